@@ -54,6 +54,11 @@ int GetRowAlignmentCode();
 // throws 'asrt' when the result would be 0x8000 or more (computed in 64 bits).
 uint16_t DefaultRowBytesFor(int32_t width, int depth);
 
+// Pixel memory of pixmaps (malloc family, so C libraries may adopt it);
+// failure throws std::bad_alloc.
+uint8_t* AllocPixelMemory(size_t bytes);
+void FreePixelMemory(void* memory);
+
 void FillWithWhite(uint32_t byteCount, int depth, void* memory);
 int CountBitsInRange(const uint8_t* row, int32_t first, int32_t span);
 void CombinePixelRow(uint32_t* dst, const uint32_t* src, int32_t n, bool dstIsAlpha, int mode,
@@ -228,6 +233,61 @@ public:
     void ToSubpixelColors(int order);
 
     // ---- filters, masks, region fill, quantisation, stream records, PNG ----
+    // Convolutions and adjustments (pixmap/CPixMapFilters.cpp).
+    bool ApplyCustomFilter(CPixMap& destination, const int16_t* kernel, int32_t scale, int16_t size) const;
+    bool ApplyRealKernel(CPixMap& destination, const double* kernel, int16_t size) const;
+    void Sharpen(int amount);
+    void Soften(int amount);
+    void FindEdges();
+    void GaussianBlur(double radius);
+    void ApplyKernel8(CPixMap& destination, const int16_t* kernel, int32_t scale, int16_t size) const;
+    void Emboss(double angle, uint16_t radius, int amount);
+    void AdjustHueSaturation(double hue, double saturation, double lightness);
+    void AdjustBrightnessContrast(int16_t contrast, int16_t brightness, int16_t opacity);
+    void ApplyThreshold(const ThresholdSettings& settings);
+    void Invert();
+    void ReadIndexRow(int32_t x, int32_t y, int32_t n, uint8_t* out) const;
+    // Noise filters (pixmap/CPixMapNoise.cpp).
+    void SmartBlur(int level);
+    void SmartDeNoise(int level, int limit);
+    void MedianFilter(uint16_t size);
+    void ReduceNoise(const ThresholdSettings& settings, uint32_t area);
+    // Masks (pixmap/CPixMapMasks.cpp); rectangles in bounds coordinates.
+    void SetMaskRect(const PixRect& rect);
+    void AddInkRect(const PixRect& rect);
+    void EraseRect(const PixRect& rect);
+    void SetMaskPolygon(const PixRect& rect, const PixPoint* points, int n);
+    void AddMaskPolygon(const PixRect& rect, const PixPoint* points, int n);
+    void ErasePolygon(const PixPoint* points, int n);
+    void SetMaskFrom(const CPixMap& other);
+    void AddMask(const CPixMap& other);
+    void SubtractMask(const CPixMap& other);
+    void IntersectMask(const CPixMap& other);
+    void OrMask(const CPixMap& other);
+    void XorMask(const CPixMap& other);
+    bool XorDifference(const CPixMap& other);
+    bool ReadCoverageRow(int32_t x, int32_t y, int32_t n, uint8_t* out, bool complement) const;
+    // Region fill and shapes (pixmap/CPixMapFill.cpp).
+    void FloodFill(PixPoint point, int16_t tolerance, PixRect& filled);
+    void MakeFillRegionMask(int32_t x, int32_t y, int16_t tolerance, CPixMap& mask, const CPixMap* other) const;
+    // Hands every region of at least minimum pixels to the sink as a new pixmap
+    // of the depth (the sink owns it); answers the number handed over.
+    int SplitIntoShapes(uint32_t minimum, int depth, void (*sink)(CPixMap* shape, void* context),
+                        void* context) const;
+    void RemoveBackground(const struct BackgroundRemovalSettings& settings, class CPixMapBackgroundRemover* remover);
+    void DominantColor(uint8_t& red, uint8_t& green, uint8_t& blue) const;
+    // Level maps (pixmap/CPixMapLevelMap.cpp): width x height bytes; allocated
+    // with new[] when output is null.
+    uint8_t* MakeLevelMap(const struct LevelMapParams& params, uint8_t* output, int blackPoint, int whiteCut,
+                          int weightByAlpha) const;
+    // Colorize (pixmap/CPixMapColorize.cpp).
+    void Colorize(const uint8_t color[3], int noiseChannels, int noiseAmount, int assignBy,
+                  const uint8_t reference[3]);
+    void ColorizeWithImage(const CPixMap& picture, int placement, int16_t noScale, int assignBy,
+                           const uint8_t reference[3]);
+    // Difference records (pixmap/CPixMapSerializer.cpp).
+    void WriteDifferences(const CPixMap& other, const PixRect& rect, class LStream& stream) const;
+    void RestoreDifferences(class LStream& stream, PixRect& rect);
     // ---- end of filters block ----
 
 protected:
