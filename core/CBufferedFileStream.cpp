@@ -1,0 +1,281 @@
+#include "core/CBufferedFileStream.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+// A file descriptor with one 64 KB window of the file kept in memory. The
+// window holds [mStart, mStart + mValid); bytes in [mDirtyLo, mDirtyHi) are
+// newer than the disk.
+class CBufferedFileStream::BufferedFile
+{
+public:
+    BufferedFile(int fd, int64_t size) : mFd(fd), mSize(size), mBuffer(kBufferSize) {}
+    ~BufferedFile() { ::close(mFd); }
+
+    bool Failed() const { return mFailed; }
+    int64_t Tell() const { return mPos; }
+    int64_t Size() const { return mSize; }
+    void Seek(int64_t pos) { mPos = std::max<int64_t>(pos, 0); }
+
+    // Writes back the dirty part of the window.
+    bool Flush()
+    {
+        if (mDirtyHi > mDirtyLo) {
+            if (!WriteAt(mBuffer.data() + (mDirtyLo - mStart), mDirtyHi - mDirtyLo, mDirtyLo))
+                mFailed = true;
+            mDirtyLo = mDirtyHi = 0;
+        }
+        return !mFailed;
+    }
+
+    bool Sync() { return Flush() && fsync(mFd) == 0; }
+
+    int64_t Read(void* out, int64_t count)
+    {
+        char* dst = static_cast<char*>(out);
+        int64_t done = 0;
+        while (done < count && mPos < mSize) {
+            if (mPos >= mStart && mPos < mStart + mValid) {
+                int64_t n = std::min(count - done, mStart + mValid - mPos);
+                std::memcpy(dst + done, mBuffer.data() + (mPos - mStart), size_t(n));
+                done += n;
+                mPos += n;
+                continue;
+            }
+            if (!Flush())
+                return -1;
+            if (count - done >= kBufferSize) {
+                int64_t r = ReadAt(dst + done, count - done, mPos);
+                if (r < 0)
+                    return -1;
+                if (r == 0)
+                    break;
+                done += r;
+                mPos += r;
+                continue;
+            }
+            int64_t r = ReadAt(mBuffer.data(), kBufferSize, mPos);
+            if (r < 0)
+                return -1;
+            mStart = mPos;
+            mValid = r;
+            if (r == 0)
+                break;
+        }
+        return done;
+    }
+
+    int64_t Write(const void* in, int64_t count)
+    {
+        if (mFailed)
+            return 0;
+        const char* src = static_cast<const char*>(in);
+        if (count > kBufferSize) {
+            if (!Flush())
+                return 0;
+            mValid = 0; // the window may be stale now
+            if (!WriteAt(src, count, mPos)) {
+                mFailed = true;
+                return 0;
+            }
+            mPos += count;
+            mSize = std::max(mSize, mPos);
+            return count;
+        }
+        bool inWindow = mPos >= mStart && mPos <= mStart + mValid && mPos + count <= mStart + kBufferSize;
+        if (!inWindow) {
+            if (!Flush())
+                return 0;
+            // Start a new window at the position, holding what the disk has there.
+            int64_t r = mPos < mSize ? ReadAt(mBuffer.data(), kBufferSize, mPos) : 0;
+            if (r < 0) {
+                mFailed = true;
+                return 0;
+            }
+            mStart = mPos;
+            mValid = r;
+        }
+        int64_t offset = mPos - mStart;
+        std::memcpy(mBuffer.data() + offset, src, size_t(count));
+        mValid = std::max(mValid, offset + count);
+        if (mDirtyHi > mDirtyLo) {
+            mDirtyLo = std::min(mDirtyLo, mPos);
+            mDirtyHi = std::max(mDirtyHi, mPos + count);
+        } else {
+            mDirtyLo = mPos;
+            mDirtyHi = mPos + count;
+        }
+        mPos += count;
+        mSize = std::max(mSize, mPos);
+        return count;
+    }
+
+private:
+    int64_t ReadAt(char* dst, int64_t count, int64_t offset)
+    {
+        int64_t done = 0;
+        while (done < count) {
+            ssize_t r = pread(mFd, dst + done, size_t(count - done), off_t(offset + done));
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r < 0)
+                return -1;
+            if (r == 0)
+                break;
+            done += r;
+        }
+        return done;
+    }
+
+    bool WriteAt(const char* src, int64_t count, int64_t offset)
+    {
+        int64_t done = 0;
+        while (done < count) {
+            ssize_t r = pwrite(mFd, src + done, size_t(count - done), off_t(offset + done));
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0)
+                return false;
+            done += r;
+        }
+        return true;
+    }
+
+    int mFd;
+    int64_t mPos = 0;
+    int64_t mSize;
+    std::vector<char> mBuffer;
+    int64_t mStart = 0;
+    int64_t mValid = 0;
+    int64_t mDirtyLo = 0;
+    int64_t mDirtyHi = 0;
+    bool mFailed = false;
+};
+
+CBufferedFileStream::CBufferedFileStream() = default;
+
+CBufferedFileStream::CBufferedFileStream(const std::filesystem::path& path) : mPath(path) {}
+
+CBufferedFileStream::~CBufferedFileStream()
+{
+    Close();
+}
+
+void CBufferedFileStream::SetPath(const std::filesystem::path& path)
+{
+    Close();
+    mPath = path;
+}
+
+void CBufferedFileStream::CreateNewFile(int32_t, int32_t, int16_t) {}
+
+int16_t CBufferedFileStream::Open(int16_t mode)
+{
+    Close();
+    ClearWriteError();
+    int flags = mode == kModeRead ? O_RDONLY : (O_RDWR | O_CREAT | O_TRUNC);
+    int fd = ::open(mPath.c_str(), flags | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    mFile = std::make_unique<BufferedFile>(fd, st.st_size);
+    mMode = mode;
+    return 1;
+}
+
+int16_t CBufferedFileStream::Flush(bool sync)
+{
+    if (!mFile)
+        return kErrNoFileOpen;
+    bool ok = sync ? mFile->Sync() : mFile->Flush();
+    if (!ok)
+        NoteWriteError(kErrWrite);
+    return ok ? 0 : kErrWrite;
+}
+
+int16_t CBufferedFileStream::Close()
+{
+    if (!mFile)
+        return 0;
+    int16_t result = Flush(false);
+    mFile.reset();
+    mMode = -1;
+    mPosition = 0;
+    mLength = 0;
+    return result;
+}
+
+void CBufferedFileStream::SetPosition(int32_t offset, int16_t origin)
+{
+    if (!mFile) {
+        LStream::SetPosition(offset, origin);
+        return;
+    }
+    int64_t target;
+    if (origin == kFromEnd)
+        target = mFile->Size() - (offset > 0 ? offset : -int64_t(offset));
+    else if (origin == kFromMarker)
+        target = mFile->Tell() + offset;
+    else
+        target = offset;
+    mFile->Seek(std::clamp<int64_t>(target, 0, INT32_MAX));
+}
+
+int32_t CBufferedFileStream::GetPosition() const
+{
+    return mFile ? static_cast<int32_t>(std::min<int64_t>(mFile->Tell(), INT32_MAX)) : LStream::GetPosition();
+}
+
+void CBufferedFileStream::SetLength(int32_t) {}
+
+int32_t CBufferedFileStream::GetLength() const
+{
+    return mFile ? static_cast<int32_t>(std::min<int64_t>(mFile->Size(), INT32_MAX)) : LStream::GetLength();
+}
+
+int16_t CBufferedFileStream::PutBytes(const void* buffer, int32_t& count)
+{
+    if (count <= 0) {
+        count = 0;
+        return 0;
+    }
+    if (!mFile) {
+        count = 0;
+        NoteWriteError(kErrNoFileOpen);
+        return kErrNoFileOpen;
+    }
+    int32_t asked = count;
+    int64_t n = (mMode == kModeRead || int64_t(mFile->Tell()) + asked > INT32_MAX) ? 0 : mFile->Write(buffer, asked);
+    count = static_cast<int32_t>(n);
+    int16_t result = (count < asked) ? kErrWrite : 0;
+    NoteWriteError(result);
+    return result;
+}
+
+int16_t CBufferedFileStream::GetBytes(void* buffer, int32_t& count)
+{
+    if (count <= 0) {
+        count = 0;
+        return 0;
+    }
+    if (!mFile) {
+        count = 0;
+        return kErrNoFileOpen;
+    }
+    int64_t n = mFile->Read(buffer, count);
+    if (n <= 0) {
+        count = 0;
+        return kErrRead;
+    }
+    count = static_cast<int32_t>(n);
+    return 0;
+}
