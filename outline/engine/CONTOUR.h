@@ -1,0 +1,168 @@
+#pragma once
+// The engine's outline: all contours of one glyph, for one or more masters,
+// held as one packed buffer of nodes. A node is a kind byte (kind in the high
+// nibble, point count in the low one), a flag byte, then per point and
+// within it per master an int16 x and an int16 y, little-endian.
+#include <cstdint>
+#include <vector>
+
+#include "outline/engine/Geometry.h"
+
+struct BYTESTREAM;
+
+constexpr uint8_t NODE_MOVE = 0x11;
+constexpr uint8_t NODE_LINE = 0x01;
+constexpr uint8_t NODE_CURVE = 0x23;
+constexpr uint8_t NODE_QCURVE = 0x41;
+
+// Flag bits of the header word (kind byte low).
+constexpr uint16_t kNodeSelected = 0x0400;
+constexpr uint16_t kNodeSmooth = 0x1000;
+constexpr uint16_t kNodeSmoothHV = 0x2000;
+constexpr uint16_t kNodeSmoothExtra = 0x4000;
+constexpr uint16_t kContourMark = 0x8000;
+
+// Error codes kept in the contour.
+constexpr int32_t kContourNoNode = 2;
+constexpr int32_t kContourNoMemory = 3;
+constexpr int32_t kContourMasters = 4;
+
+// The node-offset index holds offset / 2 in 16 bits, so a node must start
+// below this many bytes; the buffer is kept within it.
+constexpr int32_t kContourMaxBytes = 131072;
+
+// Single-node helpers over a node address.
+namespace Node {
+inline uint16_t Header(const uint8_t* n) { return static_cast<uint16_t>(n[0] | (n[1] << 8)); }
+inline void SetHeader(uint8_t* n, uint16_t h)
+{
+    n[0] = static_cast<uint8_t>(h & 0xFF);
+    n[1] = static_cast<uint8_t>(h >> 8);
+}
+inline int32_t Points(const uint8_t* n) { return n[0] & 0x0F; }
+inline int32_t SizeFor(uint8_t kind, int32_t masters) { return 2 + 4 * (kind & 0x0F) * masters; }
+inline int32_t Size(const uint8_t* n, int32_t masters) { return SizeFor(n[0], masters); }
+inline uint8_t* Next(uint8_t* n, int32_t masters) { return n + Size(n, masters); }
+inline uint8_t* PointAddress(uint8_t* n, int32_t masters, int32_t j, int32_t m) { return n + 2 + 4 * (j * masters + m); }
+inline const uint8_t* PointAddress(const uint8_t* n, int32_t masters, int32_t j, int32_t m)
+{
+    return n + 2 + 4 * (j * masters + m);
+}
+SPOINT GetPoint(const uint8_t* n, int32_t masters, int32_t j, int32_t m);
+void SetPoint(uint8_t* n, int32_t masters, int32_t j, int32_t m, SPOINT p);
+inline bool IsSelected(const uint8_t* n) { return (Header(n) & kNodeSelected) != 0; }
+inline void Select(uint8_t* n) { n[1] |= kNodeSelected >> 8; }
+inline void Deselect(uint8_t* n) { n[1] &= static_cast<uint8_t>(~(kNodeSelected >> 8)); }
+inline void ToggleSelection(uint8_t* n) { n[1] ^= kNodeSelected >> 8; }
+// 1 when point 0 of both nodes agrees in every master.
+int32_t SamePoint0(const uint8_t* a, const uint8_t* b, int32_t masters);
+// The points of one master into out (room for the node's points).
+void ExtractMaster(const uint8_t* n, int32_t masters, int32_t m, SPOINT* out);
+void ScaleMaster(uint8_t* n, int32_t masters, int32_t m, double fx, double fy);
+void OffsetMaster(uint8_t* n, int32_t masters, int32_t m, uint32_t packedOffset);
+void CopyMasterToAll(uint8_t* n, int32_t masters, int32_t m);
+void SetPointAllMasters(uint8_t* n, int32_t masters, int32_t j, SPOINT p);
+} // namespace Node
+
+// A stand-alone node: the header word and room for the points of one node.
+struct NODEBUF
+{
+    static constexpr int32_t kRoom = 4 * 3 * 32; // a curve node of up to 32 masters
+    uint8_t bytes[2 + kRoom] = {0x01, 0x00};
+
+    NODEBUF() = default;
+    // Header, then points * masters points (null: zero points).
+    void Set(int32_t masters, uint16_t header, const SPOINT* points);
+    // A copy of a node with twice the masters (master m goes to m and m + masters).
+    void DoubleMasters(const uint8_t* node, int32_t masters);
+};
+
+class CONTOUR
+{
+public:
+    int32_t masters = 1;
+    int32_t count = 0;
+    int32_t error = 0;
+    uint8_t* buffer = nullptr;
+    int32_t indexValid = 0;
+    int32_t ownsBuffer = 1;
+    int32_t capacity = 0;
+    int32_t used = 0;
+    int32_t growStep = 40;
+    uint8_t* lastNode = nullptr;
+    std::vector<uint16_t> index; // node offset / 2
+
+    explicit CONTOUR(int32_t masterCount) { Init(masterCount); }
+    explicit CONTOUR(const CONTOUR* source);
+    // A non-owning shell: the caller fills the fields.
+    CONTOUR() : ownsBuffer(0) {}
+    CONTOUR(const CONTOUR&) = delete;
+    CONTOUR& operator=(const CONTOUR&) = delete;
+    virtual ~CONTOUR();
+
+    virtual void CopyFrom(const CONTOUR* other)
+    {
+        if (other != nullptr)
+            Copy(*other);
+    }
+
+    void Init(int32_t masterCount);
+    void Free();
+    void Clear() { Free(); }
+    void FreeIndex();
+
+    int32_t Grow(int32_t n);
+    int32_t ReserveBytes(int32_t n) { return Grow(n - used); }
+    int32_t Reserve(int32_t nodes);
+    void Trim(int32_t stepped);
+
+    uint8_t* GetNode(int32_t i);
+    const uint8_t* GetNode(int32_t i) const { return const_cast<CONTOUR*>(this)->GetNode(i); }
+    int32_t BuildIndex();
+    uint8_t* AppendNode(const uint8_t* node);
+    uint8_t* InsertNode(const uint8_t* node, int32_t i);
+    void RemoveNode(int32_t i);
+    void RemoveLastNode();
+    void AppendNodesFrom(const CONTOUR* other, int32_t first, int32_t n);
+    void InsertNodesFrom(const CONTOUR* other, int32_t position, int32_t first, int32_t n);
+    void RemoveNodes(int32_t first, int32_t n);
+    void Copy(const CONTOUR& other);
+    void TakeBuffer(CONTOUR* other);
+    int32_t FindContourStart(int32_t i) const;
+    int32_t FindContourEnd(int32_t i) const;
+    int32_t InDifferentContours(int32_t i, int32_t j) const;
+
+    // Point transforms (master -1: all; last -1: the last node).
+    void OffsetNodes(int32_t master, SPOINT offset, int32_t first, int32_t last);
+    void ScaleNodes(int32_t master, double factor, int32_t first, int32_t last);
+    void ScaleNodesXY(int32_t master, double fx, double fy, int32_t first, int32_t last);
+    void CopyMasterToAll(int32_t master);
+    void ReorderMasters(const int32_t* map);
+    SRECT GetBounds(int32_t master) const;
+
+    int32_t CountContours() const;
+    int32_t CountPoints() const;
+    int32_t IsSameStructure(const CONTOUR& other) const;
+    int32_t IsEqual(const CONTOUR& other, int32_t a, int32_t b) const;
+    int32_t Equals(const CONTOUR& other) const { return IsEqual(other, -1, -1); }
+    int32_t HasQuadratic() const { return HasKind(NODE_QCURVE); }
+    int32_t HasCubic() const { return HasKind(NODE_CURVE); }
+    int32_t HasMarkedContour() const;
+    CONTOUR* ExtractMarked() const;
+
+    void SelectAll();
+    void DeselectAll();
+    void ToggleSelection();
+    int32_t HasSelected() const;
+    int32_t HasUnselected() const;
+    int32_t ContourHasSelected(int32_t i) const;
+    int32_t CountSelected(int32_t* last = nullptr) const;
+    int32_t IsPartSelected(int32_t i, int32_t pair, double u) const;
+    int32_t WriteSelection(BYTESTREAM& stream) const;
+    void ReadSelection(BYTESTREAM& stream);
+
+private:
+    int32_t HasKind(uint8_t kind) const;
+    template <typename F>
+    void ForPoints(int32_t master, int32_t first, int32_t last, F f);
+};
