@@ -1,0 +1,153 @@
+#include "outline/font/DataTextFile.h"
+
+#include <fstream>
+#include <limits>
+#include <system_error>
+
+bool DataTextFile::Open(const std::filesystem::path& path)
+{
+    data_.clear();
+    pos_ = 0;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return false;
+    uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size > kMaxSize)
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    data_.resize(static_cast<size_t>(size));
+    if (size > 0 && !in.read(data_.data(), static_cast<std::streamsize>(size)))
+    {
+        data_.clear();
+        return false;
+    }
+    return true;
+}
+
+void DataTextFile::OpenBytes(std::string_view bytes)
+{
+    data_.assign(bytes.data(), bytes.size());
+    pos_ = 0;
+}
+
+bool DataTextFile::ReadLine(std::string& line, size_t maxChars)
+{
+    line.clear();
+    if (pos_ >= data_.size())
+        return false;
+    size_t start = pos_;
+    size_t end = start;
+    while (end < data_.size() && data_[end] != '\r' && data_[end] != '\n')
+        ++end;
+    line.assign(data_, start, std::min(end - start, maxChars));
+    pos_ = end;
+    if (pos_ < data_.size())
+    {
+        if (data_[pos_] == '\r' && pos_ + 1 < data_.size() && data_[pos_ + 1] == '\n')
+            pos_ += 2;
+        else
+            ++pos_;
+    }
+    return true;
+}
+
+const char* SkipScanSpace(const char* p)
+{
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f')
+        ++p;
+    return p;
+}
+
+namespace
+{
+int DigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return 99;
+}
+
+bool ScanBase(const char*& p, int64_t& value, int base)
+{
+    const char* s = SkipScanSpace(p);
+    bool neg = false;
+    if (*s == '+' || *s == '-')
+    {
+        neg = *s == '-';
+        ++s;
+    }
+    if (base == 0)
+    {
+        if (s[0] == '0' && (s[1] == 'x' || s[1] == 'X') && DigitValue(s[2]) < 16)
+        {
+            base = 16;
+            s += 2;
+        }
+        else if (s[0] == '0')
+            base = 8;
+        else
+            base = 10;
+    }
+    else if (base == 16 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X') && DigitValue(s[2]) < 16)
+        s += 2;
+    if (DigitValue(*s) >= base)
+        return false;
+    uint64_t v = 0;
+    const uint64_t limit = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+    while (DigitValue(*s) < base)
+    {
+        v = v * static_cast<uint64_t>(base) + static_cast<uint64_t>(DigitValue(*s));
+        if (v > limit)
+            v = limit;
+        ++s;
+    }
+    value = neg ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
+    p = s;
+    return true;
+}
+} // namespace
+
+bool ScanInt(const char*& p, int64_t& value) { return ScanBase(p, value, 0); }
+bool ScanDecimal(const char*& p, int64_t& value) { return ScanBase(p, value, 10); }
+bool ScanHex(const char*& p, int64_t& value) { return ScanBase(p, value, 16); }
+
+bool ScanWord(const char*& p, std::string& word)
+{
+    const char* s = SkipScanSpace(p);
+    const char* b = s;
+    while (*s && *s != ' ' && *s != '\t' && *s != '\n' && *s != '\r' && *s != '\v' && *s != '\f')
+        ++s;
+    if (s == b)
+        return false;
+    word.assign(b, s);
+    p = s;
+    return true;
+}
+
+int CompareNoCase(std::string_view a, std::string_view b)
+{
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i)
+    {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<unsigned char>(x + 32);
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<unsigned char>(y + 32);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
