@@ -3,6 +3,7 @@
 // bits with a colour table, or direct 16-bit (5-5-5) and 32-bit RGBAColor
 // pixels; an alpha-channel flag turns the values into coverage levels.
 #include <cstdint>
+#include <cstddef>
 
 #include "pixmap/PixRect.h"
 #include "pixmap/RGBAColor.h"

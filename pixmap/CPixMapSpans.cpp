@@ -1,0 +1,362 @@
+// Spans, single-pixel blending, anti-aliased lines, sampling and small geometry helpers.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/Rounding.h"
+#include "pixmap/CInvColorTable.h"
+#include "pixmap/CPixMap.h"
+#include "pixmap/PixMapInternal.h"
+#include "pixmap/PixMapGeometry.h"
+
+using namespace pixmap_internal;
+
+void CPixMap::FillRowSpan(int32_t x1, int32_t x2, int32_t y, uint32_t value)
+{
+    if (!fHeader.data || y < Bounds().top || y >= Bounds().bottom)
+        return;
+    if (x1 > x2)
+        std::swap(x1, x2);
+    x1 = std::max(x1, Bounds().left);
+    x2 = std::min(x2, Bounds().right - 1);
+    if (x1 > x2)
+        return;
+    int d = Depth();
+    uint32_t v = LimitValue(value, d);
+    uint8_t* row = RowPointer(y);
+    int32_t c1 = x1 - Bounds().left, c2 = x2 - Bounds().left;
+    if (d == 1) {
+        int32_t c = c1;
+        while (c <= c2 && (c & 7)) PutRaw(row, c++, 1, v);
+        if (c + 7 <= c2) {
+            int32_t bytes = (c2 + 1 - c) / 8;
+            std::memset(row + (c >> 3), v ? 0xFF : 0, size_t(bytes));
+            c += bytes * 8;
+        }
+        while (c <= c2) PutRaw(row, c++, 1, v);
+        return;
+    }
+    if (d == 8) {
+        std::memset(row + c1, int(v & 0xFF), size_t(c2 - c1 + 1));
+        return;
+    }
+    for (int32_t c = c1; c <= c2; ++c)
+        PutRaw(row, c, d, v);
+}
+
+void CPixMap::FillColumnSpan(int32_t y1, int32_t y2, int32_t x, uint32_t value)
+{
+    if (!fHeader.data || x < Bounds().left || x >= Bounds().right)
+        return;
+    if (y1 > y2)
+        std::swap(y1, y2);
+    y1 = std::max(y1, Bounds().top);
+    y2 = std::min(y2, Bounds().bottom - 1);
+    int d = Depth();
+    uint32_t v = LimitValue(value, d);
+    for (int32_t y = y1; y <= y2; ++y)
+        PutRaw(RowPointer(y), x - Bounds().left, d, v);
+}
+
+void CPixMap::BlendRowSpan(int32_t x1, int32_t x2, int32_t y, RGBAColor color, bool flatten)
+{
+    if (Depth() != 32 || !fHeader.data || y < Bounds().top || y >= Bounds().bottom)
+        return;
+    if (x1 > x2)
+        std::swap(x1, x2);
+    x1 = std::max(x1, Bounds().left);
+    x2 = std::min(x2, Bounds().right - 1);
+    uint8_t* row = RowPointer(y);
+    for (int32_t x = x1; x <= x2; ++x) {
+        RGBAColor c(GetRaw(row, x - Bounds().left, 32));
+        c.Over(color);
+        if (flatten)
+            c.FlattenOverWhite();
+        PutRaw(row, x - Bounds().left, 32, c.value);
+    }
+}
+
+void CPixMap::BlendPixel(int32_t x, int32_t y, uint8_t c, RGBAColor K)
+{
+    if (!fHeader.data || !ContainsPoint(x, y))
+        return;
+    int d = Depth();
+    uint32_t v = GetPixel(x, y);
+    if (d <= 8 && IsAlphaChannel()) {
+        uint32_t nv = (uint32_t(c) * 255 + (255 - c) * v) / 255;
+        SetPixel(x, y, std::min(nv, MaxValue()));
+        return;
+    }
+    if (d == 32) {
+        RGBAColor p(v);
+        p.OverWithCoverage(K, c);
+        SetPixel(x, y, p.value);
+        return;
+    }
+    if (d == 16) {
+        RGBAColor p = Rgb555ToColor(static_cast<uint16_t>(v));
+        p.OverWithCoverage(K, c);
+        SetPixel(x, y, p.ToRGB555());
+        return;
+    }
+    if (d > 8)
+        return;
+    RGBAColor p;
+    if (d == 1)
+        p = v ? kOpaqueBlack : kTransparentWhite;
+    else
+        p = IndexColor(ColorTable(), v);
+    p.OverWithCoverage(K, c);
+    uint32_t nv;
+    if (p.value == kTransparentWhite)
+        nv = 0;
+    else if (d == 1)
+        nv = IsDarkColor(p) ? 1 : 0;
+    else
+        nv = GetColorIndex(p);
+    SetPixel(x, y, nv);
+}
+
+void CPixMap::DrawAntialiasedLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, RGBAColor K)
+{
+    if (y2 < y1) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    BlendPixel(x1, y1, 255, K);
+    int32_t ix = std::abs(x2 - x1);
+    int32_t sx = x2 < x1 ? -1 : 1;
+    int32_t n = y2 - y1;
+    int32_t x = x1, y = y1;
+    if (n == 0) {
+        for (int32_t i = 0; i < ix; ++i) {
+            x += sx;
+            BlendPixel(x, y, 255, K);
+        }
+        return;
+    }
+    if (ix == 0) {
+        for (int32_t i = 0; i < n; ++i) {
+            ++y;
+            BlendPixel(x, y, 255, K);
+        }
+        return;
+    }
+    if (ix == n) {
+        for (int32_t i = 0; i < n; ++i) {
+            x += sx;
+            ++y;
+            BlendPixel(x, y, 255, K);
+        }
+        return;
+    }
+    uint32_t a = 0;
+    if (ix > n) {
+        if (ix != 1) {
+            uint32_t f = static_cast<uint32_t>((int64_t(n) * 65536 / ix) & 0xFFFF);
+            for (int32_t i = 0; i < ix - 1; ++i) {
+                x += sx;
+                uint32_t a2 = (a + f) & 0xFFFF;
+                if (a2 <= a)
+                    ++y;
+                uint32_t l = a2 >> 8;
+                BlendPixel(x, y, static_cast<uint8_t>(255 - l), K);
+                BlendPixel(x, y + 1, static_cast<uint8_t>(l), K);
+                a = a2;
+            }
+        }
+        if (x != x2 || y != y2)
+            BlendPixel(x2, y2, 255, K);
+    } else {
+        if (n != 1) {
+            uint32_t f = static_cast<uint32_t>((int64_t(ix) * 65536 / n) & 0xFFFF);
+            for (int32_t i = 0; i < n - 1; ++i) {
+                ++y;
+                uint32_t a2 = (a + f) & 0xFFFF;
+                if (a2 <= a)
+                    x += sx;
+                uint32_t l = a2 >> 8;
+                BlendPixel(x, y, static_cast<uint8_t>(255 - l), K);
+                BlendPixel(x + sx, y, static_cast<uint8_t>(l), K);
+                a = a2;
+            }
+        }
+        BlendPixel(x2, y2, 255, K);
+    }
+}
+
+RGBAColor CPixMap::SampleColorBilinear(int32_t x, int32_t y) const
+{
+    int32_t i = x >> 16, j = y >> 16;
+    uint64_t fx = uint32_t(x) & 0xFFFF, fy = uint32_t(y) & 0xFFFF;
+    if (fx == 0 && fy == 0)
+        return GetPixelColor(i, j);
+    uint64_t w[4] = {((65536 - fx) * (65536 - fy) + 65535) / 65536, ((65536 - fy) * fx + 65535) / 65536,
+                     ((65536 - fx) * fy + 65535) / 65536, (fx * fy + 65535) / 65536};
+    const int32_t px[4] = {i, i + 1, i, i + 1}, py[4] = {j, j, j + 1, j + 1};
+    uint64_t sa = 0, sr = 0, sg = 0, sb = 0;
+    for (int k = 0; k < 4; ++k) {
+        if (w[k] == 0)
+            continue;
+        RGBAColor c = GetPixelColor(px[k], py[k]);
+        if (c.Alpha() == 0) {
+            sr += w[k] * 255;
+            sg += w[k] * 255;
+            sb += w[k] * 255;
+        } else {
+            sa += w[k] * c.Alpha();
+            sr += w[k] * c.Red();
+            sg += w[k] * c.Green();
+            sb += w[k] * c.Blue();
+        }
+    }
+    auto ch = [](uint64_t s) { return uint32_t(std::min<uint64_t>(255, (s + 65535) / 65536)); };
+    return RGBAColor(RGBAColor::Make(ch(sa), ch(sr), ch(sg), ch(sb)));
+}
+
+uint32_t CPixMap::SampleValueBilinear(int32_t x, int32_t y) const
+{
+    int32_t i = x >> 16, j = y >> 16;
+    uint64_t fx = uint32_t(x) & 0xFFFF, fy = uint32_t(y) & 0xFFFF;
+    if (fx == 0 && fy == 0)
+        return (fHeader.data && ContainsPoint(i, j)) ? GetPixel(i, j) : 0;
+    uint64_t w[4] = {((65536 - fx) * (65536 - fy) + 65535) / 65536, ((65536 - fy) * fx + 65535) / 65536,
+                     ((65536 - fx) * fy + 65535) / 65536, (fx * fy + 65535) / 65536};
+    const int32_t px[4] = {i, i + 1, i, i + 1}, py[4] = {j, j, j + 1, j + 1};
+    uint64_t sum = 0;
+    for (int k = 0; k < 4; ++k)
+        if (fHeader.data && ContainsPoint(px[k], py[k]))
+            sum += w[k] * GetPixel(px[k], py[k]);
+    if (sum == 0)
+        return 0;
+    return static_cast<uint32_t>((sum + 32768) / 65536);
+}
+
+void PlaceRect(const PixRect& A, PixRect& R, int p)
+{
+    if (p == 1) {
+        R = A;
+        return;
+    }
+    int32_t w = R.Width(), h = R.Height();
+    R = PixRect{A.left, A.top, A.left + w, A.top + h};
+    int32_t fw = A.Width() - w, fh = A.Height() - h;
+    int32_t mx = 0, my = 0;
+    switch (p) {
+    case 0: {
+        int32_t rx = RandomBelow(std::abs(fw)), ry = RandomBelow(std::abs(fh));
+        mx = fw < 0 ? -rx : rx;
+        my = fh < 0 ? -ry : ry;
+        break;
+    }
+    case 3: mx = fw / 2; break;
+    case 4: mx = fw; break;
+    case 5: my = fh / 2; break;
+    case 6: mx = fw / 2; my = fh / 2; break;
+    case 7: mx = fw; my = fh / 2; break;
+    case 8: my = fh; break;
+    case 9: mx = fw / 2; my = fh; break;
+    case 10: mx = fw; my = fh; break;
+    default: break;
+    }
+    R.left += mx;
+    R.right += mx;
+    R.top += my;
+    R.bottom += my;
+}
+
+void CPixMap::RotatedBounds(double cx, double cy, double angle, PixRect& R, bool useBounds) const
+{
+    PixRect src = Bounds();
+    if (!useBounds && !GetContentBounds(src, 1))
+        src = PixRect{};
+    double c = std::cos(angle), s = std::sin(angle);
+    const double xs[2] = {double(src.left), double(src.right)};
+    const double ys[2] = {double(src.top), double(src.bottom)};
+    bool first = true;
+    for (double x : xs)
+        for (double y : ys) {
+            int32_t px = RoundHalfDownToInt(cx + (x - cx) * c - (y - cy) * s);
+            int32_t py = RoundHalfDownToInt(cy + (x - cx) * s + (y - cy) * c);
+            if (first) {
+                R = PixRect{px, py, px, py};
+                first = false;
+            } else {
+                R.left = std::min(R.left, px);
+                R.right = std::max(R.right, px);
+                R.top = std::min(R.top, py);
+                R.bottom = std::max(R.bottom, py);
+            }
+        }
+}
+
+int GaussianKernelWidth(double r, double s)
+{
+    if (r > 0)
+        return 2 * int(std::ceil(r)) + 1;
+    if (!(s > 0))
+        return 3;
+    int d = 5, lastGood = 3;
+    for (int guard = 0; guard < 10000; ++guard, d += 2) {
+        double sum = 0;
+        for (int i = -d / 2; i <= d / 2; ++i)
+            sum += std::exp(-double(i) * i / (2 * s * s));
+        double half = d / 2;
+        int E = int(255 * std::exp(-half * half / (2 * s * s)) / sum);
+        if (E <= 0)
+            break;
+        lastGood = d;
+    }
+    return std::max(lastGood, 3);
+}
+
+int GaussianKernelWidth2D(double r, double s)
+{
+    if (r > 0)
+        return 2 * int(std::ceil(r)) + 1;
+    if (!(s > 0))
+        return 3;
+    int d = 5, lastGood = 3;
+    for (int guard = 0; guard < 10000; ++guard, d += 2) {
+        double sum = 0;
+        for (int i = -d / 2; i <= d / 2; ++i)
+            for (int j = -d / 2; j <= d / 2; ++j)
+                sum += std::exp(-(double(i) * i + double(j) * j) / (s * s));
+        double half = d / 2;
+        int E = int(255 * std::exp(-half * half / (s * s)) / sum);
+        if (E <= 0)
+            break;
+        lastGood = d;
+    }
+    return std::max(lastGood, 3);
+}
+
+void StepTowardNeighbours(int dx, int dy, int direction, int32_t w, int32_t rows, uint8_t* A, uint8_t* B)
+{
+    const int32_t stride = w + 2;
+    auto at = [stride](uint8_t* p, int32_t x, int32_t y) -> uint8_t& { return p[size_t(y + 1) * stride + size_t(x + 1)]; };
+    for (int32_t y = 0; y < rows; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            int v = at(A, x, y), n = at(A, x + dx, y + dy);
+            int r = v;
+            if (direction <= 0) {
+                if ((n + 1) % 256 < v)
+                    r = v - 1;
+            } else if (v < n) {
+                r = v + 1;
+            }
+            at(B, x, y) = static_cast<uint8_t>(r);
+        }
+    for (int32_t y = 0; y < rows; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            int v = at(B, x, y), p = at(B, x - dx, y - dy), q = at(B, x + dx, y + dy);
+            int r = v;
+            if (direction <= 0) {
+                if ((p + 1) % 256 < v && q < v)
+                    r = v - 1;
+            } else if (v < (p + 1) % 256 && v < q) {
+                r = v + 1;
+            }
+            at(A, x, y) = static_cast<uint8_t>(r);
+        }
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Edge record of the scan-line polygon fill.
+#include <cstdint>
+
+#include "pixmap/PixRect.h"
+
+struct PolygonEdge
+{
+    PolygonEdge* next = nullptr;
+    int32_t remaining = 0; // rows left
+    int32_t x = 0;
+    int32_t top = 0;
+    int32_t error = 0;
+    int32_t remainder = 0; // |dx| mod dy
+    int32_t dy = 0;
+    int32_t step = 0;      // |dx| / dy with the sign of dx
+    int32_t xSign = 1;
+    int32_t winding = 1;
+};
+
+// Adds the edge a-b to the list (sorted by top row, then x); horizontal edges
+// are skipped. Answers the next free edge record.
+PolygonEdge* AddPolygonEdge(PixPoint a, PixPoint b, PolygonEdge* freeEdge, PolygonEdge* list);
