@@ -8,6 +8,7 @@
 #include "pixmap/CPixMap.h"
 #include "pixmap/CPixMapRowBuffer.h"
 #include "pixmap/PixMapInternal.h"
+#include "pixmap/ThresholdSettings.h"
 
 using namespace pixmap_internal;
 
@@ -449,5 +450,27 @@ void CPixMap::MakeAlphaFromInk(int mode)
             }
             PutRaw(row, x, 32, v);
         }
+    }
+}
+
+void CPixMap::CopyMappedFrom(CPixMap& destination, const ThresholdSettings& settings) const
+{
+    if (Depth() == 1 && destination.Depth() == 1) {
+        destination.CopyPixelsFrom(*this, 0, 0);
+        return;
+    }
+    if (destination.IsEmpty())
+        return;
+    int32_t w = destination.Width();
+    std::vector<uint32_t> row(static_cast<size_t>(w));
+    bool valueForm = destination.Depth() == 1;
+    for (int32_t y = 0; y < destination.Height(); ++y) {
+        ReadRowRGB(destination.Bounds().left - Bounds().left, y + destination.Bounds().top - Bounds().top, w,
+                   row.data());
+        ThresholdRow(settings, row.data(), w, valueForm);
+        if (valueForm)
+            destination.WriteRowValues(0, y, w, row.data());
+        else
+            destination.WriteRowRGB(0, y, w, row.data());
     }
 }
