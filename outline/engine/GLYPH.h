@@ -1,0 +1,98 @@
+#pragma once
+// The outline engine's glyph: its packed outline (the CONTOUR base) with a
+// name, Unicode values, per-master advances, stem hints, guidelines,
+// components, keyed values, a 1-bit image, TrueType data and stored hinting
+// bytes; the glyph record reader and writer.
+#include <cstdint>
+#include <vector>
+
+#include "outline/engine/COMPONENT.h"
+#include "outline/engine/CONTOUR.h"
+#include "outline/engine/IMAGE.h"
+
+struct BYTESTREAM;
+struct GLYPHHINTS;
+struct HINTDATA;
+struct TTGLYPHDATA;
+
+// A per-master advance: x, then the vertical advance.
+struct GLYPHADVANCE
+{
+    int16_t x = 0;
+    int16_t y = 0;
+};
+
+class GLYPH : public CONTOUR
+{
+public:
+    static constexpr int32_t kMaxUnicodes = 64;
+    static constexpr int32_t kNoKeyedValue = 22222;
+
+    char nameBuffer[16] = {};
+    char* name = nullptr;
+    int32_t unicode = 0;              // single value (0 none), or the list's count
+    int32_t* unicodeList = nullptr;   // kMaxUnicodes entries when present
+    int32_t nameAgrees = 1;
+    GLYPHADVANCE inlineAdvance;
+    int16_t inlineMasterValue = 0;
+    int32_t changed = 0;
+    GLYPHADVANCE* advances = &inlineAdvance;
+    int16_t* masterValues = &inlineMasterValue;
+    GLYPHHINTS* hints = nullptr;
+    HINTDATA* guides = nullptr;
+    std::vector<COMPONENT>* components = nullptr;
+    std::vector<int32_t> keys;
+    std::vector<int16_t>* keyedValues = nullptr; // one row of masters values per key
+    IMAGE image;
+    SRECT imageBox;
+    TTGLYPHDATA* ttData = nullptr;
+    uint8_t* hintingBytes = nullptr;
+    int32_t hintingSize = 0;
+    uint32_t flags = 0xC0000004;
+    int32_t selectedNode = -1;
+    int32_t selectedPart = 0;
+    int32_t selectedItem = -1;
+    int16_t selectedKind = 0;
+    int16_t selectedPoint = 0;
+
+    explicit GLYPH(int32_t masterCount = 1);
+    GLYPH(const GLYPH&) = delete;
+    GLYPH& operator=(const GLYPH&) = delete;
+    ~GLYPH() override;
+
+    void Reset(int32_t masterCount);
+    void Clear();
+
+    int32_t SetName(const char* text, int32_t refresh);
+    void UpdateNameAgreement();
+
+    int32_t GetUnicode(int32_t i) const;
+    int32_t GetUnicodeCount() const;
+    int32_t FindUnicode(int32_t u) const;
+    int32_t AddUnicode(int32_t u);
+    int32_t SetUnicode(int32_t u, int32_t i);
+    int32_t RemoveUnicode(int32_t i);
+    void ClearUnicodes();
+    void CopyUnicodesFrom(const GLYPH* other);
+
+    GLYPHADVANCE GetAdvance(int32_t master) const;
+    int32_t FindKeyedValue(int32_t key) const;
+    int32_t HasParts(uint32_t mask) const;
+    int32_t FreeImage();
+
+    // The glyph record: signature 1 9 7 1, tagged parts, end tag 15.
+    int32_t Write(BYTESTREAM& stream) const;
+    // 0 for a wrong signature (glyph untouched) or a malformed part (glyph
+    // cleared); 1 otherwise.
+    int32_t Read(BYTESTREAM& stream);
+    // The node list alone: masters, buffer size, node count, delta-coded nodes.
+    static void WriteNodes(const CONTOUR& contour, BYTESTREAM& stream);
+    static int32_t ReadNodes(CONTOUR& contour, BYTESTREAM& stream);
+    // Image box (four ints) and the image's packed form; nothing for an empty image.
+    int32_t WriteImage(BYTESTREAM& stream) const;
+    int32_t ReadImage(BYTESTREAM& stream);
+
+private:
+    void AllocateMasterArrays();
+    void FreeParts();
+};
