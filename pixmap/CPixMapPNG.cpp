@@ -112,6 +112,7 @@ struct ReadWork
     std::vector<uint32_t> colours; // the colour table to make
     uint8_t remap[256];
     bool needRemap = false;
+    bool invertAfter = false; // a black-first 1-bit palette (libpng inverts only grey)
     int16_t status = 0;
 };
 
@@ -154,7 +155,7 @@ int RunRead(png_structp png, png_infop info, ReadWork& work, CPixMap& pixmap)
                 ((IsWhite(palette[0]) && IsBlack(palette[1]) && alpha[1] == 255) ||
                  (IsBlack(palette[0]) && IsWhite(palette[1]) && alpha[0] == 255))) {
                 kind = ReadKind::Grey1;
-                invert = IsBlack(palette[0]);
+                work.invertAfter = IsBlack(palette[0]);
             } else if (!partial) {
                 std::vector<png_color> entries(palette, palette + n);
                 int t = -1;
@@ -304,6 +305,14 @@ int16_t ReadPixMapFromPNG(LStream& stream, CPixMap& pixmap)
                 v = work.remap[v];
             pixmap.WriteRowBytes(0, y, w, row.data());
         }
+    }
+    if (status == 0 && work.invertAfter) {
+        for (int32_t y = 0; y < pixmap.Height(); ++y) {
+            uint8_t* row = pixmap.RowPointer(y);
+            for (uint16_t i = 0; i < pixmap.RowBytes(); ++i)
+                row[i] = static_cast<uint8_t>(~row[i]);
+        }
+        pixmap.ClearRowPadding();
     }
     if (status != 0)
         pixmap.Clear();

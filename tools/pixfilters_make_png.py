@@ -5,7 +5,8 @@ Each fixture is written by the small encoder below (no outside imaging code), so
 the files cover every colour type and bit depth exactly as asked. Beside each
 <name>.png the decoded pixels that ImageMagick (/usr/bin/convert) gives are
 stored as <name>.rgba: width x height pixels of red, green, blue, alpha, 8 bits
-per sample, or 16 bits per sample (big-endian) for the 16-bit fixtures.
+per sample, or 16 bits per sample (most significant byte first) for the
+16-bit fixtures.
 
 Run: /usr/bin/python3 tools/pixfilters_make_png.py
 """
@@ -142,7 +143,7 @@ def main():
         with open(path, "wb") as f:
             f.write(data)
         depth = 16 if spec["depth"] == 16 else 8
-        raw = subprocess.run(["/usr/bin/convert", path, "-depth", str(depth), "rgba:-"],
+        raw = subprocess.run(["/usr/bin/convert", path, "-depth", str(depth), "-endian", "MSB", "rgba:-"],
                              check=True, stdout=subprocess.PIPE).stdout
         assert len(raw) == w * h * 4 * depth // 8, name
         with open(os.path.join(OUT, name + ".rgba"), "wb") as f:
