@@ -174,7 +174,7 @@ void CPixMap::ReadIndexRow(int32_t x, int32_t y, int32_t n, uint8_t* out) const
     const int depth = Depth();
     if (IsEmpty() || depth > 8 || y < 0 || y >= Height())
         return;
-    const uint8_t* row = RowPointer(y);
+    const uint8_t* row = RowPointer(Bounds().top + y);
     const int32_t first = std::max(0, -x), last = std::min(n, Width() - x);
     for (int32_t i = first; i < last; ++i) {
         const int32_t px = x + i;

@@ -263,7 +263,7 @@ int RunRead(png_structp png, png_infop info, ReadWork& work, CPixMap& pixmap)
                 static_cast<uint16_t>(rowBytes), table, nullptr, false);
     work.rows.resize(height);
     for (png_uint_32 y = 0; y < height; ++y)
-        work.rows[y] = pixmap.RowPointer(static_cast<int32_t>(y));
+        work.rows[y] = pixmap.RowPointer(pixmap.Bounds().top + static_cast<int32_t>(y));
     png_read_image(png, work.rows.data());
     png_read_end(png, nullptr);
     return 0;
@@ -308,7 +308,7 @@ int16_t ReadPixMapFromPNG(LStream& stream, CPixMap& pixmap)
     }
     if (status == 0 && work.invertAfter) {
         for (int32_t y = 0; y < pixmap.Height(); ++y) {
-            uint8_t* row = pixmap.RowPointer(y);
+            uint8_t* row = pixmap.RowPointer(pixmap.Bounds().top + y);
             for (uint16_t i = 0; i < pixmap.RowBytes(); ++i)
                 row[i] = static_cast<uint8_t>(~row[i]);
         }
@@ -366,7 +366,7 @@ int RunWrite(png_structp png, png_infop info, WriteWork& work, const CPixMap& p)
             }
             png_write_row(png, work.row.data());
         } else
-            png_write_row(png, p.RowPointer(static_cast<int32_t>(y)));
+            png_write_row(png, p.RowPointer(p.Bounds().top + static_cast<int32_t>(y)));
     }
     png_write_end(png, nullptr);
     return 0;

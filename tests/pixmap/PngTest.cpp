@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -104,7 +106,7 @@ std::string TempPath(const std::string& name)
 }
 
 // Runs a command; answers its exit status and stdout.
-int Run(const std::string& cmd, std::vector<uint8_t>* out = nullptr)
+int RunCommand(const std::string& cmd, std::vector<uint8_t>* out = nullptr)
 {
     FILE* f = ::popen(cmd.c_str(), "r");
     if (!f)
@@ -148,4 +150,261 @@ TEST(PngRead, FixturesMatchImageMagick)
         EXPECT_EQ(p.Depth(), c.depth) << c.name;
         ExpectSamePixels(p, Expected(c.name, size_t(p.Width()) * p.Height()), c.name);
     }
+}
+
+namespace {
+
+void PutBE32(std::vector<uint8_t>& v, uint32_t x)
+{
+    for (int s = 24; s >= 0; s -= 8)
+        v.push_back(static_cast<uint8_t>(x >> s));
+}
+
+void Chunk(std::vector<uint8_t>& png, const char* tag, const std::vector<uint8_t>& data)
+{
+    PutBE32(png, static_cast<uint32_t>(data.size()));
+    const size_t start = png.size();
+    png.insert(png.end(), tag, tag + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    PutBE32(png, static_cast<uint32_t>(crc32(0, png.data() + start, static_cast<uInt>(png.size() - start))));
+}
+
+// A PNG built byte by byte: rows are the unfiltered sample bytes of each row.
+std::vector<uint8_t> MakePng(uint32_t w, uint32_t h, int bitDepth, int colorType, const std::vector<uint8_t>& plte,
+                             const std::vector<uint8_t>& trns, const std::vector<std::vector<uint8_t>>& rows)
+{
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> ihdr;
+    PutBE32(ihdr, w);
+    PutBE32(ihdr, h);
+    ihdr.insert(ihdr.end(), {uint8_t(bitDepth), uint8_t(colorType), 0, 0, 0});
+    Chunk(png, "IHDR", ihdr);
+    if (!plte.empty())
+        Chunk(png, "PLTE", plte);
+    if (!trns.empty())
+        Chunk(png, "tRNS", trns);
+    std::vector<uint8_t> raw;
+    for (const auto& r : rows) {
+        raw.push_back(0);
+        raw.insert(raw.end(), r.begin(), r.end());
+    }
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<uint8_t> z(size);
+    compress(z.data(), &size, raw.data(), static_cast<uLong>(raw.size()));
+    z.resize(size);
+    Chunk(png, "IDAT", z);
+    Chunk(png, "IEND", {});
+    return png;
+}
+
+int16_t ReadBytes(const std::vector<uint8_t>& bytes, CPixMap& p)
+{
+    LHandleStream s;
+    Fill(s, bytes);
+    return ReadPixMapFromPNG(s, p);
+}
+
+uint32_t Lcg(uint32_t& state)
+{
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+}
+
+// A stream whose reads throw a 32-bit value, as some callers' streams do.
+class ThrowingStream : public LStream
+{
+public:
+    explicit ThrowingStream(int32_t value) : m_value(value) {}
+    int16_t GetBytes(void*, int32_t&) override { throw m_value; }
+    int32_t m_value;
+};
+
+// A stream that refuses every write.
+class FullStream : public LStream
+{
+public:
+    int16_t PutBytes(const void*, int32_t& count) override
+    {
+        count = 0;
+        return kErrWrite;
+    }
+};
+
+PixColorTable* RandomTable(int n, uint32_t& seed)
+{
+    PixColorTable* t = NewColorTable(n);
+    for (int i = 0; i < n; ++i)
+        SetColorTableEntryRGB(t, i, uint8_t(Lcg(seed)), uint8_t(Lcg(seed)), uint8_t(Lcg(seed)));
+    return t;
+}
+
+} // namespace
+
+TEST(PngRead, PaletteWithoutWhiteGetsWhiteAppended)
+{
+    // 8-bit palette of 4 colours, none white, no tRNS: white becomes entry 0 and
+    // the old entry 0 moves to index 4.
+    const std::vector<uint8_t> plte = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120};
+    auto png = MakePng(4, 1, 8, 3, plte, {}, {{0, 1, 2, 3}});
+    CPixMap p;
+    ASSERT_EQ(ReadBytes(png, p), 0);
+    ASSERT_EQ(p.Depth(), 8);
+    ASSERT_EQ(ColorTableCount(p.ColorTable()), 5);
+    EXPECT_EQ(p.ColorTable()->EntryColor(4), 0xFF0A141Eu);
+    EXPECT_EQ(p.ColorTable()->EntryColor(0) & 0xFFFFFFu, 0xFFFFFFu);
+    uint8_t idx[4];
+    p.ReadIndexRow(0, 0, 4, idx);
+    EXPECT_EQ(idx[0], 4);
+    EXPECT_EQ(idx[1], 1);
+    EXPECT_EQ(idx[3], 3);
+}
+
+TEST(PngRead, TransparentEntryBecomesIndexZero)
+{
+    // tRNS with 4 values, entry 2 transparent: entries 2 and 0 exchange.
+    const std::vector<uint8_t> plte = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120};
+    auto png = MakePng(4, 1, 8, 3, plte, {255, 255, 0, 255}, {{0, 1, 2, 3}});
+    CPixMap p;
+    ASSERT_EQ(ReadBytes(png, p), 0);
+    ASSERT_EQ(ColorTableCount(p.ColorTable()), 4);
+    EXPECT_EQ(p.ColorTable()->EntryColor(2), 0xFF0A141Eu);
+    uint8_t idx[4];
+    p.ReadIndexRow(0, 0, 4, idx);
+    EXPECT_EQ(idx[0], 2);
+    EXPECT_EQ(idx[2], 0);
+}
+
+TEST(PngRead, FullLowDepthPaletteDoesNotOverflowItsDepth)
+{
+    // 2-bit palette of 4 non-white colours: the appended white needs a fifth
+    // index, so the image is read at 8 bits instead of wrapping indexes.
+    const std::vector<uint8_t> plte = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    auto png = MakePng(4, 1, 2, 3, plte, {}, {{0x1B}}); // indexes 0, 1, 2, 3
+    CPixMap p;
+    ASSERT_EQ(ReadBytes(png, p), 0);
+    EXPECT_EQ(p.Depth(), 8);
+    uint32_t row[4];
+    p.ReadRowRGB(0, 0, 4, row);
+    EXPECT_EQ(row[0], 0xFF010203u);
+    EXPECT_EQ(row[3], 0xFF0A0B0Cu);
+}
+
+TEST(PngRead, OneBitPaletteKeepsItsColours)
+{
+    // Red and blue, not black and white: read as an indexed image, not as grey.
+    auto png = MakePng(8, 1, 1, 3, {255, 0, 0, 0, 0, 255}, {}, {{0xF0}});
+    CPixMap p;
+    ASSERT_EQ(ReadBytes(png, p), 0);
+    uint32_t row[8];
+    p.ReadRowRGB(0, 0, 8, row);
+    EXPECT_EQ(row[0], 0xFF0000FFu);
+    EXPECT_EQ(row[7], 0xFFFF0000u);
+}
+
+TEST(PngRead, FailuresAreNegativeStatusesAndLeaveThePixmapEmpty)
+{
+    auto good = MakePng(4, 1, 8, 0, {}, {}, {{0, 64, 128, 255}});
+    {
+        auto wide = MakePng(40000, 1, 8, 0, {}, {}, {});
+        CPixMap p;
+        EXPECT_EQ(ReadBytes(wide, p), -19);
+        EXPECT_TRUE(p.IsEmpty());
+    }
+    for (size_t cut : {size_t(0), size_t(7), size_t(20), good.size() - 20, good.size() - 1}) {
+        std::vector<uint8_t> part(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut));
+        CPixMap p;
+        EXPECT_LT(ReadBytes(part, p), 0) << cut;
+        EXPECT_TRUE(p.IsEmpty());
+    }
+    {
+        auto bad = good;
+        bad[bad.size() - 30] ^= 0x55; // damages the IDAT data or its CRC
+        CPixMap p;
+        EXPECT_LT(ReadBytes(bad, p), 0);
+    }
+    // Thrown 32-bit values whose low 16 bits are positive, or zero, must not
+    // turn into a success or a positive status.
+    for (int32_t thrown : {int32_t(0x61737274), int32_t(0), int32_t(-19), int32_t(70000)}) {
+        ThrowingStream s(thrown);
+        CPixMap p;
+        int16_t st = ReadPixMapFromPNG(s, p);
+        EXPECT_LT(st, 0) << thrown;
+    }
+    CPixMap ok;
+    EXPECT_EQ(ReadBytes(good, ok), 0);
+}
+
+TEST(PngWrite, EveryDepthPassesPngcheckAndDecodesToOurPixels)
+{
+    uint32_t seed = 12345;
+    struct Case
+    {
+        int depth, w, h, colours;
+    };
+    const Case cases[] = {{1, 13, 5, 0}, {2, 11, 4, 4}, {4, 9, 6, 16}, {4, 9, 3, 7}, {8, 17, 5, 200},
+                          {16, 7, 5, 0}, {32, 10, 6, 0}};
+    const bool tools = HaveTool("/usr/bin/pngcheck") && HaveTool("/usr/bin/convert");
+    for (const Case& c : cases) {
+        PixColorTable* table = c.colours ? RandomTable(c.colours, seed) : nullptr;
+        CPixMap p(PixRect{3, -2, 3 + c.w, -2 + c.h}, c.depth, table, 0, nullptr, false);
+        for (int32_t y = 0; y < c.h; ++y)
+            for (int32_t x = 0; x < c.w; ++x) {
+                uint32_t v = Lcg(seed);
+                if (c.depth == 32) {
+                    const uint32_t alphas[] = {0, 128, 255, 255, 17};
+                    v = (v & 0xFFFFFF) | (alphas[v % 5] << 24);
+                } else if (c.depth == 16)
+                    v = (v % 7 == 0) ? 0x7FFF : (v & 0x7FFF);
+                else if (c.colours)
+                    v %= c.colours;
+                p.SetPixel(3 + x, -2 + y, v);
+            }
+        LHandleStream s;
+        ASSERT_EQ(WritePixMapAsPNG(p, s), 0) << c.depth;
+        std::vector<uint8_t> bytes = StreamBytes(s);
+        if (tools) {
+            const std::string file = TempPath("w" + std::to_string(c.depth) + ".png");
+            std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                        static_cast<std::streamsize>(bytes.size()));
+            EXPECT_EQ(RunCommand("/usr/bin/pngcheck -q '" + file + "' >/dev/null 2>&1"), 0) << c.depth;
+            std::vector<uint8_t> raw;
+            ASSERT_EQ(RunCommand("/usr/bin/convert '" + file + "' -depth 8 rgba:- 2>/dev/null", &raw), 0);
+            std::vector<Rgba> expected(raw.size() / 4);
+            std::memcpy(expected.data(), raw.data(), raw.size());
+            ExpectSamePixels(p, expected, "written depth " + std::to_string(c.depth));
+            fs::remove(file);
+        }
+        // And back through our reader.
+        CPixMap back;
+        ASSERT_EQ(ReadBytes(bytes, back), 0) << c.depth;
+        ASSERT_EQ(back.Width(), c.w);
+        ASSERT_EQ(back.Height(), c.h);
+        std::vector<uint32_t> a(static_cast<size_t>(c.w)), b(static_cast<size_t>(c.w));
+        for (int32_t y = 0; y < c.h; ++y) {
+            p.ReadRowRGB(0, y, c.w, a.data());
+            back.ReadRowRGB(0, y, c.w, b.data());
+            for (int32_t x = 0; x < c.w; ++x) {
+                RGBAColor ca(a[size_t(x)]), cb(b[size_t(x)]);
+                if (c.depth == 16) {
+                    ca.FlattenOverWhite();
+                    cb.FlattenOverWhite();
+                }
+                EXPECT_EQ(ca.value, cb.value) << "depth " << c.depth << " at " << x << "," << y;
+            }
+        }
+        if (c.depth <= 8) {
+            EXPECT_EQ(back.Depth(), c.depth);
+        }
+    }
+}
+
+TEST(PngWrite, StreamFailureIsReported)
+{
+    CPixMap p(PixRect{0, 0, 5, 5}, 32, nullptr, 0, nullptr, false);
+    FullStream s;
+    EXPECT_EQ(WritePixMapAsPNG(p, s), kErrWrite);
+    CPixMap empty;
+    LHandleStream h;
+    EXPECT_LT(WritePixMapAsPNG(empty, h), 0);
+    EXPECT_EQ(h.GetLength(), 0);
 }
