@@ -200,7 +200,7 @@ int32_t CompareCodePages(const CODEPAGE& a, const CODEPAGE& b)
 
 int32_t LoadCodePages(const std::filesystem::path& base)
 {
-    std::filesystem::path dir = FindFileNoCase(base, "", "codepage");
+    std::filesystem::path dir = FindEntryNoCase(base, "codepage");
     std::error_code ec;
     if (dir.empty())
         dir = base / "codepage";

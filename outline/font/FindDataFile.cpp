@@ -46,6 +46,8 @@ fs::path Component(const fs::path& dir, std::string_view name)
 }
 } // namespace
 
+std::filesystem::path FindEntryNoCase(const fs::path& dir, std::string_view name) { return Component(dir, name); }
+
 void SetDataFolders(std::vector<fs::path> folders) { Folders() = std::move(folders); }
 
 const std::vector<fs::path>& GetDataFolders() { return Folders(); }

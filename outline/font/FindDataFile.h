@@ -28,6 +28,10 @@ int32_t FindDataFile(std::filesystem::path& out, std::string_view folder, std::s
 std::filesystem::path FindFileNoCase(const std::filesystem::path& base, std::string_view folder,
                                      std::string_view file);
 
+// An entry (file or folder) of dir named name, matched ignoring ASCII case
+// when the exact spelling is absent; empty when none.
+std::filesystem::path FindEntryNoCase(const std::filesystem::path& dir, std::string_view name);
+
 // The entries of a folder sorted by name (empty when it cannot be listed).
 std::vector<std::filesystem::directory_entry> SortedFolderEntries(const std::filesystem::path& dir);
 

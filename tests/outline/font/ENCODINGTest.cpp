@@ -1,0 +1,186 @@
+#include "outline/font/CodePageTable.h"
+#include "outline/font/ENCODING.h"
+#include "outline/font/ENCODINGFILES.h"
+#include "outline/font/FindDataFile.h"
+#include "outline/font/NAMETABLE.h"
+#include "CataloguesTestUtil.h"
+
+#include <gtest/gtest.h>
+
+using namespace cattest;
+
+namespace
+{
+struct GlobalTable
+{
+    NAMETABLE table;
+    GlobalTable(const char* lines)
+    {
+        auto dir = ScratchDir("enc_names");
+        WriteFile(dir / "n.nam", std::string("%%KEROVIA NAMETABLE\n") + lines);
+        table.ReadFile(dir / "n.nam");
+        std::filesystem::remove_all(dir);
+        GlobalNameTable = &table;
+    }
+    ~GlobalTable() { GlobalNameTable = nullptr; }
+};
+} // namespace
+
+TEST(ENCODING, NewClearAndSlotNames)
+{
+    ENCODING e;
+    EXPECT_EQ(e.GetCount(), 256);
+    EXPECT_EQ(e.GetCodeCount(), 0);
+    EXPECT_EQ(e.GetName(0), nullptr);
+    EXPECT_EQ(e.GetName(-1), nullptr);
+    EXPECT_EQ(e.GetName(256), nullptr);
+    EXPECT_EQ(e.NameEmptySlots(), 256);
+    EXPECT_STREQ(e.GetName(0), "_0000");
+    EXPECT_STREQ(e.GetName(32), "_0032");
+    EXPECT_STREQ(e.GetName(255), "_0255");
+    ASSERT_TRUE(e.SetName(299, "far"));
+    EXPECT_EQ(e.GetCount(), 300);
+    EXPECT_FALSE(e.SetName(ENCODING::kMaxSlots, "too far"));
+    EXPECT_FALSE(e.SetName(-1, "negative"));
+    e.Clear();
+    EXPECT_EQ(e.GetCount(), 256);
+    EXPECT_EQ(e.GetCodeCount(), 256);
+    EXPECT_EQ(e.GetCode(10), -1);
+}
+
+TEST(ENCODING, FindNameExcept)
+{
+    ENCODING e;
+    e.SetName(7, "A");
+    int32_t pos = 7;
+    EXPECT_EQ(e.FindNameExcept("A", pos), 0);
+    EXPECT_EQ(pos, -1);
+    pos = -1;
+    EXPECT_EQ(e.FindNameExcept("A", pos), 1);
+    EXPECT_EQ(pos, 7);
+    EXPECT_EQ(e.HasName(nullptr), 0);
+}
+
+TEST(ENCODING, UpdateCodesThroughNameTable)
+{
+    GlobalTable g("0x41 A\n");
+    ENCODING e;
+    e.SetName(0, "A");
+    e.SetName(1, "nosuchname");
+    e.SetName(2, "uni00E9");
+    e.UpdateCodes();
+    EXPECT_EQ(e.GetCode(0), 0x41);
+    EXPECT_EQ(e.GetCode(1), -1);
+    EXPECT_EQ(e.GetCode(2), 0xE9);
+    EXPECT_EQ(e.GetCode(3), 0xFFFF);
+}
+
+TEST(ENCODING, AssignSetNamesAndMatch)
+{
+    ENCODING a;
+    a.SetName(65, "A");
+    a.SetName(300, "beyond");
+    a.SetCode(65, 0x41);
+    ENCODING b;
+    EXPECT_EQ(b.Assign(nullptr), 0);
+    ASSERT_EQ(b.Assign(&a), 1);
+    EXPECT_EQ(b.GetCount(), 256);
+    EXPECT_STREQ(b.GetName(65), "A");
+    EXPECT_STREQ(b.GetName(64), "_0064");
+    EXPECT_EQ(b.GetCode(65), 0x41);
+    ENCODING c;
+    ASSERT_EQ(c.SetNames(&a), 1);
+    EXPECT_STREQ(c.GetName(300), "beyond");
+    EXPECT_EQ(c.MatchesNames(&a), 1);
+    ENCODING d;
+    d.SetName(65, "B");
+    EXPECT_EQ(c.MatchesNames(&d), 0);
+}
+
+TEST(ENCODING, FromCodePageKeepsUndefinedSlots)
+{
+    GlobalTable g("0x41 A\n0x20AC Euro\n");
+    ENCODING e;
+    e.SetName(200, "kept");
+    ENCODING::FromCodePage(3, &e, nullptr);
+    EXPECT_STREQ(e.GetName(65), "A");
+    EXPECT_STREQ(e.GetName(0x80), "Euro");
+    EXPECT_STREQ(e.GetName(0xC8), "uni00C8");
+    ENCODING copy;
+    ENCODING::FromCodePage(0, &copy, &e);
+    EXPECT_STREQ(copy.GetName(65), "A");
+}
+
+TEST(ENCODING, ReadFileSlotCounter)
+{
+    auto dir = ScratchDir("encread");
+    WriteFile(dir / "a.enc", "%%KEROVIA ENCODING: 1; Test\n"
+                             "% comment 12\n"
+                             "A 65\n"
+                             "B\n"
+                             "C, 10\n"
+                             "A 70\n"
+                             "_0068 3\n"
+                             "   \n"
+                             "neg -4\n"
+                             "big 70000\n");
+    ENCODING e;
+    EXPECT_EQ(e.ReadFile(dir / "a.enc"), 1);
+    EXPECT_STREQ(e.GetName(65), "A");
+    EXPECT_STREQ(e.GetName(66), "B");
+    EXPECT_STREQ(e.GetName(67), "C");
+    EXPECT_STREQ(e.GetName(68), "_0068"); // a generated name still standing is not taken again
+    EXPECT_STREQ(e.GetName(12), "_0012");
+    EXPECT_EQ(e.GetCount(), 256);
+    ENCODING missing;
+    EXPECT_EQ(missing.ReadFile(dir / "none.enc"), 1);
+    EXPECT_STREQ(missing.GetName(5), "_0005");
+    std::filesystem::remove_all(dir);
+}
+
+TEST(ENCODINGFILES, HeadersGroupsAndOrder)
+{
+    auto dir = ScratchDir("encfiles");
+    WriteFile(dir / "encoding" / "w.enc", "%%KEROVIA ENCODING: 1;   Windows Latin\nA 65\n");
+    WriteFile(dir / "encoding" / "Legacy" / "l.enc", "%%KEROVIA ENCODING: 5; Adobe Legacy\n%%GROUP: Legacy\nA 65\n");
+    WriteFile(dir / "encoding" / "x" / "n.enc", "%%KEROVIA ENCODING: 7; plain\nA 65\n");
+    WriteFile(dir / "encoding" / "x" / "bad.enc", "%%KEROVIA ENCODING 7; bad\n");
+    WriteFile(dir / "encoding" / "x" / "nosemi.enc", "%%KEROVIA ENCODING: 7 nosemi\n");
+    ENCODINGFILES files;
+    ASSERT_EQ(files.ScanFolders(dir), 1);
+    ASSERT_EQ(files.GetCount(), 3);
+    EXPECT_STREQ(files.Get(0).group, "Legacy");
+    EXPECT_STREQ(files.Get(1).name, "Windows Latin");
+    EXPECT_STREQ(files.Get(1).group, "Windows");
+    EXPECT_EQ(files.Get(1).id, 1);
+    EXPECT_STREQ(files.Get(2).group, "");
+    EXPECT_EQ(files.FindByName("windows latin", -1), 1);
+    EXPECT_EQ(files.FindByName("plain", 5), -1);
+    // A later scan of a file with the same name and id replaces the entry.
+    auto dir2 = ScratchDir("encfiles2");
+    WriteFile(dir2 / "encoding" / "w2.enc", "%%KEROVIA ENCODING: 1; Windows Latin\nB 66\n");
+    ASSERT_EQ(files.ScanFolders(dir2), 1);
+    EXPECT_EQ(files.GetCount(), 3);
+    ENCODING e;
+    EXPECT_EQ(files.LoadById(&e, 1, true), 1);
+    EXPECT_STREQ(e.GetName(66), "B");
+    EXPECT_EQ(files.LoadById(&e, 99, true), 0);
+    EXPECT_STREQ(e.GetName(66), "_0066");
+    EXPECT_EQ(files.ScanFolders(dir / "none"), 0);
+    std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(dir2);
+}
+
+TEST(ENCODINGFILES, ShippedEncodings)
+{
+    ENCODINGFILES files;
+    ASSERT_EQ(files.ScanFolders(RepoData()), 1);
+    ASSERT_GE(files.GetCount(), 8);
+    ENCODING e;
+    ASSERT_EQ(files.LoadById(&e, 2, true), 1);
+    EXPECT_STREQ(e.GetName(0x41), "A");
+    EXPECT_STREQ(e.GetName(0xA4), "fraction");
+    ASSERT_EQ(files.LoadById(&e, 1, true), 1);
+    EXPECT_STREQ(e.GetName(0x80), "Euro");
+    EXPECT_EQ(files.FindMatch(e), files.FindByName("Windows Latin 1 (1252)", 1));
+}
