@@ -172,6 +172,9 @@ void RGBAColor::ToHSL(double& hue, double& saturation, double& lightness, bool o
     else
         h = (mn == r) ? 3 + (mx - g) / d : 5 - (mx - r) / d;
     hue = h * 0.16666666666666666;
+    // A pure red (green = blue below red) comes out as 6 sixths: that is hue 0.
+    if (hue >= 1)
+        hue -= 1;
 }
 
 void RGBAColor::SetFromHSL(double H, double S, double L, uint8_t alpha)
@@ -185,7 +188,9 @@ void RGBAColor::SetFromHSL(double H, double S, double L, uint8_t alpha)
         return;
     }
     double h6 = H * 6;
-    int k = static_cast<int>(h6);
+    int k = static_cast<int>(h6) % 6;
+    if (k < 0)
+        k += 6;
     double f = h6 - std::floor(h6);
     double rising = p + (q - p) * f, falling = q - (q - p) * f;
     double r, g, b;
