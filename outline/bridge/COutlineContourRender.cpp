@@ -1,0 +1,164 @@
+// Rendering of an outline contour through the rasterisers.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/Rounding.h"
+#include "outline/bridge/COutlineContour.h"
+#include "outline/bridge/CRasterizer.h"
+#include "pixmap/CPixMap.h"
+
+
+namespace {
+
+int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+void Widen(PixRect& b, int64_t x, int64_t y)
+{
+    b.left = Clamp32(std::min<int64_t>(b.left, x));
+    b.top = Clamp32(std::min<int64_t>(b.top, y));
+    b.right = Clamp32(std::max<int64_t>(b.right, x));
+    b.bottom = Clamp32(std::max<int64_t>(b.bottom, y));
+}
+
+} // namespace
+
+void FreeRasterOutline(FT_Outline_& outline)
+{
+    std::free(outline.points);
+    std::free(outline.tags);
+    std::free(outline.contours);
+    outline.points = nullptr;
+    outline.tags = nullptr;
+    outline.contours = nullptr;
+    outline.n_points = 0;
+    outline.n_contours = 0;
+}
+
+bool COutlineContour::BuildRasterOutline(const SContourTransform& t, FT_Outline_& outline, PixRect& bounds,
+                                         int32_t grow) const
+{
+    std::memset(&outline, 0, sizeof outline);
+    int32_t contours = 0, points = 0;
+    if (!CountContours(contours, points))
+        return false;
+    // The record counts in 16 bits, and every contour must start with a move.
+    if (contours < 1 || contours > 32767 || points > 32767 || fPoints.front().type != kOutlineMove)
+        return false;
+    outline.contours = static_cast<short*>(std::calloc(static_cast<size_t>(contours), sizeof(short)));
+    outline.points = static_cast<FT_Vector*>(std::calloc(static_cast<size_t>(points), sizeof(FT_Vector)));
+    outline.tags = static_cast<char*>(std::calloc(static_cast<size_t>(points), 1));
+    if (outline.contours == nullptr || outline.points == nullptr || outline.tags == nullptr) {
+        FreeRasterOutline(outline);
+        return false;
+    }
+    int32_t i = 0, c = 0;
+    auto put = [&](const SIntPoint& p, char tag) {
+        outline.points[i].x = p.x;
+        outline.points[i].y = p.y;
+        outline.tags[i] = tag;
+        ++i;
+    };
+    int32_t n = GetPointCount();
+    for (int32_t k = 0; k < n;) {
+        int16_t type = 0;
+        SIntPoint pts[3];
+        int32_t first = k;
+        k = GetSegment(k, type, pts, t);
+        if (type < 0 || type > kOutlineOffCurve)
+            continue;
+        Widen(bounds, pts[0].x, pts[0].y);
+        switch (type) {
+        case kOutlineMove:
+            if (first != 0)
+                outline.contours[c++] = static_cast<short>(i - 1);
+            put(pts[0], FT_CURVE_TAG_ON);
+            break;
+        case kOutlineLine:
+            put(pts[0], FT_CURVE_TAG_ON);
+            break;
+        case kOutlineCurve:
+            Widen(bounds, pts[1].x, pts[1].y);
+            Widen(bounds, pts[2].x, pts[2].y);
+            put(pts[1], FT_CURVE_TAG_CUBIC);
+            put(pts[2], FT_CURVE_TAG_CUBIC);
+            put(pts[0], FT_CURVE_TAG_ON);
+            break;
+        case kOutlineOffCurve:
+            put(pts[0], FT_CURVE_TAG_CONIC);
+            break;
+        }
+    }
+    outline.n_contours = static_cast<short>(contours);
+    outline.n_points = static_cast<short>(i);
+    outline.contours[c] = static_cast<short>(i - 1);
+    outline.flags = 0;
+    if (grow != 0) {
+        int64_t g = RoundHalfDownToInt(grow * t.xScale);
+        PixRect b{Clamp32(int64_t{bounds.left} - g), Clamp32(int64_t{bounds.top} - g),
+                  Clamp32(int64_t{bounds.right} + g), Clamp32(int64_t{bounds.bottom} + g)};
+        if (b.left > b.right || b.top > b.bottom)
+            b = PixRect{INT_MAX, INT_MAX, static_cast<int32_t>(0x80000001), static_cast<int32_t>(0x80000001)};
+        bounds = b;
+    }
+    if (bounds.left > bounds.right || bounds.top > bounds.bottom)
+        return true; // the caller sees the inverted bounds
+    // 26.6 to pixels: floor for the origin, one pixel beyond the ceiling for the far side.
+    bounds.left = bounds.left >> 6;
+    bounds.top = bounds.top >> 6;
+    bounds.right = Clamp32((int64_t{bounds.right} + 127) >> 6);
+    bounds.bottom = Clamp32((int64_t{bounds.bottom} + 127) >> 6);
+    FT_Pos dx = -64 * static_cast<FT_Pos>(bounds.left), dy = -64 * static_cast<FT_Pos>(bounds.top);
+    for (int32_t p = 0; p < i; ++p) {
+        outline.points[p].x += dx;
+        outline.points[p].y += dy;
+    }
+    return true;
+}
+
+CPixMap* COutlineContour::Render(double xs, double ys, double shear, CRasterizer* rasterizer, bool yUp,
+                                 int32_t grow) const
+{
+    if (rasterizer == nullptr || fUnitsPerEm == 0)
+        return nullptr;
+    SContourTransform t{xs * 64 / fUnitsPerEm, ys * 64 / fUnitsPerEm, shear};
+    if (!yUp)
+        t.yScale = -t.yScale;
+    PixRect bounds{INT_MAX, INT_MAX, static_cast<int32_t>(0x80000001), static_cast<int32_t>(0x80000001)};
+    FT_Outline outline;
+    if (!BuildRasterOutline(t, outline, bounds, grow))
+        return nullptr;
+    CPixMap* pix = nullptr;
+    if (bounds.left <= bounds.right && bounds.top <= bounds.bottom) {
+        bounds.right = Clamp32(int64_t{bounds.right} + 2);
+        bounds.bottom = Clamp32(int64_t{bounds.bottom} + 2);
+        try {
+            pix = rasterizer->Render(outline, bounds);
+        } catch (...) {
+            FreeRasterOutline(outline);
+            throw;
+        }
+        if (pix != nullptr)
+            pix->MirroredBounds(0, 1);
+    }
+    FreeRasterOutline(outline);
+    return pix;
+}
+
+CPixMap* COutlineContour::GetRendered(int32_t ppem, int32_t intensity)
+{
+    if (fRendered == nullptr || ppem != fRenderedSize) {
+        DropCache();
+        fRenderedSize = ppem;
+        CGraysRasterizer grays(intensity);
+        fRendered = Render(ppem, ppem, 0, &grays, true, 0);
+        if (fRendered == nullptr)
+            fRenderedSize = 0; // the next call tries again
+    }
+    return fRendered;
+}
