@@ -15,6 +15,7 @@
 
 #include "core/LHandleStream.h"
 #include "pixmap/CPixMap.h"
+#include "pixmap/ColorTableMaking.h"
 #include "pixmap/PixMapPNG.h"
 
 namespace fs = std::filesystem;
@@ -232,10 +233,10 @@ public:
 
 PixColorTable* RandomTable(int n, uint32_t& seed)
 {
-    PixColorTable* t = NewColorTable(n);
-    for (int i = 0; i < n; ++i)
-        SetColorTableEntryRGB(t, i, uint8_t(Lcg(seed)), uint8_t(Lcg(seed)), uint8_t(Lcg(seed)));
-    return t;
+    std::vector<uint32_t> colours(static_cast<size_t>(n));
+    for (uint32_t& c : colours)
+        c = 0xFF000000u | (Lcg(seed) & 0xFFFFFFu);
+    return FindOrMakeColorTable(colours.data(), static_cast<int16_t>(n), 0); // kept in the shared store
 }
 
 } // namespace
