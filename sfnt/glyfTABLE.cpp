@@ -1,0 +1,869 @@
+#include "sfnt/glyfTABLE.h"
+
+#include "sfnt/TTF.h"
+#include "sfnt/TTF_FILE.h"
+#include "sfnt/headTABLE.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+uint16_t TTGLYPH::TargetUnitsPerEm = 1000;
+
+namespace {
+
+// Bounded big-endian reader over one glyph's bytes.
+struct Cursor {
+    const uint8_t* p;
+    size_t n;
+    size_t pos = 0;
+    bool fail = false;
+    bool Has(size_t k) const { return !fail && n - pos >= k && pos <= n; }
+    uint8_t U8()
+    {
+        if (!Has(1)) {
+            fail = true;
+            return 0;
+        }
+        return p[pos++];
+    }
+    uint16_t U16()
+    {
+        if (!Has(2)) {
+            fail = true;
+            return 0;
+        }
+        uint16_t v = static_cast<uint16_t>((p[pos] << 8) | p[pos + 1]);
+        pos += 2;
+        return v;
+    }
+    int16_t S16() { return static_cast<int16_t>(U16()); }
+};
+
+void Put16(std::vector<uint8_t>& b, uint16_t v)
+{
+    b.push_back(static_cast<uint8_t>(v >> 8));
+    b.push_back(static_cast<uint8_t>(v));
+}
+
+bool FitsByte(int16_t v, bool isSigned)
+{
+    return isSigned ? (v >= -128 && v <= 127) : (v >= 0 && v <= 255);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- TTGLYPH
+TTGLYPH::TTGLYPH() { name.SetIndex(1); }
+
+TTGLYPH::TTGLYPH(int32_t kind_, int16_t x0, int16_t y0, int16_t x1, int16_t y1)
+    : xMin(x0), yMin(y0), xMax(x1), yMax(y1), kind(kind_ >= 0 && kind_ <= 2 ? kind_ : 0)
+{
+    name.SetIndex(1);
+    advanceWidth = static_cast<uint16_t>(x1 - x0);
+    advanceHeight = static_cast<uint16_t>(y1 - y0);
+}
+
+glyfTABLE* TTGLYPH::GetTable() const { return dynamic_cast<glyfTABLE*>(owner); }
+
+void TTGLYPH::CopyGlyph(const TTGLYPH& o)
+{
+    CopyBase(o);
+    resident = o.resident;
+    loaded = o.loaded;
+    kind = o.kind;
+    dataOffset = o.dataOffset;
+    dataLength = o.dataLength;
+    glyphIndex = o.glyphIndex;
+    name = o.name;
+    unitsPerEm = o.unitsPerEm;
+    advanceWidth = o.advanceWidth;
+    leftSideBearing = o.leftSideBearing;
+    advanceHeight = o.advanceHeight;
+    topSideBearing = o.topSideBearing;
+    ltshYPel = o.ltshYPel;
+    xMin = o.xMin;
+    yMin = o.yMin;
+    xMax = o.xMax;
+    yMax = o.yMax;
+    numberOfContours = o.numberOfContours;
+    contourEnds = o.contourEnds;
+    pointCount = o.pointCount;
+    points = o.points;
+    instructionLength = o.instructionLength;
+    instructions = o.instructions;
+    componentCount = o.componentCount;
+    components = o.components;
+    input = o.input;
+    output = o.output;
+}
+
+TTObject* TTGLYPH::Clone() const
+{
+    auto* g = new (std::nothrow) TTGLYPH;
+    if (!g)
+        return nullptr;
+    const_cast<TTGLYPH*>(this)->Load();
+    g->CopyGlyph(*this);
+    g->owner = owner;
+    return g;
+}
+
+void TTGLYPH::CopyFrom(const TTObject& other)
+{
+    auto* o = dynamic_cast<const TTGLYPH*>(&other);
+    if (!o) {
+        TTObject::CopyFrom(other);
+        return;
+    }
+    if (o == this)
+        return;
+    const_cast<TTGLYPH*>(o)->Load();
+    TTObject* keep = owner;
+    CopyGlyph(*o);
+    owner = keep;
+}
+
+void TTGLYPH::SetModified()
+{
+    TTStreamed::SetModified();
+    unitsPerEm = 2048;
+    resident = 1;
+    loaded = 0;
+    dataOffset = dataLength = 0;
+    glyphIndex = 0;
+    advanceWidth = advanceHeight = 0;
+    leftSideBearing = topSideBearing = 0;
+    ltshYPel = 1;
+    numberOfContours = 0;
+    contourEnds.clear();
+    pointCount = 0;
+    points.clear();
+    instructionLength = 0;
+    instructions.clear();
+    componentCount = 0;
+    components.clear();
+    name.SetIndex(1);
+}
+
+void TTGLYPH::SetName(const char* text)
+{
+    name.SetName(text ? text : "");
+    state = kTTStateEdited;
+}
+
+void TTGLYPH::SetPostIndex(int16_t index)
+{
+    name.SetIndex(index);
+    state = kTTStateEdited;
+}
+
+void TTGLYPH::SetPostNameBytes(const uint8_t* bytes, uint32_t length)
+{
+    name.SetNameBytes(bytes, length);
+    state = kTTStateEdited;
+}
+
+void TTGLYPH::SetInstructions(const uint8_t* bytes, uint16_t count)
+{
+    instructions.assign(bytes, bytes + count);
+    instructionLength = count;
+    state = kTTStateEdited;
+}
+
+uint16_t glyfTABLE::HeadUnitsPerEm() const
+{
+    TTF* font = GetFont();
+    headTABLE* h = font ? font->GetHead() : nullptr;
+    return h ? h->unitsPerEm : 2048;
+}
+
+int32_t TTGLYPH::Load()
+{
+    if (loaded || kind == kGlyphEmpty || dataLength == 0 || resident)
+        return 0;
+    glyfTABLE* table = GetTable();
+    TTF_FILE* in = FindInput();
+    if (!table || !in || in->GetStatus() < 0) {
+        error = kTTErrNoStream;
+        return error;
+    }
+    int64_t target = static_cast<int64_t>(table->GetFileOffset()) + dataOffset;
+    if (in->Seek(target, 0) != target) {
+        error = kTTErrShortRead;
+        return error;
+    }
+    ReadFrom(in);
+    unitsPerEm = table->HeadUnitsPerEm();
+    return error;
+}
+
+void TTGLYPH::Read()
+{
+    TTF_FILE* in = FindInput();
+    if (!in || in->GetStatus() < 0) {
+        error = kTTErrNoStream;
+        return;
+    }
+    state = kTTStateLoaded;
+    error = kTTErrNone;
+    // The glyph's bytes, bounded by its table.
+    uint64_t avail = dataLength;
+    if (glyfTABLE* t = GetTable()) {
+        int64_t end = std::min<int64_t>(t->TableEnd(), in->Size());
+        int64_t left = end - in->Tell();
+        if (left < 0 || static_cast<uint64_t>(left) < avail) {
+            error = kTTErrShortRead;
+            return;
+        }
+    }
+    std::vector<uint8_t> bytes;
+    try {
+        bytes.resize(avail);
+    } catch (...) {
+        error = kTTErrMemory;
+        return;
+    }
+    if (avail && in->Read(bytes.data(), static_cast<int64_t>(avail)) != static_cast<int64_t>(avail)) {
+        error = kTTErrShortRead;
+        return;
+    }
+    Cursor c{bytes.data(), bytes.size()};
+    numberOfContours = c.S16();
+    kind = numberOfContours < 0 ? kGlyphComposite : kGlyphSimple;
+    xMin = c.S16();
+    yMin = c.S16();
+    xMax = c.S16();
+    yMax = c.S16();
+    if (c.fail) {
+        error = kTTErrShortRead;
+        return;
+    }
+    if (xMax < xMin || yMax < yMin) {
+        error = kTTErrRange;
+        return;
+    }
+    unitsPerEm = 0;
+    pointCount = 0;
+    componentCount = 0;
+    points.clear();
+    contourEnds.clear();
+    instructions.clear();
+    instructionLength = 0;
+    components.clear();
+    if (kind == kGlyphSimple) {
+        if (numberOfContours > 16000) {
+            error = kTTErrRange;
+            return;
+        }
+        contourEnds.resize(static_cast<size_t>(numberOfContours));
+        for (auto& e : contourEnds)
+            e = c.U16();
+        uint32_t count = contourEnds.empty() ? 0 : static_cast<uint32_t>(contourEnds.back()) + 1;
+        for (size_t i = 1; i < contourEnds.size(); ++i)
+            if (contourEnds[i] < contourEnds[i - 1]) {
+                error = kTTErrRange;
+                return;
+            }
+        if (count > 0x7FFF) { // the point count is a signed 16-bit number
+            error = kTTErrRange;
+            return;
+        }
+        instructionLength = c.U16();
+        if (!c.Has(instructionLength)) {
+            error = kTTErrShortRead;
+            return;
+        }
+        instructions.assign(bytes.data() + c.pos, bytes.data() + c.pos + instructionLength);
+        c.pos += instructionLength;
+        points.resize(count);
+        for (uint32_t i = 0; i < count && !c.fail;) {
+            uint8_t f = c.U8();
+            points[i++].flags = f;
+            if (f & kRepeat) {
+                uint32_t r = c.U8();
+                for (uint32_t k = 0; k < r && i < count; ++k)
+                    points[i++].flags = f;
+                points[i - 1].flags &= ~static_cast<uint32_t>(kRepeat);
+            }
+        }
+        int32_t v = 0;
+        for (auto& p : points) {
+            if (p.flags & kXShort) {
+                int32_t d = c.U8();
+                v += (p.flags & kXSame) ? d : -d;
+            } else if (!(p.flags & kXSame)) {
+                v += c.S16();
+            }
+            p.x = static_cast<int16_t>(v);
+        }
+        v = 0;
+        for (auto& p : points) {
+            if (p.flags & kYShort) {
+                int32_t d = c.U8();
+                v += (p.flags & kYSame) ? d : -d;
+            } else if (!(p.flags & kYSame)) {
+                v += c.S16();
+            }
+            p.y = static_cast<int16_t>(v);
+        }
+        if (c.fail) {
+            error = kTTErrShortRead;
+            points.clear();
+            contourEnds.clear();
+            return;
+        }
+        pointCount = static_cast<int16_t>(count);
+    } else {
+        uint32_t flags = 0;
+        do {
+            TTComponent k;
+            flags = c.U16();
+            k.flags = flags;
+            k.glyphIndex = c.U16();
+            if (flags & kArgsAreWords) {
+                k.argument1 = c.S16();
+                k.argument2 = c.S16();
+            } else {
+                uint8_t a = c.U8(), b = c.U8();
+                if (flags & kArgsAreXY) {
+                    k.argument1 = static_cast<int8_t>(a);
+                    k.argument2 = static_cast<int8_t>(b);
+                } else {
+                    k.argument1 = a;
+                    k.argument2 = b;
+                }
+            }
+            if (flags & kHaveScale) {
+                k.scale = c.S16();
+            } else if (flags & kHaveXYScale) {
+                k.xscale = c.S16();
+                k.yscale = c.S16();
+            } else if (flags & kHaveTwoByTwo) {
+                k.xscale = c.S16();
+                k.scale01 = c.S16();
+                k.scale10 = c.S16();
+                k.yscale = c.S16();
+            }
+            if (c.fail)
+                break;
+            components.push_back(k);
+        } while (flags & kMoreComponents);
+        if (c.fail || components.empty()) {
+            error = kTTErrShortRead;
+            components.clear();
+            return;
+        }
+        if (components.back().flags & kHaveInstructions) {
+            instructionLength = c.U16();
+            if (!c.Has(instructionLength)) {
+                error = kTTErrShortRead;
+                return;
+            }
+            instructions.assign(bytes.data() + c.pos, bytes.data() + c.pos + instructionLength);
+        }
+        componentCount = static_cast<uint16_t>(components.size());
+    }
+    loaded = 1;
+}
+
+void TTGLYPH::FreeOutline()
+{
+    if (!loaded)
+        return;
+    points.clear();
+    points.shrink_to_fit();
+    contourEnds.clear();
+    contourEnds.shrink_to_fit();
+    instructions.clear();
+    instructions.shrink_to_fit();
+    components.clear();
+    loaded = 0;
+}
+
+void TTGLYPH::WriteSimple()
+{
+    std::vector<uint8_t> b;
+    b.reserve(10 + contourEnds.size() * 2 + instructions.size() + points.size() * 5);
+    Put16(b, static_cast<uint16_t>(numberOfContours));
+    Put16(b, static_cast<uint16_t>(xMin));
+    Put16(b, static_cast<uint16_t>(yMin));
+    Put16(b, static_cast<uint16_t>(xMax));
+    Put16(b, static_cast<uint16_t>(yMax));
+    for (uint16_t e : contourEnds)
+        Put16(b, e);
+    instructionLength = static_cast<uint16_t>(instructions.size());
+    Put16(b, instructionLength);
+    b.insert(b.end(), instructions.begin(), instructions.end());
+    // Flags from the coordinate deltas.
+    int32_t px = 0, py = 0;
+    for (auto& p : points) {
+        uint32_t f = p.flags & kOnCurve;
+        int32_t dx = p.x - px, dy = p.y - py;
+        if (dx == 0)
+            f |= kXSame;
+        else if (dx > -256 && dx < 256)
+            f |= kXShort | (dx > 0 ? uint32_t{kXSame} : 0u);
+        if (dy == 0)
+            f |= kYSame;
+        else if (dy > -256 && dy < 256)
+            f |= kYShort | (dy > 0 ? uint32_t{kYSame} : 0u);
+        p.flags = (p.flags & ~0xFFu) | f;
+        px = p.x;
+        py = p.y;
+    }
+    // Runs of equal flags, at most 255 repeats a run.
+    const uint32_t mask = kOnCurve | kXShort | kYShort | kXSame | kYSame;
+    for (size_t i = 0; i < points.size();) {
+        uint32_t f = points[i].flags & mask;
+        size_t run = 1;
+        while (i + run < points.size() && (points[i + run].flags & mask) == f && run < 256)
+            ++run;
+        for (size_t k = i; k < i + run; ++k)
+            points[k].flags = (points[k].flags & ~0xFFu) | f | (k + 1 < i + run ? uint32_t{kRepeat} : 0u);
+        if (run > 1) {
+            b.push_back(static_cast<uint8_t>(f | kRepeat));
+            b.push_back(static_cast<uint8_t>(run - 1));
+        } else {
+            b.push_back(static_cast<uint8_t>(f));
+        }
+        i += run;
+    }
+    px = py = 0;
+    for (const auto& p : points) {
+        int32_t d = p.x - px;
+        if (p.flags & kXShort)
+            b.push_back(static_cast<uint8_t>(d < 0 ? -d : d));
+        else if (!(p.flags & kXSame))
+            Put16(b, static_cast<uint16_t>(d));
+        px = p.x;
+    }
+    for (const auto& p : points) {
+        int32_t d = p.y - py;
+        if (p.flags & kYShort)
+            b.push_back(static_cast<uint8_t>(d < 0 ? -d : d));
+        else if (!(p.flags & kYSame))
+            Put16(b, static_cast<uint16_t>(d));
+        py = p.y;
+    }
+    TTF_FILE* out = FindOutput();
+    if (out->Write(b.data(), static_cast<int64_t>(b.size())) != static_cast<int64_t>(b.size()))
+        error = kTTErrNoStream;
+}
+
+void TTGLYPH::WriteComposite()
+{
+    std::vector<uint8_t> b;
+    numberOfContours = -1;
+    Put16(b, 0xFFFF);
+    Put16(b, static_cast<uint16_t>(xMin));
+    Put16(b, static_cast<uint16_t>(yMin));
+    Put16(b, static_cast<uint16_t>(xMax));
+    Put16(b, static_cast<uint16_t>(yMax));
+    instructionLength = static_cast<uint16_t>(instructions.size());
+    for (size_t i = 0; i < components.size(); ++i) {
+        TTComponent& k = components[i];
+        bool last = i + 1 == components.size();
+        // Keep the transform, offset and metric bits; drop the reserved ones.
+        uint32_t f = k.flags & (0x00FFu | kUseMyMetrics | kOverlapCompound | kScaledOffset | kUnscaledOffset);
+        f &= ~static_cast<uint32_t>(kMoreComponents | kHaveInstructions);
+        if (!last)
+            f |= kMoreComponents;
+        if (last && instructionLength)
+            f |= kHaveInstructions;
+        if (!(f & kArgsAreWords) &&
+            (!FitsByte(k.argument1, f & kArgsAreXY) || !FitsByte(k.argument2, f & kArgsAreXY)))
+            f |= kArgsAreWords;
+        k.flags = f;
+        Put16(b, static_cast<uint16_t>(f));
+        Put16(b, k.glyphIndex);
+        if (f & kArgsAreWords) {
+            Put16(b, static_cast<uint16_t>(k.argument1));
+            Put16(b, static_cast<uint16_t>(k.argument2));
+        } else {
+            b.push_back(static_cast<uint8_t>(k.argument1));
+            b.push_back(static_cast<uint8_t>(k.argument2));
+        }
+        if (f & kHaveScale) {
+            Put16(b, static_cast<uint16_t>(k.scale));
+        } else if (f & kHaveXYScale) {
+            Put16(b, static_cast<uint16_t>(k.xscale));
+            Put16(b, static_cast<uint16_t>(k.yscale));
+        } else if (f & kHaveTwoByTwo) {
+            Put16(b, static_cast<uint16_t>(k.xscale));
+            Put16(b, static_cast<uint16_t>(k.scale01));
+            Put16(b, static_cast<uint16_t>(k.scale10));
+            Put16(b, static_cast<uint16_t>(k.yscale));
+        }
+    }
+    if (!components.empty() && (components.back().flags & kHaveInstructions)) {
+        Put16(b, instructionLength);
+        b.insert(b.end(), instructions.begin(), instructions.end());
+    }
+    TTF_FILE* out = FindOutput();
+    if (out->Write(b.data(), static_cast<int64_t>(b.size())) != static_cast<int64_t>(b.size()))
+        error = kTTErrNoStream;
+}
+
+void TTGLYPH::Write()
+{
+    TTF_FILE* out = FindOutput();
+    if (!out || out->GetStatus() < 0) {
+        error = kTTErrNoStream;
+        return;
+    }
+    if (!resident && !loaded && kind != kGlyphEmpty)
+        if (Load())
+            return;
+    if (kind == kGlyphEmpty)
+        return;
+    if (kind == kGlyphComposite && components.empty())
+        return; // nothing to write: treated as empty
+    if (kind == kGlyphComposite)
+        WriteComposite();
+    else
+        WriteSimple();
+    static const uint8_t zeros[4] = {};
+    int64_t pad = (4 - out->Tell() % 4) % 4;
+    if (pad && out->Write(zeros, pad) != pad)
+        error = kTTErrNoStream;
+}
+
+int32_t TTGLYPH::AddContour(const TTPoint* pts, int32_t count)
+{
+    if (count <= 0 || points.size() + static_cast<size_t>(count) > 0x7FFF)
+        return numberOfContours;
+    points.insert(points.end(), pts, pts + count);
+    contourEnds.push_back(static_cast<uint16_t>(points.size() - 1));
+    numberOfContours = static_cast<int16_t>(contourEnds.size());
+    pointCount = static_cast<int16_t>(points.size());
+    kind = kGlyphSimple;
+    loaded = 1;
+    state = kTTStateEdited;
+    return numberOfContours;
+}
+
+bool TTGLYPH::FlattenOutline(std::vector<TTPoint>& outPoints, std::vector<uint16_t>& outEnds, int depth)
+{
+    outPoints.clear();
+    outEnds.clear();
+    if (depth > kMaxComponentDepth)
+        return false;
+    bool wasLoaded = loaded || resident;
+    if (!resident && !loaded && kind != kGlyphEmpty && Load())
+        return false;
+    if (kind == kGlyphSimple) {
+        outPoints = points;
+        outEnds = contourEnds;
+    } else if (kind == kGlyphComposite) {
+        glyfTABLE* table = GetTable();
+        for (const TTComponent& k : components) {
+            if (!table)
+                break;
+            TTGLYPH* g = table->GetGlyph(k.glyphIndex);
+            if (!g || g == this)
+                continue;
+            std::vector<TTPoint> cp;
+            std::vector<uint16_t> ce;
+            if (!g->FlattenOutline(cp, ce, depth + 1))
+                continue;
+            for (auto& p : cp) {
+                int32_t x = p.x, y = p.y;
+                if (k.flags & kHaveScale) {
+                    x = (x * k.scale) >> 14;
+                    y = (y * k.scale) >> 14;
+                }
+                if (k.flags & (kHaveXYScale | kHaveTwoByTwo)) {
+                    int32_t nx = ((x * k.xscale) >> 14) + ((y * k.scale10) >> 14);
+                    int32_t ny = ((y * k.yscale) >> 14) + ((x * k.scale01) >> 14);
+                    x = nx;
+                    y = ny;
+                }
+                p.x = static_cast<int16_t>(x);
+                p.y = static_cast<int16_t>(y);
+            }
+            int32_t ox = 0, oy = 0;
+            if (k.flags & kArgsAreXY) {
+                ox = k.argument1;
+                oy = k.argument2;
+            } else if ((k.argument1 || k.argument2) && !outPoints.empty() &&
+                       static_cast<uint16_t>(k.argument1) < outPoints.size() &&
+                       static_cast<uint16_t>(k.argument2) < cp.size()) {
+                ox = outPoints[static_cast<uint16_t>(k.argument1)].x - cp[static_cast<uint16_t>(k.argument2)].x;
+                oy = outPoints[static_cast<uint16_t>(k.argument1)].y - cp[static_cast<uint16_t>(k.argument2)].y;
+            }
+            for (auto& p : cp) {
+                p.x = static_cast<int16_t>(p.x + ox);
+                p.y = static_cast<int16_t>(p.y + oy);
+            }
+            if (k.flags & (kHaveScale | kHaveXYScale | kHaveTwoByTwo)) {
+                int32_t det = ((k.yscale * k.xscale) >> 14) - ((k.scale01 * k.scale10) >> 14);
+                if (det & 0x8000) {
+                    size_t s = 0;
+                    for (uint16_t e : ce) {
+                        if (e + 1u > cp.size() || e < s)
+                            break;
+                        std::reverse(cp.begin() + static_cast<std::ptrdiff_t>(s), cp.begin() + e + 1);
+                        s = e + 1u;
+                    }
+                }
+            }
+            if (outPoints.size() + cp.size() > 0xFFFF)
+                break;
+            uint16_t base = static_cast<uint16_t>(outPoints.size());
+            for (uint16_t e : ce)
+                outEnds.push_back(static_cast<uint16_t>(e + base));
+            outPoints.insert(outPoints.end(), cp.begin(), cp.end());
+        }
+    }
+    if (!wasLoaded)
+        FreeOutline();
+    return true;
+}
+
+TTGLYPH* TTGLYPH::DecodeOutline()
+{
+    if (kind != kGlyphComposite)
+        return this;
+    std::vector<TTPoint> p;
+    std::vector<uint16_t> e;
+    if (!FlattenOutline(p, e))
+        return this;
+    points = std::move(p);
+    contourEnds = std::move(e);
+    numberOfContours = static_cast<int16_t>(contourEnds.size());
+    pointCount = static_cast<int16_t>(std::min<size_t>(points.size(), 0x7FFF));
+    components.clear();
+    componentCount = 0;
+    kind = kGlyphSimple;
+    resident = 1;
+    loaded = 1;
+    return this;
+}
+
+int32_t TTGLYPH::Scale(int32_t value, uint16_t upem)
+{
+    int32_t target = TargetUnitsPerEm;
+    if (upem == 0 || upem == target)
+        return value;
+    if (value >= 0)
+        return (target * value + upem / 2) / upem;
+    return -((upem / 2 - target * value) / upem);
+}
+
+int32_t TTGLYPH::GetPoints(TTPoint* out, int32_t capacity)
+{
+    if (kind != kGlyphSimple || unitsPerEm == 0 || pointCount > capacity || !out)
+        return 0;
+    for (int32_t i = 0; i < pointCount && static_cast<size_t>(i) < points.size(); ++i) {
+        out[i].x = static_cast<int16_t>(Scale(points[static_cast<size_t>(i)].x + leftSideBearing - xMin));
+        out[i].y = static_cast<int16_t>(Scale(points[static_cast<size_t>(i)].y));
+        out[i].flags = (out[i].flags & ~0xFFu) | (points[static_cast<size_t>(i)].flags & 0xFFu);
+    }
+    return pointCount;
+}
+
+void TTGLYPH::ComputeBounds()
+{
+    std::vector<TTPoint> flat;
+    const std::vector<TTPoint>* src = &points;
+    if (kind == kGlyphComposite) {
+        std::vector<uint16_t> ends;
+        FlattenOutline(flat, ends);
+        src = &flat;
+    }
+    int32_t x0 = 0x7FFF, y0 = 0x7FFF, x1 = -32767, y1 = -32767;
+    for (const auto& p : *src) {
+        x0 = std::min<int32_t>(x0, p.x);
+        y0 = std::min<int32_t>(y0, p.y);
+        x1 = std::max<int32_t>(x1, p.x);
+        y1 = std::max<int32_t>(y1, p.y);
+    }
+    if (src->empty())
+        x0 = y0 = x1 = y1 = 0;
+    xMin = static_cast<int16_t>(x0);
+    yMin = static_cast<int16_t>(y0);
+    xMax = static_cast<int16_t>(x1);
+    yMax = static_cast<int16_t>(y1);
+}
+
+// ---------------------------------------------------------------- glyfTABLE
+TTObject* glyfTABLE::Clone() const
+{
+    auto* t = new (std::nothrow) glyfTABLE(owner, length, fileCheckSum, offset);
+    if (!t)
+        return nullptr;
+    t->CopyFrom(*this);
+    t->owner = owner;
+    return t;
+}
+
+void glyfTABLE::CopyFrom(const TTObject& other)
+{
+    auto* o = dynamic_cast<const glyfTABLE*>(&other);
+    if (!o || o == this) {
+        if (!o)
+            TTObject::CopyFrom(other);
+        return;
+    }
+    CopyBase(*o);
+    CopyTableFields(*o);
+}
+
+void glyfTABLE::SetGlyph(TTGLYPH* glyph, uint16_t index)
+{
+    if (index >= GetChildCount()) {
+        delete glyph;
+        return;
+    }
+    delete children[index];
+    children[index] = glyph;
+    if (glyph)
+        glyph->SetOwner(this);
+    state = kTTStateEdited;
+}
+
+void glyfTABLE::AddGlyph(TTGLYPH* glyph)
+{
+    glyph->glyphIndex = static_cast<uint16_t>(GetChildCount());
+    AddChild(glyph);
+    state = kTTStateEdited;
+}
+
+void glyfTABLE::Read()
+{
+    if (!BeginRead())
+        return;
+    TTF* font = GetFont();
+    bool lazy = font && (font->GetCreationOption() & kTTLazyGlyphs) == kTTLazyGlyphs;
+    uint16_t upem = HeadUnitsPerEm();
+    TTF_FILE* in = FindInput();
+    for (int32_t i = 0; i < GetChildCount(); ++i) {
+        TTGLYPH* g = GetGlyph(i);
+        if (!g)
+            continue;
+        g->glyphIndex = static_cast<uint16_t>(i);
+        g->SetInput(in);
+        if (g->dataLength == 0) {
+            g->SetKind(kGlyphEmpty);
+            g->SetResident(true);
+            continue;
+        }
+        if (static_cast<uint64_t>(g->dataOffset) + g->dataLength > fileLength) {
+            error = kTTErrShortRead;
+            return;
+        }
+        in->Seek(static_cast<int64_t>(fileOffset) + g->dataOffset, 0);
+        if (lazy) {
+            g->SetResident(false);
+            if (!Need(10))
+                return;
+            g->numberOfContours = ReadS16();
+            g->SetKind(g->numberOfContours < 0 ? kGlyphComposite : kGlyphSimple);
+            g->xMin = ReadS16();
+            g->yMin = ReadS16();
+            g->xMax = ReadS16();
+            g->yMax = ReadS16();
+            g->unitsPerEm = upem;
+        } else {
+            g->SetResident(false);
+            g->SetKind(kGlyphSimple);
+            g->Load();
+            g->SetResident(true);
+        }
+        if (g->GetError()) {
+            error = g->GetError();
+            return;
+        }
+    }
+}
+
+void glyfTABLE::Write()
+{
+    if (!BeginWrite())
+        return;
+    TTF* font = GetFont();
+    int64_t start = OutTell();
+    int32_t count = GetChildCount();
+    for (int32_t i = 0; i < count; ++i) {
+        TTGLYPH* g = GetGlyph(i);
+        if (!g)
+            continue;
+        if (g->IsResident())
+            g->ComputeBounds();
+        else if (!g->IsLoaded() && g->GetKind() != kGlyphEmpty && g->Load()) {
+            error = g->GetError();
+            return;
+        }
+        int64_t at = OutTell();
+        g->WriteTo(FindOutput());
+        if (g->GetError()) {
+            error = g->GetError();
+            return;
+        }
+        g->dataOffset = static_cast<uint32_t>(at - start);
+        g->dataLength = static_cast<uint32_t>(OutTell() - at);
+        if (!g->IsResident() && g->IsLoaded())
+            g->FreeOutline();
+        if (i % 50 == 0 && font && font->GetProgressCallback()) {
+            if (font->GetProgressCallback()(1, count + i) != 0) {
+                error = kTTErrCancelled;
+                return;
+            }
+        }
+    }
+}
+
+uint32_t glyfTABLE::GetPointCount(uint16_t index, int depth) const
+{
+    TTGLYPH* g = GetGlyph(index);
+    if (!g || depth > kMaxComponentDepth)
+        return 0;
+    if (g->GetKind() != kGlyphComposite)
+        return static_cast<uint32_t>(std::max<int16_t>(0, g->GetPointCount()));
+    uint32_t n = 0;
+    for (const auto& k : g->GetComponents())
+        if (k.glyphIndex != index)
+            n += GetPointCount(k.glyphIndex, depth + 1);
+    return n;
+}
+
+uint32_t glyfTABLE::GetContourCount(uint16_t index, int depth) const
+{
+    TTGLYPH* g = GetGlyph(index);
+    if (!g || depth > kMaxComponentDepth)
+        return 0;
+    if (g->GetKind() != kGlyphComposite)
+        return static_cast<uint32_t>(std::max<int16_t>(0, g->numberOfContours));
+    uint32_t n = 0;
+    for (const auto& k : g->GetComponents())
+        if (k.glyphIndex != index)
+            n += GetContourCount(k.glyphIndex, depth + 1);
+    return n;
+}
+
+uint32_t glyfTABLE::GetInstructionSize(uint16_t index, int depth) const
+{
+    TTGLYPH* g = GetGlyph(index);
+    if (!g || depth > kMaxComponentDepth)
+        return 0;
+    if (g->GetKind() != kGlyphComposite)
+        return g->instructionLength;
+    uint32_t n = g->instructionLength;
+    for (const auto& k : g->GetComponents())
+        if (k.glyphIndex != index)
+            n += GetInstructionSize(k.glyphIndex, depth + 1);
+    return n;
+}
+
+uint32_t glyfTABLE::GetComponentDepth(uint16_t index, int depth) const
+{
+    TTGLYPH* g = GetGlyph(index);
+    if (!g || g->GetKind() != kGlyphComposite || depth > kMaxComponentDepth)
+        return 0;
+    uint32_t deepest = 0;
+    for (const auto& k : g->GetComponents())
+        if (k.glyphIndex != index)
+            deepest = std::max(deepest, GetComponentDepth(k.glyphIndex, depth + 1));
+    return 1 + deepest;
+}

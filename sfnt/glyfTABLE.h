@@ -1,0 +1,154 @@
+#pragma once
+// TrueType glyph outlines: the glyf table and its glyph records.
+#include "sfnt/TTF_TABLE.h"
+#include "sfnt/TTGlyphName.h"
+
+#include <cstdint>
+#include <vector>
+
+enum : int32_t { kGlyphEmpty = 0, kGlyphSimple = 1, kGlyphComposite = 2 };
+
+// Point flag bits
+enum : uint32_t {
+    kOnCurve = 0x01, kXShort = 0x02, kYShort = 0x04, kRepeat = 0x08, kXSame = 0x10, kYSame = 0x20,
+};
+// Component flag bits
+enum : uint32_t {
+    kArgsAreWords = 0x0001, kArgsAreXY = 0x0002, kRoundXYToGrid = 0x0004, kHaveScale = 0x0008,
+    kMoreComponents = 0x0020, kHaveXYScale = 0x0040, kHaveTwoByTwo = 0x0080, kHaveInstructions = 0x0100,
+    kUseMyMetrics = 0x0200, kOverlapCompound = 0x0400, kScaledOffset = 0x0800, kUnscaledOffset = 0x1000,
+};
+
+struct TTPoint {
+    uint32_t flags = 0;
+    int16_t x = 0;
+    int16_t y = 0;
+};
+
+struct TTComponent {
+    uint32_t flags = 0;
+    uint16_t glyphIndex = 0;
+    int16_t argument1 = 0, argument2 = 0;
+    int16_t scale = 0x4000, xscale = 0x4000, scale10 = 0, scale01 = 0, yscale = 0x4000;
+};
+
+// Values of a glyph made in memory.
+struct TTGlyphValues {
+    int32_t kind = kGlyphEmpty;
+    int16_t xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    uint16_t advanceWidth = 0;
+    int16_t leftSideBearing = 0;
+};
+
+class TTGLYPH : public TTStreamed {
+public:
+    TTGLYPH();
+    TTGLYPH(int32_t kind, int16_t xMin, int16_t yMin, int16_t xMax, int16_t yMax);
+    const char* GetTypeName() const override { return "type_TTGLYPH"; }
+    TTObject* Clone() const override;
+    void CopyFrom(const TTObject& other) override;
+    void Read() override;
+    void Write() override;
+    void SetModified() override;
+
+    void SetName(const char* text);
+    const TTGlyphName& GetNameRecord() const { return name; }
+    TTGlyphName& GetNameRecord() { return name; }
+    std::string GetName() const { return name.GetName(); }
+    void SetPostIndex(int16_t index);
+    void SetPostNameBytes(const uint8_t* bytes, uint32_t length);
+    int32_t Load();
+    TTGLYPH* DecodeOutline();
+    int32_t GetPoints(TTPoint* points, int32_t capacity);
+    void FreeOutline();
+    void ComputeBounds();
+    int32_t AddContour(const TTPoint* points, int32_t count);
+    // Copies the outline (flattened for a composite) into caller-owned arrays.
+    bool FlattenOutline(std::vector<TTPoint>& points, std::vector<uint16_t>& contourEnds, int depth = 0);
+    static int32_t Scale(int32_t value, uint16_t unitsPerEm);
+    int32_t Scale(int32_t value) const { return Scale(value, unitsPerEm); }
+    static uint16_t TargetUnitsPerEm;
+
+    int32_t GetKind() const { return kind; }
+    void SetKind(int32_t k) { kind = k; }
+    bool IsResident() const { return resident != 0; }
+    void SetResident(bool r) { resident = r ? 1 : 0; }
+    bool IsLoaded() const { return loaded != 0; }
+    int16_t RightSideBearing() const { return static_cast<int16_t>(advanceWidth - (leftSideBearing + xMax - xMin)); }
+    int16_t BottomSideBearing() const { return static_cast<int16_t>(advanceHeight - (topSideBearing + yMax - yMin)); }
+    int16_t XExtent() const { return static_cast<int16_t>(leftSideBearing + xMax - xMin); }
+    int16_t YExtent() const { return static_cast<int16_t>(topSideBearing + yMax - yMin); }
+    const std::vector<TTPoint>& GetPointArray() const { return points; }
+    const std::vector<uint16_t>& GetContourEnds() const { return contourEnds; }
+    const std::vector<TTComponent>& GetComponents() const { return components; }
+    std::vector<TTComponent>& GetComponents() { return components; }
+    const std::vector<uint8_t>& GetInstructions() const { return instructions; }
+    void SetInstructions(const uint8_t* bytes, uint16_t count);
+    void AddComponent(const TTComponent& c)
+    {
+        components.push_back(c);
+        componentCount = static_cast<uint16_t>(components.size());
+        kind = kGlyphComposite;
+        state = kTTStateEdited;
+    }
+    uint16_t GetComponentCount() const { return static_cast<uint16_t>(components.size()); }
+    int16_t GetPointCount() const { return pointCount; }
+
+    uint32_t dataOffset = 0;
+    uint32_t dataLength = 0;
+    uint16_t glyphIndex = 0;
+    uint16_t unitsPerEm = 2048;
+    uint16_t advanceWidth = 0;
+    int16_t leftSideBearing = 0;
+    uint16_t advanceHeight = 0;
+    int16_t topSideBearing = 0;
+    uint8_t ltshYPel = 1;
+    int16_t xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    int16_t numberOfContours = 0;
+    uint16_t instructionLength = 0;
+
+private:
+    friend class glyfTABLE;
+    void ReadSimple(int64_t end);
+    void ReadComposite(int64_t end);
+    void WriteSimple();
+    void WriteComposite();
+    class glyfTABLE* GetTable() const;
+    void CopyGlyph(const TTGLYPH& o);
+
+    int32_t resident = 1;
+    int32_t loaded = 0;
+    int32_t kind = kGlyphEmpty;
+    TTGlyphName name;
+    std::vector<uint16_t> contourEnds;
+    int16_t pointCount = 0;
+    std::vector<TTPoint> points;
+    std::vector<uint8_t> instructions;
+    uint16_t componentCount = 0;
+    std::vector<TTComponent> components;
+};
+
+class glyfTABLE : public TTF_TABLE {
+public:
+    glyfTABLE(TTObject* owner, uint32_t length, uint32_t checkSum, uint32_t offset)
+        : TTF_TABLE(TTTag("glyf"), owner, length, checkSum, offset)
+    {
+    }
+    const char* GetTypeName() const override { return "type_glyfTABLE"; }
+    TTObject* Clone() const override;
+    void CopyFrom(const TTObject& other) override;
+    void Read() override;
+    void Write() override;
+
+    TTGLYPH* GetGlyph(int32_t index) const { return dynamic_cast<TTGLYPH*>(GetChild(index)); }
+    void SetGlyph(TTGLYPH* glyph, uint16_t index);
+    void AddGlyph(TTGLYPH* glyph);
+    uint32_t GetPointCount(uint16_t glyphIndex, int depth = 0) const;
+    uint32_t GetContourCount(uint16_t glyphIndex, int depth = 0) const;
+    uint32_t GetInstructionSize(uint16_t glyphIndex, int depth = 0) const;
+    uint32_t GetComponentDepth(uint16_t glyphIndex, int depth = 0) const;
+    uint16_t HeadUnitsPerEm() const;
+};
+
+// Composite nesting deeper than this is treated as a cycle.
+constexpr int kMaxComponentDepth = 32;

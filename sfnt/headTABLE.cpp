@@ -1,0 +1,629 @@
+#include "sfnt/headTABLE.h"
+
+#include "sfnt/DeviceTables.h"
+#include "sfnt/TTF.h"
+#include "sfnt/glyfTABLE.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+std::optional<int64_t>& FixedClock()
+{
+    static std::optional<int64_t> fixed;
+    return fixed;
+}
+
+void ReadDate(TTF_TABLE* t, SfntDate& d)
+{
+    d.high = t->ReadU32();
+    d.low = t->ReadU32();
+}
+
+void WriteDate(TTF_TABLE* t, const SfntDate& d)
+{
+    t->WriteU32(d.high);
+    t->WriteU32(d.low);
+}
+
+glyfTABLE* LiveGlyf(TTF* font)
+{
+    glyfTABLE* g = font ? font->GetGlyf() : nullptr;
+    return g && !g->IsEmpty() ? g : nullptr;
+}
+
+} // namespace
+
+int64_t SfntClock::Now()
+{
+    if (FixedClock())
+        return *FixedClock();
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+void SfntClock::Set(std::optional<int64_t> fixedSeconds) { FixedClock() = fixedSeconds; }
+
+uint32_t GetMacEpochOffset() { return kMacEpochOffset; }
+
+int64_t SfntDateToTime(const SfntDate& date)
+{
+    if (date.IsZero())
+        return 0;
+    // The full 64-bit value counts from 1904.
+    uint64_t v = (static_cast<uint64_t>(date.high) << 32) | date.low;
+    return static_cast<int64_t>(v) - static_cast<int64_t>(kMacEpochOffset);
+}
+
+void SetSfntDateNow(SfntDate& date)
+{
+    int64_t v = SfntClock::Now() + kMacEpochOffset;
+    if (v < 0)
+        v = 0;
+    date.high = static_cast<uint32_t>(static_cast<uint64_t>(v) >> 32);
+    date.low = static_cast<uint32_t>(static_cast<uint64_t>(v));
+}
+
+const char* GetDirectionHintName(int hint)
+{
+    switch (hint) {
+    case -2: return "Right to left and neutrals";
+    case -1: return "Right to left only";
+    case 0: return "Mixed";
+    case 1: return "Left to right only";
+    case 2: return "Left to right and neutrals";
+    default: return "";
+    }
+}
+
+// ---------------------------------------------------------------- head
+void headTABLE::Read()
+{
+    if (!BeginRead())
+        return;
+    if (!Need(54))
+        return;
+    version = ReadU32();
+    fontRevision = ReadU32();
+    checkSumAdjustment = ReadU32();
+    magicNumber = ReadU32();
+    flags = ReadU16();
+    unitsPerEm = ReadU16();
+    ReadDate(this, created);
+    ReadDate(this, modified);
+    xMin = ReadS16();
+    yMin = ReadS16();
+    xMax = ReadS16();
+    yMax = ReadS16();
+    macStyle = ReadU16();
+    lowestRecPPEM = ReadU16();
+    fontDirectionHint = ReadS16();
+    indexToLocFormat = ReadS16();
+    glyphDataFormat = ReadS16();
+}
+
+void headTABLE::Write()
+{
+    if (!BeginWrite())
+        return;
+    WriteU32(version);
+    WriteU32(fontRevision);
+    checkSumAdjustment = 0;
+    WriteU32(0);
+    WriteU32(magicNumber);
+    WriteU16(flags);
+    WriteU16(unitsPerEm);
+    SetSfntDateNow(modified);
+    WriteDate(this, created);
+    WriteDate(this, modified);
+    WriteS16(xMin);
+    WriteS16(yMin);
+    WriteS16(xMax);
+    WriteS16(yMax);
+    WriteU16(macStyle);
+    WriteU16(lowestRecPPEM);
+    WriteS16(fontDirectionHint);
+    WriteS16(indexToLocFormat);
+    WriteS16(glyphDataFormat);
+}
+
+void headTABLE::SetModified()
+{
+    TTF_TABLE::SetModified();
+    version = 0x00010000;
+    fontRevision = 0;
+    checkSumAdjustment = 0;
+    magicNumber = 0x5F0F3CF5;
+    flags = 0;
+    unitsPerEm = 2048;
+    created = modified = SfntDate{};
+    xMin = yMin = xMax = yMax = 0;
+    macStyle = 0;
+    lowestRecPPEM = 9;
+    fontDirectionHint = 2;
+    indexToLocFormat = 1;
+    glyphDataFormat = 0;
+}
+
+void headTABLE::UpdateBounds()
+{
+    TTF* font = GetFont();
+    glyfTABLE* g = LiveGlyf(font);
+    if (!g)
+        return;
+    state = kTTStateEdited;
+    SetSfntDateNow(modified);
+    if (created.IsZero())
+        created = modified;
+    int32_t x0 = 0x7FFF, y0 = 0x7FFF, x1 = 0, y1 = 0;
+    bool any = false;
+    for (int32_t i = 0; i < g->GetChildCount(); ++i) {
+        TTGLYPH* gl = g->GetGlyph(i);
+        if (!gl || gl->GetKind() == kGlyphEmpty)
+            continue;
+        any = true;
+        x0 = std::min<int32_t>(x0, gl->xMin);
+        y0 = std::min<int32_t>(y0, gl->yMin);
+        x1 = std::max<int32_t>(x1, gl->xMax);
+        y1 = std::max<int32_t>(y1, gl->yMax);
+    }
+    if (!any) // no outline at all: an empty box, not the start values
+        x0 = y0 = x1 = y1 = 0;
+    int32_t m = font->GetBoundsMargin();
+    xMin = static_cast<int16_t>(x0 - m);
+    yMin = static_cast<int16_t>(y0 - m);
+    xMax = static_cast<int16_t>(x1 + m);
+    yMax = static_cast<int16_t>(y1 + m);
+}
+
+// ---------------------------------------------------------------- hhea / vhea
+void hheaTABLE::Read()
+{
+    if (!BeginRead() || !Need(36))
+        return;
+    version = ReadU32();
+    ascender = ReadS16();
+    descender = ReadS16();
+    lineGap = ReadS16();
+    advanceWidthMax = ReadU16();
+    minLeftSideBearing = ReadS16();
+    minRightSideBearing = ReadS16();
+    xMaxExtent = ReadS16();
+    caretSlopeRise = ReadS16();
+    caretSlopeRun = ReadS16();
+    caretOffset = ReadS16();
+    for (int16_t& r : reserved)
+        r = ReadS16();
+    metricDataFormat = ReadS16();
+    numberOfHMetrics = ReadU16();
+}
+
+void hheaTABLE::Write()
+{
+    if (!BeginWrite())
+        return;
+    if (!LiveGlyf(GetFont()))
+        return;
+    WriteU32(version);
+    WriteS16(ascender);
+    WriteS16(descender);
+    WriteS16(lineGap);
+    WriteU16(advanceWidthMax);
+    WriteS16(minLeftSideBearing);
+    WriteS16(minRightSideBearing);
+    WriteS16(xMaxExtent);
+    WriteS16(caretSlopeRise);
+    WriteS16(caretSlopeRun);
+    WriteS16(caretOffset);
+    for (int16_t r : reserved)
+        WriteS16(r);
+    WriteS16(metricDataFormat);
+    WriteU16(numberOfHMetrics);
+}
+
+void hheaTABLE::SetModified()
+{
+    TTF_TABLE::SetModified();
+    TTF* font = GetFont();
+    headTABLE* head = font ? font->GetHead() : nullptr;
+    int32_t upem = head ? head->unitsPerEm : 2048;
+    version = 0x00010000;
+    ascender = static_cast<int16_t>(upem * 0.75);
+    descender = static_cast<int16_t>(upem * -0.17);
+    lineGap = static_cast<int16_t>(upem * 0.03);
+    advanceWidthMax = 0;
+    minLeftSideBearing = minRightSideBearing = xMaxExtent = 0;
+    caretSlopeRise = 1;
+    caretSlopeRun = caretOffset = 0;
+    std::fill(std::begin(reserved), std::end(reserved), 0);
+    metricDataFormat = 0;
+    numberOfHMetrics = 0;
+}
+
+void hheaTABLE::UpdateMetrics()
+{
+    state = kTTStateEdited;
+    advanceWidthMax = 0;
+    int16_t minL = 0x7FFF, minR = 0x7FFF, maxExt = 0;
+    bool any = false;
+    TTF* font = GetFont();
+    glyfTABLE* g = font ? font->GetGlyf() : nullptr;
+    int32_t n = g ? g->GetChildCount() : 0;
+    for (int32_t i = 0; i < n; ++i) {
+        TTGLYPH* gl = g->GetGlyph(i);
+        if (!gl)
+            continue;
+        if (gl->advanceWidth > advanceWidthMax)
+            advanceWidthMax = gl->advanceWidth;
+        if (gl->GetKind() == kGlyphEmpty)
+            continue;
+        any = true;
+        minL = std::min(minL, gl->leftSideBearing);
+        minR = std::min(minR, gl->RightSideBearing());
+        maxExt = std::max(maxExt, gl->XExtent());
+    }
+    if (!any)
+        minL = minR = 0;
+    minLeftSideBearing = minL;
+    minRightSideBearing = minR;
+    xMaxExtent = maxExt;
+    numberOfHMetrics = static_cast<uint16_t>(n);
+}
+
+void vheaTABLE::Read()
+{
+    if (!BeginRead() || !Need(36))
+        return;
+    version = ReadU32();
+    vertTypoAscender = ReadS16();
+    vertTypoDescender = ReadS16();
+    vertTypoLineGap = ReadS16();
+    advanceHeightMax = ReadU16();
+    minTopSideBearing = ReadS16();
+    minBottomSideBearing = ReadS16();
+    yMaxExtent = ReadS16();
+    caretSlopeRise = ReadS16();
+    caretSlopeRun = ReadS16();
+    caretOffset = ReadS16();
+    for (int16_t& r : reserved)
+        r = ReadS16();
+    metricDataFormat = ReadS16();
+    numOfLongVerMetrics = ReadU16();
+}
+
+void vheaTABLE::Write()
+{
+    if (!BeginWrite())
+        return;
+    if (!LiveGlyf(GetFont()))
+        return;
+    UpdateMetrics();
+    WriteU32(version);
+    WriteS16(vertTypoAscender);
+    WriteS16(vertTypoDescender);
+    WriteS16(vertTypoLineGap);
+    WriteU16(advanceHeightMax);
+    WriteS16(minTopSideBearing);
+    WriteS16(minBottomSideBearing);
+    WriteS16(yMaxExtent);
+    WriteS16(caretSlopeRise);
+    WriteS16(caretSlopeRun);
+    WriteS16(caretOffset);
+    for (int16_t r : reserved)
+        WriteS16(r);
+    WriteS16(metricDataFormat);
+    WriteU16(numOfLongVerMetrics);
+}
+
+void vheaTABLE::SetModified()
+{
+    TTF_TABLE::SetModified();
+    version = 0x00010000;
+    vertTypoAscender = vertTypoDescender = vertTypoLineGap = 0;
+    advanceHeightMax = 0;
+    minTopSideBearing = minBottomSideBearing = yMaxExtent = caretSlopeRise = caretSlopeRun = caretOffset = 0;
+    std::fill(std::begin(reserved), std::end(reserved), 0);
+    metricDataFormat = 0;
+    numOfLongVerMetrics = 0;
+}
+
+void vheaTABLE::UpdateMetrics()
+{
+    state = kTTStateEdited;
+    // 1.0 and 1.1 share this layout; anything else is not a valid version.
+    if (version != 0x00010000 && version != 0x00011000)
+        version = 0x00010000;
+    advanceHeightMax = 0;
+    int16_t minT = 0x7FFF, minB = 0x7FFF, maxExt = 0;
+    TTF* font = GetFont();
+    glyfTABLE* g = font ? font->GetGlyf() : nullptr;
+    int32_t n = g ? g->GetChildCount() : 0;
+    for (int32_t i = 0; i < n; ++i) {
+        TTGLYPH* gl = g->GetGlyph(i);
+        if (!gl)
+            continue;
+        advanceHeightMax = std::max(advanceHeightMax, gl->advanceHeight);
+        minT = std::min(minT, gl->topSideBearing);
+        minB = std::min(minB, gl->BottomSideBearing());
+        maxExt = std::max(maxExt, gl->YExtent());
+    }
+    if (n == 0)
+        minT = minB = 0;
+    minTopSideBearing = minT;
+    minBottomSideBearing = minB;
+    yMaxExtent = maxExt;
+    if (n == 0) {
+        numOfLongVerMetrics = 0;
+        return;
+    }
+    uint16_t last = g->GetGlyph(n - 1) ? g->GetGlyph(n - 1)->advanceHeight : 0;
+    int32_t k = n;
+    while (k > 1) {
+        TTGLYPH* prev = g->GetGlyph(k - 2);
+        if (!prev || prev->advanceHeight != last)
+            break;
+        --k;
+    }
+    numOfLongVerMetrics = static_cast<uint16_t>(k);
+}
+
+// ---------------------------------------------------------------- maxp
+void maxpTABLE::Read()
+{
+    if (!BeginRead())
+        return;
+    // Version 0.5 holds only the glyph count.
+    if (!Need(6))
+        return;
+    version = ReadU32();
+    numGlyphs = ReadU16();
+    if (TableRemaining() >= 26) {
+        uint16_t* f[] = {&maxPoints, &maxContours, &maxCompositePoints, &maxCompositeContours, &maxZones,
+                         &maxTwilightPoints, &maxStorage, &maxFunctionDefs, &maxInstructionDefs, &maxStackElements,
+                         &maxSizeOfInstructions, &maxComponentElements, &maxComponentDepth};
+        for (uint16_t* p : f)
+            *p = ReadU16();
+    }
+    if (error)
+        return;
+    TTF* font = GetFont();
+    glyfTABLE* g = font ? font->GetGlyf() : nullptr;
+    if (g && g->GetState() != kTTStateLoaded) {
+        g->Clear();
+        for (uint16_t i = 0; i < numGlyphs; ++i) {
+            auto* gl = new (std::nothrow) TTGLYPH;
+            if (!gl) {
+                error = kTTErrMemory;
+                return;
+            }
+            g->AddChild(gl);
+            if (g->GetError()) {
+                error = g->GetError();
+                return;
+            }
+        }
+    }
+}
+
+void maxpTABLE::Write()
+{
+    if (!BeginWrite())
+        return;
+    WriteU32(version);
+    if (numGlyphs == 0) {
+        TTF* font = GetFont();
+        glyfTABLE* g = font ? font->GetGlyf() : nullptr;
+        numGlyphs = g ? static_cast<uint16_t>(g->GetChildCount()) : 0;
+    }
+    WriteU16(numGlyphs);
+    if (version == 0x00005000)
+        return;
+    for (uint16_t v : {maxPoints, maxContours, maxCompositePoints, maxCompositeContours, maxZones, maxTwilightPoints,
+                       maxStorage, maxFunctionDefs, maxInstructionDefs, maxStackElements, maxSizeOfInstructions,
+                       maxComponentElements, maxComponentDepth})
+        WriteU16(v);
+}
+
+void maxpTABLE::SetModified()
+{
+    TTF_TABLE::SetModified();
+    version = 0x00010000;
+    numGlyphs = maxPoints = maxContours = maxCompositePoints = maxCompositeContours = 0;
+    maxZones = 1;
+    maxTwilightPoints = maxStorage = maxFunctionDefs = maxInstructionDefs = maxStackElements = 0;
+    maxSizeOfInstructions = maxComponentElements = maxComponentDepth = 0;
+}
+
+void maxpTABLE::UpdateLimits()
+{
+    TTF* font = GetFont();
+    glyfTABLE* g = LiveGlyf(font);
+    if (!g)
+        return;
+    state = kTTStateEdited;
+    maxPoints = maxContours = maxCompositePoints = maxCompositeContours = 0;
+    maxSizeOfInstructions = maxComponentElements = maxComponentDepth = 0;
+    if (fpgmTABLE* f = font->GetFpgm())
+        maxSizeOfInstructions = static_cast<uint16_t>(std::min<uint32_t>(f->GetRawLength(), 0xFFFF));
+    if (prepTABLE* p = font->GetPrep())
+        maxSizeOfInstructions = std::max<uint16_t>(maxSizeOfInstructions,
+                                                   static_cast<uint16_t>(std::min<uint32_t>(p->GetRawLength(), 0xFFFF)));
+    auto raise = [](uint16_t& field, uint32_t v) { field = static_cast<uint16_t>(std::max<uint32_t>(field, std::min<uint32_t>(v, 0xFFFF))); };
+    for (int32_t i = 0; i < g->GetChildCount(); ++i) {
+        TTGLYPH* gl = g->GetGlyph(i);
+        if (!gl)
+            continue;
+        if (gl->GetKind() == kGlyphSimple) {
+            raise(maxContours, static_cast<uint16_t>(std::max<int16_t>(0, gl->numberOfContours)));
+            raise(maxPoints, static_cast<uint16_t>(std::max<int16_t>(0, gl->GetPointCount())));
+            raise(maxSizeOfInstructions, gl->instructionLength);
+        } else if (gl->GetKind() == kGlyphComposite) {
+            auto idx = static_cast<uint16_t>(i);
+            raise(maxComponentDepth, g->GetComponentDepth(idx));
+            raise(maxCompositePoints, g->GetPointCount(idx));
+            raise(maxCompositeContours, g->GetContourCount(idx));
+            raise(maxSizeOfInstructions, g->GetInstructionSize(idx));
+            raise(maxComponentElements, gl->GetComponentCount());
+        }
+    }
+}
+
+// ---------------------------------------------------------------- hmtx / vmtx
+void hmtxTABLE::Read()
+{
+    TTF* font = GetFont();
+    glyfTABLE* g = font ? font->GetGlyf() : nullptr;
+    hheaTABLE* h = font ? font->GetHhea() : nullptr;
+    if (!g || !h || g->IsEmpty() || h->IsEmpty())
+        return;
+    if (!BeginRead())
+        return;
+    uint16_t advance = 0;
+    for (int32_t i = 0; i < g->GetChildCount(); ++i) {
+        TTGLYPH* gl = g->GetGlyph(i);
+        if (i < h->numberOfHMetrics) {
+            if (!Need(4))
+                return;
+            advance = ReadU16();
+        } else if (!Need(2)) {
+            return;
+        }
+        int16_t lsb = ReadS16();
+        if (gl) {
+            gl->advanceWidth = advance;
+            gl->leftSideBearing = lsb;
+        }
+    }
+}
+
+void hmtxTABLE::Write()
+{
+    TTF* font = GetFont();
+    glyfTABLE* g = font ? font->GetGlyf() : nullptr;
+    hheaTABLE* h = font ? font->GetHhea() : nullptr;
+    if (!g || !h || g->IsEmpty() || h->IsEmpty())
+        return;
+    if (!BeginWrite())
+        return;
+    h->UpdateMetrics();
+    for (int32_t i = 0; i < g->GetChildCount(); ++i) {
+        TTGLYPH* gl = g->GetGlyph(i);
+        if (i < h->numberOfHMetrics)
+            WriteU16(gl ? gl->advanceWidth : 0);
+        WriteS16(gl ? gl->leftSideBearing : 0);
+    }
+}
+
+void vmtxTABLE::Read()
+{
+    TTF* font = GetFont();
+    glyfTABLE* g = font ? font->GetGlyf() : nullptr;
+    vheaTABLE* h = font ? font->GetVhea() : nullptr;
+    if (!g || !h || g->IsEmpty() || h->IsEmpty())
+        return;
+    if (!BeginRead())
+        return;
+    uint16_t advance = 0;
+    for (int32_t i = 0; i < g->GetChildCount(); ++i) {
+        TTGLYPH* gl = g->GetGlyph(i);
+        if (i < h->numOfLongVerMetrics) {
+            if (!Need(4))
+                return;
+            advance = ReadU16();
+        } else if (!Need(2)) {
+            return;
+        }
+        int16_t tsb = ReadS16();
+        if (gl) {
+            gl->advanceHeight = advance;
+            gl->topSideBearing = tsb;
+        }
+    }
+}
+
+void vmtxTABLE::Write()
+{
+    TTF* font = GetFont();
+    glyfTABLE* g = font ? font->GetGlyf() : nullptr;
+    vheaTABLE* h = font ? font->GetVhea() : nullptr;
+    if (!g || !h || g->IsEmpty() || h->IsEmpty())
+        return;
+    if (!BeginWrite())
+        return;
+    h->UpdateMetrics();
+    for (int32_t i = 0; i < g->GetChildCount(); ++i) {
+        TTGLYPH* gl = g->GetGlyph(i);
+        if (i < h->numOfLongVerMetrics)
+            WriteU16(gl ? gl->advanceHeight : 0);
+        WriteS16(gl ? gl->topSideBearing : 0);
+    }
+}
+
+// ---------------------------------------------------------------- loca
+void locaTABLE::Read()
+{
+    TTF* font = GetFont();
+    glyfTABLE* g = font ? font->GetGlyf() : nullptr;
+    headTABLE* head = font ? font->GetHead() : nullptr;
+    if (!g || !head)
+        return;
+    if (!BeginRead())
+        return;
+    g->SetReadFlag(false);
+    bool shortFormat = head->indexToLocFormat == 0;
+    auto next = [&]() -> uint32_t {
+        if (shortFormat)
+            return Need(2) ? static_cast<uint32_t>(ReadU16()) * 2 : 0;
+        return Need(4) ? ReadU32() : 0;
+    };
+    uint32_t current = next();
+    if (error)
+        return;
+    for (int32_t i = 0; i < g->GetChildCount(); ++i) {
+        uint32_t following = next();
+        if (error)
+            return;
+        TTGLYPH* gl = g->GetGlyph(i);
+        if (gl) {
+            gl->dataOffset = current;
+            gl->dataLength = following > current ? following - current : 0;
+        }
+        if (following < current || (following == 0 && current != 0))
+            break;
+        current = following;
+    }
+}
+
+void locaTABLE::Write()
+{
+    TTF* font = GetFont();
+    glyfTABLE* g = font ? font->GetGlyf() : nullptr;
+    headTABLE* head = font ? font->GetHead() : nullptr;
+    if (!g || !head)
+        return;
+    if (!BeginWrite())
+        return;
+    uint64_t last = 0;
+    for (int32_t i = g->GetChildCount() - 1; i >= 0; --i) {
+        TTGLYPH* gl = g->GetGlyph(i);
+        uint64_t end = gl ? static_cast<uint64_t>(gl->dataOffset) + gl->dataLength : 0;
+        if (end) {
+            last = end;
+            break;
+        }
+    }
+    bool longFormat = last > 0x1FFFF;
+    head->indexToLocFormat = longFormat ? 1 : 0;
+    if (longFormat)
+        WriteU32(0);
+    else
+        WriteU16(0);
+    for (int32_t i = 0; i < g->GetChildCount(); ++i) {
+        TTGLYPH* gl = g->GetGlyph(i);
+        uint32_t end = gl ? gl->dataOffset + gl->dataLength : 0;
+        if (longFormat)
+            WriteU32(end);
+        else
+            WriteU16(static_cast<uint16_t>(end / 2));
+    }
+}
