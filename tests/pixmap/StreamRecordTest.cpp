@@ -330,3 +330,63 @@ TEST(StreamRecord, HostileRecordsAreRefused)
         EXPECT_THROW(CPixMapSerializer(p).Read(s), int16_t);
     }
 }
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "pixmap/CPixMapMaskFrame.h"
+
+TEST(StreamRecord, SeedRecordsFromThePythonWriterRead)
+{
+    // The fuzz seeds are written by tools/pixfilters_make_corpus.py, apart from
+    // this code: every one of them is a sound record and must read.
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(PM_SOURCE_DIR) / "fuzz" / "corpus" / "pixmap_stream";
+    int seen = 0;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        std::ifstream in(e.path(), std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GE(bytes.size(), 2u);
+        LHandleStream s;
+        Load(s, std::vector<uint8_t>(bytes.begin() + 1, bytes.end()));
+        s.SetSwapBytes((bytes[0] & 0x80) != 0);
+        const std::string name = e.path().filename().string();
+        bool threw = false;
+        try {
+            switch (bytes[0] & 7) {
+            case 1: {
+                CPixMap p;
+                CPixMap a;
+                ReadPixMapFromStream(p, s, &a);
+                EXPECT_FALSE(p.IsEmpty());
+                break;
+            }
+            case 3: {
+                CPixMap p(PixRect{0, 0, 8, 8}, 32, nullptr, 0, nullptr, false);
+                PixRect r;
+                p.RestoreDifferences(s, r);
+                EXPECT_EQ(p.GetPixel(1, 1), 0xFF000000u ^ 0x00FFFFFFu);
+                break;
+            }
+            case 4: {
+                CPixMapMaskFrame f;
+                f.ReadFromStream(s);
+                EXPECT_EQ(f.Vertical().size(), 2u);
+                break;
+            }
+            default: {
+                CPixMap p;
+                CPixMapSerializer(p).Read(s);
+                break;
+            }
+            }
+        } catch (...) {
+            threw = true;
+        }
+        EXPECT_FALSE(threw) << name;
+        EXPECT_EQ(s.GetPosition(), s.GetLength()) << name;
+        ++seen;
+    }
+    EXPECT_GE(seen, 8);
+}
