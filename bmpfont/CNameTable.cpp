@@ -1,0 +1,207 @@
+#include "bmpfont/CNameTable.h"
+
+#include "bmpfont/CatalogueMessages.h"
+#include "outline/font/DataTextFile.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+CNameTable* gGlobal = nullptr;
+constexpr size_t kMaxNames = 0xFFFE; // numbers are kept in 16 bits in the value table
+} // namespace
+
+CNameTable::CNameTable() : unicodeTable_(65536, 0xFFFF) { gGlobal = this; }
+
+CNameTable::~CNameTable()
+{
+    if (gGlobal == this)
+        gGlobal = nullptr;
+}
+
+CNameTable* CNameTable::Global() { return gGlobal; }
+
+const char* CNameTable::GetName(int32_t number) const
+{
+    if (number < 1 || number > GetCount())
+        return "";
+    return names_[static_cast<size_t>(number - 1)].c_str();
+}
+
+uint16_t CNameTable::GetUnicode(int32_t number) const
+{
+    if (number < 1 || number > GetCount())
+        return 0xFFFF;
+    return unicodes_[static_cast<size_t>(number - 1)];
+}
+
+int32_t CNameTable::FindName(const char* name) const
+{
+    if (!name)
+        return 0;
+    auto it = std::lower_bound(sorted_.begin(), sorted_.end(), name, [this](int32_t n, const char* key) {
+        return std::strcmp(names_[static_cast<size_t>(n - 1)].c_str(), key) < 0;
+    });
+    if (it != sorted_.end() && std::strcmp(names_[static_cast<size_t>(*it - 1)].c_str(), name) == 0)
+        return *it;
+    return 0;
+}
+
+uint16_t CNameTable::FindUnicode(const char* name, bool parseHex) const
+{
+    if (int32_t n = FindName(name))
+        return unicodes_[static_cast<size_t>(n - 1)];
+    if (parseHex && name)
+    {
+        size_t len = std::strlen(name);
+        if (len > 4)
+        {
+            const char* p = name + len - 4;
+            int64_t v;
+            if (ScanHex(p, v) && *SkipScanSpace(p) == 0 && v >= 0 && v <= 0xFFFF)
+                return static_cast<uint16_t>(v);
+        }
+    }
+    return 0xFFFF;
+}
+
+const char* CNameTable::GetGlyphName(uint32_t value) const
+{
+    if (value < 0x10000)
+    {
+        uint16_t n = unicodeTable_[value];
+        if (n != 0xFFFF)
+            return names_[static_cast<size_t>(n - 1)].c_str();
+    }
+    static char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "uni%.4X", value);
+    return buffer;
+}
+
+int32_t CNameTable::FindGcgid(const char* name) const
+{
+    if (!name || std::strlen(name) > 8)
+        return 0;
+    auto it = std::lower_bound(gcgid_.begin(), gcgid_.end(), name, [](const SGCGIDRegistryEntry& e, const char* key) {
+        return std::strcmp(e.name, key) < 0;
+    });
+    if (it != gcgid_.end() && std::strcmp(it->name, name) == 0)
+        return static_cast<int32_t>(it - gcgid_.begin()) + 1;
+    return 0;
+}
+
+uint16_t CNameTable::GcgidToUnicode(const char* name) const
+{
+    int32_t i = FindGcgid(name);
+    return i ? gcgid_[static_cast<size_t>(i - 1)].unicode : 0xFFFF;
+}
+
+const SGCGIDRegistryEntry* CNameTable::FindGcgidByUnicode(uint32_t value) const
+{
+    uint16_t v = static_cast<uint16_t>(value & 0xFFFF);
+    for (const auto& e : gcgid_)
+        if (e.unicode == v)
+            return &e;
+    return nullptr;
+}
+
+int32_t CNameTable::Add(const std::string& name, uint16_t value)
+{
+    if (names_.size() >= kMaxNames)
+        return 0;
+    names_.push_back(name);
+    unicodes_.push_back(value);
+    int32_t number = static_cast<int32_t>(names_.size());
+    auto it = std::lower_bound(sorted_.begin(), sorted_.end(), name, [this](int32_t n, const std::string& key) {
+        return names_[static_cast<size_t>(n - 1)] < key;
+    });
+    sorted_.insert(it, number);
+    return number;
+}
+
+bool CNameTable::LoadNameTable(const std::filesystem::path& path)
+{
+    DataTextFile f;
+    if (!f.Open(path))
+    {
+        ShowCatalogueMessage(FileNeededMessage(path.string()));
+        return false;
+    }
+    std::string line;
+    if (!f.ReadLine(line, 255) || !StartsWith(line, "%%KEROVIA NAMETABLE"))
+        return false;
+    std::string name;
+    while (f.ReadLine(line, 2047))
+    {
+        if (!line.empty() && line[0] == '%')
+            continue;
+        const char* p = line.c_str();
+        int64_t value;
+        if (!ScanInt(p, value) || !ScanWord(p, name))
+            continue;
+        if (value < 0 || value > 0xFFFF)
+            continue;
+        bool alternative = name[0] == '!';
+        if (alternative)
+            name.erase(0, 1);
+        if (name.empty())
+            continue;
+        int32_t number = FindName(name.c_str());
+        if (!number)
+            number = Add(name, static_cast<uint16_t>(value));
+        if (!number)
+            continue;
+        if (!alternative && unicodeTable_[static_cast<size_t>(value)] == 0xFFFF)
+            unicodeTable_[static_cast<size_t>(value)] = static_cast<uint16_t>(number);
+    }
+    char buf[16];
+    for (uint32_t v = 0; v < 32; ++v)
+    {
+        if (unicodeTable_[v] != 0xFFFF)
+            continue;
+        std::snprintf(buf, sizeof buf, "uni%.4X", v);
+        int32_t number = FindName(buf);
+        if (!number)
+            number = Add(buf, static_cast<uint16_t>(v));
+        if (number)
+            unicodeTable_[v] = static_cast<uint16_t>(number);
+    }
+    return true;
+}
+
+void CNameTable::LoadGcgidRegistry(const std::filesystem::path& path)
+{
+    DataTextFile f;
+    if (!f.Open(path))
+        return;
+    uintmax_t estimate = f.Size() / 16;
+    if (estimate > 0 && estimate < 128000)
+        gcgid_.reserve(gcgid_.size() + static_cast<size_t>(estimate));
+    std::string line;
+    if (!f.ReadLine(line, 1023) || !StartsWith(line, "%%KEROVIA GCGID REGISTRY"))
+        return;
+    std::string name;
+    while (f.ReadLine(line, 1023))
+    {
+        if (!line.empty() && line[0] == '%')
+            continue;
+        const char* p = line.c_str();
+        if (!ScanWord(p, name))
+            continue;
+        p = SkipScanSpace(p);
+        if (p[0] != '0' || (p[1] != 'x' && p[1] != 'X'))
+            continue;
+        int64_t value;
+        if (!ScanHex(p, value))
+            continue;
+        SGCGIDRegistryEntry e;
+        std::strncpy(e.name, name.c_str(), 8);
+        e.unicode = static_cast<uint16_t>(static_cast<uint64_t>(value) & 0xFFFF);
+        auto it = std::upper_bound(gcgid_.begin(), gcgid_.end(), e, [](const SGCGIDRegistryEntry& a, const SGCGIDRegistryEntry& b) {
+            return std::strcmp(a.name, b.name) < 0;
+        });
+        gcgid_.insert(it, e);
+    }
+}

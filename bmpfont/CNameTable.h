@@ -1,0 +1,49 @@
+#pragma once
+// The application's glyph-name table: standard glyph names with their
+// Unicode values, the primary name of every value and the GCGID registry.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+struct SGCGIDRegistryEntry
+{
+    char name[9] = {};
+    uint16_t unicode = 0xFFFF;
+};
+
+class CNameTable
+{
+public:
+    CNameTable();
+    virtual ~CNameTable();
+    CNameTable(const CNameTable&) = delete;
+    CNameTable& operator=(const CNameTable&) = delete;
+
+    static CNameTable* Global();
+
+    // 1-based number of a name; 0 for null or unknown.
+    int32_t FindName(const char* name) const;
+    uint16_t FindUnicode(const char* name, bool parseHex) const;
+    // The primary name of a value, else "uni%.4X" in a shared buffer.
+    const char* GetGlyphName(uint32_t value) const;
+    int32_t FindGcgid(const char* name) const;
+    uint16_t GcgidToUnicode(const char* name) const;
+    const SGCGIDRegistryEntry* FindGcgidByUnicode(uint32_t value) const;
+    bool LoadNameTable(const std::filesystem::path& path);
+    void LoadGcgidRegistry(const std::filesystem::path& path);
+
+    int32_t GetCount() const { return static_cast<int32_t>(names_.size()); }
+    const char* GetName(int32_t number) const;
+    uint16_t GetUnicode(int32_t number) const;
+    int32_t GcgidCount() const { return static_cast<int32_t>(gcgid_.size()); }
+
+private:
+    int32_t Add(const std::string& name, uint16_t value);
+
+    std::vector<std::string> names_;    // number n at n - 1
+    std::vector<uint16_t> unicodes_;    // number n at n - 1
+    std::vector<int32_t> sorted_;       // numbers in name order
+    std::vector<SGCGIDRegistryEntry> gcgid_;
+    std::vector<uint16_t> unicodeTable_; // value -> primary number, 0xFFFF none
+};
