@@ -1,5 +1,6 @@
 // Flips, turns, rotation, slant, emboldening and the canvas operations.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -120,8 +121,13 @@ bool CPixMap::ResizeCanvas(int32_t left, int32_t top, int32_t right, int32_t bot
             return false;
         if (rowBytes > 0x7FFF || (rowBytes != 0 && int64_t(rowBytes) * 8 < w * d))
             return false;
-        if (rowBytes == 0 && int64_t(DefaultRowBytesFor(int32_t(w), d)) * h > kMaxPixMapBytes + 0x8000)
-            return false;
+        if (rowBytes == 0) {
+            // The default row bytes of an odd width can round up past 0x7FFF.
+            uint64_t alignBits = 8ull << GetRowAlignmentCode();
+            uint64_t bytes = (uint64_t(w) * uint64_t(d) + alignBits - 1) / alignBits * alignBits / 8;
+            if (bytes > 0x7FFF)
+                return false;
+        }
     }
     if (fOwnsData && fHeader.data) {
         if (nb == Bounds()) {
@@ -223,7 +229,8 @@ CPixMap* CPixMap::MakeInkMask(int depth) const
     std::vector<uint32_t> row(static_cast<size_t>(w));
     uint32_t ink = m->MaxValue();
     for (int32_t y = 0; y < Height(); ++y) {
-        if (Depth() == 1) {
+        if (Depth() <= 8 || IsAlphaChannel()) {
+            // Index 0 and level 0 are white; every other stored value shows ink.
             ReadRowWithDefault(0, y, w, row.data(), 0);
             for (uint32_t& v : row)
                 v = v ? ink : 0;
@@ -336,6 +343,26 @@ void CPixMap::FreeRotate(double cx, double cy, double angle)
     auto copy = ClonePixels(*this);
     PixRect nb;
     RotatedBounds(cx, cy, angle, nb, true);
+    // The corners above are pixel edges turned about a pixel position, which can
+    // leave the last turned column or row outside; add the box of the turned
+    // pixel positions so that no pixel of the picture is cut off.
+    {
+        const PixRect b = Bounds();
+        double c = std::cos(angle), s = std::sin(angle);
+        const double xs[2] = {double(b.left), double(b.right - 1)};
+        const double ys[2] = {double(b.top), double(b.bottom - 1)};
+        PixRect inner{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+        for (double x : xs)
+            for (double y : ys) {
+                int32_t px = RoundHalfDownToInt(cx + (x - cx) * c - (y - cy) * s);
+                int32_t py = RoundHalfDownToInt(cy + (x - cx) * s + (y - cy) * c);
+                inner.left = std::min(inner.left, px);
+                inner.top = std::min(inner.top, py);
+                inner.right = std::max(inner.right, px + 1);
+                inner.bottom = std::max(inner.bottom, py + 1);
+            }
+        nb = UnionPixRect(nb, inner);
+    }
     if (!ResizeCanvas(nb.left, nb.top, nb.right, nb.bottom, 0, 0))
         return;
     if (std::fabs(angle) <= 1e-10) {
