@@ -233,7 +233,7 @@ void postTABLE::Write()
             indexes[i] = r.GetIndex() >= 0 && r.GetIndex() < kStandardGlyphCount ? static_cast<uint16_t>(r.GetIndex()) : 0;
             continue;
         }
-        if (data.size() >= 32769 || nextOwn > 0xFFFF) {
+        if (nextOwn > 0xFFFF) { // no index left for another name
             indexes[i] = 0;
             continue;
         }
