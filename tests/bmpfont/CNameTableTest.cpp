@@ -1,0 +1,107 @@
+#include "bmpfont/CNameTable.h"
+#include "bmpfont/CatalogueMessages.h"
+#include "CataloguesTestUtil.h"
+
+#include <gtest/gtest.h>
+
+using namespace cattest;
+
+class NameTableLoaded : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dir = ScratchDir("cnametable");
+        WriteFile(dir / "t.nam", "%%KEROVIA NAMETABLE\n"
+                                 "0x0041 A\n"
+                                 "0x0041 Alpha\n"
+                                 "0x0042 !Bee\n"
+                                 "0x0042 !A\n"
+                                 "0x0042 B\n"
+                                 "0x10000 big\n"
+                                 "0x0043 !\n");
+        ASSERT_TRUE(table.LoadNameTable(dir / "t.nam"));
+        WriteFile(dir / "g.dat", "%%KEROVIA GCGID REGISTRY\n"
+                                 "LA020000 0x0041\n"
+                                 "SP010000 0x0020\n"
+                                 "LA010000 0x0061\n"
+                                 "NOPREFIX 0041\n"
+                                 "LONGNAME9X 0x0042\n");
+        table.LoadGcgidRegistry(dir / "g.dat");
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::filesystem::path dir;
+    CNameTable table;
+};
+
+TEST_F(NameTableLoaded, PrimaryAndAlternativeNames)
+{
+    EXPECT_STREQ(table.GetGlyphName(0x41), "A");
+    EXPECT_EQ(table.FindUnicode("Alpha", false), 0x41);
+    EXPECT_EQ(table.FindUnicode("Bee", false), 0x42);
+    EXPECT_EQ(table.FindUnicode("A", false), 0x41); // an alternative of a known name adds nothing
+    EXPECT_STREQ(table.GetGlyphName(0x42), "B");
+    EXPECT_STREQ(table.GetGlyphName(0xE000), "uniE000");
+    EXPECT_STREQ(table.GetGlyphName(0x1F), "uni001F");
+    EXPECT_EQ(table.FindUnicode("uni001F", false), 0x1F);
+    EXPECT_EQ(table.FindName("big"), 0);
+}
+
+TEST_F(NameTableLoaded, HexadecimalNames)
+{
+    struct Case
+    {
+        const char* name;
+        bool parse;
+        uint16_t value;
+    } cases[] = {{"uni0041", true, 0x41}, {"uni0041", false, 0xFFFF}, {"cute4", true, 0xFFFF},
+                 {"A.beef", true, 0xBEEF}, {"beef", true, 0xFFFF}, {nullptr, true, 0xFFFF}};
+    for (const auto& c : cases)
+        EXPECT_EQ(table.FindUnicode(c.name, c.parse), c.value) << (c.name ? c.name : "null");
+}
+
+TEST_F(NameTableLoaded, GcgidRegistry)
+{
+    EXPECT_EQ(table.GcgidCount(), 4);
+    EXPECT_EQ(table.FindGcgid("LA010000"), 1);
+    EXPECT_EQ(table.FindGcgid("LONGNAME9"), 0);
+    EXPECT_EQ(table.FindGcgid("LONGNAME"), 3); // the registry keeps the first 8 characters
+    EXPECT_EQ(table.GcgidToUnicode("LA020000"), 0x41);
+    EXPECT_EQ(table.GcgidToUnicode("NOPREFIX"), 0xFFFF);
+    ASSERT_NE(table.FindGcgidByUnicode(0x10020), nullptr);
+    EXPECT_STREQ(table.FindGcgidByUnicode(0x10020)->name, "SP010000");
+}
+
+TEST(CNameTable, MissingFileAndWrongHeader)
+{
+    std::string shown;
+    SetCatalogueMessageHandler([&](const std::string& t) { shown = t; });
+    CNameTable t;
+    EXPECT_FALSE(t.LoadNameTable("/nonexistent/STANDARD.NAM"));
+    EXPECT_EQ(shown, "File '/nonexistent/STANDARD.NAM' needed by Pixmarque not found.");
+    EXPECT_EQ(t.FindUnicode("A", false), 0xFFFF);
+    EXPECT_STREQ(t.GetGlyphName(0x41), "uni0041");
+    SetCatalogueMessageHandler(nullptr);
+    auto dir = ScratchDir("cnametable2");
+    WriteFile(dir / "bad.nam", "%%KEROVIA NAMES\n0x41 A\n");
+    EXPECT_FALSE(t.LoadNameTable(dir / "bad.nam"));
+    EXPECT_EQ(t.GetCount(), 0);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(CNameTable, ShippedTable)
+{
+    CNameTable t;
+    ASSERT_TRUE(t.LoadNameTable(RepoData() / "mapping" / "STANDARD.NAM"));
+    struct Case
+    {
+        uint32_t value;
+        const char* name;
+    } cases[] = {{0x41, "A"}, {0x20AC, "Euro"}, {0xE9, "eacute"}, {0x3A9, "Omegagreek"}, {0x2126, "Omega"},
+                 {0x1F, "controlUS"}, {0x20, "space"}, {0xFB01, "fi"}};
+    for (const auto& c : cases)
+        EXPECT_STREQ(t.GetGlyphName(c.value), c.name) << std::hex << c.value;
+    EXPECT_EQ(t.FindUnicode("Aacute", false), 0xC1);
+    t.LoadGcgidRegistry(RepoData() / "mapping" / "GCGID Registry.dat");
+    EXPECT_EQ(t.GcgidCount(), 0);
+}
