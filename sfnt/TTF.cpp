@@ -331,20 +331,12 @@ void TTF::ReadDirectory(TTF_FILE* stream)
         return;
     }
     TTF_FILE* in = FindInput();
-    int64_t fileSize = in->Size();
     for (uint16_t i = 0; i < n; ++i) {
         uint32_t tag = 0, cs = 0, off = 0, len = 0;
         if (!ReadU32(in, &tag) || !ReadU32(in, &cs) || !ReadU32(in, &off) || !ReadU32(in, &len)) {
             error = kTTErrShortRead;
             return;
         }
-        // Offsets in the directory count from the start of the stream; a table
-        // reaching past the end of the file is cut to what is there.
-        uint64_t end = static_cast<uint64_t>(off) + len;
-        if (off > fileSize)
-            len = 0, off = static_cast<uint32_t>(fileSize);
-        else if (end > static_cast<uint64_t>(fileSize))
-            len = static_cast<uint32_t>(fileSize - off);
         int id = FindKeyIndex<TTKnownTableEntry>(tag, GetKnownTableEntry);
         if (id >= 0 && id != kTTIdGDEF && id != kTTIdGPOS && id != kTTIdGSUB && id != kTTIdmort) {
             TTF_TABLE* t = MakeTable(id, this, len, cs, off);
@@ -372,6 +364,13 @@ void TTF::LoadTableAt(int32_t position)
     auto* t = dynamic_cast<TTF_TABLE*>(GetChild(position));
     if (!t || t->GetReadFlag())
         return;
+    // A table that reaches past the end of the file is not there to read.
+    TTF_FILE* in = FindInput();
+    if (!in || static_cast<uint64_t>(t->GetFileOffset()) + t->GetFileLength() > static_cast<uint64_t>(in->Size())) {
+        error = in ? kTTErrShortRead : kTTErrNoStream;
+        t->SetError(error);
+        return;
+    }
     t->ReadFrom(FindInput());
     if (t->GetError())
         error = t->GetError();
