@@ -21,6 +21,9 @@ public:
     // A stored capacity above the stored count is honoured on reading only up
     // to this many spare elements, so a stream cannot ask for a huge block.
     static constexpr int32_t kMaxReadSpare = 4096;
+    // Largest growth step a stream may set (a bigger one would make the next
+    // insertion allocate a huge block).
+    static constexpr int32_t kMaxReadStep = 65536;
 
     explicit ARRAY(int32_t initialCapacity = 0, int32_t step = 10) : mStep(step) { Grow(initialCapacity); }
     ARRAY(const ARRAY& other) : mStep(other.mStep) { other.CopyTo(*this); }
@@ -134,8 +137,8 @@ public:
     }
 
     // Reads the WriteToStream form. A negative count or capacity, a count above
-    // the capacity, or elements beyond the end of the stream throw the read
-    // error and leave the array unchanged.
+    // the capacity, a step outside 0..kMaxReadStep, or elements beyond the end
+    // of the stream throw the read error and leave the array unchanged.
     void ReadFromStream(LStream& stream)
     {
         int32_t count = 0, capacity = 0, step = 0;
@@ -143,7 +146,7 @@ public:
         stream.ReadInt32(capacity);
         stream.ReadInt32(step);
         const int64_t bytes = static_cast<int64_t>(count) * static_cast<int64_t>(sizeof(T));
-        if (count < 0 || capacity < count || bytes > stream.GetRemaining())
+        if (count < 0 || capacity < count || step < 0 || step > kMaxReadStep || bytes > stream.GetRemaining())
             ThrowReadError();
         const int64_t keep = std::min<int64_t>(capacity, static_cast<int64_t>(count) + kMaxReadSpare);
         T* block = keep ? Reallocate(nullptr, keep) : nullptr;

@@ -129,6 +129,8 @@ TEST(ARRAY, HostileStreamsThrowAndKeepTheArray)
         {"elements past the end", {4, 4, 10, 1, 2}, 0},
         {"half an element", {1, 1, 10}, 2},
         {"huge count", {0x40000000, 0x40000000, 10}, 0},
+        {"huge step", {0, 0, 0x3F1E0000}, 0},
+        {"negative step", {0, 0, -1}, 0},
     };
     for (const auto& c : cases) {
         LHandleStream s;
