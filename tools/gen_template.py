@@ -76,6 +76,8 @@ def render():
             last = w % 8
             if last:
                 rows[-1] &= (0xFF << (8 - last)) & 0xFF
+        if not any(rows):
+            continue  # no ink (spaces)
         x = max(-128, min(127, slot.bitmap_left))
         y = max(-128, min(127, slot.bitmap_top - h))
         adv = max(0, min(255, (slot.advance.x + 32) >> 6))
