@@ -441,8 +441,6 @@ void cmapTABLE::ReadSubtable(TTcmapSubtable* sub, int64_t at)
             uint16_t rangeOffset = ReadU16();
             if (error)
                 return;
-            if (hi != 0)
-                sub->usedHighBytes[hi] = true;
             if (static_cast<uint32_t>(firstCode) + count > 256) {
                 error = kTTErrShortRead;
                 return;
@@ -460,6 +458,10 @@ void cmapTABLE::ReadSubtable(TTcmapSubtable* sub, int64_t at)
                 map[code] = g;
             }
         }
+        // A lead byte is in use when one of its codes maps to a glyph.
+        for (int hi = 1; hi < 256; ++hi)
+            sub->usedHighBytes[hi] = std::any_of(map.begin() + hi * 256, map.begin() + hi * 256 + 256,
+                                                 [](uint16_t g) { return g != 0; });
         break;
     }
     case 4: {
@@ -681,7 +683,6 @@ bool cmapTABLE::WriteSubtable(TTcmapSubtable* sub, int64_t cmapStart)
     const auto& m = sub->map;
     switch (sub->format) {
     case 0:
-        Put16(b, 0);
         Put16(b, 0);
         Put16(b, 0);
         Put16(b, sub->language);
