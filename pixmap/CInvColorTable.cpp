@@ -1,6 +1,7 @@
 #include "pixmap/CInvColorTable.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <mutex>
 
@@ -57,6 +58,12 @@ CInvColorTable::CInvColorTable(const PixColorTable& table)
         fCache.reset(new std::atomic<uint64_t>[kCacheSlots]);
         for (int i = 0; i < kCacheSlots; ++i)
             fCache[i].store(0, std::memory_order_relaxed);
+        int32_t usable = std::min<int32_t>(fCount, 256); // indexes are bytes
+        fGreenOrder.resize(size_t(usable));
+        for (int32_t i = 0; i < usable; ++i)
+            fGreenOrder[size_t(i)] = static_cast<uint8_t>(i);
+        std::stable_sort(fGreenOrder.begin(), fGreenOrder.end(),
+                         [this](uint8_t a, uint8_t b) { return fEntries[3 * a + 1] < fEntries[3 * b + 1]; });
     }
 }
 
@@ -86,22 +93,35 @@ uint8_t CInvColorTable::Lookup(const RGBAColor& color) const
         if ((s >> 32) && uint32_t(s >> 8 & 0xFFFFFF) == key)
             return static_cast<uint8_t>(s);
     }
-    int32_t best = 0;
+    // The answer of a scan in index order: the lowest index among the entries
+    // nearest to the colour, none (index 0) when every entry lies at the
+    // largest possible distance. Found here walking outward in green order.
+    int32_t best = -1;
     int64_t bestDist = 16581375;
-    for (int32_t k = 0; k < fCount; ++k) {
+    const int32_t n = int32_t(fGreenOrder.size());
+    int32_t hi = int32_t(std::lower_bound(fGreenOrder.begin(), fGreenOrder.end(), g,
+                                          [this](uint8_t k, uint8_t v) { return fEntries[3 * k + 1] < v; }) -
+                         fGreenOrder.begin());
+    int32_t lo = hi - 1;
+    auto consider = [&](int32_t k) {
         int32_t R = fEntries[3 * k], G = fEntries[3 * k + 1], B = fEntries[3 * k + 2];
-        if (R == r && G == g && B == b) {
-            best = k;
-            break;
-        }
         int64_t d = 77 * int64_t(R - r) * (R - r) + 150 * int64_t(G - g) * (G - g) + 28 * int64_t(B - b) * (B - b);
-        if (d < bestDist) {
+        if (d < bestDist || (d == bestDist && best >= 0 && k < best)) {
             bestDist = d;
             best = k;
-            if (d == 0)
-                break;
         }
+    };
+    while (lo >= 0 || hi < n) {
+        int64_t dl = lo >= 0 ? int64_t(g) - fEntries[3 * fGreenOrder[size_t(lo)] + 1] : INT64_MAX;
+        int64_t dh = hi < n ? int64_t(fEntries[3 * fGreenOrder[size_t(hi)] + 1]) - g : INT64_MAX;
+        bool takeLow = dl <= dh;
+        int64_t dg = takeLow ? dl : dh;
+        if (150 * dg * dg > bestDist)
+            break; // farther greens alone already exceed the best distance
+        consider(takeLow ? fGreenOrder[size_t(lo--)] : fGreenOrder[size_t(hi++)]);
     }
+    if (best < 0)
+        best = 0;
     if (fCache)
         fCache[slot].store((uint64_t(1) << 32) | (uint64_t(key) << 8) | uint8_t(best), std::memory_order_relaxed);
     return static_cast<uint8_t>(best);

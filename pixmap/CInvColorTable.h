@@ -32,6 +32,9 @@ private:
     // Slot: bit 32 valid, bits 8-31 key 0xRRGGBB, bits 0-7 index. Atomic so
     // that preview workers and the interface thread may look up together.
     mutable std::unique_ptr<std::atomic<uint64_t>[]> fCache;
+    // Entry indexes ordered by green, then index: the search walks outward
+    // from the asked green and stops where green alone exceeds the best distance.
+    std::vector<uint8_t> fGreenOrder;
 };
 
 struct SInvTabStorageItem

@@ -696,6 +696,23 @@ void CPixMap::ReadRowRGB(int32_t x, int32_t y, int32_t n, uint32_t* out) const
     const uint8_t* row = fHeader.data + size_t(y) * RowBytes();
     int32_t w = Width();
     const PixColorTable* table = ColorTable();
+    if ((d == 2 || d == 4 || d == 8) && n >= 64) {
+        // Long rows: colours of all indexes once, then a table look-up per pixel.
+        uint32_t lut[256];
+        for (uint32_t i = 0; i < (1u << d); ++i)
+            lut[i] = IndexColor(table, i);
+        int32_t i0 = int32_t(std::clamp<int64_t>(-int64_t(x), 0, n));
+        int32_t i1 = int32_t(std::clamp<int64_t>(int64_t(w) - x, i0, n));
+        std::fill(out, out + i0, kTransparentWhite);
+        if (d == 8)
+            for (int32_t i = i0; i < i1; ++i)
+                out[i] = lut[row[x + i]];
+        else
+            for (int32_t i = i0; i < i1; ++i)
+                out[i] = lut[GetRaw(row, x + i, d)];
+        std::fill(out + i1, out + n, kTransparentWhite);
+        return;
+    }
     for (int32_t i = 0; i < n; ++i) {
         int32_t c = x + i;
         if (c < 0 || c >= w) {

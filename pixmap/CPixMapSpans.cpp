@@ -81,6 +81,15 @@ void CPixMap::BlendPixel(int32_t x, int32_t y, uint8_t c, RGBAColor K)
     if (!fHeader.data || !ContainsPoint(x, y))
         return;
     int d = Depth();
+    if (d == 32) {
+        uint8_t* p = RowPointer(y) + 4 * size_t(x - Bounds().left);
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        RGBAColor px(v);
+        px.OverWithCoverage(K, c);
+        std::memcpy(p, &px.value, 4);
+        return;
+    }
     uint32_t v = GetPixel(x, y);
     if (d <= 8 && IsAlphaChannel()) {
         uint32_t nv = (uint32_t(c) * 255 + (255 - c) * v) / 255;

@@ -1,6 +1,7 @@
 #include "pixmap/PixMapZoom.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -172,6 +173,18 @@ void Composite(const CPixMap& source, CPixMap& dst, const int32_t origin[2], int
     size_t rowLen = m.mode == -1 ? size_t(w) * n : size_t(w);
     std::vector<uint32_t> srcRows(rowLen * (m.mode == -1 ? n : 1));
     std::vector<uint32_t> dstRow(static_cast<size_t>(w));
+    // Enlarging and 1:1: the source column of every drawn column, fixed for the call.
+    int64_t sx0 = SourceCoord(m, origin[0], area.left - zoomRect.left);
+    int64_t sx1 = SourceCoord(m, origin[0], area.right - 1 - zoomRect.left);
+    std::vector<int32_t> colOf;
+    std::vector<uint32_t> span;
+    if (m.mode != -1) {
+        colOf.resize(size_t(w));
+        for (int32_t X = 0; X < w; ++X)
+            colOf[size_t(X)] = int32_t(SourceCoord(m, origin[0], area.left + X - zoomRect.left) - sx0);
+        span.resize(size_t(sx1 - sx0 + 1));
+    }
+    int64_t lastSy = INT64_MIN;
     for (int32_t Y = area.top; Y < area.bottom; ++Y) {
         int32_t relY = Y - dst.Bounds().top, relX = area.left - dst.Bounds().left;
         uint32_t* drow = nullptr;
@@ -183,25 +196,22 @@ void Composite(const CPixMap& source, CPixMap& dst, const int32_t origin[2], int
         }
         int64_t sy = SourceCoord(m, origin[1], Y - zoomRect.top);
         if (m.mode == -1) {
-            int64_t sx = SourceCoord(m, origin[0], area.left - zoomRect.left);
             for (int32_t k = 0; k < n; ++k)
-                source.ReadRowRGB(int32_t(sx - sb.left), int32_t(sy + k - sb.top), int32_t(rowLen), srcRows.data() + k * rowLen);
-        } else {
-            // Read the span of source columns once and replicate.
-            int64_t sx0 = SourceCoord(m, origin[0], area.left - zoomRect.left);
-            int64_t sx1 = SourceCoord(m, origin[0], area.right - 1 - zoomRect.left);
-            int32_t cnt = int32_t(sx1 - sx0 + 1);
-            std::vector<uint32_t> span(static_cast<size_t>(cnt));
-            source.ReadRowRGB(int32_t(sx0 - sb.left), int32_t(sy - sb.top), cnt, span.data());
-            for (int32_t X = 0; X < w; ++X)
-                srcRows[size_t(X)] = span[size_t(SourceCoord(m, origin[0], area.left + X - zoomRect.left) - sx0)];
+                source.ReadRowRGB(int32_t(sx0 - sb.left), int32_t(sy + k - sb.top), int32_t(rowLen),
+                                  srcRows.data() + k * rowLen);
+        } else if (sy != lastSy) {
+            // Read the span of source columns once per source row and replicate.
+            source.ReadRowRGB(int32_t(sx0 - sb.left), int32_t(sy - sb.top), int32_t(span.size()), span.data());
+            for (int32_t X = 0; X < w; ++X) {
+                uint32_t c = span[size_t(colOf[size_t(X)])];
+                srcRows[size_t(X)] = grayRule ? GrayInk(c) : c;
+            }
+            lastSy = sy;
         }
         for (int32_t X = 0; X < w; ++X) {
             uint32_t bg = pattern ? patternAt(area.left + X, Y) : drow[X];
             if (m.mode != -1) {
                 uint32_t c = srcRows[size_t(X)];
-                if (grayRule)
-                    c = GrayInk(c);
                 uint32_t a = c >> 24;
                 if (a == 0) {
                     if (pattern)

@@ -11,6 +11,7 @@
 #include "pixmap/CAlphaChannel.h"
 #include "pixmap/CPixMap.h"
 #include "pixmap/CPixMapRowBuffer.h"
+#include "pixmap/ThresholdSettings.h"
 
 namespace {
 
@@ -463,4 +464,17 @@ TEST(BlitTest, EraseByCoverageAndAlphaFromInk)
     g.MakeAlphaFromInk(1);
     EXPECT_EQ(g.GetPixel(0, 0), 0xBF0000FFu); // 255 - 64
     EXPECT_EQ(g.GetPixel(1, 0), 0x00FFFFFFu);
+}
+
+TEST(BlitTest, MappedCopyThresholdsIntoOneBit)
+{
+    CPixMap src(PixRect{0, 0, 3, 1}, 32, nullptr, 0, nullptr, false);
+    src.SetPixel(0, 0, 0xFF000000);
+    src.SetPixel(1, 0, 0xFFF0F0F0);
+    CPixMap dst(PixRect{0, 0, 3, 1}, 1, nullptr, 0, nullptr, false);
+    ThresholdSettings settings; // luminosity, level 50
+    src.CopyMappedFrom(dst, settings);
+    EXPECT_EQ(dst.GetPixel(0, 0), 1u);
+    EXPECT_EQ(dst.GetPixel(1, 0), 0u);
+    EXPECT_EQ(dst.GetPixel(2, 0), 0u);
 }

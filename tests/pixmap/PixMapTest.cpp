@@ -396,3 +396,37 @@ TEST(PixMapTest, AdoptingConstructorAndRawImport)
     EXPECT_EQ(bits.Data()[0], 0xF0);
     EXPECT_EQ(bits.Data()[1], 0x00);
 }
+
+TEST(PixMapTest, WorkerThreadsConvertAlikeWithASharedTable)
+{
+    PixColorTable* t = NewColorTable(64);
+    for (int i = 0; i < 64; ++i)
+        SetColorTableEntryRGB(t, i, uint8_t(i * 4), uint8_t(255 - i * 3), uint8_t((i * 37) & 0xFF));
+    CPixMap src(PixRect{0, 0, 64, 64}, 32, nullptr, 0, nullptr, false);
+    uint32_t seed = 12345;
+    for (int32_t y = 0; y < 64; ++y)
+        for (int32_t x = 0; x < 64; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            src.SetPixel(x, y, seed | 0xFF000000u);
+        }
+    CPixMap expected(PixRect{0, 0, 64, 64}, 8, t, 0, nullptr, false);
+    expected.CopyConvertedFrom(src, RGBAColor(0x00FFFFFF));
+    std::vector<std::vector<uint32_t>> results(4);
+    std::vector<std::thread> threads;
+    for (int k = 0; k < 4; ++k)
+        threads.emplace_back([&, k] {
+            SetRowAlignmentCode(k); // each worker its own alignment
+            CPixMap dst(PixRect{0, 0, 64, 64}, 8, t, 0, nullptr, false);
+            dst.CopyConvertedFrom(src, RGBAColor(0x00FFFFFF));
+            for (int32_t y = 0; y < 64; ++y)
+                for (int32_t x = 0; x < 64; ++x)
+                    results[size_t(k)].push_back(dst.GetPixel(x, y));
+        });
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(GetRowAlignmentCode(), 1);
+    for (const auto& r : results)
+        for (size_t i = 0; i < r.size(); ++i)
+            ASSERT_EQ(r[i], expected.GetPixel(int32_t(i % 64), int32_t(i / 64)));
+    FreeColorTable(t);
+}
