@@ -29,6 +29,8 @@ void SetPoint(uint8_t* n, int32_t masters, int32_t j, int32_t m, SPOINT pt)
 
 int32_t SamePoint0(const uint8_t* a, const uint8_t* b, int32_t masters)
 {
+    if (Points(a) == 0 || Points(b) == 0)
+        return 0; // a node without points has no point 0
     for (int32_t m = 0; m < masters; ++m)
         if (!GetPoint(a, masters, 0, m).Equals(GetPoint(b, masters, 0, m)))
             return 0;

@@ -522,7 +522,14 @@ int32_t GLYPH::Read(BYTESTREAM& stream)
             stream.GetBytes(text.data(), len);
             SetName(text.data(), 1); // a length of 0 gives an empty name
         } else if (tag == kTagNodes) {
+            int32_t before = masters;
             if (!ReadNodes(*this, stream)) {
+                bad = true;
+                break;
+            }
+            // Parts read before the nodes hold the earlier masters count.
+            if (masters != before && (hints != nullptr || guides != nullptr || components != nullptr ||
+                                      keyedValues != nullptr)) {
                 bad = true;
                 break;
             }

@@ -153,6 +153,55 @@ TEST(GLYPH, MalformedNodeListsAreRefused)
     }
 }
 
+TEST(GLYPH, PartsBeforeNodesWithOtherMastersAreRefused)
+{
+    // Stem hints read for one master, then a node list of two masters.
+    Writer w;
+    w.s.PutBytes("\x01\x09\x07\x01", 4);
+    w.s.PutByte(3);
+    w.s.PutInt(1);
+    w.s.PutInt(10);
+    w.s.PutInt(20);
+    w.s.PutInt(0);
+    w.s.PutInt(0);
+    w.s.PutByte(8);
+    w.s.PutInt(2);
+    w.s.PutInt(10);
+    w.s.PutInt(1);
+    w.s.PutByte(0);
+    for (int i = 0; i < 4; ++i)
+        w.s.PutInt(1);
+    w.s.PutByte(15);
+    BYTESTREAM in;
+    in.Attach(w.s.start, w.s.Tell());
+    GLYPH g(1);
+    EXPECT_EQ(g.Read(in), 0);
+    EXPECT_EQ(g.hints, nullptr);
+}
+
+TEST(GLYPH, EmptyNodesEndingAContourAreCounted)
+{
+    // Kind code 2 is a node without points; it may end a contour.
+    Writer w;
+    w.s.PutBytes("\x01\x09\x07\x01", 4);
+    w.s.PutByte(8);
+    w.s.PutInt(1);
+    w.s.PutInt(8);
+    w.s.PutInt(2);
+    w.s.PutByte(0);
+    w.s.PutInt(5);
+    w.s.PutInt(5);
+    w.s.PutByte(2);
+    w.s.PutByte(15);
+    BYTESTREAM in;
+    in.Attach(w.s.start, w.s.Tell());
+    GLYPH g(1);
+    ASSERT_EQ(g.Read(in), 1);
+    EXPECT_EQ(g.count, 2);
+    EXPECT_EQ(g.CountPoints(), 2); // the empty node and the implied close
+    EXPECT_EQ(g.CountContours(), 1);
+}
+
 TEST(GLYPH, AllPartsRoundTrip)
 {
     GLYPH g(2);
