@@ -242,3 +242,45 @@ TEST(TextHelpers, ZoomCopyAndStrings)
 }
 
 } // namespace
+
+#include "core/CBufferedFileStream.h"
+
+#include <fstream>
+
+namespace {
+
+// A real 2 MB data file through the buffered file stream: the same lines as
+// the standard library's line reader finds, in order.
+TEST(ReadStreamLines, RealFileMatchesGetline)
+{
+    const char* path = "/usr/share/unicode/UnicodeData.txt";
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        GTEST_SKIP() << "unicode-data not installed";
+    std::vector<std::string> expect;
+    int32_t ends = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++ends;
+        if (!line.empty() && line[0] != '#')
+            expect.push_back(line);
+    }
+    CBufferedFileStream s(path);
+    ASSERT_EQ(s.Open(CBufferedFileStream::kModeRead), 1);
+    size_t i = 0;
+    bool same = true;
+    int32_t count = 0;
+    EXPECT_EQ(ReadStreamLines(
+                  s,
+                  [&](char* line, int32_t, int32_t) {
+                      same = same && i < expect.size() && expect[i] == line;
+                      ++i;
+                      return 0;
+                  },
+                  &count),
+              0);
+    EXPECT_TRUE(same);
+    EXPECT_EQ(i, expect.size());
+    EXPECT_EQ(count, ends + 2); // the closing line end added after the last LF
+}
+
+} // namespace
