@@ -773,7 +773,7 @@ void CPixMap::WriteRowValues(int32_t x, int32_t y, int32_t n, const uint32_t* va
     uint8_t* row = fHeader.data + size_t(y) * RowBytes();
     int d = Depth();
     int32_t w = Width();
-    int32_t i0 = std::max(0, -x);
+    int32_t i0 = int32_t(std::clamp<int64_t>(-int64_t(x), 0, std::max(n, 0)));
     int32_t i1 = int32_t(std::min<int64_t>(n, int64_t(w) - x));
     if (d == 32) {
         if (i1 > i0)
@@ -806,7 +806,7 @@ void CPixMap::WriteRowRGB(int32_t x, int32_t y, int32_t n, const uint32_t* color
     if (!fHeader.data || y < 0 || y >= Height() || n <= 0)
         return;
     uint8_t* row = fHeader.data + size_t(y) * RowBytes();
-    int32_t i0 = std::max(0, -x);
+    int32_t i0 = int32_t(std::clamp<int64_t>(-int64_t(x), 0, std::max(n, 0)));
     int32_t i1 = int32_t(std::min<int64_t>(n, int64_t(Width()) - x));
     const CInvColorTable* inv = (d >= 2 && d <= 8) ? InverseColorTable() : nullptr;
     uint32_t maxV = MaxValue();
@@ -834,7 +834,7 @@ void CPixMap::WriteRowBytes(int32_t x, int32_t y, int32_t n, const uint8_t* byte
     if (!fHeader.data || y < 0 || y >= Height() || n <= 0 || d > 8)
         return;
     uint8_t* row = fHeader.data + size_t(y) * RowBytes();
-    int32_t i0 = std::max(0, -x);
+    int32_t i0 = int32_t(std::clamp<int64_t>(-int64_t(x), 0, std::max(n, 0)));
     int32_t i1 = int32_t(std::min<int64_t>(n, int64_t(Width()) - x));
     for (int32_t i = i0; i < i1; ++i)
         PutRaw(row, x + i, d, LimitValue(bytes[i], d));

@@ -160,7 +160,7 @@ void CPixMapMaskedRowBuffer::WriteRow(CPixMap& D, int32_t x, int32_t y)
     }
     if (y < 0 || y >= D.Height() || !D.Data())
         return;
-    int32_t i0 = std::max(0, -x);
+    int32_t i0 = int32_t(std::clamp<int64_t>(-int64_t(x), 0, std::max(n, 0)));
     int32_t i1 = int32_t(std::min<int64_t>(n, int64_t(D.Width()) - x));
     if (i1 <= i0)
         return;
