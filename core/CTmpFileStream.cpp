@@ -92,7 +92,9 @@ bool CTmpFileStream::ReopenFile()
         return true;
     try {
         mFile.Open(LFile::kReadWritePermission);
+        mFile.SetPosition(mPosition); // a new open starts at 0
     } catch (...) {
+        mFile.Close();
         return false;
     }
     mFileClosed = false;

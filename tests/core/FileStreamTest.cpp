@@ -361,6 +361,14 @@ TEST(CTmpFileStream, MovesToFileBeyond64K)
         std::vector<uint8_t> back(65537);
         s.ReadBlock(back.data(), 65537);
         EXPECT_EQ(back, data);
+        // Closed, then written on where it stood: the file reopens there.
+        s.SetPosition(65530);
+        s.CloseFile(false);
+        s.WriteBlock("XYZ", 3);
+        s.SetPosition(65530);
+        char xyz[3];
+        s.ReadBlock(xyz, 3);
+        EXPECT_EQ(std::string(xyz, 3), "XYZ");
         s.SetPosition(10);
         s.CloseFile(true);
         s.Rewind();

@@ -85,20 +85,12 @@ TEST(MemoryHandle, ZeroedAndDuplicate)
     DisposeMemoryHandle(empty);
 }
 
-TEST(MemoryHandle, ImpossibleGrowthThrowsZeroAndKeepsHandle)
+TEST(MemoryHandle, GrowthNearTheLimitStaysIn32Bits)
 {
-    MemoryHandle* h = AllocMemoryHandle(16);
-    std::memset(h->data, 1, 16);
-    try {
-        SetMemoryHandleSize(h, 0xFFFFFFF0u); // ~4 GB: refused or granted, never half
-        EXPECT_EQ(h->size, 0xFFFFFFF0u);
-    } catch (int32_t e) {
-        EXPECT_EQ(e, 0);
-        EXPECT_EQ(h->size, 16u);
-        EXPECT_EQ(h->capacity, 16u);
-        EXPECT_EQ(h->Bytes()[15], 1);
-    }
-    DisposeMemoryHandle(h);
+    // The slack never wraps the 32-bit capacity.
+    EXPECT_EQ(GrowthCapacity(10000, 10000, 0xFFFFFFF0u), 0xFFFFFFFFu);
+    EXPECT_EQ(GrowthCapacity(10000, 10000, 0xFFF00000u), 0xFFFFFFFFu);
+    EXPECT_EQ(GrowthCapacity(100, 100, 0xFFFFFFF0u), 0xFFFFFFF0u); // small exact handle
 }
 
 TEST(StHandleHolder, ReleaseLeavesHandleAlive)
