@@ -1,0 +1,17 @@
+#pragma once
+// Heap strings of the outline library (NUL-terminated, owned through a
+// pointer variable, null for none) and its file test.
+#include <cstdint>
+#include <filesystem>
+
+// A heap copy without trailing bytes below 32; null for null or when nothing remains.
+char* StrDupTrimmed(const char* s);
+// Frees the string a variable holds and sets it to null.
+void FreeStr(char*& s);
+// Frees the old string and stores StrDupTrimmed of the new one; answers it.
+char* ReplaceStr(char*& variable, const char* s);
+bool StrEqual(const char* a, const char* b);
+bool StrEqualNoCase(const char* a, const char* b, bool strict);
+bool SameBytes(const void* a, const void* b, int32_t lengthA, int32_t lengthB);
+// 1 when the path names an existing entry that is not a folder.
+int32_t IsExistingFile(const std::filesystem::path& path);
