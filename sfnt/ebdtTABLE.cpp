@@ -67,6 +67,9 @@ void TTBitglyphTable::UnpackBitAlignedRows(const uint8_t* src, uint64_t size, ui
             uint32_t v = (byteAt(first + k) << s) | (s ? byteAt(first + k + 1) >> (8 - s) : 0);
             bitmap[static_cast<size_t>(r) * rowBytes + k] = static_cast<uint8_t>(v);
         }
+        // the bits past the row's width come from the next row: clear them
+        if (uint32_t used = static_cast<uint32_t>(rowBits % 8))
+            bitmap[static_cast<size_t>(r) * rowBytes + outRow - 1] &= static_cast<uint8_t>(0xFF00u >> used);
     }
 }
 
