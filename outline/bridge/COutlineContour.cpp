@@ -20,7 +20,10 @@ constexpr int32_t kItemBytes = 10;
 
 int32_t ToInt32(double v)
 {
-    // Results beyond the 32-bit range saturate rather than overflow.
+    // Results beyond the 32-bit range saturate rather than overflow; a
+    // value that is not a number (a zero or infinite scale) gives 0.
+    if (std::isnan(v))
+        return 0;
     if (v >= 2147483647.0)
         return INT32_MAX;
     if (v <= -2147483648.0)
@@ -378,6 +381,8 @@ void COutlineContour::ToCONTOUR(CONTOUR* target, double targetUnitsPerEm, bool c
     int64_t want = static_cast<int64_t>(fPoints.size()) * 6;
     target->Grow(static_cast<int32_t>(std::min<int64_t>(want, kContourMaxBytes)));
     double k = targetUnitsPerEm / fUnitsPerEm;
+    if (!std::isfinite(k))
+        return; // no scale maps these units onto the target's
     SContourTransform t{k, k, 0};
     // Engine nodes hold 16-bit coordinates: values beyond them are clamped.
     auto clamp16 = [](int32_t v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -99,7 +100,8 @@ bool COutlineContour::BuildRasterOutline(const SContourTransform& t, FT_Outline_
     outline.contours[c] = static_cast<short>(i - 1);
     outline.flags = 0;
     if (grow != 0) {
-        int64_t g = RoundHalfDownToInt(grow * t.xScale);
+        double gd = RoundHalfDown(grow * t.xScale);
+        int64_t g = static_cast<int64_t>(std::clamp(gd, -4294967296.0, 4294967296.0));
         PixRect b{Clamp32(int64_t{bounds.left} - g), Clamp32(int64_t{bounds.top} - g),
                   Clamp32(int64_t{bounds.right} + g), Clamp32(int64_t{bounds.bottom} + g)};
         if (b.left > b.right || b.top > b.bottom)
@@ -124,9 +126,11 @@ bool COutlineContour::BuildRasterOutline(const SContourTransform& t, FT_Outline_
 CPixMap* COutlineContour::Render(double xs, double ys, double shear, CRasterizer* rasterizer, bool yUp,
                                  int32_t grow) const
 {
-    if (rasterizer == nullptr || fUnitsPerEm == 0)
+    if (rasterizer == nullptr)
         return nullptr;
     SContourTransform t{xs * 64 / fUnitsPerEm, ys * 64 / fUnitsPerEm, shear};
+    if (!std::isfinite(t.xScale) || !std::isfinite(t.yScale) || !std::isfinite(t.shear))
+        return nullptr;
     if (!yUp)
         t.yScale = -t.yScale;
     PixRect bounds{INT_MAX, INT_MAX, static_cast<int32_t>(0x80000001), static_cast<int32_t>(0x80000001)};

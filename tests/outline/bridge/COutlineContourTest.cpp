@@ -219,6 +219,13 @@ TEST(COutlineContour, EngineNodeExchange)
     EXPECT_EQ(back.Points()[2].x, 512);
     EXPECT_EQ(back.Points()[4].type, kOutlineOffCurve);
 
+    // Units per em 0 give no scale onto the target: nothing is written.
+    COutlineContour noScale(0.0);
+    AddPoint(noScale, kOutlineMove, 5, 5);
+    CONTOUR untouched(1);
+    noScale.ToCONTOUR(&untouched, 1000, true);
+    EXPECT_EQ(untouched.count, 0);
+
     GLYPH empty(1);
     COutlineContour none;
     none.SetFromCONTOUR(&empty, 500.0);

@@ -170,6 +170,12 @@ TEST(CRasterizer, EmptyAndUnrenderableContoursGiveNull)
     AddPoint(huge, kOutlineLine, 2000000000, 0);
     AddPoint(huge, kOutlineLine, 2000000000, 2000000000);
     EXPECT_EQ(huge.Render(1000, 1000, 0, &grey, true, 0), nullptr);
+    COutlineContour noScale(0.0); // units per em 0, as a stored record may bring
+    AddPoint(noScale, kOutlineMove, 0, 0);
+    AddPoint(noScale, kOutlineLine, 100, 100);
+    AddPoint(noScale, kOutlineLine, 100, 0);
+    EXPECT_EQ(noScale.Render(12, 12, 0, &grey, true, 0), nullptr);
+    EXPECT_EQ(noScale.GetRendered(12, 50), nullptr);
 }
 
 TEST(CRasterizer, RenderedCacheFollowsSizeAndChanges)
