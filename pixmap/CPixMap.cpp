@@ -145,9 +145,10 @@ CPixMap::CPixMap(const PixRect& bounds, int depth, PixColorTable* table, uint16_
 CPixMap::CPixMap(const PixRect& bounds, int depth, PixColorTable* table, uint32_t** pixelsInOut, bool adopt)
 {
     if (depth == 32 && adopt && pixelsInOut && *pixelsInOut && !bounds.IsEmpty()) {
-        Init(bounds, depth, 0, table, *pixelsInOut, false);
-        if (RowBytes() != uint32_t(Width()) * 4)
+        // The buffer's rows are exactly width colours long.
+        if (int64_t(bounds.Width()) * 4 > 0x7FFF)
             ThrowAssert();
+        Init(bounds, depth, static_cast<uint16_t>(bounds.Width() * 4), table, *pixelsInOut, false);
         fOwnsData = 1;
         *pixelsInOut = nullptr;
         return;

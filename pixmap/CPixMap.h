@@ -166,7 +166,7 @@ public:
     int ImportRawRows(const uint8_t* rows, int32_t pixelsPerRow, int32_t rowCount, int32_t bytesPerRow,
                       int samplesPerPixel, int bitsPerPixel, int bitsPerSample);
     void EraseByCoverage(const CPixMap& source, const CPixMap& coverage, const PixRect& rect);
-    void BlendWith(const CPixMap& top, int mode, int32_t dx, int32_t dy, uint8_t opacity);
+    bool BlendWith(const CPixMap& top, int mode, int32_t dx, int32_t dy, uint8_t opacity);
     void MakeAlphaFromInk(int mode);
     void CopyRectSameModel(const PixRect& rect, int32_t dx, int32_t dy, const CPixMap& source);
     void SetRowsFrom(const void* rows, int32_t stride);
@@ -205,19 +205,21 @@ public:
     void FlipHorizontal();
     void FlipVertical();
     void Rotate180();
-    void RotateQuarterA();
-    void RotateQuarterB();
+    // The operations that grow the canvas answer false, leaving the pixmap
+    // unchanged, when the new canvas would exceed the pixmap limits.
+    bool RotateQuarterA();
+    bool RotateQuarterB();
     void RotateColumnsToRows(CPixMap& destination) const;
     void RotateColumnsToRowsReversed(CPixMap& destination) const;
-    void FreeRotate(double cx, double cy, double angle);
-    void Slant(double angle, int useBounds);
-    void EmboldenHorizontally(int n);
+    bool FreeRotate(double cx, double cy, double angle);
+    bool Slant(double angle, int useBounds);
+    bool EmboldenHorizontally(int n);
     // Returns false, leaving the pixmap unchanged, when the request is wider
     // than a row can hold or larger than the pixel-memory limit.
     bool ResizeCanvas(int32_t left, int32_t top, int32_t right, int32_t bottom, uint16_t rowBytes,
                       int keepPixels);
     void TrimToContent(int freeWhenEmpty);
-    void InflateCanvas(int32_t dx, int32_t dy);
+    bool InflateCanvas(int32_t dx, int32_t dy);
     void CropTo(const PixRect& rect);
     int GetContentBounds(PixRect& rect, int startFromBounds) const;
     void MirroredBounds(int horizontally, int vertically);
@@ -228,7 +230,7 @@ public:
 
     // ---- scaling ----
     void ScaleInto(CPixMap& destination, int16_t method, int16_t sharpness) const;
-    void ScaleBy(double sx, double sy, int method, int sharpness);
+    bool ScaleBy(double sx, double sy, int method, int sharpness);
 
     // ---- subpixel colours ----
     void ToSubpixelColors(int order);

@@ -407,13 +407,15 @@ void CPixMap::EraseByCoverage(const CPixMap& S, const CPixMap& K, const PixRect&
     }
 }
 
-void CPixMap::BlendWith(const CPixMap& T, int mode, int32_t dx, int32_t dy, uint8_t opacity)
+bool CPixMap::BlendWith(const CPixMap& T, int mode, int32_t dx, int32_t dy, uint8_t opacity)
 {
     CPixMap bottom(*this, true);
     bottom.Offset(dx, dy);
     PixRect u = UnionPixRect(bottom.IsEmpty() ? PixRect{} : bottom.Bounds(), T.IsEmpty() ? PixRect{} : T.Bounds());
-    if (!ResizeCanvas(u.left, u.top, u.right, u.bottom, 0, 0) || IsEmpty())
-        return;
+    if (!ResizeCanvas(u.left, u.top, u.right, u.bottom, 0, 0))
+        return false;
+    if (IsEmpty())
+        return true;
     int32_t w = Width();
     std::vector<uint32_t> b(static_cast<size_t>(w)), t(static_cast<size_t>(w));
     for (int32_t y = u.top; y < u.bottom; ++y) {
@@ -429,6 +431,7 @@ void CPixMap::BlendWith(const CPixMap& T, int mode, int32_t dx, int32_t dy, uint
         }
         WriteRowRGB(0, y - u.top, w, b.data());
     }
+    return true;
 }
 
 void CPixMap::MakeAlphaFromInk(int mode)

@@ -179,10 +179,10 @@ void CPixMap::TrimToContent(int freeWhenEmpty)
     }
 }
 
-void CPixMap::InflateCanvas(int32_t dx, int32_t dy)
+bool CPixMap::InflateCanvas(int32_t dx, int32_t dy)
 {
     const PixRect& b = Bounds();
-    ResizeCanvas(b.left - dx, b.top - dy, b.right + dx, b.bottom + dy, 0, 1);
+    return ResizeCanvas(b.left - dx, b.top - dy, b.right + dx, b.bottom + dy, 0, 1);
 }
 
 void CPixMap::CropTo(const PixRect& rect)
@@ -304,28 +304,30 @@ void CPixMap::RotateColumnsToRowsReversed(CPixMap& destination) const
     }
 }
 
-void CPixMap::RotateQuarterA()
+bool CPixMap::RotateQuarterA()
 {
     if (IsEmpty())
-        return;
+        return true;
     auto copy = ClonePixels(*this);
     int32_t w = Width(), h = Height();
     int32_t l = Bounds().left + w / 2 - h / 2, t = Bounds().top + h / 2 - w / 2;
     if (!ResizeCanvas(l, t, l + h, t + w, 0, 0))
-        return;
+        return false;
     copy->RotateColumnsToRows(*this);
+    return true;
 }
 
-void CPixMap::RotateQuarterB()
+bool CPixMap::RotateQuarterB()
 {
     if (IsEmpty())
-        return;
+        return true;
     auto copy = ClonePixels(*this);
     int32_t w = Width(), h = Height();
     int32_t l = Bounds().left + w / 2 - h / 2, t = Bounds().top + h / 2 - w / 2;
     if (!ResizeCanvas(l, t, l + h, t + w, 0, 0))
-        return;
+        return false;
     copy->RotateColumnsToRowsReversed(*this);
+    return true;
 }
 
 // ---- rotation, slant, bold ----
@@ -336,10 +338,10 @@ inline bool FitsFixed(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
 
 } // namespace
 
-void CPixMap::FreeRotate(double cx, double cy, double angle)
+bool CPixMap::FreeRotate(double cx, double cy, double angle)
 {
     if (IsEmpty())
-        return;
+        return true;
     auto copy = ClonePixels(*this);
     PixRect nb;
     RotatedBounds(cx, cy, angle, nb, true);
@@ -364,13 +366,13 @@ void CPixMap::FreeRotate(double cx, double cy, double angle)
         nb = UnionPixRect(nb, inner);
     }
     if (!ResizeCanvas(nb.left, nb.top, nb.right, nb.bottom, 0, 0))
-        return;
+        return false;
     if (std::fabs(angle) <= 1e-10) {
         CopyPixelsFrom(*copy, 0, 0);
-        return;
+        return true;
     }
     if (IsEmpty())
-        return;
+        return true;
     int64_t C = int64_t(std::cos(angle) * 65536), S = int64_t(std::sin(angle) * 65536);
     int64_t CX = int64_t(std::ceil(cx * 65536 - 0.5)), CY = int64_t(std::ceil(cy * 65536 - 0.5));
     const PixRect b = Bounds();
@@ -401,12 +403,13 @@ void CPixMap::FreeRotate(double cx, double cy, double angle)
             WriteRowValues(0, y - b.top, w, row.data());
         }
     }
+    return true;
 }
 
-void CPixMap::Slant(double angle, int useBounds)
+bool CPixMap::Slant(double angle, int useBounds)
 {
     if (IsEmpty())
-        return;
+        return true;
     auto copy = ClonePixels(*this);
     PixRect R = Bounds();
     if (!useBounds && !GetContentBounds(R, 1))
@@ -417,7 +420,7 @@ void CPixMap::Slant(double angle, int useBounds)
     int64_t right = std::max({int64_t(R.right) + std::max(s1, s2), int64_t(R.right), int64_t(Bounds().right)});
     if (!FitsFixed(left) || !FitsFixed(right) ||
         !ResizeCanvas(int32_t(left), Bounds().top, int32_t(right), Bounds().bottom, 0, 0))
-        return;
+        return false;
     int64_t T = int64_t(t * 65536);
     const PixRect b = Bounds();
     bool rawMode = Depth() == 1 || IsAlphaChannel();
@@ -445,16 +448,17 @@ void CPixMap::Slant(double angle, int useBounds)
             WriteRowValues(0, y - b.top, w, row.data());
         }
     }
+    return true;
 }
 
-void CPixMap::EmboldenHorizontally(int n)
+bool CPixMap::EmboldenHorizontally(int n)
 {
     if (IsEmpty() || n <= 0)
-        return;
+        return true;
     auto copy = ClonePixels(*this);
     const PixRect b = Bounds();
     if (!ResizeCanvas(b.left, b.top, b.right + n, b.bottom, 0, 0))
-        return;
+        return false;
     if (Depth() == 1) {
         int32_t saved = fIsAlpha;
         fIsAlpha = 0;
@@ -465,4 +469,5 @@ void CPixMap::EmboldenHorizontally(int n)
     } else {
         copy->ScaleInto(*this, 5, 0);
     }
+    return true;
 }

@@ -195,20 +195,21 @@ void CPixMap::ScaleInto(CPixMap& destination, int16_t method, int16_t sharpness)
         destination.WriteRowValues(0, y, dw, buffer.data() + size_t(y) * size_t(dw));
 }
 
-void CPixMap::ScaleBy(double sx, double sy, int method, int sharpness)
+bool CPixMap::ScaleBy(double sx, double sy, int method, int sharpness)
 {
     if (sx == 1 && sy == 1)
-        return;
+        return true;
     if (!(sx > 0) || !(sy > 0) || !std::isfinite(sx) || !std::isfinite(sy))
-        return;
+        return false;
     auto copy = ClonePixels(*this);
     const PixRect b = Bounds();
     double e[4] = {std::ceil(sx * b.left - 0.5), std::ceil(sy * b.top - 0.5), std::ceil(sx * b.right - 0.5),
                    std::ceil(sy * b.bottom - 0.5)};
     for (double v : e)
         if (v < INT32_MIN || v > INT32_MAX)
-            return;
+            return false;
     if (!ResizeCanvas(int32_t(e[0]), int32_t(e[1]), int32_t(e[2]), int32_t(e[3]), 0, 0))
-        return;
+        return false;
     copy->ScaleInto(*this, static_cast<int16_t>(method), static_cast<int16_t>(sharpness));
+    return true;
 }

@@ -244,6 +244,25 @@ TEST(GeometryTest, ResizeCanvasRefusesWhatItCannotHold)
     EXPECT_FALSE(q.ResizeCanvas(0, 0, 100, 100, 50, 0)); // row bytes below the width
 }
 
+TEST(GeometryTest, TransformsReportACanvasTooLarge)
+{
+    CPixMap tall(PixRect{0, 0, 10, 9000}, 32, nullptr, 0, nullptr, false);
+    tall.SetPixel(3, 4, 0xFF000000);
+    EXPECT_FALSE(tall.RotateQuarterB()); // 9000 columns of 32 bits do not fit a row
+    EXPECT_FALSE(tall.RotateQuarterA());
+    EXPECT_FALSE(tall.FreeRotate(5, 4500, M_PI / 2));
+    EXPECT_EQ(tall.Bounds(), (PixRect{0, 0, 10, 9000}));
+    EXPECT_EQ(tall.GetPixel(3, 4), 0xFF000000u);
+    CPixMap wide(PixRect{0, 0, 8190, 2}, 32, nullptr, 0, nullptr, false);
+    EXPECT_FALSE(wide.EmboldenHorizontally(5));
+    EXPECT_FALSE(wide.InflateCanvas(3, 0));
+    EXPECT_EQ(wide.Bounds(), (PixRect{0, 0, 8190, 2}));
+    CPixMap g(PixRect{0, -4, 8000, 0}, 32, nullptr, 0, nullptr, false);
+    g.SetPixel(7999, -4, 0xFF000000);
+    EXPECT_FALSE(g.Slant(std::atan(-100.0), 1));
+    EXPECT_TRUE(g.Slant(0.0, 1));
+}
+
 TEST(GeometryTest, CanvasKeepsPixelsAtTheirCoordinates)
 {
     CPixMap p(PixRect{0, 0, 2, 2}, 8, nullptr, 0, nullptr, false);

@@ -156,14 +156,14 @@ TEST(ScaleTest, NearestAndScaleByBounds)
 
     CPixMap b(PixRect{-3, -10, 5, 0}, 1, nullptr, 0, nullptr, false);
     b.SetPixel(0, -5, 1);
-    b.ScaleBy(2, 2, 1, 0);
+    EXPECT_TRUE(b.ScaleBy(2, 2, 1, 0));
     EXPECT_EQ(b.Bounds(), (PixRect{-6, -20, 10, 0}));
     CPixMap same(PixRect{0, 0, 2, 2}, 8, nullptr, 0, nullptr, false);
     same.ScaleBy(1, 1, 2, 0);
     EXPECT_EQ(same.Bounds(), (PixRect{0, 0, 2, 2}));
     // A factor too large for the canvas leaves the pixmap as it was.
     CPixMap big(PixRect{0, 0, 100, 100}, 32, nullptr, 0, nullptr, false);
-    big.ScaleBy(100, 100, 2, 0);
+    EXPECT_FALSE(big.ScaleBy(100, 100, 2, 0));
     EXPECT_EQ(big.Bounds(), (PixRect{0, 0, 100, 100}));
 }
 
