@@ -116,8 +116,9 @@ TEST(Masks, RectanglesPolygonsAndCopies)
     CAlphaChannel alpha(PixRect{0, 0, 4, 4}, 0, nullptr, false, false);
     alpha.SetMaskRect(PixRect{1, 1, 3, 3});
     EXPECT_EQ(alpha.Depth(), 8);
+    EXPECT_EQ(alpha.Bounds(), (PixRect{1, 1, 3, 3})); // the mask becomes the rectangle
     EXPECT_EQ(alpha.GetPixel(1, 1), 255u);
-    EXPECT_EQ(alpha.GetPixel(0, 0), 0u);
+    EXPECT_EQ(alpha.GetPixel(2, 2), 255u);
 
     // A triangle: the polygon fill is the one of the drawing primitives.
     const PixPoint tri[3] = {{0, 0}, {8, 0}, {0, 8}};
