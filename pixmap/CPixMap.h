@@ -231,6 +231,9 @@ public:
     // ---- scaling ----
     void ScaleInto(CPixMap& destination, int16_t method, int16_t sharpness) const;
     bool ScaleBy(double sx, double sy, int method, int sharpness);
+    // Scales the source rectangle that maps onto (x0, y0, x1, y1) of the destination by (sx, sy).
+    void ScaleRectInto(CPixMap& destination, int32_t x0, int32_t y0, int32_t x1, int32_t y1, double sx, double sy,
+                       int16_t method, int16_t sharpness) const;
 
     // ---- subpixel colours ----
     void ToSubpixelColors(int order);

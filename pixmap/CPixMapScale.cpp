@@ -1,5 +1,6 @@
 // Filtered scaling.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -212,4 +213,50 @@ bool CPixMap::ScaleBy(double sx, double sy, int method, int sharpness)
         return false;
     copy->ScaleInto(*this, static_cast<int16_t>(method), static_cast<int16_t>(sharpness));
     return true;
+}
+
+void CPixMap::ScaleRectInto(CPixMap& destination, int32_t x0, int32_t y0, int32_t x1, int32_t y1, double sx, double sy,
+                            int16_t method, int16_t sharpness) const
+{
+    if (IsEmpty() || destination.IsEmpty() || !(sx > 0) || !(sy > 0) || !std::isfinite(sx) || !std::isfinite(sy))
+        return;
+    PixRect d{x0, y0, x1, y1};
+    d.Normalize();
+    auto edge = [](double v) { return std::clamp(std::ceil(v - 0.5), double(INT32_MIN), double(INT32_MAX)); };
+    PixRect s{int32_t(edge(d.left / sx)), int32_t(edge(d.top / sy)), int32_t(edge(d.right / sx)),
+              int32_t(edge(d.bottom / sy))};
+    if (!IntersectPixRect(s, Bounds(), s))
+        return;
+    if (sx < 1 || sy < 1)
+        destination.FillRectBackground(d.left, d.top, d.right, d.bottom);
+    if (sx < 1) {
+        d.left = int32_t(edge(sx * s.left));
+        d.right = int32_t(edge(sx * s.right));
+    }
+    if (sy < 1) {
+        d.top = int32_t(edge(sy * s.top));
+        d.bottom = int32_t(edge(sy * s.bottom));
+    }
+    int32_t dw = d.Width(), dh = d.Height();
+    if (dw <= 0 || dh <= 0 || int64_t(dw) * dh > kMaxPixMapBytes)
+        return;
+    sharpness = static_cast<int16_t>(std::clamp<int>(sharpness, -100, 100));
+    int32_t xo = s.left - Bounds().left, yo = s.top - Bounds().top, sw = s.Width(), sh = s.Height();
+    std::vector<uint32_t> buffer(size_t(dw) * size_t(dh));
+    switch (method) {
+    case 1: TSmartScale<CBoxFilter>(sharpness, xo, yo).Scale(*this, sw, sh, buffer.data(), dw, dh); break;
+    case 2: TSmartScale<CBilinearFilter>(sharpness, xo, yo).Scale(*this, sw, sh, buffer.data(), dw, dh); break;
+    case 3: TSmartScale<CGaussianFilter>(sharpness, xo, yo).Scale(*this, sw, sh, buffer.data(), dw, dh); break;
+    case 4: TSmartScale<CHammingFilter>(sharpness, xo, yo).Scale(*this, sw, sh, buffer.data(), dw, dh); break;
+    case 5: TSmartScale<CBlackmanFilter>(sharpness, xo, yo).Scale(*this, sw, sh, buffer.data(), dw, dh); break;
+    default: ScaleNearest(*this, xo, yo, sw, sh, buffer.data(), dw, dh); break;
+    }
+    const CInvColorTable* inv = (destination.Depth() >= 2 && destination.Depth() <= 8 && !destination.IsAlphaChannel())
+                                    ? destination.InverseColorTable()
+                                    : nullptr;
+    for (uint32_t& v : buffer)
+        v = destination.RawValueForColor(RGBAColor(v), inv);
+    for (int32_t y = 0; y < dh; ++y)
+        destination.WriteRowValues(d.left - destination.Bounds().left, d.top + y - destination.Bounds().top, dw,
+                                   buffer.data() + size_t(y) * size_t(dw));
 }

@@ -202,3 +202,27 @@ TEST(ScaleTest, IndexedDestinationsTakeNearestEntries)
     EXPECT_EQ(d.GetPixel(0, 0), 1u);
     EXPECT_EQ(d.GetPixel(3, 0), 0u);
 }
+
+TEST(ScaleTest, ScaleRectIntoMapsTheSourceRectangle)
+{
+    CPixMap src(PixRect{0, 0, 4, 4}, 32, nullptr, 0, nullptr, false);
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 4; ++x)
+            src.SetPixel(x, y, 0xFF000000u + uint32_t(16 * y + x));
+    // Twice as large: destination (2, 2, 6, 6) shows source (1, 1, 3, 3).
+    CPixMap d(PixRect{0, 0, 8, 8}, 32, nullptr, 0, nullptr, false);
+    src.ScaleRectInto(d, 2, 2, 6, 6, 2, 2, 0, 0);
+    EXPECT_EQ(d.GetPixel(2, 2), 0xFF000011u);
+    EXPECT_EQ(d.GetPixel(3, 3), 0xFF000011u);
+    EXPECT_EQ(d.GetPixel(5, 5), 0xFF000022u);
+    EXPECT_EQ(d.GetPixel(1, 1), 0x00FFFFFFu);
+    EXPECT_EQ(d.GetPixel(6, 6), 0x00FFFFFFu);
+    // Half as large: the requested area is filled with the background first.
+    CPixMap h(PixRect{0, 0, 4, 4}, 32, nullptr, 0, nullptr, false);
+    h.fBackColor = 0xFF00FF00;
+    src.ScaleRectInto(h, 0, 0, 3, 3, 0.5, 0.5, 0, 0);
+    EXPECT_EQ(h.GetPixel(0, 0), 0xFF000000u);
+    EXPECT_EQ(h.GetPixel(1, 1), 0xFF000022u);
+    EXPECT_EQ(h.GetPixel(2, 2), 0xFF00FF00u);
+    EXPECT_EQ(h.GetPixel(3, 3), 0x00FFFFFFu);
+}
