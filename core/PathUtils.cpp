@@ -116,3 +116,53 @@ bool MakeNumberedFileName(const std::string& baseName, const std::string& extens
     }
     return false;
 }
+
+std::string SlashesToColons(std::string text)
+{
+    for (char& c : text)
+        if (c == '\\' || c == '/')
+            c = ':';
+    return text;
+}
+
+std::optional<std::string> MakeRelativeColonPath(const std::string& basePath, const std::string& targetPath)
+{
+    if (basePath.size() > kMaxColonPathLength || targetPath.size() > kMaxColonPathLength)
+        return std::nullopt;
+    const size_t baseVolume = basePath.find(':');
+    const size_t targetVolume = targetPath.find(':');
+    if (baseVolume == std::string::npos || targetVolume == std::string::npos ||
+        basePath.compare(0, baseVolume, targetPath, 0, targetVolume) != 0 || baseVolume != targetVolume)
+        return targetPath;
+    const std::string folder = basePath.substr(0, basePath.rfind(':') + 1);
+    // The longest common run of whole parts.
+    size_t common = 0;
+    for (size_t i = 0; i < folder.size() && i < targetPath.size() && folder[i] == targetPath[i]; ++i)
+        if (folder[i] == ':')
+            common = i + 1;
+    std::string result = ":";
+    for (size_t i = common; i < folder.size(); ++i)
+        if (folder[i] == ':')
+            result += ':';
+    result += targetPath.substr(common);
+    if (result.size() > kMaxColonPathLength)
+        return std::nullopt;
+    return result;
+}
+
+std::string ResolveColonPath(const std::string& basePath, const std::string& relativePath)
+{
+    if (relativePath.empty() || relativePath.front() != ':')
+        return relativePath;
+    std::string folder = basePath.substr(0, basePath.rfind(':') == std::string::npos ? 0 : basePath.rfind(':') + 1);
+    size_t i = 1;
+    for (; i < relativePath.size() && relativePath[i] == ':'; ++i) {
+        // Climb one level, never above the volume.
+        if (folder.size() > 1) {
+            const size_t previous = folder.rfind(':', folder.size() - 2);
+            if (previous != std::string::npos)
+                folder.resize(previous + 1);
+        }
+    }
+    return folder + relativePath.substr(i);
+}

@@ -3,6 +3,7 @@
 // existence, checked deletion and renaming, and unique file names.
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 // The program file's path as the application knows it; by default the running
@@ -38,3 +39,18 @@ std::filesystem::path MakeTempFilePath(const std::filesystem::path& path);
 // A path without a folder gives a bare file name. Answers false (path
 // unchanged) when no free name is found.
 bool MakeNumberedFileName(const std::string& baseName, const std::string& extension, std::filesystem::path& path);
+
+// Paths in which ":" separates the parts (the form of older project files).
+constexpr size_t kMaxColonPathLength = 2048;
+// Every "\\" and "/" becomes ":".
+std::string SlashesToColons(std::string text);
+// The relative colon path from the folder of the file basePath to targetPath:
+// ":" once, one more ":" per level to climb, then the rest of the target
+// (":a.bdf", "::Fonts:a.bdf"). The target unchanged when the parts before the
+// first ":" differ; none when either path or the result is longer than
+// kMaxColonPathLength.
+std::optional<std::string> MakeRelativeColonPath(const std::string& basePath, const std::string& targetPath);
+// Resolves a relative colon path (one starting with ":") against the folder
+// of the file basePath, each further leading ":" climbing one level; any
+// other path is answered unchanged.
+std::string ResolveColonPath(const std::string& basePath, const std::string& relativePath);

@@ -259,3 +259,26 @@ TEST(URI, RelativeReferences)
         EXPECT_EQ(Resolve(MakeRelativeURI(c.base, c.target), c.base), c.target) << c.target;
     }
 }
+
+TEST(Paths, ColonPaths)
+{
+    EXPECT_EQ(SlashesToColons("a\\b/c"), "a:b:c");
+    struct Case { const char* base; const char* target; const char* relative; };
+    const Case cases[] = {
+        {"Disk:Proj:p.fnp", "Disk:Proj:a.bdf", ":a.bdf"},
+        {"Disk:Proj:p.fnp", "Disk:Fonts:a.bdf", "::Fonts:a.bdf"},
+        {"Disk:Proj:Sub:p.fnp", "Disk:Proj:Other:a.bdf", "::Other:a.bdf"},
+        {"Disk:Proj:p.fnp", "Other:Fonts:a.bdf", "Other:Fonts:a.bdf"},
+    };
+    for (const auto& c : cases) {
+        const auto rel = MakeRelativeColonPath(c.base, c.target);
+        ASSERT_TRUE(rel.has_value()) << c.target;
+        EXPECT_EQ(*rel, c.relative) << c.target;
+        EXPECT_EQ(ResolveColonPath(c.base, *rel), c.target) << c.target;
+        if ((*rel)[0] == ':') {
+            EXPECT_EQ(ColonPathToURIPath(*rel, 300).find("..") == 0, (*rel)[1] == ':');
+        }
+    }
+    EXPECT_FALSE(MakeRelativeColonPath(std::string(2049, 'x'), "a:b").has_value());
+    EXPECT_EQ(ResolveColonPath("Disk:p.fnp", ":::::a"), "Disk:a");
+}
