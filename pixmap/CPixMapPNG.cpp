@@ -14,6 +14,8 @@
 #include <new>
 #include <vector>
 
+#include "core/CBufferedFileStream.h"
+#include "core/CSafeFileWriter.h"
 #include "core/Errors.h"
 #include "core/LStream.h"
 #include "pixmap/CPixMap.h"
@@ -432,5 +434,29 @@ int16_t WritePixMapAsPNG(const CPixMap& pixmap, LStream& stream)
         status = StatusOfCurrentException();
     }
     png_destroy_write_struct(&png, &info);
+    return status;
+}
+
+int16_t SavePixMapAsPNGFile(const CPixMap& pixmap, const std::filesystem::path& path)
+{
+    CSafeFileWriter writer(path);
+    if (!writer.IsOpen())
+        return kErrWrite;
+    const int16_t status = WritePixMapAsPNG(pixmap, writer.Stream());
+    if (status != 0) {
+        writer.Abandon();
+        return status;
+    }
+    return writer.Commit() ? int16_t(0) : kErrWrite;
+}
+
+int16_t ReadPixMapFromPNGFile(const std::filesystem::path& path, CPixMap& pixmap)
+{
+    pixmap.Clear();
+    CBufferedFileStream stream(path);
+    if (stream.Open(1) < 0)
+        return kErrRead;
+    const int16_t status = ReadPixMapFromPNG(stream, pixmap);
+    stream.Close();
     return status;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // PNG reading and writing of pixmaps through a stream (libpng).
 #include <cstdint>
+#include <filesystem>
 
 class CPixMap;
 class LStream;
@@ -17,6 +18,12 @@ int16_t WritePixMapAsPNG(const CPixMap& pixmap, LStream& stream);
 // Replaces the pixmap by the PNG image read from the stream's position. On a
 // failure the pixmap is left empty.
 int16_t ReadPixMapFromPNG(LStream& stream, CPixMap& pixmap);
+
+// Whole files. A save goes through the safe-replace writer, so a failed save
+// leaves the old file as it was; it answers kErrWrite when the file cannot be
+// made or committed. A read answers kErrRead when the file cannot be opened.
+int16_t SavePixMapAsPNGFile(const CPixMap& pixmap, const std::filesystem::path& path);
+int16_t ReadPixMapFromPNGFile(const std::filesystem::path& path, CPixMap& pixmap);
 
 // Largest pixel memory a PNG read allocates, in bytes.
 constexpr int64_t kMaxPngPixelBytes = int64_t(256) << 20;

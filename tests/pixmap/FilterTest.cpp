@@ -187,10 +187,11 @@ TEST(Filters, OnlyTheGrownContentIsRewritten)
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {
             const bool inside = x >= 8 && x <= 12 && y >= 8 && y <= 12;
-            if (!inside)
+            if (!inside) {
                 EXPECT_EQ(d.GetPixel(x, y), 0x12345678u) << x << "," << y;
-            else
+            } else {
                 EXPECT_NE(d.GetPixel(x, y), 0x12345678u) << x << "," << y;
+            }
         }
 }
 

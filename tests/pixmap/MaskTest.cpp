@@ -93,10 +93,12 @@ TEST(Masks, CombinationsMatchSetOperations)
         }
         EXPECT_EQ(InkOf(a), expected) << "round " << round << " op " << op;
         // Subtract and intersect keep the mask trimmed to its ink.
-        if (op != 0 && !expected.empty())
+        if (op != 0 && !expected.empty()) {
             EXPECT_EQ(a.Bounds(), BoundsOf(expected)) << "round " << round;
-        if (op != 0 && expected.empty())
+        }
+        if (op != 0 && expected.empty()) {
             EXPECT_TRUE(a.IsEmpty()) << "round " << round;
+        }
     }
 }
 

@@ -409,3 +409,22 @@ TEST(PngWrite, StreamFailureIsReported)
     EXPECT_LT(WritePixMapAsPNG(empty, h), 0);
     EXPECT_EQ(h.GetLength(), 0);
 }
+
+TEST(PngFile, SaveReplacesSafelyAndReadsBack)
+{
+    const fs::path file = TempPath("file.png");
+    CPixMap p(PixRect{0, 0, 6, 4}, 32, nullptr, 0, nullptr, false);
+    p.SetPixel(2, 1, 0x80102030);
+    ASSERT_EQ(SavePixMapAsPNGFile(p, file), 0);
+    CPixMap back;
+    ASSERT_EQ(ReadPixMapFromPNGFile(file, back), 0);
+    EXPECT_EQ(back.GetPixel(2, 1), 0x80102030u);
+    // A save that cannot complete leaves the old file as it was.
+    const std::vector<uint8_t> before = ReadFileBytes(file);
+    CPixMap empty;
+    EXPECT_LT(SavePixMapAsPNGFile(empty, file), 0);
+    EXPECT_EQ(ReadFileBytes(file), before);
+    fs::remove(file);
+    EXPECT_EQ(ReadPixMapFromPNGFile(file, back), kErrRead);
+    EXPECT_TRUE(back.IsEmpty());
+}
