@@ -213,3 +213,54 @@ TEST(Filters, InvertOfOneBitInvertsItsPaddingToo)
     EXPECT_EQ(p.GetPixel(1, 0), 0u);
     EXPECT_EQ(p.Data()[0], 0xBF); // 1011 1111: the padding bits are set too
 }
+
+TEST(Threshold, RowModes)
+{
+    ThresholdSettings t;
+    // Luminosity, level 50: the limit is 128.
+    uint32_t lum[3] = {0xFF7F7F7F, 0xFF808080, 0x00000000}; // darkness 128, 127, transparent
+    ThresholdRow(t, lum, 3, false);
+    EXPECT_EQ(lum[0], kOpaqueBlack);
+    EXPECT_EQ(lum[1], kTransparentWhite);
+    EXPECT_EQ(lum[2], kTransparentWhite);
+    t.level = 0;
+    uint32_t faint[2] = {0xFFFEFEFE, 0xFFFFFFFF};
+    ThresholdRow(t, faint, 2, true);
+    EXPECT_EQ(faint[0], 1u);
+    EXPECT_EQ(faint[1], 0u);
+
+    // Colour: transparent pixels stay in colour form and give 0 in value form;
+    // with a grey reference only the lightness difference counts.
+    t.mode = kThresholdColor;
+    t.level = 10;
+    t.color[0] = t.color[1] = t.color[2] = 128;
+    uint32_t col[3] = {0x00123456, 0xFFFF0000, 0xFF000000};
+    ThresholdRow(t, col, 3, false);
+    EXPECT_EQ(col[0], 0x00123456u);
+    EXPECT_EQ(col[1], kOpaqueBlack); // lightness 0.5, as the reference
+    EXPECT_EQ(col[2], kTransparentWhite);
+    uint32_t colValue[1] = {0x00123456};
+    ThresholdRow(t, colValue, 1, true);
+    EXPECT_EQ(colValue[0], 0u);
+
+    // Opacity.
+    t.mode = kThresholdOpacity;
+    t.level = 50;
+    uint32_t op[2] = {0x80FFFFFF, 0x7F000000};
+    ThresholdRow(t, op, 2, false);
+    EXPECT_EQ(op[0], kOpaqueBlack);
+    EXPECT_EQ(op[1], kTransparentWhite);
+
+    // Hue band: value form marks what lies outside the band, greys included.
+    t.mode = kThresholdHueBand;
+    t.level = 33; // band 0.28 .. 0.38 holds green (1/3)
+    uint32_t hue[3] = {0xFF00FF00, 0xFFFF0000, 0xFF808080};
+    uint32_t hueColour[3] = {0xFF00FF00, 0xFFFF0000, 0xFF808080};
+    ThresholdRow(t, hue, 3, true);
+    EXPECT_EQ(hue[0], 0u);
+    EXPECT_EQ(hue[1], 1u);
+    EXPECT_EQ(hue[2], 1u);
+    ThresholdRow(t, hueColour, 3, false);
+    EXPECT_EQ(hueColour[0], kOpaqueBlack);
+    EXPECT_EQ(hueColour[1], kTransparentWhite);
+}
