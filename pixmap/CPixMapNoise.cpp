@@ -48,13 +48,26 @@ public:
         for (int32_t i = 0; i < m_n; ++i)
             m_p.ReadRowRGB(-m_half, y - m_half + i, m_w, m_rows[static_cast<size_t>(i)].data());
     }
+    // Load, with the darkness of every colour alongside.
+    void LoadWithDarkness(int32_t y)
+    {
+        Load(y);
+        m_dark.resize(m_rows.size());
+        for (size_t i = 0; i < m_rows.size(); ++i) {
+            m_dark[i].resize(m_rows[i].size());
+            for (size_t x = 0; x < m_rows[i].size(); ++x)
+                m_dark[i][x] = ColorDarkness(RGBAColor(m_rows[i][x]));
+        }
+    }
     // Colour at row offset i (0..n-1) and pixel column x + j - half.
     uint32_t At(int32_t i, int32_t x, int32_t j) const { return m_rows[size_t(i)][size_t(x + j)]; }
+    uint8_t DarknessAt(int32_t i, int32_t x, int32_t j) const { return m_dark[size_t(i)][size_t(x + j)]; }
 
 private:
     const CPixMap& m_p;
     int32_t m_n, m_half, m_w;
     std::vector<std::vector<uint32_t>> m_rows;
+    std::vector<std::vector<uint8_t>> m_dark;
 };
 
 } // namespace
@@ -156,18 +169,25 @@ void CPixMap::MedianFilter(uint16_t size)
     std::vector<uint32_t> row(static_cast<size_t>(W));
     std::vector<MedianEntry> entries(static_cast<size_t>(n) * n);
     for (int32_t y = 0; y < H; ++y) {
-        win.Load(y);
+        win.LoadWithDarkness(y);
         for (int32_t x = 0; x < W; ++x) {
             size_t k = 0;
             for (int32_t i = 0; i < n; ++i)
-                for (int32_t j = 0; j < n; ++j) {
-                    const uint32_t c = win.At(i, x, j);
-                    entries[k++] = MedianEntry{ColorDarkness(RGBAColor(c)), c};
-                }
+                for (int32_t j = 0; j < n; ++j)
+                    entries[k++] = MedianEntry{win.DarknessAt(i, x, j), win.At(i, x, j)};
             // Darkest first; equal darkness keeps the window order.
-            std::stable_sort(entries.begin(), entries.end(), [](const MedianEntry& a, const MedianEntry& b) {
-                return CompareDarknessDescending(a, b) < 0;
-            });
+            if (entries.size() <= 32) {
+                for (size_t a = 1; a < entries.size(); ++a) {
+                    const MedianEntry e = entries[a];
+                    size_t b = a;
+                    for (; b > 0 && CompareDarknessDescending(entries[b - 1], e) > 0; --b)
+                        entries[b] = entries[b - 1];
+                    entries[b] = e;
+                }
+            } else
+                std::stable_sort(entries.begin(), entries.end(), [](const MedianEntry& a, const MedianEntry& b) {
+                    return CompareDarknessDescending(a, b) < 0;
+                });
             row[size_t(x)] = entries[static_cast<size_t>(n) * n / 2].colour;
         }
         out.WriteRowRGB(0, y, W, row.data());
