@@ -1,5 +1,6 @@
 // The outline contour's stream form and byte-stream form, then the outline
 // conversions and a small rendering of what was read.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -18,6 +19,13 @@ void Exercise(COutlineContour& c)
     PixRect b;
     if (!c.GetBounds(b))
         return;
+    // Curve controls count for the size of a rendering too.
+    for (const SOutlinePoint& p : c.Points()) {
+        b.left = std::min(b.left, p.x);
+        b.top = std::min(b.top, p.y);
+        b.right = std::max(b.right, p.x);
+        b.bottom = std::max(b.bottom, p.y);
+    }
     CONTOUR engine(1);
     c.ToCONTOUR(&engine, 1000, true);
     int64_t w = static_cast<int64_t>(b.right) - b.left, h = static_cast<int64_t>(b.bottom) - b.top;

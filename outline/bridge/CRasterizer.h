@@ -41,4 +41,4 @@ public:
 
 // The largest pixmap a rendering may ask for, in bytes; larger bounds
 // render to null.
-constexpr int64_t kMaxRenderBytes = int64_t{1} << 28;
+constexpr int64_t kMaxRenderBytes = int64_t{1} << 26;
