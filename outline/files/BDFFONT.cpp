@@ -203,7 +203,7 @@ std::unique_ptr<BDFFONT> ReadBDFFont(std::string_view bytes, int32_t& code)
             if (Starts(line, "CHARS"))
             {
                 uint32_t n = ParseUnsigned(t, 1);
-                font->glyphs.reserve(std::min(n, kMaxGlyphs));
+                font->glyphs.reserve(std::min<size_t>(std::min(n, kMaxGlyphs), bytes.size() / 16 + 1));
                 flags |= kChars;
                 handler = 2;
                 return 0;
@@ -224,7 +224,7 @@ std::unique_ptr<BDFFONT> ReadBDFFont(std::string_view bytes, int32_t& code)
             if (!Starts(line, "CHARS"))
                 return -5;
             uint32_t n = ParseUnsigned(t, 1);
-            font->glyphs.reserve(std::min(n, kMaxGlyphs));
+            font->glyphs.reserve(std::min<size_t>(std::min(n, kMaxGlyphs), bytes.size() / 16 + 1));
             flags |= kChars;
             return 0;
         }
@@ -323,10 +323,6 @@ std::unique_ptr<BDFFONT> ReadBDFFont(std::string_view bytes, int32_t& code)
         return -100;
     };
     code = ForEachTextLine(bytes, onLine);
-    if (code == -1 && !bytes.empty() && !font)
-        code = -1;
-    if (bytes.empty())
-        code = -1;
     return font;
 }
 
