@@ -102,6 +102,12 @@ TEST(IMAGE, ContentBoundsFindClearPixels)
     img.GetContentBounds(l, t, r, b);
     EXPECT_EQ(l, 32767);
     EXPECT_EQ(b, -32767);
+    // Clear padding bits past the width do not count as content.
+    for (int32_t y = 0; y < img.height; ++y)
+        img.data[y * img.rowBytes + 2] &= 0xF0;
+    img.GetContentBounds(l, t, r, b);
+    EXPECT_EQ(l, 32767);
+    EXPECT_EQ(t, 32767);
     img.SetPixel(3, 2, 0);
     img.SetPixel(17, 6, 0);
     img.GetContentBounds(l, t, r, b);
