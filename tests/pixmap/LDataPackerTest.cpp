@@ -240,6 +240,15 @@ TEST(LImageDataPacker, PlanesAndDepths)
     LImageDataPacker(16).UnpackFromStream(s16, back16.data(), 6);
     EXPECT_EQ(back16, px16);
 
+    // Bytes after the last whole pixel are not stored; they read back as 0.
+    const Bytes odd = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    LHandleStream so;
+    LImageDataPacker(32).PackToStream(odd.data(), 10, so);
+    so.SetPosition(0);
+    Bytes backOdd(10, 0xEE);
+    LImageDataPacker(32).UnpackFromStream(so, backOdd.data(), 10);
+    EXPECT_EQ(backOdd, (Bytes{1, 2, 3, 4, 5, 6, 7, 8, 0, 0}));
+
     for (int16_t depth : {1, 2, 4, 8}) {
         Bytes in = Pattern(2, 999, depth);
         LHandleStream a, b;
