@@ -181,3 +181,44 @@ TEST(CFontDimensions, PropertyTextRoundTrip)
     only.WriteProperties(list);
     EXPECT_EQ(list.GetCount(), 2); // FONT_ASCENT and FONT_DESCENT, even when 0
 }
+
+#include "core/LHandleStream.h"
+
+TEST(CFontDimensions, StreamFormInBothByteOrders)
+{
+    CFontDimensions d;
+    d.SetResolution(96, 120);
+    d.SetPointSize(12, 0);
+    d.FONT_DESCENT = -3;
+    d.LEADING = 2;
+    d.UNDERLINE_THICKNESS = 7;
+    d.ITALIC_ANGLE = -1200;
+    for (bool swap : {false, true})
+    {
+        LHandleStream s;
+        s.SetSwapBytes(swap);
+        d.Write(s);
+        EXPECT_EQ(s.GetLength(), 31 * 4);
+        s.SetPosition(0);
+        int32_t first;
+        s.ReadInt32(first);
+        EXPECT_EQ(first, 12); // the point size leads
+        s.SetPosition(0);
+        CFontDimensions r;
+        r.Read(s);
+        EXPECT_EQ(r.pointSize, 12);
+        EXPECT_EQ(r.FONT_DESCENT, -3);
+        EXPECT_EQ(r.LEADING, 2);
+        EXPECT_EQ(r.UNDERLINE_THICKNESS, 7);
+        EXPECT_EQ(r.RESOLUTION_X, 96u);
+        EXPECT_EQ(r.RESOLUTION_Y, 120u);
+        EXPECT_EQ(r.ITALIC_ANGLE, -1200);
+        EXPECT_EQ(r.POINT_SIZE, 120u);
+        EXPECT_EQ(r.PIXEL_SIZE, d.PIXEL_SIZE);
+    }
+    LHandleStream shortStream;
+    shortStream.WriteInt32(12);
+    shortStream.SetPosition(0);
+    CFontDimensions r;
+    EXPECT_ANY_THROW(r.Read(shortStream));
+}

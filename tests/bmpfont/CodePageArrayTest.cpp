@@ -229,3 +229,50 @@ TEST(ShippedCodePages, StartUpLoading)
     EXPECT_EQ(menu[0].text, "Imported");
     EXPECT_EQ(menu[0].submenu[0].command, kFirstCatalogueCommand);
 }
+
+TEST(CCodePage, WriteFileHeaderOnly)
+{
+    auto dir = ScratchDir("cpwrite");
+    CCodePage p("MS Windows 1250 Eastern European");
+    p.AddAlias("Central");
+    p.SetScript(29);
+    p.SetPclSet("2N");
+    p.SetUnicode(0x41, 0x41);
+    ASSERT_EQ(p.WriteFile(dir.string(), nullptr), 0);
+    auto file = dir / "MS_Windows_1250_Eastern_European.cpg";
+    ASSERT_TRUE(std::filesystem::exists(file));
+    std::filesystem::create_directories(dir / "base" / "codepage");
+    std::filesystem::rename(file, dir / "base" / "codepage" / "p.cpg");
+    CodePageArray b;
+    b.LoadFolder(dir / "base");
+    int32_t i = b.FindIndexByName("Central", false);
+    ASSERT_GT(i, 0);
+    EXPECT_EQ(b.GetCodePage(i)->Script(), 29);
+    EXPECT_STREQ(b.GetCodePage(i)->PclSet(), "2N");
+    EXPECT_STREQ(b.GetCodePage(i)->Group(), "MS Windows");
+    EXPECT_EQ(b.GetCodePage(i)->CodeToUnicode(0x41), 0xFFFF); // codes are not written
+    EXPECT_EQ(b.FindByPclSet(" 2n "), i);
+    EXPECT_EQ(p.WriteFile((dir / "missing" / "folder").string(), "x"), -1);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(CodePageArray, CharmapFile)
+{
+    auto dir = ScratchDir("charmap");
+    WriteFile(dir / "c.txt", "CHARMAP <Test Map>\nAKA other\nSCRIPT_ID 7\nDATA\n0x41 0x410\n300 5\nENDDATA\n"
+                             "CHARMAP second\nDATA\n0x42 0x42\n");
+    CodePageArray a;
+    a.ReadCharmapFile(dir / "c.txt");
+    ASSERT_EQ(a.GetCount(), 2);
+    int32_t t = a.FindIndexByName("Test", false);
+    ASSERT_GT(t, 0);
+    EXPECT_EQ(a.GetCodePage(t)->CodeToUnicode(0x41), 0x410);
+    EXPECT_EQ(a.FindIndexByName("other", false), t);
+    EXPECT_GT(a.GetDefaultIndex(false), 0);
+    std::string shown;
+    SetCatalogueMessageHandler([&](const std::string& s) { shown = s; });
+    a.ReadCharmapFile(dir / "none.txt");
+    EXPECT_NE(shown.find("none.txt' needed by Pixmarque not found."), std::string::npos);
+    SetCatalogueMessageHandler(nullptr);
+    std::filesystem::remove_all(dir);
+}
