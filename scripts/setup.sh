@@ -9,8 +9,10 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpng-dev libtiff-dev libjpeg-dev libgif-dev
   libfreetype-dev libfontconfig-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev xvfb xauth
   libtiff-tools pngcheck imagemagick icoutils xfonts-utils
-  python3-fonttools unicode-data xfonts-base fonts-dejavu-core
+  python3-fonttools python3-numpy python3-scipy unicode-data xfonts-base fonts-dejavu-core
+  unifont pcf2bdf
 )
 
 missing=()
