@@ -197,6 +197,19 @@ void BM_ScaleBy(benchmark::State& state)
     Rate(state, 750.0 * 750.0);
 }
 
+// The resampler alone, into a destination made once.
+void BM_ScaleInto(benchmark::State& state)
+{
+    int method = int(state.range(0));
+    auto s = Image(500, 500, 32, nullptr);
+    CPixMap d(PixRect{0, 0, 750, 750}, 32, nullptr, 0, nullptr, false);
+    for (auto _ : state) {
+        s->ScaleInto(d, int16_t(method), 0);
+        benchmark::DoNotOptimize(d.Data());
+    }
+    Rate(state, 750.0 * 750.0);
+}
+
 void BM_BaselineNearestLoop(benchmark::State& state)
 {
     std::vector<uint32_t> s(500 * 500, 0xFF102030), d(750 * 750);
@@ -313,6 +326,7 @@ BENCHMARK(BM_Convert32To8Colour);
 BENCHMARK(BM_Convert32To1);
 BENCHMARK(BM_BaselineThresholdLoop);
 BENCHMARK(BM_ScaleBy)->DenseRange(0, 5)->ArgName("method");
+BENCHMARK(BM_ScaleInto)->DenseRange(0, 5)->ArgName("method");
 BENCHMARK(BM_BaselineNearestLoop);
 BENCHMARK(BM_AntialiasedLines);
 BENCHMARK(BM_BaselineLineLoop);
