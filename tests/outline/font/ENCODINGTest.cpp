@@ -5,6 +5,7 @@
 #include "outline/font/NAMETABLE.h"
 #include "CataloguesTestUtil.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace cattest;
@@ -183,4 +184,30 @@ TEST(ENCODINGFILES, ShippedEncodings)
     ASSERT_EQ(files.LoadById(&e, 1, true), 1);
     EXPECT_STREQ(e.GetName(0x80), "Euro");
     EXPECT_EQ(files.FindMatch(e), files.FindByName("Windows Latin 1 (1252)", 1));
+}
+
+TEST(ENCODINGFILES, SortOrderTable)
+{
+    auto rec = [](const char* name, const char* group) {
+        ENCODINGFILE f;
+        std::strncpy(f.name, name, sizeof f.name - 1);
+        std::strncpy(f.group, group, sizeof f.group - 1);
+        return f;
+    };
+    struct Case
+    {
+        ENCODINGFILE a, b;
+        int sign;
+    } cases[] = {
+        {rec("Z", "Latin"), rec("A", ""), -1},      // a group before none
+        {rec("B", "Latin"), rec("A", "latin"), 1},   // same group ignoring case: by name
+        {rec("A", "Beta"), rec("B", "Alpha"), 1},    // different groups: by group
+        {rec("a", ""), rec("B", ""), 1},             // names byte-wise, case-sensitive
+        {rec("Same", "G"), rec("Same", "G"), 0},
+    };
+    for (const auto& c : cases)
+    {
+        int r = CompareEncodingFiles(c.a, c.b);
+        EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a.name << " " << c.b.name;
+    }
 }
