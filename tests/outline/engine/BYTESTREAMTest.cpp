@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "outline/engine/BYTESTREAM.h"
@@ -188,4 +191,35 @@ TEST(BYTESTREAM, AttachedBufferIsNotFreedAndNotWrittenThroughGrowth)
         EXPECT_NE(s.start, bytes);
     }
     EXPECT_EQ(bytes[3], 143);
+}
+
+// The encoding agrees with fontTools' Type 1 charstring encoder on the values
+// of tests/data/outline/type1_numbers.txt (made by tools/outline_type1_numbers.py).
+TEST(BYTESTREAM, AgreesWithFontToolsEncoder)
+{
+    std::ifstream in(PM_TEST_DATA "/outline/type1_numbers.txt");
+    ASSERT_TRUE(in.good());
+    std::string line;
+    int checked = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        long long value = 0;
+        std::string hex;
+        fields >> value >> hex;
+        std::vector<uint8_t> expected;
+        for (size_t i = 0; i + 1 < hex.size(); i += 2)
+            expected.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+        BYTESTREAM out;
+        out.Allocate(8);
+        out.growable = 1;
+        out.PutInt(static_cast<int32_t>(value));
+        ASSERT_EQ(Written(out), expected) << value;
+        BYTESTREAM back;
+        back.Attach(out.start, out.Tell());
+        ASSERT_EQ(back.GetInt(), value);
+        ++checked;
+    }
+    EXPECT_GT(checked, 2500);
 }
