@@ -1,15 +1,6 @@
-// Start-up loading of every catalogue from the repository's data folder.
-#include "bmpfont/CEncodingArray.h"
-#include "bmpfont/CNameTable.h"
-#include "bmpfont/CPaletteArray.h"
-#include "bmpfont/CUnicodeRangeArray.h"
-#include "bmpfont/CVendorsList.h"
-#include "bmpfont/CodePageArray.h"
-#include "bmpfont/ColorTableArray.h"
-#include "outline/files/TemplateFont.h"
-#include "outline/font/ENCODINGFILES.h"
-#include "outline/font/FindDataFile.h"
-#include "outline/font/NAMETABLE.h"
+// Start-up loading of every catalogue of the font model from the
+// repository's data folder (as a fresh install has it).
+#include "bmpfont/SFontModelCatalogues.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -23,48 +14,18 @@ std::filesystem::path DataFolder()
         return env;
     return std::filesystem::path(__FILE__).parent_path().parent_path() / "data";
 }
-const std::filesystem::path kData = DataFolder();
-
-void LoadEverything()
-{
-    SetDataFolders({kData});
-    CPaletteArray palettes;
-    palettes.LoadPalettes("Palettes/*");
-    ColorTableArray colours;
-    colours.LoadFolder(kData);
-    TemplateStore store;
-    TemplatePreferences prefs;
-    LoadTemplateFont(kData, prefs, nullptr, store);
-    NAMETABLE outlineNames;
-    GlobalNameTable = &outlineNames;
-    outlineNames.Load("STANDARD.NAM");
-    CNameTable names;
-    std::filesystem::path p;
-    FindDataFile(p, "mapping", "STANDARD.NAM");
-    names.LoadNameTable(p);
-    FindDataFile(p, "mapping", "GCGID Registry.dat");
-    names.LoadGcgidRegistry(p);
-    CVendorsList vendors;
-    vendors.Load(kData / "data" / "vendor.dat");
-    CodePageArray pages;
-    LoadCodePages(pages, GetDataFolders(), false);
-    CUnicodeRangeArray ranges;
-    if (FindDataFile(p, "data", "uranges.dat"))
-        ranges.Load(p);
-    ENCODINGFILES files;
-    files.ScanFolders(kData);
-    CEncodingArray encodings;
-    encodings.LoadFiles(files);
-    encodings.LoadAll();
-    benchmark::DoNotOptimize(pages.GetCount() + encodings.GetCount() + ranges.GetCount() + vendors.GetCount() +
-                             names.GetCount() + static_cast<int32_t>(store.cells.size()));
-    GlobalNameTable = nullptr;
-}
 } // namespace
 
 static void BM_LoadAllCatalogues(benchmark::State& state)
 {
+    SDataFolders folders{"/nonexistent/shared-user", "/nonexistent/app-user", "/nonexistent/shared-machine",
+                         DataFolder(), {}};
     for (auto _ : state)
-        LoadEverything();
+    {
+        SCatalogueOptions options;
+        SFontModelCatalogues c;
+        c.Load(folders, options);
+        benchmark::DoNotOptimize(c.codePages.GetCount() + c.encodings.GetCount() + c.names.GetCount());
+    }
 }
 BENCHMARK(BM_LoadAllCatalogues)->Unit(benchmark::kMillisecond);
