@@ -75,6 +75,16 @@ bool SameBytes(const void* a, const void* b, int32_t lengthA, int32_t lengthB)
     return lengthA <= 0 || std::memcmp(a, b, static_cast<size_t>(lengthA)) == 0;
 }
 
+int32_t STRINGLIST::FindNoCase(const char* name) const
+{
+    if (name == nullptr || items == nullptr)
+        return -1;
+    for (int32_t i = 0; i < count; ++i)
+        if (items[i] != nullptr && StrEqualNoCase(items[i], name, true))
+            return i;
+    return -1;
+}
+
 int32_t IsExistingFile(const std::filesystem::path& path)
 {
     if (path.empty())

@@ -13,5 +13,15 @@ char* ReplaceStr(char*& variable, const char* s);
 bool StrEqual(const char* a, const char* b);
 bool StrEqualNoCase(const char* a, const char* b, bool strict);
 bool SameBytes(const void* a, const void* b, int32_t lengthA, int32_t lengthB);
+// A counted list of C strings.
+struct STRINGLIST
+{
+    int32_t count = 0;
+    const char* const* items = nullptr;
+
+    // Index of the first entry equal to the name without regard to case, or -1.
+    int32_t FindNoCase(const char* name) const;
+};
+
 // 1 when the path names an existing entry that is not a folder.
 int32_t IsExistingFile(const std::filesystem::path& path);

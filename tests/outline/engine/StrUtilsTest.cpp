@@ -38,6 +38,11 @@ TEST(StrUtils, ComparisonsAndFiles)
     EXPECT_FALSE(SameBytes("ab", "ab", 2, 3));
     EXPECT_TRUE(SameBytes("abc", "abd", 2, 2));
 
+    const char* names[] = {"Regular", nullptr, "bold", "Bold"};
+    STRINGLIST list{4, names};
+    EXPECT_EQ(list.FindNoCase("BOLD"), 2);
+    EXPECT_EQ(list.FindNoCase("italic"), -1);
+
     EXPECT_EQ(IsExistingFile(PM_SOURCE_DIR "/CMakeLists.txt"), 1);
     EXPECT_EQ(IsExistingFile(PM_SOURCE_DIR), 0); // a folder
     EXPECT_EQ(IsExistingFile(PM_SOURCE_DIR "/no such file"), 0);
