@@ -13,7 +13,9 @@ Operations: 1 convolution into a 32-bit destination that starts filled with
 0x5A5A5A5A (expected: that destination), 2 Sharpen, 3 Soften, 4 Find Edges,
 5 Gaussian Blur, 6 Emboss, 7 Brightness/Contrast, 8 Hue/Saturation,
 9 Threshold, 10 Invert (2-10 in place on 32-bit images: expected colours),
-11 raw convolution of a 1-bit image into a white 1-bit destination (expected bits).
+11 raw convolution of a 1-bit image into a white 1-bit destination (expected bits),
+12 Smart Blur, 13 Enhance, 14 Median Noise (12-14 in place on 32-bit images;
+the median keeps pixels of equal darkness in window order, row by row).
 
 Run: /usr/bin/python3 tools/pixfilters_filter_cases.py
 """
@@ -271,6 +273,96 @@ def emboss(cols, angle, radius, amount):
     return out
 
 
+def colour_distance(a, b):
+    _, ar, ag, ab = split(a)
+    _, br, bg, bb = split(b)
+    r = (ar + br) // 2
+    dR, dG, dB = float(br - ar), float(bg - ag), float(bb - ab)
+    return dR * dR * (r + 512) * 0.00392156862745098 + 4 * dG * dG + dB * dB * (767 - r) * 0.00392156862745098
+
+
+def mean_channel(total, n):
+    return math.ceil((float(total) + float(n // 2) - 1) * (1.0 / float(n)) - 0.5)
+
+
+SMART_WEIGHTS = [[5, 8, 10, 8, 5], [8, 20, 40, 20, 8], [10, 40, 80, 40, 10], [8, 20, 40, 20, 8], [5, 8, 10, 8, 5]]
+
+
+def smart_blur(cols, level):
+    H, W = cols.shape
+    out = cols.copy()
+    if W < 5 or H < 5 or level <= 0:
+        return out
+    T = float(level) * level
+    for y in range(H):
+        for x in range(W):
+            c = int(cols[y, x])
+            s = [0, 0, 0]
+            wt = 0
+            for i in range(5):
+                for j in range(5):
+                    yy, xx = y + i - 2, x + j - 2
+                    if not (0 <= yy < H and 0 <= xx < W):
+                        continue
+                    n = int(cols[yy, xx])
+                    if T > colour_distance(c, n):
+                        w = SMART_WEIGHTS[i][j]
+                        _, r, g, b = split(n)
+                        s[0] += w * r
+                        s[1] += w * g
+                        s[2] += w * b
+                        wt += w
+            if wt:
+                out[y, x] = argb(c >> 24, *[clamp(mean_channel(v, wt), 0, 255) for v in s])
+    return out
+
+
+def enhance(cols, level, limit):
+    H, W = cols.shape
+    out = cols.copy()
+    T = float(level) * level
+    for y in range(H):
+        for x in range(W):
+            c = int(cols[y, x])
+            sums = [0, 0, 0, 0]
+            n = different = 0
+            for i in range(3):
+                for j in range(3):
+                    yy, xx = y + i - 1, x + j - 1
+                    if (i == 1 and j == 1) or not (0 <= yy < H and 0 <= xx < W):
+                        continue
+                    v = int(cols[yy, xx])
+                    n += 1
+                    different += colour_distance(c, v) >= T
+                    for k in range(4):
+                        sums[k] += (v >> (8 * k)) & 255
+            if n == 0 or different > limit:
+                continue
+            m = 0
+            for k in range(4):
+                m |= clamp(mean_channel(sums[k], n), 0, 255) << (8 * k)
+            if colour_distance(c, m) >= T:
+                out[y, x] = m
+    return out
+
+
+def median(cols, size):
+    H, W = cols.shape
+    out = cols.copy()
+    half = size // 2
+    for y in range(H):
+        for x in range(W):
+            entries = []
+            for i in range(size):
+                for j in range(size):
+                    yy, xx = y - half + i, x - half + j
+                    c = int(cols[yy, xx]) if (0 <= yy < H and 0 <= xx < W) else WHITE
+                    entries.append((darkness(c), c))
+            entries = sorted(entries, key=lambda e: -e[0])  # stable: darkest first
+            out[y, x] = entries[size * size // 2][1]
+    return out
+
+
 def random_image(rng, depth, W, H, touch_edges):
     table = []
     n = 0
@@ -372,6 +464,18 @@ def main():
     raw, _ = random_image(rng, 32, W, H, True)
     out = np.vectorize(lambda v: int(v) ^ 0xFFFFFF if int(v) >> 24 else int(v), otypes=[np.uint32])(raw)
     cases.append(("invert", 10, 32, W, H, [0] * 6, [0.0] * 3, [], 0, 0, [], raw, out))
+    for level in (1, 30, 120, 2000):
+        raw, _ = random_image(rng, 32, W, H, True)
+        cases.append(("smart blur %d" % level, 12, 32, W, H, [level, 0, 0, 0, 0, 0], [0.0] * 3, [], 0, 0, [], raw,
+                      smart_blur(raw, level)))
+    for level, limit in ((40, 8), (90, 3), (150, 0)):
+        raw, _ = random_image(rng, 32, W, H, True)
+        cases.append(("enhance %d %d" % (level, limit), 13, 32, W, H, [level, limit, 0, 0, 0, 0], [0.0] * 3, [], 0,
+                      0, [], raw, enhance(raw, level, limit)))
+    for size in (3, 5):
+        raw, _ = random_image(rng, 32, W, H, size == 3)
+        cases.append(("median %d" % size, 14, 32, W, H, [size, 0, 0, 0, 0, 0], [0.0] * 3, [], 0, 0, [], raw,
+                      median(raw, size)))
     # Raw convolution of 1-bit images with the separation kernel.
     for edges in (False, True):
         raw, _ = random_image(rng, 1, 19, 12, edges)

@@ -1,4 +1,5 @@
-// Convolutions and adjustments against tools/pixfilters_filter_cases.py, which
+// Convolutions, adjustments and noise filters against
+// tools/pixfilters_filter_cases.py, which
 // computes the results from the formulas alone; plus the edge cases that need
 // no table.
 #include <gtest/gtest.h>
@@ -143,6 +144,9 @@ TEST(Filters, MatchTheFormulasAtEveryDepth)
             p->ApplyKernel8(*result, c.kernel.data(), c.scale, static_cast<int16_t>(c.s));
             break;
         }
+        case 12: p->SmartBlur(c.ip[0]); break;
+        case 13: p->SmartDeNoise(c.ip[0], c.ip[1]); break;
+        case 14: p->MedianFilter(static_cast<uint16_t>(c.ip[0])); break;
         default: FAIL() << "unknown operation " << c.op;
         }
         const CPixMap& got = result ? *result : *p;
