@@ -373,6 +373,13 @@ TEST(PngWrite, EveryDepthPassesPngcheckAndDecodesToOurPixels)
             std::vector<Rgba> expected(raw.size() / 4);
             std::memcpy(expected.data(), raw.data(), raw.size());
             ExpectSamePixels(p, expected, "written depth " + std::to_string(c.depth));
+            if (c.depth >= 2 && c.depth <= 8) {
+                // Index 0 is transparent white here, so other programs must see it transparent.
+                for (int32_t y = 0; y < c.h; ++y)
+                    for (int32_t x = 0; x < c.w; ++x)
+                        EXPECT_EQ(expected[size_t(y) * c.w + x].a, p.GetPixel(3 + x, -2 + y) == 0 ? 0 : 255)
+                            << "depth " << c.depth << " at " << x << "," << y;
+            }
             fs::remove(file);
         }
         // And back through our reader.
