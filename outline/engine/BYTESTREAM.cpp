@@ -65,9 +65,19 @@ BYTESTREAM& BYTESTREAM::InitAlloc(int32_t n)
     return *this;
 }
 
+// Allocate and Attach free only a buffer the stream owns: a borrowed one may
+// not come from the heap at all. Handing a buffer over is FreeBuffer's job.
+void BYTESTREAM::DropBuffer()
+{
+    if (owns && start != nullptr)
+        std::free(start);
+    start = current = nullptr;
+    owns = 0;
+}
+
 uint8_t* BYTESTREAM::Allocate(int32_t n)
 {
-    FreeBuffer();
+    DropBuffer();
     int32_t keep = growable;
     InitAlloc(n);
     growable = keep;
@@ -76,7 +86,7 @@ uint8_t* BYTESTREAM::Allocate(int32_t n)
 
 void BYTESTREAM::Attach(const void* buffer, int32_t n)
 {
-    FreeBuffer();
+    DropBuffer();
     // The stream only reads a borrowed buffer; writers own theirs.
     start = current = static_cast<uint8_t*>(const_cast<void*>(buffer));
     size = buffer != nullptr && n > 0 ? n : 0;

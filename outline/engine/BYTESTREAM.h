@@ -47,6 +47,7 @@ struct BYTESTREAM
     void Skip(int32_t n);
 
 private:
+    void DropBuffer();
     void SetPosition(int64_t pos);
     bool GrowTo(int64_t capacity);
 };

@@ -191,6 +191,12 @@ TEST(BYTESTREAM, AttachedBufferIsNotFreedAndNotWrittenThroughGrowth)
         EXPECT_NE(s.start, bytes);
     }
     EXPECT_EQ(bytes[3], 143);
+    // Attaching again, or allocating, leaves a borrowed buffer alone.
+    BYTESTREAM t;
+    t.Attach(bytes, 4);
+    t.Attach(bytes + 1, 3);
+    t.Allocate(8);
+    EXPECT_EQ(t.owns, 1);
 }
 
 // The encoding agrees with fontTools' Type 1 charstring encoder on the values
