@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "outline/engine/BYTESTREAM.h"
@@ -215,4 +216,84 @@ TEST(CONTOUR, RefusesBuffersBeyondTheIndexReach)
     EXPECT_NE(c.GetNode(n - 1), nullptr);
     c.FreeIndex();
     EXPECT_EQ(c.BuildIndex(), n);
+}
+
+// Random node edits against a plain list of nodes: the packed buffer, the
+// node index kept up to date and the last-node cache must agree with it.
+TEST(CONTOUR, EditsAgreeWithAPlainNodeList)
+{
+    struct ModelNode
+    {
+        uint8_t kind;
+        std::vector<SPOINT> points; // points * masters
+    };
+    const int32_t masters = 2;
+    std::vector<ModelNode> model;
+    CONTOUR c(masters);
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    const uint8_t kinds[] = {NODE_MOVE, NODE_LINE, NODE_CURVE, NODE_QCURVE};
+    auto makeNode = [&]() {
+        ModelNode m;
+        m.kind = kinds[next(4)];
+        for (int32_t i = 0; i < (m.kind & 0x0F) * masters; ++i)
+            m.points.push_back(SPOINT::Make(static_cast<int32_t>(next(2000)) - 1000, static_cast<int32_t>(next(2000)) - 1000));
+        return m;
+    };
+    auto toBuf = [&](const ModelNode& m, NODEBUF& nb) { nb.Set(masters, m.kind, m.points.data()); };
+    for (int step = 0; step < 3000; ++step) {
+        uint32_t op = next(7);
+        int32_t n = static_cast<int32_t>(model.size());
+        if (op <= 1 || n == 0) {
+            ModelNode m = makeNode();
+            NODEBUF nb;
+            toBuf(m, nb);
+            ASSERT_NE(c.AppendNode(nb.bytes), nullptr);
+            model.push_back(m);
+        } else if (op == 2) {
+            int32_t at = static_cast<int32_t>(next(static_cast<uint32_t>(n)));
+            ModelNode m = makeNode();
+            NODEBUF nb;
+            toBuf(m, nb);
+            ASSERT_NE(c.InsertNode(nb.bytes, at), nullptr);
+            model.insert(model.begin() + at, m);
+        } else if (op == 3) {
+            int32_t at = static_cast<int32_t>(next(static_cast<uint32_t>(n)));
+            c.RemoveNode(at);
+            model.erase(model.begin() + at);
+        } else if (op == 4 && n > 2) {
+            int32_t first = static_cast<int32_t>(next(static_cast<uint32_t>(n)));
+            int32_t k = 2 + static_cast<int32_t>(next(3));
+            c.RemoveNodes(first, k);
+            model.erase(model.begin() + first, model.begin() + std::min(n, first + k));
+        } else if (op == 5 && n < 60) {
+            CONTOUR copy(&c);
+            int32_t first = static_cast<int32_t>(next(static_cast<uint32_t>(n)));
+            int32_t k = 2 + static_cast<int32_t>(next(3));
+            int32_t at = static_cast<int32_t>(next(static_cast<uint32_t>(n)));
+            std::vector<ModelNode> block(model.begin() + first, model.begin() + std::min(n, first + k));
+            c.InsertNodesFrom(&copy, at, first, k);
+            model.insert(model.begin() + at, block.begin(), block.end());
+        } else if (op == 6) {
+            c.RemoveLastNode();
+            model.pop_back();
+        }
+        ASSERT_EQ(c.error, 0) << step;
+        ASSERT_EQ(c.count, static_cast<int32_t>(model.size())) << step;
+        if (step % 3 == 0)
+            c.FreeIndex(); // some steps run on a rebuilt index
+        for (int32_t i = static_cast<int32_t>(model.size()) - 1; i >= 0; --i) {
+            const uint8_t* node = c.GetNode(i);
+            ASSERT_NE(node, nullptr) << step << " node " << i;
+            ASSERT_EQ(node[0], model[static_cast<size_t>(i)].kind) << step << " node " << i;
+            for (int32_t j = 0; j < (node[0] & 0x0F); ++j)
+                for (int32_t m = 0; m < masters; ++m)
+                    ASSERT_EQ(Node::GetPoint(node, masters, j, m).Packed(),
+                              model[static_cast<size_t>(i)].points[static_cast<size_t>(j * masters + m)].Packed())
+                        << step << " node " << i;
+        }
+    }
 }
