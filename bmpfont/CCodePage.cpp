@@ -514,19 +514,19 @@ void CCodePage::ParseLines(DataTextFile& file)
                     ++k;
                 return std::string(l.substr(k));
             };
-            if (StartsWith(l, "%!AKA:"))
+            if (DataLineStartsWith(l, "%!AKA:"))
                 AddAlias(after(6).substr(0, 79).c_str());
-            else if (StartsWith(l, "%!Macintosh Script:"))
+            else if (DataLineStartsWith(l, "%!Macintosh Script:"))
             {
                 std::string rest(l.substr(19));
                 const char* p = rest.c_str();
                 int64_t v;
-                if (ScanDecimal(p, v))
+                if (ScanCDecimal(p, v))
                     script_ = static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFF));
             }
-            else if (StartsWith(l, "%%GROUP:"))
+            else if (DataLineStartsWith(l, "%%GROUP:"))
                 SetGroup(std::string(l.substr(8)).c_str());
-            else if (StartsWith(l, "%%PCLSet:"))
+            else if (DataLineStartsWith(l, "%%PCLSet:"))
                 SetPclSet(std::string(l.substr(9)).c_str());
             continue;
         }
@@ -535,7 +535,7 @@ void CCodePage::ParseLines(DataTextFile& file)
         std::string s(l);
         const char* p = s.c_str();
         int64_t code, value;
-        if (!ScanInt(p, code) || !ScanInt(p, value))
+        if (!ScanCInt(p, code) || !ScanCInt(p, value))
             continue;
         if (code < 0 || code > 255 || value >= 0x10000)
             continue;
@@ -604,7 +604,7 @@ int32_t ScriptFromCodePageName(const char* text)
         while (*rest == ' ')
             ++rest;
         for (int32_t s = 0; s < kMacScripts; ++s)
-            if (CompareNoCase(rest, kScriptNames[s]) == 0)
+            if (CompareNoCaseASCII(rest, kScriptNames[s]) == 0)
                 return s;
         return 0;
     }
@@ -706,7 +706,7 @@ int32_t PclSymbolSetRow(const char* text)
 {
     std::string t = Trim(text);
     for (int32_t r = 1; r < 90; ++r)
-        if (CompareNoCase(t, Trim(kPclSymbolSets[r].id)) == 0)
+        if (CompareNoCaseASCII(t, Trim(kPclSymbolSets[r].id)) == 0)
             return r;
     return 0;
 }

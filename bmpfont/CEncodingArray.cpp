@@ -46,7 +46,7 @@ NamePool& Pool()
 bool ReadNameAndPosition(const std::string& line, std::string& name, int64_t& position)
 {
     const char* p = line.c_str();
-    return ScanWord(p, name) && ScanDecimal(p, position);
+    return ScanCWord(p, name) && ScanCDecimal(p, position);
 }
 } // namespace
 
@@ -160,7 +160,7 @@ void CEncodingArray::LoadEncodingFile(const std::filesystem::path& path)
     if (!f.Open(path))
         return;
     std::string line;
-    if (!f.ReadLine(line, 255) || !StartsWith(line, "%%KEROVIA ENCODING:"))
+    if (!f.ReadLine(line, 255) || !DataLineStartsWith(line, "%%KEROVIA ENCODING:"))
         return;
     size_t semi = line.find(';', 19);
     if (semi == std::string::npos)
@@ -173,7 +173,7 @@ void CEncodingArray::LoadEncodingFile(const std::filesystem::path& path)
     std::string name;
     while (f.ReadLine(line, 255))
     {
-        if (StartsWith(line, "%%"))
+        if (DataLineStartsWith(line, "%%"))
             continue;
         int64_t pos;
         if (!ReadNameAndPosition(line, name, pos))

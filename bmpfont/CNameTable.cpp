@@ -60,7 +60,7 @@ uint16_t CNameTable::FindUnicode(const char* name, bool parseHex) const
         {
             const char* p = name + len - 4;
             int64_t v;
-            if (ScanHex(p, v) && *SkipScanSpace(p) == 0 && v >= 0 && v <= 0xFFFF)
+            if (ScanCHex(p, v) && *SkipScanBlanks(p) == 0 && v >= 0 && v <= 0xFFFF)
                 return static_cast<uint16_t>(v);
         }
     }
@@ -130,7 +130,7 @@ bool CNameTable::LoadNameTable(const std::filesystem::path& path)
         return false;
     }
     std::string line;
-    if (!f.ReadLine(line, 255) || !StartsWith(line, "%%KEROVIA NAMETABLE"))
+    if (!f.ReadLine(line, 255) || !DataLineStartsWith(line, "%%KEROVIA NAMETABLE"))
         return false;
     std::string name;
     while (f.ReadLine(line, 2047))
@@ -139,7 +139,7 @@ bool CNameTable::LoadNameTable(const std::filesystem::path& path)
             continue;
         const char* p = line.c_str();
         int64_t value;
-        if (!ScanInt(p, value) || !ScanWord(p, name))
+        if (!ScanCInt(p, value) || !ScanCWord(p, name))
             continue;
         if (value < 0 || value > 0xFFFF)
             continue;
@@ -180,7 +180,7 @@ void CNameTable::LoadGcgidRegistry(const std::filesystem::path& path)
     if (estimate > 0 && estimate < 128000)
         gcgid_.reserve(gcgid_.size() + static_cast<size_t>(estimate));
     std::string line;
-    if (!f.ReadLine(line, 1023) || !StartsWith(line, "%%KEROVIA GCGID REGISTRY"))
+    if (!f.ReadLine(line, 1023) || !DataLineStartsWith(line, "%%KEROVIA GCGID REGISTRY"))
         return;
     std::string name;
     while (f.ReadLine(line, 1023))
@@ -188,13 +188,13 @@ void CNameTable::LoadGcgidRegistry(const std::filesystem::path& path)
         if (!line.empty() && line[0] == '%')
             continue;
         const char* p = line.c_str();
-        if (!ScanWord(p, name))
+        if (!ScanCWord(p, name))
             continue;
-        p = SkipScanSpace(p);
+        p = SkipScanBlanks(p);
         if (p[0] != '0' || (p[1] != 'x' && p[1] != 'X'))
             continue;
         int64_t value;
-        if (!ScanHex(p, value))
+        if (!ScanCHex(p, value))
             continue;
         SGCGIDRegistryEntry e;
         std::strncpy(e.name, name.c_str(), 8);

@@ -51,7 +51,7 @@ void CUnicodeRangeArray::Load(const std::filesystem::path& path)
         return;
     }
     std::string line;
-    if (!f.ReadLine(line, 254) || !StartsWith(line, "%%KEROVIA UNICODE RANGES"))
+    if (!f.ReadLine(line, 254) || !DataLineStartsWith(line, "%%KEROVIA UNICODE RANGES"))
         return;
     while (f.ReadLine(line, 254) && items_.size() < kMaxRanges)
     {
@@ -75,10 +75,10 @@ void CUnicodeRangeArray::Load(const std::filesystem::path& path)
             continue;
         int64_t first = 0, last = 0;
         const char* p = pieces[0].c_str();
-        if (!ScanInt(p, first))
+        if (!ScanCInt(p, first))
             first = 0;
         p = pieces[1].c_str();
-        if (!ScanInt(p, last))
+        if (!ScanCInt(p, last))
             last = 0;
         if (first < 0 || first > 0xFFFF || last < 0 || last > 0xFFFF || last < first)
             continue;

@@ -41,7 +41,7 @@ int32_t CVendorsList::Load(const std::filesystem::path& path)
         names_.push_back(pieces.size() > 1 ? pieces[1] : ""); // an absent name is empty
         int32_t index = static_cast<int32_t>(ids_.size()) - 1;
         auto it = std::upper_bound(order_.begin(), order_.end(), index, [this](int32_t a, int32_t b) {
-            return CompareNoCase(ids_[static_cast<size_t>(a)], ids_[static_cast<size_t>(b)]) < 0;
+            return CompareNoCaseASCII(ids_[static_cast<size_t>(a)], ids_[static_cast<size_t>(b)]) < 0;
         });
         order_.insert(it, index);
         ++read;
@@ -54,9 +54,9 @@ int32_t CVendorsList::Find(const char* id) const
     if (!id)
         return 0;
     auto it = std::lower_bound(order_.begin(), order_.end(), id, [this](int32_t a, const char* key) {
-        return CompareNoCase(ids_[static_cast<size_t>(a)], key) < 0;
+        return CompareNoCaseASCII(ids_[static_cast<size_t>(a)], key) < 0;
     });
-    if (it != order_.end() && CompareNoCase(ids_[static_cast<size_t>(*it)], id) == 0)
+    if (it != order_.end() && CompareNoCaseASCII(ids_[static_cast<size_t>(*it)], id) == 0)
         return *it + 1;
     return 0;
 }

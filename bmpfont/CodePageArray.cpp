@@ -105,7 +105,7 @@ int32_t CodePageArray::FindIndexByName(const char* name, bool exactOnly) const
 
 int32_t CodePageArray::FindByName(const char* name, bool mac) const
 {
-    if (name && CompareNoCase(name, "default") != 0)
+    if (name && CompareNoCaseASCII(name, "default") != 0)
     {
         int32_t i = FindIndexByName(name, false);
         if (i != -1)
@@ -155,7 +155,7 @@ int32_t CodePageArray::FindByPclSet(const char* text) const
     size_t b = t.find_first_not_of(" \t"), e = t.find_last_not_of(" \t");
     t = b == std::string::npos ? "" : t.substr(b, e - b + 1);
     for (size_t i = 0; i < pages_.size(); ++i)
-        if (CompareNoCase(pages_[i]->PclSet(), t) == 0)
+        if (CompareNoCaseASCII(pages_[i]->PclSet(), t) == 0)
             return static_cast<int32_t>(i) + 1;
     const char* name = PclSymbolSetName(PclSymbolSetRow(text));
     if (name && std::strcmp(name, "default") != 0)
@@ -193,7 +193,7 @@ const char* CodePageArray::GetAfpCodePageName(int32_t index) const
         ++text;
     int64_t number;
     const char* p = text;
-    if (!ScanDecimal(p, number))
+    if (!ScanCDecimal(p, number))
         return nullptr;
     return AfpNameForIbmCodePage(static_cast<int32_t>(number));
 }
@@ -253,7 +253,7 @@ bool CodePageArray::ReadFile(const std::filesystem::path& path)
     if (!f.Open(path))
         return false;
     std::string line;
-    if (!f.ReadLine(line, 259) || !StartsWith(line, kKeyword))
+    if (!f.ReadLine(line, 259) || !DataLineStartsWith(line, kKeyword))
         return false;
     size_t semi = line.find(';', sizeof kKeyword - 1);
     if (semi == std::string::npos)
@@ -283,7 +283,7 @@ void CodePageArray::LoadFolder(const std::filesystem::path& base)
             folders.push_back(e.path());
     for (const auto& folder : folders)
         for (const auto& e : SortedFolderEntries(folder))
-            if (e.is_regular_file(ec) && CompareNoCase(e.path().extension().string(), ".cpg") == 0)
+            if (e.is_regular_file(ec) && CompareNoCaseASCII(e.path().extension().string(), ".cpg") == 0)
                 ReadFile(e.path());
 }
 
@@ -365,7 +365,7 @@ void CodePageArray::ReadCharmapFile(const std::filesystem::path& path)
     {
         if (inData)
         {
-            if (StartsWith(line, "ENDDATA"))
+            if (DataLineStartsWith(line, "ENDDATA"))
             {
                 inData = false;
                 Insert(std::move(page));
@@ -373,7 +373,7 @@ void CodePageArray::ReadCharmapFile(const std::filesystem::path& path)
             }
             const char* p = line.c_str();
             int64_t code, value;
-            if (page && ScanInt(p, code) && ScanInt(p, value) && code >= 0 && code <= 255)
+            if (page && ScanCInt(p, code) && ScanCInt(p, value) && code >= 0 && code <= 255)
                 page->SetUnicode(static_cast<int32_t>(code), static_cast<uint16_t>(static_cast<uint64_t>(value) & 0xFFFF));
             continue;
         }

@@ -300,7 +300,7 @@ int32_t CColorTable::ReadBytes(const std::string& bytes)
             return false;
         return true;
     };
-    if (!readLine(line) || !StartsWith(line, "%%KEROVIA PALETTE"))
+    if (!readLine(line) || !DataLineStartsWith(line, "%%KEROVIA PALETTE"))
         return 0;
     size_t k = 17;
     while (k < line.size() && ((static_cast<unsigned char>(line[k]) >= 1 && static_cast<unsigned char>(line[k]) <= 32) ||
@@ -331,7 +331,7 @@ int32_t CColorTable::ReadBytes(const std::string& bytes)
             if (i >= pieces.size())
                 return false;
             const char* s = pieces[i].c_str();
-            return ScanInt(s, v[i]);
+            return ScanCInt(s, v[i]);
         };
         if (!read(0))
             continue;
@@ -459,7 +459,7 @@ void ColorTableArray::LoadFolder(const std::filesystem::path& folder)
     std::error_code ec;
     for (const auto& e : SortedFolderEntries(dir))
     {
-        if (!e.is_regular_file(ec) || CompareNoCase(e.path().extension().string(), ".dat") != 0)
+        if (!e.is_regular_file(ec) || CompareNoCaseASCII(e.path().extension().string(), ".dat") != 0)
             continue;
         auto rec = std::make_unique<CColorTable>();
         if (rec->ReadFile(e.path()) != 1)

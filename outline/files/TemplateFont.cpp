@@ -119,7 +119,7 @@ int32_t LoadTemplateFont(const std::filesystem::path& folder, TemplatePreference
         return 0;
     std::fill(store.codeMap.begin(), store.codeMap.end(), 0xFFFF);
 
-    if (CompareNoCase(path.extension().string(), ".bdf") == 0)
+    if (CompareNoCaseASCII(path.extension().string(), ".bdf") == 0)
     {
         DataTextFile f;
         int32_t code = -1;

@@ -34,7 +34,7 @@ const char* const kKinds[] = {"Custom", "MS Windows", "MS DOS", "IBM", "ISO", "M
 bool StartsNoCase(const char* text, const char* prefix)
 {
     size_t n = std::strlen(prefix);
-    return std::strlen(text) >= n && CompareNoCase(std::string_view(text, n), prefix) == 0;
+    return std::strlen(text) >= n && CompareNoCaseASCII(std::string_view(text, n), prefix) == 0;
 }
 
 // Steps 2 to 4 of the order, on two texts.
@@ -106,7 +106,7 @@ int32_t CODEPAGE::ReadBytes(const char* data, size_t size)
             got = true;
             break;
         }
-    if (!got || !StartsWith(line, kKeyword))
+    if (!got || !DataLineStartsWith(line, kKeyword))
         return 0;
     size_t semi = line.find(';', sizeof kKeyword - 1);
     if (semi == std::string::npos)
@@ -115,7 +115,7 @@ int32_t CODEPAGE::ReadBytes(const char* data, size_t size)
     std::string num = line.substr(sizeof kKeyword - 1, semi - (sizeof kKeyword - 1));
     const char* p = num.c_str();
     int64_t id = 0;
-    table_[0] = ScanDecimal(p, id) ? static_cast<int32_t>(std::clamp<int64_t>(id, INT32_MIN, INT32_MAX)) : 65535;
+    table_[0] = ScanCDecimal(p, id) ? static_cast<int32_t>(std::clamp<int64_t>(id, INT32_MIN, INT32_MAX)) : 65535;
     size_t k = semi + 1;
     // Skip the blank-like bytes up to and including the first space.
     while (k < line.size() && Blankish(static_cast<unsigned char>(line[k])))
@@ -139,7 +139,7 @@ int32_t CODEPAGE::ReadBytes(const char* data, size_t size)
     {
         if (line.empty())
             continue;
-        if (StartsWith(line, "%%GROUP:"))
+        if (DataLineStartsWith(line, "%%GROUP:"))
         {
             size_t g = 8;
             while (g < line.size() && Blankish(static_cast<unsigned char>(line[g])))
@@ -151,7 +151,7 @@ int32_t CODEPAGE::ReadBytes(const char* data, size_t size)
             continue;
         const char* q = line.c_str();
         int64_t code = 0, value = 0;
-        if (!ScanInt(q, code) || !ScanInt(q, value))
+        if (!ScanCInt(q, code) || !ScanCInt(q, value))
             continue;
         int32_t v = static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
         if (code < 0 || code >= 0x1000000)
@@ -193,7 +193,7 @@ int32_t CompareCodePages(const CODEPAGE& a, const CODEPAGE& b)
     bool ag = a.group[0] != 0, bg = b.group[0] != 0;
     if (ag != bg)
         return ag ? -1 : 1;
-    if (ag && bg && CompareNoCase(a.group, b.group) != 0)
+    if (ag && bg && CompareNoCaseASCII(a.group, b.group) != 0)
         return CompareTexts(a.group, b.group);
     return CompareTexts(a.name, b.name);
 }
@@ -215,13 +215,13 @@ int32_t LoadCodePages(const std::filesystem::path& base)
         for (const auto& e : SortedFolderEntries(folder))
         {
             std::string ext = e.path().extension().string();
-            if (!e.is_regular_file(ec) || CompareNoCase(ext, ".cpg") != 0)
+            if (!e.is_regular_file(ec) || CompareNoCaseASCII(ext, ".cpg") != 0)
                 continue;
             auto page = std::make_unique<CODEPAGE>();
             if (!page->ReadFile(e.path()))
                 continue;
             auto same = std::find_if(pages.begin(), pages.end(), [&](const auto& p) {
-                return CompareNoCase(p->name, page->name) == 0;
+                return CompareNoCaseASCII(p->name, page->name) == 0;
             });
             if (same != pages.end())
                 *same = std::move(page);
@@ -288,7 +288,7 @@ int32_t FindCodePageByName(const char* name, bool prefix15)
             a = a.substr(0, 15);
             b = b.substr(0, 15);
         }
-        if (CompareNoCase(a, b) == 0)
+        if (CompareNoCaseASCII(a, b) == 0)
             return static_cast<int32_t>(i);
     }
     return -1;

@@ -53,7 +53,7 @@ bool DataTextFile::ReadLine(std::string& line, size_t maxChars)
     return true;
 }
 
-const char* SkipScanSpace(const char* p)
+const char* SkipScanBlanks(const char* p)
 {
     while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f')
         ++p;
@@ -75,7 +75,7 @@ int DigitValue(char c)
 
 bool ScanBase(const char*& p, int64_t& value, int base)
 {
-    const char* s = SkipScanSpace(p);
+    const char* s = SkipScanBlanks(p);
     bool neg = false;
     if (*s == '+' || *s == '-')
     {
@@ -113,13 +113,13 @@ bool ScanBase(const char*& p, int64_t& value, int base)
 }
 } // namespace
 
-bool ScanInt(const char*& p, int64_t& value) { return ScanBase(p, value, 0); }
-bool ScanDecimal(const char*& p, int64_t& value) { return ScanBase(p, value, 10); }
-bool ScanHex(const char*& p, int64_t& value) { return ScanBase(p, value, 16); }
+bool ScanCInt(const char*& p, int64_t& value) { return ScanBase(p, value, 0); }
+bool ScanCDecimal(const char*& p, int64_t& value) { return ScanBase(p, value, 10); }
+bool ScanCHex(const char*& p, int64_t& value) { return ScanBase(p, value, 16); }
 
-bool ScanWord(const char*& p, std::string& word)
+bool ScanCWord(const char*& p, std::string& word)
 {
-    const char* s = SkipScanSpace(p);
+    const char* s = SkipScanBlanks(p);
     const char* b = s;
     while (*s && *s != ' ' && *s != '\t' && *s != '\n' && *s != '\r' && *s != '\v' && *s != '\f')
         ++s;
@@ -130,7 +130,7 @@ bool ScanWord(const char*& p, std::string& word)
     return true;
 }
 
-int CompareNoCase(std::string_view a, std::string_view b)
+int CompareNoCaseASCII(std::string_view a, std::string_view b)
 {
     size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i)
@@ -147,7 +147,7 @@ int CompareNoCase(std::string_view a, std::string_view b)
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-bool StartsWith(std::string_view text, std::string_view prefix)
+bool DataLineStartsWith(std::string_view text, std::string_view prefix)
 {
     return text.substr(0, prefix.size()) == prefix;
 }

@@ -30,17 +30,17 @@ private:
 };
 
 // Skips blanks (bytes 1 to 32 and the C whitespace) as scanf does.
-const char* SkipScanSpace(const char* p);
+const char* SkipScanBlanks(const char* p);
 // "%i": optional sign, then decimal, octal with a leading 0 or hexadecimal
 // with 0x. Values saturate at the int64 range. Answers false when no digit.
-bool ScanInt(const char*& p, int64_t& value);
+bool ScanCInt(const char*& p, int64_t& value);
 // "%d": optional sign and decimal digits.
-bool ScanDecimal(const char*& p, int64_t& value);
+bool ScanCDecimal(const char*& p, int64_t& value);
 // "%x": optional sign, optional 0x, hexadecimal digits.
-bool ScanHex(const char*& p, int64_t& value);
+bool ScanCHex(const char*& p, int64_t& value);
 // "%s": a run of non-blank characters after blanks; false when none.
-bool ScanWord(const char*& p, std::string& word);
+bool ScanCWord(const char*& p, std::string& word);
 
 // ASCII case-insensitive comparison (<0, 0, >0).
-int CompareNoCase(std::string_view a, std::string_view b);
-bool StartsWith(std::string_view text, std::string_view prefix);
+int CompareNoCaseASCII(std::string_view a, std::string_view b);
+bool DataLineStartsWith(std::string_view text, std::string_view prefix);

@@ -229,7 +229,7 @@ int32_t ENCODING::ReadFile(const std::filesystem::path& path)
             std::string rest = line.substr(e);
             const char* p = rest.c_str();
             int64_t v = 0;
-            if (ScanInt(p, v))
+            if (ScanCInt(p, v))
             {
                 index = v;
                 if (v > counter)

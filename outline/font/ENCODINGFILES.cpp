@@ -41,7 +41,7 @@ int32_t ENCODINGFILE::ReadHeader(const std::filesystem::path& file)
     if (!f.Open(file))
         return 0;
     std::string line;
-    if (!f.ReadLine(line, 1023) || !StartsWith(line, kKeyword))
+    if (!f.ReadLine(line, 1023) || !DataLineStartsWith(line, kKeyword))
         return 0;
     size_t semi = line.find(';', sizeof kKeyword - 1);
     if (semi == std::string::npos)
@@ -49,13 +49,13 @@ int32_t ENCODINGFILE::ReadHeader(const std::filesystem::path& file)
     std::string num = line.substr(sizeof kKeyword - 1, semi - (sizeof kKeyword - 1));
     const char* p = num.c_str();
     int64_t v = 0;
-    id = ScanDecimal(p, v) ? static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)) : 0;
+    id = ScanCDecimal(p, v) ? static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)) : 0;
     CopyCut(name, sizeof name, std::string_view(line).substr(SkipUpToBlank(line, semi + 1)));
     int32_t platform = FindPlatformName(name);
     static const char* const kPlatforms[] = {"Adobe", "Macintosh", "Windows"};
     if (platform >= 0)
         CopyCut(group, sizeof group, kPlatforms[platform]);
-    if (f.ReadLine(line, 1023) && StartsWith(line, "%%GROUP:"))
+    if (f.ReadLine(line, 1023) && DataLineStartsWith(line, "%%GROUP:"))
         CopyCut(group, sizeof group, std::string_view(line).substr(SkipUpToBlank(line, 8)));
     path = file.string();
     return 1;
@@ -66,7 +66,7 @@ int32_t CompareEncodingFiles(const ENCODINGFILE& a, const ENCODINGFILE& b)
     bool ag = a.group[0] != 0, bg = b.group[0] != 0;
     if (ag != bg)
         return ag ? -1 : 1;
-    if (ag && bg && CompareNoCase(a.group, b.group) != 0)
+    if (ag && bg && CompareNoCaseASCII(a.group, b.group) != 0)
     {
         int c = std::strcmp(a.group, b.group);
         return c < 0 ? -1 : 1;
@@ -88,7 +88,7 @@ int32_t ENCODINGFILES::AddFile(const std::filesystem::path& file)
     if (!rec.ReadHeader(file))
         return 0;
     for (auto& f : files_)
-        if (CompareNoCase(f.name, rec.name) == 0 && (f.id == rec.id || f.id < 0 || rec.id < 0))
+        if (CompareNoCaseASCII(f.name, rec.name) == 0 && (f.id == rec.id || f.id < 0 || rec.id < 0))
         {
             f = rec;
             return 1;
@@ -109,7 +109,7 @@ int32_t ENCODINGFILES::ScanFolders(const std::filesystem::path& base)
             folders.push_back(e.path());
     for (const auto& folder : folders)
         for (const auto& e : SortedFolderEntries(folder))
-            if (e.is_regular_file(ec) && CompareNoCase(e.path().extension().string(), ".enc") == 0)
+            if (e.is_regular_file(ec) && CompareNoCaseASCII(e.path().extension().string(), ".enc") == 0)
                 AddFile(e.path());
     Sort();
     return 1;
@@ -120,7 +120,7 @@ int32_t ENCODINGFILES::FindByName(const char* name, int32_t id) const
     if (!name)
         return -1;
     for (size_t i = 0; i < files_.size(); ++i)
-        if (CompareNoCase(files_[i].name, name) == 0 && (id < 0 || files_[i].id < 0 || files_[i].id == id))
+        if (CompareNoCaseASCII(files_[i].name, name) == 0 && (id < 0 || files_[i].id < 0 || files_[i].id == id))
             return static_cast<int32_t>(i);
     return -1;
 }

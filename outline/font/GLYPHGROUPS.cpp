@@ -15,7 +15,7 @@ constexpr size_t kMaxEntries = 1000000;
 bool OpenChecked(DataTextFile& f, const std::filesystem::path& path, const char* keyword)
 {
     std::string line;
-    return f.Open(path) && f.ReadLine(line, 2047) && StartsWith(line, keyword);
+    return f.Open(path) && f.ReadLine(line, 2047) && DataLineStartsWith(line, keyword);
 }
 
 bool WriteLines(const std::filesystem::path& path, const std::vector<std::string>& lines)

@@ -196,7 +196,7 @@ bool NAMETABLE::ReadFile(const std::filesystem::path& path)
     if (!f.Open(path))
         return false;
     std::string line;
-    if (!f.ReadLine(line, 1023) || !StartsWith(line, kKeyword))
+    if (!f.ReadLine(line, 1023) || !DataLineStartsWith(line, kKeyword))
         return false;
     std::string name;
     while (f.ReadLine(line, 2047))
@@ -205,7 +205,7 @@ bool NAMETABLE::ReadFile(const std::filesystem::path& path)
             continue;
         const char* p = line.c_str();
         int64_t code = 0;
-        if (!ScanInt(p, code) || !ScanWord(p, name))
+        if (!ScanCInt(p, code) || !ScanCWord(p, name))
             continue;
         bool alt = name[0] == '!';
         if (alt)

@@ -28,7 +28,7 @@ int32_t LoadUnicodeRanges(const std::filesystem::path& path)
     if (!f.Open(path))
         return 0;
     std::string line;
-    if (!f.ReadLine(line, 254) || !StartsWith(line, "%%KEROVIA UNICODE RANGES"))
+    if (!f.ReadLine(line, 254) || !DataLineStartsWith(line, "%%KEROVIA UNICODE RANGES"))
         return 0;
     while (f.ReadLine(line, 254))
     {
@@ -52,9 +52,9 @@ int32_t LoadUnicodeRanges(const std::filesystem::path& path)
             continue;
         int64_t first = 0, last = 0;
         const char* p = fields[0].c_str();
-        ScanInt(p, first);
+        ScanCInt(p, first);
         p = fields[1].c_str();
-        ScanInt(p, last);
+        ScanCInt(p, last);
         if (first < 0 || last < 0 || last < first || last > 0x10FFFF)
             continue;
         // A line without a name gets an empty one (not the previous line's).

@@ -130,7 +130,7 @@ std::set<int> Hex(const char* list)
     std::set<int> s;
     const char* p = list;
     int64_t v;
-    while (ScanHex(p, v))
+    while (ScanCHex(p, v))
         s.insert(static_cast<int>(v));
     return s;
 }
@@ -215,10 +215,10 @@ TEST(ShippedCodePages, AgreeWithIconv)
         for (const char* p = c.python; *p;)
         {
             int64_t code, value;
-            if (!ScanHex(p, code) || *p != ':')
+            if (!ScanCHex(p, code) || *p != ':')
                 break;
             ++p;
-            ScanHex(p, value);
+            ScanCHex(p, value);
             python[static_cast<int>(code)] = static_cast<int32_t>(value);
         }
         std::set<int> differ;
