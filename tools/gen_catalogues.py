@@ -20,6 +20,8 @@ Outputs:
   - data/encoding/<group>/*.enc        encodings (glyph name per slot)
   - data/data/vendor.dat               font vendor identifiers
   - data/data/uranges.dat              named Unicode ranges
+  - data/data/LICENSE.Unicode          the Unicode data licence (from
+                                       /usr/share/doc/unicode-data/copyright)
 
 Name table rules: every single-value name of the Adobe Glyph List is written
 with its value; for a value with several names the name of the list for new
@@ -40,6 +42,7 @@ import gen_codepages  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BLOCKS = '/usr/share/unicode/Blocks.txt'
+UNICODE_COPYRIGHT = '/usr/share/doc/unicode-data/copyright'
 
 def agl_license():
     """The licence notice at the head of the Adobe Glyph List, as fontTools keeps it."""
@@ -200,6 +203,7 @@ def outputs():
         os.path.join('data', 'mapping', 'LICENSE.AGL'): agl_license(),
         os.path.join('data', 'data', 'vendor.dat'): gen_vendors(),
         os.path.join('data', 'data', 'uranges.dat'): gen_ranges(),
+        os.path.join('data', 'data', 'LICENSE.Unicode'): open(UNICODE_COPYRIGHT, encoding='utf-8').read(),
     }
     out.update(gen_encodings())
     return out
@@ -210,7 +214,7 @@ def main():
     for rel, text in outputs().items():
         path = os.path.join(root, rel)
         os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, 'w', newline='\n', encoding='latin-1') as f:
+        with open(path, 'w', newline='\n', encoding='utf-8' if rel.endswith('LICENSE.Unicode') else 'latin-1') as f:
             f.write(text)
 
 
