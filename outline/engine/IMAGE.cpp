@@ -255,6 +255,31 @@ void BlitImage(IMAGE* destination, int32_t dx, int32_t dy, int32_t w, int32_t h,
     H = std::min({H, static_cast<int64_t>(source->height) - SY, static_cast<int64_t>(destination->height) - DY});
     if (W <= 0 || H <= 0)
         return;
+    auto combine = [rop](uint8_t d, uint8_t src) -> uint8_t {
+        switch (rop) {
+        case kBlitXor: return static_cast<uint8_t>(d ^ src);
+        case kBlitAnd: return static_cast<uint8_t>(d & src);
+        case kBlitOr: return static_cast<uint8_t>(d | src);
+        default: return src;
+        }
+    };
+    if (DX % 8 == 0 && SX % 8 == 0) {
+        // Byte-aligned rectangles combine whole bytes; the last partial byte
+        // of a row goes through a mask of its leftmost bits.
+        int64_t whole = W / 8;
+        uint8_t tailMask = static_cast<uint8_t>(0xFF << (8 - W % 8));
+        for (int64_t j = 0; j < H; ++j) {
+            const uint8_t* srow = source->data + (SY + j) * source->rowBytes + SX / 8;
+            uint8_t* drow = destination->data + (DY + j) * destination->rowBytes + DX / 8;
+            for (int64_t i = 0; i < whole; ++i)
+                drow[i] = combine(drow[i], srow[i]);
+            if (W % 8 != 0) {
+                uint8_t r = combine(drow[whole], srow[whole]);
+                drow[whole] = static_cast<uint8_t>((drow[whole] & ~tailMask) | (r & tailMask));
+            }
+        }
+        return;
+    }
     for (int64_t j = 0; j < H; ++j) {
         for (int64_t i = 0; i < W; ++i) {
             int32_t s = source->GetPixel(static_cast<int32_t>(SX + i), static_cast<int32_t>(SY + j));

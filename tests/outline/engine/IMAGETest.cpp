@@ -226,3 +226,44 @@ TEST(IMAGE, StreamFormRoundTripAndRejectsHostileSizes)
     r2.Attach(bad2.start, bad2.Tell());
     EXPECT_EQ(back.Read(r2), 0);
 }
+
+// Blits of random rectangles, aligned and not, against a pixel-by-pixel reference.
+TEST(IMAGE, BlitAgreesWithPixelReference)
+{
+    uint32_t seed = 99;
+    auto next = [&seed](int32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(n));
+    };
+    const uint32_t rops[] = {kBlitCopy, kBlitXor, kBlitAnd, kBlitOr};
+    for (int round = 0; round < 400; ++round) {
+        IMAGE src, dst;
+        src.Allocate(1 + next(70), 1 + next(20));
+        dst.Allocate(1 + next(70), 1 + next(20));
+        for (int32_t i = 0; i < src.size; ++i)
+            src.data[i] = static_cast<uint8_t>(next(256));
+        for (int32_t i = 0; i < dst.size; ++i)
+            dst.data[i] = static_cast<uint8_t>(next(256));
+        IMAGE before;
+        dst.CopyTo(before);
+        bool aligned = next(2) == 0;
+        int32_t dx = aligned ? 8 * (next(10) - 2) : next(80) - 10, sx = aligned ? 8 * (next(10) - 2) : next(80) - 10;
+        int32_t dy = next(24) - 4, sy = next(24) - 4, w = next(80), h = next(24);
+        uint32_t rop = rops[next(4)];
+        BlitImage(&dst, dx, dy, w, h, &src, sx, sy, rop);
+        for (int32_t y = 0; y < dst.height; ++y)
+            for (int32_t x = 0; x < dst.width; ++x) {
+                int32_t d = before.GetPixel(x, y);
+                int32_t i = x - dx, j = y - dy; // offset inside the requested rectangle
+                int32_t px = sx + i, py = sy + j;
+                bool inside = i >= 0 && j >= 0 && i < w && j < h && px >= 0 && py >= 0 && px < src.width &&
+                              py < src.height;
+                int32_t expect = d;
+                if (inside) {
+                    int32_t s = src.GetPixel(px, py);
+                    expect = rop == kBlitCopy ? s : rop == kBlitXor ? (d ^ s) : rop == kBlitAnd ? (d & s) : (d | s);
+                }
+                ASSERT_EQ(dst.GetPixel(x, y), expect) << "round " << round << " at " << x << "," << y;
+            }
+    }
+}
