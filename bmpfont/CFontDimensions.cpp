@@ -104,8 +104,15 @@ int16_t CFontDimensions::GetPixelSize(bool horizontal) const
 
 int32_t CFontDimensions::FillSizeDefaults()
 {
+    // Decipoints are ten times the whole points (the size in pixels gives them
+    // when no point size is set); points x 720 / dpi would mix the units.
     if (POINT_SIZE == 0)
-        POINT_SIZE = RESOLUTION_Y ? static_cast<uint32_t>(R(pointSize * 720.0 / RESOLUTION_Y)) : 0;
+    {
+        if (pointSize > 0)
+            POINT_SIZE = static_cast<uint32_t>(pointSize * 10);
+        else if (PIXEL_SIZE > 0 && RESOLUTION_Y)
+            POINT_SIZE = static_cast<uint32_t>(R(PIXEL_SIZE * 720.0 / RESOLUTION_Y));
+    }
     if (PIXEL_SIZE == 0)
         PIXEL_SIZE = As16(R(static_cast<double>(RESOLUTION_Y) * POINT_SIZE * (1.0 / 720)));
     return PIXEL_SIZE;

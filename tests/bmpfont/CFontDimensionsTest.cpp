@@ -222,3 +222,29 @@ TEST(CFontDimensions, StreamFormInBothByteOrders)
     CFontDimensions r;
     EXPECT_ANY_THROW(r.Read(shortStream));
 }
+
+TEST(CFontDimensions, SizeDefaults)
+{
+    struct Case
+    {
+        int32_t points, pixels;
+        uint32_t decipoints;
+        uint32_t wantDecipoints;
+        int32_t wantPixels;
+    } cases[] = {
+        {12, 0, 0, 120, 16},   // from the whole points
+        {0, 16, 0, 120, 16},   // from the pixel size
+        {12, 0, 125, 125, 17}, // decipoints already set
+        {0, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        CFontDimensions d;
+        d.SetResolution(96, 0);
+        d.pointSize = c.points;
+        d.PIXEL_SIZE = c.pixels;
+        d.POINT_SIZE = c.decipoints;
+        EXPECT_EQ(d.FillSizeDefaults(), c.wantPixels) << c.points << " " << c.pixels;
+        EXPECT_EQ(d.POINT_SIZE, c.wantDecipoints) << c.points << " " << c.pixels;
+    }
+}
