@@ -1,0 +1,407 @@
+#include "platform/CFrameWnd.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMoveEvent>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+
+#include "platform/CWinApp.h"
+
+namespace {
+QIcon (*gIconProvider)(UINT) = nullptr;
+
+QString MenuText(const char* text)
+{
+    // "&Open...\tCtrl+O": the part after the tab is the shortcut.
+    return QString::fromUtf8(text);
+}
+} // namespace
+
+void CActionCmdUI::Enable(bool on)
+{
+    CCmdUI::Enable(on);
+    mAction->setEnabled(on);
+}
+
+void CActionCmdUI::SetCheck(int check)
+{
+    CCmdUI::SetCheck(check);
+    if (!mAction->isCheckable())
+        mAction->setCheckable(true);
+    mAction->setChecked(check != 0);
+}
+
+void CActionCmdUI::SetText(const std::string& text)
+{
+    CCmdUI::SetText(text);
+    mAction->setText(QString::fromStdString(text));
+}
+
+void CFrameWnd::SetCommandIconProvider(QIcon (*provider)(UINT id)) { gIconProvider = provider; }
+
+QAction* CFrameWnd::MakeAction(UINT id, const QString& text, QObject* parent)
+{
+    QString label = text;
+    QString shortcut;
+    int tab = text.indexOf('\t');
+    if (tab >= 0) {
+        label = text.left(tab);
+        shortcut = text.mid(tab + 1);
+    }
+    auto* action = new QAction(label, parent);
+    if (!shortcut.isEmpty())
+        action->setShortcut(QKeySequence(shortcut));
+    action->setData(id);
+    if (gIconProvider) {
+        QIcon icon = gIconProvider(id);
+        if (!icon.isNull())
+            action->setIcon(icon);
+    }
+    QObject::connect(action, &QAction::triggered, [this, id]() {
+        OnCommand(id);
+    });
+    m_actions.emplace(id, action);
+    return action;
+}
+
+QAction* CFrameWnd::FindAction(UINT id) const
+{
+    auto it = m_actions.find(id);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+void CFrameWnd::UpdateAction(QAction* action)
+{
+    UINT id = action->data().toUInt();
+    CActionCmdUI ui(action, id);
+    if (!OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui))
+        action->setEnabled(OnCmdMsg(id, CN_PROBE, nullptr));
+}
+
+void CFrameWnd::UpdateCmdUI()
+{
+    for (auto& [id, action] : m_actions)
+        UpdateAction(action);
+}
+
+std::vector<QMenu*> CFrameWnd::BuildMenus(const MENUITEMDEF* items, QWidget* parent)
+{
+    std::vector<QMenu*> tops;
+    std::vector<QMenu*> stack;
+    for (const MENUITEMDEF* it = items; it->level >= 0; ++it) {
+        size_t level = size_t(it->level);
+        if (stack.size() > level)
+            stack.resize(level);
+        if (level == 0) {
+            auto* menu = new QMenu(MenuText(it->text), parent);
+            tops.push_back(menu);
+            stack.push_back(menu);
+            QObject::connect(menu, &QMenu::aboutToShow, [this]() { UpdateCmdUI(); });
+            continue;
+        }
+        if (stack.size() < level)
+            continue; // malformed data: an item without its popup
+        QMenu* owner = stack[level - 1];
+        if (it->id == 0 && !it->text) {
+            owner->addSeparator();
+        } else if (it->id == 0) {
+            QMenu* sub = owner->addMenu(MenuText(it->text));
+            QObject::connect(sub, &QMenu::aboutToShow, [this]() { UpdateCmdUI(); });
+            stack.push_back(sub);
+        } else {
+            owner->addAction(MakeAction(it->id, MenuText(it->text), owner));
+        }
+    }
+    return tops;
+}
+
+CMDIFrameWnd::CMDIFrameWnd() = default;
+CMDIFrameWnd::~CMDIFrameWnd() = default;
+
+QMainWindow* CMDIFrameWnd::MainWindow() const { return qobject_cast<QMainWindow*>(m_hWnd.data()); }
+
+bool CMDIFrameWnd::Create(const std::string& title)
+{
+    auto* window = new QMainWindow;
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->setWindowTitle(QString::fromStdString(title));
+    m_mdiArea = new QMdiArea(window);
+    m_mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    window->setCentralWidget(m_mdiArea);
+    Attach(window);
+    QObject::connect(m_mdiArea, &QMdiArea::subWindowActivated, [this](QMdiSubWindow* sub) {
+        OnMDIActivate(sub ? dynamic_cast<CMDIChildWnd*>(CWnd::FromHandle(sub)) : nullptr);
+    });
+    if (SendMessage(WM_CREATE, 0, 0) == -1) {
+        Detach();
+        delete window;
+        m_mdiArea = nullptr;
+        return false;
+    }
+    m_idleTimer = new QTimer(window);
+    QObject::connect(m_idleTimer, &QTimer::timeout, [this]() { UpdateCmdUI(); });
+    m_idleTimer->start(250);
+    return true;
+}
+
+void CMDIFrameWnd::OnMDIActivate(CMDIChildWnd*) {}
+
+CMDIChildWnd* CMDIFrameWnd::MDIGetActive() const
+{
+    if (!m_mdiArea)
+        return nullptr;
+    QMdiSubWindow* sub = m_mdiArea->activeSubWindow();
+    return sub ? dynamic_cast<CMDIChildWnd*>(CWnd::FromHandle(sub)) : nullptr;
+}
+
+std::vector<CMDIChildWnd*> CMDIFrameWnd::MDIChildren() const
+{
+    std::vector<CMDIChildWnd*> out;
+    if (!m_mdiArea)
+        return out;
+    CMDIChildWnd* active = MDIGetActive();
+    if (active)
+        out.push_back(active);
+    for (QMdiSubWindow* sub : m_mdiArea->subWindowList(QMdiArea::StackingOrder)) {
+        auto* child = dynamic_cast<CMDIChildWnd*>(CWnd::FromHandle(sub));
+        if (child && child != active)
+            out.push_back(child);
+    }
+    return out;
+}
+
+bool CMDIFrameWnd::LoadMenuBar(const MENUITEMDEF* items)
+{
+    QMainWindow* window = MainWindow();
+    if (!window)
+        return false;
+    QMenuBar* bar = window->menuBar();
+    for (QMenu* menu : BuildMenus(items, bar))
+        bar->addMenu(menu);
+    return true;
+}
+
+QToolBar* CMDIFrameWnd::CreateToolBar(UINT id, const std::string& name, const UINT* ids, int count, int area)
+{
+    QMainWindow* window = MainWindow();
+    if (!window)
+        return nullptr;
+    auto* bar = new QToolBar(QString::fromStdString(name), window);
+    bar->setObjectName(QString::fromStdString(name));
+    bar->setIconSize(QSize(16, 16));
+    for (int i = 0; i < count; ++i) {
+        if (ids[i] == 0) {
+            bar->addSeparator();
+        } else {
+            QAction* a = MakeAction(ids[i], QString(), bar);
+            if (QAction* menuAction = FindAction(ids[i]); menuAction && menuAction != a) {
+                QString t = menuAction->text();
+                a->setText(t);
+                a->setToolTip(t.remove('&'));
+            }
+            bar->addAction(a);
+        }
+    }
+    window->addToolBar(Qt::ToolBarArea(area), bar);
+    m_toolbars[id] = bar;
+    return bar;
+}
+
+QToolBar* CMDIFrameWnd::GetToolBar(UINT id) const
+{
+    auto it = m_toolbars.find(id);
+    return it == m_toolbars.end() ? nullptr : it->second;
+}
+
+std::vector<QToolBar*> CMDIFrameWnd::ToolBars() const
+{
+    std::vector<QToolBar*> out;
+    for (auto& [id, bar] : m_toolbars)
+        out.push_back(bar);
+    return out;
+}
+
+QStatusBar* CMDIFrameWnd::StatusBar() const
+{
+    QMainWindow* window = MainWindow();
+    return window ? window->statusBar() : nullptr;
+}
+
+void CMDIFrameWnd::SetIndicators(const std::vector<std::pair<UINT, std::string>>& panes)
+{
+    QStatusBar* bar = StatusBar();
+    if (!bar)
+        return;
+    if (!m_messagePane) {
+        m_messagePane = new QLabel(bar);
+        bar->addWidget(m_messagePane, 1);
+    }
+    for (auto& [id, label] : m_panes) {
+        bar->removeWidget(label);
+        delete label;
+    }
+    m_panes.clear();
+    for (const auto& [id, sizing] : panes) {
+        auto* label = new QLabel(bar);
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QString::fromStdString(sizing)));
+        label->setFrameShape(QFrame::Panel);
+        label->setFrameShadow(QFrame::Sunken);
+        bar->addPermanentWidget(label);
+        m_panes.emplace_back(id, label);
+    }
+}
+
+std::vector<UINT> CMDIFrameWnd::GetIndicators() const
+{
+    std::vector<UINT> ids;
+    for (auto& [id, label] : m_panes)
+        ids.push_back(id);
+    return ids;
+}
+
+void CMDIFrameWnd::SetMessageText(const std::string& text)
+{
+    if (m_messagePane)
+        m_messagePane->setText(QString::fromStdString(text));
+}
+
+bool CMDIFrameWnd::ShowControlBar(UINT id, bool show)
+{
+    if (id == m_statusBarId && StatusBar()) {
+        StatusBar()->setVisible(show);
+        return true;
+    }
+    if (QToolBar* bar = GetToolBar(id)) {
+        bar->setVisible(show);
+        return true;
+    }
+    return false;
+}
+
+bool CMDIFrameWnd::IsControlBarVisible(UINT id) const
+{
+    if (id == m_statusBarId && StatusBar())
+        return !StatusBar()->isHidden();
+    if (QToolBar* bar = GetToolBar(id))
+        return !bar->isHidden();
+    return false;
+}
+
+bool CMDIFrameWnd::OnCmdMsg(UINT id, int code, CCmdUI* ui)
+{
+    // The active child (and through it its view and document) first.
+    if (CMDIChildWnd* child = MDIGetActive())
+        if (child->OnCmdMsg(id, code, ui))
+            return true;
+    if (CFrameWnd::OnCmdMsg(id, code, ui))
+        return true;
+    // The framework's bar toggles: a command named after a bar shows or hides it.
+    if (id == m_statusBarId || GetToolBar(id)) {
+        if (code == CN_COMMAND)
+            ShowControlBar(id, !IsControlBarVisible(id));
+        else if (code == CN_UPDATE_COMMAND_UI && ui)
+            ui->SetCheck(IsControlBarVisible(id) ? 1 : 0);
+        return true;
+    }
+    if (CWinApp* app = CWinApp::Current())
+        return app->OnCmdMsg(id, code, ui);
+    return false;
+}
+
+bool CMDIFrameWnd::TranslateEvent(QEvent* event)
+{
+    if (event->type() == QEvent::Close) {
+        LRESULT result = 0;
+        event->ignore();
+        if (!DispatchMapMessage(WM_CLOSE, 0, 0, result))
+            DestroyWindow();
+        return true;
+    }
+    return CFrameWnd::TranslateEvent(event);
+}
+
+CMDIChildWnd::CMDIChildWnd() = default;
+
+CMDIChildWnd::~CMDIChildWnd() = default;
+
+QMdiSubWindow* CMDIChildWnd::SubWindow() const { return qobject_cast<QMdiSubWindow*>(m_hWnd.data()); }
+
+bool CMDIChildWnd::Create(CMDIFrameWnd* parent, const std::string& title, QWidget* content)
+{
+    if (!parent || !parent->MDIClient())
+        return false;
+    m_frame = parent;
+    bool maximised = false;
+    if (CMDIChildWnd* active = parent->MDIGetActive())
+        maximised = active->SubWindow() && active->SubWindow()->isMaximized();
+    auto* sub = new QMdiSubWindow;
+    sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_content = content ? content : new QWidget;
+    sub->setWidget(m_content);
+    sub->setWindowTitle(QString::fromStdString(title));
+    Attach(sub);
+    parent->MDIClient()->addSubWindow(sub);
+    if (SendMessage(WM_CREATE, 0, 0) == -1) {
+        Detach();
+        parent->MDIClient()->removeSubWindow(sub);
+        delete sub;
+        m_content = nullptr;
+        return false;
+    }
+    if (maximised)
+        sub->showMaximized();
+    else
+        sub->show();
+    return true;
+}
+
+bool CMDIChildWnd::DestroyWindow()
+{
+    QMdiSubWindow* sub = SubWindow();
+    if (sub && m_frame && m_frame->MDIClient())
+        m_frame->MDIClient()->removeSubWindow(sub);
+    m_content = nullptr;
+    return CFrameWnd::DestroyWindow();
+}
+
+bool CMiniFrameWnd::Create(const std::string& caption, uint32_t style, const CRect& rect, CWnd* parent)
+{
+    QWidget* owner = parent ? parent->GetSafeHwnd() : nullptr;
+    auto* w = new QWidget(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    w->setWindowTitle(QString::fromStdString(caption));
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    (void)style;
+    Attach(w);
+    if (rect.Width() > 0 && rect.Height() > 0)
+        w->setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
+    if (SendMessage(WM_CREATE, 0, 0) == -1) {
+        Detach();
+        delete w;
+        return false;
+    }
+    return true;
+}
+
+bool CMiniFrameWnd::TranslateEvent(QEvent* event)
+{
+    if (event->type() == QEvent::Move) {
+        // The window has moved already; the snapping adjusts it afterwards.
+        CRect r = GetWindowRect();
+        CRect proposed = r;
+        SendMessage(WM_MOVING, 0, reinterpret_cast<LPARAM>(&proposed));
+        if (!(proposed == r) && m_hWnd)
+            m_hWnd->move(proposed.left, proposed.top);
+        return false;
+    }
+    return CFrameWnd::TranslateEvent(event);
+}

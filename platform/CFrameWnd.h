@@ -1,0 +1,137 @@
+#pragma once
+// Plays the role of the frame windows: the MDI main frame (QMainWindow with a
+// QMdiArea), its MDI children (QMdiSubWindow) and the small tool frames
+// (a tool window). Menus and toolbars carry command ids on QActions; update
+// handlers run before menus show and on idle.
+#include <map>
+#include <vector>
+
+#include <QIcon>
+
+#include "platform/CWnd.h"
+
+class QAction;
+class QMainWindow;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QMenuBar;
+class QStatusBar;
+class QToolBar;
+class QLabel;
+class CMDIChildWnd;
+
+// A menu as data: level 0 entries are the menu bar's popups, deeper levels
+// their items; id 0 with a text is a sub-popup, id 0 without text a separator.
+struct MENUITEMDEF
+{
+    int8_t level;
+    UINT id;
+    const char* text;
+};
+
+// Applies an update handler's answer to a QAction.
+class CActionCmdUI : public CCmdUI
+{
+public:
+    explicit CActionCmdUI(QAction* action, UINT id) : CCmdUI(id), mAction(action) {}
+    void Enable(bool on = true) override;
+    void SetCheck(int check = 1) override;
+    void SetText(const std::string& text) override;
+
+private:
+    QAction* mAction;
+};
+
+class CFrameWnd : public CWnd
+{
+public:
+    // Runs the update handlers of every command action of the frame: an
+    // action without update handler is enabled exactly when a command
+    // handler exists along the routing chain.
+    void UpdateCmdUI();
+    QAction* FindAction(UINT id) const;
+    // Builds a QMenu tree from menu data (the popups of level 0).
+    std::vector<QMenu*> BuildMenus(const MENUITEMDEF* items, QWidget* parent);
+    // Command images (drawn by the application).
+    static void SetCommandIconProvider(QIcon (*provider)(UINT id));
+
+protected:
+    QAction* MakeAction(UINT id, const QString& text, QObject* parent);
+    void UpdateAction(QAction* action);
+
+    std::multimap<UINT, QAction*> m_actions;
+};
+
+class CMDIFrameWnd : public CFrameWnd
+{
+public:
+    CMDIFrameWnd();
+    ~CMDIFrameWnd() override;
+
+    // Creates the main window; WM_CREATE goes to the message map then
+    // (an answer of -1 fails the creation and destroys the window).
+    bool Create(const std::string& title);
+    QMainWindow* MainWindow() const;
+    QMdiArea* MDIClient() const { return m_mdiArea; }
+    CMDIChildWnd* MDIGetActive() const;
+    std::vector<CMDIChildWnd*> MDIChildren() const;
+
+    bool LoadMenuBar(const MENUITEMDEF* items);
+    QToolBar* CreateToolBar(UINT id, const std::string& name, const UINT* ids, int count, int area);
+    QToolBar* GetToolBar(UINT id) const;
+    std::vector<QToolBar*> ToolBars() const;
+    // Status bar panes: the message pane plus one per indicator id, sized by
+    // the width of the given texts.
+    void SetIndicators(const std::vector<std::pair<UINT, std::string>>& panes);
+    std::vector<UINT> GetIndicators() const;
+    void SetMessageText(const std::string& text);
+    QStatusBar* StatusBar() const;
+    void SetStatusBarId(UINT id) { m_statusBarId = id; }
+
+    // Shows or hides a bar by its id (status bar or toolbar); false when none.
+    bool ShowControlBar(UINT id, bool show);
+    bool IsControlBarVisible(UINT id) const;
+
+    bool OnCmdMsg(UINT id, int code, CCmdUI* ui) override;
+    // Sent when the active MDI child changes (the design's private message).
+    virtual void OnMDIActivate(CMDIChildWnd* child);
+
+protected:
+    bool TranslateEvent(QEvent* event) override;
+
+    QMdiArea* m_mdiArea = nullptr;
+    std::map<UINT, QToolBar*> m_toolbars;
+    UINT m_statusBarId = 0;
+    std::vector<std::pair<UINT, QLabel*>> m_panes;
+    QLabel* m_messagePane = nullptr;
+    QTimer* m_idleTimer = nullptr;
+};
+
+class CMDIChildWnd : public CFrameWnd
+{
+public:
+    CMDIChildWnd();
+    ~CMDIChildWnd() override;
+    // Creates the child inside the main frame's MDI area around content
+    // (a plain widget when null); maximised when the active child is.
+    bool Create(CMDIFrameWnd* parent, const std::string& title, QWidget* content = nullptr);
+    QMdiSubWindow* SubWindow() const;
+    QWidget* Content() const { return m_content; }
+    CMDIFrameWnd* GetMDIFrame() const { return m_frame; }
+    bool DestroyWindow() override;
+
+protected:
+    CMDIFrameWnd* m_frame = nullptr;
+    QWidget* m_content = nullptr;
+};
+
+// A small tool window that floats over the main frame.
+class CMiniFrameWnd : public CFrameWnd
+{
+public:
+    bool Create(const std::string& caption, uint32_t style, const CRect& rect, CWnd* parent);
+
+protected:
+    bool TranslateEvent(QEvent* event) override;
+};

@@ -1,0 +1,305 @@
+#include "platform/CSettingsStore.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "core/CSafeFileWriter.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr size_t kMaxFileSize = 16u << 20;
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+} // namespace
+
+CSettingsStore::CSettingsStore(fs::path file) : mPath(std::move(file)) { Load(); }
+
+fs::path CSettingsStore::DefaultPath(const std::string& company, const std::string& profile)
+{
+    fs::path base;
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && *xdg && fs::path(xdg).is_absolute()) {
+        base = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = fs::path(home && *home ? home : "/tmp") / ".config";
+    }
+    std::string folder;
+    for (char c : company)
+        folder += char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return base / folder / (profile + ".conf");
+}
+
+bool CSettingsStore::Load()
+{
+    mSections.clear();
+    mDirty = false;
+    if (mPath.empty())
+        return false;
+    std::error_code ec;
+    auto size = fs::file_size(mPath, ec);
+    if (ec || size > kMaxFileSize)
+        return false;
+    std::ifstream in(mPath, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    Parse(ss.str());
+    mDirty = false;
+    return true;
+}
+
+bool CSettingsStore::Save()
+{
+    if (!mDirty)
+        return true;
+    if (mPath.empty())
+        return false;
+    std::error_code ec;
+    fs::create_directories(mPath.parent_path(), ec);
+    std::string text = Serialize();
+    if (!CSafeFileWriter::WriteFile(mPath, text.data(), text.size()))
+        return false;
+    mDirty = false;
+    return true;
+}
+
+const CSettingsStore::Value* CSettingsStore::Find(const std::string& section, const std::string& name) const
+{
+    auto s = mSections.find(section);
+    if (s == mSections.end())
+        return nullptr;
+    auto v = s->second.find(name);
+    return v == s->second.end() ? nullptr : &v->second;
+}
+
+std::optional<int32_t> CSettingsStore::GetInt(const std::string& section, const std::string& name) const
+{
+    const Value* v = Find(section, name);
+    if (!v || v->kind != Kind::Int)
+        return std::nullopt;
+    return v->number;
+}
+
+std::optional<std::string> CSettingsStore::GetString(const std::string& section, const std::string& name) const
+{
+    const Value* v = Find(section, name);
+    if (!v || v->kind != Kind::String)
+        return std::nullopt;
+    return v->text;
+}
+
+std::optional<std::vector<uint8_t>> CSettingsStore::GetBinary(const std::string& section, const std::string& name) const
+{
+    const Value* v = Find(section, name);
+    if (!v || v->kind != Kind::Binary)
+        return std::nullopt;
+    return std::vector<uint8_t>(v->text.begin(), v->text.end());
+}
+
+void CSettingsStore::WriteInt(const std::string& section, const std::string& name, int32_t value)
+{
+    Value& v = mSections[section][name];
+    v = Value{Kind::Int, value, {}};
+    mDirty = true;
+}
+
+void CSettingsStore::WriteString(const std::string& section, const std::string& name, const std::string& value)
+{
+    Value& v = mSections[section][name];
+    v = Value{Kind::String, 0, value};
+    mDirty = true;
+}
+
+void CSettingsStore::WriteBinary(const std::string& section, const std::string& name, const void* data, size_t size)
+{
+    Value& v = mSections[section][name];
+    v = Value{Kind::Binary, 0, std::string(static_cast<const char*>(data), size)};
+    mDirty = true;
+}
+
+bool CSettingsStore::DeleteValue(const std::string& section, const std::string& name)
+{
+    auto s = mSections.find(section);
+    if (s == mSections.end() || s->second.erase(name) == 0)
+        return false;
+    if (s->second.empty())
+        mSections.erase(s);
+    mDirty = true;
+    return true;
+}
+
+std::vector<std::string> CSettingsStore::ValueNames(const std::string& section) const
+{
+    std::vector<std::string> names;
+    auto s = mSections.find(section);
+    if (s != mSections.end())
+        for (const auto& [name, value] : s->second)
+            names.push_back(name);
+    return names;
+}
+
+std::string CSettingsStore::Escape(const std::string& text)
+{
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : text) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '=': out += "\\="; break;
+        case '[': out += "\\["; break;
+        case ']': out += "\\]"; break;
+        default:
+            if (c < 0x20 || c == 0x7F) {
+                out += "\\x";
+                out += hex[c >> 4];
+                out += hex[c & 15];
+            } else {
+                out += char(c);
+            }
+        }
+    }
+    return out;
+}
+
+std::string CSettingsStore::Unescape(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c != '\\' || i + 1 >= text.size()) {
+            out += c;
+            continue;
+        }
+        char e = text[++i];
+        switch (e) {
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'x':
+            if (i + 2 < text.size() + 0 && HexDigit(text[i + 1]) >= 0 && HexDigit(text[i + 2]) >= 0) {
+                out += char(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
+                i += 2;
+            }
+            break;
+        default: out += e; break;
+        }
+    }
+    return out;
+}
+
+std::string CSettingsStore::Serialize() const
+{
+    static const char* hex = "0123456789abcdef";
+    std::string out = "# Pixmarque settings\n";
+    for (const auto& [section, values] : mSections) {
+        out += "\n[" + Escape(section) + "]\n";
+        for (const auto& [name, v] : values) {
+            out += Escape(name);
+            switch (v.kind) {
+            case Kind::Int: out += "=i:" + std::to_string(v.number); break;
+            case Kind::String: out += "=s:" + Escape(v.text); break;
+            case Kind::Binary:
+                out += "=b:";
+                for (unsigned char b : v.text) {
+                    out += hex[b >> 4];
+                    out += hex[b & 15];
+                }
+                break;
+            }
+            out += '\n';
+        }
+    }
+    return out;
+}
+
+void CSettingsStore::Parse(const std::string& text)
+{
+    mSections.clear();
+    std::string section;
+    bool inSection = false;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line[0] == '#')
+            continue;
+        if (line[0] == '[') {
+            // The section name ends at the last unescaped ']'.
+            if (line.size() < 2 || line.back() != ']' || (line.size() >= 3 && line[line.size() - 2] == '\\'))
+                continue;
+            section = Unescape(line.substr(1, line.size() - 2));
+            inSection = true;
+            continue;
+        }
+        if (!inSection)
+            continue;
+        size_t eq = std::string::npos;
+        for (size_t i = 0; i < line.size(); ++i) {
+            if (line[i] == '\\') {
+                ++i;
+                continue;
+            }
+            if (line[i] == '=') {
+                eq = i;
+                break;
+            }
+        }
+        if (eq == std::string::npos || eq + 2 >= line.size() + 0 || line[eq + 2] != ':')
+            continue;
+        std::string name = Unescape(line.substr(0, eq));
+        char kind = line[eq + 1];
+        std::string body = line.substr(eq + 3);
+        Value v;
+        if (kind == 'i') {
+            int32_t n = 0;
+            auto [p, err] = std::from_chars(body.data(), body.data() + body.size(), n);
+            if (err != std::errc() || p != body.data() + body.size())
+                continue;
+            v = Value{Kind::Int, n, {}};
+        } else if (kind == 's') {
+            v = Value{Kind::String, 0, Unescape(body)};
+        } else if (kind == 'b') {
+            if (body.size() % 2)
+                continue;
+            std::string bytes;
+            bool ok = true;
+            for (size_t i = 0; i < body.size(); i += 2) {
+                int hi = HexDigit(body[i]), lo = HexDigit(body[i + 1]);
+                if (hi < 0 || lo < 0) {
+                    ok = false;
+                    break;
+                }
+                bytes += char(hi * 16 + lo);
+            }
+            if (!ok)
+                continue;
+            v = Value{Kind::Binary, 0, bytes};
+        } else {
+            continue;
+        }
+        mSections[section][name] = v;
+    }
+    mDirty = false;
+}

@@ -1,0 +1,149 @@
+#include "platform/Clipboard.h"
+
+#include <map>
+#include <memory>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include "core/MemoryHandle.h"
+
+namespace {
+std::vector<std::string>& Names()
+{
+    static std::vector<std::string> names;
+    return names;
+}
+
+std::unique_ptr<QMimeData>& Pending()
+{
+    static std::unique_ptr<QMimeData> pending;
+    return pending;
+}
+
+QString MimeOf(UINT format)
+{
+    if (format == CF_TEXT)
+        return QStringLiteral("text/plain");
+    if (format == CF_BITMAP)
+        return QStringLiteral("image/png");
+    return QString::fromStdString(ClipboardFormatMime(format));
+}
+} // namespace
+
+UINT RegisterClipboardFormat(const std::string& name)
+{
+    if (name.empty())
+        return 0;
+    auto& names = Names();
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name)
+            return UINT(kFirstRegisteredFormat + i);
+    names.push_back(name);
+    return UINT(kFirstRegisteredFormat + names.size() - 1);
+}
+
+std::string GetClipboardFormatName(UINT format)
+{
+    auto& names = Names();
+    if (format < kFirstRegisteredFormat || format - kFirstRegisteredFormat >= names.size())
+        return {};
+    return names[format - kFirstRegisteredFormat];
+}
+
+std::string ClipboardFormatMime(UINT format)
+{
+    if (format == CF_TEXT)
+        return "text/plain";
+    if (format == CF_BITMAP)
+        return "image/png";
+    std::string name = GetClipboardFormatName(format);
+    if (name.empty())
+        return {};
+    std::string out = "application/x-pixmarque-";
+    bool dash = false;
+    for (unsigned char c : name) {
+        bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (alnum) {
+            if (dash && out.back() != '-')
+                out += '-';
+            dash = false;
+            out += char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        } else {
+            dash = true;
+        }
+    }
+    return out;
+}
+
+bool OpenClipboard()
+{
+    Pending() = std::make_unique<QMimeData>();
+    return true;
+}
+
+bool EmptyClipboard()
+{
+    if (!Pending())
+        return false;
+    Pending() = std::make_unique<QMimeData>();
+    return true;
+}
+
+bool SetClipboardData(UINT format, const void* data, size_t size)
+{
+    QString mime = MimeOf(format);
+    if (!Pending() || mime.isEmpty() || (size && !data))
+        return false;
+    Pending()->setData(mime, QByteArray(static_cast<const char*>(data), qsizetype(size)));
+    return true;
+}
+
+bool CloseClipboard()
+{
+    if (!Pending())
+        return false;
+    QClipboard* cb = QGuiApplication::clipboard();
+    if (!cb) {
+        Pending().reset();
+        return false;
+    }
+    cb->setMimeData(Pending().release());
+    return true;
+}
+
+bool IsClipboardFormatAvailable(UINT format)
+{
+    QClipboard* cb = QGuiApplication::clipboard();
+    const QMimeData* data = cb ? cb->mimeData() : nullptr;
+    QString mime = MimeOf(format);
+    return data && !mime.isEmpty() && data->hasFormat(mime);
+}
+
+bool GetClipboardData(UINT format, std::vector<uint8_t>& out)
+{
+    out.clear();
+    QClipboard* cb = QGuiApplication::clipboard();
+    const QMimeData* data = cb ? cb->mimeData() : nullptr;
+    QString mime = MimeOf(format);
+    if (!data || mime.isEmpty() || !data->hasFormat(mime))
+        return false;
+    QByteArray bytes = data->data(mime);
+    out.assign(bytes.begin(), bytes.end());
+    return true;
+}
+
+bool PutHandleOnClipboard(UINT format, const MemoryHandle* handle)
+{
+    if (!handle || (handle->size && !handle->data))
+        return false;
+    return SetClipboardData(format, handle->data, handle->size);
+}
+
+bool PutTextOnClipboard(const std::string& text, UINT format)
+{
+    if (text.empty())
+        return false;
+    return SetClipboardData(format, text.c_str(), text.size() + 1);
+}
