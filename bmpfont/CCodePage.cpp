@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include "core/CSafeFileWriter.h"
+
+#include <string>
 #include <set>
 
 extern const int16_t kMacScriptTableScripts[10];
@@ -556,20 +558,16 @@ int32_t CCodePage::WriteFile(const std::string& folder, const char* fileName) co
                 c = '_';
     }
     std::filesystem::path target = std::filesystem::path(folder) / (file + ".cpg");
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return -1;
-    out << "%%KEROVIA CODEPAGE: 0xff; " << name_ << "\n";
+    std::string out = std::string("%%KEROVIA CODEPAGE: 0xff; ") + name_ + "\n";
     if (script_ != -1)
-        out << "%!Macintosh Script: " << script_ << "\n";
+        out += "%!Macintosh Script: " + std::to_string(script_) + "\n";
     for (const auto& a : aliases_)
-        out << "%!AKA: " << a.data() << "\n";
+        out += std::string("%!AKA: ") + a.data() + "\n";
     if (group_[0])
-        out << "%%GROUP:" << group_ << "\n";
+        out += std::string("%%GROUP:") + group_ + "\n";
     if (pcl_[0])
-        out << "%%PCLSet:" << pcl_ << "\n";
-    out.close();
-    return out.fail() ? -1 : 0;
+        out += std::string("%%PCLSet:") + pcl_ + "\n";
+    return CSafeFileWriter::WriteFile(target, out.data(), out.size()) ? 0 : -1;
 }
 
 const char* MacScriptName(int32_t script)

@@ -9,7 +9,9 @@
 
 #include <array>
 #include <cstring>
-#include <fstream>
+#include "core/CSafeFileWriter.h"
+
+#include <string>
 
 namespace
 {
@@ -366,37 +368,20 @@ int32_t CColorTable::WriteFile(const std::filesystem::path& path) const
 {
     if (!entries)
         return 0;
-    std::filesystem::path tmp = path;
-    tmp += ".tmp";
+    std::string out = std::string("%%KEROVIA PALETTE ") + name + "\n" + std::to_string(depth) + "\n";
+    const uint8_t* e = entries->Entries();
+    for (int i = 0; i < entries->count; ++i, e += 4)
     {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return 0;
-        out << "%%KEROVIA PALETTE " << name << "\n" << depth << "\n";
-        const uint8_t* e = entries->Entries();
-        for (int i = 0; i < entries->count; ++i, e += 4)
+        out += std::to_string(e[0]);
+        if (!(e[0] == e[1] && e[1] == e[2]))
         {
-            out << static_cast<int>(e[0]);
-            if (!(e[0] == e[1] && e[1] == e[2]))
-            {
-                out << " " << static_cast<int>(e[1]);
-                if (e[1] != e[2])
-                    out << " " << static_cast<int>(e[2]);
-            }
-            out << "\n";
+            out += " " + std::to_string(e[1]);
+            if (e[1] != e[2])
+                out += " " + std::to_string(e[2]);
         }
-        out.flush();
-        if (!out)
-        {
-            out.close();
-            std::error_code ec;
-            std::filesystem::remove(tmp, ec);
-            return 0;
-        }
+        out += "\n";
     }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    return ec ? 0 : 1;
+    return CSafeFileWriter::WriteFile(path, out.data(), out.size()) ? 1 : 0;
 }
 
 ColorTableArray::ColorTableArray() { gGlobal = this; }

@@ -1,5 +1,6 @@
 #include "outline/files/STemplateFont.h"
 
+#include "core/CSafeFileWriter.h"
 #include "outline/files/CStCompression.h"
 
 #include <cstdio>
@@ -233,28 +234,5 @@ int32_t STemplateFont::Write(const std::filesystem::path& path) const
         if (g.rowBytes && g.bitmap + static_cast<size_t>(g.rowBytes) * g.height > bitmapBlock.size())
             return 0;
     std::vector<uint8_t> bytes = ToBytes();
-    std::filesystem::path tmp = path;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return 0;
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out)
-        {
-            out.close();
-            std::error_code ec;
-            std::filesystem::remove(tmp, ec);
-            return 0;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec)
-    {
-        std::filesystem::remove(tmp, ec);
-        return 0;
-    }
-    return 1;
+    return CSafeFileWriter::WriteFile(path, bytes.data(), bytes.size()) ? 1 : 0;
 }

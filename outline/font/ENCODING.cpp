@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include "core/CSafeFileWriter.h"
+
+#include <string>
 
 namespace
 {
@@ -247,13 +249,9 @@ int32_t ENCODING::ReadFile(const std::filesystem::path& path)
 
 bool ENCODING::WriteFile(const std::filesystem::path& path, const char* name, int32_t id) const
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return false;
-    out << "%%KEROVIA ENCODING: " << id << "; " << (name ? name : "") << "\n";
+    std::string out = "%%KEROVIA ENCODING: " + std::to_string(id) + "; " + (name ? name : "") + "\n";
     for (size_t i = 0; i < names_.size(); ++i)
         if (names_[i])
-            out << names_[i] << " " << i << "\n";
-    out.flush();
-    return static_cast<bool>(out);
+            out += std::string(names_[i]) + " " + std::to_string(i) + "\n";
+    return CSafeFileWriter::WriteFile(path, out.data(), out.size());
 }

@@ -6,7 +6,7 @@
 #include "outline/font/GLYPHNEIGHBORS.h"
 
 #include <cstring>
-#include <fstream>
+#include "core/CSafeFileWriter.h"
 
 namespace
 {
@@ -20,13 +20,10 @@ bool OpenChecked(DataTextFile& f, const std::filesystem::path& path, const char*
 
 bool WriteLines(const std::filesystem::path& path, const std::vector<std::string>& lines)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return false;
+    std::string out;
     for (const auto& l : lines)
-        out << l << "\n";
-    out.flush();
-    return static_cast<bool>(out);
+        out += l + "\n";
+    return CSafeFileWriter::WriteFile(path, out.data(), out.size());
 }
 } // namespace
 

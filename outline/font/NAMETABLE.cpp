@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include "core/CSafeFileWriter.h"
+
+#include <string>
 
 NAMETABLE* GlobalNameTable = nullptr;
 
@@ -238,10 +240,7 @@ bool NAMETABLE::WriteFile(const std::filesystem::path& path) const
             return x.code < y.code;
         return std::strcmp(x.name.c_str(), y.name.c_str()) < 0;
     });
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return false;
-    out << kKeyword << "\n";
+    std::string out = std::string(kKeyword) + "\n";
     char buf[32];
     for (int32_t i : order)
     {
@@ -249,10 +248,9 @@ bool NAMETABLE::WriteFile(const std::filesystem::path& path) const
         if (e.name.empty())
             continue;
         std::snprintf(buf, sizeof buf, "0x%.4X ", static_cast<unsigned>(e.code));
-        out << buf << (e.alternate ? "!" : "") << e.name << "\n";
+        out += buf + std::string(e.alternate ? "!" : "") + e.name + "\n";
     }
-    out.flush();
-    return static_cast<bool>(out);
+    return CSafeFileWriter::WriteFile(path, out.data(), out.size());
 }
 
 int32_t ParseUnicodeName(const char* name)
