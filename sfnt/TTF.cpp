@@ -625,7 +625,7 @@ int TTF::ExtractPrivateTable(TTF_FILE* stream, const std::filesystem::path& path
     TTF_TABLE* t = GetTableByTag(TTTag("KVZN"));
     if (!t)
         return 0;
-    TTF_FILE_PC out(path, kTTFileWriteOnly | kTTFileCreate);
+    TTF_FILE_PC out(path, kTTFileWriteOnly | kTTFileCreate | kTTFileTruncate); // no stale tail of an older file
     if (!out.IsOk())
         return 0;
     TTF_FILE* in = FindInput();

@@ -637,14 +637,13 @@ void bhedTABLE::FixChecksumAdjustment()
 
 int64_t bhedTABLE::DateToTime(const SfntDate& date)
 {
-    if (date.low == 0)
-        return 0;
-    return static_cast<int64_t>(date.low) - kMacEpochOffset;
+    return SfntDateToTime(date);
 }
 
 void bhedTABLE::TimeToDate(SfntDate& date, int64_t time)
 {
-    uint64_t v = static_cast<uint64_t>(time + kMacEpochOffset);
-    date.high = 0;
+    // the full 64-bit value, so that dates after 2040 keep their high half
+    uint64_t v = static_cast<uint64_t>(std::max<int64_t>(0, time + kMacEpochOffset));
+    date.high = static_cast<uint32_t>(v >> 32);
     date.low = static_cast<uint32_t>(v);
 }
