@@ -1,0 +1,1211 @@
+#include "bmpfont/CGlyph.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "bmpfont/CBmpFont.h"
+#include "bmpfont/CFontDimensions.h"
+#include "bmpfont/CGlyphsList.h"
+#include "bmpfont/FontStreamFormat.h"
+#include "bmpfont/GlyphNames.h"
+#include "core/Errors.h"
+#include "core/LStream.h"
+#include "core/Rounding.h"
+#include "outline/bridge/COutlineContour.h"
+#include "pixmap/CPixMap.h"
+#include "pixmap/LImageDataPacker.h"
+#include "pixmap/CPixMapSerializer.h"
+
+namespace
+{
+bool ValidDepth(uint32_t depth)
+{
+    return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16 || depth == 32;
+}
+
+uint8_t* AllocBytes(uint32_t n)
+{
+    void* p = std::malloc(n ? n : 1);
+    if (!p)
+        ThrowMemoryError();
+    return static_cast<uint8_t*>(p);
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+} // namespace
+
+uint32_t GlyphRowBytes(uint32_t bits)
+{
+    switch (GetRowAlignmentCode())
+    {
+    case 0: return (bits + 7) / 8;
+    case 1: return ((bits + 15) / 8) & ~1u;
+    case 2: return ((bits + 31) / 8) & ~3u;
+    case 3: return ((bits + 63) / 8) & ~7u;
+    case 4: return ((bits + 127) / 8) & ~15u;
+    default: return 0;
+    }
+}
+
+// ---------------------------------------------------------------- construction
+
+CGlyph::CGlyph() = default;
+
+CGlyph::CGlyph(uint16_t depth) : mDepth(depth) {}
+
+CGlyph::CGlyph(const char* name)
+{
+    SetNameWithUnicodes(name);
+}
+
+CGlyph::CGlyph(const SGlyphBox& box, uint16_t depth, uint16_t rowBytes, const uint8_t* bytes, uint32_t byteCount,
+               int32_t layout)
+{
+    mWidth = static_cast<uint16_t>(box.width);
+    mHeight = static_cast<uint16_t>(box.height);
+    mXOffset = box.xOffset;
+    mYOffset = box.yOffset;
+    mDepth = depth;
+    uint32_t rb = rowBytes ? rowBytes : GlyphRowBytes(static_cast<uint32_t>(depth) * mWidth);
+    if (rb > 0x7FFF)
+        ThrowAssert();
+    mRowBytes = static_cast<uint16_t>(rb);
+    uint32_t size = static_cast<uint32_t>(mRowBytes) * mHeight;
+    if (size)
+    {
+        AllocateBitmap(size, true);
+        LoadBits(bytes, byteCount, layout);
+    }
+}
+
+CGlyph::CGlyph(LStream& stream)
+{
+    Read(stream);
+}
+
+CGlyph::CGlyph(LStream& stream, CPixMap& work)
+{
+    ReadWithPixMap(stream, work);
+}
+
+CGlyph::CGlyph(const CGlyph* source, CPixMap* sourceWork, CPixMap* targetWork, bool copyOutline, bool skipBitmap)
+{
+    if (source)
+    {
+        SetOwnedString(mName, source->mName);
+        mUnicodes.Assign(source->mUnicodes);
+        CopyFrom(source, sourceWork, targetWork, copyOutline, skipBitmap);
+    }
+}
+
+CGlyph::~CGlyph()
+{
+    std::free(mBitmap);
+    mBitmap = nullptr;
+    FreeRenderCache();
+    if (mOutline)
+    {
+        delete mOutline;
+        mOutline = nullptr;
+        MarkOutlinesChanged();
+    }
+}
+
+// ---------------------------------------------------------------- owner marks
+
+void CGlyph::SetOwner(CGlyphsList* owner)
+{
+    mOwner = owner;
+}
+
+void CGlyph::MarkMetricsChanged()
+{
+    FreeRenderCache();
+    if (mOwner)
+        mOwner->MarkMetricsChanged();
+}
+
+void CGlyph::MarkOutlinesChanged()
+{
+    if (mOwner)
+        mOwner->MarkOutlinesChanged();
+}
+
+void CGlyph::FreeRenderCache()
+{
+    std::free(mRenderCache);
+    mRenderCache = nullptr;
+    mRenderCacheRect = SGlyphRect{};
+}
+
+// ---------------------------------------------------------------- names and Unicode values
+
+bool CGlyph::AddUnicode(uint32_t value)
+{
+    // Values beyond the 16-bit range are never folded onto others.
+    if (value >= 0xFFFF)
+        return false;
+    if (!mUnicodes.Add(static_cast<uint16_t>(value)))
+        return false;
+    InvalidateUnicodeIndex();
+    return true;
+}
+
+bool CGlyph::RemoveUnicode(uint16_t value)
+{
+    if (!mUnicodes.Remove(value))
+        return false;
+    InvalidateUnicodeIndex();
+    return true;
+}
+
+void CGlyph::ReplaceUnicode(uint16_t oldValue, uint16_t newValue)
+{
+    RemoveUnicode(oldValue);
+    AddUnicode(newValue);
+}
+
+void CGlyph::ClearUnicodes()
+{
+    if (mUnicodes.ClearAll())
+        InvalidateUnicodeIndex();
+}
+
+void CGlyph::ClearNameAndUnicodes()
+{
+    FreeOwnedString(mName);
+    ClearUnicodes();
+}
+
+void CGlyph::SetUnicodes(const SUnicodeList& list)
+{
+    if (mUnicodes.Differs(list))
+    {
+        mUnicodes.Assign(list);
+        InvalidateUnicodeIndex();
+    }
+}
+
+void CGlyph::SetUnicodesFromText(const char* text)
+{
+    SUnicodeList list;
+    list.Parse(text ? text : "");
+    SetUnicodes(list);
+}
+
+void CGlyph::SetNameWithUnicodes(const char* text)
+{
+    std::string rest(text ? text : "");
+    for (;;)
+    {
+        size_t dot = rest.rfind('.');
+        if (dot == std::string::npos)
+            break;
+        std::string tail = rest.substr(dot + 1);
+        if (tail.size() < 4 || (tail[0] != 'u' && tail[0] != 'U') || (tail[1] != 'n' && tail[1] != 'N') ||
+            (tail[2] != 'i' && tail[2] != 'I'))
+            break;
+        // The rest must be a hexadecimal number of the 16-bit range.
+        uint32_t v = 0;
+        bool ok = tail.size() > 3;
+        for (size_t i = 3; i < tail.size() && ok; ++i)
+        {
+            int d = HexDigit(tail[i]);
+            if (d < 0 || v > 0xFFFF)
+                ok = false;
+            else
+                v = v * 16 + static_cast<uint32_t>(d);
+        }
+        if (!ok || v >= 0xFFFF)
+            break;
+        AddUnicode(v);
+        rest.resize(dot);
+    }
+    if (!rest.empty())
+        SetOwnedString(mName, rest.c_str());
+}
+
+std::string CGlyph::GetNameWithUnicodes() const
+{
+    std::string s(mName ? mName : "");
+    char buf[16];
+    for (int32_t i = 0, n = GetUnicodeCount(); i < n; ++i)
+    {
+        std::snprintf(buf, sizeof buf, ".uni%.4X", GetUnicodeAt(i));
+        s += buf;
+    }
+    return s;
+}
+
+std::string CGlyph::GetName() const
+{
+    if (mName && *mName)
+        return mName;
+    if (HasUnicode())
+        return StandardGlyphName(GetFirstUnicode());
+    return {};
+}
+
+std::string CGlyph::GetDisplayName(int32_t glyphNumber) const
+{
+    std::string s = GetName();
+    if (s.empty())
+        s = "Glyph_" + std::to_string(glyphNumber);
+    return s;
+}
+
+std::string CGlyph::GetUnicodesText() const
+{
+    int32_t n = GetUnicodeCount();
+    if (n == 0)
+        return {};
+    std::vector<char> buf(static_cast<size_t>(n) * 5 + 9 + 16);
+    mUnicodes.Format(buf.data(), static_cast<int32_t>(buf.size()));
+    return buf.data();
+}
+
+std::string CGlyph::GetFileName(bool keepEmpty) const
+{
+    std::string name = GetName();
+    std::string out;
+    for (char c : name)
+        if (!std::strchr("/\\:*?\"><|'.,", c))
+            out.push_back(c);
+    if (name.empty() && !keepEmpty)
+        out = "-";
+    return out;
+}
+
+std::string CGlyph::GetKey() const
+{
+    char buf[16];
+    if (HasUnicode())
+    {
+        std::snprintf(buf, sizeof buf, "U%.4X", GetFirstUnicode());
+        return buf;
+    }
+    if (mName && *mName)
+        return "N" + EscapeGlyphName(mName, false);
+    return "XUnknown";
+}
+
+void CGlyph::SetUnicodeIndex(SUnicodeIndex* index)
+{
+    mIndex = index;
+    InvalidateUnicodeIndex();
+}
+
+void CGlyph::DetachUnicodeIndex(SUnicodeIndex* index)
+{
+    if (mIndex == index)
+        mIndex = nullptr;
+}
+
+std::string EscapeGlyphName(const char* text, bool decode)
+{
+    std::string out;
+    if (!text)
+        return out;
+    static const char kHex[] = "0123456789ABCDEF";
+    if (!decode)
+    {
+        for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+        {
+            unsigned char c = *p;
+            if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+                out.push_back(static_cast<char>(c));
+            else
+            {
+                out.push_back('%');
+                out.push_back(kHex[c >> 4]);
+                out.push_back(kHex[c & 15]);
+            }
+        }
+        return out;
+    }
+    for (const char* p = text; *p; ++p)
+    {
+        if (*p != '%')
+        {
+            out.push_back(*p);
+            continue;
+        }
+        int v = 0;
+        int digits = 0;
+        while (digits < 2 && p[1] && HexDigit(p[1]) >= 0)
+        {
+            v = v * 16 + HexDigit(p[1]);
+            ++p;
+            ++digits;
+        }
+        if (digits == 1)
+            v <<= 4;
+        out.push_back(static_cast<char>(v));
+    }
+    return out;
+}
+
+int32_t ParseGlyphKey(const char* key, std::string& name, uint32_t& value)
+{
+    if (!key)
+        return 0;
+    if (key[0] == 'N')
+    {
+        name = EscapeGlyphName(key + 1, true);
+        return 2;
+    }
+    if (key[0] == 'U')
+    {
+        const char* p = key + 1;
+        while (*p == ' ' || *p == '\t')
+            ++p;
+        if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && HexDigit(p[2]) >= 0)
+            p += 2;
+        if (HexDigit(*p) < 0)
+            return 0;
+        uint64_t v = 0;
+        for (; HexDigit(*p) >= 0; ++p)
+            v = std::min<uint64_t>(v * 16 + static_cast<uint64_t>(HexDigit(*p)), 0xFFFFFFFFu);
+        value = static_cast<uint32_t>(v);
+        return 1;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------- bitmap
+
+void CGlyph::AllocateBitmap(uint32_t size, bool fillWhite)
+{
+    std::free(mBitmap);
+    mBitmap = nullptr;
+    mBitmapSize = 0;
+    if (!size)
+        return;
+    mBitmap = AllocBytes(size);
+    mBitmapSize = size;
+    if (fillWhite)
+        FillWithWhite(size, mDepth ? mDepth : 1, mBitmap);
+}
+
+SGlyphRect CGlyph::GetBoundsRect() const
+{
+    SGlyphRect r;
+    r.left = mXOffset;
+    r.top = -(mYOffset + mHeight);
+    r.right = mXOffset + mWidth;
+    r.bottom = -mYOffset;
+    return r;
+}
+
+void CGlyph::GetPixMap(CPixMap& work, bool detach)
+{
+    SGlyphRect r = GetBoundsRect();
+    work.SetData(HasBitmap() ? mBitmap : nullptr, mRowBytes, r.left, r.top, r.right, r.bottom,
+                 detach && HasBitmap());
+    if (detach)
+    {
+        if (!HasBitmap())
+            std::free(mBitmap);
+        mBitmap = nullptr;
+        mBitmapSize = 0;
+        mRowBytes = 0;
+        mWidth = mHeight = 0;
+        mXOffset = mYOffset = 0;
+    }
+}
+
+void CGlyph::SetBitmap(CPixMap& pixmap)
+{
+    if (pixmap.Depth() == 0)
+        return;
+    FreeBitmap();
+    mDepth = static_cast<uint16_t>(pixmap.Depth());
+    pixmap.TrimToContent(1);
+    if (!pixmap.Data() || pixmap.Bounds().IsEmpty())
+    {
+        MarkMetricsChanged();
+        return;
+    }
+    pixmap.ClearRowPadding();
+    const PixRect& b = pixmap.Bounds();
+    mXOffset = static_cast<int16_t>(b.left);
+    mYOffset = static_cast<int16_t>(-b.bottom);
+    mWidth = static_cast<uint16_t>(b.right - b.left);
+    mHeight = static_cast<uint16_t>(b.bottom - b.top);
+    bool owned = pixmap.OwnsData();
+    uint8_t* pixels = nullptr;
+    uint16_t rowBytes = 0;
+    uint32_t size = 0;
+    if (owned)
+        pixmap.DetachData(pixels, rowBytes, size);
+    else
+    {
+        rowBytes = pixmap.RowBytes();
+        size = static_cast<uint32_t>(rowBytes) * mHeight;
+        pixels = AllocBytes(size);
+        std::memcpy(pixels, pixmap.Data(), size);
+    }
+    mBitmap = pixels;
+    mRowBytes = rowBytes;
+    mBitmapSize = static_cast<uint32_t>(rowBytes) * mHeight;
+    (void)size;
+    MarkMetricsChanged();
+}
+
+void CGlyph::CopyBitmapFrom(CPixMap& work, CPixMap& source, int32_t originX, int32_t originY, const SGlyphRect* rect,
+                            CPixMap* mask, bool makeAlpha)
+{
+    PixRect found;
+    if (rect)
+        found = PixRect{rect->left, rect->top, rect->right, rect->bottom};
+    else
+        found = source.Bounds();
+    if (!source.GetContentBounds(found, 1) || found.IsEmpty())
+    {
+        FreeBitmap();
+        return;
+    }
+    if (mDepth != work.Depth())
+    {
+        FreeBitmap();
+        mDepth = static_cast<uint16_t>(work.Depth());
+    }
+    PixRect moved{found.left - originX, found.top - originY, found.right - originX, found.bottom - originY};
+    if (moved.Width() != mWidth || moved.Height() != mHeight || !HasBitmap())
+    {
+        mWidth = static_cast<uint16_t>(moved.Width());
+        mHeight = static_cast<uint16_t>(moved.Height());
+        SetDepth(mDepth);
+    }
+    mXOffset = static_cast<int16_t>(moved.left);
+    mYOffset = static_cast<int16_t>(-moved.top - mHeight);
+    if (HasBitmap())
+    {
+        GetPixMap(work, false);
+        int32_t mdx = 0, mdy = 0;
+        if (mask)
+        {
+            mdx = work.Bounds().left - mask->Bounds().left;
+            mdy = work.Bounds().top - mask->Bounds().top;
+            mask->Offset(mdx, mdy);
+        }
+        work.BlitRect(source, PixPoint{found.left, found.top}, work.Bounds(), mask, kTransferCopy);
+        if (mask)
+            mask->Offset(-mdx, -mdy);
+        if (makeAlpha)
+            work.MakeAlphaFromInk(1);
+    }
+    MarkMetricsChanged();
+}
+
+void CGlyph::CopyFrom(const CGlyph* source, CPixMap* sourceWork, CPixMap* targetWork, bool copyOutline,
+                      bool skipBitmap)
+{
+    if (!source)
+        return;
+    if (!skipBitmap)
+    {
+        std::free(mBitmap);
+        mBitmap = nullptr;
+        mBitmapSize = 0;
+        mWidth = source->mWidth;
+        mHeight = source->mHeight;
+        mXOffset = source->mXOffset;
+        mYOffset = source->mYOffset;
+        mAdvance = source->mAdvance;
+        mScalableWidth = source->mScalableWidth;
+        if (targetWork)
+        {
+            if (!sourceWork)
+                ThrowAssert();
+            mDepth = static_cast<uint16_t>(targetWork->Depth());
+            uint32_t rb = GlyphRowBytes(static_cast<uint32_t>(mWidth) * mDepth);
+            if (rb > 0x7FFF)
+                ThrowAssert();
+            mRowBytes = static_cast<uint16_t>(rb);
+            uint32_t size = rb * mHeight;
+            if (size)
+            {
+                AllocateBitmap(size, true);
+                if (source->HasBitmap())
+                {
+                    SGlyphRect r = GetBoundsRect();
+                    const_cast<CGlyph*>(source)->GetPixMap(*sourceWork, false);
+                    targetWork->SetData(mBitmap, mRowBytes, r.left, r.top, r.right, r.bottom, false);
+                    targetWork->CopyPixelsFrom(*sourceWork, 0, 0);
+                }
+            }
+        }
+        else
+        {
+            mDepth = source->mDepth;
+            mRowBytes = source->mRowBytes;
+            if (source->HasBitmap())
+            {
+                mBitmap = AllocBytes(source->mBitmapSize);
+                std::memcpy(mBitmap, source->mBitmap, source->mBitmapSize);
+                mBitmapSize = source->mBitmapSize;
+            }
+        }
+        MarkMetricsChanged();
+    }
+    if (copyOutline)
+    {
+        if (source->HasOutline())
+            SetOutlineFrom(source->mOutline);
+        else
+            DeleteOutline();
+    }
+}
+
+void CGlyph::CopyBitmapInto(CPixMap& work, int32_t width, int32_t height, CGlyph& target) const
+{
+    if (mName && *mName)
+        SetOwnedString(target.mName, mName);
+    target.mAdvance = mAdvance;
+    target.mScalableWidth = mScalableWidth;
+    if (!target.HasBitmap())
+        ThrowAssert();
+    if (mWidth == width && mHeight == height && HasBitmap())
+    {
+        std::memcpy(target.mBitmap, mBitmap, std::min(target.mBitmapSize, mBitmapSize));
+    }
+    else
+    {
+        FillWithWhite(target.mBitmapSize, target.mDepth ? target.mDepth : 1, target.mBitmap);
+        if (HasBitmap())
+        {
+            CPixMap targetMap;
+            targetMap.SetDepthFields(target.mDepth, work.ColorTable());
+            SGlyphRect tr = target.GetBoundsRect();
+            targetMap.SetData(target.mBitmap, target.mRowBytes, tr.left, tr.top, tr.right, tr.bottom, false);
+            const_cast<CGlyph*>(this)->GetPixMap(work, false);
+            targetMap.CopyPixelsFrom(work, 0, 0);
+        }
+    }
+    target.MarkMetricsChanged();
+}
+
+uint16_t CGlyph::SetDepth(uint16_t depth)
+{
+    std::free(mBitmap);
+    mBitmap = nullptr;
+    mBitmapSize = 0;
+    mDepth = depth;
+    uint32_t rb = GlyphRowBytes(static_cast<uint32_t>(mWidth) * depth);
+    if (rb > 0x7FFF)
+        ThrowAssert();
+    mRowBytes = static_cast<uint16_t>(rb);
+    uint32_t size = rb * mHeight;
+    if (size)
+        AllocateBitmap(size, true);
+    MarkMetricsChanged();
+    return mRowBytes;
+}
+
+void CGlyph::SetSize(uint16_t width, uint16_t height)
+{
+    mWidth = width;
+    mHeight = height;
+    SetDepth(mDepth);
+}
+
+void CGlyph::SetBBox(uint16_t width, uint16_t height, int16_t top, int16_t left)
+{
+    if (width != mWidth || height != mHeight)
+    {
+        mWidth = width;
+        mHeight = height;
+        SetDepth(mDepth);
+    }
+    mXOffset = left;
+    mYOffset = static_cast<int16_t>(top - height);
+    MarkMetricsChanged();
+}
+
+void CGlyph::FreeBitmap()
+{
+    std::free(mBitmap);
+    mBitmap = nullptr;
+    mBitmapSize = 0;
+    mWidth = mHeight = 0;
+    mXOffset = mYOffset = 0;
+    MarkMetricsChanged();
+}
+
+bool CGlyph::DropEmptyBitmap()
+{
+    if (!HasBitmap())
+        return true;
+    if (mWidth == 0 || mHeight == 0)
+    {
+        FreeBitmap();
+        return true;
+    }
+    return false;
+}
+
+void CGlyph::TrimBitmap(CPixMap& work)
+{
+    if (!HasBitmap())
+        return;
+    if (mWidth == 0 || mHeight == 0)
+    {
+        FreeBitmap();
+        return;
+    }
+    GetPixMap(work, true);
+    SetBitmap(work);
+}
+
+void CGlyph::LoadBits(const uint8_t* bytes, uint32_t byteCount, int32_t layout)
+{
+    if ((layout == 1) && mDepth != 1)
+        throw static_cast<int16_t>(kErrHeaderMismatch);
+    if (!HasBitmap())
+        return;
+    FillWithWhite(mBitmapSize, mDepth ? mDepth : 1, mBitmap);
+    if (!bytes)
+        return;
+    if (layout == 1)
+    {
+        uint32_t colBytes = (mHeight + 7u) / 8u;
+        for (uint32_t j = 0; j < mWidth; ++j)
+        {
+            if (byteCount && (static_cast<uint64_t>(j) + 1) * colBytes > byteCount)
+                break;
+            uint32_t x = mWidth - 1u - j;
+            const uint8_t* src = bytes + static_cast<size_t>(j) * colBytes;
+            for (uint32_t r = 0; r < mHeight; ++r)
+                if (src[r / 8] & (0x80u >> (r % 8)))
+                    mBitmap[static_cast<size_t>(r) * mRowBytes + x / 8] |= static_cast<uint8_t>(0x80u >> (x % 8));
+        }
+    }
+    else if (layout == 2)
+    {
+        for (uint32_t j = 0; j < mRowBytes; ++j)
+            for (uint32_t i = 0; i < mHeight; ++i)
+            {
+                uint64_t at = static_cast<uint64_t>(j) * mHeight + i;
+                if (byteCount && at >= byteCount)
+                    return;
+                mBitmap[static_cast<size_t>(i) * mRowBytes + j] = bytes[at];
+            }
+    }
+    else
+    {
+        uint32_t srcRow = mHeight ? (byteCount ? byteCount / mHeight : mRowBytes) : 0;
+        if (srcRow == mRowBytes)
+        {
+            std::memcpy(mBitmap, bytes, byteCount ? std::min(byteCount, mBitmapSize) : 0);
+            return;
+        }
+        uint32_t n = std::min<uint32_t>(srcRow, mRowBytes);
+        for (uint32_t i = 0; i < mHeight; ++i)
+            std::memcpy(mBitmap + static_cast<size_t>(i) * mRowBytes, bytes + static_cast<size_t>(i) * srcRow, n);
+    }
+}
+
+void CGlyph::SetRowsFrom(const uint8_t* source, uint32_t sourceRowLength, uint32_t startOffset)
+{
+    if (!HasBitmap())
+        return;
+    if (!source || sourceRowLength == 0)
+        ThrowAssert();
+    for (uint32_t i = 0; i < mHeight; ++i)
+        std::memcpy(mBitmap + static_cast<size_t>(i) * mRowBytes,
+                    source + startOffset + static_cast<size_t>(i) * sourceRowLength, mRowBytes);
+    MarkMetricsChanged();
+}
+
+void CGlyph::ReplaceBitmapBytes(const uint8_t* bytes, int32_t n)
+{
+    if (n <= 0)
+    {
+        std::free(mBitmap);
+        mBitmap = nullptr;
+        mBitmapSize = 0;
+    }
+    else
+    {
+        if (static_cast<uint32_t>(n) > mBitmapSize || !mBitmap)
+        {
+            std::free(mBitmap);
+            mBitmap = AllocBytes(static_cast<uint32_t>(n));
+        }
+        std::memcpy(mBitmap, bytes, static_cast<size_t>(n));
+        mBitmapSize = static_cast<uint32_t>(n);
+    }
+    MarkMetricsChanged();
+}
+
+int32_t CGlyph::CopyBitsTo(uint8_t* buffer, int32_t rowLength) const
+{
+    int64_t total = static_cast<int64_t>(rowLength) * mHeight;
+    if (!buffer || total <= 0 || mWidth == 0)
+        return static_cast<int32_t>(total > 0 ? total : 0);
+    std::memset(buffer, 0, static_cast<size_t>(total));
+    if (HasBitmap())
+    {
+        size_t n = std::min<size_t>(static_cast<size_t>(rowLength), mRowBytes);
+        for (uint32_t i = 0; i < mHeight; ++i)
+            std::memcpy(buffer + static_cast<size_t>(i) * rowLength, mBitmap + static_cast<size_t>(i) * mRowBytes, n);
+    }
+    return static_cast<int32_t>(total);
+}
+
+uint8_t* CGlyph::CopyBitmapBytes(uint32_t& outSize, int32_t layout) const
+{
+    if (layout == 1)
+    {
+        if (mDepth != 1)
+            throw static_cast<int16_t>(kErrHeaderMismatch);
+        uint32_t colBytes = (mHeight + 7u) / 8u;
+        outSize = static_cast<uint32_t>(mWidth) * colBytes;
+        uint8_t* out = AllocBytes(outSize);
+        std::memset(out, 0, outSize ? outSize : 1);
+        if (HasBitmap())
+            for (uint32_t j = 0; j < mWidth; ++j)
+            {
+                uint32_t x = mWidth - 1u - j;
+                for (uint32_t r = 0; r < mHeight; ++r)
+                    if (mBitmap[static_cast<size_t>(r) * mRowBytes + x / 8] & (0x80u >> (x % 8)))
+                        out[static_cast<size_t>(j) * colBytes + r / 8] |= static_cast<uint8_t>(0x80u >> (r % 8));
+            }
+        return out;
+    }
+    if (!HasBitmap())
+    {
+        outSize = 0;
+        return nullptr;
+    }
+    outSize = mBitmapSize;
+    uint8_t* out = AllocBytes(mBitmapSize);
+    std::memcpy(out, mBitmap, mBitmapSize);
+    return out;
+}
+
+std::string FormatHexRow(const uint8_t* row, uint16_t depth, uint32_t rowBytes)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(rowBytes * 2);
+    uint32_t step = depth <= 8 ? 1 : depth == 16 ? 2 : 4;
+    for (uint32_t i = 0; i + step <= rowBytes; i += step)
+    {
+        // Little-endian values, written most significant byte first.
+        for (uint32_t k = step; k-- > 0;)
+        {
+            uint8_t b = row[i + k];
+            out.push_back(kHex[b >> 4]);
+            out.push_back(kHex[b & 15]);
+        }
+    }
+    return out;
+}
+
+void ParseHexRow(const char* text, uint8_t* row, uint16_t depth, uint32_t rowBytes)
+{
+    std::memset(row, 0, rowBytes);
+    if (!text)
+        return;
+    uint32_t step = depth <= 8 ? 1 : depth == 16 ? 2 : 4;
+    size_t len = std::strlen(text);
+    size_t pos = 0;
+    for (uint32_t i = 0; i + step <= rowBytes; i += step)
+    {
+        uint32_t v = 0;
+        for (uint32_t d = 0; d < step * 2; ++d)
+        {
+            int h = pos < len ? HexDigit(text[pos]) : 0;
+            ++pos;
+            v = (v << 4) | static_cast<uint32_t>(h < 0 ? 0 : h);
+        }
+        for (uint32_t k = 0; k < step; ++k)
+            row[i + k] = static_cast<uint8_t>(v >> (8 * k));
+    }
+}
+
+void CGlyph::SetRowFromHex(int32_t row, const char* text)
+{
+    if (!HasBitmap() || row < 0 || row >= mHeight)
+        return;
+    ParseHexRow(text, mBitmap + static_cast<size_t>(row) * mRowBytes, mDepth, mRowBytes);
+}
+
+void CGlyph::WriteHexRows(std::string& out, const char* lineEnd) const
+{
+    if (mRowBytes == 0 || !HasBitmap())
+        return;
+    for (uint32_t i = 0; i < mHeight; ++i)
+    {
+        out += FormatHexRow(mBitmap + static_cast<size_t>(i) * mRowBytes, mDepth, mRowBytes);
+        out += lineEnd ? lineEnd : "\n";
+    }
+}
+
+void CGlyph::WriteRows(LStream& stream, uint32_t rowLength, uint32_t alignment) const
+{
+    std::vector<uint8_t> row(rowLength, 0);
+    for (uint32_t i = 0; i < mHeight; ++i)
+    {
+        std::fill(row.begin(), row.end(), 0);
+        if (HasBitmap())
+            std::memcpy(row.data(), mBitmap + static_cast<size_t>(i) * mRowBytes, std::min<uint32_t>(rowLength, mRowBytes));
+        PutBytes(stream, row.data(), rowLength);
+    }
+    if (alignment > 1)
+    {
+        uint8_t zero = 0;
+        while (static_cast<uint32_t>(stream.GetPosition()) % alignment)
+            PutBytes(stream, &zero, 1);
+    }
+}
+
+// ---------------------------------------------------------------- metrics
+
+void CGlyph::SetAdvance(const CBmpFont& font, double pixels)
+{
+    double t = std::trunc(pixels);
+    mAdvance = static_cast<int16_t>(std::clamp(t, -32768.0, 32767.0));
+    int32_t sw = font.GetDimensions().PixelsToScalable(pixels, true);
+    mScalableWidth = static_cast<int16_t>(static_cast<uint16_t>(sw));
+    MarkMetricsChanged();
+}
+
+void CGlyph::SetWidths(int16_t scalableWidth, int16_t advance)
+{
+    mScalableWidth = scalableWidth;
+    mAdvance = advance;
+    MarkMetricsChanged();
+}
+
+void CGlyph::SetXOffset(int16_t x)
+{
+    if (x == mXOffset)
+        return;
+    mXOffset = x;
+    MarkMetricsChanged();
+}
+
+void CGlyph::SetYOffset(int16_t y)
+{
+    if (y == mYOffset)
+        return;
+    mYOffset = y;
+    MarkMetricsChanged();
+}
+
+void CGlyph::ShiftYOffset(int32_t dy)
+{
+    mYOffset = static_cast<int16_t>(static_cast<uint16_t>(mYOffset + dy));
+    MarkMetricsChanged();
+}
+
+void CGlyph::ShiftXOffset(const CBmpFont& font, int32_t dx)
+{
+    mXOffset = static_cast<int16_t>(static_cast<uint16_t>(mXOffset + dx));
+    if (dx != 0)
+        SetAdvance(font, mAdvance + dx);
+}
+
+void CGlyph::ShiftAdvance(const CBmpFont& font, int32_t d)
+{
+    if (d != 0)
+        SetAdvance(font, mAdvance + d);
+}
+
+double CGlyph::GetScalableWidthInPixels(const CFontDimensions& dimensions) const
+{
+    double deci = dimensions.POINT_SIZE > 0 ? dimensions.POINT_SIZE : dimensions.PIXEL_SIZE * 10.0;
+    return mScalableWidth * (deci * dimensions.RESOLUTION_X) / 720000.0;
+}
+
+void CGlyph::ScaleMetrics(double sx, double sy)
+{
+    mXOffset = static_cast<int16_t>(static_cast<int32_t>(mXOffset * sx));
+    mYOffset = static_cast<int16_t>(static_cast<int32_t>(mYOffset * sy));
+    mWidth = static_cast<uint16_t>(RoundHalfDownToInt(mWidth * sx));
+    mHeight = static_cast<uint16_t>(RoundHalfDownToInt(mHeight * sy));
+    mAdvance = static_cast<int16_t>(RoundHalfDownToInt(mAdvance * sx));
+    mScalableWidth = static_cast<int16_t>(RoundHalfDownToInt(mScalableWidth * sx));
+    MarkMetricsChanged();
+}
+
+// ---------------------------------------------------------------- outline
+
+bool CGlyph::HasOutline() const
+{
+    return mOutline && mOutline->GetPointCount() > 0;
+}
+
+COutlineContour* CGlyph::GetOrCreateOutline()
+{
+    if (!mOutline)
+        mOutline = new COutlineContour();
+    return mOutline;
+}
+
+void CGlyph::SetOutline(COutlineContour* contour)
+{
+    if (contour != mOutline)
+        delete mOutline;
+    mOutline = contour;
+    MarkOutlinesChanged();
+}
+
+void CGlyph::SetOutlineFrom(const COutlineContour* contour)
+{
+    if (!mOutline && (!contour || contour->GetPointCount() == 0))
+        return;
+    COutlineContour* copy = contour ? new COutlineContour(*contour) : nullptr;
+    delete mOutline;
+    mOutline = copy;
+    MarkOutlinesChanged();
+}
+
+COutlineContour* CGlyph::DetachOutline()
+{
+    COutlineContour* o = mOutline;
+    mOutline = nullptr;
+    MarkOutlinesChanged();
+    return o;
+}
+
+void CGlyph::DeleteOutline()
+{
+    if (!mOutline)
+        return;
+    delete mOutline;
+    mOutline = nullptr;
+    MarkOutlinesChanged();
+}
+
+// ---------------------------------------------------------------- streams
+
+void CGlyph::Write(LStream& stream) const
+{
+    WriteNameAndUnicodes(stream);
+    WriteBitmap(stream);
+}
+
+void CGlyph::Read(LStream& stream)
+{
+    ReadNameAndUnicodes(stream);
+    ReadBitmapAndOutline(stream);
+}
+
+void CGlyph::WriteNameAndUnicodes(LStream& stream) const
+{
+    size_t n = mName ? std::strlen(mName) : 0;
+    if (n > 0x7FFF)
+        n = 0x7FFF;
+    PutU16(stream, static_cast<uint16_t>(n));
+    if (n)
+    {
+        PutBytes(stream, mName, static_cast<uint32_t>(n));
+        PutU8(stream, 0);
+    }
+    uint16_t first = GetFirstUnicode();
+    PutU16(stream, first);
+    if (first == 0xFFFF)
+        return;
+    int32_t c = GetUnicodeCount();
+    PutU32(stream, static_cast<uint32_t>(c));
+    if (c >= 2)
+        for (int32_t i = 0; i < c; ++i)
+            PutU16(stream, GetUnicodeAt(i));
+}
+
+void CGlyph::ReadNameAndUnicodes(LStream& stream)
+{
+    int16_t n = GetI16(stream);
+    FreeOwnedString(mName);
+    if (n > 0)
+    {
+        std::string name(static_cast<size_t>(n) + 1, '\0');
+        GetBytes(stream, name.data(), static_cast<uint32_t>(n) + 1);
+        name.resize(std::strlen(name.c_str()));
+        SetOwnedString(mName, name.c_str());
+    }
+    bool had = HasUnicode();
+    SUnicodeList list;
+    uint16_t first = GetU16(stream);
+    if (first != 0xFFFF)
+    {
+        uint32_t c = GetU32(stream);
+        if (c < 2)
+            list.Add(first);
+        else
+        {
+            CheckCount(stream, c, 2);
+            for (uint32_t i = 0; i < c; ++i)
+                list.Add(GetU16(stream));
+        }
+    }
+    if (had || mUnicodes.Differs(list))
+    {
+        mUnicodes.Assign(list);
+        InvalidateUnicodeIndex();
+    }
+}
+
+void CGlyph::WriteBitmap(LStream& stream) const
+{
+    uint32_t size = HasBitmap() ? mBitmapSize : 0;
+    PutRawU32(stream, size);
+    PutRawU16(stream, mRowBytes);
+    PutRawU16(stream, mDepth);
+    PutRawU16(stream, mWidth);
+    PutRawU16(stream, mHeight);
+    PutRawU16(stream, static_cast<uint16_t>(mXOffset));
+    PutRawU16(stream, static_cast<uint16_t>(mYOffset));
+    PutRawU16(stream, static_cast<uint16_t>(mAdvance));
+    PutRawU16(stream, static_cast<uint16_t>(mScalableWidth));
+    if (size)
+    {
+        LImageDataPacker packer(mDepth);
+        if (int16_t e = packer.PackToStream(mBitmap, static_cast<int32_t>(size), stream))
+            throw e;
+    }
+    bool outline = HasOutline();
+    PutU8(stream, outline ? 1 : 0);
+    if (outline)
+        mOutline->Write(stream);
+}
+
+void CGlyph::ReadBitmapAndOutline(LStream& stream)
+{
+    std::free(mBitmap);
+    mBitmap = nullptr;
+    mBitmapSize = 0;
+    uint32_t size = GetRawU32(stream);
+    uint16_t rowBytes = GetRawU16(stream);
+    uint16_t depth = GetRawU16(stream);
+    uint16_t width = GetRawU16(stream);
+    uint16_t height = GetRawU16(stream);
+    int16_t xOffset = static_cast<int16_t>(GetRawU16(stream));
+    int16_t yOffset = static_cast<int16_t>(GetRawU16(stream));
+    int16_t advance = static_cast<int16_t>(GetRawU16(stream));
+    int16_t scalable = static_cast<int16_t>(GetRawU16(stream));
+    if (size)
+    {
+        // The bitmap must be exactly the rows the box and depth describe.
+        uint64_t minRow = (static_cast<uint64_t>(width) * depth + 7) / 8;
+        if (!ValidDepth(depth) || rowBytes > 0x7FFF || rowBytes < minRow ||
+            static_cast<uint64_t>(rowBytes) * height != size)
+            ThrowReadError();
+        // PackBits expands at most 128 times; refuse sizes the stream cannot hold.
+        if (static_cast<uint64_t>(size) > Remaining(stream) * 128 + 128)
+            ThrowReadError();
+    }
+    mRowBytes = rowBytes;
+    mDepth = depth;
+    mWidth = width;
+    mHeight = height;
+    mXOffset = xOffset;
+    mYOffset = yOffset;
+    mAdvance = advance;
+    mScalableWidth = scalable;
+    if (size)
+    {
+        uint8_t* bits = AllocBytes(size);
+        std::memset(bits, 0, size);
+        mBitmap = bits;
+        mBitmapSize = size;
+        LImageDataPacker packer(depth);
+        packer.UnpackFromStream(stream, mBitmap, static_cast<int32_t>(size));
+    }
+    MarkMetricsChanged();
+    uint8_t present = GetU8(stream);
+    if (present == 0)
+        DeleteOutline();
+    else
+    {
+        // Check the point count against the stream before the contour reads it.
+        int32_t pos = stream.GetPosition();
+        GetRawF64(stream);
+        uint32_t points = GetU32(stream);
+        CheckCount(stream, points, 10);
+        stream.SetPosition(pos);
+        GetOrCreateOutline()->Read(stream);
+        MarkOutlinesChanged();
+    }
+}
+
+void CGlyph::WriteMetrics(LStream& stream) const
+{
+    PutI16(stream, mXOffset);
+    PutI16(stream, mYOffset);
+    PutI16(stream, mAdvance);
+    PutI16(stream, mScalableWidth);
+}
+
+void CGlyph::ReadMetrics(LStream& stream)
+{
+    mXOffset = GetI16(stream);
+    mYOffset = GetI16(stream);
+    mAdvance = GetI16(stream);
+    mScalableWidth = GetI16(stream);
+    MarkMetricsChanged();
+}
+
+void CGlyph::WriteWithPixMap(LStream& stream, CPixMap& work) const
+{
+    WriteNameAndUnicodes(stream);
+    PutRawU16(stream, mWidth);
+    PutRawU16(stream, mHeight);
+    PutRawU16(stream, static_cast<uint16_t>(mXOffset));
+    PutRawU16(stream, static_cast<uint16_t>(mYOffset));
+    PutRawU16(stream, static_cast<uint16_t>(mAdvance));
+    PutRawU16(stream, static_cast<uint16_t>(mScalableWidth));
+    const_cast<CGlyph*>(this)->GetPixMap(work, false);
+    if (int16_t e = WritePixMapToStream(work, stream, nullptr))
+        throw e;
+    bool outline = HasOutline();
+    PutU8(stream, outline ? 1 : 0);
+    if (outline)
+        mOutline->Write(stream);
+}
+
+void CGlyph::ReadWithPixMap(LStream& stream, CPixMap& work)
+{
+    ReadNameAndUnicodes(stream);
+    mWidth = GetRawU16(stream);
+    mHeight = GetRawU16(stream);
+    mXOffset = static_cast<int16_t>(GetRawU16(stream));
+    mYOffset = static_cast<int16_t>(GetRawU16(stream));
+    mAdvance = static_cast<int16_t>(GetRawU16(stream));
+    mScalableWidth = static_cast<int16_t>(GetRawU16(stream));
+    SetDepth(static_cast<uint16_t>(work.Depth()));
+    CPixMap temp;
+    ReadPixMapFromStream(temp, stream, nullptr);
+    if (HasBitmap())
+    {
+        GetPixMap(work, false);
+        work.CopyPixelsFrom(temp, 0, 0);
+    }
+    uint8_t present = GetU8(stream);
+    if (present)
+    {
+        int32_t pos = stream.GetPosition();
+        GetRawF64(stream);
+        uint32_t points = GetU32(stream);
+        CheckCount(stream, points, 10);
+        stream.SetPosition(pos);
+        GetOrCreateOutline()->Read(stream);
+        MarkOutlinesChanged();
+    }
+}

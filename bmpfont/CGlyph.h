@@ -1,0 +1,202 @@
+#pragma once
+// One character image of a bitmap font: name and Unicode values, a bitmap of
+// 1 to 32 bits per pixel placed on the baseline by its box, the advance in
+// pixels, the scalable width in 1/1000 em and an optional outline.
+#include <cstdint>
+#include <string>
+
+#include "bmpfont/CGlyphData.h"
+
+class LStream;
+class CPixMap;
+class COutlineContour;
+class CGlyphsList;
+class CBmpFont;
+class CFontDimensions;
+struct ThresholdSettings;
+struct IMAGE;
+class CColorTable;
+
+// Bounds of a glyph as i32 rectangle (y grows downwards).
+struct SGlyphRect
+{
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// The i16 box of a glyph: width, height, x offset, y offset.
+struct SGlyphBox
+{
+    int16_t width = 0, height = 0, xOffset = 0, yOffset = 0;
+};
+
+class CGlyph : public CGlyphData
+{
+public:
+    CGlyph();
+    explicit CGlyph(uint16_t depth);
+    explicit CGlyph(const char* name);
+    CGlyph(const SGlyphBox& box, uint16_t depth, uint16_t rowBytes, const uint8_t* bytes, uint32_t byteCount,
+           int32_t layout);
+    explicit CGlyph(LStream& stream);
+    CGlyph(LStream& stream, CPixMap& work);
+    CGlyph(const CGlyph* source, CPixMap* sourceWork, CPixMap* targetWork, bool copyOutline, bool skipBitmap);
+    CGlyph(const CGlyph&) = delete;
+    CGlyph& operator=(const CGlyph&) = delete;
+    ~CGlyph() override;
+
+    // Names and Unicode values.
+    bool AddUnicode(uint32_t value);
+    bool RemoveUnicode(uint16_t value);
+    void ReplaceUnicode(uint16_t oldValue, uint16_t newValue);
+    void ClearUnicodes();
+    void ClearNameAndUnicodes();
+    void SetUnicodes(const SUnicodeList& list);
+    void SetUnicodesFromText(const char* text);
+    void SetNameWithUnicodes(const char* text);
+    std::string GetNameWithUnicodes() const;
+    // The name, else the name-table name of the first value, else empty.
+    std::string GetName() const;
+    std::string GetDisplayName(int32_t glyphNumber) const;
+    std::string GetUnicodesText() const;
+    std::string GetFileName(bool keepEmpty) const;
+    std::string GetKey() const;
+    void SetUnicodeIndex(SUnicodeIndex* index);
+    void DetachUnicodeIndex(SUnicodeIndex* index);
+
+    // Owner.
+    CGlyphsList* GetOwner() const { return mOwner; }
+    void SetOwner(CGlyphsList* owner);
+    void MarkMetricsChanged();
+    void MarkOutlinesChanged();
+
+    // Bitmap.
+    bool HasBitmap() const { return mBitmap != nullptr && mBitmapSize != 0; }
+    const uint8_t* GetBitmap() const { return mBitmap; }
+    uint8_t* GetBitmap() { return mBitmap; }
+    uint32_t GetBitmapSize() const { return mBitmapSize; }
+    uint16_t GetRowBytes() const { return mRowBytes; }
+    uint16_t GetDepth() const { return mDepth; }
+    uint16_t GetWidth() const { return mWidth; }
+    uint16_t GetHeight() const { return mHeight; }
+    int16_t GetXOffset() const { return mXOffset; }
+    int16_t GetYOffset() const { return mYOffset; }
+    int16_t GetAdvance() const { return mAdvance; }
+    int16_t GetScalableWidth() const { return mScalableWidth; }
+    int32_t GetRightSideBearing() const { return mAdvance - mXOffset - mWidth; }
+    int32_t GetTop() const { return mYOffset + mHeight; }
+
+    void GetPixMap(CPixMap& work, bool detach);
+    void SetBitmap(CPixMap& pixmap);
+    void CopyBitmapFrom(CPixMap& work, CPixMap& source, int32_t originX, int32_t originY, const SGlyphRect* rect,
+                        CPixMap* mask, bool makeAlpha);
+    void CopyFrom(const CGlyph* source, CPixMap* sourceWork, CPixMap* targetWork, bool copyOutline, bool skipBitmap);
+    void CopyBitmapInto(CPixMap& work, int32_t width, int32_t height, CGlyph& target) const;
+    uint16_t SetDepth(uint16_t depth);
+    void SetSize(uint16_t width, uint16_t height);
+    void SetBBox(uint16_t width, uint16_t height, int16_t top, int16_t left);
+    void FreeBitmap();
+    bool DropEmptyBitmap();
+    void TrimBitmap(CPixMap& work);
+    void LoadBits(const uint8_t* bytes, uint32_t byteCount, int32_t layout);
+    void SetRowsFrom(const uint8_t* source, uint32_t sourceRowLength, uint32_t startOffset);
+    void ReplaceBitmapBytes(const uint8_t* bytes, int32_t n);
+    int32_t CopyBitsTo(uint8_t* buffer, int32_t rowLength) const;
+    uint8_t* CopyBitmapBytes(uint32_t& outSize, int32_t layout) const; // free with std::free
+    void SetRowFromHex(int32_t row, const char* text);
+    void WriteHexRows(std::string& out, const char* lineEnd) const;
+    void WriteRows(LStream& stream, uint32_t rowLength, uint32_t alignment) const;
+
+    // Metrics.
+    void SetAdvance(const CBmpFont& font, double pixels);
+    void SetWidths(int16_t scalableWidth, int16_t advance);
+    void SetXOffset(int16_t x);
+    void SetYOffset(int16_t y);
+    void ShiftYOffset(int32_t dy);
+    void ShiftXOffset(const CBmpFont& font, int32_t dx);
+    void ShiftAdvance(const CBmpFont& font, int32_t d);
+    double GetScalableWidthInPixels(const CFontDimensions& dimensions) const;
+    SGlyphRect GetBoundsRect() const;
+    void ScaleMetrics(double sx, double sy);
+
+    // Outline.
+    bool HasOutline() const;
+    COutlineContour* GetOutline() const { return mOutline; }
+    COutlineContour* GetOrCreateOutline();
+    void SetOutline(COutlineContour* contour);
+    void SetOutlineFrom(const COutlineContour* contour);
+    COutlineContour* DetachOutline();
+    void DeleteOutline();
+
+    // Transformations and automatic metrics.
+    void FlipHorizontal(CPixMap& work, bool withOutline);
+    void FlipVertical(CPixMap& work, bool withOutline);
+    void Rotate(double degrees, CPixMap& work, bool withOutline);
+    void Scale(double sx, double sy, int32_t method, int32_t parameter, CPixMap& work, bool withOutline);
+    void Slant(float angle, CPixMap& work, bool withOutline);
+    void Embolden(int32_t n, CPixMap& work, bool withOutline);
+    void Invert(const CBmpFont& font, CPixMap& work);
+    void ChangeDepth(uint16_t depth, const CColorTable* table, bool keepColours, uint32_t colourKey,
+                     const ThresholdSettings& threshold, CPixMap& work);
+    bool Offset(double dx, double dy, double pixelsPerEm, bool withOutline);
+    struct SSidebearingSpec
+    {
+        int32_t leftMode = 1, leftValue = 0, leftUnit = 1;
+        int32_t rightMode = 1, rightValue = 0, rightUnit = 1;
+        int32_t pixelSize = 0;
+    };
+    void AdjustSidebearings(const SSidebearingSpec& spec);
+    struct SWidthSpec
+    {
+        int32_t mode = 1, value = 0, unit = 1, alignment = 1;
+    };
+    void AdjustWidth(const SWidthSpec& spec);
+    void GenerateMetrics(CPixMap& work, const CBmpFont& font, int32_t shapeWeight, int32_t spaceLevel, int32_t mode,
+                         int32_t leftBearing, int32_t rightBearing, int32_t keepThreshold);
+    bool FitKerning(CPixMap& work, const CBmpFont& font, const CGlyph* right, int32_t targetDistance,
+                    int32_t keepThreshold, bool allowPositive, int32_t minimum, int32_t current,
+                    int32_t& result) const;
+
+    // Stream forms.
+    void Write(LStream& stream) const;
+    void Read(LStream& stream);
+    void WriteNameAndUnicodes(LStream& stream) const;
+    void ReadNameAndUnicodes(LStream& stream);
+    void WriteBitmap(LStream& stream) const;
+    void ReadBitmapAndOutline(LStream& stream);
+    void WriteMetrics(LStream& stream) const;
+    void ReadMetrics(LStream& stream);
+    void WriteWithPixMap(LStream& stream, CPixMap& work) const;
+
+private:
+    void FreeRenderCache();
+    void AllocateBitmap(uint32_t size, bool fillWhite);
+    void ReadWithPixMap(LStream& stream, CPixMap& work);
+    // Points the pixmap at a private copy of the bitmap, bounds of the glyph.
+    void PointPixMap(CPixMap& work, bool detach);
+
+    CGlyphsList* mOwner = nullptr;
+    uint8_t* mBitmap = nullptr;
+    uint32_t* mRenderCache = nullptr;
+    SGlyphRect mRenderCacheRect;
+    uint32_t mBitmapSize = 0;
+    uint16_t mRowBytes = 0;
+    uint16_t mDepth = 0;
+    uint16_t mWidth = 0;
+    uint16_t mHeight = 0;
+    int16_t mXOffset = 0;
+    int16_t mYOffset = 0;
+    int16_t mAdvance = 0;
+    int16_t mScalableWidth = 0;
+    COutlineContour* mOutline = nullptr;
+};
+
+// Glyph reference keys: "U%.4X", "N" + escaped name, or "XUnknown".
+std::string EscapeGlyphName(const char* text, bool decode);
+// 1 for a U key (value set), 2 for an N key (name set), else 0.
+int32_t ParseGlyphKey(const char* key, std::string& name, uint32_t& value);
+
+// Hexadecimal rows of the BDF BITMAP lines.
+std::string FormatHexRow(const uint8_t* row, uint16_t depth, uint32_t rowBytes);
+void ParseHexRow(const char* text, uint8_t* row, uint16_t depth, uint32_t rowBytes);
+// Bytes per row for a row of bits under the current row alignment.
+uint32_t GlyphRowBytes(uint32_t bits);

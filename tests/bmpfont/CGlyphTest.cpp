@@ -1,0 +1,314 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bmpfont/CGlyph.h"
+#include "bmpfont/FontStreamFormat.h"
+#include "core/LHandleStream.h"
+#include "pixmap/CPixMap.h"
+
+namespace
+{
+std::vector<uint8_t> StreamBytes(LHandleStream& s)
+{
+    MemoryHandle* h = s.GetDataHandle();
+    if (!h)
+        return {};
+    return std::vector<uint8_t>(h->Bytes(), h->Bytes() + s.GetLength());
+}
+
+std::vector<uint16_t> Values(const CGlyph& g)
+{
+    std::vector<uint16_t> v;
+    for (int32_t i = 0; i < g.GetUnicodeCount(); ++i)
+        v.push_back(g.GetUnicodeAt(i));
+    return v;
+}
+
+// An 8 x 3 1-bit glyph with rows 0x81, 0x3C, 0xFF.
+CGlyph* MakeGlyph()
+{
+    static const uint8_t rows[] = {0x81, 0x00, 0x3C, 0x00, 0xFF, 0x00};
+    SGlyphBox box{8, 3, 1, -1};
+    return new CGlyph(box, 1, 0, rows, sizeof rows, 0);
+}
+} // namespace
+
+TEST(CGlyph, NamesWithUnicodeSuffixes)
+{
+    struct Case
+    {
+        const char* text;
+        const char* name; // null: no name
+        std::vector<uint16_t> values;
+    };
+    const Case cases[] = {
+        {"A.uni0041", "A", {0x41}},
+        {"uni0041", "uni0041", {}},
+        {"A.Uni0041", "A", {0x41}},
+        {"A.uni0041.uni00C0", "A", {0x41, 0xC0}},
+        {"B.uniXYZ1", "B.uniXYZ1", {}},
+        {".uni0042", nullptr, {0x42}},
+        // Values beyond 16 bits are never folded onto a BMP value.
+        {"smile.uni1F600", "smile.uni1F600", {}},
+        {"a.uniFFFF", "a.uniFFFF", {}},
+    };
+    for (const auto& c : cases)
+    {
+        CGlyph g(c.text);
+        if (c.name)
+            EXPECT_STREQ(g.GetRawName(), c.name) << c.text;
+        else
+            EXPECT_EQ(g.GetRawName(), nullptr) << c.text;
+        EXPECT_EQ(Values(g), c.values) << c.text;
+    }
+    CGlyph g("A.uni00C0.uni0041");
+    EXPECT_EQ(g.GetNameWithUnicodes(), "A.uni0041.uni00C0");
+}
+
+TEST(CGlyph, AddingNoneOrRepeatedValueChangesNothing)
+{
+    CGlyph g;
+    EXPECT_TRUE(g.AddUnicode(0x41));
+    EXPECT_FALSE(g.AddUnicode(0x41));
+    EXPECT_FALSE(g.AddUnicode(0xFFFF));
+    EXPECT_FALSE(g.AddUnicode(0x1F600));
+    EXPECT_EQ(Values(g), (std::vector<uint16_t>{0x41}));
+}
+
+TEST(CGlyph, KeysAndFileNames)
+{
+    CGlyph unnamed;
+    EXPECT_EQ(unnamed.GetKey(), "XUnknown");
+    EXPECT_EQ(unnamed.GetFileName(false), "-");
+    EXPECT_EQ(unnamed.GetFileName(true), "");
+    CGlyph spaced("a b");
+    EXPECT_EQ(spaced.GetKey(), "Na%20b");
+    CGlyph withValue("A.uni0041");
+    EXPECT_EQ(withValue.GetKey(), "U0041");
+    CGlyph slashed("a/b.c");
+    EXPECT_EQ(slashed.GetFileName(false), "abc");
+
+    std::string name;
+    uint32_t value = 0;
+    EXPECT_EQ(ParseGlyphKey("Na%20b", name, value), 2);
+    EXPECT_EQ(name, "a b");
+    EXPECT_EQ(ParseGlyphKey("U00c0", name, value), 1);
+    EXPECT_EQ(value, 0xC0u);
+    EXPECT_EQ(ParseGlyphKey("Uxyz", name, value), 0);
+    EXPECT_EQ(ParseGlyphKey("XUnknown", name, value), 0);
+    // A lone digit after % is the high nibble.
+    EXPECT_EQ(EscapeGlyphName("a%4", true), std::string("a\x40"));
+    // Long names survive the round trip.
+    std::string longName(600, 'x');
+    longName += "/.";
+    CGlyph big(nullptr);
+    big.SetName(longName.c_str());
+    ASSERT_EQ(ParseGlyphKey(big.GetKey().c_str(), name, value), 2);
+    EXPECT_EQ(name, longName);
+}
+
+TEST(CGlyph, LoadBitsLayouts)
+{
+    // Layout 0 with source rows of 1 byte into 2-byte rows.
+    {
+        const uint8_t src[] = {0x80, 0x40, 0x20};
+        CGlyph g(SGlyphBox{8, 3, 0, 0}, 1, 0, src, 3, 0);
+        ASSERT_EQ(g.GetRowBytes(), 2);
+        const uint8_t expect[] = {0x80, 0, 0x40, 0, 0x20, 0};
+        EXPECT_EQ(0, std::memcmp(g.GetBitmap(), expect, 6));
+    }
+    // Layout 1: columns from the right, one source row per column.
+    {
+        const uint8_t src[] = {0x80, 0x40}; // column x=1: pixel row 0; column x=0: pixel row 1
+        CGlyph g(SGlyphBox{2, 2, 0, 0}, 1, 0, src, 2, 1);
+        EXPECT_EQ(g.GetBitmap()[0], 0x40); // row 0: x = 1
+        EXPECT_EQ(g.GetBitmap()[2], 0x80); // row 1: x = 0
+        uint32_t size = 0;
+        uint8_t* back = g.CopyBitmapBytes(size, 1);
+        ASSERT_EQ(size, 2u);
+        EXPECT_EQ(0, std::memcmp(back, src, 2));
+        std::free(back);
+    }
+    // Layout 2: byte columns.
+    {
+        const uint8_t src[] = {1, 2, 3, 4, 5, 6}; // column 0 rows 0..2, column 1 rows 0..2
+        CGlyph g(SGlyphBox{16, 3, 0, 0}, 1, 0, src, 6, 2);
+        const uint8_t expect[] = {1, 4, 2, 5, 3, 6};
+        EXPECT_EQ(0, std::memcmp(g.GetBitmap(), expect, 6));
+    }
+    // The quarter-turned layouts are 1-bit only.
+    CGlyph deep(SGlyphBox{2, 2, 0, 0}, 8, 0, nullptr, 0, 0);
+    EXPECT_THROW(deep.LoadBits(nullptr, 0, 1), int16_t);
+}
+
+TEST(CGlyph, HexRows)
+{
+    struct Case
+    {
+        uint16_t depth;
+        std::vector<uint8_t> row;
+        std::string hex;
+    };
+    const Case cases[] = {
+        {1, {0x81, 0x3C}, "813C"},
+        {16, {0x34, 0x12, 0xFF, 0x7F}, "12347FFF"},
+        {32, {0x44, 0x33, 0x22, 0x11}, "11223344"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(FormatHexRow(c.row.data(), c.depth, static_cast<uint32_t>(c.row.size())), c.hex);
+        std::vector<uint8_t> back(c.row.size(), 0xEE);
+        ParseHexRow(c.hex.c_str(), back.data(), c.depth, static_cast<uint32_t>(back.size()));
+        EXPECT_EQ(back, c.row);
+    }
+    // Non-digits count as 0, missing digits too.
+    std::vector<uint8_t> row(2, 0xEE);
+    ParseHexRow("8z", row.data(), 1, 2);
+    EXPECT_EQ(row, (std::vector<uint8_t>{0x80, 0x00}));
+}
+
+TEST(CGlyph, RecordBytesOfNameAndValues)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<uint16_t> values;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {nullptr, {}, {0x00, 0x00, 0xFF, 0xFF}},
+        {"A", {}, {0x01, 0x00, 0x41, 0x00, 0xFF, 0xFF}},
+        {nullptr, {0x41}, {0x00, 0x00, 0x41, 0x00, 0x01, 0x00, 0x00, 0x00}},
+        {nullptr, {0x41, 0xC1}, {0x00, 0x00, 0x41, 0x00, 0x02, 0x00, 0x00, 0x00, 0x41, 0x00, 0xC1, 0x00}},
+    };
+    for (const auto& c : cases)
+    {
+        CGlyph g;
+        g.SetName(c.name);
+        for (uint16_t v : c.values)
+            g.AddUnicode(v);
+        LHandleStream s;
+        g.WriteNameAndUnicodes(s);
+        EXPECT_EQ(StreamBytes(s), c.bytes);
+        s.SetPosition(0);
+        CGlyph back;
+        back.ReadNameAndUnicodes(s);
+        EXPECT_EQ(Values(back), c.values);
+    }
+}
+
+TEST(CGlyph, RecordRoundTripAndEmptyBitmap)
+{
+    std::unique_ptr<CGlyph> g(MakeGlyph());
+    g->SetName("bar");
+    g->AddUnicode(0x7C);
+    g->SetWidths(500, 9);
+    LHandleStream s;
+    g->Write(s);
+    s.SetPosition(0);
+    CGlyph back(s);
+    EXPECT_EQ(s.GetPosition(), s.GetLength());
+    EXPECT_STREQ(back.GetRawName(), "bar");
+    EXPECT_EQ(back.GetWidth(), 8);
+    EXPECT_EQ(back.GetHeight(), 3);
+    EXPECT_EQ(back.GetXOffset(), 1);
+    EXPECT_EQ(back.GetYOffset(), -1);
+    EXPECT_EQ(back.GetAdvance(), 9);
+    EXPECT_EQ(back.GetScalableWidth(), 500);
+    ASSERT_EQ(back.GetBitmapSize(), g->GetBitmapSize());
+    EXPECT_EQ(0, std::memcmp(back.GetBitmap(), g->GetBitmap(), g->GetBitmapSize()));
+
+    // A glyph without bitmap writes no packed data: 20 raw bytes and the outline flag.
+    CGlyph empty;
+    LHandleStream e;
+    empty.WriteBitmap(e);
+    EXPECT_EQ(e.GetLength(), 21);
+}
+
+TEST(CGlyph, RejectsInconsistentBitmapRecords)
+{
+    // size, row bytes, depth, width, height: only the first is consistent.
+    struct Case
+    {
+        uint32_t size;
+        uint16_t rowBytes, depth, width, height;
+        bool ok;
+    };
+    const Case cases[] = {
+        {6, 2, 1, 8, 3, true},
+        {8, 2, 1, 8, 3, false},    // size is not row bytes x height
+        {6, 2, 3, 4, 3, false},    // no such depth
+        {6, 1, 1, 8, 6, true},
+        {6, 1, 1, 9, 6, false},    // rows too short for the width
+        {6, 3, 16, 1, 2, false},   // 16-bit rows of odd length
+        {0, 0, 0, 50, 50, true},   // no bitmap at all
+    };
+    for (const auto& c : cases)
+    {
+        LHandleStream s;
+        PutRawU32(s, c.size);
+        PutRawU16(s, c.rowBytes);
+        PutRawU16(s, c.depth);
+        PutRawU16(s, c.width);
+        PutRawU16(s, c.height);
+        for (int i = 0; i < 4; ++i)
+            PutRawU16(s, 0);
+        if (c.size)
+        {
+            // One literal chunk of the bytes.
+            std::vector<uint8_t> chunk{static_cast<uint8_t>(c.size - 1)};
+            chunk.resize(c.size + 1, 0x55);
+            PutU32(s, static_cast<uint32_t>(chunk.size()));
+            PutBytes(s, chunk.data(), static_cast<uint32_t>(chunk.size()));
+        }
+        PutU8(s, 0);
+        s.SetPosition(0);
+        CGlyph g;
+        if (c.ok)
+            EXPECT_NO_THROW(g.ReadBitmapAndOutline(s)) << c.size << " " << c.rowBytes;
+        else
+            EXPECT_THROW(g.ReadBitmapAndOutline(s), int16_t) << c.size << " " << c.rowBytes;
+    }
+}
+
+TEST(CGlyph, UnicodeCountIsBoundedByTheStream)
+{
+    LHandleStream s;
+    PutU16(s, 0);
+    PutU16(s, 0x41);
+    PutU32(s, 0x40000000u); // far more values than follow
+    PutU16(s, 0x41);
+    s.SetPosition(0);
+    CGlyph g;
+    EXPECT_THROW(g.ReadNameAndUnicodes(s), int16_t);
+}
+
+TEST(CGlyph, SetBitmapTrimsAndKeepsWidths)
+{
+    std::unique_ptr<CGlyph> g(MakeGlyph());
+    g->SetWidths(300, 7);
+    CPixMap work;
+    work.SetDepthFields(1, nullptr);
+    g->GetPixMap(work, true);
+    EXPECT_FALSE(g->HasBitmap());
+    EXPECT_EQ(g->GetWidth(), 0);
+    EXPECT_EQ(g->GetDepth(), 1);
+    EXPECT_EQ(g->GetAdvance(), 7);
+    // Clear the top row: the bitmap comes back two rows high.
+    std::memset(work.Data(), 0, work.RowBytes());
+    g->SetBitmap(work);
+    EXPECT_EQ(g->GetHeight(), 2);
+    EXPECT_EQ(g->GetWidth(), 8);
+    EXPECT_EQ(g->GetYOffset(), -1);
+    EXPECT_EQ(g->GetAdvance(), 7);
+
+    // A pixmap without ink leaves no bitmap but the pixmap's depth.
+    CPixMap blank(PixRect{0, -4, 4, 0}, 8, nullptr, 0, nullptr, false);
+    g->SetBitmap(blank);
+    EXPECT_FALSE(g->HasBitmap());
+    EXPECT_EQ(g->GetDepth(), 8);
+    EXPECT_EQ(g->GetAdvance(), 7);
+}
