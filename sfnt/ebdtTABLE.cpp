@@ -245,6 +245,8 @@ void ebdtTABLE::Read()
                                        base + sub->offsets[i + 1]});
                 break;
             case 2:
+                if (sub->imageSize == 0)
+                    break; // a run of absent glyphs
                 for (uint32_t i = 0; i < sub->glyphCount; ++i)
                     entries.push_back({static_cast<uint16_t>(sub->firstGlyphIndex + i),
                                        base + static_cast<uint64_t>(i) * sub->imageSize,
@@ -256,6 +258,8 @@ void ebdtTABLE::Read()
                                        base + sub->pairs[i + 1].offset});
                 break;
             case 5:
+                if (sub->imageSize == 0)
+                    break;
                 for (uint32_t i = 0; i < sub->glyphCount && i < sub->glyphIds.size(); ++i)
                     entries.push_back({sub->glyphIds[i], base + static_cast<uint64_t>(i) * sub->imageSize,
                                        base + static_cast<uint64_t>(i + 1) * sub->imageSize});

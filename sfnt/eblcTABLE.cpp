@@ -162,6 +162,16 @@ void eblcTABLE::Read()
                 return;
             InSeek(elementPos);
         }
+        // Glyph ranges of one strike must not overlap: each id is described once.
+        std::vector<std::pair<uint16_t, uint16_t>> ranges;
+        for (int32_t k = 0; k < rec->GetChildCount(); ++k)
+            ranges.emplace_back(rec->GetSubtable(k)->firstGlyphIndex, rec->GetSubtable(k)->lastGlyphIndex);
+        std::sort(ranges.begin(), ranges.end());
+        for (size_t k = 1; k < ranges.size(); ++k)
+            if (ranges[k].first <= ranges[k - 1].second) {
+                error = kTTErrShortRead;
+                return;
+            }
         InSeek(recordPos);
         rec->colorRef = ReadU32();
         ReadBytes(rec->hori, 12);
@@ -174,6 +184,13 @@ void eblcTABLE::Read()
         rec->flags = ReadS8();
         if (error)
             return;
+        for (int32_t k = 0; k + 1 < GetChildCount(); ++k) {
+            auto* other = GetSizeTable(static_cast<uint16_t>(k));
+            if (other->ppemY == rec->ppemY && other->bitDepth == rec->bitDepth) {
+                error = kTTErrShortRead; // the same strike twice
+                return;
+            }
+        }
     }
     std::stable_sort(children.begin(), children.end(), [](TTObject* a, TTObject* b) {
         auto* x = static_cast<TTbitmapSizeTable*>(a);

@@ -226,3 +226,25 @@ TEST(SfntBitmaps, BhedBoundsWithoutGlyphsAreZero)
     EXPECT_EQ(d.low, kMacEpochOffset);
     EXPECT_EQ(bhedTABLE::DateToTime(d), 0);
 }
+
+TEST(SfntBitmaps, DuplicateStrikesAndOverlappingRangesAreRefused)
+{
+    auto bytes = ReadFile(DataDir() / "eb_formats.ttf");
+    ASSERT_FALSE(bytes.empty());
+    size_t eblc = 0;
+    for (size_t i = 0; i < BE16(bytes, 4); ++i)
+        if (std::string(bytes.begin() + 12 + 16 * static_cast<std::ptrdiff_t>(i), bytes.begin() + 16 + 16 * static_cast<std::ptrdiff_t>(i)) == "EBLC")
+            eblc = BE32(bytes, 12 + 16 * i + 8);
+    ASSERT_NE(eblc, 0u);
+    // strike 1 (ppem 11) made a second ppem 10, depth 1 strike
+    auto dup = bytes;
+    dup[eblc + 8 + 48 + 45] = 10;
+    EXPECT_EQ(LoadBytes(dup).font->GetError(), kTTErrShortRead);
+    // the strike of ppem 10 covers glyphs 1-3 in one subtable; a second claim on them
+    auto overlap = bytes;
+    size_t rec = eblc + 8 + 48 * 4; // ppem 14: index format 2 over glyphs 1-3
+    EXPECT_EQ(BE32(overlap, rec + 8), 1u);
+    overlap[rec + 8 + 3] = 2; // two subtables: the second element reads the first subtable's header
+    EXPECT_NE(LoadBytes(overlap).font->GetError(), 0);
+    EXPECT_EQ(LoadBytes(bytes).font->GetError(), 0);
+}
