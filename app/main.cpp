@@ -1,9 +1,37 @@
-// Program entry. The main window arrives with the application shell; until
-// then the program only reports what it is.
-#include <cstdio>
+// Program entry: a second start hands its paths to the running instance;
+// otherwise the application starts and runs its main window.
+#include <string>
+#include <vector>
 
-int main()
+#include <QApplication>
+#include <QTimer>
+
+#include "app/CPixmarque.h"
+#include "platform/CSingleInstance.h"
+
+int main(int argc, char** argv)
 {
-    std::printf("Pixmarque 0.1 - bitmap font editor (libraries only; no main window yet)\n");
-    return 0;
+    QApplication qapp(argc, argv);
+    QApplication::setApplicationName("Pixmarque");
+    std::vector<std::string> args(argv + 1, argv + argc);
+
+    CPixmarque app;
+    app.ParseCommandLine(args);
+
+    CSingleInstance instance(CSingleInstance::DefaultServerName());
+    if (!app.m_quitAfterStart) {
+        if (!app.m_commandLinePaths.empty() && instance.HandOff(app.m_commandLinePaths))
+            return 0;
+        instance.Listen([&app](const std::string& path) { app.OpenPath(path); });
+    }
+
+    if (!app.InitInstance())
+        return 1;
+    if (app.m_quitAfterStart)
+        QTimer::singleShot(0, &qapp, [&app]() {
+            if (app.m_pMainWnd)
+                app.m_pMainWnd->SendMessage(0x0010 /* WM_CLOSE */, 0, 0);
+            QApplication::quit();
+        });
+    return app.Run();
 }

@@ -1,0 +1,448 @@
+#include "app/CMainFrame.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QToolBar>
+
+#include "app/CPixmarque.h"
+#include "app/CSplashWnd.h"
+#include "app/CStatusDlg.h"
+#include "app/CTTFrame.h"
+#include "app/Resources.h"
+#include "app/StringTable.h"
+#include "core/LDocument.h"
+#include "core/StatusViewer.h"
+
+namespace {
+struct SPanelDef
+{
+    const char* caption;
+    UINT panelId;
+    UINT templateId;
+    bool resizable;
+    int minWidth, minHeight;
+    const char* prefix; // profile value prefix
+    bool hasSize;
+};
+
+const SPanelDef kPanelDefs[CMainFrame::kPanelCount] = {
+    {"Palette", 1001, IDD_PANEL_PALETTE, true, 70, 80, "PalettePanel", true},
+    {"Info", 1002, IDD_PANEL_INFO, false, -1, -1, "ColorInfoPanel", false},
+    {"Brushes", 1003, IDD_PANEL_BRUSHES, true, -1, -1, "BrushesPanel", true},
+    {"Tool Options", 1006, IDD_PANEL_TOOLOPTIONS, false, -1, -1, "ToolOptionsPanel", false},
+};
+
+constexpr UINT kStatusBarId = 32880;
+constexpr UINT kFocusTimer = 38;
+
+void RegisterPanelTemplates()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    RegisterDialogTemplate({IDD_PANEL_PALETTE, "", 80, 100, {}});
+    RegisterDialogTemplate({IDD_PANEL_INFO, "", 90, 50, {}});
+    RegisterDialogTemplate({IDD_PANEL_BRUSHES, "", 90, 80, {}});
+    RegisterDialogTemplate({IDD_PANEL_TOOLOPTIONS, "", 120, 40, {}});
+}
+} // namespace
+
+BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
+ON_MESSAGE(WM_CREATE, OnCreateFrame)
+ON_WM_CLOSE()
+ON_WM_SIZE()
+ON_WM_TIMER()
+ON_WM_ACTIVATEAPP()
+ON_MESSAGE(kMsgProgress, OnProgressMessage)
+ON_MESSAGE(kMsgProgressState, OnProgressState)
+ON_MESSAGE(kMsgChildActivated, OnChildActivated)
+ON_MESSAGE(kMsgFrameQuery, OnFrameQuery)
+ON_MESSAGE(kMsgPanelClosed, OnPanelClosed)
+ON_MESSAGE(kMsgImageAcquired, OnImageAcquired)
+ON_MESSAGE(kMsgDDEExecute, OnDDEExecute)
+ON_COMMAND(ID_PALETTE_PANEL, OnTogglePalette)
+ON_COMMAND(ID_INFO_PANEL, OnToggleInfo)
+ON_COMMAND(ID_BRUSHES_PANEL, OnToggleBrushes)
+ON_COMMAND(ID_TOOLOPTIONS_PANEL, OnToggleToolOptions)
+ON_UPDATE_COMMAND_UI(ID_PALETTE_PANEL, OnUpdatePalette)
+ON_UPDATE_COMMAND_UI(ID_INFO_PANEL, OnUpdateInfo)
+ON_UPDATE_COMMAND_UI(ID_BRUSHES_PANEL, OnUpdateBrushes)
+ON_UPDATE_COMMAND_UI(ID_TOOLOPTIONS_PANEL, OnUpdateToolOptions)
+ON_COMMAND(ID_HELP_ABOUT, OnAppAbout)
+ON_COMMAND(ID_ABOUT_PRODUCTS, OnAboutProducts)
+ON_COMMAND(ID_IGNORED_1, OnIgnoredCommand)
+ON_COMMAND(ID_IGNORED_2, OnIgnoredCommand)
+ON_COMMAND(ID_WINDOW_CASCADE, OnWindowCascade)
+ON_COMMAND(ID_WINDOW_TILE_HORZ, OnWindowTile)
+END_MESSAGE_MAP()
+
+CMainFrame::CMainFrame() = default;
+
+CMainFrame::~CMainFrame()
+{
+    DestroyStatusDialog();
+    for (SPanel& p : m_panels) {
+        delete p.frame;
+        p.frame = nullptr;
+    }
+}
+
+LRESULT CMainFrame::OnCreateFrame(WPARAM, LPARAM)
+{
+    RegisterAppDialogTemplates();
+    CFrameWnd::SetCommandIconProvider(&CommandIcon);
+    SetStatusBarId(kStatusBarId);
+    SetIndicators({});
+    if (!LoadMenuBar(kMainMenu))
+        return -1;
+    const struct
+    {
+        UINT id;
+        const char* name;
+        const UINT* ids;
+        int count;
+        Qt::ToolBarArea area;
+    } bars[] = {
+        {ID_VIEW_STANDARD, "Standard", kStandardBar, kStandardBarCount, Qt::TopToolBarArea},
+        {ID_VIEW_TOOLS, "Tools", kToolsBar, kToolsBarCount, Qt::LeftToolBarArea},
+        {ID_VIEW_METRICS, "Metrics", kMetricsBar, kMetricsBarCount, Qt::LeftToolBarArea},
+        {ID_VIEW_OPERATIONS, "Operations", kOperationsBar, kOperationsBarCount, Qt::TopToolBarArea},
+    };
+    for (const auto& b : bars)
+        if (!CreateToolBar(b.id, b.name, b.ids, b.count, int(b.area)))
+            return -1;
+    if (QMainWindow* w = MainWindow())
+        w->resize(900, 640);
+    CreatePanels();
+    CreateStatusDialog(this);
+    return 0;
+}
+
+CPoint CMainFrame::ClampPanelPosition(int x, int y, const CRect& work)
+{
+    x = std::min(x, work.right - 50);
+    y = std::min(y, work.bottom - 50);
+    y = std::max(y, work.top - 10);
+    return {x, y};
+}
+
+void CMainFrame::CreatePanels()
+{
+    RegisterPanelTemplates();
+    CWinApp* app = CWinApp::Current();
+    for (int i = 0; i < kPanelCount; ++i) {
+        const SPanelDef& d = kPanelDefs[i];
+        auto* frame = new CTTFrame;
+        frame->m_panel = new CPanelDialog(d.templateId);
+        frame->m_panelTemplateId = d.templateId;
+        frame->m_panelId = d.panelId;
+        m_floatingPanels.push_back({frame, 0});
+        if (!frame->Create(d.caption, 0, CRect{}, this)) {
+            delete frame;
+            m_floatingPanels.pop_back();
+            continue;
+        }
+        m_panels[i].frame = frame;
+        if (d.resizable) {
+            frame->m_resizable = true;
+            if (d.minWidth > 0) {
+                frame->m_minTrackWidth = d.minWidth;
+                frame->m_minTrackHeight = d.minHeight;
+            }
+            frame->ApplyTrackLimits();
+        }
+        CRect fr = frame->GetWindowRect();
+        QWidget* mw = GetSafeHwnd();
+        QPoint origin = mw ? mw->mapToGlobal(QPoint(0, 0)) : QPoint();
+        CRect m{origin.x(), origin.y(), origin.x() + (mw ? mw->width() : 0), origin.y() + (mw ? mw->height() : 0)};
+        std::string p = d.prefix;
+        int x = app ? app->GetProfileInt("General", p + "PosX", m.right - 2 * fr.Width()) : m.right - 2 * fr.Width();
+        int y = app ? app->GetProfileInt("General", p + "PosY", m.top + fr.Height() + 54) : m.top + fr.Height() + 54;
+        QScreen* screen = QGuiApplication::screenAt(QPoint(x, y));
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        QRect wa = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+        CPoint pos = ClampPanelPosition(x, y, CRect{wa.left(), wa.top(), wa.left() + wa.width(), wa.top() + wa.height()});
+        int sx = 0, sy = 0;
+        if (d.hasSize && app) {
+            sx = app->GetProfileInt("General", p + "SizeX", 0);
+            sy = app->GetProfileInt("General", p + "SizeY", 0);
+        }
+        if (sx >= 1 && sy >= 1)
+            frame->MoveWindow(CRect{pos.x, pos.y, pos.x + sx, pos.y + sy});
+        else if (frame->GetSafeHwnd())
+            frame->GetSafeHwnd()->move(pos.x, pos.y);
+        m_panels[i].state = app ? app->GetProfileInt("General", p + "State", 0) : 0;
+        frame->ShowWindow(SW_HIDE);
+    }
+}
+
+void CMainFrame::SavePanelStates()
+{
+    CWinApp* app = CWinApp::Current();
+    if (!app)
+        return;
+    for (int i = 0; i < kPanelCount; ++i) {
+        CTTFrame* frame = m_panels[i].frame;
+        if (!frame)
+            continue;
+        const SPanelDef& d = kPanelDefs[i];
+        std::string p = d.prefix;
+        CRect r = frame->GetWindowRect();
+        app->WriteProfileInt("General", p + "PosX", r.left);
+        app->WriteProfileInt("General", p + "PosY", r.top);
+        if (d.hasSize) {
+            app->WriteProfileInt("General", p + "SizeX", r.Width());
+            app->WriteProfileInt("General", p + "SizeY", r.Height());
+        }
+        app->WriteProfileInt("General", p + "State", m_panels[i].state);
+    }
+}
+
+void CMainFrame::OnClose()
+{
+    // No closing in the middle of an operation that reports progress.
+    if (StatusLevelCount > 0) {
+        ProgressCancelFlag = 1;
+        return;
+    }
+    TArray<LDocument*>& docs = LDocument::AllDocuments();
+    std::vector<LDocument*> snapshot;
+    for (int32_t i = 0; i < docs.GetCount(); ++i)
+        snapshot.push_back(docs[i]);
+    for (LDocument* doc : snapshot) {
+        bool alive = false;
+        for (int32_t i = 0; i < docs.GetCount(); ++i)
+            alive = alive || docs[i] == doc;
+        if (!alive)
+            continue;
+        if (!doc->AskSaveChanges(true, 0))
+            return;
+    }
+    SavePanelStates();
+    DestroyWindow();
+    QApplication::quit();
+}
+
+void CMainFrame::OnSize(UINT type, int, int)
+{
+    if (type == SIZE_MAXIMIZED)
+        m_nShowCmd = SW_SHOWMAXIMIZED;
+}
+
+void CMainFrame::OnActivateApp(bool active)
+{
+    if (!active) {
+        m_focusOnDeactivate = QApplication::focusWidget();
+    } else if (m_focusOnDeactivate) {
+        m_restoreActive = true;
+        m_restoreCounter = 0;
+        SetTimer(kFocusTimer, 100);
+    }
+}
+
+void CMainFrame::OnTimer(UINT id)
+{
+    if (id != kFocusTimer || !m_restoreActive)
+        return;
+    if (m_restoreCounter <= 10) {
+        if (m_focusOnDeactivate && QApplication::focusWidget() != m_focusOnDeactivate)
+            m_focusOnDeactivate->setFocus();
+    } else {
+        m_restoreActive = false;
+        KillTimer(kFocusTimer);
+    }
+    ++m_restoreCounter;
+}
+
+LRESULT CMainFrame::OnProgressMessage(WPARAM code, LPARAM param)
+{
+    PumpStatusMessages();
+    switch (code) {
+    case 1:
+        if (StatusLevelCount <= 0)
+            return 0;
+        SetStatusPosition(int32_t(param));
+        break;
+    case 2: {
+        if (StatusLevelCount <= 0)
+            return 0;
+        auto* range = reinterpret_cast<const SProgressRange*>(param);
+        if (range)
+            SetStatusRange(range->start, range->end);
+        break;
+    }
+    case 3:
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        return 0;
+    case 4:
+        if (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+        return 0;
+    case 5: {
+        ProgressCancelFlag = 0;
+        OpenStatusLevel(&ProgressCancelFlag);
+        auto* open = reinterpret_cast<const SProgressOpen*>(param);
+        if (open) {
+            if (open->id == -1)
+                SetStatusText(open->text);
+            else
+                SetStatusTextId(open->id);
+        }
+        break;
+    }
+    case 6: CloseStatusLevel(); break;
+    default:
+        if (StatusLevelCount <= 0)
+            return 0;
+        break;
+    }
+    PumpStatusMessages();
+    return StatusDialog ? *StatusDialog->m_cancel : 0;
+}
+
+LRESULT CMainFrame::OnProgressState(WPARAM state, LPARAM window)
+{
+    for (CMDIChildWnd* child : MDIChildren())
+        child->SendMessage(kMsgProgressState, state, window);
+    m_progressState = int(state);
+    for (QToolBar* bar : ToolBars())
+        bar->setEnabled(state == 0);
+    return 0;
+}
+
+void CMainFrame::OnMDIActivate(CMDIChildWnd* child)
+{
+    SendMessage(kMsgChildActivated, child ? 0 : 1, reinterpret_cast<LPARAM>(child));
+}
+
+void CMainFrame::SetPanesForKind(LRESULT kind)
+{
+    auto blank = [](int id) { return LoadAppStringOrEmpty(id); };
+    if (kind == kWndKindFontView || kind == kWndKindFontFrame)
+        SetIndicators({{22023, blank(22023)}, {22022, blank(22022)}, {22036, blank(22036)}});
+    else if (kind == kWndKindGlyph || kind == kWndKindImage)
+        SetIndicators({{35002, blank(35002)}, {35003, blank(35003)}});
+    else
+        SetIndicators({});
+}
+
+void CMainFrame::UpdatePanelForChild(Panel p, LRESULT kind)
+{
+    CTTFrame* frame = m_panels[p].frame;
+    if (!frame)
+        return;
+    bool show = m_panels[p].state == 1 && (kind == kWndKindGlyph || kind == kWndKindImage);
+    frame->ShowWindow(show ? SW_SHOWNORMAL : SW_HIDE);
+}
+
+LRESULT CMainFrame::OnChildActivated(WPARAM noChild, LPARAM childParam)
+{
+    auto* child = reinterpret_cast<CWnd*>(childParam);
+    if (noChild || !child) {
+        for (SPanel& p : m_panels)
+            if (p.frame)
+                p.frame->ShowWindow(SW_HIDE);
+        SetIndicators({});
+        return 0;
+    }
+    LRESULT kind = child->SendMessage(kMsgWindowKind, 0, 0);
+    SetPanesForKind(kind);
+    for (int i = 0; i < kPanelCount; ++i)
+        UpdatePanelForChild(Panel(i), kind);
+    return 0;
+}
+
+LRESULT CMainFrame::OnFrameQuery(WPARAM request, LPARAM index)
+{
+    switch (request) {
+    case kQueryBringToTop:
+        BringWindowToTop();
+        return 0;
+    case kQueryPanelCount: return LRESULT(m_floatingPanels.size());
+    case kQueryPanelFrame:
+        if (index < 0 || size_t(index) >= m_floatingPanels.size())
+            return 0;
+        return reinterpret_cast<LRESULT>(static_cast<CWnd*>(m_floatingPanels[size_t(index)].frame));
+    default: return 0;
+    }
+}
+
+LRESULT CMainFrame::OnPanelClosed(WPARAM panelId, LPARAM state)
+{
+    for (int i = 0; i < kPanelCount; ++i)
+        if (kPanelDefs[i].panelId == panelId)
+            m_panels[i].state = int(state);
+    return 0;
+}
+
+LRESULT CMainFrame::OnImageAcquired(WPARAM, LPARAM image)
+{
+    if (CPixmarque* app = CPixmarque::Get())
+        app->CreateImageImportDocument(reinterpret_cast<void*>(image));
+    return -1;
+}
+
+LRESULT CMainFrame::OnDDEExecute(WPARAM, LPARAM command)
+{
+    auto* text = reinterpret_cast<const char*>(command);
+    if (!text)
+        return 0;
+    std::string cmd(text, strnlen(text, 520));
+    if (cmd.size() >= 520)
+        return 0;
+    if (IsWindowEnabled())
+        if (CPixmarque* app = CPixmarque::Get())
+            app->OnDDECommand(cmd);
+    return 0;
+}
+
+bool CMainFrame::PanelCommandsEnabled()
+{
+    CMDIChildWnd* child = MDIGetActive();
+    if (!child)
+        return false;
+    LRESULT kind = child->SendMessage(kMsgWindowKind, 0, 0);
+    return kind == kWndKindGlyph || kind == kWndKindImage;
+}
+
+void CMainFrame::TogglePanel(Panel p)
+{
+    CTTFrame* frame = m_panels[p].frame;
+    if (!frame)
+        return;
+    if (frame->IsWindowVisible()) {
+        frame->ShowWindow(SW_HIDE);
+        m_panels[p].state = 0;
+    } else {
+        frame->ShowWindow(SW_SHOWNORMAL);
+        m_panels[p].state = 1;
+    }
+}
+
+void CMainFrame::UpdateTogglePanel(Panel p, CCmdUI* ui)
+{
+    ui->Enable(PanelCommandsEnabled());
+    ui->SetCheck(m_panels[p].frame && m_panels[p].frame->IsWindowVisible() ? 1 : 0);
+}
+
+void CMainFrame::OnAppAbout() { CSplashWnd::ShowSplashScreen(this, false); }
+
+void CMainFrame::OnAboutProducts() { CProductsWnd::Open(this); }
+
+void CMainFrame::OnWindowCascade()
+{
+    if (MDIClient())
+        MDIClient()->cascadeSubWindows();
+}
+
+void CMainFrame::OnWindowTile()
+{
+    if (MDIClient())
+        MDIClient()->tileSubWindows();
+}

@@ -1,0 +1,109 @@
+#pragma once
+// The program's one top-level window: the MDI frame with the menu bar, four
+// toolbars, the status bar and the four floating panels, and the receiver
+// of the program's application-wide messages.
+#include <string>
+#include <vector>
+
+#include "platform/CDialog.h"
+#include "platform/CFrameWnd.h"
+
+class CTTFrame;
+
+constexpr UINT kMsgDDEExecute = 1000;
+constexpr UINT kMsgImageAcquired = 1816;
+constexpr UINT kMsgProgress = 2029;
+constexpr UINT kMsgChildActivated = 2062;
+constexpr UINT kMsgWindowKind = 2063;
+
+constexpr LRESULT kWndKindFontView = 5001;
+constexpr LRESULT kWndKindProjectView = 5002;
+constexpr LRESULT kWndKindGlyph = 5003;
+constexpr LRESULT kWndKindImage = 5004;
+constexpr LRESULT kWndKindFontFrame = 5006;
+
+// A panel slot's dialog until the panel's own class arrives: an empty child dialog.
+class CPanelDialog : public CDialog
+{
+public:
+    explicit CPanelDialog(UINT templateId) : CDialog(templateId) {}
+    void OnOK() override {}
+    void OnCancel() override {}
+};
+
+struct SFloatingPanelEntry
+{
+    CTTFrame* frame = nullptr;
+    int32_t value = 0;
+};
+
+class CMainFrame : public CMDIFrameWnd
+{
+public:
+    enum Panel { kPalette, kInfo, kBrushes, kToolOptions, kPanelCount };
+
+    CMainFrame();
+    ~CMainFrame() override;
+
+    // The main window is created by Create (CMDIFrameWnd) with WM_CREATE here.
+    LRESULT OnCreateFrame(WPARAM, LPARAM);
+    void OnClose();
+    void OnSize(UINT type, int cx, int cy);
+    void OnTimer(UINT id);
+    void OnActivateApp(bool active);
+    LRESULT OnProgressMessage(WPARAM code, LPARAM param);
+    LRESULT OnProgressState(WPARAM state, LPARAM window);
+    LRESULT OnChildActivated(WPARAM noChild, LPARAM child);
+    LRESULT OnFrameQuery(WPARAM request, LPARAM index);
+    LRESULT OnPanelClosed(WPARAM panelId, LPARAM state);
+    LRESULT OnImageAcquired(WPARAM, LPARAM image);
+    LRESULT OnDDEExecute(WPARAM, LPARAM command);
+
+    void OnMDIActivate(CMDIChildWnd* child) override;
+
+    void CreatePanels();
+    void SavePanelStates();
+    static CPoint ClampPanelPosition(int x, int y, const CRect& workArea);
+
+    int GetShowCommand() const { return m_nShowCmd; }
+    int GetProgressState() const { return m_progressState; }
+    CTTFrame* GetPanelFrame(Panel p) const { return m_panels[p].frame; }
+    int GetPanelState(Panel p) const { return m_panels[p].state; }
+    const std::vector<SFloatingPanelEntry>& FloatingPanels() const { return m_floatingPanels; }
+
+private:
+    struct SPanel
+    {
+        CTTFrame* frame = nullptr;
+        int state = 0;
+    };
+    void TogglePanel(Panel p);
+    void UpdateTogglePanel(Panel p, CCmdUI* ui);
+    void UpdatePanelForChild(Panel p, LRESULT kind);
+    bool PanelCommandsEnabled();
+    void SetPanesForKind(LRESULT kind);
+
+    void OnTogglePalette() { TogglePanel(kPalette); }
+    void OnToggleInfo() { TogglePanel(kInfo); }
+    void OnToggleBrushes() { TogglePanel(kBrushes); }
+    void OnToggleToolOptions() { TogglePanel(kToolOptions); }
+    void OnUpdatePalette(CCmdUI* ui) { UpdateTogglePanel(kPalette, ui); }
+    void OnUpdateInfo(CCmdUI* ui) { UpdateTogglePanel(kInfo, ui); }
+    void OnUpdateBrushes(CCmdUI* ui) { UpdateTogglePanel(kBrushes, ui); }
+    void OnUpdateToolOptions(CCmdUI* ui) { UpdateTogglePanel(kToolOptions, ui); }
+    void OnAppAbout();
+    void OnAboutProducts();
+    void OnIgnoredCommand() {}
+    void OnWindowCascade();
+    void OnWindowTile();
+
+    std::vector<SFloatingPanelEntry> m_floatingPanels;
+    SPanel m_panels[kPanelCount];
+    int m_nShowCmd = SW_SHOWNORMAL;
+    int m_progressState = 0;
+    QPointer<QWidget> m_focusOnDeactivate;
+    bool m_restoreActive = false;
+    int m_restoreCounter = 0;
+
+    DECLARE_MESSAGE_MAP()
+};

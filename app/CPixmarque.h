@@ -1,0 +1,131 @@
+#pragma once
+// The application object: start-up and shutdown, the options record and the
+// profile operations that also serve the options file, the data folders,
+// the clipboard formats, the converter registries and the file commands.
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/SAppOptions.h"
+#include "core/CStorageManager.h"
+#include "platform/CWinApp.h"
+
+class CMainFrame;
+class CMDIChildWnd;
+class CSafeFileWriter;
+struct SFontModelCatalogues;
+
+// The clipboard formats of the program.
+extern UINT cfPixMapData, cfGlyphsStream, cfRelativeOffset, cfClassID, cfFontItems, cfEPS, cfAI3, cfSeparatedCells;
+
+// The data folders, each ending in a separator once start-up has set them.
+extern std::string ApplicationPathPC, ApplicationPathUser, SharedPathPC, SharedPathUser;
+
+struct SettingsEntry
+{
+    int16_t kind = 0; // 0 number, 1 text
+    std::string name; // section "::" value
+    int32_t number = 0;
+    std::string text;
+};
+int CompareSettingsEntries(const SettingsEntry& a, const SettingsEntry& b);
+
+// Registers the converters into the font and image registries in the order
+// of the file dialogs and of format probing (the converters that exist).
+void RegisterConverters(CStorageManager& fonts, CStorageManager& images);
+
+class CPixmarque : public CWinApp
+{
+public:
+    CPixmarque();
+    ~CPixmarque() override;
+    static CPixmarque* Get();
+
+    // --no-splash, --quit-after-start, --offscreen-safe defaults; other
+    // arguments are paths to open.
+    void ParseCommandLine(const std::vector<std::string>& args);
+    bool InitInstance() override;
+    void InitApplicationData();
+    int ExitInstance() override;
+
+    int OpenPath(const std::string& path);
+    int OpenDocumentFile(const std::string& path);
+    bool OnDDECommand(const std::string& command);
+    void ReportOpenFailure(const std::string& path);
+    void PurgeTempFonts();
+    void DeleteProfileValue(const std::string& section, const std::string& value);
+    bool CreateImageImportDocument(void* image);
+    void ApplyOptions();
+    void LoadCodePages();
+
+    // Profile operations: the settings store, the export stream or the
+    // imported settings cache.
+    int32_t GetProfileInt(const std::string& section, const std::string& entry, int32_t defaultValue) override;
+    std::string GetProfileString(const std::string& section, const std::string& entry,
+                                 const std::string& defaultValue) override;
+    bool WriteProfileInt(const std::string& section, const std::string& entry, int32_t value) override;
+    bool WriteProfileString(const std::string& section, const std::string& entry, const std::string& value) override;
+
+    bool ExportSettingsFile(const std::filesystem::path& path);
+    // Writes the export file (through the safe-replace service); true on success.
+    bool CloseSettingsExport();
+    bool LoadSettingsFile(const std::filesystem::path& path);
+    // Reads options-file text into the cache; true when it holds a value.
+    bool LoadSettingsText(const std::string& text);
+    void FreeSettingsCache();
+    const SettingsEntry* FindSettingsEntry(const std::string& name) const;
+    static std::string MakeSettingsEntryName(const std::string& section, const std::string& value);
+    size_t GetSettingsCacheCount() const { return m_settingsCache.size(); }
+
+    // Window factories: create a document frame in the main frame with the
+    // string-table title; a zoom frame must come with its scroller, else
+    // only that window fails (with a message).
+    bool CreateFrameWindow(CMDIChildWnd* frame, int titleId);
+    CWnd* FinishZoomWindow(CMDIChildWnd* frame, CWnd* scroller);
+
+    // Extra openers tried before the converter registries (documents of the
+    // font handlers table, later).
+    using PathOpener = std::function<bool(const std::filesystem::path&)>;
+    void SetPathOpener(PathOpener opener) { m_pathOpener = std::move(opener); }
+
+    SAppOptions m_options;
+    CStorageManager m_fontStorage;
+    CStorageManager m_imageStorage;
+    std::unique_ptr<SFontModelCatalogues> m_catalogues;
+    CMainFrame* m_pMainFrame = nullptr;
+    bool m_startupFinished = false;
+    std::vector<std::string> PendingOpenPaths;
+    std::vector<std::string> m_recentFiles;
+    bool m_quitAfterStart = false;
+    bool m_showWindow = true;
+    std::vector<std::string> m_commandLinePaths;
+
+    // The installed data folder (<prefix>/share/pixmarque) or, in a build
+    // tree, the source tree's data folder.
+    static std::filesystem::path InstalledDataFolder();
+
+private:
+    void OnFileNew();
+    void OnNewProject();
+    void OnNewImage();
+    void OnFileOpen();
+    void OnFileOpenAlt();
+    void OnFileCloseAll();
+    void OnUpdateFileCloseAll(CCmdUI* ui);
+    void OnOptions();
+    void OnAppAbout();
+    void OnAppExit();
+    void SettleDataFolders();
+    void WriteSettingsLine(const std::string& line);
+
+    std::vector<SettingsEntry> m_settingsCache;
+    std::unique_ptr<CSafeFileWriter> m_exportWriter;
+    std::string m_exportText;
+    bool m_exportFailed = false;
+    PathOpener m_pathOpener;
+
+    DECLARE_MESSAGE_MAP()
+};

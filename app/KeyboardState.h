@@ -1,0 +1,24 @@
+#pragma once
+// The state of the modifier keys, from a mouse message's key flags or from
+// the keyboard state of the calling thread.
+#include <cstdint>
+
+constexpr uint32_t MK_SHIFT = 0x04;
+constexpr uint32_t MK_CONTROL = 0x08;
+constexpr uint32_t MK_ALT = 0x20;
+
+constexpr uint16_t kModCtrl = 0x1100;
+constexpr uint16_t kModShift = 0x0200;
+constexpr uint16_t kModAlt = 0x0800;
+
+bool IsControlDown();
+bool IsControlDown(uint32_t mouseFlags);
+bool IsShiftDown();
+bool IsShiftDown(uint32_t mouseFlags);
+bool IsAltDown();
+// Virtual key codes of the modifiers: 0x10 Shift, 0x11 Ctrl, 0x12 Alt.
+bool IsKeyDown(int virtualKey);
+uint32_t GetMouseKeyFlags();
+uint16_t GetModifierKeys();
+uint16_t ModifierKeysFromMouseFlags(uint32_t mouseFlags);
+bool IsPrintableCharCode(int code);

@@ -1,0 +1,263 @@
+#include "app/Resources.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+const MENUITEMDEF kMainMenu[] = {
+    {0, 0, "&File"},
+    {1, 0, "&New"},
+    {2, ID_FILE_NEW, "&Font...\tCtrl+N"},
+    {2, ID_NEW_PROJECT, "&Project..."},
+    {2, ID_NEW_IMAGE, "&Image..."},
+    {1, ID_FILE_OPEN, "&Open...\tCtrl+O"},
+    {1, ID_OPEN_INSTALLED, "Open Ins&talled..."},
+    {1, 0, "&Import"},
+    {2, ID_IMPORT_OUTLINE, "&Outline Font..."},
+    {1, 0, "Sc&an"},
+    {2, ID_TWAIN_SELECT, "&Select Source..."},
+    {2, ID_TWAIN_ACQUIRE, "&Acquire..."},
+    {1, 0, nullptr},
+    {1, ID_FILE_SAVE, "&Save\tCtrl+S"},
+    {1, ID_FILE_SAVE_AS, "Save &As..."},
+    {1, ID_FILE_CLOSE, "&Close"},
+    {1, ID_FILE_CLOSE_ALL, "Close &All"},
+    {1, 0, nullptr},
+    {1, ID_OPTIONS, "&Options..."},
+    {1, 0, nullptr},
+    {1, ID_APP_EXIT, "E&xit"},
+    {0, 0, "&Edit"},
+    {1, ID_EDIT_UNDO, "&Undo\tCtrl+Z"},
+    {1, ID_EDIT_REDO, "&Redo\tCtrl+Y"},
+    {1, 0, nullptr},
+    {1, ID_EDIT_CUT, "Cu&t\tCtrl+X"},
+    {1, ID_EDIT_COPY, "&Copy\tCtrl+C"},
+    {1, ID_EDIT_PASTE, "&Paste\tCtrl+V"},
+    {0, 0, "&View"},
+    {1, 0, "&Toolbars"},
+    {2, ID_VIEW_STANDARD, "Standard"},
+    {2, ID_VIEW_TOOLS, "Tools"},
+    {2, ID_VIEW_METRICS, "Metrics"},
+    {2, ID_VIEW_OPERATIONS, "Operations"},
+    {2, 0, nullptr},
+    {2, ID_VIEW_CUSTOMIZE, "&Customize..."},
+    {1, ID_VIEW_STATUS_BAR, "Status Bar"},
+    {1, 0, nullptr},
+    {1, ID_PALETTE_PANEL, "&Palette Panel"},
+    {1, ID_INFO_PANEL, "&Info Panel"},
+    {1, ID_BRUSHES_PANEL, "&Brushes Panel"},
+    {1, ID_TOOLOPTIONS_PANEL, "Tool &Options Panel"},
+    {1, 0, nullptr},
+    {1, ID_KEYBOARD_SHORTCUTS, "&Keyboard Shortcuts..."},
+    {0, 0, "&Window"},
+    {1, ID_WINDOW_CASCADE, "&Cascade"},
+    {1, ID_WINDOW_TILE_HORZ, "&Tile"},
+    {1, ID_WINDOWS_LIST, "Windows..."},
+    {0, 0, "&Help"},
+    {1, ID_HELP_ABOUT, "&About Pixmarque..."},
+    {1, ID_ABOUT_PRODUCTS, "About &Kerovia Products..."},
+    {-1, 0, nullptr},
+};
+
+const UINT kStandardBar[] = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0,           ID_EDIT_CUT, ID_EDIT_COPY,
+                             ID_EDIT_PASTE, 0,          ID_EDIT_UNDO, ID_EDIT_REDO, 0,           ID_HELP_ABOUT};
+const int kStandardBarCount = int(std::size(kStandardBar));
+// Glyph display switches.
+const UINT kToolsBar[] = {32959, 32960, 32961, 32962, 32963, 32964};
+const int kToolsBarCount = int(std::size(kToolsBar));
+// Zoom and the metrics window.
+const UINT kMetricsBar[] = {32869, 32870, 0, 32867};
+const int kMetricsBarCount = int(std::size(kMetricsBar));
+// Image separation.
+const UINT kOperationsBar[] = {32974, 32975, 32976, 0, 32983, 32984};
+const int kOperationsBarCount = int(std::size(kOperationsBar));
+
+void RegisterAppDialogTemplates()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    using K = DlgItemKind;
+    RegisterDialogTemplate({IDD_MSGDLG,
+                            "Attention!",
+                            260,
+                            79,
+                            {{K::Icon, 1317, "", 7, 9, 21, 20, 0},
+                             {K::Static, 1413, "", 35, 10, 218, 24, 0},
+                             {K::Static, 1526, "", 34, 42, 219, 8, DI_BOLD},
+                             {K::Button, 6, "Yes for &all", 65, 58, 64, 14, DI_HIDDEN | DI_DISABLED},
+                             {K::Button, 7, "&No", 65, 58, 64, 14, DI_HIDDEN | DI_DISABLED},
+                             {K::DefButton, 1, "&Yes, do it", 134, 58, 64, 14, 0},
+                             {K::Button, 2, "Cancel", 203, 58, 50, 14, 0},
+                             {K::CheckBox, 1759, "Check1", 25, 63, 51, 10, DI_HIDDEN | DI_DISABLED},
+                             {K::CheckBox, 1760, "Check1", 9, 63, 51, 10, DI_HIDDEN | DI_DISABLED}}});
+    RegisterDialogTemplate({IDD_MSGDLG_CHECK,
+                            "Attention!",
+                            260,
+                            94,
+                            {{K::Icon, 1317, "", 7, 9, 21, 20, 0},
+                             {K::Static, 1413, "", 35, 10, 218, 24, 0},
+                             {K::Static, 1526, "", 34, 42, 219, 8, DI_BOLD},
+                             {K::CheckBox, 1759, "Check1", 34, 57, 219, 10, 0},
+                             {K::CheckBox, 1760, "Check1", 202, 7, 51, 10, DI_HIDDEN | DI_DISABLED},
+                             {K::Button, 6, "Yes for &all", 65, 73, 64, 14, DI_HIDDEN | DI_DISABLED},
+                             {K::Button, 7, "&No", 65, 73, 64, 14, DI_HIDDEN | DI_DISABLED},
+                             {K::DefButton, 1, "&Yes, do it", 134, 73, 64, 14, 0},
+                             {K::Button, 2, "Cancel", 203, 73, 50, 14, 0}}});
+    RegisterDialogTemplate({IDD_SAVECLOSE,
+                            "Attention!",
+                            260,
+                            76,
+                            {{K::Icon, 1317, "", 7, 9, 21, 20, 0},
+                             {K::Static, 1183, "", 35, 8, 218, 10, 0},
+                             {K::Static, 1481, "", 35, 20, 218, 10, 0},
+                             {K::Static, 1526, "", 35, 36, 218, 10, DI_BOLD},
+                             {K::DefButton, 1900, "&Yes, save the font", 35, 54, 100, 14, 0},
+                             {K::Button, 1, "&No", 141, 54, 54, 14, 0},
+                             {K::Button, 2, "Cancel", 201, 54, 52, 14, 0}}});
+    RegisterDialogTemplate({IDD_STATUS,
+                            "Processing...",
+                            185,
+                            52,
+                            {{K::Static, 1302, "Processing...", 6, 4, 154, 8, 0},
+                             {K::Progress, 1303, "", 6, 14, 155, 12, 0},
+                             {K::Static, 1301, "100%", 163, 16, 20, 8, 0},
+                             {K::Button, 1300, "Stop", 129, 33, 50, 14, 0}}});
+    RegisterDialogTemplate({IDD_EXPORT_ERRORS,
+                            "Pixmarque 3",
+                            321,
+                            137,
+                            {{K::Icon, 1317, "", 7, 9, 21, 20, 0},
+                             {K::MultiEdit, 1315, "", 35, 10, 278, 100, DI_READONLY},
+                             {K::Button, 2, "Cancel", 263, 115, 50, 14, 0},
+                             {K::Button, 1209, "&Skip", 74, 115, 50, 14, 0},
+                             {K::DefButton, 1, "&Remove bad glyphs and continue", 127, 115, 132, 14, 0}}});
+    RegisterDialogTemplate({IDD_CHECK_CONSOLE,
+                            "Pixmarque 3",
+                            320,
+                            137,
+                            {{K::Icon, 1317, "", 7, 9, 21, 20, 0},
+                             {K::MultiEdit, 1315, "", 35, 10, 278, 100, DI_READONLY},
+                             {K::DefButton, 2, "Cancel", 262, 115, 50, 14, 0},
+                             {K::Button, 1209, "&Save what is possible", 165, 115, 92, 14, 0},
+                             {K::Button, 1, "OK", 200, 115, 50, 14, DI_HIDDEN | DI_DISABLED}}});
+    RegisterDialogTemplate({IDD_ERRORS_CONSOLE,
+                            "Pixmarque 3",
+                            320,
+                            137,
+                            {{K::Icon, 1317, "", 7, 9, 21, 20, 0},
+                             {K::MultiEdit, 1315, "", 35, 10, 278, 100, DI_READONLY},
+                             {K::DefButton, 1, "OK", 262, 115, 50, 14, 0}}});
+    RegisterDialogTemplate({IDD_ABOUTBOX,
+                            "About Pixmarque",
+                            235,
+                            80,
+                            {{K::Icon, 1317, "", 7, 9, 21, 20, 0},
+                             {K::Static, 1000, "Pixmarque 3 Version 3.0.1", 40, 10, 185, 8, DI_BOLD},
+                             {K::Static, 1001, "A bitmap font editor. Free software.", 40, 24, 185, 8, 0},
+                             {K::Static, 1002, "Kerovia", 40, 38, 185, 8, 0},
+                             {K::DefButton, 1, "OK", 178, 58, 50, 14, 0}}});
+}
+
+namespace {
+struct IconDef
+{
+    UINT id;
+    const char* mark;
+    QRgb color;
+};
+
+const IconDef kIcons[] = {
+    {ID_FILE_NEW, "N", 0xFF2E7D32},   {ID_FILE_OPEN, "O", 0xFFC28F00},   {ID_FILE_SAVE, "S", 0xFF1565C0},
+    {ID_EDIT_CUT, "X", 0xFF6A1B9A},   {ID_EDIT_COPY, "C", 0xFF6A1B9A},   {ID_EDIT_PASTE, "P", 0xFF6A1B9A},
+    {ID_EDIT_UNDO, "<", 0xFF455A64},  {ID_EDIT_REDO, ">", 0xFF455A64},   {ID_HELP_ABOUT, "?", 0xFF0277BD},
+    {32959, "#", 0xFF546E7A},         {32960, "o", 0xFF546E7A},          {32961, "|", 0xFF546E7A},
+    {32962, "=", 0xFF546E7A},         {32963, "_", 0xFF546E7A},          {32964, "[", 0xFF546E7A},
+    {32869, "+", 0xFF00838F},         {32870, "-", 0xFF00838F},          {32867, "M", 0xFF00838F},
+    {32974, "/", 0xFFAD1457},         {32975, "F", 0xFFAD1457},          {32976, "&", 0xFFAD1457},
+    {32983, "B", 0xFFAD1457},         {32984, "L", 0xFFAD1457},
+};
+} // namespace
+
+QIcon CommandIcon(UINT id)
+{
+    for (const IconDef& d : kIcons) {
+        if (d.id != id)
+            continue;
+        QPixmap pm(16, 16);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(QColor::fromRgba(d.color));
+        p.setPen(Qt::NoPen);
+        p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
+        p.setPen(Qt::white);
+        QFont f = p.font();
+        f.setPixelSize(11);
+        f.setBold(true);
+        p.setFont(f);
+        p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QString::fromLatin1(d.mark));
+        return QIcon(pm);
+    }
+    return {};
+}
+
+QPixmap MessageIcon(int iconId)
+{
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor fill;
+    QString mark;
+    switch (iconId) {
+    case 426: fill = QColor(0x1E, 0x6F, 0xD0); mark = "i"; break;
+    case 427: fill = QColor(0x1E, 0x6F, 0xD0); mark = "?"; break;
+    case 428: fill = QColor(0xC6, 0x28, 0x28); mark = "x"; break;
+    default: fill = QColor(0xF2, 0xB1, 0x00); mark = "!"; break;
+    }
+    p.setBrush(fill);
+    p.setPen(Qt::NoPen);
+    if (iconId == 315 || (iconId != 426 && iconId != 427 && iconId != 428)) {
+        QPainterPath tri;
+        tri.moveTo(16, 2);
+        tri.lineTo(30, 29);
+        tri.lineTo(2, 29);
+        tri.closeSubpath();
+        p.drawPath(tri);
+    } else {
+        p.drawEllipse(QRectF(2, 2, 28, 28));
+    }
+    p.setPen(iconId == 315 ? Qt::black : Qt::white);
+    QFont f = p.font();
+    f.setPixelSize(18);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(QRect(0, 4, 32, 28), Qt::AlignCenter, mark);
+    return pm;
+}
+
+QPixmap SplashPicture()
+{
+    QPixmap pm(480, 300);
+    QPainter p(&pm);
+    QLinearGradient g(0, 0, 480, 300);
+    g.setColorAt(0, QColor(0xEC, 0xEF, 0xF4));
+    g.setColorAt(1, QColor(0xB0, 0xBE, 0xC5));
+    p.fillRect(pm.rect(), g);
+    // A pixel "P" drawn cell by cell.
+    static const char* kGlyph[] = {"11110", "10001", "10001", "11110", "10000", "10000", "10000"};
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x26, 0x32, 0x38));
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 5; ++x)
+            if (kGlyph[y][x] == '1')
+                p.drawRect(40 + x * 22, 60 + y * 22, 20, 20);
+    QFont f = p.font();
+    f.setPixelSize(34);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(QColor(0x26, 0x32, 0x38));
+    p.drawText(QPoint(190, 110), QStringLiteral("Pixmarque 3"));
+    return pm;
+}
