@@ -162,7 +162,7 @@ void CFontFileConverter::CloseStream(LStream* stream)
 
 CBmpFont* CFontFileConverter::ReadFont(LStream&) { return nullptr; }
 
-void CFontFileConverter::WriteFont(LStream&, const CBmpFont&, int32_t) {}
+void CFontFileConverter::WriteFont(LStream&, CBmpFont&, int32_t) {}
 
 bool CFontFileConverter::IdentifyStream(LStream&) { return false; }
 
@@ -198,7 +198,7 @@ CBmpFont* CFontFileConverter::ImportPath(const std::filesystem::path& path)
     return ImportFile(mOwnLocation, nullptr);
 }
 
-int16_t CFontFileConverter::WriteToTarget(const std::filesystem::path& path, const CBmpFont& font,
+int16_t CFontFileConverter::WriteToTarget(CBmpFont& font,
                                           int32_t saveValue)
 {
     mLastExportError.clear();
@@ -226,7 +226,6 @@ int16_t CFontFileConverter::WriteToTarget(const std::filesystem::path& path, con
     }
     if (status != 0)
         writer->Abandon();
-    (void)path;
     return status;
 }
 
@@ -239,16 +238,16 @@ int16_t CFontFileConverter::ExportFile(CFontHandlerLink& handler)
     handler.GetLocation().ClearCache();
     SetCurrent(&handler.GetLocation(), &handler);
     SetFileNameFromPath(handler.GetLocation().path);
-    return WriteToTarget(handler.GetLocation().path, *font, handler.GetSaveValue());
+    return WriteToTarget(*font, handler.GetSaveValue());
 }
 
-int16_t CFontFileConverter::ExportFont(const std::filesystem::path& path, const CBmpFont& font, int32_t saveValue)
+int16_t CFontFileConverter::ExportFont(const std::filesystem::path& path, CBmpFont& font, int32_t saveValue)
 {
     StWaitCursor wait(*this, GetWriteTitleId());
     mOwnLocation.Set(path, -1, -1, 0);
     SetCurrent(&mOwnLocation, nullptr);
     SetFileNameFromPath(path);
-    return WriteToTarget(path, font, saveValue);
+    return WriteToTarget(font, saveValue);
 }
 
 // ---- export constraints

@@ -66,7 +66,7 @@ public:
     // Reads one font; null or an exception when the file is not readable.
     virtual CBmpFont* ReadFont(LStream& stream);
     // Writes one font; every failure throws.
-    virtual void WriteFont(LStream& stream, const CBmpFont& font, int32_t saveValue);
+    virtual void WriteFont(LStream& stream, CBmpFont& font, int32_t saveValue);
     virtual int32_t GetReadTitleId() const { return kStrReadingFont; }
     virtual int32_t GetWriteTitleId() const { return kStrSavingFont; }
     virtual CBmpFont* ImportFile(SFontLocation& location, CFontHandlerLink* handler);
@@ -77,7 +77,7 @@ public:
     CBmpFont* ImportForHandler(CFontHandlerLink& handler) { return ImportFile(handler.GetLocation(), &handler); }
     // Reads or writes a font at a path without a handler.
     CBmpFont* ImportPath(const std::filesystem::path& path);
-    int16_t ExportFont(const std::filesystem::path& path, const CBmpFont& font, int32_t saveValue = 0);
+    int16_t ExportFont(const std::filesystem::path& path, CBmpFont& font, int32_t saveValue = 0);
     // The reason of the last failed export (empty when it succeeded).
     const std::string& GetLastExportError() const { return mLastExportError; }
 
@@ -98,7 +98,7 @@ protected:
         mCurrentLocation = location;
         mCurrentHandler = handler;
     }
-    int16_t WriteToTarget(const std::filesystem::path& path, const CBmpFont& font, int32_t saveValue);
+    int16_t WriteToTarget(CBmpFont& font, int32_t saveValue);
 
 private:
     SFontLocation mOwnLocation;

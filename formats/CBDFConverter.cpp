@@ -1,0 +1,960 @@
+#include "formats/CBDFConverter.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <memory>
+
+#include "bmpfont/CBmpFont.h"
+#include "bmpfont/CEncodedGlyphsTable.h"
+#include "bmpfont/CFontDimensions.h"
+#include "bmpfont/CUnicodeMap.h"
+#include "core/AppServices.h"
+#include "core/Errors.h"
+#include "core/LStream.h"
+#include "core/TextUtilities.h"
+#include "pixmap/CPixMap.h"
+
+namespace
+{
+SBDFOptions gOptions;
+
+// Reader flags.
+constexpr uint32_t kInFont = 0x1;
+constexpr uint32_t kSeenFont = 0x2;
+constexpr uint32_t kSeenSize = 0x4;
+constexpr uint32_t kSeenBounds = 0x8;
+constexpr uint32_t kInProperties = 0x10;
+constexpr uint32_t kSeenChars = 0x20;
+constexpr uint32_t kInChar = 0x40;
+constexpr uint32_t kSeenEncoding = 0x80;
+constexpr uint32_t kSeenSWidth = 0x100;
+constexpr uint32_t kSeenDWidth = 0x200;
+constexpr uint32_t kSeenBBX = 0x400;
+constexpr uint32_t kInBitmap = 0x800;
+constexpr uint32_t kExtraRowsReported = 0x80000000;
+
+// Reader stops.
+constexpr int32_t kStopNoStart = -1;
+constexpr int32_t kStopNoFont = -2;
+constexpr int32_t kStopNoSize = -3;
+constexpr int32_t kStopNoChars = -5;
+constexpr int32_t kStopNoStartChar = -6;
+constexpr int32_t kStopNoBBX = -8;
+constexpr int32_t kStopUnknown = -100;
+
+std::string Format1(const char* text, const std::string& value)
+{
+    std::string out = text;
+    const size_t at = out.find('%');
+    if (at != std::string::npos)
+    {
+        size_t end = at + 1;
+        while (end < out.size() && std::strchr("ld", out[end]))
+            ++end;
+        if (end < out.size() && out[end] == 's')
+            ++end;
+        out.replace(at, end - at, value);
+    }
+    return out;
+}
+
+std::string Format2(const char* text, const std::string& a, const std::string& b)
+{
+    return Format1(Format1(text, a).c_str(), b);
+}
+
+std::vector<std::string> Tokens(const char* line)
+{
+    std::vector<std::string> out;
+    const char* p = line;
+    while (*p)
+    {
+        while (*p == ' ' || *p == '\t')
+            ++p;
+        if (!*p)
+            break;
+        const char* s = p;
+        while (*p && *p != ' ' && *p != '\t')
+            ++p;
+        out.emplace_back(s, p);
+    }
+    return out;
+}
+
+std::string JoinFrom(const std::vector<std::string>& tokens, size_t first)
+{
+    std::string out;
+    for (size_t i = first; i < tokens.size(); ++i)
+    {
+        if (i > first)
+            out += ' ';
+        out += tokens[i];
+    }
+    return out;
+}
+
+// A signed decimal of a token; false when it holds none. Values beyond 32
+// bits are refused rather than wrapped.
+bool ParseNumber(const std::vector<std::string>& t, size_t i, int64_t& value)
+{
+    if (i >= t.size())
+        return false;
+    const char* s = t[i].c_str();
+    const char* e = s + t[i].size();
+    if (*s == '+')
+        ++s;
+    auto r = std::from_chars(s, e, value);
+    return r.ec == std::errc() && value >= INT32_MIN && value <= INT32_MAX;
+}
+
+int32_t NumberOr(const std::vector<std::string>& t, size_t i, int32_t fallback)
+{
+    int64_t v = 0;
+    return ParseNumber(t, i, v) ? static_cast<int32_t>(v) : fallback;
+}
+
+bool EqualNoCase(const std::string& a, const char* b)
+{
+    const size_t n = std::strlen(b);
+    if (a.size() != n)
+        return false;
+    for (size_t i = 0; i < n; ++i)
+    {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z')
+            x = static_cast<char>(x - 32);
+        if (y >= 'a' && y <= 'z')
+            y = static_cast<char>(y - 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+bool IsUpperHex4(const std::string& s, size_t at, uint16_t& value)
+{
+    if (at + 4 > s.size())
+        return false;
+    uint32_t v = 0;
+    for (size_t i = at; i < at + 4; ++i)
+    {
+        const char c = s[i];
+        if (c >= '0' && c <= '9')
+            v = v * 16 + static_cast<uint32_t>(c - '0');
+        else if (c >= 'A' && c <= 'F')
+            v = v * 16 + static_cast<uint32_t>(c - 'A' + 10);
+        else
+            return false;
+    }
+    value = static_cast<uint16_t>(v);
+    return true;
+}
+
+// Names written as "name.uniXXXX.uniYYYY" carry the glyph's Unicode values;
+// taking them back keeps names from growing at every save.
+void TakeUnicodeSuffixes(CGlyph& glyph)
+{
+    const char* raw = glyph.GetRawName();
+    if (!raw)
+        return;
+    std::string name = raw;
+    std::vector<uint16_t> values;
+    while (name.size() >= 8 && name.compare(name.size() - 8, 4, ".uni") == 0)
+    {
+        uint16_t v = 0;
+        if (!IsUpperHex4(name, name.size() - 4, v) || v == 0xFFFF)
+            break;
+        values.insert(values.begin(), v);
+        name.resize(name.size() - 8);
+    }
+    if (values.empty())
+        return;
+    // Only the writer's own suffixes: ascending values that include the encoded one.
+    for (size_t i = 1; i < values.size(); ++i)
+        if (values[i] <= values[i - 1])
+            return;
+    if (glyph.HasUnicode() && std::find(values.begin(), values.end(), glyph.GetFirstUnicode()) == values.end())
+        return;
+    glyph.SetName(name.empty() ? nullptr : name.c_str());
+    for (uint16_t v : values)
+        glyph.AddUnicode(v);
+}
+
+class CBDFReader
+{
+public:
+    CBDFReader(CBDFConverter& converter, const SBDFOptions& options, int64_t streamLength)
+        : mConverter(converter), mOptions(options),
+          mBitmapLimit(static_cast<uint64_t>(streamLength > 0 ? streamLength : 0) / 2 + 65536)
+    {
+    }
+
+    CBmpFont* Read(LStream& stream);
+
+private:
+    enum Handler
+    {
+        kHeader,
+        kProperties,
+        kGlyphs
+    };
+
+    int32_t Line(char* line, int32_t lineNumber);
+    int32_t HeaderLine(const char* line, const std::vector<std::string>& t);
+    int32_t PropertyLine(const char* line, const std::vector<std::string>& t);
+    int32_t GlyphLine(const char* line, const std::vector<std::string>& t);
+    int32_t Missing(const char* keyword)
+    {
+        Warn(Format2("[line %ld] Missing \"%s\" line.", std::to_string(mLineNumber), keyword));
+        return 0;
+    }
+    void Warn(const std::string& text) { mConverter.ReportError(text); }
+    void AddComment(const char* line)
+    {
+        const char* text = std::strlen(line) > 8 ? line + 8 : "";
+        mFont->GetComments().AddLine(text);
+    }
+    CGlyph* LastGlyph() const
+    {
+        const int32_t n = mFont->GetGlyphCount();
+        return n > 0 ? mFont->GetGlyph(n - 1) : nullptr;
+    }
+    uint16_t EncodingToUnicode(int64_t code);
+    void PrepareCodePage();
+    void EndGlyph();
+
+    CBDFConverter& mConverter;
+    const SBDFOptions& mOptions;
+    std::unique_ptr<CBmpFont> mFont;
+    Handler mHandler = kHeader;
+    uint32_t mFlags = 0;
+    int32_t mLineNumber = 0;
+    int16_t mBox[4] = {0, 0, 0, 0};
+    int32_t mRow = 0;
+    bool mUnicodeRegistry = false;
+    bool mCodePageReady = false;
+    uint64_t mBitmapLimit;
+    uint64_t mBitmapBytes = 0;
+    CPixMap mWork;
+};
+
+CBmpFont* CBDFReader::Read(LStream& stream)
+{
+    int32_t lines = 0;
+    const int32_t result = ReadStreamLines(
+        stream, [this](char* line, int32_t, int32_t number) { return Line(line, number); }, &lines);
+    if (result == kErrRead && mFont)
+    {
+        // A line longer than the line buffer.
+        ShowMessageBox(0, Format1("An error occured during loading (line %d).", std::to_string(mLineNumber + 1)),
+                       kStrCaption, kMbIconStop);
+        return nullptr;
+    }
+    if (!mFont)
+        return nullptr;
+    if (result < 0)
+    {
+        ShowMessageBox(0, Format1("An error occured during loading (line %d).", std::to_string(mLineNumber)),
+                       kStrCaption, kMbIconStop);
+        return nullptr;
+    }
+    if (mFlags & kInFont)
+    {
+        const char* text = (mFlags & kSeenChars) ? "[line %ld] Font glyphs corrupted or missing fields."
+                                                 : "[line %ld] Font header corrupted or missing fields.";
+        Warn(Format1(text, std::to_string(mLineNumber)));
+        ShowMessageBox(0, Format1("An error occured during loading (line %d).", std::to_string(mLineNumber)),
+                       kStrCaption, kMbIconStop);
+        return nullptr;
+    }
+    CBmpFont& font = *mFont;
+    font.ApplyDeferredKerning();
+    SFontNamingInfo& naming = font.GetNaming();
+    const CFormatSpecificInfo& format = font.GetFormat();
+    if (!naming.codePage)
+    {
+        std::string name = format.CHARSET_REGISTRY.empty() ? std::string("MacOS Roman") : format.CHARSET_REGISTRY;
+        if (!format.CHARSET_ENCODING.empty())
+            name += "-" + format.CHARSET_ENCODING;
+        naming.SetCodePageByName(name.c_str(), true);
+    }
+    CStyleInfo& style = font.GetStyle();
+    int32_t mac = (style.SLANT >= 1 && style.SLANT <= 4) ? 2 : 0;
+    if (EqualNoCase(style.WEIGHT_NAME, "bold"))
+        mac += 1;
+    style.MAC_FONT_STYLE = mac;
+    return mFont.release();
+}
+
+int32_t CBDFReader::Line(char* line, int32_t lineNumber)
+{
+    mLineNumber = lineNumber;
+    const std::vector<std::string> t = Tokens(line);
+    if (t.empty())
+        return 0;
+    switch (mHandler)
+    {
+    case kHeader: return HeaderLine(line, t);
+    case kProperties: return PropertyLine(line, t);
+    default: return GlyphLine(line, t);
+    }
+}
+
+int32_t CBDFReader::HeaderLine(const char* line, const std::vector<std::string>& t)
+{
+    const std::string& key = t[0];
+    if (key == "COMMENT")
+    {
+        if (mOptions.keepComments && mFont)
+            AddComment(line);
+        return 0;
+    }
+    if (!mFont)
+    {
+        if (key != "STARTFONT")
+            return kStopNoStart;
+        mFont = std::make_unique<CBmpFont>();
+        mFont->SetDepth(1);
+        mFont->GetStyle().SPACING = mOptions.defaultSpacing;
+        mFlags |= kInFont;
+        return 0;
+    }
+    CFontDimensions& dims = mFont->GetDimensions();
+    if (key == "STARTPROPERTIES")
+    {
+        mFlags |= kInProperties;
+        mHandler = kProperties;
+        return 0;
+    }
+    if (key == "FONTBOUNDINGBOX")
+    {
+        if (!(mFlags & kSeenSize))
+            {
+            Missing("SIZE");
+            return kStopNoSize;
+        }
+        for (int i = 0; i < 4; ++i)
+            mBox[i] = static_cast<int16_t>(NumberOr(t, static_cast<size_t>(i) + 1, 0));
+        dims.FONT_ASCENT = mBox[1] + mBox[3];
+        dims.FONT_DESCENT = -mBox[3];
+        mFlags |= kSeenBounds;
+        return 0;
+    }
+    if (key == "FONT")
+    {
+        mFont->GetFormat().xlfdName = JoinFrom(t, 1);
+        SetSpacingFromXlfd(*mFont, mOptions);
+        mFlags |= kSeenFont;
+        return 0;
+    }
+    if (key == "SIZE")
+    {
+        if (!(mFlags & kSeenFont))
+            {
+            Missing("FONT");
+            return kStopNoFont;
+        }
+        const int32_t points = NumberOr(t, 1, 0);
+        dims.SetResolution(static_cast<int16_t>(NumberOr(t, 2, 72)), static_cast<int16_t>(NumberOr(t, 3, 72)));
+        dims.SetPointSize(static_cast<int16_t>(points), -1);
+        if (t.size() > 4)
+        {
+            const int32_t depth = NumberOr(t, 4, 0);
+            if (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 16 && depth != 32)
+                return kStopUnknown;
+            mFont->SetDepth(static_cast<uint16_t>(depth));
+        }
+        mFlags |= kSeenSize;
+        return 0;
+    }
+    if (key == "CHARS")
+    {
+        mFlags |= kSeenChars;
+        const int32_t n = NumberOr(t, 1, 0);
+        if (n > 0 && n < 65536)
+            mFont->GetGlyphs().Reserve(n);
+        mHandler = kGlyphs;
+        return 0;
+    }
+    if (key == "GREYLEVELS")
+    {
+        const int32_t n = NumberOr(t, 1, 0);
+        mFont->SetDepth(n == 4 ? 2 : n == 16 ? 4 : n == 256 ? 8 : 1);
+        return 0;
+    }
+    // Keywords of the format that the font model has no place for.
+    if (key == "CONTENTVERSION" || key == "METRICSSET" || key == "SWIDTH" || key == "DWIDTH" || key == "SWIDTH1" ||
+        key == "DWIDTH1" || key == "VVECTOR")
+        return 0;
+    return kStopUnknown;
+}
+
+int32_t CBDFReader::PropertyLine(const char* line, const std::vector<std::string>& t)
+{
+    if (t[0] == "ENDPROPERTIES")
+    {
+        mFlags &= ~kInProperties;
+        mHandler = kGlyphs;
+        return 0;
+    }
+    if (t[0].compare(0, 21, "_XFREE86_GLYPH_RANGES") == 0)
+        return 0;
+    mFont->GetProperties().AddPropertyLine(line);
+    return 0;
+}
+
+void CBDFReader::PrepareCodePage()
+{
+    if (mCodePageReady)
+        return;
+    mCodePageReady = true;
+    const CFormatSpecificInfo& format = mFont->GetFormat();
+    mUnicodeRegistry = EqualNoCase(format.CHARSET_REGISTRY, "ISO10646");
+}
+
+// The Unicode value of an ENCODING code; 0xFFFF for none.
+uint16_t CBDFReader::EncodingToUnicode(int64_t code)
+{
+    PrepareCodePage();
+    if (code < 0 || code > 0xFFFE)
+        return 0xFFFF; // never folded into 16 bits
+    if (mFont->GetNaming().ENC_MODE == 0 || mUnicodeRegistry)
+        return static_cast<uint16_t>(code);
+    if (code > 255)
+    {
+        // Not a single-byte code: only a font without a registry means Unicode by it.
+        return mFont->GetFormat().CHARSET_REGISTRY.empty() ? static_cast<uint16_t>(code) : 0xFFFF;
+    }
+    return mFont->CodeToUnicode(static_cast<int32_t>(code));
+}
+
+void CBDFReader::EndGlyph()
+{
+    CGlyph* g = LastGlyph();
+    if (!g)
+        return;
+    TakeUnicodeSuffixes(*g);
+    if (g->HasBitmap())
+    {
+        mFont->SetupPixMap(mWork);
+        g->TrimBitmap(mWork);
+    }
+}
+
+int32_t CBDFReader::GlyphLine(const char* line, const std::vector<std::string>& t)
+{
+    const std::string& key = t[0];
+    if (key == "COMMENT")
+    {
+        AddComment(line);
+        return 0;
+    }
+    if (!(mFlags & kSeenChars))
+    {
+        if (key != "CHARS")
+            {
+            Missing("CHARS");
+            return kStopNoChars;
+        }
+        mFlags |= kSeenChars;
+        const int32_t n = NumberOr(t, 1, 0);
+        if (n > 0 && n < 65536)
+            mFont->GetGlyphs().Reserve(n);
+        return 0;
+    }
+    if (key == "ENDFONT")
+    {
+        mFlags &= ~kInFont;
+        const CStyleInfo& style = mFont->GetStyle();
+        CFontDimensions& dims = mFont->GetDimensions();
+        if ((style.SPACING == 16 || style.SPACING == 32) && dims.AVERAGE_WIDTH == 0)
+            dims.AVERAGE_WIDTH = (mBox[0] + mBox[2]) * 10;
+        return 0;
+    }
+    if (key == "ENDCHAR")
+    {
+        if (mFlags & kInChar)
+            EndGlyph();
+        mFlags &= ~(kInChar | kSeenEncoding | kSeenSWidth | kSeenDWidth | kSeenBBX | kInBitmap | kExtraRowsReported);
+        return 0;
+    }
+    if (key == "STARTCHAR")
+    {
+        auto glyph = std::make_unique<CGlyph>();
+        const std::string name = JoinFrom(t, 1);
+        if (!name.empty())
+            glyph->SetName(name.c_str());
+        mFont->AppendGlyph(glyph.release());
+        mFlags = (mFlags & ~(kSeenEncoding | kSeenSWidth | kSeenDWidth | kSeenBBX | kInBitmap | kExtraRowsReported)) |
+                 kInChar;
+        return 0;
+    }
+    if (key == "ENCODING")
+    {
+        if (!(mFlags & kInChar))
+            {
+            Missing("STARTCHAR");
+            return kStopNoStartChar;
+        }
+        CGlyph* g = LastGlyph();
+        if (!g)
+            return kStopUnknown;
+        int64_t code = -1;
+        if (!ParseNumber(t, 1, code))
+            return kStopUnknown;
+        const uint16_t u = EncodingToUnicode(code);
+        if (u != 0xFFFF)
+            g->AddUnicode(u);
+        else if (code > 0xFFFE)
+            Warn(Format2("Glyph %ld: code %ld has no 16-bit Unicode value.",
+                         std::to_string(mFont->GetGlyphCount() - 1), std::to_string(code)));
+        mFlags |= kSeenEncoding;
+        return 0;
+    }
+    if (!(mFlags & kInChar))
+        return kStopUnknown;
+    CGlyph* g = LastGlyph();
+    if (!g)
+        return kStopUnknown;
+    if (mFlags & kInBitmap)
+    {
+        if (mRow < g->GetHeight())
+        {
+            g->SetRowFromHex(mRow, t[0].c_str());
+            ++mRow;
+        }
+        else if (!(mFlags & kExtraRowsReported))
+        {
+            Warn(Format1("Glyph %ld: extra rows removed.", std::to_string(mFont->GetGlyphCount() - 1)));
+            mFlags |= kExtraRowsReported;
+        }
+        return 0;
+    }
+    if (key == "SWIDTH")
+    {
+        const int32_t sw = NumberOr(t, 1, 0);
+        const int32_t dw = (mFlags & kSeenDWidth) ? g->GetAdvance()
+                                                  : mFont->GetDimensions().ScalableToPixels(sw, true);
+        g->SetWidths(static_cast<int16_t>(sw), static_cast<int16_t>(dw));
+        mFlags |= kSeenSWidth;
+        return 0;
+    }
+    if (key == "DWIDTH")
+    {
+        const int32_t dw = NumberOr(t, 1, 0);
+        if (mFlags & kSeenSWidth)
+            g->SetWidths(g->GetScalableWidth(), static_cast<int16_t>(dw));
+        else
+            g->SetAdvance(*mFont, dw);
+        mFlags |= kSeenDWidth;
+        return 0;
+    }
+    if (key == "SWIDTH1" || key == "DWIDTH1" || key == "VVECTOR")
+        return 0; // vertical metrics: no place in the font model
+    if (key == "BBX")
+    {
+        int64_t v[4] = {0, 0, 0, 0};
+        for (size_t i = 0; i < 4; ++i)
+            if (!ParseNumber(t, i + 1, v[i]))
+                return kStopUnknown;
+        if (v[0] < 0 || v[0] > 0xFFFF || v[1] < 0 || v[1] > 0xFFFF || v[2] < -32768 || v[2] > 32767 ||
+            v[3] < -32768 || v[3] > 32767)
+            return kStopUnknown;
+        g->SetBBox(static_cast<uint16_t>(v[0]), static_cast<uint16_t>(v[1]), static_cast<int16_t>(v[3] + v[1]),
+                   static_cast<int16_t>(v[2]));
+        if (!(mFlags & kSeenDWidth))
+            g->SetAdvance(*mFont, static_cast<double>(v[0]));
+        mFlags |= kSeenBBX;
+        return 0;
+    }
+    if (key == "BITMAP" || key == "LEVELMAP")
+    {
+        if (!(mFlags & kSeenBBX))
+            {
+            Missing("BBX");
+            return kStopNoBBX;
+        }
+        const uint32_t depth = mFont->GetDepth() ? mFont->GetDepth() : 1;
+        // Every bitmap byte needs two hexadecimal digits of the file.
+        mBitmapBytes += static_cast<uint64_t>(g->GetHeight()) * ((static_cast<uint64_t>(g->GetWidth()) * depth + 7) / 8);
+        if (mBitmapBytes > mBitmapLimit)
+            return kStopUnknown;
+        g->SetDepth(static_cast<uint16_t>(depth));
+        mRow = 0;
+        mFlags |= kInBitmap;
+        return 0;
+    }
+    return kStopUnknown;
+}
+
+// ---- writing
+
+void AppendNumber(std::string& out, int64_t v)
+{
+    char buffer[24];
+    auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
+    out.append(buffer, r.ptr);
+}
+
+class CBDFWriter
+{
+public:
+    CBDFWriter(LStream& stream, const char* lineEnd) : mStream(stream), mEnd(lineEnd) { mBuffer.reserve(64000); }
+
+    void Line(const std::string& text)
+    {
+        mBuffer += text;
+        mBuffer += mEnd;
+        if (mBuffer.size() > 32000)
+            Flush();
+    }
+    void Raw(const std::string& text) { mBuffer += text; }
+    void Flush()
+    {
+        WriteChecked(mStream, mBuffer.data(), static_cast<int32_t>(mBuffer.size()));
+        mBuffer.clear();
+    }
+
+private:
+    LStream& mStream;
+    const char* mEnd;
+    std::string mBuffer;
+};
+
+std::string Numbers(const char* key, std::initializer_list<int64_t> values)
+{
+    std::string s = key;
+    for (int64_t v : values)
+    {
+        s += ' ';
+        AppendNumber(s, v);
+    }
+    return s;
+}
+
+// One pixel of a packed row (1 to 8 bits MSB first, 16 and 32 bits little-endian).
+uint32_t GetPixel(const uint8_t* row, uint32_t x, uint32_t depth)
+{
+    switch (depth)
+    {
+    case 16: return static_cast<uint32_t>(row[2 * x]) | (static_cast<uint32_t>(row[2 * x + 1]) << 8);
+    case 32:
+        return static_cast<uint32_t>(row[4 * x]) | (static_cast<uint32_t>(row[4 * x + 1]) << 8) |
+               (static_cast<uint32_t>(row[4 * x + 2]) << 16) | (static_cast<uint32_t>(row[4 * x + 3]) << 24);
+    default:
+    {
+        const uint32_t bit = x * depth;
+        const uint32_t shift = 8 - depth - (bit % 8);
+        return (row[bit / 8] >> shift) & ((1u << depth) - 1);
+    }
+    }
+}
+
+void SetPixel(uint8_t* row, uint32_t x, uint32_t depth, uint32_t v)
+{
+    switch (depth)
+    {
+    case 16:
+        row[2 * x] = static_cast<uint8_t>(v);
+        row[2 * x + 1] = static_cast<uint8_t>(v >> 8);
+        return;
+    case 32:
+        for (int i = 0; i < 4; ++i)
+            row[4 * x + static_cast<uint32_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+        return;
+    default:
+    {
+        const uint32_t bit = x * depth;
+        const uint32_t shift = 8 - depth - (bit % 8);
+        const uint32_t mask = ((1u << depth) - 1) << shift;
+        row[bit / 8] = static_cast<uint8_t>((row[bit / 8] & ~mask) | ((v << shift) & mask));
+        return;
+    }
+    }
+}
+
+std::string GlyphName(const CGlyph& g, int32_t index, bool fromGlyph)
+{
+    std::string name;
+    if (fromGlyph && g.GetRawName() && *g.GetRawName())
+        return g.GetRawName();
+    name = g.GetRawName() ? g.GetRawName() : "";
+    static const char kHex[] = "0123456789ABCDEF";
+    const SUnicodeList& values = g.GetUnicodes();
+    for (int32_t k = 0; k < values.GetCount(); ++k)
+    {
+        const uint16_t v = values.GetAt(k);
+        name += ".uni";
+        for (int s = 12; s >= 0; s -= 4)
+            name += kHex[(v >> s) & 15];
+    }
+    if (name.empty())
+    {
+        // A glyph without name and value still needs a name in the file.
+        name = "char";
+        AppendNumber(name, index);
+    }
+    return name;
+}
+} // namespace
+
+void SetBDFOptions(const SBDFOptions& options) { gOptions = options; }
+const SBDFOptions& GetBDFOptions() { return gOptions; }
+
+const char* BDFLineTerminator(int32_t option)
+{
+    switch (option)
+    {
+    case 1: return "\n";
+    case 3: return "\r";
+    default: return "\r\n";
+    }
+}
+
+void SetSpacingFromXlfd(CBmpFont& font, const SBDFOptions& options)
+{
+    CStyleInfo& style = font.GetStyle();
+    style.SPACING = options.defaultSpacing;
+    const std::string& xlfd = font.GetFormat().xlfdName;
+    if (xlfd.empty())
+        return;
+    const std::string head = xlfd.substr(0, 128);
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (;;)
+    {
+        const size_t dash = head.find('-', start);
+        fields.push_back(head.substr(start, dash == std::string::npos ? std::string::npos : dash - start));
+        if (dash == std::string::npos)
+            break;
+        start = dash + 1;
+    }
+    if (fields.size() != 15)
+        return;
+    const std::string& spacing = fields[11];
+    if (spacing == "C" || spacing == "c")
+        style.SPACING = 32;
+    else if (spacing == "M" || spacing == "m")
+        style.SPACING = 16;
+    else if (spacing == "P" || spacing == "p")
+        style.SPACING = 8;
+}
+
+std::vector<std::string> BuildGlyphRanges(const std::vector<bool>& present)
+{
+    std::vector<std::string> values;
+    std::string current;
+    int64_t u = 0;
+    while (u < 0xFFFF)
+    {
+        if (u >= static_cast<int64_t>(present.size()) || !present[static_cast<size_t>(u)])
+        {
+            ++u;
+            continue;
+        }
+        int64_t last = u;
+        while (last + 1 < 0xFFFF && last + 1 < static_cast<int64_t>(present.size()) &&
+               present[static_cast<size_t>(last + 1)])
+            ++last;
+        std::string piece = " ";
+        AppendNumber(piece, u);
+        if (last != u)
+        {
+            piece += '_';
+            AppendNumber(piece, last);
+        }
+        if (!current.empty() && current.size() + piece.size() > 256)
+        {
+            values.push_back(current.substr(1));
+            current.clear();
+        }
+        current += piece;
+        u = last + 1;
+    }
+    if (!current.empty())
+        values.push_back(current.substr(1));
+    return values;
+}
+
+void WriteBDF(CBmpFont& font, const SBDFOptions& options, LStream& stream, const std::vector<std::string>* ranges)
+{
+    const char* end = BDFLineTerminator(options.lineTerminator);
+    CBDFWriter w(stream, end);
+    const uint32_t depth = font.GetDepth() ? font.GetDepth() : 1;
+    const CFontDimensions& dims = font.GetDimensions();
+
+    w.Line("STARTFONT 2.1");
+    for (int32_t i = 1; i <= font.GetComments().GetCount(); ++i)
+        w.Line(std::string("COMMENT ") + font.GetComments().GetLine(i));
+    std::string xlfd = font.GetFormat().xlfdName;
+    if (xlfd.empty())
+        font.GetFormat().BuildXlfdName(font.GetNaming(), font.GetStyle(), dims, &xlfd);
+    w.Line("FONT " + xlfd);
+    if (depth > 1)
+        w.Line(Numbers("SIZE", {dims.pointSize, static_cast<int64_t>(dims.RESOLUTION_X),
+                                static_cast<int64_t>(dims.RESOLUTION_Y), depth}));
+    else
+        w.Line(Numbers("SIZE", {dims.pointSize, static_cast<int64_t>(dims.RESOLUTION_X),
+                                static_cast<int64_t>(dims.RESOLUTION_Y)}));
+    const SFontBounds box = font.GetGlyphs().GetBounds();
+    w.Line(Numbers("FONTBOUNDINGBOX", {box.width, box.height, box.xOffset, box.yOffset}));
+
+    CPropertiesList generated;
+    font.WriteProperties(generated);
+    const CPropertiesList& own = font.GetProperties();
+    int64_t count = generated.GetCount();
+    for (int32_t i = 1; i <= own.GetCount(); ++i)
+        if (std::strncmp(own.GetItem(i), "COMMENT", 7) != 0)
+            ++count;
+    if (ranges)
+        count += static_cast<int64_t>(ranges->size());
+    w.Line(Numbers("STARTPROPERTIES", {count}));
+    for (int32_t i = 1; i <= generated.GetCount(); ++i)
+        w.Line(generated.GetItem(i));
+    for (int32_t i = 1; i <= own.GetCount(); ++i)
+        w.Line(own.GetItem(i));
+    if (ranges)
+        for (const std::string& value : *ranges)
+            w.Raw("_XFREE86_GLYPH_RANGES \"" + value + "\"\n");
+    w.Line("ENDPROPERTIES");
+    const int32_t glyphCount = font.GetGlyphCount();
+    w.Line(Numbers("CHARS", {glyphCount}));
+
+    std::unique_ptr<CEncodedGlyphsTable> table;
+    if (options.encodingCodepoints)
+    {
+        table = std::make_unique<CEncodedGlyphsTable>();
+        table->Build(font, false, true, true, false);
+    }
+    const bool namesFromGlyphs = options.encodingCodepoints && font.GetNaming().ENC_MODE != 2;
+    const bool fixedPitch = font.GetStyle().IsFixedPitch() && dims.AVERAGE_WIDTH != 0;
+    const uint16_t defaultChar = font.GetNaming().DEFAULT_CHAR;
+    std::vector<uint8_t> cell;
+    for (int32_t i = 0; i < glyphCount; ++i)
+    {
+        const CGlyph* g = font.GetGlyph(i);
+        if (!g)
+            continue;
+        int32_t advance = g->GetAdvance();
+        int32_t scalable = g->GetScalableWidth();
+        if (fixedPitch)
+        {
+            advance = dims.AVERAGE_WIDTH / 10;
+            if (scalable == 0)
+                scalable = dims.PixelsToScalable(advance, true);
+        }
+        else if (scalable == 0 && advance != 0)
+            scalable = dims.PixelsToScalable(advance, true);
+        w.Line("STARTCHAR " + GlyphName(*g, i, namesFromGlyphs));
+        int64_t code;
+        if (table)
+            code = table->FindGlyph(i);
+        else if (g->HasUnicode())
+            code = g->GetFirstUnicode();
+        else
+            code = defaultChar == 0xFFFF ? -1 : defaultChar;
+        w.Line(Numbers("ENCODING", {code}));
+        w.Line(Numbers("SWIDTH", {static_cast<int16_t>(scalable), 0}));
+        w.Line(Numbers("DWIDTH", {static_cast<int16_t>(advance), 0}));
+
+        const bool bits = g->HasBitmap() && g->GetWidth() != 0 && g->GetHeight() != 0;
+        uint32_t width = bits ? g->GetWidth() : 0, height = bits ? g->GetHeight() : 0;
+        int32_t x = bits ? g->GetXOffset() : 0, y = bits ? g->GetYOffset() : 0;
+        const uint8_t* source = bits ? g->GetBitmap() : nullptr;
+        uint32_t sourceRow = g->GetRowBytes();
+        if (options.padCells && box.width > 0 && box.height > 0)
+        {
+            // The glyph drawn into a cell of the font's bounding box.
+            const uint32_t cw = static_cast<uint16_t>(box.width), ch = static_cast<uint16_t>(box.height);
+            const uint32_t cellRow = (cw * depth + 7) / 8;
+            cell.assign(static_cast<size_t>(cellRow) * ch, 0);
+            const int32_t cellTop = box.yOffset + static_cast<int32_t>(ch);
+            for (uint32_t r = 0; r < height; ++r)
+            {
+                const int32_t cy = cellTop - (y + static_cast<int32_t>(height)) + static_cast<int32_t>(r);
+                if (cy < 0 || cy >= static_cast<int32_t>(ch))
+                    continue;
+                for (uint32_t c = 0; c < width; ++c)
+                {
+                    const int32_t cx = x - box.xOffset + static_cast<int32_t>(c);
+                    if (cx < 0 || cx >= static_cast<int32_t>(cw))
+                        continue;
+                    SetPixel(cell.data() + static_cast<size_t>(cy) * cellRow, static_cast<uint32_t>(cx), depth,
+                             GetPixel(source + static_cast<size_t>(r) * sourceRow, c, depth));
+                }
+            }
+            width = cw;
+            height = ch;
+            x = box.xOffset;
+            y = box.yOffset;
+            source = cell.data();
+            sourceRow = cellRow;
+        }
+        w.Line(Numbers("BBX", {width, height, x, y}));
+        w.Line("BITMAP");
+        const uint32_t fileRow = (width * depth + 7) / 8;
+        std::vector<uint8_t> zero;
+        for (uint32_t r = 0; r < height; ++r)
+        {
+            const uint8_t* row = source ? source + static_cast<size_t>(r) * sourceRow : nullptr;
+            if (!row)
+            {
+                zero.assign(fileRow, 0);
+                row = zero.data();
+            }
+            w.Line(FormatHexRow(row, static_cast<uint16_t>(depth), fileRow));
+        }
+        w.Line("ENDCHAR");
+    }
+    w.Line("ENDFONT");
+    w.Flush();
+}
+
+CBDFConverter::CBDFConverter()
+    : CFontFileConverter(kStrBDFName, kTypeBDF, kStrBDFExtension, kCanRead | kCanWrite, "BDF Font", ".bdf")
+{
+}
+
+bool CBDFConverter::IdentifyStream(LStream& stream)
+{
+    stream.SetPosition(0);
+    const int32_t length = stream.GetLength();
+    const int32_t n = std::min<int32_t>(length, 10000);
+    if (n < 2)
+        return false;
+    std::string head(static_cast<size_t>(n), '\0');
+    stream.ReadBlock(head.data(), n);
+    head.resize(static_cast<size_t>(n - 1)); // the last byte read is dropped
+    return head.find("STARTFONT") != std::string::npos;
+}
+
+CBmpFont* CBDFConverter::ReadFont(LStream& stream)
+{
+    stream.SetPosition(0);
+    CBDFReader reader(*this, gOptions, stream.GetLength());
+    return reader.Read(stream);
+}
+
+int32_t CBDFConverter::BuildGlyphRangesValues(const CBmpFont& font)
+{
+    CUnicodeMap set;
+    font.GetEncodedUnicodes(set);
+    std::vector<bool> present(0x10000, false);
+    for (uint32_t u = 0; u < 0xFFFF; ++u)
+        present[u] = set.Test(u);
+    mRangeValues = BuildGlyphRanges(present);
+    return static_cast<int32_t>(mRangeValues.size());
+}
+
+void CBDFConverter::WriteFont(LStream& stream, CBmpFont& font, int32_t)
+{
+    const SBDFOptions options = gOptions;
+    const std::vector<std::string>* ranges = nullptr;
+    if (options.glyphRanges)
+    {
+        BuildGlyphRangesValues(font);
+        ranges = &mRangeValues;
+    }
+    WriteBDF(font, options, stream, ranges);
+}

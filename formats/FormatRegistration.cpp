@@ -1,0 +1,14 @@
+#include "formats/FormatRegistration.h"
+
+#include "core/CStorageManager.h"
+#include "formats/CBDFConverter.h"
+#include "formats/CPQBConverter.h"
+
+void RegisterFontConverters(CStorageManager& manager)
+{
+    // One line per converter, in this order: native binary font, BDF, font
+    // project, Lumiglyph, bitmap TrueType, FNT, FON, SFP, Palm OS, AFP, ABF,
+    // PCF, the newer and the older glyph templates.
+    manager.AddStorage(new CPQBConverter);
+    manager.AddStorage(new CBDFConverter);
+}
