@@ -489,9 +489,17 @@ void cmapTABLE::ReadSubtable(TTcmapSubtable* sub, int64_t at)
         if (error)
             return;
         int64_t rangeOffsets = InTell();
+        // Overlapping segments could expand the same codes again and again.
+        uint64_t expanded = 0;
         for (uint32_t s = 0; s < segCount; ++s) {
             if (endCode[s] == 0xFFFF)
                 break;
+            if (startCode[s] <= endCode[s])
+                expanded += endCode[s] - startCode[s] + 1u;
+            if (expanded > 4u * 65536u) {
+                error = kTTErrShortRead;
+                return;
+            }
             int64_t p = rangeOffsets + 2 * static_cast<int64_t>(s);
             InSeek(p);
             uint16_t ro = ReadU16();

@@ -5,6 +5,7 @@
 #include "sfnt/headTABLE.h"
 
 #include <algorithm>
+#include <functional>
 #include <cstring>
 #include <new>
 
@@ -543,12 +544,19 @@ int32_t TTGLYPH::AddContour(const TTPoint* pts, int32_t count)
     return numberOfContours;
 }
 
-bool TTGLYPH::FlattenOutline(std::vector<TTPoint>& outPoints, std::vector<uint16_t>& outEnds, int depth)
+bool TTGLYPH::FlattenOutline(std::vector<TTPoint>& outPoints, std::vector<uint16_t>& outEnds)
+{
+    uint32_t budget = kMaxComponentVisits;
+    return Flatten(outPoints, outEnds, 0, budget);
+}
+
+bool TTGLYPH::Flatten(std::vector<TTPoint>& outPoints, std::vector<uint16_t>& outEnds, int depth, uint32_t& budget)
 {
     outPoints.clear();
     outEnds.clear();
-    if (depth > kMaxComponentDepth)
+    if (depth > kMaxComponentDepth || budget == 0)
         return false;
+    --budget;
     bool wasLoaded = loaded || resident;
     if (!resident && !loaded && kind != kGlyphEmpty && Load())
         return false;
@@ -565,7 +573,7 @@ bool TTGLYPH::FlattenOutline(std::vector<TTPoint>& outPoints, std::vector<uint16
                 continue;
             std::vector<TTPoint> cp;
             std::vector<uint16_t> ce;
-            if (!g->FlattenOutline(cp, ce, depth + 1))
+            if (!g->Flatten(cp, ce, depth + 1, budget))
                 continue;
             for (auto& p : cp) {
                 int32_t x = p.x, y = p.y;
@@ -814,56 +822,67 @@ void glyfTABLE::Write()
     }
 }
 
-uint32_t glyfTABLE::GetPointCount(uint16_t index, int depth) const
+namespace {
+
+// Sums a value over a composite's components, recursively, within a budget.
+template <class Leaf, class Combine>
+uint32_t Walk(const glyfTABLE& t, uint16_t index, int depth, uint32_t& budget, Leaf leaf, Combine combine)
 {
-    TTGLYPH* g = GetGlyph(index);
-    if (!g || depth > kMaxComponentDepth)
+    TTGLYPH* g = t.GetGlyph(index);
+    if (!g || depth > kMaxComponentDepth || budget == 0)
         return 0;
+    --budget;
     if (g->GetKind() != kGlyphComposite)
-        return static_cast<uint32_t>(std::max<int16_t>(0, g->GetPointCount()));
-    uint32_t n = 0;
+        return leaf(*g);
+    uint32_t acc = 0;
     for (const auto& k : g->GetComponents())
         if (k.glyphIndex != index)
-            n += GetPointCount(k.glyphIndex, depth + 1);
-    return n;
+            acc = combine(acc, Walk(t, k.glyphIndex, depth + 1, budget, leaf, combine));
+    return acc;
 }
 
-uint32_t glyfTABLE::GetContourCount(uint16_t index, int depth) const
+} // namespace
+
+uint32_t glyfTABLE::GetPointCount(uint16_t index) const
 {
-    TTGLYPH* g = GetGlyph(index);
-    if (!g || depth > kMaxComponentDepth)
-        return 0;
-    if (g->GetKind() != kGlyphComposite)
-        return static_cast<uint32_t>(std::max<int16_t>(0, g->numberOfContours));
-    uint32_t n = 0;
-    for (const auto& k : g->GetComponents())
-        if (k.glyphIndex != index)
-            n += GetContourCount(k.glyphIndex, depth + 1);
-    return n;
+    uint32_t budget = kMaxComponentVisits;
+    return Walk(
+        *this, index, 0, budget, [](const TTGLYPH& g) { return static_cast<uint32_t>(std::max<int16_t>(0, g.GetPointCount())); },
+        [](uint32_t a, uint32_t b) { return a + b; });
 }
 
-uint32_t glyfTABLE::GetInstructionSize(uint16_t index, int depth) const
+uint32_t glyfTABLE::GetContourCount(uint16_t index) const
 {
-    TTGLYPH* g = GetGlyph(index);
-    if (!g || depth > kMaxComponentDepth)
-        return 0;
-    if (g->GetKind() != kGlyphComposite)
-        return g->instructionLength;
-    uint32_t n = g->instructionLength;
-    for (const auto& k : g->GetComponents())
-        if (k.glyphIndex != index)
-            n += GetInstructionSize(k.glyphIndex, depth + 1);
-    return n;
+    uint32_t budget = kMaxComponentVisits;
+    return Walk(
+        *this, index, 0, budget, [](const TTGLYPH& g) { return static_cast<uint32_t>(std::max<int16_t>(0, g.numberOfContours)); },
+        [](uint32_t a, uint32_t b) { return a + b; });
 }
 
-uint32_t glyfTABLE::GetComponentDepth(uint16_t index, int depth) const
+uint32_t glyfTABLE::GetInstructionSize(uint16_t index) const
 {
+    uint32_t budget = kMaxComponentVisits;
     TTGLYPH* g = GetGlyph(index);
-    if (!g || g->GetKind() != kGlyphComposite || depth > kMaxComponentDepth)
-        return 0;
-    uint32_t deepest = 0;
-    for (const auto& k : g->GetComponents())
-        if (k.glyphIndex != index)
-            deepest = std::max(deepest, GetComponentDepth(k.glyphIndex, depth + 1));
-    return 1 + deepest;
+    uint32_t own = g && g->GetKind() == kGlyphComposite ? g->instructionLength : 0;
+    return own + Walk(
+                     *this, index, 0, budget, [](const TTGLYPH& x) { return static_cast<uint32_t>(x.instructionLength); },
+                     [](uint32_t a, uint32_t b) { return a + b; });
+}
+
+uint32_t glyfTABLE::GetComponentDepth(uint16_t index) const
+{
+    uint32_t budget = kMaxComponentVisits;
+    // leaves count 0; every composite level adds one
+    std::function<uint32_t(uint16_t, int)> depthOf = [&](uint16_t i, int d) -> uint32_t {
+        TTGLYPH* g = GetGlyph(i);
+        if (!g || g->GetKind() != kGlyphComposite || d > kMaxComponentDepth || budget == 0)
+            return 0;
+        --budget;
+        uint32_t deepest = 0;
+        for (const auto& k : g->GetComponents())
+            if (k.glyphIndex != i)
+                deepest = std::max(deepest, depthOf(k.glyphIndex, d + 1));
+        return 1 + deepest;
+    };
+    return depthOf(index, 0);
 }

@@ -64,7 +64,7 @@ public:
     void ComputeBounds();
     int32_t AddContour(const TTPoint* points, int32_t count);
     // Copies the outline (flattened for a composite) into caller-owned arrays.
-    bool FlattenOutline(std::vector<TTPoint>& points, std::vector<uint16_t>& contourEnds, int depth = 0);
+    bool FlattenOutline(std::vector<TTPoint>& points, std::vector<uint16_t>& contourEnds);
     static int32_t Scale(int32_t value, uint16_t unitsPerEm);
     int32_t Scale(int32_t value) const { return Scale(value, unitsPerEm); }
     static uint16_t TargetUnitsPerEm;
@@ -115,6 +115,7 @@ private:
     void WriteComposite();
     class glyfTABLE* GetTable() const;
     void CopyGlyph(const TTGLYPH& o);
+    bool Flatten(std::vector<TTPoint>& points, std::vector<uint16_t>& contourEnds, int depth, uint32_t& budget);
 
     int32_t resident = 1;
     int32_t loaded = 0;
@@ -143,12 +144,15 @@ public:
     TTGLYPH* GetGlyph(int32_t index) const { return dynamic_cast<TTGLYPH*>(GetChild(index)); }
     void SetGlyph(TTGLYPH* glyph, uint16_t index);
     void AddGlyph(TTGLYPH* glyph);
-    uint32_t GetPointCount(uint16_t glyphIndex, int depth = 0) const;
-    uint32_t GetContourCount(uint16_t glyphIndex, int depth = 0) const;
-    uint32_t GetInstructionSize(uint16_t glyphIndex, int depth = 0) const;
-    uint32_t GetComponentDepth(uint16_t glyphIndex, int depth = 0) const;
+    uint32_t GetPointCount(uint16_t glyphIndex) const;
+    uint32_t GetContourCount(uint16_t glyphIndex) const;
+    uint32_t GetInstructionSize(uint16_t glyphIndex) const;
+    uint32_t GetComponentDepth(uint16_t glyphIndex) const;
     uint16_t HeadUnitsPerEm() const;
 };
 
 // Composite nesting deeper than this is treated as a cycle.
 constexpr int kMaxComponentDepth = 32;
+// Component references resolved for one glyph at most: bounds the work that
+// hostile fonts with wide, deep composites could ask for.
+constexpr uint32_t kMaxComponentVisits = 65536;

@@ -233,3 +233,34 @@ TEST(SfntCmap, HostileTablesFailCleanly)
         EXPECT_EQ(t->GetError(), kTTErrShortRead);
     }
 }
+
+TEST(SfntCmap, OverlappingFormat4SegmentsAreBounded)
+{
+    // 20 segments each covering 0x0000-0xFFFE
+    const uint16_t n = 21;
+    std::vector<uint8_t> sub;
+    auto put = [&](uint16_t v) {
+        sub.push_back(static_cast<uint8_t>(v >> 8));
+        sub.push_back(static_cast<uint8_t>(v));
+    };
+    put(4);
+    put(static_cast<uint16_t>(16 + 8 * n));
+    put(0);
+    put(2 * n);
+    put(0);
+    put(0);
+    put(0);
+    for (int i = 0; i < n; ++i)
+        put(i + 1 < n ? 0xFFFE : 0xFFFF);
+    put(0);
+    for (int i = 0; i < n; ++i)
+        put(i + 1 < n ? 0 : 0xFFFF);
+    for (int i = 0; i < n; ++i)
+        put(1);
+    for (int i = 0; i < n; ++i)
+        put(0);
+    std::vector<uint8_t> b = {0, 0, 0, 1, 0, 3, 0, 1, 0, 0, 0, 12};
+    b.insert(b.end(), sub.begin(), sub.end());
+    TableSource src(b);
+    EXPECT_EQ(src.Read<cmapTABLE>()->GetError(), kTTErrShortRead);
+}

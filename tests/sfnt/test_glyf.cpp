@@ -3,6 +3,7 @@
 #include "TableIO.h"
 
 #include "sfnt/glyfTABLE.h"
+#include "sfnt/headTABLE.h"
 
 #include <gtest/gtest.h>
 
@@ -208,4 +209,31 @@ TEST(SfntGlyf, ScaleRoundsHalvesAwayFromZero)
     EXPECT_EQ(out[1].flags & 0xFF, 0u);
     EXPECT_EQ(g.GetPoints(out, 1), 0);
     TTGLYPH::TargetUnitsPerEm = keep;
+}
+
+TEST(SfntGlyf, WideDeepCompositesStayBounded)
+{
+    // 30 levels of 30 references each would be 30^30 resolutions without a bound
+    TTF font;
+    TTGLYPH* leaf = font.AddGlyph("leaf", TTGlyphValues{});
+    TTPoint p[1] = {{1, 1, 1}};
+    leaf->AddContour(p, 1);
+    for (int level = 1; level <= 30; ++level) {
+        TTGLYPH* g = font.AddGlyph("c", TTGlyphValues{});
+        for (int k = 0; k < 30; ++k) {
+            TTComponent c;
+            c.flags = kArgsAreXY;
+            c.glyphIndex = static_cast<uint16_t>(level - 1);
+            g->AddComponent(c);
+        }
+    }
+    TTGLYPH* top = font.GetGlyph(30);
+    std::vector<TTPoint> pts;
+    std::vector<uint16_t> ends;
+    top->FlattenOutline(pts, ends);
+    EXPECT_LE(pts.size(), 0xFFFFu);
+    top->ComputeBounds();
+    EXPECT_LE(font.GetGlyf()->GetPointCount(30), kMaxComponentVisits);
+    EXPECT_LE(font.GetGlyf()->GetComponentDepth(30), 31u);
+    font.GetMaxp()->UpdateLimits();
 }
