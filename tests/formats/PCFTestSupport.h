@@ -1,0 +1,131 @@
+#pragma once
+// Helpers of the PCF tests: running the X font tools into a temporary folder
+// and a minimal BDF glyph parser to compare with.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace pcftest
+{
+
+inline bool HaveTool(const char* name)
+{
+    std::string cmd = std::string("command -v ") + name + " >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+}
+
+inline bool RunTool(const std::string& cmd)
+{
+    return std::system(("(" + cmd + ") >/dev/null 2>&1").c_str()) == 0;
+}
+
+inline std::string Quote(const std::filesystem::path& p)
+{
+    std::string s = "'";
+    for (char c : p.string())
+        s += (c == '\'') ? std::string("'\\''") : std::string(1, c);
+    return s + "'";
+}
+
+inline std::vector<uint8_t> ReadAll(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct TempDir
+{
+    TempDir()
+    {
+        std::random_device rd;
+        path = std::filesystem::temp_directory_path() / ("pm_pcf_" + std::to_string(rd()) + std::to_string(rd()));
+        std::filesystem::create_directories(path);
+    }
+    ~TempDir()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::filesystem::path path;
+};
+
+// A glyph as ink points relative to the origin (x right, y up).
+struct InkGlyph
+{
+    std::string name;
+    int32_t code = -1;
+    int32_t advance = 0;
+    std::vector<int64_t> ink; // packed (x, y), sorted
+    void AddInk(int x, int y) { ink.push_back((static_cast<int64_t>(x) << 32) | static_cast<uint32_t>(y)); }
+    void Finish() { std::sort(ink.begin(), ink.end()); }
+};
+
+inline int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return 0;
+}
+
+// The glyphs of a BDF file in file order.
+inline std::vector<InkGlyph> ParseBdfGlyphs(const std::filesystem::path& path)
+{
+    std::vector<InkGlyph> glyphs;
+    std::ifstream in(path);
+    std::string line;
+    InkGlyph g;
+    int w = 0, h = 0, xo = 0, yo = 0, row = -1;
+    while (std::getline(in, line))
+    {
+        std::istringstream ls(line);
+        std::string key;
+        ls >> key;
+        if (row >= 0 && key != "ENDCHAR")
+        {
+            for (int x = 0; x < w; ++x)
+            {
+                size_t digit = static_cast<size_t>(x / 4);
+                if (digit < line.size() && (HexValue(line[digit]) & (8 >> (x % 4))))
+                    g.AddInk(xo + x, yo + h - 1 - row);
+            }
+            ++row;
+            continue;
+        }
+        if (key == "STARTCHAR")
+        {
+            g = InkGlyph();
+            ls >> std::ws;
+            std::getline(ls, g.name);
+        }
+        else if (key == "ENCODING")
+            ls >> g.code;
+        else if (key == "DWIDTH")
+            ls >> g.advance;
+        else if (key == "BBX")
+            ls >> w >> h >> xo >> yo;
+        else if (key == "BITMAP")
+            row = 0;
+        else if (key == "ENDCHAR")
+        {
+            row = -1;
+            g.Finish();
+            glyphs.push_back(std::move(g));
+        }
+    }
+    return glyphs;
+}
+
+} // namespace pcftest
