@@ -1,0 +1,57 @@
+#include "AppTestSupport.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "app/CSplashWnd.h"
+
+QApplication& TestApp()
+{
+    static int argc = 1;
+    static char arg0[] = "test_app";
+    static char* argv[] = {arg0, nullptr};
+    static QApplication* app = [] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+TempFolder::TempFolder()
+{
+    static std::atomic<int> counter{0};
+    mPath = std::filesystem::temp_directory_path() /
+            ("pm_app_test_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
+    std::filesystem::create_directories(mPath);
+}
+
+TempFolder::~TempFolder()
+{
+    std::error_code ec;
+    std::filesystem::remove_all(mPath, ec);
+}
+
+TestPixmarque::TestPixmarque()
+{
+    TestApp();
+    mProfile = mFolder.Path() / "config" / "PMarque3.conf";
+    setenv("XDG_DATA_HOME", (mFolder.Path() / "data").c_str(), 1);
+    mApp = std::make_unique<CPixmarque>();
+    mApp->SetProfilePath(mProfile);
+    CSplashWnd::EnableSplashScreen(false);
+}
+
+TestPixmarque::~TestPixmarque()
+{
+    if (mApp->m_pMainWnd && mApp->m_pMainWnd->GetSafeHwnd())
+        mApp->m_pMainWnd->DestroyWindow();
+    mApp.reset();
+    QApplication::processEvents();
+}
+
+bool TestPixmarque::Start(bool showWindow)
+{
+    mApp->m_showWindow = showWindow;
+    return mApp->InitInstance();
+}
