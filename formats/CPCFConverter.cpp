@@ -1,0 +1,128 @@
+#include "formats/CPCFConverter.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bmpfont/CBmpFont.h"
+#include "bmpfont/CFontDimensions.h"
+#include "bmpfont/CodePageArray.h"
+#include "core/LStream.h"
+#include "formats/PCFFile.h"
+
+CPCFConverter::CPCFConverter() : CFontFileConverter(kStrPCFName, kTypePCF, kStrPCFExtension, kCanRead, "X11 Font", ".pcf")
+{
+}
+
+bool CPCFConverter::IdentifyStream(LStream& stream)
+{
+    uint8_t head[4];
+    stream.SetPosition(0);
+    if (stream.ReadAvailable(head, 4) != 4)
+        return false;
+    return IsPCFData(head, 4);
+}
+
+CBmpFont* CPCFConverter::ReadFont(LStream& stream)
+{
+    mLastError.clear();
+    stream.SetPosition(0);
+    const int32_t length = stream.GetLength();
+    if (length <= 0)
+    {
+        mLastError = "empty file";
+        return nullptr;
+    }
+    std::vector<uint8_t> data(static_cast<size_t>(length));
+    stream.ReadBlock(data.data(), length);
+    SPCFFont pcf;
+    if (!ParsePCF(data.data(), data.size(), pcf, mLastError))
+        return nullptr;
+    return BuildFontFromPCF(pcf);
+}
+
+namespace
+{
+
+std::string QuotedPropertyText(const std::string& text)
+{
+    std::string out = "\"";
+    for (char c : text)
+    {
+        // Line breaks would end the property line; quotes are doubled.
+        if (c == '\r' || c == '\n' || c == '\0')
+            continue;
+        out += c;
+        if (c == '"')
+            out += '"';
+    }
+    return out + "\"";
+}
+
+bool ValidPropertyName(const std::string& name)
+{
+    if (name.empty())
+        return false;
+    for (char c : name)
+        if (static_cast<unsigned char>(c) <= ' ')
+            return false;
+    return true;
+}
+
+} // namespace
+
+CBmpFont* BuildFontFromPCF(const SPCFFont& pcf)
+{
+    auto font = std::make_unique<CBmpFont>();
+    font->SetDepth(1);
+    for (const SPCFProperty& p : pcf.properties)
+    {
+        if (!ValidPropertyName(p.name))
+            continue;
+        std::string line = p.name + " " + (p.isString ? QuotedPropertyText(p.text) : std::to_string(p.value));
+        font->GetProperties().AddPropertyLine(line.c_str());
+    }
+
+    bool useCodePage = false;
+    const SPCFProperty* registry = pcf.FindProperty("CHARSET_REGISTRY");
+    CodePageArray* pages = CodePageArray::Global();
+    if (registry && registry->isString && pages && pages->FindIndexByName(registry->text.c_str(), false) != -1)
+    {
+        font->GetNaming().SetCodePageByName(registry->text.c_str(), true);
+        useCodePage = true;
+    }
+    else
+        font->GetProperties().AddPropertyLine("NO_UNICODES");
+
+    font->GetNaming().DEFAULT_CHAR = pcf.defaultChar;
+    if (pcf.constantWidth)
+        font->GetStyle().SetSpacing(true, false);
+    font->GetDimensions().FONT_ASCENT = pcf.fontAscent;
+    font->GetDimensions().FONT_DESCENT = pcf.fontDescent;
+
+    for (size_t i = 0; i < pcf.metrics.size(); ++i)
+    {
+        const SPCFMetric& m = pcf.metrics[i];
+        const SPCFGlyphImage& img = pcf.images[i];
+        std::unique_ptr<CGlyph> glyph;
+        if (img.rows.empty() || img.width > 0x7FFF || img.height > 0x7FFF || img.rowBytes > 0x7FFF)
+            glyph = std::make_unique<CGlyph>(static_cast<uint16_t>(1));
+        else
+        {
+            SGlyphBox box;
+            box.width = static_cast<int16_t>(img.width);
+            box.height = static_cast<int16_t>(img.height);
+            box.xOffset = m.leftSideBearing;
+            box.yOffset = static_cast<int16_t>(-static_cast<int32_t>(m.descent));
+            glyph = std::make_unique<CGlyph>(box, 1, static_cast<uint16_t>(img.rowBytes), img.rows.data(),
+                                             static_cast<uint32_t>(img.rows.size()), 0);
+        }
+        glyph->SetAdvance(*font, m.characterWidth);
+        if (m.code >= 0)
+            glyph->AddUnicode(useCodePage ? font->CodeToUnicode(m.code) : static_cast<uint32_t>(m.code));
+        if (i < pcf.names.size() && !pcf.names[i].empty())
+            glyph->SetName(pcf.names[i].c_str());
+        font->AppendGlyph(glyph.release());
+    }
+    return font.release();
+}

@@ -1,0 +1,290 @@
+// The PCF converter: identification, the font it builds, every table form,
+// and hostile tables.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+
+#include "bmpfont/CBmpFont.h"
+#include "bmpfont/CFontDimensions.h"
+#include "formats/CPCFConverter.h"
+#include "formats/PCFFile.h"
+#include "tests/formats/PCFBuilder.h"
+#include "tests/formats/PCFTestSupport.h"
+
+using namespace pcftest;
+
+namespace
+{
+
+std::unique_ptr<CBmpFont> ReadBytes(const std::vector<uint8_t>& bytes, CPCFConverter* converterOut = nullptr)
+{
+    TempDir tmp;
+    std::filesystem::path p = tmp.path / "font.pcf";
+    {
+        std::ofstream out(p, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    CPCFConverter own;
+    CPCFConverter& converter = converterOut ? *converterOut : own;
+    return std::unique_ptr<CBmpFont>(converter.ImportPath(p));
+}
+
+bool Pixel(const CGlyph& g, int x, int y)
+{
+    return (g.GetBitmap()[static_cast<size_t>(y) * g.GetRowBytes() + static_cast<size_t>(x / 8)] & (0x80 >> (x % 8))) !=
+           0;
+}
+
+// The glyph shows exactly the spec's rows.
+void ExpectGlyph(const CGlyph& g, const PCFGlyphSpec& s, const std::string& where)
+{
+    ASSERT_EQ(g.GetWidth(), s.rsb - s.lsb) << where;
+    ASSERT_EQ(g.GetHeight(), s.ascent + s.descent) << where;
+    EXPECT_EQ(g.GetXOffset(), s.lsb) << where;
+    EXPECT_EQ(g.GetYOffset(), -s.descent) << where;
+    EXPECT_EQ(g.GetAdvance(), s.width) << where;
+    for (int y = 0; y < g.GetHeight(); ++y)
+        for (int x = 0; x < g.GetWidth(); ++x)
+            EXPECT_EQ(Pixel(g, x, y), s.rows[static_cast<size_t>(y)][static_cast<size_t>(x)] == '#')
+                << where << " at " << x << "," << y;
+}
+
+} // namespace
+
+TEST(CPCFConverter, IdentifiesByMagic)
+{
+    struct Case
+    {
+        std::vector<uint8_t> bytes;
+        bool expected;
+    } cases[] = {
+        {{0x01, 0x66, 0x63, 0x70, 0, 0, 0, 0}, true},
+        {{0x01, 0x66, 0x63, 0x70}, true},
+        {{0x01, 0x66, 0x63}, false},
+        {{'S', 'T', 'A', 'R', 'T', 'F', 'O', 'N', 'T', ' ', '2', '.', '1'}, false},
+        {{0x70, 0x63, 0x66, 0x01, 0, 0, 0, 0}, false},
+        {{}, false},
+    };
+    TempDir tmp;
+    for (const Case& c : cases)
+    {
+        std::filesystem::path p = tmp.path / "x.pcf";
+        {
+            std::ofstream out(p, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
+        }
+        CPCFConverter converter;
+        EXPECT_EQ(converter.RecognizeFile(p), c.expected) << c.bytes.size();
+    }
+}
+
+TEST(CPCFConverter, BuildsGlyphsPropertiesAndMetrics)
+{
+    PCFSpec spec;
+    spec.stringProperties = {{"CHARSET_REGISTRY", "NO-SUCH-REGISTRY"}, {"FAMILY_NAME", "Tiny \"Q\""}};
+    std::unique_ptr<CBmpFont> font = ReadBytes(BuildPCF(spec));
+    ASSERT_TRUE(font);
+    ASSERT_EQ(font->GetGlyphCount(), 2);
+    EXPECT_EQ(font->GetDepth(), 1);
+    ExpectGlyph(*font->GetGlyph(0), spec.glyphs[0], "A");
+    ExpectGlyph(*font->GetGlyph(1), spec.glyphs[1], "B");
+    EXPECT_STREQ(font->GetGlyph(0)->GetRawName(), "A");
+    EXPECT_EQ(font->GetGlyph(0)->GetFirstUnicode(), 'A');
+    EXPECT_EQ(font->GetGlyph(1)->GetFirstUnicode(), 'B');
+    EXPECT_EQ(font->GetNaming().FAMILY_NAME, "Tiny \"Q\"");
+    EXPECT_EQ(font->GetNaming().DEFAULT_CHAR, 'A');
+    EXPECT_EQ(font->GetDimensions().POINT_SIZE, 130u);
+    EXPECT_EQ(font->GetDimensions().FONT_ASCENT, 3);
+    EXPECT_EQ(font->GetDimensions().FONT_DESCENT, 1);
+}
+
+TEST(CPCFConverter, TwoByteCodesAreUnicodeWithoutACodePage)
+{
+    PCFSpec spec;
+    spec.stringProperties = {{"CHARSET_REGISTRY", "NO-SUCH-REGISTRY"}};
+    spec.min1 = 1;
+    spec.max1 = 1;
+    spec.min2 = 0x41;
+    spec.max2 = 0x42;
+    spec.encoding = {1, 0xFFFF};
+    std::unique_ptr<CBmpFont> font = ReadBytes(BuildPCF(spec));
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->GetGlyph(1)->GetFirstUnicode(), 0x0141);
+    EXPECT_FALSE(font->GetGlyph(0)->HasUnicode()); // no code
+}
+
+TEST(CPCFConverter, EveryTableFormReadsTheSameGlyphs)
+{
+    for (int big = 0; big < 2; ++big)
+        for (int msb = 0; msb < 2; ++msb)
+            for (uint32_t pad = 0; pad < 4; ++pad)
+                for (uint32_t unit = 0; unit <= std::min<uint32_t>(pad, 2); ++unit)
+                    for (int compressed = 0; compressed < 2; ++compressed)
+                    {
+                        PCFSpec spec;
+                        spec.bigEndian = big;
+                        spec.msbBitFirst = msb;
+                        spec.padIndex = pad;
+                        spec.unitIndex = unit;
+                        spec.compressedMetrics = compressed;
+                        std::string where = "big " + std::to_string(big) + " msb " + std::to_string(msb) + " pad " +
+                                            std::to_string(pad) + " unit " + std::to_string(unit) + " compressed " +
+                                            std::to_string(compressed);
+                        std::unique_ptr<CBmpFont> font = ReadBytes(BuildPCF(spec));
+                        ASSERT_TRUE(font) << where;
+                        ASSERT_EQ(font->GetGlyphCount(), 2) << where;
+                        ExpectGlyph(*font->GetGlyph(0), spec.glyphs[0], where);
+                        ExpectGlyph(*font->GetGlyph(1), spec.glyphs[1], where);
+                    }
+}
+
+TEST(CPCFConverter, EmptyGlyphKeepsItsAdvance)
+{
+    PCFSpec spec;
+    spec.glyphs[0] = {0, 0, 5, 0, 0, {}, "space"};
+    std::unique_ptr<CBmpFont> font = ReadBytes(BuildPCF(spec));
+    ASSERT_TRUE(font);
+    EXPECT_FALSE(font->GetGlyph(0)->HasBitmap());
+    EXPECT_EQ(font->GetGlyph(0)->GetAdvance(), 5);
+    EXPECT_STREQ(font->GetGlyph(0)->GetRawName(), "space");
+}
+
+TEST(CPCFConverter, MissingGlyphNamesTableIsRefused)
+{
+    PCFSpec spec;
+    spec.withGlyphNames = false;
+    CPCFConverter converter;
+    EXPECT_FALSE(ReadBytes(BuildPCF(spec), &converter));
+    EXPECT_EQ(converter.GetLastReadError(), "no glyph names table");
+}
+
+TEST(CPCFConverter, AcceleratorsOfTheOlderTableAreRead)
+{
+    PCFSpec spec;
+    spec.bdfAccelerators = false;
+    spec.fontAscent = 9;
+    std::unique_ptr<CBmpFont> font = ReadBytes(BuildPCF(spec));
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->GetDimensions().FONT_ASCENT, 9);
+}
+
+// Hostile tables: each is refused with a reason or bounded, never read past.
+TEST(CPCFConverter, HostileTablesAreBounded)
+{
+    {
+        // An encoding index that names no metric is ignored.
+        PCFSpec spec;
+        spec.encoding = {7, 1};
+        std::unique_ptr<CBmpFont> font = ReadBytes(BuildPCF(spec));
+        ASSERT_TRUE(font);
+        EXPECT_FALSE(font->GetGlyph(0)->HasUnicode());
+        EXPECT_EQ(font->GetGlyph(1)->GetFirstUnicode(), 'B');
+    }
+    {
+        // A maximum second byte below the minimum is refused.
+        PCFSpec spec;
+        spec.min2 = 'B';
+        spec.max2 = 'A';
+        CPCFConverter converter;
+        EXPECT_FALSE(ReadBytes(BuildPCF(spec), &converter));
+        EXPECT_EQ(converter.GetLastReadError(), "invalid encoding ranges");
+    }
+    {
+        // A negative ascent + descent gives an empty glyph.
+        PCFSpec spec;
+        spec.glyphs[0] = {0, 3, 4, -3, 1, {}, "neg"};
+        std::unique_ptr<CBmpFont> font = ReadBytes(BuildPCF(spec));
+        ASSERT_TRUE(font);
+        EXPECT_FALSE(font->GetGlyph(0)->HasBitmap());
+        ExpectGlyph(*font->GetGlyph(1), spec.glyphs[1], "B");
+    }
+    {
+        // Pool offsets outside their pools give no name.
+        PCFSpec spec;
+        spec.propertyNameOffsetOverride = 0x7FFFFFF0;
+        spec.glyphNameOffsetOverride = 0xFFFFFF00;
+        std::unique_ptr<CBmpFont> font = ReadBytes(BuildPCF(spec));
+        ASSERT_TRUE(font);
+        EXPECT_FALSE(font->GetGlyph(0)->HasName());
+        EXPECT_STREQ(font->GetGlyph(1)->GetRawName(), "B");
+    }
+}
+
+TEST(CPCFConverter, CountsBeyondTheirTablesAreRefused)
+{
+    std::vector<uint8_t> good = BuildPCF(PCFSpec());
+    // Find a table by type in the table of contents and patch the word after its format.
+    auto tableOffset = [&](uint32_t type) {
+        uint32_t n = good[4];
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            const uint8_t* e = good.data() + 8 + 16 * i;
+            if (e[0] == type)
+                return static_cast<size_t>(e[12] | (e[13] << 8) | (e[14] << 16));
+        }
+        return size_t(0);
+    };
+    struct Case
+    {
+        uint32_t type;
+        const char* error;
+    } cases[] = {
+        {kPcfMetrics, "metric count exceeds the table"},
+        {kPcfProperties, "property count exceeds the table"},
+        {kPcfBitmaps, "bitmap count differs from the metric count"},
+        {kPcfGlyphNames, "glyph name count differs from the metric count"},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> bytes = good;
+        size_t at = tableOffset(c.type) + 4;
+        for (int i = 0; i < 4; ++i)
+            bytes[at + static_cast<size_t>(i)] = 0x7F;
+        SPCFFont font;
+        std::string error;
+        EXPECT_FALSE(ParsePCF(bytes.data(), bytes.size(), font, error)) << c.type;
+        EXPECT_EQ(error, c.error);
+    }
+    // A table count beyond the file.
+    std::vector<uint8_t> bytes = good;
+    bytes[7] = 0x40;
+    SPCFFont font;
+    std::string error;
+    EXPECT_FALSE(ParsePCF(bytes.data(), bytes.size(), font, error));
+}
+
+TEST(CPCFConverter, EveryTruncationIsRefusedCleanly)
+{
+    std::vector<uint8_t> good = BuildPCF(PCFSpec());
+    SPCFFont font;
+    std::string error;
+    ASSERT_TRUE(ParsePCF(good.data(), good.size(), font, error));
+    for (size_t n = 0; n < good.size(); ++n)
+    {
+        std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
+        EXPECT_FALSE(ParsePCF(cut.data(), cut.size(), font, error)) << n;
+    }
+}
+
+TEST(CPCFConverter, ReadsAnInstalledFont)
+{
+    std::filesystem::path src = "/usr/share/fonts/X11/misc/6x13.pcf.gz";
+    if (!std::filesystem::exists(src) || !HaveTool("gzip"))
+        GTEST_SKIP() << "xfonts-base missing";
+    TempDir tmp;
+    std::filesystem::path pcf = tmp.path / "6x13.pcf";
+    ASSERT_TRUE(RunTool("gzip -dc " + Quote(src) + " > " + Quote(pcf)));
+    CPCFConverter converter;
+    ASSERT_TRUE(converter.RecognizeFile(pcf));
+    std::unique_ptr<CBmpFont> font(converter.ImportPath(pcf));
+    ASSERT_TRUE(font);
+    EXPECT_GT(font->GetGlyphCount(), 1000);
+    EXPECT_EQ(font->GetNaming().FAMILY_NAME, "Fixed");
+    EXPECT_EQ(font->GetDimensions().FONT_ASCENT, 11);
+    EXPECT_EQ(font->GetDimensions().FONT_DESCENT, 2);
+    GlyphIndexEx a = font->FindByUnicode('A');
+    ASSERT_GE(a.glyph, 0);
+    EXPECT_STREQ(font->GetGlyph(a.glyph)->GetRawName(), "A");
+    EXPECT_EQ(font->GetGlyph(a.glyph)->GetAdvance(), 6);
+}
