@@ -5,7 +5,7 @@
 
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/GlyphNames.h"
-#include "bmpfont/FontBitSet.h"
+#include "core/BitSet.h"
 #include "core/Errors.h"
 #include "outline/font/ENCODING.h"
 
@@ -24,7 +24,7 @@ void StartMapping(const CGlyphsList& list, GlyphIndexesArrayEx& refs, BitSet& us
 int32_t AddReference(GlyphIndexesArrayEx& refs, BitSet& used, GlyphIndexEx r)
 {
     refs.Add(r);
-    if (r.glyph >= 0 && r.glyph < BitSetSize(used))
+    if (r.glyph >= 0 && r.glyph < used.GetSize())
     {
         used.SetBit(r.glyph);
         return 1;
@@ -219,7 +219,7 @@ int32_t CEncodedGlyphsTable::Build(CBmpFont& font, bool limit, bool byUnicode, b
         if (r.glyph >= 0)
         {
             mEntries.Add(r);
-            if (r.glyph < BitSetSize(*mUsed))
+            if (r.glyph < mUsed->GetSize())
                 mUsed->SetBit(r.glyph);
         }
     }
@@ -247,7 +247,7 @@ int32_t CEncodedGlyphsTable::GetGlyphIndex(int32_t i) const
 int32_t CEncodedGlyphsTable::FindGlyph(int32_t glyph) const
 {
     RequireFont();
-    if (glyph < 0 || glyph >= BitSetSize(*mUsed) || !mUsed->TestBit(glyph))
+    if (glyph < 0 || glyph >= mUsed->GetSize() || !mUsed->TestBit(glyph))
         return -1;
     for (int32_t i = 0; i < mEntries.GetCount(); ++i)
         if (mEntries[i].glyph == glyph)

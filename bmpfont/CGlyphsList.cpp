@@ -12,7 +12,7 @@
 #include "bmpfont/CUnicodeMap.h"
 #include "bmpfont/FontStreamFormat.h"
 #include "bmpfont/GlyphNames.h"
-#include "bmpfont/FontBitSet.h"
+#include "core/BitSet.h"
 #include "core/Errors.h"
 #include "core/LStream.h"
 #include "outline/bridge/COutlineContour.h"
@@ -105,7 +105,7 @@ int32_t SUnicodeIndex::CollectCodes(CUnicodeMap& set)
 void SUnicodeIndex::MarkMappedGlyphs(BitSet& set)
 {
     EnsureValid();
-    int32_t size = BitSetSize(set);
+    int32_t size = set.GetSize();
     for (int32_t u = 0; u < 0xFFFF; ++u)
     {
         int32_t g = table[u];
@@ -370,7 +370,7 @@ GlyphIndexEx CGlyphsList::FindByUnicodeOrFree(uint16_t u, const BitSet* used) co
     {
         if (mGlyphs[static_cast<size_t>(i)]->HasUnicode())
             continue;
-        if (used && i < BitSetSize(*used) && const_cast<BitSet*>(used)->TestBit(i))
+        if (used && i < used->GetSize() && const_cast<BitSet*>(used)->TestBit(i))
             continue;
         return {i, 0};
     }

@@ -191,7 +191,7 @@ LStream& CGlyphBlockReader::Next()
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CFontDimensions.h"
 #include "bmpfont/GlyphNames.h"
-#include "bmpfont/FontBitSet.h"
+#include "core/BitSet.h"
 #include "pixmap/RGBAColor.h"
 
 void WriteColorTableRecord(LStream& s, const CColorTable* table)

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "bmpfont/CGlyphData.h"
-#include "bmpfont/FontBitSet.h"
+#include "core/BitSet.h"
 
 GlyphIndexesArray::GlyphIndexesArray(const BitSet& set)
 {

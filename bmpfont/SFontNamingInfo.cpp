@@ -5,7 +5,7 @@
 #include "bmpfont/CPropertiesList.h"
 #include "bmpfont/FontStreamFormat.h"
 #include "bmpfont/GlyphNames.h"
-#include "bmpfont/FontBitSet.h"
+#include "core/BitSet.h"
 #include "core/Errors.h"
 #include "core/LStream.h"
 
@@ -130,7 +130,7 @@ int32_t SFontNamingInfo::SetUniqueFondId(uint16_t id, BitSet* used)
         macFamilyId = static_cast<int16_t>(id);
         return 1;
     }
-    int32_t size = BitSetSize(*used);
+    int32_t size = used->GetSize();
     auto isUsed = [&](int32_t v) { return v >= 0 && v < size && used->TestBit(v); };
     auto take = [&](int32_t v) {
         if (v >= 0 && v < size)

@@ -10,7 +10,7 @@
 #include "bmpfont/CNameTable.h"
 #include "bmpfont/CodePageArray.h"
 #include "bmpfont/FontStreamFormat.h"
-#include "bmpfont/FontBitSet.h"
+#include "core/BitSet.h"
 #include "core/LHandleStream.h"
 #include "outline/bridge/COutlineContour.h"
 #include "outline/font/ENCODING.h"

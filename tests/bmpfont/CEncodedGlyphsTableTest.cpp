@@ -7,7 +7,7 @@
 #include "bmpfont/CEncodedGlyphsTable.h"
 #include "bmpfont/CFontDimensions.h"
 #include "bmpfont/GlyphNames.h"
-#include "bmpfont/FontBitSet.h"
+#include "core/BitSet.h"
 #include "outline/font/ENCODING.h"
 
 namespace
