@@ -36,6 +36,12 @@ inline std::string Quote(const std::filesystem::path& p)
     return s + "'";
 }
 
+inline void WriteAll(const std::filesystem::path& p, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(p, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
 inline std::vector<uint8_t> ReadAll(const std::filesystem::path& p)
 {
     std::ifstream in(p, std::ios::binary);
