@@ -258,6 +258,7 @@ public:
     void SmartDeNoise(int level, int limit);
     void MedianFilter(uint16_t size);
     void ReduceNoise(const ThresholdSettings& settings, uint32_t area);
+    void ChannelMedianFilter(double radius);
     // Masks (pixmap/CPixMapMasks.cpp); rectangles in bounds coordinates.
     void SetMaskRect(const PixRect& rect);
     void AddInkRect(const PixRect& rect);

@@ -214,3 +214,50 @@ void CPixMap::ReduceNoise(const ThresholdSettings& settings, uint32_t area)
             filler.RegionToPixMap(bits, true, false);
     EraseUnderMask(&bits, 1);
 }
+
+void CPixMap::ChannelMedianFilter(double radius)
+{
+    if (IsEmpty() || !(radius > 0) || radius > 100)
+        return;
+    const int32_t s = 2 * static_cast<int32_t>(std::ceil(radius)) + 1;
+    const int32_t W = Width(), H = Height();
+    if (W < s || H < s)
+        return;
+    std::vector<uint32_t> image(static_cast<size_t>(W) * H);
+    ReadRows(0, 0, W, H, image.data());
+    CPixMap out(*this, true);
+    std::vector<uint32_t> row(static_cast<size_t>(W));
+    std::vector<uint8_t> values(static_cast<size_t>(s) * s);
+    const size_t mid = static_cast<size_t>(s) * s / 2;
+    for (int32_t y = 0; y < H; ++y) {
+        const int32_t y0 = std::clamp(y - s / 2, 0, H - s);
+        for (int32_t x = 0; x < W; ++x) {
+            const int32_t x0 = std::clamp(x - s / 2, 0, W - s);
+            uint32_t result = 0;
+            for (int k = 0; k < 4; ++k) {
+                size_t n = 0;
+                for (int32_t j = 0; j < s; ++j)
+                    for (int32_t i = 0; i < s; ++i)
+                        values[n++] = static_cast<uint8_t>(image[size_t(y0 + j) * W + size_t(x0 + i)] >> (8 * k));
+                std::sort(values.begin(), values.end());
+                uint8_t v = values[mid];
+                const uint8_t lo = values.front(), hi = values.back();
+                if (v == lo) {
+                    // The first value above the minimum, when there is one.
+                    auto it = std::upper_bound(values.begin(), values.end(), lo);
+                    if (it != values.end())
+                        v = *it;
+                } else if (v == hi) {
+                    // The last value below the maximum.
+                    auto it = std::lower_bound(values.begin(), values.end(), hi);
+                    if (it != values.begin())
+                        v = *(it - 1);
+                }
+                result |= uint32_t(v) << (8 * k);
+            }
+            row[size_t(x)] = result;
+        }
+        out.WriteRowRGB(0, y, W, row.data());
+    }
+    CopyPixelsFrom(out, 0, 0);
+}

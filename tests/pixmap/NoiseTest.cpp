@@ -160,3 +160,25 @@ TEST(Colorize, PicturePlacement)
     centred->ColorizeWithImage(*pic, 6, 0, 1, ref); // centred: 4 pixels wider, so from column 2
     EXPECT_EQ(centred->GetPixel(0, 0), 0xFF200000u);
 }
+
+TEST(Noise, ChannelMedianKeepsWindowsInsideAndSkipsExtremes)
+{
+    auto p = White32(5, 5);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 5; ++x)
+            p->SetPixel(x, y, 0xFF000000u | uint32_t(10 * (y * 5 + x)) << 16);
+    p->SetPixel(2, 2, 0xFFFFFFFF); // a bright speck
+    p->ChannelMedianFilter(1.0);
+    // Red around (2, 2): 60 70 80 110 130 160 170 180 255; the fifth is 130.
+    EXPECT_EQ((p->GetPixel(2, 2) >> 16) & 255, 130u);
+    // A corner uses the window shifted inside (rows and columns 0..2): the fifth of
+    // 0 10 20 50 60 70 100 110 255 is 60.
+    EXPECT_EQ((p->GetPixel(0, 0) >> 16) & 255, 60u);
+    // Green is 0 everywhere but at the speck: the median is the minimum and no
+    // value lies above it except the speck's, which replaces it.
+    EXPECT_EQ((p->GetPixel(1, 1) >> 8) & 255, 255u);
+    auto small = White32(2, 2);
+    small->SetPixel(0, 0, 0xFF000000);
+    small->ChannelMedianFilter(1.0); // narrower than the window: nothing happens
+    EXPECT_EQ(small->GetPixel(0, 0), 0xFF000000u);
+}
