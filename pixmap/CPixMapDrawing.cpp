@@ -1,5 +1,6 @@
 // Lines, polygons, ellipses, rectangles, painting through masks and ink measurement.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -32,31 +33,31 @@ void CPixMap::DrawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t 
     }
     int64_t dx = std::abs(int64_t(x1) - x0), dy = std::abs(int64_t(y1) - y0);
     int32_t sx = x1 < x0 ? -1 : 1, sy = y1 < y0 ? -1 : 1;
-    int32_t x = x0, y = y0;
-    SetPixelClipped(x, y, value);
-    if (dx < dy) {
-        int64_t e = 2 * dx - dy;
-        for (int64_t i = 0; i < dy; ++i) {
-            if (e <= 0)
-                e += 2 * dx;
-            else {
-                e += 2 * (dx - dy);
-                x += sx;
-            }
-            y += sy;
-            SetPixelClipped(x, y, value);
-        }
-    } else {
-        int64_t e = 2 * dy - dx;
-        for (int64_t i = 0; i < dx; ++i) {
-            if (e <= 0)
-                e += 2 * dy;
-            else {
-                e += 2 * (dy - dx);
-                y += sy;
-            }
-            x += sx;
-            SetPixelClipped(x, y, value);
+    // Bresenham along the major axis. After k steps the minor axis has moved
+    // m(k) = floor((2 dMin k + dMaj - 1) / (2 dMaj)) times, so the walk starts at
+    // the first step inside the bounds and ends at the last: the same pixels as
+    // a walk from the first end point, without stepping through the outside.
+    bool xMajor = dx >= dy;
+    int64_t dMaj = xMajor ? dx : dy, dMin = xMajor ? dy : dx;
+    int64_t maj0 = xMajor ? x0 : y0, min0 = xMajor ? y0 : x0;
+    int32_t sMaj = xMajor ? sx : sy, sMin = xMajor ? sy : sx;
+    int64_t lo = xMajor ? Bounds().left : Bounds().top, hi = (xMajor ? Bounds().right : Bounds().bottom) - 1;
+    int64_t ka = sMaj > 0 ? lo - maj0 : maj0 - hi, kb = sMaj > 0 ? hi - maj0 : maj0 - lo;
+    ka = std::max<int64_t>(ka, 0);
+    kb = std::min<int64_t>(kb, dMaj);
+    if (ka > kb)
+        return;
+    int64_t m = int64_t((__int128(2) * dMin * ka + dMaj - 1) / (__int128(2) * dMaj));
+    int64_t e = int64_t(__int128(2) * dMin - dMaj + __int128(2) * dMin * ka - __int128(2) * dMaj * m);
+    for (int64_t k = ka; k <= kb; ++k) {
+        int64_t a = maj0 + sMaj * k, b = min0 + sMin * m;
+        if (b >= INT32_MIN && b <= INT32_MAX)
+            SetPixelClipped(int32_t(xMajor ? a : b), int32_t(xMajor ? b : a), value);
+        if (e <= 0)
+            e += 2 * dMin;
+        else {
+            e += 2 * (dMin - dMaj);
+            ++m;
         }
     }
 }
@@ -250,10 +251,17 @@ void CPixMap::PlotEllipsePoints(int32_t dx, int32_t dy, int32_t cx, int32_t cy, 
 
 void CPixMap::DrawEllipse(int32_t left, int32_t top, int32_t right, int32_t bottom, int outlineOnly)
 {
-    uint16_t rx = static_cast<uint16_t>((right - left) / 2), ry = static_cast<uint16_t>((bottom - top) / 2);
+    // A reversed rectangle is the same ellipse (its size would otherwise wrap
+    // to a huge radius); radii are limited to 16 bits.
+    if (left > right)
+        std::swap(left, right);
+    if (top > bottom)
+        std::swap(top, bottom);
+    int32_t rx = int32_t(std::min<int64_t>((int64_t(right) - left) / 2, 0xFFFF));
+    int32_t ry = int32_t(std::min<int64_t>((int64_t(bottom) - top) / 2, 0xFFFF));
     if (rx == 0 || ry == 0 || !fHeader.data)
         return;
-    int32_t cx = (left + right) / 2, cy = (top + bottom) / 2;
+    int32_t cx = int32_t((int64_t(left) + right) / 2), cy = int32_t((int64_t(top) + bottom) / 2);
     for (int32_t i = 0; i < rx; ++i) {
         int32_t f = RoundHalfDownToInt(ry * std::sqrt(1 - double(i) * i / (double(rx) * rx)) * 256);
         int32_t h = f >> 8;

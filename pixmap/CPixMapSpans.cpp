@@ -126,6 +126,20 @@ void CPixMap::BlendPixel(int32_t x, int32_t y, uint8_t c, RGBAColor K)
     SetPixel(x, y, nv);
 }
 
+namespace {
+
+// Steps k in [first, last] whose position along one axis, start + sign * k,
+// lies in [lo, hi]; false when none does.
+bool VisibleSteps(int64_t start, int32_t sign, int64_t lo, int64_t hi, int64_t& first, int64_t& last)
+{
+    int64_t a = sign > 0 ? lo - start : start - hi, b = sign > 0 ? hi - start : start - lo;
+    first = std::max(first, a);
+    last = std::min(last, b);
+    return first <= last;
+}
+
+} // namespace
+
 void CPixMap::DrawAntialiasedLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, RGBAColor K)
 {
     if (y2 < y1) {
@@ -133,62 +147,64 @@ void CPixMap::DrawAntialiasedLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2
         std::swap(y1, y2);
     }
     BlendPixel(x1, y1, 255, K);
-    int32_t ix = std::abs(x2 - x1);
+    if (!fHeader.data)
+        return;
+    int64_t ix = std::abs(int64_t(x2) - x1);
     int32_t sx = x2 < x1 ? -1 : 1;
-    int32_t n = y2 - y1;
-    int32_t x = x1, y = y1;
-    if (n == 0) {
-        for (int32_t i = 0; i < ix; ++i) {
-            x += sx;
-            BlendPixel(x, y, 255, K);
-        }
+    int64_t n = int64_t(y2) - y1;
+    const PixRect& b = Bounds();
+    // Every walk below runs only over the steps that can reach the bounds; the
+    // position after k steps follows from k, so nothing outside is stepped through.
+    if (n == 0 || ix == 0 || ix == n) {
+        int64_t steps = n == 0 ? ix : n;
+        int64_t first = 1, last = steps;
+        if (n != 0 && !VisibleSteps(y1, 1, b.top, b.bottom - 1, first, last))
+            return;
+        if (ix != 0 && !VisibleSteps(x1, sx, b.left, b.right - 1, first, last))
+            return;
+        for (int64_t k = first; k <= last; ++k)
+            BlendPixel(int32_t(x1 + (ix ? sx * k : 0)), int32_t(y1 + (n ? k : 0)), 255, K);
         return;
     }
-    if (ix == 0) {
-        for (int32_t i = 0; i < n; ++i) {
-            ++y;
-            BlendPixel(x, y, 255, K);
-        }
-        return;
-    }
-    if (ix == n) {
-        for (int32_t i = 0; i < n; ++i) {
-            x += sx;
-            ++y;
-            BlendPixel(x, y, 255, K);
-        }
-        return;
-    }
-    uint32_t a = 0;
     if (ix > n) {
+        // Mostly horizontal: after k steps the accumulator is k f mod 65536 and
+        // y has advanced by k f / 65536.
+        int64_t f = (n * 65536 / ix) & 0xFFFF;
+        int64_t x = x1, y = y1;
         if (ix != 1) {
-            uint32_t f = static_cast<uint32_t>((int64_t(n) * 65536 / ix) & 0xFFFF);
-            for (int32_t i = 0; i < ix - 1; ++i) {
-                x += sx;
-                uint32_t a2 = (a + f) & 0xFFFF;
-                if (a2 <= a)
-                    ++y;
-                uint32_t l = a2 >> 8;
-                BlendPixel(x, y, static_cast<uint8_t>(255 - l), K);
-                BlendPixel(x, y + 1, static_cast<uint8_t>(l), K);
-                a = a2;
+            int64_t first = 1, last = ix - 1;
+            if (VisibleSteps(x1, sx, b.left, b.right - 1, first, last)) {
+                // y rises with k: skip the steps whose two rows both lie above or below.
+                for (int64_t k = first; k <= last; ++k) {
+                    int64_t yk = y1 + ((k * f) >> 16);
+                    if (yk > b.bottom - 1)
+                        break;
+                    if (yk + 1 < b.top)
+                        continue;
+                    int64_t l = ((k * f) & 0xFFFF) >> 8;
+                    int32_t xk = int32_t(x1 + sx * k);
+                    BlendPixel(xk, int32_t(yk), static_cast<uint8_t>(255 - l), K);
+                    BlendPixel(xk, int32_t(yk + 1), static_cast<uint8_t>(l), K);
+                }
             }
+            x = x1 + sx * (ix - 1);
+            y = y1 + (((ix - 1) * f) >> 16);
         }
         if (x != x2 || y != y2)
             BlendPixel(x2, y2, 255, K);
     } else {
+        int64_t f = (ix * 65536 / n) & 0xFFFF;
         if (n != 1) {
-            uint32_t f = static_cast<uint32_t>((int64_t(ix) * 65536 / n) & 0xFFFF);
-            for (int32_t i = 0; i < n - 1; ++i) {
-                ++y;
-                uint32_t a2 = (a + f) & 0xFFFF;
-                if (a2 <= a)
-                    x += sx;
-                uint32_t l = a2 >> 8;
-                BlendPixel(x, y, static_cast<uint8_t>(255 - l), K);
-                BlendPixel(x + sx, y, static_cast<uint8_t>(l), K);
-                a = a2;
-            }
+            int64_t first = 1, last = n - 1;
+            if (VisibleSteps(y1, 1, b.top, b.bottom - 1, first, last))
+                for (int64_t k = first; k <= last; ++k) {
+                    int64_t xk = x1 + sx * ((k * f) >> 16);
+                    int64_t l = ((k * f) & 0xFFFF) >> 8;
+                    if (xk + sx < b.left - 1 || xk + sx > b.right || xk < b.left - 1 || xk > b.right)
+                        continue;
+                    BlendPixel(int32_t(xk), int32_t(y1 + k), static_cast<uint8_t>(255 - l), K);
+                    BlendPixel(int32_t(xk + sx), int32_t(y1 + k), static_cast<uint8_t>(l), K);
+                }
         }
         BlendPixel(x2, y2, 255, K);
     }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -285,4 +286,129 @@ TEST(DrawingTest, SamplingPlacementAndKernels)
     int w = GaussianKernelWidth(0, 1.0);
     EXPECT_EQ(w % 2, 1);
     EXPECT_GE(w, 3);
+}
+
+namespace {
+
+// The line walks step by step from the first end point, as plainly as they are defined.
+void ReferenceBresenham(CPixMap& p, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t v)
+{
+    int32_t dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
+    int32_t sx = x1 < x0 ? -1 : 1, sy = y1 < y0 ? -1 : 1;
+    int32_t x = x0, y = y0;
+    p.SetPixelClipped(x, y, v);
+    if (dx < dy) {
+        int32_t e = 2 * dx - dy;
+        for (int32_t i = 0; i < dy; ++i) {
+            if (e <= 0)
+                e += 2 * dx;
+            else {
+                e += 2 * (dx - dy);
+                x += sx;
+            }
+            y += sy;
+            p.SetPixelClipped(x, y, v);
+        }
+    } else {
+        int32_t e = 2 * dy - dx;
+        for (int32_t i = 0; i < dx; ++i) {
+            if (e <= 0)
+                e += 2 * dy;
+            else {
+                e += 2 * (dy - dx);
+                y += sy;
+            }
+            x += sx;
+            p.SetPixelClipped(x, y, v);
+        }
+    }
+}
+
+void ReferenceAntialiased(CPixMap& p, int32_t x1, int32_t y1, int32_t x2, int32_t y2, RGBAColor k)
+{
+    if (y2 < y1) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    p.BlendPixel(x1, y1, 255, k);
+    int32_t ix = std::abs(x2 - x1), sx = x2 < x1 ? -1 : 1, n = y2 - y1, x = x1, y = y1;
+    if (n == 0 || ix == 0 || ix == n) {
+        for (int32_t i = 0; i < std::max(ix, n); ++i) {
+            x += ix ? sx : 0;
+            y += n ? 1 : 0;
+            p.BlendPixel(x, y, 255, k);
+        }
+        return;
+    }
+    uint32_t a = 0;
+    if (ix > n) {
+        if (ix != 1) {
+            uint32_t f = uint32_t(n * 65536 / ix) & 0xFFFF;
+            for (int32_t i = 0; i < ix - 1; ++i) {
+                x += sx;
+                uint32_t a2 = (a + f) & 0xFFFF;
+                if (a2 <= a)
+                    ++y;
+                p.BlendPixel(x, y, uint8_t(255 - (a2 >> 8)), k);
+                p.BlendPixel(x, y + 1, uint8_t(a2 >> 8), k);
+                a = a2;
+            }
+        }
+        if (x != x2 || y != y2)
+            p.BlendPixel(x2, y2, 255, k);
+    } else {
+        if (n != 1) {
+            uint32_t f = uint32_t(ix * 65536 / n) & 0xFFFF;
+            for (int32_t i = 0; i < n - 1; ++i) {
+                ++y;
+                uint32_t a2 = (a + f) & 0xFFFF;
+                if (a2 <= a)
+                    x += sx;
+                p.BlendPixel(x, y, uint8_t(255 - (a2 >> 8)), k);
+                p.BlendPixel(x + sx, y, uint8_t(a2 >> 8), k);
+                a = a2;
+            }
+        }
+        p.BlendPixel(x2, y2, 255, k);
+    }
+}
+
+} // namespace
+
+TEST(DrawingTest, ClippedLineWalksMatchFullWalks)
+{
+    std::mt19937 g(77);
+    for (int t = 0; t < 3000; ++t) {
+        int32_t c[4];
+        for (int32_t& v : c)
+            v = int32_t(g() % 90) - 40;
+        PixRect b{int32_t(g() % 10), int32_t(g() % 10), 0, 0};
+        b.right = b.left + 1 + int32_t(g() % 12);
+        b.bottom = b.top + 1 + int32_t(g() % 12);
+        CPixMap got(b, 1, nullptr, 0, nullptr, false), want(b, 1, nullptr, 0, nullptr, false);
+        got.DrawLine(c[0], c[1], c[2], c[3], 1, 1);
+        ReferenceBresenham(want, c[0], c[1], c[2], c[3], 1);
+        ASSERT_EQ(Picture(got), Picture(want)) << c[0] << "," << c[1] << " " << c[2] << "," << c[3];
+        CPixMap agot(b, 32, nullptr, 0, nullptr, false), awant(b, 32, nullptr, 0, nullptr, false);
+        agot.DrawAntialiasedLine(c[0], c[1], c[2], c[3], RGBAColor(0xFF000000));
+        ReferenceAntialiased(awant, c[0], c[1], c[2], c[3], RGBAColor(0xFF000000));
+        ASSERT_EQ(Coverage(agot), Coverage(awant)) << c[0] << "," << c[1] << " " << c[2] << "," << c[3];
+    }
+}
+
+TEST(DrawingTest, FarAwayLinesAndReversedEllipsesFinishQuickly)
+{
+    CPixMap p(PixRect{0, 0, 8, 8}, 32, nullptr, 0, nullptr, false);
+    p.DrawAntialiasedLine(-2000000000, 3, 2000000000, 5, RGBAColor(0xFF000000));
+    p.DrawAntialiasedLine(4, -2000000000, 5, 2000000000, RGBAColor(0xFF000000));
+    CPixMap q(PixRect{0, 0, 8, 8}, 1, nullptr, 0, nullptr, false);
+    q.DrawLine(-2000000000, 3, 2000000000, 5, 1, 1);
+    q.DrawLine(3, -2000000000, 6, 2000000000, 1, 1);
+    EXPECT_EQ(q.CountInkPixels(0, 7, 4, true), 8); // the long shallow line crosses row 4 here
+    CPixMap e(PixRect{0, 0, 12, 8}, 32, nullptr, 0, nullptr, false), f(PixRect{0, 0, 12, 8}, 32, nullptr, 0, nullptr, false);
+    e.DrawEllipse(0, 0, 10, 6, 1);
+    f.DrawEllipse(10, 6, 0, 0, 1); // reversed corners: the same ellipse
+    EXPECT_EQ(Coverage(e), Coverage(f));
+    CPixMap big(PixRect{0, 0, 8, 8}, 32, nullptr, 0, nullptr, false);
+    big.DrawEllipse(-2000000000, -2000000000, 2000000000, 2000000000, 0);
 }
