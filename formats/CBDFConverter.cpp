@@ -9,6 +9,7 @@
 #include "bmpfont/CEncodedGlyphsTable.h"
 #include "bmpfont/CFontDimensions.h"
 #include "bmpfont/CUnicodeMap.h"
+#include "bmpfont/CodePageArray.h"
 #include "core/AppServices.h"
 #include "core/Errors.h"
 #include "core/LStream.h"
@@ -151,6 +152,20 @@ bool IsUpperHex4(const std::string& s, size_t at, uint16_t& value)
     return true;
 }
 
+// The code page of a file's single-byte character set, when the
+// registry names one that the catalogue has; null for Unicode and unknown sets.
+const CCodePage* CharsetCodePage(const CFormatSpecificInfo& format)
+{
+    if (format.CHARSET_REGISTRY.empty() || EqualNoCase(format.CHARSET_REGISTRY, "ISO10646"))
+        return nullptr;
+    std::string name = format.CHARSET_REGISTRY;
+    if (!format.CHARSET_ENCODING.empty())
+        name += "-" + format.CHARSET_ENCODING;
+    const CodePageArray* pages = CodePageArray::Global();
+    const int32_t index = pages ? pages->FindIndexByName(name.c_str(), false) : -1;
+    return index > 0 ? pages->GetCodePage(index) : nullptr;
+}
+
 // Names written as "name.uniXXXX.uniYYYY" carry the glyph's Unicode values;
 // taking them back keeps names from growing at every save.
 void TakeUnicodeSuffixes(CGlyph& glyph)
@@ -232,7 +247,7 @@ private:
     int32_t mLineNumber = 0;
     int16_t mBox[4] = {0, 0, 0, 0};
     int32_t mRow = 0;
-    bool mUnicodeRegistry = false;
+    const CCodePage* mPage = nullptr;
     bool mCodePageReady = false;
     uint64_t mBitmapLimit;
     uint64_t mBitmapBytes = 0;
@@ -409,24 +424,24 @@ void CBDFReader::PrepareCodePage()
     if (mCodePageReady)
         return;
     mCodePageReady = true;
-    const CFormatSpecificInfo& format = mFont->GetFormat();
-    mUnicodeRegistry = EqualNoCase(format.CHARSET_REGISTRY, "ISO10646");
+    mPage = CharsetCodePage(mFont->GetFormat());
+    if (mPage)
+        mFont->GetNaming().SetCodePageByName(mPage->Name(), true);
 }
 
-// The Unicode value of an ENCODING code; 0xFFFF for none.
+// The Unicode value of an ENCODING code; 0xFFFF for none. Codes of a known
+// single-byte character set go through its code page; any other code is kept
+// as it is, so that a font of an unknown set keeps its codes.
 uint16_t CBDFReader::EncodingToUnicode(int64_t code)
 {
     PrepareCodePage();
     if (code < 0 || code > 0xFFFE)
         return 0xFFFF; // never folded into 16 bits
-    if (mFont->GetNaming().ENC_MODE == 0 || mUnicodeRegistry)
-        return static_cast<uint16_t>(code);
-    if (code > 255)
-    {
-        // Not a single-byte code: only a font without a registry means Unicode by it.
-        return mFont->GetFormat().CHARSET_REGISTRY.empty() ? static_cast<uint16_t>(code) : 0xFFFF;
-    }
-    return mFont->CodeToUnicode(static_cast<int32_t>(code));
+    if (mFont->GetNaming().ENC_MODE == 1 && mFont->GetNaming().namedEncoding)
+        return mFont->CodeToUnicode(static_cast<int32_t>(code));
+    if (mPage)
+        return code <= 255 ? mPage->CodeToUnicode(static_cast<int32_t>(code)) : 0xFFFF;
+    return static_cast<uint16_t>(code);
 }
 
 void CBDFReader::EndGlyph()
@@ -829,7 +844,8 @@ void WriteBDF(CBmpFont& font, const SBDFOptions& options, LStream& stream, const
     }
     const bool namesFromGlyphs = options.encodingCodepoints && font.GetNaming().ENC_MODE != 2;
     const bool fixedPitch = font.GetStyle().IsFixedPitch() && dims.AVERAGE_WIDTH != 0;
-    const uint16_t defaultChar = font.GetNaming().DEFAULT_CHAR;
+    // Codes in the file's own character set when it is a known code page.
+    const CCodePage* page = CharsetCodePage(font.GetFormat());
     std::vector<uint8_t> cell;
     for (int32_t i = 0; i < glyphCount; ++i)
     {
@@ -851,9 +867,9 @@ void WriteBDF(CBmpFont& font, const SBDFOptions& options, LStream& stream, const
         if (table)
             code = table->FindGlyph(i);
         else if (g->HasUnicode())
-            code = g->GetFirstUnicode();
+            code = page ? page->UnicodeToCode(g->GetFirstUnicode()) : g->GetFirstUnicode();
         else
-            code = defaultChar == 0xFFFF ? -1 : defaultChar;
+            code = -1; // unencoded: never the code of another glyph
         w.Line(Numbers("ENCODING", {code}));
         w.Line(Numbers("SWIDTH", {static_cast<int16_t>(scalable), 0}));
         w.Line(Numbers("DWIDTH", {static_cast<int16_t>(advance), 0}));

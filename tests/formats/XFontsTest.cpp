@@ -1,0 +1,157 @@
+// The fonts of xfonts-base, turned into BDF by pcf2bdf, read by our BDF
+// reader and compared with FreeType's reading of the PCF originals; then
+// written by our BDF writer, compiled by bdftopcf and compared again.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "bmpfont/CBmpFont.h"
+#include "formats/CBDFConverter.h"
+#include "FormatsTestUtil.h"
+
+namespace
+{
+const fs::path kMisc = "/usr/share/fonts/X11/misc";
+
+struct SFontCheck
+{
+    std::string failure;
+};
+
+// Compares our font with FreeType's reading, glyph by glyph in file order.
+// FreeType's PCF driver puts the default glyph in front, at index 0.
+std::string CompareWithFreeType(const CBmpFont& font, const SFreeTypeFont& ft, bool unicodeCharmap)
+{
+    if (font.GetGlyphCount() + 1 != ft.numGlyphs)
+        return "glyph count " + std::to_string(font.GetGlyphCount()) + " vs " + std::to_string(ft.numGlyphs - 1);
+    for (int i = 0; i < font.GetGlyphCount(); ++i)
+    {
+        SInk ours = InkOf(*font.GetGlyph(i));
+        if (!(ours == ft.glyphs[static_cast<size_t>(i) + 1]))
+            return "glyph " + std::to_string(i) + ": ours " + Describe(ours) + " / FreeType " +
+                   Describe(ft.glyphs[static_cast<size_t>(i) + 1]);
+    }
+    if (unicodeCharmap)
+        for (auto& [code, gi] : ft.charmap)
+        {
+            if (code >= 0xFFFF)
+                continue;
+            const CGlyph* g = font.GetGlyph(static_cast<int32_t>(gi) - 1);
+            if (!g || g->FindUnicode(static_cast<uint16_t>(code)) < 0)
+                return "code " + std::to_string(code) + " not on glyph " + std::to_string(gi);
+        }
+    return std::string();
+}
+
+bool IsUnicodeFont(const CBmpFont& font)
+{
+    const CFormatSpecificInfo& f = font.GetFormat();
+    return f.CHARSET_REGISTRY == "ISO10646" || (f.CHARSET_REGISTRY == "ISO8859" && f.CHARSET_ENCODING == "1");
+}
+
+std::string CompareFreeType(const SFreeTypeFont& a, const SFreeTypeFont& b, bool unicode)
+{
+    if (a.numGlyphs != b.numGlyphs)
+        return "glyph count " + std::to_string(a.numGlyphs) + " vs " + std::to_string(b.numGlyphs);
+    for (size_t i = 0; i < a.glyphs.size(); ++i)
+        if (!(a.glyphs[i] == b.glyphs[i]))
+            return "glyph " + std::to_string(i) + ": " + Describe(a.glyphs[i]) + " / " + Describe(b.glyphs[i]);
+    if (unicode && a.charmap != b.charmap)
+        return "charmaps differ";
+    return std::string();
+}
+
+// pcf2bdf makes the BDF; FreeType's reading of that file is the reference
+// for ours, for FreeType's reading of what we write, and for bdftopcf's
+// compilation of what we write.
+std::string CheckOneFont(const fs::path& pcfgz, const fs::path& scratch, bool viaWriter)
+{
+    const std::string stem = pcfgz.stem().stem().string();
+    const fs::path pcf = scratch / (stem + ".pcf");
+    const fs::path bdf = scratch / (stem + ".bdf");
+    const fs::path ours = scratch / (stem + ".ours.bdf");
+    const fs::path compiled = scratch / (stem + ".ours.pcf");
+    struct Cleanup
+    {
+        std::vector<fs::path> files;
+        ~Cleanup()
+        {
+            std::error_code ec;
+            for (auto& f : files)
+                fs::remove(f, ec);
+        }
+    } cleanup{{pcf, bdf, ours, compiled}};
+    if (!RunCommand("zcat '" + pcfgz.string() + "' > '" + pcf.string() + "' && pcf2bdf -o '" + bdf.string() + "' '" +
+                    pcf.string() + "'"))
+        return "pcf2bdf failed";
+    SFreeTypeFont reference;
+    if (!LoadWithFreeType(bdf, reference))
+        return "FreeType cannot open the BDF";
+    CBDFConverter converter;
+    CRecordingServices messages;
+    std::unique_ptr<CBmpFont> font(converter.ImportPath(bdf));
+    if (!font)
+        return "our reader refused it: " + (messages.messages.empty() ? std::string() : messages.messages.back());
+    const bool unicode = IsUnicodeFont(*font);
+    std::string failure = CompareWithFreeType(*font, reference, unicode);
+    if (!failure.empty() || !viaWriter)
+        return failure;
+    if (converter.ExportFont(ours, *font) != 0)
+        return "our writer failed";
+    SFreeTypeFont again;
+    if (!LoadWithFreeType(ours, again))
+        return "FreeType cannot open our BDF";
+    failure = CompareFreeType(reference, again, unicode);
+    if (!failure.empty())
+        return "written: " + failure;
+    if (!RunCommand("bdftopcf -o '" + compiled.string() + "' '" + ours.string() + "'"))
+        return "bdftopcf refused our file";
+    SFreeTypeFont compiledFont;
+    if (!LoadWithFreeType(compiled, compiledFont))
+        return "FreeType cannot open bdftopcf's output";
+    failure = CompareFreeType(reference, compiledFont, unicode);
+    return failure.empty() ? failure : "compiled: " + failure;
+}
+
+bool ToolsPresent() { return HaveTool("pcf2bdf") && HaveTool("bdftopcf") && fs::exists(kMisc); }
+} // namespace
+
+TEST(XFonts, RepresentativeFontsReadAndWriteLikeFreeType)
+{
+    if (!ToolsPresent())
+        GTEST_SKIP() << "pcf2bdf, bdftopcf or xfonts-base missing";
+    const fs::path scratch = ScratchDir("xfonts_subset");
+    // Cell and proportional, Unicode and 8-bit sets, bold and oblique, big and small.
+    for (const char* name : {"6x13.pcf.gz", "9x15B.pcf.gz", "7x13O.pcf.gz", "6x13-ISO8859-1.pcf.gz", "10x20-KOI8-R.pcf.gz",
+                             "clR6x10.pcf.gz", "12x13ja.pcf.gz", "cursor.pcf.gz", "nil2.pcf.gz", "arabic24.pcf.gz"})
+    {
+        const fs::path p = kMisc / name;
+        if (!fs::exists(p))
+            continue;
+        EXPECT_EQ(CheckOneFont(p, scratch, true), "") << name;
+    }
+    fs::remove_all(scratch);
+}
+
+TEST(XFonts, EveryFontReadsLikeFreeType)
+{
+    if (!ToolsPresent())
+        GTEST_SKIP() << "pcf2bdf, bdftopcf or xfonts-base missing";
+    const fs::path scratch = ScratchDir("xfonts_all");
+    int checked = 0;
+    std::vector<fs::path> fonts;
+    for (auto& e : fs::directory_iterator(kMisc))
+        if (e.path().string().ends_with(".pcf.gz"))
+            fonts.push_back(e.path());
+    std::sort(fonts.begin(), fonts.end());
+    for (const fs::path& p : fonts)
+    {
+        if (fs::file_size(p) > 200000)
+            continue; // the huge Unicode fonts are the benchmark's
+        // Every font is read; every fifth goes through our writer and bdftopcf too.
+        EXPECT_EQ(CheckOneFont(p, scratch, checked % 5 == 0), "") << p.filename();
+        ++checked;
+    }
+    EXPECT_GT(checked, 100);
+    fs::remove_all(scratch);
+}
