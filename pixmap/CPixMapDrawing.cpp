@@ -167,7 +167,10 @@ bool CPixMap::ScanFillPolygons(const PixPoint* points, const int* counts, int po
     if (!edges.next)
         return true;
     int64_t row = edges.next->top;
+    const int64_t firstRow = Bounds().top, lastRow = Bounds().bottom - 1;
     while (true) {
+        if (row > lastRow)
+            break; // nothing below the bounds can be drawn
         while (edges.next && edges.next->top == row) {
             PolygonEdge* e = edges.next;
             edges.next = e->next;
@@ -176,6 +179,40 @@ bool CPixMap::ScanFillPolygons(const PixPoint* points, const int* counts, int po
                 prev = prev->next;
             e->next = prev->next;
             prev->next = e;
+        }
+        if (row < firstRow) {
+            // Rows above the bounds draw nothing: move every active edge ahead in
+            // one go, stopping where an edge ends or a new edge starts. After j rows
+            // the error has wrapped floor((error + remainder j) / dy) + 1 times.
+            int64_t jump = firstRow - row;
+            for (PolygonEdge* e = active.next; e; e = e->next)
+                jump = std::min<int64_t>(jump, e->remaining - 1);
+            if (edges.next)
+                jump = std::min<int64_t>(jump, edges.next->top - row);
+            if (jump > 0) {
+                for (PolygonEdge* e = active.next; e; e = e->next) {
+                    int64_t total = int64_t(e->error) + int64_t(e->remainder) * jump;
+                    int64_t wraps = (total >= 0 ? total / e->dy : -((-total + e->dy - 1) / e->dy)) + 1;
+                    e->x = int32_t(int64_t(e->x) + int64_t(e->step) * jump + wraps * e->xSign);
+                    e->error = int32_t(total - wraps * e->dy);
+                    e->remaining = int32_t(e->remaining - jump);
+                }
+                for (bool swapped = true; swapped;) {
+                    swapped = false;
+                    for (PolygonEdge* prev = &active; prev->next && prev->next->next; prev = prev->next) {
+                        PolygonEdge* a = prev->next;
+                        PolygonEdge* b = a->next;
+                        if (a->x > b->x) {
+                            a->next = b->next;
+                            b->next = a;
+                            prev->next = b;
+                            swapped = true;
+                        }
+                    }
+                }
+                row += jump;
+                continue;
+            }
         }
         for (PolygonEdge* e = active.next; e;) {
             PolygonEdge* c = e;

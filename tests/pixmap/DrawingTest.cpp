@@ -412,3 +412,30 @@ TEST(DrawingTest, FarAwayLinesAndReversedEllipsesFinishQuickly)
     CPixMap big(PixRect{0, 0, 8, 8}, 32, nullptr, 0, nullptr, false);
     big.DrawEllipse(-2000000000, -2000000000, 2000000000, 2000000000, 0);
 }
+
+TEST(DrawingTest, PolygonRowsOutsideTheBoundsAreSkippedExactly)
+{
+    std::mt19937 g(31);
+    CPixMap tall(PixRect{0, -100000, 24, 100000}, 1, nullptr, 0, nullptr, false);
+    for (int t = 0; t < 60; ++t) {
+        PixPoint pts[7];
+        int n = 3 + int(g() % 5);
+        for (int i = 0; i < n; ++i) {
+            pts[i].x = int32_t(g() % 60) - 18;
+            pts[i].y = (g() % 3 == 0) ? int32_t(g() % 200000) - 100000 : int32_t(g() % 40) - 8;
+        }
+        const int counts[1] = {n};
+        for (int evenOdd = 0; evenOdd < 2; ++evenOdd) {
+            CPixMap small(PixRect{0, 0, 24, 24}, 1, nullptr, 0, nullptr, false);
+            tall.EraseToWhite();
+            small.ScanFillPolygons(pts, counts, 1, evenOdd, 1);
+            tall.ScanFillPolygons(pts, counts, 1, evenOdd, 1);
+            for (int32_t y = 0; y < 24; ++y)
+                for (int32_t x = 0; x < 24; ++x)
+                    ASSERT_EQ(small.GetPixel(x, y), tall.GetPixel(x, y)) << t << " " << x << "," << y;
+        }
+    }
+    CPixMap p(PixRect{0, 0, 8, 8}, 1, nullptr, 0, nullptr, false);
+    const PixPoint far[3] = {{-2000000000, -2000000000}, {2000000000, 0}, {0, 2000000000}};
+    p.FillPolygon(far, 3, 1, 1); // finishes quickly
+}
