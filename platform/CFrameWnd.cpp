@@ -66,7 +66,7 @@ QAction* CFrameWnd::MakeAction(UINT id, const QString& text, QObject* parent)
         if (!icon.isNull())
             action->setIcon(icon);
     }
-    QObject::connect(action, &QAction::triggered, [this, id]() {
+    QObject::connect(action, &QAction::triggered, Context(), [this, id]() {
         OnCommand(id);
     });
     m_actions.emplace(id, action);
@@ -105,7 +105,7 @@ std::vector<QMenu*> CFrameWnd::BuildMenus(const MENUITEMDEF* items, QWidget* par
             auto* menu = new QMenu(MenuText(it->text), parent);
             tops.push_back(menu);
             stack.push_back(menu);
-            QObject::connect(menu, &QMenu::aboutToShow, [this]() { UpdateCmdUI(); });
+            QObject::connect(menu, &QMenu::aboutToShow, Context(), [this]() { UpdateCmdUI(); });
             continue;
         }
         if (stack.size() < level)
@@ -115,7 +115,7 @@ std::vector<QMenu*> CFrameWnd::BuildMenus(const MENUITEMDEF* items, QWidget* par
             owner->addSeparator();
         } else if (it->id == 0) {
             QMenu* sub = owner->addMenu(MenuText(it->text));
-            QObject::connect(sub, &QMenu::aboutToShow, [this]() { UpdateCmdUI(); });
+            QObject::connect(sub, &QMenu::aboutToShow, Context(), [this]() { UpdateCmdUI(); });
             stack.push_back(sub);
         } else {
             owner->addAction(MakeAction(it->id, MenuText(it->text), owner));
@@ -125,7 +125,25 @@ std::vector<QMenu*> CFrameWnd::BuildMenus(const MENUITEMDEF* items, QWidget* par
 }
 
 CMDIFrameWnd::CMDIFrameWnd() = default;
-CMDIFrameWnd::~CMDIFrameWnd() = default;
+CMDIFrameWnd::~CMDIFrameWnd()
+{
+    if (m_idleTimer)
+        m_idleTimer->stop();
+}
+
+bool CMDIFrameWnd::DestroyWindow()
+{
+    if (m_idleTimer)
+        m_idleTimer->stop();
+    if (m_mdiArea)
+        QObject::disconnect(m_mdiArea, nullptr, Context(), nullptr);
+    m_mdiArea = nullptr;
+    m_toolbars.clear();
+    m_panes.clear();
+    m_messagePane = nullptr;
+    m_actions.clear();
+    return CFrameWnd::DestroyWindow();
+}
 
 QMainWindow* CMDIFrameWnd::MainWindow() const { return qobject_cast<QMainWindow*>(m_hWnd.data()); }
 
@@ -139,7 +157,7 @@ bool CMDIFrameWnd::Create(const std::string& title)
     m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     window->setCentralWidget(m_mdiArea);
     Attach(window);
-    QObject::connect(m_mdiArea, &QMdiArea::subWindowActivated, [this](QMdiSubWindow* sub) {
+    QObject::connect(m_mdiArea, &QMdiArea::subWindowActivated, Context(), [this](QMdiSubWindow* sub) {
         OnMDIActivate(sub ? dynamic_cast<CMDIChildWnd*>(CWnd::FromHandle(sub)) : nullptr);
     });
     if (SendMessage(WM_CREATE, 0, 0) == -1) {
@@ -149,7 +167,7 @@ bool CMDIFrameWnd::Create(const std::string& title)
         return false;
     }
     m_idleTimer = new QTimer(window);
-    QObject::connect(m_idleTimer, &QTimer::timeout, [this]() { UpdateCmdUI(); });
+    QObject::connect(m_idleTimer, &QTimer::timeout, Context(), [this]() { UpdateCmdUI(); });
     m_idleTimer->start(250);
     return true;
 }

@@ -19,6 +19,7 @@ class QMenuBar;
 class QStatusBar;
 class QToolBar;
 class QLabel;
+class QTimer;
 class CMDIChildWnd;
 
 // A menu as data: level 0 entries are the menu bar's popups, deeper levels
@@ -94,6 +95,7 @@ public:
     bool IsControlBarVisible(UINT id) const;
 
     bool OnCmdMsg(UINT id, int code, CCmdUI* ui) override;
+    bool DestroyWindow() override;
     // Sent when the active MDI child changes (the design's private message).
     virtual void OnMDIActivate(CMDIChildWnd* child);
 
@@ -105,7 +107,7 @@ protected:
     UINT m_statusBarId = 0;
     std::vector<std::pair<UINT, QLabel*>> m_panes;
     QLabel* m_messagePane = nullptr;
-    QTimer* m_idleTimer = nullptr;
+    QPointer<QTimer> m_idleTimer;
 };
 
 class CMDIChildWnd : public CFrameWnd

@@ -39,15 +39,20 @@ CWnd::~CWnd()
     delete m_filter;
 }
 
+QObject* CWnd::Context()
+{
+    if (!m_filter)
+        m_filter = new CWndEventFilter(this);
+    return m_filter;
+}
+
 void CWnd::Attach(QWidget* widget)
 {
     m_hWnd = widget;
     if (!widget)
         return;
     widget->setProperty(kWndProperty, QVariant::fromValue<void*>(this));
-    if (!m_filter)
-        m_filter = new CWndEventFilter(this);
-    widget->installEventFilter(m_filter);
+    widget->installEventFilter(Context());
 }
 
 QWidget* CWnd::Detach()
@@ -82,7 +87,7 @@ bool CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam)
     if (!w)
         return false;
     QPointer<QWidget> guard(w);
-    QTimer::singleShot(0, w, [this, guard, message, wParam, lParam]() {
+    QTimer::singleShot(0, Context(), [this, guard, message, wParam, lParam]() {
         if (guard)
             SendMessage(message, wParam, lParam);
     });
@@ -119,7 +124,7 @@ UINT CWnd::SetTimer(UINT id, UINT elapse)
     QTimer*& timer = m_timers[id];
     if (!timer) {
         timer = new QTimer;
-        QObject::connect(timer, &QTimer::timeout, [this, id]() { SendMessage(WM_TIMER, id, 0); });
+        QObject::connect(timer, &QTimer::timeout, Context(), [this, id]() { SendMessage(WM_TIMER, id, 0); });
     }
     timer->start(int(elapse));
     return id;

@@ -56,6 +56,10 @@ public:
     void BringWindowToTop();
     void Invalidate();
 
+    // A Qt object that lives exactly as long as this window object: the
+    // context of every connection that calls back into it.
+    QObject* Context();
+
 protected:
     // Translates the widget's Qt events into messages.
     virtual bool TranslateEvent(QEvent* event);

@@ -1,0 +1,174 @@
+// The error log file, window placements and the profile helpers.
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "AppTestSupport.h"
+#include "app/ErrorLog.h"
+#include "app/KeyboardState.h"
+
+namespace {
+std::string ReadFile(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::tm Oct9th2007()
+{
+    std::tm t{};
+    t.tm_year = 107;
+    t.tm_mon = 9;
+    t.tm_mday = 9;
+    t.tm_hour = 14;
+    t.tm_min = 5;
+    t.tm_sec = 3;
+    return t;
+}
+} // namespace
+
+TEST(ErrorLog, EntryFormat)
+{
+    EXPECT_EQ(FormatErrorLogStamp(Oct9th2007()), "\r\n09.10.07 14:05:03  ");
+    std::tm t = Oct9th2007();
+    t.tm_year = 99; // 1999
+    EXPECT_EQ(FormatErrorLogStamp(t).substr(2, 8), "09.10.99");
+}
+
+TEST(ErrorLog, SizeLimitAndRecreation)
+{
+    TempFolder dir;
+    struct Case
+    {
+        int32_t limitKB;
+        size_t existing; // bytes already in the log; npos: no file
+        bool written;
+        bool recreated;
+    };
+    const Case cases[] = {
+        {0, std::string::npos, false, false},
+        {-5, std::string::npos, false, false},
+        {1, std::string::npos, true, false},
+        {1, 1024, true, false},
+        {1, 1025, true, true},
+        {200000, 1025, true, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        auto path = dir.Path() / ("log" + std::to_string(n++) + ".log");
+        if (c.existing != std::string::npos)
+            std::ofstream(path, std::ios::binary) << std::string(c.existing, 'a');
+        AppendErrorLogTo(path, c.limitKB, "text", Oct9th2007());
+        std::string entry = "\r\n09.10.07 14:05:03  text";
+        if (!c.written) {
+            EXPECT_FALSE(std::filesystem::exists(path)) << c.limitKB;
+            continue;
+        }
+        std::string content = ReadFile(path);
+        if (c.recreated)
+            EXPECT_EQ(content, entry);
+        else
+            EXPECT_EQ(content, std::string(c.existing == std::string::npos ? 0 : c.existing, 'a') + entry);
+    }
+}
+
+TEST(ErrorLog, ProfileDrivenLog)
+{
+    TestPixmarque app;
+    auto path = app.Folder().Path() / "PQLOG.log";
+    app.App().WriteProfileString("Log", "ErrLogPath", path.string());
+    AppendErrorLog("not written"); // ErrFileSize absent
+    EXPECT_FALSE(std::filesystem::exists(path));
+    app.App().WriteProfileInt("Log", "ErrFileSize", 4);
+    LogStringResource(51566);
+    LogStringResource(4242);
+    std::string content = ReadFile(path);
+    EXPECT_NE(content.find("  Pixmarque 3"), std::string::npos);
+    EXPECT_NE(content.find("  Can't load string from resource: 4242"), std::string::npos);
+    EXPECT_EQ(FormatLastErrorText(2).rfind("Error: 2 (0x2) ", 0), 0u);
+}
+
+TEST(WindowPlacement, RecordAndRestoredRectangles)
+{
+    SWindowPlacement wp;
+    wp.showCmd = 1;
+    wp.normal = {10, 20, 410, 320};
+    std::vector<uint8_t> b = wp.ToBytes();
+    ASSERT_EQ(b.size(), 44u);
+    EXPECT_EQ(b[0], 44);
+    SWindowPlacement back;
+    ASSERT_TRUE(back.FromBytes(b));
+    EXPECT_EQ(back.normal, wp.normal);
+    EXPECT_FALSE(back.FromBytes(std::vector<uint8_t>(43)));
+
+    struct Case
+    {
+        int showCmd;
+        CRect current;
+        CRect expected;
+    };
+    const CRect bounding{0, 0, 800, 600};
+    const Case cases[] = {
+        {1, {50, 60, 150, 160}, {50, 60, 450, 360}},   // stored size, own position
+        {1, {600, 400, 700, 500}, {600, 400, 800, 600}}, // cut at the bounding right and bottom
+        {3, {50, 60, 150, 160}, {0, 0, 800 - 8, 600 - 4 - 20}}, // maximised: fills the area
+    };
+    for (const Case& c : cases) {
+        SWindowPlacement s = wp;
+        s.showCmd = c.showCmd;
+        EXPECT_EQ(RestoredWindowRect(c.current, s, bounding, 4, 4, 20), c.expected) << c.showCmd;
+    }
+}
+
+TEST(ProfileHelpers, FontsArraysAndStamps)
+{
+    TestPixmarque app;
+    LOGFONTA f;
+    f.lfHeight = -13;
+    f.lfWeight = 700;
+    f.lfItalic = 1;
+    f.SetFace("DejaVu Sans");
+    SaveFontToProfile("Chart", f);
+    LOGFONTA g;
+    EXPECT_EQ(LoadFontFromProfile("Chart", g, true), 1);
+    EXPECT_EQ(g.lfHeight, -13);
+    EXPECT_STREQ(g.lfFaceName, "DejaVu Sans");
+    EXPECT_EQ(g.lfPitchAndFamily & 0x30, 0x30);
+    LOGFONTA sys;
+    LoadFontFromProfile("Missing", sys, false);
+    EXPECT_NE(sys.lfFaceName[0], 0);
+
+    SaveLongArrayToProfile("Columns", {100, -1, 70000});
+    std::vector<int32_t> v{5};
+    LoadLongArrayFromProfile("Columns", v);
+    EXPECT_EQ(v, (std::vector<int32_t>{100, -1, 70000}));
+    uint8_t odd[5] = {1, 2, 3, 4, 5};
+    app.App().WriteProfileBinary("TempLongArrays", "Odd", odd, 5);
+    LoadLongArrayFromProfile("Odd", v);
+    EXPECT_TRUE(v.empty());
+
+    EXPECT_EQ(FormatTimeStampText("20071009140503xxxxxxxxxx"), "09.10.2007  14:05:03");
+    EXPECT_EQ(FormatTimeStampText("2007100914"), "");
+    EXPECT_EQ(FormatIntString(-42), "-42");
+}
+
+TEST(KeyboardState, FlagsAndCharacterCodes)
+{
+    TestApp();
+    EXPECT_TRUE(IsControlDown(0x08));
+    EXPECT_FALSE(IsControlDown(0x04));
+    EXPECT_TRUE(IsShiftDown(0x04));
+    EXPECT_EQ(ModifierKeysFromMouseFlags(0x08), 0x1100);
+    EXPECT_EQ(ModifierKeysFromMouseFlags(0x04 | 0x20), 0x0200 | 0x0800);
+    EXPECT_EQ(ModifierKeysFromMouseFlags(0), 0);
+    struct Case
+    {
+        int code;
+        bool printable;
+    };
+    for (Case c : {Case{0, false}, {31, false}, {32, true}, {126, true}, {127, false}, {128, true}, {255, true}})
+        EXPECT_EQ(IsPrintableCharCode(c.code), c.printable) << c.code;
+}

@@ -1,0 +1,301 @@
+// The running shell: start-up to a main window with menus, toolbars and
+// status bar (offscreen and under a real X server), panels, clipboard
+// formats, queued paths and the temporary-file clean-up.
+#include <cstdlib>
+#include <fstream>
+
+#include <QImage>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include "AppTestSupport.h"
+#include "app/CMainFrame.h"
+#include "app/CTTFrame.h"
+#include "app/Resources.h"
+#include "core/AppServices.h"
+#include "platform/Clipboard.h"
+
+namespace {
+// A document frame that answers the window-kind query.
+class KindFrame : public CMDIChildWnd
+{
+public:
+    explicit KindFrame(LRESULT kind) : mKind(kind) {}
+    LRESULT Kind(WPARAM, LPARAM) { return mKind; }
+
+private:
+    LRESULT mKind;
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(KindFrame, CMDIChildWnd)
+ON_MESSAGE(2063, Kind)
+END_MESSAGE_MAP()
+} // namespace
+
+TEST(Shell, StartsWithMenusToolbarsAndStatusBar)
+{
+    TestPixmarque t;
+    ASSERT_TRUE(t.Start(true));
+    CMainFrame* frame = t.App().m_pMainFrame;
+    ASSERT_NE(frame, nullptr);
+    QMainWindow* w = frame->MainWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), "Pixmarque 3");
+    ASSERT_EQ(w->menuBar()->actions().size(), 5);
+    EXPECT_EQ(w->menuBar()->actions()[0]->text(), "&File");
+    EXPECT_EQ(frame->ToolBars().size(), 4u);
+    EXPECT_EQ(w->toolBarArea(frame->GetToolBar(ID_VIEW_TOOLS)), Qt::LeftToolBarArea);
+    EXPECT_EQ(w->toolBarArea(frame->GetToolBar(ID_VIEW_STANDARD)), Qt::TopToolBarArea);
+    EXPECT_TRUE(w->statusBar()->isVisible());
+    EXPECT_TRUE(t.App().m_startupFinished);
+
+    // Commands with a handler are enabled, the others grey.
+    frame->UpdateCmdUI();
+    EXPECT_TRUE(frame->FindAction(ID_FILE_OPEN)->isEnabled());
+    EXPECT_TRUE(frame->FindAction(ID_HELP_ABOUT)->isEnabled());
+    EXPECT_FALSE(frame->FindAction(ID_FILE_SAVE)->isEnabled());
+    EXPECT_FALSE(frame->FindAction(ID_PALETTE_PANEL)->isEnabled()); // no glyph window
+    EXPECT_TRUE(frame->FindAction(ID_VIEW_STATUS_BAR)->isChecked());
+    frame->SendMessage(WM_COMMAND, ID_VIEW_STATUS_BAR, 0);
+    frame->UpdateCmdUI();
+    EXPECT_FALSE(w->statusBar()->isVisible());
+    EXPECT_FALSE(frame->FindAction(ID_VIEW_STATUS_BAR)->isChecked());
+
+    // A screenshot of the window, saved for inspection, is not blank.
+    QImage shot = w->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    shot.save(QString::fromStdString((std::filesystem::temp_directory_path() / "pixmarque_main_window.png").string()));
+    std::set<QRgb> colours;
+    for (int y = 0; y < shot.height(); y += 3)
+        for (int x = 0; x < shot.width(); x += 3)
+            colours.insert(shot.pixel(x, y));
+    EXPECT_GT(colours.size(), 8u);
+}
+
+TEST(Shell, ClipboardFormatsAndDataFolders)
+{
+    TestPixmarque t;
+    ASSERT_TRUE(t.Start());
+    const struct
+    {
+        UINT id;
+        const char* name;
+        const char* mime;
+    } formats[] = {
+        {cfPixMapData, "CPixMap Data", "application/x-pixmarque-cpixmap-data"},
+        {cfGlyphsStream, "Pixmarque Glyphs Stream", "application/x-pixmarque-pixmarque-glyphs-stream"},
+        {cfSeparatedCells, "Pixmarque Separated Cells", "application/x-pixmarque-pixmarque-separated-cells"},
+        {cfAI3, "Adobe AI3", "application/x-pixmarque-adobe-ai3"},
+    };
+    for (const auto& f : formats) {
+        EXPECT_GE(f.id, kFirstRegisteredFormat);
+        EXPECT_EQ(GetClipboardFormatName(f.id), f.name);
+        EXPECT_EQ(ClipboardFormatMime(f.id), f.mime);
+    }
+    EXPECT_EQ(cfSeparatedCells - cfPixMapData, 7u);
+    for (const std::string* p : {&ApplicationPathPC, &ApplicationPathUser, &SharedPathPC, &SharedPathUser}) {
+        ASSERT_FALSE(p->empty());
+        EXPECT_EQ(p->back(), '/');
+    }
+    EXPECT_NE(ApplicationPathUser.find((t.Folder().Path() / "data" / "pixmarque").string()), std::string::npos);
+}
+
+TEST(Shell, StoredFoldersGetASeparatorAndAMissingUserFolderResetsBoth)
+{
+    TestPixmarque t;
+    auto user = t.Folder().Path() / "user";
+    std::filesystem::create_directories(user);
+    t.App().WriteProfileString("Options", "ApplicationPathUser", user.string());
+    t.App().WriteProfileString("Options", "SharedPathUser", "/somewhere/shared");
+    ASSERT_TRUE(t.Start());
+    EXPECT_EQ(ApplicationPathUser, user.string() + "/");
+    EXPECT_EQ(SharedPathUser, "/somewhere/shared/");
+
+    TestPixmarque t2;
+    t2.App().WriteProfileString("Options", "ApplicationPathUser", "/no/such/folder");
+    t2.App().WriteProfileString("Options", "ApplicationPathPC", "/also/not/used");
+    ASSERT_TRUE(t2.Start());
+    EXPECT_EQ(ApplicationPathUser, (t2.Folder().Path() / "data" / "pixmarque").string() + "/");
+    EXPECT_NE(ApplicationPathPC, "/also/not/used/");
+}
+
+TEST(Shell, PathsQueuedDuringStartUpAreOpenedAfterwards)
+{
+    TestPixmarque t;
+    std::vector<std::string> opened;
+    t.App().SetPathOpener([&](const std::filesystem::path& p) {
+        opened.push_back(p.string());
+        return true;
+    });
+    EXPECT_EQ(t.App().OpenPath("/fonts/a.pqb"), 1);
+    EXPECT_EQ(t.App().OpenPath("/fonts/b.pqb"), 1);
+    EXPECT_TRUE(opened.empty());
+    ASSERT_TRUE(t.Start());
+    for (int i = 0; i < 5 && opened.size() < 2; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(opened, (std::vector<std::string>{"/fonts/a.pqb", "/fonts/b.pqb"}));
+}
+
+TEST(Shell, UnreadablePathIsReportedAndDDEOpenParsed)
+{
+    TestPixmarque t;
+    ASSERT_TRUE(t.Start());
+    struct Recorder : IAppServices
+    {
+        std::vector<std::string> texts;
+        int ShowMessageBox(int, const std::string& text, int, int) override
+        {
+            texts.push_back(text);
+            return kIdOk;
+        }
+        intptr_t SendProgressMessage(int, intptr_t) override { return 0; }
+        int RunSaveCloseDialog(int, const std::string&) override { return kIdCancel; }
+    } rec;
+    IAppServices* prev = SetAppServices(&rec);
+    EXPECT_EQ(t.App().OpenPath("/no/such/file.xyz"), 0);
+    ASSERT_EQ(rec.texts.size(), 1u);
+    EXPECT_EQ(rec.texts[0], "Cannot read from the file '/no/such/file.xyz'.\nFile is damaged or contains invalid data.");
+    std::vector<std::string> opened;
+    t.App().SetPathOpener([&](const std::filesystem::path& p) {
+        opened.push_back(p.string());
+        return true;
+    });
+    EXPECT_TRUE(t.App().OnDDECommand("[open(\"/x/y.pqb\")]"));
+    EXPECT_TRUE(t.App().OnDDECommand("[open(\"\")]"));
+    EXPECT_FALSE(t.App().OnDDECommand("[print(\"/x/y.pqb\")]"));
+    EXPECT_EQ(opened, std::vector<std::string>{"/x/y.pqb"});
+    SetAppServices(prev);
+}
+
+TEST(Shell, StartUpDeletesOnlyOurOwnTemporaryFiles)
+{
+    TestPixmarque t;
+    auto tmp = std::filesystem::temp_directory_path();
+    auto own = tmp / ("~pq" + std::to_string(getpid()) + "x.tmp");
+    auto foreign = t.Folder().Path() / "precious.txt";
+    auto lookalike = t.Folder().Path() / "~pqabc.tmp"; // right name, wrong folder
+    for (const auto& p : {own, foreign, lookalike})
+        std::ofstream(p) << "x";
+    t.App().WriteProfileString("TmpFiles", "a", own.string());
+    t.App().WriteProfileString("TmpFiles", "b", foreign.string());
+    t.App().WriteProfileString("TmpFiles", "c", lookalike.string());
+    t.App().WriteProfileInt("TmpFiles", "d", 7);
+    ASSERT_TRUE(t.Start());
+    EXPECT_FALSE(std::filesystem::exists(own));
+    EXPECT_TRUE(std::filesystem::exists(foreign));
+    EXPECT_TRUE(std::filesystem::exists(lookalike));
+    EXPECT_TRUE(t.App().GetSettingsStore()->ValueNames("TmpFiles").empty());
+}
+
+TEST(Shell, PanelsFollowTheActiveWindowKind)
+{
+    TestPixmarque t;
+    ASSERT_TRUE(t.Start(true));
+    CMainFrame* frame = t.App().m_pMainFrame;
+    ASSERT_EQ(frame->FloatingPanels().size(), 4u);
+    EXPECT_EQ(frame->SendMessage(2078, 1008, 0), 4);
+    EXPECT_EQ(frame->SendMessage(2078, 1009, 7), 0);
+    EXPECT_EQ(frame->SendMessage(2078, 1009, 0),
+              reinterpret_cast<LRESULT>(static_cast<CWnd*>(frame->GetPanelFrame(CMainFrame::kPalette))));
+
+    KindFrame glyph(5003), font(5001);
+    ASSERT_TRUE(glyph.Create(frame, "glyph"));
+    frame->SendMessage(2062, 0, reinterpret_cast<LPARAM>(&glyph));
+    frame->UpdateCmdUI();
+    EXPECT_TRUE(frame->FindAction(ID_PALETTE_PANEL)->isEnabled());
+    EXPECT_EQ(frame->GetIndicators(), (std::vector<UINT>{35002, 35003}));
+    // Show Palette and Tool Options.
+    frame->SendMessage(WM_COMMAND, ID_PALETTE_PANEL, 0);
+    frame->SendMessage(WM_COMMAND, ID_TOOLOPTIONS_PANEL, 0);
+    EXPECT_TRUE(frame->GetPanelFrame(CMainFrame::kPalette)->IsWindowVisible());
+    // Closing Tool Options by its close box hides it and records state 0.
+    frame->GetPanelFrame(CMainFrame::kToolOptions)->SendMessage(WM_CLOSE, 0, 0);
+    EXPECT_FALSE(frame->GetPanelFrame(CMainFrame::kToolOptions)->IsWindowVisible());
+    EXPECT_EQ(frame->GetPanelState(CMainFrame::kToolOptions), 0);
+    EXPECT_EQ(frame->GetPanelState(CMainFrame::kPalette), 1);
+    EXPECT_EQ(frame->GetPanelState(CMainFrame::kBrushes), 0);
+
+    // A font window hides every panel; a glyph window brings back those with state 1.
+    ASSERT_TRUE(font.Create(frame, "font"));
+    frame->SendMessage(2062, 0, reinterpret_cast<LPARAM>(&font));
+    EXPECT_FALSE(frame->GetPanelFrame(CMainFrame::kPalette)->IsWindowVisible());
+    EXPECT_EQ(frame->GetIndicators(), (std::vector<UINT>{22023, 22022, 22036}));
+    frame->SendMessage(2062, 0, reinterpret_cast<LPARAM>(&glyph));
+    EXPECT_TRUE(frame->GetPanelFrame(CMainFrame::kPalette)->IsWindowVisible());
+    EXPECT_FALSE(frame->GetPanelFrame(CMainFrame::kToolOptions)->IsWindowVisible());
+    frame->SendMessage(2062, 1, 0);
+    EXPECT_FALSE(frame->GetPanelFrame(CMainFrame::kPalette)->IsWindowVisible());
+    EXPECT_TRUE(frame->GetIndicators().empty());
+
+    // The Palette cannot be made smaller than 70 by 80.
+    QWidget* palette = frame->GetPanelFrame(CMainFrame::kPalette)->GetSafeHwnd();
+    EXPECT_EQ(palette->minimumWidth(), 70);
+    EXPECT_EQ(palette->minimumHeight(), 80);
+
+    // Closing the program saves the panel states.
+    glyph.DestroyWindow();
+    font.DestroyWindow();
+    frame->SendMessage(WM_CLOSE, 0, 0);
+    EXPECT_EQ(t.App().CWinApp::GetProfileInt("General", "PalettePanelState", -1), 1);
+    EXPECT_EQ(t.App().CWinApp::GetProfileInt("General", "ToolOptionsPanelState", -1), 0);
+}
+
+TEST(PanelFrames, SnappingAndPositionClamp)
+{
+    const CRect a{0, 60, 800, 560}; // free MDI area
+    const CRect c{0, 0, 800, 600};  // client
+    struct Case
+    {
+        CRect r;
+        std::vector<CRect> others;
+        CRect expected;
+    };
+    const Case cases[] = {
+        {{600, 200, 797, 300}, {}, {603, 200, 800, 300}},   // 3 px from the right edge: snaps
+        {{600, 200, 796, 300}, {}, {600, 200, 796, 300}},   // 4 px: stays
+        {{10, 62, 110, 162}, {}, {10, 60, 110, 160}},       // top to the MDI area's top
+        {{10, 200, 110, 557}, {}, {10, 203, 110, 560}},     // bottom
+        {{302, 402, 402, 450}, {{300, 300, 420, 400}}, {300, 400, 400, 448}}, // below another, lined up left
+        {{302, 402, 402, 450}, {{400, 300, 500, 400}}, {302, 402, 402, 450}}, // middle outside: no snap
+        {{302, 402, 402, 450}, {{0, 0, 0, 0}}, {302, 402, 402, 450}},         // hidden frame
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(CMiniFrameBase::SnapRect(k.r, a, c, k.others), k.expected) << k.r.left << "," << k.r.top;
+
+    const CRect work{0, 0, 1024, 768};
+    struct Clamp
+    {
+        int x, y;
+        int ex, ey;
+    };
+    for (Clamp k : {Clamp{2000, 100, 974, 100}, {100, -50, 100, -10}, {-300, 900, -300, 718}, {10, 10, 10, 10}}) {
+        CPoint p = CMainFrame::ClampPanelPosition(k.x, k.y, work);
+        EXPECT_EQ(p.x, k.ex);
+        EXPECT_EQ(p.y, k.ey);
+    }
+}
+
+TEST(Shell, RealProgramStartsAndQuitsOffscreen)
+{
+    std::string cmd = std::string("QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=") +
+                      (std::filesystem::temp_directory_path() / "pm_shell_cfg").string() + " " + PM_PIXMARQUE_EXE +
+                      " --quit-after-start --no-splash > /dev/null 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+}
+
+TEST(Shell, RealProgramStartsUnderXvfb)
+{
+    if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run is not installed";
+    std::string cmd = std::string("env -u QT_QPA_PLATFORM XDG_CONFIG_HOME=") +
+                      (std::filesystem::temp_directory_path() / "pm_shell_cfg_x").string() +
+                      " QT_QPA_PLATFORM=xcb xvfb-run -a " + PM_PIXMARQUE_EXE +
+                      " --quit-after-start > /dev/null 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+}
