@@ -114,7 +114,7 @@ PolygonEdge* AddPolygonEdge(PixPoint a, PixPoint b, PolygonEdge* freeEdge, Polyg
     const PixPoint& lo = aUpper ? b : a;
     PolygonEdge* e = freeEdge;
     e->winding = aUpper ? -1 : 1;
-    e->dy = lo.y - up.y;
+    e->dy = int64_t(lo.y) - up.y;
     e->remaining = e->dy;
     e->top = up.y;
     e->x = up.x;
@@ -122,8 +122,8 @@ PolygonEdge* AddPolygonEdge(PixPoint a, PixPoint b, PolygonEdge* freeEdge, Polyg
     e->xSign = dx < 0 ? -1 : 1;
     e->error = dx < 0 ? -e->dy : -1;
     int64_t adx = dx < 0 ? -dx : dx;
-    e->step = adx < e->dy ? 0 : int32_t(adx / e->dy) * e->xSign;
-    e->remainder = int32_t(adx % e->dy);
+    e->step = adx < e->dy ? 0 : (adx / e->dy) * e->xSign;
+    e->remainder = adx % e->dy;
     PolygonEdge* prev = list;
     while (prev->next && !(prev->next->top > e->top || (prev->next->top == e->top && prev->next->x >= e->x)))
         prev = prev->next;
@@ -191,11 +191,11 @@ bool CPixMap::ScanFillPolygons(const PixPoint* points, const int* counts, int po
                 jump = std::min<int64_t>(jump, edges.next->top - row);
             if (jump > 0) {
                 for (PolygonEdge* e = active.next; e; e = e->next) {
-                    int64_t total = int64_t(e->error) + int64_t(e->remainder) * jump;
-                    int64_t wraps = (total >= 0 ? total / e->dy : -((-total + e->dy - 1) / e->dy)) + 1;
-                    e->x = int32_t(int64_t(e->x) + int64_t(e->step) * jump + wraps * e->xSign);
-                    e->error = int32_t(total - wraps * e->dy);
-                    e->remaining = int32_t(e->remaining - jump);
+                    __int128 total = __int128(e->error) + __int128(e->remainder) * jump;
+                    __int128 wraps = (total >= 0 ? total / e->dy : -((-total + e->dy - 1) / e->dy)) + 1;
+                    e->x = int64_t(e->x + __int128(e->step) * jump + wraps * e->xSign);
+                    e->error = int64_t(total - wraps * e->dy);
+                    e->remaining -= jump;
                 }
                 for (bool swapped = true; swapped;) {
                     swapped = false;
@@ -229,7 +229,7 @@ bool CPixMap::ScanFillPolygons(const PixPoint* points, const int* counts, int po
             if (!d)
                 break;
             if (c->x < d->x)
-                DrawLine(c->x, int32_t(row), d->x - 1, int32_t(row), value, 1);
+                DrawLine(int32_t(c->x), int32_t(row), int32_t(d->x - 1), int32_t(row), value, 1);
             e = d->next;
         }
         for (PolygonEdge* prev = &active; prev->next;) {
