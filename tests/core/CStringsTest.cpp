@@ -5,6 +5,7 @@
 #include "core/Errors.h"
 #include "core/LHandleStream.h"
 #include "core/LVariableArray.h"
+#include "core/MemoryHandle.h"
 
 #include <gtest/gtest.h>
 
@@ -257,4 +258,30 @@ TEST(Stacks, StringAndWordStacks)
     EXPECT_EQ(v, 2u);
     EXPECT_TRUE(d.Drop());
     EXPECT_FALSE(d.Drop());
+}
+
+TEST(LVariableArray, AdoptsAndCompactsBlocks)
+{
+    LVariableArray a;
+    for (const char* t : {"ab", "", "cde"})
+        a.Append(t, static_cast<uint32_t>(std::strlen(t)));
+    a.Reserve(10, 100);
+    EXPECT_EQ(a.GetOffsetsCapacity(), 13);
+    MemoryHandle* offsets = a.GetCompactOffsets();
+    EXPECT_EQ(a.GetOffsetsCapacity(), 3);
+    EXPECT_EQ(a.GetCapacity(), a.GetUsedBytes());
+    ASSERT_NE(offsets, nullptr);
+
+    // A second array adopts copies of both blocks.
+    MemoryHandle* data = AllocMemoryHandle(a.GetUsedBytes());
+    std::memcpy(data->data, a.GetDataHandle()->data, a.GetUsedBytes());
+    MemoryHandle* offsetsCopy = AllocMemoryHandle(16);
+    std::memcpy(offsetsCopy->data, offsets->data, 16);
+    LVariableArray b(data, offsetsCopy, nullptr, false, false);
+    EXPECT_EQ(b.GetCount(), 3);
+    EXPECT_EQ(b.GetItemSize(3), 3u);
+    EXPECT_EQ(std::string(static_cast<const char*>(b.ItemAddress(3)), 3), "cde");
+    EXPECT_EQ(b.GetItemSize(4), 0u);
+    b.Append("f", 1);
+    EXPECT_EQ(b.GetCount(), 4);
 }

@@ -464,3 +464,42 @@ TEST(LArrayIterator, SeveralIteratorsDetachInAnyOrder)
     delete i3;
     a.Append(4);
 }
+
+TEST(LArray, KeySearches)
+{
+    // Records ordered by their first field; the key is that field alone.
+    struct Rec
+    {
+        int32_t key;
+        int32_t payload;
+    };
+    struct ByKey : LComparator
+    {
+        int32_t Compare(const void* a, const void* b, uint32_t, uint32_t) const override
+        {
+            const int32_t x = static_cast<const Rec*>(a)->key, y = static_cast<const Rec*>(b)->key;
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        int32_t CompareToKey(const void* item, uint32_t, const void* key) const override
+        {
+            const int32_t x = static_cast<const Rec*>(item)->key, y = *static_cast<const int32_t*>(key);
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        LComparator* Clone() const override { return new ByKey; }
+    };
+    TArray<Rec> a(new ByKey, true);
+    for (int32_t k : {40, 10, 30, 20})
+        a.Append(Rec{k, k * 2});
+    struct Case { int32_t key; int32_t found; int32_t position; };
+    const Case cases[] = {{10, 1, 1}, {25, 0, 3}, {40, 4, 4}, {5, 0, 1}, {50, 0, 5}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(a.IndexOfKey(&c.key), c.found) << c.key;
+        EXPECT_EQ(a.InsertPositionForKey(&c.key), c.position) << c.key;
+    }
+    EXPECT_EQ(a[3].payload, 60);
+    a.SetKeepSorted(false);
+    a.Append(Rec{1, 0});
+    const int32_t one = 1;
+    EXPECT_EQ(a.InsertPositionForKey(&one), LArray::kLastIndex); // not marked sorted
+    EXPECT_EQ(a.IndexOfKey(&one), 5);                           // linear search
+}
