@@ -328,7 +328,9 @@ void CPixMap::FillRectForeground(int32_t left, int32_t top, int32_t right, int32
             DrawLine(left, top, left, bottom - 1, v, 1);
             return;
         }
-        for (int32_t y = top; y < bottom; ++y)
+        // Rows outside the bounds draw nothing.
+        int32_t y0 = std::max(top, Bounds().top), y1 = std::min(bottom, Bounds().bottom);
+        for (int32_t y = y0; y < y1; ++y)
             DrawLine(left, y, right - 1, y, v, 1);
         return;
     }
@@ -341,7 +343,8 @@ void CPixMap::FillRectForeground(int32_t left, int32_t top, int32_t right, int32
 void CPixMap::FillRectBackground(int32_t left, int32_t top, int32_t right, int32_t bottom)
 {
     uint32_t v = PixelValueForColor(fBackColor);
-    for (int32_t y = top; y < bottom; ++y)
+    int32_t y0 = std::max(top, Bounds().top), y1 = std::min(bottom, Bounds().bottom);
+    for (int32_t y = y0; y < y1; ++y)
         FillRowSpan(left, right - 1, y, v);
 }
 
@@ -442,7 +445,8 @@ int32_t CPixMap::ColumnInkMask(const PixRect& R, int32_t& blankColumns, int32_t&
     int32_t b0 = c0 >> 3, b1 = c1 >> 3;
     std::vector<uint8_t> acc(static_cast<size_t>(b1 - b0 + 1), 0);
     int32_t total = 0;
-    for (int32_t y = R.top; y < R.bottom; ++y) {
+    blankRows = R.Height() - r.Height(); // rows outside the bounds hold no ink
+    for (int32_t y = r.top; y < r.bottom; ++y) {
         int32_t n = CountInkPixels(r.left, r.right - 1, y, true);
         if (n == 0) {
             ++blankRows;

@@ -87,7 +87,8 @@ int CPixMap::GetContentBounds(PixRect& rect, int startFromBounds) const
 {
     PixRect r = startFromBounds ? Bounds() : rect;
     r.Normalize();
-    if (r.IsEmpty() || !fHeader.data) {
+    // Rows and columns outside the bounds hold no ink: start from the part inside.
+    if (r.IsEmpty() || !fHeader.data || !IntersectPixRect(r, Bounds(), r)) {
         rect = PixRect{};
         return 0;
     }

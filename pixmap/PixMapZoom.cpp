@@ -34,6 +34,11 @@ struct ZoomMap
     int32_t mode;   // 1 enlarge, -1 reduce, 0 one to one
 };
 
+// Zooms beyond this factor are not drawn (their block buffers would not fit).
+constexpr int32_t kMaxZoom = 4096;
+
+bool ValidZoom(int32_t zoom) { return zoom != 0 && zoom >= -kMaxZoom && zoom <= kMaxZoom; }
+
 ZoomMap MapOf(int32_t zoom)
 {
     if (zoom >= 2)
@@ -74,7 +79,7 @@ int32_t SourceLength(int32_t v, int32_t zoom)
 
 void ZoomPixMapInto(const CPixMap& source, CPixMap& dst, const int32_t origin[2], int32_t zoom, const PixRect& zoomRect)
 {
-    if (zoom == 0 || dst.Depth() != 32 || dst.IsEmpty())
+    if (!ValidZoom(zoom) || dst.Depth() != 32 || dst.IsEmpty())
         return;
     PixRect area;
     if (!IntersectPixRect(zoomRect, dst.Bounds(), area))
@@ -94,6 +99,8 @@ void ZoomPixMapInto(const CPixMap& source, CPixMap& dst, const int32_t origin[2]
     }
     if (m.mode == -1) {
         int32_t n = m.n;
+        if (uint64_t(w) * uint64_t(n) * uint64_t(n) > (uint64_t(1) << 24))
+            return; // the block rows would not fit a working buffer
         size_t sw = size_t(w) * size_t(n);
         std::vector<uint32_t> rows(sw * size_t(n));
         std::vector<uint32_t> out(static_cast<size_t>(w));
@@ -170,6 +177,8 @@ void Composite(const CPixMap& source, CPixMap& dst, const int32_t origin[2], int
         uint32_t px = uint32_t(X - clip.left + phaseX) & 15, py = uint32_t(Y - clip.top + phaseY) & 15;
         return pattern[py * 16 + px];
     };
+    if (m.mode == -1 && uint64_t(w) * uint64_t(n) * uint64_t(n) > (uint64_t(1) << 24))
+        return;
     size_t rowLen = m.mode == -1 ? size_t(w) * n : size_t(w);
     std::vector<uint32_t> srcRows(rowLen * (m.mode == -1 ? n : 1));
     std::vector<uint32_t> dstRow(static_cast<size_t>(w));
@@ -251,7 +260,7 @@ PixRect ZoomCompositeIntoDIB(const CPixMap& source, CPixMap& dst, const int32_t 
                              const PixRect& zoomRect, PixRect clip, const uint32_t* pattern)
 {
     PixRect area, a2;
-    if (zoom == 0 || dst.Depth() != 32 || dst.IsEmpty() || !IntersectPixRect(zoomRect, dst.Bounds(), a2) ||
+    if (!ValidZoom(zoom) || dst.Depth() != 32 || dst.IsEmpty() || !IntersectPixRect(zoomRect, dst.Bounds(), a2) ||
         !IntersectPixRect(a2, clip, area))
         return PixRect{};
     if ((reinterpret_cast<uintptr_t>(dst.Data()) & 3) != 0 || (dst.RowBytes() & 3) != 0)
@@ -265,7 +274,7 @@ void ZoomCompositeInto(const CPixMap& source, CPixMap& dst, const int32_t origin
                        const PixRect& zoomRect, PixRect clip, const uint32_t* pattern)
 {
     PixRect area, a2;
-    if (zoom == 0 || dst.IsEmpty() || !IntersectPixRect(zoomRect, dst.Bounds(), a2) || !IntersectPixRect(a2, clip, area))
+    if (!ValidZoom(zoom) || dst.IsEmpty() || !IntersectPixRect(zoomRect, dst.Bounds(), a2) || !IntersectPixRect(a2, clip, area))
         return;
     Composite(source, dst, origin, zoom, zoomRect, area, clip, pattern, false, false);
 }

@@ -339,3 +339,21 @@ TEST(GeometryTest, SubpixelColors)
     EXPECT_EQ(p.GetPixel(0, 1), 0u);
     FreeColorTable(t);
 }
+
+TEST(GeometryTest, HugeRectanglesAreClippedToTheBounds)
+{
+    CPixMap p(PixRect{0, 0, 6, 6}, 1, nullptr, 0, nullptr, false);
+    p.SetPixel(2, 3, 1);
+    PixRect r{-2000000000, -2000000000, 2000000000, 2000000000};
+    EXPECT_EQ(p.GetContentBounds(r, 0), 1);
+    EXPECT_EQ(r, (PixRect{2, 3, 3, 4}));
+    p.FillRectForeground(-2000000000, -2000000000, 2000000000, 2000000000, 0);
+    EXPECT_EQ(p.CountInkPixels(0, 5, 5, true), 6);
+    p.FillRectBackground(-2000000000, -2000000000, 2000000000, 2000000000);
+    EXPECT_EQ(p.CountInkPixels(0, 5, 5, true), 0);
+    p.SetPixel(1, 1, 1);
+    int32_t cols = 0, rows = 0;
+    EXPECT_EQ(p.ColumnInkMask(PixRect{0, -10, 6, 16}, cols, rows), 1);
+    EXPECT_EQ(cols, 5);
+    EXPECT_EQ(rows, 25);
+}

@@ -149,3 +149,17 @@ TEST(ZoomTest, ReducedCompositeAndCoverageRendering)
     EXPECT_EQ(out->GetPixel(1, 0), 0xFF0000FFu);
     EXPECT_EQ(out->GetPixel(2, 0), 0x00CCCCFFu);
 }
+
+TEST(ZoomTest, ExtremeZoomsDrawNothingInsteadOfExhaustingMemory)
+{
+    CPixMap src(PixRect{0, 0, 4, 4}, 32, nullptr, 0, nullptr, false);
+    std::unique_ptr<CPixMap> dst(Canvas(PixRect{0, 0, 64, 64}, 0x12345678));
+    const int32_t origin[2] = {0, 0};
+    ZoomPixMapInto(src, *dst, origin, INT32_MIN, PixRect{0, 0, 64, 64});
+    ZoomPixMapInto(src, *dst, origin, -3000, PixRect{0, 0, 64, 64});
+    EXPECT_TRUE(ZoomCompositeIntoDIB(src, *dst, origin, INT32_MIN, PixRect{0, 0, 64, 64}, PixRect{0, 0, 64, 64},
+                                     nullptr).IsEmpty());
+    EXPECT_EQ(dst->GetPixel(5, 5), 0x12345678u);
+    ZoomPixMapInto(src, *dst, origin, 4096, PixRect{0, 0, 64, 64}); // one source pixel fills the view
+    EXPECT_EQ(dst->GetPixel(63, 63), 0x00FFFFFFu);
+}
