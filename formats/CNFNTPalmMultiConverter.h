@@ -1,0 +1,72 @@
+#pragma once
+// Palm OS font databases (".pdb" of type 'Font'): every record one bitmap
+// font in the Palm form of the Macintosh NFNT layout, all values big-endian.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "formats/CFamilyFileConverter.h"
+
+class CBmpFont;
+class CDocumentStorage;
+
+constexpr uint32_t kTypePalmDB = 0x50444220; // 'PDB '
+constexpr int32_t kStrPalmName = 50399;
+constexpr int32_t kStrPalmExtension = 50400;
+constexpr uint32_t kPalmFontType = 0x466F6E74; // 'Font'
+constexpr size_t kPalmHeaderSize = 78;
+
+// The record of a font. Throws kErrAssert when the font has no encoded code
+// or no height, or when its strike does not fit the record's 16-bit fields.
+std::vector<uint8_t> BuildNfntRecord(CBmpFont& font);
+
+// Fills an empty font from a record; warnings go to the converter when one
+// is given. Tables or a bit image reaching past the record skip its glyphs
+// with a warning.
+void ReadNfntRecord(CBmpFont& font, const uint8_t* record, size_t size, int16_t pointSize,
+                    CDocumentStorage* converter);
+
+// One font of a database as read: its record number and the font.
+struct SPalmFont
+{
+    int32_t index = 0;
+    std::unique_ptr<CBmpFont> font;
+};
+
+class CNFNTPalmMultiConverter : public CFamilyFileConverter
+{
+public:
+    CNFNTPalmMultiConverter();
+
+    int16_t GetFormatNumber() const override { return 14500; }
+    bool HasOwnExportConstraints() const override { return true; }
+    bool GetFormatOption() const override { return true; }
+    bool IdentifyFile(const std::filesystem::path& path) override;
+    uint32_t GetOwnExportConstraints(const CBmpFont*, uint32_t) override { return 0xC3E2; }
+    // Projects are read and written by the project layer through ReadFonts
+    // and WriteFonts; these answer as the base does.
+    int16_t ReadFamily(const std::filesystem::path& path, CProjectStorage& storage) override;
+    int16_t WriteFamily(const std::filesystem::path& path, CProjectStorage& storage) override;
+
+    // Reads every record as a font named after the database. 0, or
+    // kStatusNotThisFormat for a file that is not a font database.
+    int16_t ReadFonts(const std::filesystem::path& path, std::string& databaseName, std::vector<SPalmFont>& fonts);
+    // Writes the fonts as one database through a temporary file. 0, or
+    // kStatusWriteFailed (the old file is unchanged) with GetLastError.
+    int16_t WriteFonts(const std::filesystem::path& path, const std::string& databaseName,
+                       const std::vector<CBmpFont*>& fonts);
+    const std::string& GetLastError() const { return mLastError; }
+
+private:
+    std::string mLastError;
+};
+
+// The database bytes of a list of records (exposed for the tests and the fuzz target).
+std::vector<uint8_t> BuildPalmDatabase(const std::string& name, const std::vector<std::vector<uint8_t>>& records,
+                                       int64_t date);
+// Splits a database into its name and records; false when it is not one.
+bool SplitPalmDatabase(const uint8_t* data, size_t size, std::string& name,
+                       std::vector<std::pair<const uint8_t*, size_t>>& records);
