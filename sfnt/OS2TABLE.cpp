@@ -353,6 +353,37 @@ void OS2TABLE::UpdateMetrics()
     }
 }
 
+std::string OS2TABLE::GetWeightClassEntryName(int index, uint16_t* value)
+{
+    int64_t key = 0;
+    std::string name = GetEntryName(index, GetWeightClassEntry, &key);
+    if (value)
+        *value = static_cast<uint16_t>(key);
+    return name;
+}
+
+std::string OS2TABLE::GetWidthClassEntryName(int index, uint16_t* value)
+{
+    int64_t key = 0;
+    std::string name = GetEntryName(index, GetWidthClassEntry, &key);
+    if (value)
+        *value = static_cast<uint16_t>(key);
+    return name;
+}
+
+std::string OS2TABLE::GetFamilyClassEntryName(int index, int16_t* value)
+{
+    int64_t key = 0;
+    std::string name = GetEntryName(index, GetFamilyClassEntry, &key);
+    if (value)
+        *value = static_cast<int16_t>(key);
+    return name;
+}
+
+int OS2TABLE::FindWeightClass(uint16_t value) { return FindKeyIndex(value, GetWeightClassEntry); }
+int OS2TABLE::FindWidthClass(uint16_t value) { return FindKeyIndex(value, GetWidthClassEntry); }
+int OS2TABLE::FindFamilyClass(int16_t value) { return FindKeyIndex(static_cast<uint16_t>(value), GetFamilyClassEntry); }
+
 std::string OS2TABLE::GetWeightClassName(uint16_t value) { return GetNameForKey(value, GetWeightClassEntry); }
 std::string OS2TABLE::GetWidthClassName(uint16_t value) { return GetNameForKey(value, GetWidthClassEntry); }
 std::string OS2TABLE::GetFamilyClassName(int16_t value)

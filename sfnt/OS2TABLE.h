@@ -25,6 +25,13 @@ public:
     // Size in bytes of the layout of the current version.
     uint32_t LayoutSize() const;
 
+    // Entry i of the weight, width and family class tables: its name, and its value through value.
+    static std::string GetWeightClassEntryName(int index, uint16_t* value);
+    static std::string GetWidthClassEntryName(int index, uint16_t* value);
+    static std::string GetFamilyClassEntryName(int index, int16_t* value);
+    static int FindWeightClass(uint16_t value);
+    static int FindWidthClass(uint16_t value);
+    static int FindFamilyClass(int16_t value);
     static std::string GetWeightClassName(uint16_t value);
     static std::string GetWidthClassName(uint16_t value);
     static std::string GetFamilyClassName(int16_t value);

@@ -826,7 +826,8 @@ namespace {
 
 // Sums a value over a composite's components, recursively, within a budget.
 template <class Leaf, class Combine>
-uint32_t Walk(const glyfTABLE& t, uint16_t index, int depth, uint32_t& budget, Leaf leaf, Combine combine)
+uint32_t Walk(const glyfTABLE& t, uint16_t index, int depth, uint32_t& budget, Leaf leaf, Combine combine,
+              bool ownOfComposites = false)
 {
     TTGLYPH* g = t.GetGlyph(index);
     if (!g || depth > kMaxComponentDepth || budget == 0)
@@ -834,10 +835,10 @@ uint32_t Walk(const glyfTABLE& t, uint16_t index, int depth, uint32_t& budget, L
     --budget;
     if (g->GetKind() != kGlyphComposite)
         return leaf(*g);
-    uint32_t acc = 0;
+    uint32_t acc = ownOfComposites ? leaf(*g) : 0;
     for (const auto& k : g->GetComponents())
         if (k.glyphIndex != index)
-            acc = combine(acc, Walk(t, k.glyphIndex, depth + 1, budget, leaf, combine));
+            acc = combine(acc, Walk(t, k.glyphIndex, depth + 1, budget, leaf, combine, ownOfComposites));
     return acc;
 }
 
@@ -862,11 +863,9 @@ uint32_t glyfTABLE::GetContourCount(uint16_t index) const
 uint32_t glyfTABLE::GetInstructionSize(uint16_t index) const
 {
     uint32_t budget = kMaxComponentVisits;
-    TTGLYPH* g = GetGlyph(index);
-    uint32_t own = g && g->GetKind() == kGlyphComposite ? g->instructionLength : 0;
-    return own + Walk(
-                     *this, index, 0, budget, [](const TTGLYPH& x) { return static_cast<uint32_t>(x.instructionLength); },
-                     [](uint32_t a, uint32_t b) { return a + b; });
+    return Walk(
+        *this, index, 0, budget, [](const TTGLYPH& x) { return static_cast<uint32_t>(x.instructionLength); },
+        [](uint32_t a, uint32_t b) { return a + b; }, true);
 }
 
 uint32_t glyfTABLE::GetComponentDepth(uint16_t index) const

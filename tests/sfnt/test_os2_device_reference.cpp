@@ -215,4 +215,14 @@ TEST(SfntReference, FamilyClassKeysAreBinaryAsInTheOS2Field)
     EXPECT_EQ(OS2TABLE::FindVendor("ms"), 25);
     EXPECT_EQ(OS2TABLE::FindVendor("NEC "), 26);
     EXPECT_EQ(OS2TABLE::GetPanoseValueName(2, 2), "Veru Light");
+    int16_t v = 0;
+    EXPECT_EQ(OS2TABLE::GetFamilyClassEntryName(16, &v), "Oldstyle Serifs, Miscellaneous");
+    EXPECT_EQ(v, 0x010F);
+    EXPECT_EQ(OS2TABLE::GetFamilyClassEntryName(OS2TABLE::FindFamilyClass(0x0802), &v), "Sans Serifs, Humanist");
+    uint16_t w = 0;
+    EXPECT_EQ(OS2TABLE::GetWeightClassEntryName(6, &w), "Bold");
+    EXPECT_EQ(w, 700);
+    EXPECT_EQ(OS2TABLE::FindWidthClass(9), 8);
+    EXPECT_EQ(OS2TABLE::GetWidthClassEntryName(20, &w), "");
+    EXPECT_EQ(w, 0);
 }
