@@ -323,8 +323,9 @@ void CPixMap::FillRectForeground(int32_t left, int32_t top, int32_t right, int32
     if (right <= left || bottom <= top)
         return;
     uint32_t v = PixelValueForColor(fForeColor);
-    if (!outlineOnly || right - left == 1 || bottom - top == 1) {
-        if (right - left == 1) {
+    int64_t w = int64_t(right) - left, h = int64_t(bottom) - top;
+    if (!outlineOnly || w == 1 || h == 1) {
+        if (w == 1) {
             DrawLine(left, top, left, bottom - 1, v, 1);
             return;
         }
@@ -445,7 +446,8 @@ int32_t CPixMap::ColumnInkMask(const PixRect& R, int32_t& blankColumns, int32_t&
     int32_t b0 = c0 >> 3, b1 = c1 >> 3;
     std::vector<uint8_t> acc(static_cast<size_t>(b1 - b0 + 1), 0);
     int32_t total = 0;
-    blankRows = R.Height() - r.Height(); // rows outside the bounds hold no ink
+    // Rows outside the bounds hold no ink.
+    blankRows = int32_t(std::min<int64_t>(int64_t(R.bottom) - R.top - r.Height(), INT32_MAX));
     for (int32_t y = r.top; y < r.bottom; ++y) {
         int32_t n = CountInkPixels(r.left, r.right - 1, y, true);
         if (n == 0) {
@@ -458,7 +460,7 @@ int32_t CPixMap::ColumnInkMask(const PixRect& R, int32_t& blankColumns, int32_t&
             acc[size_t(b - b0)] |= row[b];
     }
     int32_t set = CountBitsInRange(acc.data(), c0 - b0 * 8, c1 - c0);
-    blankColumns = R.Width() - set;
+    blankColumns = int32_t(std::min<int64_t>(int64_t(R.right) - R.left - set, INT32_MAX));
     return total;
 }
 

@@ -18,8 +18,9 @@ struct PixRect
     int32_t right = 0;
     int32_t bottom = 0;
 
-    int32_t Width() const { return right - left; }
-    int32_t Height() const { return bottom - top; }
+    // Spans wider than 32 bits wrap (through unsigned arithmetic) rather than overflow.
+    int32_t Width() const { return static_cast<int32_t>(static_cast<uint32_t>(right) - static_cast<uint32_t>(left)); }
+    int32_t Height() const { return static_cast<int32_t>(static_cast<uint32_t>(bottom) - static_cast<uint32_t>(top)); }
     bool IsEmpty() const { return right <= left || bottom <= top; }
     bool operator==(const PixRect&) const = default;
 
