@@ -1,7 +1,12 @@
 #include "formats/FormatRegistration.h"
 
 #include "core/CStorageManager.h"
+#include "formats/CABFConverter.h"
 #include "formats/CBDFConverter.h"
+#include "formats/CKVTmplConverter.h"
+#include "formats/CKVTmplNewConverter.h"
+#include "formats/CNFNTPalmMultiConverter.h"
+#include "formats/CPCFConverter.h"
 #include "formats/CPQBConverter.h"
 
 void RegisterFontConverters(CStorageManager& manager)
@@ -11,4 +16,9 @@ void RegisterFontConverters(CStorageManager& manager)
     // PCF, the newer and the older glyph templates.
     manager.AddStorage(new CPQBConverter);
     manager.AddStorage(new CBDFConverter);
+    manager.AddStorage(new CNFNTPalmMultiConverter);
+    manager.AddStorage(new CABFConverter);
+    manager.AddStorage(new CPCFConverter);
+    manager.AddStorage(new CKVTmplNewConverter);
+    manager.AddStorage(new CKVTmplConverter);
 }
