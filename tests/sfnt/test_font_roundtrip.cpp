@@ -5,6 +5,7 @@
 #include "sfnt/cmapTABLE.h"
 #include "sfnt/glyfTABLE.h"
 #include "sfnt/headTABLE.h"
+#include "sfnt/kernTABLE.h"
 
 #include <gtest/gtest.h>
 
