@@ -231,6 +231,7 @@ QToolBar* CMDIFrameWnd::CreateToolBar(UINT id, const std::string& name, const UI
         }
     }
     window->addToolBar(Qt::ToolBarArea(area), bar);
+    bar->setVisible(true);
     m_toolbars[id] = bar;
     return bar;
 }
@@ -380,6 +381,7 @@ bool CMDIChildWnd::Create(CMDIFrameWnd* parent, const std::string& title, QWidge
         sub->showMaximized();
     else
         sub->show();
+    parent->MDIClient()->setActiveSubWindow(sub);
     return true;
 }
 

@@ -1,0 +1,352 @@
+// The platform layer: settings store, message maps and command routing,
+// dialogs from templates, file filters, clipboard formats, single instance.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include "core/MemoryHandle.h"
+#include "platform/CDialog.h"
+#include "platform/CFrameWnd.h"
+#include "platform/CSettingsStore.h"
+#include "platform/CSingleInstance.h"
+#include "platform/CWinApp.h"
+#include "platform/Clipboard.h"
+#include "platform/FileDialogs.h"
+
+namespace {
+QApplication& App()
+{
+    static int argc = 1;
+    static char arg0[] = "test_platform";
+    static char* argv[] = {arg0, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+std::filesystem::path TempPath(const std::string& name)
+{
+    auto dir = std::filesystem::temp_directory_path() / ("pm_platform_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    return dir / name;
+}
+
+// A window with handlers of every kind.
+class CTestWnd : public CWnd
+{
+public:
+    int commands = 0;
+    UINT lastRange = 0;
+    LRESULT OnPrivate(WPARAM w, LPARAM l) { return LRESULT(w) * 10 + l; }
+    void OnCmd() { ++commands; }
+    void OnRange(UINT id) { lastRange = id; }
+    void OnUpdate(CCmdUI* ui) { ui->SetCheck(1); }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CTestWnd, CWnd)
+ON_MESSAGE(0x802, OnPrivate)
+ON_COMMAND(100, OnCmd)
+ON_COMMAND_RANGE(200, 209, OnRange)
+ON_UPDATE_COMMAND_UI(100, OnUpdate)
+END_MESSAGE_MAP()
+
+// A derived class inherits its base's map and can add to it.
+class CDerivedWnd : public CTestWnd
+{
+public:
+    LRESULT OnOther(WPARAM, LPARAM) { return 7; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CDerivedWnd, CTestWnd)
+ON_MESSAGE(0x80F, OnOther)
+END_MESSAGE_MAP()
+} // namespace
+
+TEST(SettingsStore, RoundTripThroughTheFile)
+{
+    auto path = TempPath("store.conf");
+    std::filesystem::remove(path);
+    {
+        CSettingsStore s(path);
+        s.WriteInt("General", "UndoLevels", -32);
+        s.WriteString("Options", "Path", "C:\\a=b [x]\nnext\tline");
+        s.WriteString("Weird=[Section]", "name=with\\escapes", "");
+        uint8_t bin[44] = {44, 0, 0, 0, 0xFF};
+        s.WriteBinary("WindowPos", "CFontDocFrame", bin, sizeof bin);
+        ASSERT_TRUE(s.Save());
+    }
+    CSettingsStore r(path);
+    EXPECT_EQ(r.GetInt("General", "UndoLevels"), -32);
+    EXPECT_EQ(r.GetString("Options", "Path"), "C:\\a=b [x]\nnext\tline");
+    EXPECT_EQ(r.GetString("Weird=[Section]", "name=with\\escapes"), "");
+    auto b = r.GetBinary("WindowPos", "CFontDocFrame");
+    ASSERT_TRUE(b.has_value());
+    EXPECT_EQ(b->size(), 44u);
+    EXPECT_EQ((*b)[4], 0xFF);
+    // Typed reads: a string is no integer.
+    EXPECT_FALSE(r.GetInt("Options", "Path").has_value());
+    EXPECT_TRUE(r.DeleteValue("General", "UndoLevels"));
+    EXPECT_FALSE(r.DeleteValue("General", "UndoLevels"));
+    EXPECT_TRUE(r.ValueNames("General").empty());
+}
+
+TEST(SettingsStore, HostileTextIsSkippedLineByLine)
+{
+    CSettingsStore s;
+    s.Parse("value=i:1\n[A]\nn=i:12x\nm=i:99999999999\nk=b:abc\nj=b:zz\ni=q:1\nnoequals\n=i:5\ngood=i:3\n[B\n"
+            "s=s:\\x4\\x41\\\n[C]\nt=s:end\\");
+    EXPECT_FALSE(s.Find("", "value"));
+    EXPECT_FALSE(s.GetInt("A", "n"));
+    EXPECT_FALSE(s.GetInt("A", "m"));
+    EXPECT_FALSE(s.GetBinary("A", "k"));
+    EXPECT_FALSE(s.GetBinary("A", "j"));
+    EXPECT_FALSE(s.Find("A", "i"));
+    EXPECT_EQ(s.GetInt("A", ""), 5);
+    EXPECT_EQ(s.GetInt("A", "good"), 3);
+    EXPECT_TRUE(s.GetString("A", "s").has_value()); // "[B" is no section line
+    EXPECT_EQ(s.GetString("C", "t"), "end\\");
+}
+
+TEST(SettingsStore, FailedSaveKeepsTheOldFile)
+{
+    auto dir = TempPath("ro");
+    std::filesystem::create_directories(dir);
+    auto path = dir / "s.conf";
+    {
+        CSettingsStore s(path);
+        s.WriteInt("A", "x", 1);
+        ASSERT_TRUE(s.Save());
+    }
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    CSettingsStore s(path);
+    s.WriteInt("A", "x", 2);
+    bool saved = s.Save();
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
+    if (getuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(CSettingsStore(path).GetInt("A", "x"), 1);
+}
+
+TEST(MessageMaps, DispatchInheritanceAndCommands)
+{
+    App();
+    CDerivedWnd w;
+    EXPECT_EQ(w.SendMessage(0x802, 3, 4), 34);
+    EXPECT_EQ(w.SendMessage(0x80F, 0, 0), 7);
+    EXPECT_EQ(w.SendMessage(0x1234, 0, 0), 0); // unhandled: default answer
+    EXPECT_EQ(w.SendMessage(WM_COMMAND, 100, 0), 1);
+    EXPECT_EQ(w.commands, 1);
+    EXPECT_EQ(w.SendMessage(WM_COMMAND, 205, 0), 1);
+    EXPECT_EQ(w.lastRange, 205u);
+    EXPECT_EQ(w.SendMessage(WM_COMMAND, 210, 0), 0);
+    EXPECT_TRUE(w.OnCmdMsg(100, CN_PROBE, nullptr));
+    EXPECT_EQ(w.commands, 1); // probing runs nothing
+    CCmdUI ui(100);
+    EXPECT_TRUE(w.OnCmdMsg(100, CN_UPDATE_COMMAND_UI, &ui));
+    EXPECT_EQ(ui.GetCheck(), 1);
+    EXPECT_FALSE(w.OnCmdMsg(205, CN_UPDATE_COMMAND_UI, &ui));
+}
+
+TEST(MessageMaps, PostedMessagesArriveLaterAndNotAfterTheWindow)
+{
+    App();
+    auto* w = new CTestWnd;
+    w->Attach(new QWidget);
+    EXPECT_TRUE(w->PostMessage(WM_COMMAND, 100, 0));
+    EXPECT_EQ(w->commands, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(w->commands, 1);
+    EXPECT_TRUE(w->PostMessage(WM_COMMAND, 100, 0));
+    delete w; // the queued message dies with the window
+    QApplication::processEvents();
+    CTestWnd none;
+    EXPECT_FALSE(none.PostMessage(WM_COMMAND, 100, 0));
+}
+
+namespace {
+class CTestFrame : public CMDIFrameWnd
+{
+public:
+    int opened = 0;
+    void OnOpen() { ++opened; }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CTestFrame, CMDIFrameWnd)
+ON_COMMAND(57601, OnOpen)
+END_MESSAGE_MAP()
+
+class CTestChild : public CMDIChildWnd
+{
+public:
+    int saved = 0;
+    void OnSave() { ++saved; }
+    void OnUpdateSave(CCmdUI* ui) { ui->Enable(false); }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CTestChild, CMDIChildWnd)
+ON_COMMAND(57603, OnSave)
+ON_COMMAND(57601, OnSave)
+ON_UPDATE_COMMAND_UI(57603, OnUpdateSave)
+END_MESSAGE_MAP()
+
+const MENUITEMDEF kMenu[] = {
+    {0, 0, "&File"}, {1, 57601, "&Open...\tCtrl+O"}, {1, 0, nullptr}, {1, 0, "&More"}, {2, 57603, "&Save"},
+    {2, 999, "Nobody"}, {0, 0, "&View"}, {1, 7, "Bar"}, {-1, 0, nullptr},
+};
+const UINT kBar[] = {57601, 0, 57603};
+} // namespace
+
+TEST(CommandRouting, ActiveChildThenFrameThenApplication)
+{
+    App();
+    CTestFrame frame;
+    ASSERT_TRUE(frame.Create("Frame"));
+    frame.ShowWindow(SW_SHOWNORMAL);
+    ASSERT_TRUE(frame.LoadMenuBar(kMenu));
+    ASSERT_NE(frame.CreateToolBar(7, "Bar", kBar, 3, int(Qt::TopToolBarArea)), nullptr);
+    frame.UpdateCmdUI();
+    EXPECT_TRUE(frame.FindAction(57601)->isEnabled());
+    EXPECT_FALSE(frame.FindAction(57603)->isEnabled()); // no handler without a child
+    EXPECT_FALSE(frame.FindAction(999)->isEnabled());
+    EXPECT_EQ(frame.FindAction(57601)->shortcut(), QKeySequence("Ctrl+O"));
+    // The bar toggle: a command named after a bar.
+    EXPECT_TRUE(frame.FindAction(7)->isChecked());
+    frame.SendMessage(WM_COMMAND, 7, 0);
+    EXPECT_FALSE(frame.IsControlBarVisible(7));
+
+    frame.FindAction(57601)->trigger();
+    EXPECT_EQ(frame.opened, 1);
+
+    CTestChild child;
+    ASSERT_TRUE(child.Create(&frame, "Doc"));
+    QApplication::processEvents();
+    ASSERT_EQ(frame.MDIGetActive(), &child);
+    frame.FindAction(57601)->trigger(); // the child takes it first
+    EXPECT_EQ(frame.opened, 1);
+    EXPECT_EQ(child.saved, 1);
+    frame.UpdateCmdUI();
+    EXPECT_FALSE(frame.FindAction(57603)->isEnabled()); // its update handler says so
+    child.DestroyWindow();
+    frame.DestroyWindow();
+    QApplication::processEvents();
+}
+
+TEST(Dialogs, TemplatesInDialogUnitsAndButtons)
+{
+    App();
+    RegisterDialogTemplate({4242,
+                            "Test",
+                            100,
+                            50,
+                            {{DlgItemKind::Static, 10, "Hello", 4, 4, 92, 8, 0},
+                             {DlgItemKind::CheckBox, 11, "Check", 4, 16, 60, 10, DI_HIDDEN},
+                             {DlgItemKind::DefButton, IDOK, "OK", 4, 30, 40, 14, 0},
+                             {DlgItemKind::Button, IDCANCEL, "Cancel", 50, 30, 40, 14, DI_DISABLED}}});
+    CDialog dlg(4242);
+    ASSERT_TRUE(dlg.Create());
+    int x = 100, y = 50;
+    CDialog::DialogUnitsToPixels(x, y);
+    EXPECT_EQ(dlg.Dialog()->width(), x);
+    EXPECT_EQ(dlg.Dialog()->height(), y);
+    EXPECT_GT(x, 100); // a dialog unit is more than a pixel with any usual font
+    EXPECT_EQ(dlg.GetDlgItemText(10), "Hello");
+    EXPECT_TRUE(dlg.GetDlgItem(11)->isHidden());
+    EXPECT_FALSE(dlg.GetDlgItem(IDCANCEL)->isEnabled());
+    EXPECT_EQ(dlg.GetDlgItem(99), nullptr);
+    qobject_cast<QPushButton*>(dlg.GetDlgItem(IDOK))->click();
+    EXPECT_EQ(dlg.GetResult(), IDOK);
+    dlg.DestroyWindow();
+
+    CDialog missing(4343);
+    EXPECT_EQ(missing.DoModal(), -1);
+
+    CDialog escaped(4242);
+    CDialog::SetModalHook([](CDialog& d) { d.Dialog()->reject(); });
+    EXPECT_EQ(escaped.DoModal(), IDCANCEL);
+    CDialog::SetModalHook(nullptr);
+}
+
+TEST(FileDialogs, FilterConversion)
+{
+    struct Case
+    {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"Reg files (*.reg)|*.reg|All files (*.*)|*.*||", "Reg files (*.reg);;All files (*)"},
+        {"Fonts|*.pqb;*.bdf|", "Fonts (*.pqb *.bdf)"},
+        {"", ""},
+        {"Name only", ""},
+        {"|*.x||", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ConvertFileFilter(c.in), c.out) << c.in;
+}
+
+TEST(Clipboard, RegisteredFormatsAndRoundTrip)
+{
+    App();
+    UINT a = RegisterClipboardFormat("Pixmarque Glyphs Stream");
+    UINT b = RegisterClipboardFormat("CPixMap Data");
+    EXPECT_EQ(RegisterClipboardFormat("Pixmarque Glyphs Stream"), a);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(RegisterClipboardFormat(""), 0u);
+    EXPECT_EQ(ClipboardFormatMime(a), "application/x-pixmarque-pixmarque-glyphs-stream");
+    EXPECT_EQ(ClipboardFormatMime(b), "application/x-pixmarque-cpixmap-data");
+    EXPECT_EQ(ClipboardFormatMime(CF_BITMAP), "image/png");
+    EXPECT_EQ(ClipboardFormatMime(0xC999), "");
+
+    ASSERT_TRUE(OpenClipboard());
+    ASSERT_TRUE(EmptyClipboard());
+    MemoryHandle* h = AllocMemoryHandle(3);
+    h->Bytes()[0] = 1;
+    h->Bytes()[1] = 0;
+    h->Bytes()[2] = 255;
+    EXPECT_TRUE(PutHandleOnClipboard(a, h));
+    EXPECT_FALSE(PutHandleOnClipboard(a, nullptr));
+    EXPECT_TRUE(PutTextOnClipboard("abc", b));
+    EXPECT_FALSE(PutTextOnClipboard("", b));
+    ASSERT_TRUE(CloseClipboard());
+    DisposeMemoryHandle(h);
+    std::vector<uint8_t> out;
+    ASSERT_TRUE(GetClipboardData(a, out));
+    EXPECT_EQ(out, (std::vector<uint8_t>{1, 0, 255}));
+    ASSERT_TRUE(GetClipboardData(b, out));
+    EXPECT_EQ(out, (std::vector<uint8_t>{'a', 'b', 'c', 0}));
+    EXPECT_FALSE(IsClipboardFormatAvailable(RegisterClipboardFormat("Adobe AI3")));
+}
+
+TEST(SingleInstance, PathsReachTheRunningInstance)
+{
+    App();
+    std::string name = "pm-test-" + std::to_string(getpid());
+    CSingleInstance server(name);
+    std::vector<std::string> got;
+    ASSERT_TRUE(server.Listen([&](const std::string& p) { got.push_back(p); }));
+    CSingleInstance client(name);
+    // The client blocks while writing; the server answers from the event loop.
+    bool sent = false;
+    QTimer::singleShot(0, [&] { sent = client.HandOff({"/a/b.pqb", "/c d/e.fnp", "bad\nname"}); });
+    QElapsedTimer timer;
+    timer.start();
+    while (got.size() < 2 && timer.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(got, (std::vector<std::string>{"/a/b.pqb", "/c d/e.fnp"}));
+    CSingleInstance nobody("pm-test-nobody-" + std::to_string(getpid()));
+    EXPECT_FALSE(nobody.HandOff({"/x"}, 200));
+}
