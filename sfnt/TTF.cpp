@@ -494,6 +494,10 @@ void TTF::WriteFont()
         rewrite(h);
     else
         rewrite(GetBhed());
+    // hmtx recomputed the horizontal header before glyf recomputed the glyph
+    // bounds; its in-place copy takes the final values.
+    if (hheaTABLE* hh = GetHhea(); hh && GetHmtx() && !GetHmtx()->IsEmpty() && GetGlyf() && !GetGlyf()->IsEmpty())
+        hh->UpdateMetrics();
     rewrite(GetHhea());
     rewrite(GetMaxp());
     if (error)

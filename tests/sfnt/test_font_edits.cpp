@@ -111,3 +111,24 @@ TEST(SfntFontEdits, LazyOutlinesWriteBackCleanForFontTools)
         << report;
     std::filesystem::remove(out);
 }
+
+TEST(SfntFontEdits, WritingTwiceGivesTheSameBytes)
+{
+    auto path = DejaVuDir() / "DejaVuSansMono-Bold.ttf";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << "DejaVu missing";
+    SfntClock::Set(1600000000);
+    LoadedFont f = LoadFont(path);
+    ASSERT_EQ(f.font->GetError(), 0);
+    auto first = WriteToBytes(*f.font);
+    auto second = WriteToBytes(*f.font);
+    SfntClock::Set(std::nullopt);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first, second);
+    // and what we wrote reads back to the same bytes again
+    LoadedFont g = LoadBytes(first);
+    ASSERT_EQ(g.font->GetError(), 0);
+    SfntClock::Set(1600000000);
+    EXPECT_EQ(WriteToBytes(*g.font), first);
+    SfntClock::Set(std::nullopt);
+}

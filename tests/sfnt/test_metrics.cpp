@@ -12,16 +12,16 @@ using namespace sfnttest;
 namespace {
 
 // A new font holding glyphs with the given advances and boxes.
-struct GlyphSpec {
+struct GlyphSetup {
     int32_t kind;
     int16_t xMin, yMin, xMax, yMax;
     uint16_t advance;
     int16_t lsb;
 };
 
-void AddGlyphs(TTF& font, const std::vector<GlyphSpec>& specs)
+void AddGlyphs(TTF& font, const std::vector<GlyphSetup>& setups)
 {
-    for (const auto& s : specs) {
+    for (const auto& s : setups) {
         TTGlyphValues v;
         v.kind = s.kind;
         v.xMin = s.xMin;
@@ -119,7 +119,7 @@ TEST(SfntMetrics, LocaReadStopsAtADescendingOffset)
 TEST(SfntMetrics, HmtxReadRepeatsTheLastAdvance)
 {
     TTF font;
-    AddGlyphs(font, std::vector<GlyphSpec>(4, GlyphSpec{kGlyphEmpty, 0, 0, 0, 0, 0, 0}));
+    AddGlyphs(font, std::vector<GlyphSetup>(4, GlyphSetup{kGlyphEmpty, 0, 0, 0, 0, 0, 0}));
     font.GetHhea()->numberOfHMetrics = 2;
     TableSource src({0x01, 0xF4, 0, 10, 0x02, 0x58, 0, 20, 0, 30, 0xFF, 0xFF});
     auto hmtx = src.Read<hmtxTABLE>(&font);
@@ -191,7 +191,7 @@ TEST(SfntMetrics, MaxpCreatesGlyphsAndFillsTheCount)
     EXPECT_EQ(maxp->GetError(), 0);
     EXPECT_EQ(font.GetGlyphCount(), 5);
     TTF other;
-    AddGlyphs(other, std::vector<GlyphSpec>(12, GlyphSpec{kGlyphEmpty, 0, 0, 0, 0, 0, 0}));
+    AddGlyphs(other, std::vector<GlyphSetup>(12, GlyphSetup{kGlyphEmpty, 0, 0, 0, 0, 0, 0}));
     auto bytes = WriteTable(*other.GetMaxp());
     EXPECT_EQ(BE16(bytes, 4), 12);
 }
