@@ -783,3 +783,67 @@ void CBmpFont::ShiftMetric(int32_t kind, int32_t amount)
     default: break;
     }
 }
+
+// ---------------------------------------------------------------- fitting
+
+namespace
+{
+int32_t FitFactor(int32_t cell, int32_t target)
+{
+    if (cell <= 0 || target <= 0)
+        return 1;
+    if (cell < target)
+        return target / cell;
+    if (cell == target)
+        return 1;
+    return -(2 * cell / target);
+}
+} // namespace
+
+int32_t CBmpFont::FitCellInRect(const SGlyphRect& rect, bool fixed, int32_t largestFactor, int32_t& originX,
+                                int32_t& originY)
+{
+    SGlyphRect r{rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1};
+    SFontBounds b = mGlyphs.GetBounds();
+    int32_t ascent = mDimensions->FONT_ASCENT, descent = mDimensions->FONT_DESCENT;
+    int32_t cellWidth = b.width, cellHeight = ascent + descent;
+    int32_t rw = r.right - r.left, rh = r.bottom - r.top;
+    int32_t fx = FitFactor(cellWidth, rw);
+    int32_t factor;
+    if (cellHeight > 0 && rh > 0)
+        factor = std::min(fx, FitFactor(cellHeight, rh));
+    else
+        factor = fx <= 0 ? fx : 1;
+    if (fixed && factor > largestFactor)
+        factor = largestFactor;
+    originX = 0;
+    originY = ascent;
+    if (!fixed && factor > 1)
+    {
+        factor = 1;
+        int32_t extent = b.width + b.xOffset;
+        int32_t x = extent < rw ? r.left + (rw - extent) / 2 : r.left;
+        int32_t y = cellHeight < rh ? r.top + (rh - cellHeight) / 2 : r.top;
+        originX = x;
+        originY = ascent + y;
+    }
+    return factor;
+}
+
+bool CBmpFont::AutoKernPair(CPixMap& work, int32_t left, int32_t right, const SAutoKernParams& params)
+{
+    CGlyph* l = GetGlyph(left);
+    if (!l || left == 0x7FFFFFFF)
+        return false;
+    int32_t current = left == -1 ? 0 : mGlyphs.GetKerning(left, right);
+    int32_t value = current;
+    SetupPixMap(work);
+    bool ok = l->FitKerning(work, *this, GetGlyph(right), params.targetDistance, params.keepThreshold,
+                            params.allowPositive, params.minimum, current, value);
+    if (ok && value != current)
+    {
+        mGlyphs.SetKerning(left, right, value);
+        return true;
+    }
+    return false;
+}

@@ -136,6 +136,19 @@ public:
     void RenderGlyph(const CGlyph* glyph, int32_t dx, int32_t dy, CPixMap& target) const;
     void RenderGlyphAt(int32_t number, int32_t dx, int32_t dy, CPixMap& target) const;
     SCellGeometry ComputeCellRect(const CGlyph* glyph, bool enlarge, int32_t minWidth, int32_t minHeight);
+    // The zoom factor at which the cell fits a rectangle (negative -k: shown
+    // at 2/k of its size) and the origin of the cell in it.
+    int32_t FitCellInRect(const SGlyphRect& rect, bool fixed, int32_t largestFactor, int32_t& originX,
+                          int32_t& originY);
+    struct SAutoKernParams
+    {
+        int32_t targetDistance = 0;
+        int32_t keepThreshold = 0;
+        bool allowPositive = false;
+        int32_t minimum = 0;
+    };
+    // Fits the pair's kerning; true when the value changed.
+    bool AutoKernPair(CPixMap& work, int32_t left, int32_t right, const SAutoKernParams& params);
 
     // Stream form.
     void Write(LStream& stream) const;

@@ -14,7 +14,7 @@ class CGlyphsList;
 class CBmpFont;
 class CFontDimensions;
 struct ThresholdSettings;
-struct IMAGE;
+class IMAGE;
 class CColorTable;
 
 // Bounds of a glyph as i32 rectangle (y grows downwards).
@@ -138,6 +138,8 @@ public:
     void ChangeDepth(uint16_t depth, const CColorTable* table, bool keepColours, uint32_t colourKey,
                      const ThresholdSettings& threshold, CPixMap& work);
     bool Offset(double dx, double dy, double pixelsPerEm, bool withOutline);
+    // The 1-bit mask of the glyph in the engine's image, inverted unless keepPolarity is set.
+    void DrawMask(CPixMap& work, const ThresholdSettings& threshold, IMAGE* mask, bool keepPolarity);
     struct SSidebearingSpec
     {
         int32_t leftMode = 1, leftValue = 0, leftUnit = 1;

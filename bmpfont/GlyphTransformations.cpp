@@ -1,14 +1,19 @@
 // Glyph transformations, moves and metric adjustments.
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <cstdlib>
+#include <memory>
 
 #include "bmpfont/CBmpFont.h"
+#include "bmpfont/CFontDimensions.h"
 #include "bmpfont/CGlyph.h"
 #include "bmpfont/GlyphNames.h"
 #include "core/Errors.h"
 #include "core/Rounding.h"
 #include "outline/bridge/COutlineContour.h"
+#include "outline/bridge/SpacingProfile.h"
+#include "outline/engine/IMAGE.h"
 #include "pixmap/CPixMap.h"
 
 namespace
@@ -262,4 +267,168 @@ void CGlyph::AdjustWidth(const SWidthSpec& spec)
         mScalableWidth = ClampI16(RoundHalfDown(mScalableWidth * ratio));
     }
     MarkMetricsChanged();
+}
+
+// ---------------------------------------------------------------- masks and automatic metrics
+
+namespace
+{
+// The glyph reduced to a 1-bit pixmap with 2-byte rows over the given bounds.
+std::unique_ptr<CPixMap> ReduceToMask(CGlyph& glyph, CPixMap& work, const ThresholdSettings& threshold,
+                                      const PixRect& bounds)
+{
+    int saved = SetRowAlignmentCode(1);
+    auto mask = std::make_unique<CPixMap>(bounds, 1, nullptr, 0, nullptr, false);
+    SetRowAlignmentCode(saved);
+    glyph.GetPixMap(work, false);
+    if (glyph.GetDepth() == 1)
+        mask->CopyPixelsFrom(work, 0, 0);
+    else
+        work.CopyMappedFrom(*mask, threshold);
+    work.SetData(nullptr, 0, 0, 0, 0, 0, false);
+    return mask;
+}
+
+PixRect GlyphBounds(const CGlyph& g)
+{
+    SGlyphRect r = g.GetBoundsRect();
+    return PixRect{r.left, r.top, r.right, r.bottom};
+}
+} // namespace
+
+void CGlyph::DrawMask(CPixMap& work, const ThresholdSettings& threshold, IMAGE* mask, bool keepPolarity)
+{
+    if (!mask)
+        ThrowNilPointer();
+    mask->Free();
+    if (!HasBitmap() || mWidth == 0 || mHeight == 0)
+        return;
+    mask->Allocate(mWidth, mHeight);
+    CPixMap over;
+    over.SetDepthFields(1, nullptr);
+    PixRect b = GlyphBounds(*this);
+    over.SetData(mask->data, static_cast<uint16_t>(mask->rowBytes), b.left, b.top, b.right, b.bottom, false);
+    over.EraseToWhite();
+    GetPixMap(work, false);
+    if (mDepth == 1)
+        over.CopyPixelsFrom(work, 0, 0);
+    else
+        work.CopyMappedFrom(over, threshold);
+    work.SetData(nullptr, 0, 0, 0, 0, 0, false);
+    over.SetData(nullptr, 0, 0, 0, 0, 0, false);
+    if (!keepPolarity)
+        mask->Invert();
+}
+
+void CGlyph::GenerateMetrics(CPixMap& work, const CBmpFont& font, int32_t shapeWeight, int32_t spaceLevel,
+                             int32_t mode, int32_t leftBearing, int32_t rightBearing, int32_t keepThreshold)
+{
+    if (mode != 0 && mode != 1)
+        return;
+    int32_t pixelSize = font.GetDimensions().GetPixelSize(true);
+    PixRect ink{};
+    std::unique_ptr<CPixMap> mask;
+    if (HasBitmap() && mWidth && mHeight)
+    {
+        PixRect b = GlyphBounds(*this);
+        if (b.top < 0 && b.bottom > 0)
+            b.bottom = 0;
+        mask = ReduceToMask(*this, work, font.GetThreshold(), b);
+        mask->TrimToContent(1);
+        if (mask->Data() && !mask->Bounds().IsEmpty())
+        {
+            ink = mask->Bounds();
+            mask->Invert();
+        }
+    }
+    if (mode == 1)
+    {
+        if (ink.IsEmpty())
+        {
+            SetAdvance(font, 0);
+            return;
+        }
+        int32_t left = RoundHalfDownToInt(leftBearing * static_cast<double>(pixelSize) / 1000.0);
+        Offset(left - ink.left, 0, pixelSize, true);
+        SetAdvance(font, left + ink.Width() + rightBearing * static_cast<double>(pixelSize) / 1000.0);
+        return;
+    }
+    int32_t average = font.GetAverageWidth() / 10;
+    if (ink.IsEmpty() || ink.Height() < 6)
+    {
+        SetAdvance(font, average);
+        return;
+    }
+    static const double kSpace[] = {20, 15, 10, 5, 2};
+    static const double kWeight[] = {0.1, 0.3, 0.55, 0.73, 1.0};
+    double white = average / kSpace[std::clamp(spaceLevel, 0, 4)];
+    double k = kWeight[std::clamp(shapeWeight, 0, 4)];
+    SpacingProfile profile(mask->Data(), 0, 0, static_cast<int16_t>(ink.Width() - 1),
+                           static_cast<int16_t>(ink.Height() - 1));
+    profile.AnalyzeRows();
+    profile.ClampLeftMargins(0);
+    profile.ClampRightMargins(0);
+    double area = profile.Area();
+    if (area <= 0)
+    {
+        SetAdvance(font, average);
+        return;
+    }
+    double f = profile.SumLeftMargins() / area * k;
+    double g = profile.SumRightMargins() / area * k;
+    double lsb = f > 0.3 ? 0.0 : std::pow((0.3 - f) * 3.3333333333333335, 2) * white;
+    double rsb = g > 0.3 ? 0.0 : std::pow((0.3 - g) * 3.3333333333333335, 2) * white;
+    double advance = ink.Width() + lsb + rsb;
+    // Keep the old metrics when they differ by no more than the threshold percentage.
+    if (keepThreshold > 0 && mAdvance > 0 &&
+        std::fabs(advance - mAdvance) * 100.0 <= keepThreshold * static_cast<double>(mAdvance))
+        return;
+    Offset(lsb - ink.left, 0, pixelSize, true);
+    SetAdvance(font, advance);
+}
+
+bool CGlyph::FitKerning(CPixMap& work, const CBmpFont& font, const CGlyph* right, int32_t targetDistance,
+                        int32_t keepThreshold, bool allowPositive, int32_t minimum, int32_t current,
+                        int32_t& result) const
+{
+    result = current;
+    if (!right)
+        return false;
+    auto* self = const_cast<CGlyph*>(this);
+    auto* other = const_cast<CGlyph*>(right);
+    if (HasBitmap() && right->HasBitmap() && mWidth && mHeight && right->mWidth && right->mHeight)
+    {
+        auto leftMask = ReduceToMask(*self, work, font.GetThreshold(), GlyphBounds(*this));
+        auto rightMask = ReduceToMask(*other, work, font.GetThreshold(), GlyphBounds(*right));
+        leftMask->Invert();
+        rightMask->Invert();
+        SpacingProfile lp(leftMask->Data(), 0, 0, static_cast<int16_t>(mWidth - 1), static_cast<int16_t>(mHeight - 1));
+        SpacingProfile rp(rightMask->Data(), 0, 0, static_cast<int16_t>(right->mWidth - 1),
+                          static_cast<int16_t>(right->mHeight - 1));
+        lp.AnalyzeRows();
+        rp.AnalyzeRows();
+        lp.ClampRightMargins(0);
+        rp.ClampLeftMargins(0);
+        int32_t lTop = mYOffset + mHeight - 1, rTop = right->mYOffset + right->mHeight - 1;
+        int32_t low = std::max<int32_t>(mYOffset, right->mYOffset);
+        int32_t high = std::min(lTop, rTop);
+        if (low > high)
+            return false;
+        int32_t m = INT32_MAX;
+        for (int32_t y = low; y <= high; ++y)
+        {
+            int32_t s = lp.rows[lTop - y].rightMargin + rp.rows[rTop - y].leftMargin;
+            m = std::min(m, s);
+        }
+        int32_t leftRight = mXOffset + mWidth - 1;
+        result = targetDistance - (mAdvance - leftRight + right->mXOffset + RoundHalfDownToInt(0.8 * m));
+    }
+    if (!allowPositive && result > 0)
+        result = 0;
+    if (std::abs(result) < minimum)
+        result = 0;
+    double ratio = 0.0;
+    if (current != 0)
+        ratio = mAdvance != 0 ? std::fabs(static_cast<double>(result - current)) / std::abs(mAdvance) : 1.0;
+    return keepThreshold == 0 || ratio * 100.0 >= keepThreshold;
 }
