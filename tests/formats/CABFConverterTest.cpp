@@ -241,3 +241,26 @@ TEST(CABFConverter, TruncatedFilesShowTheErrorAndKeepNoStrayBytes)
         EXPECT_EQ(services.services.messages[0], "An error occured while loading .abf-font");
     }
 }
+
+// The byte-order twins laid out by hand (fuzz/corpus/formats_abf).
+TEST(CABFConverter, HandMadeTwinsReadAlike)
+{
+    const std::filesystem::path dir = std::filesystem::path(PM_SOURCE_DIR) / "fuzz/corpus/formats_abf";
+    CABFConverter little, big;
+    ASSERT_TRUE(little.RecognizeFile(dir / "little.abf"));
+    ASSERT_TRUE(big.RecognizeFile(dir / "big.abf"));
+    std::unique_ptr<CBmpFont> a(little.ImportPath(dir / "little.abf"));
+    std::unique_ptr<CBmpFont> b(big.ImportPath(dir / "big.abf"));
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(a->GetGlyphCount(), 3);
+    ASSERT_EQ(b->GetGlyphCount(), 3);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(Rows(*a->GetGlyph(i)), Rows(*b->GetGlyph(i))) << i;
+        EXPECT_EQ(a->GetGlyph(i)->GetAdvance(), b->GetGlyph(i)->GetAdvance()) << i;
+        EXPECT_EQ(a->GetGlyph(i)->GetXOffset(), b->GetGlyph(i)->GetXOffset()) << i;
+    }
+    EXPECT_EQ(Rows(*a->GetGlyph(0)), (std::vector<std::string>{"###", "#.#", "###"}));
+    EXPECT_FALSE(a->GetGlyph(2)->HasBitmap());
+    EXPECT_EQ(a->GetGlyph(2)->GetAdvance(), 7);
+}

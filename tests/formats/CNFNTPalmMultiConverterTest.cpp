@@ -360,3 +360,30 @@ TEST(CNFNTPalmMultiConverter, HostileDatabasesAndRecordsAreBounded)
         }
     }
 }
+
+// A database laid out by hand (fuzz/corpus/formats_palm/two.pdb): two records
+// of codes A and B, 3 rows, A in columns 0-2 with advance 4, B in 4-5.
+TEST(CNFNTPalmMultiConverter, ReadsAHandMadeDatabase)
+{
+    std::filesystem::path path = std::filesystem::path(PM_SOURCE_DIR) / "fuzz/corpus/formats_palm/two.pdb";
+    CNFNTPalmMultiConverter converter;
+    ASSERT_TRUE(converter.IdentifyFile(path));
+    std::string name;
+    std::vector<SPalmFont> fonts;
+    ASSERT_EQ(converter.ReadFonts(path, name, fonts), 0);
+    EXPECT_EQ(name, "Seed");
+    ASSERT_EQ(fonts.size(), 2u);
+    const CBmpFont& font = *fonts[1].font;
+    EXPECT_EQ(fonts[1].index, 1);
+    ASSERT_EQ(font.GetGlyphCount(), 3); // A, B, the empty missing character
+    const CGlyph& a = *font.GetGlyph(0);
+    EXPECT_EQ(a.GetFirstUnicode(), 'A');
+    EXPECT_EQ(a.GetAdvance(), 4);
+    EXPECT_EQ(Ink(a), (std::set<std::tuple<int, int, int>>{{0, 1, 1}, {1, 1, 1}, {2, 1, 1}, {0, 0, 1}, {2, 0, 1},
+                                                           {0, -1, 1}, {1, -1, 1}, {2, -1, 1}}));
+    const CGlyph& b = *font.GetGlyph(1);
+    EXPECT_EQ(b.GetAdvance(), 2);
+    EXPECT_EQ(Ink(b), (std::set<std::tuple<int, int, int>>{{0, 1, 1}, {0, 0, 1}, {0, -1, 1}, {1, -1, 1}}));
+    EXPECT_EQ(font.GetDimensions().FONT_ASCENT, 2);
+    EXPECT_EQ(font.GetDimensions().FONT_DESCENT, 1);
+}
