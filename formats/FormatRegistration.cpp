@@ -2,12 +2,14 @@
 
 #include "core/CStorageManager.h"
 #include "formats/CABFConverter.h"
+#include "formats/CAFPConverter.h"
 #include "formats/CBDFConverter.h"
 #include "formats/CKVTmplConverter.h"
 #include "formats/CKVTmplNewConverter.h"
 #include "formats/CNFNTPalmMultiConverter.h"
 #include "formats/CPCFConverter.h"
 #include "formats/CPQBConverter.h"
+#include "formats/CSFPConverter.h"
 
 void RegisterFontConverters(CStorageManager& manager)
 {
@@ -16,7 +18,9 @@ void RegisterFontConverters(CStorageManager& manager)
     // PCF, the newer and the older glyph templates.
     manager.AddStorage(new CPQBConverter);
     manager.AddStorage(new CBDFConverter);
+    manager.AddStorage(new CSFPConverter);
     manager.AddStorage(new CNFNTPalmMultiConverter);
+    manager.AddStorage(new CAFPConverter);
     manager.AddStorage(new CABFConverter);
     manager.AddStorage(new CPCFConverter);
     manager.AddStorage(new CKVTmplNewConverter);
