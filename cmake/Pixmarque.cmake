@@ -32,5 +32,11 @@ function(pm_test folder)
     PM_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     PM_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
   add_test(NAME ${tname} COMMAND test_${tname} --gtest_brief=1)
-  set_tests_properties(${tname} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
+  # Each test program gets a temporary folder of its own, so that programs
+  # running side by side never see each other's temporary files.
+  set(tmp ${CMAKE_BINARY_DIR}/test-tmp/${tname})
+  file(MAKE_DIRECTORY ${tmp})
+  set_tests_properties(${tname} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TMPDIR=${tmp};XDG_CONFIG_HOME=${tmp}/config;XDG_DATA_HOME=${tmp}/data"
+    TIMEOUT 600)
 endfunction()
