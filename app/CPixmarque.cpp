@@ -100,6 +100,16 @@ void ForgetTempFile(const fs::path& path)
 
 void Beep() { QApplication::beep(); }
 
+// The application's pre-translation: input while the splash is up closes it.
+class SplashInputFilter : public QObject
+{
+public:
+    bool eventFilter(QObject* target, QEvent* event) override
+    {
+        return CSplashWnd::PreTranslateAppMessage(target, event);
+    }
+};
+
 class SinkToMessageBox : public TemplateMessageSink
 {
 public:
@@ -188,6 +198,8 @@ bool CPixmarque::InitInstance()
         return !chosen.empty();
     });
 
+    static SplashInputFilter splashFilter;
+    qApp->installEventFilter(&splashFilter);
     CSplashWnd::ShowSplashScreen(nullptr, true);
     if (!HasRegistryKey())
         SetRegistryKey(kRegistryKey);
@@ -630,6 +642,15 @@ bool CPixmarque::LoadSettingsText(const std::string& text)
 }
 
 void CPixmarque::FreeSettingsCache() { m_settingsCache.clear(); }
+
+void WarnColorFontsOnMacOnce()
+{
+    static bool warned = false;
+    if (warned)
+        return;
+    warned = true;
+    ShowMessageBox(0, LoadAppStringOrEmpty(51733), kStrCaption, kMbIconInformation);
+}
 
 // ---- window factories
 

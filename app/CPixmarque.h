@@ -37,6 +37,9 @@ int CompareSettingsEntries(const SettingsEntry& a, const SettingsEntry& b);
 // of the file dialogs and of format probing (the converters that exist).
 void RegisterConverters(CStorageManager& fonts, CStorageManager& images);
 
+// Warns once per run that colour bitmap fonts may not work on every Macintosh.
+void WarnColorFontsOnMacOnce();
+
 class CPixmarque : public CWinApp
 {
 public:

@@ -14,6 +14,8 @@
 
 #include "AppTestSupport.h"
 #include "app/CMainFrame.h"
+#include "app/CSplashWnd.h"
+#include <QKeyEvent>
 #include "app/CTTFrame.h"
 #include "app/Resources.h"
 #include "core/AppServices.h"
@@ -298,4 +300,69 @@ TEST(Shell, RealProgramStartsUnderXvfb)
                       " QT_QPA_PLATFORM=xcb xvfb-run -a " + PM_PIXMARQUE_EXE +
                       " --quit-after-start > /dev/null 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
+}
+
+TEST(Shell, ZoomFrameWithoutScrollerFailsOnlyThatWindow)
+{
+    TestPixmarque t;
+    ASSERT_TRUE(t.Start());
+    struct Recorder : IAppServices
+    {
+        int boxes = 0;
+        int ShowMessageBox(int, const std::string&, int, int) override { return ++boxes, kIdOk; }
+        intptr_t SendProgressMessage(int, intptr_t) override { return 0; }
+        int RunSaveCloseDialog(int, const std::string&) override { return kIdCancel; }
+    } rec;
+    IAppServices* prev = SetAppServices(&rec);
+    CMDIChildWnd frame;
+    ASSERT_TRUE(t.App().CreateFrameWindow(&frame, 244));
+    EXPECT_EQ(frame.GetWindowText(), "GlyphDoc");
+    EXPECT_EQ(t.App().FinishZoomWindow(&frame, nullptr), nullptr);
+    EXPECT_FALSE(frame.IsWindow());
+    EXPECT_EQ(rec.boxes, 1);
+    EXPECT_TRUE(t.App().m_pMainFrame->IsWindow()); // the program goes on
+
+    CMDIChildWnd frame2;
+    ASSERT_TRUE(t.App().CreateFrameWindow(&frame2, 245));
+    CWnd scroller;
+    scroller.Attach(new QWidget(frame2.Content()));
+    EXPECT_EQ(t.App().FinishZoomWindow(&frame2, &scroller), &scroller);
+    SetAppServices(prev);
+}
+
+TEST(Shell, SplashShowsOnceAndInputClosesIt)
+{
+    TestPixmarque t;
+    ASSERT_TRUE(t.Start(true));
+    CMainFrame* frame = t.App().m_pMainFrame;
+    CSplashWnd::EnableSplashScreen(false);
+    frame->SendMessage(WM_COMMAND, ID_HELP_ABOUT, 0);
+    EXPECT_EQ(CSplashWnd::Current(), nullptr);
+    CSplashWnd::EnableSplashScreen(true);
+    frame->SendMessage(WM_COMMAND, ID_HELP_ABOUT, 0);
+    CSplashWnd* first = CSplashWnd::Current();
+    ASSERT_NE(first, nullptr);
+    frame->SendMessage(WM_COMMAND, ID_HELP_ABOUT, 0);
+    EXPECT_EQ(CSplashWnd::Current(), first);
+    // A key press anywhere closes it; it is consumed only when meant for the splash.
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    EXPECT_FALSE(CSplashWnd::PreTranslateAppMessage(frame->GetSafeHwnd(), &key));
+    EXPECT_EQ(CSplashWnd::Current(), nullptr);
+    CSplashWnd::EnableSplashScreen(false);
+}
+
+TEST(Shell, LongDDECommandsAreIgnored)
+{
+    TestPixmarque t;
+    ASSERT_TRUE(t.Start());
+    std::vector<std::string> opened;
+    t.App().SetPathOpener([&](const std::filesystem::path& p) {
+        opened.push_back(p.string());
+        return true;
+    });
+    std::string shortCmd = "[open(\"/a.pqb\")]";
+    std::string longCmd = "[open(\"/" + std::string(520, 'x') + "\")]";
+    t.App().m_pMainFrame->SendMessage(1000, 0, reinterpret_cast<LPARAM>(longCmd.c_str()));
+    t.App().m_pMainFrame->SendMessage(1000, 0, reinterpret_cast<LPARAM>(shortCmd.c_str()));
+    EXPECT_EQ(opened, std::vector<std::string>{"/a.pqb"});
 }
