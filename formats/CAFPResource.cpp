@@ -51,6 +51,14 @@ void SetText(uint8_t* out, size_t n, const std::string& text)
     std::memcpy(out, text.data(), std::min(n, text.size()));
 }
 
+// Division rounding toward minus infinity (d > 0), so that adding half the
+// divisor rounds negative values like positive ones.
+int64_t FloorDiv(int64_t n, int64_t d)
+{
+    int64_t q = n / d;
+    return (n % d != 0 && n < 0) ? q - 1 : q;
+}
+
 std::vector<uint8_t> StreamBytes(const LStream& source)
 {
     LHandleStream copy(static_cast<const LHandleStream&>(source));
@@ -192,7 +200,7 @@ int64_t CAFPResource::ToPixels(int64_t v, bool horizontal) const
     // Without units per em the value cannot be scaled: it stays as it is.
     if (base == 0 || v == 0 || units == 0)
         return v;
-    return (v * n * resolution + units * 3600) / (units * 7200);
+    return FloorDiv(v * n * resolution + units * 3600, units * 7200);
 }
 
 int64_t CAFPResource::FromPixels(int64_t v, bool horizontal) const
@@ -203,9 +211,9 @@ int64_t CAFPResource::FromPixels(int64_t v, bool horizontal) const
     int64_t units = horizontal ? mFNC->mXUnits : mFNC->mYUnits;
     int64_t resolution = horizontal ? mFNC->mShapeXUnits : mFNC->mShapeYUnits;
     int64_t denominator = resolution * static_cast<int64_t>(mFND->mNominalVerticalSize);
-    if (base == 0 || v == 0 || denominator == 0)
+    if (base == 0 || v == 0 || denominator <= 0)
         return v;
-    return (v * units * 7200 + denominator / 2) / denominator;
+    return FloorDiv(v * units * 7200 + denominator / 2, denominator);
 }
 
 CBmpFont* CAFPResource::GetBmpFont()
