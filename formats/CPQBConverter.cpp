@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CFontDimensions.h"
@@ -300,7 +301,10 @@ uint32_t GetLE(LStream& stream, int bytes)
 class CNumberReader
 {
 public:
-    explicit CNumberReader(const std::vector<uint8_t>& data) { mStream.Attach(data.data(), static_cast<int32_t>(data.size())); }
+    explicit CNumberReader(std::vector<uint8_t> data) : mData(std::move(data))
+    {
+        mStream.Attach(mData.data(), static_cast<int32_t>(mData.size()));
+    }
     ~CNumberReader() { mStream.Detach(); }
     int32_t Next()
     {
@@ -321,6 +325,7 @@ public:
     BYTESTREAM& Stream() { return mStream; }
 
 private:
+    std::vector<uint8_t> mData;
     BYTESTREAM mStream;
 };
 
