@@ -366,3 +366,12 @@ TEST(Shell, LongDDECommandsAreIgnored)
     t.App().m_pMainFrame->SendMessage(1000, 0, reinterpret_cast<LPARAM>(shortCmd.c_str()));
     EXPECT_EQ(opened, std::vector<std::string>{"/a.pqb"});
 }
+
+TEST(Shell, FontConvertersAreRegisteredNativeFirst)
+{
+    TestPixmarque t;
+    ASSERT_TRUE(t.Start());
+    CStorageManager& fonts = t.App().m_fontStorage;
+    ASSERT_GT(fonts.GetCount(), 0);
+    EXPECT_EQ(fonts.GetStorage(0)->GetTypeCode(), 0x50514220u); // 'PQB '
+}
