@@ -1,0 +1,350 @@
+#include "formats/CTTReader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "bmpfont/CBmpFont.h"
+#include "bmpfont/CCodePage.h"
+#include "bmpfont/CFontDimensions.h"
+#include "bmpfont/CGlyph.h"
+#include "bmpfont/CGlyphData.h"
+#include "bmpfont/CStyleInfo.h"
+#include "bmpfont/CodePageArray.h"
+#include "bmpfont/ColorTableArray.h"
+#include "bmpfont/SFontNamingInfo.h"
+#include "core/StatusViewer.h"
+#include "sfnt/OS2TABLE.h"
+#include "sfnt/TTF.h"
+#include "sfnt/TTF_FILE.h"
+#include "sfnt/cmapTABLE.h"
+#include "sfnt/ebdtTABLE.h"
+#include "sfnt/eblcTABLE.h"
+#include "sfnt/glyfTABLE.h"
+#include "sfnt/headTABLE.h"
+#include "sfnt/nameTABLE.h"
+#include "sfnt/postTABLE.h"
+
+namespace
+{
+constexpr int32_t kStrReadingFont = 51574;
+
+const char* WeightNameOf(uint16_t w)
+{
+    if (w == 0)
+        return "All";
+    static const struct { uint16_t below; const char* name; } kNames[] = {
+        {150, "Thin"}, {250, "UltraLight"}, {350, "Light"}, {450, "Normal"},
+        {550, "Medium"}, {650, "DemiBold"}, {750, "Bold"}, {850, "ExtraBold"},
+    };
+    for (const auto& n : kNames)
+        if (w < n.below)
+            return n.name;
+    return "Heavy";
+}
+
+const char* WidthNameOf(uint16_t w)
+{
+    static const char* const kNames[] = {"",          "UltraCondensed", "ExtraCondensed", "Condensed",
+                                         "SemiCondensed", "Normal",     "SemiExpanded",   "Expanded",
+                                         "ExtraExpanded", "UltraExpanded"};
+    return w <= 9 ? kNames[w] : nullptr;
+}
+
+// Macintosh record first, then Windows; empty when neither has text.
+std::string NameText(const nameTABLE* name, uint16_t id)
+{
+    if (!name)
+        return {};
+    const char* mac = name->GetString(id, 1);
+    if (mac && *mac)
+        return mac;
+    const char* win = name->GetString(id, 3);
+    return win ? win : "";
+}
+
+int YearOf(int64_t t)
+{
+    std::time_t tt = static_cast<std::time_t>(t);
+    std::tm tm{};
+    if (!gmtime_r(&tt, &tm))
+        return 1970;
+    return tm.tm_year + 1900;
+}
+} // namespace
+
+std::vector<std::vector<uint16_t>> TTBuildUnicodeLists(const TTF& font, uint32_t count, int32_t& codePage)
+{
+    std::vector<std::vector<uint16_t>> lists(count);
+    codePage = -1;
+    const cmapTABLE* cmap = font.GetCmap();
+    if (!cmap)
+        return lists;
+    // Unicode subtables only: a Macintosh subtable, whatever its format,
+    // holds codes of a Macintosh script, never Unicode values.
+    const TTcmapSubtable* uni = nullptr;
+    static const uint16_t kUnicodeKeys[][2] = {{0, 3}, {0, 1}, {0, 0}, {3, 1}, {3, 0}};
+    for (const auto& k : kUnicodeKeys)
+        if ((uni = cmap->FindSubtable(k[0], k[1])) != nullptr)
+            break;
+    const TTcmapSubtable* mac = nullptr;
+    int32_t script = -1;
+    for (uint16_t e = 0; e <= 32 && !mac; ++e)
+        if ((mac = cmap->FindSubtable(1, e)) != nullptr)
+            script = e;
+    CodePageArray* pages = CodePageArray::Global();
+    if (mac && pages)
+    {
+        codePage = pages->FindIndexByName(("MacOS " + FormatMacScriptName(script)).c_str(), true);
+        if (codePage < 0 && uni && !uni->IsEmpty())
+        {
+            uint16_t values[256];
+            const uint32_t n = std::min<uint32_t>(256, static_cast<uint32_t>(mac->map.size()));
+            for (uint32_t c = 0; c < 256; ++c)
+            {
+                values[c] = 0xFFFF;
+                uint16_t g = c < n ? mac->map[c] : 0;
+                if (!g)
+                    continue;
+                for (uint32_t u = 0; u < uni->map.size() && u < 0x10000; ++u)
+                    if (uni->map[u] == g)
+                    {
+                        values[c] = static_cast<uint16_t>(u);
+                        break;
+                    }
+            }
+            int32_t score = 0;
+            int32_t best = pages->FindBestMatch(values, 256, 3, score);
+            codePage = score < 300 ? -1 : best;
+        }
+    }
+    bool zeroTaken = false;
+    auto add = [&](uint32_t g, uint16_t u) {
+        if (g >= count)
+            return;
+        if (g == 0)
+        {
+            if (zeroTaken)
+                return;
+            zeroTaken = true;
+        }
+        auto& l = lists[g];
+        if (std::find(l.begin(), l.end(), u) == l.end())
+            l.push_back(u);
+    };
+    if (uni && !uni->IsEmpty())
+    {
+        const uint32_t n = std::min<uint32_t>(0x10000, static_cast<uint32_t>(uni->map.size()));
+        for (uint32_t u = 0; u < n; ++u)
+            if (uni->map[u])
+                add(uni->map[u], static_cast<uint16_t>(u));
+    }
+    else if (mac && pages && codePage >= 0)
+    {
+        const CCodePage* cp = pages->GetCodePage(codePage);
+        const uint32_t n = std::min<uint32_t>(256, static_cast<uint32_t>(mac->map.size()));
+        for (uint32_t c = 0; cp && c < n; ++c)
+        {
+            uint16_t u = cp->CodeToUnicode(static_cast<int32_t>(c));
+            if (mac->map[c] && u != 0xFFFF)
+                add(mac->map[c], u);
+        }
+    }
+    return lists;
+}
+
+CTTReader::CTTReader(TTF_FILE* stream) : mStream(stream)
+{
+    if (!stream || !stream->IsOk())
+        return;
+    try
+    {
+        mFont = new TTF(0);
+        mFont->SetInput(stream);
+        mFont->ReadFont();
+        const int32_t e = mFont->GetError();
+        if ((e != 0 && e != 3) || mFont->GetChildCount() == 0)
+        {
+            delete mFont;
+            mFont = nullptr;
+            return;
+        }
+        for (int32_t i = 0; i < mFont->GetChildCount(); ++i)
+            if (auto* t = dynamic_cast<TTF_TABLE*>(mFont->GetChild(i)); t && t->GetTag() == TTTag("CFF "))
+                mCFF = 1;
+    }
+    catch (...)
+    {
+        delete mFont;
+        mFont = nullptr;
+    }
+}
+
+CTTReader::~CTTReader() { delete mFont; }
+
+bool CTTReader::HasOutlines() const { return mFont && (mCFF || mFont->GetGlyf()); }
+
+int CTTReader::ReadStrikes(SFontNamingInfo& naming, CStyleInfo& style, std::vector<CBmpFont*>& fonts,
+                           StatusViewer* viewer)
+{
+    if (!mFont)
+        return 0;
+    TTF& font = *mFont;
+    ebdtTABLE* data = nullptr;
+    mVariant = 0;
+    if (font.GetTableById(kTTIdbloc))
+        data = dynamic_cast<ebdtTABLE*>(font.GetTableById(kTTIdbdat));
+    else if (font.GetTableById(kTTIdEBLC))
+    {
+        mVariant = 1;
+        data = dynamic_cast<ebdtTABLE*>(font.GetTableById(kTTIdEBDT));
+    }
+    const int32_t strikes = data ? data->GetChildCount() : 0;
+    int64_t total = 0;
+    uint32_t largest = 0;
+    for (int32_t s = 0; s < strikes; ++s)
+    {
+        const int32_t n = data->GetStrike(s)->GetChildCount();
+        total += n;
+        largest = std::max<uint32_t>(largest, static_cast<uint32_t>(n));
+    }
+    if (viewer)
+        viewer->Restart(0, static_cast<int32_t>(std::min<int64_t>(total, 0x7FFFFFFF)), kStrReadingFont);
+    const uint32_t N = std::max<uint32_t>(font.GetMaxpGlyphCount(), largest);
+
+    naming.Reset();
+    style.Reset();
+    postTABLE* post = font.GetPost();
+    if (headTABLE* head = font.GetHead())
+    {
+        style.MAC_FONT_STYLE = head->macStyle;
+        naming.CREATION_YEAR = YearOf(SfntDateToTime(head->created));
+        style.HI_VERSION = static_cast<int32_t>(head->fontRevision >> 16);
+        style.LO_VERSION = static_cast<int32_t>(head->fontRevision & 0xFFFF);
+    }
+    else if (bhedTABLE* bhed = font.GetBhed())
+    {
+        style.MAC_FONT_STYLE = bhed->macStyle;
+        naming.CREATION_YEAR = YearOf(bhedTABLE::DateToTime(bhed->created));
+        style.HI_VERSION = static_cast<int32_t>(bhed->fontRevision >> 16);
+        style.LO_VERSION = static_cast<int32_t>(bhed->fontRevision & 0xFFFF);
+    }
+    else
+        style.MAC_FONT_STYLE = 0;
+
+    int32_t codePage = -1;
+    auto unicodes = TTBuildUnicodeLists(font, N, codePage);
+    CodePageArray* pages = CodePageArray::Global();
+    if (codePage >= 0)
+        naming.SetCodePage(codePage, true);
+    else if (pages)
+        naming.SetCodePage(pages->GetDefaultIndex(mVariant == 0), true);
+    naming.PCL_CHARSET.clear();
+    naming.DEFAULT_CHAR = (N && !unicodes[0].empty()) ? unicodes[0][0] : 0xFFFF;
+
+    const nameTABLE* name = font.GetName();
+    naming.FAMILY_NAME = NameText(name, 1);
+    naming.COPYRIGHT = NameText(name, 0);
+    naming.TRADEMARK = NameText(name, 7);
+    naming.NOTICE = NameText(name, 10);
+    style.VERSION = NameText(name, 5);
+    style.FACE_NAME = NameText(name, 4);
+    style.ADD_STYLE_NAME = NameText(name, 2);
+    style.FONT_NAME = NameText(name, 6);
+    style.UNIQUE_FONT_ID = NameText(name, 3);
+
+    if (const OS2TABLE* os2 = font.GetOS2())
+    {
+        naming.VENDOR.assign(reinterpret_cast<const char*>(os2->achVendID),
+                             strnlen(reinterpret_cast<const char*>(os2->achVendID), 4));
+        style.RELATIVE_WEIGHT = std::min(os2->usWeightClass / 10, 100);
+        style.RELATIVE_SETWIDTH = os2->usWidthClass < 9 ? os2->usWidthClass * 10 : 90;
+        style.WEIGHT_NAME = WeightNameOf(os2->usWeightClass);
+        if (const char* w = WidthNameOf(os2->usWidthClass))
+            style.SETWIDTH_NAME = w;
+        if (os2->panose[3] == 9)
+            style.SetSpacing(true, false);
+    }
+    else if (style.MAC_FONT_STYLE & 1)
+        style.WEIGHT_NAME = "Bold";
+
+    bool cancelled = false;
+    for (int32_t s = 0; s < strikes && !cancelled; ++s)
+    {
+        TTBitmapTable* strike = data->GetStrike(s);
+        auto* f = new CBmpFont;
+        f->SetNamingInfo(naming);
+        f->GetStyle() = style;
+        CFontDimensions& dim = f->GetDimensions();
+        // Line metrics store the descent as a negative number; ours is positive.
+        dim.FONT_ASCENT = strike->ascender;
+        dim.FONT_DESCENT = -static_cast<int32_t>(strike->descender);
+        if (mVariant)
+            dim.SetResolution(96, 0);
+        dim.SetPixelSize(strike->ppem, 0);
+        const uint16_t depth = strike->bitDepth;
+        f->SetDepth(depth);
+        if (depth > 1)
+        {
+            ColorTableArray* tables = ColorTableArray::Global();
+            int32_t index = -1;
+            if (tables)
+                index = mVariant ? tables->FindByName(depth, depth == 4 ? "MS Windows Grayscale Table"
+                                                                         : "MS Windows Grayscale 2 bit")
+                                 : tables->GetDefaultIndex(depth, true);
+            if (index >= 0)
+                f->SetStandardColorTable(index);
+            else
+                f->SetDefaultColorTable();
+        }
+        if (post)
+        {
+            dim.ITALIC_ANGLE = static_cast<int32_t>(static_cast<int32_t>(post->italicAngle) / 65536);
+            f->GetStyle().SetSpacing(post->isFixedPitch != 0, false);
+        }
+        const int32_t images = strike->GetChildCount();
+        for (int32_t j = 0; j < images; ++j)
+        {
+            const TTBitglyphTable* img = strike->GetGlyph(j);
+            if (!img)
+                continue;
+            SGlyphBox box;
+            box.width = static_cast<int16_t>(std::min<uint16_t>(img->width, 0x7FFF));
+            box.height = static_cast<int16_t>(std::min<uint16_t>(img->height, 0x7FFF));
+            box.xOffset = img->bearingX;
+            box.yOffset = img->bottom;
+            const bool hasBits = img->HasImage() &&
+                                 img->bitmap.size() >= static_cast<size_t>(img->rowBytes) * img->height;
+            CGlyph* g = hasBits ? new CGlyph(box, depth, img->rowBytes, img->bitmap.data(),
+                                             static_cast<uint32_t>(static_cast<size_t>(img->rowBytes) * img->height), 0)
+                                : new CGlyph(depth);
+            if (!hasBits)
+            {
+                g->SetXOffset(img->bearingX);
+                g->SetYOffset(img->bottom);
+            }
+            g->SetAdvance(*f, img->advance);
+            if (img->glyphID < N)
+            {
+                if (post)
+                {
+                    std::string n = post->GetGlyphName(img->glyphID);
+                    if (!n.empty())
+                        g->SetName(n.c_str());
+                }
+                for (uint16_t u : unicodes[img->glyphID])
+                    g->AddUnicode(u);
+            }
+            f->AppendGlyph(g);
+            if (viewer && viewer->Step())
+            {
+                cancelled = true;
+                break;
+            }
+        }
+        fonts.push_back(f);
+    }
+    return cancelled ? 0 : 1;
+}

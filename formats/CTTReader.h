@@ -1,0 +1,44 @@
+#pragma once
+// Reads an sfnt file (TrueType or OpenType) and turns each embedded bitmap
+// strike ('EBLC'/'EBDT', or Apple's 'bloc'/'bdat') into one bitmap font.
+#include <cstdint>
+#include <vector>
+
+class TTF;
+class TTF_FILE;
+class CBmpFont;
+class CStyleInfo;
+class StatusViewer;
+struct SFontNamingInfo;
+
+class CTTReader
+{
+public:
+    // The stream must stay open while the reader lives.
+    explicit CTTReader(TTF_FILE* stream);
+    ~CTTReader();
+    CTTReader(const CTTReader&) = delete;
+    CTTReader& operator=(const CTTReader&) = delete;
+
+    // False when the stream did not read as an sfnt.
+    bool HasFont() const { return mFont != nullptr; }
+    TTF* GetFont() const { return mFont; }
+    bool HasOutlines() const;
+    // True when the strikes come from 'EBLC'/'EBDT' (set by ReadStrikes).
+    bool IsOpenTypeForm() const { return mVariant != 0; }
+
+    // Appends one new font per strike (owned by the caller). 1, or 0 when
+    // cancelled or when there is no font.
+    int ReadStrikes(SFontNamingInfo& naming, CStyleInfo& style, std::vector<CBmpFont*>& fonts,
+                    StatusViewer* viewer);
+
+private:
+    TTF_FILE* mStream = nullptr;
+    TTF* mFont = nullptr;
+    uint8_t mVariant = 0;
+    uint8_t mCFF = 0;
+};
+
+// The Unicode values of each glyph id (count ids) from 'cmap'; the index of
+// the code page found (-1 for none) goes to codePage. Shared with the writer.
+std::vector<std::vector<uint16_t>> TTBuildUnicodeLists(const TTF& font, uint32_t count, int32_t& codePage);
