@@ -47,7 +47,7 @@ Bytes Header(int size = 64)
 {
     Bytes h = Word(size) + Bytes(1, 0) + Bytes(1, 2) + Bytes(2, 0) + Word(10) + Word(8) + Word(12) + Bytes(1, 0) +
               Bytes(1, 1) + Word(14) + Word(0) + Word(48) + Word(20) + Bytes(10, 0) + Word(0) + Word(0) + Word(0) +
-              Word(255) + Bytes(6, 0) + Bytes(4, 0) + "Hand" + Bytes(12, ' ');
+              Word(255) + Bytes(4, 0) + Bytes(4, 0) + "Hand" + Bytes(12, ' ');
     h.resize(static_cast<size_t>(std::max(size, 64)), '\0');
     return h;
 }
@@ -396,12 +396,18 @@ TEST(SFPRoundTrip, FontsSurviveWriteAndRead)
         Bytes out = Written(*font);
         auto back = Read(out);
         ASSERT_TRUE(back) << orientation;
+        // The comment lines come back as one text, each line ended by a carriage return.
+        ASSERT_EQ(back->GetComments().GetCount(), 1);
+        EXPECT_STREQ(back->GetComments().GetLine(1), "first\r");
+        back->GetComments().Clear();
+        font->GetComments().Clear();
+        out = Written(*font);
         EXPECT_EQ(back->GetNaming().FAMILY_NAME, "Sample");
         EXPECT_EQ(back->GetNaming().PCL_CHARSET, "  0N");
         EXPECT_EQ(back->GetStyle().WEIGHT_NAME, "Bold");
         EXPECT_EQ(back->GetStyle().ADD_STYLE_NAME, "Serif Line");
         EXPECT_EQ(back->GetStyle().SETWIDTH_NAME, "Condensed");
-        EXPECT_EQ(back->GetStyle().FACE_NAME, "CG Times Ver. 0");
+        EXPECT_EQ(back->GetStyle().FACE_NAME, "Times Roman"); // typeface 4101 & 0xFFF
         EXPECT_EQ(back->GetStyle().SLANT, 0x0102);
         EXPECT_EQ(back->GetDimensions().FONT_ASCENT, 10);
         EXPECT_EQ(back->GetDimensions().X_HEIGHT, 5);
