@@ -505,7 +505,9 @@ CGlyph* MakeGlyphFromPCLChar(CBmpFont& font, const SPCLCharDescriptor& d, int32_
     // The rows must all be there (which also bounds the bitmap by the input).
     const bool complete = d.width > 0 && d.height > 0 && width <= 0x7FFF && height <= 0x7FFF &&
                           static_cast<int64_t>(d.data.size()) >= NeededBytes(d);
-    if (complete)
+    // A character without ink (the writer's form of a glyph without bitmap) gets no bitmap.
+    const bool inked = std::any_of(d.data.begin(), d.data.end(), [](uint8_t b) { return b != 0; });
+    if (complete && inked)
     {
         box.width = static_cast<int16_t>(width);
         box.height = static_cast<int16_t>(height);
