@@ -798,3 +798,26 @@ TEST(AFPCompanions, CodePageNamesFromFilesStayInTheFolder)
     EXPECT_TRUE(IsPlainFileName("T1V10500"));
     fs::remove_all(dir);
 }
+
+TEST(AFPCompanions, FixtureWithCodedFontAndCodePageFiles)
+{
+    // Made by tools/printerfonts_make_corpus.py (texts through Python's cp500 codec).
+    const fs::path dir = fs::path(PM_TEST_DATA) / "formats" / "afp";
+    CAFPConverter converter;
+    EXPECT_TRUE(converter.RecognizeFile(dir / "C0SEED"));
+    std::unique_ptr<CBmpFont> font(converter.ImportPath(dir / "C0SEED"));
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->GetNaming().FAMILY_NAME, "Seed Face");
+    EXPECT_EQ(font->GetFormat().FCS_NAME, "C0SEED");
+    const CodePageArray* pages = CodePageArray::Global();
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(font->GetNaming().codePage, pages->GetCodePage(pages->FindIndexByName("IBM-500", false)));
+    EXPECT_EQ(converter.GetErrorLog(), nullptr);
+    ASSERT_EQ(font->GetGlyphCount(), 2);
+    EXPECT_EQ(font->GetGlyph(0)->GetName(), "LA020000");
+    EXPECT_EQ(InkOf(*font->GetGlyph(0)).pixels.size(), 10u); // rows FF 81
+    EXPECT_EQ(InkOf(*font->GetGlyph(1)).pixels.size(), 4u);  // row F0
+    EXPECT_EQ(font->GetGlyph(0)->GetAdvance(), 8);
+    EXPECT_EQ(font->GetDimensions().FONT_ASCENT, 8);
+    EXPECT_EQ(font->GetDimensions().X_HEIGHT, 5);
+}

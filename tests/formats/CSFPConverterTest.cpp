@@ -185,6 +185,7 @@ TEST(SFPEscapes, IdentifyWithinTheLimit)
         {"after 2047 bytes", Bytes(2047, 'x') + header, true},
         {"after 2048 bytes", Bytes(2048, 'x') + header, false},
         {"escapes do not count", "\033E" + Esc("*c", 5, 'D') + Bytes(2000, 'x') + Esc("&l", 1, 'O') + header, true},
+        {"printer reset right before", Bytes(2000, 'x') + "\033E" + header, true},
         {"wrong terminator", Esc(")s", 64, 'V') + Header(), false},
         {"prefix too long", "\033abcdefghijk64W", false},
         {"number without digits", "\033)s-W", false},
@@ -436,4 +437,24 @@ TEST(SFPRoundTrip, FileThroughTheSafeWriter)
     EXPECT_EQ(back->GetNaming().FAMILY_NAME, "handset"); // from the file name when the header has none
     EXPECT_TRUE(converter.RecognizeFile(dir / "handset.sfp"));
     fs::remove_all(dir);
+}
+
+TEST(SFPReader, FixtureWithBothOrientationsAndAContinuation)
+{
+    // Made by tools/printerfonts_make_corpus.py.
+    const fs::path path = fs::path(PM_TEST_DATA) / "formats" / "sfp" / "seed.sfp";
+    CSFPConverter converter;
+    EXPECT_TRUE(converter.RecognizeFile(path));
+    std::unique_ptr<CBmpFont> font(converter.ImportPath(path));
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->GetNaming().FAMILY_NAME, "Seed");
+    ASSERT_EQ(font->GetComments().GetCount(), 1);
+    EXPECT_STREQ(font->GetComments().GetLine(1), "seed\r");
+    ASSERT_EQ(font->GetGlyphCount(), 4);
+    const size_t inks[] = {10, 10, 0, 10};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(InkOf(*font->GetGlyph(i)).pixels.size(), inks[i]) << i;
+    EXPECT_EQ(font->GetGlyph(1)->GetWidth(), 4); // landscape: four data rows are four columns
+    EXPECT_EQ(font->GetGlyph(1)->GetHeight(), 3);
+    EXPECT_EQ(font->GetGlyph(0)->GetFirstUnicode(), 0x41);
 }
