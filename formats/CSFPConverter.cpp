@@ -219,6 +219,13 @@ bool ReadPCLEscape(LStream& stream, std::string& prefix, int32_t& number, char& 
     {
         if (stream.ReadAvailable(&b, 1) != 1)
             return false;
+        if (b == kEsc)
+        {
+            // A sequence without a number (a printer reset) ends here: the
+            // next search starts at this escape.
+            stream.SetPosition(-1, LStream::kFromMarker);
+            return false;
+        }
         if (text.size() >= 63)
             return false;
         const bool numeric = std::strchr(kNumberChars, b) != nullptr && b != 0;

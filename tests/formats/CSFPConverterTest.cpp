@@ -451,7 +451,7 @@ TEST(SFPReader, FixtureWithBothOrientationsAndAContinuation)
     ASSERT_EQ(font->GetComments().GetCount(), 1);
     EXPECT_STREQ(font->GetComments().GetLine(1), "seed\r");
     ASSERT_EQ(font->GetGlyphCount(), 4);
-    const size_t inks[] = {10, 10, 0, 10};
+    const size_t inks[] = {10, 9, 0, 10};
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(InkOf(*font->GetGlyph(i)).pixels.size(), inks[i]) << i;
     EXPECT_EQ(font->GetGlyph(1)->GetWidth(), 4); // landscape: four data rows are four columns
