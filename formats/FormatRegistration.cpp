@@ -4,6 +4,8 @@
 #include "formats/CABFConverter.h"
 #include "formats/CAFPConverter.h"
 #include "formats/CBDFConverter.h"
+#include "formats/CFNTConverter.h"
+#include "formats/CFONConverter.h"
 #include "formats/CKVTmplConverter.h"
 #include "formats/CKVTmplNewConverter.h"
 #include "formats/CNFNTPalmMultiConverter.h"
@@ -18,6 +20,8 @@ void RegisterFontConverters(CStorageManager& manager)
     // PCF, the newer and the older glyph templates.
     manager.AddStorage(new CPQBConverter);
     manager.AddStorage(new CBDFConverter);
+    manager.AddStorage(new CFNTConverter);
+    manager.AddStorage(new CFONConverter);
     manager.AddStorage(new CSFPConverter);
     manager.AddStorage(new CNFNTPalmMultiConverter);
     manager.AddStorage(new CAFPConverter);

@@ -1,0 +1,236 @@
+#include "formats/CFONConverter.h"
+
+#include <cstdio>
+#include <fstream>
+
+#include "bmpfont/CBmpFont.h"
+#include "bmpfont/CFontDimensions.h"
+#include "core/CSafeFileWriter.h"
+#include "core/Errors.h"
+#include "core/Rounding.h"
+#include "formats/CFontFileConverter.h"
+#include "formats/CWinFontResource.h"
+#include "formats/CWinResTable.h"
+
+namespace
+{
+
+constexpr uintmax_t kMaxFontSet = 64u << 20;
+
+bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& data)
+{
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size == 0 || size > kMaxFontSet)
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    data.resize(static_cast<size_t>(size));
+    return static_cast<bool>(in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(size)));
+}
+
+std::string FormatName(const char* pattern, const std::string& name, int32_t id, const std::string& file)
+{
+    char buffer[600];
+    if (file.empty())
+        std::snprintf(buffer, sizeof buffer, pattern, name.c_str());
+    else
+        std::snprintf(buffer, sizeof buffer, pattern, name.c_str(), id, file.c_str());
+    return buffer;
+}
+
+} // namespace
+
+CFONConverter::CFONConverter()
+    : CFamilyFileConverter(kStrFONName, kTypeFON, kStrFONExtension, kCanRead | kCanWrite | kHoldsSeveralFonts,
+                           "Windows Font Set", ".fon")
+{
+}
+
+bool CFONConverter::IdentifyFile(const std::filesystem::path& path)
+{
+    std::vector<uint8_t> data;
+    if (!ReadWholeFile(path, data))
+        return false;
+    return CWinResTable(data.data(), data.size()).IsValid();
+}
+
+int16_t CFONConverter::ReadFamily(const std::filesystem::path& path, CProjectStorage& storage)
+{
+    return CFamilyFileConverter::ReadFamily(path, storage);
+}
+
+int16_t CFONConverter::WriteFamily(const std::filesystem::path& path, CProjectStorage& storage)
+{
+    return CFamilyFileConverter::WriteFamily(path, storage);
+}
+
+int16_t CFONConverter::ReadFonts(const std::filesystem::path& path, std::string& projectName,
+                                 std::vector<SFonFont>& fonts)
+{
+    fonts.clear();
+    mLastError.clear();
+    SetFileNameFromPath(path);
+    std::vector<uint8_t> data;
+    if (!ReadWholeFile(path, data))
+    {
+        mLastError = "cannot read the file";
+        return kStatusNotThisFormat;
+    }
+    return ReadFontsFromMemory(data.data(), data.size(), projectName, fonts);
+}
+
+int16_t CFONConverter::ReadFontsFromMemory(const uint8_t* data, size_t size, std::string& projectName,
+                                           std::vector<SFonFont>& fonts)
+{
+    fonts.clear();
+    CWinResTable table(data, size);
+    if (size == 0 || !table.IsValid())
+    {
+        mLastError = "not a Windows executable";
+        return kStatusNotThisFormat;
+    }
+    std::string description;
+    if (table.GetNonResidentName(1, description))
+    {
+        // "FONTRES 100, x, y : name"; a description without its colon is taken whole.
+        const size_t colon = description.find(':');
+        if (description.compare(0, 8, "FONTRES ") == 0 && colon != std::string::npos)
+        {
+            size_t from = colon + 1;
+            while (from < description.size() && description[from] == ' ')
+                ++from;
+            projectName = description.substr(from);
+        }
+        else
+            projectName = description;
+    }
+    const int32_t count = table.CountResources(kWinResFont);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        std::unique_ptr<CWinResource> loaded = table.LoadResource(kWinResFont, i);
+        auto* res = dynamic_cast<CWinFontResource*>(loaded.get());
+        if (!res)
+            continue;
+        SFonFont f;
+        f.index = i;
+        f.naming.FAMILY_NAME = res->faceName;
+        f.naming.SetMsCharset(res->charSet, true, res->defaultChar);
+        f.naming.COPYRIGHT = CopyFixedText(res->copyright, 60);
+        f.style.MAC_FONT_STYLE = (res->italic ? 2 : 0) + (res->weight > 500 ? 1 : 0);
+        f.style.SetRelativeWeight(res->weight / 10);
+        f.style.SetSpacing(res->pixWidth != 0, false);
+        f.vector = (res->type & 1) != 0;
+        f.pixelSize = res->vertRes ? RoundHalfDownToInt(res->points * static_cast<double>(res->vertRes) / 72.0) : 0;
+        try
+        {
+            f.font = ReadFntResource(*res, nullptr);
+        }
+        catch (...)
+        {
+            f.font.reset();
+        }
+        fonts.push_back(std::move(f));
+    }
+    return 0;
+}
+
+std::vector<uint8_t> CFONConverter::BuildFontSet(const std::string& projectName,
+                                                 const std::vector<SFonMember>& members)
+{
+    std::vector<const SFonMember*> taken;
+    for (const SFonMember& m : members)
+    {
+        if (m.outline)
+            ReportError(FormatName("Inappropriate font '%s' skipped.", m.name, 0, ""));
+        else if (!m.font)
+            ReportError(FormatName("Cannot load the font '%s' (ID=%d) from the file '%s'\n", m.name, 0, "?"));
+        else
+            taken.push_back(&m);
+    }
+    CWinResTable table;
+    auto dir = std::make_unique<CWinFontDirResource>(0);
+    int32_t resX = 96, resY = 96;
+    uint16_t number = 0;
+    for (const SFonMember* m : taken)
+    {
+        std::unique_ptr<CWinFontResource> res = BuildFntResource(*m->font, m->naming, m->style);
+        resX = static_cast<int32_t>(m->font->GetDimensions().RESOLUTION_X);
+        resY = static_cast<int32_t>(m->font->GetDimensions().RESOLUTION_Y);
+        ++number;
+        SWinFontDirEntry e;
+        e.number = number;
+        e.version = res->version;
+        e.size = res->GetSize();
+        std::copy(std::begin(res->copyright), std::end(res->copyright), e.copyright);
+        e.type = res->type;
+        e.points = res->points;
+        e.vertRes = res->vertRes;
+        e.horizRes = res->horizRes;
+        e.ascent = res->ascent;
+        e.internalLeading = res->internalLeading;
+        e.externalLeading = res->externalLeading;
+        e.italic = res->italic;
+        e.underline = res->underline;
+        e.strikeOut = res->strikeOut;
+        e.weight = res->weight;
+        e.charSet = res->charSet;
+        e.pixWidth = res->pixWidth;
+        e.pixHeight = res->pixHeight;
+        e.pitchAndFamily = res->pitchAndFamily;
+        e.avgWidth = res->avgWidth;
+        e.maxWidth = res->maxWidth;
+        e.firstChar = res->firstChar;
+        e.lastChar = res->lastChar;
+        e.defaultChar = res->defaultChar;
+        e.breakChar = res->breakChar;
+        e.widthBytes = res->widthBytes;
+        e.deviceName = res->deviceName;
+        e.faceName = res->faceName;
+        dir->mEntries.push_back(std::move(e));
+        table.AddNumberedResource(0x8008, number, 0x1C30, std::move(res));
+    }
+    if (dir->mEntries.empty())
+        return {};
+    table.AddNamedResource(0x8007, "FONTDIR", 0x0C50, std::move(dir));
+    char description[400];
+    std::snprintf(description, sizeof description, "FONTRES 100, %d, %d : %s", resX, resY,
+                  projectName.empty() ? "Untitled" : projectName.c_str());
+    table.AddNonResidentName(description);
+    table.AddResidentName("FONMAKER");
+    return table.WriteNeFile();
+}
+
+int16_t CFONConverter::WriteFonts(const std::filesystem::path& path, const std::string& projectName,
+                                  const std::vector<SFonMember>& members)
+{
+    mLastError.clear();
+    SetFileNameFromPath(path);
+    std::vector<uint8_t> bytes;
+    try
+    {
+        bytes = BuildFontSet(projectName.empty() ? path.string() : projectName, members);
+    }
+    catch (...)
+    {
+        mLastError = "a font cannot be stored in a font set";
+        return kStatusWriteFailed;
+    }
+    if (bytes.empty())
+    {
+        mLastError = "no font to write";
+        return kErrHeaderMismatch;
+    }
+    CSafeFileWriter writer(path);
+    if (!writer.IsOpen())
+    {
+        mLastError = writer.GetError();
+        return kStatusWriteFailed;
+    }
+    if (writer.Stream().WriteBlock(bytes.data(), static_cast<int32_t>(bytes.size())) != 0 || !writer.Commit())
+    {
+        mLastError = writer.GetError().empty() ? std::string("write failed") : writer.GetError();
+        writer.Abandon();
+        return kStatusWriteFailed;
+    }
+    return 0;
+}

@@ -1,0 +1,551 @@
+#include "formats/CWinFontResource.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "bmpfont/CBmpFont.h"
+#include "bmpfont/CEncodedGlyphsTable.h"
+#include "bmpfont/CFontDimensions.h"
+#include "bmpfont/CGlyph.h"
+#include "bmpfont/CGlyphsList.h"
+#include "bmpfont/CNameTable.h"
+#include "core/AppServices.h"
+#include "core/CDocumentStorage.h"
+#include "core/Errors.h"
+#include "pixmap/CPixMap.h"
+
+namespace
+{
+
+constexpr int32_t kMaxSide = 2048;
+constexpr uint32_t kHeader2 = 118;
+constexpr uint32_t kHeader3 = 148;
+
+bool AcceptedVersion(uint16_t v) { return v == 0x0200 || v == 0x0300 || v == 0x030A; }
+
+uint32_t GetPixel(const uint8_t* row, uint32_t x, uint32_t depth)
+{
+    const uint32_t bit = x * depth;
+    if (depth >= 8)
+        return row[bit / 8];
+    const uint32_t shift = 8 - depth - bit % 8;
+    return (row[bit / 8] >> shift) & ((1u << depth) - 1);
+}
+
+void SetPixel(uint8_t* row, uint32_t x, uint32_t depth, uint32_t value)
+{
+    const uint32_t bit = x * depth;
+    if (depth >= 8)
+    {
+        row[bit / 8] = static_cast<uint8_t>(value);
+        return;
+    }
+    const uint32_t shift = 8 - depth - bit % 8;
+    const uint32_t mask = ((1u << depth) - 1) << shift;
+    row[bit / 8] = static_cast<uint8_t>((row[bit / 8] & ~mask) | ((value << shift) & mask));
+}
+
+std::string Format2(const char* pattern, int32_t a, int32_t b)
+{
+    char buffer[200];
+    std::snprintf(buffer, sizeof buffer, pattern, a, b);
+    return buffer;
+}
+
+uint8_t CodeOf(const SFontNamingInfo& naming, uint32_t unicode)
+{
+    if (!naming.codePage)
+        return 0;
+    if (unicode == 0xFFFF)
+        return 0xFF;
+    const int32_t code = naming.UnicodeToCode(static_cast<uint16_t>(unicode));
+    return code >= 0 && code <= 255 ? static_cast<uint8_t>(code) : 0xFF;
+}
+
+uint16_t Clamp16(int64_t v) { return static_cast<uint16_t>(std::clamp<int64_t>(v, 0, 0xFFFF)); }
+
+} // namespace
+
+void CopyTrimmedText(uint8_t* destination, const std::string& text, size_t n)
+{
+    std::string work = text.substr(0, std::min(text.size(), n));
+    if (text.size() >= n)
+    {
+        const size_t blank = work.rfind(' ');
+        const size_t period = work.rfind('.');
+        size_t cut = std::string::npos;
+        if (blank != std::string::npos)
+            cut = blank;
+        if (period != std::string::npos && (cut == std::string::npos || period > cut))
+            cut = period;
+        if (cut != std::string::npos)
+            work.resize(cut);
+    }
+    std::memset(destination, 0, n);
+    std::memcpy(destination, work.data(), std::min(work.size(), n));
+}
+
+std::string CopyFixedText(const uint8_t* field, size_t n)
+{
+    const void* nul = std::memchr(field, 0, n);
+    return std::string(reinterpret_cast<const char*>(field),
+                       nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - field) : n);
+}
+
+CWinFontResource::CWinFontResource(SWinResReader& in, uint32_t offset, uint32_t extent)
+{
+    mValid = false;
+    mOffset = offset;
+    mSize = extent;
+    if (static_cast<uint64_t>(offset) + extent > in.size)
+        return;
+    // Everything is read inside the resource's own bytes.
+    SWinResReader r(in.data + offset, extent);
+    try
+    {
+        version = ResReadU16(r);
+        if (!AcceptedVersion(version))
+            return;
+        size = ResReadU32(r);
+        ResReadBytes(r, copyright, 60);
+        type = ResReadU16(r);
+        if (type & 0xFF)
+            return;
+        points = ResReadU16(r);
+        vertRes = ResReadU16(r);
+        horizRes = ResReadU16(r);
+        ascent = ResReadU16(r);
+        internalLeading = ResReadU16(r);
+        externalLeading = ResReadU16(r);
+        italic = ResReadU8(r);
+        underline = ResReadU8(r);
+        strikeOut = ResReadU8(r);
+        weight = ResReadU16(r);
+        charSet = ResReadU8(r);
+        pixWidth = ResReadU16(r);
+        pixHeight = ResReadU16(r);
+        pitchAndFamily = ResReadU8(r);
+        avgWidth = ResReadU16(r);
+        maxWidth = ResReadU16(r);
+        firstChar = ResReadU8(r);
+        lastChar = ResReadU8(r);
+        defaultChar = ResReadU8(r);
+        breakChar = ResReadU8(r);
+        widthBytes = ResReadU16(r);
+        device = ResReadU32(r);
+        face = ResReadU32(r);
+        bitsPointer = ResReadU32(r);
+        bitsOffset = ResReadU32(r);
+        reserved = ResReadU8(r);
+        if (version >= 0x0300)
+        {
+            flags = ResReadU32(r);
+            aSpace = ResReadU16(r);
+            bSpace = ResReadU16(r);
+            cSpace = ResReadU16(r);
+            colorTableOffset = ResReadU32(r);
+            ResReadBytes(r, reserved1, 16);
+        }
+        if (lastChar + 1 < firstChar)
+            return;
+        const uint32_t count = static_cast<uint32_t>(lastChar) - firstChar + 2;
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            SWinGlyphEntry e;
+            e.width = ResReadU16(r);
+            e.height = pixHeight;
+            if (version == 0x0200)
+                e.offset = ResReadU16(r);
+            else
+            {
+                e.offset = ResReadU32(r);
+                if (flags & 0x03)
+                {
+                }
+                else if (flags & 0x0C)
+                {
+                    e.a = ResReadU32(r);
+                    e.b = ResReadU32(r);
+                    e.c = ResReadU32(r);
+                }
+                else if (flags & 0xF0)
+                {
+                    e.height = ResReadU16(r);
+                    e.a = ResReadU32(r);
+                    e.b = ResReadU32(r);
+                    e.c = ResReadU32(r);
+                }
+                else
+                    return;
+            }
+            glyphs.push_back(e);
+        }
+        deviceName = ResReadStringAt(r, device, 0, 256);
+        faceName = ResReadStringAt(r, face, 0, 256);
+        // The bit image runs from its offset to the end of the resource; an
+        // offset beyond it leaves the resource not valid.
+        if (bitsOffset > extent)
+            return;
+        bits.assign(r.data + bitsOffset, r.data + extent);
+        mValid = true;
+    }
+    catch (int16_t)
+    {
+        mValid = false;
+    }
+}
+
+uint32_t CWinFontResource::EntrySize() const
+{
+    if (version == 0x0200)
+        return 4;
+    if (flags & 0x03)
+        return 6;
+    if (flags & 0x0C)
+        return 18;
+    if (flags & 0xF0)
+        return 20;
+    return 0;
+}
+
+uint32_t CWinFontResource::ComputeLayout(uint32_t& bitsAt, uint32_t& faceAt, uint32_t& deviceAt) const
+{
+    const uint64_t entries = lastChar >= firstChar ? static_cast<uint64_t>(lastChar) - firstChar + 2 : 1;
+    const uint64_t b = (version < 0x0300 ? kHeader2 : kHeader3) + entries * EntrySize();
+    const uint64_t total = b + bits.size() + deviceName.size() + faceName.size() + 2;
+    if (total > 0xFFFFFFFFull)
+        ThrowAssert();
+    bitsAt = static_cast<uint32_t>(b);
+    faceAt = faceName.empty() ? 0 : static_cast<uint32_t>(b + bits.size());
+    deviceAt = deviceName.empty() ? 0 : static_cast<uint32_t>(b + bits.size() + faceName.size() + 1);
+    return static_cast<uint32_t>(total);
+}
+
+uint32_t CWinFontResource::GetSize() const
+{
+    uint32_t b = 0, f = 0, d = 0;
+    return ComputeLayout(b, f, d);
+}
+
+void CWinFontResource::Write(std::vector<uint8_t>& out) const
+{
+    const size_t p = out.size();
+    uint32_t b = 0, f = 0, d = 0;
+    const uint32_t total = ComputeLayout(b, f, d);
+    ResWriteU16(out, version);
+    ResWriteU32(out, total);
+    ResWriteBytes(out, copyright, 60);
+    for (uint16_t v : {type, points, vertRes, horizRes, ascent, internalLeading, externalLeading})
+        ResWriteU16(out, v);
+    ResWriteU8(out, italic);
+    ResWriteU8(out, underline);
+    ResWriteU8(out, strikeOut);
+    ResWriteU16(out, weight);
+    ResWriteU8(out, charSet);
+    ResWriteU16(out, pixWidth);
+    ResWriteU16(out, pixHeight);
+    ResWriteU8(out, pitchAndFamily);
+    ResWriteU16(out, avgWidth);
+    ResWriteU16(out, maxWidth);
+    ResWriteU8(out, firstChar);
+    ResWriteU8(out, lastChar);
+    ResWriteU8(out, defaultChar);
+    ResWriteU8(out, breakChar);
+    ResWriteU16(out, widthBytes);
+    ResWriteU32(out, d);
+    ResWriteU32(out, f);
+    ResWriteU32(out, 0);
+    ResWriteU32(out, b);
+    ResWriteU8(out, 0);
+    if (version >= 0x0300)
+    {
+        ResWriteU32(out, flags);
+        ResWriteU16(out, 0);
+        ResWriteU16(out, 0);
+        ResWriteU16(out, 0);
+        ResWriteU32(out, 0);
+        for (int i = 0; i < 16; ++i)
+            ResWriteU8(out, 0);
+    }
+    for (const SWinGlyphEntry& e : glyphs)
+    {
+        ResWriteU16(out, e.width);
+        const uint64_t at = static_cast<uint64_t>(e.offset) + b;
+        if (version == 0x0200)
+        {
+            if (at > 0xFFFF)
+                ThrowAssert();
+            ResWriteU16(out, static_cast<uint32_t>(at));
+        }
+        else
+        {
+            ResWriteU32(out, static_cast<uint32_t>(at));
+            if (flags & 0x03)
+            {
+            }
+            else if (flags & 0x0C)
+            {
+                ResWriteU32(out, e.a);
+                ResWriteU32(out, e.b);
+                ResWriteU32(out, e.c);
+            }
+            else if (flags & 0xF0)
+            {
+                ResWriteU16(out, e.height);
+                ResWriteU32(out, e.a);
+                ResWriteU32(out, e.b);
+                ResWriteU32(out, e.c);
+            }
+        }
+    }
+    if (out.size() != p + b)
+        ThrowAssert();
+    ResWriteBytes(out, bits.data(), bits.size());
+    ResWriteString(out, faceName);
+    ResWriteString(out, deviceName);
+    if (out.size() != p + total)
+        ThrowAssert();
+}
+
+std::unique_ptr<CWinFontResource> BuildFntResource(const CBmpFont& source, const SFontNamingInfo* namingIn,
+                                                   const CStyleInfo* styleIn)
+{
+    CBmpFont& font = const_cast<CBmpFont&>(source); // the table reads the font only
+    const SFontNamingInfo& naming = namingIn ? *namingIn : font.GetNaming();
+    const CStyleInfo& style = styleIn ? *styleIn : font.GetStyle();
+    const CFontDimensions& dims = font.GetDimensions();
+    const uint32_t depth = font.GetDepth() ? font.GetDepth() : 1;
+    // The format has colour flags for 1, 4 and 8 bits only.
+    if (depth != 1 && depth != 4 && depth != 8)
+        ThrowAssert();
+
+    CEncodedGlyphsTable table;
+    table.Build(font, true, true, false, false);
+    const int32_t first = table.GetFirstCode();
+    const int32_t last = std::min<int32_t>(table.GetLastCode(), 255);
+    if (first < 0 || last < first)
+        ThrowAssert();
+
+    auto res = std::make_unique<CWinFontResource>();
+    CopyTrimmedText(res->copyright, naming.COPYRIGHT, 60);
+    res->type = 0;
+    res->points = Clamp16(dims.pointSize);
+    res->vertRes = Clamp16(dims.RESOLUTION_Y);
+    res->horizRes = Clamp16(dims.RESOLUTION_X);
+    res->italic = (style.MAC_FONT_STYLE & 2) ? 1 : 0;
+    res->underline = (style.MAC_FONT_STYLE & 4) ? 1 : 0;
+    res->weight = Clamp16(static_cast<int64_t>(style.GetRelativeWeight()) * 10);
+    res->charSet = static_cast<uint8_t>(naming.MS_CHARSET);
+    res->pitchAndFamily = static_cast<uint8_t>(font.GetFormat().PITCH_AND_FAMILY);
+    res->defaultChar = CodeOf(naming, naming.DEFAULT_CHAR);
+    res->breakChar = CodeOf(naming, static_cast<uint32_t>(font.GetFormat().BREAK_CHAR));
+    res->firstChar = static_cast<uint8_t>(first);
+    res->lastChar = static_cast<uint8_t>(last);
+    res->maxWidth = Clamp16(table.GetMaxAdvance());
+
+    SFontBounds box;
+    table.GetBounds(box);
+    const int32_t ascent = std::max<int32_t>(box.yOffset + box.height, dims.FONT_ASCENT);
+    const int32_t descent = std::max<int32_t>(-box.yOffset, dims.FONT_DESCENT);
+    const int32_t height = ascent + descent;
+    if (height < 0 || height > 0xFFFF)
+        ThrowAssert();
+    res->ascent = Clamp16(ascent);
+    res->pixHeight = static_cast<uint16_t>(height);
+    res->internalLeading = Clamp16(ascent - dims.FONT_ASCENT);
+    res->externalLeading = Clamp16(dims.LEADING);
+
+    int32_t average = -1;
+    const bool fixed = style.IsFixedPitch();
+    if (!fixed)
+    {
+        const int32_t code = naming.codePage ? naming.UnicodeToCode(0x58) : 0x58;
+        const int32_t g = code >= first && code <= last ? table.GetGlyphIndex(code) : -1;
+        if (g >= 0 && font.GetGlyph(g))
+            average = font.GetGlyph(g)->GetAdvance();
+    }
+    if (average < 0)
+        average = font.GetAverageWidth() / 10;
+    res->avgWidth = Clamp16(average);
+    res->pixWidth = fixed ? res->avgWidth : 0;
+    res->faceName = naming.FAMILY_NAME.substr(0, std::min<size_t>(naming.FAMILY_NAME.size(), 29));
+
+    uint64_t widthBytes = 0;
+    auto appendEntry = [&](const CGlyph* glyph, int32_t width) {
+        SWinGlyphEntry e;
+        e.offset = static_cast<uint32_t>(res->bits.size());
+        e.height = static_cast<uint32_t>(height);
+        e.width = Clamp16(width);
+        if (width > 0)
+        {
+            const uint64_t rowBytes = 2 * ((static_cast<uint64_t>(width) * depth + 15) / 16);
+            widthBytes += rowBytes;
+            const size_t start = res->bits.size();
+            res->bits.resize(start + static_cast<size_t>(rowBytes * static_cast<uint64_t>(height)), 0);
+            if (glyph && glyph->HasBitmap())
+            {
+                // The glyph's pixels in the cell, stored as byte columns.
+                const uint32_t gdepth = glyph->GetDepth() ? glyph->GetDepth() : 1;
+                const int32_t top = ascent - (glyph->GetYOffset() + glyph->GetHeight());
+                const int32_t cellPixels = static_cast<int32_t>(rowBytes * 8 / depth);
+                std::vector<uint8_t> row(static_cast<size_t>(rowBytes));
+                for (int32_t r = 0; r < glyph->GetHeight(); ++r)
+                {
+                    const int32_t y = top + r;
+                    if (y < 0 || y >= height)
+                        continue;
+                    std::fill(row.begin(), row.end(), 0);
+                    const uint8_t* src = glyph->GetBitmap() + static_cast<size_t>(r) * glyph->GetRowBytes();
+                    for (int32_t col = 0; col < glyph->GetWidth(); ++col)
+                    {
+                        const int32_t x = glyph->GetXOffset() + col;
+                        if (x < 0 || x >= cellPixels)
+                            continue;
+                        uint32_t v = GetPixel(src, static_cast<uint32_t>(col), gdepth);
+                        if (gdepth != depth && v)
+                            v = (1u << depth) - 1;
+                        SetPixel(row.data(), static_cast<uint32_t>(x), depth, v);
+                    }
+                    for (uint64_t k = 0; k < rowBytes; ++k)
+                        res->bits[start + static_cast<size_t>(k) * static_cast<size_t>(height) +
+                                  static_cast<size_t>(y)] = row[static_cast<size_t>(k)];
+                }
+            }
+        }
+        res->glyphs.push_back(e);
+    };
+    for (int32_t c = first; c <= last; ++c)
+    {
+        const int32_t g = table.GetGlyphIndex(c);
+        const CGlyph* glyph = g >= 0 ? font.GetGlyph(g) : nullptr;
+        appendEntry(glyph, glyph ? glyph->GetAdvance() : average);
+    }
+    appendEntry(nullptr, average); // the absent character
+    if (widthBytes > 0xFFFF)
+        ThrowAssert();
+    res->widthBytes = static_cast<uint16_t>(widthBytes);
+
+    if (depth > 1 || res->bits.size() > 60000)
+    {
+        res->version = 0x0300;
+        res->flags = fixed ? 0x01 : 0x02;
+        res->flags |= depth == 4 ? 0x20 : (depth == 8 ? 0x40 : 0x10);
+    }
+    else
+        res->version = 0x0200;
+    res->size = res->GetSize();
+    return res;
+}
+
+std::unique_ptr<CBmpFont> ReadFntResource(const CWinFontResource& res, CDocumentStorage* converter)
+{
+    if (!res.IsValid())
+        return nullptr;
+    auto font = std::make_unique<CBmpFont>();
+    try
+    {
+        SFontNamingInfo& naming = font->GetNaming();
+        CStyleInfo& style = font->GetStyle();
+        CFontDimensions& dims = font->GetDimensions();
+        naming.COPYRIGHT = CopyFixedText(res.copyright, 60);
+        style.SetSpacing(res.pixWidth != 0, false);
+        dims.SetResolution(static_cast<int16_t>(res.horizRes), static_cast<int16_t>(res.vertRes));
+        dims.SetPointSize(static_cast<int16_t>(res.points), 0);
+        style.SetRelativeWeight(res.weight / 10);
+        style.SetMacFontStyle((res.italic != 0) * 2 + (res.weight > 500));
+        dims.SetAscentDescent(static_cast<int16_t>(res.ascent - res.internalLeading),
+                              static_cast<int16_t>(res.pixHeight - res.ascent),
+                              static_cast<int16_t>(std::min<int32_t>(res.avgWidth * 10, 0x7FFF)));
+        dims.LEADING = res.externalLeading;
+        font->GetFormat().PITCH_AND_FAMILY = res.pitchAndFamily;
+        naming.SetMsCharset(res.charSet, true, res.defaultChar);
+        font->GetFormat().BREAK_CHAR = naming.CodeToUnicode(res.breakChar);
+        naming.FAMILY_NAME = res.faceName;
+
+        uint16_t depth = 1;
+        if (res.version != 0x0200)
+            depth = (res.flags & 0x20) ? 4 : ((res.flags & 0x40) ? 8 : 1);
+        font->SetDepth(depth);
+        CPixMap work;
+        font->SetupPixMap(work);
+        const int32_t count = static_cast<int32_t>(res.lastChar) - res.firstChar + 1;
+        for (int32_t i = 0; i < count && i < static_cast<int32_t>(res.glyphs.size()); ++i)
+        {
+            const SWinGlyphEntry& e = res.glyphs[static_cast<size_t>(i)];
+            const int32_t c = res.firstChar + i;
+            const int32_t advance = e.b != 0 ? static_cast<int32_t>(std::min<uint32_t>(e.b >> 15, 0x7FFF)) : e.width;
+            if (advance <= 0)
+                continue;
+            bool bad = false;
+            if (e.width > kMaxSide)
+            {
+                if (converter)
+                    converter->ReportError(Format2("Glyph %d skipped: invalid bitmap width (%d).", c, e.width));
+                bad = true;
+            }
+            if (e.height > static_cast<uint32_t>(kMaxSide))
+            {
+                if (converter)
+                    converter->ReportError(
+                        Format2("Glyph %d skipped: invalid bitmap height (%d).", c, static_cast<int32_t>(e.height)));
+                bad = true;
+            }
+            if (bad)
+                continue;
+            // Only the columns that hold pixels are read; they must lie in the bit image.
+            const uint64_t columns = (static_cast<uint64_t>(e.width) * depth + 7) / 8;
+            const uint64_t need = columns * e.height;
+            if (e.offset < res.bitsOffset || e.offset - res.bitsOffset + need > res.bits.size())
+            {
+                if (converter)
+                    converter->ReportError(
+                        Format2("Glyph %d skipped: its bitmap lies outside the bit image (offset %d).", c,
+                                static_cast<int32_t>(e.offset)));
+                continue;
+            }
+            std::unique_ptr<CGlyph> glyph;
+            if (e.width > 0 && e.height > 0)
+            {
+                const uint8_t* src = res.bits.data() + (e.offset - res.bitsOffset);
+                std::vector<uint8_t> rows(static_cast<size_t>(need));
+                for (uint32_t r = 0; r < e.height; ++r)
+                    for (uint64_t k = 0; k < columns; ++k)
+                        rows[static_cast<size_t>(r * columns + k)] = src[static_cast<size_t>(k * e.height + r)];
+                // Bits beyond the width are padding.
+                const uint32_t usedBits = static_cast<uint32_t>(e.width) * depth % 8;
+                if (usedBits)
+                    for (uint32_t r = 0; r < e.height; ++r)
+                        rows[static_cast<size_t>(r * columns + columns - 1)] &= static_cast<uint8_t>(0xFF << (8 - usedBits));
+                SGlyphBox box;
+                box.width = static_cast<int16_t>(e.width);
+                box.height = static_cast<int16_t>(e.height);
+                box.xOffset = 0;
+                box.yOffset = static_cast<int16_t>(res.ascent - res.pixHeight);
+                glyph = std::make_unique<CGlyph>(box, depth, 0, rows.data(), static_cast<uint32_t>(rows.size()), 0);
+            }
+            else
+                glyph = std::make_unique<CGlyph>(depth);
+            glyph->SetAdvance(*font, advance);
+            if (font->GetCodePage())
+            {
+                const uint16_t u = naming.CodeToUnicode(c);
+                glyph->AddUnicode(u);
+                if (const char* name = CNameTable::Global()->GetGlyphName(u))
+                    glyph->SetName(name);
+            }
+            else
+                glyph->AddUnicode(static_cast<uint32_t>(c));
+            glyph->TrimBitmap(work);
+            font->AppendGlyph(glyph.release());
+        }
+    }
+    catch (...)
+    {
+        ShowMessageBox(0, "An error occured while loading font", 51566, 0);
+    }
+    font->GetFormat().BuildXlfdName(font->GetNaming(), font->GetStyle(), font->GetDimensions());
+    font->GetDimensions().X_HEIGHT = font->MeasureXHeight();
+    font->GetDimensions().CAP_HEIGHT = font->MeasureCapHeight();
+    return font;
+}

@@ -1,0 +1,78 @@
+#pragma once
+// A Windows raster font resource (FNT versions 2.0 and 3.0): the header as
+// the file holds it, the glyph table, the bit image and the names; built from
+// a font, written, read, and turned back into a font.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "formats/CWinResource.h"
+
+class CBmpFont;
+class CDocumentStorage;
+struct SFontNamingInfo;
+class CStyleInfo;
+
+struct SWinGlyphEntry
+{
+    uint16_t width = 0;
+    uint32_t offset = 0; // from the resource when read, from the bit image when built
+    uint32_t height = 0;
+    uint32_t a = 0, b = 0, c = 0;
+};
+
+class CWinFontResource : public CWinResource
+{
+public:
+    CWinFontResource() = default;
+    // Reads the resource of size bytes at offset; IsValid tells whether it was whole.
+    CWinFontResource(SWinResReader& in, uint32_t offset, uint32_t size);
+
+    // The offsets of a resource about to be written; answers its total size.
+    uint32_t ComputeLayout(uint32_t& bitsOffset, uint32_t& faceOffset, uint32_t& deviceOffset) const;
+    uint32_t GetSize() const override;
+    void Write(std::vector<uint8_t>& out) const override;
+    bool IsValid() const { return mValid; }
+    uint32_t EntrySize() const;
+
+    uint16_t version = 0;
+    uint32_t size = 0;
+    uint8_t copyright[60] = {};
+    uint16_t type = 0, points = 0, vertRes = 0, horizRes = 0, ascent = 0, internalLeading = 0, externalLeading = 0;
+    uint8_t italic = 0, underline = 0, strikeOut = 0;
+    uint16_t weight = 0;
+    uint8_t charSet = 0;
+    uint16_t pixWidth = 0, pixHeight = 0;
+    uint8_t pitchAndFamily = 0;
+    uint16_t avgWidth = 0, maxWidth = 0;
+    uint8_t firstChar = 0, lastChar = 0, defaultChar = 0, breakChar = 0;
+    uint16_t widthBytes = 0;
+    uint32_t device = 0, face = 0, bitsPointer = 0, bitsOffset = 0;
+    uint8_t reserved = 0;
+    uint32_t flags = 0;
+    uint16_t aSpace = 0, bSpace = 0, cSpace = 0;
+    uint32_t colorTableOffset = 0;
+    uint8_t reserved1[16] = {};
+
+    std::vector<SWinGlyphEntry> glyphs;
+    std::string faceName;
+    std::string deviceName;
+    std::vector<uint8_t> bits;
+
+private:
+    bool mValid = true;
+};
+
+// The resource of a font. The naming and style records, when given, stand in
+// for the font's own; the font is not changed. Throws kErrAssert when the font
+// has no encoded code or does not fit the format.
+std::unique_ptr<CWinFontResource> BuildFntResource(const CBmpFont& font, const SFontNamingInfo* naming = nullptr,
+                                                   const CStyleInfo* style = nullptr);
+// A new font from a valid resource, or null; warnings go to the converter.
+std::unique_ptr<CBmpFont> ReadFntResource(const CWinFontResource& resource, CDocumentStorage* converter);
+
+// Copies at most n characters, cut at the last blank or period when too long.
+void CopyTrimmedText(uint8_t* destination, const std::string& text, size_t n);
+// The text of a fixed field: up to its first NUL or all n bytes.
+std::string CopyFixedText(const uint8_t* field, size_t n);
