@@ -8,10 +8,10 @@
 constexpr int32_t kLocationOutlineSfnt = 0x7FFFFFFE;
 constexpr int32_t kLocationOutlineType1 = 0x7FFFFFFF;
 
-struct SFontLocation
+struct SFontFileLocation
 {
-    SFontLocation() = default;
-    SFontLocation(const std::filesystem::path& p, int32_t secondary, int32_t font, int32_t k)
+    SFontFileLocation() = default;
+    SFontFileLocation(const std::filesystem::path& p, int32_t secondary, int32_t font, int32_t k)
     {
         Set(p, secondary, font, k);
     }
@@ -46,3 +46,8 @@ struct SFontLocation
     uint8_t missing = 0;
     uint8_t cached = 0;
 };
+
+// The converters' name of the record. The font model keeps a record of the
+// same name for projects; until the two are one, this one has its own
+// class name so that the program never holds two classes of one name.
+using SFontLocation = SFontFileLocation;
