@@ -1,0 +1,1030 @@
+#include "formats/CSFNTResource.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include "bmpfont/CBmpFont.h"
+#include "bmpfont/CCodePage.h"
+#include "bmpfont/CFontDimensions.h"
+#include "bmpfont/CGlyph.h"
+#include "bmpfont/CStyleInfo.h"
+#include "bmpfont/CodePageArray.h"
+#include "bmpfont/SFontNamingInfo.h"
+#include "core/Errors.h"
+#include "core/Rounding.h"
+#include "core/StatusViewer.h"
+#include "formats/CTTReader.h"
+#include "sfnt/DeviceTables.h"
+#include "sfnt/OS2TABLE.h"
+#include "sfnt/TTF.h"
+#include "sfnt/TTF_FILE.h"
+#include "sfnt/cmapTABLE.h"
+#include "sfnt/ebdtTABLE.h"
+#include "sfnt/eblcTABLE.h"
+#include "sfnt/glyfTABLE.h"
+#include "sfnt/headTABLE.h"
+#include "sfnt/nameTABLE.h"
+#include "sfnt/postTABLE.h"
+
+namespace
+{
+constexpr int32_t kStrAnalysingGlyphs = 50391;
+constexpr int32_t kStrProcessingGlyphs = 50394;
+constexpr int32_t kStrMakingOutlines = 50419;
+constexpr int32_t kStrBuildingMetrics = 50420;
+
+STTExportOptions gOptions;
+
+[[noreturn]] void ThrowNil() { throw static_cast<int32_t>(FourCC("nilP")); }
+[[noreturn]] void ThrowAsrt() { throw static_cast<int32_t>(FourCC("asrt")); }
+
+int32_t R(double x) { return RoundHalfDownToInt(x); }
+
+int8_t Clamp8(int32_t v) { return static_cast<int8_t>(std::clamp(v, -128, 127)); }
+int16_t Clamp16(int32_t v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
+
+template <class T> T* CreateTable(TTF& font, int id, uint32_t tag = 0)
+{
+    if (auto* t = dynamic_cast<T*>(font.GetTableById(id)))
+        return t;
+    T* t = nullptr;
+    if constexpr (std::is_same_v<T, TTF_TABLE>)
+        t = new T(tag, &font, 0, 0, 0);
+    else
+        t = new T(&font, 0, 0, 0);
+    font.AddTable(id, t);
+    t->SetModified();
+    return t;
+}
+
+std::string StripNameChars(const std::string& s)
+{
+    std::string out;
+    for (char c : s)
+        if (static_cast<unsigned char>(c) > 32 && c != 127)
+            out += c;
+    return out;
+}
+} // namespace
+
+void SetTTExportOptions(const STTExportOptions& options) { gOptions = options; }
+const STTExportOptions& GetTTExportOptions() { return gOptions; }
+
+CSFNTResource::CSFNTResource() : mOptions(gOptions) {}
+CSFNTResource::~CSFNTResource() = default;
+
+int32_t CSFNTResource::ShapeCode() const
+{
+    switch (mOptions.shape)
+    {
+    case 2: return 0x20;
+    case 3: return 0x10;
+    default: return 0;
+    }
+}
+
+uint16_t CSFNTResource::UnitsPerEm() const
+{
+    if (headTABLE* h = mFont->GetHead(); h && h->unitsPerEm)
+        return h->unitsPerEm;
+    if (bhedTABLE* b = mFont->GetBhed(); b && b->unitsPerEm)
+        return b->unitsPerEm;
+    return 2048;
+}
+
+int32_t CSFNTResource::ReadFont(const uint8_t* bytes, size_t size)
+{
+    mInputBytes.assign(bytes, bytes + size);
+    mInput = std::make_unique<TTF_FILE_RAM>(static_cast<const void*>(mInputBytes.data()),
+                                            static_cast<int64_t>(mInputBytes.size()));
+    mFont = std::make_unique<TTF>(0);
+    if (!mInput->IsOk() || mInputBytes.empty())
+        return mError = kTTErrShortRead;
+    mFont->SetInput(mInput.get());
+    mFont->ReadFont();
+    mError = mFont->GetError() == kTTErrRange ? 0 : mFont->GetError();
+    if (!mError && mFont->GetChildCount() == 0)
+        mError = kTTErrShortRead;
+    return mError;
+}
+
+int32_t CSFNTResource::CreateFont()
+{
+    mFont = std::make_unique<TTF>(0);
+    mError = mFont->GetError();
+    mOptions.appendToExisting = false;
+    mOptions.exportByGlyphOrder = false;
+    mFont->RemoveTable(kTTIdpost);
+    return mError;
+}
+
+void CSFNTResource::RemoveBitmapTables()
+{
+    for (int id : {kTTIdEBLC, kTTIdEBSC, kTTIdEBDT, kTTIdbdat, kTTIdbloc, kTTIdbhed})
+        if (mFont->GetTableById(id))
+            mFont->RemoveTable(id);
+}
+
+void CSFNTResource::PrepareBitmapTables(uint32_t mode, const SFontNamingInfo& naming)
+{
+    mMode = mode | static_cast<uint32_t>(ShapeCode());
+    mOpenTypeForm = true;
+    mNames.clear();
+    mStrikes.clear();
+    mAverageWidths.clear();
+    try
+    {
+        CreateTable<ebdtTABLE>(*mFont, kTTIdEBDT);
+        CreateTable<eblcTABLE>(*mFont, kTTIdEBLC);
+        mUnicode = mMac = nullptr;
+        if (!mOptions.exportByGlyphOrder)
+            BuildCharacterMaps(naming);
+    }
+    catch (...)
+    {
+        mError = -1;
+    }
+}
+
+void CSFNTResource::BuildCharacterMaps(const SFontNamingInfo& naming)
+{
+    cmapTABLE* cmap = mFont->GetCmap();
+    if (!cmap || !naming.codePage)
+        ThrowNil();
+    mPresentMap.assign(0x10000, 0);
+    if (mMode & kModeKeep)
+    {
+        const uint32_t count = std::max<uint32_t>(mFont->GetGlyphCount(), mFont->GetMaxpGlyphCount());
+        int32_t codePage = -1;
+        auto lists = TTBuildUnicodeLists(*mFont, count, codePage);
+        // glyph 0 keeps its first value only; the others every value
+        for (uint32_t g = 0; g < count; ++g)
+            for (uint16_t u : lists[g])
+                if (!mPresentMap[u])
+                    mPresentMap[u] = static_cast<int32_t>(g);
+        cmap->Clear();
+        cmap->SetState(kTTStateEdited);
+    }
+    mUnicode = cmap->GetOrCreateSubtable(3, naming.IsSymbolCharset() ? 0 : 1, 4);
+    if (!mUnicode)
+        ThrowNil();
+    for (uint32_t u = 0; u < 0x10000; ++u)
+        if (mPresentMap[u])
+            mUnicode->GetGlyphRef(u) = static_cast<uint16_t>(mPresentMap[u]);
+    mMac = cmap->GetOrCreateSubtable(1, 0, 0);
+    if (!mMac)
+        ThrowNil();
+    std::fill(std::begin(mMacTable), std::end(mMacTable), 0xFFFF);
+    const uint32_t n = std::min<uint32_t>(256, static_cast<uint32_t>(std::max<size_t>(mMac->map.size(), 256)));
+    for (uint32_t c = 0; c < n; ++c)
+    {
+        mMacTable[c] = naming.codePage->CodeToUnicode(static_cast<int32_t>(c));
+        if (mMacTable[c] != 0xFFFF)
+            mMac->GetGlyphRef(c) = mUnicode->GetGlyph(mMacTable[c]);
+    }
+}
+
+void CSFNTResource::AddStrike(CBmpFont* font)
+{
+    if (!font)
+        ThrowNil();
+    mStrikes.push_back(font);
+    mAverageWidths.push_back(font->GetAverageWidth());
+    auto* data = dynamic_cast<ebdtTABLE*>(mFont->GetTableById(kTTIdEBDT));
+    if (!data)
+        ThrowNil();
+    const int32_t ppem = font->GetDimensions().GetPixelSize(false);
+    const uint16_t depth = font->GetDepth() ? font->GetDepth() : 1;
+    if (ppem <= 0 || ppem > 255 || (depth != 1 && depth != 2 && depth != 4 && depth != 8))
+        ThrowAsrt();
+    if (!data->FindStrike(static_cast<uint8_t>(ppem), static_cast<uint8_t>(depth)))
+    {
+        auto* strike = new TTBitmapTable;
+        strike->ppem = static_cast<uint8_t>(ppem);
+        strike->bitDepth = static_cast<uint8_t>(depth);
+        data->AddChild(strike);
+        data->SortStrikes();
+    }
+}
+
+void CSFNTResource::AddImage(int32_t fontIndex, const CGlyph* glyph, uint16_t id, int32_t blankAdvance)
+{
+    CBmpFont* font = mStrikes[static_cast<size_t>(fontIndex)];
+    const int32_t ppem = font->GetDimensions().GetPixelSize(false);
+    const uint16_t depth = font->GetDepth() ? font->GetDepth() : 1;
+    auto* data = dynamic_cast<ebdtTABLE*>(mFont->GetTableById(kTTIdEBDT));
+    TTBitmapTable* strike = data ? data->FindStrike(static_cast<uint8_t>(ppem), static_cast<uint8_t>(depth)) : nullptr;
+    if (!strike)
+        ThrowAsrt();
+    auto img = std::make_unique<TTBitglyphTable>();
+    img->glyphID = id;
+    img->depthCode = strike->DepthCode();
+    int32_t advance = blankAdvance;
+    if (glyph)
+    {
+        // the glyph records of the data table hold bytes
+        if (glyph->GetWidth() > 255 || glyph->GetHeight() > 255 || glyph->GetAdvance() < 0 ||
+            glyph->GetAdvance() > 255 || glyph->GetXOffset() < -128 || glyph->GetXOffset() > 127 ||
+            glyph->GetTop() < -128 || glyph->GetTop() > 127)
+            ThrowAsrt();
+        img->width = glyph->GetWidth();
+        img->height = glyph->GetHeight();
+        img->bearingX = glyph->GetXOffset();
+        img->bottom = glyph->GetYOffset();
+        advance = glyph->GetAdvance();
+        img->rowBytes = TTBitglyphTable::RowBytes(img->width, img->depthCode);
+        if (img->width && img->height)
+        {
+            img->bitmap.assign(static_cast<size_t>(img->rowBytes) * img->height, 0);
+            glyph->CopyBitsTo(img->bitmap.data(), img->rowBytes);
+        }
+    }
+    img->advance = static_cast<uint16_t>(std::clamp(advance, 0, 255));
+    strike->AddChild(img.release());
+    auto& record = mWidths[static_cast<size_t>(ppem - mMinPpem)];
+    if (id < record.size())
+        record[id] = static_cast<uint8_t>(std::clamp(advance, 0, 255));
+    if (id < mPresent.size())
+        mPresent[id] = true;
+}
+
+void CSFNTResource::CollectSlots(uint16_t defaultChar)
+{
+    (void)defaultChar;
+    mUnicodeSlots.clear();
+    mUnicodeSlots.resize(0x10000);
+    mExtraSlots.clear();
+    const size_t nf = mStrikes.size();
+    std::vector<std::vector<int32_t>> unencoded(nf);
+    for (size_t f = 0; f < nf; ++f)
+    {
+        const CBmpFont* font = mStrikes[f];
+        for (int32_t j = 0; j < font->GetGlyphCount(); ++j)
+        {
+            const CGlyph* g = font->GetGlyph(j);
+            if (!g)
+                continue;
+            const SUnicodeList& list = g->GetUnicodes();
+            if (list.GetCount() == 0)
+            {
+                unencoded[f].push_back(j);
+                continue;
+            }
+            for (int32_t k = 0; k < list.GetCount(); ++k)
+            {
+                uint16_t u = g->GetUnicodeAt(k);
+                auto& slot = mUnicodeSlots[u];
+                if (!slot)
+                {
+                    slot = std::make_unique<SSlot>();
+                    slot->unicode = u;
+                    slot->glyphs.assign(nf, -1);
+                }
+                slot->glyphs[f] = j;
+            }
+        }
+    }
+    // named unencoded glyphs share a slot by name; the rest go to numbered slots
+    std::map<std::string, size_t> named;
+    for (size_t f = 0; f < nf; ++f)
+        for (int32_t j : unencoded[f])
+            if (const char* n = mStrikes[f]->GetGlyph(j)->GetRawName(); n && *n)
+                named.emplace(n, 0);
+    size_t k = 0;
+    for (auto& [name, index] : named)
+        index = k++;
+    mExtraSlots.assign(named.size(), SSlot{-1, std::vector<int32_t>(nf, -1)});
+    std::vector<SSlot> unnamed;
+    for (size_t f = 0; f < nf; ++f)
+    {
+        size_t next = 0;
+        for (int32_t j : unencoded[f])
+        {
+            const char* n = mStrikes[f]->GetGlyph(j)->GetRawName();
+            if (n && *n)
+            {
+                SSlot& s = mExtraSlots[named[n]];
+                if (s.glyphs[f] < 0)
+                {
+                    s.glyphs[f] = j;
+                    continue;
+                }
+            }
+            if (next == unnamed.size())
+                unnamed.push_back(SSlot{-1, std::vector<int32_t>(nf, -1)});
+            unnamed[next++].glyphs[f] = j;
+        }
+    }
+    for (auto& s : unnamed)
+        mExtraSlots.push_back(std::move(s));
+}
+
+void CSFNTResource::SetMapEntry(uint16_t unicode, uint16_t id)
+{
+    if (mUnicode)
+        mUnicode->GetGlyphRef(unicode) = id;
+    if (unicode != 0xFFFF && !mUnicodeSlots.empty())
+        mUnicodeSlots[unicode].reset();
+    if (mMac && id < 256 && mMac->map.size() <= 256)
+        for (uint32_t c = 0; c < 256; ++c)
+            if (mMacTable[c] == unicode)
+                mMac->GetGlyphRef(c) = id;
+}
+
+uint16_t CSFNTResource::AssignSlot(SSlot& slot)
+{
+    const uint16_t id = mNextId++;
+    std::string name;
+    bool named = false;
+    for (size_t f = 0; f < slot.glyphs.size(); ++f)
+        if (slot.glyphs[f] >= 0)
+        {
+            const CGlyph* g = mStrikes[f]->GetGlyph(slot.glyphs[f]);
+            if (!named)
+            {
+                const char* n = g->GetRawName();
+                name = n ? n : "";
+                named = true;
+            }
+            AddImage(static_cast<int32_t>(f), g, id, 0);
+        }
+    if (mNames.size() <= id)
+        mNames.resize(static_cast<size_t>(id) + 1);
+    mNames[id] = name;
+    if (slot.unicode >= 0)
+        SetMapEntry(static_cast<uint16_t>(slot.unicode), id);
+    return id;
+}
+
+void CSFNTResource::BuildFont(const SFontNamingInfo& naming, const CStyleInfo& style, StatusViewer* viewer)
+{
+    try
+    {
+        if (mStrikes.empty() || !mFont)
+            ThrowAsrt();
+        const bool keep = (mMode & kModeKeep) != 0;
+        const bool byOrder = mOptions.exportByGlyphOrder;
+        const uint32_t existing = keep && mFont->GetGlyf() ? static_cast<uint32_t>(mFont->GetGlyphCount()) : 0;
+        const bool append = mOptions.appendToExisting && existing > 0;
+        mNames.clear();
+        const uint16_t d = naming.DEFAULT_CHAR;
+        if (!byOrder)
+            CollectSlots(d);
+
+        // the glyph count
+        uint32_t total = 0;
+        if (byOrder)
+        {
+            for (CBmpFont* f : mStrikes)
+                total = std::max<uint32_t>(total, static_cast<uint32_t>(f->GetGlyphCount()));
+            total = append ? existing : std::max(total, existing);
+        }
+        else if (!keep)
+        {
+            uint32_t used = 0;
+            for (auto& s : mUnicodeSlots)
+                used += s ? 1 : 0;
+            total = used + static_cast<uint32_t>(mExtraSlots.size()) + (mUnicodeSlots[d] ? 0 : 1);
+        }
+        else
+        {
+            total = existing;
+            if (!append)
+            {
+                for (uint32_t u = 0; u < 0x10000; ++u)
+                    if (mUnicodeSlots[u] && !mPresentMap[u] && u != d)
+                        ++total;
+                total += static_cast<uint32_t>(mExtraSlots.size());
+            }
+        }
+        if (total == 0 || total > 0xFFFF)
+            ThrowAsrt();
+        if (viewer)
+            viewer->Restart(0, static_cast<int32_t>(total), kStrProcessingGlyphs);
+
+        // width tables
+        mMinPpem = 255;
+        mMaxPpem = 0;
+        for (CBmpFont* f : mStrikes)
+        {
+            mMinPpem = std::min<int32_t>(mMinPpem, f->GetDimensions().GetPixelSize(false));
+            mMaxPpem = std::max<int32_t>(mMaxPpem, f->GetDimensions().GetPixelSize(false));
+        }
+        const size_t span = static_cast<size_t>(mMaxPpem - mMinPpem + 1);
+        mWidths.assign(span, std::vector<uint8_t>(total, 0));
+        mMaxWidths.assign(span, 0);
+        mStrikeOfPpem.assign(span, 0);
+        for (size_t i = mStrikes.size(); i-- > 0;)
+        {
+            const int32_t p = mStrikes[i]->GetDimensions().GetPixelSize(false) - mMinPpem;
+            mStrikeOfPpem[static_cast<size_t>(p)] = static_cast<int32_t>(i) + 1;
+            mMaxWidths[static_cast<size_t>(p)] =
+                static_cast<uint8_t>(std::clamp(mStrikes[i]->GetMaxAdvance(true), 0, 255));
+        }
+        mPresent.assign(total, false);
+        mNextId = 0;
+
+        // glyph ids
+        if (byOrder)
+        {
+            for (size_t f = 0; f < mStrikes.size(); ++f)
+            {
+                const uint32_t n = std::min<uint32_t>(static_cast<uint32_t>(mStrikes[f]->GetGlyphCount()), total);
+                for (uint32_t j = 0; j < n; ++j)
+                    AddImage(static_cast<int32_t>(f), mStrikes[f]->GetGlyph(static_cast<int32_t>(j)),
+                             static_cast<uint16_t>(j), 0);
+            }
+            mNextId = static_cast<uint16_t>(total);
+        }
+        else
+        {
+            // glyph 0: every font's default glyph, or a blank one
+            SSlot* def = mUnicodeSlots[d].get();
+            for (size_t f = 0; f < mStrikes.size(); ++f)
+            {
+                const int32_t j = def ? def->glyphs[f] : -1;
+                AddImage(static_cast<int32_t>(f), j >= 0 ? mStrikes[f]->GetGlyph(j) : nullptr, 0,
+                         mAverageWidths[f] / 10);
+            }
+            mNames.assign(1, ".notdef");
+            mNextId = 1;
+            SetMapEntry(d, 0);
+            if (keep)
+            {
+                std::vector<std::vector<uint16_t>> valuesOf(existing);
+                for (uint32_t u = 0; u < 0x10000; ++u)
+                    if (mPresentMap[u] > 0 && static_cast<uint32_t>(mPresentMap[u]) < existing)
+                        valuesOf[static_cast<size_t>(mPresentMap[u])].push_back(static_cast<uint16_t>(u));
+                for (uint32_t g = 1; g < existing; ++g)
+                {
+                    bool done = false;
+                    for (uint16_t u : valuesOf[g])
+                    {
+                        if (!done && mUnicodeSlots[u])
+                        {
+                            for (size_t f = 0; f < mStrikes.size(); ++f)
+                                if (mUnicodeSlots[u]->glyphs[f] >= 0)
+                                    AddImage(static_cast<int32_t>(f), mStrikes[f]->GetGlyph(mUnicodeSlots[u]->glyphs[f]),
+                                             static_cast<uint16_t>(g), 0);
+                            done = true;
+                        }
+                        mUnicodeSlots[u].reset();
+                    }
+                    if (viewer)
+                        viewer->Step();
+                }
+                mNames.resize(existing);
+                for (uint32_t g = 0; g < existing; ++g)
+                    if (TTGLYPH* tg = mFont->GetGlyph(static_cast<int32_t>(g)))
+                        mNames[g] = tg->GetName();
+                mNextId = static_cast<uint16_t>(existing);
+            }
+            if (!append)
+            {
+                mNames.resize(mNextId);
+                for (uint32_t c = 0; c < 256; ++c)
+                    if (mMacTable[c] != 0xFFFF && mUnicodeSlots[mMacTable[c]])
+                        AssignSlot(*mUnicodeSlots[mMacTable[c]]);
+                for (uint32_t u = 0; u < 0x10000; ++u)
+                    if (mUnicodeSlots[u])
+                        AssignSlot(*mUnicodeSlots[u]);
+                for (SSlot& s : mExtraSlots)
+                    AssignSlot(s);
+            }
+        }
+        if (mNextId != total)
+            ThrowAsrt();
+
+        FillWidths(style.IsFixedPitch(), total);
+        CreateTable<maxpTABLE>(*mFont, kTTIdmaxp)->numGlyphs = static_cast<uint16_t>(total);
+        BuildGasp();
+        const CBmpFont* reference = mStrikes.front();
+        for (CBmpFont* f : mStrikes)
+            if (f->GetDimensions().GetPixelSize(false) > reference->GetDimensions().GetPixelSize(false))
+                reference = f;
+        BuildPost(style, *reference);
+        BuildPlaceholders(existing, total, *reference);
+        StoreWidths(total);
+        if (!byOrder)
+            UpdateMetrics(*reference);
+        auto* data = dynamic_cast<ebdtTABLE*>(mFont->GetTableById(kTTIdEBDT));
+        for (int32_t s = 0; s < data->GetChildCount(); ++s)
+        {
+            data->GetStrike(s)->SortGlyphs();
+            data->GetStrike(s)->TrimEmptySlots();
+        }
+        data->SetState(kTTStateEdited);
+        SetLineMetrics();
+        BuildEBSC();
+        mFont->GetMaxp()->UpdateLimits();
+        if (mFont->GetHhea())
+            mFont->GetHhea()->UpdateMetrics();
+        WriteNamesAndStyle(naming, style);
+    }
+    catch (...)
+    {
+        mError = -1;
+    }
+    mUnicodeSlots.clear();
+    mExtraSlots.clear();
+}
+
+void CSFNTResource::FillWidths(bool fixedPitch, uint32_t count)
+{
+    CreateTable<ltshTABLE>(*mFont, kTTIdLTSH);
+    auto W = [&](int32_t p) -> std::vector<uint8_t>& { return mWidths[static_cast<size_t>(p - mMinPpem)]; };
+    // the scaled width of a glyph at ppem p from the nearest record that has one
+    auto scaled = [&](uint32_t g, int32_t p) -> uint8_t {
+        for (int32_t q = p; q <= mMaxPpem; ++q)
+            if (W(q)[g])
+                return static_cast<uint8_t>(W(q)[g] * p / q);
+        for (int32_t q = p - 1; q >= mMinPpem; --q)
+            if (W(q)[g])
+                return static_cast<uint8_t>(std::min(255, W(q)[g] * p / q));
+        return 0;
+    };
+    auto fill = [&](int32_t p, int32_t from) {
+        const int32_t strike = mStrikeOfPpem[static_cast<size_t>(p - mMinPpem)];
+        if (fixedPitch && strike > 0)
+        {
+            const uint8_t w = static_cast<uint8_t>(
+                std::clamp(R(mAverageWidths[static_cast<size_t>(strike - 1)] / 10.0), 0, 255));
+            std::fill(W(p).begin(), W(p).end(), w);
+            return;
+        }
+        for (uint32_t g = 0; g < count; ++g)
+            if (!W(p)[g])
+                W(p)[g] = scaled(g, from);
+    };
+    fill(mMaxPpem, mMaxPpem);
+    for (int32_t b = mMaxPpem; b > mMinPpem;)
+    {
+        int32_t d = b - 1;
+        while (d > mMinPpem && !mStrikeOfPpem[static_cast<size_t>(d - mMinPpem)])
+            --d;
+        fill(d, b);
+        if (b - d > 1)
+        {
+            const size_t n = static_cast<size_t>(count) + 1;
+            for (size_t g = 0; g < n; ++g)
+            {
+                const double wd = g < count ? W(d)[g] : mMaxWidths[static_cast<size_t>(d - mMinPpem)];
+                const double wb = g < count ? W(b)[g] : mMaxWidths[static_cast<size_t>(b - mMinPpem)];
+                const double step = (wb - wd) / (b - d);
+                double run = wd;
+                for (int32_t q = d + 1; q < b; ++q)
+                {
+                    run += step;
+                    const uint8_t v = static_cast<uint8_t>(std::clamp(R(run), 0, 255));
+                    if (g < count)
+                        W(q)[g] = v;
+                    else
+                        mMaxWidths[static_cast<size_t>(q - mMinPpem)] = v;
+                }
+            }
+        }
+        b = d;
+    }
+}
+
+void CSFNTResource::StoreWidths(uint32_t count)
+{
+    auto W = [&](int32_t p) -> std::vector<uint8_t>& { return mWidths[static_cast<size_t>(p - mMinPpem)]; };
+    hdmxTABLE* hdmx = mFont->GetHdmx();
+    std::vector<TTDeviceRecord> kept;
+    if (hdmx)
+    {
+        for (auto& r : hdmx->records)
+            if (r.pixelSize < mMinPpem || r.pixelSize > mMaxPpem)
+            {
+                r.widths.resize(count, 0);
+                kept.push_back(r);
+            }
+    }
+    else
+        hdmx = CreateTable<hdmxTABLE>(*mFont, kTTIdhdmx);
+    hdmx->records.clear();
+    for (int32_t p = mMinPpem; p <= mMaxPpem; ++p)
+    {
+        TTDeviceRecord r;
+        r.pixelSize = static_cast<uint8_t>(p);
+        r.maxWidth = mMaxWidths[static_cast<size_t>(p - mMinPpem)];
+        r.widths = W(p);
+        for (uint8_t w : r.widths)
+            r.maxWidth = std::max(r.maxWidth, w);
+        hdmx->records.push_back(std::move(r));
+    }
+    for (auto& r : kept)
+        hdmx->records.push_back(std::move(r));
+    std::stable_sort(hdmx->records.begin(), hdmx->records.end(),
+                     [](const TTDeviceRecord& a, const TTDeviceRecord& b) { return a.pixelSize < b.pixelSize; });
+    hdmx->numRecords = static_cast<int16_t>(hdmx->records.size());
+    hdmx->SetState(kTTStateEdited);
+}
+
+void CSFNTResource::BuildGasp()
+{
+    int32_t lo = mMinPpem, hi = mMaxPpem;
+    if (mOptions.minEBSCBounds > 0 && mOptions.minEBSCBounds < lo)
+        lo = mOptions.minEBSCBounds;
+    if (mOptions.maxEBSCBounds > hi)
+        hi = std::min(mOptions.maxEBSCBounds, 0xFFFE);
+    bool gray = false;
+    for (CBmpFont* f : mStrikes)
+        gray = gray || f->IsGrayscale();
+    gaspTABLE* gasp = dynamic_cast<gaspTABLE*>(mFont->GetTableById(kTTIdgasp));
+    if (!(mMode & kModeKeep))
+    {
+        if (gasp)
+            mFont->RemoveTable(kTTIdgasp);
+        gasp = CreateTable<gaspTABLE>(*mFont, kTTIdgasp);
+        gasp->ranges.assign(1, TTGaspRange{0xFFFF, static_cast<uint16_t>(gray ? 2 : 0)});
+    }
+    else
+    {
+        gasp = CreateTable<gaspTABLE>(*mFont, kTTIdgasp);
+        if (gasp->ranges.empty())
+            gasp->ranges.assign(1, TTGaspRange{0xFFFF, static_cast<uint16_t>(gray ? 3 : 0)});
+        else if (gray)
+        {
+            auto ranges = gasp->ranges;
+            uint16_t e = 3;
+            if (ranges.back().rangeMaxPPEM == 0xFFFF)
+            {
+                e = ranges.back().rangeGaspBehavior;
+                ranges.pop_back();
+            }
+            int32_t top = hi;
+            for (auto& r : ranges)
+                top = std::max<int32_t>(top, r.rangeMaxPPEM);
+            std::vector<uint16_t> per(static_cast<size_t>(top) + 1, e);
+            int32_t start = 0;
+            for (auto& r : ranges)
+            {
+                for (int32_t p = start; p <= r.rangeMaxPPEM; ++p)
+                    per[static_cast<size_t>(p)] = r.rangeGaspBehavior;
+                start = std::max<int32_t>(start, r.rangeMaxPPEM + 1);
+            }
+            for (int32_t p = lo; p <= hi; ++p)
+                per[static_cast<size_t>(p)] |= 2;
+            std::vector<TTGaspRange> out;
+            for (int32_t p = 0; p <= top; ++p)
+            {
+                const bool last = p == top;
+                if (!last && per[static_cast<size_t>(p + 1)] == per[static_cast<size_t>(p)])
+                    continue;
+                if (!last || per[static_cast<size_t>(p)] != e)
+                    out.push_back(TTGaspRange{static_cast<uint16_t>(p), per[static_cast<size_t>(p)]});
+            }
+            out.push_back(TTGaspRange{0xFFFF, e});
+            gasp->ranges = out;
+        }
+    }
+    gasp->numRanges = static_cast<uint16_t>(gasp->ranges.size());
+    gasp->SetState(kTTStateEdited);
+}
+
+void CSFNTResource::BuildPost(const CStyleInfo& style, const CBmpFont& reference)
+{
+    postTABLE* post = mFont->GetPost();
+    if (!post)
+    {
+        post = CreateTable<postTABLE>(*mFont, kTTIdpost);
+        const CFontDimensions& dim = reference.GetDimensions();
+        const int32_t ppem = dim.GetPixelSize(false);
+        const double scale = ppem > 0 ? static_cast<double>(UnitsPerEm()) / ppem : 0.0;
+        post->italicAngle = static_cast<uint32_t>(dim.ITALIC_ANGLE) << 16;
+        // the underline is given in pixels of the largest strike
+        post->underlinePosition = Clamp16(R(dim.UNDERLINE_POSITION * scale));
+        post->underlineThickness = Clamp16(R(dim.UNDERLINE_THICKNESS * scale));
+        post->isFixedPitch = style.IsFixedPitch() ? 1 : 0;
+    }
+    post->GetNames().clear();
+    bool any = false;
+    for (auto& n : mNames)
+        any = any || !n.empty();
+    post->version = any ? 0x00020000 : 0x00030000;
+    post->SetState(kTTStateEdited);
+}
+
+void CSFNTResource::BuildPlaceholders(uint32_t from, uint32_t to, const CBmpFont& reference)
+{
+    glyfTABLE* glyf = mFont->GetGlyf();
+    if (!glyf)
+        ThrowNil();
+    const int32_t upm = UnitsPerEm();
+    const int32_t p = mMaxPpem > 0 ? mMaxPpem : 1;
+    int32_t ascent = R(static_cast<double>(reference.GetDimensions().FONT_ASCENT) * upm / p);
+    if (ascent == 0)
+        ascent = upm * 3 / 4;
+    StatusViewer progress(0, static_cast<int32_t>(to - from), kStrMakingOutlines);
+    const int32_t shape = ShapeCode();
+    const bool names = !mNames.empty();
+    for (uint32_t i = from; i < to; ++i)
+    {
+        const int32_t w = mWidths.empty() ? 0 : mWidths.back()[i];
+        const int32_t A = upm * w / p;
+        const int32_t B = A * 3 / 4;
+        const int32_t f = (A - B) / 2;
+        TTGlyphValues v;
+        v.advanceWidth = static_cast<uint16_t>(std::clamp(A, 0, 0xFFFF));
+        const bool contours = w != 0 || i == 0;
+        v.kind = contours ? kGlyphSimple : kGlyphEmpty;
+        std::string name = names && i < mNames.size() ? mNames[i] : std::string();
+        TTGLYPH* g = mFont->AddGlyph(name.c_str(), v);
+        if (!g)
+            ThrowNil();
+        if (contours)
+        {
+            const int32_t s = i == 0 ? 0x10 : shape;
+            auto P = [](int32_t x, int32_t y) { return TTPoint{1, Clamp16(x), Clamp16(y)}; };
+            if (s == 0x10)
+            {
+                TTPoint outer[4] = {P(f, 0), P(f, ascent), P(f + B, ascent), P(f + B, 0)};
+                TTPoint inner[4] = {P(f + 20, 20), P(f + B - 20, 20), P(f + B - 20, ascent - 20), P(f + 20, ascent - 20)};
+                g->AddContour(outer, 4);
+                g->AddContour(inner, 4);
+            }
+            else if (s == 0x20)
+            {
+                const int32_t dd = upm / 15;
+                const int32_t x0 = (A - dd) / 2, y0 = ascent / 2 - dd / 2, y1 = ascent / 2 + dd / 2;
+                TTPoint dot[4] = {P(x0, y0), P(x0, y1), P(x0 + dd, y1), P(x0 + dd, y0)};
+                g->AddContour(dot, 4);
+            }
+            else
+            {
+                TTPoint space[2] = {P(0, 0), P(0, 0)};
+                g->AddContour(space, 2);
+            }
+            g->ComputeBounds();
+            g->leftSideBearing = g->xMin;
+        }
+        progress.Step();
+    }
+}
+
+void CSFNTResource::UpdateMetrics(const CBmpFont& reference)
+{
+    const int32_t upm = UnitsPerEm();
+    // strike bounds in font units
+    bool first = true;
+    int64_t averageSum = 0;
+    for (CBmpFont* font : mStrikes)
+    {
+        const int32_t ppem = font->GetDimensions().GetPixelSize(false);
+        if (ppem <= 0)
+            continue;
+        const double k = static_cast<double>(upm) / ppem;
+        int32_t xMin = 0, yMin = 0, xMax = 0, yMax = 0, lsb = 0, rsb = 0;
+        bool any = false;
+        for (int32_t j = 0; j < font->GetGlyphCount(); ++j)
+        {
+            const CGlyph* g = font->GetGlyph(j);
+            if (!g || !g->GetWidth() || !g->GetHeight())
+                continue;
+            const int32_t x0 = g->GetXOffset(), y0 = g->GetYOffset();
+            const int32_t x1 = x0 + g->GetWidth(), y1 = y0 + g->GetHeight();
+            if (!any)
+            {
+                xMin = x0, yMin = y0, xMax = x1, yMax = y1, lsb = x0, rsb = g->GetRightSideBearing();
+                any = true;
+            }
+            xMin = std::min(xMin, x0), yMin = std::min(yMin, y0), xMax = std::max(xMax, x1), yMax = std::max(yMax, y1);
+            lsb = std::min(lsb, x0), rsb = std::min(rsb, g->GetRightSideBearing());
+        }
+        SBounds b{R(xMin * k), R(yMin * k), R(xMax * k), R(yMax * k), R(font->ComputeAverageWidth() * k / 10),
+                  R(lsb * k), R(rsb * k)};
+        averageSum += b.average;
+        if (first)
+            mBounds = b;
+        else
+        {
+            mBounds.xMin = std::min(mBounds.xMin, b.xMin), mBounds.yMin = std::min(mBounds.yMin, b.yMin);
+            mBounds.xMax = std::max(mBounds.xMax, b.xMax), mBounds.yMax = std::max(mBounds.yMax, b.yMax);
+            mBounds.minLsb = std::min(mBounds.minLsb, b.minLsb), mBounds.minRsb = std::min(mBounds.minRsb, b.minRsb);
+        }
+        first = false;
+    }
+    mBounds.average = mStrikes.empty() ? 0 : static_cast<int32_t>(averageSum / static_cast<int64_t>(mStrikes.size()));
+
+    const CFontDimensions& dim = reference.GetDimensions();
+    const int32_t p = mMaxPpem > 0 ? mMaxPpem : 1;
+    auto units = [&](int32_t v) { return R(static_cast<double>(v) * upm / p); };
+    if (headTABLE* head = mFont->GetHead())
+    {
+        mFont->SetBoundsMargin(0);
+        head->UpdateBounds();
+        const int32_t margin = std::max({0, head->xMin - mBounds.xMin, head->yMin - mBounds.yMin,
+                                         mBounds.xMax - head->xMax, mBounds.yMax - head->yMax});
+        mFont->SetBoundsMargin(margin);
+        head->flags |= 0x18;
+        head->xMin = Clamp16(std::min<int32_t>(head->xMin, mBounds.xMin));
+        head->yMin = Clamp16(std::min<int32_t>(head->yMin, mBounds.yMin));
+        head->xMax = Clamp16(std::max<int32_t>(head->xMax, mBounds.xMax));
+        head->yMax = Clamp16(std::max<int32_t>(head->yMax, mBounds.yMax));
+    }
+    else if (bhedTABLE* bhed = mFont->GetBhed())
+        bhed->UpdateBounds();
+    else
+        ThrowNil();
+    if (hheaTABLE* hhea = mFont->GetHhea())
+    {
+        hhea->ascender = Clamp16(units(dim.FONT_ASCENT));
+        hhea->descender = Clamp16(-units(dim.FONT_DESCENT));
+        hhea->lineGap = Clamp16(units(dim.LEADING));
+        hhea->UpdateMetrics();
+        hhea->minLeftSideBearing = Clamp16(std::min<int32_t>(hhea->minLeftSideBearing, mBounds.minLsb));
+        hhea->minRightSideBearing = Clamp16(std::min<int32_t>(hhea->minRightSideBearing, mBounds.minRsb));
+    }
+    if (OS2TABLE* os2 = mFont->GetOS2())
+    {
+        os2->UpdateMetrics();
+        os2->UpdateUnicodeRanges(5);
+        os2->sTypoAscender = Clamp16(units(dim.FONT_ASCENT));
+        os2->sTypoDescender = Clamp16(-units(dim.FONT_DESCENT));
+        os2->sTypoLineGap = Clamp16(units(dim.LEADING));
+        os2->usWinAscent = static_cast<uint16_t>(std::clamp(units(dim.FONT_ASCENT), 0, 0xFFFF));
+        os2->usWinDescent = static_cast<uint16_t>(std::clamp(units(dim.FONT_DESCENT), 0, 0xFFFF));
+        os2->xAvgCharWidth = Clamp16(std::max<int32_t>(os2->xAvgCharWidth, mBounds.average));
+    }
+}
+
+void CSFNTResource::SetLineMetrics()
+{
+    auto* data = dynamic_cast<ebdtTABLE*>(mFont->GetTableById(kTTIdEBDT));
+    for (CBmpFont* font : mStrikes)
+    {
+        TTBitmapTable* strike = data->FindStrike(static_cast<uint8_t>(font->GetDimensions().GetPixelSize(false)),
+                                                 static_cast<uint8_t>(font->GetDepth() ? font->GetDepth() : 1));
+        if (!strike)
+            ThrowAsrt();
+        int32_t widthMax = 0, minOrigin = 0, minAdvance = 0, maxBefore = 0, minAfter = 0;
+        for (int32_t j = 0; j < font->GetGlyphCount(); ++j)
+        {
+            const CGlyph* g = font->GetGlyph(j);
+            if (!g)
+                continue;
+            widthMax = std::max<int32_t>(widthMax, g->GetAdvance());
+            minOrigin = std::min<int32_t>(minOrigin, g->GetXOffset());
+            minAdvance = std::min<int32_t>(minAdvance, g->GetRightSideBearing());
+            maxBefore = std::max<int32_t>(maxBefore, g->GetTop());
+            minAfter = std::min<int32_t>(minAfter, g->GetYOffset());
+        }
+        // line metrics store the descent below the baseline as a negative number
+        strike->ascender = Clamp8(font->GetDimensions().FONT_ASCENT);
+        strike->descender = Clamp8(-font->GetDimensions().FONT_DESCENT);
+        const int8_t values[12] = {static_cast<int8_t>(strike->ascender), static_cast<int8_t>(strike->descender),
+                                   static_cast<int8_t>(std::min(widthMax, 255)), 1, 0, 0, Clamp8(minOrigin),
+                                   Clamp8(minAdvance), Clamp8(maxBefore), Clamp8(minAfter), 0, 0};
+        for (int k = 0; k < 12; ++k)
+            strike->hori[k] = static_cast<uint8_t>(values[k]);
+        strike->hori[2] = static_cast<uint8_t>(std::min(widthMax, 255));
+    }
+}
+
+void CSFNTResource::BuildEBSC()
+{
+    auto* ebsc = CreateTable<ebscTABLE>(*mFont, kTTIdEBSC);
+    auto* data = dynamic_cast<ebdtTABLE*>(mFont->GetTableById(kTTIdEBDT));
+    std::vector<const TTBitmapTable*> strikes;
+    for (int32_t s = 0; s < data->GetChildCount(); ++s)
+        if (strikes.empty() || strikes.back()->ppem != data->GetStrike(s)->ppem)
+            strikes.push_back(data->GetStrike(s));
+    const int32_t lo = mOptions.minEBSCBounds, hi = mOptions.maxEBSCBounds;
+    auto has = [&](int32_t n, uint8_t sub) {
+        for (int32_t i = 0; i < ebsc->GetChildCount(); ++i)
+            if (ebsc->GetScale(i)->ppemY == n && ebsc->GetScale(i)->substitutePpemY == sub)
+                return true;
+        return false;
+    };
+    auto add = [&](int32_t n, const TTBitmapTable* sub) {
+        if (n <= 0 || n > 255 || has(n, sub->ppem))
+            return;
+        auto* r = new TTbitmapScaleTable;
+        std::memcpy(r->hori, sub->hori, 12);
+        r->ppemX = r->ppemY = static_cast<uint8_t>(n);
+        r->substitutePpemX = r->substitutePpemY = sub->ppem;
+        ebsc->AddChild(r);
+    };
+    size_t i = 0;
+    while (i < strikes.size() && lo && strikes[i]->ppem < lo)
+        ++i;
+    int32_t n = 0;
+    if (i < strikes.size())
+    {
+        n = lo ? lo : strikes[i]->ppem;
+        while (i < strikes.size() && n <= 255)
+        {
+            if (hi && n > hi)
+                break;
+            if (n >= strikes[i]->ppem)
+                ++i;
+            else
+                add(n, strikes[i]);
+            ++n;
+        }
+        if (hi && n <= hi && !strikes.empty())
+            for (; n <= hi && n <= 255; ++n)
+                if (n != strikes.back()->ppem)
+                    add(n, strikes.back());
+    }
+    if (ebsc->GetChildCount() == 0)
+        mFont->RemoveTable(kTTIdEBSC);
+    else
+        ebsc->SetState(kTTStateEdited);
+}
+
+void CSFNTResource::WriteNamesAndStyle(const SFontNamingInfo& naming, const CStyleInfo& style)
+{
+    if (nameTABLE* name = mFont->GetName())
+    {
+        const std::string family = naming.FAMILY_NAME.empty() ? "Untitled" : naming.FAMILY_NAME;
+        const std::string sub = style.ADD_STYLE_NAME.empty() ? "Regular" : style.ADD_STYLE_NAME;
+        const std::string full = style.FACE_NAME.empty() ? family + sub : style.FACE_NAME;
+        std::string ps;
+        if (!style.FONT_NAME.empty())
+            ps = StripNameChars(style.FONT_NAME);
+        else
+            for (char c : family)
+                if (static_cast<unsigned char>(c) >= 33 && static_cast<unsigned char>(c) <= 127)
+                    ps += c;
+        auto put = [&](uint16_t id, const std::string& text) {
+            if (!text.empty())
+                name->AddOrReplaceRecord(TTNameRecord(1, 0, 0, id, text.c_str()));
+        };
+        put(1, family);
+        put(2, sub);
+        put(3, style.UNIQUE_FONT_ID.empty() ? std::string("KEROVIA30:TTEXPORT") : style.UNIQUE_FONT_ID);
+        put(4, full);
+        put(5, style.VERSION);
+        put(6, ps);
+        put(0, naming.COPYRIGHT);
+        put(7, naming.TRADEMARK);
+        put(9, naming.DESIGNER);
+        put(10, naming.NOTICE);
+        put(11, naming.VENDOR_URL);
+        put(12, naming.DESIGNER_URL);
+        const uint16_t enc = naming.IsSymbolCharset() ? 0 : 1;
+        std::vector<std::pair<uint16_t, std::u16string>> copies;
+        for (int32_t i = 0; i < name->GetChildCount(); ++i)
+            if (const TTNameRecord* r = name->GetRecord(i); r && r->platformID == 1 && r->encodingID == 0)
+                copies.emplace_back(r->nameID, TTNarrowToWide(r->Narrow(), 1));
+        for (auto& [id, text] : copies)
+            name->AddOrReplaceRecord(TTNameRecord(3, enc, 0x409, id, text));
+        name->SetState(kTTStateEdited);
+    }
+    if (OS2TABLE* os2 = mFont->GetOS2())
+    {
+        std::memset(os2->achVendID, 0, 4);
+        for (size_t i = 0; i < 4 && i < naming.VENDOR.size(); ++i)
+            os2->achVendID[i] = static_cast<uint8_t>(naming.VENDOR[i]);
+        if (naming.IsSymbolCharset())
+            os2->ulCodePageRange1 = os2->ulCodePageRange2 = 0;
+        os2->version = (os2->ulCodePageRange1 || os2->ulCodePageRange2) ? std::max<uint16_t>(os2->version, 1) : 0;
+        const int32_t mac = style.MAC_FONT_STYLE;
+        os2->fsSelection = mac == 0 ? 0x40 : static_cast<uint16_t>(((mac & 1) ? 0x20 : 0) | ((mac & 2) ? 0x01 : 0));
+        os2->usWeightClass = static_cast<uint16_t>(std::clamp(style.GetRelativeWeight() * 10, 0, 1000));
+        os2->usWidthClass = static_cast<uint16_t>(std::clamp(style.GetRelativeSetwidth() / 10, 0, 9));
+        if (style.IsFixedPitch())
+            os2->panose[3] = 9;
+        os2->fsType &= 0x30F;
+        os2->SetState(kTTStateEdited);
+    }
+    if (headTABLE* head = mFont->GetHead())
+    {
+        head->macStyle = static_cast<uint16_t>(style.MAC_FONT_STYLE);
+        head->fontRevision = (static_cast<uint32_t>(style.HI_VERSION) << 16) | (static_cast<uint32_t>(style.LO_VERSION) & 0xFFFF);
+    }
+    else if (bhedTABLE* bhed = mFont->GetBhed())
+    {
+        bhed->macStyle = static_cast<uint16_t>(style.MAC_FONT_STYLE);
+        bhed->fontRevision = (static_cast<uint32_t>(style.HI_VERSION) << 16) | (static_cast<uint32_t>(style.LO_VERSION) & 0xFFFF);
+    }
+    else
+        ThrowNil();
+}
+
+std::vector<uint8_t> CSFNTResource::WriteFont()
+{
+    if (!mFont || mError)
+    {
+        if (!mError)
+            mError = -1;
+        return {};
+    }
+    TTF_FILE_RAM out(4096);
+    mFont->SetOutput(&out);
+    mFont->WriteFont();
+    mFont->SetOutput(nullptr);
+    mError = mFont->GetError();
+    if (mError || !out.IsOk())
+    {
+        if (!mError)
+            mError = -1;
+        return {};
+    }
+    return std::vector<uint8_t>(out.GetBuffer(), out.GetBuffer() + out.Size());
+}

@@ -1,0 +1,155 @@
+#include "formats/CTTFConverter.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "bmpfont/CBmpFont.h"
+#include "core/AppServices.h"
+#include "core/CSafeFileWriter.h"
+#include "core/StatusViewer.h"
+#include "formats/CSFNTResource.h"
+#include "formats/CTTReader.h"
+#include "sfnt/TTF_FILE.h"
+
+namespace
+{
+constexpr int32_t kStrPreparingToRead = 51724;
+constexpr int32_t kStrSaving = 50418;
+constexpr int16_t kStatusNotThisFormat = 3519;
+constexpr int64_t kMaxFileSize = int64_t(1) << 30;
+
+bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes)
+{
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || size > static_cast<uintmax_t>(kMaxFileSize))
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    bytes.resize(static_cast<size_t>(size));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<size_t>(in.gcount()) == bytes.size();
+}
+} // namespace
+
+STTFamily::STTFamily() = default;
+STTFamily::~STTFamily() = default;
+
+CTTFConverter::CTTFConverter()
+    : CFamilyFileConverter(kStrTTFName, kTypeSfnt, kStrTTFExtension, 7, "OpenType SBIT (Bitmap) Font", ".ttf")
+{
+}
+
+CTTFConverter::~CTTFConverter() = default;
+
+bool CTTFConverter::IdentifyFile(const std::filesystem::path& path)
+{
+    TTF_FILE_BUFFERED file(path, 0);
+    if (!file.IsOk())
+        return false;
+    CTTReader reader(&file);
+    return reader.HasFont();
+}
+
+int16_t CTTFConverter::ReadFamily(const std::filesystem::path&, CProjectStorage&) { return kStatusWrongDocument; }
+
+int16_t CTTFConverter::WriteFamily(const std::filesystem::path&, CProjectStorage&) { return kStatusWrongDocument; }
+
+int16_t CTTFConverter::ReadFamilyBytes(const uint8_t* bytes, size_t size, STTFamily& family)
+{
+    StatusViewer viewer(0, 2, kStrPreparingToRead);
+    viewer.Step();
+    TTF_FILE_RAM stream(static_cast<const void*>(bytes), static_cast<int64_t>(size));
+    CTTReader reader(&stream);
+    if (!reader.HasFont())
+        return kStatusNotThisFormat;
+    std::vector<CBmpFont*> fonts;
+    try
+    {
+        reader.ReadStrikes(family.naming, family.style, fonts, &viewer);
+    }
+    catch (...)
+    {
+        // a failing strike leaves fewer fonts
+    }
+    for (CBmpFont* f : fonts)
+        family.fonts.emplace_back(f);
+    if (reader.HasOutlines())
+        family.outlineFont.assign(bytes, bytes + size);
+    return kStatusOk;
+}
+
+int16_t CTTFConverter::ReadFamilyFile(const std::filesystem::path& path, STTFamily& family)
+{
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(path, bytes))
+        return kStatusNotThisFormat;
+    return ReadFamilyBytes(bytes.data(), bytes.size(), family);
+}
+
+std::vector<uint8_t> CTTFConverter::BuildFamilyBytes(const std::vector<CBmpFont*>& strikes,
+                                                     const std::vector<uint8_t>* outlineFont,
+                                                     const SFontNamingInfo& naming, const CStyleInfo& style)
+{
+    if (strikes.empty() && (!outlineFont || outlineFont->empty()))
+        return {};
+    try
+    {
+        CSFNTResource resource;
+        if (outlineFont && !outlineFont->empty())
+        {
+            if (resource.ReadFont(outlineFont->data(), outlineFont->size()))
+                return {};
+            resource.RemoveBitmapTables();
+            if (strikes.empty())
+                resource.WriteNamesAndStyle(naming, style);
+            else
+            {
+                resource.PrepareBitmapTables(CSFNTResource::kModeKeep | CSFNTResource::kModeOutlines, naming);
+                for (CBmpFont* f : strikes)
+                {
+                    f->SetNamingInfo(naming);
+                    f->GetStyle() = style;
+                    resource.AddStrike(f);
+                }
+                resource.BuildFont(naming, style, nullptr);
+            }
+        }
+        else
+        {
+            if (resource.CreateFont())
+                return {};
+            resource.PrepareBitmapTables(CSFNTResource::kModeOutlines, naming);
+            for (CBmpFont* f : strikes)
+            {
+                f->SetNamingInfo(naming);
+                f->GetStyle() = style;
+                resource.AddStrike(f);
+            }
+            resource.BuildFont(naming, style, nullptr);
+        }
+        if (resource.GetError())
+            return {};
+        return resource.WriteFont();
+    }
+    catch (...)
+    {
+        return {};
+    }
+}
+
+int16_t CTTFConverter::WriteFamilyFile(const std::filesystem::path& path, const std::vector<CBmpFont*>& strikes,
+                                       const std::vector<uint8_t>* outlineFont, const SFontNamingInfo& naming,
+                                       const CStyleInfo& style)
+{
+    StatusViewer viewer(0, 100, kStrSaving);
+    std::vector<uint8_t> bytes = BuildFamilyBytes(strikes, outlineFont, naming, style);
+    // the target is replaced only by a complete file
+    if (bytes.empty() || !CSafeFileWriter::WriteFile(path, bytes.data(), bytes.size()))
+    {
+        ShowMessageBox(0, "The font or project is not valid. Font was not saved.", kStrCaption, kMbIconStop);
+        return -1;
+    }
+    return kStatusOk;
+}

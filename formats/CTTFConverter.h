@@ -1,0 +1,68 @@
+#pragma once
+// Bitmap-only TrueType and OpenType files ("OpenType SBIT (Bitmap) Font"): a
+// family format whose every embedded strike is one bitmap font; writing puts
+// the fonts of one style into one file, embedded into the style's outline
+// font when it has one.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "bmpfont/CStyleInfo.h"
+#include "bmpfont/SFontNamingInfo.h"
+#include "formats/CFamilyFileConverter.h"
+
+class CBmpFont;
+
+constexpr uint32_t kTypeSfnt = 0x73666E74; // 'sfnt'
+constexpr int32_t kStrTTFName = 50270;
+constexpr int32_t kStrTTFExtension = 50271;
+constexpr int32_t kStrFontNotSaved = 50327;
+constexpr int32_t kStrInappropriateFont = 141;
+constexpr uint32_t kTTFExportConstraints = 0x27580;
+
+// What a bitmap sfnt file holds for a project: the strikes as fonts, the
+// family's naming and the style's fields, and the whole file as the outline
+// font when it has outlines.
+struct STTFamily
+{
+    std::vector<std::unique_ptr<CBmpFont>> fonts;
+    SFontNamingInfo naming;
+    CStyleInfo style;
+    std::vector<uint8_t> outlineFont; // empty without outlines
+    STTFamily();
+    ~STTFamily();
+};
+
+class CTTFConverter : public CFamilyFileConverter
+{
+public:
+    CTTFConverter();
+    ~CTTFConverter() override;
+
+    bool SupportsOutlineFonts() const override { return true; }
+    bool HasOwnExportConstraints() const override { return true; }
+    bool GetFormatOption() const override { return true; }
+    bool IdentifyFile(const std::filesystem::path& path) override;
+    uint32_t GetOwnExportConstraints(const CBmpFont*, uint32_t) override { return kTTFExportConstraints; }
+    // The project model does not reach these yet; the family calls below do
+    // the work over plain lists of fonts.
+    int16_t ReadFamily(const std::filesystem::path& path, CProjectStorage& storage) override;
+    int16_t WriteFamily(const std::filesystem::path& path, CProjectStorage& storage) override;
+
+    // Reads every strike of the file: 0, or 3519 when it is not an sfnt
+    // (the family is then untouched).
+    static int16_t ReadFamilyFile(const std::filesystem::path& path, STTFamily& family);
+    static int16_t ReadFamilyBytes(const uint8_t* bytes, size_t size, STTFamily& family);
+    // Writes the strikes (pixel sizes and depths of one style) into one file,
+    // embedded into the outline font when one is given; the naming and style
+    // records are the family's. 0, or -1 after reporting the failure; the
+    // old file stays as it was.
+    static int16_t WriteFamilyFile(const std::filesystem::path& path, const std::vector<CBmpFont*>& strikes,
+                                   const std::vector<uint8_t>* outlineFont, const SFontNamingInfo& naming,
+                                   const CStyleInfo& style);
+    // The same into memory; empty on failure.
+    static std::vector<uint8_t> BuildFamilyBytes(const std::vector<CBmpFont*>& strikes,
+                                                 const std::vector<uint8_t>* outlineFont,
+                                                 const SFontNamingInfo& naming, const CStyleInfo& style);
+};
