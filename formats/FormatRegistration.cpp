@@ -12,6 +12,7 @@
 #include "formats/CPCFConverter.h"
 #include "formats/CPQBConverter.h"
 #include "formats/CSFPConverter.h"
+#include "formats/CTTFConverter.h"
 
 void RegisterFontConverters(CStorageManager& manager)
 {
@@ -20,6 +21,7 @@ void RegisterFontConverters(CStorageManager& manager)
     // PCF, the newer and the older glyph templates.
     manager.AddStorage(new CPQBConverter);
     manager.AddStorage(new CBDFConverter);
+    manager.AddStorage(new CTTFConverter);
     manager.AddStorage(new CFNTConverter);
     manager.AddStorage(new CFONConverter);
     manager.AddStorage(new CSFPConverter);
