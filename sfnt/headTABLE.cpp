@@ -469,94 +469,92 @@ void maxpTABLE::UpdateLimits()
 }
 
 // ---------------------------------------------------------------- hmtx / vmtx
-void hmtxTABLE::Read()
+namespace {
+
+// Where a metrics table finds its header, the header's count of long
+// entries, and the glyph fields its pairs fill.
+template <class Header>
+struct MetricsLayout {
+    Header* (TTF::*header)() const;
+    uint16_t Header::*longCount;
+    uint16_t TTGLYPH::*advance;
+    int16_t TTGLYPH::*bearing;
+};
+
+constexpr MetricsLayout<hheaTABLE> kHorizontal{&TTF::GetHhea, &hheaTABLE::numberOfHMetrics, &TTGLYPH::advanceWidth,
+                                               &TTGLYPH::leftSideBearing};
+constexpr MetricsLayout<vheaTABLE> kVertical{&TTF::GetVhea, &vheaTABLE::numOfLongVerMetrics, &TTGLYPH::advanceHeight,
+                                             &TTGLYPH::topSideBearing};
+
+// Long entries (advance, bearing) for the first longCount glyphs, then bare
+// bearings that repeat the last advance.
+template <class Header>
+void ReadMetrics(TTF_TABLE& t, const MetricsLayout<Header>& m)
 {
-    TTF* font = GetFont();
+    TTF* font = t.GetFont();
     glyfTABLE* g = font ? font->GetGlyf() : nullptr;
-    hheaTABLE* h = font ? font->GetHhea() : nullptr;
+    Header* h = font ? (font->*m.header)() : nullptr;
     if (!g || !h || g->IsEmpty() || h->IsEmpty())
         return;
-    if (!BeginRead())
+    if (!t.BeginRead())
         return;
     uint16_t advance = 0;
     for (int32_t i = 0; i < g->GetChildCount(); ++i) {
         TTGLYPH* gl = g->GetGlyph(i);
-        if (i < h->numberOfHMetrics) {
-            if (!Need(4))
+        if (i < h->*m.longCount) {
+            if (!t.Need(4))
                 return;
-            advance = ReadU16();
-        } else if (!Need(2)) {
+            advance = t.ReadU16();
+        } else if (!t.Need(2)) {
             return;
         }
-        int16_t lsb = ReadS16();
+        int16_t bearing = t.ReadS16();
         if (gl) {
-            gl->advanceWidth = advance;
-            gl->leftSideBearing = lsb;
+            gl->*m.advance = advance;
+            gl->*m.bearing = bearing;
         }
     }
+}
+
+template <class Header>
+void WriteMetrics(TTF_TABLE& t, const MetricsLayout<Header>& m)
+{
+    TTF* font = t.GetFont();
+    glyfTABLE* g = font ? font->GetGlyf() : nullptr;
+    Header* h = font ? (font->*m.header)() : nullptr;
+    if (!g || !h || g->IsEmpty() || h->IsEmpty())
+        return;
+    if (!t.BeginWrite())
+        return;
+    h->UpdateMetrics();
+    for (int32_t i = 0; i < g->GetChildCount(); ++i) {
+        TTGLYPH* gl = g->GetGlyph(i);
+        if (i < h->*m.longCount)
+            t.WriteU16(gl ? gl->*m.advance : 0);
+        t.WriteS16(gl ? gl->*m.bearing : 0);
+    }
+}
+
+} // namespace
+
+void hmtxTABLE::Read()
+{
+    ReadMetrics(*this, kHorizontal);
 }
 
 void hmtxTABLE::Write()
 {
-    TTF* font = GetFont();
-    glyfTABLE* g = font ? font->GetGlyf() : nullptr;
-    hheaTABLE* h = font ? font->GetHhea() : nullptr;
-    if (!g || !h || g->IsEmpty() || h->IsEmpty())
-        return;
-    if (!BeginWrite())
-        return;
-    h->UpdateMetrics();
-    for (int32_t i = 0; i < g->GetChildCount(); ++i) {
-        TTGLYPH* gl = g->GetGlyph(i);
-        if (i < h->numberOfHMetrics)
-            WriteU16(gl ? gl->advanceWidth : 0);
-        WriteS16(gl ? gl->leftSideBearing : 0);
-    }
+    WriteMetrics(*this, kHorizontal);
 }
 
 void vmtxTABLE::Read()
 {
-    TTF* font = GetFont();
-    glyfTABLE* g = font ? font->GetGlyf() : nullptr;
-    vheaTABLE* h = font ? font->GetVhea() : nullptr;
-    if (!g || !h || g->IsEmpty() || h->IsEmpty())
-        return;
-    if (!BeginRead())
-        return;
-    uint16_t advance = 0;
-    for (int32_t i = 0; i < g->GetChildCount(); ++i) {
-        TTGLYPH* gl = g->GetGlyph(i);
-        if (i < h->numOfLongVerMetrics) {
-            if (!Need(4))
-                return;
-            advance = ReadU16();
-        } else if (!Need(2)) {
-            return;
-        }
-        int16_t tsb = ReadS16();
-        if (gl) {
-            gl->advanceHeight = advance;
-            gl->topSideBearing = tsb;
-        }
-    }
+    ReadMetrics(*this, kVertical);
 }
 
 void vmtxTABLE::Write()
 {
-    TTF* font = GetFont();
-    glyfTABLE* g = font ? font->GetGlyf() : nullptr;
-    vheaTABLE* h = font ? font->GetVhea() : nullptr;
-    if (!g || !h || g->IsEmpty() || h->IsEmpty())
-        return;
-    if (!BeginWrite())
-        return;
-    h->UpdateMetrics();
-    for (int32_t i = 0; i < g->GetChildCount(); ++i) {
-        TTGLYPH* gl = g->GetGlyph(i);
-        if (i < h->numOfLongVerMetrics)
-            WriteU16(gl ? gl->advanceHeight : 0);
-        WriteS16(gl ? gl->topSideBearing : 0);
-    }
+    WriteMetrics(*this, kVertical);
 }
 
 // ---------------------------------------------------------------- loca
