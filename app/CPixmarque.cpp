@@ -297,11 +297,16 @@ void CPixmarque::InitApplicationData()
         ranges.resize(255);
     copts.rangesFileName = ranges;
     copts.useTec = m_options.UseTEC != 0;
+    if (SEnginePreferences* prefs = EnginePreferences()) {
+        copts.templatePrefs.useCustomTemplate = (prefs->flags & 4) != 0;
+        copts.templatePrefs.customTemplatePath = prefs->templatePath;
+    }
     m_catalogues = std::make_unique<SFontModelCatalogues>();
     SinkToMessageBox sink;
     m_catalogues->Load(folders, copts, &sink);
     if (copts.namesFileName != names)
         WriteProfileString("Options", "NamesFileName", copts.namesFileName);
+    // The template loader drops the custom template when it cannot be loaded.
     if (EnginePreferences() && !copts.templatePrefs.useCustomTemplate)
         EnginePreferences()->flags &= ~uint32_t(4);
 }

@@ -6,6 +6,13 @@
 
 #include "app/CSplashWnd.h"
 
+// Under LeakSanitizer: allocations the system's font and message-bus
+// libraries keep for the life of the process (the same list as lsan.supp).
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+}
+
 QApplication& TestApp()
 {
     static int argc = 1;

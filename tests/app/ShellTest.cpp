@@ -285,7 +285,8 @@ TEST(PanelFrames, SnappingAndPositionClamp)
 
 TEST(Shell, RealProgramStartsAndQuitsOffscreen)
 {
-    std::string cmd = std::string("QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=") +
+    std::string cmd = std::string("LSAN_OPTIONS=suppressions=" PM_SOURCE_DIR "/tests/app/lsan.supp ") +
+                      "QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=" +
                       (std::filesystem::temp_directory_path() / "pm_shell_cfg").string() + " " + PM_PIXMARQUE_EXE +
                       " --quit-after-start --no-splash > /dev/null 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
@@ -295,7 +296,8 @@ TEST(Shell, RealProgramStartsUnderXvfb)
 {
     if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "xvfb-run is not installed";
-    std::string cmd = std::string("env -u QT_QPA_PLATFORM XDG_CONFIG_HOME=") +
+    std::string cmd = std::string("env -u QT_QPA_PLATFORM LSAN_OPTIONS=suppressions=" PM_SOURCE_DIR
+                                  "/tests/app/lsan.supp XDG_CONFIG_HOME=") +
                       (std::filesystem::temp_directory_path() / "pm_shell_cfg_x").string() +
                       " QT_QPA_PLATFORM=xcb xvfb-run -a " + PM_PIXMARQUE_EXE +
                       " --quit-after-start > /dev/null 2>&1";

@@ -24,6 +24,13 @@
 #include "platform/Clipboard.h"
 #include "platform/FileDialogs.h"
 
+// Under LeakSanitizer: allocations the system's font and message-bus
+// libraries keep for the life of the process (the same list as lsan.supp).
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+}
+
 namespace {
 QApplication& App()
 {
