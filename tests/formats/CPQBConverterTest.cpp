@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/LHandleStream.h"
+#include "formats/CBDFConverter.h"
 #include "formats/CPQBConverter.h"
 #include "FormatsTestUtil.h"
 #include "RichFont.h"
@@ -269,4 +270,31 @@ TEST(CPQBConverter, RecordFramesAndNumbers)
         PutPQBNumber(out, value);
         EXPECT_EQ(out, expected) << value;
     }
+}
+
+// Writes the seed files of the fuzz targets (run by hand with --gtest_also_run_disabled_tests).
+TEST(CPQBConverter, DISABLED_WriteFuzzSeeds)
+{
+    const fs::path pqb = fs::path(PM_SOURCE_DIR) / "fuzz/corpus/formats_pqb";
+    const fs::path bdf = fs::path(PM_SOURCE_DIR) / "fuzz/corpus/formats_bdf";
+    CPQBConverter native;
+    CBDFConverter text;
+    for (uint32_t depth : {1u, 8u, 32u})
+    {
+        std::unique_ptr<CBmpFont> font = MakeRichFont(depth, depth == 8, depth);
+        ASSERT_EQ(native.ExportFont(pqb / ("rich" + std::to_string(depth) + ".pqb"), *font), 0);
+        ASSERT_EQ(text.ExportFont(bdf / ("rich" + std::to_string(depth) + ".bdf"), *font), 0);
+    }
+    CBmpFont small;
+    small.SetDepth(1);
+    for (int i = 0; i < 30; ++i)
+    {
+        auto* g = new CGlyph();
+        g->SetBBox(5, 7, 6, 0);
+        g->SetDepth(1);
+        g->GetBitmap()[0] = static_cast<uint8_t>(i * 8);
+        g->AddUnicode(static_cast<uint32_t>(0x30 + i));
+        small.AppendGlyph(g);
+    }
+    ASSERT_EQ(native.ExportFont(pqb / "shared.pqb", small), 0);
 }
