@@ -280,6 +280,9 @@ CBmpFont* CAFPResource::MakeBmpFont()
         CPixMap work;
         font->SetupPixMap(work);
         CNameTable* names = CNameTable::Global();
+        // Glyphs may share pattern rows; all of them together take no more
+        // than a few times the pattern data.
+        int64_t budget = 2 * static_cast<int64_t>(patterns.size()) + 65536;
         for (const SFNIGroup& g : mFNI[k]->mGroups)
         {
             if (g.fnmIndex >= mFNM->mGroups.size())
@@ -310,10 +313,12 @@ CBmpFont* CAFPResource::MakeBmpFont()
 
             std::unique_ptr<CGlyph> glyph;
             // The rows must lie inside the pattern data; a glyph whose rows do not is left blank.
-            const bool fits = width <= 0x7FFF && height <= 0x7FFF && offset + rowLength * height <=
-                                                                         static_cast<int64_t>(patterns.size());
+            const bool fits = width <= 0x7FFF && height <= 0x7FFF &&
+                              offset + rowLength * height <= static_cast<int64_t>(patterns.size()) &&
+                              rowLength * height <= budget;
             if (fits && rowLength > 0)
             {
+                budget -= rowLength * height;
                 SGlyphBox box;
                 box.width = static_cast<int16_t>(width);
                 box.height = static_cast<int16_t>(height);

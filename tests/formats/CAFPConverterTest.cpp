@@ -821,3 +821,28 @@ TEST(AFPCompanions, FixtureWithCodedFontAndCodePageFiles)
     EXPECT_EQ(font->GetDimensions().FONT_ASCENT, 8);
     EXPECT_EQ(font->GetDimensions().X_HEIGHT, 5);
 }
+
+TEST(AFPReader, SharedPatternsAreBoundedByTheData)
+{
+    // 300 characters on one 4096-byte pattern: the bitmaps made from it stay
+    // within a few times the pattern data.
+    SCharSet set;
+    for (int i = 0; i < 300; ++i)
+        set.AddGlyph("LA020000", 63, 511, 0, 64);
+    set.patterns.assign(4096, 0);
+    set.patterns.front() = 0x80;
+    set.patterns.back() = 0x01;
+    auto font = ReadBytesAsFont(set.Build());
+    ASSERT_TRUE(font);
+    ASSERT_EQ(font->GetGlyphCount(), 300);
+    uint64_t total = 0;
+    int inked = 0;
+    for (int i = 0; i < 300; ++i)
+    {
+        total += font->GetGlyph(i)->GetBitmapSize();
+        inked += font->GetGlyph(i)->HasBitmap() ? 1 : 0;
+    }
+    EXPECT_GT(inked, 0);
+    EXPECT_LT(inked, 300);
+    EXPECT_LE(total, 4u * (2 * 4096 + 65536));
+}
