@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "bmpfont/CBmpFont.h"
 #include "bmpfont/CStyleInfo.h"
 #include "bmpfont/SFontNamingInfo.h"
 #include "formats/CFamilyFileConverter.h"
 
-class CBmpFont;
 
 constexpr uint32_t kTypeFON = 0x464F4E20; // 'FON '
 constexpr int32_t kStrFONName = 50262;

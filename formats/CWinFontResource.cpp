@@ -531,7 +531,9 @@ std::unique_ptr<CBmpFont> ReadFntResource(const CWinFontResource& res, CDocument
             {
                 const uint16_t u = naming.CodeToUnicode(c);
                 glyph->AddUnicode(u);
-                if (const char* name = CNameTable::Global()->GetGlyphName(u))
+                const CNameTable* names = CNameTable::Global();
+                const char* name = names ? names->GetGlyphName(u) : nullptr;
+                if (name && *name)
                     glyph->SetName(name);
             }
             else
