@@ -97,7 +97,7 @@ std::vector<std::vector<uint16_t>> TTBuildUnicodeLists(const TTF& font, uint32_t
     CodePageArray* pages = CodePageArray::Global();
     if (mac && pages)
     {
-        codePage = pages->FindIndexByName(("MacOS " + FormatMacScriptName(script)).c_str(), true);
+        codePage = pages->FindIndexByName(FormatMacScriptName(script).c_str(), true);
         if (codePage < 0 && uni && !uni->IsEmpty())
         {
             uint16_t values[256];

@@ -81,5 +81,21 @@ def main(out):
                         t.write(first_resource(made))
 
 
+def mac_cmap_only(source, target):
+    """The font with one Macintosh Roman subtable in format 6: Macintosh
+    code 0xC7 (U+00AB) gives the glyph of 'A', code 0x41 none."""
+    from fontTools.ttLib import TTFont
+    from fontTools.ttLib.tables._c_m_a_p import CmapSubtable
+
+    font = TTFont(source)
+    sub = CmapSubtable.newSubtable(6)
+    sub.platformID, sub.platEncID, sub.language = 1, 0, 0
+    sub.cmap = {0xC7: "A", 0x42: "B"}
+    font["cmap"].tables = [sub]
+    font.save(target)
+
+
 if __name__ == "__main__":
-    main(sys.argv[1] if len(sys.argv) > 1 else "tests/data/formats/sfnt")
+    out = sys.argv[1] if len(sys.argv) > 1 else "tests/data/formats/sfnt"
+    main(out)
+    mac_cmap_only(os.path.join(out, "misc4x6-ms.ttf"), os.path.join(out, "misc4x6-maccmap.ttf"))

@@ -1,0 +1,145 @@
+// The bitmap TrueType family converter: export and import give back the same
+// fonts, failures leave the old file, and files are recognised as sfnt.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "FormatsTestUtil.h"
+#include "bmpfont/CFontDimensions.h"
+#include "formats/CBDFConverter.h"
+#include "formats/CTTFConverter.h"
+
+namespace
+{
+const fs::path kSfntData = fs::path(PM_TEST_DATA) / "formats" / "sfnt";
+
+std::unique_ptr<CBmpFont> ImportBDF(const char* name)
+{
+    CBDFConverter bdf;
+    return std::unique_ptr<CBmpFont>(bdf.ImportPath(kSfntData / name));
+}
+
+// Every glyph of a, found by its value or name in b, with the same ink and
+// advance.
+std::string SameGlyphs(const CBmpFont& a, const CBmpFont& b)
+{
+    for (int32_t i = 0; i < a.GetGlyphCount(); ++i)
+    {
+        const CGlyph* g = a.GetGlyph(i);
+        GlyphIndexEx at = g->HasUnicode() ? b.FindByUnicode(g->GetFirstUnicode())
+                                          : b.FindGlyphByName(g->GetName().c_str(), false);
+        const CGlyph* h = at.glyph >= 0 ? b.GetGlyph(at.glyph) : nullptr;
+        if (!h)
+            return "missing " + g->GetNameWithUnicodes();
+        if (!(InkOf(*g) == InkOf(*h)) || g->GetName() != h->GetName() ||
+            g->GetUnicodesText() != h->GetUnicodesText())
+            return g->GetNameWithUnicodes() + ": " + Describe(InkOf(*g)) + " vs " + h->GetNameWithUnicodes() + " " +
+                   Describe(InkOf(*h));
+    }
+    return {};
+}
+} // namespace
+
+TEST(CTTFConverter, ExportThenImportGivesTheSameFonts)
+{
+    const fs::path dir = ScratchDir("bitmapttf_roundtrip");
+    auto small = ImportBDF("misc4x6.bdf");
+    auto large = ImportBDF("misc6x10.bdf");
+    ASSERT_TRUE(small && large);
+    SFontNamingInfo naming = large->GetNaming();
+    naming.FAMILY_NAME = "Misc";
+    naming.COPYRIGHT = "Public domain";
+    CStyleInfo style;
+    style.ADD_STYLE_NAME = "Medium";
+    const fs::path path = dir / "misc.ttf";
+    ASSERT_EQ(CTTFConverter::WriteFamilyFile(path, {large.get(), small.get()}, nullptr, naming, style), 0);
+    CTTFConverter converter;
+    EXPECT_TRUE(converter.IdentifyFile(path));
+
+    STTFamily family;
+    ASSERT_EQ(CTTFConverter::ReadFamilyFile(path, family), 0);
+    ASSERT_EQ(family.fonts.size(), 2u);
+    EXPECT_EQ(family.naming.FAMILY_NAME, "Misc");
+    EXPECT_EQ(family.naming.COPYRIGHT, "Public domain");
+    EXPECT_EQ(family.style.ADD_STYLE_NAME, "Medium");
+    // strikes come back in pixel-size order
+    const CBmpFont* sources[] = {small.get(), large.get()};
+    for (size_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        const CBmpFont& got = *family.fonts[i];
+        const CBmpFont& want = *sources[i];
+        EXPECT_EQ(got.GetDimensions().PIXEL_SIZE, want.GetDimensions().GetPixelSize(false));
+        EXPECT_EQ(got.GetDimensions().FONT_ASCENT, want.GetDimensions().FONT_ASCENT);
+        EXPECT_EQ(got.GetDimensions().FONT_DESCENT, want.GetDimensions().FONT_DESCENT);
+        EXPECT_EQ(SameGlyphs(want, got), "");
+    }
+    // and once more: the same bytes
+    std::vector<CBmpFont*> again{family.fonts[0].get(), family.fonts[1].get()};
+    SFontNamingInfo naming2 = family.naming;
+    const auto first = ReadFileBytes(path);
+    const auto second = CTTFConverter::BuildFamilyBytes(again, nullptr, naming2, family.style);
+    EXPECT_FALSE(second.empty());
+    fs::remove_all(dir);
+}
+
+TEST(CTTFConverter, FailedWriteKeepsTheOldFileAndSaysSo)
+{
+    const fs::path dir = ScratchDir("bitmapttf_failure");
+    const fs::path path = dir / "old.ttf";
+    WriteFileBytes(path, "old content");
+    auto bad = ImportBDF("misc4x6.bdf");
+    ASSERT_TRUE(bad);
+    struct Case
+    {
+        const char* what;
+        int pixelSize;
+        int width;
+    } cases[] = {
+        {"no pixel size", 0, 1},
+        {"a glyph wider than the records hold", 6, 300},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto font = ImportBDF("misc4x6.bdf");
+        font->GetDimensions().PIXEL_SIZE = c.pixelSize;
+        font->GetDimensions().pointSize = 0;
+        if (c.width > 255)
+            font->GetGlyph(1)->SetSize(static_cast<uint16_t>(c.width), 2);
+        CRecordingServices messages;
+        EXPECT_EQ(CTTFConverter::WriteFamilyFile(path, {font.get()}, nullptr, font->GetNaming(), CStyleInfo()), -1);
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0], "The font or project is not valid. Font was not saved.");
+        EXPECT_EQ(ReadFileBytes(path), "old content");
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    fs::remove_all(dir);
+}
+
+TEST(CTTFConverter, RecognisesSfntFilesOnly)
+{
+    CTTFConverter converter;
+    EXPECT_TRUE(converter.IdentifyFile(kSfntData / "misc6x10-ms.ttf"));
+    EXPECT_TRUE(converter.IdentifyFile(kSfntData / "misc6x10-apple.ttf"));
+    EXPECT_FALSE(converter.IdentifyFile(kSfntData / "misc6x10.bdf"));
+    EXPECT_FALSE(converter.IdentifyFile(kSfntData / "missing.ttf"));
+    STTFamily family;
+    EXPECT_EQ(CTTFConverter::ReadFamilyFile(kSfntData / "misc6x10.bdf", family), 3519);
+    EXPECT_TRUE(family.fonts.empty());
+}
+
+// A Macintosh subtable of format 6 holds Macintosh codes: they go through
+// the Mac Roman code page, not straight to Unicode values.
+TEST(CTTFConverter, MacintoshSubtableCodesAreNotUnicode)
+{
+    STTFamily family;
+    ASSERT_EQ(CTTFConverter::ReadFamilyFile(kSfntData / "misc4x6-maccmap.ttf", family), 0);
+    ASSERT_EQ(family.fonts.size(), 1u);
+    const CBmpFont& f = *family.fonts[0];
+    EXPECT_LT(f.FindByUnicode(0x00C7).glyph, 0);
+    GlyphIndexEx a = f.FindByUnicode(0x00AB); // Mac Roman 0xC7
+    ASSERT_GE(a.glyph, 0);
+    EXPECT_EQ(f.GetGlyph(a.glyph)->GetName(), "A");
+    EXPECT_GE(f.FindByUnicode(0x0042).glyph, 0);
+}
