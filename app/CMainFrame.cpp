@@ -1,6 +1,8 @@
 #include "app/CMainFrame.h"
 
 #include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -445,4 +447,35 @@ void CMainFrame::OnWindowTile()
 {
     if (MDIClient())
         MDIClient()->tileSubWindows();
+}
+
+bool CMainFrame::TranslateEvent(QEvent* event)
+{
+    if (event->type() == QEvent::DragEnter) {
+        auto* e = static_cast<QDragEnterEvent*>(event);
+        if (e->mimeData() && e->mimeData()->hasUrls())
+            e->acceptProposedAction();
+        return true;
+    }
+    if (event->type() == QEvent::Drop) {
+        auto* e = static_cast<QDropEvent*>(event);
+        std::vector<std::string> paths;
+        if (e->mimeData())
+            for (const QUrl& url : e->mimeData()->urls())
+                if (url.isLocalFile())
+                    paths.push_back(url.toLocalFile().toStdString());
+        e->acceptProposedAction();
+        OnDropFiles(paths);
+        return true;
+    }
+    return CMDIFrameWnd::TranslateEvent(event);
+}
+
+void CMainFrame::OnDropFiles(const std::vector<std::string>& paths)
+{
+    CPixmarque* app = CPixmarque::Get();
+    if (!app)
+        return;
+    for (const std::string& p : paths)
+        app->OpenPath(p);
 }

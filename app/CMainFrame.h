@@ -60,6 +60,8 @@ public:
     LRESULT OnDDEExecute(WPARAM, LPARAM command);
 
     void OnMDIActivate(CMDIChildWnd* child) override;
+    // Files dropped on the main window are opened in order.
+    void OnDropFiles(const std::vector<std::string>& paths);
 
     void CreatePanels();
     void SavePanelStates();
@@ -70,6 +72,9 @@ public:
     CTTFrame* GetPanelFrame(Panel p) const { return m_panels[p].frame; }
     int GetPanelState(Panel p) const { return m_panels[p].state; }
     const std::vector<SFloatingPanelEntry>& FloatingPanels() const { return m_floatingPanels; }
+
+protected:
+    bool TranslateEvent(QEvent* event) override;
 
 private:
     struct SPanel

@@ -16,6 +16,9 @@
 #include "app/CMainFrame.h"
 #include "app/CSplashWnd.h"
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QDropEvent>
+#include "app/SEnginePreferences.h"
 #include "app/CTTFrame.h"
 #include "app/Resources.h"
 #include "core/AppServices.h"
@@ -376,4 +379,45 @@ TEST(Shell, FontConvertersAreRegisteredNativeFirst)
     CStorageManager& fonts = t.App().m_fontStorage;
     ASSERT_GT(fonts.GetCount(), 0);
     EXPECT_EQ(fonts.GetStorage(0)->GetTypeCode(), 0x50514220u); // 'PQB '
+}
+
+namespace {
+class OptionsListener : public CMDIChildWnd
+{
+public:
+    int changes = 0;
+    LRESULT OnOptionsChanged(WPARAM, LPARAM)
+    {
+        ++changes;
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(OptionsListener, CMDIChildWnd)
+ON_MESSAGE(1036, OnOptionsChanged)
+END_MESSAGE_MAP()
+} // namespace
+
+TEST(Shell, DroppedFilesAreOpenedAndOptionsChangesReachTheWindows)
+{
+    TestPixmarque t;
+    ASSERT_TRUE(t.Start(true));
+    std::vector<std::string> opened;
+    t.App().SetPathOpener([&](const std::filesystem::path& p) {
+        opened.push_back(p.string());
+        return true;
+    });
+    t.App().m_pMainFrame->OnDropFiles({"/f/one.pqb", "/f/two.bdf"});
+    EXPECT_EQ(opened, (std::vector<std::string>{"/f/one.pqb", "/f/two.bdf"}));
+
+    // Applying the options saves them, updates the engine preferences and
+    // tells the windows inside the main frame.
+    OptionsListener listener;
+    ASSERT_TRUE(listener.Create(t.App().m_pMainFrame, "doc"));
+    t.App().m_options.FitAscender = 80;
+    t.App().m_options.UndoLevels = 12;
+    t.App().ApplyOptions();
+    EXPECT_EQ(listener.changes, 1);
+    EXPECT_EQ(EnginePreferences()->visualAscender, 800);
+    EXPECT_EQ(CSettingsStore(t.ProfilePath()).GetInt("General", "UndoLevels"), 12);
 }
