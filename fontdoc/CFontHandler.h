@@ -1,0 +1,107 @@
+#pragma once
+// One font wherever it lives: in a single-font file, inside a multi-font or
+// project file, or only in memory. The handler keeps the location and file
+// format, a display name and size caption, the font while it is loaded and a
+// temporary stream with the unsaved state of a font taken out of memory.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "formats/CFontHandlerLink.h"
+#include "formats/SFontLocation.h"
+
+class CBmpFont;
+class CDocumentStorage;
+class CStorageManager;
+class CTmpFileStream;
+class LDocument;
+
+// Type code of a handler read from a stream.
+constexpr uint32_t kTypeScrap = 0x53637270; // 'Scrp'
+
+class CFontHandler : public CFontHandlerLink
+{
+public:
+    // A font that stays in its file until needed.
+    CFontHandler(const std::string& name, const SFontLocation& location, uint32_t typeCode, int16_t pixelSize,
+                 int16_t depth, bool gray, LDocument* document);
+    // Takes a font.
+    CFontHandler(CBmpFont* font, const SFontLocation& location, uint32_t typeCode);
+    CFontHandler(const CFontHandler&) = delete;
+    CFontHandler& operator=(const CFontHandler&) = delete;
+    ~CFontHandler() override;
+
+    // CFontHandlerLink
+    SFontLocation& GetLocation() override { return mLocation; }
+    CBmpFont* GetLoadedFont() const override { return mFont.get(); }
+    int32_t GetSaveValue() const override { return mSaveValue; }
+
+    // Queries.
+    bool IsLoaded() const { return mFont != nullptr; }
+    bool HasDocument() const { return mDocument != nullptr; }
+    LDocument* GetDocument() const { return mDocument; }
+    void SetDocument(LDocument* document) { mDocument = document; }
+    bool IsFamilyFile() const;
+    uint32_t GetTypeCode() const;
+    std::string GetFormatName() const;
+    bool HasFilePath() const { return !mLocation.path.empty(); }
+    bool HasOwnFile() const;
+    bool IsLocatedAt(const std::filesystem::path& path) const;
+    bool IsAvailable();
+    CDocumentStorage* GetReader() const { return mReader; }
+    CDocumentStorage* GetWriter() const { return mWriter; }
+    const std::string& GetName() const { return mName; }
+    void SetName(const std::string& name) { mName = name; }
+    int16_t GetPixelSize() const { return mPixelSize; }
+    int16_t GetDepth() const { return mDepth; }
+    bool IsGray() const { return mGray; }
+
+    // Loading and unloading.
+    bool Load(bool report);
+    // Appends the line of a failed load to errors when given.
+    bool EnsureLoaded(std::string* errors);
+    void StoreBitmapToTemp(CBmpFont* font, bool keep);
+    void UnloadFont();
+    int32_t ReleaseFont(bool store);
+    CBmpFont* TakeBitmapFont();
+    void SetFont(CBmpFont* font);
+    void SetSizeInfo(int16_t pixelSize, int16_t depth, bool gray);
+
+    // Saves the loaded font through the writing converter of the type (the
+    // handler's own when 0), at the handler's location; true on success.
+    // A failure is shown and the file keeps its old content.
+    bool SaveFont(uint32_t typeCode = 0);
+    // Moves the handler to another file and format.
+    void Relocate(const std::filesystem::path& path, uint32_t typeCode);
+
+    // Captions.
+    std::string FormatSizeText() const;
+    static std::string FormatSizeText(bool outline, int32_t pixelSize, int32_t depth, bool gray);
+    std::string FormatTitle() const;
+    static std::string StyleNames(uint32_t bits, bool longForm, bool markPlain);
+    static std::string StyleCodes(uint32_t bits);
+    static std::string MakeFileNameBase(bool outline, int32_t depth, int32_t pixelSize, const std::string& family,
+                                        uint32_t styleBits, int32_t limit);
+
+    // The font storage manager the handlers take their converters from.
+    static void SetFontManager(CStorageManager* manager);
+    static CStorageManager* GetFontManager();
+
+private:
+    void BindConverters();
+    bool LoadFromTemp();
+
+    CDocumentStorage* mReader = nullptr;
+    CDocumentStorage* mWriter = nullptr;
+    std::unique_ptr<CTmpFileStream> mTemp;
+    std::unique_ptr<CBmpFont> mFont;
+    SFontLocation mLocation;
+    uint32_t mTypeCode = 0;
+    std::string mName;
+    int16_t mPixelSize = 0;
+    int16_t mDepth = 1;
+    bool mGray = false;
+    LDocument* mDocument = nullptr;
+    int32_t mSaveValue = 0;
+};
