@@ -400,13 +400,10 @@ void ReadPCLFontDescriptor(LStream& stream, SPCLFontDescriptor& d, int32_t n)
                 d.yResolution = r.Word();
         }
     }
-    // The comment: at most 799 bytes, zeros as blanks; it ends at its zero byte.
-    for (size_t i = commentStart; i < total && d.comment.size() < static_cast<size_t>(kSFPMaxComment); ++i)
-    {
+    // The comment without its terminating zero byte: at most 799 bytes, other zeros as blanks.
+    const size_t commentEnd = (total > commentStart && bytes[total - 1] == 0) ? total - 1 : total;
+    for (size_t i = commentStart; i < commentEnd && d.comment.size() < static_cast<size_t>(kSFPMaxComment); ++i)
         d.comment.push_back(bytes[i] ? static_cast<char>(bytes[i]) : ' ');
-    }
-    while (!d.comment.empty() && d.comment.back() == ' ' && commentStart < total && bytes[total - 1] == 0)
-        d.comment.pop_back();
 }
 
 void ApplyPCLFontDescriptor(CBmpFont& font, const SPCLFontDescriptor& d, const std::string& fileName)
