@@ -143,3 +143,52 @@ TEST(CTTFConverter, MacintoshSubtableCodesAreNotUnicode)
     EXPECT_EQ(f.GetGlyph(a.glyph)->GetName(), "A");
     EXPECT_GE(f.FindByUnicode(0x0042).glyph, 0);
 }
+
+// Strikes embedded into an outline font keep its outlines and glyph order;
+// FreeType then takes the strike's bitmap for a character.
+TEST(CTTFConverter, StrikesEmbedIntoAnOutlineFont)
+{
+    const fs::path dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+    if (!fs::exists(dejavu))
+        GTEST_SKIP() << "fonts-dejavu-core missing";
+    const std::string outline = ReadFileBytes(dejavu);
+    const std::vector<uint8_t> outlineBytes(outline.begin(), outline.end());
+    auto font = ImportBDF("misc6x10.bdf");
+    ASSERT_TRUE(font);
+    const fs::path dir = ScratchDir("bitmapttf_embed");
+    const fs::path path = dir / "embedded.ttf";
+    ASSERT_EQ(CTTFConverter::WriteFamilyFile(path, {font.get()}, &outlineBytes, font->GetNaming(), CStyleInfo()), 0);
+
+    SFreeTypeFont original, embedded;
+    FT_Face a = nullptr, b = nullptr;
+    ASSERT_EQ(FT_New_Face(FreeTypeLibrary(), dejavu.c_str(), 0, &a), 0);
+    ASSERT_EQ(FT_New_Face(FreeTypeLibrary(), path.c_str(), 0, &b), 0);
+    EXPECT_EQ(b->num_glyphs, a->num_glyphs);
+    EXPECT_TRUE(FT_IS_SCALABLE(b));
+    ASSERT_EQ(b->num_fixed_sizes, 1);
+    EXPECT_EQ(b->available_sizes[0].height, 10);
+    for (uint32_t code : {0x41u, 0x67u, 0x7Eu})
+    {
+        EXPECT_EQ(FT_Get_Char_Index(a, code), FT_Get_Char_Index(b, code)) << code;
+        ASSERT_EQ(FT_Set_Pixel_Sizes(b, 0, 10), 0);
+        ASSERT_EQ(FT_Load_Char(b, code, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO), 0);
+        EXPECT_EQ(b->glyph->format, FT_GLYPH_FORMAT_BITMAP) << code;
+        SInk ink;
+        ink.advance = static_cast<int>(b->glyph->advance.x >> 6);
+        const FT_Bitmap& bm = b->glyph->bitmap;
+        for (unsigned r = 0; r < bm.rows; ++r)
+            for (unsigned c = 0; c < bm.width; ++c)
+                if (bm.buffer[static_cast<long>(r) * bm.pitch + c / 8] & (0x80 >> (c % 8)))
+                    ink.pixels.insert({b->glyph->bitmap_left + static_cast<int>(c), b->glyph->bitmap_top - 1 - static_cast<int>(r)});
+        const CGlyph* g = font->GetGlyph(font->FindByUnicode(static_cast<uint16_t>(code)).glyph);
+        ASSERT_TRUE(g);
+        EXPECT_EQ(ink, InkOf(*g)) << code;
+        // at another size the outline is drawn
+        ASSERT_EQ(FT_Set_Pixel_Sizes(b, 0, 24), 0);
+        ASSERT_EQ(FT_Load_Char(b, code, FT_LOAD_DEFAULT), 0);
+        EXPECT_EQ(b->glyph->format, FT_GLYPH_FORMAT_OUTLINE) << code;
+    }
+    FT_Done_Face(a);
+    FT_Done_Face(b);
+    fs::remove_all(dir);
+}
