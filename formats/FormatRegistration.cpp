@@ -11,6 +11,7 @@
 #include "formats/CNFNTPalmMultiConverter.h"
 #include "formats/CPCFConverter.h"
 #include "formats/CPQBConverter.h"
+#include "formats/CProjectConverter.h"
 #include "formats/CSFPConverter.h"
 #include "formats/CTTFConverter.h"
 
@@ -22,6 +23,7 @@ void RegisterFontConverters(CStorageManager& manager)
     manager.AddStorage(new CPQBConverter);
     manager.AddStorage(new CBDFConverter);
     manager.AddStorage(new CTTFConverter);
+    manager.AddStorage(new CProjectConverter);
     manager.AddStorage(new CFNTConverter);
     manager.AddStorage(new CFONConverter);
     manager.AddStorage(new CSFPConverter);
