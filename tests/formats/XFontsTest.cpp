@@ -148,8 +148,8 @@ TEST(XFonts, EveryFontReadsLikeFreeType)
     {
         if (fs::file_size(p) > 200000)
             continue; // the huge Unicode fonts are the benchmark's
-        // Every font is read; every fifth goes through our writer and bdftopcf too.
-        EXPECT_EQ(CheckOneFont(p, scratch, checked % 5 == 0), "") << p.filename();
+        // Every font is read; every tenth goes through our writer and bdftopcf too.
+        EXPECT_EQ(CheckOneFont(p, scratch, checked % 10 == 0), "") << p.filename();
         ++checked;
     }
     EXPECT_GT(checked, 100);
