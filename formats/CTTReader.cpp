@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 
 #include "bmpfont/CBmpFont.h"
@@ -274,7 +275,8 @@ int CTTReader::ReadStrikes(SFontNamingInfo& naming, CStyleInfo& style, std::vect
     for (int32_t s = 0; s < strikes && !cancelled; ++s)
     {
         TTBitmapTable* strike = data->GetStrike(s);
-        auto* f = new CBmpFont;
+        auto owned = std::make_unique<CBmpFont>();
+        CBmpFont* f = owned.get();
         f->SetNamingInfo(naming);
         f->GetStyle() = style;
         CFontDimensions& dim = f->GetDimensions();
@@ -317,9 +319,9 @@ int CTTReader::ReadStrikes(SFontNamingInfo& naming, CStyleInfo& style, std::vect
             box.yOffset = img->bottom;
             const bool hasBits = img->HasImage() &&
                                  img->bitmap.size() >= static_cast<size_t>(img->rowBytes) * img->height;
-            CGlyph* g = hasBits ? new CGlyph(box, depth, img->rowBytes, img->bitmap.data(),
+            std::unique_ptr<CGlyph> g(hasBits ? new CGlyph(box, depth, img->rowBytes, img->bitmap.data(),
                                              static_cast<uint32_t>(static_cast<size_t>(img->rowBytes) * img->height), 0)
-                                : new CGlyph(depth);
+                                : new CGlyph(depth));
             if (!hasBits)
             {
                 g->SetXOffset(img->bearingX);
@@ -337,14 +339,14 @@ int CTTReader::ReadStrikes(SFontNamingInfo& naming, CStyleInfo& style, std::vect
                 for (uint16_t u : unicodes[img->glyphID])
                     g->AddUnicode(u);
             }
-            f->AppendGlyph(g);
+            f->AppendGlyph(g.release());
             if (viewer && viewer->Step())
             {
                 cancelled = true;
                 break;
             }
         }
-        fonts.push_back(f);
+        fonts.push_back(owned.release());
     }
     return cancelled ? 0 : 1;
 }
