@@ -12,6 +12,7 @@
 #include <QStyle>
 
 #include "app/StringTable.h"
+#include "platform/CDialog.h"
 #include "platform/CFrameWnd.h"
 #include "platform/CWinApp.h"
 
@@ -243,6 +244,48 @@ int LoadLongArrayFromProfile(const std::string& valueName, std::vector<int32_t>&
         for (size_t i = 0; i < b.size(); i += 4)
             values.push_back(Get32(b.data() + i));
     return 1;
+}
+
+void EnableDlgItem(CWnd* window, UINT controlId, bool enable)
+{
+    auto* dlg = dynamic_cast<CDialog*>(window);
+    if (QWidget* w = dlg ? dlg->GetDlgItem(controlId) : nullptr)
+        w->setEnabled(enable);
+}
+
+void EnableChildWindows(CWnd* window, bool enable)
+{
+    QWidget* w = window ? window->GetSafeHwnd() : nullptr;
+    if (!w)
+        return;
+    for (QWidget* child : w->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        child->setEnabled(enable);
+}
+
+void MoveDlgItem(CWnd* window, UINT controlId, const CRect& r)
+{
+    auto* dlg = dynamic_cast<CDialog*>(window);
+    if (QWidget* w = dlg ? dlg->GetDlgItem(controlId) : nullptr)
+        w->setGeometry(r.left, r.top, r.Width(), r.Height());
+}
+
+CRect GetWindowRectInParent(CWnd* window)
+{
+    if (!window || !window->IsWindow())
+        return {};
+    CRect r = window->GetWindowRect();
+    if (CWnd* parent = window->GetParent()) {
+        CRect p = parent->GetWindowRect();
+        r = {r.left - p.left, r.top - p.top, r.right - p.left, r.bottom - p.top};
+    }
+    return r;
+}
+
+int32_t GetStoredColumnWidth(int index, const std::vector<int32_t>& widths, int32_t defaultWidth,
+                             int32_t screenWidth)
+{
+    int32_t w = (index >= 0 && size_t(index) < widths.size()) ? widths[size_t(index)] : defaultWidth;
+    return std::clamp(w, 10, std::max(10, screenWidth));
 }
 
 std::string FormatIntString(int64_t value) { return std::to_string(value); }

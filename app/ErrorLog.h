@@ -57,6 +57,16 @@ int LoadFontFromProfile(const std::string& valueName, LOGFONTA& font, bool moder
 void SaveLongArrayToProfile(const std::string& valueName, const std::vector<int32_t>& values);
 int LoadLongArrayFromProfile(const std::string& valueName, std::vector<int32_t>& values);
 
+// Dialog helpers: each does nothing for a missing control.
+void EnableDlgItem(CWnd* window, UINT controlId, bool enable);
+void EnableChildWindows(CWnd* window, bool enable);
+void MoveDlgItem(CWnd* window, UINT controlId, const CRect& rect);
+// The window's rectangle relative to its parent's window rectangle.
+CRect GetWindowRectInParent(CWnd* window);
+// Stored width i (or the default) clamped to 10..screen width.
+int32_t GetStoredColumnWidth(int index, const std::vector<int32_t>& widths, int32_t defaultWidth,
+                             int32_t screenWidth);
+
 std::string FormatIntString(int64_t value);
 // "YYYYMMDDhhmmss..." (24 characters) as "DD.MM.YYYY  hh:mm:ss"; other lengths give "".
 std::string FormatTimeStampText(const std::string& text);

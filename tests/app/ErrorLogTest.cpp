@@ -172,3 +172,16 @@ TEST(KeyboardState, FlagsAndCharacterCodes)
     for (Case c : {Case{0, false}, {31, false}, {32, true}, {126, true}, {127, false}, {128, true}, {255, true}})
         EXPECT_EQ(IsPrintableCharCode(c.code), c.printable) << c.code;
 }
+
+TEST(ProfileHelpers, StoredColumnWidthsAreClamped)
+{
+    const std::vector<int32_t> widths{5, 200, 5000};
+    struct Case
+    {
+        int index;
+        int32_t expected;
+    };
+    for (Case c : {Case{0, 10}, {1, 200}, {2, 1920}, {3, 100}, {-1, 100}})
+        EXPECT_EQ(GetStoredColumnWidth(c.index, widths, 100, 1920), c.expected) << c.index;
+    EXPECT_EQ(GetStoredColumnWidth(5, widths, 100, 60), 60); // default cut to a narrow screen
+}
