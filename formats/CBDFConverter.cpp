@@ -206,6 +206,7 @@ public:
     }
 
     CBmpFont* Read(LStream& stream);
+    int32_t LineNumber() const { return mLineNumber; }
 
 private:
     enum Handler
@@ -949,7 +950,17 @@ CBmpFont* CBDFConverter::ReadFont(LStream& stream)
 {
     stream.SetPosition(0);
     CBDFReader reader(*this, gOptions, stream.GetLength());
-    return reader.Read(stream);
+    try
+    {
+        return reader.Read(stream);
+    }
+    catch (...)
+    {
+        // A glyph the font model cannot hold, or a stream that fails.
+        ShowMessageBox(0, "An error occured during loading (line " + std::to_string(reader.LineNumber()) + ").",
+                       kStrCaption, kMbIconStop);
+        return nullptr;
+    }
 }
 
 int32_t CBDFConverter::BuildGlyphRangesValues(const CBmpFont& font)
