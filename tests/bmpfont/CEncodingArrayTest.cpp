@@ -1,6 +1,6 @@
 #include "bmpfont/CEncodingArray.h"
 #include "outline/font/ENCODINGFILES.h"
-#include "CataloguesTestUtil.h"
+#include "tests/common/CataloguesTestUtil.h"
 
 #include <gtest/gtest.h>
 

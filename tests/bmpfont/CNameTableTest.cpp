@@ -1,6 +1,6 @@
 #include "bmpfont/CNameTable.h"
 #include "bmpfont/CatalogueMessages.h"
-#include "CataloguesTestUtil.h"
+#include "tests/common/CataloguesTestUtil.h"
 
 #include <gtest/gtest.h>
 

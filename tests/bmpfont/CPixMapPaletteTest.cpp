@@ -3,7 +3,7 @@
 #include "outline/files/TemplateFont.h"
 #include "pixmap/CPixMap.h"
 #include "pixmap/RGBAColor.h"
-#include "CataloguesTestUtil.h"
+#include "tests/common/CataloguesTestUtil.h"
 
 #include <gtest/gtest.h>
 

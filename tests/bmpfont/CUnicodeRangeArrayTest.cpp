@@ -1,6 +1,6 @@
 #include "bmpfont/CUnicodeRangeArray.h"
 #include "bmpfont/CVendorsList.h"
-#include "CataloguesTestUtil.h"
+#include "tests/common/CataloguesTestUtil.h"
 
 #include <gtest/gtest.h>
 

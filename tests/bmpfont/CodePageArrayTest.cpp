@@ -1,7 +1,7 @@
 #include "bmpfont/CodePageArray.h"
 #include "outline/font/DataTextFile.h"
 #include "pixmap/RGBAColor.h"
-#include "CataloguesTestUtil.h"
+#include "tests/common/CataloguesTestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "bmpfont/ColorTableArray.h"
 #include "core/LHandleStream.h"
 #include "pixmap/RGBAColor.h"
-#include "CataloguesTestUtil.h"
+#include "tests/common/CataloguesTestUtil.h"
 
 #include <gtest/gtest.h>
 

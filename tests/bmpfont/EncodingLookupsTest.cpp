@@ -1,7 +1,7 @@
 // Slot -> glyph name -> Unicode value and back, across the shipped
 // encodings, the glyph-name table and the code pages of the same characters.
 #include "bmpfont/SFontModelCatalogues.h"
-#include "CataloguesTestUtil.h"
+#include "tests/common/CataloguesTestUtil.h"
 
 #include <gtest/gtest.h>
 #include <set>

@@ -1,5 +1,5 @@
 #include "bmpfont/SFontModelCatalogues.h"
-#include "CataloguesTestUtil.h"
+#include "tests/common/CataloguesTestUtil.h"
 
 #include <gtest/gtest.h>
 

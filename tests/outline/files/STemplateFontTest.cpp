@@ -1,6 +1,6 @@
 #include "outline/files/CStCompression.h"
 #include "outline/files/STemplateFont.h"
-#include "CataloguesTestUtil.h"
+#include "tests/common/CataloguesTestUtil.h"
 
 #include <gtest/gtest.h>
 #include <random>

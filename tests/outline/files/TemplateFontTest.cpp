@@ -1,7 +1,7 @@
 #include "outline/files/BDFFONT.h"
 #include "outline/files/STemplateFont.h"
 #include "outline/files/TemplateFont.h"
-#include "CataloguesTestUtil.h"
+#include "tests/common/CataloguesTestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "outline/font/CODEPAGE.h"
 #include "outline/font/CodePageTable.h"
 #include "outline/font/DataTextFile.h"
-#include "CataloguesTestUtil.h"
+#include "tests/common/CataloguesTestUtil.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>

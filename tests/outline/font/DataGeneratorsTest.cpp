@@ -1,5 +1,5 @@
 // Running each data generator again gives the committed files.
-#include "CataloguesTestUtil.h"
+#include "tests/common/CataloguesTestUtil.h"
 
 #include <fstream>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "outline/font/ENCODINGFILES.h"
 #include "outline/font/FindDataFile.h"
 #include "outline/font/NAMETABLE.h"
-#include "CataloguesTestUtil.h"
+#include "tests/common/CataloguesTestUtil.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "outline/font/GLYPHALIASES.h"
 #include "outline/font/GLYPHGROUPS.h"
 #include "outline/font/GLYPHNEIGHBORS.h"
-#include "CataloguesTestUtil.h"
+#include "tests/common/CataloguesTestUtil.h"
 
 #include <gtest/gtest.h>
 

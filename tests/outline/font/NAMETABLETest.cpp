@@ -1,6 +1,6 @@
 #include "outline/font/FindDataFile.h"
 #include "outline/font/NAMETABLE.h"
-#include "CataloguesTestUtil.h"
+#include "tests/common/CataloguesTestUtil.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "outline/font/UNICODERANGE.h"
-#include "CataloguesTestUtil.h"
+#include "tests/common/CataloguesTestUtil.h"
 
 #include <gtest/gtest.h>
 
