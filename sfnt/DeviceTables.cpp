@@ -68,23 +68,14 @@ void fpgmTABLE::Write()
 // ---------------------------------------------------------------- gasp
 TTObject* gaspTABLE::Clone() const
 {
-    auto* t = new (std::nothrow) gaspTABLE(owner, length, fileCheckSum, offset);
-    if (!t)
-        return nullptr;
-    t->CopyFrom(*this);
-    t->owner = owner;
-    return t;
+    return CloneTable(*this);
 }
 
 void gaspTABLE::CopyFrom(const TTObject& other)
 {
-    auto* o = dynamic_cast<const gaspTABLE*>(&other);
-    if (o == this)
-        return;
-    CopyBase(other);
+    auto* o = CopyTableBase<gaspTABLE>(other);
     if (!o)
         return;
-    CopyTableFields(*o);
     version = o->version;
     numRanges = o->numRanges;
     ranges = o->ranges;
@@ -131,23 +122,14 @@ void gaspTABLE::Write()
 // ---------------------------------------------------------------- hdmx
 TTObject* hdmxTABLE::Clone() const
 {
-    auto* t = new (std::nothrow) hdmxTABLE(owner, length, fileCheckSum, offset);
-    if (!t)
-        return nullptr;
-    t->CopyFrom(*this);
-    t->owner = owner;
-    return t;
+    return CloneTable(*this);
 }
 
 void hdmxTABLE::CopyFrom(const TTObject& other)
 {
-    auto* o = dynamic_cast<const hdmxTABLE*>(&other);
-    if (o == this)
-        return;
-    CopyBase(other);
+    auto* o = CopyTableBase<hdmxTABLE>(other);
     if (!o)
         return;
-    CopyTableFields(*o);
     version = o->version;
     numRecords = o->numRecords;
     sizeDeviceRecord = o->sizeDeviceRecord;
@@ -350,23 +332,14 @@ void pcltTABLE::Write()
 // ---------------------------------------------------------------- VDMX
 TTObject* vdmxTABLE::Clone() const
 {
-    auto* t = new (std::nothrow) vdmxTABLE(owner, length, fileCheckSum, offset);
-    if (!t)
-        return nullptr;
-    t->CopyFrom(*this);
-    t->owner = owner;
-    return t;
+    return CloneTable(*this);
 }
 
 void vdmxTABLE::CopyFrom(const TTObject& other)
 {
-    auto* o = dynamic_cast<const vdmxTABLE*>(&other);
-    if (o == this)
-        return;
-    CopyBase(other);
+    auto* o = CopyTableBase<vdmxTABLE>(other);
     if (!o)
         return;
-    CopyTableFields(*o);
     version = o->version;
     numRecs = o->numRecs;
     numRatios = o->numRatios;

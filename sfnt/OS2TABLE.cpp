@@ -12,23 +12,14 @@
 
 TTObject* OS2TABLE::Clone() const
 {
-    auto* t = new (std::nothrow) OS2TABLE(owner, length, fileCheckSum, offset);
-    if (!t)
-        return nullptr;
-    t->CopyFrom(*this);
-    t->owner = owner;
-    return t;
+    return CloneTable(*this);
 }
 
 void OS2TABLE::CopyFrom(const TTObject& other)
 {
-    auto* o = dynamic_cast<const OS2TABLE*>(&other);
-    if (o == this)
-        return;
-    CopyBase(other);
+    auto* o = CopyTableBase<OS2TABLE>(other);
     if (!o)
         return;
-    CopyTableFields(*o);
     version = o->version;
     xAvgCharWidth = o->xAvgCharWidth;
     usWeightClass = o->usWeightClass;

@@ -100,6 +100,31 @@ public:
 
 protected:
     void CopyTableFields(const TTF_TABLE& other);
+    // Opens a CopyFrom: copies the object and table fields and answers the
+    // source as a T, or nullptr when it is this table or not a T.
+    template <class T>
+    const T* CopyTableBase(const TTObject& other)
+    {
+        auto* o = dynamic_cast<const T*>(&other);
+        if (o == this)
+            return nullptr;
+        CopyBase(other);
+        if (o)
+            CopyTableFields(*o);
+        return o;
+    }
+    // A new T over the same directory entry and owner, filled by its CopyFrom;
+    // nullptr when memory runs out.
+    template <class T>
+    static TTObject* CloneTable(const T& from)
+    {
+        auto* t = new (std::nothrow) T(from.GetOwner(), from.GetLength(), from.GetFileCheckSum(), from.GetOffset());
+        if (!t)
+            return nullptr;
+        t->CopyFrom(from);
+        t->SetOwner(from.GetOwner());
+        return t;
+    }
 
     std::vector<uint8_t> rawData;
     uint32_t rawLength = 0;

@@ -152,24 +152,13 @@ bool TTcmapSubtable::HasRecord(uint16_t p, uint16_t e) const
 // ---------------------------------------------------------------- table
 TTObject* cmapTABLE::Clone() const
 {
-    auto* t = new (std::nothrow) cmapTABLE(owner, length, fileCheckSum, offset);
-    if (!t)
-        return nullptr;
-    t->CopyFrom(*this);
-    t->owner = owner;
-    return t;
+    return CloneTable(*this);
 }
 
 void cmapTABLE::CopyFrom(const TTObject& other)
 {
-    auto* o = dynamic_cast<const cmapTABLE*>(&other);
-    if (o == this)
-        return;
-    CopyBase(other);
-    if (o) {
-        CopyTableFields(*o);
+    if (auto* o = CopyTableBase<cmapTABLE>(other))
         version = o->version;
-    }
 }
 
 void cmapTABLE::SetModified()

@@ -698,12 +698,7 @@ void TTGLYPH::ComputeBounds()
 // ---------------------------------------------------------------- glyfTABLE
 TTObject* glyfTABLE::Clone() const
 {
-    auto* t = new (std::nothrow) glyfTABLE(owner, length, fileCheckSum, offset);
-    if (!t)
-        return nullptr;
-    t->CopyFrom(*this);
-    t->owner = owner;
-    return t;
+    return CloneTable(*this);
 }
 
 void glyfTABLE::CopyFrom(const TTObject& other)
