@@ -2,7 +2,9 @@
 // BDF-style property lines of a font: a key, a space and a value. Lines that
 // the font's records take are never stored; the list keeps the others,
 // including every COMMENT line, in the order they came.
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,36 @@ std::string SetQuotedString(const char* value);
 int32_t ParseIntValue(const char* value);
 // Strict decimal reading of a leading number ("%d"); false when there is none.
 bool ParseDecimal(const char* text, int32_t& value);
+
+// A property key and the member of T its value goes to.
+template <class T, class V>
+struct PropertyField
+{
+    const char* key;
+    V T::*member;
+};
+
+// Sets the field of object whose key matches: quoted text for the string
+// fields, a number for the integer ones. False when no field has the key.
+template <class T, size_t NS, size_t NI>
+bool SetPropertyField(T& object, const char* key, const char* value,
+                      const PropertyField<T, std::string> (&strings)[NS],
+                      const PropertyField<T, int32_t> (&ints)[NI])
+{
+    for (const auto& f : strings)
+        if (std::strcmp(key, f.key) == 0)
+        {
+            object.*f.member = SetQuotedString(value);
+            return true;
+        }
+    for (const auto& f : ints)
+        if (std::strcmp(key, f.key) == 0)
+        {
+            object.*f.member = ParseIntValue(value);
+            return true;
+        }
+    return false;
+}
 
 // Writers. WriteStringProperty doubles quotes inside the text and writes
 // nothing for null or empty text.

@@ -317,24 +317,14 @@ int32_t CStyleInfo::GetRelativeWeight() const
 
 int32_t CStyleInfo::ParseProperty(const char* key, const char* value)
 {
-    struct StringField
-    {
-        const char* key;
-        std::string CStyleInfo::*member;
-    };
-    static const StringField kStrings[] = {
+    static const PropertyField<CStyleInfo, std::string> kStrings[] = {
         {"WEIGHT_NAME", &CStyleInfo::WEIGHT_NAME},       {"SETWIDTH_NAME", &CStyleInfo::SETWIDTH_NAME},
         {"ADD_STYLE_NAME", &CStyleInfo::ADD_STYLE_NAME}, {"FACE_NAME", &CStyleInfo::FACE_NAME},
         {"FULL_NAME", &CStyleInfo::FACE_NAME},           {"VERSION", &CStyleInfo::VERSION},
         {"UNIQUE_FONT_ID", &CStyleInfo::UNIQUE_FONT_ID}, {"MENU_NAME", &CStyleInfo::MENU_NAME},
         {"FONT_NAME", &CStyleInfo::FONT_NAME},
     };
-    struct IntField
-    {
-        const char* key;
-        int32_t CStyleInfo::*member;
-    };
-    static const IntField kInts[] = {
+    static const PropertyField<CStyleInfo, int32_t> kInts[] = {
         {"WEIGHT", &CStyleInfo::WEIGHT},
         {"RELATIVE_SETWIDTH", &CStyleInfo::RELATIVE_SETWIDTH},
         {"RELATIVE_WEIGHT", &CStyleInfo::RELATIVE_WEIGHT},
@@ -345,18 +335,8 @@ int32_t CStyleInfo::ParseProperty(const char* key, const char* value)
     };
     if (!key)
         return 0;
-    for (const auto& f : kStrings)
-        if (std::strcmp(key, f.key) == 0)
-        {
-            this->*f.member = SetQuotedString(value);
-            return 1;
-        }
-    for (const auto& f : kInts)
-        if (std::strcmp(key, f.key) == 0)
-        {
-            this->*f.member = ParseIntValue(value);
-            return 1;
-        }
+    if (SetPropertyField(*this, key, value, kStrings, kInts))
+        return 1;
     if (std::strcmp(key, "SLANT") == 0)
     {
         static const char* const kSlants[] = {"r", "i", "o", "ri", "ro", "ot"};

@@ -191,42 +191,22 @@ std::string SFontNamingInfo::GetEncodingName() const
 
 int32_t SFontNamingInfo::ParseProperty(const char* key, const char* value)
 {
-    struct StringField
-    {
-        const char* key;
-        std::string SFontNamingInfo::*member;
-    };
-    static const StringField kStrings[] = {
+    static const PropertyField<SFontNamingInfo, std::string> kStrings[] = {
         {"FAMILY_NAME", &SFontNamingInfo::FAMILY_NAME}, {"FOUNDRY", &SFontNamingInfo::FOUNDRY},
         {"COPYRIGHT", &SFontNamingInfo::COPYRIGHT},     {"NOTICE", &SFontNamingInfo::NOTICE},
         {"TRADEMARK", &SFontNamingInfo::TRADEMARK},     {"DESIGNER", &SFontNamingInfo::DESIGNER},
         {"DESIGNER_URL", &SFontNamingInfo::DESIGNER_URL}, {"VENDOR", &SFontNamingInfo::VENDOR},
         {"VENDOR_URL", &SFontNamingInfo::VENDOR_URL},   {"PCL_CHARSET", &SFontNamingInfo::PCL_CHARSET},
     };
-    struct IntField
-    {
-        const char* key;
-        int32_t SFontNamingInfo::*member;
-    };
-    static const IntField kInts[] = {
+    static const PropertyField<SFontNamingInfo, int32_t> kInts[] = {
         {"NO_UNICODES", &SFontNamingInfo::NO_UNICODES},     {"ENC_MODE", &SFontNamingInfo::ENC_MODE},
         {"CREATION_YEAR", &SFontNamingInfo::CREATION_YEAR}, {"MS_CHARSET", &SFontNamingInfo::MS_CHARSET},
         {"PCL_TYPEFACE_FAMILY", &SFontNamingInfo::PCL_TYPEFACE_FAMILY},
     };
     if (!key)
         return 0;
-    for (const auto& f : kStrings)
-        if (std::strcmp(key, f.key) == 0)
-        {
-            this->*f.member = SetQuotedString(value);
-            return 1;
-        }
-    for (const auto& f : kInts)
-        if (std::strcmp(key, f.key) == 0)
-        {
-            this->*f.member = ParseIntValue(value);
-            return 1;
-        }
+    if (SetPropertyField(*this, key, value, kStrings, kInts))
+        return 1;
     if (std::strcmp(key, "DEFAULT_CHAR") == 0)
     {
         DEFAULT_CHAR = static_cast<uint16_t>(ParseIntValue(value));
