@@ -126,7 +126,9 @@ TEST(CBDFConverter, BrokenFilesGiveNoFont)
         EXPECT_FALSE(r.font) << c.what;
         EXPECT_EQ(r.messages.size(), c.message ? 1u : 0u) << c.what;
         if (c.message && !r.messages.empty())
+        {
             EXPECT_EQ(r.messages[0].rfind("An error occured during loading (line ", 0), 0u) << c.what;
+        }
     }
     fs::remove_all(dir);
 }
@@ -220,7 +222,9 @@ TEST(CBDFConverter, LineTerminatorsAndPaddedCells)
         const std::string text = ReadFileBytes(path);
         EXPECT_EQ(text.rfind(std::string("STARTFONT 2.1") + BDFLineTerminator(term), 0), 0u);
         if (term == 1)
+        {
             EXPECT_NE(text.find("_XFREE86_GLYPH_RANGES \"65_67 69_72 913 8486\"\n"), std::string::npos);
+        }
         std::unique_ptr<CBmpFont> back(converter.ImportPath(path));
         ASSERT_TRUE(back) << term;
         for (int32_t i = 0; i < font->GetGlyphCount(); ++i)
