@@ -1,0 +1,1 @@
+#include "fontdoc/CProjectItem.h"
