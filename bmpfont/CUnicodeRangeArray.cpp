@@ -57,20 +57,7 @@ void CUnicodeRangeArray::Load(const std::filesystem::path& path)
     {
         if (!line.empty() && line[0] == '%')
             continue;
-        std::vector<std::string> pieces;
-        size_t k = 0;
-        while (k < line.size())
-        {
-            while (k < line.size() && line[k] == ',')
-                ++k;
-            if (k >= line.size())
-                break;
-            size_t e = line.find(',', k);
-            if (e == std::string::npos)
-                e = line.size();
-            pieces.push_back(line.substr(k, e - k));
-            k = e;
-        }
+        std::vector<std::string> pieces = SplitDataFields(line);
         if (pieces.size() < 2)
             continue;
         int64_t first = 0, last = 0;

@@ -151,3 +151,22 @@ bool DataLineStartsWith(std::string_view text, std::string_view prefix)
 {
     return text.substr(0, prefix.size()) == prefix;
 }
+
+std::vector<std::string> SplitDataFields(const std::string& line)
+{
+    std::vector<std::string> fields;
+    size_t k = 0;
+    while (k < line.size())
+    {
+        while (k < line.size() && line[k] == ',')
+            ++k;
+        if (k >= line.size())
+            break;
+        size_t e = line.find(',', k);
+        if (e == std::string::npos)
+            e = line.size();
+        fields.push_back(line.substr(k, e - k));
+        k = e;
+    }
+    return fields;
+}

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class DataTextFile
 {
@@ -44,3 +45,5 @@ bool ScanCWord(const char*& p, std::string& word);
 // ASCII case-insensitive comparison (<0, 0, >0).
 int CompareNoCaseASCII(std::string_view a, std::string_view b);
 bool DataLineStartsWith(std::string_view text, std::string_view prefix);
+// The non-empty pieces of a line between commas (runs of commas count as one).
+std::vector<std::string> SplitDataFields(const std::string& line);
