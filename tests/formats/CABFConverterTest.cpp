@@ -9,7 +9,7 @@
 #include "core/AppServices.h"
 #include "core/CDocumentStorage.h"
 #include "formats/CABFConverter.h"
-#include "tests/formats/PCFTestSupport.h"
+#include "tests/formats/XFormatsTestSupport.h"
 
 using namespace pcftest;
 

@@ -9,7 +9,7 @@
 #include "formats/CKVTmplConverter.h"
 #include "formats/CKVTmplNewConverter.h"
 #include "outline/files/STemplateFont.h"
-#include "tests/formats/PCFTestSupport.h"
+#include "tests/formats/XFormatsTestSupport.h"
 
 using namespace pcftest;
 

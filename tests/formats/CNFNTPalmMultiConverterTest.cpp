@@ -10,7 +10,7 @@
 #include "core/Rounding.h"
 #include "formats/CNFNTPalmMultiConverter.h"
 #include "formats/FormatClock.h"
-#include "tests/formats/PCFTestSupport.h"
+#include "tests/formats/XFormatsTestSupport.h"
 
 using namespace pcftest;
 

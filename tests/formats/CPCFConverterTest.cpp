@@ -10,7 +10,7 @@
 #include "formats/CPCFConverter.h"
 #include "formats/PCFFile.h"
 #include "tests/formats/PCFBuilder.h"
-#include "tests/formats/PCFTestSupport.h"
+#include "tests/formats/XFormatsTestSupport.h"
 
 using namespace pcftest;
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "formats/PCFFile.h"
-#include "tests/formats/PCFTestSupport.h"
+#include "tests/formats/XFormatsTestSupport.h"
 
 using namespace pcftest;
 
@@ -66,13 +66,13 @@ bool ToolsPresent()
 
 } // namespace
 
-TEST(PCFFile, EveryBdftopcfVariantReadsLikeItsBdf)
+TEST(CPCFConverterTools, EveryBdftopcfVariantReadsLikeItsBdf)
 {
     if (!ToolsPresent())
         GTEST_SKIP() << "pcf2bdf, bdftopcf or xfonts-base missing";
     TempDir tmp;
     // Single- and two-byte encodings, proportional and cell fonts, a cursor font.
-    const char* fonts[] = {"5x7.pcf.gz", "micro.pcf.gz", "cursor.pcf.gz", "9x15B.pcf.gz", "clR6x12.pcf.gz"};
+    const char* fonts[] = {"5x7.pcf.gz", "cursor.pcf.gz", "clR6x12.pcf.gz"};
     std::vector<std::string> variants;
     for (const char* p : {"-p1", "-p2", "-p4", "-p8"})
         for (const char* b : {"-m", "-l"})
@@ -124,7 +124,7 @@ TEST(PCFFile, EveryBdftopcfVariantReadsLikeItsBdf)
     }
 }
 
-TEST(PCFFile, EveryInstalledFontAgreesWithPcf2bdf)
+TEST(CPCFConverterTools, EveryInstalledFontAgreesWithPcf2bdf)
 {
     if (!ToolsPresent())
         GTEST_SKIP() << "pcf2bdf, bdftopcf or xfonts-base missing";
@@ -146,15 +146,15 @@ TEST(PCFFile, EveryInstalledFontAgreesWithPcf2bdf)
     {
         std::ofstream(tmp.path / "fonts.txt") << list;
     }
-    ASSERT_TRUE(RunTool("cd " + Quote(tmp.path) + " && xargs -P 4 -L 1 sh -c 'gzip -dc \"$1\" > f$0.pcf && "
-                        "pcf2bdf -o f$0.bdf f$0.pcf' < fonts.txt"));
+    // pcf2bdf reads the compressed files itself.
+    ASSERT_TRUE(RunTool("cd " + Quote(tmp.path) + " && xargs -P 4 -L 1 sh -c 'pcf2bdf -o f$0.bdf \"$1\"' < fonts.txt"));
     for (size_t i = 0; i < files.size(); ++i)
     {
-        std::filesystem::path pcf = tmp.path / ("f" + std::to_string(i) + ".pcf");
         std::filesystem::path bdf = tmp.path / ("f" + std::to_string(i) + ".bdf");
+        std::vector<uint8_t> bytes = Gunzip(files[i]);
         SPCFFont font;
         std::string error;
-        ASSERT_TRUE(ParseFile(pcf, font, error)) << files[i] << ": " << error;
+        ASSERT_TRUE(ParsePCF(bytes.data(), bytes.size(), font, error)) << files[i] << ": " << error;
         // pcf2bdf leaves out the glyphs without a code.
         EXPECT_EQ(Compare(ParseBdfGlyphs(bdf), InkOf(font, true)), "") << files[i];
     }

@@ -1,6 +1,6 @@
 #pragma once
-// Helpers of the PCF tests: running the X font tools into a temporary folder
-// and a minimal BDF glyph parser to compare with.
+// Helpers of the tests of the X, ABF, Palm OS and template formats: scratch
+// folders, the X font tools, gzip files and a minimal BDF glyph parser.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +13,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <zlib.h>
 
 namespace pcftest
 {
@@ -46,6 +48,21 @@ inline std::vector<uint8_t> ReadAll(const std::filesystem::path& p)
 {
     std::ifstream in(p, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The bytes of a gzip file (empty when it cannot be read).
+inline std::vector<uint8_t> Gunzip(const std::filesystem::path& p)
+{
+    std::vector<uint8_t> out;
+    gzFile f = gzopen(p.c_str(), "rb");
+    if (!f)
+        return out;
+    uint8_t buffer[65536];
+    int n;
+    while ((n = gzread(f, buffer, sizeof buffer)) > 0)
+        out.insert(out.end(), buffer, buffer + n);
+    gzclose(f);
+    return out;
 }
 
 struct TempDir
