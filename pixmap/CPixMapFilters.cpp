@@ -19,6 +19,32 @@ constexpr int32_t kMaxKernelSize = 1023;
 
 inline int32_t Clamp255(int64_t v) { return v < 0 ? 0 : v > 255 ? 255 : static_cast<int32_t>(v); }
 
+// Runs a size x size kernel over the content of source widened by the
+// kernel's reach, reading through a Buffer window and handing each result
+// row to write(x, y, count, row). False when source has no content.
+template <class Buffer, class Pixel, class Write>
+bool Convolve(const CPixMap& source, const int16_t* kernel, int32_t scale, int16_t size, Write write)
+{
+    PixRect r;
+    if (!source.GetContentBounds(r, 1))
+        return false;
+    const int32_t h = size / 2;
+    r.left -= h + 1 + source.Bounds().left;
+    r.right += h + 1 - source.Bounds().left;
+    r.top -= h + 1 + source.Bounds().top;
+    r.bottom += h + 1 - source.Bounds().top;
+    const int32_t w = r.right - r.left;
+    Buffer window(source, r.left - h, r.top - h, size + w, size);
+    std::vector<Pixel> out(static_cast<size_t>(w));
+    for (int32_t y = r.top; y < r.bottom; ++y) {
+        window.ApplyKernel(out.data(), kernel, scale);
+        write(r.left, y, w, out.data());
+        if (y + 1 < r.bottom)
+            window.Advance();
+    }
+    return true;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- row windows
@@ -193,24 +219,9 @@ bool CPixMap::ApplyCustomFilter(CPixMap& destination, const int16_t* kernel, int
 {
     if (IsEmpty() || size <= 0 || size > kMaxKernelSize || !kernel)
         return false;
-    PixRect r;
-    if (!GetContentBounds(r, 1))
-        return false;
-    const int32_t h = size / 2;
-    r.left -= h + 1 + Bounds().left;
-    r.right += h + 1 - Bounds().left;
-    r.top -= h + 1 + Bounds().top;
-    r.bottom += h + 1 - Bounds().top;
-    const int32_t w = r.right - r.left;
-    CPixMapMultiRowSeparatedBuffer window(*this, r.left - h, r.top - h, size + w, size);
-    std::vector<uint32_t> out(static_cast<size_t>(w));
-    for (int32_t y = r.top; y < r.bottom; ++y) {
-        window.ApplyKernel(out.data(), kernel, scale);
-        destination.WriteRowRGB(r.left, y, w, out.data());
-        if (y + 1 < r.bottom)
-            window.Advance();
-    }
-    return true;
+    return Convolve<CPixMapMultiRowSeparatedBuffer, uint32_t>(
+        *this, kernel, scale, size,
+        [&](int32_t x, int32_t y, int32_t n, const uint32_t* row) { destination.WriteRowRGB(x, y, n, row); });
 }
 
 bool CPixMap::ApplyRealKernel(CPixMap& destination, const double* kernel, int16_t size) const
@@ -289,23 +300,9 @@ void CPixMap::ApplyKernel8(CPixMap& destination, const int16_t* kernel, int32_t 
 {
     if (IsEmpty() || Depth() > 8 || size <= 0 || size > kMaxKernelSize || !kernel)
         return;
-    PixRect r;
-    if (!GetContentBounds(r, 1))
-        return;
-    const int32_t h = size / 2;
-    r.left -= h + 1 + Bounds().left;
-    r.right += h + 1 - Bounds().left;
-    r.top -= h + 1 + Bounds().top;
-    r.bottom += h + 1 - Bounds().top;
-    const int32_t w = r.right - r.left;
-    CPixMapMultiRowDirect8Buffer window(*this, r.left - h, r.top - h, size + w, size);
-    std::vector<uint8_t> out(static_cast<size_t>(w));
-    for (int32_t y = r.top; y < r.bottom; ++y) {
-        window.ApplyKernel(out.data(), kernel, scale);
-        destination.WriteRowBytes(r.left, y, w, out.data());
-        if (y + 1 < r.bottom)
-            window.Advance();
-    }
+    Convolve<CPixMapMultiRowDirect8Buffer, uint8_t>(
+        *this, kernel, scale, size,
+        [&](int32_t x, int32_t y, int32_t n, const uint8_t* row) { destination.WriteRowBytes(x, y, n, row); });
 }
 
 // ---------------------------------------------------------------- emboss
