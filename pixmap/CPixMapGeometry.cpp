@@ -305,30 +305,33 @@ void CPixMap::RotateColumnsToRowsReversed(CPixMap& destination) const
     }
 }
 
+namespace {
+
+// Turns the canvas a quarter about its centre and refills it from a copy of
+// the old pixels through turn (one of the column-to-row copies).
+bool RotateQuarter(CPixMap& pixmap, void (CPixMap::*turn)(CPixMap&) const)
+{
+    if (pixmap.IsEmpty())
+        return true;
+    auto copy = ClonePixels(pixmap);
+    int32_t w = pixmap.Width(), h = pixmap.Height();
+    int32_t l = pixmap.Bounds().left + w / 2 - h / 2, t = pixmap.Bounds().top + h / 2 - w / 2;
+    if (!pixmap.ResizeCanvas(l, t, l + h, t + w, 0, 0))
+        return false;
+    ((*copy).*turn)(pixmap);
+    return true;
+}
+
+} // namespace
+
 bool CPixMap::RotateQuarterA()
 {
-    if (IsEmpty())
-        return true;
-    auto copy = ClonePixels(*this);
-    int32_t w = Width(), h = Height();
-    int32_t l = Bounds().left + w / 2 - h / 2, t = Bounds().top + h / 2 - w / 2;
-    if (!ResizeCanvas(l, t, l + h, t + w, 0, 0))
-        return false;
-    copy->RotateColumnsToRows(*this);
-    return true;
+    return RotateQuarter(*this, &CPixMap::RotateColumnsToRows);
 }
 
 bool CPixMap::RotateQuarterB()
 {
-    if (IsEmpty())
-        return true;
-    auto copy = ClonePixels(*this);
-    int32_t w = Width(), h = Height();
-    int32_t l = Bounds().left + w / 2 - h / 2, t = Bounds().top + h / 2 - w / 2;
-    if (!ResizeCanvas(l, t, l + h, t + w, 0, 0))
-        return false;
-    copy->RotateColumnsToRowsReversed(*this);
-    return true;
+    return RotateQuarter(*this, &CPixMap::RotateColumnsToRowsReversed);
 }
 
 // ---- rotation, slant, bold ----
