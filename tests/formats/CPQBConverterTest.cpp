@@ -237,7 +237,9 @@ TEST(CPQBConverter, DamagedFilesGiveNoFontAndTheMessage)
         std::unique_ptr<CBmpFont> back(converter.ImportPath(path));
         EXPECT_FALSE(back) << c.what;
         if (std::string(c.what) != "wrong magic")
+        {
             EXPECT_EQ(services.messages, std::vector<std::string>{"An error occured while loading .pqb-font"}) << c.what;
+        }
     }
     fs::remove_all(dir);
 }
