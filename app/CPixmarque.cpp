@@ -126,14 +126,10 @@ int CompareSettingsEntries(const SettingsEntry& a, const SettingsEntry& b)
 }
 
 BEGIN_MESSAGE_MAP(CPixmarque, CWinApp)
-ON_COMMAND(ID_FILE_NEW, OnFileNew)
-ON_COMMAND(ID_NEW_PROJECT, OnNewProject)
-ON_COMMAND(ID_NEW_IMAGE, OnNewImage)
 ON_COMMAND(ID_FILE_OPEN, OnFileOpen)
 ON_COMMAND(ID_FILE_OPEN_ALT, OnFileOpenAlt)
 ON_COMMAND(ID_FILE_CLOSE_ALL, OnFileCloseAll)
 ON_UPDATE_COMMAND_UI(ID_FILE_CLOSE_ALL, OnUpdateFileCloseAll)
-ON_COMMAND(ID_OPTIONS, OnOptions)
 ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
 ON_COMMAND(ID_APP_EXIT, OnAppExit)
 END_MESSAGE_MAP()
@@ -682,15 +678,6 @@ CWnd* CPixmarque::FinishZoomWindow(CMDIChildWnd* frame, CWnd* scroller)
 
 // ---- commands
 
-void CPixmarque::OnFileNew()
-{
-    // The New Font dialog arrives with the font handlers table.
-}
-
-void CPixmarque::OnNewProject() {}
-
-void CPixmarque::OnNewImage() {}
-
 void CPixmarque::OnFileOpen()
 {
     std::string filter;
@@ -731,11 +718,6 @@ void CPixmarque::OnFileCloseAll()
 }
 
 void CPixmarque::OnUpdateFileCloseAll(CCmdUI* ui) { ui->Enable(LDocument::AllDocuments().GetCount() > 0); }
-
-void CPixmarque::OnOptions()
-{
-    // The Options dialog arrives with the dialog kit.
-}
 
 void CPixmarque::OnAppAbout()
 {

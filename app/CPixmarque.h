@@ -111,14 +111,13 @@ public:
     static std::filesystem::path InstalledDataFolder();
 
 private:
-    void OnFileNew();
-    void OnNewProject();
-    void OnNewImage();
+    // New Font, New Project, New Image and Options come with the font
+    // handlers table, the image import and the dialog kit; until then their
+    // commands have no handler and stay grey.
     void OnFileOpen();
     void OnFileOpenAlt();
     void OnFileCloseAll();
     void OnUpdateFileCloseAll(CCmdUI* ui);
-    void OnOptions();
     void OnAppAbout();
     void OnAppExit();
     void SettleDataFolders();
