@@ -36,7 +36,7 @@ bool Pixel(const CGlyph& g, int x, int y)
            0;
 }
 
-// The glyph shows exactly the spec's rows.
+// The glyph shows exactly the rows of its description.
 void ExpectGlyph(const CGlyph& g, const PCFGlyphSpec& s, const std::string& where)
 {
     ASSERT_EQ(g.GetWidth(), s.rsb - s.lsb) << where;
