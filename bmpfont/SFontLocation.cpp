@@ -1,22 +1,28 @@
 #include "bmpfont/SFontLocation.h"
 
-#include <filesystem>
+#include <string>
 #include <system_error>
 
-void SFontLocation::Set(const char* p, int32_t na, int32_t nb, int32_t nc)
+void SFontLocation::Set(const std::filesystem::path& p, int32_t secondary, int32_t font, int32_t k)
 {
+    path = p;
+    secondaryId = secondary;
+    fontId = font;
+    kind = k;
     resolved = false;
-    path = p ? p : "";
-    a = na;
-    b = nb;
-    c = nc;
+    missing = false;
+}
+
+void SFontLocation::Set(const char* p, int32_t secondary, int32_t font, int32_t k)
+{
+    Set(std::filesystem::path(p ? p : ""), secondary, font, k);
 }
 
 void SFontLocation::Resolve()
 {
     resolved = true;
     std::error_code ec;
-    missing = path.empty() || !std::filesystem::is_regular_file(std::filesystem::path(path), ec);
+    missing = path.empty() || !std::filesystem::is_regular_file(path, ec);
 }
 
 bool SFontLocation::IsAvailable()
@@ -29,7 +35,7 @@ bool SFontLocation::IsAvailable()
 void SFontLocation::ReplaceFileName(const char* name)
 {
     resolved = false;
-    size_t slash = path.find_last_of("/\\");
-    // Without a separator the whole path is the file name.
-    path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + (name ? name : "");
+    const std::string text = path.string();
+    const size_t slash = text.find_last_of("/\\");
+    path = (slash == std::string::npos ? std::string() : text.substr(0, slash + 1)) + (name ? name : "");
 }

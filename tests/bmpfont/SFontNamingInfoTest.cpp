@@ -200,11 +200,11 @@ TEST(SFontLocation, AvailabilityAndRenaming)
     loc.Set(PM_SOURCE_DIR "/data/mapping/STANDARD.NAM", 1, 2, 3);
     EXPECT_TRUE(loc.IsAvailable());
     loc.ReplaceFileName("nothing.here");
-    EXPECT_EQ(loc.path, PM_SOURCE_DIR "/data/mapping/nothing.here");
+    EXPECT_EQ(loc.path.string(), PM_SOURCE_DIR "/data/mapping/nothing.here");
     EXPECT_FALSE(loc.IsAvailable());
     loc.Set(PM_SOURCE_DIR "/data/mapping", 0, 0, 0); // a folder does not count
     EXPECT_FALSE(loc.IsAvailable());
     loc.Set("plain", 0, 0, 0);
     loc.ReplaceFileName("other");
-    EXPECT_EQ(loc.path, "other");
+    EXPECT_EQ(loc.path.string(), "other");
 }

@@ -125,8 +125,9 @@ TEST(CProjectConverter, DamagedFilesStopAtTheirLine)
         SProjectFileData d;
         EXPECT_EQ(converter.ReadProjectText(c.text, "/p/x.fnp", d), c.result) << c.text;
         EXPECT_EQ(d.families.size(), c.families) << c.text;
-        if (!d.families.empty() && !d.families[0].styles.empty())
+        if (!d.families.empty() && !d.families[0].styles.empty()) {
             EXPECT_EQ(d.families[0].styles[0].fonts.size(), c.fonts) << c.text;
+        }
         // Every stop and every file without ENDPROJECT shows the message with its line.
         ASSERT_EQ(services.messages.size(), 1u) << c.text;
         EXPECT_EQ(services.messages[0].rfind("An error occured during loading (line ", 0), 0u);
