@@ -299,8 +299,10 @@ TEST(Shell, RealProgramStartsUnderXvfb)
 {
     if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "xvfb-run is not installed";
-    std::string cmd = std::string("env -u QT_QPA_PLATFORM LSAN_OPTIONS=suppressions=" PM_SOURCE_DIR
-                                  "/tests/app/lsan.supp XDG_CONFIG_HOME=") +
+    // The X keyboard library's strndup reads a buffer that is not
+    // terminated within its stated length, which strict string checks flag.
+    std::string cmd = std::string("env -u QT_QPA_PLATFORM ASAN_OPTIONS=\"${ASAN_OPTIONS}:strict_string_checks=0\" "
+                                  "LSAN_OPTIONS=suppressions=" PM_SOURCE_DIR "/tests/app/lsan.supp XDG_CONFIG_HOME=") +
                       (std::filesystem::temp_directory_path() / "pm_shell_cfg_x").string() +
                       " QT_QPA_PLATFORM=xcb xvfb-run -a " + PM_PIXMARQUE_EXE +
                       " --quit-after-start > /dev/null 2>&1";
