@@ -1,6 +1,7 @@
 #pragma once
-// The clock of the dates that converters write into files: the system's UTC
-// time in seconds since 1970, unless a test has fixed it.
+// The clock of the dates that converters write into files, shared with the
+// sfnt tables' dates: the system's UTC time in seconds since 1970, unless a
+// test has fixed it.
 #include <cstdint>
 
 struct FormatClock
