@@ -11,6 +11,7 @@
 #include "fontdoc/CFontHandlersTable.h"
 #include "formats/CFamilyFileConverter.h"
 #include "formats/CFontFileConverter.h"
+#include "outline/bridge/COutlineFont.h"
 
 namespace
 {
@@ -46,9 +47,10 @@ CFontHandler::CFontHandler(const std::string& name, const SFontLocation& locatio
         table->Add(this);
 }
 
-CFontHandler::CFontHandler(CBmpFont* font, const SFontLocation& location, uint32_t typeCode)
+CFontHandler::CFontHandler(CBmpFont* font, const SFontLocation& location, uint32_t typeCode, bool createDocument)
     : mFont(font), mLocation(location), mTypeCode(typeCode)
 {
+    (void)createDocument; // documents come with the font document
     if (font)
     {
         mPixelSize = font->GetDimensions().GetPixelSize(false);

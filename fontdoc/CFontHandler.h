@@ -7,12 +7,22 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "formats/CFontHandlerLink.h"
 #include "formats/SFontLocation.h"
 
+#include "fontdoc/SProjectPosition.h"
+
 class CBmpFont;
+class COutlineFont;
+class CStyleInfo;
+class CFamilyDocument;
+class CFamilyFileConverter;
 class CDocumentStorage;
+class LStream;
+class CCodePage;
+struct SFontNamingInfo;
 class CStorageManager;
 class CTmpFileStream;
 class LDocument;
@@ -26,8 +36,14 @@ public:
     // A font that stays in its file until needed.
     CFontHandler(const std::string& name, const SFontLocation& location, uint32_t typeCode, int16_t pixelSize,
                  int16_t depth, bool gray, LDocument* document);
-    // Takes a font.
-    CFontHandler(CBmpFont* font, const SFontLocation& location, uint32_t typeCode);
+    // Takes a font; with createDocument a font document is made for it.
+    CFontHandler(CBmpFont* font, const SFontLocation& location, uint32_t typeCode, bool createDocument = false);
+    // Takes an outline font.
+    CFontHandler(COutlineFont* font, const SFontLocation& location, uint32_t typeCode);
+    // Reads the stream form (type code 'Scrp').
+    explicit CFontHandler(LStream& stream);
+    // A new handler for a font without a file (type "DefaultFontFormat").
+    static CFontHandler* CreateForFont(CBmpFont* font, bool createDocument);
     CFontHandler(const CFontHandler&) = delete;
     CFontHandler& operator=(const CFontHandler&) = delete;
     ~CFontHandler() override;
@@ -49,6 +65,9 @@ public:
     bool HasOwnFile() const;
     bool IsLocatedAt(const std::filesystem::path& path) const;
     bool IsAvailable();
+    bool IsInProject() const;
+    bool IsEmbedded() const;
+    COutlineFont* GetOutlineFont() const { return mOutline.get(); }
     CDocumentStorage* GetReader() const { return mReader; }
     CDocumentStorage* GetWriter() const { return mWriter; }
     const std::string& GetName() const { return mName; }
@@ -67,6 +86,64 @@ public:
     CBmpFont* TakeBitmapFont();
     void SetFont(CBmpFont* font);
     void SetSizeInfo(int16_t pixelSize, int16_t depth, bool gray);
+    void StoreOutlineToTemp(COutlineFont* font);
+    void SetOutlineFont(COutlineFont* font);
+
+    // The stream form; the font is released without storing afterwards.
+    void WriteToStream(LStream& stream);
+
+    // Naming.
+    bool GetNamingAndStyle(SFontNamingInfo& naming, CStyleInfo& style) const;
+    bool SetNamingAndStyle(const SFontNamingInfo& naming, const CStyleInfo& style);
+    void ApplyNaming(const SFontNamingInfo& naming, const CStyleInfo& style);
+
+    // Saving and conversion.
+    bool CheckExportConstraints(uint32_t typeCode, const SFontNamingInfo& naming, const CStyleInfo& style,
+                                bool embedded, bool allowSkip, bool* skip, bool interactive);
+    bool Save(bool check, const SFontNamingInfo* naming, const CStyleInfo* style, bool embedded);
+    bool SaveAsSeparateFile(const SFontNamingInfo* naming, const CStyleInfo* style, bool embedded);
+    bool SaveAs(const std::filesystem::path& path, uint32_t typeCode, bool check, const SFontNamingInfo* naming,
+                const CStyleInfo* style, bool embedded, bool keep);
+    int16_t SaveCopyAs(const std::filesystem::path& path, uint32_t typeCode, const SFontNamingInfo* naming,
+                       const CStyleInfo* style, bool embedded, bool check);
+    int16_t ExportToFolder(std::filesystem::path& folder, const std::string& name, const SFontNamingInfo* naming,
+                           const CStyleInfo* style, bool embedded);
+    CFontHandler* ConvertTo(const SFontLocation& location, uint32_t typeCode, bool embedded);
+    CFontHandler* Duplicate(const SFontLocation& location, uint32_t typeCode);
+    CFontHandler* DetachToNewHandler(const SFontLocation* location, uint32_t typeCode);
+    bool AddFontToProject(CFamilyDocument* project, bool embedded, bool reuseFile);
+    bool CheckFormatCompatibility(CDocumentStorage* converter, const SFontNamingInfo* naming,
+                                  const CStyleInfo* style, bool embedded, std::string* errors);
+    int16_t ReencodeToCodePage(const CCodePage* codePage, uint32_t options, std::string* errors);
+    void Revert();
+    std::string GetFormatDisplayName(CDocumentStorage* converter, bool embedded) const;
+
+    // Document link.
+    void OnDocumentClosed(LDocument* document);
+    LDocument* OpenDocument();
+    LDocument* OpenFromProject(CFamilyDocument* project, const SProjectPosition& position);
+    bool AskDocumentToSave();
+    void SaveDocumentIfModified();
+    bool CreateFontFromProjectSlot(const SFontNamingInfo& naming, const CStyleInfo& style);
+
+    // Project links.
+    bool SetCurrentProject(CFamilyDocument* project, const SProjectPosition* position, bool applyNaming);
+    CFamilyDocument* GetCurrentProject() const { return mCurrentProject; }
+    const SProjectPosition& GetProjectPosition() const { return mPosition; }
+    bool IsPositionValid() const { return mPositionValid; }
+    void StoreNamingInProject(CFamilyDocument* project, const SProjectPosition& position,
+                              const SFontNamingInfo* naming, const CStyleInfo* style);
+    void AddProjectRef(CFamilyDocument* project);
+    void ReleaseProjectRef(CFamilyDocument* project);
+    // The count of a listed project, -1 when it is not listed.
+    int32_t GetProjectRefCount(const CFamilyDocument* project) const;
+    int32_t CountProjects() const { return static_cast<int32_t>(mProjects.size()); }
+    CFamilyDocument* GetProject(int32_t index) const { return mProjects[static_cast<size_t>(index)].project; } // 0-based
+    // These two may delete the handler; they return true when it did.
+    bool PurgeProjects();
+    bool RemoveProject(CFamilyDocument* project);
+    void MarkProjectsChanged(bool modify);
+    void RedrawProjectViews();
 
     // Saves the loaded font through the writing converter of the type (the
     // handler's own when 0), at the handler's location; true on success.
@@ -96,6 +173,7 @@ private:
     CDocumentStorage* mWriter = nullptr;
     std::unique_ptr<CTmpFileStream> mTemp;
     std::unique_ptr<CBmpFont> mFont;
+    std::unique_ptr<COutlineFont> mOutline;
     SFontLocation mLocation;
     uint32_t mTypeCode = 0;
     std::string mName;
@@ -104,4 +182,13 @@ private:
     bool mGray = false;
     LDocument* mDocument = nullptr;
     int32_t mSaveValue = 0;
+    SProjectPosition mPosition;
+    CFamilyDocument* mCurrentProject = nullptr;
+    bool mPositionValid = false;
+    struct SProjectRef
+    {
+        CFamilyDocument* project;
+        long count;
+    };
+    std::vector<SProjectRef> mProjects;
 };

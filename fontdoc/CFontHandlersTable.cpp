@@ -46,6 +46,14 @@ void CFontHandlersTable::Add(CFontHandler* handler)
 
 void CFontHandlersTable::Remove(CFontHandler* handler) { mHandlers.Remove(handler); }
 
+void CFontHandlersTable::AddProjectDocument(CFamilyDocument* document)
+{
+    if (document && mProjects.IndexOf(document) == 0)
+        mProjects.Append(document);
+}
+
+void CFontHandlersTable::RemoveProjectDocument(CFamilyDocument* document) { mProjects.Remove(document); }
+
 bool CFontHandlersTable::Contains(const CFontHandler* handler) const
 {
     for (int32_t i = 1; i <= mHandlers.GetCount(); ++i)

@@ -12,6 +12,7 @@
 
 class CBmpFont;
 class CFontHandler;
+class CFamilyDocument;
 class CDocumentStorage;
 class LDocument;
 
@@ -31,6 +32,11 @@ public:
     int32_t GetCount() const { return mHandlers.GetCount(); }
     CFontHandler* GetHandler(int32_t index) const { return mHandlers[index + 1]; } // 0-based
 
+    // The open project documents.
+    void AddProjectDocument(CFamilyDocument* document);
+    void RemoveProjectDocument(CFamilyDocument* document);
+    const TArray<CFamilyDocument*>& GetProjectDocuments() const { return mProjects; }
+
     CFontHandler* FindHandler(const SFontLocation& location) const;
     CFontHandler* FindHandlerForFont(const CBmpFont* font) const;
     CFontHandler* FindOrCreateHandler(const std::string& name, const SFontLocation& location, uint32_t typeCode,
@@ -46,5 +52,6 @@ public:
 
 private:
     TArray<CFontHandler*> mHandlers;
+    TArray<CFamilyDocument*> mProjects;
     bool mDestroying = false;
 };

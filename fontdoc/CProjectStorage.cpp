@@ -24,6 +24,37 @@ CProjectStorage::CProjectStorage(const std::filesystem::path& path, uint32_t typ
     : mOwner(owner)
 {
     SetFile(path, typeCode);
+    if (owner)
+        if (CFontHandlersTable* table = CFontHandlersTable::Global())
+            table->AddProjectDocument(owner);
+}
+
+CFontHandler* CProjectStorage::GetFontHandler(const SProjectPosition& p) const
+{
+    return GetFamily(p.family)->GetStyle(p.style)->GetFontHandler(p.item);
+}
+
+void CProjectStorage::ClearCheckResults()
+{
+    for (auto& family : mFamilies)
+        for (int32_t s = 1; s <= family->GetCount(); ++s)
+            for (int32_t i = 1; i <= family->GetStyle(s)->GetCount(); ++i)
+                family->GetStyle(s)->GetItem(i)->ClearCheckResult();
+}
+
+bool CProjectStorage::RemoveFontHandler(CFontHandler* handler)
+{
+    SProjectPosition p;
+    bool any = false;
+    while (FindHandler(handler, p))
+    {
+        GetItem(p)->SetMarked(true);
+        any = true;
+    }
+    for (auto& family : mFamilies)
+        for (int32_t s = 1; s <= family->GetCount(); ++s)
+            family->GetStyle(s)->RemoveMarked();
+    return any;
 }
 
 void CProjectStorage::SetFile(const std::filesystem::path& path, uint32_t typeCode)

@@ -9,16 +9,13 @@
 #include <vector>
 
 #include "fontdoc/CFamily.h"
+#include "fontdoc/SProjectPosition.h"
+#include "fontdoc/SSourceFont.h"
 
 struct SProjectFileData;
 class CFontHandlersTable;
 class CProjectConverter;
 
-struct SProjectPosition
-{
-    int32_t family = 0, style = 0, item = 0;
-    bool operator==(const SProjectPosition&) const = default;
-};
 
 class CProjectStorage
 {
@@ -43,6 +40,10 @@ public:
     int32_t CountFonts(bool bitmapOnly) const;
     bool FindHandler(const CFontHandler* handler, SProjectPosition& position) const;
     void Sort();
+    CFontHandler* GetFontHandler(const SProjectPosition& p) const;
+    void ClearCheckResults();
+    // Removes every item of the handler; true when any was removed.
+    bool RemoveFontHandler(CFontHandler* handler);
     // The smallest font ID from 128 up that no item's handler uses.
     int32_t FreeFontId() const;
     static int32_t CompareFamilies(const CFamily& a, const CFamily& b);

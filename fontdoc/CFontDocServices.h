@@ -1,0 +1,90 @@
+#pragma once
+// What the font handlers and the project model ask of the windows layer:
+// dialogs and document windows. The application installs an implementation;
+// without one every question is cancelled and no window is made, so the
+// model works unattended (tests, batch conversion).
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bmpfont/CStyleInfo.h"
+#include "bmpfont/SFontNamingInfo.h"
+
+class CBmpFont;
+class CFamilyDocument;
+class CFontHandler;
+class LDocument;
+
+// The values chosen in the New Font dialog (and its project-family variant).
+struct SNewFontChoice
+{
+    std::string familyName;
+    int32_t style = 0;      // 0 plain, 1 bold, 2 italic, 3 bold italic
+    int32_t codePage = 0;   // encoding
+    int32_t spacing = 8;    // 8 proportional, 16 monospaced, 32 character cell
+    int32_t ascent = 0, descent = 0, resolution = 72, pointSize = 12, pixelSize = 12;
+    int32_t depth = 1;
+    bool gray = true;
+    int32_t projectValue = 0; // the value a project document passes on
+};
+
+// The answer of the export error dialog.
+enum class EExportErrorChoice
+{
+    Cancel,
+    Continue,
+    Skip
+};
+
+class CFontDocServices
+{
+public:
+    virtual ~CFontDocServices() = default;
+
+    // "Locate font file": the path the user picks for a missing font file, or none on Cancel.
+    virtual std::optional<std::filesystem::path> LocateFontFile(const std::filesystem::path& missing)
+    {
+        (void)missing;
+        return std::nullopt;
+    }
+    // Makes the font document (and its window) that edits the handler's font; null when none.
+    virtual LDocument* CreateFontDocument(CFontHandler& handler)
+    {
+        (void)handler;
+        return nullptr;
+    }
+    // Shows collected error lines in the error console, modally.
+    virtual void ShowErrorConsole(const std::string& text) { (void)text; }
+    // The project chooser: picks one of the candidates; false on Cancel.
+    virtual bool ChooseProject(const std::string& title, const std::string& prompt,
+                               const std::vector<CFamilyDocument*>& candidates, bool showEmbedded, bool& embedded,
+                               CFamilyDocument*& chosen)
+    {
+        (void)title, (void)prompt, (void)candidates, (void)showEmbedded, (void)embedded, (void)chosen;
+        return false;
+    }
+    // The New Font dialog (familyFixed: the project-family variant); false on Cancel.
+    virtual bool RunNewFontDialog(SNewFontChoice& choice, bool familyFixed)
+    {
+        (void)choice, (void)familyFixed;
+        return false;
+    }
+    // "Make bitmap font from outline font?"; false on Cancel, rasterize out.
+    virtual bool AskMakeBitmapFromOutline(bool& rasterize)
+    {
+        (void)rasterize;
+        return false;
+    }
+    // The export error dialog with its message; canContinue offers OK, allowSkip a Skip choice.
+    virtual EExportErrorChoice ShowExportErrors(const std::string& message, bool canContinue, bool allowSkip)
+    {
+        (void)message, (void)canContinue, (void)allowSkip;
+        return EExportErrorChoice::Cancel;
+    }
+};
+
+// The installed services (a quiet default when none is installed).
+CFontDocServices& FontDocServices();
+void SetFontDocServices(CFontDocServices* services);
