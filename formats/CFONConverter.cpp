@@ -56,12 +56,70 @@ bool CFONConverter::IdentifyFile(const std::filesystem::path& path)
 
 int16_t CFONConverter::ReadFamily(const std::filesystem::path& path, CProjectStorage& storage)
 {
-    return CFamilyFileConverter::ReadFamily(path, storage);
+    std::string projectName;
+    std::vector<SFonFont> fonts;
+    const int16_t status = ReadFonts(path, projectName, fonts);
+    if (status != 0)
+        return status;
+    SFamilyContents contents;
+    contents.setProjectName = mHadDescription;
+    contents.projectName = projectName;
+    for (SFonFont& f : fonts)
+    {
+        SFamilyMember m;
+        // Font ID: the family id drawn for the naming; second ID: the resource's position.
+        m.location = SFontLocation(path, f.index, f.naming.macFamilyId, f.vector ? kLocationOutlineSfnt : 0);
+        m.typeCode = kTypeFON;
+        m.pixelSize = static_cast<int16_t>(f.pixelSize);
+        m.depth = 0;
+        m.gray = true;
+        m.naming = f.naming;
+        m.style = f.style;
+        m.embedded = false;
+        m.replaceNaming = true;
+        m.font = std::move(f.font);
+        contents.members.push_back(std::move(m));
+    }
+    return AddMembers(storage, contents);
 }
 
 int16_t CFONConverter::WriteFamily(const std::filesystem::path& path, CProjectStorage& storage)
 {
-    return CFamilyFileConverter::WriteFamily(path, storage);
+    SFamilyWriteSet set;
+    if (const int16_t status = CollectItems(storage, set))
+        return status;
+    std::vector<SFonMember> members;
+    for (SFamilyItem& item : set.items)
+    {
+        if (item.IsOutline() || item.notValid)
+        {
+            ReportSkipped(item);
+            continue;
+        }
+        if (!LoadItem(item) || !item.font)
+            continue;
+        SFonMember m;
+        m.name = item.name;
+        m.font = item.font;
+        m.naming = item.naming;
+        m.style = item.style;
+        members.push_back(m);
+    }
+    std::vector<uint8_t> bytes;
+    mLastError.clear();
+    SetFileNameFromPath(path);
+    try
+    {
+        bytes = BuildFontSet(set.projectName.empty() ? path.string() : set.projectName, members);
+    }
+    catch (...)
+    {
+        ReleaseAllFonts(storage);
+        mLastError = "a font cannot be stored in a font set";
+        return kStatusWriteFailed;
+    }
+    ReleaseAllFonts(storage);
+    return WriteBytes(path, bytes);
 }
 
 int16_t CFONConverter::ReadFonts(const std::filesystem::path& path, std::string& projectName,
@@ -90,8 +148,10 @@ int16_t CFONConverter::ReadFontsFromMemory(const uint8_t* data, size_t size, std
         return kStatusNotThisFormat;
     }
     std::string description;
+    mHadDescription = false;
     if (table.GetNonResidentName(1, description))
     {
+        mHadDescription = true;
         // "FONTRES 100, x, y : name"; a description without its colon is taken whole.
         const size_t colon = description.find(':');
         if (description.compare(0, 8, "FONTRES ") == 0 && colon != std::string::npos)
@@ -215,6 +275,11 @@ int16_t CFONConverter::WriteFonts(const std::filesystem::path& path, const std::
         mLastError = "a font cannot be stored in a font set";
         return kStatusWriteFailed;
     }
+    return WriteBytes(path, bytes);
+}
+
+int16_t CFONConverter::WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
+{
     if (bytes.empty())
     {
         mLastError = "no font to write";

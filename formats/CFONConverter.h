@@ -51,9 +51,11 @@ public:
     int16_t GetFormatNumber() const override { return 135; }
     bool IdentifyFile(const std::filesystem::path& path) override;
     uint32_t GetMemberFontType() const override { return 0x464E5420; } // 'FNT '
-    // Projects are read and written by the project layer through ReadFonts
-    // and WriteFonts; these answer as the base does.
+    // Every FONT resource becomes a font of the project (3519 for a file
+    // that is not a font set; the project is then untouched).
     int16_t ReadFamily(const std::filesystem::path& path, CProjectStorage& storage) override;
+    // Every bitmap font of the project as one set: 0, -50 with nothing to
+    // write, -20 when the file cannot be written (the old one stays).
     int16_t WriteFamily(const std::filesystem::path& path, CProjectStorage& storage) override;
 
     // Reads every FONT resource. 0, or kStatusNotThisFormat for an empty or
@@ -73,4 +75,6 @@ public:
 
 private:
     std::string mLastError;
+    bool mHadDescription = false;
+    int16_t WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 };

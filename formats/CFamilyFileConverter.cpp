@@ -1,5 +1,8 @@
 #include "formats/CFamilyFileConverter.h"
 
+#include <cstdio>
+
+#include "bmpfont/CBmpFont.h"
 #include "core/CStorageManager.h"
 #include "core/Errors.h"
 #include "core/LDocument.h"
@@ -11,6 +14,11 @@ CFamilyServices* gFamilyServices = nullptr;
 }
 
 void SetFamilyServices(CFamilyServices* services) { gFamilyServices = services; }
+
+SFamilyMember::SFamilyMember() = default;
+SFamilyMember::SFamilyMember(SFamilyMember&&) noexcept = default;
+SFamilyMember& SFamilyMember::operator=(SFamilyMember&&) noexcept = default;
+SFamilyMember::~SFamilyMember() = default;
 CFamilyServices* GetFamilyServices() { return gFamilyServices; }
 
 CFamilyFileConverter::CFamilyFileConverter(const std::string& formatName, uint32_t typeCode,
@@ -35,19 +43,21 @@ uint32_t CFamilyFileConverter::GetExportConstraints(const CBmpFont* font, uint32
     const uint32_t member = typeCode != kTypeNone ? typeCode : GetMemberFontType();
     if (member == kTypeNone)
         return mask;
-    CStorageManager* manager = mFontManager;
-    if (!manager)
-    {
-        TArray<CStorageManager*>* all = CStorageManager::AllManagers();
-        if (all && all->GetCount() > 0)
-            manager = (*all)[1];
-    }
+    CStorageManager* manager = GetFontManager();
     CDocumentStorage* writer = manager ? manager->FindStorage(member, kCanWrite) : nullptr;
     if (!writer)
         ThrowNilPointer();
     if (writer == this)
         return mask;
     return mask | writer->GetExportConstraints(font, member);
+}
+
+CStorageManager* CFamilyFileConverter::GetFontManager() const
+{
+    if (mFontManager)
+        return mFontManager;
+    TArray<CStorageManager*>* all = CStorageManager::AllManagers();
+    return (all && all->GetCount() > 0) ? (*all)[1] : nullptr;
 }
 
 bool CFamilyFileConverter::CanPerform(uint32_t, LDocument* document)
@@ -130,4 +140,51 @@ CBmpFont* CFamilyFileConverter::OpenAsSingleFont(CFontHandlerLink& handler)
     {
         return nullptr;
     }
+}
+
+int16_t CFamilyFileConverter::AddMembers(CProjectStorage& storage, SFamilyContents& contents)
+{
+    if (!gFamilyServices)
+        return kStatusWrongDocument;
+    gFamilyServices->AddMembers(*this, storage, contents);
+    return kStatusOk;
+}
+
+int16_t CFamilyFileConverter::CollectItems(CProjectStorage& storage, SFamilyWriteSet& set)
+{
+    if (!gFamilyServices)
+        return kStatusWrongDocument;
+    gFamilyServices->CollectItems(storage, set);
+    return kStatusOk;
+}
+
+bool CFamilyFileConverter::LoadItem(SFamilyItem& item, bool report)
+{
+    std::string error;
+    if (gFamilyServices && gFamilyServices->LoadMember(item, error))
+        return true;
+    if (!report)
+        return false;
+    if (error.empty())
+    {
+        char line[1400];
+        std::snprintf(line, sizeof line, "Cannot load the font '%s' (ID=%d) from the file '%s'\n", item.name.c_str(),
+                      static_cast<int>(item.location.fontId), item.fileName.c_str());
+        error = line;
+    }
+    ReportError(error);
+    return false;
+}
+
+void CFamilyFileConverter::ReportSkipped(const SFamilyItem& item)
+{
+    char line[600];
+    std::snprintf(line, sizeof line, "Inappropriate font '%s' skipped.", item.name.c_str());
+    ReportError(line);
+}
+
+void CFamilyFileConverter::ReleaseAllFonts(CProjectStorage& storage)
+{
+    if (gFamilyServices)
+        gFamilyServices->ReleaseAllFonts(storage);
 }

@@ -4,14 +4,78 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "bmpfont/CStyleInfo.h"
+#include "bmpfont/SFontNamingInfo.h"
 #include "core/CDocumentStorage.h"
 #include "formats/CFontHandlerLink.h"
 
 class CBmpFont;
 class CProjectStorage;
 class CFamilyFileConverter;
+struct SProjectFileData;
+
+// One font of a family file as its converter read it: what the project
+// layer needs to make the font's handler and its project item.
+struct SFamilyMember
+{
+    std::string name; // the handler's name; empty gives its size caption
+    SFontLocation location;
+    uint32_t typeCode = 0;
+    int16_t pixelSize = 0;
+    int16_t depth = 0;
+    bool gray = true;
+    SFontNamingInfo naming; // the family's record
+    CStyleInfo style;       // the style's record
+    bool embedded = false;  // the item's flag
+    bool replaceNaming = true;
+    std::unique_ptr<CBmpFont> font;    // the bitmap font read, or null
+    std::vector<uint8_t> outlineBytes; // an outline font (sfnt) held whole, or empty
+    SFamilyMember();
+    SFamilyMember(SFamilyMember&&) noexcept;
+    SFamilyMember& operator=(SFamilyMember&&) noexcept;
+    ~SFamilyMember();
+};
+
+// Everything a family file gave, to go into a project at once.
+struct SFamilyContents
+{
+    bool setProjectName = false;
+    std::string projectName;
+    bool setCopyright = false;
+    std::string copyright;
+    std::vector<SFamilyMember> members;
+};
+
+// One item of a project as the family writers walk it (family by family,
+// style by style, item by item). The fonts belong to the items' handlers.
+struct SFamilyItem
+{
+    int32_t familyNumber = 0, styleNumber = 0, itemNumber = 0; // the position, from 1
+    std::string name;                        // the handler's name
+    SFontLocation location;
+    std::string fileName; // for messages
+    bool notValid = false; // the project's check found it not valid
+    bool embedded = false;
+    const SFontNamingInfo* naming = nullptr; // the family's record
+    const CStyleInfo* style = nullptr;       // the style's record
+    CFontHandlerLink* handler = nullptr;
+    // Filled by LoadMember: the loaded bitmap font or the outline font's bytes.
+    CBmpFont* font = nullptr;
+    const std::vector<uint8_t>* outlineBytes = nullptr;
+    bool IsOutline() const { return location.IsOutline(); }
+};
+
+// The items of a project with the project's texts.
+struct SFamilyWriteSet
+{
+    std::string projectName;
+    std::string copyright;
+    std::vector<SFamilyItem> items;
+};
 
 // What the project layer does for the family converters: create project
 // documents and temporary projects. Installed by the document layer; without
@@ -30,6 +94,24 @@ public:
     // Saves a project document; a status.
     virtual int16_t SaveFamilyDocument(CFamilyFileConverter& converter, const std::filesystem::path& path,
                                        LDocument* document) = 0;
+
+    // The read and write seams of the converters' ReadFamily and WriteFamily.
+    // Turns what a file gave into handlers and items of the project; the
+    // fonts pass to their handlers.
+    virtual void AddMembers(CFamilyFileConverter& converter, CProjectStorage& storage,
+                            SFamilyContents& contents) = 0;
+    // Lists the project's items in order, without loading their fonts.
+    virtual void CollectItems(CProjectStorage& storage, SFamilyWriteSet& set) = 0;
+    // Loads an item's font; false (with the line of the failure) when it cannot be loaded.
+    virtual bool LoadMember(SFamilyItem& item, std::string& error) = 0;
+    // Drops every loaded font of the project without storing it.
+    virtual void ReleaseAllFonts(CProjectStorage& storage) = 0;
+    // The native project file: the records of a project, with every font held
+    // in a multi-font file or only in memory first stored as a file of its own
+    // in the project's folder in the member format; and the tree from records.
+    virtual void MakeProjectFileData(CProjectStorage& storage, const std::filesystem::path& projectPath,
+                                     uint32_t memberType, SProjectFileData& data) = 0;
+    virtual void AddProjectFileData(CProjectStorage& storage, const SProjectFileData& data) = 0;
 };
 void SetFamilyServices(CFamilyServices* services);
 CFamilyServices* GetFamilyServices();
@@ -70,7 +152,22 @@ public:
 
     // The manager whose converters give the member formats' constraints.
     void SetFontManager(CStorageManager* manager) { mFontManager = manager; }
+    // That manager, or the first storage manager.
+    CStorageManager* GetFontManager() const;
+
+protected:
+    // The seams to the project layer; each fails with -50 without it.
+    int16_t AddMembers(CProjectStorage& storage, SFamilyContents& contents);
+    int16_t CollectItems(CProjectStorage& storage, SFamilyWriteSet& set);
+    // Loads the item's font; with report a failure is reported ("Cannot load the font ...").
+    bool LoadItem(SFamilyItem& item, bool report = true);
+    // "Inappropriate font '%s' skipped."
+    void ReportSkipped(const SFamilyItem& item);
+    void ReleaseAllFonts(CProjectStorage& storage);
 
 private:
     CStorageManager* mFontManager = nullptr;
 };
+
+constexpr int32_t kStrInappropriateFontSkipped = 141;
+constexpr int32_t kStrCannotLoadFont = 51570;

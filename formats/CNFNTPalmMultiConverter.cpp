@@ -454,12 +454,54 @@ bool CNFNTPalmMultiConverter::IdentifyFile(const std::filesystem::path& path)
 
 int16_t CNFNTPalmMultiConverter::ReadFamily(const std::filesystem::path& path, CProjectStorage& storage)
 {
-    return CFamilyFileConverter::ReadFamily(path, storage);
+    std::string databaseName;
+    std::vector<SPalmFont> fonts;
+    const int16_t status = ReadFonts(path, databaseName, fonts);
+    if (status != 0)
+        return status;
+    SFamilyContents contents;
+    for (SPalmFont& f : fonts)
+    {
+        SFamilyMember m;
+        m.location = SFontLocation(path, 0, f.index, 0);
+        m.typeCode = kTypePalmDB;
+        m.pixelSize = f.ascent;
+        m.depth = 1;
+        m.gray = true;
+        m.naming = f.font->GetNaming();
+        m.style = f.font->GetStyle();
+        m.embedded = true;
+        m.replaceNaming = true;
+        m.font = std::move(f.font);
+        contents.members.push_back(std::move(m));
+    }
+    return AddMembers(storage, contents);
 }
 
 int16_t CNFNTPalmMultiConverter::WriteFamily(const std::filesystem::path& path, CProjectStorage& storage)
 {
-    return CFamilyFileConverter::WriteFamily(path, storage);
+    SFamilyWriteSet set;
+    if (const int16_t status = CollectItems(storage, set))
+        return status;
+    std::vector<CBmpFont*> fonts;
+    for (SFamilyItem& item : set.items)
+    {
+        if (item.IsOutline() || item.notValid)
+        {
+            ReportSkipped(item);
+            continue;
+        }
+        if (!LoadItem(item) || !item.font)
+            continue;
+        // The project is the master of its fonts' naming and style.
+        item.font->SetNamingInfo(*item.naming);
+        item.font->GetStyle() = *item.style;
+        fonts.push_back(item.font);
+    }
+    const int16_t status = WriteFonts(path, set.projectName, fonts);
+    if (status != 0 && !mLastError.empty())
+        ReportError(mLastError);
+    return status;
 }
 
 int16_t CNFNTPalmMultiConverter::ReadFonts(const std::filesystem::path& path, std::string& databaseName,
@@ -507,7 +549,7 @@ int16_t CNFNTPalmMultiConverter::ReadFonts(const std::filesystem::path& path, st
             ReportError(Format1("Font record %d could not be read.", static_cast<int32_t>(k)));
             continue;
         }
-        fonts.push_back(SPalmFont{static_cast<int32_t>(k), std::move(font)});
+        fonts.push_back(SPalmFont{static_cast<int32_t>(k), pointSize, std::move(font)});
     }
     return 0;
 }

@@ -33,6 +33,7 @@ void ReadNfntRecord(CBmpFont& font, const uint8_t* record, size_t size, int16_t 
 struct SPalmFont
 {
     int32_t index = 0;
+    int16_t ascent = 0; // the record's ascent field
     std::unique_ptr<CBmpFont> font;
 };
 
@@ -46,9 +47,11 @@ public:
     bool GetFormatOption() const override { return true; }
     bool IdentifyFile(const std::filesystem::path& path) override;
     uint32_t GetOwnExportConstraints(const CBmpFont*, uint32_t) override { return 0xC3E2; }
-    // Projects are read and written by the project layer through ReadFonts
-    // and WriteFonts; these answer as the base does.
+    // Every record becomes a font of the project (3519 for a file that is
+    // not a font database; the project is then untouched).
     int16_t ReadFamily(const std::filesystem::path& path, CProjectStorage& storage) override;
+    // Every bitmap font of the project as one record: 0, or -20 when the
+    // file cannot be written (the old one stays).
     int16_t WriteFamily(const std::filesystem::path& path, CProjectStorage& storage) override;
 
     // Reads every record as a font named after the database. 0, or

@@ -10,6 +10,8 @@
 
 #include "core/AppServices.h"
 #include "core/CSafeFileWriter.h"
+#include "core/CStorageManager.h"
+#include "core/Errors.h"
 #include "core/StURI.h"
 #include "formats/CFontFileConverter.h"
 
@@ -118,14 +120,39 @@ bool CProjectConverter::IdentifyFile(const std::filesystem::path& path)
     return head.find("STARTPROJECT 1.0") != std::string::npos;
 }
 
+namespace
+{
+uint32_t gMemberFontType = 0x50514220; // 'PQB '
+}
+
+uint32_t CProjectConverter::GetMemberFontType() const { return gMemberFontType; }
+
+void CProjectConverter::SetMemberFontType(uint32_t typeCode) { gMemberFontType = typeCode; }
+
 int16_t CProjectConverter::ReadFamily(const std::filesystem::path& path, CProjectStorage& storage)
 {
-    return CFamilyFileConverter::ReadFamily(path, storage);
+    CFamilyServices* services = GetFamilyServices();
+    if (!services)
+        return kStatusWrongDocument;
+    SProjectFileData data;
+    if (ReadProject(path, data) == -20)
+        return -20;
+    services->AddProjectFileData(storage, data);
+    return 0;
 }
 
 int16_t CProjectConverter::WriteFamily(const std::filesystem::path& path, CProjectStorage& storage)
 {
-    return CFamilyFileConverter::WriteFamily(path, storage);
+    CFamilyServices* services = GetFamilyServices();
+    if (!services)
+        return kStatusWrongDocument;
+    const uint32_t member = GetMemberFontType();
+    CStorageManager* manager = GetFontManager();
+    if (!manager || !manager->FindStorage(member, kCanWrite))
+        ThrowAssert();
+    SProjectFileData data;
+    services->MakeProjectFileData(storage, path, member, data);
+    return WriteProject(path, data);
 }
 
 int16_t CProjectConverter::ReadProject(const std::filesystem::path& path, SProjectFileData& data)

@@ -72,9 +72,18 @@ public:
     bool GetStorageOption() const override { return true; }
     bool CanShareFonts() const override { return true; }
     bool IdentifyFile(const std::filesystem::path& path) override;
-    // Projects are read and written by the project layer through ReadProject
-    // and WriteProject; these answer as the base does.
+    // The format in which member fonts are stored (the "DefaultFontFormat"
+    // option; the application sets it, native font files by default).
+    uint32_t GetMemberFontType() const override;
+    static void SetMemberFontType(uint32_t typeCode);
+    // Fills the project from the file through the project layer: 0 (what was
+    // read before a stop stays, the stop is shown), or -20 when the file
+    // cannot be read.
     int16_t ReadFamily(const std::filesystem::path& path, CProjectStorage& storage) override;
+    // Writes the project; fonts held in multi-font files or only in memory
+    // are first stored as files of their own next to it. 0, or -20 with the
+    // old file unchanged; throws kErrAssert when the member format has no
+    // writer or such a font cannot be stored.
     int16_t WriteFamily(const std::filesystem::path& path, CProjectStorage& storage) override;
 
     // Reads a project file: 0, -1 (no STARTPROJECT), -5 (no FAMILIES), -100

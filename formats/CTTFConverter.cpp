@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "bmpfont/CBmpFont.h"
+#include "bmpfont/CFontDimensions.h"
 #include "core/AppServices.h"
 #include "core/CSafeFileWriter.h"
 #include "core/StatusViewer.h"
@@ -52,9 +53,94 @@ bool CTTFConverter::IdentifyFile(const std::filesystem::path& path)
     return reader.HasFont();
 }
 
-int16_t CTTFConverter::ReadFamily(const std::filesystem::path&, CProjectStorage&) { return kStatusWrongDocument; }
+int16_t CTTFConverter::ReadFamily(const std::filesystem::path& path, CProjectStorage& storage)
+{
+    STTFamily family;
+    const int16_t status = ReadFamilyFile(path, family);
+    if (status != 0)
+        return status;
+    SFamilyContents contents;
+    contents.setCopyright = true;
+    contents.copyright = family.naming.COPYRIGHT;
+    contents.setProjectName = true;
+    contents.projectName = family.style.FACE_NAME;
+    int32_t kind = 0;
+    for (std::unique_ptr<CBmpFont>& font : family.fonts)
+    {
+        SFamilyMember m;
+        m.location = SFontLocation(path, 128, 128, ++kind);
+        m.typeCode = kTypeSfnt;
+        m.pixelSize = font->GetDimensions().GetPixelSize(false);
+        m.depth = static_cast<int16_t>(font->GetDepth());
+        m.gray = font->IsGrayscale();
+        m.naming = family.naming;
+        m.style = family.style;
+        m.embedded = true;
+        m.replaceNaming = true;
+        m.font = std::move(font);
+        contents.members.push_back(std::move(m));
+    }
+    if (!family.outlineFont.empty())
+    {
+        SFamilyMember m;
+        m.location = SFontLocation(path, 128, 128, kLocationOutlineSfnt);
+        m.typeCode = kTypeSfnt;
+        m.pixelSize = 0;
+        m.depth = 0;
+        m.gray = false;
+        m.naming = family.naming;
+        m.style = family.style;
+        m.embedded = false;
+        m.replaceNaming = true;
+        m.outlineBytes = std::move(family.outlineFont);
+        contents.members.push_back(std::move(m));
+    }
+    return AddMembers(storage, contents);
+}
 
-int16_t CTTFConverter::WriteFamily(const std::filesystem::path&, CProjectStorage&) { return kStatusWrongDocument; }
+int16_t CTTFConverter::WriteFamily(const std::filesystem::path& path, CProjectStorage& storage)
+{
+    SFamilyWriteSet set;
+    if (CollectItems(storage, set) != 0)
+        return -1;
+    SetFileNameFromPath(path);
+    // The first style (of the first family) that holds fonts.
+    int32_t family = 0, style = 0;
+    if (!set.items.empty())
+    {
+        family = set.items.front().familyNumber;
+        style = set.items.front().styleNumber;
+    }
+    std::vector<CBmpFont*> strikes;
+    const std::vector<uint8_t>* outline = nullptr;
+    const SFontNamingInfo* naming = nullptr;
+    const CStyleInfo* record = nullptr;
+    for (SFamilyItem& item : set.items)
+    {
+        if (item.familyNumber != family || item.styleNumber != style)
+            continue;
+        naming = item.naming;
+        record = item.style;
+        if (item.location.kind > kLocationOutlineSfnt)
+            continue; // other outline kinds are passed over silently
+        const bool taken = !item.notValid && (!item.IsOutline() || !outline) && LoadItem(item, false);
+        if (taken && !item.IsOutline() && item.font)
+            strikes.push_back(item.font);
+        else if (taken && item.IsOutline() && item.outlineBytes && !item.outlineBytes->empty())
+            outline = item.outlineBytes;
+        else
+            ReportSkipped(item);
+    }
+    if (!naming || (strikes.empty() && !outline))
+    {
+        ShowMessageBox(0, "The font or project is not valid. Font was not saved.", kStrCaption, kMbIconStop);
+        return -1;
+    }
+    const int16_t status = WriteFamilyFile(path, strikes, outline, *naming, *record);
+    if (status == 0)
+        ReleaseAllFonts(storage);
+    return status;
+}
 
 int16_t CTTFConverter::ReadFamilyBytes(const uint8_t* bytes, size_t size, STTFamily& family)
 {

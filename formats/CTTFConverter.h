@@ -45,9 +45,13 @@ public:
     bool GetFormatOption() const override { return true; }
     bool IdentifyFile(const std::filesystem::path& path) override;
     uint32_t GetOwnExportConstraints(const CBmpFont*, uint32_t) override { return kTTFExportConstraints; }
-    // The project model does not reach these yet; the family calls below do
-    // the work over plain lists of fonts.
+    // Every strike becomes a font of one family and style, at location kinds
+    // 1, 2, ... in strike order; a file with outlines adds the whole file as
+    // an outline font (kind 0x7FFFFFFE). 3519 when it is not an sfnt (the
+    // project is then untouched).
     int16_t ReadFamily(const std::filesystem::path& path, CProjectStorage& storage) override;
+    // The bitmap fonts of the first style that holds fonts, as one file,
+    // embedded into that style's outline font when it has one: 0, or -1.
     int16_t WriteFamily(const std::filesystem::path& path, CProjectStorage& storage) override;
 
     // Reads every strike of the file: 0, or 3519 when it is not an sfnt
