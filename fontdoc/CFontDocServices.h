@@ -11,6 +11,7 @@
 
 #include "bmpfont/CStyleInfo.h"
 #include "bmpfont/SFontNamingInfo.h"
+#include "fontdoc/SProjectPosition.h"
 
 class CBmpFont;
 class CFamilyDocument;
@@ -77,6 +78,14 @@ public:
         (void)rasterize;
         return false;
     }
+    // The project makes a new bitmap font (with its own handler and document)
+    // from the outline font of an item; the document, or null.
+    virtual LDocument* MakeBitmapFontFromOutline(CFamilyDocument& project, const SProjectPosition& position,
+                                                 CFontHandler& outline, bool rasterize)
+    {
+        (void)project, (void)position, (void)outline, (void)rasterize;
+        return nullptr;
+    }
     // The export error dialog with its message; canContinue offers OK, allowSkip a Skip choice.
     virtual EExportErrorChoice ShowExportErrors(const std::string& message, bool canContinue, bool allowSkip)
     {
@@ -88,3 +97,23 @@ public:
 // The installed services (a quiet default when none is installed).
 CFontDocServices& FontDocServices();
 void SetFontDocServices(CFontDocServices* services);
+
+// The export commands of a project's fonts, asked of the font actions.
+class CFontExportServices
+{
+public:
+    virtual ~CFontExportServices() = default;
+    // The parameter step of an export command (its dialog, a target folder),
+    // with a sample font; false on Cancel.
+    virtual bool RunExportOptions(int32_t command, CBmpFont& sample)
+    {
+        (void)command, (void)sample;
+        return false;
+    }
+    // Runs the command's action on one font with the options last chosen.
+    virtual void RunExportCommand(int32_t command, CBmpFont& font) { (void)command, (void)font; }
+};
+
+// The installed export services (a quiet default when none is installed).
+CFontExportServices& FontExportServices();
+void SetFontExportServices(CFontExportServices* services);

@@ -1,21 +1,26 @@
 #include "fontdoc/CFontHandler.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CFontDimensions.h"
 #include "core/AppServices.h"
 #include "core/CStorageManager.h"
 #include "core/CTmpFileStream.h"
+#include "core/Errors.h"
 #include "core/LFile.h"
+#include "fontdoc/CFontDocServices.h"
 #include "fontdoc/CFontHandlersTable.h"
 #include "formats/CFamilyFileConverter.h"
 #include "formats/CFontFileConverter.h"
+#include "formats/CPQBConverter.h"
 #include "outline/bridge/COutlineFont.h"
 
 namespace
 {
 CStorageManager* gFontManager = nullptr;
+uint32_t gDefaultFontType = kTypePQB;
 
 std::string Replace(std::string text, const std::string& value)
 {
@@ -27,6 +32,18 @@ std::string Replace(std::string text, const std::string& value)
 } // namespace
 
 void CFontHandler::SetFontManager(CStorageManager* manager) { gFontManager = manager; }
+
+void CFontHandler::SetDefaultFontType(uint32_t typeCode) { gDefaultFontType = typeCode; }
+
+uint32_t CFontHandler::GetDefaultFontType() { return gDefaultFontType; }
+
+CFontHandler* CFontHandler::CreateForFont(CBmpFont* font, bool createDocument)
+{
+    if (!font)
+        ThrowAssert();
+    const SFontLocation location(std::filesystem::path(), static_cast<int32_t>(font->id), -1, 0);
+    return new CFontHandler(font, location, gDefaultFontType, createDocument);
+}
 
 CStorageManager* CFontHandler::GetFontManager()
 {
@@ -43,14 +60,12 @@ CFontHandler::CFontHandler(const std::string& name, const SFontLocation& locatio
 {
     mName = name.empty() ? FormatSizeText() : name;
     BindConverters();
-    if (CFontHandlersTable* table = CFontHandlersTable::Global())
-        table->Add(this);
+    Register();
 }
 
 CFontHandler::CFontHandler(CBmpFont* font, const SFontLocation& location, uint32_t typeCode, bool createDocument)
     : mFont(font), mLocation(location), mTypeCode(typeCode)
 {
-    (void)createDocument; // documents come with the font document
     if (font)
     {
         mPixelSize = font->GetDimensions().GetPixelSize(false);
@@ -59,14 +74,102 @@ CFontHandler::CFontHandler(CBmpFont* font, const SFontLocation& location, uint32
     }
     mName = FormatSizeText();
     BindConverters();
-    if (CFontHandlersTable* table = CFontHandlersTable::Global())
-        table->Add(this);
+    Register();
+    if (createDocument)
+        if (LDocument* document = FontDocServices().CreateFontDocument(*this); document && !mDocument)
+            SetDocument(document);
+}
+
+CFontHandler::CFontHandler(COutlineFont* font, const SFontLocation& location, uint32_t typeCode)
+    : mOutline(font), mLocation(location), mTypeCode(typeCode), mDepth(0)
+{
+    // The outline font's kind decides when the location does not name one.
+    if (font && !mLocation.IsOutline() && font->GetKindFlags() >= kLocationOutlineSfnt)
+        mLocation.kind = font->GetKindFlags();
+    mName = FormatSizeText();
+    BindConverters();
+    Register();
+}
+
+namespace
+{
+void CheckWrite(int16_t error)
+{
+    if (error)
+        throw error;
+}
+} // namespace
+
+CFontHandler::CFontHandler(LStream& stream) : mTypeCode(kTypeScrap)
+{
+    stream.ReadCString(mName);
+    int16_t pixelSize = 0, depth = 0;
+    uint8_t gray = 0, hasFont = 0;
+    stream.ReadInt16(pixelSize);
+    stream.ReadInt16(depth);
+    stream.ReadUInt8(gray);
+    stream.ReadUInt8(hasFont);
+    if (gray > 1 || hasFont > 1)
+        ThrowReadError();
+    mPixelSize = pixelSize;
+    mDepth = depth;
+    mGray = gray != 0;
+    if (hasFont)
+    {
+        uint8_t outline = 0;
+        stream.ReadUInt8(outline);
+        if (outline > 1)
+            ThrowReadError();
+        if (outline)
+        {
+            mOutline = std::make_unique<COutlineFont>(stream);
+            const int32_t kind = mOutline->GetKindFlags();
+            if (kind < kLocationOutlineSfnt)
+                ThrowReadError();
+            mLocation.kind = kind;
+            mPixelSize = mDepth = 0;
+            mGray = false;
+        }
+        else
+            mFont = std::make_unique<CBmpFont>(stream);
+    }
+    BindConverters();
+    Register();
+}
+
+void CFontHandler::WriteToStream(LStream& stream)
+{
+    stream.WriteCString(mName);
+    CheckWrite(stream.GetWriteError());
+    CheckWrite(stream.WriteInt16(mPixelSize));
+    CheckWrite(stream.WriteInt16(mDepth));
+    CheckWrite(stream.WriteUInt8(mGray ? 1 : 0));
+    const bool hasFont = EnsureLoaded(nullptr);
+    CheckWrite(stream.WriteUInt8(hasFont ? 1 : 0));
+    if (hasFont)
+    {
+        const bool outline = mLocation.IsOutline();
+        CheckWrite(stream.WriteUInt8(outline ? 1 : 0));
+        if (outline)
+            mOutline->Write(stream);
+        else
+            mFont->Write(stream);
+        CheckWrite(stream.GetWriteError());
+    }
+    ReleaseFont(false);
 }
 
 CFontHandler::~CFontHandler()
 {
+    *mAlive = false;
     if (CFontHandlersTable* table = CFontHandlersTable::Global())
         table->Remove(this);
+}
+
+void CFontHandler::Register()
+{
+    if (CFontHandlersTable* table = CFontHandlersTable::Global())
+        table->Add(this);
 }
 
 void CFontHandler::BindConverters()
@@ -100,42 +203,101 @@ bool CFontHandler::IsLocatedAt(const std::filesystem::path& path) const
 
 bool CFontHandler::IsAvailable() { return IsLoaded() || mTemp || (HasOwnFile() && mLocation.FileExists()); }
 
+namespace
+{
+constexpr const char* kTextUnknownFormat = "Unknown file format.\nPixmarque doesn't know how to handle it.";
+constexpr const char* kTextUnknownType = "Unknown file type.\nPixmarque doesn't know how to handle this type of file.";
+
+int16_t OutlineKindOf(int32_t locationKind)
+{
+    return locationKind == kLocationOutlineType1 ? COutlineFont::kKindType1 : COutlineFont::kKindSfnt;
+}
+} // namespace
+
 bool CFontHandler::LoadFromTemp()
 {
     mTemp->SetPosition(0);
-    mFont = std::make_unique<CBmpFont>(*mTemp);
+    if (mLocation.IsOutline())
+        mOutline = std::make_unique<COutlineFont>(*mTemp);
+    else
+        mFont = std::make_unique<CBmpFont>(*mTemp);
     return true;
+}
+
+bool CFontHandler::LocateFile(bool& relocated)
+{
+    mLocation.ClearCache();
+    if (mLocation.FileExists())
+        return true;
+    CStorageManager* manager = GetFontManager();
+    for (;;)
+    {
+        const std::optional<std::filesystem::path> chosen = FontDocServices().LocateFontFile(mLocation.path);
+        if (!chosen)
+            return false;
+        CDocumentStorage* converter = manager ? manager->FindStorageForFile(*chosen) : nullptr;
+        if (converter && (converter->GetKind() == kKindFamily || converter->GetKind() == kKindFont))
+        {
+            mLocation.Set(*chosen, mLocation.secondaryId, mLocation.fontId, mLocation.kind);
+            mTypeCode = converter->GetTypeCode();
+            mReader = converter;
+            mWriter = manager->FindStorage(mTypeCode, kCanWrite);
+            relocated = true;
+            return true;
+        }
+        ShowMessageBox(0, kTextUnknownFormat, kStrCaption, kMbIconStop);
+    }
 }
 
 bool CFontHandler::Load(bool report)
 {
     if (IsLoaded())
         return true;
+    bool relocated = false;
     try
     {
         if (mTemp)
             return LoadFromTemp();
-        mLocation.ClearCache();
+        if (!LocateFile(relocated))
+            return false;
+        const bool outline = mLocation.IsOutline();
         std::string message;
-        if (!mLocation.FileExists())
-            message = "Unknown file format.\nPixmarque doesn't know how to handle it.";
-        else if (mReader && mReader->GetKind() == kKindFont)
-            mFont.reset(static_cast<CFontFileConverter*>(mReader)->ImportForHandler(*this));
+        if (mReader && mReader->GetKind() == kKindFont)
+        {
+            if (outline)
+                mOutline = std::make_unique<COutlineFont>(mLocation.path, OutlineKindOf(mLocation.kind));
+            else
+                mFont.reset(static_cast<CFontFileConverter*>(mReader)->ImportForHandler(*this));
+        }
         else if (mReader && mReader->GetKind() == kKindFamily)
-            mFont.reset(static_cast<CFamilyFileConverter*>(mReader)->OpenAsSingleFont(*this));
+        {
+            if (!outline)
+                mFont.reset(static_cast<CFamilyFileConverter*>(mReader)->OpenAsSingleFont(*this));
+        }
+        else if (outline)
+            mOutline = std::make_unique<COutlineFont>(mLocation.path, OutlineKindOf(mLocation.kind));
         else
-            message = "Unknown file type.\nPixmarque doesn't know how to handle this type of file.";
-        if (!mFont && message.empty())
-            message = "Unknown file format.\nPixmarque doesn't know how to handle it.";
-        if (!mFont && report)
-            ShowMessageBox(0, message, kStrCaption, kMbIconStop);
-        if (mFont)
+            message = kTextUnknownType;
+        if (mOutline && !mOutline->HasData())
+            mOutline.reset();
+        if (!IsLoaded())
+        {
+            if (message.empty())
+                message = kTextUnknownFormat;
+            if (report)
+                ShowMessageBox(0, message, kStrCaption, kMbIconStop);
+        }
+        else if (mFont)
             SetSizeInfo(mFont->GetDimensions().GetPixelSize(false), static_cast<int16_t>(mFont->GetDepth()),
                         mFont->IsGrayscale());
-        return mFont != nullptr;
+        if (relocated)
+            MarkProjectsChanged(true);
+        return IsLoaded();
     }
     catch (...)
     {
+        if (relocated)
+            MarkProjectsChanged(true);
         return false;
     }
 }
@@ -146,41 +308,61 @@ bool CFontHandler::EnsureLoaded(std::string* errors)
         return true;
     if (errors)
     {
-        char line[1200];
+        const std::string path = mLocation.path.string();
         if (HasDocument() || mLocation.FileExists())
-            std::snprintf(line, sizeof line, "Cannot load the font '%s' (ID=%d) from the file '%s'\n", mName.c_str(),
-                          mLocation.fontId, mLocation.path.string().c_str());
+            *errors += "Cannot load the font '" + mName + "' (ID=" + std::to_string(mLocation.fontId) +
+                       ") from the file '" + path + "'\n";
         else
-            std::snprintf(line, sizeof line, "Cannot find the font file '%s'\n", mLocation.path.string().c_str());
-        *errors += line;
+            *errors += "Cannot find the font file '" + path + "'\n";
     }
     return false;
 }
 
-void CFontHandler::StoreBitmapToTemp(CBmpFont* font, bool keep)
+CTmpFileStream& CFontHandler::ResetTemp()
 {
     if (!mTemp)
         mTemp = std::make_unique<CTmpFileStream>();
     mTemp->SetLength(0);
     mTemp->SetPosition(0);
+    return *mTemp;
+}
+
+void CFontHandler::StoreBitmapToTemp(CBmpFont* font, bool keep)
+{
+    CTmpFileStream& temp = ResetTemp();
     if (keep)
     {
         if (mFont.get() != font)
             mFont.reset(font);
     }
     else if (font)
-        font->Write(*mTemp);
+    {
+        font->Write(temp);
+        CheckWrite(temp.GetWriteError());
+    }
     if (font)
         SetSizeInfo(font->GetDimensions().GetPixelSize(false), static_cast<int16_t>(font->GetDepth()),
                     font->IsGrayscale());
 }
 
+void CFontHandler::StoreOutlineToTemp(COutlineFont* font)
+{
+    CTmpFileStream& temp = ResetTemp();
+    if (font)
+    {
+        font->Write(temp);
+        CheckWrite(temp.GetWriteError());
+    }
+}
+
 void CFontHandler::UnloadFont()
 {
-    if (!mFont)
-        return;
-    StoreBitmapToTemp(mFont.get(), false);
+    if (mFont && !mLocation.IsOutline())
+        StoreBitmapToTemp(mFont.get(), false);
+    else if (mOutline && mLocation.IsOutline())
+        StoreOutlineToTemp(mOutline.get());
     mFont.reset();
+    mOutline.reset();
 }
 
 int32_t CFontHandler::ReleaseFont(bool store)
@@ -189,9 +371,15 @@ int32_t CFontHandler::ReleaseFont(bool store)
         return 1;
     try
     {
-        if (mFont && store)
-            StoreBitmapToTemp(mFont.get(), false);
+        if (store)
+        {
+            if (mFont && !mLocation.IsOutline())
+                StoreBitmapToTemp(mFont.get(), false);
+            else if (mOutline && mLocation.IsOutline())
+                StoreOutlineToTemp(mOutline.get());
+        }
         mFont.reset();
+        mOutline.reset();
         return 1;
     }
     catch (...)
@@ -200,9 +388,11 @@ int32_t CFontHandler::ReleaseFont(bool store)
     }
 }
 
-CBmpFont* CFontHandler::TakeBitmapFont() { return mFont.release(); }
+CBmpFont* CFontHandler::TakeBitmapFont() { return mLocation.IsOutline() ? nullptr : mFont.release(); }
 
 void CFontHandler::SetFont(CBmpFont* font) { mFont.reset(font); }
+
+void CFontHandler::SetOutlineFont(COutlineFont* font) { mOutline.reset(font); }
 
 void CFontHandler::SetSizeInfo(int16_t pixelSize, int16_t depth, bool gray)
 {
@@ -214,6 +404,7 @@ void CFontHandler::SetSizeInfo(int16_t pixelSize, int16_t depth, bool gray)
     mGray = gray;
     if (captionName)
         mName = FormatSizeText();
+    RedrawProjectViews();
 }
 
 void CFontHandler::Relocate(const std::filesystem::path& path, uint32_t typeCode)

@@ -54,14 +54,17 @@ public:
     int32_t GetSaveValue() const override { return mSaveValue; }
 
     // Queries.
-    bool IsLoaded() const { return mFont != nullptr; }
+    // The font of the location's kind is in memory.
+    bool IsLoaded() const { return mLocation.IsOutline() ? mOutline != nullptr : mFont != nullptr; }
     bool HasDocument() const { return mDocument != nullptr; }
     LDocument* GetDocument() const { return mDocument; }
-    void SetDocument(LDocument* document) { mDocument = document; }
+    // Attaches the editing document (redraws the project views when it changes).
+    void SetDocument(LDocument* document);
     bool IsFamilyFile() const;
     uint32_t GetTypeCode() const;
     std::string GetFormatName() const;
     bool HasFilePath() const { return !mLocation.path.empty(); }
+    bool HasTempStream() const { return mTemp != nullptr; }
     bool HasOwnFile() const;
     bool IsLocatedAt(const std::filesystem::path& path) const;
     bool IsAvailable();
@@ -118,10 +121,11 @@ public:
     void Revert();
     std::string GetFormatDisplayName(CDocumentStorage* converter, bool embedded) const;
 
-    // Document link.
-    void OnDocumentClosed(LDocument* document);
+    // Document link. OnDocumentClosed returns true when it deleted the handler.
+    bool OnDocumentClosed(LDocument* document);
     LDocument* OpenDocument();
     LDocument* OpenFromProject(CFamilyDocument* project, const SProjectPosition& position);
+    // The document's save-before-closing question; true when the document closed.
     bool AskDocumentToSave();
     void SaveDocumentIfModified();
     bool CreateFontFromProjectSlot(const SFontNamingInfo& naming, const CStyleInfo& style);
@@ -139,7 +143,8 @@ public:
     int32_t GetProjectRefCount(const CFamilyDocument* project) const;
     int32_t CountProjects() const { return static_cast<int32_t>(mProjects.size()); }
     CFamilyDocument* GetProject(int32_t index) const { return mProjects[static_cast<size_t>(index)].project; } // 0-based
-    // These two may delete the handler; they return true when it did.
+    // These two may delete the handler; they return true when it did, and the
+    // caller must not touch the handler afterwards.
     bool PurgeProjects();
     bool RemoveProject(CFamilyDocument* project);
     void MarkProjectsChanged(bool modify);
@@ -161,13 +166,24 @@ public:
     static std::string MakeFileNameBase(bool outline, int32_t depth, int32_t pixelSize, const std::string& family,
                                         uint32_t styleBits, int32_t limit);
 
+    // The type code of new fonts without a file ("DefaultFontFormat"); the
+    // application sets it from its options, the native font file by default.
+    static void SetDefaultFontType(uint32_t typeCode);
+    static uint32_t GetDefaultFontType();
+
     // The font storage manager the handlers take their converters from.
     static void SetFontManager(CStorageManager* manager);
     static CStorageManager* GetFontManager();
 
 private:
     void BindConverters();
+    // Deletes the handler; the alive token tells callers up the stack.
+    void DeleteSelf();
+    void Register();
     bool LoadFromTemp();
+    // Asks for a missing file until one is usable; false on Cancel.
+    bool LocateFile(bool& relocated);
+    CTmpFileStream& ResetTemp();
 
     CDocumentStorage* mReader = nullptr;
     CDocumentStorage* mWriter = nullptr;
@@ -191,4 +207,7 @@ private:
         long count;
     };
     std::vector<SProjectRef> mProjects;
+    // Cleared by the destructor: code that may cause the handler's deletion
+    // keeps a copy and checks it before touching the handler again.
+    std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 };
