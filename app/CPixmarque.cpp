@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "app/CAppServices.h"
+#include "app/CFontDocDialogs.h"
 #include "app/CMainFrame.h"
 #include "app/CSplashWnd.h"
 #include "app/MessageBoxes.h"
@@ -141,6 +142,7 @@ CPixmarque::~CPixmarque()
     CTmpFileStream::SetTempFileHooks(nullptr, nullptr);
     SetAppServices(nullptr);
     InstallAppServices(false);
+    InstallFontDocDialogs(false);
     delete m_pMainFrame;
     m_pMainFrame = nullptr;
     m_pMainWnd = nullptr;
@@ -188,6 +190,7 @@ bool CPixmarque::InitInstance()
     // Hooks of the plain libraries.
     SetStringTableLoader([](int32_t id) { return LoadAppString(id); });
     InstallAppServices(true);
+    InstallFontDocDialogs(true);
     StatusViewer::SetBeepHook(&Beep);
     SetSaveDialogRunner([this](const SSaveDialogRequest& r, fs::path& chosen) {
         chosen = RunSaveFileDialog(m_pMainWnd, r.title, r.filter, r.proposedName + r.defaultExtension);

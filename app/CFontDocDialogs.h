@@ -1,0 +1,85 @@
+#pragma once
+// The dialogs that the font handlers and the projects ask of the windows:
+// "Locate font file", the error console and the project chooser, behind the
+// font-document services that the application installs at start-up.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fontdoc/CFontDocServices.h"
+#include "platform/CDialog.h"
+
+class QFileDialog;
+class QListWidget;
+class CFamilyDocument;
+
+// Dialog 326: picks one of the open projects, with the embedded check box.
+class CChooseProjectsDialog : public CDialog
+{
+public:
+    static constexpr UINT kTemplateId = 326;
+    CChooseProjectsDialog(const std::string& title, const std::string& label,
+                          std::vector<CFamilyDocument*>* projects, CWnd* parent = nullptr);
+    bool OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+
+    // Selects a row of the list as a click would (tests, keyboard).
+    void SelectProject(int row);
+    QListWidget* GetList() const { return m_list; }
+
+    CFamilyDocument* m_chosen = nullptr;
+    int32_t m_embedded = 0;
+    bool m_showEmbedded = false;
+
+private:
+    void OnSelectionChanged();
+
+    std::vector<CFamilyDocument*>* m_projects;
+    std::string m_title;
+    std::string m_label;
+    QListWidget* m_list = nullptr;
+};
+
+// "Locate font file": an open-file dialog that shows the name of the missing
+// file; its Cancel button reads "Skip".
+class CLinkFileDialog
+{
+public:
+    CLinkFileDialog(const std::string& missingText, const std::string& filter, const std::string& title,
+                    CWnd* parent = nullptr);
+    ~CLinkFileDialog();
+    CLinkFileDialog(const CLinkFileDialog&) = delete;
+    CLinkFileDialog& operator=(const CLinkFileDialog&) = delete;
+
+    // IDOK with a chosen file, IDCANCEL on Skip.
+    int DoModal();
+    const std::filesystem::path& GetPathName() const { return m_path; }
+    QFileDialog* Dialog() const { return m_dialog; }
+    // The text of the missing-file field.
+    std::string GetMissingText() const;
+
+    // Tests: called once the dialog runs; it picks a file or skips.
+    using RunHook = std::function<void(CLinkFileDialog&)>;
+    static void SetRunHook(RunHook hook);
+
+private:
+    QFileDialog* m_dialog = nullptr;
+    std::filesystem::path m_path;
+};
+
+// The windowed font-document services.
+class CFontDocDialogs : public CFontDocServices
+{
+public:
+    std::optional<std::filesystem::path> LocateFontFile(const std::filesystem::path& missing) override;
+    void ShowErrorConsole(const std::string& text) override;
+    bool ChooseProject(const std::string& title, const std::string& prompt,
+                       const std::vector<CFamilyDocument*>& candidates, bool showEmbedded, bool& embedded,
+                       CFamilyDocument*& chosen) override;
+};
+
+// Installs (or removes) the windowed services; removal restores the quiet ones.
+void InstallFontDocDialogs(bool install);
