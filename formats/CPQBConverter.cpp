@@ -12,6 +12,7 @@
 #include "core/Errors.h"
 #include "core/LStream.h"
 #include "core/Rounding.h"
+#include "core/StatusViewer.h"
 #include "outline/bridge/COutlineContour.h"
 #include "outline/engine/BYTESTREAM.h"
 #include "outline/font/ENCODING.h"
@@ -92,7 +93,12 @@ enum : uint16_t
 };
 
 constexpr uint32_t kMaxChunk = 65519; // packed bytes per record, method byte not counted
-constexpr int32_t kProgressGlyphs = 1000;
+constexpr int32_t kProgressGlyphs = 1000;    // writes of more glyphs show progress
+constexpr int32_t kProgressBytes = 10000000; // and reads of longer files
+constexpr int32_t kStrReadingPQB = 60004;
+constexpr int32_t kStrWritingPQB = 60005;
+
+[[noreturn]] void Abandoned() { throw static_cast<int16_t>(kErrAbandoned); }
 
 // A read error that is the file's fault.
 [[noreturn]] void Malformed() { throw static_cast<int16_t>(kErrHeaderMismatch); }
@@ -434,6 +440,7 @@ private:
     bool mPendingOpen = false;
     std::vector<int64_t> mOffsets; // shared-block offset per glyph, -1 none
     std::vector<uint8_t> mShared;
+    std::unique_ptr<StatusViewer> mProgress;
     size_t mSharedFilled = 0;
     bool mSharedStarted = false;
     bool mSharedDone = false;
@@ -451,6 +458,8 @@ CBmpFont* CPQBReader::Read()
     // PackBits turns two bytes into at most 128.
     mClaimLimit = static_cast<uint64_t>(length) * 64 + 65536;
     mStream.SetPosition(static_cast<int32_t>(headerLength));
+    if (length > kProgressBytes)
+        mProgress = std::make_unique<StatusViewer>(0, length, kStrReadingPQB);
     while (mStream.GetPosition() < length)
     {
         uint16_t tag = 0;
@@ -462,6 +471,8 @@ CBmpFont* CPQBReader::Read()
         Handle(tag, size);
         if (mStream.GetPosition() != end)
             mStream.SetPosition(end);
+        if (mProgress && mProgress->SetPosition(end))
+            Abandoned();
     }
     // A file cut inside a bitmap is damaged.
     if ((mPendingOpen && mFilled < mExpected) || (mSharedStarted && !mSharedDone))
@@ -989,6 +1000,16 @@ void CPQBConverter::WriteFont(LStream& stream, CBmpFont& font, int32_t)
     uint8_t header[kPQBHeaderLength] = {'D', 'P', 'Q', 'B', 2, 1, 3, 0, kPQBHeaderLength, 0, 0, 0};
     WriteChecked(stream, header, kPQBHeaderLength);
 
+    // A cancel ends the write by throwing, so that the previous file comes back.
+    std::unique_ptr<StatusViewer> progress;
+    if (font.GetGlyphCount() > kProgressGlyphs)
+        progress = std::make_unique<StatusViewer>(0, font.GetGlyphCount() + 10, kStrWritingPQB);
+    auto step = [&progress]() {
+        if (progress && progress->Step())
+            Abandoned();
+    };
+    step();
+
     const uint32_t depth = font.GetDepth() ? font.GetDepth() : 1;
     std::vector<uint8_t> numbers;
     auto beginNumbers = [&numbers]() { numbers.clear(); };
@@ -1025,6 +1046,7 @@ void CPQBConverter::WriteFont(LStream& stream, CBmpFont& font, int32_t)
         }
         WriteNumbersRecord(stream, kTagColorTable, numbers);
     }
+    step();
 
     SFontNamingInfo& naming = font.GetNaming();
     WriteTextRecord(stream, kTagCodePage, naming.GetCodePageName());
@@ -1038,6 +1060,7 @@ void CPQBConverter::WriteFont(LStream& stream, CBmpFont& font, int32_t)
     static const uint16_t kNamingLongs[] = {kTagCreationYear, kTagNoUnicodes, kTagPclTypeface, kTagEncMode};
     for (uint16_t tag : kNamingLongs)
         WriteLongRecord(stream, tag, *LongMember(font, tag));
+    step();
 
     static const uint16_t kStyleTags[] = {kTagMacStyle,   kTagAddStyleName, kTagWeightName, kTagSetwidthName,
                                           kTagFaceName,   kTagFontName,     kTagMenuName,   kTagUniqueId,
@@ -1051,6 +1074,7 @@ void CPQBConverter::WriteFont(LStream& stream, CBmpFont& font, int32_t)
         else
             WriteLongRecord(stream, tag, *LongMember(font, tag));
     }
+    step();
     if (const ENCODING* encoding = font.GetStyle().GetEncoding())
     {
         beginNumbers();
@@ -1063,16 +1087,20 @@ void CPQBConverter::WriteFont(LStream& stream, CBmpFont& font, int32_t)
         }
         WriteNumbersRecord(stream, kTagStyleEncoding, numbers);
     }
+    step();
     WriteLongRecord(stream, kTagPitchAndFamily, font.GetFormat().PITCH_AND_FAMILY);
     WriteLongRecord(stream, kTagBreakChar, font.GetFormat().BREAK_CHAR);
     for (uint16_t tag = kTagXlfd; tag <= kTagFcsName; ++tag)
         WriteTextRecord(stream, tag, *NamingText(font, tag));
     for (uint16_t tag = kTagPointSize; tag <= kTagPixelSize; ++tag)
         WriteLongRecord(stream, tag, *LongMember(font, tag));
+    step();
     for (int32_t i = 1; i <= font.GetComments().GetCount(); ++i)
         WriteTextRecord(stream, kTagComment, font.GetComments().GetLine(i));
+    step();
     for (int32_t i = 1; i <= font.GetProperties().GetCount(); ++i)
         WriteTextRecord(stream, kTagProperty, font.GetProperties().GetItem(i));
+    step();
     beginNumbers();
     PutPQBNumber(numbers, font.GetThreshold().mode);
     PutPQBNumber(numbers, font.GetThreshold().level);
@@ -1080,8 +1108,10 @@ void CPQBConverter::WriteFont(LStream& stream, CBmpFont& font, int32_t)
     PutPQBNumber(numbers, font.GetThreshold().color[1]);
     PutPQBNumber(numbers, font.GetThreshold().color[2]);
     WriteNumbersRecord(stream, kTagThreshold, numbers);
+    step();
 
     const int32_t count = font.GetGlyphCount();
+    step();
     if (count > 0)
     {
         WriteLongRecord(stream, kTagGlyphsBegin, count);
@@ -1095,6 +1125,7 @@ void CPQBConverter::WriteFont(LStream& stream, CBmpFont& font, int32_t)
         std::vector<uint8_t> bits;
         for (int32_t i = 0; i < count; ++i)
         {
+            step();
             const CGlyph* g = font.GetGlyph(i);
             if (!g)
                 continue;
@@ -1167,5 +1198,4 @@ void CPQBConverter::WriteFont(LStream& stream, CBmpFont& font, int32_t)
         WriteNumbersRecord(stream, kTagKerning, numbers);
     }
     WriteRecordHeader(stream, kTagFontEnd, 0);
-    (void)kProgressGlyphs;
 }
