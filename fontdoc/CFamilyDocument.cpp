@@ -1,8 +1,12 @@
 #include "fontdoc/CFamilyDocument.h"
 
+#include "core/AppServices.h"
+#include "core/CStorageManager.h"
 #include "core/LFile.h"
+#include "core/StatusViewer.h"
 #include "fontdoc/CFontHandler.h"
 #include "fontdoc/CFontHandlersTable.h"
+#include "formats/CFamilyFileConverter.h"
 
 namespace
 {
@@ -93,4 +97,166 @@ void CFamilyDocument::InvalidateView()
 LDocument* CFamilyDocument::OpenItem(const SProjectPosition& position)
 {
     return mStorage.GetFontHandler(position)->OpenFromProject(this, position);
+}
+
+CStorageManager* CFamilyDocument::Manager() const { return mManager ? mManager : CFontHandler::GetFontManager(); }
+
+void CFamilyDocument::GetDocumentName(std::string& name) const
+{
+    if (mFile)
+        name = mFile->GetPath().filename().string();
+    else
+        name = mStorage.project;
+}
+
+void CFamilyDocument::SaveFontDocuments()
+{
+    for (int32_t f = 1; f <= mStorage.GetCount(); ++f)
+        for (int32_t s = 1; s <= mStorage.GetFamily(f)->GetCount(); ++s)
+        {
+            const CStyle* style = mStorage.GetStyle(f, s);
+            for (int32_t i = 1; i <= style->GetCount(); ++i)
+                if (LDocument* document = style->GetFontHandler(i)->GetDocument(); document && document->IsModified())
+                    document->Save();
+        }
+}
+
+bool CFamilyDocument::NoFailedChecks() const
+{
+    for (int32_t f = 1; f <= mStorage.GetCount(); ++f)
+        for (int32_t s = 1; s <= mStorage.GetFamily(f)->GetCount(); ++s)
+        {
+            const CStyle* style = mStorage.GetStyle(f, s);
+            for (int32_t i = 1; i <= style->GetCount(); ++i)
+                if (!style->GetItem(i)->PassedCheck(false))
+                    return false;
+        }
+    return true;
+}
+
+void CFamilyDocument::Save()
+{
+    mLastSaveOk = false;
+    CStorageManager* manager = Manager();
+    if (!mFile || !manager)
+        return;
+    SaveFontDocuments();
+    if (manager->SaveDocumentAs(mFile->GetPath(), mFileType, this) == 0)
+        return;
+    mLastSaveOk = true;
+    SetModified(false);
+}
+
+bool CFamilyDocument::StoreAs(const std::filesystem::path& path, uint32_t typeCode, bool asCopy)
+{
+    std::unique_ptr<LFile> oldFile = std::move(mFile);
+    const uint32_t oldType = mFileType;
+    const bool oldModified = IsModified();
+    const bool oldHasFile = HasFile();
+    const std::filesystem::path oldPath = mStorage.GetPath();
+    const uint32_t oldStorageType = mStorage.GetTypeCode();
+
+    mFile = std::make_unique<LFile>(path);
+    SetHasFileFlag(true);
+    if (typeCode != 0x3F3F3F3F)
+        mFileType = typeCode;
+    mStorage.SetFile(path, mFileType);
+    bool saved = false;
+    try
+    {
+        Save();
+        saved = mLastSaveOk;
+    }
+    catch (...)
+    {
+        saved = false;
+    }
+    if (!saved || asCopy)
+    {
+        mFile = std::move(oldFile);
+        SetHasFileFlag(oldHasFile);
+        mFileType = oldType;
+        mStorage.SetFile(oldPath, oldStorageType);
+        SetModified(oldModified);
+        mLastSaveOk = saved;
+        if (!saved)
+            return false;
+    }
+    else
+        // Fonts that a check left out keep the project modified.
+        SetModified(!NoFailedChecks());
+    mStorage.ClearCheckResults();
+    return true;
+}
+
+bool CFamilyDocument::SaveAs(const std::filesystem::path& path, int32_t)
+{
+    std::filesystem::path target = path;
+    uint32_t typeCode = mFileType;
+    if (target.empty())
+    {
+        CStorageManager* manager = Manager();
+        SSaveReply reply;
+        if (!manager || !manager->RunSaveAsDialog("Save File As: ", this, reply, typeCode, kCanWrite, ""))
+            return false;
+        target = reply.path;
+    }
+    StatusViewer viewer(0, mStorage.CountFonts(false), 51742);
+    return StoreAs(target, typeCode, false);
+}
+
+bool CFamilyDocument::SaveCopyAs(const std::filesystem::path& path, uint32_t typeCode)
+{
+    std::filesystem::path target = path;
+    if (target.empty())
+    {
+        CStorageManager* manager = Manager();
+        SSaveReply reply;
+        typeCode = mFileType;
+        if (!manager || !manager->RunSaveAsDialog("Save File As: ", this, reply, typeCode, kCanWrite, ""))
+            return false;
+        target = reply.path;
+    }
+    StatusViewer viewer(0, mStorage.CountFonts(false), 51742);
+    return StoreAs(target, typeCode, true);
+}
+
+void CFamilyDocument::Revert()
+{
+    std::filesystem::path path;
+    CStorageManager* manager = Manager();
+    auto* converter = manager && GetProjectPath(path)
+                          ? dynamic_cast<CFamilyFileConverter*>(manager->FindStorage(mStorage.GetTypeCode(), kCanRead))
+                          : nullptr;
+    std::error_code ec;
+    if (!converter || !std::filesystem::is_regular_file(path, ec))
+    {
+        ShowMessageBox(0, "Unable to revert the new project or project file has been moved.", kStrCaption,
+                       kMbIconStop);
+        return;
+    }
+    mStorage.Clear();
+    MarkChanged(true);
+    int16_t status;
+    try
+    {
+        status = converter->ReadFamily(path, mStorage);
+    }
+    catch (...)
+    {
+        status = kStatusWrongDocument;
+    }
+    if (status != 0)
+    {
+        CloseDocument();
+        return;
+    }
+    SetFile(path, mStorage.GetTypeCode());
+}
+
+void CFamilyDocument::CloseDocument()
+{
+    if (CFontHandlersTable* table = CFontHandlersTable::Global())
+        table->RemoveProjectDocument(this);
+    DeleteSelf();
 }

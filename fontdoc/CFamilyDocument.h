@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <string>
 
 #include "core/LBroadcaster.h"
 #include "core/LSingleDoc.h"
@@ -43,11 +44,38 @@ public:
     void InvalidateView();
     LDocument* OpenItem(const SProjectPosition& position);
 
+    // Saving. Save writes the project to its file through the family
+    // converter of its file type; SaveAs asks for a path (none given) or takes
+    // the one given; SaveCopyAs writes elsewhere and stays bound to its file.
+    void Save() override;
+    bool SaveAs(const std::filesystem::path& path, int32_t flag) override;
+    bool SaveCopyAs(const std::filesystem::path& path, uint32_t typeCode);
+    // Binds to the path and type (kept unless '????') and saves. A failed save
+    // (thrown or reported) leaves the document bound to its old file and type
+    // with its modified flag; so does a successful copy.
+    bool StoreAs(const std::filesystem::path& path, uint32_t typeCode, bool asCopy);
+    // Reads the project file again; a document whose file cannot be read any
+    // more is closed (deleted).
+    void Revert() override;
+    // Takes the document out of the open projects and deletes it.
+    void CloseDocument();
+    void GetDocumentName(std::string& name) const override;
+
     // Called with the document whenever its list must be redrawn.
     using ViewHook = std::function<void(CFamilyDocument&)>;
     static void SetViewHook(ViewHook hook);
 
+protected:
+    bool LastSaveSucceeded() const override { return mLastSaveOk; }
+
 private:
+    // Asks each open font document of the project to save its changes.
+    void SaveFontDocuments();
+    // No item holds a failed check result.
+    bool NoFailedChecks() const;
+    CStorageManager* Manager() const;
+
+    bool mLastSaveOk = true;
     CStorageManager* mManager = nullptr;
     CProjectStorage mStorage;
     uint32_t mFileType = 0x3F3F3F3F;

@@ -1,0 +1,623 @@
+// Multi-font files as projects: FON sets, bitmap TrueType families, outline
+// TrueType files and Palm OS databases read into project documents (handlers
+// at the right locations), written back and checked by wrestool and
+// fontTools; damaged files, failed saves, and fonts of multi-font files
+// stored as files of their own when a native project is saved.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "bmpfont/CBmpFont.h"
+#include "bmpfont/CFontDimensions.h"
+#include "bmpfont/CGlyph.h"
+#include "bmpfont/CodePageArray.h"
+#include "core/CStorageManager.h"
+#include "fontdoc/CFamilyDocument.h"
+#include "fontdoc/CFamilyFileServices.h"
+#include "fontdoc/CFontHandler.h"
+#include "fontdoc/CFontHandlersTable.h"
+#include "fontdoc/CProjectStorage.h"
+#include "formats/CBDFConverter.h"
+#include "formats/CFNTConverter.h"
+#include "formats/CFONConverter.h"
+#include "formats/CNFNTPalmMultiConverter.h"
+#include "formats/CPQBConverter.h"
+#include "formats/CProjectConverter.h"
+#include "formats/CTTFConverter.h"
+#include "formats/FormatRegistration.h"
+#include "outline/bridge/COutlineFont.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+fs::path Fixture(const std::string& name) { return fs::path(PM_TEST_DATA) / "formats" / name; }
+
+std::string ReadBytes(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string Capture(const std::string& cmd)
+{
+    std::string out;
+    if (FILE* p = popen((cmd + " 2>/dev/null").c_str(), "r"))
+    {
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, p))
+            out += buffer;
+        pclose(p);
+    }
+    return out;
+}
+
+bool HaveTool(const std::string& name) { return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0; }
+
+// A glyph as its ink pixels (x right, y up from the baseline) and advance.
+struct SInk
+{
+    std::set<std::pair<int, int>> pixels;
+    int advance = 0;
+    bool operator==(const SInk&) const = default;
+};
+
+SInk InkOfCode(const CBmpFont& font, uint16_t unicode)
+{
+    SInk ink;
+    const GlyphIndexEx at = font.FindByUnicode(unicode);
+    if (at.glyph < 0)
+        return ink;
+    const CGlyph& g = *font.GetGlyph(at.glyph);
+    ink.advance = g.GetAdvance();
+    if (!g.HasBitmap())
+        return ink;
+    const uint8_t* bits = g.GetBitmap();
+    const int top = g.GetYOffset() + g.GetHeight();
+    for (int r = 0; r < g.GetHeight(); ++r)
+        for (int c = 0; c < g.GetWidth(); ++c)
+            if (bits[r * g.GetRowBytes() + c / 8] & (0x80 >> (c % 8)))
+                ink.pixels.insert({g.GetXOffset() + c, top - 1 - r});
+    return ink;
+}
+
+void ExpectSameFont(const CBmpFont& a, const CBmpFont& b, const std::string& what)
+{
+    for (uint16_t code : {0x41, 0x67, 0x30, 0x7E})
+    {
+        EXPECT_EQ(InkOfCode(a, code), InkOfCode(b, code)) << what << " U+" << code;
+        EXPECT_FALSE(InkOfCode(a, code).pixels.empty()) << what << " U+" << code;
+    }
+}
+
+// Every handler of a storage, family by family, style by style, item by item.
+std::vector<CFontHandler*> Items(const CProjectStorage& storage)
+{
+    std::vector<CFontHandler*> out;
+    for (int32_t f = 1; f <= storage.GetCount(); ++f)
+        for (int32_t s = 1; s <= storage.GetFamily(f)->GetCount(); ++s)
+            for (int32_t i = 1; i <= storage.GetStyle(f, s)->GetCount(); ++i)
+                out.push_back(storage.GetStyle(f, s)->GetFontHandler(i));
+    return out;
+}
+
+// "type/name" of the resources wrestool lists.
+std::vector<std::string> WrestoolList(const fs::path& file)
+{
+    std::vector<std::string> out;
+    const std::string text = Capture("wrestool -l '" + file.string() + "'");
+    static const std::regex line("--type=(\\d+) --name=('?)([^' ]+)\\2");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), line); it != std::sregex_iterator(); ++it)
+        out.push_back((*it)[1].str() + "/" + (*it)[3].str());
+    return out;
+}
+
+// The strikes fontTools finds in a file, as "ppem/depth" in file order.
+std::string FontToolsStrikes(const fs::path& file)
+{
+    return Capture("/usr/bin/python3 -c \"import sys; from fontTools.ttLib import TTFont; f = TTFont(sys.argv[1]); "
+                   "print(' '.join('%d/%d' % (s.bitmapSizeTable.ppemY, s.bitmapSizeTable.bitDepth) "
+                   "for s in f['EBLC'].strikes))\" '" +
+                   file.string() + "'");
+}
+
+class FamilyFiles : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!CodePageArray::Global())
+        {
+            mPages = std::make_unique<CodePageArray>();
+            mPages->AddBuiltInCodePages();
+            mPages->ResolveDefaults();
+            mPages->RecomputeScripts();
+        }
+        RegisterFontConverters(mManager);
+        CFontHandler::SetFontManager(&mManager);
+        InstallFamilyFileServices();
+        mDir = fs::temp_directory_path() / ("pm_familyfiles_" + std::to_string(::getpid()));
+        fs::remove_all(mDir);
+        fs::create_directories(mDir);
+    }
+    void TearDown() override
+    {
+        mTable.reset();
+        SetFamilyServices(nullptr);
+        CFontHandler::SetFontManager(nullptr);
+        std::error_code ec;
+        fs::permissions(mDir, fs::perms::owner_all, ec);
+        fs::remove_all(mDir);
+    }
+
+    CFamilyFileConverter& Converter(uint32_t type)
+    {
+        auto* c = dynamic_cast<CFamilyFileConverter*>(mManager.FindStorage(type, kCanRead));
+        if (!c)
+            throw std::runtime_error("no family converter");
+        return *c;
+    }
+    // Opens a family file as a project document (null when it fails).
+    CFamilyDocument* Open(const fs::path& path, uint32_t type)
+    {
+        return dynamic_cast<CFamilyDocument*>(Converter(type).OpenFile(mManager, path));
+    }
+    std::unique_ptr<CBmpFont> Bdf(const std::string& name)
+    {
+        CBDFConverter bdf;
+        return std::unique_ptr<CBmpFont>(bdf.ImportPath(Fixture(name)));
+    }
+    std::unique_ptr<CBmpFont> Fnt(const std::string& name)
+    {
+        CFNTConverter fnt;
+        return std::unique_ptr<CBmpFont>(fnt.ImportPath(Fixture(name)));
+    }
+
+    std::unique_ptr<CodePageArray> mPages;
+    CStorageManager mManager;
+    std::unique_ptr<CFontHandlersTable> mTable = std::make_unique<CFontHandlersTable>();
+    fs::path mDir;
+};
+
+} // namespace
+
+TEST_F(FamilyFiles, FontSetsOpenAsProjectsWithTheirResourcesAsItems)
+{
+    struct Case
+    {
+        const char* file;
+        std::vector<const char*> sources; // the FNT files of the set's fonts, in order
+        const char* project;              // the project name afterwards
+    } cases[] = {
+        {"fon/ff-5x7.fon", {"fnt/ff-5x7.fnt"}, nullptr},
+        {"fon/windres-fonts.dll", {"fnt/ff-5x7.fnt", "fnt/ff-6x10.fnt"}, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        const fs::path path = Fixture(c.file);
+        const int32_t before = mTable->GetCount();
+        CFamilyDocument* doc = Open(path, kTypeFON);
+        ASSERT_TRUE(doc);
+        EXPECT_EQ(doc->GetFileType(), kTypeFON);
+        EXPECT_FALSE(doc->IsModified());
+        fs::path bound;
+        ASSERT_TRUE(doc->GetProjectPath(bound));
+        EXPECT_EQ(bound, path);
+        const CProjectStorage& storage = doc->GetStorage();
+        EXPECT_EQ(storage.CountFonts(false), static_cast<int32_t>(c.sources.size()));
+        EXPECT_EQ(mTable->GetCount() - before, static_cast<int32_t>(c.sources.size()));
+        std::vector<CFontHandler*> handlers = Items(storage);
+        ASSERT_EQ(handlers.size(), c.sources.size());
+        std::set<int32_t> resources, fontIds;
+        for (CFontHandler* h : handlers)
+        {
+            // The font waits outside memory, at its resource's place in the file.
+            EXPECT_FALSE(h->IsLoaded());
+            EXPECT_TRUE(h->IsAvailable());
+            EXPECT_EQ(h->GetLocation().path, path);
+            EXPECT_EQ(h->GetLocation().kind, 0);
+            EXPECT_EQ(h->GetTypeCode(), kTypeFON);
+            resources.insert(h->GetLocation().secondaryId);
+            SProjectPosition p;
+            ASSERT_TRUE(storage.FindHandler(h, p));
+            const CFamily* family = storage.GetFamily(p.family);
+            // Font ID: the family id drawn for the resource's naming.
+            fontIds.insert(h->GetLocation().fontId);
+            EXPECT_NE(h->GetLocation().fontId, -1);
+            EXPECT_FALSE(storage.GetItem(p)->IsEmbedded());
+            ASSERT_TRUE(h->Load(false));
+            const std::unique_ptr<CBmpFont> direct = Fnt(c.sources[static_cast<size_t>(h->GetLocation().secondaryId)]);
+            ASSERT_TRUE(direct);
+            EXPECT_EQ(h->GetLoadedFont()->GetGlyphCount(), direct->GetGlyphCount());
+            ExpectSameFont(*h->GetLoadedFont(), *direct, c.sources[0]);
+            EXPECT_EQ(family->GetNaming().FAMILY_NAME, direct->GetNaming().FAMILY_NAME);
+        }
+        // Secondary IDs are the resources' positions 0..n-1.
+        EXPECT_EQ(resources.size(), c.sources.size());
+        EXPECT_EQ(*resources.rbegin(), static_cast<int32_t>(c.sources.size()) - 1);
+        EXPECT_EQ(fontIds.count(storage.GetFamily(1)->GetNaming().macFamilyId), 1u);
+        delete doc;
+    }
+}
+
+TEST_F(FamilyFiles, ProjectSavedAsFontSetReadsBackAndOutsideToolsAgree)
+{
+    CFamilyDocument* doc = Open(Fixture("fon/windres-fonts.dll"), kTypeFON);
+    ASSERT_TRUE(doc);
+    doc->GetStorage().project = "Sample";
+    const fs::path out = mDir / "sample.fon";
+    ASSERT_TRUE(doc->StoreAs(out, kTypeFON, false));
+    fs::path bound;
+    ASSERT_TRUE(doc->GetProjectPath(bound));
+    EXPECT_EQ(bound, out);
+    EXPECT_FALSE(doc->IsModified());
+    // Writing released the fonts; they still load.
+    for (CFontHandler* h : Items(doc->GetStorage()))
+        EXPECT_FALSE(h->IsLoaded());
+
+    if (HaveTool("wrestool"))
+    {
+        const std::vector<std::string> listed = WrestoolList(out);
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), "8/1"), 1);
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), "8/2"), 1);
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), "7/FONTDIR"), 1);
+    }
+    else
+        ADD_FAILURE() << "wrestool (icoutils) is not installed";
+
+    CFamilyDocument* back = Open(out, kTypeFON);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->GetStorage().project, "Sample");
+    std::vector<CFontHandler*> a = Items(doc->GetStorage()), b = Items(back->GetStorage());
+    ASSERT_EQ(a.size(), 2u);
+    ASSERT_EQ(b.size(), 2u);
+    for (size_t i = 0; i < 2; ++i)
+    {
+        ASSERT_TRUE(a[i]->Load(false) && b[i]->Load(false));
+        ExpectSameFont(*a[i]->GetLoadedFont(), *b[i]->GetLoadedFont(), "font " + std::to_string(i));
+    }
+    delete back;
+    delete doc;
+}
+
+TEST_F(FamilyFiles, BitmapTrueTypeStrikesFormOneStyleAndWriteBackToOneFile)
+{
+    std::unique_ptr<CBmpFont> small = Bdf("sfnt/misc4x6.bdf"), big = Bdf("sfnt/misc6x10.bdf");
+    ASSERT_TRUE(small && big);
+    SFontNamingInfo naming = big->GetNaming();
+    naming.FAMILY_NAME = "Misc";
+    CStyleInfo style = big->GetStyle();
+    const fs::path source = mDir / "misc.ttf";
+    ASSERT_EQ(CTTFConverter::WriteFamilyFile(source, {big.get(), small.get()}, nullptr, naming, style), 0);
+
+    CFamilyDocument* doc = Open(source, kTypeSfnt);
+    ASSERT_TRUE(doc);
+    const CProjectStorage& storage = doc->GetStorage();
+    ASSERT_EQ(storage.GetCount(), 1);
+    EXPECT_EQ(storage.GetFamily(1)->GetNaming().FAMILY_NAME, "Misc");
+    ASSERT_EQ(storage.GetFamily(1)->GetCount(), 1);
+    const CStyle* st = storage.GetStyle(1, 1);
+    // The file itself is the outline font (its placeholder outlines): size
+    // 0 sorts it first. The strikes follow at kinds 1 and 2 in strike order.
+    ASSERT_EQ(st->GetCount(), 3);
+    std::vector<CFontHandler*> handlers = Items(storage);
+    EXPECT_EQ(handlers[0]->GetLocation().kind, 0x7FFFFFFE);
+    EXPECT_EQ(handlers[0]->GetPixelSize(), 0);
+    EXPECT_FALSE(st->GetItem(1)->IsEmbedded());
+    EXPECT_EQ(handlers[1]->GetPixelSize(), 6);
+    EXPECT_EQ(handlers[2]->GetPixelSize(), 10);
+    for (size_t i = 1; i < 3; ++i)
+    {
+        EXPECT_EQ(handlers[i]->GetLocation().kind, static_cast<int32_t>(i));
+        EXPECT_EQ(handlers[i]->GetLocation().fontId, 128);
+        EXPECT_EQ(handlers[i]->GetLocation().secondaryId, 128);
+        EXPECT_EQ(handlers[i]->GetTypeCode(), kTypeSfnt);
+        EXPECT_TRUE(st->GetItem(static_cast<int32_t>(i) + 1)->IsEmbedded());
+    }
+    ASSERT_TRUE(handlers[1]->Load(false) && handlers[2]->Load(false));
+    ExpectSameFont(*handlers[1]->GetLoadedFont(), *small, "6 pixels");
+    ExpectSameFont(*handlers[2]->GetLoadedFont(), *big, "10 pixels");
+
+    const fs::path out = mDir / "again.ttf";
+    ASSERT_TRUE(doc->StoreAs(out, kTypeSfnt, false));
+    const std::string strikes = FontToolsStrikes(out);
+    if (strikes.empty())
+        ADD_FAILURE() << "fontTools (python3-fonttools) cannot read the file";
+    else
+        EXPECT_EQ(strikes, "6/1 10/1\n");
+    CFamilyDocument* back = Open(out, kTypeSfnt);
+    ASSERT_TRUE(back);
+    std::vector<CFontHandler*> again = Items(back->GetStorage());
+    ASSERT_EQ(again.size(), 3u);
+    ASSERT_TRUE(again[1]->Load(false) && again[2]->Load(false));
+    ExpectSameFont(*again[1]->GetLoadedFont(), *small, "6 pixels again");
+    ExpectSameFont(*again[2]->GetLoadedFont(), *big, "10 pixels again");
+    delete back;
+    delete doc;
+}
+
+TEST_F(FamilyFiles, TrueTypeWithOutlinesGivesOneOutlineItem)
+{
+    const fs::path dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+    if (!fs::exists(dejavu))
+        GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    CProjectStorage storage(dejavu, kTypeSfnt, nullptr);
+    ASSERT_EQ(Converter(kTypeSfnt).ReadFamily(dejavu, storage), 0);
+    ASSERT_EQ(storage.CountFonts(false), 1);
+    EXPECT_EQ(storage.CountFonts(true), 0);
+    EXPECT_EQ(storage.GetFamily(1)->GetNaming().FAMILY_NAME, "DejaVu Sans Mono");
+    CFontHandler* h = Items(storage)[0];
+    EXPECT_EQ(h->GetLocation().kind, 0x7FFFFFFE);
+    EXPECT_EQ(h->GetLocation().path, dejavu);
+    EXPECT_EQ(h->GetTypeCode(), kTypeSfnt);
+    EXPECT_EQ(h->GetPixelSize(), 0);
+    EXPECT_EQ(h->GetDepth(), 0);
+    EXPECT_EQ(h->FormatSizeText(), "Outline");
+    EXPECT_FALSE(storage.GetItem({1, 1, 1})->IsEmbedded());
+    ASSERT_TRUE(h->Load(false));
+    ASSERT_TRUE(h->GetOutlineFont());
+    EXPECT_EQ(h->GetOutlineFont()->GetKind(), COutlineFont::kKindSfnt);
+    EXPECT_EQ(h->GetOutlineFont()->GetBytes().size(), fs::file_size(dejavu));
+}
+
+TEST_F(FamilyFiles, PalmDatabaseOfTwoFontsRoundTripsThroughAProject)
+{
+    std::unique_ptr<CBmpFont> a = Fnt("fnt/ff-5x7.fnt"), b = Fnt("fnt/ff-6x10.fnt");
+    ASSERT_TRUE(a && b);
+    const fs::path source = mDir / "two.pdb";
+    auto& palm = dynamic_cast<CNFNTPalmMultiConverter&>(Converter(kTypePalmDB));
+    ASSERT_EQ(palm.WriteFonts(source, "Palm Pair", {a.get(), b.get()}), 0);
+
+    CFamilyDocument* doc = Open(source, kTypePalmDB);
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(doc->GetStorage().GetCount(), 1);
+    EXPECT_EQ(doc->GetStorage().GetFamily(1)->GetNaming().FAMILY_NAME, "Palm Pair");
+    std::vector<CFontHandler*> handlers = Items(doc->GetStorage());
+    ASSERT_EQ(handlers.size(), 2u);
+    std::set<int32_t> records;
+    for (int32_t i = 1; i <= 2; ++i)
+    {
+        CFontHandler* h = doc->GetStorage().GetFontHandler({1, 1, i});
+        EXPECT_EQ(h->GetLocation().secondaryId, 0);
+        EXPECT_EQ(h->GetTypeCode(), kTypePalmDB);
+        EXPECT_EQ(h->GetDepth(), 1);
+        records.insert(h->GetLocation().fontId);
+        EXPECT_TRUE(doc->GetStorage().GetItem({1, 1, i})->IsEmbedded());
+    }
+    EXPECT_EQ(records, (std::set<int32_t>{0, 1}));
+    doc->GetStorage().project = "Palm Pair";
+    const fs::path out = mDir / "again.pdb";
+    ASSERT_TRUE(doc->StoreAs(out, kTypePalmDB, false));
+    CFamilyDocument* back = Open(out, kTypePalmDB);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->GetStorage().GetFamily(1)->GetNaming().FAMILY_NAME, "Palm Pair");
+    std::vector<CFontHandler*> again = Items(back->GetStorage());
+    ASSERT_EQ(again.size(), 2u);
+    for (size_t i = 0; i < 2; ++i)
+    {
+        ASSERT_TRUE(again[i]->Load(false));
+        const CBmpFont& original = again[i]->GetLocation().fontId == 0 ? *a : *b;
+        ExpectSameFont(*again[i]->GetLoadedFont(), original, "record " + std::to_string(i));
+    }
+    delete back;
+    delete doc;
+}
+
+TEST_F(FamilyFiles, DamagedFilesGiveAnErrorAndAnEmptyProject)
+{
+    const std::string fon = ReadBytes(Fixture("fon/windres-fonts.dll"));
+    std::unique_ptr<CBmpFont> a = Fnt("fnt/ff-5x7.fnt");
+    const fs::path pdb = mDir / "good.pdb";
+    ASSERT_EQ(dynamic_cast<CNFNTPalmMultiConverter&>(Converter(kTypePalmDB)).WriteFonts(pdb, "P", {a.get()}), 0);
+    const std::string palm = ReadBytes(pdb);
+    const std::string ttf = ReadBytes(Fixture("sfnt/misc4x6-ms.ttf"));
+    struct Case
+    {
+        const char* name;
+        uint32_t type;
+        std::string bytes;
+    } cases[] = {
+        {"empty.fon", kTypeFON, ""},
+        {"text.fon", kTypeFON, "MZ this is not an executable"},
+        {"cut.fon", kTypeFON, fon.substr(0, 0x50)},
+        {"cut.pdb", kTypePalmDB, palm.substr(0, 60)},
+        {"text.pdb", kTypePalmDB, std::string(100, 'x')},
+        {"cut.ttf", kTypeSfnt, ttf.substr(0, 30)},
+        {"text.ttf", kTypeSfnt, "true? no"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const fs::path path = mDir / c.name;
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        const int32_t before = mTable->GetCount();
+        CProjectStorage storage(path, c.type, nullptr);
+        EXPECT_NE(Converter(c.type).ReadFamily(path, storage), 0);
+        EXPECT_EQ(storage.GetCount(), 0);
+        EXPECT_EQ(mTable->GetCount(), before);
+        EXPECT_EQ(Open(path, c.type), nullptr);
+        EXPECT_EQ(mTable->GetCount(), before);
+    }
+}
+
+TEST_F(FamilyFiles, AFailedSaveKeepsTheOldFileAndBinding)
+{
+    CFamilyDocument* doc = Open(Fixture("fon/windres-fonts.dll"), kTypeFON);
+    ASSERT_TRUE(doc);
+    const fs::path saved = mDir / "kept.fon";
+    ASSERT_TRUE(doc->StoreAs(saved, kTypeFON, false));
+    const std::string old = ReadBytes(saved);
+    doc->GetStorage().project = "Changed";
+    doc->MarkChanged(true);
+    ASSERT_TRUE(doc->IsModified());
+
+    // Folders that cannot take the file: a missing one and, unless we are
+    // root, a read-only one.
+    std::vector<fs::path> targets = {mDir / "missing" / "new.fon"};
+    const fs::path locked = mDir / "locked";
+    fs::create_directories(locked);
+    if (::geteuid() != 0)
+    {
+        fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+        targets.push_back(locked / "new.fon");
+    }
+    for (const fs::path& target : targets)
+    {
+        SCOPED_TRACE(target.string());
+        EXPECT_FALSE(doc->StoreAs(target, kTypeFON, false));
+        EXPECT_FALSE(fs::exists(target));
+        fs::path bound;
+        ASSERT_TRUE(doc->GetProjectPath(bound));
+        EXPECT_EQ(bound, saved);
+        EXPECT_EQ(doc->GetStorage().GetPath(), saved);
+        EXPECT_EQ(doc->GetFileType(), kTypeFON);
+        EXPECT_TRUE(doc->IsModified());
+    }
+
+    // Saved in place with nothing a set can hold: the save fails and the
+    // old file stays as it was.
+    for (CFontHandler* h : Items(doc->GetStorage()))
+        doc->GetStorage().RemoveFontHandler(h);
+    ASSERT_EQ(doc->GetStorage().CountFonts(false), 0);
+    doc->Save();
+    EXPECT_EQ(ReadBytes(saved), old);
+    EXPECT_TRUE(doc->IsModified());
+
+    // A copy elsewhere leaves the document where it was.
+    CFamilyDocument* again = Open(saved, kTypeFON);
+    ASSERT_TRUE(again);
+    again->MarkChanged(true);
+    const fs::path copy = mDir / "copy.fon";
+    ASSERT_TRUE(again->SaveCopyAs(copy, kTypeFON));
+    EXPECT_TRUE(fs::exists(copy));
+    fs::path bound;
+    ASSERT_TRUE(again->GetProjectPath(bound));
+    EXPECT_EQ(bound, saved);
+    EXPECT_TRUE(again->IsModified());
+    delete again;
+    delete doc;
+}
+
+TEST_F(FamilyFiles, RevertReadsTheFileAgain)
+{
+    CFamilyDocument* doc = Open(Fixture("fon/windres-fonts.dll"), kTypeFON);
+    ASSERT_TRUE(doc);
+    const fs::path saved = mDir / "revert.fon";
+    ASSERT_TRUE(doc->StoreAs(saved, kTypeFON, false));
+    CFontHandler* first = Items(doc->GetStorage())[0];
+    doc->GetStorage().RemoveFontHandler(first);
+    doc->MarkChanged(true);
+    ASSERT_EQ(doc->GetStorage().CountFonts(false), 1);
+    doc->Revert();
+    EXPECT_EQ(doc->GetStorage().CountFonts(false), 2);
+    EXPECT_FALSE(doc->IsModified());
+    for (CFontHandler* h : Items(doc->GetStorage()))
+        EXPECT_EQ(h->GetLocation().path, saved);
+    delete doc;
+}
+
+TEST_F(FamilyFiles, OneFontOfASetLoadsAndSavesAsASetOfItsOwn)
+{
+    // A handler of a one-font set with nothing kept in memory reads the set.
+    CFontHandler* h = mTable->FindOrCreateHandler("", SFontLocation(Fixture("fon/ff-5x7.fon"), 0, 1, 0), kTypeFON, 7,
+                                                  1, false, nullptr);
+    ASSERT_TRUE(h->Load(false));
+    const std::unique_ptr<CBmpFont> direct = Fnt("fnt/ff-5x7.fnt");
+    ExpectSameFont(*h->GetLoadedFont(), *direct, "loaded");
+    // Of a set of two it cannot tell which.
+    CFontHandler* two = mTable->FindOrCreateHandler("", SFontLocation(Fixture("fon/windres-fonts.dll"), 0, 1, 0),
+                                                    kTypeFON, 7, 1, false, nullptr);
+    EXPECT_FALSE(two->Load(false));
+
+    const fs::path out = mDir / "single.fon";
+    h->Relocate(out, kTypeFON);
+    ASSERT_EQ(Converter(kTypeFON).SaveFontAsFamily(*h, true), 0);
+    EXPECT_TRUE(mTable->Contains(h));
+    std::string project;
+    std::vector<SFonFont> fonts;
+    ASSERT_EQ(dynamic_cast<CFONConverter&>(Converter(kTypeFON)).ReadFonts(out, project, fonts), 0);
+    ASSERT_EQ(fonts.size(), 1u);
+    EXPECT_EQ(project, direct->GetNaming().FAMILY_NAME);
+    ExpectSameFont(*fonts[0].font, *direct, "saved");
+}
+
+TEST_F(FamilyFiles, NativeProjectStoresFontsOfMultiFontFilesAsFilesOfTheirOwn)
+{
+    CFamilyDocument* set = Open(Fixture("fon/windres-fonts.dll"), kTypeFON);
+    ASSERT_TRUE(set);
+    // A project that lists the set's fonts and one font only in memory.
+    const fs::path folder = mDir / "proj";
+    fs::create_directories(folder);
+    const fs::path projectPath = folder / "fonts.fnp";
+    auto* project = new CFamilyDocument(&mManager, fs::path(), kTypeProject);
+    for (int32_t f = 1; f <= set->GetStorage().GetCount(); ++f)
+        for (int32_t s = 1; s <= set->GetStorage().GetFamily(f)->GetCount(); ++s)
+            for (int32_t i = 1; i <= set->GetStorage().GetStyle(f, s)->GetCount(); ++i)
+                project->GetStorage().AddFont(set->GetStorage().GetFamily(f)->GetNaming(),
+                                              set->GetStorage().GetStyle(f, s)->GetRecord(),
+                                              set->GetStorage().GetFontHandler({f, s, i}), false, true);
+    std::unique_ptr<CBmpFont> memory = Bdf("sfnt/misc4x6.bdf");
+    memory->GetNaming().FAMILY_NAME = "Memory";
+    CFontHandler* loose = new CFontHandler(new CBmpFont(*memory), SFontLocation(), CPQBConverter().GetTypeCode());
+    project->GetStorage().AddFont(memory->GetNaming(), memory->GetStyle(), loose, false, true);
+    ASSERT_EQ(project->GetStorage().CountFonts(false), 3);
+    const int32_t handlersBefore = mTable->GetCount();
+
+    ASSERT_TRUE(project->StoreAs(projectPath, kTypeProject, false));
+    // The handlers made for the write are gone; the project still lists the old ones.
+    EXPECT_EQ(mTable->GetCount(), handlersBefore);
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(folder))
+        files.push_back(e.path().filename());
+    std::sort(files.begin(), files.end());
+    ASSERT_EQ(files.size(), 4u) << ReadBytes(projectPath);
+    const std::string text = ReadBytes(projectPath);
+    for (const fs::path& f : files)
+        if (f != "fonts.fnp")
+        {
+            EXPECT_EQ(f.extension(), ".pqb");
+            const std::string uri = std::regex_replace(f.string(), std::regex(" "), "%20");
+            EXPECT_NE(text.find("LOCATION " + uri + "\r\n"), std::string::npos) << f << "\n" << text;
+        }
+    EXPECT_EQ(text.find("windres-fonts.dll"), std::string::npos);
+
+    // Read back: every font is in a native file of its own next to the project.
+    CFamilyDocument* back = Open(projectPath, kTypeProject);
+    ASSERT_TRUE(back);
+    std::vector<CFontHandler*> handlers = Items(back->GetStorage());
+    ASSERT_EQ(handlers.size(), 3u);
+    int matched = 0;
+    for (CFontHandler* h : handlers)
+    {
+        EXPECT_EQ(h->GetLocation().path.parent_path(), folder);
+        EXPECT_EQ(h->GetTypeCode(), CPQBConverter().GetTypeCode());
+        ASSERT_TRUE(h->Load(false)) << h->GetLocation().path;
+        if (h->GetLocation().path.filename().string().rfind("Memory", 0) == 0)
+        {
+            ExpectSameFont(*h->GetLoadedFont(), *memory, "memory font");
+            ++matched;
+        }
+        else
+        {
+            const bool six = h->GetLoadedFont()->GetDimensions().GetPixelSize(false) > 8;
+            ExpectSameFont(*h->GetLoadedFont(), *Fnt(six ? "fnt/ff-6x10.fnt" : "fnt/ff-5x7.fnt"), "set font");
+            ++matched;
+        }
+    }
+    EXPECT_EQ(matched, 3);
+    delete back;
+    delete project;
+    delete set;
+}
