@@ -188,6 +188,13 @@ int16_t CFamilyFileServices::SaveFontAsFamily(CFamilyFileConverter& converter, C
     storage.notice = naming.NOTICE;
     storage.version = font->GetStyle().VERSION;
     storage.AddFont(naming, font->GetStyle(), handler, false, true);
+    struct StKeep
+    {
+        CFontHandler*& slot;
+        CFontHandler* old;
+        ~StKeep() { slot = old; }
+    } keep{mKeepLoaded, mKeepLoaded};
+    mKeepLoaded = handler;
     try
     {
         return converter.WriteFamily(path, storage);
@@ -301,7 +308,16 @@ bool CFamilyFileServices::LoadMember(SFamilyItem& item, std::string& error)
 void CFamilyFileServices::ReleaseAllFonts(CProjectStorage& storage)
 {
     for (CFontHandler* h : HandlersOf(storage))
-        h->ReleaseFont(false);
+    {
+        if (h == mKeepLoaded || !h->IsLoaded())
+            continue;
+        // Only a font that its own file holds goes without being kept: a
+        // font of a multi-font file or of memory alone keeps its state.
+        const CDocumentStorage* reader = h->GetReader();
+        const bool inOwnFile =
+            reader && reader->GetKind() == kKindFont && h->HasOwnFile() && h->GetLocation().FileExists();
+        h->ReleaseFont(!inOwnFile);
+    }
 }
 
 void CFamilyFileServices::MakeProjectFileData(CProjectStorage& storage, const std::filesystem::path& projectPath,

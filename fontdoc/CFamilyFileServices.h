@@ -28,6 +28,10 @@ public:
     // its own: a bitmap font read from a multi-font file, or one that lives
     // only in memory.
     static bool NeedsOwnFile(CFontHandler& handler);
+
+private:
+    // The caller's handler of SaveFontAsFamily keeps its font loaded.
+    CFontHandler* mKeepLoaded = nullptr;
 };
 
 // Installs the services above for the family converters (at start-up).

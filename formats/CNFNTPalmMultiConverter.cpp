@@ -460,6 +460,9 @@ int16_t CNFNTPalmMultiConverter::ReadFamily(const std::filesystem::path& path, C
     if (status != 0)
         return status;
     SFamilyContents contents;
+    // The database keeps its name when the project is written back.
+    contents.setProjectName = true;
+    contents.projectName = databaseName;
     for (SPalmFont& f : fonts)
     {
         SFamilyMember m;

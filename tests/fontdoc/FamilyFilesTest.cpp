@@ -397,7 +397,7 @@ TEST_F(FamilyFiles, PalmDatabaseOfTwoFontsRoundTripsThroughAProject)
         EXPECT_TRUE(doc->GetStorage().GetItem({1, 1, i})->IsEmbedded());
     }
     EXPECT_EQ(records, (std::set<int32_t>{0, 1}));
-    doc->GetStorage().project = "Palm Pair";
+    EXPECT_EQ(doc->GetStorage().project, "Palm Pair");
     const fs::path out = mDir / "again.pdb";
     ASSERT_TRUE(doc->StoreAs(out, kTypePalmDB, false));
     CFamilyDocument* back = Open(out, kTypePalmDB);
@@ -545,6 +545,7 @@ TEST_F(FamilyFiles, OneFontOfASetLoadsAndSavesAsASetOfItsOwn)
     h->Relocate(out, kTypeFON);
     ASSERT_EQ(Converter(kTypeFON).SaveFontAsFamily(*h, true), 0);
     EXPECT_TRUE(mTable->Contains(h));
+    EXPECT_TRUE(h->IsLoaded());
     std::string project;
     std::vector<SFonFont> fonts;
     ASSERT_EQ(dynamic_cast<CFONConverter&>(Converter(kTypeFON)).ReadFonts(out, project, fonts), 0);
@@ -620,4 +621,49 @@ TEST_F(FamilyFiles, NativeProjectStoresFontsOfMultiFontFilesAsFilesOfTheirOwn)
     delete back;
     delete project;
     delete set;
+}
+
+TEST_F(FamilyFiles, OutlineFontOfAStyleTakesItsStrikesAndSetsSkipIt)
+{
+    const fs::path dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+    if (!fs::exists(dejavu))
+        GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    CFamilyDocument* doc = Open(dejavu, kTypeSfnt);
+    ASSERT_TRUE(doc);
+    CProjectStorage& storage = doc->GetStorage();
+    ASSERT_EQ(storage.CountFonts(false), 1);
+    // A bitmap font of 10 pixels joins the outline font's style.
+    std::unique_ptr<CBmpFont> big = Bdf("sfnt/misc6x10.bdf");
+    ASSERT_TRUE(big);
+    CFontHandler* strike = new CFontHandler(new CBmpFont(*big), SFontLocation(), CPQBConverter().GetTypeCode());
+    storage.AddFont(storage.GetFamily(1)->GetNaming(), storage.GetStyle(1, 1)->GetRecord(), strike, false, false);
+    ASSERT_EQ(storage.GetStyle(1, 1)->GetCount(), 2);
+
+    const fs::path out = mDir / "embedded.ttf";
+    ASSERT_TRUE(doc->StoreAs(out, kTypeSfnt, false));
+    const std::string facts =
+        Capture("/usr/bin/python3 -c \"import sys; from fontTools.ttLib import TTFont; "
+                "a = TTFont(sys.argv[1]); b = TTFont(sys.argv[2]); "
+                "print(a['maxp'].numGlyphs == b['maxp'].numGlyphs, 'glyf' in a, a['name'].getDebugName(1), "
+                "' '.join('%d/%d' % (s.bitmapSizeTable.ppemY, s.bitmapSizeTable.bitDepth) for s in a['EBLC'].strikes))\" '" +
+                out.string() + "' '" + dejavu.string() + "'");
+    if (facts.empty())
+        ADD_FAILURE() << "fontTools (python3-fonttools) cannot read the file";
+    else
+        EXPECT_EQ(facts, "True True DejaVu Sans Mono 10/1\n");
+
+    // A font set takes the bitmap font and skips the outline font.
+    CFamilyFileConverter& fon = Converter(kTypeFON);
+    fon.CloseErrorLog();
+    const fs::path set = mDir / "bitmaps.fon";
+    ASSERT_TRUE(doc->StoreAs(set, kTypeFON, false));
+    ASSERT_TRUE(fon.GetErrorLog());
+    EXPECT_NE(fon.GetErrorLog()->GetText().find("Inappropriate font 'Outline' skipped."), std::string::npos)
+        << fon.GetErrorLog()->GetText();
+    std::string project;
+    std::vector<SFonFont> fonts;
+    ASSERT_EQ(dynamic_cast<CFONConverter&>(fon).ReadFonts(set, project, fonts), 0);
+    ASSERT_EQ(fonts.size(), 1u);
+    ExpectSameFont(*fonts[0].font, *big, "set");
+    delete doc;
 }
