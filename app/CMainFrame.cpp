@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -18,6 +20,10 @@
 #include "app/StringTable.h"
 #include "core/LDocument.h"
 #include "core/StatusViewer.h"
+#include "platform/CKeyboardShortcutsDlg.h"
+#include "platform/CToolBarKit.h"
+#include "platform/CToolbarCustomizeDlg.h"
+#include "platform/CWindowsListDlg.h"
 
 namespace {
 struct SPanelDef
@@ -40,6 +46,11 @@ const SPanelDef kPanelDefs[CMainFrame::kPanelCount] = {
 
 constexpr UINT kStatusBarId = 32880;
 constexpr UINT kFocusTimer = 38;
+constexpr UINT kFirstUserToolbarId = 59432;
+constexpr int kUserToolbarCount = 10;
+constexpr const char* kKitSection = "Settings";
+
+LPARAM PackPoint(const QPoint& p) { return LPARAM(uint16_t(p.x())) | (LPARAM(uint16_t(p.y())) << 16); }
 
 void RegisterPanelTemplates()
 {
@@ -67,6 +78,12 @@ ON_MESSAGE(kMsgFrameQuery, OnFrameQuery)
 ON_MESSAGE(kMsgPanelClosed, OnPanelClosed)
 ON_MESSAGE(kMsgImageAcquired, OnImageAcquired)
 ON_MESSAGE(kMsgDDEExecute, OnDDEExecute)
+ON_MESSAGE(kMsgToolbarPopupMenu, OnToolbarContextMenu)
+ON_COMMAND_RANGE(ID_USER_TOOLBAR_FIRST, ID_USER_TOOLBAR_LAST, OnToggleUserToolbar)
+ON_UPDATE_COMMAND_UI_RANGE(ID_USER_TOOLBAR_FIRST, ID_USER_TOOLBAR_LAST, OnUpdateToggleUserToolbar)
+ON_COMMAND(ID_VIEW_CUSTOMIZE, OnViewCustomize)
+ON_COMMAND(ID_KEYBOARD_SHORTCUTS, OnKeyboardShortcuts)
+ON_COMMAND(ID_WINDOWS_LIST, OnWindowsList)
 ON_COMMAND(ID_PALETTE_PANEL, OnTogglePalette)
 ON_COMMAND(ID_INFO_PANEL, OnToggleInfo)
 ON_COMMAND(ID_BRUSHES_PANEL, OnToggleBrushes)
@@ -120,6 +137,8 @@ LRESULT CMainFrame::OnCreateFrame(WPARAM, LPARAM)
             return -1;
     if (QMainWindow* w = MainWindow())
         w->resize(900, 640);
+    CreateToolBarKit();
+    LoadBarState();
     CreatePanels();
     CreateStatusDialog(this);
     return 0;
@@ -227,8 +246,161 @@ void CMainFrame::OnClose()
             return;
     }
     SavePanelStates();
+    SaveBarState();
     DestroyWindow();
     QApplication::quit();
+}
+
+void CMainFrame::CreateToolBarKit()
+{
+    m_kit = std::make_unique<CToolBarKit>(this);
+    m_kit->SetStatusBarId(kStatusBarId);
+    m_kit->ReserveUserToolbars(kFirstUserToolbarId, kUserToolbarCount);
+    m_kit->LoadUserImages(UserImagesPath());
+    m_kit->AddToolbar("Standard Bar", ID_VIEW_STANDARD);
+    m_kit->AddToolbar("Tools Bar", ID_VIEW_TOOLS);
+    m_kit->AddToolbar("Operations Bar", ID_VIEW_OPERATIONS);
+    m_kit->AddToolbar("Metrics Bar", ID_VIEW_METRICS);
+    m_kit->SetUserCategory("User");
+    m_kit->EnableUserToolbars(true);
+
+    // View > Toolbars lists the user toolbars after the four bars.
+    QAction* last = FindAction(ID_VIEW_OPERATIONS);
+    if (auto* menu = last ? qobject_cast<QMenu*>(last->parent()) : nullptr) {
+        m_viewToolbarsMenu = menu;
+        QList<QAction*> actions = menu->actions();
+        qsizetype at = actions.indexOf(last);
+        QAction* before = at >= 0 && at + 1 < actions.size() ? actions[at + 1] : nullptr;
+        for (UINT id = ID_USER_TOOLBAR_FIRST; id <= ID_USER_TOOLBAR_LAST; ++id) {
+            QAction* a = MakeAction(id, QStringLiteral("user toolbar"), menu);
+            a->setVisible(false);
+            menu->insertAction(before, a);
+        }
+        QObject::connect(menu, &QMenu::aboutToShow, Context(), [this]() {
+            m_kit->FillUserToolbarEntries(m_viewToolbarsMenu, ID_USER_TOOLBAR_FIRST);
+        });
+    }
+    if (QMainWindow* w = MainWindow()) {
+        std::vector<QMenu*> menus = BuildMenus(kToolbarContextMenu, w);
+        if (!menus.empty())
+            m_toolbarMenu = menus.front();
+        m_kit->Shortcuts().Bind(w->menuBar());
+        // A right click on the bars' area or on the empty MDI area asks for the bars' menu.
+        w->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(w, &QWidget::customContextMenuRequested, Context(), [this, w](const QPoint& p) {
+            SendMessage(kMsgToolbarPopupMenu, reinterpret_cast<WPARAM>(w), PackPoint(w->mapToGlobal(p)));
+        });
+        if (QMdiArea* area = MDIClient()) {
+            area->setContextMenuPolicy(Qt::CustomContextMenu);
+            QObject::connect(area, &QWidget::customContextMenuRequested, Context(), [this, area](const QPoint& p) {
+                SendMessage(kMsgToolbarPopupMenu, reinterpret_cast<WPARAM>(area),
+                            PackPoint(area->viewport()->mapToGlobal(p)));
+            });
+        }
+    }
+}
+
+std::filesystem::path CMainFrame::UserImagesPath()
+{
+    std::filesystem::path folder = CPixmarque::InstalledDataFolder();
+    std::error_code ec;
+    for (const char* sub : {"data", "Data"}) {
+        std::filesystem::path candidate = folder / sub / "UserImages.bmp";
+        if (std::filesystem::is_regular_file(candidate, ec))
+            return candidate;
+    }
+    return folder / "data" / "UserImages.bmp";
+}
+
+void CMainFrame::SaveBarState()
+{
+    CWinApp* app = CWinApp::Current();
+    if (m_kit && app && app->GetSettingsStore())
+        m_kit->SaveState(*app->GetSettingsStore(), kKitSection);
+}
+
+void CMainFrame::LoadBarState()
+{
+    CWinApp* app = CWinApp::Current();
+    if (m_kit && app && app->GetSettingsStore())
+        m_kit->LoadState(*app->GetSettingsStore(), kKitSection);
+}
+
+bool CMainFrame::DestroyWindow()
+{
+    if (m_customize && m_customize->IsWindow())
+        m_customize->DestroyWindow();
+    if (m_kit)
+        m_kit->Shutdown();
+    return CMDIFrameWnd::DestroyWindow();
+}
+
+CToolbarCustomizeDlg* CMainFrame::CustomizeDialog() const
+{
+    return m_customize && m_customize->IsWindow() ? m_customize.get() : nullptr;
+}
+
+void CMainFrame::PrepareToolbarContextMenu()
+{
+    if (m_kit)
+        m_kit->FillUserToolbarEntries(m_toolbarMenu, ID_USER_TOOLBAR_FIRST);
+    UpdateCmdUI();
+}
+
+LRESULT CMainFrame::OnToolbarContextMenu(WPARAM, LPARAM point)
+{
+    if (!m_toolbarMenu)
+        return 0;
+    PrepareToolbarContextMenu();
+    QPoint at(int16_t(point & 0xFFFF), int16_t((point >> 16) & 0xFFFF));
+    m_toolbarMenu->popup(at);
+    return 0;
+}
+
+void CMainFrame::OnToggleUserToolbar(UINT id)
+{
+    if (m_kit)
+        m_kit->ToggleUserToolbar(int(id - ID_USER_TOOLBAR_FIRST));
+}
+
+void CMainFrame::OnUpdateToggleUserToolbar(CCmdUI* ui)
+{
+    QToolBar* bar = m_kit ? m_kit->GetUserToolbar(int(ui->m_nID - ID_USER_TOOLBAR_FIRST)) : nullptr;
+    ui->Enable(bar != nullptr);
+    ui->SetCheck(bar && !bar->isHidden() ? 1 : 0);
+}
+
+void CMainFrame::OnViewCustomize()
+{
+    if (!m_kit)
+        return;
+    if (CToolbarCustomizeDlg* open = CustomizeDialog()) {
+        open->GetSafeHwnd()->raise();
+        return;
+    }
+    m_customize = std::make_unique<CToolbarCustomizeDlg>(*m_kit);
+    if (!m_customize->Create(this)) {
+        m_customize.reset();
+        return;
+    }
+    m_customize->ShowWindow(SW_SHOWNORMAL);
+}
+
+void CMainFrame::OnKeyboardShortcuts()
+{
+    if (!m_kit)
+        return;
+    CKeyboardShortcutsDlg dlg(m_kit->Shortcuts(), this);
+    dlg.DoModal();
+    SaveBarState();
+    if (CWinApp* app = CWinApp::Current())
+        app->FlushProfile();
+}
+
+void CMainFrame::OnWindowsList()
+{
+    CWindowsListDlg dlg(this);
+    dlg.DoModal();
 }
 
 void CMainFrame::OnSize(UINT type, int, int)
@@ -315,6 +487,10 @@ LRESULT CMainFrame::OnProgressState(WPARAM state, LPARAM window)
     m_progressState = int(state);
     for (QToolBar* bar : ToolBars())
         bar->setEnabled(state == 0);
+    if (m_kit)
+        for (UINT id : m_kit->ExistingUserToolbars())
+            if (QToolBar* bar = m_kit->GetBar(id))
+                bar->setEnabled(state == 0);
     return 0;
 }
 

@@ -2,13 +2,19 @@
 // The program's one top-level window: the MDI frame with the menu bar, four
 // toolbars, the status bar and the four floating panels, and the receiver
 // of the program's application-wide messages.
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include <QMenu>
 
 #include "platform/CDialog.h"
 #include "platform/CFrameWnd.h"
 
 class CTTFrame;
+class CToolBarKit;
+class CToolbarCustomizeDlg;
 
 constexpr UINT kMsgDDEExecute = 1000;
 constexpr UINT kMsgImageAcquired = 1816;
@@ -58,6 +64,12 @@ public:
     LRESULT OnPanelClosed(WPARAM panelId, LPARAM state);
     LRESULT OnImageAcquired(WPARAM, LPARAM image);
     LRESULT OnDDEExecute(WPARAM, LPARAM command);
+    LRESULT OnToolbarContextMenu(WPARAM window, LPARAM point);
+    void OnToggleUserToolbar(UINT id);
+    void OnUpdateToggleUserToolbar(CCmdUI* ui);
+    void OnViewCustomize();
+    void OnKeyboardShortcuts();
+    void OnWindowsList();
 
     void OnMDIActivate(CMDIChildWnd* child) override;
     // Files dropped on the main window are opened in order.
@@ -65,6 +77,13 @@ public:
 
     void CreatePanels();
     void SavePanelStates();
+    // The toolbar kit's state (user toolbars, bar visibility and layout,
+    // shortcuts) in the settings store's section "Settings".
+    void SaveBarState();
+    void LoadBarState();
+    bool DestroyWindow() override;
+    // "UserImages.bmp" in the program's data folder.
+    static std::filesystem::path UserImagesPath();
     static CPoint ClampPanelPosition(int x, int y, const CRect& workArea);
 
     int GetShowCommand() const { return m_nShowCmd; }
@@ -72,6 +91,12 @@ public:
     CTTFrame* GetPanelFrame(Panel p) const { return m_panels[p].frame; }
     int GetPanelState(Panel p) const { return m_panels[p].state; }
     const std::vector<SFloatingPanelEntry>& FloatingPanels() const { return m_floatingPanels; }
+    CToolBarKit* ToolBarKit() const { return m_kit.get(); }
+    // The open customisation dialog (null when none is open).
+    CToolbarCustomizeDlg* CustomizeDialog() const;
+    // The bars' context menu as it was last prepared.
+    QMenu* ToolbarContextMenu() const { return m_toolbarMenu; }
+    void PrepareToolbarContextMenu();
 
 protected:
     bool TranslateEvent(QEvent* event) override;
@@ -101,6 +126,7 @@ private:
     void OnIgnoredCommand() {}
     void OnWindowCascade();
     void OnWindowTile();
+    void CreateToolBarKit();
 
     std::vector<SFloatingPanelEntry> m_floatingPanels;
     SPanel m_panels[kPanelCount];
@@ -109,6 +135,10 @@ private:
     QPointer<QWidget> m_focusOnDeactivate;
     bool m_restoreActive = false;
     int m_restoreCounter = 0;
+    std::unique_ptr<CToolBarKit> m_kit;
+    std::unique_ptr<CToolbarCustomizeDlg> m_customize;
+    QPointer<QMenu> m_toolbarMenu;
+    QPointer<QMenu> m_viewToolbarsMenu;
 
     DECLARE_MESSAGE_MAP()
 };

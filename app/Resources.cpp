@@ -261,3 +261,26 @@ QPixmap SplashPicture()
     p.drawText(QPoint(190, 110), QStringLiteral("Pixmarque 3"));
     return pm;
 }
+
+const MENUITEMDEF kToolbarContextMenu[] = {
+    {0, 0, "Toolbars"},
+    {1, ID_VIEW_STANDARD, "Standard"},
+    {1, ID_VIEW_TOOLS, "Tools"},
+    {1, ID_VIEW_METRICS, "Metrics"},
+    {1, ID_VIEW_OPERATIONS, "Operations"},
+    {1, ID_USER_TOOLBAR_FIRST + 0, "user toolbar"},
+    {1, ID_USER_TOOLBAR_FIRST + 1, "user toolbar"},
+    {1, ID_USER_TOOLBAR_FIRST + 2, "user toolbar"},
+    {1, ID_USER_TOOLBAR_FIRST + 3, "user toolbar"},
+    {1, ID_USER_TOOLBAR_FIRST + 4, "user toolbar"},
+    {1, ID_USER_TOOLBAR_FIRST + 5, "user toolbar"},
+    {1, ID_USER_TOOLBAR_FIRST + 6, "user toolbar"},
+    {1, ID_USER_TOOLBAR_FIRST + 7, "user toolbar"},
+    {1, ID_USER_TOOLBAR_FIRST + 8, "user toolbar"},
+    {1, ID_USER_TOOLBAR_FIRST + 9, "user toolbar"},
+    {1, 0, nullptr},
+    {1, ID_VIEW_STATUS_BAR, "Status Bar"},
+    {1, 0, nullptr},
+    {1, ID_VIEW_CUSTOMIZE, "&Customize..."},
+    {-1, 0, nullptr},
+};

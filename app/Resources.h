@@ -87,3 +87,7 @@ QIcon CommandIcon(UINT id);
 QPixmap MessageIcon(int iconId);
 // The splash picture, drawn by code.
 QPixmap SplashPicture();
+
+// Menu 308: the bars' context menu (its first submenu is shown); the
+// user-toolbar entries show only for the user toolbars that exist.
+extern const MENUITEMDEF kToolbarContextMenu[];
