@@ -1,10 +1,12 @@
 #pragma once
 // One font of a project style: a link to its font handler and the item's
-// flags. The item never owns the handler.
+// flags. The item never owns the handler; an item of a project document
+// holds one project reference on it, given back when the item goes.
 #include <cstdint>
 
 class CFontHandler;
 class CFamilyDocument;
+class LStream;
 
 class CProjectItem
 {
@@ -13,7 +15,11 @@ public:
         : mOwner(owner), mHandler(handler), mEmbedded(embedded ? 1 : 0)
     {
     }
-    virtual ~CProjectItem() = default;
+    CProjectItem(const CProjectItem&) = delete;
+    CProjectItem& operator=(const CProjectItem&) = delete;
+    // Gives back the project reference, unless the handler is gone already
+    // (the handlers table no longer lists it).
+    virtual ~CProjectItem();
 
     CFontHandler* GetHandler() const { return mHandler; }
     CFamilyDocument* GetOwner() const { return mOwner; }
@@ -28,8 +34,14 @@ public:
     }
     void ClearCheckResult() { mCheckValid = mCheckResult = 0; }
     bool HasCheckResult() const { return mCheckValid != 0; }
+    bool GetCheckResult() const { return mCheckResult != 0; }
     // The cached result, else true unless strict.
     bool PassedCheck(bool strict) const { return mCheckValid ? mCheckResult != 0 : !strict; }
+
+    // The embedded flag as one byte of the font-items stream.
+    void WriteEmbedded(LStream& stream) const;
+    // Throws the read error at the end of the stream; the flag is then unchanged.
+    void ReadEmbedded(LStream& stream);
 
 private:
     CFamilyDocument* mOwner = nullptr;

@@ -11,6 +11,7 @@ struct SSourceFont
     CFontHandler* handler = nullptr;
     SFontNamingInfo* naming = nullptr;
     CStyleInfo* style = nullptr;
+    bool operator==(const SSourceFont&) const = default;
 };
 
 // A distinct handler of a project with the item's embedded flag.
