@@ -518,8 +518,13 @@ bool CProjectStorage::CloseFontDocuments()
             for (int32_t i = 1; i <= GetStyle(f, s)->GetCount(); ++i)
             {
                 CFontHandler* h = GetStyle(f, s)->GetFontHandler(i);
-                // The handler may be gone once its document closed.
-                if (h->HasDocument() && !h->AskDocumentToSave())
+                if (!h->HasDocument())
+                    continue;
+                if (!h->AskDocumentToSave())
+                    return false;
+                // A handler that went with its document is not asked again.
+                CFontHandlersTable* table = CFontHandlersTable::Global();
+                if (table && table->Contains(h) && h->HasDocument())
                     return false;
             }
     return true;

@@ -623,3 +623,136 @@ TEST_F(ProjectModelTest, StyleGlyphDataLoadsFontsOnlyForTheQuestion)
     storage.GetStyle(1, 1)->CollectNamedGlyphs(named);
     EXPECT_EQ(named.GetCount(), 3);
 }
+
+namespace
+{
+// A font document that closes, refuses to close or saves on request.
+class FakeFontDocument : public LDocument
+{
+public:
+    FakeFontDocument(CFontHandler* handler, bool refuse) : mHandler(handler), mRefuse(refuse)
+    {
+        handler->SetDocument(this);
+    }
+    bool AskSaveChanges(bool, int) override
+    {
+        ++asked;
+        if (mRefuse)
+            return false;
+        mHandler->OnDocumentClosed(this);
+        return true;
+    }
+    void Save() override
+    {
+        ++saves;
+        SetModifiedFlag(false);
+    }
+    void Touch() { SetModifiedFlag(true); }
+    int asked = 0, saves = 0;
+
+private:
+    CFontHandler* mHandler;
+    bool mRefuse;
+};
+} // namespace
+
+TEST_F(ProjectModelTest, FontDocumentsCloseSaveAndRelease)
+{
+    auto doc = Document("d.fnp");
+    CProjectStorage& storage = doc->GetStorage();
+    auto font = SmallFont({{0x41, "A"}});
+    CBDFConverter writer;
+    ASSERT_EQ(writer.ExportFont(mDir / "c.bdf", *font), 0); // the saved state of the closing document
+    CFontHandler* closing = new CFontHandler(font.release(), SFontLocation(mDir / "c.bdf", 0, 128, 0), kTypeBDF);
+    CFontHandler* refusing = Handler(14, 1, 129);
+    CFontHandler* plain = Handler(16, 1, 130);
+    storage.AddFont(Naming("A", 1000), Style(0), closing, false, false);
+    storage.AddFont(Naming("A", 1000), Style(0), refusing, false, false);
+    storage.AddFont(Naming("B", 1001), Style(0), plain, false, false);
+    FakeFontDocument closes(closing, false);
+    FakeFontDocument refuses(refusing, true);
+    refuses.Touch();
+
+    storage.SaveFontDocuments();
+    EXPECT_EQ(closes.saves, 0); // not modified
+    EXPECT_EQ(refuses.saves, 1);
+
+    // The first document closes, the second stays open: false, and the
+    // handler of the closed one is still there for the project.
+    EXPECT_FALSE(storage.CloseFontDocuments());
+    EXPECT_EQ(closes.asked, 1);
+    EXPECT_EQ(refuses.asked, 1);
+    ASSERT_TRUE(mTable->Contains(closing));
+    EXPECT_FALSE(closing->HasDocument());
+    EXPECT_FALSE(closing->IsLoaded());
+    refusing->SetDocument(nullptr);
+    EXPECT_TRUE(storage.CloseFontDocuments());
+
+    // Releasing: only a document's storage releases its fonts.
+    ASSERT_TRUE(closing->Load(false));
+    {
+        CProjectStorage temporary("", kTypeProject);
+        temporary.AddFont(Naming("A", 1000), Style(0), closing, false, false);
+        EXPECT_EQ(temporary.ReleaseAllFonts(false), 0);
+        EXPECT_TRUE(closing->IsLoaded());
+        temporary.MarkAt({});
+        temporary.RemoveMarked(); // the temporary storage must not delete it
+    }
+    EXPECT_EQ(storage.ReleaseAllFonts(false), 2);
+    EXPECT_FALSE(closing->IsLoaded());
+}
+
+TEST_F(ProjectModelTest, ApplyNamingReachesFontsWithDocuments)
+{
+    auto doc = Document("n.fnp");
+    CProjectStorage& storage = doc->GetStorage();
+    CFontHandler* open = new CFontHandler(SmallFont({{0x41, "A"}}).release(),
+                                          SFontLocation(mDir / "o.bdf", 0, 128, 0), kTypeBDF);
+    CFontHandler* closed = new CFontHandler(SmallFont({{0x41, "A"}}).release(),
+                                            SFontLocation(mDir / "p.bdf", 0, 129, 0), kTypeBDF);
+    storage.AddFont(Naming("Fam", 1000), Style(1), open, false, false);
+    storage.AddFont(Naming("Fam", 1000), Style(1), closed, false, false);
+    FakeFontDocument document(open, true);
+    storage.GetFamily(1)->GetNaming().NOTICE = "from the project";
+    storage.GetStyle(1, 1)->GetRecord().WEIGHT_NAME = "Black";
+    storage.ApplyNaming({1, 0, 0});
+    EXPECT_EQ(open->GetLoadedFont()->GetNaming().NOTICE, "from the project");
+    EXPECT_EQ(open->GetLoadedFont()->GetStyle().WEIGHT_NAME, "Black");
+    EXPECT_EQ(open->GetLoadedFont()->GetNaming().FAMILY_NAME, "Fam");
+    EXPECT_NE(closed->GetLoadedFont()->GetNaming().NOTICE, "from the project");
+    open->SetDocument(nullptr);
+}
+
+TEST_F(ProjectModelTest, SortRestoresTheOrderAfterChanges)
+{
+    CProjectStorage storage("", kTypeProject);
+    CFontHandler* big = Handler(20, 1, 128);
+    CFontHandler* small = Handler(10, 1, 129);
+    storage.AddFont(Naming("b", 1000), Style(0), big, false, false);
+    storage.AddFont(Naming("b", 1000), Style(0), small, false, false);
+    storage.AddFamily(Naming("c", 1000));
+    ASSERT_EQ(storage.GetFontHandler({1, 1, 1}), small);
+    // Changes leave entries where they are until sorted.
+    storage.GetFamily(2)->GetNaming().FAMILY_NAME = "a";
+    small->SetSizeInfo(30, 1, false);
+    EXPECT_EQ(storage.GetFamily(1)->GetNaming().FAMILY_NAME, "b");
+    storage.Sort();
+    EXPECT_EQ(storage.GetFamily(1)->GetNaming().FAMILY_NAME, "a");
+    EXPECT_EQ(storage.GetFontHandler({2, 1, 1}), big);
+    EXPECT_EQ(storage.GetFontHandler({2, 1, 2}), small);
+}
+
+TEST_F(ProjectModelTest, FormatCapabilitiesFollowTheFileType)
+{
+    CProjectStorage storage(mDir / "p.fnp", kTypeProject);
+    EXPECT_TRUE(storage.KeepsFontReferences());
+    EXPECT_TRUE(storage.FontsStayInOwnFiles());
+    EXPECT_TRUE(storage.SharesItemsInProject());
+    EXPECT_NE(storage.GetFamilyConverter(kCanRead), nullptr);
+    storage.SetFile(mDir / "p.bdf", kTypeBDF); // a one-font format
+    EXPECT_FALSE(storage.KeepsFontReferences());
+    EXPECT_FALSE(storage.FontsStayInOwnFiles());
+    EXPECT_FALSE(storage.SharesItemsInProject());
+    EXPECT_EQ(storage.GetFamilyConverter(kCanRead), nullptr);
+    EXPECT_EQ(storage.GetPath(), mDir / "p.bdf");
+}
