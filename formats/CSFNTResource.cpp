@@ -110,6 +110,15 @@ int32_t CSFNTResource::ReadFont(const uint8_t* bytes, size_t size)
     return mError;
 }
 
+bool CSFNTResource::ReadFontInfo(SFontNamingInfo& naming, CStyleInfo& style) const
+{
+    if (!mFont || mFont->GetChildCount() == 0)
+        return false;
+    const uint32_t count = std::max<uint32_t>(mFont->GetMaxpGlyphCount(), mFont->GetGlyphCount());
+    TTReadNamingAndStyle(*mFont, count, mOpenTypeForm, true, naming, style);
+    return true;
+}
+
 int32_t CSFNTResource::CreateFont()
 {
     mFont = std::make_unique<TTF>(0);
@@ -981,6 +990,8 @@ void CSFNTResource::WriteNamesAndStyle(const SFontNamingInfo& naming, const CSty
         std::memset(os2->achVendID, 0, 4);
         for (size_t i = 0; i < 4 && i < naming.VENDOR.size(); ++i)
             os2->achVendID[i] = static_cast<uint8_t>(naming.VENDOR[i]);
+        os2->ulCodePageRange1 = style.codePageRanges.CP_RANGE_1;
+        os2->ulCodePageRange2 = style.codePageRanges.CP_RANGE_2;
         if (naming.IsSymbolCharset())
             os2->ulCodePageRange1 = os2->ulCodePageRange2 = 0;
         os2->version = (os2->ulCodePageRange1 || os2->ulCodePageRange2) ? std::max<uint16_t>(os2->version, 1) : 0;

@@ -52,6 +52,8 @@ public:
     void AddStrike(CBmpFont* font);
     void BuildFont(const SFontNamingInfo& naming, const CStyleInfo& style, StatusViewer* viewer);
     void WriteNamesAndStyle(const SFontNamingInfo& naming, const CStyleInfo& style);
+    // The names and style of the font read (ReadFont); false without one.
+    bool ReadFontInfo(SFontNamingInfo& naming, CStyleInfo& style) const;
     // The whole file; empty with a non-zero error word on failure.
     std::vector<uint8_t> WriteFont();
 

@@ -16,7 +16,10 @@
 #include "bmpfont/CodePageArray.h"
 #include "bmpfont/ColorTableArray.h"
 #include "bmpfont/SFontNamingInfo.h"
+#include "core/Rounding.h"
 #include "core/StatusViewer.h"
+#include "outline/bridge/COutlineContour.h"
+#include "outline/engine/GLYPH.h"
 #include "sfnt/OS2TABLE.h"
 #include "sfnt/TTF.h"
 #include "sfnt/TTF_FILE.h"
@@ -74,9 +77,124 @@ int YearOf(int64_t t)
         return 1970;
     return tm.tm_year + 1900;
 }
+
+// The glyph that code 0 and up map to in the Unicode subtable decides the
+// default character; unchanged without such a subtable or mapping.
+uint16_t DefaultCharOfUnicodeSubtable(const TTF& font, uint16_t current)
+{
+    const cmapTABLE* cmap = font.GetCmap();
+    if (!cmap)
+        return current;
+    const TTcmapSubtable* uni = nullptr;
+    static const uint16_t kUnicodeKeys[][2] = {{0, 3}, {0, 1}, {0, 0}, {3, 1}, {3, 0}};
+    for (const auto& k : kUnicodeKeys)
+        if ((uni = cmap->FindSubtable(k[0], k[1])) != nullptr)
+            break;
+    if (!uni)
+        return current;
+    const size_t n = std::min<size_t>(uni->map.size(), 0x10000);
+    if (n == 0x10000)
+    {
+        if (uni->map[0] == 0)
+            return 0;
+        if (uni->map[0xFFFF] == 0)
+            return 0xFFFF;
+    }
+    for (size_t u = 0; u < n; ++u)
+        if (uni->map[u] == 0)
+            return static_cast<uint16_t>(u);
+    return current;
+}
+
+// Largest point count of a glyph outline that is converted.
+constexpr size_t kMaxOutlinePoints = 32767;
+
+// One 'glyf' glyph as an outline-engine glyph in 1000 units per em; null when
+// the glyph cannot be converted.
+std::unique_ptr<GLYPH> ConvertGlyph(TTGLYPH* tg, uint16_t unitsPerEm)
+{
+    if (!tg)
+        return nullptr;
+    const bool wasResident = tg->IsResident();
+    if (!wasResident && !tg->IsLoaded() && tg->Load() != 0)
+        return nullptr;
+    auto glyph = std::make_unique<GLYPH>(1);
+    const double scale = 1000.0 / unitsPerEm;
+    glyph->advances[0].x = static_cast<int16_t>(std::clamp(RoundHalfDownToInt(tg->advanceWidth * scale), -32768, 32767));
+    if (tg->advanceHeight != 0)
+    {
+        // The vertical advance's end below the glyph's top.
+        const double top = static_cast<double>(tg->yMax) + tg->topSideBearing;
+        glyph->advances[0].y = static_cast<int16_t>(
+            std::clamp(RoundHalfDownToInt((top - tg->advanceHeight) * scale), -32768, 32767));
+    }
+    bool ok = true;
+    if (tg->GetKind() != kGlyphEmpty)
+    {
+        tg->DecodeOutline();
+        const std::vector<TTPoint>& raw = tg->GetPointArray();
+        const std::vector<uint16_t>& ends = tg->GetContourEnds();
+        if (tg->GetKind() != kGlyphSimple || raw.size() > kMaxOutlinePoints)
+            ok = false; // an unresolved composite, or too many points
+        else if (!raw.empty())
+        {
+            std::vector<TTPoint> pts(raw.size());
+            const int32_t got = tg->GetPoints(pts.data(), static_cast<int32_t>(pts.size()));
+            pts.resize(static_cast<size_t>(std::max(0, got)));
+            size_t first = 0;
+            for (size_t c = 0; c < ends.size() && ok; ++c)
+            {
+                const size_t last = ends[c];
+                if (last < first || last >= pts.size())
+                {
+                    ok = false;
+                    break;
+                }
+                std::vector<TTPoint> contour(pts.begin() + static_cast<std::ptrdiff_t>(first),
+                                             pts.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+                first = last + 1;
+                auto on = [](const TTPoint& p) { return (p.flags & kOnCurve) != 0; };
+                auto firstOn = std::find_if(contour.begin(), contour.end(), on);
+                if (firstOn == contour.end())
+                {
+                    // No on-curve point: one goes between the last and the first.
+                    TTPoint mid;
+                    mid.flags = kOnCurve;
+                    mid.x = static_cast<int16_t>((contour.back().x + contour.front().x) / 2);
+                    mid.y = static_cast<int16_t>((contour.back().y + contour.front().y) / 2);
+                    contour.insert(contour.begin(), mid);
+                }
+                else
+                    std::rotate(contour.begin(), firstOn, contour.end());
+                for (size_t k = 0; k < contour.size(); ++k)
+                {
+                    const TTPoint& p = contour[k];
+                    const uint8_t kind = k == 0 ? NODE_MOVE : on(p) ? NODE_LINE : NODE_QCURVE;
+                    NODEBUF node;
+                    SPOINT sp = SPOINT::Make(p.x, p.y);
+                    node.Set(1, kind, &sp);
+                    if (!glyph->AppendNode(node.bytes))
+                    {
+                        ok = false;
+                        break;
+                    }
+                }
+            }
+            if (glyph->error != 0)
+                ok = false;
+            glyph->Trim(0);
+        }
+    }
+    if (!wasResident && !tg->IsResident())
+        tg->FreeOutline();
+    if (!ok)
+        return nullptr;
+    return glyph;
+}
 } // namespace
 
-std::vector<std::vector<uint16_t>> TTBuildUnicodeLists(const TTF& font, uint32_t count, int32_t& codePage)
+std::vector<std::vector<uint16_t>> TTBuildUnicodeLists(const TTF& font, uint32_t count, int32_t& codePage,
+                                                       bool nameLookupForScriptZero)
 {
     std::vector<std::vector<uint16_t>> lists(count);
     codePage = -1;
@@ -98,7 +216,8 @@ std::vector<std::vector<uint16_t>> TTBuildUnicodeLists(const TTF& font, uint32_t
     CodePageArray* pages = CodePageArray::Global();
     if (mac && pages)
     {
-        codePage = pages->FindIndexByName(FormatMacScriptName(script).c_str(), true);
+        if (script > 0 || nameLookupForScriptZero)
+            codePage = pages->FindIndexByName(FormatMacScriptName(script).c_str(), true);
         if (codePage < 0 && uni && !uni->IsEmpty())
         {
             uint16_t values[256];
@@ -185,7 +304,127 @@ CTTReader::CTTReader(TTF_FILE* stream) : mStream(stream)
 
 CTTReader::~CTTReader() { delete mFont; }
 
-bool CTTReader::HasOutlines() const { return mFont && (mCFF || mFont->GetGlyf()); }
+std::vector<std::vector<uint16_t>> TTReadNamingAndStyle(const TTF& font, uint32_t N, bool openTypeForm, bool writerForm,
+                                                        SFontNamingInfo& naming, CStyleInfo& style)
+{
+    naming.Reset();
+    style.Reset();
+    if (headTABLE* head = font.GetHead())
+    {
+        style.MAC_FONT_STYLE = head->macStyle;
+        naming.CREATION_YEAR = YearOf(SfntDateToTime(head->created));
+        style.HI_VERSION = static_cast<int32_t>(head->fontRevision >> 16);
+        style.LO_VERSION = static_cast<int32_t>(head->fontRevision & 0xFFFF);
+    }
+    else if (bhedTABLE* bhed = font.GetBhed())
+    {
+        style.MAC_FONT_STYLE = bhed->macStyle;
+        naming.CREATION_YEAR = YearOf(bhedTABLE::DateToTime(bhed->created));
+        style.HI_VERSION = static_cast<int32_t>(bhed->fontRevision >> 16);
+        style.LO_VERSION = static_cast<int32_t>(bhed->fontRevision & 0xFFFF);
+    }
+    else
+        style.MAC_FONT_STYLE = 0;
+
+    int32_t codePage = -1;
+    auto unicodes = TTBuildUnicodeLists(font, N, codePage, !writerForm);
+    CodePageArray* pages = CodePageArray::Global();
+    if (codePage >= 0)
+        naming.SetCodePage(codePage, true);
+    else if (pages)
+        naming.SetCodePage(pages->GetDefaultIndex(!openTypeForm), true);
+    naming.PCL_CHARSET.clear();
+    if (writerForm)
+        naming.DEFAULT_CHAR = DefaultCharOfUnicodeSubtable(font, naming.DEFAULT_CHAR);
+    else
+        naming.DEFAULT_CHAR = (N && !unicodes[0].empty()) ? unicodes[0][0] : 0xFFFF;
+
+    const nameTABLE* name = font.GetName();
+    naming.FAMILY_NAME = NameText(name, 1);
+    naming.COPYRIGHT = NameText(name, 0);
+    naming.TRADEMARK = NameText(name, 7);
+    naming.NOTICE = NameText(name, 10);
+    style.VERSION = NameText(name, 5);
+    style.FACE_NAME = NameText(name, 4);
+    style.ADD_STYLE_NAME = NameText(name, 2);
+    style.FONT_NAME = NameText(name, 6);
+    style.UNIQUE_FONT_ID = NameText(name, 3);
+    if (writerForm)
+    {
+        naming.DESIGNER = NameText(name, 9);
+        naming.VENDOR_URL = NameText(name, 11);
+        naming.DESIGNER_URL = NameText(name, 12);
+    }
+
+    if (const OS2TABLE* os2 = font.GetOS2())
+    {
+        naming.VENDOR.assign(reinterpret_cast<const char*>(os2->achVendID),
+                             strnlen(reinterpret_cast<const char*>(os2->achVendID), 4));
+        style.RELATIVE_WEIGHT = std::min(os2->usWeightClass / 10, 100);
+        style.RELATIVE_SETWIDTH = os2->usWidthClass < 9 ? os2->usWidthClass * 10 : 90;
+        style.WEIGHT_NAME = WeightNameOf(os2->usWeightClass);
+        if (const char* w = WidthNameOf(os2->usWidthClass))
+            style.SETWIDTH_NAME = w;
+        if (os2->panose[3] == 9)
+            style.SetSpacing(true, false);
+        style.codePageRanges.CP_RANGE_1 = os2->version >= 1 ? os2->ulCodePageRange1 : 0;
+        style.codePageRanges.CP_RANGE_2 = os2->version >= 1 ? os2->ulCodePageRange2 : 0;
+    }
+    else if (style.MAC_FONT_STYLE & 1)
+        style.WEIGHT_NAME = "Bold";
+
+    return unicodes;
+}
+
+bool CTTReader::HasOutlines() const { return mFont && !mCFF && mFont->GetGlyf(); }
+
+uint32_t CTTReader::OutlineGlyphCount() const
+{
+    if (!mFont || mCFF || !mFont->GetGlyf())
+        return 0;
+    return mFont->GetGlyphCount();
+}
+
+bool CTTReader::ConvertOutlines(std::vector<std::unique_ptr<GLYPH>>& outlines, uint32_t count, StatusViewer* viewer)
+{
+    const headTABLE* head = mFont->GetHead();
+    const uint16_t unitsPerEm = head && head->unitsPerEm ? head->unitsPerEm : 1000;
+    outlines.clear();
+    outlines.resize(count);
+    for (uint32_t g = 0; g < count; ++g)
+    {
+        try
+        {
+            outlines[g] = ConvertGlyph(mFont->GetGlyph(static_cast<int32_t>(g)), unitsPerEm);
+        }
+        catch (int32_t)
+        {
+            outlines[g].reset(); // a contour that could not grow
+        }
+        if (viewer && viewer->Step())
+            return false;
+    }
+    return true;
+}
+
+namespace
+{
+// The outline and, for a glyph without an image, the widths it gives.
+void AttachOutline(CGlyph& glyph, const GLYPH* outline, bool setWidths, int32_t pixelSize)
+{
+    if (!outline)
+        return;
+    auto contour = std::make_unique<COutlineContour>(1000.0);
+    contour->SetFromCONTOUR(outline, 1000.0);
+    glyph.SetOutline(contour.release());
+    if (setWidths)
+    {
+        const int32_t advance = outline->advances[0].x;
+        const int32_t pixels = pixelSize > 0 ? RoundHalfDownToInt(advance / (1000.0 / pixelSize)) : 0;
+        glyph.SetWidths(static_cast<int16_t>(advance), static_cast<int16_t>(std::clamp(pixels, -32768, 32767)));
+    }
+}
+} // namespace
 
 int CTTReader::ReadStrikes(SFontNamingInfo& naming, CStyleInfo& style, std::vector<CBmpFont*>& fonts,
                            StatusViewer* viewer)
@@ -211,67 +450,32 @@ int CTTReader::ReadStrikes(SFontNamingInfo& naming, CStyleInfo& style, std::vect
         total += n;
         largest = std::max<uint32_t>(largest, static_cast<uint32_t>(n));
     }
+    const uint32_t outlineCount = OutlineGlyphCount();
+    total += outlineCount;
     if (viewer)
         viewer->Restart(0, static_cast<int32_t>(std::min<int64_t>(total, 0x7FFFFFFF)), kStrReadingFont);
-    const uint32_t N = std::max<uint32_t>(font.GetMaxpGlyphCount(), largest);
+    const uint32_t N = std::max({uint32_t{font.GetMaxpGlyphCount()}, outlineCount, largest});
 
-    naming.Reset();
-    style.Reset();
     postTABLE* post = font.GetPost();
-    if (headTABLE* head = font.GetHead())
-    {
-        style.MAC_FONT_STYLE = head->macStyle;
-        naming.CREATION_YEAR = YearOf(SfntDateToTime(head->created));
-        style.HI_VERSION = static_cast<int32_t>(head->fontRevision >> 16);
-        style.LO_VERSION = static_cast<int32_t>(head->fontRevision & 0xFFFF);
-    }
-    else if (bhedTABLE* bhed = font.GetBhed())
-    {
-        style.MAC_FONT_STYLE = bhed->macStyle;
-        naming.CREATION_YEAR = YearOf(bhedTABLE::DateToTime(bhed->created));
-        style.HI_VERSION = static_cast<int32_t>(bhed->fontRevision >> 16);
-        style.LO_VERSION = static_cast<int32_t>(bhed->fontRevision & 0xFFFF);
-    }
-    else
-        style.MAC_FONT_STYLE = 0;
+    auto unicodes = TTReadNamingAndStyle(font, N, mVariant != 0, false, naming, style);
 
-    int32_t codePage = -1;
-    auto unicodes = TTBuildUnicodeLists(font, N, codePage);
-    CodePageArray* pages = CodePageArray::Global();
-    if (codePage >= 0)
-        naming.SetCodePage(codePage, true);
-    else if (pages)
-        naming.SetCodePage(pages->GetDefaultIndex(mVariant == 0), true);
-    naming.PCL_CHARSET.clear();
-    naming.DEFAULT_CHAR = (N && !unicodes[0].empty()) ? unicodes[0][0] : 0xFFFF;
-
-    const nameTABLE* name = font.GetName();
-    naming.FAMILY_NAME = NameText(name, 1);
-    naming.COPYRIGHT = NameText(name, 0);
-    naming.TRADEMARK = NameText(name, 7);
-    naming.NOTICE = NameText(name, 10);
-    style.VERSION = NameText(name, 5);
-    style.FACE_NAME = NameText(name, 4);
-    style.ADD_STYLE_NAME = NameText(name, 2);
-    style.FONT_NAME = NameText(name, 6);
-    style.UNIQUE_FONT_ID = NameText(name, 3);
-
-    if (const OS2TABLE* os2 = font.GetOS2())
-    {
-        naming.VENDOR.assign(reinterpret_cast<const char*>(os2->achVendID),
-                             strnlen(reinterpret_cast<const char*>(os2->achVendID), 4));
-        style.RELATIVE_WEIGHT = std::min(os2->usWeightClass / 10, 100);
-        style.RELATIVE_SETWIDTH = os2->usWidthClass < 9 ? os2->usWidthClass * 10 : 90;
-        style.WEIGHT_NAME = WeightNameOf(os2->usWeightClass);
-        if (const char* w = WidthNameOf(os2->usWidthClass))
-            style.SETWIDTH_NAME = w;
-        if (os2->panose[3] == 9)
-            style.SetSpacing(true, false);
-    }
-    else if (style.MAC_FONT_STYLE & 1)
-        style.WEIGHT_NAME = "Bold";
-
+    std::vector<std::unique_ptr<GLYPH>> outlines;
     bool cancelled = false;
+    if (outlineCount > 0)
+        cancelled = !ConvertOutlines(outlines, outlineCount, viewer);
+
+    auto nameAndUnicodes = [&](CGlyph& g, uint32_t id) {
+        if (post)
+        {
+            std::string n = post->GetGlyphName(static_cast<uint16_t>(id));
+            if (!n.empty())
+                g.SetName(n.c_str());
+        }
+        for (uint16_t u : unicodes[id])
+            g.AddUnicode(u);
+    };
+
+    std::vector<int32_t> map;
     for (int32_t s = 0; s < strikes && !cancelled; ++s)
     {
         TTBitmapTable* strike = data->GetStrike(s);
@@ -307,11 +511,7 @@ int CTTReader::ReadStrikes(SFontNamingInfo& naming, CStyleInfo& style, std::vect
             f->GetStyle().SetSpacing(post->isFixedPitch != 0, false);
         }
         const int32_t images = strike->GetChildCount();
-        for (int32_t j = 0; j < images; ++j)
-        {
-            const TTBitglyphTable* img = strike->GetGlyph(j);
-            if (!img)
-                continue;
+        auto strikeGlyph = [&](const TTBitglyphTable* img) {
             SGlyphBox box;
             box.width = static_cast<int16_t>(std::min<uint16_t>(img->width, 0x7FFF));
             box.height = static_cast<int16_t>(std::min<uint16_t>(img->height, 0x7FFF));
@@ -328,25 +528,91 @@ int CTTReader::ReadStrikes(SFontNamingInfo& naming, CStyleInfo& style, std::vect
                 g->SetYOffset(img->bottom);
             }
             g->SetAdvance(*f, img->advance);
-            if (img->glyphID < N)
+            return g;
+        };
+        if (outlines.empty())
+        {
+            for (int32_t j = 0; j < images; ++j)
             {
-                if (post)
+                const TTBitglyphTable* img = strike->GetGlyph(j);
+                if (!img)
+                    continue;
+                std::unique_ptr<CGlyph> g = strikeGlyph(img);
+                if (img->glyphID < N)
+                    nameAndUnicodes(*g, img->glyphID);
+                f->AppendGlyph(g.release());
+                if (viewer && viewer->Step())
                 {
-                    std::string n = post->GetGlyphName(img->glyphID);
-                    if (!n.empty())
-                        g->SetName(n.c_str());
+                    cancelled = true;
+                    break;
                 }
-                for (uint16_t u : unicodes[img->glyphID])
-                    g->AddUnicode(u);
             }
-            f->AppendGlyph(g.release());
-            if (viewer && viewer->Step())
+        }
+        else
+        {
+            map.assign(N, -1);
+            for (int32_t j = 0; j < images; ++j)
+                if (const TTBitglyphTable* img = strike->GetGlyph(j); img && img->glyphID < N)
+                    map[img->glyphID] = j;
+            const int32_t pixelSize = dim.GetPixelSize(true);
+            for (uint32_t g = 0; g < N; ++g)
             {
-                cancelled = true;
-                break;
+                std::unique_ptr<CGlyph> glyph;
+                if (map[g] >= 0)
+                {
+                    if (const TTBitglyphTable* img = strike->GetGlyph(map[g]))
+                        glyph = strikeGlyph(img);
+                    if (viewer && viewer->Step())
+                        cancelled = true;
+                }
+                const bool imageless = !glyph;
+                if (imageless)
+                    glyph = std::make_unique<CGlyph>(depth);
+                if (g < outlines.size())
+                    AttachOutline(*glyph, outlines[g].get(), imageless, pixelSize);
+                nameAndUnicodes(*glyph, g);
+                f->AppendGlyph(glyph.release());
+                if (cancelled)
+                    break;
             }
         }
         fonts.push_back(owned.release());
     }
     return cancelled ? 0 : 1;
+}
+
+bool CTTReader::ImportGlyphs(CBmpFont* target, StatusViewer* viewer)
+{
+    if (!mFont || !target || !HasOutlines())
+        return false;
+    const uint32_t outlineCount = OutlineGlyphCount();
+    if (viewer)
+        viewer->Restart(0, static_cast<int32_t>(std::min<int64_t>(int64_t{2} * outlineCount, 0x7FFFFFFF)),
+                        kStrReadingFont);
+    const uint32_t count = std::max<uint32_t>(mFont->GetMaxpGlyphCount(), outlineCount);
+    int32_t codePage = -1;
+    auto unicodes = TTBuildUnicodeLists(*mFont, count, codePage);
+    std::vector<std::unique_ptr<GLYPH>> outlines;
+    if (!ConvertOutlines(outlines, outlineCount, viewer))
+        return false;
+    const postTABLE* post = mFont->GetPost();
+    const int32_t pixelSize = target->GetDimensions().GetPixelSize(true);
+    for (uint32_t g = 0; g < count; ++g)
+    {
+        auto glyph = std::make_unique<CGlyph>(target->GetDepth());
+        if (g < outlines.size())
+            AttachOutline(*glyph, outlines[g].get(), true, pixelSize);
+        if (post)
+        {
+            std::string n = post->GetGlyphName(static_cast<uint16_t>(g));
+            if (!n.empty())
+                glyph->SetName(n.c_str());
+        }
+        for (uint16_t u : unicodes[g])
+            glyph->AddUnicode(u);
+        target->AppendGlyph(glyph.release());
+        if (viewer && viewer->Step())
+            return false;
+    }
+    return true;
 }

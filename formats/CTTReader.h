@@ -2,11 +2,13 @@
 // Reads an sfnt file (TrueType or OpenType) and turns each embedded bitmap
 // strike ('EBLC'/'EBDT', or Apple's 'bloc'/'bdat') into one bitmap font.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class TTF;
 class TTF_FILE;
 class CBmpFont;
+class GLYPH;
 class CStyleInfo;
 class StatusViewer;
 struct SFontNamingInfo;
@@ -23,6 +25,7 @@ public:
     // False when the stream did not read as an sfnt.
     bool HasFont() const { return mFont != nullptr; }
     TTF* GetFont() const { return mFont; }
+    // True when the font has 'glyf' outlines (CFF outlines are not read).
     bool HasOutlines() const;
     // True when the strikes come from 'EBLC'/'EBDT' (set by ReadStrikes).
     bool IsOpenTypeForm() const { return mVariant != 0; }
@@ -31,8 +34,16 @@ public:
     // cancelled or when there is no font.
     int ReadStrikes(SFontNamingInfo& naming, CStyleInfo& style, std::vector<CBmpFont*>& fonts,
                     StatusViewer* viewer);
+    // Appends one glyph per outline glyph to the font: outline, widths, name
+    // and Unicode values. False without outlines or when cancelled.
+    bool ImportGlyphs(CBmpFont* target, StatusViewer* viewer);
 
 private:
+    uint32_t OutlineGlyphCount() const;
+    // One engine glyph per glyph id (null where one cannot be converted);
+    // false when cancelled.
+    bool ConvertOutlines(std::vector<std::unique_ptr<GLYPH>>& outlines, uint32_t count, StatusViewer* viewer);
+
     TTF_FILE* mStream = nullptr;
     TTF* mFont = nullptr;
     uint8_t mVariant = 0;
@@ -41,4 +52,14 @@ private:
 
 // The Unicode values of each glyph id (count ids) from 'cmap'; the index of
 // the code page found (-1 for none) goes to codePage. Shared with the writer.
-std::vector<std::vector<uint16_t>> TTBuildUnicodeLists(const TTF& font, uint32_t count, int32_t& codePage);
+// With nameLookupForScriptZero clear, a Macintosh subtable of script 0 goes
+// straight to the best-match comparison.
+std::vector<std::vector<uint16_t>> TTBuildUnicodeLists(const TTF& font, uint32_t count, int32_t& codePage,
+                                                       bool nameLookupForScriptZero = true);
+
+// Resets and fills the naming and style records from 'head' (or 'bhed'),
+// 'cmap', 'name' and 'OS/2'; answers the Unicode lists of count glyph ids.
+// The writer form also reads the designer and URL names and takes the
+// default character from the Unicode subtable.
+std::vector<std::vector<uint16_t>> TTReadNamingAndStyle(const TTF& font, uint32_t count, bool openTypeForm,
+                                                        bool writerForm, SFontNamingInfo& naming, CStyleInfo& style);

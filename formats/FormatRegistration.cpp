@@ -14,6 +14,7 @@
 #include "formats/CProjectConverter.h"
 #include "formats/CSFPConverter.h"
 #include "formats/CTTFConverter.h"
+#include "formats/OutlineFontServices.h"
 
 void RegisterFontConverters(CStorageManager& manager)
 {
@@ -33,4 +34,5 @@ void RegisterFontConverters(CStorageManager& manager)
     manager.AddStorage(new CPCFConverter);
     manager.AddStorage(new CKVTmplNewConverter);
     manager.AddStorage(new CKVTmplConverter);
+    InstallOutlineFontServices();
 }

@@ -1,0 +1,74 @@
+#include "formats/OutlineFontServices.h"
+
+#include <memory>
+
+#include "bmpfont/CBmpFont.h"
+#include "bmpfont/CFontDimensions.h"
+#include "bmpfont/CGlyph.h"
+#include "formats/CSFNTResource.h"
+#include "formats/CTTReader.h"
+#include "outline/bridge/COutlineContour.h"
+#include "outline/bridge/CRasterizer.h"
+#include "pixmap/CPixMap.h"
+#include "sfnt/TTF_FILE.h"
+
+bool COutlineFontReaders::ReadNaming(const COutlineFont& font, SFontNamingInfo& naming, CStyleInfo& style)
+{
+    if (!font.HasData() || font.GetKind() != COutlineFont::kKindSfnt)
+        return false; // Type 1 programs are not read here
+    try {
+        CSFNTResource resource;
+        const std::vector<uint8_t>& bytes = font.GetBytes();
+        if (resource.ReadFont(bytes.data(), bytes.size()) != 0)
+            return false;
+        return resource.ReadFontInfo(naming, style);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool COutlineFontReaders::LoadGlyphOutlines(const COutlineFont& font, CBmpFont* target, bool render,
+                                            StatusViewer* progress)
+{
+    if (font.GetKind() != COutlineFont::kKindSfnt || !font.HasData())
+        return false;
+    const std::vector<uint8_t>& bytes = font.GetBytes();
+    TTF_FILE_RAM stream(static_cast<const void*>(bytes.data()), static_cast<int64_t>(bytes.size()));
+    bool result = false;
+    {
+        CTTReader reader(&stream);
+        if (!reader.HasFont())
+            return false;
+        result = reader.ImportGlyphs(target, progress);
+    }
+    if (target && render)
+        RenderGlyphOutlines(*target);
+    return result;
+}
+
+void RenderGlyphOutlines(CBmpFont& font)
+{
+    std::unique_ptr<CRasterizer> rasterizer;
+    if (font.GetDepth() < 2)
+        rasterizer = std::make_unique<CBlackWhiteRasterizer>();
+    else
+        rasterizer = std::make_unique<CGraysRasterizer>(100);
+    CPixMap work;
+    font.SetupPixMap(work);
+    const double xPixels = font.GetDimensions().GetPixelSize(true);
+    const double yPixels = font.GetDimensions().GetPixelSize(false);
+    for (int32_t i = 0; i < font.GetGlyphCount(); ++i) {
+        CGlyph* glyph = font.GetGlyph(i);
+        if (!glyph || !glyph->HasOutline())
+            continue;
+        std::unique_ptr<CPixMap> rendered(glyph->GetOutline()->Render(xPixels, yPixels, 0, rasterizer.get(), true, 0));
+        if (rendered)
+            glyph->CopyBitmapFrom(work, *rendered, 0, 0, nullptr, nullptr, true);
+    }
+}
+
+void InstallOutlineFontServices()
+{
+    static COutlineFontReaders readers;
+    SetOutlineFontServices(&readers);
+}

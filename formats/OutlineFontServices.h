@@ -1,0 +1,19 @@
+#pragma once
+// The sfnt reading that a held outline font asks of this library: names and
+// style through the sfnt resource, glyph outlines through the sfnt reader,
+// and the rendering of those outlines into the glyph bitmaps.
+#include "outline/bridge/COutlineFont.h"
+
+class COutlineFontReaders : public COutlineFontServices
+{
+public:
+    bool ReadNaming(const COutlineFont& font, SFontNamingInfo& naming, CStyleInfo& style) override;
+    bool LoadGlyphOutlines(const COutlineFont& font, CBmpFont* target, bool render, StatusViewer* progress) override;
+};
+
+// Renders every outline of the font into its glyph's bitmap: 1-bit below
+// depth 2, anti-aliased otherwise.
+void RenderGlyphOutlines(CBmpFont& font);
+
+// Makes the held outline fonts use these readers (called at registration).
+void InstallOutlineFontServices();
