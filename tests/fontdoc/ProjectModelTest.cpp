@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -615,6 +616,9 @@ TEST_F(ProjectModelTest, StyleGlyphDataLoadsFontsOnlyForTheQuestion)
     EXPECT_TRUE(set.Test(0x41));
     EXPECT_TRUE(set.Test(0x3B1));
     EXPECT_FALSE(set.Test(0x43));
+    EXPECT_FALSE(h->IsLoaded());
+    std::vector<int32_t> counts(64, 0);
+    storage.CountUnicodeRanges({1, 1, 0}, counts.data(), 64);
     EXPECT_FALSE(h->IsLoaded());
 
     CSortedGlyphDataArray named;
