@@ -196,6 +196,11 @@ public:
     int32_t MapUnicodeRangeToGlyphs(const CUnicodeRange* range, GlyphIndexesArrayEx& entries, BitSet& used,
                                     bool limit, bool assignNames);
     int32_t MapOwnEncodingToGlyphs(GlyphIndexesArrayEx& entries, BitSet& used, bool limit, bool byUnicode);
+    // Gives the glyphs the Unicode values (and standard names) of the code
+    // page with that 1-based index: by glyph order, or by the code-page cells
+    // of the font's own code page (fillGaps: empty cells take the glyphs laid
+    // out after them). Nothing for an index that names no code page.
+    void ReencodeToCodePage(CFontNotifications* document, int32_t codePageIndex, bool byOrder, bool fillGaps);
 
 private:
     void DeleteCustomTable();

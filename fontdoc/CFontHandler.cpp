@@ -162,6 +162,11 @@ void CFontHandler::WriteToStream(LStream& stream)
 CFontHandler::~CFontHandler()
 {
     *mAlive = false;
+    if (mSharedFont)
+    {
+        (void)mFont.release();
+        (void)mOutline.release();
+    }
     if (CFontHandlersTable* table = CFontHandlersTable::Global())
         table->Remove(this);
 }
@@ -357,6 +362,8 @@ void CFontHandler::StoreOutlineToTemp(COutlineFont* font)
 
 void CFontHandler::UnloadFont()
 {
+    if (mSharedFont)
+        return;
     if (mFont && !mLocation.IsOutline())
         StoreBitmapToTemp(mFont.get(), false);
     else if (mOutline && mLocation.IsOutline())
@@ -367,7 +374,7 @@ void CFontHandler::UnloadFont()
 
 int32_t CFontHandler::ReleaseFont(bool store)
 {
-    if (mDocument)
+    if (mDocument || mSharedFont)
         return 1;
     try
     {
@@ -388,7 +395,10 @@ int32_t CFontHandler::ReleaseFont(bool store)
     }
 }
 
-CBmpFont* CFontHandler::TakeBitmapFont() { return mLocation.IsOutline() ? nullptr : mFont.release(); }
+CBmpFont* CFontHandler::TakeBitmapFont()
+{
+    return (mLocation.IsOutline() || mSharedFont) ? nullptr : mFont.release();
+}
 
 void CFontHandler::SetFont(CBmpFont* font) { mFont.reset(font); }
 

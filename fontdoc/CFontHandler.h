@@ -4,6 +4,7 @@
 // format, a display name and size caption, the font while it is loaded and a
 // temporary stream with the unsaved state of a font taken out of memory.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,7 +26,12 @@ class CCodePage;
 struct SFontNamingInfo;
 class CStorageManager;
 class CTmpFileStream;
+class GlyphIndexesArray;
 class LDocument;
+
+// Options of ReencodeToCodePage.
+constexpr uint32_t kReencodeByOrder = 1;  // glyphs in glyph order, not by their cells
+constexpr uint32_t kReencodeFillGaps = 2; // empty cells take the glyphs placed after the code cells
 
 // Type code of a handler read from a stream.
 constexpr uint32_t kTypeScrap = 0x53637270; // 'Scrp'
@@ -117,6 +123,10 @@ public:
     bool AddFontToProject(CFamilyDocument* project, bool embedded, bool reuseFile);
     bool CheckFormatCompatibility(CDocumentStorage* converter, const SFontNamingInfo* naming,
                                   const CStyleInfo* style, bool embedded, std::string* errors);
+    // Turns the folder into a path of the folder that does not exist yet for
+    // the name with the extension of the type given out; false when none is free.
+    bool MakeUniqueFileName(uint32_t& typeCode, const std::string& name, std::filesystem::path& folder) const;
+    // Options: kReencodeByOrder, kReencodeFillGaps.
     int16_t ReencodeToCodePage(const CCodePage* codePage, uint32_t options, std::string* errors);
     void Revert();
     std::string GetFormatDisplayName(CDocumentStorage* converter, bool embedded) const;
@@ -161,6 +171,7 @@ public:
     std::string FormatSizeText() const;
     static std::string FormatSizeText(bool outline, int32_t pixelSize, int32_t depth, bool gray);
     std::string FormatTitle() const;
+    std::string FormatTitle(const SFontNamingInfo& naming, const CStyleInfo& style) const;
     static std::string StyleNames(uint32_t bits, bool longForm, bool markPlain);
     static std::string StyleCodes(uint32_t bits);
     static std::string MakeFileNameBase(bool outline, int32_t depth, int32_t pixelSize, const std::string& family,
@@ -184,6 +195,18 @@ private:
     // Asks for a missing file until one is usable; false on Cancel.
     bool LocateFile(bool& relocated);
     CTmpFileStream& ResetTemp();
+    // Removes glyphs through the document's undoable removal, else directly.
+    void RemoveGlyphs(const GlyphIndexesArray& glyphs);
+    std::string MemberFileName(int32_t attempt, const std::string& family, uint32_t styleBits,
+                               const std::string& extension) const;
+    // Releases the font, storing it first unless a saved state exists.
+    void ReleaseKeepingState();
+    // A new handler on the same font object, which this handler still owns.
+    CFontHandler* MakeSharingHandler(const SFontLocation& location, uint32_t typeCode);
+    // The font object passes from owner to this sharing handler.
+    void TakeOverFrom(CFontHandler& owner);
+    // Deletes a sharing handler, leaving the font object to its owner.
+    static void GiveBackAndDelete(CFontHandler* handler);
 
     CDocumentStorage* mReader = nullptr;
     CDocumentStorage* mWriter = nullptr;
@@ -207,6 +230,8 @@ private:
         long count;
     };
     std::vector<SProjectRef> mProjects;
+    // Set while the font object belongs to another handler: never deleted here.
+    bool mSharedFont = false;
     // Cleared by the destructor: code that may cause the handler's deletion
     // keeps a copy and checks it before touching the handler again.
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);

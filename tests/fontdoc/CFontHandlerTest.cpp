@@ -1,52 +1,15 @@
-#include <gtest/gtest.h>
+#include "tests/fontdoc/CFontHandlerTestFixture.h"
 
-#include <filesystem>
 #include <fstream>
-#include <memory>
 
-#include "bmpfont/CBmpFont.h"
-#include "bmpfont/CodePageArray.h"
-#include "core/AppServices.h"
-#include "core/CStorageManager.h"
-#include "fontdoc/CFontHandler.h"
-#include "fontdoc/CFontHandlersTable.h"
 #include "formats/CBDFConverter.h"
 #include "formats/CPQBConverter.h"
-#include "formats/FormatRegistration.h"
 
-namespace fs = std::filesystem;
+using namespace handlertest;
 
 namespace
 {
-class HandlerEnvironment : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        if (!CodePageArray::Global())
-        {
-            mPages = std::make_unique<CodePageArray>();
-            mPages->AddBuiltInCodePages();
-            mPages->ResolveDefaults();
-            mPages->RecomputeScripts();
-        }
-        RegisterFontConverters(mManager);
-        CFontHandler::SetFontManager(&mManager);
-        mDir = fs::temp_directory_path() / ("pm_fontdoc_" + std::to_string(::getpid()));
-        fs::remove_all(mDir);
-        fs::create_directories(mDir);
-    }
-    void TearDown() override
-    {
-        mTable.reset();
-        CFontHandler::SetFontManager(nullptr);
-        fs::remove_all(mDir);
-    }
-    std::unique_ptr<CodePageArray> mPages;
-    CStorageManager mManager;
-    std::unique_ptr<CFontHandlersTable> mTable = std::make_unique<CFontHandlersTable>();
-    fs::path mDir;
-};
+using HandlerEnvironment = HandlerFixture;
 
 std::unique_ptr<CBmpFont> SmallFont()
 {
@@ -70,8 +33,6 @@ TEST_F(HandlerEnvironment, OpenSaveUnloadAndReload)
     std::unique_ptr<CBmpFont> font = SmallFont();
     ASSERT_EQ(writer.ExportFont(bdf, *font), 0);
 
-    int opened = 0;
-    CFontHandlersTable::SetDocumentOpener([&](CFontHandler&) { return ++opened, true; });
     ASSERT_TRUE(mTable->OpenFontFile(bdf));
     ASSERT_EQ(mTable->GetCount(), 1);
     CFontHandler* handler = mTable->GetHandler(0);
@@ -82,7 +43,15 @@ TEST_F(HandlerEnvironment, OpenSaveUnloadAndReload)
     // The same file again: the same handler.
     ASSERT_TRUE(mTable->OpenFontFile(bdf));
     EXPECT_EQ(mTable->GetCount(), 1);
-    EXPECT_EQ(opened, 2);
+    // The second open finds the document of the first.
+    EXPECT_EQ(mServices.documentsMade, 1);
+    ASSERT_TRUE(handler->HasDocument());
+    delete mServices.documents.front(); // closing the document drops the font and the handler
+    EXPECT_EQ(mTable->GetCount(), 0);
+    ASSERT_TRUE(mTable->OpenFontFile(bdf));
+    handler = mTable->GetHandler(0);
+    mServices.documents.back()->handler = nullptr;
+    handler->SetDocument(nullptr);
     EXPECT_EQ(mTable->FindHandlerForFont(handler->GetLoadedFont()), handler);
 
     // Unloading keeps the unsaved state in the temporary stream.
@@ -102,7 +71,6 @@ TEST_F(HandlerEnvironment, OpenSaveUnloadAndReload)
     // A file that no converter reads does not open.
     std::ofstream(mDir / "other.txt") << "nothing";
     EXPECT_FALSE(mTable->OpenFontFile(mDir / "other.txt"));
-    CFontHandlersTable::SetDocumentOpener(nullptr);
 }
 
 TEST_F(HandlerEnvironment, FindingHandlersAndLoadFailures)

@@ -1,0 +1,259 @@
+// Reference counts, current projects and self-deletion of font handlers.
+#include "tests/fontdoc/CFontHandlerTestFixture.h"
+
+#include "core/LListener.h"
+#include "fontdoc/CFamilyDocument.h"
+
+using namespace handlertest;
+
+namespace
+{
+class ProjectListener : public LListener
+{
+public:
+    void ListenToMessage(int32_t message, void* parameter) override
+    {
+        messages.push_back({message, static_cast<int32_t>(reinterpret_cast<intptr_t>(parameter))});
+    }
+    std::vector<std::pair<int32_t, int32_t>> messages;
+};
+
+std::unique_ptr<CFamilyDocument> MakeProject(CStorageManager& manager)
+{
+    return std::make_unique<CFamilyDocument>(&manager, std::filesystem::path(), kTypeNone);
+}
+
+// A project with one family "Proj" holding the plain and bold styles.
+std::unique_ptr<CFamilyDocument> MakeProjectWithFamily(CStorageManager& manager)
+{
+    auto project = MakeProject(manager);
+    SFontNamingInfo naming;
+    naming.FAMILY_NAME = "Proj";
+    const int32_t f = project->GetStorage().AddFamily(naming);
+    CStyleInfo plain;
+    project->GetStorage().GetFamily(f)->AddStyle(plain);
+    CStyleInfo bold;
+    bold.MAC_FONT_STYLE = 1;
+    bold.SPACING = 16;
+    project->GetStorage().GetFamily(f)->AddStyle(bold);
+    return project;
+}
+} // namespace
+
+TEST_F(HandlerFixture, ReferenceCountsAndPurgeDeleteTheHandlerWithoutDocument)
+{
+    auto project = MakeProject(mManager);
+    auto other = MakeProject(mManager);
+    CFontHandler* h = CFontHandler::CreateForFont(MakeFont(), false);
+    ASSERT_TRUE(h);
+    EXPECT_FALSE(h->IsInProject());
+    EXPECT_EQ(h->GetProjectRefCount(project.get()), -1);
+
+    // Two items of one project refer to the handler.
+    h->AddProjectRef(project.get());
+    h->AddProjectRef(project.get());
+    h->AddProjectRef(other.get());
+    EXPECT_EQ(h->GetProjectRefCount(project.get()), 2);
+    EXPECT_EQ(h->GetProjectRefCount(other.get()), 1);
+    EXPECT_EQ(h->CountProjects(), 2);
+    EXPECT_TRUE(h->IsInProject());
+    EXPECT_EQ(h->GetCurrentProject(), other.get());
+
+    h->ReleaseProjectRef(project.get());
+    EXPECT_FALSE(h->PurgeProjects());
+    EXPECT_EQ(h->GetProjectRefCount(project.get()), 1);
+    h->ReleaseProjectRef(project.get());
+    h->ReleaseProjectRef(project.get()); // stays at 0
+    EXPECT_EQ(h->GetProjectRefCount(project.get()), 0);
+    h->ReleaseProjectRef(nullptr);
+    // The project stays listed until purged.
+    EXPECT_EQ(h->CountProjects(), 2);
+    EXPECT_FALSE(h->PurgeProjects());
+    EXPECT_EQ(h->CountProjects(), 1);
+    EXPECT_EQ(h->GetProject(0), other.get());
+    EXPECT_TRUE(IsListed(h));
+
+    // The current project goes: without a document the handler forgets it.
+    h->ReleaseProjectRef(other.get());
+    h->AddProjectRef(project.get());
+    h->ReleaseProjectRef(project.get());
+    h->AddProjectRef(other.get());
+    h->ReleaseProjectRef(other.get());
+    EXPECT_EQ(h->GetCurrentProject(), other.get());
+    EXPECT_TRUE(h->PurgeProjects());
+    EXPECT_FALSE(IsListed(h));
+}
+
+TEST_F(HandlerFixture, PurgeKeepsAHandlerWithDocumentAndPicksTheFirstProject)
+{
+    auto first = MakeProject(mManager);
+    auto second = MakeProject(mManager);
+    CFontHandler* h = CFontHandler::CreateForFont(MakeFont(), false);
+    auto* doc = new FakeFontDocument(h);
+    h->AddProjectRef(first.get());
+    h->AddProjectRef(second.get());
+    EXPECT_EQ(doc->membershipChanged, 2);
+    ASSERT_EQ(h->GetCurrentProject(), second.get());
+    h->ReleaseProjectRef(second.get());
+    EXPECT_FALSE(h->PurgeProjects());
+    EXPECT_EQ(h->GetCurrentProject(), first.get());
+    h->ReleaseProjectRef(first.get());
+    EXPECT_FALSE(h->PurgeProjects());
+    EXPECT_TRUE(IsListed(h));
+    EXPECT_EQ(h->GetCurrentProject(), nullptr);
+    EXPECT_FALSE(h->IsInProject());
+    // Closing the document of a handler that no project lists deletes the handler.
+    bool handlerDeleted = false;
+    doc->handlerDeletedFlag = &handlerDeleted;
+    delete doc;
+    EXPECT_TRUE(handlerDeleted);
+    EXPECT_FALSE(IsListed(h));
+}
+
+TEST_F(HandlerFixture, ClosingTheDocumentOfAListedHandlerKeepsItAndDropsTheFont)
+{
+    auto project = MakeProject(mManager);
+    int redraws = 0;
+    CFamilyDocument::SetViewHook([&](CFamilyDocument&) { ++redraws; });
+    CFontHandler* h = CFontHandler::CreateForFont(MakeFont(), false);
+    h->AddProjectRef(project.get());
+    auto* doc = new FakeFontDocument(h);
+    EXPECT_TRUE(h->HasDocument());
+    EXPECT_EQ(h->ReleaseFont(false), 1);
+    EXPECT_TRUE(h->IsLoaded()); // kept while the document is attached
+    // A foreign document changes nothing.
+    FakeFontDocument stranger(nullptr);
+    EXPECT_FALSE(h->OnDocumentClosed(&stranger));
+    EXPECT_TRUE(h->HasDocument());
+    redraws = 0;
+    delete doc;
+    CFamilyDocument::SetViewHook(nullptr);
+    EXPECT_TRUE(IsListed(h));
+    EXPECT_FALSE(h->HasDocument());
+    EXPECT_FALSE(h->IsLoaded());
+    EXPECT_EQ(h->GetCurrentProject(), nullptr);
+    EXPECT_GE(redraws, 1);
+}
+
+TEST_F(HandlerFixture, RemoveProjectMovesTheCurrentProjectAndDeletesTheLastHandler)
+{
+    auto a = MakeProject(mManager);
+    auto b = MakeProject(mManager);
+    auto c = MakeProject(mManager);
+    CFontHandler* h = CFontHandler::CreateForFont(MakeFont(), false);
+    h->AddProjectRef(a.get());
+    h->AddProjectRef(b.get());
+    h->AddProjectRef(c.get());
+    ASSERT_EQ(h->GetCurrentProject(), c.get());
+    // Removing the current project: the last remaining one becomes current.
+    EXPECT_FALSE(h->RemoveProject(c.get()));
+    EXPECT_EQ(h->GetCurrentProject(), b.get());
+    EXPECT_FALSE(h->RemoveProject(a.get()));
+    EXPECT_EQ(h->GetCurrentProject(), b.get());
+    EXPECT_EQ(h->CountProjects(), 1);
+    // The last project goes and no document is attached: the handler goes too.
+    EXPECT_TRUE(h->RemoveProject(b.get()));
+    EXPECT_FALSE(IsListed(h));
+}
+
+TEST_F(HandlerFixture, RemovingTheLastProjectAsksTheDocumentToSave)
+{
+    auto project = MakeProject(mManager);
+    // The user cancels the question: document and handler stay.
+    CFontHandler* kept = CFontHandler::CreateForFont(MakeFont(), false);
+    auto* doc = new FakeFontDocument(kept);
+    doc->SetModified(true);
+    kept->AddProjectRef(project.get());
+    mApp.saveCloseAnswer = kIdCancel;
+    EXPECT_FALSE(kept->RemoveProject(project.get()));
+    EXPECT_TRUE(IsListed(kept));
+    EXPECT_EQ(kept->GetCurrentProject(), nullptr);
+    EXPECT_EQ(doc->membershipChanged, 2);
+
+    // The user closes without saving: the document closes, and with it the handler.
+    mApp.saveCloseAnswer = kIdOk;
+    kept->AddProjectRef(project.get());
+    bool documentDeleted = false;
+    doc->deletedFlag = &documentDeleted;
+    EXPECT_TRUE(kept->RemoveProject(project.get()));
+    EXPECT_TRUE(documentDeleted);
+    EXPECT_FALSE(IsListed(kept));
+}
+
+TEST_F(HandlerFixture, MarkProjectsChangedBroadcastsAndModifies)
+{
+    auto project = MakeProject(mManager);
+    ProjectListener listener;
+    project->AttachListener(&listener);
+    int redraws = 0;
+    CFamilyDocument::SetViewHook([&](CFamilyDocument&) { ++redraws; });
+    CFontHandler* h = CFontHandler::CreateForFont(MakeFont(), false);
+    h->AddProjectRef(project.get());
+    listener.messages.clear();
+    h->MarkProjectsChanged(false);
+    EXPECT_FALSE(project->IsModified());
+    h->MarkProjectsChanged(true);
+    EXPECT_TRUE(project->IsModified());
+    const std::vector<std::pair<int32_t, int32_t>> expected = {{kMsgProjectChanged, 0}, {kMsgProjectChanged, 1}};
+    EXPECT_EQ(listener.messages, expected);
+    redraws = 0;
+    h->RedrawProjectViews();
+    EXPECT_EQ(redraws, 1);
+    // A name the user gave is kept; a size caption name follows the size.
+    h->SetSizeInfo(16, 1, false);
+    EXPECT_EQ(h->GetName(), "16 Pixels");
+    EXPECT_EQ(redraws, 2);
+    h->SetName("Mine");
+    h->SetSizeInfo(18, 4, true);
+    EXPECT_EQ(h->GetName(), "Mine");
+    CFamilyDocument::SetViewHook(nullptr);
+    project->DetachListener(&listener);
+    h->RemoveProject(project.get());
+}
+
+TEST_F(HandlerFixture, ProjectNamingIsAppliedAndStoredThroughTheDocument)
+{
+    auto project = MakeProjectWithFamily(mManager);
+    CFontHandler* h = CFontHandler::CreateForFont(MakeFont("Own"), false);
+    const SProjectPosition bold{1, 2, 1};
+
+    // Without a document nothing is stored.
+    SFontNamingInfo given;
+    given.FAMILY_NAME = "Given";
+    CStyleInfo givenStyle;
+    givenStyle.MAC_FONT_STYLE = 1;
+    givenStyle.SPACING = 32;
+    h->StoreNamingInProject(project.get(), bold, &given, &givenStyle);
+    EXPECT_EQ(project->GetStorage().GetFamily(1)->GetNaming().FAMILY_NAME, "Proj");
+    EXPECT_EQ(h->GetLoadedFont()->GetNaming().FAMILY_NAME, "Own");
+    EXPECT_EQ(h->GetCurrentProject(), nullptr);
+
+    // Becoming current applies the project's naming and style.
+    auto* doc = new FakeFontDocument(h);
+    EXPECT_TRUE(h->SetCurrentProject(project.get(), &bold, true));
+    EXPECT_TRUE(h->IsPositionValid());
+    EXPECT_EQ(h->GetLoadedFont()->GetNaming().FAMILY_NAME, "Proj");
+    EXPECT_EQ(h->GetLoadedFont()->GetStyle().MAC_FONT_STYLE, 1);
+    EXPECT_EQ(h->GetLoadedFont()->GetStyle().SPACING, 16);
+    EXPECT_EQ(doc->infoChanged, 1);
+    EXPECT_FALSE(h->IsEmbedded()); // no item at the position
+    EXPECT_FALSE(h->SetCurrentProject(nullptr, nullptr, true));
+    EXPECT_FALSE(h->IsPositionValid());
+
+    // With a document: the naming goes into the font and back into the project,
+    // and the handler's own current project comes back afterwards.
+    h->StoreNamingInProject(project.get(), bold, &given, &givenStyle);
+    EXPECT_EQ(h->GetCurrentProject(), nullptr);
+    EXPECT_EQ(h->GetLoadedFont()->GetNaming().FAMILY_NAME, "Given");
+    EXPECT_EQ(project->GetStorage().GetFamily(1)->GetNaming().FAMILY_NAME, "Given");
+    const CStyleInfo& stored = project->GetStorage().GetFamily(1)->GetStyle(2)->GetRecord();
+    EXPECT_EQ(stored.SPACING, 32);
+    EXPECT_EQ(stored.MAC_FONT_STYLE, 1);
+
+    // Naming queries.
+    SFontNamingInfo naming;
+    CStyleInfo style;
+    EXPECT_TRUE(h->GetNamingAndStyle(naming, style));
+    EXPECT_EQ(naming.FAMILY_NAME, "Given");
+    delete doc;
+}
