@@ -86,8 +86,8 @@ void CProjectStorage::Clear()
             continue;
         if (mOwner)
             h->RemoveProject(mOwner);
-        else
-            delete h;
+        else if (!h->IsInProject() && !h->HasDocument())
+            delete h; // one that a project or a document holds is theirs
     }
     // Families leave the array before they are deleted: items that give back
     // their references may make handlers look the project up again.

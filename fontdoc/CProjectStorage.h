@@ -55,7 +55,8 @@ public:
     bool FontsStayInOwnFiles() const { return mFontsInOwnFiles; }
     bool SharesItemsInProject() const { return mSharesItems; }
     // Owner: every handler forgets the project; temporary: the handlers are
-    // deleted. Then every family goes.
+    // deleted, except those a project or a font document holds. Then every
+    // family goes.
     void Clear();
 
     // Access.

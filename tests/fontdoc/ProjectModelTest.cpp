@@ -228,6 +228,17 @@ TEST_F(ProjectModelTest, ClearDeletesTheHandlersOfATemporaryStorageOnly)
     EXPECT_FALSE(mTable->Contains(own));
     doc2.reset();
     EXPECT_EQ(mTable->GetCount(), 0);
+
+    // A temporary storage never deletes a handler that a project lists.
+    auto doc3 = Document("three.fnp");
+    CFontHandler* listed = Handler(12, 1, 128);
+    doc3->GetStorage().AddFont(Naming("A", 1000), Style(0), listed, false, false);
+    {
+        CProjectStorage temporary("", kTypeProject);
+        temporary.AddFont(Naming("A", 1000), Style(0), listed, false, false);
+    }
+    ASSERT_TRUE(mTable->Contains(listed));
+    EXPECT_EQ(doc3->GetStorage().GetFontHandler({1, 1, 1}), listed);
 }
 
 TEST_F(ProjectModelTest, WalkVisitsLastToFirstAndEmptyContainersWhenAsked)
