@@ -25,6 +25,8 @@
 #include "core/LDocument.h"
 #include "core/StatusViewer.h"
 #include "core/TextUtilities.h"
+#include "fontdoc/CFamilyFileServices.h"
+#include "fontdoc/CFontHandler.h"
 #include "outline/bridge/CRasterizer.h"
 #include "platform/CFrameWnd.h"
 #include "platform/Clipboard.h"
@@ -143,6 +145,7 @@ CPixmarque::~CPixmarque()
     SetAppServices(nullptr);
     InstallAppServices(false);
     InstallFontDocDialogs(false);
+    SetFamilyServices(nullptr);
     delete m_pMainFrame;
     m_pMainFrame = nullptr;
     m_pMainWnd = nullptr;
@@ -191,6 +194,7 @@ bool CPixmarque::InitInstance()
     SetStringTableLoader([](int32_t id) { return LoadAppString(id); });
     InstallAppServices(true);
     InstallFontDocDialogs(true);
+    InstallFamilyFileServices();
     StatusViewer::SetBeepHook(&Beep);
     SetSaveDialogRunner([this](const SSaveDialogRequest& r, fs::path& chosen) {
         chosen = RunSaveFileDialog(m_pMainWnd, r.title, r.filter, r.proposedName + r.defaultExtension);
@@ -261,6 +265,7 @@ void CPixmarque::InitApplicationData()
     delete EnginePreferences();
     SetEnginePreferences(nullptr);
     m_options.Load(*this);
+    CFontHandler::SetDefaultFontType(static_cast<uint32_t>(m_options.DefaultFontFormat));
     InitEnginePreferences(m_options);
     ProgressCancelFlag = 0;
 
