@@ -1,22 +1,70 @@
 #include "fontdoc/CFontHandlersTable.h"
 
+#include <cstdio>
 #include <memory>
 
 #include "bmpfont/CBmpFont.h"
+#include "bmpfont/CFontDimensions.h"
+#include "core/AppServices.h"
 #include "core/CStorageManager.h"
+#include "core/Errors.h"
 #include "core/LFile.h"
+#include "core/LStream.h"
+#include "core/StatusViewer.h"
+#include "fontdoc/CFamilyDocument.h"
+#include "fontdoc/CFontDocServices.h"
 #include "fontdoc/CFontHandler.h"
+#include "formats/CFamilyFileConverter.h"
 #include "formats/CFontFileConverter.h"
+#include "outline/bridge/COutlineFont.h"
 
 namespace
 {
 CFontHandlersTable* gTable = nullptr;
-CFontHandlersTable::DocumentOpener gOpener;
+
+constexpr const char* kTitleRemoveFonts = "Remove Fonts";
+constexpr const char* kTitleAddFonts = "Add Fonts";
+constexpr const char* kPromptRemoveFonts = "Remove font(s) from projects:";
+constexpr const char* kPromptAddFonts = "Add font(s) to projects:";
+constexpr int32_t kStrReadingTrueType = 50414;
+constexpr int kStyleRemoveQuestion = 0x34;
+constexpr int kStyleContinueQuestion = 0x24;
+
+// The text with each "%s" replaced by the next value.
+std::string Format(const char* text, std::initializer_list<std::string> values)
+{
+    std::string out;
+    auto value = values.begin();
+    for (const char* p = text; *p; ++p)
+    {
+        if (p[0] == '%' && p[1] == 's' && value != values.end())
+        {
+            out += *value++;
+            ++p;
+        }
+        else
+            out += *p;
+    }
+    return out;
+}
+
+std::string DocumentName(const LDocument& document)
+{
+    std::string name;
+    document.GetDocumentName(name);
+    return name;
+}
+
+uint32_t DefaultFontFormat() { return CFontHandler::GetDefaultFontType(); }
+
+void RequireHandler(const CFontHandler* handler)
+{
+    if (!handler)
+        ThrowAssert();
+}
 } // namespace
 
 CFontHandlersTable* CFontHandlersTable::Global() { return gTable; }
-
-void CFontHandlersTable::SetDocumentOpener(DocumentOpener opener) { gOpener = std::move(opener); }
 
 CFontHandlersTable::CFontHandlersTable()
 {
@@ -36,6 +84,12 @@ CFontHandlersTable::~CFontHandlersTable()
     }
     if (gTable == this)
         gTable = nullptr;
+}
+
+void CFontHandlersTable::ListenToMessage(int32_t message, void* parameter)
+{
+    if (message == kMsgForgetWindow && reinterpret_cast<uintptr_t>(parameter) == mHookWords[0])
+        mHookWords[0] = 0;
 }
 
 void CFontHandlersTable::Add(CFontHandler* handler)
@@ -124,7 +178,227 @@ bool CFontHandlersTable::OpenFontFile(const std::filesystem::path& path)
     CFontHandler* handler = FindOrOpenFileHandler(path, *converter);
     if (!handler)
         return false;
-    if (handler->HasDocument())
-        return true;
-    return gOpener ? gOpener(*handler) : true;
+    if (!handler->HasDocument())
+        handler->OpenDocument();
+    return true;
+}
+
+void CFontHandlersTable::PurgeAllHandlers()
+{
+    // A purge may delete its handler, which leaves the entries before it in place.
+    for (int32_t i = mHandlers.GetCount(); i >= 1; --i)
+        if (i <= mHandlers.GetCount())
+            mHandlers[i]->PurgeProjects();
+}
+
+void CFontHandlersTable::ShowErrorConsole(const std::string& text) { FontDocServices().ShowErrorConsole(text); }
+
+void CFontHandlersTable::ShowErrorConsole(LStream& stream)
+{
+    std::string text;
+    stream.SetPosition(0);
+    try
+    {
+        while (stream.GetPosition() < stream.GetLength())
+        {
+            std::string line;
+            stream.ReadCString(line);
+            text += line;
+        }
+    }
+    catch (...)
+    {
+        // A cut stream shows what it holds.
+    }
+    ShowErrorConsole(text);
+}
+
+CFontHandler* CFontHandlersTable::CreateNewFontHandler(const std::string& familyName, uint32_t styleBits,
+                                                       CFamilyDocument* project, SProjectPosition* position,
+                                                       CFontHandler* outlineSource, bool rasterize)
+{
+    SNewFontChoice choice;
+    choice.familyName = familyName;
+    choice.style = static_cast<int32_t>(styleBits & 3);
+    if (!FontDocServices().RunNewFontDialog(choice, false))
+        return nullptr;
+
+    auto font = std::make_unique<CBmpFont>();
+    SFontNamingInfo& naming = font->GetNaming();
+    naming.SetFamilyName(choice.familyName.c_str());
+    naming.SetCodePage(choice.codePage, true);
+    static const int32_t kMacStyles[4] = {0, 1, 2, 3};
+    font->GetStyle().SetMacFontStyle(kMacStyles[choice.style & 3]);
+    font->GetStyle().SPACING = choice.spacing;
+    CFontDimensions& dims = font->GetDimensions();
+    dims.SetResolution(static_cast<int16_t>(choice.resolution), static_cast<int16_t>(choice.resolution));
+    dims.SetPointSize(static_cast<int16_t>(choice.pointSize), static_cast<int16_t>(choice.pointSize * 10));
+    dims.SetPixelSize(static_cast<int16_t>(choice.pixelSize), static_cast<int16_t>(choice.pixelSize * 10));
+    dims.SetAscentDescent(static_cast<int16_t>(choice.ascent), static_cast<int16_t>(choice.descent), 0);
+    font->SetDepth(static_cast<uint16_t>(choice.depth));
+    font->SetDefaultColorTable();
+
+    if (outlineSource && outlineSource->Load(true))
+        if (const COutlineFont* outline = outlineSource->GetOutlineFont(); outline && outline->HasData())
+        {
+            StatusViewer progress(0, 100, kStrReadingTrueType);
+            outline->LoadGlyphOutlines(font.get(), rasterize, &progress);
+        }
+
+    SFontLocation location;
+    uint32_t typeCode = DefaultFontFormat();
+    if (project)
+    {
+        std::filesystem::path path;
+        project->GetProjectPath(path);
+        typeCode = project->GetFileType();
+        location.Set(path, static_cast<int32_t>(font->id), project->GetStorage().FreeFontId(), 0);
+    }
+    CBmpFont* raw = font.release();
+    auto* handler = new CFontHandler(raw, location, typeCode, true);
+
+    if (project)
+    {
+        CProjectStorage& storage = project->GetStorage();
+        SProjectPosition at = storage.AddFont(raw->GetNaming(), raw->GetStyle(), handler, false, false);
+        storage.GetStyle(at.family, at.style)->expanded = 1;
+        storage.Sort();
+        // Sorting moves items: the handler's place is looked up again.
+        storage.FindHandler(handler, at);
+        if (position)
+            *position = at;
+        project->MarkChanged(true);
+        handler->SetCurrentProject(project, &at, true);
+        handler->Save(false, nullptr, nullptr, false);
+    }
+    return handler;
+}
+
+LDocument* CFontHandlersTable::NewFontDocument()
+{
+    CFontHandler* handler = CreateNewFontHandler(std::string(), 0, nullptr, nullptr, nullptr, false);
+    return handler ? handler->GetDocument() : nullptr;
+}
+
+std::vector<CFamilyDocument*> CFontHandlersTable::ProjectsToAddTo(CFontHandler* handler) const
+{
+    RequireHandler(handler);
+    std::vector<CFamilyDocument*> out;
+    CDocumentStorage* reader = handler->GetReader();
+    if (!reader)
+        return out;
+    if (reader->GetKind() == kKindFamily)
+    {
+        auto* family = static_cast<CFamilyFileConverter*>(reader);
+        if (!family->CanShareFonts() && !family->OpensSingleFontDirectly())
+            return out;
+    }
+    else if (reader->GetKind() != kKindFont)
+        return out;
+    for (int32_t i = 1; i <= mProjects.GetCount(); ++i)
+        if (handler->GetProjectRefCount(mProjects[i]) < 1)
+            out.push_back(mProjects[i]);
+    return out;
+}
+
+bool CFontHandlersTable::HasProjectToAddTo(CFontHandler* handler) const { return !ProjectsToAddTo(handler).empty(); }
+
+void CFontHandlersTable::AddFontToProjects(CFontHandler* handler)
+{
+    const std::vector<CFamilyDocument*> candidates = ProjectsToAddTo(handler);
+    if (candidates.empty())
+        return;
+    bool embedded = handler->IsPositionValid() ? handler->IsEmbedded() : false;
+    CFamilyDocument* chosen = nullptr;
+    if (!FontDocServices().ChooseProject(kTitleAddFonts, kPromptAddFonts, candidates, true, embedded, chosen) ||
+        !chosen)
+        return;
+    handler->AddFontToProject(chosen, embedded, true);
+}
+
+void CFontHandlersTable::RemoveFontFromProjects(CFontHandler* handler)
+{
+    RequireHandler(handler);
+    std::vector<CFamilyDocument*> candidates;
+    for (int32_t i = 1; i <= mProjects.GetCount(); ++i)
+        if (handler->GetProjectRefCount(mProjects[i]) > 0)
+            candidates.push_back(mProjects[i]);
+    CFamilyDocument* picked = nullptr;
+    if (candidates.empty())
+        return;
+    if (candidates.size() == 1)
+    {
+        const std::string text =
+            Format("By pressing the Yes button you will remove the font '%s' from the project '%s'. This operation "
+                   "is not undoable.\n\nDo you want to continue?",
+                   {handler->GetName(), DocumentName(*candidates.front())});
+        if (ShowMessageBox(0, text, kStrCaption, kStyleRemoveQuestion) != kIdYes)
+            return;
+        picked = candidates.front();
+    }
+    else
+    {
+        bool embedded = false;
+        if (!FontDocServices().ChooseProject(kTitleRemoveFonts, kPromptRemoveFonts, candidates, false, embedded,
+                                             picked))
+            return;
+    }
+    if (!picked)
+        return;
+    picked->RemoveFontHandler(handler);
+    handler->DetachToNewHandler(nullptr, DefaultFontFormat());
+    handler->PurgeProjects();
+}
+
+void CFontHandlersTable::ExportProjectFonts(std::vector<SSourceFont>& list, int32_t command, std::string* errors)
+{
+    for (size_t i = list.size(); i-- > 0;)
+        if (!list[i].handler || list[i].handler->GetLocation().IsOutline())
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+    if (list.empty())
+        return;
+    if (command != kCmdExportImage && command != kCmdExportOutlineFont && command != kCmdExportImageSet)
+        return;
+
+    if (command != kCmdExportImage)
+    {
+        CFontHandler* sample = nullptr;
+        for (size_t i = list.size(); i-- > 0 && !sample;)
+            if (list[i].handler->Load(true))
+                sample = list[i].handler;
+        if (!sample)
+            return;
+        if (!FontExportServices().RunExportOptions(command, *sample->GetLoadedFont()))
+        {
+            sample->ReleaseFont(false);
+            return;
+        }
+    }
+
+    for (const SSourceFont& entry : list)
+    {
+        if (ProgressCancelFlag != 0)
+            break;
+        CFontHandler* handler = entry.handler;
+        if (handler->GetLocation().IsOutline())
+            continue;
+        if (handler->Load(errors == nullptr))
+        {
+            if (entry.naming && entry.style)
+                handler->ApplyNaming(*entry.naming, *entry.style);
+            FontExportServices().RunExportCommand(command, *handler->GetLoadedFont());
+            if (ProgressCancelFlag != 0)
+            {
+                const std::string text = Format("Processing of the font '%s' from the file '%s' has been "
+                                                "canceled.\nDo you want to process remaining fonts?",
+                                                {handler->FormatTitle(), handler->GetLocation().path.string()});
+                if (ShowMessageBox(0, text, kStrCaption, kStyleContinueQuestion) == kIdYes)
+                    ProgressCancelFlag = 0;
+            }
+            handler->ReleaseFont(false);
+        }
+        else if (errors)
+            *errors += Format("The font '%s' from the file '%s' cannot be handled.\n",
+                              {handler->FormatTitle(), handler->GetLocation().path.string()});
+    }
 }
