@@ -116,8 +116,7 @@ void CFamilyDocument::SaveFontDocuments()
         {
             const CStyle* style = mStorage.GetStyle(f, s);
             for (int32_t i = 1; i <= style->GetCount(); ++i)
-                if (LDocument* document = style->GetFontHandler(i)->GetDocument(); document && document->IsModified())
-                    document->Save();
+                style->GetFontHandler(i)->SaveDocumentIfModified();
         }
 }
 

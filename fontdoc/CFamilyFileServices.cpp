@@ -141,17 +141,15 @@ LDocument* CFamilyFileServices::OpenFamilyFile(CFamilyFileConverter& converter, 
     CProjectStorage& storage = document->GetStorage();
     if (storage.CountFonts(false) == 1 && converter.OpensSingleFontDirectly())
     {
+        // The font leaves the project and opens as the font of the file.
         CFontHandler* handler = FirstHandler(storage);
-        if (!handler || !handler->Load(true))
+        if (!handler)
             return nullptr;
-        // The font leaves the project and opens as a font of the file.
         storage.RemoveFontHandler(handler);
         handler->Relocate(path, converter.GetTypeCode());
-        LDocument* fontDocument = FontDocServices().CreateFontDocument(*handler);
-        if (fontDocument)
-            handler->SetDocument(fontDocument);
-        else if (!handler->IsInProject())
-            delete handler;
+        LDocument* fontDocument = handler->OpenDocument();
+        // Without a document nothing keeps the handler any more.
+        handler->PurgeProjects();
         document.reset();
         return fontDocument;
     }

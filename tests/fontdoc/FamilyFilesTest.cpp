@@ -22,6 +22,7 @@
 #include "core/CStorageManager.h"
 #include "fontdoc/CFamilyDocument.h"
 #include "fontdoc/CFamilyFileServices.h"
+#include "fontdoc/CFontDocServices.h"
 #include "fontdoc/CFontHandler.h"
 #include "fontdoc/CFontHandlersTable.h"
 #include "fontdoc/CProjectStorage.h"
@@ -666,4 +667,57 @@ TEST_F(FamilyFiles, OutlineFontOfAStyleTakesItsStrikesAndSetsSkipIt)
     ASSERT_EQ(fonts.size(), 1u);
     ExpectSameFont(*fonts[0].font, *big, "set");
     delete doc;
+}
+
+namespace
+{
+// A font-set format that opens a set of one font as that font.
+class CDirectFONConverter : public CFONConverter
+{
+public:
+    bool OpensSingleFontDirectly() const override { return true; }
+};
+
+class CRecordingFontDocs : public CFontDocServices
+{
+public:
+    LDocument* CreateFontDocument(CFontHandler& handler) override
+    {
+        handlers.push_back(&handler);
+        documents.push_back(std::make_unique<LDocument>());
+        return documents.back().get();
+    }
+    std::vector<CFontHandler*> handlers;
+    std::vector<std::unique_ptr<LDocument>> documents;
+};
+} // namespace
+
+TEST_F(FamilyFiles, ASetOfOneFontOpensAsThatFontWhenItsFormatSaysSo)
+{
+    CRecordingFontDocs docs;
+    SetFontDocServices(&docs);
+    CDirectFONConverter direct;
+    const fs::path one = Fixture("fon/ff-5x7.fon");
+    LDocument* opened = direct.OpenFile(mManager, one);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(dynamic_cast<CFamilyDocument*>(opened), nullptr);
+    ASSERT_EQ(docs.handlers.size(), 1u);
+    CFontHandler* h = docs.handlers[0];
+    ASSERT_TRUE(mTable->Contains(h));
+    EXPECT_EQ(h->GetDocument(), opened);
+    EXPECT_TRUE(h->IsLoaded());
+    EXPECT_EQ(h->CountProjects(), 0);
+    EXPECT_EQ(h->GetLocation().path, one);
+    EXPECT_EQ(h->GetLocation().fontId, -1);
+    EXPECT_EQ(h->GetTypeCode(), kTypeFON);
+    EXPECT_EQ(mTable->GetProjectDocuments().GetCount(), 0);
+    ExpectSameFont(*h->GetLoadedFont(), *Fnt("fnt/ff-5x7.fnt"), "direct");
+
+    // A set of two stays a project.
+    LDocument* two = direct.OpenFile(mManager, Fixture("fon/windres-fonts.dll"));
+    ASSERT_TRUE(dynamic_cast<CFamilyDocument*>(two));
+    EXPECT_EQ(docs.handlers.size(), 1u);
+    delete two;
+    h->SetDocument(nullptr);
+    SetFontDocServices(nullptr);
 }
