@@ -380,7 +380,8 @@ void CFamilyFileServices::MakeProjectFileData(CProjectStorage& storage, const st
                                                  0);
                     made.emplace_back(handler, std::make_unique<CFontHandler>(copy.release(), location, memberType));
                     own = made.back().second.get();
-                    if (!own->SaveFont(memberType))
+                    if (!own->Save(false, &family->GetNaming(), &style->GetRecord(),
+                                   style->GetItem(i)->IsEmbedded()))
                         ThrowAssert();
                 }
                 SProjectFontRecord& r = styleRecord.fonts[static_cast<size_t>(i) - 1];

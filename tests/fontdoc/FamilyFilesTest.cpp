@@ -574,11 +574,17 @@ TEST_F(FamilyFiles, NativeProjectStoresFontsOfMultiFontFilesAsFilesOfTheirOwn)
     memory->GetNaming().FAMILY_NAME = "Memory";
     CFontHandler* loose = new CFontHandler(new CBmpFont(*memory), SFontLocation(), CPQBConverter().GetTypeCode());
     project->GetStorage().AddFont(memory->GetNaming(), memory->GetStyle(), loose, false, true);
-    ASSERT_EQ(project->GetStorage().CountFonts(false), 3);
+    // One of the set's fonts listed a second time, in a family of its own.
+    SFontNamingInfo other = set->GetStorage().GetFamily(1)->GetNaming();
+    other.FAMILY_NAME = "Other";
+    project->GetStorage().AddFont(other, set->GetStorage().GetStyle(1, 1)->GetRecord(),
+                                  set->GetStorage().GetFontHandler({1, 1, 1}), false, true);
+    ASSERT_EQ(project->GetStorage().CountFonts(false), 4);
     const int32_t handlersBefore = mTable->GetCount();
 
     ASSERT_TRUE(project->StoreAs(projectPath, kTypeProject, false));
-    // The handlers made for the write are gone; the project still lists the old ones.
+    // The handlers made for the write are gone; the project still lists the
+    // old ones. A font listed twice was stored once.
     EXPECT_EQ(mTable->GetCount(), handlersBefore);
     std::vector<fs::path> files;
     for (const auto& e : fs::directory_iterator(folder))
@@ -599,7 +605,7 @@ TEST_F(FamilyFiles, NativeProjectStoresFontsOfMultiFontFilesAsFilesOfTheirOwn)
     CFamilyDocument* back = Open(projectPath, kTypeProject);
     ASSERT_TRUE(back);
     std::vector<CFontHandler*> handlers = Items(back->GetStorage());
-    ASSERT_EQ(handlers.size(), 3u);
+    ASSERT_EQ(handlers.size(), 4u);
     int matched = 0;
     for (CFontHandler* h : handlers)
     {
@@ -618,7 +624,7 @@ TEST_F(FamilyFiles, NativeProjectStoresFontsOfMultiFontFilesAsFilesOfTheirOwn)
             ++matched;
         }
     }
-    EXPECT_EQ(matched, 3);
+    EXPECT_EQ(matched, 4);
     delete back;
     delete project;
     delete set;
