@@ -120,19 +120,6 @@ void CFamilyDocument::SaveFontDocuments()
         }
 }
 
-bool CFamilyDocument::NoFailedChecks() const
-{
-    for (int32_t f = 1; f <= mStorage.GetCount(); ++f)
-        for (int32_t s = 1; s <= mStorage.GetFamily(f)->GetCount(); ++s)
-        {
-            const CStyle* style = mStorage.GetStyle(f, s);
-            for (int32_t i = 1; i <= style->GetCount(); ++i)
-                if (!style->GetItem(i)->PassedCheck(false))
-                    return false;
-        }
-    return true;
-}
-
 void CFamilyDocument::Save()
 {
     mLastSaveOk = false;
@@ -183,7 +170,7 @@ bool CFamilyDocument::StoreAs(const std::filesystem::path& path, uint32_t typeCo
     }
     else
         // Fonts that a check left out keep the project modified.
-        SetModified(!NoFailedChecks());
+        SetModified(!mStorage.AllPassed(false));
     mStorage.ClearCheckResults();
     return true;
 }

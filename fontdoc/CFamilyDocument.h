@@ -71,8 +71,6 @@ protected:
 private:
     // Asks each open font document of the project to save its changes.
     void SaveFontDocuments();
-    // No item holds a failed check result.
-    bool NoFailedChecks() const;
     CStorageManager* Manager() const;
 
     bool mLastSaveOk = true;

@@ -526,7 +526,12 @@ TEST_F(FamilyFiles, RevertReadsTheFileAgain)
     EXPECT_FALSE(doc->IsModified());
     for (CFontHandler* h : Items(doc->GetStorage()))
         EXPECT_EQ(h->GetLocation().path, saved);
-    delete doc;
+
+    // A file that no longer reads closes the project.
+    std::ofstream(saved, std::ios::binary | std::ios::trunc) << "damaged";
+    ASSERT_EQ(mTable->GetProjectDocuments().IndexOf(doc), 1);
+    doc->Revert();
+    EXPECT_EQ(mTable->GetProjectDocuments().GetCount(), 0);
 }
 
 TEST_F(FamilyFiles, OneFontOfASetLoadsAndSavesAsASetOfItsOwn)
