@@ -272,6 +272,8 @@ TEST(TTOutline, NamingAndCodePageRanges)
     EXPECT_EQ(naming.FAMILY_NAME, "DejaVu Sans Mono");
     EXPECT_EQ(style.ADD_STYLE_NAME, "Book");
     EXPECT_EQ(style.RELATIVE_WEIGHT, 40);
+    EXPECT_EQ(naming.VENDOR_URL, "http://dejavu.sourceforge.net");
+    EXPECT_EQ(naming.DEFAULT_CHAR, 0); // code 0 is not mapped: it shows glyph 0
     if (HaveFontTools()) {
         std::string want = Python("import sys\nfrom fontTools.ttLib import TTFont\no = TTFont(sys.argv[1])['OS/2']\n"
                                   "print(o.ulCodePageRange1, o.ulCodePageRange2)",
@@ -453,5 +455,54 @@ TEST(TTOutline, WriterStoresTheCodePageRanges)
         EXPECT_EQ(back.codePageRanges.CP_RANGE_1, c.r1);
         EXPECT_EQ(back.codePageRanges.CP_RANGE_2, c.r2);
     }
+    fs::remove_all(dir);
+}
+
+TEST(TTOutline, GlyphsWithTooManyPointsGetNoOutline)
+{
+    if (!HaveFontTools())
+        GTEST_SKIP() << "fontTools missing";
+    const fs::path dir = ScratchDir("ttoutline_points");
+    const fs::path path = dir / "points.ttf";
+    // 'big' has 17,000 points; 'huge' puts two of it together: 34,000.
+    const std::string made = Python(R"PY(
+import sys, math
+from fontTools.fontBuilder import FontBuilder
+from fontTools.ttLib.tables._g_l_y_f import Glyph, GlyphCoordinates, GlyphComponent
+from fontTools.ttLib.tables import ttProgram
+def prog():
+    p = ttProgram.Program(); p.fromBytecode(b""); return p
+n = 17000
+big = Glyph()
+big.coordinates = GlyphCoordinates([(int(500 + 400 * math.cos(2 * math.pi * i / n)), int(500 + 400 * math.sin(2 * math.pi * i / n))) for i in range(n)])
+big.flags = bytearray([1] * n); big.endPtsOfContours = [n - 1]; big.numberOfContours = 1; big.program = prog()
+empty = Glyph(); empty.numberOfContours = 0; empty.coordinates = GlyphCoordinates([]); empty.flags = bytearray(); empty.endPtsOfContours = []; empty.program = prog()
+huge = Glyph(); huge.numberOfContours = -1; huge.components = []
+for dx in (0, 1000):
+    c = GlyphComponent(); c.glyphName = "big"; c.x, c.y = dx, 0; c.flags = 0x0002; huge.components.append(c)
+fb = FontBuilder(1000, isTTF=True)
+fb.setupGlyphOrder([".notdef", "big", "huge"])
+fb.setupCharacterMap({0x41: "big", 0x42: "huge"})
+fb.setupGlyf({".notdef": empty, "big": big, "huge": huge})
+fb.setupHorizontalMetrics({".notdef": (500, 0), "big": (1000, 100), "huge": (2000, 100)})
+fb.setupHorizontalHeader(ascent=800, descent=-200)
+fb.setupNameTable({"familyName": "Points", "styleName": "Regular"})
+fb.setupOS2(); fb.setupPost()
+fb.save(sys.argv[1])
+print("made")
+)PY",
+                                    path);
+    ASSERT_EQ(made, "made\n");
+    auto font = Import(path, 20, 1, true);
+    ASSERT_TRUE(font);
+    ASSERT_EQ(font->GetGlyphCount(), 3);
+    const CGlyph* big = font->GetGlyph(1);
+    const CGlyph* huge = font->GetGlyph(2);
+    ASSERT_TRUE(big->HasOutline());
+    EXPECT_EQ(big->GetOutline()->GetPointCount(), 17000);
+    EXPECT_TRUE(big->HasBitmap());
+    EXPECT_FALSE(huge->HasOutline());
+    EXPECT_FALSE(huge->HasBitmap());
+    EXPECT_EQ(huge->GetName(), "huge");
     fs::remove_all(dir);
 }
