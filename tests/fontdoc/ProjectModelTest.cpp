@@ -771,3 +771,43 @@ TEST_F(ProjectModelTest, FormatCapabilitiesFollowTheFileType)
     EXPECT_EQ(storage.GetFamilyConverter(kCanRead), nullptr);
     EXPECT_EQ(storage.GetPath(), mDir / "p.bdf");
 }
+
+TEST_F(ProjectModelTest, DamagedItemRecordsNeverCrashTheReaders)
+{
+    SFontNamingInfo naming = Naming("Damaged", 1000);
+    naming.COPYRIGHT = "c";
+    CStyleInfo record = Style(1);
+    record.FACE_NAME = "face";
+    CFamily family(nullptr, naming);
+    CStyle style(nullptr, record);
+    LHandleStream whole;
+    family.WriteNaming(whole);
+    style.WriteStyleRecord(whole);
+    const int32_t length = whole.GetLength();
+    std::vector<uint8_t> bytes(static_cast<size_t>(length));
+    whole.SetPosition(0);
+    whole.ReadBlock(bytes.data(), length);
+
+    // Every byte in turn set to each of a few hostile values.
+    for (int32_t at = 0; at < length; ++at)
+        for (uint8_t value : {uint8_t(0x00), uint8_t(0x7F), uint8_t(0x80), uint8_t(0xFF)})
+        {
+            std::vector<uint8_t> damaged = bytes;
+            damaged[static_cast<size_t>(at)] = value;
+            LHandleStream stream;
+            stream.WriteBlock(damaged.data(), length);
+            stream.SetPosition(0);
+            CFamily f(nullptr, Naming("Keep", 7));
+            CStyle s(nullptr, 0);
+            try
+            {
+                f.ReadNaming(stream);
+                s.ReadStyleRecord(stream);
+            }
+            catch (int16_t e)
+            {
+                EXPECT_EQ(e, kErrRead) << at;
+            }
+            EXPECT_LE(stream.GetPosition(), length);
+        }
+}
