@@ -416,7 +416,8 @@ void AttachOutline(CGlyph& glyph, const GLYPH* outline, bool setWidths, int32_t 
         return;
     auto contour = std::make_unique<COutlineContour>(1000.0);
     contour->SetFromCONTOUR(outline, 1000.0);
-    glyph.SetOutline(contour.release());
+    if (!contour->IsEmpty()) // a blank glyph keeps no outline
+        glyph.SetOutline(contour.release());
     if (setWidths)
     {
         const int32_t advance = outline->advances[0].x;
