@@ -184,6 +184,28 @@ public:
     std::vector<bool> exportCanContinue, exportAllowSkip;
 };
 
+// A 1-bit font of three glyphs (A, B, C) with names and Unicode values.
+inline CBmpFont* MakeTestFont(const std::string& family = "Small", int32_t glyphs = 3)
+{
+    auto* font = new CBmpFont();
+    font->SetDepth(1);
+    font->GetNaming().FAMILY_NAME = family;
+    font->GetDimensions().SetPixelSize(12, 0);
+    font->GetNaming().SetCodePage(1, false);
+    for (int32_t i = 0; i < glyphs; ++i)
+    {
+        const char name[2] = {static_cast<char>('A' + i), 0};
+        auto* g = new CGlyph(name);
+        g->SetBBox(3, 3, 3, 0);
+        g->SetDepth(1);
+        g->GetBitmap()[0] = 0xA0;
+        g->AddUnicode(static_cast<uint16_t>(0x41 + i));
+        font->AppendGlyph(g);
+    }
+    return font;
+}
+
+
 class HandlerFixture : public ::testing::Test
 {
 protected:
@@ -219,24 +241,9 @@ protected:
         fs::remove_all(mDir);
     }
 
-    // A 1-bit font of three glyphs (A, B, C) with names and Unicode values.
     static CBmpFont* MakeFont(const std::string& family = "Small", int32_t glyphs = 3)
     {
-        auto* font = new CBmpFont();
-        font->SetDepth(1);
-        font->GetNaming().FAMILY_NAME = family;
-        font->GetDimensions().SetPixelSize(12, 0);
-        for (int32_t i = 0; i < glyphs; ++i)
-        {
-            const char name[2] = {static_cast<char>('A' + i), 0};
-            auto* g = new CGlyph(name);
-            g->SetBBox(3, 3, 3, 0);
-            g->SetDepth(1);
-            g->GetBitmap()[0] = 0xA0;
-            g->AddUnicode(static_cast<uint16_t>(0x41 + i));
-            font->AppendGlyph(g);
-        }
-        return font;
+        return MakeTestFont(family, glyphs);
     }
 
     bool IsListed(const CFontHandler* h) const { return mTable->Contains(h); }
