@@ -145,6 +145,8 @@ void CToolbarCustomizeDlg::FillToolbars()
         if (!bar)
             return;
         auto* item = new QListWidgetItem(QString::fromStdString(name), mToolbars);
+        if (mKit.UserToolbarNumber(id) >= 0)
+            item->setToolTip(QString::fromStdString(mKit.UserCategory()));
         item->setData(Qt::UserRole, id);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(bar->isHidden() ? Qt::Unchecked : Qt::Checked);

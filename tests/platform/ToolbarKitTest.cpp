@@ -561,6 +561,34 @@ TEST(ToolbarCustomizeDialog, DrivenThroughItsControls)
     EXPECT_FALSE(dlg.IsWindow());
 }
 
+TEST(ToolbarCustomizeDialog, ButtonTakesAUserImage)
+{
+    KitFixture f;
+    auto path = KitTempPath("Images2.bmp");
+    QImage strip(32, 16, QImage::Format_RGB32);
+    strip.fill(Qt::white);
+    ASSERT_TRUE(strip.save(QString::fromStdString(path.string()), "BMP"));
+    ASSERT_EQ(f.kit->LoadUserImages(path), 2);
+    UINT id = f.kit->CreateUserToolbar("Pictures");
+    f.kit->InsertButton(id, kOpen);
+    f.kit->InsertButton(id, 0);
+    CToolbarCustomizeDlg dlg(*f.kit);
+    ASSERT_TRUE(dlg.Create(&f.frame));
+    ASSERT_TRUE(dlg.SelectToolbar(id));
+    ASSERT_EQ(dlg.ImageChoice()->count(), 3); // the command's own picture, then the two images
+    dlg.ButtonList()->setCurrentRow(0);
+    EXPECT_TRUE(dlg.ImageChoice()->isEnabled());
+    emit dlg.ImageChoice()->activated(2);
+    EXPECT_EQ(f.kit->GetButtons(id)[0].image, 1);
+    // A separator takes no picture.
+    dlg.ButtonList()->setCurrentRow(1);
+    EXPECT_FALSE(dlg.ImageChoice()->isEnabled());
+    dlg.ButtonList()->setCurrentRow(0);
+    EXPECT_EQ(dlg.ImageChoice()->currentIndex(), 2);
+    dlg.OnCommand(IDCANCEL);
+    EXPECT_FALSE(dlg.IsWindow());
+}
+
 TEST(KeyboardShortcutsDialog, AssignRefuseRemoveAndReset)
 {
     KitFixture f;
