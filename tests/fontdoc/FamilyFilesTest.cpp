@@ -179,10 +179,12 @@ protected:
         CBDFConverter bdf;
         return std::unique_ptr<CBmpFont>(bdf.ImportPath(Fixture(name)));
     }
+    // A fixture's name, or an absolute path.
     std::unique_ptr<CBmpFont> Fnt(const std::string& name)
     {
         CFNTConverter fnt;
-        return std::unique_ptr<CBmpFont>(fnt.ImportPath(Fixture(name)));
+        const fs::path path = fs::path(name).is_absolute() ? fs::path(name) : Fixture(name);
+        return std::unique_ptr<CBmpFont>(fnt.ImportPath(path));
     }
 
     std::unique_ptr<CodePageArray> mPages;
@@ -274,6 +276,20 @@ TEST_F(FamilyFiles, ProjectSavedAsFontSetReadsBackAndOutsideToolsAgree)
         EXPECT_EQ(std::count(listed.begin(), listed.end(), "8/1"), 1);
         EXPECT_EQ(std::count(listed.begin(), listed.end(), "8/2"), 1);
         EXPECT_EQ(std::count(listed.begin(), listed.end(), "7/FONTDIR"), 1);
+        // Each FONT resource wrestool extracts is a font file of its own.
+        const char* sources[] = {"fnt/ff-5x7.fnt", "fnt/ff-6x10.fnt"};
+        for (int n = 1; n <= 2; ++n)
+        {
+            const fs::path fnt = mDir / ("extracted" + std::to_string(n) + ".fnt");
+            ASSERT_EQ(std::system(("wrestool -x --raw --type=8 --name=" + std::to_string(n) + " -o '" +
+                                   fnt.string() + "' '" + out.string() + "' 2>/dev/null")
+                                      .c_str()),
+                      0);
+            const std::unique_ptr<CBmpFont> extracted = Fnt(fnt.string());
+            ASSERT_TRUE(extracted) << n;
+            const std::unique_ptr<CBmpFont> source = Fnt(sources[n - 1]);
+            ExpectSameFont(*extracted, *source, fnt.string());
+        }
     }
     else
         ADD_FAILURE() << "wrestool (icoutils) is not installed";
