@@ -748,3 +748,26 @@ TEST_F(FamilyFiles, ASetOfOneFontOpensAsThatFontWhenItsFormatSaysSo)
     h->SetDocument(nullptr);
     SetFontDocServices(nullptr);
 }
+
+TEST_F(FamilyFiles, AFontThatCannotLoadIsReportedAndTheRestWritten)
+{
+    CFamilyDocument* doc = Open(Fixture("fon/windres-fonts.dll"), kTypeFON);
+    ASSERT_TRUE(doc);
+    CFontHandler* missing = mTable->FindOrCreateHandler("Gone", SFontLocation(mDir / "gone.bdf", -1, -1, 0),
+                                                        CBDFConverter().GetTypeCode(), 9, 1, false, nullptr);
+    CProjectStorage& storage = doc->GetStorage();
+    storage.AddFont(storage.GetFamily(1)->GetNaming(), storage.GetStyle(1, 1)->GetRecord(), missing, false, false);
+    ASSERT_EQ(storage.CountFonts(false), 3);
+    CFamilyFileConverter& fon = Converter(kTypeFON);
+    fon.CloseErrorLog();
+    const fs::path out = mDir / "rest.fon";
+    ASSERT_TRUE(doc->StoreAs(out, kTypeFON, false));
+    ASSERT_TRUE(fon.GetErrorLog());
+    EXPECT_NE(fon.GetErrorLog()->GetText().find((mDir / "gone.bdf").string()), std::string::npos)
+        << fon.GetErrorLog()->GetText();
+    std::string project;
+    std::vector<SFonFont> fonts;
+    ASSERT_EQ(dynamic_cast<CFONConverter&>(fon).ReadFonts(out, project, fonts), 0);
+    EXPECT_EQ(fonts.size(), 2u);
+    delete doc;
+}
