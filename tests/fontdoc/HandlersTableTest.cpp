@@ -29,6 +29,7 @@
 #include "formats/CBDFConverter.h"
 #include "formats/CProjectConverter.h"
 #include "formats/FormatRegistration.h"
+#include "outline/bridge/COutlineFont.h"
 
 namespace fs = std::filesystem;
 
@@ -568,6 +569,47 @@ TEST_F(HandlersTableTest, NewFontOfAProjectJoinsIt)
     EXPECT_EQ(handler->GetProjectRefCount(project), 1);
     EXPECT_TRUE(project->IsModified());
     handler->SetDocument(nullptr);
+}
+
+TEST_F(HandlersTableTest, NewFontFromAnOutlineFontReadsItsGlyphs)
+{
+    // 40 glyphs of one contour each.
+    const fs::path ttf = fs::path(PM_TEST_DATA) / "sfnt" / "cmap_f4.ttf";
+    auto* source = new CFontHandler(new COutlineFont(ttf, COutlineFont::kKindSfnt),
+                                    SFontLocation(ttf, 128, 128, kLocationOutlineSfnt), 0x73666E74);
+    ASSERT_TRUE(source->IsLoaded());
+    SNewFontChoice choice;
+    choice.familyName = "Traced";
+    choice.pixelSize = 16;
+    choice.pointSize = 16;
+    choice.ascent = 13;
+    choice.descent = 3;
+    mServices.newFont = choice;
+    for (bool rasterize : {false, true})
+    {
+        CFontHandler* handler = mTable->CreateNewFontHandler("", 0, nullptr, nullptr, source, rasterize);
+        ASSERT_NE(handler, nullptr);
+        const CBmpFont* font = handler->GetLoadedFont();
+        ASSERT_NE(font, nullptr);
+        ASSERT_EQ(font->GetGlyphCount(), 40);
+        int withOutline = 0, inked = 0;
+        for (int32_t i = 0; i < font->GetGlyphCount(); ++i)
+        {
+            const CGlyph* g = font->GetGlyph(i);
+            withOutline += g->HasOutline() ? 1 : 0;
+            bool ink = false;
+            if (g->HasBitmap())
+                for (uint32_t b = 0; b < g->GetBitmapSize() && !ink; ++b)
+                    ink = g->GetBitmap()[b] != 0;
+            inked += ink ? 1 : 0;
+        }
+        EXPECT_EQ(withOutline, 40) << rasterize;
+        if (rasterize)
+            EXPECT_GT(inked, 30);
+        else
+            EXPECT_EQ(inked, 0);
+        handler->SetDocument(nullptr);
+    }
 }
 
 TEST_F(HandlersTableTest, ErrorConsoleFromAStreamOfLines)
