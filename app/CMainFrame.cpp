@@ -379,6 +379,11 @@ void CMainFrame::OnViewCustomize()
         return;
     }
     m_customize = std::make_unique<CToolbarCustomizeDlg>(*m_kit);
+    m_customize->SetClosedHandler([this]() {
+        SaveBarState();
+        if (CWinApp* app = CWinApp::Current())
+            app->FlushProfile();
+    });
     if (!m_customize->Create(this)) {
         m_customize.reset();
         return;

@@ -237,6 +237,10 @@ void CToolbarCustomizeDlg::OnCancel()
     m_nModalResult = IDCANCEL;
     m_ended = true;
     DestroyWindow();
+    if (auto closed = std::move(mClosed)) {
+        mClosed = nullptr;
+        closed();
+    }
 }
 
 void CToolbarCustomizeDlg::OnToolbarChecked(int row, bool on)

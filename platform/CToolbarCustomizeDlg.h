@@ -2,6 +2,8 @@
 // Plays the role of the toolbar kit's customisation dialog (modeless): which
 // toolbars show, user toolbars created, renamed, deleted and filled with
 // commands taken from the menus, and a toolbar reset.
+#include <functional>
+
 #include <QComboBox>
 #include <QListWidget>
 #include <QPointer>
@@ -54,6 +56,8 @@ public:
     UINT SelectedToolbar() const;
     bool SelectToolbar(UINT barId);
     bool SelectCommand(UINT commandId);
+    // Called once when the dialog closes (the owner saves the bar state).
+    void SetClosedHandler(std::function<void()> handler) { mClosed = std::move(handler); }
 
 private:
     void FillToolbars();
@@ -74,4 +78,5 @@ private:
     QPointer<QListWidget> mButtons;
     QPointer<QComboBox> mImage;
     bool mFilling = false;
+    std::function<void()> mClosed;
 };

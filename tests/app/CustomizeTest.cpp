@@ -183,6 +183,8 @@ TEST(Customize, UserToolbarWithTwoCommandsSurvivesARestart)
         dlg->ToolbarList()->item(1)->setCheckState(Qt::Unchecked);
         dlg->OnCommand(IDOK);
         EXPECT_EQ(frame->CustomizeDialog(), nullptr);
+        // Closing the dialog wrote the state to the settings file.
+        EXPECT_NE(ReadFile(t.ProfilePath()).find("UserToolbar-59432=s:My Bar"), std::string::npos);
 
         QToolBar* bar = frame->ToolBarKit()->GetUserToolbar(0);
         ASSERT_NE(bar, nullptr);
