@@ -267,20 +267,16 @@ bool CFontHandler::Load(bool report)
             return false;
         const bool outline = mLocation.IsOutline();
         std::string message;
-        if (mReader && mReader->GetKind() == kKindFont)
+        if (outline)
         {
-            if (outline)
-                mOutline = std::make_unique<COutlineFont>(mLocation.path, OutlineKindOf(mLocation.kind));
-            else
-                mFont.reset(static_cast<CFontFileConverter*>(mReader)->ImportForHandler(*this));
-        }
-        else if (mReader && mReader->GetKind() == kKindFamily)
-        {
-            if (!outline)
-                mFont.reset(static_cast<CFamilyFileConverter*>(mReader)->OpenAsSingleFont(*this));
-        }
-        else if (outline)
+            // The outline file is held as it is, whatever converter its type names
+            // (the sfnt type of a held outline font belongs to a family converter).
             mOutline = std::make_unique<COutlineFont>(mLocation.path, OutlineKindOf(mLocation.kind));
+        }
+        else if (mReader && mReader->GetKind() == kKindFont)
+            mFont.reset(static_cast<CFontFileConverter*>(mReader)->ImportForHandler(*this));
+        else if (mReader && mReader->GetKind() == kKindFamily)
+            mFont.reset(static_cast<CFamilyFileConverter*>(mReader)->OpenAsSingleFont(*this));
         else
             message = kTextUnknownType;
         if (mOutline && !mOutline->HasData())

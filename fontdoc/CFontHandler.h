@@ -80,7 +80,8 @@ public:
     CDocumentStorage* GetReader() const { return mReader; }
     CDocumentStorage* GetWriter() const { return mWriter; }
     const std::string& GetName() const { return mName; }
-    void SetName(const std::string& name) { mName = name; }
+    // Changes the name when it differs and redraws the project views.
+    void SetName(const std::string& name);
     int16_t GetPixelSize() const { return mPixelSize; }
     int16_t GetDepth() const { return mDepth; }
     bool IsGray() const { return mGray; }

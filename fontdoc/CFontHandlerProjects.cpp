@@ -46,6 +46,14 @@ void CFontHandler::SetDocument(LDocument* document)
     RedrawProjectViews();
 }
 
+void CFontHandler::SetName(const std::string& name)
+{
+    if (name == mName)
+        return;
+    mName = name;
+    RedrawProjectViews();
+}
+
 bool CFontHandler::IsInProject() const { return !mProjects.empty(); }
 
 bool CFontHandler::IsEmbedded() const

@@ -1,8 +1,11 @@
 // Reference counts, current projects and self-deletion of font handlers.
 #include "tests/fontdoc/CFontHandlerTestFixture.h"
 
+#include <fstream>
+
 #include "core/LListener.h"
 #include "fontdoc/CFamilyDocument.h"
+#include "formats/CPQBConverter.h"
 
 using namespace handlertest;
 
@@ -256,4 +259,102 @@ TEST_F(HandlerFixture, ProjectNamingIsAppliedAndStoredThroughTheDocument)
     EXPECT_TRUE(h->GetNamingAndStyle(naming, style));
     EXPECT_EQ(naming.FAMILY_NAME, "Given");
     delete doc;
+}
+
+TEST_F(HandlerFixture, OpeningAProjectSlotWithoutFileAsksForANewFont)
+{
+    auto project = MakeProjectWithFamily(mManager);
+    SFontNamingInfo naming = project->GetStorage().GetFamily(1)->GetNaming();
+    const CStyleInfo bold = project->GetStorage().GetFamily(1)->GetStyle(2)->GetRecord();
+    CFontHandler* h = mTable->FindOrCreateHandler("", SFontLocation(), kTypePQB, 12, 1, false, nullptr);
+    const SProjectPosition position = project->GetStorage().AddFont(naming, bold, h, false, false);
+    EXPECT_EQ(project->GetStorage().GetFontHandler(position), h);
+
+    // Cancel: nothing opens.
+    EXPECT_EQ(h->OpenFromProject(project.get(), position), nullptr);
+    ASSERT_EQ(mServices.newFontAsked.size(), 1u);
+    EXPECT_EQ(mServices.newFontAsked[0], "Proj");
+    EXPECT_TRUE(mServices.lastFamilyFixed);
+    EXPECT_FALSE(h->IsLoaded());
+    EXPECT_EQ(mServices.documentsMade, 0);
+
+    // OK: a new font with the slot's naming and the dialog's sizes, in a new document.
+    mServices.newFontAnswer = true;
+    LDocument* doc = h->OpenFromProject(project.get(), position);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(h->GetDocument(), doc);
+    ASSERT_TRUE(h->IsLoaded());
+    EXPECT_EQ(h->GetLoadedFont()->GetNaming().FAMILY_NAME, "Proj");
+    EXPECT_EQ(h->GetLoadedFont()->GetStyle().MAC_FONT_STYLE, 1);
+    EXPECT_EQ(h->GetLoadedFont()->GetDimensions().GetPixelSize(false), 14);
+    EXPECT_EQ(h->GetLoadedFont()->GetGlyphCount(), 0);
+    EXPECT_EQ(h->GetName(), "14 Pixels");
+    EXPECT_EQ(h->GetCurrentProject(), project.get());
+    EXPECT_TRUE(h->IsPositionValid());
+    EXPECT_EQ(h->GetProjectPosition(), position);
+    // Open again: the window comes to the front, no second document.
+    EXPECT_EQ(h->OpenFromProject(project.get(), position), doc);
+    EXPECT_EQ(mServices.documents.back()->broughtToFront, 1);
+    EXPECT_EQ(mServices.documentsMade, 1);
+
+    // Saving the document when it is modified.
+    h->SaveDocumentIfModified();
+    EXPECT_EQ(mServices.documents.back()->savedNow, 0);
+    mServices.documents.back()->SetModified(true);
+    h->SaveDocumentIfModified();
+    EXPECT_EQ(mServices.documents.back()->savedNow, 1);
+    // Asked to save before closing, the document closes; a project still lists the handler.
+    mApp.saveCloseAnswer = kIdOk;
+    if (h->GetProjectRefCount(project.get()) < 1)
+        h->AddProjectRef(project.get());
+    EXPECT_TRUE(h->AskDocumentToSave());
+    EXPECT_TRUE(IsListed(h));
+    EXPECT_FALSE(h->HasDocument());
+    EXPECT_FALSE(h->AskDocumentToSave());
+}
+
+TEST_F(HandlerFixture, OpeningAnOutlineProjectItemNeverGivesItADocument)
+{
+    const fs::path dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (!fs::exists(dejavu))
+        GTEST_SKIP() << "DejaVu fonts are not installed";
+    auto project = MakeProjectWithFamily(mManager);
+    CFontHandler* h = mTable->FindOrCreateHandler("", SFontLocation(dejavu, -1, -1, kLocationOutlineSfnt), 0x73666E74,
+                                                  0, 0, false, nullptr);
+    const SProjectPosition position = project->GetStorage().AddFont(project->GetStorage().GetFamily(1)->GetNaming(),
+                                                                    CStyleInfo(), h, false, false);
+    EXPECT_EQ(h->OpenFromProject(project.get(), position), nullptr);
+    EXPECT_EQ(mServices.outlineAsked, 1);
+    EXPECT_EQ(mServices.documentsMade, 0);
+    EXPECT_FALSE(h->HasDocument());
+    ASSERT_TRUE(h->IsLoaded());
+    // Opened outside a project, the outline handler refuses with its message.
+    EXPECT_EQ(h->OpenDocument(), nullptr);
+    EXPECT_EQ(mApp.messages.size(), 1u);
+}
+
+TEST_F(HandlerFixture, OpenDocumentLoadsAndPicksTheFirstProject)
+{
+    auto project = MakeProject(mManager);
+    // Not loaded and without a file: nothing to open.
+    CFontHandler* empty = mTable->FindOrCreateHandler("", SFontLocation(), kTypePQB, 12, 1, false, nullptr);
+    EXPECT_EQ(empty->OpenDocument(), nullptr);
+    EXPECT_TRUE(mServices.locateAsked.empty());
+
+    CFontHandler* h = CFontHandler::CreateForFont(MakeFont(), false);
+    h->AddProjectRef(project.get());
+    h->SetCurrentProject(nullptr, nullptr, false);
+    LDocument* doc = h->OpenDocument();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(h->GetCurrentProject(), project.get());
+    EXPECT_EQ(h->OpenDocument(), doc);
+    EXPECT_EQ(mServices.documentsMade, 1);
+    // A file of an unknown type fails with its message.
+    std::ofstream(mDir / "odd.xyz") << "odd";
+    CFontHandler* odd =
+        mTable->FindOrCreateHandler("", SFontLocation(mDir / "odd.xyz", -1, -1, 0), 0x78797A20, 12, 1, false, nullptr);
+    EXPECT_EQ(odd->OpenDocument(), nullptr);
+    ASSERT_EQ(mApp.messages.size(), 1u);
+    EXPECT_EQ(mApp.messages[0], "Unknown file type.\nPixmarque doesn't know how to handle this type of file.");
+    h->RemoveProject(project.get());
 }
