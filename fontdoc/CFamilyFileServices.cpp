@@ -237,9 +237,8 @@ void CFamilyFileServices::AddMembers(CFamilyFileConverter&, CProjectStorage& sto
                 std::make_unique<COutlineFont>(m.outlineBytes.data(), m.outlineBytes.size(), COutlineFont::kKindSfnt);
             if (outline->HasData())
             {
-                COutlineFont* held = outline.release();
-                handler->SetOutlineFont(held);
-                handler->StoreOutlineToTemp(held);
+                handler->SetOutlineFont(outline.release());
+                handler->UnloadFont();
             }
         }
     }

@@ -383,6 +383,8 @@ TEST_F(FamilyFiles, TrueTypeWithOutlinesGivesOneOutlineItem)
     EXPECT_EQ(h->GetDepth(), 0);
     EXPECT_EQ(h->FormatSizeText(), "Outline");
     EXPECT_FALSE(storage.GetItem({1, 1, 1})->IsEmbedded());
+    // Stored away until needed.
+    EXPECT_FALSE(h->GetOutlineFont());
     ASSERT_TRUE(h->Load(false));
     ASSERT_TRUE(h->GetOutlineFont());
     EXPECT_EQ(h->GetOutlineFont()->GetKind(), COutlineFont::kKindSfnt);
