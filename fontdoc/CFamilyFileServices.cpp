@@ -401,5 +401,31 @@ void CFamilyFileServices::MakeProjectFileData(CProjectStorage& storage, const st
 
 void CFamilyFileServices::AddProjectFileData(CProjectStorage& storage, const SProjectFileData& data)
 {
-    storage.FromFileData(data, Table());
+    CFontHandlersTable& table = Table();
+    std::vector<CFontHandler*> before;
+    for (int32_t i = 0; i < table.GetCount(); ++i)
+        before.push_back(table.GetHandler(i));
+    storage.FromFileData(data, table);
+    // An outline font item made by this read takes its font file along,
+    // stored away: its family format cannot read it again on its own.
+    for (CFontHandler* h : HandlersOf(storage))
+    {
+        if (!h->GetLocation().IsOutline() || h->GetOutlineFont() ||
+            std::find(before.begin(), before.end(), h) != before.end() || !h->GetLocation().FileExists())
+            continue;
+        try
+        {
+            const int16_t kind =
+                h->GetLocation().kind == kLocationOutlineSfnt ? COutlineFont::kKindSfnt : COutlineFont::kKindType1;
+            auto outline = std::make_unique<COutlineFont>(h->GetLocation().path, kind);
+            if (!outline->HasData())
+                continue;
+            h->SetOutlineFont(outline.release());
+            h->UnloadFont();
+        }
+        catch (...)
+        {
+            // the item stays without a font
+        }
+    }
 }

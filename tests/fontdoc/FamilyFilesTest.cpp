@@ -389,6 +389,28 @@ TEST_F(FamilyFiles, TrueTypeWithOutlinesGivesOneOutlineItem)
     ASSERT_TRUE(h->GetOutlineFont());
     EXPECT_EQ(h->GetOutlineFont()->GetKind(), COutlineFont::kKindSfnt);
     EXPECT_EQ(h->GetOutlineFont()->GetBytes().size(), fs::file_size(dejavu));
+
+    // A native project lists the outline font by its file and reads it
+    // again from there.
+    auto* project = new CFamilyDocument(&mManager, fs::path(), kTypeProject);
+    project->GetStorage().AddFont(storage.GetFamily(1)->GetNaming(), storage.GetStyle(1, 1)->GetRecord(), h, false,
+                                  true);
+    const fs::path fnp = mDir / "outline.fnp";
+    ASSERT_TRUE(project->StoreAs(fnp, kTypeProject, false));
+    EXPECT_EQ(std::distance(fs::directory_iterator(mDir), fs::directory_iterator()), 1);
+    CFamilyDocument* back = Open(fnp, kTypeProject);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->GetStorage().CountFonts(false), 1);
+    CFontHandler* again = Items(back->GetStorage())[0];
+    EXPECT_NE(again, h);
+    EXPECT_EQ(again->GetLocation().path, dejavu);
+    EXPECT_EQ(again->GetLocation().kind, 0x7FFFFFFE);
+    EXPECT_FALSE(again->GetOutlineFont());
+    ASSERT_TRUE(again->Load(false));
+    ASSERT_TRUE(again->GetOutlineFont());
+    EXPECT_EQ(again->GetOutlineFont()->GetBytes(), h->GetOutlineFont()->GetBytes());
+    delete back;
+    delete project;
 }
 
 TEST_F(FamilyFiles, PalmDatabaseOfTwoFontsRoundTripsThroughAProject)
