@@ -13,7 +13,12 @@
 
 #include "AppTestSupport.h"
 #include "app/CFontDocDialogs.h"
+#include "bmpfont/CBmpFont.h"
+#include "bmpfont/CGlyph.h"
+#include "core/AppServices.h"
+#include "core/StatusViewer.h"
 #include "fontdoc/CFamilyDocument.h"
+#include "formats/CPQBConverter.h"
 
 namespace fs = std::filesystem;
 
@@ -163,4 +168,53 @@ TEST_F(FontDocDialogsTest, InstalledWithTheApplication)
     EXPECT_NE(dynamic_cast<CFontDocDialogs*>(&FontDocServices()), nullptr);
     InstallFontDocDialogs(false);
     EXPECT_EQ(dynamic_cast<CFontDocDialogs*>(&FontDocServices()), nullptr);
+}
+
+namespace {
+// Passes everything to the application's services and notes the captions of
+// the progress levels opened.
+class CaptionTap : public IAppServices
+{
+public:
+    explicit CaptionTap(IAppServices& inner) : mInner(inner) {}
+    int ShowMessageBox(int id, const std::string& text, int caption, int style) override
+    {
+        return mInner.ShowMessageBox(id, text, caption, style);
+    }
+    intptr_t SendProgressMessage(int code, intptr_t value) override
+    {
+        if (code == kProgressOpen)
+            if (const auto* open = reinterpret_cast<const SProgressOpen*>(value); open && open->text)
+                captions.emplace_back(open->text);
+        return mInner.SendProgressMessage(code, value);
+    }
+    int RunSaveCloseDialog(int kind, const std::string& name) override { return mInner.RunSaveCloseDialog(kind, name); }
+    std::vector<std::string> captions;
+
+private:
+    IAppServices& mInner;
+};
+} // namespace
+
+TEST(FontDocStrings, NativeFileWriteShowsItsCaptionInTheRunningApplication)
+{
+    TestPixmarque t;
+    ASSERT_TRUE(t.Start());
+    CaptionTap tap(AppServices());
+    IAppServices* previous = SetAppServices(&tap);
+    CBmpFont font;
+    font.SetDepth(1);
+    for (int i = 0; i < 1001; ++i)
+    {
+        auto* g = new CGlyph();
+        g->SetBBox(1, 1, 1, 0);
+        g->SetDepth(1);
+        font.AppendGlyph(g);
+    }
+    CPQBConverter converter;
+    const fs::path path = t.Folder().Path() / "many.pqb";
+    const int16_t status = converter.ExportFont(path, font);
+    SetAppServices(previous);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(tap.captions, std::vector<std::string>{"Writing Pixmarque Binary Font"});
 }
