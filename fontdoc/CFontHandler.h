@@ -153,7 +153,8 @@ public:
     // The count of a listed project, -1 when it is not listed.
     int32_t GetProjectRefCount(const CFamilyDocument* project) const;
     int32_t CountProjects() const { return static_cast<int32_t>(mProjects.size()); }
-    CFamilyDocument* GetProject(int32_t index) const { return mProjects[static_cast<size_t>(index)].project; } // 0-based
+    // 0-based; a bad index throws kErrAssert.
+    CFamilyDocument* GetProject(int32_t index) const;
     // These two may delete the handler; they return true when it did, and the
     // caller must not touch the handler afterwards.
     bool PurgeProjects();

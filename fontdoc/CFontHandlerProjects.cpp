@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "bmpfont/CBmpFont.h"
+#include "core/Errors.h"
 #include "core/LDocument.h"
 #include "fontdoc/CFamilyDocument.h"
 #include "fontdoc/CFontDocumentHooks.h"
@@ -202,6 +203,13 @@ void CFontHandler::ReleaseProjectRef(CFamilyDocument* project)
                 --r.count;
             return;
         }
+}
+
+CFamilyDocument* CFontHandler::GetProject(int32_t index) const
+{
+    if (index < 0 || index >= CountProjects())
+        ThrowAssert();
+    return mProjects[static_cast<size_t>(index)].project;
 }
 
 int32_t CFontHandler::GetProjectRefCount(const CFamilyDocument* project) const

@@ -74,6 +74,8 @@ TEST_F(HandlerFixture, ReferenceCountsAndPurgeDeleteTheHandlerWithoutDocument)
     EXPECT_FALSE(h->PurgeProjects());
     EXPECT_EQ(h->CountProjects(), 1);
     EXPECT_EQ(h->GetProject(0), other.get());
+    EXPECT_ANY_THROW(h->GetProject(1));
+    EXPECT_ANY_THROW(h->GetProject(-1));
     EXPECT_TRUE(IsListed(h));
 
     // The current project goes: without a document the handler forgets it.

@@ -247,9 +247,25 @@ TEST_F(SaveFixture, SavingFontFilesKeepsTheOldFileOnFailure)
     ASSERT_TRUE(h->Save(true, nullptr, nullptr, false));
     const std::string before = ReadAll(fnt);
     ASSERT_FALSE(before.empty());
+    {
+        CFNTConverter fntReader;
+        std::unique_ptr<CBmpFont> fntBack(fntReader.ImportPath(fnt));
+        ASSERT_TRUE(fntBack);
+        EXPECT_EQ(fntBack->GetGlyphCount(), 3);
+    }
     h->GetLoadedFont()->ClearGlyphs();
     EXPECT_FALSE(h->Save(false, nullptr, nullptr, false));
     EXPECT_EQ(ReadAll(fnt), before);
+    // A multi-font format holding just this font.
+    const fs::path fon = mDir / "set.fon";
+    CFontHandler* single = CFontHandler::CreateForFont(FontWithBadGlyphs(3, 0), false);
+    single->Relocate(fon, kTypeFON);
+    ASSERT_TRUE(single->Save(true, nullptr, nullptr, false));
+    ASSERT_TRUE(fs::exists(fon));
+    single->ReleaseFont(false);
+    ASSERT_TRUE(single->Load(false));
+    EXPECT_EQ(single->GetLoadedFont()->GetGlyphCount(), 3);
+
     // Not loaded: nothing to save.
     h->ReleaseFont(false);
     auto* empty = mTable->FindOrCreateHandler("", SFontLocation(mDir / "none.pqb", -1, -1, 0), kTypePQB, 12, 1,

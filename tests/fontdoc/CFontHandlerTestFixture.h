@@ -20,6 +20,7 @@
 #include "core/AppServices.h"
 #include "core/CStorageManager.h"
 #include "core/LDocument.h"
+#include "fontdoc/CFamilyFileServices.h"
 #include "fontdoc/CFontDocServices.h"
 #include "fontdoc/CFontDocumentHooks.h"
 #include "fontdoc/CFontHandler.h"
@@ -191,6 +192,7 @@ inline CBmpFont* MakeTestFont(const std::string& family = "Small", int32_t glyph
     font->SetDepth(1);
     font->GetNaming().FAMILY_NAME = family;
     font->GetDimensions().SetPixelSize(12, 0);
+    font->GetDimensions().SetAscentDescent(10, 2, 3);
     font->GetNaming().SetCodePage(1, false);
     for (int32_t i = 0; i < glyphs; ++i)
     {
@@ -200,6 +202,7 @@ inline CBmpFont* MakeTestFont(const std::string& family = "Small", int32_t glyph
         g->SetDepth(1);
         g->GetBitmap()[0] = 0xA0;
         g->AddUnicode(static_cast<uint16_t>(0x41 + i));
+        g->SetAdvance(*font, 4);
         font->AppendGlyph(g);
     }
     return font;
@@ -220,6 +223,7 @@ protected:
         }
         RegisterFontConverters(mManager);
         CFontHandler::SetFontManager(&mManager);
+        InstallFamilyFileServices();
         mOldApp = SetAppServices(&mApp);
         SetFontDocServices(&mServices);
         mDir = fs::temp_directory_path() /
@@ -235,6 +239,7 @@ protected:
         for (FakeFontDocument* doc : open)
             delete doc;
         mTable.reset();
+        SetFamilyServices(nullptr);
         SetFontDocServices(nullptr);
         SetAppServices(mOldApp);
         CFontHandler::SetFontManager(nullptr);
