@@ -178,8 +178,7 @@ bool CFontHandlersTable::OpenFontFile(const std::filesystem::path& path)
     CFontHandler* handler = FindOrOpenFileHandler(path, *converter);
     if (!handler)
         return false;
-    if (!handler->HasDocument())
-        handler->OpenDocument();
+    handler->OpenDocument();
     return true;
 }
 
