@@ -795,3 +795,39 @@ TEST_F(FamilyFiles, AFontThatCannotLoadIsReportedAndTheRestWritten)
     EXPECT_EQ(fonts.size(), 2u);
     delete doc;
 }
+
+TEST_F(FamilyFiles, SaveAsAsksForThePathAndTakesTheFormatOfItsExtension)
+{
+    CFamilyDocument* doc = Open(Fixture("fon/windres-fonts.dll"), kTypeFON);
+    ASSERT_TRUE(doc);
+    doc->MarkChanged(true);
+    std::string asked;
+    // Cancel changes nothing.
+    SetSaveDialogRunner([&](const SSaveDialogRequest& request, fs::path&) {
+        asked = request.title;
+        return false;
+    });
+    EXPECT_FALSE(doc->SaveAs(fs::path(), 0));
+    EXPECT_EQ(asked, "Save File As: ");
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(doc->GetFileType(), kTypeFON);
+
+    const fs::path chosen = mDir / "chosen.pdb";
+    SetSaveDialogRunner([&](const SSaveDialogRequest&, fs::path& path) {
+        path = chosen;
+        return true;
+    });
+    EXPECT_TRUE(doc->SaveAs(fs::path(), 0));
+    SetSaveDialogRunner(nullptr);
+    fs::path bound;
+    ASSERT_TRUE(doc->GetProjectPath(bound));
+    EXPECT_EQ(bound, chosen);
+    EXPECT_EQ(doc->GetFileType(), kTypePalmDB);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_TRUE(Converter(kTypePalmDB).IdentifyFile(chosen));
+    std::string name;
+    std::vector<SPalmFont> fonts;
+    ASSERT_EQ(dynamic_cast<CNFNTPalmMultiConverter&>(Converter(kTypePalmDB)).ReadFonts(chosen, name, fonts), 0);
+    EXPECT_EQ(fonts.size(), 2u);
+    delete doc;
+}
