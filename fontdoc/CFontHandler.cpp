@@ -156,7 +156,8 @@ void CFontHandler::WriteToStream(LStream& stream)
             mFont->Write(stream);
         CheckWrite(stream.GetWriteError());
     }
-    ReleaseFont(false);
+    // A font that lives only in memory keeps its state in the temporary stream.
+    ReleaseKeepingState();
 }
 
 CFontHandler::~CFontHandler()

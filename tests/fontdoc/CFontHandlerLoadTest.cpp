@@ -168,8 +168,10 @@ TEST_F(HandlerFixture, StreamFormRoundTripsInBothByteOrders)
         LHandleStream stream;
         stream.SetSwapBytes(swap);
         h->WriteToStream(stream);
-        // Written means released: nothing keeps it but the stream.
+        // Written means released; a font that lived only in memory is kept aside.
         EXPECT_FALSE(h->IsLoaded());
+        ASSERT_TRUE(h->Load(false));
+        EXPECT_EQ(h->GetLoadedFont()->GetGlyphCount(), 3);
 
         const std::vector<uint8_t> bytes = StreamBytes(stream);
         ASSERT_GT(bytes.size(), 16u);
