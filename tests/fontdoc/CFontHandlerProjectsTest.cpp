@@ -360,3 +360,49 @@ TEST_F(HandlerFixture, OpenDocumentLoadsAndPicksTheFirstProject)
     EXPECT_EQ(mApp.messages[0], "Unknown file type.\nPixmarque doesn't know how to handle this type of file.");
     h->RemoveProject(project.get());
 }
+
+TEST_F(HandlerFixture, ItemsOfAProjectHoldTheReferences)
+{
+    auto project = MakeProjectWithFamily(mManager);
+    CProjectStorage& storage = project->GetStorage();
+    CFontHandler* h = CFontHandler::CreateForFont(MakeFont("Proj"), false);
+    CStyleInfo plain, bold;
+    bold.MAC_FONT_STYLE = 1;
+    const SProjectPosition a = storage.AddFont(storage.GetFamily(1)->GetNaming(), plain, h, false, false);
+    const SProjectPosition b = storage.AddFont(storage.GetFamily(1)->GetNaming(), bold, h, true, false);
+    EXPECT_EQ(h->GetProjectRefCount(project.get()), 2);
+    EXPECT_EQ(h->CountProjects(), 1);
+    // The current position is an item of the handler; the second one is embedded.
+    ASSERT_TRUE(h->IsPositionValid());
+    EXPECT_TRUE(h->SetCurrentProject(project.get(), &b, false));
+    EXPECT_TRUE(h->IsEmbedded());
+    EXPECT_TRUE(h->SetCurrentProject(project.get(), &a, false));
+    EXPECT_FALSE(h->IsEmbedded());
+    // Removing the items releases the references; the purge then deletes the handler.
+    EXPECT_TRUE(storage.RemoveFontHandler(h));
+    EXPECT_EQ(h->GetProjectRefCount(project.get()), 0);
+    EXPECT_TRUE(h->PurgeProjects());
+    EXPECT_FALSE(IsListed(h));
+}
+
+TEST_F(HandlerFixture, ClosingAProjectLeavesHandlersWithDocuments)
+{
+    CFontHandler* kept = CFontHandler::CreateForFont(MakeFont("Kept"), false);
+    CFontHandler* gone = CFontHandler::CreateForFont(MakeFont("Gone"), false);
+    auto* doc = new FakeFontDocument(kept);
+    {
+        auto project = MakeProjectWithFamily(mManager);
+        CProjectStorage& storage = project->GetStorage();
+        storage.AddFont(storage.GetFamily(1)->GetNaming(), CStyleInfo(), kept, false, false);
+        storage.AddFont(storage.GetFamily(1)->GetNaming(), CStyleInfo(), gone, false, false);
+        EXPECT_EQ(kept->GetCurrentProject(), project.get());
+        mApp.saveCloseAnswer = kIdCancel;
+        doc->SetModified(true);
+    }
+    // The handler without document went with the project; the other keeps its document.
+    EXPECT_FALSE(IsListed(gone));
+    ASSERT_TRUE(IsListed(kept));
+    EXPECT_EQ(kept->GetDocument(), doc);
+    EXPECT_FALSE(kept->IsInProject());
+    EXPECT_EQ(kept->GetCurrentProject(), nullptr);
+}
