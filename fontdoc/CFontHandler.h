@@ -99,7 +99,8 @@ public:
     void StoreOutlineToTemp(COutlineFont* font);
     void SetOutlineFont(COutlineFont* font);
 
-    // The stream form; the font is released without storing afterwards.
+    // The stream form; the font is released afterwards (into the temporary
+    // stream when it has no saved state).
     void WriteToStream(LStream& stream);
 
     // Naming.
@@ -110,6 +111,8 @@ public:
     // Saving and conversion.
     bool CheckExportConstraints(uint32_t typeCode, const SFontNamingInfo& naming, const CStyleInfo& style,
                                 bool embedded, bool allowSkip, bool* skip, bool interactive);
+    // Writes the font where the location says; true on success (the old file
+    // stays as it was on failure).
     bool Save(bool check, const SFontNamingInfo* naming, const CStyleInfo* style, bool embedded);
     bool SaveAsSeparateFile(const SFontNamingInfo* naming, const CStyleInfo* style, bool embedded);
     bool SaveAs(const std::filesystem::path& path, uint32_t typeCode, bool check, const SFontNamingInfo* naming,
@@ -118,9 +121,14 @@ public:
                        const CStyleInfo* style, bool embedded, bool check);
     int16_t ExportToFolder(std::filesystem::path& folder, const std::string& name, const SFontNamingInfo* naming,
                            const CStyleInfo* style, bool embedded);
+    // A new handler on this handler's font object (which this handler still
+    // owns: deleting the new one leaves the font alone) after the interactive check.
     CFontHandler* ConvertTo(const SFontLocation& location, uint32_t typeCode, bool embedded);
     CFontHandler* Duplicate(const SFontLocation& location, uint32_t typeCode);
     CFontHandler* DetachToNewHandler(const SFontLocation* location, uint32_t typeCode);
+    // Without a document and without projects left, a successful copy deletes
+    // this handler: the caller must not touch it after a true answer unless it
+    // knows the handler stays (a document or a project keeps it).
     bool AddFontToProject(CFamilyDocument* project, bool embedded, bool reuseFile);
     bool CheckFormatCompatibility(CDocumentStorage* converter, const SFontNamingInfo* naming,
                                   const CStyleInfo* style, bool embedded, std::string* errors);
