@@ -1,6 +1,7 @@
 #include "fontdoc/CFamilyDocument.h"
 
 #include "core/AppServices.h"
+#include "core/CCmdUI.h"
 #include "core/CStorageManager.h"
 #include "core/LFile.h"
 #include "core/StatusViewer.h"
@@ -245,4 +246,22 @@ void CFamilyDocument::CloseDocument()
     if (CFontHandlersTable* table = CFontHandlersTable::Global())
         table->RemoveProjectDocument(this);
     DeleteSelf();
+}
+
+bool CFamilyDocument::ExecuteCommand(uint32_t command, intptr_t parameter)
+{
+    if (command == kCmdSaveCopyAs)
+    {
+        SaveCopyAs(std::filesystem::path(), mFileType);
+        return true;
+    }
+    return LSingleDoc::ExecuteCommand(command, parameter);
+}
+
+void CFamilyDocument::UpdateCommandUI(CCmdUI& ui)
+{
+    if (ui.m_nID == kCmdSaveCopyAs)
+        ui.Enable(true);
+    else
+        LSingleDoc::UpdateCommandUI(ui);
 }

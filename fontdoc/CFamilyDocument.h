@@ -15,6 +15,9 @@
 
 class CStorageManager;
 
+// Commands of a project document.
+constexpr uint32_t kCmdSaveCopyAs = 32887;
+
 // Broadcast codes of a project document.
 constexpr int32_t kMsgProjectChanged = 0x50724368;  // 'PrCh': parameter 1 = modifies the project
 constexpr int32_t kMsgProjectReloaded = 0x50724163; // 'PrAc'
@@ -60,6 +63,9 @@ public:
     // Takes the document out of the open projects and deletes it.
     void CloseDocument();
     void GetDocumentName(std::string& name) const override;
+    // The project's own commands (Save Copy As); the rest go to the base.
+    bool ExecuteCommand(uint32_t command, intptr_t parameter) override;
+    void UpdateCommandUI(CCmdUI& ui) override;
 
     // Called with the document whenever its list must be redrawn.
     using ViewHook = std::function<void(CFamilyDocument&)>;

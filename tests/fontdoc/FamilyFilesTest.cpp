@@ -541,7 +541,12 @@ TEST_F(FamilyFiles, AFailedSaveKeepsTheOldFileAndBinding)
     ASSERT_TRUE(again);
     again->MarkChanged(true);
     const fs::path copy = mDir / "copy.fon";
-    ASSERT_TRUE(again->SaveCopyAs(copy, kTypeFON));
+    SetSaveDialogRunner([&](const SSaveDialogRequest&, fs::path& path) {
+        path = copy;
+        return true;
+    });
+    ASSERT_TRUE(again->ExecuteCommand(kCmdSaveCopyAs, 0));
+    SetSaveDialogRunner(nullptr);
     EXPECT_TRUE(fs::exists(copy));
     fs::path bound;
     ASSERT_TRUE(again->GetProjectPath(bound));
