@@ -358,6 +358,8 @@ void CFontHandlersTable::ExportProjectFonts(std::vector<SSourceFont>& list, int3
         return;
     if (command != kCmdExportImage && command != kCmdExportOutlineFont && command != kCmdExportImageSet)
         return;
+    // A cancel answered No in an earlier run must not stop this one before it starts.
+    ProgressCancelFlag = 0;
 
     if (command != kCmdExportImage)
     {

@@ -491,8 +491,9 @@ TEST_F(HandlersTableTest, ExportRunsEachFontWithItsProjectNamingAndAsksAfterACan
               std::string::npos);
     EXPECT_FALSE(list[0].handler->IsLoaded());
 
-    // Answered Yes: the flag is cleared and the other fonts follow.
-    ProgressCancelFlag = 0;
+    // The next run starts although the flag stayed set; answered Yes, the
+    // flag is cleared and the other fonts follow.
+    EXPECT_EQ(ProgressCancelFlag, 1);
     mExports.families.clear();
     mApp.texts.clear();
     mApp.answers = {kIdYes};
