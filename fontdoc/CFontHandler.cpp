@@ -9,8 +9,10 @@
 #include "core/CStorageManager.h"
 #include "core/CTmpFileStream.h"
 #include "core/Errors.h"
+#include "core/LDocument.h"
 #include "core/LFile.h"
 #include "fontdoc/CFontDocServices.h"
+#include "fontdoc/CFontDocumentHooks.h"
 #include "fontdoc/CFontHandlersTable.h"
 #include "formats/CFamilyFileConverter.h"
 #include "formats/CFontFileConverter.h"
@@ -163,6 +165,9 @@ void CFontHandler::WriteToStream(LStream& stream)
 CFontHandler::~CFontHandler()
 {
     *mAlive = false;
+    // A document still attached (the table going at exit) must not call back.
+    if (auto* hooks = dynamic_cast<CFontDocumentHooks*>(mDocument))
+        hooks->ForgetHandler();
     if (mSharedFont)
     {
         (void)mFont.release();

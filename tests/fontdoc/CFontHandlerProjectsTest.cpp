@@ -406,3 +406,14 @@ TEST_F(HandlerFixture, ClosingAProjectLeavesHandlersWithDocuments)
     EXPECT_FALSE(kept->IsInProject());
     EXPECT_EQ(kept->GetCurrentProject(), nullptr);
 }
+
+TEST_F(HandlerFixture, ADeletedHandlerIsForgottenByItsDocument)
+{
+    CFontHandler* h = CFontHandler::CreateForFont(MakeFont(), false);
+    auto* doc = new FakeFontDocument(h);
+    // The table deletes the handlers still listed when it goes (at exit).
+    mTable.reset();
+    EXPECT_EQ(doc->handler, nullptr);
+    EXPECT_EQ(doc->forgotten, 1);
+    delete doc;
+}
