@@ -12,6 +12,7 @@
 
 #include "app/CAppServices.h"
 #include "app/CFontDocDialogs.h"
+#include "app/ConverterHooks.h"
 #include "app/CMainFrame.h"
 #include "app/CSplashWnd.h"
 #include "app/MessageBoxes.h"
@@ -145,7 +146,10 @@ CPixmarque::~CPixmarque()
     SetAppServices(nullptr);
     InstallAppServices(false);
     InstallFontDocDialogs(false);
+    InstallConverterErrorWindows(false);
     SetFamilyServices(nullptr);
+    m_fontHandlers.CleanUp();
+    CFontHandler::SetFontManager(nullptr);
     delete m_pMainFrame;
     m_pMainFrame = nullptr;
     m_pMainWnd = nullptr;
@@ -195,6 +199,7 @@ bool CPixmarque::InitInstance()
     InstallAppServices(true);
     InstallFontDocDialogs(true);
     InstallFamilyFileServices();
+    InstallConverterErrorWindows(true);
     StatusViewer::SetBeepHook(&Beep);
     SetSaveDialogRunner([this](const SSaveDialogRequest& r, fs::path& chosen) {
         chosen = RunSaveFileDialog(m_pMainWnd, r.title, r.filter, r.proposedName + r.defaultExtension);
@@ -265,7 +270,7 @@ void CPixmarque::InitApplicationData()
     delete EnginePreferences();
     SetEnginePreferences(nullptr);
     m_options.Load(*this);
-    CFontHandler::SetDefaultFontType(static_cast<uint32_t>(m_options.DefaultFontFormat));
+    ApplyConverterOptions(m_options);
     InitEnginePreferences(m_options);
     ProgressCancelFlag = 0;
 
@@ -282,6 +287,7 @@ void CPixmarque::InitApplicationData()
     InitOutlineRasterizers();
 
     RegisterConverters(m_fontStorage, m_imageStorage);
+    CFontHandler::SetFontManager(&m_fontStorage);
 
     // The catalogues: names, vendors, template font, code pages, ranges and
     // encodings, searched over the four data folders.
@@ -346,6 +352,12 @@ int CPixmarque::OpenPath(const std::string& path)
         return 1;
     }
     if (m_pathOpener && m_pathOpener(path)) {
+        m_recentFiles.push_back(path);
+        return 1;
+    }
+    // Fonts and families open through the font handlers (a family file
+    // becomes a project document).
+    if (m_fontStorage.FindStorageForFile(path) && m_fontHandlers.OpenFontFile(path)) {
         m_recentFiles.push_back(path);
         return 1;
     }
@@ -427,6 +439,7 @@ void CPixmarque::ApplyOptions()
 {
     m_options.Save(*this);
     FlushProfile();
+    ApplyConverterOptions(m_options);
     InitEnginePreferences(m_options);
     if (m_pMainFrame && m_pMainFrame->GetSafeHwnd()) {
         constexpr UINT kOptionsChanged = 1036;

@@ -11,6 +11,7 @@
 
 #include "app/SAppOptions.h"
 #include "core/CStorageManager.h"
+#include "fontdoc/CFontHandlersTable.h"
 #include "platform/CWinApp.h"
 
 class CMainFrame;
@@ -97,6 +98,8 @@ public:
     SAppOptions m_options;
     CStorageManager m_fontStorage;
     CStorageManager m_imageStorage;
+    // Every font handler and open project; built after the converters and gone before them.
+    CFontHandlersTable m_fontHandlers;
     std::unique_ptr<SFontModelCatalogues> m_catalogues;
     CMainFrame* m_pMainFrame = nullptr;
     bool m_startupFinished = false;
