@@ -7,23 +7,13 @@
 
 using namespace handlertest;
 
+#include "FontDocTestSupport.h"
+
 namespace
 {
 using HandlerEnvironment = HandlerFixture;
 
-std::unique_ptr<CBmpFont> SmallFont()
-{
-    auto font = std::make_unique<CBmpFont>();
-    font->SetDepth(1);
-    font->GetNaming().FAMILY_NAME = "Small";
-    auto* g = new CGlyph();
-    g->SetBBox(3, 3, 3, 0);
-    g->SetDepth(1);
-    g->GetBitmap()[0] = 0xA0;
-    g->AddUnicode(0x41);
-    font->AppendGlyph(g);
-    return font;
-}
+std::unique_ptr<CBmpFont> SmallFont() { return OneGlyphFont("Small"); }
 } // namespace
 
 TEST_F(HandlerEnvironment, OpenSaveUnloadAndReload)

@@ -17,6 +17,7 @@
 #include "bmpfont/CFontDimensions.h"
 #include "bmpfont/CGlyph.h"
 #include "bmpfont/CodePageArray.h"
+#include "FontDocTestSupport.h"
 #include "core/AppServices.h"
 #include "core/CStorageManager.h"
 #include "core/LDocument.h"
@@ -214,13 +215,6 @@ class HandlerFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!CodePageArray::Global())
-        {
-            mPages = std::make_unique<CodePageArray>();
-            mPages->AddBuiltInCodePages();
-            mPages->ResolveDefaults();
-            mPages->RecomputeScripts();
-        }
         RegisterFontConverters(mManager);
         CFontHandler::SetFontManager(&mManager);
         InstallFamilyFileServices();
@@ -253,7 +247,7 @@ protected:
 
     bool IsListed(const CFontHandler* h) const { return mTable->Contains(h); }
 
-    std::unique_ptr<CodePageArray> mPages;
+    StBuiltInCodePages mPages;
     CStorageManager mManager;
     RecordingApp mApp;
     IAppServices* mOldApp = nullptr;

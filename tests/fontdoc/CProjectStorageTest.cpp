@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "bmpfont/CodePageArray.h"
+#include "FontDocTestSupport.h"
 #include "fontdoc/CFontHandler.h"
 #include "fontdoc/CFontHandlersTable.h"
 #include "fontdoc/CProjectStorage.h"
@@ -54,17 +55,7 @@ CStyleInfo Style(int32_t flags)
 class CProjectStorageTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        if (!CodePageArray::Global())
-        {
-            mPages = std::make_unique<CodePageArray>();
-            mPages->AddBuiltInCodePages();
-            mPages->ResolveDefaults();
-            mPages->RecomputeScripts();
-        }
-    }
-    std::unique_ptr<CodePageArray> mPages;
+    StBuiltInCodePages mPages;
 };
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "bmpfont/CFontDimensions.h"
 #include "bmpfont/CGlyph.h"
 #include "bmpfont/CodePageArray.h"
+#include "FontDocTestSupport.h"
 #include "core/CStorageManager.h"
 #include "fontdoc/CFamilyDocument.h"
 #include "fontdoc/CFamilyFileServices.h"
@@ -138,13 +139,6 @@ class FamilyFiles : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!CodePageArray::Global())
-        {
-            mPages = std::make_unique<CodePageArray>();
-            mPages->AddBuiltInCodePages();
-            mPages->ResolveDefaults();
-            mPages->RecomputeScripts();
-        }
         RegisterFontConverters(mManager);
         CFontHandler::SetFontManager(&mManager);
         InstallFamilyFileServices();
@@ -187,7 +181,7 @@ protected:
         return std::unique_ptr<CBmpFont>(fnt.ImportPath(path));
     }
 
-    std::unique_ptr<CodePageArray> mPages;
+    StBuiltInCodePages mPages;
     CStorageManager mManager;
     std::unique_ptr<CFontHandlersTable> mTable = std::make_unique<CFontHandlersTable>();
     fs::path mDir;

@@ -16,6 +16,7 @@
 #include "bmpfont/CFontDimensions.h"
 #include "bmpfont/CGlyph.h"
 #include "bmpfont/CodePageArray.h"
+#include "FontDocTestSupport.h"
 #include "core/AppServices.h"
 #include "core/CStorageManager.h"
 #include "core/LDocument.h"
@@ -139,32 +140,13 @@ public:
     int cancelOnRun = 0;
 };
 
-std::unique_ptr<CBmpFont> SmallFont(const std::string& family)
-{
-    auto font = std::make_unique<CBmpFont>();
-    font->SetDepth(1);
-    font->GetNaming().FAMILY_NAME = family;
-    auto* g = new CGlyph();
-    g->SetBBox(3, 3, 3, 0);
-    g->SetDepth(1);
-    g->GetBitmap()[0] = 0xA0;
-    g->AddUnicode(0x41);
-    font->AppendGlyph(g);
-    return font;
-}
+std::unique_ptr<CBmpFont> SmallFont(const std::string& family) { return OneGlyphFont(family); }
 
 class HandlersTableTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        if (!CodePageArray::Global())
-        {
-            mPages = std::make_unique<CodePageArray>();
-            mPages->AddBuiltInCodePages();
-            mPages->ResolveDefaults();
-            mPages->RecomputeScripts();
-        }
         RegisterFontConverters(mManager);
         CFontHandler::SetFontManager(&mManager);
         mPreviousApp = SetAppServices(&mApp);
@@ -211,7 +193,7 @@ protected:
         return h;
     }
 
-    std::unique_ptr<CodePageArray> mPages;
+    StBuiltInCodePages mPages;
     TableTestServices mServices; // the fake documents outlive the handlers
     TableTestExports mExports;
     TableTestApp mApp;

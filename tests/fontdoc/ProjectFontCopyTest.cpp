@@ -10,6 +10,7 @@
 
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CodePageArray.h"
+#include "FontDocTestSupport.h"
 #include "core/Errors.h"
 #include "core/CStorageManager.h"
 #include "fontdoc/CFamilyDocument.h"
@@ -30,13 +31,6 @@ class ProjectFontCopyTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!CodePageArray::Global())
-        {
-            mPages = std::make_unique<CodePageArray>();
-            mPages->AddBuiltInCodePages();
-            mPages->ResolveDefaults();
-            mPages->RecomputeScripts();
-        }
         RegisterFontConverters(mManager);
         CFontHandler::SetFontManager(&mManager);
         mDir = fs::temp_directory_path() / ("pm_fontcopy_" + std::to_string(::getpid()));
@@ -53,22 +47,14 @@ protected:
     // A one-glyph font saved as BDF, held by a handler that has it loaded.
     CFontHandler* SourceHandler()
     {
-        auto font = std::make_unique<CBmpFont>();
-        font->SetDepth(1);
-        font->GetNaming().FAMILY_NAME = "Source";
-        auto* g = new CGlyph();
-        g->SetBBox(3, 3, 3, 0);
-        g->SetDepth(1);
-        g->GetBitmap()[0] = 0xA0;
-        g->AddUnicode(0x41);
-        font->AppendGlyph(g);
+        auto font = OneGlyphFont("Source");
         const fs::path path = mDir / "source" / "src.bdf";
         CBDFConverter writer;
         EXPECT_EQ(writer.ExportFont(path, *font), 0);
         return new CFontHandler(font.release(), SFontLocation(path, -1, -1, 0), kTypeBDF);
     }
 
-    std::unique_ptr<CodePageArray> mPages;
+    StBuiltInCodePages mPages;
     CStorageManager mManager;
     std::unique_ptr<CFontHandlersTable> mTable = std::make_unique<CFontHandlersTable>();
     fs::path mDir;

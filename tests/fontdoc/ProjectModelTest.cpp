@@ -15,6 +15,7 @@
 #include "bmpfont/CCodePage.h"
 #include "bmpfont/CUnicodeMap.h"
 #include "bmpfont/CodePageArray.h"
+#include "FontDocTestSupport.h"
 #include "bmpfont/GlyphIndexesArray.h"
 #include "core/CStorageManager.h"
 #include "core/Errors.h"
@@ -87,13 +88,6 @@ class ProjectModelTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!CodePageArray::Global())
-        {
-            mPages = std::make_unique<CodePageArray>();
-            mPages->AddBuiltInCodePages();
-            mPages->ResolveDefaults();
-            mPages->RecomputeScripts();
-        }
         RegisterFontConverters(mManager);
         CFontHandler::SetFontManager(&mManager);
         mDir = fs::temp_directory_path() / ("pm_projectmodel_" + std::to_string(::getpid()));
@@ -119,7 +113,7 @@ protected:
         return std::make_unique<CFamilyDocument>(&mManager, mDir / name, kTypeProject);
     }
 
-    std::unique_ptr<CodePageArray> mPages;
+    StBuiltInCodePages mPages;
     CStorageManager mManager;
     std::unique_ptr<CFontHandlersTable> mTable = std::make_unique<CFontHandlersTable>();
     fs::path mDir;
