@@ -215,6 +215,8 @@ private:
     CFontHandler* MakeSharingHandler(const SFontLocation& location, uint32_t typeCode);
     // The font object passes from owner to this sharing handler.
     void TakeOverFrom(CFontHandler& owner);
+    // Moves the attached document to the handler; false when none is attached.
+    bool HandDocumentTo(CFontHandler& handler);
     // Deletes a sharing handler, leaving the font object to its owner.
     static void GiveBackAndDelete(CFontHandler* handler);
 

@@ -8,12 +8,8 @@
 #include "fontdoc/CFontDocServices.h"
 #include "fontdoc/CFontDocumentHooks.h"
 #include "fontdoc/CFontHandler.h"
+#include "fontdoc/CFontHandlerDetail.h"
 #include "outline/bridge/COutlineFont.h"
-
-namespace
-{
-CFontDocumentHooks* HooksOf(LDocument* document) { return dynamic_cast<CFontDocumentHooks*>(document); }
-} // namespace
 
 bool CFontHandler::OnDocumentClosed(LDocument* document)
 {
@@ -54,25 +50,6 @@ void CFontHandler::SaveDocumentIfModified()
         mDocument->Save();
 }
 
-namespace
-{
-// The naming and style a project keeps at a position; false when it has none there.
-bool ProjectNaming(CFamilyDocument* project, const SProjectPosition& p, SFontNamingInfo& naming, CStyleInfo& style)
-{
-    if (!project)
-        return false;
-    const CProjectStorage& storage = project->GetStorage();
-    if (p.family < 1 || p.family > storage.GetCount())
-        return false;
-    CFamily* family = storage.GetFamily(p.family);
-    if (p.style < 1 || p.style > family->GetCount())
-        return false;
-    naming = family->GetNaming();
-    style = family->GetStyle(p.style)->GetRecord();
-    return true;
-}
-} // namespace
-
 LDocument* CFontHandler::OpenDocument()
 {
     if (!mDocument)
@@ -111,7 +88,7 @@ LDocument* CFontHandler::OpenFromProject(CFamilyDocument* project, const SProjec
     {
         SFontNamingInfo naming;
         CStyleInfo style;
-        ProjectNaming(project, position, naming, style);
+        ProjectNamingAt(project, position, naming, style);
         if (!CreateFontFromProjectSlot(naming, style))
             return nullptr;
     }
@@ -126,7 +103,7 @@ LDocument* CFontHandler::OpenFromProject(CFamilyDocument* project, const SProjec
     {
         SFontNamingInfo naming;
         CStyleInfo style;
-        if (ProjectNaming(project, found, naming, style))
+        if (ProjectNamingAt(project, found, naming, style))
             SetNamingAndStyle(naming, style);
         LDocument* document = FontDocServices().CreateFontDocument(*this);
         if (document && !mDocument)

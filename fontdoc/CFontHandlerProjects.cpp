@@ -9,12 +9,9 @@
 #include "fontdoc/CFamilyDocument.h"
 #include "fontdoc/CFontDocumentHooks.h"
 #include "fontdoc/CFontHandler.h"
+#include "fontdoc/CFontHandlerDetail.h"
 #include "outline/bridge/COutlineFont.h"
 
-namespace
-{
-// The family naming and style record a project keeps at a position; false
-// when the position is not (or no longer) in the project.
 bool ProjectNamingAt(CFamilyDocument* project, const SProjectPosition& p, SFontNamingInfo& naming,
                      CStyleInfo& style)
 {
@@ -35,7 +32,6 @@ bool ProjectNamingAt(CFamilyDocument* project, const SProjectPosition& p, SFontN
 }
 
 CFontDocumentHooks* HooksOf(LDocument* document) { return dynamic_cast<CFontDocumentHooks*>(document); }
-} // namespace
 
 void CFontHandler::DeleteSelf() { delete this; }
 

@@ -19,6 +19,7 @@
 #include "fontdoc/CFontDocServices.h"
 #include "fontdoc/CFontDocumentHooks.h"
 #include "fontdoc/CFontHandler.h"
+#include "fontdoc/CFontHandlerDetail.h"
 #include "fontdoc/CFontHandlersTable.h"
 #include "formats/CFamilyFileConverter.h"
 #include "formats/CFontFileConverter.h"
@@ -31,7 +32,6 @@ namespace
 {
 constexpr uint32_t kTypeSfnt = 0x73666E74; // 'sfnt'
 
-CFontDocumentHooks* HooksOf(LDocument* document) { return dynamic_cast<CFontDocumentHooks*>(document); }
 
 // Replaces the %s markers in order.
 std::string Fill(std::string text, std::initializer_list<std::string> values)
@@ -525,15 +525,7 @@ CFontHandler* CFontHandler::DetachToNewHandler(const SFontLocation* location, ui
     }
     else
         handler = new CFontHandler(mFont.release(), where, type, false);
-    if (LDocument* document = mDocument)
-    {
-        mDocument = nullptr;
-        if (CFontDocumentHooks* hooks = HooksOf(document))
-            hooks->SwitchToHandler(*handler);
-        else
-            handler->SetDocument(document);
-    }
-    else if (!outline)
+    if (!HandDocumentTo(*handler) && !outline)
     {
         if (LDocument* made = FontDocServices().CreateFontDocument(*handler); made && !handler->mDocument)
             handler->SetDocument(made);
@@ -563,15 +555,7 @@ bool CFontHandler::SaveAs(const fs::path& path, uint32_t typeCode, bool check, c
     {
         // The new handler owns the font object from now on.
         handler->TakeOverFrom(*this);
-        if (LDocument* document = mDocument)
-        {
-            mDocument = nullptr;
-            if (CFontDocumentHooks* hooks = HooksOf(document))
-                hooks->SwitchToHandler(*handler);
-            else
-                handler->SetDocument(document);
-        }
-        else
+        if (!HandDocumentTo(*handler))
             delete handler;
         return true;
     }
@@ -708,13 +692,8 @@ bool CFontHandler::AddFontToProject(CFamilyDocument* project, bool embedded, boo
     }
     // The new handler owns the font object from now on.
     handler->TakeOverFrom(*this);
-    if (LDocument* document = mDocument)
+    if (HandDocumentTo(*handler))
     {
-        mDocument = nullptr;
-        if (CFontDocumentHooks* hooks = HooksOf(document))
-            hooks->SwitchToHandler(*handler);
-        else
-            handler->SetDocument(document);
         SetCurrentProject(nullptr, nullptr, false);
         if (IsInProject())
             RedrawProjectViews();
@@ -788,4 +767,17 @@ void CFontHandler::Revert()
     else
         mFont = std::move(kept);
     MarkProjectsChanged(false);
+}
+
+bool CFontHandler::HandDocumentTo(CFontHandler& handler)
+{
+    LDocument* document = mDocument;
+    if (!document)
+        return false;
+    mDocument = nullptr;
+    if (CFontDocumentHooks* hooks = HooksOf(document))
+        hooks->SwitchToHandler(handler);
+    else
+        handler.SetDocument(document);
+    return true;
 }
