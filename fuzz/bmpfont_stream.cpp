@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "bmpfont/CBmpFont.h"
-#include "bmpfont/CodePageArray.h"
 #include "core/LHandleStream.h"
+#include "formats_setup.h"
 
 namespace
 {
@@ -35,14 +35,7 @@ LHandleStream* StreamOver(const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static CodePageArray* pages = [] {
-        auto* p = new CodePageArray();
-        p->AddBuiltInCodePages();
-        p->ResolveDefaults();
-        p->RecomputeScripts();
-        return p;
-    }();
-    (void)pages;
+    SetUpFormatsFuzzing();
     if (size > (1u << 24))
         return 0;
     for (bool swap : {false, true})

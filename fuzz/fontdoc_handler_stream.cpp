@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "bmpfont/CodePageArray.h"
 #include "core/LHandleStream.h"
 #include "fontdoc/CFontHandler.h"
+#include "formats_setup.h"
 
 namespace
 {
@@ -34,14 +34,7 @@ std::unique_ptr<LHandleStream> StreamOver(const uint8_t* data, size_t size, bool
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static CodePageArray* pages = [] {
-        auto* p = new CodePageArray();
-        p->AddBuiltInCodePages();
-        p->ResolveDefaults();
-        p->RecomputeScripts();
-        return p;
-    }();
-    (void)pages;
+    SetUpFormatsFuzzing();
     if (size > (1u << 24))
         return 0;
     for (bool swap : {false, true})

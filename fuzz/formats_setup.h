@@ -1,6 +1,6 @@
 #pragma once
 // The font model needs code pages before a font can exist: the built-in
-// pages, set up once for the format fuzz targets.
+// pages, set up once for the fuzz targets that build fonts.
 #include "bmpfont/CodePageArray.h"
 
 inline void SetUpFormatsFuzzing()
