@@ -18,11 +18,13 @@
 #include "app/CTTFrame.h"
 #include "app/Resources.h"
 #include "app/StringTable.h"
+#include "core/AppServices.h"
 #include "core/LDocument.h"
 #include "core/StatusViewer.h"
 #include "platform/CKeyboardShortcutsDlg.h"
 #include "platform/CToolBarKit.h"
 #include "platform/CToolbarCustomizeDlg.h"
+#include "platform/CUserToolsDlg.h"
 #include "platform/CWindowsListDlg.h"
 
 namespace {
@@ -82,6 +84,8 @@ ON_MESSAGE(kMsgToolbarPopupMenu, OnToolbarContextMenu)
 ON_COMMAND_RANGE(ID_USER_TOOLBAR_FIRST, ID_USER_TOOLBAR_LAST, OnToggleUserToolbar)
 ON_UPDATE_COMMAND_UI_RANGE(ID_USER_TOOLBAR_FIRST, ID_USER_TOOLBAR_LAST, OnUpdateToggleUserToolbar)
 ON_COMMAND(ID_VIEW_CUSTOMIZE, OnViewCustomize)
+ON_COMMAND_RANGE(ID_USER_TOOL_FIRST, ID_USER_TOOL_LAST, OnUserTool)
+ON_UPDATE_COMMAND_UI_RANGE(ID_USER_TOOL_FIRST, ID_USER_TOOL_LAST, OnUpdateUserTool)
 ON_COMMAND(ID_KEYBOARD_SHORTCUTS, OnKeyboardShortcuts)
 ON_COMMAND(ID_WINDOWS_LIST, OnWindowsList)
 ON_COMMAND(ID_PALETTE_PANEL, OnTogglePalette)
@@ -280,6 +284,8 @@ void CMainFrame::CreateToolBarKit()
             m_kit->FillUserToolbarEntries(m_viewToolbarsMenu, ID_USER_TOOLBAR_FIRST);
         });
     }
+    SetUpTearOffMenus();
+    SetUpUserTools();
     if (QMainWindow* w = MainWindow()) {
         std::vector<QMenu*> menus = BuildMenus(kToolbarContextMenu, w);
         if (!menus.empty())
@@ -298,6 +304,102 @@ void CMainFrame::CreateToolBarKit()
             });
         }
     }
+}
+
+namespace {
+// The popup of the menu bar at a path of popup texts ("&File/&New").
+QMenu* FindPopup(QMenuBar* bar, const std::string& path)
+{
+    if (!bar)
+        return nullptr;
+    QList<QAction*> actions = bar->actions();
+    QMenu* found = nullptr;
+    size_t pos = 0;
+    while (pos <= path.size()) {
+        size_t end = path.find('/', pos);
+        QString part = QString::fromStdString(path.substr(pos, end == std::string::npos ? std::string::npos : end - pos));
+        found = nullptr;
+        for (QAction* a : actions)
+            if (a->menu() && a->text() == part) {
+                found = a->menu();
+                break;
+            }
+        if (!found || end == std::string::npos)
+            return found;
+        actions = found->actions();
+        pos = end + 1;
+    }
+    return found;
+}
+} // namespace
+
+void CMainFrame::SetUpTearOffMenus()
+{
+    CPixmarque* app = CPixmarque::Get();
+    QMainWindow* w = MainWindow();
+    if (!app || !w || !m_kit)
+        return;
+    m_kit->EnableTearOffMenus(app->KitSetup().tearOffFirst, app->KitSetup().tearOffLast);
+    if (!m_kit->TearOffEnabled())
+        return;
+    for (int i = 0; i < kTearOffMenuCount; ++i)
+        m_kit->SetMenuTearOffId(FindPopup(w->menuBar(), kTearOffMenus[i].path), kTearOffMenus[i].id);
+}
+
+void CMainFrame::SetUpUserTools()
+{
+    CPixmarque* app = CPixmarque::Get();
+    if (!app || !m_kit)
+        return;
+    const CPixmarque::SKitSetup& setup = app->KitSetup();
+    CUserToolsManager& tools = m_kit->UserTools();
+    tools.Enable(setup.toolsPlaceholder, setup.toolFirst, setup.toolLast);
+    QAction* placeholder = tools.IsEnabled() ? FindAction(tools.Placeholder()) : nullptr;
+    auto* menu = placeholder ? qobject_cast<QMenu*>(placeholder->parent()) : nullptr;
+    if (!menu)
+        return;
+    m_userToolsMenu = menu;
+    // The tools' entries stand where the placeholder stands.
+    for (UINT id = tools.FirstCommand(); id <= tools.LastCommand(); ++id) {
+        QAction* a = MakeAction(id, QStringLiteral("user tool"), menu);
+        a->setVisible(false);
+        menu->insertAction(placeholder, a);
+    }
+    auto fill = [this]() {
+        if (m_kit && m_userToolsMenu)
+            m_kit->UserTools().FillMenu(m_userToolsMenu);
+    };
+    QObject::connect(menu, &QMenu::aboutToShow, Context(), fill);
+    m_kit->SetUserToolsChangedHandler(fill);
+    fill();
+}
+
+void CMainFrame::OnUserTool(UINT id)
+{
+    if (!m_kit)
+        return;
+    std::string error;
+    if (!m_kit->UserTools().Run(id, &error))
+        ShowMessageBox(0, error, kStrCaption, kMbOk | kMbIconStop);
+}
+
+void CMainFrame::OnUpdateUserTool(CCmdUI* ui)
+{
+    ui->Enable(m_kit && m_kit->UserTools().FindTool(ui->m_nID) != nullptr);
+}
+
+bool CMainFrame::EditUserTools()
+{
+    if (!m_kit || !m_kit->UserTools().IsEnabled())
+        return false;
+    CUserToolsDlg dlg(m_kit->UserTools(), this);
+    if (dlg.DoModal() != IDOK)
+        return false;
+    m_kit->UserToolsChanged();
+    SaveBarState();
+    if (CWinApp* app = CWinApp::Current())
+        app->FlushProfile();
+    return true;
 }
 
 std::filesystem::path CMainFrame::UserImagesPath()

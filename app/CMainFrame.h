@@ -97,6 +97,13 @@ public:
     // The bars' context menu as it was last prepared.
     QMenu* ToolbarContextMenu() const { return m_toolbarMenu; }
     void PrepareToolbarContextMenu();
+    // Runs a user tool (a message when its program cannot be started).
+    void OnUserTool(UINT id);
+    void OnUpdateUserTool(CCmdUI* ui);
+    // The menu that holds the user tools (the placeholder's popup).
+    QMenu* UserToolsMenu() const { return m_userToolsMenu; }
+    // Opens the user tools dialog; true when the tools were changed.
+    bool EditUserTools();
 
 protected:
     bool TranslateEvent(QEvent* event) override;
@@ -127,6 +134,8 @@ private:
     void OnWindowCascade();
     void OnWindowTile();
     void CreateToolBarKit();
+    void SetUpTearOffMenus();
+    void SetUpUserTools();
 
     std::vector<SFloatingPanelEntry> m_floatingPanels;
     SPanel m_panels[kPanelCount];
@@ -139,6 +148,7 @@ private:
     std::unique_ptr<CToolbarCustomizeDlg> m_customize;
     QPointer<QMenu> m_toolbarMenu;
     QPointer<QMenu> m_viewToolbarsMenu;
+    QPointer<QMenu> m_userToolsMenu;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -192,6 +192,19 @@ fs::path CPixmarque::InstalledDataFolder()
     return exeDir;
 }
 
+void CPixmarque::EnableTearOffMenus(UINT first, UINT last)
+{
+    m_kitSetup.tearOffFirst = first;
+    m_kitSetup.tearOffLast = last;
+}
+
+void CPixmarque::EnableUserTools(UINT placeholder, UINT first, UINT last)
+{
+    m_kitSetup.toolsPlaceholder = placeholder;
+    m_kitSetup.toolFirst = first;
+    m_kitSetup.toolLast = last;
+}
+
 bool CPixmarque::InitInstance()
 {
     // Hooks of the plain libraries.
@@ -213,6 +226,9 @@ bool CPixmarque::InitInstance()
         SetRegistryKey(kRegistryKey);
     CTmpFileStream::SetTempFileHooks(&RecordTempFile, &ForgetTempFile);
     RegisterAppDialogTemplates();
+    // The kit: tear-off menus and the user tools.
+    EnableTearOffMenus(ID_TEAROFF_FIRST, ID_TEAROFF_LAST);
+    EnableUserTools(ID_USER_TOOLS_PLACEHOLDER, ID_USER_TOOL_FIRST, ID_USER_TOOL_LAST);
 
     InitApplicationData();
 

@@ -113,6 +113,18 @@ public:
     // tree, the source tree's data folder.
     static std::filesystem::path InstalledDataFolder();
 
+    // The toolbar kit's start-up settings, handed to the kit when the main
+    // frame creates it: tear-off menus for the ids first .. last, and the
+    // user tools on a placeholder command with tool commands first .. last.
+    void EnableTearOffMenus(UINT first, UINT last);
+    void EnableUserTools(UINT placeholder, UINT first, UINT last);
+    struct SKitSetup
+    {
+        UINT tearOffFirst = 0, tearOffLast = 0;
+        UINT toolsPlaceholder = 0, toolFirst = 0, toolLast = 0;
+    };
+    const SKitSetup& KitSetup() const { return m_kitSetup; }
+
 private:
     // New Font, New Project, New Image and Options come with the font
     // handlers table, the image import and the dialog kit; until then their
@@ -126,6 +138,7 @@ private:
     void SettleDataFolders();
     void WriteSettingsLine(const std::string& line);
 
+    SKitSetup m_kitSetup;
     std::vector<SettingsEntry> m_settingsCache;
     std::unique_ptr<CSafeFileWriter> m_exportWriter;
     std::string m_exportText;

@@ -48,6 +48,8 @@ const MENUITEMDEF kMainMenu[] = {
     {1, ID_TOOLOPTIONS_PANEL, "Tool &Options Panel"},
     {1, 0, nullptr},
     {1, ID_KEYBOARD_SHORTCUTS, "&Keyboard Shortcuts..."},
+    {1, 0, nullptr},
+    {1, ID_USER_TOOLS_PLACEHOLDER, "User Tools"},
     {0, 0, "&Window"},
     {1, ID_WINDOW_CASCADE, "&Cascade"},
     {1, ID_WINDOW_TILE_HORZ, "&Tile"},
@@ -284,3 +286,9 @@ const MENUITEMDEF kToolbarContextMenu[] = {
     {1, ID_VIEW_CUSTOMIZE, "&Customize..."},
     {-1, 0, nullptr},
 };
+
+const STearOffMenu kTearOffMenus[] = {
+    {121, "&File"},  {122, "&File/&New"},      {123, "&File/&Import"}, {124, "&File/Sc&an"}, {125, "&Edit"},
+    {126, "&View"},  {127, "&View/&Toolbars"}, {128, "&Window"},       {129, "&Help"},
+};
+const int kTearOffMenuCount = int(std::size(kTearOffMenus));

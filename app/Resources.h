@@ -91,3 +91,27 @@ QPixmap SplashPicture();
 // Menu 308: the bars' context menu (its first submenu is shown); the
 // user-toolbar entries show only for the user toolbars that exist.
 extern const MENUITEMDEF kToolbarContextMenu[];
+
+// The kit's user tools: the placeholder menu command and the tool commands.
+enum : UINT
+{
+    ID_USER_TOOLS_PLACEHOLDER = 32995,
+    ID_USER_TOOL_FIRST = 5001,
+    ID_USER_TOOL_LAST = 5008,
+};
+
+// Tear-off menus: the popups of the menus that carry a tear-off id, named by
+// their path of popup texts ("&File/&New"); ids above those listed are kept
+// for the document windows' menus.
+enum : UINT
+{
+    ID_TEAROFF_FIRST = 121,
+    ID_TEAROFF_LAST = 137,
+};
+struct STearOffMenu
+{
+    UINT id;
+    const char* path;
+};
+extern const STearOffMenu kTearOffMenus[];
+extern const int kTearOffMenuCount;

@@ -613,6 +613,7 @@ void CToolBarKit::SaveState(CSettingsStore& store, const std::string& section) c
         QByteArray layout = window->saveState(1);
         store.WriteBinary(section, "BarLayout", layout.constData(), size_t(layout.size()));
     }
+    mTools.SaveState(store, section);
     std::string keys = mShortcuts.Serialize();
     if (keys.empty())
         store.DeleteValue(section, "Shortcuts");
@@ -683,4 +684,42 @@ void CToolBarKit::LoadState(const CSettingsStore& store, const std::string& sect
     }
     if (auto keys = store.GetString(section, "Shortcuts"))
         mShortcuts.Parse(*keys);
+    mTools.LoadState(store, section);
+    UserToolsChanged();
+}
+
+// ---- tear-off menus
+
+namespace {
+constexpr const char* kTearOffProperty = "pmTearOffId";
+}
+
+void CToolBarKit::EnableTearOffMenus(UINT firstId, UINT lastId)
+{
+    if (firstId == 0 || lastId < firstId)
+        firstId = lastId = 0;
+    mTearOffFirst = firstId;
+    mTearOffLast = lastId;
+}
+
+bool CToolBarKit::SetMenuTearOffId(QMenu* menu, UINT id)
+{
+    if (!menu || !TearOffEnabled() || id < mTearOffFirst || id > mTearOffLast)
+        return false;
+    menu->setProperty(kTearOffProperty, id);
+    menu->setTearOffEnabled(true);
+    return true;
+}
+
+void CToolBarKit::UserToolsChanged()
+{
+    for (UINT id : ExistingUserToolbars())
+        Rebuild(id);
+    if (mToolsChanged)
+        mToolsChanged();
+}
+
+UINT CToolBarKit::MenuTearOffId(const QMenu* menu)
+{
+    return menu ? menu->property(kTearOffProperty).toUInt() : 0;
 }

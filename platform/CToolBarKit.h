@@ -4,6 +4,7 @@
 // their pictures, the keyboard manager's shortcut table, and the saving and
 // restoring of the bar state in the settings store.
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include <QPointer>
 
 #include "platform/CFrameWnd.h"
+#include "platform/CUserTools.h"
 
 class CSettingsStore;
 class QMenu;
@@ -149,6 +151,25 @@ public:
 
     CKeyboardShortcuts& Shortcuts() { return mShortcuts; }
 
+    // Tear-off menus: a popup given a tear-off id in first .. last can be
+    // torn off into a window of its own. Torn-off windows are not kept
+    // across runs.
+    void EnableTearOffMenus(UINT firstId, UINT lastId);
+    bool TearOffEnabled() const { return mTearOffFirst != 0; }
+    // Marks a popup with its tear-off id; false (and no tear-off) when the
+    // id is outside the enabled range.
+    bool SetMenuTearOffId(QMenu* menu, UINT id);
+    static UINT MenuTearOffId(const QMenu* menu);
+
+    // The user tools (placeholder command and tool commands); saved and
+    // restored with the rest of the state.
+    CUserToolsManager& UserTools() { return mTools; }
+    const CUserToolsManager& UserTools() const { return mTools; }
+    // After the tools changed: the user toolbars' buttons are rebuilt and
+    // the handler (the frame's menu refresh) runs.
+    void SetUserToolsChangedHandler(std::function<void()> handler) { mToolsChanged = std::move(handler); }
+    void UserToolsChanged();
+
     // The bar state under a section: user toolbars, visibility of the listed
     // bars and the status bar, the dock layout, and the shortcuts. Values
     // that do not parse are ignored.
@@ -176,6 +197,10 @@ private:
     std::vector<SUserBar> mUser;
     std::vector<QIcon> mImages;
     CKeyboardShortcuts mShortcuts;
+    CUserToolsManager mTools;
+    std::function<void()> mToolsChanged;
+    UINT mTearOffFirst = 0;
+    UINT mTearOffLast = 0;
     UINT mStatusBarId = 0;
     QPointer<QTimer> mTimer;
 };

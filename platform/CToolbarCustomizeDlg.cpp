@@ -9,6 +9,7 @@
 
 #include "core/AppServices.h"
 #include "platform/CToolBarKit.h"
+#include "platform/CUserToolsDlg.h"
 
 namespace {
 void RegisterTemplate()
@@ -30,6 +31,7 @@ void RegisterTemplate()
                              {K::Button, D::IDC_RENAME, "Re&name", 48, 160, 38, 14, 0},
                              {K::Button, D::IDC_DELETE, "&Delete", 89, 160, 38, 14, 0},
                              {K::Button, D::IDC_RESET, "&Reset", 7, 178, 38, 14, 0},
+                             {K::Button, D::IDC_USER_TOOLS, "User T&ools...", 48, 178, 79, 14, 0},
                              {K::Static, D::IDC_COMMANDS_LABEL, "&Commands:", 135, 7, 120, 8, 0},
                              {K::Button, D::IDC_ADD, "&Add >", 261, 40, 40, 14, 0},
                              {K::Button, D::IDC_SEPARATOR, "&Separator >", 261, 58, 40, 14, 0},
@@ -72,13 +74,7 @@ bool CToolbarCustomizeDlg::OnInitDialog()
                        static_cast<QWidget*>(mButtons), static_cast<QWidget*>(mImage)})
         w->show();
 
-    QMainWindow* window = mKit.Frame()->MainWindow();
-    for (const SMenuCommand& c : CollectMenuCommands(window ? window->menuBar() : nullptr)) {
-        auto* item = new QListWidgetItem(QString::fromStdString(c.category + " | " + c.text), mCommands);
-        item->setData(Qt::UserRole, c.id);
-        if (QAction* a = mKit.Frame()->FindAction(c.id))
-            item->setIcon(a->icon());
-    }
+    FillCommands();
     mImage->addItem(QStringLiteral("(command's own)"), -1);
     for (size_t i = 0; i < mKit.UserImages().size(); ++i)
         mImage->addItem(mKit.UserImages()[i], QString::number(i + 1), int(i));
@@ -105,6 +101,35 @@ bool CToolbarCustomizeDlg::OnInitDialog()
         mCommands->setCurrentRow(0);
     UpdateControls();
     return true;
+}
+
+void CToolbarCustomizeDlg::FillCommands()
+{
+    if (!mCommands)
+        return;
+    UINT selected = mCommands->currentItem() ? mCommands->currentItem()->data(Qt::UserRole).toUInt() : 0;
+    mCommands->clear();
+    QMainWindow* window = mKit.Frame()->MainWindow();
+    for (const SMenuCommand& c : CollectMenuCommands(window ? window->menuBar() : nullptr)) {
+        auto* item = new QListWidgetItem(QString::fromStdString(c.category + " | " + c.text), mCommands);
+        item->setData(Qt::UserRole, c.id);
+        if (QAction* a = mKit.Frame()->FindAction(c.id))
+            item->setIcon(a->icon());
+    }
+    if (!SelectCommand(selected) && mCommands->count() > 0)
+        mCommands->setCurrentRow(0);
+}
+
+void CToolbarCustomizeDlg::OnUserTools()
+{
+    if (!mKit.UserTools().IsEnabled())
+        return;
+    CUserToolsDlg dlg(mKit.UserTools(), this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    mKit.UserToolsChanged();
+    FillCommands();
+    FillButtons();
 }
 
 UINT CToolbarCustomizeDlg::SelectedToolbar() const
@@ -202,6 +227,7 @@ void CToolbarCustomizeDlg::UpdateControls()
     enable(IDC_RENAME, user);
     enable(IDC_DELETE, user);
     enable(IDC_RESET, bar != 0);
+    enable(IDC_USER_TOOLS, mKit.UserTools().IsEnabled());
     enable(IDC_ADD, user);
     enable(IDC_SEPARATOR, user);
     int row = mButtons ? mButtons->currentRow() : -1;
@@ -225,6 +251,7 @@ bool CToolbarCustomizeDlg::OnCommand(UINT id)
     case IDC_ADD: OnAdd(false); return true;
     case IDC_SEPARATOR: OnAdd(true); return true;
     case IDC_REMOVE: OnRemove(); return true;
+    case IDC_USER_TOOLS: OnUserTools(); return true;
     default: return CDialog::OnCommand(id);
     }
 }

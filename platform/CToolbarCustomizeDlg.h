@@ -35,6 +35,7 @@ public:
         IDC_BUTTONS = 1114,
         IDC_IMAGE_LABEL = 1115,
         IDC_IMAGE = 1116,
+        IDC_USER_TOOLS = 1117,
     };
 
     explicit CToolbarCustomizeDlg(CToolBarKit& kit);
@@ -71,6 +72,8 @@ private:
     void OnAdd(bool separator);
     void OnRemove();
     void OnImageChosen(int index);
+    void FillCommands();
+    void OnUserTools();
 
     CToolBarKit& mKit;
     QPointer<QListWidget> mToolbars;
