@@ -376,7 +376,7 @@ void CMainFrame::SetUpUserTools()
 
 void CMainFrame::OnUserTool(UINT id)
 {
-    if (!m_kit)
+    if (!m_kit || !m_kit->UserTools().FindTool(id))
         return;
     std::string error;
     if (!m_kit->UserTools().Run(id, &error))

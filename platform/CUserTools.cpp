@@ -167,9 +167,10 @@ bool CUserToolsManager::Start(const CUserTool& tool, std::string* error)
     process.setStandardInputFile(QProcess::nullDevice());
     qint64 pid = 0;
     if (!process.startDetached(&pid)) {
-        std::string why = process.errorString().toStdString();
-        if (why.empty() || why == "Unknown error")
-            why = "The program '" + tool.program + "' was not found or cannot be run.";
+        std::string why = "The program '" + tool.program + "' was not found or cannot be run.";
+        std::string detail = process.errorString().toStdString();
+        if (!detail.empty() && detail != "Unknown error")
+            why += "\n(" + detail + ")";
         return fail(why);
     }
     return true;
