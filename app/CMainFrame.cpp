@@ -286,6 +286,7 @@ void CMainFrame::CreateToolBarKit()
     }
     SetUpTearOffMenus();
     SetUpUserTools();
+    SetUpRecentFiles();
     if (QMainWindow* w = MainWindow()) {
         std::vector<QMenu*> menus = BuildMenus(kToolbarContextMenu, w);
         if (!menus.empty())
@@ -372,6 +373,31 @@ void CMainFrame::SetUpUserTools()
     QObject::connect(menu, &QMenu::aboutToShow, Context(), fill);
     m_kit->SetUserToolsChangedHandler(fill);
     fill();
+}
+
+void CMainFrame::SetUpRecentFiles()
+{
+    QAction* first = FindAction(ID_FILE_MRU_FILE1);
+    auto* menu = first ? qobject_cast<QMenu*>(first->parent()) : nullptr;
+    if (!menu)
+        return;
+    m_recentFilesMenu = menu;
+    QList<QAction*> actions = menu->actions();
+    qsizetype at = actions.indexOf(first);
+    QAction* before = at >= 0 && at + 1 < actions.size() ? actions[at + 1] : nullptr;
+    for (UINT id = ID_FILE_MRU_FILE1 + 1; id <= ID_FILE_MRU_LAST; ++id) {
+        QAction* a = MakeAction(id, QStringLiteral("recent file"), menu);
+        a->setVisible(false);
+        menu->insertAction(before, a);
+    }
+    QObject::connect(menu, &QMenu::aboutToShow, Context(), [this]() { UpdateRecentFilesMenu(); });
+    UpdateRecentFilesMenu();
+}
+
+void CMainFrame::UpdateRecentFilesMenu()
+{
+    if (CPixmarque* app = CPixmarque::Get())
+        app->m_recentFileList.UpdateMenu(m_recentFilesMenu, "Recent File");
 }
 
 void CMainFrame::OnUserTool(UINT id)

@@ -102,6 +102,8 @@ public:
     void OnUpdateUserTool(CCmdUI* ui);
     // The menu that holds the user tools (the placeholder's popup).
     QMenu* UserToolsMenu() const { return m_userToolsMenu; }
+    // Shows the recent files in the File menu as they are now.
+    void UpdateRecentFilesMenu();
     // Opens the user tools dialog; true when the tools were changed.
     bool EditUserTools();
 
@@ -136,6 +138,7 @@ private:
     void CreateToolBarKit();
     void SetUpTearOffMenus();
     void SetUpUserTools();
+    void SetUpRecentFiles();
 
     std::vector<SFloatingPanelEntry> m_floatingPanels;
     SPanel m_panels[kPanelCount];
@@ -149,6 +152,7 @@ private:
     QPointer<QMenu> m_toolbarMenu;
     QPointer<QMenu> m_viewToolbarsMenu;
     QPointer<QMenu> m_userToolsMenu;
+    QPointer<QMenu> m_recentFilesMenu;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -136,9 +136,16 @@ ON_COMMAND(ID_FILE_CLOSE_ALL, OnFileCloseAll)
 ON_UPDATE_COMMAND_UI(ID_FILE_CLOSE_ALL, OnUpdateFileCloseAll)
 ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
 ON_COMMAND(ID_APP_EXIT, OnAppExit)
+ON_COMMAND_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_LAST, OnOpenRecentFile)
+ON_UPDATE_COMMAND_UI_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_LAST, OnUpdateRecentFile)
 END_MESSAGE_MAP()
 
-CPixmarque::CPixmarque() : CWinApp(kProfileName) { gPixmarque = this; }
+CPixmarque::CPixmarque()
+    : CWinApp(kProfileName),
+      m_recentFileList(ID_FILE_MRU_FILE1, "Recent File List", "File%d", ID_FILE_MRU_LAST - ID_FILE_MRU_FILE1 + 1)
+{
+    gPixmarque = this;
+}
 
 CPixmarque::~CPixmarque()
 {
@@ -229,6 +236,7 @@ bool CPixmarque::InitInstance()
     // The kit: tear-off menus and the user tools.
     EnableTearOffMenus(ID_TEAROFF_FIRST, ID_TEAROFF_LAST);
     EnableUserTools(ID_USER_TOOLS_PLACEHOLDER, ID_USER_TOOL_FIRST, ID_USER_TOOL_LAST);
+    LoadStdProfileSettings();
 
     InitApplicationData();
 
@@ -351,6 +359,7 @@ void CPixmarque::LoadCodePages()
 
 int CPixmarque::ExitInstance()
 {
+    m_recentFileList.WriteList(*this);
     m_options.Save(*this);
     return CWinApp::ExitInstance();
 }
@@ -368,20 +377,20 @@ int CPixmarque::OpenPath(const std::string& path)
         return 1;
     }
     if (m_pathOpener && m_pathOpener(path)) {
-        m_recentFiles.push_back(path);
+        AddToRecentFileList(path);
         return 1;
     }
     // Fonts and families open through the font handlers (a family file
     // becomes a project document).
     if (m_fontStorage.FindStorageForFile(path) && m_fontHandlers.OpenFontFile(path)) {
-        m_recentFiles.push_back(path);
+        AddToRecentFileList(path);
         return 1;
     }
     for (CStorageManager* manager : {&m_fontStorage, &m_imageStorage}) {
         if (!manager->FindStorageForFile(path))
             continue;
         if (manager->OpenFileByType(path)) {
-            m_recentFiles.push_back(path);
+            AddToRecentFileList(path);
             return 1;
         }
     }
@@ -767,3 +776,38 @@ void CPixmarque::OnAppExit()
     if (m_pMainWnd)
         m_pMainWnd->SendMessage(WM_CLOSE, 0, 0);
 }
+
+// ---- recent files
+
+void CPixmarque::LoadStdProfileSettings()
+{
+    m_recentFileList.ReadList(*this);
+    m_recentFiles = m_recentFileList.Paths();
+}
+
+void CPixmarque::AddToRecentFileList(const std::string& path)
+{
+    m_recentFileList.Add(path);
+    m_recentFiles = m_recentFileList.Paths();
+    m_recentFileList.WriteList(*this);
+}
+
+void CPixmarque::RemoveFromRecentFileList(const std::string& path)
+{
+    if (m_recentFileList.Remove(path)) {
+        m_recentFiles = m_recentFileList.Paths();
+        m_recentFileList.WriteList(*this);
+    }
+}
+
+void CPixmarque::OnOpenRecentFile(UINT id)
+{
+    std::string path = m_recentFileList.PathOf(id);
+    if (path.empty())
+        return;
+    // A file that no longer opens leaves the list.
+    if (!OpenDocumentFile(path))
+        RemoveFromRecentFileList(path);
+}
+
+void CPixmarque::OnUpdateRecentFile(CCmdUI* ui) { ui->Enable(!m_recentFileList.PathOf(ui->m_nID).empty()); }

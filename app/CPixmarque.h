@@ -12,6 +12,7 @@
 #include "app/SAppOptions.h"
 #include "core/CStorageManager.h"
 #include "fontdoc/CFontHandlersTable.h"
+#include "platform/CRecentFileList.h"
 #include "platform/CWinApp.h"
 
 class CMainFrame;
@@ -104,7 +105,14 @@ public:
     CMainFrame* m_pMainFrame = nullptr;
     bool m_startupFinished = false;
     std::vector<std::string> PendingOpenPaths;
+    // The recent files, most recent first (the list below, as paths).
     std::vector<std::string> m_recentFiles;
+    // "Recent File List", "File1" ... "File8"; written to the profile on
+    // every change and at exit.
+    CRecentFileList m_recentFileList;
+    void LoadStdProfileSettings();
+    void AddToRecentFileList(const std::string& path);
+    void RemoveFromRecentFileList(const std::string& path);
     bool m_quitAfterStart = false;
     bool m_showWindow = true;
     std::vector<std::string> m_commandLinePaths;
@@ -135,6 +143,8 @@ private:
     void OnUpdateFileCloseAll(CCmdUI* ui);
     void OnAppAbout();
     void OnAppExit();
+    void OnOpenRecentFile(UINT id);
+    void OnUpdateRecentFile(CCmdUI* ui);
     void SettleDataFolders();
     void WriteSettingsLine(const std::string& line);
 

@@ -24,6 +24,8 @@ const MENUITEMDEF kMainMenu[] = {
     {1, 0, nullptr},
     {1, ID_OPTIONS, "&Options..."},
     {1, 0, nullptr},
+    {1, ID_FILE_MRU_FILE1, "Recent File"},
+    {1, 0, nullptr},
     {1, ID_APP_EXIT, "E&xit"},
     {0, 0, "&Edit"},
     {1, ID_EDIT_UNDO, "&Undo\tCtrl+Z"},

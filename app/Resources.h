@@ -115,3 +115,11 @@ struct STearOffMenu
 };
 extern const STearOffMenu kTearOffMenus[];
 extern const int kTearOffMenuCount;
+
+// The recent-file list: the first entry's command (the placeholder of the
+// File menu) and the seven after it.
+enum : UINT
+{
+    ID_FILE_MRU_FILE1 = 57616,
+    ID_FILE_MRU_LAST = 57623,
+};
