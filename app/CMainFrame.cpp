@@ -287,6 +287,8 @@ void CMainFrame::CreateToolBarKit()
     SetUpTearOffMenus();
     SetUpUserTools();
     SetUpRecentFiles();
+    if (CPixmarque* app = CPixmarque::Get())
+        app->RegisterContextMenus(m_kit->ContextMenus());
     if (QMainWindow* w = MainWindow()) {
         std::vector<QMenu*> menus = BuildMenus(kToolbarContextMenu, w);
         if (!menus.empty())

@@ -29,6 +29,7 @@
 #include "fontdoc/CFamilyFileServices.h"
 #include "fontdoc/CFontHandler.h"
 #include "outline/bridge/CRasterizer.h"
+#include "platform/CContextMenuManager.h"
 #include "platform/CFrameWnd.h"
 #include "platform/Clipboard.h"
 #include "platform/FileDialogs.h"
@@ -38,6 +39,7 @@ namespace fs = std::filesystem;
 UINT cfPixMapData = 0, cfGlyphsStream = 0, cfRelativeOffset = 0, cfClassID = 0, cfFontItems = 0, cfEPS = 0, cfAI3 = 0,
      cfSeparatedCells = 0;
 std::string ApplicationPathPC, ApplicationPathUser, SharedPathPC, SharedPathUser;
+bool IsWindowsNT = false, HasNewShell = false;
 
 namespace {
 CPixmarque* gPixmarque = nullptr;
@@ -199,6 +201,24 @@ fs::path CPixmarque::InstalledDataFolder()
     return exeDir;
 }
 
+void CPixmarque::RegisterContextMenus(CContextMenuManager& manager)
+{
+    static const struct
+    {
+        const char* name;
+        UINT resource;
+    } kMenus[] = {
+        {"Image Selection Menu", 318}, {"Image Context Menu", 319},   {"Chart Context Menu", 320},
+        {"Preview Context Menu", 316}, {"Text Context Menu", 672},    {"Metrics Context Menu", 673},
+        {"Kerning Context Menu", 674}, {"Preview Context Menu", 676}, {"Text Context Menu", 677},
+        {"Metrics Context Menu", 678}, {"Kerning Context Menu", 679}, {"Glyph Context Menu", 317},
+        {"Project Context Menu", 321},
+    };
+    // A name given twice keeps its first menu; the second stays showable by its id.
+    for (const auto& m : kMenus)
+        manager.AddMenu(m.name, m.resource);
+}
+
 void CPixmarque::EnableTearOffMenus(UINT first, UINT last)
 {
     m_kitSetup.tearOffFirst = first;
@@ -226,6 +246,8 @@ bool CPixmarque::InitInstance()
         return !chosen.empty();
     });
 
+    IsWindowsNT = true;
+    HasNewShell = true;
     static SplashInputFilter splashFilter;
     qApp->installEventFilter(&splashFilter);
     CSplashWnd::ShowSplashScreen(nullptr, true);

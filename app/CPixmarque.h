@@ -15,6 +15,7 @@
 #include "platform/CRecentFileList.h"
 #include "platform/CWinApp.h"
 
+class CContextMenuManager;
 class CMainFrame;
 class CMDIChildWnd;
 class CSafeFileWriter;
@@ -25,6 +26,10 @@ extern UINT cfPixMapData, cfGlyphsStream, cfRelativeOffset, cfClassID, cfFontIte
 
 // The data folders, each ending in a separator once start-up has set them.
 extern std::string ApplicationPathPC, ApplicationPathUser, SharedPathPC, SharedPathUser;
+
+// The system's kind, read at start-up: every system this program runs on
+// has the newer shell and the NT-style kernel services.
+extern bool IsWindowsNT, HasNewShell;
 
 struct SettingsEntry
 {
@@ -132,6 +137,9 @@ public:
         UINT toolsPlaceholder = 0, toolFirst = 0, toolLast = 0;
     };
     const SKitSetup& KitSetup() const { return m_kitSetup; }
+    // The named context menus of the windows, added to the kit's manager
+    // before its saved state is loaded.
+    void RegisterContextMenus(CContextMenuManager& manager);
 
 private:
     // New Font, New Project, New Image and Options come with the font

@@ -14,6 +14,7 @@
 #include <QKeySequence>
 #include <QPointer>
 
+#include "platform/CContextMenuManager.h"
 #include "platform/CFrameWnd.h"
 #include "platform/CUserTools.h"
 
@@ -170,6 +171,9 @@ public:
     void SetUserToolsChangedHandler(std::function<void()> handler) { mToolsChanged = std::move(handler); }
     void UserToolsChanged();
 
+    // The named context menus of the windows.
+    CContextMenuManager& ContextMenus() { return mContextMenus; }
+
     // The bar state under a section: user toolbars, visibility of the listed
     // bars and the status bar, the dock layout, and the shortcuts. Values
     // that do not parse are ignored.
@@ -198,6 +202,7 @@ private:
     std::vector<QIcon> mImages;
     CKeyboardShortcuts mShortcuts;
     CUserToolsManager mTools;
+    CContextMenuManager mContextMenus;
     std::function<void()> mToolsChanged;
     UINT mTearOffFirst = 0;
     UINT mTearOffLast = 0;

@@ -22,6 +22,7 @@
 #include "app/CMainFrame.h"
 #include "app/Resources.h"
 #include "core/AppServices.h"
+#include "platform/CContextMenuManager.h"
 #include "platform/CToolBarKit.h"
 #include "platform/CToolbarCustomizeDlg.h"
 #include "platform/CUserToolsDlg.h"
@@ -330,4 +331,51 @@ TEST(StartupKit, DamagedSavedToolsAreIgnored)
                                                                        {ID_USER_TOOL_FIRST + 1, "Second kept"}}));
     // The rest of the kit state is untouched by them.
     EXPECT_TRUE(frame->IsControlBarVisible(ID_VIEW_STANDARD));
+}
+
+namespace {
+const MENUITEMDEF kImageMenu[] = {
+    {0, 0, "Image"},
+    {1, ID_VIEW_STATUS_BAR, "Status Bar"},
+    {1, 0, "More"},
+    {2, ID_VIEW_TOOLS, "Tools"},
+    {-1, 0, nullptr},
+};
+} // namespace
+
+TEST(StartupKit, NamedContextMenusShowTheirResourceForTheFrame)
+{
+    TestPixmarque t;
+    ASSERT_TRUE(t.Start());
+    CMainFrame* frame = t.App().m_pMainFrame;
+    CContextMenuManager& menus = frame->ToolBarKit()->ContextMenus();
+    // Thirteen registrations, four names twice: the first of each stands.
+    std::vector<std::pair<std::string, UINT>> expected = {
+        {"Image Selection Menu", 318}, {"Image Context Menu", 319},   {"Chart Context Menu", 320},
+        {"Preview Context Menu", 316}, {"Text Context Menu", 672},    {"Metrics Context Menu", 673},
+        {"Kerning Context Menu", 674}, {"Glyph Context Menu", 317},   {"Project Context Menu", 321},
+    };
+    EXPECT_EQ(menus.Menus(), expected);
+    EXPECT_EQ(menus.GetMenuByName("Kerning Context Menu"), 674u);
+    EXPECT_EQ(menus.GetMenuByName("No Such Menu"), 0u);
+    EXPECT_FALSE(menus.AddMenu("Image Context Menu", 999));
+
+    // A menu without data shows nothing.
+    EXPECT_EQ(menus.ShowPopupMenu(679, QPoint(5, 5), frame), nullptr);
+    CContextMenuManager::RegisterMenuResource(319, kImageMenu);
+    QMenu* popup = menus.ShowPopupMenu(menus.GetMenuByName("Image Context Menu"), QPoint(5, 5), frame);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->isVisible());
+    popup->hide();
+    // Built once and reused.
+    EXPECT_EQ(menus.ShowPopupMenu(319, QPoint(5, 5), frame), popup);
+    popup->hide();
+    ASSERT_EQ(popup->actions().size(), 2);
+    EXPECT_TRUE(popup->actions()[0]->isChecked());
+    // Its entries run the frame's commands.
+    popup->actions()[0]->trigger();
+    EXPECT_FALSE(frame->IsControlBarVisible(ID_VIEW_STATUS_BAR));
+    popup->actions()[1]->menu()->actions()[0]->trigger();
+    EXPECT_FALSE(frame->IsControlBarVisible(ID_VIEW_TOOLS));
+    CContextMenuManager::RegisterMenuResource(319, nullptr);
 }
