@@ -86,8 +86,12 @@ void CRecentFileList::ReadList(CWinApp& app)
 
 void CRecentFileList::WriteList(CWinApp& app) const
 {
-    for (size_t i = 0; i < mSize; ++i)
-        app.WriteProfileString(mSection, EntryName(i), i < mPaths.size() ? mPaths[i] : std::string());
+    for (size_t i = 0; i < mSize; ++i) {
+        if (i < mPaths.size())
+            app.WriteProfileString(mSection, EntryName(i), mPaths[i]);
+        else if (CSettingsStore* store = app.GetSettingsStore())
+            store->DeleteValue(mSection, EntryName(i));
+    }
 }
 
 std::string CRecentFileList::DisplayName(const std::string& path, size_t maxLength)

@@ -145,6 +145,9 @@ TEST(RecentFiles, MostRecentFirstAtMostEightAndOpenFromTheMenu)
         t.App().m_pMainFrame->SendMessage(WM_CLOSE, 0, 0);
         ASSERT_TRUE(t.App().FlushProfile());
         settings = ReadFile(t.ProfilePath());
+        // Seven entries are kept, nothing for the eighth.
+        EXPECT_NE(settings.find("File7=s:"), std::string::npos);
+        EXPECT_EQ(settings.find("File8="), std::string::npos);
     }
     TestPixmarque second;
     UseSettings(second, settings);
