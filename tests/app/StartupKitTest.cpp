@@ -186,7 +186,8 @@ TEST(StartupKit, TearOffOnExactlyThePopupsWithTearOffIds)
     QMenu* file = popups.front().second;
     file->showTearOffMenu(QPoint(10, 10));
     EXPECT_TRUE(file->isTearOffMenuVisible());
-    file->hideTearOffMenu();
+    // Left open when the program closes.
+    frame->SendMessage(WM_CLOSE, 0, 0);
 }
 
 TEST(StartupKit, ToolDefinedInTheDialogIsInTheMenuSurvivesARestartAndRuns)
