@@ -293,7 +293,15 @@ void CMainFrame::CreateToolBarKit()
         std::vector<QMenu*> menus = BuildMenus(kToolbarContextMenu, w);
         if (!menus.empty())
             m_toolbarMenu = menus.front();
+        // The recent files and the user tools change while the program
+        // runs: they are not in the shortcut table, so they show only now.
+        if (QAction* placeholder = m_userToolsMenu ? FindAction(m_kit->UserTools().Placeholder()) : nullptr)
+            placeholder->setVisible(false);
+        if (QAction* first = FindAction(ID_FILE_MRU_FILE1))
+            first->setVisible(false);
         m_kit->Shortcuts().Bind(w->menuBar());
+        UpdateRecentFilesMenu();
+        m_kit->UserTools().FillMenu(m_userToolsMenu);
         // A right click on the bars' area or on the empty MDI area asks for the bars' menu.
         w->setContextMenuPolicy(Qt::CustomContextMenu);
         QObject::connect(w, &QWidget::customContextMenuRequested, Context(), [this, w](const QPoint& p) {
@@ -374,7 +382,6 @@ void CMainFrame::SetUpUserTools()
     };
     QObject::connect(menu, &QMenu::aboutToShow, Context(), fill);
     m_kit->SetUserToolsChangedHandler(fill);
-    fill();
 }
 
 void CMainFrame::SetUpRecentFiles()
@@ -393,7 +400,6 @@ void CMainFrame::SetUpRecentFiles()
         menu->insertAction(before, a);
     }
     QObject::connect(menu, &QMenu::aboutToShow, Context(), [this]() { UpdateRecentFilesMenu(); });
-    UpdateRecentFilesMenu();
 }
 
 void CMainFrame::UpdateRecentFilesMenu()

@@ -15,6 +15,7 @@
 #include "app/CMainFrame.h"
 #include "app/Resources.h"
 #include "core/AppServices.h"
+#include "platform/CToolBarKit.h"
 
 namespace fs = std::filesystem;
 
@@ -174,6 +175,8 @@ TEST(RecentFiles, DamagedSavedEntriesAreSkipped)
     auto shown = ShownEntries(t.App().m_pMainFrame);
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[1].second, "&2 /fonts/second.bdf");
+    // Recent files are no commands of the shortcut table.
+    EXPECT_FALSE(t.App().m_pMainFrame->ToolBarKit()->Shortcuts().HasCommand(ID_FILE_MRU_FILE1));
 }
 
 TEST(RecentFiles, LongPathsAreShortenedFromTheLeft)

@@ -330,6 +330,8 @@ TEST(StartupKit, DamagedSavedToolsAreIgnored)
     CMainFrame* frame = t.App().m_pMainFrame;
     EXPECT_EQ(ShownTools(frame), (std::vector<std::pair<UINT, QString>>{{ID_USER_TOOL_FIRST, "Kept"},
                                                                        {ID_USER_TOOL_FIRST + 1, "Second kept"}}));
+    EXPECT_FALSE(frame->ToolBarKit()->Shortcuts().HasCommand(ID_USER_TOOL_FIRST));
+    EXPECT_FALSE(frame->ToolBarKit()->Shortcuts().HasCommand(ID_USER_TOOLS_PLACEHOLDER));
     // The rest of the kit state is untouched by them.
     EXPECT_TRUE(frame->IsControlBarVisible(ID_VIEW_STANDARD));
 }
