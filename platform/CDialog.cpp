@@ -63,6 +63,13 @@ void CDialog::DialogUnitsToPixels(int& x, int& y)
     y = y * baseY / 8;
 }
 
+void CDialog::PlaceControl(QWidget* control, int x, int y, int cx, int cy)
+{
+    DialogUnitsToPixels(x, y);
+    DialogUnitsToPixels(cx, cy);
+    control->setGeometry(x, y, cx, cy);
+}
+
 bool CDialog::BuildFromTemplate(CWnd* parent)
 {
     const DLGTEMPLATEDEF* def = FindDialogTemplate(m_templateId);

@@ -71,6 +71,8 @@ public:
     UINT GetTemplateId() const { return m_templateId; }
     // Pixels per dialog unit of the UI font (x per 4, y per 8 units).
     static void DialogUnitsToPixels(int& x, int& y);
+    // Places a control at a rectangle given in dialog units.
+    static void PlaceControl(QWidget* control, int x, int y, int cx, int cy);
 
     bool OnCommand(UINT id) override;
 

@@ -9,10 +9,6 @@
 namespace {
 void RegisterTemplate()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
     using K = DlgItemKind;
     using D = CKeyboardShortcutsDlg;
     RegisterDialogTemplate({D::IDD,
@@ -26,13 +22,6 @@ void RegisterTemplate()
                              {K::Button, D::IDC_RESET_ALL, "Reset A&ll", 241, 152, 52, 14, 0},
                              {K::Static, D::IDC_STATE, "", 7, 170, 230, 20, 0},
                              {K::DefButton, IDOK, "Close", 243, 180, 50, 14, 0}}});
-}
-
-void Place(QWidget* w, int x, int y, int cx, int cy)
-{
-    CDialog::DialogUnitsToPixels(x, y);
-    CDialog::DialogUnitsToPixels(cx, cy);
-    w->setGeometry(x, y, cx, cy);
 }
 
 QString KeyText(const QKeySequence& key) { return key.toString(QKeySequence::NativeText); }
@@ -52,9 +41,9 @@ bool CKeyboardShortcutsDlg::OnInitDialog()
     mList->setHeaderLabels({QStringLiteral("Command"), QStringLiteral("Shortcut")});
     mList->setRootIsDecorated(false);
     mList->header()->setStretchLastSection(true);
-    Place(mList, 7, 18, 286, 120);
+    CDialog::PlaceControl(mList, 7, 18, 286, 120);
     mKey = new QKeySequenceEdit(dlg);
-    Place(mKey, 7, 153, 120, 12);
+    CDialog::PlaceControl(mKey, 7, 153, 120, 12);
     mList->show();
     mKey->show();
     Fill();

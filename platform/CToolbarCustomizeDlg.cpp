@@ -14,10 +14,6 @@
 namespace {
 void RegisterTemplate()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
     using K = DlgItemKind;
     using D = CToolbarCustomizeDlg;
     RegisterDialogTemplate({D::IDD,
@@ -41,14 +37,6 @@ void RegisterTemplate()
                              {K::DefButton, IDOK, "Close", 323, 178, 50, 14, 0}}});
 }
 
-// Places a control of our own at a rectangle in dialog units.
-void Place(QWidget* w, int x, int y, int cx, int cy)
-{
-    CDialog::DialogUnitsToPixels(x, y);
-    CDialog::DialogUnitsToPixels(cx, cy);
-    w->setGeometry(x, y, cx, cy);
-}
-
 void Message(const std::string& text) { ShowMessageBox(0, text, kStrCaption, kMbOk | kMbIconExclamation); }
 } // namespace
 
@@ -63,13 +51,13 @@ bool CToolbarCustomizeDlg::OnInitDialog()
 {
     QDialog* dlg = Dialog();
     mToolbars = new QListWidget(dlg);
-    Place(mToolbars, 7, 18, 120, 110);
+    CDialog::PlaceControl(mToolbars, 7, 18, 120, 110);
     mCommands = new QListWidget(dlg);
-    Place(mCommands, 135, 18, 120, 174);
+    CDialog::PlaceControl(mCommands, 135, 18, 120, 174);
     mButtons = new QListWidget(dlg);
-    Place(mButtons, 307, 18, 66, 126);
+    CDialog::PlaceControl(mButtons, 307, 18, 66, 126);
     mImage = new QComboBox(dlg);
-    Place(mImage, 307, 158, 66, 12);
+    CDialog::PlaceControl(mImage, 307, 158, 66, 12);
     for (QWidget* w : {static_cast<QWidget*>(mToolbars), static_cast<QWidget*>(mCommands),
                        static_cast<QWidget*>(mButtons), static_cast<QWidget*>(mImage)})
         w->show();

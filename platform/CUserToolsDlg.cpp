@@ -12,10 +12,6 @@
 namespace {
 void RegisterTemplate()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
     using K = DlgItemKind;
     using D = CUserToolsDlg;
     RegisterDialogTemplate({D::IDD,
@@ -71,10 +67,7 @@ bool CUserToolsDlg::OnInitDialog()
 {
     QDialog* dlg = Dialog();
     mList = new QListWidget(dlg);
-    int x = 7, y = 18, cx = 120, cy = 110;
-    DialogUnitsToPixels(x, y);
-    DialogUnitsToPixels(cx, cy);
-    mList->setGeometry(x, y, cx, cy);
+    PlaceControl(mList, 7, 18, 120, 110);
     mList->show();
     QObject::connect(mList, &QListWidget::currentRowChanged, Context(), [this](int) {
         if (!mFilling) {

@@ -9,10 +9,6 @@
 namespace {
 void RegisterTemplate()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
     using K = DlgItemKind;
     using D = CWindowsListDlg;
     RegisterDialogTemplate({D::IDD,
@@ -31,10 +27,7 @@ CWindowsListDlg::CWindowsListDlg(CMDIFrameWnd* frame) : CDialog(IDD, frame), mFr
 bool CWindowsListDlg::OnInitDialog()
 {
     mList = new QListWidget(Dialog());
-    int x = 7, y = 18, cx = 172, cy = 125;
-    DialogUnitsToPixels(x, y);
-    DialogUnitsToPixels(cx, cy);
-    mList->setGeometry(x, y, cx, cy);
+    PlaceControl(mList, 7, 18, 172, 125);
     mList->show();
     QObject::connect(mList, &QListWidget::itemDoubleClicked, Context(), [this](QListWidgetItem*) { OnActivate(); });
     Fill();
