@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <unistd.h>
 
 #include "app/CSplashWnd.h"
@@ -61,4 +63,22 @@ bool TestPixmarque::Start(bool showWindow)
 {
     mApp->m_showWindow = showWindow;
     return mApp->InitInstance();
+}
+
+std::string ReadFile(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void UseSettings(TestPixmarque& t, const std::string& text)
+{
+    std::filesystem::create_directories(t.ProfilePath().parent_path());
+    {
+        std::ofstream out(t.ProfilePath(), std::ios::binary);
+        out << text;
+    }
+    t.App().SetProfilePath(t.ProfilePath());
 }

@@ -4,10 +4,12 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 
 #include "app/CPixmarque.h"
+#include "core/AppServices.h"
 
 QApplication& TestApp();
 
@@ -40,3 +42,22 @@ private:
     std::filesystem::path mProfile;
     std::unique_ptr<CPixmarque> mApp;
 };
+
+// Message boxes answered OK and recorded; no progress, Cancel to the close prompt.
+class RecordingServices : public IAppServices
+{
+public:
+    std::vector<std::string> texts;
+    int ShowMessageBox(int, const std::string& text, int, int) override
+    {
+        texts.push_back(text);
+        return kIdOk;
+    }
+    intptr_t SendProgressMessage(int, intptr_t) override { return 0; }
+    int RunSaveCloseDialog(int, const std::string&) override { return kIdCancel; }
+};
+
+// The whole file as bytes (empty when it cannot be read).
+std::string ReadFile(const std::filesystem::path& p);
+// Gives the application a settings file with this text.
+void UseSettings(TestPixmarque& t, const std::string& text);

@@ -33,19 +33,6 @@ Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int 
                                                ushort count = 1);
 
 namespace {
-class RecordingServices : public IAppServices
-{
-public:
-    std::vector<std::string> texts;
-    int ShowMessageBox(int, const std::string& text, int, int) override
-    {
-        texts.push_back(text);
-        return kIdOk;
-    }
-    intptr_t SendProgressMessage(int, intptr_t) override { return 0; }
-    int RunSaveCloseDialog(int, const std::string&) override { return kIdCancel; }
-};
-
 std::vector<UINT> BarCommands(QToolBar* bar)
 {
     std::vector<UINT> out;
@@ -54,25 +41,7 @@ std::vector<UINT> BarCommands(QToolBar* bar)
     return out;
 }
 
-std::string ReadFile(const std::filesystem::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 // Gives a test application a settings file before it starts.
-void UseSettings(TestPixmarque& t, const std::string& text)
-{
-    std::filesystem::create_directories(t.ProfilePath().parent_path());
-    {
-        std::ofstream out(t.ProfilePath(), std::ios::binary);
-        out << text;
-    }
-    t.App().SetProfilePath(t.ProfilePath());
-}
-
 // Closes the main window the way the user does (the frame state is saved)
 // and writes the settings file; answers its text.
 std::string CloseAndKeepSettings(TestPixmarque& t)

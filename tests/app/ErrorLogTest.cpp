@@ -9,14 +9,6 @@
 #include "app/KeyboardState.h"
 
 namespace {
-std::string ReadFile(const std::filesystem::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 std::tm Oct9th2007()
 {
     std::tm t{};

@@ -94,14 +94,6 @@ const Expected kDefaults[] = {
     {"Colors::Contour", 0x0000AF, nullptr}, {"Colors::CellMask", 0x00AF00, nullptr},
 };
 
-std::string ReadFile(const std::filesystem::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 void WriteFile(const std::filesystem::path& p, const std::string& s)
 {
     std::ofstream out(p, std::ios::binary);

@@ -30,37 +30,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-class RecordingServices : public IAppServices
-{
-public:
-    std::vector<std::string> texts;
-    int ShowMessageBox(int, const std::string& text, int, int) override
-    {
-        texts.push_back(text);
-        return kIdOk;
-    }
-    intptr_t SendProgressMessage(int, intptr_t) override { return 0; }
-    int RunSaveCloseDialog(int, const std::string&) override { return kIdCancel; }
-};
-
-std::string ReadFile(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void UseSettings(TestPixmarque& t, const std::string& text)
-{
-    fs::create_directories(t.ProfilePath().parent_path());
-    {
-        std::ofstream out(t.ProfilePath(), std::ios::binary);
-        out << text;
-    }
-    t.App().SetProfilePath(t.ProfilePath());
-}
-
 bool WaitForFile(const fs::path& p)
 {
     for (int i = 0; i < 200; ++i) {
