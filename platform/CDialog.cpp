@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QApplication>
+#include <vector>
 
 namespace {
 std::map<UINT, DLGTEMPLATEDEF>& Templates()
@@ -70,6 +71,21 @@ void CDialog::PlaceControl(QWidget* control, int x, int y, int cx, int cy)
     control->setGeometry(x, y, cx, cy);
 }
 
+namespace {
+// A text with a mnemonic: one '&' before a character other than '&'.
+bool HasMnemonic(const QString& text)
+{
+    for (int i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != QLatin1Char('&'))
+            continue;
+        if (text[i + 1] != QLatin1Char('&'))
+            return true;
+        ++i;
+    }
+    return false;
+}
+} // namespace
+
 bool CDialog::BuildFromTemplate(CWnd* parent)
 {
     const DLGTEMPLATEDEF* def = FindDialogTemplate(m_templateId);
@@ -81,6 +97,7 @@ bool CDialog::BuildFromTemplate(CWnd* parent)
     int w = def->cx, h = def->cy;
     DialogUnitsToPixels(w, h);
     dlg->setFixedSize(w, h);
+    std::vector<QWidget*> controls;
     for (const DLGITEMDEF& item : def->items) {
         int x = item.x, y = item.y, cx = item.cx, cy = item.cy;
         DialogUnitsToPixels(x, y);
@@ -146,6 +163,19 @@ bool CDialog::BuildFromTemplate(CWnd* parent)
             control->setFont(f);
         }
         m_items[item.id] = control;
+        controls.push_back(control);
+    }
+    // A label's "&x" moves the focus to the control that follows it, as in
+    // the original dialogs; labels without such a text show '&' as it is.
+    for (size_t i = 0; i + 1 < controls.size(); ++i) {
+        auto* label = qobject_cast<QLabel*>(controls[i]);
+        if (!label || !HasMnemonic(label->text()))
+            continue;
+        for (size_t j = i + 1; j < controls.size(); ++j)
+            if (!qobject_cast<QLabel*>(controls[j]) && !qobject_cast<QFrame*>(controls[j])) {
+                label->setBuddy(controls[j]);
+                break;
+            }
     }
     Attach(dlg);
     return true;

@@ -286,6 +286,34 @@ TEST(Dialogs, TemplatesInDialogUnitsAndButtons)
     CDialog::SetModalHook(nullptr);
 }
 
+TEST(Dialogs, LabelMnemonicsFocusTheFollowingControl)
+{
+    App();
+    RegisterDialogTemplate({4244,
+                            "Mnemonics",
+                            120,
+                            60,
+                            {{DlgItemKind::Static, 10, "&Name:", 4, 4, 60, 8, 0},
+                             {DlgItemKind::Static, 11, "Fish && Chips", 4, 14, 60, 8, 0},
+                             {DlgItemKind::Edit, 12, "", 4, 24, 60, 12, 0},
+                             {DlgItemKind::Static, 13, "Plain:", 4, 40, 60, 8, 0},
+                             {DlgItemKind::Static, 14, "Name:", 64, 4, 50, 8, 0},
+                             {DlgItemKind::DefButton, IDOK, "OK", 70, 40, 40, 14, 0}}});
+    CDialog dlg(4244);
+    ASSERT_TRUE(dlg.Create());
+    auto* name = qobject_cast<QLabel*>(dlg.GetDlgItem(10));
+    ASSERT_NE(name, nullptr);
+    // The mnemonic label points at the next control that is not a label.
+    EXPECT_EQ(name->buddy(), dlg.GetDlgItem(12));
+    EXPECT_EQ(qobject_cast<QLabel*>(dlg.GetDlgItem(11))->buddy(), nullptr);
+    EXPECT_EQ(qobject_cast<QLabel*>(dlg.GetDlgItem(13))->buddy(), nullptr);
+    EXPECT_EQ(dlg.GetDlgItemText(10), "&Name:");
+    // The '&' is not drawn: the label needs the room of its text without it.
+    auto* plain = qobject_cast<QLabel*>(dlg.GetDlgItem(14));
+    EXPECT_EQ(name->sizeHint().width(), plain->sizeHint().width());
+    dlg.DestroyWindow();
+}
+
 TEST(FileDialogs, FilterConversion)
 {
     struct Case
