@@ -131,6 +131,12 @@ CMDIFrameWnd::~CMDIFrameWnd()
         m_idleTimer->stop();
 }
 
+bool CFrameWnd::DestroyWindow()
+{
+    m_actions.clear();
+    return CWnd::DestroyWindow();
+}
+
 bool CMDIFrameWnd::DestroyWindow()
 {
     if (m_idleTimer)
@@ -141,7 +147,6 @@ bool CMDIFrameWnd::DestroyWindow()
     m_toolbars.clear();
     m_panes.clear();
     m_messagePane = nullptr;
-    m_actions.clear();
     return CFrameWnd::DestroyWindow();
 }
 

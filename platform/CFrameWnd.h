@@ -56,6 +56,8 @@ public:
     std::vector<QMenu*> BuildMenus(const MENUITEMDEF* items, QWidget* parent);
     // Command images (drawn by the application).
     static void SetCommandIconProvider(QIcon (*provider)(UINT id));
+    // Forgets the frame's actions (they go with the window).
+    bool DestroyWindow() override;
 
 protected:
     QAction* MakeAction(UINT id, const QString& text, QObject* parent);

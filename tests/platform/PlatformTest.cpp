@@ -251,6 +251,23 @@ TEST(CommandRouting, ActiveChildThenFrameThenApplication)
     QApplication::processEvents();
 }
 
+TEST(CommandRouting, ADestroyedChildFrameForgetsItsActions)
+{
+    App();
+    CTestFrame frame;
+    ASSERT_TRUE(frame.Create("Frame"));
+    CTestChild child;
+    ASSERT_TRUE(child.Create(&frame, "Doc"));
+    ASSERT_EQ(child.BuildMenus(kMenu, child.GetSafeHwnd()).size(), 2u);
+    ASSERT_NE(child.FindAction(57603), nullptr);
+    child.DestroyWindow();
+    QApplication::processEvents();
+    EXPECT_EQ(child.FindAction(57603), nullptr);
+    child.UpdateCmdUI(); // nothing left to touch
+    frame.DestroyWindow();
+    QApplication::processEvents();
+}
+
 TEST(Dialogs, TemplatesInDialogUnitsAndButtons)
 {
     App();
