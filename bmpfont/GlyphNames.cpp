@@ -1,5 +1,7 @@
 #include "bmpfont/GlyphNames.h"
 
+#include "sfnt/TTReference.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -12,6 +14,7 @@
 #include "outline/font/CodePageTable.h"
 #include "outline/font/NAMETABLE.h" // ParseUnicodeName
 #include "pixmap/RGBAColor.h"
+#include "sfnt/TTReference.h"
 
 std::string StandardGlyphName(uint16_t u)
 {
@@ -216,9 +219,15 @@ const uint32_t* FontCodePageRangeTable(int32_t index)
     return tables[index];
 }
 
-bool FontUnicodeRangeBlock(int32_t, int32_t&, uint32_t&, uint32_t&)
+bool FontUnicodeRangeBlock(int32_t k, int32_t& bit, uint32_t& first, uint32_t& last)
 {
-    return false;
+    const TTUnicodeRangeEntry* e = k >= 0 ? GetUnicodeRangeEntry(k) : nullptr;
+    if (!e)
+        return false;
+    bit = e->bit;
+    first = e->first;
+    last = e->last;
+    return true;
 }
 
 // ---- colour tables

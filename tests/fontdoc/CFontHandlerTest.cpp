@@ -4,10 +4,10 @@
 
 #include "formats/CBDFConverter.h"
 #include "formats/CPQBConverter.h"
+#include "FontDocTestSupport.h"
 
 using namespace handlertest;
 
-#include "FontDocTestSupport.h"
 
 namespace
 {

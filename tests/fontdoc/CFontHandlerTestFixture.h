@@ -17,7 +17,6 @@
 #include "bmpfont/CFontDimensions.h"
 #include "bmpfont/CGlyph.h"
 #include "bmpfont/CodePageArray.h"
-#include "FontDocTestSupport.h"
 #include "core/AppServices.h"
 #include "core/CStorageManager.h"
 #include "core/LDocument.h"
@@ -27,6 +26,7 @@
 #include "fontdoc/CFontHandler.h"
 #include "fontdoc/CFontHandlersTable.h"
 #include "formats/FormatRegistration.h"
+#include "FontDocTestSupport.h"
 
 namespace handlertest
 {

@@ -10,11 +10,11 @@
 #include <memory>
 
 #include "bmpfont/CodePageArray.h"
-#include "FontDocTestSupport.h"
 #include "fontdoc/CFontHandler.h"
 #include "fontdoc/CFontHandlersTable.h"
 #include "fontdoc/CProjectStorage.h"
 #include "formats/CProjectConverter.h"
+#include "FontDocTestSupport.h"
 
 namespace fs = std::filesystem;
 

@@ -19,7 +19,6 @@
 #include "bmpfont/CFontDimensions.h"
 #include "bmpfont/CGlyph.h"
 #include "bmpfont/CodePageArray.h"
-#include "FontDocTestSupport.h"
 #include "core/CStorageManager.h"
 #include "fontdoc/CFamilyDocument.h"
 #include "fontdoc/CFamilyFileServices.h"
@@ -36,6 +35,7 @@
 #include "formats/CTTFConverter.h"
 #include "formats/FormatRegistration.h"
 #include "outline/bridge/COutlineFont.h"
+#include "FontDocTestSupport.h"
 
 namespace fs = std::filesystem;
 

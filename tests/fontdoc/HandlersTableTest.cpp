@@ -16,7 +16,6 @@
 #include "bmpfont/CFontDimensions.h"
 #include "bmpfont/CGlyph.h"
 #include "bmpfont/CodePageArray.h"
-#include "FontDocTestSupport.h"
 #include "core/AppServices.h"
 #include "core/CStorageManager.h"
 #include "core/LDocument.h"
@@ -31,6 +30,7 @@
 #include "formats/CProjectConverter.h"
 #include "formats/FormatRegistration.h"
 #include "outline/bridge/COutlineFont.h"
+#include "FontDocTestSupport.h"
 
 namespace fs = std::filesystem;
 

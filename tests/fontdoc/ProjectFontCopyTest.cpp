@@ -10,7 +10,6 @@
 
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CodePageArray.h"
-#include "FontDocTestSupport.h"
 #include "core/Errors.h"
 #include "core/CStorageManager.h"
 #include "fontdoc/CFamilyDocument.h"
@@ -20,6 +19,7 @@
 #include "formats/CBDFConverter.h"
 #include "formats/CProjectConverter.h"
 #include "formats/FormatRegistration.h"
+#include "FontDocTestSupport.h"
 
 namespace fs = std::filesystem;
 

@@ -15,7 +15,6 @@
 #include "bmpfont/CCodePage.h"
 #include "bmpfont/CUnicodeMap.h"
 #include "bmpfont/CodePageArray.h"
-#include "FontDocTestSupport.h"
 #include "bmpfont/GlyphIndexesArray.h"
 #include "core/CStorageManager.h"
 #include "core/Errors.h"
@@ -28,6 +27,8 @@
 #include "formats/CBDFConverter.h"
 #include "formats/CProjectConverter.h"
 #include "formats/FormatRegistration.h"
+#include "sfnt/TTReference.h"
+#include "FontDocTestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -625,6 +626,20 @@ TEST_F(ProjectModelTest, StyleGlyphDataLoadsFontsOnlyForTheQuestion)
     std::vector<int32_t> counts(64, 0);
     storage.CountUnicodeRanges({1, 1, 0}, counts.data(), 64);
     EXPECT_FALSE(h->IsLoaded());
+    // A and B in Basic Latin (OS/2 bit 0), alpha in Greek (bit 7).
+    int32_t latin = -1, greek = -1;
+    for (int32_t k = 0; const TTUnicodeRangeEntry* e = GetUnicodeRangeEntry(k); ++k)
+    {
+        if (e->bit == 0 && latin < 0)
+            latin = k;
+        if (e->bit == 7 && greek < 0)
+            greek = k;
+    }
+    ASSERT_GE(latin, 0);
+    ASSERT_GE(greek, 0);
+    ASSERT_LT(greek, 64);
+    EXPECT_EQ(counts[static_cast<size_t>(latin)], 2);
+    EXPECT_EQ(counts[static_cast<size_t>(greek)], 1);
 
     CSortedGlyphDataArray named;
     EXPECT_THROW(storage.GetStyle(1, 1)->CollectNamedGlyphs(named), int32_t);
