@@ -22,6 +22,12 @@ void StatusViewer::SetTickSource(TickSource source) { gTicks = source ? source :
 
 void StatusViewer::SetBeepHook(BeepHook hook) { gBeep = hook; }
 
+void StatusViewer::Beep()
+{
+    if (gBeep)
+        gBeep();
+}
+
 StatusViewer::StatusViewer(int32_t start, int32_t end, const char* text) { Start(start, end, text); }
 
 StatusViewer::StatusViewer(int32_t start, int32_t end, int32_t stringId)
@@ -78,8 +84,7 @@ int32_t StatusViewer::SetPosition(int32_t position)
     mLastTick = now;
     mReported = true;
     if (SendProgressMessage(kProgressStep, position) != 0) {
-        if (gBeep)
-            gBeep();
+        Beep();
         return 1;
     }
     return 0;

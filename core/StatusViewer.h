@@ -36,6 +36,8 @@ public:
     // Sounded once when a report is answered with a cancel.
     using BeepHook = void (*)();
     static void SetBeepHook(BeepHook hook);
+    // The program's beep (through the installed hook; silent without one).
+    static void Beep();
 
     StatusViewer(int32_t start, int32_t end, const char* text);
     StatusViewer(int32_t start, int32_t end, int32_t stringId);

@@ -15,6 +15,7 @@
 #include "core/Errors.h"
 #include "core/LDocument.h"
 #include "core/PathUtils.h"
+#include "core/StatusViewer.h"
 #include "fontdoc/CFamilyDocument.h"
 #include "fontdoc/CFontDocServices.h"
 #include "fontdoc/CFontDocumentHooks.h"
@@ -476,7 +477,10 @@ void CFontHandler::TakeOverFrom(CFontHandler& owner)
 CFontHandler* CFontHandler::ConvertTo(const SFontLocation& location, uint32_t typeCode, bool embedded)
 {
     if (!Load(true))
+    {
+        StatusViewer::Beep();
         return nullptr;
+    }
     SFontNamingInfo naming;
     CStyleInfo style;
     GetNamingAndStyle(naming, style);

@@ -8,6 +8,7 @@
 
 #include "bmpfont/CCodePage.h"
 #include "bmpfont/GlyphNames.h"
+#include "core/StatusViewer.h"
 #include "fontdoc/CFamilyDocument.h"
 #include "formats/CBDFConverter.h"
 #include "formats/CFNTConverter.h"
@@ -323,6 +324,24 @@ TEST_F(SaveFixture, MembersOfAProjectGetFilesOfTheirOwn)
         EXPECT_EQ(h->GetLoadedFont()->GetGlyphCount(), 3);
         h->RemoveProject(project.get());
     }
+}
+
+namespace
+{
+int gBeeps = 0;
+void CountBeep() { ++gBeeps; }
+} // namespace
+
+TEST_F(SaveFixture, ConvertingAFontThatCannotLoadBeepsAndGivesNothing)
+{
+    gBeeps = 0;
+    StatusViewer::SetBeepHook(&CountBeep);
+    CFontHandler* h = new CFontHandler("Gone", SFontLocation(mDir / "gone.bdf", -1, -1, 0), kTypeBDF, 12, 1, false,
+                                       nullptr);
+    EXPECT_EQ(h->ConvertTo(SFontLocation(mDir / "new.pqb", -1, -1, 0), kTypePQB, false), nullptr);
+    EXPECT_EQ(gBeeps, 1);
+    StatusViewer::SetBeepHook(nullptr);
+    delete h;
 }
 
 TEST_F(SaveFixture, AFailedMemberSaveKeepsTheOldLocationAndTheFont)
