@@ -70,6 +70,8 @@ public:
     uint32_t GetTypeCode() const;
     std::string GetFormatName() const;
     bool HasFilePath() const { return !mLocation.path.empty(); }
+    // The path of the font's file (a copy: no shared buffer).
+    std::string GetFileName() const { return mLocation.path.string(); }
     bool HasTempStream() const { return mTemp != nullptr; }
     bool HasOwnFile() const;
     bool IsLocatedAt(const std::filesystem::path& path) const;
