@@ -164,7 +164,10 @@ CBmpFont* CFamilyFileServices::OpenAsSingleFont(CFamilyFileConverter& converter,
     if (ReadInto(converter, path, project.Storage()) != 0 || project.Storage().CountFonts(false) != 1)
         return nullptr;
     CFontHandler* handler = FirstHandler(project.Storage());
-    if (!handler || handler->GetLocation().IsOutline() || !handler->Load(false))
+    // The member holds its font in memory or in its temporary stream; one
+    // that would have to be read from this file again is not there.
+    if (!handler || handler->GetLocation().IsOutline() || !(handler->IsLoaded() || handler->HasTempStream()) ||
+        !handler->Load(false))
         return nullptr;
     return handler->TakeBitmapFont();
 }

@@ -52,7 +52,8 @@ int64_t SfntDateToTime(const SfntDate& date)
         return 0;
     // The full 64-bit value counts from 1904.
     uint64_t v = (static_cast<uint64_t>(date.high) << 32) | date.low;
-    return static_cast<int64_t>(v) - static_cast<int64_t>(kMacEpochOffset);
+    // Wraps instead of overflowing for dates near the 64-bit limit.
+    return static_cast<int64_t>(v - static_cast<uint64_t>(kMacEpochOffset));
 }
 
 void SetSfntDateNow(SfntDate& date)
