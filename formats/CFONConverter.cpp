@@ -66,17 +66,9 @@ int16_t CFONConverter::ReadFamily(const std::filesystem::path& path, CProjectSto
     contents.projectName = projectName;
     for (SFonFont& f : fonts)
     {
-        SFamilyMember m;
         // Font ID: the family id drawn for the naming; second ID: the resource's position.
-        m.location = SFontLocation(path, f.index, f.naming.macFamilyId, f.vector ? kLocationOutlineSfnt : 0);
-        m.typeCode = kTypeFON;
-        m.pixelSize = static_cast<int16_t>(f.pixelSize);
-        m.depth = 0;
-        m.gray = true;
-        m.naming = f.naming;
-        m.style = f.style;
-        m.embedded = false;
-        m.replaceNaming = true;
+        SFamilyMember m(SFontLocation(path, f.index, f.naming.macFamilyId, f.vector ? kLocationOutlineSfnt : 0),
+                        kTypeFON, static_cast<int16_t>(f.pixelSize), 0, true, f.naming, f.style, false);
         m.font = std::move(f.font);
         contents.members.push_back(std::move(m));
     }
@@ -91,12 +83,7 @@ int16_t CFONConverter::WriteFamily(const std::filesystem::path& path, CProjectSt
     std::vector<SFonMember> members;
     for (SFamilyItem& item : set.items)
     {
-        if (item.IsOutline() || item.notValid)
-        {
-            ReportSkipped(item);
-            continue;
-        }
-        if (!LoadItem(item) || !item.font)
+        if (!LoadBitmapItem(item))
             continue;
         SFonMember m;
         m.name = item.name;

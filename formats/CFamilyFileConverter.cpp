@@ -16,6 +16,12 @@ CFamilyServices* gFamilyServices = nullptr;
 void SetFamilyServices(CFamilyServices* services) { gFamilyServices = services; }
 
 SFamilyMember::SFamilyMember() = default;
+SFamilyMember::SFamilyMember(const SFontLocation& location, uint32_t typeCode, int16_t pixelSize, int16_t depth,
+                             bool gray, const SFontNamingInfo& naming, const CStyleInfo& style, bool embedded)
+    : location(location), typeCode(typeCode), pixelSize(pixelSize), depth(depth), gray(gray), naming(naming),
+      style(style), embedded(embedded)
+{
+}
 SFamilyMember::SFamilyMember(SFamilyMember&&) noexcept = default;
 SFamilyMember& SFamilyMember::operator=(SFamilyMember&&) noexcept = default;
 SFamilyMember::~SFamilyMember() = default;
@@ -181,6 +187,16 @@ void CFamilyFileConverter::ReportSkipped(const SFamilyItem& item)
     char line[600];
     std::snprintf(line, sizeof line, "Inappropriate font '%s' skipped.", item.name.c_str());
     ReportError(line);
+}
+
+bool CFamilyFileConverter::LoadBitmapItem(SFamilyItem& item)
+{
+    if (item.IsOutline() || item.notValid)
+    {
+        ReportSkipped(item);
+        return false;
+    }
+    return LoadItem(item) && item.font;
 }
 
 void CFamilyFileConverter::ReleaseAllFonts(CProjectStorage& storage)

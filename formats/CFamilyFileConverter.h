@@ -35,6 +35,9 @@ struct SFamilyMember
     std::unique_ptr<CBmpFont> font;    // the bitmap font read, or null
     std::vector<uint8_t> outlineBytes; // an outline font (sfnt) held whole, or empty
     SFamilyMember();
+    // A member with replaceNaming set and no font yet.
+    SFamilyMember(const SFontLocation& location, uint32_t typeCode, int16_t pixelSize, int16_t depth, bool gray,
+                  const SFontNamingInfo& naming, const CStyleInfo& style, bool embedded);
     SFamilyMember(SFamilyMember&&) noexcept;
     SFamilyMember& operator=(SFamilyMember&&) noexcept;
     ~SFamilyMember();
@@ -163,6 +166,9 @@ protected:
     bool LoadItem(SFamilyItem& item, bool report = true);
     // "Inappropriate font '%s' skipped."
     void ReportSkipped(const SFamilyItem& item);
+    // A bitmap item whose font is loaded; outline and invalid items are
+    // reported as skipped.
+    bool LoadBitmapItem(SFamilyItem& item);
     void ReleaseAllFonts(CProjectStorage& storage);
 
 private:

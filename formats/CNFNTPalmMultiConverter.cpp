@@ -465,16 +465,8 @@ int16_t CNFNTPalmMultiConverter::ReadFamily(const std::filesystem::path& path, C
     contents.projectName = databaseName;
     for (SPalmFont& f : fonts)
     {
-        SFamilyMember m;
-        m.location = SFontLocation(path, 0, f.index, 0);
-        m.typeCode = kTypePalmDB;
-        m.pixelSize = f.ascent;
-        m.depth = 1;
-        m.gray = true;
-        m.naming = f.font->GetNaming();
-        m.style = f.font->GetStyle();
-        m.embedded = true;
-        m.replaceNaming = true;
+        SFamilyMember m(SFontLocation(path, 0, f.index, 0), kTypePalmDB, f.ascent, 1, true, f.font->GetNaming(),
+                        f.font->GetStyle(), true);
         m.font = std::move(f.font);
         contents.members.push_back(std::move(m));
     }
@@ -489,12 +481,7 @@ int16_t CNFNTPalmMultiConverter::WriteFamily(const std::filesystem::path& path, 
     std::vector<CBmpFont*> fonts;
     for (SFamilyItem& item : set.items)
     {
-        if (item.IsOutline() || item.notValid)
-        {
-            ReportSkipped(item);
-            continue;
-        }
-        if (!LoadItem(item) || !item.font)
+        if (!LoadBitmapItem(item))
             continue;
         // The project is the master of its fonts' naming and style.
         item.font->SetNamingInfo(*item.naming);

@@ -67,31 +67,16 @@ int16_t CTTFConverter::ReadFamily(const std::filesystem::path& path, CProjectSto
     int32_t kind = 0;
     for (std::unique_ptr<CBmpFont>& font : family.fonts)
     {
-        SFamilyMember m;
-        m.location = SFontLocation(path, 128, 128, ++kind);
-        m.typeCode = kTypeSfnt;
-        m.pixelSize = font->GetDimensions().GetPixelSize(false);
-        m.depth = static_cast<int16_t>(font->GetDepth());
-        m.gray = font->IsGrayscale();
-        m.naming = family.naming;
-        m.style = family.style;
-        m.embedded = true;
-        m.replaceNaming = true;
+        SFamilyMember m(SFontLocation(path, 128, 128, ++kind), kTypeSfnt, font->GetDimensions().GetPixelSize(false),
+                        static_cast<int16_t>(font->GetDepth()), font->IsGrayscale(), family.naming, family.style,
+                        true);
         m.font = std::move(font);
         contents.members.push_back(std::move(m));
     }
     if (!family.outlineFont.empty())
     {
-        SFamilyMember m;
-        m.location = SFontLocation(path, 128, 128, kLocationOutlineSfnt);
-        m.typeCode = kTypeSfnt;
-        m.pixelSize = 0;
-        m.depth = 0;
-        m.gray = false;
-        m.naming = family.naming;
-        m.style = family.style;
-        m.embedded = false;
-        m.replaceNaming = true;
+        SFamilyMember m(SFontLocation(path, 128, 128, kLocationOutlineSfnt), kTypeSfnt, 0, 0, false, family.naming,
+                        family.style, false);
         m.outlineBytes = std::move(family.outlineFont);
         contents.members.push_back(std::move(m));
     }
