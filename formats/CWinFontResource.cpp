@@ -104,37 +104,9 @@ CWinFontResource::CWinFontResource(SWinResReader& in, uint32_t offset, uint32_t 
     SWinResReader r(in.data + offset, extent);
     try
     {
-        version = ResReadU16(r);
-        if (!AcceptedVersion(version))
+        ResReadFontHeader(r, *this);
+        if (!AcceptedVersion(version) || (type & 0xFF))
             return;
-        size = ResReadU32(r);
-        ResReadBytes(r, copyright, 60);
-        type = ResReadU16(r);
-        if (type & 0xFF)
-            return;
-        points = ResReadU16(r);
-        vertRes = ResReadU16(r);
-        horizRes = ResReadU16(r);
-        ascent = ResReadU16(r);
-        internalLeading = ResReadU16(r);
-        externalLeading = ResReadU16(r);
-        italic = ResReadU8(r);
-        underline = ResReadU8(r);
-        strikeOut = ResReadU8(r);
-        weight = ResReadU16(r);
-        charSet = ResReadU8(r);
-        pixWidth = ResReadU16(r);
-        pixHeight = ResReadU16(r);
-        pitchAndFamily = ResReadU8(r);
-        avgWidth = ResReadU16(r);
-        maxWidth = ResReadU16(r);
-        firstChar = ResReadU8(r);
-        lastChar = ResReadU8(r);
-        defaultChar = ResReadU8(r);
-        breakChar = ResReadU8(r);
-        widthBytes = ResReadU16(r);
-        device = ResReadU32(r);
-        face = ResReadU32(r);
         bitsPointer = ResReadU32(r);
         bitsOffset = ResReadU32(r);
         reserved = ResReadU8(r);
@@ -233,28 +205,7 @@ void CWinFontResource::Write(std::vector<uint8_t>& out) const
     const size_t p = out.size();
     uint32_t b = 0, f = 0, d = 0;
     const uint32_t total = ComputeLayout(b, f, d);
-    ResWriteU16(out, version);
-    ResWriteU32(out, total);
-    ResWriteBytes(out, copyright, 60);
-    for (uint16_t v : {type, points, vertRes, horizRes, ascent, internalLeading, externalLeading})
-        ResWriteU16(out, v);
-    ResWriteU8(out, italic);
-    ResWriteU8(out, underline);
-    ResWriteU8(out, strikeOut);
-    ResWriteU16(out, weight);
-    ResWriteU8(out, charSet);
-    ResWriteU16(out, pixWidth);
-    ResWriteU16(out, pixHeight);
-    ResWriteU8(out, pitchAndFamily);
-    ResWriteU16(out, avgWidth);
-    ResWriteU16(out, maxWidth);
-    ResWriteU8(out, firstChar);
-    ResWriteU8(out, lastChar);
-    ResWriteU8(out, defaultChar);
-    ResWriteU8(out, breakChar);
-    ResWriteU16(out, widthBytes);
-    ResWriteU32(out, d);
-    ResWriteU32(out, f);
+    ResWriteFontHeader(out, *this, total, d, f);
     ResWriteU32(out, 0);
     ResWriteU32(out, b);
     ResWriteU8(out, 0);

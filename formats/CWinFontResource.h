@@ -22,7 +22,7 @@ struct SWinGlyphEntry
     uint32_t a = 0, b = 0, c = 0;
 };
 
-class CWinFontResource : public CWinResource
+class CWinFontResource : public CWinResource, public SWinFontHeader
 {
 public:
     CWinFontResource() = default;
@@ -36,19 +36,7 @@ public:
     bool IsValid() const { return mValid; }
     uint32_t EntrySize() const;
 
-    uint16_t version = 0;
-    uint32_t size = 0;
-    uint8_t copyright[60] = {};
-    uint16_t type = 0, points = 0, vertRes = 0, horizRes = 0, ascent = 0, internalLeading = 0, externalLeading = 0;
-    uint8_t italic = 0, underline = 0, strikeOut = 0;
-    uint16_t weight = 0;
-    uint8_t charSet = 0;
-    uint16_t pixWidth = 0, pixHeight = 0;
-    uint8_t pitchAndFamily = 0;
-    uint16_t avgWidth = 0, maxWidth = 0;
-    uint8_t firstChar = 0, lastChar = 0, defaultChar = 0, breakChar = 0;
-    uint16_t widthBytes = 0;
-    uint32_t device = 0, face = 0, bitsPointer = 0, bitsOffset = 0;
+    uint32_t bitsPointer = 0, bitsOffset = 0;
     uint8_t reserved = 0;
     uint32_t flags = 0;
     uint16_t aSpace = 0, bSpace = 0, cSpace = 0;

@@ -144,33 +144,7 @@ CWinFontDirResource::CWinFontDirResource(SWinResReader& in, uint32_t offset, uin
     {
         SWinFontDirEntry e;
         e.number = ResReadU16(r);
-        e.version = ResReadU16(r);
-        e.size = ResReadU32(r);
-        ResReadBytes(r, e.copyright, 60);
-        e.type = ResReadU16(r);
-        e.points = ResReadU16(r);
-        e.vertRes = ResReadU16(r);
-        e.horizRes = ResReadU16(r);
-        e.ascent = ResReadU16(r);
-        e.internalLeading = ResReadU16(r);
-        e.externalLeading = ResReadU16(r);
-        e.italic = ResReadU8(r);
-        e.underline = ResReadU8(r);
-        e.strikeOut = ResReadU8(r);
-        e.weight = ResReadU16(r);
-        e.charSet = ResReadU8(r);
-        e.pixWidth = ResReadU16(r);
-        e.pixHeight = ResReadU16(r);
-        e.pitchAndFamily = ResReadU8(r);
-        e.avgWidth = ResReadU16(r);
-        e.maxWidth = ResReadU16(r);
-        e.firstChar = ResReadU8(r);
-        e.lastChar = ResReadU8(r);
-        e.defaultChar = ResReadU8(r);
-        e.breakChar = ResReadU8(r);
-        e.widthBytes = ResReadU16(r);
-        e.device = ResReadU32(r);
-        e.face = ResReadU32(r);
+        ResReadFontHeader(r, e);
         e.reserved = ResReadU32(r);
         if (e.version < 0x0300)
         {
@@ -205,30 +179,67 @@ void CWinFontDirResource::Write(std::vector<uint8_t>& out) const
         const uint32_t face =
             e.faceName.empty() ? 0 : static_cast<uint32_t>(b - a + 115 + e.deviceName.size() + 1);
         ResWriteU16(out, e.number);
-        ResWriteU16(out, e.version);
-        ResWriteU32(out, e.size);
-        ResWriteBytes(out, e.copyright, 60);
-        for (uint16_t v : {e.type, e.points, e.vertRes, e.horizRes, e.ascent, e.internalLeading, e.externalLeading})
-            ResWriteU16(out, v);
-        ResWriteU8(out, e.italic);
-        ResWriteU8(out, e.underline);
-        ResWriteU8(out, e.strikeOut);
-        ResWriteU16(out, e.weight);
-        ResWriteU8(out, e.charSet);
-        ResWriteU16(out, e.pixWidth);
-        ResWriteU16(out, e.pixHeight);
-        ResWriteU8(out, e.pitchAndFamily);
-        ResWriteU16(out, e.avgWidth);
-        ResWriteU16(out, e.maxWidth);
-        ResWriteU8(out, e.firstChar);
-        ResWriteU8(out, e.lastChar);
-        ResWriteU8(out, e.defaultChar);
-        ResWriteU8(out, e.breakChar);
-        ResWriteU16(out, e.widthBytes);
-        ResWriteU32(out, device);
-        ResWriteU32(out, face);
+        ResWriteFontHeader(out, e, e.size, device, face);
         ResWriteU32(out, e.reserved);
         ResWriteString(out, e.deviceName);
         ResWriteString(out, e.faceName);
     }
+}
+
+void ResReadFontHeader(SWinResReader& in, SWinFontHeader& h)
+{
+    h.version = ResReadU16(in);
+    h.size = ResReadU32(in);
+    ResReadBytes(in, h.copyright, 60);
+    h.type = ResReadU16(in);
+    h.points = ResReadU16(in);
+    h.vertRes = ResReadU16(in);
+    h.horizRes = ResReadU16(in);
+    h.ascent = ResReadU16(in);
+    h.internalLeading = ResReadU16(in);
+    h.externalLeading = ResReadU16(in);
+    h.italic = ResReadU8(in);
+    h.underline = ResReadU8(in);
+    h.strikeOut = ResReadU8(in);
+    h.weight = ResReadU16(in);
+    h.charSet = ResReadU8(in);
+    h.pixWidth = ResReadU16(in);
+    h.pixHeight = ResReadU16(in);
+    h.pitchAndFamily = ResReadU8(in);
+    h.avgWidth = ResReadU16(in);
+    h.maxWidth = ResReadU16(in);
+    h.firstChar = ResReadU8(in);
+    h.lastChar = ResReadU8(in);
+    h.defaultChar = ResReadU8(in);
+    h.breakChar = ResReadU8(in);
+    h.widthBytes = ResReadU16(in);
+    h.device = ResReadU32(in);
+    h.face = ResReadU32(in);
+}
+
+void ResWriteFontHeader(std::vector<uint8_t>& out, const SWinFontHeader& h, uint32_t size, uint32_t device,
+                        uint32_t face)
+{
+    ResWriteU16(out, h.version);
+    ResWriteU32(out, size);
+    ResWriteBytes(out, h.copyright, 60);
+    for (uint16_t v : {h.type, h.points, h.vertRes, h.horizRes, h.ascent, h.internalLeading, h.externalLeading})
+        ResWriteU16(out, v);
+    ResWriteU8(out, h.italic);
+    ResWriteU8(out, h.underline);
+    ResWriteU8(out, h.strikeOut);
+    ResWriteU16(out, h.weight);
+    ResWriteU8(out, h.charSet);
+    ResWriteU16(out, h.pixWidth);
+    ResWriteU16(out, h.pixHeight);
+    ResWriteU8(out, h.pitchAndFamily);
+    ResWriteU16(out, h.avgWidth);
+    ResWriteU16(out, h.maxWidth);
+    ResWriteU8(out, h.firstChar);
+    ResWriteU8(out, h.lastChar);
+    ResWriteU8(out, h.defaultChar);
+    ResWriteU8(out, h.breakChar);
+    ResWriteU16(out, h.widthBytes);
+    ResWriteU32(out, device);
+    ResWriteU32(out, face);
 }

@@ -68,11 +68,10 @@ private:
     std::vector<uint8_t> mBytes;
 };
 
-// One entry of the font directory: the resource number and the first 113
-// bytes of the font's header, then its device and face names.
-struct SWinFontDirEntry
+// The first 109 bytes that a font's header and its font-directory entry
+// share: version through the offsets of the device and face names.
+struct SWinFontHeader
 {
-    uint16_t number = 0;
     uint16_t version = 0;
     uint32_t size = 0;
     uint8_t copyright[60] = {};
@@ -85,7 +84,19 @@ struct SWinFontDirEntry
     uint16_t avgWidth = 0, maxWidth = 0;
     uint8_t firstChar = 0, lastChar = 0, defaultChar = 0, breakChar = 0;
     uint16_t widthBytes = 0;
-    uint32_t device = 0, face = 0, reserved = 0;
+    uint32_t device = 0, face = 0;
+};
+// Reads the shared bytes; writes them with the given size and name offsets.
+void ResReadFontHeader(SWinResReader& in, SWinFontHeader& h);
+void ResWriteFontHeader(std::vector<uint8_t>& out, const SWinFontHeader& h, uint32_t size, uint32_t device,
+                        uint32_t face);
+
+// One entry of the font directory: the resource number and the first 113
+// bytes of the font's header, then its device and face names.
+struct SWinFontDirEntry : SWinFontHeader
+{
+    uint16_t number = 0;
+    uint32_t reserved = 0;
     std::string deviceName;
     std::string faceName;
 };
