@@ -730,6 +730,26 @@ bool CPixmarque::CreateFrameWindow(CMDIChildWnd* frame, int titleId)
     return frame->Create(m_pMainFrame, LoadAppStringOrEmpty(titleId));
 }
 
+CMDIChildWnd* CPixmarque::CreateFontWindow(CFontDocument* document)
+{
+    return m_windowFactories.font && m_pMainFrame ? m_windowFactories.font(document) : nullptr;
+}
+
+CMDIChildWnd* CPixmarque::CreateFamilyWindow(CFamilyDocument* document)
+{
+    return m_windowFactories.family && m_pMainFrame ? m_windowFactories.family(document) : nullptr;
+}
+
+CWnd* CPixmarque::CreateGlyphWindow(CFontDocument* document)
+{
+    return m_windowFactories.glyph && m_pMainFrame ? m_windowFactories.glyph(document) : nullptr;
+}
+
+CWnd* CPixmarque::CreateImageWindow(CImgImportDocument* document)
+{
+    return m_windowFactories.image && m_pMainFrame ? m_windowFactories.image(document) : nullptr;
+}
+
 CWnd* CPixmarque::FinishZoomWindow(CMDIChildWnd* frame, CWnd* scroller)
 {
     if (!frame)

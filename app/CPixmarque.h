@@ -16,6 +16,9 @@
 #include "platform/CWinApp.h"
 
 class CContextMenuManager;
+class CFamilyDocument;
+class CFontDocument;
+class CImgImportDocument;
 class CMainFrame;
 class CMDIChildWnd;
 class CSafeFileWriter;
@@ -95,6 +98,21 @@ public:
     // only that window fails (with a message).
     bool CreateFrameWindow(CMDIChildWnd* frame, int titleId);
     CWnd* FinishZoomWindow(CMDIChildWnd* frame, CWnd* scroller);
+
+    // The windows of each document kind. The windows library installs the
+    // makers (InstallWindowFactories); a kind without one gets no window.
+    struct SWindowFactories
+    {
+        std::function<CMDIChildWnd*(CFontDocument*)> font;
+        std::function<CMDIChildWnd*(CFamilyDocument*)> family;
+        std::function<CWnd*(CFontDocument*)> glyph;
+        std::function<CWnd*(CImgImportDocument*)> image;
+    };
+    SWindowFactories m_windowFactories;
+    CMDIChildWnd* CreateFontWindow(CFontDocument* document);
+    CMDIChildWnd* CreateFamilyWindow(CFamilyDocument* document);
+    CWnd* CreateGlyphWindow(CFontDocument* document);
+    CWnd* CreateImageWindow(CImgImportDocument* document);
 
     // Extra openers tried before the converter registries (documents of the
     // font handlers table, later).

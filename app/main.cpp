@@ -8,6 +8,7 @@
 
 #include "app/CPixmarque.h"
 #include "platform/CSingleInstance.h"
+#include "ui/WindowFactories.h"
 
 int main(int argc, char** argv)
 {
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
     std::vector<std::string> args(argv + 1, argv + argc);
 
     CPixmarque app;
+    InstallWindowFactories(app);
     app.ParseCommandLine(args);
 
     CSingleInstance instance(CSingleInstance::DefaultServerName());

@@ -1,0 +1,8 @@
+#include "ui/WindowFactories.h"
+
+#include "app/CPixmarque.h"
+
+void InstallWindowFactories(CPixmarque& app)
+{
+    (void)app;
+}

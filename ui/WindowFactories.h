@@ -1,0 +1,5 @@
+#pragma once
+// Gives the application the makers of the document windows.
+class CPixmarque;
+
+void InstallWindowFactories(CPixmarque& app);
