@@ -15,6 +15,7 @@
 
 class CBmpFont;
 class CFamilyDocument;
+class CFontDocument;
 class CFontHandler;
 class LDocument;
 
@@ -55,6 +56,18 @@ public:
     {
         (void)handler;
         return nullptr;
+    }
+    // The application's window makers for documents of this library: true
+    // when the document got its window.
+    virtual bool CreateFontWindow(CFontDocument& document)
+    {
+        (void)document;
+        return false;
+    }
+    virtual bool CreateFamilyWindow(CFamilyDocument& document)
+    {
+        (void)document;
+        return false;
     }
     // Shows collected error lines in the error console, modally.
     virtual void ShowErrorConsole(const std::string& text) { (void)text; }
