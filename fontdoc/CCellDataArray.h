@@ -6,14 +6,16 @@
 
 #include "core/ARRAY.h"
 
+// A plain record (the array keeps it as bytes); start one from kBlankCellData.
 struct SCellBaseData
 {
-    int32_t glyph = -1;  // -1 for an empty cell
-    int16_t code = 0;    // position of the cell's code point among the glyph's
-    int32_t cell = -1;
-    int32_t label = -1;  // code point (modes 2, 3) or cell number (mode 4)
-    char* name = nullptr; // glyph name (mode 1); owned by the array, null for none
+    int32_t glyph; // -1 for an empty cell
+    int16_t code;  // position of the cell's code point among the glyph's
+    int32_t cell;
+    int32_t label; // code point (modes 2, 3) or cell number (mode 4), else -1
+    char* name;    // glyph name (mode 1); owned by the array, null for none
 };
+constexpr SCellBaseData kBlankCellData = {-1, 0, -1, -1, nullptr};
 
 class CCellDataArray : public ARRAY<SCellBaseData>
 {
