@@ -1,0 +1,193 @@
+#pragma once
+// The document of one open bitmap font. The font belongs to a font handler;
+// the document edits it through the handler, keeps the undo list of font
+// operations, names its window, runs the save family and broadcasts every
+// change to the views of the font.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "bmpfont/CBmpFont.h"
+#include "core/LBroadcaster.h"
+#include "core/LListener.h"
+#include "core/LSingleDoc.h"
+#include "editing/TOperationList.h"
+#include "fontdoc/CFontDocumentHooks.h"
+#include "fontdoc/FontDocumentMessage.h"
+#include "formats/CFontHandlerLink.h"
+
+class CFontDocumentWindow;
+class CFontHandler;
+class CPixMap;
+
+// Commands the font document runs itself.
+constexpr uint32_t kCmdFontSaveCopyAs = 32887;
+constexpr uint32_t kCmdFontClose = 57602;
+constexpr uint32_t kCmdEditUndo = 57643;
+constexpr uint32_t kCmdEditRedo = 57644;
+
+// Called by the Font Info dialog when it has applied its changes.
+class CFontInfoReceiverMixIn
+{
+public:
+    virtual ~CFontInfoReceiverMixIn() = default;
+    virtual void OnFontInfoApplied() = 0;
+};
+
+// What the font document asks of the running application beyond the common
+// services: the recent-file list and the warning about colour fonts on the
+// Macintosh. Unset hooks: no recent-file list, and the warning is shown
+// through the message boxes once per run.
+struct SFontDocumentAppHooks
+{
+    std::function<void(const std::filesystem::path&)> addRecentFile;
+    std::function<void()> warnColorFontsOnMac;
+};
+
+class CFontDocument : public LSingleDoc,
+                      public LListener,
+                      public LBroadcaster,
+                      public CFontInfoReceiverMixIn,
+                      public CFontNotifications,
+                      public CFontDocumentHooks,
+                      public CFontDocumentLink
+{
+public:
+    using UndoList = TOperationList<CBmpFont>;
+
+    // Asks the application for the font window (FontDocServices); throws
+    // kErrAssert, with the handler and its font untouched, when none is made.
+    explicit CFontDocument(CFontHandler* handler);
+    // The same without the exception: null when no window could be made.
+    static CFontDocument* Create(CFontHandler& handler);
+    ~CFontDocument() override;
+
+    static void SetAppHooks(SFontDocumentAppHooks hooks);
+
+    // Parts.
+    CBmpFont* GetFont() const override;
+    CFontHandler* GetHandler() const { return mHandler; }
+    CFontDocumentWindow* GetWindow() const { return mWindow; }
+    // The window maker hands the window over here (null: no window any more).
+    void SetWindow(CFontDocumentWindow* window);
+    void* GetDocumentWindow() const override;
+    UndoList& GetUndoList() { return mUndoList; }
+    // Prepares a pixmap with the font's depth and colour table.
+    void InitPixMapForFont(CPixMap& pixmap) const;
+
+    bool IsBusy() const { return mBusy != 0; }
+    void SetBusy(bool busy) { mBusy = busy ? 1 : 0; }
+    int32_t GetTraceDialogSuppressed() const { return mTraceDialogSuppressed; }
+    void SetTraceDialogSuppressed(int32_t value) { mTraceDialogSuppressed = value; }
+    int32_t GetSavedCodePage() const { return mSavedCodePage; }
+    void SetSavedCodePage(int32_t page) { mSavedCodePage = page; }
+
+    // Modified flag and title.
+    virtual void SetModified(bool modified);
+    void UpdateTitle();
+    // The window text UpdateTitle gives the frame.
+    std::string MakeTitle() const;
+    // The shown form of a path: whole when its folder part is short, else
+    // shortened to the last folder ("/.../fonts/a.bdf").
+    static std::string FormatPathForTitle(const std::filesystem::path& path);
+
+    // The font and the handler.
+    void InitFromFont(CBmpFont* font, bool reloading);
+    void ReplaceHandler(CFontHandler* handler);
+    void RefreshGlyphIndex(bool resetSelection, bool rebuildIndex);
+    // The list owns the operation from now on.
+    void AddUndoOperation(TOperation<CBmpFont>* operation);
+
+    // The save family.
+    void CloseDocument();
+    // The save-before-closing prompt; true when the document closed.
+    bool SaveModified();
+    // True when the save succeeded.
+    bool SaveDocument();
+    // Runs the file dialog (the path gets the chosen one); false on Cancel.
+    bool SaveDocumentAs(std::filesystem::path& path, int32_t flag);
+    // True when the save succeeded.
+    virtual bool SaveDocumentTo(const std::filesystem::path& path, uint32_t typeCode);
+    bool SaveCopyAs();
+    void DiscardChanges();
+    void SaveIfModified();
+    // The proposed file name; answers the proposed type code (0: none).
+    uint32_t MakeDefaultFileName(std::string& name, bool asCopy) const;
+
+    // CFontInfoReceiverMixIn
+    void OnFontInfoApplied() override;
+
+    // LDocument
+    void DeleteSelf() override;
+    bool AskSaveChanges(bool unused, int kind) override;
+    void Save() override;
+    bool SaveAs(const std::filesystem::path& path, int32_t flag) override;
+    void Revert() override;
+    void GetDocumentName(std::string& name) const override;
+    bool ExecuteCommand(uint32_t command, intptr_t parameter) override;
+    void UpdateCommandUI(CCmdUI& ui) override;
+
+    // Sending. Payloads live on the stack for the length of the broadcast.
+    void NotifyGlyphChanged(const SGlyphChangedMsg& change);
+    void NotifyGlyphChanged(int32_t glyph, int16_t code = 0) { NotifyGlyphChanged(SGlyphChangedMsg{glyph, code}); }
+    void NotifyGlyphsRenumbered(const GlyphIndexesArray& table);
+    void NotifyKerningPairAdded(int32_t left, int32_t right, int32_t value);
+    void NotifyKerningPairRemoved(int32_t left, int32_t right);
+    void NotifyKerningPairChanged(int32_t left, int32_t right, int32_t value);
+    void NotifyFontClosing();
+    void NotifyFlush();
+    void NotifyDepthChanged();
+    void NotifyFontInfoChanged();
+    void NotifyFontChanged();
+    void NotifyCurrentGlyph(const SCurrentGlyphMsg& current);
+
+    // CFontNotifications (the font model calls them through its document pointer)
+    void NotifyGlyphInserted(int32_t glyph) override;
+    void NotifyGlyphDeleted(int32_t glyph) override;
+    void NotifyGlyphsDeleted(const GlyphIndexesArray& glyphs) override;
+    void NotifyGlyphOrderChanged(const GlyphIndexesArray& table) override { NotifyGlyphsRenumbered(table); }
+    GlyphIndexEx GetCurrentGlyph() const override { return mCurrentGlyph; }
+
+    // The relay of the sub-views' messages.
+    void ListenToMessage(int32_t message, void* parameter) override;
+
+    // Sets (value 0: removes) a kerning pair, recording undo when asked, and
+    // broadcasts the change with 'GlCh' for the left glyph.
+    void SetKerningPair(int32_t left, int32_t right, int32_t value, bool undo);
+
+    // The chart selection kept by glyph-set undo records (nothing without an index).
+    virtual void WriteSelection(LStream& stream) const { (void)stream; }
+    virtual void ReadSelection(LStream& stream) { (void)stream; }
+
+    // CFontDocumentHooks
+    void OnFontInfoChanged() override { NotifyFontInfoChanged(); }
+    void OnFontChanged() override { NotifyFontChanged(); }
+    void OnProjectMembershipChanged() override { UpdateTitle(); }
+    void OnFontReplaced() override;
+    void SwitchToHandler(CFontHandler& handler) override;
+    void ReleaseFontReferences() override;
+    void ForgetHandler() override;
+    void BringToFront() override;
+    bool SaveNow() override;
+    void RemoveGlyphsUndoable(const GlyphIndexesArray& glyphs) override;
+
+private:
+    void RenewFile();
+    bool HandlerSavesInPlace() const;
+    void WarnColorOnMac() const;
+    void AddRecentFile(const std::filesystem::path& path) const;
+    void Send(int32_t message, void* parameter) { SendToListeners(message, parameter); }
+
+    int32_t mBusy = 0;
+    CFontHandler* mHandler = nullptr;
+    int32_t mTraceDialogSuppressed = 0;
+    CFontDocumentWindow* mWindow = nullptr;
+    int32_t mSavedCodePage = 0;
+    UndoList mUndoList;
+    GlyphIndexEx mCurrentGlyph;
+    bool mClosing = false;
+    // Cleared by the destructor: code that may close the document checks it.
+    std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
+};

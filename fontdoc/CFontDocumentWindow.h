@@ -1,0 +1,24 @@
+#pragma once
+// What a font document asks of its window. The windows layer implements it
+// and hands it to the document (CFontDocument::SetWindow) while the window
+// maker runs; the window also listens to the document and lets go of it on
+// 'FtKl'.
+#include <cstdint>
+#include <string>
+
+class CFontDocumentWindow
+{
+public:
+    virtual ~CFontDocumentWindow() = default;
+
+    // The frame's window text.
+    virtual void SetTitle(const std::string& text) = 0;
+    // The frame's panes (chart, glyph pane, right-hand pane) refresh.
+    virtual void RefreshPanes() {}
+    // The chart builds its cells again from the document's index.
+    virtual void RebuildCells(bool resetSelection) { (void)resetSelection; }
+    // The frame comes to the top.
+    virtual void BringToFront() {}
+    // The frame as the windows layer's opaque handle.
+    virtual void* GetWindowHandle() const { return nullptr; }
+};
