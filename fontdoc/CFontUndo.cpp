@@ -544,12 +544,19 @@ CAddNewGlyphsOperation::~CAddNewGlyphsOperation()
         delete glyph;
 }
 
-void CAddNewGlyphsOperation::Finish() { mEnd = mOwner->GetGlyphCount(); }
+void CAddNewGlyphsOperation::Finish()
+{
+    mEnd = mOwner->GetGlyphCount();
+    mFinished = true;
+}
 
 void CAddNewGlyphsOperation::Notify() { AfterGlyphSetChange(mOwner); }
 
 bool CAddNewGlyphsOperation::Undo()
 {
+    // Never finished: every glyph after the first new one was added.
+    if (!mFinished)
+        Finish();
     if (CFontDocument* document = FontDocumentOf(mOwner))
         document->NotifyFontClosing();
     for (CGlyph* glyph : mHeld)

@@ -274,7 +274,8 @@ protected:
     void AfterRestore() override;
 };
 
-// Glyphs appended to the font: made before they are appended, finished after.
+// Glyphs appended to the font: made before they are appended, finished after
+// (an undo before Finish counts every glyph from the first new one).
 class CAddNewGlyphsOperation : public TOperation<CBmpFont>
 {
 public:
@@ -290,6 +291,7 @@ private:
     void Notify();
     int32_t mFirst;
     int32_t mEnd;
+    bool mFinished = false;
     std::vector<CGlyph*> mHeld;
 };
 
