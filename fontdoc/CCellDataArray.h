@@ -24,6 +24,10 @@ public:
     CCellDataArray(const CCellDataArray&) = delete;
     CCellDataArray& operator=(const CCellDataArray&) = delete;
     ~CCellDataArray() override;
+    // The records hold owned pointers: they are neither copied nor streamed.
+    void CopyTo(ARRAY<SCellBaseData>&) const = delete;
+    void WriteToStream(LStream&) const = delete;
+    void ReadFromStream(LStream&) = delete;
 
     // Frees the names and empties the records; mode and flag stay.
     void Clear();

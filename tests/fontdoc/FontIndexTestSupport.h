@@ -35,6 +35,10 @@ class CataloguesSuite : public ::testing::Test
 public:
     static void SetUpTestSuite()
     {
+        // Catalogues installed for the whole program are used as they are.
+        if (CodePageArray::Global() && CEncodingArray::Global() && CUnicodeRangeArray::Global() &&
+            CNameTable::Global() && CUnicodeRangeArray::Global()->GetCount() > 0)
+            return;
         sCatalogues = new SFontModelCatalogues();
         SDataFolders folders{RepoData(), RepoData(), RepoData(), RepoData(), RepoData()};
         SCatalogueOptions options;
@@ -45,24 +49,33 @@ public:
         delete sCatalogues;
         sCatalogues = nullptr;
     }
-    static SFontModelCatalogues& Catalogues() { return *sCatalogues; }
+    struct SLists
+    {
+        CodePageArray& codePages;
+        CEncodingArray& encodings;
+        CUnicodeRangeArray& ranges;
+    };
+    static SLists Catalogues()
+    {
+        return {*CodePageArray::Global(), *CEncodingArray::Global(), *CUnicodeRangeArray::Global()};
+    }
 
     static int32_t CodePage(const char* name)
     {
-        int32_t i = sCatalogues->codePages.FindIndexByName(name, true);
+        int32_t i = Catalogues().codePages.FindIndexByName(name, true);
         EXPECT_GT(i, 0) << name;
         return i;
     }
     static int32_t Encoding(const char* name)
     {
-        int32_t i = sCatalogues->encodings.FindByName(name);
-        EXPECT_STREQ(sCatalogues->encodings.GetName(i), name);
+        int32_t i = Catalogues().encodings.FindByName(name);
+        EXPECT_STREQ(Catalogues().encodings.GetName(i), name);
         return i;
     }
     static int32_t Range(const char* name)
     {
-        int32_t i = sCatalogues->ranges.FindByName(name);
-        EXPECT_STREQ(sCatalogues->ranges.GetItem(i), name);
+        int32_t i = Catalogues().ranges.FindByName(name);
+        EXPECT_STREQ(Catalogues().ranges.GetItem(i), name);
         return i;
     }
 
