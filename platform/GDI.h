@@ -242,7 +242,10 @@ constexpr DWORD PATINVERT = 0x005A0049;
 constexpr DWORD DSTINVERT = 0x00550009;
 constexpr DWORD BLACKNESS = 0x00000042;
 constexpr DWORD WHITENESS = 0x00FF0062;
-constexpr DWORD DSPDxax = 0x00B8074A;
+// Source 1 keeps the destination, source 0 takes the pattern.
+constexpr DWORD PSDPxax = 0x00B8074A;
+// Source 1 takes the pattern, source 0 keeps the destination.
+constexpr DWORD DSPDxax = 0x00E20746;
 
 // Stretching modes.
 constexpr int BLACKONWHITE = 1;

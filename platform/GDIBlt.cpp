@@ -203,8 +203,18 @@ static BOOL Blit(HDC dest, int x, int y, int width, int height, HDC src, int src
         return TRUE;
     const bool mirrorX = (width < 0) != (srcWidth < 0);
     const bool mirrorY = (height < 0) != (srcHeight < 0);
-    QRect drect = DeviceRect(*dc, x, y, width, height);
-    QRect srect = DeviceRect(*sdc, srcX, srcY, srcWidth, srcHeight);
+    // A negative extent mirrors: the pixels run from the given edge
+    // backwards, the edge included.
+    auto mirrored = [](const GdiDC& c, int px, int py, int w, int h) {
+        if (w < 0)
+            px += w + 1;
+        if (h < 0)
+            py += h + 1;
+        QPoint d = GdiToDevice(c, px, py);
+        return QRect(d.x(), d.y(), std::abs(w), std::abs(h));
+    };
+    QRect drect = mirrored(*dc, x, y, width, height);
+    QRect srect = mirrored(*sdc, srcX, srcY, srcWidth, srcHeight);
     const int sw = srect.width(), sh = srect.height(), dw = drect.width(), dh = drect.height();
 
     SourceReader reader;
