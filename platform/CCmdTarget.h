@@ -55,6 +55,8 @@ public:
     // Looks up a window message in the message map chain; true with the
     // handler's answer in result when found.
     bool DispatchMapMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    // Whether the message map chain has a handler for the message.
+    bool HandlesMessage(UINT message) const { return FindEntry(MsgKind::Message, message) != nullptr; }
 
     static const AFX_MSGMAP* GetThisMessageMap();
     virtual const AFX_MSGMAP* GetMessageMap() const { return GetThisMessageMap(); }
@@ -113,6 +115,24 @@ private:
          return 1;                                                                                  \
      }},
 
+// Objects named by message parameters (a window handle, a device-context
+// handle, a scroll-bar control's handle); null when there is none.
+class CWnd;
+class CDC;
+class CScrollBar;
+CWnd* AfxWndFromMessageParam(uintptr_t handle);
+CDC* AfxDCFromMessageParam(uintptr_t handle);
+CScrollBar* AfxScrollBarFromMessageParam(uintptr_t handle);
+
+// A handler without parameters answering 0.
+#define ON_MESSAGE_VOID(msg, fn)                                                                    \
+    {MsgKind::Message, UINT(msg), UINT(msg), [](CCmdTarget* t, WPARAM, LPARAM) -> LRESULT {        \
+         static_cast<ThisClass*>(t)->fn();                                                          \
+         return 0;                                                                                  \
+     }},
+// A message number made at run time (RegisterWindowMessage).
+#define ON_REGISTERED_MESSAGE(msgVar, fn) ON_MESSAGE(msgVar, fn)
+
 // Standard messages with the design's handler signatures.
 #define ON_WM_CLOSE()                                                                               \
     {MsgKind::Message, WM_CLOSE, WM_CLOSE, [](CCmdTarget* t, WPARAM, LPARAM) -> LRESULT {           \
@@ -149,3 +169,99 @@ private:
          static_cast<ThisClass*>(t)->OnActivate(UINT(w));                                           \
          return 0;                                                                                  \
      }},
+
+#define PM_MSG_ENTRY(msg, body)                                                                     \
+    {MsgKind::Message, msg, msg, [](CCmdTarget* t, [[maybe_unused]] WPARAM w,                       \
+                                    [[maybe_unused]] LPARAM l) -> LRESULT {                         \
+         [[maybe_unused]] ThisClass* self = static_cast<ThisClass*>(t);                             \
+         body                                                                                       \
+     }},
+#define PM_MOUSE_POINT(l) CPoint(GET_X_LPARAM(uint64_t(l)), GET_Y_LPARAM(uint64_t(l)))
+
+// int OnCreate(LPCREATESTRUCT): -1 fails the creation.
+#define ON_WM_CREATE() PM_MSG_ENTRY(WM_CREATE, return self->OnCreate(reinterpret_cast<LPCREATESTRUCT>(l));)
+#define ON_WM_DESTROY() PM_MSG_ENTRY(WM_DESTROY, self->OnDestroy(); return 0;)
+#define ON_WM_PAINT() PM_MSG_ENTRY(WM_PAINT, self->OnPaint(); return 0;)
+// BOOL OnEraseBkgnd(CDC*): wParam is the device context's handle.
+#define ON_WM_ERASEBKGND()                                                                          \
+    PM_MSG_ENTRY(WM_ERASEBKGND, return self->OnEraseBkgnd(AfxDCFromMessageParam(w)) ? 1 : 0;)
+#define ON_WM_MOVE()                                                                                \
+    PM_MSG_ENTRY(WM_MOVE, self->OnMove(GET_X_LPARAM(uint64_t(l)), GET_Y_LPARAM(uint64_t(l))); return 0;)
+// void OnXxx(UINT nFlags, CPoint point): client coordinates.
+#define ON_WM_MOUSEMOVE() PM_MSG_ENTRY(WM_MOUSEMOVE, self->OnMouseMove(UINT(w), PM_MOUSE_POINT(l)); return 0;)
+#define ON_WM_LBUTTONDOWN()                                                                         \
+    PM_MSG_ENTRY(WM_LBUTTONDOWN, self->OnLButtonDown(UINT(w), PM_MOUSE_POINT(l)); return 0;)
+#define ON_WM_LBUTTONUP() PM_MSG_ENTRY(WM_LBUTTONUP, self->OnLButtonUp(UINT(w), PM_MOUSE_POINT(l)); return 0;)
+#define ON_WM_LBUTTONDBLCLK()                                                                       \
+    PM_MSG_ENTRY(WM_LBUTTONDBLCLK, self->OnLButtonDblClk(UINT(w), PM_MOUSE_POINT(l)); return 0;)
+#define ON_WM_RBUTTONDOWN()                                                                         \
+    PM_MSG_ENTRY(WM_RBUTTONDOWN, self->OnRButtonDown(UINT(w), PM_MOUSE_POINT(l)); return 0;)
+#define ON_WM_RBUTTONUP() PM_MSG_ENTRY(WM_RBUTTONUP, self->OnRButtonUp(UINT(w), PM_MOUSE_POINT(l)); return 0;)
+#define ON_WM_RBUTTONDBLCLK()                                                                       \
+    PM_MSG_ENTRY(WM_RBUTTONDBLCLK, self->OnRButtonDblClk(UINT(w), PM_MOUSE_POINT(l)); return 0;)
+#define ON_WM_MBUTTONDOWN()                                                                         \
+    PM_MSG_ENTRY(WM_MBUTTONDOWN, self->OnMButtonDown(UINT(w), PM_MOUSE_POINT(l)); return 0;)
+#define ON_WM_MBUTTONUP() PM_MSG_ENTRY(WM_MBUTTONUP, self->OnMButtonUp(UINT(w), PM_MOUSE_POINT(l)); return 0;)
+#define ON_WM_MBUTTONDBLCLK()                                                                       \
+    PM_MSG_ENTRY(WM_MBUTTONDBLCLK, self->OnMButtonDblClk(UINT(w), PM_MOUSE_POINT(l)); return 0;)
+// BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt): pt in screen coordinates.
+#define ON_WM_MOUSEWHEEL()                                                                          \
+    PM_MSG_ENTRY(WM_MOUSEWHEEL,                                                                     \
+                 return self->OnMouseWheel(UINT(LOWORD(w)), short(GET_WHEEL_DELTA_WPARAM(w)), PM_MOUSE_POINT(l)) \
+                            ? 1 : 0;)
+#define ON_WM_MOUSELEAVE() PM_MSG_ENTRY(WM_MOUSELEAVE, self->OnMouseLeave(); return 0;)
+#define ON_WM_MOUSEHOVER() PM_MSG_ENTRY(WM_MOUSEHOVER, self->OnMouseHover(UINT(w), PM_MOUSE_POINT(l)); return 0;)
+// void OnXxx(UINT nChar, UINT nRepCnt, UINT nFlags).
+#define ON_WM_KEYDOWN()                                                                             \
+    PM_MSG_ENTRY(WM_KEYDOWN, self->OnKeyDown(UINT(w), UINT(LOWORD(l)), UINT(HIWORD(l))); return 0;)
+#define ON_WM_KEYUP() PM_MSG_ENTRY(WM_KEYUP, self->OnKeyUp(UINT(w), UINT(LOWORD(l)), UINT(HIWORD(l))); return 0;)
+#define ON_WM_CHAR() PM_MSG_ENTRY(WM_CHAR, self->OnChar(UINT(w), UINT(LOWORD(l)), UINT(HIWORD(l))); return 0;)
+#define ON_WM_SYSKEYDOWN()                                                                          \
+    PM_MSG_ENTRY(WM_SYSKEYDOWN, self->OnSysKeyDown(UINT(w), UINT(LOWORD(l)), UINT(HIWORD(l))); return 0;)
+#define ON_WM_SYSKEYUP()                                                                            \
+    PM_MSG_ENTRY(WM_SYSKEYUP, self->OnSysKeyUp(UINT(w), UINT(LOWORD(l)), UINT(HIWORD(l))); return 0;)
+#define ON_WM_SYSCHAR()                                                                             \
+    PM_MSG_ENTRY(WM_SYSCHAR, self->OnSysChar(UINT(w), UINT(LOWORD(l)), UINT(HIWORD(l))); return 0;)
+// void OnSetFocus(CWnd* pOldWnd) / void OnKillFocus(CWnd* pNewWnd).
+#define ON_WM_SETFOCUS() PM_MSG_ENTRY(WM_SETFOCUS, self->OnSetFocus(AfxWndFromMessageParam(w)); return 0;)
+#define ON_WM_KILLFOCUS() PM_MSG_ENTRY(WM_KILLFOCUS, self->OnKillFocus(AfxWndFromMessageParam(w)); return 0;)
+// BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message).
+#define ON_WM_SETCURSOR()                                                                           \
+    PM_MSG_ENTRY(WM_SETCURSOR,                                                                      \
+                 return self->OnSetCursor(AfxWndFromMessageParam(w), UINT(int16_t(LOWORD(l))), UINT(HIWORD(l))) \
+                            ? 1 : 0;)
+// void OnXxx(UINT nSBCode, UINT nPos, CScrollBar*): null for a window's own bar.
+#define ON_WM_HSCROLL()                                                                             \
+    PM_MSG_ENTRY(WM_HSCROLL,                                                                        \
+                 self->OnHScroll(UINT(LOWORD(w)), UINT(HIWORD(w)), AfxScrollBarFromMessageParam(uintptr_t(l))); \
+                 return 0;)
+#define ON_WM_VSCROLL()                                                                             \
+    PM_MSG_ENTRY(WM_VSCROLL,                                                                        \
+                 self->OnVScroll(UINT(LOWORD(w)), UINT(HIWORD(w)), AfxScrollBarFromMessageParam(uintptr_t(l))); \
+                 return 0;)
+// void OnContextMenu(CWnd* pWnd, CPoint pos): screen coordinates, (-1, -1) from the keyboard.
+#define ON_WM_CONTEXTMENU()                                                                         \
+    PM_MSG_ENTRY(WM_CONTEXTMENU, self->OnContextMenu(AfxWndFromMessageParam(w), PM_MOUSE_POINT(l)); return 0;)
+// void OnCaptureChanged(CWnd* pWnd): the window that takes the capture.
+#define ON_WM_CAPTURECHANGED()                                                                      \
+    PM_MSG_ENTRY(WM_CAPTURECHANGED, self->OnCaptureChanged(AfxWndFromMessageParam(uintptr_t(l))); return 0;)
+// void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd):
+// wParam is the child losing activation, lParam the one gaining it.
+#define ON_WM_MDIACTIVATE()                                                                         \
+    PM_MSG_ENTRY(WM_MDIACTIVATE,                                                                    \
+                 self->OnMDIActivate(self->GetSafeHwnd() != nullptr &&                               \
+                                         uintptr_t(self->GetSafeHwnd()) == uintptr_t(l),             \
+                                     AfxWndFromMessageParam(uintptr_t(l)), AfxWndFromMessageParam(w)); \
+                 return 0;)
+// void OnShowWindow(BOOL bShow, UINT nStatus).
+#define ON_WM_SHOWWINDOW() PM_MSG_ENTRY(WM_SHOWWINDOW, self->OnShowWindow(BOOL(w != 0), UINT(l)); return 0;)
+#define ON_WM_CANCELMODE() PM_MSG_ENTRY(WM_CANCELMODE, self->OnCancelMode(); return 0;)
+// UINT OnGetDlgCode().
+#define ON_WM_GETDLGCODE() PM_MSG_ENTRY(WM_GETDLGCODE, return LRESULT(self->OnGetDlgCode());)
+#define ON_WM_SYSCOLORCHANGE() PM_MSG_ENTRY(WM_SYSCOLORCHANGE, self->OnSysColorChange(); return 0;)
+// void OnEnable(BOOL bEnable).
+#define ON_WM_ENABLE() PM_MSG_ENTRY(WM_ENABLE, self->OnEnable(BOOL(w != 0)); return 0;)
+// void OnStyleChanged(int nStyleType, LPSTYLESTRUCT).
+#define ON_WM_STYLECHANGED()                                                                        \
+    PM_MSG_ENTRY(WM_STYLECHANGED, self->OnStyleChanged(int(intptr_t(w)), reinterpret_cast<LPSTYLESTRUCT>(l)); \
+                 return 0;)
