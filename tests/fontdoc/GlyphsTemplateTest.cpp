@@ -513,3 +513,56 @@ TEST_F(GlyphsTemplateSort, UnknownKeysKeepEveryGlyphOnce)
     }
 }
 } // namespace
+
+namespace
+{
+// The Unicode-encoded 6x13 font: its BDF codes are its code points.
+TEST_F(GlyphsTemplate, AUnicodeFontInRangesAndCodePagesOfOtherScripts)
+{
+    SXFont x = LoadXFont("6x13.pcf.gz");
+    if (!x.font)
+        GTEST_SKIP() << x.skip;
+    ASSERT_EQ(x.font->GetGlyphCount(), static_cast<int32_t>(x.reference.size()));
+    std::map<int32_t, int32_t> byCode;
+    for (size_t i = 0; i < x.reference.size(); ++i)
+        if (x.reference[i].encoding >= 0 && !byCode.count(x.reference[i].encoding))
+            byCode[x.reference[i].encoding] = static_cast<int32_t>(i);
+    auto expectedGlyph = [&](int32_t code) {
+        auto it = byCode.find(code);
+        return it == byCode.end() ? -1 : it->second;
+    };
+    for (const char* name : {"Cyrillic", "Greek and Coptic", "Box Drawing", "Hebrew"}) {
+        SCOPED_TRACE(name);
+        const int32_t index = Range(name);
+        const CUnicodeRange* range = Catalogues().ranges.Find(index, false);
+        CUnicodeRangeTemplate t(index, &mCells);
+        t.Build(x.font.get());
+        const int32_t size = range->last - range->first + 1;
+        int32_t found = 0;
+        for (int32_t s = 0; s < size; ++s) {
+            ASSERT_EQ(mCells[s].glyph, expectedGlyph(range->first + s)) << s;
+            found += mCells[s].glyph >= 0;
+        }
+        EXPECT_GT(found, 0);
+        EXPECT_EQ(mCells.GetCount(), size + x.font->GetGlyphCount() - found);
+    }
+    for (const char* name : {"MS Windows 1251 Cyrillic", "ISO 8859-7 Greek", "MS DOS 437 Latin US"}) {
+        SCOPED_TRACE(name);
+        const int32_t index = CodePage(name);
+        const CCodePage* page = Catalogues().codePages.GetCodePage(index);
+        CCodepageTemplate t(index, &mCells);
+        t.Build(x.font.get());
+        std::set<int32_t> placed;
+        for (int32_t c = 0; c < 256; ++c) {
+            const uint16_t u = page->CodeToUnicode(c);
+            ASSERT_EQ(mCells[c].glyph, u == 0xFFFF ? -1 : expectedGlyph(u)) << c;
+            if (mCells[c].glyph >= 0)
+                placed.insert(mCells[c].glyph);
+        }
+        // Each glyph once: placed, or after the page in code order.
+        EXPECT_EQ(mCells.GetCount() - 256, x.font->GetGlyphCount() - static_cast<int32_t>(placed.size()));
+        for (int32_t i = 257; i < mCells.GetCount(); ++i)
+            ASSERT_LT(x.reference[mCells[i - 1].glyph].encoding, x.reference[mCells[i].glyph].encoding) << i;
+    }
+}
+} // namespace
