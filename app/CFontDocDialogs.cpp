@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/CPixmarque.h"
 #include "app/MessageBoxes.h"
 #include "core/Errors.h"
 #include "core/LDocument.h"
@@ -214,6 +215,12 @@ bool CFontDocDialogs::ChooseProject(const std::string& title, const std::string&
     chosen = dialog.m_chosen;
     embedded = dialog.m_embedded != 0;
     return true;
+}
+
+bool CFontDocDialogs::CreateFamilyWindow(CFamilyDocument& document)
+{
+    CPixmarque* app = CPixmarque::Get();
+    return app && app->CreateFamilyWindow(&document) != nullptr;
 }
 
 void InstallFontDocDialogs(bool install)

@@ -79,6 +79,8 @@ public:
     bool ChooseProject(const std::string& title, const std::string& prompt,
                        const std::vector<CFamilyDocument*>& candidates, bool showEmbedded, bool& embedded,
                        CFamilyDocument*& chosen) override;
+    // The project window, from the application's window maker.
+    bool CreateFamilyWindow(CFamilyDocument& document) override;
 };
 
 // Installs (or removes) the windowed services; removal restores the quiet ones.

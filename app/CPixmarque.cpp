@@ -26,8 +26,10 @@
 #include "core/LDocument.h"
 #include "core/StatusViewer.h"
 #include "core/TextUtilities.h"
+#include "fontdoc/CFamilyDocument.h"
 #include "fontdoc/CFamilyFileServices.h"
 #include "fontdoc/CFontHandler.h"
+#include "formats/CProjectConverter.h"
 #include "outline/bridge/CRasterizer.h"
 #include "platform/CContextMenuManager.h"
 #include "platform/CFrameWnd.h"
@@ -121,6 +123,41 @@ class SinkToMessageBox : public TemplateMessageSink
 public:
     void ShowMessage(const char* text) override { ShowMessageBox(0, text ? text : "", kStrCaption, kMbOk); }
 };
+
+// Shows the project window of a project document (made hidden with it).
+void ShowProjectWindow(LDocument* document)
+{
+    auto* project = dynamic_cast<CFamilyDocument*>(document);
+    auto* window = project ? static_cast<CWnd*>(project->GetDocumentWindow()) : nullptr;
+    if (!window || !window->IsWindow())
+        return;
+    window->ShowWindow(SW_SHOWNORMAL);
+    window->BringWindowToTop();
+}
+
+// File > New > Project: asks where the new project goes, makes its document
+// with its window and saves it at once; null on Cancel or failure.
+CFamilyDocument* NewProject(CPixmarque& app, const std::string& suggested)
+{
+    try {
+        SSaveReply reply;
+        uint32_t typeCode = kTypeProject;
+        if (!app.m_fontStorage.RunSaveDialog("Save new project as: ", kKindFamily,
+                                             suggested.empty() ? "Untitled" : suggested, reply, typeCode, kCanWrite))
+            return nullptr;
+        auto* document = new CFamilyDocument(&app.m_fontStorage, reply.path, kTypeProject);
+        ShowProjectWindow(document);
+        return document;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void OnNewProject(CPixmarque& app)
+{
+    if (CFamilyDocument* document = NewProject(app, "Untitled"))
+        document->Save();
+}
 } // namespace
 
 int CompareSettingsEntries(const SettingsEntry& a, const SettingsEntry& b)
@@ -135,6 +172,12 @@ BEGIN_MESSAGE_MAP(CPixmarque, CWinApp)
 ON_COMMAND(ID_FILE_OPEN, OnFileOpen)
 ON_COMMAND(ID_FILE_OPEN_ALT, OnFileOpenAlt)
 ON_COMMAND(ID_FILE_CLOSE_ALL, OnFileCloseAll)
+// New Project: a command entry of its own (the handler lives in this file).
+{MsgKind::Command, UINT(ID_NEW_PROJECT), UINT(ID_NEW_PROJECT),
+ [](CCmdTarget* t, WPARAM, LPARAM) -> LRESULT {
+     OnNewProject(*static_cast<CPixmarque*>(t));
+     return 1;
+ }},
 ON_UPDATE_COMMAND_UI(ID_FILE_CLOSE_ALL, OnUpdateFileCloseAll)
 ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
 ON_COMMAND(ID_APP_EXIT, OnAppExit)
@@ -405,6 +448,8 @@ int CPixmarque::OpenPath(const std::string& path)
     // Fonts and families open through the font handlers (a family file
     // becomes a project document).
     if (m_fontStorage.FindStorageForFile(path) && m_fontHandlers.OpenFontFile(path)) {
+        // A project file shows its project window.
+        ShowProjectWindow(FindDocumentByPath(path));
         AddToRecentFileList(path);
         return 1;
     }

@@ -5,6 +5,7 @@
 #include "core/CStorageManager.h"
 #include "core/LFile.h"
 #include "core/StatusViewer.h"
+#include "fontdoc/CFontDocServices.h"
 #include "fontdoc/CFontHandler.h"
 #include "fontdoc/CFontHandlersTable.h"
 #include "formats/CFamilyFileConverter.h"
@@ -29,6 +30,8 @@ CFamilyDocument::CFamilyDocument(CStorageManager* manager, const std::filesystem
     : mManager(manager), mStorage(path, typeCode, this)
 {
     mStorage.project = ProjectNameFromPath(path);
+    // The project window (none without the windows layer).
+    FontDocServices().CreateFamilyWindow(*this);
     if (!path.empty())
         SetFile(path, typeCode);
 }

@@ -67,6 +67,11 @@ public:
     bool ExecuteCommand(uint32_t command, intptr_t parameter) override;
     void UpdateCommandUI(CCmdUI& ui) override;
 
+    // The project window the application made for the document (an opaque
+    // handle of the windows layer; null without windows).
+    void* GetDocumentWindow() const override { return mWindow; }
+    void SetDocumentWindow(void* window) { mWindow = window; }
+
     // Called with the document whenever its list must be redrawn.
     using ViewHook = std::function<void(CFamilyDocument&)>;
     static void SetViewHook(ViewHook hook);
@@ -83,4 +88,5 @@ private:
     CStorageManager* mManager = nullptr;
     CProjectStorage mStorage;
     uint32_t mFileType = 0x3F3F3F3F;
+    void* mWindow = nullptr;
 };

@@ -1,8 +1,35 @@
 #include "ui/WindowFactories.h"
 
 #include "app/CPixmarque.h"
+#include "fontdoc/CFamilyDocument.h"
+#include "ui/CFamilyDocFrame.h"
+#include "ui/CFamilyListView.h"
+
+namespace
+{
+// The project window: created hidden; the project shows it when asked.
+CMDIChildWnd* MakeFamilyWindow(CPixmarque& app, CFamilyDocument* document)
+{
+    auto* frame = new CFamilyDocFrame;
+    if (!app.CreateFrameWindow(frame, CFamilyDocFrame::kTitleStringId))
+    {
+        delete frame;
+        return nullptr;
+    }
+    frame->AttachDocument(document);
+    if (CFamilyView* view = frame->GetListView())
+        view->HideFrame();
+    return frame;
+}
+} // namespace
 
 void InstallWindowFactories(CPixmarque& app)
 {
-    (void)app;
+    app.m_windowFactories.family = [&app](CFamilyDocument* document) { return MakeFamilyWindow(app, document); };
+    // The project list redraws when its document asks.
+    CFamilyDocument::SetViewHook([](CFamilyDocument& document) {
+        if (auto* frame = dynamic_cast<CFamilyDocFrame*>(static_cast<CWnd*>(document.GetDocumentWindow())))
+            if (CFamilyView* view = frame->GetListView())
+                view->InvalidateList();
+    });
 }

@@ -1,0 +1,400 @@
+#include "platform/CListCtrl.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include <QWidget>
+
+namespace
+{
+constexpr WPARAM kMkShift = 0x0004;
+constexpr WPARAM kMkControl = 0x0008;
+constexpr WPARAM kVkHome = 0x24, kVkEnd = 0x23, kVkUp = 0x26, kVkDown = 0x28, kVkPrior = 0x21, kVkNext = 0x22;
+// Pixels the pointer moves with the button down before a drag begins.
+constexpr int kDragThreshold = 4;
+} // namespace
+
+CListCtrl::CListCtrl() = default;
+
+CListCtrl::~CListCtrl() = default;
+
+bool CListCtrl::Create(uint32_t style, const CRect& rect, CWnd* parent, UINT id, QWidget* parentWidget)
+{
+    if (!parentWidget)
+        parentWidget = parent ? parent->GetSafeHwnd() : nullptr;
+    auto* w = new QWidget(parentWidget);
+    w->setFocusPolicy(Qt::StrongFocus);
+    w->setMouseTracking(true);
+    w->setGeometry(rect.left, rect.top, std::max(0, rect.Width()), std::max(0, rect.Height()));
+    m_style = style;
+    m_id = id;
+    Attach(w);
+    if (SendMessage(WM_CREATE, 0, 0) == -1)
+    {
+        Detach();
+        delete w;
+        return false;
+    }
+    return true;
+}
+
+int CListCtrl::InsertColumn(int column, const std::string& heading, int, int width)
+{
+    column = std::clamp(column, 0, int(m_columns.size()));
+    m_columns.insert(m_columns.begin() + column, SColumn{heading, width < 0 ? 0 : width});
+    return column;
+}
+
+int CListCtrl::GetColumnWidth(int column) const
+{
+    return column >= 0 && column < int(m_columns.size()) ? m_columns[size_t(column)].width : 0;
+}
+
+bool CListCtrl::SetColumnWidth(int column, int width)
+{
+    if (column < 0 || column >= int(m_columns.size()))
+        return false;
+    m_columns[size_t(column)].width = std::max(0, width);
+    Invalidate();
+    return true;
+}
+
+int CListCtrl::GetTotalWidth() const
+{
+    int total = 0;
+    for (const SColumn& c : m_columns)
+        total += c.width;
+    return total;
+}
+
+int CListCtrl::InsertItem(int index, const std::string& text)
+{
+    index = std::clamp(index, 0, int(m_items.size()));
+    m_items.insert(m_items.begin() + index, SItem{text, 0, 0});
+    if (m_anchor >= index)
+        ++m_anchor;
+    Invalidate();
+    return index;
+}
+
+bool CListCtrl::DeleteItem(int index)
+{
+    if (index < 0 || index >= int(m_items.size()))
+        return false;
+    m_items.erase(m_items.begin() + index);
+    if (m_anchor == index)
+        m_anchor = -1;
+    else if (m_anchor > index)
+        --m_anchor;
+    m_top = std::clamp(m_top, 0, std::max(0, int(m_items.size()) - 1));
+    Invalidate();
+    return true;
+}
+
+bool CListCtrl::DeleteAllItems()
+{
+    m_items.clear();
+    m_top = 0;
+    m_anchor = -1;
+    m_pressRow = -1;
+    Invalidate();
+    return true;
+}
+
+bool CListCtrl::SetItemData(int index, uintptr_t data)
+{
+    if (index < 0 || index >= int(m_items.size()))
+        return false;
+    m_items[size_t(index)].data = data;
+    return true;
+}
+
+uintptr_t CListCtrl::GetItemData(int index) const
+{
+    return index >= 0 && index < int(m_items.size()) ? m_items[size_t(index)].data : 0;
+}
+
+std::string CListCtrl::GetItemText(int index) const
+{
+    return index >= 0 && index < int(m_items.size()) ? m_items[size_t(index)].text : std::string();
+}
+
+UINT CListCtrl::GetItemState(int index, UINT mask) const
+{
+    return index >= 0 && index < int(m_items.size()) ? m_items[size_t(index)].state & mask : 0;
+}
+
+bool CListCtrl::SetItemState(int index, UINT state, UINT mask)
+{
+    // Index -1 changes every row.
+    if (index == -1)
+    {
+        for (int i = 0; i < int(m_items.size()); ++i)
+            SetItemState(i, state, mask);
+        return true;
+    }
+    if (index < 0 || index >= int(m_items.size()))
+        return false;
+    if ((mask & LVIS_FOCUSED) && (state & LVIS_FOCUSED))
+        for (SItem& item : m_items)
+            item.state &= ~LVIS_FOCUSED;
+    UINT& s = m_items[size_t(index)].state;
+    s = (s & ~mask) | (state & mask);
+    Invalidate();
+    return true;
+}
+
+int CListCtrl::GetNextItem(int start, int flags) const
+{
+    for (int i = std::max(0, start + 1); i < int(m_items.size()); ++i)
+    {
+        const UINT s = m_items[size_t(i)].state;
+        if ((flags & LVNI_SELECTED) && !(s & LVIS_SELECTED))
+            continue;
+        if ((flags & LVNI_FOCUSED) && !(s & LVIS_FOCUSED))
+            continue;
+        return i;
+    }
+    return -1;
+}
+
+UINT CListCtrl::GetSelectedCount() const
+{
+    return UINT(std::count_if(m_items.begin(), m_items.end(),
+                              [](const SItem& i) { return (i.state & LVIS_SELECTED) != 0; }));
+}
+
+int CListCtrl::FindItemByData(uintptr_t data, int start) const
+{
+    for (int i = std::max(0, start + 1); i < int(m_items.size()); ++i)
+        if (m_items[size_t(i)].data == data)
+            return i;
+    return -1;
+}
+
+int CListCtrl::GetCountPerPage() const
+{
+    const int height = GetSafeHwnd() ? GetSafeHwnd()->height() : 0;
+    return std::max(1, height / m_rowHeight);
+}
+
+bool CListCtrl::EnsureVisible(int index, bool partialOk)
+{
+    if (index < 0 || index >= int(m_items.size()))
+        return false;
+    const int page = GetCountPerPage();
+    const int height = GetSafeHwnd() ? GetSafeHwnd()->height() : page * m_rowHeight;
+    if (index < m_top)
+        m_top = index;
+    else if ((index - m_top + 1) * m_rowHeight > height)
+    {
+        const bool partlyShown = (index - m_top) * m_rowHeight < height;
+        if (!(partialOk && partlyShown))
+            m_top = std::max(0, index - page + 1);
+    }
+    Invalidate();
+    return true;
+}
+
+int CListCtrl::HitTest(CPoint point, int* column) const
+{
+    if (point.y < 0 || point.x < 0)
+        return -1;
+    const int row = m_top + point.y / m_rowHeight;
+    if (row >= int(m_items.size()))
+        return -1;
+    int left = -m_scrollX;
+    int col = -1;
+    for (int c = 0; c < int(m_columns.size()); ++c)
+    {
+        const int right = left + m_columns[size_t(c)].width;
+        if (point.x >= left && point.x < right)
+        {
+            col = c;
+            break;
+        }
+        left = right;
+    }
+    if (col < 0 && !(m_exStyle & LVS_EX_FULLROWSELECT))
+        return -1;
+    if (column)
+        *column = col < 0 ? 0 : col;
+    return row;
+}
+
+bool CListCtrl::GetItemRect(int index, CRect* rect) const
+{
+    if (index < 0 || index >= int(m_items.size()) || !rect)
+        return false;
+    const int top = (index - m_top) * m_rowHeight;
+    *rect = CRect{-m_scrollX, top, GetTotalWidth() - m_scrollX, top + m_rowHeight};
+    return true;
+}
+
+bool CListCtrl::HasFocus() const { return GetSafeHwnd() && GetSafeHwnd()->hasFocus(); }
+
+void CListCtrl::RedrawItems(int, int) { Invalidate(); }
+
+void CListCtrl::PaintRows()
+{
+    const int page = GetCountPerPage() + 1;
+    for (int i = m_top; i < int(m_items.size()) && i <= m_top + page; ++i)
+    {
+        SListDrawItem item;
+        item.itemID = i;
+        item.itemState = m_items[size_t(i)].state & LVIS_SELECTED;
+        GetItemRect(i, &item.rcItem);
+        DrawItem(&item);
+    }
+}
+
+void CListCtrl::SelectOnly(int index)
+{
+    for (int i = 0; i < int(m_items.size()); ++i)
+    {
+        UINT& s = m_items[size_t(i)].state;
+        s = i == index ? (s | LVIS_SELECTED) : (s & ~LVIS_SELECTED);
+    }
+    Invalidate();
+}
+
+void CListCtrl::SelectRange(int from, int to)
+{
+    if (from > to)
+        std::swap(from, to);
+    for (int i = 0; i < int(m_items.size()); ++i)
+    {
+        UINT& s = m_items[size_t(i)].state;
+        s = i >= from && i <= to ? (s | LVIS_SELECTED) : (s & ~LVIS_SELECTED);
+    }
+    Invalidate();
+}
+
+void CListCtrl::SetFocusRow(int index)
+{
+    if (index >= 0)
+        SetItemState(index, LVIS_FOCUSED, LVIS_FOCUSED);
+}
+
+void CListCtrl::Notify(UINT code, int item, int column, CPoint point)
+{
+    NMLISTVIEW info;
+    info.iItem = item;
+    info.iSubItem = column;
+    info.ptAction = point;
+    OnReflectedNotify(code, &info);
+}
+
+LRESULT CListCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message)
+    {
+    case kLButtonDown:
+    case kRButtonDown:
+    {
+        const CPoint p = ParamPoint(lParam);
+        int column = 0;
+        const int row = HitTest(p, &column);
+        if (QWidget* w = GetSafeHwnd())
+            w->setFocus();
+        if (message == kLButtonDown)
+        {
+            m_pressed = true;
+            m_dragNotified = false;
+            m_pressRow = row;
+            m_pressColumn = column;
+            m_pressPoint = p;
+        }
+        if (row < 0)
+        {
+            if (message == kLButtonDown && !(wParam & (kMkControl | kMkShift)))
+                SelectOnly(-1);
+            return 0;
+        }
+        if (message == kRButtonDown)
+        {
+            if (!GetItemState(row, LVIS_SELECTED))
+                SelectOnly(row);
+        }
+        else if (wParam & kMkControl)
+            SetItemState(row, GetItemState(row, LVIS_SELECTED) ^ LVIS_SELECTED, LVIS_SELECTED);
+        else if ((wParam & kMkShift) && m_anchor >= 0)
+            SelectRange(m_anchor, row);
+        else if (!GetItemState(row, LVIS_SELECTED))
+            SelectOnly(row);
+        if (!(wParam & kMkShift) || m_anchor < 0)
+            m_anchor = row;
+        SetFocusRow(row);
+        return 0;
+    }
+    case kMouseMove:
+        if (m_pressed && !m_dragNotified && m_pressRow >= 0)
+        {
+            const CPoint p = ParamPoint(lParam);
+            if (std::abs(p.x - m_pressPoint.x) > kDragThreshold || std::abs(p.y - m_pressPoint.y) > kDragThreshold)
+            {
+                m_dragNotified = true;
+                Notify(LVN_BEGINDRAG, m_pressRow, m_pressColumn, m_pressPoint);
+            }
+        }
+        return 0;
+    case kLButtonUp:
+    {
+        const bool wasPressed = m_pressed;
+        m_pressed = false;
+        if (!wasPressed || m_dragNotified)
+            return 0;
+        // A plain click on a row of a multiple selection keeps that row only.
+        if (m_pressRow >= 0 && !(wParam & (kMkControl | kMkShift)) && GetSelectedCount() > 1)
+            SelectOnly(m_pressRow);
+        Notify(NM_CLICK, m_pressRow, m_pressColumn, ParamPoint(lParam));
+        return 0;
+    }
+    case kLButtonDblClk:
+    {
+        const CPoint p = ParamPoint(lParam);
+        int column = 0;
+        const int row = HitTest(p, &column);
+        Notify(NM_DBLCLK, row, column, p);
+        return 0;
+    }
+    case kKeyDown:
+    {
+        const int count = int(m_items.size());
+        if (count == 0)
+            return 0;
+        int focus = GetNextItem(-1, LVNI_FOCUSED);
+        int next = focus;
+        switch (wParam)
+        {
+        case kVkUp:
+            next = focus <= 0 ? 0 : focus - 1;
+            break;
+        case kVkDown:
+            next = focus < 0 ? 0 : std::min(count - 1, focus + 1);
+            break;
+        case kVkHome:
+            next = 0;
+            break;
+        case kVkEnd:
+            next = count - 1;
+            break;
+        case kVkPrior:
+            next = std::max(0, focus - GetCountPerPage());
+            break;
+        case kVkNext:
+            next = std::min(count - 1, std::max(0, focus) + GetCountPerPage());
+            break;
+        default:
+            return 0;
+        }
+        SelectOnly(next);
+        m_anchor = next;
+        SetFocusRow(next);
+        EnsureVisible(next, false);
+        return 0;
+    }
+    default:
+        return CWnd::DefWindowProc(message, wParam, lParam);
+    }
+}

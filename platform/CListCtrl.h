@@ -1,0 +1,154 @@
+#pragma once
+// Plays the role of the report-view list control: rows with item data and
+// state bits, columns of given widths, a fixed row height, selection, focus,
+// scrolling by rows, and the click, double-click and begin-drag
+// notifications, which reach the control itself (reflected). Rows are drawn
+// by the control's owner-draw operation.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/CWnd.h"
+
+// List styles.
+constexpr uint32_t LVS_REPORT = 0x0001;
+constexpr uint32_t LVS_SHOWSELALWAYS = 0x0008;
+constexpr uint32_t LVS_ALIGNLEFT = 0x0800;
+constexpr uint32_t LVS_OWNERDRAWFIXED = 0x0400;
+constexpr uint32_t LVS_NOCOLUMNHEADER = 0x4000;
+constexpr uint32_t LVS_EX_FULLROWSELECT = 0x0020;
+
+// Item states and the next-item flags.
+constexpr UINT LVIS_FOCUSED = 0x0001;
+constexpr UINT LVIS_SELECTED = 0x0002;
+constexpr int LVNI_ALL = 0x0000;
+constexpr int LVNI_FOCUSED = 0x0001;
+constexpr int LVNI_SELECTED = 0x0002;
+constexpr int LVCFMT_LEFT = 0;
+
+// Notification codes.
+constexpr UINT NM_CLICK = UINT(-2);
+constexpr UINT NM_DBLCLK = UINT(-3);
+constexpr UINT LVN_BEGINDRAG = UINT(-109);
+
+struct NMLISTVIEW
+{
+    int iItem = -1;
+    int iSubItem = 0;
+    CPoint ptAction;
+};
+
+// What the owner-draw operation gets for one row.
+struct SListDrawItem
+{
+    int itemID = -1;
+    UINT itemState = 0; // LVIS_SELECTED
+    CRect rcItem;       // the row in client coordinates
+};
+
+class CListCtrl : public CWnd
+{
+public:
+    CListCtrl();
+    ~CListCtrl() override;
+
+    // Makes the control's window as a child of the parent (or of the given
+    // widget of the parent), sends WM_CREATE (an answer of -1 fails it).
+    bool Create(uint32_t style, const CRect& rect, CWnd* parent, UINT id, QWidget* parentWidget = nullptr);
+    UINT GetDlgCtrlID() const { return m_id; }
+    uint32_t GetListStyle() const { return m_style; }
+    void ModifyListStyle(uint32_t remove, uint32_t add) { m_style = (m_style & ~remove) | add; }
+    uint32_t GetExtendedStyle() const { return m_exStyle; }
+    void SetExtendedStyle(uint32_t style) { m_exStyle = style; }
+
+    // Columns.
+    int InsertColumn(int column, const std::string& heading, int format = LVCFMT_LEFT, int width = -1);
+    int GetColumnCount() const { return int(m_columns.size()); }
+    int GetColumnWidth(int column) const;
+    bool SetColumnWidth(int column, int width);
+
+    // Rows.
+    int GetItemCount() const { return int(m_items.size()); }
+    // Inserts a row before the index (appends past the end); its index.
+    int InsertItem(int index, const std::string& text);
+    bool DeleteItem(int index);
+    bool DeleteAllItems();
+    bool SetItemData(int index, uintptr_t data);
+    uintptr_t GetItemData(int index) const;
+    std::string GetItemText(int index) const;
+    UINT GetItemState(int index, UINT mask) const;
+    bool SetItemState(int index, UINT state, UINT mask);
+    // The next row after start (from the first when start is -1) with the flags.
+    int GetNextItem(int start, int flags) const;
+    UINT GetSelectedCount() const;
+    // The row whose item data equals the value, from start + 1; -1 when none.
+    int FindItemByData(uintptr_t data, int start = -1) const;
+
+    // Geometry.
+    void SetRowHeight(int height) { m_rowHeight = height > 0 ? height : 1; }
+    int GetRowHeight() const { return m_rowHeight; }
+    int GetTopIndex() const { return m_top; }
+    int GetCountPerPage() const;
+    bool EnsureVisible(int index, bool partialOk);
+    // The row under a client point (-1 for none), with its column.
+    int HitTest(CPoint point, int* column = nullptr) const;
+    bool GetItemRect(int index, CRect* rect) const;
+    int GetScrollX() const { return m_scrollX; }
+    // The widths of all columns together.
+    int GetTotalWidth() const;
+
+    bool HasFocus() const;
+    // Repaints the control (owner-drawn rows).
+    void RedrawItems(int first, int last);
+
+    // Standard behaviour of the list for the mouse and keyboard messages;
+    // derived handlers call it as their default handling.
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // Message numbers of the input the list handles.
+    static constexpr UINT kMouseMove = 0x0200, kLButtonDown = 0x0201, kLButtonUp = 0x0202, kLButtonDblClk = 0x0203,
+                          kRButtonDown = 0x0204, kKeyDown = 0x0100, kKeyUp = 0x0101;
+    static LPARAM PointParam(int x, int y) { return LPARAM((uint32_t(uint16_t(y)) << 16) | uint16_t(x)); }
+    static CPoint ParamPoint(LPARAM l) { return CPoint{int16_t(l & 0xFFFF), int16_t((l >> 16) & 0xFFFF)}; }
+
+protected:
+    // The notifications of the list, reflected to the control itself.
+    virtual void OnReflectedNotify(UINT code, NMLISTVIEW* info) { (void)code, (void)info; }
+    // Draws one row; the owner-drawn list's rows do not draw themselves.
+    virtual void DrawItem(SListDrawItem* item) { (void)item; }
+    // Runs the owner draw of every visible row.
+    void PaintRows();
+
+private:
+    struct SItem
+    {
+        std::string text;
+        uintptr_t data = 0;
+        UINT state = 0;
+    };
+    struct SColumn
+    {
+        std::string heading;
+        int width = 0;
+    };
+    void SelectOnly(int index);
+    void SelectRange(int from, int to);
+    void SetFocusRow(int index);
+    void Notify(UINT code, int item, int column, CPoint point);
+
+    std::vector<SItem> m_items;
+    std::vector<SColumn> m_columns;
+    uint32_t m_style = 0;
+    uint32_t m_exStyle = 0;
+    UINT m_id = 0;
+    int m_rowHeight = 16;
+    int m_top = 0;
+    int m_scrollX = 0;
+    int m_anchor = -1;
+    // Press tracking for clicks and the begin-drag gesture.
+    bool m_pressed = false;
+    bool m_dragNotified = false;
+    int m_pressRow = -1;
+    int m_pressColumn = 0;
+    CPoint m_pressPoint;
+};
