@@ -1,5 +1,6 @@
 // Window contexts: drawing on a window's retained surface, inside and
 // outside paint calls.
+#include <cstring>
 #include <map>
 
 #include "platform/CWnd.h"
@@ -7,11 +8,42 @@
 
 namespace {
 
-// Surfaces of windows until the window layer keeps them itself.
+// Surfaces of plain widgets that have no window object.
 std::map<QWidget*, QImage>& Surfaces()
 {
     static auto* map = new std::map<QWidget*, QImage>();
     return *map;
+}
+
+QImage* PlainSurface(QWidget* w)
+{
+    QImage& s = Surfaces()[w];
+    QSize size = w->size().expandedTo(QSize(1, 1));
+    if (s.size() != size) {
+        QImage grown(size, QImage::Format_ARGB32);
+        grown.fill(0xFFFFFFFF);
+        for (int y = 0; y < std::min(s.height(), grown.height()); ++y)
+            std::memcpy(grown.scanLine(y), s.constScanLine(y), size_t(std::min(s.width(), grown.width())) * 4);
+        s = grown;
+    }
+    return &s;
+}
+
+// The client rectangle the paint call covers: the update rectangle being
+// painted; for a paint message sent directly, the pending update
+// rectangle, else the whole client area.
+QRect PaintRectOf(CWnd* wnd, const QImage& surface)
+{
+    CRect r = wnd->GetPaintRect();
+    if (r.IsRectEmpty()) {
+        RECT pending{};
+        if (wnd->GetUpdateRect(&pending) && !CRect(pending).IsRectEmpty())
+            r = pending;
+        else
+            r = CRect(0, 0, surface.width(), surface.height());
+        wnd->ValidateRect(nullptr);
+    }
+    return QRect(r.left, r.top, r.Width(), r.Height()).intersected(surface.rect());
 }
 
 } // namespace
@@ -21,25 +53,24 @@ QImage* GdiWindowSurface(GdiDC& dc)
     QWidget* w = dc.wnd.data();
     if (!w)
         return nullptr;
-    QImage& s = Surfaces()[w];
-    QSize size = w->size().expandedTo(QSize(1, 1));
-    if (s.size() != size) {
-        QImage grown(size, QImage::Format_RGB32);
-        grown.fill(0xFFFFFFFF);
-        if (!s.isNull())
-            for (int y = 0; y < std::min(s.height(), grown.height()); ++y)
-                std::memcpy(grown.scanLine(y), s.constScanLine(y),
-                            size_t(std::min(s.width(), grown.width())) * 4);
-        s = grown;
-    }
+    CWnd* wnd = CWnd::FromHandlePermanent(w);
+    if (!wnd)
+        return PlainSurface(w);
+    QImage& s = wnd->GetSurface();
+    if (s.isNull())
+        return nullptr;
+    if (s.depth() != 32)
+        s = s.convertToFormat(QImage::Format_ARGB32);
     return &s;
 }
 
-void GdiWindowChanged(GdiDC& dc, const QRect& device)
+void GdiWindowChanged(GdiDC& dc, const QRect&)
 {
+    // Outside a paint the screen copy of the surface is refreshed; no paint
+    // message is sent, so drawings such as XOR feedback stay as drawn.
     if (!dc.paint)
         if (QWidget* w = dc.wnd.data())
-            w->update(device);
+            w->update();
 }
 
 HDC GetDC(HWND wnd)
@@ -75,11 +106,17 @@ HDC BeginPaint(HWND wnd, PAINTSTRUCT* paint)
 {
     if (!wnd || !paint)
         return nullptr;
-    QRect r = wnd->rect();
-    HDC dc = GdiWindowDC(wnd, true, r);
     *paint = PAINTSTRUCT{};
+    QRect r;
+    if (CWnd* w = CWnd::FromHandlePermanent(wnd)) {
+        paint->fErase = w->GetPaintErase();
+        r = PaintRectOf(w, w->GetSurface());
+    } else {
+        r = PlainSurface(wnd)->rect();
+    }
+    HDC dc = GdiWindowDC(wnd, true, r);
     paint->hdc = dc;
-    paint->rcPaint = RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+    paint->rcPaint = r.isEmpty() ? RECT{0, 0, 0, 0} : RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
     return dc;
 }
 
