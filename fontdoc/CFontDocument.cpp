@@ -154,6 +154,15 @@ void CFontDocument::InitFromFont(CBmpFont* font, bool reloading)
     }
     if (!font->GetColorTable() || !font->GetPixColorTable())
         font->SetDefaultColorTable();
+    const int32_t mode = GetFontIndexDefaults().mode;
+    try
+    {
+        mIndex.SetArrangement(font, mode, mode == kArrangeCodePage ? font->GetNaming().codePageIndex : -1);
+    }
+    catch (...)
+    {
+        // The index shows no cells until a good arrangement.
+    }
     font->modified = 0;
     if (mWindow)
         mWindow->RebuildCells(true);
@@ -186,13 +195,75 @@ void CFontDocument::ReplaceHandler(CFontHandler* handler)
         CloseDocument();
 }
 
+void CFontDocument::RefreshIndex()
+{
+    try
+    {
+        mIndex.Refresh();
+    }
+    catch (...)
+    {
+        // The index emptied itself.
+    }
+}
+
 void CFontDocument::RefreshGlyphIndex(bool resetSelection, bool rebuildIndex)
 {
-    (void)rebuildIndex;
+    if (CBmpFont* font = GetFont())
+        font->modified = 0;
+    if (rebuildIndex)
+        RefreshIndex();
+    if (mWindow)
+        mWindow->RebuildCells(resetSelection);
+}
+
+void CFontDocument::EndArrangementChange()
+{
     if (CBmpFont* font = GetFont())
         font->modified = 0;
     if (mWindow)
-        mWindow->RebuildCells(resetSelection);
+        mWindow->RebuildCells(true);
+    NotifyFontInfoChanged();
+}
+
+void CFontDocument::SetArrangementParameter(int32_t parameter)
+{
+    if (parameter == mIndex.GetParameter(mIndex.GetMode()))
+        return;
+    try
+    {
+        mIndex.SetArrangement(GetFont(), mIndex.GetMode(), parameter);
+    }
+    catch (...)
+    {
+    }
+    EndArrangementChange();
+}
+
+void CFontDocument::SetArrangementMode(int32_t mode)
+{
+    if (mode == mIndex.GetMode())
+        return;
+    try
+    {
+        mIndex.SetArrangement(GetFont(), mode, 0);
+    }
+    catch (...)
+    {
+    }
+    EndArrangementChange();
+}
+
+void CFontDocument::RefreshArrangement()
+{
+    try
+    {
+        mIndex.SetArrangement(GetFont(), mIndex.GetMode(), mIndex.GetParameter(mIndex.GetMode()));
+    }
+    catch (...)
+    {
+    }
+    EndArrangementChange();
 }
 
 void CFontDocument::AddUndoOperation(TOperation<CBmpFont>* operation) { mUndoList.Add(operation); }
@@ -541,6 +612,12 @@ void CFontDocument::Revert() { DiscardChanges(); }
 void CFontDocument::OnFontInfoApplied()
 {
     NotifyFontChanged();
+    if (const CBmpFont* font = GetFont(); font && mIndex.GetMode() == kArrangeCodePage)
+    {
+        const int32_t page = font->GetNaming().codePageIndex;
+        if (page != mSavedCodePage && mIndex.GetParameter(kArrangeCodePage) != page)
+            SetArrangementParameter(page);
+    }
     if (mHandler && mHandler->IsInProject())
         mHandler->StoreNamingInProject(nullptr, SProjectPosition(), nullptr, nullptr);
 }
@@ -579,6 +656,7 @@ bool CFontDocument::ExecuteCommand(uint32_t command, intptr_t parameter)
     if (CBmpFont* font = GetFont(); font && font->modified)
     {
         font->modified = 0;
+        RefreshIndex();
         if (mWindow)
             mWindow->RebuildCells(false);
     }
@@ -802,6 +880,7 @@ void CFontDocument::SwitchToHandler(CFontHandler& handler)
 
 void CFontDocument::ReleaseFontReferences()
 {
+    mIndex.ForgetFont();
     if (CBmpFont* font = GetFont(); font && font->GetDocument() == this)
         font->SetDocument(nullptr);
     // The records point into the font that goes now.

@@ -15,6 +15,7 @@
 #include "core/LSingleDoc.h"
 #include "editing/TOperationList.h"
 #include "fontdoc/CFontDocumentHooks.h"
+#include "fontdoc/CFontIndex.h"
 #include "fontdoc/FontDocumentMessage.h"
 #include "formats/CFontHandlerLink.h"
 
@@ -74,6 +75,8 @@ public:
     void SetWindow(CFontDocumentWindow* window);
     void* GetDocumentWindow() const override;
     UndoList& GetUndoList() { return mUndoList; }
+    // The cells of the font window, their arrangement and selection.
+    CFontIndex& GetIndex() { return mIndex; }
     // Prepares a pixmap with the font's depth and colour table.
     void InitPixMapForFont(CPixMap& pixmap) const;
 
@@ -97,6 +100,10 @@ public:
     void InitFromFont(CBmpFont* font, bool reloading);
     void ReplaceHandler(CFontHandler* handler);
     void RefreshGlyphIndex(bool resetSelection, bool rebuildIndex);
+    // Arrangement of the cells (the font view calls them).
+    void SetArrangementMode(int32_t mode);
+    void SetArrangementParameter(int32_t parameter);
+    void RefreshArrangement();
     // The list owns the operation from now on.
     void AddUndoOperation(TOperation<CBmpFont>* operation);
 
@@ -157,9 +164,9 @@ public:
     // broadcasts the change with 'GlCh' for the left glyph.
     void SetKerningPair(int32_t left, int32_t right, int32_t value, bool undo);
 
-    // The chart selection kept by glyph-set undo records (nothing without an index).
-    virtual void WriteSelection(LStream& stream) const { (void)stream; }
-    virtual void ReadSelection(LStream& stream) { (void)stream; }
+    // The chart selection kept by glyph-set undo records.
+    void WriteSelection(LStream& stream) const { mIndex.WriteSelection(stream); }
+    void ReadSelection(LStream& stream) { mIndex.ReadSelection(stream); }
 
     // CFontDocumentHooks
     void OnFontInfoChanged() override { NotifyFontInfoChanged(); }
@@ -179,10 +186,14 @@ private:
     void WarnColorOnMac() const;
     void AddRecentFile(const std::filesystem::path& path) const;
     void Send(int32_t message, void* parameter) { SendToListeners(message, parameter); }
+    // Rebuilds the index; a failure leaves it without cells (never thrown on).
+    void RefreshIndex();
+    void EndArrangementChange();
 
     int32_t mBusy = 0;
     CFontHandler* mHandler = nullptr;
     int32_t mTraceDialogSuppressed = 0;
+    CFontIndex mIndex;
     CFontDocumentWindow* mWindow = nullptr;
     int32_t mSavedCodePage = 0;
     UndoList mUndoList;

@@ -583,3 +583,41 @@ TEST_F(DocumentFixture, HandlerDeletedUnderTheDocumentLeavesItSafe)
     doc->CloseDocument();
     EXPECT_FALSE(IsOpen(doc));
 }
+
+TEST_F(DocumentFixture, IndexFollowsTheFontAndItsArrangement)
+{
+    CFontDocument* doc = OpenFile(CopyBdf());
+    ASSERT_NE(nullptr, doc);
+    CFontIndex& index = doc->GetIndex();
+    EXPECT_EQ(doc->GetFont(), index.GetFont());
+    EXPECT_EQ(GetFontIndexDefaults().mode, index.GetMode());
+    const int32_t glyphCell = index.FindGlyph(33); // 'A'
+    EXPECT_GE(glyphCell, 0);
+
+    RecordingListener listener;
+    doc->AttachListener(&listener);
+    FakeWindow& window = mServices.LastWindow();
+    window.rebuilds.clear();
+    doc->SetArrangementMode(kArrangeGlyphIndex);
+    EXPECT_EQ(kArrangeGlyphIndex, index.GetMode());
+    EXPECT_EQ(95, index.GetCount());
+    EXPECT_EQ(33, index.GetEntry(33).glyph);
+    EXPECT_EQ((std::vector<bool>{true}), window.rebuilds);
+    EXPECT_EQ(kMsgFontInfoChanged, listener.heard.back().code);
+    const size_t heard = listener.heard.size();
+    doc->SetArrangementMode(kArrangeGlyphIndex); // the same mode: nothing
+    EXPECT_EQ(heard, listener.heard.size());
+
+    // Removing glyphs and undoing it keeps the cells and the selection in step.
+    index.SelectCell(5, true);
+    doc->RemoveGlyphsUndoable(GlyphIndexesArray(0, 10));
+    EXPECT_EQ(85, index.GetCount());
+    index.ClearSelection();
+    EXPECT_TRUE(doc->ExecuteCommand(kCmdEditUndo, 0));
+    EXPECT_EQ(95, index.GetCount());
+    EXPECT_TRUE(index.IsSelected(5));
+    doc->DetachListener(&listener);
+
+    // Closing lets the index forget the font.
+    doc->CloseDocument();
+}
