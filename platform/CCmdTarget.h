@@ -65,6 +65,13 @@ private:
     const AFX_MSGMAP_ENTRY* FindEntry(MsgKind kind, UINT id) const;
 };
 
+// Run-time class information is C++'s own here (dynamic_cast): the
+// declarations compile to nothing.
+#define DECLARE_DYNAMIC(theClass)
+#define DECLARE_DYNCREATE(theClass)
+#define IMPLEMENT_DYNAMIC(theClass, baseClass)
+#define IMPLEMENT_DYNCREATE(theClass, baseClass)
+
 #define DECLARE_MESSAGE_MAP()                                                                       \
 public:                                                                                             \
     static const AFX_MSGMAP* GetThisMessageMap();                                                   \

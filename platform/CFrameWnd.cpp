@@ -163,7 +163,9 @@ bool CMDIFrameWnd::Create(const std::string& title)
     window->setCentralWidget(m_mdiArea);
     Attach(window);
     QObject::connect(m_mdiArea, &QMdiArea::subWindowActivated, Context(), [this](QMdiSubWindow* sub) {
-        OnMDIActivate(sub ? dynamic_cast<CMDIChildWnd*>(CWnd::FromHandle(sub)) : nullptr);
+        CMDIChildWnd* child = sub ? dynamic_cast<CMDIChildWnd*>(CWnd::FromHandlePermanent(sub)) : nullptr;
+        NotifyMDIActivation(child);
+        OnMDIActivate(child);
     });
     if (SendMessage(WM_CREATE, 0, 0) == -1) {
         Detach();
@@ -172,12 +174,37 @@ bool CMDIFrameWnd::Create(const std::string& title)
         return false;
     }
     m_idleTimer = new QTimer(window);
-    QObject::connect(m_idleTimer, &QTimer::timeout, Context(), [this]() { UpdateCmdUI(); });
+    QObject::connect(m_idleTimer, &QTimer::timeout, Context(), [this]() {
+        UpdateCmdUI();
+        // The idle update of the windows inside the frame.
+        SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE);
+    });
     m_idleTimer->start(250);
     return true;
 }
 
 void CMDIFrameWnd::OnMDIActivate(CMDIChildWnd*) {}
+
+QWidget* CMDIFrameWnd::GetClientWidget() const { return m_mdiArea ? static_cast<QWidget*>(m_mdiArea) : m_hWnd.data(); }
+
+void CMDIFrameWnd::NotifyMDIActivation(CMDIChildWnd* child)
+{
+    QWidget* now = child ? child->GetSafeHwnd() : nullptr;
+    QWidget* before = m_activeChild.data();
+    CMDIChildWnd* old = dynamic_cast<CMDIChildWnd*>(CWnd::FromHandlePermanent(before));
+    if (!now && old && old->IsWindowVisible())
+        return; // the area lost the focus only: the child stays the active one
+    if (now == before)
+        return;
+    m_activeChild = now;
+    const WPARAM wParam = WPARAM(old ? before : nullptr);
+    const LPARAM lParam = LPARAM(now);
+    QPointer<QWidget> guard(now);
+    if (old)
+        old->SendMessage(WM_MDIACTIVATE, wParam, lParam);
+    if (child && guard && CWnd::FromHandlePermanent(now) == child)
+        child->SendMessage(WM_MDIACTIVATE, wParam, lParam);
+}
 
 CMDIChildWnd* CMDIFrameWnd::MDIGetActive() const
 {
@@ -360,43 +387,106 @@ CMDIChildWnd::~CMDIChildWnd() = default;
 
 QMdiSubWindow* CMDIChildWnd::SubWindow() const { return qobject_cast<QMdiSubWindow*>(m_hWnd.data()); }
 
-bool CMDIChildWnd::Create(CMDIFrameWnd* parent, const std::string& title, QWidget* content)
+bool CMDIChildWnd::Create(CMDIFrameWnd* parent, const std::string& title, QWidget* content, DWORD style)
 {
-    if (!parent || !parent->MDIClient())
+    if (!parent || !parent->MDIClient() || IsWindow())
         return false;
-    m_frame = parent;
-    bool maximised = false;
-    if (CMDIChildWnd* active = parent->MDIGetActive())
-        maximised = active->SubWindow() && active->SubWindow()->isMaximized();
-    auto* sub = new QMdiSubWindow;
-    sub->setAttribute(Qt::WA_DeleteOnClose, false);
-    m_content = content ? content : new QWidget;
-    sub->setWidget(m_content);
-    sub->setWindowTitle(QString::fromStdString(title));
-    Attach(sub);
-    parent->MDIClient()->addSubWindow(sub);
-    if (SendMessage(WM_CREATE, 0, 0) == -1) {
-        Detach();
-        parent->MDIClient()->removeSubWindow(sub);
-        delete sub;
-        m_content = nullptr;
+    CREATESTRUCT cs{};
+    cs.hwndParent = parent->GetSafeHwnd();
+    cs.style = LONG(style);
+    cs.lpszName = title.c_str();
+    cs.dwExStyle = WS_EX_MDICHILD;
+    if (!PreCreateWindow(cs)) {
+        PostNcDestroy();
         return false;
     }
+    style = DWORD(cs.style);
+    m_frame = parent;
+    m_style = style;
+    m_exStyle = cs.dwExStyle;
+    bool maximised = (style & WS_MAXIMIZE) != 0;
+    if (CMDIChildWnd* active = parent->MDIGetActive())
+        maximised = maximised || (active->SubWindow() && active->SubWindow()->isMaximized());
+    auto* sub = new QMdiSubWindow;
+    sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    if (!(style & WS_MAXIMIZEBOX) || !(style & WS_MINIMIZEBOX)) {
+        Qt::WindowFlags flags = Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (style & WS_MINIMIZEBOX)
+            flags |= Qt::WindowMinimizeButtonHint;
+        if (style & WS_MAXIMIZEBOX)
+            flags |= Qt::WindowMaximizeButtonHint;
+        sub->setWindowFlags(flags);
+        if (!(style & WS_MAXIMIZEBOX))
+            maximised = false;
+    }
+    m_content = content ? content : new QWidget;
+    sub->setWidget(m_content);
+    sub->setWindowTitle(QString::fromStdString(cs.lpszName ? std::string(cs.lpszName) : title));
+    Attach(sub);
+    m_content->installEventFilter(Context());
+    parent->MDIClient()->addSubWindow(sub);
+    QPointer<QMdiSubWindow> guard(sub);
+    if (SendMessage(WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+        if (guard) {
+            DestroyWindow();
+        }
+        return false;
+    }
+    if (!guard || m_hWnd != sub)
+        return false;
     if (maximised)
         sub->showMaximized();
-    else
+    else if (style & WS_VISIBLE)
         sub->show();
     parent->MDIClient()->setActiveSubWindow(sub);
-    return true;
+    SendSizeMessage();
+    return guard && m_hWnd == sub;
+}
+
+QWidget* CMDIChildWnd::GetClientWidget() const { return m_content ? m_content.data() : m_hWnd.data(); }
+
+bool CMDIChildWnd::TranslateEvent(QEvent* event)
+{
+    if (event->type() == QEvent::Resize)
+        return false; // the content widget reports the client size
+    return CFrameWnd::TranslateEvent(event);
+}
+
+void CMDIChildWnd::MDIActivate()
+{
+    if (QMdiSubWindow* sub = SubWindow(); sub && m_frame && m_frame->MDIClient())
+        m_frame->MDIClient()->setActiveSubWindow(sub);
+}
+
+void CMDIChildWnd::MDIMaximize()
+{
+    if (QMdiSubWindow* sub = SubWindow())
+        sub->showMaximized();
+}
+
+void CMDIChildWnd::MDIRestore()
+{
+    if (QMdiSubWindow* sub = SubWindow())
+        sub->showNormal();
 }
 
 bool CMDIChildWnd::DestroyWindow()
 {
     QMdiSubWindow* sub = SubWindow();
-    if (sub && m_frame && m_frame->MDIClient())
-        m_frame->MDIClient()->removeSubWindow(sub);
+    if (!sub)
+        return false;
+    QPointer<QMdiArea> area = m_frame ? m_frame->MDIClient() : nullptr;
+    QPointer<QMdiSubWindow> guard(sub);
+    if (m_content)
+        m_content->removeEventFilter(Context());
     m_content = nullptr;
-    return CFrameWnd::DestroyWindow();
+    // The frame and its windows get WM_DESTROY while still in the area;
+    // the object may be gone after the base call.
+    bool done = CFrameWnd::DestroyWindow();
+    if (guard && area)
+        area->removeSubWindow(guard.data());
+    return done;
 }
 
 bool CMiniFrameWnd::Create(const std::string& caption, uint32_t style, const CRect& rect, CWnd* parent)

@@ -98,11 +98,16 @@ public:
 
     bool OnCmdMsg(UINT id, int code, CCmdUI* ui) override;
     bool DestroyWindow() override;
-    // Sent when the active MDI child changes (the design's private message).
+    // Called when the active MDI child changes (after the children got
+    // WM_MDIACTIVATE); null when none is active.
     virtual void OnMDIActivate(CMDIChildWnd* child);
+    // Child windows of the main frame go into the MDI area.
+    QWidget* GetClientWidget() const override;
 
 protected:
     bool TranslateEvent(QEvent* event) override;
+    // WM_MDIACTIVATE to the child losing and the child gaining activation.
+    void NotifyMDIActivation(CMDIChildWnd* child);
 
     QMdiArea* m_mdiArea = nullptr;
     std::map<UINT, QToolBar*> m_toolbars;
@@ -110,6 +115,7 @@ protected:
     std::vector<std::pair<UINT, QLabel*>> m_panes;
     QLabel* m_messagePane = nullptr;
     QPointer<QTimer> m_idleTimer;
+    QPointer<QWidget> m_activeChild;
 };
 
 class CMDIChildWnd : public CFrameWnd
@@ -118,16 +124,27 @@ public:
     CMDIChildWnd();
     ~CMDIChildWnd() override;
     // Creates the child inside the main frame's MDI area around content
-    // (a plain widget when null); maximised when the active child is.
-    bool Create(CMDIFrameWnd* parent, const std::string& title, QWidget* content = nullptr);
+    // (a plain widget when null). PreCreateWindow sees the creation data
+    // first (false stops), WM_CREATE follows (-1 fails; child windows made
+    // in OnCreate go into the content widget), then WM_SIZE with the
+    // content's size. Without WS_MAXIMIZEBOX the child has no maximise
+    // button; WS_MAXIMIZE (or a maximised active child) shows it maximised.
+    bool Create(CMDIFrameWnd* parent, const std::string& title, QWidget* content = nullptr,
+                DWORD style = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW);
     QMdiSubWindow* SubWindow() const;
-    QWidget* Content() const { return m_content; }
+    QWidget* Content() const { return m_content.data(); }
     CMDIFrameWnd* GetMDIFrame() const { return m_frame; }
     bool DestroyWindow() override;
+    // The content widget: child windows and client coordinates.
+    QWidget* GetClientWidget() const override;
+    void MDIActivate();
+    void MDIMaximize();
+    void MDIRestore();
 
 protected:
+    bool TranslateEvent(QEvent* event) override;
     CMDIFrameWnd* m_frame = nullptr;
-    QWidget* m_content = nullptr;
+    QPointer<QWidget> m_content;
 };
 
 // A small tool window that floats over the main frame.

@@ -189,6 +189,8 @@ protected:
     QSize ClientSize() const;
     // Places the scroll bars and border after a resize or style change.
     void LayoutNonClient();
+    // WM_SIZE with the client size, when it changed since the last one.
+    void SendSizeMessage();
 
     QPointer<QWidget> m_hWnd;
     DWORD m_style = 0;
@@ -205,7 +207,6 @@ private:
     bool TranslateCreatedEvent(QEvent* event);
     void DestroyTree(bool self);
     void PaintEvent(QEvent* event);
-    void SendSizeMessage();
     ScrollBarState* Bar(int nBar) const;
     void ApplyScrollBar(int nBar);
     void UpdateScrollBarVisibility();
