@@ -1,0 +1,534 @@
+// The zoom view as a window: layout of a small image, mouse routing to the
+// hooks in zoomed-image coordinates, hand scrolling, scroll bars, painting a
+// zoomed image with its grid into the window's surface, tools, the colour
+// meter and the state record.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QScrollBar>
+
+#include <string>
+#include <vector>
+
+#include "app/KeyboardState.h"
+#include "app/SAppOptions.h"
+#include "core/Errors.h"
+#include "core/LHandleStream.h"
+#include "editing/CZoomView.h"
+#include "editing/CZoomViewTool.h"
+#include "pixmap/CPixMap.h"
+#include "platform/CDC.h"
+#include "platform/CScrollBar.h"
+#include "platform/GDI.h"
+#include "tests/app/AppTestSupport.h"
+#include "ui/CDrawCanvas.h"
+#include "ui/CDrawResources.h"
+
+namespace {
+
+struct Event
+{
+    std::string what;
+    int32_t x = 0, y = 0;
+    uint16_t keys = 0;
+    int dbl = 0;
+};
+
+// A concrete view: paints through the paint sequence, keeps the pixels it
+// is given, records its hooks and has scroll bars of its own.
+class TestView : public CZoomView
+{
+public:
+    void FillNewImage(const PixRect&) override {}
+    void OnImageMouseDown(const PixPoint& p, uint16_t keys, int dbl) override
+    {
+        events.push_back({"down", p.x, p.y, keys, dbl});
+    }
+    int OnImageMouseUp(const PixPoint& p, uint16_t keys) override
+    {
+        events.push_back({"up", p.x, p.y, keys, 0});
+        return 0;
+    }
+    int OnPreMouseDown(CPoint p, uint16_t keys) override
+    {
+        events.push_back({"predown", p.x, p.y, keys, 0});
+        return swallowPress;
+    }
+    void GetScrollBars(CScrollBar*& vertical, CScrollBar*& horizontal) override
+    {
+        vertical = vbar;
+        horizontal = hbar;
+    }
+    void OnPaint()
+    {
+        CPaintDC dc(this);
+        CDrawCanvas canvas;
+        canvas.SetPaintStruct(dc.m_ps);
+        canvas.BeginOffscreen();
+        PaintView(canvas);
+        canvas.FlushOffscreen(1);
+    }
+
+    std::vector<Event> events;
+    int swallowPress = 0;
+    CScrollBar* vbar = nullptr;
+    CScrollBar* hbar = nullptr;
+
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(TestView, CZoomView)
+    ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+class RecordingTool : public CViewTool
+{
+public:
+    RecordingTool(CZoomView* view, int32_t kinds) : CViewTool(view, kinds) {}
+    void TrackTo(const PixPoint& p, uint16_t flags) override
+    {
+        points.push_back(p);
+        CViewTool::TrackTo(p, flags);
+    }
+    void OnZoomChanged() override { ++zoomChanges; }
+    bool HidesCursor() override { return hides; }
+    std::vector<PixPoint> points;
+    int zoomChanges = 0;
+    bool hides = false;
+};
+
+struct AppFirst
+{
+    AppFirst()
+    {
+        TestApp();
+        InstallDrawResources(nullptr);
+    }
+};
+
+// A view of the given client size, shown, with its scroll-bar controls.
+struct Fixture : AppFirst
+{
+    Fixture(int width, int height, bool withBars = true)
+    {
+        host.CreateEx(0, "", "", WS_OVERLAPPED, CRect(0, 0, 400, 400), nullptr, 0);
+        host.ShowWindow(SW_SHOW);
+        view.CreateEx(0, "", "", WS_CHILD | WS_VISIBLE, CRect(150, 150, 150 + width, 150 + height), &host, 3);
+        if (withBars) {
+            hbar.Create(WS_CHILD | WS_VISIBLE | SBS_HORZ, CRect(0, 0, 100, 16), &host, 1);
+            vbar.Create(WS_CHILD | WS_VISIBLE | SBS_VERT, CRect(0, 20, 16, 120), &host, 2);
+            view.hbar = &hbar;
+            view.vbar = &vbar;
+        }
+        view.SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height));
+    }
+    ~Fixture() { view.StopTracking(); }
+
+    // A 32-bit image whose pixel (x, y) has the colour 0xFF000000 | (x * 16) << 16 | (y * 16) << 8 | 0x40.
+    CPixMap* MakeImage(int w, int h)
+    {
+        auto* image = new CPixMap(PixRect{0, 0, w, h}, 32, nullptr, 0, nullptr, false);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                image->SetPixel(x, y, PixelColour(x, y));
+        return image;
+    }
+    static uint32_t PixelColour(int x, int y) { return 0xFF000000u | uint32_t(x * 16) << 16 | uint32_t(y * 16) << 8 | 0x40; }
+
+    void Click(UINT message, int x, int y, UINT flags = MK_LBUTTON)
+    {
+        view.SendMessage(message, flags, MAKELPARAM(x, y));
+    }
+
+    SAppOptions options;
+    CWnd host;
+    TestView view;
+    CScrollBar hbar, vbar;
+};
+
+QRgb SurfaceAt(CWnd& w, int x, int y) { return w.GetSurface().pixel(x, y) & 0xFFFFFF; }
+
+uint32_t Blend50(uint32_t over, uint32_t under)
+{
+    uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t a = (over >> shift) & 0xFF, b = (under >> shift) & 0xFF;
+        out |= ((a + b) / 2) << shift;
+    }
+    return out;
+}
+
+void ExpectNear(uint32_t actual, uint32_t expected, int tolerance, const char* what)
+{
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int a = int((actual >> shift) & 0xFF), e = int((expected >> shift) & 0xFF);
+        EXPECT_LE(std::abs(a - e), tolerance) << what << std::hex << " actual " << actual << " expected " << expected;
+    }
+}
+
+} // namespace
+
+TEST(ZoomView, SmallImageIsCentredAndClickReachesImageOrigin)
+{
+    Fixture f(100, 60);
+    f.view.SetZoomCode(4);
+    f.view.SetImage(f.MakeImage(10, 10), 0, 0, 1, 1);
+    EXPECT_EQ(f.view.GetZoomedSize().x, 40);
+    EXPECT_EQ(f.view.GetZoomedSize().y, 40);
+    EXPECT_EQ(f.view.GetImageOffset().x, 30);
+    EXPECT_EQ(f.view.GetImageOffset().y, 10);
+    EXPECT_EQ(f.view.GetScrollPos().x, 0);
+    EXPECT_EQ(f.view.GetScrollPos().y, 0);
+    EXPECT_FALSE(f.hbar.Bar()->isEnabled());
+    EXPECT_FALSE(f.vbar.Bar()->isEnabled());
+
+    f.Click(WM_LBUTTONDOWN, 30, 10);
+    f.Click(WM_LBUTTONUP, 37, 21, MK_SHIFT);
+    ASSERT_EQ(f.view.events.size(), 3u);
+    EXPECT_EQ(f.view.events[0].what, "predown");
+    EXPECT_EQ(f.view.events[1].what, "down");
+    EXPECT_EQ(f.view.events[1].x, 0);
+    EXPECT_EQ(f.view.events[1].y, 0);
+    EXPECT_EQ(f.view.events[2].what, "up");
+    EXPECT_EQ(f.view.events[2].x, 7); // zoomed-image coordinates, not yet divided
+    EXPECT_EQ(f.view.events[2].y, 11);
+    EXPECT_EQ(f.view.events[2].keys & kModShift, kModShift);
+    EXPECT_EQ(f.view.ViewToImagePoint({37, 21}).x, 1);
+    EXPECT_EQ(f.view.ViewToImagePoint({37, 21}).y, 2);
+}
+
+TEST(ZoomView, PressesAndReleasesArePaired)
+{
+    Fixture f(100, 60);
+    f.view.SetImage(f.MakeImage(10, 10), 0, 0, 1, 1);
+    f.Click(WM_LBUTTONUP, 5, 5); // a release without a press
+    EXPECT_TRUE(f.view.events.empty());
+    f.Click(WM_LBUTTONDOWN, 46, 26, MK_LBUTTON | MK_CONTROL);
+    f.Click(WM_LBUTTONDOWN, 50, 30); // ignored until the release
+    f.Click(WM_LBUTTONUP, 50, 30);
+    ASSERT_EQ(f.view.events.size(), 3u);
+    EXPECT_EQ(f.view.events[1].keys, kModCtrl);
+    EXPECT_EQ(f.view.events[2].what, "up");
+    EXPECT_FALSE(f.view.IsButtonDown());
+    // A pre-hook that handles the press keeps it from the image hook.
+    f.view.events.clear();
+    f.view.swallowPress = 1;
+    f.Click(WM_LBUTTONDOWN, 46, 26);
+    f.Click(WM_LBUTTONUP, 46, 26);
+    ASSERT_EQ(f.view.events.size(), 2u);
+    EXPECT_EQ(f.view.events[0].what, "predown");
+    EXPECT_EQ(f.view.events[1].what, "up");
+    // A double click goes straight to the image hook.
+    f.view.events.clear();
+    f.Click(WM_LBUTTONDBLCLK, 46, 26);
+    ASSERT_EQ(f.view.events.size(), 1u);
+    EXPECT_EQ(f.view.events[0].dbl, 1);
+    EXPECT_FALSE(f.view.IsButtonDown());
+}
+
+TEST(ZoomView, ScrollByRoundsToTheZoomAndStopsAtTheEdges)
+{
+    Fixture f(100, 60);
+    f.view.SetZoomCode(4);
+    f.view.SetImage(f.MakeImage(100, 100), 0, 0, 1, 1); // 400 x 400 zoomed
+    SCROLLINFO info{};
+    info.cbSize = sizeof(info);
+    ASSERT_TRUE(f.hbar.GetScrollInfo(&info, SIF_ALL));
+    EXPECT_EQ(info.nMin, 0);
+    EXPECT_EQ(info.nMax, 400);
+    EXPECT_EQ(info.nPage, 100u);
+    EXPECT_EQ(f.view.ScrollBy(5, 0, 0), 1); // would move
+    EXPECT_EQ(f.view.GetScrollPos().x, 0);
+    EXPECT_EQ(f.view.ScrollBy(5, 0, 1), 1);
+    EXPECT_EQ(f.view.GetScrollPos().x, 4);
+    EXPECT_EQ(f.hbar.GetScrollPos(), 4);
+    EXPECT_EQ(f.view.ScrollBy(-100, 0, 1), 1);
+    EXPECT_EQ(f.view.GetScrollPos().x, 0);
+    EXPECT_EQ(f.view.ScrollBy(-100, 0, 1), 0);
+    EXPECT_EQ(f.view.ScrollBy(3, 3, 1), 0);
+    // Clicks now land further into the image.
+    f.view.ScrollBy(40, 20, 1);
+    f.Click(WM_LBUTTONDOWN, 1, 2);
+    f.Click(WM_LBUTTONUP, 1, 2);
+    EXPECT_EQ(f.view.events[1].x, 41);
+    EXPECT_EQ(f.view.events[1].y, 22);
+}
+
+TEST(ZoomView, ScrollBarMessages)
+{
+    Fixture f(100, 60);
+    f.view.SetZoomCode(4);
+    f.view.SetImage(f.MakeImage(100, 100), 0, 0, 1, 1);
+    f.view.SendMessage(WM_VSCROLL, SB_BOTTOM, 0);
+    const int32_t maxY = 60 % 4 + 400 - 60;
+    EXPECT_EQ(f.view.GetScrollPos().y, maxY);
+    EXPECT_EQ(maxY % 4, 0);
+    EXPECT_EQ(f.vbar.GetScrollPos(), maxY);
+    f.view.SendMessage(WM_VSCROLL, SB_LINEUP, 0);
+    EXPECT_EQ(f.view.GetScrollPos().y, maxY - 4);
+    f.view.SendMessage(WM_VSCROLL, SB_TOP, 0);
+    EXPECT_EQ(f.view.GetScrollPos().y, 0);
+    f.view.SendMessage(WM_HSCROLL, SB_PAGEDOWN, 0);
+    EXPECT_EQ(f.view.GetScrollPos().x, 100);
+    f.view.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 23), 0);
+    EXPECT_EQ(f.view.GetScrollPos().x, 20);
+    // The wheel pages; with Shift it pages sideways.
+    f.view.HandleMouseWheel(0, -120, CPoint(5, 5));
+    EXPECT_EQ(f.view.GetScrollPos().y, 60);
+    f.view.HandleMouseWheel(MK_SHIFT, 120, CPoint(5, 5));
+    EXPECT_EQ(f.view.GetScrollPos().x, 0);
+    // Shrinking the image brings the scroll position back within range.
+    f.view.ReplaceImage(f.MakeImage(20, 20));
+    f.view.OnImageChanged();
+    EXPECT_EQ(f.view.GetScrollPos().y, 80 + 0 - 60);
+    EXPECT_EQ(f.view.GetScrollPos().x, 0);
+}
+
+TEST(ZoomView, HandScrollingWithSpaceRunsNoHook)
+{
+    Fixture f(100, 60);
+    f.view.SetZoomCode(4);
+    f.view.SetImage(f.MakeImage(100, 100), 0, 0, 1, 1);
+    f.view.ScrollBy(200, 200, 1);
+    CZoomView::SetSpaceKeyDown(true);
+    SetCursorPos(501, 501); // the anchor rounds to (500, 500)
+    f.Click(WM_LBUTTONDOWN, 20, 20);
+    EXPECT_TRUE(f.view.IsPanning());
+    EXPECT_EQ(CZoomView::GetCaptureView(), &f.view);
+    // Less than a zoomed pixel: nothing moves.
+    SetCursorPos(503, 502);
+    f.Click(WM_MOUSEMOVE, 22, 21);
+    EXPECT_EQ(f.view.GetScrollPos().x, 200);
+    // The view follows the mouse in whole zoomed pixels.
+    SetCursorPos(489, 509);
+    f.Click(WM_MOUSEMOVE, 10, 29);
+    EXPECT_EQ(f.view.GetScrollPos().x, 212);
+    EXPECT_EQ(f.view.GetScrollPos().y, 192);
+    f.Click(WM_LBUTTONUP, 10, 29);
+    CZoomView::SetSpaceKeyDown(false);
+    EXPECT_FALSE(f.view.IsPanning());
+    EXPECT_EQ(CZoomView::GetCaptureView(), nullptr);
+    EXPECT_TRUE(f.view.events.empty());
+}
+
+TEST(ZoomView, PaintsZoomedPixelsGridFrameAndBackground)
+{
+    Fixture f(64, 48);
+    f.options.GridZoom = 5;
+    f.options.Grids = 0xF0CAA6;
+    f.view.SetZoomCode(8);
+    f.view.SetShowGrid(true);
+    f.view.SetImage(f.MakeImage(4, 4), 0, 0, 1, 1);
+    // 32 x 32 zoomed, centred at (16, 8).
+    ASSERT_EQ(f.view.GetImageOffset().x, 16);
+    ASSERT_EQ(f.view.GetImageOffset().y, 8);
+    f.view.SendMessage(WM_PAINT);
+
+    const uint32_t face = GetSysColor(COLOR_BTNFACE);
+    const uint32_t faceRgb = (face & 0xFF) << 16 | (face & 0xFF00) | ((face >> 16) & 0xFF);
+    EXPECT_EQ(SurfaceAt(f.view, 2, 2), faceRgb);     // background
+    EXPECT_EQ(SurfaceAt(f.view, 60, 45), faceRgb);
+    EXPECT_EQ(SurfaceAt(f.view, 15, 20), 0u);        // black frame around the image
+    EXPECT_EQ(SurfaceAt(f.view, 48, 20), 0u);
+    EXPECT_EQ(SurfaceAt(f.view, 30, 7), 0u);
+    EXPECT_EQ(SurfaceAt(f.view, 30, 40), 0u);
+    // Inside the blocks, away from the grid lines: the pixels' colours.
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            EXPECT_EQ(SurfaceAt(f.view, 16 + 8 * x + 3, 8 + 8 * y + 5), Fixture::PixelColour(x, y) & 0xFFFFFF)
+                << x << "," << y;
+            EXPECT_EQ(SurfaceAt(f.view, 16 + 8 * x + 7, 8 + 8 * y + 7), Fixture::PixelColour(x, y) & 0xFFFFFF);
+        }
+    // Grid lines at every block's top and left edge, half the grid colour.
+    const uint32_t grid = 0xA6CAF0; // the option's COLORREF as RGB
+    ExpectNear(SurfaceAt(f.view, 16 + 8 + 3, 8), Blend50(grid, Fixture::PixelColour(1, 0) & 0xFFFFFF), 2, "row");
+    ExpectNear(SurfaceAt(f.view, 16 + 16, 8 + 8 + 3), Blend50(grid, Fixture::PixelColour(2, 1) & 0xFFFFFF), 2, "col");
+
+    // Below the grid zoom no grid is drawn.
+    f.options.GridZoom = 9;
+    f.view.SendMessage(WM_PAINT);
+    EXPECT_EQ(SurfaceAt(f.view, 16 + 8 + 3, 8), Fixture::PixelColour(1, 0) & 0xFFFFFF);
+}
+
+TEST(ZoomView, PaintsOnlyTheBackgroundWithoutImage)
+{
+    Fixture f(40, 30);
+    f.view.SendMessage(WM_PAINT);
+    const uint32_t face = GetSysColor(COLOR_BTNFACE);
+    const uint32_t faceRgb = (face & 0xFF) << 16 | (face & 0xFF00) | ((face >> 16) & 0xFF);
+    EXPECT_EQ(SurfaceAt(f.view, 20, 15), faceRgb);
+    EXPECT_TRUE(f.view.IsPainted());
+}
+
+TEST(ZoomView, ToolsAreRegisteredOnceAndTrackedByTheirKinds)
+{
+    Fixture f(100, 60);
+    f.view.SetImage(f.MakeImage(10, 10), 0, 0, 1, 1);
+    RecordingTool a(&f.view, 1), b(&f.view, 2);
+    EXPECT_EQ(f.view.GetViewToolCount(), 2);
+    f.view.AddViewTool(&a); // moves to the end
+    EXPECT_EQ(f.view.GetViewToolCount(), 2);
+    EXPECT_EQ(f.view.GetViewTool(1), &a);
+    RecordingTool c(nullptr, 1);
+    f.view.RemoveViewTool(&c);
+    EXPECT_EQ(f.view.GetViewToolCount(), 2);
+
+    f.view.SetViewToolMask(1);
+    f.view.UpdatePointer(PixPoint{5, 6}, 0);
+    ASSERT_EQ(a.points.size(), 1u);
+    EXPECT_EQ(a.points[0].x, 5);
+    ASSERT_EQ(b.points.size(), 1u);
+    EXPECT_TRUE(IsNoPoint(b.points[0]));
+    EXPECT_EQ(a.GetLastPoint().y, 6);
+
+    f.view.OnZoomChanged(2);
+    EXPECT_EQ(a.zoomChanges, 1);
+    EXPECT_EQ(b.zoomChanges, 1);
+
+    EXPECT_EQ(f.view.WantsHiddenCursor(), 0);
+    b.hides = true; // disabled by the mask
+    EXPECT_EQ(f.view.WantsHiddenCursor(), 0);
+    a.hides = true;
+    EXPECT_EQ(f.view.WantsHiddenCursor(), 1);
+    {
+        RecordingTool d(&f.view, 4);
+        EXPECT_EQ(f.view.GetViewToolCount(), 3);
+    }
+    EXPECT_EQ(f.view.GetViewToolCount(), 2);
+}
+
+TEST(ZoomView, ColourMeterReadsThePixelUnderThePointer)
+{
+    Fixture f(100, 60);
+    SColorReading r;
+    EXPECT_EQ(f.view.Measure(r), 0);
+    EXPECT_EQ(r.color, 0xFF000000u);
+    EXPECT_EQ(r.hideMask, -1);
+
+    f.view.SetZoomCode(4);
+    CPixMap* image = f.MakeImage(10, 10);
+    image->fForeColor = 0xFF123456;
+    f.view.SetImage(image, 0, 0, 1, 1);
+    f.view.SetRulerOrigin(1, 8);
+    EXPECT_EQ(f.view.Measure(r), 0); // no pointer
+    EXPECT_EQ(r.hideMask, -1);
+    EXPECT_EQ(r.color, 0xFF123456u);
+    EXPECT_EQ(r.hasAlpha, 1);
+    EXPECT_EQ(r.showsRGB, 1);
+    f.view.SetMeterPointer(PixPoint{9, 17});
+    EXPECT_EQ(f.view.Measure(r), 1);
+    EXPECT_EQ(r.hideMask, 0);
+    EXPECT_EQ(r.imageX, 2);
+    EXPECT_EQ(r.imageY, 4);
+    EXPECT_EQ(r.x, 1);
+    EXPECT_EQ(r.y, -4);
+    EXPECT_EQ(r.color, Fixture::PixelColour(2, 4));
+}
+
+TEST(ZoomView, StateRecordRoundTrip)
+{
+    Fixture f(100, 60);
+    f.view.SetImage(f.MakeImage(6, 5), 0, 0, 1, 1);
+    f.view.SetRulerOrigin(3, 4);
+    COutlineContour outline(1000.0);
+    SIntPoint p{10, 20};
+    outline.AddSegment(kOutlineMove, &p);
+    p = {300, 20};
+    outline.AddSegment(kOutlineLine, &p);
+    f.view.SetOutline(&outline, 12);
+    LHandleStream stream;
+    f.view.WriteState(stream);
+
+    Fixture g(100, 60, false);
+    g.view.SetImage(new CPixMap(PixRect{0, 0, 6, 5}, 32, nullptr, 0, nullptr, false), 0, 0, 1, 1);
+    stream.SetPosition(0);
+    g.view.ReadState(stream);
+    EXPECT_EQ(g.view.GetRulerOrigin().x, 3);
+    EXPECT_EQ(g.view.GetRulerOrigin().y, 4);
+    EXPECT_EQ(g.view.GetImage()->GetPixel(5, 4), Fixture::PixelColour(5, 4));
+    ASSERT_EQ(g.view.HasOutline(), 1);
+    EXPECT_EQ(g.view.GetOutline()->GetPointCount(), 2);
+
+    // A record with an image cannot be read into a view without one.
+    Fixture h(100, 60, false);
+    stream.SetPosition(0);
+    try {
+        h.view.ReadState(stream);
+        FAIL() << "no throw";
+    } catch (int32_t e) {
+        EXPECT_EQ(e, kErrAssert);
+    }
+    // A cut record throws the stream's read error.
+    LHandleStream cut;
+    uint8_t one = 1;
+    cut.WriteBlock(&one, 1);
+    cut.SetPosition(0);
+    EXPECT_THROW(g.view.ReadState(cut), int16_t);
+}
+
+TEST(ZoomView, ImageAttachmentFailuresAndRelease)
+{
+    Fixture f(100, 60);
+    try {
+        f.view.SetImage(nullptr, 0, 0, 1, 1);
+        FAIL();
+    } catch (int32_t e) {
+        EXPECT_EQ(e, kErrNilPointer);
+    }
+    try {
+        f.view.ResizeImage(PixRect{0, 0, 3, 3}, 0, 0, 0, 1);
+        FAIL();
+    } catch (int32_t e) {
+        EXPECT_EQ(e, kErrNilPointer);
+    }
+    f.view.CreateImage(7, 5, 2, 3, 8, nullptr, 1);
+    ASSERT_NE(f.view.GetImage(), nullptr);
+    EXPECT_TRUE(f.view.OwnsImage());
+    EXPECT_EQ(f.view.GetRulerOrigin().x, 2);
+    EXPECT_EQ(f.view.GetImageBoundsCopy(), (PixRect{0, 0, 7, 5}));
+    EXPECT_TRUE(f.view.IsDeferredTimerOn());
+    EXPECT_TRUE(f.view.IsSelectionTimerOn());
+    f.view.StopTimers();
+    EXPECT_FALSE(f.view.IsDeferredTimerOn());
+    f.view.ReleaseImage();
+    EXPECT_EQ(f.view.GetImage(), nullptr);
+    EXPECT_EQ(f.view.GetZoomedSize().x, 0);
+    // A borrowed image is only let go.
+    CPixMap borrowed(PixRect{0, 0, 2, 2}, 32, nullptr, 0, nullptr, false);
+    f.view.SetImage(&borrowed, 0, 0, 1, 0);
+    f.view.ReplaceImage(nullptr);
+    f.view.ReleaseImage();
+    EXPECT_EQ(borrowed.Width(), 2);
+}
+
+TEST(ZoomView, NormalizeImageBounds)
+{
+    Fixture f(100, 60);
+    CPixMap* image = f.MakeImage(4, 4);
+    f.view.SetImage(image, 0, 0, 1, 1);
+    EXPECT_EQ(f.view.NormalizeImageBounds(1), 0);
+    EXPECT_EQ(f.view.NormalizeImageBounds(0), 0);
+    image->Offset(-2, 3); // the image grew to the left and shrank at the top
+    EXPECT_EQ(f.view.NormalizeImageBounds(0), 1);
+    EXPECT_EQ(image->Bounds(), (PixRect{0, 0, 4, 4}));
+    EXPECT_EQ(f.view.GetRulerOrigin().x, 2);
+    EXPECT_EQ(f.view.GetRulerOrigin().y, -3);
+    image->Offset(5, 1);
+    EXPECT_EQ(f.view.NormalizeImageBounds(1), 1);
+    EXPECT_EQ(image->Bounds(), (PixRect{0, 0, 4, 4}));
+    EXPECT_EQ(f.view.GetRulerOrigin().x, -3);
+    EXPECT_EQ(f.view.GetRulerOrigin().y, -4);
+}
+
+TEST(ZoomView, DrawModeIsSharedAndSpaceKeyIsTheViewKey)
+{
+    Fixture f(10, 10);
+    f.view.SetDrawMode(1);
+    EXPECT_EQ(CZoomView::GetCurrentDrawMode(), 1);
+    EXPECT_EQ(f.view.GetDrawMode(), 1);
+    f.view.SetDrawMode(0);
+    EXPECT_EQ(CZoomView::GetCurrentDrawMode(), 0);
+    EXPECT_EQ(f.view.OnViewKey(VK_SPACE, 1, 0), 1);
+    EXPECT_EQ(f.view.OnViewKey('A', 1, 0), 0);
+    EXPECT_EQ(f.view.SendMessage(WM_ERASEBKGND, 0, 0), 1);
+}
