@@ -511,6 +511,116 @@ TEST_F(CanvasTest, OutlineSegmentsFollowTheSwitches)
     s = saved;
 }
 
+TEST_F(CanvasTest, BufferWrittenBackIntoTheBitmap)
+{
+    Buffered b(10, 10);
+    b.canvas.BlendBufferPixel(3, 3, 255, 0x00FF00);
+    EXPECT_NE(b.canvas.WritePixelBuffer(), 0);
+    b.canvas.FreePixelBuffer();
+    EXPECT_EQ(b.canvas.WritePixelBuffer(), 0); // no buffer
+    // Drawing still lands in window coordinates after the write.
+    b.canvas.BlackRect(RECT{6, 6, 7, 7});
+    EXPECT_EQ(b.Flushed(3, 3), 0x00FF00u);
+    EXPECT_EQ(b.Flushed(6, 6), 0u);
+    EXPECT_EQ(b.Flushed(5, 5), 0xFFFFFFu);
+}
+
+TEST_F(CanvasTest, BufferedRectanglesAndDottedLines)
+{
+    Buffered b(12, 12);
+    CDrawCanvas& c = b.canvas;
+    c.BlendRect(1, 1, 2, 2, 0x000000, 100); // inclusive
+    c.BlendDottedHLine(5, 0, 3, 0x0000FF, 0x00FF00, 100);
+    c.BlendDottedVLine(8, 0, 1, 0x0000FF, 0xFF0000, 50);
+    c.BlendRect(-100, 10, 100, 10, 0x000000, 100); // clipped to the buffer
+    EXPECT_EQ(b.Flushed(1, 1), 0u);
+    EXPECT_EQ(b.Flushed(2, 2), 0u);
+    EXPECT_EQ(b.Flushed(3, 3), 0xFFFFFFu);
+    EXPECT_EQ(b.Flushed(0, 5), 0x0000FFu);
+    EXPECT_EQ(b.Flushed(1, 5), 0x00FF00u);
+    EXPECT_EQ(b.Flushed(3, 5), 0x00FF00u);
+    EXPECT_EQ(b.Flushed(4, 5), 0xFFFFFFu);
+    EXPECT_EQ(b.Flushed(8, 0), 0x8080FFu); // red at alpha 127 over white
+    EXPECT_EQ(b.Flushed(8, 1), 0xFF8080u);
+    EXPECT_EQ(b.Flushed(0, 10), 0u);
+    EXPECT_EQ(b.Flushed(11, 10), 0u);
+}
+
+TEST_F(CanvasTest, DeviceDottedLinesAndScaledLines)
+{
+    Target t(12, 12, 0xFFFFFF);
+    CDrawCanvas c;
+    c.AttachDC(t.dc);
+    c.DrawDottedHLine(1, 0, 3, 0x000000, 0x0000FF, 100);
+    c.DrawDottedVLine(10, 0, 1, 0x000000, 0x000000, 50);
+    EXPECT_EQ(t.At(0, 1), 0u);
+    EXPECT_EQ(t.At(1, 1), 0x0000FFu);
+    EXPECT_EQ(t.At(4, 1), 0xFFFFFFu);
+    EXPECT_EQ(t.At(10, 0), 0x808080u);
+
+    Buffered b(12, 12);
+    b.canvas.DrawSmoothLineScaled(1, 6, 9, 6, 0x000000, 16);
+    EXPECT_EQ(b.canvas.m_segments, 0);
+    EXPECT_EQ(b.Flushed(5, 6), 0u);
+    EXPECT_EQ(b.Flushed(5, 7), 0xFFFFFFu);
+    EXPECT_EQ(b.Flushed(9, 6), 0u); // the last whole column is the end point
+    EXPECT_EQ(b.Flushed(10, 6), 0xFFFFFFu);
+}
+
+TEST_F(CanvasTest, SmoothArrowsAndCurveArrows)
+{
+    Buffered b(30, 30);
+    CDrawCanvas& c = b.canvas;
+    c.MoveTo(2, 10);
+    c.SmoothLineToWithArrow(20, 10, 6, 0x000000);
+    EXPECT_EQ(c.m_segments, 3);
+    EXPECT_EQ(c.m_curX, 20);
+    c.MoveTo(0, 0);
+    c.m_segments = 0;
+    c.CurveToWithArrow(10, 0, 10, 10, 100, 1);
+    EXPECT_EQ(c.m_segments, 5); // two arrow sides and three for the curve
+    EXPECT_EQ(c.m_curX, 10);
+    EXPECT_EQ(c.m_curY, 10);
+    c.MoveTo(0, 0);
+    c.CurveToWithArrow(1, 0, 1, 0, 100, 0); // control polygon of 1: nothing
+    EXPECT_EQ(c.m_curX, 0);
+    EXPECT_EQ(c.m_segments, 5);
+    EXPECT_EQ(b.Flushed(12, 10), 0u);
+    // The sides of the head start 6 x cos 15 back and 6 x sin 15 aside:
+    // (14, 12) and (14, 8).
+    EXPECT_EQ(b.Flushed(14, 12), 0u);
+    EXPECT_EQ(b.Flushed(14, 8), 0u);
+    EXPECT_EQ(b.Flushed(14, 7), 0xFFFFFFu);
+
+    Target t(30, 30, 0xFFFFFF);
+    CDrawCanvas d;
+    d.AttachDC(t.dc);
+    d.MoveTo(2, 10);
+    d.SmoothDeviceLineToWithArrow(20, 10, 6, 0x0000FF);
+    EXPECT_EQ(d.m_segments, 0);
+    EXPECT_EQ(d.m_curX, 20);
+    EXPECT_EQ(t.At(12, 10), 0x0000FFu);
+    EXPECT_EQ(t.At(14, 8), 0x0000FFu);
+    EXPECT_EQ(t.At(14, 12), 0x0000FFu);
+}
+
+TEST_F(CanvasTest, OutlineSegmentOnTheDeviceBelowFullOpacity)
+{
+    SCanvasPreferences& s = CanvasSwitches();
+    const SCanvasPreferences saved = s;
+    s.smoothOutlines = 0;
+    s.outlineOpacity = 50;
+    Target t(12, 12, 0xFFFFFF);
+    {
+        CDrawCanvas c;
+        c.AttachDC(t.dc);
+        DrawOutlineSegment(c, 0, 2, 10, 2, 0x000000);
+        EXPECT_EQ(c.m_segments, 0);
+    }
+    s = saved;
+    EXPECT_EQ(t.At(4, 2), 0x808080u);
+}
+
 TEST(CanvasBounds, InflateAndUnion)
 {
     RECT r{0x7FFFFFFF, 0x7FFFFFFF, int32_t(0x80000001), int32_t(0x80000001)};
