@@ -19,8 +19,15 @@
 namespace
 {
 const char* const kSortKeyNames[kSortKeyCount] = {
-    "Name",        "Unicode",           "UnicodesCount",      "Width",     "Left Sidebearing",
-    "Right Sidebearing", "Bottom Sidebearing", "Body Width", "Body Height",
+    "Name",
+    "Unicode",
+    "UnicodesCount",
+    "Width",
+    "Left Sidebearing",
+    "Right Sidebearing",
+    "Bottom Sidebearing",
+    "Body Width",
+    "Body Height",
 };
 
 // The standard name of a code point, "" for none.
