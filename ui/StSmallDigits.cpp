@@ -1,13 +1,15 @@
 #include "ui/StSmallDigits.h"
 
-#include <memory>
+#include <utility>
 
 #include "ui/CDrawCanvas.h"
 #include "ui/CDrawResources.h"
 
 namespace {
-std::unique_ptr<StSmallDigits> gHorizontal;
-std::unique_ptr<StSmallDigits> gVertical;
+// Alive until the program ends: never destroyed, so that no bitmap is
+// deleted after the graphics layer itself is gone.
+StSmallDigits* gHorizontal = nullptr;
+StSmallDigits* gVertical = nullptr;
 } // namespace
 
 StSmallDigits::StSmallDigits() : StSmallDigits(348, 4, 6) {}
@@ -103,12 +105,12 @@ void StVerticalSmallDigits::GetTextRect(int32_t count, int32_t flags, int32_t x,
 void CreateSmallDigitPainters()
 {
     if (!gHorizontal)
-        gHorizontal = std::make_unique<StSmallDigits>();
+        gHorizontal = new StSmallDigits;
     if (!gVertical)
-        gVertical = std::make_unique<StVerticalSmallDigits>();
+        gVertical = new StVerticalSmallDigits;
 }
 
-StSmallDigits* SmallDigitPainter(bool horizontal) { return horizontal ? gHorizontal.get() : gVertical.get(); }
+StSmallDigits* SmallDigitPainter(bool horizontal) { return horizontal ? gHorizontal : gVertical; }
 
 void DrawSmallNumber(CDrawCanvas* canvas, int32_t x, int32_t y, int32_t value, int32_t base, int32_t horizontal,
                      int32_t flags, DWORD rop)
