@@ -621,3 +621,42 @@ TEST_F(DocumentFixture, IndexFollowsTheFontAndItsArrangement)
     // Closing lets the index forget the font.
     doc->CloseDocument();
 }
+
+TEST_F(DocumentFixture, FontInfoAppliedFollowsANewCodePage)
+{
+    CFontDocument* doc = OpenNew(MakeFont(4));
+    ASSERT_NE(nullptr, doc);
+    CFontIndex& index = doc->GetIndex();
+    doc->SetArrangementMode(kArrangeCodePage);
+    CBmpFont& font = *doc->GetFont();
+    doc->SetSavedCodePage(font.GetNaming().codePageIndex);
+    const int32_t other = font.GetNaming().codePageIndex == 1 ? 2 : 1;
+    font.GetNaming().SetCodePage(other, false);
+    doc->SetModified(false);
+    RecordingListener listener;
+    doc->AttachListener(&listener);
+    doc->OnFontInfoApplied();
+    EXPECT_EQ(other, index.GetParameter(kArrangeCodePage));
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_GE(listener.Count(kMsgFontInfoChanged), 2);
+    doc->DetachListener(&listener);
+}
+
+TEST_F(DocumentFixture, SaveNowSavesOnlyWhenModified)
+{
+    const fs::path path = CopyBdf();
+    CFontDocument* doc = OpenFile(path);
+    ASSERT_NE(nullptr, doc);
+    const auto stamp = fs::last_write_time(path);
+    RecordingListener listener;
+    doc->AttachListener(&listener);
+    EXPECT_TRUE(doc->SaveNow());
+    EXPECT_EQ(stamp, fs::last_write_time(path));
+    EXPECT_EQ(kMsgFlush, listener.heard.at(0).code);
+    doc->GetFont()->GetGlyph(4)->SetName("saved");
+    doc->NotifyGlyphChanged(4);
+    EXPECT_TRUE(doc->SaveNow());
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_NE(std::string::npos, ReadBytes(path).find("STARTCHAR saved"));
+    doc->DetachListener(&listener);
+}
