@@ -7,6 +7,7 @@
 #include "app/SAppOptions.h"
 #include "core/Errors.h"
 #include "core/LStream.h"
+#include "editing/CZoomViewOutline.h"
 #include "editing/CZoomViewTool.h"
 #include "pixmap/CPixMap.h"
 #include "pixmap/CPixMapSerializer.h"
@@ -496,10 +497,25 @@ HBITMAP CZoomView::DrawImageOverlay(CDrawCanvas&, const CRect&, const CRect&, co
 
 void CZoomView::DrawAfterImage(CDrawCanvas&, const CRect&, const CRect&, const PixRect&) {}
 
-HBITMAP CZoomView::DrawOutline(CDrawCanvas&, const CRect&, HBITMAP bitmap)
+HBITMAP CZoomView::DrawOutline(CDrawCanvas& canvas, const CRect& clip, HBITMAP bitmap)
 {
-    // The outline is drawn by the outline drawer of the rendering layer,
-    // which views that show outlines bring in.
+    const double unitsPerEm = GetOutlineUnitsPerEm();
+    if (!HasOutline() || !(unitsPerEm > 0.0))
+        return bitmap;
+    const double sx = ImageToViewLengthF(m_outlinePixelsPerEm) / unitsPerEm;
+    const double sy = IsYAxisUp() ? -sx : sx;
+    uint8_t rgb[3] = {0, 0, 0};
+    GetOutlineColor(rgb);
+    const int style = GetOutlineStyle();
+    if (style >= 3)
+        return bitmap;
+    canvas.m_crossSplat = style == 2 ? 1 : 0;
+    const PixPoint origin = ImageToViewPoint(m_geometry.rulerOrigin);
+    CDirectDrawer drawer(origin.x, origin.y, &canvas);
+    drawer.m_showNodes = Options() && Options()->ShowNodes ? 1 : 0;
+    drawer.SetColor(RGB(rgb[0], rgb[1], rgb[2]));
+    DrawContourScaled(m_outline, clip, sx, sy, 0.0, drawer);
+    canvas.m_crossSplat = 0;
     return bitmap;
 }
 

@@ -350,6 +350,61 @@ TEST(ZoomView, PaintsZoomedPixelsGridFrameAndBackground)
     EXPECT_EQ(SurfaceAt(f.view, 16 + 8 + 3, 8), Fixture::PixelColour(1, 0) & 0xFFFFFF);
 }
 
+namespace {
+class OutlineView : public TestView
+{
+public:
+    int ShowsOutline() override { return 1; }
+    int IsYAxisUp() override { return yUp; }
+    int GetOutlineStyle() override { return style; }
+    int yUp = 0;
+    int style = 1;
+};
+} // namespace
+
+TEST(ZoomView, OutlineIsDrawnOverTheImageAtTheZoomScale)
+{
+    TestApp();
+    InstallDrawResources(nullptr);
+    SAppOptions options;
+    CWnd host;
+    host.CreateEx(0, "", "", WS_OVERLAPPED, CRect(0, 0, 300, 300), nullptr, 0);
+    host.ShowWindow(SW_SHOW);
+    OutlineView view;
+    view.CreateEx(0, "", "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 80, 80), &host, 3);
+    view.SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(80, 80));
+    view.SetZoomCode(4);
+    auto* image = new CPixMap(PixRect{0, 0, 20, 20}, 32, nullptr, 0, nullptr, false); // white
+    view.SetImage(image, 0, 0, 1, 1);
+    // A horizontal line at y = 5 image pixels: 100 units at 10 pixels per em of 200 units.
+    COutlineContour outline(200.0);
+    SIntPoint p{0, 100};
+    outline.AddSegment(kOutlineMove, &p);
+    p = {400, 100};
+    outline.AddSegment(kOutlineLine, &p);
+    view.SetOutline(&outline, 10);
+    view.SendMessage(WM_PAINT);
+    // Zoom 4: y = 5 * 4 = 20 view pixels; red blended in, above and below stays white.
+    const uint32_t on = SurfaceAt(view, 40, 20);
+    EXPECT_GT((on >> 16) & 0xFF, on & 0xFF) << std::hex << on;
+    EXPECT_EQ(SurfaceAt(view, 40, 30), 0xFFFFFFu);
+    EXPECT_EQ(SurfaceAt(view, 40, 10), 0xFFFFFFu);
+
+    // Style 3 draws nothing.
+    view.style = 3;
+    view.SendMessage(WM_PAINT);
+    EXPECT_EQ(SurfaceAt(view, 40, 20), 0xFFFFFFu);
+    // With the y axis up the outline is mirrored about the ruler origin.
+    view.style = 1;
+    view.yUp = 1;
+    view.SetRulerOrigin(0, 15);
+    view.SendMessage(WM_PAINT);
+    const uint32_t mirrored = SurfaceAt(view, 40, 40); // (15 - 5) * 4
+    EXPECT_GT((mirrored >> 16) & 0xFF, mirrored & 0xFF) << std::hex << mirrored;
+    EXPECT_EQ(SurfaceAt(view, 40, 20), 0xFFFFFFu);
+    view.StopTracking();
+}
+
 TEST(ZoomView, PaintsOnlyTheBackgroundWithoutImage)
 {
     Fixture f(40, 30);
