@@ -12,6 +12,7 @@
 #include "fontdoc/CFontDocServices.h"
 #include "fontdoc/CFontDocumentWindow.h"
 #include "fontdoc/CFontHandler.h"
+#include "fontdoc/CFontHandlersTable.h"
 #include "fontdoc/CFontUndo.h"
 #include "formats/CBDFConverter.h"
 #include "formats/CFontFileConverter.h"
@@ -544,9 +545,15 @@ bool CFontDocument::SaveDocumentTo(const fs::path& path, uint32_t typeCode)
             return false;
         const SFontNamingInfo naming = font->GetNaming();
         const CStyleInfo style = font->GetStyle();
+        CFontHandler* const old = mHandler;
         ok = mHandler->SaveAs(path, typeCode, true, &naming, &style, mHandler->IsEmbedded(), false);
         if (!*alive)
             return ok;
+        // The old file's handler goes unless a project still lists it.
+        if (ok && old != mHandler)
+            if (CFontHandlersTable* table = CFontHandlersTable::Global();
+                table && table->Contains(old) && !old->HasDocument() && !old->IsInProject())
+                old->PurgeProjects();
         if (mHandler)
             SetHasFileFlag(mHandler->HasOwnFile());
         NotifyFontInfoChanged();

@@ -405,9 +405,13 @@ TEST_F(DocumentFixture, SaveAsInTheAllFormatsTypeWritesBdfAndMovesTheDocument)
     CFontDocument* doc = OpenFile(path);
     ASSERT_NE(nullptr, doc);
     CBmpFont* font = doc->GetFont();
+    CFontHandler* old = doc->GetHandler();
     doc->NotifyGlyphChanged(2);
     const fs::path target = mDir / "moved.bdf";
     EXPECT_TRUE(doc->SaveDocumentTo(target, kTypeAll));
+    // The old file's handler went: no project lists it.
+    EXPECT_FALSE(mTable->Contains(old));
+    EXPECT_TRUE(mTable->Contains(doc->GetHandler()));
     EXPECT_NE(std::string::npos, ReadBytes(target).find("STARTFONT"));
     EXPECT_FALSE(doc->IsModified());
     EXPECT_EQ(font, doc->GetFont());
