@@ -7,6 +7,19 @@
 
 uint32_t GdiRop3(uint8_t code, uint32_t p, uint32_t s, uint32_t d)
 {
+    switch (code) {
+    case 0x00: return 0;
+    case 0xFF: return 0xFFFFFF;
+    case 0xCC: return s & 0xFFFFFF;
+    case 0xF0: return p & 0xFFFFFF;
+    case 0x55: return ~d & 0xFFFFFF;
+    case 0x33: return ~s & 0xFFFFFF;
+    case 0x66: return (s ^ d) & 0xFFFFFF;
+    case 0x88: return s & d & 0xFFFFFF;
+    case 0xEE: return (s | d) & 0xFFFFFF;
+    case 0x5A: return (p ^ d) & 0xFFFFFF;
+    default: break;
+    }
     uint32_t r = 0;
     for (int i = 0; i < 8; ++i)
         if (code & (1u << i))

@@ -2,6 +2,7 @@
 // regions, system colours and metrics.
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <unordered_map>
 
@@ -245,7 +246,10 @@ int GetObject(HANDLE object, int size, void* buffer)
     case OBJ_FONT: return GdiGetLogFont(static_cast<GdiFont&>(*o), size, buffer);
     case OBJ_BITMAP: {
         auto& b = static_cast<GdiBitmap&>(*o);
-        if (b.dib && (!buffer || size >= int(sizeof(DIBSECTION)))) {
+        // A DIB section's record; a buffer that ends after the header (the
+        // 32-bit record's 84 bytes) gets the record up to there.
+        constexpr int kHeaderEnd = int(offsetof(DIBSECTION, dsBmih) + sizeof(BITMAPINFOHEADER));
+        if (b.dib && (!buffer || size >= kHeaderEnd)) {
             if (!buffer)
                 return int(sizeof(DIBSECTION));
             DIBSECTION ds{};
@@ -253,8 +257,9 @@ int GetObject(HANDLE object, int size, void* buffer)
             ds.dsBmih = b.header;
             ds.dsBmih.biHeight = b.image.height(); // reported positive
             ds.dsBmih.biSizeImage = DWORD(b.bitsSize);
-            std::memcpy(buffer, &ds, sizeof ds);
-            return int(sizeof ds);
+            const int n = std::min(size, int(sizeof ds));
+            std::memcpy(buffer, &ds, size_t(n));
+            return n;
         }
         if (!buffer)
             return int(sizeof(BITMAP));

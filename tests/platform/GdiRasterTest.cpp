@@ -540,6 +540,11 @@ TEST(GdiDib, SectionSharesItsBits)
             EXPECT_EQ(ds.dsBm.bmBits, bits);
             EXPECT_EQ(ds.dsBmih.biHeight, 4); // reported positive
             EXPECT_EQ(ds.dsBmih.biBitCount, bpp);
+            // A buffer of the 32-bit record's size still gets the header.
+            DIBSECTION part{};
+            EXPECT_EQ(GetObject(s, 84, &part), 84);
+            EXPECT_EQ(part.dsBmih.biWidth, 4);
+            EXPECT_EQ(part.dsBm.bmBits, bits);
             const int stride = ds.dsBm.bmWidthBytes;
             HDC dc = CreateCompatibleDC(nullptr);
             HGDIOBJ old = SelectObject(dc, s);
