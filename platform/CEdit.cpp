@@ -1,0 +1,120 @@
+#include "platform/CEdit.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <QLineEdit>
+
+bool EditDefaultMessage(QWidget* widget, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
+{
+    auto* edit = qobject_cast<QLineEdit*>(widget);
+    if (!edit)
+        return false;
+    switch (message) {
+    case WM_SETTEXT:
+        edit->setText(lParam ? QString::fromStdString(reinterpret_cast<const char*>(lParam)) : QString());
+        result = TRUE;
+        return true;
+    case WM_GETTEXTLENGTH: result = LRESULT(edit->text().toStdString().size()); return true;
+    case WM_GETTEXT: {
+        // Copies at most wParam - 1 bytes and a terminating zero.
+        char* buffer = reinterpret_cast<char*>(lParam);
+        if (!buffer || wParam == 0) {
+            result = 0;
+            return true;
+        }
+        const std::string text = edit->text().toStdString();
+        const size_t n = std::min<size_t>(text.size(), size_t(wParam) - 1);
+        std::memcpy(buffer, text.data(), n);
+        buffer[n] = '\0';
+        result = LRESULT(n);
+        return true;
+    }
+    case EM_SETSEL: {
+        const int length = int(edit->text().size());
+        const int start = int(intptr_t(wParam));
+        const int end = int(lParam);
+        if (start < 0) {
+            edit->deselect();
+        } else {
+            const int from = std::min(start, length);
+            const int to = end < 0 ? length : std::min(end, length);
+            edit->setSelection(from, to - from);
+        }
+        result = 0;
+        return true;
+    }
+    case EM_GETSEL: {
+        int start = edit->cursorPosition(), end = start;
+        if (edit->hasSelectedText()) {
+            start = edit->selectionStart();
+            end = start + int(edit->selectedText().size());
+        }
+        if (wParam)
+            *reinterpret_cast<DWORD*>(wParam) = DWORD(start);
+        if (lParam)
+            *reinterpret_cast<DWORD*>(lParam) = DWORD(end);
+        result = MAKELRESULT(start, end);
+        return true;
+    }
+    case EM_LIMITTEXT:
+        edit->setMaxLength(wParam ? int(std::min<WPARAM>(wParam, 0x7FFFFFFE)) : 32767);
+        result = 0;
+        return true;
+    default: return false;
+    }
+}
+
+BOOL CEdit::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    return CWnd::Create("EDIT", "", style | WS_CHILD, rect, parent, id);
+}
+
+QWidget* CEdit::CreateWidgetForWindow(const CREATESTRUCT& cs, QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setReadOnly((cs.style & ES_READONLY) != 0);
+    return edit;
+}
+
+BOOL CEdit::SubclassWindow(HWND hWnd)
+{
+    if (!hWnd || IsWindow())
+        return FALSE;
+    Attach(hWnd);
+    return TRUE;
+}
+
+HWND CEdit::UnsubclassWindow() { return Detach(); }
+
+LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT result = 0;
+    if (EditDefaultMessage(GetSafeHwnd(), message, wParam, lParam, result))
+        return result;
+    return CWnd::DefWindowProc(message, wParam, lParam);
+}
+
+void CEdit::SetWindowText(const std::string& text) { SendMessage(WM_SETTEXT, 0, LPARAM(text.c_str())); }
+
+std::string CEdit::GetWindowText() const
+{
+    auto* self = const_cast<CEdit*>(this);
+    const LRESULT length = self->SendMessage(WM_GETTEXTLENGTH, 0, 0);
+    std::string text(size_t(std::max<LRESULT>(length, 0)) + 1, '\0');
+    const LRESULT got = self->SendMessage(WM_GETTEXT, WPARAM(text.size()), LPARAM(text.data()));
+    text.resize(size_t(std::max<LRESULT>(got, 0)));
+    return text;
+}
+
+void CEdit::SetSel(int start, int end, BOOL) { SendMessage(EM_SETSEL, WPARAM(intptr_t(start)), LPARAM(end)); }
+
+void CEdit::GetSel(int& start, int& end) const
+{
+    DWORD s = 0, e = 0;
+    const_cast<CEdit*>(this)->SendMessage(EM_GETSEL, WPARAM(&s), LPARAM(&e));
+    start = int(s);
+    end = int(e);
+}
+
+void CEdit::LimitText(int maxChars) { SendMessage(EM_LIMITTEXT, WPARAM(std::max(maxChars, 0)), 0); }
