@@ -804,7 +804,35 @@ void CWnd::UpdateWindow()
 {
     if (!m_hWnd || m_updateRegion.isEmpty() || !m_hWnd->isVisible())
         return;
-    m_hWnd->repaint(m_updateRegion.translated(ClientOrigin()));
+    // WM_PAINT now into the surface; the screen copy follows with the next
+    // paint event.
+    QRect painted;
+    QPointer<QWidget> guard(m_hWnd.data());
+    if (!DispatchPaint(&painted) || !guard || !m_hWnd)
+        return;
+    m_hWnd->update(painted.translated(ClientOrigin()));
+}
+
+bool CWnd::DispatchPaint(QRect* painted)
+{
+    const QRect client(QPoint(0, 0), ClientSize());
+    QRect pending = m_updateRegion.boundingRect().intersected(client);
+    m_updateRegion = QRegion();
+    if (pending.isEmpty())
+        return true;
+    if (painted)
+        *painted = pending;
+    m_paintRect = ToCRect(pending);
+    m_paintErase = m_eraseRequested;
+    m_eraseRequested = false;
+    (void)GetSurface();
+    QPointer<QWidget> guard(m_hWnd.data());
+    SendMessage(WM_PAINT, 0, 0);
+    if (!guard)
+        return false;
+    m_paintRect = CRect();
+    m_paintErase = false;
+    return true;
 }
 
 BOOL CWnd::RedrawWindow(LPCRECT lpRectUpdate, void*, UINT flags)
@@ -868,20 +896,9 @@ void CWnd::PaintEvent(QEvent* event)
     QWidget* w = m_hWnd.data();
     const QPoint origin = ClientOrigin();
     const QRect client(QPoint(0, 0), ClientSize());
-    QRect pending = m_updateRegion.boundingRect().intersected(client);
-    if (!pending.isEmpty()) {
-        m_paintRect = ToCRect(pending);
-        m_paintErase = m_eraseRequested;
-        m_updateRegion = QRegion();
-        m_eraseRequested = false;
-        (void)GetSurface();
-        QPointer<QWidget> guard(w);
-        SendMessage(WM_PAINT, 0, 0);
-        m_paintRect = CRect();
-        m_paintErase = false;
-        if (!guard || m_hWnd != guard)
-            return;
-    }
+    QPointer<QWidget> guard(w);
+    if (!DispatchPaint(nullptr) || !guard || m_hWnd != guard)
+        return;
     QImage& surface = GetSurface();
     QPainter p(w);
     QRect target = pe->rect().translated(-origin).intersected(client);

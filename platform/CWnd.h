@@ -207,6 +207,8 @@ private:
     bool TranslateCreatedEvent(QEvent* event);
     void DestroyTree(bool self);
     void PaintEvent(QEvent* event);
+    // Sends WM_PAINT for the pending update area; false when the window went.
+    bool DispatchPaint(QRect* painted);
     ScrollBarState* Bar(int nBar) const;
     void ApplyScrollBar(int nBar);
     void UpdateScrollBarVisibility();

@@ -470,7 +470,7 @@ HWND SetCapture(HWND hWnd)
     gCapture = hWnd;
     if (old && QWidget::mouseGrabber() == old)
         old->releaseMouse();
-    if (hWnd && hWnd->isVisible())
+    if (hWnd && hWnd->isVisible() && QGuiApplication::platformName() != QLatin1String("offscreen"))
         hWnd->grabMouse();
     if (old)
         SendMessage(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hWnd));
