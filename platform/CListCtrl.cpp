@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include "platform/CDC.h"
+
 namespace
 {
 constexpr WPARAM kMkShift = 0x0004;
@@ -18,24 +20,26 @@ CListCtrl::CListCtrl() = default;
 
 CListCtrl::~CListCtrl() = default;
 
-bool CListCtrl::Create(uint32_t style, const CRect& rect, CWnd* parent, UINT id, QWidget* parentWidget)
+BEGIN_MESSAGE_MAP(CListCtrl, CWnd)
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+bool CListCtrl::Create(uint32_t style, const CRect& rect, CWnd* parent, UINT id)
 {
-    if (!parentWidget)
-        parentWidget = parent ? parent->GetSafeHwnd() : nullptr;
-    auto* w = new QWidget(parentWidget);
-    w->setFocusPolicy(Qt::StrongFocus);
-    w->setMouseTracking(true);
-    w->setGeometry(rect.left, rect.top, std::max(0, rect.Width()), std::max(0, rect.Height()));
-    m_style = style;
-    m_id = id;
-    Attach(w);
-    if (SendMessage(WM_CREATE, 0, 0) == -1)
-    {
-        Detach();
-        delete w;
+    if (!CWnd::Create(nullptr, "", style | WS_CHILD, rect, parent, id))
         return false;
-    }
+    if (QWidget* w = GetSafeHwnd())
+        w->setFocusPolicy(Qt::StrongFocus);
     return true;
+}
+
+void CListCtrl::OnPaint()
+{
+    CPaintDC dc(this);
+    const CRect client = GetClientRect();
+    CBrush window(GetSysColor(COLOR_WINDOW));
+    dc.FillRect(&client, &window);
+    PaintRows(&dc);
 }
 
 int CListCtrl::InsertColumn(int column, const std::string& heading, int, int width)
@@ -235,12 +239,13 @@ bool CListCtrl::HasFocus() const { return GetSafeHwnd() && GetSafeHwnd()->hasFoc
 
 void CListCtrl::RedrawItems(int, int) { Invalidate(); }
 
-void CListCtrl::PaintRows()
+void CListCtrl::PaintRows(CDC* dc)
 {
     const int page = GetCountPerPage() + 1;
     for (int i = m_top; i < int(m_items.size()) && i <= m_top + page; ++i)
     {
         SListDrawItem item;
+        item.pDC = dc;
         item.itemID = i;
         item.itemState = m_items[size_t(i)].state & LVIS_SELECTED;
         GetItemRect(i, &item.rcItem);

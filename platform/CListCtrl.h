@@ -10,6 +10,8 @@
 
 #include "platform/CWnd.h"
 
+class CDC;
+
 // List styles.
 constexpr uint32_t LVS_REPORT = 0x0001;
 constexpr uint32_t LVS_SHOWSELALWAYS = 0x0008;
@@ -41,6 +43,7 @@ struct NMLISTVIEW
 // What the owner-draw operation gets for one row.
 struct SListDrawItem
 {
+    CDC* pDC = nullptr;
     int itemID = -1;
     UINT itemState = 0; // LVIS_SELECTED
     CRect rcItem;       // the row in client coordinates
@@ -52,12 +55,11 @@ public:
     CListCtrl();
     ~CListCtrl() override;
 
-    // Makes the control's window as a child of the parent (or of the given
-    // widget of the parent), sends WM_CREATE (an answer of -1 fails it).
-    bool Create(uint32_t style, const CRect& rect, CWnd* parent, UINT id, QWidget* parentWidget = nullptr);
-    UINT GetDlgCtrlID() const { return m_id; }
-    uint32_t GetListStyle() const { return m_style; }
-    void ModifyListStyle(uint32_t remove, uint32_t add) { m_style = (m_style & ~remove) | add; }
+    // Makes the control as a child window of the parent (WM_CREATE goes to
+    // the control; an answer of -1 fails it).
+    bool Create(uint32_t style, const CRect& rect, CWnd* parent, UINT id);
+    uint32_t GetListStyle() const { return GetStyle() & 0xFFFF; }
+    void ModifyListStyle(uint32_t remove, uint32_t add) { ModifyStyle(remove & 0xFFFF, add & 0xFFFF); }
     uint32_t GetExtendedStyle() const { return m_exStyle; }
     void SetExtendedStyle(uint32_t style) { m_exStyle = style; }
 
@@ -117,7 +119,9 @@ protected:
     // Draws one row; the owner-drawn list's rows do not draw themselves.
     virtual void DrawItem(SListDrawItem* item) { (void)item; }
     // Runs the owner draw of every visible row.
-    void PaintRows();
+    void PaintRows(CDC* dc);
+    // Fills the client area with the window colour, then draws the rows.
+    void OnPaint();
 
 private:
     struct SItem
@@ -138,9 +142,7 @@ private:
 
     std::vector<SItem> m_items;
     std::vector<SColumn> m_columns;
-    uint32_t m_style = 0;
     uint32_t m_exStyle = 0;
-    UINT m_id = 0;
     int m_rowHeight = 16;
     int m_top = 0;
     int m_scrollX = 0;
@@ -151,4 +153,6 @@ private:
     int m_pressRow = -1;
     int m_pressColumn = 0;
     CPoint m_pressPoint;
+
+    DECLARE_MESSAGE_MAP()
 };

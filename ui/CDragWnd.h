@@ -11,6 +11,7 @@
 // answering WM_DRAG_QUERY with DRAG_ACCEPT.
 #include <cstdint>
 
+#include "platform/CDC.h"
 #include "platform/CWnd.h"
 #include "ui/UiMessages.h"
 
@@ -62,18 +63,29 @@ public:
     virtual void ShowDropFeedback(int x, int y)
     {
         m_feedbackPoint = CPoint{x, y};
+        if (!this->IsWindow())
+            return;
+        this->UpdateWindow();
         CRect r;
         GetDropFeedbackRect(&r);
-        m_feedbackShown = true;
-        m_feedbackRect = r;
-        this->Invalidate();
+        CClientDC dc(this);
+        CBrush green(RGB(0, 0xFF, 0));
+        dc.FrameRect(&r, &green);
+        r.InflateRect(-1, -1);
+        dc.FrameRect(&r, &green);
     }
     // 6. Repaints only the band of the frame.
     virtual void HideDropFeedback(int x, int y)
     {
         (void)x, (void)y;
-        m_feedbackShown = false;
-        this->Invalidate();
+        if (!this->IsWindow())
+            return;
+        this->UpdateWindow();
+        CRect r;
+        GetDropFeedbackRect(&r);
+        this->InvalidateRect(&r, TRUE);
+        r.InflateRect(-2, -2);
+        this->ValidateRect(&r);
     }
     // 7. The kind of what a drag from this point would carry; 0: no drag.
     virtual int GetDragKind(int x, int y)
@@ -183,9 +195,6 @@ public:
     void SetDragDisabled(bool disabled) { m_dragDisabled = disabled ? 1 : 0; }
     bool IsDragDisabled() const { return m_dragDisabled != 0; }
     CPoint GetFeedbackPoint() const { return m_feedbackPoint; }
-    // Whether the drop frame is up, and where.
-    bool IsDropFeedbackShown() const { return m_feedbackShown; }
-    CRect GetDropFeedbackBand() const { return m_feedbackRect; }
     // The cursor resource last shown by the drag (0 before the first).
     int GetShownCursor() const { return m_shownCursor; }
 
@@ -209,8 +218,6 @@ protected:
     int m_refuseCursor = 0;
 
 private:
-    bool m_feedbackShown = false;
-    CRect m_feedbackRect;
     int m_shownCursor = 0;
 };
 

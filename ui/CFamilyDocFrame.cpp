@@ -110,7 +110,7 @@ LRESULT CFamilyDocFrame::OnCreateFrame(WPARAM, LPARAM)
 
     m_pListView = new CFamilyView;
     const CRect client = GetClientRect();
-    if (!m_pListView->Create(CFamilyListView::kListStyle, client, this, CFamilyListView::kControlId, content))
+    if (!m_pListView->Create(CFamilyListView::kListStyle, client, this, CFamilyListView::kControlId))
     {
         delete m_pListView;
         m_pListView = nullptr;
