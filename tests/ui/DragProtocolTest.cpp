@@ -154,7 +154,6 @@ TEST_F(DragProtocol, BeginQueriesTheSourceItselfAndCaptures)
     EXPECT_EQ(screen.captured, static_cast<CWnd*>(&source));
     EXPECT_EQ(screen.cursors, (std::vector<int>{kCursorDragRefuse}));
     EXPECT_EQ(source.feedback, (std::vector<int>{0}));
-    EXPECT_TRUE(source.IsDropFeedbackShown());
     EXPECT_EQ(source.GetFeedbackPoint().x, 10);
 }
 
@@ -173,7 +172,6 @@ TEST_F(DragProtocol, SelfAcceptingSourceGetsEnterAndDrop)
     EXPECT_EQ(source.log[2].point.x, 77); // the payload
     EXPECT_FALSE(source.IsDragging());
     EXPECT_EQ(screen.captured, nullptr);
-    EXPECT_FALSE(source.IsDropFeedbackShown());
 }
 
 TEST_F(DragProtocol, MovesBetweenTargets)
@@ -327,4 +325,48 @@ TEST(DragProtocolWindows, TimerStartsAndStops)
     source.EndDrag(1, 1, 0);
     source.SendMessage(WM_TIMER, kDragTimerId, 0);
     EXPECT_EQ(source.ticks.size(), 1u);
+}
+
+// The default feedback: a 2-pixel green frame at the client edge while dragging.
+namespace
+{
+class CPainted : public CSource
+{
+public:
+    void OnPaint()
+    {
+        CPaintDC dc(this);
+        CBrush white(RGB(255, 255, 255));
+        CRect r = GetClientRect();
+        dc.FillRect(&r, &white);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CPainted, CSource)
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+} // namespace
+
+TEST(DragProtocolWindows, GreenFrameWhileDragging)
+{
+    TestApp();
+    CPainted source;
+    ASSERT_TRUE(source.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, CRect(0, 0, 40, 30), nullptr, 0));
+    source.UpdateWindow();
+    source.accepts = false;
+    source.BeginDrag(5, 5);
+    const QImage& s = source.GetSurface();
+    EXPECT_EQ(s.pixel(0, 0) & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(s.pixel(1, 10) & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(s.pixel(39, 29) & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(s.pixel(38, 28) & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(s.pixel(2, 10) & 0xFFFFFF, 0xFFFFFFu);
+    source.EndDrag(5, 5, 0);
+    // The band is pending for the next paint.
+    RECT pending{};
+    ASSERT_TRUE(source.GetUpdateRect(&pending));
+    source.SendMessage(WM_PAINT, 0, 0);
+    EXPECT_EQ(source.GetSurface().pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(source.GetSurface().pixel(38, 28) & 0xFFFFFF, 0xFFFFFFu);
+    source.DestroyWindow();
 }
