@@ -281,6 +281,11 @@ static BOOL Blit(HDC dest, int x, int y, int width, int height, HDC src, int src
                     xhi = xlo + 1;
                     yhi = std::min(yhi, ylo + 1);
                 }
+                // Only source pixels inside the source image count.
+                ylo = std::max(ylo, -srect.top());
+                yhi = int(std::min<int64_t>(yhi, int64_t(sbounds.height()) - srect.top()));
+                xlo = std::max(xlo, -srect.left());
+                xhi = int(std::min<int64_t>(xhi, int64_t(sbounds.width()) - srect.left()));
                 for (int sy = ylo; sy < yhi; ++sy)
                     for (int sx = xlo; sx < xhi; ++sx) {
                         const int px = srect.left() + sx, py = srect.top() + sy;
@@ -379,12 +384,15 @@ BOOL DrawFocusRect(HDC h, const RECT* rect)
         if (((x + y) & 1) == 0 && t.Contains(x, y))
             t.Put(x, y, ~t.Get(x, y));
     };
-    for (int x = r.left(); x <= r.right(); ++x) {
+    const QRect visit = r & t.image->rect();
+    if (visit.isEmpty())
+        return TRUE;
+    for (int x = visit.left(); x <= visit.right(); ++x) {
         dot(x, r.top());
         if (r.bottom() != r.top())
             dot(x, r.bottom());
     }
-    for (int y = r.top() + 1; y < r.bottom(); ++y) {
+    for (int y = std::max(r.top() + 1, visit.top()); y < std::min(r.bottom(), visit.bottom() + 1); ++y) {
         dot(r.left(), y);
         if (r.right() != r.left())
             dot(r.right(), y);

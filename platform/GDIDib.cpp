@@ -427,8 +427,13 @@ int SetDIBitsToDevice(HDC h, int x, int y, DWORD width, DWORD height, int srcX, 
     // Source point (srcX, srcY) counts from the DIB's bottom-left corner for
     // bottom-up DIBs and from its top-left corner for top-down ones.
     const QPoint d = GdiToDevice(*dc, x, y);
+    QRect reach;
+    for (const QRect& c : t.clip)
+        reach |= c;
+    const int jFrom = std::max(0, reach.top() - d.y()), jTo = std::min(int(height), reach.bottom() + 1 - d.y());
+    const int iFrom = std::max(0, reach.left() - d.x()), iTo = std::min(int(width), reach.right() + 1 - d.x());
     int drawn = 0;
-    for (int j = 0; j < int(height); ++j) {
+    for (int j = jFrom; j < jTo; ++j) {
         int64_t scan;
         if (l.topDown)
             scan = int64_t(srcY) + j;
@@ -438,7 +443,7 @@ int SetDIBitsToDevice(HDC h, int x, int y, DWORD width, DWORD height, int srcX, 
             continue;
         const uint8_t* row = in + (scan - startScan) * l.stride;
         const int dy = d.y() + j;
-        for (int i = 0; i < int(width); ++i) {
+        for (int i = iFrom; i < iTo; ++i) {
             const int sx = srcX + i;
             if (sx < 0 || sx >= l.width)
                 continue;

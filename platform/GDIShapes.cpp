@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <unordered_set>
 
 #include "platform/GDI.h"
 
@@ -26,12 +25,12 @@ const std::vector<int>& DashPattern(int style)
     }
 }
 
-bool DashOn(const std::vector<int>& pattern, int step)
+bool DashOn(const std::vector<int>& pattern, int64_t step)
 {
     int total = 0;
     for (int n : pattern)
         total += n;
-    int pos = step % total;
+    int pos = int(step % total);
     for (size_t i = 0; i < pattern.size(); ++i) {
         if (pos < pattern[i])
             return (i % 2) == 0;
@@ -40,28 +39,54 @@ bool DashOn(const std::vector<int>& pattern, int step)
     return true;
 }
 
-// Pixels of a one-pixel line from a to b, b excluded.
-void LinePixels(QPoint a, QPoint b, std::vector<QPoint>& out)
+struct LinePoint
+{
+    QPoint p;
+    int64_t step; // position along the whole stroke, for dash patterns
+};
+
+// Pixels of a one-pixel line from a to b, b excluded, that lie inside keep;
+// answers the line's whole pixel count.
+int64_t LinePixels(QPoint a, QPoint b, const QRect& keep, int64_t base, std::vector<LinePoint>& out)
 {
     const int64_t dx = std::abs(int64_t(b.x()) - a.x()), dy = std::abs(int64_t(b.y()) - a.y());
     const int sx = b.x() >= a.x() ? 1 : -1, sy = b.y() >= a.y() ? 1 : -1;
-    // Lines longer than any surface are cut at a sane length.
-    const int64_t n = std::min<int64_t>(std::max(dx, dy), 1 << 20);
-    for (int64_t i = 0; i < n; ++i) {
-        if (dx >= dy) {
-            int64_t minor = (2 * i * dy + dx - 1) / (2 * dx);
-            out.emplace_back(int(a.x() + sx * i), int(a.y() + sy * minor));
-        } else {
-            int64_t minor = (2 * i * dx + dy - 1) / (2 * dy);
-            out.emplace_back(int(a.x() + sx * minor), int(a.y() + sy * i));
+    const int64_t n = std::max(dx, dy);
+    auto x = [&](int64_t i) {
+        return dx >= dy ? a.x() + sx * i : a.x() + sx * ((2 * i * dx + dy - 1) / (2 * dy));
+    };
+    auto y = [&](int64_t i) {
+        return dx >= dy ? a.y() + sy * ((2 * i * dy + dx - 1) / (2 * dx)) : a.y() + sy * i;
+    };
+    // Both coordinates move monotonically with i: find the steps whose
+    // coordinate lies in [lo, hi] by bisection.
+    auto first = [&](auto&& pred) {
+        int64_t l = 0, h = n;
+        while (l < h) {
+            int64_t m = l + (h - l) / 2;
+            if (pred(m))
+                h = m;
+            else
+                l = m + 1;
         }
-    }
+        return l;
+    };
+    auto span = [&](auto&& coord, int dir, int64_t lo, int64_t hi, int64_t& from, int64_t& to) {
+        if (dir > 0) {
+            from = first([&](int64_t i) { return coord(i) >= lo; });
+            to = first([&](int64_t i) { return coord(i) > hi; });
+        } else {
+            from = first([&](int64_t i) { return coord(i) <= hi; });
+            to = first([&](int64_t i) { return coord(i) < lo; });
+        }
+    };
+    int64_t xf, xt, yf, yt;
+    span(x, sx, keep.left(), keep.right(), xf, xt);
+    span(y, sy, keep.top(), keep.bottom(), yf, yt);
+    for (int64_t i = std::max(xf, yf); i < std::min(xt, yt); ++i)
+        out.push_back(LinePoint{QPoint(int(x(i)), int(y(i))), base + i});
+    return n;
 }
-
-struct PointHash
-{
-    size_t operator()(const QPoint& p) const { return std::hash<int64_t>()((int64_t(p.x()) << 32) ^ uint32_t(p.y())); }
-};
 
 class Drawer
 {
@@ -91,44 +116,55 @@ public:
         const GdiPen* pen = dc->s.pen.get();
         if (!pen || pen->style == PS_NULL || pts.empty())
             return;
-        std::vector<QPoint> line;
-        for (size_t i = 0; i + 1 < pts.size(); ++i)
-            LinePixels(pts[i], pts[i + 1], line);
-        if (closed && pts.size() > 1)
-            LinePixels(pts.back(), pts.front(), line);
+        const int w = std::min(std::max(pen->width, 1), 256);
+        const QRect keep = t.image->rect().adjusted(-w, -w, w, w);
         if (!continueStyle)
             dc->styleStep = 0;
+        const int64_t base = dc->styleStep;
+        std::vector<LinePoint> line;
+        int64_t steps = 0;
+        for (size_t i = 0; i + 1 < pts.size(); ++i)
+            steps += LinePixels(pts[i], pts[i + 1], keep, base + steps, line);
+        if (closed && pts.size() > 1)
+            steps += LinePixels(pts.back(), pts.front(), keep, base + steps, line);
+        dc->styleStep = int(std::min<int64_t>(base + steps, INT32_MAX / 2));
         const uint32_t penColor = Color(pen->color);
         if (pen->width <= 1) {
             const auto& pattern = DashPattern(pen->style);
-            for (const QPoint& p : line) {
-                bool on = pattern.empty() || DashOn(pattern, dc->styleStep);
-                ++dc->styleStep;
+            for (const LinePoint& lp : line) {
+                bool on = pattern.empty() || DashOn(pattern, lp.step);
                 if (on)
-                    MixPixel(p.x(), p.y(), penColor);
+                    MixPixel(lp.p.x(), lp.p.y(), penColor);
                 else if (dc->s.bkMode == OPAQUE)
-                    MixPixel(p.x(), p.y(), Color(dc->s.bk));
+                    MixPixel(lp.p.x(), lp.p.y(), Color(dc->s.bk));
             }
             return;
         }
         // Wide pens: round stamps along the line, both ends included, each
         // pixel mixed once.
-        if (!closed)
-            line.push_back(pts.back());
-        std::unordered_set<QPoint, PointHash> seen;
-        const int w = pen->width;
+        if (!closed && keep.contains(pts.back()))
+            line.push_back(LinePoint{pts.back(), 0});
+        const int W = t.image->width(), H = t.image->height();
+        std::vector<uint8_t> done(size_t(W) * size_t(H), 0);
         const double r2 = (w / 2.0) * (w / 2.0);
         const int lo = -(w / 2), hi = lo + w - 1;
-        for (const QPoint& p : line)
-            for (int oy = lo; oy <= hi; ++oy)
-                for (int ox = lo; ox <= hi; ++ox) {
+        for (const LinePoint& lp : line) {
+            const QPoint p = lp.p;
+            const int oyFrom = std::max(lo, -p.y()), oyTo = std::min(hi, H - 1 - p.y());
+            const int oxFrom = std::max(lo, -p.x()), oxTo = std::min(hi, W - 1 - p.x());
+            for (int oy = oyFrom; oy <= oyTo; ++oy)
+                for (int ox = oxFrom; ox <= oxTo; ++ox) {
                     double cx = ox + (w % 2 ? 0 : 0.5), cy = oy + (w % 2 ? 0 : 0.5);
                     if (cx * cx + cy * cy > r2 + 0.25)
                         continue;
-                    QPoint q(p.x() + ox, p.y() + oy);
-                    if (seen.insert(q).second)
-                        MixPixel(q.x(), q.y(), penColor);
+                    const int X = p.x() + ox, Y = p.y() + oy;
+                    uint8_t& seen = done[size_t(Y) * size_t(W) + size_t(X)];
+                    if (!seen) {
+                        seen = 1;
+                        MixPixel(X, Y, penColor);
+                    }
                 }
+        }
     }
 
     uint32_t Color(COLORREF c) const
@@ -159,7 +195,8 @@ public:
 };
 
 // Horizontal spans of the pixels whose centres lie inside the polygons.
-std::vector<QRect> PolygonSpans(const std::vector<std::vector<QPoint>>& polys, int fillMode)
+std::vector<QRect> PolygonSpans(const std::vector<std::vector<QPoint>>& polys, int fillMode,
+                                int rowFrom = INT32_MIN, int rowTo = INT32_MAX)
 {
     struct Edge
     {
@@ -185,7 +222,9 @@ std::vector<QRect> PolygonSpans(const std::vector<std::vector<QPoint>>& polys, i
     std::vector<QRect> spans;
     if (edges.empty())
         return spans;
-    ymax = std::min<int64_t>(ymax, int64_t(ymin) + (1 << 16));
+    ymin = std::max(ymin, rowFrom);
+    ymax = std::min(ymax, rowTo);
+    ymax = int(std::min<int64_t>(ymax, int64_t(ymin) + (1 << 16)));
     std::vector<std::pair<double, int>> xs;
     for (int y = ymin; y < ymax; ++y) {
         xs.clear();
@@ -209,16 +248,20 @@ std::vector<QRect> PolygonSpans(const std::vector<std::vector<QPoint>>& polys, i
 
 // Spans and outline of a shape given by a test of pixel centres inside
 // [l, r) x [t, b).
-void ShapePixels(const QRect& box, const std::function<bool(double, double)>& inside,
+// Only pixels inside area are visited.
+void ShapePixels(const QRect& box, const QRect& area, const std::function<bool(double, double)>& inside,
                  std::vector<QRect>& interior, std::vector<QPoint>& outline)
 {
     auto in = [&](int x, int y) {
         return box.contains(x, y) && inside(x + 0.5, y + 0.5);
     };
-    for (int y = box.top(); y <= box.bottom(); ++y) {
+    const QRect visit = box & area;
+    if (visit.isEmpty())
+        return;
+    for (int y = visit.top(); y <= visit.bottom(); ++y) {
         int runStart = INT32_MIN;
-        for (int x = box.left(); x <= box.right() + 1; ++x) {
-            bool isIn = x <= box.right() && in(x, y);
+        for (int x = visit.left(); x <= visit.right() + 1; ++x) {
+            bool isIn = x <= visit.right() && in(x, y);
             bool edge = isIn && (!in(x - 1, y) || !in(x + 1, y) || !in(x, y - 1) || !in(x, y + 1));
             if (edge)
                 outline.emplace_back(x, y);
@@ -444,7 +487,7 @@ static BOOL FilledPolygons(HDC h, const std::vector<std::vector<QPoint>>& polys)
     Drawer d(h);
     if (!d.ok)
         return TRUE;
-    d.FillSpans(PolygonSpans(polys, dc->s.polyFill));
+    d.FillSpans(PolygonSpans(polys, dc->s.polyFill, 0, d.t.image->height()));
     for (const auto& p : polys)
         d.Stroke(p, true);
     return TRUE;
@@ -504,7 +547,8 @@ static BOOL BoxShape(HDC h, int left, int top, int right, int bottom,
         return TRUE;
     std::vector<QRect> interior;
     std::vector<QPoint> outline;
-    ShapePixels(box, [&](double x, double y) { return inside(box, x, y); }, interior, outline);
+    ShapePixels(box, d.t.image->rect(), [&](double x, double y) { return inside(box, x, y); }, interior,
+                outline);
     const GdiPen* pen = dc->s.pen.get();
     if (nullPen || pen->width > 1) {
         for (const QPoint& p : outline)
@@ -629,7 +673,7 @@ static BOOL UsePath(HDC h, bool fill, bool stroke)
         std::vector<std::vector<QPoint>> polys;
         for (const GdiFigure& f : figures)
             polys.push_back(f.points);
-        d.FillSpans(PolygonSpans(polys, dc->s.polyFill));
+        d.FillSpans(PolygonSpans(polys, dc->s.polyFill, 0, d.t.image->height()));
     }
     if (stroke)
         for (const GdiFigure& f : figures)

@@ -320,3 +320,49 @@ TEST(GdiShapes, RegionsFillFrameAndClip)
     for (HRGN r : {a, b, both, t})
         DeleteObject(r);
 }
+
+// Coordinates far outside the surface cost no more than the surface.
+TEST(GdiShapes, HugeCoordinatesStayBounded)
+{
+    Canvas cv(8, 8);
+    const int big = 1000000000;
+    HGDIOBJ old = SelectObject(cv.dc, GetStockObject(BLACK_BRUSH));
+    EXPECT_TRUE(Ellipse(cv.dc, -big, -big, big, big));
+    EXPECT_TRUE(Rectangle(cv.dc, -big, -big, big, big));
+    EXPECT_TRUE(RoundRect(cv.dc, -big, -big, big, big, big, big));
+    MoveToEx(cv.dc, -big, 3, nullptr);
+    EXPECT_TRUE(LineTo(cv.dc, big, 3));
+    const POINT tri[3] = {{-big, -big}, {big, 0}, {0, big}};
+    EXPECT_TRUE(Polygon(cv.dc, tri, 3));
+    RECT r{-big, -big, big, big};
+    EXPECT_TRUE(DrawFocusRect(cv.dc, &r));
+    HPEN wide = CreatePen(PS_SOLID, 100000, RGB(1, 1, 1));
+    SelectObject(cv.dc, wide);
+    MoveToEx(cv.dc, 0, 0, nullptr);
+    EXPECT_TRUE(LineTo(cv.dc, big, big));
+    SelectObject(cv.dc, GetStockObject(BLACK_PEN));
+    DeleteObject(wide);
+    Canvas src(4, 4);
+    EXPECT_TRUE(StretchBlt(cv.dc, 0, 0, 8, 8, src.dc, 0, 0, big, big, SRCCOPY));
+    SelectObject(cv.dc, old);
+}
+
+// A wide pen covers its width around the line and mixes each pixel once.
+TEST(GdiShapes, WidePenCoversItsWidthOnce)
+{
+    Canvas cv(12, 11);
+    HPEN pen = CreatePen(PS_SOLID, 3, kWhite);
+    HGDIOBJ old = SelectObject(cv.dc, pen);
+    SetROP2(cv.dc, R2_XORPEN);
+    MoveToEx(cv.dc, 3, 5, nullptr);
+    LineTo(cv.dc, 8, 5);
+    for (int y = 0; y < 11; ++y)
+        EXPECT_EQ(GetPixel(cv.dc, 5, y), (y >= 4 && y <= 6) ? kBlack : kWhite) << y;
+    EXPECT_EQ(GetPixel(cv.dc, 8, 5), kBlack); // both ends included
+    EXPECT_EQ(GetPixel(cv.dc, 10, 5), kWhite);
+    MoveToEx(cv.dc, 3, 5, nullptr);
+    LineTo(cv.dc, 8, 5);
+    EXPECT_EQ(cv.Count(kWhite), 12 * 11);
+    SelectObject(cv.dc, old);
+    DeleteObject(pen);
+}
