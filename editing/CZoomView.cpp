@@ -229,7 +229,6 @@ void CZoomView::CreateImage(int32_t width, int32_t height, int32_t originX, int3
         ThrowNilPointer();
     }
     m_ownsImage = 1;
-    ImageBoundsChanged();
     SetRulerOrigin(originX, originY);
     SetZoomedSize(ImageToViewLength(m_image->Width()), ImageToViewLength(m_image->Height()), redraw);
     FillNewImage(m_image->Bounds());
@@ -249,7 +248,6 @@ void CZoomView::SetImage(CPixMap* image, int32_t originX, int32_t originY, int r
     m_selectionTimerOn = 0;
     m_image = image;
     m_ownsImage = owns ? 1 : 0;
-    ImageBoundsChanged();
     SetRulerOrigin(originX, originY);
     SetZoomedSize(ImageToViewLength(m_image->Width()), ImageToViewLength(m_image->Height()), redraw);
     FillNewImage(m_image->Bounds());
@@ -266,7 +264,6 @@ void CZoomView::ResizeImage(const PixRect& bounds, int32_t originX, int32_t orig
     SetRulerOrigin(originX, originY);
     SetZoomedSize(ImageToViewLength(m_image->Width()), ImageToViewLength(m_image->Height()), 0);
     FillNewImage(m_image->Bounds());
-    ImageBoundsChanged();
     InvalidateClient(1);
 }
 
@@ -278,8 +275,7 @@ void CZoomView::ReplaceImage(CPixMap* image)
     m_image = image;
     if (m_image) {
         FillNewImage(m_image->Bounds());
-        ImageBoundsChanged();
-        InvalidateClient(1);
+            InvalidateClient(1);
     }
 }
 
@@ -596,8 +592,6 @@ void CZoomView::SetRulerOrigin(int32_t x, int32_t y)
     m_geometry.rulerOrigin = {x, y};
     m_imageBounds = m_image ? m_image->Bounds() : PixRect{};
 }
-
-void CZoomView::ImageBoundsChanged() {}
 
 void CZoomView::RecenterImage(int32_t width, int32_t height)
 {
@@ -1091,16 +1085,12 @@ void CZoomView::OnContextMenu(CWnd*, CPoint)
 
 void CZoomView::OnKeyDown(UINT key, UINT, UINT)
 {
-    if (key == VK_SPACE)
-        s_spaceDown = true;
     if (key == VK_RETURN || key == VK_SPACE)
         SyncPointerToModifiers();
 }
 
-void CZoomView::OnKeyUp(UINT key, UINT, UINT)
+void CZoomView::OnKeyUp(UINT, UINT, UINT)
 {
-    if (key == VK_SPACE)
-        s_spaceDown = false;
     SyncPointerToModifiers();
 }
 

@@ -188,7 +188,7 @@ public:
     // The draw mode written by the last SetDrawMode (0 opaque, 1 transparent).
     static int32_t GetCurrentDrawMode() { return s_currentDrawMode; }
     static void SetCurrentDrawMode(int32_t mode) { s_currentDrawMode = mode; }
-    // Whether the space key is held (kept from the key messages of the views).
+    // Holds the hand-scroll key down as if the space key were pressed.
     static void SetSpaceKeyDown(bool down) { s_spaceDown = down; }
 
     // ---- fields the owners and derived views reach ----
@@ -256,7 +256,6 @@ protected:
     // The pixel grid drawn straight on the canvas's context.
     void DrawGridLines(CDrawCanvas& canvas, const CRect& viewRect, bool buffered);
     bool CursorOverThisView(CPoint* clientPoint = nullptr);
-    void ImageBoundsChanged();
 
     CZoomViewGeometry m_geometry;
     COutlineContour m_outline;

@@ -587,3 +587,115 @@ TEST(ZoomView, DrawModeIsSharedAndSpaceKeyIsTheViewKey)
     EXPECT_EQ(f.view.OnViewKey('A', 1, 0), 0);
     EXPECT_EQ(f.view.SendMessage(WM_ERASEBKGND, 0, 0), 1);
 }
+
+namespace {
+class MoveRecordingView : public TestView
+{
+public:
+    void OnViewMouseMove(UINT flags, CPoint p) override
+    {
+        moves.push_back({"move", p.x, p.y, uint16_t(flags), 0});
+        CZoomView::OnViewMouseMove(flags, p);
+    }
+    void SetViewCursor(int32_t x, int32_t y, const SViewCursorEvent& e) override
+    {
+        cursors.push_back({"cursor", x, y, e.modifiers, 0});
+        CZoomView::SetViewCursor(x, y, e);
+    }
+    std::vector<Event> moves, cursors;
+};
+} // namespace
+
+TEST(ZoomView, KeysReplayThePointerAndTheCursorFollowsTools)
+{
+    TestApp();
+    InstallDrawResources(nullptr);
+    CWnd host;
+    host.CreateEx(0, "", "", WS_OVERLAPPED, CRect(0, 0, 300, 300), nullptr, 0);
+    host.ShowWindow(SW_SHOW);
+    MoveRecordingView view;
+    view.CreateEx(0, "", "", WS_CHILD | WS_VISIBLE, CRect(20, 20, 120, 80), &host, 3);
+    view.SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(100, 60));
+    view.SetImage(new CPixMap(PixRect{0, 0, 10, 10}, 32, nullptr, 0, nullptr, false), 0, 0, 1, 1);
+    CPoint screen(7, 9);
+    view.ClientToScreen(&screen);
+    SetCursorPos(screen.x, screen.y);
+    if (WindowFromPoint(screen) != view.GetSafeHwnd())
+        GTEST_SKIP() << "no window under the pointer on this platform";
+    view.SendMessage(WM_KEYUP, VK_SHIFT, 0);
+    ASSERT_FALSE(view.moves.empty());
+    EXPECT_EQ(view.moves.back().x, 7);
+    EXPECT_EQ(view.moves.back().y, 9);
+
+    EXPECT_EQ(view.SendMessage(WM_SETCURSOR, WPARAM(view.GetSafeHwnd()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)), 1);
+    ASSERT_EQ(view.cursors.size(), 1u);
+    EXPECT_EQ(view.cursors[0].x, 7);
+    EXPECT_NE(GetCursor(), nullptr);
+    RecordingTool tool(&view, 1);
+    tool.hides = true;
+    view.SendMessage(WM_SETCURSOR, WPARAM(view.GetSafeHwnd()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(GetCursor(), nullptr);
+    // With the hand-scroll key the hand shows and no view cursor is asked for.
+    CZoomView::SetSpaceKeyDown(true);
+    view.SendMessage(WM_SETCURSOR, WPARAM(view.GetSafeHwnd()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    CZoomView::SetSpaceKeyDown(false);
+    EXPECT_EQ(view.cursors.size(), 2u);
+    EXPECT_EQ(GetCursorId(GetCursor()), IDC_HAND);
+    view.StopTracking();
+}
+
+TEST(ZoomView, AutoScrollFollowsThePointerBeyondTheEdges)
+{
+    Fixture f(100, 60);
+    f.view.SetZoomCode(2);
+    f.view.SetImage(f.MakeImage(200, 200), 0, 0, 1, 1);
+    f.view.BeginCapture(0);
+    EXPECT_EQ(CZoomView::GetCaptureView(), &f.view);
+    EXPECT_TRUE(f.view.IsAutoScrollOn());
+    EXPECT_FALSE(f.view.IsDeferredTimerOn());
+    // 30 pixels right of the inner rectangle (100 - 20), 10 above it (20).
+    CPoint screen(110, 10);
+    f.view.ClientToScreen(&screen);
+    SetCursorPos(screen.x, screen.y);
+    f.view.OnTimer(kZoomAutoScrollTimer);
+    EXPECT_EQ(f.view.GetScrollPos().x, 30);
+    EXPECT_EQ(f.view.GetScrollPos().y, 0);
+    // Inside the rectangle nothing moves.
+    screen = CPoint(50, 30);
+    f.view.ClientToScreen(&screen);
+    SetCursorPos(screen.x, screen.y);
+    f.view.OnTimer(kZoomAutoScrollTimer);
+    EXPECT_EQ(f.view.GetScrollPos().x, 30);
+    f.view.EndCapture();
+    EXPECT_EQ(CZoomView::GetCaptureView(), nullptr);
+    EXPECT_FALSE(f.view.IsAutoScrollOn());
+    EXPECT_TRUE(f.view.IsDeferredTimerOn());
+    EXPECT_TRUE(f.view.IsSelectionTimerOn());
+}
+
+TEST(ZoomView, ScrollToImagePointAndInvalidateImageRect)
+{
+    Fixture f(100, 60);
+    f.view.SetZoomCode(4);
+    f.view.SetImage(f.MakeImage(100, 100), 0, 0, 1, 1);
+    f.view.ScrollToImagePoint(PixPoint{50, 50}, nullptr);
+    // 200 - 50 and 200 - 30, rounded toward zero to the zoom.
+    EXPECT_EQ(f.view.GetScrollPos().x, 148);
+    EXPECT_EQ(f.view.GetScrollPos().y, 168);
+    CPoint anchor(0, 0);
+    f.view.ScrollToImagePoint(PixPoint{99, 99}, &anchor);
+    EXPECT_EQ(f.view.GetScrollPos().x, 300);
+    EXPECT_EQ(f.view.GetScrollPos().y, 340);
+
+    f.view.ScrollBy(-1000, -1000, 1);
+    f.view.ValidateRect(nullptr);
+    CRect pending;
+    EXPECT_EQ(f.view.InvalidateImageRect(PixRect{200, 200, 300, 300}), 0);
+    EXPECT_FALSE(f.view.GetUpdateRect(&pending));
+    EXPECT_EQ(f.view.InvalidateImageRect(PixRect{2, 3, 4, 5}), 1);
+    ASSERT_TRUE(f.view.GetUpdateRect(&pending));
+    EXPECT_EQ(pending.left, 8 - 5);
+    EXPECT_EQ(pending.top, 12 - 5);
+    EXPECT_EQ(pending.right, 16 + 5);
+    EXPECT_EQ(pending.bottom, 20 + 5);
+}
