@@ -8,11 +8,13 @@
 #include "app/CMainFrame.h"
 #include "app/CPixmarque.h"
 #include "app/KeyboardState.h"
+#include "app/LOGFONT.h"
 #include "core/Errors.h"
 #include "fontdoc/CFamilyDocument.h"
 #include "fontdoc/CFontHandler.h"
 #include "fontdoc/CProjectStorage.h"
 #include "platform/CContextMenuManager.h"
+#include "platform/CDC.h"
 #include "platform/CToolBarKit.h"
 
 namespace
@@ -108,6 +110,17 @@ LRESULT CFamilyListView::OnCreateList(WPARAM, LPARAM)
     SetRowHeight(kRowHeight);
     InsertColumn(0, "", LVCFMT_LEFT, 200);
     InsertColumn(1, "", LVCFMT_LEFT, 30);
+    // Normal, bold, italic and bold italic copies of the list's font.
+    LOGFONTA lf{};
+    if (CFont* base = CFont::FromHandle(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))))
+        base->GetLogFont(&lf);
+    for (int i = 0; i < 4; ++i)
+    {
+        LOGFONTA f = lf;
+        f.lfWeight = (i & 1) ? 700 : 400;
+        f.lfItalic = (i & 2) ? 1 : 0;
+        m_fonts[i].CreateFontIndirect(&f);
+    }
     return 0;
 }
 
@@ -704,7 +717,159 @@ LRESULT CFamilyListView::OnWindowQuery(WPARAM code, LPARAM)
 
 // ---- painting
 
-void CFamilyListView::DrawItem(SListDrawItem* item) { (void)item; }
+namespace
+{
+// The small pictures of the rows, drawn in place of the icon images.
+void DrawExpandBox(CDC& dc, int x, int y, bool expanded)
+{
+    CPen pen(PS_SOLID, 1, GetSysColor(COLOR_GRAYTEXT));
+    CBrush white(GetSysColor(COLOR_WINDOW));
+    CPen* oldPen = dc.SelectObject(&pen);
+    CBrush* oldBrush = dc.SelectObject(&white);
+    dc.Rectangle(x + 4, y + 4, x + 13, y + 13);
+    dc.MoveTo(x + 6, y + 8);
+    dc.LineTo(x + 11, y + 8);
+    if (!expanded)
+    {
+        dc.MoveTo(x + 8, y + 6);
+        dc.LineTo(x + 8, y + 11);
+    }
+    dc.SelectObject(oldPen);
+    dc.SelectObject(oldBrush);
+}
+
+// Colours of the kind pictures by image number.
+COLORREF ImageColour(int image)
+{
+    switch (image)
+    {
+    case CFamilyListView::kImgEmbedded:
+        return RGB(0, 128, 0);
+    case CFamilyListView::kImgFamily:
+        return RGB(0, 0, 160);
+    case CFamilyListView::kImgOutline:
+        return RGB(160, 0, 160);
+    case CFamilyListView::kImgGrays:
+        return RGB(96, 96, 96);
+    case CFamilyListView::kImgColors:
+    case CFamilyListView::kImgMillions:
+        return RGB(200, 80, 0);
+    case CFamilyListView::kImgMissing:
+        return RGB(200, 0, 0);
+    case CFamilyListView::kImgDropFamily:
+    case CFamilyListView::kImgDropStyle:
+        return RGB(255, 0, 0);
+    default:
+        return RGB(0, 0, 0);
+    }
+}
+
+void DrawImage(CDC& dc, int image, int x, int y)
+{
+    if (image < 0)
+        return;
+    const COLORREF c = ImageColour(image);
+    CPen pen(PS_SOLID, 1, c);
+    CPen* oldPen = dc.SelectObject(&pen);
+    if (image == CFamilyListView::kImgNotEmbedded || image == CFamilyListView::kImgReused ||
+        (image >= CFamilyListView::kImgStyleRegular + 14 && image <= CFamilyListView::kImgStyleItalic + 14))
+    {
+        CGdiObject* oldBrush = dc.SelectStockObject(NULL_BRUSH);
+        dc.Rectangle(x + 3, y + 3, x + 13, y + 13);
+        dc.SelectObject(oldBrush);
+    }
+    else
+    {
+        CBrush brush(c);
+        CBrush* oldBrush = dc.SelectObject(&brush);
+        dc.Rectangle(x + 3, y + 3, x + 13, y + 13);
+        dc.SelectObject(oldBrush);
+    }
+    dc.SelectObject(oldPen);
+}
+} // namespace
+
+void CFamilyListView::DrawItem(SListDrawItem* item)
+{
+    if (!item || !item->pDC || !m_pStorage)
+        return;
+    CDC& dc = *item->pDC;
+    const int row = item->itemID;
+    const ERowKind kind = GetRowKind(row);
+    if (kind == kRowNone)
+        return;
+    const SProjectPosition p = GetRowPosition(row);
+    const bool selected = (item->itemState & LVIS_SELECTED) != 0;
+    int background = kind == kRowFamily ? COLOR_BTNFACE : kind == kRowStyle ? COLOR_SCROLLBAR : COLOR_WINDOW;
+    if (selected)
+        background = HasFocus() ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION;
+    bool underline = row == GetItemCount() - 1;
+    if (kind == kRowFamily)
+        underline = underline || !m_pStorage->GetFamily(p.family)->expanded;
+    else if (kind == kRowStyle)
+    {
+        const CStyle* s = m_pStorage->GetStyle(p.family, p.style);
+        underline = underline || !s->expanded || s->GetCount() == 0;
+    }
+    bool bold, italic, grayed;
+    GetRowFontStyle(row, bold, italic, grayed);
+
+    CPen fill(PS_SOLID, 1, GetSysColor(background));
+    CBrush brush(GetSysColor(background));
+    CPen line(PS_SOLID, 1, GetSysColor(COLOR_GRAYTEXT));
+    const int iconTop = item->rcItem.top + (kRowHeight - 18) / 2 + 1;
+    int left = -GetScrollX() + 1;
+    for (int column = 0; column < 2; ++column)
+    {
+        const CRect cell(left, item->rcItem.top, left + GetColumnWidth(column), item->rcItem.bottom);
+        left = cell.right;
+        CPen* oldPen = dc.SelectObject(&fill);
+        CBrush* oldBrush = dc.SelectObject(&brush);
+        dc.Rectangle(&cell);
+        dc.SelectObject(&line);
+        if (underline)
+        {
+            dc.MoveTo(cell.left, cell.bottom - 1);
+            dc.LineTo(cell.right, cell.bottom - 1);
+        }
+        if (column == 1)
+        {
+            dc.MoveTo(cell.right - 1, cell.top);
+            dc.LineTo(cell.right - 1, cell.bottom);
+            DrawImage(dc, m_pStorage->IsEmbedded(p) ? kImgEmbedded : kImgNotEmbedded, cell.left, iconTop);
+        }
+        dc.SelectObject(oldPen);
+        dc.SelectObject(oldBrush);
+        if (column != 0)
+            continue;
+        // The text.
+        CRect text(cell.left + GetRowIndent(kind) + 3, cell.top, cell.right - 2, cell.bottom);
+        CFont* oldFont = dc.SelectObject(&m_fonts[(bold ? 1 : 0) | (italic ? 2 : 0)]);
+        dc.SetBkMode(TRANSPARENT);
+        dc.SetTextColor(GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : grayed ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
+        dc.DrawText(GetRowText(row), &text, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+        dc.SelectObject(oldFont);
+        // The pictures at their fixed places.
+        const int x0 = cell.left - 1;
+        if (kind == kRowFamily)
+        {
+            DrawExpandBox(dc, x0, iconTop, m_pStorage->GetFamily(p.family)->expanded != 0);
+            DrawImage(dc, row == m_dropRow ? kImgDropFamily : kImgFamily, x0 + 16, iconTop);
+        }
+        else if (kind == kRowStyle)
+        {
+            DrawExpandBox(dc, x0, iconTop, m_pStorage->GetStyle(p.family, p.style)->expanded != 0);
+            DrawImage(dc, GetRowIcon(row), x0 + 32, iconTop);
+            if (row == m_dropRow)
+                DrawImage(dc, kImgDropStyle, x0 + 32, iconTop);
+        }
+        else
+        {
+            DrawImage(dc, GetRowIcon(row), x0 + 48, iconTop);
+            DrawImage(dc, GetRowOverlay(row), x0 + 48, iconTop);
+        }
+    }
+}
 
 // ---- the project window's list
 

@@ -13,6 +13,7 @@
 
 #include "core/LListener.h"
 #include "fontdoc/SProjectPosition.h"
+#include "platform/CDC.h"
 #include "ui/CDragListCtrl.h"
 
 class CFamilyDocument;
@@ -182,6 +183,7 @@ private:
     int32_t m_beginPending = 0;
     int m_dropRow = -1;
     int32_t m_outsideDrag = 0;
+    CFont m_fonts[4];
     int m_copyCursor = kCursorDragCopy;
     int m_linkCursor = kCursorDragLink;
 

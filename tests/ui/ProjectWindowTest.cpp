@@ -459,3 +459,33 @@ TEST_F(ProjectWindow, NewProjectCommandMakesAndSavesAProject)
     EXPECT_TRUE(t.App().OnCmdMsg(32890, CN_COMMAND, nullptr));
     EXPECT_EQ(LDocument::AllDocuments().GetCount(), before + 1);
 }
+
+TEST_F(ProjectWindow, RowsArePaintedByKindAndSelection)
+{
+    CFamilyDocument* doc = NewProject();
+    AddFont(*doc, "Alpha", 0, 12, 1, false);
+    AddFont(*doc, "Beta", 0, 12, 1, false);
+    doc->MarkChanged(true);
+    CFamilyView& list = *FrameOf(doc)->GetListView();
+    list.GetSafeHwnd()->resize(231, 200);
+    list.Rebuild();
+    // Alpha, Plain, 12 Pixels, Bold, Italic, Bold Italic, Beta.
+    list.SelectItem(SProjectPosition{2, 0, 0});
+    list.SendMessage(WM_PAINT, 0, 0);
+    const QImage& s = list.GetSurface();
+    auto at = [&](int row, int x) {
+        CRect r;
+        list.GetItemRect(row, &r);
+        return s.pixel(x, r.top + 2) & 0xFFFFFF;
+    };
+    auto rgb = [](int index) {
+        const COLORREF c = GetSysColor(index);
+        return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+    };
+    EXPECT_EQ(at(0, 202), rgb(COLOR_BTNFACE));
+    EXPECT_EQ(at(1, 202), rgb(COLOR_SCROLLBAR));
+    EXPECT_EQ(at(2, 202), rgb(COLOR_WINDOW));
+    EXPECT_EQ(at(6, 202), rgb(COLOR_INACTIVECAPTION)); // selected, the list without focus
+    // The column 1 divider line.
+    EXPECT_EQ(at(0, 230), rgb(COLOR_GRAYTEXT));
+}
