@@ -489,3 +489,66 @@ TEST_F(ProjectWindow, RowsArePaintedByKindAndSelection)
     // The column 1 divider line.
     EXPECT_EQ(at(0, 230), rgb(COLOR_GRAYTEXT));
 }
+
+// Drags a row of the source list and drops it on a row of the target list.
+static void DragRow(CFamilyListView& from, int row, CFamilyListView& to, int dropRow)
+{
+    CRect r;
+    from.GetItemRect(row, &r);
+    from.SelectItem(from.GetRowPosition(row));
+    from.SendMessage(CListCtrl::kLButtonDown, 0, CListCtrl::PointParam(100, r.top + 5));
+    from.SendMessage(CListCtrl::kMouseMove, 0x0001, CListCtrl::PointParam(120, r.top + 5));
+    from.SendMessage(CListCtrl::kMouseMove, 0x0001, CListCtrl::PointParam(121, r.top + 5));
+    ASSERT_TRUE(from.IsDragging());
+    CRect d;
+    to.GetItemRect(dropRow, &d);
+    CPoint over{100, d.top + 5};
+    to.SendMessage(WM_DRAG_QUERY, kDragKindProjectRows, reinterpret_cast<LPARAM>(&from));
+    to.SendMessage(WM_DRAG_MOVE, 0, reinterpret_cast<LPARAM>(&over));
+    to.SendMessage(WM_DRAG_DROP, kDragKindProjectRows, 0);
+    from.CancelDrag();
+}
+
+TEST_F(ProjectWindow, DropMovesAFontWithinTheProject)
+{
+    CFamilyDocument* doc = NewProject();
+    CFontHandler* moved = nullptr;
+    AddFont(*doc, "Alpha", 0, 12, 1, false, &moved);
+    AddFont(*doc, "Beta", 0, 10, 1, false);
+    doc->MarkChanged(true);
+    doc->SetModified(false);
+    CFamilyView& list = *FrameOf(doc)->GetListView();
+    list.SetExpanded(-1, true);
+    // Alpha, Plain, 12 Pixels, Bold, Italic, Bold Italic, Beta, Plain, 10 Pixels, ...
+    ASSERT_EQ(list.GetRowText(2), "12 Pixels");
+    ASSERT_EQ(list.GetRowText(7), "Plain");
+    DragRow(list, 2, list, 8); // on Beta's font row: the style above takes it
+    CProjectStorage& s = doc->GetStorage();
+    EXPECT_EQ(s.CountFontsAt(SProjectPosition{1, 0, 0}), 0);
+    EXPECT_EQ(s.CountFontsAt(SProjectPosition{2, 0, 0}), 2);
+    SProjectPosition found;
+    ASSERT_TRUE(s.FindHandler(moved, found));
+    EXPECT_EQ(found.family, 2);
+    EXPECT_TRUE(doc->IsModified());
+}
+
+TEST_F(ProjectWindow, AltCtrlDropBetweenNativeProjectsLinksTheFont)
+{
+    CFamilyDocument* first = NewProject();
+    CFontHandler* shared = nullptr;
+    AddFont(*first, "Alpha", 0, 12, 1, false, &shared);
+    first->MarkChanged(true);
+    CFamilyDocument* second = NewProject("Second.fnp");
+    AddFont(*second, "Gamma", 0, 10, 1, false);
+    second->MarkChanged(true);
+    CFamilyView& from = *FrameOf(first)->GetListView();
+    CFamilyView& to = *FrameOf(second)->GetListView();
+    CFamilyListView::SetModifierOverride(kAlt | kCtrl);
+    DragRow(from, 0, to, 0); // the Alpha family onto Gamma
+    EXPECT_EQ(first->GetStorage().CountFonts(false), 1);
+    EXPECT_EQ(second->GetStorage().CountFonts(false), 2);
+    SProjectPosition found;
+    EXPECT_TRUE(second->GetStorage().FindHandler(shared, found));
+    EXPECT_EQ(shared->GetProjectRefCount(second), 1);
+    EXPECT_EQ(to.GetStatusText(), "Families: 1, fonts: 2");
+}
