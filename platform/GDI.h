@@ -819,13 +819,15 @@ struct GdiTarget
                 return true;
         return false;
     }
+    uint8_t* bits = nullptr; // the image's pixels, taken once per operation
+    qsizetype stride = 0;
     uint32_t Get(int x, int y) const
     {
-        return reinterpret_cast<const uint32_t*>(image->constScanLine(y))[x] & 0xFFFFFF;
+        return reinterpret_cast<const uint32_t*>(bits + y * stride)[x] & 0xFFFFFF;
     }
     void Put(int x, int y, uint32_t rgb)
     {
-        uint32_t* p = reinterpret_cast<uint32_t*>(image->scanLine(y)) + x;
+        uint32_t* p = reinterpret_cast<uint32_t*>(bits + y * stride) + x;
         if (mono)
             rgb = (rgb & 0xFFFFFF) ? 0xFFFFFF : 0;
         *p = (keepX ? (*p & 0xFF000000) : 0xFF000000) | (rgb & 0xFFFFFF);

@@ -111,10 +111,19 @@ static uint8_t RopCode(DWORD rop)
 void GdiPatFill(GdiDC* dc, GdiTarget& t, const QRect& device, const GdiBrush* brush, uint8_t rop)
 {
     const bool pattern = UsesPattern(rop);
+    // A solid brush has one colour everywhere.
+    uint32_t solid = 0;
+    const bool uniform = !pattern || (brush && brush->style == BS_SOLID && GdiBrushPixel(*dc, *brush, t.mono, 0, 0, solid));
     for (const QRect& c : t.clip) {
         QRect r = c & device;
         if (r.isEmpty())
             continue;
+        if (uniform) {
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    t.Put(x, y, GdiRop3(rop, solid, 0, t.Get(x, y)));
+            continue;
+        }
         for (int y = r.top(); y <= r.bottom(); ++y)
             for (int x = r.left(); x <= r.right(); ++x) {
                 uint32_t p = 0;
@@ -269,6 +278,16 @@ static BOOL Blit(HDC dest, int x, int y, int width, int height, HDC src, int src
         QRect r = c & drect;
         if (r.isEmpty())
             continue;
+        if (sw == dw && sh == dh && !mirrorX && !mirrorY && !pattern) {
+            // One source pixel per destination pixel.
+            const int ox = srect.left() - drect.left(), oy = srect.top() - drect.top();
+            const QRect from = r.intersected(sbounds.translated(-ox, -oy));
+            for (int dy = from.top(); dy <= from.bottom(); ++dy)
+                for (int dx = from.left(); dx <= from.right(); ++dx)
+                    t.Put(dx, dy, GdiRop3(code, 0, reader.Read(dx + ox, dy + oy), t.Get(dx, dy)));
+            changed = changed || !from.isEmpty();
+            continue;
+        }
         for (int dy = r.top(); dy <= r.bottom(); ++dy) {
             int ylo, yhi;
             span(dy - drect.top(), dh, sh, mirrorY, ylo, yhi);

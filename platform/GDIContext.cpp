@@ -103,6 +103,8 @@ bool GdiBegin(GdiDC* dc, GdiTarget& t)
     } else {
         t.image = &ScreenImage();
     }
+    t.bits = t.image->bits();
+    t.stride = t.image->bytesPerLine();
     QRegion clip(t.image->rect());
     if (dc->hasSysClip)
         clip &= dc->sysClip;
