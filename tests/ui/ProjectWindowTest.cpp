@@ -12,6 +12,7 @@
 #include "bmpfont/CBmpFont.h"
 #include "core/CStorageManager.h"
 #include "fontdoc/CFamilyDocument.h"
+#include "fontdoc/CFontDocServices.h"
 #include "fontdoc/CFontHandler.h"
 #include "fontdoc/CProjectStorage.h"
 #include "formats/CProjectConverter.h"
@@ -551,4 +552,39 @@ TEST_F(ProjectWindow, AltCtrlDropBetweenNativeProjectsLinksTheFont)
     EXPECT_TRUE(second->GetStorage().FindHandler(shared, found));
     EXPECT_EQ(shared->GetProjectRefCount(second), 1);
     EXPECT_EQ(to.GetStatusText(), "Families: 1, fonts: 2");
+}
+
+namespace
+{
+// Records the font documents the project asks for.
+class OpeningServices : public CFontDocServices
+{
+public:
+    LDocument* CreateFontDocument(CFontHandler& handler) override
+    {
+        opened.push_back(&handler);
+        return nullptr;
+    }
+    std::vector<CFontHandler*> opened;
+};
+} // namespace
+
+TEST_F(ProjectWindow, DoubleClickOnAFontRowOpensTheFont)
+{
+    CFamilyDocument* doc = NewProject();
+    CFontHandler* handler = nullptr;
+    AddFont(*doc, "Alpha", 0, 12, 1, false, &handler);
+    doc->MarkChanged(true);
+    CFamilyView& list = *FrameOf(doc)->GetListView();
+    list.Rebuild();
+    ASSERT_EQ(list.GetRowKind(2), CFamilyListView::kRowFont);
+    OpeningServices opening;
+    CFontDocServices* before = &FontDocServices();
+    SetFontDocServices(&opening);
+    DoubleClick(list, 2, 100);
+    SetFontDocServices(before == &opening ? nullptr : before);
+    ASSERT_EQ(opening.opened.size(), 1u);
+    EXPECT_EQ(opening.opened[0], handler);
+    // The rows stay as they were.
+    EXPECT_EQ(list.GetItemCount(), 6);
 }
