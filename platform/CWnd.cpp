@@ -191,6 +191,8 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
         w->setWindowTitle(QString::fromUtf8(cs.lpszName));
     if (style & WS_DISABLED)
         w->setEnabled(false);
+    if (!(style & WS_VISIBLE))
+        w->setHidden(true); // stays hidden when the parent shows
     Attach(w);
     QPoint origin;
     if (child)
@@ -306,7 +308,7 @@ bool CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam)
 
 void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, BOOL bDeep)
 {
-    QWidget* client = GetClientWidget();
+    QWidget* client = m_hWnd.data();
     if (!client)
         return;
     std::vector<QPointer<QWidget>> targets;
@@ -456,6 +458,12 @@ void CWnd::DestroyTree(bool self)
         SendMessage(WM_DESTROY, 0, 0);
     for (auto& [id, timer] : m_timers)
         timer->stop();
+    // Scroll bars call back into this object: they go now.
+    for (int bar : {SB_HORZ, SB_VERT})
+        if (m_bars[bar] && m_bars[bar]->widget)
+            delete m_bars[bar]->widget.data();
+    if (auto* own = qobject_cast<QScrollBar*>(m_hWnd.data()))
+        QObject::disconnect(own, nullptr, nullptr, nullptr);
     if (m_hWnd && WndInput::CaptureWidget() == m_hWnd.data())
         WndInput::ClearCapture();
     if (m_hWnd)
@@ -896,6 +904,8 @@ void CWnd::PaintEvent(QEvent* event)
     QWidget* w = m_hWnd.data();
     const QPoint origin = ClientOrigin();
     const QRect client(QPoint(0, 0), ClientSize());
+    if (!m_created)
+        m_updateRegion += pe->rect(); // no retained content to rely on
     QPointer<QWidget> guard(w);
     if (!DispatchPaint(nullptr) || !guard || m_hWnd != guard)
         return;

@@ -124,6 +124,12 @@ public:
     {
         msgs.push_back({WM_VSCROLL, code, int(pos), bar ? 1 : 0});
     }
+    void OnSetFocus(CWnd* old) { msgs.push_back({WM_SETFOCUS, 0, 0, 0}), focusOther = old; }
+    void OnKillFocus(CWnd* next) { msgs.push_back({WM_KILLFOCUS, 0, 0, 0}), focusOther = next; }
+    void OnMouseLeave() { msgs.push_back({WM_MOUSELEAVE, 0, 0, 0}); }
+    void OnIdleUpdateCmdUI() { msgs.push_back({WM_IDLEUPDATECMDUI, 0, 0, 0}); }
+    void OnShowWindow(BOOL show, UINT) { msgs.push_back({WM_SHOWWINDOW, UINT(show), 0, 0}); }
+    CWnd* focusOther = nullptr;
     void OnHScroll(UINT code, UINT pos, CScrollBar* bar)
     {
         msgs.push_back({WM_HSCROLL, code, int(pos), bar ? 1 : 0});
@@ -162,6 +168,11 @@ ON_WM_CAPTURECHANGED()
 ON_WM_SETCURSOR()
 ON_WM_VSCROLL()
 ON_WM_HSCROLL()
+ON_WM_SETFOCUS()
+ON_WM_KILLFOCUS()
+ON_WM_MOUSELEAVE()
+ON_WM_SHOWWINDOW()
+ON_MESSAGE_VOID(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
 END_MESSAGE_MAP()
 
 // A window without a double-click handler.
@@ -285,7 +296,7 @@ TEST(Wnd, MouseMessagesCarryFlagsAndClientPoints)
     SendMouse(h, QEvent::MouseButtonPress, QPoint(0, 0), Qt::LeftButton, Qt::LeftButton);
     std::vector<Msg> got;
     for (const Msg& m : w.msgs)
-        if (m.message != WM_SETCURSOR)
+        if (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST)
             got.push_back(m);
     ASSERT_EQ(got.size(), 4u);
     EXPECT_EQ(got[0].message, WM_LBUTTONDOWN);
@@ -300,10 +311,11 @@ TEST(Wnd, MouseMessagesCarryFlagsAndClientPoints)
     EXPECT_EQ(got[2].a, 0u);
     EXPECT_EQ(got[3].message, WM_LBUTTONDBLCLK);
     // WM_SETCURSOR precedes each client message, naming the message.
-    ASSERT_FALSE(w.msgs.empty());
-    EXPECT_EQ(w.msgs[0].message, WM_SETCURSOR);
-    EXPECT_EQ(w.msgs[0].a, UINT(HTCLIENT));
-    EXPECT_EQ(w.msgs[0].x, int(WM_LBUTTONDOWN));
+    auto cursors = w.Only(WM_SETCURSOR);
+    ASSERT_EQ(cursors.size(), 4u);
+    EXPECT_EQ(cursors[0].a, UINT(HTCLIENT));
+    EXPECT_EQ(cursors[0].x, int(WM_LBUTTONDOWN));
+    EXPECT_EQ(cursors[1].x, int(WM_MOUSEMOVE));
 
     // Without a double-click handler the second click is a press.
     PlainClicks plain;
@@ -354,7 +366,7 @@ TEST(Wnd, CaptureTakesEveryMouseMessage)
     EXPECT_EQ(CWnd::GetCapture(), &a);
     // A move over b reaches a, in a's coordinates (b is 100 pixels right of a).
     SendMouse(b.GetSafeHwnd(), QEvent::MouseMove, QPoint(5, 5), Qt::NoButton, Qt::NoButton);
-    EXPECT_TRUE(b.msgs.empty());
+    EXPECT_TRUE(b.Only(WM_MOUSEMOVE).empty());
     auto moves = a.Only(WM_MOUSEMOVE);
     ASSERT_EQ(moves.size(), 1u);
     EXPECT_EQ(moves[0].x, 105);
@@ -451,6 +463,7 @@ TEST(Wnd, KeyMessagesWithCharactersAndKeyState)
     SendKey(h, QEvent::KeyPress, Qt::Key_Left, "", Qt::NoModifier, true);
     SendKey(h, QEvent::KeyRelease, Qt::Key_Left, "");
     SendKey(h, QEvent::KeyPress, Qt::Key_Delete, QString(QChar(0x7F)));
+    std::erase_if(w.msgs, [](const Msg& m) { return m.message < WM_KEYFIRST || m.message > WM_KEYLAST; });
     ASSERT_EQ(w.msgs.size(), 6u);
     EXPECT_EQ(w.msgs[0].message, WM_KEYDOWN);
     EXPECT_EQ(w.msgs[0].a, UINT('A'));
@@ -825,4 +838,102 @@ TEST(Wnd, MDIChildThatFailsCreationIsGone)
     EXPECT_TRUE(main.MDIChildren().empty());
     EXPECT_EQ(Count(refused.log, "destroy"), 1u);
     main.DestroyWindow();
+}
+
+TEST(Wnd, FocusLeaveAndVisibilityMessages)
+{
+    EnsureApp();
+    CWnd top;
+    ASSERT_TRUE(top.CreateEx(0, "host", "host", WS_OVERLAPPED, CRect(0, 0, 200, 100), nullptr, 0));
+    Probe a, b, hidden;
+    ASSERT_TRUE(a.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), &top, 1));
+    ASSERT_TRUE(b.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(60, 0, 110, 50), &top, 2));
+    ASSERT_TRUE(hidden.Create(nullptr, nullptr, WS_CHILD, CRect(120, 0, 170, 50), &top, 3));
+    top.ShowWindow(SW_SHOWNORMAL);
+    EXPECT_TRUE(a.IsWindowVisible());
+    EXPECT_FALSE(hidden.IsWindowVisible()); // not shown with its parent
+    hidden.ShowWindow(SW_SHOW);
+    EXPECT_TRUE(hidden.IsWindowVisible());
+    ASSERT_FALSE(hidden.Only(WM_SHOWWINDOW).empty());
+    EXPECT_EQ(hidden.Only(WM_SHOWWINDOW).back().a, 1u);
+
+    QFocusEvent inA(QEvent::FocusIn, Qt::MouseFocusReason);
+    QCoreApplication::sendEvent(a.GetSafeHwnd(), &inA);
+    QFocusEvent inB(QEvent::FocusIn, Qt::MouseFocusReason);
+    QCoreApplication::sendEvent(b.GetSafeHwnd(), &inB);
+    ASSERT_EQ(b.Only(WM_SETFOCUS).size(), 1u);
+    EXPECT_EQ(b.focusOther, &a);
+
+    TRACKMOUSEEVENT tme{sizeof tme, TME_LEAVE, a.GetSafeHwnd(), 0};
+    EXPECT_TRUE(TrackMouseEvent(&tme));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(a.GetSafeHwnd(), &leave);
+    QCoreApplication::sendEvent(a.GetSafeHwnd(), &leave);
+    EXPECT_EQ(a.Only(WM_MOUSELEAVE).size(), 1u); // once per request
+
+    // Descendants get a message sent to all of them.
+    top.SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0);
+    EXPECT_EQ(a.Only(WM_IDLEUPDATECMDUI).size(), 1u);
+    EXPECT_EQ(hidden.Only(WM_IDLEUPDATECMDUI).size(), 1u);
+    top.DestroyWindow();
+}
+
+TEST(Wnd, AttachedWidgetWithPaintHandlerPaintsOnEveryPaintEvent)
+{
+    EnsureApp();
+    Probe w;
+    w.Attach(new QWidget);
+    w.GetSafeHwnd()->resize(20, 10);
+    QImage shot = w.GetSafeHwnd()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(w.paints, 1);
+    EXPECT_EQ(w.lastPaint, CRect(0, 0, 20, 10));
+    EXPECT_EQ(shot.pixel(19, 9), 0xFF00FF00u);
+}
+
+TEST(Wnd, RegisteredMessagesAreStable)
+{
+    UINT a = RegisterWindowMessage("PM_TEST_A");
+    UINT b = RegisterWindowMessage("PM_TEST_B");
+    EXPECT_GE(a, 0xC000u);
+    EXPECT_LE(a, 0xFFFFu);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(RegisterWindowMessage("PM_TEST_A"), a);
+    EXPECT_EQ(RegisterWindowMessage(""), 0u);
+    EXPECT_EQ(RegisterWindowMessage(nullptr), 0u);
+}
+
+TEST(Wnd, RectanglesFollowTheUsualRules)
+{
+    CRect r(10, 20, 30, 60);
+    EXPECT_EQ(r.Width(), 20);
+    EXPECT_EQ(r.Height(), 40);
+    EXPECT_EQ(r.CenterPoint(), CPoint(20, 40));
+    EXPECT_TRUE(r.PtInRect(CPoint(10, 20)));
+    EXPECT_FALSE(r.PtInRect(CPoint(30, 20))); // right and bottom are outside
+    CRect i;
+    EXPECT_TRUE(i.IntersectRect(r, CRect(25, 0, 100, 30)));
+    EXPECT_EQ(i, CRect(25, 20, 30, 30));
+    EXPECT_FALSE(i.IntersectRect(r, CRect(30, 20, 40, 60)));
+    EXPECT_TRUE(i.IsRectEmpty());
+    CRect u;
+    u.UnionRect(r, CRect());
+    EXPECT_EQ(u, r); // an empty rectangle adds nothing
+    u.UnionRect(r, CRect(0, 0, 5, 5));
+    EXPECT_EQ(u, CRect(0, 0, 30, 60));
+    CRect n(30, 60, 10, 20);
+    n.NormalizeRect();
+    EXPECT_EQ(n, r);
+    n.InflateRect(1, 2);
+    EXPECT_EQ(n, CRect(9, 18, 31, 62));
+    n.DeflateRect(1, 2, 3, 4);
+    EXPECT_EQ(n, CRect(10, 20, 28, 58));
+    n.OffsetRect(CPoint(-10, -20));
+    EXPECT_EQ(n.TopLeft(), CPoint(0, 0));
+    EXPECT_EQ(CRect(CPoint(1, 2), CSize(3, 4)), CRect(1, 2, 4, 6));
+    EXPECT_EQ(CPoint(5, 5) - CPoint(2, 1), CSize(3, 4));
+    EXPECT_EQ(MAKELPARAM(0xFFFB, 7), LPARAM(0x0007FFFB));
+    EXPECT_EQ(GET_X_LPARAM(MAKELPARAM(0xFFFB, 7)), -5);
+    EXPECT_EQ(GET_Y_LPARAM(MAKELPARAM(3, 0x8000)), -32768);
+    EXPECT_EQ(HIWORD(0x12345678u), 0x1234);
+    EXPECT_EQ(LOWORD(0x12345678u), 0x5678);
 }
