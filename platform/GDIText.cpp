@@ -509,6 +509,9 @@ int DrawTextA(HDC h, LPCSTR text, int count, RECT* rect, UINT format)
         top += lineHeight;
     }
     GdiEnd(dc, t);
+    // Vertically placed single lines answer the offset of the text's bottom.
+    if ((format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM)))
+        return top - rect->top;
     return total;
 }
 

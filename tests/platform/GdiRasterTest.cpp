@@ -615,3 +615,19 @@ TEST(GdiDib, ImagesBridgeToBitmaps)
     EXPECT_EQ(raw[0], 0xA0);
     DeleteObject(m);
 }
+
+// StretchDIBits: a bottom-up DIB's source y counts from its bottom row.
+TEST(GdiDib, StretchDIBitsScalesFromTheBottomLeft)
+{
+    MemDC dc(4, 4);
+    Info info = MakeInfo(2, 2, 32);
+    // Memory order: bottom row first.
+    const uint32_t px[4] = {0x00000001, 0x00000002, 0x00000003, 0x00000004};
+    EXPECT_EQ(StretchDIBits(dc.dc, 0, 0, 4, 2, 0, 0, 2, 1, px, info.get(), DIB_RGB_COLORS, SRCCOPY), 1);
+    // Source row y = 0 is the bottom row: pixels 1 and 2, doubled.
+    EXPECT_EQ(GetPixel(dc.dc, 0, 0), RGB(0, 0, 1));
+    EXPECT_EQ(GetPixel(dc.dc, 1, 1), RGB(0, 0, 1));
+    EXPECT_EQ(GetPixel(dc.dc, 2, 0), RGB(0, 0, 2));
+    EXPECT_EQ(GetPixel(dc.dc, 3, 1), RGB(0, 0, 2));
+    EXPECT_EQ(GetPixel(dc.dc, 0, 2), kWhite);
+}

@@ -2,6 +2,7 @@
 // buffer, and the class wrappers.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include <QApplication>
 #include <QWidget>
@@ -332,4 +333,59 @@ TEST_F(GdiWindow, WrappersSelectAndRestore)
     CDC* temp = CDC::FromHandle(raw);
     EXPECT_EQ(temp->GetSafeHdc(), raw);
     EXPECT_TRUE(DeleteDC(raw));
+}
+
+// The offscreen paint of a view: a memory bitmap over the update
+// rectangle from an even origin, drawn in window coordinates through the
+// viewport origin, read back as a top-down 32-bit buffer, changed there and
+// copied to the window.
+TEST_F(GdiWindow, OffscreenPaintThroughAPixelBuffer)
+{
+    CPaintedWnd w;
+    ASSERT_TRUE(w.Create(nullptr, "gdi", 0, CRect(0, 0, 40, 40), nullptr, 0));
+    HWND hwnd = w.GetSafeHwnd();
+    HDC target = GetDC(hwnd);
+    const int ox = 4, oy = 6, width = 17, height = 25;
+    HBITMAP off = CreateBitmap(width, height, UINT(GetDeviceCaps(target, PLANES)),
+                               UINT(GetDeviceCaps(target, BITSPIXEL)), nullptr);
+    HDC mem = CreateCompatibleDC(target);
+    HGDIOBJ oldBitmap = SelectObject(mem, off);
+    const int saved = SaveDC(mem);
+    PatBlt(mem, 0, 0, width, height, WHITENESS);
+    IntersectClipRect(mem, 0, 0, width, height);
+    SetViewportOrgEx(mem, -ox, -oy, nullptr);
+    RECT r{10, 10, 12, 12};
+    FillRect(mem, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    SetViewportOrgEx(mem, 0, 0, nullptr);
+
+    std::vector<uint8_t> infoBytes(sizeof(BITMAPINFO), 0);
+    auto* info = reinterpret_cast<BITMAPINFO*>(infoBytes.data());
+    info->bmiHeader.biSize = 40;
+    info->bmiHeader.biWidth = width;
+    info->bmiHeader.biHeight = -height;
+    info->bmiHeader.biPlanes = 1;
+    info->bmiHeader.biBitCount = 32;
+    ASSERT_NE(GetDIBits(mem, off, 0, UINT(height), nullptr, info, DIB_RGB_COLORS), 0);
+    std::vector<uint8_t> buffer(info->bmiHeader.biSizeImage);
+    ASSERT_EQ(GetDIBits(mem, off, 0, UINT(height), buffer.data(), info, DIB_RGB_COLORS), height);
+    // Window pixel (10, 10) is buffer pixel (6, 4); make (12, 10) red.
+    EXPECT_EQ(buffer[(4 * width + 6) * 4], 0);
+    EXPECT_EQ(buffer[(4 * width + 8) * 4], 255);
+    uint8_t* px = &buffer[(4 * width + 8) * 4];
+    px[0] = 0;
+    px[1] = 0;
+    px[2] = 255;
+    EXPECT_EQ(SetDIBitsToDevice(target, ox, oy, DWORD(width), DWORD(height), 0, 0, 0, UINT(height),
+                                buffer.data(), info, DIB_RGB_COLORS),
+              height);
+    RestoreDC(mem, saved);
+    SelectObject(mem, oldBitmap);
+    DeleteObject(off);
+    DeleteDC(mem);
+    ReleaseDC(hwnd, target);
+    const QImage& s = w.GetSurface();
+    EXPECT_EQ(s.pixel(10, 10) & 0xFFFFFF, 0u);
+    EXPECT_EQ(s.pixel(11, 11) & 0xFFFFFF, 0u);
+    EXPECT_EQ(s.pixel(12, 10) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(s.pixel(13, 10) & 0xFFFFFF, 0xFFFFFFu);
 }
