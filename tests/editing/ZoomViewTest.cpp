@@ -699,3 +699,23 @@ TEST(ZoomView, ScrollToImagePointAndInvalidateImageRect)
     EXPECT_EQ(pending.right, 16 + 5);
     EXPECT_EQ(pending.bottom, 20 + 5);
 }
+
+TEST(ZoomView, PartialPaintOfAScrolledImageStaysOnWholePixels)
+{
+    Fixture f(64, 48);
+    f.view.SetZoomCode(8);
+    f.view.SetImage(f.MakeImage(12, 12), 0, 0, 1, 1); // 96 x 96 zoomed
+    f.view.ScrollBy(8 * 3, 8 * 2, 1);
+    ASSERT_EQ(f.view.GetScrollPos().x, 24);
+    QImage& surface = f.view.GetSurface();
+    surface.fill(qRgb(255, 0, 255));
+    f.view.ValidateRect(nullptr);
+    const CRect part(13, 5, 30, 22);
+    f.view.InvalidateRect(&part, FALSE);
+    f.view.SendMessage(WM_PAINT);
+    for (int y = part.top; y < part.bottom; ++y)
+        for (int x = part.left; x < part.right; ++x)
+            ASSERT_EQ(SurfaceAt(f.view, x, y), Fixture::PixelColour(3 + x / 8, 2 + y / 8) & 0xFFFFFF) << x << "," << y;
+    // Nothing of the image lies outside the clip's whole pixels.
+    EXPECT_EQ(SurfaceAt(f.view, 50, 40), 0xFF00FFu);
+}
