@@ -1,5 +1,6 @@
 #include "ui/Calculator.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -11,6 +12,9 @@
 #include "core/AppServices.h"
 
 namespace {
+
+constexpr size_t kMaxExpressionLength = 4096;
+constexpr int kMaxBracketDepth = 256;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -171,12 +175,21 @@ void CCalculator::BuildEvaluationOrder(CalcTokenList& tokens, CalcTokenList& ord
         }
         if (start >= stop)
             return;
+        // The candidates are the tokens whose tail up to stop holds as many
+        // "(" as ")" (HasUnbalancedBrackets false): walking backwards keeps
+        // that count in one pass, and the strict comparison lets the later
+        // token win on equal priority.
         int split = -1;
-        for (int k = start; k < stop; ++k) {
+        int balance = 0;
+        for (int k = stop - 1; k >= start; --k) {
             const SCalcToken* t = tokens[size_t(k)];
-            if (t->used || t->priority > 12 || HasUnbalancedBrackets(tokens, k, stop))
+            if (t->kind == kCalcOpen)
+                ++balance;
+            else if (t->kind == kCalcClose)
+                --balance;
+            if (t->used || t->priority > 12 || balance != 0)
                 continue;
-            if (split < 0 || t->priority <= tokens[size_t(split)]->priority)
+            if (split < 0 || t->priority < tokens[size_t(split)]->priority)
                 split = k;
         }
         if (split < 0)
@@ -266,14 +279,20 @@ std::string CCalculator::EvaluateExpression(const std::string& input)
     if (cleaned.empty())
         return cleaned;
 
-    int open = 0, close = 0;
+    int open = 0, close = 0, depth = 0, deepest = 0;
     for (char c : cleaned) {
         if (!IsDigit(c) && !IsIn(c, "!()*+-./^"))
             return cleaned;
         open += c == '(';
         close += c == ')';
+        depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+        deepest = std::max(deepest, depth);
     }
     if (open != close)
+        return cleaned;
+    // Longer or deeper texts than anyone types are not evaluated: the work
+    // grows with the square of the length and the recursion with the depth.
+    if (cleaned.size() > kMaxExpressionLength || deepest > kMaxBracketDepth)
         return cleaned;
 
     std::vector<std::unique_ptr<SCalcToken>> owner;

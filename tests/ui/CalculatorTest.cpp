@@ -234,3 +234,22 @@ TEST(Calculator, ErrorMessages)
     const std::vector<int> icons = {315, 315, 315, 428, 315}; // warning, or error for the division
     EXPECT_EQ(boxes.icons, icons);
 }
+
+TEST(Calculator, LongAndDeepTexts)
+{
+    std::string sum = "1";
+    for (int i = 1; i < 1000; ++i)
+        sum += "+1";
+    EXPECT_EQ(EvaluateExpression(sum), "1000");
+    std::string tooLong = sum + std::string(4200 - sum.size(), '0');
+    EXPECT_EQ(EvaluateExpression(tooLong), tooLong);
+
+    std::string nested = std::string(200, '(') + "7" + std::string(200, ')') + "*2";
+    EXPECT_EQ(EvaluateExpression(nested), "14");
+    std::string deeper = std::string(300, '(') + "7" + std::string(300, ')');
+    EXPECT_EQ(EvaluateExpression(deeper), deeper);
+    std::string chain = "2";
+    for (int i = 0; i < 100; ++i)
+        chain = "(" + chain + "+1)";
+    EXPECT_EQ(EvaluateExpression(chain), "102");
+}
