@@ -34,47 +34,43 @@ void CDragPlatform::Set(CDragPlatform* platform) { gInstalled = platform; }
 
 CWnd* CDragPlatform::WindowFromPoint(CPoint screen)
 {
-    QWidget* w = QApplication::widgetAt(QPoint(screen.x, screen.y));
+    HWND w = ::WindowFromPoint(screen);
     return w ? CWnd::FromHandle(w) : nullptr;
 }
 
 CPoint CDragPlatform::ClientToScreen(CWnd* window, CPoint client)
 {
-    QWidget* w = window ? window->GetSafeHwnd() : nullptr;
-    if (!w)
-        return client;
-    const QPoint p = w->mapToGlobal(QPoint(client.x, client.y));
-    return CPoint{p.x(), p.y()};
+    if (window && window->IsWindow())
+        window->ClientToScreen(&client);
+    return client;
 }
 
 CPoint CDragPlatform::ScreenToClient(CWnd* window, CPoint screen)
 {
-    QWidget* w = window ? window->GetSafeHwnd() : nullptr;
-    if (!w)
-        return screen;
-    const QPoint p = w->mapFromGlobal(QPoint(screen.x, screen.y));
-    return CPoint{p.x(), p.y()};
+    if (window && window->IsWindow())
+        window->ScreenToClient(&screen);
+    return screen;
 }
 
 CPoint CDragPlatform::GetCursorPos()
 {
-    const QPoint p = QCursor::pos();
-    return CPoint{p.x(), p.y()};
+    CPoint p;
+    ::GetCursorPos(&p);
+    return p;
 }
 
 void CDragPlatform::SetCapture(CWnd* window)
 {
-    if (QWidget* w = window ? window->GetSafeHwnd() : nullptr)
-        if (w->isVisible())
-            w->grabMouse();
+    if (window && window->IsWindow())
+        window->SetCapture();
 }
 
 void CDragPlatform::ReleaseCapture(CWnd* window)
 {
     if (QWidget* w = window ? window->GetSafeHwnd() : nullptr)
     {
-        if (QWidget::mouseGrabber() == w)
-            w->releaseMouse();
+        if (::GetCapture() == w)
+            ::ReleaseCapture();
         w->unsetCursor();
     }
 }

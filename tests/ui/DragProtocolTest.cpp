@@ -355,6 +355,7 @@ TEST(DragProtocolWindows, GreenFrameWhileDragging)
     source.UpdateWindow();
     source.accepts = false;
     source.BeginDrag(5, 5);
+    EXPECT_EQ(::GetCapture(), source.GetSafeHwnd());
     const QImage& s = source.GetSurface();
     EXPECT_EQ(s.pixel(0, 0) & 0xFFFFFF, 0x00FF00u);
     EXPECT_EQ(s.pixel(1, 10) & 0xFFFFFF, 0x00FF00u);
@@ -362,6 +363,7 @@ TEST(DragProtocolWindows, GreenFrameWhileDragging)
     EXPECT_EQ(s.pixel(38, 28) & 0xFFFFFF, 0x00FF00u);
     EXPECT_EQ(s.pixel(2, 10) & 0xFFFFFF, 0xFFFFFFu);
     source.EndDrag(5, 5, 0);
+    EXPECT_EQ(::GetCapture(), nullptr);
     // The band is pending for the next paint.
     RECT pending{};
     ASSERT_TRUE(source.GetUpdateRect(&pending));
