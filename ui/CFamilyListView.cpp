@@ -535,6 +535,19 @@ void CFamilyListView::OnReflectedNotify(UINT code, NMLISTVIEW* info)
 {
     if (!m_pStorage)
         return;
+    // A position the project no longer has ends the click quietly.
+    try
+    {
+        HandleNotify(code, info);
+    }
+    catch (...)
+    {
+        Rebuild();
+    }
+}
+
+void CFamilyListView::HandleNotify(UINT code, NMLISTVIEW* info)
+{
     const int row = info->iItem;
     if (code == NM_CLICK)
     {
@@ -796,10 +809,17 @@ LRESULT CFamilyListView::OnDragDrop(WPARAM, LPARAM)
     if (!requests.empty() && gDragList.front().storage)
     {
         CProjectStorage& source = *gDragList.front().storage;
-        if (gDropHandler)
-            gDropHandler(source, requests);
-        else
-            DefaultDrop(source, requests);
+        try
+        {
+            if (gDropHandler)
+                gDropHandler(source, requests);
+            else
+                DefaultDrop(source, requests);
+        }
+        catch (...)
+        {
+            // A failed transfer leaves the projects as far as it got.
+        }
     }
     m_dropRow = -1;
     Rebuild();
@@ -889,6 +909,20 @@ void CFamilyListView::DrawItem(SListDrawItem* item)
 {
     if (!item || !item->pDC || !m_pStorage)
         return;
+    // Rows left over from a project that changed under them draw nothing;
+    // the rebuild that follows the change repaints them.
+    try
+    {
+        DrawRow(*item);
+    }
+    catch (...)
+    {
+    }
+}
+
+void CFamilyListView::DrawRow(SListDrawItem& drawn)
+{
+    SListDrawItem* item = &drawn;
     CDC& dc = *item->pDC;
     const int row = item->itemID;
     const ERowKind kind = GetRowKind(row);

@@ -163,6 +163,8 @@ protected:
     void ClearRows();
 
 private:
+    void DrawRow(SListDrawItem& item);
+    void HandleNotify(UINT code, NMLISTVIEW* info);
     int InsertRow(int after, const SProjectPosition& position, const std::string& text);
     int InsertFamilyChildren(int row, int32_t family);
     int InsertStyleChildren(int row, int32_t family, int32_t style);
