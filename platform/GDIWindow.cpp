@@ -17,7 +17,10 @@ std::map<QWidget*, QImage>& Surfaces()
 
 QImage* PlainSurface(QWidget* w)
 {
-    QImage& s = Surfaces()[w];
+    auto& map = Surfaces();
+    if (!map.count(w))
+        QObject::connect(w, &QObject::destroyed, [w] { Surfaces().erase(w); });
+    QImage& s = map[w];
     QSize size = w->size().expandedTo(QSize(1, 1));
     if (s.size() != size) {
         QImage grown(size, QImage::Format_ARGB32);

@@ -631,3 +631,17 @@ TEST(GdiDib, StretchDIBitsScalesFromTheBottomLeft)
     EXPECT_EQ(GetPixel(dc.dc, 3, 1), RGB(0, 0, 2));
     EXPECT_EQ(GetPixel(dc.dc, 0, 2), kWhite);
 }
+
+TEST(GdiRaster, SunkenEdgeUsesTheSystemColours)
+{
+    MemDC dc(6, 6);
+    RECT r{0, 0, 6, 6};
+    EXPECT_TRUE(DrawEdge(dc.dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST));
+    EXPECT_EQ(r.left, 2);
+    EXPECT_EQ(r.bottom, 4);
+    EXPECT_EQ(dc.At(0, 0), GetSysColor(COLOR_BTNSHADOW));
+    EXPECT_EQ(dc.At(5, 5), GetSysColor(COLOR_BTNHIGHLIGHT));
+    EXPECT_EQ(dc.At(1, 1), GetSysColor(COLOR_3DDKSHADOW));
+    EXPECT_EQ(dc.At(4, 4), GetSysColor(COLOR_3DLIGHT));
+    EXPECT_EQ(dc.At(2, 2), kWhite);
+}

@@ -389,3 +389,18 @@ TEST_F(GdiWindow, OffscreenPaintThroughAPixelBuffer)
     EXPECT_EQ(s.pixel(12, 10) & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(s.pixel(13, 10) & 0xFFFFFF, 0xFFFFFFu);
 }
+
+TEST_F(GdiWindow, ContextOfAGoneWindowDrawsNothing)
+{
+    auto* w = new CPaintedWnd;
+    ASSERT_TRUE(w->Create(nullptr, "gdi", 0, CRect(0, 0, 10, 10), nullptr, 0));
+    HWND hwnd = w->GetSafeHwnd();
+    HDC dc = GetDC(hwnd);
+    w->DestroyWindow();
+    delete w;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(PatBlt(dc, 0, 0, 5, 5, BLACKNESS));
+    EXPECT_EQ(GetPixel(dc, 1, 1), CLR_INVALID);
+    EXPECT_EQ(WindowFromDC(dc), nullptr);
+    EXPECT_EQ(ReleaseDC(hwnd, dc), 1);
+}
