@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include "platform/CDialog.h"
 #include "platform/CFrameWnd.h"
 #include "platform/CScrollBar.h"
 #include "platform/WndInput.h"
@@ -118,6 +119,35 @@ CWnd* CWnd::FromHandlePermanent(QWidget* widget)
     QVariant v = widget->property(kWndProperty);
     return v.isValid() ? static_cast<CWnd*>(v.value<void*>()) : nullptr;
 }
+
+BOOL CWnd::SubclassWindow(HWND hWnd)
+{
+    if (!hWnd || IsWindow() || FromHandlePermanent(hWnd))
+        return FALSE;
+    Attach(hWnd);
+    return TRUE;
+}
+
+BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent)
+{
+    if (!pParent)
+        return FALSE;
+    QWidget* item = nullptr;
+    if (auto* dlg = dynamic_cast<CDialog*>(pParent))
+        item = dlg->GetDlgItem(nID);
+    if (!item)
+        if (CWnd* w = pParent->GetDlgItem(int(nID)))
+            item = w->GetSafeHwnd();
+    if (!item)
+        return FALSE;
+    if (SubclassWindow(item)) {
+        m_nID = nID;
+        return TRUE;
+    }
+    return FALSE;
+}
+
+HWND CWnd::UnsubclassWindow() { return Detach(); }
 
 // ---- Creation -----------------------------------------------------------------
 

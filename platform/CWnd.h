@@ -34,6 +34,12 @@ public:
     static CWnd* FromHandle(QWidget* widget);
     // The window object bound to exactly this widget, or null.
     static CWnd* FromHandlePermanent(QWidget* widget);
+    // Takes over an existing widget that has no window object yet (its
+    // messages come to this object's map); false when it has one.
+    BOOL SubclassWindow(HWND hWnd);
+    // The same for a dialog's control by its id.
+    BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
+    HWND UnsubclassWindow();
 
     // ---- Creation of child windows -------------------------------------------
     // Creates the window as a child of the parent's client area (a window
