@@ -399,6 +399,19 @@ LRESULT CListCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         EnsureVisible(next, false);
         return 0;
     }
+    case kMouseWheel:
+    {
+        // Three rows per notch.
+        const int notches = int(int16_t((wParam >> 16) & 0xFFFF)) / 120;
+        const int last = std::max(0, int(m_items.size()) - GetCountPerPage());
+        const int top = std::clamp(m_top - 3 * notches, 0, last);
+        if (top != m_top)
+        {
+            m_top = top;
+            Invalidate();
+        }
+        return 1;
+    }
     default:
         return CWnd::DefWindowProc(message, wParam, lParam);
     }

@@ -109,7 +109,7 @@ public:
 
     // Message numbers of the input the list handles.
     static constexpr UINT kMouseMove = 0x0200, kLButtonDown = 0x0201, kLButtonUp = 0x0202, kLButtonDblClk = 0x0203,
-                          kRButtonDown = 0x0204, kKeyDown = 0x0100, kKeyUp = 0x0101;
+                          kRButtonDown = 0x0204, kKeyDown = 0x0100, kKeyUp = 0x0101, kMouseWheel = 0x020A;
     static LPARAM PointParam(int x, int y) { return LPARAM((uint32_t(uint16_t(y)) << 16) | uint16_t(x)); }
     static CPoint ParamPoint(LPARAM l) { return CPoint{int16_t(l & 0xFFFF), int16_t((l >> 16) & 0xFFFF)}; }
 

@@ -588,3 +588,21 @@ TEST_F(ProjectWindow, DoubleClickOnAFontRowOpensTheFont)
     // The rows stay as they were.
     EXPECT_EQ(list.GetItemCount(), 6);
 }
+
+TEST_F(ProjectWindow, TheWheelScrollsLongLists)
+{
+    CFamilyDocument* doc = NewProject();
+    for (const char* name : {"A1", "A2", "A3", "A4", "A5", "A6", "A7", "A8", "A9", "B1", "B2", "B3"})
+        AddFont(*doc, name, 0, 12, 1, false);
+    doc->MarkChanged(true);
+    CFamilyView& list = *FrameOf(doc)->GetListView();
+    list.GetSafeHwnd()->resize(231, 5 * CFamilyListView::kRowHeight);
+    list.SetExpanded(-1, true);
+    ASSERT_GT(list.GetItemCount(), 20);
+    EXPECT_EQ(list.GetTopIndex(), 0);
+    list.SendMessage(CListCtrl::kMouseWheel, WPARAM(uint32_t(-240) << 16), 0);
+    EXPECT_EQ(list.GetTopIndex(), 6);
+    EXPECT_EQ(list.HitTest(CPoint(40, 3)), 6);
+    list.SendMessage(CListCtrl::kMouseWheel, WPARAM(uint32_t(1200) << 16), 0);
+    EXPECT_EQ(list.GetTopIndex(), 0);
+}
