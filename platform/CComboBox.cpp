@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSignalBlocker>
 
 #include "platform/CEdit.h"
@@ -21,49 +22,53 @@ namespace {
 class PComboBox : public QComboBox
 {
 public:
-    PComboBox(CComboBox* owner, QWidget* parent) : QComboBox(parent), mOwner(owner) {}
+    PComboBox(CComboBox* owner, QWidget* parent) : QComboBox(parent), mOwner(owner), mAlive(owner->Context()) {}
     void showPopup() override
     {
-        mOwner->Notify(CBN_DROPDOWN);
+        if (mAlive)
+            mOwner->Notify(CBN_DROPDOWN);
         QComboBox::showPopup();
-        mOwner->SendMessage(WM_CTLCOLORLISTBOX, 0, LPARAM(static_cast<QWidget*>(view())));
+        if (mAlive)
+            mOwner->SendMessage(WM_CTLCOLORLISTBOX, 0, LPARAM(static_cast<QWidget*>(view())));
     }
     void hidePopup() override
     {
         const bool shown = view()->isVisible();
         QComboBox::hidePopup();
-        if (shown)
+        if (shown && mAlive)
             mOwner->Notify(CBN_CLOSEUP);
     }
 
 private:
     CComboBox* mOwner;
+    QPointer<QObject> mAlive; // gone with the window object
 };
 
 // Asks the combo box for the edit field's colours whenever the field paints.
 class EditPaintWatcher : public QObject
 {
 public:
-    EditPaintWatcher(CComboBox* owner, QObject* parent) : QObject(parent), mOwner(owner) {}
+    EditPaintWatcher(CComboBox* owner, QObject* parent) : QObject(parent), mOwner(owner), mAlive(owner->Context()) {}
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint && mAlive)
             mOwner->SendMessage(WM_CTLCOLOREDIT, 0, LPARAM(static_cast<QWidget*>(watched)));
         return false;
     }
 
 private:
     CComboBox* mOwner;
+    QPointer<QObject> mAlive;
 };
 
 // Offers the key presses inside the box to PreTranslateInput first.
 class KeyWatcher : public QObject
 {
 public:
-    KeyWatcher(CComboBox* owner, QObject* parent) : QObject(parent), mOwner(owner) {}
+    KeyWatcher(CComboBox* owner, QObject* parent) : QObject(parent), mOwner(owner), mAlive(owner->Context()) {}
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        if (!mAlive || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
             return false;
         auto* ke = static_cast<QKeyEvent*>(event);
         const UINT vk = VirtualKeyFromQtKey(ke->key(), (ke->modifiers() & Qt::KeypadModifier) != 0);
@@ -75,6 +80,7 @@ public:
 
 private:
     CComboBox* mOwner;
+    QPointer<QObject> mAlive;
 };
 
 QComboBox* Combo(HWND hWnd) { return qobject_cast<QComboBox*>(hWnd); }
