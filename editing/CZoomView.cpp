@@ -80,6 +80,10 @@ CZoomView::~CZoomView()
             m_viewTools[i]->DetachView();
     if (s_captureView == this)
         s_captureView = nullptr;
+    // The owners release the image first; one still owned here would be lost.
+    if (m_ownsImage)
+        delete m_image;
+    m_image = nullptr;
     m_handCursor = nullptr;
     m_outline.Clear();
 }

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QScrollBar>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -718,4 +719,30 @@ TEST(ZoomView, PartialPaintOfAScrolledImageStaysOnWholePixels)
             ASSERT_EQ(SurfaceAt(f.view, x, y), Fixture::PixelColour(3 + x / 8, 2 + y / 8) & 0xFFFFFF) << x << "," << y;
     // Nothing of the image lies outside the clip's whole pixels.
     EXPECT_EQ(SurfaceAt(f.view, 50, 40), 0xFF00FFu);
+}
+
+TEST(ZoomView, ToolListHoldsThirtyTwoTools)
+{
+    Fixture f(10, 10);
+    std::vector<std::unique_ptr<RecordingTool>> tools;
+    for (int i = 0; i < kMaxViewTools; ++i)
+        tools.push_back(std::make_unique<RecordingTool>(&f.view, 1));
+    EXPECT_EQ(f.view.GetViewToolCount(), kMaxViewTools);
+    RecordingTool extra(nullptr, 1);
+    EXPECT_FALSE(f.view.AddViewTool(&extra));
+    EXPECT_EQ(f.view.GetViewToolCount(), kMaxViewTools);
+    EXPECT_TRUE(f.view.AddViewTool(tools[0].get())); // already there: moved to the end
+    EXPECT_EQ(f.view.GetViewTool(kMaxViewTools - 1), tools[0].get());
+    tools.clear();
+    EXPECT_EQ(f.view.GetViewToolCount(), 0);
+}
+
+TEST(ZoomView, ToolsOutlivingTheirViewForgetIt)
+{
+    TestApp();
+    auto* view = new TestView;
+    RecordingTool tool(view, 1);
+    view->SetImage(new CPixMap(PixRect{0, 0, 2, 2}, 8, nullptr, 0, nullptr, false), 0, 0, 0, 1);
+    delete view; // also frees the image it still owned
+    EXPECT_EQ(tool.GetView(), nullptr);
 }
