@@ -663,6 +663,24 @@ BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, SIZE* size);
 BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* metrics);
 int GetTextFaceA(HDC dc, int size, LPSTR face);
 
+// The names without the character-set suffix.
+inline HFONT CreateFontIndirect(const LOGFONTA* font) { return CreateFontIndirectA(font); }
+inline BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int count) { return TextOutA(dc, x, y, text, count); }
+inline BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT count,
+                       const INT* dx)
+{
+    return ExtTextOutA(dc, x, y, options, rect, text, count, dx);
+}
+inline int DrawText(HDC dc, LPCSTR text, int count, RECT* rect, UINT format)
+{
+    return DrawTextA(dc, text, count, rect, format);
+}
+inline BOOL GetTextExtentPoint32(HDC dc, LPCSTR text, int count, SIZE* size)
+{
+    return GetTextExtentPoint32A(dc, text, count, size);
+}
+inline BOOL GetTextMetrics(HDC dc, TEXTMETRICA* metrics) { return GetTextMetricsA(dc, metrics); }
+
 // ---------------------------------------------------------------- system
 
 DWORD GetSysColor(int index);
