@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/GDI.h"
+
 struct SAppOptions;
 
 struct SEngineFont
@@ -14,9 +16,6 @@ struct SEngineFont
     char face[80] = {};
     int32_t tenthsOfPoint = 0;
 };
-
-constexpr int32_t PS_DASH = 1;
-constexpr int32_t PS_DOT = 2;
 
 struct SEnginePreferences
 {

@@ -4,11 +4,7 @@
 // start-up from the system colours and the engine preferences.
 #include <cstdint>
 
-// The engine's list record names a parameter "slots", which Qt defines away.
-#pragma push_macro("slots")
-#undef slots
 #include "outline/engine/DYNARRAY.h"
-#pragma pop_macro("slots")
 #include "platform/GDI.h"
 
 struct SCanvasPreferences;

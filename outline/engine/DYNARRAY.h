@@ -218,12 +218,12 @@ private:
         return static_cast<int32_t>(s * ((n + s - 1) / s));
     }
 
-    T* Allocate(T* block, int64_t slots) const
+    T* Allocate(T* block, int64_t count) const
     {
-        const uint64_t bytes = static_cast<uint64_t>(slots) * static_cast<uint64_t>(slotSize);
-        if (slots <= 0 || slots > INT32_MAX || bytes > static_cast<uint64_t>(PTRDIFF_MAX))
+        const uint64_t bytes = static_cast<uint64_t>(count) * static_cast<uint64_t>(slotSize);
+        if (count <= 0 || count > INT32_MAX || bytes > static_cast<uint64_t>(PTRDIFF_MAX))
             ThrowArrayGrow();
-        void* p = block ? std::realloc(block, static_cast<size_t>(bytes)) : std::calloc(static_cast<size_t>(slots), static_cast<size_t>(slotSize));
+        void* p = block ? std::realloc(block, static_cast<size_t>(bytes)) : std::calloc(static_cast<size_t>(count), static_cast<size_t>(slotSize));
         if (!p)
             ThrowArrayGrow();
         return static_cast<T*>(p);
