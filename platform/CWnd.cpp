@@ -19,6 +19,7 @@
 #include "platform/CDialog.h"
 #include "platform/CFrameWnd.h"
 #include "platform/CScrollBar.h"
+#include "platform/GDI.h"
 #include "platform/WndInput.h"
 
 namespace {
@@ -403,6 +404,16 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             ::ReleaseCapture();
         return 0;
     case WM_GETDLGCODE:
+        return 0;
+    case WM_ERASEBKGND:
+        // The window's own surface is erased to white.
+        if (m_ownSurface && !m_paintRect.IsRectEmpty()) {
+            QImage& surface = GetSurface();
+            QPainter p(&surface);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.fillRect(ToQRect(m_paintRect), QColor::fromRgba(kSurfaceFill));
+            return 1;
+        }
         return 0;
     default:
         return 0;
@@ -865,6 +876,20 @@ bool CWnd::DispatchPaint(QRect* painted)
     m_eraseRequested = false;
     (void)GetSurface();
     QPointer<QWidget> guard(m_hWnd.data());
+    if (m_paintErase) {
+        // The background first, on a context clipped to the update area;
+        // an answer of 0 leaves the erasing to the paint.
+        HRGN clip = CreateRectRgn(pending.left(), pending.top(), pending.left() + pending.width(),
+                                  pending.top() + pending.height());
+        HDC dc = GetDCEx(m_hWnd.data(), clip, 0);
+        DeleteObject(clip);
+        LRESULT erased = SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+        if (dc)
+            ReleaseDC(guard.data(), dc);
+        if (!guard)
+            return false;
+        m_paintErase = erased == 0;
+    }
     SendMessage(WM_PAINT, 0, 0);
     if (!guard)
         return false;

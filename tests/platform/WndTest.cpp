@@ -63,6 +63,7 @@ public:
     int paints = 0;
     CRect lastPaint;
     bool lastErase = false;
+    QRgb pixelBefore = 0;
     QRgb paintColour = 0xFF00FF00;
     CREATESTRUCT seen{};
     HCURSOR cursor = nullptr;
@@ -88,6 +89,7 @@ public:
         lastPaint = GetPaintRect();
         lastErase = GetPaintErase() != FALSE;
         QImage& s = GetSurface();
+        pixelBefore = s.pixel(lastPaint.left, lastPaint.top);
         for (int y = lastPaint.top; y < lastPaint.bottom; ++y)
             for (int x = lastPaint.left; x < lastPaint.right; ++x)
                 s.setPixel(x, y, paintColour);
@@ -509,7 +511,8 @@ TEST(Wnd, PaintWritesTheSurfaceThatReachesTheScreen)
     w.UpdateWindow();
     EXPECT_EQ(w.paints, 1);
     EXPECT_EQ(w.lastPaint, CRect(0, 0, 58, 38));
-    EXPECT_TRUE(w.lastErase);
+    EXPECT_FALSE(w.lastErase); // erased to white before
+    EXPECT_EQ(w.pixelBefore, 0xFFFFFFFFu);
     QImage shot = w.GetSafeHwnd()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
     EXPECT_EQ(shot.pixel(1, 1), 0xFF00FF00u);
     EXPECT_EQ(shot.pixel(58, 38), 0xFF00FF00u);
@@ -936,4 +939,74 @@ TEST(Wnd, RectanglesFollowTheUsualRules)
     EXPECT_EQ(GET_Y_LPARAM(MAKELPARAM(3, 0x8000)), -32768);
     EXPECT_EQ(HIWORD(0x12345678u), 0x1234);
     EXPECT_EQ(LOWORD(0x12345678u), 0x5678);
+}
+
+namespace {
+// Erases in a colour of its own, or declines (answer 0) when asked to.
+class Eraser : public Probe
+{
+public:
+    bool decline = false;
+    int erases = 0;
+    BOOL OnEraseBkgnd(CDC* dc)
+    {
+        ++erases;
+        hadDC = dc != nullptr;
+        if (decline)
+            return FALSE;
+        QImage& s = GetSurface();
+        for (int y = 0; y < s.height(); ++y)
+            for (int x = 0; x < s.width(); ++x)
+                s.setPixel(x, y, 0xFF123456);
+        return TRUE;
+    }
+    void OnPaint()
+    {
+        ++paints;
+        lastErase = GetPaintErase() != FALSE;
+    }
+    bool hadDC = false;
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(Eraser, Probe)
+ON_WM_ERASEBKGND()
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+} // namespace
+
+TEST(Wnd, BackgroundIsErasedBeforeThePaint)
+{
+    Host host;
+    Eraser w;
+    ASSERT_TRUE(w.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 30, 20), &host.top, 1));
+    w.UpdateWindow();
+    EXPECT_EQ(w.erases, 1);
+    EXPECT_TRUE(w.hadDC);
+    EXPECT_EQ(w.paints, 1);
+    EXPECT_FALSE(w.lastErase); // erased already
+    EXPECT_EQ(w.GetSurface().pixel(29, 19), 0xFF123456u);
+    // Without erasing asked for, none happens.
+    w.InvalidateRect(nullptr, FALSE);
+    w.UpdateWindow();
+    EXPECT_EQ(w.erases, 1);
+    EXPECT_EQ(w.paints, 2);
+    // Declined: the paint is told to erase.
+    w.decline = true;
+    w.Invalidate();
+    w.UpdateWindow();
+    EXPECT_EQ(w.erases, 2);
+    EXPECT_TRUE(w.lastErase);
+
+    // Without a handler the window's surface is erased to white.
+    Probe plain;
+    ASSERT_TRUE(plain.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(40, 0, 70, 20), &host.top, 2));
+    plain.UpdateWindow();
+    plain.GetSurface().fill(0xFF000000u);
+    CRect part(0, 0, 5, 5);
+    plain.InvalidateRect(&part, TRUE);
+    plain.UpdateWindow();
+    EXPECT_EQ(plain.pixelBefore, 0xFFFFFFFFu);
+    EXPECT_EQ(plain.GetSurface().pixel(6, 6), 0xFF000000u); // outside the update area
+    EXPECT_FALSE(plain.lastErase);
 }
