@@ -699,6 +699,7 @@ int GdiLiveObjectCount();
 // ================================================================ internals
 // Shared by the GDI sources only; other code uses the functions above.
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include <QPointer>
@@ -852,6 +853,8 @@ struct GdiTarget
     }
 };
 
+// Guards the handle tables (objects may be made on any thread).
+std::recursive_mutex& GdiMutex();
 std::shared_ptr<GdiObject> GdiLookup(const void* handle);
 template <class T> std::shared_ptr<T> GdiLookupAs(const void* handle, UINT kind)
 {

@@ -66,6 +66,7 @@ int ClipKind(GdiDC& dc)
 
 int GdiLiveDCCount()
 {
+    std::lock_guard lock(GdiMutex());
     return int(Contexts().size());
 }
 
@@ -73,6 +74,7 @@ GdiDC* GdiValidDC(HDC dc)
 {
     if (!dc)
         return nullptr;
+    std::lock_guard lock(GdiMutex());
     return Contexts().count(dc) ? dc : nullptr;
 }
 
@@ -148,6 +150,7 @@ HDC GdiWindowDC(HWND wnd, bool paint, const QRect& paintRect)
         dc->sysClip = paintRect;
     }
     InitState(dc->s);
+    std::lock_guard lock(GdiMutex());
     Contexts().insert(dc);
     return dc;
 }
@@ -158,12 +161,14 @@ HDC CreateCompatibleDC(HDC)
     dc->kind = GdiDC::Memory;
     InitState(dc->s);
     dc->s.bitmap = GdiStockBitmap();
+    std::lock_guard lock(GdiMutex());
     Contexts().insert(dc);
     return dc;
 }
 
 BOOL DeleteDC(HDC h)
 {
+    std::lock_guard lock(GdiMutex());
     GdiDC* dc = GdiValidDC(h);
     if (!dc)
         return FALSE;

@@ -114,10 +114,17 @@ GdiBitmap::~GdiBitmap()
     delete[] bits;
 }
 
+std::recursive_mutex& GdiMutex()
+{
+    static auto* m = new std::recursive_mutex();
+    return *m;
+}
+
 std::shared_ptr<GdiObject> GdiLookup(const void* handle)
 {
     if (!handle)
         return nullptr;
+    std::lock_guard lock(GdiMutex());
     auto& reg = Registry();
     auto it = reg.find(handle);
     return it == reg.end() ? nullptr : it->second;
@@ -125,12 +132,14 @@ std::shared_ptr<GdiObject> GdiLookup(const void* handle)
 
 void GdiRegister(const std::shared_ptr<GdiObject>& object)
 {
+    std::lock_guard lock(GdiMutex());
     if (object)
         Registry()[object.get()] = object;
 }
 
 int GdiLiveObjectCount()
 {
+    std::lock_guard lock(GdiMutex());
     int n = 0;
     for (auto& [h, o] : Registry())
         if (!o->stock)
@@ -145,6 +154,7 @@ HGDIOBJ GetStockObject(int index)
     static std::array<std::shared_ptr<GdiObject>, 18> stock;
     if (index < 0 || index >= int(stock.size()))
         return nullptr;
+    std::lock_guard lock(GdiMutex());
     if (!stock[size_t(index)]) {
         std::shared_ptr<GdiObject> o = MakeStock(index);
         if (!o)
@@ -172,6 +182,7 @@ std::shared_ptr<GdiBitmap> GdiStockBitmap()
 
 BOOL DeleteObject(HGDIOBJ object)
 {
+    std::lock_guard lock(GdiMutex());
     std::shared_ptr<GdiObject> o = GdiLookup(object);
     if (!o)
         return FALSE;
@@ -359,6 +370,7 @@ HBRUSH GetSysColorBrush(int index)
     static std::array<std::shared_ptr<GdiBrush>, 31> brushes;
     if (index < 0 || index >= int(brushes.size()))
         return nullptr;
+    std::lock_guard lock(GdiMutex());
     auto& b = brushes[size_t(index)];
     if (!b) {
         b = std::make_shared<GdiBrush>();

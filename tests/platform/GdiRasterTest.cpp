@@ -1,7 +1,9 @@
 // Device contexts over images: raster operations, colour conversions of
 // monochrome bitmaps, pattern brushes, saved states, viewport origin and
 // clipping, DIBs and DIB sections.
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -644,4 +646,30 @@ TEST(GdiRaster, SunkenEdgeUsesTheSystemColours)
     EXPECT_EQ(dc.At(1, 1), GetSysColor(COLOR_3DDKSHADOW));
     EXPECT_EQ(dc.At(4, 4), GetSysColor(COLOR_3DLIGHT));
     EXPECT_EQ(dc.At(2, 2), kWhite);
+}
+
+// Objects and contexts may be made and deleted on several threads at once,
+// each thread drawing on its own context.
+TEST(GdiRaster, ThreadsMakeTheirOwnObjects)
+{
+    const int before = GdiLiveObjectCount();
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t, &wrong] {
+            for (int i = 0; i < 200; ++i) {
+                MemDC dc(4, 4);
+                HBRUSH b = CreateSolidBrush(RGB(t, i & 0xFF, 0));
+                HGDIOBJ old = SelectObject(dc.dc, b);
+                PatBlt(dc.dc, 0, 0, 4, 4, PATCOPY);
+                if (GetPixel(dc.dc, 3, 3) != RGB(t, i & 0xFF, 0))
+                    ++wrong;
+                SelectObject(dc.dc, old);
+                DeleteObject(b);
+            }
+        });
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(GdiLiveObjectCount(), before);
 }
