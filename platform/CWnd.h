@@ -126,7 +126,7 @@ public:
     CWnd* SetFocus();
     static CWnd* GetFocus();
     void BringWindowToTop();
-    // Whether this window is pWnd or one of its ancestors... of pWnd.
+    // Whether pWnd lies below this window.
     BOOL IsChild(const CWnd* pWnd) const;
 
     // ---- Input ---------------------------------------------------------------

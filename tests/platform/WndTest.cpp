@@ -391,6 +391,14 @@ TEST(Wnd, CaptureTakesEveryMouseMessage)
     EXPECT_EQ(b.captureTo, nullptr);
     EXPECT_EQ(CWnd::GetCapture(), nullptr);
 
+    // A modal window that opens cancels the capture.
+    a.SetCapture();
+    a.msgs.clear();
+    QEvent blocked(QEvent::WindowBlocked);
+    QCoreApplication::sendEvent(host.top.GetSafeHwnd(), &blocked);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(a.Only(WM_CAPTURECHANGED).size(), 1u);
+
     // A captured window that goes drops the capture.
     a.SetCapture();
     a.DestroyWindow();
