@@ -101,7 +101,7 @@ LRESULT CListBox::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (row < 0 || row >= count) {
             view->setCurrentIndex(QModelIndex());
             view->clearSelection();
-            return row == -1 ? 0 : LB_ERR;
+            return LB_ERR; // also for -1, which only clears the selection
         }
         view->setCurrentIndex(model->index(row, column));
         return row;
