@@ -279,3 +279,23 @@ TEST_F(CaseSensitiveCombo, TabGoesToTheMainWindowAsACommand)
 
     app->m_pMainWnd = savedMain;
 }
+
+TEST_F(CaseSensitiveCombo, EditControlTextAndSelection)
+{
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_VISIBLE, CRect(0, 0, 100, 20), &parent, 30));
+    edit.SetWindowText("glyph");
+    EXPECT_EQ(edit.GetWindowText(), "glyph");
+    EXPECT_EQ(parent.GetWindowText(), ""); // the text is the field's, not a title
+    char small[4] = {'x', 'x', 'x', 'x'};
+    EXPECT_EQ(edit.SendMessage(WM_GETTEXT, sizeof small, LPARAM(small)), 3);
+    EXPECT_STREQ(small, "gly");
+    edit.SetSel(2, -1);
+    int start = 0, end = 0;
+    edit.GetSel(start, end);
+    EXPECT_EQ(start, 2);
+    EXPECT_EQ(end, 5);
+    edit.SetSel(1, 99);
+    edit.GetSel(start, end);
+    EXPECT_EQ(end, 5);
+}

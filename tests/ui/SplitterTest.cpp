@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QMouseEvent>
 
 #include "platform/CWnd.h"
 #include "platform/GDI.h"
@@ -265,4 +267,24 @@ TEST(Splitter, CursorFollowsTheOrientation)
     v.bar.SendMessage(WM_SETCURSOR, WPARAM(v.bar.GetSafeHwnd()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     EXPECT_EQ(GetCursor(), v.bar.m_hVertCursor);
     EXPECT_NE(v.bar.m_hVertCursor, nullptr);
+}
+
+TEST(Splitter, DragsWithPointerEventsOfTheWindowSystem)
+{
+    Layout v(false);
+    QWidget* w = v.bar.GetSafeHwnd();
+    auto send = [w](QEvent::Type type, QPoint local, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(local), QPointF(w->mapToGlobal(local)), button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &e);
+    };
+    send(QEvent::MouseButtonPress, QPoint(3, 10), Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(v.bar.m_bTracking, 1);
+    EXPECT_EQ(CWnd::GetCapture(), &v.bar);
+    send(QEvent::MouseMove, QPoint(60, 12), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, QPoint(60, 12), Qt::LeftButton, Qt::NoButton);
+    ExpectRect(v.InParent(v.bar), 160, 0, 166, 300);
+    ExpectRect(v.InParent(v.before), 0, 0, 160, 300);
+    ExpectRect(v.InParent(v.after), 166, 0, 300, 300);
+    EXPECT_EQ(v.bar.moves, 2);
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
 }
