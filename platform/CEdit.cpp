@@ -77,16 +77,6 @@ QWidget* CEdit::CreateWidgetForWindow(const CREATESTRUCT& cs, QWidget* parent)
     return edit;
 }
 
-BOOL CEdit::SubclassWindow(HWND hWnd)
-{
-    if (!hWnd || IsWindow())
-        return FALSE;
-    Attach(hWnd);
-    return TRUE;
-}
-
-HWND CEdit::UnsubclassWindow() { return Detach(); }
-
 LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     LRESULT result = 0;

@@ -21,9 +21,6 @@ public:
     CEdit() = default;
 
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
-    // Binds this object to an existing edit widget; UnsubclassWindow undoes it.
-    BOOL SubclassWindow(HWND hWnd);
-    HWND UnsubclassWindow();
 
     // The edit's text (not a window title).
     void SetWindowText(const std::string& text);

@@ -54,16 +54,6 @@ QWidget* CListBox::CreateWidgetForWindow(const CREATESTRUCT&, QWidget* parent)
     return list;
 }
 
-BOOL CListBox::SubclassWindow(HWND hWnd)
-{
-    if (!hWnd || IsWindow())
-        return FALSE;
-    Attach(hWnd);
-    return TRUE;
-}
-
-HWND CListBox::UnsubclassWindow() { return Detach(); }
-
 QAbstractItemView* CListBox::View() const { return qobject_cast<QAbstractItemView*>(GetSafeHwnd()); }
 
 LRESULT CListBox::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -42,10 +42,6 @@ public:
     CListBox() = default;
 
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
-    // Binds this object to an existing window (a list or an item view) so
-    // that its messages pass through this object; UnsubclassWindow undoes it.
-    BOOL SubclassWindow(HWND hWnd);
-    HWND UnsubclassWindow();
 
     int AddString(LPCTSTR text);
     int InsertString(int index, LPCTSTR text);
