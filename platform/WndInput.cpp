@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 
 struct HCURSOR__
@@ -136,6 +137,31 @@ private:
     CWnd* mWnd;
     int mBar;
 };
+
+// Hover timers of the windows that asked for WM_MOUSEHOVER (the timers
+// are children of the widgets and go with them).
+std::map<QWidget*, QPointer<QTimer>>& HoverTimers()
+{
+    static std::map<QWidget*, QPointer<QTimer>> timers;
+    return timers;
+}
+
+void RestartHover(QWidget* w)
+{
+    auto it = HoverTimers().find(w);
+    if (it != HoverTimers().end() && it->second)
+        it->second->start();
+}
+
+void StopHover(QWidget* w)
+{
+    auto it = HoverTimers().find(w);
+    if (it == HoverTimers().end())
+        return;
+    if (it->second)
+        it->second->deleteLater();
+    HoverTimers().erase(it);
+}
 
 std::map<std::string, UINT>& RegisteredMessages()
 {
@@ -274,6 +300,8 @@ bool WndInput::TranslateInput(CWnd* wnd, QEvent* event)
                 gCapture.clear();
             }
         }
+        if (type == QEvent::MouseMove)
+            RestartHover(target->GetSafeHwnd());
         QPointer<QWidget> targetGuard(target->GetSafeHwnd());
         if (!gCapture) {
             // Without capture only the client area gets client messages.
@@ -306,6 +334,7 @@ bool WndInput::TranslateInput(CWnd* wnd, QEvent* event)
         return true;
     }
     case QEvent::Leave:
+        StopHover(self);
         if (wnd->m_trackLeave) {
             wnd->m_trackLeave = false;
             wnd->SendMessage(WM_MOUSELEAVE, 0, 0);
@@ -458,6 +487,7 @@ void WndInput::Forget(QWidget* widget)
         gCursorTarget.clear();
     if (gLastFocus == widget)
         gLastFocus.clear();
+    HoverTimers().erase(widget);
 }
 
 // ---- Capture, cursor and key state --------------------------------------------------
@@ -504,6 +534,32 @@ BOOL WndInput::TrackMouse(LPTRACKMOUSEEVENT tme)
     }
     if (tme->dwFlags & TME_LEAVE)
         w->m_trackLeave = !(tme->dwFlags & TME_CANCEL);
+    if (tme->dwFlags & TME_HOVER) {
+        QWidget* widget = tme->hwndTrack;
+        StopHover(widget);
+        if (!(tme->dwFlags & TME_CANCEL)) {
+            // WM_MOUSEHOVER once the pointer rests for the hover time.
+            auto* timer = new QTimer(widget);
+            timer->setSingleShot(true);
+            timer->setInterval(tme->dwHoverTime == HOVER_DEFAULT ? 400 : int(std::min<DWORD>(tme->dwHoverTime, 60000)));
+            QPointer<QWidget> guard(widget);
+            QObject::connect(timer, &QTimer::timeout, timer, [guard]() {
+                if (!guard)
+                    return;
+                StopHover(guard.data());
+                CWnd* wnd = CWnd::FromHandlePermanent(guard.data());
+                if (!wnd)
+                    return;
+                POINT p{};
+                GetCursorPos(&p);
+                wnd->ScreenToClient(&p);
+                wnd->SendMessage(WM_MOUSEHOVER, MouseFlags(gButtons, gMods),
+                                 PackPoint(QPoint(p.x, p.y)));
+            });
+            HoverTimers()[widget] = timer;
+            timer->start();
+        }
+    }
     return TRUE;
 }
 

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -129,6 +130,7 @@ public:
     void OnSetFocus(CWnd* old) { msgs.push_back({WM_SETFOCUS, 0, 0, 0}), focusOther = old; }
     void OnKillFocus(CWnd* next) { msgs.push_back({WM_KILLFOCUS, 0, 0, 0}), focusOther = next; }
     void OnMouseLeave() { msgs.push_back({WM_MOUSELEAVE, 0, 0, 0}); }
+    void OnMouseHover(UINT f, CPoint p) { Add(WM_MOUSEHOVER, f, p); }
     void OnIdleUpdateCmdUI() { msgs.push_back({WM_IDLEUPDATECMDUI, 0, 0, 0}); }
     void OnShowWindow(BOOL show, UINT) { msgs.push_back({WM_SHOWWINDOW, UINT(show), 0, 0}); }
     CWnd* focusOther = nullptr;
@@ -173,6 +175,7 @@ ON_WM_HSCROLL()
 ON_WM_SETFOCUS()
 ON_WM_KILLFOCUS()
 ON_WM_MOUSELEAVE()
+ON_WM_MOUSEHOVER()
 ON_WM_SHOWWINDOW()
 ON_MESSAGE_VOID(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
 END_MESSAGE_MAP()
@@ -881,6 +884,19 @@ TEST(Wnd, FocusLeaveAndVisibilityMessages)
     QCoreApplication::sendEvent(a.GetSafeHwnd(), &leave);
     QCoreApplication::sendEvent(a.GetSafeHwnd(), &leave);
     EXPECT_EQ(a.Only(WM_MOUSELEAVE).size(), 1u); // once per request
+
+    // Hovering: once the pointer rests, at its client position.
+    SendMouse(a.GetSafeHwnd(), QEvent::MouseMove, QPoint(4, 9), Qt::NoButton, Qt::NoButton);
+    TRACKMOUSEEVENT hover{sizeof hover, TME_HOVER, a.GetSafeHwnd(), 5};
+    EXPECT_TRUE(TrackMouseEvent(&hover));
+    QElapsedTimer clock;
+    clock.start();
+    while (a.Only(WM_MOUSEHOVER).empty() && clock.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    auto hovers = a.Only(WM_MOUSEHOVER);
+    ASSERT_EQ(hovers.size(), 1u);
+    EXPECT_EQ(hovers[0].x, 4);
+    EXPECT_EQ(hovers[0].y, 9);
 
     // Descendants get a message sent to all of them.
     top.SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0);
