@@ -28,6 +28,9 @@
 #include "core/TextUtilities.h"
 #include "fontdoc/CFamilyDocument.h"
 #include "fontdoc/CFamilyFileServices.h"
+#include "fontdoc/CFontDocument.h"
+#include "fontdoc/CFontIndex.h"
+#include "editing/TOperationList.h"
 #include "fontdoc/CFontHandler.h"
 #include "formats/CProjectConverter.h"
 #include "outline/bridge/CRasterizer.h"
@@ -198,6 +201,7 @@ CPixmarque::~CPixmarque()
     SetAppServices(nullptr);
     InstallAppServices(false);
     InstallFontDocDialogs(false);
+    CFontDocument::SetAppHooks({});
     InstallConverterErrorWindows(false);
     SetFamilyServices(nullptr);
     m_fontHandlers.CleanUp();
@@ -205,6 +209,8 @@ CPixmarque::~CPixmarque()
     delete m_pMainFrame;
     m_pMainFrame = nullptr;
     m_pMainWnd = nullptr;
+    if (m_windowFactories.deleteDrawResources)
+        m_windowFactories.deleteDrawResources();
     delete EnginePreferences();
     SetEnginePreferences(nullptr);
     DoneOutlineRasterizers();
@@ -281,6 +287,8 @@ bool CPixmarque::InitInstance()
     SetStringTableLoader([](int32_t id) { return LoadAppString(id); });
     InstallAppServices(true);
     InstallFontDocDialogs(true);
+    CFontDocument::SetAppHooks({[this](const std::filesystem::path& path) { AddToRecentFileList(path.string()); },
+                                [] { WarnColorFontsOnMacOnce(); }});
     InstallFamilyFileServices();
     InstallConverterErrorWindows(true);
     StatusViewer::SetBeepHook(&Beep);
@@ -316,6 +324,8 @@ bool CPixmarque::InitInstance()
     if (QMainWindow* w = frame->MainWindow())
         w->setAcceptDrops(true);
     PurgeTempFonts();
+    if (m_windowFactories.createDrawResources)
+        m_windowFactories.createDrawResources();
     if (m_showWindow)
         frame->ShowWindow(SW_SHOWNORMAL);
     frame->UpdateCmdUI();
@@ -361,6 +371,7 @@ void CPixmarque::InitApplicationData()
     m_options.Load(*this);
     ApplyConverterOptions(m_options);
     InitEnginePreferences(m_options);
+    PublishDocumentOptions();
     ProgressCancelFlag = 0;
 
     cfPixMapData = RegisterClipboardFormat("CPixMap Data");
@@ -533,6 +544,7 @@ void CPixmarque::ApplyOptions()
     FlushProfile();
     ApplyConverterOptions(m_options);
     InitEnginePreferences(m_options);
+    PublishDocumentOptions();
     if (m_pMainFrame && m_pMainFrame->GetSafeHwnd()) {
         constexpr UINT kOptionsChanged = 1036;
         for (QWidget* w : m_pMainFrame->GetSafeHwnd()->findChildren<QWidget*>()) {
@@ -541,6 +553,17 @@ void CPixmarque::ApplyOptions()
                 wnd->SendMessage(kOptionsChanged, 0, 0);
         }
     }
+}
+
+void CPixmarque::PublishDocumentOptions()
+{
+    TOperationList<CBmpFont>::SetUndoLevels(m_options.UndoLevels);
+    UndoLimits::RefreshViewLevels();
+    SFontIndexDefaults index;
+    index.mode = m_options.FontMode;
+    for (int32_t mode = 1; mode < kArrangementModes; ++mode)
+        index.captionModes[mode] = m_options.CaptionContentForMode[mode - 1];
+    SetFontIndexDefaults(index);
 }
 
 // ---- profile operations

@@ -72,6 +72,8 @@ public:
     void DeleteProfileValue(const std::string& section, const std::string& value);
     bool CreateImageImportDocument(void* image);
     void ApplyOptions();
+    // Hands the options that documents, views and undo lists read to their libraries.
+    void PublishDocumentOptions();
     void LoadCodePages();
 
     // Profile operations: the settings store, the export stream or the
@@ -107,6 +109,10 @@ public:
         std::function<CMDIChildWnd*(CFamilyDocument*)> family;
         std::function<CWnd*(CFontDocument*)> glyph;
         std::function<CWnd*(CImgImportDocument*)> image;
+        // The pens, brushes, bitmaps and fonts the windows draw with: made
+        // after the main frame, gone before the engine preferences.
+        std::function<void()> createDrawResources;
+        std::function<void()> deleteDrawResources;
     };
     SWindowFactories m_windowFactories;
     CMDIChildWnd* CreateFontWindow(CFontDocument* document);

@@ -4,6 +4,8 @@
 #include "fontdoc/CFamilyDocument.h"
 #include "ui/CFamilyDocFrame.h"
 #include "ui/CFamilyListView.h"
+#include "ui/CDrawResources.h"
+#include "ui/CListBoxCS.h"
 
 namespace
 {
@@ -26,6 +28,10 @@ CMDIChildWnd* MakeFamilyWindow(CPixmarque& app, CFamilyDocument* document)
 void InstallWindowFactories(CPixmarque& app)
 {
     app.m_windowFactories.family = [&app](CFamilyDocument* document) { return MakeFamilyWindow(app, document); };
+    app.m_windowFactories.createDrawResources = [] { InstallDrawResources(nullptr); };
+    app.m_windowFactories.deleteDrawResources = [] { DeleteDrawResources(); };
+    // Name lists of the program tell upper from lower case.
+    CListBoxCS::SetDefaultCaseSensitive(TRUE);
     // The project list redraws when its document asks.
     CFamilyDocument::SetViewHook([](CFamilyDocument& document) {
         if (auto* frame = dynamic_cast<CFamilyDocFrame*>(static_cast<CWnd*>(document.GetDocumentWindow())))
