@@ -3,8 +3,9 @@
 // the keyboard state of the calling thread.
 #include <cstdint>
 
-constexpr uint32_t MK_SHIFT = 0x04;
-constexpr uint32_t MK_CONTROL = 0x08;
+#include "platform/PlatformTypes.h"
+
+// The program's own Alt flag in mouse-message key flags.
 constexpr uint32_t MK_ALT = 0x20;
 
 constexpr uint16_t kModCtrl = 0x1100;

@@ -60,7 +60,7 @@ public:
         if (element)
             std::memcpy(&value, element, sizeof(T)); // the element may live in this array
         else
-            std::memset(&value, 0, sizeof(T));
+            std::memset(static_cast<void*>(&value), 0, sizeof(T));
         Grow(mCount + 1);
         std::memcpy(&mElements[mCount], &value, sizeof(T));
         ++mCount;

@@ -358,7 +358,9 @@ void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, 
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_COMMAND)
+    // Menus, accelerators and buttons' clicks are commands; other control
+    // notifications go to the message map only.
+    if (message == WM_COMMAND && (HIWORD(wParam) == 0 || HIWORD(wParam) == 1))
         return OnCommand(UINT(wParam & 0xFFFF)) ? 1 : 0;
     LRESULT result = 0;
     if (DispatchMapMessage(message, wParam, lParam, result))
@@ -1088,7 +1090,10 @@ void CWnd::ApplyScrollBar(int nBar)
     bar->setSingleStep(1);
     if (!bar->isSliderDown())
         bar->setValue(si.nPos);
-    bar->setEnabled(st->enabled && IsWindowEnabled());
+    // A bar control's own widget state is what this sets, so it can't be
+    // read back as the window's: the window's state is its style.
+    const bool windowEnabled = nBar == SB_CTL ? !(m_style & WS_DISABLED) : IsWindowEnabled();
+    bar->setEnabled(st->enabled && windowEnabled);
 }
 
 BOOL CWnd::SetScrollInfo(int nBar, LPCSCROLLINFO lpsi, BOOL)

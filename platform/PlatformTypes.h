@@ -491,10 +491,11 @@ constexpr UINT RDW_FRAME = 0x0400;
 constexpr UINT RDW_NOFRAME = 0x0800;
 
 // ---- Mouse and keys ---------------------------------------------------------
-// Key-state flags of mouse messages. MK_SHIFT (0x04) and MK_CONTROL (0x08)
-// come from app/KeyboardState.h, which declares them for the application.
+// Key-state flags of mouse messages.
 constexpr UINT MK_LBUTTON = 0x0001;
 constexpr UINT MK_RBUTTON = 0x0002;
+constexpr UINT MK_SHIFT = 0x0004;
+constexpr UINT MK_CONTROL = 0x0008;
 constexpr UINT MK_MBUTTON = 0x0010;
 
 // Virtual-key codes.

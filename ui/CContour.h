@@ -4,12 +4,7 @@
 // rectangle and area cached.
 #include <cstdint>
 
-// The array clears new items with memset, which g++ flags for a point type
-// with member initialisers; the points are plain bytes all the same.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wclass-memaccess"
 #include "core/ARRAY.h"
-#pragma GCC diagnostic pop
 #include "platform/PlatformTypes.h"
 
 class CContour

@@ -728,6 +728,48 @@ TEST(Wnd, ScrollBarControlReportsToItsParent)
     EXPECT_EQ(got[0].y, 1); // the control is named
 }
 
+TEST(Wnd, ScrollBarControlEnablesAgainAfterBeingDisabled)
+{
+    Host host;
+    Probe parent;
+    ASSERT_TRUE(parent.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 200), &host.top, 1));
+    CScrollBar control;
+    ASSERT_TRUE(control.Create(WS_VISIBLE | SBS_VERT, CRect(0, 0, 16, 100), &parent, 78));
+    control.EnableScrollBar(ESB_DISABLE_BOTH);
+    EXPECT_FALSE(control.Bar()->isEnabled());
+    control.EnableScrollBar(ESB_ENABLE_BOTH);
+    EXPECT_TRUE(control.Bar()->isEnabled());
+    // A disabled window keeps its bar disabled whatever the arrows say.
+    control.EnableWindow(FALSE);
+    control.EnableScrollBar(ESB_ENABLE_BOTH);
+    EXPECT_FALSE(control.Bar()->isEnabled());
+}
+
+namespace {
+// Counts the commands that reach the command routing.
+class CommandProbe : public CWnd
+{
+public:
+    std::vector<UINT> commands;
+    bool OnCommand(UINT id) override
+    {
+        commands.push_back(id);
+        return true;
+    }
+};
+} // namespace
+
+TEST(Wnd, ControlNotificationsAreNotCommands)
+{
+    Host host;
+    CommandProbe parent;
+    ASSERT_TRUE(parent.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), &host.top, 1));
+    parent.SendMessage(WM_COMMAND, MAKEWPARAM(300, 0), 0); // menu or button click
+    parent.SendMessage(WM_COMMAND, MAKEWPARAM(301, 1), 0); // accelerator
+    parent.SendMessage(WM_COMMAND, MAKEWPARAM(302, 5), 0); // a control's notification
+    EXPECT_EQ(parent.commands, (std::vector<UINT>{300, 301}));
+}
+
 namespace {
 // An MDI child that makes a pane in OnCreate and records what it hears.
 class ProbeFrame : public CMDIChildWnd
