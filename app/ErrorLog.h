@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/LOGFONT.h"
+#include "platform/LOGFONT.h"
 #include "platform/PlatformTypes.h"
 
 class CWnd;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/LOGFONT.h"
+#include "platform/LOGFONT.h"
 
 class CWinApp;
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <memory>
 
-#include "app/LOGFONT.h"
+#include "platform/LOGFONT.h"
 #include "platform/CWnd.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 
-#include "app/LOGFONT.h"
+#include "platform/LOGFONT.h"
 #include "platform/GDI.h"
 
 namespace {

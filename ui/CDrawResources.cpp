@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/LOGFONT.h"
+#include "platform/LOGFONT.h"
 #include "ui/CDrawCanvasPreferences.h"
 #include "ui/CDrawResourcesBitmaps.h"
 

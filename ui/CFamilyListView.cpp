@@ -8,7 +8,7 @@
 #include "app/CMainFrame.h"
 #include "app/CPixmarque.h"
 #include "app/KeyboardState.h"
-#include "app/LOGFONT.h"
+#include "platform/LOGFONT.h"
 #include "core/Errors.h"
 #include "fontdoc/CFamilyDocument.h"
 #include "fontdoc/CFontHandler.h"

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/LOGFONT.h"
+#include "platform/LOGFONT.h"
 #include "platform/CDC.h"
 #include "platform/CWnd.h"
 #include "platform/GDI.h"

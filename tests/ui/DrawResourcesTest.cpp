@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "app/LOGFONT.h"
+#include "platform/LOGFONT.h"
 #include "tests/app/AppTestSupport.h"
 #include "ui/CDrawCanvasPreferences.h"
 #include "ui/CDrawResources.h"

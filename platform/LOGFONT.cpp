@@ -1,4 +1,4 @@
-#include "app/LOGFONT.h"
+#include "platform/LOGFONT.h"
 
 namespace {
 void Put32(uint8_t* p, int32_t v)
