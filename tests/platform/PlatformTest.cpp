@@ -37,6 +37,9 @@ QApplication& App()
     static int argc = 1;
     static char arg0[] = "test_platform";
     static char* argv[] = {arg0, nullptr};
+    // Another test of this program may have made the application already.
+    if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return *existing;
     static QApplication* app = new QApplication(argc, argv);
     return *app;
 }
