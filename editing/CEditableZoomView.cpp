@@ -571,7 +571,8 @@ int CEditableZoomView::OnImageMouseUp(const PixPoint& point, uint16_t keyFlags)
 {
     if (m_tracking) {
         m_tracking = 0;
-        ToolButtonUp(ViewToImageSize(point), keyFlags);
+        if (m_image)
+            ToolButtonUp(ViewToImageSize(point), keyFlags);
         EndCapture();
     }
     return 1;
