@@ -1,0 +1,515 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include <QImage>
+
+#include "platform/CWnd.h"
+#include "platform/GDI.h"
+#include "tests/app/AppTestSupport.h"
+#include "ui/CCheckButton.h"
+#include "ui/CColorPickerButton.h"
+#include "ui/CHorizontalButton.h"
+#include "ui/CServiceButton.h"
+
+namespace {
+
+struct Command
+{
+    UINT id;
+    UINT code;
+    HWND from;
+};
+
+// A parent that records the WM_COMMANDs it receives.
+class RecordingParent : public CWnd
+{
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_COMMAND)
+            commands.push_back({UINT(LOWORD(wParam)), UINT(HIWORD(wParam)), reinterpret_cast<HWND>(lParam)});
+        if (message == WM_ERASEBKGND && paintBackground) {
+            HDC dc = reinterpret_cast<HDC>(wParam);
+            RECT r{0, 0, 400, 300};
+            HBRUSH b = CreateSolidBrush(RGB(10, 200, 30));
+            FillRect(dc, &r, b);
+            DeleteObject(b);
+            return 1;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    std::vector<Command> commands;
+    bool paintBackground = false;
+};
+
+struct AppFirst
+{
+    AppFirst() { TestApp(); }
+};
+
+struct Host : AppFirst
+{
+    Host()
+    {
+        parent.CreateEx(0, "", "", WS_OVERLAPPED, CRect(50, 40, 450, 340), nullptr, 0);
+        parent.ShowWindow(SW_SHOW);
+    }
+    ~Host()
+    {
+        if (CWnd::GetCapture())
+            ReleaseCapture();
+    }
+    RecordingParent parent;
+};
+
+LPARAM At(int x, int y)
+{
+    return MAKELPARAM(uint16_t(int16_t(x)), uint16_t(int16_t(y)));
+}
+
+void Click(CWnd& w, int x, int y)
+{
+    w.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(x, y));
+    w.SendMessage(WM_LBUTTONUP, 0, At(x, y));
+}
+
+COLORREF Pixel(CWnd& w, int x, int y)
+{
+    w.Invalidate(FALSE);
+    w.UpdateWindow();
+    const QRgb p = w.GetSurface().pixel(x, y);
+    return RGB(qRed(p), qGreen(p), qBlue(p));
+}
+
+// ---- CCheckButton ----------------------------------------------------------------
+
+struct CheckHost : Host
+{
+    explicit CheckHost(DWORD type = COwnerDrawButton::BS_AUTOCHECKBOX)
+    {
+        button.Create("", WS_CHILD | WS_VISIBLE | type, CRect(10, 10, 42, 34), &parent, 301);
+    }
+    CCheckButton button;
+};
+
+TEST(CheckButton, SubclassingMakesItOwnerDrawnAndReadsAutoToggle)
+{
+    CheckHost auto_;
+    EXPECT_EQ(auto_.button.m_autoToggle, 1);
+    EXPECT_EQ(auto_.button.GetStyle() & COwnerDrawButton::BS_TYPEMASK, COwnerDrawButton::BS_OWNERDRAW);
+    CheckHost push(COwnerDrawButton::BS_PUSHBUTTON);
+    EXPECT_EQ(push.button.m_autoToggle, 0);
+}
+
+TEST(CheckButton, ClickTogglesAndNotifiesParent)
+{
+    CheckHost h;
+    Click(h.button, 5, 5);
+    EXPECT_EQ(h.button.GetCheck(), 1);
+    ASSERT_EQ(h.parent.commands.size(), 1u);
+    EXPECT_EQ(h.parent.commands[0].id, 301u);
+    EXPECT_EQ(h.parent.commands[0].code, COwnerDrawButton::BN_CLICKED);
+    EXPECT_EQ(h.parent.commands[0].from, h.button.GetSafeHwnd());
+    EXPECT_EQ(h.button.m_pressed, 0);
+    EXPECT_EQ(h.button.m_hot, 0);
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+    Click(h.button, 5, 5);
+    EXPECT_EQ(h.button.GetCheck(), 0);
+    EXPECT_EQ(h.parent.commands.size(), 2u);
+}
+
+TEST(CheckButton, PlainPushButtonNotifiesWithoutToggling)
+{
+    CheckHost h(COwnerDrawButton::BS_PUSHBUTTON);
+    Click(h.button, 5, 5);
+    EXPECT_EQ(h.button.GetCheck(), 0);
+    EXPECT_EQ(h.parent.commands.size(), 1u);
+}
+
+TEST(CheckButton, DisabledIgnoresClicks)
+{
+    CheckHost h;
+    h.button.EnableWindow(FALSE);
+    Click(h.button, 5, 5);
+    h.button.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, At(5, 5));
+    h.button.SendMessage(WM_LBUTTONUP, 0, At(5, 5));
+    EXPECT_EQ(h.button.GetCheck(), 0);
+    EXPECT_TRUE(h.parent.commands.empty());
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+}
+
+TEST(CheckButton, CheckMessages)
+{
+    CheckHost h;
+    EXPECT_EQ(h.button.SendMessage(COwnerDrawButton::BM_SETCHECK, 1, 0), 0);
+    EXPECT_EQ(h.button.GetCheck(), 1);
+    EXPECT_EQ(h.button.SendMessage(COwnerDrawButton::BM_GETCHECK, 0, 0), 1);
+    h.button.SetCheck(0);
+    EXPECT_EQ(h.button.SendMessage(COwnerDrawButton::BM_GETCHECK, 0, 0), 0);
+}
+
+TEST(CheckButton, PushedLookFollowsTheMouseWhilePressed)
+{
+    CheckHost h;
+    const COLORREF raised = GetSysColor(COLOR_BTNHIGHLIGHT);
+    const COLORREF sunken = GetSysColor(COLOR_3DDKSHADOW);
+    EXPECT_EQ(Pixel(h.button, 0, 0), raised);
+    h.button.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(5, 5));
+    EXPECT_EQ(CWnd::GetCapture(), &h.button);
+    EXPECT_EQ(Pixel(h.button, 0, 0), sunken);
+    h.button.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(100, 5));
+    EXPECT_EQ(h.button.m_hot, 0);
+    EXPECT_EQ(Pixel(h.button, 0, 0), raised);
+    h.button.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(6, 6));
+    EXPECT_EQ(h.button.m_hot, 1);
+    EXPECT_EQ(Pixel(h.button, 0, 0), sunken);
+    // Released outside: no click.
+    h.button.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(-4, 6));
+    h.button.SendMessage(WM_LBUTTONUP, 0, At(-4, 6));
+    EXPECT_TRUE(h.parent.commands.empty());
+    EXPECT_EQ(h.button.GetCheck(), 0);
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+}
+
+TEST(CheckButton, CheckedDrawsPushedUnlessDisabled)
+{
+    CheckHost h;
+    h.button.SetCheck(1);
+    EXPECT_EQ(Pixel(h.button, 0, 0), GetSysColor(COLOR_3DDKSHADOW));
+    EXPECT_EQ(Pixel(h.button, 1, 1), GetSysColor(COLOR_BTNSHADOW));
+    h.button.EnableWindow(FALSE);
+    EXPECT_EQ(Pixel(h.button, 0, 0), GetSysColor(COLOR_BTNHIGHLIGHT));
+}
+
+TEST(CheckButton, FlatCheckedUsesTheWindowColour)
+{
+    CheckHost h;
+    h.button.m_flat = 1;
+    EXPECT_EQ(Pixel(h.button, 16, 12), GetSysColor(COLOR_BTNFACE));
+    h.button.SetCheck(1);
+    EXPECT_EQ(Pixel(h.button, 16, 12), GetSysColor(COLOR_WINDOW));
+    h.button.EnableWindow(FALSE);
+    EXPECT_EQ(Pixel(h.button, 16, 12), GetSysColor(COLOR_BTNFACE));
+}
+
+QImage Picture(QRgb inner)
+{
+    // 6 x 4 with a light grey (transparent) border.
+    QImage image(6, 4, QImage::Format_RGB32);
+    image.fill(qRgb(0xC0, 0xC0, 0xC0));
+    for (int y = 1; y < 3; ++y)
+        for (int x = 1; x < 5; ++x)
+            image.setPixel(x, y, inner);
+    return image;
+}
+
+TEST(CheckButton, PictureCentredMaskedAndReplaced)
+{
+    CheckHost h; // 32 x 24: the picture sits at (13, 10)
+    h.button.SetBitmapImage(Picture(qRgb(255, 0, 0)));
+    EXPECT_EQ(Pixel(h.button, 14, 11), RGB(255, 0, 0));
+    EXPECT_EQ(Pixel(h.button, 13, 10), GetSysColor(COLOR_BTNFACE));
+    // Pressed and hot: one pixel right and down.
+    h.button.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(5, 5));
+    EXPECT_EQ(Pixel(h.button, 14, 11), GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(Pixel(h.button, 15, 12), RGB(255, 0, 0));
+    h.button.SendMessage(WM_LBUTTONUP, 0, At(50, 50));
+    // A second picture replaces the first.
+    h.button.SetBitmapImage(Picture(qRgb(0, 0, 255)));
+    EXPECT_EQ(Pixel(h.button, 14, 11), RGB(0, 0, 255));
+    // Disabled: half way to light grey.
+    h.button.EnableWindow(FALSE);
+    EXPECT_EQ(Pixel(h.button, 14, 11), RGB(0x60, 0x60, 0xDF));
+}
+
+TEST(CheckButton, MissingBitmapResourceFails)
+{
+    CheckHost h;
+    EXPECT_FALSE(h.button.SetBitmap(65000));
+    EXPECT_FALSE(h.button.HasImage());
+}
+
+// ---- CServiceButton --------------------------------------------------------------
+
+class RecordingService : public CServiceButton
+{
+public:
+    void OnDragBegin(UINT, int x, int y) override { events.push_back({'b', x, y}); }
+    void OnDragMove(UINT, int x, int y) override { events.push_back({'m', x, y}); }
+    void OnDragEnd(UINT, int x, int y) override { events.push_back({'e', x, y}); }
+    struct Event
+    {
+        char kind;
+        int x, y;
+    };
+    std::vector<Event> events;
+};
+
+struct ServiceHost : Host
+{
+    ServiceHost()
+    {
+        button.m_dragCursor = LoadCursor(nullptr, IDC_CROSS);
+        button.Create("", WS_CHILD | WS_VISIBLE | COwnerDrawButton::BS_DEFPUSHBUTTON, CRect(20, 20, 44, 44),
+                      &parent, 302);
+    }
+    RecordingService button;
+};
+
+TEST(ServiceButton, AlwaysOwnerDrawn)
+{
+    ServiceHost h;
+    EXPECT_EQ(h.button.GetStyle() & COwnerDrawButton::BS_TYPEMASK, COwnerDrawButton::BS_OWNERDRAW);
+}
+
+TEST(ServiceButton, ClickArmsThenPressDragRelease)
+{
+    ServiceHost h;
+    Click(h.button, 5, 5);
+    EXPECT_EQ(h.button.m_armed, 1);
+    EXPECT_EQ(h.button.m_captured, 1);
+    EXPECT_EQ(CWnd::GetCapture(), &h.button);
+    EXPECT_TRUE(h.parent.commands.empty());
+    // Armed: the cursor is the tool's.
+    EXPECT_EQ(h.button.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(h.button.GetSafeHwnd()),
+                                   MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)),
+              1);
+    EXPECT_EQ(GetCursorId(GetCursor()), IDC_CROSS);
+    // Moves while armed do nothing.
+    h.button.SendMessage(WM_MOUSEMOVE, 0, At(200, 100));
+    EXPECT_TRUE(h.button.events.empty());
+    // The next press anywhere begins the drag.
+    h.button.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(-30, 150));
+    h.button.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(-20, 160));
+    h.button.SendMessage(WM_LBUTTONUP, 0, At(-10, 170));
+    ASSERT_EQ(h.button.events.size(), 3u);
+    EXPECT_EQ(h.button.events[0].kind, 'b');
+    EXPECT_EQ(h.button.events[0].x, -30);
+    EXPECT_EQ(h.button.events[0].y, 150);
+    EXPECT_EQ(h.button.events[1].kind, 'm');
+    EXPECT_EQ(h.button.events[1].x, -20);
+    EXPECT_EQ(h.button.events[2].kind, 'e');
+    EXPECT_EQ(h.button.events[2].y, 170);
+    EXPECT_EQ(h.button.m_armed + h.button.m_dragging + h.button.m_pressed + h.button.m_captured, 0);
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+    EXPECT_EQ(GetCursorId(GetCursor()), IDC_ARROW);
+}
+
+TEST(ServiceButton, ReleaseOutsideReturnsToIdle)
+{
+    ServiceHost h;
+    h.button.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(5, 5));
+    EXPECT_EQ(h.button.m_pressed, 1);
+    h.button.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(60, 5));
+    EXPECT_EQ(h.button.m_pressed, 0);
+    h.button.SendMessage(WM_LBUTTONUP, 0, At(60, 5));
+    EXPECT_EQ(h.button.m_armed, 0);
+    EXPECT_EQ(h.button.m_captured, 0);
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+    // Without the capture the next press is an ordinary one, not a drag.
+    h.button.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(5, 5));
+    EXPECT_TRUE(h.button.events.empty());
+    EXPECT_EQ(h.button.m_pressed, 1);
+}
+
+TEST(ServiceButton, CancelModeReleases)
+{
+    ServiceHost h;
+    Click(h.button, 5, 5);
+    ASSERT_EQ(h.button.m_armed, 1);
+    h.button.SendMessage(WM_CANCELMODE, 0, 0);
+    EXPECT_EQ(h.button.m_armed, 0);
+    EXPECT_EQ(h.button.m_captured, 0);
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+    EXPECT_EQ(h.button.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(h.button.GetSafeHwnd()),
+                                   MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)) != 0 &&
+                  GetCursorId(GetCursor()) == IDC_CROSS,
+              false);
+}
+
+TEST(ServiceButton, FramesOfTheStates)
+{
+    ServiceHost h;
+    // Raised at rest: outer highlight / dark shadow, inner light / shadow.
+    EXPECT_EQ(Pixel(h.button, 0, 0), GetSysColor(COLOR_BTNHIGHLIGHT));
+    EXPECT_EQ(Pixel(h.button, 23, 23), GetSysColor(COLOR_3DDKSHADOW));
+    EXPECT_EQ(Pixel(h.button, 1, 1), GetSysColor(COLOR_3DLIGHT));
+    EXPECT_EQ(Pixel(h.button, 22, 22), GetSysColor(COLOR_BTNSHADOW));
+    EXPECT_EQ(Pixel(h.button, 10, 10), GetSysColor(COLOR_BTNFACE));
+    // Pressed: the pairs exchanged.
+    h.button.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(5, 5));
+    EXPECT_EQ(Pixel(h.button, 0, 0), GetSysColor(COLOR_3DDKSHADOW));
+    EXPECT_EQ(Pixel(h.button, 23, 23), GetSysColor(COLOR_BTNHIGHLIGHT));
+    EXPECT_EQ(Pixel(h.button, 1, 1), GetSysColor(COLOR_BTNSHADOW));
+    EXPECT_EQ(Pixel(h.button, 22, 22), GetSysColor(COLOR_3DLIGHT));
+    // Armed: still shown down.
+    h.button.SendMessage(WM_LBUTTONUP, 0, At(5, 5));
+    EXPECT_EQ(Pixel(h.button, 0, 0), GetSysColor(COLOR_3DDKSHADOW));
+    h.button.SendMessage(WM_CANCELMODE, 0, 0);
+    EXPECT_EQ(Pixel(h.button, 0, 0), GetSysColor(COLOR_BTNHIGHLIGHT));
+}
+
+TEST(ServiceButton, NoFrameAndParentBackground)
+{
+    ServiceHost h;
+    h.button.m_noFrame = 1;
+    EXPECT_EQ(Pixel(h.button, 0, 0), GetSysColor(COLOR_BTNFACE));
+    h.parent.paintBackground = true;
+    h.button.m_parentBackground = 1;
+    EXPECT_EQ(Pixel(h.button, 0, 0), RGB(10, 200, 30));
+    EXPECT_EQ(Pixel(h.button, 12, 12), RGB(10, 200, 30));
+}
+
+TEST(ServiceButton, FrameShrinksToTheContentArea)
+{
+    ServiceHost h;
+    CClientDC dc(&h.button);
+    CRect rect(0, 0, 24, 24);
+    h.button.DrawFrame(&dc, rect, 0);
+    EXPECT_EQ(rect, CRect(2, 2, 22, 22));
+    rect = CRect(0, 0, 24, 24);
+    h.button.DrawFrame(&dc, rect, COwnerDrawButton::ODS_SELECTED);
+    EXPECT_EQ(rect, CRect(4, 4, 22, 22));
+    h.button.m_noFrame = 1;
+    rect = CRect(0, 0, 24, 24);
+    h.button.DrawFrame(&dc, rect, COwnerDrawButton::ODS_SELECTED);
+    EXPECT_EQ(rect, CRect(2, 2, 22, 22));
+}
+
+// ---- CHorizontalButton -----------------------------------------------------------
+
+struct HorizontalHost : Host
+{
+    HorizontalHost() { button.Create("", WS_CHILD | WS_VISIBLE, CRect(20, 20, 44, 44), &parent, 303); }
+    // Arms, then drags between two client points.
+    void Drag(CPoint from, CPoint to)
+    {
+        Click(button, 5, 5);
+        button.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(from.x, from.y));
+        button.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At((from.x + to.x) / 2, from.y));
+        button.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(to.x, to.y));
+        button.SendMessage(WM_LBUTTONUP, 0, At(to.x, to.y));
+    }
+    CHorizontalButton button;
+};
+
+TEST(HorizontalButton, AngleOfTheDraggedLine)
+{
+    struct Case
+    {
+        CPoint from, to;
+        double angle;
+    };
+    const Case cases[] = {
+        {{100, 100}, {200, 200}, 45.0},
+        {{50, 80}, {50, -20}, -90.0},
+        {{10, 10}, {-90, 10}, 180.0},
+        {{0, 0}, {30, 0}, 0.0},
+    };
+    for (const Case& c : cases) {
+        HorizontalHost h;
+        h.Drag(c.from, c.to);
+        EXPECT_NEAR(h.button.m_angle, c.angle, 1e-9);
+        POINT start = c.from;
+        h.button.ClientToScreen(&start);
+        EXPECT_EQ(h.button.m_start.x, start.x);
+        EXPECT_EQ(h.button.m_start.y, start.y);
+        ASSERT_EQ(h.parent.commands.size(), 1u);
+        EXPECT_EQ(h.parent.commands[0].id, 303u);
+        EXPECT_EQ(h.parent.commands[0].from, h.button.GetSafeHwnd());
+        EXPECT_EQ(CWnd::GetCapture(), nullptr);
+    }
+}
+
+TEST(HorizontalButton, CancelDuringTheDragDoesNotNotify)
+{
+    HorizontalHost h;
+    Click(h.button, 5, 5);
+    h.button.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(0, 0));
+    h.button.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(40, 40));
+    h.button.SendMessage(WM_CANCELMODE, 0, 0);
+    EXPECT_TRUE(h.parent.commands.empty());
+    EXPECT_EQ(h.button.m_dragging, 0);
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+}
+
+// ---- CColorPickerButton ----------------------------------------------------------
+
+struct PickerHost : Host
+{
+    PickerHost()
+    {
+        colors.Create("", WS_CHILD | WS_VISIBLE, CRect(100, 20, 140, 44), &parent, 401);
+        colors.SetColor(RGB(1, 2, 3));
+        picker.Create("", WS_CHILD | WS_VISIBLE, CRect(20, 20, 44, 44), &parent, 402);
+        picker.SetColorSource(&colors);
+    }
+    CKitColorButton colors;
+    CColorPickerButton picker;
+};
+
+TEST(ColorPickerButton, CancelBeforeTheDragKeepsTheColour)
+{
+    PickerHost h;
+    Click(h.picker, 5, 5);
+    EXPECT_EQ(h.picker.m_armed, 1);
+    EXPECT_TRUE(h.parent.commands.empty());
+    h.picker.SendMessage(WM_CANCELMODE, 0, 0);
+    EXPECT_EQ(h.colors.GetColor(), RGB(1, 2, 3));
+    ASSERT_EQ(h.parent.commands.size(), 1u);
+    EXPECT_EQ(h.parent.commands[0].id, 401u);
+    EXPECT_EQ(h.parent.commands[0].from, h.colors.GetSafeHwnd());
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+}
+
+TEST(ColorPickerButton, DragPicksTheColourUnderTheMouse)
+{
+    PickerHost h;
+    // A window of a known colour to pick from.
+    CWnd swatch;
+    swatch.Create("", "", WS_CHILD | WS_VISIBLE, CRect(200, 100, 260, 160), &h.parent, 403);
+    {
+        CClientDC dc(&swatch);
+        dc.FillSolidRect(0, 0, 60, 60, RGB(200, 40, 90));
+    }
+    CRect inParent(200, 100, 260, 160);
+    h.parent.ClientToScreen(&inParent);
+    POINT target{inParent.left + 30, inParent.top + 30};
+    h.picker.ScreenToClient(&target);
+
+    Click(h.picker, 5, 5);
+    h.picker.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(target.x, target.y));
+    EXPECT_EQ(h.colors.GetColor(), RGB(200, 40, 90)); // live feedback
+    EXPECT_TRUE(h.parent.commands.empty());
+    h.picker.SendMessage(WM_LBUTTONUP, 0, At(target.x, target.y));
+    EXPECT_EQ(h.picker.m_pickedColor, RGB(200, 40, 90));
+    ASSERT_EQ(h.parent.commands.size(), 1u);
+    EXPECT_EQ(h.parent.commands[0].id, 401u);
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+}
+
+TEST(ColorPickerButton, CancelDuringTheDragRestoresTheStartColour)
+{
+    PickerHost h;
+    Click(h.picker, 5, 5);
+    h.picker.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(5, 5)); // over the picker itself
+    EXPECT_NE(h.colors.GetColor(), RGB(1, 2, 3));
+    h.picker.SendMessage(WM_CANCELMODE, 0, 0);
+    EXPECT_EQ(h.colors.GetColor(), RGB(1, 2, 3));
+    EXPECT_EQ(h.parent.commands.size(), 1u);
+}
+
+TEST(ColorPickerButton, WithoutColourButtonNothingIsSent)
+{
+    Host h;
+    CColorPickerButton picker;
+    picker.Create("", WS_CHILD | WS_VISIBLE, CRect(20, 20, 44, 44), &h.parent, 402);
+    Click(picker, 5, 5);
+    picker.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(5, 5));
+    picker.SendMessage(WM_LBUTTONUP, 0, At(5, 5));
+    EXPECT_TRUE(h.parent.commands.empty());
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+}
+
+} // namespace
