@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include "tests/app/AppTestSupport.h"
+#include "tests/ui/FilledMemoryDC.h"
 #include "ui/CDrawCanvas.h"
 #include "ui/CDrawResources.h"
 #include "ui/CZipBitmap.h"
@@ -13,29 +14,7 @@
 
 namespace {
 
-struct Target
-{
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ previous = nullptr;
-    Target(int w, int h, COLORREF fill)
-    {
-        dc = CreateCompatibleDC(nullptr);
-        bitmap = CreateBitmap(w, h, 1, 32, nullptr);
-        previous = SelectObject(dc, bitmap);
-        HBRUSH brush = CreateSolidBrush(fill);
-        const RECT r{0, 0, w, h};
-        ::FillRect(dc, &r, brush);
-        DeleteObject(brush);
-    }
-    ~Target()
-    {
-        SelectObject(dc, previous);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-    COLORREF At(int x, int y) const { return GetPixel(dc, x, y) & 0xFFFFFF; }
-};
+using Target = FilledMemoryDC;
 
 // The pixels of a strip bitmap, as colour values.
 struct Strip

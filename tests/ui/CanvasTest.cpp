@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/app/AppTestSupport.h"
+#include "tests/ui/FilledMemoryDC.h"
 #include "ui/CDrawCanvas.h"
 #include "ui/CDrawCanvasPreferences.h"
 #include "ui/CDrawResources.h"
@@ -15,30 +16,7 @@ namespace {
 
 constexpr COLORREF kGrey = 0x808080;
 
-// A memory context on a 32-bit bitmap filled with one colour.
-struct Target
-{
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ previous = nullptr;
-    Target(int w, int h, COLORREF fill)
-    {
-        dc = CreateCompatibleDC(nullptr);
-        bitmap = CreateBitmap(w, h, 1, 32, nullptr);
-        previous = SelectObject(dc, bitmap);
-        HBRUSH brush = CreateSolidBrush(fill);
-        const RECT r{0, 0, w, h};
-        ::FillRect(dc, &r, brush);
-        DeleteObject(brush);
-    }
-    ~Target()
-    {
-        SelectObject(dc, previous);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-    COLORREF At(int x, int y) const { return GetPixel(dc, x, y) & 0xFFFFFF; }
-};
+using Target = FilledMemoryDC;
 
 // Whether a pixel around (x, y) is darker than the limit.
 bool InkNear(const Target& t, int x, int y, int limit = 1)
