@@ -282,105 +282,59 @@ int GetDeviceCaps(HDC, int index)
 
 // ---------------------------------------------------------------- attributes
 
+namespace
+{
+// One attribute of a context's state: the setter answers the old value, or
+// the failure value for a bad context or a value out of range.
+template <class T>
+T SetAttribute(HDC h, T GdiDCState::*field, T value, bool valid, T failure)
+{
+    GdiDC* dc = GdiValidDC(h);
+    if (!dc || !valid)
+        return failure;
+    T old = dc->s.*field;
+    dc->s.*field = value;
+    return old;
+}
+
+template <class T>
+T GetAttribute(HDC h, T GdiDCState::*field, T failure)
+{
+    GdiDC* dc = GdiValidDC(h);
+    return dc ? dc->s.*field : failure;
+}
+} // namespace
+
 COLORREF SetTextColor(HDC h, COLORREF color)
 {
-    GdiDC* dc = GdiValidDC(h);
-    if (!dc)
-        return CLR_INVALID;
-    COLORREF old = dc->s.text;
-    dc->s.text = color & 0xFFFFFF;
-    return old;
+    return SetAttribute(h, &GdiDCState::text, COLORREF(color & 0xFFFFFF), true, CLR_INVALID);
 }
-COLORREF GetTextColor(HDC h)
-{
-    GdiDC* dc = GdiValidDC(h);
-    return dc ? dc->s.text : CLR_INVALID;
-}
+COLORREF GetTextColor(HDC h) { return GetAttribute(h, &GdiDCState::text, CLR_INVALID); }
 COLORREF SetBkColor(HDC h, COLORREF color)
 {
-    GdiDC* dc = GdiValidDC(h);
-    if (!dc)
-        return CLR_INVALID;
-    COLORREF old = dc->s.bk;
-    dc->s.bk = color & 0xFFFFFF;
-    return old;
+    return SetAttribute(h, &GdiDCState::bk, COLORREF(color & 0xFFFFFF), true, CLR_INVALID);
 }
-COLORREF GetBkColor(HDC h)
-{
-    GdiDC* dc = GdiValidDC(h);
-    return dc ? dc->s.bk : CLR_INVALID;
-}
+COLORREF GetBkColor(HDC h) { return GetAttribute(h, &GdiDCState::bk, CLR_INVALID); }
 
 int SetBkMode(HDC h, int mode)
 {
-    GdiDC* dc = GdiValidDC(h);
-    if (!dc || (mode != TRANSPARENT && mode != OPAQUE))
-        return 0;
-    int old = dc->s.bkMode;
-    dc->s.bkMode = mode;
-    return old;
+    return SetAttribute(h, &GdiDCState::bkMode, mode, mode == TRANSPARENT || mode == OPAQUE, 0);
 }
-int GetBkMode(HDC h)
-{
-    GdiDC* dc = GdiValidDC(h);
-    return dc ? dc->s.bkMode : 0;
-}
-int SetROP2(HDC h, int mode)
-{
-    GdiDC* dc = GdiValidDC(h);
-    if (!dc || mode < R2_BLACK || mode > R2_WHITE)
-        return 0;
-    int old = dc->s.rop2;
-    dc->s.rop2 = mode;
-    return old;
-}
-int GetROP2(HDC h)
-{
-    GdiDC* dc = GdiValidDC(h);
-    return dc ? dc->s.rop2 : 0;
-}
+int GetBkMode(HDC h) { return GetAttribute(h, &GdiDCState::bkMode, 0); }
+int SetROP2(HDC h, int mode) { return SetAttribute(h, &GdiDCState::rop2, mode, mode >= R2_BLACK && mode <= R2_WHITE, 0); }
+int GetROP2(HDC h) { return GetAttribute(h, &GdiDCState::rop2, 0); }
 int SetPolyFillMode(HDC h, int mode)
 {
-    GdiDC* dc = GdiValidDC(h);
-    if (!dc || (mode != ALTERNATE && mode != WINDING))
-        return 0;
-    int old = dc->s.polyFill;
-    dc->s.polyFill = mode;
-    return old;
+    return SetAttribute(h, &GdiDCState::polyFill, mode, mode == ALTERNATE || mode == WINDING, 0);
 }
-int GetPolyFillMode(HDC h)
-{
-    GdiDC* dc = GdiValidDC(h);
-    return dc ? dc->s.polyFill : 0;
-}
+int GetPolyFillMode(HDC h) { return GetAttribute(h, &GdiDCState::polyFill, 0); }
 int SetStretchBltMode(HDC h, int mode)
 {
-    GdiDC* dc = GdiValidDC(h);
-    if (!dc || mode < BLACKONWHITE || mode > HALFTONE)
-        return 0;
-    int old = dc->s.stretchMode;
-    dc->s.stretchMode = mode;
-    return old;
+    return SetAttribute(h, &GdiDCState::stretchMode, mode, mode >= BLACKONWHITE && mode <= HALFTONE, 0);
 }
-int GetStretchBltMode(HDC h)
-{
-    GdiDC* dc = GdiValidDC(h);
-    return dc ? dc->s.stretchMode : 0;
-}
-UINT SetTextAlign(HDC h, UINT align)
-{
-    GdiDC* dc = GdiValidDC(h);
-    if (!dc)
-        return 0xFFFFFFFF;
-    UINT old = dc->s.textAlign;
-    dc->s.textAlign = align;
-    return old;
-}
-UINT GetTextAlign(HDC h)
-{
-    GdiDC* dc = GdiValidDC(h);
-    return dc ? dc->s.textAlign : 0xFFFFFFFF;
-}
+int GetStretchBltMode(HDC h) { return GetAttribute(h, &GdiDCState::stretchMode, 0); }
+UINT SetTextAlign(HDC h, UINT align) { return SetAttribute(h, &GdiDCState::textAlign, align, true, UINT(0xFFFFFFFF)); }
+UINT GetTextAlign(HDC h) { return GetAttribute(h, &GdiDCState::textAlign, UINT(0xFFFFFFFF)); }
 
 static BOOL SetPoint(HDC h, QPoint GdiDCState::*field, int x, int y, POINT* previous, bool add)
 {
