@@ -7,9 +7,12 @@
 #include "platform/CWnd.h"
 #include "platform/GDI.h"
 #include "tests/app/AppTestSupport.h"
+#include "platform/CContextMenuManager.h"
+#include "ui/CBevelButton.h"
 #include "ui/CCheckButton.h"
 #include "ui/CColorPickerButton.h"
 #include "ui/CHorizontalButton.h"
+#include "ui/CMyCheckBox.h"
 #include "ui/CServiceButton.h"
 
 namespace {
@@ -509,6 +512,178 @@ TEST(ColorPickerButton, WithoutColourButtonNothingIsSent)
     picker.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(5, 5));
     picker.SendMessage(WM_LBUTTONUP, 0, At(5, 5));
     EXPECT_TRUE(h.parent.commands.empty());
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+}
+
+// ---- CMyCheckBox -----------------------------------------------------------------
+
+struct BoxHost : Host
+{
+    explicit BoxHost(DWORD type = COwnerDrawButton::BS_AUTOCHECKBOX)
+    {
+        box.Create("Grid", WS_CHILD | WS_VISIBLE | type, CRect(10, 60, 110, 76), &parent, 501);
+    }
+    CMyCheckBox box;
+};
+
+TEST(MyCheckBox, ClickTogglesAndNotifies)
+{
+    BoxHost h;
+    EXPECT_EQ(h.box.m_autoToggle, 1);
+    EXPECT_EQ(h.box.GetStyle() & COwnerDrawButton::BS_TYPEMASK, COwnerDrawButton::BS_OWNERDRAW);
+    Click(h.box, 40, 5);
+    EXPECT_EQ(h.box.SendMessage(COwnerDrawButton::BM_GETCHECK, 0, 0), 1);
+    ASSERT_EQ(h.parent.commands.size(), 1u);
+    EXPECT_EQ(h.parent.commands[0].id, 501u);
+    EXPECT_EQ(h.parent.commands[0].from, h.box.GetSafeHwnd());
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+    // Released outside: nothing.
+    h.box.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(40, 5));
+    h.box.SendMessage(WM_LBUTTONUP, 0, At(400, 5));
+    EXPECT_EQ(h.box.m_checked, 1);
+    EXPECT_EQ(h.parent.commands.size(), 1u);
+    EXPECT_EQ(h.box.m_pressed, 0);
+}
+
+TEST(MyCheckBox, PlainCheckBoxDoesNotToggle)
+{
+    BoxHost h(COwnerDrawButton::BS_CHECKBOX);
+    EXPECT_EQ(h.box.m_autoToggle, 0);
+    Click(h.box, 4, 4);
+    EXPECT_EQ(h.box.m_checked, 0);
+    EXPECT_EQ(h.parent.commands.size(), 1u);
+}
+
+TEST(MyCheckBox, DrawsTheStripCellOfTheState)
+{
+    BoxHost h;
+    const QImage strip = ImageFromBitmap(CMyCheckBox::CheckStrip());
+    ASSERT_EQ(strip.width(), 26);
+    ASSERT_EQ(strip.height(), 26);
+    auto matches = [&](int col, int row) {
+        h.box.Invalidate(FALSE);
+        h.box.UpdateWindow();
+        const QImage& s = h.box.GetSurface();
+        for (int y = 0; y < 13; ++y)
+            for (int x = 0; x < 13; ++x)
+                if ((s.pixel(x, y) & 0xFFFFFF) != (strip.pixel(col * 13 + x, row * 13 + y) & 0xFFFFFF))
+                    return false;
+        return true;
+    };
+    EXPECT_TRUE(matches(0, 0));
+    EXPECT_FALSE(matches(1, 0));
+    h.box.SendMessage(COwnerDrawButton::BM_SETCHECK, 1, 0);
+    EXPECT_TRUE(matches(1, 0));
+    h.box.EnableWindow(FALSE);
+    EXPECT_TRUE(matches(1, 1));
+    // An indeterminate value draws as checked.
+    h.box.SendMessage(COwnerDrawButton::BM_SETCHECK, 2, 0);
+    EXPECT_TRUE(matches(1, 1));
+}
+
+// ---- CBevelButton ----------------------------------------------------------------
+
+// Answers a fixed choice in place of showing the menu.
+class ChoosingBevel : public CBevelButton
+{
+public:
+    UINT TrackDropDownMenu(int x, int y) override
+    {
+        tracked.push_back(CPoint(x, y));
+        return choice;
+    }
+    std::vector<CPoint> tracked;
+    UINT choice = 0;
+};
+
+void FillItems(CBevelButton& b, int count)
+{
+    for (int i = 0; i < count; ++i)
+        b.AppendMenuA(CBevelButton::MF_STRING, UINT_PTR(1000 + i), ("item " + std::to_string(i)).c_str());
+}
+
+TEST(BevelButton, IndexesSkipHiddenPositions)
+{
+    CBevelButton b;
+    b.LoadDropDownMenu(0);
+    FillItems(b, 6);
+    b.m_hiddenPositions = {1, 3};
+    struct Case
+    {
+        int32_t index;
+        int32_t position;
+    };
+    const Case cases[] = {{0, 0}, {1, 2}, {2, 4}, {3, 5}, {-1, 0}, {-5, 0}, {4, 5}, {100, 5}};
+    for (const Case& c : cases) {
+        b.SetCurrentMenuItem(c.index);
+        EXPECT_EQ(b.GetCurrentMenuItem(), c.position) << c.index;
+    }
+    std::string text;
+    b.GetMenuItemText(2, text);
+    EXPECT_EQ(text, "item 4");
+    b.GetMenuItemText(4, text);
+    EXPECT_EQ(text, "");
+    b.GetMenuItemText(-3, text);
+    EXPECT_EQ(text, "");
+    b.SetCurrentMenuItem(2);
+    b.GetCurrentMenuItemText(text);
+    EXPECT_EQ(text, "item 4");
+}
+
+TEST(BevelButton, EmptyMenuHasNoCurrentText)
+{
+    CBevelButton b;
+    b.LoadDropDownMenu(0);
+    b.SetCurrentMenuItem(3);
+    std::string text = "x";
+    b.GetCurrentMenuItemText(text);
+    EXPECT_EQ(text, "");
+    b.GetMenuItemText(0, text);
+    EXPECT_EQ(text, "");
+}
+
+TEST(BevelButton, LoadsTheFirstPopupOnceAndClears)
+{
+    static const MENUITEMDEF kMenu[] = {
+        {0, 0, "Zoom"}, {1, 41, "100%"}, {1, 0, nullptr}, {1, 42, "200%"},
+        {0, 0, "Other"}, {1, 43, "no"},  {-1, 0, nullptr},
+    };
+    CContextMenuManager::RegisterMenuResource(64017, kMenu);
+    CBevelButton b;
+    EXPECT_EQ(b.LoadDropDownMenu(64017), 1);
+    ASSERT_EQ(b.GetMenuItemCount(), 3);
+    EXPECT_EQ(b.GetMenuItems()[0].id, 41u);
+    EXPECT_EQ(b.GetMenuItems()[1].flags, CBevelButton::MF_SEPARATOR);
+    EXPECT_EQ(b.GetMenuItems()[2].text, "200%");
+    // A second load keeps the menu it has.
+    EXPECT_EQ(b.LoadDropDownMenu(0), 1);
+    EXPECT_EQ(b.GetMenuItemCount(), 3);
+    b.ClearMenu();
+    EXPECT_EQ(b.GetMenuItemCount(), 0);
+}
+
+TEST(BevelButton, ClickDropsTheMenuAndSendsTheChoiceToTheParent)
+{
+    Host h;
+    ChoosingBevel b;
+    b.Create("Zoom", WS_CHILD | WS_VISIBLE, CRect(30, 100, 110, 121), &h.parent, 601);
+    EXPECT_TRUE(b.HasMenu());
+    FillItems(b, 3);
+    b.choice = 1001;
+    Click(b, 10, 10);
+    ASSERT_EQ(b.tracked.size(), 1u);
+    const CRect r = b.GetWindowRect();
+    EXPECT_EQ(b.tracked[0].x, r.left);
+    EXPECT_EQ(b.tracked[0].y, r.bottom / 2 + r.top / 2);
+    ASSERT_EQ(h.parent.commands.size(), 1u);
+    EXPECT_EQ(h.parent.commands[0].id, 1001u);
+    // Dismissed, or released outside: nothing is sent.
+    b.choice = 0;
+    Click(b, 10, 10);
+    b.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(10, 10));
+    b.SendMessage(WM_LBUTTONUP, 0, At(300, 10));
+    EXPECT_EQ(b.tracked.size(), 2u);
+    EXPECT_EQ(h.parent.commands.size(), 1u);
     EXPECT_EQ(CWnd::GetCapture(), nullptr);
 }
 
