@@ -1,5 +1,9 @@
 #include "ui/CCheckButton.h"
 
+#include <QAbstractButton>
+#include <QCheckBox>
+
+#include "platform/CDialog.h"
 #include "ui/CDrawResources.h"
 
 // ---- COwnerDrawButton ------------------------------------------------------------
@@ -18,6 +22,39 @@ BOOL COwnerDrawButton::Create(LPCTSTR lpszCaption, DWORD dwStyle, const RECT& re
 }
 
 void COwnerDrawButton::DrawItem(SButtonDrawItem&) {}
+
+BOOL COwnerDrawButton::SubclassDlgItem(UINT nID, CWnd* pParent)
+{
+    if (!pParent || IsWindow())
+        return FALSE;
+    QWidget* item = nullptr;
+    if (auto* dlg = dynamic_cast<CDialog*>(pParent))
+        item = dlg->GetDlgItem(nID);
+    if (!item)
+        if (CWnd* w = pParent->GetDlgItem(int(nID)))
+            item = w->GetSafeHwnd();
+    QWidget* client = pParent->GetClientWidget();
+    if (!item || !client)
+        return FALSE;
+    const QPoint at = client->mapFromGlobal(item->mapToGlobal(QPoint(0, 0)));
+    const CRect rect(at.x(), at.y(), at.x() + item->width(), at.y() + item->height());
+    std::string text;
+    DWORD type = BS_PUSHBUTTON;
+    if (auto* button = qobject_cast<QAbstractButton*>(item)) {
+        text = button->text().toStdString();
+        if (qobject_cast<QCheckBox*>(item))
+            type = BS_AUTOCHECKBOX;
+    }
+    DWORD style = WS_CHILD | type;
+    if (!item->isHidden())
+        style |= WS_VISIBLE;
+    if (!item->isEnabled())
+        style |= WS_DISABLED;
+    if (!Create(text.c_str(), style, rect, pParent, nID))
+        return FALSE;
+    item->hide();
+    return TRUE;
+}
 
 void COwnerDrawButton::SetPushedState(bool pushed)
 {

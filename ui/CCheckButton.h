@@ -39,6 +39,10 @@ public:
     virtual BOOL Create(LPCTSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
     // Called once the window exists.
     virtual void PreSubclassWindow() {}
+    // Binds the button to a dialog's control: the button takes the control's
+    // place (rectangle, id, text, state; a check box gives BS_AUTOCHECKBOX)
+    // and the control is hidden.
+    BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
     virtual void DrawItem(SButtonDrawItem& item);
 
     // The pushed look of the platform button (ODS_SELECTED while drawing).

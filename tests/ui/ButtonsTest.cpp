@@ -8,6 +8,7 @@
 #include "platform/GDI.h"
 #include "tests/app/AppTestSupport.h"
 #include "platform/CContextMenuManager.h"
+#include "platform/CDialog.h"
 #include "ui/CBevelButton.h"
 #include "ui/CCheckButton.h"
 #include "ui/CColorPickerButton.h"
@@ -685,6 +686,54 @@ TEST(BevelButton, ClickDropsTheMenuAndSendsTheChoiceToTheParent)
     EXPECT_EQ(b.tracked.size(), 2u);
     EXPECT_EQ(h.parent.commands.size(), 1u);
     EXPECT_EQ(CWnd::GetCapture(), nullptr);
+}
+
+// ---- Binding to a dialog's controls ------------------------------------------------
+
+class RecordingDialog : public CDialog
+{
+public:
+    RecordingDialog() : CDialog(64019) {}
+    bool OnCommand(UINT id) override
+    {
+        ids.push_back(id);
+        return true;
+    }
+    std::vector<UINT> ids;
+};
+
+TEST(ButtonBinding, TakesTheControlsPlace)
+{
+    TestApp();
+    RegisterDialogTemplate({64019, "Panel", 120, 60,
+                            {{DlgItemKind::CheckBox, 701, "Fill", 10, 10, 40, 12, 0},
+                             {DlgItemKind::Button, 702, "Go", 60, 10, 40, 14, DI_DISABLED}}});
+    RecordingDialog dlg;
+    ASSERT_TRUE(dlg.Create(nullptr));
+    QWidget* placeholder = dlg.GetDlgItem(701);
+    ASSERT_NE(placeholder, nullptr);
+    const QSize size = placeholder->size();
+    CCheckButton check;
+    ASSERT_TRUE(check.SubclassDlgItem(701, &dlg));
+    EXPECT_EQ(check.GetDlgCtrlID(), 701);
+    EXPECT_EQ(check.m_autoToggle, 1);
+    EXPECT_EQ(check.GetClientRect().Width(), size.width());
+    EXPECT_EQ(check.GetClientRect().Height(), size.height());
+    EXPECT_TRUE(placeholder->isHidden());
+    Click(check, 3, 3);
+    EXPECT_EQ(check.GetCheck(), 1);
+    ASSERT_EQ(dlg.ids.size(), 1u);
+    EXPECT_EQ(dlg.ids[0], 701u);
+
+    CServiceButton service;
+    ASSERT_TRUE(service.SubclassDlgItem(702, &dlg));
+    EXPECT_FALSE(service.IsWindowEnabled());
+    EXPECT_EQ(service.GetWindowText(), "Go");
+    EXPECT_EQ(service.GetStyle() & COwnerDrawButton::BS_TYPEMASK, COwnerDrawButton::BS_OWNERDRAW);
+    EXPECT_FALSE(CCheckButton().SubclassDlgItem(799, &dlg));
+    check.DestroyWindow();
+    service.DestroyWindow();
+    dlg.DestroyWindow();
 }
 
 } // namespace
