@@ -242,3 +242,11 @@ const char* LoadStringIntoSharedCString(int32_t id)
     gShared = s ? s : "";
     return gShared.c_str();
 }
+
+std::string AsciiUpper(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    return text;
+}

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <istream>
+#include <string>
 
 class LStream;
 
@@ -55,3 +56,6 @@ void SetStringTableLoader(StringTableLoader loader);
 const char* LoadStringIntoSharedCString(int32_t id);
 
 inline void NoOperation() {}
+
+// The text with a-z made A-Z; other bytes unchanged, whatever the locale.
+std::string AsciiUpper(std::string text);

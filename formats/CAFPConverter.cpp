@@ -1,4 +1,5 @@
 #include "formats/CAFPConverter.h"
+#include "core/TextUtilities.h"
 
 #include <cctype>
 #include <cstdio>
@@ -12,12 +13,6 @@
 
 namespace
 {
-std::string Upper(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 bool Exists(const std::filesystem::path& p)
 {
@@ -161,7 +156,7 @@ bool FindCodedFontFile(const std::filesystem::path& path, std::filesystem::path&
     if (stem.empty())
         return false;
     return MakeAFPCompanionPath(path, found, stem, "X0", ".CDF") == 0 ||
-           MakeAFPCompanionPath(path, found, Upper(stem), "X0", ".CDF") == 0;
+           MakeAFPCompanionPath(path, found, AsciiUpper(stem), "X0", ".CDF") == 0;
 }
 
 bool FindCodePageFile(const std::filesystem::path& path, const std::string& codePageName,
@@ -187,5 +182,5 @@ bool FindCodePageFile(const std::filesystem::path& path, const std::string& code
     if (stem.empty())
         return false;
     return MakeAFPCompanionPath(path, found, stem, "T1", ".CDP") == 0 ||
-           MakeAFPCompanionPath(path, found, Upper(stem), "T1", ".CDP") == 0;
+           MakeAFPCompanionPath(path, found, AsciiUpper(stem), "T1", ".CDP") == 0;
 }

@@ -1,4 +1,5 @@
 #include "platform/CListBox.h"
+#include "core/TextUtilities.h"
 
 #include <cstring>
 #include <vector>
@@ -6,18 +7,6 @@
 #include <QAbstractItemView>
 #include <QListView>
 #include <QListWidget>
-
-namespace {
-
-std::string Upper(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    return s;
-}
-
-} // namespace
 
 int StandardListSearch(const std::vector<std::string>& items, int startAfter, const char* text, bool exact)
 {
@@ -28,10 +17,10 @@ int StandardListSearch(const std::vector<std::string>& items, int startAfter, co
         return LB_ERR;
     if (startAfter < -1 || startAfter >= count)
         startAfter = -1;
-    const std::string key = Upper(text);
+    const std::string key = AsciiUpper(text);
     for (int n = 0; n < count; ++n) {
         const int i = (startAfter + 1 + n) % count;
-        const std::string item = Upper(items[size_t(i)]);
+        const std::string item = AsciiUpper(items[size_t(i)]);
         if (exact ? item == key : item.compare(0, key.size(), key) == 0)
             return i;
     }
@@ -119,8 +108,8 @@ LRESULT CListBox::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             row = count;
         if (message == LB_ADDSTRING && (GetStyle() & LBS_SORT)) {
             row = 0;
-            const std::string key = Upper(text.toStdString());
-            while (row < count && Upper(textAt(row)) <= key)
+            const std::string key = AsciiUpper(text.toStdString());
+            while (row < count && AsciiUpper(textAt(row)) <= key)
                 ++row;
         }
         list->insertItem(row, text);

@@ -1,4 +1,5 @@
 #include "ui/CListBoxCS.h"
+#include "core/TextUtilities.h"
 
 #include <algorithm>
 #include <string>
@@ -7,14 +8,6 @@
 namespace {
 
 BOOL gDefaultCaseSensitive = FALSE;
-
-std::string Upper(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    return s;
-}
 
 } // namespace
 
@@ -43,7 +36,7 @@ int CListBoxCS::FindStringCS(int start, LPCTSTR text, BOOL exact)
     for (int i = 0; i <= std::min(start, count - 1); ++i)
         order.push_back(i);
 
-    const std::string key = m_bCaseSensitive ? std::string(text) : Upper(text);
+    const std::string key = m_bCaseSensitive ? std::string(text) : AsciiUpper(text);
     for (int i : order) {
         const LRESULT length = SendMessage(LB_GETTEXTLEN, WPARAM(i), 0);
         if (length < 0)
@@ -52,7 +45,7 @@ int CListBoxCS::FindStringCS(int start, LPCTSTR text, BOOL exact)
         SendMessage(LB_GETTEXT, WPARAM(i), LPARAM(buffer.data()));
         std::string item(buffer.data());
         if (!m_bCaseSensitive)
-            item = Upper(item);
+            item = AsciiUpper(item);
         const bool match = exact ? item == key : !key.empty() && item.compare(0, key.size(), key) == 0;
         if (match)
             return i;
