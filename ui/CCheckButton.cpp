@@ -234,8 +234,6 @@ void CCheckButton::DrawItem(SButtonDrawItem& item)
         // Toolbar look: the window colour marks a checked button at rest.
         const bool checkedLook = enabled && m_checked && !m_pressed;
         dc->FillSolidRect(&rect, GetSysColor(checkedLook ? COLOR_WINDOW : COLOR_BTNFACE));
-        if (enabled && (pressedHot || m_checked))
-            dc->Draw3dRect(&rect, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
     } else {
         DrawPushButtonFrame(dc, rect, shownPushed, !enabled);
     }

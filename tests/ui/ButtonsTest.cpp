@@ -227,11 +227,25 @@ TEST(CheckButton, PictureCentredMaskedAndReplaced)
     EXPECT_EQ(Pixel(h.button, 14, 11), RGB(0x60, 0x60, 0xDF));
 }
 
-TEST(CheckButton, MissingBitmapResourceFails)
+TEST(CheckButton, BitmapResources)
 {
     CheckHost h;
     EXPECT_FALSE(h.button.SetBitmap(65000));
     EXPECT_FALSE(h.button.HasImage());
+    EXPECT_TRUE(h.button.SetBitmap(122));
+    EXPECT_TRUE(h.button.SetBitmap(122));
+    EXPECT_TRUE(h.button.HasImage());
+}
+
+TEST(CheckButton, FlatPressedKeepsTheFace)
+{
+    CheckHost h;
+    h.button.m_flat = 1;
+    h.button.SetCheck(1);
+    h.button.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(5, 5));
+    EXPECT_EQ(Pixel(h.button, 0, 0), GetSysColor(COLOR_BTNFACE));
+    h.button.SendMessage(WM_LBUTTONUP, 0, At(5, 5));
+    EXPECT_EQ(h.button.GetCheck(), 0);
 }
 
 // ---- CServiceButton --------------------------------------------------------------
@@ -363,6 +377,24 @@ TEST(ServiceButton, NoFrameAndParentBackground)
     h.button.m_parentBackground = 1;
     EXPECT_EQ(Pixel(h.button, 0, 0), RGB(10, 200, 30));
     EXPECT_EQ(Pixel(h.button, 12, 12), RGB(10, 200, 30));
+}
+
+TEST(ServiceButton, ImagesLoadOnFirstPaint)
+{
+    ServiceHost h;
+    Pixel(h.button, 0, 0);
+    EXPECT_EQ(h.button.m_imagesLoaded, 0);
+    EXPECT_EQ(h.button.m_imageWidth, 0);
+    ServiceHost withIcon;
+    withIcon.button.m_iconId = 122;
+    Pixel(withIcon.button, 0, 0);
+    EXPECT_EQ(withIcon.button.m_imagesLoaded, 1);
+    EXPECT_EQ(withIcon.button.m_imageWidth, 16);
+    EXPECT_EQ(withIcon.button.m_imageHeight, 16);
+    ServiceHost missing;
+    missing.button.m_iconId = 65000;
+    Pixel(missing.button, 0, 0);
+    EXPECT_EQ(missing.button.m_imagesLoaded, 0);
 }
 
 TEST(ServiceButton, FrameShrinksToTheContentArea)
