@@ -84,8 +84,12 @@ void CColorPickerButton::OnDragEnd(UINT, int, int)
 
 void CColorPickerButton::OnCancelMode()
 {
+    // Only a pick in progress is undone: an idle picker leaves the colour
+    // button as it is.
+    const bool picking = m_captured != 0;
     CServiceButton::OnCancelMode();
-    CommitColor(m_startColor);
+    if (picking)
+        CommitColor(m_startColor);
 }
 
 void CColorPickerButton::CommitColor(COLORREF color)

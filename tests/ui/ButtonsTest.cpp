@@ -536,6 +536,15 @@ TEST(ColorPickerButton, CancelDuringTheDragRestoresTheStartColour)
     EXPECT_EQ(h.parent.commands.size(), 1u);
 }
 
+TEST(ColorPickerButton, CancelWhileIdleKeepsALaterColour)
+{
+    PickerHost h;
+    h.colors.SetColor(RGB(9, 9, 9)); // chosen on the colour button since linking
+    h.picker.SendMessage(WM_CANCELMODE, 0, 0);
+    EXPECT_EQ(h.colors.GetColor(), RGB(9, 9, 9));
+    EXPECT_TRUE(h.parent.commands.empty());
+}
+
 TEST(ColorPickerButton, WithoutColourButtonNothingIsSent)
 {
     Host h;
