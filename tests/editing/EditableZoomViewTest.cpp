@@ -4,6 +4,9 @@
 // re-attachment, keys, the state stream and the colour meter.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -603,4 +606,84 @@ TEST_F(EditableZoomView, MeterReadsSelectionSizeOrHidesIt)
     view.OnDestroyView();
     view.OnUpdateImagePresent(&ui);
     EXPECT_FALSE(ui.IsEnabled());
+}
+
+namespace {
+
+class PointerCountingView : public TestEditView
+{
+public:
+    void UpdatePointer(const PixPoint& point, uint16_t keyFlags) override
+    {
+        ++pointerUpdates;
+        CEditableZoomView::UpdatePointer(point, keyFlags);
+    }
+    int pointerUpdates = 0;
+};
+
+void SendKey(CWnd& window, QEvent::Type type, int key, Qt::KeyboardModifiers mods)
+{
+    QKeyEvent event(type, key, mods);
+    QApplication::sendEvent(window.GetSafeHwnd(), &event);
+}
+
+} // namespace
+
+TEST_F(EditableZoomView, IdleTimeFollowsModifiersAndThePointerLeaving)
+{
+    PointerCountingView view;
+    Create(view);
+    view.SetImage(NewImage(10, 10, 32), 0, 0, 1, 1);
+    CPoint screen(30, 40);
+    view.ClientToScreen(&screen);
+    SetCursorPos(screen.x, screen.y);
+    if (WindowFromPoint(screen) != view.GetSafeHwnd())
+        GTEST_SKIP() << "no window under the pointer on this platform";
+    view.SendMessage(WM_IDLEUPDATECMDUI, 0, 0);
+    EXPECT_TRUE(view.IsPointerInside());
+
+    // Shift goes down with the pointer still: the next idle time replays it once.
+    SendKey(view, QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+    const int before = view.pointerUpdates;
+    view.SendMessage(WM_IDLEUPDATECMDUI, 0, 0);
+    EXPECT_EQ(view.pointerUpdates, before + 1);
+    view.SendMessage(WM_IDLEUPDATECMDUI, 0, 0);
+    EXPECT_EQ(view.pointerUpdates, before + 1);
+    SendKey(view, QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+
+    // The pointer leaves: the ruler markers are reset.
+    EXPECT_FALSE(IsNoPoint(view.GetMeterPointer()));
+    CPoint outside(250, 250);
+    host.ClientToScreen(&outside);
+    SetCursorPos(outside.x, outside.y);
+    view.SendMessage(WM_IDLEUPDATECMDUI, 0, 0);
+    EXPECT_FALSE(view.IsPointerInside());
+    EXPECT_TRUE(IsNoPoint(view.GetMeterPointer()));
+    view.OnDestroyView();
+}
+
+TEST_F(EditableZoomView, ConstructionTakesTransparencyAndDrawModeSettings)
+{
+    ASSERT_EQ(SAppOptions::Current(), &options);
+    options.Mode = 1;
+    options.TransparencySize = 2;
+    options.Background = 0x030201;
+    const int32_t savedMode = CZoomView::GetCurrentDrawMode();
+    CZoomView::SetCurrentDrawMode(1);
+    TestEditView view;
+    CZoomView::SetCurrentDrawMode(savedMode);
+    EXPECT_EQ(view.GetDrawMode(), 1);
+    EXPECT_EQ(view.GetTransparencyKind(), 1);
+    EXPECT_EQ(view.GetGridSize(), 2);
+    EXPECT_NE(view.GetTextFont(), nullptr);
+    Create(view);
+    view.SetImage(NewImage(4, 4, 32), 0, 0, 1, 1);
+    EXPECT_EQ(view.GetTransparencyStyle(), 1);
+    EXPECT_EQ(view.GetTransparencyColor(), RGB(1, 2, 3));
+    // Below 32 bits transparent pixels show in the option's current colour.
+    options.Background = 0x0A0B0C;
+    view.SetImage(NewImage(4, 4, 8), 0, 0, 1, 1);
+    EXPECT_EQ(view.GetTransparencyStyle(), 0);
+    EXPECT_EQ(view.GetTransparencyColor(), COLORREF(0x0A0B0C));
+    view.OnDestroyView();
 }
