@@ -42,6 +42,7 @@ BEGIN_MESSAGE_MAP(CEditableZoomView, CZoomView)
     ON_WM_KEYDOWN()
     ON_WM_TIMER()
     ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
+    ON_MESSAGE(WM_DRAG_END, OnDragEnd)
 END_MESSAGE_MAP()
 
 // ---------------------------------------------------------------- program-wide state
@@ -327,6 +328,10 @@ void CEditableZoomView::CreateImage(int32_t width, int32_t height, int32_t origi
                                     PixColorTable* colorTable, int redraw)
 {
     CZoomView::CreateImage(width, height, originX, originY, depth, colorTable, redraw);
+    // A 1-bit image shows the well's own palette.
+    if (depth == 1 && IsColorWellLinked())
+        if (SAppOptions* options = SAppOptions::Current())
+            options->Palette = 1;
     AfterImageAttached();
 }
 
@@ -646,6 +651,13 @@ void CEditableZoomView::OnKeyDown(UINT key, UINT repeat, UINT flags)
     if (OnViewKey(key, repeat, flags))
         return;
     CZoomView::OnKeyDown(key, repeat, flags);
+}
+
+LRESULT CEditableZoomView::OnDragEnd(WPARAM, LPARAM lParam)
+{
+    // The drop that follows asks this source for the dragged pixels.
+    m_dragPartner = DragSourceFromParam(lParam);
+    return 0;
 }
 
 // ---------------------------------------------------------------- listening

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/LOGFONT.h"
+#include "platform/LOGFONT.h"
 #include "core/LListener.h"
 #include "editing/CHotLine.h"
 #include "editing/CZoomView.h"
@@ -247,6 +247,8 @@ public:
     // ---- message handlers ----
     void OnKeyDown(UINT key, UINT repeat, UINT flags);
     LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
+    // WM_DRAG_END: remembers the source as the drag partner.
+    LRESULT OnDragEnd(WPARAM wParam, LPARAM lParam);
 
     DECLARE_MESSAGE_MAP()
 

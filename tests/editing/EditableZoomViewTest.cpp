@@ -687,3 +687,23 @@ TEST_F(EditableZoomView, ConstructionTakesTransparencyAndDrawModeSettings)
     EXPECT_EQ(view.GetTransparencyColor(), COLORREF(0x0A0B0C));
     view.OnDestroyView();
 }
+
+TEST_F(EditableZoomView, GlyphBitmapCreatedWithAWellUsesItsOwnPaletteAndDragEndNamesThePartner)
+{
+    LBroadcaster well;
+    TestEditView view;
+    Create(view);
+    options.Palette = 3;
+    view.CreateImage(4, 4, 0, 0, 1, nullptr, 1);
+    EXPECT_EQ(options.Palette, 3); // no well: the palette stays
+    view.well = &well;
+    view.InitView();
+    view.CreateImage(4, 4, 0, 0, 1, nullptr, 1);
+    EXPECT_EQ(options.Palette, 1);
+    EXPECT_EQ(view.GetImageDepth(), 1);
+
+    EXPECT_EQ(view.GetDragPartner(), nullptr);
+    view.SendMessage(WM_DRAG_END, 0, reinterpret_cast<LPARAM>(static_cast<CWnd*>(&host)));
+    EXPECT_EQ(view.GetDragPartner(), &host);
+    view.OnDestroyView();
+}
