@@ -9,6 +9,8 @@
 #include "pixmap/CPixMap.h"
 #include "platform/GDI.h"
 
+#include <QKeyEvent>
+
 int32_t CEditableZoomView::s_lastToolId = kSelectToolId;
 uint32_t CEditableZoomView::s_kindColors[kPixelKindCount] = {
     kOpaqueBlack, kOpaqueBlack, kOpaqueBlack, kOpaqueBlack, kOpaqueBlack, kOpaqueBlack,
@@ -658,6 +660,27 @@ LRESULT CEditableZoomView::OnDragEnd(WPARAM, LPARAM lParam)
     // The drop that follows asks this source for the dragged pixels.
     m_dragPartner = DragSourceFromParam(lParam);
     return 0;
+}
+
+bool CEditableZoomView::TakesKeyBeforeAccelerators(bool ctrlDown, uint32_t character)
+{
+    return !ctrlDown && character > 32 && !AreKeysLocked();
+}
+
+bool CEditableZoomView::TranslateEvent(QEvent* event)
+{
+    // Printable keys typed over an unlocked view are the view's: the
+    // accelerators never see them, and the key press reaches OnKeyDown.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        const uint32_t character = text.isEmpty() ? 0 : uint32_t(text.at(0).unicode());
+        if (TakesKeyBeforeAccelerators((key->modifiers() & Qt::ControlModifier) != 0, character)) {
+            event->accept();
+            return true;
+        }
+    }
+    return CZoomView::TranslateEvent(event);
 }
 
 // ---------------------------------------------------------------- listening

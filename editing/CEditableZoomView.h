@@ -247,12 +247,17 @@ public:
     // ---- message handlers ----
     void OnKeyDown(UINT key, UINT repeat, UINT flags);
     LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
+    // Whether a key typed over the view goes to the view before any
+    // accelerator: a character above 32 without Ctrl, keys unlocked.
+    bool TakesKeyBeforeAccelerators(bool ctrlDown, uint32_t character);
     // WM_DRAG_END: remembers the source as the drag partner.
     LRESULT OnDragEnd(WPARAM wParam, LPARAM lParam);
 
     DECLARE_MESSAGE_MAP()
 
 protected:
+    bool TranslateEvent(QEvent* event) override;
+
     int32_t m_altWasDown = 0;
     int32_t m_shiftWasDown = 0;
     int32_t m_antsPhase = 0;

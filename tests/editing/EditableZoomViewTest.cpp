@@ -707,3 +707,27 @@ TEST_F(EditableZoomView, GlyphBitmapCreatedWithAWellUsesItsOwnPaletteAndDragEndN
     EXPECT_EQ(view.GetDragPartner(), &host);
     view.OnDestroyView();
 }
+
+TEST_F(EditableZoomView, UnlockedViewTakesLettersBeforeAccelerators)
+{
+    TestEditView view;
+    Create(view);
+    CWnd button;
+    view.lockButton = &button;
+    view.InitView();
+    auto overridden = [&](int key, Qt::KeyboardModifiers mods, const QString& text) {
+        QKeyEvent event(QEvent::ShortcutOverride, key, mods, text);
+        event.ignore();
+        QApplication::sendEvent(view.GetSafeHwnd(), &event);
+        return event.isAccepted();
+    };
+    EXPECT_TRUE(overridden(Qt::Key_B, Qt::NoModifier, "b"));
+    EXPECT_TRUE(overridden(Qt::Key_B, Qt::ShiftModifier, "B"));
+    EXPECT_FALSE(overridden(Qt::Key_B, Qt::ControlModifier, "\x02"));
+    EXPECT_FALSE(overridden(Qt::Key_Space, Qt::NoModifier, " "));
+    EXPECT_FALSE(overridden(Qt::Key_F2, Qt::NoModifier, ""));
+    // Locked keys leave the letters to the accelerators.
+    view.ListenToMessage(kCmdLockKeyboard, nullptr);
+    EXPECT_FALSE(overridden(Qt::Key_B, Qt::NoModifier, "b"));
+    view.OnDestroyView();
+}
