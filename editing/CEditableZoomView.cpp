@@ -407,6 +407,11 @@ void CEditableZoomView::OnTimer(UINT id)
         RenderText(m_text, false);
         return;
     }
+    // The drag tick has no other handler on the way to the window.
+    if (id == kDragTimerId) {
+        OnDragTimer();
+        return;
+    }
     CZoomView::OnTimer(id);
 }
 

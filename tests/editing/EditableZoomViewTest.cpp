@@ -731,3 +731,45 @@ TEST_F(EditableZoomView, UnlockedViewTakesLettersBeforeAccelerators)
     EXPECT_FALSE(overridden(Qt::Key_B, Qt::NoModifier, "b"));
     view.OnDestroyView();
 }
+
+namespace {
+
+// A view that accepts its own drags and counts the ticks.
+class SelfDropView : public TestEditView
+{
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_DRAG_QUERY)
+            return DRAG_ACCEPT;
+        if (message == WM_DRAG_TICK) {
+            ++ticks;
+            return 0;
+        }
+        return TestEditView::WindowProc(message, wParam, lParam);
+    }
+    int ticks = 0;
+};
+
+} // namespace
+
+TEST_F(EditableZoomView, DragStartRestoresIdleTimersAndTicksReachTheTarget)
+{
+    SelfDropView view;
+    Create(view);
+    view.SetImage(NewImage(10, 10, 32), 0, 0, 1, 1);
+    view.BeginCapture(0);
+    EXPECT_TRUE(view.IsAutoScrollOn());
+    EXPECT_FALSE(view.IsDeferredTimerOn());
+    view.SetDragKindField(2);
+    EXPECT_EQ(view.GetDragKind(0, 0), 2);
+    EXPECT_NE(view.BeginDrag(5, 5), 0);
+    EXPECT_FALSE(view.IsAutoScrollOn());
+    EXPECT_TRUE(view.IsDeferredTimerOn());
+    EXPECT_TRUE(view.IsSelectionTimerOn());
+    view.SendMessage(WM_TIMER, kDragTimerId, 0);
+    EXPECT_EQ(view.ticks, 1);
+    view.CancelDrag();
+    view.EndCapture();
+    view.OnDestroyView();
+}
