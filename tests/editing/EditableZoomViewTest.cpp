@@ -773,3 +773,30 @@ TEST_F(EditableZoomView, DragStartRestoresIdleTimersAndTicksReachTheTarget)
     view.EndCapture();
     view.OnDestroyView();
 }
+
+TEST_F(EditableZoomView, PointerMovesAreStoredForTheScrollerAndReplayed)
+{
+    PointerCountingView view;
+    Create(view);
+    view.SetZoomCode(2);
+    view.SetImage(NewImage(10, 10, 32), 0, 0, 1, 1);
+    const PixPoint origin = view.ImageToViewPoint({0, 0});
+    view.SendMessage(WM_MOUSEMOVE, MK_SHIFT, MAKELPARAM(origin.x + 7, origin.y + 4));
+    const PixPoint stored = view.GetMeterPointer();
+    EXPECT_EQ(stored.x, 7);
+    EXPECT_EQ(stored.y, 4);
+    EXPECT_EQ(view.GetPointerKeys() & 0x0200, 0x0200);
+    const int updates = view.pointerUpdates;
+    view.RefreshPointerFeedback();
+    EXPECT_EQ(view.pointerUpdates, updates + 1);
+    EXPECT_EQ(view.GetMeterPointer().x, 7);
+    EXPECT_EQ(view.GetPointerKeys() & 0x0200, 0x0200);
+    // The meter reads the pixel under the stored pointer: (3, 2) at zoom 2.
+    view.GetImage()->SetPixel(3, 2, 0xFF0000FFu);
+    SColorReading reading;
+    EXPECT_EQ(view.Measure(reading), 1);
+    EXPECT_EQ(reading.imageX, 3);
+    EXPECT_EQ(reading.imageY, 2);
+    EXPECT_EQ(reading.color, 0xFF0000FFu);
+    view.OnDestroyView();
+}
