@@ -66,6 +66,7 @@ BEGIN_MESSAGE_MAP(CZoomView, CDragWnd)
     ON_WM_KEYUP()
     ON_WM_SYSKEYDOWN()
     ON_WM_SETCURSOR()
+    ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 CZoomView::CZoomView()

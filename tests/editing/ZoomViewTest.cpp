@@ -658,7 +658,8 @@ TEST(ZoomView, AutoScrollFollowsThePointerBeyondTheEdges)
     CPoint screen(110, 10);
     f.view.ClientToScreen(&screen);
     SetCursorPos(screen.x, screen.y);
-    f.view.OnTimer(kZoomAutoScrollTimer);
+    // The timer's tick arrives as a message.
+    f.view.SendMessage(WM_TIMER, kZoomAutoScrollTimer, 0);
     EXPECT_EQ(f.view.GetScrollPos().x, 30);
     EXPECT_EQ(f.view.GetScrollPos().y, 0);
     // Inside the rectangle nothing moves.
