@@ -581,49 +581,40 @@ BOOL SetCursorPos(int x, int y)
     return TRUE;
 }
 
+namespace
+{
+// Whether a key or mouse button is down in the given modifier and button state.
+bool IsVirtualKeyDown(UINT key, Qt::KeyboardModifiers mods, Qt::MouseButtons buttons)
+{
+    switch (key) {
+    case VK_SHIFT:
+    case VK_LSHIFT:
+    case VK_RSHIFT: return mods & Qt::ShiftModifier;
+    case VK_CONTROL:
+    case VK_LCONTROL:
+    case VK_RCONTROL: return mods & Qt::ControlModifier;
+    case VK_MENU:
+    case VK_LMENU:
+    case VK_RMENU: return mods & Qt::AltModifier;
+    case VK_LBUTTON: return buttons & Qt::LeftButton;
+    case VK_RBUTTON: return buttons & Qt::RightButton;
+    case VK_MBUTTON: return buttons & Qt::MiddleButton;
+    default: return gKeysDown.count(key) != 0;
+    }
+}
+} // namespace
+
 SHORT GetKeyState(int nVirtKey)
 {
     const Qt::KeyboardModifiers mods = gHaveInput ? gMods : QGuiApplication::keyboardModifiers();
     const Qt::MouseButtons buttons = gHaveInput ? gButtons : QGuiApplication::mouseButtons();
-    bool down;
-    switch (UINT(nVirtKey)) {
-    case VK_SHIFT:
-    case VK_LSHIFT:
-    case VK_RSHIFT: down = mods & Qt::ShiftModifier; break;
-    case VK_CONTROL:
-    case VK_LCONTROL:
-    case VK_RCONTROL: down = mods & Qt::ControlModifier; break;
-    case VK_MENU:
-    case VK_LMENU:
-    case VK_RMENU: down = mods & Qt::AltModifier; break;
-    case VK_LBUTTON: down = buttons & Qt::LeftButton; break;
-    case VK_RBUTTON: down = buttons & Qt::RightButton; break;
-    case VK_MBUTTON: down = buttons & Qt::MiddleButton; break;
-    default: down = gKeysDown.count(UINT(nVirtKey)) != 0; break;
-    }
-    return down ? SHORT(-128) : SHORT(0);
+    return IsVirtualKeyDown(UINT(nVirtKey), mods, buttons) ? SHORT(-128) : SHORT(0);
 }
 
 SHORT GetAsyncKeyState(int vKey)
 {
-    const Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
-    const Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
-    bool down;
-    switch (UINT(vKey)) {
-    case VK_SHIFT:
-    case VK_LSHIFT:
-    case VK_RSHIFT: down = mods & Qt::ShiftModifier; break;
-    case VK_CONTROL:
-    case VK_LCONTROL:
-    case VK_RCONTROL: down = mods & Qt::ControlModifier; break;
-    case VK_MENU:
-    case VK_LMENU:
-    case VK_RMENU: down = mods & Qt::AltModifier; break;
-    case VK_LBUTTON: down = buttons & Qt::LeftButton; break;
-    case VK_RBUTTON: down = buttons & Qt::RightButton; break;
-    case VK_MBUTTON: down = buttons & Qt::MiddleButton; break;
-    default: down = gKeysDown.count(UINT(vKey)) != 0; break;
-    }
+    const bool down = IsVirtualKeyDown(UINT(vKey), QGuiApplication::queryKeyboardModifiers(),
+                                       QGuiApplication::mouseButtons());
     return down ? SHORT(-32768) : SHORT(0);
 }
 
