@@ -166,6 +166,7 @@ ON_MESSAGE(kWmSysKeyDown, OnSysKeyMsg)
 ON_MESSAGE(kWmSysKeyUp, OnSysKeyMsg)
 ON_MESSAGE(kWmKillFocus, OnKillFocusMsg)
 ON_MESSAGE(WM_DESTROY, OnDestroyMsg)
+ON_MESSAGE(WM_TIMER, OnTimerMsg)
 ON_MESSAGE(WM_DRAG_QUERY, OnDragQuery)
 ON_MESSAGE(WM_DRAG_MOVE, OnDragMove)
 ON_MESSAGE(WM_DRAG_DROP, OnDragDrop)
@@ -717,6 +718,14 @@ LRESULT CFamilyListView::OnKillFocusMsg(WPARAM, LPARAM)
         m_dropRow = -1;
         Invalidate();
     }
+    return 0;
+}
+
+// The drag's tick lets the target under the cursor scroll.
+LRESULT CFamilyListView::OnTimerMsg(WPARAM id, LPARAM)
+{
+    if (id == kDragTimerId && IsDragging())
+        OnDragTimer();
     return 0;
 }
 

@@ -145,6 +145,7 @@ public:
     LRESULT OnSysKeyMsg(WPARAM key, LPARAM flags);
     LRESULT OnKillFocusMsg(WPARAM, LPARAM);
     LRESULT OnDestroyMsg(WPARAM, LPARAM);
+    LRESULT OnTimerMsg(WPARAM, LPARAM);
     LRESULT OnDragQuery(WPARAM kind, LPARAM source);
     LRESULT OnDragMove(WPARAM, LPARAM point);
     LRESULT OnDragDrop(WPARAM kind, LPARAM payload);

@@ -296,6 +296,49 @@ TEST_F(ProjectWindow, DraggingAFamilyWithItsFontsDragsTheFamilyOnly)
     EXPECT_FALSE(list.IsDragging());
 }
 
+TEST_F(ProjectWindow, DragTicksReachTheTargetThroughTheListsTimer)
+{
+    CFamilyDocument* doc = NewProject();
+    AddFont(*doc, "Alpha", 0, 12, 1, false);
+    doc->MarkChanged(true);
+    CFamilyView& list = *FrameOf(doc)->GetListView();
+    list.Rebuild();
+    // A window that takes every drag and counts its ticks, under the cursor wherever it is.
+    class CTickTarget : public CWnd
+    {
+    public:
+        int ticks = 0;
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+        {
+            if (message == WM_DRAG_QUERY)
+                return DRAG_ACCEPT;
+            if (message == WM_DRAG_TICK)
+                ++ticks;
+            return CWnd::WindowProc(message, wParam, lParam);
+        }
+    } target;
+    target.Attach(new QWidget);
+    class COverTarget : public CDragPlatform
+    {
+    public:
+        CWnd* target = nullptr;
+        CWnd* WindowFromPoint(CPoint) override { return target; }
+    } screen;
+    screen.target = &target;
+    CDragPlatform::Set(&screen);
+    list.SendMessage(CListCtrl::kLButtonDown, 0, RowPoint(list, 0, 40));
+    list.SendMessage(CListCtrl::kMouseMove, 0x0001, RowPoint(list, 0, 60));
+    list.SendMessage(CListCtrl::kMouseMove, 0x0001, RowPoint(list, 0, 61));
+    ASSERT_TRUE(list.IsDragging());
+    list.SendMessage(CListCtrl::kMouseMove, 0x0001, RowPoint(list, 0, 62));
+    ASSERT_EQ(list.GetDragTarget(), &target);
+    list.SendMessage(WM_TIMER, kDragTimerId, 0);
+    list.SendMessage(WM_TIMER, kDragTimerId, 0);
+    EXPECT_EQ(target.ticks, 2);
+    list.CancelDrag();
+    CDragPlatform::Set(nullptr);
+}
+
 TEST_F(ProjectWindow, DropModesAndCursorsFollowTheKeys)
 {
     CFamilyDocument* native = NewProject();
