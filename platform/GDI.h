@@ -6,9 +6,9 @@
 
 #include <QImage>
 
+#include "platform/LOGFONT.h"
 #include "platform/PlatformTypes.h"
 
-struct LOGFONTA;
 class CWnd;
 
 // Handles: HGDIOBJ is untyped, every kind has its own pointer type.
@@ -751,18 +751,10 @@ struct GdiBitmap : GdiObject
     bool IsMono() const { return bitsPixel == 1 && !dib; }
 };
 
-struct GdiLogFont
-{
-    int32_t height = 0, width = 0, escapement = 0, orientation = 0, weight = 0;
-    uint8_t italic = 0, underline = 0, strikeOut = 0, charSet = 0, outPrecision = 0,
-            clipPrecision = 0, quality = 0, pitchAndFamily = 0;
-    char face[32] = {};
-};
-
 struct GdiFont : GdiObject
 {
     GdiFont() : GdiObject(OBJ_FONT) {}
-    GdiLogFont lf;
+    LOGFONTA lf;
 };
 
 struct GdiRgn : GdiObject

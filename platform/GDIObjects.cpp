@@ -42,10 +42,10 @@ std::shared_ptr<GdiObject> MakeStock(int index)
     };
     auto font = [](int height, const char* face, int pitch) {
         auto f = std::make_shared<GdiFont>();
-        f->lf.height = height;
-        f->lf.weight = FW_NORMAL;
-        f->lf.pitchAndFamily = uint8_t(pitch);
-        std::strncpy(f->lf.face, face, sizeof f->lf.face - 1);
+        f->lf.lfHeight = height;
+        f->lf.lfWeight = FW_NORMAL;
+        f->lf.lfPitchAndFamily = uint8_t(pitch);
+        std::strncpy(f->lf.lfFaceName, face, sizeof f->lf.lfFaceName - 1);
         return std::shared_ptr<GdiObject>(f);
     };
     switch (index) {

@@ -47,25 +47,25 @@ int TextLength(const char* text, int count)
     return int(std::min<size_t>(std::strlen(text), 0x7FFFFFF));
 }
 
-QFont QFontOf(const GdiLogFont& lf)
+QFont QFontOf(const LOGFONTA& lf)
 {
     QFont f;
-    QString face = QString::fromLatin1(lf.face, int(strnlen(lf.face, sizeof lf.face)));
+    QString face = QString::fromLatin1(lf.lfFaceName, int(strnlen(lf.lfFaceName, sizeof lf.lfFaceName)));
     if (!face.isEmpty())
         f.setFamily(face);
-    else if ((lf.pitchAndFamily & 0x3) == FIXED_PITCH || (lf.pitchAndFamily & 0xF0) == FF_MODERN)
+    else if ((lf.lfPitchAndFamily & 0x3) == FIXED_PITCH || (lf.lfPitchAndFamily & 0xF0) == FF_MODERN)
         f.setStyleHint(QFont::Monospace);
     else
         f.setStyleHint(QFont::SansSerif);
-    if (lf.weight > 0)
-        f.setWeight(QFont::Weight(std::clamp(int(lf.weight), 100, 900)));
-    f.setItalic(lf.italic != 0);
-    f.setUnderline(lf.underline != 0);
-    f.setStrikeOut(lf.strikeOut != 0);
-    const bool smooth = lf.quality == ANTIALIASED_QUALITY || lf.quality == CLEARTYPE_QUALITY;
+    if (lf.lfWeight > 0)
+        f.setWeight(QFont::Weight(std::clamp(int(lf.lfWeight), 100, 900)));
+    f.setItalic(lf.lfItalic != 0);
+    f.setUnderline(lf.lfUnderline != 0);
+    f.setStrikeOut(lf.lfStrikeOut != 0);
+    const bool smooth = lf.lfQuality == ANTIALIASED_QUALITY || lf.lfQuality == CLEARTYPE_QUALITY;
     f.setStyleStrategy(smooth ? QFont::PreferAntialias : QFont::NoAntialias);
     f.setHintingPreference(QFont::PreferFullHinting);
-    int h = lf.height == INT32_MIN ? 0 : lf.height;
+    int h = lf.lfHeight == INT32_MIN ? 0 : lf.lfHeight;
     if (h < 0) {
         f.setPixelSize(std::min(-h, 4096));
     } else if (h > 0) {
@@ -81,20 +81,20 @@ QFont QFontOf(const GdiLogFont& lf)
     } else {
         f.setPixelSize(13);
     }
-    if (lf.width > 0 && HaveGui()) {
+    if (lf.lfWidth > 0 && HaveGui()) {
         QFontMetrics fm(f);
         int avg = fm.averageCharWidth();
         if (avg > 0)
-            f.setStretch(std::clamp(lf.width * 100 / avg, 1, 4000));
+            f.setStretch(std::clamp(lf.lfWidth * 100 / avg, 1, 4000));
     }
     return f;
 }
 
 QFont FontOf(const GdiDC& dc)
 {
-    static const GdiLogFont fallback = [] {
-        GdiLogFont lf;
-        lf.height = -13;
+    static const LOGFONTA fallback = [] {
+        LOGFONTA lf;
+        lf.lfHeight = -13;
         return lf;
     }();
     return QFontOf(dc.s.font ? dc.s.font->lf : fallback);
@@ -233,23 +233,7 @@ int GdiGetLogFont(const GdiFont& font, int size, void* buffer)
         return int(sizeof(LOGFONTA));
     if (size < int(sizeof(LOGFONTA)))
         return 0;
-    auto* out = static_cast<LOGFONTA*>(buffer);
-    const GdiLogFont& lf = font.lf;
-    out->lfHeight = lf.height;
-    out->lfWidth = lf.width;
-    out->lfEscapement = lf.escapement;
-    out->lfOrientation = lf.orientation;
-    out->lfWeight = lf.weight;
-    out->lfItalic = lf.italic;
-    out->lfUnderline = lf.underline;
-    out->lfStrikeOut = lf.strikeOut;
-    out->lfCharSet = lf.charSet;
-    out->lfOutPrecision = lf.outPrecision;
-    out->lfClipPrecision = lf.clipPrecision;
-    out->lfQuality = lf.quality;
-    out->lfPitchAndFamily = lf.pitchAndFamily;
-    std::memset(out->lfFaceName, 0, sizeof out->lfFaceName);
-    std::memcpy(out->lfFaceName, lf.face, std::min(sizeof out->lfFaceName, sizeof lf.face) - 1);
+    *static_cast<LOGFONTA*>(buffer) = font.lf;
     return int(sizeof(LOGFONTA));
 }
 
@@ -258,22 +242,8 @@ HFONT CreateFontIndirectA(const LOGFONTA* font)
     if (!font)
         return nullptr;
     auto f = std::make_shared<GdiFont>();
-    GdiLogFont& lf = f->lf;
-    lf.height = font->lfHeight;
-    lf.width = font->lfWidth;
-    lf.escapement = font->lfEscapement;
-    lf.orientation = font->lfOrientation;
-    lf.weight = font->lfWeight;
-    lf.italic = font->lfItalic;
-    lf.underline = font->lfUnderline;
-    lf.strikeOut = font->lfStrikeOut;
-    lf.charSet = font->lfCharSet;
-    lf.outPrecision = font->lfOutPrecision;
-    lf.clipPrecision = font->lfClipPrecision;
-    lf.quality = font->lfQuality;
-    lf.pitchAndFamily = font->lfPitchAndFamily;
-    std::memcpy(lf.face, font->lfFaceName, std::min(sizeof lf.face, sizeof font->lfFaceName));
-    lf.face[sizeof lf.face - 1] = 0;
+    f->lf = *font;
+    f->lf.lfFaceName[sizeof f->lf.lfFaceName - 1] = 0;
     GdiRegister(f);
     return f.get();
 }
@@ -351,7 +321,7 @@ BOOL ExtTextOutA(HDC h, int x, int y, UINT options, const RECT* rect, LPCSTR tex
         else if (align & TA_BOTTOM)
             top -= m.height;
         QPoint d = GdiToDevice(*dc, left, top);
-        const int esc = dc->s.font ? dc->s.font->lf.escapement : 0;
+        const int esc = dc->s.font ? dc->s.font->lf.lfEscapement : 0;
         DrawRun(*dc, t, font, s, d.x(), d.y(), dc->s.bkMode == OPAQUE, dx ? &advances : nullptr,
                 (options & ETO_CLIPPED) && !clipRect.isEmpty() ? &clipRect : nullptr, esc);
         if (align & TA_UPDATECP)
@@ -533,7 +503,7 @@ BOOL GetTextMetricsA(HDC h, TEXTMETRICA* tm)
         return FALSE;
     const QFont font = FontOf(*dc);
     const Metrics m = MetricsOf(font);
-    const GdiLogFont lf = dc->s.font ? dc->s.font->lf : GdiLogFont{};
+    const LOGFONTA lf = dc->s.font ? dc->s.font->lf : LOGFONTA{};
     *tm = TEXTMETRICA{};
     tm->tmHeight = m.height;
     tm->tmAscent = m.ascent;
@@ -542,20 +512,20 @@ BOOL GetTextMetricsA(HDC h, TEXTMETRICA* tm)
     tm->tmExternalLeading = m.leading;
     tm->tmAveCharWidth = m.avg;
     tm->tmMaxCharWidth = m.max;
-    tm->tmWeight = lf.weight ? lf.weight : FW_NORMAL;
+    tm->tmWeight = lf.lfWeight ? lf.lfWeight : FW_NORMAL;
     tm->tmDigitizedAspectX = 96;
     tm->tmDigitizedAspectY = 96;
     tm->tmFirstChar = 0x20;
     tm->tmLastChar = char(0xFF);
     tm->tmDefaultChar = 0x1F;
     tm->tmBreakChar = 0x20;
-    tm->tmItalic = lf.italic;
-    tm->tmUnderlined = lf.underline;
-    tm->tmStruckOut = lf.strikeOut;
+    tm->tmItalic = lf.lfItalic;
+    tm->tmUnderlined = lf.lfUnderline;
+    tm->tmStruckOut = lf.lfStrikeOut;
     bool fixed = HaveGui() && QFontInfo(font).fixedPitch();
     tm->tmPitchAndFamily = BYTE((fixed ? 0 : TMPF_FIXED_PITCH) | TMPF_VECTOR | TMPF_TRUETYPE |
-                                (lf.pitchAndFamily & 0xF0));
-    tm->tmCharSet = lf.charSet;
+                                (lf.lfPitchAndFamily & 0xF0));
+    tm->tmCharSet = lf.lfCharSet;
     return TRUE;
 }
 
