@@ -8,7 +8,7 @@
 
 #include "app/CPixmarque.h"
 #include "platform/CSingleInstance.h"
-#include "ui/WindowFactories.h"
+#include "ui/windows/WindowFactories.h"
 
 int main(int argc, char** argv)
 {

@@ -13,7 +13,7 @@
 #include "core/LBroadcaster.h"
 #include "core/LListener.h"
 #include "core/LSingleDoc.h"
-#include "editing/TOperationList.h"
+#include "editing/view/TOperationList.h"
 #include "fontdoc/CFontDocumentHooks.h"
 #include "fontdoc/CFontIndex.h"
 #include "fontdoc/FontDocumentMessage.h"

@@ -12,7 +12,7 @@
 #include "bmpfont/GlyphIndexesArray.h"
 #include "core/BitSet.h"
 #include "core/LHandleStream.h"
-#include "editing/TOperation.h"
+#include "editing/view/TOperation.h"
 
 class CFontDocument;
 class CGlyph;

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "editing/CColorMeterMixIn.h"
+#include "editing/zoom/CColorMeterMixIn.h"
 
 namespace {
 

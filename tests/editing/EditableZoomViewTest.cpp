@@ -16,11 +16,11 @@
 #include "core/Errors.h"
 #include "core/LBroadcaster.h"
 #include "core/LHandleStream.h"
-#include "editing/CEditableZoomView.h"
+#include "editing/view/CEditableZoomView.h"
 #include "pixmap/CPixMap.h"
 #include "pixmap/ColorTableMaking.h"
 #include "tests/app/AppTestSupport.h"
-#include "ui/CDrawResources.h"
+#include "ui/canvas/CDrawResources.h"
 
 namespace {
 

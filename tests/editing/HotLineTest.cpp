@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "app/SAppOptions.h"
-#include "editing/CHotLine.h"
+#include "editing/zoom/CHotLine.h"
 #include "platform/CWnd.h"
 #include "tests/app/AppTestSupport.h"
-#include "ui/CDrawCanvas.h"
+#include "ui/canvas/CDrawCanvas.h"
 
 #include <QImage>
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "editing/CZoomViewOutline.h"
+#include "editing/zoom/CZoomViewOutline.h"
 #include "outline/bridge/COutlineContour.h"
 #include "platform/GDI.h"
-#include "ui/CDrawCanvas.h"
+#include "ui/canvas/CDrawCanvas.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // zoom view, as tables.
 #include <gtest/gtest.h>
 
-#include "editing/CZoomViewGeometry.h"
+#include "editing/zoom/CZoomViewGeometry.h"
 
 TEST(ZoomGeometry, LengthConversions)
 {

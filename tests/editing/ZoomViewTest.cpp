@@ -15,15 +15,15 @@
 #include "app/SAppOptions.h"
 #include "core/Errors.h"
 #include "core/LHandleStream.h"
-#include "editing/CZoomView.h"
-#include "editing/CZoomViewTool.h"
+#include "editing/zoom/CZoomView.h"
+#include "editing/zoom/CZoomViewTool.h"
 #include "pixmap/CPixMap.h"
 #include "platform/CDC.h"
 #include "platform/CScrollBar.h"
 #include "platform/GDI.h"
 #include "tests/app/AppTestSupport.h"
-#include "ui/CDrawCanvas.h"
-#include "ui/CDrawResources.h"
+#include "ui/canvas/CDrawCanvas.h"
+#include "ui/canvas/CDrawResources.h"
 
 namespace {
 

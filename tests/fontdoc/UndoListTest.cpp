@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "editing/TOperationList.h"
+#include "editing/view/TOperationList.h"
 
 namespace
 {

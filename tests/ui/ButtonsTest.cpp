@@ -9,12 +9,12 @@
 #include "tests/app/AppTestSupport.h"
 #include "platform/CContextMenuManager.h"
 #include "platform/CDialog.h"
-#include "ui/CBevelButton.h"
-#include "ui/CCheckButton.h"
-#include "ui/CColorPickerButton.h"
-#include "ui/CHorizontalButton.h"
-#include "ui/CMyCheckBox.h"
-#include "ui/CServiceButton.h"
+#include "ui/controls/CBevelButton.h"
+#include "ui/controls/CCheckButton.h"
+#include "ui/controls/CColorPickerButton.h"
+#include "ui/controls/CHorizontalButton.h"
+#include "ui/controls/CMyCheckBox.h"
+#include "ui/controls/CServiceButton.h"
 
 namespace {
 

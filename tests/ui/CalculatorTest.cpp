@@ -5,7 +5,7 @@
 
 #include "app/CMsgDlg.h"
 #include "tests/app/AppTestSupport.h"
-#include "ui/Calculator.h"
+#include "ui/controls/Calculator.h"
 
 namespace {
 

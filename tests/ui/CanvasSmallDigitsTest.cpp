@@ -6,11 +6,11 @@
 
 #include "tests/app/AppTestSupport.h"
 #include "tests/ui/FilledMemoryDC.h"
-#include "ui/CDrawCanvas.h"
-#include "ui/CDrawResources.h"
-#include "ui/CZipBitmap.h"
-#include "ui/StSmallDigits.h"
-#include "ui/StSmallLegend.h"
+#include "ui/canvas/CDrawCanvas.h"
+#include "ui/canvas/CDrawResources.h"
+#include "ui/canvas/CZipBitmap.h"
+#include "ui/canvas/StSmallDigits.h"
+#include "ui/canvas/StSmallLegend.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <map>
 #include <vector>
 
-#include "ui/CDrawCanvasCurve.h"
-#include "ui/CDrawCanvasSmooth.h"
+#include "ui/canvas/CDrawCanvasCurve.h"
+#include "ui/canvas/CDrawCanvasSmooth.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include "tests/app/AppTestSupport.h"
 #include "tests/ui/FilledMemoryDC.h"
-#include "ui/CDrawCanvas.h"
-#include "ui/CDrawCanvasPreferences.h"
-#include "ui/CDrawResources.h"
+#include "ui/canvas/CDrawCanvas.h"
+#include "ui/canvas/CDrawCanvasPreferences.h"
+#include "ui/canvas/CDrawResources.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include "platform/CWinApp.h"
 #include "tests/app/AppTestSupport.h"
-#include "ui/CComboBoxCS.h"
-#include "ui/CListBoxCS.h"
+#include "ui/controls/CComboBoxCS.h"
+#include "ui/controls/CListBoxCS.h"
 
 namespace {
 

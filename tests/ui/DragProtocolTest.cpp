@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/app/AppTestSupport.h"
-#include "ui/CDragWnd.h"
+#include "ui/windows/CDragWnd.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "app/SEnginePreferences.h"
-#include "ui/CDrawCanvasPreferences.h"
+#include "ui/canvas/CDrawCanvasPreferences.h"
 
 TEST(DrawResourcesPrefs, ReadFromTheEngineRecord)
 {

@@ -8,8 +8,8 @@
 
 #include "platform/LOGFONT.h"
 #include "tests/app/AppTestSupport.h"
-#include "ui/CDrawCanvasPreferences.h"
-#include "ui/CDrawResources.h"
+#include "ui/canvas/CDrawCanvasPreferences.h"
+#include "ui/canvas/CDrawResources.h"
 
 namespace {
 

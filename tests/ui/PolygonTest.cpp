@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "ui/CContour.h"
+#include "ui/canvas/CContour.h"
 
 namespace {
 

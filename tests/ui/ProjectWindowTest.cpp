@@ -18,9 +18,9 @@
 #include "formats/CProjectConverter.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/fontdoc/FontDocTestSupport.h"
-#include "ui/CFamilyDocFrame.h"
-#include "ui/CFamilyListView.h"
-#include "ui/WindowFactories.h"
+#include "ui/windows/CFamilyDocFrame.h"
+#include "ui/windows/CFamilyListView.h"
+#include "ui/windows/WindowFactories.h"
 
 namespace fs = std::filesystem;
 

@@ -7,7 +7,7 @@
 #include "platform/CWnd.h"
 #include "platform/GDI.h"
 #include "tests/app/AppTestSupport.h"
-#include "ui/CSmartSplitterBar.h"
+#include "ui/windows/CSmartSplitterBar.h"
 
 namespace {
 

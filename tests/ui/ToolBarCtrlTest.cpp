@@ -7,7 +7,7 @@
 #include <QToolBar>
 
 #include "tests/app/AppTestSupport.h"
-#include "ui/CMyToolBarCtrl.h"
+#include "ui/controls/CMyToolBarCtrl.h"
 
 namespace {
 

@@ -1,0 +1,47 @@
+#pragma once
+// The eye dropper: a click arms it, a press-drag-release anywhere on the
+// screen picks the colour under the mouse into a linked colour button.
+#include "ui/controls/CServiceButton.h"
+
+// The colour button the picker fills (the toolbar kit's colour button role:
+// a button showing one colour).
+class CKitColorButton : public COwnerDrawButton
+{
+public:
+    COLORREF GetColor() const { return m_color; }
+    // Repaints.
+    void SetColor(COLORREF color);
+    void DrawItem(SButtonDrawItem& item) override;
+
+protected:
+    void OnLButtonUp(UINT nFlags, CPoint point);
+
+    COLORREF m_color = RGB(0, 0, 0);
+
+    DECLARE_MESSAGE_MAP()
+};
+
+class CColorPickerButton : public CServiceButton
+{
+public:
+    CColorPickerButton();
+    ~CColorPickerButton() override = default;
+
+    // Links the colour button (or none) and takes its colour as the start.
+    void SetColorSource(CKitColorButton* colorButton);
+
+    void OnDragBegin(UINT nFlags, int x, int y) override;
+    void OnDragMove(UINT nFlags, int x, int y) override;
+    void OnDragEnd(UINT nFlags, int x, int y) override;
+
+    CKitColorButton* m_colorButton = nullptr;
+    COLORREF m_startColor = 0;
+    COLORREF m_pickedColor = 0;
+
+protected:
+    void OnCancelMode();
+    // Sets the colour and tells the colour button's parent, as a click would.
+    void CommitColor(COLORREF color);
+
+    DECLARE_MESSAGE_MAP()
+};
