@@ -182,6 +182,8 @@ ON_COMMAND(ID_FILE_CLOSE_ALL, OnFileCloseAll)
      return 1;
  }},
 ON_UPDATE_COMMAND_UI(ID_FILE_CLOSE_ALL, OnUpdateFileCloseAll)
+ON_COMMAND(ID_OPTIONS, OnOptions)
+ON_UPDATE_COMMAND_UI(ID_OPTIONS, OnUpdateOptions)
 ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
 ON_COMMAND(ID_APP_EXIT, OnAppExit)
 ON_COMMAND_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_LAST, OnOpenRecentFile)
@@ -874,6 +876,14 @@ void CPixmarque::OnFileCloseAll()
 }
 
 void CPixmarque::OnUpdateFileCloseAll(CCmdUI* ui) { ui->Enable(LDocument::AllDocuments().GetCount() > 0); }
+
+void CPixmarque::OnOptions()
+{
+    if (m_windowFactories.runOptionsDialog)
+        m_windowFactories.runOptionsDialog(*this);
+}
+
+void CPixmarque::OnUpdateOptions(CCmdUI* ui) { ui->Enable(bool(m_windowFactories.runOptionsDialog)); }
 
 void CPixmarque::OnAppAbout()
 {

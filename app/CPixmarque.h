@@ -113,6 +113,8 @@ public:
         // after the main frame, gone before the engine preferences.
         std::function<void()> createDrawResources;
         std::function<void()> deleteDrawResources;
+        // Runs the Options dialog on a copy of the options record.
+        std::function<void(CPixmarque&)> runOptionsDialog;
     };
     SWindowFactories m_windowFactories;
     CMDIChildWnd* CreateFontWindow(CFontDocument* document);
@@ -166,9 +168,11 @@ public:
     void RegisterContextMenus(CContextMenuManager& manager);
 
 private:
-    // New Font, New Project, New Image and Options come with the font
-    // handlers table, the image import and the dialog kit; until then their
-    // commands have no handler and stay grey.
+    // New Font, New Project and New Image come with the font handlers table
+    // and the image import; until then their commands have no handler and
+    // stay grey. Options stays grey while no dialog maker is installed.
+    void OnOptions();
+    void OnUpdateOptions(CCmdUI* ui);
     void OnFileOpen();
     void OnFileOpenAlt();
     void OnFileCloseAll();
