@@ -169,16 +169,10 @@ void CEditableZoomView::ClearEditState()
 }
 
 bool CEditableZoomView::CanApplyImageAction(int) { return true; }
-CEditableZoomView::UndoOperation* CEditableZoomView::MakeImageUndoOperation(int) { return nullptr; }
-int32_t CEditableZoomView::UpdateCombineMode(uint16_t) { return m_combineMode; }
 void CEditableZoomView::AdjustPastePosition(PixRect&, PixPoint&) {}
 CStEditTool* CEditableZoomView::CreateCustomTool(int32_t) { return nullptr; }
 int32_t CEditableZoomView::GetToolAfterPaste() { return 0; }
 bool CEditableZoomView::OnToolHotKey(UINT) { return false; }
-PixRect CEditableZoomView::GetSelectionBounds() { return PixRect{}; }
-void CEditableZoomView::SelectAll() {}
-void CEditableZoomView::SaveSelectionUndo() {}
-void CEditableZoomView::SelectInverse() {}
 void CEditableZoomView::Cut() {}
 void CEditableZoomView::Copy() {}
 void CEditableZoomView::Paste() {}
@@ -218,14 +212,8 @@ void CEditableZoomView::OnUpdatePaste(CCmdUI* cmdUI)
         cmdUI->Enable(m_image != nullptr);
 }
 
-// ---------------------------------------------------------------- links (empty until their parts exist)
-
-void CEditableZoomView::ResetSelection() {}
-int CEditableZoomView::SelectionHasPixels() { return 0; }
-void CEditableZoomView::WriteSelectionState(LStream&) {}
-void CEditableZoomView::ReadSelectionState(LStream&) {}
-void CEditableZoomView::DrawSelectionFrame(CDrawCanvas&, const PixRect&, const CRect&) {}
-void CEditableZoomView::RedrawFloatingSelection() {}
+// ---------------------------------------------------------------- links (empty until their parts exist;
+// the selection's are in CEditViewSelectionView.cpp)
 
 void CEditableZoomView::SelectTool(int32_t id)
 {

@@ -15,12 +15,14 @@
 #include "core/LListener.h"
 #include "editing/zoom/CHotLine.h"
 #include "editing/zoom/CZoomView.h"
+#include "editing/view/CEditViewSelection.h"
 #include "editing/view/TOperationList.h"
 
 class CCmdUI;
 class CPixMap;
 class CStEditTool;
 class CColorWnd;
+class CContour;
 class LBroadcaster;
 class LStream;
 
@@ -171,6 +173,22 @@ public:
     // ---- LListener ----
     void ListenToMessage(int32_t message, void* parameter) override;
 
+    // ---- selection (each change records a selection undo first) ----
+    CEditViewSelection& GetSelection() { return m_selection; }
+    const CEditViewSelection& GetSelection() const { return m_selection; }
+    // Mode 0 with a rectangle (polygon) that misses the image drops the selection.
+    void SelectRect(const PixRect& rect, int32_t mode);
+    void SelectPolygon(CContour& contour, int32_t mode);
+    void SelectMask(const CPixMap& mask, int32_t mode);
+    // The region connected to (x, y) within the tool tolerance.
+    void MagicWandSelect(int32_t x, int32_t y, int32_t mode);
+    // Moves the floating selection; unless noRecord, records the move after it.
+    void MoveSelection(int32_t dx, int32_t dy, bool noRecord);
+    int HitTestSelection(const PixPoint& point) const;
+    // Applies a difference record to the floating layer when there is a
+    // selection, else to the image, and repaints what it changed.
+    void RestoreImageDifferences(LStream& stream);
+
     // ---- set-up and tear-down ----
     // Called by the derived views' WM_DESTROY handlers.
     void OnDestroyView();
@@ -260,6 +278,7 @@ protected:
 
     int32_t m_altWasDown = 0;
     int32_t m_shiftWasDown = 0;
+    CEditViewSelection m_selection{this};
     int32_t m_antsPhase = 0;
     int32_t m_imageDirty = 0;
     int32_t m_tracking = 0;
