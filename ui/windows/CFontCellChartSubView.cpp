@@ -1,0 +1,280 @@
+#include "ui/windows/CFontCellChartSubView.h"
+
+#include <cstdio>
+
+#include "fontdoc/CFontDocument.h"
+#include "fontdoc/CFontIndex.h"
+
+CFontSubView::CFontSubView(void* ownerWindow) : m_ownerWindow(ownerWindow) {}
+
+CFontSubView::~CFontSubView() { Detach(); }
+
+void CFontSubView::Detach()
+{
+    if (!m_pDocument)
+        return;
+    m_pDocument->DetachListener(this);
+    DetachListener(m_pDocument);
+}
+
+void CFontSubView::SetWindowTitle(const std::string&) {}
+
+void CFontSubView::GoToNextGlyph()
+{
+    GlyphIndexEx current = GetCurrentEntry();
+    if (m_pIndex)
+    {
+        const int32_t p = m_pIndex->FindCell(current);
+        const int32_t n = m_pIndex->GetCount();
+        for (int32_t cell = (p < 0 ? 0 : p + 1); cell < n; ++cell)
+        {
+            const GlyphIndexEx e = m_pIndex->GetEntry(cell);
+            if (e.glyph >= 0)
+            {
+                current = e;
+                break;
+            }
+        }
+    }
+    SetCurrentGlyph(current.glyph, current.slot);
+}
+
+void CFontSubView::GoToPreviousGlyph()
+{
+    GlyphIndexEx current = GetCurrentEntry();
+    if (m_pIndex)
+    {
+        const int32_t p = m_pIndex->FindCell(current);
+        for (int32_t cell = p - 1; cell >= 0; --cell)
+        {
+            const GlyphIndexEx e = m_pIndex->GetEntry(cell);
+            if (e.glyph >= 0)
+            {
+                current = e;
+                break;
+            }
+        }
+    }
+    SetCurrentGlyph(current.glyph, current.slot);
+}
+
+void CFontSubView::UpdateGoToNextGlyph(CCmdUI* cmdUI)
+{
+    if (cmdUI)
+        cmdUI->Enable(m_pIndex && m_pIndex->GetCount() > 0);
+}
+
+void CFontSubView::UpdateGoToPreviousGlyph(CCmdUI* cmdUI)
+{
+    if (cmdUI)
+        cmdUI->Enable(m_pIndex && m_pIndex->GetCount() > 0);
+}
+
+void CFontSubView::SetCurrentGlyph(int32_t, int32_t) {}
+void CFontSubView::OnSubViewHook() {}
+void CFontSubView::OnGlyphsRenumbered(const GlyphIndexesArray&) {}
+void CFontSubView::OnGlyphChanged(int32_t, int32_t) {}
+void CFontSubView::OnGlyphInserted(int32_t) {}
+void CFontSubView::OnGlyphDeleted(int32_t) {}
+
+void CFontSubView::OnGlyphsDeleted(const GlyphIndexesArray& list)
+{
+    for (int32_t i = list.GetCount() - 1; i >= 0; --i)
+        OnGlyphDeleted(list.GetAt(i));
+}
+
+void CFontSubView::OnDepthChanged() {}
+void CFontSubView::OnFontClosing() {}
+void CFontSubView::OnFontInfoChanged() {}
+void CFontSubView::OnFlush() {}
+void CFontSubView::OnCurrentGlyphChanged(const SCurrentGlyphMsg&) {}
+void CFontSubView::OnKerningPairAdded(int32_t, int32_t, int32_t) {}
+void CFontSubView::OnKerningPairRemoved(int32_t, int32_t) {}
+void CFontSubView::OnKerningPairChanged(int32_t, int32_t, int32_t) {}
+void CFontSubView::OnCurrentKerningPairChanged(int32_t, int32_t) {}
+void CFontSubView::OnShHd(void*) {}
+
+bool CFontSubView::GetSelectedCells(BitSet&) { return false; }
+
+void CFontSubView::SetDocument(CFontDocument* document)
+{
+    Detach();
+    m_pDocument = document;
+    if (m_pDocument)
+    {
+        m_pIndex = &m_pDocument->GetIndex();
+        m_pDocument->AttachListener(this);
+        AttachListener(m_pDocument);
+    }
+    else
+        m_pIndex = nullptr;
+}
+
+GlyphIndexEx CFontSubView::GetCurrentEntry() { return GlyphIndexEx{}; }
+
+int32_t CFontSubView::GetPlacementKind(const char*) { return 0; }
+
+void CFontSubView::ForgetDocument()
+{
+    // The document goes: its links go with it, the pointers here too.
+    Detach();
+    m_pDocument = nullptr;
+    m_pIndex = nullptr;
+}
+
+void CFontSubView::ListenToMessage(int32_t message, void* parameter)
+{
+    StListeningStopper stopper(this);
+    switch (message)
+    {
+    case kMsgGlyphsRenumbered:
+        if (parameter)
+            OnGlyphsRenumbered(*static_cast<const GlyphIndexesArray*>(parameter));
+        break;
+    case kMsgGlyphChanged:
+        if (parameter)
+        {
+            const auto* m = static_cast<const SGlyphChangedMsg*>(parameter);
+            OnGlyphChanged(m->glyph, int32_t(uint16_t(m->code)));
+        }
+        break;
+    case kMsgGlyphInserted:
+        if (parameter)
+            OnGlyphInserted(*static_cast<const int32_t*>(parameter));
+        break;
+    case kMsgGlyphDeleted:
+        if (parameter)
+            OnGlyphDeleted(*static_cast<const int32_t*>(parameter));
+        break;
+    case kMsgGlyphsDeleted:
+        if (parameter)
+            OnGlyphsDeleted(*static_cast<const GlyphIndexesArray*>(parameter));
+        break;
+    case kMsgDepthChanged:
+        OnDepthChanged();
+        break;
+    case kMsgFontClosing:
+        OnFontClosing();
+        break;
+    case kMsgFontInfoChanged:
+        OnFontInfoChanged();
+        break;
+    case kMsgFlush:
+        OnFlush();
+        break;
+    case kMsgCurrentGlyphChanged:
+        if (parameter)
+            OnCurrentGlyphChanged(*static_cast<const SCurrentGlyphMsg*>(parameter));
+        break;
+    case kMsgKernPairAdded:
+        if (parameter)
+        {
+            const auto* k = static_cast<const SKernPairMsg*>(parameter);
+            OnKerningPairAdded(k->left, k->right, k->value);
+        }
+        break;
+    case kMsgKernPairRemoved:
+        if (parameter)
+        {
+            const auto* k = static_cast<const SKernPairMsg*>(parameter);
+            OnKerningPairRemoved(k->left, k->right);
+        }
+        break;
+    case kMsgKernPairChanged:
+        if (parameter)
+        {
+            const auto* k = static_cast<const SKernPairMsg*>(parameter);
+            OnKerningPairChanged(k->left, k->right, k->value);
+        }
+        break;
+    case kMsgCurrentKernPairChanged:
+        if (parameter)
+        {
+            const auto* k = static_cast<const SKernPairMsg*>(parameter);
+            OnCurrentKerningPairChanged(k->left, k->right);
+        }
+        break;
+    case kMsgShowHide:
+        OnShHd(parameter);
+        break;
+    case kMsgForgetDocument:
+        ForgetDocument();
+        break;
+    case kMsgBroadcasterDied:
+        // The document went without 'FtKV': forget it rather than keep a
+        // dangling pointer.
+        if (m_pDocument && parameter == static_cast<LBroadcaster*>(m_pDocument))
+        {
+            m_pDocument = nullptr;
+            m_pIndex = nullptr;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CFontSubView::GetCurrentGlyph(int32_t& glyph, int32_t& code)
+{
+    const GlyphIndexEx e = GetCurrentEntry();
+    glyph = e.glyph;
+    code = e.slot;
+}
+
+GlyphIndexEx CFontSubView::GetIndexEntry(int32_t cell) const
+{
+    if (!m_pIndex || cell < 0 || cell >= m_pIndex->GetCount())
+        return GlyphIndexEx{};
+    return m_pIndex->GetEntry(cell);
+}
+
+void CFontSubView::NotifyGlyphChanged(const SGlyphChangedMsg& change)
+{
+    StListeningStopper stopper(this);
+    SGlyphChangedMsg record = change;
+    SendToListeners(kMsgGlyphChanged, &record);
+}
+
+void CFontSubView::NotifyCurrentGlyph(int32_t glyph, int32_t code)
+{
+    StListeningStopper stopper(this);
+    SCurrentGlyphMsg record;
+    record.glyph = glyph;
+    record.code = int16_t(uint16_t(code));
+    record.source = m_ownerWindow;
+    SendToListeners(kMsgCurrentGlyphChanged, &record);
+}
+
+void CFontSubView::NotifyCurrentKerningPair(int32_t left, int32_t right)
+{
+    StListeningStopper stopper(this);
+    SKernPairMsg record;
+    record.left = left;
+    record.right = right;
+    SendToListeners(kMsgCurrentKernPairChanged, &record);
+}
+
+bool CFontSubView::IsAtFirstCell()
+{
+    if (!m_pIndex)
+        return false;
+    return m_pIndex->FindCell(GetCurrentEntry()) < 1;
+}
+
+bool CFontSubView::IsAtLastCell()
+{
+    if (!m_pIndex)
+        return false;
+    const int32_t p = m_pIndex->FindCell(GetCurrentEntry());
+    const int32_t n = m_pIndex->GetCount();
+    if (n >= 1)
+        return p >= n - 1;
+    return p != -1;
+}
+
+std::string CFontSubView::MakePlacementKey(const char* name, int32_t number)
+{
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, "Win%d%s%d", int(GetPlacementKind(name)), name ? name : "", int(number));
+    return buffer;
+}
