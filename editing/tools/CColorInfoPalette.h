@@ -1,0 +1,66 @@
+#pragma once
+// The colour info panel: a floating panel of the main frame that shows the
+// colour, position and size under the mouse pointer in the active glyph or
+// image window, its palette panel or its colour strip.
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "editing/zoom/CColorMeterMixIn.h"
+#include "platform/CDialog.h"
+
+constexpr UINT kColorInfoTemplate = 27429;
+// The poll of the pointer.
+constexpr UINT kColorInfoTimer = 27429;
+constexpr UINT kColorInfoPeriod = 30;
+
+// Value texts.
+constexpr UINT kInfoRedId = 1216;
+constexpr UINT kInfoGreenId = 1217;
+constexpr UINT kInfoBlueId = 1218;
+constexpr UINT kInfoAlphaId = 1223;
+constexpr UINT kInfoDarknessId = 1226;
+constexpr UINT kInfoXId = 1219;
+constexpr UINT kInfoYId = 1220;
+constexpr UINT kInfoWidthId = 1221;
+constexpr UINT kInfoHeightId = 1222;
+
+bool operator==(const SColorReading& a, const SColorReading& b);
+
+class CColorInfoPalette : public CDialog
+{
+public:
+    CColorInfoPalette();
+    ~CColorInfoPalette() override;
+
+    bool OnInitDialog() override;
+    void OnOK() override {}
+    void OnCancel() override {}
+    void OnTimer(UINT id);
+
+    // One tick: the meter under the pointer, else the active editable view.
+    void Poll();
+    // Reads a meter and shows its reading.
+    void PollMeter(CColorMeterMixIn* meter);
+    // Enabled with the active editable view's reading, disabled without one.
+    void UpdateFromActiveView();
+    void ShowReading(const SColorReading& reading);
+
+    const SColorReading& GetLastReading() const { return m_last; }
+    // How many control texts were written so far (tests).
+    int GetTextWrites() const { return m_textWrites; }
+
+protected:
+    void SetValueText(UINT id, const std::string& text);
+    void ShowItems(const UINT* ids, int count, bool show);
+
+    SColorReading m_last;
+    bool m_hasLast = false;
+    std::map<UINT, std::string> m_shownTexts;
+    int m_textWrites = 0;
+
+    DECLARE_MESSAGE_MAP()
+};
+
+// Registers the panel's dialog template.
+void RegisterColorInfoTemplate();
