@@ -236,3 +236,17 @@ CDrawBrush& CurrentDrawBrush()
     static CDrawBrush brush;
     return brush;
 }
+
+int32_t NextBrushSize(int32_t size, int32_t delta)
+{
+    int64_t step = 100;
+    if (size <= 10)
+        step = 1;
+    else if (size < 100)
+        step = 10;
+    else if (size < 200)
+        step = 25;
+    else if (size < 300)
+        step = 50;
+    return int32_t(std::clamp<int64_t>(int64_t(size) + int64_t(delta) * step, 1, 1000));
+}

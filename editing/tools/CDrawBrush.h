@@ -73,3 +73,7 @@ CAlphaChannel* CreateBrushTip(int32_t size, int32_t hardness, int32_t hFactor, i
 
 // The current brush.
 CDrawBrush& CurrentDrawBrush();
+
+// A brush size changed by delta steps: the step is 1 up to 10, 10 below 100,
+// 25 below 200, 50 below 300, else 100; the result is kept within 1..1000.
+int32_t NextBrushSize(int32_t size, int32_t delta);

@@ -18,12 +18,10 @@ std::function<void()>& PanelNotifier()
 
 void LoadDrawingState()
 {
-    if (sLoaded)
+    CWinApp* app = AfxGetApp();
+    if (sLoaded || !app)
         return;
     sLoaded = true;
-    CWinApp* app = AfxGetApp();
-    if (!app)
-        return;
     CDrawBrush& brush = CurrentDrawBrush();
     brush.SetHFactor(app->GetProfileInt(kSection, "BrushHFactor", 100));
     brush.SetRotation(app->GetProfileInt(kSection, "BrushRotateDegree", 0));

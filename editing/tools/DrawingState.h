@@ -4,7 +4,8 @@
 #include <functional>
 
 // Reads "BrushHFactor", "BrushRotateDegree", "BrushSize" and
-// "BrushHardness" into the current brush, once per process.
+// "BrushHardness" into the current brush, once per process (once an
+// application object exists).
 void LoadDrawingState();
 // Writes the four values back.
 void SaveDrawingState();

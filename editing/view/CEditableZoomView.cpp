@@ -6,6 +6,9 @@
 #include "core/Errors.h"
 #include "core/LBroadcaster.h"
 #include "core/LStream.h"
+#include "editing/tools/CBoxTool.h"
+#include "editing/tools/CStEditTool.h"
+#include "editing/tools/DrawingState.h"
 #include "pixmap/CPixMap.h"
 #include "platform/GDI.h"
 
@@ -87,6 +90,7 @@ CEditableZoomView::CEditableZoomView() : m_hotLines(this)
 {
     m_altWasDown = KeyIsDown(VK_MENU) ? 1 : 0;
     m_shiftWasDown = KeyIsDown(VK_SHIFT) ? 1 : 0;
+    LoadDrawingState();
     m_undoList = new UndoList(UndoLimits::ViewLevels());
     m_drawMode = GetCurrentDrawMode();
     m_keysLocked = s_keysLocked ? 1 : 0;
@@ -106,7 +110,9 @@ CEditableZoomView::CEditableZoomView() : m_hotLines(this)
 
 CEditableZoomView::~CEditableZoomView()
 {
-    // A view torn down without OnDestroyView still frees its list.
+    // A view torn down without OnDestroyView still frees its tool and list.
+    delete m_currentTool;
+    m_currentTool = nullptr;
     delete m_undoList;
     m_undoList = nullptr;
     if (m_textFont)
@@ -139,6 +145,7 @@ void CEditableZoomView::OnDestroyView()
     ReleaseImage();
     delete m_undoList;
     m_undoList = nullptr;
+    SaveDrawingState();
     if (m_colorWellBroadcaster)
         m_colorWellBroadcaster->DetachListener(this);
     m_colorWellBroadcaster = nullptr;
@@ -218,22 +225,91 @@ void CEditableZoomView::OnUpdatePaste(CCmdUI* cmdUI)
 void CEditableZoomView::SelectTool(int32_t id)
 {
     s_lastToolId = id;
-    if (CStEditTool* tool = CreateCustomTool(id))
-        m_currentTool = tool;
+    if (m_currentTool && m_currentTool->GetToolId() == id)
+        return;
+    CStEditTool* tool = CreateCustomTool(id);
+    if (!tool)
+        return;
+    if (tool->GetToolId() == 0)
+        tool->SetToolId(id);
+    ReleaseTool();
+    m_currentTool = tool;
+    m_currentTool->Activate(0);
 }
 
-void CEditableZoomView::ReleaseTool() { m_currentTool = nullptr; }
-int CEditableZoomView::ToolIsPressed() { return 0; }
-int CEditableZoomView::ToolWantsSelectionUndo() { return 0; }
-void CEditableZoomView::ToolButtonDown(const PixPoint&, uint16_t) {}
-void CEditableZoomView::ToolButtonUp(const PixPoint&, uint16_t) {}
-void CEditableZoomView::ToolDoubleClick(const PixPoint&, uint16_t) {}
-int CEditableZoomView::ToolKeyDown(UINT, UINT, uint16_t) { return 0; }
-void CEditableZoomView::ToolColorChanged(uint32_t) {}
-void CEditableZoomView::ToolActivate(int) {}
-void CEditableZoomView::ToolDeactivate() {}
-int CEditableZoomView::ToolApplyCursor(int32_t, int32_t, uint16_t) { return 0; }
-bool CEditableZoomView::ToolBoxSize(int32_t&, int32_t&) { return false; }
+void CEditableZoomView::ReleaseTool()
+{
+    CStEditTool* tool = m_currentTool;
+    if (!tool)
+        return;
+    tool->Cancel();
+    // The tool's feedback is drawn only while it is the current tool.
+    tool->Release();
+    m_currentTool = nullptr;
+}
+
+int CEditableZoomView::ToolIsPressed() { return m_currentTool && m_currentTool->IsPressed() ? 1 : 0; }
+int CEditableZoomView::ToolWantsSelectionUndo() { return m_currentTool && m_currentTool->WantsSelectionUndo() ? 1 : 0; }
+
+void CEditableZoomView::ToolButtonDown(const PixPoint& pixel, uint16_t keyFlags)
+{
+    if (m_currentTool)
+        m_currentTool->OnButtonDown(keyFlags, pixel);
+}
+
+void CEditableZoomView::ToolButtonUp(const PixPoint& pixel, uint16_t keyFlags)
+{
+    if (m_currentTool)
+        m_currentTool->OnButtonUp(keyFlags, pixel);
+}
+
+void CEditableZoomView::ToolDoubleClick(const PixPoint& pixel, uint16_t keyFlags)
+{
+    if (m_currentTool)
+        m_currentTool->OnDoubleClick(keyFlags, pixel);
+}
+
+int CEditableZoomView::ToolKeyDown(UINT key, UINT repeat, uint16_t keyFlags)
+{
+    return m_currentTool ? m_currentTool->OnKeyDown(key, repeat, keyFlags) : 0;
+}
+
+void CEditableZoomView::ToolColorChanged(uint32_t)
+{
+    if (m_currentTool)
+        m_currentTool->OnColorChanged();
+}
+
+void CEditableZoomView::ToolActivate(int how)
+{
+    if (m_currentTool)
+        m_currentTool->Activate(uint16_t(how));
+}
+
+void CEditableZoomView::ToolDeactivate()
+{
+    if (m_currentTool)
+        m_currentTool->Deactivate();
+}
+
+int CEditableZoomView::ToolApplyCursor(int32_t, int32_t, uint16_t)
+{
+    if (!m_currentTool)
+        return 0;
+    m_currentTool->ApplyCursor();
+    return 1;
+}
+
+bool CEditableZoomView::ToolBoxSize(int32_t& width, int32_t& height)
+{
+    const auto* box = dynamic_cast<const CBoxTool*>(m_currentTool);
+    if (!box)
+        return false;
+    const PixRect r = box->GetFeedbackRect();
+    width = r.right - r.left;
+    height = r.bottom - r.top;
+    return true;
+}
 void CEditableZoomView::UpdateTemporaryTool(uint16_t) {}
 LBroadcaster* CEditableZoomView::ColorWellBroadcaster(CColorWnd*) { return nullptr; }
 uint32_t CEditableZoomView::ColorWellColor() { return GetCurrentColor(); }
