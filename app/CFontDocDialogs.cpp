@@ -70,7 +70,7 @@ CChooseProjectsDialog::CChooseProjectsDialog(const std::string& title, const std
 bool CChooseProjectsDialog::OnInitDialog()
 {
     // The list box sits in the frame that the template reserves for it.
-    if (QWidget* frame = GetDlgItem(kListId))
+    if (QWidget* frame = GetDlgItemWidget(kListId))
     {
         m_list = new QListWidget(frame);
         auto* layout = new QVBoxLayout(frame);
@@ -88,7 +88,7 @@ bool CChooseProjectsDialog::OnInitDialog()
         }
     if (m_list && m_list->count() > 0)
         m_list->setCurrentRow(0);
-    if (QWidget* check = GetDlgItem(kEmbeddedId))
+    if (QWidget* check = GetDlgItemWidget(kEmbeddedId))
         check->setVisible(m_showEmbedded);
     CheckDlgButton(kEmbeddedId, m_embedded ? 1 : 0);
     SetWindowText(m_title);

@@ -22,7 +22,7 @@ bool CMsgDlg::OnInitDialog()
     CheckDlgButton(1760, check2);
     if (!caption.empty())
         SetWindowText(caption);
-    if (QWidget* all = GetDlgItem(6)) {
+    if (QWidget* all = GetDlgItemWidget(6)) {
         all->setVisible(showAllButton);
         all->setEnabled(showAllButton);
     }
@@ -30,9 +30,9 @@ bool CMsgDlg::OnInitDialog()
         showOkButton = false;
     if (cancelText.empty())
         showCancelButton = false;
-    QWidget* ok = GetDlgItem(1);
-    QWidget* cancel = GetDlgItem(2);
-    QWidget* no = GetDlgItem(7);
+    QWidget* ok = GetDlgItemWidget(1);
+    QWidget* cancel = GetDlgItemWidget(2);
+    QWidget* no = GetDlgItemWidget(7);
     if (showNoButton && no && ok && cancel) {
         // Yes, No, Cancel from left to right.
         int gap = cancel->x() - ok->x();
@@ -53,10 +53,10 @@ bool CMsgDlg::OnInitDialog()
     SetDlgItemText(7, noText);
     SetDlgItemText(1759, check1Text);
     SetDlgItemText(1760, check2Text);
-    if (auto* icon = qobject_cast<QLabel*>(GetDlgItem(1317)))
+    if (auto* icon = qobject_cast<QLabel*>(GetDlgItemWidget(1317)))
         icon->setPixmap(MessageIcon(iconId));
     if (question.empty()) {
-        QWidget* q = GetDlgItem(1526);
+        QWidget* q = GetDlgItemWidget(1526);
         int h = q ? q->height() : 0;
         if (q)
             q->setVisible(false);

@@ -38,7 +38,7 @@ bool CSaveCloseDlg::OnInitDialog()
     SetDlgItemText(1481, m_name);
     SetDlgItemText(1526, m_question);
     SetDlgItemText(1900, m_yesLabel);
-    if (auto* icon = qobject_cast<QLabel*>(GetDlgItem(1317)))
+    if (auto* icon = qobject_cast<QLabel*>(GetDlgItemWidget(1317)))
         icon->setPixmap(MessageIcon(315));
     return true;
 }

@@ -39,7 +39,7 @@ void CStatusDlg::Transfer()
 {
     SetDlgItemText(1301, m_percentText);
     SetDlgItemText(1302, m_caption);
-    if (auto* bar = qobject_cast<QProgressBar*>(GetDlgItem(1303)))
+    if (auto* bar = qobject_cast<QProgressBar*>(GetDlgItemWidget(1303)))
         bar->setValue(m_percent);
 }
 

@@ -80,7 +80,7 @@ void ShowConverterErrors(CDocumentStorage& converter, const std::string& text)
         window->ShowWindow(1);
     }
     window->m_text = text;
-    if (auto* edit = qobject_cast<QPlainTextEdit*>(window->GetDlgItem(1315)))
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(window->GetDlgItemWidget(1315)))
         edit->setPlainText(QString::fromStdString(text));
     // Let the window paint during a long conversion.
     QApplication::processEvents();

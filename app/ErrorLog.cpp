@@ -249,7 +249,7 @@ int LoadLongArrayFromProfile(const std::string& valueName, std::vector<int32_t>&
 void EnableDlgItem(CWnd* window, UINT controlId, bool enable)
 {
     auto* dlg = dynamic_cast<CDialog*>(window);
-    if (QWidget* w = dlg ? dlg->GetDlgItem(controlId) : nullptr)
+    if (QWidget* w = dlg ? dlg->GetDlgItemWidget(controlId) : nullptr)
         w->setEnabled(enable);
 }
 
@@ -265,7 +265,7 @@ void EnableChildWindows(CWnd* window, bool enable)
 void MoveDlgItem(CWnd* window, UINT controlId, const CRect& r)
 {
     auto* dlg = dynamic_cast<CDialog*>(window);
-    if (QWidget* w = dlg ? dlg->GetDlgItem(controlId) : nullptr)
+    if (QWidget* w = dlg ? dlg->GetDlgItemWidget(controlId) : nullptr)
         w->setGeometry(r.left, r.top, r.Width(), r.Height());
 }
 

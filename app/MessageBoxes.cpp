@@ -136,11 +136,11 @@ CExportErrorsDialog::CExportErrorsDialog(int formatId, const char* a1, const cha
 bool CExportErrorsDialog::OnInitDialog()
 {
     SetDlgItemText(1315, m_text);
-    if (auto* icon = qobject_cast<QLabel*>(GetDlgItem(1317)))
+    if (auto* icon = qobject_cast<QLabel*>(GetDlgItemWidget(1317)))
         icon->setPixmap(MessageIcon(315));
-    if (QWidget* b = GetDlgItem(1))
+    if (QWidget* b = GetDlgItemWidget(1))
         b->setEnabled(m_mainButton);
-    if (QWidget* b = GetDlgItem(1209))
+    if (QWidget* b = GetDlgItemWidget(1209))
         b->setVisible(m_skipFlag != nullptr);
     return true;
 }
@@ -174,7 +174,7 @@ CErrorsConsoleDialog::CErrorsConsoleDialog(LStream& stream, UINT templateId, CWn
 bool CErrorsConsoleDialog::OnInitDialog()
 {
     SetDlgItemText(1315, m_text);
-    if (auto* icon = qobject_cast<QLabel*>(GetDlgItem(1317)))
+    if (auto* icon = qobject_cast<QLabel*>(GetDlgItemWidget(1317)))
         icon->setPixmap(MessageIcon(315));
     return true;
 }
@@ -191,7 +191,7 @@ CCheckConsoleDialog::CCheckConsoleDialog(LStream& stream, CWnd* parent)
 bool CCheckConsoleDialog::OnInitDialog()
 {
     CErrorsConsoleDialog::OnInitDialog();
-    if (QWidget* b = GetDlgItem(1209))
+    if (QWidget* b = GetDlgItemWidget(1209))
         b->setEnabled(m_enableSave);
     return true;
 }
@@ -232,7 +232,7 @@ void CAutoCorrectMsg::AppendError(const std::string& fileName, const std::string
         m_text += "*** Many mode error messages skipped\r\n";
         m_stopAppending = true;
     }
-    if (auto* edit = qobject_cast<QPlainTextEdit*>(GetDlgItem(1315)))
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(GetDlgItemWidget(1315)))
         edit->setPlainText(QString::fromStdString(m_text));
     QApplication::processEvents();
 }

@@ -2,6 +2,7 @@
 // The message-map owner: an object that receives window messages and commands
 // through a static table per class, the way the design's classes declare them.
 #include "core/CCmdUI.h"
+#include "platform/ControlNotify.h"
 #include "platform/PlatformTypes.h"
 
 class CCmdTarget;
@@ -272,3 +273,73 @@ CScrollBar* AfxScrollBarFromMessageParam(uintptr_t handle);
 #define ON_WM_STYLECHANGED()                                                                        \
     PM_MSG_ENTRY(WM_STYLECHANGED, self->OnStyleChanged(int(intptr_t(w)), reinterpret_cast<LPSTYLESTRUCT>(l)); \
                  return 0;)
+
+// ---- Control notifications ------------------------------------------------------
+// A click is a command: ON_BN_CLICKED and ON_COMMAND are the same entry.
+// Other WM_COMMAND codes from a control and WM_NOTIFY are filed under keys
+// made of the code and the control id.
+#define ON_CONTROL(code, id, fn)                                                                    \
+    {MsgKind::Message, ControlNotifyKey(UINT(code), UINT(id)), ControlNotifyKey(UINT(code), UINT(id)), \
+     [](CCmdTarget* t, WPARAM, LPARAM) -> LRESULT {                                                 \
+         static_cast<ThisClass*>(t)->fn();                                                          \
+         return 1;                                                                                  \
+     }},
+// void fn(UINT id).
+#define ON_CONTROL_RANGE(code, first, last, fn)                                                     \
+    {MsgKind::Message, ControlNotifyKey(UINT(code), UINT(first)), ControlNotifyKey(UINT(code), UINT(last)), \
+     [](CCmdTarget* t, WPARAM w, LPARAM) -> LRESULT {                                               \
+         static_cast<ThisClass*>(t)->fn(UINT(w));                                                   \
+         return 1;                                                                                  \
+     }},
+#define ON_BN_CLICKED(id, fn) ON_COMMAND(id, fn)
+#define ON_BN_DOUBLECLICKED(id, fn) ON_CONTROL(BN_DOUBLECLICKED, id, fn)
+#define ON_BN_DBLCLK(id, fn) ON_CONTROL(BN_DOUBLECLICKED, id, fn)
+#define ON_BN_SETFOCUS(id, fn) ON_CONTROL(BN_SETFOCUS, id, fn)
+#define ON_BN_KILLFOCUS(id, fn) ON_CONTROL(BN_KILLFOCUS, id, fn)
+#define ON_EN_CHANGE(id, fn) ON_CONTROL(EN_CHANGE, id, fn)
+#define ON_EN_UPDATE(id, fn) ON_CONTROL(EN_UPDATE, id, fn)
+#define ON_EN_SETFOCUS(id, fn) ON_CONTROL(EN_SETFOCUS, id, fn)
+#define ON_EN_KILLFOCUS(id, fn) ON_CONTROL(EN_KILLFOCUS, id, fn)
+#define ON_CBN_SELCHANGE(id, fn) ON_CONTROL(CBN_SELCHANGE, id, fn)
+#define ON_CBN_DBLCLK(id, fn) ON_CONTROL(CBN_DBLCLK, id, fn)
+#define ON_CBN_EDITCHANGE(id, fn) ON_CONTROL(CBN_EDITCHANGE, id, fn)
+#define ON_CBN_DROPDOWN(id, fn) ON_CONTROL(CBN_DROPDOWN, id, fn)
+#define ON_CBN_CLOSEUP(id, fn) ON_CONTROL(CBN_CLOSEUP, id, fn)
+#define ON_CBN_SETFOCUS(id, fn) ON_CONTROL(CBN_SETFOCUS, id, fn)
+#define ON_CBN_KILLFOCUS(id, fn) ON_CONTROL(CBN_KILLFOCUS, id, fn)
+#define ON_LBN_SELCHANGE(id, fn) ON_CONTROL(LBN_SELCHANGE, id, fn)
+#define ON_LBN_DBLCLK(id, fn) ON_CONTROL(LBN_DBLCLK, id, fn)
+#define ON_STN_CLICKED(id, fn) ON_COMMAND(id, fn)
+#define ON_STN_DBLCLK(id, fn) ON_CONTROL(STN_DBLCLK, id, fn)
+
+// void fn(NMHDR* pNMHDR, LRESULT* pResult): the answer is *pResult (0 first).
+#define ON_NOTIFY(code, id, fn)                                                                     \
+    {MsgKind::Message, NotifyKey(UINT(code), UINT(id)), NotifyKey(UINT(code), UINT(id)),            \
+     [](CCmdTarget* t, WPARAM, LPARAM l) -> LRESULT {                                               \
+         LRESULT result = 0;                                                                        \
+         static_cast<ThisClass*>(t)->fn(reinterpret_cast<NMHDR*>(l), &result);                      \
+         return result;                                                                             \
+     }},
+// void fn(UINT id, NMHDR*, LRESULT*).
+#define ON_NOTIFY_RANGE(code, first, last, fn)                                                      \
+    {MsgKind::Message, NotifyKey(UINT(code), UINT(first)), NotifyKey(UINT(code), UINT(last)),       \
+     [](CCmdTarget* t, WPARAM w, LPARAM l) -> LRESULT {                                             \
+         LRESULT result = 0;                                                                        \
+         static_cast<ThisClass*>(t)->fn(UINT(w), reinterpret_cast<NMHDR*>(l), &result);             \
+         return result;                                                                             \
+     }},
+// BOOL fn(UINT id, NMHDR*, LRESULT*): the answer is *pResult.
+#define ON_NOTIFY_EX(code, id, fn)                                                                  \
+    {MsgKind::Message, NotifyKey(UINT(code), UINT(id)), NotifyKey(UINT(code), UINT(id)),            \
+     [](CCmdTarget* t, WPARAM w, LPARAM l) -> LRESULT {                                             \
+         LRESULT result = 0;                                                                        \
+         static_cast<ThisClass*>(t)->fn(UINT(w), reinterpret_cast<NMHDR*>(l), &result);             \
+         return result;                                                                             \
+     }},
+#define ON_NOTIFY_EX_RANGE(code, first, last, fn)                                                   \
+    {MsgKind::Message, NotifyKey(UINT(code), UINT(first)), NotifyKey(UINT(code), UINT(last)),       \
+     [](CCmdTarget* t, WPARAM w, LPARAM l) -> LRESULT {                                             \
+         LRESULT result = 0;                                                                        \
+         static_cast<ThisClass*>(t)->fn(UINT(w), reinterpret_cast<NMHDR*>(l), &result);             \
+         return result;                                                                             \
+     }},

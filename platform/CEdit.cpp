@@ -4,6 +4,11 @@
 #include <cstring>
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpressionValidator>
+
+#include "platform/CDialog.h"
+#include "platform/ControlNotify.h"
 
 bool EditDefaultMessage(QWidget* widget, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
 {
@@ -72,9 +77,32 @@ BOOL CEdit::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 
 QWidget* CEdit::CreateWidgetForWindow(const CREATESTRUCT& cs, QWidget* parent)
 {
+    const DWORD style = DWORD(cs.style);
+    if (style & ES_MULTILINE) {
+        auto* text = new QPlainTextEdit(parent);
+        text->setReadOnly((style & ES_READONLY) != 0);
+        text->setTabChangesFocus(true);
+        QObject::connect(text, &QPlainTextEdit::textChanged, Context(), [this]() { Notify(EN_CHANGE); });
+        return text;
+    }
     auto* edit = new QLineEdit(parent);
-    edit->setReadOnly((cs.style & ES_READONLY) != 0);
+    edit->setReadOnly((style & ES_READONLY) != 0);
+    if (style & ES_NUMBER)
+        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+    if (style & ES_RIGHT)
+        edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    else if (style & ES_CENTER)
+        edit->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    if (style & ES_PASSWORD)
+        edit->setEchoMode(QLineEdit::Password);
+    QObject::connect(edit, &QLineEdit::textChanged, Context(), [this](const QString&) { Notify(EN_CHANGE); });
     return edit;
+}
+
+void CEdit::Notify(UINT code)
+{
+    if (CWnd* parent = GetParent(); parent && (GetStyle() & WS_CHILD))
+        parent->SendMessage(WM_COMMAND, MAKEWPARAM(UINT(GetDlgCtrlID()), code), LPARAM(GetSafeHwnd()));
 }
 
 LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -82,8 +110,43 @@ LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     LRESULT result = 0;
     if (EditDefaultMessage(GetSafeHwnd(), message, wParam, lParam, result))
         return result;
-    return CWnd::DefWindowProc(message, wParam, lParam);
+    if (auto* text = qobject_cast<QPlainTextEdit*>(GetSafeHwnd())) {
+        switch (message) {
+        case WM_SETTEXT:
+            text->setPlainText(lParam ? QString::fromStdString(reinterpret_cast<const char*>(lParam)) : QString());
+            return TRUE;
+        case WM_GETTEXTLENGTH: return LRESULT(text->toPlainText().toStdString().size());
+        case WM_GETTEXT: {
+            char* buffer = reinterpret_cast<char*>(lParam);
+            if (!buffer || wParam == 0)
+                return 0;
+            const std::string t = text->toPlainText().toStdString();
+            const size_t n = std::min<size_t>(t.size(), size_t(wParam) - 1);
+            std::memcpy(buffer, t.data(), n);
+            buffer[n] = '\0';
+            return LRESULT(n);
+        }
+        default: break;
+        }
+    }
+    switch (message) {
+    case EM_SETREADONLY:
+        if (auto* e = qobject_cast<QLineEdit*>(GetSafeHwnd()))
+            e->setReadOnly(wParam != 0);
+        else if (auto* t = qobject_cast<QPlainTextEdit*>(GetSafeHwnd()))
+            t->setReadOnly(wParam != 0);
+        if (wParam)
+            m_style |= ES_READONLY;
+        else
+            m_style &= ~ES_READONLY;
+        return TRUE;
+    case WM_SETFOCUS: Notify(EN_SETFOCUS); return 0;
+    case WM_KILLFOCUS: Notify(EN_KILLFOCUS); return 0;
+    default: return CWnd::DefWindowProc(message, wParam, lParam);
+    }
 }
+
+BOOL CEdit::SetReadOnly(BOOL bReadOnly) { return BOOL(SendMessage(EM_SETREADONLY, WPARAM(bReadOnly), 0)); }
 
 void CEdit::SetWindowText(const std::string& text) { SendMessage(WM_SETTEXT, 0, LPARAM(text.c_str())); }
 

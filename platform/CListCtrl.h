@@ -28,9 +28,7 @@ constexpr int LVNI_FOCUSED = 0x0001;
 constexpr int LVNI_SELECTED = 0x0002;
 constexpr int LVCFMT_LEFT = 0;
 
-// Notification codes.
-constexpr UINT NM_CLICK = UINT(-2);
-constexpr UINT NM_DBLCLK = UINT(-3);
+// Notification codes (NM_CLICK and NM_DBLCLK with the common ones).
 constexpr UINT LVN_BEGINDRAG = UINT(-109);
 
 struct NMLISTVIEW

@@ -205,7 +205,7 @@ void CToolbarCustomizeDlg::UpdateControls()
     UINT bar = SelectedToolbar();
     bool user = mKit.UserToolbarNumber(bar) >= 0 && mKit.GetBar(bar);
     auto enable = [this](UINT id, bool on) {
-        if (QWidget* w = GetDlgItem(id))
+        if (QWidget* w = GetDlgItemWidget(id))
             w->setEnabled(on);
     };
     bool hasFree = false;

@@ -76,9 +76,9 @@ bool CUserToolsDlg::OnInitDialog()
         }
     });
     for (UINT id : {IDC_NAME, IDC_PROGRAM, IDC_FOLDER})
-        if (auto* e = qobject_cast<QLineEdit*>(GetDlgItem(id)))
+        if (auto* e = qobject_cast<QLineEdit*>(GetDlgItemWidget(id)))
             QObject::connect(e, &QLineEdit::textChanged, Context(), [this]() { StoreFields(); });
-    if (auto* m = qobject_cast<QPlainTextEdit*>(GetDlgItem(IDC_ARGUMENTS))) {
+    if (auto* m = qobject_cast<QPlainTextEdit*>(GetDlgItemWidget(IDC_ARGUMENTS))) {
         m->setLineWrapMode(QPlainTextEdit::NoWrap);
         QObject::connect(m, &QPlainTextEdit::textChanged, Context(), [this]() { StoreFields(); });
     }
@@ -148,7 +148,7 @@ void CUserToolsDlg::UpdateControls()
     int row = mList ? mList->currentRow() : -1;
     bool has = row >= 0 && size_t(row) < mTools.size();
     auto enable = [this](UINT id, bool on) {
-        if (QWidget* w = GetDlgItem(id))
+        if (QWidget* w = GetDlgItemWidget(id))
             w->setEnabled(on);
     };
     enable(IDC_NEW, mTools.size() < mManager.MaxTools());
@@ -184,7 +184,7 @@ void CUserToolsDlg::OnNew()
     SelectTool(int(mTools.size()) - 1);
     LoadFields();
     UpdateControls();
-    if (QWidget* name = GetDlgItem(IDC_NAME)) {
+    if (QWidget* name = GetDlgItemWidget(IDC_NAME)) {
         name->setFocus();
         if (auto* e = qobject_cast<QLineEdit*>(name))
             e->selectAll();

@@ -133,12 +133,11 @@ BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent)
 {
     if (!pParent)
         return FALSE;
+    if (dynamic_cast<CDialog*>(pParent))
+        return CDialog::ReplaceDlgItem(this, nID, pParent);
     QWidget* item = nullptr;
-    if (auto* dlg = dynamic_cast<CDialog*>(pParent))
-        item = dlg->GetDlgItem(nID);
-    if (!item)
-        if (CWnd* w = pParent->GetDlgItem(int(nID)))
-            item = w->GetSafeHwnd();
+    if (CWnd* w = pParent->GetDlgItem(int(nID)))
+        item = w->GetSafeHwnd();
     if (!item)
         return FALSE;
     if (SubclassWindow(item)) {
@@ -359,10 +358,25 @@ void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     // Menus, accelerators and buttons' clicks are commands; other control
-    // notifications go to the message map only.
-    if (message == WM_COMMAND && (HIWORD(wParam) == 0 || HIWORD(wParam) == 1))
-        return OnCommand(UINT(wParam & 0xFFFF)) ? 1 : 0;
+    // notifications go to the handlers filed under their code and id.
     LRESULT result = 0;
+    if (message == WM_COMMAND) {
+        const UINT code = HIWORD(wParam);
+        const UINT id = LOWORD(wParam);
+        if (code == 0 || (code == 1 && lParam == 0)) {
+            if (OnCommand(id))
+                return 1;
+            if (lParam == 0 || !DispatchMapMessage(ControlNotifyKey(code, id), id, lParam, result))
+                return 0;
+            return 1;
+        }
+        if (DispatchMapMessage(ControlNotifyKey(code, id), id, lParam, result))
+            return 1;
+    } else if (message == WM_NOTIFY && lParam) {
+        const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
+        if (DispatchMapMessage(NotifyKey(hdr->code, UINT(hdr->idFrom)), WPARAM(hdr->idFrom), lParam, result))
+            return result;
+    }
     if (DispatchMapMessage(message, wParam, lParam, result))
         return result;
     return DefWindowProc(message, wParam, lParam);
@@ -550,13 +564,16 @@ bool CWnd::DestroyWindow()
 
 void CWnd::SetWindowText(const std::string& text)
 {
-    if (m_hWnd)
+    if (m_hWnd && !SetControlWidgetText(m_hWnd.data(), text))
         m_hWnd->setWindowTitle(QString::fromStdString(text));
 }
 
 std::string CWnd::GetWindowText() const
 {
-    return m_hWnd ? m_hWnd->windowTitle().toStdString() : std::string();
+    std::string text;
+    if (m_hWnd && !GetControlWidgetText(m_hWnd.data(), text))
+        text = m_hWnd->windowTitle().toStdString();
+    return text;
 }
 
 CRect CWnd::GetWindowRect() const

@@ -16,6 +16,7 @@ class QScrollBar;
 class QTimer;
 class CFrameWnd;
 class CScrollBar;
+class CFont;
 
 class CWnd : public CCmdTarget
 {
@@ -37,9 +38,13 @@ public:
     // Takes over an existing widget that has no window object yet (its
     // messages come to this object's map); false when it has one.
     BOOL SubclassWindow(HWND hWnd);
-    // The same for a dialog's control by its id.
+    // The same for a dialog's control by its id; a control made from a
+    // dialog template is replaced: this object creates its own window with
+    // the control's rectangle, id, text, style and state.
     BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
     HWND UnsubclassWindow();
+    // Called when the object takes over a window (SubclassDlgItem).
+    virtual void PreSubclassWindow() {}
 
     // ---- Creation of child windows -------------------------------------------
     // Creates the window as a child of the parent's client area (a window
@@ -96,8 +101,13 @@ public:
     BOOL EnableWindow(BOOL enable = TRUE);
     bool IsWindowEnabled() const;
     virtual bool DestroyWindow();
+    // A control's text (button, label, edit, editable combo box), else the
+    // window title.
     void SetWindowText(const std::string& text);
     std::string GetWindowText() const;
+    // The font of the window's widget (null: the UI font).
+    void SetFont(CFont* pFont, BOOL bRedraw = TRUE);
+    CFont* GetFont() const { return m_font; }
     // Window rectangle in screen coordinates (frame included), client
     // rectangle from 0,0.
     CRect GetWindowRect() const;
@@ -220,6 +230,7 @@ private:
     void UpdateScrollBarVisibility();
 
     std::map<UINT, QTimer*> m_timers;
+    CFont* m_font = nullptr;
     QObject* m_filter = nullptr;
     QImage m_surface;
     CRect m_paintRect;

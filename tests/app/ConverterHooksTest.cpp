@@ -32,7 +32,7 @@ std::string WindowText(const CDocumentStorage& c)
     CAutoCorrectMsg* w = FindConverterErrorWindow(c);
     if (!w)
         return "<none>";
-    auto* edit = qobject_cast<QPlainTextEdit*>(w->GetDlgItem(1315));
+    auto* edit = qobject_cast<QPlainTextEdit*>(w->GetDlgItemWidget(1315));
     return edit ? edit->toPlainText().toStdString() : "<no text>";
 }
 } // namespace

@@ -80,9 +80,9 @@ TEST_F(FontDocDialogsTest, ErrorConsoleShowsTheText)
         EXPECT_EQ(dlg.GetTemplateId(), 27435u);
         title = dlg.GetWindowText();
         text = dlg.GetDlgItemText(1315);
-        if (auto* edit = dlg.GetDlgItem(1315))
+        if (auto* edit = dlg.GetDlgItemWidget(1315))
             readOnly = edit->property("readOnly").toBool();
-        qobject_cast<QPushButton*>(dlg.GetDlgItem(1))->click();
+        qobject_cast<QPushButton*>(dlg.GetDlgItemWidget(1))->click();
     });
     mDialogs.ShowErrorConsole("Cannot find the font file 'a.pqb'\nCannot find the font file 'b.pqb'\n");
     EXPECT_EQ(title, "Pixmarque 3");
@@ -109,7 +109,7 @@ TEST_F(FontDocDialogsTest, ProjectChooserAnswersTheChosenProjectAndEmbeddedFlag)
         seen.rows.clear();
         for (int i = 0; i < dlg.GetList()->count(); ++i)
             seen.rows.push_back(dlg.GetList()->item(i)->text().toStdString());
-        seen.checkVisible = !dlg.GetDlgItem(1415)->isHidden();
+        seen.checkVisible = !dlg.GetDlgItemWidget(1415)->isHidden();
         seen.pathBefore = dlg.GetDlgItemText(1315);
     };
     CDialog::SetModalHook([&](CDialog& d) {
@@ -117,8 +117,8 @@ TEST_F(FontDocDialogsTest, ProjectChooserAnswersTheChosenProjectAndEmbeddedFlag)
         record(dlg);
         dlg.SelectProject(1);
         seen.pathAfter = dlg.GetDlgItemText(1315);
-        qobject_cast<QCheckBox*>(dlg.GetDlgItem(1415))->setChecked(true);
-        qobject_cast<QPushButton*>(dlg.GetDlgItem(1))->click();
+        qobject_cast<QCheckBox*>(dlg.GetDlgItemWidget(1415))->setChecked(true);
+        qobject_cast<QPushButton*>(dlg.GetDlgItemWidget(1))->click();
     });
     bool embedded = false;
     CFamilyDocument* chosen = nullptr;
@@ -139,7 +139,7 @@ TEST_F(FontDocDialogsTest, ProjectChooserAnswersTheChosenProjectAndEmbeddedFlag)
     CDialog::SetModalHook([&](CDialog& d) {
         auto& dlg = dynamic_cast<CChooseProjectsDialog&>(d);
         record(dlg);
-        qobject_cast<QPushButton*>(dlg.GetDlgItem(2))->click();
+        qobject_cast<QPushButton*>(dlg.GetDlgItemWidget(2))->click();
     });
     chosen = nullptr;
     embedded = false;

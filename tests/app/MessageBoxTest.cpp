@@ -36,7 +36,7 @@ Seen RunWithHook(UINT press, const std::function<void()>& fn)
         auto* msg = dynamic_cast<CMsgDlg*>(&dlg);
         std::vector<QPushButton*> buttons;
         for (UINT id : {6u, 7u, 1u, 2u})
-            if (auto* b = qobject_cast<QPushButton*>(dlg.GetDlgItem(id)); b && !b->isHidden())
+            if (auto* b = qobject_cast<QPushButton*>(dlg.GetDlgItemWidget(id)); b && !b->isHidden())
                 buttons.push_back(b);
         std::sort(buttons.begin(), buttons.end(), [](QPushButton* a, QPushButton* b) { return a->x() < b->x(); });
         for (QPushButton* b : buttons)
@@ -44,13 +44,13 @@ Seen RunWithHook(UINT press, const std::function<void()>& fn)
         seen.title = dlg.GetWindowText();
         seen.message = dlg.GetDlgItemText(1413);
         seen.question = dlg.GetDlgItemText(1526);
-        if (QWidget* q = dlg.GetDlgItem(1526))
+        if (QWidget* q = dlg.GetDlgItemWidget(1526))
             seen.questionVisible = !q->isHidden();
         if (msg)
             seen.questionShift = msg->GetQuestionShift();
         if (press == 0xFFFF)
             dlg.Dialog()->reject(); // Escape
-        else if (auto* b = qobject_cast<QPushButton*>(dlg.GetDlgItem(press)))
+        else if (auto* b = qobject_cast<QPushButton*>(dlg.GetDlgItemWidget(press)))
             b->click();
     });
     fn();
@@ -157,8 +157,8 @@ TEST(MessageBox, CaptionQuestionLineAndSingleButtonPlace)
     dlg.message = "x";
     dlg.cancelText.clear();
     ASSERT_TRUE(dlg.Create());
-    QWidget* ok = dlg.GetDlgItem(1);
-    QWidget* cancel = dlg.GetDlgItem(2);
+    QWidget* ok = dlg.GetDlgItemWidget(1);
+    QWidget* cancel = dlg.GetDlgItemWidget(2);
     EXPECT_TRUE(cancel->isHidden());
     EXPECT_EQ(ok->geometry().right(), cancel->geometry().right());
     dlg.DestroyWindow();
@@ -173,7 +173,7 @@ TEST(MessageBox, AllButtonAndCheckBoxesReadBack)
     dlg.check1Text = "Remember";
     CDialog::SetModalHook([](CDialog& d) {
         d.CheckDlgButton(1759, 1);
-        qobject_cast<QPushButton*>(d.GetDlgItem(6))->click();
+        qobject_cast<QPushButton*>(d.GetDlgItemWidget(6))->click();
     });
     EXPECT_EQ(dlg.DoModal(), 6);
     CDialog::SetModalHook(nullptr);
@@ -206,11 +206,11 @@ TEST(SaveCloseDialog, TextsByKindAndAnswers)
             headline = d.GetDlgItemText(1183);
             yes = d.GetDlgItemText(1900);
             name = d.GetDlgItemText(1481);
-            bold = d.GetDlgItem(1526)->font().bold();
+            bold = d.GetDlgItemWidget(1526)->font().bold();
             if (c.press == 0xFFFF)
                 d.Dialog()->reject();
             else
-                qobject_cast<QPushButton*>(d.GetDlgItem(c.press))->click();
+                qobject_cast<QPushButton*>(d.GetDlgItemWidget(c.press))->click();
         });
         EXPECT_EQ(dlg.DoModal(), c.answer);
         CDialog::SetModalHook(nullptr);
@@ -228,15 +228,15 @@ TEST(ErrorDialogs, ExportErrorsAndConsoles)
     CExportErrorsDialog withSkip(141, "Serif", nullptr, nullptr, nullptr, false, &skip);
     EXPECT_EQ(withSkip.m_text, "Inappropriate font 'Serif' skipped.");
     CDialog::SetModalHook([](CDialog& d) {
-        EXPECT_FALSE(d.GetDlgItem(1)->isEnabled());
-        EXPECT_FALSE(d.GetDlgItem(1209)->isHidden());
-        qobject_cast<QPushButton*>(d.GetDlgItem(1209))->click();
+        EXPECT_FALSE(d.GetDlgItemWidget(1)->isEnabled());
+        EXPECT_FALSE(d.GetDlgItemWidget(1209)->isHidden());
+        qobject_cast<QPushButton*>(d.GetDlgItemWidget(1209))->click();
     });
     EXPECT_EQ(withSkip.DoModal(), IDCANCEL);
     EXPECT_EQ(skip, 1);
     CExportErrorsDialog noSkip(141, "x", nullptr, nullptr, nullptr, true, nullptr);
     CDialog::SetModalHook([](CDialog& d) {
-        EXPECT_TRUE(d.GetDlgItem(1209)->isHidden());
+        EXPECT_TRUE(d.GetDlgItemWidget(1209)->isHidden());
         d.EndDialog(1);
     });
     EXPECT_EQ(noSkip.DoModal(), 1);
@@ -249,7 +249,7 @@ TEST(ErrorDialogs, ExportErrorsAndConsoles)
     stream.WriteCString("second");
     CCheckConsoleDialog check(stream);
     EXPECT_EQ(check.m_text, "first; second");
-    CDialog::SetModalHook([](CDialog& d) { qobject_cast<QPushButton*>(d.GetDlgItem(1209))->click(); });
+    CDialog::SetModalHook([](CDialog& d) { qobject_cast<QPushButton*>(d.GetDlgItemWidget(1209))->click(); });
     EXPECT_EQ(check.DoModal(), IDOK);
     EXPECT_EQ(check.m_savePossible, 1);
     CDialog::SetModalHook(nullptr);

@@ -83,7 +83,7 @@ void EditToolsThroughCustomize(CMainFrame* frame, const std::function<void(CUser
     frame->SendMessage(WM_COMMAND, ID_VIEW_CUSTOMIZE, 0);
     CToolbarCustomizeDlg* customize = frame->CustomizeDialog();
     ASSERT_NE(customize, nullptr);
-    ASSERT_TRUE(customize->GetDlgItem(CToolbarCustomizeDlg::IDC_USER_TOOLS)->isEnabled());
+    ASSERT_TRUE(customize->GetDlgItemWidget(CToolbarCustomizeDlg::IDC_USER_TOOLS)->isEnabled());
     bool ran = false;
     CDialog::SetModalHook([&](CDialog& d) {
         ran = true;
@@ -253,7 +253,7 @@ TEST(StartupKit, DialogRefusesANinthToolAndABadOne)
             DefineTool(dlg, "Tool " + std::to_string(i + 1), "/bin/true", "", "");
         dlg.OnCommand(CUserToolsDlg::IDC_NEW);
         EXPECT_EQ(dlg.ToolList()->count(), 8);
-        EXPECT_FALSE(dlg.GetDlgItem(CUserToolsDlg::IDC_NEW)->isEnabled());
+        EXPECT_FALSE(dlg.GetDlgItemWidget(CUserToolsDlg::IDC_NEW)->isEnabled());
         ASSERT_EQ(services.texts.size(), 1u);
         EXPECT_NE(services.texts[0].find("No more than 8"), std::string::npos);
         // A tool without program keeps the dialog open on it.

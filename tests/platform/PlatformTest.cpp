@@ -290,10 +290,10 @@ TEST(Dialogs, TemplatesInDialogUnitsAndButtons)
     EXPECT_EQ(dlg.Dialog()->height(), y);
     EXPECT_GT(x, 100); // a dialog unit is more than a pixel with any usual font
     EXPECT_EQ(dlg.GetDlgItemText(10), "Hello");
-    EXPECT_TRUE(dlg.GetDlgItem(11)->isHidden());
-    EXPECT_FALSE(dlg.GetDlgItem(IDCANCEL)->isEnabled());
-    EXPECT_EQ(dlg.GetDlgItem(99), nullptr);
-    qobject_cast<QPushButton*>(dlg.GetDlgItem(IDOK))->click();
+    EXPECT_TRUE(dlg.GetDlgItemWidget(11)->isHidden());
+    EXPECT_FALSE(dlg.GetDlgItemWidget(IDCANCEL)->isEnabled());
+    EXPECT_EQ(dlg.GetDlgItemWidget(99), nullptr);
+    qobject_cast<QPushButton*>(dlg.GetDlgItemWidget(IDOK))->click();
     EXPECT_EQ(dlg.GetResult(), IDOK);
     dlg.DestroyWindow();
 
@@ -321,15 +321,15 @@ TEST(Dialogs, LabelMnemonicsFocusTheFollowingControl)
                              {DlgItemKind::DefButton, IDOK, "OK", 70, 40, 40, 14, 0}}});
     CDialog dlg(4244);
     ASSERT_TRUE(dlg.Create());
-    auto* name = qobject_cast<QLabel*>(dlg.GetDlgItem(10));
+    auto* name = qobject_cast<QLabel*>(dlg.GetDlgItemWidget(10));
     ASSERT_NE(name, nullptr);
     // The mnemonic label points at the next control that is not a label.
-    EXPECT_EQ(name->buddy(), dlg.GetDlgItem(12));
-    EXPECT_EQ(qobject_cast<QLabel*>(dlg.GetDlgItem(11))->buddy(), nullptr);
-    EXPECT_EQ(qobject_cast<QLabel*>(dlg.GetDlgItem(13))->buddy(), nullptr);
+    EXPECT_EQ(name->buddy(), dlg.GetDlgItemWidget(12));
+    EXPECT_EQ(qobject_cast<QLabel*>(dlg.GetDlgItemWidget(11))->buddy(), nullptr);
+    EXPECT_EQ(qobject_cast<QLabel*>(dlg.GetDlgItemWidget(13))->buddy(), nullptr);
     EXPECT_EQ(dlg.GetDlgItemText(10), "&Name:");
     // The '&' is not drawn: the label needs the room of its text without it.
-    auto* plain = qobject_cast<QLabel*>(dlg.GetDlgItem(14));
+    auto* plain = qobject_cast<QLabel*>(dlg.GetDlgItemWidget(14));
     EXPECT_EQ(name->sizeHint().width(), plain->sizeHint().width());
     dlg.DestroyWindow();
 }

@@ -751,7 +751,7 @@ TEST(ButtonBinding, TakesTheControlsPlace)
                              {DlgItemKind::Button, 702, "Go", 60, 10, 40, 14, DI_DISABLED}}});
     RecordingDialog dlg;
     ASSERT_TRUE(dlg.Create(nullptr));
-    QWidget* placeholder = dlg.GetDlgItem(701);
+    QWidget* placeholder = dlg.GetDlgItemWidget(701);
     ASSERT_NE(placeholder, nullptr);
     const QSize size = placeholder->size();
     CCheckButton check;

@@ -27,12 +27,12 @@ BOOL COwnerDrawButton::SubclassDlgItem(UINT nID, CWnd* pParent)
 {
     if (!pParent || IsWindow())
         return FALSE;
+    // A dialog's control is replaced by the dialog layer.
+    if (dynamic_cast<CDialog*>(pParent))
+        return CWnd::SubclassDlgItem(nID, pParent);
     QWidget* item = nullptr;
-    if (auto* dlg = dynamic_cast<CDialog*>(pParent))
-        item = dlg->GetDlgItem(nID);
-    if (!item)
-        if (CWnd* w = pParent->GetDlgItem(int(nID)))
-            item = w->GetSafeHwnd();
+    if (CWnd* w = pParent->GetDlgItem(int(nID)))
+        item = w->GetSafeHwnd();
     QWidget* client = pParent->GetClientWidget();
     if (!item || !client)
         return FALSE;
