@@ -259,14 +259,16 @@ void CEditViewSelection::Invalidate(const PixRect* rect)
 void CEditViewSelection::Recompose(const PixRect* rect, bool invalidate)
 {
     CPixMap* image = Image();
-    if (m_lifted && image) {
+    // A background lifted while nothing was selected is never put back: the
+    // image may have changed since, and there are no floating pixels to show.
+    if (m_lifted && image && HasSelection()) {
         const PixRect maskBounds = m_mask.Bounds();
         const PixRect area = rect ? *rect : maskBounds;
         if (m_background) {
             const PixRect back = rect ? *rect : m_background->Bounds();
             image->BlitRect(*m_background, PixPoint{back.left, back.top}, back, nullptr, kTransferCopy);
         }
-        if (m_floating && HasSelection()) {
+        if (m_floating) {
             // The floating pixel shown at p is the one at p - (mask corner - floating corner).
             const PixRect& fb = m_floating->Bounds();
             const PixPoint source{area.left - (maskBounds.left - fb.left), area.top - (maskBounds.top - fb.top)};

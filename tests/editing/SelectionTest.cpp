@@ -444,3 +444,38 @@ TEST_F(SelectionFixture, FrameIsDrawnInStripesThatMoveWithTheTimer)
     view.SendMessage(WM_PAINT);
     EXPECT_EQ(At(view, left + 1, top), Colour(1, 1) & 0xFFFFFF);
 }
+
+TEST_F(SelectionFixture, DeviceBitmapsOfTheFloatingPixelsPlaceBackExactly)
+{
+    Attach();
+    EXPECT_EQ(Sel().CreateBitmap(), nullptr);
+    view.SelectRect(PixRect{1, 1, 4, 3}, kCombineReplace);
+    HBITMAP bitmap = Sel().CreateBitmap();
+    ASSERT_NE(bitmap, nullptr);
+    BITMAP info{};
+    ASSERT_NE(::GetObject(bitmap, sizeof(info), &info), 0);
+    EXPECT_EQ(info.bmWidth, 3);
+    EXPECT_EQ(info.bmHeight, 2);
+
+    Sel().PlaceBitmap(bitmap, PixPoint{5, 5});
+    EXPECT_EQ(view.GetSelectionBounds(), (PixRect{5, 5, 8, 7}));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(Image().GetPixel(5 + x, 5 + y), Colour(1 + x, 1 + y)) << x << "," << y;
+    ::DeleteObject(bitmap);
+
+    // A null bitmap places nothing.
+    Sel().PlaceBitmap(nullptr, PixPoint{0, 0});
+    EXPECT_EQ(view.GetSelectionBounds(), (PixRect{5, 5, 8, 7}));
+}
+
+TEST_F(SelectionFixture, ALiftWithoutASelectionNeverPutsAStaleBackgroundBack)
+{
+    Attach();
+    // A paste record lifts before anything is selected; the paste may not follow.
+    Sel().Lift();
+    Image().SetPixel(2, 2, 0xFF123456);
+    view.SetDrawMode(1);
+    view.SetDrawMode(0);
+    EXPECT_EQ(Image().GetPixel(2, 2), 0xFF123456u);
+}
