@@ -479,3 +479,19 @@ TEST_F(SelectionFixture, ALiftWithoutASelectionNeverPutsAStaleBackgroundBack)
     view.SetDrawMode(0);
     EXPECT_EQ(Image().GetPixel(2, 2), 0xFF123456u);
 }
+
+TEST_F(SelectionFixture, RectangleModeThreeTakesTheImagesOwnMask)
+{
+    Attach();
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            if (x + y > 9 || x == 0)
+                Image().SetPixel(x, y, kTransparentWhite);
+    Image().SetPixel(0, 4, 0x01000000); // barely visible still counts
+    view.SelectRect(PixRect{0, 0, 1, 1}, kSelectionImageMask);
+    ExpectMask(Sel().GetMask(),
+               [](int x, int y) {
+                   return x >= 0 && x < 8 && y >= 0 && y < 8 && ((x + y <= 9 && x != 0) || (x == 0 && y == 4));
+               },
+               "image mask");
+}
