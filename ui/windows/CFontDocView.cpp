@@ -114,6 +114,11 @@ int CFontDocView::OnCreate(LPCREATESTRUCT cs)
 
     ShowScrollBar(SB_BOTH, FALSE);
     EnableScrollBarCtrl(SB_BOTH, FALSE);
+    // The size message of the border change came before the children were
+    // there, and the size does not change after creation: lay out now.
+    const CRect client = GetClientRect();
+    m_pFontView->SetLayoutWidth(client.Width());
+    PlaceChildren(client.Width(), client.Height());
     m_pFontView->RecalcLayout();
     return 0;
 }
