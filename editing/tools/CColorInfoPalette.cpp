@@ -58,11 +58,11 @@ bool operator==(const SColorReading& a, const SColorReading& b)
            a.width == b.width && a.height == b.height && a.hasAlpha == b.hasAlpha && a.showsRGB == b.showsRGB;
 }
 
-BEGIN_MESSAGE_MAP(CColorInfoPalette, CDialog)
+BEGIN_MESSAGE_MAP(CColorInfoPalette, CPanelDlg)
 ON_WM_TIMER()
 END_MESSAGE_MAP()
 
-CColorInfoPalette::CColorInfoPalette() : CDialog(kColorInfoTemplate) { RegisterColorInfoTemplate(); }
+CColorInfoPalette::CColorInfoPalette() : CPanelDlg(kColorInfoTemplate) { RegisterColorInfoTemplate(); }
 
 CColorInfoPalette::~CColorInfoPalette()
 {
@@ -72,7 +72,7 @@ CColorInfoPalette::~CColorInfoPalette()
 
 bool CColorInfoPalette::OnInitDialog()
 {
-    CDialog::OnInitDialog();
+    CPanelDlg::OnInitDialog();
     UpdateFromActiveView();
     SetTimer(kColorInfoTimer, kColorInfoPeriod);
     return true;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "editing/zoom/CColorMeterMixIn.h"
-#include "platform/CDialog.h"
+#include "ui/controls/CPanelDlg.h"
 
 constexpr UINT kColorInfoTemplate = 27429;
 // The poll of the pointer.
@@ -27,15 +27,13 @@ constexpr UINT kInfoHeightId = 1222;
 
 bool operator==(const SColorReading& a, const SColorReading& b);
 
-class CColorInfoPalette : public CDialog
+class CColorInfoPalette : public CPanelDlg
 {
 public:
     CColorInfoPalette();
     ~CColorInfoPalette() override;
 
     bool OnInitDialog() override;
-    void OnOK() override {}
-    void OnCancel() override {}
     void OnTimer(UINT id);
 
     // One tick: the meter under the pointer, else the active editable view.

@@ -444,13 +444,13 @@ BOOL CCmdPaletteView::OnSetCursor(CWnd*, UINT, UINT)
 
 // ================================================================ CPalettePanel
 
-BEGIN_MESSAGE_MAP(CPalettePanel, CDialog)
+BEGIN_MESSAGE_MAP(CPalettePanel, CPanelDlg)
 ON_WM_SIZE()
 ON_COMMAND_RANGE(kCmdFirstPalette, kCmdLastPaletteChoice, OnSelectPalette)
 ON_COMMAND(kTableModeButtonId, OnToggleTableMode)
 END_MESSAGE_MAP()
 
-CPalettePanel::CPalettePanel() : CDialog(kPalettePanelTemplate) { RegisterTemplate(); }
+CPalettePanel::CPalettePanel() : CPanelDlg(kPalettePanelTemplate) { RegisterTemplate(); }
 
 CPalettePanel::~CPalettePanel()
 {
@@ -465,7 +465,8 @@ CWnd* CPalettePanel::GetTableButton() const { return m_tableButton; }
 
 bool CPalettePanel::OnInitDialog()
 {
-    CDialog::OnInitDialog();
+    CPanelDlg::OnInitDialog();
+    m_initialised = 0;
     CRect frame(1, 1, 100, 100);
     if (CWnd* placeholder = CWnd::GetDlgItem(int(kPaletteViewId))) {
         frame = placeholder->GetWindowRect();

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "editing/zoom/CColorMeterMixIn.h"
-#include "platform/CDialog.h"
+#include "ui/controls/CPanelDlg.h"
 
 class CBevelButton;
 class CDrawCanvas;
@@ -119,15 +119,13 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-class CPalettePanel : public CDialog
+class CPalettePanel : public CPanelDlg
 {
 public:
     CPalettePanel();
     ~CPalettePanel() override;
 
     bool OnInitDialog() override;
-    void OnOK() override {}
-    void OnCancel() override {}
     // Follows the active window: palette menu, palette index, view, controls.
     void UpdateForView();
     void OnSelectPalette(UINT id);
@@ -149,7 +147,6 @@ protected:
     CCmdPaletteView* m_view = nullptr;
     CTableModeButton* m_tableButton = nullptr;
     CBevelButton* m_menuButton = nullptr;
-    int32_t m_initialised = 0;
     int32_t m_paletteIndex = 1;
     int32_t m_showTableButton = 0;
     int32_t m_showPaletteControls = 0;

@@ -19,6 +19,7 @@
 #include "editing/zoom/CZoomView.h"
 #include "pixmap/CPixMap.h"
 #include "platform/CDC.h"
+#include "platform/CToolTipCtrl.h"
 #include "ui/canvas/CDrawCanvas.h"
 #include "ui/canvas/CDrawResources.h"
 
@@ -66,6 +67,8 @@ CSelectColorView::~CSelectColorView()
         delete m_palette;
     m_palette = nullptr;
     m_cursor = nullptr;
+    delete m_toolTip;
+    m_toolTip = nullptr;
 }
 
 BOOL CSelectColorView::PreCreateWindow(CREATESTRUCT& cs) { return CWnd::PreCreateWindow(cs); }
@@ -334,7 +337,7 @@ void CSelectColorView::OnMouseMove(UINT, CPoint point)
         }
     } else {
         const CRect area = PaletteAreaRect();
-        if (area.PtInRect(point) && !m_dragShown) {
+        if (area.PtInRect(point)) {
             PickAt(area, point.x, point.y, m_inStrip, m_currentColor);
             NotifyParent(kCmdColorStripChanged);
         } else if (!area.PtInRect(point) && IsEditingChildActive()) {
@@ -354,10 +357,8 @@ void CSelectColorView::OnMouseMove(UINT, CPoint point)
     UpdateWindow();
 }
 
-void CSelectColorView::EndTracking(CPoint point)
+void CSelectColorView::EndTracking(int kind, CPoint point)
 {
-    const int kind = m_trackKind;
-    m_trackKind = 0;
     HideDragRect();
     if (m_dragShown) {
         m_dragShown = false;
@@ -369,11 +370,13 @@ void CSelectColorView::EndTracking(CPoint point)
 
 void CSelectColorView::OnLButtonUp(UINT, CPoint point)
 {
-    if (!m_trackKind)
+    const int kind = m_trackKind;
+    if (!kind)
         return;
+    m_trackKind = 0;
     if (GetCapture() == this)
         ::ReleaseCapture();
-    EndTracking(point);
+    EndTracking(kind, point);
     Invalidate(FALSE);
 }
 
@@ -460,9 +463,16 @@ void CSelectColorView::UpdateToolTip(CPoint point)
         text = buffer;
     }
     if (text != m_toolTipText && !text.empty()) {
+        if (!m_toolTip && IsWindow()) {
+            m_toolTip = new CToolTipCtrl;
+            m_toolTip->Create(this);
+            m_toolTip->SetDelayTime(TTDT_AUTOMATIC, 100000);
+        }
+        if (m_toolTip && m_toolTip->GetToolCount())
+            m_toolTip->DelTool(this);
         m_toolTipText = text;
-        if (QWidget* w = GetSafeHwnd())
-            w->setToolTip(QString::fromStdString(text));
+        if (m_toolTip)
+            m_toolTip->AddTool(this, m_toolTipText.c_str());
     }
 }
 

@@ -17,6 +17,7 @@ class CPixMap;
 class CPixMapPalette;
 class QMenu;
 class QRubberBand;
+class CToolTipCtrl;
 struct PixColorTable;
 
 // The strip tells its parent that the user changed the colour.
@@ -61,6 +62,7 @@ public:
     bool IsIndexed() const { return m_indexed != 0; }
     const std::string& GetToolTipText() const { return m_toolTipText; }
     bool IsMenuTracking() const { return m_menuTracking != 0; }
+    CToolTipCtrl* GetToolTip() const { return m_toolTip; }
 
     // Updates the tool tip for a client point (as the pointer moves over it).
     void UpdateToolTip(CPoint point);
@@ -87,7 +89,7 @@ protected:
     // Makes the palette for an image kind from the current palette setting.
     CPixMapPalette* ChoosePalette(int& owned) const;
 
-    void EndTracking(CPoint point);
+    void EndTracking(int kind, CPoint point);
     void ShowDragRect(const CRect& screenRect);
     void HideDragRect();
 
@@ -99,6 +101,7 @@ protected:
     PixColorTable* m_colorTable = nullptr;
     HCURSOR m_cursor = nullptr;
     int32_t m_menuTracking = 0;
+    CToolTipCtrl* m_toolTip = nullptr;
     std::string m_toolTipText;
     uint32_t m_currentColor = 0xFF000000u;
 
