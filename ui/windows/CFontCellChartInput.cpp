@@ -5,13 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/KeyboardState.h"
 #include "bmpfont/CodePageArray.h"
 #include "ui/windows/CFontCellChart.h"
 
-bool CFontCellChart::ControlDown() const { return IsControlDown(); }
+// The state as of the message being handled, as the keyboard handling reads it.
+bool CFontCellChart::ControlDown() const { return ::GetKeyState(VK_CONTROL) < 0; }
 
-bool CFontCellChart::ShiftDown() const { return IsShiftDown(); }
+bool CFontCellChart::ShiftDown() const { return ::GetKeyState(VK_SHIFT) < 0; }
 
 CPoint CFontCellChart::CursorClientPoint()
 {
