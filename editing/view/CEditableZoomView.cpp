@@ -9,6 +9,9 @@
 #include "editing/tools/CBoxTool.h"
 #include "editing/tools/CStEditTool.h"
 #include "editing/tools/DrawingState.h"
+#include "editing/tools/CSelectColorView.h"
+#include "editing/zoom/CDlgViewBottom.h"
+#include "editing/zoom/CZoomScroller.h"
 #include "pixmap/CPixMap.h"
 #include "platform/GDI.h"
 
@@ -311,12 +314,34 @@ bool CEditableZoomView::ToolBoxSize(int32_t& width, int32_t& height)
     return true;
 }
 void CEditableZoomView::UpdateTemporaryTool(uint16_t) {}
-LBroadcaster* CEditableZoomView::ColorWellBroadcaster(CColorWnd*) { return nullptr; }
-uint32_t CEditableZoomView::ColorWellColor() { return GetCurrentColor(); }
-void CEditableZoomView::ColorWellSetImage(CPixMap*) {}
-void CEditableZoomView::ColorWellSetColor(uint32_t) {}
-void CEditableZoomView::SetKeyLockButtonImage(int) {}
-void CEditableZoomView::ResetScrollerRulerMarkers() { SetMeterPointer(NO_POINT); }
+LBroadcaster* CEditableZoomView::ColorWellBroadcaster(CColorWnd* well) { return well; }
+uint32_t CEditableZoomView::ColorWellColor() { return m_colorWell ? m_colorWell->GetColor() : GetCurrentColor(); }
+
+void CEditableZoomView::ColorWellSetImage(CPixMap* image)
+{
+    if (m_colorWell)
+        m_colorWell->SetImage(image);
+}
+
+void CEditableZoomView::ColorWellSetColor(uint32_t color)
+{
+    if (m_colorWell)
+        m_colorWell->SetColor(color);
+}
+
+void CEditableZoomView::SetKeyLockButtonImage(int bitmapId)
+{
+    if (m_bottomPanel && m_keyLockButton == m_bottomPanel->GetKeyLockButton())
+        m_bottomPanel->SetKeyLockImage(UINT(bitmapId));
+}
+
+void CEditableZoomView::ResetScrollerRulerMarkers()
+{
+    if (m_scroller)
+        m_scroller->ResetRulerMarkers();
+    else
+        SetMeterPointer(NO_POINT);
+}
 void CEditableZoomView::RenderText(const std::string&, bool) {}
 
 // ---------------------------------------------------------------- colour
@@ -503,11 +528,13 @@ LRESULT CEditableZoomView::OnIdleUpdateCmdUI(WPARAM, LPARAM)
 
 void CEditableZoomView::RefreshPointerFeedback()
 {
-    const PixPoint pointer = GetMeterPointer();
-    const uint16_t keys = m_pointerKeys;
+    const PixPoint pointer = m_scroller ? m_scroller->GetPointer() : GetMeterPointer();
+    const uint16_t keys = m_scroller ? m_scroller->GetKeyFlags() : m_pointerKeys;
     UpdatePointer(pointer, keys);
     SetMeterPointer(pointer);
     m_pointerKeys = keys;
+    if (m_scroller)
+        m_scroller->SetPointer(pointer, keys);
 }
 
 void CEditableZoomView::StartTimers()
@@ -667,6 +694,8 @@ void CEditableZoomView::OnViewMouseMove(UINT mouseFlags, CPoint clientPoint)
     if (!IsPanKeyActive()) {
         SetMeterPointer(pointer);
         m_pointerKeys = keys;
+        if (m_scroller)
+            m_scroller->SetPointer(pointer, keys);
     }
     CZoomView::OnViewMouseMove(mouseFlags, clientPoint);
     SViewCursorEvent event;

@@ -7,6 +7,12 @@
 #include "app/SAppOptions.h"
 #include "core/Errors.h"
 #include "core/LStream.h"
+#include "editing/zoom/CDlgViewBottom.h"
+#include "editing/zoom/CDlgViewLeft.h"
+#include "editing/zoom/CDlgViewRight.h"
+#include "editing/zoom/CDlgViewTop.h"
+#include "editing/zoom/CRuler.h"
+#include "editing/zoom/CZoomScroller.h"
 #include "editing/zoom/CZoomViewOutline.h"
 #include "editing/zoom/CZoomViewTool.h"
 #include "pixmap/CPixMap.h"
@@ -67,6 +73,7 @@ BEGIN_MESSAGE_MAP(CZoomView, CDragWnd)
     ON_WM_SYSKEYDOWN()
     ON_WM_SETCURSOR()
     ON_WM_TIMER()
+    ON_COMMAND_RANGE(ID_ZOOM_MENU_FIT, ID_ZOOM_MENU_LAST, OnZoomMenuCommand)
 END_MESSAGE_MAP()
 
 CZoomView::CZoomView()
@@ -146,6 +153,8 @@ int CZoomView::ScrollBy(int32_t dx, int32_t dy, int apply)
         m_geometry.scrollPos.x = newX;
         if (horizontal)
             horizontal->SetScrollPos(newX, TRUE);
+        if (m_scroller)
+            m_scroller->InvalidateRuler(true);
         if (IsWindow())
             InvalidateRect(CRect(client.left, client.top, client.left + kScrollBand, client.bottom), TRUE);
     }
@@ -155,21 +164,27 @@ int CZoomView::ScrollBy(int32_t dx, int32_t dy, int apply)
         m_geometry.scrollPos.y = newY;
         if (vertical)
             vertical->SetScrollPos(newY, TRUE);
+        if (m_scroller)
+            m_scroller->InvalidateRuler(false);
         if (IsWindow())
             InvalidateRect(CRect(client.left, client.top, client.right, client.top + kScrollBand), TRUE);
     }
     return 1;
 }
 
-// The rulers, buttons and colour well live in the side panels, which are not
-// attached to this view; views that have them answer for them.
-CRuler* CZoomView::GetHorzRuler() { return nullptr; }
-CRuler* CZoomView::GetVertRuler() { return nullptr; }
-CWnd* CZoomView::GetKeyLockButton() { return nullptr; }
-CColorWnd* CZoomView::GetColorWell() { return nullptr; }
-CBevelButton* CZoomView::GetZoomButton() { return nullptr; }
+// The rulers, buttons, colour well and scroll bars live in the side panels.
+CRuler* CZoomView::GetHorzRuler() { return m_topPanel ? m_topPanel->GetRuler() : nullptr; }
+CRuler* CZoomView::GetVertRuler() { return m_leftPanel ? m_leftPanel->GetRuler() : nullptr; }
+CWnd* CZoomView::GetKeyLockButton() { return m_bottomPanel ? m_bottomPanel->GetKeyLockButton() : nullptr; }
+CColorWnd* CZoomView::GetColorWell() { return m_topPanel ? m_topPanel->GetColorWell() : nullptr; }
+CBevelButton* CZoomView::GetZoomButton() { return m_bottomPanel ? m_bottomPanel->GetZoomButton() : nullptr; }
 void CZoomView::RefreshPointerFeedback() {}
-void CZoomView::OnViewScrolled(int32_t, int32_t, int) {}
+
+void CZoomView::OnViewScrolled(int32_t dx, int32_t dy, int)
+{
+    if ((dx != 0 || dy != 0) && m_scroller)
+        m_scroller->ResetRulerMarkers();
+}
 
 void CZoomView::OnZoomChanged(int32_t)
 {
@@ -237,6 +252,7 @@ void CZoomView::CreateImage(int32_t width, int32_t height, int32_t originX, int3
     SetRulerOrigin(originX, originY);
     SetZoomedSize(ImageToViewLength(m_image->Width()), ImageToViewLength(m_image->Height()), redraw);
     FillNewImage(m_image->Bounds());
+    RebuildScrollerZoomMenu();
     InvalidateClient(1);
     StartTimers();
 }
@@ -256,6 +272,7 @@ void CZoomView::SetImage(CPixMap* image, int32_t originX, int32_t originY, int r
     SetRulerOrigin(originX, originY);
     SetZoomedSize(ImageToViewLength(m_image->Width()), ImageToViewLength(m_image->Height()), redraw);
     FillNewImage(m_image->Bounds());
+    RebuildScrollerZoomMenu();
     InvalidateClient(1);
     StartTimers();
 }
@@ -269,6 +286,7 @@ void CZoomView::ResizeImage(const PixRect& bounds, int32_t originX, int32_t orig
     SetRulerOrigin(originX, originY);
     SetZoomedSize(ImageToViewLength(m_image->Width()), ImageToViewLength(m_image->Height()), 0);
     FillNewImage(m_image->Bounds());
+    RebuildScrollerZoomMenu();
     InvalidateClient(1);
 }
 
@@ -280,7 +298,8 @@ void CZoomView::ReplaceImage(CPixMap* image)
     m_image = image;
     if (m_image) {
         FillNewImage(m_image->Bounds());
-            InvalidateClient(1);
+        RebuildScrollerZoomMenu();
+        InvalidateClient(1);
     }
 }
 
@@ -397,6 +416,7 @@ void CZoomView::OnImageChanged()
         return;
     SetZoomedSize(ImageToViewLength(m_image->Width()), ImageToViewLength(m_image->Height()), 0);
     FillNewImage(m_image->Bounds());
+    RebuildScrollerZoomMenu();
     InvalidateClient(1);
 }
 
@@ -450,7 +470,11 @@ void CZoomView::ReadState(LStream& stream)
 void CZoomView::DrawView(CDrawCanvas& canvas) { PaintSequence(canvas); }
 
 // The scroller attaches its rulers when it hosts the view.
-void CZoomView::InitView() {}
+void CZoomView::InitView()
+{
+    if (m_scroller)
+        m_scroller->AttachRulers();
+}
 
 void CZoomView::StartTimers()
 {
@@ -567,8 +591,8 @@ void CZoomView::OnContextMenu(int32_t, int32_t) {}
 void CZoomView::GetScrollBars(CScrollBar*& vertical, CScrollBar*& horizontal)
 {
     // The side panels carry the scroll bars; a view without them has none.
-    vertical = nullptr;
-    horizontal = nullptr;
+    vertical = m_rightPanel ? m_rightPanel->GetScrollBar() : nullptr;
+    horizontal = m_bottomPanel ? m_bottomPanel->GetScrollBar() : nullptr;
 }
 
 int CZoomView::OnScrollCode(UINT codes, int32_t position, int apply)
@@ -613,6 +637,7 @@ void CZoomView::RefreshImage()
     if (!m_image)
         return;
     FillNewImage(m_image->Bounds());
+    RebuildScrollerZoomMenu();
     InvalidateClient(1);
 }
 
@@ -882,8 +907,13 @@ BOOL CZoomView::HandleMouseWheel(UINT flags, short delta, CPoint)
     if (!(ModifierKeysFromMouseFlags(flags) & kModAlt)) {
         const UINT message = (flags & MK_SHIFT) ? WM_HSCROLL : WM_VSCROLL;
         SendMessage(message, delta > 0 ? SB_PAGEUP : SB_PAGEDOWN, 0);
+    } else if (m_scroller) {
+        // With Alt the scroller zooms around the view centre.
+        if (delta > 0)
+            m_scroller->ZoomIn(nullptr);
+        else
+            m_scroller->ZoomOut(nullptr);
     }
-    // With Alt the scroller zooms around the view centre.
     return 0;
 }
 
@@ -1006,7 +1036,38 @@ void CZoomView::PaintSequence(CDrawCanvas& canvas)
 
 // ---------------------------------------------------------------- messages
 
-int CZoomView::OnCreate(LPCREATESTRUCT) { return 0; }
+int CZoomView::OnCreate(LPCREATESTRUCT)
+{
+    CopyPanelsFromScroller();
+    return 0;
+}
+
+void CZoomView::CopyPanelsFromScroller()
+{
+    if (!m_scroller)
+        return;
+    auto exists = [](CWnd* panel) { return panel && panel->IsWindow(); };
+    if (exists(m_scroller->GetTopPanel()))
+        m_topPanel = m_scroller->GetTopPanel();
+    if (exists(m_scroller->GetBottomPanel()))
+        m_bottomPanel = m_scroller->GetBottomPanel();
+    if (exists(m_scroller->GetLeftPanel()))
+        m_leftPanel = m_scroller->GetLeftPanel();
+    if (exists(m_scroller->GetRightPanel()))
+        m_rightPanel = m_scroller->GetRightPanel();
+}
+
+void CZoomView::RebuildScrollerZoomMenu()
+{
+    if (m_scroller)
+        m_scroller->RebuildZoomMenu();
+}
+
+void CZoomView::OnZoomMenuCommand(UINT id)
+{
+    if (m_scroller)
+        m_scroller->OnZoomMenuCommand(id);
+}
 
 BOOL CZoomView::OnEraseBkgnd(CDC*) { return 1; }
 
@@ -1022,6 +1083,10 @@ void CZoomView::OnVScroll(UINT sbCode, UINT pos, CScrollBar*)
 
 void CZoomView::OnSize(UINT, int cx, int cy)
 {
+    if (m_scroller) {
+        m_scroller->InvalidateRuler(true);
+        m_scroller->InvalidateRuler(false);
+    }
     RecenterImage(cx, cy);
     UpdateScrollBarsNow();
     ShowScrollBar(SB_BOTH, FALSE);

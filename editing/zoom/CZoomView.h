@@ -196,6 +196,13 @@ public:
     bool OwnsImage() const { return m_ownsImage != 0; }
     CZoomScroller* GetScroller() const { return m_scroller; }
     void SetScroller(CZoomScroller* scroller) { m_scroller = scroller; }
+    // Takes the side panels whose windows exist from the scroller (done
+    // when the view's window is created).
+    void CopyPanelsFromScroller();
+    CDlgViewTop* GetTopPanel() const { return m_topPanel; }
+    CDlgViewBottom* GetBottomPanel() const { return m_bottomPanel; }
+    CDlgViewLeft* GetLeftPanel() const { return m_leftPanel; }
+    CDlgViewRight* GetRightPanel() const { return m_rightPanel; }
     CWnd* GetOwnerFrame() const { return m_ownerFrame; }
     void SetOwnerFrame(CWnd* frame) { m_ownerFrame = frame; }
     int32_t GetDragKindField() const { return m_dragKind; }
@@ -226,6 +233,8 @@ public:
 
     // ---- message handlers ----
     int OnCreate(LPCREATESTRUCT createStruct);
+    // The commands of the zoom menu go to the scroller.
+    void OnZoomMenuCommand(UINT id);
     BOOL OnEraseBkgnd(CDC* dc);
     void OnHScroll(UINT sbCode, UINT pos, CScrollBar* scrollBar);
     void OnVScroll(UINT sbCode, UINT pos, CScrollBar* scrollBar);
@@ -256,6 +265,8 @@ protected:
     // The pixel grid drawn straight on the canvas's context.
     void DrawGridLines(CDrawCanvas& canvas, const CRect& viewRect, bool buffered);
     bool CursorOverThisView(CPoint* clientPoint = nullptr);
+    // The scroller rebuilds its zoom menu for the image (nothing without one).
+    void RebuildScrollerZoomMenu();
 
     CZoomViewGeometry m_geometry;
     COutlineContour m_outline;
