@@ -471,3 +471,25 @@ TEST_F(OptionsDialog, TheOptionsCommandRunsTheInstalledDialog)
     CDialog::SetModalHook(nullptr);
     EXPECT_EQ(app.m_options.UndoLevels, 33);
 }
+
+TEST_F(OptionsDialog, PagesSitOnThePageAreaAndTabEntersThem)
+{
+    Run([&](COptionsBaseDlg& dlg) {
+        CRect area = dlg.GetDlgItem(IDC_OPTIONS_PAGE_AREA)->GetWindowRect();
+        dlg.OnNextPage();
+        CRect page = dlg.GetPage(1)->GetWindowRect();
+        EXPECT_EQ(page, area);
+        dlg.GetSafeHwnd()->activateWindow();
+        dlg.Tree()->SetFocus();
+        QApplication::processEvents();
+        if (QApplication::focusWidget() != dlg.Tree()->GetSafeHwnd())
+            GTEST_SKIP() << "no keyboard focus without an active window here";
+        EXPECT_TRUE(dlg.PreTranslateKey(VK_TAB, false, false));
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_TRUE(dlg.GetPage(1)->GetSafeHwnd()->isAncestorOf(focus));
+        // Shift+Tab is left to the dialog.
+        EXPECT_FALSE(dlg.PreTranslateKey(VK_TAB, false, true));
+        dlg.OnCancel();
+    });
+}
