@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "formats/CBDFConverter.h"
 #include "tests/ui/FontCellChartTestSupport.h"
 
 using namespace chart_test;
@@ -526,4 +527,35 @@ TEST_F(FontCellChartInteractionTest, DropTickScrollsAtTheEdges)
     c.SendMessage(WM_DRAG_TICK, 0, 0);
     EXPECT_EQ(c.GetTopRow(), 0);
     c.SendMessage(WM_DRAG_LEAVE, 0, 0);
+}
+
+TEST_F(FontCellChartInteractionTest, TypeAheadOnARealFontInItsCodePage)
+{
+    // An X11 misc font (95 glyphs named space..asciitilde) arranged by code page.
+    CBDFConverter converter;
+    OpenFont(converter.ImportPath(std::filesystem::path(PM_TEST_DATA) / "formats" / "sfnt" / "misc4x6.bdf"),
+             16 * kCell, 4 * kCell);
+    mDocument->SetArrangementMode(kArrangeCodePage);
+    TestChart& c = Chart();
+    ASSERT_EQ(c.GetCellCount(), Index().GetCount());
+    ASSERT_GE(c.GetCellCount(), 128);
+    auto type = [&](const char* text) {
+        gClock += 5000;
+        for (const char* p = text; *p; ++p)
+        {
+            gClock += 50;
+            Key(QChar(*p).toUpper().unicode(), Qt::NoModifier, QString(QChar(*p)));
+        }
+    };
+    type("A"); // one character: by code point
+    EXPECT_EQ(Index().GetCellCode(c.GetCurrentCell()), 0x41);
+    EXPECT_EQ(Index().GetCellName(c.GetCurrentCell()), "A");
+    type("exc"); // by the shortest name that starts with the text
+    EXPECT_EQ(Index().GetCellName(c.GetCurrentCell()), "exclam");
+    type("numbersign");
+    EXPECT_EQ(Index().GetCellCode(c.GetCurrentCell()), 0x23);
+    EXPECT_EQ(Selected(), std::vector<int32_t>{c.GetCurrentCell()});
+    // The current cell is in view: 16 columns, 4 rows shown.
+    EXPECT_GE(c.GetCurrentCell() / 16, c.GetTopRow());
+    EXPECT_LT(c.GetCurrentCell() / 16, c.GetTopRow() + 4);
 }

@@ -229,7 +229,12 @@ protected:
     // (cells of 20 x 20) attached to it.
     void Open(int32_t glyphs, int width = 4 * kCell, int height = 3 * kCell)
     {
-        CFontHandler* handler = CFontHandler::CreateForFont(MakeFont(glyphs), false);
+        OpenFont(MakeFont(glyphs), width, height);
+    }
+    void OpenFont(CBmpFont* font, int width = 4 * kCell, int height = 3 * kCell)
+    {
+        ASSERT_NE(font, nullptr);
+        CFontHandler* handler = CFontHandler::CreateForFont(font, false);
         mDocument = CFontDocument::Create(*handler);
         ASSERT_NE(mDocument, nullptr);
         mDocument->SetArrangementMode(kArrangeGlyphIndex);
