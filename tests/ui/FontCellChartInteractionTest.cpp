@@ -559,3 +559,33 @@ TEST_F(FontCellChartInteractionTest, TypeAheadOnARealFontInItsCodePage)
     EXPECT_GE(c.GetCurrentCell() / 16, c.GetTopRow());
     EXPECT_LT(c.GetCurrentCell() / 16, c.GetTopRow() + 4);
 }
+
+TEST_F(FontCellChartInteractionTest, DraggedRunOverSeveralRowsIsOutlinedAsOnePolygon)
+{
+    OpenDrag(20); // 4 columns, 3 rows shown
+    DragChart& c = Drag();
+    c.SelectRange(2, 9); // from row 0 column 2 to row 2 column 1
+    c.Invalidate();
+    Paint();
+    Press(Centre(5));
+    Move(Centre(5) + CPoint(4, 4));
+    ASSERT_TRUE(c.IsDragging());
+    const QImage& s = c.GetSurface();
+    const QRgb green = qRgb(0, 255, 0);
+    auto greenNear = [&](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (s.valid(x + dx, y + dy) && s.pixel(x + dx, y + dy) == green)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(greenNear(50, 0));  // top edge of the first row's part
+    EXPECT_TRUE(greenNear(79, 10)); // the grid's right edge
+    EXPECT_TRUE(greenNear(0, 30));  // the grid's left edge below the first row
+    EXPECT_TRUE(greenNear(10, 58)); // bottom edge of the last row's part
+    EXPECT_TRUE(greenNear(40, 8));  // left edge of the first cell
+    for (QPoint p : {QPoint(10, 8), QPoint(60, 30), QPoint(30, 10), QPoint(60, 50)})
+        EXPECT_NE(s.pixel(p), green) << p.x() << "," << p.y();
+    Release(Centre(5) + CPoint(4, 4));
+    EXPECT_FALSE(c.IsDragging());
+}
