@@ -104,7 +104,8 @@ TEST_F(BarFixture, CreationChecksTheViewsCellSizeAndLoadsTheThreeMenus)
     EXPECT_EQ("Decrease text size", bar.m_btnSmaller.GetSafeHwnd()->toolTip().toStdString());
     EXPECT_EQ("Select mapping mode", bar.m_btnMode.GetSafeHwnd()->toolTip().toStdString());
     EXPECT_EQ("Choose encoding or codepage", bar.m_btnTemplate.GetSafeHwnd()->toolTip().toStdString());
-    EXPECT_EQ("", bar.m_stInfo.GetWindowText());
+    ASSERT_NE(nullptr, bar.GetDlgItem(CFontBottomDlg::IDC_INFO));
+    EXPECT_EQ("", bar.GetDlgItem(CFontBottomDlg::IDC_INFO)->GetWindowText());
 }
 
 TEST_F(BarFixture, SizeButtonsStepTheCellSizeWithinTheSevenSizes)
@@ -261,7 +262,7 @@ TEST_F(BarFixture, ResizingGivesTheButtonsTheBarsHeightAndStretchesTheInfoText)
         EXPECT_GE(r.left, lastRight) << id;
         lastRight = r.right;
     }
-    CRect info = bar.m_stInfo.GetWindowRect();
+    CRect info = bar.GetDlgItem(CFontBottomDlg::IDC_INFO)->GetWindowRect();
     bar.ScreenToClient(&info);
     EXPECT_EQ(880, info.right);
     EXPECT_EQ(23, info.Height());

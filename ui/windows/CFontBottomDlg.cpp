@@ -55,18 +55,27 @@ const MENUITEMDEF kCellModeMenu[] = {
 
 const char* const kModeNames[4] = {"Names mode", "Ranges mode", "Pages mode", "Index mode"};
 
-// The controls of template 199 in dialog units, in the order WM_SIZE places them.
-struct SBarControl
+// The bar's template (resource 199): the buttons in the order WM_SIZE
+// places them, then the information text.
+const UINT kButtonIds[] = {CFontBottomDlg::IDC_SIZE,    CFontBottomDlg::IDC_SMALLER,  CFontBottomDlg::IDC_LARGER,
+                           CFontBottomDlg::IDC_CAPTION, CFontBottomDlg::IDC_TEMPLATE, CFontBottomDlg::IDC_MODE};
+
+void RegisterBarTemplate()
 {
-    UINT id;
-    int x, cx;
-};
-constexpr SBarControl kButtons[] = {
-    {CFontBottomDlg::IDC_SIZE, 0, 36},      {CFontBottomDlg::IDC_SMALLER, 37, 12},
-    {CFontBottomDlg::IDC_LARGER, 50, 12},   {CFontBottomDlg::IDC_CAPTION, 63, 72},
-    {CFontBottomDlg::IDC_TEMPLATE, 136, 110}, {CFontBottomDlg::IDC_MODE, 247, 62},
-};
-constexpr SBarControl kInfo = {CFontBottomDlg::IDC_INFO, 311, 206};
+    if (FindDialogTemplate(CFontBottomDlg::IDD))
+        return;
+    DLGTEMPLATEDEF def{CFontBottomDlg::IDD, "", CFontBottomDlg::kWidthDU, CFontBottomDlg::kHeightDU, {}, WS_CHILD};
+    def.items = {
+        {DlgItemKind::Button, CFontBottomDlg::IDC_SIZE, "Size", 0, 0, 36, 12, 0},
+        {DlgItemKind::Button, CFontBottomDlg::IDC_SMALLER, "", 37, 0, 12, 12, 0},
+        {DlgItemKind::Button, CFontBottomDlg::IDC_LARGER, "", 50, 0, 12, 12, 0},
+        {DlgItemKind::Button, CFontBottomDlg::IDC_CAPTION, "Caption", 63, 0, 72, 12, 0},
+        {DlgItemKind::Button, CFontBottomDlg::IDC_TEMPLATE, "", 136, 0, 110, 12, 0},
+        {DlgItemKind::Button, CFontBottomDlg::IDC_MODE, "Name", 247, 0, 62, 12, 0},
+        {DlgItemKind::Static, CFontBottomDlg::IDC_INFO, "", 311, 0, 206, 12, 0},
+    };
+    RegisterDialogTemplate(def);
+}
 
 // The first popup of a menu resource.
 std::vector<SBevelMenuItem> FirstPopup(UINT resourceId)
@@ -93,14 +102,6 @@ std::vector<SBevelMenuItem> FirstPopup(UINT resourceId)
     return menu;
 }
 
-CRect DialogRect(int x, int y, int cx, int cy)
-{
-    int left = x, top = y, right = x + cx, bottom = y + cy;
-    CDialog::DialogUnitsToPixels(left, top);
-    CDialog::DialogUnitsToPixels(right, bottom);
-    return CRect(left, top, right, bottom);
-}
-
 void SetTip(CWnd& control, const char* tip)
 {
     if (QWidget* w = control.GetSafeHwnd())
@@ -113,7 +114,6 @@ const UINT CFontBottomDlg::kCaptionCommands[15] = {32902, 32903, 32904, 32908, 3
                                                    32912, 32913, 32914, 32808, 32809, 32806, 32807};
 
 BEGIN_MESSAGE_MAP(CFontBottomDlg, CDialog)
-ON_WM_CREATE()
 ON_WM_SIZE()
 ON_COMMAND(IDC_LARGER, OnLarger)
 ON_COMMAND(IDC_SMALLER, OnSmaller)
@@ -136,51 +136,24 @@ CFontBottomDlg::CFontBottomDlg(CWnd* parent) : CDialog(IDD, parent)
     CContextMenuManager::RegisterMenuResource(IDR_CELLSIZE, kCellSizeMenu);
     CContextMenuManager::RegisterMenuResource(IDR_CAPTION, kCaptionMenu);
     CContextMenuManager::RegisterMenuResource(IDR_CELLMODE, kCellModeMenu);
+    RegisterBarTemplate();
 }
 
 CFontBottomDlg::~CFontBottomDlg() = default;
 
-BOOL CFontBottomDlg::Create(UINT templateId, CWnd* parent)
-{
-    m_templateId = templateId;
-    if (parent)
-        m_pParentWnd = parent;
-    m_ended = false;
-    const CRect rect = DialogRect(0, 0, kWidthDU, kHeightDU);
-    if (!CWnd::Create("", "", WS_CHILD, rect, m_pParentWnd, templateId))
-        return FALSE;
-    SendMessage(WM_INITDIALOG, 0, 0);
-    OnInitDialog();
-    return TRUE;
-}
-
-int CFontBottomDlg::OnCreate(LPCREATESTRUCT cs)
-{
-    if (DefWindowProc(WM_CREATE, 0, reinterpret_cast<LPARAM>(cs)) == -1)
-        return -1;
-    // The template's controls.
-    const DWORD style = WS_CHILD | WS_VISIBLE;
-    for (const SBarControl& c : kButtons) {
-        const CRect r = DialogRect(c.x, 0, c.cx, kHeightDU);
-        switch (c.id) {
-        case IDC_SIZE: m_btnSize.Create("Size", style, r, this, c.id); break;
-        case IDC_SMALLER: m_btnSmaller.Create("", style, r, this, c.id); break;
-        case IDC_LARGER: m_btnLarger.Create("", style, r, this, c.id); break;
-        case IDC_CAPTION: m_btnCaption.Create("Caption", style, r, this, c.id); break;
-        case IDC_TEMPLATE: m_btnTemplate.Create("", style, r, this, c.id); break;
-        case IDC_MODE: m_btnMode.Create("Name", style, r, this, c.id); break;
-        default: break;
-        }
-    }
-    m_stInfo.Create("STATIC", "", style, DialogRect(kInfo.x, 0, kInfo.cx, kHeightDU), this, kInfo.id);
-    m_controlsMade = true;
-    return 0;
-}
-
 bool CFontBottomDlg::OnInitDialog()
 {
+    CDialog::OnInitDialog();
+    // The program's buttons take the places of the template's.
+    m_btnSize.SubclassDlgItem(IDC_SIZE, this);
+    m_btnSmaller.SubclassDlgItem(IDC_SMALLER, this);
+    m_btnLarger.SubclassDlgItem(IDC_LARGER, this);
+    m_btnCaption.SubclassDlgItem(IDC_CAPTION, this);
+    m_btnTemplate.SubclassDlgItem(IDC_TEMPLATE, this);
+    m_btnMode.SubclassDlgItem(IDC_MODE, this);
+    m_controlsMade = true;
     m_strInfo.clear();
-    m_stInfo.SetWindowText(m_strInfo);
+    SetDlgItemText(IDC_INFO, m_strInfo);
     SetTip(m_btnMode, "Select mapping mode");
     SetTip(m_btnTemplate, "Choose encoding or codepage");
     SetTip(m_btnSize, "Choose cell size");
@@ -210,20 +183,18 @@ void CFontBottomDlg::OnSize(UINT type, int cx, int cy)
     DefWindowProc(WM_SIZE, type, MAKELPARAM(cx, cy));
     if (!m_controlsMade)
         return;
-    CBevelButton* bevel[] = {&m_btnSize, nullptr, nullptr, &m_btnCaption, &m_btnTemplate, &m_btnMode};
-    CCheckButton* plain[] = {nullptr, &m_btnSmaller, &m_btnLarger, nullptr, nullptr, nullptr};
-    for (int i = 0; i < 6; ++i) {
-        CWnd* control = bevel[i] ? static_cast<CWnd*>(bevel[i]) : static_cast<CWnd*>(plain[i]);
-        if (!control->IsWindow())
+    for (UINT id : kButtonIds) {
+        CWnd* control = GetDlgItem(int(id));
+        if (!control)
             continue;
         CRect r = control->GetWindowRect();
         ScreenToClient(&r);
         control->MoveWindow(r.left, 0, r.Width(), cy);
     }
-    if (m_stInfo.IsWindow()) {
-        CRect r = m_stInfo.GetWindowRect();
+    if (CWnd* info = GetDlgItem(IDC_INFO)) {
+        CRect r = info->GetWindowRect();
         ScreenToClient(&r);
-        m_stInfo.MoveWindow(r.left, 0, std::max(0, cx - int(r.left)), cy);
+        info->MoveWindow(r.left, 0, std::max(0, cx - int(r.left)), cy);
     }
 }
 

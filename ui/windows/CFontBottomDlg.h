@@ -51,10 +51,6 @@ public:
     // The font view it drives; set before creation.
     void SetFontView(CFontViewLink* view) { m_pFontView = view; }
     CFontViewLink* GetFontView() const { return m_pFontView; }
-    // Makes the bar a child window of the parent with its controls, then
-    // initialises it.
-    BOOL Create(UINT templateId, CWnd* parent);
-
     // Checks the size popup's item at the index (0-6) alone.
     void CheckCellSize(int index);
     // Checks the caption (0-14) alone and shows its name on the caption button.
@@ -83,11 +79,9 @@ public:
     CBevelButton m_btnCaption;
     CBevelButton m_btnMode;
     CBevelButton m_btnTemplate;
-    CWnd m_stInfo;
     std::string m_strInfo;
 
 protected:
-    int OnCreate(LPCREATESTRUCT cs);
     void OnSize(UINT type, int cx, int cy);
     void OnSmaller();
     void OnLarger();

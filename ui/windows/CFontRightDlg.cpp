@@ -9,25 +9,22 @@ ON_WM_VSCROLL()
 ON_WM_LBUTTONUP()
 END_MESSAGE_MAP()
 
-CFontRightDlg::CFontRightDlg(CWnd* parent) : CDialog(IDD, parent) {}
+CFontRightDlg::CFontRightDlg(CWnd* parent) : CDialog(IDD, parent)
+{
+    if (!FindDialogTemplate(IDD)) {
+        DLGTEMPLATEDEF def{IDD, "", kWidthDU, kHeightDU, {}, WS_CHILD};
+        def.items = {{DlgItemKind::ScrollBar, IDC_SCROLLBAR, "", 0, 0, kWidthDU, kHeightDU, 0, SBS_VERT}};
+        RegisterDialogTemplate(def);
+    }
+}
 
 CFontRightDlg::~CFontRightDlg() = default;
 
-BOOL CFontRightDlg::Create(UINT templateId, CWnd* parent)
+bool CFontRightDlg::OnInitDialog()
 {
-    m_templateId = templateId;
-    if (parent)
-        m_pParentWnd = parent;
-    m_ended = false;
-    int cx = kWidthDU, cy = kHeightDU;
-    DialogUnitsToPixels(cx, cy);
-    if (!CWnd::Create("", "", WS_CHILD, CRect(0, 0, cx, cy), m_pParentWnd, templateId))
-        return FALSE;
-    if (!m_scrollBar.Create(WS_CHILD | WS_VISIBLE | SBS_VERT, GetClientRect(), this, IDC_SCROLLBAR))
-        return FALSE;
-    SendMessage(WM_INITDIALOG, 0, 0);
-    OnInitDialog();
-    return TRUE;
+    CDialog::OnInitDialog();
+    m_scrollBar.SubclassDlgItem(IDC_SCROLLBAR, this);
+    return true;
 }
 
 void CFontRightDlg::OnSize(UINT type, int cx, int cy)

@@ -19,10 +19,8 @@ public:
     explicit CFontRightDlg(CWnd* parent = nullptr);
     ~CFontRightDlg() override;
 
-    // Makes the bar a child window of the parent with its scroll bar, then
-    // initialises it.
-    BOOL Create(UINT templateId, CWnd* parent);
-    bool OnInitDialog() override { return true; }
+    // The scroll bar of the template becomes m_scrollBar.
+    bool OnInitDialog() override;
 
     CScrollBar m_scrollBar;
 
