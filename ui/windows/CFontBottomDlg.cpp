@@ -6,6 +6,8 @@
 #include <QWidget>
 
 #include "platform/CContextMenuManager.h"
+#include "platform/GDI.h"
+#include "ui/canvas/CDrawResources.h"
 #include "ui/windows/CFontViewLink.h"
 
 namespace {
@@ -154,6 +156,15 @@ bool CFontBottomDlg::OnInitDialog()
     m_controlsMade = true;
     m_strInfo.clear();
     SetDlgItemText(IDC_INFO, m_strInfo);
+    // The texts in the drawing resources' font 4.
+    if (CDrawResources* resources = DrawResources())
+        if (HFONT handle = resources->GetFont(4))
+            if (CFont* font = CFont::FromHandle(handle)) {
+                CWnd* texts[] = {&m_btnMode, &m_btnTemplate, &m_btnSize, &m_btnCaption, GetDlgItem(IDC_INFO)};
+                for (CWnd* w : texts)
+                    if (w && w->IsWindow())
+                        w->SetFont(font, FALSE);
+            }
     SetTip(m_btnMode, "Select mapping mode");
     SetTip(m_btnTemplate, "Choose encoding or codepage");
     SetTip(m_btnSize, "Choose cell size");
