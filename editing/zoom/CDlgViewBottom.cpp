@@ -23,7 +23,9 @@ void RegisterTemplate()
                             {{K::Button, ID_ZOOM_VIEW_BUT, "Size", 0, 0, 38, 12, 0},
                              {K::Button, IDC_BUTTON_ZOOM_OUT, "", 38, 0, 12, 12, 0},
                              {K::Button, IDC_BUTTON_ZOOM_IN, "", 50, 0, 12, 12, 0},
-                             {K::Button, IDC_BUTTON_ACC_LOCKER, "", 62, 0, 12, 12, 0}}});
+                             {K::Button, IDC_BUTTON_ACC_LOCKER, "", 62, 0, 12, 12, 0},
+                             {K::ScrollBar, IDC_VIEW_HSCROLL, "", 74, 0, 116, 12, 0}},
+                            WS_CHILD});
 }
 
 // A small black picture for a button whose bitmap the program lacks:
@@ -116,8 +118,10 @@ void CZoomMenuButton::DrawItem(SButtonDrawItem& item)
 BEGIN_MESSAGE_MAP(CDlgViewBottom, CDlgViewPanel)
     ON_WM_SIZE()
     ON_WM_HSCROLL()
-    ON_COMMAND(IDC_BUTTON_ZOOM_IN, OnZoomInClicked)
-    ON_COMMAND(IDC_BUTTON_ZOOM_OUT, OnZoomOutClicked)
+    ON_BN_CLICKED(IDC_BUTTON_ZOOM_IN, OnZoomInClicked)
+    ON_BN_DOUBLECLICKED(IDC_BUTTON_ZOOM_IN, OnZoomInClicked)
+    ON_BN_CLICKED(IDC_BUTTON_ZOOM_OUT, OnZoomOutClicked)
+    ON_BN_DOUBLECLICKED(IDC_BUTTON_ZOOM_OUT, OnZoomOutClicked)
     ON_COMMAND_RANGE(ID_ZOOM_MENU_FIT, ID_ZOOM_MENU_LAST, OnZoomMenu)
     ON_COMMAND(IDC_BUTTON_ACC_LOCKER, OnKeyLock)
     ON_COMMAND(ID_ZOOM_VIEW_BUT, OnZoomButton)

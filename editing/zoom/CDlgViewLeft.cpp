@@ -4,7 +4,7 @@
 
 namespace {
 
-void RegisterTemplate() { RegisterDialogTemplate({IDD_VIEW_LEFT, "", 12, 184, {}}); }
+void RegisterTemplate() { RegisterDialogTemplate({IDD_VIEW_LEFT, "", 12, 184, {}, WS_CHILD}); }
 
 } // namespace
 

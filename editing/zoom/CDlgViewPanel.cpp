@@ -12,13 +12,14 @@ CDlgViewPanel::~CDlgViewPanel() = default;
 
 bool CDlgViewPanel::Create(CWnd* parent)
 {
-    if (!CDialog::Create(parent))
+    if (!CDialog::Create(GetTemplateId(), parent))
         return false;
     return IsWindow();
 }
 
 bool CDlgViewPanel::OnInitDialog()
 {
+    CDialog::OnInitDialog();
     QWidget* widget = GetSafeHwnd();
     if (!widget)
         return false;

@@ -12,7 +12,8 @@ public:
     explicit CDlgViewPanel(UINT templateId);
     ~CDlgViewPanel() override;
 
-    // Creates the panel as a child window of the parent (the scroller).
+    // Creates the panel from its template as a child window of the parent
+    // (the scroller).
     bool Create(CWnd* parent);
 
     void SetView(CZoomView* view) { m_view = view; }

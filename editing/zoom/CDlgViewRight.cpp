@@ -5,7 +5,11 @@
 
 namespace {
 
-void RegisterTemplate() { RegisterDialogTemplate({IDD_VIEW_RIGHT, "", 12, 194, {}}); }
+void RegisterTemplate()
+{
+    RegisterDialogTemplate(
+        {IDD_VIEW_RIGHT, "", 12, 194, {{DlgItemKind::ScrollBar, IDC_VIEW_VSCROLL, "", 0, 0, 12, 106, 0, SBS_VERT}}, WS_CHILD});
+}
 
 } // namespace
 

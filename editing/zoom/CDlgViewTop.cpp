@@ -7,7 +7,7 @@
 
 namespace {
 
-void RegisterTemplate() { RegisterDialogTemplate({IDD_VIEW_TOP, "", 219, 26, {}}); }
+void RegisterTemplate() { RegisterDialogTemplate({IDD_VIEW_TOP, "", 219, 26, {}, WS_CHILD}); }
 
 } // namespace
 
