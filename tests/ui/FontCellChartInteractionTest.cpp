@@ -327,8 +327,11 @@ TEST_F(FontCellChartInteractionTest, CurrentCellIsBroadcastAsTheCurrentGlyph)
     Click(7);
     Key(Qt::Key_Right);
     ASSERT_GE(listener.heard.size(), 2u);
-    EXPECT_EQ(listener.heard.back().glyph, 8);
-    EXPECT_EQ(listener.heard.back().source, static_cast<void*>(static_cast<CWnd*>(&Chart())));
+    // The record is packed: its fields are copied before they are compared.
+    const int32_t glyph = listener.heard.back().glyph;
+    void* const source = listener.heard.back().source;
+    EXPECT_EQ(glyph, 8);
+    EXPECT_EQ(source, static_cast<void*>(static_cast<CWnd*>(&Chart())));
     mDocument->DetachListener(&listener);
 }
 
