@@ -8,12 +8,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bmpfont/CBmpFont.h"
 #include "core/LBroadcaster.h"
 #include "core/LListener.h"
 #include "core/LSingleDoc.h"
 #include "editing/view/TOperationList.h"
+#include "fontdoc/CFontDocumentEditing.h"
 #include "fontdoc/CFontDocumentHooks.h"
 #include "fontdoc/CFontIndex.h"
 #include "fontdoc/FontDocumentMessage.h"
@@ -82,6 +84,8 @@ public:
 
     bool IsBusy() const { return mBusy != 0; }
     void SetBusy(bool busy) { mBusy = busy ? 1 : 0; }
+    void SetBusy() { mBusy = 1; }
+    void ClearBusy() { mBusy = 0; }
     int32_t GetTraceDialogSuppressed() const { return mTraceDialogSuppressed; }
     void SetTraceDialogSuppressed(int32_t value) { mTraceDialogSuppressed = value; }
     int32_t GetSavedCodePage() const { return mSavedCodePage; }
@@ -164,6 +168,45 @@ public:
     // broadcasts the change with 'GlCh' for the left glyph.
     void SetKerningPair(int32_t left, int32_t right, int32_t value, bool undo);
 
+    // Editing services (CFontDocumentEditing*.cpp). Each does nothing
+    // without a font unless said otherwise.
+    static void SetEditingHooks(SFontEditingHooks hooks);
+    static SFontEditingHooks& EditingHooks();
+    // The sub-view with the focus (null: the chart answers the selection).
+    void SetActiveSubView(CFontSelectionSource* view) { mActiveSubView = view; }
+    CFontSelectionSource* GetActiveSubView() const { return mActiveSubView; }
+    void SetChart(CFontChartLink* chart) { mChart = chart; }
+    CFontChartLink* GetChart() const { return mChart; }
+    // The selected cells; anyGlyph tells whether one of them holds a glyph.
+    bool GetActionSelection(BitSet& set, bool& anyGlyph);
+    GlyphIndexEx GetChartCurrentEntry();
+    void SelectGlyphCell(int32_t glyph);
+    GlyphIndexEx FindGlyphByText(const std::string& text) const;
+    void* FindGlyphWindow();
+    void EditGlyph(int32_t glyph, int32_t code, bool newWindow);
+    // The new glyph's number, or -1 when it stays unopened.
+    int32_t CreateGlyphAt(int32_t slot, bool newWindow);
+    // The glyph of the first listed slot (existing or new).
+    int32_t CreateGlyphs(const std::vector<int32_t>& slots);
+    void CreateGlyphsInSelection();
+    void DeleteGlyphs(const GlyphIndexesArray& glyphs);
+    // Called before a view changes the glyph's pixels.
+    void SaveGlyphUndo(int32_t glyph);
+    void SetGlyphMetrics(int32_t glyph, int32_t left, int32_t bottom, int32_t advance, int32_t scalable, bool undo);
+    // kind: 1/5 left offset, 2/7 bottom offset, 3 advance, 4 scalable width,
+    // 6 right side bearing.
+    void SetGlyphsMetric(const GlyphIndexesArray& glyphs, int32_t value, int32_t kind, bool undo);
+    void SetFontMetric(int32_t metric, int32_t delta, bool undo);
+    // triples: count × {left, right, value}.
+    void SetKerningPairs(int32_t count, const int32_t* triples, bool undo);
+    // pairs: count × {left, right}.
+    void RemoveKerningPairs(int32_t count, const int32_t* pairs, bool undo);
+    void RemoveGlyphKerning(int32_t left, bool undo);
+    // glyphs: the metrics window's text; position: the current pair's left
+    // glyph in it, or -1.
+    void RemoveKerning(const GlyphIndexesArray& glyphs, int32_t position);
+    void AutoKerning(const GlyphIndexesArray& glyphs, int32_t position);
+
     // The chart selection kept by glyph-set undo records.
     void WriteSelection(LStream& stream) const { mIndex.WriteSelection(stream); }
     void ReadSelection(LStream& stream) { mIndex.ReadSelection(stream); }
@@ -199,6 +242,8 @@ private:
     UndoList mUndoList;
     GlyphIndexEx mCurrentGlyph;
     bool mClosing = false;
+    CFontSelectionSource* mActiveSubView = nullptr;
+    CFontChartLink* mChart = nullptr;
     // Cleared by the destructor: code that may close the document checks it.
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 };
