@@ -11,7 +11,7 @@
 #include "platform/CDC.h"
 #include "platform/CWnd.h"
 #include "ui/windows/CDragWnd.h"
-#include "ui/windows/CFontCellChartSubView.h"
+#include "ui/windows/CFontSubView.h"
 
 class CDrawCanvas;
 class CScrollBar;

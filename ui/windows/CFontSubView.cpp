@@ -1,13 +1,19 @@
-#include "ui/windows/CFontCellChartSubView.h"
+#include "ui/windows/CFontSubView.h"
 
 #include <cstdio>
 
 #include "fontdoc/CFontDocument.h"
 #include "fontdoc/CFontIndex.h"
+#include "ui/windows/CFontSubWindow.h"
 
 CFontSubView::CFontSubView(void* ownerWindow) : m_ownerWindow(ownerWindow) {}
 
-CFontSubView::~CFontSubView() { Detach(); }
+CFontSubView::~CFontSubView()
+{
+    if (m_pDocument && m_pDocument->GetActiveSubView() == static_cast<CFontSelectionSource*>(this))
+        m_pDocument->SetActiveSubView(nullptr);
+    Detach();
+}
 
 void CFontSubView::Detach()
 {
@@ -70,7 +76,11 @@ void CFontSubView::UpdateGoToPreviousGlyph(CCmdUI* cmdUI)
         cmdUI->Enable(m_pIndex && m_pIndex->GetCount() > 0);
 }
 
-void CFontSubView::SetCurrentGlyph(int32_t, int32_t) {}
+void CFontSubView::SetCurrentGlyph(int32_t, int32_t)
+{
+    if (m_pSubWindow)
+        m_pSubWindow->OnViewCurrentGlyph(this);
+}
 void CFontSubView::OnSubViewHook() {}
 void CFontSubView::OnGlyphsRenumbered(const GlyphIndexesArray&) {}
 void CFontSubView::OnGlyphChanged(int32_t, int32_t) {}
@@ -252,6 +262,29 @@ void CFontSubView::NotifyCurrentKerningPair(int32_t left, int32_t right)
     record.left = left;
     record.right = right;
     SendToListeners(kMsgCurrentKernPairChanged, &record);
+}
+
+std::function<void(CFontDocument&, int32_t, int32_t)>& CFontSubView::GlyphInfoRunner()
+{
+    static std::function<void(CFontDocument&, int32_t, int32_t)> runner;
+    return runner;
+}
+
+void CFontSubView::OnGlyphProperties()
+{
+    if (!m_pDocument)
+        return;
+    const GlyphIndexEx entry = GetCurrentEntry();
+    if (entry.glyph < 0)
+        return;
+    if (GlyphInfoRunner())
+        GlyphInfoRunner()(*m_pDocument, entry.glyph, entry.slot);
+}
+
+void CFontSubView::OnUpdateGlyphProperties(CCmdUI* cmdUI)
+{
+    if (cmdUI)
+        cmdUI->Enable(m_pDocument && GetCurrentEntry().glyph >= 0);
 }
 
 bool CFontSubView::IsAtFirstCell()

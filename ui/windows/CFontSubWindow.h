@@ -1,0 +1,74 @@
+#pragma once
+// CFontSubWindow: the MDI child frame base of the windows that show a font
+// document. It holds the document and one owned sub-view, listens to the
+// document and dispatches its messages to frame handlers (empty by default).
+#include <cstdint>
+#include <string>
+
+#include "bmpfont/GlyphIndexesArray.h"
+#include "core/BitSet.h"
+#include "core/LBroadcaster.h"
+#include "core/LListener.h"
+#include "fontdoc/FontDocumentMessage.h"
+#include "platform/CFrameWnd.h"
+
+class CFontDocument;
+class CFontIndex;
+class CFontSubView;
+
+class CFontSubWindow : public CMDIChildWnd, public virtual LBroadcaster, public virtual LListener
+{
+public:
+    CFontSubWindow();
+    ~CFontSubWindow() override;
+
+    virtual bool OnDocumentAttached();
+    virtual void OnSubWindowHook(intptr_t argument);
+    // The owned view's selected cells; false without a view.
+    virtual bool GetSelectedCells(BitSet& set);
+    virtual void OnGlyphsRenumbered(const GlyphIndexesArray& table);
+    virtual void OnGlyphChanged(int32_t glyph, int32_t code);
+    virtual void OnGlyphInserted(int32_t glyph);
+    virtual void OnGlyphDeleted(int32_t glyph);
+    // Default: OnGlyphDeleted for each listed glyph, the last entry first.
+    virtual void OnGlyphsDeleted(const GlyphIndexesArray& list);
+    virtual void OnDepthChanged();
+    virtual void OnFontClosing();
+    // 'FtKl': lets go of the document, then the owned view forgets it.
+    virtual void ReleaseDocument();
+    virtual void OnFontInfoChanged();
+    virtual void OnFlush();
+    virtual void OnShHd(void* payload);
+    virtual void OnCurrentGlyphChanged(const SCurrentGlyphMsg& record);
+    virtual void OnKerningPairAdded(int32_t left, int32_t right, int32_t value);
+    virtual void OnKerningPairRemoved(int32_t left, int32_t right);
+    virtual void OnKerningPairChanged(int32_t left, int32_t right, int32_t value);
+    virtual void OnCurrentKerningPairChanged(int32_t left, int32_t right);
+    // A sub-view's current glyph changed (its default SetCurrentGlyph).
+    virtual void OnViewCurrentGlyph(CFontSubView* view);
+    // Links the frame and its owned view to the document; throws 'asrt'
+    // without a document or an owned view.
+    virtual void AttachDocument();
+
+    // LListener: dispatches a document message with listening suspended.
+    void ListenToMessage(int32_t message, void* parameter) override;
+    // Hands the text to the owned view's SetWindowTitle.
+    void SetTitle(const std::string& text);
+
+    CFontDocument* GetDocument() const { return m_pDocument; }
+    void SetDocument(CFontDocument* document) { m_pDocument = document; }
+    CFontIndex* GetFontIndex() const { return m_pIndex; }
+    CFontSubView* GetOwnedView() const { return m_pOwnedView; }
+    void SetOwnedView(CFontSubView* view) { m_pOwnedView = view; }
+
+protected:
+    CFontIndex* m_pIndex = nullptr;
+    int32_t m_value1 = 0;
+    std::string m_caption;
+    int32_t m_value2 = 0;
+    CFontDocument* m_pDocument = nullptr;
+    CFontSubView* m_pOwnedView = nullptr;
+
+private:
+    void Detach();
+};
