@@ -1,0 +1,1032 @@
+#include "metrics/CFontSampleView.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/CPixmarque.h"
+#include "bmpfont/CBmpFont.h"
+#include "bmpfont/CFontDimensions.h"
+#include "bmpfont/CGlyph.h"
+#include "fontdoc/CFontDocument.h"
+#include "fontdoc/CFontIndex.h"
+#include "metrics/CDlgFontSampleBottom.h"
+#include "metrics/CFontSampleViewHotLines.h"
+#include "pixmap/CPixMap.h"
+#include "platform/CDC.h"
+#include "platform/CWinApp.h"
+#include "ui/canvas/CDrawCanvas.h"
+
+namespace
+{
+constexpr const char* kSection = "MetricsWindow";
+int gLastZoom = 5;
+
+int ProfileInt(const char* section, const char* name, int fallback)
+{
+    CWinApp* app = AfxGetApp();
+    return app ? int(app->GetProfileInt(section, name, fallback)) : fallback;
+}
+
+void WriteProfile(const char* section, const char* name, int value)
+{
+    if (CWinApp* app = AfxGetApp())
+        app->WriteProfileInt(section, name, value);
+}
+
+bool Meets(const RECT& a, const RECT& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+bool IsNameChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+} // namespace
+
+int CFontSampleView::LastZoom() { return gLastZoom; }
+
+CFontSampleView::CFontSampleView() : CFontSubView(this), m_hotLines(this)
+{
+    m_storedText.clear();
+}
+
+CFontSampleView::~CFontSampleView()
+{
+    if (m_pDocument)
+        GetGlyphNameText(m_storedText);
+    SetDocument(nullptr);
+    for (int32_t i = m_hotLines.GetCount(); i >= 1; --i)
+        delete m_hotLines.ItemAt(i);
+    m_hotLines.RemoveItems(m_hotLines.GetCount(), 1);
+    m_hotLines.m_activeGroup = nullptr;
+}
+
+BOOL CFontSampleView::Create(const RECT& rect, CWnd* parent, UINT id)
+{
+    return CWnd::Create(nullptr, "", WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, rect, parent, id);
+}
+
+CBmpFont* CFontSampleView::Font() const { return m_pDocument ? m_pDocument->GetFont() : nullptr; }
+
+// ---- text ---------------------------------------------------------------------
+
+void CFontSampleView::ClearText(bool relayout)
+{
+    m_items.clear();
+    m_caret = -1;
+    if (relayout)
+        Relayout(false);
+}
+
+void CFontSampleView::AppendGlyph(int32_t glyph, bool sync)
+{
+    SSampleItem item;
+    item.glyph = glyph;
+    m_items.push_back(item);
+    if (sync)
+        SyncTextBox();
+}
+
+void CFontSampleView::AppendLineBreak()
+{
+    SSampleItem item;
+    item.glyph = -1;
+    m_items.push_back(item);
+}
+
+void CFontSampleView::SyncTextBox()
+{
+    Relayout(false);
+    m_textBox.clear();
+    CBmpFont* font = Font();
+    if (!font)
+        return;
+    bool afterName = false;
+    for (const SSampleItem& item : m_items)
+    {
+        if (item.glyph < 0)
+        {
+            if (afterName)
+                m_textBox += ' ';
+            m_textBox += '\n';
+            afterName = false;
+            continue;
+        }
+        CGlyph* g = font->GetGlyph(item.glyph);
+        if (!g)
+            continue;
+        const uint16_t u = g->GetFirstUnicode();
+        if (u != 0 && u != 0xFFFF)
+        {
+            if (afterName)
+                m_textBox += ' ';
+            // UTF-8 of the character.
+            if (u < 0x80)
+                m_textBox += char(u);
+            else if (u < 0x800)
+            {
+                m_textBox += char(0xC0 | (u >> 6));
+                m_textBox += char(0x80 | (u & 0x3F));
+            }
+            else
+            {
+                m_textBox += char(0xE0 | (u >> 12));
+                m_textBox += char(0x80 | ((u >> 6) & 0x3F));
+                m_textBox += char(0x80 | (u & 0x3F));
+            }
+            afterName = false;
+        }
+        else
+        {
+            const std::string name = g->GetName();
+            if (!name.empty())
+            {
+                m_textBox += "/" + name;
+                afterName = true;
+            }
+        }
+    }
+}
+
+void CFontSampleView::ParseInto(const std::string& text)
+{
+    CBmpFont* font = Font();
+    if (!font)
+        return;
+    // UTF-8 to code points; invalid bytes are taken as Latin-1.
+    for (size_t i = 0; i < text.size();)
+    {
+        const auto c = static_cast<uint8_t>(text[i]);
+        uint32_t u = c;
+        size_t n = 1;
+        if (c >= 0xC0 && c < 0xE0 && i + 1 < text.size() && (uint8_t(text[i + 1]) & 0xC0) == 0x80)
+        {
+            u = ((c & 0x1F) << 6) | (uint8_t(text[i + 1]) & 0x3F);
+            n = 2;
+        }
+        else if (c >= 0xE0 && c < 0xF0 && i + 2 < text.size() && (uint8_t(text[i + 1]) & 0xC0) == 0x80 &&
+                 (uint8_t(text[i + 2]) & 0xC0) == 0x80)
+        {
+            u = ((c & 0x0F) << 12) | ((uint8_t(text[i + 1]) & 0x3F) << 6) | (uint8_t(text[i + 2]) & 0x3F);
+            n = 3;
+        }
+        i += n;
+        if (u == '\r' || u == '\n')
+        {
+            AppendLineBreak();
+            if (u == '\r' && i < text.size() && text[i] == '\n')
+                ++i;
+            continue;
+        }
+        if (u >= 0xFFFF)
+            continue;
+        const GlyphIndexEx found = font->FindByUnicode(static_cast<uint16_t>(u));
+        if (found.glyph >= 0)
+        {
+            SSampleItem item;
+            item.glyph = found.glyph;
+            item.unicodeSlot = found.slot;
+            m_items.push_back(item);
+        }
+    }
+}
+
+void CFontSampleView::SetTextFromString(const std::string& text)
+{
+    std::string line;
+    std::string converted;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n')
+        {
+            converted += '\r';
+            ++i;
+        }
+        else
+            converted += text[i];
+    }
+    m_items.clear();
+    m_caret = -1;
+    ParseInto(converted);
+    SyncTextBox();
+}
+
+void CFontSampleView::SetTextFromLine(int32_t index)
+{
+    if (index < 0 || index >= int32_t(m_sampleLines.size()))
+        return;
+    SetTextFromString(m_sampleLines[size_t(index)]);
+}
+
+void CFontSampleView::GetGlyphNameText(std::string& out) const
+{
+    out.clear();
+    CBmpFont* font = Font();
+    if (!font)
+        return;
+    char buffer[16];
+    for (const SSampleItem& item : m_items)
+    {
+        if (item.glyph < 0)
+        {
+            out += "\\n";
+            continue;
+        }
+        CGlyph* g = font->GetGlyph(item.glyph);
+        if (!g)
+            continue;
+        out += '\\';
+        const uint16_t u = g->GetFirstUnicode();
+        if (u != 0xFFFF)
+        {
+            std::snprintf(buffer, sizeof buffer, "%c%.4X", 'U', unsigned(u));
+            out += buffer;
+            continue;
+        }
+        const char* raw = g->GetRawName();
+        if (!raw || !*raw)
+        {
+            out += "XUnknown";
+            continue;
+        }
+        out += 'N';
+        for (const char* p = raw; *p; ++p)
+        {
+            if (IsNameChar(*p))
+                out += *p;
+            else
+            {
+                std::snprintf(buffer, sizeof buffer, "%%%.2X", unsigned(uint8_t(*p)));
+                out += buffer;
+            }
+        }
+    }
+}
+
+void CFontSampleView::SetGlyphNameText(const std::string& text, bool refresh)
+{
+    m_textBox = text;
+    m_items.clear();
+    m_caret = -1;
+    CBmpFont* font = Font();
+    if (font)
+    {
+        size_t start = text.find('\\');
+        while (start != std::string::npos)
+        {
+            const size_t next = text.find('\\', start + 1);
+            std::string piece = text.substr(start + 1, next == std::string::npos ? std::string::npos : next - start - 1);
+            if (piece.size() > 242)
+                piece.resize(242);
+            start = next;
+            if (piece == "n")
+            {
+                AppendLineBreak();
+                continue;
+            }
+            if (piece.size() < 2)
+                continue;
+            GlyphIndexEx found{-1, 0};
+            if (piece[0] == 'U')
+            {
+                char* end = nullptr;
+                const unsigned long v = std::strtoul(piece.c_str() + 1, &end, 16);
+                if (end && *end == 0 && v < 0xFFFF)
+                    found = font->FindByUnicode(static_cast<uint16_t>(v));
+            }
+            else if (piece[0] == 'N')
+            {
+                std::string name;
+                for (size_t i = 1; i < piece.size(); ++i)
+                {
+                    if (piece[i] == '%' && i + 2 < piece.size() + 0 && HexDigit(piece[i + 1]) >= 0 &&
+                        HexDigit(piece[i + 2]) >= 0)
+                    {
+                        name += char(HexDigit(piece[i + 1]) * 16 + HexDigit(piece[i + 2]));
+                        i += 2;
+                    }
+                    else
+                        name += piece[i];
+                }
+                found = font->GetGlyphs().FindByName(name.c_str());
+            }
+            if (found.glyph >= 0 && found.glyph < font->GetGlyphCount())
+            {
+                SSampleItem item;
+                item.glyph = found.glyph;
+                m_items.push_back(item);
+            }
+        }
+    }
+    if (refresh)
+        Relayout(false);
+}
+
+// ---- modes and switches ---------------------------------------------------------
+
+void CFontSampleView::LoadSettings()
+{
+    m_wrapping = ProfileInt(kSection, "Wrapping", 1) != 0;
+    m_showHeader = ProfileInt(kSection, "Header", 1) != 0;
+    m_showSidebearings = ProfileInt(kSection, "ShowSidebearings", 0) != 0;
+    m_showBaselines = ProfileInt(kSection, "ShowBaselines", 1) != 0;
+    m_showMetrics = ProfileInt(kSection, "ShowMetrics", 1) != 0;
+    m_showUnderline = ProfileInt(kSection, "ShowUnderline", 0) != 0;
+    if (auto* app = dynamic_cast<CPixmarque*>(AfxGetApp()); app && app->m_options.SampleBackground)
+        m_background = COLORREF(app->m_options.SampleBackground);
+}
+
+void CFontSampleView::LoadViewState(CFontDocument* document)
+{
+    SetDocument(document);
+    const int mode = ProfileInt(kSection, MakePlacementKey("DefaultMode", 0).c_str(), kSampleModeText);
+    m_tableMode = ProfileInt(kSection, MakePlacementKey("DefaultKTMode", 0).c_str(), kSampleModeMetrics);
+    SetMode(std::clamp(mode, 0, 3), false, false);
+    SetZoom(gLastZoom, false);
+    if (!m_storedText.empty())
+        SetGlyphNameText(m_storedText, false);
+}
+
+void CFontSampleView::SetMode(int mode, bool save, bool redraw)
+{
+    if (save)
+        WriteProfile(kSection, MakePlacementKey("DefaultMode", 0).c_str(), mode);
+    if (mode != m_mode)
+    {
+        m_mode = mode;
+        if (mode == kSampleModeMetrics || mode == kSampleModeKerning)
+        {
+            m_tableMode = mode;
+            WriteProfile(kSection, MakePlacementKey("DefaultKTMode", 0).c_str(), mode);
+        }
+        if (CWnd::GetCapture() == this)
+            ReleaseCapture();
+        RebuildHotLines();
+    }
+    else if (m_hotLines.GetCount() == 0)
+        RebuildHotLines();
+    if (redraw)
+        Relayout(false);
+    if (m_pBottomBar)
+        m_pBottomBar->SetMode(m_mode);
+}
+
+void CFontSampleView::ToggleOption(UINT id)
+{
+    switch (id)
+    {
+    case ID_SAMPLE_SIDEBEARINGS:
+        m_showSidebearings = !m_showSidebearings;
+        WriteProfile(kSection, "ShowSidebearings", m_showSidebearings);
+        break;
+    case ID_SAMPLE_METRICS:
+        m_showMetrics = !m_showMetrics;
+        WriteProfile(kSection, "ShowMetrics", m_showMetrics);
+        break;
+    case ID_SAMPLE_BASELINES:
+        m_showBaselines = !m_showBaselines;
+        WriteProfile(kSection, "ShowBaselines", m_showBaselines);
+        break;
+    case ID_SAMPLE_UNDERLINE:
+        m_showUnderline = !m_showUnderline;
+        WriteProfile(kSection, "ShowUnderline", m_showUnderline);
+        break;
+    case ID_SAMPLE_WRAPPING:
+        m_wrapping = !m_wrapping;
+        WriteProfile(kSection, "Wrapping", m_wrapping);
+        m_scrollX = m_scrollY = 0;
+        Relayout(false);
+        break;
+    case ID_SAMPLE_HEADER:
+        m_showHeader = !m_showHeader;
+        if (CWnd* parent = GetParent())
+            parent->SendMessage(WM_SIZE, 0, 0);
+        WriteProfile(kSection, "Header", m_showHeader);
+        Relayout(false);
+        break;
+    default:
+        break;
+    }
+}
+
+void CFontSampleView::RebuildHotLines()
+{
+    for (int32_t i = m_hotLines.GetCount(); i >= 1; --i)
+        delete m_hotLines.ItemAt(i);
+    m_hotLines.RemoveItems(m_hotLines.GetCount(), 1);
+    m_hotLines.m_activeGroup = nullptr;
+    if (m_mode != kSampleModeMetrics && m_mode != kSampleModeKerning)
+        return;
+    if (m_showMetrics)
+        m_hotLines.Append(new CFSHL_FontMetricsGroup(this));
+    if (m_showBaselines)
+        m_hotLines.Append(new CFSHL_GlyphMetricsGroup(this));
+}
+
+// ---- zoom ------------------------------------------------------------------------
+
+void CFontSampleView::SetZoom(int code, bool relayout)
+{
+    m_zoom = code;
+    gLastZoom = code;
+    if (relayout)
+        Relayout(false);
+}
+
+int CFontSampleView::ZoomFactor() const { return m_zoom >= 5 ? m_zoom - 4 : m_zoom - 6; }
+
+int32_t CFontSampleView::ToView(int32_t v) const
+{
+    const int f = ZoomFactor();
+    if (f == 1)
+        return v;
+    return f < 0 ? v / -f : v * f;
+}
+
+int32_t CFontSampleView::ToFont(int32_t v) const
+{
+    const int f = ZoomFactor();
+    if (f == 1)
+        return v;
+    return f < 0 ? v * -f : v / f;
+}
+
+int32_t CFontSampleView::FontToView(int32_t v, int axis) const { return ToView(v) - (axis ? m_scrollY : m_scrollX); }
+
+int32_t CFontSampleView::ViewToFont(int32_t v, int axis) const { return ToFont(v + (axis ? m_scrollY : m_scrollX)); }
+
+// ---- layout ----------------------------------------------------------------------
+
+int32_t CFontSampleView::CaretBaseline() const
+{
+    return m_margin + m_ascentOffset + std::max(m_caretLine, 0) * m_lineHeight;
+}
+
+void CFontSampleView::SetCaret(int32_t caret)
+{
+    m_caret = std::clamp(caret, int32_t(-1), int32_t(m_items.size()));
+}
+
+void CFontSampleView::Layout(CDrawCanvas* canvas, SIZE* size, const RECT* region)
+{
+    if (size)
+        *size = SIZE{0, 0};
+    if (!IsWindow())
+        return;
+    m_lineHeight = m_ascentOffset = m_margin = 0;
+    CBmpFont* font = Font();
+    if (!font)
+        return;
+    const CFontDimensions& d = font->GetDimensions();
+    const int32_t leading = d.LEADING;
+    m_ascentOffset = d.FONT_ASCENT + leading / 2;
+    m_lineHeight = m_ascentOffset + leading / 2 + d.FONT_DESCENT + leading % 2;
+    m_margin = ToFont(20);
+    const int factor = ZoomFactor();
+    const CRect client = GetClientRect();
+    int32_t pen = m_margin, baseline = m_margin + m_ascentOffset, line = 0, previous = -1, maxX = 0, lastLine = 0;
+    const int32_t count = int32_t(m_items.size());
+    const int32_t current = m_caret < 0 ? -1 : std::max<int32_t>(std::min(m_caret + 1, count), 1);
+    m_layingOut = true;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        SSampleItem& item = m_items[size_t(i)];
+        item.kerning = item.advance = item.hasPrevious = 0;
+        const bool isCurrent = i + 1 == current;
+        CGlyph* g = item.glyph >= 0 ? font->GetGlyph(item.glyph) : nullptr;
+        if (!g)
+        {
+            lastLine = std::max(lastLine, line);
+            if (isCurrent)
+                m_caretLine = line;
+            item.cell.left = ToView(pen) - m_scrollX;
+            item.cell.top = ToView(baseline - m_ascentOffset) - m_scrollY;
+            item.cell.right = item.cell.left + 9;
+            item.cell.bottom = ToView(baseline - m_ascentOffset + m_lineHeight) - m_scrollY;
+            item.ink = item.cell;
+            item.x = pen;
+            item.baseline = baseline;
+            item.line = line;
+            maxX = std::max(maxX, pen);
+            pen = m_margin;
+            baseline += m_lineHeight;
+            ++line;
+            previous = -1;
+            continue;
+        }
+        const SGlyphRect bounds = g->GetBoundsRect();
+        const int32_t w = g->GetAdvance();
+        if (m_wrapping && FontToView(pen + w, 0) + m_margin >= client.Width() && pen > m_margin)
+        {
+            maxX = std::max(maxX, pen);
+            pen = m_margin;
+            baseline += m_lineHeight;
+            ++line;
+        }
+        item.hasPrevious = previous >= 0;
+        const int32_t k = previous >= 0 ? font->GetKerning(previous, item.glyph) : 0;
+        if (isCurrent)
+            m_caretLine = line;
+        item.kerning = k;
+        item.advance = w;
+        if (m_mode != kSampleModeMetrics)
+            pen += k;
+        item.cell.left = ToView(pen) - m_scrollX;
+        item.cell.top = ToView(baseline - m_ascentOffset) - m_scrollY;
+        item.cell.right = ToView(pen + w) - m_scrollX + 1;
+        item.cell.bottom = ToView(baseline - m_ascentOffset + m_lineHeight) - m_scrollY;
+        const int32_t grow = factor < 0 ? (1 - factor) / 2 : 0;
+        const int32_t left = bounds.left - grow, top = bounds.top - grow;
+        item.ink.left = ToView(pen + left) - m_scrollX;
+        item.ink.top = ToView(baseline + top) - m_scrollY;
+        item.ink.right = ToView(pen + bounds.right + grow) - m_scrollX;
+        item.ink.bottom = ToView(baseline + bounds.bottom + grow) - m_scrollY;
+        item.x = pen;
+        item.baseline = baseline;
+        item.line = line;
+        lastLine = std::max(lastLine, line);
+        if (canvas && region && Meets(item.ink, *region))
+            DrawGlyph(*canvas, item.glyph, item.ink, pen, baseline);
+        pen += w;
+        maxX = std::max(maxX, pen);
+        previous = item.glyph;
+    }
+    m_layingOut = false;
+    m_caretLine = std::min(m_caretLine, lastLine);
+    if (size && maxX > 0)
+        *size = SIZE{ToView(maxX), ToView(baseline + d.FONT_DESCENT + leading)};
+}
+
+void CFontSampleView::DrawGlyph(CDrawCanvas& canvas, int32_t glyph, const RECT&, int32_t penX, int32_t baseline)
+{
+    CBmpFont* font = Font();
+    CGlyph* g = font ? font->GetGlyph(glyph) : nullptr;
+    if (!g || !g->HasBitmap())
+        return;
+    CPixMap pixmap;
+    g->GetPixMap(pixmap, false);
+    font->SetupPixMap(pixmap);
+    const PixRect& b = pixmap.Bounds();
+    const int factor = ZoomFactor();
+    const uint32_t white = pixmap.WhiteValue();
+    for (int32_t y = b.top; y < b.bottom; ++y)
+        for (int32_t x = b.left; x < b.right; ++x)
+        {
+            const uint32_t value = pixmap.GetPixel(x, y);
+            if (value == white)
+                continue;
+            RGBAColor c{};
+            pixmap.ColorOfValue(c, value);
+            RECT r;
+            r.left = ToView(penX + x) - m_scrollX;
+            r.top = ToView(baseline + y) - m_scrollY;
+            r.right = factor > 0 ? r.left + factor : r.left + 1;
+            r.bottom = factor > 0 ? r.top + factor : r.top + 1;
+            canvas.FillSolidRect(r, RGB(c.Red(), c.Green(), c.Blue()));
+        }
+}
+
+void CFontSampleView::Relayout(bool)
+{
+    SIZE size{0, 0};
+    Layout(nullptr, &size, nullptr);
+    m_contentW = size.cx;
+    m_contentH = size.cy;
+    EnsureCaretVisible();
+    RepaintAll();
+    UpdateScrollBars();
+}
+
+void CFontSampleView::RepaintAll()
+{
+    if (IsWindow())
+        Invalidate(FALSE);
+    if (m_pHeader && m_pHeader->IsWindow())
+        m_pHeader->Invalidate(FALSE);
+}
+
+bool CFontSampleView::GetCaretRect(RECT& rect)
+{
+    if (m_caret < 0 || m_items.empty() || !Font())
+        return false;
+    const int32_t count = int32_t(m_items.size());
+    const int32_t current = std::max<int32_t>(std::min(m_caret + 1, count), 1);
+    const SSampleItem& item = m_items[size_t(current - 1)];
+    rect = item.cell;
+    if (m_caret >= count)
+        rect.left = rect.right - 1;
+    else
+        rect.right = rect.left + 1;
+    return true;
+}
+
+void CFontSampleView::EnsureCaretVisible()
+{
+    RECT caret;
+    if (!IsWindow() || !GetCaretRect(caret))
+        return;
+    CRect r(caret);
+    r.InflateRect(m_margin, m_margin);
+    const CRect client = GetClientRect();
+    int32_t dx = 0, dy = 0;
+    if (r.left < client.left)
+        dx = r.left - client.left;
+    else if (r.right > client.right)
+        dx = r.right - client.right;
+    if (r.bottom >= client.bottom)
+        dy = r.bottom - client.bottom;
+    else if (r.top < client.top)
+        dy = r.top - client.top;
+    if (dx || dy)
+        ScrollBy(dx, dy, true);
+}
+
+void CFontSampleView::UpdateScrollBars()
+{
+    if (!IsWindow())
+        return;
+    const CRect client = GetClientRect();
+    const int32_t extent[2] = {m_contentW, m_contentH + 10};
+    const int32_t page[2] = {client.Width(), client.Height()};
+    int32_t* pos[2] = {&m_scrollX, &m_scrollY};
+    for (int axis = 0; axis < 2; ++axis)
+    {
+        const int bar = axis ? SB_VERT : SB_HORZ;
+        const bool needed = page[axis] < extent[axis];
+        m_barShown[axis] = needed;
+        if (!needed)
+        {
+            *pos[axis] = 0;
+            SetScrollPos(bar, 0, TRUE);
+            ShowScrollBar(bar, FALSE);
+            continue;
+        }
+        if (*pos[axis] > extent[axis] - page[axis])
+            *pos[axis] = std::max(0, extent[axis] - page[axis] - 1);
+        SCROLLINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_PAGE | SIF_RANGE | SIF_POS;
+        info.nMin = 0;
+        info.nMax = extent[axis] - 1;
+        info.nPage = UINT(page[axis]);
+        info.nPos = *pos[axis];
+        SetScrollInfo(bar, &info, TRUE);
+        ShowScrollBar(bar, TRUE);
+        m_lineStep[axis] = std::max(1, page[axis] / 20);
+        m_pageStep[axis] = std::max(1, page[axis]);
+    }
+}
+
+bool CFontSampleView::ScrollBy(int32_t dx, int32_t dy, bool apply)
+{
+    if (dx % 2)
+        dx += dx > 0 ? 1 : -1;
+    const CRect client = IsWindow() ? GetClientRect() : CRect();
+    const int32_t limitX = std::max(0, m_contentW - client.Width());
+    const int32_t limitY = std::max(0, m_contentH + 10 - client.Height());
+    const int64_t wantX = int64_t(m_scrollX) + dx, wantY = int64_t(m_scrollY) + dy;
+    const int32_t x = int32_t(std::clamp<int64_t>(wantX, 0, limitX));
+    const int32_t y = int32_t(std::clamp<int64_t>(wantY, 0, limitY));
+    if (x == m_scrollX && y == m_scrollY)
+        return false;
+    if (!apply)
+        return true;
+    m_scrollX = x;
+    m_scrollY = y;
+    Layout(nullptr, nullptr, nullptr);
+    RepaintAll();
+    if (IsWindow())
+    {
+        SetScrollPos(SB_HORZ, m_scrollX, TRUE);
+        SetScrollPos(SB_VERT, m_scrollY, TRUE);
+    }
+    return true;
+}
+
+void CFontSampleView::OnScroll(int axis, UINT request, int thumb, bool apply)
+{
+    int64_t delta = 0;
+    const int32_t current = axis ? m_scrollY : m_scrollX;
+    switch (request)
+    {
+    case SB_LINEUP: delta = -m_lineStep[axis]; break;
+    case SB_LINEDOWN: delta = m_lineStep[axis]; break;
+    case SB_PAGEUP: delta = -m_pageStep[axis]; break;
+    case SB_PAGEDOWN: delta = m_pageStep[axis]; break;
+    case SB_THUMBTRACK: delta = int64_t(thumb) - current; break;
+    case SB_TOP: delta = -int64_t(current); break;
+    case SB_BOTTOM: delta = INT_MAX - int64_t(current); break;
+    default: return;
+    }
+    const auto d = int32_t(std::clamp<int64_t>(delta, INT_MIN / 2, INT_MAX / 2));
+    if (ScrollBy(axis ? 0 : d, axis ? d : 0, apply) && apply)
+        UpdateWindow();
+}
+
+// ---- painting ---------------------------------------------------------------------
+
+void CFontSampleView::Paint(CDrawCanvas& canvas, const RECT& clip)
+{
+    canvas.FillSolidRect(clip, m_background);
+    if (Font() && !m_items.empty())
+        Layout(&canvas, nullptr, &clip);
+    const CRect client = GetClientRect();
+    if (m_mode == kSampleModeText)
+        for (size_t i = 0; i < m_items.size(); ++i)
+        {
+            const SSampleItem& item = m_items[i];
+            if (item.glyph < 0 || !item.selected)
+                continue;
+            CRect r(item.cell);
+            if (i + 1 < m_items.size() && m_items[i + 1].glyph >= 0 && m_items[i + 1].line == item.line)
+                r.right = m_items[i + 1].cell.left;
+            r.IntersectRect(r, client);
+            if (!r.IsRectEmpty())
+                canvas.InvertRect(r);
+        }
+    m_hotLines.Draw(canvas, client, clip, 0, kHotLinePartLine | kHotLinePartLegend);
+    CBmpFont* font = Font();
+    if (font && m_mode == kSampleModePreview && m_showUnderline)
+    {
+        const CFontDimensions& d = font->GetDimensions();
+        const int32_t lines = m_items.empty() ? 0 : m_items.back().line + (m_items.back().glyph < 0 ? 2 : 1);
+        for (int32_t line = 0; line < lines; ++line)
+        {
+            const int32_t baseline = m_margin + m_ascentOffset + line * m_lineHeight;
+            const int32_t top = baseline - d.UNDERLINE_POSITION - d.UNDERLINE_THICKNESS / 2;
+            RECT r{client.left, FontToView(top, 1), client.right, FontToView(top + d.UNDERLINE_THICKNESS, 1)};
+            canvas.FillSolidRect(r, RGB(0, 0, 0));
+        }
+    }
+}
+
+void CFontSampleView::DrawRuler(CDrawCanvas& canvas, const RECT& strip)
+{
+    canvas.FillSolidRect(strip, GetSysColor(COLOR_BTNFACE));
+    canvas.SelectNewPen(RGB(128, 128, 128));
+    canvas.DrawHLine(strip.left, strip.right, strip.bottom - 1);
+    canvas.SelectNewPen(RGB(0, 0, 0));
+    CBmpFont* font = Font();
+    if (!font)
+        return;
+    for (size_t i = 0; i < m_items.size(); ++i)
+    {
+        const SSampleItem& item = m_items[i];
+        if (item.glyph < 0 || item.line != m_caretLine)
+            continue;
+        RECT column{item.cell.left, strip.top, item.cell.right - 1, strip.bottom - 1};
+        if (m_mode != kSampleModeMetrics)
+        {
+            const int32_t next = i + 1 < m_items.size() ? m_items[i + 1].glyph : -1;
+            if (next >= 0 && font->GetKerning(item.glyph, next) != 0)
+                canvas.FillSolidRect(column, RGB(255, 255, 224));
+            if (item.kerning != 0)
+            {
+                const int32_t edge = item.cell.left - ToView(item.kerning);
+                RECT zone{std::min(edge, int32_t(item.cell.left)), strip.top, std::max(edge, int32_t(item.cell.left)),
+                          strip.bottom - 1};
+                canvas.FillSolidRect(zone, item.kerning < 0 ? RGB(0, 255, 255) : RGB(255, 255, 128));
+            }
+        }
+        canvas.DrawVLine(column.top, column.bottom, column.left);
+        canvas.DrawVLine(column.top, column.bottom, column.right);
+    }
+}
+
+void CFontSampleView::OnPaintMessage()
+{
+    CPaintDC dc(this);
+    if (!IsWindow())
+        return;
+    CDrawCanvas canvas;
+    canvas.SetPaintStruct(dc.m_ps);
+    canvas.BeginOffscreen();
+    Paint(canvas, dc.m_ps.rcPaint);
+    canvas.FlushOffscreen(1);
+}
+
+LRESULT CFontSampleView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message)
+    {
+    case WM_PAINT:
+        OnPaintMessage();
+        return 0;
+    case WM_SIZE:
+        if (!m_layingOut)
+            Relayout(false);
+        break;
+    case WM_HSCROLL:
+        OnScroll(0, UINT(LOWORD(wParam)), int(int16_t(HIWORD(wParam))), true);
+        return 0;
+    case WM_VSCROLL:
+        OnScroll(1, UINT(LOWORD(wParam)), int(int16_t(HIWORD(wParam))), true);
+        return 0;
+    case WM_SAMPLE_REPAINT:
+        Invalidate(FALSE);
+        return 0;
+    case WM_LBUTTONDOWN:
+        if ((m_mode == kSampleModeMetrics || m_mode == kSampleModeKerning) &&
+            m_hotLines.BeginDrag(CPoint(int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam))), uint16_t(wParam)))
+        {
+            SetCapture();
+            return 0;
+        }
+        break;
+    case WM_MOUSEMOVE:
+        if (m_hotLines.DragTo(CPoint(int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam))), uint16_t(wParam)))
+            return 0;
+        break;
+    case WM_LBUTTONUP:
+        if (m_hotLines.EndDrag(CPoint(int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam))), uint16_t(wParam)))
+        {
+            if (CWnd::GetCapture() == this)
+                ReleaseCapture();
+            Relayout(false);
+            return 0;
+        }
+        break;
+    default:
+        break;
+    }
+    return CDragWnd::WindowProc(message, wParam, lParam);
+}
+
+bool CFontSampleView::OnCommand(UINT id)
+{
+    if (id == ID_SAMPLE_ZOOM_OUT || id == ID_SAMPLE_ZOOM_IN)
+    {
+        SetZoom(std::clamp(m_zoom + (id == ID_SAMPLE_ZOOM_IN ? 1 : -1), 1, 10), true);
+    }
+    else if (id == ID_SAMPLE_SIDEBEARINGS || id == ID_SAMPLE_METRICS || id == ID_SAMPLE_BASELINES ||
+             id == ID_SAMPLE_WRAPPING || id == ID_SAMPLE_UNDERLINE || id == ID_SAMPLE_HEADER)
+    {
+        ToggleOption(id);
+        RebuildHotLines();
+    }
+    else if (id >= ID_SAMPLE_MODE_PREVIEW && id <= ID_SAMPLE_MODE_KERNING)
+        SetMode(int(id - ID_SAMPLE_MODE_PREVIEW), true, true);
+    else
+        return CDragWnd::OnCommand(id);
+    if (IsWindow())
+        Invalidate(FALSE);
+    return true;
+}
+
+// ---- sub-view -------------------------------------------------------------------------
+
+GlyphIndexEx CFontSampleView::GetCurrentEntry()
+{
+    if (m_items.empty() || m_caret < 0)
+        return GlyphIndexEx{-1, 0};
+    const int32_t count = int32_t(m_items.size());
+    const SSampleItem& item = m_items[size_t(std::max<int32_t>(std::min(m_caret + 1, count), 1) - 1)];
+    return GlyphIndexEx{item.glyph, uint16_t(item.unicodeSlot)};
+}
+
+bool CFontSampleView::GetSelectedCells(BitSet& set)
+{
+    if (!m_pIndex)
+        return false;
+    std::vector<int32_t> glyphs;
+    bool any = false;
+    for (const SSampleItem& item : m_items)
+        any = any || item.selected;
+    for (size_t i = 0; i < m_items.size(); ++i)
+    {
+        const SSampleItem& item = m_items[i];
+        if (item.glyph < 0)
+            continue;
+        if (m_mode == kSampleModeText || m_caret < 0 || (any && item.selected))
+            glyphs.push_back(item.glyph);
+    }
+    if (glyphs.empty())
+    {
+        const GlyphIndexEx current = GetCurrentEntry();
+        if (current.glyph >= 0)
+            glyphs.push_back(current.glyph);
+    }
+    bool found = false;
+    for (int32_t glyph : glyphs)
+        for (int32_t cell = m_pIndex->FindGlyph(glyph); cell >= 0; cell = m_pIndex->FindGlyphFrom(glyph, cell))
+            if (cell < set.GetSize())
+            {
+                set.SetBit(cell);
+                found = true;
+            }
+    return found;
+}
+
+void CFontSampleView::OnGlyphChanged(int32_t glyph, int32_t)
+{
+    if (glyph == -1 ||
+        std::any_of(m_items.begin(), m_items.end(), [glyph](const SSampleItem& i) { return i.glyph == glyph; }))
+        SyncTextBox();
+}
+
+void CFontSampleView::OnGlyphInserted(int32_t glyph)
+{
+    for (SSampleItem& item : m_items)
+        if (item.glyph >= glyph)
+            ++item.glyph;
+}
+
+void CFontSampleView::OnGlyphDeleted(int32_t glyph)
+{
+    GlyphIndexesArray list;
+    list.Add(glyph);
+    OnGlyphsDeleted(list);
+}
+
+void CFontSampleView::OnGlyphsDeleted(const GlyphIndexesArray& list)
+{
+    std::vector<int32_t> sorted;
+    for (int32_t i = 0; i < list.GetCount(); ++i)
+        sorted.push_back(list[i]);
+    std::sort(sorted.begin(), sorted.end());
+    bool removed = false;
+    std::vector<SSampleItem> kept;
+    for (const SSampleItem& item : m_items)
+    {
+        if (item.glyph < 0)
+        {
+            kept.push_back(item);
+            continue;
+        }
+        if (std::binary_search(sorted.begin(), sorted.end(), item.glyph))
+        {
+            removed = true;
+            continue;
+        }
+        SSampleItem moved = item;
+        moved.glyph -= int32_t(std::lower_bound(sorted.begin(), sorted.end(), item.glyph) - sorted.begin());
+        kept.push_back(moved);
+    }
+    m_items.swap(kept);
+    if (m_caret > int32_t(m_items.size()))
+        m_caret = int32_t(m_items.size());
+    if (removed)
+        SyncTextBox();
+}
+
+void CFontSampleView::OnGlyphsRenumbered(const GlyphIndexesArray& table)
+{
+    for (SSampleItem& item : m_items)
+        if (item.glyph >= 0 && item.glyph < table.GetCount())
+        {
+            item.glyph = table[item.glyph];
+            item.unicodeSlot = 0;
+        }
+}
+
+void CFontSampleView::OnDepthChanged() { RepaintAll(); }
+
+void CFontSampleView::OnFontClosing()
+{
+    m_items.clear();
+    m_caret = -1;
+    Relayout(true);
+}
+
+void CFontSampleView::OnFlush() { GetGlyphNameText(m_storedText); }
+
+void CFontSampleView::OnFontInfoChanged()
+{
+    if (!m_pDocument || !IsWindow())
+        return;
+    std::string name;
+    m_pDocument->GetDocumentName(name);
+    SetWindowText(("Metrics: " + name).c_str());
+}
+
+// ---- header ------------------------------------------------------------------------------
+
+LRESULT CFSVHeader::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_PAINT)
+    {
+        CPaintDC dc(this);
+        CDrawCanvas canvas;
+        canvas.SetPaintStruct(dc.m_ps);
+        canvas.BeginOffscreen();
+        const CRect client = GetClientRect();
+        if (m_pView)
+            m_pView->DrawRuler(canvas, client);
+        else
+            canvas.FillSolidRect(client, GetSysColor(COLOR_BTNFACE));
+        canvas.FlushOffscreen(1);
+        return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}
