@@ -36,7 +36,9 @@ public:
     virtual ~CImageActionTarget()
     {
         delete m_outline;
-        delete m_newImage;
+        // An action may hand back the bitmap it was given; that one is not ours.
+        if (m_newImage != m_pixmap)
+            delete m_newImage;
     }
     virtual int CanApply(int /*kind*/) { return 1; }
     virtual void BeginAction(int /*kind*/) {}
@@ -53,7 +55,7 @@ public:
     // Replaces (and deletes) a new image not yet taken.
     void SetNewImage(CPixMap* image)
     {
-        if (image != m_newImage)
+        if (image != m_newImage && m_newImage != m_pixmap)
             delete m_newImage;
         m_newImage = image;
     }
