@@ -1,0 +1,394 @@
+// The sample view of the metrics window: text forms, modes, zoom, layout,
+// painting of a real font, scrolling, the document's broadcasts and the
+// metric hot lines; the container with its bottom bar.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "bmpfont/CBmpFont.h"
+#include "bmpfont/CFontDimensions.h"
+#include "bmpfont/CGlyph.h"
+#include "bmpfont/SFontModelCatalogues.h"
+#include "fontdoc/CFontDocServices.h"
+#include "fontdoc/CFontDocument.h"
+#include "fontdoc/CFontDocumentWindow.h"
+#include "fontdoc/CFontHandler.h"
+#include "formats/CBDFConverter.h"
+#include "metrics/CFontSampleView.h"
+#include "metrics/CFontSampleViewHotLines.h"
+#include "metrics/CFontSampleViewMM.h"
+#include "pixmap/CPixMap.h"
+#include "tests/app/AppTestSupport.h"
+#include "ui/canvas/CDrawResources.h"
+
+namespace
+{
+class NoWindow : public CFontDocumentWindow
+{
+public:
+    void SetTitle(const std::string&) override {}
+};
+
+class DocServices : public CFontDocServices
+{
+public:
+    bool CreateFontWindow(CFontDocument& document) override
+    {
+        document.SetWindow(&window);
+        return true;
+    }
+    NoWindow window;
+};
+
+// Glyphs "g0".."g<n-1>" with code points 'A' + i, 8 pixels wide; the last
+// has no code point and the name "a.b".
+CBmpFont* MakeFont(int32_t n)
+{
+    auto* font = new CBmpFont();
+    font->SetDepth(1);
+    font->GetNaming().FAMILY_NAME = "Sample";
+    font->GetDimensions().SetPixelSize(12, 0);
+    font->GetDimensions().FONT_ASCENT = 10;
+    font->GetDimensions().FONT_DESCENT = 3;
+    font->GetDimensions().LEADING = 5;
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const std::string name = i == n - 1 ? "a.b" : "g" + std::to_string(i);
+        auto* g = new CGlyph(name.c_str());
+        g->SetDepth(1);
+        if (i != n - 1)
+            g->AddUnicode(static_cast<uint16_t>(0x41 + i));
+        g->SetAdvance(*font, 12);
+        font->AppendGlyph(g);
+    }
+    return font;
+}
+
+// The font model's catalogues from the repository's data folder, once.
+void LoadCatalogues()
+{
+    if (CodePageArray::Global() && CEncodingArray::Global() && CUnicodeRangeArray::Global() && CNameTable::Global())
+        return;
+    static SFontModelCatalogues catalogues;
+    const std::filesystem::path data = std::filesystem::path(PM_SOURCE_DIR) / "data";
+    SDataFolders folders{data, data, data, data, data};
+    SCatalogueOptions options;
+    catalogues.Load(folders, options);
+}
+
+class SampleViewTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { LoadCatalogues(); }
+    void SetUp() override
+    {
+        TestApp();
+        InstallDrawResources(nullptr);
+        SetFontDocServices(&mServices);
+    }
+    void TearDown() override
+    {
+        mView.reset();
+        mParent.reset();
+        if (mDocument)
+            mDocument->CloseDocument();
+        SetFontDocServices(nullptr);
+    }
+    void Open(CBmpFont* font, int width = 300, int height = 120)
+    {
+        ASSERT_NE(font, nullptr);
+        CFontHandler* handler = CFontHandler::CreateForFont(font, false);
+        mDocument = CFontDocument::Create(*handler);
+        ASSERT_NE(mDocument, nullptr);
+        mParent = std::make_unique<CWnd>();
+        ASSERT_TRUE(mParent->Create("", "", WS_VISIBLE, CRect(0, 0, width + 40, height + 40), nullptr, 0));
+        mView = std::make_unique<CFontSampleView>();
+        ASSERT_TRUE(mView->Create(CRect(0, 0, width, height), mParent.get(), 5));
+        mView->SetDocument(mDocument);
+        mView->SetZoom(5, false);
+        mView->m_wrapping = false;
+        mView->SetMode(kSampleModeText, false, false);
+    }
+    std::string Glyphs() const
+    {
+        std::string s;
+        for (const SSampleItem& item : mView->GetItems())
+            s += item.glyph < 0 ? std::string("|") : std::to_string(item.glyph) + ",";
+        return s;
+    }
+    CBmpFont* Font() { return mDocument->GetFont(); }
+
+    DocServices mServices;
+    CFontDocument* mDocument = nullptr;
+    std::unique_ptr<CWnd> mParent;
+    std::unique_ptr<CFontSampleView> mView;
+};
+
+TEST_F(SampleViewTest, ZoomCodesConvertBothWays)
+{
+    Open(MakeFont(3));
+    struct Case
+    {
+        int code, factor, view12;
+    };
+    const Case cases[] = {{1, -5, 2}, {2, -4, 3}, {3, -3, 4}, {4, -2, 6}, {5, 1, 12},
+                          {6, 2, 24}, {7, 3, 36}, {9, 5, 60}, {10, 6, 72}};
+    for (const Case& c : cases)
+    {
+        mView->SetZoom(c.code, false);
+        EXPECT_EQ(mView->ZoomFactor(), c.factor) << c.code;
+        EXPECT_EQ(mView->ToView(12), c.view12) << c.code;
+        EXPECT_EQ(mView->ToFont(c.factor < 0 ? 2 : 24), c.factor < 0 ? 2 * -c.factor : 24 / c.factor);
+        EXPECT_EQ(CFontSampleView::LastZoom(), c.code);
+    }
+}
+
+TEST_F(SampleViewTest, LayoutMetricsLinesAndSize)
+{
+    Open(MakeFont(3));
+    mView->SetTextFromString("AB");
+    EXPECT_EQ(mView->GetAscentOffset(), 12); // 10 + 5 / 2
+    EXPECT_EQ(mView->GetLineHeight(), 18);   // 12 + 2 + 3 + 1
+    EXPECT_EQ(mView->GetMargin(), 20);
+    const auto& items = mView->GetItems();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].x, 20);
+    EXPECT_EQ(items[1].x, 32);
+    EXPECT_EQ(items[0].baseline, 32);
+    EXPECT_EQ(items[0].cell.left, 20);
+    EXPECT_EQ(items[0].cell.right, 33);
+    EXPECT_EQ(items[0].cell.top, 20);
+    EXPECT_EQ(items[0].cell.bottom, 38);
+    const SIZE one = mView->GetContentSize();
+    EXPECT_EQ(one.cx, 44);
+    EXPECT_EQ(one.cy, 32 + 3 + 5);
+    // A final line break adds one line.
+    mView->SetTextFromString("AB\\n");
+    EXPECT_EQ(mView->GetContentSize().cy, one.cy + 18);
+    // Zoomed out: a 12-pixel advance is 2 view pixels.
+    mView->SetZoom(1, true);
+    EXPECT_EQ(mView->GetMargin(), 100);
+    EXPECT_EQ(mView->GetItems()[1].cell.left - mView->GetItems()[0].cell.left, 2);
+    // Empty sample: nothing to show.
+    mView->ClearText(true);
+    EXPECT_EQ(mView->GetContentSize().cx, 0);
+    EXPECT_EQ(mView->GetContentSize().cy, 0);
+}
+
+TEST_F(SampleViewTest, KerningMovesPenOutsideMetricsMode)
+{
+    CBmpFont* font = MakeFont(3);
+    Open(font);
+    mDocument->SetKerningPair(0, 1, -3, false);
+    mView->SetTextFromString("AB");
+    EXPECT_EQ(mView->GetItems()[1].x, 29);
+    EXPECT_EQ(mView->GetItems()[1].kerning, -3);
+    mView->SetMode(kSampleModeMetrics, false, true);
+    EXPECT_EQ(mView->GetItems()[1].x, 32);
+    EXPECT_EQ(mView->GetItems()[1].kerning, -3);
+}
+
+TEST_F(SampleViewTest, WrappingPutsAWideGlyphOnALineOfItsOwn)
+{
+    Open(MakeFont(3), 50, 200);
+    mView->m_wrapping = true;
+    mView->SetTextFromString("ABA");
+    const auto& items = mView->GetItems();
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].line, 0);
+    EXPECT_EQ(items[1].line, 1);
+    EXPECT_EQ(items[2].line, 2);
+    EXPECT_EQ(items[1].x, 20);
+}
+
+TEST_F(SampleViewTest, StoredLinesAndGlyphIdentifierText)
+{
+    Open(MakeFont(4));
+    // Unknown characters are skipped; backslash-n breaks the line.
+    mView->SetTextFromString("AzB\\nC");
+    EXPECT_EQ(Glyphs(), "0,1,|2,");
+    mView->SampleLines() = {"CA", "B\\n\\nA"};
+    mView->SetTextFromLine(1);
+    EXPECT_EQ(Glyphs(), "1,||0,");
+    mView->SetTextFromLine(7); // no such line: unchanged
+    EXPECT_EQ(Glyphs(), "1,||0,");
+
+    mView->ClearText(false);
+    mView->AppendGlyph(2, false);
+    mView->AppendGlyph(3, false); // "a.b", no code point
+    mView->AppendLineBreak();
+    mView->AppendGlyph(0, true);
+    std::string text;
+    mView->GetGlyphNameText(text);
+    EXPECT_EQ(text, "\\U0043\\Na%2Eb\\n\\U0041");
+    EXPECT_EQ(mView->GetTextBox(), "C/a.b \nA");
+
+    mView->SetGlyphNameText("junk" + text + "\\U0100\\Nnothing\\Q\\n", false);
+    EXPECT_EQ(Glyphs(), "2,3,|0,|");
+}
+
+TEST_F(SampleViewTest, FollowsGlyphInsertionsDeletionsAndClosing)
+{
+    Open(MakeFont(5));
+    mView->SetTextFromString("ACD");
+    EXPECT_EQ(Glyphs(), "0,2,3,");
+    mView->OnGlyphInserted(1);
+    EXPECT_EQ(Glyphs(), "0,3,4,");
+    mView->OnGlyphDeleted(3);
+    EXPECT_EQ(Glyphs(), "0,3,");
+    GlyphIndexesArray list;
+    list.Add(0);
+    list.Add(1);
+    mView->OnGlyphsDeleted(list);
+    EXPECT_EQ(Glyphs(), "1,");
+    GlyphIndexesArray map;
+    for (int32_t i : {4, 0, 1, 2, 3})
+        map.Add(i);
+    mView->OnGlyphsRenumbered(map);
+    EXPECT_EQ(Glyphs(), "0,");
+    mView->OnFontClosing();
+    EXPECT_EQ(Glyphs(), "");
+    EXPECT_EQ(mView->GetCaret(), -1);
+}
+
+TEST_F(SampleViewTest, ModesHotLinesAndTableMode)
+{
+    Open(MakeFont(3));
+    mView->m_showMetrics = true;
+    mView->m_showBaselines = true;
+    mView->SetMode(kSampleModePreview, false, true);
+    EXPECT_EQ(mView->HotLines().GetCount(), 0);
+    mView->SetMode(kSampleModeMetrics, false, true);
+    ASSERT_EQ(mView->HotLines().GetCount(), 2);
+    EXPECT_EQ(mView->HotLines().GetGroup(1)->GetCount(), 4);
+    EXPECT_EQ(mView->HotLines().GetGroup(2)->GetCount(), 1);
+    EXPECT_EQ(mView->GetTableMode(), kSampleModeMetrics);
+    mView->SetMode(kSampleModePreview, false, true);
+    EXPECT_EQ(mView->GetTableMode(), kSampleModeMetrics);
+    mView->SetMode(kSampleModeKerning, false, true);
+    EXPECT_EQ(mView->GetTableMode(), kSampleModeKerning);
+    mView->OnCommand(ID_SAMPLE_METRICS); // metrics off, baseline on
+    ASSERT_EQ(mView->HotLines().GetCount(), 1);
+    EXPECT_NE(dynamic_cast<CFSHL_GlyphMetricsGroup*>(mView->HotLines().GetGroup(1)), nullptr);
+    mView->OnCommand(ID_SAMPLE_MODE_PREVIEW + 1);
+    EXPECT_EQ(mView->GetMode(), kSampleModeText);
+}
+
+TEST_F(SampleViewTest, DraggingTheAscenderLineChangesTheFontWithUndo)
+{
+    Open(MakeFont(3));
+    mView->m_showMetrics = true;
+    mView->SetTextFromString("AB");
+    mView->SetCaret(0);
+    mView->SetMode(kSampleModeMetrics, false, true);
+    // Ascender at baseline 32 - 10 = 22 view pixels.
+    CHotLine* ascender = mView->HotLines().GetGroup(1)->GetLine(1);
+    int32_t thickness = 0;
+    EXPECT_EQ(ascender->GetViewPosition(thickness), 22);
+    auto lparam = [](int x, int y) { return LPARAM(MAKELONG(x, y)); };
+    // The line is taken at its legend.
+    RECT legend;
+    ascender->GetLegendRect(mView->GetClientRect(), legend);
+    const int x = (legend.left + legend.right) / 2, y = (legend.top + legend.bottom) / 2;
+    mDocument->SetModified(false);
+    // A press and release without movement changes nothing.
+    mView->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, lparam(x, y));
+    mView->SendMessage(WM_LBUTTONUP, 0, lparam(x, y));
+    EXPECT_EQ(Font()->GetDimensions().FONT_ASCENT, 10);
+    EXPECT_FALSE(mDocument->IsModified());
+    mView->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, lparam(x, y));
+    mView->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, lparam(x, y - 3));
+    mView->SendMessage(WM_LBUTTONUP, 0, lparam(x, y - 3));
+    EXPECT_EQ(Font()->GetDimensions().FONT_ASCENT, 13);
+    EXPECT_TRUE(mDocument->IsModified());
+    // The line follows the font on the next layout.
+    EXPECT_EQ(ascender->GetViewPosition(thickness), 22);
+}
+
+TEST_F(SampleViewTest, ScrollByKeepsEvenPositionsWithinLimits)
+{
+    Open(MakeFont(3), 60, 40);
+    mView->SetTextFromString("ABCABCABC\\nA\\nB\\nC");
+    ASSERT_GT(mView->GetContentSize().cx, 60);
+    EXPECT_TRUE(mView->ScrollBy(1, 0, true));
+    EXPECT_EQ(mView->GetScroll().x, 2);
+    EXPECT_TRUE(mView->ScrollBy(-3, 0, true));
+    EXPECT_EQ(mView->GetScroll().x, 0);
+    EXPECT_FALSE(mView->ScrollBy(-2, 0, true));
+    mView->ScrollBy(100000, 100000, true);
+    const CRect client = mView->GetClientRect();
+    EXPECT_EQ(mView->GetScroll().x, mView->GetContentSize().cx - client.Width());
+    EXPECT_EQ(mView->GetScroll().y, mView->GetContentSize().cy + 10 - client.Height());
+    mView->SendMessage(WM_VSCROLL, SB_TOP, 0);
+    EXPECT_EQ(mView->GetScroll().y, 0);
+    EXPECT_EQ(mView->FontToView(20, 0), 20 - mView->GetScroll().x);
+}
+
+TEST_F(SampleViewTest, PaintsARealFontsGlyphs)
+{
+    CBDFConverter converter;
+    Open(converter.ImportPath(std::filesystem::path(PM_TEST_DATA) / "formats" / "sfnt" / "misc6x10.bdf"), 200, 60);
+    ASSERT_NE(Font(), nullptr);
+    mView->m_background = RGB(255, 255, 255);
+    mView->SetTextFromString("H");
+    ASSERT_EQ(mView->GetItems().size(), 1u);
+    for (int zoom : {5, 7})
+    {
+        mView->SetZoom(zoom, true);
+        mView->Invalidate(TRUE);
+        mView->UpdateWindow();
+        const QImage& s = mView->GetSurface();
+        const SSampleItem& item = mView->GetItems()[0];
+        CGlyph* g = Font()->GetGlyph(item.glyph);
+        CPixMap pm;
+        g->GetPixMap(pm, false);
+        Font()->SetupPixMap(pm);
+        const int f = mView->ZoomFactor();
+        int black = 0;
+        for (int32_t y = pm.Bounds().top; y < pm.Bounds().bottom; ++y)
+            for (int32_t x = pm.Bounds().left; x < pm.Bounds().right; ++x)
+            {
+                const bool ink = pm.GetPixel(x, y) != pm.WhiteValue();
+                const int vx = mView->ToView(item.x + x) + f / 2, vy = mView->ToView(item.baseline + y) + f / 2;
+                EXPECT_EQ(s.pixel(vx, vy) & 0xFFFFFF, ink ? 0u : 0xFFFFFFu) << x << "," << y << " zoom " << zoom;
+                black += ink;
+            }
+        EXPECT_GT(black, 5);
+        EXPECT_EQ(s.pixel(5, 5) & 0xFFFFFF, 0xFFFFFFu);
+    }
+}
+
+TEST(SampleViewContainer, PlacesHeaderViewAndBarAndUpdatesThePaneButton)
+{
+    TestApp();
+    LoadCatalogues();
+    InstallDrawResources(nullptr);
+    CWnd parent;
+    ASSERT_TRUE(parent.Create("", "", WS_VISIBLE, CRect(0, 0, 400, 300), nullptr, 0));
+    CFontSampleViewMM mm;
+    mm.m_fontWindow = 1;
+    ASSERT_TRUE(mm.Create(WS_VISIBLE, CRect(0, 0, 300, 200), &parent, 7));
+    EXPECT_EQ(mm.GetBottomBar()->m_fontWindow, 1);
+    mm.GetView()->m_showHeader = true;
+    mm.Layout(300, 200);
+    EXPECT_EQ(mm.GetHeader()->GetClientRect().Height(), kSampleHeaderHeight);
+    EXPECT_EQ(mm.GetView()->GetClientRect().Height(), 200 - kSampleHeaderHeight - kSampleBottomHeight);
+    mm.m_glyphPaneHidden = true;
+    mm.Refresh();
+    EXPECT_EQ(mm.GetBottomBar()->GetClientRect().Width(), 300 - kSampleBottomGripRoom);
+    mm.GetBottomBar()->UpdatePaneButton(false);
+    EXPECT_EQ(mm.GetBottomBar()->GetPaneButtonImage(), 366);
+    EXPECT_FALSE(mm.GetBottomBar()->IsTableChecked());
+    mm.GetBottomBar()->UpdatePaneButton(true);
+    EXPECT_EQ(mm.GetBottomBar()->GetPaneButtonImage(), 364);
+    EXPECT_TRUE(mm.GetBottomBar()->IsTableChecked());
+    int toggled = 0;
+    mm.m_onTogglePane = [&] { ++toggled; };
+    mm.GetBottomBar()->OnCommand(ID_SAMPLE_TABLE);
+    EXPECT_EQ(toggled, 1);
+}
+} // namespace
