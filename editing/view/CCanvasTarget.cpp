@@ -231,7 +231,13 @@ void CBufferedCanvasTarget::Commit()
         return;
     if (m_changed && IsEmptyRECT(m_changedRect))
         MarkChanged(m_pixmap->Bounds());
-    m_view->AddUndoOperation(new CImageOperation(m_view, *m_snapshot, *m_pixmap, FromRECT(m_changedRect)));
+    // The record keeps the rectangle relative to the pixmap's corner, clipped to it.
+    const PixRect b = m_pixmap->Bounds();
+    PixRect part;
+    if (!IntersectPixRect(FromRECT(m_changedRect), b, part))
+        part = PixRect{b.left, b.top, b.left, b.top};
+    const PixRect relative{part.left - b.left, part.top - b.top, part.right - b.left, part.bottom - b.top};
+    m_view->AddUndoOperation(new CImageOperation(m_view, *m_snapshot, *m_pixmap, relative));
     m_finished = 1;
     RepaintChanges(m_view, m_useSelection != 0, m_selectionRect, m_changedRect);
 }
