@@ -21,6 +21,7 @@
 namespace
 {
 constexpr const char* kSection = "MetricsWindow";
+constexpr const char* kTextSection = "FontSampleViewText";
 int gLastZoom = 5;
 
 int ProfileInt(const char* section, const char* name, int fallback)
@@ -58,13 +59,19 @@ int CFontSampleView::LastZoom() { return gLastZoom; }
 
 CFontSampleView::CFontSampleView() : CFontSubView(this), m_hotLines(this)
 {
-    m_storedText.clear();
+    if (CWinApp* app = AfxGetApp())
+        m_storedText = app->GetProfileString(kTextSection, MakePlacementKey("Str", 1), "");
 }
 
 CFontSampleView::~CFontSampleView()
 {
     if (m_pDocument)
         GetGlyphNameText(m_storedText);
+    if (CWinApp* app = AfxGetApp())
+    {
+        app->WriteProfileString(kTextSection, MakePlacementKey("Str", 1), m_storedText);
+        app->WriteProfileInt(kSection, MakePlacementKey("DefaultKTMode", 0), m_tableMode);
+    }
     SetDocument(nullptr);
     for (int32_t i = m_hotLines.GetCount(); i >= 1; --i)
         delete m_hotLines.ItemAt(i);
