@@ -163,7 +163,10 @@ void CMainFrame::CreatePanels()
     for (int i = 0; i < kPanelCount; ++i) {
         const SPanelDef& d = kPanelDefs[i];
         auto* frame = new CTTFrame;
-        frame->m_panel = new CPanelDialog(d.templateId);
+        CDialog* content = nullptr;
+        if (auto* pixmarque = CPixmarque::Get(); pixmarque && pixmarque->m_windowFactories.createPanel)
+            content = pixmarque->m_windowFactories.createPanel(i);
+        frame->m_panel = content ? content : new CPanelDialog(d.templateId);
         frame->m_panelTemplateId = d.templateId;
         frame->m_panelId = d.panelId;
         m_floatingPanels.push_back({frame, 0});
@@ -660,6 +663,12 @@ void CMainFrame::UpdatePanelForChild(Panel p, LRESULT kind)
     frame->ShowWindow(show ? SW_SHOWNORMAL : SW_HIDE);
 }
 
+void CMainFrame::NotifyChildActivated(CWnd* child)
+{
+    if (auto* pixmarque = CPixmarque::Get(); pixmarque && pixmarque->m_windowFactories.childActivated)
+        pixmarque->m_windowFactories.childActivated(child);
+}
+
 LRESULT CMainFrame::OnChildActivated(WPARAM noChild, LPARAM childParam)
 {
     auto* child = reinterpret_cast<CWnd*>(childParam);
@@ -668,12 +677,14 @@ LRESULT CMainFrame::OnChildActivated(WPARAM noChild, LPARAM childParam)
             if (p.frame)
                 p.frame->ShowWindow(SW_HIDE);
         SetIndicators({});
+        NotifyChildActivated(nullptr);
         return 0;
     }
     LRESULT kind = child->SendMessage(kMsgWindowKind, 0, 0);
     SetPanesForKind(kind);
     for (int i = 0; i < kPanelCount; ++i)
         UpdatePanelForChild(Panel(i), kind);
+    NotifyChildActivated(child);
     return 0;
 }
 

@@ -60,6 +60,7 @@ public:
     LRESULT OnProgressMessage(WPARAM code, LPARAM param);
     LRESULT OnProgressState(WPARAM state, LPARAM window);
     LRESULT OnChildActivated(WPARAM noChild, LPARAM child);
+    void NotifyChildActivated(CWnd* child);
     LRESULT OnFrameQuery(WPARAM request, LPARAM index);
     LRESULT OnPanelClosed(WPARAM panelId, LPARAM state);
     LRESULT OnImageAcquired(WPARAM, LPARAM image);

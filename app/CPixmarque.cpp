@@ -437,6 +437,8 @@ void CPixmarque::LoadCodePages()
 
 int CPixmarque::ExitInstance()
 {
+    if (m_windowFactories.exitWindows)
+        m_windowFactories.exitWindows();
     m_recentFileList.WriteList(*this);
     m_options.Save(*this);
     return CWinApp::ExitInstance();

@@ -16,6 +16,7 @@
 #include "platform/CWinApp.h"
 
 class CContextMenuManager;
+class CDialog;
 class CFamilyDocument;
 class CFontDocument;
 class CImgImportDocument;
@@ -115,6 +116,13 @@ public:
         std::function<void()> deleteDrawResources;
         // Runs the Options dialog on a copy of the options record.
         std::function<void(CPixmarque&)> runOptionsDialog;
+        // The content of a floating panel slot of the main frame (null
+        // leaves the slot's empty panel).
+        std::function<CDialog*(int panel)> createPanel;
+        // Another document window became active (null: none is).
+        std::function<void(CWnd* child)> childActivated;
+        // The windows' own state is written before the options at exit.
+        std::function<void()> exitWindows;
     };
     SWindowFactories m_windowFactories;
     CMDIChildWnd* CreateFontWindow(CFontDocument* document);

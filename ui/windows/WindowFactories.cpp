@@ -6,6 +6,13 @@
 #include "ui/windows/CFamilyListView.h"
 #include "ui/canvas/CDrawResources.h"
 #include "ui/controls/CListBoxCS.h"
+#include "ui/options/COptionsBaseDlg.h"
+#include "editing/tools/CBrushesInfoArray.h"
+#include "editing/tools/CColorInfoPalette.h"
+#include "editing/tools/CPalettePanel.h"
+#include "editing/tools/EditingPanels.h"
+#include "app/CMainFrame.h"
+#include "app/CTTFrame.h"
 
 namespace
 {
@@ -23,13 +30,63 @@ CMDIChildWnd* MakeFamilyWindow(CPixmarque& app, CFamilyDocument* document)
         view->HideFrame();
     return frame;
 }
+
+// The saved brush list: read from the user's copy when there is one, else
+// from the installed one; always written to the user's copy.
+std::filesystem::path UserBrushesFile()
+{
+    return std::filesystem::path(ApplicationPathUser) / "Data" / "brushes.dat";
+}
+
+void LoadBrushes()
+{
+    static CBrushesInfoArray brushes;
+    SetAppBrushes(&brushes);
+    std::error_code ec;
+    std::filesystem::path file = UserBrushesFile();
+    if (!std::filesystem::is_regular_file(file, ec))
+        file = CPixmarque::InstalledDataFolder() / "Data" / "brushes.dat";
+    brushes.Load(file);
+}
+
+void SaveBrushes()
+{
+    CBrushesInfoArray* brushes = GetAppBrushes();
+    if (!brushes)
+        return;
+    std::error_code ec;
+    std::filesystem::create_directories(UserBrushesFile().parent_path(), ec);
+    brushes->Save(UserBrushesFile());
+}
+
+// The palette and colour info panels follow the active document window.
+void RefreshEditingPanels(CPixmarque& app)
+{
+    CMainFrame* main = app.m_pMainFrame;
+    if (!main)
+        return;
+    if (CTTFrame* frame = main->GetPanelFrame(CMainFrame::kPalette))
+        if (auto* panel = dynamic_cast<CPalettePanel*>(frame->m_panel); panel && panel->GetSafeHwnd())
+            panel->UpdateForView();
+    if (CTTFrame* frame = main->GetPanelFrame(CMainFrame::kInfo))
+        if (auto* panel = dynamic_cast<CColorInfoPalette*>(frame->m_panel); panel && panel->GetSafeHwnd())
+            panel->UpdateFromActiveView();
+}
 } // namespace
 
 void InstallWindowFactories(CPixmarque& app)
 {
     app.m_windowFactories.family = [&app](CFamilyDocument* document) { return MakeFamilyWindow(app, document); };
-    app.m_windowFactories.createDrawResources = [] { InstallDrawResources(nullptr); };
+    // Made once the data folders are known, after the main frame.
+    app.m_windowFactories.createDrawResources = [] {
+        InstallDrawResources(nullptr);
+        LoadBrushes();
+    };
     app.m_windowFactories.deleteDrawResources = [] { DeleteDrawResources(); };
+    app.m_windowFactories.runOptionsDialog = [](CPixmarque& pixmarque) { RunOptionsDialog(pixmarque); };
+    app.m_windowFactories.createPanel = [](int panel) { return CreateEditingPanel(panel, nullptr); };
+    app.m_windowFactories.childActivated = [&app](CWnd*) { RefreshEditingPanels(app); };
+    app.m_windowFactories.exitWindows = [] { SaveBrushes(); };
     // Name lists of the program tell upper from lower case.
     CListBoxCS::SetDefaultCaseSensitive(TRUE);
     // The project list redraws when its document asks.
