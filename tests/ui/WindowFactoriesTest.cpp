@@ -1,0 +1,54 @@
+// The windows library's makers reach the application: the Options command,
+// the editing panels in the main frame's slots and the saved brush list.
+#include <gtest/gtest.h>
+
+#include "app/CMainFrame.h"
+#include "app/CTTFrame.h"
+#include "editing/tools/CBrushesInfoArray.h"
+#include "editing/tools/CColorInfoPalette.h"
+#include "editing/tools/CPalettePanel.h"
+#include "tests/app/AppTestSupport.h"
+#include "ui/windows/WindowFactories.h"
+
+namespace
+{
+TEST(WindowFactories, MainFrameSlotsHoldTheEditingPanels)
+{
+    TestApp();
+    TestPixmarque t;
+    InstallWindowFactories(t.App());
+    ASSERT_TRUE(t.Start());
+    CMainFrame* main = t.App().m_pMainFrame;
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(main->GetPanelFrame(CMainFrame::kPalette), nullptr);
+    ASSERT_NE(main->GetPanelFrame(CMainFrame::kInfo), nullptr);
+    EXPECT_NE(dynamic_cast<CPalettePanel*>(main->GetPanelFrame(CMainFrame::kPalette)->m_panel), nullptr);
+    EXPECT_NE(dynamic_cast<CColorInfoPalette*>(main->GetPanelFrame(CMainFrame::kInfo)->m_panel), nullptr);
+    // Slots without an editing panel keep their empty one.
+    ASSERT_NE(main->GetPanelFrame(CMainFrame::kBrushes), nullptr);
+    EXPECT_NE(main->GetPanelFrame(CMainFrame::kBrushes)->m_panel, nullptr);
+    EXPECT_TRUE(bool(t.App().m_windowFactories.runOptionsDialog));
+}
+
+TEST(WindowFactories, BrushListIsWrittenToTheUserFolderAtExit)
+{
+    TestApp();
+    TestPixmarque t;
+    InstallWindowFactories(t.App());
+    ASSERT_TRUE(t.Start());
+    CBrushesInfoArray* brushes = GetAppBrushes();
+    ASSERT_NE(brushes, nullptr);
+    BRUSHPARAMS odd;
+    odd.size = 37;
+    odd.hardness = 12;
+    brushes->AddBrush(odd);
+    t.App().ExitInstance();
+    std::filesystem::path file = std::filesystem::path(ApplicationPathUser) / "Data" / "brushes.dat";
+    ASSERT_TRUE(std::filesystem::is_regular_file(file)) << file;
+
+    // A second start reads the user's copy back.
+    CBrushesInfoArray reread;
+    reread.Load(file);
+    EXPECT_NE(reread.FindBrush(odd), 0);
+}
+} // namespace
