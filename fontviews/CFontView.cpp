@@ -146,6 +146,11 @@ ON_UPDATE_COMMAND_UI(ID_PANE_NAME, OnUpdatePaneName)
 ON_UPDATE_COMMAND_UI(ID_PANE_COUNT, OnUpdatePaneCount)
 END_MESSAGE_MAP()
 
+void CFontView::Install()
+{
+    CFontDocView::SetFontViewMaker([]() -> CFontViewLink* { return new CFontView; });
+}
+
 void CFontView::SetTemplatePictures(CFontTemplate* pictures) { TemplatePictures() = pictures; }
 
 void CFontView::SetColourChooser(ColourChooserFn chooser)

@@ -68,6 +68,8 @@ public:
     CFontView();
     ~CFontView() override;
 
+    // Makes font document views host this view in place of the plain one.
+    static void Install();
     // The template pictures of empty cells (none: nothing is drawn).
     static void SetTemplatePictures(CFontTemplate* pictures);
     // Asks for a colour (the initial one given); false when cancelled.
