@@ -231,6 +231,8 @@ void CDlgToolOptions::InitControls()
         spin->SetRange32(1, 100);
     m_initialized = 1;
     CheckDlgButton(IDC_TOOL_OPAQUE, 1);
+    // The spinners' ranges rewrote their buddies: show the values again.
+    LoadOptions();
 }
 
 void CDlgToolOptions::LoadOptions()
