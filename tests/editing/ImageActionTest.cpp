@@ -58,10 +58,12 @@ public:
         m_log.steps.push_back(std::string(pixmap == GetTarget()->GetMask() ? "mask" : "pixmap") +
                               (source ? "+source" : "") + (IsBusy() ? "" : "-idle"));
         ++applied;
-        if (grow)
-            pixmap->Init(PixRect{pixmap->Bounds().left, pixmap->Bounds().top, pixmap->Bounds().right + grow,
-                                 pixmap->Bounds().bottom},
-                         pixmap->Depth(), 0, nullptr, nullptr, false);
+        if (grow) {
+            const PixRect b = pixmap->Bounds();
+            const int depth = pixmap->Depth();
+            pixmap->Clear();
+            pixmap->Init(PixRect{b.left, b.top, b.right + grow, b.bottom}, depth, 0, nullptr, nullptr, false);
+        }
         lastWork = pixmap->Bounds();
     }
     int ApplyToOutline(COutlineContour*) override
