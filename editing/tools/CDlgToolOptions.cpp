@@ -94,7 +94,8 @@ std::string FormatScale(double value)
 
 void RegisterToolOptionsTemplate()
 {
-    if (FindDialogTemplate(IDD_TOOL_OPTIONS))
+    // The main frame's empty stand-in for the slot gives way to the panel's own.
+    if (const DLGTEMPLATEDEF* existing = FindDialogTemplate(IDD_TOOL_OPTIONS); existing && !existing->items.empty())
         return;
     using K = DlgItemKind;
     const uint32_t H = DI_HIDDEN;

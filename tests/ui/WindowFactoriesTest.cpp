@@ -6,6 +6,7 @@
 #include "app/CTTFrame.h"
 #include "editing/tools/CBrushesInfoArray.h"
 #include "editing/tools/CColorInfoPalette.h"
+#include "editing/tools/CDlgToolOptions.h"
 #include "editing/tools/CPalettePanel.h"
 #include "tests/app/AppTestSupport.h"
 #include "ui/windows/WindowFactories.h"
@@ -24,6 +25,10 @@ TEST(WindowFactories, MainFrameSlotsHoldTheEditingPanels)
     ASSERT_NE(main->GetPanelFrame(CMainFrame::kInfo), nullptr);
     EXPECT_NE(dynamic_cast<CPalettePanel*>(main->GetPanelFrame(CMainFrame::kPalette)->m_panel), nullptr);
     EXPECT_NE(dynamic_cast<CColorInfoPalette*>(main->GetPanelFrame(CMainFrame::kInfo)->m_panel), nullptr);
+    ASSERT_NE(main->GetPanelFrame(CMainFrame::kToolOptions), nullptr);
+    auto* options = dynamic_cast<CDlgToolOptions*>(main->GetPanelFrame(CMainFrame::kToolOptions)->m_panel);
+    ASSERT_NE(options, nullptr);
+    EXPECT_NE(options->GetSafeHwnd(), nullptr);
     // Slots without an editing panel keep their empty one.
     ASSERT_NE(main->GetPanelFrame(CMainFrame::kBrushes), nullptr);
     EXPECT_NE(main->GetPanelFrame(CMainFrame::kBrushes)->m_panel, nullptr);

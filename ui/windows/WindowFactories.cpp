@@ -7,8 +7,10 @@
 #include "ui/canvas/CDrawResources.h"
 #include "ui/controls/CListBoxCS.h"
 #include "ui/options/COptionsBaseDlg.h"
+#include "fontviews/CFontView.h"
 #include "editing/tools/CBrushesInfoArray.h"
 #include "editing/tools/CColorInfoPalette.h"
+#include "editing/tools/CDlgToolOptions.h"
 #include "editing/tools/CPalettePanel.h"
 #include "editing/tools/EditingPanels.h"
 #include "app/CMainFrame.h"
@@ -84,9 +86,15 @@ void InstallWindowFactories(CPixmarque& app)
     };
     app.m_windowFactories.deleteDrawResources = [] { DeleteDrawResources(); };
     app.m_windowFactories.runOptionsDialog = [](CPixmarque& pixmarque) { RunOptionsDialog(pixmarque); };
-    app.m_windowFactories.createPanel = [](int panel) { return CreateEditingPanel(panel, nullptr); };
+    app.m_windowFactories.createPanel = [](int panel) -> CDialog* {
+        if (panel == CMainFrame::kToolOptions)
+            return new CDlgToolOptions(nullptr);
+        return CreateEditingPanel(panel, nullptr);
+    };
     app.m_windowFactories.childActivated = [&app](CWnd*) { RefreshEditingPanels(app); };
     app.m_windowFactories.exitWindows = [] { SaveBrushes(); };
+    // Font windows show the font view with its glyph drawing and commands.
+    CFontView::Install();
     // Name lists of the program tell upper from lower case.
     CListBoxCS::SetDefaultCaseSensitive(TRUE);
     // The project list redraws when its document asks.
