@@ -82,27 +82,8 @@ void CFontSubView::SetCurrentGlyph(int32_t, int32_t)
         m_pSubWindow->OnViewCurrentGlyph(this);
 }
 void CFontSubView::OnSubViewHook() {}
-void CFontSubView::OnGlyphsRenumbered(const GlyphIndexesArray&) {}
-void CFontSubView::OnGlyphChanged(int32_t, int32_t) {}
-void CFontSubView::OnGlyphInserted(int32_t) {}
-void CFontSubView::OnGlyphDeleted(int32_t) {}
 
-void CFontSubView::OnGlyphsDeleted(const GlyphIndexesArray& list)
-{
-    for (int32_t i = list.GetCount() - 1; i >= 0; --i)
-        OnGlyphDeleted(list.GetAt(i));
-}
 
-void CFontSubView::OnDepthChanged() {}
-void CFontSubView::OnFontClosing() {}
-void CFontSubView::OnFontInfoChanged() {}
-void CFontSubView::OnFlush() {}
-void CFontSubView::OnCurrentGlyphChanged(const SCurrentGlyphMsg&) {}
-void CFontSubView::OnKerningPairAdded(int32_t, int32_t, int32_t) {}
-void CFontSubView::OnKerningPairRemoved(int32_t, int32_t) {}
-void CFontSubView::OnKerningPairChanged(int32_t, int32_t, int32_t) {}
-void CFontSubView::OnCurrentKerningPairChanged(int32_t, int32_t) {}
-void CFontSubView::OnShHd(void*) {}
 
 bool CFontSubView::GetSelectedCells(BitSet&) { return false; }
 
@@ -135,78 +116,10 @@ void CFontSubView::ForgetDocument()
 void CFontSubView::ListenToMessage(int32_t message, void* parameter)
 {
     StListeningStopper stopper(this);
+    if (DispatchFontDocMessage(message, parameter))
+        return;
     switch (message)
     {
-    case kMsgGlyphsRenumbered:
-        if (parameter)
-            OnGlyphsRenumbered(*static_cast<const GlyphIndexesArray*>(parameter));
-        break;
-    case kMsgGlyphChanged:
-        if (parameter)
-        {
-            const auto* m = static_cast<const SGlyphChangedMsg*>(parameter);
-            OnGlyphChanged(m->glyph, int32_t(uint16_t(m->code)));
-        }
-        break;
-    case kMsgGlyphInserted:
-        if (parameter)
-            OnGlyphInserted(*static_cast<const int32_t*>(parameter));
-        break;
-    case kMsgGlyphDeleted:
-        if (parameter)
-            OnGlyphDeleted(*static_cast<const int32_t*>(parameter));
-        break;
-    case kMsgGlyphsDeleted:
-        if (parameter)
-            OnGlyphsDeleted(*static_cast<const GlyphIndexesArray*>(parameter));
-        break;
-    case kMsgDepthChanged:
-        OnDepthChanged();
-        break;
-    case kMsgFontClosing:
-        OnFontClosing();
-        break;
-    case kMsgFontInfoChanged:
-        OnFontInfoChanged();
-        break;
-    case kMsgFlush:
-        OnFlush();
-        break;
-    case kMsgCurrentGlyphChanged:
-        if (parameter)
-            OnCurrentGlyphChanged(*static_cast<const SCurrentGlyphMsg*>(parameter));
-        break;
-    case kMsgKernPairAdded:
-        if (parameter)
-        {
-            const auto* k = static_cast<const SKernPairMsg*>(parameter);
-            OnKerningPairAdded(k->left, k->right, k->value);
-        }
-        break;
-    case kMsgKernPairRemoved:
-        if (parameter)
-        {
-            const auto* k = static_cast<const SKernPairMsg*>(parameter);
-            OnKerningPairRemoved(k->left, k->right);
-        }
-        break;
-    case kMsgKernPairChanged:
-        if (parameter)
-        {
-            const auto* k = static_cast<const SKernPairMsg*>(parameter);
-            OnKerningPairChanged(k->left, k->right, k->value);
-        }
-        break;
-    case kMsgCurrentKernPairChanged:
-        if (parameter)
-        {
-            const auto* k = static_cast<const SKernPairMsg*>(parameter);
-            OnCurrentKerningPairChanged(k->left, k->right);
-        }
-        break;
-    case kMsgShowHide:
-        OnShHd(parameter);
-        break;
     case kMsgForgetDocument:
         ForgetDocument();
         break;

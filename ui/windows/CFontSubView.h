@@ -17,12 +17,16 @@
 #include "core/LListener.h"
 #include "fontdoc/CFontDocumentEditing.h"
 #include "fontdoc/FontDocumentMessage.h"
+#include "ui/windows/CFontDocMessageHandlers.h"
 
 class CFontDocument;
 class CFontIndex;
 class CFontSubWindow;
 
-class CFontSubView : public virtual LListener, public virtual LBroadcaster, public CFontSelectionSource
+class CFontSubView : public virtual LListener,
+                     public virtual LBroadcaster,
+                     public CFontSelectionSource,
+                     public CFontDocMessageHandlers
 {
 public:
     explicit CFontSubView(void* ownerWindow = nullptr);
@@ -38,22 +42,6 @@ public:
     // Default: tells the owning frame (OnViewCurrentGlyph).
     virtual void SetCurrentGlyph(int32_t glyph, int32_t code);
     virtual void OnSubViewHook();
-    virtual void OnGlyphsRenumbered(const GlyphIndexesArray& table);
-    virtual void OnGlyphChanged(int32_t glyph, int32_t code);
-    virtual void OnGlyphInserted(int32_t glyph);
-    virtual void OnGlyphDeleted(int32_t glyph);
-    // Default: OnGlyphDeleted for each listed glyph, the last entry first.
-    virtual void OnGlyphsDeleted(const GlyphIndexesArray& list);
-    virtual void OnDepthChanged();
-    virtual void OnFontClosing();
-    virtual void OnFontInfoChanged();
-    virtual void OnFlush();
-    virtual void OnCurrentGlyphChanged(const SCurrentGlyphMsg& record);
-    virtual void OnKerningPairAdded(int32_t left, int32_t right, int32_t value);
-    virtual void OnKerningPairRemoved(int32_t left, int32_t right);
-    virtual void OnKerningPairChanged(int32_t left, int32_t right, int32_t value);
-    virtual void OnCurrentKerningPairChanged(int32_t left, int32_t right);
-    virtual void OnShHd(void* payload);
     // The selected cells; default false with the set untouched.
     bool GetSelectedCells(BitSet& set) override;
     // Detaches from the previous document, attaches to this one (or none).

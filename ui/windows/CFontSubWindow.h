@@ -10,13 +10,17 @@
 #include "core/LBroadcaster.h"
 #include "core/LListener.h"
 #include "fontdoc/FontDocumentMessage.h"
+#include "ui/windows/CFontDocMessageHandlers.h"
 #include "platform/CFrameWnd.h"
 
 class CFontDocument;
 class CFontIndex;
 class CFontSubView;
 
-class CFontSubWindow : public CMDIChildWnd, public virtual LBroadcaster, public virtual LListener
+class CFontSubWindow : public CMDIChildWnd,
+                       public virtual LBroadcaster,
+                       public virtual LListener,
+                       public CFontDocMessageHandlers
 {
 public:
     CFontSubWindow();
@@ -26,24 +30,8 @@ public:
     virtual void OnSubWindowHook(intptr_t argument);
     // The owned view's selected cells; false without a view.
     virtual bool GetSelectedCells(BitSet& set);
-    virtual void OnGlyphsRenumbered(const GlyphIndexesArray& table);
-    virtual void OnGlyphChanged(int32_t glyph, int32_t code);
-    virtual void OnGlyphInserted(int32_t glyph);
-    virtual void OnGlyphDeleted(int32_t glyph);
-    // Default: OnGlyphDeleted for each listed glyph, the last entry first.
-    virtual void OnGlyphsDeleted(const GlyphIndexesArray& list);
-    virtual void OnDepthChanged();
-    virtual void OnFontClosing();
     // 'FtKl': lets go of the document, then the owned view forgets it.
     virtual void ReleaseDocument();
-    virtual void OnFontInfoChanged();
-    virtual void OnFlush();
-    virtual void OnShHd(void* payload);
-    virtual void OnCurrentGlyphChanged(const SCurrentGlyphMsg& record);
-    virtual void OnKerningPairAdded(int32_t left, int32_t right, int32_t value);
-    virtual void OnKerningPairRemoved(int32_t left, int32_t right);
-    virtual void OnKerningPairChanged(int32_t left, int32_t right, int32_t value);
-    virtual void OnCurrentKerningPairChanged(int32_t left, int32_t right);
     // A sub-view's current glyph changed (its default SetCurrentGlyph).
     virtual void OnViewCurrentGlyph(CFontSubView* view);
     // Links the frame and its owned view to the document; throws 'asrt'
