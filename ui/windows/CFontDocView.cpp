@@ -8,6 +8,7 @@
 #include "ui/windows/CFontRightDlg.h"
 #include "ui/windows/CFontViewLink.h"
 #include "ui/windows/CPlainFontView.h"
+#include "ui/windows/CSmartSplitterBar.h"
 #include "ui/windows/UiMessages.h"
 
 namespace {
@@ -16,28 +17,6 @@ CFontDocView::FontViewMaker& Maker()
 {
     static CFontDocView::FontViewMaker maker;
     return maker;
-}
-
-// The 8x8 checker of the drag ghost.
-HBRUSH HalftoneBrush()
-{
-    static HBRUSH brush = [] {
-        const uint16_t pattern[8] = {0x5555, 0xAAAA, 0x5555, 0xAAAA, 0x5555, 0xAAAA, 0x5555, 0xAAAA};
-        HBITMAP bitmap = CreateBitmap(8, 8, 1, 1, pattern);
-        HBRUSH b = CreatePatternBrush(bitmap);
-        DeleteObject(bitmap);
-        return b;
-    }();
-    return brush;
-}
-
-void InvertGhost(CDC& dc, const CRect& r)
-{
-    if (r.IsRectEmpty())
-        return;
-    HGDIOBJ old = SelectObject(dc.GetSafeHdc(), HalftoneBrush());
-    dc.PatBlt(r.left, r.top, r.Width(), r.Height(), PATINVERT);
-    SelectObject(dc.GetSafeHdc(), old);
 }
 
 } // namespace

@@ -18,8 +18,10 @@ HCURSOR LoadBarCursor(UINT id, UINT standardId)
     return cursor ? cursor : LoadCursor(nullptr, standardId);
 }
 
+} // namespace
+
 // The 8x8 checker of the drag rectangles.
-HBRUSH HalftoneBrush()
+static HBRUSH HalftoneBrush()
 {
     static HBRUSH brush = [] {
         const uint16_t pattern[8] = {0x5555, 0xAAAA, 0x5555, 0xAAAA, 0x5555, 0xAAAA, 0x5555, 0xAAAA};
@@ -31,7 +33,6 @@ HBRUSH HalftoneBrush()
     return brush;
 }
 
-// Inverts the rectangle through the halftone brush.
 void InvertGhost(CDC& dc, const CRect& r)
 {
     if (r.IsRectEmpty())
@@ -40,8 +41,6 @@ void InvertGhost(CDC& dc, const CRect& r)
     dc.PatBlt(r.left, r.top, r.Width(), r.Height(), PATINVERT);
     SelectObject(dc.GetSafeHdc(), old);
 }
-
-} // namespace
 
 BEGIN_MESSAGE_MAP(CSmartSplitterBar, CWnd)
 ON_WM_CREATE()

@@ -5,6 +5,8 @@
 // it and OnBarMoved tells the owner.
 #include "platform/CWnd.h"
 
+class CDC;
+
 class CSmartSplitterBar : public CWnd
 {
 public:
@@ -59,3 +61,7 @@ private:
 
     DECLARE_MESSAGE_MAP()
 };
+
+// Inverts a rectangle through the halftone checker: the ghost of a dragged
+// bar, drawn and erased the same way.
+void InvertGhost(CDC& dc, const CRect& r);
