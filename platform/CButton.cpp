@@ -190,25 +190,11 @@ LRESULT CButton::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case BM_SETIMAGE:
         return LRESULT(SetBitmap(reinterpret_cast<HBITMAP>(lParam)));
     case BM_GETIMAGE: return LRESULT(m_bitmap);
-    case WM_SETTEXT:
-        SetControlWidgetText(w, lParam ? reinterpret_cast<const char*>(lParam) : "");
-        return TRUE;
-    case WM_GETTEXTLENGTH: {
-        std::string text;
-        GetControlWidgetText(w, text);
-        return LRESULT(text.size());
+    default: {
+        LRESULT result = 0;
+        if (HandleControlTextMessage(w, message, wParam, lParam, result))
+            return result;
+        return CWnd::DefWindowProc(message, wParam, lParam);
     }
-    case WM_GETTEXT: {
-        char* buffer = reinterpret_cast<char*>(lParam);
-        if (!buffer || wParam == 0)
-            return 0;
-        std::string text;
-        GetControlWidgetText(w, text);
-        const size_t n = std::min<size_t>(text.size(), size_t(wParam) - 1);
-        std::memcpy(buffer, text.data(), n);
-        buffer[n] = '\0';
-        return LRESULT(n);
-    }
-    default: return CWnd::DefWindowProc(message, wParam, lParam);
     }
 }

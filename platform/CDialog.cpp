@@ -182,6 +182,37 @@ bool GetControlWidgetText(const QWidget* widget, std::string& text)
     return true;
 }
 
+LRESULT CopyTextToMessageBuffer(const std::string& text, WPARAM size, LPARAM buffer)
+{
+    char* out = reinterpret_cast<char*>(buffer);
+    if (!out || size == 0)
+        return 0;
+    const size_t n = std::min<size_t>(text.size(), size_t(size) - 1);
+    std::memcpy(out, text.data(), n);
+    out[n] = '\0';
+    return LRESULT(n);
+}
+
+bool HandleControlTextMessage(QWidget* widget, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
+{
+    std::string text;
+    switch (message) {
+    case WM_SETTEXT:
+        SetControlWidgetText(widget, lParam ? reinterpret_cast<const char*>(lParam) : "");
+        result = TRUE;
+        return true;
+    case WM_GETTEXTLENGTH:
+        GetControlWidgetText(widget, text);
+        result = LRESULT(text.size());
+        return true;
+    case WM_GETTEXT:
+        GetControlWidgetText(widget, text);
+        result = CopyTextToMessageBuffer(text, wParam, lParam);
+        return true;
+    default: return false;
+    }
+}
+
 void RegisterDialogTemplate(const DLGTEMPLATEDEF& def) { Templates()[def.id] = def; }
 
 const DLGTEMPLATEDEF* FindDialogTemplate(UINT id)

@@ -101,6 +101,12 @@ const DLGTEMPLATEDEF* FindDialogTemplate(UINT id);
 // combo box); false for a widget without such a text.
 bool SetControlWidgetText(QWidget* widget, const std::string& text);
 bool GetControlWidgetText(const QWidget* widget, std::string& text);
+// WM_GETTEXT: copies at most size - 1 bytes of the text and a terminating
+// zero into the buffer; answers the bytes copied (0 without a buffer).
+LRESULT CopyTextToMessageBuffer(const std::string& text, WPARAM size, LPARAM buffer);
+// WM_SETTEXT, WM_GETTEXTLENGTH and WM_GETTEXT over the control widget's
+// text; false for other messages.
+bool HandleControlTextMessage(QWidget* widget, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
 class CDialog : public CWnd
 {

@@ -22,17 +22,7 @@ bool EditDefaultMessage(QWidget* widget, UINT message, WPARAM wParam, LPARAM lPa
         return true;
     case WM_GETTEXTLENGTH: result = LRESULT(edit->text().toStdString().size()); return true;
     case WM_GETTEXT: {
-        // Copies at most wParam - 1 bytes and a terminating zero.
-        char* buffer = reinterpret_cast<char*>(lParam);
-        if (!buffer || wParam == 0) {
-            result = 0;
-            return true;
-        }
-        const std::string text = edit->text().toStdString();
-        const size_t n = std::min<size_t>(text.size(), size_t(wParam) - 1);
-        std::memcpy(buffer, text.data(), n);
-        buffer[n] = '\0';
-        result = LRESULT(n);
+        result = CopyTextToMessageBuffer(edit->text().toStdString(), wParam, lParam);
         return true;
     }
     case EM_SETSEL: {
@@ -116,16 +106,7 @@ LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             text->setPlainText(lParam ? QString::fromStdString(reinterpret_cast<const char*>(lParam)) : QString());
             return TRUE;
         case WM_GETTEXTLENGTH: return LRESULT(text->toPlainText().toStdString().size());
-        case WM_GETTEXT: {
-            char* buffer = reinterpret_cast<char*>(lParam);
-            if (!buffer || wParam == 0)
-                return 0;
-            const std::string t = text->toPlainText().toStdString();
-            const size_t n = std::min<size_t>(t.size(), size_t(wParam) - 1);
-            std::memcpy(buffer, t.data(), n);
-            buffer[n] = '\0';
-            return LRESULT(n);
-        }
+        case WM_GETTEXT: return CopyTextToMessageBuffer(text->toPlainText().toStdString(), wParam, lParam);
         default: break;
         }
     }
