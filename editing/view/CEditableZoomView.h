@@ -30,9 +30,8 @@ class LStream;
 constexpr UINT kEditTextTimer = 180;
 constexpr UINT kEditTextTimerPeriod = 500;
 
-// Tool ids the view knows by number.
+// Tool ids the view knows by number (the text tool's is in its header).
 constexpr int32_t kSelectToolId = 1436;
-constexpr int32_t kTextToolId = 3313;
 
 // Messages the view listens to.
 constexpr int32_t kMsgColorWellChanged = 1035;
