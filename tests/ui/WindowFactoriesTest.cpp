@@ -8,6 +8,7 @@
 #include "editing/tools/CColorInfoPalette.h"
 #include "editing/tools/CDlgToolOptions.h"
 #include "editing/tools/CPalettePanel.h"
+#include "fontdoc/CFontDocument.h"
 #include "tests/app/AppTestSupport.h"
 #include "ui/windows/WindowFactories.h"
 
@@ -55,5 +56,25 @@ TEST(WindowFactories, BrushListIsWrittenToTheUserFolderAtExit)
     CBrushesInfoArray reread;
     reread.Load(file);
     EXPECT_NE(reread.FindBrush(odd), 0);
+}
+} // namespace
+
+namespace
+{
+TEST(WindowFactories, FontEditingServicesReadTheOptions)
+{
+    TestApp();
+    TestPixmarque t;
+    InstallWindowFactories(t.App());
+    ASSERT_TRUE(t.Start());
+    SFontEditingHooks& hooks = CFontDocument::EditingHooks();
+    ASSERT_TRUE(bool(hooks.generateEmptyGlyphFirst));
+    ASSERT_TRUE(bool(hooks.isShiftDown));
+    ASSERT_TRUE(bool(hooks.beep));
+    t.App().m_options.GenerateEmptyGlyphFirst = 1;
+    EXPECT_TRUE(hooks.generateEmptyGlyphFirst());
+    t.App().m_options.GenerateEmptyGlyphFirst = 0;
+    EXPECT_FALSE(hooks.generateEmptyGlyphFirst());
+    EXPECT_FALSE(hooks.isShiftDown());
 }
 } // namespace

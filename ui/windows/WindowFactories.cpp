@@ -15,6 +15,10 @@
 #include "editing/tools/EditingPanels.h"
 #include "app/CMainFrame.h"
 #include "app/CTTFrame.h"
+#include "app/KeyboardState.h"
+#include "fontdoc/CFontDocument.h"
+
+#include <QApplication>
 
 namespace
 {
@@ -93,6 +97,16 @@ void InstallWindowFactories(CPixmarque& app)
     };
     app.m_windowFactories.childActivated = [&app](CWnd*) { RefreshEditingPanels(app); };
     app.m_windowFactories.exitWindows = [] { SaveBrushes(); };
+    // The font document's editing services ask the keyboard, the bell and
+    // the options; glyph windows and dialogs join as they are made.
+    SFontEditingHooks hooks = CFontDocument::EditingHooks();
+    hooks.isShiftDown = [] { return IsShiftDown(); };
+    hooks.beep = [] { QApplication::beep(); };
+    hooks.generateEmptyGlyphFirst = [] {
+        CPixmarque* running = CPixmarque::Get();
+        return running && running->m_options.GenerateEmptyGlyphFirst != 0;
+    };
+    CFontDocument::SetEditingHooks(std::move(hooks));
     // Font windows show the font view with its glyph drawing and commands.
     CFontView::Install();
     // Name lists of the program tell upper from lower case.
