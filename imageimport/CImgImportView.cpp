@@ -1,0 +1,805 @@
+#include "imageimport/CImgImportView.h"
+
+#include <algorithm>
+#include <memory>
+
+#include <QPoint>
+
+#include "app/CMainFrame.h"
+#include "app/CPixmarque.h"
+#include "app/StringTable.h"
+#include "core/AppServices.h"
+#include "core/CCmdUI.h"
+#include "editing/tools/CStEditTool.h"
+#include "editing/tools/CToolOptions.h"
+#include "editing/zoom/CZoomScroller.h"
+#include "imageimport/CImgImportDocument.h"
+#include "imageimport/CImgImportUndoOperations.h"
+#include "imageimport/CShapesInfo.h"
+#include "pixmap/CPixMap.h"
+#include "platform/CContextMenuManager.h"
+#include "platform/CToolBarKit.h"
+#include "ui/canvas/CDrawCanvas.h"
+
+namespace {
+
+CPixmarque* App() { return CPixmarque::Get(); }
+
+bool RectsTouch(const PixRect& a, const PixRect& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+PixRect Normalized(PixRect r)
+{
+    if (r.left > r.right)
+        std::swap(r.left, r.right);
+    if (r.top > r.bottom)
+        std::swap(r.top, r.bottom);
+    return r;
+}
+
+// Default colours of the cell frames (0x00BBGGRR).
+constexpr COLORREF kCellColor = 0x00C08000;
+constexpr COLORREF kSelectedCellColor = 0x000000FF;
+constexpr COLORREF kBaselineColor = 0x0000A000;
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(CImgImportView, CEditableZoomView)
+    ON_COMMAND(kCmdEditSelectAll, SelectAll)
+    ON_UPDATE_COMMAND_UI(kCmdEditSelectAll, OnUpdateSelectAll)
+    ON_COMMAND(kCmdSelectInverse, SelectInverse)
+    ON_UPDATE_COMMAND_UI(kCmdSelectInverse, OnUpdateSelectionCommand)
+    ON_COMMAND(kCmdEditCopy, Copy)
+    ON_UPDATE_COMMAND_UI(kCmdEditCopy, OnUpdateCellCommand)
+    ON_COMMAND(kCmdEditCut, Cut)
+    ON_UPDATE_COMMAND_UI(kCmdEditCut, OnUpdateCellCommand)
+    ON_COMMAND(kCmdEditClear, Erase)
+    ON_COMMAND(kCmdEditPaste, Paste)
+    ON_UPDATE_COMMAND_UI(kCmdEditPaste, OnUpdatePaste)
+    ON_COMMAND_RANGE(kCmdDeselect, kCmdDeselect, OnCellCommand)
+    ON_UPDATE_COMMAND_UI(kCmdDeselect, OnUpdateSelectionCommand)
+    ON_COMMAND_RANGE(kCmdMergeCells, kCmdSelectionFromCell, OnCellCommand)
+    ON_UPDATE_COMMAND_UI_RANGE(kCmdMergeCells, kCmdSelectionFromCell, OnUpdateCellCommand)
+    ON_COMMAND_RANGE(kCmdDetectBoxes, kCmdRemoveMasks, OnCellCommand)
+    ON_UPDATE_COMMAND_UI_RANGE(kCmdDetectBoxes, kCmdRemoveMasks, OnUpdateCellCommand)
+    ON_COMMAND_RANGE(kCmdCropBySelection, kCmdCropBySelection, OnCellCommand)
+    ON_UPDATE_COMMAND_UI(kCmdCropBySelection, OnUpdateCellCommand)
+    ON_COMMAND_RANGE(kCmdResetCellScales, kCmdResetCellScales, OnCellCommand)
+    ON_UPDATE_COMMAND_UI(kCmdResetCellScales, OnUpdateCellCommand)
+    ON_COMMAND_RANGE(kCmdScaleFromToolOptions, kCmdScaleFromToolOptions, OnCellCommand)
+    ON_UPDATE_COMMAND_UI(kCmdScaleFromToolOptions, OnUpdateAlwaysEnabled)
+END_MESSAGE_MAP()
+
+CImgImportView::CImgImportView() = default;
+
+CImgImportView::~CImgImportView()
+{
+    if (m_document)
+        m_document->SetView(nullptr);
+}
+
+// ---------------------------------------------------------------- layers
+
+void CImgImportView::ReadBackgroundSettings()
+{
+    CEditableZoomView::ReadBackgroundSettings();
+    if (CPixmarque* app = App()) {
+        const SAppOptions& o = app->m_options;
+        SetShowGrid(o.ShowGrid != 0);
+        m_showOutline = o.EditorShowOutline ? 1 : 0;
+        m_showBaselines = o.GlyphBaseline ? 1 : 0;
+        m_showCells = o.ShowCells ? 1 : 0;
+        m_showMasks = o.ShowMask ? 1 : 0;
+    }
+}
+
+void CImgImportView::OnUpdateBackgroundCommand(CCmdUI* cmdUI)
+{
+    int check = -1;
+    switch (cmdUI->m_nID) {
+    case kCmdShowGrid: check = GetShowGrid() ? 1 : 0; break;
+    case kCmdShowOutline: check = m_showOutline; break;
+    case kCmdShowBaseline: check = m_showBaselines; break;
+    case kCmdShowCells: check = m_showCells; break;
+    case kCmdShowMasks: check = m_showMasks; break;
+    default: CEditableZoomView::OnUpdateBackgroundCommand(cmdUI); return;
+    }
+    cmdUI->Enable(true);
+    cmdUI->SetCheck(check ? 1 : 0);
+}
+
+int CImgImportView::OnBackgroundCommand(UINT id)
+{
+    CPixmarque* app = App();
+    auto store = [app](const char* section, const char* key, int32_t& option, int32_t value) {
+        if (!app)
+            return;
+        option = value;
+        app->WriteProfileInt(section, key, value);
+    };
+    int32_t dummy = 0;
+    SAppOptions* o = app ? &app->m_options : nullptr;
+    switch (id) {
+    case kCmdShowGrid:
+        SetShowGrid(!GetShowGrid());
+        store("Editor", "ShowGrid", o ? o->ShowGrid : dummy, GetShowGrid() ? 1 : 0);
+        break;
+    case kCmdShowOutline:
+        m_showOutline = !m_showOutline;
+        store("Editor", "ShowOutline", o ? o->EditorShowOutline : dummy, m_showOutline);
+        break;
+    case kCmdShowBaseline:
+        m_showBaselines = !m_showBaselines;
+        store("Editor", "GlyphBaseline", o ? o->GlyphBaseline : dummy, m_showBaselines);
+        break;
+    case kCmdShowCells:
+        m_showCells = !m_showCells;
+        store("ImageImport", "ShowCells", o ? o->ShowCells : dummy, m_showCells);
+        break;
+    case kCmdShowMasks:
+        m_showMasks = !m_showMasks;
+        store("ImageImport", "ShowMask", o ? o->ShowMask : dummy, m_showMasks);
+        break;
+    default: return CEditableZoomView::OnBackgroundCommand(id);
+    }
+    InvalidateView();
+    return 1;
+}
+
+// ---------------------------------------------------------------- image hooks
+
+void CImgImportView::SetImage(CPixMap* image, int32_t originX, int32_t originY, int redraw, int owns)
+{
+    CEditableZoomView::SetImage(image, originX, originY, redraw, owns);
+    m_shapes.Clear();
+}
+
+int CImgImportView::ShowsOutline() { return m_showOutline; }
+
+int CImgImportView::SupportsOutline() { return 1; }
+
+void CImgImportView::DrawAfterImage(CDrawCanvas& canvas, const CRect& clip, const CRect& viewRect,
+                                    const PixRect& imageRect)
+{
+    CEditableZoomView::DrawAfterImage(canvas, clip, viewRect, imageRect);
+    if (!m_showCells && !m_showBaselines)
+        return;
+    // A one-pixel frame around every cell meeting the painted part, the
+    // selected ones in their own colour, and the baselines.
+    for (int32_t i = 1; i <= m_shapes.GetCount(); ++i) {
+        bool selected = false;
+        const CShapesInfo* cell = m_shapes.GetCell(i, &selected);
+        selected = m_shapes.IsCellSelected(i);
+        const CRect r = ImageToViewRect(cell->GetRect());
+        if (r.right <= clip.left || clip.right <= r.left || r.bottom <= clip.top || clip.bottom <= r.top)
+            continue;
+        if (m_showCells) {
+            const COLORREF c = selected ? kSelectedCellColor : kCellColor;
+            canvas.FillSolidRect(RECT{r.left, r.top, r.right, r.top + 1}, c);
+            canvas.FillSolidRect(RECT{r.left, r.bottom - 1, r.right, r.bottom}, c);
+            canvas.FillSolidRect(RECT{r.left, r.top, r.left + 1, r.bottom}, c);
+            canvas.FillSolidRect(RECT{r.right - 1, r.top, r.right, r.bottom}, c);
+        }
+        if (m_showBaselines) {
+            const int32_t y = ImageToViewPoint(PixPoint{0, int32_t(cell->baseline)}).y;
+            canvas.FillSolidRect(RECT{r.left, y, r.right, y + 1}, kBaselineColor);
+        }
+    }
+}
+
+void CImgImportView::GetOutlineColor(uint8_t rgb[3])
+{
+    const uint32_t c = App() ? uint32_t(App()->m_options.Contour) : 0x0000AFu;
+    rgb[0] = uint8_t(c & 0xFF);
+    rgb[1] = uint8_t((c >> 8) & 0xFF);
+    rgb[2] = uint8_t((c >> 16) & 0xFF);
+}
+
+int CImgImportView::GetOutlineStyle() { return App() ? App()->m_options.OutlineStyle : 0; }
+
+void CImgImportView::OnContextMenu(int32_t x, int32_t y)
+{
+    CPixmarque* app = App();
+    CMainFrame* main = app ? app->m_pMainFrame : nullptr;
+    if (!main || !main->ToolBarKit())
+        return;
+    CPoint p{x, y};
+    ClientToScreen(&p);
+    const UINT menu = HasSelection() ? kMenuImageSelectionContext : kMenuImageContext;
+    CFrameWnd* frame = GetParentFrame();
+    main->ToolBarKit()->ContextMenus().ShowPopupMenu(menu, QPoint(p.x, p.y), frame ? frame : main);
+}
+
+void CImgImportView::RefreshOverlays() { OnImageResized(); }
+
+void CImgImportView::OnImageResized()
+{
+    if (!m_shapes.IsEmpty())
+        m_shapes.Clear();
+    if (CZoomScroller* scroller = GetScroller()) {
+        scroller->InvalidateRuler(true);
+        scroller->InvalidateRuler(false);
+    }
+}
+
+void CImgImportView::SetImageDirty(int dirty)
+{
+    CEditableZoomView::SetImageDirty(dirty);
+    if (dirty)
+        SetModified(true);
+}
+
+CEditableZoomView::UndoOperation* CImgImportView::MakeImageUndoOperation(int kind)
+{
+    if (kind != 0)
+        return new CImgImportFullImageOperation(this);
+    return CEditableZoomView::MakeImageUndoOperation(kind);
+}
+
+CStEditTool* CImgImportView::CreateCustomTool(int32_t id)
+{
+    // The cell tools come with their own classes; until then none is made.
+    if (id == kCellKnifeToolId && m_shapes.ClearSelection())
+        InvalidateView();
+    return nullptr;
+}
+
+bool CImgImportView::OnToolHotKey(UINT) { return false; }
+
+// ---------------------------------------------------------------- modified and title
+
+void CImgImportView::SetModified(bool modified)
+{
+    if (modified && m_document)
+        m_document->SetModified(true);
+}
+
+void CImgImportView::OnTitleChanged()
+{
+    if (m_document)
+        m_document->UpdateTitle();
+    InvalidateView();
+}
+
+bool CImgImportView::ConfirmLosingCells(bool ask)
+{
+    if (!ask || m_shapes.IsEmpty())
+        return true;
+    std::string text = LoadAppStringOrEmpty(kStrLoseCells);
+    if (text.empty())
+        text = kTextLoseCells;
+    return ShowMessageBox(0, text, kStrCaption, kMbYesNo | kMbIconExclamation) == kIdYes;
+}
+
+// ---------------------------------------------------------------- cell operations
+
+bool CImgImportView::IsCellToolActive() const
+{
+    const CStEditTool* tool = GetCurrentTool();
+    const int32_t id = tool ? tool->GetToolId() : 0;
+    return id == kCellSelectToolId || id == kCellKnifeToolId || id == kScaleToolId;
+}
+
+void CImgImportView::PushCellUndo(int32_t index) { AddUndoOperation(new CShapeOperation(this, index)); }
+
+void CImgImportView::PushCellsUndo() { AddUndoOperation(new CShapesOperation(this)); }
+
+void CImgImportView::PushCellsInfoUndo() { AddUndoOperation(new CShapesInfoOperation(this)); }
+
+void CImgImportView::SetActiveCell(int32_t index)
+{
+    const int32_t old = m_shapes.activeCell;
+    m_shapes.activeCell = index;
+    if (old >= 1 && old <= m_shapes.GetCount())
+        m_shapes.InvalidateCell(old, this);
+    if (index >= 1 && index <= m_shapes.GetCount())
+        m_shapes.InvalidateCell(index, this);
+}
+
+void CImgImportView::UpdateActiveCell()
+{
+    int32_t only = 0, count = 0;
+    for (int32_t i = 1; i <= m_shapes.GetCount() && count < 2; ++i)
+        if (m_shapes.IsCellSelected(i)) {
+            only = i;
+            ++count;
+        }
+    SetActiveCell(count == 1 ? only : 0);
+}
+
+int32_t CImgImportView::AddCellFromRect(const PixRect& rect, bool undo, bool select)
+{
+    if (!GetImage())
+        return 0;
+    if (undo)
+        PushCellsUndo();
+    const int32_t index = m_shapes.AddCell(rect, *GetImage(), nullptr);
+    if (index > 0)
+        m_shapes.InvalidateCell(index, this);
+    if (select) {
+        CEditableZoomView::SaveSelectionUndo();
+        if (index > 0)
+            m_shapes.SelectCell(index, true, this);
+    }
+    RefreshScaleTool();
+    SetModified(true);
+    return index;
+}
+
+void CImgImportView::SetCellRect(int32_t cell, uint16_t keyFlags, PixRect rect, bool resetMask, bool undo)
+{
+    if (cell < 1 || cell > m_shapes.GetCount())
+        return;
+    if ((keyFlags & kKeysCtrlAlt) == kKeysCtrlAlt && undo) {
+        PushCellsUndo();
+        m_shapes.AppendCell(new CShapesInfo(*m_shapes.GetCell(cell)));
+    } else if (undo) {
+        PushCellUndo(cell);
+    }
+    CShapesInfo* info = m_shapes.GetCellForChange(cell);
+    m_shapes.InvalidateCell(cell, this);
+    if (resetMask)
+        info->DropMask();
+    info->SetBounds(Normalized(rect));
+    m_shapes.InvalidateCell(cell, this);
+}
+
+void CImgImportView::MoveSelectedCells(uint16_t keyFlags, int32_t dx, int32_t dy, bool resetMask, bool undo)
+{
+    if (undo)
+        PushCellsUndo();
+    const int32_t count = m_shapes.GetCount();
+    if ((keyFlags & kKeysCtrlAlt) == kKeysCtrlAlt && undo)
+        for (int32_t i = 1; i <= count; ++i)
+            if (m_shapes.IsCellSelected(i))
+                m_shapes.AppendCell(new CShapesInfo(*m_shapes.GetCell(i)));
+    for (int32_t i = 1; i <= count; ++i) {
+        if (!m_shapes.IsCellSelected(i))
+            continue;
+        CShapesInfo* info = m_shapes.GetCellForChange(i);
+        m_shapes.InvalidateCell(i, this);
+        if (resetMask)
+            info->DropMask();
+        PixRect r = info->GetRect();
+        r.left += dx;
+        r.right += dx;
+        r.top += dy;
+        r.bottom += dy;
+        info->SetBounds(Normalized(r));
+        m_shapes.InvalidateCell(i, this);
+    }
+}
+
+void CImgImportView::SetCellBaseline(int32_t cell, double y, bool undo)
+{
+    if (cell < 1 || cell > m_shapes.GetCount())
+        return;
+    if (undo)
+        PushCellUndo(cell);
+    m_shapes.InvalidateCell(cell, this);
+    m_shapes.GetCellForChange(cell)->SetBaseline(y, false);
+    m_shapes.InvalidateCell(cell, this);
+}
+
+void CImgImportView::MergeSelectedCells(bool undo)
+{
+    if (undo)
+        PushCellsUndo();
+    CShapesList taken(false);
+    TakeSelectedCells(taken);
+    if (taken.IsEmpty())
+        return;
+    // The union cell: the first taken cell absorbs the others.
+    CShapesInfo* merged = taken.TakeCell(1);
+    while (!taken.IsEmpty()) {
+        std::unique_ptr<CShapesInfo> other(taken.TakeCell(1));
+        if (merged && other)
+            merged->Merge(*other);
+    }
+    if (merged) {
+        const int32_t index = m_shapes.AppendCell(merged);
+        m_shapes.SelectCell(index, true, nullptr);
+    }
+    InvalidateView();
+    RefreshScaleTool();
+    SetModified(true);
+}
+
+void CImgImportView::DeleteSelectedCells(bool undo)
+{
+    if (undo)
+        PushCellsUndo();
+    {
+        CShapesList taken(false);
+        TakeSelectedCells(taken);
+    }
+    InvalidateView();
+    RefreshScaleTool();
+    SetModified(true);
+}
+
+void CImgImportView::TakeSelectedCells(CShapesList& list)
+{
+    for (int32_t i = m_shapes.GetCount(); i >= 1; --i)
+        if (m_shapes.IsCellSelected(i))
+            m_shapes.MoveCellTo(i, list);
+    CEditableZoomView::SaveSelectionUndo();
+    RefreshScaleTool();
+    SetModified(true);
+}
+
+void CImgImportView::CopySelectedCells(CShapesList& list) const
+{
+    for (int32_t i = 1; i <= m_shapes.GetCount(); ++i)
+        if (m_shapes.IsCellSelected(i))
+            m_shapes.CopyCellTo(i, list);
+}
+
+void CImgImportView::SetScale(double scale, bool undo)
+{
+    if (undo)
+        PushCellsInfoUndo();
+    // Every cell and the default take the scale.
+    for (int32_t i = 1; i <= m_shapes.GetCount(); ++i)
+        m_shapes.GetCellForChange(i)->scale = scale;
+    m_shapes.defaultScale = scale;
+    m_shapes.SetModified();
+    SetModified(true);
+}
+
+int32_t CImgImportView::FindCellAt(const PixPoint& point) const
+{
+    for (int32_t i = m_shapes.GetCount(); i >= 1; --i) {
+        const PixRect r = m_shapes.GetCell(i)->GetRect();
+        if (point.x >= r.left && point.x < r.right && point.y >= r.top && point.y < r.bottom)
+            return i;
+    }
+    return 0;
+}
+
+void CImgImportView::SelectCellAt(const PixPoint& point, int32_t mode)
+{
+    const int32_t hit = FindCellAt(point);
+    switch (mode) {
+    case 0:
+        if (hit == 0) {
+            if (m_shapes.ClearSelection())
+                InvalidateView();
+        } else {
+            for (int32_t i = 1; i <= m_shapes.GetCount(); ++i)
+                m_shapes.SelectCell(i, i == hit, this);
+        }
+        break;
+    case 1:
+        if (hit)
+            m_shapes.SelectCell(hit, !m_shapes.IsCellSelected(hit), this);
+        break;
+    case 2:
+        if (hit)
+            m_shapes.SelectCell(hit, false, this);
+        break;
+    default: break;
+    }
+    RefreshScaleTool();
+}
+
+void CImgImportView::SelectCellsInRegion(const PixRect& region, int32_t mode)
+{
+    bool changed = false;
+    const PixRect r = Normalized(region);
+    for (int32_t i = 1; i <= m_shapes.GetCount(); ++i) {
+        const bool inside = RectsTouch(m_shapes.GetCell(i)->GetRect(), r);
+        const bool before = m_selectionSnapshot.TestBit(i);
+        bool select = inside;
+        if (mode == 1)
+            select = inside != before;
+        else if (mode == 2)
+            select = before && !inside;
+        if (m_shapes.SelectCell(i, select, this))
+            changed = true;
+    }
+    if (changed)
+        RefreshScaleTool();
+}
+
+void CImgImportView::RefreshScaleTool()
+{
+    // The Scale tool's bar comes with that tool.
+}
+
+// ---------------------------------------------------------------- cell commands
+
+void CImgImportView::SetScaleFromToolOptions()
+{
+    double scale = GetToolScale();
+    if (!(scale > 0))
+        scale = 0;
+    if (const CPixMap* image = GetImage())
+        scale = std::min(scale, 3.0 * image->Height());
+    for (int32_t i = 1; i <= m_shapes.GetCount(); ++i)
+        m_shapes.GetCellForChange(i)->scale = scale;
+    m_shapes.defaultScale = scale;
+    m_shapes.SetModified();
+}
+
+void CImgImportView::OnUpdateAlwaysEnabled(CCmdUI* cmdUI) { cmdUI->Enable(true); }
+
+void CImgImportView::ResetCellScales()
+{
+    PushCellsUndo();
+    // Each cell's scale goes back to its height above the baseline.
+    for (int32_t i = 1; i <= m_shapes.GetCount(); ++i) {
+        CShapesInfo* cell = m_shapes.GetCellForChange(i);
+        cell->scale = std::abs(cell->baseline - cell->top);
+    }
+    InvalidateView();
+    SetModified(true);
+}
+
+void CImgImportView::AutoBaselines()
+{
+    if (!GetImage())
+        return;
+    PushCellsInfoUndo();
+    for (int32_t i = 1; i <= m_shapes.GetCount(); ++i) {
+        CShapesInfo* cell = m_shapes.GetCellForChange(i);
+        const int32_t row = GetImage()->FindBaselineRow(cell->GetRect());
+        if (row >= cell->top && row <= cell->bottom)
+            cell->baseline = row;
+    }
+    InvalidateView();
+    SetModified(true);
+}
+
+void CImgImportView::DetectBoundingBoxes()
+{
+    if (!GetImage())
+        return;
+    PushCellsUndo();
+    for (int32_t i = 1; i <= m_shapes.GetCount(); ++i)
+        m_shapes.GetCellForChange(i)->FitToContent(*GetImage());
+    InvalidateView();
+    SetModified(true);
+}
+
+void CImgImportView::AlignBaselines(UINT id)
+{
+    PushCellsInfoUndo();
+    // The selected cells take the top-most, middle or bottom-most baseline of
+    // the selection; auto takes the most frequent one.
+    std::vector<double> values;
+    for (int32_t i = 1; i <= m_shapes.GetCount(); ++i)
+        if (m_shapes.IsCellSelected(i))
+            values.push_back(m_shapes.GetCell(i)->baseline);
+    if (values.empty())
+        return;
+    std::sort(values.begin(), values.end());
+    double target = values.front();
+    if (id == kCmdAlignTop + 1)
+        target = values[values.size() / 2];
+    else if (id == kCmdAlignTop + 2)
+        target = values.back();
+    else if (id == kCmdAlignAuto) {
+        size_t best = 0, run = 0;
+        for (size_t i = 0; i < values.size(); ++i) {
+            run = (i > 0 && values[i] == values[i - 1]) ? run + 1 : 1;
+            if (run > best) {
+                best = run;
+                target = values[i];
+            }
+        }
+    }
+    for (int32_t i = 1; i <= m_shapes.GetCount(); ++i)
+        if (m_shapes.IsCellSelected(i))
+            m_shapes.GetCellForChange(i)->SetBaseline(target, false);
+    InvalidateView();
+    SetModified(true);
+}
+
+void CImgImportView::BaselinesToCellBottom()
+{
+    PushCellsInfoUndo();
+    for (int32_t i = 1; i <= m_shapes.GetCount(); ++i) {
+        CShapesInfo* cell = m_shapes.GetCellForChange(i);
+        cell->SetBaseline(cell->bottom, false);
+    }
+    InvalidateView();
+    SetModified(true);
+}
+
+void CImgImportView::MakeCellFromSelection()
+{
+    if (!HasSelection() || !GetImage())
+        return;
+    const PixRect bounds = GetSelection().GetBounds();
+    auto* mask = new CPixMap(GetSelection().GetMask(), true);
+    CEditableZoomView::SaveSelectionUndo();
+    PushCellsUndo();
+    const int32_t index = m_shapes.AddCell(bounds, *GetImage(), mask);
+    if (index > 0)
+        m_shapes.InvalidateCell(index, this);
+    else
+        delete mask;
+    SetModified(true);
+}
+
+void CImgImportView::CropBySelection()
+{
+    CPixMap* image = GetImage();
+    if (!image || !HasSelection() || !ConfirmLosingCells(true))
+        return;
+    const PixRect bounds = GetSelection().GetBounds();
+    CEditableZoomView::SaveSelectionUndo();
+    AddUndoOperation(new CImgImportFullImageOperation(this));
+    {
+        CPixMap copy(*image, true);
+        if (!image->ResizeCanvas(bounds.left, bounds.top, bounds.right, bounds.bottom, 0, 1))
+            return;
+        image->BlitRect(copy, PixPoint{bounds.left, bounds.top}, bounds, nullptr, 0);
+    }
+    NormalizeImageBounds(1);
+    OnImageResized();
+    InvalidateView();
+    SetModified(true);
+}
+
+void CImgImportView::RemoveCellMasks()
+{
+    PushCellsUndo();
+    for (int32_t i = 1; i <= m_shapes.GetCount(); ++i)
+        m_shapes.GetCellForChange(i)->DropMask();
+    InvalidateView();
+    SetModified(true);
+}
+
+void CImgImportView::UpdateCellMasks()
+{
+    if (!HasSelection())
+        return;
+    CPixMap* floating = GetSelection().GetFloating();
+    if (!floating)
+        return;
+    PushCellsUndo();
+    for (int32_t i = 1; i <= m_shapes.GetCount(); ++i)
+        m_shapes.GetCellForChange(i)->MakeMask(*floating);
+    InvalidateView();
+    SetModified(true);
+}
+
+void CImgImportView::OnCellCommand(UINT id)
+{
+    switch (id) {
+    case kCmdDeselect:
+        if (IsCellToolActive()) {
+            if (m_shapes.ClearSelection()) {
+                InvalidateView();
+                RefreshScaleTool();
+            }
+        } else {
+            CEditableZoomView::SaveSelectionUndo();
+        }
+        break;
+    case kCmdMergeCells: MergeSelectedCells(true); break;
+    case kCmdCellFromSelection: MakeCellFromSelection(); break;
+    case kCmdDetectBoxes: DetectBoundingBoxes(); break;
+    case kCmdAutoBaselines: AutoBaselines(); break;
+    case kCmdBaselinesToBottom: BaselinesToCellBottom(); break;
+    case kCmdAlignTop:
+    case kCmdAlignTop + 1:
+    case kCmdAlignTop + 2:
+    case kCmdAlignAuto: AlignBaselines(id); break;
+    case kCmdUpdateMasks: UpdateCellMasks(); break;
+    case kCmdRemoveMasks: RemoveCellMasks(); break;
+    case kCmdCropBySelection: CropBySelection(); break;
+    case kCmdResetCellScales: ResetCellScales(); break;
+    case kCmdScaleFromToolOptions: SetScaleFromToolOptions(); break;
+    default: break;
+    }
+}
+
+void CImgImportView::OnUpdateCellCommand(CCmdUI* cmdUI)
+{
+    const bool cells = !m_shapes.IsEmpty();
+    const bool selected = cells && m_shapes.CountSelected() > 0;
+    const bool image = GetImage() != nullptr;
+    switch (cmdUI->m_nID) {
+    case kCmdMergeCells:
+    case kCmdSelectionFromCell:
+    case kCmdAlignTop:
+    case kCmdAlignTop + 1:
+    case kCmdAlignTop + 2:
+    case kCmdAlignAuto: cmdUI->Enable(selected); break;
+    case kCmdCellFromSelection: cmdUI->Enable(HasSelection() != 0); break;
+    case kCmdDetectBoxes:
+    case kCmdAutoBaselines:
+    case kCmdBaselinesToBottom:
+    case kCmdRemoveMasks:
+    case kCmdResetCellScales: cmdUI->Enable(cells); break;
+    case kCmdUpdateMasks: cmdUI->Enable(HasSelection() && cells); break;
+    case kCmdEditCopy:
+    case kCmdEditCut:
+    case kCmdCropBySelection:
+        if (IsCellToolActive())
+            cmdUI->Enable(image && selected);
+        else if (cmdUI->m_nID == kCmdCropBySelection)
+            cmdUI->Enable(image && HasSelection());
+        else
+            CEditableZoomView::OnUpdateSelectionCommand(cmdUI);
+        break;
+    default: cmdUI->Enable(false); break;
+    }
+}
+
+// ---------------------------------------------------------------- edit commands
+
+void CImgImportView::SelectAll()
+{
+    if (!IsCellToolActive()) {
+        CEditableZoomView::SelectAll();
+        return;
+    }
+    for (int32_t i = 1; i <= m_shapes.GetCount(); ++i)
+        m_shapes.SetCellSelected(i, true);
+    InvalidateView();
+    RefreshScaleTool();
+}
+
+void CImgImportView::SelectInverse()
+{
+    if (!IsCellToolActive()) {
+        CEditableZoomView::SelectInverse();
+        return;
+    }
+    m_shapes.InvertSelection();
+    InvalidateView();
+    RefreshScaleTool();
+}
+
+void CImgImportView::Copy()
+{
+    if (!IsCellToolActive()) {
+        CEditableZoomView::Copy();
+        return;
+    }
+    // Cells travel through the clipboard in the separation-info stream,
+    // which comes with the separation files.
+}
+
+void CImgImportView::Cut()
+{
+    if (!IsCellToolActive()) {
+        CEditableZoomView::Cut();
+        return;
+    }
+}
+
+void CImgImportView::Erase()
+{
+    if (!IsCellToolActive()) {
+        CEditableZoomView::Erase();
+        return;
+    }
+    DeleteSelectedCells(true);
+}
+
+void CImgImportView::Paste() { CEditableZoomView::Paste(); }
+
+void CImgImportView::OnUpdateSelectAll(CCmdUI* cmdUI)
+{
+    if (IsCellToolActive())
+        cmdUI->Enable(!m_shapes.IsEmpty());
+    else
+        CEditableZoomView::OnUpdateSelectAll(cmdUI);
+}
+
+void CImgImportView::OnUpdateSelectionCommand(CCmdUI* cmdUI)
+{
+    if (IsCellToolActive())
+        cmdUI->Enable(m_shapes.CountSelected() > 0);
+    else
+        CEditableZoomView::OnUpdateSelectionCommand(cmdUI);
+}
+
+void CImgImportView::OnUpdatePaste(CCmdUI* cmdUI) { CEditableZoomView::OnUpdatePaste(cmdUI); }
