@@ -1,6 +1,74 @@
 #include "editing/actions/CImageActions.h"
 
-std::unique_ptr<CImageAction> MakeImageAction(UINT /*commandId*/, CImageActionTarget& /*target*/)
+#include "editing/actions/ImageActionDialogs.h"
+#include "fontdoc/ActionDialogs.h"
+
+int RunImageActionDialog(const char* dialogName, CImageAction* action, void* extra)
 {
-    return nullptr;
+    SActionDialogRequest request;
+    request.dialogName = dialogName;
+    request.imageAction = action;
+    request.extra = extra;
+    const int answer = RunActionDialog(request);
+    return answer == IDOK || answer == kNoActionDialog ? 1 : 0;
+}
+
+int RunImageActionDialogAnswer(const char* dialogName, CImageAction* action, void* extra)
+{
+    SActionDialogRequest request;
+    request.dialogName = dialogName;
+    request.imageAction = action;
+    request.extra = extra;
+    return RunActionDialog(request);
+}
+
+namespace {
+
+template <class T>
+std::unique_ptr<CImageAction> Make(CImageActionTarget& target)
+{
+    return std::make_unique<T>(&target);
+}
+
+} // namespace
+
+std::unique_ptr<CImageAction> MakeImageAction(UINT commandId, CImageActionTarget& target)
+{
+    switch (commandId) {
+    case 40501: return Make<CImageFlipHorizontalAction>(target);
+    case 40502: return Make<CImageFlipVerticalAction>(target);
+    case 40503: return Make<CImageScaleAction>(target);
+    case 40504: return Make<CImageFreeRotateAction>(target);
+    case 40505: return Make<CImageRotate180Action>(target);
+    case 40506: return Make<CImageRotate90Action>(target);
+    case 40507: return Make<CImageRotateMinus90Action>(target);
+    case 40508: return Make<CImageItalizeAction>(target);
+    case 40509: return Make<CImageBoldAction>(target);
+    case 40510: return Make<CImageShiftAction>(target);
+    case 40511: return Make<CImageClearBitmapAction>(target);
+    case 40512: return Make<CImageRasterizeAction>(target);
+    case 40513: return Make<CImageFillContourAction>(target);
+    // 40514 Trace Bitmap and 40515 Trace Pixels need the bitmap tracers,
+    // which the outline library does not offer yet.
+    case 40516: return Make<CImageClearOutlineAction>(target);
+    case 40517: return Make<CImageContrastAction>(target);
+    case 40518: return Make<CImageAdjustAction>(target);
+    case 40519: return Make<CImageTresholdAction>(target);
+    case 40521: return Make<CImageColorizeAction>(target);
+    case 40522: return Make<CImageRemoveBackgroundAction>(target);
+    case 40523: return Make<CImageEmbossAction>(target);
+    case 40524: return Make<CImageSmartBlurAction>(target);
+    case 40525: return Make<CImageGaussianBlurAction>(target);
+    case 40526: return Make<CImageSmartDeNoiseAction>(target);
+    case 40527: return Make<CImageSquareFilterAction>(target);
+    case 40528: return Make<CImageMedianFilterAction>(target);
+    case 40529: return Make<CImageSharpenAction>(target);
+    case 40530: return Make<CImageSoftenAction>(target);
+    case 40531: return Make<CImageCustomFilterAction>(target);
+    case 40532: return Make<CImageFindEdgesAction>(target);
+    case 32994: return Make<CImageChangeColorAction>(target);
+    case 32992: return Make<CImageSizeAction>(target);
+    case 32993: return Make<CCanvasSizeAction>(target);
+    default: return nullptr;
+    }
 }
