@@ -46,10 +46,54 @@ bool IsBackgroundCommand(int32_t id)
 
 } // namespace
 
+// The tool commands and the image commands of the actions are routed by
+// OnCmdMsg; their update handlers are here.
 BEGIN_MESSAGE_MAP(CEditableZoomView, CZoomView)
     ON_WM_KEYDOWN()
     ON_WM_TIMER()
     ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
+    ON_COMMAND(kEditCmdUndo, OnUndo)
+    ON_UPDATE_COMMAND_UI(kEditCmdUndo, OnUpdateUndo)
+    ON_COMMAND(kEditCmdRedo, OnRedo)
+    ON_UPDATE_COMMAND_UI(kEditCmdRedo, OnUpdateRedo)
+    ON_COMMAND(kEditCmdPaste, Paste)
+    ON_UPDATE_COMMAND_UI(kEditCmdPaste, OnUpdatePaste)
+    ON_COMMAND(kEditCmdErase, Erase)
+    ON_UPDATE_COMMAND_UI(kEditCmdErase, OnUpdateAlways)
+    ON_COMMAND(kEditCmdCopy, Copy)
+    ON_UPDATE_COMMAND_UI(kEditCmdCopy, OnUpdateImagePresent)
+    ON_COMMAND(kEditCmdCut, Cut)
+    ON_UPDATE_COMMAND_UI(kEditCmdCut, OnUpdateImagePresent)
+    ON_COMMAND(kEditCmdSelectAll, SelectAll)
+    ON_UPDATE_COMMAND_UI(kEditCmdSelectAll, OnUpdateSelectAll)
+    ON_COMMAND(kEditCmdSelectInverse, SelectInverse)
+    ON_UPDATE_COMMAND_UI(kEditCmdSelectInverse, OnUpdateSelectionCommand)
+    ON_COMMAND(kEditCmdDeselect, SaveSelectionUndo)
+    ON_UPDATE_COMMAND_UI(kEditCmdDeselect, OnUpdateSelectionCommand)
+    ON_COMMAND(kEditCmdFillSelection, FillSelection)
+    ON_UPDATE_COMMAND_UI(kEditCmdFillSelection, OnUpdateFillSelection)
+    ON_COMMAND_RANGE(kEditCmdDrawTransparent, kEditCmdDrawOpaque, SetDrawModeCommand)
+    ON_UPDATE_COMMAND_UI_RANGE(kEditCmdDrawTransparent, kEditCmdDrawOpaque, OnUpdateDrawMode)
+    ON_COMMAND_RANGE(kEditCmdCombineFirst, kEditCmdCombineLast, SetCombineModeCommand)
+    ON_UPDATE_COMMAND_UI_RANGE(kEditCmdCombineFirst, kEditCmdCombineLast, OnUpdateCombineMode)
+    ON_UPDATE_COMMAND_UI_RANGE(1435, 1438, OnUpdateToolCommand)
+    ON_UPDATE_COMMAND_UI_RANGE(3305, 3313, OnUpdateToolCommand)
+    ON_UPDATE_COMMAND_UI(3348, OnUpdateToolCommand)
+    ON_COMMAND(kEditCmdTraceBitmap, TraceOutline)
+    ON_COMMAND(kEditCmdTracePixels, TracePixels)
+    ON_COMMAND(kEditCmdInvert, InvertImage)
+    ON_UPDATE_COMMAND_UI_RANGE(kEditCmdImageFirst, kEditCmdImageLast, OnUpdateImageCommand)
+    ON_COMMAND_RANGE(kEditCmdTransparencySmallGrid, kEditCmdTransparencySelectColor, OnBackgroundCommand)
+    ON_UPDATE_COMMAND_UI_RANGE(kEditCmdTransparencySmallGrid, kEditCmdTransparencySelectColor,
+                               OnUpdateBackgroundCommand)
+    ON_COMMAND(kEditCmdTransparencyAsGrids, OnTransparencyAsGrids)
+    ON_UPDATE_COMMAND_UI(kEditCmdTransparencyAsGrids, OnUpdateBackgroundCommand)
+    ON_UPDATE_COMMAND_UI(kEditPaneMeterX, OnUpdateMeterPane)
+    ON_UPDATE_COMMAND_UI(kEditPaneMeterY, OnUpdateMeterPane)
+    ON_MESSAGE(WM_DRAG_QUERY, OnDragAccept)
+    ON_MESSAGE(WM_DRAG_ENTER, OnDragEnter)
+    ON_MESSAGE(WM_DRAG_INFO, OnDragGetData)
+    ON_MESSAGE(WM_DRAG_DROP, OnDrop)
     ON_MESSAGE(WM_DRAG_END, OnDragEnd)
 END_MESSAGE_MAP()
 
@@ -181,12 +225,6 @@ void CEditableZoomView::ClearEditState()
 bool CEditableZoomView::CanApplyImageAction(int) { return true; }
 void CEditableZoomView::AdjustPastePosition(PixRect&, PixPoint&) {}
 CStEditTool* CEditableZoomView::CreateCustomTool(int32_t) { return nullptr; }
-int32_t CEditableZoomView::GetToolAfterPaste() { return 0; }
-bool CEditableZoomView::OnToolHotKey(UINT) { return false; }
-void CEditableZoomView::Cut() {}
-void CEditableZoomView::Copy() {}
-void CEditableZoomView::Paste() {}
-void CEditableZoomView::Erase() {}
 void CEditableZoomView::OnBeforeCopy() {}
 bool CEditableZoomView::IsPastePointFixed(const PixPoint&) { return false; }
 
@@ -201,13 +239,13 @@ void CEditableZoomView::OnImageAttached() {}
 void CEditableZoomView::OnUpdateSelectAll(CCmdUI* cmdUI)
 {
     if (cmdUI)
-        cmdUI->Enable(m_image != nullptr);
+        cmdUI->Enable(true);
 }
 
 void CEditableZoomView::OnUpdateSelectionCommand(CCmdUI* cmdUI)
 {
     if (cmdUI)
-        cmdUI->Enable(m_image != nullptr && HasSelection() != 0);
+        cmdUI->Enable(HasSelection() != 0);
 }
 
 void CEditableZoomView::OnUpdateImagePresent(CCmdUI* cmdUI)
@@ -216,29 +254,10 @@ void CEditableZoomView::OnUpdateImagePresent(CCmdUI* cmdUI)
         cmdUI->Enable(m_image != nullptr);
 }
 
-void CEditableZoomView::OnUpdatePaste(CCmdUI* cmdUI)
-{
-    if (cmdUI)
-        cmdUI->Enable(m_image != nullptr);
-}
+
 
 // ---------------------------------------------------------------- links (empty until their parts exist;
 // the selection's are in CEditViewSelectionView.cpp)
-
-void CEditableZoomView::SelectTool(int32_t id)
-{
-    s_lastToolId = id;
-    if (m_currentTool && m_currentTool->GetToolId() == id)
-        return;
-    CStEditTool* tool = CreateCustomTool(id);
-    if (!tool)
-        return;
-    if (tool->GetToolId() == 0)
-        tool->SetToolId(id);
-    ReleaseTool();
-    m_currentTool = tool;
-    m_currentTool->Activate(0);
-}
 
 void CEditableZoomView::ReleaseTool()
 {
@@ -313,7 +332,6 @@ bool CEditableZoomView::ToolBoxSize(int32_t& width, int32_t& height)
     height = r.bottom - r.top;
     return true;
 }
-void CEditableZoomView::UpdateTemporaryTool(uint16_t) {}
 LBroadcaster* CEditableZoomView::ColorWellBroadcaster(CColorWnd* well) { return well; }
 uint32_t CEditableZoomView::ColorWellColor() { return m_colorWell ? m_colorWell->GetColor() : GetCurrentColor(); }
 
@@ -342,7 +360,6 @@ void CEditableZoomView::ResetScrollerRulerMarkers()
     else
         SetMeterPointer(NO_POINT);
 }
-void CEditableZoomView::RenderText(const std::string&, bool) {}
 
 // ---------------------------------------------------------------- colour
 
@@ -720,7 +737,8 @@ void CEditableZoomView::SetViewCursor(int32_t x, int32_t y, const SViewCursorEve
 
 void CEditableZoomView::UpdatePointer(const PixPoint& point, uint16_t keyFlags)
 {
-    UpdateTemporaryTool(keyFlags);
+    if (!ToolIsPressed() && UpdateTemporaryTool(keyFlags))
+        return;
     CZoomView::UpdatePointer(point, keyFlags);
 }
 

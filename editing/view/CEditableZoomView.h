@@ -53,6 +53,57 @@ constexpr int32_t kCombineAdd = 1;
 constexpr int32_t kCombineSubtract = 2;
 constexpr int32_t kCombineIntersect = 4;
 
+// Commands of the view.
+constexpr UINT kEditCmdUndo = 57643;
+constexpr UINT kEditCmdRedo = 57644;
+constexpr UINT kEditCmdPaste = 57637;
+constexpr UINT kEditCmdErase = 57632;
+constexpr UINT kEditCmdCopy = 57634;
+constexpr UINT kEditCmdCut = 57635;
+constexpr UINT kEditCmdSelectAll = 57642;
+constexpr UINT kEditCmdSelectInverse = 3405;
+constexpr UINT kEditCmdDeselect = 3407;
+constexpr UINT kEditCmdFillSelection = 3409;
+constexpr UINT kEditCmdDrawTransparent = 3500;
+constexpr UINT kEditCmdDrawOpaque = 3501;
+constexpr UINT kEditCmdCombineFirst = 1296;
+constexpr UINT kEditCmdCombineLast = 1299;
+constexpr UINT kEditCmdTablet = 32865;
+constexpr UINT kEditCmdImageFirst = 40501;
+constexpr UINT kEditCmdImageLast = 40532;
+constexpr UINT kEditCmdRasterize = 40512;
+constexpr UINT kEditCmdFillContour = 40513;
+constexpr UINT kEditCmdTraceBitmap = 40514;
+constexpr UINT kEditCmdTracePixels = 40515;
+constexpr UINT kEditCmdClearOutline = 40516;
+constexpr UINT kEditCmdInvert = 40520;
+constexpr UINT kEditPaneMeterX = 35002;
+constexpr UINT kEditPaneMeterY = 35003;
+// Transparency display commands.
+constexpr UINT kEditCmdTransparencySmallGrid = 32968;
+constexpr UINT kEditCmdTransparencyMediumGrid = 32969;
+constexpr UINT kEditCmdTransparencyLargeGrid = 32970;
+constexpr UINT kEditCmdTransparencyAsColor = 32971;
+constexpr UINT kEditCmdTransparencySelectColor = 32972;
+constexpr UINT kEditCmdTransparencyAsGrids = 51501;
+
+// Tools of the factory: the tool table (ids; the letter of OnToolHotKey).
+struct SEditToolEntry
+{
+    int32_t id;
+    char key;
+};
+constexpr SEditToolEntry kEditToolTable[] = {
+    {1435, 'z'}, {1436, 's'}, {1437, 'a'}, {1438, 'w'}, {3305, 'p'}, {3306, 'b'}, {3307, 'e'}, {3308, 'f'},
+    {3309, 'l'}, {3310, 'g'}, {3311, 'r'}, {3312, 'o'}, {3313, 't'}, {3348, 'i'}, {3347, 'm'},
+};
+constexpr int32_t kEditMetricsToolId = 3347;
+
+// Data exchange: the drag kinds the view takes and the query of an image drag.
+constexpr int kDragKindEditImage = 1007;
+constexpr int kDragKindGlyph = 1002;
+constexpr WPARAM kDragQuerySelectionData = 1011;
+
 class CEditableZoomView : public CZoomView, public virtual LListener
 {
 public:
@@ -121,8 +172,9 @@ public:
     virtual int ToolApplyCursor(int32_t x, int32_t y, uint16_t keyFlags);
     // The rectangle of a pressed box tool; false for other tools.
     virtual bool ToolBoxSize(int32_t& width, int32_t& height);
-    // The choice of a temporary tool by the modifier keys.
-    virtual void UpdateTemporaryTool(uint16_t keyFlags);
+    // The choice of a temporary tool by the modifier keys; true when it
+    // changed the tool (the pointer update ends there).
+    virtual bool UpdateTemporaryTool(uint16_t keyFlags);
     // Colour well: its broadcaster, its colour, and giving it an image or colour.
     virtual LBroadcaster* ColorWellBroadcaster(CColorWnd* well);
     virtual uint32_t ColorWellColor();
@@ -134,6 +186,57 @@ public:
     virtual void ResetScrollerRulerMarkers();
     // Renders text of the text tool (now when deferred is false).
     virtual void RenderText(const std::string& text, bool deferred);
+
+    // ---- commands ----
+    // Extended command entries (tools, image commands) answer whether they
+    // handled the id; an unhandled one goes on along the routing.
+    bool OnCmdMsg(UINT id, int code, CCmdUI* ui) override;
+    // Runs the image action of an image command; false for other ids.
+    virtual bool OnImageCommand(UINT id);
+    void TraceOutline();
+    void TracePixels();
+    void InvertImage();
+    void FillSelection();
+    void SetDrawModeCommand(UINT id);
+    void SetCombineModeCommand(UINT id);
+    void OnUndo();
+    void OnRedo();
+    // size + delta steps, kept in 1..1000; repaints.
+    void ChangeBrushSize(int32_t delta);
+    void ReadBackgroundSettings() override;
+    void OnUpdateBackgroundCommand(CCmdUI* cmdUI) override;
+    int OnBackgroundCommand(UINT id) override;
+    void OnTransparencyAsGrids() { OnBackgroundCommand(kEditCmdTransparencyAsGrids); }
+    // Asks for a colour (OK answers true); a dialog unless a test installs one.
+    using ColorChooserFn = bool (*)(CWnd* owner, COLORREF& color);
+    static void SetColorChooser(ColorChooserFn chooser);
+    // Whether the image under edit has more than one bit per pixel.
+    bool HasDeepImage() const;
+
+    void OnUpdateUndo(CCmdUI* cmdUI);
+    void OnUpdateRedo(CCmdUI* cmdUI);
+    void OnUpdateToolCommand(CCmdUI* cmdUI);
+    void OnUpdateImageCommand(CCmdUI* cmdUI);
+    void OnUpdateAlways(CCmdUI* cmdUI);
+    void OnUpdateFillSelection(CCmdUI* cmdUI);
+    void OnUpdateDrawMode(CCmdUI* cmdUI);
+    void OnUpdateCombineMode(CCmdUI* cmdUI);
+    void OnUpdateTraceOutline(CCmdUI* cmdUI);
+    void OnUpdateTracePixels(CCmdUI* cmdUI);
+    void OnUpdateMeterPane(CCmdUI* cmdUI);
+
+    // ---- clipboard, drops and text ----
+    // Places pixels (with their mask, or all of them) as a new floating selection.
+    void PasteImage(const CPixMap& image, const PixPoint& point, const CPixMap* mask);
+    void PasteBitmap(HBITMAP bitmap, const PixPoint& point);
+    LRESULT OnDragAccept(WPARAM kind, LPARAM source);
+    LRESULT OnDragEnter(WPARAM, LPARAM);
+    LRESULT OnDragGetData(WPARAM query, LPARAM);
+    LRESULT OnDrop(WPARAM kind, LPARAM);
+    void SetTextFont(const LOGFONTA& logFont);
+    void RerenderText();
+    // Rectangle (0, 0, w, h) of a text and the font's line height.
+    static PixRect MeasureText(const std::string& text, HFONT font, int32_t& lineHeight);
 
     // ---- overrides of the zoom view ----
     int GetDragKind(int x, int y) override;
