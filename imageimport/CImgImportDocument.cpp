@@ -12,6 +12,7 @@
 #include "imageimport/CImgImportView.h"
 #include "pixmap/CPixMap.h"
 #include "platform/CWnd.h"
+#include "ui/windows/CImageDocFrame.h"
 
 namespace {
 
@@ -86,6 +87,10 @@ void CImgImportDocument::DeleteSelf()
     if (m_view)
         m_view->SetDocument(nullptr);
     m_view = nullptr;
+    // The window goes with its document.
+    if (auto* frame = dynamic_cast<CImageDocFrame*>(m_frame))
+        frame->ReleaseImageDocument();
+    m_frame = nullptr;
     delete this;
 }
 

@@ -51,6 +51,8 @@ public:
 
     // ---- the document's own operations ----
     virtual CWnd* GetFrameWindow() const { return m_frame; }
+    // The frame window is going away before the document.
+    void ForgetFrame() { m_frame = nullptr; }
     // Saves to another file and type; false (the old file and type back)
     // when the save threw.
     virtual bool SaveToPath(const std::filesystem::path& path, uint32_t type);

@@ -1,0 +1,275 @@
+#include "ui/windows/CImageDocFrame.h"
+
+#include <QTimer>
+
+#include "app/CPixmarque.h"
+#include "app/ErrorLog.h"
+#include "core/CCmdUI.h"
+#include "core/LDocument.h"
+#include "editing/zoom/CZoomScroller.h"
+#include "imageimport/CImageDocView.h"
+#include "imageimport/CImgImportDocument.h"
+
+namespace {
+
+// The image commands the view handles, posted to it by the frame.
+constexpr UINT kViewCommands[] = {3315,  3361,  3365,  32963, 32966, 32967, 32974, 32975, 32976, 32977,
+                                  32978, 32979, 32980, 32983, 32984, 32985, 32986, 32987, 32988, 32989,
+                                  32990, 32991, 32992, 32993, 32994, 33050, 1227,  1292};
+
+// The document's own commands.
+bool IsDocumentCommand(UINT id) { return id == kCmdFileSave || id == kCmdFileSaveAs || id == kCmdFileRevert; }
+
+} // namespace
+
+IMPLEMENT_DYNCREATE(CImageDocFrame, CMDIChildWnd)
+
+BEGIN_MESSAGE_MAP(CImageDocFrame, CFontSubWindow)
+    ON_WM_CREATE()
+    ON_WM_SIZE()
+    ON_WM_ERASEBKGND()
+    ON_WM_CLOSE()
+    ON_WM_DESTROY()
+    ON_WM_MDIACTIVATE()
+    ON_WM_SETFOCUS()
+    ON_MESSAGE(WM_GET_WINDOW_KIND, OnGetWindowKind)
+    ON_MESSAGE(WM_OPTIONS_CHANGED, OnOptionsChanged)
+    ON_MESSAGE(WM_LOCK_WINDOWS, OnLockWindows)
+    ON_COMMAND(CImageDocFrame::kCmdClose, OnFileClose)
+    ON_UPDATE_COMMAND_UI(CImageDocFrame::kCmdClose, OnUpdateFileClose)
+    ON_UPDATE_COMMAND_UI(CImageDocFrame::kCmdSaveCopyAs, OnUpdateSaveCopyAs)
+END_MESSAGE_MAP()
+
+CImageDocFrame::CImageDocFrame() = default;
+
+CImageDocFrame::~CImageDocFrame()
+{
+    delete m_scroller;
+    m_scroller = nullptr;
+}
+
+bool CImageDocFrame::IsViewCommand(UINT id)
+{
+    for (UINT c : kViewCommands)
+        if (c == id)
+            return true;
+    return false;
+}
+
+CImageDocView* CImageDocFrame::GetView() const
+{
+    return m_scroller ? dynamic_cast<CImageDocView*>(m_scroller->GetView()) : nullptr;
+}
+
+BOOL CImageDocFrame::PreCreateWindow(CREATESTRUCT& cs) { return CFontSubWindow::PreCreateWindow(cs); }
+
+// ---------------------------------------------------------------- routing
+
+bool CImageDocFrame::OnCmdMsg(UINT id, int code, CCmdUI* ui)
+{
+    if (IsDocumentCommand(id)) {
+        // Without a document the command goes on along the routing.
+        if (m_document) {
+            if (code == CN_COMMAND)
+                return m_document->ExecuteCommand(id, 0);
+            if (code == CN_UPDATE_COMMAND_UI) {
+                if (ui)
+                    m_document->UpdateCommandUI(*ui);
+                return true;
+            }
+        }
+    } else if (IsViewCommand(id)) {
+        CImageDocView* view = GetView();
+        if (code == CN_COMMAND) {
+            // Posted, so that the command runs after the menu has closed.
+            if (view && view->IsWindow())
+                view->PostMessage(WM_COMMAND, id, 0);
+            return true;
+        }
+        if (code == CN_UPDATE_COMMAND_UI) {
+            UpdateViewCommandUI(ui);
+            return true;
+        }
+    }
+    if (CFontSubWindow::OnCmdMsg(id, code, ui))
+        return true;
+    return m_scroller && m_scroller->OnCmdMsg(id, code, ui);
+}
+
+void CImageDocFrame::UpdateViewCommandUI(CCmdUI* ui)
+{
+    CImageDocView* view = GetView();
+    if (ui && view)
+        view->OnCmdMsg(ui->m_nID, CN_UPDATE_COMMAND_UI, ui);
+}
+
+// ---------------------------------------------------------------- creation and layout
+
+int CImageDocFrame::OnCreate(LPCREATESTRUCT)
+{
+    if (!Content())
+        return -1;
+    m_scroller = new CZoomScroller;
+    const CRect client = GetClientRect();
+    if (!m_scroller->Create(nullptr, "", WS_CHILD | WS_VISIBLE | WS_BORDER, client, this, kScrollerId)) {
+        delete m_scroller;
+        m_scroller = nullptr;
+        return -1;
+    }
+    RestoreWindowPlacement(this, kPlacementName);
+    return 0;
+}
+
+void CImageDocFrame::RecalcLayout()
+{
+    if (!m_scroller || !m_scroller->IsWindow())
+        return;
+    const CRect client = GetClientRect();
+    m_scroller->MoveWindow(client);
+    m_scroller->RecalcLayout(0, client.Width(), client.Height());
+}
+
+void CImageDocFrame::OnSize(UINT type, int cx, int cy)
+{
+    if (type == SIZE_MINIMIZED || !m_scroller || !m_scroller->IsWindow())
+        return;
+    if (cx == 0 && cy == 0) {
+        const CRect client = GetClientRect();
+        cx = client.Width();
+        cy = client.Height();
+    }
+    m_scroller->MoveWindow(CRect(0, 0, cx, cy));
+    m_scroller->RecalcLayout(type, cx, cy);
+}
+
+BOOL CImageDocFrame::OnEraseBkgnd(CDC*) { return TRUE; }
+
+// ---------------------------------------------------------------- closing
+
+void CImageDocFrame::OnClose()
+{
+    if (m_locked)
+        return;
+    if (m_document) {
+        m_closing = true;
+        const bool closed = m_document->AskSaveChanges(true, kSaveCloseImage);
+        m_closing = false;
+        if (!closed)
+            return;
+        m_document = nullptr;
+        SetDocument(nullptr);
+    }
+    DestroyWindow();
+}
+
+void CImageDocFrame::ReleaseImageDocument()
+{
+    m_document = nullptr;
+    SetDocument(nullptr);
+    if (!m_closing && !m_closePosted && IsWindow()) {
+        m_closePosted = true;
+        PostMessage(WM_CLOSE, 0, 0);
+    }
+}
+
+void CImageDocFrame::OnDestroy()
+{
+    SaveWindowPlacement(this, kPlacementName);
+    if (auto* document = dynamic_cast<CImgImportDocument*>(m_document))
+        document->ForgetFrame();
+    if (m_scroller) {
+        if (m_scroller->IsWindow())
+            m_scroller->DestroyWindow();
+        delete m_scroller;
+        m_scroller = nullptr;
+    }
+}
+
+bool CImageDocFrame::DestroyWindow()
+{
+    if (!IsWindow())
+        return false;
+    const bool destroyed = CFontSubWindow::DestroyWindow();
+    // The frame object goes with its window.
+    QTimer::singleShot(0, [this]() { delete this; });
+    return destroyed;
+}
+
+void CImageDocFrame::OnFileClose() { PostMessage(WM_CLOSE, 0, 0); }
+
+void CImageDocFrame::OnUpdateFileClose(CCmdUI* ui)
+{
+    ui->Enable(true);
+    ui->SetCheck(0);
+}
+
+void CImageDocFrame::OnUpdateSaveCopyAs(CCmdUI* ui) { ui->Enable(false); }
+
+// ---------------------------------------------------------------- activation and state
+
+void CImageDocFrame::FocusView()
+{
+    if (CImageDocView* view = GetView(); view && view->IsWindow())
+        view->SetFocus();
+}
+
+void CImageDocFrame::OnMDIActivate(BOOL activate, CWnd* activated, CWnd*)
+{
+    CPixmarque* app = CPixmarque::Get();
+    CWnd* main = app ? static_cast<CWnd*>(app->m_pMainFrame) : nullptr;
+    if (activate) {
+        if (main)
+            main->SendMessage(WM_ACTIVE_CHILD_CHANGED, 0, reinterpret_cast<LPARAM>(static_cast<CWnd*>(this)));
+        FocusView();
+    } else {
+        if (m_scroller)
+            m_scroller->SuspendView();
+        if (!activated && main)
+            main->SendMessage(WM_ACTIVE_CHILD_CHANGED, 1, 0);
+    }
+}
+
+void CImageDocFrame::OnSetFocus(CWnd*) { FocusView(); }
+
+LRESULT CImageDocFrame::OnGetWindowKind(WPARAM, LPARAM) { return kWindowKindImage; }
+
+LRESULT CImageDocFrame::OnOptionsChanged(WPARAM, LPARAM)
+{
+    RedrawWindow(nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
+    return 0;
+}
+
+LRESULT CImageDocFrame::OnLockWindows(WPARAM lock, LPARAM)
+{
+    m_locked = lock ? 1 : 0;
+    EnableWindow(!m_locked);
+    if (m_scroller)
+        m_scroller->EnableWindow(!m_locked);
+    return 0;
+}
+
+// ---------------------------------------------------------------- the factory
+
+CZoomScroller* MakeImageWindow(CPixmarque& app, CImgImportDocument* document)
+{
+    auto* frame = new CImageDocFrame;
+    if (!app.CreateFrameWindow(frame, CImageDocFrame::kTitleStringId)) {
+        delete frame;
+        return nullptr;
+    }
+    frame->SetImageDocument(document);
+    CZoomScroller* scroller = frame->GetScroller();
+    if (!scroller || !scroller->IsWindow()) {
+        app.FinishZoomWindow(frame, nullptr);
+        return nullptr;
+    }
+    auto* view = new CImageDocView;
+    if (scroller->AttachView(view, 1) != 0) {
+        app.FinishZoomWindow(frame, nullptr);
+        return nullptr;
+    }
+    view->SetDocument(document);
+    view->SetOwnerFrame(frame);
+    frame->RecalcLayout();
+    return static_cast<CZoomScroller*>(app.FinishZoomWindow(frame, scroller));
+}
