@@ -282,6 +282,16 @@ BOOL SetCursorPos(int x, int y);
 SHORT GetKeyState(int nVirtKey);
 // The live state (the modifiers and buttons of the system).
 SHORT GetAsyncKeyState(int vKey);
+// The states of all keys as GetKeyState answers them (high bit down).
+BOOL GetKeyboardState(BYTE* lpKeyState);
+using HKL = void*;
+HKL GetKeyboardLayout(DWORD idThread);
+// The character a key gives under the key states: the text of the key press
+// being delivered when it is that key, else the US layout (Ctrl gives the
+// control characters). Answers 1 with the character, or 0.
+int ToAsciiEx(UINT uVirtKey, UINT uScanCode, const BYTE* lpKeyState, WORD* lpChar, UINT uFlags, HKL dwhkl);
+// Milliseconds of a steady clock, wrapping at 2^32.
+DWORD GetTickCount();
 // The virtual-key code of a Qt key (0 when it has none).
 UINT VirtualKeyFromQtKey(int qtKey, bool keypad = false);
 

@@ -1,5 +1,6 @@
 #include "platform/WndInput.h"
 
+#include <chrono>
 #include <map>
 #include <set>
 #include <string>
@@ -35,6 +36,9 @@ bool gHaveInput = false;
 Qt::KeyboardModifiers gMods;
 Qt::MouseButtons gButtons;
 std::set<UINT> gKeysDown;
+// The key press being delivered (ToAsciiEx reads its text).
+UINT gLastKeyVk = 0;
+QString gLastKeyText;
 bool gHavePos = false;
 QPoint gLastPos;
 
@@ -359,6 +363,10 @@ bool WndInput::TranslateInput(CWnd* wnd, QEvent* event)
             gKeysDown.insert(vk);
         else
             gKeysDown.erase(vk);
+        if (press) {
+            gLastKeyVk = vk;
+            gLastKeyText = ke->text();
+        }
         if ((vk == VK_TAB || vk == VK_RETURN || vk == VK_ESCAPE) && InDialog(self)) {
             // In a dialog these keys navigate unless the window asks for them.
             LRESULT code = wnd->SendMessage(WM_GETDLGCODE, vk, 0);
@@ -676,4 +684,53 @@ UINT RegisterWindowMessage(LPCSTR lpString)
     UINT id = 0xC000 + UINT(names.size());
     names.emplace(lpString, id);
     return id;
+}
+
+BOOL GetKeyboardState(BYTE* lpKeyState)
+{
+    if (!lpKeyState)
+        return FALSE;
+    for (int key = 0; key < 256; ++key)
+        lpKeyState[key] = GetKeyState(key) < 0 ? 0x80 : 0;
+    return TRUE;
+}
+
+HKL GetKeyboardLayout(DWORD) { return nullptr; }
+
+int ToAsciiEx(UINT uVirtKey, UINT, const BYTE* lpKeyState, WORD* lpChar, UINT, HKL)
+{
+    if (!lpChar)
+        return 0;
+    const bool shift = lpKeyState && (lpKeyState[VK_SHIFT] & 0x80);
+    const bool ctrl = lpKeyState && (lpKeyState[VK_CONTROL] & 0x80);
+    const bool alt = lpKeyState && (lpKeyState[VK_MENU] & 0x80);
+    if (ctrl && !alt) {
+        if (uVirtKey >= 'A' && uVirtKey <= 'Z') {
+            *lpChar = WORD(uVirtKey - 'A' + 1);
+            return 1;
+        }
+        return 0;
+    }
+    if (uVirtKey == gLastKeyVk && gLastKeyText.size() == 1 && gLastKeyText.at(0).unicode() < 256) {
+        *lpChar = WORD(gLastKeyText.at(0).unicode());
+        return 1;
+    }
+    static const char kDigits[] = "0123456789", kShiftDigits[] = ")!@#$%^&*(";
+    WORD c = 0;
+    if (uVirtKey >= 'A' && uVirtKey <= 'Z')
+        c = WORD(shift ? uVirtKey : uVirtKey - 'A' + 'a');
+    else if (uVirtKey >= '0' && uVirtKey <= '9')
+        c = WORD((shift ? kShiftDigits : kDigits)[uVirtKey - '0']);
+    else if (uVirtKey == VK_SPACE)
+        c = ' ';
+    if (c == 0)
+        return 0;
+    *lpChar = c;
+    return 1;
+}
+
+DWORD GetTickCount()
+{
+    using namespace std::chrono;
+    return DWORD(uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count()));
 }
