@@ -20,30 +20,33 @@ public:
     // Characters typed within this many ms extend the search text.
     static constexpr uint32_t kTypeToFindPause = 1000;
     static constexpr int kTypedTextSize = 64;
+    // The zoom menu's commands.
+    static constexpr UINT kCmdZoomFirst = 51447;
+    static constexpr UINT kCmdZoomLast = 51478;
 
     CGlyphDocView();
     ~CGlyphDocView() override;
 
-    // CZoomView
+    // CZoomView: type-to-find.
     int OnViewKey(UINT key, UINT repeat, UINT flags) override;
 
-    // Type-to-find with an explicit character and time (OnViewKey converts
-    // the key first); answers 1 when the character was taken.
+    // Type-to-find with a character and a time (OnViewKey converts the key
+    // first); answers 1 when the character was taken.
     int TypeToFind(char character, uint32_t now);
     const char* GetTypedText() const { return m_typedText; }
 
     // The glyph window that hosts the view (the parent's parent), if any.
-    CGlyphViewWindow* GetGlyphWindow();
+    CGlyphViewWindow* GetGlyphWindow() const;
 
     // Message handlers.
     int OnCreate(LPCREATESTRUCT createStruct);
     void OnPaint();
     BOOL OnEraseBkgnd(CDC* dc);
-    void OnTimer(UINT id);
+    void OnTimer(UINT id) override;
     void OnDestroy();
     BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
     void OnZoomMenuRange(UINT id);
-    BOOL OnViewOptionCommand(UINT id);
+    void OnViewOptionCommand(UINT id);
     void OnUpdateViewOption(CCmdUI* cmdUI);
     LRESULT OnGetWindowKind(WPARAM, LPARAM);
 
