@@ -272,3 +272,27 @@ TEST(ImageConverterWrite, FailedWriteKeepsTheOldFile)
     }
     EXPECT_EQ(files, 1u); // no temporary files left behind
 }
+
+TEST(ImageConverterWrite, TiffPaletteWithWhiteElsewhereReadsWithWhiteAtZero)
+{
+    // A 2-bit palette of black, red, white, blue: white trades places with
+    // entry 0 on reading, and the pixels follow.
+    const uint32_t colours[4] = {0xFF000000u, 0xFFFF0000u, 0xFFFFFFFFu, 0xFF0000FFu};
+    PixColorTable* table = FindOrMakeColorTable(colours, 4, 2);
+    CPixMap image(PixRect{0, 0, 4, 1}, 2, table, 0, nullptr, false);
+    for (int32_t x = 0; x < 4; ++x)
+        image.SetPixel(x, 0, static_cast<uint32_t>(x));
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(EncodeTiffBytes(image, bytes));
+    std::unique_ptr<CPixMap> back(DecodeTiffBytes(bytes.data(), bytes.size()));
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->Depth(), 2);
+    const uint32_t want[4] = {2, 1, 0, 3};
+    for (int32_t x = 0; x < 4; ++x)
+        EXPECT_EQ(back->GetPixel(x, 0), want[x]) << x;
+    ASSERT_NE(back->ColorTable(), nullptr);
+    EXPECT_EQ(back->ColorTable()->EntryColor(0), 0xFFFFFFFFu);
+    EXPECT_EQ(back->ColorTable()->EntryColor(2), 0xFF000000u);
+    EXPECT_EQ(Rgb(*back, 1, 0), 0xFF0000u);
+    EXPECT_EQ(Rgb(*back, 0, 0), 0x000000u);
+}
