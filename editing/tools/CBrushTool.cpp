@@ -17,11 +17,6 @@ constexpr UINT kKeySmallerA = 91, kKeySmallerB = 219;
 constexpr UINT kKeyLargerA = 93, kKeyLargerB = 221;
 constexpr double kPi = 3.14159265358979323846;
 
-bool SameBounds(const PixRect& a, const PixRect& b)
-{
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
 } // namespace
 
 CBrushTool::CBrushTool(CEditableZoomView* editView, int32_t flags) : CStEditTool(editView, flags)
@@ -52,10 +47,8 @@ void CBrushTool::BeginStroke()
     m_target = new CBufferedCanvasTarget(m_editView);
     const CPixMap* pixmap = m_target->GetPixMap();
     const PixRect bounds = pixmap ? pixmap->Bounds() : PixRect{0, 0, 0, 0};
-    if (m_mask && SameBounds(m_mask->Bounds(), bounds)) {
-        m_mask->Clear();
-        return;
-    }
+    // A fresh coverage of the pixmap's bounds, all zero. (Clearing the
+    // pixmap object would free its pixels and leave later strokes empty.)
     delete m_mask;
     m_mask = nullptr;
     m_mask = new CAlphaChannel(bounds, 0, nullptr, false, false);

@@ -57,7 +57,9 @@ void CPenTool::OnButtonUp(uint16_t flags, const PixPoint& point)
     const PixPoint last = m_currentPoint;
     CStEditTool::OnButtonUp(flags, point);
     if (m_target) {
-        m_target->DrawLine(last.x, last.y, m_upPoint.x, m_upPoint.y, uint32_t(m_drawValue));
+        // A chained press drew its line at the press; dragging adds nothing.
+        if (!m_chainLine)
+            m_target->DrawLine(last.x, last.y, m_upPoint.x, m_upPoint.y, uint32_t(m_drawValue));
         m_target->Commit();
         delete m_target;
         m_target = nullptr;
