@@ -16,6 +16,7 @@
 #include "core/LDocument.h"
 #include "core/LHandleStream.h"
 #include "fontdoc/CFamilyDocument.h"
+#include "fontdoc/CFontDocument.h"
 #include "platform/CWinApp.h"
 #include "platform/FileDialogs.h"
 
@@ -215,6 +216,17 @@ bool CFontDocDialogs::ChooseProject(const std::string& title, const std::string&
     chosen = dialog.m_chosen;
     embedded = dialog.m_embedded != 0;
     return true;
+}
+
+LDocument* CFontDocDialogs::CreateFontDocument(CFontHandler& handler)
+{
+    return CFontDocument::Create(handler);
+}
+
+bool CFontDocDialogs::CreateFontWindow(CFontDocument& document)
+{
+    CPixmarque* app = CPixmarque::Get();
+    return app && app->CreateFontWindow(&document) != nullptr;
 }
 
 bool CFontDocDialogs::CreateFamilyWindow(CFamilyDocument& document)

@@ -79,7 +79,10 @@ public:
     bool ChooseProject(const std::string& title, const std::string& prompt,
                        const std::vector<CFamilyDocument*>& candidates, bool showEmbedded, bool& embedded,
                        CFamilyDocument*& chosen) override;
-    // The project window, from the application's window maker.
+    // The font document of an opened font, and the windows of documents,
+    // from the application's window makers.
+    LDocument* CreateFontDocument(CFontHandler& handler) override;
+    bool CreateFontWindow(CFontDocument& document) override;
     bool CreateFamilyWindow(CFamilyDocument& document) override;
 };
 

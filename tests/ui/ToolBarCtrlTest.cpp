@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <vector>
 
 #include <QAction>
@@ -7,6 +8,7 @@
 #include <QToolBar>
 
 #include "tests/app/AppTestSupport.h"
+#include "platform/CToolTipCtrl.h"
 #include "ui/controls/CMyToolBarCtrl.h"
 
 namespace {
@@ -198,4 +200,47 @@ TEST_F(ToolBarCtrl, CommandUiObject)
     EXPECT_TRUE(ui.EnableChanged());
     ui.SetText("ignored");
     EXPECT_EQ(ui.GetText(), "");
+}
+
+namespace {
+// Answers every tooltip request with "tip <command id>".
+class TippingWnd : public CWnd
+{
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_NOTIFY) {
+            auto* ttt = reinterpret_cast<TOOLTIPTEXTA*>(lParam);
+            if (ttt->hdr.code == TTN_NEEDTEXTA) {
+                std::snprintf(ttt->szText, sizeof ttt->szText, "tip %u", unsigned(ttt->hdr.idFrom));
+                ttt->lpszText = ttt->szText;
+                return 0;
+            }
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+} // namespace
+
+TEST_F(ToolBarCtrl, TooltipStyleAsksTheOwnerForEachButtonsText)
+{
+    TippingWnd owner;
+    owner.CreateEx(0, "", "", WS_OVERLAPPED, CRect(0, 0, 300, 100), nullptr, 0);
+    RegisterToolBarResource(503, Resource(16, 15, {100, 0, 101}));
+    CMyToolBarCtrl tips;
+    ASSERT_TRUE(tips.Create(WS_VISIBLE | TBSTYLE_TOOLTIPS, CRect(0, 0, 300, 30), &owner, 1));
+    ASSERT_TRUE(tips.LoadToolBar(503));
+    auto* widget = qobject_cast<QToolBar*>(tips.GetSafeHwnd());
+    ASSERT_NE(widget, nullptr);
+    ASSERT_EQ(widget->actions().size(), 3);
+    EXPECT_EQ(widget->actions()[0]->toolTip().toStdString(), "tip 100");
+    EXPECT_EQ(widget->actions()[2]->toolTip().toStdString(), "tip 101");
+
+    // Without the style the owner is not asked.
+    CMyToolBarCtrl plain;
+    ASSERT_TRUE(plain.Create(WS_VISIBLE, CRect(0, 30, 300, 60), &owner, 2));
+    ASSERT_TRUE(plain.LoadToolBar(503));
+    widget = qobject_cast<QToolBar*>(plain.GetSafeHwnd());
+    ASSERT_NE(widget, nullptr);
+    EXPECT_NE(widget->actions()[0]->toolTip().toStdString(), "tip 100");
 }

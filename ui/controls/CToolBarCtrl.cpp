@@ -7,6 +7,8 @@
 #include <QPixmap>
 #include <QToolBar>
 
+#include "platform/CToolTipCtrl.h"
+
 namespace {
 
 std::map<UINT, QImage>& Bitmaps()
@@ -75,6 +77,9 @@ void CToolBarCtrl::Refresh()
         action->setCheckable((b.fsStyle & TBSTYLE_CHECK) || (b.fsState & TBSTATE_CHECKED));
         action->setChecked((b.fsState & TBSTATE_CHECKED) != 0);
         const UINT id = UINT(b.idCommand);
+        // With tooltips, the owner gives each button's text (TTN_NEEDTEXT).
+        if ((GetStyle() & TBSTYLE_TOOLTIPS) && GetParent())
+            action->setToolTip(QString::fromStdString(RequestToolTipText(GetParent(), nullptr, id, 0, nullptr)));
         QObject::connect(action, &QAction::triggered, Context(), [this, id]() {
             if (CWnd* parent = GetParent())
                 parent->SendMessage(WM_COMMAND, WPARAM(id), LPARAM(GetSafeHwnd()));
