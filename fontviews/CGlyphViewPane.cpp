@@ -55,8 +55,13 @@ BEGIN_MESSAGE_MAP(CGlyphViewPane, CWnd)
     ON_WM_SETCURSOR()
 END_MESSAGE_MAP()
 
-CGlyphViewPane::CGlyphViewPane()
+CGlyphViewPane::CGlyphViewPane() = default;
+
+void CGlyphViewPane::LoadCursors()
 {
+    // Loaded on first use: the pane may be built before the application.
+    if (m_arrowCursor)
+        return;
     m_arrowCursor = ::LoadCursor(nullptr, IDC_ARROW);
     m_cursors[0] = LoadViewCursor(kCursorHorizontal);
     m_cursors[1] = LoadViewCursor(kCursorVertical);
@@ -278,6 +283,7 @@ int CGlyphViewPane::SetMarkerCursor(CPoint point)
     if (!m_dragState && !HitsMarker(point))
         return 0;
     const bool ctrl = IsCtrlDown();
+    LoadCursors();
     ::SetCursor(m_cursors[(ctrl ? 2 : 0) + (m_markerHorizontal ? 0 : 1)]);
     return 1;
 }
@@ -365,7 +371,10 @@ BOOL CGlyphViewPane::OnSetCursor(CWnd*, UINT hitTest, UINT)
     if (m_markerEnabled && SetMarkerCursor(point))
         MarkerDrag(point);
     else
+    {
+        LoadCursors();
         ::SetCursor(m_arrowCursor);
+    }
     return TRUE;
 }
 

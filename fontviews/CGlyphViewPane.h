@@ -90,6 +90,7 @@ public:
 
 protected:
     // The document's font again (when there is a document).
+    void LoadCursors();
     void RefreshFont();
     void Repaint();
     // The marker's one-pixel band inside the client area.

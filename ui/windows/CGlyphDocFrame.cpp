@@ -13,6 +13,7 @@
 #include "core/CCmdUI.h"
 #include "editing/zoom/CZoomScroller.h"
 #include "fontdoc/CFontDocument.h"
+#include "fontdoc/CFontDocumentEditing.h"
 #include "fontdoc/CFontDocumentWindow.h"
 #include "ui/windows/CGlyphDocView.h"
 
@@ -217,6 +218,7 @@ BOOL CGlyphDocFrame::OnEraseBkgnd(CDC*) { return TRUE; }
 
 void CGlyphDocFrame::ReleaseDocument()
 {
+    ForgetAsLastActive();
     CGlyphViewWindow::ReleaseDocument();
     if (!m_closePosted && IsWindow())
     {
@@ -430,4 +432,17 @@ void EditGlyphInWindow(CFontDocument& document, int32_t glyph, int32_t code, boo
         main->SendMessage(WM_ACTIVE_CHILD_CHANGED, 0, reinterpret_cast<LPARAM>(static_cast<CWnd*>(frame)));
     if (view->IsWindow())
         view->SetFocus();
+}
+
+void InstallGlyphWindows(CPixmarque& app)
+{
+    app.m_windowFactories.glyph = [&app](CFontDocument* document) -> CWnd* { return MakeGlyphWindow(app, document); };
+    SFontEditingHooks hooks = CFontDocument::EditingHooks();
+    hooks.editGlyph = [](CFontDocument& document, int32_t glyph, int32_t code, bool newWindow) {
+        EditGlyphInWindow(document, glyph, code, newWindow);
+    };
+    hooks.findGlyphWindow = [](CFontDocument& document) -> void* {
+        return static_cast<CWnd*>(FindGlyphWindowOf(document));
+    };
+    CFontDocument::SetEditingHooks(std::move(hooks));
 }

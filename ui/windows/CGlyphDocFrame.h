@@ -93,3 +93,6 @@ CGlyphViewWindow* FindGlyphWindowOf(CFontDocument& document);
 // Shows a glyph of the document in a glyph window: one that shows it
 // already, else (without newWindow) the document's first one, else a new one.
 void EditGlyphInWindow(CFontDocument& document, int32_t glyph, int32_t code, bool newWindow);
+// Installs the glyph window maker in the application and the document's
+// glyph window hooks (open a glyph, find a glyph window).
+void InstallGlyphWindows(CPixmarque& app);
