@@ -9,6 +9,8 @@
 #include "editing/tools/CDlgToolOptions.h"
 #include "editing/tools/CPalettePanel.h"
 #include "fontdoc/CFontDocument.h"
+#include "ui/windows/CFontDocFrame.h"
+#include "ui/windows/CGlyphDocFrame.h"
 #include "tests/app/AppTestSupport.h"
 #include "ui/windows/WindowFactories.h"
 
@@ -76,5 +78,35 @@ TEST(WindowFactories, FontEditingServicesReadTheOptions)
     t.App().m_options.GenerateEmptyGlyphFirst = 0;
     EXPECT_FALSE(hooks.generateEmptyGlyphFirst());
     EXPECT_FALSE(hooks.isShiftDown());
+}
+} // namespace
+
+namespace
+{
+// The whole road: a font file opened by the program gets a font window, and
+// opening one of its glyphs gets a glyph window.
+TEST(WindowFactories, OpenedFontGetsAFontWindowAndItsGlyphAGlyphWindow)
+{
+    TestApp();
+    TestPixmarque t;
+    InstallWindowFactories(t.App());
+    ASSERT_TRUE(t.Start());
+    const std::filesystem::path font = std::filesystem::path(PM_TEST_DATA) / "formats" / "sfnt" / "misc4x6.bdf";
+    ASSERT_NE(t.App().OpenDocumentFile(font.string()), 0);
+    CMainFrame* main = t.App().m_pMainFrame;
+    CFontDocFrame* frame = nullptr;
+    for (CMDIChildWnd* child : main->MDIChildren())
+        if (auto* f = dynamic_cast<CFontDocFrame*>(child))
+            frame = f;
+    ASSERT_NE(frame, nullptr);
+    CFontDocument* document = frame->GetDocument();
+    ASSERT_NE(document, nullptr);
+    ASSERT_NE(document->GetFont(), nullptr);
+
+    document->EditGlyph(0, -1, false);
+    bool glyphWindow = false;
+    for (CMDIChildWnd* child : main->MDIChildren())
+        glyphWindow = glyphWindow || dynamic_cast<CGlyphDocFrame*>(child) != nullptr;
+    EXPECT_TRUE(glyphWindow);
 }
 } // namespace

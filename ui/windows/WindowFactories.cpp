@@ -4,6 +4,11 @@
 #include "fontdoc/CFamilyDocument.h"
 #include "ui/windows/CFamilyDocFrame.h"
 #include "ui/windows/CFamilyListView.h"
+#include "ui/windows/CFontDocFrame.h"
+#include "ui/windows/CGlyphDocFrame.h"
+#include "ui/windows/CImageDocFrame.h"
+#include "editing/zoom/CZoomScroller.h"
+#include "imageimport/CImgImportDocument.h"
 #include "ui/canvas/CDrawResources.h"
 #include "ui/controls/CListBoxCS.h"
 #include "ui/options/COptionsBaseDlg.h"
@@ -83,6 +88,12 @@ void RefreshEditingPanels(CPixmarque& app)
 void InstallWindowFactories(CPixmarque& app)
 {
     app.m_windowFactories.family = [&app](CFamilyDocument* document) { return MakeFamilyWindow(app, document); };
+    app.m_windowFactories.font = [&app](CFontDocument* document) -> CMDIChildWnd* {
+        return MakeFontWindow(app, document);
+    };
+    app.m_windowFactories.image = [&app](CImgImportDocument* document) -> CWnd* {
+        return MakeImageWindow(app, document);
+    };
     // Made once the data folders are known, after the main frame.
     app.m_windowFactories.createDrawResources = [] {
         InstallDrawResources(nullptr);
@@ -107,6 +118,10 @@ void InstallWindowFactories(CPixmarque& app)
         return running && running->m_options.GenerateEmptyGlyphFirst != 0;
     };
     CFontDocument::SetEditingHooks(std::move(hooks));
+    // Glyph windows, and the document's hooks that open and find them.
+    InstallGlyphWindows(app);
+    // Picture converters make image-import documents.
+    InstallImageDocumentHooks();
     // Font windows show the font view with its glyph drawing and commands.
     CFontView::Install();
     // Name lists of the program tell upper from lower case.
