@@ -141,6 +141,24 @@ public:
     void SelectGlyphs(const std::vector<int32_t>& glyphs, bool keep);
     void OpenCellGlyph(CPoint point, UINT keys);
 
+    // ---- cell edit operations ------------------------------------------------------
+    // Delete: removes the glyphs of the selected cells, or only the code
+    // points the cells stand for when the glyph keeps other cells.
+    void DeleteSelectedCells();
+    // Dropping n dragged cells (ascending) at cell d.
+    void MoveCells(int32_t d, const std::vector<int32_t>& cells, bool move);
+    void CopyCellsFrom(int32_t d, const std::vector<int32_t>& cells, CFontView* source);
+    int32_t ReorderGlyphs(int32_t d, const std::vector<int32_t>& cells);
+    void InsertGlyphsFrom(int32_t d, const std::vector<int32_t>& cells, CFontView* source);
+    // The drop of a drag of the given kind (glyph cells, separated cells,
+    // the selection picture of an editable view); Alt and Ctrl as given.
+    void DropDragged(int kind, bool alt, bool ctrl);
+    // The drop of glyph cells of a font view (the source of the last drag)
+    // at cell d.
+    void DropGlyphCells(int32_t d, bool alt, bool ctrl);
+    LRESULT OnDragDrop(WPARAM kind, LPARAM payload);
+    void OnEditClear() { DeleteSelectedCells(); }
+
     // ---- drawing ----------------------------------------------------------------------
     void DrawCell(CDrawCanvas& canvas, const RECT& rect, int32_t cell, bool isCurrent, bool isSelected,
                   intptr_t paintContext) override;
