@@ -11,6 +11,7 @@
 #include "fontdoc/CFontDocument.h"
 #include "ui/windows/CFontDocFrame.h"
 #include "ui/windows/CGlyphDocFrame.h"
+#include "ui/windows/CImageDocFrame.h"
 #include "tests/app/AppTestSupport.h"
 #include "ui/windows/WindowFactories.h"
 
@@ -108,5 +109,22 @@ TEST(WindowFactories, OpenedFontGetsAFontWindowAndItsGlyphAGlyphWindow)
     for (CMDIChildWnd* child : main->MDIChildren())
         glyphWindow = glyphWindow || dynamic_cast<CGlyphDocFrame*>(child) != nullptr;
     EXPECT_TRUE(glyphWindow);
+}
+} // namespace
+
+namespace
+{
+TEST(WindowFactories, OpenedPictureGetsAnImageWindow)
+{
+    TestApp();
+    TestPixmarque t;
+    InstallWindowFactories(t.App());
+    ASSERT_TRUE(t.Start());
+    const std::filesystem::path picture = std::filesystem::path(PM_TEST_DATA) / "imageimport" / "rgb24.png";
+    ASSERT_NE(t.App().OpenDocumentFile(picture.string()), 0);
+    bool imageWindow = false;
+    for (CMDIChildWnd* child : t.App().m_pMainFrame->MDIChildren())
+        imageWindow = imageWindow || dynamic_cast<CImageDocFrame*>(child) != nullptr;
+    EXPECT_TRUE(imageWindow);
 }
 } // namespace

@@ -9,6 +9,7 @@
 #include "ui/windows/CImageDocFrame.h"
 #include "editing/zoom/CZoomScroller.h"
 #include "imageimport/CImgImportDocument.h"
+#include "imageimport/PictureFiles.h"
 #include "ui/canvas/CDrawResources.h"
 #include "ui/controls/CListBoxCS.h"
 #include "ui/options/COptionsBaseDlg.h"
@@ -120,7 +121,9 @@ void InstallWindowFactories(CPixmarque& app)
     CFontDocument::SetEditingHooks(std::move(hooks));
     // Glyph windows, and the document's hooks that open and find them.
     InstallGlyphWindows(app);
-    // Picture converters make image-import documents.
+    // The picture converters, in probing order; they make image-import documents.
+    if (app.m_imageStorage.GetCount() == 0)
+        RegisterImageConverters(app.m_imageStorage);
     InstallImageDocumentHooks();
     // Font windows show the font view with its glyph drawing and commands.
     CFontView::Install();
