@@ -1,5 +1,6 @@
 #include "imageimport/CShapesInfo.h"
 
+#include <climits>
 #include <cmath>
 
 #include "pixmap/CPixMap.h"
@@ -32,6 +33,17 @@ bool Contains(const PixRect& r, PixPoint p)
 }
 
 } // namespace
+
+int32_t TruncatedCoordinate(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value <= -2147483648.0)
+        return INT32_MIN;
+    if (value >= 2147483647.0)
+        return INT32_MAX;
+    return static_cast<int32_t>(std::trunc(value));
+}
 
 int32_t CellHitTolerance(int32_t zoom)
 {
@@ -188,7 +200,7 @@ int32_t CShapesInfo::HitTest(PixPoint p, int32_t zoom) const
         {kCellBottomRight, Grown({right - 1, bottom - 1, right, bottom}, t)},
         {kCellBottomLeft, Grown({left, bottom - 1, left + 1, bottom}, t)},
         {kCellBaseline,
-         {left, static_cast<int32_t>(std::trunc(baseline - t)), right, static_cast<int32_t>(std::trunc(baseline + t))}},
+         {left, TruncatedCoordinate(baseline - t), right, TruncatedCoordinate(baseline + t)}},
         {kCellLeftEdge, Grown({left, top, left + 1, bottom}, t)},
         {kCellTopEdge, Grown({left, top, right, top + 1}, t)},
         {kCellRightEdge, Grown({right - 1, top, right, bottom}, t)},

@@ -73,3 +73,5 @@ public:
 
 // The tolerance of a cell hit test, in image pixels, at a zoom code.
 int32_t CellHitTolerance(int32_t zoom);
+// A coordinate truncated toward zero and held within the 32-bit range (NaN gives 0).
+int32_t TruncatedCoordinate(double value);

@@ -1,6 +1,7 @@
 #include "imageimport/CShapesList.h"
 
 #include <algorithm>
+#include <climits>
 #include <new>
 
 #include "core/Errors.h"
@@ -270,14 +271,12 @@ void CShapesList::InvalidateCell(int32_t index, CZoomView* view) const
     const CShapesInfo* cell = cells[index];
     PixRect r = cell->GetRect();
     r.Normalize();
-    // Room for the corner handles, the inclusive right and bottom edges and the baseline.
-    const int32_t grow = CellHitTolerance(view->GetZoom()) + 1;
-    const int32_t base = static_cast<int32_t>(cell->baseline);
-    r.top = std::min(r.top, base);
-    r.bottom = std::max(r.bottom, base + 1);
-    r.left -= grow;
-    r.top -= grow;
-    r.right += grow;
-    r.bottom += grow;
+    // Room for the corner handles, the inclusive right and bottom edges and
+    // the baseline, computed in 64 bits and held to the 32-bit range.
+    const int64_t grow = CellHitTolerance(view->GetZoom()) + 1;
+    const int64_t base = TruncatedCoordinate(cell->baseline);
+    auto clamp = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    r = PixRect{clamp(int64_t(r.left) - grow), clamp(std::min<int64_t>(r.top, base) - grow),
+                clamp(int64_t(r.right) + grow), clamp(std::max<int64_t>(r.bottom, base + 1) + grow)};
     view->InvalidateImageRect(r);
 }

@@ -2,6 +2,8 @@
 // cursor indexes, merging, hit testing and the sorted collections.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -553,4 +555,16 @@ TEST(ShapesCollections, ScaleDataComparators)
     EXPECT_DOUBLE_EQ(byValue[3].value, 30);
     EXPECT_EQ(byCount[1].count, 9);
     EXPECT_EQ(byCount[3].count, 1);
+}
+
+TEST(ShapesInfo, HitTestWithOutlandishBaseline)
+{
+    // Baselines read from files may hold anything; the test stays defined.
+    for (double baseline : {1e300, -1e300, std::nan("")}) {
+        CShapesInfo cell(PixRect{0, 0, 10, 10}, baseline);
+        EXPECT_EQ(cell.HitTest(PixPoint{5, 5}, 8), kCellInside);
+        EXPECT_EQ(cell.HitTest(PixPoint{50, 50}, 8), kCellOutside);
+    }
+    EXPECT_EQ(TruncatedCoordinate(-2.7), -2);
+    EXPECT_EQ(TruncatedCoordinate(3e10), INT32_MAX);
 }
