@@ -345,3 +345,59 @@ TEST_F(FontViewCellEditTest, GlyphsFromAnotherChartAreInsertedOrCopied)
     ASSERT_TRUE(mChart.Undo());
     EXPECT_EQ(mChart.Font().GetGlyphCount(), 95);
 }
+
+TEST_F(FontViewCellEditTest, MovingInANameTableRenamesTheGlyph)
+{
+    for (int32_t keep : {0, 1}) {
+        mChart.Open(kArrangeEncoding);
+        Opt().KeepReplaced = keep;
+        const int32_t from = mChart.CellOf("A"), to = mChart.CellOf("B");
+        ASSERT_GE(from, 0);
+        ASSERT_GE(to, 0);
+        ASSERT_EQ(mChart.Index().GetCellName(to), "B");
+        const int32_t a = mChart.Glyph("A");
+        const int32_t b = mChart.Glyph("B");
+        mChart.Drag({from});
+        Drop(mChart, mChart, to);
+        // The moved glyph is now "B"; the old "B" is gone or nameless.
+        // "A" comes before "B": its number stays when "B" is deleted.
+        EXPECT_EQ(mChart.NameOf(a), "B") << keep;
+        EXPECT_LT(mChart.Glyph("A"), 0) << keep;
+        EXPECT_EQ(mChart.Font().GetGlyphCount(), keep ? 95 : 94) << keep;
+        if (keep) {
+            EXPECT_EQ(mChart.Font().GetGlyph(b)->GetRawName(), nullptr) << "the replaced glyph lost its name";
+        }
+        ASSERT_TRUE(mChart.Undo());
+        EXPECT_EQ(mChart.NameOf(a), "A");
+        EXPECT_EQ(mChart.NameOf(b), "B");
+        mChart.Close();
+    }
+}
+
+TEST_F(FontViewCellEditTest, SeparatedCellsAreAskedForAtTheSource)
+{
+    // The image-import view places its cells itself when asked.
+    class Source : public CWnd
+    {
+    public:
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+        {
+            if (message == WM_DRAG_INFO) {
+                code = wParam;
+                target = lParam;
+                return 1;
+            }
+            return CWnd::WindowProc(message, wParam, lParam);
+        }
+        WPARAM code = 0;
+        LPARAM target = 0;
+    };
+    mChart.Open(kArrangeCodePage);
+    Source source;
+    ASSERT_TRUE(source.Create("", "", WS_VISIBLE, CRect(0, 0, 10, 10), nullptr, 0));
+    mChart.view->SendMessage(WM_DRAG_END, 0, reinterpret_cast<LPARAM>(static_cast<CWnd*>(&source)));
+    mChart.view->SendMessage(WM_DRAG_DROP, kDragKindCells, 0);
+    EXPECT_EQ(source.code, WPARAM(1010));
+    EXPECT_EQ(source.target, reinterpret_cast<LPARAM>(static_cast<CWnd*>(mChart.view.get())));
+    EXPECT_EQ(mChart.Font().GetGlyphCount(), 95);
+}
