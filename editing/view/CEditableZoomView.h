@@ -201,6 +201,8 @@ public:
     void SetCombineModeCommand(UINT id);
     void OnUndo();
     void OnRedo();
+    // The tablet options dialog, modal.
+    void OnTablet();
     // size + delta steps, kept in 1..1000; repaints.
     void ChangeBrushSize(int32_t delta);
     void ReadBackgroundSettings() override;

@@ -39,6 +39,7 @@
 #include "editing/tools/PanelLinks.h"
 #include "editing/view/CCanvasTarget.h"
 #include "editing/view/CEZVFullImageTarget.h"
+#include "editing/view/CWacomSetupDialog.h"
 #include "pixmap/CPixMap.h"
 
 namespace {
@@ -359,6 +360,12 @@ void CEditableZoomView::OnRedo()
 {
     if (m_undoList && m_undoList->Redo())
         SetImageDirty(1);
+}
+
+void CEditableZoomView::OnTablet()
+{
+    CWacomSetupDialog dialog(this);
+    dialog.DoModal();
 }
 
 void CEditableZoomView::OnUpdateUndo(CCmdUI* cmdUI)

@@ -28,6 +28,7 @@
 #include "editing/tools/CWandTool.h"
 #include "editing/tools/CZoomTool.h"
 #include "editing/view/CEditableZoomView.h"
+#include "editing/view/CWacomSetupDialog.h"
 #include "pixmap/CPixMap.h"
 #include "tests/app/AppTestSupport.h"
 #include "ui/canvas/CDrawResources.h"
@@ -642,4 +643,40 @@ TEST_F(EditableViewCommands, MeterPanesNeedAPointUnderThePointer)
     Attach(8, 8, 32);
     view.SetMeterPointer(NO_POINT);
     EXPECT_FALSE(Update(kEditPaneMeterY).IsEnabled());
+}
+
+TEST_F(EditableViewCommands, TabletCommandEditsThePenPressureOptions)
+{
+    options.Transparency = 1;
+    options.Hardness = 1;
+    options.Diameter = 0;
+    struct TabletRun
+    {
+        bool ok;
+        int32_t transparency, hardness, diameter;
+    } const runs[] = {{false, 1, 1, 0}, {true, 0, 1, 1}};
+    for (const TabletRun& run : runs) {
+        bool shown = false;
+        CDialog::SetModalHook([&](CDialog& d) {
+            shown = true;
+            auto* dialog = dynamic_cast<CWacomSetupDialog*>(&d);
+            ASSERT_NE(dialog, nullptr);
+            // The boxes start from the options.
+            EXPECT_EQ(d.IsDlgButtonChecked(IDC_TABLET_OPACITY), 1);
+            EXPECT_EQ(d.IsDlgButtonChecked(IDC_TABLET_HARDNESS), 1);
+            EXPECT_EQ(d.IsDlgButtonChecked(IDC_TABLET_SIZE), 0);
+            d.CheckDlgButton(IDC_TABLET_OPACITY, 0);
+            d.CheckDlgButton(IDC_TABLET_SIZE, 1);
+            if (run.ok)
+                d.OnOK();
+            else
+                d.OnCancel();
+        });
+        EXPECT_TRUE(view.OnCmdMsg(kEditCmdTablet, CN_COMMAND, nullptr));
+        CDialog::SetModalHook(nullptr);
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(options.Transparency, run.transparency) << run.ok;
+        EXPECT_EQ(options.Hardness, run.hardness) << run.ok;
+        EXPECT_EQ(options.Diameter, run.diameter) << run.ok;
+    }
 }
