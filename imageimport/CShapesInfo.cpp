@@ -18,20 +18,6 @@ CPixMap* CopyMask(const CPixMap* mask)
     return MaskHasPixels(mask) ? new CPixMap(*mask, true) : nullptr;
 }
 
-PixRect Grown(PixRect r, int32_t t)
-{
-    r.left -= t;
-    r.top -= t;
-    r.right += t;
-    r.bottom += t;
-    return r;
-}
-
-bool Contains(const PixRect& r, PixPoint p)
-{
-    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-}
-
 } // namespace
 
 int32_t TruncatedCoordinate(double value)
@@ -188,27 +174,31 @@ int32_t CShapesInfo::MakeMask(const CPixMap& image)
 
 int32_t CShapesInfo::HitTest(PixPoint p, int32_t zoom) const
 {
-    const int32_t t = CellHitTolerance(zoom);
+    // Boxes in 64 bits, so that cells at the ends of the coordinate range stay defined.
+    const int64_t t = CellHitTolerance(zoom);
+    const int64_t l = left, tp = top, r = right, b = bottom;
     struct Box
     {
         int32_t part;
-        PixRect rect;
+        int64_t left, top, right, bottom;
+        int64_t grow;
     };
     const Box boxes[] = {
-        {kCellTopLeft, Grown({left, top, left + 1, top + 1}, t)},
-        {kCellTopRight, Grown({right - 1, top, right, top + 1}, t)},
-        {kCellBottomRight, Grown({right - 1, bottom - 1, right, bottom}, t)},
-        {kCellBottomLeft, Grown({left, bottom - 1, left + 1, bottom}, t)},
-        {kCellBaseline,
-         {left, TruncatedCoordinate(baseline - t), right, TruncatedCoordinate(baseline + t)}},
-        {kCellLeftEdge, Grown({left, top, left + 1, bottom}, t)},
-        {kCellTopEdge, Grown({left, top, right, top + 1}, t)},
-        {kCellRightEdge, Grown({right - 1, top, right, bottom}, t)},
-        {kCellBottomEdge, Grown({left, bottom - 1, right, bottom}, t)},
-        {kCellInside, {left, top, right, bottom}},
+        {kCellTopLeft, l, tp, l + 1, tp + 1, t},
+        {kCellTopRight, r - 1, tp, r, tp + 1, t},
+        {kCellBottomRight, r - 1, b - 1, r, b, t},
+        {kCellBottomLeft, l, b - 1, l + 1, b, t},
+        {kCellBaseline, l, TruncatedCoordinate(baseline - static_cast<double>(t)), r,
+         TruncatedCoordinate(baseline + static_cast<double>(t)), 0},
+        {kCellLeftEdge, l, tp, l + 1, b, t},
+        {kCellTopEdge, l, tp, r, tp + 1, t},
+        {kCellRightEdge, r - 1, tp, r, b, t},
+        {kCellBottomEdge, l, b - 1, r, b, t},
+        {kCellInside, l, tp, r, b, 0},
     };
-    for (const Box& b : boxes)
-        if (Contains(b.rect, p))
-            return b.part;
+    for (const Box& box : boxes)
+        if (p.x >= box.left - box.grow && p.x < box.right + box.grow && p.y >= box.top - box.grow &&
+            p.y < box.bottom + box.grow)
+            return box.part;
     return kCellOutside;
 }

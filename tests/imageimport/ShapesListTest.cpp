@@ -568,3 +568,11 @@ TEST(ShapesInfo, HitTestWithOutlandishBaseline)
     EXPECT_EQ(TruncatedCoordinate(-2.7), -2);
     EXPECT_EQ(TruncatedCoordinate(3e10), INT32_MAX);
 }
+
+TEST(ShapesInfo, HitTestAtTheEndsOfTheCoordinateRange)
+{
+    CShapesInfo cell(PixRect{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, 5.0);
+    EXPECT_EQ(cell.HitTest(PixPoint{0, 5}, -100), kCellBaseline);
+    EXPECT_EQ(cell.HitTest(PixPoint{INT32_MIN, INT32_MIN}, 2), kCellTopLeft);
+    EXPECT_EQ(cell.HitTest(PixPoint{INT32_MAX, INT32_MAX}, 2), kCellBottomRight);
+}
