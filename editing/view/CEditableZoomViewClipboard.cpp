@@ -161,7 +161,8 @@ void CEditableZoomView::Paste()
     if (IsClipboardFormatAvailable(format)) {
         // The clipboard is only read here: our bytes are copied out of it at once.
         std::vector<uint8_t> bytes;
-        if (!GetClipboardData(format, bytes) || bytes.empty())
+        // A record beyond what a memory block can hold is refused.
+        if (!GetClipboardData(format, bytes) || bytes.empty() || bytes.size() > 0x7FFFFFFFu)
             return;
         CPixMap image;
         CPixMap mask;
@@ -184,10 +185,10 @@ void CEditableZoomView::Paste()
     }
     if (IsClipboardFormatAvailable(CF_BITMAP)) {
         std::vector<uint8_t> bytes;
-        if (!GetClipboardData(CF_BITMAP, bytes) || bytes.empty())
+        if (!GetClipboardData(CF_BITMAP, bytes) || bytes.empty() || bytes.size() > 0x7FFFFFFFu)
             return;
         QImage decoded;
-        if (!decoded.loadFromData(bytes.data(), int(std::min<size_t>(bytes.size(), 0x7FFFFFFF)), "PNG") ||
+        if (!decoded.loadFromData(bytes.data(), int(bytes.size()), "PNG") ||
             decoded.isNull())
             return;
         HBITMAP bitmap = CreateBitmapFromImage(decoded.convertToFormat(QImage::Format_ARGB32));
