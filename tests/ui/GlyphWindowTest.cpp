@@ -311,6 +311,24 @@ TEST_F(GlyphWindow, ShowGlyphWheelAndTypeToFindSwitchGlyphs)
     EXPECT_LT(std::string(view->GetTypedText()).size(), 64u);
 }
 
+TEST_F(GlyphWindow, TypedGlyphShowsInTheViewWhenNoGlyphWindowHostsIt)
+{
+    // The font window's glyph pane hosts the same view in a plain scroller.
+    CWnd host;
+    host.CreateEx(0, "", "", WS_OVERLAPPED, CRect(0, 0, 300, 300), nullptr, 0);
+    auto* scroller = new CZoomScroller;
+    ASSERT_TRUE(scroller->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 300), &host, 1));
+    auto* view = new CGlyphDocView;
+    ASSERT_EQ(scroller->AttachView(view, 0), 0);
+    view->SetDocument(mDocument);
+    EXPECT_EQ(view->GetGlyphWindow(), nullptr);
+    EXPECT_EQ(view->TypeToFind('B', 1000), 1);
+    EXPECT_EQ(view->GetGlyphNumber(), GlyphNamed("B"));
+    scroller->DestroyWindow();
+    delete scroller;
+    host.DestroyWindow();
+}
+
 TEST_F(GlyphWindow, ToolLettersSelectToolsOnlyWhileTheKeysAreLocked)
 {
     CGlyphDocFrame* frame = Open();
@@ -366,10 +384,7 @@ TEST_F(GlyphWindow, ToolKeyTableIsTheGlyphWindowsOwn)
         letters += k->key;
     EXPECT_EQ(letters, "SAWPBEFLGROTIZM");
     for (const CGlyphDocFrame::SToolKey* k = CGlyphDocFrame::ToolKeys(); k->key; ++k)
-    {
-        if (k->key == 'Z' || k->key == 'I')
-            EXPECT_EQ(k->command, 3348u);
-    }
+        EXPECT_TRUE((k->key != 'Z' && k->key != 'I') || k->command == 3348u) << k->key;
 }
 
 TEST_F(GlyphWindow, DocumentCommandsGoToTheDocumentAfterTheView)

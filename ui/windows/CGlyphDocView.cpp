@@ -93,8 +93,13 @@ int CGlyphDocView::TypeToFind(char character, uint32_t now)
     if (found.glyph < 0)
         found = m_pDocument->FindGlyphByText(std::string(1, character));
     if (found.glyph >= 0)
+    {
+        // Hosted elsewhere (the font window's glyph pane) the view shows it.
         if (CGlyphViewWindow* window = GetGlyphWindow())
             window->ShowGlyph(found.glyph);
+        else
+            ShowGlyph(found.glyph, 0, false);
+    }
     return 1;
 }
 
