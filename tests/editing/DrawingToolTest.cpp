@@ -450,3 +450,29 @@ TEST_F(DrawingTool, BrushStrokeChainsWithShiftAndEraserClears)
     ASSERT_TRUE(Undo());
     EXPECT_EQ(Map()[2], ".########.");
 }
+
+TEST_F(DrawingTool, BracketKeysResizeTheBrush)
+{
+    Attach(32);
+    CBrushTool* brush = Select<CBrushTool>();
+    CurrentDrawBrush().SetSize(20);
+    EXPECT_EQ(brush->OnKeyDown(221, 1, 0), 1);
+    EXPECT_EQ(CurrentDrawBrush().GetSize(), 30);
+    EXPECT_EQ(brush->OnKeyDown(93, 1, 0), 1);
+    EXPECT_EQ(CurrentDrawBrush().GetSize(), 40);
+    EXPECT_EQ(brush->OnKeyDown(219, 1, 0), 1);
+    EXPECT_EQ(brush->OnKeyDown(91, 1, 0), 1);
+    EXPECT_EQ(CurrentDrawBrush().GetSize(), 20);
+    // Other keys are the base's: Escape while no button is down is not handled.
+    EXPECT_EQ(brush->OnKeyDown(27, 1, 0), 0);
+    // Escape during a stroke cancels it: the pixels come back, no record.
+    const int before = UndoCount();
+    CurrentDrawBrush().SetSize(3);
+    Down(4, 4);
+    EXPECT_FALSE(AllBackground());
+    EXPECT_EQ(brush->OnKeyDown(27, 1, 0), 1);
+    EXPECT_FALSE(brush->IsPressed());
+    EXPECT_TRUE(AllBackground());
+    Up(4, 4);
+    EXPECT_EQ(UndoCount(), before);
+}

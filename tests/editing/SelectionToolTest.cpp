@@ -362,3 +362,21 @@ TEST_F(ZoomToolFixture, CursorFollowsAlt)
     tool->UpdateForModifiers(0);
     EXPECT_EQ(tool->GetCursorId(), kZoomToolCursor);
 }
+
+TEST_F(SelectionTool, EscapeCancelsARectangleDrag)
+{
+    CSelectTool* tool = Select<CSelectTool>();
+    Down(1, 1);
+    MoveTo(4, 4, MK_LBUTTON);
+    EXPECT_TRUE(tool->IsDragging());
+    EXPECT_EQ(tool->OnKeyDown(27, 1, 0), 1);
+    EXPECT_FALSE(tool->IsPressed());
+    Up(4, 4);
+    EXPECT_FALSE(view.GetSelection().HasSelection());
+    // Arrow keys nudge a selection; with Ctrl they do not.
+    view.SelectRect(PixRect{1, 1, 3, 3}, kCombineReplace);
+    EXPECT_EQ(tool->OnKeyDown(39, 1, kToolShift), 1);
+    EXPECT_EQ(Mask()[1], "......##..");
+    EXPECT_EQ(tool->OnKeyDown(39, 1, 0x1100), 0);
+    EXPECT_EQ(Mask()[1], "......##..");
+}
