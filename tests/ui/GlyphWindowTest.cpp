@@ -346,6 +346,8 @@ TEST_F(GlyphWindow, ToolLettersSelectToolsOnlyWhileTheKeysAreLocked)
             return;
         QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
         QApplication::sendEvent(target, &event);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QApplication::sendEvent(target, &release);
     };
     frame->OnCommand(1436);
     ASSERT_EQ(view->GetCurrentTool()->GetToolId(), 1436);
