@@ -462,15 +462,15 @@ bool CGlyphView::ReadRelativeOffset(PixPoint& out)
     const UINT format = RegisterClipboardFormat(kRelativeOffsetFormat);
     if (!IsClipboardFormatAvailable(format))
         return false;
-    if (!OpenClipboard())
-        return true;
+    // Readers do not open the clipboard here: opening is for writers, and
+    // closing hands the (empty) pending data to the system clipboard. Data
+    // that cannot be read gives no result.
     std::vector<uint8_t> data;
     // Outside data: a record of another size is taken as no record.
     if (GetClipboardData(format, data) && data.size() == kRelativeOffsetSize) {
         const PixPoint origin = GetRulerOrigin();
         out = PixPoint{GetInt32LE(data.data()) + origin.x, GetInt32LE(data.data() + 4) + origin.y};
     }
-    CloseClipboard();
     return true;
 }
 

@@ -411,3 +411,28 @@ TEST_F(GlyphViewCommandsTest, OtherCommandsOfTheGlyphView)
     mView->SendMessage(WM_SETFOCUS, 0, 0);
     EXPECT_EQ(mDocument->GetActiveSubView(), static_cast<CFontSelectionSource*>(mView.get()));
 }
+
+TEST_F(GlyphViewCommandsTest, CopiedSelectionPastesAtTheSameOffsetInAnotherGlyph)
+{
+    QApplication::clipboard()->clear();
+    const PixPoint o = mView->GetGlyphOrigin();
+    // The top of "A": rows origin - 5 .. origin - 4, columns 0 .. 2.
+    mView->SelectRect(PixRect{o.x, o.y - 5, o.x + 3, o.y - 3}, kCombineReplace);
+    ASSERT_TRUE(mView->HasSelection());
+    mView->Copy();
+    ASSERT_TRUE(IsClipboardFormatAvailable(RegisterClipboardFormat("CPixMap Data")));
+    ASSERT_TRUE(IsClipboardFormatAvailable(RegisterClipboardFormat("Pixmarque Relative Offset")));
+    mView->ResetSelection();
+
+    mView->SetGlyph(GlyphNamed("j"), 'j', false);
+    const PixPoint o2 = mView->GetGlyphOrigin();
+    mView->Paste();
+    ASSERT_TRUE(mView->HasSelection());
+    const PixRect pasted = mView->GetSelectionBounds();
+    EXPECT_EQ(pasted.left, o2.x);
+    EXPECT_EQ(pasted.top, o2.y - 5);
+    EXPECT_EQ(pasted.right - pasted.left, 3);
+    EXPECT_EQ(pasted.bottom - pasted.top, 2);
+    // Reading the offset left the clipboard as it was.
+    EXPECT_TRUE(IsClipboardFormatAvailable(RegisterClipboardFormat("CPixMap Data")));
+}
