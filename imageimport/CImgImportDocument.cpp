@@ -9,6 +9,7 @@
 #include "core/Errors.h"
 #include "editing/zoom/CZoomScroller.h"
 #include "imageimport/CImageDocView.h"
+#include "imageimport/CImageFileConverter.h"
 #include "imageimport/CImgImportView.h"
 #include "pixmap/CPixMap.h"
 #include "platform/CWnd.h"
@@ -38,9 +39,14 @@ CPixMap* ReadImageWithConverter(const std::filesystem::path& path)
 {
     CStorageManager* storage = ImageStorageManager();
     CDocumentStorage* converter = storage ? storage->FindStorageForFile(path) : nullptr;
-    if (!converter || converter->GetKind() != kKindImage)
+    auto* reader = dynamic_cast<CImageFileConverter*>(converter);
+    if (!reader)
         return nullptr;
-    return nullptr;
+    try {
+        return reader->ReadImageFile(path);
+    } catch (...) {
+        return nullptr;
+    }
 }
 
 } // namespace
@@ -281,4 +287,23 @@ void CImgImportDocument::AttachView(CPixMap* image, const COutlineContour* outli
     view->SetFocus();
     UpdateTitle();
     scroller->SetZoom(1, nullptr);
+}
+
+// ---------------------------------------------------------------- converter hooks
+
+void InstallImageDocumentHooks()
+{
+    SImageDocumentHooks hooks;
+    hooks.make = [](CPixMap* image, const std::filesystem::path& path, uint32_t typeCode) -> LDocument* {
+        return new CImgImportDocument(image, nullptr, 1, &path, typeCode);
+    };
+    hooks.imageOf = [](LDocument* document) -> const CPixMap* {
+        auto* image = dynamic_cast<CImgImportDocument*>(document);
+        return image && image->GetView() ? image->GetImage() : nullptr;
+    };
+    hooks.hasCells = [](LDocument* document) {
+        auto* image = dynamic_cast<CImgImportDocument*>(document);
+        return image && image->GetView() && image->HasCells();
+    };
+    SetImageDocumentHooks(std::move(hooks));
 }

@@ -93,3 +93,7 @@ private:
 // The image storage manager of the running application (null without one).
 class CStorageManager;
 CStorageManager* ImageStorageManager();
+
+// Lets the picture converters make and read image-import documents; called
+// once at start-up.
+void InstallImageDocumentHooks();

@@ -156,6 +156,8 @@ void CImgImportView::SetImage(CPixMap* image, int32_t originX, int32_t originY, 
     m_shapes.Clear();
 }
 
+void CImgImportView::FillNewImage(const PixRect&) {}
+
 int CImgImportView::ShowsOutline() { return m_showOutline; }
 
 int CImgImportView::SupportsOutline() { return 1; }

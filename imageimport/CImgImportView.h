@@ -95,6 +95,8 @@ public:
     void OnUpdateBackgroundCommand(CCmdUI* cmdUI) override;
     int OnBackgroundCommand(UINT id) override;
     void SetImage(CPixMap* image, int32_t originX, int32_t originY, int redraw, int owns) override;
+    // An imported image keeps its pixels when it is attached.
+    void FillNewImage(const PixRect& bounds) override;
     int ShowsOutline() override;
     int SupportsOutline() override;
     void DrawAfterImage(CDrawCanvas& canvas, const CRect& clip, const CRect& viewRect,
