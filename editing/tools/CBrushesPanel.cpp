@@ -5,6 +5,7 @@
 #include <QList>
 #include <QWidget>
 
+#include "app/CTTFrame.h"
 #include "editing/tools/CDrawBrush.h"
 #include "editing/tools/DrawingState.h"
 #include "platform/CDataExchange.h"
@@ -142,6 +143,12 @@ bool CBrushesPanel::OnInitDialog()
     // Collapsed at creation: the parameter part is hidden.
     m_expanded = 1;
     SetExpanded(false);
+
+    // The host frame cannot be made narrower than the layout.
+    if (auto* frame = dynamic_cast<CTTFrame*>(GetParent())) {
+        frame->m_minTrackWidth = GetClientRect().Width() + 2 * ::GetSystemMetrics(SM_CXFRAME);
+        frame->ApplyTrackLimits();
+    }
 
     LivePanel() = this;
     SetBrushesPanelNotifier([] {

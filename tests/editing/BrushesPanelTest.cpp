@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "app/CTTFrame.h"
 #include "editing/tools/CBrushesInfoArray.h"
 #include "editing/tools/CBrushesPanel.h"
 #include "editing/tools/CDrawBrush.h"
@@ -270,4 +271,24 @@ TEST(BrushChartImages, CellsAndSamples)
     }
     EXPECT_GT(columns, 80);
     EXPECT_EQ(running[0], 255);
+}
+
+TEST_F(BrushesPanelTest, TheFloatingFrameGrowsAndShrinksWithThePanel)
+{
+    auto* frame = new CTTFrame;
+    auto* hosted = new CBrushesPanel(nullptr);
+    frame->m_panel = hosted;
+    frame->m_panelTemplateId = IDD_BRUSHES_PANEL;
+    frame->m_panelId = kBrushesPanelFrameId;
+    ASSERT_TRUE(frame->Create("Brushes", 0, CRect{}, &host));
+    frame->ShowWindow(SW_SHOW);
+    const int collapsed = frame->GetWindowRect().Height();
+    EXPECT_GE(frame->m_minTrackWidth, hosted->GetClientRect().Width());
+    hosted->SetExpanded(true);
+    EXPECT_EQ(frame->GetWindowRect().Height(), collapsed + hosted->GetExpandHeight());
+    EXPECT_TRUE(hosted->GetDlgItem(IDC_BRUSH_HARDNESS)->IsWindowVisible());
+    hosted->SetExpanded(false);
+    EXPECT_EQ(frame->GetWindowRect().Height(), collapsed);
+    frame->DestroyWindow();
+    delete frame;
 }
