@@ -7,6 +7,8 @@
 #include <fstream>
 #include <memory>
 
+#include <QMdiSubWindow>
+
 #include "core/Errors.h"
 #include "imageimport/CShapesList.h"
 #include "pixmap/PixMapPNG.h"
@@ -126,6 +128,11 @@ TEST(ImageDocument, PngOpensShowsItsPixelsAndSavesBack)
     // The view paints the image's pixels into its back buffer.
     CImageDocView* view = document->GetView() ? dynamic_cast<CImageDocView*>(document->GetView()) : nullptr;
     ASSERT_NE(view, nullptr);
+    auto* frame = dynamic_cast<CMDIChildWnd*>(document->GetFrameWindow());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(frame->SubWindow(), nullptr);
+    frame->SubWindow()->resize(400, 300);
+    PumpEvents();
     view->GetScroller()->SetZoom(4, nullptr);
     view->RedrawWindow();
     PumpEvents();
@@ -134,7 +141,10 @@ TEST(ImageDocument, PngOpensShowsItsPixelsAndSavesBack)
     const PixPoint white = view->ImageToViewPoint(PixPoint{3, 3});
     EXPECT_EQ(view->GetSurface().pixel(black.x + 1, black.y + 1) & 0xFFFFFF, 0x000000u)
         << "surface " << view->GetSurface().width() << "x" << view->GetSurface().height() << " at " << black.x << ","
-        << black.y << " zoom " << view->GetScroller()->GetZoom() << " painted " << view->IsPainted();
+        << black.y << " zoom " << view->GetScroller()->GetZoom() << " painted " << view->IsPainted() << " view "
+        << view->GetClientRect().Width() << "x" << view->GetClientRect().Height() << " scroller "
+        << view->GetScroller()->GetClientRect().Width() << " frame "
+        << document->GetFrameWindow()->GetClientRect().Width() << " visible " << view->IsWindowVisible();
     EXPECT_EQ(view->GetSurface().pixel(red.x + 1, red.y + 1) & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(view->GetSurface().pixel(white.x + 1, white.y + 1) & 0xFFFFFF, 0xFFFFFFu);
 
