@@ -372,3 +372,20 @@ TEST_F(MetricLinesTest, LinesStandWhereTheMetricsAre)
         EXPECT_EQ(flag, e.vertical ? 1 : 0);
     }
 }
+
+TEST_F(MetricLinesTest, ADepthChangeReloadsTheGlyphAndDropsTheViewsUndo)
+{
+    const PixPoint o = mView->GetGlyphOrigin();
+    const CPoint from = VerticalLineAt(mView->GetAdvancePosition(), o.y - 3);
+    Drag(from, CPoint(from.x + 8, from.y), 0);
+    ASSERT_EQ(ViewUndoCount(), 1);
+    // A pixel changed in the view but not stored is dropped too.
+    mView->GetImage()->SetPixel(o.x + 3, o.y - 5, 1);
+    mView->SetImageDirty(1);
+    mDocument->SendToListeners(kMsgDepthChanged, nullptr);
+    EXPECT_EQ(ViewUndoCount(), 0);
+    EXPECT_EQ(mView->GetGlyphNumber(), GlyphNamed("A"));
+    EXPECT_EQ(mView->GetImage()->GetPixel(mView->GetGlyphOrigin().x + 3, mView->GetGlyphOrigin().y - 5), 0u);
+    EXPECT_EQ(mView->GetAdvancePosition(), mView->GetGlyphOrigin().x + GlyphA().GetAdvance());
+    EXPECT_EQ(GlyphA().GetAdvance(), 5) << "the stored drag stays";
+}
