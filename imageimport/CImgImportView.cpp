@@ -47,6 +47,12 @@ constexpr COLORREF kBaselineColor = 0x0000A000;
 } // namespace
 
 BEGIN_MESSAGE_MAP(CImgImportView, CEditableZoomView)
+    ON_COMMAND_RANGE(kCmdShowGrid, kCmdShowOutline, OnLayerCommand)
+    ON_UPDATE_COMMAND_UI_RANGE(kCmdShowGrid, kCmdShowOutline, OnUpdateBackgroundCommand)
+    ON_COMMAND_RANGE(kCmdShowBaseline, kCmdShowBaseline, OnLayerCommand)
+    ON_UPDATE_COMMAND_UI_RANGE(kCmdShowBaseline, kCmdShowBaseline, OnUpdateBackgroundCommand)
+    ON_COMMAND_RANGE(kCmdShowCells, kCmdShowMasks, OnLayerCommand)
+    ON_UPDATE_COMMAND_UI_RANGE(kCmdShowCells, kCmdShowMasks, OnUpdateBackgroundCommand)
     ON_COMMAND(kCmdEditSelectAll, SelectAll)
     ON_UPDATE_COMMAND_UI(kCmdEditSelectAll, OnUpdateSelectAll)
     ON_COMMAND(kCmdSelectInverse, SelectInverse)
@@ -700,6 +706,8 @@ void CImgImportView::OnCellCommand(UINT id)
     default: break;
     }
 }
+
+void CImgImportView::OnLayerCommand(UINT id) { OnBackgroundCommand(id); }
 
 void CImgImportView::OnUpdateCellCommand(CCmdUI* cmdUI)
 {

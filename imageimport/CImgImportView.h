@@ -172,6 +172,7 @@ public:
 
     // ---- commands ----
     void OnCellCommand(UINT id);
+    void OnLayerCommand(UINT id);
     void OnUpdateCellCommand(CCmdUI* cmdUI);
     void MakeCellFromSelection();
     void CropBySelection();

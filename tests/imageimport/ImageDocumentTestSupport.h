@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QEvent>
 
 #include "app/CPixmarque.h"
 #include "core/AppServices.h"
@@ -27,6 +28,7 @@ inline void PumpEvents()
 {
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
     }
 }

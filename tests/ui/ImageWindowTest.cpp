@@ -1,0 +1,153 @@
+// The image window: made by its factory with title, scroller, view and side
+// panels; the window kind; the document's save commands; the image commands
+// posted to the view and their update through it; Save Copy As never
+// available; closing asks the document, and a document that goes closes its
+// window.
+#include <gtest/gtest.h>
+
+#include <QPointer>
+
+#include "app/CMainFrame.h"
+#include "core/CCmdUI.h"
+#include "editing/zoom/CDlgViewBottom.h"
+#include "editing/zoom/CDlgViewTop.h"
+#include "imageimport/CShapesList.h"
+#include "tests/imageimport/ImageDocumentTestSupport.h"
+
+namespace {
+
+// A command item that records what its update handler did.
+class RecordingCmdUI : public CCmdUI
+{
+public:
+    explicit RecordingCmdUI(UINT id) : CCmdUI(id) {}
+    void Enable(bool on = true) override { enabled = on ? 1 : 0; }
+    void SetCheck(int check = 1) override { checked = check; }
+    int enabled = -1;
+    int checked = -1;
+};
+
+struct ImageWindow : ::testing::Test
+{
+    void SetUp() override
+    {
+        ASSERT_TRUE(env.ok);
+        document = new CImgImportDocument(MakeTestImage(30, 20), nullptr, 1, nullptr, 0);
+        frame = dynamic_cast<CImageDocFrame*>(document->GetFrameWindow());
+        ASSERT_NE(frame, nullptr);
+        guard = frame->GetSafeHwnd();
+    }
+    ImageDocEnv env;
+    CImgImportDocument* document = nullptr;
+    CImageDocFrame* frame = nullptr;
+    QPointer<QWidget> guard;
+};
+
+TEST_F(ImageWindow, OpensWithTitleScrollerViewAndPanels)
+{
+    EXPECT_EQ(frame->GetWindowText(), "Image: Untitled");
+    CZoomScroller* scroller = frame->GetScroller();
+    ASSERT_NE(scroller, nullptr);
+    EXPECT_TRUE(scroller->IsWindow());
+    CImageDocView* view = frame->GetView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view, document->GetView());
+    EXPECT_EQ(view->GetScroller(), scroller);
+    EXPECT_EQ(view->GetOwnerFrame(), frame);
+    EXPECT_TRUE(view->IsWindow());
+    // The view took the scroller's side panels.
+    EXPECT_NE(view->GetTopPanel(), nullptr);
+    EXPECT_NE(view->GetBottomPanel(), nullptr);
+    EXPECT_EQ(view->GetBottomPanel(), scroller->GetBottomPanel());
+    // Frame and view answer the image window's kind.
+    EXPECT_EQ(frame->SendMessage(WM_GET_WINDOW_KIND, 0, 0), 5004);
+    EXPECT_EQ(view->SendMessage(WM_GET_WINDOW_KIND, 0, 0), 5004);
+    EXPECT_EQ(static_cast<CWnd*>(document->GetDocumentWindow()), static_cast<CWnd*>(frame));
+    // The scroller fills the frame's client area.
+    const CRect client = frame->GetClientRect();
+    EXPECT_EQ(scroller->GetWindowRect().Width(), client.Width());
+    EXPECT_EQ(scroller->GetWindowRect().Height(), client.Height());
+}
+
+TEST_F(ImageWindow, ViewCommandsArePostedAndUpdatedByTheView)
+{
+    CImgImportView* view = document->GetView();
+    view->AddCellFromRect(PixRect{0, 0, 5, 5}, false, false);
+    view->AddCellFromRect(PixRect{10, 0, 15, 5}, false, false);
+    view->GetShapesList().SetCellSelected(1, true);
+    view->GetShapesList().SetCellSelected(2, true);
+    // Merge is enabled by the view while cells are selected.
+    RecordingCmdUI merge(kCmdMergeCells);
+    EXPECT_TRUE(frame->OnCmdMsg(kCmdMergeCells, CN_UPDATE_COMMAND_UI, &merge));
+    EXPECT_EQ(merge.enabled, 1);
+    // The command reaches the view only after the event loop runs.
+    EXPECT_TRUE(frame->OnCmdMsg(kCmdMergeCells, CN_COMMAND, nullptr));
+    EXPECT_EQ(view->GetShapesList().GetCount(), 2);
+    PumpEvents();
+    EXPECT_EQ(view->GetShapesList().GetCount(), 1);
+    // The layer switches are checked by the view.
+    RecordingCmdUI cells(kCmdShowCells);
+    EXPECT_TRUE(frame->OnCmdMsg(kCmdShowCells, CN_UPDATE_COMMAND_UI, &cells));
+    EXPECT_EQ(cells.enabled, 1);
+    EXPECT_EQ(cells.checked, view->GetShowCells() ? 1 : 0);
+}
+
+TEST_F(ImageWindow, SaveCommandsGoToTheDocumentAndSaveCopyAsIsNeverAvailable)
+{
+    RecordingCmdUI copy(CImageDocFrame::kCmdSaveCopyAs);
+    frame->OnCmdMsg(CImageDocFrame::kCmdSaveCopyAs, CN_UPDATE_COMMAND_UI, &copy);
+    EXPECT_EQ(copy.enabled, 0);
+    RecordingCmdUI revert(kCmdFileRevert);
+    EXPECT_TRUE(frame->OnCmdMsg(kCmdFileRevert, CN_UPDATE_COMMAND_UI, &revert));
+    EXPECT_EQ(revert.enabled, 0); // no file
+    RecordingCmdUI save(kCmdFileSave);
+    EXPECT_TRUE(frame->OnCmdMsg(kCmdFileSave, CN_UPDATE_COMMAND_UI, &save));
+    EXPECT_EQ(save.enabled, 1);
+    // Save As through the frame runs the document's dialog.
+    int runs = 0;
+    SetSaveDialogRunner([&](const SSaveDialogRequest&, std::filesystem::path&) {
+        ++runs;
+        return false;
+    });
+    EXPECT_TRUE(frame->OnCmdMsg(kCmdFileSaveAs, CN_COMMAND, nullptr));
+    EXPECT_EQ(runs, 1);
+}
+
+TEST_F(ImageWindow, CancelInTheSavePromptKeepsWindowAndDocument)
+{
+    document->SetModified(true);
+    EXPECT_EQ(frame->GetWindowText(), "Image: Untitled*");
+    env.services.saveCloseAnswer = kIdCancel;
+    frame->SendMessage(WM_CLOSE, 0, 0);
+    PumpEvents();
+    ASSERT_TRUE(guard);
+    EXPECT_EQ(frame->GetImageDocument(), document);
+    // No closes the window and the document goes.
+    env.services.saveCloseAnswer = kIdOk;
+    const int32_t before = LDocument::AllDocuments().GetCount();
+    frame->SendMessage(WM_CLOSE, 0, 0);
+    PumpEvents();
+    EXPECT_FALSE(guard);
+    EXPECT_EQ(LDocument::AllDocuments().GetCount(), before - 1);
+}
+
+TEST_F(ImageWindow, LockedWindowIgnoresClose)
+{
+    frame->SendMessage(WM_LOCK_WINDOWS, 1, 0);
+    EXPECT_FALSE(frame->IsWindowEnabled());
+    frame->SendMessage(WM_CLOSE, 0, 0);
+    PumpEvents();
+    EXPECT_TRUE(guard);
+    frame->SendMessage(WM_LOCK_WINDOWS, 0, 0);
+    EXPECT_TRUE(frame->IsWindowEnabled());
+}
+
+TEST_F(ImageWindow, ClosingTheDocumentClosesTheWindow)
+{
+    // Close All asks every document; an unmodified one goes without a question.
+    EXPECT_TRUE(document->AskSaveChanges(false, 0));
+    PumpEvents();
+    EXPECT_FALSE(guard);
+}
+
+} // namespace
