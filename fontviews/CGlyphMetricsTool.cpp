@@ -13,8 +13,10 @@ CGlyphMetricsTool::CGlyphMetricsTool(CGlyphView* view, int32_t flags) : CStEditT
 
 CGlyphMetricsTool::~CGlyphMetricsTool()
 {
-    if (m_glyphView) {
-        m_glyphView->GetHotLines().SetTool(nullptr);
-        m_glyphView->InvalidateClient(1);
+    // Reached through the editable view: the tool may go with that part of
+    // the view, after the glyph view's own part.
+    if (CEditableZoomView* view = GetEditView()) {
+        view->GetHotLines().SetTool(nullptr);
+        view->InvalidateClient(1);
     }
 }

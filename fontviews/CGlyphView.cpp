@@ -82,6 +82,8 @@ CGlyphView::CGlyphView() : CFontSubView(nullptr)
 
 CGlyphView::~CGlyphView()
 {
+    // The metrics tool lets go of the lines while the view is whole.
+    ReleaseTool();
     m_name.clear();
     SetDocument(nullptr);
 }
