@@ -499,7 +499,7 @@ void CImgImportView::SelectCellsInRegion(const PixRect& region, int32_t mode)
     const PixRect r = Normalized(region);
     for (int32_t i = 1; i <= m_shapes.GetCount(); ++i) {
         const bool inside = RectsTouch(m_shapes.GetCell(i)->GetRect(), r);
-        const bool before = m_selectionSnapshot.TestBit(i);
+        const bool before = m_selectionSnapshot.TestBit(i - 1);
         bool select = inside;
         if (mode == 1)
             select = inside != before;
