@@ -4,9 +4,14 @@
 // transparent pixels.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "bmpfont/CBmpFont.h"
+#include "bmpfont/CFontDimensions.h"
+#include "bmpfont/CGlyph.h"
+#include "bmpfont/SFontModelCatalogues.h"
 #include "pixmap/CPixMap.h"
 #include "platform/CCmdTarget.h"
 #include "platform/CDC.h"
@@ -228,4 +233,63 @@ TEST_F(PixMapView, OffsetToImageGivesTheShownPartInSourceCoordinates)
     CRect r;
     view.OffsetToImage(r);
     EXPECT_EQ(r, CRect(110, 60, 130, 80));
+}
+
+TEST_F(PixMapView, GlyphPairsAreRenderedByTheViewWithTheirBaselineAndSideLines)
+{
+    // The font model's catalogues from the repository's data folder, unless
+    // the program has them already.
+    std::unique_ptr<SFontModelCatalogues> catalogues;
+    if (!(CodePageArray::Global() && CEncodingArray::Global() && CUnicodeRangeArray::Global() &&
+          CNameTable::Global())) {
+        const std::filesystem::path data = std::filesystem::path(PM_SOURCE_DIR) / "data";
+        catalogues = std::make_unique<SFontModelCatalogues>();
+        SDataFolders folders{data, data, data, data, data};
+        SCatalogueOptions options;
+        catalogues->Load(folders, options);
+    }
+    Make(120, 120);
+    std::unique_ptr<CBmpFont> font(new CBmpFont());
+    font->SetDepth(1);
+    font->GetDimensions().SetPixelSize(12, 0);
+    font->GetDimensions().SetAscentDescent(10, 2, 3);
+    auto* narrow = new CGlyph("n");
+    narrow->SetBBox(4, 6, 1, 0);
+    narrow->SetDepth(1);
+    narrow->SetAdvance(*font, 6);
+    font->AppendGlyph(narrow);
+    auto* wide = new CGlyph("w");
+    wide->SetBBox(9, 6, 1, 0);
+    wide->SetDepth(1);
+    wide->SetAdvance(*font, 11);
+    font->AppendGlyph(wide);
+
+    view.SetGlyphPair(font.get(), narrow, wide);
+    ASSERT_TRUE(view.IsGlyphPair());
+    ASSERT_TRUE(view.GetSource() && view.GetResult());
+    const SCellGeometry cell = font->ComputeCellRect(wide, true, 0, 0);
+    EXPECT_EQ(view.GetResult()->Width(), std::max(cell.width, 1));
+    EXPECT_EQ(view.GetResult()->Height(), std::max(cell.height, 1));
+    EXPECT_EQ(view.ShownImage(), view.GetResult());
+    EXPECT_GE(view.GetZoom(), 1);
+    Paint();
+    // The baseline: a dotted grey row at the glyph origin's height.
+    const int z = view.GetZoom();
+    const int lineY = cell.originY * z - view.GetScroll().y;
+    const int lineX = cell.originX * z - view.GetScroll().x;
+    const int endX = (cell.originX + 11) * z - view.GetScroll().x;
+    ASSERT_GT(lineY, 1);
+    ASSERT_LT(lineY, 119);
+    const int x = (lineX + endX) / 2;
+    EXPECT_NE(At(x, lineY), 0xFFFFFFu);
+    EXPECT_NE(At(x + 1, lineY), 0xFFFFFFu);
+    EXPECT_NE(At(x, lineY), At(x + 1, lineY)); // two alternating greys
+    EXPECT_EQ(At(x, lineY - 2), 0xFFFFFFu);
+    EXPECT_NE(At(lineX, lineY - 3), 0xFFFFFFu);
+    EXPECT_NE(At(endX, lineY - 3), 0xFFFFFFu);
+    EXPECT_EQ(At(lineX + 2, lineY - 3), 0xFFFFFFu);
+    // A second pair of the same font keeps the zoom.
+    view.SetZoom(z + 1);
+    view.SetGlyphPair(font.get(), wide, narrow);
+    EXPECT_EQ(view.GetZoom(), z + 1);
 }

@@ -167,9 +167,9 @@ void CPixMapView::DrawOverlay(CDC* dc, const CRect& clip, int num, int den, int 
     CDrawCanvas canvas;
     canvas.AttachDC(dc);
     const COLORREF even = MetricsColour();
-    canvas.BlendDottedHLine(oy, clip.left, clip.right, even, kMetricsOdd, 50);
-    canvas.BlendDottedVLine(ox, clip.top, clip.bottom, even, kMetricsOdd, 50);
-    canvas.BlendDottedVLine(ex, clip.top, clip.bottom, even, kMetricsOdd, 50);
+    canvas.DrawDottedHLine(oy, clip.left, clip.right, even, kMetricsOdd, 50);
+    canvas.DrawDottedVLine(ox, clip.top, clip.bottom, even, kMetricsOdd, 50);
+    canvas.DrawDottedVLine(ex, clip.top, clip.bottom, even, kMetricsOdd, 50);
 }
 
 void CPixMapView::OnModifiersChanged(uint16_t modifiers)
