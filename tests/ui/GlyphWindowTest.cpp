@@ -311,6 +311,22 @@ TEST_F(GlyphWindow, ShowGlyphWheelAndTypeToFindSwitchGlyphs)
     EXPECT_LT(std::string(view->GetTypedText()).size(), 64u);
 }
 
+TEST_F(GlyphWindow, ALetterTypedOverTheUnlockedViewFindsItsGlyph)
+{
+    CGlyphDocFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    CGlyphDocView* view = frame->GetDocView();
+    frame->ShowGlyph(GlyphNamed("A"));
+    ASSERT_FALSE(view->KeysLockedFlag());
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, "q");
+    QApplication::sendEvent(view->GetSafeHwnd(), &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Q, Qt::NoModifier, "q");
+    QApplication::sendEvent(view->GetSafeHwnd(), &release);
+    EXPECT_STREQ(view->GetTypedText(), "q");
+    EXPECT_EQ(view->GetGlyphNumber(), GlyphNamed("q"));
+    EXPECT_EQ(frame->GetWindowText().rfind("Glyph - q (", 0), 0u);
+}
+
 TEST_F(GlyphWindow, TypedGlyphShowsInTheViewWhenNoGlyphWindowHostsIt)
 {
     // The font window's glyph pane hosts the same view in a plain scroller.
