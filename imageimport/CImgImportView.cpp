@@ -10,7 +10,10 @@
 #include "app/StringTable.h"
 #include "core/AppServices.h"
 #include "core/CCmdUI.h"
+#include "editing/actions/CImageActions.h"
 #include "editing/tools/CStEditTool.h"
+#include "editing/view/CEZVFullImageTarget.h"
+#include "editing/view/CImageReplaceTarget.h"
 #include "editing/tools/CToolOptions.h"
 #include "editing/zoom/CZoomScroller.h"
 #include "imageimport/CImgImportDocument.h"
@@ -38,6 +41,20 @@ PixRect Normalized(PixRect r)
         std::swap(r.top, r.bottom);
     return r;
 }
+
+// The target of Image Size and Canvas Size: the whole image, with a floating
+// selection committed first.
+class CImgResizeTarget : public CEZVFullImageTarget
+{
+public:
+    explicit CImgResizeTarget(CEditableZoomView* view) : CEZVFullImageTarget(view, true) {}
+    void BeginAction(int kind) override
+    {
+        if (m_view)
+            m_view->SaveSelectionUndo();
+        CEZVFullImageTarget::BeginAction(kind);
+    }
+};
 
 // Default colours of the cell frames (0x00BBGGRR).
 constexpr COLORREF kCellColor = 0x00C08000;
@@ -70,6 +87,8 @@ BEGIN_MESSAGE_MAP(CImgImportView, CEditableZoomView)
     ON_UPDATE_COMMAND_UI_RANGE(kCmdMergeCells, kCmdSelectionFromCell, OnUpdateCellCommand)
     ON_COMMAND_RANGE(kCmdDetectBoxes, kCmdRemoveMasks, OnCellCommand)
     ON_UPDATE_COMMAND_UI_RANGE(kCmdDetectBoxes, kCmdRemoveMasks, OnUpdateCellCommand)
+    ON_COMMAND_RANGE(kCmdImageSize, kCmdColorMode, RunImageCommand)
+    ON_UPDATE_COMMAND_UI_RANGE(kCmdImageSize, kCmdColorMode, OnUpdateAlwaysEnabled)
     ON_COMMAND_RANGE(kCmdCropBySelection, kCmdCropBySelection, OnCellCommand)
     ON_UPDATE_COMMAND_UI(kCmdCropBySelection, OnUpdateCellCommand)
     ON_COMMAND_RANGE(kCmdResetCellScales, kCmdResetCellScales, OnCellCommand)
@@ -633,6 +652,57 @@ void CImgImportView::MakeCellFromSelection()
     SetModified(true);
 }
 
+void CImgImportView::MakeSelectionFromCells()
+{
+    if (!GetImage())
+        return;
+    CPixMap mask;
+    mask.SetAlphaFlags(true);
+    bool any = false;
+    for (int32_t i = 1; i <= m_shapes.GetCount(); ++i) {
+        if (!m_shapes.IsCellSelected(i))
+            continue;
+        const CShapesInfo* cell = m_shapes.GetCell(i);
+        CPixMap part;
+        part.SetAlphaFlags(true);
+        if (cell->HasMask())
+            part.Assign(*cell->mask);
+        else
+            part.SetMaskRect(cell->GetRect());
+        if (part.IsEmpty())
+            continue;
+        if (!any)
+            mask.Assign(part);
+        else
+            mask.AddMask(part);
+        any = true;
+    }
+    if (!any || mask.IsEmpty())
+        return;
+    SelectMask(mask, kCombineReplace);
+}
+
+void CImgImportView::RunImageCommand(UINT id)
+{
+    if (!GetImage())
+        return;
+    CEditableZoomView::SaveSelectionUndo();
+    if (id == kCmdColorMode) {
+        CImageReplaceTarget target(this);
+        CImageChangeColorAction action(&target);
+        action.Execute();
+        return;
+    }
+    CImgResizeTarget target(this);
+    if (id == kCmdImageSize) {
+        CImageSizeAction action(&target);
+        action.Execute();
+    } else if (id == kCmdCanvasSize) {
+        CCanvasSizeAction action(&target);
+        action.Execute();
+    }
+}
+
 void CImgImportView::CropBySelection()
 {
     CPixMap* image = GetImage();
@@ -691,6 +761,7 @@ void CImgImportView::OnCellCommand(UINT id)
         break;
     case kCmdMergeCells: MergeSelectedCells(true); break;
     case kCmdCellFromSelection: MakeCellFromSelection(); break;
+    case kCmdSelectionFromCell: MakeSelectionFromCells(); break;
     case kCmdDetectBoxes: DetectBoundingBoxes(); break;
     case kCmdAutoBaselines: AutoBaselines(); break;
     case kCmdBaselinesToBottom: BaselinesToCellBottom(); break;

@@ -175,6 +175,10 @@ public:
     void OnLayerCommand(UINT id);
     void OnUpdateCellCommand(CCmdUI* cmdUI);
     void MakeCellFromSelection();
+    // The selected cells (their masks, else their rectangles) become the image selection.
+    void MakeSelectionFromCells();
+    // Image Size, Canvas Size and Color Mode.
+    void RunImageCommand(UINT id);
     void CropBySelection();
     void RemoveCellMasks();
     void UpdateCellMasks();

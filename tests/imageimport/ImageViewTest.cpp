@@ -147,6 +147,24 @@ TEST_F(ImageView, CellFromSelectionKeepsTheSelectionsMaskAndBounds)
     EXPECT_EQ(view->GetShapesList().GetCount(), 0);
 }
 
+TEST_F(ImageView, SelectionFromTheSelectedCells)
+{
+    AddCells(3);
+    view->GetShapesList().SetCellSelected(1, true);
+    view->GetShapesList().SetCellSelected(3, true);
+    view->OnCellCommand(kCmdSelectionFromCell);
+    ASSERT_TRUE(view->HasSelection());
+    // Cells 1 and 3 (x 0-8 and 20-28) are selected, the gap between them is not.
+    EXPECT_EQ(view->GetSelection().GetBounds(), (PixRect{0, 0, 28, 10}));
+    EXPECT_EQ(view->GetSelection().HitTest(PixPoint{4, 5}) != 0, true);
+    EXPECT_EQ(view->GetSelection().GetMask().GetPixel(4, 5) != 0, true);
+    EXPECT_EQ(view->GetSelection().GetMask().GetPixel(14, 5), 0u);
+    EXPECT_EQ(view->GetSelection().GetMask().GetPixel(24, 5) != 0, true);
+    // The selection change is undoable.
+    ASSERT_TRUE(view->GetUndoList()->Undo());
+    EXPECT_FALSE(view->HasSelection());
+}
+
 TEST_F(ImageView, NewImageDropsTheCells)
 {
     AddCells(2);
