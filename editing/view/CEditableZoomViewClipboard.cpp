@@ -14,15 +14,20 @@
 #include <QImage>
 
 #include "app/CPixmarque.h"
+#include "bmpfont/CBmpFont.h"
+#include "bmpfont/CGlyph.h"
 #include "core/CCmdUI.h"
 #include "core/LHandleStream.h"
 #include "core/MemoryHandle.h"
 #include "editing/actions/CImageUndoOperations.h"
+#include "fontdoc/CFontIndex.h"
+#include "fontviews/CFontView.h"
 #include "pixmap/CPixMap.h"
 #include "pixmap/CPixMapSerializer.h"
 #include "platform/CFrameWnd.h"
 #include "platform/Clipboard.h"
 #include "platform/GDI.h"
+#include "ui/windows/CFontSubView.h"
 #include "ui/windows/UiMessages.h"
 
 namespace {
@@ -267,9 +272,52 @@ LRESULT CEditableZoomView::OnDragGetData(WPARAM query, LPARAM)
     }
 }
 
+// The bitmap of the first glyph a font view drags, in the source font's
+// depth and colours; null for a cell without a glyph or an empty bitmap.
+static std::unique_ptr<CPixMap> DraggedGlyphPixMap(CWnd* source)
+{
+    auto* view = dynamic_cast<CFontSubView*>(source);
+    const CFontIndex* index = view ? view->GetFontIndex() : nullptr;
+    CBmpFont* font = index ? index->GetFont() : nullptr;
+    const std::vector<int32_t>& block = CFontView::GetDragList();
+    if (!font || block.size() < 4 || block[2] <= 0)
+        return nullptr;
+    const int32_t number = index->GetEntry(block[3]).glyph;
+    if (number < 0 || number >= font->GetGlyphCount())
+        return nullptr;
+    const CGlyph* glyph = font->GetGlyph(number);
+    if (!glyph || glyph->GetWidth() == 0 || glyph->GetHeight() == 0)
+        return nullptr;
+    const SGlyphRect r = glyph->GetBoundsRect();
+    auto pixmap = std::make_unique<CPixMap>(PixRect{0, 0, glyph->GetWidth(), glyph->GetHeight()}, font->GetDepth(),
+                                            font->GetPixColorTable(), 0, nullptr, false);
+    font->RenderGlyphAt(number, -r.left, -r.top, *pixmap);
+    return pixmap;
+}
+
+// The image pixel under the pointer, kept inside the image.
+static PixPoint DropPoint(CEditableZoomView& view, const CPixMap& image)
+{
+    PixPoint point = PointerImagePixel(view);
+    point.x = std::clamp(point.x, 0, std::max(0, image.Width() - 1));
+    point.y = std::clamp(point.y, 0, std::max(0, image.Height() - 1));
+    return point;
+}
+
 LRESULT CEditableZoomView::OnDrop(WPARAM kind, LPARAM)
 {
-    if (int(kind) != kDragKindEditImage || !m_image || !m_dragPartner)
+    if (!m_image || !m_dragPartner)
+        return 0;
+    if (int(kind) == kDragKindGlyph) {
+        std::unique_ptr<CPixMap> glyph = DraggedGlyphPixMap(m_dragPartner);
+        if (glyph) {
+            PasteImage(*glyph, DropPoint(*this, *m_image), nullptr);
+            if (IsWindow())
+                SetFocus();
+        }
+        return 0;
+    }
+    if (int(kind) != kDragKindEditImage)
         return 0;
     auto* handle = reinterpret_cast<MemoryHandle*>(
         m_dragPartner->SendMessage(WM_DRAG_INFO, kDragQuerySelectionData, reinterpret_cast<LPARAM>(this)));
@@ -285,10 +333,7 @@ LRESULT CEditableZoomView::OnDrop(WPARAM kind, LPARAM)
     }
     if (image.IsEmpty())
         return 0;
-    PixPoint point = PointerImagePixel(*this);
-    point.x = std::clamp(point.x, 0, std::max(0, m_image->Width() - 1));
-    point.y = std::clamp(point.y, 0, std::max(0, m_image->Height() - 1));
-    PasteImage(image, point, mask.IsEmpty() ? nullptr : &mask);
+    PasteImage(image, DropPoint(*this, *m_image), mask.IsEmpty() ? nullptr : &mask);
     if (IsWindow())
         SetFocus();
     return 0;
