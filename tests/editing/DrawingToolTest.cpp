@@ -160,6 +160,20 @@ TEST_F(DrawingTool, PencilStartingOnInkErasesAndShiftChainsFromTheRelease)
     EXPECT_TRUE(AllBackground());
 }
 
+TEST_F(DrawingTool, PencilOnOneBitInkErases)
+{
+    Attach(1);
+    Image().SetPixel(5, 5, 1);
+    Select<CPenTool>();
+    Down(5, 5);
+    MoveTo(5, 7, MK_LBUTTON);
+    Up(5, 7);
+    EXPECT_TRUE(AllBackground());
+    Down(5, 5);
+    Up(5, 5);
+    EXPECT_EQ(Image().GetPixel(5, 5), 1u);
+}
+
 TEST_F(DrawingTool, PencilCancelRestoresThePixelsWithoutARecord)
 {
     Attach(32);

@@ -380,3 +380,29 @@ TEST_F(SelectionTool, EscapeCancelsARectangleDrag)
     EXPECT_EQ(tool->OnKeyDown(39, 1, 0x1100), 0);
     EXPECT_EQ(Mask()[1], "......##..");
 }
+
+TEST_F(SelectionTool, ModifiersChangeTheModeNotTheTool)
+{
+    for (int which = 0; which < 3; ++which) {
+        SCOPED_TRACE(which);
+        CStEditTool* tool = which == 0   ? static_cast<CStEditTool*>(Select<CSelectTool>())
+                            : which == 1 ? static_cast<CStEditTool*>(Select<CPolySelectTool>())
+                                         : static_cast<CStEditTool*>(Select<CWandTool>());
+        EXPECT_TRUE(tool->HandlesModifiers());
+        EXPECT_FALSE(tool->IsPlainTool());
+        // Ctrl (0x1100) or Alt over the tool keeps it current.
+        view.UpdatePointer(PixPoint{kZoom * 2 + 1, kZoom * 2 + 1}, 0x1100);
+        EXPECT_EQ(view.GetCurrentTool(), tool);
+        view.UpdatePointer(PixPoint{kZoom * 2 + 1, kZoom * 2 + 1}, kToolAlt);
+        EXPECT_EQ(view.GetCurrentTool(), tool);
+        view.UpdatePointer(PixPoint{kZoom * 2 + 1, kZoom * 2 + 1}, 0);
+        // The cursor follows the combine mode: Shift add, Alt subtract,
+        // both intersect, none the default.
+        const int32_t* cursors = which == 0 ? kSelectToolCursors : which == 1 ? kPolySelectToolCursors : kWandToolCursors;
+        const uint16_t flags[4] = {kToolShift, kToolAlt, uint16_t(kToolShift | kToolAlt), 0};
+        for (int i = 0; i < 4; ++i) {
+            tool->UpdateForModifiers(flags[i]);
+            EXPECT_EQ(tool->GetCursorId(), cursors[i]) << i;
+        }
+    }
+}
