@@ -263,6 +263,8 @@ TEST_F(ToolBase, ReplacedDuringADragLeavesNoFeedbackAndNoCapture)
 
 TEST_F(ToolBase, OptionsWindowFollowsActivation)
 {
+    // The view's own tools (its current tool) stay registered throughout.
+    const int registered = view.GetViewToolCount();
     auto* tool = new RecordingTool(&view);
     tool->withOptions = true;
     tool->Activate(0);
@@ -289,5 +291,5 @@ TEST_F(ToolBase, OptionsWindowFollowsActivation)
     EXPECT_FALSE(second->IsWindow());
     delete second;
     tool->Release();
-    EXPECT_EQ(view.GetViewToolCount(), 0);
+    EXPECT_EQ(view.GetViewToolCount(), registered);
 }
