@@ -192,6 +192,12 @@ TEST_F(GlyphViewCommandsTest, EachDisplayCommandTogglesItsFlagAndOption)
         EXPECT_EQ(Opt().*c.option, before) << c.id;
         EXPECT_EQ(Update(c.id).GetCheck(), before ? 1 : 0) << c.id;
     }
+    // The side panels' buttons reach the view as broadcasts.
+    const int32_t shown = mView->m_showFontMetrics;
+    mView->ListenToMessage(int32_t(kCmdShowFontMetrics), nullptr);
+    EXPECT_EQ(mView->m_showFontMetrics, shown ? 0 : 1);
+    mView->ListenToMessage(int32_t(kCmdShowFontMetrics), nullptr);
+    EXPECT_EQ(mView->m_showFontMetrics, shown);
     // The grid is the zoom view's own flag.
     Opt().ShowGrid = 0;
     ASSERT_TRUE(Command(kCmdShowGrid));
