@@ -490,3 +490,28 @@ TEST_F(DrawingTool, BracketKeysResizeTheBrush)
     Up(4, 4);
     EXPECT_EQ(UndoCount(), before);
 }
+
+TEST_F(DrawingTool, EraserOnOneBitImagesClearsWithHardEdges)
+{
+    Attach(1);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            Image().SetPixel(x, y, 1);
+    CurrentDrawBrush().SetSize(3);
+    CurrentDrawBrush().SetHardness(0);
+    Select<CEraserTool>();
+    const int before = UndoCount();
+    Down(2, 5);
+    MoveTo(6, 5, MK_LBUTTON);
+    Up(6, 5);
+    const auto rows = Map();
+    EXPECT_EQ(rows[5], "#.......##");
+    EXPECT_EQ(rows[4].substr(2, 5), ".....");
+    EXPECT_EQ(rows[6].substr(2, 5), ".....");
+    EXPECT_EQ(rows[3], "##########");
+    EXPECT_EQ(rows[7], "##########");
+    EXPECT_EQ(UndoCount(), before + 1);
+    ASSERT_TRUE(Undo());
+    for (const auto& r : Map())
+        EXPECT_EQ(r, "##########");
+}
