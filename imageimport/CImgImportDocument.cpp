@@ -118,12 +118,22 @@ void CImgImportDocument::Save()
         return;
     }
     ShowMessageBox(0, TextOr(kStrCannotSaveInSource, kTextCannotSaveInSource), kStrCaption, kMbIconExclamation);
+    // Inside Save As the choice already failed: no second dialog from here.
+    if (m_savingAs)
+        return;
     m_lastSaveOk = SaveAs(std::filesystem::path(), 0) && !IsModified();
 }
 
 bool CImgImportDocument::SaveAs(const std::filesystem::path&, int32_t)
 {
     bool answer = false;
+    struct StFlag
+    {
+        bool& flag;
+        bool saved;
+        explicit StFlag(bool& f) : flag(f), saved(f) { flag = true; }
+        ~StFlag() { flag = saved; }
+    } savingAs(m_savingAs);
     if (CStorageManager* storage = ImageStorageManager()) {
         SSaveReply reply;
         uint32_t type = m_fileType;
@@ -134,7 +144,8 @@ bool CImgImportDocument::SaveAs(const std::filesystem::path&, int32_t)
                 Save();
             else
                 SaveToPath(reply.path, type);
-            answer = true;
+            // A save that failed keeps the document open when it is closing.
+            answer = m_lastSaveOk;
         }
     }
     UpdateTitle();

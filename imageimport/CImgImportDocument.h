@@ -88,6 +88,7 @@ private:
     uint32_t m_fileType = kSeparationDocumentType;
     CWnd* m_frame = nullptr;
     bool m_lastSaveOk = true;
+    bool m_savingAs = false;
 };
 
 // The image storage manager of the running application (null without one).

@@ -251,6 +251,28 @@ TEST(ImageDocument, SaveAsTheSameFileIsAPlainSaveAndCancelChangesNothing)
     EXPECT_EQ(document->GetFileType(), kTypePNG);
 }
 
+TEST(ImageDocument, RefusedSaveWhileClosingKeepsTheDocument)
+{
+    ImageDocEnv env;
+    ASSERT_TRUE(env.ok);
+    auto* document = new CImgImportDocument(MakeTestImage(6, 6), nullptr, 1, nullptr, 0);
+    document->GetView()->AddCellFromRect(PixRect{0, 0, 3, 3}, false, false);
+    ASSERT_TRUE(document->IsModified());
+    const std::filesystem::path chosen = env.Folder() / "cells.png";
+    SetSaveDialogRunner([&](const SSaveDialogRequest&, std::filesystem::path& out) {
+        out = chosen;
+        return true;
+    });
+    // Yes in the close prompt; the PNG writer refuses an image with cells.
+    env.services.saveCloseAnswer = kIdYes;
+    const int32_t before = LDocument::AllDocuments().GetCount();
+    EXPECT_FALSE(document->AskSaveChanges(true, 0));
+    EXPECT_EQ(LDocument::AllDocuments().GetCount(), before);
+    EXPECT_TRUE(document->IsModified());
+    EXPECT_FALSE(std::filesystem::exists(chosen));
+    ASSERT_FALSE(env.services.texts.empty());
+}
+
 TEST(ImageDocument, ConvertersMakeDocumentsThroughTheHook)
 {
     ImageDocEnv env;
