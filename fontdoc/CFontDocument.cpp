@@ -1,4 +1,5 @@
 #include "fontdoc/CFontDocument.h"
+#include "fontdoc/FontTransformCommands.h"
 
 #include <system_error>
 
@@ -656,7 +657,9 @@ bool CFontDocument::ExecuteCommand(uint32_t command, intptr_t parameter)
         LDocument::ExecuteCommand(command, parameter);
         break;
     default:
-        return false;
+        if (!RunFontTransformCommand(*this, command))
+            return false;
+        break;
     }
     if (!*alive)
         return true;
@@ -689,7 +692,10 @@ void CFontDocument::UpdateCommandUI(CCmdUI& ui)
         ui.Enable(true);
         break;
     default:
-        LDocument::UpdateCommandUI(ui);
+        if (IsFontTransformCommand(ui.m_nID))
+            ui.Enable(true);
+        else
+            LDocument::UpdateCommandUI(ui);
         break;
     }
 }
