@@ -1,0 +1,65 @@
+// Installs the action dialogs by class name and registers their templates.
+#include "fontdoc/ActionDialogs.h"
+#include "fontviews/CActionDialogs.h"
+#include "fontviews/CFilterDialogs.h"
+#include "fontviews/CTransformDialogs.h"
+
+namespace
+{
+template <class Dialog>
+int RunDialog(const SActionDialogRequest& request)
+{
+    if (request.fontAction) {
+        Dialog dialog(request.fontAction);
+        return static_cast<int>(dialog.DoModal());
+    }
+    if (request.imageAction) {
+        Dialog dialog(request.imageAction);
+        return static_cast<int>(dialog.DoModal());
+    }
+    return kNoActionDialog;
+}
+
+template <class Dialog>
+void Install(const char* name)
+{
+    RegisterActionDialog(name, &RunDialog<Dialog>);
+}
+} // namespace
+
+void RegisterActionDialogTemplates()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    // The frame alone, for a dialog told it has no template of its own.
+    DLGTEMPLATEDEF plain = ActionDialogLayout::Frame(kIdDefaultActionTemplate, "Dialog", {}, false);
+    for (DLGITEMDEF& item : plain.items)
+        if (item.id == kIdWholeFontCheck)
+            item.text = "Apply to whole font";
+    RegisterDialogTemplate(plain);
+    RegisterFilterDialogTemplates();
+    RegisterTransformDialogTemplates();
+}
+
+void RegisterActionDialogs()
+{
+    RegisterActionDialogTemplates();
+    Install<CContrastDialog>("CContrastDialog");
+    Install<CAdjustDialog>("CAdjustDialog");
+    Install<CTresholdDialog>("CTresholdDialog");
+    Install<CEmbossDialog>("CEmbossDialog");
+    Install<CSmartBlurDialog>("CSmartBlurDialog");
+    Install<CGaussianBlurDialog>("CGaussianBlurDialog");
+    Install<CSmartDeNoiseDialog>("CSmartDeNoiseDialog");
+    Install<CSquareFilterDialog>("CSquareFilterDialog");
+    Install<CMedianFilterDialog>("CMedianFilterDialog");
+    Install<CSharpenDialog>("CSharpenDialog");
+    Install<CSoftenDialog>("CSoftenDialog");
+    Install<CShiftGlyphsDialog>("CShiftGlyphsDialog");
+    Install<CScaleDialog>("CScaleDialog");
+    Install<CRotateDialog>("CRotateDialog");
+    Install<CItalizeDialog>("CItalizeDialog");
+    Install<CMakeBoldDialog>("CMakeBoldDialog");
+}

@@ -1,0 +1,321 @@
+#include "fontviews/CFilterDialogs.h"
+
+#include <algorithm>
+
+#include "fontdoc/ActionParameters.h"
+#include "platform/CDataExchange.h"
+#include "ui/controls/DialogUtilities.h"
+
+using namespace ActionDialogLayout;
+
+namespace
+{
+int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return std::min(std::max(v, lo), hi); }
+
+COLORREF SpecColor(const ThresholdSettings& spec) { return RGB(spec.color[0], spec.color[1], spec.color[2]); }
+
+std::vector<SFilterValueDef> ContrastValues()
+{
+    return {{1320, 1374, &gBrightness, -100, 100, -100, 100},
+            {1322, 1375, &gContrast, -100, 100, -100, 100},
+            {1324, 1376, &gTransparency, -100, 100, -100, 100}};
+}
+std::vector<SFilterValueDef> AdjustValues()
+{
+    return {{1270, 1386, &gHue, -100, 100, -100, 100},
+            {1268, 1387, &gSaturation, -100, 100, -100, 100},
+            {1316, 1319, &gLightness, -100, 100, -100, 100}};
+}
+std::vector<SFilterValueDef> EmbossValues()
+{
+    return {{1326, 1380, &gEmbossAngle, 0, 360, 0, 360},
+            {1328, 1381, &gEmbossHeight, 1, 5, 1, 5},
+            {1330, 1382, &gEmbossAmount, 0, 100, 0, 100}};
+}
+std::vector<SFilterValueDef> One(UINT slider, UINT edit, int32_t* value, int32_t lo, int32_t hi, int32_t clampLo,
+                                 int32_t clampHi)
+{
+    return {{slider, edit, value, lo, hi, clampLo, clampHi}};
+}
+std::vector<SFilterValueDef> ThresholdValues() { return One(1332, 1389, &gThresholdSpec.level, 0, 100, 0, 100); }
+std::vector<SFilterValueDef> SquareValues()
+{
+    return {{1345, 1392, &gReduceNoiseThreshold, 0, 100, 0, 100}, {1343, 1314, &gReduceNoiseArea, 1, 1000, 1, 1000}};
+}
+} // namespace
+
+// ---- CSliderFilterDialog ----
+
+CSliderFilterDialog::CSliderFilterDialog(CFontAction* action, UINT templateId, std::vector<SFilterValueDef> values)
+    : CWholeFontDialog(action, templateId, TRUE, nullptr)
+{
+    Init(std::move(values));
+}
+
+CSliderFilterDialog::CSliderFilterDialog(CImageAction* action, UINT templateId, std::vector<SFilterValueDef> values)
+    : CWholeFontDialog(action, templateId, TRUE, nullptr)
+{
+    Init(std::move(values));
+}
+
+void CSliderFilterDialog::Init(std::vector<SFilterValueDef> values)
+{
+    RegisterFilterDialogTemplates();
+    for (const SFilterValueDef& def : values) {
+        auto item = std::make_unique<Item>();
+        item->def = def;
+        item->editValue = *def.value;
+        item->saved = *def.value;
+        m_items.push_back(std::move(item));
+    }
+}
+
+void CSliderFilterDialog::DoDataExchange(CDataExchange* pDX)
+{
+    CWholeFontDialog::DoDataExchange(pDX);
+    for (auto& item : m_items) {
+        if (!GetDlgItem(item->def.slider))
+            continue;
+        DDX_Control(pDX, item->def.slider, item->slider);
+        DDX_Slider(pDX, item->def.slider, *item->def.value);
+    }
+    for (auto& item : m_items)
+        if (GetDlgItem(item->def.edit))
+            DDX_TextInt(pDX, item->def.edit, item->editValue);
+}
+
+bool CSliderFilterDialog::OnInitDialog()
+{
+    for (auto& item : m_items)
+        item->editValue = *item->def.value;
+    CWholeFontDialog::OnInitDialog();
+    for (auto& item : m_items) {
+        if (item->slider.GetSafeHwnd()) {
+            item->slider.SetRange(item->def.sliderMin, item->def.sliderMax, TRUE);
+            item->slider.SetTicFreq(1);
+        }
+        // The first read ran while the sliders had their default range.
+        *item->def.value = item->editValue;
+    }
+    Exchange(FALSE);
+    return true;
+}
+
+bool CSliderFilterDialog::OnControlCommand(UINT id, UINT code)
+{
+    if (code != EN_CHANGE)
+        return false;
+    for (auto& item : m_items) {
+        if (item->def.edit != id)
+            continue;
+        Exchange(TRUE);
+        item->editValue = Clamp(item->editValue, item->def.clampMin, item->def.clampMax);
+        *item->def.value = item->editValue;
+        Exchange(FALSE);
+        NoteChange();
+        return true;
+    }
+    return false;
+}
+
+bool CSliderFilterDialog::OnHScroll(HWND)
+{
+    if (m_items.empty())
+        return false;
+    Exchange(TRUE);
+    for (auto& item : m_items)
+        item->editValue = *item->def.value;
+    Exchange(FALSE);
+    NoteChange();
+    return true;
+}
+
+void CSliderFilterDialog::RestoreParameters()
+{
+    CWholeFontDialog::RestoreParameters();
+    for (auto& item : m_items)
+        *item->def.value = item->saved;
+}
+
+// ---- the plain slider dialogs ----
+
+#define PM_FILTER_DIALOG_BODY(Name, templateId, values)                                                          \
+    Name::Name(CFontAction* action) : CSliderFilterDialog(action, templateId, values) {}                         \
+    Name::Name(CImageAction* action) : CSliderFilterDialog(action, templateId, values) {}
+
+PM_FILTER_DIALOG_BODY(CContrastDialog, 293, ContrastValues())
+PM_FILTER_DIALOG_BODY(CAdjustDialog, 292, AdjustValues())
+PM_FILTER_DIALOG_BODY(CEmbossDialog, 295, EmbossValues())
+PM_FILTER_DIALOG_BODY(CSmartBlurDialog, 298, One(1332, 1389, &gSmartBlurLevel, 1, 1000, 1, 1000))
+PM_FILTER_DIALOG_BODY(CGaussianBlurDialog, 300, One(1335, 1385, &gGaussianRadius, 1, 200, 1, 200))
+PM_FILTER_DIALOG_BODY(CSmartDeNoiseDialog, 299, One(1333, 1383, &gEnhanceLevel, 1, 1000, 1, 1000))
+PM_FILTER_DIALOG_BODY(CMedianFilterDialog, 305, One(1332, 1389, &gMedianRadius, 1, 5, 1, 5))
+PM_FILTER_DIALOG_BODY(CSharpenDialog, 304, One(1332, 1389, &gSharpenLevel, 1, 100, 0, 100))
+PM_FILTER_DIALOG_BODY(CSoftenDialog, 303, One(1332, 1389, &gSoftenLevel, 1, 100, 0, 100))
+#undef PM_FILTER_DIALOG_BODY
+
+// ---- Threshold and Reduce Noise ----
+
+CThresholdModeDialog::CThresholdModeDialog(CFontAction* action, UINT templateId, std::vector<SFilterValueDef> values,
+                                           ThresholdSettings* spec, UINT combo, UINT colorButton, UINT picker)
+    : CSliderFilterDialog(action, templateId, std::move(values)), m_spec(spec), m_combo(combo),
+      m_colorId(colorButton), m_pickerId(picker), m_savedMode(spec->mode)
+{
+    for (int i = 0; i < 3; ++i)
+        m_savedColor[i] = spec->color[i];
+}
+
+CThresholdModeDialog::CThresholdModeDialog(CImageAction* action, UINT templateId, std::vector<SFilterValueDef> values,
+                                           ThresholdSettings* spec, UINT combo, UINT colorButton, UINT picker)
+    : CSliderFilterDialog(action, templateId, std::move(values)), m_spec(spec), m_combo(combo),
+      m_colorId(colorButton), m_pickerId(picker), m_savedMode(spec->mode)
+{
+    for (int i = 0; i < 3; ++i)
+        m_savedColor[i] = spec->color[i];
+}
+
+void CThresholdModeDialog::RestoreParameters()
+{
+    CSliderFilterDialog::RestoreParameters();
+    m_spec->mode = m_savedMode;
+    for (int i = 0; i < 3; ++i)
+        m_spec->color[i] = m_savedColor[i];
+}
+
+void CThresholdModeDialog::DoDataExchange(CDataExchange* pDX)
+{
+    CSliderFilterDialog::DoDataExchange(pDX);
+    if (GetDlgItem(m_colorId))
+        DDX_Control(pDX, m_colorId, m_colorButton);
+    if (GetDlgItem(m_pickerId))
+        DDX_Control(pDX, m_pickerId, m_picker);
+    int index = m_spec->mode - 1;
+    DDX_CBIndex(pDX, m_combo, index);
+    if (pDX->m_bSaveAndValidate && index >= 0)
+        m_spec->mode = index + 1;
+}
+
+bool CThresholdModeDialog::OnInitDialog()
+{
+    if (auto* combo = dynamic_cast<CComboBox*>(GetDlgItem(m_combo))) {
+        combo->ResetContent();
+        for (const char* text : {"Luminosity", "Opacity", "Color"})
+            combo->AddString(text);
+    }
+    CSliderFilterDialog::OnInitDialog();
+    if (m_colorButton.GetSafeHwnd())
+        m_colorButton.SetColor(SpecColor(*m_spec));
+    if (m_picker.GetSafeHwnd() && m_colorButton.GetSafeHwnd())
+        m_picker.SetColorSource(&m_colorButton);
+    ShowColorControls();
+    return true;
+}
+
+void CThresholdModeDialog::ShowColorControls()
+{
+    const int show = m_spec->mode == kThresholdColor ? SW_SHOW : SW_HIDE;
+    for (UINT id : {m_colorId, m_pickerId})
+        if (CWnd* control = GetDlgItem(id))
+            control->ShowWindow(show);
+}
+
+bool CThresholdModeDialog::OnControlCommand(UINT id, UINT code)
+{
+    if (id == m_combo && code == CBN_SELCHANGE) {
+        NoteChange();
+        ShowColorControls();
+        return true;
+    }
+    if (id == m_colorId && code == BN_CLICKED) {
+        const COLORREF color = m_colorButton.GetColor();
+        m_spec->color[0] = GetRValue(color);
+        m_spec->color[1] = GetGValue(color);
+        m_spec->color[2] = GetBValue(color);
+        Exchange(FALSE);
+        NoteChange();
+        ShowColorControls();
+        return true;
+    }
+    return CSliderFilterDialog::OnControlCommand(id, code);
+}
+
+CTresholdDialog::CTresholdDialog(CFontAction* action)
+    : CThresholdModeDialog(action, 302, ThresholdValues(), &gThresholdSpec, 245, 1297, 1298)
+{
+}
+CTresholdDialog::CTresholdDialog(CImageAction* action)
+    : CThresholdModeDialog(action, 302, ThresholdValues(), &gThresholdSpec, 245, 1297, 1298)
+{
+}
+
+CSquareFilterDialog::CSquareFilterDialog(CFontAction* action)
+    : CThresholdModeDialog(action, 311, SquareValues(), &gReduceNoiseSpec, 1344, 1298, 1299)
+{
+}
+CSquareFilterDialog::CSquareFilterDialog(CImageAction* action)
+    : CThresholdModeDialog(action, 311, SquareValues(), &gReduceNoiseSpec, 1344, 1298, 1299)
+{
+}
+
+// ---- templates ----
+
+void RegisterFilterDialogTemplates()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    {
+        std::vector<DLGITEMDEF> own;
+        SliderRow(own, "&Brightness:", 1320, 1374, 10);
+        SliderRow(own, "&Contrast:", 1322, 1375, 40);
+        SliderRow(own, "&Transparency:", 1324, 1376, 70);
+        RegisterDialogTemplate(Frame(293, "Brightness/Contrast", own, false));
+    }
+    {
+        std::vector<DLGITEMDEF> own;
+        SliderRow(own, "&Hue:", 1270, 1386, 10);
+        SliderRow(own, "&Saturation:", 1268, 1387, 40);
+        SliderRow(own, "&Lightness:", 1316, 1319, 70);
+        RegisterDialogTemplate(Frame(292, "Hue/Saturation", own, false));
+    }
+    {
+        std::vector<DLGITEMDEF> own;
+        SliderRow(own, "&Angle:", 1326, 1380, 10);
+        SliderRow(own, "&Height:", 1328, 1381, 40);
+        SliderRow(own, "A&mount:", 1330, 1382, 70);
+        RegisterDialogTemplate(Frame(295, "Emboss", own, false));
+    }
+    struct SOne
+    {
+        UINT id;
+        const char* caption;
+        const char* label;
+        UINT slider, edit;
+    };
+    const SOne ones[] = {
+        {298, "Smart Blur", "&Level:", 1332, 1389},   {300, "Gaussian Blur", "&Radius:", 1335, 1385},
+        {299, "Enhance", "&Level:", 1333, 1383},      {305, "Median Noise", "&Radius:", 1332, 1389},
+        {304, "Sharpen", "&Level:", 1332, 1389},      {303, "Soften", "&Level:", 1332, 1389},
+    };
+    for (const SOne& one : ones) {
+        std::vector<DLGITEMDEF> own;
+        SliderRow(own, one.label, one.slider, one.edit, 10);
+        RegisterDialogTemplate(Frame(one.id, one.caption, own, false));
+    }
+    {
+        std::vector<DLGITEMDEF> own{Label("&Threshold by:", 135, 12, 60), Combo(245, 200, 10, 80),
+                                    Button(1297, "", 285, 10, 16, 12, DI_HIDDEN),
+                                    Button(1298, "", 303, 10, 16, 12, DI_HIDDEN)};
+        SliderRow(own, "&Level:", 1332, 1389, 35);
+        RegisterDialogTemplate(Frame(302, "Threshold", own, false));
+    }
+    {
+        std::vector<DLGITEMDEF> own{Label("&Threshold by:", 135, 12, 60), Combo(1344, 200, 10, 80),
+                                    Button(1298, "", 285, 10, 16, 12, DI_HIDDEN),
+                                    Button(1299, "", 303, 10, 16, 12, DI_HIDDEN)};
+        SliderRow(own, "&Level:", 1345, 1392, 35);
+        SliderRow(own, "&Area:", 1343, 1314, 65);
+        RegisterDialogTemplate(Frame(311, "Reduce Noise", own, false));
+    }
+}
