@@ -643,6 +643,12 @@ TEST_F(EditableViewCommands, MeterPanesNeedAPointUnderThePointer)
     Attach(8, 8, 32);
     view.SetMeterPointer(NO_POINT);
     EXPECT_FALSE(Update(kEditPaneMeterY).IsEnabled());
+    view.SetMeterPointer(view.ImageToViewSize(PixPoint{3, 5}));
+    const CCmdUI px = Update(kEditPaneMeterX), py = Update(kEditPaneMeterY);
+    EXPECT_TRUE(px.IsEnabled());
+    EXPECT_EQ(px.GetText(), "X: 3");
+    EXPECT_TRUE(py.IsEnabled());
+    EXPECT_EQ(py.GetText(), "Y: 5");
 }
 
 TEST_F(EditableViewCommands, TabletCommandEditsThePenPressureOptions)
