@@ -95,9 +95,9 @@ protected:
     void RestoreParameters() override;
 
     ThresholdSettings* m_spec;
+    UINT m_combo, m_colorId, m_pickerId;
     int32_t m_savedMode = 1;
     uint8_t m_savedColor[3] = {0, 0, 0};
-    UINT m_combo, m_colorId, m_pickerId;
 };
 
 class CTresholdDialog : public CThresholdModeDialog
