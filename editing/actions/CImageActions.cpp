@@ -2,14 +2,11 @@
 
 #include "editing/actions/ImageActionDialogs.h"
 #include "fontdoc/ActionDialogs.h"
+#include "fontdoc/CFontAction.h"
 
 int RunImageActionDialog(const char* dialogName, CImageAction* action, void* extra)
 {
-    SActionDialogRequest request;
-    request.dialogName = dialogName;
-    request.imageAction = action;
-    request.extra = extra;
-    const int answer = RunActionDialog(request);
+    const int answer = RunImageActionDialogAnswer(dialogName, action, extra);
     return answer == IDOK || answer == kNoActionDialog ? 1 : 0;
 }
 
@@ -19,7 +16,13 @@ int RunImageActionDialogAnswer(const char* dialogName, CImageAction* action, voi
     request.dialogName = dialogName;
     request.imageAction = action;
     request.extra = extra;
-    return RunActionDialog(request);
+    // The dialogs' "Apply to outline layer too" box shows and sets the flag
+    // the image actions read.
+    gApplyToOutlineLayer = GetApplyToOutlineLayer();
+    const int answer = RunActionDialog(request);
+    if (answer == IDOK)
+        SetApplyToOutlineLayer(gApplyToOutlineLayer);
+    return answer;
 }
 
 namespace {

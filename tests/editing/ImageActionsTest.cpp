@@ -16,6 +16,7 @@
 #include "editing/view/CImageReplaceTarget.h"
 #include "fontdoc/ActionDialogs.h"
 #include "fontdoc/ActionParameters.h"
+#include "fontdoc/CFontAction.h"
 #include "outline/bridge/COutlineContour.h"
 #include "pixmap/CPixMap.h"
 
@@ -947,4 +948,43 @@ TEST_F(ImageActionsOnView, FlipOfASelectionTurnsTheFloatingPixelsAndTheMaskButAF
         ASSERT_EQ(MakeImageAction(40532, target)->Execute(), 1);
     }
     EXPECT_EQ(Pixels(Sel().GetMask()), maskBefore);
+}
+
+TEST_F(ImageActions, FillPreviewRendersTheOutlineAtTheTargetsOrigin)
+{
+    // The same square as the run, placed with the outline origin at (2, 1).
+    const COutlineContour square = Square(200, 200, 600, 600);
+    std::unique_ptr<CPixMap> image(new CPixMap(PixRect{0, 0, 10, 10}, 32, nullptr, 0, nullptr, false));
+    image->EraseToWhite();
+    gFillColor = 0xFF00FF00u;
+    PlainTarget target(image.get(), &square, 10, 0, nullptr, 2, 1);
+    CImageFillContourAction fill(&target);
+    std::unique_ptr<CPixMap> preview(fill.MakePreview(*image, image->Bounds()));
+    ASSERT_TRUE(preview);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) {
+            const bool inside = x >= 4 && x < 8 && y >= 3 && y < 7;
+            EXPECT_EQ(preview->GetPixel(x, y) == 0xFF00FF00u, inside) << x << "," << y;
+        }
+    // The bitmap itself is left alone by the preview.
+    EXPECT_EQ(image->GetPixel(5, 5) >> 24, 0u);
+}
+
+TEST_F(ImageActions, TheDialogsOutlineBoxDecidesWhetherTheOutlineTurns)
+{
+    std::unique_ptr<CPixMap> image(new CPixMap(PixRect{0, 0, 16, 16}, 1, nullptr, 0, nullptr, false));
+    const COutlineContour square = Square(0, 0, 100, 100);
+    gRotateAngle = 90;
+    for (int box : {0, 1}) {
+        int shown = -1;
+        ScopedDialog dialog("CRotateDialog", Answer(IDOK, [&](const SActionDialogRequest&) {
+                                shown = gApplyToOutlineLayer;
+                                gApplyToOutlineLayer = box;
+                            }));
+        PlainTarget target(image.get(), &square, 16, 1);
+        ASSERT_EQ(RunCommand(40504, target), 1);
+        EXPECT_EQ(shown, 1 - box); // the state the previous run left
+        EXPECT_EQ(target.IsOutlineChanged(), box == 1);
+        EXPECT_EQ(GetApplyToOutlineLayer(), box);
+    }
 }
