@@ -19,6 +19,7 @@
 #include "fontdoc/CFontDocumentEditing.h"
 #include "fontdoc/CFontIndex.h"
 #include "fontdoc/CFreeRotateAction.h"
+#include "fontdoc/CFontTransformAction.h"
 #include "fontdoc/CRotateAction.h"
 #include "fontdoc/FontTransformCommands.h"
 #include "formats/CPCFConverter.h"
@@ -536,6 +537,32 @@ TEST_F(TransformFixture, RealFontFlipAndQuarterTurns)
     for (int32_t i = 0; i < font->GetGlyphCount(); ++i)
         EXPECT_EQ(original[size_t(i)], Normalized(GlyphInk(*font, Glyph(i)))) << "glyph " << i;
     EXPECT_TRUE(Command(kCmdEditUndo));
+    EXPECT_TRUE(Command(kCmdEditUndo));
+    EXPECT_EQ(before, GlyphBytes(*font));
+}
+
+// A step that fails after changing its glyph: the glyph is still in the undo
+// record, and the document hears of the change.
+TEST_F(TransformFixture, FailedStepIsKeptForUndo)
+{
+    struct HalfwayFlip : CFontTransformAction
+    {
+        explicit HalfwayFlip(CBmpFont* f) : CFontTransformAction(false, f, -1) {}
+        int32_t ChangeGlyph(bool) override
+        {
+            mCurrentGlyph->FlipHorizontal(mWork, true);
+            throw static_cast<int16_t>(kErrAssert);
+        }
+    };
+    OpenShapes();
+    doc->SetModified(false);
+    const std::string before = GlyphBytes(*font);
+    HalfwayFlip action(font);
+    action.Run();
+    EXPECT_EQ((Rows{"###", "..#", ".##", "..#"}), RowsOf(0));
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_FALSE(doc->IsBusy());
+    ASSERT_TRUE(doc->GetUndoList().CanUndo());
     EXPECT_TRUE(Command(kCmdEditUndo));
     EXPECT_EQ(before, GlyphBytes(*font));
 }
