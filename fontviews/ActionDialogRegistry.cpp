@@ -57,6 +57,7 @@ void RegisterActionDialogs()
     Install<CMedianFilterDialog>("CMedianFilterDialog");
     Install<CSharpenDialog>("CSharpenDialog");
     Install<CSoftenDialog>("CSoftenDialog");
+    Install<CFillContourDialog>("CFillContourDialog");
     Install<CShiftGlyphsDialog>("CShiftGlyphsDialog");
     Install<CScaleDialog>("CScaleDialog");
     Install<CRotateDialog>("CRotateDialog");

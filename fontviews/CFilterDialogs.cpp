@@ -257,6 +257,65 @@ CSquareFilterDialog::CSquareFilterDialog(CImageAction* action)
 {
 }
 
+// ---- Fill Outline ----
+
+namespace
+{
+constexpr UINT kFillColor = 1371, kFillShiftX = 1362, kFillShiftY = 1364;
+std::vector<SFilterValueDef> FillValues() { return One(1366, 1384, &gFillOpacity, 0, 255, 0, 255); }
+} // namespace
+
+CFillContourDialog::CFillContourDialog(CFontAction* action) : CSliderFilterDialog(action, 320, FillValues()) { Keep(); }
+CFillContourDialog::CFillContourDialog(CImageAction* action) : CSliderFilterDialog(action, 320, FillValues())
+{
+    Keep();
+}
+
+void CFillContourDialog::Keep()
+{
+    KeepOnCancel(&gFillColor);
+    KeepOnCancel(&gFillShiftX);
+    KeepOnCancel(&gFillShiftY);
+}
+
+void CFillContourDialog::DoDataExchange(CDataExchange* pDX)
+{
+    CSliderFilterDialog::DoDataExchange(pDX);
+    if (GetDlgItem(kFillColor))
+        DDX_Control(pDX, kFillColor, m_colorButton);
+    DDX_TextInt(pDX, kFillShiftX, gFillShiftX);
+    DDX_TextInt(pDX, kFillShiftY, gFillShiftY);
+    if (pDX->m_bSaveAndValidate) {
+        const RGBAColor c = gFillColor;
+        gFillColor = RGBAColor::Make(uint32_t(Clamp(gFillOpacity, 0, 255)), c.Red(), c.Green(), c.Blue());
+    }
+}
+
+bool CFillContourDialog::OnInitDialog()
+{
+    CSliderFilterDialog::OnInitDialog();
+    const RGBAColor c = gFillColor;
+    if (m_colorButton.GetSafeHwnd())
+        m_colorButton.SetColor(RGB(c.Red(), c.Green(), c.Blue()));
+    return true;
+}
+
+bool CFillContourDialog::OnControlCommand(UINT id, UINT code)
+{
+    if (id == kFillColor && code == BN_CLICKED) {
+        const COLORREF color = m_colorButton.GetColor();
+        gFillColor = RGBAColor::Make(uint32_t(Clamp(gFillOpacity, 0, 255)), GetRValue(color), GetGValue(color),
+                                     GetBValue(color));
+        NoteChange();
+        return true;
+    }
+    if ((id == kFillShiftX || id == kFillShiftY) && code == EN_CHANGE) {
+        NoteChange();
+        return true;
+    }
+    return CSliderFilterDialog::OnControlCommand(id, code);
+}
+
 // ---- templates ----
 
 void RegisterFilterDialogTemplates()
@@ -317,5 +376,14 @@ void RegisterFilterDialogTemplates()
         SliderRow(own, "&Level:", 1345, 1392, 35);
         SliderRow(own, "&Area:", 1343, 1314, 65);
         RegisterDialogTemplate(Frame(311, "Reduce Noise", own, false));
+    }
+    {
+        std::vector<DLGITEMDEF> own{Label("&Color:", 135, 12, 50), Button(kFillColor, "", 190, 10, 24, 12)};
+        SliderRow(own, "&Opacity:", 1366, 1384, 30);
+        own.push_back(Label("Shift &X:", 135, 65, 40));
+        own.push_back(Edit(kFillShiftX, 180, 63, 36));
+        own.push_back(Label("Shift &Y:", 135, 82, 40));
+        own.push_back(Edit(kFillShiftY, 180, 80, 36));
+        RegisterDialogTemplate(Frame(320, "Fill Outline", own, false));
     }
 }

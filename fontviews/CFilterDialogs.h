@@ -116,3 +116,21 @@ public:
 
 // Templates of the filter dialogs.
 void RegisterFilterDialogTemplates();
+
+// Fill Outline: the fill colour with its opacity (the colour's alpha always
+// follows the opacity slider) and the fill's shift.
+class CFillContourDialog : public CSliderFilterDialog
+{
+public:
+    explicit CFillContourDialog(CFontAction* action);
+    explicit CFillContourDialog(CImageAction* action);
+
+    void DoDataExchange(CDataExchange* pDX) override;
+    bool OnInitDialog() override;
+
+    CKitColorButton m_colorButton;
+
+protected:
+    bool OnControlCommand(UINT id, UINT code) override;
+    void Keep();
+};

@@ -93,6 +93,7 @@ TEST_F(ActionDialog, TemplatesHoldTheFrameAndTheirOwnControls)
         {310, "Rotate", {1393, 1341, 1221, kIdOutlineCheck}},
         {308, "Slant", {1393, 1341, kIdOutlineCheck}},
         {309, "Make Bold", {1342, 1388, kIdOutlineCheck}},
+        {320, "Fill Outline", {1371, 1366, 1384, 1362, 1364}},
     };
     for (const auto& c : cases) {
         const DLGTEMPLATEDEF* def = FindDialogTemplate(c.id);

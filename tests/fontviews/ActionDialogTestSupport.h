@@ -30,7 +30,8 @@ inline const std::vector<std::string>& InstalledNames()
         "CContrastDialog",  "CAdjustDialog",       "CTresholdDialog",     "CEmbossDialog",
         "CSmartBlurDialog", "CGaussianBlurDialog", "CSmartDeNoiseDialog", "CSquareFilterDialog",
         "CMedianFilterDialog", "CSharpenDialog",   "CSoftenDialog",       "CShiftGlyphsDialog",
-        "CScaleDialog",     "CRotateDialog",       "CItalizeDialog",      "CMakeBoldDialog"};
+        "CScaleDialog",     "CRotateDialog",       "CItalizeDialog",      "CMakeBoldDialog",
+        "CFillContourDialog"};
     return names;
 }
 

@@ -177,6 +177,46 @@ TEST_F(FilterDialog, ThresholdColourControlsFollowTheMode)
     EXPECT_EQ(gThresholdSpec.mode, 2);
 }
 
+TEST_F(FilterDialog, FillColourAlphaFollowsTheOpacity)
+{
+    EXPECT_EQ(uint32_t(gFillColor), 0xFF000000u);
+    const int answer = RunImage("CFillContourDialog", action.get(), [&](CWholeFontDialog& d) {
+        EXPECT_EQ(d.GetDlgItemText(1384), "255");
+        EXPECT_EQ(SliderPos(d, 1366), 255);
+        Type(d, 1384, "128");
+        EXPECT_EQ(gFillOpacity, 128);
+        EXPECT_EQ(uint32_t(gFillColor), 0x80000000u);
+        auto* color = dynamic_cast<CKitColorButton*>(d.GetDlgItem(1371));
+        ASSERT_NE(color, nullptr);
+        color->SetColor(RGB(1, 2, 3));
+        Click(d, 1371);
+        EXPECT_EQ(uint32_t(gFillColor), 0x80010203u);
+        MoveSlider(d, 1366, 16);
+        EXPECT_EQ(uint32_t(gFillColor), 0x10010203u);
+        EXPECT_EQ(d.GetDlgItemText(1384), "16");
+        Type(d, 1384, "999");
+        EXPECT_EQ(uint32_t(gFillColor), 0xFF010203u);
+        Type(d, 1362, "-4");
+        Type(d, 1364, "7");
+        EXPECT_EQ(gFillShiftX, -4);
+        EXPECT_EQ(gFillShiftY, 7);
+        EXPECT_TRUE(d.IsPreviewPending());
+        Click(d, IDOK);
+    });
+    EXPECT_EQ(answer, IDOK);
+    EXPECT_EQ(uint32_t(gFillColor), 0xFF010203u);
+    // Cancel puts colour, opacity and shifts back.
+    RunImage("CFillContourDialog", action.get(), [&](CWholeFontDialog& d) {
+        EXPECT_EQ(d.GetDlgItemText(1362), "-4");
+        Type(d, 1384, "10");
+        Type(d, 1362, "3");
+        EXPECT_EQ(uint32_t(gFillColor), 0x0A010203u);
+    });
+    EXPECT_EQ(uint32_t(gFillColor), 0xFF010203u);
+    EXPECT_EQ(gFillOpacity, 255);
+    EXPECT_EQ(gFillShiftX, -4);
+}
+
 // The preview of a filter dialog is the action's: Threshold at level 50 by
 // luminosity on a black-and-white image gives back black where it was black.
 TEST_F(FilterDialog, ThresholdPreviewOfTheImage)
