@@ -112,6 +112,8 @@ bool CFontAction::SelectionHasOutline()
 {
     if (!mFont)
         return false;
+    // Asked before any run (to enable commands): the selection is read first.
+    mTarget->ReadSelection();
     int32_t position = -1;
     while (mTarget->NextPosition(position, false))
     {

@@ -66,7 +66,7 @@ CDocFontActionTarget::CDocFontActionTarget(CFontDocument* document)
     mSelected.ClearAll();
 }
 
-void CDocFontActionTarget::Attach(CFontAction* action)
+void CDocFontActionTarget::ReadSelection()
 {
     const int32_t count = mDocument->GetIndex().GetCount();
     mSelected.Resize(count);
@@ -76,6 +76,11 @@ void CDocFontActionTarget::Attach(CFontAction* action)
     // The source may hand over a set of another size: only cells of the index count.
     mSelected.Resize(count);
     mSelectionHoldsGlyph = anyGlyph ? 1 : 0;
+}
+
+void CDocFontActionTarget::Attach(CFontAction* action)
+{
+    ReadSelection();
     const bool hasSelection = mSelectionReported && mSelectionHoldsGlyph;
     gWholeFontChoiceEnabled = hasSelection ? 1 : 0;
     gApplyToWholeFont = action && action->UsesWholeFont(hasSelection) ? 1 : 0;

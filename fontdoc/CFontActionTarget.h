@@ -40,6 +40,8 @@ public:
     virtual void Begin() {}
     // The glyph the parameter dialogs show first.
     virtual CGlyph* GetSampleGlyph();
+    // Reads the user's selection again (Attach does it too).
+    virtual void ReadSelection() {}
 
     CBmpFont* GetFont() const { return mFont; }
     int32_t GetGlyphCount() const { return mGlyphCount; }
@@ -66,6 +68,7 @@ public:
     int32_t FontChanged() override;
     void Begin() override;
     CGlyph* GetSampleGlyph() override;
+    void ReadSelection() override;
 
     CFontDocument* GetDocument() const { return mDocument; }
     const BitSet& GetSelectedPositions() const { return mSelected; }

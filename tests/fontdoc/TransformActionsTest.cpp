@@ -566,4 +566,28 @@ TEST_F(TransformFixture, FailedStepIsKeptForUndo)
     EXPECT_TRUE(Command(kCmdEditUndo));
     EXPECT_EQ(before, GlyphBytes(*font));
 }
+
+// The outline question walks the selected cells only, and works on an action
+// that has not run yet.
+TEST_F(TransformFixture, SelectionHasOutline)
+{
+    OpenShapes();
+    Glyph(1).SetOutline(MakeOutline());
+    struct Case
+    {
+        std::vector<int32_t> cells;
+        bool answer;
+    };
+    const Case cases[] = {{{}, false}, {{0}, false}, {{1}, true}, {{0, 1}, true}};
+    for (const Case& c : cases)
+    {
+        chart.selection = BitSet(doc->GetIndex().GetCount());
+        for (int32_t cell : c.cells)
+            chart.selection.SetBit(cell);
+        CFontAction action(false, font, -1);
+        EXPECT_EQ(c.answer, action.SelectionHasOutline()) << c.cells.size();
+    }
+    CFontAction bare(true, font, -1);
+    EXPECT_TRUE(bare.SelectionHasOutline());
+}
 } // namespace
