@@ -590,4 +590,20 @@ TEST_F(TransformFixture, SelectionHasOutline)
     CFontAction bare(true, font, -1);
     EXPECT_TRUE(bare.SelectionHasOutline());
 }
+
+// Without a pixel size the outline cannot be placed against the pixels: it
+// stays as it is while the bitmap turns.
+TEST_F(TransformFixture, FreeRotationWithoutPixelSizeKeepsTheOutline)
+{
+    OpenShapes();
+    font->GetDimensions().PIXEL_SIZE = 0;
+    font->GetDimensions().pointSize = 0;
+    ASSERT_EQ(0, font->GetDimensions().GetPixelSize(true));
+    Glyph(0).SetOutline(MakeOutline());
+    const std::vector<SOutlinePoint> before = OutlinePoints(Glyph(0));
+    gRotateAngle = 180.0;
+    EXPECT_TRUE(Command(kCmdRotateArbitrary));
+    EXPECT_TRUE(SamePoints(before, OutlinePoints(Glyph(0))));
+    EXPECT_EQ((Rows{"..#", ".##", "..#", "###"}), RowsOf(0));
+}
 } // namespace
