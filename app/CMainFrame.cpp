@@ -206,6 +206,17 @@ void CMainFrame::CreatePanels()
         else if (frame->GetSafeHwnd())
             frame->GetSafeHwnd()->move(pos.x, pos.y);
         m_panels[i].state = app ? app->GetProfileInt("General", p + "State", 0) : 0;
+        // The brushes panel comes back expanded or collapsed as it was left.
+        if (auto* pixmarque = CPixmarque::Get(); i == kBrushes && app && pixmarque &&
+                                                 pixmarque->m_windowFactories.panelExpanded &&
+                                                 pixmarque->m_windowFactories.expandPanel) {
+            const int current = pixmarque->m_windowFactories.panelExpanded(frame->m_panel);
+            if (current >= 0) {
+                const int wanted = app->GetProfileInt("General", p + "Expanded", current);
+                if ((wanted != 0) != (current != 0))
+                    pixmarque->m_windowFactories.expandPanel(frame->m_panel, wanted != 0);
+            }
+        }
         frame->ShowWindow(SW_HIDE);
     }
 }
@@ -229,6 +240,9 @@ void CMainFrame::SavePanelStates()
             app->WriteProfileInt("General", p + "SizeY", r.Height());
         }
         app->WriteProfileInt("General", p + "State", m_panels[i].state);
+        if (auto* pixmarque = CPixmarque::Get(); i == kBrushes && pixmarque && pixmarque->m_windowFactories.panelExpanded)
+            if (const int expanded = pixmarque->m_windowFactories.panelExpanded(frame->m_panel); expanded >= 0)
+                app->WriteProfileInt("General", p + "Expanded", expanded);
     }
 }
 
@@ -239,19 +253,8 @@ void CMainFrame::OnClose()
         ProgressCancelFlag = 1;
         return;
     }
-    TArray<LDocument*>& docs = LDocument::AllDocuments();
-    std::vector<LDocument*> snapshot;
-    for (int32_t i = 0; i < docs.GetCount(); ++i)
-        snapshot.push_back(docs[i]);
-    for (LDocument* doc : snapshot) {
-        bool alive = false;
-        for (int32_t i = 0; i < docs.GetCount(); ++i)
-            alive = alive || docs[i] == doc;
-        if (!alive)
-            continue;
-        if (!doc->AskSaveChanges(true, 0))
-            return;
-    }
+    if (!LDocument::AskSaveAllDocuments(true, 0))
+        return;
     SavePanelStates();
     SaveBarState();
     DestroyWindow();

@@ -864,17 +864,8 @@ void CPixmarque::OnFileOpenAlt()
 
 void CPixmarque::OnFileCloseAll()
 {
-    TArray<LDocument*>& docs = LDocument::AllDocuments();
-    std::vector<LDocument*> snapshot;
-    for (int32_t i = 0; i < docs.GetCount(); ++i)
-        snapshot.push_back(docs[i]);
-    for (LDocument* doc : snapshot) {
-        bool alive = false;
-        for (int32_t i = 0; i < docs.GetCount(); ++i)
-            alive = alive || docs[i] == doc;
-        if (alive)
-            doc->AskSaveChanges(false, 0);
-    }
+    // Each document asks about its own changes; one that refuses stops the rest.
+    LDocument::AskSaveAllDocuments(false, 0);
 }
 
 void CPixmarque::OnUpdateFileCloseAll(CCmdUI* ui) { ui->Enable(LDocument::AllDocuments().GetCount() > 0); }

@@ -119,6 +119,10 @@ public:
         // The content of a floating panel slot of the main frame (null
         // leaves the slot's empty panel).
         std::function<CDialog*(int panel)> createPanel;
+        // The expanded state of a panel that collapses (-1 when it can't),
+        // and setting it.
+        std::function<int(CDialog* panel)> panelExpanded;
+        std::function<void(CDialog* panel, bool expanded)> expandPanel;
         // Another document window became active (null: none is).
         std::function<void(CWnd* child)> childActivated;
         // The windows' own state is written before the options at exit.

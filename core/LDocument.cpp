@@ -1,6 +1,7 @@
 #include "core/LDocument.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "core/AppServices.h"
 #include "core/CCmdUI.h"
@@ -14,6 +15,23 @@ TArray<LDocument*>& LDocument::AllDocuments()
 LDocument::LDocument() { AllDocuments().Append(this); }
 
 LDocument::~LDocument() { AllDocuments().Remove(this); }
+
+bool LDocument::AskSaveAllDocuments(bool closingApplication, int kind)
+{
+    TArray<LDocument*>& docs = AllDocuments();
+    std::vector<LDocument*> snapshot;
+    for (int32_t i = 1; i <= docs.GetCount(); ++i)
+        snapshot.push_back(docs[i]);
+    for (LDocument* doc : snapshot)
+    {
+        // Closing one document may have closed others (a font and its project).
+        if (docs.IndexOf(doc) == 0)
+            continue;
+        if (!doc->AskSaveChanges(closingApplication, kind))
+            return false;
+    }
+    return true;
+}
 
 void LDocument::DeleteSelf() { delete this; }
 

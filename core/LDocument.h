@@ -50,6 +50,10 @@ public:
 
     // The living documents in order of creation.
     static TArray<LDocument*>& AllDocuments();
+    // Asks every open document in turn to save its changes and close
+    // (AskSaveChanges); documents closed on the way are skipped. False as soon
+    // as one refuses; the rest stay open.
+    static bool AskSaveAllDocuments(bool closingApplication, int kind);
 
 protected:
     // Set by subclasses after edits, saves and reverts.

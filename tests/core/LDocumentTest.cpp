@@ -195,3 +195,58 @@ TEST(LDocument, ListAndPathLookup)
     delete second;
     EXPECT_EQ(LDocument::AllDocuments().GetCount(), before + 1);
 }
+
+namespace
+{
+// A document that closes a partner when it closes, or refuses to close.
+class CLinkedDoc : public LDocument
+{
+public:
+    bool AskSaveChanges(bool, int) override
+    {
+        ++asked;
+        if (refuse)
+            return false;
+        if (partner)
+        {
+            LDocument* other = partner;
+            partner = nullptr;
+            delete other;
+        }
+        DeleteSelf();
+        return true;
+    }
+    LDocument* partner = nullptr;
+    bool refuse = false;
+    static inline int asked = 0;
+};
+} // namespace
+
+TEST(LDocumentList, AskSaveAllClosesEveryDocumentEvenThoseClosedByOthers)
+{
+    CLinkedDoc::asked = 0;
+    const int32_t before = LDocument::AllDocuments().GetCount();
+    auto* first = new CLinkedDoc;
+    auto* second = new CLinkedDoc;
+    auto* last = new CLinkedDoc;
+    first->partner = second; // closing the first closes the second
+    (void)last;
+    ASSERT_EQ(LDocument::AllDocuments().GetCount(), before + 3);
+    EXPECT_TRUE(LDocument::AskSaveAllDocuments(false, 0));
+    EXPECT_EQ(LDocument::AllDocuments().GetCount(), 0);
+    EXPECT_EQ(CLinkedDoc::asked, 2); // the second was never asked: it was gone
+}
+
+TEST(LDocumentList, ARefusingDocumentStopsTheRest)
+{
+    auto* keep = new CLinkedDoc;
+    keep->refuse = true;
+    auto* after = new CLinkedDoc;
+    EXPECT_FALSE(LDocument::AskSaveAllDocuments(true, 0));
+    EXPECT_EQ(LDocument::AllDocuments().GetCount(), 2);
+    EXPECT_EQ(LDocument::AllDocuments()[1], keep);
+    keep->refuse = false;
+    EXPECT_TRUE(LDocument::AskSaveAllDocuments(true, 0));
+    EXPECT_EQ(LDocument::AllDocuments().GetCount(), 0);
+    (void)after;
+}

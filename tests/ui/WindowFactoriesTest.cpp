@@ -4,10 +4,13 @@
 
 #include "app/CMainFrame.h"
 #include "app/CTTFrame.h"
+#include "app/Resources.h"
 #include "editing/tools/CBrushesInfoArray.h"
+#include "editing/tools/CBrushesPanel.h"
 #include "editing/tools/CColorInfoPalette.h"
 #include "editing/tools/CDlgToolOptions.h"
 #include "editing/tools/CPalettePanel.h"
+#include "core/LDocument.h"
 #include "fontdoc/CFontDocument.h"
 #include "ui/windows/CFontDocFrame.h"
 #include "ui/windows/CGlyphDocFrame.h"
@@ -33,9 +36,8 @@ TEST(WindowFactories, MainFrameSlotsHoldTheEditingPanels)
     auto* options = dynamic_cast<CDlgToolOptions*>(main->GetPanelFrame(CMainFrame::kToolOptions)->m_panel);
     ASSERT_NE(options, nullptr);
     EXPECT_NE(options->GetSafeHwnd(), nullptr);
-    // Slots without an editing panel keep their empty one.
     ASSERT_NE(main->GetPanelFrame(CMainFrame::kBrushes), nullptr);
-    EXPECT_NE(main->GetPanelFrame(CMainFrame::kBrushes)->m_panel, nullptr);
+    EXPECT_NE(dynamic_cast<CBrushesPanel*>(main->GetPanelFrame(CMainFrame::kBrushes)->m_panel), nullptr);
     EXPECT_TRUE(bool(t.App().m_windowFactories.runOptionsDialog));
 }
 
@@ -84,6 +86,15 @@ TEST(WindowFactories, FontEditingServicesReadTheOptions)
 
 namespace
 {
+// Closes what a test opened, so that no document outlives its application.
+void CloseAllDocuments(TestPixmarque& t)
+{
+    t.App().m_pMainFrame->SendMessage(WM_COMMAND, ID_FILE_CLOSE_ALL, 0);
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(LDocument::AllDocuments().GetCount(), 0);
+}
+
 // The whole road: a font file opened by the program gets a font window, and
 // opening one of its glyphs gets a glyph window.
 TEST(WindowFactories, OpenedFontGetsAFontWindowAndItsGlyphAGlyphWindow)
@@ -109,6 +120,7 @@ TEST(WindowFactories, OpenedFontGetsAFontWindowAndItsGlyphAGlyphWindow)
     for (CMDIChildWnd* child : main->MDIChildren())
         glyphWindow = glyphWindow || dynamic_cast<CGlyphDocFrame*>(child) != nullptr;
     EXPECT_TRUE(glyphWindow);
+    CloseAllDocuments(t);
 }
 } // namespace
 
@@ -126,5 +138,37 @@ TEST(WindowFactories, OpenedPictureGetsAnImageWindow)
     for (CMDIChildWnd* child : t.App().m_pMainFrame->MDIChildren())
         imageWindow = imageWindow || dynamic_cast<CImageDocFrame*>(child) != nullptr;
     EXPECT_TRUE(imageWindow);
+    CloseAllDocuments(t);
+}
+} // namespace
+
+namespace
+{
+// The brushes panel comes back collapsed or expanded as it was closed.
+TEST(WindowFactories, BrushesPanelKeepsItsExpandedStateAcrossStarts)
+{
+    TestApp();
+    std::string settings;
+    bool initial = false;
+    {
+        TestPixmarque t;
+        InstallWindowFactories(t.App());
+        ASSERT_TRUE(t.Start());
+        auto* panel = dynamic_cast<CBrushesPanel*>(t.App().m_pMainFrame->GetPanelFrame(CMainFrame::kBrushes)->m_panel);
+        ASSERT_NE(panel, nullptr);
+        initial = panel->IsExpanded();
+        panel->SetExpanded(!initial);
+        t.App().m_pMainFrame->SendMessage(WM_CLOSE, 0, 0);
+        ASSERT_TRUE(t.App().FlushProfile());
+        settings = ReadFile(t.ProfilePath());
+    }
+    EXPECT_NE(settings.find("BrushesPanelExpanded"), std::string::npos);
+    TestPixmarque second;
+    UseSettings(second, settings);
+    InstallWindowFactories(second.App());
+    ASSERT_TRUE(second.Start());
+    auto* panel = dynamic_cast<CBrushesPanel*>(second.App().m_pMainFrame->GetPanelFrame(CMainFrame::kBrushes)->m_panel);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->IsExpanded(), !initial);
 }
 } // namespace

@@ -15,6 +15,7 @@
 #include "ui/options/COptionsBaseDlg.h"
 #include "fontviews/CFontView.h"
 #include "editing/tools/CBrushesInfoArray.h"
+#include "editing/tools/CBrushesPanel.h"
 #include "editing/tools/CColorInfoPalette.h"
 #include "editing/tools/CDlgToolOptions.h"
 #include "editing/tools/CPalettePanel.h"
@@ -105,7 +106,17 @@ void InstallWindowFactories(CPixmarque& app)
     app.m_windowFactories.createPanel = [](int panel) -> CDialog* {
         if (panel == CMainFrame::kToolOptions)
             return new CDlgToolOptions(nullptr);
+        if (panel == CMainFrame::kBrushes)
+            return CreateBrushesPanel(nullptr);
         return CreateEditingPanel(panel, nullptr);
+    };
+    app.m_windowFactories.panelExpanded = [](CDialog* panel) -> int {
+        auto* brushes = dynamic_cast<CBrushesPanel*>(panel);
+        return brushes ? int(brushes->IsExpanded()) : -1;
+    };
+    app.m_windowFactories.expandPanel = [](CDialog* panel, bool expanded) {
+        if (auto* brushes = dynamic_cast<CBrushesPanel*>(panel))
+            brushes->SetExpanded(expanded);
     };
     app.m_windowFactories.childActivated = [&app](CWnd*) { RefreshEditingPanels(app); };
     app.m_windowFactories.exitWindows = [] { SaveBrushes(); };
