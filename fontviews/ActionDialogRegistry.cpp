@@ -58,6 +58,7 @@ void RegisterActionDialogs()
     Install<CSharpenDialog>("CSharpenDialog");
     Install<CSoftenDialog>("CSoftenDialog");
     Install<CFillContourDialog>("CFillContourDialog");
+    Install<CColorizeDialog>("CColorizeDialog");
     Install<CShiftGlyphsDialog>("CShiftGlyphsDialog");
     Install<CScaleDialog>("CScaleDialog");
     Install<CRotateDialog>("CRotateDialog");

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "fontdoc/ActionParameters.h"
+#include "imageimport/PictureFiles.h"
+#include "platform/FileDialogs.h"
 #include "platform/CDataExchange.h"
 #include "ui/controls/DialogUtilities.h"
 
@@ -316,6 +318,192 @@ bool CFillContourDialog::OnControlCommand(UINT id, UINT code)
     return CSliderFilterDialog::OnControlCommand(id, code);
 }
 
+// ---- Colorize ----
+
+namespace
+{
+constexpr UINT kAssignBy = 1416, kAssignColor = 1302, kAssignPicker = 1298, kColorizeMode = 257;
+constexpr UINT kNewColor = 1427, kNewColorLabel = 1428, kAddNoise = 1429, kNoiseRed = 1430, kNoiseGreen = 1431,
+               kNoiseBlue = 1432, kAmountSlider = 1423, kAmountEdit = 1424, kAlignment = 1421, kBrowse = 1417,
+               kPath = 1419;
+const UINT kColorModeControls[] = {kNewColor, kNewColorLabel, kAddNoise};
+const UINT kNoiseControls[] = {1311, 1433, 1435, 1308, 1309, 1310, kNoiseRed, kNoiseGreen, kNoiseBlue,
+                               kAmountSlider, kAmountEdit};
+const UINT kPictureControls[] = {kBrowse, 1418, kPath, kAlignment, 1422};
+std::vector<SFilterValueDef> ColorizeValues() { return One(kAmountSlider, kAmountEdit, &gColorizeAmount, 0, 255, 0, 255); }
+CColorizeDialog::FileChooser& Chooser()
+{
+    static CColorizeDialog::FileChooser chooser;
+    return chooser;
+}
+void StoreColor(uint8_t* rgb, COLORREF color)
+{
+    rgb[0] = GetRValue(color);
+    rgb[1] = GetGValue(color);
+    rgb[2] = GetBValue(color);
+}
+void IndexExchange(CDataExchange* pDX, UINT id, int32_t& value)
+{
+    int index = value - 1;
+    DDX_CBIndex(pDX, int(id), index);
+    if (pDX->m_bSaveAndValidate && index >= 0)
+        value = index + 1;
+}
+void CheckExchange(CDataExchange* pDX, UINT id, int32_t& value)
+{
+    int check = value;
+    DDX_Check(pDX, int(id), check);
+    if (pDX->m_bSaveAndValidate)
+        value = check ? 1 : 0;
+}
+void Fill(CWnd* control, std::initializer_list<const char*> texts)
+{
+    if (auto* combo = dynamic_cast<CComboBox*>(control)) {
+        combo->ResetContent();
+        for (const char* text : texts)
+            combo->AddString(text);
+    }
+}
+} // namespace
+
+void CColorizeDialog::SetFileChooser(FileChooser chooser) { Chooser() = std::move(chooser); }
+
+CColorizeDialog::CColorizeDialog(CFontAction* action) : CSliderFilterDialog(action, 327, ColorizeValues()) { Keep(); }
+CColorizeDialog::CColorizeDialog(CImageAction* action) : CSliderFilterDialog(action, 327, ColorizeValues()) { Keep(); }
+
+void CColorizeDialog::Keep()
+{
+    // The picture is not put back: a newly loaded one replaced the old.
+    KeepOnCancel(&gColorizeMode);
+    KeepOnCancel(&gColorizeAssignBy);
+    for (int i = 0; i < 3; ++i) {
+        KeepOnCancel(&gColorizeAssignColor[i]);
+        KeepOnCancel(&gColorizeNewColor[i]);
+    }
+    KeepOnCancel(&gColorizeAddNoise);
+    KeepOnCancel(&gColorizeRed);
+    KeepOnCancel(&gColorizeGreen);
+    KeepOnCancel(&gColorizeBlue);
+    KeepOnCancel(&gColorizeAlignment);
+}
+
+void CColorizeDialog::DoDataExchange(CDataExchange* pDX)
+{
+    CSliderFilterDialog::DoDataExchange(pDX);
+    if (GetDlgItem(kAssignColor))
+        DDX_Control(pDX, kAssignColor, m_assignColor);
+    if (GetDlgItem(kNewColor))
+        DDX_Control(pDX, kNewColor, m_newColor);
+    if (GetDlgItem(kAssignPicker))
+        DDX_Control(pDX, kAssignPicker, m_picker);
+    IndexExchange(pDX, kAssignBy, gColorizeAssignBy);
+    IndexExchange(pDX, kColorizeMode, gColorizeMode);
+    IndexExchange(pDX, kAlignment, gColorizeAlignment);
+    CheckExchange(pDX, kAddNoise, gColorizeAddNoise);
+    CheckExchange(pDX, kNoiseRed, gColorizeRed);
+    CheckExchange(pDX, kNoiseGreen, gColorizeGreen);
+    CheckExchange(pDX, kNoiseBlue, gColorizeBlue);
+}
+
+bool CColorizeDialog::OnInitDialog()
+{
+    Fill(GetDlgItem(kAssignBy), {"Luminosity", "Opacity", "Color", "Transparency"});
+    Fill(GetDlgItem(kColorizeMode), {"Color", "Picture"});
+    Fill(GetDlgItem(kAlignment), {"Random", "Whole", "Top Left", "Top Centered", "Top Right", "Centered Left",
+                                  "Centered", "Centered Right", "Bottom Left", "Bottom Centered", "Bottom Right"});
+    CSliderFilterDialog::OnInitDialog();
+    m_newColor.SetColor(RGB(gColorizeNewColor[0], gColorizeNewColor[1], gColorizeNewColor[2]));
+    SetDlgItemText(kPath, gColorizePicturePath.string());
+    ShowModeControls();
+    m_picker.SetColorSource(&m_assignColor);
+    m_assignColor.SetColor(RGB(gColorizeAssignColor[0], gColorizeAssignColor[1], gColorizeAssignColor[2]));
+    ShowAssignColor();
+    Exchange(FALSE);
+    return true;
+}
+
+void CColorizeDialog::ShowModeControls()
+{
+    const bool colorMode = gColorizeMode != 2;
+    for (UINT id : kColorModeControls)
+        if (CWnd* c = GetDlgItem(id))
+            c->ShowWindow(colorMode ? SW_SHOW : SW_HIDE);
+    for (UINT id : kNoiseControls)
+        if (CWnd* c = GetDlgItem(id))
+            c->ShowWindow(colorMode && gColorizeAddNoise ? SW_SHOW : SW_HIDE);
+    for (UINT id : kPictureControls)
+        if (CWnd* c = GetDlgItem(id))
+            c->ShowWindow(colorMode ? SW_HIDE : SW_SHOW);
+}
+
+void CColorizeDialog::ShowAssignColor()
+{
+    for (UINT id : {kAssignColor, kAssignPicker})
+        if (CWnd* c = GetDlgItem(id))
+            c->ShowWindow(gColorizeAssignBy == 3 ? SW_SHOW : SW_HIDE);
+}
+
+void CColorizeDialog::Browse()
+{
+    std::filesystem::path path;
+    if (Chooser()) {
+        path = Chooser()();
+    } else {
+        const auto chosen = RunOpenFileDialog(
+            this, "Open", "Image files (*.pict;*.tiff;*.png)|*.pict;*.tiff;*.png|All files (*.*)|*.*||", false);
+        if (!chosen.empty())
+            path = chosen.front();
+    }
+    if (path.empty())
+        return;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return;
+    CPixMap* picture = LoadPixMapFromImageFile(path);
+    if (!picture)
+        return;
+    SetColorizePicture(picture, path);
+    SetDlgItemText(kPath, path.string());
+    NoteChange();
+}
+
+bool CColorizeDialog::OnControlCommand(UINT id, UINT code)
+{
+    if (id == kAssignBy && code == CBN_SELCHANGE) {
+        NoteChange();
+        ShowAssignColor();
+        return true;
+    }
+    if (id == kAssignColor && code == BN_CLICKED) {
+        StoreColor(gColorizeAssignColor, m_assignColor.GetColor());
+        Exchange(FALSE);
+        NoteChange();
+        ShowAssignColor();
+        return true;
+    }
+    if ((id == kColorizeMode && code == CBN_SELCHANGE) || (id == kAddNoise && code == BN_CLICKED)) {
+        Exchange(TRUE);
+        ShowModeControls();
+        NoteChange();
+        return true;
+    }
+    if (id == kNewColor && code == BN_CLICKED) {
+        StoreColor(gColorizeNewColor, m_newColor.GetColor());
+        NoteChange();
+        return true;
+    }
+    if ((id == kAlignment && code == CBN_SELCHANGE) ||
+        ((id == kNoiseRed || id == kNoiseGreen || id == kNoiseBlue) && code == BN_CLICKED)) {
+        NoteChange();
+        return true;
+    }
+    if (id == kBrowse && code == BN_CLICKED) {
+        Browse();
+        return true;
+    }
+    return CSliderFilterDialog::OnControlCommand(id, code);
+}
+
 // ---- templates ----
 
 void RegisterFilterDialogTemplates()
@@ -385,5 +573,24 @@ void RegisterFilterDialogTemplates()
         own.push_back(Label("Shift &Y:", 135, 82, 40));
         own.push_back(Edit(kFillShiftY, 180, 80, 36));
         RegisterDialogTemplate(Frame(320, "Fill Outline", own, false));
+    }
+    {
+        std::vector<DLGITEMDEF> own{
+            Label("&Assign by:", 135, 12, 50), Combo(kAssignBy, 190, 10, 80),
+            Button(kAssignColor, "", 275, 10, 20, 12, DI_HIDDEN), Button(kAssignPicker, "", 298, 10, 16, 12, DI_HIDDEN),
+            Label("&Colorize with:", 135, 30, 50), Combo(kColorizeMode, 190, 28, 80),
+            Label("&New color:", 135, 48, 50, kNewColorLabel), Button(kNewColor, "", 190, 46, 24, 12),
+            Check(kAddNoise, "Add noise", 135, 62, 80),
+            {DlgItemKind::GroupBox, 1311, "", 131, 74, 190, 50, DI_HIDDEN},
+            Label("A&pply to:", 135, 82, 40, 1433, DI_HIDDEN),
+            Label("", 180, 82, 6, 1308, DI_HIDDEN), Check(kNoiseRed, "", 188, 81, 20, DI_HIDDEN),
+            Label("", 212, 82, 6, 1309, DI_HIDDEN), Check(kNoiseGreen, "", 220, 81, 20, DI_HIDDEN),
+            Label("", 244, 82, 6, 1310, DI_HIDDEN), Check(kNoiseBlue, "", 252, 81, 20, DI_HIDDEN),
+            Label("Amo&unt:", 135, 96, 40, 1435, DI_HIDDEN), Slider(kAmountSlider, 175, 94, 105, DI_HIDDEN),
+            Edit(kAmountEdit, 285, 95, 34, DI_HIDDEN),
+            Button(kBrowse, "Browse...", 135, 46, 50, 14, DI_HIDDEN), Label("Picture:", 135, 64, 40, 1418, DI_HIDDEN),
+            Edit(kPath, 175, 62, 145, DI_HIDDEN | DI_READONLY), Label("A&lignment:", 135, 82, 40, 1422, DI_HIDDEN),
+            Combo(kAlignment, 180, 80, 90, DI_HIDDEN)};
+        RegisterDialogTemplate(Frame(327, "Colorize", own, false));
     }
 }

@@ -3,6 +3,8 @@
 // an edit per value, with the value clamped to its range when the edit
 // changes; Threshold and Reduce Noise add a mode and a colour.
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -132,5 +134,32 @@ public:
 
 protected:
     bool OnControlCommand(UINT id, UINT code) override;
+    void Keep();
+};
+
+// Colorize: a new colour (with noise on chosen channels) or a picture,
+// assigned by luminosity, opacity, a colour or transparency.
+class CColorizeDialog : public CSliderFilterDialog
+{
+public:
+    explicit CColorizeDialog(CFontAction* action);
+    explicit CColorizeDialog(CImageAction* action);
+
+    void DoDataExchange(CDataExchange* pDX) override;
+    bool OnInitDialog() override;
+
+    // Tests: answers the Open dialog of "Browse..." (an empty path cancels).
+    using FileChooser = std::function<std::filesystem::path()>;
+    static void SetFileChooser(FileChooser chooser);
+
+    CKitColorButton m_assignColor;
+    CKitColorButton m_newColor;
+    CColorPickerButton m_picker;
+
+protected:
+    bool OnControlCommand(UINT id, UINT code) override;
+    void ShowModeControls();
+    void ShowAssignColor();
+    void Browse();
     void Keep();
 };

@@ -94,6 +94,8 @@ TEST_F(ActionDialog, TemplatesHoldTheFrameAndTheirOwnControls)
         {308, "Slant", {1393, 1341, kIdOutlineCheck}},
         {309, "Make Bold", {1342, 1388, kIdOutlineCheck}},
         {320, "Fill Outline", {1371, 1366, 1384, 1362, 1364}},
+        {327, "Colorize", {1416, 1302, 1298, 257, 1427, 1428, 1429, 1311, 1433, 1435, 1308, 1309, 1310, 1430, 1431,
+                           1432, 1423, 1424, 1421, 1417, 1418, 1419, 1422}},
     };
     for (const auto& c : cases) {
         const DLGTEMPLATEDEF* def = FindDialogTemplate(c.id);

@@ -31,7 +31,7 @@ inline const std::vector<std::string>& InstalledNames()
         "CSmartBlurDialog", "CGaussianBlurDialog", "CSmartDeNoiseDialog", "CSquareFilterDialog",
         "CMedianFilterDialog", "CSharpenDialog",   "CSoftenDialog",       "CShiftGlyphsDialog",
         "CScaleDialog",     "CRotateDialog",       "CItalizeDialog",      "CMakeBoldDialog",
-        "CFillContourDialog"};
+        "CFillContourDialog", "CColorizeDialog"};
     return names;
 }
 

@@ -217,6 +217,72 @@ TEST_F(FilterDialog, FillColourAlphaFollowsTheOpacity)
     EXPECT_EQ(gFillShiftX, -4);
 }
 
+TEST_F(FilterDialog, ColorizeControlsByModeNoiseAndAssignment)
+{
+    auto select = [](CDialog& d, UINT id, int index) {
+        auto* combo = dynamic_cast<CComboBox*>(d.GetDlgItem(id));
+        ASSERT_NE(combo, nullptr) << id;
+        combo->SetCurSel(index);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), LPARAM(d.GetDlgItemWidget(id)));
+    };
+    const std::filesystem::path notAPicture = std::filesystem::path(PM_TEST_DATA) / "formats" / "sfnt" / "misc4x6.bdf";
+    CColorizeDialog::SetFileChooser([&]() { return notAPicture; });
+    const int answer = RunImage("CColorizeDialog", action.get(), [&](CWholeFontDialog& d) {
+        EXPECT_EQ(dynamic_cast<CComboBox*>(d.GetDlgItem(1416))->GetCount(), 4);
+        EXPECT_EQ(dynamic_cast<CComboBox*>(d.GetDlgItem(1421))->GetCount(), 11);
+        EXPECT_EQ(dynamic_cast<CComboBox*>(d.GetDlgItem(1421))->GetCurSel(), 2);
+        auto* newColor = dynamic_cast<CKitColorButton*>(d.GetDlgItem(1427));
+        ASSERT_NE(newColor, nullptr);
+        EXPECT_EQ(newColor->GetColor(), RGB(255, 0, 0));
+        // Mode "Color" without noise.
+        for (UINT id : {1427u, 1428u, 1429u})
+            EXPECT_TRUE(Visible(d, id)) << id;
+        for (UINT id : {1423u, 1424u, 1430u, 1431u, 1432u, 1433u, 1417u, 1419u, 1421u, 1302u, 1298u})
+            EXPECT_FALSE(Visible(d, id)) << id;
+        Toggle(d, 1429);
+        EXPECT_EQ(gColorizeAddNoise, 1);
+        for (UINT id : {1423u, 1424u, 1430u, 1431u, 1432u, 1433u, 1435u})
+            EXPECT_TRUE(Visible(d, id)) << id;
+        Type(d, 1424, "300");
+        EXPECT_EQ(gColorizeAmount, 255);
+        Toggle(d, 1431);
+        EXPECT_EQ(ColorizeNoiseFlags(), 5);
+        // Assign by colour shows the colour and its picker.
+        select(d, 1416, 2);
+        EXPECT_EQ(gColorizeAssignBy, 3);
+        EXPECT_TRUE(Visible(d, 1302));
+        EXPECT_TRUE(Visible(d, 1298));
+        newColor->SetColor(RGB(0, 128, 255));
+        Click(d, 1427);
+        EXPECT_EQ(gColorizeNewColor[1], 128);
+        EXPECT_EQ(gColorizeNewColor[2], 255);
+        // Mode "Picture": the picture's controls only.
+        select(d, 257, 1);
+        EXPECT_EQ(gColorizeMode, 2);
+        for (UINT id : {1417u, 1418u, 1419u, 1421u, 1422u})
+            EXPECT_TRUE(Visible(d, id)) << id;
+        for (UINT id : {1427u, 1429u, 1423u, 1430u})
+            EXPECT_FALSE(Visible(d, id)) << id;
+        // A file that is no picture changes nothing.
+        Click(d, 1417);
+        EXPECT_EQ(gColorizePicture, nullptr);
+        EXPECT_TRUE(gColorizePicturePath.empty());
+        EXPECT_EQ(d.GetDlgItemText(1419), "");
+        select(d, 1421, 6);
+        Click(d, IDOK);
+    });
+    CColorizeDialog::SetFileChooser(nullptr);
+    EXPECT_EQ(answer, IDOK);
+    EXPECT_EQ(gColorizeAlignment, 7);
+    EXPECT_EQ(gColorizeMode, 2);
+    // Cancel puts the mode back.
+    RunImage("CColorizeDialog", action.get(), [&](CWholeFontDialog& d) {
+        select(d, 257, 0);
+        EXPECT_EQ(gColorizeMode, 1);
+    });
+    EXPECT_EQ(gColorizeMode, 2);
+}
+
 // The preview of a filter dialog is the action's: Threshold at level 50 by
 // luminosity on a black-and-white image gives back black where it was black.
 TEST_F(FilterDialog, ThresholdPreviewOfTheImage)
