@@ -22,6 +22,14 @@ std::unique_ptr<QMimeData>& Pending()
     return pending;
 }
 
+// Whether the open clipboard was emptied or written: only then does closing
+// it replace the system clipboard (opening to read changes nothing).
+bool& Written()
+{
+    static bool written = false;
+    return written;
+}
+
 QString MimeOf(UINT format)
 {
     if (format == CF_TEXT)
@@ -80,6 +88,7 @@ std::string ClipboardFormatMime(UINT format)
 bool OpenClipboard()
 {
     Pending() = std::make_unique<QMimeData>();
+    Written() = false;
     return true;
 }
 
@@ -88,6 +97,7 @@ bool EmptyClipboard()
     if (!Pending())
         return false;
     Pending() = std::make_unique<QMimeData>();
+    Written() = true;
     return true;
 }
 
@@ -97,6 +107,7 @@ bool SetClipboardData(UINT format, const void* data, size_t size)
     if (!Pending() || mime.isEmpty() || (size && !data))
         return false;
     Pending()->setData(mime, QByteArray(static_cast<const char*>(data), qsizetype(size)));
+    Written() = true;
     return true;
 }
 
@@ -105,10 +116,11 @@ bool CloseClipboard()
     if (!Pending())
         return false;
     QClipboard* cb = QGuiApplication::clipboard();
-    if (!cb) {
+    if (!cb || !Written()) {
         Pending().reset();
-        return false;
+        return cb != nullptr;
     }
+    Written() = false;
     cb->setMimeData(Pending().release());
     return true;
 }

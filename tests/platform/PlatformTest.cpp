@@ -383,6 +383,17 @@ TEST(Clipboard, RegisteredFormatsAndRoundTrip)
     ASSERT_TRUE(GetClipboardData(b, out));
     EXPECT_EQ(out, (std::vector<uint8_t>{'a', 'b', 'c', 0}));
     EXPECT_FALSE(IsClipboardFormatAvailable(RegisterClipboardFormat("Adobe AI3")));
+
+    // Opening only to read leaves the clipboard as it was; emptying clears it.
+    ASSERT_TRUE(OpenClipboard());
+    ASSERT_TRUE(GetClipboardData(a, out));
+    ASSERT_TRUE(CloseClipboard());
+    EXPECT_TRUE(IsClipboardFormatAvailable(a));
+    EXPECT_TRUE(IsClipboardFormatAvailable(b));
+    ASSERT_TRUE(OpenClipboard());
+    ASSERT_TRUE(EmptyClipboard());
+    ASSERT_TRUE(CloseClipboard());
+    EXPECT_FALSE(IsClipboardFormatAvailable(a));
 }
 
 TEST(SingleInstance, PathsReachTheRunningInstance)
