@@ -591,6 +591,11 @@ void CFontDocFrame::ReleaseDocument() { OnFontReleased(); }
 
 void CFontDocFrame::OnFontReleased()
 {
+    // The panes' own views let go of the closing document too.
+    if (CGlyphDocView* view = GetGlyphView(); view && view->GetDocument())
+        static_cast<CFontSubView*>(view)->ForgetDocument();
+    if (m_pSampleView && m_pSampleView->GetView()->GetDocument())
+        m_pSampleView->GetView()->ForgetDocument();
     DetachFontDocument();
     if (IsWindow())
         PostMessage(WM_CLOSE, 0, 0);
