@@ -110,6 +110,15 @@ public:
     COutlineContour* FitIntoRect(double sourcePpem, PixRect cell, double targetPpem, double ox, double oy, bool flipY,
                                  double targetUnitsPerEm) const;
 
+    // Pixel-edge tracing of a 1-bit pixmap: pixel corner (x, y) lands at
+    // (round(upm/px * (x + left)), round(+-upm/py * (y + top))), y up when
+    // flipY. Other depths, and pixmaps wider or taller than 32766 pixels or
+    // with bounds outside 16 bits, leave the contour empty.
+    void TraceFromPixMap(const CPixMap& pixmap, int32_t px, int32_t py, double unitsPerEm, bool flipY);
+    // Adds the pixel outlines of a 1-bit pixmap, moved back by (ox, oy)
+    // pixels, to a non-empty contour; an empty contour stays empty.
+    void MergePixMap(const CPixMap& pixmap, int32_t ox, int32_t oy, int32_t px, int32_t py, bool flipY);
+
     // Rendering through the rasterisers.
     bool BuildRasterOutline(const SContourTransform& t, FT_Outline_& outline, PixRect& bounds, int32_t grow) const;
     CPixMap* Render(double xs, double ys, double shear, CRasterizer* rasterizer, bool yUp, int32_t grow) const;
