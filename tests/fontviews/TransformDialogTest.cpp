@@ -7,6 +7,7 @@
 
 #include "fontviews/CTransformDialogs.h"
 #include "platform/CComboBox.h"
+#include "ui/controls/CPixMapView.h"
 
 using namespace actiondlg_test;
 
@@ -66,6 +67,11 @@ TEST_F(TransformDialog, RotateStraighteningLineSetsTheOppositeAngle)
         EXPECT_EQ(SliderPos(d, 1341), -5);
         EXPECT_EQ(std::stod(d.GetDlgItemText(1393)), -5.71);
         EXPECT_TRUE(d.IsPreviewPending());
+        // The button's own notification goes the same way.
+        dialog->m_straighten.m_angle = -30.004;
+        Click(d, 1221);
+        EXPECT_NEAR(gRotateAngle, 30.0, 1e-9);
+        EXPECT_EQ(SliderPos(d, 1341), 30);
         // Typing past the range stores the limit.
         Type(d, 1393, "200");
         EXPECT_DOUBLE_EQ(gRotateAngle, 180.0);
@@ -121,6 +127,31 @@ TEST_F(TransformDialog, ScaleProportionalSizesAndMethodParameter)
     EXPECT_EQ(gScaleWidth, 200u);
     EXPECT_EQ(gScaleHeight, 80u);
     EXPECT_EQ(gScaleMethod, 5);
+}
+
+// Scale previews the whole image: the preview has the scaled size and the
+// view shows the result only.
+TEST_F(TransformDialog, ScalePreviewIsTheWholeScaledImage)
+{
+    CImageScaleAction scale(target.get());
+    RunImage("CScaleDialog", &scale, [&](CWholeFontDialog& d) {
+        Type(d, 1306, "200");
+        PreviewNow(d);
+        CPixMap* preview = d.GetPreviewImage();
+        ASSERT_NE(preview, nullptr);
+        EXPECT_EQ(preview->Bounds().Width(), 8);
+        EXPECT_EQ(preview->Bounds().Height(), 6);
+        EXPECT_TRUE(d.GetPreviewView()->IsResultOnly());
+        EXPECT_EQ(d.GetPreviewView()->GetResult(), preview);
+        EXPECT_EQ(d.GetPreviewView()->GetSource(), image.get());
+    });
+    // A filter previews the shown part and compares with the source.
+    CImageAdjustAction adjust(target.get());
+    RunImage("CAdjustDialog", &adjust, [&](CWholeFontDialog& d) {
+        PreviewNow(d);
+        ASSERT_NE(d.GetPreviewImage(), nullptr);
+        EXPECT_FALSE(d.GetPreviewView()->IsResultOnly());
+    });
 }
 
 TEST_F(TransformDialog, MakeBoldClampsToOneToTen)
