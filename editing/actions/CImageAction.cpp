@@ -4,16 +4,14 @@
 #include <QCursor>
 
 #include <algorithm>
-#include <atomic>
 #include <functional>
 #include <new>
 #include <thread>
 
+#include "fontdoc/CFontAction.h"
 #include "pixmap/CPixMap.h"
 
 namespace {
-
-std::atomic<int32_t> s_applyToOutlineLayer{1};
 
 // The wait cursor for the length of a run, also when a step throws.
 class StWaitCursor
@@ -38,8 +36,9 @@ int32_t CentreY(const PixRect& r) { return static_cast<int32_t>((int64_t(r.top) 
 
 } // namespace
 
-int32_t GetApplyToOutlineLayer() { return s_applyToOutlineLayer.load(); }
-void SetApplyToOutlineLayer(int32_t value) { s_applyToOutlineLayer.store(value); }
+// One flag for the image and the font actions and their dialogs.
+int32_t GetApplyToOutlineLayer() { return gApplyToOutlineLayer; }
+void SetApplyToOutlineLayer(int32_t value) { gApplyToOutlineLayer = value; }
 
 CImageAction::CImageAction(CImageActionTarget* target, int32_t applyToMask, int32_t mayEditOutline,
                            int32_t outlineFirst, int32_t alwaysEditsOutline)

@@ -16,13 +16,7 @@ int RunImageActionDialogAnswer(const char* dialogName, CImageAction* action, voi
     request.dialogName = dialogName;
     request.imageAction = action;
     request.extra = extra;
-    // The dialogs' "Apply to outline layer too" box shows and sets the flag
-    // the image actions read.
-    gApplyToOutlineLayer = GetApplyToOutlineLayer();
-    const int answer = RunActionDialog(request);
-    if (answer == IDOK)
-        SetApplyToOutlineLayer(gApplyToOutlineLayer);
-    return answer;
+    return RunActionDialog(request);
 }
 
 namespace {
