@@ -1,4 +1,6 @@
 #include "app/CPixmarque.h"
+#include "app/KeyboardState.h"
+#include "fontdoc/CFontAction.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -387,6 +389,8 @@ void CPixmarque::InitApplicationData()
 
     SettleDataFolders();
     InitOutlineRasterizers();
+    // Font actions read the modifier keys held when their command starts.
+    SetFontActionModifierSource(&GetModifierKeys);
 
     RegisterConverters(m_fontStorage, m_imageStorage);
     CFontHandler::SetFontManager(&m_fontStorage);

@@ -536,8 +536,8 @@ TEST_F(DocumentFixture, UndoAndRedoCommands)
     doc->UpdateCommandUI(redo2);
     EXPECT_TRUE(redo2.IsEnabled());
     EXPECT_TRUE(doc->ExecuteCommand(kCmdEditRedo, 0));
-    // Commands of other Parts are not the document's yet.
-    EXPECT_FALSE(doc->ExecuteCommand(40501, 0));
+    // A command nobody handles goes on along the routing.
+    EXPECT_FALSE(doc->ExecuteCommand(1, 0));
 }
 
 TEST_F(DocumentFixture, BusyDisablesEveryCommand)
