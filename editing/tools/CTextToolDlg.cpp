@@ -121,7 +121,11 @@ void CTextToolDlg::OnTextChanged()
         m_tool->RenderText(m_text, true);
 }
 
-void CTextToolDlg::ApplyFontToView(const LOGFONTA&) {}
+void CTextToolDlg::ApplyFontToView(const LOGFONTA& font)
+{
+    if (m_tool)
+        m_tool->SetTextFont(font);
+}
 
 void CTextToolDlg::OnFont()
 {

@@ -61,6 +61,9 @@ TEST_F(TextToolDialog, ChosenFontIsDescribedWithItsPixelHeight)
     dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TEXT_TOOL_FONT, 0), 0);
     EXPECT_EQ(options.LastTextFont.lfHeight, -12);
     EXPECT_EQ(options.LastTextFont.lfWeight, 700);
+    // The view renders its text in the chosen font.
+    EXPECT_EQ(view.GetTextLogFont().lfHeight, -12);
+    EXPECT_EQ(view.GetTextLogFont().lfWeight, 700);
     EXPECT_EQ(dialog.GetDescription(), "DejaVu Sans Bold Italic at 12 pixels");
     EXPECT_EQ(dialog.GetDlgItemText(IDC_TEXT_TOOL_DESCRIPTION), "DejaVu Sans Bold Italic at 12 pixels");
 
