@@ -1209,3 +1209,21 @@ void CGlyph::ReadWithPixMap(LStream& stream, CPixMap& work)
         MarkOutlinesChanged();
     }
 }
+
+uint32_t CGlyph::GetInkLevel(int32_t x, int32_t y, uint32_t& maximum) const
+{
+    const uint16_t depth = std::max<uint16_t>(1, mDepth);
+    maximum = depth >= 8 ? 255 : (1u << depth) - 1;
+    const uint8_t* bits = GetBitmap();
+    if (!bits || x < 0 || y < 0)
+        return 0;
+    const size_t rowBytes = mRowBytes;
+    const size_t bitOffset = size_t(x) * depth;
+    const size_t at = size_t(y) * rowBytes + bitOffset / 8;
+    if (bitOffset / 8 >= rowBytes || at >= mBitmapSize)
+        return 0;
+    if (depth >= 8)
+        return bits[at];
+    const unsigned shift = unsigned(8 - depth - bitOffset % 8);
+    return (bits[at] >> shift) & maximum;
+}

@@ -76,6 +76,9 @@ public:
     uint32_t GetBitmapSize() const { return mBitmapSize; }
     uint16_t GetRowBytes() const { return mRowBytes; }
     uint16_t GetDepth() const { return mDepth; }
+    // Ink level 0..maximum of the bitmap pixel (x, y), rows top first, 1-bit
+    // most significant bit first; 0 outside the bitmap.
+    uint32_t GetInkLevel(int32_t x, int32_t y, uint32_t& maximum) const;
     uint16_t GetWidth() const { return mWidth; }
     uint16_t GetHeight() const { return mHeight; }
     int16_t GetXOffset() const { return mXOffset; }

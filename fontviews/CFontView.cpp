@@ -81,25 +81,6 @@ COLORREF Blend(COLORREF ink, COLORREF back, uint32_t level, uint32_t maximum)
                mix(GetBValue(ink), GetBValue(back)));
 }
 
-// Ink level 0..maximum of a glyph pixel (1-bit: most significant bit first).
-uint32_t GlyphPixel(const CGlyph& glyph, int32_t x, int32_t y, uint32_t& maximum)
-{
-    const uint16_t depth = std::max<uint16_t>(1, glyph.GetDepth());
-    const uint8_t* bits = glyph.GetBitmap();
-    const size_t rowBytes = glyph.GetRowBytes();
-    const size_t bitOffset = size_t(x) * depth;
-    const size_t at = size_t(y) * rowBytes + bitOffset / 8;
-    if (!bits || bitOffset / 8 >= rowBytes || at >= glyph.GetBitmapSize())
-        return 0;
-    if (depth >= 8)
-    {
-        maximum = 255;
-        return bits[at];
-    }
-    maximum = (1u << depth) - 1;
-    const unsigned shift = unsigned(8 - depth - bitOffset % 8);
-    return (bits[at] >> shift) & maximum;
-}
 } // namespace
 
 BEGIN_MESSAGE_MAP(CFontView, CFontCellChart)
@@ -495,7 +476,7 @@ void CFontView::DrawCell(CDrawCanvas& canvas, const RECT& rect, int32_t cell, bo
             for (int32_t x = 0; x < glyph->GetWidth(); ++x)
             {
                 uint32_t maximum = 1;
-                const uint32_t level = GlyphPixel(*glyph, x, y, maximum);
+                const uint32_t level = glyph->GetInkLevel(x, y, maximum);
                 if (level == 0)
                     continue;
                 const int32_t px = originX + (left + x) * zoom, py = originY + (top + y) * zoom;

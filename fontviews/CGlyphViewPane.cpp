@@ -16,27 +16,6 @@ namespace
 // The brush the pane is framed with.
 constexpr int32_t kFrameBrush = 7;
 
-// Ink level 0..maximum of a glyph pixel (rows top first, 1-bit most
-// significant bit first); 0 outside the bitmap.
-uint32_t InkLevel(const CGlyph& glyph, int32_t x, int32_t y, uint32_t& maximum)
-{
-    const uint16_t depth = std::max<uint16_t>(1, glyph.GetDepth());
-    const uint8_t* bits = glyph.GetBitmap();
-    const size_t rowBytes = glyph.GetRowBytes();
-    const size_t bitOffset = size_t(x) * depth;
-    const size_t at = size_t(y) * rowBytes + bitOffset / 8;
-    if (!bits || bitOffset / 8 >= rowBytes || at >= glyph.GetBitmapSize())
-        return 0;
-    if (depth >= 8)
-    {
-        maximum = 255;
-        return bits[at];
-    }
-    maximum = (1u << depth) - 1;
-    const unsigned shift = unsigned(8 - depth - bitOffset % 8);
-    return (bits[at] >> shift) & maximum;
-}
-
 COLORREF Mix(COLORREF back, uint32_t level, uint32_t maximum)
 {
     auto mix = [&](uint32_t b) { return uint8_t(b * (maximum - level) / maximum); };
@@ -224,7 +203,7 @@ void CGlyphViewPane::DrawGlyph(HDC dc, const CGlyph& glyph, COLORREF back)
         for (int32_t x = 0; x < glyph.GetWidth(); ++x)
         {
             uint32_t maximum = 1;
-            const uint32_t level = InkLevel(glyph, x, y, maximum);
+            const uint32_t level = glyph.GetInkLevel(x, y, maximum);
             if (level == 0)
                 continue;
             const int32_t ix = glyph.GetXOffset() + x, iy = top + y;

@@ -1,3 +1,4 @@
+#include <memory>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -311,4 +312,33 @@ TEST(CGlyph, SetBitmapTrimsAndKeepsWidths)
     EXPECT_FALSE(g->HasBitmap());
     EXPECT_EQ(g->GetDepth(), 8);
     EXPECT_EQ(g->GetAdvance(), 7);
+}
+
+TEST(CGlyph, InkLevelsOfPixelsAtEachDepth)
+{
+    std::unique_ptr<CGlyph> one(MakeGlyph()); // rows 0x81, 0x3C, 0xFF
+    struct Case { int32_t x, y; uint32_t level; } oneBit[] = {
+        {0, 0, 1}, {1, 0, 0}, {7, 0, 1}, {2, 1, 1}, {1, 1, 0}, {5, 2, 1},
+        {8, 0, 0}, {0, 3, 0}, {-1, 0, 0}, {0, -1, 0}, // outside the bitmap
+    };
+    for (const Case& c : oneBit)
+    {
+        uint32_t maximum = 0;
+        EXPECT_EQ(one->GetInkLevel(c.x, c.y, maximum), c.level) << c.x << "," << c.y;
+        EXPECT_EQ(maximum, 1u);
+    }
+    // 2 bits a pixel: 0b11'10'01'00 in the first byte.
+    const uint8_t two[] = {0xE4, 0x00};
+    CGlyph g2(SGlyphBox{4, 1, 0, 0}, 2, 0, two, sizeof two, 0);
+    uint32_t maximum = 0;
+    EXPECT_EQ(g2.GetInkLevel(0, 0, maximum), 3u);
+    EXPECT_EQ(maximum, 3u);
+    EXPECT_EQ(g2.GetInkLevel(1, 0, maximum), 2u);
+    EXPECT_EQ(g2.GetInkLevel(3, 0, maximum), 0u);
+    // 8 bits: the byte itself.
+    const uint8_t eight[] = {0x00, 0x7F, 0xFF, 0x00};
+    CGlyph g8(SGlyphBox{3, 1, 0, 0}, 8, 0, eight, sizeof eight, 0);
+    EXPECT_EQ(g8.GetInkLevel(1, 0, maximum), 0x7Fu);
+    EXPECT_EQ(maximum, 255u);
+    EXPECT_EQ(g8.GetInkLevel(2, 0, maximum), 0xFFu);
 }
