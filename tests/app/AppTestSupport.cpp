@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "app/CSplashWnd.h"
+#include "bmpfont/SFontModelCatalogues.h"
 
 // Under LeakSanitizer: allocations the system's font and message-bus
 // libraries keep for the life of the process (the same list as lsan.supp).
@@ -81,4 +82,20 @@ void UseSettings(TestPixmarque& t, const std::string& text)
         out << text;
     }
     t.App().SetProfilePath(t.ProfilePath());
+}
+
+void LoadTestCatalogues()
+{
+    if (CodePageArray::Global() && CEncodingArray::Global() && CUnicodeRangeArray::Global() && CNameTable::Global())
+        return;
+    // The catalogues become the globals when they are made; a started and
+    // ended application may have cleared those since, so each load makes
+    // them anew. The last ones stay for the rest of the test program.
+    static std::unique_ptr<SFontModelCatalogues> catalogues;
+    catalogues.reset();
+    catalogues = std::make_unique<SFontModelCatalogues>();
+    const std::filesystem::path data = std::filesystem::path(PM_SOURCE_DIR) / "data";
+    SDataFolders folders{data, data, data, data, data};
+    SCatalogueOptions options;
+    catalogues->Load(folders, options);
 }

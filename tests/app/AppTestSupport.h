@@ -61,3 +61,8 @@ public:
 std::string ReadFile(const std::filesystem::path& p);
 // Gives the application a settings file with this text.
 void UseSettings(TestPixmarque& t, const std::string& text);
+
+// The font model's catalogues (code pages, encodings, Unicode ranges, glyph
+// names) from the repository's data folder, loaded once for the test program
+// unless the program has them already.
+void LoadTestCatalogues();

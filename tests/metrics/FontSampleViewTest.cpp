@@ -68,22 +68,10 @@ CBmpFont* MakeFont(int32_t n)
     return font;
 }
 
-// The font model's catalogues from the repository's data folder, once.
-void LoadCatalogues()
-{
-    if (CodePageArray::Global() && CEncodingArray::Global() && CUnicodeRangeArray::Global() && CNameTable::Global())
-        return;
-    static SFontModelCatalogues catalogues;
-    const std::filesystem::path data = std::filesystem::path(PM_SOURCE_DIR) / "data";
-    SDataFolders folders{data, data, data, data, data};
-    SCatalogueOptions options;
-    catalogues.Load(folders, options);
-}
-
 class SampleViewTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { LoadCatalogues(); }
+    static void SetUpTestSuite() { LoadTestCatalogues(); }
     void SetUp() override
     {
         TestApp();
@@ -365,7 +353,7 @@ TEST_F(SampleViewTest, PaintsARealFontsGlyphs)
 TEST(SampleViewContainer, PlacesHeaderViewAndBarAndUpdatesThePaneButton)
 {
     TestApp();
-    LoadCatalogues();
+    LoadTestCatalogues();
     InstallDrawResources(nullptr);
     CWnd parent;
     ASSERT_TRUE(parent.Create("", "", WS_VISIBLE, CRect(0, 0, 400, 300), nullptr, 0));

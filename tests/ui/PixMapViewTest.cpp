@@ -237,17 +237,7 @@ TEST_F(PixMapView, OffsetToImageGivesTheShownPartInSourceCoordinates)
 
 TEST_F(PixMapView, GlyphPairsAreRenderedByTheViewWithTheirBaselineAndSideLines)
 {
-    // The font model's catalogues from the repository's data folder, unless
-    // the program has them already.
-    std::unique_ptr<SFontModelCatalogues> catalogues;
-    if (!(CodePageArray::Global() && CEncodingArray::Global() && CUnicodeRangeArray::Global() &&
-          CNameTable::Global())) {
-        const std::filesystem::path data = std::filesystem::path(PM_SOURCE_DIR) / "data";
-        catalogues = std::make_unique<SFontModelCatalogues>();
-        SDataFolders folders{data, data, data, data, data};
-        SCatalogueOptions options;
-        catalogues->Load(folders, options);
-    }
+    LoadTestCatalogues();
     Make(120, 120);
     std::unique_ptr<CBmpFont> font(new CBmpFont());
     font->SetDepth(1);
