@@ -16,6 +16,7 @@
 #include "fontdoc/CFontDocumentEditing.h"
 #include "fontdoc/CFontDocumentWindow.h"
 #include "ui/windows/CGlyphDocView.h"
+#include "ui/windows/ZoomFrameHost.h"
 
 namespace
 {
@@ -160,14 +161,9 @@ int CGlyphDocFrame::OnCreate(LPCREATESTRUCT)
     if (!Content())
         return -1;
     ModifyStyleEx(WS_EX_CLIENTEDGE | WS_EX_WINDOWEDGE, 0);
-    m_scroller = new CZoomScroller;
-    const CRect client = GetClientRect();
-    if (!m_scroller->Create(nullptr, "", WS_CHILD | WS_VISIBLE | WS_BORDER, client, this, kScrollerId))
-    {
-        delete m_scroller;
-        m_scroller = nullptr;
+    m_scroller = CreateFrameScroller(this, kScrollerId);
+    if (!m_scroller)
         return -1;
-    }
     LoadToolKeys();
     RestoreWindowPlacement(this, kPlacementName);
     return 0;
@@ -189,28 +185,9 @@ void CGlyphDocFrame::LoadToolKeys()
     }
 }
 
-void CGlyphDocFrame::RecalcLayout()
-{
-    if (!m_scroller || !m_scroller->IsWindow())
-        return;
-    const CRect client = GetClientRect();
-    m_scroller->MoveWindow(client);
-    m_scroller->RecalcLayout(0, client.Width(), client.Height());
-}
+void CGlyphDocFrame::RecalcLayout() { LayOutFrameScroller(this, m_scroller, SIZE_RESTORED, 0, 0); }
 
-void CGlyphDocFrame::OnSize(UINT type, int cx, int cy)
-{
-    if (type == SIZE_MINIMIZED || !m_scroller || !m_scroller->IsWindow())
-        return;
-    if (cx == 0 && cy == 0)
-    {
-        const CRect client = GetClientRect();
-        cx = client.Width();
-        cy = client.Height();
-    }
-    m_scroller->MoveWindow(CRect(0, 0, cx, cy));
-    m_scroller->RecalcLayout(type, cx, cy);
-}
+void CGlyphDocFrame::OnSize(UINT type, int cx, int cy) { LayOutFrameScroller(this, m_scroller, type, cx, cy); }
 
 BOOL CGlyphDocFrame::OnEraseBkgnd(CDC*) { return TRUE; }
 
@@ -259,10 +236,7 @@ void CGlyphDocFrame::OnDestroy()
     {
         // The scroller deletes the view: the frame lets go of it first.
         SetOwnedView(nullptr);
-        if (m_scroller->IsWindow())
-            m_scroller->DestroyWindow();
-        delete m_scroller;
-        m_scroller = nullptr;
+        DestroyFrameScroller(m_scroller);
     }
 }
 
@@ -290,22 +264,9 @@ void CGlyphDocFrame::FocusView()
 
 void CGlyphDocFrame::OnMDIActivate(BOOL activate, CWnd* activated, CWnd*)
 {
-    CWnd* main = MainWindow();
-    if (activate)
-    {
-        if (m_pDocument && m_pOwnedView)
-            SetLastActiveGlyphView(m_pDocument, m_pOwnedView);
-        if (main)
-            main->SendMessage(WM_ACTIVE_CHILD_CHANGED, 0, reinterpret_cast<LPARAM>(static_cast<CWnd*>(this)));
-        FocusView();
-    }
-    else
-    {
-        if (m_scroller)
-            m_scroller->SuspendView();
-        if (!activated && main)
-            main->SendMessage(WM_ACTIVE_CHILD_CHANGED, 1, 0);
-    }
+    if (activate && m_pDocument && m_pOwnedView)
+        SetLastActiveGlyphView(m_pDocument, m_pOwnedView);
+    ActivateZoomFrame(this, m_scroller, GetDocView(), activate, activated);
 }
 
 void CGlyphDocFrame::OnSetFocus(CWnd*) { FocusView(); }
@@ -321,10 +282,7 @@ LRESULT CGlyphDocFrame::OnOptionsChanged(WPARAM, LPARAM)
 
 LRESULT CGlyphDocFrame::OnLockWindows(WPARAM lock, LPARAM)
 {
-    m_locked = lock ? 1 : 0;
-    EnableWindow(!m_locked);
-    if (m_scroller)
-        m_scroller->EnableWindow(!m_locked);
+    LockZoomFrame(this, m_scroller, m_locked, lock);
     return 0;
 }
 

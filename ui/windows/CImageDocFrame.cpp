@@ -9,6 +9,7 @@
 #include "editing/zoom/CZoomScroller.h"
 #include "imageimport/CImageDocView.h"
 #include "imageimport/CImgImportDocument.h"
+#include "ui/windows/ZoomFrameHost.h"
 
 namespace {
 
@@ -109,38 +110,16 @@ int CImageDocFrame::OnCreate(LPCREATESTRUCT)
 {
     if (!Content())
         return -1;
-    m_scroller = new CZoomScroller;
-    const CRect client = GetClientRect();
-    if (!m_scroller->Create(nullptr, "", WS_CHILD | WS_VISIBLE | WS_BORDER, client, this, kScrollerId)) {
-        delete m_scroller;
-        m_scroller = nullptr;
+    m_scroller = CreateFrameScroller(this, kScrollerId);
+    if (!m_scroller)
         return -1;
-    }
     RestoreWindowPlacement(this, kPlacementName);
     return 0;
 }
 
-void CImageDocFrame::RecalcLayout()
-{
-    if (!m_scroller || !m_scroller->IsWindow())
-        return;
-    const CRect client = GetClientRect();
-    m_scroller->MoveWindow(client);
-    m_scroller->RecalcLayout(0, client.Width(), client.Height());
-}
+void CImageDocFrame::RecalcLayout() { LayOutFrameScroller(this, m_scroller, SIZE_RESTORED, 0, 0); }
 
-void CImageDocFrame::OnSize(UINT type, int cx, int cy)
-{
-    if (type == SIZE_MINIMIZED || !m_scroller || !m_scroller->IsWindow())
-        return;
-    if (cx == 0 && cy == 0) {
-        const CRect client = GetClientRect();
-        cx = client.Width();
-        cy = client.Height();
-    }
-    m_scroller->MoveWindow(CRect(0, 0, cx, cy));
-    m_scroller->RecalcLayout(type, cx, cy);
-}
+void CImageDocFrame::OnSize(UINT type, int cx, int cy) { LayOutFrameScroller(this, m_scroller, type, cx, cy); }
 
 BOOL CImageDocFrame::OnEraseBkgnd(CDC*) { return TRUE; }
 
@@ -177,12 +156,7 @@ void CImageDocFrame::OnDestroy()
     SaveWindowPlacement(this, kPlacementName);
     if (auto* document = dynamic_cast<CImgImportDocument*>(m_document))
         document->ForgetFrame();
-    if (m_scroller) {
-        if (m_scroller->IsWindow())
-            m_scroller->DestroyWindow();
-        delete m_scroller;
-        m_scroller = nullptr;
-    }
+    DestroyFrameScroller(m_scroller);
 }
 
 bool CImageDocFrame::DestroyWindow()
@@ -215,18 +189,7 @@ void CImageDocFrame::FocusView()
 
 void CImageDocFrame::OnMDIActivate(BOOL activate, CWnd* activated, CWnd*)
 {
-    CPixmarque* app = CPixmarque::Get();
-    CWnd* main = app ? static_cast<CWnd*>(app->m_pMainFrame) : nullptr;
-    if (activate) {
-        if (main)
-            main->SendMessage(WM_ACTIVE_CHILD_CHANGED, 0, reinterpret_cast<LPARAM>(static_cast<CWnd*>(this)));
-        FocusView();
-    } else {
-        if (m_scroller)
-            m_scroller->SuspendView();
-        if (!activated && main)
-            main->SendMessage(WM_ACTIVE_CHILD_CHANGED, 1, 0);
-    }
+    ActivateZoomFrame(this, m_scroller, GetView(), activate, activated);
 }
 
 void CImageDocFrame::OnSetFocus(CWnd*) { FocusView(); }
@@ -241,10 +204,7 @@ LRESULT CImageDocFrame::OnOptionsChanged(WPARAM, LPARAM)
 
 LRESULT CImageDocFrame::OnLockWindows(WPARAM lock, LPARAM)
 {
-    m_locked = lock ? 1 : 0;
-    EnableWindow(!m_locked);
-    if (m_scroller)
-        m_scroller->EnableWindow(!m_locked);
+    LockZoomFrame(this, m_scroller, m_locked, lock);
     return 0;
 }
 
