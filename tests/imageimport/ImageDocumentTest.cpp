@@ -116,7 +116,7 @@ TEST(ImageDocument, PngOpensShowsItsPixelsAndSavesBack)
     EXPECT_TRUE(document->HasFile());
     EXPECT_EQ(document->GetFileType(), kTypePNG);
     EXPECT_TRUE(document->CanKeepContentsInFile());
-    EXPECT_EQ(FrameTitle(*document), "Image: " + path.string());
+    EXPECT_EQ(FrameTitle(*document), CImgImportDocument::MakeTitle(path, false)); // long folders shortened
     CPixMap* image = document->GetImage();
     ASSERT_NE(image, nullptr);
     ASSERT_EQ(image->Width(), 6);
@@ -154,7 +154,7 @@ TEST(ImageDocument, PngOpensShowsItsPixelsAndSavesBack)
     EXPECT_TRUE(document->IsModified());
     EXPECT_TRUE(document->ExecuteCommand(kCmdFileSave, 0));
     EXPECT_FALSE(document->IsModified());
-    EXPECT_EQ(FrameTitle(*document), "Image: " + path.string());
+    EXPECT_EQ(FrameTitle(*document), CImgImportDocument::MakeTitle(path, false)); // long folders shortened
     if (HaveTool("/usr/bin/pngcheck")) {
         EXPECT_TRUE(RunShell("/usr/bin/pngcheck -q '" + path.string() + "'"));
     }
