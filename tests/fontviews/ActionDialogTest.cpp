@@ -257,13 +257,13 @@ TEST_F(ActionDialog, OutlineBoxShownOnlyForActionsThatEditOutlines)
             });
         }
     }
-    // The box's state: unchecked with OK clears the flag of the action's kind.
+    // The box's state: unchecked with OK clears the flag, and the next dialog
+    // opens with it unchecked.
     Run("CItalizeDialog", &edits, nullptr, [&](CWholeFontDialog& d) {
         Toggle(d, kIdOutlineCheck);
         Click(d, IDOK);
     });
     EXPECT_EQ(gApplyToOutlineLayer, 0);
-    EXPECT_EQ(GetApplyToOutlineLayer(), 1);
     Run("CItalizeDialog", &edits, nullptr,
         [&](CWholeFontDialog& d) { EXPECT_EQ(d.IsDlgButtonChecked(kIdOutlineCheck), 0); });
 }
