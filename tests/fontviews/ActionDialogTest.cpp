@@ -23,23 +23,7 @@ std::filesystem::path FontPath() { return std::filesystem::path(PM_TEST_DATA) / 
 class ActionDialog : public ActionDialogFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (CodePageArray::Global() && CEncodingArray::Global() && CUnicodeRangeArray::Global() &&
-            CNameTable::Global())
-            return;
-        const std::filesystem::path data = std::filesystem::path(PM_SOURCE_DIR) / "data";
-        sCatalogues = new SFontModelCatalogues();
-        SDataFolders folders{data, data, data, data, data};
-        SCatalogueOptions options;
-        sCatalogues->Load(folders, options);
-    }
-    static void TearDownTestSuite()
-    {
-        delete sCatalogues;
-        sCatalogues = nullptr;
-    }
-    static inline SFontModelCatalogues* sCatalogues = nullptr;
+    static void SetUpTestSuite() { LoadTestCatalogues(); }
 
     CBmpFont& Font()
     {

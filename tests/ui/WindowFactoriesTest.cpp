@@ -11,6 +11,7 @@
 #include "editing/tools/CDlgToolOptions.h"
 #include "editing/tools/CPalettePanel.h"
 #include "core/LDocument.h"
+#include "fontdoc/ActionDialogs.h"
 #include "fontdoc/CFontDocument.h"
 #include "ui/windows/CFontDocFrame.h"
 #include "ui/windows/CGlyphDocFrame.h"
@@ -39,6 +40,9 @@ TEST(WindowFactories, MainFrameSlotsHoldTheEditingPanels)
     ASSERT_NE(main->GetPanelFrame(CMainFrame::kBrushes), nullptr);
     EXPECT_NE(dynamic_cast<CBrushesPanel*>(main->GetPanelFrame(CMainFrame::kBrushes)->m_panel), nullptr);
     EXPECT_TRUE(bool(t.App().m_windowFactories.runOptionsDialog));
+    // The actions find their parameter dialogs.
+    EXPECT_TRUE(HasActionDialog("CScaleDialog"));
+    EXPECT_TRUE(HasActionDialog("CGaussianBlurDialog"));
 }
 
 TEST(WindowFactories, BrushListIsWrittenToTheUserFolderAtExit)

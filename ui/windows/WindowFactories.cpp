@@ -13,6 +13,7 @@
 #include "ui/canvas/CDrawResources.h"
 #include "ui/controls/CListBoxCS.h"
 #include "ui/options/COptionsBaseDlg.h"
+#include "fontviews/CActionDialogs.h"
 #include "fontviews/CFontView.h"
 #include "editing/tools/CBrushesInfoArray.h"
 #include "editing/tools/CBrushesPanel.h"
@@ -136,6 +137,8 @@ void InstallWindowFactories(CPixmarque& app)
     if (app.m_imageStorage.GetCount() == 0)
         RegisterImageConverters(app.m_imageStorage);
     InstallImageDocumentHooks();
+    // The parameter dialogs of the font and image actions.
+    RegisterActionDialogs();
     // Font windows show the font view with its glyph drawing and commands.
     CFontView::Install();
     // Name lists of the program tell upper from lower case.
