@@ -9,6 +9,7 @@
 //                           zoom buttons (1394, 1229, 1225) and the timing
 // CWholeFontDialog          the two constructors and the zoom commands
 // CWholeFontOutlineDialog   adds "Apply to outline layer too" (1312)
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -136,6 +137,25 @@ public:
         const BOOL ok = this->UpdateData(FALSE);
         --m_writing;
         return ok;
+    }
+    // An edit changed: the field, read from the controls and clamped into
+    // lo..hi, becomes the process-wide value and is written back; the
+    // preview follows.
+    void TakeEditedValue(int32_t& field, int32_t lo, int32_t hi, int32_t& value)
+    {
+        Exchange(TRUE);
+        field = std::clamp(field, lo, hi);
+        value = field;
+        Exchange(FALSE);
+        NoteChange();
+    }
+    // A slider set the process-wide value: the edit shows it.
+    void ShowSliderValue(int32_t& field, int32_t value)
+    {
+        Exchange(TRUE);
+        field = value;
+        Exchange(FALSE);
+        NoteChange();
     }
 };
 

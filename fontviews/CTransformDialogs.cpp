@@ -17,8 +17,6 @@ constexpr UINT kScaleWidth = 1306, kScaleHeight = 1307, kScaleProportional = 130
 constexpr UINT kParamSlider = 1265, kParamEdit = 1378, kParamLabel = 1309;
 constexpr UINT kAngleEdit = 1393, kAngleSlider = 1341, kStraighten = 1221;
 constexpr UINT kBoldSlider = 1342, kBoldEdit = 1388;
-
-int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return std::min(std::max(v, lo), hi); }
 } // namespace
 
 // ---- Shift ----
@@ -144,11 +142,7 @@ bool CScaleDialog::OnControlCommand(UINT id, UINT code)
         return true;
     }
     if (id == kParamEdit && code == EN_CHANGE) {
-        Exchange(TRUE);
-        m_parameterEdit = Clamp(m_parameterEdit, -100, 100);
-        gResampleParameter = m_parameterEdit;
-        Exchange(FALSE);
-        NoteChange();
+        TakeEditedValue(m_parameterEdit, -100, 100, gResampleParameter);
         return true;
     }
     return CWholeFontOutlineDialog::OnControlCommand(id, code);
@@ -156,10 +150,7 @@ bool CScaleDialog::OnControlCommand(UINT id, UINT code)
 
 bool CScaleDialog::OnHScroll(HWND)
 {
-    Exchange(TRUE);
-    m_parameterEdit = gResampleParameter;
-    Exchange(FALSE);
-    NoteChange();
+    ShowSliderValue(m_parameterEdit, gResampleParameter);
     return true;
 }
 
@@ -298,11 +289,7 @@ bool CMakeBoldDialog::OnInitDialog()
 bool CMakeBoldDialog::OnControlCommand(UINT id, UINT code)
 {
     if (id == kBoldEdit && code == EN_CHANGE) {
-        Exchange(TRUE);
-        m_boldEdit = Clamp(m_boldEdit, 1, 10);
-        gBoldShift = m_boldEdit;
-        Exchange(FALSE);
-        NoteChange();
+        TakeEditedValue(m_boldEdit, 1, 10, gBoldShift);
         return true;
     }
     return CWholeFontOutlineDialog::OnControlCommand(id, code);
@@ -310,10 +297,7 @@ bool CMakeBoldDialog::OnControlCommand(UINT id, UINT code)
 
 bool CMakeBoldDialog::OnHScroll(HWND)
 {
-    Exchange(TRUE);
-    m_boldEdit = gBoldShift;
-    Exchange(FALSE);
-    NoteChange();
+    ShowSliderValue(m_boldEdit, gBoldShift);
     return true;
 }
 
