@@ -86,12 +86,14 @@ void UseSettings(TestPixmarque& t, const std::string& text)
 
 void LoadTestCatalogues()
 {
-    if (CodePageArray::Global() && CEncodingArray::Global() && CUnicodeRangeArray::Global() && CNameTable::Global())
-        return;
-    // The catalogues become the globals when they are made; a started and
-    // ended application may have cleared those since, so each load makes
-    // them anew. The last ones stay for the rest of the test program.
+    // The catalogues become the globals when they are made. An application
+    // started since may have put its own in their place (read from its empty
+    // test folders) or cleared them, so the repository's are made anew then.
     static std::unique_ptr<SFontModelCatalogues> catalogues;
+    if (catalogues && CodePageArray::Global() == &catalogues->codePages &&
+        CEncodingArray::Global() == &catalogues->encodings && CUnicodeRangeArray::Global() == &catalogues->ranges &&
+        CNameTable::Global() == &catalogues->names)
+        return;
     catalogues.reset();
     catalogues = std::make_unique<SFontModelCatalogues>();
     const std::filesystem::path data = std::filesystem::path(PM_SOURCE_DIR) / "data";
