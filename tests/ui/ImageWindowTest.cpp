@@ -5,11 +5,15 @@
 // window.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
+#include <QKeySequence>
 #include <QPointer>
 
 #include "app/CMainFrame.h"
 #include "core/CCmdUI.h"
 #include "editing/zoom/CDlgViewBottom.h"
+#include "editing/tools/CStEditTool.h"
 #include "editing/zoom/CDlgViewTop.h"
 #include "imageimport/CShapesList.h"
 #include "tests/imageimport/ImageDocumentTestSupport.h"
@@ -151,3 +155,31 @@ TEST_F(ImageWindow, ClosingTheDocumentClosesTheWindow)
 }
 
 } // namespace
+
+namespace {
+// The frame's shortcut of a letter, or null.
+QAction* ShortcutOf(CWnd* frame, char letter)
+{
+    for (QAction* action : frame->GetSafeHwnd()->actions())
+        if (action->shortcut() == QKeySequence(QString(QChar(letter))))
+            return action;
+    return nullptr;
+}
+} // namespace
+
+TEST_F(ImageWindow, ToolLettersOfTheImageWindowSelectTools)
+{
+    std::string letters;
+    for (const CFontSubWindow::SToolKey* k = CImageDocFrame::ToolKeys(); k->key; ++k)
+        letters += k->key;
+    EXPECT_EQ(letters, "SAWPBEFLGROTIZMCUK");
+    // Every letter has its shortcut on the frame; B gives the brush.
+    for (const CFontSubWindow::SToolKey* k = CImageDocFrame::ToolKeys(); k->key; ++k)
+        EXPECT_NE(ShortcutOf(frame, k->key), nullptr) << k->key;
+    QAction* brush = ShortcutOf(frame, 'B');
+    ASSERT_NE(brush, nullptr);
+    brush->trigger();
+    QApplication::processEvents();
+    ASSERT_NE(frame->GetView()->GetCurrentTool(), nullptr);
+    EXPECT_EQ(frame->GetView()->GetCurrentTool()->GetToolId(), 3306);
+}

@@ -1,5 +1,9 @@
 #include "ui/windows/CFontSubWindow.h"
 
+#include <QAction>
+#include <QKeySequence>
+#include <QWidget>
+
 #include "core/Errors.h"
 #include "fontdoc/CFontDocument.h"
 #include "ui/windows/CFontSubView.h"
@@ -82,5 +86,19 @@ void CFontSubWindow::ListenToMessage(int32_t message, void* parameter)
         }
         break;
     default: break;
+    }
+}
+
+void CFontSubWindow::LoadToolKeys(const SToolKey* keys)
+{
+    QWidget* window = GetSafeHwnd();
+    if (!window || !keys)
+        return;
+    for (const SToolKey* k = keys; k->key; ++k)
+    {
+        QAction* action = MakeAction(k->command, QString(), window);
+        action->setShortcut(QKeySequence(QString(QChar(k->key))));
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        window->addAction(action);
     }
 }

@@ -49,7 +49,19 @@ public:
     CFontSubView* GetOwnedView() const { return m_pOwnedView; }
     void SetOwnedView(CFontSubView* view) { m_pOwnedView = view; }
 
+    // A letter of a frame's tool keys and the command it sends.
+    struct SToolKey
+    {
+        char key;
+        UINT command;
+    };
+
 protected:
+    // Plain letter keys (the list ends with key 0) that send their commands
+    // while the frame or one of its children has the focus; the view keeps
+    // printable keys for itself while its keys are unlocked.
+    void LoadToolKeys(const SToolKey* keys);
+
     CFontIndex* m_pIndex = nullptr;
     int32_t m_value1 = 0;
     std::string m_caption;

@@ -2,8 +2,6 @@
 
 #include <map>
 
-#include <QAction>
-#include <QKeySequence>
 #include <QMdiSubWindow>
 #include <QTimer>
 
@@ -164,25 +162,9 @@ int CGlyphDocFrame::OnCreate(LPCREATESTRUCT)
     m_scroller = CreateFrameScroller(this, kScrollerId);
     if (!m_scroller)
         return -1;
-    LoadToolKeys();
+    LoadToolKeys(kToolKeys);
     RestoreWindowPlacement(this, kPlacementName);
     return 0;
-}
-
-void CGlyphDocFrame::LoadToolKeys()
-{
-    QWidget* window = GetSafeHwnd();
-    if (!window)
-        return;
-    // The keys reach the frame's window and its children only; the view
-    // keeps printable keys for itself while its keys are unlocked.
-    for (const SToolKey* k = kToolKeys; k->key; ++k)
-    {
-        QAction* action = MakeAction(k->command, QString(), window);
-        action->setShortcut(QKeySequence(QString(QChar(k->key))));
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        window->addAction(action);
-    }
 }
 
 void CGlyphDocFrame::RecalcLayout() { LayOutFrameScroller(this, m_scroller, SIZE_RESTORED, 0, 0); }

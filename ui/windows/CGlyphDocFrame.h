@@ -29,12 +29,7 @@ public:
 
     // The font document's commands the frame forwards.
     static bool IsDocumentCommand(UINT id);
-    // The tool keys of the glyph window: key letter to command (0 ends).
-    struct SToolKey
-    {
-        char key;
-        UINT command;
-    };
+    // The tool keys of the glyph window (accelerator table 424).
     static const SToolKey* ToolKeys();
 
     CZoomScroller* GetScroller() const { return m_scroller; }
@@ -74,7 +69,6 @@ public:
     DECLARE_MESSAGE_MAP()
 
 private:
-    void LoadToolKeys();
     void FocusView();
     // Forgets this window as its document's last active glyph window.
     void ForgetAsLastActive();

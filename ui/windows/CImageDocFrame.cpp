@@ -18,6 +18,14 @@ constexpr UINT kViewCommands[] = {3315,  3361,  3365,  32963, 32966, 32967, 3297
                                   32978, 32979, 32980, 32983, 32984, 32985, 32986, 32987, 32988, 32989,
                                   32990, 32991, 32992, 32993, 32994, 33050, 1227,  1292};
 
+// Accelerator table 425: the glyph window's tool letters and the image
+// view's own tools (scale, cell select, cell knife).
+const CFontSubWindow::SToolKey kToolKeys[] = {
+    {'S', 1436}, {'A', 1437}, {'W', 1438}, {'P', 3305}, {'B', 3306}, {'E', 3307}, {'F', 3308},
+    {'L', 3309}, {'G', 3310}, {'R', 3311}, {'O', 3312}, {'T', 3313}, {'I', 3348}, {'Z', 3348},
+    {'M', 3347}, {'C', 3315}, {'U', 3361}, {'K', 3365}, {0, 0},
+};
+
 // The document's own commands.
 bool IsDocumentCommand(UINT id) { return id == kCmdFileSave || id == kCmdFileSaveAs || id == kCmdFileRevert; }
 
@@ -56,6 +64,8 @@ bool CImageDocFrame::IsViewCommand(UINT id)
             return true;
     return false;
 }
+
+const CFontSubWindow::SToolKey* CImageDocFrame::ToolKeys() { return kToolKeys; }
 
 CImageDocView* CImageDocFrame::GetView() const
 {
@@ -113,6 +123,7 @@ int CImageDocFrame::OnCreate(LPCREATESTRUCT)
     m_scroller = CreateFrameScroller(this, kScrollerId);
     if (!m_scroller)
         return -1;
+    LoadToolKeys(kToolKeys);
     RestoreWindowPlacement(this, kPlacementName);
     return 0;
 }

@@ -32,6 +32,8 @@ public:
 
     // The commands the frame posts to its view.
     static bool IsViewCommand(UINT id);
+    // The tool keys of the image window (accelerator table 425).
+    static const SToolKey* ToolKeys();
 
     void SetImageDocument(LDocument* document) { m_document = document; }
     LDocument* GetImageDocument() const { return m_document; }
