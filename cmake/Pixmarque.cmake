@@ -17,21 +17,37 @@ function(pm_library name)
   endif()
 endfunction()
 
-# pm_test(<folder> [DEPS targets...])
+# pm_test(<folder> [SLOW_UNDER_SANITIZERS] [DEPS targets...])
 # One test program per folder under tests/, from all its .cpp files.
+# A program marked SLOW_UNDER_SANITIZERS runs in the release build only (label
+# "release"): the sanitizer build leaves it out of its default target, and CI
+# runs every other test there.
 function(pm_test folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SLOW_UNDER_SANITIZERS" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     return()
   endif()
   string(REPLACE "/" "_" tname "${folder}")
-  add_executable(test_${tname} ${srcs})
-  target_link_libraries(test_${tname} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
-  target_compile_definitions(test_${tname} PRIVATE
-    PM_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    PM_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+  if(ARG_SLOW_UNDER_SANITIZERS AND PM_SANITIZE)
+    add_executable(test_${tname} EXCLUDE_FROM_ALL ${srcs})
+  else()
+    add_executable(test_${tname} ${srcs})
+  endif()
+  target_link_libraries(test_${tname} PRIVATE ${ARG_DEPS} pm_test_paths GTest::gtest GTest::gtest_main)
+  # PM_SOURCE_DIR, PM_TEST_DATA and PM_PIXMARQUE_EXE come from this header, not
+  # from the command line, so that the command lines do not depend on the checkout.
+  target_compile_options(test_${tname} PRIVATE -include tests/common/TestPaths.h)
+  if(PM_SANITIZE)
+    # The test code itself runs little: unoptimised it compiles in about half
+    # the time, with the same checks. The libraries under test keep their flags.
+    target_compile_options(test_${tname} PRIVATE -O0)
+  endif()
   add_test(NAME ${tname} COMMAND test_${tname} --gtest_brief=1)
+  if(ARG_SLOW_UNDER_SANITIZERS)
+    set_property(TEST ${tname} PROPERTY LABELS release)
+    set_property(GLOBAL APPEND PROPERTY PM_RELEASE_TESTS test_${tname})
+  endif()
   # Each test program gets a temporary folder of its own, so that programs
   # running side by side never see each other's temporary files.
   set(tmp ${CMAKE_BINARY_DIR}/test-tmp/${tname})
@@ -39,4 +55,33 @@ function(pm_test folder)
   set_tests_properties(${tname} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TMPDIR=${tmp};XDG_CONFIG_HOME=${tmp}/config;XDG_DATA_HOME=${tmp}/data"
     TIMEOUT 600)
+endfunction()
+
+# pm_release_set()
+# The target "pm_release_set": what CI's release build makes. That is every
+# library and program (the application, the benchmarks) but the test programs
+# and fuzz replays, which the sanitizer build makes and runs, plus the test
+# programs marked SLOW_UNDER_SANITIZERS. Call it last, when every target exists.
+function(pm_release_set)
+  set(dirs ${PROJECT_SOURCE_DIR})
+  set(members)
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_directory_property(subdirs DIRECTORY ${dir} SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_directory_property(targets DIRECTORY ${dir} BUILDSYSTEM_TARGETS)
+    foreach(t ${targets})
+      get_target_property(type ${t} TYPE)
+      get_target_property(excluded ${t} EXCLUDE_FROM_ALL)
+      if(type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|EXECUTABLE)$" AND NOT excluded
+         AND NOT t MATCHES "^(test|fuzz)_")
+        list(APPEND members ${t})
+      endif()
+    endforeach()
+  endwhile()
+  get_property(slow GLOBAL PROPERTY PM_RELEASE_TESTS)
+  add_custom_target(pm_release_set)
+  if(members OR slow)
+    add_dependencies(pm_release_set ${members} ${slow})
+  endif()
 endfunction()

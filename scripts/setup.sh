@@ -13,6 +13,7 @@ PACKAGES=(
   libtiff-tools pngcheck imagemagick icoutils xfonts-utils
   python3-fonttools python3-numpy python3-scipy unicode-data xfonts-base fonts-dejavu-core
   unifont pcf2bdf python3-freetype
+  mold
 )
 
 missing=()
@@ -26,15 +27,24 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# The compiler cache hashes paths inside the checkout relative to it (and not
+# the build folder), so a checkout in another folder hits the same entries.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
+
 kind="${1:-release}"
 jobs="$(nproc)"
 case "$kind" in
   release)
+    # The application, every library and the benchmarks, and only the test
+    # programs too slow under the sanitizers (the sanitizer build runs the rest).
     cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
-    cmake --build build/release -j "$jobs"
+    cmake --build build/release -j "$jobs" --target pm_release_set
     ;;
   asan)
-    cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+    # Line tables only (-g1): sanitizer stacks keep file and line, and the
+    # build is much lighter than with full debug information.
+    cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
       -DPM_SANITIZE=ON -DPM_BENCH=OFF
     cmake --build build/asan -j "$jobs"
     ;;

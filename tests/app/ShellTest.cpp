@@ -288,7 +288,7 @@ TEST(PanelFrames, SnappingAndPositionClamp)
 
 TEST(Shell, RealProgramStartsAndQuitsOffscreen)
 {
-    std::string cmd = std::string("LSAN_OPTIONS=suppressions=" PM_SOURCE_DIR "/tests/app/lsan.supp ") +
+    std::string cmd = std::string("LSAN_OPTIONS=suppressions=") + PM_SOURCE_DIR + "/tests/app/lsan.supp " +
                       "QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=" +
                       (std::filesystem::temp_directory_path() / "pm_shell_cfg").string() + " " + PM_PIXMARQUE_EXE +
                       " --quit-after-start --no-splash > /dev/null 2>&1";
@@ -302,7 +302,8 @@ TEST(Shell, RealProgramStartsUnderXvfb)
     // The X keyboard library's strndup reads a buffer that is not
     // terminated within its stated length, which strict string checks flag.
     std::string cmd = std::string("env -u QT_QPA_PLATFORM ASAN_OPTIONS=\"${ASAN_OPTIONS}:strict_string_checks=0\" "
-                                  "LSAN_OPTIONS=suppressions=" PM_SOURCE_DIR "/tests/app/lsan.supp XDG_CONFIG_HOME=") +
+                                  "LSAN_OPTIONS=suppressions=") +
+                      PM_SOURCE_DIR + "/tests/app/lsan.supp XDG_CONFIG_HOME=" +
                       (std::filesystem::temp_directory_path() / "pm_shell_cfg_x").string() +
                       " QT_QPA_PLATFORM=xcb xvfb-run -a " + PM_PIXMARQUE_EXE +
                       " --quit-after-start > /dev/null 2>&1";

@@ -197,12 +197,12 @@ TEST(SFontLocation, AvailabilityAndRenaming)
     SFontLocation loc;
     loc.Set(nullptr, 1, 2, 3);
     EXPECT_FALSE(loc.IsAvailable());
-    loc.Set(PM_SOURCE_DIR "/data/mapping/STANDARD.NAM", 1, 2, 3);
+    loc.Set(std::filesystem::path(PM_SOURCE_DIR) / "data/mapping/STANDARD.NAM", 1, 2, 3);
     EXPECT_TRUE(loc.IsAvailable());
     loc.ReplaceFileName("nothing.here");
-    EXPECT_EQ(loc.path.string(), PM_SOURCE_DIR "/data/mapping/nothing.here");
+    EXPECT_EQ(loc.path.string(), std::string(PM_SOURCE_DIR) + "/data/mapping/nothing.here");
     EXPECT_FALSE(loc.IsAvailable());
-    loc.Set(PM_SOURCE_DIR "/data/mapping", 0, 0, 0); // a folder does not count
+    loc.Set(std::filesystem::path(PM_SOURCE_DIR) / "data/mapping", 0, 0, 0); // a folder does not count
     EXPECT_FALSE(loc.IsAvailable());
     loc.Set("plain", 0, 0, 0);
     loc.ReplaceFileName("other");

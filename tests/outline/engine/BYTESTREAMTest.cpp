@@ -203,7 +203,7 @@ TEST(BYTESTREAM, AttachedBufferIsNotFreedAndNotWrittenThroughGrowth)
 // of tests/data/outline/type1_numbers.txt (made by tools/outline_type1_numbers.py).
 TEST(BYTESTREAM, AgreesWithFontToolsEncoder)
 {
-    std::ifstream in(PM_TEST_DATA "/outline/type1_numbers.txt");
+    std::ifstream in(std::string(PM_TEST_DATA) + "/outline/type1_numbers.txt");
     ASSERT_TRUE(in.good());
     std::string line;
     int checked = 0;

@@ -43,8 +43,8 @@ TEST(StrUtils, ComparisonsAndFiles)
     EXPECT_EQ(list.FindNoCase("BOLD"), 2);
     EXPECT_EQ(list.FindNoCase("italic"), -1);
 
-    EXPECT_EQ(IsExistingFile(PM_SOURCE_DIR "/CMakeLists.txt"), 1);
+    EXPECT_EQ(IsExistingFile(std::filesystem::path(PM_SOURCE_DIR) / "CMakeLists.txt"), 1);
     EXPECT_EQ(IsExistingFile(PM_SOURCE_DIR), 0); // a folder
-    EXPECT_EQ(IsExistingFile(PM_SOURCE_DIR "/no such file"), 0);
+    EXPECT_EQ(IsExistingFile(std::filesystem::path(PM_SOURCE_DIR) / "no such file"), 0);
     EXPECT_EQ(IsExistingFile(""), 0);
 }
