@@ -10,6 +10,8 @@
 #include "bmpfont/CFontDimensions.h"
 #include "bmpfont/CUnicodeMap.h"
 #include "bmpfont/CodePageArray.h"
+#include "bmpfont/GlyphNames.h"
+#include "formats/XCharsetTable.h"
 #include "core/AppServices.h"
 #include "core/Errors.h"
 #include "core/LStream.h"
@@ -150,20 +152,6 @@ bool IsUpperHex4(const std::string& s, size_t at, uint16_t& value)
     }
     value = static_cast<uint16_t>(v);
     return true;
-}
-
-// The code page of a file's single-byte character set, when the
-// registry names one that the catalogue has; null for Unicode and unknown sets.
-const CCodePage* CharsetCodePage(const CFormatSpecificInfo& format)
-{
-    if (format.CHARSET_REGISTRY.empty() || EqualNoCase(format.CHARSET_REGISTRY, "ISO10646"))
-        return nullptr;
-    std::string name = format.CHARSET_REGISTRY;
-    if (!format.CHARSET_ENCODING.empty())
-        name += "-" + format.CHARSET_ENCODING;
-    const CodePageArray* pages = CodePageArray::Global();
-    const int32_t index = pages ? pages->FindIndexByName(name.c_str(), false) : -1;
-    return index > 0 ? pages->GetCodePage(index) : nullptr;
 }
 
 // Names written as "name.uniXXXX.uniYYYY" carry the glyph's Unicode values;
@@ -425,7 +413,7 @@ void CBDFReader::PrepareCodePage()
     if (mCodePageReady)
         return;
     mCodePageReady = true;
-    mPage = CharsetCodePage(mFont->GetFormat());
+    mPage = XCharsetCodePage(mFont->GetFormat());
     if (mPage)
         mFont->GetNaming().SetCodePageByName(mPage->Name(), true);
 }
@@ -441,7 +429,7 @@ uint16_t CBDFReader::EncodingToUnicode(int64_t code)
     if (mFont->GetNaming().ENC_MODE == 1 && mFont->GetNaming().namedEncoding)
         return mFont->CodeToUnicode(static_cast<int32_t>(code));
     if (mPage)
-        return code <= 255 ? mPage->CodeToUnicode(static_cast<int32_t>(code)) : 0xFFFF;
+        return code <= 255 ? CodePageToUnicode(mPage, static_cast<int32_t>(code)) : 0xFFFF;
     return static_cast<uint16_t>(code);
 }
 
@@ -846,7 +834,7 @@ void WriteBDF(CBmpFont& font, const SBDFOptions& options, LStream& stream, const
     const bool namesFromGlyphs = options.encodingCodepoints && font.GetNaming().ENC_MODE != 2;
     const bool fixedPitch = font.GetStyle().IsFixedPitch() && dims.AVERAGE_WIDTH != 0;
     // Codes in the file's own character set when it is a known code page.
-    const CCodePage* page = CharsetCodePage(font.GetFormat());
+    const CCodePage* page = XCharsetCodePage(font.GetFormat());
     std::vector<uint8_t> cell;
     for (int32_t i = 0; i < glyphCount; ++i)
     {
@@ -868,7 +856,7 @@ void WriteBDF(CBmpFont& font, const SBDFOptions& options, LStream& stream, const
         if (table)
             code = table->FindGlyph(i);
         else if (g->HasUnicode())
-            code = page ? page->UnicodeToCode(g->GetFirstUnicode()) : g->GetFirstUnicode();
+            code = page ? CodePageFromUnicode(page, g->GetFirstUnicode()) : g->GetFirstUnicode();
         else
             code = -1; // unencoded: never the code of another glyph
         w.Line(Numbers("ENCODING", {code}));

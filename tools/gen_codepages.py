@@ -9,7 +9,8 @@ Sources (all public, from the Debian system):
     for the Windows, DOS, ISO, KOI8 and PT154 pages they give the same
     values as glibc's iconv.
   - glibc's charmap JIS_X0201 (/usr/share/i18n/charmaps, package libc-bin),
-    for the single-byte Japanese set of X fonts.
+    for the single-byte Japanese set of X fonts; its katakana 0xA1-0xDF are
+    taken in the half-width forms that iconv (and the shift_jis codec) give.
 
 Outputs:
   - data/codepage/<group>/*.cpg          the code-page files
@@ -227,7 +228,13 @@ def file_table(src):
     if src == 'symbol':
         return list(SYMBOL)
     if src.startswith('charmap:'):
-        return charmap_table(src[8:])
+        t = charmap_table(src[8:])
+        if src == 'charmap:JIS_X0201':
+            # The katakana as iconv converts them: the half-width forms.
+            sj = codec_table('shift_jis')
+            for c in range(0xA1, 0xE0):
+                t[c] = sj[c]
+        return t
     if src in EXCEPTIONS and src != 'mac_roman_builtin':
         return source_table(src)
     return codec_table(src)
