@@ -156,7 +156,7 @@ std::string CBmpFont::CodeToGlyphName(int32_t code) const
         if (code < 0 || code > 255 || !mNaming.codePage)
             return "";
         uint16_t u = CodePageToUnicode(mNaming.codePage, code);
-        return u == 0xFFFF ? "" : StandardGlyphName(u);
+        return u == 0xFFFF || IsUndefinedCodeValue(mNaming.codePage, u) ? "" : StandardGlyphName(u);
     }
     default:
         return "";

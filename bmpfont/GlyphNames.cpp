@@ -193,12 +193,28 @@ int32_t CodePageScript(const CCodePage* page)
 
 uint16_t CodePageToUnicode(const CCodePage* page, int32_t code)
 {
-    return page ? page->CodeToUnicode(code) : 0xFFFF;
+    if (!page)
+        return 0xFFFF;
+    const uint16_t u = page->CodeToUnicode(code);
+    if (u == 0xFFFF && code >= 0 && code <= 255)
+        return static_cast<uint16_t>(kUndefinedCodeBase + code);
+    return u;
+}
+
+bool IsUndefinedCodeValue(const CCodePage* page, uint16_t value)
+{
+    return page && value >= kUndefinedCodeBase && value <= kUndefinedCodeBase + 255 &&
+           page->CodeToUnicode(value - kUndefinedCodeBase) == 0xFFFF;
 }
 
 int32_t CodePageFromUnicode(const CCodePage* page, uint16_t value)
 {
-    return page ? page->UnicodeToCode(value) : -1;
+    if (!page)
+        return -1;
+    const int32_t code = page->UnicodeToCode(value);
+    if (code < 0 && IsUndefinedCodeValue(page, value))
+        return value - kUndefinedCodeBase;
+    return code;
 }
 
 const uint32_t* FontCodePageRangeTable(int32_t index)

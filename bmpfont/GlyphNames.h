@@ -25,8 +25,12 @@ int32_t CodePageIndexByName(const char* name); // default index for unknown name
 int32_t CodePageIndexByPclSet(const char* text);
 std::string CodePageName(const CCodePage* page);
 int32_t CodePageScript(const CCodePage* page);
+// A code that the page leaves undefined stands as the private-use value
+// kUndefinedCodeBase + code, so that a glyph at such a code keeps its place.
+constexpr uint16_t kUndefinedCodeBase = 0xF700;
 uint16_t CodePageToUnicode(const CCodePage* page, int32_t code);
 int32_t CodePageFromUnicode(const CCodePage* page, uint16_t value);
+bool IsUndefinedCodeValue(const CCodePage* page, uint16_t value);
 
 // Macintosh scripts, family ids and Windows charsets.
 int32_t FontRandomFondIdForScript(int32_t script);

@@ -10,6 +10,8 @@
 #include "bmpfont/CFontDimensions.h"
 #include "bmpfont/CUnicodeMap.h"
 #include "bmpfont/CodePageArray.h"
+#include "bmpfont/GlyphNames.h"
+#include "formats/XCharsetTable.h"
 #include "core/AppServices.h"
 #include "core/Errors.h"
 #include "core/LStream.h"
@@ -150,20 +152,6 @@ bool IsUpperHex4(const std::string& s, size_t at, uint16_t& value)
     }
     value = static_cast<uint16_t>(v);
     return true;
-}
-
-// The code page of a file's single-byte character set, when the
-// registry names one that the catalogue has; null for Unicode and unknown sets.
-const CCodePage* CharsetCodePage(const CFormatSpecificInfo& format)
-{
-    if (format.CHARSET_REGISTRY.empty() || EqualNoCase(format.CHARSET_REGISTRY, "ISO10646"))
-        return nullptr;
-    std::string name = format.CHARSET_REGISTRY;
-    if (!format.CHARSET_ENCODING.empty())
-        name += "-" + format.CHARSET_ENCODING;
-    const CodePageArray* pages = CodePageArray::Global();
-    const int32_t index = pages ? pages->FindIndexByName(name.c_str(), false) : -1;
-    return index > 0 ? pages->GetCodePage(index) : nullptr;
 }
 
 // Names written as "name.uniXXXX.uniYYYY" carry the glyph's Unicode values;
@@ -425,7 +413,7 @@ void CBDFReader::PrepareCodePage()
     if (mCodePageReady)
         return;
     mCodePageReady = true;
-    mPage = CharsetCodePage(mFont->GetFormat());
+    mPage = XCharsetCodePage(mFont->GetFormat());
     if (mPage)
         mFont->GetNaming().SetCodePageByName(mPage->Name(), true);
 }
@@ -441,7 +429,7 @@ uint16_t CBDFReader::EncodingToUnicode(int64_t code)
     if (mFont->GetNaming().ENC_MODE == 1 && mFont->GetNaming().namedEncoding)
         return mFont->CodeToUnicode(static_cast<int32_t>(code));
     if (mPage)
-        return code <= 255 ? mPage->CodeToUnicode(static_cast<int32_t>(code)) : 0xFFFF;
+        return code <= 255 ? CodePageToUnicode(mPage, static_cast<int32_t>(code)) : 0xFFFF;
     return static_cast<uint16_t>(code);
 }
 
@@ -728,6 +716,18 @@ const char* BDFLineTerminator(int32_t option)
     }
 }
 
+std::string XlfdWithSpacing(const std::string& xlfd, char spacing)
+{
+    // The spacing field is the twelfth of fifteen.
+    std::vector<size_t> dashes;
+    for (size_t i = 0; i < xlfd.size(); ++i)
+        if (xlfd[i] == '-')
+            dashes.push_back(i);
+    if (dashes.size() != 14)
+        return xlfd;
+    return xlfd.substr(0, dashes[10] + 1) + spacing + xlfd.substr(dashes[11]);
+}
+
 void SetSpacingFromXlfd(CBmpFont& font, const SBDFOptions& options)
 {
     CStyleInfo& style = font.GetStyle();
@@ -800,12 +800,36 @@ void WriteBDF(CBmpFont& font, const SBDFOptions& options, LStream& stream, const
     const uint32_t depth = font.GetDepth() ? font.GetDepth() : 1;
     const CFontDimensions& dims = font.GetDimensions();
 
+    // A save never changes an advance: a font declared fixed-pitch whose
+    // glyphs differ in advance is written as proportional.
+    CStyleInfo& style = font.GetStyle();
+    const int32_t declaredSpacing = style.SPACING;
+    bool mixed = false;
+    for (int32_t i = 0, first = -1; i < font.GetGlyphCount() && !mixed; ++i)
+        if (const CGlyph* g = font.GetGlyph(i))
+        {
+            if (first < 0)
+                first = g->GetAdvance();
+            mixed = g->GetAdvance() != first;
+        }
+    const bool asProportional = style.IsFixedPitch() && mixed;
+    struct SSpacingRestore
+    {
+        CStyleInfo& style;
+        int32_t spacing;
+        ~SSpacingRestore() { style.SPACING = spacing; }
+    } restore{style, declaredSpacing};
+    if (asProportional)
+        style.SPACING = 8;
+
     w.Line("STARTFONT 2.1");
     for (int32_t i = 1; i <= font.GetComments().GetCount(); ++i)
         w.Line(std::string("COMMENT ") + font.GetComments().GetLine(i));
     std::string xlfd = font.GetFormat().xlfdName;
     if (xlfd.empty())
         font.GetFormat().BuildXlfdName(font.GetNaming(), font.GetStyle(), dims, &xlfd);
+    else if (asProportional)
+        xlfd = XlfdWithSpacing(xlfd, 'P');
     w.Line("FONT " + xlfd);
     if (depth > 1)
         w.Line(Numbers("SIZE", {dims.pointSize, static_cast<int64_t>(dims.RESOLUTION_X),
@@ -844,31 +868,24 @@ void WriteBDF(CBmpFont& font, const SBDFOptions& options, LStream& stream, const
         table->Build(font, false, true, true, false);
     }
     const bool namesFromGlyphs = options.encodingCodepoints && font.GetNaming().ENC_MODE != 2;
-    const bool fixedPitch = font.GetStyle().IsFixedPitch() && dims.AVERAGE_WIDTH != 0;
     // Codes in the file's own character set when it is a known code page.
-    const CCodePage* page = CharsetCodePage(font.GetFormat());
+    const CCodePage* page = XCharsetCodePage(font.GetFormat());
     std::vector<uint8_t> cell;
     for (int32_t i = 0; i < glyphCount; ++i)
     {
         const CGlyph* g = font.GetGlyph(i);
         if (!g)
             continue;
-        int32_t advance = g->GetAdvance();
+        const int32_t advance = g->GetAdvance();
         int32_t scalable = g->GetScalableWidth();
-        if (fixedPitch)
-        {
-            advance = dims.AVERAGE_WIDTH / 10;
-            if (scalable == 0)
-                scalable = dims.PixelsToScalable(advance, true);
-        }
-        else if (scalable == 0 && advance != 0)
+        if (scalable == 0 && advance != 0)
             scalable = dims.PixelsToScalable(advance, true);
         w.Line("STARTCHAR " + GlyphName(*g, i, namesFromGlyphs));
         int64_t code;
         if (table)
             code = table->FindGlyph(i);
         else if (g->HasUnicode())
-            code = page ? page->UnicodeToCode(g->GetFirstUnicode()) : g->GetFirstUnicode();
+            code = page ? CodePageFromUnicode(page, g->GetFirstUnicode()) : g->GetFirstUnicode();
         else
             code = -1; // unencoded: never the code of another glyph
         w.Line(Numbers("ENCODING", {code}));

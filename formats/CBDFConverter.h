@@ -53,5 +53,7 @@ private:
 void WriteBDF(CBmpFont& font, const SBDFOptions& options, LStream& stream, const std::vector<std::string>* ranges);
 // SPACING from the XLFD name's spacing field, else the default.
 void SetSpacingFromXlfd(CBmpFont& font, const SBDFOptions& options);
+// The XLFD name with another spacing field; the name itself when it has not 15 fields.
+std::string XlfdWithSpacing(const std::string& xlfd, char spacing);
 // The glyph-ranges values of a set of Unicode values (a 65536-entry table).
 std::vector<std::string> BuildGlyphRanges(const std::vector<bool>& present);

@@ -9,6 +9,8 @@
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CEncodedGlyphsTable.h"
 #include "bmpfont/CFontDimensions.h"
+#include "bmpfont/CCodePage.h"
+#include "bmpfont/CodePageArray.h"
 #include "core/CDocumentStorage.h"
 #include "core/CSafeFileWriter.h"
 #include "core/Errors.h"
@@ -131,8 +133,39 @@ int32_t PlaceGlyphInStrike(const CGlyph* glyph, Strike& strike, int32_t x, int32
 
 } // namespace
 
+namespace
+{
+// Palm fonts use Palm Latin: the printable codes are the Windows 1252
+// positions (not Mac Roman), so that is the code page of their codes.
+const CCodePage* PalmLatinPage()
+{
+    const CodePageArray* pages = CodePageArray::Global();
+    const int32_t index = pages ? pages->FindIndexByName("MS Windows 1252 Latin 1", false) : -1;
+    return index > 0 ? pages->GetCodePage(index) : nullptr;
+}
+
+// Lends the font the Palm Latin page while its record is built.
+class CPalmLatinLoan
+{
+public:
+    explicit CPalmLatinLoan(CBmpFont& font) : mNaming(font.GetNaming()), mSaved(mNaming.codePage)
+    {
+        if (const CCodePage* page = PalmLatinPage(); page && mNaming.ENC_MODE == 2)
+            mNaming.codePage = page;
+    }
+    ~CPalmLatinLoan() { mNaming.codePage = mSaved; }
+    CPalmLatinLoan(const CPalmLatinLoan&) = delete;
+    CPalmLatinLoan& operator=(const CPalmLatinLoan&) = delete;
+
+private:
+    SFontNamingInfo& mNaming;
+    const CCodePage* mSaved;
+};
+} // namespace
+
 std::vector<uint8_t> BuildNfntRecord(CBmpFont& font)
 {
+    CPalmLatinLoan palmLatin(font);
     CEncodedGlyphsTable table;
     table.Build(font, true, true, true, false);
     const int32_t first = table.GetFirstCode();
@@ -293,8 +326,10 @@ void ReadNfntRecord(CBmpFont& font, const uint8_t* record, size_t size, int16_t 
         const uint64_t owAt = 16 + 2 * (owtLoc + high);
         const uint64_t locAt = kNfntHeaderSize + imageBytes;
         // Every table and the bit image must lie inside the record.
+        // Other tools leave out the final offset/width entry (the one after
+        // the missing glyph's), which is never read.
         if (entries < 2 || locAt + 2 * static_cast<uint64_t>(entries) > size ||
-            owAt + 2 * static_cast<uint64_t>(entries) > size)
+            owAt + 2 * static_cast<uint64_t>(entries - 1) > size)
             warn("All glyphs skipped: the font's tables reach beyond its record.");
         else
         {
@@ -528,6 +563,8 @@ int16_t CNFNTPalmMultiConverter::ReadFonts(const std::filesystem::path& path, st
         font->GetNaming().FAMILY_NAME = databaseName;
         font->GetNaming().SetUniqueFondId(0, nullptr);
         font->GetNaming().UpdateCodePageFromFondId(false);
+        if (const CCodePage* page = PalmLatinPage())
+            font->GetNaming().SetCodePageByName(page->Name(), false);
         font->GetStyle().MAC_FONT_STYLE = 0;
         const int16_t pointSize = size >= kNfntHeaderSize ? static_cast<int16_t>(Get16(bytes + 18)) : 0;
         try

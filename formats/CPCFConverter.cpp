@@ -6,7 +6,10 @@
 
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CFontDimensions.h"
+#include "bmpfont/CCodePage.h"
 #include "bmpfont/CodePageArray.h"
+#include "bmpfont/GlyphNames.h"
+#include "formats/XCharsetTable.h"
 #include "core/LStream.h"
 #include "formats/PCFFile.h"
 
@@ -83,18 +86,16 @@ CBmpFont* BuildFontFromPCF(const SPCFFont& pcf)
         font->GetProperties().AddPropertyLine(line.c_str());
     }
 
-    bool useCodePage = false;
-    const SPCFProperty* registry = pcf.FindProperty("CHARSET_REGISTRY");
-    CodePageArray* pages = CodePageArray::Global();
-    if (registry && registry->isString && pages && pages->FindIndexByName(registry->text.c_str(), false) != -1)
-    {
-        font->GetNaming().SetCodePageByName(registry->text.c_str(), true);
-        useCodePage = true;
-    }
+    // Codes of a known single-byte character set go through its code page;
+    // any other code is kept as its value.
+    const CCodePage* page = XCharsetCodePage(font->GetFormat());
+    if (page)
+        font->GetNaming().SetCodePageByName(page->Name(), true);
     else
         font->GetProperties().AddPropertyLine("NO_UNICODES");
 
-    font->GetNaming().DEFAULT_CHAR = pcf.defaultChar;
+    font->GetNaming().DEFAULT_CHAR =
+        page && pcf.defaultChar <= 255 ? CodePageToUnicode(page, pcf.defaultChar) : pcf.defaultChar;
     if (pcf.constantWidth)
         font->GetStyle().SetSpacing(true, false);
     font->GetDimensions().FONT_ASCENT = pcf.fontAscent;
@@ -118,8 +119,10 @@ CBmpFont* BuildFontFromPCF(const SPCFFont& pcf)
                                              static_cast<uint32_t>(img.rows.size()), 0);
         }
         glyph->SetAdvance(*font, m.characterWidth);
-        if (m.code >= 0)
-            glyph->AddUnicode(useCodePage ? font->CodeToUnicode(m.code) : static_cast<uint32_t>(m.code));
+        if (m.code >= 0 && !page)
+            glyph->AddUnicode(static_cast<uint32_t>(m.code));
+        else if (m.code >= 0 && m.code <= 255)
+            glyph->AddUnicode(CodePageToUnicode(page, m.code));
         if (i < pcf.names.size() && !pcf.names[i].empty())
             glyph->SetName(pcf.names[i].c_str());
         font->AppendGlyph(glyph.release());

@@ -395,7 +395,8 @@ void CSFNTResource::BuildFont(const SFontNamingInfo& naming, const CStyleInfo& s
             uint32_t used = 0;
             for (auto& s : mUnicodeSlots)
                 used += s ? 1 : 0;
-            total = used + static_cast<uint32_t>(mExtraSlots.size()) + (mUnicodeSlots[d] ? 0 : 1);
+            // A .notdef of its own: the default character keeps its code.
+            total = used + static_cast<uint32_t>(mExtraSlots.size()) + 1;
         }
         else
         {
@@ -449,8 +450,10 @@ void CSFNTResource::BuildFont(const SFontNamingInfo& naming, const CStyleInfo& s
         }
         else
         {
-            // glyph 0: every font's default glyph, or a blank one
-            SSlot* def = mUnicodeSlots[d].get();
+            // glyph 0: in an existing font every font's default glyph, or a
+            // blank one; in a new font a blank .notdef, and the default
+            // character keeps a glyph and a code of its own
+            SSlot* def = keep ? mUnicodeSlots[d].get() : nullptr;
             for (size_t f = 0; f < mStrikes.size(); ++f)
             {
                 const int32_t j = def ? def->glyphs[f] : -1;
@@ -459,7 +462,8 @@ void CSFNTResource::BuildFont(const SFontNamingInfo& naming, const CStyleInfo& s
             }
             mNames.assign(1, ".notdef");
             mNextId = 1;
-            SetMapEntry(d, 0);
+            if (keep)
+                SetMapEntry(d, 0);
             if (keep)
             {
                 std::vector<std::vector<uint16_t>> valuesOf(existing);

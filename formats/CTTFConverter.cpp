@@ -59,6 +59,8 @@ int16_t CTTFConverter::ReadFamily(const std::filesystem::path& path, CProjectSto
     const int16_t status = ReadFamilyFile(path, family);
     if (status != 0)
         return status;
+    for (const std::string& warning : family.warnings)
+        ReportError(warning);
     SFamilyContents contents;
     contents.setCopyright = true;
     contents.copyright = family.naming.COPYRIGHT;
@@ -146,6 +148,9 @@ int16_t CTTFConverter::ReadFamilyBytes(const uint8_t* bytes, size_t size, STTFam
     }
     for (CBmpFont* f : fonts)
         family.fonts.emplace_back(f);
+    if (reader.DroppedBrokenOutlines())
+        family.warnings.push_back("The outline tables ('loca', 'glyf') are damaged; they were dropped and the "
+                                  "bitmaps were read.");
     if (reader.HasOutlines())
         family.outlineFont.assign(bytes, bytes + size);
     return kStatusOk;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bmpfont/CStyleInfo.h"
@@ -30,6 +31,7 @@ struct STTFamily
     SFontNamingInfo naming;
     CStyleInfo style;
     std::vector<uint8_t> outlineFont; // empty without outlines
+    std::vector<std::string> warnings;  // what was dropped to read the strikes
     STTFamily();
     ~STTFamily();
 };

@@ -275,6 +275,27 @@ std::vector<std::vector<uint16_t>> TTBuildUnicodeLists(const TTF& font, uint32_t
     return lists;
 }
 
+namespace
+{
+// A font of strikes needs no outlines: a damaged 'loca' or 'glyf' (other
+// tools write a 2-byte 'loca' beside an empty 'glyf') is dropped and the
+// other tables are read. False when the font is not of that kind.
+bool DropBrokenOutlines(TTF& font)
+{
+    if (!font.GetTableById(kTTIdEBLC) && !font.GetTableById(kTTIdbloc))
+        return false;
+    TTF_TABLE* loca = font.GetTableById(kTTIdloca);
+    TTF_TABLE* glyf = font.GetTableById(kTTIdglyf);
+    if (!(loca && loca->GetError()) && !(glyf && glyf->GetError()))
+        return false;
+    font.RemoveTable(kTTIdglyf);
+    font.RemoveTable(kTTIdloca);
+    font.SetError(0);
+    font.ReadTables();
+    return true;
+}
+} // namespace
+
 CTTReader::CTTReader(TTF_FILE* stream) : mStream(stream)
 {
     if (!stream || !stream->IsOk())
@@ -284,7 +305,12 @@ CTTReader::CTTReader(TTF_FILE* stream) : mStream(stream)
         mFont = new TTF(0);
         mFont->SetInput(stream);
         mFont->ReadFont();
-        const int32_t e = mFont->GetError();
+        int32_t e = mFont->GetError();
+        if (e != 0 && e != 3 && DropBrokenOutlines(*mFont))
+        {
+            mDroppedOutlines = true;
+            e = mFont->GetError();
+        }
         if ((e != 0 && e != 3) || mFont->GetChildCount() == 0)
         {
             delete mFont;

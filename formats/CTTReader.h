@@ -29,6 +29,9 @@ public:
     bool HasOutlines() const;
     // True when the strikes come from 'EBLC'/'EBDT' (set by ReadStrikes).
     bool IsOpenTypeForm() const { return mVariant != 0; }
+    // True when a font of strikes had a damaged 'loca' or 'glyf' that was
+    // dropped so that its bitmaps could be read.
+    bool DroppedBrokenOutlines() const { return mDroppedOutlines; }
 
     // Appends one new font per strike (owned by the caller). 1, or 0 when
     // cancelled or when there is no font.
@@ -48,6 +51,7 @@ private:
     TTF* mFont = nullptr;
     uint8_t mVariant = 0;
     uint8_t mCFF = 0;
+    bool mDroppedOutlines = false;
 };
 
 // The Unicode values of each glyph id (count ids) from 'cmap'; the index of

@@ -10,6 +10,8 @@
 #include "bmpfont/CGlyph.h"
 #include "bmpfont/CGlyphsList.h"
 #include "bmpfont/CNameTable.h"
+#include "bmpfont/CodePageArray.h"
+#include "bmpfont/GlyphNames.h"
 #include "core/AppServices.h"
 #include "core/CDocumentStorage.h"
 #include "core/Errors.h"
@@ -64,6 +66,33 @@ uint8_t CodeOf(const SFontNamingInfo& naming, uint32_t unicode)
 }
 
 uint16_t Clamp16(int64_t v) { return static_cast<uint16_t>(std::clamp<int64_t>(v, 0, 0xFFFF)); }
+
+// The code page of a Windows character set; null when the catalogue has none.
+const CCodePage* CharsetPage(int32_t charset)
+{
+    const char* name = FontCodePageNameForCharset(charset);
+    const CodePageArray* pages = CodePageArray::Global();
+    const int32_t index = name && pages ? pages->FindIndexByName(name, false) : -1;
+    return index > 0 ? pages->GetCodePage(index) : nullptr;
+}
+
+// Lends the font another code page while a table of it is built.
+class CCodePageLoan
+{
+public:
+    CCodePageLoan(CBmpFont& font, const CCodePage* page) : mNaming(font.GetNaming()), mSaved(mNaming.codePage)
+    {
+        if (page)
+            mNaming.codePage = page;
+    }
+    ~CCodePageLoan() { mNaming.codePage = mSaved; }
+    CCodePageLoan(const CCodePageLoan&) = delete;
+    CCodePageLoan& operator=(const CCodePageLoan&) = delete;
+
+private:
+    SFontNamingInfo& mNaming;
+    const CCodePage* mSaved;
+};
 
 } // namespace
 
@@ -263,7 +292,12 @@ std::unique_ptr<CWinFontResource> BuildFntResource(const CBmpFont& source, const
                                                    const CStyleInfo* styleIn)
 {
     CBmpFont& font = const_cast<CBmpFont&>(source); // the table reads the font only
-    const SFontNamingInfo& naming = namingIn ? *namingIn : font.GetNaming();
+    // Each glyph goes to its position in the character set the header declares.
+    SFontNamingInfo naming = namingIn ? *namingIn : font.GetNaming();
+    const CCodePage* declared = naming.ENC_MODE == 2 ? CharsetPage(naming.MS_CHARSET) : nullptr;
+    if (declared)
+        naming.codePage = declared;
+    CCodePageLoan loan(font, declared);
     const CStyleInfo& style = styleIn ? *styleIn : font.GetStyle();
     const CFontDimensions& dims = font.GetDimensions();
     const uint32_t depth = font.GetDepth() ? font.GetDepth() : 1;
@@ -484,7 +518,7 @@ std::unique_ptr<CBmpFont> ReadFntResource(const CWinFontResource& res, CDocument
                 glyph->AddUnicode(u);
                 const CNameTable* names = CNameTable::Global();
                 const char* name = names ? names->GetGlyphName(u) : nullptr;
-                if (name && *name)
+                if (name && *name && !IsUndefinedCodeValue(font->GetCodePage(), u))
                     glyph->SetName(name);
             }
             else

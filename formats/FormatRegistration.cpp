@@ -19,12 +19,13 @@
 void RegisterFontConverters(CStorageManager& manager)
 {
     // One line per converter, in this order: native binary font, BDF, font
-    // project, Lumiglyph, bitmap TrueType, FNT, FON, SFP, Palm OS, AFP, ABF,
-    // PCF, the newer and the older glyph templates.
+    // project, (Lumiglyph, not built), bitmap TrueType, FNT, FON, SFP, Palm OS,
+    // AFP, ABF, PCF, the newer and the older glyph templates. The order is
+    // that of probing and of the file dialogs' filter lists.
     manager.AddStorage(new CPQBConverter);
     manager.AddStorage(new CBDFConverter);
-    manager.AddStorage(new CTTFConverter);
     manager.AddStorage(new CProjectConverter);
+    manager.AddStorage(new CTTFConverter);
     manager.AddStorage(new CFNTConverter);
     manager.AddStorage(new CFONConverter);
     manager.AddStorage(new CSFPConverter);

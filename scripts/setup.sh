@@ -14,6 +14,7 @@ PACKAGES=(
   python3-fonttools python3-numpy python3-scipy unicode-data xfonts-base fonts-dejavu-core
   unifont pcf2bdf python3-freetype
   mold
+  xfonts-75dpi xfonts-100dpi xfonts-unifont fontforge python3-fontforge
 )
 
 missing=()

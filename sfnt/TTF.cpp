@@ -391,6 +391,11 @@ void TTF::ReadFont()
     ReadDirectory(FindInput());
     if (error)
         return;
+    ReadTables();
+}
+
+void TTF::ReadTables()
+{
     for (int id : kReadOrder) {
         LoadTableById(id);
         if (error)

@@ -58,6 +58,9 @@ public:
     virtual void WriteFont();
     virtual void CreateDefaultTables();
     virtual void ReadDirectory(TTF_FILE* stream);
+    // Reads every table of the directory not read yet, known tables first in
+    // their dependency order.
+    void ReadTables();
     virtual void ReadInfoTables(TTF_FILE* stream);
     virtual void ReadBitmapTables(TTF_FILE* stream);
     virtual void Probe();

@@ -3,9 +3,14 @@
 
 Sources (all public, from the Debian system):
   - Python's standard codecs (cp1250 ... cp1258, cp437 ... cp875, iso8859_*,
-    koi8_r, koi8_u, mac_roman, mac_greek, mac_cyrillic, mac_latin2,
+    koi8_r, koi8_u, ptcp154, mac_roman, mac_greek, mac_cyrillic, mac_latin2,
     mac_turkish, mac_iceland, mac_croatian, mac_romanian, mac_arabic,
-    shift_jis), which carry the published single-byte mappings to Unicode.
+    shift_jis), which carry the published single-byte mappings to Unicode;
+    for the Windows, DOS, ISO, KOI8 and PT154 pages they give the same
+    values as glibc's iconv.
+  - glibc's charmap JIS_X0201 (/usr/share/i18n/charmaps, package libc-bin),
+    for the single-byte Japanese set of X fonts; its katakana 0xA1-0xDF are
+    taken in the half-width forms that iconv (and the shift_jis codec) give.
 
 Outputs:
   - data/codepage/<group>/*.cpg          the code-page files
@@ -16,6 +21,19 @@ The built-in tables (and the code-page files of the same names) apply the
 listed exceptions to the published mappings: codes that map to their own
 number, private-use values of 1253, 1255, 1256, 1257 and 857, and Mac OS Roman
 0xBD mapping to U+2126.
+
+An exception applies only where the current published table (glibc's iconv,
+the same as Python's codec) leaves the code undefined: where it defines the
+code, its value is used, as real Windows fonts of today expect. Against the
+older exception list this changes:
+  1252  0x8E U+017D (was U+008E), 0x9E U+017E (was U+009E)
+  1255  0x80 U+20AC (was U+0080), 0xA4 U+20AA (was U+00A4),
+        0xD4-0xD8 U+05F0-U+05F4 (were U+F888-U+F88C)
+  1256  0x8A U+0679, 0x8F U+0688, 0x98 U+06A9, 0x9A U+0691, 0x9F U+06BA
+        (were their own numbers), 0xAA U+06BE, 0xC0 U+06C1, 0xFF U+06D2
+        (were U+F897-U+F899)
+Every other exception stays (1255 0xD9-0xDF, 0xFB, 0xFC, 0xFF keep U+F88D-
+U+F896, and so on), since iconv leaves those codes undefined.
 
 Mac OS Roman 0xDB: the exception list names 0xBD alone, and 0xBD differs only
 because the published mapping it is compared with is the current one (0xBD
@@ -46,6 +64,26 @@ def codec_table(codec):
             t.append(ord(s) if len(s) == 1 else UNDEF)
         except UnicodeDecodeError:
             t.append(UNDEF)
+    return t
+
+
+def charmap_table(name):
+    """The single-byte part of one of glibc's charmaps."""
+    import gzip
+    t = [UNDEF] * 256
+    path = os.path.join('/usr/share/i18n/charmaps', name + '.gz')
+    with gzip.open(path, 'rt', encoding='ascii', errors='replace') as f:
+        body = False
+        for line in f:
+            if line.startswith('CHARMAP'):
+                body = True
+                continue
+            if line.startswith('END CHARMAP'):
+                break
+            parts = line.split()
+            if body and len(parts) >= 2 and parts[0].startswith('<U') and parts[1].startswith('/x') \
+                    and len(parts[1]) == 4:
+                t[int(parts[1][2:], 16)] = int(parts[0][2:-1], 16)
     return t
 
 
@@ -115,7 +153,8 @@ def source_table(src):
     codec = 'mac_roman' if src == 'mac_roman_builtin' else src
     t = codec_table(codec)
     for c, v in EXCEPTIONS.get(src, {}).items():
-        t[c] = v
+        if t[c] == UNDEF or src == 'mac_roman_builtin':
+            t[c] = v
     return t
 
 
@@ -132,6 +171,7 @@ FILES = [
     ('Windows', 'cp1257', "MS Windows 1257 Baltic", 7, 'cp1257', [], None),
     ('Windows', 'cp1258', "MS Windows/DOS 1258 Vietnamese", 8, 'cp1258', [], None),
     ('Windows', 'cp874', "MS Windows/DOS 874 Thai", 16, 'cp874', ["MS Windows 874 Thai(OEM)"], None),
+    ('Windows', 'pt154', "ParaType PT154 Cyrillic Asian", 65535, 'ptcp154', ["PT154"], None),
     ('Windows', 'symbol', "MS Windows Symbol", 31, 'symbol', [], None),
     ('Macintosh', 'macroman', "MacOS Roman", 29, 'mac_roman', ["Mac OS Roman"], 0),
     ('Macintosh', 'macce', "MacOS Central European Roman", 65535, 'mac_latin2', [], 29),
@@ -173,6 +213,7 @@ FILES = [
     ('ISO', 'iso8859-16', "ISO 8859-16 Latin 10 (South-Eastern European)", 65535, 'iso8859_16', ["Latin-10"], None),
     ('ISO', 'koi8-r', "KOI8-R Cyrillic (Russian)", 65535, 'koi8_r', ["KOI8-R"], None),
     ('ISO', 'koi8-u', "KOI8-U Cyrillic (Ukrainian)", 65535, 'koi8_u', ["KOI8-U"], None),
+    ('ISO', 'jisx0201', "JIS X 0201 Japanese Roman and Katakana", 65535, 'charmap:JIS_X0201', ["JIS X 0201"], None),
     ('EBCDIC', 'cp037', "EBCDIC 037 US/Canada", 65535, 'cp037', ["IBM 037"], None),
     ('EBCDIC', 'cp273', "EBCDIC 273 Germany", 65535, 'cp273', ["IBM 273"], None),
     ('EBCDIC', 'cp500', "EBCDIC 500 International", 65535, 'cp500', ["IBM 500"], None),
@@ -186,6 +227,14 @@ def file_table(src):
     # Pages of the built-in names carry the built-in exceptions.
     if src == 'symbol':
         return list(SYMBOL)
+    if src.startswith('charmap:'):
+        t = charmap_table(src[8:])
+        if src == 'charmap:JIS_X0201':
+            # The katakana as iconv converts them: the half-width forms.
+            sj = codec_table('shift_jis')
+            for c in range(0xA1, 0xE0):
+                t[c] = sj[c]
+        return t
     if src in EXCEPTIONS and src != 'mac_roman_builtin':
         return source_table(src)
     return codec_table(src)
@@ -206,7 +255,8 @@ def gen_cpg_files():
             lines.append("%%!Macintosh Script: %d" % script)
         for a in aliases:
             lines.append("%%!AKA: %s" % a)
-        lines.append("# Generated by tools/gen_codepages.py from Python's codec %s." % src)
+        origin = ("glibc's charmap " + src[8:]) if src.startswith('charmap:') else ("Python's codec " + src)
+        lines.append("# Generated by tools/gen_codepages.py from %s." % origin)
         lines.append("# code  Unicode")
         for c in range(256):
             if t[c] != UNDEF:

@@ -53,6 +53,14 @@ std::string Compare(const std::vector<InkGlyph>& expected, const std::vector<Ink
     return std::string();
 }
 
+// The glyphs in code order: PCF metrics need not be stored by code.
+std::vector<InkGlyph> ByCode(std::vector<InkGlyph> glyphs)
+{
+    std::stable_sort(glyphs.begin(), glyphs.end(),
+                     [](const InkGlyph& a, const InkGlyph& b) { return a.code < b.code; });
+    return glyphs;
+}
+
 bool ParseFile(const std::filesystem::path& p, SPCFFont& font, std::string& error)
 {
     std::vector<uint8_t> bytes = ReadAll(p);
@@ -69,7 +77,7 @@ bool ToolsPresent()
 TEST(CPCFConverterTools, EveryBdftopcfVariantReadsLikeItsBdf)
 {
     if (!ToolsPresent())
-        GTEST_SKIP() << "pcf2bdf, bdftopcf or xfonts-base missing";
+        FAIL() << "pcf2bdf, bdftopcf or xfonts-base missing";
     TempDir tmp;
     // Single- and two-byte encodings, proportional and cell fonts, a cursor font.
     const char* fonts[] = {"5x7.pcf.gz", "cursor.pcf.gz", "clR6x12.pcf.gz"};
@@ -127,7 +135,7 @@ TEST(CPCFConverterTools, EveryBdftopcfVariantReadsLikeItsBdf)
 TEST(CPCFConverterTools, EveryInstalledFontAgreesWithPcf2bdf)
 {
     if (!ToolsPresent())
-        GTEST_SKIP() << "pcf2bdf, bdftopcf or xfonts-base missing";
+        FAIL() << "pcf2bdf, bdftopcf or xfonts-base missing";
     TempDir tmp;
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(kMisc))
@@ -155,7 +163,7 @@ TEST(CPCFConverterTools, EveryInstalledFontAgreesWithPcf2bdf)
         SPCFFont font;
         std::string error;
         ASSERT_TRUE(ParsePCF(bytes.data(), bytes.size(), font, error)) << files[i] << ": " << error;
-        // pcf2bdf leaves out the glyphs without a code.
-        EXPECT_EQ(Compare(ParseBdfGlyphs(bdf), InkOf(font, true)), "") << files[i];
+        // pcf2bdf leaves out the glyphs without a code; glyphs are matched by code.
+        EXPECT_EQ(Compare(ByCode(ParseBdfGlyphs(bdf)), ByCode(InkOf(font, true))), "") << files[i];
     }
 }

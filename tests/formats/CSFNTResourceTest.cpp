@@ -292,3 +292,26 @@ TEST(CSFNTResource, DerivedTablesSeenByFontTools)
                                   "name Derived Regular KEROVIA30:TTEXPORT\n");
     fs::remove_all(dir);
 }
+
+// The default character keeps its code and its glyph; glyph 0 is a blank
+// .notdef of its own.
+TEST(CSFNTResource, DefaultCharacterKeepsItsCodeBesideItsOwnNotdef)
+{
+    const fs::path dir = ScratchDir("bitmapttf_default");
+    std::unique_ptr<CBmpFont> font = MakeFont(12, 1, 6, 7);
+    std::vector<CBmpFont*> fonts{font.get()};
+    CStyleInfo style;
+    SFontNamingInfo naming = Naming("Default");
+    naming.DEFAULT_CHAR = 'C';
+    const fs::path path = dir / "default.ttf";
+    ASSERT_EQ(CTTFConverter::WriteFamilyFile(path, fonts, nullptr, naming, style), 0);
+    EXPECT_EQ(CompareWithFreeType(path, fonts), "");
+    SFreeTypeFont ft;
+    ASSERT_TRUE(LoadWithFreeType(path, ft));
+    EXPECT_EQ(ft.numGlyphs, 7);
+    EXPECT_TRUE(ft.glyphs[0].pixels.empty());
+    ASSERT_TRUE(ft.charmap.count('C'));
+    EXPECT_NE(ft.charmap['C'], 0u);
+    EXPECT_EQ(ft.charmap.size(), 6u);
+    fs::remove_all(dir);
+}

@@ -110,11 +110,14 @@ inline FT_Library FreeTypeLibrary()
 }
 
 // FreeType's reading of a bitmap font: every glyph rendered as it stores it.
-inline bool LoadWithFreeType(const fs::path& path, SFreeTypeFont& out)
+// With anyCharmap, a font without a Unicode map gives the codes of its first map.
+inline bool LoadWithFreeType(const fs::path& path, SFreeTypeFont& out, bool anyCharmap = false)
 {
     FT_Face face = nullptr;
     if (FT_New_Face(FreeTypeLibrary(), path.c_str(), 0, &face))
         return false;
+    if (anyCharmap && !face->charmap && face->num_charmaps > 0)
+        FT_Set_Charmap(face, face->charmaps[0]);
     if (face->num_fixed_sizes > 0)
         FT_Select_Size(face, 0);
     out.numGlyphs = static_cast<int>(face->num_glyphs);

@@ -148,14 +148,15 @@ TEST(ShippedCodePages, AgreeWithIconv)
         const char* exceptions; // codes whose value differs from iconv's
         const char* python = ""; // code:value where the page follows Python's codec, not iconv
     } cases[] = {
-        {"Windows/cp1252.cpg", "CP1252", "81 8D 8E 8F 90 9D 9E"},
+        {"Windows/cp1252.cpg", "CP1252", "81 8D 8F 90 9D"},
         {"Windows/cp1250.cpg", "CP1250", "81 83 88 90 98"},
         {"Windows/cp1251.cpg", "CP1251", "98"},
         {"Windows/cp1253.cpg", "CP1253", "81 88 8A 8C 8D 8E 8F 90 98 9A 9C 9D 9E 9F AA D2 FF"},
         {"Windows/cp1254.cpg", "CP1254", "81 8D 8E 8F 90 9D 9E"},
         {"Windows/cp1255.cpg", "CP1255",
-         "80 81 8A 8C 8D 8E 8F 90 9A 9C 9D 9E 9F A4 CA D4 D5 D6 D7 D8 D9 DA DB DC DD DE DF FB FC FF"},
-        {"Windows/cp1256.cpg", "CP1256", "8A 8F 98 9A 9F AA C0 FF"},
+         "81 8A 8C 8D 8E 8F 90 9A 9C 9D 9E 9F CA D9 DA DB DC DD DE DF FB FC FF"},
+        {"Windows/cp1256.cpg", "CP1256", ""},
+        {"Windows/pt154.cpg", "PT154", ""},
         {"Windows/cp1257.cpg", "CP1257", "81 83 88 8A 8C 90 98 9A 9C 9F A1 A5"},
         {"Windows/cp1258.cpg", "CP1258", "81 8A 8D 8E 8F 90 9A 9D 9E"},
         {"Windows/cp874.cpg", "CP874", ""},
@@ -229,6 +230,9 @@ TEST(ShippedCodePages, AgreeWithIconv)
                 differ.insert(b);
         }
         EXPECT_EQ(differ, exc) << c.file;
+        // A page departs from iconv only where iconv has no character.
+        for (int b : exc)
+            EXPECT_EQ(IconvValue(c.charset, b), 0xFFFF) << c.file << " code " << b;
     }
 }
 

@@ -1,0 +1,192 @@
+// Our readers beside FreeType in the same run: unifont BDF and PCF read,
+// unifont BDF read and written, and every PCF font of xfonts-base read, each
+// against FreeType opening the same files and loading and rendering every glyph. Each
+// benchmark prints "vs_freetype": its time per iteration over FreeType's
+// (median of five loads measured in the same process, both in
+// process CPU time); 1.0 or less is the goal.
+#include <benchmark/benchmark.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <ctime>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bmpfont/CBmpFont.h"
+#include "bmpfont/CodePageArray.h"
+#include "core/LStream.h"
+#include "formats/CBDFConverter.h"
+#include "formats/CPCFConverter.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+// Process CPU time: steadier than wall time on a shared machine.
+double CpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void SetUpCodePages()
+{
+    static CodePageArray* pages = [] {
+        auto* p = new CodePageArray();
+        p->AddBuiltInCodePages();
+        p->ResolveDefaults();
+        p->RecomputeScripts();
+        return p;
+    }();
+    (void)pages;
+}
+
+// Decompressed copies of the files, made once in the temporary folder.
+fs::path Unpacked(const fs::path& gz, const std::string& name)
+{
+    const fs::path out = fs::temp_directory_path() / ("pm_bench_ft_" + name);
+    if (!fs::exists(out) &&
+        std::system(("zcat '" + gz.string() + "' > '" + out.string() + "' 2>/dev/null").c_str()) != 0)
+        return fs::path();
+    return out;
+}
+
+const fs::path& UnifontPCF()
+{
+    static const fs::path p = Unpacked("/usr/share/fonts/X11/misc/unifont.pcf.gz", "unifont.pcf");
+    return p;
+}
+
+const fs::path& UnifontBDF()
+{
+    static const fs::path p = [] {
+        const fs::path out = fs::temp_directory_path() / "pm_bench_ft_unifont.bdf";
+        if (UnifontPCF().empty())
+            return fs::path();
+        if (!fs::exists(out) &&
+            std::system(("pcf2bdf -o '" + out.string() + "' '" + UnifontPCF().string() + "' 2>/dev/null").c_str()) != 0)
+            return fs::path();
+        return out;
+    }();
+    return p;
+}
+
+const std::vector<fs::path>& MiscPCFs()
+{
+    static const std::vector<fs::path> files = [] {
+        std::vector<fs::path> gz;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator("/usr/share/fonts/X11/misc", ec))
+        {
+            const std::string name = e.path().filename().string();
+            if (name.ends_with(".pcf.gz") && !name.starts_with("unifont"))
+                gz.push_back(e.path());
+        }
+        std::sort(gz.begin(), gz.end());
+        std::vector<fs::path> out;
+        for (const fs::path& p : gz)
+        {
+            fs::path u = Unpacked(p, p.stem().string());
+            if (!u.empty())
+                out.push_back(u);
+        }
+        return out;
+    }();
+    return files;
+}
+
+// FreeType opening each file and loading every glyph: seconds, median of five.
+double FreeTypeSeconds(const std::vector<fs::path>& files)
+{
+    FT_Library library;
+    FT_Init_FreeType(&library);
+    std::vector<double> runs;
+    for (int r = 0; r < 5; ++r)
+    {
+        const double start = CpuSeconds();
+        for (const fs::path& f : files)
+        {
+            FT_Face face;
+            if (FT_New_Face(library, f.c_str(), 0, &face))
+                continue;
+            for (FT_Long g = 0; g < face->num_glyphs; ++g)
+                FT_Load_Glyph(face, static_cast<FT_UInt>(g), FT_LOAD_RENDER);
+            FT_Done_Face(face);
+        }
+        runs.push_back(CpuSeconds() - start);
+    }
+    FT_Done_FreeType(library);
+    std::sort(runs.begin(), runs.end());
+    return runs[2];
+}
+
+// Runs the work under the benchmark and reports its ratio to FreeType's time.
+void VersusFreeType(benchmark::State& state, const std::vector<fs::path>& files, const std::function<void()>& work)
+{
+    if (files.empty() || files.front().empty())
+    {
+        state.SkipWithError("the fonts or the X font tools are missing");
+        return;
+    }
+    SetUpCodePages();
+    const double freetype = FreeTypeSeconds(files);
+    double ours = 0;
+    for (auto _ : state)
+    {
+        const double start = CpuSeconds();
+        work();
+        ours += CpuSeconds() - start;
+    }
+    state.counters["freetype_ms"] = freetype * 1000;
+    state.counters["vs_freetype"] = state.iterations() ? ours / static_cast<double>(state.iterations()) / freetype : 0;
+}
+
+template <class Converter>
+void ReadAll(const std::vector<fs::path>& files)
+{
+    for (const fs::path& f : files)
+    {
+        Converter converter;
+        std::unique_ptr<CBmpFont> font(converter.ImportPath(f));
+        benchmark::DoNotOptimize(font.get());
+    }
+}
+
+void BM_UnifontBDFRead(benchmark::State& state)
+{
+    VersusFreeType(state, {UnifontBDF()}, [] { ReadAll<CBDFConverter>({UnifontBDF()}); });
+}
+
+void BM_UnifontPCFRead(benchmark::State& state)
+{
+    VersusFreeType(state, {UnifontPCF()}, [] { ReadAll<CPCFConverter>({UnifontPCF()}); });
+}
+
+void BM_UnifontBDFReadAndWrite(benchmark::State& state)
+{
+    const fs::path out = fs::temp_directory_path() / "pm_bench_ft_written.bdf";
+    VersusFreeType(state, {UnifontBDF()}, [&out] {
+        CBDFConverter converter;
+        std::unique_ptr<CBmpFont> font(converter.ImportPath(UnifontBDF()));
+        if (font)
+            converter.ExportFont(out, *font);
+    });
+}
+
+void BM_XfontsBasePCFRead(benchmark::State& state)
+{
+    VersusFreeType(state, MiscPCFs(), [] { ReadAll<CPCFConverter>(MiscPCFs()); });
+}
+
+} // namespace
+
+BENCHMARK(BM_UnifontBDFRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnifontPCFRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnifontBDFReadAndWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XfontsBasePCFRead)->Unit(benchmark::kMillisecond);
