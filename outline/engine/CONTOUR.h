@@ -9,6 +9,7 @@
 #include "outline/engine/Geometry.h"
 
 struct BYTESTREAM;
+class CONTOUR_ITERATOR;
 
 constexpr uint8_t NODE_MOVE = 0x11;
 constexpr uint8_t NODE_LINE = 0x01;
@@ -160,6 +161,14 @@ public:
     int32_t IsPartSelected(int32_t i, int32_t pair, double u) const;
     int32_t WriteSelection(BYTESTREAM& stream) const;
     void ReadSelection(BYTESTREAM& stream);
+
+    // Walk flags: skip contours with the contour mark, or without it.
+    static constexpr int32_t kWalkSkipMarked = 1;
+    static constexpr int32_t kWalkSkipUnmarked = 2;
+    // Reports one master of the outline to the iterator. startNode 0: a whole
+    // walk; negative: a whole walk without Begin and End; n > 0: continues
+    // from node n after node n - 1's point, with no Begin, close or End.
+    void Walk(CONTOUR_ITERATOR* iterator, int32_t master, int32_t startNode, int32_t flags) const;
 
 private:
     int32_t HasKind(uint8_t kind) const;
