@@ -451,11 +451,16 @@ bool CURVE::SplitAtLine(const SplitCallback& callback, const VECTOR& line, int32
     const int32_t n = FlattenWithSteps(pts + 1, maxSteps);
     const double last = n > 0 ? pts[n].step : 1;
     double previous = 0;
-    bool found = false;
+    bool found = false, atPreviousEnd = false;
     for (int32_t i = 1; i <= n; ++i) {
         const VECTOR piece{pts[i - 1].Point(), pts[i].Point()};
         DPOINT crossing;
-        if (!piece.Intersect(line, &crossing, nullptr))
+        double u = 0;
+        const bool crosses = piece.Intersect(line, &crossing, &u);
+        // A crossing on a polyline vertex is found in both pieces that meet there.
+        const bool again = crosses && u == 0 && atPreviousEnd;
+        atPreviousEnd = crosses && u == 1;
+        if (!crosses || again)
             continue;
         found = true;
         const LPOINT x = Round(crossing);
@@ -473,6 +478,8 @@ bool CURVE::SplitAtLine(const SplitCallback& callback, const VECTOR& line, int32
             }
         }
         const double boundary = (t0 + t1) / 2;
+        if (boundary <= previous)
+            continue;
         callback(previous, boundary);
         previous = boundary;
     }
@@ -704,15 +711,22 @@ bool SHORTSPLINE::SplitAtLine(const SplitCallback& callback, const VECTOR& line,
     pts[0] = FLATPOINT{start.x, start.y, 0};
     const int32_t n = FlattenWithSteps(pts + 1, steps);
     double previous = 0;
-    bool found = false;
+    bool found = false, atPreviousEnd = false;
     for (int32_t i = 1; i <= n; ++i) {
         const VECTOR piece{pts[i - 1].Point(), pts[i].Point()};
         DPOINT crossing;
-        if (!piece.Intersect(doubled, &crossing, nullptr))
+        double u = 0;
+        const bool crosses = piece.Intersect(doubled, &crossing, &u);
+        // A crossing on a polyline vertex is found in both pieces that meet there.
+        const bool again = crosses && u == 0 && atPreviousEnd;
+        atPreviousEnd = crosses && u == 1;
+        if (!crosses || again)
             continue;
         found = true;
         const double fraction = piece.ParamOfPoint(crossing);
         const double t = (pts[i - 1].step + fraction * (pts[i].step - pts[i - 1].step)) / pts[n].step;
+        if (t <= previous)
+            continue;
         callback(previous, t);
         previous = t;
     }
