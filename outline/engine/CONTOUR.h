@@ -10,6 +10,7 @@
 
 struct BYTESTREAM;
 class CONTOUR_ITERATOR;
+struct MMWEIGHTS;
 
 constexpr uint8_t NODE_MOVE = 0x11;
 constexpr uint8_t NODE_LINE = 0x01;
@@ -59,6 +60,8 @@ inline void ToggleSelection(uint8_t* n) { n[1] ^= kNodeSelected >> 8; }
 int32_t SamePoint0(const uint8_t* a, const uint8_t* b, int32_t masters);
 // The points of one master into out (room for the node's points).
 void ExtractMaster(const uint8_t* n, int32_t masters, int32_t m, SPOINT* out);
+// The points blended over all masters with the weights.
+void ExtractBlend(const uint8_t* n, int32_t masters, const MMWEIGHTS& weights, SPOINT* out);
 void ScaleMaster(uint8_t* n, int32_t masters, int32_t m, double fx, double fy);
 void OffsetMaster(uint8_t* n, int32_t masters, int32_t m, uint32_t packedOffset);
 void CopyMasterToAll(uint8_t* n, int32_t masters, int32_t m);
@@ -95,6 +98,9 @@ public:
 
     explicit CONTOUR(int32_t masterCount) { Init(masterCount); }
     explicit CONTOUR(const CONTOUR* source);
+    // A one-master contour of one master of the source, or for master -1 of
+    // the blend of all its masters with the weights (required then).
+    CONTOUR(const CONTOUR* source, int32_t master, const MMWEIGHTS* weights);
     // A non-owning shell: the caller fills the fields.
     CONTOUR() : ownsBuffer(0) {}
     CONTOUR(const CONTOUR&) = delete;
