@@ -78,6 +78,10 @@ struct CURVE
     double ArcLength(int32_t intervals) const;
     void InflectionCoefficients(double& x, double& y, double& z) const;
     bool MakeArc();
+    // Replaces this curve by one cubic fitted through it and the following
+    // curve or segment, keeping the outer end directions when asked.
+    void JoinWithCurve(const CURVE& next, bool keepStartDirection, bool keepEndDirection);
+    void JoinWithVector(const VECTOR& next, bool keepStartDirection, bool keepEndDirection);
 };
 
 // The flattening of a cubic given in doubles: controls as offsets from the
