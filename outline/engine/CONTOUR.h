@@ -168,6 +168,16 @@ public:
     int32_t WriteSelection(BYTESTREAM& stream) const;
     void ReadSelection(BYTESTREAM& stream);
 
+    // Node number of the k-th contour's move node; -1 when there are fewer contours.
+    int32_t ContourStart(int32_t k) const;
+    // The contour holding node i; -1 past the last node.
+    int32_t ContourOfNode(int32_t i) const;
+    // 1 when the contour of the node runs clockwise (y up) in that master.
+    int32_t IsClockwise(int32_t node, int32_t master) const;
+    // 1 when both outlines have the same kinds and, relative to their node 0,
+    // points within one unit in every master.
+    int32_t SameShape(const CONTOUR* other) const;
+
     // Walk flags: skip contours with the contour mark, or without it.
     static constexpr int32_t kWalkSkipMarked = 1;
     static constexpr int32_t kWalkSkipUnmarked = 2;

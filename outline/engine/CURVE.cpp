@@ -580,6 +580,30 @@ bool CURVE::MakeArc()
     return true;
 }
 
+namespace {
+
+void FlattenHalves(const CURVE& c, void (*callback)(int32_t, int32_t, void*), double tolerance, void* context,
+                   int32_t& splits)
+{
+    const DPOINT mid = c.PointAt(0.5);
+    const DPOINT chord{(static_cast<double>(c.start.x) + c.end.x) / 2, (static_cast<double>(c.start.y) + c.end.y) / 2};
+    if (Distance(mid, chord) < tolerance || splits > 60) {
+        callback(c.end.x, c.end.y, context);
+        return;
+    }
+    ++splits;
+    FlattenHalves(c.SplitLeft(0.5), callback, tolerance, context, splits);
+    FlattenHalves(c.SplitRight(0.5), callback, tolerance, context, splits);
+}
+
+} // namespace
+
+void CURVE::FlattenToCallback(void (*callback)(int32_t, int32_t, void*), double tolerance, void* context) const
+{
+    int32_t splits = 0; // the split limit counts per curve
+    FlattenHalves(*this, callback, tolerance, context, splits);
+}
+
 // ---- quadratic splines ----
 
 double SHORTSPLINE::XAt(double t) const

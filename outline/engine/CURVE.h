@@ -78,6 +78,11 @@ struct CURVE
     double ArcLength(int32_t intervals) const;
     void InflectionCoefficients(double& x, double& y, double& z) const;
     bool MakeArc();
+    // Reports the ends of a polyline approximating the curve: halves until a
+    // piece's midpoint lies within the tolerance of its chord's midpoint, or
+    // 60 splits have been made for this curve.
+    void FlattenToCallback(void (*callback)(int32_t x, int32_t y, void* context), double tolerance,
+                           void* context) const;
     // Replaces this curve by one cubic fitted through it and the following
     // curve or segment, keeping the outer end directions when asked.
     void JoinWithCurve(const CURVE& next, bool keepStartDirection, bool keepEndDirection);

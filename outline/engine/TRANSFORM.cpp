@@ -91,3 +91,33 @@ void TRANSFORM::FitRect(const LRECT& d, const LRECT& s, bool uniform, int32_t al
         break;
     }
 }
+
+void FitGlyph(TRANSFORM& scaler, const SRECT& glyphBox, int32_t zoom, const LRECT& device, bool recentre, int32_t em,
+              int32_t lowerThousandths, int32_t upperThousandths)
+{
+    const LRECT glyph = LRECT::FromSRECT(glyphBox);
+    if (zoom == 0) {
+        LRECT shrunk = device;
+        shrunk.Deflate(15);
+        scaler.FitRect(shrunk, glyph, true, 0x22, true, false, 1.0);
+        return;
+    }
+    LRECT band = glyph;
+    band.yMin = static_cast<int32_t>(int64_t{em} * lowerThousandths / 1000);
+    band.yMax = static_cast<int32_t>(int64_t{em} * upperThousandths / 1000);
+    auto r = [](double v) { return int64_t{RoundNearestHalfDownToInt(v)}; };
+    if (zoom < 0) {
+        scaler.sx = -zoom * 0.001;
+        scaler.sy = -scaler.sx;
+        scaler.dx = Wrap32((int64_t{device.xMin} + device.xMax - r((static_cast<double>(band.xMin) + band.xMax) * scaler.sx)) / 2);
+        scaler.dy = Wrap32((int64_t{device.yMin} + device.yMax - r((static_cast<double>(band.yMin) + band.yMax) * scaler.sy)) / 2);
+        return;
+    }
+    scaler.FitRect(device, band, true, 0x22, true, true, zoom / 100.0);
+    if (recentre) {
+        const double w = (static_cast<double>(glyph.xMax) - glyph.xMin) * std::fabs(scaler.sx);
+        const double h = (static_cast<double>(glyph.yMax) - glyph.yMin) * std::fabs(scaler.sy);
+        if (w > static_cast<double>(device.xMax) - device.xMin || h > static_cast<double>(device.yMax) - device.yMin)
+            scaler.FitRect(device, glyph, true, 0x22, true, false, 1.0);
+    }
+}

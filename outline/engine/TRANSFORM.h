@@ -30,3 +30,11 @@ struct TRANSFORM
     void FitRect(const LRECT& destination, const LRECT& source, bool uniform, int32_t alignment, bool flip,
                  bool sameScale, double factor);
 };
+
+// Sets a view's transform for a glyph box at a zoom: 0 fits the box into the
+// device rectangle less 15 units a side; a negative zoom is a fixed scale of
+// -zoom/1000 device units per unit, centred; a positive one fits the em band
+// (em · lower/1000 to em · upper/1000 vertically) at zoom/100, refitting the
+// glyph box itself when recentre is set and the glyph would not fit.
+void FitGlyph(TRANSFORM& scaler, const SRECT& glyphBox, int32_t zoom, const LRECT& device, bool recentre, int32_t em,
+              int32_t lowerThousandths = -400, int32_t upperThousandths = 1000);
