@@ -168,6 +168,26 @@ public:
     int32_t WriteSelection(BYTESTREAM& stream) const;
     void ReadSelection(BYTESTREAM& stream);
 
+    // Shape operations.
+    // Recomputes the smooth marks (bits 12 to 14) of every node from master m.
+    void MarkSmoothNodes(int32_t master);
+    void MarkSmoothNodesOf(const int32_t* master) { MarkSmoothNodes(master != nullptr ? *master : 0); }
+    // The one-node form used after edits; 1 when the node's marks changed.
+    int32_t UpdateSmoothMark(int32_t master, int32_t node);
+    // Clean-up after stored nodes were read.
+    void NormalizeSmoothMarks();
+    // Reverses every contour; map (one entry per node) receives new node numbers.
+    void Reverse(int32_t* map = nullptr);
+    void CurvesToLines();
+    int32_t CurveToLine(int32_t node);
+    void RemoveClosingLines();
+    int32_t RemoveClosingNodes();
+    int32_t CloseContours();
+    int32_t RemoveSmallContours(int32_t master, int32_t size);
+    uint16_t ClosingNodeHeader(int32_t master, int32_t node, const uint8_t* address) const;
+    void AssignMaster(const CONTOUR* other, int32_t master);
+    int32_t IsCompatible(const CONTOUR* other, int32_t flags) const;
+
     // Node number of the k-th contour's move node; -1 when there are fewer contours.
     int32_t ContourStart(int32_t k) const;
     // The contour holding node i; -1 past the last node.
