@@ -81,6 +81,19 @@ struct NODEBUF
     void DoubleMasters(const uint8_t* node, int32_t masters);
 };
 
+// A node moved to a new position (one master).
+struct MOVEDNODE
+{
+    int32_t node = 0;
+    int16_t x = 0;
+    int16_t y = 0;
+};
+
+// The followed position of a point between references A and B that moved to
+// A' and B': per axis, its fraction of the span is kept; outside the span it
+// moves with the reference on its side.
+void InterpolateMovedPoint(SPOINT oldA, SPOINT oldB, SPOINT newA, SPOINT newB, SPOINT& point);
+
 class CONTOUR
 {
 public:
@@ -167,6 +180,13 @@ public:
     int32_t IsPartSelected(int32_t i, int32_t pair, double u) const;
     int32_t WriteSelection(BYTESTREAM& stream) const;
     void ReadSelection(BYTESTREAM& stream);
+
+    // Recomputes every point of nodes first..last in the master from its old
+    // position (in old) between the references.
+    void InterpolateRun(int32_t first, int32_t last, const MOVEDNODE& a, const MOVEDNODE& b, int32_t master,
+                        const CONTOUR& old);
+    // Makes the points between moved nodes follow them, contour by contour.
+    void FollowMovedNodes(const MOVEDNODE* list, int32_t n, int32_t master, const CONTOUR& old);
 
     // Shape operations.
     // Recomputes the smooth marks (bits 12 to 14) of every node from master m.
