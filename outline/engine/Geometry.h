@@ -4,6 +4,7 @@
 // working form of segment arithmetic) and double points (fitting).
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 struct BYTESTREAM;
 
@@ -217,10 +218,22 @@ struct VECTOR
     bool OutOfRange() const { return IsTooLarge(start) || IsTooLarge(end); }
 };
 
+class CONTOUR;
+
 struct NODEPAIR
 {
     int32_t first = -1;
     int32_t second = -1;
+
+    // Per master (position, width) of the stem in out; 0 when the pair does
+    // not fit the contour. A second index -2 is a top ghost (width -20), -1 a
+    // bottom ghost (width -21, the position moved up by 21).
+    int32_t GetCoordinates(const CONTOUR* contour, int16_t* out, int32_t direction) const;
+    void Swap()
+    {
+        if (second >= 0)
+            std::swap(first, second);
+    }
 
     int32_t Matches(int32_t a, int32_t b) const { return (first == a && second == b) || (first == b && second == a); }
     void ShiftForInsert(int32_t p, int32_t n);
