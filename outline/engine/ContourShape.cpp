@@ -67,7 +67,8 @@ void CONTOUR::MarkSmoothNodes(int32_t m)
             continue;
         }
         const uint8_t* next = i == end ? GetNode(contourStart) : GetNode(i + 1);
-        const uint8_t* previous = GetNode(i - 1);
+        // Stored outlines need not begin with a move node.
+        const uint8_t* previous = i > 0 ? GetNode(i - 1) : GetNode(end);
         const SPOINT P = point(node, 0);
         if (kind == NODE_LINE) {
             if (i != end && next[0] == NODE_CURVE) {
