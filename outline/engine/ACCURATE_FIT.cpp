@@ -283,8 +283,8 @@ CURVE ACCURATE_FIT::GetCurve(LPOINT startDirection, LPOINT endDirection)
     offset1 = offset2 = DPOINT{0, 0};
     if (length != 0)
         Solve(startDirection, endDirection);
-    const LPOINT s = Round(start), e = Round(end);
-    return CURVE{s, Add(Round(offset1), s), Add(Round(offset2), e), e};
+    const LPOINT s = RoundClamped(start), e = RoundClamped(end);
+    return CURVE{s, Add(RoundClamped(offset1), s), Add(RoundClamped(offset2), e), e};
 }
 
 CURVE ACCURATE_FIT::Refit(LPOINT startDirection, LPOINT endDirection, int32_t rounds)

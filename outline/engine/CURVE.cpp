@@ -345,6 +345,9 @@ int32_t CURVE::FlattenWithSteps(FLATPOINT* out, int32_t maxSteps) const
 int32_t FlattenDoubleCurve(DPOINT start, DPOINT offset1, DPOINT offset2, DPOINT end, LPOINT* out, int32_t maxSteps)
 {
     const DPOINT c1 = Add(start, offset1), c2 = Add(end, offset2);
+    for (double v : {start.x, start.y, c1.x, c1.y, c2.x, c2.y, end.x, end.y})
+        if (!(std::fabs(v) < 2097152.0))
+            return 0; // out of range, or not a number
     const LPOINT s = Round(start), e = Round(end);
     if (IsTooLarge(s) || IsTooLarge(e) || IsTooLarge(Round(c1)) || IsTooLarge(Round(c2)))
         return 0;
@@ -575,8 +578,8 @@ bool CURVE::MakeArc()
     const DPOINT moved = Sub(Add(ToDouble(control1), ToDouble(control2)), Add(n1, n2));
     if (Dot(D, D) < 2.25 * Dot(moved, moved))
         return false;
-    control1 = Round(n1);
-    control2 = Round(n2);
+    control1 = RoundClamped(n1);
+    control2 = RoundClamped(n2);
     return true;
 }
 

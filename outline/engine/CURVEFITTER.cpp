@@ -193,7 +193,7 @@ bool CURVEFITTER::FitLeastSquares(const LPOINT* run, int32_t n)
     const double det = a11 * a22 - a12 * a12;
     if (std::abs(det) >= 0.01) {
         const double alpha = (r1 * a22 - a12 * r2) / det, beta = (a11 * r2 - a12 * r1) / det;
-        const CURVE c{run[0], Add(run[0], Round(Scale(T0, alpha))), Add(run[n], Round(Scale(T1, beta))), run[n]};
+        const CURVE c{run[0], Add(run[0], RoundClamped(Scale(T0, alpha))), Add(run[n], RoundClamped(Scale(T1, beta))), run[n]};
         if (FitCheck(c, run, n)) {
             if (receiver != nullptr)
                 receiver->CurveTo(c);
@@ -201,8 +201,8 @@ bool CURVEFITTER::FitLeastSquares(const LPOINT* run, int32_t n)
         }
     }
     const double q = 1 / ((3 * f) * (3 * f) - (3 * g) * (3 * g));
-    const CURVE c{run[0], Round(Sub(Scale(B, 3 * f * q), Scale(A, 3 * g * q))),
-                  Round(Sub(Scale(A, 3 * f * q), Scale(B, 3 * g * q))), run[n]};
+    const CURVE c{run[0], RoundClamped(Sub(Scale(B, 3 * f * q), Scale(A, 3 * g * q))),
+                  RoundClamped(Sub(Scale(A, 3 * f * q), Scale(B, 3 * g * q))), run[n]};
     if (!FitCheck(c, run, n))
         return false;
     if (receiver != nullptr)
@@ -224,8 +224,8 @@ void CURVEFITTER::FitSplit(const LPOINT* run, int32_t n)
             fit.AddCurve(CURVE{S6, Add(DivInt(S6, 3), C4), Add(DivInt(E6, 3), C4), E6});
         }
         const CURVE F = fit.Fit(Sub(run[1], run[0]), Sub(run[n - 1], run[n]), 7);
-        const CURVE back{run[0], Add(run[0], Round(Scale(ToDouble(Sub(F.control1, F.start)), 1.0 / 6))),
-                         Add(run[n], Round(Scale(ToDouble(Sub(F.control2, F.end)), 1.0 / 6))), run[n]};
+        const CURVE back{run[0], Add(run[0], RoundClamped(Scale(ToDouble(Sub(F.control1, F.start)), 1.0 / 6))),
+                         Add(run[n], RoundClamped(Scale(ToDouble(Sub(F.control2, F.end)), 1.0 / 6))), run[n]};
         fit.FreeSamples();
         if (n < 3 || FitCheck(back, run, n)) {
             if (receiver != nullptr)

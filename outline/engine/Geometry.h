@@ -146,6 +146,16 @@ inline bool Equals(DPOINT a, DPOINT b) { return a.x == b.x && a.y == b.y; }
 inline double Lerp(double a, double b, double t) { return (1 - t) * a + t * b; }
 DPOINT Normalized(DPOINT a);
 inline LPOINT Round(DPOINT a) { return LPOINT{RoundNearestHalfDownToInt(a.x), RoundNearestHalfDownToInt(a.y)}; }
+// Round for computed points that may leave the 32-bit range (fits of nearly
+// degenerate input): clamped to ±2^30, 0 for a value that is not a number.
+inline int32_t RoundClampedToInt(double v)
+{
+    if (!(v == v))
+        return 0;
+    const double r = std::ceil(v - 0.5);
+    return r > 1073741824.0 ? 1073741824 : (r < -1073741824.0 ? -1073741824 : static_cast<int32_t>(r));
+}
+inline LPOINT RoundClamped(DPOINT a) { return LPOINT{RoundClampedToInt(a.x), RoundClampedToInt(a.y)}; }
 DPOINT UnitVectorOrSame(double x, double y);
 
 struct LRECT

@@ -10,7 +10,10 @@ DPOINT Unit(DPOINT v)
     return l == 0 ? DPOINT{0, 0} : DPOINT{v.x / l, v.y / l};
 }
 
-CURVE Rounded(const DCURVE& c) { return CURVE{Round(c.p0), Round(c.c1), Round(c.c2), Round(c.p3)}; }
+CURVE Rounded(const DCURVE& c)
+{
+    return CURVE{RoundClamped(c.p0), RoundClamped(c.c1), RoundClamped(c.c2), RoundClamped(c.p3)};
+}
 
 DCURVE ThirdsCubic(DPOINT a, DPOINT b, DPOINT t1, DPOINT t2)
 {

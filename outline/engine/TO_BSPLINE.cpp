@@ -38,7 +38,7 @@ int32_t OneQuadControl(const CURVE& c, LPOINT* out)
     if (std::abs(w) <= 0.01)
         return 0;
     const double s = Cross2(d1, Sub(c2, c1)) / w + 1;
-    const LPOINT Q = Round(Sub(p3, Scale(d2, s)));
+    const LPOINT Q = RoundClamped(Sub(p3, Scale(d2, s)));
     if (!QuadFitsCubic(DCURVE::FromCurve(c), 0, 1, p0, ToDouble(Q), p3))
         return 0;
     if (out != nullptr)
@@ -87,7 +87,7 @@ int32_t QuadControls(const CURVE& c, int32_t n, LPOINT* out)
     for (int32_t i = 1; i < n; ++i)
         Q[i + 1] = Sub(Scale(c.PointAt(i / nn), 2), Q[i]);
     for (int32_t i = 1; i <= n; ++i)
-        rounded[i] = Round(Q[i]);
+        rounded[i] = RoundClamped(Q[i]);
     if (n < kMaxQuadPieces) {
         const DCURVE d = DCURVE::FromCurve(c);
         DPOINT from = ToDouble(c.start);
