@@ -15,6 +15,7 @@ PACKAGES=(
   unifont pcf2bdf python3-freetype
   mold
   xfonts-75dpi xfonts-100dpi xfonts-unifont fontforge python3-fontforge
+  fonts-urw-base35
 )
 
 missing=()

@@ -9,6 +9,8 @@
 #include "outline/engine/Geometry.h"
 
 struct BYTESTREAM;
+class CONTOUR_ITERATOR;
+struct MMWEIGHTS;
 
 constexpr uint8_t NODE_MOVE = 0x11;
 constexpr uint8_t NODE_LINE = 0x01;
@@ -58,6 +60,8 @@ inline void ToggleSelection(uint8_t* n) { n[1] ^= kNodeSelected >> 8; }
 int32_t SamePoint0(const uint8_t* a, const uint8_t* b, int32_t masters);
 // The points of one master into out (room for the node's points).
 void ExtractMaster(const uint8_t* n, int32_t masters, int32_t m, SPOINT* out);
+// The points blended over all masters with the weights.
+void ExtractBlend(const uint8_t* n, int32_t masters, const MMWEIGHTS& weights, SPOINT* out);
 void ScaleMaster(uint8_t* n, int32_t masters, int32_t m, double fx, double fy);
 void OffsetMaster(uint8_t* n, int32_t masters, int32_t m, uint32_t packedOffset);
 void CopyMasterToAll(uint8_t* n, int32_t masters, int32_t m);
@@ -77,6 +81,19 @@ struct NODEBUF
     void DoubleMasters(const uint8_t* node, int32_t masters);
 };
 
+// A node moved to a new position (one master).
+struct MOVEDNODE
+{
+    int32_t node = 0;
+    int16_t x = 0;
+    int16_t y = 0;
+};
+
+// The followed position of a point between references A and B that moved to
+// A' and B': per axis, its fraction of the span is kept; outside the span it
+// moves with the reference on its side.
+void InterpolateMovedPoint(SPOINT oldA, SPOINT oldB, SPOINT newA, SPOINT newB, SPOINT& point);
+
 class CONTOUR
 {
 public:
@@ -94,6 +111,9 @@ public:
 
     explicit CONTOUR(int32_t masterCount) { Init(masterCount); }
     explicit CONTOUR(const CONTOUR* source);
+    // A one-master contour of one master of the source, or for master -1 of
+    // the blend of all its masters with the weights (required then).
+    CONTOUR(const CONTOUR* source, int32_t master, const MMWEIGHTS* weights);
     // A non-owning shell: the caller fills the fields.
     CONTOUR() : ownsBuffer(0) {}
     CONTOUR(const CONTOUR&) = delete;
@@ -160,6 +180,51 @@ public:
     int32_t IsPartSelected(int32_t i, int32_t pair, double u) const;
     int32_t WriteSelection(BYTESTREAM& stream) const;
     void ReadSelection(BYTESTREAM& stream);
+
+    // Recomputes every point of nodes first..last in the master from its old
+    // position (in old) between the references.
+    void InterpolateRun(int32_t first, int32_t last, const MOVEDNODE& a, const MOVEDNODE& b, int32_t master,
+                        const CONTOUR& old);
+    // Makes the points between moved nodes follow them, contour by contour.
+    void FollowMovedNodes(const MOVEDNODE* list, int32_t n, int32_t master, const CONTOUR& old);
+
+    // Shape operations.
+    // Recomputes the smooth marks (bits 12 to 14) of every node from master m.
+    void MarkSmoothNodes(int32_t master);
+    void MarkSmoothNodesOf(const int32_t* master) { MarkSmoothNodes(master != nullptr ? *master : 0); }
+    // The one-node form used after edits; 1 when the node's marks changed.
+    int32_t UpdateSmoothMark(int32_t master, int32_t node);
+    // Clean-up after stored nodes were read.
+    void NormalizeSmoothMarks();
+    // Reverses every contour; map (one entry per node) receives new node numbers.
+    void Reverse(int32_t* map = nullptr);
+    void CurvesToLines();
+    int32_t CurveToLine(int32_t node);
+    void RemoveClosingLines();
+    int32_t RemoveClosingNodes();
+    int32_t CloseContours();
+    int32_t RemoveSmallContours(int32_t master, int32_t size);
+    uint16_t ClosingNodeHeader(int32_t master, int32_t node, const uint8_t* address) const;
+    void AssignMaster(const CONTOUR* other, int32_t master);
+    int32_t IsCompatible(const CONTOUR* other, int32_t flags) const;
+
+    // Node number of the k-th contour's move node; -1 when there are fewer contours.
+    int32_t ContourStart(int32_t k) const;
+    // The contour holding node i; -1 past the last node.
+    int32_t ContourOfNode(int32_t i) const;
+    // 1 when the contour of the node runs clockwise (y up) in that master.
+    int32_t IsClockwise(int32_t node, int32_t master) const;
+    // 1 when both outlines have the same kinds and, relative to their node 0,
+    // points within one unit in every master.
+    int32_t SameShape(const CONTOUR* other) const;
+
+    // Walk flags: skip contours with the contour mark, or without it.
+    static constexpr int32_t kWalkSkipMarked = 1;
+    static constexpr int32_t kWalkSkipUnmarked = 2;
+    // Reports one master of the outline to the iterator. startNode 0: a whole
+    // walk; negative: a whole walk without Begin and End; n > 0: continues
+    // from node n after node n - 1's point, with no Begin, close or End.
+    void Walk(CONTOUR_ITERATOR* iterator, int32_t master, int32_t startNode, int32_t flags) const;
 
 private:
     int32_t HasKind(uint8_t kind) const;

@@ -4,6 +4,7 @@
 // working form of segment arithmetic) and double points (fitting).
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 struct BYTESTREAM;
 
@@ -145,6 +146,16 @@ inline bool Equals(DPOINT a, DPOINT b) { return a.x == b.x && a.y == b.y; }
 inline double Lerp(double a, double b, double t) { return (1 - t) * a + t * b; }
 DPOINT Normalized(DPOINT a);
 inline LPOINT Round(DPOINT a) { return LPOINT{RoundNearestHalfDownToInt(a.x), RoundNearestHalfDownToInt(a.y)}; }
+// Round for computed points that may leave the 32-bit range (fits of nearly
+// degenerate input): clamped to ±2^30, 0 for a value that is not a number.
+inline int32_t RoundClampedToInt(double v)
+{
+    if (!(v == v))
+        return 0;
+    const double r = std::ceil(v - 0.5);
+    return r > 1073741824.0 ? 1073741824 : (r < -1073741824.0 ? -1073741824 : static_cast<int32_t>(r));
+}
+inline LPOINT RoundClamped(DPOINT a) { return LPOINT{RoundClampedToInt(a.x), RoundClampedToInt(a.y)}; }
 DPOINT UnitVectorOrSame(double x, double y);
 
 struct LRECT
@@ -217,10 +228,22 @@ struct VECTOR
     bool OutOfRange() const { return IsTooLarge(start) || IsTooLarge(end); }
 };
 
+class CONTOUR;
+
 struct NODEPAIR
 {
     int32_t first = -1;
     int32_t second = -1;
+
+    // Per master (position, width) of the stem in out; 0 when the pair does
+    // not fit the contour. A second index -2 is a top ghost (width -20), -1 a
+    // bottom ghost (width -21, the position moved up by 21).
+    int32_t GetCoordinates(const CONTOUR* contour, int16_t* out, int32_t direction) const;
+    void Swap()
+    {
+        if (second >= 0)
+            std::swap(first, second);
+    }
 
     int32_t Matches(int32_t a, int32_t b) const { return (first == a && second == b) || (first == b && second == a); }
     void ShiftForInsert(int32_t p, int32_t n);
