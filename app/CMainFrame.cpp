@@ -136,9 +136,13 @@ LRESULT CMainFrame::OnCreateFrame(WPARAM, LPARAM)
         {ID_VIEW_METRICS, "Metrics", kMetricsBar, kMetricsBarCount, Qt::LeftToolBarArea},
         {ID_VIEW_OPERATIONS, "Operations", kOperationsBar, kOperationsBarCount, Qt::TopToolBarArea},
     };
-    for (const auto& b : bars)
-        if (!CreateToolBar(b.id, b.name, b.ids, b.count, int(b.area)))
+    for (const auto& b : bars) {
+        QToolBar* bar = CreateToolBar(b.id, b.name, b.ids, b.count, int(b.area));
+        if (!bar)
             return -1;
+        LabelToolBarButtons(bar);
+    }
+    ShowWindowMenus(0);
     if (QMainWindow* w = MainWindow())
         w->resize(900, 640);
     CreateToolBarKit();
@@ -646,6 +650,39 @@ void CMainFrame::OnMDIActivate(CMDIChildWnd* child)
     SendMessage(kMsgChildActivated, child ? 0 : 1, reinterpret_cast<LPARAM>(child));
 }
 
+void CMainFrame::LabelToolBarButtons(QToolBar* bar)
+{
+    // Buttons without a menu item take the string table's "status\ntooltip" text.
+    for (QAction* a : bar->actions()) {
+        if (a->isSeparator() || !a->text().isEmpty())
+            continue;
+        const std::string entry = LoadAppStringOrEmpty(int32_t(a->data().toUInt()));
+        if (entry.empty())
+            continue;
+        const size_t cut = entry.find('\n');
+        const QString status = QString::fromStdString(entry.substr(0, cut));
+        const QString tip = cut == std::string::npos ? status : QString::fromStdString(entry.substr(cut + 1));
+        a->setText(tip);
+        a->setToolTip(tip);
+        a->setStatusTip(status);
+    }
+}
+
+void CMainFrame::ShowWindowMenus(LRESULT kind)
+{
+    QMainWindow* w = MainWindow();
+    if (!w)
+        return;
+    for (int i = 0; i < kWindowMenuCount; ++i) {
+        const SWindowMenu& m = kWindowMenus[i];
+        const bool shown = ((kind == kWndKindFontView || kind == kWndKindFontFrame) && m.font) ||
+                           (kind == kWndKindGlyph && m.glyph) || (kind == kWndKindImage && m.image);
+        for (QAction* top : w->menuBar()->actions())
+            if (top->menu() && top->text() == QString::fromUtf8(m.text))
+                top->setVisible(shown);
+    }
+}
+
 void CMainFrame::SetPanesForKind(LRESULT kind)
 {
     auto blank = [](int id) { return LoadAppStringOrEmpty(id); };
@@ -680,11 +717,13 @@ LRESULT CMainFrame::OnChildActivated(WPARAM noChild, LPARAM childParam)
             if (p.frame)
                 p.frame->ShowWindow(SW_HIDE);
         SetIndicators({});
+        ShowWindowMenus(0);
         NotifyChildActivated(nullptr);
         return 0;
     }
     LRESULT kind = child->SendMessage(kMsgWindowKind, 0, 0);
     SetPanesForKind(kind);
+    ShowWindowMenus(kind);
     for (int i = 0; i < kPanelCount; ++i)
         UpdatePanelForChild(Panel(i), kind);
     NotifyChildActivated(child);

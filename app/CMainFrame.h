@@ -15,6 +15,7 @@
 class CTTFrame;
 class CToolBarKit;
 class CToolbarCustomizeDlg;
+class QToolBar;
 
 constexpr UINT kMsgDDEExecute = 1000;
 constexpr UINT kMsgImageAcquired = 1816;
@@ -122,6 +123,13 @@ private:
     void UpdatePanelForChild(Panel p, LRESULT kind);
     bool PanelCommandsEnabled();
     void SetPanesForKind(LRESULT kind);
+    void LabelToolBarButtons(QToolBar* bar);
+
+public:
+    // Shows the document windows' menus that serve a window kind (0: none).
+    void ShowWindowMenus(LRESULT kind);
+
+private:
 
     void OnTogglePalette() { TogglePanel(kPalette); }
     void OnToggleInfo() { TogglePanel(kInfo); }

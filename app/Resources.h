@@ -79,6 +79,16 @@ extern const int kMetricsBarCount;
 extern const UINT kOperationsBar[];
 extern const int kOperationsBarCount;
 
+// Top-level menus of the document windows: shown only while a window of a
+// kind they serve is active (font window, glyph window, image window).
+struct SWindowMenu
+{
+    const char* text;
+    bool font, glyph, image;
+};
+extern const SWindowMenu kWindowMenus[];
+extern const int kWindowMenuCount;
+
 // Registers the dialog templates with the platform layer (once).
 void RegisterAppDialogTemplates();
 // The image of a command (toolbar buttons and menu items), drawn by code.

@@ -689,13 +689,17 @@ void CFontDocument::UpdateCommandUI(CCmdUI& ui)
         ui.Enable(mUndoList.CanRedo());
         break;
     case kCmdFontClose:
+    case kCmdFontSaveCopyAs:
         ui.Enable(true);
         break;
+    case kCmdFileRevert:
+    case kCmdFileSave:
+    case kCmdFileSaveAs:
+        LDocument::UpdateCommandUI(ui);
+        break;
     default:
-        if (IsFontTransformCommand(ui.m_nID))
-            ui.Enable(true);
-        else
-            LDocument::UpdateCommandUI(ui);
+        // A command the document does not run (yet) stays grey.
+        ui.Enable(IsFontTransformCommand(ui.m_nID));
         break;
     }
 }

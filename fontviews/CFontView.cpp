@@ -15,6 +15,7 @@
 #include "core/Errors.h"
 #include "fontdoc/CFontDocument.h"
 #include "fontdoc/CGlyphsTemplate.h"
+#include "platform/CContextMenuManager.h"
 #include "platform/CFrameWnd.h"
 #include "ui/canvas/CDrawCanvas.h"
 #include "ui/controls/CBevelButton.h"
@@ -753,11 +754,54 @@ int CFontView::OnArrangementItem(UINT id)
     return 1;
 }
 
+namespace
+{
+// The chart's context menu; its commands go through the font window's routing.
+constexpr UINT kChartContextMenuId = 320;
+const MENUITEMDEF kChartContextMenu[] = {
+    {0, 0, "Chart"},
+    {1, 0, "W&idth"},
+    {2, 33002, "8"},
+    {2, 33003, "16"},
+    {2, 33004, "24"},
+    {2, 33005, "32"},
+    {1, 57634, "&Copy"},
+    {1, 57637, "&Paste"},
+    {1, 3401, "&Append"},
+    {1, 57632, "&Delete"},
+    {1, 0, nullptr},
+    {1, 32867, "Edit &Metrics..."},
+    {1, 0, "M&ore"},
+    {2, 40539, "&Create Glyphs"},
+    {2, 40540, "Clear Names"},
+    {2, 40541, "Clear Unicode"},
+    {2, 40542, "&Reencode..."},
+    {2, 40543, "&Assign Unicode..."},
+    {2, 40544, "Generate &Unicode"},
+    {2, 40545, "Generate &Names..."},
+    {1, 0, "&Tools"},
+    {2, 40501, "Flip &Horizontal"},
+    {2, 40502, "Flip &Vertical"},
+    {2, 40505, "Rotate &180\u00B0"},
+    {2, 40506, "Rotate &90\u00B0 CW"},
+    {2, 40507, "Rotate 90\u00B0 &CCW"},
+    {2, 40503, "&Scale..."},
+    {2, 40508, "S&lant..."},
+    {2, 40509, "Make &Bold..."},
+    {2, 40510, "Sh&ift..."},
+    {1, 0, nullptr},
+    {1, 33080, "Open Project &Window"},
+    {1, 3410, "P&roperties..."},
+    {-1, 0, nullptr},
+};
+} // namespace
+
 void CFontView::ShowContextMenu(CPoint point)
 {
-    // The chart's context menu belongs to the toolbar kit's menu manager;
-    // without one nothing is shown.
-    (void)point;
+    // Shown by the toolbar kit's menu manager; without one nothing is shown.
+    CContextMenuManager::RegisterMenuResource(kChartContextMenuId, kChartContextMenu);
+    ClientToScreen(&point);
+    CContextMenuManager::ShowForWindow(kChartContextMenuId, QPoint(point.x, point.y), this);
 }
 
 // ---------------------------------------------------------------- selection

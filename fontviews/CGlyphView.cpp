@@ -17,6 +17,7 @@
 #include "fontviews/CZoomViewHotLine.h"
 #include "outline/bridge/COutlineContour.h"
 #include "pixmap/CPixMap.h"
+#include "platform/CContextMenuManager.h"
 #include "platform/Clipboard.h"
 #include "ui/canvas/CDrawCanvas.h"
 
@@ -138,9 +139,10 @@ void CGlyphView::LoadGlyph()
     m_advancePos = cell.originX + glyph->GetAdvance();
     const int depth = font->GetDepth();
     if (m_image && m_image->Depth() == depth) {
-        // Same colour model: the glyph is drawn into the image we have.
+        // Same colour model: the glyph is drawn into the resized, blank image
+        // (freeing its pixels here would leave the view without an image).
         ResizeImage(PixRect{0, 0, cell.width, cell.height}, cell.originX, cell.originY, 0, 0);
-        m_image->Clear();
+        m_image->EraseToWhite();
         font->RenderGlyphAt(m_currentGlyph, cell.originX, cell.originY, *m_image);
         SetImageDirty(0);
     } else {
@@ -378,12 +380,49 @@ int CGlyphView::GetOutlineStyle()
 
 BOOL CGlyphView::OnEraseBkgnd(CDC*) { return TRUE; }
 
+namespace
+{
+// The glyph view's context menu; its commands go through the window's routing.
+const MENUITEMDEF kGlyphContextMenuItems[] = {
+    {0, 0, "Glyph"},
+    {1, 57634, "&Copy"},
+    {1, 57637, "&Paste"},
+    {1, 57632, "&Delete"},
+    {1, 57642, "Select &All"},
+    {1, 3405, "Select In&verse"},
+    {1, 3407, "Deselect"},
+    {1, 3409, "&Fill Selection"},
+    {1, 0, "O&utline"},
+    {2, 40512, "&Rasterize"},
+    {2, 40513, "&Fill..."},
+    {2, 40514, "&Trace Bitmap..."},
+    {2, 40515, "Trace Pi&xels"},
+    {2, 40516, "&Clear"},
+    {1, 0, "&Tools"},
+    {2, 40501, "Flip &Horizontal"},
+    {2, 40502, "Flip &Vertical"},
+    {2, 40505, "Rotate &180\u00B0"},
+    {2, 40506, "Rotate &90\u00B0 CW"},
+    {2, 40507, "Rotate 90\u00B0 &CCW"},
+    {2, 40503, "&Scale..."},
+    {2, 40508, "S&lant..."},
+    {2, 40509, "Make &Bold..."},
+    {2, 40510, "Sh&ift..."},
+    {1, 0, nullptr},
+    {1, 33026, "Open Font &Window"},
+    {1, 3410, "P&roperties..."},
+    {-1, 0, nullptr},
+};
+} // namespace
+
 void CGlyphView::ShowContextMenu(CPoint point)
 {
     // Menu 317 is shown by the toolbar kit's context-menu manager at the
     // point in screen coordinates.
+    CContextMenuManager::RegisterMenuResource(UINT(kGlyphContextMenu), kGlyphContextMenuItems);
     ClientToScreen(&point);
     ++m_contextMenuRequests;
+    CContextMenuManager::ShowForWindow(UINT(kGlyphContextMenu), QPoint(point.x, point.y), this);
 }
 
 // ---------------------------------------------------------------- view state

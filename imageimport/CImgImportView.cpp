@@ -226,8 +226,49 @@ void CImgImportView::GetOutlineColor(uint8_t rgb[3])
 
 int CImgImportView::GetOutlineStyle() { return App() ? App()->m_options.OutlineStyle : 0; }
 
+namespace {
+// The image window's context menus: with a selection and without one.
+const MENUITEMDEF kImageSelectionContextMenu[] = {
+    {0, 0, "Selection"},
+    {1, 57635, "Cu&t"},
+    {1, 57634, "&Copy"},
+    {1, 57637, "&Paste"},
+    {1, 57632, "&Delete"},
+    {1, 0, nullptr},
+    {1, 3405, "Select In&verse"},
+    {1, 3407, "Deselect"},
+    {1, 3409, "&Fill Selection"},
+    {1, 0, nullptr},
+    {1, 32977, "Ma&ke Cell from Selection"},
+    {1, 32990, "&Update With Selection"},
+    {1, 33050, "Crop b&y Selection"},
+    {-1, 0, nullptr},
+};
+const MENUITEMDEF kImageContextMenu[] = {
+    {0, 0, "Image"},
+    {1, 57637, "&Paste"},
+    {1, 57642, "Select &All"},
+    {1, 0, nullptr},
+    {1, 32974, "&Separate Shapes..."},
+    {1, 32975, "&Place into Font..."},
+    {1, 32976, "&Merge Cells"},
+    {1, 32978, "M&ake Selection from Cell"},
+    {1, 32991, "&Remove"},
+    {1, 0, nullptr},
+    {1, 32983, "&Detect Bounding Boxes"},
+    {1, 32984, "&Auto-Baselines"},
+    {1, 0, nullptr},
+    {1, 32992, "&Image Size..."},
+    {1, 32993, "Canvas Si&ze..."},
+    {1, 32994, "&Color Mode..."},
+    {-1, 0, nullptr},
+};
+} // namespace
+
 void CImgImportView::OnContextMenu(int32_t x, int32_t y)
 {
+    CContextMenuManager::RegisterMenuResource(kMenuImageSelectionContext, kImageSelectionContextMenu);
+    CContextMenuManager::RegisterMenuResource(kMenuImageContext, kImageContextMenu);
     CPixmarque* app = App();
     CMainFrame* main = app ? app->m_pMainFrame : nullptr;
     if (!main || !main->ToolBarKit())

@@ -10,6 +10,25 @@ std::map<UINT, const MENUITEMDEF*>& Resources()
 }
 } // namespace
 
+namespace {
+CContextMenuManager* gCurrent = nullptr;
+} // namespace
+
+CContextMenuManager* CContextMenuManager::Current() { return gCurrent; }
+
+void CContextMenuManager::SetCurrent(CContextMenuManager* manager) { gCurrent = manager; }
+
+bool CContextMenuManager::ShowForWindow(UINT resourceId, const QPoint& at, CWnd* window)
+{
+    CContextMenuManager* manager = Current();
+    if (!manager || !window)
+        return false;
+    CFrameWnd* owner = window->GetParentFrame();
+    if (!owner)
+        owner = dynamic_cast<CFrameWnd*>(window);
+    return manager->ShowPopupMenu(resourceId, at, owner) != nullptr;
+}
+
 void CContextMenuManager::RegisterMenuResource(UINT resourceId, const MENUITEMDEF* items)
 {
     if (items)

@@ -22,6 +22,15 @@ public:
     static void RegisterMenuResource(UINT resourceId, const MENUITEMDEF* items);
     static const MENUITEMDEF* FindMenuResource(UINT resourceId);
 
+    // The manager of the running main frame's kit (null when none); windows
+    // show their context menus through it.
+    static CContextMenuManager* Current();
+    static void SetCurrent(CContextMenuManager* manager);
+    // Shows a menu resource at a screen point for the frame that holds a
+    // window (the window's own frame, else the window itself); false when
+    // there is no manager or nothing to show.
+    static bool ShowForWindow(UINT resourceId, const QPoint& at, CWnd* window);
+
     // Names a context menu. A name already taken keeps its first resource
     // (answers false); the later resource can still be shown by its id.
     bool AddMenu(const std::string& name, UINT resourceId);

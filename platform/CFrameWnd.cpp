@@ -210,7 +210,10 @@ CMDIChildWnd* CMDIFrameWnd::MDIGetActive() const
 {
     if (!m_mdiArea)
         return nullptr;
-    QMdiSubWindow* sub = m_mdiArea->activeSubWindow();
+    // The current child stays the active one while the program's window is
+    // not the focused one (a menu or a panel has the focus, or no window
+    // manager activates windows).
+    QMdiSubWindow* sub = m_mdiArea->currentSubWindow();
     return sub ? dynamic_cast<CMDIChildWnd*>(CWnd::FromHandle(sub)) : nullptr;
 }
 

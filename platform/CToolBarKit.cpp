@@ -276,9 +276,14 @@ int CKeyboardShortcuts::Parse(const std::string& text)
 
 // ---- the kit
 
-CToolBarKit::CToolBarKit(CMDIFrameWnd* frame) : mFrame(frame) {}
+CToolBarKit::CToolBarKit(CMDIFrameWnd* frame) : mFrame(frame) { CContextMenuManager::SetCurrent(&mContextMenus); }
 
-CToolBarKit::~CToolBarKit() { Shutdown(); }
+CToolBarKit::~CToolBarKit()
+{
+    if (CContextMenuManager::Current() == &mContextMenus)
+        CContextMenuManager::SetCurrent(nullptr);
+    Shutdown();
+}
 
 void CToolBarKit::Shutdown() { delete mTimer.data(); }
 

@@ -16,6 +16,7 @@ PACKAGES=(
   mold
   xfonts-75dpi xfonts-100dpi xfonts-unifont fontforge python3-fontforge
   fonts-urw-base35
+  xdotool
 )
 
 missing=()

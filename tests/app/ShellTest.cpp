@@ -52,7 +52,12 @@ TEST(Shell, StartsWithMenusToolbarsAndStatusBar)
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->windowTitle(), "Pixmarque 3");
-    ASSERT_EQ(w->menuBar()->actions().size(), 5);
+    // Five menus show; those of the document windows wait for their windows.
+    ASSERT_EQ(w->menuBar()->actions().size(), 5 + kWindowMenuCount);
+    int shown = 0;
+    for (QAction* top : w->menuBar()->actions())
+        shown += top->isVisible() ? 1 : 0;
+    EXPECT_EQ(shown, 5);
     EXPECT_EQ(w->menuBar()->actions()[0]->text(), "&File");
     EXPECT_EQ(frame->ToolBars().size(), 4u);
     EXPECT_EQ(w->toolBarArea(frame->GetToolBar(ID_VIEW_TOOLS)), Qt::LeftToolBarArea);

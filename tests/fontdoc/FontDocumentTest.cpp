@@ -664,3 +664,28 @@ TEST_F(DocumentFixture, SaveNowSavesOnlyWhenModified)
     EXPECT_NE(std::string::npos, ReadBytes(path).find("STARTCHAR saved"));
     doc->DetachListener(&listener);
 }
+
+TEST_F(DocumentFixture, CommandsTheDocumentDoesNotRunStayGrey)
+{
+    CFontDocument* doc = OpenNew(MakeFont(2));
+    ASSERT_NE(nullptr, doc);
+    // Forwarded by the font windows but without a handler here: never enabled,
+    // and not run (the routing goes on).
+    for (uint32_t id : {40510u, 40517u, 40520u, 40532u, 40533u, 40545u, 40552u, 40553u, 3408u, 32867u, 32896u,
+                        33002u, 35004u, 33080u})
+    {
+        CCmdUI ui(id);
+        ui.Enable(true);
+        doc->UpdateCommandUI(ui);
+        EXPECT_FALSE(ui.IsEnabled()) << id;
+        EXPECT_FALSE(doc->ExecuteCommand(id, 0)) << id;
+    }
+    // Those it runs are enabled.
+    for (uint32_t id : {40501u, 40509u, kCmdFontSaveCopyAs, kCmdFileSaveAs})
+    {
+        CCmdUI ui(id);
+        ui.Enable(false);
+        doc->UpdateCommandUI(ui);
+        EXPECT_TRUE(ui.IsEnabled()) << id;
+    }
+}

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeySequence>
+#include <QMenu>
 #include <QPointer>
 
 #include "app/CMainFrame.h"
@@ -182,4 +183,58 @@ TEST_F(ImageWindow, ToolLettersOfTheImageWindowSelectTools)
     QApplication::processEvents();
     ASSERT_NE(frame->GetView()->GetCurrentTool(), nullptr);
     EXPECT_EQ(frame->GetView()->GetCurrentTool()->GetToolId(), 3306);
+}
+
+namespace
+{
+QAction* CommandIn(QMenu* menu, UINT id)
+{
+    for (QAction* a : menu->actions())
+    {
+        if (a->menu())
+        {
+            if (QAction* found = CommandIn(a->menu(), id))
+                return found;
+        }
+        else if (!a->isSeparator() && a->data().toUInt() == id)
+            return a;
+    }
+    return nullptr;
+}
+
+QMenu* ShownMenuWith(UINT id)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* menu = qobject_cast<QMenu*>(w); menu && menu->isVisible() && CommandIn(menu, id))
+            return menu;
+    return nullptr;
+}
+} // namespace
+
+TEST_F(ImageWindow, RightClickShowsTheImageMenuOrWithASelectionTheSelectionMenu)
+{
+    CImgImportView* view = document->GetView();
+    frame->MDIActivate();
+    PumpEvents();
+    view->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(5, 5));
+    PumpEvents();
+    QMenu* image = ShownMenuWith(32974);
+    ASSERT_NE(image, nullptr);
+    for (UINT id : {57637u, 57642u, 32975u, 32976u, 32983u, 32984u, 32992u, 32993u, 32994u})
+        EXPECT_NE(CommandIn(image, id), nullptr) << id;
+    EXPECT_EQ(CommandIn(image, 32977), nullptr);
+    EXPECT_TRUE(CommandIn(image, 32992)->isEnabled());
+    image->close();
+
+    frame->OnCmdMsg(57642, CN_COMMAND, nullptr); // Select All
+    PumpEvents();
+    ASSERT_TRUE(view->HasSelection());
+    view->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(5, 5));
+    PumpEvents();
+    QMenu* selection = ShownMenuWith(32977);
+    ASSERT_NE(selection, nullptr);
+    for (UINT id : {57635u, 57634u, 3405u, 3407u, 3409u, 32990u, 33050u})
+        EXPECT_NE(CommandIn(selection, id), nullptr) << id;
+    EXPECT_TRUE(CommandIn(selection, 3407)->isEnabled());
+    selection->close();
 }
