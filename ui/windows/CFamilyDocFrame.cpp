@@ -1,7 +1,10 @@
 #include "ui/windows/CFamilyDocFrame.h"
 
+#include <algorithm>
+
 #include <QFrame>
 #include <QMdiSubWindow>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -119,11 +122,13 @@ LRESULT CFamilyDocFrame::OnCreateFrame(WPARAM, LPARAM)
     layout->addWidget(m_pListView->GetSafeHwnd(), 1);
     m_pListView->ShowWindow(SW_SHOWNORMAL);
 
-    // Only the height can change.
-    content->setFixedWidth(kClientWidth);
+    // Only the height can change: the frame keeps the list's width.
+    if (QMdiSubWindow* sub = SubWindow())
+    {
+        const int border = std::max(0, sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub));
+        sub->setFixedWidth(kClientWidth + 2 * border);
+    }
     content->setMinimumHeight(60);
-    if (QWidget* w = GetSafeHwnd())
-        w->setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     RestoreWindowPlacement(this, kPlacementName);
     return 0;
 }

@@ -1,0 +1,153 @@
+// The program as a person uses it: started with a font on the command line
+// under its own X server, driven by keys and clicks, judged by what the
+// screen shows and by what the saved files hold (read back with FreeType).
+#include <fstream>
+#include <iostream>
+
+#include <gtest/gtest.h>
+
+#include "E2EHarness.h"
+
+namespace fs = std::filesystem;
+using namespace e2e;
+
+namespace
+{
+const fs::path kFixture = fs::path(PM_TEST_DATA) / "formats/sfnt/misc6x10.bdf";
+
+// The MDI background and the chart's pale yellow cell headings, as drawn.
+bool IsAreaGrey(uint32_t c) { return c == 0xA0A0A0; }
+bool IsHeading(uint32_t c)
+{
+    const int r = int(c >> 16), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+    return r > 230 && g > 230 && b > 120 && b < 215;
+}
+bool IsInk(uint32_t c) { return ((c >> 16) & 0xFF) < 60 && ((c >> 8) & 0xFF) < 60 && (c & 0xFF) < 60; }
+
+class ProgramTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        if (HasFailure()) {
+            mDesktop.Record("failure");
+            std::cerr << "work folder " << mDesktop.Work() << " (kept with PM_E2E_KEEP=1)\nprogram log:\n"
+                      << mDesktop.ProgramLog() << "\n";
+        }
+        mDesktop.Stop();
+    }
+
+    fs::path CopyFixture(const std::string& name)
+    {
+        const fs::path target = mDesktop.Work() / "files" / name;
+        fs::create_directories(target.parent_path());
+        fs::copy_file(kFixture, target, fs::copy_options::overwrite_existing);
+        return target;
+    }
+
+    // Starts the program with the arguments and waits for its main window.
+    void StartWith(const std::vector<std::string>& args)
+    {
+        std::vector<std::string> all{"--no-splash"};
+        all.insert(all.end(), args.begin(), args.end());
+        ASSERT_TRUE(mDesktop.Start(all)) << "Xvfb or the program did not start";
+        mMain = mDesktop.WaitForWindow("^Pixmarque").value_or("");
+        ASSERT_FALSE(mMain.empty()) << "no main window";
+        auto geometry = mDesktop.Geometry(mMain);
+        ASSERT_TRUE(geometry);
+        mMainRect = *geometry;
+    }
+
+    // The largest rectangle of chart headings: the cell chart's extent on screen.
+    static bool FindChart(const Image& shot, const Rect& within, Rect& chart)
+    {
+        int left = within.Right(), top = within.Bottom(), right = within.x, bottom = within.y, count = 0;
+        for (int y = within.y; y < within.Bottom(); ++y)
+            for (int x = within.x; x < within.Right(); ++x)
+                if (shot.Inside(x, y) && IsHeading(shot.At(x, y))) {
+                    left = std::min(left, x);
+                    top = std::min(top, y);
+                    right = std::max(right, x);
+                    bottom = std::max(bottom, y);
+                    ++count;
+                }
+        chart = Rect{left, top, right - left + 1, bottom - top + 1};
+        return count > 1000;
+    }
+
+    Desktop mDesktop;
+    std::string mMain;
+    Rect mMainRect;
+};
+
+TEST_F(ProgramTest, FontFromCommandLineOpensAtUsableSize)
+{
+    const fs::path font = CopyFixture("fixed.bdf");
+    StartWith({font.string()});
+    Image shot;
+    Rect chart;
+    // The window shows its chart of cells: many headings, many inked glyphs.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            shot = mDesktop.SettledScreenshot();
+            return FindChart(shot, mMainRect, chart);
+        },
+        20s))
+        << "no cell chart on the screen";
+    EXPECT_GT(chart.width, mMainRect.width / 3) << "the font window is narrower than a third of the main window";
+    EXPECT_GT(chart.height, mMainRect.height / 4) << "the font window is shorter than a quarter of the main window";
+    EXPECT_GT(shot.Count(chart.x, chart.y, chart.Right(), chart.Bottom(), IsInk), 500) << "no glyphs drawn";
+    EXPECT_TRUE(mDesktop.ProgramRunning());
+}
+
+TEST_F(ProgramTest, ProjectWindowListsFontsAndOpensOneOnDoubleClick)
+{
+    const fs::path font = CopyFixture("fonts/fixed.bdf");
+    const fs::path project = mDesktop.Work() / "files" / "demo.fnp";
+    {
+        std::ofstream out(project, std::ios::binary);
+        out << "STARTPROJECT 1.0\nPROJECT demo\nFAMILIES 1 1\nFAMILY Fixed\nENCODING cp1252\nMSCHARSET 0\n"
+               "FONDID 1000\nEXPANDED 1\nSTYLE 0\nEXPANDED 1\nFONT Fixed 10\nLOCATION fonts/fixed.bdf\n"
+               "NFNTINFO 128 1000 0\nTYPE 1413830740\nSIZE 10\nCOLORS 1\nGRAYSCALED 0\nEMBEDDED 0\nENDFONT\n"
+               "ENDPROJECT\n";
+    }
+    StartWith({project.string()});
+    // The project window: its toolbar and list are on the screen below a
+    // title bar, and the list has rows for the family, four styles and the font.
+    Image shot;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            shot = mDesktop.SettledScreenshot();
+            // Rows of the list: family and style rows are drawn in button face.
+            return shot.Count(mMainRect.x, mMainRect.y, mMainRect.Right(), mMainRect.Bottom(),
+                              [](uint32_t c) { return c == 0xEFEFEF || c == 0xF0F0F0; }) > 0;
+        },
+        20s));
+    // Find the font row: the one white row of the list, below the title and
+    // toolbar. Look for a run of window-white pixels between button-face rows.
+    const int x0 = mMainRect.x + 60;
+    int fontRowY = -1;
+    for (int y = mMainRect.y + 60; y < mMainRect.Bottom() - 40 && fontRowY < 0; ++y) {
+        bool white = true;
+        for (int x = x0; x < x0 + 120 && white; ++x)
+            white = shot.At(x, y) == 0xFFFFFF;
+        bool greyAbove = shot.At(x0 + 60, y - 12) != 0xFFFFFF;
+        if (white && greyAbove)
+            fontRowY = y + 8;
+    }
+    ASSERT_GT(fontRowY, 0) << "no font row in the project list";
+    EXPECT_GT(shot.Count(x0, fontRowY - 8, x0 + 120, fontRowY + 8, IsInk), 20) << "the font row has no text";
+
+    mDesktop.DoubleClick(x0 + 60, fontRowY);
+    Rect chart;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            shot = mDesktop.SettledScreenshot();
+            return FindChart(shot, mMainRect, chart);
+        },
+        15s))
+        << "double-clicking the font row opened no font window";
+    EXPECT_GT(chart.width, mMainRect.width / 3);
+}
+
+} // namespace
