@@ -2,6 +2,9 @@
 // under its own X server, driven by keys and clicks, judged by what the
 // screen shows and by what the saved files hold (read back with FreeType).
 #include <fstream>
+#include <functional>
+#include <optional>
+#include <thread>
 #include <iostream>
 
 #include <gtest/gtest.h>
@@ -74,6 +77,159 @@ protected:
         chart = Rect{left, top, right - left + 1, bottom - top + 1};
         return count > 1000;
     }
+
+    // Bounding box of the pixels of one colour inside the rectangle.
+    static std::optional<Rect> BoxOf(const Image& shot, const Rect& within, const std::function<bool(uint32_t)>& test)
+    {
+        int left = within.Right(), top = within.Bottom(), right = within.x - 1, bottom = within.y - 1;
+        for (int y = std::max(0, within.y); y < std::min(shot.height, within.Bottom()); ++y)
+            for (int x = std::max(0, within.x); x < std::min(shot.width, within.Right()); ++x)
+                if (test(shot.At(x, y))) {
+                    left = std::min(left, x);
+                    top = std::min(top, y);
+                    right = std::max(right, x);
+                    bottom = std::max(bottom, y);
+                }
+        if (right < left)
+            return std::nullopt;
+        return Rect{left, top, right - left + 1, bottom - top + 1};
+    }
+
+    // Waits for the chart of the font window and returns its extent.
+    Rect WaitForChart()
+    {
+        Rect chart;
+        Image shot;
+        const bool found = WaitUntil(
+            [&] {
+                shot = mDesktop.SettledScreenshot();
+                return FindChart(shot, mMainRect, chart);
+            },
+            20s);
+        EXPECT_TRUE(found) << "no cell chart on the screen";
+        return chart;
+    }
+
+    // Opens the glyph of the letter by type-to-find in the chart and a double
+    // click on the cell that it selected; false when no glyph canvas shows.
+    bool OpenGlyph(const Rect& chart, const std::string& letter, Rect& canvas)
+    {
+        mDesktop.MoveMouse(chart.CenterX(), chart.CenterY());
+        mDesktop.Type(letter);
+        std::optional<Rect> heading, body;
+        WaitUntil(
+            [&] {
+                const Image shot = mDesktop.Screenshot();
+                heading = BoxOf(shot, chart, [](uint32_t c) { return c == kSelectedHeading; });
+                body = BoxOf(shot, chart, [](uint32_t c) { return c == kSelectedCell; });
+                return heading && body;
+            },
+            5s, 100ms);
+        if (!heading || !body)
+            return false;
+        mDesktop.DoubleClick(heading->CenterX(), body->CenterY());
+        std::optional<Rect> found;
+        WaitUntil(
+            [&] {
+                const Image shot = mDesktop.SettledScreenshot();
+                found = BoxOf(shot, mMainRect, [](uint32_t c) { return c == kCanvasGrey; });
+                return found && found->width > 100 && found->height > 100;
+            },
+            10s);
+        if (!found)
+            return false;
+        canvas = *found;
+        return canvas.width > 100 && canvas.height > 100;
+    }
+
+    // The glyph drawn on the canvas: its inked pixels, trimmed to their box.
+    static std::vector<std::string> ReadCanvas(const Image& shot, const Rect& canvas)
+    {
+        auto box = BoxOf(shot, canvas, [](uint32_t c) { return c == 0x000000; });
+        if (!box)
+            return {};
+        // The zoom: the shortest horizontal run of ink is one glyph pixel.
+        int pitch = box->width;
+        for (int y = box->y; y < box->Bottom(); ++y)
+            for (int x = box->x; x < box->Right();) {
+                if (shot.At(x, y) != 0x000000) {
+                    ++x;
+                    continue;
+                }
+                int run = 0;
+                while (x < box->Right() && shot.At(x, y) == 0x000000)
+                    ++run, ++x;
+                if (run >= 2)
+                    pitch = std::min(pitch, run);
+            }
+        std::vector<std::string> rows;
+        for (int y = box->y + pitch / 2; y < box->Bottom(); y += pitch) {
+            std::string row;
+            for (int x = box->x + pitch / 2; x < box->Right(); x += pitch)
+                row += shot.At(x, y) == 0x000000 ? '#' : '.';
+            rows.push_back(row);
+        }
+        return rows;
+    }
+
+    // FreeType's rows trimmed to the inked box.
+    static std::vector<std::string> Trim(const std::vector<std::string>& rows)
+    {
+        int top = -1, bottom = -1, left = 1 << 20, right = -1;
+        for (int y = 0; y < int(rows.size()); ++y) {
+            const auto first = rows[y].find('#');
+            if (first == std::string::npos)
+                continue;
+            if (top < 0)
+                top = y;
+            bottom = y;
+            left = std::min(left, int(first));
+            right = std::max(right, int(rows[y].rfind('#')));
+        }
+        std::vector<std::string> out;
+        for (int y = top; top >= 0 && y <= bottom; ++y)
+            out.push_back(rows[y].substr(left, right - left + 1));
+        return out;
+    }
+
+    // Opens the File menu with a click and clicks its item at the offset
+    // from the main window's top (the menu's rows have a fixed height).
+    void ChooseFileMenuItem(int itemY)
+    {
+        const Image before = mDesktop.Screenshot();
+        mDesktop.Click(mMainRect.x + 18, mMainRect.y + 8);
+        WaitUntil([&] { return mDesktop.Screenshot().rgb != before.rgb; }, 3s, 50ms);
+        mDesktop.Click(mMainRect.x + 60, mMainRect.y + itemY);
+    }
+
+    // File > Save As, then the path typed into the file dialog.
+    bool SaveAs(const fs::path& target)
+    {
+        ChooseFileMenuItem(173);
+        std::optional<std::string> dialog;
+        WaitUntil(
+            [&] {
+                for (const std::string& w : mDesktop.FindWindows("."))
+                    if (w != mMain)
+                        dialog = w;
+                return dialog.has_value();
+            },
+            10s, 100ms);
+        if (!dialog)
+            return false;
+        const auto geometry = mDesktop.Geometry(*dialog);
+        if (!geometry)
+            return false;
+        mDesktop.MoveMouse(geometry->CenterX(), geometry->CenterY());
+        mDesktop.Key("ctrl+a");
+        mDesktop.Type(target.string());
+        mDesktop.Key("Return");
+        return WaitUntil([&] { return fs::exists(target) && mDesktop.FindWindows(".").size() == 1; }, 15s);
+    }
+
+    static constexpr uint32_t kSelectedHeading = 0x848400;
+    static constexpr uint32_t kSelectedCell = 0x7F8BC9;
+    static constexpr uint32_t kCanvasGrey = 0xE7E7F2;
 
     Desktop mDesktop;
     std::string mMain;
@@ -148,6 +304,32 @@ TEST_F(ProgramTest, ProjectWindowListsFontsAndOpensOneOnDoubleClick)
         15s))
         << "double-clicking the font row opened no font window";
     EXPECT_GT(chart.width, mMainRect.width / 3);
+}
+
+TEST_F(ProgramTest, GlyphOpensFromItsCellAndSaveAsWritesTheSameFont)
+{
+    std::string error;
+    const auto original = ReadBdfWithFreeType(kFixture, &error);
+    ASSERT_FALSE(original.empty()) << error;
+    const fs::path font = CopyFixture("fixed.bdf");
+    StartWith({font.string()});
+    const Rect chart = WaitForChart();
+    Rect canvas;
+    ASSERT_TRUE(OpenGlyph(chart, "A", canvas)) << "glyph A did not open in a glyph window";
+    // The canvas shows A's pixels, zoomed.
+    const Image shot = mDesktop.SettledScreenshot();
+    EXPECT_EQ(ReadCanvas(shot, canvas), Trim(original.at('A').pixels));
+
+    const fs::path saved = mDesktop.Work() / "files" / "saved.bdf";
+    ASSERT_TRUE(SaveAs(saved)) << "Save As wrote no file";
+    const auto reread = ReadBdfWithFreeType(saved, &error);
+    ASSERT_FALSE(reread.empty()) << error;
+    ASSERT_EQ(reread.size(), original.size());
+    for (const auto& [code, glyph] : original) {
+        ASSERT_TRUE(reread.count(code)) << "code " << code << " is missing";
+        EXPECT_EQ(Trim(reread.at(code).pixels), Trim(glyph.pixels)) << "code " << code;
+    }
+    EXPECT_TRUE(mDesktop.ProgramRunning());
 }
 
 } // namespace
