@@ -253,6 +253,21 @@ TEST_F(ProgramTest, FontFromCommandLineOpensAtUsableSize)
     EXPECT_GT(chart.width, mMainRect.width / 3) << "the font window is narrower than a third of the main window";
     EXPECT_GT(chart.height, mMainRect.height / 4) << "the font window is shorter than a quarter of the main window";
     EXPECT_GT(shot.Count(chart.x, chart.y, chart.Right(), chart.Bottom(), IsInk), 500) << "no glyphs drawn";
+
+    // Window > Cascade keeps the window at a usable size.
+    const Image before = mDesktop.Screenshot();
+    mDesktop.Click(mMainRect.x + 149, mMainRect.y + 8);
+    WaitUntil([&] { return mDesktop.Screenshot().rgb != before.rgb; }, 3s, 50ms);
+    mDesktop.Click(mMainRect.x + 175, mMainRect.y + 40);
+    Rect cascaded;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            shot = mDesktop.SettledScreenshot();
+            return FindChart(shot, mMainRect, cascaded);
+        },
+        10s));
+    EXPECT_GT(cascaded.width, mMainRect.width / 3) << "Cascade made the font window narrow";
+    EXPECT_GT(cascaded.height, mMainRect.height / 4) << "Cascade made the font window low";
     EXPECT_TRUE(mDesktop.ProgramRunning());
 }
 
