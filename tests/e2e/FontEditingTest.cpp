@@ -4,7 +4,6 @@
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <thread>
 #include <iostream>
 
 #include <gtest/gtest.h>
@@ -18,8 +17,7 @@ namespace
 {
 const fs::path kFixture = fs::path(PM_TEST_DATA) / "formats/sfnt/misc6x10.bdf";
 
-// The MDI background and the chart's pale yellow cell headings, as drawn.
-bool IsAreaGrey(uint32_t c) { return c == 0xA0A0A0; }
+// The chart's pale yellow cell headings and dark ink, as drawn.
 bool IsHeading(uint32_t c)
 {
     const int r = int(c >> 16), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
@@ -93,6 +91,50 @@ protected:
         if (right < left)
             return std::nullopt;
         return Rect{left, top, right - left + 1, bottom - top + 1};
+    }
+
+    // The project window shows its list with the first family opened down to
+    // its fonts: rows 20 pixels high, family and style rows grey, font rows
+    // white (navy when selected). A double click on the last font row opens
+    // that font's window.
+    void OpenFontFromProjectList()
+    {
+        constexpr uint32_t kGreyRow = 0xC0C0C0, kWhiteRow = 0xFFFFFF, kSelectedRow = 0x000080;
+        Image shot;
+        const int x0 = mMainRect.x + 60;
+        const int probe = x0 + 90;
+        int fontRowY = -1;
+        WaitUntil(
+            [&] {
+                shot = mDesktop.SettledScreenshot();
+                int top = -1;
+                for (int y = mMainRect.y + 60; y < mMainRect.Bottom() && top < 0; ++y)
+                    if (shot.At(probe, y) == kGreyRow && shot.At(probe, y - 1) != kGreyRow)
+                        top = y;
+                for (int y = top + 10; top >= 0 && y < mMainRect.Bottom(); y += 20) {
+                    const uint32_t c = shot.At(probe, y);
+                    const bool text = shot.Count(x0, y - 6, x0 + 120, y + 6, IsInk) > 10;
+                    if (c == kSelectedRow || (c == kWhiteRow && text))
+                        fontRowY = y;
+                    else if (c != kGreyRow)
+                        break;
+                }
+                return fontRowY > 0;
+            },
+            20s);
+        ASSERT_GT(fontRowY, 0) << "no font row in the project list";
+        mDesktop.DoubleClick(x0 + 60, fontRowY);
+        Rect chart;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                shot = mDesktop.SettledScreenshot();
+                return FindChart(shot, mMainRect, chart);
+            },
+            15s))
+            << "double-clicking the font row opened no font window";
+        EXPECT_GT(chart.width, mMainRect.width / 3);
+        EXPECT_GT(chart.height, mMainRect.height / 4);
+        EXPECT_TRUE(mDesktop.ProgramRunning());
     }
 
     // Waits for the chart of the font window and returns its extent.
@@ -283,42 +325,17 @@ TEST_F(ProgramTest, ProjectWindowListsFontsAndOpensOneOnDoubleClick)
                "ENDPROJECT\n";
     }
     StartWith({project.string()});
-    // The project window: its toolbar and list are on the screen below a
-    // title bar, and the list has rows for the family, four styles and the font.
-    Image shot;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            shot = mDesktop.SettledScreenshot();
-            // Rows of the list: family and style rows are drawn in button face.
-            return shot.Count(mMainRect.x, mMainRect.y, mMainRect.Right(), mMainRect.Bottom(),
-                              [](uint32_t c) { return c == 0xEFEFEF || c == 0xF0F0F0; }) > 0;
-        },
-        20s));
-    // Find the font row: the one white row of the list, below the title and
-    // toolbar. Look for a run of window-white pixels between button-face rows.
-    const int x0 = mMainRect.x + 60;
-    int fontRowY = -1;
-    for (int y = mMainRect.y + 60; y < mMainRect.Bottom() - 40 && fontRowY < 0; ++y) {
-        bool white = true;
-        for (int x = x0; x < x0 + 120 && white; ++x)
-            white = shot.At(x, y) == 0xFFFFFF;
-        bool greyAbove = shot.At(x0 + 60, y - 12) != 0xFFFFFF;
-        if (white && greyAbove)
-            fontRowY = y + 8;
-    }
-    ASSERT_GT(fontRowY, 0) << "no font row in the project list";
-    EXPECT_GT(shot.Count(x0, fontRowY - 8, x0 + 120, fontRowY + 8, IsInk), 20) << "the font row has no text";
+    OpenFontFromProjectList();
+}
 
-    mDesktop.DoubleClick(x0 + 60, fontRowY);
-    Rect chart;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            shot = mDesktop.SettledScreenshot();
-            return FindChart(shot, mMainRect, chart);
-        },
-        15s))
-        << "double-clicking the font row opened no font window";
-    EXPECT_GT(chart.width, mMainRect.width / 3);
+// A bitmap TrueType file opens as a project of its strikes.
+TEST_F(ProgramTest, TrueTypeFileOpensAsProjectWhoseFontOpens)
+{
+    const fs::path font = mDesktop.Work() / "files" / "fixed.ttf";
+    fs::create_directories(font.parent_path());
+    fs::copy_file(fs::path(PM_TEST_DATA) / "formats/sfnt/misc6x10-ms.ttf", font);
+    StartWith({font.string()});
+    OpenFontFromProjectList();
 }
 
 TEST_F(ProgramTest, GlyphOpensFromItsCellAndSaveAsWritesTheSameFont)
