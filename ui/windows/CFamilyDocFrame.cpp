@@ -54,6 +54,8 @@ ON_MESSAGE(WM_LOCK_WINDOWS, OnLockWindows)
 ON_MESSAGE(WM_OPTIONS_CHANGED, OnOptionsChanged)
 ON_COMMAND(CFamilyDocFrame::kCmdClose, OnFileClose)
 ON_UPDATE_COMMAND_UI(CFamilyDocFrame::kCmdClose, OnUpdateFileClose)
+// The toolbar's buttons follow their commands' update handlers.
+PM_MSG_ENTRY(WM_IDLEUPDATECMDUI, self->UpdateCmdUI(); return 0;)
 END_MESSAGE_MAP()
 
 CFamilyDocFrame::CFamilyDocFrame() = default;
