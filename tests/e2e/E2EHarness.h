@@ -113,7 +113,7 @@ public:
     // Visible top-level windows whose name matches the regular expression.
     std::vector<std::string> FindWindows(const std::string& nameRegex) const;
     std::optional<std::string> WaitForWindow(const std::string& nameRegex,
-                                             std::chrono::milliseconds timeout = 15000ms) const;
+                                             std::chrono::milliseconds timeout = 40000ms) const;
     bool WaitForNoWindow(const std::string& nameRegex, std::chrono::milliseconds timeout = 10000ms) const;
     std::optional<Rect> Geometry(const std::string& window) const;
     std::string WindowName(const std::string& window) const;

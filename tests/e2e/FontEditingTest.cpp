@@ -16,6 +16,9 @@ using namespace e2e;
 namespace
 {
 const fs::path kFixture = fs::path(PM_TEST_DATA) / "formats/sfnt/misc6x10.bdf";
+// The longest wait for one step; generous, since sanitizer builds on a busy
+// machine are slow (a step that works ends its wait at once).
+constexpr auto kPatience = 45s;
 
 // The chart's pale yellow cell headings and dark ink, as drawn.
 bool IsHeading(uint32_t c)
@@ -121,7 +124,7 @@ protected:
                 }
                 return fontRowY > 0;
             },
-            20s);
+            kPatience);
         ASSERT_GT(fontRowY, 0) << "no font row in the project list";
         mDesktop.DoubleClick(x0 + 60, fontRowY);
         Rect chart;
@@ -130,7 +133,7 @@ protected:
                 shot = mDesktop.SettledScreenshot();
                 return FindChart(shot, mMainRect, chart);
             },
-            15s))
+            kPatience))
             << "double-clicking the font row opened no font window";
         EXPECT_GT(chart.width, mMainRect.width / 3);
         EXPECT_GT(chart.height, mMainRect.height / 4);
@@ -147,7 +150,7 @@ protected:
                 shot = mDesktop.SettledScreenshot();
                 return FindChart(shot, mMainRect, chart);
             },
-            20s);
+            kPatience);
         EXPECT_TRUE(found) << "no cell chart on the screen";
         return chart;
     }
@@ -166,7 +169,7 @@ protected:
                 body = BoxOf(shot, chart, [](uint32_t c) { return c == kSelectedCell; });
                 return heading && body;
             },
-            5s, 100ms);
+            kPatience, 100ms);
         if (!heading || !body)
             return false;
         mDesktop.DoubleClick(heading->CenterX(), body->CenterY());
@@ -177,7 +180,7 @@ protected:
                 found = BoxOf(shot, mMainRect, [](uint32_t c) { return c == kCanvasGrey; });
                 return found && found->width > 100 && found->height > 100;
             },
-            10s);
+            kPatience);
         if (!found)
             return false;
         canvas = *found;
@@ -240,7 +243,7 @@ protected:
     {
         const Image before = mDesktop.Screenshot();
         mDesktop.Click(mMainRect.x + 18, mMainRect.y + 8);
-        WaitUntil([&] { return mDesktop.Screenshot().rgb != before.rgb; }, 3s, 50ms);
+        WaitUntil([&] { return mDesktop.Screenshot().rgb != before.rgb; }, kPatience, 50ms);
         mDesktop.Click(mMainRect.x + 60, mMainRect.y + itemY);
     }
 
@@ -266,7 +269,7 @@ protected:
         mDesktop.Key("ctrl+a");
         mDesktop.Type(target.string());
         mDesktop.Key("Return");
-        return WaitUntil([&] { return fs::exists(target) && mDesktop.FindWindows(".").size() == 1; }, 15s);
+        return WaitUntil([&] { return fs::exists(target) && mDesktop.FindWindows(".").size() == 1; }, kPatience);
     }
 
     static constexpr uint32_t kSelectedHeading = 0x848400;
@@ -290,7 +293,7 @@ TEST_F(ProgramTest, FontFromCommandLineOpensAtUsableSize)
             shot = mDesktop.SettledScreenshot();
             return FindChart(shot, mMainRect, chart);
         },
-        20s))
+        kPatience))
         << "no cell chart on the screen";
     EXPECT_GT(chart.width, mMainRect.width / 3) << "the font window is narrower than a third of the main window";
     EXPECT_GT(chart.height, mMainRect.height / 4) << "the font window is shorter than a quarter of the main window";
@@ -299,7 +302,7 @@ TEST_F(ProgramTest, FontFromCommandLineOpensAtUsableSize)
     // Window > Cascade keeps the window at a usable size.
     const Image before = mDesktop.Screenshot();
     mDesktop.Click(mMainRect.x + 149, mMainRect.y + 8);
-    WaitUntil([&] { return mDesktop.Screenshot().rgb != before.rgb; }, 3s, 50ms);
+    WaitUntil([&] { return mDesktop.Screenshot().rgb != before.rgb; }, kPatience, 50ms);
     mDesktop.Click(mMainRect.x + 175, mMainRect.y + 40);
     Rect cascaded;
     ASSERT_TRUE(WaitUntil(
@@ -307,7 +310,7 @@ TEST_F(ProgramTest, FontFromCommandLineOpensAtUsableSize)
             shot = mDesktop.SettledScreenshot();
             return FindChart(shot, mMainRect, cascaded);
         },
-        10s));
+        kPatience));
     EXPECT_GT(cascaded.width, mMainRect.width / 3) << "Cascade made the font window narrow";
     EXPECT_GT(cascaded.height, mMainRect.height / 4) << "Cascade made the font window low";
     EXPECT_TRUE(mDesktop.ProgramRunning());
@@ -332,7 +335,7 @@ TEST_F(ProgramTest, ProjectWindowListsFontsAndOpensOneOnDoubleClick)
             const Image shot = mDesktop.SettledScreenshot();
             return shot.Count(mMainRect.x + 40, mMainRect.y + 78, mMainRect.x + 250, mMainRect.y + 98, IsInk) == 0;
         },
-        10s))
+        kPatience))
         << "the project toolbar shows enabled commands that do nothing";
     OpenFontFromProjectList();
 }
