@@ -799,11 +799,11 @@ void WarnColorFontsOnMacOnce()
 
 // ---- window factories
 
-bool CPixmarque::CreateFrameWindow(CMDIChildWnd* frame, int titleId)
+bool CPixmarque::CreateFrameWindow(CMDIChildWnd* frame, int titleId, DWORD style)
 {
     if (!frame || !m_pMainFrame)
         return false;
-    return frame->Create(m_pMainFrame, LoadAppStringOrEmpty(titleId));
+    return frame->Create(m_pMainFrame, LoadAppStringOrEmpty(titleId), nullptr, style);
 }
 
 CMDIChildWnd* CPixmarque::CreateFontWindow(CFontDocument* document)

@@ -99,7 +99,7 @@ public:
     // Window factories: create a document frame in the main frame with the
     // string-table title; a zoom frame must come with its scroller, else
     // only that window fails (with a message).
-    bool CreateFrameWindow(CMDIChildWnd* frame, int titleId);
+    bool CreateFrameWindow(CMDIChildWnd* frame, int titleId, DWORD style = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW);
     CWnd* FinishZoomWindow(CMDIChildWnd* frame, CWnd* scroller);
 
     // The windows of each document kind. The windows library installs the

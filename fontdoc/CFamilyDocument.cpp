@@ -251,6 +251,21 @@ void CFamilyDocument::CloseDocument()
     DeleteSelf();
 }
 
+namespace
+{
+// Project commands whose work the program does not do yet: they are shown
+// grey rather than enabled without effect.
+bool IsUnbuiltProjectCommand(uint32_t id)
+{
+    static constexpr uint32_t kIds[] = {40553, 32955, 32956, 32957, 32958, 32889, 57632, 57634,
+                                        57635, 57637, 3404,  3410,  32896, 32897, 32898};
+    for (uint32_t unbuilt : kIds)
+        if (unbuilt == id)
+            return true;
+    return false;
+}
+} // namespace
+
 bool CFamilyDocument::ExecuteCommand(uint32_t command, intptr_t parameter)
 {
     if (command == kCmdSaveCopyAs)
@@ -265,6 +280,8 @@ void CFamilyDocument::UpdateCommandUI(CCmdUI& ui)
 {
     if (ui.m_nID == kCmdSaveCopyAs)
         ui.Enable(true);
+    else if (IsUnbuiltProjectCommand(ui.m_nID))
+        ui.Enable(false);
     else
         LSingleDoc::UpdateCommandUI(ui);
 }

@@ -12,12 +12,30 @@
 #include <QMoveEvent>
 #include <QStatusBar>
 #include <QTimer>
+#include <QStyle>
 #include <QToolBar>
 
 #include "platform/CWinApp.h"
 
 namespace {
 QIcon (*gIconProvider)(UINT) = nullptr;
+
+// The content of a child frame: its preferred size is the child's default
+// size, so that Cascade and Restore give a usable window, never a title bar.
+class ChildContent : public QWidget
+{
+public:
+    QSize m_defaultSize;
+    QSize sizeHint() const override { return m_defaultSize.isValid() ? m_defaultSize : QWidget::sizeHint(); }
+};
+
+// The frame decoration around a child's content: side border and caption.
+void ChildDecoration(const QWidget* sub, int& border, int& caption)
+{
+    QStyle* style = sub->style();
+    border = std::max(0, style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub));
+    caption = std::max(0, style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub));
+}
 
 QString MenuText(const char* text)
 {
@@ -423,12 +441,22 @@ bool CMDIChildWnd::Create(CMDIFrameWnd* parent, const std::string& title, QWidge
         if (!(style & WS_MAXIMIZEBOX))
             maximised = false;
     }
-    m_content = content ? content : new QWidget;
+    m_content = content ? content : new ChildContent;
     sub->setWidget(m_content);
     sub->setWindowTitle(QString::fromStdString(cs.lpszName ? std::string(cs.lpszName) : title));
     Attach(sub);
     m_content->installEventFilter(Context());
+    const int siblings = int(parent->MDIClient()->subWindowList().size());
     parent->MDIClient()->addSubWindow(sub);
+    {
+        int border = 0, caption = 0;
+        ChildDecoration(sub, border, caption);
+        const QRect placed = DefaultChildRect(parent->MDIClient()->viewport()->size(), siblings, border, caption);
+        if (auto* c = dynamic_cast<ChildContent*>(m_content.data()))
+            c->m_defaultSize = QSize(std::max(1, placed.width() - 2 * border),
+                                     std::max(1, placed.height() - caption - border));
+        sub->setGeometry(placed);
+    }
     QPointer<QMdiSubWindow> guard(sub);
     if (SendMessage(WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
         if (guard) {
@@ -445,6 +473,18 @@ bool CMDIChildWnd::Create(CMDIFrameWnd* parent, const std::string& title, QWidge
     parent->MDIClient()->setActiveSubWindow(sub);
     SendSizeMessage();
     return guard && m_hWnd == sub;
+}
+
+QRect CMDIChildWnd::DefaultChildRect(const QSize& area, int siblings, int border, int caption)
+{
+    // Each new child is staggered by one caption step from the last; the
+    // size leaves room for as many steps as a third of the height holds.
+    const int spacing = std::max(1, caption + border - 1);
+    const int width = std::max(area.width(), 1);
+    const int height = std::max(area.height(), 1);
+    const int steps = height / (3 * spacing);
+    const int offset = spacing * (std::max(siblings, 0) % (steps + 1));
+    return QRect(offset, offset, std::max(width - steps * spacing, 1), std::max(height - steps * spacing, 1));
 }
 
 QWidget* CMDIChildWnd::GetClientWidget() const { return m_content ? m_content.data() : m_hWnd.data(); }

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include <QIcon>
+#include <QRect>
+#include <QSize>
 
 #include "platform/CWnd.h"
 
@@ -133,6 +135,9 @@ public:
                 DWORD style = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW);
     QMdiSubWindow* SubWindow() const;
     QWidget* Content() const { return m_content.data(); }
+    // Where a new child opens in an area of the given size when nothing is
+    // stored: staggered by the number of children already there.
+    static QRect DefaultChildRect(const QSize& area, int siblings, int border, int caption);
     CMDIFrameWnd* GetMDIFrame() const { return m_frame; }
     bool DestroyWindow() override;
     // The content widget: child windows and client coordinates.

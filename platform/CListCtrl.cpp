@@ -22,6 +22,8 @@ CListCtrl::~CListCtrl() = default;
 
 BEGIN_MESSAGE_MAP(CListCtrl, CWnd)
 ON_WM_PAINT()
+// A list control takes double clicks as such (its class asks for them).
+PM_MSG_ENTRY(kLButtonDblClk, return self->DefWindowProc(kLButtonDblClk, w, l);)
 END_MESSAGE_MAP()
 
 bool CListCtrl::Create(uint32_t style, const CRect& rect, CWnd* parent, UINT id)

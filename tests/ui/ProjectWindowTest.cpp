@@ -152,14 +152,15 @@ TEST_F(ProjectWindow, RowsOfAProjectAndTheFirstExpansion)
     AddFont(*doc, "Alpha", 1, 9, 1, false);
     doc->MarkChanged(true);
     CFamilyView& list = *FrameOf(doc)->GetListView();
-    // The first build shows the families; it opens the first family with fonts for the next one.
-    EXPECT_EQ(Rows(list), (std::vector<std::string>{"Alpha", "Beta"}));
+    // The first build opens the first family with fonts, and in it the first
+    // style with fonts, and shows their rows at once; later builds keep them.
+    const std::vector<std::string> opened{"Alpha", "  Plain", "  Bold", "    9 Pixels", "    12 Pixels, 16 Grays",
+                                          "  Italic", "  Bold Italic", "Beta"};
+    EXPECT_EQ(Rows(list), opened);
     EXPECT_EQ(list.GetStatusText(), "Families: 2, fonts: 3");
     EXPECT_EQ(FrameOf(doc)->GetWindowText(), "Project: Fonts.fnp*");
     list.Rebuild();
-    EXPECT_EQ(Rows(list), (std::vector<std::string>{"Alpha", "  Plain", "  Bold", "    9 Pixels",
-                                                    "    12 Pixels, 16 Grays", "  Italic", "  Bold Italic",
-                                                    "Beta"}));
+    EXPECT_EQ(Rows(list), opened);
     EXPECT_EQ(list.GetRowIcon(0), CFamilyListView::kImgFamily);
     EXPECT_EQ(list.GetRowIcon(1), CFamilyListView::kImgStyleRegular + 14); // no fonts
     EXPECT_EQ(list.GetRowIcon(2), CFamilyListView::kImgStyleBold);
@@ -209,6 +210,10 @@ TEST_F(ProjectWindow, EmbeddedColumnTogglesTheRowAndModifies)
     doc->SetModified(false);
     CFamilyView& list = *FrameOf(doc)->GetListView();
     list.Rebuild();
+    // The first build opened the family: close it again.
+    doc->GetStorage().GetFamily(1)->expanded = 0;
+    list.Rebuild();
+    ASSERT_EQ(Rows(list).size(), 1u);
     ASSERT_EQ(list.GetRowKind(0), CFamilyListView::kRowFamily);
     DoubleClick(list, 0, 210); // column 1
     const SProjectPosition f{1, 0, 0};

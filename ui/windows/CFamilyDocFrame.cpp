@@ -1,7 +1,10 @@
 #include "ui/windows/CFamilyDocFrame.h"
 
+#include <algorithm>
+
 #include <QFrame>
 #include <QMdiSubWindow>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -51,6 +54,8 @@ ON_MESSAGE(WM_LOCK_WINDOWS, OnLockWindows)
 ON_MESSAGE(WM_OPTIONS_CHANGED, OnOptionsChanged)
 ON_COMMAND(CFamilyDocFrame::kCmdClose, OnFileClose)
 ON_UPDATE_COMMAND_UI(CFamilyDocFrame::kCmdClose, OnUpdateFileClose)
+// The toolbar's buttons follow their commands' update handlers.
+PM_MSG_ENTRY(WM_IDLEUPDATECMDUI, self->UpdateCmdUI(); return 0;)
 END_MESSAGE_MAP()
 
 CFamilyDocFrame::CFamilyDocFrame() = default;
@@ -119,11 +124,13 @@ LRESULT CFamilyDocFrame::OnCreateFrame(WPARAM, LPARAM)
     layout->addWidget(m_pListView->GetSafeHwnd(), 1);
     m_pListView->ShowWindow(SW_SHOWNORMAL);
 
-    // Only the height can change.
-    content->setFixedWidth(kClientWidth);
+    // Only the height can change: the frame keeps the list's width.
+    if (QMdiSubWindow* sub = SubWindow())
+    {
+        const int border = std::max(0, sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub));
+        sub->setFixedWidth(kClientWidth + 2 * border);
+    }
     content->setMinimumHeight(60);
-    if (QWidget* w = GetSafeHwnd())
-        w->setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     RestoreWindowPlacement(this, kPlacementName);
     return 0;
 }

@@ -20,6 +20,9 @@ public:
     static constexpr int kTitleStringId = 247;
     static constexpr UINT kToolBarId = 33000;
     static constexpr int kClientWidth = 230;
+    // A framed, captioned child without maximise box.
+    static constexpr DWORD kFrameStyle =
+        WS_CHILD | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
     static constexpr UINT kCmdClose = 57602;
     static constexpr const char* kPlacementName = "CFamilyDocFrame";
 

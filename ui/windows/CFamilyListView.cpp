@@ -297,22 +297,32 @@ void CFamilyListView::Rebuild()
     }
     if (n > 0 && m_firstBuild)
     {
-        // The first family with fonts opens, and in it the first style with fonts.
+        // The first family with fonts opens, and in it the first style with
+        // fonts; the rows follow at once, so that an open family never shows
+        // without its children.
+        bool opened = false;
         for (int32_t f = 1; f <= n; ++f)
         {
             CFamily* family = m_pStorage->GetFamily(f);
             if (!family->HasItems())
                 continue;
+            opened = opened || !family->expanded;
             family->expanded = 1;
             for (int32_t style : StyleOrder(f))
                 if (family->GetStyle(style)->GetCount() > 0)
                 {
+                    opened = opened || !family->GetStyle(style)->expanded;
                     family->GetStyle(style)->expanded = 1;
                     break;
                 }
             break;
         }
         m_firstBuild = 0;
+        if (opened)
+        {
+            Rebuild();
+            return;
+        }
     }
     if (GetItemCount() > 0)
         EnsureVisible(std::clamp(m_lastVisibleRow, 0, GetItemCount() - 1), false);

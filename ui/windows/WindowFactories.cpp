@@ -34,7 +34,7 @@ namespace
 CMDIChildWnd* MakeFamilyWindow(CPixmarque& app, CFamilyDocument* document)
 {
     auto* frame = new CFamilyDocFrame;
-    if (!app.CreateFrameWindow(frame, CFamilyDocFrame::kTitleStringId))
+    if (!app.CreateFrameWindow(frame, CFamilyDocFrame::kTitleStringId, CFamilyDocFrame::kFrameStyle))
     {
         delete frame;
         return nullptr;

@@ -1,0 +1,530 @@
+#include "E2EHarness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+namespace fs = std::filesystem;
+
+namespace e2e
+{
+
+namespace
+{
+std::string Quote(const std::string& s)
+{
+    std::string q = "'";
+    for (char c : s) {
+        if (c == '\'')
+            q += "'\\''";
+        else
+            q += c;
+    }
+    return q + "'";
+}
+
+std::optional<std::vector<uint8_t>> ReadCommand(const std::string& command)
+{
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return std::nullopt;
+    std::vector<uint8_t> out;
+    uint8_t buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.insert(out.end(), buffer, buffer + n);
+    const int status = ::pclose(pipe);
+    if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return out;
+}
+
+// Binary PPM (P6, 8 bits) into an image; false on anything else.
+bool ParsePpm(const std::vector<uint8_t>& data, Image& image)
+{
+    size_t pos = 0;
+    auto token = [&]() -> std::string {
+        while (pos < data.size()) {
+            if (data[pos] == '#') {
+                while (pos < data.size() && data[pos] != '\n')
+                    ++pos;
+            } else if (std::isspace(data[pos])) {
+                ++pos;
+            } else {
+                break;
+            }
+        }
+        std::string t;
+        while (pos < data.size() && !std::isspace(data[pos]) && t.size() < 16)
+            t += char(data[pos++]);
+        return t;
+    };
+    if (token() != "P6")
+        return false;
+    const int w = std::atoi(token().c_str());
+    const int h = std::atoi(token().c_str());
+    const int max = std::atoi(token().c_str());
+    ++pos; // the one white-space byte before the pixels
+    if (w <= 0 || h <= 0 || w > 16384 || h > 16384 || max != 255)
+        return false;
+    const size_t bytes = size_t(w) * size_t(h) * 3;
+    if (data.size() < pos || data.size() - pos < bytes)
+        return false;
+    image.width = w;
+    image.height = h;
+    image.rgb.assign(data.begin() + long(pos), data.begin() + long(pos + bytes));
+    return true;
+}
+
+std::atomic<int> gDesktopCount{0};
+} // namespace
+
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout,
+               std::chrono::milliseconds step)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (condition())
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(step);
+    }
+}
+
+// ---- ChildProcess
+
+ChildProcess::~ChildProcess() { Stop(); }
+
+bool ChildProcess::Start(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+                         const fs::path& logFile, int keepFd)
+{
+    if (argv.empty() || mPid > 0)
+        return false;
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const std::string log = logFile.string();
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0) {
+        ::setpgid(0, 0);
+        for (const auto& [name, value] : env) {
+            if (value.empty())
+                ::unsetenv(name.c_str());
+            else
+                ::setenv(name.c_str(), value.c_str(), 1);
+        }
+        const int in = ::open("/dev/null", O_RDONLY);
+        const int out = log.empty() ? ::open("/dev/null", O_WRONLY)
+                                    : ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        if (in >= 0)
+            ::dup2(in, 0);
+        if (out >= 0) {
+            ::dup2(out, 1);
+            ::dup2(out, 2);
+        }
+        for (int fd = 3; fd < 1024; ++fd)
+            if (fd != keepFd)
+                ::close(fd);
+        ::execvp(args[0], args.data());
+        ::_exit(127);
+    }
+    ::setpgid(pid, pid);
+    mPid = pid;
+    mReaped = false;
+    return true;
+}
+
+bool ChildProcess::Running()
+{
+    if (mPid <= 0 || mReaped)
+        return false;
+    int status = 0;
+    const pid_t r = ::waitpid(mPid, &status, WNOHANG);
+    if (r == mPid) {
+        mReaped = true;
+        mStatus = status;
+        return false;
+    }
+    return r == 0;
+}
+
+std::optional<int> ChildProcess::WaitExit(std::chrono::milliseconds timeout)
+{
+    if (mPid <= 0)
+        return std::nullopt;
+    if (!WaitUntil([this] { return !Running(); }, timeout, 20ms))
+        return std::nullopt;
+    return WIFEXITED(mStatus) ? WEXITSTATUS(mStatus) : 128 + WTERMSIG(mStatus);
+}
+
+void ChildProcess::Stop(std::chrono::milliseconds grace)
+{
+    if (mPid <= 0)
+        return;
+    if (Running()) {
+        ::kill(-mPid, SIGTERM);
+        ::kill(mPid, SIGTERM);
+        if (!WaitUntil([this] { return !Running(); }, grace, 20ms)) {
+            ::kill(-mPid, SIGKILL);
+            ::kill(mPid, SIGKILL);
+            if (!mReaped) {
+                ::waitpid(mPid, &mStatus, 0);
+                mReaped = true;
+            }
+        }
+    }
+    // Anything the process group left behind goes too.
+    ::kill(-mPid, SIGKILL);
+    mPid = -1;
+}
+
+// ---- XServer
+
+bool XServer::Start(int width, int height, const fs::path& logFile)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return false;
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    const bool started = mProcess.Start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
+                                         "-nolisten", "tcp", "-noreset"},
+                                        {}, logFile, fds[1]);
+    ::close(fds[1]);
+    if (!started) {
+        ::close(fds[0]);
+        return false;
+    }
+    // The server writes its display number and a line end once it accepts clients.
+    std::string number;
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < end) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0)
+            continue;
+        char c;
+        const ssize_t n = ::read(fds[0], &c, 1);
+        if (n <= 0)
+            break;
+        if (c == '\n')
+            break;
+        number += c;
+    }
+    ::close(fds[0]);
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) {
+        mProcess.Stop();
+        return false;
+    }
+    mDisplay = ":" + number;
+    return true;
+}
+
+// ---- Image
+
+int Image::Count(int x0, int y0, int x1, int y1, const std::function<bool(uint32_t)>& test) const
+{
+    int n = 0;
+    for (int y = std::max(0, y0); y < std::min(height, y1); ++y)
+        for (int x = std::max(0, x0); x < std::min(width, x1); ++x)
+            if (test(At(x, y)))
+                ++n;
+    return n;
+}
+
+bool Image::Save(const fs::path& file) const
+{
+    std::ofstream out(file, std::ios::binary);
+    out << "P6\n" << width << " " << height << "\n255\n";
+    out.write(reinterpret_cast<const char*>(rgb.data()), std::streamsize(rgb.size()));
+    return bool(out);
+}
+
+// ---- Desktop
+
+Desktop::Desktop()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    fs::path base = tmp && *tmp ? fs::path(tmp) : fs::temp_directory_path();
+    mWork = base / ("pm-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(gDesktopCount++));
+    std::error_code ec;
+    fs::remove_all(mWork, ec);
+    for (const char* sub : {"config", "data", "tmp", "runtime", "files"})
+        fs::create_directories(mWork / sub, ec);
+    fs::permissions(mWork / "runtime", fs::perms::owner_all, ec);
+}
+
+Desktop::~Desktop()
+{
+    Stop();
+    if (!std::getenv("PM_E2E_KEEP")) {
+        std::error_code ec;
+        fs::remove_all(mWork, ec);
+    }
+}
+
+bool Desktop::Start(const std::vector<std::string>& programArgs, int width, int height)
+{
+    if (!mServer.Start(width, height, mWork / "xvfb.log"))
+        return false;
+    std::vector<std::string> argv{ProgramPath().string()};
+    argv.insert(argv.end(), programArgs.begin(), programArgs.end());
+    std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+    // The X keyboard library reads a string past its stated length, which
+    // strict string checks flag; the program is killed, so leaks are moot.
+    asan += std::string(asan.empty() ? "" : ":") + "strict_string_checks=0:detect_leaks=0";
+    const std::map<std::string, std::string> env{
+        {"DISPLAY", mServer.Display()},
+        {"QT_QPA_PLATFORM", "xcb"},
+        {"QT_QPA_PLATFORMTHEME", ""},
+        {"XDG_CONFIG_HOME", (mWork / "config").string()},
+        {"XDG_DATA_HOME", (mWork / "data").string()},
+        {"XDG_RUNTIME_DIR", (mWork / "runtime").string()},
+        {"TMPDIR", (mWork / "tmp").string()},
+        {"ASAN_OPTIONS", asan},
+    };
+    return mProgram.Start(argv, env, mWork / "program.log");
+}
+
+void Desktop::Stop()
+{
+    mProgram.Stop();
+    mServer.Stop();
+}
+
+std::string Desktop::ProgramLog() const
+{
+    std::ifstream in(mWork / "program.log");
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::optional<std::string> Desktop::Run(const std::string& command) const
+{
+    auto out = ReadCommand("env DISPLAY=" + mServer.Display() + " " + command + " 2>/dev/null");
+    if (!out)
+        return std::nullopt;
+    return std::string(out->begin(), out->end());
+}
+
+bool Desktop::Xdo(const std::string& args) const { return Run("xdotool " + args).has_value(); }
+
+std::vector<std::string> Desktop::FindWindows(const std::string& nameRegex) const
+{
+    std::vector<std::string> ids;
+    auto out = Run("xdotool search --onlyvisible --name " + Quote(nameRegex));
+    if (!out)
+        return ids;
+    std::istringstream lines(*out);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty())
+            ids.push_back(line);
+    return ids;
+}
+
+std::optional<std::string> Desktop::WaitForWindow(const std::string& nameRegex,
+                                                  std::chrono::milliseconds timeout) const
+{
+    std::optional<std::string> found;
+    WaitUntil(
+        [&] {
+            auto ids = FindWindows(nameRegex);
+            if (!ids.empty())
+                found = ids.back();
+            return found.has_value();
+        },
+        timeout, 100ms);
+    return found;
+}
+
+bool Desktop::WaitForNoWindow(const std::string& nameRegex, std::chrono::milliseconds timeout) const
+{
+    return WaitUntil([&] { return FindWindows(nameRegex).empty(); }, timeout, 100ms);
+}
+
+std::optional<Rect> Desktop::Geometry(const std::string& window) const
+{
+    auto out = Run("xdotool getwindowgeometry --shell " + window);
+    if (!out)
+        return std::nullopt;
+    Rect r;
+    std::istringstream lines(*out);
+    for (std::string line; std::getline(lines, line);) {
+        const auto eq = line.find('=');
+        if (eq == std::string::npos)
+            continue;
+        const std::string key = line.substr(0, eq);
+        const int value = std::atoi(line.c_str() + eq + 1);
+        if (key == "X")
+            r.x = value;
+        else if (key == "Y")
+            r.y = value;
+        else if (key == "WIDTH")
+            r.width = value;
+        else if (key == "HEIGHT")
+            r.height = value;
+    }
+    return r;
+}
+
+std::string Desktop::WindowName(const std::string& window) const
+{
+    auto out = Run("xdotool getwindowname " + window);
+    std::string name = out ? *out : "";
+    while (!name.empty() && (name.back() == '\n' || name.back() == '\r'))
+        name.pop_back();
+    return name;
+}
+
+std::optional<std::string> Desktop::ActiveWindow() const
+{
+    auto out = Run("xdotool getwindowfocus");
+    if (!out)
+        return std::nullopt;
+    std::string id = *out;
+    while (!id.empty() && id.back() == '\n')
+        id.pop_back();
+    return id;
+}
+
+void Desktop::MoveMouse(int x, int y) const
+{
+    Xdo("mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
+}
+
+void Desktop::Click(int x, int y, int button, int repeat) const
+{
+    MoveMouse(x, y);
+    Xdo("click --repeat " + std::to_string(repeat) + " --delay 60 " + std::to_string(button));
+}
+
+void Desktop::Drag(int x0, int y0, int x1, int y1) const
+{
+    MoveMouse(x0, y0);
+    Xdo("mousedown 1");
+    // Through a few points, so the program sees a motion at each.
+    for (int i = 1; i <= 4; ++i)
+        MoveMouse(x0 + (x1 - x0) * i / 4, y0 + (y1 - y0) * i / 4);
+    Xdo("mouseup 1");
+}
+
+void Desktop::Key(const std::string& keys) const { Xdo("key --delay 40 " + keys); }
+
+void Desktop::Type(const std::string& text) const { Xdo("type --delay 40 " + Quote(text)); }
+
+Image Desktop::Screenshot() const
+{
+    Image image;
+    auto out = ReadCommand("import -display " + mServer.Display() + " -window root -depth 8 ppm:- 2>/dev/null");
+    if (out)
+        ParsePpm(*out, image);
+    return image;
+}
+
+Image Desktop::SettledScreenshot(std::chrono::milliseconds timeout) const
+{
+    Image last = Screenshot();
+    WaitUntil(
+        [&] {
+            Image next = Screenshot();
+            const bool same = next.rgb == last.rgb;
+            last = std::move(next);
+            return same;
+        },
+        timeout, 150ms);
+    return last;
+}
+
+void Desktop::Record(const std::string& name) const { Screenshot().Save(mWork / (name + ".ppm")); }
+
+// ---- BDF through FreeType
+
+std::map<uint32_t, GlyphBits> ReadBdfWithFreeType(const fs::path& file, std::string* error)
+{
+    std::map<uint32_t, GlyphBits> glyphs;
+    auto fail = [&](const std::string& what) {
+        if (error)
+            *error = what;
+        glyphs.clear();
+        return glyphs;
+    };
+    // The names, from the text: FreeType keeps none for BDF.
+    std::map<uint32_t, std::string> names;
+    {
+        std::ifstream in(file);
+        std::string line, name;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (line.rfind("STARTCHAR ", 0) == 0)
+                name = line.substr(10);
+            else if (line.rfind("ENCODING ", 0) == 0) {
+                const long code = std::strtol(line.c_str() + 9, nullptr, 10);
+                if (code >= 0)
+                    names[uint32_t(code)] = name;
+            }
+        }
+    }
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library))
+        return fail("FreeType does not start");
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, file.c_str(), 0, &face)) {
+        FT_Done_FreeType(library);
+        return fail("FreeType cannot read " + file.string());
+    }
+    if (face->num_fixed_sizes < 1 || FT_Select_Size(face, 0)) {
+        FT_Done_Face(face);
+        FT_Done_FreeType(library);
+        return fail("no bitmap strike");
+    }
+    FT_UInt index = 0;
+    for (FT_ULong code = FT_Get_First_Char(face, &index); index != 0; code = FT_Get_Next_Char(face, code, &index)) {
+        if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) ||
+            (face->glyph->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO)))
+            continue;
+        const FT_Bitmap& b = face->glyph->bitmap;
+        GlyphBits g;
+        g.name = names.count(uint32_t(code)) ? names[uint32_t(code)] : "";
+        g.width = int(b.width);
+        g.rows = int(b.rows);
+        g.left = face->glyph->bitmap_left;
+        g.top = face->glyph->bitmap_top;
+        for (unsigned y = 0; y < b.rows; ++y) {
+            std::string row;
+            const unsigned char* line = b.buffer + long(y) * b.pitch;
+            for (unsigned x = 0; x < b.width; ++x) {
+                const bool on = b.pixel_mode == FT_PIXEL_MODE_MONO ? (line[x / 8] >> (7 - x % 8)) & 1 : line[x] > 127;
+                row += on ? '#' : '.';
+            }
+            g.pixels.push_back(row);
+        }
+        glyphs[uint32_t(code)] = std::move(g);
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    if (glyphs.empty())
+        return fail("no glyphs");
+    return glyphs;
+}
+
+fs::path ProgramPath() { return fs::path(PM_PIXMARQUE_EXE); }
+
+} // namespace e2e

@@ -1,0 +1,157 @@
+// A harness that runs the real program on its own X server and drives it as
+// a person would: synthetic keys and mouse clicks (xdotool over XTEST), with
+// results read from screenshots and saved files.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e
+{
+
+using namespace std::chrono_literals;
+
+// Polls the condition every few milliseconds until it holds or the time is up.
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout,
+               std::chrono::milliseconds step = 40ms);
+
+// One child process, killed (its whole process group) when the object goes.
+class ChildProcess
+{
+public:
+    ChildProcess() = default;
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // Starts argv[0] with the given environment additions (name → value; an
+    // empty value removes the variable). Output goes to logFile when given.
+    // keepFd stays open in the child (for -displayfd).
+    bool Start(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+               const std::filesystem::path& logFile = {}, int keepFd = -1);
+    bool Running();
+    // SIGTERM, then SIGKILL when it does not end within the grace time.
+    void Stop(std::chrono::milliseconds grace = 2000ms);
+    // Waits for the process to end by itself; its exit status, or nullopt.
+    std::optional<int> WaitExit(std::chrono::milliseconds timeout);
+    pid_t Pid() const { return mPid; }
+
+private:
+    pid_t mPid = -1;
+    int mStatus = 0;
+    bool mReaped = false;
+};
+
+// An Xvfb server on a free display, chosen by the server itself.
+class XServer
+{
+public:
+    bool Start(int width, int height, const std::filesystem::path& logFile);
+    void Stop() { mProcess.Stop(); }
+    const std::string& Display() const { return mDisplay; }
+
+private:
+    ChildProcess mProcess;
+    std::string mDisplay;
+};
+
+// An RGB screenshot.
+struct Image
+{
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb;
+
+    uint32_t At(int x, int y) const
+    {
+        const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 3;
+        return (uint32_t(rgb[i]) << 16) | (uint32_t(rgb[i + 1]) << 8) | rgb[i + 2];
+    }
+    bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+    // Pixels within the rectangle whose colour satisfies the test.
+    int Count(int x0, int y0, int x1, int y1, const std::function<bool(uint32_t)>& test) const;
+    bool Save(const std::filesystem::path& file) const; // as PPM, for a failing test's record
+};
+
+struct Rect
+{
+    int x = 0, y = 0, width = 0, height = 0;
+    int Right() const { return x + width; }
+    int Bottom() const { return y + height; }
+    int CenterX() const { return x + width / 2; }
+    int CenterY() const { return y + height / 2; }
+};
+
+// The running desktop: the X server, the program and the input tools.
+class Desktop
+{
+public:
+    Desktop();
+    ~Desktop();
+
+    // Starts the server and the program with the arguments; the program gets
+    // its own settings, data and temporary folders under Work().
+    bool Start(const std::vector<std::string>& programArgs, int width = 1280, int height = 960);
+    void Stop();
+    const std::filesystem::path& Work() const { return mWork; }
+    bool ProgramRunning() { return mProgram.Running(); }
+    std::string ProgramLog() const;
+
+    // Runs a shell command on this display; its standard output, nullopt on failure.
+    std::optional<std::string> Run(const std::string& command) const;
+    // xdotool with the arguments; true when it succeeded.
+    bool Xdo(const std::string& args) const;
+
+    // Visible top-level windows whose name matches the regular expression.
+    std::vector<std::string> FindWindows(const std::string& nameRegex) const;
+    std::optional<std::string> WaitForWindow(const std::string& nameRegex,
+                                             std::chrono::milliseconds timeout = 40000ms) const;
+    bool WaitForNoWindow(const std::string& nameRegex, std::chrono::milliseconds timeout = 10000ms) const;
+    std::optional<Rect> Geometry(const std::string& window) const;
+    std::string WindowName(const std::string& window) const;
+    std::optional<std::string> ActiveWindow() const;
+
+    void Click(int x, int y, int button = 1, int repeat = 1) const;
+    void DoubleClick(int x, int y) const { Click(x, y, 1, 2); }
+    void Drag(int x0, int y0, int x1, int y1) const;
+    void Key(const std::string& keys) const;   // xdotool key names, e.g. "ctrl+z"
+    void Type(const std::string& text) const;  // literal text
+    void MoveMouse(int x, int y) const;
+
+    Image Screenshot() const;
+    // Waits until two screenshots in a row are equal (the program has settled).
+    Image SettledScreenshot(std::chrono::milliseconds timeout = 5000ms) const;
+    // Keeps a screenshot next to the program log for the reader of a failure.
+    void Record(const std::string& name) const;
+
+private:
+    std::filesystem::path mWork;
+    XServer mServer;
+    ChildProcess mProgram;
+};
+
+// One glyph of a BDF as FreeType renders it.
+struct GlyphBits
+{
+    std::string name;          // the STARTCHAR name from the file's text
+    int width = 0, rows = 0;   // bitmap size
+    int left = 0, top = 0;     // bitmap offset from the origin
+    std::vector<std::string> pixels; // rows of '#' and '.'
+};
+
+// Reads a BDF with FreeType: character code → glyph; names from the file.
+// Empty with the error in *error when FreeType refuses the file.
+std::map<uint32_t, GlyphBits> ReadBdfWithFreeType(const std::filesystem::path& file, std::string* error);
+
+// Where the first program under test is.
+std::filesystem::path ProgramPath();
+
+} // namespace e2e

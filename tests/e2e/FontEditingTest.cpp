@@ -1,0 +1,379 @@
+// The program as a person uses it: started with a font on the command line
+// under its own X server, driven by keys and clicks, judged by what the
+// screen shows and by what the saved files hold (read back with FreeType).
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <iostream>
+
+#include <gtest/gtest.h>
+
+#include "E2EHarness.h"
+
+namespace fs = std::filesystem;
+using namespace e2e;
+
+namespace
+{
+const fs::path kFixture = fs::path(PM_TEST_DATA) / "formats/sfnt/misc6x10.bdf";
+// The longest wait for one step; generous, since sanitizer builds on a busy
+// machine are slow (a step that works ends its wait at once).
+constexpr auto kPatience = 45s;
+
+// The chart's pale yellow cell headings and dark ink, as drawn.
+bool IsHeading(uint32_t c)
+{
+    const int r = int(c >> 16), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+    return r > 230 && g > 230 && b > 120 && b < 215;
+}
+bool IsInk(uint32_t c) { return ((c >> 16) & 0xFF) < 60 && ((c >> 8) & 0xFF) < 60 && (c & 0xFF) < 60; }
+
+class ProgramTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        if (HasFailure()) {
+            mDesktop.Record("failure");
+            std::cerr << "work folder " << mDesktop.Work() << " (kept with PM_E2E_KEEP=1)\nprogram log:\n"
+                      << mDesktop.ProgramLog() << "\n";
+        }
+        mDesktop.Stop();
+    }
+
+    fs::path CopyFixture(const std::string& name)
+    {
+        const fs::path target = mDesktop.Work() / "files" / name;
+        fs::create_directories(target.parent_path());
+        fs::copy_file(kFixture, target, fs::copy_options::overwrite_existing);
+        return target;
+    }
+
+    // Starts the program with the arguments and waits for its main window.
+    void StartWith(const std::vector<std::string>& args)
+    {
+        std::vector<std::string> all{"--no-splash"};
+        all.insert(all.end(), args.begin(), args.end());
+        ASSERT_TRUE(mDesktop.Start(all)) << "Xvfb or the program did not start";
+        mMain = mDesktop.WaitForWindow("^Pixmarque").value_or("");
+        ASSERT_FALSE(mMain.empty()) << "no main window";
+        auto geometry = mDesktop.Geometry(mMain);
+        ASSERT_TRUE(geometry);
+        mMainRect = *geometry;
+    }
+
+    // The largest rectangle of chart headings: the cell chart's extent on screen.
+    static bool FindChart(const Image& shot, const Rect& within, Rect& chart)
+    {
+        int left = within.Right(), top = within.Bottom(), right = within.x, bottom = within.y, count = 0;
+        for (int y = within.y; y < within.Bottom(); ++y)
+            for (int x = within.x; x < within.Right(); ++x)
+                if (shot.Inside(x, y) && IsHeading(shot.At(x, y))) {
+                    left = std::min(left, x);
+                    top = std::min(top, y);
+                    right = std::max(right, x);
+                    bottom = std::max(bottom, y);
+                    ++count;
+                }
+        chart = Rect{left, top, right - left + 1, bottom - top + 1};
+        return count > 1000;
+    }
+
+    // Bounding box of the pixels of one colour inside the rectangle.
+    static std::optional<Rect> BoxOf(const Image& shot, const Rect& within, const std::function<bool(uint32_t)>& test)
+    {
+        int left = within.Right(), top = within.Bottom(), right = within.x - 1, bottom = within.y - 1;
+        for (int y = std::max(0, within.y); y < std::min(shot.height, within.Bottom()); ++y)
+            for (int x = std::max(0, within.x); x < std::min(shot.width, within.Right()); ++x)
+                if (test(shot.At(x, y))) {
+                    left = std::min(left, x);
+                    top = std::min(top, y);
+                    right = std::max(right, x);
+                    bottom = std::max(bottom, y);
+                }
+        if (right < left)
+            return std::nullopt;
+        return Rect{left, top, right - left + 1, bottom - top + 1};
+    }
+
+    // The project window shows its list with the first family opened down to
+    // its fonts: rows 20 pixels high, family and style rows grey, font rows
+    // white (navy when selected). A double click on the last font row opens
+    // that font's window.
+    void OpenFontFromProjectList()
+    {
+        constexpr uint32_t kGreyRow = 0xC0C0C0, kWhiteRow = 0xFFFFFF, kSelectedRow = 0x000080;
+        Image shot;
+        const int x0 = mMainRect.x + 60;
+        const int probe = x0 + 90;
+        int fontRowY = -1;
+        WaitUntil(
+            [&] {
+                shot = mDesktop.SettledScreenshot();
+                int top = -1;
+                for (int y = mMainRect.y + 60; y < mMainRect.Bottom() && top < 0; ++y)
+                    if (shot.At(probe, y) == kGreyRow && shot.At(probe, y - 1) != kGreyRow)
+                        top = y;
+                for (int y = top + 10; top >= 0 && y < mMainRect.Bottom(); y += 20) {
+                    const uint32_t c = shot.At(probe, y);
+                    const bool text = shot.Count(x0, y - 6, x0 + 120, y + 6, IsInk) > 10;
+                    if (c == kSelectedRow || (c == kWhiteRow && text))
+                        fontRowY = y;
+                    else if (c != kGreyRow)
+                        break;
+                }
+                return fontRowY > 0;
+            },
+            kPatience);
+        ASSERT_GT(fontRowY, 0) << "no font row in the project list";
+        mDesktop.DoubleClick(x0 + 60, fontRowY);
+        Rect chart;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                shot = mDesktop.SettledScreenshot();
+                return FindChart(shot, mMainRect, chart);
+            },
+            kPatience))
+            << "double-clicking the font row opened no font window";
+        EXPECT_GT(chart.width, mMainRect.width / 3);
+        EXPECT_GT(chart.height, mMainRect.height / 4);
+        EXPECT_TRUE(mDesktop.ProgramRunning());
+    }
+
+    // Waits for the chart of the font window and returns its extent.
+    Rect WaitForChart()
+    {
+        Rect chart;
+        Image shot;
+        const bool found = WaitUntil(
+            [&] {
+                shot = mDesktop.SettledScreenshot();
+                return FindChart(shot, mMainRect, chart);
+            },
+            kPatience);
+        EXPECT_TRUE(found) << "no cell chart on the screen";
+        return chart;
+    }
+
+    // Opens the glyph of the letter by type-to-find in the chart and a double
+    // click on the cell that it selected; false when no glyph canvas shows.
+    bool OpenGlyph(const Rect& chart, const std::string& letter, Rect& canvas)
+    {
+        mDesktop.MoveMouse(chart.CenterX(), chart.CenterY());
+        mDesktop.Type(letter);
+        std::optional<Rect> heading, body;
+        WaitUntil(
+            [&] {
+                const Image shot = mDesktop.Screenshot();
+                heading = BoxOf(shot, chart, [](uint32_t c) { return c == kSelectedHeading; });
+                body = BoxOf(shot, chart, [](uint32_t c) { return c == kSelectedCell; });
+                return heading && body;
+            },
+            kPatience, 100ms);
+        if (!heading || !body)
+            return false;
+        mDesktop.DoubleClick(heading->CenterX(), body->CenterY());
+        std::optional<Rect> found;
+        WaitUntil(
+            [&] {
+                const Image shot = mDesktop.SettledScreenshot();
+                found = BoxOf(shot, mMainRect, [](uint32_t c) { return c == kCanvasGrey; });
+                return found && found->width > 100 && found->height > 100;
+            },
+            kPatience);
+        if (!found)
+            return false;
+        canvas = *found;
+        return canvas.width > 100 && canvas.height > 100;
+    }
+
+    // The glyph drawn on the canvas: its inked pixels, trimmed to their box.
+    static std::vector<std::string> ReadCanvas(const Image& shot, const Rect& canvas)
+    {
+        auto box = BoxOf(shot, canvas, [](uint32_t c) { return c == 0x000000; });
+        if (!box)
+            return {};
+        // The zoom: the shortest horizontal run of ink is one glyph pixel.
+        int pitch = box->width;
+        for (int y = box->y; y < box->Bottom(); ++y)
+            for (int x = box->x; x < box->Right();) {
+                if (shot.At(x, y) != 0x000000) {
+                    ++x;
+                    continue;
+                }
+                int run = 0;
+                while (x < box->Right() && shot.At(x, y) == 0x000000)
+                    ++run, ++x;
+                if (run >= 2)
+                    pitch = std::min(pitch, run);
+            }
+        std::vector<std::string> rows;
+        for (int y = box->y + pitch / 2; y < box->Bottom(); y += pitch) {
+            std::string row;
+            for (int x = box->x + pitch / 2; x < box->Right(); x += pitch)
+                row += shot.At(x, y) == 0x000000 ? '#' : '.';
+            rows.push_back(row);
+        }
+        return rows;
+    }
+
+    // FreeType's rows trimmed to the inked box.
+    static std::vector<std::string> Trim(const std::vector<std::string>& rows)
+    {
+        int top = -1, bottom = -1, left = 1 << 20, right = -1;
+        for (int y = 0; y < int(rows.size()); ++y) {
+            const auto first = rows[y].find('#');
+            if (first == std::string::npos)
+                continue;
+            if (top < 0)
+                top = y;
+            bottom = y;
+            left = std::min(left, int(first));
+            right = std::max(right, int(rows[y].rfind('#')));
+        }
+        std::vector<std::string> out;
+        for (int y = top; top >= 0 && y <= bottom; ++y)
+            out.push_back(rows[y].substr(left, right - left + 1));
+        return out;
+    }
+
+    // Opens the File menu with a click and clicks its item at the offset
+    // from the main window's top (the menu's rows have a fixed height).
+    void ChooseFileMenuItem(int itemY)
+    {
+        const Image before = mDesktop.Screenshot();
+        mDesktop.Click(mMainRect.x + 18, mMainRect.y + 8);
+        WaitUntil([&] { return mDesktop.Screenshot().rgb != before.rgb; }, kPatience, 50ms);
+        mDesktop.Click(mMainRect.x + 60, mMainRect.y + itemY);
+    }
+
+    // File > Save As, then the path typed into the file dialog.
+    bool SaveAs(const fs::path& target)
+    {
+        ChooseFileMenuItem(173);
+        std::optional<std::string> dialog;
+        WaitUntil(
+            [&] {
+                for (const std::string& w : mDesktop.FindWindows("."))
+                    if (w != mMain)
+                        dialog = w;
+                return dialog.has_value();
+            },
+            10s, 100ms);
+        if (!dialog)
+            return false;
+        const auto geometry = mDesktop.Geometry(*dialog);
+        if (!geometry)
+            return false;
+        mDesktop.MoveMouse(geometry->CenterX(), geometry->CenterY());
+        mDesktop.Key("ctrl+a");
+        mDesktop.Type(target.string());
+        mDesktop.Key("Return");
+        return WaitUntil([&] { return fs::exists(target) && mDesktop.FindWindows(".").size() == 1; }, kPatience);
+    }
+
+    static constexpr uint32_t kSelectedHeading = 0x848400;
+    static constexpr uint32_t kSelectedCell = 0x7F8BC9;
+    static constexpr uint32_t kCanvasGrey = 0xE7E7F2;
+
+    Desktop mDesktop;
+    std::string mMain;
+    Rect mMainRect;
+};
+
+TEST_F(ProgramTest, FontFromCommandLineOpensAtUsableSize)
+{
+    const fs::path font = CopyFixture("fixed.bdf");
+    StartWith({font.string()});
+    Image shot;
+    Rect chart;
+    // The window shows its chart of cells: many headings, many inked glyphs.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            shot = mDesktop.SettledScreenshot();
+            return FindChart(shot, mMainRect, chart);
+        },
+        kPatience))
+        << "no cell chart on the screen";
+    EXPECT_GT(chart.width, mMainRect.width / 3) << "the font window is narrower than a third of the main window";
+    EXPECT_GT(chart.height, mMainRect.height / 4) << "the font window is shorter than a quarter of the main window";
+    EXPECT_GT(shot.Count(chart.x, chart.y, chart.Right(), chart.Bottom(), IsInk), 500) << "no glyphs drawn";
+
+    // Window > Cascade keeps the window at a usable size.
+    const Image before = mDesktop.Screenshot();
+    mDesktop.Click(mMainRect.x + 149, mMainRect.y + 8);
+    WaitUntil([&] { return mDesktop.Screenshot().rgb != before.rgb; }, kPatience, 50ms);
+    mDesktop.Click(mMainRect.x + 175, mMainRect.y + 40);
+    Rect cascaded;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            shot = mDesktop.SettledScreenshot();
+            return FindChart(shot, mMainRect, cascaded);
+        },
+        kPatience));
+    EXPECT_GT(cascaded.width, mMainRect.width / 3) << "Cascade made the font window narrow";
+    EXPECT_GT(cascaded.height, mMainRect.height / 4) << "Cascade made the font window low";
+    EXPECT_TRUE(mDesktop.ProgramRunning());
+}
+
+TEST_F(ProgramTest, ProjectWindowListsFontsAndOpensOneOnDoubleClick)
+{
+    const fs::path font = CopyFixture("fonts/fixed.bdf");
+    const fs::path project = mDesktop.Work() / "files" / "demo.fnp";
+    {
+        std::ofstream out(project, std::ios::binary);
+        out << "STARTPROJECT 1.0\nPROJECT demo\nFAMILIES 1 1\nFAMILY Fixed\nENCODING cp1252\nMSCHARSET 0\n"
+               "FONDID 1000\nEXPANDED 1\nSTYLE 0\nEXPANDED 1\nFONT Fixed 10\nLOCATION fonts/fixed.bdf\n"
+               "NFNTINFO 128 1000 0\nTYPE 1413830740\nSIZE 10\nCOLORS 1\nGRAYSCALED 0\nEMBEDDED 0\nENDFONT\n"
+               "ENDPROJECT\n";
+    }
+    StartWith({project.string()});
+    // The toolbar's commands that the project cannot do yet are grey: no
+    // dark text on the toolbar under the title bar.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const Image shot = mDesktop.SettledScreenshot();
+            return shot.Count(mMainRect.x + 40, mMainRect.y + 78, mMainRect.x + 250, mMainRect.y + 98, IsInk) == 0;
+        },
+        kPatience))
+        << "the project toolbar shows enabled commands that do nothing";
+    OpenFontFromProjectList();
+}
+
+// A bitmap TrueType file opens as a project of its strikes.
+TEST_F(ProgramTest, TrueTypeFileOpensAsProjectWhoseFontOpens)
+{
+    const fs::path font = mDesktop.Work() / "files" / "fixed.ttf";
+    fs::create_directories(font.parent_path());
+    fs::copy_file(fs::path(PM_TEST_DATA) / "formats/sfnt/misc6x10-ms.ttf", font);
+    StartWith({font.string()});
+    OpenFontFromProjectList();
+}
+
+TEST_F(ProgramTest, GlyphOpensFromItsCellAndSaveAsWritesTheSameFont)
+{
+    std::string error;
+    const auto original = ReadBdfWithFreeType(kFixture, &error);
+    ASSERT_FALSE(original.empty()) << error;
+    const fs::path font = CopyFixture("fixed.bdf");
+    StartWith({font.string()});
+    const Rect chart = WaitForChart();
+    Rect canvas;
+    ASSERT_TRUE(OpenGlyph(chart, "A", canvas)) << "glyph A did not open in a glyph window";
+    // The canvas shows A's pixels, zoomed.
+    const Image shot = mDesktop.SettledScreenshot();
+    EXPECT_EQ(ReadCanvas(shot, canvas), Trim(original.at('A').pixels));
+
+    const fs::path saved = mDesktop.Work() / "files" / "saved.bdf";
+    ASSERT_TRUE(SaveAs(saved)) << "Save As wrote no file";
+    const auto reread = ReadBdfWithFreeType(saved, &error);
+    ASSERT_FALSE(reread.empty()) << error;
+    ASSERT_EQ(reread.size(), original.size());
+    for (const auto& [code, glyph] : original) {
+        ASSERT_TRUE(reread.count(code)) << "code " << code << " is missing";
+        EXPECT_EQ(Trim(reread.at(code).pixels), Trim(glyph.pixels)) << "code " << code;
+    }
+    EXPECT_TRUE(mDesktop.ProgramRunning());
+}
+
+} // namespace
