@@ -94,6 +94,9 @@ public:
     virtual uint32_t TranslateFileType(uint32_t suggested, const std::filesystem::path& path);
     virtual bool IdentifiesByContent() const { return false; }
     virtual bool RequiresExtensionMatch() const { return false; }
+    // True when the format is also read gzip-compressed (the extension then
+    // followed by ".gz" in the Open dialog's patterns).
+    virtual bool ReadsCompressedFiles() const { return false; }
     virtual bool ShouldReportErrors() const { return true; }
     virtual bool IsPrimaryFormat() const { return false; }
     virtual LDocument* OpenFile(CStorageManager& manager, const std::filesystem::path& path);

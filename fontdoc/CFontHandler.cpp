@@ -14,6 +14,7 @@
 #include "fontdoc/CFontDocServices.h"
 #include "fontdoc/CFontDocumentHooks.h"
 #include "fontdoc/CFontHandlersTable.h"
+#include "formats/CompressedFontFile.h"
 #include "formats/CFamilyFileConverter.h"
 #include "formats/CFontFileConverter.h"
 #include "formats/CPQBConverter.h"
@@ -205,6 +206,8 @@ bool CFontHandler::HasOwnFile() const
 {
     return !mLocation.path.empty() && !(mTypeCode == MakeTypeCode("ffil") && mLocation.fontId == -1);
 }
+
+bool CFontHandler::CanSaveInPlace() const { return mWriter && !HasCompressedFontName(mLocation.path); }
 
 bool CFontHandler::IsLocatedAt(const std::filesystem::path& path) const
 {

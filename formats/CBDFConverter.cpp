@@ -690,12 +690,14 @@ void SetPixel(uint8_t* row, uint32_t x, uint32_t depth, uint32_t v)
     }
 }
 
-std::string GlyphName(const CGlyph& g, int32_t index, bool fromGlyph)
+std::string GlyphName(const CGlyph& g, int32_t index)
 {
-    std::string name;
-    if (fromGlyph && g.GetRawName() && *g.GetRawName())
+    // A named glyph keeps its name. Values beyond the one ENCODING holds are
+    // kept as ".uniXXXX" endings of the name (the reader takes them back); an
+    // unnamed glyph is named after its values.
+    if (g.GetRawName() && *g.GetRawName() && g.GetUnicodes().GetCount() <= 1)
         return g.GetRawName();
-    name = g.GetRawName() ? g.GetRawName() : "";
+    std::string name;
     static const char kHex[] = "0123456789ABCDEF";
     const SUnicodeList& values = g.GetUnicodes();
     for (int32_t k = 0; k < values.GetCount(); ++k)
@@ -724,7 +726,8 @@ const char* BDFLineTerminator(int32_t option)
     {
     case 1: return "\n";
     case 3: return "\r";
-    default: return "\r\n";
+    case 2: return "\r\n";
+    default: return "\n";
     }
 }
 
@@ -843,7 +846,6 @@ void WriteBDF(CBmpFont& font, const SBDFOptions& options, LStream& stream, const
         table = std::make_unique<CEncodedGlyphsTable>();
         table->Build(font, false, true, true, false);
     }
-    const bool namesFromGlyphs = options.encodingCodepoints && font.GetNaming().ENC_MODE != 2;
     const bool fixedPitch = font.GetStyle().IsFixedPitch() && dims.AVERAGE_WIDTH != 0;
     // Codes in the file's own character set when it is a known code page.
     const CCodePage* page = CharsetCodePage(font.GetFormat());
@@ -863,7 +865,7 @@ void WriteBDF(CBmpFont& font, const SBDFOptions& options, LStream& stream, const
         }
         else if (scalable == 0 && advance != 0)
             scalable = dims.PixelsToScalable(advance, true);
-        w.Line("STARTCHAR " + GlyphName(*g, i, namesFromGlyphs));
+        w.Line("STARTCHAR " + GlyphName(*g, i));
         int64_t code;
         if (table)
             code = table->FindGlyph(i);
