@@ -276,6 +276,8 @@ bool CFontHandler::Load(bool report)
             return false;
         const bool outline = mLocation.IsOutline();
         std::string message;
+        if (mReader)
+            mReader->TakeFailureShown();
         if (outline)
         {
             // The outline file is held as it is, whatever converter its type names
@@ -294,7 +296,8 @@ bool CFontHandler::Load(bool report)
         {
             if (message.empty())
                 message = kTextUnknownFormat;
-            if (report)
+            // A reader that showed its own message for the failure is not echoed.
+            if (report && !(mReader && mReader->TakeFailureShown()))
                 ShowMessageBox(0, message, kStrCaption, kMbIconStop);
         }
         else if (mFont)

@@ -265,6 +265,7 @@ CBmpFont* CBDFReader::Read(LStream& stream)
         // A line longer than the line buffer.
         ShowMessageBox(0, Format1("An error occured during loading (line %d).", std::to_string(mLineNumber + 1)),
                        kStrCaption, kMbIconStop);
+        mConverter.NoteFailureShown();
         return nullptr;
     }
     if (!mFont)
@@ -273,15 +274,15 @@ CBmpFont* CBDFReader::Read(LStream& stream)
     {
         ShowMessageBox(0, Format1("An error occured during loading (line %d).", std::to_string(mLineNumber)),
                        kStrCaption, kMbIconStop);
+        mConverter.NoteFailureShown();
         return nullptr;
     }
     if (mFlags & kInFont)
     {
-        const char* text = (mFlags & kSeenChars) ? "[line %ld] Font glyphs corrupted or missing fields."
-                                                 : "[line %ld] Font header corrupted or missing fields.";
-        Warn(Format1(text, std::to_string(mLineNumber)));
+        // A file cut short: one message, with the line (no second report in the error window).
         ShowMessageBox(0, Format1("An error occured during loading (line %d).", std::to_string(mLineNumber)),
                        kStrCaption, kMbIconStop);
+        mConverter.NoteFailureShown();
         return nullptr;
     }
     CBmpFont& font = *mFont;
@@ -697,7 +698,7 @@ std::string GlyphName(const CGlyph& g, int32_t index)
     // unnamed glyph is named after its values.
     if (g.GetRawName() && *g.GetRawName() && g.GetUnicodes().GetCount() <= 1)
         return g.GetRawName();
-    std::string name;
+    std::string name = g.GetRawName() ? g.GetRawName() : "";
     static const char kHex[] = "0123456789ABCDEF";
     const SUnicodeList& values = g.GetUnicodes();
     for (int32_t k = 0; k < values.GetCount(); ++k)
@@ -961,6 +962,7 @@ CBmpFont* CBDFConverter::ReadFont(LStream& stream)
         // A glyph the font model cannot hold, or a stream that fails.
         ShowMessageBox(0, "An error occured during loading (line " + std::to_string(reader.LineNumber()) + ").",
                        kStrCaption, kMbIconStop);
+        NoteFailureShown();
         return nullptr;
     }
 }

@@ -3,6 +3,7 @@
 // and metrics it holds, and each of those must come back unchanged.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "formats/CAFPConverter.h"
 #include "formats/CBDFConverter.h"
 #include "formats/CFNTConverter.h"
+#include "formats/CFONConverter.h"
 #include "formats/CFontHandlerLink.h"
 #include "formats/CKVTmplNewConverter.h"
 #include "formats/CPQBConverter.h"
@@ -66,7 +68,8 @@ std::unique_ptr<CBmpFont> SampleFont()
     font->GetFormat().CHARSET_REGISTRY = "ISO10646";
     font->GetFormat().CHARSET_ENCODING = "1";
     font->GetProperties().AddPropertyLine("MY_PROPERTY \"kept\"");
-    font->AppendGlyph(Glyph(*font, "uni0001", 0x01, 0, 0, 6, {"#####", "#...#", "#####"}));
+    // X fonts name the glyphs of their control slots after the shapes they hold.
+    font->AppendGlyph(Glyph(*font, "uni25C6", 0x01, 0, 0, 6, {"#####", "#...#", "#####"}));
     font->AppendGlyph(Glyph(*font, "uni0002", 0x02, 0, 1, 6, {"#.#.#", ".#.#."}));
     font->AppendGlyph(Glyph(*font, "uni001F", 0x1F, 1, 0, 6, {"##", "##"}));
     font->AppendGlyph(Glyph(*font, "space", 0x20, 0, 0, 6, {"."}));
@@ -96,21 +99,64 @@ std::map<uint32_t, SGlyphKey> ByCode(const CBmpFont& font)
     return out;
 }
 
+// Saves the font at the path and reads it back (null when that failed).
+using SaveReopen = std::function<std::unique_ptr<CBmpFont>(CBmpFont& font, const fs::path& path)>;
+
 struct SFormatRow
 {
     const char* format;
     const char* extension;
-    std::function<std::unique_ptr<CFontFileConverter>()> make;
-    // What the format holds.
-    size_t names;    // the longest glyph name held (0: none)
+    SaveReopen saveReopen;
+    // Which glyph names it holds (with the glyph's code).
+    std::function<bool(const std::string& name, uint32_t code)> holdsName;
     bool properties; // the XLFD properties and the font's own property lines
     bool pixelSize;  // PIXEL_SIZE, FONT_ASCENT, FONT_DESCENT
 };
 
-template <class T>
-std::function<std::unique_ptr<CFontFileConverter>()> Make()
+bool EveryName(const std::string&, uint32_t) { return true; }
+bool NoName(const std::string&, uint32_t) { return false; }
+// AFP names are 8 characters, and a name carries the code when no GCGID is
+// registered: only a name of 8 characters that is not "uniXXXX" of another value.
+bool AFPName(const std::string& name, uint32_t code)
 {
-    return [] { return std::make_unique<T>(); };
+    if (name.size() > 8)
+        return false;
+    char uni[8];
+    std::snprintf(uni, sizeof uni, "uni%04X", code);
+    return name.compare(0, 3, "uni") != 0 || name == uni;
+}
+
+// A single-font format: saved as the font handler saves, read as it opens.
+template <class T>
+SaveReopen Single()
+{
+    return [](CBmpFont& font, const fs::path& path) -> std::unique_ptr<CBmpFont> {
+        T converter;
+        SLink link;
+        link.location.Set(path, -1, -1, 0);
+        link.font = &font;
+        if (converter.ExportFile(link) != 0)
+            return nullptr;
+        return std::unique_ptr<CBmpFont>(converter.ImportPath(path));
+    };
+}
+
+// A font set of one font.
+std::unique_ptr<CBmpFont> FonSaveReopen(CBmpFont& font, const fs::path& path)
+{
+    CFONConverter converter;
+    SFonMember member;
+    member.name = "Sample";
+    member.font = &font;
+    member.naming = &font.GetNaming();
+    member.style = &font.GetStyle();
+    if (converter.WriteFonts(path, "Sample", {member}) != 0)
+        return nullptr;
+    std::string name;
+    std::vector<SFonFont> fonts;
+    if (converter.ReadFonts(path, name, fonts) != 0 || fonts.size() != 1)
+        return nullptr;
+    return std::move(fonts[0].font);
 }
 } // namespace
 
@@ -118,12 +164,13 @@ TEST(SaveReopen, EveryWritableFormatKeepsWhatItHolds)
 {
     // Every row holds the codes and each glyph's ink and advance.
     const SFormatRow rows[] = {
-        {"BDF", ".bdf", Make<CBDFConverter>(), 1000, true, true},
-        {"native", ".pqb", Make<CPQBConverter>(), 1000, true, true},
-        {"Windows FNT", ".fnt", Make<CFNTConverter>(), 0, false, true},
-        {"HP soft font", ".sfp", Make<CSFPConverter>(), 0, false, false},
-        {"AFP", ".afp", Make<CAFPConverter>(), 8, false, false},
-        {"glyph template", ".dat", Make<CKVTmplNewConverter>(), 0, false, false},
+        {"BDF", ".bdf", Single<CBDFConverter>(), EveryName, true, true},
+        {"native", ".pqb", Single<CPQBConverter>(), EveryName, true, true},
+        {"Windows FNT", ".fnt", Single<CFNTConverter>(), NoName, false, true},
+        {"Windows font set", ".fon", FonSaveReopen, NoName, false, true},
+        {"HP soft font", ".sfp", Single<CSFPConverter>(), NoName, false, false},
+        {"AFP", ".afp", Single<CAFPConverter>(), AFPName, false, false},
+        {"glyph template", ".dat", Single<CKVTmplNewConverter>(), NoName, false, false},
     };
     const fs::path dir = ScratchDir("save_reopen");
     for (const SFormatRow& row : rows)
@@ -131,13 +178,8 @@ TEST(SaveReopen, EveryWritableFormatKeepsWhatItHolds)
         SCOPED_TRACE(row.format);
         std::unique_ptr<CBmpFont> font = SampleFont();
         const std::map<uint32_t, SGlyphKey> expected = ByCode(*font);
-        std::unique_ptr<CFontFileConverter> converter = row.make();
         const fs::path path = dir / (std::string("font") + row.extension);
-        SLink link;
-        link.location.Set(path, -1, -1, 0);
-        link.font = font.get();
-        ASSERT_EQ(0, converter->ExportFile(link));
-        std::unique_ptr<CBmpFont> back(converter->ImportPath(path));
+        std::unique_ptr<CBmpFont> back = row.saveReopen(*font, path);
         ASSERT_TRUE(back);
         const std::map<uint32_t, SGlyphKey> got = ByCode(*back);
         // A format of a code range (FNT) fills the codes between with blank glyphs.
@@ -150,7 +192,7 @@ TEST(SaveReopen, EveryWritableFormatKeepsWhatItHolds)
             auto it = got.find(code);
             ASSERT_NE(it, got.end());
             EXPECT_EQ(Describe(glyph.ink), Describe(it->second.ink));
-            if (glyph.name.size() <= row.names)
+            if (row.holdsName(glyph.name, code))
                 EXPECT_EQ(glyph.name, it->second.name);
         }
         if (row.pixelSize)

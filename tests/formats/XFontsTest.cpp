@@ -175,6 +175,12 @@ TEST(XFonts, EveryInstalledCompressedFontOpensAsFreeTypeReadsIt)
     ASSERT_GT(fonts.size(), 100u);
     CStorageManager manager;
     RegisterFontConverters(manager);
+    // The Open dialog offers the compressed names.
+    std::string filter;
+    manager.BuildOpenFilter(filter);
+    EXPECT_NE(std::string::npos, filter.find("|*.pcf;*.pcf.gz|"));
+    EXPECT_NE(std::string::npos, filter.find("|*.bdf;*.bdf.gz|"));
+    EXPECT_NE(std::string::npos, filter.find(";*.pcf.gz;"));
     for (const fs::path& p : fonts)
     {
         // Probing finds the format inside the compressed file.
