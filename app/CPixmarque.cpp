@@ -466,21 +466,34 @@ int CPixmarque::OpenPath(const std::string& path)
     }
     // Fonts and families open through the font handlers (a family file
     // becomes a project document).
-    if (m_fontStorage.FindStorageForFile(path) && m_fontHandlers.OpenFontFile(path)) {
-        // A project file shows its project window.
-        ShowProjectWindow(FindDocumentByPath(path));
-        AddToRecentFileList(path);
-        return 1;
-    }
-    for (CStorageManager* manager : {&m_fontStorage, &m_imageStorage}) {
-        if (!manager->FindStorageForFile(path))
-            continue;
-        if (manager->OpenFileByType(path)) {
+    if (CDocumentStorage* reader = m_fontStorage.FindStorageForFile(path)) {
+        reader->TakeFailureShown();
+        if (m_fontHandlers.OpenFontFile(path)) {
+            // A project file shows its project window.
+            ShowProjectWindow(FindDocumentByPath(path));
             AddToRecentFileList(path);
             return 1;
         }
+        // A font file that failed to read: one message, the reader's own when it showed one.
+        if (!reader->TakeFailureShown())
+            ReportOpenFailure(path);
+        return 0;
     }
-    ReportOpenFailure(path);
+    if (m_imageStorage.FindStorageForFile(path)) {
+        if (m_imageStorage.OpenFileByType(path)) {
+            AddToRecentFileList(path);
+            return 1;
+        }
+        ReportOpenFailure(path);
+        return 0;
+    }
+    // No converter knows the file: its format is not supported (not "damaged");
+    // a path that names no file is reported as unreadable.
+    std::error_code ec;
+    if (fs::is_regular_file(path, ec))
+        ReportUnknownFormat(path);
+    else
+        ReportOpenFailure(path);
     return 0;
 }
 
@@ -515,6 +528,14 @@ void CPixmarque::ReportOpenFailure(const std::string& path)
     size_t at = text.find("%s");
     if (at != std::string::npos)
         text.replace(at, 2, shown);
+    ShowMessageBox(0, text, kStrCaption, kMbIconStop);
+}
+
+void CPixmarque::ReportUnknownFormat(const std::string&)
+{
+    std::string text = LoadAppStringOrEmpty(51533);
+    if (text.empty())
+        text = "Unknown file format.\nPixmarque doesn't know how to handle it.";
     ShowMessageBox(0, text, kStrCaption, kMbIconStop);
 }
 

@@ -69,6 +69,8 @@ public:
     int OpenDocumentFile(const std::string& path);
     bool OnDDECommand(const std::string& command);
     void ReportOpenFailure(const std::string& path);
+    // A file that no converter recognises.
+    void ReportUnknownFormat(const std::string& path);
     void PurgeTempFonts();
     void DeleteProfileValue(const std::string& section, const std::string& value);
     bool CreateImageImportDocument(void* image);

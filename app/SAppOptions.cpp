@@ -190,7 +190,7 @@ const SOptionDef kOptionDefs[] = {
 #undef OS
 #undef OC
 
-constexpr int32_t kBDFDefaults[11] = {1, 1, 1, 0, 8, 12, 72, 72, 1, 2, 0};
+constexpr int32_t kBDFDefaults[11] = {1, 1, 1, 0, 8, 12, 72, 72, 1, 1, 0};
 constexpr int32_t kHPSFDefaults[6] = {64, 0, 2, 0, 4, 14};
 constexpr float kDefaultCurveFit = 1.0f;
 

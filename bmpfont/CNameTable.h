@@ -32,6 +32,7 @@ public:
     const SGCGIDRegistryEntry* FindGcgidByUnicode(uint32_t value) const;
     bool LoadNameTable(const std::filesystem::path& path);
     void LoadGcgidRegistry(const std::filesystem::path& path);
+    void ClearGcgidRegistry() { gcgid_.clear(); }
 
     int32_t GetCount() const { return static_cast<int32_t>(names_.size()); }
     const char* GetName(int32_t number) const;

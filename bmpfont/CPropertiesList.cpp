@@ -207,7 +207,7 @@ void WriteRegistryProperty(CPropertiesList& list, const char* key, const char* r
     if (registry && *registry)
         line += std::string(" \"+") + registry + "-\"";
     else
-        line += " \"-\"";
+        line += " \"\""; // the empty registry of an XLFD name stays empty
     list.AppendLine(line.c_str());
 }
 

@@ -361,7 +361,11 @@ void CStyleInfo::WriteProperties(CPropertiesList& list) const
     WriteStringProperty(list, "WEIGHT_NAME", WEIGHT_NAME.c_str());
     WriteSlantProperty(list, "SLANT", SLANT);
     WriteStringProperty(list, "SETWIDTH_NAME", SETWIDTH_NAME.c_str());
-    WriteStringProperty(list, "ADD_STYLE_NAME", ADD_STYLE_NAME.c_str());
+    // An XLFD field: written also when empty, as X fonts carry it.
+    if (ADD_STYLE_NAME.empty())
+        list.AppendLine("ADD_STYLE_NAME \"\"");
+    else
+        WriteStringProperty(list, "ADD_STYLE_NAME", ADD_STYLE_NAME.c_str());
     WriteStringProperty(list, "SPACING", SPACING == 8 ? "P" : SPACING == 16 ? "M" : SPACING == 32 ? "C" : nullptr);
     WriteIntProperty(list, "WEIGHT", WEIGHT, true);
     WriteStringProperty(list, "FACE_NAME", FACE_NAME.c_str());

@@ -94,6 +94,9 @@ public:
     virtual uint32_t TranslateFileType(uint32_t suggested, const std::filesystem::path& path);
     virtual bool IdentifiesByContent() const { return false; }
     virtual bool RequiresExtensionMatch() const { return false; }
+    // True when the format is also read gzip-compressed (the extension then
+    // followed by ".gz" in the Open dialog's patterns).
+    virtual bool ReadsCompressedFiles() const { return false; }
     virtual bool ShouldReportErrors() const { return true; }
     virtual bool IsPrimaryFormat() const { return false; }
     virtual LDocument* OpenFile(CStorageManager& manager, const std::filesystem::path& path);
@@ -112,6 +115,16 @@ public:
     // The window was closed: the next error starts a fresh log.
     void CloseErrorLog();
     const CConverterErrorLog* GetErrorLog() const { return mErrorLog; }
+    // A reader that showed the user why a file failed notes it, so that the
+    // caller shows no second message for the same failure.
+    void NoteFailureShown() { mFailureShown = true; }
+    // Answers whether a failure was shown since the last call, and forgets it.
+    bool TakeFailureShown()
+    {
+        const bool shown = mFailureShown;
+        mFailureShown = false;
+        return shown;
+    }
 
     const std::string& GetFormatName() const { return mFormatName; }
     const std::string& GetExtension() const { return mExtension; }
@@ -129,6 +142,7 @@ private:
     void Init(const std::string& formatName, uint32_t typeCode, const std::string& extension, uint32_t flags);
 
     CConverterErrorLog* mErrorLog = nullptr;
+    bool mFailureShown = false;
     std::string mFormatName;
     std::string mExtension;
     std::filesystem::path mCurrentPath;

@@ -112,7 +112,10 @@ void FormatChoiceList::AppendFilter(std::string& text) const
         const CDocumentStorage* s = mEntries[i].storage;
         if (!s)
             continue;
-        text += s->GetFormatName() + " (*" + s->GetExtension() + ")|*" + s->GetExtension() + "|";
+        text += s->GetFormatName() + " (*" + s->GetExtension() + ")|*" + s->GetExtension();
+        if (!mWriting && s->ReadsCompressedFiles())
+            text += ";*" + s->GetExtension() + ".gz";
+        text += "|";
     }
 }
 
@@ -126,6 +129,8 @@ void FormatChoiceList::AppendExtensions(std::string& text) const
         if (!text.empty())
             text += ";";
         text += "*" + s->GetExtension();
+        if (!mWriting && s->ReadsCompressedFiles())
+            text += ";*" + s->GetExtension() + ".gz";
     }
 }
 

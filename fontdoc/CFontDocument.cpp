@@ -15,6 +15,7 @@
 #include "fontdoc/CFontHandler.h"
 #include "fontdoc/CFontHandlersTable.h"
 #include "fontdoc/CFontUndo.h"
+#include "formats/CompressedFontFile.h"
 #include "formats/CBDFConverter.h"
 #include "formats/CFontFileConverter.h"
 #include "pixmap/CPixMap.h"
@@ -360,7 +361,9 @@ void CFontDocument::DeleteSelf() { CloseDocument(); }
 
 bool CFontDocument::HandlerSavesInPlace() const
 {
-    return mHandler && (mHandler->HasFilePath() || mHandler->IsFamilyFile());
+    // A font read from a format without a writer (or from a compressed
+    // file) goes through Save As.
+    return mHandler && (mHandler->HasFilePath() || mHandler->IsFamilyFile()) && mHandler->CanSaveInPlace();
 }
 
 bool CFontDocument::SaveModified()
@@ -487,8 +490,9 @@ uint32_t CFontDocument::MakeDefaultFileName(std::string& name, bool asCopy) cons
     uint32_t type = 0;
     if (mHandler && mHandler->HasOwnFile())
     {
-        name = mHandler->GetLocation().path.stem().string();
-        type = mHandler->GetTypeCode();
+        // "6x13.pcf.gz" proposes "6x13"; a format without a writer proposes none.
+        name = UncompressedFontName(mHandler->GetLocation().path).stem().string();
+        type = mHandler->GetWriter() ? mHandler->GetTypeCode() : 0;
     }
     else
     {
@@ -607,7 +611,16 @@ void CFontDocument::DiscardChanges()
     SetModified(false);
 }
 
-void CFontDocument::Save() { SaveDocument(); }
+void CFontDocument::Save()
+{
+    if (HandlerSavesInPlace())
+        SaveDocument();
+    else
+    {
+        fs::path path;
+        SaveDocumentAs(path, 0);
+    }
+}
 
 bool CFontDocument::SaveAs(const fs::path& path, int32_t flag)
 {

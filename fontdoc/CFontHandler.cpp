@@ -14,6 +14,7 @@
 #include "fontdoc/CFontDocServices.h"
 #include "fontdoc/CFontDocumentHooks.h"
 #include "fontdoc/CFontHandlersTable.h"
+#include "formats/CompressedFontFile.h"
 #include "formats/CFamilyFileConverter.h"
 #include "formats/CFontFileConverter.h"
 #include "formats/CPQBConverter.h"
@@ -206,6 +207,8 @@ bool CFontHandler::HasOwnFile() const
     return !mLocation.path.empty() && !(mTypeCode == MakeTypeCode("ffil") && mLocation.fontId == -1);
 }
 
+bool CFontHandler::CanSaveInPlace() const { return mWriter && !HasCompressedFontName(mLocation.path); }
+
 bool CFontHandler::IsLocatedAt(const std::filesystem::path& path) const
 {
     LFile file(mLocation.path);
@@ -273,6 +276,8 @@ bool CFontHandler::Load(bool report)
             return false;
         const bool outline = mLocation.IsOutline();
         std::string message;
+        if (mReader)
+            mReader->TakeFailureShown();
         if (outline)
         {
             // The outline file is held as it is, whatever converter its type names
@@ -291,7 +296,8 @@ bool CFontHandler::Load(bool report)
         {
             if (message.empty())
                 message = kTextUnknownFormat;
-            if (report)
+            // A reader that showed its own message for the failure is not echoed.
+            if (report && !(mReader && mReader->TakeFailureShown()))
                 ShowMessageBox(0, message, kStrCaption, kMbIconStop);
         }
         else if (mFont)

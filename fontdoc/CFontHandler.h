@@ -74,6 +74,9 @@ public:
     std::string GetFileName() const { return mLocation.path.string(); }
     bool HasTempStream() const { return mTemp != nullptr; }
     bool HasOwnFile() const;
+    // A Save can write where the font came from: its format has a writer and
+    // the file is not a compressed one (those are written through Save As).
+    bool CanSaveInPlace() const;
     bool IsLocatedAt(const std::filesystem::path& path) const;
     bool IsAvailable();
     bool IsInProject() const;

@@ -69,6 +69,48 @@ std::vector<uint8_t> StreamBytes(const LStream& source)
     return bytes;
 }
 
+
+bool IsUniName(const std::string& name, uint16_t& value)
+{
+    if (name.size() != 7 || name.compare(0, 3, "uni") != 0)
+        return false;
+    uint32_t v = 0;
+    for (size_t i = 3; i < 7; ++i)
+    {
+        const char c = name[i];
+        const int digit = (c >= '0' && c <= '9') ? c - '0' : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+        if (digit < 0)
+            return false;
+        v = v * 16 + static_cast<uint32_t>(digit);
+    }
+    if (v == 0xFFFF)
+        return false;
+    value = static_cast<uint16_t>(v);
+    return true;
+}
+
+// The Unicode value a (non-GCGID) glyph name stands for: a known glyph name
+// or "uniXXXX"; 0xFFFF for none.
+uint16_t UnicodeOfGlyphName(const CNameTable* names, const std::string& name)
+{
+    uint16_t value = 0xFFFF;
+    if (IsUniName(name, value))
+        return value;
+    return names && !name.empty() ? names->FindUnicode(name.c_str(), false) : 0xFFFF;
+}
+
+// The 8-character name of a glyph whose value has no GCGID: its own name
+// when that names the value, else "uniXXXX".
+std::string NameCarryingUnicode(const CNameTable* names, const std::string& name, uint16_t value)
+{
+    if (!name.empty() && name.size() <= 8 && UnicodeOfGlyphName(names, name) == value)
+        return name;
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string uni = "uni";
+    for (int shift = 12; shift >= 0; shift -= 4)
+        uni += kHex[(value >> shift) & 15];
+    return uni;
+}
 } // namespace
 
 double GlyphAdvanceReal(const CGlyph& glyph, const CFontDimensions& dimensions)
@@ -337,6 +379,8 @@ CBmpFont* CAFPResource::MakeBmpFont()
             if (names)
             {
                 uint16_t u = names->GcgidToUnicode(name.c_str());
+                if (u == 0xFFFF)
+                    u = UnicodeOfGlyphName(names, name);
                 if (u != 0xFFFF)
                     glyph->AddUnicode(u);
             }
@@ -454,6 +498,9 @@ void CAFPResource::BuildCharacterSet(CBmpFont& font)
                             found = e->name;
             if (!found.empty())
                 name = found;
+            else if (glyph->HasUnicode())
+                // No GCGID for the value: a glyph name that carries it back.
+                name = NameCarryingUnicode(names, name, glyph->GetFirstUnicode());
             else if (name.empty())
                 name = "Untitled" + std::to_string(untitled++);
         }

@@ -253,6 +253,7 @@ CBmpFont* CBDFReader::Read(LStream& stream)
         // A line longer than the line buffer.
         ShowMessageBox(0, Format1("An error occured during loading (line %d).", std::to_string(mLineNumber + 1)),
                        kStrCaption, kMbIconStop);
+        mConverter.NoteFailureShown();
         return nullptr;
     }
     if (!mFont)
@@ -261,15 +262,15 @@ CBmpFont* CBDFReader::Read(LStream& stream)
     {
         ShowMessageBox(0, Format1("An error occured during loading (line %d).", std::to_string(mLineNumber)),
                        kStrCaption, kMbIconStop);
+        mConverter.NoteFailureShown();
         return nullptr;
     }
     if (mFlags & kInFont)
     {
-        const char* text = (mFlags & kSeenChars) ? "[line %ld] Font glyphs corrupted or missing fields."
-                                                 : "[line %ld] Font header corrupted or missing fields.";
-        Warn(Format1(text, std::to_string(mLineNumber)));
+        // A file cut short: one message, with the line (no second report in the error window).
         ShowMessageBox(0, Format1("An error occured during loading (line %d).", std::to_string(mLineNumber)),
                        kStrCaption, kMbIconStop);
+        mConverter.NoteFailureShown();
         return nullptr;
     }
     CBmpFont& font = *mFont;
@@ -678,12 +679,14 @@ void SetPixel(uint8_t* row, uint32_t x, uint32_t depth, uint32_t v)
     }
 }
 
-std::string GlyphName(const CGlyph& g, int32_t index, bool fromGlyph)
+std::string GlyphName(const CGlyph& g, int32_t index)
 {
-    std::string name;
-    if (fromGlyph && g.GetRawName() && *g.GetRawName())
+    // A named glyph keeps its name. Values beyond the one ENCODING holds are
+    // kept as ".uniXXXX" endings of the name (the reader takes them back); an
+    // unnamed glyph is named after its values.
+    if (g.GetRawName() && *g.GetRawName() && g.GetUnicodes().GetCount() <= 1)
         return g.GetRawName();
-    name = g.GetRawName() ? g.GetRawName() : "";
+    std::string name = g.GetRawName() ? g.GetRawName() : "";
     static const char kHex[] = "0123456789ABCDEF";
     const SUnicodeList& values = g.GetUnicodes();
     for (int32_t k = 0; k < values.GetCount(); ++k)
@@ -712,7 +715,8 @@ const char* BDFLineTerminator(int32_t option)
     {
     case 1: return "\n";
     case 3: return "\r";
-    default: return "\r\n";
+    case 2: return "\r\n";
+    default: return "\n";
     }
 }
 
@@ -867,7 +871,6 @@ void WriteBDF(CBmpFont& font, const SBDFOptions& options, LStream& stream, const
         table = std::make_unique<CEncodedGlyphsTable>();
         table->Build(font, false, true, true, false);
     }
-    const bool namesFromGlyphs = options.encodingCodepoints && font.GetNaming().ENC_MODE != 2;
     // Codes in the file's own character set when it is a known code page.
     const CCodePage* page = XCharsetCodePage(font.GetFormat());
     std::vector<uint8_t> cell;
@@ -880,7 +883,7 @@ void WriteBDF(CBmpFont& font, const SBDFOptions& options, LStream& stream, const
         int32_t scalable = g->GetScalableWidth();
         if (scalable == 0 && advance != 0)
             scalable = dims.PixelsToScalable(advance, true);
-        w.Line("STARTCHAR " + GlyphName(*g, i, namesFromGlyphs));
+        w.Line("STARTCHAR " + GlyphName(*g, i));
         int64_t code;
         if (table)
             code = table->FindGlyph(i);
@@ -976,6 +979,7 @@ CBmpFont* CBDFConverter::ReadFont(LStream& stream)
         // A glyph the font model cannot hold, or a stream that fails.
         ShowMessageBox(0, "An error occured during loading (line " + std::to_string(reader.LineNumber()) + ").",
                        kStrCaption, kMbIconStop);
+        NoteFailureShown();
         return nullptr;
     }
 }

@@ -22,7 +22,7 @@ struct SBDFOptions
     bool padCells = false;
     bool glyphRanges = false;       // write _XFREE86_GLYPH_RANGES
     bool encodingCodepoints = false; // write codes of the font's encoding instead of Unicode values
-    int32_t lineTerminator = 2;     // 1 "\n", 2 "\r\n", 3 "\r"
+    int32_t lineTerminator = 1;     // 1 "\n" (the default), 2 "\r\n", 3 "\r"
     int32_t defaultSpacing = 8;
 };
 void SetBDFOptions(const SBDFOptions& options);
@@ -37,6 +37,7 @@ public:
     int16_t GetFormatNumber() const override { return 129; }
     uint32_t GetExportConstraints(const CBmpFont*, uint32_t) override { return 0; }
     bool IsPrimaryFormat() const override { return true; }
+    bool ReadsCompressedFiles() const override { return true; }
     CBmpFont* ReadFont(LStream& stream) override;
     void WriteFont(LStream& stream, CBmpFont& font, int32_t saveValue) override;
     bool IdentifyStream(LStream& stream) override;

@@ -1,6 +1,7 @@
 #include "formats/CFontFileConverter.h"
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -10,8 +11,10 @@
 #include "core/CBufferedFileStream.h"
 #include "core/CSafeFileWriter.h"
 #include "core/Errors.h"
+#include "core/LHandleStream.h"
 #include "core/LStream.h"
 #include "core/LDocument.h"
+#include "formats/CompressedFontFile.h"
 #include "formats/FontWriteGuard.h"
 
 namespace
@@ -140,6 +143,25 @@ LStream* CFontFileConverter::OpenInputStream()
     std::error_code ec;
     if (!std::filesystem::is_regular_file(mCurrentLocation->path, ec))
         return nullptr;
+    if (IsGzipFile(mCurrentLocation->path))
+    {
+        // A compressed font is unpacked into memory and read as the plain format.
+        try
+        {
+            std::vector<uint8_t> bytes;
+            std::string error;
+            if (!UnpackGzipFile(mCurrentLocation->path, bytes, error))
+                return nullptr;
+            MemoryHandle* handle = AllocMemoryHandle(static_cast<uint32_t>(bytes.size()));
+            if (!bytes.empty())
+                std::memcpy(handle->data, bytes.data(), bytes.size());
+            return new LHandleStream(handle);
+        }
+        catch (...)
+        {
+            return nullptr;
+        }
+    }
     auto stream = std::make_unique<CBufferedFileStream>(mCurrentLocation->path);
     if (stream->Open(CBufferedFileStream::kModeRead) < 0)
         return nullptr;

@@ -175,13 +175,17 @@ bool CKVTmplNewConverter::TemplateFromFont(CBmpFont& font, STemplateFont& tmpl)
         CGlyph* glyph = font.GetGlyph(i);
         STemplateGlyph& e = tmpl.entries[static_cast<size_t>(i)];
         glyph->TrimBitmap(work);
+        // The glyph's own value places it; the name gives the code only to a
+        // glyph without one (a "u1F600" beyond 16 bits). A name of another
+        // value ("uni25C6" on the glyph of slot 0x01 of an ISO 8859-1 X font)
+        // must not move the glyph.
         uint32_t code = 0xFFFF;
         const char* name = glyph->GetRawName();
-        if (!ParseUniGlyphName(name, code))
+        if (glyph->HasUnicode())
+            code = glyph->GetFirstUnicode();
+        else if (!ParseUniGlyphName(name, code))
         {
-            if (glyph->HasUnicode())
-                code = glyph->GetFirstUnicode();
-            else if (glyph->HasName() && CNameTable::Global())
+            if (glyph->HasName() && CNameTable::Global())
                 code = CNameTable::Global()->FindUnicode(name, false);
             else
                 code = 0xFFFF;

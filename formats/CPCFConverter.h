@@ -19,6 +19,7 @@ public:
     int16_t GetFormatNumber() const override { return 130; }
     uint32_t GetExportConstraints(const CBmpFont*, uint32_t) override { return 0x4224; }
     // A new font, or null when the file is not a readable PCF font.
+    bool ReadsCompressedFiles() const override { return true; }
     CBmpFont* ReadFont(LStream& stream) override;
     bool IdentifyStream(LStream& stream) override;
 

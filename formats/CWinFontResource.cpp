@@ -15,6 +15,7 @@
 #include "core/AppServices.h"
 #include "core/CDocumentStorage.h"
 #include "core/Errors.h"
+#include "core/Rounding.h"
 #include "pixmap/CPixMap.h"
 
 namespace
@@ -437,6 +438,13 @@ std::unique_ptr<CBmpFont> ReadFntResource(const CWinFontResource& res, CDocument
         style.SetSpacing(res.pixWidth != 0, false);
         dims.SetResolution(static_cast<int16_t>(res.horizRes), static_cast<int16_t>(res.vertRes));
         dims.SetPointSize(static_cast<int16_t>(res.points), 0);
+        // Whole points lose the pixel size (13 pixels at 75 dpi are 12 points,
+        // which give back 12 pixels): the cell height without the internal
+        // leading is the size whenever it agrees with the points.
+        const int32_t em = static_cast<int32_t>(res.pixHeight) - static_cast<int32_t>(res.internalLeading);
+        if (em > 0 && em <= 0x7FFF && res.vertRes > 0 &&
+            RoundHalfDownToInt(em * 72.0 / static_cast<double>(res.vertRes)) == static_cast<int32_t>(res.points))
+            dims.PIXEL_SIZE = em;
         style.SetRelativeWeight(res.weight / 10);
         style.SetMacFontStyle((res.italic != 0) * 2 + (res.weight > 500));
         dims.SetAscentDescent(static_cast<int16_t>(res.ascent - res.internalLeading),

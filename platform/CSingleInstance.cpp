@@ -4,6 +4,7 @@
 
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMetaObject>
 
 CSingleInstance::CSingleInstance(std::string serverName) : mName(std::move(serverName)) {}
 
@@ -42,18 +43,26 @@ bool CSingleInstance::Listen(std::function<void(const std::string&)> onPath)
     QObject::connect(mServer, &QLocalServer::newConnection, [this, onPath]() {
         while (QLocalSocket* socket = mServer->nextPendingConnection()) {
             QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, onPath]() {
+            QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, server = mServer, onPath]() {
                 // Requests are small; anything beyond 1 MB is dropped.
                 if (socket->bytesAvailable() > (1 << 20)) {
                     socket->abort();
                     return;
                 }
+                std::vector<std::string> paths;
                 while (socket->canReadLine()) {
                     QByteArray line = socket->readLine();
                     line.chop(1);
                     if (!line.isEmpty())
-                        onPath(line.toStdString());
+                        paths.push_back(line.toStdString());
                 }
+                // Opening a path can run a modal message (a nested event loop)
+                // in which the client disconnects and this socket, with this
+                // handler, is deleted: the paths are opened from the server's
+                // own queue, after this handler has returned.
+                for (std::string& path : paths)
+                    QMetaObject::invokeMethod(
+                        server, [onPath, path = std::move(path)]() { onPath(path); }, Qt::QueuedConnection);
             });
         }
     });

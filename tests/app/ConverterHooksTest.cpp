@@ -74,7 +74,7 @@ TEST(ConverterHooks, OptionsReachTheConverters)
     o.SetDefaults();
     ApplyConverterOptions(o);
     EXPECT_TRUE(GetBDFOptions().correctMetrics);
-    EXPECT_EQ(GetBDFOptions().lineTerminator, 2);
+    EXPECT_EQ(GetBDFOptions().lineTerminator, 1);
     EXPECT_EQ(CProjectConverter().GetMemberFontType(), static_cast<uint32_t>(SAppOptions::kDefaultFontFormat));
 }
 

@@ -85,7 +85,7 @@ const Expected kDefaults[] = {
     {"AutoTracer::CurveFit", 10, nullptr}, {"AutoTracer::PresetMode", 2, nullptr},
     {"AutoTracer::CurveDegree", 3, nullptr}, {"AutoTracer::Threshold", 50, nullptr},
     {"AutoTracer::ThrMode", 1, nullptr}, {"AutoTracer::ThrColor", 0, nullptr},
-    {"BDF::Defaults", 0, "1, 1, 1, 0, 8, 12, 72, 72, 1, 2, 0"}, {"HPSF::Defaults", 0, "64, 0, 2, 0, 4, 14"},
+    {"BDF::Defaults", 0, "1, 1, 1, 0, 8, 12, 72, 72, 1, 1, 0"}, {"HPSF::Defaults", 0, "64, 0, 2, 0, 4, 14"},
     {"Transparency::Mode", 1, nullptr}, {"Transparency::Background", 0xFFFFFF, nullptr},
     {"Transparency::SampleBackground", 0xFFFFFF, nullptr}, {"Transparency::ChartBackground", 0xFFFFFF, nullptr},
     {"Transparency::Size", 2, nullptr},
@@ -203,7 +203,7 @@ TEST(Options, TextRulesListsAndCurveFit)
     o.Load(a);
     EXPECT_EQ(o.DefaultCP, "MS Windows 1252 Western (ANSI)");
     EXPECT_EQ(o.EncodingVector, "MS Windows 1252 Western (ANSI)");
-    const int32_t bdf[11] = {1, 1, 1, 0, 8, 12, 72, 72, 1, 2, 0};
+    const int32_t bdf[11] = {1, 1, 1, 0, 8, 12, 72, 72, 1, 1, 0};
     EXPECT_TRUE(std::equal(std::begin(bdf), std::end(bdf), o.BDFDefaults));
     const int32_t hpsf[6] = {20, 1, 1, 1, 5, 15};
     EXPECT_TRUE(std::equal(std::begin(hpsf), std::end(hpsf), o.HPSFDefaults));

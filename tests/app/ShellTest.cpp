@@ -183,6 +183,44 @@ TEST(Shell, UnreadablePathIsReportedAndDDEOpenParsed)
     SetAppServices(prev);
 }
 
+TEST(Shell, AFailedOpenShowsOneMessage)
+{
+    TestPixmarque t;
+    ASSERT_TRUE(t.Start());
+    struct Recorder : IAppServices
+    {
+        std::vector<std::string> texts;
+        int ShowMessageBox(int, const std::string& text, int, int) override
+        {
+            texts.push_back(text);
+            return kIdOk;
+        }
+        intptr_t SendProgressMessage(int, intptr_t) override { return 0; }
+        int RunSaveCloseDialog(int, const std::string&) override { return kIdCancel; }
+    } rec;
+    IAppServices* prev = SetAppServices(&rec);
+    const auto dir = std::filesystem::temp_directory_path() / ("pm_shell_open_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    // A BDF cut short after its fifth line: the reader's message with the line, alone.
+    {
+        std::ofstream(dir / "cut.bdf") << "STARTFONT 2.1\nFONT x\nSIZE 10 75 75\nFONTBOUNDINGBOX 4 6 0 -1\n"
+                                          "CHARS 1\nSTARTCHAR A\nENCODING 65\n";
+    }
+    EXPECT_EQ(t.App().OpenPath((dir / "cut.bdf").string()), 0);
+    ASSERT_EQ(rec.texts.size(), 1u);
+    EXPECT_EQ(rec.texts[0], "An error occured during loading (line 7).");
+    // A file no converter knows (a unifont .hex line): not supported, not damaged.
+    rec.texts.clear();
+    {
+        std::ofstream(dir / "font.hex") << "0041:0000000018242442427E424242420000\n";
+    }
+    EXPECT_EQ(t.App().OpenPath((dir / "font.hex").string()), 0);
+    ASSERT_EQ(rec.texts.size(), 1u);
+    EXPECT_EQ(rec.texts[0], "Unknown file format.\nPixmarque doesn't know how to handle it.");
+    std::filesystem::remove_all(dir);
+    SetAppServices(prev);
+}
+
 TEST(Shell, StartUpDeletesOnlyOurOwnTemporaryFiles)
 {
     TestPixmarque t;

@@ -167,7 +167,8 @@ TEST(CPropertiesList, CodedValuesAndRegistry)
         {"DEFAULT_CHAR -1", "DEFAULT_CHAR -1"},
         {"DEFAULT_CHAR 65", "DEFAULT_CHAR 65"},
         {"FONTNAME_REGISTRY \"+ABC-\"", "FONTNAME_REGISTRY \"+ABC-\""},
-        {"FONTNAME_REGISTRY \"-\"", "FONTNAME_REGISTRY \"-\""},
+        {"FONTNAME_REGISTRY \"-\"", "FONTNAME_REGISTRY \"\""},
+        {"FONTNAME_REGISTRY \"\"", "FONTNAME_REGISTRY \"\""},
         {"VENDOR \"say \"\"hi\"\"\"", "VENDOR \"say \"\"hi\"\"\""},
     };
     for (const auto& c : cases)

@@ -227,6 +227,7 @@ protected:
         SetFontDocServices(&mServices);
         SetSaveDialogRunner([this](const SSaveDialogRequest& request, fs::path& chosen) {
             mDialogNames.push_back(request.proposedName);
+            mDialogFilters.push_back(request.filter);
             if (mDialogAnswers.empty())
                 return false;
             chosen = mDialogAnswers.front();
@@ -308,6 +309,7 @@ protected:
     std::unique_ptr<CFontHandlersTable> mTable = std::make_unique<CFontHandlersTable>();
     std::deque<fs::path> mDialogAnswers;
     std::vector<std::string> mDialogNames;
+    std::vector<std::string> mDialogFilters;
     std::vector<fs::path> mRecent;
     fs::path mDir;
 };

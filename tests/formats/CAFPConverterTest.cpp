@@ -588,6 +588,8 @@ TEST(AFPWriter, GlyphNamesFromTheRegistryOrUntitled)
     EXPECT_EQ(r.font->GetGlyph(0)->GetFirstUnicode(), 0x41);
     EXPECT_EQ(r.font->GetGlyph(1)->GetFirstUnicode(), 0x42);
     EXPECT_FALSE(r.font->GetGlyph(2)->HasUnicode());
+    // The shipped registry is empty: the other tests see it so.
+    CNameTable::Global()->ClearGcgidRegistry();
 }
 
 // ---------------------------------------------------------------- round trip

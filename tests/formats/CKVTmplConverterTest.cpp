@@ -175,7 +175,7 @@ TEST(CKVTmplNewConverter, ParsesUniNames)
     }
 }
 
-TEST(CKVTmplNewConverter, ExportsCodesFromNamesAndImportsNamesFromCodes)
+TEST(CKVTmplNewConverter, ExportsCodesFromValuesOrNamesAndImportsNamesFromCodes)
 {
     CBmpFont font;
     font.SetDepth(1);
@@ -193,7 +193,9 @@ TEST(CKVTmplNewConverter, ExportsCodesFromNamesAndImportsNamesFromCodes)
     STemplateFont tmpl;
     ASSERT_TRUE(tmpl.Read(path));
     ASSERT_EQ(tmpl.entries.size(), 4u);
-    EXPECT_EQ(tmpl.entries[0].code, 0xC4);
+    // The glyph's value wins over a name of another value; a glyph without
+    // a value takes its code from its name.
+    EXPECT_EQ(tmpl.entries[0].code, 0x41);
     EXPECT_EQ(tmpl.entries[1].code, 0x1F600);
     EXPECT_EQ(tmpl.entries[2].code, 0x42);
     EXPECT_EQ(tmpl.entries[3].code, 0xFFFF);
@@ -204,8 +206,8 @@ TEST(CKVTmplNewConverter, ExportsCodesFromNamesAndImportsNamesFromCodes)
     std::unique_ptr<CBmpFont> back(converter.ImportPath(path));
     ASSERT_TRUE(back);
     ASSERT_EQ(back->GetGlyphCount(), 4);
-    EXPECT_STREQ(back->GetGlyph(0)->GetRawName(), "uni00C4");
-    EXPECT_EQ(back->GetGlyph(0)->GetFirstUnicode(), 0xC4);
+    EXPECT_STREQ(back->GetGlyph(0)->GetRawName(), "uni0041");
+    EXPECT_EQ(back->GetGlyph(0)->GetFirstUnicode(), 0x41);
     EXPECT_STREQ(back->GetGlyph(1)->GetRawName(), "u1F600");
     EXPECT_FALSE(back->GetGlyph(1)->HasUnicode());
     EXPECT_EQ(back->GetNaming().FAMILY_NAME, "Mytemplate");

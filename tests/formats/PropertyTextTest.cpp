@@ -18,7 +18,7 @@ TEST(PropertyText, LinesOfEachKind)
     AppendPropertyLine(list, "");
     AppendPropertyLine(list, nullptr);
     AppendPropertyLine(list, "MY_KEY 1");
-    const char* expected[] = {"PIXEL_SIZE 0", "SLANT \"RI\"", "FONTNAME_REGISTRY \"-\"", "FONTNAME_REGISTRY \"+X11-\"",
+    const char* expected[] = {"PIXEL_SIZE 0", "SLANT \"RI\"", "FONTNAME_REGISTRY \"\"", "FONTNAME_REGISTRY \"+X11-\"",
                               "SPACING \"M\"", "MY_KEY 1"};
     ASSERT_EQ(list.GetCount(), 6);
     for (int i = 0; i < 6; ++i)

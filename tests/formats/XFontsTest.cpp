@@ -3,10 +3,15 @@
 // written by our BDF writer, compiled by bdftopcf and compared again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "bmpfont/CBmpFont.h"
+#include "core/CStorageManager.h"
 #include "formats/CBDFConverter.h"
+#include "formats/CPCFConverter.h"
+#include "formats/CompressedFontFile.h"
+#include "formats/FormatRegistration.h"
 #include "FormatsTestUtil.h"
 
 namespace
@@ -153,5 +158,77 @@ TEST(XFonts, EveryFontReadsLikeFreeType)
         ++checked;
     }
     EXPECT_GT(checked, 100);
+    fs::remove_all(scratch);
+}
+
+// The installed fonts open as they are installed, gzip-compressed, through
+// the converter's own file reading, with the glyphs FreeType reads from the
+// same compressed files.
+TEST(XFonts, EveryInstalledCompressedFontOpensAsFreeTypeReadsIt)
+{
+    ASSERT_TRUE(fs::exists(kMisc)) << "xfonts-base is needed";
+    std::vector<fs::path> fonts;
+    for (auto& e : fs::directory_iterator(kMisc))
+        if (e.path().string().ends_with(".pcf.gz"))
+            fonts.push_back(e.path());
+    std::sort(fonts.begin(), fonts.end());
+    ASSERT_GT(fonts.size(), 100u);
+    CStorageManager manager;
+    RegisterFontConverters(manager);
+    // The Open dialog offers the compressed names.
+    std::string filter;
+    manager.BuildOpenFilter(filter);
+    EXPECT_NE(std::string::npos, filter.find("|*.pcf;*.pcf.gz|"));
+    EXPECT_NE(std::string::npos, filter.find("|*.bdf;*.bdf.gz|"));
+    EXPECT_NE(std::string::npos, filter.find(";*.pcf.gz;"));
+    for (const fs::path& p : fonts)
+    {
+        // Probing finds the format inside the compressed file.
+        CDocumentStorage* found = manager.FindStorageForFile(p);
+        ASSERT_NE(nullptr, found) << p.filename();
+        ASSERT_EQ(kTypePCF, found->GetTypeCode()) << p.filename();
+        SFreeTypeFont reference;
+        ASSERT_TRUE(LoadWithFreeType(p, reference)) << p.filename();
+        std::unique_ptr<CBmpFont> font(static_cast<CPCFConverter*>(found)->ImportPath(p));
+        ASSERT_TRUE(font) << p.filename();
+        EXPECT_EQ(CompareWithFreeType(*font, reference, IsUnicodeFont(*font)), "") << p.filename();
+    }
+}
+
+TEST(XFonts, DamagedOrOversizedCompressedFilesAreRefused)
+{
+    const fs::path scratch = ScratchDir("xfonts_gz");
+    const fs::path source = kMisc / "6x13.pcf.gz";
+    ASSERT_TRUE(fs::exists(source)) << "xfonts-base is needed";
+    const std::string packed = ReadFileBytes(source);
+    std::vector<uint8_t> out;
+    std::string error;
+    // Whole, cut short, corrupted, and bigger than the limit.
+    EXPECT_TRUE(UnpackGzipData(reinterpret_cast<const uint8_t*>(packed.data()), packed.size(), out, error));
+    const size_t whole = out.size();
+    EXPECT_GT(whole, packed.size());
+    EXPECT_FALSE(UnpackGzipData(reinterpret_cast<const uint8_t*>(packed.data()), packed.size() / 2, out, error));
+    EXPECT_TRUE(out.empty());
+    std::string corrupt = packed;
+    for (size_t i = 20; i < 60 && i < corrupt.size(); ++i)
+        corrupt[i] = static_cast<char>(corrupt[i] ^ 0x5A);
+    EXPECT_FALSE(UnpackGzipData(reinterpret_cast<const uint8_t*>(corrupt.data()), corrupt.size(), out, error));
+    EXPECT_FALSE(UnpackGzipData(reinterpret_cast<const uint8_t*>(packed.data()), packed.size(), out, error, whole - 1));
+    // A truncated compressed font gives no font, never a crash.
+    WriteFileBytes(scratch / "cut.pcf.gz", packed.substr(0, packed.size() / 2));
+    CPCFConverter converter;
+    std::unique_ptr<CBmpFont> none(converter.ImportPath(scratch / "cut.pcf.gz"));
+    EXPECT_FALSE(none);
+    // A compressed BDF reads as the plain one.
+    CBDFConverter bdf;
+    const fs::path plain = fs::path(PM_TEST_DATA) / "formats" / "sfnt" / "misc4x6.bdf";
+    ASSERT_TRUE(RunCommand("gzip -c -n '" + plain.string() + "' > '" + (scratch / "misc4x6.bdf.gz").string() + "'"));
+    std::unique_ptr<CBmpFont> a(bdf.ImportPath(plain));
+    std::unique_ptr<CBmpFont> b(bdf.ImportPath(scratch / "misc4x6.bdf.gz"));
+    ASSERT_TRUE(a);
+    ASSERT_TRUE(b);
+    ASSERT_EQ(a->GetGlyphCount(), b->GetGlyphCount());
+    for (int32_t i = 0; i < a->GetGlyphCount(); ++i)
+        EXPECT_EQ(Describe(InkOf(*a->GetGlyph(i))), Describe(InkOf(*b->GetGlyph(i))));
     fs::remove_all(scratch);
 }

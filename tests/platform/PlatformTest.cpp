@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QTimer>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QPushButton>
 
@@ -20,6 +21,8 @@
 #include "platform/CFrameWnd.h"
 #include "platform/CSettingsStore.h"
 #include "platform/CSingleInstance.h"
+
+#include <thread>
 #include "platform/CWinApp.h"
 #include "platform/Clipboard.h"
 #include "platform/FileDialogs.h"
@@ -415,4 +418,36 @@ TEST(SingleInstance, PathsReachTheRunningInstance)
     EXPECT_EQ(got, (std::vector<std::string>{"/a/b.pqb", "/c d/e.fnp"}));
     CSingleInstance nobody("pm-test-nobody-" + std::to_string(getpid()));
     EXPECT_FALSE(nobody.HandOff({"/x"}, 200));
+}
+
+// Opening a handed path can show a modal message (a nested event loop) while
+// the second start disconnects: the running instance must survive it and
+// take the next hand-off.
+TEST(SingleInstance, APathWhoseOpeningRunsAModalLoopLeavesTheServerRunning)
+{
+    App();
+    std::string name = "pm-test-modal-" + std::to_string(getpid());
+    CSingleInstance server(name);
+    std::vector<std::string> got;
+    ASSERT_TRUE(server.Listen([&](const std::string& p) {
+        got.push_back(p);
+        // The error box: a nested loop long enough for the client to go away.
+        QEventLoop modal;
+        QTimer::singleShot(300, &modal, &QEventLoop::quit);
+        modal.exec();
+    }));
+    for (const char* path : {"/broken/one.bdf", "/broken/two.bdf"})
+    {
+        const size_t before = got.size();
+        bool sent = false;
+        std::thread client([&] { sent = CSingleInstance(name).HandOff({path}); });
+        QElapsedTimer timer;
+        timer.start();
+        while ((got.size() == before || timer.elapsed() < 600) && timer.elapsed() < 5000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        client.join();
+        EXPECT_TRUE(sent);
+        ASSERT_EQ(got.size(), before + 1);
+        EXPECT_EQ(got.back(), path);
+    }
 }

@@ -1,0 +1,137 @@
+#include "formats/CompressedFontFile.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <fstream>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+constexpr uint8_t kGzip0 = 0x1F;
+constexpr uint8_t kGzip1 = 0x8B;
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+} // namespace
+
+bool IsGzipFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    unsigned char head[2] = {0, 0};
+    if (!in.read(reinterpret_cast<char*>(head), 2))
+        return false;
+    return head[0] == kGzip0 && head[1] == kGzip1;
+}
+
+bool HasCompressedFontName(const fs::path& path)
+{
+    const std::string name = path.filename().string();
+    if (name.size() < 3)
+        return false;
+    const std::string tail = name.substr(name.size() - 3);
+    return tail[0] == '.' && Lower(tail[1]) == 'g' && Lower(tail[2]) == 'z';
+}
+
+fs::path UncompressedFontName(const fs::path& path)
+{
+    if (!HasCompressedFontName(path))
+        return path;
+    fs::path out = path;
+    out.replace_filename(path.filename().string().substr(0, path.filename().string().size() - 3));
+    return out;
+}
+
+bool UnpackGzipData(const uint8_t* data, size_t size, std::vector<uint8_t>& out, std::string& error, size_t limit)
+{
+    out.clear();
+    error.clear();
+    if (size < 2 || data[0] != kGzip0 || data[1] != kGzip1)
+    {
+        error = "not a gzip stream";
+        return false;
+    }
+    size_t used = 0;
+    std::vector<uint8_t> chunk(size_t{1} << 16);
+    // One pass per gzip member; members follow each other.
+    while (used < size)
+    {
+        if (size - used < 2 || data[used] != kGzip0 || data[used + 1] != kGzip1)
+        {
+            // Trailing bytes after a member are ignored as gzip does with padding.
+            break;
+        }
+        z_stream z{};
+        if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK)
+        {
+            error = "out of memory";
+            return false;
+        }
+        int status = Z_OK;
+        size_t memberUsed = 0;
+        while (status != Z_STREAM_END)
+        {
+            const size_t left = size - used - memberUsed;
+            z.next_in = const_cast<Bytef*>(data + used + memberUsed);
+            z.avail_in = static_cast<uInt>(std::min<size_t>(left, 1u << 30));
+            const uInt availBefore = z.avail_in;
+            z.next_out = chunk.data();
+            z.avail_out = static_cast<uInt>(chunk.size());
+            status = inflate(&z, Z_NO_FLUSH);
+            memberUsed += availBefore - z.avail_in;
+            const size_t produced = chunk.size() - z.avail_out;
+            if (status != Z_OK && status != Z_STREAM_END && !(status == Z_BUF_ERROR && produced > 0))
+            {
+                inflateEnd(&z);
+                error = status == Z_BUF_ERROR ? "the compressed data ends early" : "damaged compressed data";
+                out.clear();
+                return false;
+            }
+            if (produced > limit - out.size())
+            {
+                inflateEnd(&z);
+                error = "the unpacked font is too large";
+                out.clear();
+                return false;
+            }
+            out.insert(out.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(produced));
+            if (status != Z_STREAM_END && produced == 0 && z.avail_in == 0)
+            {
+                inflateEnd(&z);
+                error = "the compressed data ends early";
+                out.clear();
+                return false;
+            }
+        }
+        inflateEnd(&z);
+        used += memberUsed;
+    }
+    return true;
+}
+
+bool UnpackGzipFile(const fs::path& path, std::vector<uint8_t>& out, std::string& error, size_t limit)
+{
+    out.clear();
+    std::error_code ec;
+    const uintmax_t fileSize = fs::file_size(path, ec);
+    if (ec)
+    {
+        error = "cannot read the file";
+        return false;
+    }
+    // The packed bytes are held in memory too: they are bounded by the same limit.
+    if (fileSize > limit)
+    {
+        error = "the file is too large";
+        return false;
+    }
+    std::vector<uint8_t> packed(static_cast<size_t>(fileSize));
+    std::ifstream in(path, std::ios::binary);
+    if (!in || (fileSize > 0 && !in.read(reinterpret_cast<char*>(packed.data()), static_cast<std::streamsize>(fileSize))))
+    {
+        error = "cannot read the file";
+        return false;
+    }
+    return UnpackGzipData(packed.data(), packed.size(), out, error, limit);
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Font files kept gzip-compressed (the installed X fonts: .pcf.gz, .bdf.gz):
+// recognising them and unpacking them into memory with a bounded size, so
+// that a reader sees the plain format.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// The largest unpacked font accepted (the biggest installed fonts are a few MB).
+constexpr size_t kMaxUnpackedFontSize = size_t{256} << 20;
+
+// True when the file starts with the gzip signature.
+bool IsGzipFile(const std::filesystem::path& path);
+// True when the name ends in ".gz" (any case): such a file is not written in place.
+bool HasCompressedFontName(const std::filesystem::path& path);
+// The file name without its ".gz" ending ("6x13.pcf.gz" gives "6x13.pcf").
+std::filesystem::path UncompressedFontName(const std::filesystem::path& path);
+
+// Unpacks a gzip file (several members are joined) into `out`. False, with a
+// reason in `error`, for a damaged or truncated stream or one that unpacks to
+// more than `limit` bytes.
+bool UnpackGzipFile(const std::filesystem::path& path, std::vector<uint8_t>& out, std::string& error,
+                    size_t limit = kMaxUnpackedFontSize);
+// The same for bytes in memory.
+bool UnpackGzipData(const uint8_t* data, size_t size, std::vector<uint8_t>& out, std::string& error,
+                    size_t limit = kMaxUnpackedFontSize);
