@@ -363,7 +363,7 @@ TEST_F(FamilyFiles, TrueTypeWithOutlinesGivesOneOutlineItem)
 {
     const fs::path dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
     if (!fs::exists(dejavu))
-        GTEST_SKIP() << "fonts-dejavu-core is not installed";
+        GTEST_FAIL() << "fonts-dejavu-core is not installed";
     CProjectStorage storage(dejavu, kTypeSfnt, nullptr);
     ASSERT_EQ(Converter(kTypeSfnt).ReadFamily(dejavu, storage), 0);
     ASSERT_EQ(storage.CountFonts(false), 1);
@@ -678,7 +678,7 @@ TEST_F(FamilyFiles, OutlineFontOfAStyleTakesItsStrikesAndSetsSkipIt)
 {
     const fs::path dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
     if (!fs::exists(dejavu))
-        GTEST_SKIP() << "fonts-dejavu-core is not installed";
+        GTEST_FAIL() << "fonts-dejavu-core is not installed";
     CFamilyDocument* doc = Open(dejavu, kTypeSfnt);
     ASSERT_TRUE(doc);
     CProjectStorage& storage = doc->GetStorage();

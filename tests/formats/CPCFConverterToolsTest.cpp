@@ -69,7 +69,7 @@ bool ToolsPresent()
 TEST(CPCFConverterTools, EveryBdftopcfVariantReadsLikeItsBdf)
 {
     if (!ToolsPresent())
-        GTEST_SKIP() << "pcf2bdf, bdftopcf or xfonts-base missing";
+        GTEST_FAIL() << "pcf2bdf, bdftopcf or xfonts-base missing";
     TempDir tmp;
     // Single- and two-byte encodings, proportional and cell fonts, a cursor font.
     const char* fonts[] = {"5x7.pcf.gz", "cursor.pcf.gz", "clR6x12.pcf.gz"};
@@ -127,7 +127,7 @@ TEST(CPCFConverterTools, EveryBdftopcfVariantReadsLikeItsBdf)
 TEST(CPCFConverterTools, EveryInstalledFontAgreesWithPcf2bdf)
 {
     if (!ToolsPresent())
-        GTEST_SKIP() << "pcf2bdf, bdftopcf or xfonts-base missing";
+        GTEST_FAIL() << "pcf2bdf, bdftopcf or xfonts-base missing";
     TempDir tmp;
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(kMisc))

@@ -119,7 +119,7 @@ bool ToolsPresent() { return HaveTool("pcf2bdf") && HaveTool("bdftopcf") && fs::
 TEST(XFonts, RepresentativeFontsReadAndWriteLikeFreeType)
 {
     if (!ToolsPresent())
-        GTEST_SKIP() << "pcf2bdf, bdftopcf or xfonts-base missing";
+        GTEST_FAIL() << "pcf2bdf, bdftopcf or xfonts-base missing";
     const fs::path scratch = ScratchDir("xfonts_subset");
     // Cell and proportional, Unicode and 8-bit sets, bold and oblique, big and small.
     for (const char* name : {"6x13.pcf.gz", "9x15B.pcf.gz", "7x13O.pcf.gz", "6x13-ISO8859-1.pcf.gz", "10x20-KOI8-R.pcf.gz",
@@ -136,7 +136,7 @@ TEST(XFonts, RepresentativeFontsReadAndWriteLikeFreeType)
 TEST(XFonts, EveryFontReadsLikeFreeType)
 {
     if (!ToolsPresent())
-        GTEST_SKIP() << "pcf2bdf, bdftopcf or xfonts-base missing";
+        GTEST_FAIL() << "pcf2bdf, bdftopcf or xfonts-base missing";
     const fs::path scratch = ScratchDir("xfonts_all");
     int checked = 0;
     std::vector<fs::path> fonts;

@@ -121,7 +121,7 @@ std::string TiffInfo(const std::filesystem::path& path)
 TEST(ImageConverterWrite, TiffOfEachDepth)
 {
     if (!ToolExists("/usr/bin/tiffinfo"))
-        GTEST_SKIP() << "tiffinfo missing";
+        GTEST_FAIL() << "tiffinfo missing";
     struct Case
     {
         int depth;
@@ -167,7 +167,7 @@ TEST(ImageConverterWrite, TiffOfEachDepth)
 TEST(ImageConverterWrite, TiffColorMapOfFourBitImage)
 {
     if (!ToolExists("/usr/bin/tiffinfo"))
-        GTEST_SKIP() << "tiffinfo missing";
+        GTEST_FAIL() << "tiffinfo missing";
     TempDir dir;
     Converters converters;
     auto image = MakeImage(4);

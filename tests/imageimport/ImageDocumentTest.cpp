@@ -110,7 +110,7 @@ TEST(ImageDocument, PngOpensShowsItsPixelsAndSavesBack)
     ASSERT_TRUE(env.ok);
     const std::filesystem::path path = env.Folder() / "sheet.png";
     if (!MakePng(path))
-        GTEST_SKIP() << "ImageMagick is missing";
+        GTEST_FAIL() << "ImageMagick is missing";
     CImgImportDocument* document = OpenPng(env, path);
     ASSERT_NE(document, nullptr);
     EXPECT_TRUE(document->HasFile());
@@ -173,7 +173,7 @@ TEST(ImageDocument, RevertReadsTheFileAgainAndDropsTheCells)
     ASSERT_TRUE(env.ok);
     const std::filesystem::path path = env.Folder() / "revert.png";
     if (!MakePng(path))
-        GTEST_SKIP() << "ImageMagick is missing";
+        GTEST_FAIL() << "ImageMagick is missing";
     CImgImportDocument* document = OpenPng(env, path);
     ASSERT_NE(document, nullptr);
     CImgImportView* view = document->GetView();
