@@ -264,6 +264,7 @@ TEST_F(FamilyFiles, ProjectSavedAsFontSetReadsBackAndOutsideToolsAgree)
     for (CFontHandler* h : Items(doc->GetStorage()))
         EXPECT_FALSE(h->IsLoaded());
 
+    EXPECT_TRUE(HaveTool("wrestool")) << "wrestool (icoutils) is needed";
     if (HaveTool("wrestool"))
     {
         const std::vector<std::string> listed = WrestoolList(out);

@@ -155,6 +155,7 @@ TEST(ImageDocument, PngOpensShowsItsPixelsAndSavesBack)
     EXPECT_TRUE(document->ExecuteCommand(kCmdFileSave, 0));
     EXPECT_FALSE(document->IsModified());
     EXPECT_EQ(FrameTitle(*document), CImgImportDocument::MakeTitle(path, false)); // long folders shortened
+    EXPECT_TRUE(HaveTool("/usr/bin/pngcheck")) << "pngcheck is needed";
     if (HaveTool("/usr/bin/pngcheck")) {
         EXPECT_TRUE(RunShell("/usr/bin/pngcheck -q '" + path.string() + "'"));
     }
@@ -221,6 +222,7 @@ TEST(ImageDocument, SaveWithoutWriterAsksForAnotherFormat)
     EXPECT_TRUE(document->UsesFile(chosen));
     EXPECT_FALSE(document->IsModified());
     EXPECT_TRUE(std::filesystem::exists(chosen));
+    EXPECT_TRUE(HaveTool("/usr/bin/pngcheck")) << "pngcheck is needed";
     if (HaveTool("/usr/bin/pngcheck")) {
         EXPECT_TRUE(RunShell("/usr/bin/pngcheck -q '" + chosen.string() + "'"));
     }
