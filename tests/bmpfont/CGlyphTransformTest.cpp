@@ -145,3 +145,57 @@ TEST(CGlyphTransform, GeneratedMetricsAndKerningFit)
     EXPECT_EQ(mask.GetPixel(2, 0), 0);
     EXPECT_EQ(mask.GetPixel(2, 7), 1);
 }
+
+namespace
+{
+// A one-row 32-bit glyph of the given pixels.
+CGlyph* Row32(const std::vector<uint32_t>& pixels, int16_t advance)
+{
+    std::vector<uint8_t> bytes(pixels.size() * 4);
+    std::memcpy(bytes.data(), pixels.data(), bytes.size());
+    auto* g = new CGlyph(SGlyphBox{int16_t(pixels.size()), 1, 0, 0}, 32, uint16_t(bytes.size()), bytes.data(),
+                         uint32_t(bytes.size()), 0);
+    g->SetWidths(500, advance);
+    return g;
+}
+
+std::vector<uint32_t> Pixels32(CGlyph& g, CPixMap& work)
+{
+    g.GetPixMap(work, false);
+    std::vector<uint32_t> out;
+    for (int32_t x = work.Bounds().left; x < work.Bounds().right; ++x)
+        out.push_back(work.GetPixel(x, work.Bounds().top));
+    return out;
+}
+} // namespace
+
+// Three pixels become one of subpixel colours (ink at the left only: no red
+// in the red-green-blue order); the advance is divided by 3, also without a bitmap.
+TEST(CGlyphTransform, SubpixelConversionAndBlending)
+{
+    Pages pages;
+    CPixMap work, otherWork;
+    std::unique_ptr<CGlyph> g(Row32({0xFF000000u, 0, 0, 0xFF000000u, 0xFF000000u, 0xFF000000u}, 7));
+    g->ConvertToSubpixel(1, work);
+    const std::vector<uint32_t> p = Pixels32(*g, work);
+    ASSERT_GE(p.size(), 2u);
+    EXPECT_EQ(p[0], 0xFF00FFFFu);
+    EXPECT_EQ(p[1], 0xFF000000u);
+    EXPECT_EQ(g->GetAdvance(), 2);
+    std::unique_ptr<CGlyph> empty(Row32({}, 9));
+    empty->ConvertToSubpixel(1, work);
+    EXPECT_EQ(empty->GetAdvance(), 3);
+
+    // Blending over: the other glyph's opaque pixel covers the first pixel;
+    // a glyph without bitmap changes nothing.
+    std::unique_ptr<CGlyph> bottom(Row32({0xFF0000FFu, 0xFF00FF00u}, 2)), top(Row32({0xFFFF0000u}, 1));
+    bottom->BlendWithGlyph(work, *top, otherWork, 0, 0, 1, 255);
+    std::vector<uint32_t> b = Pixels32(*bottom, work);
+    ASSERT_EQ(b.size(), 2u);
+    EXPECT_EQ(b[0], 0xFFFF0000u);
+    EXPECT_EQ(b[1], 0xFF00FF00u);
+    std::unique_ptr<CGlyph> none(Row32({}, 1));
+    const std::vector<uint8_t> before(bottom->GetBitmap(), bottom->GetBitmap() + bottom->GetBitmapSize());
+    bottom->BlendWithGlyph(work, *none, otherWork, 0, 0, 1, 255);
+    EXPECT_EQ(std::vector<uint8_t>(bottom->GetBitmap(), bottom->GetBitmap() + bottom->GetBitmapSize()), before);
+}
