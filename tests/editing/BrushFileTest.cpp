@@ -97,7 +97,7 @@ TEST(BrushFileTest, LinesOfTheFile)
         {"%%PIXMARQUE BRUSHES\n0 0 0 0\n", ""},
         // Comments, short lines, trailing text, other line ends, spacing.
         {"%%PIXMARQUE BRUSHES\n% 1 2 3 4\n7 8\n1 2 3 4 and more\r9 9 9 9", "1 2 3 4;9 9 9 9;"},
-        {"%%PIXMARQUE BRUSHES\n  +3\t-4   5 6\n3,4,5,6\n", "3 -4 5 6;"},
+        {"%%PIXMARQUE BRUSHES\n  +3\t+4   5 -6\n3,4,5,6\n", "3 4 5 -6;"},
         // A number beyond 32 bits is refused; a truncated last line is skipped.
         {"%%PIXMARQUE BRUSHES\n4294967297 1 1 1\n1 2 3", ""},
         {"%%PIXMARQUE BRUSHES\n1 2 3 4\n", "1 2 3 4;"},
