@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeySequence>
+#include <QMdiSubWindow>
 #include <QPointer>
 
 #include "app/CMainFrame.h"
