@@ -196,7 +196,7 @@ TEST(KeyboardState, IsKeyDownForAnyKey)
 // columns without a stored width get 100, stored ones are clamped.
 TEST(ProfileHelpers, ListColumnWidthsAreRememberedPerList)
 {
-    TestApp();
+    TestPixmarque app;
     CWnd parent;
     ASSERT_TRUE(parent.Create("", "", WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
     CListCtrl first;
