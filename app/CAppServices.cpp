@@ -1,6 +1,8 @@
 #include "app/CAppServices.h"
 
 #include "app/CSaveCloseDlg.h"
+#include "app/ErrorLog.h"
+#include "core/CommandFailure.h"
 #include "app/MessageBoxes.h"
 #include "platform/CWinApp.h"
 
@@ -29,8 +31,11 @@ int CAppServices::RunSaveCloseDialog(int kind, const std::string& documentName)
 void InstallAppServices(bool install)
 {
     static CAppServices services;
-    if (install)
+    if (install) {
         SetAppServices(&services);
-    else if (&AppServices() == &services)
+        SetErrorLogWriter(&AppendErrorLog);
+    } else if (&AppServices() == &services) {
         SetAppServices(nullptr);
+        SetErrorLogWriter(nullptr);
+    }
 }

@@ -1,5 +1,6 @@
 #include "app/ErrorLog.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,8 @@
 
 #include "app/StringTable.h"
 #include "platform/CDialog.h"
+#include "platform/CListCtrl.h"
+#include "platform/GDI.h"
 #include "platform/CFrameWnd.h"
 #include "platform/CWinApp.h"
 
@@ -286,6 +289,23 @@ int32_t GetStoredColumnWidth(int index, const std::vector<int32_t>& widths, int3
 {
     int32_t w = (index >= 0 && size_t(index) < widths.size()) ? widths[size_t(index)] : defaultWidth;
     return std::clamp(w, 10, std::max(10, screenWidth));
+}
+
+void SaveListColumnWidths(const CListCtrl& list, const std::string& valueName)
+{
+    std::vector<int32_t> widths;
+    for (int i = 0; i < list.GetColumnCount(); ++i)
+        widths.push_back(list.GetColumnWidth(i));
+    SaveLongArrayToProfile(valueName, widths);
+}
+
+void RestoreListColumnWidths(CListCtrl& list, const std::string& valueName)
+{
+    std::vector<int32_t> widths;
+    LoadLongArrayFromProfile(valueName, widths);
+    const int32_t screen = GetSystemMetrics(SM_CXSCREEN);
+    for (int i = 0; i < list.GetColumnCount(); ++i)
+        list.SetColumnWidth(i, GetStoredColumnWidth(i, widths, std::min<int32_t>(100, std::max(10, screen)), screen));
 }
 
 std::string FormatIntString(int64_t value) { return std::to_string(value); }

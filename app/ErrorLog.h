@@ -10,6 +10,7 @@
 #include "platform/LOGFONT.h"
 #include "platform/PlatformTypes.h"
 
+class CListCtrl;
 class CWnd;
 
 constexpr int32_t kErrLogMaxKB = 102400;
@@ -66,6 +67,11 @@ CRect GetWindowRectInParent(CWnd* window);
 // Stored width i (or the default) clamped to 10..screen width.
 int32_t GetStoredColumnWidth(int index, const std::vector<int32_t>& widths, int32_t defaultWidth,
                              int32_t screenWidth);
+// The widths of every column of a list, kept in "TempLongArrays" under the
+// value name, and given back: a stored width clamped to 10..screen width,
+// 100 (at most the screen width) for a column without one.
+void SaveListColumnWidths(const CListCtrl& list, const std::string& valueName);
+void RestoreListColumnWidths(CListCtrl& list, const std::string& valueName);
 
 std::string FormatIntString(int64_t value);
 // "YYYYMMDDhhmmss..." (24 characters) as "DD.MM.YYYY  hh:mm:ss"; other lengths give "".

@@ -2,6 +2,8 @@
 
 #include <QGuiApplication>
 
+#include "platform/CWnd.h"
+
 namespace {
 Qt::KeyboardModifiers Mods() { return QGuiApplication::queryKeyboardModifiers(); }
 } // namespace
@@ -18,7 +20,9 @@ bool IsKeyDown(int virtualKey)
     case 0x10: return IsShiftDown();
     case 0x11: return IsControlDown();
     case 0x12: return IsAltDown();
-    default: return false;
+    // Any other key (letters, digits, function keys, the mouse buttons): its
+    // state as of the input messages already taken.
+    default: return GetKeyState(virtualKey) < 0;
     }
 }
 

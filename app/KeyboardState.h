@@ -17,7 +17,8 @@ bool IsControlDown(uint32_t mouseFlags);
 bool IsShiftDown();
 bool IsShiftDown(uint32_t mouseFlags);
 bool IsAltDown();
-// Virtual key codes of the modifiers: 0x10 Shift, 0x11 Ctrl, 0x12 Alt.
+// Whether the key of a virtual key code is down: the modifiers (0x10 Shift,
+// 0x11 Ctrl, 0x12 Alt) now, any other key as of the input messages taken.
 bool IsKeyDown(int virtualKey);
 uint32_t GetMouseKeyFlags();
 uint16_t GetModifierKeys();

@@ -717,18 +717,14 @@ std::vector<std::string> PclSymbolSetNames()
     return v;
 }
 
-const char* IbmCodePageForAfpName(const char* name)
+std::string IbmCodePageForAfpName(const char* name)
 {
-    static char buffer[32];
     if (!name)
-        return nullptr;
+        return {};
     for (const auto& r : kIbmCodePages)
         if (std::strcmp(r.name, name) == 0)
-        {
-            std::snprintf(buffer, sizeof buffer, "IBM-%d", r.number);
-            return buffer;
-        }
-    return nullptr;
+            return "IBM-" + std::to_string(r.number);
+    return {};
 }
 
 const char* AfpNameForIbmCodePage(int32_t number)

@@ -92,7 +92,8 @@ int32_t PclSymbolSetRow(const char* text);
 std::vector<std::string> PclSymbolSetNames();
 
 // IBM code pages of AFP fonts.
-const char* IbmCodePageForAfpName(const char* name);
+// "IBM-<number>" of an AFP code page name; empty when unknown.
+std::string IbmCodePageForAfpName(const char* name);
 const char* AfpNameForIbmCodePage(int32_t number);
 
 // Names.

@@ -136,6 +136,13 @@ public:
     void Rotate(double degrees, CPixMap& work, bool withOutline);
     void Scale(double sx, double sy, int32_t method, int32_t parameter, CPixMap& work, bool withOutline);
     void Slant(float angle, CPixMap& work, bool withOutline);
+    // Each run of three pixels becomes one pixel of subpixel colours (the
+    // stripe order 1 to 6); the advance is divided by 3.
+    void ConvertToSubpixel(int order, CPixMap& work);
+    // Blends the other glyph's bitmap, moved by (dx, dy), into this one with
+    // the blend mode and its parameter; nothing when the other has no bitmap.
+    void BlendWithGlyph(CPixMap& work, CGlyph& other, CPixMap& otherWork, int32_t dx, int32_t dy, int mode,
+                        int32_t parameter);
     void Embolden(int32_t n, CPixMap& work, bool withOutline);
     void Invert(const CBmpFont& font, CPixMap& work);
     void ChangeDepth(uint16_t depth, const CColorTable* table, bool keepColours, uint32_t colourKey,

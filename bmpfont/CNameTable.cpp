@@ -67,15 +67,15 @@ uint16_t CNameTable::FindUnicode(const char* name, bool parseHex) const
     return 0xFFFF;
 }
 
-const char* CNameTable::GetGlyphName(uint32_t value) const
+std::string CNameTable::GetGlyphName(uint32_t value) const
 {
     if (value < 0x10000)
     {
         uint16_t n = unicodeTable_[value];
         if (n != 0xFFFF)
-            return names_[static_cast<size_t>(n - 1)].c_str();
+            return names_[static_cast<size_t>(n - 1)];
     }
-    static char buffer[16];
+    char buffer[16];
     std::snprintf(buffer, sizeof buffer, "uni%.4X", value);
     return buffer;
 }

@@ -25,8 +25,8 @@ public:
     // 1-based number of a name; 0 for null or unknown.
     int32_t FindName(const char* name) const;
     uint16_t FindUnicode(const char* name, bool parseHex) const;
-    // The primary name of a value, else "uni%.4X" in a shared buffer.
-    const char* GetGlyphName(uint32_t value) const;
+    // The primary name of a value, else "uni%.4X".
+    std::string GetGlyphName(uint32_t value) const;
     int32_t FindGcgid(const char* name) const;
     uint16_t GcgidToUnicode(const char* name) const;
     const SGCGIDRegistryEntry* FindGcgidByUnicode(uint32_t value) const;

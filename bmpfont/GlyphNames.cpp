@@ -19,8 +19,7 @@
 std::string StandardGlyphName(uint16_t u)
 {
     if (CNameTable* table = CNameTable::Global())
-        if (const char* name = table->GetGlyphName(u))
-            return name;
+        return table->GetGlyphName(u);
     char buf[16];
     std::snprintf(buf, sizeof buf, "uni%.4X", u);
     return buf;

@@ -149,6 +149,29 @@ void CGlyph::Embolden(int32_t n, CPixMap& work, bool withOutline)
     MarkMetricsChanged();
 }
 
+void CGlyph::ConvertToSubpixel(int order, CPixMap& work)
+{
+    if (HasBitmap())
+    {
+        PointPixMap(work, true);
+        work.ToSubpixelColors(order);
+        SetBitmap(work);
+    }
+    mAdvance = ClampI16(mAdvance / 3);
+    MarkMetricsChanged();
+}
+
+void CGlyph::BlendWithGlyph(CPixMap& work, CGlyph& other, CPixMap& otherWork, int32_t dx, int32_t dy, int mode,
+                            int32_t parameter)
+{
+    if (!other.HasBitmap())
+        return;
+    other.PointPixMap(otherWork, false);
+    PointPixMap(work, true);
+    work.BlendWith(otherWork, mode, dx, dy, static_cast<uint8_t>(std::clamp<int32_t>(parameter, 0, 255)));
+    SetBitmap(work);
+}
+
 void CGlyph::Invert(const CBmpFont& font, CPixMap& work)
 {
     SGlyphRect fb = font.GetBoundsRect();

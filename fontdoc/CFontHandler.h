@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bmpfont/GlyphIndexesArray.h"
 #include "formats/CFontHandlerLink.h"
 #include "formats/SFontLocation.h"
 
@@ -26,7 +27,6 @@ class CCodePage;
 struct SFontNamingInfo;
 class CStorageManager;
 class CTmpFileStream;
-class GlyphIndexesArray;
 class LDocument;
 
 // Options of ReencodeToCodePage.
@@ -212,6 +212,12 @@ private:
     CTmpFileStream& ResetTemp();
     // Removes glyphs through the document's undoable removal, else directly.
     void RemoveGlyphs(const GlyphIndexesArray& glyphs);
+    // The glyphs a save leaves out: collected by the check while a save runs
+    // (the user's font keeps them) and dropped from the copy that is written.
+    GlyphIndexesArray mDropOnWrite;
+    bool mCollectDrops = false;
+    // Runs a write of the font, on a copy without mDropOnWrite when there are any.
+    int16_t WriteWithoutDropped(const std::function<int16_t()>& write);
     std::string MemberFileName(int32_t attempt, const std::string& family, uint32_t styleBits,
                                const std::string& extension) const;
     // Releases the font, storing it first unless a saved state exists.

@@ -110,6 +110,11 @@ void CFontHandler::RemoveGlyphs(const GlyphIndexesArray& glyphs)
 {
     if (glyphs.IsEmpty() || !mFont)
         return;
+    if (mCollectDrops)
+    {
+        mDropOnWrite = GlyphIndexesArray(glyphs.Data(), glyphs.GetCount());
+        return;
+    }
     if (CFontDocumentHooks* hooks = HooksOf(mDocument))
         hooks->RemoveGlyphsUndoable(glyphs);
     else
@@ -243,6 +248,23 @@ bool CFontHandler::CheckFormatCompatibility(CDocumentStorage* converter, const S
     return !passing.IsEmpty();
 }
 
+int16_t CFontHandler::WriteWithoutDropped(const std::function<int16_t()>& write)
+{
+    if (mDropOnWrite.IsEmpty() || !mFont)
+        return write();
+    // The writer reads the handler's font: it sees the copy while it runs.
+    auto copy = std::make_unique<CBmpFont>(*mFont);
+    copy->DeleteGlyphs(mDropOnWrite);
+    mFont.swap(copy);
+    struct Restore
+    {
+        std::unique_ptr<CBmpFont>& font;
+        std::unique_ptr<CBmpFont>& original;
+        ~Restore() { font.swap(original); }
+    } restore{mFont, copy};
+    return write();
+}
+
 bool CFontHandler::Save(bool check, const SFontNamingInfo* naming, const CStyleInfo* style, bool embedded)
 {
     if (!IsLoaded() || !mWriter)
@@ -253,8 +275,24 @@ bool CFontHandler::Save(bool check, const SFontNamingInfo* naming, const CStyleI
     GetNamingAndStyle(ownNaming, ownStyle);
     const SFontNamingInfo& n = naming ? *naming : ownNaming;
     const CStyleInfo& s = style ? *style : ownStyle;
+    // Glyphs the format cannot hold are left out of the written copy only.
+    mDropOnWrite.RemoveAll();
     auto passesCheck = [&]() {
-        return !check || CheckExportConstraints(mTypeCode, n, s, embedded, false, nullptr, true);
+        if (!check)
+            return true;
+        mCollectDrops = true;
+        bool passed = false;
+        try
+        {
+            passed = CheckExportConstraints(mTypeCode, n, s, embedded, false, nullptr, true);
+        }
+        catch (...)
+        {
+            mCollectDrops = false;
+            throw;
+        }
+        mCollectDrops = false;
+        return passed;
     };
 
     int16_t code = 0;
@@ -268,7 +306,7 @@ bool CFontHandler::Save(bool check, const SFontNamingInfo* naming, const CStyleI
                 // A multi-font file holding this one font.
                 if (!passesCheck())
                     return false;
-                code = family->SaveFontAsFamily(*this, true);
+                code = WriteWithoutDropped([&] { return family->SaveFontAsFamily(*this, true); });
                 if (code == 0)
                     mTemp.reset();
             }
@@ -311,7 +349,7 @@ bool CFontHandler::Save(bool check, const SFontNamingInfo* naming, const CStyleI
             {
                 if (!passesCheck())
                     return false;
-                code = static_cast<CFontFileConverter*>(mWriter)->ExportFile(*this);
+                code = WriteWithoutDropped([&] { return static_cast<CFontFileConverter*>(mWriter)->ExportFile(*this); });
                 if (code == 0)
                     SetSizeInfo(mFont->GetDimensions().GetPixelSize(false), static_cast<int16_t>(mFont->GetDepth()),
                                 mFont->IsGrayscale());

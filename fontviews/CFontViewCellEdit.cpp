@@ -381,6 +381,10 @@ int32_t CFontView::ReorderGlyphs(int32_t d, const std::vector<int32_t>& cells)
     return d;
 }
 
+static void InsertCopies(const std::set<int32_t>& glyphs, const CCellDataArray& sources, int32_t n,
+                         int32_t sourceMode, CBmpFont& sourceFont, CBmpFont& font,
+                         const SFontChartOptions& options, double sx, double sy, int32_t& at);
+
 void CFontView::InsertGlyphsFrom(int32_t d, const std::vector<int32_t>& cells, CFontView* source)
 {
     if (!m_pDocument || !m_pIndex || cells.empty() || !source || !source->m_pIndex)
@@ -409,13 +413,37 @@ void CFontView::InsertGlyphsFrom(int32_t d, const std::vector<int32_t>& cells, C
     if (glyphs.empty())
         return;
     d = std::clamp(d, 0, font->GetGlyphCount());
-    m_pDocument->AddUndoOperation(new CInsertGlyphsOperation(font, d, int32_t(glyphs.size())));
     int32_t at = d;
+    // The undo record follows the insertion and counts the glyphs really
+    // inserted, also when a copy fails part-way (then the error goes on).
+    auto record = [&] {
+        if (at == d)
+            return;
+        m_pDocument->AddUndoOperation(new CInsertGlyphsOperation(font, d, at - d));
+        m_pDocument->RefreshGlyphIndex(false, true);
+        m_pDocument->NotifyFontChanged();
+    };
+    try {
+        InsertCopies(glyphs, sources, n, sourceMode, *sourceFont, *font, options, sx, sy, at);
+    } catch (...) {
+        record();
+        throw;
+    }
+    record();
+}
+
+// Copies of the source glyphs (ascending) inserted one by one at 'at',
+// which counts on; a failure leaves the glyphs inserted so far in place.
+static void InsertCopies(const std::set<int32_t>& glyphs, const CCellDataArray& sources, int32_t n,
+                             int32_t sourceMode, CBmpFont& sourceFont, CBmpFont& font,
+                             const SFontChartOptions& options, double sx, double sy, int32_t& at)
+{
     for (int32_t from : glyphs) {
-        const CGlyph* original = sourceFont->GetGlyph(from);
+        const CGlyph* original = sourceFont.GetGlyph(from);
         if (!original)
             throw int32_t(kErrNilPointer);
-        CGlyph* glyph = CopyGlyphInto(*sourceFont, *original, *font, options.resample, sx, sy, options.resampleMethod);
+        std::unique_ptr<CGlyph> glyph(
+            CopyGlyphInto(sourceFont, *original, font, options.resample, sx, sy, options.resampleMethod));
         if (sourceMode == kArrangeEncoding) {
             // The dragged cell's name, the source glyph's code points.
             for (int32_t k = 0; k < n; ++k)
@@ -432,8 +460,8 @@ void CFontView::InsertGlyphsFrom(int32_t d, const std::vector<int32_t>& cells, C
                 if (sources[k].glyph == from && sources[k].label >= 0 && sources[k].label != 0xFFFF)
                     glyph->AddUnicode(uint32_t(sources[k].label));
         }
-        font->InsertGlyph(at++, glyph);
+        font.InsertGlyph(at, glyph.get());
+        glyph.release();
+        ++at;
     }
-    m_pDocument->RefreshGlyphIndex(false, true);
-    m_pDocument->NotifyFontChanged();
 }

@@ -275,8 +275,8 @@ CBmpFont* CAFPResource::MakeBmpFont()
     SFontNamingInfo naming = font->GetNaming();
     std::string codePage = GetCodePageName();
     if (!codePage.empty())
-        if (const char* ibm = IbmCodePageForAfpName(codePage.c_str()))
-            naming.SetCodePageByName(ibm, true);
+        if (const std::string ibm = IbmCodePageForAfpName(codePage.c_str()); !ibm.empty())
+            naming.SetCodePageByName(ibm.c_str(), true);
     naming.SetFamilyName(TrimmedText(mFND->mTypeface, 32).c_str());
     if (naming.macFamilyId == 0)
         naming.SetUniqueFondId(128, nullptr);

@@ -37,8 +37,7 @@ bool EndsWithNoCase(const std::string& text, const std::string& tail)
 std::string NameOfValue(uint16_t value)
 {
     if (CNameTable* table = CNameTable::Global())
-        if (const char* name = table->GetGlyphName(value))
-            return name;
+        return table->GetGlyphName(value);
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "uni%.4X", static_cast<unsigned>(value));
     return buffer;

@@ -527,7 +527,7 @@ CGlyph* MakeGlyphFromPCLChar(CBmpFont& font, const SPCLCharDescriptor& d, int32_
         uint16_t u = font.CodeToUnicode(code);
         glyph->AddUnicode(u);
         if (CNameTable* names = CNameTable::Global())
-            glyph->SetName(names->GetGlyphName(u));
+            glyph->SetName(names->GetGlyphName(u).c_str());
     }
     else
         glyph->AddUnicode(static_cast<uint32_t>(code));

@@ -525,9 +525,9 @@ std::unique_ptr<CBmpFont> ReadFntResource(const CWinFontResource& res, CDocument
                 const uint16_t u = naming.CodeToUnicode(c);
                 glyph->AddUnicode(u);
                 const CNameTable* names = CNameTable::Global();
-                const char* name = names ? names->GetGlyphName(u) : nullptr;
-                if (name && *name && !IsUndefinedCodeValue(font->GetCodePage(), u))
-                    glyph->SetName(name);
+                const std::string name = names ? names->GetGlyphName(u) : std::string();
+                if (!name.empty() && !IsUndefinedCodeValue(font->GetCodePage(), u))
+                    glyph->SetName(name.c_str());
             }
             else
                 glyph->AddUnicode(static_cast<uint32_t>(c));

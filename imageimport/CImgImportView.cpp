@@ -10,6 +10,7 @@
 #include "app/StringTable.h"
 #include "core/AppServices.h"
 #include "core/CCmdUI.h"
+#include "core/Rounding.h"
 #include "editing/actions/CImageActions.h"
 #include "editing/tools/CStEditTool.h"
 #include "editing/view/CEZVFullImageTarget.h"
@@ -634,36 +635,49 @@ void CImgImportView::DetectBoundingBoxes()
 
 void CImgImportView::AlignBaselines(UINT id)
 {
-    PushCellsInfoUndo();
-    // The selected cells take the top-most, middle or bottom-most baseline of
-    // the selection; auto takes the most frequent one.
+    const int type = static_cast<int>(id) - static_cast<int>(kCmdAlignTop);
+    if (type < 0 || type > 3 || (type == 3 && !GetImage()))
+        return;
+    // The selected cells take the top-most, mean or bottom-most baseline of
+    // the selection, or the one found in the image under them.
     std::vector<double> values;
+    PixRect box{};
     for (int32_t i = 1; i <= m_shapes.GetCount(); ++i)
-        if (m_shapes.IsCellSelected(i))
-            values.push_back(m_shapes.GetCell(i)->baseline);
+        if (m_shapes.IsCellSelected(i)) {
+            const CShapesInfo* cell = m_shapes.GetCell(i);
+            const PixRect r = cell->GetRect();
+            box = values.empty() ? r
+                                 : PixRect{std::min(box.left, r.left), std::min(box.top, r.top),
+                                           std::max(box.right, r.right), std::max(box.bottom, r.bottom)};
+            values.push_back(cell->baseline);
+        }
     if (values.empty())
         return;
-    std::sort(values.begin(), values.end());
-    double target = values.front();
-    if (id == kCmdAlignTop + 1)
-        target = values[values.size() / 2];
-    else if (id == kCmdAlignTop + 2)
-        target = values.back();
-    else if (id == kCmdAlignAuto) {
-        size_t best = 0, run = 0;
-        for (size_t i = 0; i < values.size(); ++i) {
-            run = (i > 0 && values[i] == values[i - 1]) ? run + 1 : 1;
-            if (run > best) {
-                best = run;
-                target = values[i];
-            }
-        }
-    }
+    PushCellsInfoUndo();
+    const double target = AlignedBaseline(type, values, GetImage(), box);
     for (int32_t i = 1; i <= m_shapes.GetCount(); ++i)
         if (m_shapes.IsCellSelected(i))
             m_shapes.GetCellForChange(i)->SetBaseline(target, false);
     InvalidateView();
     SetModified(true);
+}
+
+double CImgImportView::AlignedBaseline(int type, const std::vector<double>& baselines, const CPixMap* image,
+                                       const PixRect& box)
+{
+    if (baselines.empty())
+        return 0;
+    switch (type) {
+    case 0: return *std::min_element(baselines.begin(), baselines.end());
+    case 2: return *std::max_element(baselines.begin(), baselines.end());
+    case 1: {
+        double sum = 0;
+        for (double b : baselines)
+            sum += b;
+        return RoundHalfDown(sum / static_cast<double>(baselines.size()));
+    }
+    default: return image ? image->FindBaselineRow(box) : baselines.front();
+    }
 }
 
 void CImgImportView::BaselinesToCellBottom()

@@ -4,6 +4,7 @@
 // separated, shows them over the image, edits them with undo, and keeps the
 // document's modified flag and title in step with its edits.
 #include <cstdint>
+#include <vector>
 
 #include "core/BitSet.h"
 #include "editing/view/CEditableZoomView.h"
@@ -138,6 +139,11 @@ public:
     virtual void DetectBoundingBoxes();
     virtual void AlignBaselines(UINT id);
     virtual void BaselinesToCellBottom();
+    // The common baseline of selected cells: type 0 the smallest, 1 the mean
+    // (ceil(mean - 0.5)), 2 the largest, 3 the row found in the image over
+    // the bounding box of the cells. No baselines: 0.
+    static double AlignedBaseline(int type, const std::vector<double>& baselines, const CPixMap* image,
+                                  const PixRect& box);
 
     // A cell tool (Cell Select, Cell Knife or Scale) is current.
     bool IsCellToolActive() const;

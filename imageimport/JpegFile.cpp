@@ -29,6 +29,19 @@ void FatalError(j_common_ptr info)
 
 void QuietMessage(j_common_ptr) {}
 
+// One row of CMYK samples to RGB: each channel is (1 - ink) x (1 - black).
+// Inverted samples (Adobe's form) already hold 1 - ink.
+void CmykRowToRgb(const uint8_t* cmyk, uint8_t* rgb, uint32_t width, bool inverted)
+{
+    for (uint32_t x = 0; x < width; ++x, cmyk += 4, rgb += 3) {
+        const uint32_t k = inverted ? cmyk[3] : 255u - cmyk[3];
+        for (int c = 0; c < 3; ++c) {
+            const uint32_t v = inverted ? cmyk[c] : 255u - cmyk[c];
+            rgb[c] = static_cast<uint8_t>((v * k + 127) / 255);
+        }
+    }
+}
+
 void InstallErrors(ErrorManager& errors)
 {
     jpeg_std_error(&errors.pub);
@@ -59,9 +72,22 @@ uint8_t* Decode(SetSource setSource, uint32_t& width, uint32_t& height, const Jp
         jpeg_destroy_decompress(&info);
         return nullptr;
     }
+    // CMYK and YCCK files come out as CMYK and are turned into RGB below;
+    // Adobe's files hold the inks inverted.
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    const bool inverted = info.saw_Adobe_marker != 0;
+    if (cmyk)
+        info.out_color_space = JCS_CMYK;
     jpeg_start_decompress(&info);
     const uint32_t w = info.output_width, h = info.output_height;
     const int components = info.output_components;
+    if (components != 1 && components != 3 && !(cmyk && components == 4)) {
+        ShowMessageBox(0, "JPEG :\nThis colour space is not supported (" + std::to_string(components) +
+                              " components).",
+                       kStrCaption, kMbIconStop);
+        jpeg_destroy_decompress(&info);
+        return nullptr;
+    }
     const size_t bytes = size_t(w) * size_t(h) * 3;
     buffer = static_cast<uint8_t*>(bytes ? std::calloc(bytes, 1) : nullptr);
     if (!buffer) {
@@ -81,6 +107,8 @@ uint8_t* Decode(SetSource setSource, uint32_t& width, uint32_t& height, const Jp
         } else if (components == 1) {
             for (uint32_t x = 0; x < w; ++x)
                 out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = sample[0][x];
+        } else {
+            CmykRowToRgb(sample[0], out, w, inverted);
         }
     }
     jpeg_finish_decompress(&info);

@@ -344,12 +344,12 @@ void CFontSampleView::SetGlyphNameText(const std::string& text, bool refresh)
 
 void CFontSampleView::LoadSettings()
 {
-    m_wrapping = ProfileInt(kSection, "Wrapping", 1) != 0;
+    m_wrapping = ProfileInt(kSection, "Wrapping", 0) != 0;
     m_showHeader = ProfileInt(kSection, "Header", 1) != 0;
-    m_showSidebearings = ProfileInt(kSection, "ShowSidebearings", 0) != 0;
+    m_showSidebearings = ProfileInt(kSection, "ShowSidebearings", 1) != 0;
     m_showBaselines = ProfileInt(kSection, "ShowBaselines", 1) != 0;
     m_showMetrics = ProfileInt(kSection, "ShowMetrics", 1) != 0;
-    m_showUnderline = ProfileInt(kSection, "ShowUnderline", 0) != 0;
+    m_showUnderline = ProfileInt(kSection, "ShowUnderline", 1) != 0;
     if (auto* app = dynamic_cast<CPixmarque*>(AfxGetApp()); app && app->m_options.SampleBackground)
         m_background = COLORREF(app->m_options.SampleBackground);
 }
@@ -763,6 +763,8 @@ void CFontSampleView::Paint(CDrawCanvas& canvas, const RECT& clip)
                 canvas.InvertRect(r);
         }
     m_hotLines.Draw(canvas, client, clip, 0, kHotLinePartLine | kHotLinePartLegend);
+    if (m_showSidebearings && m_mode != kSampleModePreview)
+        DrawSidebearings(canvas, client);
     CBmpFont* font = Font();
     if (font && m_mode == kSampleModePreview && m_showUnderline)
     {
@@ -774,6 +776,38 @@ void CFontSampleView::Paint(CDrawCanvas& canvas, const RECT& clip)
             const int32_t top = baseline - d.UNDERLINE_POSITION - d.UNDERLINE_THICKNESS / 2;
             RECT r{client.left, FontToView(top, 1), client.right, FontToView(top + d.UNDERLINE_THICKNESS, 1)};
             canvas.FillSolidRect(r, RGB(0, 0, 0));
+        }
+    }
+}
+
+void CFontSampleView::DrawSidebearings(CDrawCanvas& canvas, const CRect& client)
+{
+    CBmpFont* font = Font();
+    if (!font)
+        return;
+    // A band two view pixels high under the baseline over each side bearing:
+    // from the origin to the ink and from the ink to the advance (over the
+    // overlap when a bearing is negative).
+    const int32_t band = std::max(2, ZoomFactor() / 4);
+    for (const SSampleItem& item : m_items)
+    {
+        if (item.glyph < 0)
+            continue;
+        const CGlyph* g = font->GetGlyph(item.glyph);
+        if (!g || !g->HasBitmap())
+            continue;
+        const int32_t y = FontToView(item.baseline, 1);
+        const int32_t origin = FontToView(item.x, 0), advance = FontToView(item.x + item.advance, 0);
+        const RECT sides[2] = {
+            RECT{std::min(origin, int32_t(item.ink.left)), y, std::max(origin, int32_t(item.ink.left)), y + band},
+            RECT{std::min(advance, int32_t(item.ink.right)), y, std::max(advance, int32_t(item.ink.right)), y + band},
+        };
+        for (const RECT& side : sides)
+        {
+            CRect r(side);
+            r.IntersectRect(r, client);
+            if (!r.IsRectEmpty())
+                canvas.FillSolidRect(r, kSidebearingColour);
         }
     }
 }

@@ -84,8 +84,8 @@ public:
     void ToggleOption(UINT id);
     void LoadSettings();
     void LoadViewState(CFontDocument* document);
-    bool m_showSidebearings = false, m_showMetrics = true, m_showBaselines = true, m_showUnderline = false;
-    bool m_wrapping = true, m_showHeader = true;
+    bool m_showSidebearings = true, m_showMetrics = true, m_showBaselines = true, m_showUnderline = true;
+    bool m_wrapping = false, m_showHeader = true;
     COLORREF m_background = RGB(255, 255, 255);
 
     // ---- zoom and coordinates -------------------------------------------------------
@@ -108,6 +108,9 @@ public:
     void EnsureCaretVisible();
     void Paint(CDrawCanvas& canvas, const RECT& clip);
     void DrawRuler(CDrawCanvas& canvas, const RECT& strip);
+    // The side-bearing marks of every glyph (Text, Metrics and Kerning modes).
+    void DrawSidebearings(CDrawCanvas& canvas, const CRect& client);
+    static constexpr COLORREF kSidebearingColour = RGB(0, 160, 0);
     CPoint GetScroll() const { return CPoint(m_scrollX, m_scrollY); }
     SIZE GetContentSize() const { return SIZE{m_contentW, m_contentH}; }
     int32_t GetAscentOffset() const { return m_ascentOffset; }

@@ -8,6 +8,7 @@
 #include <new>
 #include <thread>
 
+#include "core/CommandFailure.h"
 #include "fontdoc/CFontAction.h"
 #include "pixmap/CPixMap.h"
 
@@ -126,8 +127,34 @@ int CImageAction::Execute()
     if (!m_target || !m_target->CanApply(kind))
         return 1;
     StWaitCursor wait;
+    try {
+        m_target->KeepForAbort();
+    } catch (...) {
+        ReportCommandFailure("The action could not be started", std::current_exception());
+        return 0;
+    }
     m_busy = 1;
-    m_target->BeginAction(kind);
+    try {
+        m_target->BeginAction(kind);
+        ApplySteps();
+    } catch (...) {
+        // Nothing half done stays: the image is put back and the user told.
+        const std::exception_ptr error = std::current_exception();
+        m_busy = 0;
+        try {
+            m_target->AbortAction(kind);
+        } catch (...) {
+        }
+        ReportCommandFailure("The action failed and was taken back", error);
+        return 0;
+    }
+    m_busy = 0;
+    m_target->CommitAction(kind);
+    return 1;
+}
+
+void CImageAction::ApplySteps()
+{
     CPixMap* pixmap = m_target->GetPixMap();
     CPixMap* mask = m_target->GetMask();
     m_bounds = pixmap ? pixmap->Bounds() : PixRect{};
@@ -150,9 +177,6 @@ int CImageAction::Execute()
                 m_target->SetOutlineChanged(true);
         }
     }
-    m_busy = 0;
-    m_target->CommitAction(kind);
-    return 1;
 }
 
 CPixMap* CImageAction::MakePreview(const CPixMap& source, const PixRect& rect)

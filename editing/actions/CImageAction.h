@@ -45,7 +45,8 @@ public:
     virtual void ApplyToPixMap(CPixMap* /*pixmap*/, const CPixMap* /*source*/) {}
     virtual int ApplyToOutline(COutlineContour* /*outline*/) { return 0; }
 
-    // Runs the action on its target: 0 when the dialog was cancelled.
+    // Runs the action on its target: 0 when the dialog was cancelled or the
+    // action failed (then the target is as before and the error was shown).
     int Execute();
     // A new bitmap (the caller's) with the action applied around the
     // rectangle of the source; null when there is nothing to show.
@@ -60,6 +61,9 @@ public:
     const PixRect& GetActionBounds() const { return m_bounds; }
 
 protected:
+    // The bitmap, mask and outline steps between BeginAction and CommitAction.
+    void ApplySteps();
+
     uint32_t m_workerThreadId = 0;
     volatile int32_t m_workerRunning = 0;
     int32_t m_busy = 0;

@@ -5,6 +5,7 @@
 // back.
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 #include "outline/bridge/COutlineContour.h"
 #include "pixmap/CPixMap.h"
@@ -44,6 +45,32 @@ public:
     virtual void BeginAction(int /*kind*/) {}
     virtual void CommitAction(int /*kind*/) {}
     virtual void OnImageScaled(double /*sx*/, double /*sy*/) {}
+
+    // Copies of the bitmap, the mask and the outline, taken before an action
+    // begins, so that a failed action can be taken back.
+    void KeepForAbort()
+    {
+        m_keptPixMap.reset(m_pixmap ? new CPixMap(*m_pixmap, true) : nullptr);
+        m_keptMask.reset(m_mask ? new CPixMap(*m_mask, true) : nullptr);
+        m_keptOutline.reset(m_outline ? new COutlineContour(*m_outline) : nullptr);
+    }
+    // An action failed part-way: the bitmap, the mask and the outline get
+    // their kept content back and a new image is dropped. Derived targets
+    // take back their own steps, then call this.
+    virtual void AbortAction(int /*kind*/)
+    {
+        if (m_pixmap && m_keptPixMap)
+            m_pixmap->Assign(*m_keptPixMap);
+        if (m_mask && m_keptMask)
+            m_mask->Assign(*m_keptMask);
+        if (m_keptOutline) {
+            delete m_outline;
+            m_outline = m_keptOutline.release();
+        }
+        m_outlineChanged = 0;
+        SetNewImage(nullptr);
+        m_shiftX = m_shiftY = 0;
+    }
 
     // The new image built by the action; the caller owns what it takes.
     CPixMap* TakeNewImage()
@@ -122,4 +149,7 @@ protected:
     int32_t m_yFlipped = 0;
     int32_t m_shiftX = 0;
     int32_t m_shiftY = 0;
+    std::unique_ptr<CPixMap> m_keptPixMap;
+    std::unique_ptr<CPixMap> m_keptMask;
+    std::unique_ptr<COutlineContour> m_keptOutline;
 };

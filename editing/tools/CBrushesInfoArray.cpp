@@ -27,9 +27,9 @@ int32_t Difference(int32_t a, int32_t b)
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
-// One "%d": leading white space, an optional sign, at least one digit. Values
-// beyond 32 bits wrap.
-bool ScanInt(const char*& p, int32_t& out)
+// One "%d" within [low, high]: leading white space, an optional sign, at
+// least one digit. A value outside the range (or beyond 32 bits) is refused.
+bool ScanInt(const char*& p, int32_t& out, int32_t low, int32_t high)
 {
     while (IsSpace(*p))
         ++p;
@@ -40,21 +40,28 @@ bool ScanInt(const char*& p, int32_t& out)
     }
     if (*p < '0' || *p > '9')
         return false;
-    uint32_t value = 0;
+    int64_t value = 0;
     while (*p >= '0' && *p <= '9') {
-        value = value * 10u + uint32_t(*p - '0');
+        if (value <= INT32_MAX)
+            value = value * 10 + (*p - '0');
         ++p;
     }
-    out = int32_t(negative ? 0u - value : value);
+    if (negative)
+        value = -value;
+    if (value < low || value > high)
+        return false;
+    out = int32_t(value);
     return true;
 }
 
-// "%d %d %d %d": true when all four were read.
+// "%d %d %d %d": true when all four were read and each is in its range.
 bool ScanBrushLine(const char* line, BRUSHPARAMS& params)
 {
     const char* p = line;
-    return ScanInt(p, params.size) && ScanInt(p, params.hardness) && ScanInt(p, params.hFactor) &&
-           ScanInt(p, params.rotateDegree);
+    return ScanInt(p, params.size, CBrushesInfoArray::kMinSize, CBrushesInfoArray::kMaxSize) &&
+           ScanInt(p, params.hardness, 0, 100) &&
+           ScanInt(p, params.hFactor, 0, CBrushesInfoArray::kMaxHFactor) &&
+           ScanInt(p, params.rotateDegree, -360, 360);
 }
 
 void AppendNumber(std::string& text, int32_t value)

@@ -32,6 +32,11 @@ class CBrushesInfoArray : public TArray<BRUSHPARAMS*>
 public:
     static constexpr const char* kFileHeader = "%%PIXMARQUE BRUSHES";
     static constexpr int32_t kMaxLineLength = 254;
+    // Ranges of the values read from the file (a line outside them is
+    // skipped): size as the brush keeps it, hardness 0..100 percent, the
+    // h-factor as a percentage, rotation -360..360 degrees.
+    static constexpr int32_t kMinSize = 1, kMaxSize = 1000;
+    static constexpr int32_t kMaxHFactor = 1000;
 
     CBrushesInfoArray();
     CBrushesInfoArray(const CBrushesInfoArray&) = delete;

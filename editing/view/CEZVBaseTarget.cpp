@@ -69,6 +69,7 @@ void CEZVBaseTarget::BeginAction(int)
         m_shiftX = -origin.x;
         m_shiftY = -origin.y;
         m_view->OffsetOrigin(m_shiftX, m_shiftY);
+        m_originShifted = 1;
     }
     m_pixmap->Offset(m_shiftX, m_shiftY);
     if (!m_useSelection) {
@@ -77,6 +78,19 @@ void CEZVBaseTarget::BeginAction(int)
         m_pixmap->GetContentBounds(content, 1);
         m_contentBounds = ToRECT(content);
     }
+}
+
+void CEZVBaseTarget::AbortAction(int kind)
+{
+    if (m_view && m_originShifted)
+        m_view->OffsetOrigin(-m_shiftX, -m_shiftY);
+    m_originShifted = 0;
+    CImageActionTarget::AbortAction(kind);
+    if (!m_view)
+        return;
+    if (m_useSelection)
+        m_view->GetSelection().Refresh();
+    m_view->InvalidateClient(1);
 }
 
 void CEZVBaseTarget::CommitAction(int kind)

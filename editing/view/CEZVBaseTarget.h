@@ -17,6 +17,7 @@ public:
     int CanApply(int kind) override;
     void BeginAction(int kind) override;
     void CommitAction(int kind) override;
+    void AbortAction(int kind) override;
     void OnImageScaled(double sx, double sy) override;
 
     CEditableZoomView* GetView() const { return m_view; }
@@ -27,4 +28,5 @@ protected:
     int32_t m_useSelection = 0;
     RECT m_savedBounds{};
     RECT m_contentBounds{};
+    int32_t m_originShifted = 0; // the view's origin was moved by BeginAction
 };

@@ -24,6 +24,14 @@ void CEZVFullImageTarget::BeginAction(int kind)
     CEZVBaseTarget::BeginAction(kind);
 }
 
+void CEZVFullImageTarget::AbortAction(int kind)
+{
+    // Nothing changed in the end: no record.
+    delete m_undoOperation;
+    m_undoOperation = nullptr;
+    CEZVBaseTarget::AbortAction(kind);
+}
+
 void CEZVFullImageTarget::CommitAction(int kind)
 {
     CEZVBaseTarget::CommitAction(kind);

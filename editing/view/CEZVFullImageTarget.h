@@ -16,6 +16,7 @@ public:
     int CanApply(int kind) override;
     void BeginAction(int kind) override;
     void CommitAction(int kind) override;
+    void AbortAction(int kind) override;
 
 protected:
     TOperation<CEditableZoomView>* m_undoOperation = nullptr;

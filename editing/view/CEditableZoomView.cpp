@@ -4,6 +4,7 @@
 #include "app/SAppOptions.h"
 #include "core/CCmdUI.h"
 #include "core/Errors.h"
+#include "pixmap/CPixMapDIB.h"
 #include "core/LBroadcaster.h"
 #include "core/LStream.h"
 #include "editing/tools/CBoxTool.h"
@@ -575,6 +576,13 @@ int CEditableZoomView::GetTransparencyStyle()
     if (m_image && m_image->Depth() < 32)
         return 0;
     return m_transparencyKind;
+}
+
+const uint32_t* CEditableZoomView::GetBackgroundPattern()
+{
+    const COLORREF colour = GetTransparencyColor();
+    return GetTransparencyPattern(GetTransparencyStyle(), std::clamp<int32_t>(m_gridSize, 0, 2), GetRValue(colour),
+                                  GetGValue(colour), GetBValue(colour));
 }
 
 COLORREF CEditableZoomView::GetTransparencyColor()

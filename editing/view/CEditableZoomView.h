@@ -255,6 +255,8 @@ public:
     void ReleaseImage() override;
     void OnDeferredUpdate() override;
     int GetTransparencyStyle() override;
+    // The checkerboard of the grid size, or the transparency colour.
+    const uint32_t* GetBackgroundPattern() override;
     int IsToolTracking() override;
     int OnPreMouseDown(CPoint clientPoint, uint16_t keyFlags) override;
     int OnPreMouseMove(CPoint clientPoint, uint16_t keyFlags) override;

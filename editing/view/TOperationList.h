@@ -86,7 +86,10 @@ public:
             throw;
         }
         this->Base::Add(operation);
-        while (this->GetCount() > GetLimit())
+        // The oldest go first; the operation just given always stays (its
+        // maker may still use it, and a cancelled gesture drops it itself),
+        // so a limit of 0 keeps one.
+        while (this->GetCount() > 1 && this->GetCount() > GetLimit())
         {
             delete (*this)[0];
             this->RemoveAt(0, 1);

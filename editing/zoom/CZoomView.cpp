@@ -389,6 +389,8 @@ void CZoomView::SetOutline(const COutlineContour* contour, int32_t pixelsPerEm)
 double CZoomView::GetOutlineUnitsPerEm() { return m_outline.GetUnitsPerEm(); }
 int32_t CZoomView::GetOutlinePixelsPerEm() { return m_outlinePixelsPerEm; }
 int CZoomView::GetTransparencyStyle() { return 0; }
+
+const uint32_t* CZoomView::GetBackgroundPattern() { return nullptr; }
 int CZoomView::IsToolTracking() { return 0; }
 int CZoomView::OnPreMouseDown(CPoint, uint16_t) { return 0; }
 int CZoomView::OnPreMouseMove(CPoint, uint16_t) { return 0; }
@@ -951,7 +953,7 @@ HBITMAP CZoomView::RenderImageToDIB(const PixRect& imageRect, const CRect& viewR
         std::fill_n(reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(bits) + size_t(y) * rowBytes), w, white);
     const int32_t origin[2] = {imageRect.left, imageRect.top};
     const PixRect zoomRect{viewRect.left, viewRect.top, viewRect.right, viewRect.bottom};
-    ZoomCompositeIntoDIB(*m_image, target, origin, GetZoom(), zoomRect, zoomRect, nullptr);
+    ZoomCompositeIntoDIB(*m_image, target, origin, GetZoom(), zoomRect, zoomRect, GetBackgroundPattern());
     return dib;
 }
 

@@ -94,6 +94,8 @@ public:
     virtual double GetOutlineUnitsPerEm();
     virtual int32_t GetOutlinePixelsPerEm();
     virtual int GetTransparencyStyle();
+    // The 16 x 16 pattern shown behind transparent pixels; null: white.
+    virtual const uint32_t* GetBackgroundPattern();
     virtual int IsToolTracking();
     virtual int OnPreMouseDown(CPoint clientPoint, uint16_t keyFlags);
     virtual int OnPreMouseMove(CPoint clientPoint, uint16_t keyFlags);

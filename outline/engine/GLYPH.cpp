@@ -1,7 +1,9 @@
 #include "outline/engine/GLYPH.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/Errors.h"
 #include "outline/engine/BYTESTREAM.h"
@@ -164,11 +166,17 @@ int32_t GLYPH::SetName(const char* text, int32_t refresh)
 {
     if (text == name && text != nullptr)
         return 0; // the glyph's own name
+    // The text may point inside the current name: copy it before the name goes.
+    std::string copy;
+    if (text != nullptr) {
+        copy = text;
+        text = copy.c_str();
+    }
     if (name != nullptr && name != nameBuffer)
         std::free(name);
     name = nullptr;
     if (text != nullptr) {
-        size_t len = std::strlen(text);
+        size_t len = copy.size();
         if (len > 15) {
             name = static_cast<char*>(std::malloc(len + 1));
             if (name == nullptr)
@@ -184,10 +192,31 @@ int32_t GLYPH::SetName(const char* text, int32_t refresh)
     return 0;
 }
 
+GlyphNameUnicodesLookup GlyphNameUnicodes = nullptr;
+
 void GLYPH::UpdateNameAgreement()
 {
-    // Without a glyph-name table no name has Unicode values, so every name agrees.
+    // Without a name, or a name the name table gives no values, every value agrees.
     nameAgrees = 1;
+    if (name == nullptr || GlyphNameUnicodes == nullptr)
+        return;
+    std::vector<int32_t> values;
+    if (GlyphNameUnicodes(name, values) <= 0 || values.empty())
+        return;
+    const int32_t count = GetUnicodeCount();
+    if (count == 0) {
+        nameAgrees = 0;
+        return;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t u = GetUnicode(i);
+        if (u >= 0xE000 && u <= 0xEFFF)
+            continue; // private-use values never contradict a name
+        if (std::find(values.begin(), values.end(), u) == values.end()) {
+            nameAgrees = 0;
+            return;
+        }
+    }
 }
 
 int32_t GLYPH::GetUnicode(int32_t i) const

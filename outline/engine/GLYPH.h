@@ -22,6 +22,11 @@ struct GLYPHADVANCE
     int16_t y = 0;
 };
 
+// The Unicode values a glyph name stands for (count answered, out filled);
+// installed by the outline font library's global name table, null without one.
+using GlyphNameUnicodesLookup = int32_t (*)(const char* name, std::vector<int32_t>& out);
+extern GlyphNameUnicodesLookup GlyphNameUnicodes;
+
 class GLYPH : public CONTOUR
 {
 public:
@@ -64,6 +69,7 @@ public:
     void Clear();
 
     int32_t SetName(const char* text, int32_t refresh);
+    // nameAgrees: 0 when the glyph's Unicode values contradict its name.
     void UpdateNameAgreement();
 
     int32_t GetUnicode(int32_t i) const;

@@ -2,6 +2,7 @@
 
 #include "outline/font/DataTextFile.h"
 #include "outline/font/FindDataFile.h"
+#include "outline/engine/GLYPH.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +12,21 @@
 #include <string>
 
 NAMETABLE* GlobalNameTable = nullptr;
+
+namespace
+{
+int32_t GlobalUnicodesForName(const char* name, std::vector<int32_t>& out)
+{
+    out.clear();
+    return GlobalNameTable ? GlobalNameTable->UnicodesForName(name, out) : 0;
+}
+
+// Outline glyphs judge their names through the global table.
+const bool kNameLookupInstalled = [] {
+    GlyphNameUnicodes = &GlobalUnicodesForName;
+    return true;
+}();
+} // namespace
 
 namespace
 {

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+
 #include "AppTestSupport.h"
 #include "app/ErrorLog.h"
 #include "app/KeyboardState.h"
+#include "platform/CListCtrl.h"
 
 namespace {
 std::tm Oct9th2007()
@@ -163,6 +167,61 @@ TEST(KeyboardState, FlagsAndCharacterCodes)
     };
     for (Case c : {Case{0, false}, {31, false}, {32, true}, {126, true}, {127, false}, {128, true}, {255, true}})
         EXPECT_EQ(IsPrintableCharCode(c.code), c.printable) << c.code;
+}
+
+// Every key answers, not only the modifiers: a letter, a digit and a
+// function key are down between their press and release messages.
+TEST(KeyboardState, IsKeyDownForAnyKey)
+{
+    TestApp();
+    CWnd wnd;
+    ASSERT_TRUE(wnd.Create("", "", WS_VISIBLE, CRect(0, 0, 50, 50), nullptr, 0));
+    struct Case {
+        Qt::Key key;
+        int vk;
+    } cases[] = {{Qt::Key_A, 'A'}, {Qt::Key_7, '7'}, {Qt::Key_F5, 0x74}, {Qt::Key_Space, 0x20}};
+    for (const Case& c : cases) {
+        EXPECT_FALSE(IsKeyDown(c.vk)) << c.vk;
+        QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+        QApplication::sendEvent(wnd.GetSafeHwnd(), &press);
+        EXPECT_TRUE(IsKeyDown(c.vk)) << c.vk;
+        QKeyEvent release(QEvent::KeyRelease, c.key, Qt::NoModifier);
+        QApplication::sendEvent(wnd.GetSafeHwnd(), &release);
+        EXPECT_FALSE(IsKeyDown(c.vk)) << c.vk;
+    }
+    wnd.DestroyWindow();
+}
+
+// A list's column widths go to the profile and come back on another list;
+// columns without a stored width get 100, stored ones are clamped.
+TEST(ProfileHelpers, ListColumnWidthsAreRememberedPerList)
+{
+    TestPixmarque app;
+    CWnd parent;
+    ASSERT_TRUE(parent.Create("", "", WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
+    CListCtrl first;
+    ASSERT_TRUE(first.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 280, 180), &parent, 1));
+    for (int i = 0; i < 3; ++i)
+        first.InsertColumn(i, "c" + std::to_string(i), LVCFMT_LEFT, 40);
+    first.SetColumnWidth(0, 77);
+    first.SetColumnWidth(1, 3);
+    SaveListColumnWidths(first, "TestList");
+    std::vector<int32_t> stored;
+    LoadLongArrayFromProfile("TestList", stored);
+    EXPECT_EQ(stored, (std::vector<int32_t>{77, first.GetColumnWidth(1), 40}));
+
+    CListCtrl second;
+    ASSERT_TRUE(second.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 280, 180), &parent, 2));
+    for (int i = 0; i < 4; ++i)
+        second.InsertColumn(i, "c" + std::to_string(i), LVCFMT_LEFT, 55);
+    RestoreListColumnWidths(second, "TestList");
+    EXPECT_EQ(second.GetColumnWidth(0), 77);
+    EXPECT_GE(second.GetColumnWidth(1), 10);
+    EXPECT_EQ(second.GetColumnWidth(2), 40);
+    EXPECT_EQ(second.GetColumnWidth(3), 100);
+    RestoreListColumnWidths(second, "NoSuchList");
+    EXPECT_EQ(second.GetColumnWidth(0), 100);
+    parent.DestroyWindow();
 }
 
 TEST(ProfileHelpers, StoredColumnWidthsAreClamped)

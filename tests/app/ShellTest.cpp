@@ -341,7 +341,7 @@ TEST(Shell, RealProgramStartsAndQuitsOffscreen)
 TEST(Shell, RealProgramStartsUnderXvfb)
 {
     if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xvfb-run is not installed";
+        GTEST_FAIL() << "xvfb-run is not installed";
     // The X keyboard library's strndup reads a buffer that is not
     // terminated within its stated length, which strict string checks flag.
     std::string cmd = std::string("env -u QT_QPA_PLATFORM ASAN_OPTIONS=\"${ASAN_OPTIONS}:strict_string_checks=0\" "

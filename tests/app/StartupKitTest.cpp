@@ -162,7 +162,7 @@ TEST(StartupKit, TearOffOnExactlyThePopupsWithTearOffIds)
 TEST(StartupKit, ToolDefinedInTheDialogIsInTheMenuSurvivesARestartAndRuns)
 {
     if (!fs::exists("/usr/bin/touch"))
-        GTEST_SKIP() << "no /usr/bin/touch";
+        GTEST_FAIL() << "no /usr/bin/touch";
     TempFolder work;
     std::string settings;
     {

@@ -145,3 +145,4 @@ TEST(CGlyphTransform, GeneratedMetricsAndKerningFit)
     EXPECT_EQ(mask.GetPixel(2, 0), 0);
     EXPECT_EQ(mask.GetPixel(2, 7), 1);
 }
+

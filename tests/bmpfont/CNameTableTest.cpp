@@ -1,8 +1,12 @@
 #include "bmpfont/CNameTable.h"
 #include "bmpfont/CatalogueMessages.h"
+#include "bmpfont/CCodePage.h"
 #include "tests/common/CataloguesTestUtil.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace cattest;
 
@@ -36,13 +40,13 @@ protected:
 
 TEST_F(NameTableLoaded, PrimaryAndAlternativeNames)
 {
-    EXPECT_STREQ(table.GetGlyphName(0x41), "A");
+    EXPECT_EQ(table.GetGlyphName(0x41), "A");
     EXPECT_EQ(table.FindUnicode("Alpha", false), 0x41);
     EXPECT_EQ(table.FindUnicode("Bee", false), 0x42);
     EXPECT_EQ(table.FindUnicode("A", false), 0x41); // an alternative of a known name adds nothing
-    EXPECT_STREQ(table.GetGlyphName(0x42), "B");
-    EXPECT_STREQ(table.GetGlyphName(0xE000), "uniE000");
-    EXPECT_STREQ(table.GetGlyphName(0x1F), "uni001F");
+    EXPECT_EQ(table.GetGlyphName(0x42), "B");
+    EXPECT_EQ(table.GetGlyphName(0xE000), "uniE000");
+    EXPECT_EQ(table.GetGlyphName(0x1F), "uni001F");
     EXPECT_EQ(table.FindUnicode("uni001F", false), 0x1F);
     EXPECT_EQ(table.FindName("big"), 0);
 }
@@ -80,7 +84,7 @@ TEST(CNameTable, MissingFileAndWrongHeader)
     EXPECT_FALSE(t.LoadNameTable("/nonexistent/STANDARD.NAM"));
     EXPECT_EQ(shown, "File '/nonexistent/STANDARD.NAM' needed by Pixmarque not found.");
     EXPECT_EQ(t.FindUnicode("A", false), 0xFFFF);
-    EXPECT_STREQ(t.GetGlyphName(0x41), "uni0041");
+    EXPECT_EQ(t.GetGlyphName(0x41), "uni0041");
     SetCatalogueMessageHandler(nullptr);
     auto dir = ScratchDir("cnametable2");
     WriteFile(dir / "bad.nam", "%%KEROVIA NAMES\n0x41 A\n");
@@ -100,8 +104,29 @@ TEST(CNameTable, ShippedTable)
     } cases[] = {{0x41, "A"}, {0x20AC, "Euro"}, {0xE9, "eacute"}, {0x3A9, "Omegagreek"}, {0x2126, "Omega"},
                  {0x1F, "controlUS"}, {0x20, "space"}, {0xFB01, "fi"}};
     for (const auto& c : cases)
-        EXPECT_STREQ(t.GetGlyphName(c.value), c.name) << std::hex << c.value;
+        EXPECT_EQ(t.GetGlyphName(c.value), c.name) << std::hex << c.value;
     EXPECT_EQ(t.FindUnicode("Aacute", false), 0xC1);
     t.LoadGcgidRegistry(RepoData() / "mapping" / "GCGID Registry.dat");
     EXPECT_EQ(t.GcgidCount(), 0);
+}
+
+// Names made for values outside the table, and the IBM code page of an AFP
+// name, are values of their own: threads asking at once each get theirs.
+TEST(NameResults, ThreadsAskingAtOnceGetTheirOwnAnswers)
+{
+    CNameTable empty;
+    std::atomic<int> wrong{0};
+    auto ask = [&](uint32_t value, const char* name, const char* afp, const char* ibm) {
+        for (int i = 0; i < 20000; ++i) {
+            if (empty.GetGlyphName(value) != name)
+                ++wrong;
+            if (IbmCodePageForAfpName(afp) != ibm)
+                ++wrong;
+        }
+    };
+    std::thread a(ask, 0xE001u, "uniE001", "T1V10500", "IBM-500");
+    std::thread b(ask, 0x0410u, "uni0410", "T1H00037", "IBM-37");
+    a.join();
+    b.join();
+    EXPECT_EQ(wrong.load(), 0);
 }

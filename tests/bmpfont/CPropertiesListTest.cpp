@@ -313,7 +313,7 @@ TEST(CPropertiesList, LinesSurviveBdftopcfAndPcf2bdf)
 {
     if (std::system("command -v bdftopcf >/dev/null 2>&1") != 0 ||
         std::system("command -v pcf2bdf >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "bdftopcf or pcf2bdf missing";
+        GTEST_FAIL() << "bdftopcf or pcf2bdf missing";
     auto font = RichFont();
     std::vector<std::string> lines = FontLines(*font);
     std::filesystem::path bdf = TempPath(".bdf"), pcf = TempPath(".pcf");

@@ -119,9 +119,10 @@ TEST(CodePageReferenceTables, Table)
     EXPECT_EQ(PclSymbolSetRow("10U"), 65);
     EXPECT_EQ(PclSymbolSetRow("0Q"), 0);
     EXPECT_STREQ(PclSymbolSetName(14), "ECMA-94  Latin 1 (8859/1)");
-    EXPECT_STREQ(IbmCodePageForAfpName("T1V10500"), "IBM-500");
+    EXPECT_EQ(IbmCodePageForAfpName("T1V10500"), "IBM-500");
     EXPECT_STREQ(AfpNameForIbmCodePage(37), "T1H00037");
-    EXPECT_EQ(IbmCodePageForAfpName("nothing"), nullptr);
+    EXPECT_EQ(IbmCodePageForAfpName("nothing"), "");
+    EXPECT_EQ(IbmCodePageForAfpName(nullptr), "");
     EXPECT_STREQ(CodePageNameForCharset(238), "MS Windows 1250 Eastern European");
     EXPECT_EQ(CodePageNameForCharset(3), nullptr);
     EXPECT_EQ(CharsetForCodePageName("MacOS Roman"), 77);

@@ -51,8 +51,8 @@ TEST(EncodingLookups, SlotsNamesAndUnicodeAgreeWithCodePages)
                 continue;
             }
             // And back: value -> primary name -> slot.
-            const char* primary = c.names.GetGlyphName(want);
-            EXPECT_EQ(e->FindName(primary), slot) << k.encoding << " " << primary;
+            const std::string primary = c.names.GetGlyphName(want);
+            EXPECT_EQ(e->FindName(primary.c_str()), slot) << k.encoding << " " << primary;
             EXPECT_EQ(page->UnicodeToCode(want), slot) << k.codePage;
         }
         EXPECT_EQ(differ, k.differ) << k.encoding;

@@ -103,19 +103,32 @@ TEST(CRunnable, RequestLoopEndsOnItsOwnMessage)
 TEST(CRunnable, StopAndWaitEndsAWaitingLoop)
 {
     // A loop that ends only on a stop request; its destructor asks for it.
+    // Requests posted before the stop are still handed over, and the loop
+    // returns (the flag is set after it) before the join ends.
     struct Waiter : CRunnable {
         ~Waiter() override { StopAndWait(); }
         void Run() override
         {
             Message m;
-            while (GetMessage(m)) {
-            }
+            while (GetMessage(m))
+                mSeen->fetch_add(int(m.first));
+            mEnded->store(true);
         }
+        std::atomic<int>* mSeen = nullptr;
+        std::atomic<bool>* mEnded = nullptr;
     };
+    std::atomic<int> seen{0};
+    std::atomic<bool> ended{false};
     auto* w = new Waiter;
-    w->Start();
+    w->mSeen = &seen;
+    w->mEnded = &ended;
+    ASSERT_EQ(w->Start(), 0);
+    w->PostMessage(1, 5);
+    w->PostMessage(1, 7);
+    EXPECT_FALSE(w->StopRequested());
     delete w;
-    SUCCEED();
+    EXPECT_TRUE(ended.load());
+    EXPECT_EQ(seen.load(), 12);
 }
 
 } // namespace

@@ -256,7 +256,7 @@ TEST(ReadStreamLines, RealFileMatchesGetline)
     const char* path = "/usr/share/unicode/UnicodeData.txt";
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        GTEST_SKIP() << "unicode-data not installed";
+        GTEST_FAIL() << "unicode-data not installed";
     std::vector<std::string> expect;
     int32_t ends = 0;
     for (std::string line; std::getline(in, line);) {

@@ -59,9 +59,10 @@ TEST(BrushFileTest, SaveAndLoadRoundTrip)
     CBrushesInfoArray list;
     list.AddBrush({10, 50, 100, 0});
     list.AddBrush({20, 50, 50, 0});
-    list.AddBrush({-3, 2147483647, 0, -2147483647 - 1});
+    list.AddBrush({1000, 100, 0, -360});
+    list.AddBrush({1, 0, 1000, 360});
     ASSERT_TRUE(list.Save(path));
-    EXPECT_EQ(ReadFile(path), "%%PIXMARQUE BRUSHES\r\n-3 2147483647 0 -2147483648\r\n20 50 50 0\r\n10 50 100 0\r\n");
+    EXPECT_EQ(ReadFile(path), "%%PIXMARQUE BRUSHES\r\n1000 100 0 -360\r\n20 50 50 0\r\n10 50 100 0\r\n1 0 1000 360\r\n");
 
     CBrushesInfoArray back;
     back.AddBrush({1, 1, 1, 1});
@@ -96,15 +97,35 @@ TEST(BrushFileTest, LinesOfTheFile)
         {"%%PIXMARQUE BRUSHES\n0 0 0 0\n", ""},
         // Comments, short lines, trailing text, other line ends, spacing.
         {"%%PIXMARQUE BRUSHES\n% 1 2 3 4\n7 8\n1 2 3 4 and more\r9 9 9 9", "1 2 3 4;9 9 9 9;"},
-        {"%%PIXMARQUE BRUSHES\n  +3\t-4   5 6\n3,4,5,6\n", "3 -4 5 6;"},
-        // A number beyond 32 bits wraps; a truncated last line is skipped.
-        {"%%PIXMARQUE BRUSHES\n4294967297 1 1 1\n1 2 3", "1 1 1 1;"},
+        {"%%PIXMARQUE BRUSHES\n  +3\t+4   5 -6\n3,4,5,6\n", "3 4 5 -6;"},
+        // A number beyond 32 bits is refused; a truncated last line is skipped.
+        {"%%PIXMARQUE BRUSHES\n4294967297 1 1 1\n1 2 3", ""},
         {"%%PIXMARQUE BRUSHES\n1 2 3 4\n", "1 2 3 4;"},
     };
     for (const Case& c : cases) {
         CBrushesInfoArray list;
         EXPECT_EQ(LoadText(list, std::string(c.text)), c.loaded) << c.text;
     }
+}
+
+// Each value has its range; a line with one value outside it is refused
+// whole, and the lines around it still load.
+TEST(BrushFileTest, ValuesOutOfRangeRefuseTheirLine)
+{
+    const char* refused[] = {
+        "0 50 100 0",    "1001 50 100 0",  "-5 50 100 0",   "10 -1 100 0",         "10 101 100 0",
+        "10 50 -1 100",  "10 50 1001 0",   "10 50 100 361", "10 50 100 -361",      "2147483647 50 100 0",
+        "10 50 100 -2147483648", "99999999999999999999 50 100 0",
+    };
+    for (const char* line : refused) {
+        CBrushesInfoArray list;
+        EXPECT_EQ(LoadText(list, std::string("%%PIXMARQUE BRUSHES\n3 3 3 3\n") + line + "\n4 4 4 4\n"),
+                  "3 3 3 3;4 4 4 4;")
+            << line;
+    }
+    CBrushesInfoArray edges;
+    EXPECT_EQ(LoadText(edges, "%%PIXMARQUE BRUSHES\n1 0 0 -360\n1000 100 1000 360\n"),
+              "1 0 0 -360;1000 100 1000 360;");
 }
 
 TEST(BrushFileTest, HostileFiles)

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/CommandFailure.h"
 #include "editing/actions/CImageAction.h"
 #include "outline/bridge/COutlineContour.h"
 #include "pixmap/CPixMap.h"
@@ -137,6 +139,67 @@ TEST(ImageAction, CancelledDialogAndRefusingTargetLeaveTheTargetUntouched)
     TestAction action(refused, &refusing, 0, 0, 0, 0);
     EXPECT_EQ(action.Execute(), 1);
     EXPECT_EQ(Joined(refused), "dialog can1");
+}
+
+// An action that throws part-way (here while doing the mask, after the
+// bitmap was changed and grown) leaves bitmap, mask and outline as they were,
+// commits nothing, answers 0 and tells the user (and the log) why.
+TEST(ImageAction, FailurePartWayPutsTheTargetBackAndReports)
+{
+    struct Throwing : TestAction {
+        using TestAction::TestAction;
+        void ApplyToPixMap(CPixMap* pixmap, const CPixMap* source) override
+        {
+            if (pixmap == GetTarget()->GetMask())
+                throw std::runtime_error("mask step failed");
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 4; ++x)
+                    pixmap->SetPixel(x, y, 200);
+            TestAction::ApplyToPixMap(pixmap, source);
+        }
+        int ApplyToOutline(COutlineContour* outline) override
+        {
+            outline->Offset(5, 5);
+            return TestAction::ApplyToOutline(outline);
+        }
+    };
+    struct Services : RecordingServices {
+        std::vector<std::string> logged;
+    } services;
+    static std::vector<std::string>* logged = nullptr;
+    logged = &services.logged;
+    SetErrorLogWriter([](const std::string& text) { logged->push_back(text); });
+    IAppServices* previous = SetAppServices(&services);
+    for (int first : {0, 1}) {
+        Log log;
+        std::unique_ptr<CPixMap> pixmap(NewPixMap(4, 4)), mask(NewPixMap(4, 4));
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) {
+                pixmap->SetPixel(x, y, uint32_t(x + 4 * y));
+                mask->SetPixel(x, y, uint32_t(100 + x));
+            }
+        COutlineContour outline;
+        FakeTarget target(log, pixmap.get(), mask.get(), &outline);
+        Throwing action(log, &target, 1, 1, first, 1);
+        action.grow = 3;
+        services.texts.clear();
+        services.logged.clear();
+        EXPECT_EQ(action.Execute(), 0);
+        EXPECT_EQ(Joined(log).find("commit"), std::string::npos) << Joined(log);
+        EXPECT_FALSE(action.IsBusy());
+        EXPECT_EQ(pixmap->Bounds(), (PixRect{0, 0, 4, 4}));
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) {
+                EXPECT_EQ(pixmap->GetPixel(x, y), uint32_t(x + 4 * y)) << x << "," << y;
+                EXPECT_EQ(mask->GetPixel(x, y), uint32_t(100 + x)) << x << "," << y;
+            }
+        EXPECT_FALSE(target.IsOutlineChanged());
+        ASSERT_EQ(services.texts.size(), 1u);
+        EXPECT_NE(services.texts[0].find("mask step failed"), std::string::npos) << services.texts[0];
+        EXPECT_EQ(services.logged, services.texts);
+    }
+    SetAppServices(previous);
+    SetErrorLogWriter(nullptr);
 }
 
 TEST(ImageAction, DefaultDialogSetsTheOutlineFlagBack)

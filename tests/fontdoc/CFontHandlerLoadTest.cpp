@@ -134,7 +134,7 @@ TEST_F(HandlerFixture, TakeAndSetFontsAndTheOutlineKind)
     EXPECT_TRUE(withDoc->HasDocument());
 
     if (!fs::exists(kDejaVu))
-        GTEST_SKIP() << "DejaVu fonts are not installed";
+        GTEST_FAIL() << "DejaVu fonts are not installed";
     auto* outline = new COutlineFont(kDejaVu, COutlineFont::kKindSfnt);
     ASSERT_TRUE(outline->HasData());
     auto* o = new CFontHandler(outline, SFontLocation(kDejaVu, -1, -1, 0), 0x73666E74);
@@ -203,7 +203,7 @@ TEST_F(HandlerFixture, StreamFormRoundTripsInBothByteOrders)
 TEST_F(HandlerFixture, StreamFormOfAnOutlineHandler)
 {
     if (!fs::exists(kDejaVu))
-        GTEST_SKIP() << "DejaVu fonts are not installed";
+        GTEST_FAIL() << "DejaVu fonts are not installed";
     auto* h = new CFontHandler(new COutlineFont(kDejaVu, COutlineFont::kKindSfnt),
                                SFontLocation(kDejaVu, -1, -1, kLocationOutlineSfnt), 0x73666E74);
     LHandleStream stream;

@@ -319,7 +319,7 @@ TEST_F(HandlerFixture, OpeningAnOutlineProjectItemNeverGivesItADocument)
 {
     const fs::path dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     if (!fs::exists(dejavu))
-        GTEST_SKIP() << "DejaVu fonts are not installed";
+        GTEST_FAIL() << "DejaVu fonts are not installed";
     auto project = MakeProjectWithFamily(mManager);
     CFontHandler* h = mTable->FindOrCreateHandler("", SFontLocation(dejavu, -1, -1, kLocationOutlineSfnt), 0x73666E74,
                                                   0, 0, false, nullptr);

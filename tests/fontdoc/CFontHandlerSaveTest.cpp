@@ -111,6 +111,31 @@ TEST_F(SaveFixture, ExportConstraintsAskRemoveOrSkipBadGlyphs)
     }
 }
 
+// A save into a format that cannot hold some glyphs writes a copy without
+// them; the user's font keeps every glyph (it may have no document to undo
+// a removal with).
+TEST_F(SaveFixture, SavingLeavesOutBadGlyphsFromTheWrittenCopyOnly)
+{
+    mServices.exportAnswer = EExportErrorChoice::Continue;
+    CFontHandler* h = CFontHandler::CreateForFont(FontWithBadGlyphs(3, 2), false);
+    const fs::path sfp = mDir / "kept.sfp";
+    h->Relocate(sfp, kTypeSFP);
+    ASSERT_TRUE(h->Save(true, nullptr, nullptr, false));
+    EXPECT_EQ(mServices.exportMessages.size(), 1u);
+    EXPECT_EQ(h->GetLoadedFont()->GetGlyphCount(), 5);
+    CSFPConverter reader;
+    std::unique_ptr<CBmpFont> back(reader.ImportPath(sfp));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->GetGlyphCount(), 3);
+    for (int32_t i = 0; i < back->GetGlyphCount(); ++i)
+        EXPECT_NE(back->GetGlyph(i)->GetName(), "orphan");
+    // Saving again asks again and again leaves the font whole.
+    ASSERT_TRUE(h->Save(true, nullptr, nullptr, false));
+    EXPECT_EQ(mServices.exportMessages.size(), 2u);
+    EXPECT_EQ(h->GetLoadedFont()->GetGlyphCount(), 5);
+    delete h;
+}
+
 TEST_F(SaveFixture, BadGlyphsOfAnOpenDocumentGoThroughItsUndoableRemoval)
 {
     mServices.exportAnswer = EExportErrorChoice::Continue;
@@ -165,7 +190,7 @@ TEST_F(SaveFixture, FormatsThatCannotHoldTheFontSayWhy)
     EXPECT_EQ(mApp.messages[1], "The font \\'Small Plain 12 Pixels\\' cannot be saved as a .");
 
     if (!fs::exists(kDejaVu))
-        GTEST_SKIP() << "DejaVu fonts are not installed";
+        GTEST_FAIL() << "DejaVu fonts are not installed";
     auto* o = new CFontHandler(new COutlineFont(kDejaVu, COutlineFont::kKindSfnt),
                                SFontLocation(kDejaVu, -1, -1, kLocationOutlineSfnt), kTypeSfnt);
     SFontNamingInfo on;
@@ -231,8 +256,8 @@ TEST_F(SaveFixture, SavingFontFilesKeepsTheOldFileOnFailure)
     EXPECT_FALSE(h->HasTempStream()); // the file holds the current state
     EXPECT_TRUE(mApp.messages.empty());
     // An independent reader takes the file.
-    if (fs::exists("/usr/bin/bdftopcf"))
     {
+        ASSERT_TRUE(fs::exists("/usr/bin/bdftopcf")) << "bdftopcf (xfonts-utils) is needed";
         const std::string command =
             "/usr/bin/bdftopcf -o '" + (mDir / "saved.pcf").string() + "' '" + bdf.string() + "' 2>/dev/null";
         EXPECT_EQ(std::system(command.c_str()), 0);

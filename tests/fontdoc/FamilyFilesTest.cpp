@@ -264,6 +264,7 @@ TEST_F(FamilyFiles, ProjectSavedAsFontSetReadsBackAndOutsideToolsAgree)
     for (CFontHandler* h : Items(doc->GetStorage()))
         EXPECT_FALSE(h->IsLoaded());
 
+    EXPECT_TRUE(HaveTool("wrestool")) << "wrestool (icoutils) is needed";
     if (HaveTool("wrestool"))
     {
         const std::vector<std::string> listed = WrestoolList(out);
@@ -363,7 +364,7 @@ TEST_F(FamilyFiles, TrueTypeWithOutlinesGivesOneOutlineItem)
 {
     const fs::path dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
     if (!fs::exists(dejavu))
-        GTEST_SKIP() << "fonts-dejavu-core is not installed";
+        GTEST_FAIL() << "fonts-dejavu-core is not installed";
     CProjectStorage storage(dejavu, kTypeSfnt, nullptr);
     ASSERT_EQ(Converter(kTypeSfnt).ReadFamily(dejavu, storage), 0);
     ASSERT_EQ(storage.CountFonts(false), 1);
@@ -678,7 +679,7 @@ TEST_F(FamilyFiles, OutlineFontOfAStyleTakesItsStrikesAndSetsSkipIt)
 {
     const fs::path dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
     if (!fs::exists(dejavu))
-        GTEST_SKIP() << "fonts-dejavu-core is not installed";
+        GTEST_FAIL() << "fonts-dejavu-core is not installed";
     CFamilyDocument* doc = Open(dejavu, kTypeSfnt);
     ASSERT_TRUE(doc);
     CProjectStorage& storage = doc->GetStorage();

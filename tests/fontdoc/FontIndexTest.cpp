@@ -200,7 +200,7 @@ TEST_F(FontIndex, TheReverseLookupFindsTheFirstCellOfEveryEntry)
 {
     SXFont x = LoadXFont("6x13-ISO8859-1.pcf.gz");
     if (!x.font)
-        GTEST_SKIP() << x.skip;
+        GTEST_FAIL() << x.skip;
     for (int32_t page : {Latin1(), CodePage("MS Windows 1251 Cyrillic"), CodePage("MacOS Roman")}) {
         mIndex.SetArrangement(x.font.get(), kArrangeCodePage, page);
         for (int32_t cell = 0; cell < mIndex.GetCount(); ++cell) {
@@ -557,7 +557,7 @@ TEST_F(FontIndex, CaptionsOfARealFontAgreeWithItsBdf)
 {
     SXFont x = LoadXFont("6x13-ISO8859-1.pcf.gz");
     if (!x.font)
-        GTEST_SKIP() << x.skip;
+        GTEST_FAIL() << x.skip;
     mIndex.SetArrangement(x.font.get(), kArrangeGlyphIndex, 0);
     for (int32_t mode : {kCaptionName, kCaptionCodePoint, kCaptionIndex, kCaptionWidth, kCaptionBodyHeight}) {
         mIndex.SetCaptionMode(kArrangeGlyphIndex, mode);

@@ -86,7 +86,7 @@ protected:
 #define REQUIRE_LATIN1()                                                                                           \
     do {                                                                                                           \
         if (!HaveLatin1())                                                                                         \
-            GTEST_SKIP() << sLatin1.skip;                                                                          \
+            GTEST_FAIL() << sLatin1.skip;                                                                          \
     } while (false)
 
 TEST_F(GlyphsTemplate, TheRealFontReadsAsPcf2bdfReadsIt)
@@ -418,7 +418,7 @@ TEST_F(GlyphsTemplateSort, EveryKeyOrdersTheCursorFontAsItsBdfSays)
 {
     SXFont x = LoadXFont("cursor.pcf.gz");
     if (!x.font)
-        GTEST_SKIP() << x.skip;
+        GTEST_FAIL() << x.skip;
     ASSERT_EQ(x.font->GetGlyphCount(), static_cast<int32_t>(x.reference.size()));
     const SSortCase cases[] = {
         {kSortByWidth, "Width", [](const SBdfGlyph& g) { return g.advance; }},
@@ -521,7 +521,7 @@ TEST_F(GlyphsTemplate, AUnicodeFontInRangesAndCodePagesOfOtherScripts)
 {
     SXFont x = LoadXFont("6x13.pcf.gz");
     if (!x.font)
-        GTEST_SKIP() << x.skip;
+        GTEST_FAIL() << x.skip;
     ASSERT_EQ(x.font->GetGlyphCount(), static_cast<int32_t>(x.reference.size()));
     std::map<int32_t, int32_t> byCode;
     for (size_t i = 0; i < x.reference.size(); ++i)

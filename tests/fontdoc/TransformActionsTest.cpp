@@ -488,7 +488,7 @@ TEST_F(TransformFixture, RealFontFlipAndQuarterTurns)
 {
     const fs::path source = "/usr/share/fonts/X11/misc/6x13-ISO8859-1.pcf.gz";
     if (!fs::exists(source))
-        GTEST_SKIP() << "xfonts-base is not installed";
+        GTEST_FAIL() << "xfonts-base is not installed";
     const fs::path pcf = mDir / "font.pcf";
     ASSERT_EQ(0, std::system(("gzip -dc '" + source.string() + "' > '" + pcf.string() + "'").c_str()));
     CPCFConverter converter;

@@ -135,17 +135,26 @@ TEST_F(UndoListTest, LimitKeepsTheNewestOperations)
     EXPECT_EQ((std::vector<std::string>{"undo 5", "undo 4", "undo 3"}), owner.log);
 }
 
-TEST_F(UndoListTest, LimitZeroOrNegativeKeepsNothingButCounts)
+// A limit of 0 or below never deletes the operation just given (its maker
+// may still use it): only the newest one stays, and it can be undone.
+TEST_F(UndoListTest, LimitZeroOrNegativeKeepsOnlyTheOperationJustGiven)
 {
     for (int32_t value : {0, -4})
     {
         limit = value;
+        owner.log.clear();
         TOperationList<Owner> list(&limit);
-        EXPECT_EQ(1, list.Add(Op("a")));
+        LoggedOp* a = Op("a");
+        EXPECT_EQ(1, list.Add(a));
+        EXPECT_EQ(list.GetOperation(0), a);
         EXPECT_EQ(2, list.Add(Op("b")));
-        EXPECT_EQ(0, list.GetCount());
-        EXPECT_EQ(0, list.GetPosition());
-        EXPECT_EQ(0, owner.alive);
+        EXPECT_EQ(1, list.GetCount());
+        EXPECT_EQ(1, list.GetPosition());
+        EXPECT_EQ(1, owner.alive);
+        EXPECT_EQ((std::vector<std::string>{"del a"}), owner.log);
+        ASSERT_TRUE(list.CanUndo());
+        EXPECT_TRUE(list.Undo());
+        EXPECT_EQ("undo b", owner.log.back());
         EXPECT_FALSE(list.CanUndo());
     }
 }

@@ -244,7 +244,7 @@ TEST(AFPText, CodePage500MatchesPythonCodec)
 {
     const std::string script = std::string(PM_SOURCE_DIR) + "/tools/printerfonts_cp500.py";
     if (!fs::exists("/usr/bin/python3"))
-        GTEST_SKIP() << "no /usr/bin/python3";
+        GTEST_FAIL() << "no /usr/bin/python3";
     FILE* pipe = popen(("/usr/bin/python3 '" + script + "' --plain").c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::vector<int> expected;

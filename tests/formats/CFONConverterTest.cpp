@@ -148,6 +148,7 @@ TEST(CFONConverter, WrestoolAndFreeTypeReadTheSetsWeWrite)
     ASSERT_EQ(converter.WriteFonts(file, "Sample", three.members), 0) << converter.GetLastError();
 
     // FONT resources numbered 1..3 and the named directory.
+    EXPECT_TRUE(HaveTool("wrestool")) << "wrestool (icoutils) is needed";
     if (HaveTool("wrestool"))
     {
         EXPECT_EQ(WrestoolList(file), (std::vector<std::string>{"7/FONTDIR", "8/1", "8/2", "8/3"}));

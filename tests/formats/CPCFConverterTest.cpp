@@ -271,7 +271,7 @@ TEST(CPCFConverter, ReadsAnInstalledFont)
 {
     std::filesystem::path src = "/usr/share/fonts/X11/misc/6x13.pcf.gz";
     if (!std::filesystem::exists(src) || !HaveTool("gzip"))
-        GTEST_SKIP() << "xfonts-base missing";
+        GTEST_FAIL() << "xfonts-base missing";
     TempDir tmp;
     std::filesystem::path pcf = tmp.path / "6x13.pcf";
     ASSERT_TRUE(RunTool("gzip -dc " + Quote(src) + " > " + Quote(pcf)));

@@ -242,7 +242,7 @@ TEST(CSFNTResource, FontForgeSourcesWrittenAndRenderedByFreeType)
 TEST(CSFNTResource, DerivedTablesSeenByFontTools)
 {
     if (!HaveFontTools())
-        GTEST_SKIP() << "fontTools missing";
+        GTEST_FAIL() << "fontTools missing";
     const fs::path dir = ScratchDir("bitmapttf_derived");
     auto f10 = MakeFont(10, 1, 1, 6);
     auto f14 = MakeFont(14, 1, 2, 8);

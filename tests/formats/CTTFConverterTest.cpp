@@ -150,7 +150,7 @@ TEST(CTTFConverter, StrikesEmbedIntoAnOutlineFont)
 {
     const fs::path dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
     if (!fs::exists(dejavu))
-        GTEST_SKIP() << "fonts-dejavu-core missing";
+        GTEST_FAIL() << "fonts-dejavu-core missing";
     const std::string outline = ReadFileBytes(dejavu);
     const std::vector<uint8_t> outlineBytes(outline.begin(), outline.end());
     auto font = ImportBDF("misc6x10.bdf");

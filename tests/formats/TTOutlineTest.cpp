@@ -171,7 +171,7 @@ TEST(TTOutline, GlyphOutlinesMatchFreeType)
     std::map<fs::path, std::unique_ptr<CBmpFont>> imported;
     for (const Case& c : cases) {
         if (!fs::exists(c.font))
-            GTEST_SKIP() << c.font << " missing";
+            GTEST_FAIL() << c.font << " missing";
         auto& font = imported[c.font];
         if (!font)
             font = Import(c.font);
@@ -239,7 +239,7 @@ uint32_t FastTicks() { return gFakeTicks += 1000; } // every step is reported
 TEST(TTOutline, ImportStopsWhenCancelled)
 {
     if (!fs::exists(kDejaVuMono))
-        GTEST_SKIP();
+        GTEST_FAIL() << kDejaVuMono << " missing (fonts-dejavu-core)";
     InstallOutlineFontServices();
     COutlineFont held(kDejaVuMono, 0);
     FT_Face face = nullptr;
@@ -264,7 +264,7 @@ TEST(TTOutline, ImportStopsWhenCancelled)
 TEST(TTOutline, NamingAndCodePageRanges)
 {
     if (!fs::exists(kDejaVuMono))
-        GTEST_SKIP();
+        GTEST_FAIL() << kDejaVuMono << " missing (fonts-dejavu-core)";
     InstallOutlineFontServices();
     SFontNamingInfo naming;
     CStyleInfo style;
@@ -306,7 +306,7 @@ TEST(TTOutline, NamingAndCodePageRanges)
 TEST(TTOutline, RenderedGlyphsMatchFreeTypeInk)
 {
     if (!fs::exists(kDejaVuMono))
-        GTEST_SKIP();
+        GTEST_FAIL() << kDejaVuMono << " missing (fonts-dejavu-core)";
     const int ppem = 24;
     auto mono = Import(kDejaVuMono, ppem, 1, true);
     auto grey = Import(kDejaVuMono, ppem, 8, true);
@@ -358,7 +358,7 @@ TEST(TTOutline, RenderedGlyphsMatchFreeTypeInk)
 TEST(TTOutline, StrikesOfAnOutlineFontHoldEveryGlyph)
 {
     if (!fs::exists(kDejaVuMono))
-        GTEST_SKIP();
+        GTEST_FAIL() << kDejaVuMono << " missing (fonts-dejavu-core)";
     // Strikes from a BDF embedded into DejaVu Sans Mono by our writer.
     CBDFConverter bdf;
     std::unique_ptr<CBmpFont> source(bdf.ImportPath(fs::path(PM_TEST_DATA) / "formats" / "sfnt" / "misc6x10.bdf"));
@@ -421,7 +421,7 @@ TEST(TTOutline, StrikesOfAnOutlineFontHoldEveryGlyph)
 TEST(TTOutline, WriterStoresTheCodePageRanges)
 {
     if (!HaveFontTools())
-        GTEST_SKIP() << "fontTools missing";
+        GTEST_FAIL() << "fontTools missing";
     CBDFConverter bdf;
     std::unique_ptr<CBmpFont> source(bdf.ImportPath(fs::path(PM_TEST_DATA) / "formats" / "sfnt" / "misc4x6.bdf"));
     ASSERT_TRUE(source);
@@ -461,7 +461,7 @@ TEST(TTOutline, WriterStoresTheCodePageRanges)
 TEST(TTOutline, GlyphsWithTooManyPointsGetNoOutline)
 {
     if (!HaveFontTools())
-        GTEST_SKIP() << "fontTools missing";
+        GTEST_FAIL() << "fontTools missing";
     const fs::path dir = ScratchDir("ttoutline_points");
     const fs::path path = dir / "points.ttf";
     // 'big' has 17,000 points; 'huge' puts two of it together: 34,000.

@@ -91,8 +91,7 @@ void ExpectSimilarColours(const CPixMap& a, const CPixMap& b, double meanToleran
 
 void ExpectImageMagickSees(const std::filesystem::path& path, const CPixMap& image, int tolerance = 0)
 {
-    if (!ToolExists("/usr/bin/convert"))
-        return;
+    ASSERT_TRUE(ToolExists("/usr/bin/convert")) << "ImageMagick (imagemagick) is needed";
     int32_t w = 0, h = 0;
     std::vector<uint8_t> rgba;
     ASSERT_TRUE(ReadWithImageMagick(path, w, h, rgba)) << path;
@@ -121,7 +120,7 @@ std::string TiffInfo(const std::filesystem::path& path)
 TEST(ImageConverterWrite, TiffOfEachDepth)
 {
     if (!ToolExists("/usr/bin/tiffinfo"))
-        GTEST_SKIP() << "tiffinfo missing";
+        GTEST_FAIL() << "tiffinfo missing";
     struct Case
     {
         int depth;
@@ -167,7 +166,7 @@ TEST(ImageConverterWrite, TiffOfEachDepth)
 TEST(ImageConverterWrite, TiffColorMapOfFourBitImage)
 {
     if (!ToolExists("/usr/bin/tiffinfo"))
-        GTEST_SKIP() << "tiffinfo missing";
+        GTEST_FAIL() << "tiffinfo missing";
     TempDir dir;
     Converters converters;
     auto image = MakeImage(4);
@@ -192,6 +191,7 @@ TEST(ImageConverterWrite, PngJpegAndBmp)
         // PNG: passes pngcheck and reads back the same.
         const auto png = dir / ("out" + std::to_string(depth) + ".png");
         ASSERT_EQ(converters.For(kTypePNG).WriteImageFile(png, *image), 0);
+        EXPECT_TRUE(ToolExists("/usr/bin/pngcheck")) << "pngcheck is needed";
         if (ToolExists("/usr/bin/pngcheck")) {
             std::string out;
             EXPECT_EQ(RunCommand("/usr/bin/pngcheck -q '" + png.string() + "' 2>&1", out), 0) << out;
@@ -204,6 +204,7 @@ TEST(ImageConverterWrite, PngJpegAndBmp)
         // JPEG: a colour JPEG of quality 75 whatever the image.
         const auto jpg = dir / ("out" + std::to_string(depth) + ".jpg");
         ASSERT_EQ(converters.For(kTypeJPEG).WriteImageFile(jpg, *image), 0);
+        EXPECT_TRUE(ToolExists("/usr/bin/identify")) << "ImageMagick (imagemagick) is needed";
         if (ToolExists("/usr/bin/identify")) {
             std::string out;
             ASSERT_EQ(RunCommand("/usr/bin/identify -format '%m %Q %[colorspace] %[channels]' '" + jpg.string() + "'", out), 0);

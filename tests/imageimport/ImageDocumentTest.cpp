@@ -110,7 +110,7 @@ TEST(ImageDocument, PngOpensShowsItsPixelsAndSavesBack)
     ASSERT_TRUE(env.ok);
     const std::filesystem::path path = env.Folder() / "sheet.png";
     if (!MakePng(path))
-        GTEST_SKIP() << "ImageMagick is missing";
+        GTEST_FAIL() << "ImageMagick is missing";
     CImgImportDocument* document = OpenPng(env, path);
     ASSERT_NE(document, nullptr);
     EXPECT_TRUE(document->HasFile());
@@ -155,6 +155,7 @@ TEST(ImageDocument, PngOpensShowsItsPixelsAndSavesBack)
     EXPECT_TRUE(document->ExecuteCommand(kCmdFileSave, 0));
     EXPECT_FALSE(document->IsModified());
     EXPECT_EQ(FrameTitle(*document), CImgImportDocument::MakeTitle(path, false)); // long folders shortened
+    EXPECT_TRUE(HaveTool("/usr/bin/pngcheck")) << "pngcheck is needed";
     if (HaveTool("/usr/bin/pngcheck")) {
         EXPECT_TRUE(RunShell("/usr/bin/pngcheck -q '" + path.string() + "'"));
     }
@@ -173,7 +174,7 @@ TEST(ImageDocument, RevertReadsTheFileAgainAndDropsTheCells)
     ASSERT_TRUE(env.ok);
     const std::filesystem::path path = env.Folder() / "revert.png";
     if (!MakePng(path))
-        GTEST_SKIP() << "ImageMagick is missing";
+        GTEST_FAIL() << "ImageMagick is missing";
     CImgImportDocument* document = OpenPng(env, path);
     ASSERT_NE(document, nullptr);
     CImgImportView* view = document->GetView();
@@ -221,6 +222,7 @@ TEST(ImageDocument, SaveWithoutWriterAsksForAnotherFormat)
     EXPECT_TRUE(document->UsesFile(chosen));
     EXPECT_FALSE(document->IsModified());
     EXPECT_TRUE(std::filesystem::exists(chosen));
+    EXPECT_TRUE(HaveTool("/usr/bin/pngcheck")) << "pngcheck is needed";
     if (HaveTool("/usr/bin/pngcheck")) {
         EXPECT_TRUE(RunShell("/usr/bin/pngcheck -q '" + chosen.string() + "'"));
     }

@@ -176,3 +176,44 @@ TEST_F(ImageView, NewImageDropsTheCells)
 }
 
 } // namespace
+
+// Align To Center takes ceil(mean - 0.5) of the selected baselines (10, 11
+// and 13 give 11), top and bottom the smallest and largest; unselected cells
+// keep theirs.
+TEST_F(ImageView, AlignBaselinesTopCenterAndBottom)
+{
+    AddCells(4);
+    const double baselines[] = {10, 11, 13, 4};
+    for (int32_t i = 1; i <= 4; ++i)
+        view->GetShapesList().GetCellForChange(i)->baseline = baselines[i - 1];
+    struct Case {
+        UINT id;
+        double expected;
+    } cases[] = {{kCmdAlignTop, 10}, {kCmdAlignTop + 1, 11}, {kCmdAlignTop + 2, 13}};
+    for (const Case& c : cases) {
+        for (int32_t i = 1; i <= 4; ++i) {
+            view->GetShapesList().GetCellForChange(i)->baseline = baselines[i - 1];
+            view->GetShapesList().SetCellSelected(i, i <= 3);
+        }
+        view->OnCmdMsg(c.id, CN_COMMAND, nullptr);
+        for (int32_t i = 1; i <= 3; ++i)
+            EXPECT_EQ(view->GetShapesList().GetCell(i)->baseline, c.expected) << c.id << " cell " << i;
+        EXPECT_EQ(view->GetShapesList().GetCell(4)->baseline, 4) << c.id;
+    }
+    std::vector<double> two{10, 11};
+    EXPECT_EQ(CImgImportView::AlignedBaseline(1, two, nullptr, PixRect{}), 10); // 10.5 rounds down
+}
+
+// Auto Align finds the baseline in the image: below the body of the ink,
+// where a thin descender goes on.
+TEST(ImageViewAlign, AutoAlignDetectsTheBaselineFromTheImage)
+{
+    CPixMap image(PixRect{0, 0, 20, 20}, 1, nullptr, 0, nullptr, false);
+    for (int y = 4; y < 14; ++y)
+        for (int x = 2; x < 18; ++x)
+            image.SetPixel(x, y, 1);
+    for (int y = 14; y < 17; ++y)
+        image.SetPixel(9, y, 1);
+    const std::vector<double> baselines{3, 19};
+    EXPECT_EQ(CImgImportView::AlignedBaseline(3, baselines, &image, PixRect{0, 0, 20, 20}), 14);
+}

@@ -295,6 +295,13 @@ TEST_F(SampleViewTest, DraggingTheAscenderLineChangesTheFontWithUndo)
     EXPECT_TRUE(mDocument->IsModified());
     // The line follows the font on the next layout.
     EXPECT_EQ(ascender->GetViewPosition(thickness), 22);
+    // One drag is one undo step: undo gives the old ascent back, redo the new.
+    ASSERT_TRUE(mDocument->GetUndoList().CanUndo());
+    EXPECT_TRUE(mDocument->ExecuteCommand(kCmdEditUndo, 0));
+    EXPECT_EQ(Font()->GetDimensions().FONT_ASCENT, 10);
+    EXPECT_FALSE(mDocument->GetUndoList().CanUndo());
+    EXPECT_TRUE(mDocument->ExecuteCommand(kCmdEditRedo, 0));
+    EXPECT_EQ(Font()->GetDimensions().FONT_ASCENT, 13);
 }
 
 TEST_F(SampleViewTest, ScrollByKeepsEvenPositionsWithinLimits)
@@ -348,6 +355,58 @@ TEST_F(SampleViewTest, PaintsARealFontsGlyphs)
         EXPECT_GT(black, 5);
         EXPECT_EQ(s.pixel(5, 5) & 0xFFFFFF, 0xFFFFFFu);
     }
+}
+
+// Without stored values the view shows side bearings and the underline and
+// does not wrap; the side bearings are marked under the baseline from the
+// origin to the ink and from the ink to the advance, in every mode but Preview.
+TEST_F(SampleViewTest, SideBearingsAreShownByDefaultAndMarked)
+{
+    CBDFConverter converter;
+    Open(converter.ImportPath(std::filesystem::path(PM_TEST_DATA) / "formats" / "sfnt" / "misc6x10.bdf"), 200, 60);
+    ASSERT_NE(Font(), nullptr);
+    CFontSampleView fresh;
+    EXPECT_TRUE(fresh.m_showSidebearings);
+    EXPECT_TRUE(fresh.m_showUnderline);
+    EXPECT_FALSE(fresh.m_wrapping);
+    mView->LoadSettings();
+    EXPECT_TRUE(mView->m_showSidebearings);
+    EXPECT_TRUE(mView->m_showUnderline);
+    EXPECT_FALSE(mView->m_wrapping);
+
+    mView->m_background = RGB(255, 255, 255);
+    mView->SetTextFromString("H");
+    mView->SetZoom(7, true);
+    ASSERT_EQ(mView->GetItems().size(), 1u);
+    const COLORREF mark = CFontSampleView::kSidebearingColour;
+    const QRgb markRgb = qRgb(GetRValue(mark), GetGValue(mark), GetBValue(mark)) & 0xFFFFFF;
+    auto marked = [&](int mode, bool show) {
+        mView->SetMode(mode, false, false);
+        mView->m_showSidebearings = show;
+        mView->Invalidate(TRUE);
+        mView->UpdateWindow();
+        const QImage& s = mView->GetSurface();
+        const SSampleItem& item = mView->GetItems()[0];
+        const int y = mView->FontToView(item.baseline, 1);
+        int count = 0, expected = 0;
+        const int from = mView->FontToView(item.x, 0), to = mView->FontToView(item.x + item.advance, 0);
+        for (int x = from; x < to; ++x) {
+            const bool side = x < item.ink.left || x >= item.ink.right;
+            expected += side;
+            if ((s.pixel(x, y) & 0xFFFFFF) == markRgb) {
+                ++count;
+                EXPECT_TRUE(side) << "mark over the ink at " << x;
+            }
+        }
+        EXPECT_GT(expected, 0);
+        return std::make_pair(count, expected);
+    };
+    auto shown = marked(kSampleModeText, true);
+    EXPECT_EQ(shown.first, shown.second);
+    shown = marked(kSampleModeMetrics, true);
+    EXPECT_EQ(shown.first, shown.second);
+    EXPECT_EQ(marked(kSampleModeText, false).first, 0);
+    EXPECT_EQ(marked(kSampleModePreview, true).first, 0);
 }
 
 TEST(SampleViewContainer, PlacesHeaderViewAndBarAndUpdatesThePaneButton)

@@ -371,7 +371,7 @@ TEST(LDataPackerTiff, TiffcpStripsDecodeWithOurs)
 {
     const char* tiffcp = "/usr/bin/tiffcp";
     if (access(tiffcp, X_OK) != 0)
-        GTEST_SKIP() << "tiffcp not installed";
+        GTEST_FAIL() << "tiffcp not installed";
     TempDir dir;
     for (const Image& im : kImages) {
         Bytes pixels = Pattern(im.kind, size_t(im.width) * im.height, im.height);

@@ -228,7 +228,7 @@ TEST(UserTools, RunsTheProgramWithItsArgumentsInItsFolder)
 {
     ToolsApp();
     if (!fs::exists("/usr/bin/touch"))
-        GTEST_SKIP() << "no /usr/bin/touch";
+        GTEST_FAIL() << "no /usr/bin/touch";
     ScratchFolder folder;
     // Arguments are passed as they are: a blank, a quote, a semicolon and a
     // dollar sign make no shell syntax.

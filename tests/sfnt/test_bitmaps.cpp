@@ -115,7 +115,7 @@ TEST(SfntBitmaps, WrittenStrikesReadBackByFontTools)
     auto* ebdt = dynamic_cast<ebdtTABLE*>(g.font->GetTableById(kTTIdEBDT));
     EXPECT_EQ(Describe(*ebdt), ReadText(DataDir() / "eb_formats.expected"));
     if (!HavePythonFontTools())
-        GTEST_SKIP() << "fontTools missing";
+        GTEST_FAIL() << "fontTools missing";
     auto path = TempDir() / "eb.ttf";
     ASSERT_TRUE(SaveFile(path, bytes.data(), bytes.size()));
     std::string dump, report;

@@ -194,7 +194,7 @@ TEST(SfntContainer, NewFontWritesTenDefaultTablesThatFontToolsAccepts)
     EXPECT_EQ(dir[0].tag, "OS/2"); // 'O' sorts before 'c'
     EXPECT_EQ(dir[1].tag, "cmap");
     if (!HavePythonFontTools())
-        GTEST_SKIP() << "fontTools missing";
+        GTEST_FAIL() << "fontTools missing";
     auto path = TempDir() / "empty.ttf";
     ASSERT_TRUE(SaveFile(path, out.data(), out.size()));
     std::string report;
@@ -225,7 +225,7 @@ TEST(SfntContainer, BrokenFontsGiveAnErrorNotACrash)
     auto path = DejaVuDir() / "DejaVuSansMono.ttf";
     auto whole = ReadFile(path);
     if (whole.empty())
-        GTEST_SKIP() << "DejaVu missing";
+        GTEST_FAIL() << "DejaVu missing";
     // cut the file at places inside the directory, the tables and the end
     for (size_t cut : {size_t{6}, size_t{100}, size_t{400}, whole.size() / 3, whole.size() / 2, whole.size() - 5}) {
         std::vector<uint8_t> part(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));

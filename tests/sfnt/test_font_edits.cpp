@@ -83,7 +83,7 @@ TEST(SfntFontEdits, LazyOutlinesWriteBackCleanForFontTools)
 {
     auto path = DejaVuDir() / "DejaVuSerif.ttf";
     if (!std::filesystem::exists(path))
-        GTEST_SKIP() << "DejaVu missing";
+        GTEST_FAIL() << "DejaVu missing";
     LoadedFont lazy = LoadFont(path, kTTLazyGlyphs);
     ASSERT_EQ(lazy.font->GetError(), 0);
     TTGLYPH* g = lazy.font->GetGlyph(40);
@@ -100,7 +100,7 @@ TEST(SfntFontEdits, LazyOutlinesWriteBackCleanForFontTools)
     EXPECT_FALSE(g->IsLoaded()); // freed again after the write
     EXPECT_EQ(g->xMax, xMax);    // not recomputed for a glyph left in the file
     if (!HavePythonFontTools())
-        GTEST_SKIP() << "fontTools missing";
+        GTEST_FAIL() << "fontTools missing";
     auto out = TempDir() / "lazy.ttf";
     ASSERT_TRUE(SaveFile(out, bytes.data(), bytes.size()));
     std::string report;
@@ -116,7 +116,7 @@ TEST(SfntFontEdits, WritingTwiceGivesTheSameBytes)
 {
     auto path = DejaVuDir() / "DejaVuSansMono-Bold.ttf";
     if (!std::filesystem::exists(path))
-        GTEST_SKIP() << "DejaVu missing";
+        GTEST_FAIL() << "DejaVu missing";
     SfntClock::Set(1600000000);
     LoadedFont f = LoadFont(path);
     ASSERT_EQ(f.font->GetError(), 0);

@@ -15,9 +15,9 @@ TEST(SfntFontRoundTrip, EveryDejaVuFontWritesBackCleanForFontTools)
 {
     auto fonts = DejaVuFonts();
     if (fonts.empty())
-        GTEST_SKIP() << "fonts-dejavu-core not installed";
+        GTEST_FAIL() << "fonts-dejavu-core not installed";
     if (!HavePythonFontTools())
-        GTEST_SKIP() << "fontTools not available";
+        GTEST_FAIL() << "fontTools not available";
     auto dir = TempDir();
     for (const auto& path : fonts) {
         SCOPED_TRACE(path.filename().string());
@@ -42,7 +42,7 @@ TEST(SfntFontRoundTrip, KerningBeyondTheSixteenBitLengthReadsInFontTools)
 {
     auto path = DejaVuDir() / "DejaVuSans.ttf";
     if (!std::filesystem::exists(path) || !HavePythonFontTools())
-        GTEST_SKIP() << "DejaVu or fontTools missing";
+        GTEST_FAIL() << "DejaVu or fontTools missing";
     LoadedFont f = LoadFont(path);
     ASSERT_EQ(f.font->GetError(), 0);
     auto* sub = f.font->GetKern()->GetSubtable(0);

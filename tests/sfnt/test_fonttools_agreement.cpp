@@ -72,7 +72,7 @@ TEST(SfntFontToolsAgreement, CmapsOfEveryDejaVuFontMatch)
 {
     auto fonts = DejaVuFonts();
     if (fonts.empty() || !HavePythonFontTools())
-        GTEST_SKIP() << "fonts or fontTools missing";
+        GTEST_FAIL() << "fonts or fontTools missing";
     for (const auto& path : fonts) {
         SCOPED_TRACE(path.filename().string());
         LoadedFont f = LoadFont(path);
@@ -84,7 +84,7 @@ TEST(SfntFontToolsAgreement, CmapsOfEveryDejaVuFontMatch)
 TEST(SfntFontToolsAgreement, CmapsOfEveryFixtureFormatMatch)
 {
     if (!HavePythonFontTools())
-        GTEST_SKIP() << "fontTools missing";
+        GTEST_FAIL() << "fontTools missing";
     for (const char* name : {"cmap_f0.ttf", "cmap_f2.ttf", "cmap_f4.ttf", "cmap_f6.ttf", "cmap_f12.ttf"}) {
         SCOPED_TRACE(name);
         auto path = DataDir() / name;
@@ -106,7 +106,7 @@ TEST(SfntFontToolsAgreement, CmapsOfEveryFixtureFormatMatch)
 TEST(SfntFontToolsAgreement, GlyphOutlinesMatch)
 {
     if (!HavePythonFontTools() || DejaVuFonts().empty())
-        GTEST_SKIP() << "fonts or fontTools missing";
+        GTEST_FAIL() << "fonts or fontTools missing";
     // Whole reads, lazy reads, a short-loca font and one with many composites.
     struct Case {
         const char* file;
@@ -160,7 +160,7 @@ TEST(SfntFontToolsAgreement, GlyphOutlinesMatch)
 TEST(SfntFontToolsAgreement, KerningAndGlyphNamesMatch)
 {
     if (!HavePythonFontTools() || DejaVuFonts().empty())
-        GTEST_SKIP() << "fonts or fontTools missing";
+        GTEST_FAIL() << "fonts or fontTools missing";
     for (const char* file : {"DejaVuSans.ttf", "DejaVuSans-ExtraLight.ttf"}) {
         SCOPED_TRACE(file);
         auto path = DejaVuDir() / file;

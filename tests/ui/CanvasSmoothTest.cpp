@@ -111,6 +111,37 @@ TEST(CanvasSmooth, SubpixelPlotIgnoresPointsBeforeTheOriginAndFactorZero)
             EXPECT_EQ(b.Grey(x, y), 255);
 }
 
+// Points left of and above 0 (a scrolled view) land in the pixels that hold
+// them, with the same weights as anywhere else.
+TEST(CanvasSmooth, SubpixelPlotAtNegativePositions)
+{
+    Buffer b(8, 8, -4, -4);
+    // (-1.5, -0.75) pixels at factor 16.
+    PlotSubpixelInto(b.view, -24, -12, 255, 0x000000, 16, false);
+    EXPECT_EQ(b.Grey(-2, -1), 255 - 95);
+    EXPECT_EQ(b.Grey(-1, -1), 255 - 95);
+    EXPECT_EQ(b.Grey(-2, 0), 255 - 31);
+    EXPECT_EQ(b.Grey(-1, 0), 255 - 31);
+    EXPECT_EQ(b.Grey(-3, -1), 255);
+    EXPECT_EQ(b.Grey(0, -1), 255);
+    EXPECT_EQ(b.Grey(-2, -2), 255);
+
+    // Half a pixel left of a buffer that starts at 0: its right half is inside.
+    Buffer c(4, 4);
+    PlotSubpixelInto(c.view, -8, 0, 255, 0x000000, 16, false);
+    EXPECT_EQ(c.Grey(0, 0), 255 - 127);
+    EXPECT_EQ(c.Grey(1, 0), 255);
+
+    // The cross splat too.
+    Buffer d(8, 8, -4, -4);
+    PlotSubpixelInto(d.view, -32, -16, 255, 0x000000, 16, true);
+    EXPECT_EQ(d.Grey(-2, -1), 0);
+    EXPECT_EQ(d.Grey(-3, -1), 128);
+    EXPECT_EQ(d.Grey(-1, -1), 128);
+    EXPECT_EQ(d.Grey(-2, -2), 128);
+    EXPECT_EQ(d.Grey(-2, 0), 128);
+}
+
 using Plots = std::map<std::pair<int, int>, int>;
 
 Plots Wu(int x0, int y0, int x1, int y1)

@@ -31,6 +31,7 @@
 #include "ui/canvas/CDrawResources.h"
 #include "ui/windows/CGlyphDocFrame.h"
 #include "ui/windows/CGlyphDocView.h"
+#include "tests/ui/TransparencyViewCheck.h"
 
 // Qt's own delivery of a key press to the shortcut map first.
 bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
@@ -453,4 +454,38 @@ TEST_F(GlyphWindow, EditGlyphReusesTheDocumentsWindowUnlessANewOneIsAsked)
     EXPECT_EQ(CountGlyphWindows(), 2);
     EXPECT_EQ(t.App().m_pMainFrame->MDIGetActive(), dynamic_cast<CMDIChildWnd*>(first));
     EXPECT_EQ(first->GetCurrentGlyph().glyph, b);
+}
+
+// A glyph of a 32-bit font with transparent pixels shows the checkerboard of
+// the chosen size behind them, read from the painted view.
+TEST_F(GlyphWindow, CheckerboardShowsBehindTransparentPixelsOfA32BitGlyph)
+{
+    const int32_t a = GlyphNamed("A");
+    ASSERT_GE(a, 0);
+    Font().SetDepth(32);
+    CGlyph* glyph = Font().GetGlyph(a);
+    CPixMap pixels(PixRect{0, -6, 6, 0}, 32, nullptr, 0, nullptr, false);
+    for (int32_t y = -6; y < 0; ++y)
+        for (int32_t x = 0; x < 6; ++x)
+            pixels.SetPixel(x, y, x < 3 ? 0x00FFFFFFu : 0xFF0000FFu);
+    glyph->SetDepth(32);
+    glyph->SetBitmap(pixels);
+    CGlyphDocFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    frame->SetGlyph(a, 0x41, 0);
+    CGlyphDocView* view = frame->GetDocView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->GetImage(), nullptr);
+    ASSERT_EQ(view->GetImage()->Depth(), 32);
+    view->GetScroller()->SetZoom(16, nullptr);
+    using transparency_test::ColoursBehindTransparentPixels;
+    for (UINT grid : {kEditCmdTransparencySmallGrid, kEditCmdTransparencyLargeGrid}) {
+        view->OnCmdMsg(grid, CN_COMMAND, nullptr);
+        // The glyph view draws its metric lines over the image: the two
+        // checker colours show between them.
+        int blocks = 0;
+        const std::set<uint32_t> seen = ColoursBehindTransparentPixels(*view, &blocks);
+        EXPECT_TRUE(seen.count(0xC0C0C0u) && seen.count(0xFFFFFFu)) << grid;
+        EXPECT_GT(blocks, 0);
+    }
 }

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QKeySequence>
 #include <QMenu>
+#include <QMdiSubWindow>
 #include <QPointer>
 
 #include "app/CMainFrame.h"
@@ -18,6 +19,7 @@
 #include "editing/zoom/CDlgViewTop.h"
 #include "imageimport/CShapesList.h"
 #include "tests/imageimport/ImageDocumentTestSupport.h"
+#include "tests/ui/TransparencyViewCheck.h"
 
 namespace {
 
@@ -237,4 +239,47 @@ TEST_F(ImageWindow, RightClickShowsTheImageMenuOrWithASelectionTheSelectionMenu)
         EXPECT_NE(CommandIn(selection, id), nullptr) << id;
     EXPECT_TRUE(CommandIn(selection, 3407)->isEnabled());
     selection->close();
+// A 32-bit image with transparent pixels shows the chosen checkerboard (or
+// colour) behind them, read from the painted view.
+TEST(ImageWindowTransparency, CheckerboardShowsBehindTransparentPixels)
+{
+    ImageDocEnv env;
+    ASSERT_TRUE(env.ok);
+    auto* image = new CPixMap(PixRect{0, 0, 12, 8}, 32, nullptr, 0, nullptr, false);
+    for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 0; x < 12; ++x)
+            image->SetPixel(x, y, x < 6 ? 0x00FFFFFFu : 0xFFFF0000u);
+    auto* document = new CImgImportDocument(image, nullptr, 1, nullptr, 0);
+    auto* frame = dynamic_cast<CImageDocFrame*>(document->GetFrameWindow());
+    ASSERT_NE(frame, nullptr);
+    frame->SubWindow()->resize(500, 400);
+    CImageDocView* view = frame->GetView();
+    ASSERT_NE(view, nullptr);
+    view->GetScroller()->SetZoom(16, nullptr);
+    using transparency_test::ColoursBehindTransparentPixels;
+    const std::set<uint32_t> checker{0xC0C0C0u, 0xFFFFFFu};
+    for (UINT grid : {kEditCmdTransparencySmallGrid, kEditCmdTransparencyMediumGrid, kEditCmdTransparencyLargeGrid}) {
+        view->OnCmdMsg(grid, CN_COMMAND, nullptr);
+        int blocks = 0;
+        EXPECT_EQ(ColoursBehindTransparentPixels(*view, &blocks), checker) << grid;
+        EXPECT_GT(blocks, 0);
+    }
+    // One 16 x 16 zoomed pixel holds squares of 2 pixels: grey and white
+    // alternate along a row.
+    view->OnCmdMsg(kEditCmdTransparencySmallGrid, CN_COMMAND, nullptr);
+    ColoursBehindTransparentPixels(*view);
+    const CRect r = view->ImageToViewRect(PixRect{1, 1, 2, 2});
+    const QImage& s = view->GetSurface();
+    const uint32_t a = s.pixel(r.left + 4, r.top + 4) & 0xFFFFFF, b = s.pixel(r.left + 6, r.top + 4) & 0xFFFFFF;
+    EXPECT_NE(a, b);
+    EXPECT_EQ(s.pixel(r.left + 8, r.top + 4) & 0xFFFFFF, a);
+    // The opaque half keeps its colour.
+    const CRect red = view->ImageToViewRect(PixRect{8, 3, 9, 4});
+    EXPECT_EQ(s.pixel(red.left + 5, red.top + 5) & 0xFFFFFF, 0xFF0000u);
+    // As a colour: the transparency colour alone.
+    view->OnCmdMsg(kEditCmdTransparencyAsColor, CN_COMMAND, nullptr);
+    const COLORREF c = view->GetTransparencyColor();
+    EXPECT_EQ(ColoursBehindTransparentPixels(*view),
+              (std::set<uint32_t>{uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c)}));
+    (void)document; // closed with the environment
 }

@@ -12,17 +12,25 @@ void SCanvasPixels::Blend(int32_t x, int32_t y, int32_t alpha, uint32_t colour)
     px[2] = static_cast<uint8_t>((px[2] * (255 - a) + red * a) / 255);
 }
 
+namespace
+{
+// Division and remainder rounded towards minus infinity, so that sub-pixel
+// positions left of or above 0 fall into the pixel that holds them.
+int32_t FloorDiv(int32_t v, int32_t f) { return v >= 0 ? v / f : -((-int64_t{v} + f - 1) / f); }
+int32_t FloorMod(int32_t v, int32_t f) { return static_cast<int32_t>(int64_t{v} - int64_t{FloorDiv(v, f)} * f); }
+} // namespace
+
 void PlotSubpixelInto(SCanvasPixels& pixels, int32_t x, int32_t y, int32_t alpha, uint32_t colour, int32_t factor,
                       bool crossSplat)
 {
     const int32_t f = factor & 0xFF;
     if (f == 0 || !pixels.bits)
         return;
-    if (y < pixels.originY || x < pixels.originX)
-        return;
+    // Pixels outside the buffer are clipped by Blend; a point left of or above
+    // the origin (a scrolled view) still reaches the pixels it overlaps.
     const int64_t a = alpha;
     if (!crossSplat) {
-        const int32_t px = x / f, rx = x % f, py = y / f, ry = y % f;
+        const int32_t px = FloorDiv(x, f), rx = FloorMod(x, f), py = FloorDiv(y, f), ry = FloorMod(y, f);
         const int64_t ff = int64_t{f} * f;
         pixels.Blend(px, py, static_cast<int32_t>(a * (f - rx) * (f - ry) / ff), colour);
         pixels.Blend(px + 1, py, static_cast<int32_t>(a * rx * (f - ry) / ff), colour);
@@ -30,9 +38,9 @@ void PlotSubpixelInto(SCanvasPixels& pixels, int32_t x, int32_t y, int32_t alpha
         pixels.Blend(px + 1, py + 1, static_cast<int32_t>(a * rx * ry / ff), colour);
         return;
     }
-    x += f / 2;
-    y += f / 2;
-    const int32_t px = x / f, rx = x % f, py = y / f, ry = y % f;
+    x = static_cast<int32_t>(std::clamp<int64_t>(int64_t{x} + f / 2, INT32_MIN, INT32_MAX));
+    y = static_cast<int32_t>(std::clamp<int64_t>(int64_t{y} + f / 2, INT32_MIN, INT32_MAX));
+    const int32_t px = FloorDiv(x, f), rx = FloorMod(x, f), py = FloorDiv(y, f), ry = FloorMod(y, f);
     pixels.Blend(px, py, alpha, colour);
     pixels.Blend(px - 1, py, static_cast<int32_t>(a * (f - rx) / f), colour);
     pixels.Blend(px + 1, py, static_cast<int32_t>(a * rx / f), colour);

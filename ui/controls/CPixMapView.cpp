@@ -9,6 +9,7 @@
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CFontDimensions.h"
 #include "bmpfont/CGlyph.h"
+#include "pixmap/CPixMapDIB.h"
 #include "pixmap/CPixMap.h"
 #include "pixmap/PixMapZoom.h"
 #include "platform/CDC.h"
@@ -41,12 +42,11 @@ COLORREF MetricsColour()
     return options ? static_cast<COLORREF>(options->Metrics) & 0xFFFFFF : kMetricsDefault;
 }
 
-// The standard backdrop of transparent pixels: 8-pixel squares of white and light grey.
+// The standard backdrop of transparent pixels: the 8-pixel checkerboard.
 void StandardChecker(uint32_t pattern[256])
 {
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x)
-            pattern[y * 16 + x] = ((x / 8) + (y / 8)) % 2 ? 0xCCCCCCu : 0xFFFFFFu;
+    const uint32_t* checker = GetTransparencyPattern(1, 2, 0, 0, 0);
+    std::copy(checker, checker + kTransparencyPatternSize, pattern);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "ui/windows/CFontDocFrame.h"
+#include "core/CommandFailure.h"
 
 #include <algorithm>
 
@@ -498,7 +499,9 @@ bool CFontDocFrame::OnCmdMsg(UINT id, int code, CCmdUI* ui)
         }
         return CFontSubWindow::OnCmdMsg(id, code, ui);
     } catch (...) {
-        // The command is abandoned; it counts as handled.
+        // The command is abandoned: the user sees why (and the log keeps it).
+        if (code == CN_COMMAND)
+            ReportCommandFailure("The command could not be completed", std::current_exception());
         return true;
     }
 }

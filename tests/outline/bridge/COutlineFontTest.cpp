@@ -184,7 +184,7 @@ TEST(COutlineFontKinds, TrueTypePathsAndThePathConstructor)
     TempDir dir("path");
     const fs::path dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
     if (!fs::exists(dejavu))
-        GTEST_SKIP() << "DejaVu fonts missing";
+        GTEST_FAIL() << "DejaVu fonts missing";
     std::vector<uint8_t> bytes = ReadFileBytes(dejavu);
     fs::copy_file(dejavu, dir.path / "MONO.TTF");
     fs::copy_file(dejavu, dir.path / "mono.bin");
@@ -207,7 +207,7 @@ TEST(COutlineFontKinds, TrueTypePathsAndThePathConstructor)
 TEST(COutlineFontBitmapTables, RemovedAndFontStillValid)
 {
     if (!HaveFontTools())
-        GTEST_SKIP() << "fontTools missing";
+        GTEST_FAIL() << "fontTools missing";
     TempDir dir("strip");
     for (const char* name : {"misc4x6-ms.ttf", "misc6x10-ms.ttf", "misc4x6-apple.ttf"}) {
         std::vector<uint8_t> in = ReadFileBytes(kSfntData / name);
@@ -272,7 +272,7 @@ TEST(COutlineFontBitmapTables, FontWithoutThemIsKeptByteForByte)
 {
     std::vector<uint8_t> in = ReadFileBytes("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
     if (in.empty())
-        GTEST_SKIP() << "DejaVu fonts missing";
+        GTEST_FAIL() << "DejaVu fonts missing";
     COutlineFont f(in.data(), in.size(), COutlineFont::kKindSfnt);
     EXPECT_EQ(f.GetBytes(), in);
     // Damaged directories are held as they came.

@@ -202,7 +202,7 @@ TEST(CRasterizer, MatchesFreeTypeRenderingOfFontGlyphs)
 {
     FreeTypeFace ft;
     if (ft.face == nullptr)
-        GTEST_SKIP() << "no " << kFontPath;
+        GTEST_FAIL() << "no " << kFontPath;
     ASSERT_EQ(ft.face->units_per_EM, 2048);
     const char32_t chars[] = {U'a', U'g', U'S', U'@', U'O', U'&', U'8', U'ß', U'€', U'ж'};
     CGraysRasterizer grey;

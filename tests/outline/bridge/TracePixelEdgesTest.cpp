@@ -246,7 +246,7 @@ TEST(TracePixelEdges, FreeTypeGlyphsRoundTrip)
     FT_Face face = nullptr;
     if (FT_New_Face(lib, path, 0, &face) != 0) {
         FT_Done_FreeType(lib);
-        GTEST_SKIP() << "no " << path;
+        GTEST_FAIL() << "no " << path;
     }
     CBlackWhiteRasterizer mono;
     const int ppem = 23;

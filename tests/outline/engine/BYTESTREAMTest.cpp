@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -206,7 +207,7 @@ TEST(BYTESTREAM, AgreesWithFontToolsEncoder)
     std::ifstream in(std::string(PM_TEST_DATA) + "/outline/type1_numbers.txt");
     ASSERT_TRUE(in.good());
     std::string line;
-    int checked = 0;
+    std::set<int> leads; // first bytes met: every encoding form is compared
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#')
             continue;
@@ -225,7 +226,11 @@ TEST(BYTESTREAM, AgreesWithFontToolsEncoder)
         BYTESTREAM back;
         back.Attach(out.start, out.Tell());
         ASSERT_EQ(back.GetInt(), value);
-        ++checked;
+        EXPECT_EQ(back.Remaining(), 0) << value; // reads exactly what was written
+        leads.insert(expected.empty() ? -1 : expected[0]);
     }
-    EXPECT_GT(checked, 2500);
+    std::set<int> everyLead;
+    for (int b = 32; b <= 255; ++b)
+        everyLead.insert(b);
+    EXPECT_EQ(leads, everyLead);
 }

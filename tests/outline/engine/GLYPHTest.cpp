@@ -302,6 +302,18 @@ TEST(GLYPH, NamesAndClear)
     g.SetName("", 0);
     ASSERT_NE(g.name, nullptr);
     EXPECT_STREQ(g.name, "");
+    // A text that points inside the glyph's own name (inline and heap).
+    g.SetName("aring.small", 0);
+    g.SetName(g.name + 6, 0);
+    EXPECT_STREQ(g.name, "small");
+    g.SetName("a_rather_long_glyph_name_on_the_heap", 0);
+    g.SetName(g.name + 9, 0);
+    EXPECT_STREQ(g.name, "long_glyph_name_on_the_heap");
+    g.SetName(g.name + 5, 0);
+    EXPECT_STREQ(g.name, "glyph_name_on_the_heap");
+    g.SetName(g.name + 11, 0);
+    EXPECT_STREQ(g.name, "on_the_heap");
+    EXPECT_EQ(g.name, g.nameBuffer);
     g.Clear();
     EXPECT_EQ(g.masters, 1);
     EXPECT_EQ(g.flags, 0xC0000004u);

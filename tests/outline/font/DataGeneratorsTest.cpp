@@ -20,7 +20,7 @@ std::string ReadAll(const std::filesystem::path& p)
 void CheckGenerator(const char* script, const char* module)
 {
     if (!HavePythonModule(module))
-        GTEST_SKIP() << "python module " << module << " is not installed";
+        GTEST_FAIL() << "python module " << module << " is not installed";
     auto out = ScratchDir(std::string("gen_") + script);
     std::filesystem::path src(PM_SOURCE_DIR);
     std::string cmd = "/usr/bin/python3 '" + (src / "tools" / script).string() + "' '" + out.string() + "'";

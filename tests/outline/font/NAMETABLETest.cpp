@@ -151,7 +151,7 @@ TEST(FindPlatformName, Table)
 TEST(ShippedNameTable, AgreesWithAdobeGlyphList)
 {
     if (!HavePythonModule("fontTools.agl"))
-        GTEST_SKIP() << "fontTools is not installed";
+        GTEST_FAIL() << "fontTools is not installed";
     NAMETABLE t;
     ASSERT_TRUE(t.ReadFile(RepoData() / "mapping" / "STANDARD.NAM"));
     ASSERT_GT(t.GetCount(), 4000);
