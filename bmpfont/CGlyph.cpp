@@ -929,7 +929,9 @@ void CGlyph::ShiftAdvance(const CBmpFont& font, int32_t d)
 
 double CGlyph::GetScalableWidthInPixels(const CFontDimensions& dimensions) const
 {
-    double deci = dimensions.POINT_SIZE > 0 ? dimensions.POINT_SIZE : dimensions.PIXEL_SIZE * 10.0;
+    // A size that does not fit a signed 32-bit value is no size.
+    double deci = static_cast<int32_t>(dimensions.POINT_SIZE) > 0 ? static_cast<int32_t>(dimensions.POINT_SIZE)
+                                                                  : dimensions.PIXEL_SIZE * 10.0;
     return mScalableWidth * (deci * dimensions.RESOLUTION_X) / 720000.0;
 }
 

@@ -20,14 +20,15 @@
 
 // ---------------------------------------------------------------- Unicode index
 
-SUnicodeIndex::SUnicodeIndex(CGlyphsListBase* o) : owner(o), table(new int32_t[65536])
-{
-    Reset();
-}
+// The table is made on the first look-up: a font that is only read and
+// written never pays for it. Without a table the index is not valid, so the
+// edits below have nothing to keep up to date.
+SUnicodeIndex::SUnicodeIndex(CGlyphsListBase* o) : owner(o) {}
 
 void SUnicodeIndex::Reset()
 {
-    std::fill(table.get(), table.get() + 65536, -1);
+    if (table)
+        std::fill(table.get(), table.get() + 65536, -1);
     valid = false;
 }
 
@@ -35,6 +36,8 @@ void SUnicodeIndex::EnsureValid()
 {
     if (!valid && owner)
     {
+        if (!table)
+            table.reset(new int32_t[65536]);
         owner->FillUnicodeMap(*this);
         valid = true;
     }
@@ -43,11 +46,13 @@ void SUnicodeIndex::EnsureValid()
 int32_t SUnicodeIndex::Lookup(uint16_t u)
 {
     EnsureValid();
-    return table[u];
+    return table ? table[u] : -1;
 }
 
 void SUnicodeIndex::AddGlyph(int32_t n, const CGlyph& glyph)
 {
+    if (!table)
+        return;
     for (int32_t i = 0, c = glyph.GetUnicodeCount(); i < c; ++i)
     {
         uint16_t u = glyph.GetUnicodeAt(i);
@@ -61,6 +66,8 @@ void SUnicodeIndex::AddGlyph(int32_t n, const CGlyph& glyph)
 
 void SUnicodeIndex::RemoveGlyph(int32_t n, const CGlyph& glyph)
 {
+    if (!table)
+        return;
     for (int32_t i = 0, c = glyph.GetUnicodeCount(); i < c; ++i)
     {
         uint16_t u = glyph.GetUnicodeAt(i);
@@ -74,6 +81,8 @@ void SUnicodeIndex::RemoveGlyph(int32_t n, const CGlyph& glyph)
 
 void SUnicodeIndex::Shift(int32_t from, int32_t delta)
 {
+    if (!table)
+        return;
     for (int32_t u = 0; u < 0xFFFF; ++u)
         if (table[u] != -1 && table[u] >= from)
             table[u] += delta;
@@ -81,6 +90,8 @@ void SUnicodeIndex::Shift(int32_t from, int32_t delta)
 
 void SUnicodeIndex::Remap(const int32_t* map, int32_t count)
 {
+    if (!table)
+        return;
     for (int32_t u = 0; u < 0xFFFF; ++u)
     {
         int32_t e = table[u];
@@ -93,6 +104,8 @@ int32_t SUnicodeIndex::CollectCodes(CUnicodeMap& set)
 {
     EnsureValid();
     int32_t n = 0;
+    if (!table)
+        return 0;
     for (int32_t u = 0; u < 0xFFFF; ++u)
         if (table[u] != -1)
         {
@@ -105,6 +118,8 @@ int32_t SUnicodeIndex::CollectCodes(CUnicodeMap& set)
 void SUnicodeIndex::MarkMappedGlyphs(BitSet& set)
 {
     EnsureValid();
+    if (!table)
+        return;
     int32_t size = set.GetSize();
     for (int32_t u = 0; u < 0xFFFF; ++u)
     {

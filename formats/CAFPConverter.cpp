@@ -105,6 +105,15 @@ CBmpFont* CAFPConverter::ReadFont(LStream& stream)
         ReportError(text);
     }
     resource.ResolveCodePage();
+    if (resource.mFND && resource.mFND->mNominalVerticalSize > kAFPMaxNominalSize)
+    {
+        char text[128];
+        std::snprintf(text, sizeof text, "Nominal font size %u is out of range; %u is used.",
+                      static_cast<unsigned>(resource.mFND->mNominalVerticalSize),
+                      static_cast<unsigned>(kAFPMaxNominalSize));
+        ReportError(text);
+        resource.LimitNominalSize();
+    }
     return resource.GetBmpFont();
 }
 

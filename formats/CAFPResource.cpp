@@ -115,7 +115,9 @@ std::string NameCarryingUnicode(const CNameTable* names, const std::string& name
 
 double GlyphAdvanceReal(const CGlyph& glyph, const CFontDimensions& dimensions)
 {
-    const double deci = dimensions.POINT_SIZE > 0 ? dimensions.POINT_SIZE : dimensions.PIXEL_SIZE * 10.0;
+    // A size that does not fit a signed 32-bit value is no size.
+    const double deci = static_cast<int32_t>(dimensions.POINT_SIZE) > 0 ? static_cast<int32_t>(dimensions.POINT_SIZE)
+                                                                        : dimensions.PIXEL_SIZE * 10.0;
     if (deci * dimensions.RESOLUTION_X == 0)
         return glyph.GetAdvance();
     // A scalable width that only restates the whole advance gives it exactly.
@@ -256,6 +258,14 @@ int64_t CAFPResource::FromPixels(int64_t v, bool horizontal) const
     if (base == 0 || v == 0 || denominator <= 0)
         return v;
     return FloorDiv(v * units * 7200 + denominator / 2, denominator);
+}
+
+bool CAFPResource::LimitNominalSize()
+{
+    if (!mFND || mFND->mNominalVerticalSize <= kAFPMaxNominalSize)
+        return false;
+    mFND->mNominalVerticalSize = kAFPMaxNominalSize;
+    return true;
 }
 
 CBmpFont* CAFPResource::GetBmpFont()
@@ -433,7 +443,10 @@ void CAFPResource::BuildCharacterSet(CBmpFont& font)
     SetText(mFND->mTypeface, 32, font.GetNaming().FAMILY_NAME);
     mFND->mWidthClass = static_cast<uint8_t>(style.GetRelativeSetwidth() / 10);
     mFND->mWeightClass = static_cast<uint8_t>(style.GetRelativeWeight() / 10);
-    const uint16_t n = static_cast<uint16_t>(dims.POINT_SIZE > 0 ? dims.POINT_SIZE : dims.pointSize * 10);
+    // The reader takes sizes up to 32767 decipoints; larger ones are written as that.
+    const uint16_t n = static_cast<uint16_t>(std::clamp<int64_t>(
+        static_cast<int32_t>(dims.POINT_SIZE) > 0 ? static_cast<int32_t>(dims.POINT_SIZE) : int64_t{dims.pointSize} * 10,
+        0, kAFPMaxNominalSize));
     mFND->mNominalVerticalSize = mFND->mMinVerticalSize = mFND->mMaxVerticalSize = n;
     if (style.MAC_FONT_STYLE & 2)
         mFND->mDesignFlags |= 0x0001;
@@ -453,14 +466,17 @@ void CAFPResource::BuildCharacterSet(CBmpFont& font)
 
     mFNO->mGroups.emplace_back();
     SFNPGroup p;
-    auto vertical = [&](int64_t v) { return static_cast<uint16_t>(FromPixels(v, false)); };
-    auto horizontal = [&](int64_t v) { return static_cast<uint16_t>(FromPixels(v, true)); };
+    // Metrics are signed 16-bit fields (the underscore width unsigned).
+    auto vertical = [&](int64_t v)
+    { return static_cast<uint16_t>(static_cast<int16_t>(std::clamp<int64_t>(FromPixels(v, false), -32768, 32767))); };
+    auto horizontal = [&](int64_t v)
+    { return static_cast<uint16_t>(static_cast<int16_t>(std::clamp<int64_t>(FromPixels(v, true), -32768, 32767))); };
     p.lowercaseHeight = vertical(dims.X_HEIGHT);
     p.capMHeight = vertical(dims.CAP_HEIGHT);
     p.maxAscender = vertical(dims.FONT_ASCENT);
     p.maxDescender = vertical(dims.FONT_DESCENT);
     p.underscorePosition = vertical(dims.UNDERLINE_POSITION);
-    p.underscoreWidth = vertical(dims.UNDERLINE_THICKNESS);
+    p.underscoreWidth = static_cast<uint16_t>(std::clamp<int64_t>(FromPixels(dims.UNDERLINE_THICKNESS, false), 0, 65535));
     mFNP->mGroups.push_back(p);
 
     CNameTable* names = CNameTable::Global();
@@ -512,7 +528,7 @@ void CAFPResource::BuildCharacterSet(CBmpFont& font)
         const double xDenominator = static_cast<double>(n) * mFNC->mShapeXUnits;
         if (mFNC->mXUnitBase != 0 && advanceReal != 0 && xDenominator != 0)
             increment = mFNC->mXUnits * advanceReal * 7200.0 / xDenominator;
-        g.increment = static_cast<uint16_t>(RoundHalfDownToInt(increment));
+        g.increment = static_cast<uint16_t>(RoundHalfDownClamped(increment, 0, 65535));
         const int32_t advance = glyph->GetAdvance();
         if (glyph->HasBitmap())
         {

@@ -19,6 +19,10 @@ class CAFPFieldReader;
 // has no size to scale by).
 double GlyphAdvanceReal(const CGlyph& glyph, const CFontDimensions& dimensions);
 
+// The largest nominal size (decipoints) a font takes from or gives to a file:
+// the font's size fields are signed 16-bit values.
+constexpr uint16_t kAFPMaxNominalSize = 32767;
+
 class CAFPResource
 {
 public:
@@ -41,6 +45,8 @@ public:
     int64_t ToPixels(int64_t value, bool horizontal) const;
     // Relative units from pixels (the inverse of ToPixels).
     int64_t FromPixels(int64_t value, bool horizontal) const;
+    // Brings a nominal size above kAFPMaxNominalSize down to it; true when it did.
+    bool LimitNominalSize();
     CBmpFont* GetBmpFont();
     CBmpFont* MakeBmpFont();
     void BuildCharacterSet(CBmpFont& font);

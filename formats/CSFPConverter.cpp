@@ -1,6 +1,7 @@
 #include "formats/CSFPConverter.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -135,6 +136,9 @@ void Put16(LStream& s, uint16_t v)
 }
 
 int32_t RoundQuarter(int32_t v) { return RoundHalfDownToInt(v / 4.0); }
+
+// A value kept within the range of an unsigned 16-bit field.
+uint16_t Field16U(int64_t v) { return static_cast<uint16_t>(std::clamp<int64_t>(v, 0, 65535)); }
 
 // The bytes one character's rows need.
 int64_t NeededBytes(const SPCLCharDescriptor& d)
@@ -406,6 +410,22 @@ void ReadPCLFontDescriptor(LStream& stream, SPCLFontDescriptor& d, int32_t n)
         d.comment.push_back(bytes[i] ? static_cast<char>(bytes[i]) : ' ');
 }
 
+bool LimitPCLFontSizes(SPCLFontDescriptor& d)
+{
+    // The height gives the size in tenths of a pixel (height x 2.5) as a
+    // signed 16-bit value.
+    constexpr uint16_t kMaxHeight = 13107, kMax = 32767;
+    bool changed = false;
+    for (auto [value, limit] : {std::pair{&d.height, kMaxHeight}, std::pair{&d.baseline, kMax},
+                                std::pair{&d.xResolution, kMax}, std::pair{&d.yResolution, kMax}})
+        if (*value > limit)
+        {
+            *value = limit;
+            changed = true;
+        }
+    return changed;
+}
+
 void ApplyPCLFontDescriptor(CBmpFont& font, const SPCLFontDescriptor& d, const std::string& fileName)
 {
     font.SetDepth(1);
@@ -568,6 +588,8 @@ CBmpFont* CSFPConverter::ReadFont(LStream& stream)
     {
         SPCLFontDescriptor header;
         ReadPCLFontDescriptor(stream, header, n);
+        if (LimitPCLFontSizes(header))
+            ReportError("The font header holds sizes out of range; the largest possible are used.");
         ApplyPCLFontDescriptor(*font, header, GetCurrentFileName());
         if ((header.lastCode & 0xFF) < (header.firstCode & 0xFF))
             ThrowReadError();
@@ -615,7 +637,7 @@ void BuildPCLFontDescriptor(CBmpFont& font, SPCLFontDescriptor& d, int32_t& size
     d.headerFormat = static_cast<uint8_t>(defaults[1]);
     d.fontType = static_cast<uint8_t>(defaults[2]);
     d.styleHigh = static_cast<uint8_t>((style.SLANT >> 8) & 0xFF);
-    d.baseline = static_cast<uint16_t>(dims.FONT_ASCENT);
+    d.baseline = Field16U(dims.FONT_ASCENT);
     SFontBounds bounds = font.GetGlyphs().GetBounds();
     d.cellWidth = static_cast<uint16_t>(bounds.width);
     d.cellHeight = static_cast<uint16_t>(bounds.height);
@@ -623,9 +645,9 @@ void BuildPCLFontDescriptor(CBmpFont& font, SPCLFontDescriptor& d, int32_t& size
     d.spacing = style.IsFixedPitch() ? 0 : 1;
     d.symbolSet = ParsePCLSymbolSet(naming.PCL_CHARSET.c_str());
     if (style.IsFixedPitch())
-        d.pitch = static_cast<uint16_t>((dims.NORM_SPACE ? dims.NORM_SPACE : font.MeasureSpaceWidth()) * 4);
-    d.height = static_cast<uint16_t>(dims.GetPixelSize(false) * 4);
-    d.xHeight = static_cast<uint16_t>(dims.X_HEIGHT * 4);
+        d.pitch = Field16U(int64_t{dims.NORM_SPACE ? dims.NORM_SPACE : font.MeasureSpaceWidth()} * 4);
+    d.height = Field16U(int64_t{dims.GetPixelSize(false)} * 4);
+    d.xHeight = Field16U(int64_t{dims.X_HEIGHT} * 4);
     d.widthType = static_cast<int8_t>(PCLWidthTypeIndex(style.SETWIDTH_NAME));
     d.styleLow = static_cast<uint8_t>(style.SLANT & 0xFF);
     d.strokeWeight = static_cast<int8_t>(PCLStrokeWeightIndex(style.WEIGHT_NAME));
@@ -703,7 +725,8 @@ void BuildPCLCharDescriptor(CBmpFont& font, const CGlyph& glyph, SPCLCharDescrip
     d.descriptorSize = 14;
     d.charClass = 1;
     d.orientation = static_cast<uint8_t>(CSFPConverter::GetHeaderDefaults()[3]);
-    d.deltaX = static_cast<int16_t>(std::trunc(GlyphAdvanceReal(glyph, font.GetDimensions()) * 4));
+    // Quarter dots in a signed 16-bit field: advances beyond 8191 pixels are cut to it.
+    d.deltaX = static_cast<int16_t>(TruncClamped(GlyphAdvanceReal(glyph, font.GetDimensions()) * 4, -32768, 32767));
     const bool landscape = d.orientation == 1;
     if (glyph.HasBitmap() && glyph.GetWidth() > 0 && glyph.GetHeight() > 0)
     {

@@ -101,6 +101,10 @@ void WritePCLEscape(LStream& stream, const char* prefix, char terminator, int32_
 
 void ReadPCLFontDescriptor(LStream& stream, SPCLFontDescriptor& descriptor, int32_t n);
 void ReadPCLCharDescriptor(LStream& stream, SPCLCharDescriptor& descriptor, int32_t n);
+// Brings sizes that the font cannot hold (a height above 13107 quarter dots,
+// a baseline or resolution above 32767) down to the largest it can; true when
+// one was changed.
+bool LimitPCLFontSizes(SPCLFontDescriptor& d);
 void ApplyPCLFontDescriptor(CBmpFont& font, const SPCLFontDescriptor& descriptor, const std::string& fileName);
 CGlyph* MakeGlyphFromPCLChar(CBmpFont& font, const SPCLCharDescriptor& descriptor, int32_t code);
 void BuildPCLFontDescriptor(CBmpFont& font, SPCLFontDescriptor& descriptor, int32_t& size);

@@ -48,7 +48,8 @@ struct SEnvironment
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     SetUpFormatsFuzzing();
-    if (size > (1u << 20))
+    // Families of a few small fonts show every path; bigger files only take longer.
+    if (size > (1u << 16))
         return 0;
     static SEnvironment env;
     {

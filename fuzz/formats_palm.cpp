@@ -30,7 +30,8 @@ void ReadRecord(const uint8_t* data, size_t size, CNFNTPalmMultiConverter& conve
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     SetUpFormatsFuzzing();
-    if (size > (1u << 20))
+    // A database of a few small fonts shows every path; bigger ones only take longer.
+    if (size > (1u << 16))
         return 0;
     CNFNTPalmMultiConverter converter;
     std::string name;

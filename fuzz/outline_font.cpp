@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     SetUpFormatsFuzzing();
     InstallOutlineFontServices();
-    if (size > (1u << 18))
+    // A few glyphs show every table's paths; bigger fonts only take longer.
+    if (size > (1u << 16))
         return 0;
     StreamForm(data, size, false);
     StreamForm(data, size, true);

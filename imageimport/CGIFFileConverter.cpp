@@ -81,7 +81,7 @@ CPixMap* DecodeGif(GifFileType* gif, const GifSizeCheck& check)
         return nullptr;
     if (check ? !check(screenW, screenH) : (screenW > 32767 || screenH > kMaxPictureHeight))
         return nullptr;
-    if (int64_t(screenW) * screenH > kMaxPicturePixelBytes || int64_t(desc.Width) * desc.Height > kMaxPicturePixelBytes)
+    if (!PictureFitsMemory(screenW, screenH, 1) || !PictureFitsMemory(desc.Width, desc.Height, 1))
         return nullptr;
 
     const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;

@@ -74,6 +74,15 @@ int32_t PictureWidthLimit(int32_t depth)
     return 32767 / (depth / 8);
 }
 
+bool PictureFitsMemory(int64_t width, int64_t height, int64_t bytesPerPixel)
+{
+    if (width < 0 || height < 0 || bytesPerPixel <= 0)
+        return false;
+    if (width == 0 || height == 0)
+        return true;
+    return width <= kMaxPicturePixelBytes / bytesPerPixel / height;
+}
+
 bool ReadFileStart(const std::filesystem::path& path, void* buffer, size_t count)
 {
     std::FILE* file = std::fopen(path.c_str(), "rb");

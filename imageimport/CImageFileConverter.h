@@ -147,5 +147,9 @@ private:
 
 // The width limit of a depth: 32767 up to 8 bits, 32767 / (depth / 8) above.
 int32_t PictureWidthLimit(int32_t depth);
+// True when width x height pixels of the given bytes each fit the pixel
+// memory a reader may take; no product is formed, so hostile sizes cannot
+// overflow. Negative sizes never fit; an empty picture does.
+bool PictureFitsMemory(int64_t width, int64_t height, int64_t bytesPerPixel);
 // Reads the first bytes of a file; false when it cannot be opened or is shorter.
 bool ReadFileStart(const std::filesystem::path& path, void* buffer, size_t count);

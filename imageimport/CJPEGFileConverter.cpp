@@ -34,7 +34,7 @@ CPixMap* CJPEGFileConverter::ReadPixMap()
 {
     const std::filesystem::path path = GetKeptPath();
     auto check = [this, &path](uint32_t w, uint32_t h) {
-        if (w == 0 || h == 0 || int64_t(w) * h * 4 > kMaxPicturePixelBytes)
+        if (w == 0 || h == 0 || !PictureFitsMemory(w, h, 4))
             return false;
         return CheckImageSize(path, static_cast<int32_t>(w), static_cast<int32_t>(h), 32);
     };
@@ -49,7 +49,7 @@ CPixMap* CJPEGFileConverter::ReadPixMap()
 void CJPEGFileConverter::WritePixMap(const CPixMap& pixmap)
 {
     const int32_t w = pixmap.Width(), h = pixmap.Height();
-    if (pixmap.IsEmpty() || w <= 0 || h <= 0 || int64_t(w) * h * 4 > kMaxPicturePixelBytes)
+    if (pixmap.IsEmpty() || w <= 0 || h <= 0 || !PictureFitsMemory(w, h, 4))
         throw static_cast<int16_t>(kErrWrite);
     std::vector<uint8_t> rgb(size_t(w) * size_t(h) * 3);
     std::vector<uint32_t> row(static_cast<size_t>(w));

@@ -132,7 +132,10 @@ CPixMap* DecodeBmpFile(const uint8_t* data, size_t size)
         Bad();
     if (rle && bmp.topDown)
         Bad();
-    if (static_cast<int64_t>(bmp.width) * bmp.height * 4 > kMaxPicturePixelBytes)
+    // The picture becomes a 32-bit image: its rows must fit the image's row
+    // length and all of it the pixel memory a reader may take.
+    if (bmp.width > PictureWidthLimit(32) || bmp.height > kMaxPictureHeight ||
+        !PictureFitsMemory(bmp.width, bmp.height, 4))
         throw kErrBitmapMemory;
 
     // The colour table, then the bit-field masks of a 40-byte header.
@@ -268,7 +271,7 @@ CPixMap* DecodeBmpFile(const uint8_t* data, size_t size)
 std::vector<uint8_t> EncodeBmpFile(const CPixMap& pixmap)
 {
     const int32_t w = pixmap.Width(), h = pixmap.Height();
-    if (pixmap.IsEmpty() || w <= 0 || h <= 0 || int64_t(w) * h * 4 > kMaxPicturePixelBytes)
+    if (pixmap.IsEmpty() || w <= 0 || h <= 0 || !PictureFitsMemory(w, h, 4))
         throw static_cast<int16_t>(kErrWrite);
     const uint32_t rowBytes = static_cast<uint32_t>(w) * 4;
     const uint32_t imageBytes = rowBytes * static_cast<uint32_t>(h);

@@ -177,7 +177,7 @@ CPixMap* DecodeRGBA(TIFF* tif, int32_t w, int32_t h, int depth, const TiffSizeCh
 {
     if (check && !check(w, h, depth))
         return nullptr;
-    if (int64_t(w) * h * 4 > kMaxPicturePixelBytes)
+    if (!PictureFitsMemory(w, h, 4))
         return nullptr;
     std::vector<uint32_t> raster(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
     // Top row first, so that the picture keeps its orientation.
@@ -218,7 +218,7 @@ TiffSizeCheck WithBudget(const TiffSizeCheck& check)
         if (check ? !check(w, h, depth) : (w > PictureWidthLimit(depth) || h > kMaxPictureHeight))
             return false;
         const int64_t rowBytes = depth <= 8 ? (int64_t(w) * depth + 7) / 8 : int64_t(w) * 4;
-        return rowBytes * h <= kMaxPicturePixelBytes;
+        return PictureFitsMemory(rowBytes, h, 1);
     };
 }
 

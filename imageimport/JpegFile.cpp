@@ -10,6 +10,7 @@
 
 #include "core/AppServices.h"
 #include "core/CSafeFileWriter.h"
+#include "imageimport/CImageFileConverter.h"
 
 namespace {
 
@@ -68,7 +69,10 @@ uint8_t* Decode(SetSource setSource, uint32_t& width, uint32_t& height, const Jp
     jpeg_create_decompress(&info);
     setSource(info);
     jpeg_read_header(&info, TRUE);
-    if (check && !check(info.image_width, info.image_height)) {
+    // The RGB buffer and the 32-bit image made from it must fit the memory a
+    // reader may take, whatever the caller's own check says.
+    if (!PictureFitsMemory(info.image_width, info.image_height, 4) ||
+        (check && !check(info.image_width, info.image_height))) {
         jpeg_destroy_decompress(&info);
         return nullptr;
     }

@@ -848,3 +848,74 @@ TEST(AFPReader, SharedPatternsAreBoundedByTheData)
     EXPECT_LT(inked, 300);
     EXPECT_LE(total, 4u * (2 * 4096 + 65536));
 }
+
+TEST(AFPReader, NominalSizesBeyondTheSignedRangeAreLimitedWithAWarning)
+{
+    struct SCase
+    {
+        uint16_t nominal;
+        uint32_t decipoints;
+        bool warned;
+    };
+    const SCase cases[] = {{56321, 32767, true}, {65535, 32767, true}, {32768, 32767, true}, {32767, 32767, false},
+                           {100, 100, false}};
+    for (const SCase& c : cases)
+    {
+        SCharSet set;
+        set.fnd.mNominalVerticalSize = c.nominal;
+        set.fnc.mXUnitBase = set.fnc.mYUnitBase = 2;
+        set.fnc.mXUnits = set.fnc.mYUnits = 1000;
+        set.fnc.mShapeXUnits = set.fnc.mShapeYUnits = 3000;
+        set.AddGlyph("LA020000", 7, 1, 0, 500);
+        set.patterns = {0xFF, 0x81};
+        std::string log;
+        auto font = ReadBytesAsFont(set.Build(), &log);
+        ASSERT_TRUE(font) << c.nominal;
+        EXPECT_EQ(font->GetDimensions().POINT_SIZE, c.decipoints) << c.nominal;
+        EXPECT_EQ(log.find("Nominal font size") != std::string::npos, c.warned) << c.nominal << ": " << log;
+        // Written back, the size and every increment stay within their fields.
+        SReadBack back = WriteAndRead(*font);
+        ASSERT_TRUE(back.font) << c.nominal;
+        EXPECT_EQ(back.font->GetDimensions().POINT_SIZE, c.decipoints) << c.nominal;
+        std::vector<SParsedField> fields = ParseFields(back.bytes);
+        ASSERT_GE(fields.size(), 2u);
+        EXPECT_EQ((fields[1].data[36] << 8) | fields[1].data[37], static_cast<int>(c.decipoints)) << c.nominal;
+    }
+}
+
+TEST(AFPWriter, SizesAndIncrementsAreClampedToTheirFields)
+{
+    struct SCase
+    {
+        const char* what;
+        uint32_t pointSize;
+        double advance;
+        int nominal;
+        int increment;
+    };
+    // At 300 dpi and 10 points a pixel is 24 units: 2731 pixels and more do not fit 16 bits.
+    const SCase cases[] = {
+        {"negative size squeezed into the unsigned field", 0xFFFFDC01u, 6, 100, 144},
+        {"size above the signed range", 70000, 6, 32767, 0},
+        {"advance beyond the increment field", 100, 30000, 100, 65535},
+        {"ordinary", 100, 6, 100, 144},
+    };
+    for (const SCase& c : cases)
+    {
+        auto font = SampleFont(300);
+        font->GetDimensions().POINT_SIZE = c.pointSize;
+        font->GetGlyph(1)->SetAdvance(*font, c.advance);
+        CAFPConverter converter;
+        LHandleStream out;
+        converter.WriteFont(out, *font, 0);
+        std::vector<SParsedField> fields = ParseFields(StreamToBytes(out));
+        ASSERT_GE(fields.size(), 7u) << c.what;
+        EXPECT_EQ((fields[1].data[36] << 8) | fields[1].data[37], c.nominal) << c.what;
+        const Bytes& fni = fields[6].data;
+        ASSERT_GE(fni.size(), 56u) << c.what;
+        if (c.increment)
+        {
+            EXPECT_EQ((fni[28 + 8] << 8) | fni[28 + 9], c.increment) << c.what;
+        }
+    }
+}

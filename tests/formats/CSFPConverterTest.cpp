@@ -458,3 +458,59 @@ TEST(SFPReader, FixtureWithBothOrientationsAndAContinuation)
     EXPECT_EQ(font->GetGlyph(1)->GetHeight(), 3);
     EXPECT_EQ(font->GetGlyph(0)->GetFirstUnicode(), 0x41);
 }
+
+TEST(SFPReader, SizesBeyondTheFontsFieldsAreLimitedWithAWarning)
+{
+    struct SCase
+    {
+        const char* what;
+        int height, baseline, resolution;
+        int pixels;
+        bool warned;
+    };
+    const SCase cases[] = {
+        {"height of 22272 quarter dots", 22272, 10, 0, 3277, true},
+        {"largest height that fits", 13107, 10, 0, 3277, false},
+        {"baseline of 40000 without height", 0, 40000, 0, 32767, true},
+        {"resolution of 40000", 48, 10, 40000, 12, true},
+    };
+    for (const SCase& c : cases)
+    {
+        Bytes h = Header(c.resolution ? 68 : 64);
+        h.replace(18, 2, Word(c.height));
+        h.replace(6, 2, Word(c.baseline));
+        if (c.resolution)
+            h.replace(64, 4, Word(c.resolution) + Word(c.resolution));
+        CSFPConverter converter;
+        LHandleStream s;
+        FillStream(s, Esc(")s", static_cast<int>(h.size()), 'W') + h + Esc("*c", 65, 'E') +
+                          CharBlock(1, 1, 0, 1, 4, Bytes(1, 1)));
+        std::unique_ptr<CBmpFont> font(converter.ReadFont(s));
+        ASSERT_TRUE(font) << c.what;
+        const CFontDimensions& d = font->GetDimensions();
+        EXPECT_GE(static_cast<int32_t>(d.POINT_SIZE), 0) << c.what;
+        EXPECT_GT(static_cast<int32_t>(d.RESOLUTION_Y), 0) << c.what;
+        EXPECT_EQ(d.PIXEL_SIZE, c.pixels) << c.what;
+        const std::string log = converter.GetErrorLog() ? converter.GetErrorLog()->GetText() : std::string();
+        EXPECT_EQ(log.find("sizes out of range") != std::string::npos, c.warned) << c.what << ": " << log;
+        // The font writes back within its fields.
+        EXPECT_NO_THROW(Written(*font)) << c.what;
+    }
+}
+
+TEST(SFPWriter, AdvancesBeyondTheDeltaFieldAreClamped)
+{
+    for (double advance : {8191.0, 8192.0, 30000.0})
+    {
+        auto font = SampleFont();
+        font->GetGlyph(1)->SetAdvance(*font, advance);
+        const Bytes out = Written(*font);
+        const size_t code = out.find(Esc("*c", 0x41, 'E'));
+        ASSERT_NE(code, Bytes::npos);
+        const size_t block = out.find('W', code + 5);
+        ASSERT_NE(block, Bytes::npos);
+        const unsigned char* d = reinterpret_cast<const unsigned char*>(out.data() + block + 1);
+        const int deltaX = static_cast<int16_t>((d[14] << 8) | d[15]);
+        EXPECT_EQ(deltaX, advance * 4 > 32767 ? 32767 : static_cast<int>(advance * 4)) << advance;
+    }
+}

@@ -355,3 +355,61 @@ TEST(ImageConverterRead, HostileHeaders)
     EXPECT_EQ(rgb, nullptr);
     std::free(rgb);
 }
+
+TEST(ImageConverterRead, PictureSizesBeyondTheLimitsAreRefusedWithoutOverflow)
+{
+    // The memory check forms no product: sizes whose product overflows 64
+    // bits are refused like any other that does not fit.
+    const struct
+    {
+        int64_t width, height, bytes;
+        bool fits;
+    } sizes[] = {
+        {1300000000, 1900000000, 4, false}, {INT32_MAX, INT32_MAX, 4, false}, {INT64_MAX, 2, 1, false},
+        {8191, 8191, 4, true},              {8192, 8193, 4, false},           {-1, 5, 1, false},
+        {0, 5, 4, true},                    {65536, 4096, 1, true},           {65536, 4097, 1, false},
+    };
+    for (const auto& s : sizes)
+        EXPECT_EQ(PictureFitsMemory(s.width, s.height, s.bytes), s.fits) << s.width << " x " << s.height;
+
+    // A BMP of 1.3e9 x 1.9e9 pixels at 32 bits (the product x 4 wraps a
+    // signed 64-bit value), and others past the 32-bit image's width, are
+    // refused as too big before anything is allocated.
+    auto bmp = [](int32_t w, int32_t h, uint16_t bpp, uint32_t compression) {
+        std::vector<uint8_t> b(14 + 40 + 1024 + 16, 0);
+        auto put32 = [&b](size_t at, uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+        };
+        b[0] = 'B';
+        b[1] = 'M';
+        put32(2, static_cast<uint32_t>(b.size()));
+        put32(10, 54);
+        put32(14, 40);
+        put32(18, static_cast<uint32_t>(w));
+        put32(22, static_cast<uint32_t>(h));
+        b[26] = 1;
+        b[28] = static_cast<uint8_t>(bpp);
+        put32(30, compression);
+        return b;
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<uint8_t> file;
+    } tooBig[] = {
+        {"1.3e9 x 1.9e9 at 32 bits", bmp(1300000000, 1900000000, 32, 0)},
+        {"largest width and height", bmp(INT32_MAX, INT32_MAX, 24, 0)},
+        {"one row wider than a 32-bit image", bmp(70000, 1, 8, 1)},
+        {"taller than the height limit", bmp(1, 40000, 8, 1)},
+    };
+    for (const auto& c : tooBig) {
+        int16_t error = 0;
+        try {
+            std::unique_ptr<CPixMap> image(DecodeBmpFile(c.file.data(), c.file.size()));
+        } catch (int16_t e) {
+            error = e;
+        }
+        EXPECT_EQ(error, kErrBitmapMemory) << c.what;
+    }
+}
