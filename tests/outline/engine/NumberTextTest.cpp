@@ -31,8 +31,8 @@ TEST(NumberText, BytesAndFolders)
     EXPECT_EQ(ByteEquals(&a, &b), 1);
     EXPECT_EQ(ByteEquals(&a, &c), 0);
     EXPECT_EQ(IsDirectory(PM_SOURCE_DIR), 1);
-    EXPECT_EQ(IsDirectory(PM_SOURCE_DIR "/"), 1);
-    EXPECT_EQ(IsDirectory(PM_SOURCE_DIR "/CMakeLists.txt"), 0);
+    EXPECT_EQ(IsDirectory(std::string(PM_SOURCE_DIR) + "/"), 1);
+    EXPECT_EQ(IsDirectory(std::string(PM_SOURCE_DIR) + "/CMakeLists.txt"), 0);
     EXPECT_EQ(IsDirectory(""), 0);
-    EXPECT_EQ(IsDirectory(PM_SOURCE_DIR "/no such folder"), 0);
+    EXPECT_EQ(IsDirectory(std::string(PM_SOURCE_DIR) + "/no such folder"), 0);
 }
