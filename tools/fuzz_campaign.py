@@ -18,8 +18,9 @@ findings (crash-, leak-, timeout-, oom- files) land in
 started again until its time is used up. Slow units (inputs that took more
 than 10 s, which a loaded machine makes of ordinary ones) are counted apart.
 --report prints the table of the last campaign again from its logs. --merge minimises the committed
-corpus with -merge=1 over it and the working corpus, keeping every file named
-regress-* (the regression inputs of mended faults) as it is.
+corpus with -merge=1 over it and the working corpus, keeping every file not named
+by libFuzzer's hash (regress-* inputs of mended faults, seeds that tests read by
+name) as it is.
 """
 import argparse
 import concurrent.futures
@@ -148,7 +149,9 @@ def merge_target(args, target):
                              errors="replace")
     if process.returncode != 0:
         return target + ": merge failed\n" + process.stdout[-2000:]
-    keep = [f for f in os.listdir(committed) if f.startswith("regress-")]
+    # libFuzzer names what it writes by the input's SHA-1; every file named
+    # otherwise (regression inputs, seeds that tests read by name) stays.
+    keep = [f for f in os.listdir(committed) if not re.fullmatch(r"[0-9a-f]{40}", f)]
     for f in os.listdir(committed):
         if f not in keep:
             os.remove(os.path.join(committed, f))
