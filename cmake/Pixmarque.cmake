@@ -37,6 +37,7 @@ function(pm_test folder)
   target_link_libraries(test_${tname} PRIVATE ${ARG_DEPS} pm_test_paths GTest::gtest GTest::gtest_main)
   # PM_SOURCE_DIR, PM_TEST_DATA and PM_PIXMARQUE_EXE come from this header, not
   # from the command line, so that the command lines do not depend on the checkout.
+  target_include_directories(test_${tname} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(test_${tname} PRIVATE -include tests/common/TestPaths.h)
   if(PM_SANITIZE)
     # The test code itself runs little: unoptimised it compiles in about half
