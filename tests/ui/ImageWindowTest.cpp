@@ -239,6 +239,8 @@ TEST_F(ImageWindow, RightClickShowsTheImageMenuOrWithASelectionTheSelectionMenu)
         EXPECT_NE(CommandIn(selection, id), nullptr) << id;
     EXPECT_TRUE(CommandIn(selection, 3407)->isEnabled());
     selection->close();
+}
+
 // A 32-bit image with transparent pixels shows the chosen checkerboard (or
 // colour) behind them, read from the painted view.
 TEST(ImageWindowTransparency, CheckerboardShowsBehindTransparentPixels)
