@@ -339,12 +339,15 @@ TEST(StreamRecord, HostileRecordsAreRefused)
 
 TEST(StreamRecord, SeedRecordsFromThePythonWriterRead)
 {
-    // The fuzz seeds are written by tools/pixfilters_make_corpus.py, apart from
+    // The .bin fuzz seeds are written by tools/pixfilters_make_corpus.py, apart from
     // this code: every one of them is a sound record and must read.
     namespace fs = std::filesystem;
     const fs::path dir = fs::path(PM_SOURCE_DIR) / "fuzz" / "corpus" / "pixmap_stream";
     int seen = 0;
     for (const auto& e : fs::directory_iterator(dir)) {
+        // The fuzzer's own inputs (named by their hash) need not be sound.
+        if (e.path().extension() != ".bin")
+            continue;
         std::ifstream in(e.path(), std::ios::binary);
         std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         ASSERT_GE(bytes.size(), 2u);
