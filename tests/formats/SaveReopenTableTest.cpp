@@ -198,7 +198,7 @@ TEST(SaveReopen, EveryWritableFormatKeepsWhatItHolds)
         {"Windows font set", ".fon", FonSaveReopen, NoName, true, false, true, true},
         {"HP soft font", ".sfp", Single<CSFPConverter>(), NoName, true, false, true, true},
         // The size in tenths of a point.
-        {"AFP", ".afp", Single<CAFPConverter>(), AFPName, true, false, true, false},
+        {"AFP", ".afp", Single<CAFPConverter>(), AFPName, true, false, true, true},
         {"glyph template", ".dat", Single<CKVTmplNewConverter>(), NoName, false, false, false, false},
         // Codes of one byte through the Macintosh code page (names come from
         // that code page), the family as the database name, ascent and
