@@ -119,6 +119,8 @@ struct SFormatRow
 
 bool EveryName(const std::string&, uint32_t) { return true; }
 bool NoName(const std::string&, uint32_t) { return false; }
+// Names that a code page gives its codes: not the "uniXXXX" of a code.
+bool CodePageName(const std::string& name, uint32_t) { return name.compare(0, 3, "uni") != 0; }
 // AFP names are 8 characters, and a name carries the code when no GCGID is
 // registered: only a name of 8 characters that is not "uniXXXX" of another value.
 bool AFPName(const std::string& name, uint32_t code)
@@ -203,7 +205,7 @@ TEST(SaveReopen, EveryWritableFormatKeepsWhatItHolds)
         // Codes of one byte through the Macintosh code page (names come from
         // that code page), the family as the database name, ascent and
         // descent; the size read back is the ascent.
-        {"Palm OS font database", ".pdb", PalmSaveReopen, NoName, true, false, true, false},
+        {"Palm OS font database", ".pdb", PalmSaveReopen, CodePageName, true, false, true, false},
         // Names in 'post', codes in 'cmap', the naming fields in 'name' (no
         // XLFD properties), the strike's ppem, ascender and descender.
         {"bitmap sfnt", ".ttf", SfntSaveReopen, EveryName, true, false, true, true},
