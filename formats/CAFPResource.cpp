@@ -305,6 +305,11 @@ CBmpFont* CAFPResource::MakeBmpFont()
     style.SetRelativeSetwidth(mFND->mWidthClass * 10);
     style.SetRelativeWeight(mFND->mWeightClass * 10);
     dims.SetPointSize(static_cast<int16_t>(n / 10), static_cast<int16_t>(n));
+    // The pixel size from the tenths, not the whole points: 12.5 points at
+    // 75 dpi is a 13-pixel font.
+    if (n > 0)
+        dims.PIXEL_SIZE = static_cast<int32_t>(
+            RoundHalfDownClamped(static_cast<double>(dims.RESOLUTION_Y) * n / 720.0, 0, 32767));
     style.SetMacFontStyle((mFND->mWeightClass > 6 ? 1 : 0) + ((mFND->mDesignFlags & 0x0001) ? 2 : 0));
     font->SetDepth(1);
     style.SetSpacing(((mFNC->mFlags >> 6) & 1) != 0, true);

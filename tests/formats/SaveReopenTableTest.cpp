@@ -17,8 +17,10 @@
 #include "formats/CFONConverter.h"
 #include "formats/CFontHandlerLink.h"
 #include "formats/CKVTmplNewConverter.h"
+#include "formats/CNFNTPalmMultiConverter.h"
 #include "formats/CPQBConverter.h"
 #include "formats/CSFPConverter.h"
+#include "formats/CTTFConverter.h"
 #include "FormatsTestUtil.h"
 
 namespace
@@ -109,12 +111,16 @@ struct SFormatRow
     SaveReopen saveReopen;
     // Which glyph names it holds (with the glyph's code).
     std::function<bool(const std::string& name, uint32_t code)> holdsName;
+    bool family;     // FAMILY_NAME
     bool properties; // the XLFD properties and the font's own property lines
-    bool pixelSize;  // PIXEL_SIZE, FONT_ASCENT, FONT_DESCENT
+    bool ascent;     // FONT_ASCENT, FONT_DESCENT
+    bool pixelSize;  // PIXEL_SIZE
 };
 
 bool EveryName(const std::string&, uint32_t) { return true; }
 bool NoName(const std::string&, uint32_t) { return false; }
+// Names that a code page gives its codes: not the "uniXXXX" of a code.
+bool CodePageName(const std::string& name, uint32_t) { return name.compare(0, 3, "uni") != 0; }
 // AFP names are 8 characters, and a name carries the code when no GCGID is
 // registered: only a name of 8 characters that is not "uniXXXX" of another value.
 bool AFPName(const std::string& name, uint32_t code)
@@ -158,19 +164,51 @@ std::unique_ptr<CBmpFont> FonSaveReopen(CBmpFont& font, const fs::path& path)
         return nullptr;
     return std::move(fonts[0].font);
 }
+
+// A Palm OS font database of one record.
+std::unique_ptr<CBmpFont> PalmSaveReopen(CBmpFont& font, const fs::path& path)
+{
+    CNFNTPalmMultiConverter converter;
+    if (converter.WriteFonts(path, "Sample", {&font}) != 0)
+        return nullptr;
+    std::string name;
+    std::vector<SPalmFont> fonts;
+    if (converter.ReadFonts(path, name, fonts) != 0 || fonts.size() != 1)
+        return nullptr;
+    return std::move(fonts[0].font);
+}
+
+// A bitmap-only sfnt of one strike, without an outline font.
+std::unique_ptr<CBmpFont> SfntSaveReopen(CBmpFont& font, const fs::path& path)
+{
+    if (CTTFConverter::WriteFamilyFile(path, {&font}, nullptr, font.GetNaming(), font.GetStyle()) != 0)
+        return nullptr;
+    STTFamily family;
+    if (CTTFConverter::ReadFamilyFile(path, family) != 0 || family.fonts.size() != 1)
+        return nullptr;
+    return std::move(family.fonts[0]);
+}
 } // namespace
 
 TEST(SaveReopen, EveryWritableFormatKeepsWhatItHolds)
 {
     // Every row holds the codes and each glyph's ink and advance.
     const SFormatRow rows[] = {
-        {"BDF", ".bdf", Single<CBDFConverter>(), EveryName, true, true},
-        {"native", ".pqb", Single<CPQBConverter>(), EveryName, true, true},
-        {"Windows FNT", ".fnt", Single<CFNTConverter>(), NoName, false, true},
-        {"Windows font set", ".fon", FonSaveReopen, NoName, false, true},
-        {"HP soft font", ".sfp", Single<CSFPConverter>(), NoName, false, false},
-        {"AFP", ".afp", Single<CAFPConverter>(), AFPName, false, false},
-        {"glyph template", ".dat", Single<CKVTmplNewConverter>(), NoName, false, false},
+        {"BDF", ".bdf", Single<CBDFConverter>(), EveryName, true, true, true, true},
+        {"native", ".pqb", Single<CPQBConverter>(), EveryName, true, true, true, true},
+        {"Windows FNT", ".fnt", Single<CFNTConverter>(), NoName, true, false, true, true},
+        {"Windows font set", ".fon", FonSaveReopen, NoName, true, false, true, true},
+        {"HP soft font", ".sfp", Single<CSFPConverter>(), NoName, true, false, true, true},
+        // The size in tenths of a point.
+        {"AFP", ".afp", Single<CAFPConverter>(), AFPName, true, false, true, true},
+        {"glyph template", ".dat", Single<CKVTmplNewConverter>(), NoName, false, false, false, false},
+        // Codes of one byte through the Macintosh code page (names come from
+        // that code page), the family as the database name, ascent and
+        // descent; the size read back is the ascent.
+        {"Palm OS font database", ".pdb", PalmSaveReopen, CodePageName, true, false, true, false},
+        // Names in 'post', codes in 'cmap', the naming fields in 'name' (no
+        // XLFD properties), the strike's ppem, ascender and descender.
+        {"bitmap sfnt", ".ttf", SfntSaveReopen, EveryName, true, false, true, true},
     };
     const fs::path dir = ScratchDir("save_reopen");
     for (const SFormatRow& row : rows)
@@ -195,9 +233,12 @@ TEST(SaveReopen, EveryWritableFormatKeepsWhatItHolds)
             if (row.holdsName(glyph.name, code))
                 EXPECT_EQ(glyph.name, it->second.name);
         }
+        if (row.family)
+            EXPECT_EQ("Sample", back->GetNaming().FAMILY_NAME);
         if (row.pixelSize)
-        {
             EXPECT_EQ(13, back->GetDimensions().GetPixelSize(false));
+        if (row.ascent)
+        {
             EXPECT_EQ(11, back->GetDimensions().FONT_ASCENT);
             EXPECT_EQ(2, back->GetDimensions().FONT_DESCENT);
         }
