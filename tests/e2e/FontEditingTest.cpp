@@ -187,6 +187,54 @@ protected:
         return canvas.width > 100 && canvas.height > 100;
     }
 
+    // Closes a glyph window that covers the chart: its title bar's close
+    // button, the white cross right of the font window's, one cascade step
+    // lower. True once the chart is whole on the screen.
+    bool CloseGlyphWindow(const Rect& chart)
+    {
+        Rect shown;
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            const Image shot = mDesktop.SettledScreenshot();
+            if (FindChart(shot, mMainRect, shown) && shown.width >= chart.width - 2)
+                return true;
+            const auto cross = BoxOf(shot, Rect{chart.Right() + 20, chart.y + 4, 40, 16},
+                                     [](uint32_t c) { return c == 0xFFFFFF; });
+            if (!cross)
+                return false;
+            mDesktop.Click(cross->CenterX(), cross->CenterY());
+            WaitUntil([&] { return FindChart(mDesktop.SettledScreenshot(), mMainRect, shown) && shown.width >= chart.width - 2; },
+                      10s, 100ms);
+        }
+        return false;
+    }
+
+    // Raises the font window over a glyph window with a click on its title
+    // bar, again while its chart is not whole on the screen.
+    bool RaiseFontWindow(const Rect& chart)
+    {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            mDesktop.Click(chart.CenterX(), chart.y - 14);
+            Rect shown;
+            if (WaitUntil(
+                    [&] { return FindChart(mDesktop.SettledScreenshot(), mMainRect, shown) && shown.width >= chart.width - 2; },
+                    10s, 100ms))
+                return true;
+        }
+        return false;
+    }
+
+    // The ink of the canvas read again until it shows the rows expected.
+    bool WaitForCanvas(const Rect& canvas, const std::vector<std::string>& expected,
+                       std::vector<std::string>& seen)
+    {
+        return WaitUntil(
+            [&] {
+                seen = ReadCanvas(mDesktop.SettledScreenshot(), canvas);
+                return seen == expected;
+            },
+            kPatience, 100ms);
+    }
+
     // The glyph drawn on the canvas: its inked pixels, trimmed to their box.
     static std::vector<std::string> ReadCanvas(const Image& shot, const Rect& canvas)
     {
@@ -373,6 +421,92 @@ TEST_F(ProgramTest, GlyphOpensFromItsCellAndSaveAsWritesTheSameFont)
         ASSERT_TRUE(reread.count(code)) << "code " << code << " is missing";
         EXPECT_EQ(Trim(reread.at(code).pixels), Trim(glyph.pixels)) << "code " << code;
     }
+    EXPECT_TRUE(mDesktop.ProgramRunning());
+}
+
+// The main road of an edit: draw in glyph A with the pencil (chosen from the
+// Tools bar and by its letter), undo and redo, save and reopen. The saved
+// pixels are worked out here from the source file.
+TEST_F(ProgramTest, DrawUndoRedoSaveAndReopen)
+{
+    std::string error;
+    const auto original = ReadBdfWithFreeType(kFixture, &error);
+    ASSERT_FALSE(original.empty()) << error;
+    const fs::path font = CopyFixture("edit.bdf");
+    StartWith({font.string()});
+    const Rect chart = WaitForChart();
+
+    Rect canvas;
+    ASSERT_TRUE(OpenGlyph(chart, "A", canvas)) << "glyph A did not open in a glyph window";
+    const std::vector<std::string> sourceA = Trim(original.at('A').pixels);
+    std::vector<std::string> seen;
+    ASSERT_TRUE(WaitForCanvas(canvas, sourceA, seen)) << "the canvas does not show A";
+    const Image shot = mDesktop.SettledScreenshot();
+    const auto ink = BoxOf(shot, canvas, [](uint32_t c) { return c == 0x000000; });
+    ASSERT_TRUE(ink);
+    const int pitch = ink->width / int(sourceA[0].size());
+    ASSERT_GT(pitch, 2);
+    // Two blank pixels of the top row, inside the ink's box so that it stays.
+    const int first = int(sourceA[0].find('.')), last = int(sourceA[0].rfind('.'));
+    ASSERT_TRUE(first >= 0 && last > first) << "A's top row has no two blank pixels";
+    auto clickPixel = [&](int column) { mDesktop.Click(ink->x + column * pitch + pitch / 2, ink->y + pitch / 2); };
+
+    // The pencil from the Tools bar, docked at the main window's left.
+    mDesktop.Click(mMainRect.x + 52, mMainRect.y + 146);
+    clickPixel(first);
+    std::vector<std::string> drawnA = sourceA;
+    drawnA[0][first] = '#';
+    EXPECT_TRUE(WaitForCanvas(canvas, drawnA, seen)) << "the pencil drew nothing";
+    mDesktop.Key("ctrl+z");
+    EXPECT_TRUE(WaitForCanvas(canvas, sourceA, seen)) << "undo kept the pixel";
+    mDesktop.Key("ctrl+y");
+    EXPECT_TRUE(WaitForCanvas(canvas, drawnA, seen)) << "redo did not draw the pixel again";
+
+    // The pencil by its letter: another tool first (Select, at the top of the
+    // Tools bar), the keyboard lock on (the padlock after the zoom buttons at
+    // the glyph window's lower left), then P.
+    mDesktop.Click(mMainRect.x + 52, mMainRect.y + 73);
+    mDesktop.Click(canvas.x - 61, canvas.Bottom() + 13);
+    mDesktop.SettledScreenshot();
+    mDesktop.MoveMouse(canvas.CenterX(), canvas.Bottom() - 20);
+    mDesktop.Key("p");
+    mDesktop.SettledScreenshot();
+    clickPixel(last);
+    drawnA[0][last] = '#';
+    ASSERT_TRUE(WaitForCanvas(canvas, drawnA, seen)) << "P did not choose the pencil";
+
+    // Close the glyph window, then save from the font window.
+    ASSERT_TRUE(CloseGlyphWindow(chart)) << "the glyph window did not close";
+    const auto savedBefore = fs::last_write_time(font);
+    ASSERT_TRUE(RaiseFontWindow(chart));
+    mDesktop.Key("ctrl+s");
+    ASSERT_TRUE(WaitUntil([&] { return fs::last_write_time(font) != savedBefore; }, kPatience))
+        << "Save wrote nothing";
+
+    std::map<uint32_t, std::vector<std::string>> expected;
+    for (const auto& [code, glyph] : original)
+        expected[code] = code == 'A' ? drawnA : Trim(glyph.pixels);
+    std::map<uint32_t, GlyphBits> saved;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            saved = ReadBdfWithFreeType(font, &error);
+            return saved.size() == original.size();
+        },
+        kPatience))
+        << "the saved font does not load in FreeType: " << error;
+    for (const auto& [code, glyph] : original) {
+        ASSERT_TRUE(saved.count(code)) << "code " << code << " is missing";
+        EXPECT_EQ(saved.at(code).name, glyph.name) << "code " << code << " was renamed";
+        EXPECT_EQ(Trim(saved.at(code).pixels), expected.at(code)) << "code " << code;
+    }
+
+    // Reopened, the program shows the saved A.
+    mDesktop.Stop();
+    StartWith({font.string()});
+    const Rect reopened = WaitForChart();
+    Rect canvas2;
+    ASSERT_TRUE(OpenGlyph(reopened, "A", canvas2)) << "glyph A did not open after the reopen";
+    EXPECT_TRUE(WaitForCanvas(canvas2, expected.at('A'), seen)) << "the reopened A differs";
     EXPECT_TRUE(mDesktop.ProgramRunning());
 }
 
