@@ -104,7 +104,8 @@ protected:
     {
         constexpr uint32_t kGreyRow = 0xC0C0C0, kWhiteRow = 0xFFFFFF, kSelectedRow = 0x000080;
         Image shot;
-        const int x0 = mMainRect.x + 60;
+        // The Tools bar docked at the left takes the first 105 pixels.
+        const int x0 = mMainRect.x + 165;
         const int probe = x0 + 90;
         int fontRowY = -1;
         WaitUntil(
@@ -298,7 +299,7 @@ protected:
     // File > Save As, then the path typed into the file dialog.
     bool SaveAs(const fs::path& target)
     {
-        ChooseFileMenuItem(173);
+        ChooseFileMenuItem(195);
         std::optional<std::string> dialog;
         WaitUntil(
             [&] {
