@@ -59,3 +59,5 @@ inline void NoOperation() {}
 
 // The text with a-z made A-Z; other bytes unchanged, whatever the locale.
 std::string AsciiUpper(std::string text);
+// Whether the two texts are equal with ASCII letters compared without case.
+bool EqualsAsciiNoCase(const std::string& a, const std::string& b);

@@ -117,23 +117,6 @@ int32_t NumberOr(const std::vector<std::string>& t, size_t i, int32_t fallback)
     return ParseNumber(t, i, v) ? static_cast<int32_t>(v) : fallback;
 }
 
-bool EqualNoCase(const std::string& a, const char* b)
-{
-    const size_t n = std::strlen(b);
-    if (a.size() != n)
-        return false;
-    for (size_t i = 0; i < n; ++i)
-    {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z')
-            x = static_cast<char>(x - 32);
-        if (y >= 'a' && y <= 'z')
-            y = static_cast<char>(y - 32);
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 bool IsUpperHex4(const std::string& s, size_t at, uint16_t& value)
 {
@@ -286,7 +269,7 @@ CBmpFont* CBDFReader::Read(LStream& stream)
     }
     CStyleInfo& style = font.GetStyle();
     int32_t mac = (style.SLANT >= 1 && style.SLANT <= 4) ? 2 : 0;
-    if (EqualNoCase(style.WEIGHT_NAME, "bold"))
+    if (EqualsAsciiNoCase(style.WEIGHT_NAME, "bold"))
         mac += 1;
     style.MAC_FONT_STYLE = mac;
     return mFont.release();

@@ -1,4 +1,5 @@
 #include "formats/XCharsetTable.h"
+#include "core/TextUtilities.h"
 
 #include "bmpfont/CCodePage.h"
 #include "bmpfont/CFormatSpecificInfo.h"
@@ -64,21 +65,6 @@ constexpr SXCharset kCharsets[] = {
     {"Apple-Roman", "MacOS Roman"},
 };
 
-bool SameNoCase(const std::string& a, const char* b)
-{
-    size_t i = 0;
-    for (; i < a.size() && b[i]; ++i)
-    {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z')
-            x = static_cast<char>(x - 32);
-        if (y >= 'a' && y <= 'z')
-            y = static_cast<char>(y - 32);
-        if (x != y)
-            return false;
-    }
-    return i == a.size() && !b[i];
-}
 
 } // namespace
 
@@ -86,7 +72,7 @@ const char* XCharsetCodePageName(const std::string& registry, const std::string&
 {
     const std::string name = registry + "-" + encoding;
     for (const SXCharset& c : kCharsets)
-        if (SameNoCase(name, c.name))
+        if (EqualsAsciiNoCase(name, c.name))
             return c.page;
     return nullptr;
 }
