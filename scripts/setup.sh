@@ -17,6 +17,7 @@ PACKAGES=(
   xfonts-75dpi xfonts-100dpi xfonts-unifont fontforge python3-fontforge
   fonts-urw-base35
   xdotool
+  python3-shapely
   x11-utils
 )
 
