@@ -12,10 +12,6 @@
 #include <string>
 #include <vector>
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_OUTLINE_H
-
 #include "tests/outline/engine/OutlineTestSupport.h"
 #include "tests/outline/engine/OverlapSupport.h"
 
@@ -88,54 +84,6 @@ std::vector<Set> RandomSets()
         sets.push_back(s);
     }
     return sets;
-}
-
-// The pixels FreeType fills for the rings (one unit = 1/8 pixel), under either rule.
-std::vector<uint8_t> Raster(const std::vector<Ring>& rings, bool evenOdd, int32_t& width, int32_t& height)
-{
-    FT_Library lib = nullptr;
-    FT_Init_FreeType(&lib);
-    int32_t points = 0;
-    for (const Ring& r : rings)
-        points += static_cast<int32_t>(r.size());
-    FT_Outline outline{};
-    FT_Outline_New(lib, static_cast<FT_UInt>(points), static_cast<FT_Int>(rings.size()), &outline);
-    int64_t minX = INT64_MAX, minY = INT64_MAX, maxX = INT64_MIN, maxY = INT64_MIN;
-    for (const Ring& r : rings)
-        for (LPOINT p : r) {
-            minX = std::min<int64_t>(minX, p.x);
-            minY = std::min<int64_t>(minY, p.y);
-            maxX = std::max<int64_t>(maxX, p.x);
-            maxY = std::max<int64_t>(maxY, p.y);
-        }
-    // Scale so that the outline spans at most about 400 pixels.
-    const double span = std::max<double>(1, std::max(maxX - minX, maxY - minY));
-    const double scale = std::min(8.0, 400.0 * 64.0 / span);
-    int32_t k = 0, c = 0;
-    for (const Ring& r : rings) {
-        for (LPOINT p : r) {
-            outline.points[k].x = static_cast<FT_Pos>(std::lround((p.x - minX) * scale));
-            outline.points[k].y = static_cast<FT_Pos>(std::lround((p.y - minY) * scale));
-            outline.tags[k] = FT_CURVE_TAG_ON;
-            ++k;
-        }
-        outline.contours[c++] = static_cast<short>(k - 1);
-    }
-    outline.flags = evenOdd ? FT_OUTLINE_EVEN_ODD_FILL : 0;
-    width = static_cast<int32_t>((maxX - minX) * scale / 64) + 2;
-    height = static_cast<int32_t>((maxY - minY) * scale / 64) + 2;
-    FT_Bitmap bitmap{};
-    bitmap.rows = static_cast<unsigned>(height);
-    bitmap.width = static_cast<unsigned>(width);
-    bitmap.pitch = width;
-    bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
-    bitmap.num_grays = 256;
-    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height);
-    bitmap.buffer = pixels.data();
-    FT_Outline_Get_Bitmap(lib, &outline, &bitmap);
-    FT_Outline_Done(lib, &outline);
-    FT_Done_FreeType(lib);
-    return pixels;
 }
 
 } // namespace
