@@ -115,9 +115,12 @@ public:
     // flipY. Other depths, and pixmaps wider or taller than 32766 pixels or
     // with bounds outside 16 bits, leave the contour empty.
     void TraceFromPixMap(const CPixMap& pixmap, int32_t px, int32_t py, double unitsPerEm, bool flipY);
-    // Adds the pixel outlines of a 1-bit pixmap, moved back by (ox, oy)
-    // pixels, to a non-empty contour; an empty contour stays empty.
-    void MergePixMap(const CPixMap& pixmap, int32_t ox, int32_t oy, int32_t px, int32_t py, bool flipY);
+    // Unites the pixel outlines of a 1-bit pixmap, moved back by (ox, oy)
+    // pixels, with a non-empty contour (non-zero rule, outer contours
+    // counter-clockwise); an empty contour stays empty. False, with the
+    // contour unchanged, when the outlines lie beyond 16-bit coordinates or
+    // the overlap remover fails.
+    bool MergePixMap(const CPixMap& pixmap, int32_t ox, int32_t oy, int32_t px, int32_t py, bool flipY);
 
     // Rendering through the rasterisers.
     bool BuildRasterOutline(const SContourTransform& t, FT_Outline_& outline, PixRect& bounds, int32_t grow) const;
@@ -153,6 +156,10 @@ public:
 private:
     std::vector<COutlineContour*> fItems;
 };
+
+// Replaces the engine contour by its union with the traced outlines (each a
+// contour of its own); answers the overlap remover's code (0 = done).
+int32_t MergeWithPolygon(CONTOUR* contour, const CONTOUR& traced);
 
 // Frees the three arrays of an outline record built by BuildRasterOutline.
 void FreeRasterOutline(FT_Outline_& outline);

@@ -1,11 +1,16 @@
 // Bitmap tracing members of COutlineContour.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 #include "core/Rounding.h"
 #include "outline/bridge/COutlineContour.h"
 #include "outline/bridge/CPixelTracer.h"
+#include "outline/engine/CONTOUR.h"
+#include "outline/engine/OVERLAP.h"
+#include "outline/engine/SIMPLE_ITERATOR.h"
 #include "pixmap/CPixMap.h"
 
 void COutlineContour::TraceFromPixMap(const CPixMap& pixmap, int32_t px, int32_t py, double unitsPerEm, bool flipY)
@@ -29,71 +34,49 @@ void COutlineContour::TraceFromPixMap(const CPixMap& pixmap, int32_t px, int32_t
     tracer.Trace(sx, sy, static_cast<int16_t>(b.left), static_cast<int16_t>(b.top));
 }
 
-namespace {
-
-struct SSubContour
+int32_t MergeWithPolygon(CONTOUR* contour, const CONTOUR& traced)
 {
-    size_t first = 0;
-    size_t count = 0;
-    double area = 0; // twice the signed area of the item points
-};
-
-std::vector<SSubContour> SplitContours(const std::vector<SOutlinePoint>& points)
-{
-    std::vector<SSubContour> result;
-    for (size_t i = 0; i < points.size(); ++i) {
-        if (points[i].type == kOutlineMove || result.empty())
-            result.push_back(SSubContour{i, 0, 0});
-        ++result.back().count;
-    }
-    for (SSubContour& c : result) {
-        double a = 0;
-        for (size_t k = 0; k < c.count; ++k) {
-            const SOutlinePoint& p = points[c.first + k];
-            const SOutlinePoint& q = points[c.first + (k + 1) % c.count];
-            a += static_cast<double>(p.x) * q.y - static_cast<double>(q.x) * p.y;
-        }
-        c.area = a;
-    }
-    return result;
+    // Every traced outline stays a contour of its own: joined into one
+    // polygon, the lines between them would add area.
+    OVERLAP pixels;
+    traced.Walk(&pixels, 0, 0, 0);
+    OVERLAP own;
+    contour->Walk(&own, 0, 0, 0);
+    const int32_t code = own.Unite(&pixels, OVERLAP_ORIENT);
+    if (code != 0)
+        return code;
+    CONTOUR united(contour->masters);
+    SIMPLE_ITERATOR writer(&united);
+    own.kept.Walk(&writer);
+    contour->TakeBuffer(&united);
+    return 0;
 }
 
-// Sign of the orientation of the contour with the largest area (0 when flat).
-int OuterOrientation(const std::vector<SSubContour>& contours)
-{
-    double best = 0;
-    for (const SSubContour& c : contours)
-        if (std::fabs(c.area) > std::fabs(best))
-            best = c.area;
-    return (best > 0) - (best < 0);
-}
-
-} // namespace
-
-void COutlineContour::MergePixMap(const CPixMap& pixmap, int32_t ox, int32_t oy, int32_t px, int32_t py, bool flipY)
+bool COutlineContour::MergePixMap(const CPixMap& pixmap, int32_t ox, int32_t oy, int32_t px, int32_t py, bool flipY)
 {
     if (fPoints.empty() || px == 0 || py == 0)
-        return;
+        return true;
     COutlineContour scratch;
     scratch.TraceFromPixMap(pixmap, px, py, fUnitsPerEm, flipY);
     if (scratch.IsEmpty())
-        return;
+        return true;
     const double s = flipY ? -fUnitsPerEm / py : fUnitsPerEm / py;
     scratch.Offset(RoundHalfDownToInt(-static_cast<double>(ox) * fUnitsPerEm / px),
                    RoundHalfDownToInt(-static_cast<double>(oy) * s));
-
-    // The pixel outlines join the contour with the winding of its outer
-    // contours, so that the non-zero fill shows the union of both.
-    const int own = OuterOrientation(SplitContours(fPoints));
-    const std::vector<SSubContour> traced = SplitContours(scratch.fPoints);
-    const bool reverse = own != 0 && OuterOrientation(traced) != own;
-    fPoints.reserve(fPoints.size() + scratch.fPoints.size());
-    for (const SSubContour& c : traced) {
-        for (size_t k = 0; k < c.count; ++k) {
-            SOutlinePoint p = scratch.fPoints[c.first + (reverse ? c.count - 1 - k : k)];
-            p.type = k == 0 ? kOutlineMove : kOutlineLine;
-            fPoints.push_back(p);
-        }
-    }
-    DropCache();
+    // Engine nodes are 16-bit: an outline beyond that range is not merged.
+    auto fits = [](const std::vector<SOutlinePoint>& points) {
+        return std::all_of(points.begin(), points.end(), [](const SOutlinePoint& p) {
+            return p.x >= INT16_MIN && p.x <= INT16_MAX && p.y >= INT16_MIN && p.y <= INT16_MAX;
+        });
+    };
+    if (!fits(fPoints) || !fits(scratch.fPoints))
+        return false;
+    CONTOUR own(1), traced(1);
+    ToCONTOUR(&own, fUnitsPerEm, true);
+    scratch.ToCONTOUR(&traced, fUnitsPerEm, true);
+    if (MergeWithPolygon(&own, traced) != 0)
+        return false;
+    fPoints.clear();
+    AppendCONTOUR(&own, fUnitsPerEm);
+    return true;
 }

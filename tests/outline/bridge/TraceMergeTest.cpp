@@ -129,3 +129,75 @@ TEST(TraceMerge, EmptyContourStaysEmpty)
     s.MergePixMap(eight, 0, 0, 10, 10, true);
     EXPECT_EQ(s.GetPointCount(), 5);
 }
+
+namespace {
+
+// Contours and twice the signed area of a line-only outline.
+std::pair<int, int64_t> ContoursAndArea(const COutlineContour& c)
+{
+    int contours = 0;
+    int64_t twice = 0;
+    const auto& pts = c.Points();
+    size_t first = 0;
+    for (size_t i = 0; i <= pts.size(); ++i) {
+        if (i == pts.size() || (pts[i].type == kOutlineMove && i > first)) {
+            for (size_t k = first; k < i; ++k) {
+                const SOutlinePoint& a = pts[k];
+                const SOutlinePoint& b = pts[k + 1 < i ? k + 1 : first];
+                twice += int64_t{a.x} * b.y - int64_t{b.x} * a.y;
+            }
+            ++contours;
+            first = i;
+        }
+    }
+    return {pts.empty() ? 0 : contours, twice};
+}
+
+} // namespace
+
+TEST(TraceMerge, UnitesIntoOutlinesThatDoNotOverlap)
+{
+    // Pixels are 100 units; the square covers pixels (0..9, -10..-1), y up.
+    struct Case
+    {
+        const char* name;
+        PixelSet mask;
+        PixRect bounds;
+        int contours;      // after the merge
+        int64_t addedArea; // area the pixels add, in square units
+    };
+    PixelSet ring = Rect(8, -4, 13, 1);
+    ring.erase({11, -2});
+    const Case cases[] = {
+        // Sticking out over the right edge: one outline, not two overlapping ones.
+        {"across the edge", Rect(8, -2, 12, 0), {8, -2, 12, 0}, 1, 2 * 2 * 10000},
+        // Two separate blobs apart from the square: three outlines, and no
+        // area from lines joining them.
+        {"two blobs apart", Union(Rect(12, -3, 14, -1), Rect(16, -8, 17, -5)), {12, -8, 17, -1}, 3, 7 * 10000},
+        // A ring across the edge keeps its hole outside the square.
+        {"ring across the edge", ring, {8, -4, 13, 1}, 2, (static_cast<int64_t>(ring.size()) - 2 * 4) * 10000},
+        {"inside", Rect(2, -8, 5, -3), {2, -8, 5, -3}, 1, 0},
+    };
+    for (bool clockwise : {true, false}) {
+        for (const Case& k : cases) {
+            COutlineContour c = Square(clockwise);
+            ASSERT_TRUE(c.MergePixMap(*Mask(k.mask, k.bounds), 0, 0, 10, 10, true)) << k.name;
+            const auto [contours, twice] = ContoursAndArea(c);
+            EXPECT_EQ(contours, k.contours) << k.name;
+            // Outer outlines run counter-clockwise, holes clockwise.
+            EXPECT_EQ(twice, 2 * (1000000 + k.addedArea)) << k.name;
+            EXPECT_EQ(Rendered(c, true), Union(Rect(0, -10, 10, 0), k.mask)) << k.name;
+        }
+    }
+}
+
+TEST(TraceMerge, OutlineBeyondSixteenBitsIsNotMerged)
+{
+    COutlineContour c(1000);
+    const std::vector<SIntPoint> pts = {{0, 0}, {40000, 0}, {40000, 1000}, {0, 1000}};
+    for (size_t i = 0; i < pts.size(); ++i)
+        c.AddSegment(i == 0 ? kOutlineMove : kOutlineLine, &pts[i]);
+    EXPECT_FALSE(c.MergePixMap(*Mask(Rect(0, 0, 2, 2), {0, 0, 2, 2}), 0, 0, 10, 10, true));
+    EXPECT_EQ(c.GetPointCount(), 4);
+    EXPECT_EQ(c.Points()[1].x, 40000);
+}
