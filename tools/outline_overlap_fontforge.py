@@ -2,6 +2,10 @@
 """Overlapping glyphs and FontForge's removeOverlap, for the overlap tests.
 
 Usage: outline_overlap_fontforge.py FONT LIMIT [shifted]
+       outline_overlap_fontforge.py FONT all
+The second form prints "A <glyph index> <area>" for every glyph with an
+outline: its area after removeOverlap, components decomposed.
+
 Picks up to LIMIT glyphs of FONT whose outline overlaps itself once
 flattened into one glyph: composites whose decomposed parts overlap, and
 glyphs whose own contours overlap; with "shifted", every glyph united with a
@@ -96,18 +100,37 @@ def candidates(font, shifted):
             layer += copy
             yield g.glyphname, layer
         elif len(g.references) >= 2:
-            layer = g.foreground.dup()
-            for name, matrix, _ in g.references:
-                ref = font[name].foreground.dup()
-                ref.transform(matrix)
-                layer += ref
-            yield g.glyphname, layer
+            yield g.glyphname, decomposed(font, g)
         elif not g.references and len(g.foreground) >= 2:
             yield g.glyphname, g.foreground.dup()
 
 
+def decomposed(font, g, depth=0):
+    """The glyph's outline with its components, nested ones included."""
+    layer = g.foreground.dup()
+    if depth < 8:
+        for name, matrix, _ in g.references:
+            ref = decomposed(font, font[name], depth + 1)
+            ref.transform(matrix)
+            layer += ref
+    return layer
+
+
+def all_areas(font):
+    """Every glyph's area after removeOverlap, components decomposed."""
+    for g in font.glyphs():
+        layer = decomposed(font, g)
+        if len(layer) == 0:
+            continue
+        layer.removeOverlap()
+        print('A %d %.3f' % (g.originalgid, layer_area(layer)))
+
+
 def main():
     font = fontforge.open(sys.argv[1])
+    if sys.argv[2] == 'all':
+        all_areas(font)
+        return
     limit = int(sys.argv[2])
     shifted = len(sys.argv) > 3 and sys.argv[3] == 'shifted'
     count = 0

@@ -285,7 +285,13 @@ void Absorb(OLNODE* node, OLNODE* successor)
 void OLLOOP::Simplify()
 {
     const int32_t n = Length();
-    for (int32_t k = 0; k < n && Continues(head, head->next) && head->next != head; ++k)
+    // The head becomes the first node whose predecessor does not continue into it.
+    int32_t k = 0;
+    while (k < n && Continues(head, head->next) && head->next != head) {
+        head = head->next;
+        ++k;
+    }
+    if (k < n)
         head = head->next;
     OLNODE* node = head;
     for (int32_t guard = 0; guard <= n; ++guard) {

@@ -204,3 +204,39 @@ TEST(OverlapGlyphs, UrwGlyphsWithMovedCopiesAgreeWithFontForge)
     CompareWithFontForge(LoadFromFontForge("/usr/share/fonts/type1/urw-base35/NimbusRoman-Italic.t1", 40, true), true,
                          40);
 }
+
+TEST(OverlapGlyphs, EveryDejaVuSansBoldGlyphAgreesWithFontForge)
+{
+    // Every glyph, composites decomposed (some of them overlap), against the
+    // area of FontForge's removeOverlap.
+    const char* font = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    const auto glyphs = outlinetest::LoadTrueTypeOutlines(font);
+    ASSERT_GT(glyphs.size(), 6000u);
+    std::string out;
+    ASSERT_EQ(outlinetest::RunCommand(std::string(outlinetest::kPython) + " " +
+                                          outlinetest::ToolScript("outline_overlap_fontforge.py") + " " + font +
+                                          " all 2>/dev/null",
+                                      &out),
+              0);
+    std::istringstream in(out);
+    std::string tag;
+    int32_t differing = 0, checked = 0;
+    size_t index = 0;
+    double theirs = 0;
+    while (in >> tag >> index >> theirs) {
+        ASSERT_LT(index, glyphs.size());
+        OVERLAP o;
+        glyphs[index]->Walk(&o, 0, 0, 0);
+        ASSERT_EQ(o.RemoveOverlaps(OVERLAP_ORIENT), 0) << "glyph " << index;
+        AreaRecorder after;
+        o.kept.Walk(&after);
+        ++checked;
+        // TrueType outlines run clockwise; the result counter-clockwise.
+        if (std::fabs(after.twice / 2 + theirs) > 0.002 * std::fabs(theirs) + 20) {
+            ++differing;
+            ADD_FAILURE() << "glyph " << index << ": FontForge " << -theirs << ", here " << after.twice / 2;
+        }
+    }
+    EXPECT_GT(checked, 5000);
+    EXPECT_EQ(differing, 0);
+}
