@@ -11,6 +11,7 @@
 #include "outline/engine/IMAGE.h"
 
 struct BYTESTREAM;
+struct GLYPHLIST;
 struct GLYPHHINTS;
 struct HINTDATA;
 struct TTGLYPHDATA;
@@ -54,6 +55,7 @@ public:
     uint8_t* hintingBytes = nullptr;
     int32_t hintingSize = 0;
     uint32_t flags = 0xC0000004;
+    int32_t layersSwapped = 0; // the second layer is on show: hinting is kept
     int32_t selectedNode = -1;
     int32_t selectedPart = 0;
     int32_t selectedItem = -1;
@@ -97,6 +99,42 @@ public:
     // Image box (four ints) and the image's packed form; nothing for an empty image.
     int32_t WriteImage(BYTESTREAM& stream) const;
     int32_t ReadImage(BYTESTREAM& stream);
+
+    // Hinting resets; all keep their data while the layers are swapped.
+    void FreeTrueTypeData();
+    void ClearHinting();
+    void ClearHintingBytes();
+
+    // Components (glyph indexes resolve in the list).
+    // Appends the outlines of the components (nested ones resolved) and
+    // drops the stored hinting bytes; flags 1 deletes the components, 4
+    // merges their stem hints. 0 when a reference lay outside the list, had
+    // another masters count or led round a cycle (those add nothing).
+    int32_t DecomposeComponents(const GLYPHLIST& glyphs, int32_t flags);
+    int32_t DecomposeComponent(int32_t i, const GLYPHLIST& glyphs);
+    // One reference per master offset (positions, null for none); a
+    // composite's own components are taken over instead. Refuses (0) a
+    // glyph outside the list, one with both nodes and components, another
+    // masters count, and one that refers back to this glyph. Flags: 2 only
+    // tests, 4 copies the referenced advances.
+    int32_t AddComponent(int32_t index, const GLYPHLIST& glyphs, const SPOINT* positions, int32_t flags);
+    int32_t HasComponentOf(int32_t g) const;
+    // Whether this glyph is target or refers to it through components.
+    bool ReferencesGlyph(const GLYPH* target, const GLYPHLIST& glyphs, int32_t depth) const;
+    void MergeStems(const GLYPHHINTS& other);
+    // Box of one master's points within the band of y (cubics by their
+    // exact bounds clipped to it), slanted by x + round(slant * y); the
+    // components' outlines with a list. The empty box when nothing is in it.
+    SRECT GetMasterBoundsInBand(int32_t master, const GLYPHLIST* glyphs, double slant, int32_t y0, int32_t y1) const;
+    SRECT GetMasterBounds(int32_t master, const GLYPHLIST* glyphs, double slant) const
+    {
+        return GetMasterBoundsInBand(master, glyphs, slant, -1000000, 1000000);
+    }
+    // Keys and component indexes through an old-to-new map (-1 deleted).
+    // Flag 1 keeps the old indexes, flag 2 decomposes components of deleted
+    // glyphs instead of dropping them. True when references were dropped.
+    bool RemapGlyphReferences(const int32_t* map, int32_t mapCount, const GLYPHLIST& glyphs, int32_t flags);
+    bool RemoveGlyphRange(int32_t first, int32_t last, const GLYPHLIST& glyphs, int32_t flags);
 
 private:
     void AllocateMasterArrays();
