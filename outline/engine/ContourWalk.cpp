@@ -157,7 +157,7 @@ void CONTOUR::Walk(CONTOUR_ITERATOR* it, int32_t master, int32_t startNode, int3
             }
             break;
         default:
-            break;
+            continue; // kinds without a meaning (a stream may hold them) take no part
         }
         previous = node;
     }
