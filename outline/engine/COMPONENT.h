@@ -48,6 +48,9 @@ struct COMPONENT
     GLYPH* MakeOutline(const GLYPHLIST& glyphs, int32_t masterCount, bool* cycle = nullptr) const;
     // Masters m ... 2m - 1 become copies of masters 0 ... m - 1.
     void DuplicateMasters(int32_t m);
+    // New master i is the blend of old masters pairs[i][0] and pairs[i][1]
+    // at t (offsets rounded, scales not).
+    void Interpolate(int32_t n, const int32_t (*pairs)[2], double t);
     // Master j takes the old values of master order[j].
     void ReorderMasters(const int32_t* order, int32_t n);
 };

@@ -136,6 +136,13 @@ public:
     bool RemapGlyphReferences(const int32_t* map, int32_t mapCount, const GLYPHLIST& glyphs, int32_t flags);
     bool RemoveGlyphRange(int32_t first, int32_t last, const GLYPHLIST& glyphs, int32_t flags);
 
+    // Multiple masters (new glyphs the caller owns; null for one master):
+    // every master doubled for a new axis, or n masters each between the two
+    // source masters of its pair at t (also null for a pair naming a master
+    // the glyph lacks, or beyond the 16 masters a glyph can have).
+    GLYPH* AddAxisMasters() const;
+    GLYPH* InterpolateMasterPairs(int32_t n, const int32_t (*pairs)[2], double t) const;
+
 private:
     void AllocateMasterArrays();
     void FreeParts();

@@ -1,0 +1,162 @@
+// Multiple-master operations of a glyph: doubling the masters for a new
+// design axis, and new masters interpolated between pairs of old ones. Every
+// new master is computed from its own source masters.
+#include <memory>
+
+#include "outline/engine/COMPONENT.h"
+#include "outline/engine/GLYPH.h"
+#include "outline/engine/GLYPHHINTS.h"
+#include "outline/engine/HINTDATA.h"
+#include "outline/engine/MMWEIGHTS.h"
+
+namespace {
+
+// a + round(t (b - a)), halves down.
+int16_t Between(int32_t a, int32_t b, double t) { return Wrap16(a + RoundNearestHalfDownToInt(t * (b - a))); }
+
+// Per-master rows (rows of old masters items) mapped to rows of n items.
+template <typename Item, typename F>
+std::vector<Item> MapRows(const std::vector<Item>& rows, int32_t oldMasters, int32_t n, F item)
+{
+    std::vector<Item> out;
+    const size_t m = static_cast<size_t>(oldMasters);
+    for (size_t r = 0; r + m <= rows.size(); r += m)
+        for (int32_t i = 0; i < n; ++i)
+            out.push_back(item(&rows[r], i));
+    return out;
+}
+
+// Copies what does not depend on masters: names, codes, image, flags.
+void CopyIdentity(const GLYPH& from, GLYPH& to)
+{
+    if (from.name != nullptr)
+        to.SetName(from.name, 0);
+    to.CopyUnicodesFrom(&from);
+    to.nameAgrees = from.nameAgrees;
+    to.flags = from.flags;
+    to.keys = from.keys;
+    if (from.image.width > 0 && from.image.height > 0 && from.image.data != nullptr) {
+        from.image.CopyTo(to.image);
+        to.imageBox = from.imageBox;
+    }
+}
+
+} // namespace
+
+GLYPH* GLYPH::AddAxisMasters() const
+{
+    if (masters < 2 || 2 * masters > MAXMASTERS)
+        return nullptr;
+    const int32_t m = masters, n = 2 * m;
+    std::unique_ptr<GLYPH> g(new GLYPH(n));
+    // Masters m ... 2m - 1 copy masters 0 ... m - 1, node by node.
+    const uint8_t* node = GetNode(0);
+    for (int32_t i = 0; i < count && node != nullptr; ++i, node += Node::Size(node, m)) {
+        NODEBUF b;
+        std::vector<SPOINT> pts;
+        for (int32_t j = 0; j < Node::Points(node); ++j)
+            for (int32_t k = 0; k < n; ++k)
+                pts.push_back(Node::GetPoint(node, m, j, k % m));
+        b.Set(n, Node::Header(node), pts.data());
+        g->AppendNode(b.bytes);
+    }
+    auto twice = [m](const ITEM4A* row, int32_t i) { return row[i % m]; };
+    if (hints != nullptr) {
+        g->hints = new GLYPHHINTS(n);
+        g->hints->horizontal = MapRows(hints->horizontal, m, n, twice);
+        g->hints->vertical = MapRows(hints->vertical, m, n, twice);
+        g->hints->replacement = hints->replacement;
+    }
+    if (guides != nullptr) {
+        g->guides = new HINTDATA(n);
+        g->guides->horizontal = MapRows(guides->horizontal, m, n, twice);
+        g->guides->vertical = MapRows(guides->vertical, m, n, twice);
+    }
+    CopyIdentity(*this, *g);
+    for (int32_t k = 0; k < n; ++k) {
+        g->advances[k] = advances[k % m];
+        g->masterValues[k] = masterValues[k % m];
+    }
+    if (components != nullptr) {
+        g->components = new std::vector<COMPONENT>(*components);
+        for (COMPONENT& c : *g->components)
+            c.DuplicateMasters(m);
+    }
+    if (keyedValues != nullptr) {
+        g->keyedValues = new std::vector<int16_t>(
+            MapRows(*keyedValues, m, n, [m](const int16_t* row, int32_t i) { return row[i % m]; }));
+    }
+    return g.release();
+}
+
+GLYPH* GLYPH::InterpolateMasterPairs(int32_t n, const int32_t (*pairs)[2], double t) const
+{
+    if (masters < 2 || n < 1 || n > MAXMASTERS || pairs == nullptr)
+        return nullptr;
+    const int32_t m = masters;
+    for (int32_t i = 0; i < n; ++i)
+        if (pairs[i][0] < 0 || pairs[i][0] >= m || pairs[i][1] < 0 || pairs[i][1] >= m)
+            return nullptr; // every pair must name masters of this glyph
+    std::unique_ptr<GLYPH> g(new GLYPH(n));
+    const uint8_t* node = GetNode(0);
+    for (int32_t i = 0; i < count && node != nullptr; ++i, node += Node::Size(node, m)) {
+        NODEBUF b;
+        std::vector<SPOINT> pts;
+        for (int32_t j = 0; j < Node::Points(node); ++j)
+            for (int32_t k = 0; k < n; ++k) {
+                const SPOINT a = Node::GetPoint(node, m, j, pairs[k][0]);
+                const SPOINT c = Node::GetPoint(node, m, j, pairs[k][1]);
+                pts.push_back(SPOINT{Between(a.x, c.x, t), Between(a.y, c.y, t)});
+            }
+        b.Set(n, Node::Header(node), pts.data());
+        g->AppendNode(b.bytes);
+    }
+    auto blendItem = [pairs, t](const ITEM4A* row, int32_t i) {
+        const ITEM4A a = row[pairs[i][0]], c = row[pairs[i][1]];
+        return ITEM4A{Between(a.a, c.a, t), Between(a.b, c.b, t)};
+    };
+    if (hints != nullptr) {
+        g->hints = new GLYPHHINTS(n);
+        g->hints->horizontal = MapRows(hints->horizontal, m, n, blendItem);
+        g->hints->vertical = MapRows(hints->vertical, m, n, blendItem);
+        g->hints->replacement = hints->replacement;
+    }
+    if (guides != nullptr) {
+        g->guides = new HINTDATA(n);
+        g->guides->horizontal = MapRows(guides->horizontal, m, n, blendItem);
+        g->guides->vertical = MapRows(guides->vertical, m, n, blendItem);
+    }
+    CopyIdentity(*this, *g);
+    for (int32_t k = 0; k < n; ++k) {
+        const GLYPHADVANCE a = advances[pairs[k][0]], c = advances[pairs[k][1]];
+        g->advances[k] = GLYPHADVANCE{Between(a.x, c.x, t), Between(a.y, c.y, t)};
+        g->masterValues[k] = Between(masterValues[pairs[k][0]], masterValues[pairs[k][1]], t);
+    }
+    if (components != nullptr) {
+        g->components = new std::vector<COMPONENT>(*components);
+        for (COMPONENT& c : *g->components)
+            c.Interpolate(n, pairs, t);
+    }
+    if (keyedValues != nullptr) {
+        g->keyedValues = new std::vector<int16_t>(MapRows(*keyedValues, m, n, [pairs, t](const int16_t* row, int32_t i) {
+            return Between(row[pairs[i][0]], row[pairs[i][1]], t);
+        }));
+    }
+    return g.release();
+}
+
+void COMPONENT::Interpolate(int32_t n, const int32_t (*pairs)[2], double t)
+{
+    const std::vector<COMPONENTMASTER> old = masters;
+    masters.assign(static_cast<size_t>(n), COMPONENTMASTER{});
+    for (int32_t i = 0; i < n; ++i) {
+        const auto a = static_cast<size_t>(pairs[i][0]), b = static_cast<size_t>(pairs[i][1]);
+        if (a >= old.size() || b >= old.size())
+            continue;
+        COMPONENTMASTER& r = masters[static_cast<size_t>(i)];
+        r.dx = Between(old[a].dx, old[b].dx, t);
+        r.dy = Between(old[a].dy, old[b].dy, t);
+        r.sx = old[a].sx + t * (old[b].sx - old[a].sx);
+        r.sy = old[a].sy + t * (old[b].sy - old[a].sy);
+    }
+}
