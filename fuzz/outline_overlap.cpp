@@ -31,8 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CONTOUR a(1), b(1);
     if (!GLYPH::ReadNodes(a, stream) || a.error != 0 || a.masters > 4)
         return 0;
-    if (!GLYPH::ReadNodes(b, stream) || b.error != 0 || b.masters > 4)
+    if (!GLYPH::ReadNodes(b, stream) || b.error != 0 || b.masters > 4) {
+        b.Free();
         b.Init(1);
+    }
     for (int32_t mode = 0; mode < 4; ++mode) {
         OVERLAP o;
         a.Walk(&o, mode % a.masters, 0, 0);
