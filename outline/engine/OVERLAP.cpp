@@ -273,6 +273,9 @@ int32_t OVERLAP::CheckPair(int32_t k)
     const __int128 ny = static_cast<__int128>(cw) * duy - static_cast<__int128>(cu) * dwy;
     const long double X = static_cast<long double>(nx) / static_cast<long double>(det);
     const long double Y = static_cast<long double>(ny) / static_cast<long double>(det);
+    // Nearly parallel lines meet far outside both pieces.
+    if (!(std::fabs(X) < 0x40000000 && std::fabs(Y) < 0x40000000))
+        return 0;
     const LPOINT P{static_cast<int32_t>(std::ceil(static_cast<double>(X) - 0.5)),
                    static_cast<int32_t>(std::ceil(static_cast<double>(Y) - 0.5))};
     if (P.x < u->x0 || P.x < w->x0 || P.x > u->x1 || P.x > w->x1)
