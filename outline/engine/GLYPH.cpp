@@ -81,6 +81,8 @@ void GLYPH::Reset(int32_t masterCount)
     growStep = masters * 32 + 8;
     flags = 0xC0000004;
     changed = 0;
+    layersSwapped = 0;
+    accumulatedShift = SPOINT{};
     name = nullptr;
     hints = nullptr;
     guides = nullptr;

@@ -56,6 +56,7 @@ public:
     int32_t hintingSize = 0;
     uint32_t flags = 0xC0000004;
     int32_t layersSwapped = 0; // the second layer is on show: hinting is kept
+    SPOINT accumulatedShift;   // the sum of the offsets of Shift
     int32_t selectedNode = -1;
     int32_t selectedPart = 0;
     int32_t selectedItem = -1;
@@ -135,6 +136,22 @@ public:
     // glyphs instead of dropping them. True when references were dropped.
     bool RemapGlyphReferences(const int32_t* map, int32_t mapCount, const GLYPHLIST& glyphs, int32_t flags);
     bool RemoveGlyphRange(int32_t first, int32_t last, const GLYPHLIST& glyphs, int32_t flags);
+
+    // Moves every part of one master (-1: all) by (dx, dy). Unless flag 2,
+    // components of this glyph in the list's composites move back in x and
+    // those glyphs are marked changed (their indexes appended to the list).
+    void Shift(int32_t master, int32_t dx, int32_t dy, int32_t flags, const GLYPHLIST* glyphs,
+               std::vector<int32_t>* changed);
+    // A point operation (result, point, two parameters, doubled centre) on
+    // master m: nodes and component offsets; flags 1 stems, 4 guidelines,
+    // 2 metrics (origin kept, advance and keyed values mapped).
+    using PointOperation = SPOINT& (*)(SPOINT& r, SPOINT p, double a, double b, SPOINT c2);
+    void TransformMaster(int32_t m, PointOperation op, double a, double b, SPOINT centre2, int32_t flags);
+    // The same after dropping the hinting (kept with flag 0x20).
+    void ScaleMaster(int32_t m, double sx, double sy, SPOINT centre2, int32_t flags);
+    void RotateMaster(int32_t m, double sinA, double cosA, SPOINT centre2, int32_t flags);
+    void SlantMaster(int32_t m, double kx, double ky, SPOINT centre2, int32_t flags);
+    void TranslateMaster(int32_t m, SPOINT offset, int32_t flags);
 
     // Multiple masters (new glyphs the caller owns; null for one master):
     // every master doubled for a new axis, or n masters each between the two
