@@ -12,6 +12,7 @@
 
 struct BYTESTREAM;
 struct GLYPHLIST;
+struct MASTERVIEW;
 struct GLYPHHINTS;
 struct HINTDATA;
 struct TTGLYPHDATA;
@@ -153,6 +154,17 @@ public:
     void SlantMaster(int32_t m, double kx, double ky, SPOINT centre2, int32_t flags);
     void TranslateMaster(int32_t m, SPOINT offset, int32_t flags);
 
+    // Node editing. InsertNode puts a node into the segment that ends at
+    // node i at t (mode 3: a quadratic control point into a straight
+    // segment) and answers its index or -1; DeleteNode removes node i (handle
+    // 1 or 2: a cubic's control points) with the repairs that keep the
+    // contour well formed. Both drop the TrueType data, the stored hinting
+    // bytes and the hint-replacement list.
+    int32_t InsertNode(MASTERVIEW* view, int32_t i, double t, int32_t mode);
+    void DeleteNode(MASTERVIEW* view, int32_t i, int32_t handle);
+    using CONTOUR::InsertNode;
+    void UpdateHintFlags();
+
     // Multiple masters (new glyphs the caller owns; null for one master):
     // every master doubled for a new axis, or n masters each between the two
     // source masters of its pair at t (also null for a pair naming a master
@@ -162,5 +174,10 @@ public:
 
 private:
     void AllocateMasterArrays();
+    void PrepareNodeEdit();
+    int32_t NextInContour(int32_t i) const;
+    int32_t PreviousInContour(int32_t i) const;
+    // The quadratic piece around off-curve node i, in master m.
+    void QuadPiece(int32_t i, int32_t m, SPOINT& start, SPOINT& control, SPOINT& end) const;
     void FreeParts();
 };

@@ -1,0 +1,250 @@
+// Node editing and the undo history: edge cases of insertion and deletion,
+// random edit sequences that keep a structural validator green, and undo
+// back to the starting bytes (redo forward to the final ones).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "outline/engine/BYTESTREAM.h"
+#include "outline/engine/GLYPH.h"
+#include "outline/engine/UNDOHISTORY.h"
+#include "tests/outline/engine/OutlineTestSupport.h"
+
+using namespace outlinetest;
+
+namespace {
+
+std::string Bytes(const GLYPH& g)
+{
+    BYTESTREAM s;
+    s.InitAlloc(1024);
+    s.growable = 1;
+    g.Write(s);
+    return std::string(reinterpret_cast<const char*>(s.start), static_cast<size_t>(s.Tell()));
+}
+
+// What every edit must keep: nodes of known kinds that fill the buffer
+// exactly, a move node first, and a record that reads back to the same bytes.
+::testing::AssertionResult Valid(const GLYPH& g)
+{
+    int32_t used = 0;
+    const uint8_t* n = g.GetNode(0);
+    for (int32_t i = 0; i < g.count; ++i) {
+        if (n == nullptr)
+            return ::testing::AssertionFailure() << "node " << i << " missing";
+        const uint8_t k = n[0];
+        if (k != NODE_MOVE && k != NODE_LINE && k != NODE_CURVE && k != NODE_QCURVE)
+            return ::testing::AssertionFailure() << "node " << i << " of kind " << int(k);
+        if (i == 0 && k != NODE_MOVE)
+            return ::testing::AssertionFailure() << "first node is not a move";
+        if (g.FindContourStart(i) > i || g.FindContourEnd(i) < i)
+            return ::testing::AssertionFailure() << "node " << i << " outside its contour";
+        used += Node::Size(n, g.masters);
+        n += Node::Size(n, g.masters);
+    }
+    if (used != g.used)
+        return ::testing::AssertionFailure() << "nodes take " << used << " bytes of " << g.used;
+    if (g.error != 0)
+        return ::testing::AssertionFailure() << "contour error " << g.error;
+    GLYPH copy(1);
+    BYTESTREAM s;
+    const std::string b = Bytes(g);
+    s.Attach(b.data(), static_cast<int32_t>(b.size()));
+    if (copy.Read(s) == 0 || Bytes(copy) != b)
+        return ::testing::AssertionFailure() << "the record does not read back";
+    return ::testing::AssertionSuccess();
+}
+
+void Add(GLYPH& g, uint8_t kind, std::vector<std::pair<int, int>> pts)
+{
+    NODEBUF b;
+    std::vector<SPOINT> p;
+    for (auto [x, y] : pts)
+        p.push_back(SPOINT::Make(x, y));
+    b.Set(g.masters, kind, p.data());
+    g.AppendNode(b.bytes);
+}
+
+SPOINT P(const GLYPH& g, int i, int j = 0) { return Node::GetPoint(g.GetNode(i), g.masters, j, 0); }
+
+std::string Walked(const GLYPH& g)
+{
+    RecordingIterator r;
+    g.Walk(&r, 0, 0, 0);
+    return r.out.str();
+}
+
+} // namespace
+
+TEST(GlyphNodeEdit, InsertionCases)
+{
+    {
+        GLYPH g(1);
+        Add(g, NODE_MOVE, {{0, 0}});
+        Add(g, NODE_LINE, {{100, 0}});
+        Add(g, NODE_LINE, {{100, 100}});
+        EXPECT_EQ(g.InsertNode(nullptr, 1, 0.5, 0), 1);
+        EXPECT_EQ(P(g, 1).x, 50);
+        EXPECT_EQ(P(g, 1).y, 0);
+    }
+    {
+        GLYPH g(1);
+        Add(g, NODE_MOVE, {{0, 0}});
+        Add(g, NODE_LINE, {{10, 0}});
+        Add(g, NODE_LINE, {{10, 10}});
+        EXPECT_EQ(g.InsertNode(nullptr, 1, 0.333, 0), 1);
+        EXPECT_EQ(P(g, 1).x, 3);
+    }
+    {
+        // The closing segment from (0, 100) back to (0, 0).
+        GLYPH g(1);
+        Add(g, NODE_MOVE, {{0, 0}});
+        Add(g, NODE_LINE, {{100, 0}});
+        Add(g, NODE_LINE, {{0, 100}});
+        GLYPH h(1);
+        h.Copy(g);
+        EXPECT_EQ(g.InsertNode(nullptr, 0, 0.7, 0), 0); // the contour now starts at the new point
+        EXPECT_EQ(g.GetNode(0)[0], NODE_MOVE);
+        EXPECT_EQ(P(g, 0).y, 30);
+        EXPECT_EQ(P(g, 1).y, 0);
+        EXPECT_EQ(h.InsertNode(nullptr, 0, 0.3, 0), 3); // the new node ends the contour
+        EXPECT_EQ(P(h, 3).y, 70);
+        EXPECT_TRUE(Valid(g));
+        EXPECT_TRUE(Valid(h));
+    }
+    {
+        // Off-curve run: at t = 0.97 the implied midpoint becomes a node and no curve changes.
+        GLYPH g(1);
+        Add(g, NODE_MOVE, {{0, 0}});
+        Add(g, NODE_QCURVE, {{0, 100}});
+        Add(g, NODE_QCURVE, {{100, 100}});
+        Add(g, NODE_LINE, {{100, 0}});
+        const std::string before = Walked(g);
+        EXPECT_EQ(g.InsertNode(nullptr, 1, 0.97, 0), 2);
+        EXPECT_EQ(g.GetNode(2)[0], NODE_LINE);
+        EXPECT_EQ(P(g, 2).x, 50);
+        EXPECT_EQ(Walked(g), before);
+    }
+}
+
+TEST(GlyphNodeEdit, DeletionCases)
+{
+    // A line between an off-curve point and a cubic stays.
+    GLYPH g(1);
+    Add(g, NODE_MOVE, {{0, 0}});
+    Add(g, NODE_QCURVE, {{50, 100}});
+    Add(g, NODE_LINE, {{100, 0}});
+    Add(g, NODE_CURVE, {{200, 0}, {130, 50}, {170, 50}});
+    const std::string before = Bytes(g);
+    g.DeleteNode(nullptr, 2, 0);
+    EXPECT_EQ(Bytes(g), before);
+    // The cubic's handle goes: a line with the same end.
+    g.DeleteNode(nullptr, 3, 1);
+    EXPECT_EQ(g.GetNode(3)[0], NODE_LINE);
+    EXPECT_EQ(P(g, 3).x, 200);
+    EXPECT_TRUE(Valid(g));
+}
+
+TEST(GlyphEditUndo, RandomEditsStayValidAndUndoToTheStart)
+{
+    const auto fonts = LoadTrueTypeOutlines(DejaVuSansPath());
+    std::vector<std::unique_ptr<GLYPH>> samples;
+    for (size_t gi : {36u, 68u, 83u, 1000u, 2000u}) {
+        auto g = std::make_unique<GLYPH>(1);
+        g->Copy(*fonts[gi]);
+        samples.push_back(std::move(g));
+    }
+    // A two-master glyph of cubics and lines.
+    auto cubic = std::make_unique<GLYPH>(2);
+    Add(*cubic, NODE_MOVE, {{0, 0}, {0, 0}});
+    Add(*cubic, NODE_CURVE, {{400, 0}, {10, -20}, {11, -30}, {100, 100}, {130, 110}, {300, 100}, {320, 110}});
+    Add(*cubic, NODE_LINE, {{400, 400}, {420, 420}});
+    Add(*cubic, NODE_CURVE, {{0, 400}, {10, 420}, {300, 500}, {320, 520}, {100, 500}, {120, 520}});
+    Add(*cubic, NODE_MOVE, {{50, 50}, {60, 60}});
+    Add(*cubic, NODE_LINE, {{80, 50}, {90, 60}});
+    Add(*cubic, NODE_LINE, {{80, 80}, {90, 90}});
+    samples.push_back(std::move(cubic));
+
+    std::mt19937 rng(99);
+    int32_t edits = 0;
+    for (auto& sample : samples) {
+        std::unique_ptr<GLYPH> g(std::move(sample));
+        UNDOHISTORY history;
+        const std::string start = Bytes(*g);
+        const int steps = 40;
+        std::vector<std::string> states{start};
+        for (int s = 0; s < steps; ++s) {
+            history.RecordChange(nullptr, g.get(), 7, kUndoContent);
+            g->changed = 0; // the mark is the history's business, not the bytes'
+            if (g->count == 0)
+                break;
+            std::uniform_int_distribution<int> node(0, g->count - 1), what(0, 9), handle(0, 2);
+            std::uniform_real_distribution<double> t(0.0, 1.0);
+            const int op = what(rng);
+            if (op < 6)
+                g->InsertNode(nullptr, node(rng), t(rng), op == 0 ? 3 : 0);
+            else
+                g->DeleteNode(nullptr, node(rng), handle(rng));
+            ++edits;
+            ASSERT_TRUE(Valid(*g)) << "after edit " << s;
+            states.push_back(Bytes(*g));
+        }
+        const std::string final = Bytes(*g);
+        // Undo every step: each state comes back, down to the start.
+        for (int s = static_cast<int>(states.size()) - 2; s >= 0; --s) {
+            int32_t key = 7;
+            uint8_t change = 0;
+            std::unique_ptr<GLYPH> back(history.Undo(nullptr, g.get(), key, change));
+            ASSERT_NE(back, nullptr) << "undo to state " << s;
+            back->changed = 0;
+            EXPECT_EQ(Bytes(*back), states[static_cast<size_t>(s)]) << "state " << s;
+            g = std::move(back);
+        }
+        EXPECT_EQ(Bytes(*g), start);
+        EXPECT_EQ(history.CanUndo(7), 0);
+        // And redo forward to the final state.
+        for (size_t s = 1; s < states.size(); ++s) {
+            int32_t key = 7;
+            uint8_t change = 0;
+            std::unique_ptr<GLYPH> fwd(history.Redo(nullptr, key, change));
+            ASSERT_NE(fwd, nullptr) << "redo to state " << s;
+            fwd->changed = 0;
+            EXPECT_EQ(Bytes(*fwd), states[s]);
+            g = std::move(fwd);
+        }
+        EXPECT_EQ(Bytes(*g), final);
+        EXPECT_EQ(history.CanRedo(7), 0);
+    }
+    EXPECT_GT(edits, 200);
+}
+
+TEST(UndoHistory, KeepsTheNewest256AndRemapsKeys)
+{
+    UNDOHISTORY h;
+    GLYPH g(1);
+    Add(g, NODE_MOVE, {{1, 2}});
+    for (int i = 0; i < 257; ++i)
+        h.AddSnapshot(nullptr, &g, i, kUndoContent);
+    EXPECT_EQ(h.count, 256);
+    EXPECT_EQ(h.entries[0].key, 1); // the first one is gone
+    EXPECT_EQ(h.CanRedo(5), 0);
+    h.RemoveKeyRange(3, 5);
+    EXPECT_EQ(h.count, 253);
+    // Keys 1 and 2 stay, 6 became 3, ..., 9 became 6, 256 became 253.
+    EXPECT_EQ(h.entries[0].key, 1);
+    EXPECT_EQ(h.entries[1].key, 2);
+    EXPECT_EQ(h.entries[2].key, 3);
+    EXPECT_EQ(h.entries[5].key, 6);
+    EXPECT_EQ(h.entries[h.count - 1].key, 253);
+    // An entry for every glyph matches any key.
+    h.Clear();
+    h.AddSnapshot(nullptr, &g, kUndoKeyAll, kUndoContent);
+    EXPECT_EQ(h.FindLast(42), 0);
+    // A snapshot that does not read gives no glyph.
+    uint8_t change = 0;
+    const uint8_t junk[] = {1, 9, 9, 9};
+    EXPECT_EQ(RestoreGlyphSnapshot(nullptr, junk, 4, change), nullptr);
+}
