@@ -154,6 +154,15 @@ public:
     void SlantMaster(int32_t m, double kx, double ky, SPOINT centre2, int32_t flags);
     void TranslateMaster(int32_t m, SPOINT offset, int32_t flags);
 
+    // Case by the Unicode values (fixed tables, not the locale), or without
+    // any by the name: its base (up to the first "_" or ".") through the
+    // name table, else its first ASCII letter; names "afii..." are neither.
+    int32_t IsUppercase() const;
+    int32_t IsLowercase() const; // also caseless glyphs
+    int32_t IsDigit() const;
+    // Ends in "small", ".smcp" or ".sc" (any case) after something.
+    int32_t IsSmallCapName() const;
+
     // Node editing. InsertNode puts a node into the segment that ends at
     // node i at t (mode 3: a quadratic control point into a straight
     // segment) and answers its index or -1; DeleteNode removes node i (handle
