@@ -155,6 +155,7 @@ void GLYPH::FreeParts()
     hintingSize = 0;
     std::free(unicodeList);
     unicodeList = nullptr;
+    imageList.Clear();
     CONTOUR::Free();
 }
 

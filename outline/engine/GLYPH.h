@@ -9,6 +9,7 @@
 #include "outline/engine/COMPONENT.h"
 #include "outline/engine/CONTOUR.h"
 #include "outline/engine/IMAGE.h"
+#include "outline/engine/IMAGELIST.h"
 
 struct BYTESTREAM;
 struct GLYPHLIST;
@@ -58,6 +59,7 @@ public:
     uint32_t flags = 0xC0000004;
     int32_t layersSwapped = 0; // the second layer is on show: hinting is kept
     SPOINT accumulatedShift;   // the sum of the offsets of Shift
+    IMAGELIST imageList;       // positioned images
     int32_t selectedNode = -1;
     int32_t selectedPart = 0;
     int32_t selectedItem = -1;

@@ -57,7 +57,7 @@ uint8_t* SnapshotGlyph(const UNDOFONT* font, int32_t& length, const GLYPH* glyph
     s.PutByte(codes);
     for (int32_t i = 0; i < codes; ++i)
         s.PutInt(glyph->GetUnicode(i));
-    s.PutInt(0); // positioned images
+    glyph->imageList.Write(s);
     s.PutInt(0); // the two notes
     s.PutInt(0);
     s.PutInt(glyph->hintingSize);
@@ -121,8 +121,8 @@ GLYPH* RestoreGlyphSnapshot(UNDOFONT* font, const uint8_t* bytes, int32_t length
             return nullptr;
         for (int32_t i = 0; i < codes; ++i)
             g->AddUnicode(s.GetInt());
-        if (s.GetInt() != 0)
-            return nullptr; // positioned images are not kept here
+        if (!g->imageList.Read(s))
+            return nullptr;
         for (int i = 0; i < 2; ++i) {
             const int32_t n = s.GetInt();
             if (n < 0 || n > s.Remaining())
