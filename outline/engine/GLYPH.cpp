@@ -156,6 +156,8 @@ void GLYPH::FreeParts()
     std::free(unicodeList);
     unicodeList = nullptr;
     imageList.Clear();
+    text2.clear();
+    text3.clear();
     CONTOUR::Free();
 }
 

@@ -4,6 +4,7 @@
 // components, keyed values, a 1-bit image, TrueType data and stored hinting
 // bytes; the glyph record reader and writer.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "outline/engine/COMPONENT.h"
@@ -60,6 +61,8 @@ public:
     int32_t layersSwapped = 0; // the second layer is on show: hinting is kept
     SPOINT accumulatedShift;   // the sum of the offsets of Shift
     IMAGELIST imageList;       // positioned images
+    std::string text2;         // the two note texts the outline editor's file keeps
+    std::string text3;
     int32_t selectedNode = -1;
     int32_t selectedPart = 0;
     int32_t selectedItem = -1;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <set>
+#include <string>
 
 #include "outline/engine/BYTESTREAM.h"
 #include "outline/engine/GLYPH.h"
@@ -58,8 +59,10 @@ uint8_t* SnapshotGlyph(const UNDOFONT* font, int32_t& length, const GLYPH* glyph
     for (int32_t i = 0; i < codes; ++i)
         s.PutInt(glyph->GetUnicode(i));
     glyph->imageList.Write(s);
-    s.PutInt(0); // the two notes
-    s.PutInt(0);
+    for (const std::string* t : {&glyph->text2, &glyph->text3}) {
+        s.PutInt(static_cast<int32_t>(t->size()));
+        s.PutBytes(t->data(), static_cast<int32_t>(t->size()));
+    }
     s.PutInt(glyph->hintingSize);
     if (glyph->hintingSize > 0 && glyph->hintingBytes != nullptr)
         s.PutBytes(glyph->hintingBytes, glyph->hintingSize);
@@ -123,10 +126,11 @@ GLYPH* RestoreGlyphSnapshot(UNDOFONT* font, const uint8_t* bytes, int32_t length
             g->AddUnicode(s.GetInt());
         if (!g->imageList.Read(s))
             return nullptr;
-        for (int i = 0; i < 2; ++i) {
+        for (std::string* t : {&g->text2, &g->text3}) {
             const int32_t n = s.GetInt();
             if (n < 0 || n > s.Remaining())
                 return nullptr;
+            t->assign(reinterpret_cast<const char*>(s.current), static_cast<size_t>(n));
             s.Skip(n);
         }
         const int32_t hinting = s.GetInt();
@@ -161,10 +165,12 @@ GLYPH* RestoreGlyphSnapshot(UNDOFONT* font, const uint8_t* bytes, int32_t length
             g->masterValues[k] = static_cast<int16_t>(s.GetInt());
         g->selectedNode = s.GetInt();
         g->selectedPart = s.GetInt();
+        // Reads past the end give zeros without moving: the snapshot is
+        // whole only when its hinting-data flag and the font's part remain.
+        if (s.Remaining() < 2)
+            return nullptr;
         if (s.GetByte() != 0)
             return nullptr; // hinting data is not kept here
-        if (bad())
-            return nullptr;
     }
     if (font != nullptr && s.Remaining() > 0)
         font->ReadHintSettings(s, change);

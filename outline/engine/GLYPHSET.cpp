@@ -1,0 +1,231 @@
+// Glyph set streams: glyph entries and the plain set stream.
+#include "outline/engine/GLYPHSET.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "outline/engine/BYTESTREAM.h"
+#include "outline/engine/GLYPH.h"
+#include "outline/engine/GLYPHHINTS.h"
+
+namespace {
+
+void PutText(BYTESTREAM& s, const std::string& t)
+{
+    s.PutInt(static_cast<int32_t>(t.size()));
+    if (!t.empty())
+        s.PutBytes(t.data(), static_cast<int32_t>(t.size()));
+}
+
+bool GetText(BYTESTREAM& s, std::string& t)
+{
+    const int32_t n = s.GetInt();
+    if (n < 0 || n > s.Remaining())
+        return false;
+    t.assign(reinterpret_cast<const char*>(s.current), static_cast<size_t>(n));
+    s.Skip(n);
+    return true;
+}
+
+} // namespace
+
+GLYPH* CopyGlyph(const GLYPH& source)
+{
+    BYTESTREAM s;
+    s.InitAlloc(std::max<int32_t>(4096, 8 * source.masters * source.count + 1024));
+    s.growable = 1;
+    source.Write(s);
+    const int32_t n = s.Tell();
+    s.Rewind();
+    s.size = n;
+    auto* g = new GLYPH(1);
+    if (g->Read(s) == 0) {
+        delete g;
+        return nullptr;
+    }
+    if (source.image.data != nullptr) {
+        source.image.CopyTo(g->image);
+        g->imageBox = source.imageBox;
+    }
+    g->imageList.CopyFrom(&source.imageList);
+    for (size_t i = 0; i < source.imageList.items.size(); ++i) {
+        g->imageList.items[i].value3 = source.imageList.items[i].value3;
+        g->imageList.items[i].value4 = source.imageList.items[i].value4;
+    }
+    g->text2 = source.text2;
+    g->text3 = source.text3;
+    g->flags = source.flags;
+    g->changed = source.changed;
+    g->CopyUnicodesFrom(&source);
+    for (int32_t k = 0; k < source.masters && k < g->masters; ++k)
+        g->masterValues[k] = source.masterValues[k];
+    g->accumulatedShift = source.accumulatedShift;
+    g->layersSwapped = source.layersSwapped;
+    return g;
+}
+
+void GLYPHSET::DeleteGlyphs()
+{
+    glyphs.clear();
+    values.clear();
+}
+
+void GLYPHSET::AddCopy(const GLYPH& glyph, int32_t value)
+{
+    GLYPH* g = CopyGlyph(glyph);
+    if (g == nullptr)
+        return;
+    glyphs.emplace_back(g);
+    values.push_back(value);
+}
+
+void GLYPHSET::WriteEntry(BYTESTREAM& s, int32_t position) const
+{
+    const GLYPH& g = *glyphs[static_cast<size_t>(position)];
+    s.PutInt(values[static_cast<size_t>(position)]);
+    g.Write(s);
+    if (g.hints != nullptr && g.HasParts(768)) {
+        s.PutByte(1);
+        g.hints->Write(s);
+    } else {
+        s.PutByte(0);
+    }
+    s.PutByte(0); // no second layer
+    const int32_t codes = g.GetUnicodeCount();
+    s.PutByte(codes);
+    for (int32_t i = 0; i < codes; ++i)
+        s.PutInt(g.GetUnicode(i));
+    s.PutInt(g.changed);
+    s.PutInt(0); // no byte block
+    PutText(s, g.text2);
+    PutText(s, g.text3);
+    s.PutByte(0); // no anchors
+    if (g.HasParts(64)) {
+        s.PutByte(1);
+        g.WriteImage(s);
+    } else {
+        s.PutByte(0);
+    }
+    s.PutInt(static_cast<int32_t>(g.flags));
+    g.imageList.Write(s);
+    s.PutInt(g.hintingSize);
+    if (g.hintingSize > 0 && g.hintingBytes != nullptr)
+        s.PutBytes(g.hintingBytes, g.hintingSize);
+    s.PutByte(0); // no hinting data
+}
+
+GLYPH* GLYPHSET::ReadEntry(BYTESTREAM& s, int32_t& value)
+{
+    value = s.GetInt();
+    std::unique_ptr<GLYPH> g(new GLYPH(1));
+    if (g->Read(s) == 0)
+        return nullptr;
+    if (s.GetByte() != 0) {
+        auto* h = new GLYPHHINTS(g->masters);
+        if (!h->Read(s)) {
+            delete h;
+            return nullptr;
+        }
+        delete g->hints;
+        g->hints = h;
+    }
+    if (s.GetByte() != 0)
+        return nullptr; // second layers are not kept
+    const int32_t codes = s.GetByte();
+    if (codes > s.Remaining())
+        return nullptr;
+    g->ClearUnicodes();
+    for (int32_t i = 0; i < codes; ++i)
+        g->AddUnicode(s.GetInt());
+    g->changed = s.GetInt();
+    const int32_t block = s.GetInt();
+    if (block < 0 || block > s.Remaining())
+        return nullptr;
+    s.Skip(block);
+    if (!GetText(s, g->text2) || !GetText(s, g->text3))
+        return nullptr;
+    if (s.GetByte() != 0)
+        return nullptr; // anchors are not kept
+    if (s.GetByte() != 0 && g->ReadImage(s) == 0)
+        return nullptr;
+    g->flags = static_cast<uint32_t>(s.GetInt());
+    if (!g->imageList.Read(s))
+        return nullptr;
+    const int32_t hinting = s.GetInt();
+    if (hinting < 0 || hinting > s.Remaining())
+        return nullptr;
+    std::free(g->hintingBytes);
+    g->hintingBytes = nullptr;
+    g->hintingSize = 0;
+    if (hinting > 0) {
+        g->hintingBytes = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(hinting)));
+        if (g->hintingBytes == nullptr)
+            return nullptr;
+        s.GetBytes(g->hintingBytes, hinting);
+        g->hintingSize = hinting;
+    }
+    // Reads past the end give zeros without moving: the entry is whole only
+    // when its last byte is still there.
+    if (s.Remaining() <= 0)
+        return nullptr;
+    if (s.GetByte() != 0)
+        return nullptr; // hinting data is not kept
+    return g.release();
+}
+
+std::vector<uint8_t> GLYPHSET::WritePlain(const int32_t callerValues[3]) const
+{
+    int64_t points = 0;
+    for (const auto& g : glyphs)
+        points += int64_t{g->masters} * g->count;
+    BYTESTREAM s;
+    s.InitAlloc(static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(4 * points, 65535), 1 << 30)));
+    s.growable = 1;
+    s.PutInt(Count());
+    s.PutInt(glyphs.empty() ? 1 : glyphs[0]->masters);
+    for (int i = 0; i < 3; ++i)
+        s.PutInt(callerValues[i]);
+    for (int32_t i = 0; i < Count(); ++i)
+        WriteEntry(s, i);
+    return std::vector<uint8_t>(s.start, s.start + s.Tell());
+}
+
+bool ReadPlainHeader(const uint8_t* bytes, int32_t length, int32_t& count, int32_t& masters, int32_t values[3])
+{
+    if (bytes == nullptr || length <= 0)
+        return false;
+    BYTESTREAM s;
+    s.Attach(bytes, length);
+    count = s.GetInt();
+    masters = s.GetInt();
+    for (int i = 0; i < 3; ++i)
+        values[i] = s.GetInt();
+    return s.IsPastEnd() == 0 && count >= 0;
+}
+
+bool GLYPHSET::ReadPlain(const uint8_t* bytes, int32_t length, int32_t callerValues[3])
+{
+    DeleteGlyphs();
+    if (bytes == nullptr || length <= 0)
+        return false;
+    BYTESTREAM s;
+    s.Attach(bytes, length);
+    const int32_t n = s.GetInt();
+    s.GetInt(); // the masters count of the first glyph
+    for (int i = 0; i < 3; ++i)
+        callerValues[i] = s.GetInt();
+    // An entry takes more than 8 bytes.
+    if (s.IsPastEnd() != 0 || n < 0 || static_cast<int64_t>(n) * 8 > s.Remaining())
+        return false;
+    for (int32_t i = 0; i < n && s.Remaining() > 0; ++i) {
+        int32_t value = 0;
+        GLYPH* g = ReadEntry(s, value);
+        if (g == nullptr)
+            continue;
+        glyphs.emplace_back(g);
+        values.push_back(value);
+    }
+    return true;
+}
