@@ -177,6 +177,14 @@ public:
     int32_t InsertNode(MASTERVIEW* view, int32_t i, double t, int32_t mode);
     void DeleteNode(MASTERVIEW* view, int32_t i, int32_t handle);
     using CONTOUR::InsertNode;
+    // Contour edits. SetContourStart makes node i the start of its closed
+    // contour (an off-curve point: the implied midpoint before it); 1 when
+    // the start changed, 0 when it already was, or for an open contour.
+    // ReverseContour rewrites node i's contour the other way round (with a
+    // map: old index -> new index, and the hinting kept); answers the
+    // node-count change.
+    int32_t SetContourStart(int32_t i, int32_t* change);
+    int32_t ReverseContour(int32_t i, std::vector<int32_t>* map);
     void UpdateHintFlags();
 
     // Multiple masters (new glyphs the caller owns; null for one master):
@@ -189,6 +197,8 @@ public:
 private:
     void AllocateMasterArrays();
     void PrepareNodeEdit();
+    // Replaces oldCount nodes from first by the given node bytes.
+    void ReplaceNodes(int32_t first, int32_t oldCount, const std::vector<std::vector<uint8_t>>& nodes);
     int32_t NextInContour(int32_t i) const;
     int32_t PreviousInContour(int32_t i) const;
     // The quadratic piece around off-curve node i, in master m.

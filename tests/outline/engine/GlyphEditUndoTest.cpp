@@ -3,6 +3,7 @@
 // back to the starting bytes (redo forward to the final ones).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <random>
 #include <string>
@@ -12,6 +13,7 @@
 #include "outline/engine/GLYPH.h"
 #include "outline/engine/UNDOHISTORY.h"
 #include "tests/outline/engine/OutlineTestSupport.h"
+#include "tests/outline/engine/OverlapSupport.h"
 
 using namespace outlinetest;
 
@@ -181,13 +183,17 @@ TEST(GlyphEditUndo, RandomEditsStayValidAndUndoToTheStart)
             g->changed = 0; // the mark is the history's business, not the bytes'
             if (g->count == 0)
                 break;
-            std::uniform_int_distribution<int> node(0, g->count - 1), what(0, 9), handle(0, 2);
+            std::uniform_int_distribution<int> node(0, g->count - 1), what(0, 11), handle(0, 2);
             std::uniform_real_distribution<double> t(0.0, 1.0);
             const int op = what(rng);
             if (op < 6)
                 g->InsertNode(nullptr, node(rng), t(rng), op == 0 ? 3 : 0);
-            else
+            else if (op < 9)
                 g->DeleteNode(nullptr, node(rng), handle(rng));
+            else if (op < 11)
+                g->SetContourStart(node(rng), nullptr);
+            else
+                g->ReverseContour(node(rng), nullptr);
             ++edits;
             ASSERT_TRUE(Valid(*g)) << "after edit " << s;
             states.push_back(Bytes(*g));
@@ -247,4 +253,76 @@ TEST(UndoHistory, KeepsTheNewest256AndRemapsKeys)
     uint8_t change = 0;
     const uint8_t junk[] = {1, 9, 9, 9};
     EXPECT_EQ(RestoreGlyphSnapshot(nullptr, junk, 4, change), nullptr);
+}
+
+TEST(GlyphContourEdit, StartsAndReversal)
+{
+    {
+        GLYPH g(1);
+        Add(g, NODE_MOVE, {{0, 0}});
+        Add(g, NODE_LINE, {{100, 0}});
+        Add(g, NODE_LINE, {{100, 100}});
+        Add(g, NODE_LINE, {{0, 100}});
+        int32_t change = -1;
+        EXPECT_EQ(g.SetContourStart(2, &change), 1);
+        EXPECT_EQ(change, 0);
+        ASSERT_EQ(g.count, 4);
+        // C, D, A, B, with the closing line from B back to C implicit.
+        EXPECT_EQ(g.GetNode(0)[0], NODE_MOVE);
+        EXPECT_EQ(P(g, 0).x, 100);
+        EXPECT_EQ(P(g, 0).y, 100);
+        EXPECT_EQ(P(g, 1).x, 0);
+        EXPECT_EQ(P(g, 2).y, 0);
+        EXPECT_EQ(P(g, 3).x, 100);
+        EXPECT_EQ(g.SetContourStart(0, nullptr), 0);
+    }
+    {
+        // A cubic made the start keeps closing the contour with its curve.
+        GLYPH g(1);
+        Add(g, NODE_MOVE, {{0, 0}});
+        Add(g, NODE_LINE, {{100, 0}});
+        Add(g, NODE_CURVE, {{0, 100}, {100, 60}, {40, 100}});
+        overlaptest::AreaRecorder before, after;
+        g.Walk(&before, 0, 0, 0);
+        EXPECT_EQ(g.SetContourStart(2, nullptr), 1);
+        EXPECT_EQ(P(g, 0).y, 100);
+        EXPECT_EQ(g.GetNode(g.count - 1)[0], NODE_CURVE);
+        g.Walk(&after, 0, 0, 0);
+        EXPECT_DOUBLE_EQ(after.twice, before.twice);
+        EXPECT_TRUE(Valid(g));
+    }
+    // Reversal turns the exact area round, in every contour kind.
+    const auto fonts = LoadTrueTypeOutlines(DejaVuSansPath());
+    for (size_t gi : {36u, 68u, 83u, 1000u}) {
+        GLYPH g(1);
+        g.Copy(*fonts[gi]);
+        overlaptest::AreaRecorder a0;
+        g.Walk(&a0, 0, 0, 0);
+        for (int32_t i = 0; i < g.count; i = g.FindContourEnd(i) + 1)
+            g.ReverseContour(i, nullptr);
+        ASSERT_TRUE(Valid(g)) << gi;
+        overlaptest::AreaRecorder a1;
+        g.Walk(&a1, 0, 0, 0);
+        EXPECT_NEAR(a1.twice, -a0.twice, 1e-6 * std::fabs(a0.twice)) << gi;
+    }
+    {
+        GLYPH g(1);
+        Add(g, NODE_MOVE, {{0, 0}});
+        Add(g, NODE_CURVE, {{100, 0}, {30, -40}, {70, -40}});
+        Add(g, NODE_LINE, {{100, 100}});
+        Add(g, NODE_QCURVE, {{50, 150}});
+        overlaptest::AreaRecorder a0, a1;
+        g.Walk(&a0, 0, 0, 0);
+        std::vector<int32_t> map;
+        g.ReverseContour(0, &map);
+        ASSERT_TRUE(Valid(g));
+        g.Walk(&a1, 0, 0, 0);
+        EXPECT_DOUBLE_EQ(a1.twice, -a0.twice);
+        // Every old node has a place, at its own point.
+        ASSERT_EQ(map.size(), 4u);
+        EXPECT_EQ(map[0], 0);
+        EXPECT_EQ(P(g, map[2]).x, 100);
+        EXPECT_EQ(P(g, map[2]).y, 100);
+        EXPECT_EQ(P(g, map[3]).y, 150);
+    }
 }

@@ -110,49 +110,6 @@ std::unique_ptr<CONTOUR> ToContour(const FFGlyph& g, bool cubic)
     return owned;
 }
 
-// The exact signed area of what a walk reports (counter-clockwise positive).
-class AreaRecorder : public CONTOUR_ITERATOR
-{
-public:
-    double twice = 0;
-
-    void Begin() override {}
-    void MoveTo(LPOINT p, int32_t) override { start = current = ToD(p); }
-    void QuadTo(const SHORTSPLINE& s, int32_t) override
-    {
-        const DPOINT a{s.start.x / 2.0, s.start.y / 2.0}, c{s.control.x / 2.0, s.control.y / 2.0},
-            e{s.end.x / 2.0, s.end.y / 2.0};
-        LineTo(a);
-        twice += (2 * X(a, c) + X(a, e) + 2 * X(c, e)) / 3;
-        current = e;
-    }
-    void CurveTo(const CURVE& k) override
-    {
-        const DPOINT a = ToD(k.start), b = ToD(k.control1), c = ToD(k.control2), d = ToD(k.end);
-        LineTo(a);
-        twice += (6 * X(a, b) + 3 * X(a, c) + X(a, d) + 3 * X(b, c) + 3 * X(b, d) + 6 * X(c, d)) / 10;
-        current = d;
-    }
-    void LineSegment(const VECTOR& v) override
-    {
-        LineTo(ToD(v.start));
-        LineTo(ToD(v.end));
-    }
-    void LineTo(LPOINT p) override { LineTo(ToD(p)); }
-    void CloseContour() override { LineTo(start); }
-    void End() override {}
-
-private:
-    DPOINT start, current;
-    static DPOINT ToD(LPOINT p) { return DPOINT{double(p.x), double(p.y)}; }
-    static double X(DPOINT a, DPOINT b) { return a.x * b.y - a.y * b.x; }
-    void LineTo(DPOINT p)
-    {
-        twice += X(current, p);
-        current = p;
-    }
-};
-
 void CompareWithFontForge(const std::vector<FFGlyph>& glyphs, bool cubic, size_t expectedAtLeast)
 {
     ASSERT_GE(glyphs.size(), expectedAtLeast);
