@@ -90,6 +90,8 @@ int32_t GLYPH::InsertNode(MASTERVIEW* view, int32_t i, double t, int32_t mode)
         InsertNode(b.bytes, at);
         result = at;
     } else if (kind == NODE_LINE) {
+        if (i == 0)
+            return -1; // a record that does not start with a move node
         straight(i - 1, i);
         b.Set(masters, NODE_LINE, pts.data());
         InsertNode(b.bytes, i);
