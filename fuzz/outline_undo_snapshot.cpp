@@ -1,5 +1,5 @@
 // A glyph snapshot of the undo history read back from hostile bytes; a glyph
-// that reads is snapshot again and restored once more.
+// that reads is snapshot again, restored once more and edited.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -20,7 +20,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     uint8_t* again = SnapshotGlyph(nullptr, length, g.get());
     std::unique_ptr<GLYPH> h(RestoreGlyphSnapshot(nullptr, again, length, change));
     std::free(again);
-    if (h != nullptr && h->count > 0)
-        h->InsertNode(nullptr, h->count / 2, 0.5, 0);
+    // The edits must cope with whatever node lists a record can hold.
+    for (int32_t k = 0; h != nullptr && k < 6 && h->count > 0; ++k) {
+        const int32_t i = (k * 7 + static_cast<int32_t>(size)) % h->count;
+        switch (k % 4) {
+        case 0:
+            h->InsertNode(nullptr, i, 0.25 * (k + 1), k == 4 ? 3 : 0);
+            break;
+        case 1:
+            h->DeleteNode(nullptr, i, k % 3);
+            break;
+        case 2:
+            h->SetContourStart(i, nullptr);
+            break;
+        default:
+            h->ReverseContour(i, nullptr);
+            break;
+        }
+    }
     return 0;
 }
