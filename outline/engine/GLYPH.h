@@ -187,6 +187,15 @@ public:
     int32_t ReverseContour(int32_t i, std::vector<int32_t>* map);
     void UpdateHintFlags();
 
+    // Removes the overlaps of the outline (all contours with 0x1000 or when
+    // nothing is selected, else the contours with a selected node; the low
+    // two bits are the remover's mode). Every master is united on its own:
+    // when the masters' results differ in their nodes the glyph is left as
+    // it was and kOverlapMastersDiffer comes back. 0 or the remover's code.
+    static constexpr int32_t kOverlapAllContours = 0x1000;
+    static constexpr int32_t kOverlapMastersDiffer = 10008;
+    int32_t RemoveOverlap(int32_t flags);
+
     // Multiple masters (new glyphs the caller owns; null for one master):
     // every master doubled for a new axis, or n masters each between the two
     // source masters of its pair at t (also null for a pair naming a master
