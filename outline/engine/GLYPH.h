@@ -206,6 +206,9 @@ public:
 private:
     void AllocateMasterArrays();
     void PrepareNodeEdit();
+    // Edits refuse node lists of undefined kinds or without a move node
+    // first (a hostile record can hold them).
+    bool HasOnlyKnownNodes() const;
     // Replaces oldCount nodes from first by the given node bytes.
     void ReplaceNodes(int32_t first, int32_t oldCount, const std::vector<std::vector<uint8_t>>& nodes);
     int32_t NextInContour(int32_t i) const;

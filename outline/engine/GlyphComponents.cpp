@@ -304,6 +304,8 @@ SRECT GLYPH::GetMasterBoundsInBand(int32_t master, const GLYPHLIST* glyphs, doub
     LPOINT last{0, 0};
     const uint8_t* n = GetNode(0);
     for (int32_t i = 0; i < count && n != nullptr; ++i, n += Node::Size(n, masters)) {
+        if (Node::Points(n) == 0)
+            continue; // an undefined kind a record may hold
         const LPOINT p = slanted(Node::GetPoint(n, masters, 0, m));
         if (n[0] == NODE_CURVE) {
             const CURVE curve{last, slanted(Node::GetPoint(n, masters, 1, m)),

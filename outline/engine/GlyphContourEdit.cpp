@@ -31,7 +31,7 @@ int32_t GLYPH::SetContourStart(int32_t i, int32_t* change)
 {
     if (change != nullptr)
         *change = 0;
-    if (i < 0 || i >= count)
+    if (i < 0 || i >= count || !HasOnlyKnownNodes())
         return 0;
     ClearHinting();
     int32_t inserted = 0;
@@ -97,7 +97,7 @@ int32_t GLYPH::SetContourStart(int32_t i, int32_t* change)
 
 int32_t GLYPH::ReverseContour(int32_t i, std::vector<int32_t>* map)
 {
-    if (i < 0 || i >= count)
+    if (i < 0 || i >= count || !HasOnlyKnownNodes())
         return 0;
     if (map == nullptr)
         ClearHinting();

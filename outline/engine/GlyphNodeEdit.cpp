@@ -29,6 +29,19 @@ void Touch(MASTERVIEW* view, const GLYPH& g, int32_t i)
 
 } // namespace
 
+bool GLYPH::HasOnlyKnownNodes() const
+{
+    const uint8_t* n = GetNode(0);
+    for (int32_t i = 0; i < count; ++i, n += Node::Size(n, masters)) {
+        if (n == nullptr)
+            return false;
+        const uint8_t k = n[0];
+        if (k != NODE_MOVE && k != NODE_LINE && k != NODE_CURVE && k != NODE_QCURVE)
+            return false;
+    }
+    return count == 0 || GetNode(0)[0] == NODE_MOVE;
+}
+
 void GLYPH::PrepareNodeEdit()
 {
     if (hints != nullptr)
@@ -60,7 +73,7 @@ void GLYPH::QuadPiece(int32_t i, int32_t m, SPOINT& start, SPOINT& control, SPOI
 
 int32_t GLYPH::InsertNode(MASTERVIEW* view, int32_t i, double t, int32_t mode)
 {
-    if (i < 0 || i >= count)
+    if (i < 0 || i >= count || !HasOnlyKnownNodes())
         return -1;
     PrepareNodeEdit();
     const uint8_t kind = GetNode(i)[0];
@@ -213,7 +226,7 @@ void GLYPH::UpdateHintFlags()
 
 void GLYPH::DeleteNode(MASTERVIEW* view, int32_t i, int32_t handle)
 {
-    if (i < 0 || i >= count)
+    if (i < 0 || i >= count || !HasOnlyKnownNodes())
         return;
     PrepareNodeEdit();
     Touch(view, *this, i);
