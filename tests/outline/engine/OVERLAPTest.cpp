@@ -223,3 +223,47 @@ TEST(Overlap, EmptyAndDegenerateInput)
     EXPECT_TRUE(r.kept.empty());
     EXPECT_TRUE(r.removed.empty());
 }
+
+TEST(Overlap, PairingThatLinksNothingEnds)
+{
+    // Two pieces that both arrive at a vertex cannot be paired: the pass
+    // links nothing and the pairing ends with both left unlinked.
+    OVERLAP o;
+    o.Begin();
+    OLNODE* a = o.NewNode();
+    OLNODE* b = o.NewNode();
+    *a = OLNODE{0, 0, 10, 0, 0, 1, nullptr, nullptr, 0, 0};
+    *b = OLNODE{0, 0, 10, 10, 0, 1, nullptr, nullptr, 0, 0};
+    o.display.Append(a);
+    o.display.Append(b);
+    o.PairDisplay();
+    EXPECT_EQ(a->next, nullptr);
+    EXPECT_EQ(b->next, nullptr);
+    EXPECT_EQ(o.display.count, 2);
+}
+
+TEST(Overlap, TooManySweepGroupsIsAnError)
+{
+    // A comb of 40000 teeth has more than 65536 distinct vertices: the
+    // sweep stops at its cap and says so instead of returning a partial result.
+    Ring comb;
+    const int32_t teeth = 40000;
+    for (int32_t i = 0; i < teeth; ++i) {
+        comb.push_back(LPOINT{2 * i, 0});
+        comb.push_back(LPOINT{2 * i + 1, 10});
+    }
+    comb.push_back(LPOINT{2 * teeth, -10});
+    comb.push_back(LPOINT{0, -10});
+    EXPECT_EQ(Remove({comb}, 0).code, kOverlapSweepLimit);
+    // Below the cap the same shape is fine.
+    comb.clear();
+    for (int32_t i = 0; i < 1000; ++i) {
+        comb.push_back(LPOINT{2 * i, 0});
+        comb.push_back(LPOINT{2 * i + 1, 10});
+    }
+    comb.push_back(LPOINT{2000, -10});
+    comb.push_back(LPOINT{0, -10});
+    const Result r = Remove({comb}, OVERLAP_ORIENT);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.kept.size(), 1u);
+}
