@@ -4,6 +4,7 @@
 // components, keyed values, a 1-bit image, TrueType data and stored hinting
 // bytes; the glyph record reader and writer.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 struct BYTESTREAM;
 struct GLYPHLIST;
 struct MASTERVIEW;
+struct MMWEIGHTS;
 struct GLYPHHINTS;
 struct HINTDATA;
 struct TTGLYPHDATA;
@@ -196,6 +198,21 @@ public:
     static constexpr int32_t kOverlapMastersDiffer = 10008;
     int32_t RemoveOverlap(int32_t flags);
 
+    // Keyed values: one row of per-master values per key (22222: no value).
+    // With dropZeroRows (an engine preference, off by default) a value of 0
+    // for an absent key adds nothing, and a row whose values all become 0 goes.
+    static bool dropZeroRows;
+    int16_t GetKeyedValue(int32_t row, int32_t master, const MMWEIGHTS* weights) const;
+    void SetKeyedValue(int32_t key, int16_t value, int32_t master, bool allMasters, const int16_t* rowValues);
+    void ClearKeyedValuesOfMaster(int32_t master);
+    void RemoveEmptyKeyedValues();
+    void RemoveKeyedValue(int32_t key);
+    void ClearKeyedValues();
+    // Renumbering of glyph references: the keys and the component indexes alike.
+    void MoveKey(int32_t from, int32_t to);
+    void ShiftKeys(int32_t first, int32_t delta);
+    void SwapKeys(int32_t a, int32_t b);
+
     // Multiple masters (new glyphs the caller owns; null for one master):
     // every master doubled for a new axis, or n masters each between the two
     // source masters of its pair at t (also null for a pair naming a master
@@ -206,6 +223,8 @@ public:
 private:
     void AllocateMasterArrays();
     void PrepareNodeEdit();
+    void RemoveKeyRow(int32_t row);
+    void ForEachReference(const std::function<void(int32_t&)>& f);
     // Edits refuse node lists of undefined kinds or without a move node
     // first (a hostile record can hold them).
     bool HasOnlyKnownNodes() const;
