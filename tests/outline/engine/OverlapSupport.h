@@ -163,7 +163,7 @@ inline std::vector<uint8_t> Raster(const std::vector<Ring>& rings, bool evenOdd,
         }
         outline.contours[c++] = static_cast<short>(k - 1);
     }
-    outline.flags = evenOdd ? FT_OUTLINE_EVEN_ODD_FILL : 0;
+    outline.flags = FT_OUTLINE_OWNER | (evenOdd ? FT_OUTLINE_EVEN_ODD_FILL : 0); // the owner flag frees the arrays
     width = static_cast<int32_t>((maxX - minX) * scale / 64) + 2;
     height = static_cast<int32_t>((maxY - minY) * scale / 64) + 2;
     FT_Bitmap bitmap{};

@@ -188,7 +188,7 @@ TEST(Polygonizer, FillEqualsFreeTypeOnEveryDejaVuGlyph)
             // Plain centre sampling on both: drop-out control would add
             // pixels beside thin strokes that depend on each side's flattening.
             face->glyph->outline.flags |= FT_OUTLINE_IGNORE_DROPOUTS;
-            poly64.flags = face->glyph->outline.flags;
+            poly64.flags = face->glyph->outline.flags | FT_OUTLINE_OWNER; // the owner flag frees the arrays
             int32_t end = -1;
             for (size_t k = 0; k < sizes.size(); ++k) {
                 end += sizes[k];
