@@ -1,0 +1,248 @@
+#pragma once
+// The outline font: font and TrueType information, the glyph array, the
+// encoding with its slot map, the design space, classes and the callbacks by
+// which a host hears of renumbered glyphs and of the modified state.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "outline/engine/MMWEIGHTS.h"
+#include "outline/font/ENCODING.h"
+#include "outline/font/FONTINFO.h"
+#include "outline/font/NAMETABLE.h"
+
+class GLYPH;
+class CONTOUR;
+
+// The design space as far as the glyph operations need it: the master count
+// every glyph of the font is created with.
+struct MMAXES
+{
+    int32_t masterCount = 1;
+};
+
+// Settings of the slot view (the host copies its preferences here).
+struct OutlineFontSettings
+{
+    // 0: code-less glyphs first, then codes outside the encoding; 1: codes
+    // first; 2: both in glyph order; 3: both by glyph name, ".notdef" first.
+    int32_t unencodedPlacement = 0;
+    // Sorted views: 0 by name, 1 by slot, 2 by Unicode.
+    int32_t sortMode = 0;
+};
+OutlineFontSettings& FontSettings();
+
+class FONT
+{
+public:
+    // Notification codes.
+    static constexpr int32_t kGlyphDeleted = 1;
+    static constexpr int32_t kGlyphMoved = 2;
+    static constexpr int32_t kGlyphsRenumbered = 3;
+
+    // Map modes.
+    static constexpr int32_t kMapEncoding = 1;
+    static constexpr int32_t kMapCodeRange = 2;
+    static constexpr int32_t kMapCodeTable = 3;
+    static constexpr int32_t kMapGlyphOrder = 4;
+
+    // Slot values: empty, and the base of a code-less glyph's value.
+    static constexpr int32_t kEmptySlot = 0xFFFF;
+    static constexpr uint32_t kGlyphValueBase = 0xFFFF0000u;
+
+    using NotifyCallback = void (*)(int32_t code, FONT* font, intptr_t argument);
+    using ModifiedCallback = void (*)(FONT* font);
+    // Values 0 to 32767.
+    using RandomSource = std::function<int32_t()>;
+
+    explicit FONT(int32_t createEncoding);
+    FONT(const FONT&) = delete;
+    FONT& operator=(const FONT&) = delete;
+    virtual ~FONT();
+
+    virtual void OnGlyphDeleted(int32_t index);
+    virtual void OnGlyphsRenumbered(const int32_t* table);
+    virtual void OnGlyphMoved(int32_t oldIndex, int32_t newIndex);
+
+    // 0 when the name selects one of the three standard encodings and the
+    // switch happened or was not needed; non-zero otherwise.
+    int32_t SetEncodingByName(const char* name);
+
+    void SetModified(int32_t value);
+    int32_t IsModified() const { return modified; }
+    void SetCallbacks(NotifyCallback notify, ModifiedCallback onModified);
+    void SetRandomSource(RandomSource source) { random_ = std::move(source); }
+
+    // Glyph array.
+    int32_t GetGlyphCount() const { return static_cast<int32_t>(glyphs.size()); }
+    GLYPH* GetGlyph(int32_t i) const;
+    int32_t GetMasterCount() const { return axes.masterCount; }
+
+    // Glyph array operations.
+    void SwapGlyphs(int32_t a, int32_t b);
+    int32_t MoveGlyph(int32_t from, int32_t to);
+    // Takes the glyph only when the answer is not -1; a refused glyph stays
+    // the caller's and the font is unchanged.
+    int32_t InsertGlyph(int32_t position, GLYPH* glyph, int32_t flags, int32_t slot);
+    void RemoveSlotRange(int32_t first, int32_t last, const uint32_t* selection);
+    void RemoveGlyphAtSlot(int32_t slot, int32_t flags);
+    int32_t RemoveEmptyGlyphs();
+    void ImportGlyphs(const FONT& other, int32_t flags);
+    int32_t PreviousGlyphIndex(int32_t i) const;
+    int32_t NextGlyphIndex(int32_t i) const;
+
+    // Removal, reordering and kerning upkeep.
+    void AdjustGlyphIndexList(int32_t first, int32_t last);
+    void RemapGlyphIndexList(const int32_t* table, int32_t n);
+    void DeleteGlyphs(int32_t first, int32_t last);
+    int32_t RemoveGlyphSelection(int32_t first, int32_t last, const uint32_t* bits, int32_t flags);
+    void ReorderGlyphs(const int32_t* order, int32_t n);
+    int32_t CountKerningPairsWith(int32_t right) const;
+    int32_t CountKerningValues(int32_t master) const;
+    int32_t HasKerning() const;
+    void ZeroSmallKerning(int32_t threshold, int32_t master);
+    void LimitKerningPairs(int32_t maximum, int32_t master);
+    void RemoveKerningMaster(int32_t master);
+    void ClearAllKerning();
+    int32_t FindGlyphWithSameOutline(const CONTOUR* contour, int32_t skip, int32_t* deltas) const;
+    int32_t AssignAllUnicodesFromNames();
+
+    // Lookup and the encoding map of modes 1 and 4.
+    int32_t FindGlyph(const char* name, int32_t& index, int32_t useIndex);
+    void BuildSortedNameIndex();
+    void DropNameIndex() { nameIndex.clear(); }
+    GLYPH* GetGlyphByName(const char* name);
+    GLYPH* GetGlyphByNameOrUnicode(const char* name, int32_t code);
+    int32_t FindGlyphByUnicode(int32_t code) const;
+    int32_t FindGlyphWithUnicode(int32_t code, int32_t& index) const;
+    int32_t FindGlyphForSlot(int32_t slot, ENCODING* names) const;
+    int32_t BuildEncodingMap();
+    int32_t MapGlyphOrder();
+    void ClearMapSlot(int32_t slot);
+    void SetUnicodeTableEntry(int32_t code, int32_t glyph);
+    void UnicodeTableGlyphRemoved(int32_t glyph);
+    int32_t SetCodePageEncoding(int32_t mode);
+    ENCODING* EncodingFromGlyphs(int32_t firstSlot, int32_t firstGlyph, const int32_t* order) const;
+    void AssignUnicodesFromName(GLYPH* glyph);
+    void ClearAllUnicodes();
+    void ClearGlyphChangedFlags();
+    void ResetGlyphCaches();
+
+    // Encoding map of the code modes, slot lookup and text to glyphs.
+    void BuildCodeMap(int32_t first, int32_t last, const int32_t* codes);
+    void RebuildMap();
+    int32_t GlyphForCode(uint32_t value) const;
+    int32_t GlyphForSlot(int32_t slot) const;
+    GLYPH* GlyphAtSlot(int32_t slot) const;
+    int32_t SlotOfGlyph(int32_t index) const;
+    int32_t SlotOfGlyphObject(const GLYPH* glyph) const;
+    void ClearCodeSlot(int32_t slot);
+    void MapGlyphDeleted(int32_t index, int32_t flags);
+    int32_t GlyphForCharCode(int32_t code);
+    int32_t CompareGlyphs(const GLYPH* glyph, const GLYPH* other) const;
+    int32_t CompareGlyphsAt(int32_t index, int32_t otherIndex, const GLYPH* glyph, const GLYPH* other,
+                            const int32_t* slots) const;
+    int32_t AverageAdvance(int32_t master, int32_t all) const;
+
+    // Whole-font names and Unicode values.
+    void NameGlyphFromUnicodes(GLYPH* glyph, int32_t number);
+    void GenerateGlyphNames(int32_t flags, const uint32_t* selection);
+    void GenerateUnicodes(int32_t flags, const uint32_t* selection);
+    int32_t MakeNamesUnique();
+    int32_t ApplySlotNames(const std::vector<const char*>* names, int32_t flags);
+    int32_t ApplySlotUnicodes(const int32_t* codes, int32_t flags);
+    int32_t GetGlyphCode(int32_t index) const;
+
+    // Naming.
+    void MakeGlyphName(int32_t n, std::string& out, int32_t hex);
+    int32_t MakeUniqueGlyphName(int32_t n, std::string& out, int32_t hex);
+    int32_t MakeUniqueName(const char* name, std::string& out);
+    int32_t SetGlyphNameAndUnicodes(int32_t index, const char* name, int32_t count, const int32_t* codes,
+                                    int32_t flags);
+    int32_t AllGlyphNamesExist(const char* text);
+
+    // Adding glyphs and placing them in slots. The font owns the glyph from
+    // the call on unless the answer is -1.
+    int32_t AddGlyph(GLYPH* glyph, int32_t flags);
+    int32_t CreateGlyph(const char* name, const int16_t* advances);
+    int32_t CreateHalfEmGlyph(const char* name);
+    int32_t SetSlotGlyph(int32_t slot, GLYPH* glyph, int32_t flags, int32_t index);
+    void SetSlotGlyphs(int32_t firstSlot, int32_t count, const std::function<GLYPH*(int32_t)>& produce,
+                       int32_t flags);
+    int32_t SetCodeSlotGlyph(int32_t slot, GLYPH* glyph, int32_t flags, int32_t index);
+    int32_t ReleaseSlotCode(int32_t slot);
+
+    // Moving, clearing and renaming slots.
+    void ClearSlots(int32_t first, int32_t last, const uint32_t* selection, int32_t flags);
+    void ClearCodeSlots(int32_t first, int32_t last, const uint32_t* selection, int32_t flags);
+    int32_t DetachSlot(int32_t slot);
+    int32_t MoveSlot(int32_t from, int32_t to, int32_t flags);
+    int32_t MoveCodeSlot(int32_t from, int32_t to, int32_t flags);
+    int32_t RenameGlyph(int32_t glyph, const char* name);
+    int32_t RenameSlotGlyph(int32_t glyph, const char* name, int32_t flags);
+    const char* GetSlotName(int32_t slot);
+
+    // The slot map value of a slot (kEmptySlot outside the map).
+    uint32_t GetSlotValue(int32_t slot) const;
+    // The code a code-mode slot stands for; 0xFFFF beyond the slot count.
+    int32_t CodeOfSlot(int32_t slot) const;
+
+    // --- The record. ---
+    FONTINFO info;
+    std::vector<std::string> classes;      // "name: members"
+    std::vector<int32_t> glyphIndexList;
+    double boldThreshold = 0.5;
+    MMAXES axes;
+    std::vector<GLYPH*> glyphs;            // owned; entries may be null
+    std::unique_ptr<ENCODING> encoding;
+    std::unique_ptr<ENCODING> savedEncoding;
+    int32_t mapMode = kMapEncoding;
+    int16_t cacheValue = 0;
+    std::vector<int32_t> nameIndex;        // glyph indexes in name order; empty = dropped
+    std::vector<int32_t> explicitCodes;    // the 256 codes of map mode 3
+    int32_t hintingValue = 300;
+    int32_t codePageMode = 1;
+    int32_t slotCount = 256;
+    int32_t firstCode = 0;
+    int32_t lastCode = 0;
+    int32_t lastSlot = -1;
+    int32_t mapValid = 0;
+    std::vector<uint32_t> slotMap;         // one value per slot up to lastSlot
+    MMWEIGHTS weights;
+    std::vector<int32_t> renumberTable;    // while glyphs are deleted; empty otherwise
+    bool renumbering = false;
+    std::string namePattern = "_%u";
+    std::vector<uint16_t> unicodeTable;    // 65,536 cells when present
+    std::vector<CODEPAIR> codePairs;       // glyph (value) per code above 0xFFFF, by code
+    int32_t codePage = -1;
+    int32_t modified = 0;
+    int32_t kerningReplaced = 0;
+
+private:
+    friend struct FontInternals;
+
+    int32_t Random();
+    void Notify(int32_t code, intptr_t argument);
+    // Slot map cell, grown with empty values as needed.
+    uint32_t& SlotCell(int32_t slot);
+    void ResetRenumberTable();
+    void AppendTailSlot(uint32_t value);
+    void RemoveSlotAt(int32_t slot);
+    int32_t AppendGlyph(GLYPH* glyph);
+    void TakeOverContent(int32_t target, GLYPH* glyph);
+    int32_t DeleteThroughRenumbering(int32_t glyph);
+    void RenumberCodeMaps();
+    void ReportRenumberedMoves();
+    int32_t FindCodeHolder(int32_t code) const;
+    void FormatPattern(uint32_t number, std::string& out) const;
+    std::string slotNameBuffer_;
+
+    NotifyCallback notify_ = nullptr;
+    ModifiedCallback onModified_ = nullptr;
+    RandomSource random_;
+};
+
+// Order of glyph names: null last, shorter first, then byte order.
+int32_t CompareShortLex(const char* a, const char* b);
