@@ -234,6 +234,8 @@ private:
     void TakeOverContent(int32_t target, GLYPH* glyph);
     int32_t DeleteThroughRenumbering(int32_t glyph);
     void RenumberCodeMaps();
+    // The same for the code modes without taking slots out of the list.
+    void RenumberCodeMapsInPlace();
     void ReportRenumberedMoves();
     int32_t FindCodeHolder(int32_t code) const;
     void FormatPattern(uint32_t number, std::string& out) const;

@@ -113,11 +113,14 @@ int32_t FONT::AddGlyph(GLYPH* glyph, int32_t flags)
                         --holders[j];
                 UnicodeTableGlyphRemoved(t);
                 // Code-less glyphs are named by index in the slot values.
-                for (int32_t s = lastSlot; s >= slotCount; --s) {
+                for (int32_t s = lastSlot; s >= 0; --s) {
                     const uint32_t v = GetSlotValue(s);
-                    if (v == kGlyphValueBase + static_cast<uint32_t>(t))
-                        RemoveSlotAt(s);
-                    else if (v > kGlyphValueBase + static_cast<uint32_t>(t) && v != 0xFFFFFFFFu)
+                    if (v == kGlyphValueBase + static_cast<uint32_t>(t)) {
+                        if (s < slotCount)
+                            SlotCell(s) = kEmptySlot;
+                        else
+                            RemoveSlotAt(s);
+                    } else if (v > kGlyphValueBase + static_cast<uint32_t>(t) && v != 0xFFFFFFFFu)
                         SlotCell(s) = v - 1;
                 }
             } else {
@@ -386,7 +389,7 @@ int32_t FONT::SetCodeSlotGlyph(int32_t slot, GLYPH* glyph, int32_t flags, int32_
             for (size_t k = static_cast<size_t>(t) + 1; k < renumberTable.size(); ++k)
                 --renumberTable[k];
             DeleteGlyphs(t, t);
-            RenumberCodeMaps();
+            RenumberCodeMapsInPlace();
             r = index < static_cast<int32_t>(renumberTable.size()) ? renumberTable[static_cast<size_t>(index)] : index - 1;
         }
         if (IsRealCode(c))

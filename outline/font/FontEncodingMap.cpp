@@ -232,6 +232,8 @@ void FONT::MapGlyphDeleted(int32_t index, int32_t flags)
                 v = kEmptySlot;
             else if (!codes && g > index)
                 v = static_cast<uint32_t>(g - 1);
+            else if (codes && v >= kGlyphValueBase && !IsNoCode(v) && g > index)
+                v = v - 1;
             continue;
         }
         if (g == index)

@@ -233,6 +233,27 @@ void FONT::RenumberCodeMaps()
         }
 }
 
+void FONT::RenumberCodeMapsInPlace()
+{
+    const int32_t n = static_cast<int32_t>(renumberTable.size());
+    auto map = [&](int32_t g) { return g >= 0 && g < n ? renumberTable[static_cast<size_t>(g)] : g; };
+    for (uint16_t& cell : unicodeTable)
+        if (cell != 0xFFFF) {
+            const int32_t t = map(cell);
+            cell = t < 0 ? 0xFFFF : static_cast<uint16_t>(t);
+        }
+    for (CODEPAIR& p : codePairs)
+        p.value = map(p.value);
+    std::erase_if(codePairs, [](const CODEPAIR& p) { return p.value < 0; });
+    for (int32_t s = 0; s <= lastSlot && static_cast<size_t>(s) < slotMap.size(); ++s) {
+        uint32_t& v = slotMap[static_cast<size_t>(s)];
+        if (v < kGlyphValueBase || IsNoCode(v))
+            continue;
+        const int32_t t = map(static_cast<int32_t>(v - kGlyphValueBase));
+        v = t < 0 ? kEmptySlot : kGlyphValueBase + static_cast<uint32_t>(t);
+    }
+}
+
 void FONT::ReportRenumberedMoves()
 {
     for (size_t g = 0; g < renumberTable.size(); ++g)

@@ -164,9 +164,15 @@ int32_t FONT::DetachSlot(int32_t slot)
         const int32_t p = glyph->FindUnicode(code);
         if (p >= 0)
             glyph->RemoveUnicode(p);
+        if (codes && GlyphForCode(static_cast<uint32_t>(code)) == g)
+            SetUnicodeTableEntry(code, -1);
     }
-    if (slot >= slotCount)
+    if (slot >= slotCount) {
+        // The slot stays, showing the glyph without the code.
+        if (codes && IsRealCode(v))
+            SlotCell(slot) = kGlyphValueBase + static_cast<uint32_t>(g);
         return g;
+    }
     if (codes && IsRealCode(v))
         SetUnicodeTableEntry(static_cast<int32_t>(v), -1);
     SlotCell(slot) = kEmptySlot;
@@ -383,7 +389,7 @@ int32_t FONT::MoveCodeSlot(int32_t from, int32_t to, int32_t flags)
             ResetRenumberTable();
             MarkDeleted(renumberTable, D);
             DeleteGlyphs(D, D);
-            RenumberCodeMaps();
+            RenumberCodeMapsInPlace();
             S = renumberTable[static_cast<size_t>(S)];
         }
         if (ct < 0) {

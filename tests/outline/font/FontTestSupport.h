@@ -142,4 +142,25 @@ inline std::string CheckFont(FONT& font, bool uniqueNames = true)
     return why.str();
 }
 
+// The glyphs with their codes and the non-empty slots, for failure messages.
+inline std::string DumpFont(FONT& font)
+{
+    std::ostringstream os;
+    for (int32_t i = 0; i < font.GetGlyphCount(); ++i) {
+        const GLYPH* g = font.GetGlyph(i);
+        os << i << ":" << (g && g->name ? g->name : "?");
+        for (int32_t k = 0; g && k < g->GetUnicodeCount(); ++k)
+            os << (k ? "," : "=") << std::hex << g->GetUnicode(k) << std::dec;
+        os << " ";
+    }
+    os << "| slots";
+    for (int32_t s = 0; s <= font.lastSlot; ++s) {
+        const uint32_t v = font.GetSlotValue(s);
+        if (v != 0xFFFFu && v != 0xFFFFFFFFu)
+            os << " " << s << "=" << std::hex << v << std::dec << ">" << font.GlyphForSlot(s);
+    }
+    os << " last " << font.lastSlot;
+    return os.str();
+}
+
 } // namespace fonttest
