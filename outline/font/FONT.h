@@ -12,6 +12,7 @@
 #include "outline/font/ENCODING.h"
 #include "outline/font/FONTINFO.h"
 #include "outline/font/NAMETABLE.h"
+#include "outline/font/TTINFO.h"
 
 class GLYPH;
 class CONTOUR;
@@ -191,6 +192,9 @@ public:
 
     // --- The record. ---
     FONTINFO info;
+    TTINFO tt;
+    std::vector<TABLEDATA> tables;
+    std::vector<VALUESET> instances;
     std::vector<std::string> classes;      // "name: members"
     std::vector<int32_t> glyphIndexList;
     double boldThreshold = 0.5;

@@ -3,6 +3,7 @@
 // Texts are owned strings; an empty string stands for "none".
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "outline/engine/MMWEIGHTS.h"
@@ -59,4 +60,27 @@ struct FONTINFO
     int32_t optionalValue2 = -1;
     int32_t windowsFamily = 0;
     std::string extraText = " 9U";
+    std::array<uint8_t, 10> panose{};
+
+    void Init() { *this = FONTINFO(); }
+    // Every field but the style name.
+    void CopyFrom(const FONTINFO& source);
+    // Every field but the style name; 1 or 0.
+    int32_t Equals(const FONTINFO& other) const;
+    void SetUnitsPerEm(uint16_t units);
+    void UpdateStyleFlags();
+    // Year and manufacturer from the copyright text.
+    void ParseCopyright();
+    // The key-value text file that accompanies some Type 1 fonts; 1 when the
+    // file cannot be opened (the record unchanged), else 0.
+    int32_t ReadInfoFile(const std::filesystem::path& path);
 };
+
+int32_t WeightClassToNameIndex(int32_t weightClass);
+const char* WeightName(int32_t weightClass);
+int32_t WeightClassAt(int32_t index);
+int32_t WeightClassFromName(const char* name);
+const char* WidthName(int32_t widthClass);
+int32_t WidthClassFromName(const char* name);
+// Index of a metrics-file keyword (case ignored), -1 when absent.
+int32_t KeywordIndex(const char* word);

@@ -182,6 +182,7 @@ void CopyGlyphRecord(const GLYPH& source, GLYPH& target)
 {
     BYTESTREAM stream;
     stream.InitAlloc(256);
+    stream.growable = 1;
     source.Write(stream);
     const int32_t n = stream.Tell();
     BYTESTREAM in;
