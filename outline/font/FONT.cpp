@@ -18,6 +18,7 @@ FONT::FONT(int32_t createEncoding)
     std::minstd_rand engine(static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()));
     random_ = [engine]() mutable { return static_cast<int32_t>(engine() % 32768u); };
     tt.SetDefaults(info.unitsPerEm);
+    InitMasterValues();
     if (createEncoding) {
         encoding = std::make_unique<ENCODING>();
         codePageMode = -1;

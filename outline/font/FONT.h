@@ -11,6 +11,7 @@
 #include "outline/engine/MMWEIGHTS.h"
 #include "outline/font/ENCODING.h"
 #include "outline/font/FONTINFO.h"
+#include "outline/font/MASTERVALUES.h"
 #include "outline/font/NAMETABLE.h"
 #include "outline/font/TTINFO.h"
 
@@ -185,6 +186,38 @@ public:
     int32_t RenameSlotGlyph(int32_t glyph, const char* name, int32_t flags);
     const char* GetSlotName(int32_t slot);
 
+    // Font-wide measurements.
+    void InitMasterValues();
+    MASTERVALUES BlendMasterValues(const MMWEIGHTS& w) const;
+    void ComputeFontBox(int32_t master, int32_t apply, int32_t per1000);
+    void ComputeAverageWidth(int32_t master);
+    int32_t IsMonospaced() const;
+    void ComputePanose();
+    void MeasureReferenceHeights(int32_t master, int32_t flags);
+    void ComputeAlignmentZones();
+    void SetUnitsPerEm(uint16_t units, int32_t flags);
+
+    // Font queries.
+    void MasterRange(int32_t master, int32_t& first, int32_t& last) const;
+    int32_t MasterMetric(int32_t master, int32_t type) const;
+    int32_t BlueValue(int32_t master, int32_t index) const;
+    // (position, width) pairs of the zones of a master.
+    std::vector<std::pair<int16_t, int16_t>> BlueZones(int32_t master) const;
+    int32_t SameBlues(const FONT* other) const;
+    int32_t AdoptBlues(const FONT* other);
+    int32_t IsForceBold(const MMWEIGHTS& w) const;
+    std::string GetWeightName(const MMWEIGHTS& w) const;
+    const std::string& DisplayName() const { return info.fullName.empty() ? info.fontName : info.fullName; }
+    int32_t CodeForSlot(int32_t slot) const { return CodeOfSlot(slot); }
+    int32_t SlotForCode(int32_t code) const;
+    int32_t HasUnicodeIndex() const { return mapMode == kMapCodeRange || mapMode == kMapCodeTable; }
+    int32_t HasPanose() const;
+    const std::vector<int32_t>& BeginRenumbering();
+    int32_t RenumberedIndex(int32_t old) const;
+    void RenumberDelete(int32_t index);
+    void EndRenumbering();
+    int32_t Equals(const FONT& other) const;
+
     // The slot map value of a slot (kEmptySlot outside the map).
     uint32_t GetSlotValue(int32_t slot) const;
     // The code a code-mode slot stands for; 0xFFFF beyond the slot count.
@@ -198,6 +231,7 @@ public:
     std::vector<std::string> classes;      // "name: members"
     std::vector<int32_t> glyphIndexList;
     double boldThreshold = 0.5;
+    std::vector<MASTERVALUES> masterValues; // one block per master, room for MAXMASTERS
     MMAXES axes;
     std::vector<GLYPH*> glyphs;            // owned; entries may be null
     std::unique_ptr<ENCODING> encoding;
