@@ -4,6 +4,7 @@
 // which a host hears of renumbered glyphs and of the modified state.
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "outline/engine/MMWEIGHTS.h"
 #include "outline/font/ENCODING.h"
 #include "outline/font/FONTINFO.h"
+#include "outline/font/FontClasses.h"
 #include "outline/font/MASTERVALUES.h"
 #include "outline/font/NAMETABLE.h"
 #include "outline/font/TTINFO.h"
@@ -218,6 +220,37 @@ public:
     void EndRenumbering();
     int32_t Equals(const FONT& other) const;
 
+    // Classes: records, resolution, key glyphs, class kerning and class texts.
+    // The missing-glyph callback answers 1 (create them) or 6 (keep only the
+    // members the font has); anything else keeps the classes as read.
+    using MissingCallback = std::function<int32_t(std::vector<std::string>&)>;
+    struct FLATPAIR
+    {
+        int32_t left = 0;
+        int32_t right = 0;
+        std::vector<int32_t> values; // one per master
+    };
+    void LoadKerningClasses(std::vector<KERNCLASS>& list) const;
+    void LoadMetricsClasses(std::vector<METRICSCLASS>& list) const;
+    void StoreKerningClasses(const std::vector<KERNCLASS>& list);
+    void StoreMetricsClasses(const std::vector<METRICSCLASS>& list);
+    int32_t FindClass(const char* name) const;
+    int32_t FindClassByMembers(const char* members, int32_t underscore, int32_t dot) const;
+    int32_t ResolveClass(std::vector<int32_t>& out, const char* definition);
+    int32_t IndexClassKeyGlyphs();
+    void CopyClassesFrom(FONT& other, int32_t flags, const MissingCallback& missing);
+    std::vector<uint8_t> GetKerningClassFlags(const std::vector<KERNCLASS>* list);
+    void FindGlyphClasses(std::vector<int32_t>& keys, int32_t glyph, std::vector<int32_t>* members, char prefix);
+    void CompactClassKerning(int32_t flags);
+    int32_t WriteFeatureClasses(std::ostream& out, bool withPointClasses = false) const;
+    int32_t WriteClasses(std::ostream& out) const;
+    // 0 when the text was taken over; -1 for a first line of no known kind
+    // (the font unchanged).
+    int32_t ReadClasses(const std::string& text, const MissingCallback& missing);
+    int32_t ReadClassList(const std::string& text);
+    void FlattenKerning(std::vector<FLATPAIR>& pairs, int32_t flags, int32_t maxPairs, const int32_t* codes,
+                        int32_t codeCount, const char* const* names, int32_t nameCount);
+
     // The slot map value of a slot (kEmptySlot outside the map).
     uint32_t GetSlotValue(int32_t slot) const;
     // The code a code-mode slot stands for; 0xFFFF beyond the slot count.
@@ -229,6 +262,9 @@ public:
     std::vector<TABLEDATA> tables;
     std::vector<VALUESET> instances;
     std::vector<std::string> classes;      // "name: members"
+    std::vector<uint8_t> kerningClassData; // stored kerning-class settings
+    std::vector<uint8_t> metricsClassData; // stored metrics-class settings
+    std::vector<std::vector<int32_t>> keyClasses; // per glyph: keyed classes it is the key of
     std::vector<int32_t> glyphIndexList;
     double boldThreshold = 0.5;
     std::vector<MASTERVALUES> masterValues; // one block per master, room for MAXMASTERS
@@ -277,6 +313,7 @@ private:
     void ReportRenumberedMoves();
     int32_t FindCodeHolder(int32_t code) const;
     void FormatPattern(uint32_t number, std::string& out) const;
+    void CreateMissingGlyphs(const std::vector<std::string>& names);
     std::string slotNameBuffer_;
 
     NotifyCallback notify_ = nullptr;
