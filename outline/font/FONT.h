@@ -12,20 +12,16 @@
 #include "outline/engine/MMWEIGHTS.h"
 #include "outline/font/ENCODING.h"
 #include "outline/font/FONTINFO.h"
+#include "outline/font/FONTPARAMS.h"
 #include "outline/font/FontClasses.h"
 #include "outline/font/MASTERVALUES.h"
+#include "outline/font/MMAXES.h"
 #include "outline/font/NAMETABLE.h"
 #include "outline/font/TTINFO.h"
 
 class GLYPH;
 class CONTOUR;
 
-// The design space as far as the glyph operations need it: the master count
-// every glyph of the font is created with.
-struct MMAXES
-{
-    int32_t masterCount = 1;
-};
 
 // Settings of the slot view (the host copies its preferences here).
 struct OutlineFontSettings
@@ -220,6 +216,14 @@ public:
     void EndRenumbering();
     int32_t Equals(const FONT& other) const;
 
+    // Stored tables and TrueType hinting.
+    int32_t FindTableBlock(const char* tag) const;
+    int32_t RemoveLayoutTables(int32_t query);
+    void DropTrueTypeHinting();
+    void ResetTrueTypeInfo();
+    int32_t HasTrueTypeHinting(const std::vector<int32_t>* list) const;
+    void ComputeZoneDeltas();
+
     // Classes: records, resolution, key glyphs, class kerning and class texts.
     // The missing-glyph callback answers 1 (create them) or 6 (keep only the
     // members the font has); anything else keeps the classes as read.
@@ -272,6 +276,11 @@ public:
     std::vector<GLYPH*> glyphs;            // owned; entries may be null
     std::unique_ptr<ENCODING> encoding;
     std::unique_ptr<ENCODING> savedEncoding;
+    FONTEXTRA extra;                       // the block of font-level values
+    uint8_t extraByte = 0;
+    int32_t editorValue = 0;
+    std::unique_ptr<FONTPARAMS> params;
+    uint16_t paramsFlags = 0;
     int32_t mapMode = kMapEncoding;
     int16_t cacheValue = 0;
     std::vector<int32_t> nameIndex;        // glyph indexes in name order; empty = dropped

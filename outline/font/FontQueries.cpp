@@ -158,6 +158,9 @@ int32_t FONT::Equals(const FONT& o) const
 {
     if (!info.Equals(o.info) || !tt.Equals(o.tt) || GetMasterCount() != o.GetMasterCount())
         return 0;
+    if (!(extra == o.extra) || extraByte != o.extraByte || editorValue != o.editorValue || paramsFlags != o.paramsFlags ||
+        (params != nullptr) != (o.params != nullptr) || (params && !(*params == *o.params)))
+        return 0;
     if (tables.size() != o.tables.size())
         return 0;
     for (size_t i = 0; i < tables.size(); ++i)

@@ -291,6 +291,88 @@ void TTINFO::SetDefaults(uint16_t units)
     triples.clear();
 }
 
+void TTINFO::CopyFrom(const TTINFO& o, int32_t flags)
+{
+    if (&o == this)
+        return;
+    const TTINFO source = o;
+    Clear();
+    nameRecords.clear();
+    cmapEntries.clear();
+    SetDefaults(2048);
+    if (flags & 1) {
+        horizontalStems = source.horizontalStems;
+        verticalStems = source.verticalStems;
+        topZones = source.topZones;
+        bottomZones = source.bottomZones;
+        zoneDeltas = source.zoneDeltas;
+        smallValues = source.smallValues;
+    }
+    if (flags & 2) {
+        programs = source.programs;
+        hintingLimits = source.hintingLimits;
+    }
+    if (flags & 4)
+        nameRecords = source.nameRecords;
+    if (flags & 8)
+        cmapEntries = source.cmapEntries;
+    if (flags & 0x10) {
+        if (!source.pixelSizes.empty())
+            pixelSizes = source.pixelSizes;
+        if (!source.pixelSizesCopy.empty())
+            pixelSizesCopy = source.pixelSizesCopy;
+    }
+    if ((flags & 0x20) && !source.triples.empty())
+        triples = source.triples;
+    if ((flags & 0x40) && !source.intList.empty())
+        intList = source.intList;
+    if (flags & 0x80) {
+        smallVertical = source.smallVertical;
+        ascender = source.ascender;
+        descender = source.descender;
+        weightClass = source.weightClass;
+        widthClass = source.widthClass;
+        fsType = source.fsType;
+        std::copy(source.os2.begin(), source.os2.begin() + 10, os2.begin());
+        typoAscender = source.typoAscender;
+        typoDescender = source.typoDescender;
+        typoLineGap = source.typoLineGap;
+        scaledValue = source.scaledValue;
+        extraValue = source.extraValue;
+        winAscent = source.winAscent;
+        winDescent = source.winDescent;
+    }
+    if (flags & 0x100) {
+        created = source.created;
+        os2[10] = source.os2[10];
+        panose = source.panose;
+        codePageRanges = source.codePageRanges;
+        unicodeRanges = source.unicodeRanges;
+        ttFlags = source.ttFlags;
+        unitsPerEm = source.unitsPerEm;
+        extraFlags = source.extraFlags;
+        lowestRecPpem = source.lowestRecPpem;
+        fontDirectionHint = source.fontDirectionHint;
+    }
+}
+
+int32_t TTINFO::SetNameRecord(int16_t platform, int16_t encoding, int16_t language, int16_t nameId, const char* text)
+{
+    NAMERECORD r;
+    r.platformId = platform;
+    r.encodingId = encoding;
+    r.languageId = language;
+    r.nameId = nameId;
+    r.SetTextFromBytes(text);
+    const int32_t at = FindNameRecord(platform, encoding, language, nameId);
+    if (at < 0) {
+        nameRecords.push_back(std::move(r));
+        return static_cast<int32_t>(nameRecords.size()) - 1;
+    }
+    nameRecords[static_cast<size_t>(at)] = std::move(r);
+    return at;
+}
+
 int32_t TTINFO::SetUnitsPerEm(uint16_t units)
 {
     if (units == unitsPerEm)

@@ -127,6 +127,14 @@ public:
     TTINFO() { SetDefaults(2048); }
 
     void SetDefaults(uint16_t unitsPerEm);
+    // A copy of the groups of the other record that flags select (1 stems,
+    // zones and deltas; 2 programs; 4 name records; 8 character-map entries;
+    // 0x10 pixel sizes; 0x20 triples; 0x40 the int32 list; 0x80 the OS/2
+    // sizes; 0x100 dates, ranges, flags and units); the rest the defaults
+    // for 2048 units per em.
+    void CopyFrom(const TTINFO& other, int32_t flags);
+    // Sets the record of those four ids to the escaped text; answers its index.
+    int32_t SetNameRecord(int16_t platform, int16_t encoding, int16_t language, int16_t nameId, const char* text);
     int32_t SetUnitsPerEm(uint16_t units);
     void RescaleAndResetHinting(uint16_t units);
     int32_t HasHinting() const;
@@ -134,6 +142,10 @@ public:
     int32_t Equals(const TTINFO& other) const;
     int32_t FindNameRecord(int32_t platform, int32_t encoding, int32_t language, int32_t nameId) const;
     void SortZoneDeltas();
+    void UnifyStemThresholds();
+    int32_t FindZoneDelta(int16_t zone, int16_t ppem) const;
+    // Delta 0 removes an entry; a new non-zero delta is appended.
+    void SetZoneDelta(int16_t zone, int16_t ppem, int16_t delta);
     void Clear();
 
     // The tagged stream of the scalar values; 1 when the stream did not run
