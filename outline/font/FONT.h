@@ -252,6 +252,8 @@ public:
     // (the font unchanged).
     int32_t ReadClasses(const std::string& text, const MissingCallback& missing);
     int32_t ReadClassList(const std::string& text);
+    int32_t ReadKerningAssistance(const std::string& text);
+    int32_t ReadMetricsAssistance(const std::string& text);
     void FlattenKerning(std::vector<FLATPAIR>& pairs, int32_t flags, int32_t maxPairs, const int32_t* codes,
                         int32_t codeCount, const char* const* names, int32_t nameCount);
 

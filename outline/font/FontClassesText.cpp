@@ -75,11 +75,10 @@ int32_t FONT::ReadClasses(const std::string& text, const MissingCallback& missin
         ++firstEnd;
     const std::string first = text.substr(0, firstEnd);
     if (first.compare(0, std::strlen(kClassesHeader), kClassesHeader) != 0) {
-        // The assistance texts have readers of their own, which this library
-        // does not hold: they are refused like an unknown text.
-        if (first.compare(0, std::strlen(kMetricsAssistance), kMetricsAssistance) == 0 ||
-            first.compare(0, std::strlen(kKerningAssistance), kKerningAssistance) == 0)
-            return -1;
+        if (first.compare(0, std::strlen(kMetricsAssistance), kMetricsAssistance) == 0)
+            return ReadMetricsAssistance(text);
+        if (first.compare(0, std::strlen(kKerningAssistance), kKerningAssistance) == 0)
+            return ReadKerningAssistance(text);
         if (first.find(':') != std::string::npos)
             return ReadClassList(text);
         return -1;

@@ -365,3 +365,38 @@ for (a, b) in sorted(result):
     EXPECT_EQ(ours.str(), expected) << "seed " << seed;
   }
 }
+
+TEST(FontClasses, AssistanceTexts)
+{
+    auto f = FontWith({"A", "Agrave", "o", "B"});
+    f->classes = {"_A: A' Agrave"};
+    EXPECT_EQ(f->ReadClasses("%%KEROVIA KERNING ASSISTANCE\n_A 1024 -30\n", nullptr), 0);
+    std::vector<KERNCLASS> kern;
+    f->LoadKerningClasses(kern);
+    EXPECT_EQ(kern[0].left, 1);
+    EXPECT_EQ(kern[0].right, 0);
+    EXPECT_EQ(kern[0].value, -30);
+    EXPECT_EQ(f->ReadClasses("%%KEROVIA KERNING ASSISTANCE\n%%CLASSES\n_A: B\n_B x: y\n_C: B' A\n%%CLASSES_END\n"
+                             "_A 3072 0\n_C 2048 15\nbroken line\n",
+                             nullptr),
+              0);
+    EXPECT_EQ(f->classes, (std::vector<std::string>{"_A: A' Agrave", "_C: B' A"}));
+    f->LoadKerningClasses(kern);
+    EXPECT_EQ(kern[0].left + kern[0].right, 2);
+    EXPECT_EQ(kern[0].value, 0);
+    EXPECT_EQ(kern[1].right, 1);
+    EXPECT_EQ(kern[1].value, 15);
+
+    f->classes.push_back(".o: o");
+    EXPECT_EQ(f->ReadClasses("%%KEROVIA METRICS ASSISTANCE\n.o 12 5122 4\n", nullptr), 0);
+    std::vector<METRICSCLASS> metrics;
+    f->LoadMetricsClasses(metrics);
+    EXPECT_EQ(metrics[2].left, 1);
+    EXPECT_EQ(metrics[2].width, 1);
+    EXPECT_EQ(metrics[2].right, 0);
+    EXPECT_EQ(metrics[2].value, 12);
+    EXPECT_EQ(metrics[2].secondValue, 4);
+    EXPECT_EQ(metrics[2].percentMode, 1);
+    EXPECT_EQ(f->ReadKerningAssistance("%%KEROVIA METRICS ASSISTANCE\n"), -1);
+    EXPECT_EQ(f->ReadKerningAssistance(""), -1);
+}
