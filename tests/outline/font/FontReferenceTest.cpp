@@ -94,8 +94,9 @@ TEST(FontReference, DejaVuCharacterMapResolvesToTtxNames)
         } else {
             ++supplementary;
         }
-        if (c >= 256)
+        if (c >= 256) {
             ASSERT_EQ(nameOf(font.GlyphForCharCode(c)), n) << std::hex << c;
+        }
         ASSERT_EQ(nameOf(font.FindGlyphByUnicode(c)), n) << std::hex << c;
         char text[24];
         std::snprintf(text, sizeof text, "\\u%X", static_cast<unsigned>(c));
