@@ -216,6 +216,10 @@ public:
     void EndRenumbering();
     int32_t Equals(const FONT& other) const;
 
+    // Metric-file import and standard stems.
+    int32_t ImportMetrics(const class METRICSFILE* file, int32_t flags, double tolerance, int32_t master);
+    void CollectStandardStems(int32_t master, int32_t maxHorizontal, int32_t maxVertical);
+
     // Stored tables and TrueType hinting.
     int32_t FindTableBlock(const char* tag) const;
     int32_t RemoveLayoutTables(int32_t query);
@@ -304,6 +308,7 @@ public:
     int32_t codePage = -1;
     int32_t modified = 0;
     int32_t kerningReplaced = 0;
+    std::string metricsString; // set by metric-file import
 
 private:
     friend struct FontInternals;
