@@ -227,6 +227,9 @@ public:
     void ResetTrueTypeInfo();
     int32_t HasTrueTypeHinting(const std::vector<int32_t>* list) const;
     void ComputeZoneDeltas();
+    // The glyphs TrueType expects first and the per-master values asked for;
+    // answers the master count. The hint analysis is not run here.
+    int32_t PrepareForTrueType(int32_t flags);
 
     // Classes: records, resolution, key glyphs, class kerning and class texts.
     // The missing-glyph callback answers 1 (create them) or 6 (keep only the

@@ -220,3 +220,43 @@ TEST(FONT, StoredTables)
     EXPECT_EQ(font.tables.size(), 1u);
     EXPECT_EQ(font.RemoveLayoutTables(0), 0);
 }
+
+TEST(FONT, PrepareForTrueType)
+{
+    StandardNames names;
+    FONT font(0);
+    font.mapMode = FONT::kMapGlyphOrder;
+    font.MapGlyphOrder();
+    font.info.fontName = "My Font Bold";
+    GLYPH* a = MakeGlyph("A", {0x41});
+    a->advances[0].x = 600; // not taken for an empty zero-width glyph
+    font.glyphs.push_back(a);
+    font.glyphs.push_back(MakeGlyph(".notdef"));
+    GLYPH* space = MakeGlyph("space", {0x20});
+    space->advances[0].x = 250;
+    font.glyphs.push_back(space);
+    font.MapGlyphOrder();
+    EXPECT_EQ(font.PrepareForTrueType(0x40), 1);
+    EXPECT_EQ(font.info.fontName, "MyFontBold");
+    std::vector<std::string> order;
+    for (GLYPH* g : font.glyphs)
+        order.push_back(g->name);
+    EXPECT_EQ(order, (std::vector<std::string>{".notdef", ".null", "CR", "space", "A"}));
+    EXPECT_EQ(font.GetGlyph(1)->advances[0].x, 0);
+    EXPECT_EQ(font.GetGlyph(2)->advances[0].x, 250);
+    EXPECT_EQ(CheckFont(font), "");
+
+    FONT symbol(0);
+    symbol.info.windowsCharset = 2;
+    symbol.mapMode = FONT::kMapGlyphOrder;
+    symbol.MapGlyphOrder();
+    symbol.glyphs.push_back(MakeGlyph(".notdef"));
+    symbol.glyphs.push_back(MakeGlyph("NUL"));
+    symbol.MapGlyphOrder();
+    symbol.PrepareForTrueType(0x08);
+    int32_t i = -1;
+    ASSERT_EQ(symbol.FindGlyph("space", i, 0), 1);
+    EXPECT_EQ(symbol.GetGlyph(i)->GetUnicode(0), 0xF020);
+    EXPECT_EQ(symbol.GetGlyph(i)->advances[0].x, 500);
+    EXPECT_STREQ(symbol.GetGlyph(1)->name, "NUL");
+}
