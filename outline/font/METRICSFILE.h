@@ -54,7 +54,8 @@ public:
     // Empty, with the standard encoding (id 1) when loadEncoding.
     explicit METRICSFILE(bool loadEncoding = true);
     // From a font at the weights (null: the font's own), optionally for a
-    // selection (count, then glyph indexes).
+    // selection: the count n, then n glyph indexes (entry 0 stands for the
+    // .notdef made here, its index unused).
     METRICSFILE(FONT* font, const MMWEIGHTS* weights, const int32_t* selection);
     METRICSFILE(FONT* font, const MMWEIGHTS* weights, int32_t withNames);
 

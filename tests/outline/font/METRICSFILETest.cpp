@@ -70,7 +70,7 @@ TEST(METRICSFILE, FromAFont)
     EXPECT_EQ(r.kernPairs, 1);
     EXPECT_EQ(r.missingPairs, 0);
 
-    const int32_t selection[] = {3, 0, 1};
+    const int32_t selection[] = {3, 0, 0, 1}; // the count, then one index per entry (entry 0 is .notdef)
     METRICSFILE part(&font, nullptr, selection);
     ASSERT_EQ(part.characters.size(), 3u);
     EXPECT_EQ(part.characters[0].name, ".notdef");
