@@ -194,6 +194,8 @@ public:
     void MeasureReferenceHeights(int32_t master, int32_t flags);
     void ComputeAlignmentZones();
     void SetUnitsPerEm(uint16_t units, int32_t flags);
+    // New master j = old master order[j]; 0 for anything but a permutation.
+    int32_t ReorderMasters(const int32_t* order, int32_t n);
 
     // Font queries.
     void MasterRange(int32_t master, int32_t& first, int32_t& last) const;

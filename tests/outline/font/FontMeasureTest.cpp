@@ -222,3 +222,28 @@ TEST(FontMeasure, MasterValuesAndUnitsPerEm)
     EXPECT_EQ(font.masterValues[0].fontBox.yMax, 700);
     EXPECT_EQ(font.masterValues[0].fontBox.xMax, 600);
 }
+
+TEST(FontMeasure, ReorderMasters)
+{
+    FONT font(0);
+    font.axes.AddAxis("weight");
+    font.axes.masterCount = 2;
+    GLYPH* g = MakeGlyph("a", {}, 2);
+    g->advances[0].x = 500;
+    g->advances[1].x = 700;
+    NODEBUF node;
+    const SPOINT pts[] = {SPOINT::Make(10, 20), SPOINT::Make(30, 40)};
+    node.Set(2, NODE_MOVE, pts);
+    g->AppendNode(node.bytes);
+    font.glyphs.push_back(g);
+    font.masterValues[0].capHeight = 700;
+    font.masterValues[1].capHeight = 720;
+    const int32_t order[] = {1, 0};
+    EXPECT_EQ(font.ReorderMasters(order, 2), 1);
+    EXPECT_EQ(g->advances[0].x, 700);
+    EXPECT_EQ(g->advances[1].x, 500);
+    EXPECT_EQ(Node::GetPoint(g->GetNode(0), 2, 0, 0).x, 30);
+    EXPECT_EQ(font.masterValues[0].capHeight, 720);
+    const int32_t bad[] = {0, 0};
+    EXPECT_EQ(font.ReorderMasters(bad, 2), 0);
+}
