@@ -5,6 +5,7 @@
 #include "outline/font/GLYPHALIASES.h"
 #include "outline/font/GLYPHNEIGHBORS.h"
 
+#include <algorithm>
 #include <cstring>
 #include "core/CSafeFileWriter.h"
 
@@ -158,4 +159,43 @@ bool GLYPHNEIGHBORS::Write(const std::filesystem::path& path) const
         lines.push_back((left[i] ? *left[i] : "-") + " " + names[i] + " " + (right[i] ? *right[i] : "-"));
     }
     return WriteLines(path, lines);
+}
+
+int32_t IndexOfNamed(const std::vector<std::string>& list, const char* name)
+{
+    if (!name)
+        return -1;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i] == name)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+int32_t GLYPHGROUPS::Find(const char* name, int32_t& position) const
+{
+    position = -1;
+    for (size_t g = 0; g < groups.size(); ++g) {
+        const int32_t at = IndexOfNamed(groups[g], name);
+        if (at >= 0) {
+            position = at;
+            return static_cast<int32_t>(g);
+        }
+    }
+    return -1;
+}
+
+int32_t GLYPHALIASES::FindAlias(const char* name, int32_t first) const
+{
+    if (!name)
+        return -1;
+    for (size_t i = static_cast<size_t>(std::max(first, 0)); i < pairs.size(); ++i)
+        if (pairs[i].first == name)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+GLYPHALIASES& GlobalAliases()
+{
+    static GLYPHALIASES aliases;
+    return aliases;
 }

@@ -13,6 +13,12 @@ public:
     int32_t Read(const char* fileName);
     int32_t ReadFile(const std::filesystem::path& path);
     bool Write(const std::filesystem::path& path) const;
+    void Clear()
+    {
+        left.clear();
+        names.clear();
+        right.clear();
+    }
 
     std::vector<std::optional<std::string>> left;
     std::vector<std::string> names;

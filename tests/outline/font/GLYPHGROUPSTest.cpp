@@ -44,3 +44,22 @@ TEST(GlyphRelationFiles, GroupsAliasesNeighbours)
     SetDataFolders({});
     std::filesystem::remove_all(dir);
 }
+
+TEST(GLYPHGROUPS, FindAliasesAndNeighbors)
+{
+    GLYPHGROUPS groups;
+    groups.groups = {{"a", "b"}, {"c"}, {"x", "d"}, {"e"}, {"f"}, {"y", "d"}};
+    int32_t position = 9;
+    EXPECT_EQ(groups.Find("d", position), 2);
+    EXPECT_EQ(position, 1);
+    EXPECT_EQ(groups.Find("zz", position), -1);
+    EXPECT_EQ(position, -1);
+    EXPECT_EQ(IndexOfNamed(groups.groups[0], nullptr), -1);
+
+    GLYPHALIASES aliases;
+    aliases.pairs = {{"Aacute", "A+acute"}, {"B", "b"}, {"Aacute", "A+acutecomb"}};
+    EXPECT_EQ(aliases.FindAlias("Aacute", 0), 0);
+    EXPECT_EQ(aliases.FindAlias("Aacute", 1), 2);
+    EXPECT_EQ(aliases.FindAlias("Aacute", 3), -1);
+    EXPECT_EQ(aliases.FindAlias(nullptr, 0), -1);
+}

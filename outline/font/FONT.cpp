@@ -1,0 +1,152 @@
+#include "outline/font/FONT.h"
+
+#include <chrono>
+#include <cstring>
+#include <random>
+#include <strings.h>
+
+#include "outline/engine/GLYPH.h"
+
+OutlineFontSettings& FontSettings()
+{
+    static OutlineFontSettings settings;
+    return settings;
+}
+
+FONT::FONT(int32_t createEncoding)
+{
+    std::minstd_rand engine(static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+    random_ = [engine]() mutable { return static_cast<int32_t>(engine() % 32768u); };
+    tt.SetDefaults(info.unitsPerEm);
+    InitMasterValues();
+    if (createEncoding) {
+        encoding = std::make_unique<ENCODING>();
+        codePageMode = -1;
+        SetCodePageEncoding(1);
+    } else {
+        codePageMode = 1;
+    }
+    modified = 0;
+}
+
+FONT::~FONT()
+{
+    for (int32_t i = 0; i < GetGlyphCount(); ++i) {
+        Notify(kGlyphDeleted, i);
+        delete glyphs[static_cast<size_t>(i)];
+        glyphs[static_cast<size_t>(i)] = nullptr;
+    }
+}
+
+void FONT::Notify(int32_t code, intptr_t argument)
+{
+    if (notify_)
+        notify_(code, this, argument);
+}
+
+void FONT::OnGlyphDeleted(int32_t index) { Notify(kGlyphDeleted, index); }
+
+void FONT::OnGlyphsRenumbered(const int32_t* table) { Notify(kGlyphsRenumbered, reinterpret_cast<intptr_t>(table)); }
+
+void FONT::OnGlyphMoved(int32_t oldIndex, int32_t newIndex)
+{
+    int32_t pair[2] = {oldIndex, newIndex};
+    Notify(kGlyphMoved, reinterpret_cast<intptr_t>(pair));
+}
+
+int32_t FONT::SetEncodingByName(const char* name)
+{
+    codePageMode = 1;
+    static const struct
+    {
+        const char* name;
+        int32_t mode;
+    } known[] = {{"StandardEncoding", 1}, {"SymbolEncoding", 7}, {"ISOLatin1Encoding", 3}};
+    int32_t result = 1;
+    for (const auto& k : known) {
+        result = name ? strcasecmp(name, k.name) : 1;
+        if (result == 0)
+            return SetCodePageEncoding(k.mode);
+    }
+    return result;
+}
+
+void FONT::SetModified(int32_t value)
+{
+    const int32_t before = modified;
+    modified = value;
+    if (onModified_ && before != value)
+        onModified_(this);
+}
+
+void FONT::SetCallbacks(NotifyCallback notify, ModifiedCallback onModified)
+{
+    notify_ = notify;
+    onModified_ = onModified;
+}
+
+GLYPH* FONT::GetGlyph(int32_t i) const
+{
+    return i >= 0 && i < GetGlyphCount() ? glyphs[static_cast<size_t>(i)] : nullptr;
+}
+
+int32_t FONT::Random()
+{
+    const int32_t r = random_ ? random_() : 0;
+    return r < 0 ? 0 : r > 32767 ? 32767 : r;
+}
+
+uint32_t& FONT::SlotCell(int32_t slot)
+{
+    if (slot < 0)
+        slot = 0;
+    if (static_cast<size_t>(slot) >= slotMap.size())
+        slotMap.resize(static_cast<size_t>(slot) + 1, 0xFFFFFFFFu);
+    return slotMap[static_cast<size_t>(slot)];
+}
+
+uint32_t FONT::GetSlotValue(int32_t slot) const
+{
+    if (slot < 0 || static_cast<size_t>(slot) >= slotMap.size())
+        return 0xFFFFFFFFu;
+    return slotMap[static_cast<size_t>(slot)];
+}
+
+void FONT::AppendTailSlot(uint32_t value)
+{
+    ++lastSlot;
+    SlotCell(lastSlot) = value;
+}
+
+void FONT::RemoveSlotAt(int32_t slot)
+{
+    if (slot < 0 || slot > lastSlot)
+        return;
+    if (static_cast<size_t>(slot) < slotMap.size())
+        slotMap.erase(slotMap.begin() + slot);
+    --lastSlot;
+}
+
+void FONT::ResetRenumberTable()
+{
+    renumberTable.resize(glyphs.size());
+    for (size_t i = 0; i < renumberTable.size(); ++i)
+        renumberTable[i] = static_cast<int32_t>(i);
+    renumbering = true;
+}
+
+int32_t FONT::AppendGlyph(GLYPH* glyph)
+{
+    glyphs.push_back(glyph);
+    return GetGlyphCount() - 1;
+}
+
+int32_t CompareShortLex(const char* a, const char* b)
+{
+    if (!a || !b)
+        return a ? 1 : b ? -1 : 0;
+    const size_t la = std::strlen(a), lb = std::strlen(b);
+    if (la != lb)
+        return la < lb ? -1 : 1;
+    return std::strcmp(a, b);
+}
