@@ -49,6 +49,11 @@ function(pm_test folder)
   target_link_libraries(test_${tname} PRIVATE ${support_libs} ${ARG_DEPS} pm_test_paths GTest::gtest GTest::gtest_main)
   pm_test_compile_options(test_${tname})
   add_test(NAME ${tname} COMMAND test_${tname} --gtest_brief=1)
+  foreach(entry ${PM_TEST_COSTS})
+    if(entry MATCHES "^${tname}=([0-9]+)$")
+      set_property(TEST ${tname} PROPERTY COST ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
   if(ARG_SLOW_UNDER_SANITIZERS)
     set_property(TEST ${tname} PROPERTY LABELS release)
     set_property(GLOBAL APPEND PROPERTY PM_RELEASE_TESTS test_${tname})
@@ -56,10 +61,16 @@ function(pm_test folder)
   # Each test program gets a temporary folder of its own, so that programs
   # running side by side never see each other's temporary files.
   set(tmp ${CMAKE_BINARY_DIR}/test-tmp/${tname})
+  # Under the sanitizers the longest programs need several minutes on a busy machine.
+  if(PM_SANITIZE)
+    set(timeout 1200)
+  else()
+    set(timeout 600)
+  endif()
   file(MAKE_DIRECTORY ${tmp})
   set_tests_properties(${tname} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TMPDIR=${tmp};XDG_CONFIG_HOME=${tmp}/config;XDG_DATA_HOME=${tmp}/data"
-    TIMEOUT 600)
+    TIMEOUT ${timeout})
 endfunction()
 
 # pm_test_compile_options(<target>)
