@@ -29,22 +29,31 @@ function(pm_test folder)
     return()
   endif()
   string(REPLACE "/" "_" tname "${folder}")
+  # Sources that a support library already compiles are linked from it.
+  get_property(support_srcs GLOBAL PROPERTY PM_TEST_SUPPORT_SOURCES)
+  set(support_libs)
+  foreach(entry ${support_srcs})
+    string(REPLACE "=" ";" entry "${entry}")
+    list(GET entry 0 lib)
+    list(GET entry 1 file)
+    if(file IN_LIST srcs)
+      list(REMOVE_ITEM srcs ${file})
+      list(APPEND support_libs ${lib})
+    endif()
+  endforeach()
   if(ARG_SLOW_UNDER_SANITIZERS AND PM_SANITIZE)
     add_executable(test_${tname} EXCLUDE_FROM_ALL ${srcs})
   else()
     add_executable(test_${tname} ${srcs})
   endif()
-  target_link_libraries(test_${tname} PRIVATE ${ARG_DEPS} pm_test_paths GTest::gtest GTest::gtest_main)
-  # PM_SOURCE_DIR, PM_TEST_DATA and PM_PIXMARQUE_EXE come from this header, not
-  # from the command line, so that the command lines do not depend on the checkout.
-  target_include_directories(test_${tname} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_compile_options(test_${tname} PRIVATE -include tests/common/TestPaths.h)
-  if(PM_SANITIZE)
-    # The test code itself runs little: unoptimised it compiles in about half
-    # the time, with the same checks. The libraries under test keep their flags.
-    target_compile_options(test_${tname} PRIVATE -O0)
-  endif()
+  target_link_libraries(test_${tname} PRIVATE ${support_libs} ${ARG_DEPS} pm_test_paths GTest::gtest GTest::gtest_main)
+  pm_test_compile_options(test_${tname})
   add_test(NAME ${tname} COMMAND test_${tname} --gtest_brief=1)
+  foreach(entry ${PM_TEST_COSTS})
+    if(entry MATCHES "^${tname}=([0-9]+)$")
+      set_property(TEST ${tname} PROPERTY COST ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
   if(ARG_SLOW_UNDER_SANITIZERS)
     set_property(TEST ${tname} PROPERTY LABELS release)
     set_property(GLOBAL APPEND PROPERTY PM_RELEASE_TESTS test_${tname})
@@ -52,10 +61,44 @@ function(pm_test folder)
   # Each test program gets a temporary folder of its own, so that programs
   # running side by side never see each other's temporary files.
   set(tmp ${CMAKE_BINARY_DIR}/test-tmp/${tname})
+  # Under the sanitizers the longest programs need several minutes on a busy machine.
+  if(PM_SANITIZE)
+    set(timeout 1200)
+  else()
+    set(timeout 600)
+  endif()
   file(MAKE_DIRECTORY ${tmp})
   set_tests_properties(${tname} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TMPDIR=${tmp};XDG_CONFIG_HOME=${tmp}/config;XDG_DATA_HOME=${tmp}/data"
-    TIMEOUT 600)
+    TIMEOUT ${timeout})
+endfunction()
+
+# pm_test_compile_options(<target>)
+# What every piece of test code is compiled with.
+function(pm_test_compile_options target)
+  # PM_SOURCE_DIR, PM_TEST_DATA and PM_PIXMARQUE_EXE come from this header, not
+  # from the command line, so that the command lines do not depend on the checkout.
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(${target} PRIVATE -include tests/common/TestPaths.h)
+  if(PM_SANITIZE)
+    # The test code itself runs little: unoptimised it compiles in about half
+    # the time, with the same checks. The libraries under test keep their flags.
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+endfunction()
+
+# pm_test_support(<name> SOURCES files... [DEPS targets...])
+# Test helpers that several test programs share, compiled once (an object
+# library, so that every object reaches the program, hooks included). A test
+# folder whose glob finds one of these files links the library instead.
+function(pm_test_support name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} OBJECT ${ARG_SOURCES})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} pm_test_paths GTest::gtest)
+  pm_test_compile_options(${name})
+  foreach(file ${ARG_SOURCES})
+    set_property(GLOBAL APPEND PROPERTY PM_TEST_SUPPORT_SOURCES "${name}=${file}")
+  endforeach()
 endfunction()
 
 # pm_release_set()

@@ -13,7 +13,7 @@ PACKAGES=(
   libtiff-tools pngcheck imagemagick icoutils xfonts-utils
   python3-fonttools python3-numpy python3-scipy unicode-data xfonts-base fonts-dejavu-core
   unifont pcf2bdf python3-freetype
-  mold
+  mold clang libclang-rt-dev
   xfonts-75dpi xfonts-100dpi xfonts-unifont fontforge python3-fontforge
   fonts-urw-base35
   xdotool
@@ -36,6 +36,11 @@ fi
 # the build folder), so a checkout in another folder hits the same entries.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
+# Clang's header caches (see cmake/PixmarquePch.cmake) are cacheable only so.
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
+# On a miss, take the headers from the compiler's dependency file instead of
+# running the preprocessor a second time (an empty cache pays no extra pass).
+export CCACHE_DEPEND="${CCACHE_DEPEND:-true}"
 
 kind="${1:-release}"
 jobs="$(nproc)"
@@ -47,10 +52,11 @@ case "$kind" in
     cmake --build build/release -j "$jobs" --target pm_release_set
     ;;
   asan)
-    # Line tables only (-g1): sanitizer stacks keep file and line, and the
-    # build is much lighter than with full debug information.
+    # Clang with precompiled headers: it builds this half in about half the
+    # time gcc takes. Line tables only (-g1): sanitizer stacks keep file and
+    # line, and the build is much lighter than with full debug information.
     cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
-      -DPM_SANITIZE=ON -DPM_BENCH=OFF
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DPM_SANITIZE=ON -DPM_BENCH=OFF
     cmake --build build/asan -j "$jobs"
     ;;
   *)
