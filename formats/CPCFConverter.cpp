@@ -101,6 +101,7 @@ CBmpFont* BuildFontFromPCF(const SPCFFont& pcf)
     font->GetDimensions().FONT_ASCENT = pcf.fontAscent;
     font->GetDimensions().FONT_DESCENT = pcf.fontDescent;
 
+    font->GetGlyphs().Reserve(static_cast<int32_t>(pcf.metrics.size()));
     for (size_t i = 0; i < pcf.metrics.size(); ++i)
     {
         const SPCFMetric& m = pcf.metrics[i];
@@ -124,7 +125,7 @@ CBmpFont* BuildFontFromPCF(const SPCFFont& pcf)
         else if (m.code >= 0 && m.code <= 255)
             glyph->AddUnicode(CodePageToUnicode(page, m.code));
         if (i < pcf.names.size() && !pcf.names[i].empty())
-            glyph->SetName(pcf.names[i].c_str());
+            glyph->SetName(pcf.names[i].data()); // zero-terminated in the pool
         font->AppendGlyph(glyph.release());
     }
     return font.release();
