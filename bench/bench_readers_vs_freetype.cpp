@@ -20,6 +20,7 @@
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CodePageArray.h"
 #include "core/LStream.h"
+#include "core/ProcessHeap.h"
 #include "formats/CBDFConverter.h"
 #include "formats/CPCFConverter.h"
 
@@ -35,9 +36,13 @@ double CpuSeconds()
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// The program's set-up: its heap policy and its code pages.
 void SetUpCodePages()
 {
     static CodePageArray* pages = [] {
+        // PM_DEFAULT_HEAP=1 measures with the C library's own heap policy.
+        if (!std::getenv("PM_DEFAULT_HEAP"))
+            KeepFreedMemoryForReuse();
         auto* p = new CodePageArray();
         p->AddBuiltInCodePages();
         p->ResolveDefaults();

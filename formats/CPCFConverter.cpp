@@ -1,5 +1,6 @@
 #include "formats/CPCFConverter.h"
 
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,6 +103,8 @@ CBmpFont* BuildFontFromPCF(const SPCFFont& pcf)
     font->GetDimensions().FONT_DESCENT = pcf.fontDescent;
 
     font->GetGlyphs().Reserve(static_cast<int32_t>(pcf.metrics.size()));
+    int32_t lastAdvance = INT32_MIN;
+    int16_t lastScalable = 0;
     for (size_t i = 0; i < pcf.metrics.size(); ++i)
     {
         const SPCFMetric& m = pcf.metrics[i];
@@ -119,7 +122,14 @@ CBmpFont* BuildFontFromPCF(const SPCFFont& pcf)
             glyph = std::make_unique<CGlyph>(box, 1, static_cast<uint16_t>(img.rowBytes), img.rows.data(),
                                              static_cast<uint32_t>(img.rows.size()), 0);
         }
-        glyph->SetAdvance(*font, m.characterWidth);
+        // Glyphs mostly share a few advances: each scalable width is worked out once.
+        if (m.characterWidth != lastAdvance)
+        {
+            lastAdvance = m.characterWidth;
+            lastScalable = static_cast<int16_t>(
+                static_cast<uint16_t>(font->GetDimensions().PixelsToScalable(m.characterWidth, true)));
+        }
+        glyph->SetWidths(lastScalable, m.characterWidth);
         if (m.code >= 0 && !page)
             glyph->AddUnicode(static_cast<uint32_t>(m.code));
         else if (m.code >= 0 && m.code <= 255)
