@@ -40,7 +40,7 @@ CBmpFont* CPCFConverter::ReadFont(LStream& stream)
     std::vector<uint8_t> data(static_cast<size_t>(length));
     stream.ReadBlock(data.data(), length);
     SPCFFont pcf;
-    if (!ParsePCF(data.data(), data.size(), pcf, mLastError))
+    if (!ParsePCF(std::move(data), pcf, mLastError))
         return nullptr;
     return BuildFontFromPCF(pcf);
 }

@@ -96,6 +96,8 @@ class Parser
 {
 public:
     Parser(const uint8_t* data, size_t size) : mData(data), mSize(size) {}
+    // Over a file the font may keep: its bitmap data is put in order where it is.
+    explicit Parser(std::vector<uint8_t>& file) : mData(file.data()), mSize(file.size()), mFile(&file) {}
 
     void ReadToc()
     {
@@ -309,8 +311,19 @@ public:
         const uint8_t* data = r.Bytes(dataSize);
         // Bring the whole block to bytes with the leftmost pixel in the most
         // significant bit, units counted from the block start as X does.
-        std::vector<uint8_t>& block = font.bitmapBlock;
-        block.assign(data, data + dataSize);
+        std::span<uint8_t> block;
+        if (mFile)
+        {
+            const size_t at = static_cast<size_t>(data - mData);
+            font.bitmapBlock = std::move(*mFile); // the buffer, and mData, stay where they are
+            mFile = nullptr;
+            block = std::span<uint8_t>(font.bitmapBlock.data() + at, dataSize);
+        }
+        else
+        {
+            font.bitmapBlock.assign(data, data + dataSize);
+            block = std::span<uint8_t>(font.bitmapBlock);
+        }
         if (!msbBitFirst)
         {
             static const auto kReversed = [] {
@@ -376,6 +389,7 @@ public:
 private:
     const uint8_t* mData;
     size_t mSize;
+    std::vector<uint8_t>* mFile = nullptr;
     std::vector<TocEntry> mToc;
 };
 
@@ -394,12 +408,12 @@ bool IsPCFData(const uint8_t* data, size_t size)
     return size >= 4 && LE32(data) == kPcfMagic;
 }
 
-bool ParsePCF(const uint8_t* data, size_t size, SPCFFont& font, std::string& error)
+namespace
 {
-    font = SPCFFont();
+bool ParseWith(Parser& parser, SPCFFont& font, std::string& error)
+{
     try
     {
-        Parser parser(data, size);
         parser.ReadToc();
         parser.ReadMetrics(font);
         parser.ReadProperties(font);
@@ -415,4 +429,19 @@ bool ParsePCF(const uint8_t* data, size_t size, SPCFFont& font, std::string& err
         return false;
     }
     return true;
+}
+} // namespace
+
+bool ParsePCF(const uint8_t* data, size_t size, SPCFFont& font, std::string& error)
+{
+    font = SPCFFont();
+    Parser parser(data, size);
+    return ParseWith(parser, font, error);
+}
+
+bool ParsePCF(std::vector<uint8_t>&& file, SPCFFont& font, std::string& error)
+{
+    font = SPCFFont();
+    Parser parser(file);
+    return ParseWith(parser, font, error);
 }

@@ -65,7 +65,7 @@ struct SPCFFont
     std::vector<SPCFMetric> metrics;
     std::vector<SPCFGlyphImage> images;  // one per metric
     std::vector<std::string_view> names; // one per metric (empty when the pool gives none)
-    std::vector<uint8_t> bitmapBlock;    // the bitmap data, bits and bytes in order
+    std::vector<uint8_t> bitmapBlock;    // holds the bitmap data, bits and bytes in order
     std::vector<char> namePool;          // the glyph-name texts; a zero byte follows each name
     uint16_t defaultChar = 0xFFFF;
     bool constantWidth = false;
@@ -81,3 +81,6 @@ bool IsPCFData(const uint8_t* data, size_t size);
 // Parses a whole file. Answers true with the font, or false with a short
 // reason in error.
 bool ParsePCF(const uint8_t* data, size_t size, SPCFFont& font, std::string& error);
+// The same over a file the font takes in: its bitmap data is put in order in
+// place rather than copied (the file is left empty once the font has it).
+bool ParsePCF(std::vector<uint8_t>&& file, SPCFFont& font, std::string& error);
