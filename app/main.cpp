@@ -7,11 +7,13 @@
 #include <QTimer>
 
 #include "app/CPixmarque.h"
+#include "core/ProcessHeap.h"
 #include "platform/CSingleInstance.h"
 #include "ui/windows/WindowFactories.h"
 
 int main(int argc, char** argv)
 {
+    KeepFreedMemoryForReuse();
     QApplication qapp(argc, argv);
     QApplication::setApplicationName("Pixmarque");
     std::vector<std::string> args(argv + 1, argv + argc);

@@ -1,6 +1,7 @@
 // Our readers beside FreeType in the same run: unifont BDF and PCF read,
 // unifont BDF read and written, and every PCF font of xfonts-base read, each
-// against FreeType opening the same files and loading and rendering every glyph. Each
+// against FreeType opening the same files and loading and rendering every glyph;
+// likewise Windows font sets (.fon). Each
 // benchmark prints "vs_freetype": its time per iteration over FreeType's
 // (median of five loads measured in the same process, both in
 // process CPU time); 1.0 or less is the goal.
@@ -20,7 +21,9 @@
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CodePageArray.h"
 #include "core/LStream.h"
+#include "core/ProcessHeap.h"
 #include "formats/CBDFConverter.h"
+#include "formats/CFONConverter.h"
 #include "formats/CPCFConverter.h"
 
 namespace fs = std::filesystem;
@@ -35,9 +38,13 @@ double CpuSeconds()
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// The program's set-up: its heap policy and its code pages.
 void SetUpCodePages()
 {
     static CodePageArray* pages = [] {
+        // PM_DEFAULT_HEAP=1 measures with the C library's own heap policy.
+        if (!std::getenv("PM_DEFAULT_HEAP"))
+            KeepFreedMemoryForReuse();
         auto* p = new CodePageArray();
         p->AddBuiltInCodePages();
         p->ResolveDefaults();
@@ -101,6 +108,45 @@ const std::vector<fs::path>& MiscPCFs()
     return files;
 }
 
+// Windows font sets. No Windows system is at hand: the committed sets, and
+// sets written by our FON writer from 8-bit xfonts-base fonts (50 files).
+const std::vector<fs::path>& FonFiles()
+{
+    static const std::vector<fs::path> files = [] {
+        std::vector<fs::path> out;
+        const fs::path corpus = fs::path(PM_BENCH_SOURCE_DIR) / "fuzz" / "corpus" / "fontdoc_family_files";
+        for (const char* name : {"ff-5x7.fon", "4x6-ISO8859-1.fon", "6x13B-ISO8859-1.fon"})
+            if (fs::exists(corpus / name))
+                out.push_back(corpus / name);
+        const fs::path dir = fs::temp_directory_path() / "pm_bench_ft_fon";
+        fs::create_directories(dir);
+        for (const fs::path& pcf : MiscPCFs())
+        {
+            if (out.size() >= 50)
+                break;
+            const fs::path fon = dir / (pcf.stem().string() + ".fon");
+            if (!fs::exists(fon))
+            {
+                CPCFConverter reader;
+                std::unique_ptr<CBmpFont> font(reader.ImportPath(pcf));
+                if (!font || font->GetGlyphCount() > 256)
+                    continue;
+                CFONConverter writer;
+                SFonMember member;
+                member.name = pcf.stem().string();
+                member.font = font.get();
+                member.naming = &font->GetNaming();
+                member.style = &font->GetStyle();
+                if (writer.WriteFonts(fon, member.name, {member}) != 0)
+                    continue;
+            }
+            out.push_back(fon);
+        }
+        return out;
+    }();
+    return files;
+}
+
 // FreeType opening each file and loading every glyph: seconds, median of five.
 double FreeTypeSeconds(const std::vector<fs::path>& files)
 {
@@ -112,12 +158,17 @@ double FreeTypeSeconds(const std::vector<fs::path>& files)
         const double start = CpuSeconds();
         for (const fs::path& f : files)
         {
-            FT_Face face;
-            if (FT_New_Face(library, f.c_str(), 0, &face))
-                continue;
-            for (FT_Long g = 0; g < face->num_glyphs; ++g)
-                FT_Load_Glyph(face, static_cast<FT_UInt>(g), FT_LOAD_RENDER);
-            FT_Done_Face(face);
+            // Every face of the file (a font set holds several).
+            for (FT_Long index = 0, faces = 1; index < faces; ++index)
+            {
+                FT_Face face;
+                if (FT_New_Face(library, f.c_str(), index, &face))
+                    break;
+                faces = face->num_faces;
+                for (FT_Long g = 0; g < face->num_glyphs; ++g)
+                    FT_Load_Glyph(face, static_cast<FT_UInt>(g), FT_LOAD_RENDER);
+                FT_Done_Face(face);
+            }
         }
         runs.push_back(CpuSeconds() - start);
     }
@@ -184,9 +235,25 @@ void BM_XfontsBasePCFRead(benchmark::State& state)
     VersusFreeType(state, MiscPCFs(), [] { ReadAll<CPCFConverter>(MiscPCFs()); });
 }
 
+void BM_WindowsFontSetsRead(benchmark::State& state)
+{
+    SetUpCodePages();
+    VersusFreeType(state, FonFiles(), [] {
+        for (const fs::path& f : FonFiles())
+        {
+            CFONConverter converter;
+            std::string name;
+            std::vector<SFonFont> fonts;
+            converter.ReadFonts(f, name, fonts);
+            benchmark::DoNotOptimize(fonts.data());
+        }
+    });
+}
+
 } // namespace
 
 BENCHMARK(BM_UnifontBDFRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnifontPCFRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnifontBDFReadAndWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XfontsBasePCFRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowsFontSetsRead)->Unit(benchmark::kMillisecond);

@@ -85,7 +85,7 @@ CGlyph::CGlyph(const SGlyphBox& box, uint16_t depth, uint16_t rowBytes, const ui
     uint32_t size = static_cast<uint32_t>(mRowBytes) * mHeight;
     if (size)
     {
-        AllocateBitmap(size, true);
+        AllocateBitmap(size, false); // LoadBits clears it
         LoadBits(bytes, byteCount, layout);
     }
 }
@@ -666,8 +666,95 @@ void CGlyph::TrimBitmap(CPixMap& work)
         FreeBitmap();
         return;
     }
+    if (mDepth == 1 && work.Depth() == 1)
+    {
+        TrimOneBitBitmap();
+        return;
+    }
     GetPixMap(work, true);
     SetBitmap(work);
+}
+
+// The 1-bit case of TrimBitmap without a pixmap: the same bounds, row bytes
+// and cleared padding, found and copied on the bytes themselves.
+void CGlyph::TrimOneBitBitmap()
+{
+    const uint32_t width = mWidth, height = mHeight, rowBytes = mRowBytes;
+    const uint8_t* bits = mBitmap;
+    auto ink = [&](uint32_t x, uint32_t y) { return (bits[y * rowBytes + x / 8] >> (7 - x % 8)) & 1; };
+    // Whole bytes of a row inside the width, and the mask of the last one.
+    const uint32_t fullBytes = width / 8;
+    const uint8_t lastMask = static_cast<uint8_t>(0xFF00u >> (width % 8));
+    auto rowHasInk = [&](uint32_t y) {
+        const uint8_t* row = bits + static_cast<size_t>(y) * rowBytes;
+        for (uint32_t i = 0; i < fullBytes; ++i)
+            if (row[i])
+                return true;
+        return (width % 8) != 0 && (row[fullBytes] & lastMask) != 0;
+    };
+    uint32_t top = 0, bottom = height;
+    while (top < bottom && !rowHasInk(top))
+        ++top;
+    if (top == bottom)
+    {
+        FreeBitmap();
+        mRowBytes = 0;
+        return;
+    }
+    while (!rowHasInk(bottom - 1))
+        --bottom;
+    auto columnHasInk = [&](uint32_t x) {
+        for (uint32_t y = top; y < bottom; ++y)
+            if (ink(x, y))
+                return true;
+        return false;
+    };
+    uint32_t left = 0, right = width;
+    while (!columnHasInk(left))
+        ++left;
+    while (!columnHasInk(right - 1))
+        --right;
+    if (left == 0 && right == width && top == 0 && bottom == height)
+    {
+        // Already tight: only the padding of each row is cleared.
+        for (uint32_t y = 0; y < height && width % 8; ++y)
+            mBitmap[static_cast<size_t>(y) * rowBytes + fullBytes] &= lastMask;
+        for (uint32_t y = 0; y < height; ++y)
+            for (uint32_t i = (width + 7) / 8; i < rowBytes; ++i)
+                mBitmap[static_cast<size_t>(y) * rowBytes + i] = 0;
+        MarkMetricsChanged();
+        return;
+    }
+
+    const uint32_t newWidth = right - left, newHeight = bottom - top;
+    const uint32_t newRowBytes = DefaultRowBytesFor(static_cast<int32_t>(newWidth), 1);
+    uint8_t* out = AllocBytes(newRowBytes * newHeight);
+    std::memset(out, 0, static_cast<size_t>(newRowBytes) * newHeight);
+    const uint32_t shift = left % 8;
+    for (uint32_t y = 0; y < newHeight; ++y)
+    {
+        const uint8_t* src = bits + static_cast<size_t>(top + y) * rowBytes + left / 8;
+        const uint32_t available = rowBytes - left / 8; // bytes of the source row from src on
+        uint8_t* dst = out + static_cast<size_t>(y) * newRowBytes;
+        for (uint32_t i = 0; i < (newWidth + 7) / 8; ++i)
+        {
+            uint32_t v = static_cast<uint32_t>(src[i]) << shift;
+            if (shift && i + 1 < available)
+                v |= src[i + 1] >> (8 - shift);
+            dst[i] = static_cast<uint8_t>(v);
+        }
+        if (newWidth % 8)
+            dst[(newWidth - 1) / 8] &= static_cast<uint8_t>(0xFF00u >> (newWidth % 8));
+    }
+    std::free(mBitmap);
+    mBitmap = out;
+    mBitmapSize = newRowBytes * newHeight;
+    mRowBytes = static_cast<uint16_t>(newRowBytes);
+    mXOffset = static_cast<int16_t>(mXOffset + static_cast<int32_t>(left));
+    mYOffset = static_cast<int16_t>(mYOffset + static_cast<int32_t>(height - bottom));
+    mWidth = static_cast<uint16_t>(newWidth);
+    mHeight = static_cast<uint16_t>(newHeight);
+    MarkMetricsChanged();
 }
 
 void CGlyph::LoadBits(const uint8_t* bytes, uint32_t byteCount, int32_t layout)
@@ -818,11 +905,15 @@ std::string FormatHexRow(const uint8_t* row, uint16_t depth, uint32_t rowBytes)
 
 void ParseHexRow(const char* text, uint8_t* row, uint16_t depth, uint32_t rowBytes)
 {
+    ParseHexRow(text, text ? std::strlen(text) : 0, row, depth, rowBytes);
+}
+
+void ParseHexRow(const char* text, size_t len, uint8_t* row, uint16_t depth, uint32_t rowBytes)
+{
     std::memset(row, 0, rowBytes);
     if (!text)
         return;
     uint32_t step = depth <= 8 ? 1 : depth == 16 ? 2 : 4;
-    size_t len = std::strlen(text);
     size_t pos = 0;
     for (uint32_t i = 0; i + step <= rowBytes; i += step)
     {
@@ -843,6 +934,13 @@ void CGlyph::SetRowFromHex(int32_t row, const char* text)
     if (!HasBitmap() || row < 0 || row >= mHeight)
         return;
     ParseHexRow(text, mBitmap + static_cast<size_t>(row) * mRowBytes, mDepth, mRowBytes);
+}
+
+void CGlyph::SetRowFromHex(int32_t row, const char* text, size_t length)
+{
+    if (!HasBitmap() || row < 0 || row >= mHeight)
+        return;
+    ParseHexRow(text, length, mBitmap + static_cast<size_t>(row) * mRowBytes, mDepth, mRowBytes);
 }
 
 void CGlyph::WriteHexRows(std::string& out, const char* lineEnd) const

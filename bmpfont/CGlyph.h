@@ -106,6 +106,7 @@ public:
     int32_t CopyBitsTo(uint8_t* buffer, int32_t rowLength) const;
     uint8_t* CopyBitmapBytes(uint32_t& outSize, int32_t layout) const; // free with std::free
     void SetRowFromHex(int32_t row, const char* text);
+    void SetRowFromHex(int32_t row, const char* text, size_t length); // the first length characters
     void WriteHexRows(std::string& out, const char* lineEnd) const;
     void WriteRows(LStream& stream, uint32_t rowLength, uint32_t alignment) const;
 
@@ -182,6 +183,7 @@ public:
 private:
     void FreeRenderCache();
     void AllocateBitmap(uint32_t size, bool fillWhite);
+    void TrimOneBitBitmap();
     void ReadWithPixMap(LStream& stream, CPixMap& work);
     // Points the pixmap at a private copy of the bitmap, bounds of the glyph.
     void PointPixMap(CPixMap& work, bool detach);
@@ -210,5 +212,6 @@ int32_t ParseGlyphKey(const char* key, std::string& name, uint32_t& value);
 // Hexadecimal rows of the BDF BITMAP lines.
 std::string FormatHexRow(const uint8_t* row, uint16_t depth, uint32_t rowBytes);
 void ParseHexRow(const char* text, uint8_t* row, uint16_t depth, uint32_t rowBytes);
+void ParseHexRow(const char* text, size_t length, uint8_t* row, uint16_t depth, uint32_t rowBytes);
 // Bytes per row for a row of bits under the current row alignment.
 uint32_t GlyphRowBytes(uint32_t bits);

@@ -155,9 +155,18 @@ void CGlyphsTemplate::AppendUnplaced()
             return Key{1, e.glyph, e.glyph, e.slot};
         return Key{2, g->GetUnicodeAt(e.slot), e.glyph, e.slot};
     };
+    // Each key is worked out once; keys are distinct (glyph and slot), so
+    // any sort gives the one order, and a font in code order is left as it is.
     GlyphIndexEx* data = cells.Data();
-    std::stable_sort(data + mTemplateCount, data + cells.GetCount(),
-                     [&](const GlyphIndexEx& a, const GlyphIndexEx& b) { return keyOf(a) < keyOf(b); });
+    const size_t count = static_cast<size_t>(cells.GetCount() - mTemplateCount);
+    std::vector<Key> keys(count);
+    for (size_t k = 0; k < count; ++k)
+        keys[k] = keyOf(data[static_cast<size_t>(mTemplateCount) + k]);
+    if (std::is_sorted(keys.begin(), keys.end()))
+        return;
+    std::sort(keys.begin(), keys.end());
+    for (size_t k = 0; k < count; ++k)
+        data[static_cast<size_t>(mTemplateCount) + k] = {keys[k].glyph, static_cast<uint16_t>(keys[k].slot)};
 }
 
 // ---------------------------------------------------------------- glyph-number order

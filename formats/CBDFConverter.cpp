@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CEncodedGlyphsTable.h"
@@ -67,9 +68,12 @@ std::string Format2(const char* text, const std::string& a, const std::string& b
     return Format1(Format1(text, a).c_str(), b);
 }
 
-std::vector<std::string> Tokens(const char* line)
+// The words of a line, pointing into it; out is reused from line to line.
+using Tokens = std::vector<std::string_view>;
+
+void SplitTokens(const char* line, Tokens& out)
 {
-    std::vector<std::string> out;
+    out.clear();
     const char* p = line;
     while (*p)
     {
@@ -80,12 +84,11 @@ std::vector<std::string> Tokens(const char* line)
         const char* s = p;
         while (*p && *p != ' ' && *p != '\t')
             ++p;
-        out.emplace_back(s, p);
+        out.emplace_back(s, static_cast<size_t>(p - s));
     }
-    return out;
 }
 
-std::string JoinFrom(const std::vector<std::string>& tokens, size_t first)
+std::string JoinFrom(const Tokens& tokens, size_t first)
 {
     std::string out;
     for (size_t i = first; i < tokens.size(); ++i)
@@ -99,19 +102,21 @@ std::string JoinFrom(const std::vector<std::string>& tokens, size_t first)
 
 // A signed decimal of a token; false when it holds none. Values beyond 32
 // bits are refused rather than wrapped.
-bool ParseNumber(const std::vector<std::string>& t, size_t i, int64_t& value)
+bool ParseNumber(const Tokens& t, size_t i, int64_t& value)
 {
     if (i >= t.size())
         return false;
-    const char* s = t[i].c_str();
+    const char* s = t[i].data();
     const char* e = s + t[i].size();
+    if (s == e)
+        return false;
     if (*s == '+')
         ++s;
     auto r = std::from_chars(s, e, value);
     return r.ec == std::errc() && value >= INT32_MIN && value <= INT32_MAX;
 }
 
-int32_t NumberOr(const std::vector<std::string>& t, size_t i, int32_t fallback)
+int32_t NumberOr(const Tokens& t, size_t i, int32_t fallback)
 {
     int64_t v = 0;
     return ParseNumber(t, i, v) ? static_cast<int32_t>(v) : fallback;
@@ -188,9 +193,9 @@ private:
     };
 
     int32_t Line(char* line, int32_t lineNumber);
-    int32_t HeaderLine(const char* line, const std::vector<std::string>& t);
-    int32_t PropertyLine(const char* line, const std::vector<std::string>& t);
-    int32_t GlyphLine(const char* line, const std::vector<std::string>& t);
+    int32_t HeaderLine(const char* line, const Tokens& t);
+    int32_t PropertyLine(const char* line, const Tokens& t);
+    int32_t GlyphLine(const char* line, const Tokens& t);
     int32_t Missing(const char* keyword)
     {
         Warn(Format2("[line %ld] Missing \"%s\" line.", std::to_string(mLineNumber), keyword));
@@ -224,6 +229,7 @@ private:
     uint64_t mBitmapLimit;
     uint64_t mBitmapBytes = 0;
     CPixMap mWork;
+    Tokens mTokens;
 };
 
 CBmpFont* CBDFReader::Read(LStream& stream)
@@ -278,7 +284,8 @@ CBmpFont* CBDFReader::Read(LStream& stream)
 int32_t CBDFReader::Line(char* line, int32_t lineNumber)
 {
     mLineNumber = lineNumber;
-    const std::vector<std::string> t = Tokens(line);
+    Tokens& t = mTokens;
+    SplitTokens(line, t);
     if (t.empty())
         return 0;
     switch (mHandler)
@@ -289,9 +296,9 @@ int32_t CBDFReader::Line(char* line, int32_t lineNumber)
     }
 }
 
-int32_t CBDFReader::HeaderLine(const char* line, const std::vector<std::string>& t)
+int32_t CBDFReader::HeaderLine(const char* line, const Tokens& t)
 {
-    const std::string& key = t[0];
+    const std::string_view key = t[0];
     if (key == "COMMENT")
     {
         if (mOptions.keepComments && mFont)
@@ -378,7 +385,7 @@ int32_t CBDFReader::HeaderLine(const char* line, const std::vector<std::string>&
     return kStopUnknown;
 }
 
-int32_t CBDFReader::PropertyLine(const char* line, const std::vector<std::string>& t)
+int32_t CBDFReader::PropertyLine(const char* line, const Tokens& t)
 {
     if (t[0] == "ENDPROPERTIES")
     {
@@ -386,7 +393,7 @@ int32_t CBDFReader::PropertyLine(const char* line, const std::vector<std::string
         mHandler = kGlyphs;
         return 0;
     }
-    if (t[0].compare(0, 21, "_XFREE86_GLYPH_RANGES") == 0)
+    if (t[0].starts_with("_XFREE86_GLYPH_RANGES"))
         return 0;
     mFont->GetProperties().AddPropertyLine(line);
     return 0;
@@ -430,9 +437,9 @@ void CBDFReader::EndGlyph()
     }
 }
 
-int32_t CBDFReader::GlyphLine(const char* line, const std::vector<std::string>& t)
+int32_t CBDFReader::GlyphLine(const char* line, const Tokens& t)
 {
-    const std::string& key = t[0];
+    const std::string_view key = t[0];
     if (key == "COMMENT")
     {
         AddComment(line);
@@ -509,7 +516,7 @@ int32_t CBDFReader::GlyphLine(const char* line, const std::vector<std::string>& 
     {
         if (mRow < g->GetHeight())
         {
-            g->SetRowFromHex(mRow, t[0].c_str());
+            g->SetRowFromHex(mRow, t[0].data(), t[0].size());
             ++mRow;
         }
         else if (!(mFlags & kExtraRowsReported))

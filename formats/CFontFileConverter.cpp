@@ -9,6 +9,7 @@
 #include "bmpfont/CEncodedGlyphsTable.h"
 #include "bmpfont/GlyphIndexesArray.h"
 #include "core/CBufferedFileStream.h"
+#include "core/CSharedBytesStream.h"
 #include "core/CSafeFileWriter.h"
 #include "core/Errors.h"
 #include "core/LHandleStream.h"
@@ -148,14 +149,11 @@ LStream* CFontFileConverter::OpenInputStream()
         // A compressed font is unpacked into memory and read as the plain format.
         try
         {
-            std::vector<uint8_t> bytes;
             std::string error;
-            if (!UnpackGzipFile(mCurrentLocation->path, bytes, error))
+            std::shared_ptr<const std::vector<uint8_t>> bytes = SharedUnpackedGzipFile(mCurrentLocation->path, error);
+            if (!bytes)
                 return nullptr;
-            MemoryHandle* handle = AllocMemoryHandle(static_cast<uint32_t>(bytes.size()));
-            if (!bytes.empty())
-                std::memcpy(handle->data, bytes.data(), bytes.size());
-            return new LHandleStream(handle);
+            return new CSharedBytesStream(std::move(bytes));
         }
         catch (...)
         {
@@ -211,6 +209,8 @@ CBmpFont* CFontFileConverter::ImportFile(SFontLocation& location, CFontHandlerLi
         }
     }
     CloseStream(stream);
+    // The unpacked copy of a compressed file is not needed once it is read.
+    ReleaseUnpackedGzipFiles();
     return font;
 }
 

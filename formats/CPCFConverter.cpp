@@ -1,5 +1,6 @@
 #include "formats/CPCFConverter.h"
 
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,7 +40,7 @@ CBmpFont* CPCFConverter::ReadFont(LStream& stream)
     std::vector<uint8_t> data(static_cast<size_t>(length));
     stream.ReadBlock(data.data(), length);
     SPCFFont pcf;
-    if (!ParsePCF(data.data(), data.size(), pcf, mLastError))
+    if (!ParsePCF(std::move(data), pcf, mLastError))
         return nullptr;
     return BuildFontFromPCF(pcf);
 }
@@ -101,6 +102,9 @@ CBmpFont* BuildFontFromPCF(const SPCFFont& pcf)
     font->GetDimensions().FONT_ASCENT = pcf.fontAscent;
     font->GetDimensions().FONT_DESCENT = pcf.fontDescent;
 
+    font->GetGlyphs().Reserve(static_cast<int32_t>(pcf.metrics.size()));
+    int32_t lastAdvance = INT32_MIN;
+    int16_t lastScalable = 0;
     for (size_t i = 0; i < pcf.metrics.size(); ++i)
     {
         const SPCFMetric& m = pcf.metrics[i];
@@ -118,13 +122,20 @@ CBmpFont* BuildFontFromPCF(const SPCFFont& pcf)
             glyph = std::make_unique<CGlyph>(box, 1, static_cast<uint16_t>(img.rowBytes), img.rows.data(),
                                              static_cast<uint32_t>(img.rows.size()), 0);
         }
-        glyph->SetAdvance(*font, m.characterWidth);
+        // Glyphs mostly share a few advances: each scalable width is worked out once.
+        if (m.characterWidth != lastAdvance)
+        {
+            lastAdvance = m.characterWidth;
+            lastScalable = static_cast<int16_t>(
+                static_cast<uint16_t>(font->GetDimensions().PixelsToScalable(m.characterWidth, true)));
+        }
+        glyph->SetWidths(lastScalable, m.characterWidth);
         if (m.code >= 0 && !page)
             glyph->AddUnicode(static_cast<uint32_t>(m.code));
         else if (m.code >= 0 && m.code <= 255)
             glyph->AddUnicode(CodePageToUnicode(page, m.code));
         if (i < pcf.names.size() && !pcf.names[i].empty())
-            glyph->SetName(pcf.names[i].c_str());
+            glyph->SetName(pcf.names[i].data()); // zero-terminated in the pool
         font->AppendGlyph(glyph.release());
     }
     return font.release();

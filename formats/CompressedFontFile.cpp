@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <mutex>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -51,6 +52,15 @@ bool UnpackGzipData(const uint8_t* data, size_t size, std::vector<uint8_t>& out,
     {
         error = "not a gzip stream";
         return false;
+    }
+    // The last member's trailer gives its unpacked size (modulo 2^32): room
+    // for it is made at once, bounded by what deflate can expand to.
+    if (size >= 18)
+    {
+        const uint32_t last = static_cast<uint32_t>(data[size - 4]) | (static_cast<uint32_t>(data[size - 3]) << 8) |
+                              (static_cast<uint32_t>(data[size - 2]) << 16) |
+                              (static_cast<uint32_t>(data[size - 1]) << 24);
+        out.reserve(std::min<size_t>({last, limit, size * 1032}));
     }
     size_t used = 0;
     std::vector<uint8_t> chunk(size_t{1} << 16);
@@ -134,4 +144,56 @@ bool UnpackGzipFile(const fs::path& path, std::vector<uint8_t>& out, std::string
         return false;
     }
     return UnpackGzipData(packed.data(), packed.size(), out, error, limit);
+}
+
+namespace
+{
+struct SUnpackedCache
+{
+    std::mutex lock;
+    fs::path path;
+    uintmax_t size = 0;
+    fs::file_time_type time;
+    std::shared_ptr<const std::vector<uint8_t>> bytes;
+};
+
+SUnpackedCache& UnpackedCache()
+{
+    static SUnpackedCache cache;
+    return cache;
+}
+} // namespace
+
+std::shared_ptr<const std::vector<uint8_t>> SharedUnpackedGzipFile(const fs::path& path, std::string& error)
+{
+    std::error_code sizeError, timeError;
+    const uintmax_t size = fs::file_size(path, sizeError);
+    const fs::file_time_type time = fs::last_write_time(path, timeError);
+    SUnpackedCache& cache = UnpackedCache();
+    if (!sizeError && !timeError)
+    {
+        std::lock_guard<std::mutex> hold(cache.lock);
+        if (cache.bytes && cache.path == path && cache.size == size && cache.time == time)
+            return cache.bytes;
+    }
+    auto bytes = std::make_shared<std::vector<uint8_t>>();
+    if (!UnpackGzipFile(path, *bytes, error))
+        return nullptr;
+    if (!sizeError && !timeError)
+    {
+        std::lock_guard<std::mutex> hold(cache.lock);
+        cache.path = path;
+        cache.size = size;
+        cache.time = time;
+        cache.bytes = bytes;
+    }
+    return bytes;
+}
+
+void ReleaseUnpackedGzipFiles()
+{
+    SUnpackedCache& cache = UnpackedCache();
+    std::lock_guard<std::mutex> hold(cache.lock);
+    cache.bytes.reset();
+    cache.path.clear();
 }

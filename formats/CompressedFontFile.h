@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,3 +27,12 @@ bool UnpackGzipFile(const std::filesystem::path& path, std::vector<uint8_t>& out
 // The same for bytes in memory.
 bool UnpackGzipData(const uint8_t* data, size_t size, std::vector<uint8_t>& out, std::string& error,
                     size_t limit = kMaxUnpackedFontSize);
+
+// The unpacked bytes of a gzip file, shared. The last file unpacked is kept
+// while its size and time stay the same, so that probing it with every
+// converter and then reading it unpacks it once. Null, with a reason in
+// `error`, as UnpackGzipFile.
+std::shared_ptr<const std::vector<uint8_t>> SharedUnpackedGzipFile(const std::filesystem::path& path,
+                                                                   std::string& error);
+// Lets go of the bytes kept by SharedUnpackedGzipFile.
+void ReleaseUnpackedGzipFiles();

@@ -1,6 +1,7 @@
 #include "formats/PCFFile.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace
@@ -95,6 +96,8 @@ class Parser
 {
 public:
     Parser(const uint8_t* data, size_t size) : mData(data), mSize(size) {}
+    // Over a file the font may keep: its bitmap data is put in order where it is.
+    explicit Parser(std::vector<uint8_t>& file) : mData(file.data()), mSize(file.size()), mFile(&file) {}
 
     void ReadToc()
     {
@@ -147,6 +150,14 @@ public:
         const void* nul = std::memchr(start, 0, poolSize - offset);
         size_t length = nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - start) : poolSize - offset;
         return std::string(reinterpret_cast<const char*>(start), length);
+    }
+
+    // The same over a pool kept by the font, without copying the text.
+    static std::string_view PoolText(const std::vector<char>& pool, uint32_t offset)
+    {
+        if (offset >= pool.size())
+            return std::string_view();
+        return std::string_view(pool.data() + offset); // the pool ends with a zero byte
     }
 
     void ReadMetrics(SPCFFont& font)
@@ -300,16 +311,32 @@ public:
         const uint8_t* data = r.Bytes(dataSize);
         // Bring the whole block to bytes with the leftmost pixel in the most
         // significant bit, units counted from the block start as X does.
-        std::vector<uint8_t> block(data, data + dataSize);
+        std::span<uint8_t> block;
+        if (mFile)
+        {
+            const size_t at = static_cast<size_t>(data - mData);
+            font.bitmapBlock = std::move(*mFile); // the buffer, and mData, stay where they are
+            mFile = nullptr;
+            block = std::span<uint8_t>(font.bitmapBlock.data() + at, dataSize);
+        }
+        else
+        {
+            font.bitmapBlock.assign(data, data + dataSize);
+            block = std::span<uint8_t>(font.bitmapBlock);
+        }
         if (!msbBitFirst)
+        {
+            static const auto kReversed = [] {
+                std::array<uint8_t, 256> t{};
+                for (int b = 0; b < 256; ++b)
+                    for (int k = 0; k < 8; ++k)
+                        if (b & (1 << k))
+                            t[static_cast<size_t>(b)] = static_cast<uint8_t>(t[static_cast<size_t>(b)] | (0x80u >> k));
+                return t;
+            }();
             for (uint8_t& b : block)
-            {
-                uint8_t v = 0;
-                for (int k = 0; k < 8; ++k)
-                    if (b & (1u << k))
-                        v = static_cast<uint8_t>(v | (0x80u >> k));
-                b = v;
-            }
+                b = kReversed[b];
+        }
         if (msbBitFirst != msbByteFirst && (unit == 2 || unit == 4))
             for (size_t i = 0; i + unit <= block.size(); i += unit)
                 std::reverse(block.begin() + static_cast<std::ptrdiff_t>(i),
@@ -329,7 +356,7 @@ public:
             if (offsets[i] > block.size() || length > block.size() - offsets[i])
                 Fail("glyph bitmap outside the bitmap data");
             img.rowBytes = rowBytes;
-            img.rows.assign(block.begin() + offsets[i], block.begin() + offsets[i] + static_cast<size_t>(length));
+            img.rows = std::span<const uint8_t>(block.data() + offsets[i], static_cast<size_t>(length));
         }
     }
 
@@ -351,14 +378,18 @@ public:
         if (poolSize > r.Remaining())
             Fail("glyph name pool exceeds the table");
         const uint8_t* pool = r.Bytes(poolSize);
+        // A zero byte after the pool ends a name that runs to its end.
+        font.namePool.assign(pool, pool + poolSize);
+        font.namePool.push_back('\0');
         font.names.resize(count);
         for (uint32_t i = 0; i < count; ++i)
-            font.names[i] = PoolString(pool, poolSize, offsets[i]);
+            font.names[i] = PoolText(font.namePool, offsets[i]);
     }
 
 private:
     const uint8_t* mData;
     size_t mSize;
+    std::vector<uint8_t>* mFile = nullptr;
     std::vector<TocEntry> mToc;
 };
 
@@ -377,12 +408,12 @@ bool IsPCFData(const uint8_t* data, size_t size)
     return size >= 4 && LE32(data) == kPcfMagic;
 }
 
-bool ParsePCF(const uint8_t* data, size_t size, SPCFFont& font, std::string& error)
+namespace
 {
-    font = SPCFFont();
+bool ParseWith(Parser& parser, SPCFFont& font, std::string& error)
+{
     try
     {
-        Parser parser(data, size);
         parser.ReadToc();
         parser.ReadMetrics(font);
         parser.ReadProperties(font);
@@ -398,4 +429,19 @@ bool ParsePCF(const uint8_t* data, size_t size, SPCFFont& font, std::string& err
         return false;
     }
     return true;
+}
+} // namespace
+
+bool ParsePCF(const uint8_t* data, size_t size, SPCFFont& font, std::string& error)
+{
+    font = SPCFFont();
+    Parser parser(data, size);
+    return ParseWith(parser, font, error);
+}
+
+bool ParsePCF(std::vector<uint8_t>&& file, SPCFFont& font, std::string& error)
+{
+    font = SPCFFont();
+    Parser parser(file);
+    return ParseWith(parser, font, error);
 }

@@ -26,6 +26,11 @@ constexpr SXCharset kCharsets[] = {
     {"ISO8859-9", "ISO 8859-9 Latin 5 (Turkish)"},
     {"ISO8859-10", "ISO 8859-10 Latin 6 (Nordic)"},
     {"ISO8859-11", "ISO 8859-11 Thai"},
+    // TIS-620 is ISO 8859-11 without the no-break space at 0xA0.
+    {"TIS620-0", "ISO 8859-11 Thai"},
+    {"TIS620.2529-1", "ISO 8859-11 Thai"},
+    {"TIS620.2533-0", "ISO 8859-11 Thai"},
+    {"TIS620.2533-1", "ISO 8859-11 Thai"},
     {"ISO8859-13", "ISO 8859-13 Latin 7 (Baltic Rim)"},
     {"ISO8859-14", "ISO 8859-14 Latin 8 (Celtic)"},
     {"ISO8859-15", "ISO 8859-15 Latin 9"},

@@ -342,3 +342,57 @@ TEST(CGlyph, InkLevelsOfPixelsAtEachDepth)
     EXPECT_EQ(maximum, 255u);
     EXPECT_EQ(g8.GetInkLevel(2, 0, maximum), 0xFFu);
 }
+
+// Trimming a 1-bit glyph gives what the pixmap path gives (bounds, offsets,
+// row bytes and bytes, padding cleared), for ink anywhere, garbage in the
+// row padding and blank glyphs, under every row alignment.
+TEST(CGlyph, OneBitTrimMatchesThePixMapPath)
+{
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    const int savedAlignment = GetRowAlignmentCode();
+    for (int alignment = 0; alignment <= 2; ++alignment)
+    {
+        SetRowAlignmentCode(alignment);
+        for (int n = 0; n < 400; ++n)
+        {
+            const int16_t w = static_cast<int16_t>(1 + next() % 40), h = static_cast<int16_t>(1 + next() % 20);
+            const uint16_t rowBytes = static_cast<uint16_t>((w + 7) / 8 + next() % 3);
+            std::vector<uint8_t> bytes(static_cast<size_t>(rowBytes) * h);
+            const int density = static_cast<int>(next() % 4); // 0: blank
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < rowBytes * 8; ++x)
+                {
+                    // Ink inside a random sub-box; anything in the padding.
+                    const bool padding = x >= w;
+                    if ((padding && next() % 2) || (!padding && density && next() % (4 * density) == 0))
+                        bytes[static_cast<size_t>(y) * rowBytes + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+                }
+            const SGlyphBox box{w, h, static_cast<int16_t>(next() % 7 - 3), static_cast<int16_t>(next() % 9 - 4)};
+            CGlyph fast(box, 1, rowBytes, bytes.data(), static_cast<uint32_t>(bytes.size()), 0);
+            CGlyph slow(box, 1, rowBytes, bytes.data(), static_cast<uint32_t>(bytes.size()), 0);
+            CPixMap work;
+            work.SetDepthFields(1, nullptr);
+            fast.TrimBitmap(work);
+            CPixMap work2;
+            work2.SetDepthFields(1, nullptr);
+            slow.GetPixMap(work2, true);
+            slow.SetBitmap(work2);
+            const std::string label = "case " + std::to_string(n) + " alignment " + std::to_string(alignment);
+            ASSERT_EQ(fast.HasBitmap(), slow.HasBitmap()) << label;
+            EXPECT_EQ(fast.GetWidth(), slow.GetWidth()) << label;
+            EXPECT_EQ(fast.GetHeight(), slow.GetHeight()) << label;
+            EXPECT_EQ(fast.GetXOffset(), slow.GetXOffset()) << label;
+            EXPECT_EQ(fast.GetYOffset(), slow.GetYOffset()) << label;
+            EXPECT_EQ(fast.GetRowBytes(), slow.GetRowBytes()) << label;
+            EXPECT_EQ(fast.GetDepth(), slow.GetDepth()) << label;
+            ASSERT_EQ(fast.GetBitmapSize(), slow.GetBitmapSize()) << label;
+            if (fast.HasBitmap())
+                EXPECT_EQ(std::memcmp(fast.GetBitmap(), slow.GetBitmap(), fast.GetBitmapSize()), 0) << label;
+        }
+    }
+    SetRowAlignmentCode(savedAlignment);
+}

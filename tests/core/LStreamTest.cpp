@@ -1,9 +1,11 @@
 #include "core/LHandleStream.h"
+#include "core/CSharedBytesStream.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -221,3 +223,37 @@ TEST(LHandleStream, WriteInsideAndPastEnd)
 }
 
 } // namespace
+
+// A stream over shared bytes reads them like a memory stream, short reads
+// give the read error, and it refuses every change to the bytes.
+TEST(SharedBytesStream, ReadsSharedBytesAndRefusesWrites)
+{
+    auto bytes = std::make_shared<const std::vector<uint8_t>>(std::vector<uint8_t>{1, 2, 3, 4, 5});
+    CSharedBytesStream a(bytes);
+    CSharedBytesStream b(bytes);
+    EXPECT_EQ(a.GetLength(), 5);
+    uint8_t out[8] = {};
+    int32_t count = 3;
+    EXPECT_EQ(a.GetBytes(out, count), 0);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(out[2], 3);
+    count = 4;
+    EXPECT_EQ(a.GetBytes(out, count), kErrRead);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(out[1], 5);
+    // The other stream has its own position.
+    count = 1;
+    EXPECT_EQ(b.GetBytes(out, count), 0);
+    EXPECT_EQ(out[0], 1);
+    count = 1;
+    EXPECT_EQ(b.PutBytes(out, count), kErrWrite);
+    EXPECT_EQ(count, 0);
+    b.SetLength(1);
+    EXPECT_EQ(b.GetLength(), 5);
+    EXPECT_EQ(b.GetWriteError(), kErrWrite);
+    EXPECT_EQ((*bytes)[0], 1);
+    CSharedBytesStream none(nullptr);
+    EXPECT_EQ(none.GetLength(), 0);
+    count = 1;
+    EXPECT_EQ(none.GetBytes(out, count), kErrRead);
+}

@@ -748,3 +748,29 @@ TEST_F(FontIndex, AnEmptyFontInEveryMode)
     EXPECT_EQ(mIndex.FindEntryForCharacter(0, 0x41), (GlyphIndexEx{-1, 0}));
 }
 } // namespace
+
+namespace
+{
+// Glyphs a code page does not place follow its 256 cells: those without code
+// points first by glyph number, then each code point of the others in order.
+TEST_F(FontIndex, UnplacedGlyphsFollowInCodePointOrder)
+{
+    auto font = BuildFont({{"omega", {0x3A9}},
+                           {"none1", {}},
+                           {"alpha", {0x391, 0x4E00}},
+                           {"A", {0x41}},
+                           {"none2", {}},
+                           {"beta", {0x392}}});
+    mIndex.SetArrangement(font.get(), kArrangeCodePage, Latin1());
+    const int32_t cells[] = {256, 257, 258, 259, 260, 261, 0x41};
+    CCellDataArray data;
+    mIndex.MakeCellCaptions(cells, 7, data, false);
+    ASSERT_EQ(data.GetCount(), 7);
+    const int32_t glyphs[] = {1, 4, 2, 5, 0, 2, 3};
+    const int32_t labels[] = {0xFFFF, 0xFFFF, 0x391, 0x392, 0x3A9, 0x4E00, 0x41};
+    for (int32_t i = 0; i < 7; ++i) {
+        EXPECT_EQ(data[i].glyph, glyphs[i]) << i;
+        EXPECT_EQ(data[i].label, labels[i]) << i;
+    }
+}
+} // namespace

@@ -56,6 +56,8 @@ const SCharsetCase kCases[] = {
     {"microsoft", "cp1252", "CP1252"},    {"Microsoft", "CP1250", "CP1250"}, {"Microsoft", "CP1255", "CP1255"},
     {"Microsoft", "CP1256", "CP1256"},    {"Microsoft", "CP874", "CP874"},  {"Paratype", "PT154", "PT154"},
     {"IBM", "CP437", "CP437"},            {"IBM", "CP866", "CP866"},        {"ISO646.1991", "IRV", "ISO_646.IRV:1991"},
+    {"TIS620", "0", "TIS620-0"},          {"tis620.2529", "1", "TIS620.2529-1"},
+    {"TIS620.2533", "0", "TIS620.2533-0"}, {"TIS620.2533", "1", "TIS-620"},
     {"JISX0201.1976", "0", nullptr},
 };
 

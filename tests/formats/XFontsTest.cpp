@@ -232,3 +232,39 @@ TEST(XFonts, DamagedOrOversizedCompressedFilesAreRefused)
         EXPECT_EQ(Describe(InkOf(*a->GetGlyph(i))), Describe(InkOf(*b->GetGlyph(i))));
     fs::remove_all(scratch);
 }
+
+// Probing keeps the unpacked bytes of a compressed file for the reading that
+// follows; a file replaced in between is read as it is now, and a failed
+// read gives no font.
+TEST(XFonts, CompressedFileReplacedAfterProbingIsReadAsItIsNow)
+{
+    const fs::path scratch = ScratchDir("xfonts_gz_replaced");
+    const fs::path small = kMisc / "5x7.pcf.gz", large = kMisc / "6x13.pcf.gz";
+    ASSERT_TRUE(fs::exists(small) && fs::exists(large)) << "xfonts-base is needed";
+    const fs::path file = scratch / "font.pcf.gz";
+    CStorageManager manager;
+    RegisterFontConverters(manager);
+    for (int round = 0; round < 2; ++round)
+    {
+        fs::copy_file(small, file, fs::copy_options::overwrite_existing);
+        CDocumentStorage* found = manager.FindStorageForFile(file);
+        ASSERT_NE(nullptr, found);
+        ASSERT_EQ(kTypePCF, found->GetTypeCode());
+        // Another font of another size takes the file's place.
+        fs::copy_file(large, file, fs::copy_options::overwrite_existing);
+        SFreeTypeFont reference;
+        ASSERT_TRUE(LoadWithFreeType(file, reference));
+        std::unique_ptr<CBmpFont> font(static_cast<CPCFConverter*>(found)->ImportPath(file));
+        ASSERT_TRUE(font);
+        EXPECT_EQ(CompareWithFreeType(*font, reference, IsUnicodeFont(*font)), "");
+    }
+    // Probed whole, then cut short: the cut file is refused.
+    fs::copy_file(large, file, fs::copy_options::overwrite_existing);
+    CDocumentStorage* found = manager.FindStorageForFile(file);
+    ASSERT_NE(nullptr, found);
+    const std::string packed = ReadFileBytes(large);
+    WriteFileBytes(file, packed.substr(0, packed.size() / 2));
+    std::unique_ptr<CBmpFont> none(static_cast<CPCFConverter*>(found)->ImportPath(file));
+    EXPECT_FALSE(none);
+    fs::remove_all(scratch);
+}
