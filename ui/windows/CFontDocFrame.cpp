@@ -476,10 +476,11 @@ void CFontDocFrame::ChartLink::RepaintSelectedCells()
 
 bool CFontDocFrame::OnCmdMsg(UINT id, int code, CCmdUI* ui)
 {
-    if (m_pDocument)
-        if (auto* wnd = dynamic_cast<CWnd*>(m_pDocument->GetActiveSubView()); wnd && wnd->IsWindow())
-            if (wnd->OnCmdMsg(id, code, ui))
-                return true;
+    // Only a pane of this frame sees the commands first: a glyph window's
+    // view that had the focus last would run them on its one glyph.
+    if (CWnd* wnd = OwnActiveSubView())
+        if (wnd->OnCmdMsg(id, code, ui))
+            return true;
     try {
         if (IsForwardedCommand(id)) {
             switch (code) {
@@ -542,11 +543,27 @@ LRESULT CFontDocFrame::OnLockWindows(WPARAM lock, LPARAM)
     return 0;
 }
 
+CWnd* CFontDocFrame::OwnActiveSubView() const
+{
+    if (!m_pDocument)
+        return nullptr;
+    auto* wnd = dynamic_cast<CWnd*>(m_pDocument->GetActiveSubView());
+    return wnd && wnd->IsWindow() && IsChild(wnd) ? wnd : nullptr;
+}
+
+void CFontDocFrame::ClaimActiveSubView()
+{
+    if (!m_pDocument || OwnActiveSubView())
+        return;
+    CFontViewLink* link = m_pChartView ? m_pChartView->GetFontView() : nullptr;
+    if (CFontCellChart* chart = link ? link->GetChart() : nullptr)
+        m_pDocument->SetActiveSubView(chart);
+}
+
 CWnd* CFontDocFrame::FocusTarget() const
 {
-    if (m_pDocument)
-        if (auto* wnd = dynamic_cast<CWnd*>(m_pDocument->GetActiveSubView()); wnd && wnd->IsWindow())
-            return wnd;
+    if (CWnd* wnd = OwnActiveSubView())
+        return wnd;
     CFontViewLink* link = m_pChartView ? m_pChartView->GetFontView() : nullptr;
     CWnd* chart = link ? link->GetViewWnd() : nullptr;
     return chart && chart->IsWindow() ? chart : nullptr;
@@ -564,6 +581,8 @@ void CFontDocFrame::OnMDIActivate(BOOL activate, CWnd* activated, CWnd*)
     if (activate) {
         if (main)
             main->SendMessage(WM_ACTIVE_CHILD_CHANGED, 0, reinterpret_cast<LPARAM>(static_cast<CWnd*>(this)));
+        // Focusing a view of another window would bring that window back.
+        ClaimActiveSubView();
         if (CWnd* target = FocusTarget())
             target->SetFocus();
         SavePaneSizes();
