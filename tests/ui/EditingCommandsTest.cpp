@@ -568,3 +568,32 @@ TEST_F(EditingCommands, FontWindowCommandsActOnItsChartAfterAGlyphWindowHadTheFo
         Pump();
     }
 }
+
+// An open menu takes its letters as mnemonics even where the window has
+// one-letter tool keys: W in the glyph view's context menu is Open Font
+// Window, not the Magic Wand.
+TEST_F(EditingCommands, AnOpenMenuKeepsItsLettersFromTheToolKeys)
+{
+    ASSERT_NE(OpenFont(), nullptr);
+    CGlyphDocFrame* frame = OpenGlyphWindow("A");
+    ASSERT_NE(frame, nullptr);
+    CGlyphDocView* view = frame->GetDocView();
+    view->SetFocus();
+    Pump();
+    ASSERT_TRUE(frame->OnCommand(51494)); // the keyboard lock: letters are tool keys
+    ASSERT_TRUE(view->KeysLockedFlag());
+    ASSERT_NE(view->GetCurrentTool(), nullptr);
+    const int tool = view->GetCurrentTool()->GetToolId();
+    ASSERT_NE(tool, 1438);
+    view->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(20, 20));
+    Pump();
+    QMenu* menu = ShownMenuWith(33026);
+    ASSERT_NE(menu, nullptr);
+    PressKey(menu, Qt::Key_W, "w");
+    Pump();
+    EXPECT_FALSE(menu->isVisible());
+    ASSERT_NE(view->GetCurrentTool(), nullptr);
+    EXPECT_EQ(view->GetCurrentTool()->GetToolId(), tool) << "W chose a tool while the menu was open";
+    EXPECT_EQ(main->MDIGetActive(), static_cast<CMDIChildWnd*>(fontFrame)) << "Open Font Window did not run";
+    frame->OnCommand(51494);
+}
