@@ -26,3 +26,10 @@ bool UnpackGzipFile(const std::filesystem::path& path, std::vector<uint8_t>& out
 // The same for bytes in memory.
 bool UnpackGzipData(const uint8_t* data, size_t size, std::vector<uint8_t>& out, std::string& error,
                     size_t limit = kMaxUnpackedFontSize);
+
+// Reads a whole font file into `out`, unpacking a gzip-compressed one. False,
+// with a reason in `error`, when the file cannot be read, is damaged, or holds
+// more than `limit` bytes (a compressed file: unpacked, and never more than
+// kMaxUnpackedFontSize).
+bool ReadFontFileBytes(const std::filesystem::path& path, std::vector<uint8_t>& out, std::string& error,
+                       size_t limit);
