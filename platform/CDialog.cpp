@@ -110,6 +110,10 @@ private:
     // between them keeps Enter for itself.
     bool TakesEnterFrom(QWidget* widget) const
     {
+        // A window of ours that asks for every key (the cell chart) keeps Enter.
+        if (CWnd* wnd = CWnd::FromHandlePermanent(widget))
+            if (UINT(wnd->SendMessage(WM_GETDLGCODE, VK_RETURN, 0)) & DLGC_WANTALLKEYS)
+                return false;
         for (QWidget* w = widget; w; w = w->parentWidget()) {
             if (w == this)
                 return true;
