@@ -175,7 +175,9 @@ TEST_F(SaveAsFamilyFile, EveryMultiFontFormatGivesTheFontBack)
         EXPECT_EQ(back->GetDimensions().FONT_ASCENT, 11);
         EXPECT_EQ(back->GetDimensions().FONT_DESCENT, 2);
         if (row.pixelSize)
+        {
             EXPECT_EQ(back->GetDimensions().GetPixelSize(false), 13);
+        }
         const std::map<uint32_t, SSeen> got = ByCode(*back);
         for (const auto& [code, glyph] : expected)
         {
@@ -187,7 +189,9 @@ TEST_F(SaveAsFamilyFile, EveryMultiFontFormatGivesTheFontBack)
             EXPECT_EQ(it->second.bottom, glyph.bottom);
             EXPECT_EQ(it->second.advance, glyph.advance);
             if (row.names)
+            {
                 EXPECT_EQ(it->second.name, glyph.name);
+            }
         }
     }
 }
