@@ -545,10 +545,20 @@ LRESULT CFontDocFrame::OnLockWindows(WPARAM lock, LPARAM)
 
 CWnd* CFontDocFrame::OwnActiveSubView() const
 {
-    if (!m_pDocument)
+    // Compared by address only: the active view of another window may be
+    // going away while this frame is activated in its place.
+    const CFontSelectionSource* active = m_pDocument ? m_pDocument->GetActiveSubView() : nullptr;
+    if (!active)
         return nullptr;
-    auto* wnd = dynamic_cast<CWnd*>(m_pDocument->GetActiveSubView());
-    return wnd && wnd->IsWindow() && IsChild(wnd) ? wnd : nullptr;
+    CFontViewLink* link = m_pChartView ? m_pChartView->GetFontView() : nullptr;
+    CWnd* own = nullptr;
+    if (CFontCellChart* chart = link ? link->GetChart() : nullptr; chart && active == chart)
+        own = chart;
+    else if (CGlyphDocView* glyph = GetGlyphView(); glyph && active == glyph)
+        own = glyph;
+    else if (CFontSampleView* sample = m_pSampleView ? m_pSampleView->GetView() : nullptr; sample && active == sample)
+        own = sample;
+    return own && own->IsWindow() ? own : nullptr;
 }
 
 void CFontDocFrame::ClaimActiveSubView()
