@@ -9,6 +9,7 @@
 #include "fontdoc/CFontHandler.h"
 #include "fontdoc/CFontHandlersTable.h"
 #include "formats/CFamilyFileConverter.h"
+#include "formats/CompressedFontFile.h"
 
 namespace
 {
@@ -130,6 +131,13 @@ void CFamilyDocument::Save()
     CStorageManager* manager = Manager();
     if (!mFile || !manager)
         return;
+    // A compressed file is not written over: the file goes to Save As, and
+    // is written there in its format, uncompressed.
+    if (!mStoring && HasCompressedFontName(mFile->GetPath()))
+    {
+        mLastSaveOk = SaveAs(std::filesystem::path(), 0);
+        return;
+    }
     SaveFontDocuments();
     if (manager->SaveDocumentAs(mFile->GetPath(), mFileType, this) == 0)
         return;
@@ -152,6 +160,7 @@ bool CFamilyDocument::StoreAs(const std::filesystem::path& path, uint32_t typeCo
         mFileType = typeCode;
     mStorage.SetFile(path, mFileType);
     bool saved = false;
+    mStoring = true;
     try
     {
         Save();
@@ -161,6 +170,7 @@ bool CFamilyDocument::StoreAs(const std::filesystem::path& path, uint32_t typeCo
     {
         saved = false;
     }
+    mStoring = false;
     if (!saved || asCopy)
     {
         mFile = std::move(oldFile);

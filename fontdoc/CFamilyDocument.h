@@ -85,6 +85,8 @@ private:
     CStorageManager* Manager() const;
 
     bool mLastSaveOk = true;
+    // Set while StoreAs saves to the path it was given.
+    bool mStoring = false;
     CStorageManager* mManager = nullptr;
     CProjectStorage mStorage;
     uint32_t mFileType = 0x3F3F3F3F;

@@ -11,21 +11,18 @@
 #include "formats/CFontFileConverter.h"
 #include "formats/CWinFontResource.h"
 #include "formats/CWinResTable.h"
+#include "formats/CompressedFontFile.h"
 
 namespace
 {
 
 constexpr uintmax_t kMaxFontSet = 64u << 20;
 
+// The whole file, unpacked when it is gzip-compressed.
 bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& data)
 {
-    std::error_code ec;
-    const uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec || size == 0 || size > kMaxFontSet)
-        return false;
-    std::ifstream in(path, std::ios::binary);
-    data.resize(static_cast<size_t>(size));
-    return static_cast<bool>(in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(size)));
+    std::string error;
+    return ReadFontFileBytes(path, data, error, kMaxFontSet) && !data.empty();
 }
 
 std::string FormatName(const char* pattern, const std::string& name, int32_t id, const std::string& file)

@@ -50,6 +50,8 @@ public:
 
     int16_t GetFormatNumber() const override { return 135; }
     bool IdentifyFile(const std::filesystem::path& path) override;
+    // A gzip-compressed file is read as the plain one.
+    bool ReadsCompressedFiles() const override { return true; }
     uint32_t GetMemberFontType() const override { return 0x464E5420; } // 'FNT '
     // Every FONT resource becomes a font of the project (3519 for a file
     // that is not a font set; the project is then untouched).

@@ -1,3 +1,4 @@
+#include "formats/CompressedFontFile.h"
 #include "formats/CNFNTPalmMultiConverter.h"
 
 #include <algorithm>
@@ -480,6 +481,13 @@ CNFNTPalmMultiConverter::CNFNTPalmMultiConverter()
 
 bool CNFNTPalmMultiConverter::IdentifyFile(const std::filesystem::path& path)
 {
+    if (IsGzipFile(path))
+    {
+        std::vector<uint8_t> data;
+        std::string error;
+        return ReadFontFileBytes(path, data, error, static_cast<size_t>(kMaxDatabase)) &&
+               data.size() >= kPalmHeaderSize && Get32(data.data() + 60) == kPalmFontType;
+    }
     std::ifstream in(path, std::ios::binary);
     uint8_t head[kPalmHeaderSize];
     if (!in.read(reinterpret_cast<char*>(head), static_cast<std::streamsize>(kPalmHeaderSize)))
@@ -535,16 +543,10 @@ int16_t CNFNTPalmMultiConverter::ReadFonts(const std::filesystem::path& path, st
     fonts.clear();
     mLastError.clear();
     SetFileNameFromPath(path);
-    std::error_code ec;
-    const uintmax_t fileSize = std::filesystem::file_size(path, ec);
-    if (ec || fileSize > kMaxDatabase)
-    {
-        mLastError = "cannot read the file";
-        return kStatusNotThisFormat;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> data(static_cast<size_t>(fileSize));
-    if (!in || (fileSize && !in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(fileSize))))
+    // The whole database, unpacked when it is gzip-compressed.
+    std::vector<uint8_t> data;
+    std::string error;
+    if (!ReadFontFileBytes(path, data, error, static_cast<size_t>(kMaxDatabase)))
     {
         mLastError = "cannot read the file";
         return kStatusNotThisFormat;

@@ -46,6 +46,8 @@ public:
     bool HasOwnExportConstraints() const override { return true; }
     bool GetFormatOption() const override { return true; }
     bool IdentifyFile(const std::filesystem::path& path) override;
+    // A gzip-compressed file is read as the plain one.
+    bool ReadsCompressedFiles() const override { return true; }
     uint32_t GetOwnExportConstraints(const CBmpFont*, uint32_t) override { return 0xC3E2; }
     // Every record becomes a font of the project (3519 for a file that is
     // not a font database; the project is then untouched).

@@ -1,3 +1,4 @@
+#include "formats/CompressedFontFile.h"
 #include "formats/CProjectConverter.h"
 
 #include <cstdio>
@@ -110,10 +111,23 @@ CProjectConverter::CProjectConverter()
 
 bool CProjectConverter::IdentifyFile(const std::filesystem::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
     std::string head(10000, '\0');
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    const std::streamsize n = in.gcount();
+    std::streamsize n = 0;
+    if (IsGzipFile(path))
+    {
+        std::vector<uint8_t> data;
+        std::string error;
+        if (!ReadFontFileBytes(path, data, error, static_cast<size_t>(kMaxProjectFile)))
+            return false;
+        n = static_cast<std::streamsize>(std::min(data.size(), head.size()));
+        std::copy(data.begin(), data.begin() + n, head.begin());
+    }
+    else
+    {
+        std::ifstream in(path, std::ios::binary);
+        in.read(head.data(), static_cast<std::streamsize>(head.size()));
+        n = in.gcount();
+    }
     if (n < 2)
         return false;
     head.resize(static_cast<size_t>(n) - 1);
@@ -158,14 +172,12 @@ int16_t CProjectConverter::WriteFamily(const std::filesystem::path& path, CProje
 int16_t CProjectConverter::ReadProject(const std::filesystem::path& path, SProjectFileData& data)
 {
     SetFileNameFromPath(path);
-    std::error_code ec;
-    const uintmax_t size = std::filesystem::file_size(path, ec);
-    std::ifstream in(path, std::ios::binary);
-    if (ec || size > kMaxProjectFile || !in)
+    // The whole text, unpacked when it is gzip-compressed.
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!ReadFontFileBytes(path, bytes, error, static_cast<size_t>(kMaxProjectFile)))
         return -20;
-    std::string text(static_cast<size_t>(size), '\0');
-    if (size && !in.read(text.data(), static_cast<std::streamsize>(size)))
-        return -20;
+    const std::string text(bytes.begin(), bytes.end());
     return ReadProjectText(text, path, data);
 }
 

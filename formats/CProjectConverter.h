@@ -72,6 +72,8 @@ public:
     bool GetStorageOption() const override { return true; }
     bool CanShareFonts() const override { return true; }
     bool IdentifyFile(const std::filesystem::path& path) override;
+    // A gzip-compressed file is read as the plain one.
+    bool ReadsCompressedFiles() const override { return true; }
     // The format in which member fonts are stored (the "DefaultFontFormat"
     // option; the application sets it, native font files by default).
     uint32_t GetMemberFontType() const override;

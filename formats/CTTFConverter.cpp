@@ -10,6 +10,7 @@
 #include "core/StatusViewer.h"
 #include "formats/CSFNTResource.h"
 #include "formats/CTTReader.h"
+#include "formats/CompressedFontFile.h"
 #include "sfnt/TTF_FILE.h"
 
 namespace
@@ -19,18 +20,11 @@ constexpr int32_t kStrSaving = 50418;
 constexpr int16_t kStatusNotThisFormat = 3519;
 constexpr int64_t kMaxFileSize = int64_t(1) << 30;
 
+// The whole file, unpacked when it is gzip-compressed.
 bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes)
 {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec || size > static_cast<uintmax_t>(kMaxFileSize))
-        return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.resize(static_cast<size_t>(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<size_t>(in.gcount()) == bytes.size();
+    std::string error;
+    return ReadFontFileBytes(path, bytes, error, static_cast<size_t>(kMaxFileSize));
 }
 } // namespace
 
@@ -46,6 +40,15 @@ CTTFConverter::~CTTFConverter() = default;
 
 bool CTTFConverter::IdentifyFile(const std::filesystem::path& path)
 {
+    if (IsGzipFile(path))
+    {
+        std::vector<uint8_t> bytes;
+        if (!ReadWholeFile(path, bytes))
+            return false;
+        TTF_FILE_RAM memory(static_cast<const void*>(bytes.data()), static_cast<int64_t>(bytes.size()));
+        CTTReader reader(&memory);
+        return reader.HasFont();
+    }
     TTF_FILE_BUFFERED file(path, 0);
     if (!file.IsOk())
         return false;

@@ -46,6 +46,8 @@ public:
     bool HasOwnExportConstraints() const override { return true; }
     bool GetFormatOption() const override { return true; }
     bool IdentifyFile(const std::filesystem::path& path) override;
+    // A gzip-compressed file is read as the plain one.
+    bool ReadsCompressedFiles() const override { return true; }
     uint32_t GetOwnExportConstraints(const CBmpFont*, uint32_t) override { return kTTFExportConstraints; }
     // Every strike becomes a font of one family and style, at location kinds
     // 1, 2, ... in strike order; a file with outlines adds the whole file as

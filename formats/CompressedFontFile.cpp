@@ -197,3 +197,31 @@ void ReleaseUnpackedGzipFiles()
     cache.bytes.reset();
     cache.path.clear();
 }
+
+bool ReadFontFileBytes(const fs::path& path, std::vector<uint8_t>& out, std::string& error, size_t limit)
+{
+    out.clear();
+    if (IsGzipFile(path))
+        return UnpackGzipFile(path, out, error, std::min(limit, kMaxUnpackedFontSize));
+    std::error_code ec;
+    const uintmax_t size = fs::file_size(path, ec);
+    if (ec)
+    {
+        error = "cannot read the file";
+        return false;
+    }
+    if (size > limit)
+    {
+        error = "the file is too large";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    out.resize(static_cast<size_t>(size));
+    if (!in || (size > 0 && !in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(size))))
+    {
+        error = "cannot read the file";
+        out.clear();
+        return false;
+    }
+    return true;
+}

@@ -36,3 +36,10 @@ std::shared_ptr<const std::vector<uint8_t>> SharedUnpackedGzipFile(const std::fi
                                                                    std::string& error);
 // Lets go of the bytes kept by SharedUnpackedGzipFile.
 void ReleaseUnpackedGzipFiles();
+
+// Reads a whole font file into `out`, unpacking a gzip-compressed one. False,
+// with a reason in `error`, when the file cannot be read, is damaged, or holds
+// more than `limit` bytes (a compressed file: unpacked, and never more than
+// kMaxUnpackedFontSize).
+bool ReadFontFileBytes(const std::filesystem::path& path, std::vector<uint8_t>& out, std::string& error,
+                       size_t limit);

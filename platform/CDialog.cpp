@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -20,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextEdit>
 
 #include "platform/CButton.h"
 #include "platform/CComboBox.h"
@@ -46,11 +48,30 @@ CDialog::ModalHook& Hook()
     return hook;
 }
 
-// Escape and the close box go to OnCancel; Enter to the default button.
+bool IsEnterKey(const QKeyEvent* key)
+{
+    const auto mods = key->modifiers();
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+           (!mods || mods == Qt::KeypadModifier);
+}
+
+// Escape and the close box go to OnCancel; Enter to the default button,
+// whichever control has the focus (a push button takes Enter for itself,
+// and without this would keep it from the default button), except a
+// multi-line edit, a list's in-place editor and a popup of the dialog.
 class PDialog : public QDialog
 {
 public:
-    PDialog(CDialog* owner, QWidget* parent) : QDialog(parent), mOwner(owner), mAlive(owner->Context()) {}
+    PDialog(CDialog* owner, QWidget* parent) : QDialog(parent), mOwner(owner), mAlive(owner->Context())
+    {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            app->installEventFilter(this);
+    }
+    ~PDialog() override
+    {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            app->removeEventFilter(this);
+    }
     void reject() override
     {
         if (mAlive)
@@ -58,6 +79,18 @@ public:
     }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && watched != this && watched->isWidgetType() &&
+            IsEnterKey(static_cast<QKeyEvent*>(event)) && TakesEnterFrom(static_cast<QWidget*>(watched))) {
+            if (mAlive)
+                mOwner->HandleDialogKey(int(VK_RETURN));
+            event->accept();
+            return true;
+        }
+        return QDialog::eventFilter(watched, event);
+    }
+
     void keyPressEvent(QKeyEvent* event) override
     {
         if (!event->modifiers() || event->modifiers() == Qt::KeypadModifier) {
@@ -73,6 +106,29 @@ protected:
     }
 
 private:
+    // True when this is the innermost dialog of the control and no control
+    // between them keeps Enter for itself.
+    bool TakesEnterFrom(QWidget* widget) const
+    {
+        // A window of ours that asks for every key (the cell chart) keeps Enter.
+        if (CWnd* wnd = CWnd::FromHandlePermanent(widget))
+            if (UINT(wnd->SendMessage(WM_GETDLGCODE, VK_RETURN, 0)) & DLGC_WANTALLKEYS)
+                return false;
+        for (QWidget* w = widget; w; w = w->parentWidget()) {
+            if (w == this)
+                return true;
+            if (dynamic_cast<PDialog*>(w))
+                return false; // a dialog inside this one handles its own keys
+            if (qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w))
+                return false;
+            if (w != widget && qobject_cast<QAbstractItemView*>(w))
+                return false; // an in-place editor commits with Enter
+            if (w->isWindow())
+                return false; // a popup (a combo box's list, a menu)
+        }
+        return false;
+    }
+
     CDialog* mOwner;
     QPointer<QObject> mAlive;
 };
@@ -539,6 +595,10 @@ intptr_t CDialog::DoModal()
     if (!Create(m_pParentWnd))
         return -1;
     QDialog* dlg = Dialog();
+    // The window that was active gets the activation back when the dialog
+    // ends, as it does under a window manager; without one the keyboard
+    // would be left with no window.
+    QPointer<QWidget> wasActive = QApplication::activeWindow();
     if (Hook()) {
         Hook()(*this);
     } else if (!m_ended && dlg) {
@@ -546,6 +606,8 @@ intptr_t CDialog::DoModal()
         dlg->exec();
     }
     DestroyWindow();
+    if (wasActive && wasActive->isVisible() && !QApplication::activeWindow())
+        wasActive->activateWindow();
     return m_nModalResult;
 }
 
@@ -611,13 +673,7 @@ void CDialog::HandleDialogKey(int vk)
     }
     if (vk != int(VK_RETURN))
         return;
-    // A push button with the focus is pressed; otherwise the default button.
-    QWidget* focus = QApplication::focusWidget();
-    if (auto* pb = qobject_cast<QPushButton*>(focus); pb && m_hWnd && m_hWnd->isAncestorOf(pb)) {
-        if (pb->isEnabled())
-            pb->click();
-        return;
-    }
+    // The default button, whichever control has the focus.
     const UINT id = m_defId ? m_defId : UINT(IDOK);
     CWnd* def = GetDlgItem(int(id));
     if (def && !def->IsWindowEnabled())

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -36,6 +37,28 @@ void ChildDecoration(const QWidget* sub, int& border, int& caption)
     border = std::max(0, style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub));
     caption = std::max(0, style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub));
 }
+
+// An open menu keeps its plain letters for its own mnemonics: a window's
+// one-letter shortcuts (the tool keys of a glyph window) would take them.
+class FrameMenu : public QMenu
+{
+public:
+    FrameMenu(const QString& title, QWidget* parent) : QMenu(title, parent) {}
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::ShortcutOverride) {
+            const auto* key = static_cast<QKeyEvent*>(e);
+            const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+            if (plain && !key->text().isEmpty() && key->text().at(0).isLetterOrNumber()) {
+                e->accept();
+                return true;
+            }
+        }
+        return QMenu::event(e);
+    }
+};
 
 QString MenuText(const char* text)
 {
@@ -120,7 +143,7 @@ std::vector<QMenu*> CFrameWnd::BuildMenus(const MENUITEMDEF* items, QWidget* par
         if (stack.size() > level)
             stack.resize(level);
         if (level == 0) {
-            auto* menu = new QMenu(MenuText(it->text), parent);
+            auto* menu = new FrameMenu(MenuText(it->text), parent);
             tops.push_back(menu);
             stack.push_back(menu);
             QObject::connect(menu, &QMenu::aboutToShow, Context(), [this]() { UpdateCmdUI(); });
@@ -132,7 +155,8 @@ std::vector<QMenu*> CFrameWnd::BuildMenus(const MENUITEMDEF* items, QWidget* par
         if (it->id == 0 && !it->text) {
             owner->addSeparator();
         } else if (it->id == 0) {
-            QMenu* sub = owner->addMenu(MenuText(it->text));
+            QMenu* sub = new FrameMenu(MenuText(it->text), owner);
+            owner->addMenu(sub);
             QObject::connect(sub, &QMenu::aboutToShow, Context(), [this]() { UpdateCmdUI(); });
             stack.push_back(sub);
         } else {

@@ -406,6 +406,20 @@ std::optional<std::string> Desktop::ActiveWindow() const
 
 void Desktop::MoveMouse(int x, int y) const
 {
+    // A synchronous move to where the pointer is already waits for a motion
+    // that never comes: such a move is left out.
+    if (auto at = Run("xdotool getmouselocation --shell")) {
+        int px = -1, py = -1;
+        std::istringstream lines(*at);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("X=", 0) == 0)
+                px = std::atoi(line.c_str() + 2);
+            else if (line.rfind("Y=", 0) == 0)
+                py = std::atoi(line.c_str() + 2);
+        }
+        if (px == x && py == y)
+            return;
+    }
     Xdo("mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
 }
 
@@ -413,6 +427,14 @@ void Desktop::Click(int x, int y, int button, int repeat) const
 {
     MoveMouse(x, y);
     Xdo("click --repeat " + std::to_string(repeat) + " --delay 60 " + std::to_string(button));
+}
+
+void Desktop::ClickWith(const std::string& key, int x, int y) const
+{
+    MoveMouse(x, y);
+    Xdo("keydown " + key);
+    Xdo("click 1");
+    Xdo("keyup " + key);
 }
 
 void Desktop::Drag(int x0, int y0, int x1, int y1) const
@@ -507,6 +529,7 @@ std::map<uint32_t, GlyphBits> ReadBdfWithFreeType(const fs::path& file, std::str
         g.rows = int(b.rows);
         g.left = face->glyph->bitmap_left;
         g.top = face->glyph->bitmap_top;
+        g.advance = int(face->glyph->advance.x >> 6);
         for (unsigned y = 0; y < b.rows; ++y) {
             std::string row;
             const unsigned char* line = b.buffer + long(y) * b.pitch;

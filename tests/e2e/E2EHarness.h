@@ -120,6 +120,8 @@ public:
     std::optional<std::string> ActiveWindow() const;
 
     void Click(int x, int y, int button = 1, int repeat = 1) const;
+    // A click with a key held down (xdotool key name, e.g. "shift").
+    void ClickWith(const std::string& key, int x, int y) const;
     void DoubleClick(int x, int y) const { Click(x, y, 1, 2); }
     void Drag(int x0, int y0, int x1, int y1) const;
     void Key(const std::string& keys) const;   // xdotool key names, e.g. "ctrl+z"
@@ -144,6 +146,7 @@ struct GlyphBits
     std::string name;          // the STARTCHAR name from the file's text
     int width = 0, rows = 0;   // bitmap size
     int left = 0, top = 0;     // bitmap offset from the origin
+    int advance = 0;           // advance width in pixels
     std::vector<std::string> pixels; // rows of '#' and '.'
 };
 

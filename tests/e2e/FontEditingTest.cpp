@@ -1,10 +1,12 @@
 // The program as a person uses it: started with a font on the command line
 // under its own X server, driven by keys and clicks, judged by what the
 // screen shows and by what the saved files hold (read back with FreeType).
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <iostream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -65,16 +67,24 @@ protected:
     // The largest rectangle of chart headings: the cell chart's extent on screen.
     static bool FindChart(const Image& shot, const Rect& within, Rect& chart)
     {
+        // Only long runs count: a heading is a bar some 30 pixels wide, where
+        // an icon of the same colour is much narrower.
+        constexpr int kShortestHeading = 20;
         int left = within.Right(), top = within.Bottom(), right = within.x, bottom = within.y, count = 0;
         for (int y = within.y; y < within.Bottom(); ++y)
-            for (int x = within.x; x < within.Right(); ++x)
-                if (shot.Inside(x, y) && IsHeading(shot.At(x, y))) {
+            for (int x = within.x; x < within.Right();) {
+                int run = 0;
+                while (x + run < within.Right() && shot.Inside(x + run, y) && IsHeading(shot.At(x + run, y)))
+                    ++run;
+                if (run >= kShortestHeading) {
                     left = std::min(left, x);
                     top = std::min(top, y);
-                    right = std::max(right, x);
+                    right = std::max(right, x + run - 1);
                     bottom = std::max(bottom, y);
-                    ++count;
+                    count += run;
                 }
+                x += std::max(run, 1);
+            }
         chart = Rect{left, top, right - left + 1, bottom - top + 1};
         return count > 1000;
     }
@@ -160,20 +170,10 @@ protected:
     // click on the cell that it selected; false when no glyph canvas shows.
     bool OpenGlyph(const Rect& chart, const std::string& letter, Rect& canvas)
     {
-        mDesktop.MoveMouse(chart.CenterX(), chart.CenterY());
-        mDesktop.Type(letter);
-        std::optional<Rect> heading, body;
-        WaitUntil(
-            [&] {
-                const Image shot = mDesktop.Screenshot();
-                heading = BoxOf(shot, chart, [](uint32_t c) { return c == kSelectedHeading; });
-                body = BoxOf(shot, chart, [](uint32_t c) { return c == kSelectedCell; });
-                return heading && body;
-            },
-            kPatience, 100ms);
-        if (!heading || !body)
+        Rect heading, body;
+        if (!FindByTyping(chart, letter, heading, body))
             return false;
-        mDesktop.DoubleClick(heading->CenterX(), body->CenterY());
+        mDesktop.DoubleClick(heading.CenterX(), body.CenterY());
         std::optional<Rect> found;
         WaitUntil(
             [&] {
@@ -186,6 +186,65 @@ protected:
             return false;
         canvas = *found;
         return canvas.width > 100 && canvas.height > 100;
+    }
+
+    // Selects the letter's cell by type-to-find in the chart: the selected
+    // cell's heading and body, once the selection has moved there from
+    // where it was (the letter's cell must not be selected already).
+    bool FindByTyping(const Rect& chart, const std::string& letter, Rect& heading, Rect& body)
+    {
+        mDesktop.MoveMouse(chart.CenterX(), chart.CenterY());
+        const auto isHeading = [](uint32_t c) { return c == kSelectedHeading; };
+        const std::optional<Rect> was = BoxOf(mDesktop.SettledScreenshot(), chart, isHeading);
+        mDesktop.Type(letter);
+        std::optional<Rect> h, b;
+        const auto one = [&] {
+            return h && b && h->width < chart.width / 4 && b->height < chart.height / 4 &&
+                   (!was || h->x != was->x || h->y != was->y);
+        };
+        WaitUntil(
+            [&] {
+                const Image shot = mDesktop.Screenshot();
+                h = BoxOf(shot, chart, isHeading);
+                b = BoxOf(shot, chart, [](uint32_t c) { return c == kSelectedCell; });
+                return one();
+            },
+            kPatience, 100ms);
+        if (!one())
+            return false;
+        heading = *h;
+        body = *b;
+        return true;
+    }
+
+    // The chart's pixels, to see a change of its glyphs.
+    static std::vector<uint32_t> ChartPixels(const Image& shot, const Rect& chart)
+    {
+        std::vector<uint32_t> pixels;
+        for (int y = chart.y; y < chart.Bottom(); ++y)
+            for (int x = chart.x; x < chart.Right(); ++x)
+                pixels.push_back(shot.Inside(x, y) ? shot.At(x, y) : 0);
+        return pixels;
+    }
+
+    // Waits until the chart has settled with other pixels than before.
+    bool WaitForChartChange(const Rect& chart, const std::vector<uint32_t>& before, std::vector<uint32_t>& after)
+    {
+        return WaitUntil(
+            [&] {
+                after = ChartPixels(mDesktop.SettledScreenshot(), chart);
+                return after != before;
+            },
+            kPatience, 100ms);
+    }
+
+    // Runs Make Bold's dialog once it shows: Enter takes the settings as they are.
+    bool AcceptMakeBold()
+    {
+        if (!mDesktop.WaitForWindow("^Make Bold$", kPatience))
+            return false;
+        mDesktop.Key("Return");
+        return mDesktop.WaitForNoWindow("^Make Bold$", kPatience);
     }
 
     // Closes a glyph window that covers the chart: its title bar's close
@@ -329,6 +388,71 @@ protected:
     std::string mMain;
     Rect mMainRect;
 };
+
+// The ink of a glyph where it stands: its rows trimmed to the ink's box,
+// the box's place from the origin and the advance.
+struct PlacedInk
+{
+    std::vector<std::string> rows;
+    int left = 0, top = 0, advance = 0;
+    bool operator==(const PlacedInk&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const PlacedInk& ink)
+{
+    out << "ink at (" << ink.left << ", " << ink.top << "), advance " << ink.advance << ":";
+    for (const std::string& row : ink.rows)
+        out << " " << row;
+    return out;
+}
+
+PlacedInk InkOf(const GlyphBits& glyph)
+{
+    PlacedInk ink;
+    ink.advance = glyph.advance;
+    int top = -1, bottom = -1, left = 1 << 20, right = -1;
+    for (int y = 0; y < int(glyph.pixels.size()); ++y) {
+        const auto first = glyph.pixels[y].find('#');
+        if (first == std::string::npos)
+            continue;
+        if (top < 0)
+            top = y;
+        bottom = y;
+        left = std::min(left, int(first));
+        right = std::max(right, int(glyph.pixels[y].rfind('#')));
+    }
+    if (top < 0)
+        return ink;
+    for (int y = top; y <= bottom; ++y)
+        ink.rows.push_back(glyph.pixels[y].substr(left, right - left + 1));
+    ink.left = glyph.left + left;
+    ink.top = glyph.top - top;
+    return ink;
+}
+
+// Flip Horizontal: the ink mirrored left to right inside its own box.
+PlacedInk Flipped(PlacedInk ink)
+{
+    for (std::string& row : ink.rows)
+        std::reverse(row.begin(), row.end());
+    return ink;
+}
+
+// Make Bold by n pixels: every ink pixel smeared n pixels to the right, the
+// box n pixels wider and the advance n pixels more.
+PlacedInk Emboldened(PlacedInk ink, int n)
+{
+    for (std::string& row : ink.rows) {
+        std::string wide(row.size() + size_t(n), '.');
+        for (size_t x = 0; x < row.size(); ++x)
+            if (row[x] == '#')
+                for (int k = 0; k <= n; ++k)
+                    wide[x + size_t(k)] = '#';
+        row = wide;
+    }
+    ink.advance += n;
+    return ink;
+}
 
 TEST_F(ProgramTest, FontFromCommandLineOpensAtUsableSize)
 {
@@ -508,6 +632,129 @@ TEST_F(ProgramTest, DrawUndoRedoSaveAndReopen)
     Rect canvas2;
     ASSERT_TRUE(OpenGlyph(reopened, "A", canvas2)) << "glyph A did not open after the reopen";
     EXPECT_TRUE(WaitForCanvas(canvas2, expected.at('A'), seen)) << "the reopened A differs";
+    EXPECT_TRUE(mDesktop.ProgramRunning());
+}
+
+// Font-wide commands over a selection, as a user runs them: A to Z selected
+// in the chart (after a glyph window of A had the focus), Flip Horizontal
+// and Make Bold from the Tools menu and from the chart's context menu, the
+// last one undone, saved and reopened. The saved glyphs are worked out here
+// from FreeType's reading of the source and what each command does.
+TEST_F(ProgramTest, FlipAndMakeBoldFromMenuAndContextMenuUndoSaveAndReopen)
+{
+    std::string error;
+    const auto original = ReadBdfWithFreeType(kFixture, &error);
+    ASSERT_FALSE(original.empty()) << error;
+    const fs::path font = CopyFixture("transform.bdf");
+    StartWith({font.string()});
+    const Rect chart = WaitForChart();
+
+    // Glyph A's window over the chart; its context menu's Open Font Window
+    // brings the font window back in front, where it stays.
+    Rect canvas;
+    ASSERT_TRUE(OpenGlyph(chart, "A", canvas)) << "glyph A did not open in a glyph window";
+    const std::vector<uint32_t> covered = ChartPixels(mDesktop.SettledScreenshot(), chart);
+    mDesktop.Click(canvas.CenterX(), canvas.CenterY(), 3);
+    WaitUntil([&] { return ChartPixels(mDesktop.Screenshot(), chart) != covered; }, 5s, 50ms);
+    mDesktop.Key("w");
+    Rect whole;
+    ASSERT_TRUE(WaitUntil(
+        [&] { return FindChart(mDesktop.SettledScreenshot(), mMainRect, whole) && whole.width >= chart.width - 2; },
+        kPatience, 100ms))
+        << "Open Font Window did not bring the chart back";
+    // A moment later it is still in front.
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(FindChart(mDesktop.SettledScreenshot(), mMainRect, whole) && whole.width >= chart.width - 2)
+        << "the glyph window came back over the chart";
+
+    // A to Z: a click on A's cell, a shift-click on Z's.
+    Rect zHeading, zBody, aHeading, aBody;
+    ASSERT_TRUE(FindByTyping(chart, "Z", zHeading, zBody)) << "typing Z in the font window did not select Z";
+    ASSERT_TRUE(FindByTyping(chart, "A", aHeading, aBody)) << "typing A in the font window did not select A";
+    const int oneCell = mDesktop.Screenshot().Count(chart.x, chart.y, chart.Right(), chart.Bottom(),
+                                                    [](uint32_t c) { return c == kSelectedHeading; });
+    ASSERT_GT(oneCell, 10);
+    mDesktop.Click(aHeading.CenterX(), aBody.CenterY());
+    mDesktop.ClickWith("shift", zHeading.CenterX(), zBody.CenterY());
+    int selected = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            selected = mDesktop.SettledScreenshot().Count(chart.x, chart.y, chart.Right(), chart.Bottom(),
+                                                          [](uint32_t c) { return c == kSelectedHeading; });
+            return selected >= 25 * oneCell;
+        },
+        kPatience, 100ms))
+        << "the shift-click did not select A to Z: " << selected << " selected heading pixels, " << oneCell
+        << " for one cell";
+
+    std::vector<uint32_t> shown = ChartPixels(mDesktop.SettledScreenshot(), chart), next;
+    // Tools > Flip Horizontal from the menu bar.
+    mDesktop.Key("alt+t");
+    WaitUntil([&] { return ChartPixels(mDesktop.Screenshot(), chart) != shown; }, 5s, 50ms);
+    mDesktop.Key("h");
+    ASSERT_TRUE(WaitForChartChange(chart, shown, next)) << "Flip Horizontal from the menu changed nothing";
+    shown = next;
+
+    // Make Bold from the chart's context menu (Tools submenu); Enter is OK.
+    mDesktop.Click(zHeading.CenterX(), zBody.CenterY(), 3);
+    WaitUntil([&] { return ChartPixels(mDesktop.Screenshot(), chart) != shown; }, 5s, 50ms);
+    mDesktop.Key("t");
+    mDesktop.Key("b");
+    ASSERT_TRUE(AcceptMakeBold()) << "Make Bold from the context menu showed no dialog, or Enter did not end it";
+    ASSERT_TRUE(WaitForChartChange(chart, shown, next)) << "Make Bold from the context menu changed nothing";
+    shown = next;
+
+    // Make Bold from the menu bar.
+    mDesktop.Key("alt+t");
+    WaitUntil([&] { return ChartPixels(mDesktop.Screenshot(), chart) != shown; }, 5s, 50ms);
+    mDesktop.Key("b");
+    ASSERT_TRUE(AcceptMakeBold()) << "Make Bold from the menu showed no dialog, or Enter did not end it";
+    ASSERT_TRUE(WaitForChartChange(chart, shown, next)) << "Make Bold from the menu changed nothing";
+    shown = next;
+    const std::vector<uint32_t> beforeLastFlip = shown;
+
+    // Flip Horizontal from the context menu, then undone.
+    mDesktop.Click(zHeading.CenterX(), zBody.CenterY(), 3);
+    WaitUntil([&] { return ChartPixels(mDesktop.Screenshot(), chart) != shown; }, 5s, 50ms);
+    mDesktop.Key("t");
+    mDesktop.Key("h");
+    ASSERT_TRUE(WaitForChartChange(chart, shown, next)) << "Flip Horizontal from the context menu changed nothing";
+    mDesktop.Key("ctrl+z");
+    ASSERT_TRUE(WaitUntil([&] { return ChartPixels(mDesktop.SettledScreenshot(), chart) == beforeLastFlip; },
+                          kPatience, 100ms))
+        << "undo did not take the last flip back";
+
+    const auto savedBefore = fs::last_write_time(font);
+    mDesktop.Key("ctrl+s");
+    ASSERT_TRUE(WaitUntil([&] { return fs::last_write_time(font) != savedBefore; }, kPatience))
+        << "Save wrote nothing";
+
+    // Flipped once and emboldened twice by one pixel, A to Z; the rest as they were.
+    std::map<uint32_t, PlacedInk> expected;
+    for (const auto& [code, glyph] : original)
+        expected[code] = code >= 'A' && code <= 'Z' ? Emboldened(Emboldened(Flipped(InkOf(glyph)), 1), 1) : InkOf(glyph);
+    std::map<uint32_t, GlyphBits> saved;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            saved = ReadBdfWithFreeType(font, &error);
+            return saved.size() == original.size();
+        },
+        kPatience))
+        << "the saved font does not load in FreeType: " << error;
+    for (const auto& [code, glyph] : original) {
+        ASSERT_TRUE(saved.count(code)) << "code " << code << " is missing";
+        EXPECT_EQ(saved.at(code).name, glyph.name) << "code " << code << " was renamed";
+        EXPECT_EQ(InkOf(saved.at(code)), expected.at(code)) << "code " << code;
+    }
+
+    // Reopened, the program shows the saved glyphs.
+    mDesktop.Stop();
+    StartWith({font.string()});
+    const Rect reopened = WaitForChart();
+    Rect canvas2;
+    ASSERT_TRUE(OpenGlyph(reopened, "R", canvas2)) << "glyph R did not open after the reopen";
+    std::vector<std::string> seen;
+    EXPECT_TRUE(WaitForCanvas(canvas2, expected.at('R').rows, seen)) << "the reopened R differs";
     EXPECT_TRUE(mDesktop.ProgramRunning());
 }
 

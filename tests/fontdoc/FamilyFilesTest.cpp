@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -33,6 +34,7 @@
 #include "formats/CPQBConverter.h"
 #include "formats/CProjectConverter.h"
 #include "formats/CTTFConverter.h"
+#include "formats/CompressedFontFile.h"
 #include "formats/FormatRegistration.h"
 #include "outline/bridge/COutlineFont.h"
 #include "FontDocTestSupport.h"
@@ -829,5 +831,47 @@ TEST_F(FamilyFiles, SaveAsAsksForThePathAndTakesTheFormatOfItsExtension)
     std::vector<SPalmFont> fonts;
     ASSERT_EQ(dynamic_cast<CNFNTPalmMultiConverter&>(Converter(kTypePalmDB)).ReadFonts(chosen, name, fonts), 0);
     EXPECT_EQ(fonts.size(), 2u);
+    delete doc;
+}
+
+// A font set read from a gzip-compressed file opens as the plain one; Save
+// does not write over the compressed file but goes to Save As, which writes
+// the format uncompressed.
+TEST_F(FamilyFiles, ACompressedFontSetOpensAndSavesThroughSaveAs)
+{
+    const fs::path packed = mDir / "fonts.fon.gz";
+    ASSERT_EQ(std::system(("gzip -c -n '" + Fixture("fon/ff-5x7.fon").string() + "' > '" + packed.string() + "'").c_str()),
+              0)
+        << "gzip is needed";
+    const std::string packedBytes = ReadBytes(packed);
+    CFamilyDocument* doc = Open(packed, kTypeFON);
+    ASSERT_TRUE(doc);
+    CFamilyDocument* plain = Open(Fixture("fon/ff-5x7.fon"), kTypeFON);
+    ASSERT_TRUE(plain);
+    ASSERT_GT(doc->GetStorage().CountFonts(false), 0);
+    EXPECT_EQ(doc->GetStorage().CountFonts(false), plain->GetStorage().CountFonts(false));
+    delete plain;
+
+    const fs::path chosen = mDir / "fonts.fon";
+    int asked = 0;
+    SetSaveDialogRunner([&](const SSaveDialogRequest&, fs::path& path) {
+        ++asked;
+        path = chosen;
+        return true;
+    });
+    doc->MarkChanged(true);
+    doc->Save();
+    SetSaveDialogRunner(nullptr);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(ReadBytes(packed) == packedBytes) << "the compressed file was written over";
+    ASSERT_TRUE(fs::exists(chosen));
+    EXPECT_FALSE(IsGzipFile(chosen));
+    fs::path bound;
+    ASSERT_TRUE(doc->GetProjectPath(bound));
+    EXPECT_EQ(bound, chosen);
+    CFamilyDocument* back = Open(chosen, kTypeFON);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->GetStorage().CountFonts(false), doc->GetStorage().CountFonts(false));
+    delete back;
     delete doc;
 }

@@ -470,6 +470,99 @@ TEST(DialogKit, ModalDialogDrivenByTheHook)
     CDialog::SetModalHook(nullptr);
 }
 
+// A window of the program that asks for every key, as the cell chart does.
+class KeyHungry : public CWnd
+{
+public:
+    std::vector<UINT> keys;
+    UINT OnGetDlgCode() { return DLGC_WANTALLKEYS; }
+    void OnKeyDown(UINT key, UINT, UINT) { keys.push_back(key); }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(KeyHungry, CWnd)
+ON_WM_GETDLGCODE()
+ON_WM_KEYDOWN()
+END_MESSAGE_MAP()
+
+// Enter presses the default button whichever control has the focus: a
+// plain push button, a combo box, a list, a slider and a one-line edit
+// alike. A multi-line edit keeps Enter as a line break, and so does a window
+// that asks for every key.
+TEST(DialogKit, EnterPressesTheDefaultButtonFromEveryControl)
+{
+    KitApp();
+    constexpr UINT kTplEnter = 64104, kZoomOut = 301, kSlider = 302, kLines = 303, kDrop = 304, kHungry = 305;
+    RegisterDialogTemplate({kTplEnter,
+                            "Enter",
+                            200,
+                            120,
+                            {{K::Button, kZoomOut, "-", 5, 5, 20, 14, 0},
+                             {K::CheckBox, kCheck, "&Check", 30, 5, 60, 10, 0},
+                             {K::Edit, kEdit, "", 5, 20, 60, 12, 0},
+                             {K::ComboDropList, kCombo, "", 5, 36, 60, 80, 0},
+                             {K::ComboDropDown, kDrop, "", 70, 36, 60, 80, 0},
+                             {K::ListBox, kList, "", 5, 52, 60, 30, 0},
+                             {K::Slider, kSlider, "", 70, 52, 80, 14, 0},
+                             {K::MultiEdit, kLines, "", 70, 70, 80, 24, 0},
+                             {K::Custom, kHungry, "", 5, 85, 40, 20, 0, 0, "KeyHungry"},
+                             {K::DefButton, IDOK, "OK", 90, 100, 50, 14, 0},
+                             {K::Button, IDCANCEL, "Cancel", 145, 100, 50, 14, 0}}});
+    // Counts OK without ending, so that every control can be tried.
+    struct CountingDialog : CDialog
+    {
+        using CDialog::CDialog;
+        int oks = 0;
+        bool ending = false;
+        void OnOK() override
+        {
+            ++oks;
+            if (ending)
+                CDialog::OnOK();
+        }
+    } dlg(kTplEnter);
+    int zoomClicks = 0;
+    KeyHungry hungry;
+    CDialog::SetModalHook([&](CDialog& d) {
+        ASSERT_TRUE(hungry.SubclassDlgItem(kHungry, &d));
+        QObject::connect(qobject_cast<QPushButton*>(d.GetDlgItemWidget(kZoomOut)), &QPushButton::clicked,
+                         [&] { ++zoomClicks; });
+        d.GetSafeHwnd()->show();
+        d.GetSafeHwnd()->activateWindow();
+        QApplication::processEvents();
+        // The key goes where the application sends it: to the focus widget.
+        auto enter = [&](UINT id) {
+            QWidget* control = d.GetDlgItemWidget(id);
+            EXPECT_NE(control, nullptr) << id;
+            if (!control)
+                return;
+            control->setFocus();
+            QApplication::processEvents();
+            QWidget* focus = QApplication::focusWidget();
+            EXPECT_TRUE(focus == control || (focus && control->isAncestorOf(focus))) << id;
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+            QApplication::sendEvent(focus ? focus : control, &press);
+        };
+        enter(kLines);
+        EXPECT_FALSE(d.IsEnded()) << "Enter in a multi-line edit ended the dialog";
+        EXPECT_EQ(d.GetDlgItemText(kLines), "\n");
+        enter(kHungry);
+        EXPECT_FALSE(d.IsEnded());
+        EXPECT_EQ(hungry.keys, std::vector<UINT>{UINT(VK_RETURN)});
+        EXPECT_EQ(dlg.oks, 0);
+        for (UINT id : {kZoomOut, UINT(kCheck), UINT(kEdit), UINT(kCombo), kDrop, UINT(kList), kSlider, UINT(IDCANCEL)}) {
+            const int before = dlg.oks;
+            enter(id);
+            EXPECT_EQ(dlg.oks, before + 1) << "Enter with the focus on control " << id;
+        }
+        EXPECT_EQ(zoomClicks, 0) << "Enter pressed the push button that had the focus";
+        dlg.ending = true;
+        enter(kEdit);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    CDialog::SetModalHook(nullptr);
+}
+
 class TipOwner : public CWnd
 {
 public:

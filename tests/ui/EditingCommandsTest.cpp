@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -521,4 +522,78 @@ TEST_F(EditingCommands, TheGlyphViewsContextMenuHoldsItsCommands)
     Pump();
     view->SendMessage(WM_TIMER, kZoomDeferredTimer, 0);
     EXPECT_NE(Rows(GlyphOf("F")), f);
+}
+
+// A glyph window of A stays open (or is closed with its cross) while the
+// user goes back to the font window, selects A to Z and flips them from the
+// menu: every selected glyph flips, and the font window stays in front.
+TEST_F(EditingCommands, FontWindowCommandsActOnItsChartAfterAGlyphWindowHadTheFocus)
+{
+    for (const bool closeGlyphWindow : {false, true})
+    {
+        SCOPED_TRACE(closeGlyphWindow ? "glyph window closed" : "glyph window open");
+        ASSERT_NE(OpenFont(), nullptr);
+        CGlyphDocFrame* frame = OpenGlyphWindow("A");
+        ASSERT_NE(frame, nullptr);
+        frame->GetDocView()->SetFocus();
+        Pump();
+        if (closeGlyphWindow)
+        {
+            frame->SendMessage(WM_CLOSE, 0, 0);
+            Pump();
+        }
+        // Back to the font window by its title bar.
+        fontFrame->MDIActivate();
+        Pump();
+        EXPECT_EQ(main->MDIGetActive(), static_cast<CMDIChildWnd*>(fontFrame));
+        CFontView* view = fontFrame->GetFontView();
+        const int32_t first = doc->GetIndex().FindCellByText("A");
+        const int32_t last = doc->GetIndex().FindCellByText("Z");
+        view->SelectCellRange(first, last, false, false, true);
+        Pump();
+        std::map<std::string, std::vector<std::string>> before;
+        for (char c = 'A'; c <= 'Z'; ++c)
+            before[std::string(1, c)] = Rows(GlyphOf(std::string(1, c).c_str()));
+        main->UpdateCmdUI();
+        QAction* flip = MenuAction(40501);
+        ASSERT_TRUE(flip->isEnabled());
+        flip->trigger();
+        Pump();
+        for (const auto& [name, rows] : before)
+            EXPECT_EQ(Rows(GlyphOf(name.c_str())), Mirrored(rows)) << name;
+        EXPECT_EQ(main->MDIGetActive(), static_cast<CMDIChildWnd*>(fontFrame));
+        TArray<LDocument*>& docs = LDocument::AllDocuments();
+        while (docs.GetCount() > 0)
+            docs[docs.GetCount()]->AskSaveChanges(true, 0);
+        Pump();
+    }
+}
+
+// An open menu takes its letters as mnemonics even where the window has
+// one-letter tool keys: W in the glyph view's context menu is Open Font
+// Window, not the Magic Wand.
+TEST_F(EditingCommands, AnOpenMenuKeepsItsLettersFromTheToolKeys)
+{
+    ASSERT_NE(OpenFont(), nullptr);
+    CGlyphDocFrame* frame = OpenGlyphWindow("A");
+    ASSERT_NE(frame, nullptr);
+    CGlyphDocView* view = frame->GetDocView();
+    view->SetFocus();
+    Pump();
+    ASSERT_TRUE(frame->OnCommand(51494)); // the keyboard lock: letters are tool keys
+    ASSERT_TRUE(view->KeysLockedFlag());
+    ASSERT_NE(view->GetCurrentTool(), nullptr);
+    const int tool = view->GetCurrentTool()->GetToolId();
+    ASSERT_NE(tool, 1438);
+    view->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(20, 20));
+    Pump();
+    QMenu* menu = ShownMenuWith(33026);
+    ASSERT_NE(menu, nullptr);
+    PressKey(menu, Qt::Key_W, "w");
+    Pump();
+    EXPECT_FALSE(menu->isVisible());
+    ASSERT_NE(view->GetCurrentTool(), nullptr);
+    EXPECT_EQ(view->GetCurrentTool()->GetToolId(), tool) << "W chose a tool while the menu was open";
+    EXPECT_EQ(main->MDIGetActive(), static_cast<CMDIChildWnd*>(fontFrame)) << "Open Font Window did not run";
+    frame->OnCommand(51494);
 }

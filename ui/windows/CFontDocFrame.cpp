@@ -476,10 +476,11 @@ void CFontDocFrame::ChartLink::RepaintSelectedCells()
 
 bool CFontDocFrame::OnCmdMsg(UINT id, int code, CCmdUI* ui)
 {
-    if (m_pDocument)
-        if (auto* wnd = dynamic_cast<CWnd*>(m_pDocument->GetActiveSubView()); wnd && wnd->IsWindow())
-            if (wnd->OnCmdMsg(id, code, ui))
-                return true;
+    // Only a pane of this frame sees the commands first: a glyph window's
+    // view that had the focus last would run them on its one glyph.
+    if (CWnd* wnd = OwnActiveSubView())
+        if (wnd->OnCmdMsg(id, code, ui))
+            return true;
     try {
         if (IsForwardedCommand(id)) {
             switch (code) {
@@ -542,11 +543,37 @@ LRESULT CFontDocFrame::OnLockWindows(WPARAM lock, LPARAM)
     return 0;
 }
 
+CWnd* CFontDocFrame::OwnActiveSubView() const
+{
+    // Compared by address only: the active view of another window may be
+    // going away while this frame is activated in its place.
+    const CFontSelectionSource* active = m_pDocument ? m_pDocument->GetActiveSubView() : nullptr;
+    if (!active)
+        return nullptr;
+    CFontViewLink* link = m_pChartView ? m_pChartView->GetFontView() : nullptr;
+    CWnd* own = nullptr;
+    if (CFontCellChart* chart = link ? link->GetChart() : nullptr; chart && active == chart)
+        own = chart;
+    else if (CGlyphDocView* glyph = GetGlyphView(); glyph && active == glyph)
+        own = glyph;
+    else if (CFontSampleView* sample = m_pSampleView ? m_pSampleView->GetView() : nullptr; sample && active == sample)
+        own = sample;
+    return own && own->IsWindow() ? own : nullptr;
+}
+
+void CFontDocFrame::ClaimActiveSubView()
+{
+    if (!m_pDocument || OwnActiveSubView())
+        return;
+    CFontViewLink* link = m_pChartView ? m_pChartView->GetFontView() : nullptr;
+    if (CFontCellChart* chart = link ? link->GetChart() : nullptr)
+        m_pDocument->SetActiveSubView(chart);
+}
+
 CWnd* CFontDocFrame::FocusTarget() const
 {
-    if (m_pDocument)
-        if (auto* wnd = dynamic_cast<CWnd*>(m_pDocument->GetActiveSubView()); wnd && wnd->IsWindow())
-            return wnd;
+    if (CWnd* wnd = OwnActiveSubView())
+        return wnd;
     CFontViewLink* link = m_pChartView ? m_pChartView->GetFontView() : nullptr;
     CWnd* chart = link ? link->GetViewWnd() : nullptr;
     return chart && chart->IsWindow() ? chart : nullptr;
@@ -564,6 +591,8 @@ void CFontDocFrame::OnMDIActivate(BOOL activate, CWnd* activated, CWnd*)
     if (activate) {
         if (main)
             main->SendMessage(WM_ACTIVE_CHILD_CHANGED, 0, reinterpret_cast<LPARAM>(static_cast<CWnd*>(this)));
+        // Focusing a view of another window would bring that window back.
+        ClaimActiveSubView();
         if (CWnd* target = FocusTarget())
             target->SetFocus();
         SavePaneSizes();

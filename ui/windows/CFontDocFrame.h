@@ -124,8 +124,14 @@ public:
 private:
     // A pane's rectangle in client coordinates.
     static CRect PaneRect(CWnd* pane);
-    // The window of the document's active sub-view, else the cell chart.
+    // The window of the document's active sub-view when it is one of this
+    // frame's panes (a glyph window's view is not), else null.
+    CWnd* OwnActiveSubView() const;
+    // The window of the document's active sub-view in this frame, else the cell chart.
     CWnd* FocusTarget() const;
+    // The chart becomes the document's active sub-view when the active one
+    // lives in another window.
+    void ClaimActiveSubView();
     void UpdateSamplePaneButton();
     void SetSampleGlyphPaneHidden(bool hidden);
     void DetachFontDocument();
