@@ -32,7 +32,7 @@
 #include "fontdoc/CFamilyFileServices.h"
 #include "fontdoc/CFontDocument.h"
 #include "fontdoc/CFontIndex.h"
-#include "editing/view/TOperationList.h"
+#include "fontdoc/TOperationList.h"
 #include "fontdoc/CFontHandler.h"
 #include "formats/CProjectConverter.h"
 #include "outline/bridge/CRasterizer.h"

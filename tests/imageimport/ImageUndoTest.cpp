@@ -3,7 +3,7 @@
 // bounded depth of the view's undo list.
 #include <gtest/gtest.h>
 
-#include "editing/view/TOperationList.h"
+#include "fontdoc/TOperationList.h"
 #include "imageimport/CImgImportUndoOperations.h"
 #include "imageimport/CShapesInfo.h"
 #include "tests/imageimport/ImageDocumentTestSupport.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/SAppOptions.h"
-#include "outline/engine/DYNARRAY.h"
+#include "core/DYNARRAY.h"
 #include "platform/CDialog.h"
 #include "platform/CTreeCtrl.h"
 

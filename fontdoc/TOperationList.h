@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "core/ARRAY.h"
-#include "editing/view/TOperation.h"
+#include "fontdoc/TOperation.h"
 
 // The program-wide undo depths: the "UndoLevels" option (fonts read it
 // directly) and the copy the editable views share, which holds 10 until the
