@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/CPixmarque.h"
+#include "app/application/CPixmarque.h"
 #include "app/StringTable.h"
 #include "core/AppServices.h"
 #include "core/CStorageManager.h"

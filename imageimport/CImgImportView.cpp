@@ -5,8 +5,8 @@
 
 #include <QPoint>
 
-#include "app/CMainFrame.h"
-#include "app/CPixmarque.h"
+#include "app/application/CMainFrame.h"
+#include "app/application/CPixmarque.h"
 #include "app/StringTable.h"
 #include "core/AppServices.h"
 #include "core/CCmdUI.h"

@@ -1,6 +1,6 @@
 #include "imageimport/PictureFiles.h"
 
-#include "app/CPixmarque.h"
+#include "app/application/CPixmarque.h"
 #include "app/StringTable.h"
 #include "core/CStorageManager.h"
 #include "core/Errors.h"

@@ -1,6 +1,6 @@
 #include "metrics/CFontSampleViewHotLines.h"
 
-#include "app/CPixmarque.h"
+#include "app/application/CPixmarque.h"
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CFontDimensions.h"
 #include "fontdoc/CFontDocument.h"

@@ -3,7 +3,7 @@
 #include <QAction>
 #include <QMenu>
 
-#include "app/CPixmarque.h"
+#include "app/application/CPixmarque.h"
 #include "app/SAppOptions.h"
 #include "bmpfont/CPaletteArray.h"
 #include "bmpfont/SFontModelCatalogues.h"

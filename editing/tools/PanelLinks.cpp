@@ -3,8 +3,8 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "app/CMainFrame.h"
-#include "app/CPixmarque.h"
+#include "app/application/CMainFrame.h"
+#include "app/application/CPixmarque.h"
 #include "app/CTTFrame.h"
 #include "editing/tools/CSelectColorView.h"
 #include "editing/view/CEditableZoomView.h"

@@ -10,7 +10,7 @@
 #include <QColor>
 #include <QColorDialog>
 
-#include "app/CMainFrame.h"
+#include "app/application/CMainFrame.h"
 #include "app/CTTFrame.h"
 #include "app/KeyboardState.h"
 #include "app/SAppOptions.h"

@@ -8,7 +8,7 @@
 
 #include <QApplication>
 
-#include "app/CPixmarque.h"
+#include "app/application/CPixmarque.h"
 #include "core/AppServices.h"
 
 QApplication& TestApp();

@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "app/CMainFrame.h"
-#include "app/CPixmarque.h"
+#include "app/application/CMainFrame.h"
+#include "app/application/CPixmarque.h"
 #include "app/SAppOptions.h"
 #include "bmpfont/CPaletteArray.h"
 #include "editing/tools/CColorInfoPalette.h"

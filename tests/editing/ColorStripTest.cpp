@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/CMainFrame.h"
-#include "app/CPixmarque.h"
+#include "app/application/CMainFrame.h"
+#include "app/application/CPixmarque.h"
 #include "app/CTTFrame.h"
 #include "app/SAppOptions.h"
 #include "bmpfont/CPaletteArray.h"

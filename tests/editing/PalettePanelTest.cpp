@@ -9,8 +9,8 @@
 #include <QWidget>
 #include <vector>
 
-#include "app/CMainFrame.h"
-#include "app/CPixmarque.h"
+#include "app/application/CMainFrame.h"
+#include "app/application/CPixmarque.h"
 #include "app/SAppOptions.h"
 #include "bmpfont/CPaletteArray.h"
 #include "editing/tools/CPalettePanel.h"

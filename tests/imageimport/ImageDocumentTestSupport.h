@@ -10,7 +10,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 
-#include "app/CPixmarque.h"
+#include "app/application/CPixmarque.h"
 #include "core/AppServices.h"
 #include "core/CStorageManager.h"
 #include "core/LDocument.h"

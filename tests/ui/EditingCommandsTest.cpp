@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "app/CMainFrame.h"
-#include "app/CPixmarque.h"
+#include "app/application/CMainFrame.h"
+#include "app/application/CPixmarque.h"
 #include "app/Resources.h"
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CGlyph.h"

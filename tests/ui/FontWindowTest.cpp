@@ -14,8 +14,8 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
-#include "app/CMainFrame.h"
-#include "app/CPixmarque.h"
+#include "app/application/CMainFrame.h"
+#include "app/application/CPixmarque.h"
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CGlyph.h"
 #include "core/CCmdUI.h"

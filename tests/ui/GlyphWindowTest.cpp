@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/CMainFrame.h"
-#include "app/CPixmarque.h"
+#include "app/application/CMainFrame.h"
+#include "app/application/CPixmarque.h"
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CGlyph.h"
 #include "bmpfont/SFontModelCatalogues.h"

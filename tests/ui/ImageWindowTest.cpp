@@ -12,7 +12,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
-#include "app/CMainFrame.h"
+#include "app/application/CMainFrame.h"
 #include "core/CCmdUI.h"
 #include "editing/zoom/CDlgViewBottom.h"
 #include "editing/tools/CStEditTool.h"

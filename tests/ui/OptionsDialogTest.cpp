@@ -7,7 +7,7 @@
 #include <QKeyEvent>
 #include <QTreeWidget>
 
-#include "app/CPixmarque.h"
+#include "app/application/CPixmarque.h"
 #include "app/Resources.h"
 #include "core/CStorageManager.h"
 #include "core/Errors.h"

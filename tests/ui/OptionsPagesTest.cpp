@@ -5,7 +5,7 @@
 
 #include <QApplication>
 
-#include "app/CPixmarque.h"
+#include "app/application/CPixmarque.h"
 #include "app/SEnginePreferences.h"
 #include "core/CStorageManager.h"
 #include "core/Errors.h"

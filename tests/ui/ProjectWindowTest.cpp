@@ -7,8 +7,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-#include "app/CMainFrame.h"
-#include "app/CPixmarque.h"
+#include "app/application/CMainFrame.h"
+#include "app/application/CPixmarque.h"
 #include "bmpfont/CBmpFont.h"
 #include "core/CStorageManager.h"
 #include "fontdoc/CFamilyDocument.h"

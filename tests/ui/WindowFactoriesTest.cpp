@@ -2,7 +2,7 @@
 // the editing panels in the main frame's slots and the saved brush list.
 #include <gtest/gtest.h>
 
-#include "app/CMainFrame.h"
+#include "app/application/CMainFrame.h"
 #include "app/CTTFrame.h"
 #include "app/Resources.h"
 #include "editing/tools/CBrushesInfoArray.h"

@@ -6,7 +6,7 @@
 #include <QKeyEvent>
 #include <QStyle>
 
-#include "app/CPixmarque.h"
+#include "app/application/CPixmarque.h"
 #include "app/MessageBoxes.h"
 #include "app/StringTable.h"
 #include "core/AppServices.h"

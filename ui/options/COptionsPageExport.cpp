@@ -1,6 +1,6 @@
 #include "ui/options/COptionsPageExport.h"
 
-#include "app/CPixmarque.h"
+#include "app/application/CPixmarque.h"
 #include "core/CStorageManager.h"
 #include "core/Errors.h"
 #include "platform/CComboBox.h"

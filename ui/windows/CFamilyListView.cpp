@@ -5,8 +5,8 @@
 #include <QPoint>
 #include <QWidget>
 
-#include "app/CMainFrame.h"
-#include "app/CPixmarque.h"
+#include "app/application/CMainFrame.h"
+#include "app/application/CPixmarque.h"
 #include "app/KeyboardState.h"
 #include "platform/LOGFONT.h"
 #include "core/Errors.h"

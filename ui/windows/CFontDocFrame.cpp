@@ -5,7 +5,7 @@
 
 #include <QTimer>
 
-#include "app/CPixmarque.h"
+#include "app/application/CPixmarque.h"
 #include "app/ErrorLog.h"
 #include "editing/zoom/CDlgViewBottom.h"
 #include "editing/zoom/CZoomScroller.h"

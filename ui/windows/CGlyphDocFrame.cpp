@@ -5,8 +5,8 @@
 #include <QMdiSubWindow>
 #include <QTimer>
 
-#include "app/CMainFrame.h"
-#include "app/CPixmarque.h"
+#include "app/application/CMainFrame.h"
+#include "app/application/CPixmarque.h"
 #include "app/ErrorLog.h"
 #include "core/CCmdUI.h"
 #include "editing/zoom/CZoomScroller.h"

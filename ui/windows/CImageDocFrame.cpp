@@ -2,7 +2,7 @@
 
 #include <QTimer>
 
-#include "app/CPixmarque.h"
+#include "app/application/CPixmarque.h"
 #include "app/ErrorLog.h"
 #include "core/CCmdUI.h"
 #include "core/LDocument.h"

@@ -1,6 +1,6 @@
 #include "ui/windows/WindowFactories.h"
 
-#include "app/CPixmarque.h"
+#include "app/application/CPixmarque.h"
 #include "fontdoc/CFamilyDocument.h"
 #include "ui/windows/CFamilyDocFrame.h"
 #include "ui/windows/CFamilyListView.h"
@@ -21,7 +21,7 @@
 #include "editing/tools/CDlgToolOptions.h"
 #include "editing/tools/CPalettePanel.h"
 #include "editing/tools/EditingPanels.h"
-#include "app/CMainFrame.h"
+#include "app/application/CMainFrame.h"
 #include "app/CTTFrame.h"
 #include "app/KeyboardState.h"
 #include "fontdoc/CFontDocument.h"

@@ -1,7 +1,7 @@
 #include "ui/windows/ZoomFrameHost.h"
 
-#include "app/CMainFrame.h"
-#include "app/CPixmarque.h"
+#include "app/application/CMainFrame.h"
+#include "app/application/CPixmarque.h"
 #include "editing/zoom/CZoomScroller.h"
 #include "ui/windows/UiMessages.h"
 

@@ -1,4 +1,4 @@
-#include "app/CFontDocDialogs.h"
+#include "app/application/CFontDocDialogs.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/CPixmarque.h"
+#include "app/application/CPixmarque.h"
 #include "app/MessageBoxes.h"
 #include "core/Errors.h"
 #include "core/LDocument.h"

@@ -1,4 +1,4 @@
-#include "app/CPixmarque.h"
+#include "app/application/CPixmarque.h"
 #include "app/KeyboardState.h"
 #include "fontdoc/CFontAction.h"
 
@@ -13,9 +13,9 @@
 #include <QTimer>
 
 #include "app/CAppServices.h"
-#include "app/CFontDocDialogs.h"
+#include "app/application/CFontDocDialogs.h"
 #include "app/ConverterHooks.h"
-#include "app/CMainFrame.h"
+#include "app/application/CMainFrame.h"
 #include "app/CSplashWnd.h"
 #include "app/MessageBoxes.h"
 #include "app/Resources.h"

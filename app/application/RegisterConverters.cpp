@@ -1,4 +1,4 @@
-#include "app/CPixmarque.h"
+#include "app/application/CPixmarque.h"
 #include "formats/FormatRegistration.h"
 
 // The font converters go in their fixed order (the formats library keeps the

@@ -1,4 +1,4 @@
-#include "app/CMainFrame.h"
+#include "app/application/CMainFrame.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -12,7 +12,7 @@
 #include <QScreen>
 #include <QToolBar>
 
-#include "app/CPixmarque.h"
+#include "app/application/CPixmarque.h"
 #include "app/CSplashWnd.h"
 #include "app/CStatusDlg.h"
 #include "app/CTTFrame.h"

@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "app/CPixmarque.h"
+#include "app/application/CPixmarque.h"
 #include "platform/CSingleInstance.h"
 #include "ui/windows/WindowFactories.h"
 
