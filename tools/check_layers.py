@@ -8,6 +8,7 @@ libraries below it, so that no include or link closes a cycle.
 --links  the link edges of a configured build, one "target: item;item;..." a
          line (the build writes it to <build>/layering-links.txt).
 --graph  print the library graph found, lowest layer first, and exit.
+--all    list the known upward uses too (those of KNOWN_UPWARD).
 
 Exits 1 and lists every offending include or link when a library reaches up or
 sideways; each line names the file and line (or the target) that does it.
@@ -177,6 +178,7 @@ def main():
     ap.add_argument("--root", default=os.path.dirname(here))
     ap.add_argument("--links")
     ap.add_argument("--graph", action="store_true")
+    ap.add_argument("--all", action="store_true")
     args = ap.parse_args()
     root = os.path.abspath(args.root)
 
@@ -191,6 +193,8 @@ def main():
         pair = f"{user} -> {used}"
         if pair in KNOWN_UPWARD:
             known_seen.add(pair)
+            if args.all:
+                print(f"{what} (known: {pair})")
         else:
             bad.append(f"{what} ({used} is not below {user})")
 

@@ -9,6 +9,7 @@
 
 #include <QMenu>
 
+#include "app/AppShell.h"
 #include "platform/CDialog.h"
 #include "platform/CFrameWnd.h"
 
@@ -16,18 +17,6 @@ class CTTFrame;
 class CToolBarKit;
 class CToolbarCustomizeDlg;
 class QToolBar;
-
-constexpr UINT kMsgDDEExecute = 1000;
-constexpr UINT kMsgImageAcquired = 1816;
-constexpr UINT kMsgProgress = 2029;
-constexpr UINT kMsgChildActivated = 2062;
-constexpr UINT kMsgWindowKind = 2063;
-
-constexpr LRESULT kWndKindFontView = 5001;
-constexpr LRESULT kWndKindProjectView = 5002;
-constexpr LRESULT kWndKindGlyph = 5003;
-constexpr LRESULT kWndKindImage = 5004;
-constexpr LRESULT kWndKindFontFrame = 5006;
 
 // A panel slot's dialog until the panel's own class arrives: an empty child dialog.
 class CPanelDialog : public CDialog
@@ -47,6 +36,7 @@ struct SFloatingPanelEntry
 class CMainFrame : public CMDIFrameWnd
 {
 public:
+    // The panel slots, as the window libraries know them (IAppShell::Panel).
     enum Panel { kPalette, kInfo, kBrushes, kToolOptions, kPanelCount };
 
     CMainFrame();

@@ -43,8 +43,6 @@
 
 namespace fs = std::filesystem;
 
-UINT cfPixMapData = 0, cfGlyphsStream = 0, cfRelativeOffset = 0, cfClassID = 0, cfFontItems = 0, cfEPS = 0, cfAI3 = 0,
-     cfSeparatedCells = 0;
 std::string ApplicationPathPC, ApplicationPathUser, SharedPathPC, SharedPathUser;
 bool IsWindowsNT = false, HasNewShell = false;
 
@@ -220,9 +218,21 @@ CPixmarque::~CPixmarque()
     DoneOutlineRasterizers();
     if (gPixmarque == this)
         gPixmarque = nullptr;
+    StopServing();
 }
 
 CPixmarque* CPixmarque::Get() { return gPixmarque; }
+
+CMDIFrameWnd* CPixmarque::MainFrame() const { return m_pMainFrame; }
+
+CTTFrame* CPixmarque::PanelFrame(Panel panel) const
+{
+    if (!m_pMainFrame || panel < 0 || panel >= kPanelCount)
+        return nullptr;
+    return m_pMainFrame->GetPanelFrame(CMainFrame::Panel(panel));
+}
+
+CToolBarKit* CPixmarque::ToolBarKit() const { return m_pMainFrame ? m_pMainFrame->ToolBarKit() : nullptr; }
 
 void CPixmarque::ParseCommandLine(const std::vector<std::string>& args)
 {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppShell.h"
 #include "app/SAppOptions.h"
 #include "core/CStorageManager.h"
 #include "fontdoc/CFontHandlersTable.h"
@@ -24,9 +25,6 @@ class CMainFrame;
 class CMDIChildWnd;
 class CSafeFileWriter;
 struct SFontModelCatalogues;
-
-// The clipboard formats of the program.
-extern UINT cfPixMapData, cfGlyphsStream, cfRelativeOffset, cfClassID, cfFontItems, cfEPS, cfAI3, cfSeparatedCells;
 
 // The data folders, each ending in a separator once start-up has set them.
 extern std::string ApplicationPathPC, ApplicationPathUser, SharedPathPC, SharedPathUser;
@@ -51,7 +49,7 @@ void RegisterConverters(CStorageManager& fonts, CStorageManager& images);
 // Warns once per run that colour bitmap fonts may not work on every Macintosh.
 void WarnColorFontsOnMacOnce();
 
-class CPixmarque : public CWinApp
+class CPixmarque : public CWinApp, public IAppShell
 {
 public:
     CPixmarque();
@@ -74,7 +72,7 @@ public:
     void PurgeTempFonts();
     void DeleteProfileValue(const std::string& section, const std::string& value);
     bool CreateImageImportDocument(void* image);
-    void ApplyOptions();
+    void ApplyOptions() override;
     // Hands the options that documents, views and undo lists read to their libraries.
     void PublishDocumentOptions();
     void LoadCodePages();
@@ -87,13 +85,13 @@ public:
     bool WriteProfileInt(const std::string& section, const std::string& entry, int32_t value) override;
     bool WriteProfileString(const std::string& section, const std::string& entry, const std::string& value) override;
 
-    bool ExportSettingsFile(const std::filesystem::path& path);
+    bool ExportSettingsFile(const std::filesystem::path& path) override;
     // Writes the export file (through the safe-replace service); true on success.
-    bool CloseSettingsExport();
-    bool LoadSettingsFile(const std::filesystem::path& path);
+    bool CloseSettingsExport() override;
+    bool LoadSettingsFile(const std::filesystem::path& path) override;
     // Reads options-file text into the cache; true when it holds a value.
     bool LoadSettingsText(const std::string& text);
-    void FreeSettingsCache();
+    void FreeSettingsCache() override;
     const SettingsEntry* FindSettingsEntry(const std::string& name) const;
     static std::string MakeSettingsEntryName(const std::string& section, const std::string& value);
     size_t GetSettingsCacheCount() const { return m_settingsCache.size(); }
@@ -101,8 +99,9 @@ public:
     // Window factories: create a document frame in the main frame with the
     // string-table title; a zoom frame must come with its scroller, else
     // only that window fails (with a message).
-    bool CreateFrameWindow(CMDIChildWnd* frame, int titleId, DWORD style = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW);
-    CWnd* FinishZoomWindow(CMDIChildWnd* frame, CWnd* scroller);
+    bool CreateFrameWindow(CMDIChildWnd* frame, int titleId,
+                           DWORD style = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW) override;
+    CWnd* FinishZoomWindow(CMDIChildWnd* frame, CWnd* scroller) override;
 
     // The windows of each document kind. The windows library installs the
     // makers (InstallWindowFactories); a kind without one gets no window.
@@ -133,13 +132,23 @@ public:
     SWindowFactories m_windowFactories;
     CMDIChildWnd* CreateFontWindow(CFontDocument* document);
     CMDIChildWnd* CreateFamilyWindow(CFamilyDocument* document);
-    CWnd* CreateGlyphWindow(CFontDocument* document);
-    CWnd* CreateImageWindow(CImgImportDocument* document);
+    CWnd* CreateGlyphWindow(CFontDocument* document) override;
+    CWnd* CreateImageWindow(CImgImportDocument* document) override;
 
     // Extra openers tried before the converter registries (documents of the
     // font handlers table, later).
     using PathOpener = std::function<bool(const std::filesystem::path&)>;
     void SetPathOpener(PathOpener opener) { m_pathOpener = std::move(opener); }
+
+    // IAppShell: what the window libraries reach of the application.
+    CWinApp& ProfileApp() override { return *this; }
+    SAppOptions& Options() override { return m_options; }
+    CMDIFrameWnd* MainFrame() const override;
+    CTTFrame* PanelFrame(Panel panel) const override;
+    CToolBarKit* ToolBarKit() const override;
+    CStorageManager& FontStorage() override { return m_fontStorage; }
+    CStorageManager& ImageStorage() override { return m_imageStorage; }
+    SFontModelCatalogues* Catalogues() const override { return m_catalogues.get(); }
 
     SAppOptions m_options;
     CStorageManager m_fontStorage;
@@ -156,7 +165,7 @@ public:
     // every change and at exit.
     CRecentFileList m_recentFileList;
     void LoadStdProfileSettings();
-    void AddToRecentFileList(const std::string& path);
+    void AddToRecentFileList(const std::string& path) override;
     void RemoveFromRecentFileList(const std::string& path);
     bool m_quitAfterStart = false;
     bool m_showWindow = true;

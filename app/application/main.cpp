@@ -8,7 +8,7 @@
 
 #include "app/application/CPixmarque.h"
 #include "platform/CSingleInstance.h"
-#include "ui/windows/WindowFactories.h"
+#include "app/application/WindowFactories.h"
 
 int main(int argc, char** argv)
 {

@@ -13,7 +13,7 @@
 #include <QByteArray>
 #include <QImage>
 
-#include "app/application/CPixmarque.h"
+#include "app/AppShell.h"
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CGlyph.h"
 #include "core/CCmdUI.h"

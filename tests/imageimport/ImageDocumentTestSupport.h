@@ -22,7 +22,7 @@
 #include "pixmap/CPixMap.h"
 #include "tests/app/AppTestSupport.h"
 #include "ui/windows/CImageDocFrame.h"
-#include "ui/windows/WindowFactories.h"
+#include "app/application/WindowFactories.h"
 
 inline void PumpEvents()
 {

@@ -44,7 +44,7 @@
 #include "ui/windows/CGlyphDocFrame.h"
 #include "ui/windows/CGlyphDocView.h"
 #include "ui/windows/UiMessages.h"
-#include "ui/windows/WindowFactories.h"
+#include "app/application/WindowFactories.h"
 
 bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
                                   const QString& text, bool autorep, ushort count);

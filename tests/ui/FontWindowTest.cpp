@@ -36,7 +36,7 @@
 #include "ui/windows/CFontViewLink.h"
 #include "ui/windows/CGlyphDocView.h"
 #include "ui/windows/UiMessages.h"
-#include "ui/windows/WindowFactories.h"
+#include "app/application/WindowFactories.h"
 
 namespace
 {

@@ -20,7 +20,7 @@
 #include "tests/fontdoc/FontDocTestSupport.h"
 #include "ui/windows/CFamilyDocFrame.h"
 #include "ui/windows/CFamilyListView.h"
-#include "ui/windows/WindowFactories.h"
+#include "app/application/WindowFactories.h"
 
 namespace fs = std::filesystem;
 

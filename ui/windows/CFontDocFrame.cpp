@@ -5,7 +5,7 @@
 
 #include <QTimer>
 
-#include "app/application/CPixmarque.h"
+#include "app/AppShell.h"
 #include "app/ErrorLog.h"
 #include "editing/zoom/CDlgViewBottom.h"
 #include "editing/zoom/CZoomScroller.h"
@@ -186,7 +186,7 @@ void CFontDocFrame::DetachFontDocument()
     CFontSubWindow::ReleaseDocument();
 }
 
-CFontDocFrame* MakeFontWindow(CPixmarque& app, CFontDocument* document)
+CFontDocFrame* MakeFontWindow(IAppShell& app, CFontDocument* document)
 {
     auto* frame = new CFontDocFrame;
     if (!app.CreateFrameWindow(frame, CFontDocFrame::kTitleStringId)) {

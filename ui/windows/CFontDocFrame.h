@@ -19,7 +19,7 @@ class CFontDocument;
 class CFontSampleViewMM;
 class CFontView;
 class CGlyphDocView;
-class CPixmarque;
+class IAppShell;
 class CZoomScroller;
 
 class CFontDocFrame : public CFontSubWindow, public CFontDocViewOwner, public CFontDocumentWindow
@@ -169,4 +169,4 @@ private:
 // The window factory of font documents: creates the font window in the
 // application's main frame, hides the glyph pane's key-lock button and binds
 // the document; null when the window could not be made.
-CFontDocFrame* MakeFontWindow(CPixmarque& app, CFontDocument* document);
+CFontDocFrame* MakeFontWindow(IAppShell& app, CFontDocument* document);

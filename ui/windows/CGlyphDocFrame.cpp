@@ -5,8 +5,7 @@
 #include <QMdiSubWindow>
 #include <QTimer>
 
-#include "app/application/CMainFrame.h"
-#include "app/application/CPixmarque.h"
+#include "app/AppShell.h"
 #include "app/ErrorLog.h"
 #include "core/CCmdUI.h"
 #include "editing/zoom/CZoomScroller.h"
@@ -38,8 +37,8 @@ std::map<CFontDocument*, CFontSubView*>& LastActiveGlyphViews()
 
 CWnd* MainWindow()
 {
-    CPixmarque* app = CPixmarque::Get();
-    return app ? static_cast<CWnd*>(app->m_pMainFrame) : nullptr;
+    IAppShell* app = IAppShell::Get();
+    return app ? static_cast<CWnd*>(app->MainFrame()) : nullptr;
 }
 } // namespace
 
@@ -270,7 +269,7 @@ LRESULT CGlyphDocFrame::OnLockWindows(WPARAM lock, LPARAM)
 
 // ---------------------------------------------------------------- the window maker
 
-CZoomScroller* MakeGlyphWindow(CPixmarque& app, CFontDocument* document)
+CZoomScroller* MakeGlyphWindow(IAppShell& app, CFontDocument* document)
 {
     if (!document)
         return nullptr;
@@ -304,10 +303,10 @@ CZoomScroller* MakeGlyphWindow(CPixmarque& app, CFontDocument* document)
 
 CGlyphViewWindow* FindGlyphWindowOf(CFontDocument& document)
 {
-    CPixmarque* app = CPixmarque::Get();
-    if (!app || !app->m_pMainFrame)
+    IAppShell* app = IAppShell::Get();
+    if (!app || !app->MainFrame())
         return nullptr;
-    for (CMDIChildWnd* child : app->m_pMainFrame->MDIChildren())
+    for (CMDIChildWnd* child : app->MainFrame()->MDIChildren())
     {
         if (!child || child->SendMessage(WM_GET_WINDOW_KIND, 0, 0) != kWindowKindGlyph)
             continue;
@@ -332,11 +331,11 @@ void BringUp(CGlyphViewWindow* window)
 
 void EditGlyphInWindow(CFontDocument& document, int32_t glyph, int32_t code, bool newWindow)
 {
-    CPixmarque* app = CPixmarque::Get();
-    if (!newWindow && app && app->m_pMainFrame)
+    IAppShell* app = IAppShell::Get();
+    if (!newWindow && app && app->MainFrame())
     {
         // A window that shows the glyph already comes to the top.
-        for (CMDIChildWnd* child : app->m_pMainFrame->MDIChildren())
+        for (CMDIChildWnd* child : app->MainFrame()->MDIChildren())
         {
             if (!child || child->SendMessage(WM_GET_WINDOW_KIND, 0, 0) != kWindowKindGlyph)
                 continue;
@@ -374,9 +373,8 @@ void EditGlyphInWindow(CFontDocument& document, int32_t glyph, int32_t code, boo
         view->SetFocus();
 }
 
-void InstallGlyphWindows(CPixmarque& app)
+void InstallGlyphWindows()
 {
-    app.m_windowFactories.glyph = [&app](CFontDocument* document) -> CWnd* { return MakeGlyphWindow(app, document); };
     SFontEditingHooks hooks = CFontDocument::EditingHooks();
     hooks.editGlyph = [](CFontDocument& document, int32_t glyph, int32_t code, bool newWindow) {
         EditGlyphInWindow(document, glyph, code, newWindow);

@@ -8,7 +8,7 @@
 #include "fontviews/CGlyphViewWindow.h"
 #include "ui/windows/UiMessages.h"
 
-class CPixmarque;
+class IAppShell;
 class CZoomScroller;
 class CGlyphDocView;
 class CFontDocument;
@@ -81,12 +81,12 @@ private:
 
 // The glyph window maker: a glyph window of the document, created, attached
 // and focused; answers its zoom scroller (null when it could not be made).
-CZoomScroller* MakeGlyphWindow(CPixmarque& app, CFontDocument* document);
+CZoomScroller* MakeGlyphWindow(IAppShell& app, CFontDocument* document);
 // The first glyph window of the document, from the active child on.
 CGlyphViewWindow* FindGlyphWindowOf(CFontDocument& document);
 // Shows a glyph of the document in a glyph window: one that shows it
 // already, else (without newWindow) the document's first one, else a new one.
 void EditGlyphInWindow(CFontDocument& document, int32_t glyph, int32_t code, bool newWindow);
-// Installs the glyph window maker in the application and the document's
-// glyph window hooks (open a glyph, find a glyph window).
-void InstallGlyphWindows(CPixmarque& app);
+// Installs the document's glyph window hooks (open a glyph, find a glyph
+// window); the application installs MakeGlyphWindow as its maker.
+void InstallGlyphWindows();

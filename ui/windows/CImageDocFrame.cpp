@@ -2,7 +2,7 @@
 
 #include <QTimer>
 
-#include "app/application/CPixmarque.h"
+#include "app/AppShell.h"
 #include "app/ErrorLog.h"
 #include "core/CCmdUI.h"
 #include "core/LDocument.h"
@@ -221,7 +221,7 @@ LRESULT CImageDocFrame::OnLockWindows(WPARAM lock, LPARAM)
 
 // ---------------------------------------------------------------- the factory
 
-CZoomScroller* MakeImageWindow(CPixmarque& app, CImgImportDocument* document)
+CZoomScroller* MakeImageWindow(IAppShell& app, CImgImportDocument* document)
 {
     auto* frame = new CImageDocFrame;
     if (!app.CreateFrameWindow(frame, CImageDocFrame::kTitleStringId)) {

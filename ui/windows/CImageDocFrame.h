@@ -10,7 +10,7 @@
 
 class CImgImportDocument;
 class CImageDocView;
-class CPixmarque;
+class IAppShell;
 class CZoomScroller;
 class LDocument;
 
@@ -79,4 +79,4 @@ private:
 // The window of an image document: the frame, its scroller and a new image
 // view bound to the document. Answers the scroller (null when no window
 // could be made).
-CZoomScroller* MakeImageWindow(CPixmarque& app, CImgImportDocument* document);
+CZoomScroller* MakeImageWindow(IAppShell& app, CImgImportDocument* document);

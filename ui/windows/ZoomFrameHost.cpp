@@ -1,7 +1,6 @@
 #include "ui/windows/ZoomFrameHost.h"
 
-#include "app/application/CMainFrame.h"
-#include "app/application/CPixmarque.h"
+#include "app/AppShell.h"
 #include "editing/zoom/CZoomScroller.h"
 #include "ui/windows/UiMessages.h"
 
@@ -42,8 +41,8 @@ void DestroyFrameScroller(CZoomScroller*& scroller)
 
 void ActivateZoomFrame(CWnd* frame, CZoomScroller* scroller, CWnd* view, BOOL activate, CWnd* activated)
 {
-    CPixmarque* app = CPixmarque::Get();
-    CWnd* main = app ? static_cast<CWnd*>(app->m_pMainFrame) : nullptr;
+    IAppShell* app = IAppShell::Get();
+    CWnd* main = app ? static_cast<CWnd*>(app->MainFrame()) : nullptr;
     if (activate)
     {
         if (main)

@@ -1,4 +1,4 @@
-#include "ui/windows/WindowFactories.h"
+#include "app/application/WindowFactories.h"
 
 #include "app/application/CPixmarque.h"
 #include "fontdoc/CFamilyDocument.h"
@@ -132,7 +132,8 @@ void InstallWindowFactories(CPixmarque& app)
     };
     CFontDocument::SetEditingHooks(std::move(hooks));
     // Glyph windows, and the document's hooks that open and find them.
-    InstallGlyphWindows(app);
+    app.m_windowFactories.glyph = [&app](CFontDocument* document) -> CWnd* { return MakeGlyphWindow(app, document); };
+    InstallGlyphWindows();
     // The picture converters, in probing order; they make image-import documents.
     if (app.m_imageStorage.GetCount() == 0)
         RegisterImageConverters(app.m_imageStorage);

@@ -17,7 +17,7 @@
 #include "ui/windows/CGlyphDocFrame.h"
 #include "ui/windows/CImageDocFrame.h"
 #include "tests/app/AppTestSupport.h"
-#include "ui/windows/WindowFactories.h"
+#include "app/application/WindowFactories.h"
 
 namespace
 {
