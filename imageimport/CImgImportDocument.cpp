@@ -13,7 +13,7 @@
 #include "imageimport/CImgImportView.h"
 #include "pixmap/CPixMap.h"
 #include "platform/CWnd.h"
-#include "ui/windows/CImageDocFrame.h"
+#include "imageimport/CImageDocFrame.h"
 
 namespace {
 

@@ -73,12 +73,9 @@ TARGETS = {
 # are taken apart. A use of a pair not listed here fails, and so does a
 # listed pair that nothing uses any more (take it off the list).
 KNOWN_UPWARD = {
-    "ui -> editing", "ui -> fontviews", "ui -> imageimport", "ui -> metrics",
-    "ui -> app/application",
-    "editing -> fontviews", "editing -> app/application",
-    "fontviews -> imageimport", "fontviews -> metrics", "fontviews -> app/application",
-    "imageimport -> metrics", "imageimport -> app/application",
-    "metrics -> app/application",
+    # The window libraries' tests start the whole application (TestPixmarque).
+    "ui -> app/application", "editing -> app/application", "fontviews -> app/application",
+    "imageimport -> app/application", "metrics -> app/application",
 }
 
 RANK = {lib: i for i, row in enumerate(LAYERS) for lib in row}

@@ -4,9 +4,9 @@
 #include "fontdoc/CFamilyDocument.h"
 #include "ui/windows/CFamilyDocFrame.h"
 #include "ui/windows/CFamilyListView.h"
-#include "ui/windows/CFontDocFrame.h"
-#include "ui/windows/CGlyphDocFrame.h"
-#include "ui/windows/CImageDocFrame.h"
+#include "metrics/CFontDocFrame.h"
+#include "fontviews/CGlyphDocFrame.h"
+#include "imageimport/CImageDocFrame.h"
 #include "editing/zoom/CZoomScroller.h"
 #include "imageimport/CImgImportDocument.h"
 #include "imageimport/PictureFiles.h"
@@ -14,6 +14,7 @@
 #include "ui/controls/CListBoxCS.h"
 #include "ui/options/COptionsBaseDlg.h"
 #include "fontviews/CActionDialogs.h"
+#include "fontviews/CFilterDialogs.h"
 #include "fontviews/CFontView.h"
 #include "editing/tools/CBrushesInfoArray.h"
 #include "editing/tools/CBrushesPanel.h"
@@ -140,6 +141,8 @@ void InstallWindowFactories(CPixmarque& app)
     InstallImageDocumentHooks();
     // The parameter dialogs of the font and image actions.
     RegisterActionDialogs();
+    // Colorize reads its picture through the picture converters.
+    CColorizeDialog::SetPictureLoader(LoadPixMapFromImageFile);
     // Font windows show the font view with its glyph drawing and commands.
     CFontView::Install();
     // Name lists of the program tell upper from lower case.

@@ -13,11 +13,13 @@
 #include "core/LDocument.h"
 #include "fontdoc/ActionDialogs.h"
 #include "fontdoc/CFontDocument.h"
-#include "ui/windows/CFontDocFrame.h"
-#include "ui/windows/CGlyphDocFrame.h"
-#include "ui/windows/CImageDocFrame.h"
+#include "metrics/CFontDocFrame.h"
+#include "fontviews/CGlyphDocFrame.h"
+#include "imageimport/CImageDocFrame.h"
 #include "tests/app/AppTestSupport.h"
 #include "app/application/WindowFactories.h"
+#include "fontviews/CFilterDialogs.h"
+#include "pixmap/CPixMap.h"
 
 namespace
 {
@@ -43,6 +45,29 @@ TEST(WindowFactories, MainFrameSlotsHoldTheEditingPanels)
     // The actions find their parameter dialogs.
     EXPECT_TRUE(HasActionDialog("CScaleDialog"));
     EXPECT_TRUE(HasActionDialog("CGaussianBlurDialog"));
+}
+
+// Colorize's picture comes through the picture converters: a PNG is read, a
+// font file is refused with a message.
+TEST(WindowFactories, ColorizeReadsItsPictureThroughThePictureConverters)
+{
+    TestApp();
+    TestPixmarque t;
+    InstallWindowFactories(t.App());
+    ASSERT_TRUE(t.Start());
+    const CColorizeDialog::PictureLoader& load = CColorizeDialog::GetPictureLoader();
+    ASSERT_TRUE(bool(load));
+    RecordingServices services;
+    IAppServices* previous = SetAppServices(&services);
+    std::unique_ptr<CPixMap> png(load(std::filesystem::path(PM_TEST_DATA) / "imageimport" / "rgb24.png"));
+    ASSERT_NE(png, nullptr);
+    EXPECT_EQ(png->Width(), 12);
+    EXPECT_EQ(png->Height(), 10);
+    EXPECT_TRUE(services.texts.empty());
+    std::unique_ptr<CPixMap> font(load(std::filesystem::path(PM_TEST_DATA) / "formats" / "sfnt" / "misc4x6.bdf"));
+    EXPECT_EQ(font, nullptr);
+    EXPECT_FALSE(services.texts.empty());
+    SetAppServices(previous);
 }
 
 TEST(WindowFactories, BrushListIsWrittenToTheUserFolderAtExit)

@@ -21,7 +21,7 @@
 #include "imageimport/CPNGFileConverter.h"
 #include "pixmap/CPixMap.h"
 #include "tests/app/AppTestSupport.h"
-#include "ui/windows/CImageDocFrame.h"
+#include "imageimport/CImageDocFrame.h"
 #include "app/application/WindowFactories.h"
 
 inline void PumpEvents()

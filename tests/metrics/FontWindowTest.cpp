@@ -31,10 +31,10 @@
 #include "tests/app/AppTestSupport.h"
 #include "ui/canvas/CDrawResources.h"
 #include "ui/windows/CFontCellChart.h"
-#include "ui/windows/CFontDocFrame.h"
+#include "metrics/CFontDocFrame.h"
 #include "ui/windows/CFontDocView.h"
 #include "ui/windows/CFontViewLink.h"
-#include "ui/windows/CGlyphDocView.h"
+#include "fontviews/CGlyphDocView.h"
 #include "ui/windows/UiMessages.h"
 #include "app/application/WindowFactories.h"
 

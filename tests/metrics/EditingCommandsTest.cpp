@@ -39,10 +39,10 @@
 #include "platform/CToolBarKit.h"
 #include "tests/app/AppTestSupport.h"
 #include "ui/canvas/CDrawResources.h"
-#include "ui/windows/CFontDocFrame.h"
+#include "metrics/CFontDocFrame.h"
 #include "ui/windows/CFontDocView.h"
-#include "ui/windows/CGlyphDocFrame.h"
-#include "ui/windows/CGlyphDocView.h"
+#include "fontviews/CGlyphDocFrame.h"
+#include "fontviews/CGlyphDocView.h"
 #include "ui/windows/UiMessages.h"
 #include "app/application/WindowFactories.h"
 

@@ -1,4 +1,4 @@
-#include "ui/windows/CGlyphDocView.h"
+#include "fontviews/CGlyphDocView.h"
 
 #include <cstring>
 

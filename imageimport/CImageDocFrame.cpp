@@ -1,4 +1,4 @@
-#include "ui/windows/CImageDocFrame.h"
+#include "imageimport/CImageDocFrame.h"
 
 #include <QTimer>
 
@@ -9,7 +9,7 @@
 #include "editing/zoom/CZoomScroller.h"
 #include "imageimport/CImageDocView.h"
 #include "imageimport/CImgImportDocument.h"
-#include "ui/windows/ZoomFrameHost.h"
+#include "editing/zoom/ZoomFrameHost.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/controls/CPixMapView.h"
+#include "editing/zoom/CPixMapView.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,7 +11,7 @@
 
 #include "fontdoc/CFontDocumentEditing.h"
 #include "fontdoc/CFontDocumentWindow.h"
-#include "ui/windows/CFontDocFrameBars.h"
+#include "metrics/CFontDocFrameBars.h"
 #include "ui/windows/CFontDocView.h"
 #include "ui/windows/CFontSubWindow.h"
 

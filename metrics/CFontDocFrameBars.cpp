@@ -1,10 +1,10 @@
-#include "ui/windows/CFontDocFrameBars.h"
+#include "metrics/CFontDocFrameBars.h"
 
 #include <algorithm>
 
 #include "editing/zoom/CZoomScroller.h"
 #include "metrics/CFontSampleViewMM.h"
-#include "ui/windows/CFontDocFrame.h"
+#include "metrics/CFontDocFrame.h"
 
 BEGIN_MESSAGE_MAP(CClassFontDocHorizontalSplitterBar, CSmartSplitterBar)
 ON_WM_LBUTTONDBLCLK()

@@ -16,7 +16,7 @@
 #include "platform/CCmdTarget.h"
 #include "platform/CDC.h"
 #include "tests/app/AppTestSupport.h"
-#include "ui/controls/CPixMapView.h"
+#include "editing/zoom/CPixMapView.h"
 
 namespace {
 

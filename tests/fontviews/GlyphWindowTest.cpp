@@ -29,9 +29,9 @@
 #include "pixmap/CPixMap.h"
 #include "tests/app/AppTestSupport.h"
 #include "ui/canvas/CDrawResources.h"
-#include "ui/windows/CGlyphDocFrame.h"
-#include "ui/windows/CGlyphDocView.h"
-#include "tests/ui/TransparencyViewCheck.h"
+#include "fontviews/CGlyphDocFrame.h"
+#include "fontviews/CGlyphDocView.h"
+#include "tests/editing/TransparencyViewCheck.h"
 
 // Qt's own delivery of a key press to the shortcut map first.
 bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,

@@ -1,4 +1,4 @@
-#include "ui/windows/CFontDocFrame.h"
+#include "metrics/CFontDocFrame.h"
 #include "core/CommandFailure.h"
 
 #include <algorithm>
@@ -16,7 +16,7 @@
 #include "ui/windows/CFontBottomDlg.h"
 #include "ui/windows/CFontCellChart.h"
 #include "ui/windows/CFontViewLink.h"
-#include "ui/windows/CGlyphDocView.h"
+#include "fontviews/CGlyphDocView.h"
 #include "ui/windows/UiMessages.h"
 
 namespace {

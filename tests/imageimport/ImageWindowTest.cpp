@@ -19,7 +19,7 @@
 #include "editing/zoom/CDlgViewTop.h"
 #include "imageimport/CShapesList.h"
 #include "tests/imageimport/ImageDocumentTestSupport.h"
-#include "tests/ui/TransparencyViewCheck.h"
+#include "tests/editing/TransparencyViewCheck.h"
 
 namespace {
 

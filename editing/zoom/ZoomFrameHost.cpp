@@ -1,4 +1,4 @@
-#include "ui/windows/ZoomFrameHost.h"
+#include "editing/zoom/ZoomFrameHost.h"
 
 #include "app/AppShell.h"
 #include "editing/zoom/CZoomScroller.h"

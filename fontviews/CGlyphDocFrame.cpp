@@ -1,4 +1,4 @@
-#include "ui/windows/CGlyphDocFrame.h"
+#include "fontviews/CGlyphDocFrame.h"
 
 #include <map>
 
@@ -12,8 +12,8 @@
 #include "fontdoc/CFontDocument.h"
 #include "fontdoc/CFontDocumentEditing.h"
 #include "fontdoc/CFontDocumentWindow.h"
-#include "ui/windows/CGlyphDocView.h"
-#include "ui/windows/ZoomFrameHost.h"
+#include "fontviews/CGlyphDocView.h"
+#include "editing/zoom/ZoomFrameHost.h"
 
 namespace
 {
