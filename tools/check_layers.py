@@ -72,11 +72,7 @@ TARGETS = {
 # Uses that still reach up, as "user -> used" pairs of libraries, until they
 # are taken apart. A use of a pair not listed here fails, and so does a
 # listed pair that nothing uses any more (take it off the list).
-KNOWN_UPWARD = {
-    # The window libraries' tests start the whole application (TestPixmarque).
-    "ui -> app/application", "editing -> app/application", "fontviews -> app/application",
-    "imageimport -> app/application", "metrics -> app/application",
-}
+KNOWN_UPWARD = set()
 
 RANK = {lib: i for i, row in enumerate(LAYERS) for lib in row}
 SOURCE_EXT = (".h", ".hpp", ".cpp", ".inl", ".cc")

@@ -15,7 +15,7 @@
 #include "pixmap/CPixMap.h"
 #include "platform/CCmdTarget.h"
 #include "platform/CDC.h"
-#include "tests/app/AppTestSupport.h"
+#include "tests/common/WindowTestSupport.h"
 #include "editing/zoom/CPixMapView.h"
 
 namespace {

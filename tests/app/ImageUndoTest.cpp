@@ -6,7 +6,7 @@
 #include "fontdoc/TOperationList.h"
 #include "imageimport/CImgImportUndoOperations.h"
 #include "imageimport/CShapesInfo.h"
-#include "tests/imageimport/ImageDocumentTestSupport.h"
+#include "tests/app/ImageDocumentTestSupport.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "core/Errors.h"
 #include "imageimport/CShapesList.h"
 #include "pixmap/PixMapPNG.h"
-#include "tests/imageimport/ImageDocumentTestSupport.h"
+#include "tests/app/ImageDocumentTestSupport.h"
 
 namespace {
 

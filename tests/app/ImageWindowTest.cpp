@@ -18,7 +18,7 @@
 #include "editing/tools/CStEditTool.h"
 #include "editing/zoom/CDlgViewTop.h"
 #include "imageimport/CShapesList.h"
-#include "tests/imageimport/ImageDocumentTestSupport.h"
+#include "tests/app/ImageDocumentTestSupport.h"
 #include "tests/editing/TransparencyViewCheck.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "core/CCmdUI.h"
 #include "imageimport/CShapesInfo.h"
-#include "tests/imageimport/ImageDocumentTestSupport.h"
+#include "tests/app/ImageDocumentTestSupport.h"
 
 namespace {
 
