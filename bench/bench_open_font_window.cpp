@@ -11,14 +11,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/CMainFrame.h"
-#include "app/CPixmarque.h"
+#include "app/application/CMainFrame.h"
+#include "app/application/CPixmarque.h"
 #include "app/CSplashWnd.h"
 #include "app/Resources.h"
 #include "core/LDocument.h"
 #include "core/ProcessHeap.h"
-#include "ui/windows/CFontDocFrame.h"
-#include "ui/windows/WindowFactories.h"
+#include "metrics/CFontDocFrame.h"
+#include "app/application/WindowFactories.h"
 
 namespace fs = std::filesystem;
 

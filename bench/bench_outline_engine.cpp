@@ -15,7 +15,7 @@
 #include <vector>
 
 #define PM_SOURCE_DIR PM_BENCH_SOURCE_DIR
-#include "outline/engine/DYNARRAY.h"
+#include "core/DYNARRAY.h"
 #include "outline/engine/RENDER_ITERATOR.h"
 #include "outline/engine/TO_BSPLINE.h"
 #include "tests/outline/engine/OutlineTestSupport.h"

@@ -8,7 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/CPixmarque.h"
+#include "app/application/CPixmarque.h"
 #include "app/CSplashWnd.h"
 
 namespace {

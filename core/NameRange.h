@@ -2,7 +2,7 @@
 // Name ranges: named, ordered lists of glyph names read from the text files
 // of the "name ranges" folder. The lists are the outline library's growable
 // records (header-only, so the core library stays free of link dependencies).
-#include "outline/engine/DYNARRAY.h"
+#include "core/DYNARRAY.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -14,7 +14,7 @@
 #include "core/LBroadcaster.h"
 #include "core/LListener.h"
 #include "core/LSingleDoc.h"
-#include "editing/view/TOperationList.h"
+#include "fontdoc/TOperationList.h"
 #include "fontdoc/CFontDocumentEditing.h"
 #include "fontdoc/CFontDocumentHooks.h"
 #include "fontdoc/CFontIndex.h"

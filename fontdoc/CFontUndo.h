@@ -12,7 +12,7 @@
 #include "bmpfont/GlyphIndexesArray.h"
 #include "core/BitSet.h"
 #include "core/LHandleStream.h"
-#include "editing/view/TOperation.h"
+#include "fontdoc/TOperation.h"
 
 class CFontDocument;
 class CGlyph;

@@ -3,7 +3,7 @@
 // applies the change; undo applies the opposite amount, redo the amount.
 #include <cstdint>
 
-#include "editing/view/TOperation.h"
+#include "fontdoc/TOperation.h"
 
 class CEditableZoomView;
 class CGlyphView;

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "fontdoc/ActionParameters.h"
-#include "imageimport/PictureFiles.h"
 #include "platform/FileDialogs.h"
 #include "platform/CDataExchange.h"
 #include "ui/controls/DialogUtilities.h"
@@ -368,6 +367,17 @@ void Fill(CWnd* control, std::initializer_list<const char*> texts)
 
 void CColorizeDialog::SetFileChooser(FileChooser chooser) { Chooser() = std::move(chooser); }
 
+namespace {
+CColorizeDialog::PictureLoader& Loader()
+{
+    static CColorizeDialog::PictureLoader loader;
+    return loader;
+}
+} // namespace
+
+void CColorizeDialog::SetPictureLoader(PictureLoader loader) { Loader() = std::move(loader); }
+const CColorizeDialog::PictureLoader& CColorizeDialog::GetPictureLoader() { return Loader(); }
+
 CColorizeDialog::CColorizeDialog(CFontAction* action) : CSliderFilterDialog(action, 327, ColorizeValues()) { Keep(); }
 CColorizeDialog::CColorizeDialog(CImageAction* action) : CSliderFilterDialog(action, 327, ColorizeValues()) { Keep(); }
 
@@ -459,7 +469,7 @@ void CColorizeDialog::Browse()
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
         return;
-    CPixMap* picture = LoadPixMapFromImageFile(path);
+    CPixMap* picture = Loader() ? Loader()(path) : nullptr;
     if (!picture)
         return;
     SetColorizePicture(picture, path);

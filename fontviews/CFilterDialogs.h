@@ -13,6 +13,8 @@
 #include "platform/CSliderCtrl.h"
 #include "ui/controls/CColorPickerButton.h"
 
+class CPixMap;
+
 struct ThresholdSettings;
 
 // One value: its slider, its edit, the process-wide parameter, the slider's
@@ -151,6 +153,11 @@ public:
     // Tests: answers the Open dialog of "Browse..." (an empty path cancels).
     using FileChooser = std::function<std::filesystem::path()>;
     static void SetFileChooser(FileChooser chooser);
+    // Reads the chosen picture (a new image the caller owns, or null after a
+    // message); the application installs the picture converters' reader.
+    using PictureLoader = std::function<CPixMap*(const std::filesystem::path&)>;
+    static void SetPictureLoader(PictureLoader loader);
+    static const PictureLoader& GetPictureLoader();
 
     CKitColorButton m_assignColor;
     CKitColorButton m_newColor;

@@ -37,11 +37,7 @@ constexpr COLORREF kAreaSelected = RGB(0xA1, 0xB2, 0xFF);
 constexpr COLORREF kAreaNoGlyph = RGB(0xE0, 0xE0, 0xE0);
 
 // The process-wide list of the last glyph drag.
-std::vector<int32_t>& DragList()
-{
-    static std::vector<int32_t> list;
-    return list;
-}
+std::vector<int32_t>& DragList() { return CFontSubView::GlyphDragList(); }
 
 CFontView::ColourChooserFn& ColourOverride()
 {

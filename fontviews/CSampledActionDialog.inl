@@ -5,7 +5,7 @@
 #include "editing/actions/CImageAction.h"
 #include "fontdoc/CFontAction.h"
 #include "pixmap/CPixMap.h"
-#include "ui/controls/CPixMapView.h"
+#include "editing/zoom/CPixMapView.h"
 
 // The zoom button's text for a zoom of the preview view: "100%", "2x", "50%".
 std::string ActionDialogZoomText(int32_t zoom);

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/CPixmarque.h"
+#include "app/AppShell.h"
 #include "app/StringTable.h"
 #include "core/AppServices.h"
 #include "core/CStorageManager.h"
@@ -13,7 +13,7 @@
 #include "imageimport/CImgImportView.h"
 #include "pixmap/CPixMap.h"
 #include "platform/CWnd.h"
-#include "ui/windows/CImageDocFrame.h"
+#include "imageimport/CImageDocFrame.h"
 
 namespace {
 
@@ -53,8 +53,8 @@ CPixMap* ReadImageWithConverter(const std::filesystem::path& path)
 
 CStorageManager* ImageStorageManager()
 {
-    CPixmarque* app = CPixmarque::Get();
-    return app ? &app->m_imageStorage : nullptr;
+    IAppShell* app = IAppShell::Get();
+    return app ? &app->ImageStorage() : nullptr;
 }
 
 CImgImportDocument::CImgImportDocument(CPixMap* image, const COutlineContour* outline, int32_t companionValue,
@@ -112,7 +112,7 @@ void CImgImportDocument::Save()
         if (storage->SaveDocumentAs(path, m_fileType, this)) {
             SetModified(false);
             m_lastSaveOk = true;
-            if (CPixmarque* app = CPixmarque::Get())
+            if (IAppShell* app = IAppShell::Get())
                 app->AddToRecentFileList(path.string());
         }
         return;
@@ -282,7 +282,7 @@ void CImgImportDocument::UpdateTitle()
 void CImgImportDocument::AttachView(CPixMap* image, const COutlineContour* outline, int32_t companionValue)
 {
     StImageWaitCursor wait;
-    CPixmarque* app = CPixmarque::Get();
+    IAppShell* app = IAppShell::Get();
     CWnd* window = app ? app->CreateImageWindow(this) : nullptr;
     auto* scroller = dynamic_cast<CZoomScroller*>(window);
     auto* view = scroller ? dynamic_cast<CImageDocView*>(scroller->GetView()) : nullptr;
@@ -293,8 +293,8 @@ void CImgImportDocument::AttachView(CPixMap* image, const COutlineContour* outli
     view->SetImage(image, 0, 0, 1, 1);
     view->SetOutline(outline, companionValue);
     m_frame = view->GetParentFrame();
-    if (app && app->m_pMainFrame && m_frame)
-        app->m_pMainFrame->SendMessage(kMsgImageWindowMade, 0, reinterpret_cast<LPARAM>(m_frame));
+    if (app && app->MainFrame() && m_frame)
+        app->MainFrame()->SendMessage(kMsgImageWindowMade, 0, reinterpret_cast<LPARAM>(m_frame));
     view->SetFocus();
     UpdateTitle();
     scroller->SetZoom(1, nullptr);

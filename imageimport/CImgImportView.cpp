@@ -5,8 +5,7 @@
 
 #include <QPoint>
 
-#include "app/CMainFrame.h"
-#include "app/CPixmarque.h"
+#include "app/AppShell.h"
 #include "app/StringTable.h"
 #include "core/AppServices.h"
 #include "core/CCmdUI.h"
@@ -27,7 +26,7 @@
 
 namespace {
 
-CPixmarque* App() { return CPixmarque::Get(); }
+IAppShell* App() { return IAppShell::Get(); }
 
 bool RectsTouch(const PixRect& a, const PixRect& b)
 {
@@ -111,8 +110,8 @@ CImgImportView::~CImgImportView()
 void CImgImportView::ReadBackgroundSettings()
 {
     CEditableZoomView::ReadBackgroundSettings();
-    if (CPixmarque* app = App()) {
-        const SAppOptions& o = app->m_options;
+    if (IAppShell* app = App()) {
+        const SAppOptions& o = app->Options();
         SetShowGrid(o.ShowGrid != 0);
         m_showOutline = o.EditorShowOutline ? 1 : 0;
         m_showBaselines = o.GlyphBaseline ? 1 : 0;
@@ -138,15 +137,15 @@ void CImgImportView::OnUpdateBackgroundCommand(CCmdUI* cmdUI)
 
 int CImgImportView::OnBackgroundCommand(UINT id)
 {
-    CPixmarque* app = App();
+    IAppShell* app = App();
     auto store = [app](const char* section, const char* key, int32_t& option, int32_t value) {
         if (!app)
             return;
         option = value;
-        app->WriteProfileInt(section, key, value);
+        app->ProfileApp().WriteProfileInt(section, key, value);
     };
     int32_t dummy = 0;
-    SAppOptions* o = app ? &app->m_options : nullptr;
+    SAppOptions* o = app ? &app->Options() : nullptr;
     switch (id) {
     case kCmdShowGrid:
         SetShowGrid(!GetShowGrid());
@@ -219,13 +218,13 @@ void CImgImportView::DrawAfterImage(CDrawCanvas& canvas, const CRect& clip, cons
 
 void CImgImportView::GetOutlineColor(uint8_t rgb[3])
 {
-    const uint32_t c = App() ? uint32_t(App()->m_options.Contour) : 0x0000AFu;
+    const uint32_t c = App() ? uint32_t(App()->Options().Contour) : 0x0000AFu;
     rgb[0] = uint8_t(c & 0xFF);
     rgb[1] = uint8_t((c >> 8) & 0xFF);
     rgb[2] = uint8_t((c >> 16) & 0xFF);
 }
 
-int CImgImportView::GetOutlineStyle() { return App() ? App()->m_options.OutlineStyle : 0; }
+int CImgImportView::GetOutlineStyle() { return App() ? App()->Options().OutlineStyle : 0; }
 
 namespace {
 // The image window's context menus: with a selection and without one.
@@ -270,15 +269,15 @@ void CImgImportView::OnContextMenu(int32_t x, int32_t y)
 {
     CContextMenuManager::RegisterMenuResource(kMenuImageSelectionContext, kImageSelectionContextMenu);
     CContextMenuManager::RegisterMenuResource(kMenuImageContext, kImageContextMenu);
-    CPixmarque* app = App();
-    CMainFrame* main = app ? app->m_pMainFrame : nullptr;
-    if (!main || !main->ToolBarKit())
+    IAppShell* app = App();
+    CMDIFrameWnd* main = app ? app->MainFrame() : nullptr;
+    if (!main || !app->ToolBarKit())
         return;
     CPoint p{x, y};
     ClientToScreen(&p);
     const UINT menu = HasSelection() ? kMenuImageSelectionContext : kMenuImageContext;
     CFrameWnd* frame = GetParentFrame();
-    main->ToolBarKit()->ContextMenus().ShowPopupMenu(menu, QPoint(p.x, p.y), frame ? frame : main);
+    app->ToolBarKit()->ContextMenus().ShowPopupMenu(menu, QPoint(p.x, p.y), frame ? frame : main);
 }
 
 void CImgImportView::RefreshOverlays() { OnImageResized(); }

@@ -1,6 +1,6 @@
 #include "imageimport/PictureFiles.h"
 
-#include "app/CPixmarque.h"
+#include "app/AppShell.h"
 #include "app/StringTable.h"
 #include "core/CStorageManager.h"
 #include "core/Errors.h"
@@ -29,8 +29,8 @@ CStorageManager* PictureStorageManager()
 {
     if (gManager)
         return gManager;
-    CPixmarque* app = CPixmarque::Get();
-    return app ? &app->m_imageStorage : nullptr;
+    IAppShell* app = IAppShell::Get();
+    return app ? &app->ImageStorage() : nullptr;
 }
 
 CStorageManager* SetPictureStorageManager(CStorageManager* manager)

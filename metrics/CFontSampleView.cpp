@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/CPixmarque.h"
+#include "app/AppShell.h"
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CFontDimensions.h"
 #include "bmpfont/CGlyph.h"
@@ -350,8 +350,8 @@ void CFontSampleView::LoadSettings()
     m_showBaselines = ProfileInt(kSection, "ShowBaselines", 1) != 0;
     m_showMetrics = ProfileInt(kSection, "ShowMetrics", 1) != 0;
     m_showUnderline = ProfileInt(kSection, "ShowUnderline", 1) != 0;
-    if (auto* app = dynamic_cast<CPixmarque*>(AfxGetApp()); app && app->m_options.SampleBackground)
-        m_background = COLORREF(app->m_options.SampleBackground);
+    if (auto* app = dynamic_cast<IAppShell*>(AfxGetApp()); app && app->Options().SampleBackground)
+        m_background = COLORREF(app->Options().SampleBackground);
 }
 
 void CFontSampleView::LoadViewState(CFontDocument* document)

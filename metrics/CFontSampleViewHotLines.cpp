@@ -1,6 +1,6 @@
 #include "metrics/CFontSampleViewHotLines.h"
 
-#include "app/CPixmarque.h"
+#include "app/AppShell.h"
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CFontDimensions.h"
 #include "fontdoc/CFontDocument.h"
@@ -23,8 +23,8 @@ void SplitColour(int32_t colour, uint8_t rgb[3])
 
 const SAppOptions* Options()
 {
-    auto* app = dynamic_cast<CPixmarque*>(AfxGetApp());
-    return app ? &app->m_options : nullptr;
+    auto* app = dynamic_cast<IAppShell*>(AfxGetApp());
+    return app ? &app->Options() : nullptr;
 }
 } // namespace
 

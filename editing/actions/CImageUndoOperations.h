@@ -6,7 +6,7 @@
 // so that Undo and Redo are the same step.
 #include <cstdint>
 
-#include "editing/view/TOperation.h"
+#include "fontdoc/TOperation.h"
 #include "pixmap/PixRect.h"
 
 class CEditableZoomView;

@@ -3,7 +3,7 @@
 #include <QAction>
 #include <QMenu>
 
-#include "app/CPixmarque.h"
+#include "app/AppShell.h"
 #include "app/SAppOptions.h"
 #include "bmpfont/CPaletteArray.h"
 #include "bmpfont/SFontModelCatalogues.h"
@@ -17,9 +17,9 @@ CPaletteArray* GetAppPalettes()
 {
     if (g_installedPalettes)
         return g_installedPalettes;
-    CPixmarque* app = CPixmarque::Get();
-    if (app && app->m_catalogues)
-        return &app->m_catalogues->palettes;
+    IAppShell* app = IAppShell::Get();
+    if (app && app->Catalogues())
+        return &app->Catalogues()->palettes;
     return nullptr;
 }
 

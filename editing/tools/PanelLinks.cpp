@@ -3,8 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "app/CMainFrame.h"
-#include "app/CPixmarque.h"
+#include "app/AppShell.h"
 #include "app/CTTFrame.h"
 #include "editing/tools/CSelectColorView.h"
 #include "editing/view/CEditableZoomView.h"
@@ -34,17 +33,17 @@ bool PointerOver(CWnd* wnd)
 }
 } // namespace
 
-CMainFrame* GetEditingMainFrame()
+CMDIFrameWnd* GetEditingMainFrame()
 {
-    if (CPixmarque* app = CPixmarque::Get())
-        if (app->m_pMainFrame)
-            return app->m_pMainFrame;
-    return dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    if (IAppShell* app = IAppShell::Get())
+        if (CMDIFrameWnd* main = app->MainFrame())
+            return main;
+    return dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
 }
 
 LRESULT ActiveChildKind()
 {
-    CMainFrame* main = GetEditingMainFrame();
+    CMDIFrameWnd* main = GetEditingMainFrame();
     CMDIChildWnd* child = main ? main->MDIGetActive() : nullptr;
     return child ? child->SendMessage(kMsgWindowKind, 0, 0) : 0;
 }
@@ -57,10 +56,10 @@ bool IsEditingChildActive()
 
 CTTFrame* GetPanelFrame(UINT panelId)
 {
-    CMainFrame* main = GetEditingMainFrame();
-    if (!main)
+    IAppShell* app = IAppShell::Get();
+    if (!app)
         return nullptr;
-    return main->GetPanelFrame(panelId == kPalettePanelId ? CMainFrame::kPalette : CMainFrame::kInfo);
+    return app->PanelFrame(panelId == kPalettePanelId ? IAppShell::kPalette : IAppShell::kInfo);
 }
 
 void ShowPanelFrameAt(UINT panelId, POINT screenPoint)
@@ -72,7 +71,7 @@ void ShowPanelFrameAt(UINT panelId, POINT screenPoint)
     frame->SetWindowPos(nullptr, screenPoint.x, screenPoint.y, r.Width(), r.Height(), SWP_NOSIZE | SWP_NOZORDER);
     frame->ShowWindow(SW_SHOWNORMAL);
     // The main frame keeps a panel's shown state from this message.
-    if (CMainFrame* main = GetEditingMainFrame())
+    if (CMDIFrameWnd* main = GetEditingMainFrame())
         main->SendMessage(kMsgPanelClosed, panelId, 1);
 }
 

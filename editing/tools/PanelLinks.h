@@ -5,14 +5,15 @@
 #include "platform/CWnd.h"
 
 class CEditableZoomView;
-class CMainFrame;
+class CMDIFrameWnd;
 class CTTFrame;
 
 // Panel ids of the main frame's palette and colour info panel frames.
 constexpr UINT kPalettePanelId = 1001;
 constexpr UINT kColorInfoPanelId = 1002;
 
-CMainFrame* GetEditingMainFrame();
+// The application's main frame (null without one).
+CMDIFrameWnd* GetEditingMainFrame();
 // The answer of the main frame's active child to the window-kind query (0 when none).
 LRESULT ActiveChildKind();
 // Whether the active child is a glyph or image window.

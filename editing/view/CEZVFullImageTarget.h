@@ -4,7 +4,7 @@
 // view's undo list when the action commits; a cancelled action leaves no
 // record.
 #include "editing/view/CEZVBaseTarget.h"
-#include "editing/view/TOperation.h"
+#include "fontdoc/TOperation.h"
 
 class CEZVFullImageTarget : public CEZVBaseTarget
 {

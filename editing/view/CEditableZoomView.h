@@ -16,7 +16,7 @@
 #include "editing/zoom/CHotLine.h"
 #include "editing/zoom/CZoomView.h"
 #include "editing/view/CEditViewSelection.h"
-#include "editing/view/TOperationList.h"
+#include "fontdoc/TOperationList.h"
 
 class CCmdUI;
 class CPixMap;

@@ -13,7 +13,7 @@
 #include <QByteArray>
 #include <QImage>
 
-#include "app/CPixmarque.h"
+#include "app/AppShell.h"
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CGlyph.h"
 #include "core/CCmdUI.h"
@@ -21,7 +21,6 @@
 #include "core/MemoryHandle.h"
 #include "editing/actions/CImageUndoOperations.h"
 #include "fontdoc/CFontIndex.h"
-#include "fontviews/CFontView.h"
 #include "pixmap/CPixMap.h"
 #include "pixmap/CPixMapSerializer.h"
 #include "platform/CFrameWnd.h"
@@ -279,7 +278,7 @@ static std::unique_ptr<CPixMap> DraggedGlyphPixMap(CWnd* source)
     auto* view = dynamic_cast<CFontSubView*>(source);
     const CFontIndex* index = view ? view->GetFontIndex() : nullptr;
     CBmpFont* font = index ? index->GetFont() : nullptr;
-    const std::vector<int32_t>& block = CFontView::GetDragList();
+    const std::vector<int32_t>& block = CFontSubView::GlyphDragList();
     if (!font || block.size() < 4 || block[2] <= 0)
         return nullptr;
     const int32_t number = index->GetEntry(block[3]).glyph;

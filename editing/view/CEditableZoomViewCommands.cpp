@@ -10,7 +10,7 @@
 #include <QColor>
 #include <QColorDialog>
 
-#include "app/CMainFrame.h"
+#include "app/AppShell.h"
 #include "app/CTTFrame.h"
 #include "app/KeyboardState.h"
 #include "app/SAppOptions.h"
@@ -104,10 +104,10 @@ CStEditTool* MakeTableTool(CEditableZoomView* view, int32_t id)
 // The main frame's tool options panel shows the options of the tool.
 void ShowToolOptions(int32_t toolId)
 {
-    CMainFrame* frame = GetEditingMainFrame();
-    if (!frame)
+    IAppShell* app = IAppShell::Get();
+    if (!app)
         return;
-    CTTFrame* panelFrame = frame->GetPanelFrame(CMainFrame::kToolOptions);
+    CTTFrame* panelFrame = app->PanelFrame(IAppShell::kToolOptions);
     if (!panelFrame)
         return;
     if (auto* panel = dynamic_cast<CDlgToolOptions*>(panelFrame->m_panel))

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "outline/engine/DYNARRAY.h"
+#include "core/DYNARRAY.h"
 
 class GLYPH;
 

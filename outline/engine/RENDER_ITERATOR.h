@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "outline/engine/CONTOUR_ITERATOR.h"
-#include "outline/engine/DYNARRAY.h"
+#include "core/DYNARRAY.h"
 
 // Flattens an outline into a scaled point list for scan conversion; contours
 // follow each other without separators, their closing segments implied.

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "outline/engine/CONTOUR_ITERATOR.h"
-#include "outline/engine/DYNARRAY.h"
+#include "core/DYNARRAY.h"
 
 class CONTOUR;
 

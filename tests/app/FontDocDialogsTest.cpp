@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
-#include "app/CFontDocDialogs.h"
+#include "app/application/CFontDocDialogs.h"
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CGlyph.h"
 #include "core/AppServices.h"

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
-#include "app/CMainFrame.h"
+#include "app/application/CMainFrame.h"
 #include "app/CStatusDlg.h"
 #include "core/AppServices.h"
 #include "core/StatusViewer.h"

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
-#include "app/CMainFrame.h"
+#include "app/application/CMainFrame.h"
 #include "app/Resources.h"
 #include "core/AppServices.h"
 #include "platform/CToolBarKit.h"

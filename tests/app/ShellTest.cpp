@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
-#include "app/CMainFrame.h"
+#include "app/application/CMainFrame.h"
 #include "app/CSplashWnd.h"
 #include <QKeyEvent>
 #include <QMimeData>

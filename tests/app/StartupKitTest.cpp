@@ -19,7 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
-#include "app/CMainFrame.h"
+#include "app/application/CMainFrame.h"
 #include "app/Resources.h"
 #include "core/AppServices.h"
 #include "platform/CContextMenuManager.h"

@@ -11,7 +11,7 @@
 #include "editing/tools/CDrawBrush.h"
 #include "editing/tools/DrawingState.h"
 #include "platform/CWinApp.h"
-#include "tests/app/AppTestSupport.h"
+#include "tests/common/WindowTestSupport.h"
 
 namespace {
 

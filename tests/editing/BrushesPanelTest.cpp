@@ -10,7 +10,7 @@
 #include "editing/tools/CBrushesPanel.h"
 #include "editing/tools/CDrawBrush.h"
 #include "editing/tools/DrawingState.h"
-#include "tests/app/AppTestSupport.h"
+#include "tests/common/WindowTestSupport.h"
 #include "ui/canvas/CDrawResources.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "pixmap/CPixMapSerializer.h"
 #include "platform/CWnd.h"
 #include "platform/GDI.h"
-#include "tests/app/AppTestSupport.h"
+#include "tests/common/WindowTestSupport.h"
 #include "ui/canvas/CDrawResources.h"
 
 namespace {

@@ -30,7 +30,7 @@
 #include "editing/view/CEditableZoomView.h"
 #include "editing/view/CWacomSetupDialog.h"
 #include "pixmap/CPixMap.h"
-#include "tests/app/AppTestSupport.h"
+#include "tests/common/WindowTestSupport.h"
 #include "ui/canvas/CDrawResources.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "editing/view/CEditableZoomView.h"
 #include "pixmap/CPixMap.h"
 #include "pixmap/ColorTableMaking.h"
-#include "tests/app/AppTestSupport.h"
+#include "tests/common/WindowTestSupport.h"
 #include "ui/canvas/CDrawResources.h"
 
 namespace {

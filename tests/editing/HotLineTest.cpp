@@ -8,7 +8,7 @@
 #include "app/SAppOptions.h"
 #include "editing/zoom/CHotLine.h"
 #include "platform/CWnd.h"
-#include "tests/app/AppTestSupport.h"
+#include "tests/common/WindowTestSupport.h"
 #include "ui/canvas/CDrawCanvas.h"
 
 #include <QImage>

@@ -13,7 +13,7 @@
 #include "editing/actions/CImageAction.h"
 #include "outline/bridge/COutlineContour.h"
 #include "pixmap/CPixMap.h"
-#include "tests/app/AppTestSupport.h"
+#include "tests/common/WindowTestSupport.h"
 
 namespace {
 

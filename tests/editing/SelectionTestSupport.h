@@ -12,7 +12,7 @@
 #include "editing/view/CEditableZoomView.h"
 #include "pixmap/CPixMap.h"
 #include "platform/CDC.h"
-#include "tests/app/AppTestSupport.h"
+#include "tests/common/WindowTestSupport.h"
 #include "ui/canvas/CDrawCanvas.h"
 #include "ui/canvas/CDrawResources.h"
 

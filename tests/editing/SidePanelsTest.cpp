@@ -23,7 +23,7 @@
 #include "platform/CDC.h"
 #include "platform/CScrollBar.h"
 #include "platform/GDI.h"
-#include "tests/app/AppTestSupport.h"
+#include "tests/common/WindowTestSupport.h"
 #include "ui/canvas/CDrawResources.h"
 
 namespace {

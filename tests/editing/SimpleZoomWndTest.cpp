@@ -6,7 +6,7 @@
 
 #include "editing/zoom/CZoomWnd.h"
 #include "platform/CDC.h"
-#include "tests/app/AppTestSupport.h"
+#include "tests/common/WindowTestSupport.h"
 
 namespace {
 

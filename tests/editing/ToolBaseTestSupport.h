@@ -14,7 +14,7 @@
 #include "editing/tools/CStEditTool.h"
 #include "editing/view/CEditableZoomView.h"
 #include "pixmap/CPixMap.h"
-#include "tests/app/AppTestSupport.h"
+#include "tests/common/WindowTestSupport.h"
 #include "ui/canvas/CDrawResources.h"
 
 class ToolTestView : public CEditableZoomView

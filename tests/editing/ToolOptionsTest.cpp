@@ -6,7 +6,7 @@
 #include "editing/tools/CToolOptions.h"
 #include "editing/zoom/CZoomView.h"
 #include "platform/CSpinButtonCtrl.h"
-#include "tests/app/AppTestSupport.h"
+#include "tests/common/WindowTestSupport.h"
 
 namespace {
 

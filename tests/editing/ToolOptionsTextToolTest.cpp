@@ -6,7 +6,7 @@
 #include "editing/tools/CTextToolDlg.h"
 #include "editing/view/CEditableZoomView.h"
 #include "platform/ControlNotify.h"
-#include "tests/app/AppTestSupport.h"
+#include "tests/common/WindowTestSupport.h"
 #include "ui/canvas/CDrawResources.h"
 
 namespace {

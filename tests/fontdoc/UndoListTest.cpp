@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "editing/view/TOperationList.h"
+#include "fontdoc/TOperationList.h"
 
 namespace
 {

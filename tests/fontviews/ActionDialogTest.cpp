@@ -12,7 +12,7 @@
 #include "formats/CBDFConverter.h"
 #include "fontviews/CFilterDialogs.h"
 #include "fontviews/CTransformDialogs.h"
-#include "ui/controls/CPixMapView.h"
+#include "editing/zoom/CPixMapView.h"
 
 using namespace actiondlg_test;
 

@@ -29,7 +29,7 @@
 #include "pixmap/CPixMap.h"
 #include "platform/CDC.h"
 #include "platform/Clipboard.h"
-#include "tests/app/AppTestSupport.h"
+#include "tests/common/WindowTestSupport.h"
 #include "ui/canvas/CDrawCanvas.h"
 #include "ui/canvas/CDrawResources.h"
 

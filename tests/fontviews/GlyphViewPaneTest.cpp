@@ -19,7 +19,7 @@
 #include "fontdoc/CFontHandler.h"
 #include "formats/CBDFConverter.h"
 #include "fontviews/CGlyphViewPane.h"
-#include "tests/app/AppTestSupport.h"
+#include "tests/common/WindowTestSupport.h"
 #include "ui/canvas/CDrawResources.h"
 
 namespace

@@ -19,7 +19,7 @@
 #include "formats/CBDFConverter.h"
 #include "fontviews/CCurrGlyphView.h"
 #include "pixmap/CPixMap.h"
-#include "tests/app/AppTestSupport.h"
+#include "tests/common/WindowTestSupport.h"
 #include "ui/canvas/CDrawResources.h"
 
 namespace

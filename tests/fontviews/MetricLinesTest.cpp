@@ -24,7 +24,7 @@
 #include "fontviews/CZoomViewHotLine.h"
 #include "pixmap/CPixMap.h"
 #include "platform/CDC.h"
-#include "tests/app/AppTestSupport.h"
+#include "tests/common/WindowTestSupport.h"
 #include "ui/canvas/CDrawCanvas.h"
 #include "ui/canvas/CDrawResources.h"
 

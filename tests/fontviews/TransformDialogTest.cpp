@@ -7,7 +7,7 @@
 
 #include "fontviews/CTransformDialogs.h"
 #include "platform/CComboBox.h"
-#include "ui/controls/CPixMapView.h"
+#include "editing/zoom/CPixMapView.h"
 
 using namespace actiondlg_test;
 

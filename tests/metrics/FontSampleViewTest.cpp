@@ -22,7 +22,7 @@
 #include "metrics/CFontSampleViewHotLines.h"
 #include "metrics/CFontSampleViewMM.h"
 #include "pixmap/CPixMap.h"
-#include "tests/app/AppTestSupport.h"
+#include "tests/common/WindowTestSupport.h"
 #include "ui/canvas/CDrawResources.h"
 
 namespace

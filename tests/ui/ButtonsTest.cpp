@@ -6,7 +6,7 @@
 
 #include "platform/CWnd.h"
 #include "platform/GDI.h"
-#include "tests/app/AppTestSupport.h"
+#include "tests/common/WindowTestSupport.h"
 #include "platform/CContextMenuManager.h"
 #include "platform/CDialog.h"
 #include "ui/controls/CBevelButton.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/CMsgDlg.h"
-#include "tests/app/AppTestSupport.h"
+#include "tests/common/WindowTestSupport.h"
 #include "ui/controls/Calculator.h"
 
 namespace {

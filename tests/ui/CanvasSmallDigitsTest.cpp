@@ -4,7 +4,7 @@
 
 #include <QImage>
 
-#include "tests/app/AppTestSupport.h"
+#include "tests/common/WindowTestSupport.h"
 #include "tests/ui/FilledMemoryDC.h"
 #include "ui/canvas/CDrawCanvas.h"
 #include "ui/canvas/CDrawResources.h"

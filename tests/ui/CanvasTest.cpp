@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "tests/app/AppTestSupport.h"
+#include "tests/common/WindowTestSupport.h"
 #include "tests/ui/FilledMemoryDC.h"
 #include "ui/canvas/CDrawCanvas.h"
 #include "ui/canvas/CDrawCanvasPreferences.h"

@@ -11,7 +11,7 @@
 #include <QLineEdit>
 
 #include "platform/CWinApp.h"
-#include "tests/app/AppTestSupport.h"
+#include "tests/common/WindowTestSupport.h"
 #include "ui/controls/CComboBoxCS.h"
 #include "ui/controls/CListBoxCS.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/AppTestSupport.h"
+#include "tests/common/WindowTestSupport.h"
 #include "ui/windows/CDragWnd.h"
 
 namespace

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "platform/LOGFONT.h"
-#include "tests/app/AppTestSupport.h"
+#include "tests/common/WindowTestSupport.h"
 #include "ui/canvas/CDrawCanvasPreferences.h"
 #include "ui/canvas/CDrawResources.h"
 

@@ -7,7 +7,7 @@
 #include <QWidget>
 
 #include "platform/CWnd.h"
-#include "tests/app/AppTestSupport.h"
+#include "tests/common/WindowTestSupport.h"
 #include "ui/windows/CFontBottomDlg.h"
 #include "ui/windows/CFontViewLink.h"
 

@@ -25,7 +25,7 @@
 #include "fontdoc/CFontHandler.h"
 #include "fontdoc/CFontIndex.h"
 #include "platform/CScrollBar.h"
-#include "tests/app/AppTestSupport.h"
+#include "tests/common/WindowTestSupport.h"
 #include "ui/canvas/CDrawCanvas.h"
 #include "ui/canvas/CDrawResources.h"
 #include "ui/windows/CFontCellChart.h"

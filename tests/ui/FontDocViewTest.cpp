@@ -8,7 +8,7 @@
 #include "platform/CScrollBar.h"
 #include "platform/CWnd.h"
 #include "platform/GDI.h"
-#include "tests/app/AppTestSupport.h"
+#include "tests/common/WindowTestSupport.h"
 #include "tests/fontdoc/FontDocumentTestFixture.h"
 #include "ui/windows/CFontBottomDlg.h"
 #include "ui/windows/CFontCellChart.h"

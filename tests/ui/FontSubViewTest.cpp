@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "tests/app/AppTestSupport.h"
+#include "tests/common/WindowTestSupport.h"
 #include "tests/fontdoc/FontDocumentTestFixture.h"
 #include "ui/windows/CFontSubView.h"
 #include "ui/windows/CFontSubWindow.h"

@@ -5,7 +5,7 @@
 #include <QKeyEvent>
 
 #include "platform/CWnd.h"
-#include "tests/app/AppTestSupport.h"
+#include "tests/common/WindowTestSupport.h"
 
 namespace
 {

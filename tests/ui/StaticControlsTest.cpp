@@ -6,7 +6,7 @@
 
 #include "core/AppServices.h"
 #include "platform/GDI.h"
-#include "tests/app/AppTestSupport.h"
+#include "tests/common/WindowTestSupport.h"
 #include "ui/controls/CStaticEx.h"
 
 namespace {

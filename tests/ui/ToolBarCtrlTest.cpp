@@ -7,7 +7,7 @@
 #include <QImage>
 #include <QToolBar>
 
-#include "tests/app/AppTestSupport.h"
+#include "tests/common/WindowTestSupport.h"
 #include "platform/CToolTipCtrl.h"
 #include "ui/controls/CMyToolBarCtrl.h"
 

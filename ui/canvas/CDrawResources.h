@@ -4,7 +4,7 @@
 // start-up from the system colours and the engine preferences.
 #include <cstdint>
 
-#include "outline/engine/DYNARRAY.h"
+#include "core/DYNARRAY.h"
 #include "platform/GDI.h"
 
 struct SCanvasPreferences;

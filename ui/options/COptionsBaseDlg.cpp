@@ -6,7 +6,7 @@
 #include <QKeyEvent>
 #include <QStyle>
 
-#include "app/CPixmarque.h"
+#include "app/AppShell.h"
 #include "app/MessageBoxes.h"
 #include "app/StringTable.h"
 #include "core/AppServices.h"
@@ -69,14 +69,14 @@ fs::path ChooseOptionsFile(bool save)
 // The application's options record (the program's first record without one).
 SAppOptions* ApplicationOptions()
 {
-    if (CPixmarque* app = CPixmarque::Get())
-        return &app->m_options;
+    if (IAppShell* app = IAppShell::Get())
+        return &app->Options();
     return SAppOptions::Current();
 }
 
 void ApplyApplicationOptions()
 {
-    if (CPixmarque* app = CPixmarque::Get())
+    if (IAppShell* app = IAppShell::Get())
         app->ApplyOptions();
 }
 
@@ -516,9 +516,9 @@ void COptionsBaseDlg::OnLoadOptions()
     if (file.empty())
         return;
     SaveProfileDirectory(file, kPreferencesFolder);
-    CPixmarque* app = CPixmarque::Get();
+    IAppShell* app = IAppShell::Get();
     if (app && app->LoadSettingsFile(file)) {
-        m_pOptions->Load(*app);
+        m_pOptions->Load(app->ProfileApp());
         app->FreeSettingsCache();
         ReloadPages();
         EnableApply(GetPage(CurrentOptionsPage) != nullptr);
@@ -533,19 +533,19 @@ void COptionsBaseDlg::OnSaveOptions()
     if (file.empty())
         return;
     SaveProfileDirectory(file, kPreferencesFolder);
-    CPixmarque* app = CPixmarque::Get();
+    IAppShell* app = IAppShell::Get();
     if (!app || !app->ExportSettingsFile(file))
         return;
     StoreCurrentPage();
-    m_pOptions->Save(*app);
+    m_pOptions->Save(app->ProfileApp());
     app->CloseSettingsExport();
 }
 
 // ---- The command
 
-void RunOptionsDialog(CPixmarque& app)
+void RunOptionsDialog(IAppShell& app)
 {
-    SAppOptions working(app.m_options);
-    COptionsBaseDlg dialog(&working, app.m_pMainWnd);
+    SAppOptions working(app.Options());
+    COptionsBaseDlg dialog(&working, app.ProfileApp().m_pMainWnd);
     dialog.DoModal();
 }

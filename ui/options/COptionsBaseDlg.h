@@ -8,11 +8,11 @@
 #include <string>
 
 #include "app/SAppOptions.h"
-#include "outline/engine/DYNARRAY.h"
+#include "core/DYNARRAY.h"
 #include "platform/CDialog.h"
 #include "platform/CTreeCtrl.h"
 
-class CPixmarque;
+class IAppShell;
 class CPanelDlg;
 class COptionsPage;
 class QObject;
@@ -40,7 +40,7 @@ constexpr int kOptionsTreeTopItems = 32;
 extern int OptionsTreeExpanded[kOptionsTreeTopItems];
 
 // Runs the Options dialog modally on a copy of the application's options.
-void RunOptionsDialog(CPixmarque& app);
+void RunOptionsDialog(IAppShell& app);
 
 class COptionsBaseDlg : public CDialog
 {

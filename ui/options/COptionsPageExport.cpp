@@ -1,6 +1,6 @@
 #include "ui/options/COptionsPageExport.h"
 
-#include "app/CPixmarque.h"
+#include "app/AppShell.h"
 #include "core/CStorageManager.h"
 #include "core/Errors.h"
 #include "platform/CComboBox.h"
@@ -48,8 +48,8 @@ bool CGeneralExportOptionsPage::OnInitDialog()
     auto* combo = dynamic_cast<CComboBox*>(GetDlgItem(1076));
     if (combo)
         combo->ResetContent();
-    if (CPixmarque* app = CPixmarque::Get()) {
-        FormatChoiceList list(app->m_fontStorage, 2, uint32_t(FourCC("Font")));
+    if (IAppShell* app = IAppShell::Get()) {
+        FormatChoiceList list(app->FontStorage(), 2, uint32_t(FourCC("Font")));
         std::vector<std::string> lines;
         list.FillComboBox(lines);
         for (int32_t i = 0; i < list.GetCount() && size_t(i) < lines.size(); ++i) {

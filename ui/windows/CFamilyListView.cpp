@@ -5,8 +5,7 @@
 #include <QPoint>
 #include <QWidget>
 
-#include "app/CMainFrame.h"
-#include "app/CPixmarque.h"
+#include "app/AppShell.h"
 #include "app/KeyboardState.h"
 #include "platform/LOGFONT.h"
 #include "core/Errors.h"
@@ -668,14 +667,14 @@ LRESULT CFamilyListView::OnContextMenuMsg(WPARAM, LPARAM)
 
 void CFamilyListView::ShowContextMenu(int x, int y)
 {
-    CPixmarque* app = CPixmarque::Get();
-    CMainFrame* main = app ? app->m_pMainFrame : nullptr;
-    if (!main || !main->ToolBarKit())
+    IAppShell* app = IAppShell::Get();
+    CMDIFrameWnd* main = app ? app->MainFrame() : nullptr;
+    if (!main || !app->ToolBarKit())
         return;
     // The commands travel the routing of the project frame.
     auto* frame = dynamic_cast<CFrameWnd*>(GetParent());
     const CPoint s = CDragPlatform::Get().ClientToScreen(this, CPoint{x, y});
-    main->ToolBarKit()->ContextMenus().ShowPopupMenu(kContextMenuId, QPoint(s.x, s.y), frame ? frame : main);
+    app->ToolBarKit()->ContextMenus().ShowPopupMenu(kContextMenuId, QPoint(s.x, s.y), frame ? frame : main);
 }
 
 LRESULT CFamilyListView::OnKeyDownMsg(WPARAM key, LPARAM flags)
@@ -696,9 +695,9 @@ LRESULT CFamilyListView::OnKeyDownMsg(WPARAM key, LPARAM flags)
     }
     if (key == kVkDelete)
     {
-        CPixmarque* app = CPixmarque::Get();
-        if (app && app->m_pMainFrame)
-            app->m_pMainFrame->SendMessage(kWmCommand, kCmdDelete, 0);
+        IAppShell* app = IAppShell::Get();
+        if (app && app->MainFrame())
+            app->MainFrame()->SendMessage(kWmCommand, kCmdDelete, 0);
     }
     return DefWindowProc(kKeyDown, key, flags);
 }

@@ -183,6 +183,12 @@ std::function<void(CFontDocument&, int32_t, int32_t)>& CFontSubView::GlyphInfoRu
     return runner;
 }
 
+std::vector<int32_t>& CFontSubView::GlyphDragList()
+{
+    static std::vector<int32_t> list;
+    return list;
+}
+
 void CFontSubView::OnGlyphProperties()
 {
     if (!m_pDocument)

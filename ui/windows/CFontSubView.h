@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "bmpfont/GlyphIndexesArray.h"
 #include "core/BitSet.h"
@@ -71,6 +72,9 @@ public:
     // Runs the modal Glyph Info window for a glyph of a document; installed
     // by the window that provides it (nothing happens while unset).
     static std::function<void(CFontDocument&, int32_t glyph, int32_t code)>& GlyphInfoRunner();
+    // The block of the last glyph drag of any font view, for the views it
+    // is dropped on.
+    static std::vector<int32_t>& GlyphDragList();
     bool IsAtFirstCell();
     bool IsAtLastCell();
     // "Win%d%s%d" of the placement kind, the name and the number.

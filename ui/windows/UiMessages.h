@@ -2,7 +2,7 @@
 // The program's own window messages that several windows exchange: the
 // document-frame messages, the window-kind and window queries and the
 // in-process drag protocol. The main frame's numbers are taken from app/.
-#include "app/CMainFrame.h"
+#include "app/AppShell.h"
 #include "app/CTTFrame.h"
 #include "platform/PlatformTypes.h"
 

@@ -1,4 +1,4 @@
-#include "outline/engine/DYNARRAY.h"
+#include "core/DYNARRAY.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,245 @@
+#include "app/application/CFontDocDialogs.h"
+
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/application/CPixmarque.h"
+#include "app/MessageBoxes.h"
+#include "core/Errors.h"
+#include "core/LDocument.h"
+#include "core/LHandleStream.h"
+#include "fontdoc/CFamilyDocument.h"
+#include "fontdoc/CFontDocument.h"
+#include "platform/CWinApp.h"
+#include "platform/FileDialogs.h"
+
+namespace
+{
+constexpr UINT kLabelId = 1413;
+constexpr UINT kListId = 1414;
+constexpr UINT kEmbeddedId = 1415;
+constexpr UINT kPathId = 1315;
+
+void RegisterChooserTemplate()
+{
+    if (FindDialogTemplate(CChooseProjectsDialog::kTemplateId))
+        return;
+    using K = DlgItemKind;
+    RegisterDialogTemplate({CChooseProjectsDialog::kTemplateId,
+                            "Projects",
+                            230,
+                            160,
+                            {{K::Static, kLabelId, "Dynamic text", 7, 7, 216, 10, 0},
+                             {K::Frame, kListId, "", 7, 20, 160, 90, 0},
+                             {K::CheckBox, kEmbeddedId, "Font is &embedded", 7, 115, 160, 10, 0},
+                             {K::Edit, kPathId, "", 7, 130, 216, 12, DI_READONLY},
+                             {K::DefButton, 1, "OK", 173, 20, 50, 14, 0},
+                             {K::Button, 2, "Cancel", 173, 38, 50, 14, 0}}});
+}
+
+std::string DocumentName(const CFamilyDocument* document)
+{
+    std::string name;
+    if (document)
+        document->GetDocumentName(name);
+    return name;
+}
+
+CLinkFileDialog::RunHook& Hook()
+{
+    static CLinkFileDialog::RunHook hook;
+    return hook;
+}
+} // namespace
+
+// ---- project chooser
+
+CChooseProjectsDialog::CChooseProjectsDialog(const std::string& title, const std::string& label,
+                                             std::vector<CFamilyDocument*>* projects, CWnd* parent)
+    : CDialog(kTemplateId, parent), m_projects(projects), m_title(title), m_label(label)
+{
+    RegisterChooserTemplate();
+}
+
+bool CChooseProjectsDialog::OnInitDialog()
+{
+    // The list box sits in the frame that the template reserves for it.
+    if (QWidget* frame = GetDlgItemWidget(kListId))
+    {
+        m_list = new QListWidget(frame);
+        auto* layout = new QVBoxLayout(frame);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(m_list);
+        QObject::connect(m_list, &QListWidget::currentRowChanged, [this](int) { OnSelectionChanged(); });
+    }
+    if (m_projects && m_list)
+        for (CFamilyDocument* project : *m_projects)
+        {
+            if (!project)
+                ThrowAssert();
+            const std::filesystem::path name(DocumentName(project));
+            m_list->addItem(QString::fromStdString(name.filename().string()));
+        }
+    if (m_list && m_list->count() > 0)
+        m_list->setCurrentRow(0);
+    if (QWidget* check = GetDlgItemWidget(kEmbeddedId))
+        check->setVisible(m_showEmbedded);
+    CheckDlgButton(kEmbeddedId, m_embedded ? 1 : 0);
+    SetWindowText(m_title);
+    SetDlgItemText(kLabelId, m_label);
+    OnSelectionChanged();
+    return true;
+}
+
+void CChooseProjectsDialog::SelectProject(int row)
+{
+    if (m_list)
+        m_list->setCurrentRow(row);
+}
+
+void CChooseProjectsDialog::OnSelectionChanged()
+{
+    const int row = m_list ? m_list->currentRow() : -1;
+    std::string path;
+    if (m_projects && row >= 0 && row < static_cast<int>(m_projects->size()))
+        path = DocumentName((*m_projects)[static_cast<size_t>(row)]);
+    SetDlgItemText(kPathId, path);
+}
+
+void CChooseProjectsDialog::OnOK()
+{
+    const int row = m_list ? m_list->currentRow() : -1;
+    m_chosen = (m_projects && row >= 0 && row < static_cast<int>(m_projects->size()))
+                   ? (*m_projects)[static_cast<size_t>(row)]
+                   : nullptr;
+    m_embedded = IsDlgButtonChecked(kEmbeddedId) ? 1 : 0;
+    CDialog::OnOK();
+}
+
+void CChooseProjectsDialog::OnCancel()
+{
+    if (m_projects)
+        m_projects->clear();
+    CDialog::OnCancel();
+}
+
+// ---- "Locate font file"
+
+void CLinkFileDialog::SetRunHook(RunHook hook) { Hook() = std::move(hook); }
+
+CLinkFileDialog::CLinkFileDialog(const std::string& missingText, const std::string& filter, const std::string& title,
+                                 CWnd* parent)
+{
+    m_dialog = new QFileDialog(parent ? parent->GetSafeHwnd() : nullptr, QString::fromStdString(title));
+    m_dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    m_dialog->setFileMode(QFileDialog::ExistingFile);
+    m_dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    m_dialog->setNameFilter(QString::fromStdString(ConvertFileFilter(filter)));
+    m_dialog->setLabelText(QFileDialog::Reject, QStringLiteral("Skip"));
+    // The part of our own below the standard controls.
+    auto* extra = new QWidget(m_dialog);
+    auto* grid = new QGridLayout(extra);
+    grid->setContentsMargins(0, 0, 0, 0);
+    auto* note = new QLabel(
+        QStringLiteral("The file that is referenced in project cannot be found. Please, locate the file."), extra);
+    note->setWordWrap(true);
+    auto* label = new QLabel(QStringLiteral("Missing file:"), extra);
+    auto* missing = new QLineEdit(QString::fromStdString(missingText), extra);
+    missing->setReadOnly(true);
+    missing->setObjectName(QStringLiteral("missingFile"));
+    grid->addWidget(note, 0, 0, 1, 2);
+    grid->addWidget(label, 1, 0);
+    grid->addWidget(missing, 1, 1);
+    if (auto* layout = qobject_cast<QGridLayout*>(m_dialog->layout()))
+        layout->addWidget(extra, layout->rowCount(), 0, 1, layout->columnCount());
+}
+
+CLinkFileDialog::~CLinkFileDialog() { delete m_dialog; }
+
+std::string CLinkFileDialog::GetMissingText() const
+{
+    auto* missing = m_dialog->findChild<QLineEdit*>(QStringLiteral("missingFile"));
+    return missing ? missing->text().toStdString() : std::string();
+}
+
+int CLinkFileDialog::DoModal()
+{
+    if (Hook())
+        QTimer::singleShot(0, m_dialog, [this]() { Hook()(*this); });
+    const int result = m_dialog->exec();
+    m_path.clear();
+    if (result == QDialog::Accepted)
+    {
+        const QStringList files = m_dialog->selectedFiles();
+        if (!files.isEmpty())
+            m_path = files.front().toStdString();
+    }
+    return m_path.empty() ? IDCANCEL : IDOK;
+}
+
+// ---- the services
+
+std::optional<std::filesystem::path> CFontDocDialogs::LocateFontFile(const std::filesystem::path& missing)
+{
+    CLinkFileDialog dialog(missing.filename().string(), "All files (*.*)|*.*||", "Locate font file",
+                           AfxGetMainWnd());
+    if (dialog.DoModal() != IDOK)
+        return std::nullopt;
+    return dialog.GetPathName();
+}
+
+void CFontDocDialogs::ShowErrorConsole(const std::string& text)
+{
+    LHandleStream stream;
+    stream.WriteCString(text);
+    CErrorsConsoleDialog dialog(stream, 27435, AfxGetMainWnd());
+    dialog.DoModal();
+}
+
+bool CFontDocDialogs::ChooseProject(const std::string& title, const std::string& prompt,
+                                    const std::vector<CFamilyDocument*>& candidates, bool showEmbedded,
+                                    bool& embedded, CFamilyDocument*& chosen)
+{
+    std::vector<CFamilyDocument*> projects = candidates;
+    CChooseProjectsDialog dialog(title, prompt, &projects, AfxGetMainWnd());
+    dialog.m_showEmbedded = showEmbedded;
+    dialog.m_embedded = embedded ? 1 : 0;
+    if (dialog.DoModal() != IDOK || !dialog.m_chosen)
+        return false;
+    chosen = dialog.m_chosen;
+    embedded = dialog.m_embedded != 0;
+    return true;
+}
+
+LDocument* CFontDocDialogs::CreateFontDocument(CFontHandler& handler)
+{
+    return CFontDocument::Create(handler);
+}
+
+bool CFontDocDialogs::CreateFontWindow(CFontDocument& document)
+{
+    CPixmarque* app = CPixmarque::Get();
+    return app && app->CreateFontWindow(&document) != nullptr;
+}
+
+bool CFontDocDialogs::CreateFamilyWindow(CFamilyDocument& document)
+{
+    CPixmarque* app = CPixmarque::Get();
+    return app && app->CreateFamilyWindow(&document) != nullptr;
+}
+
+void InstallFontDocDialogs(bool install)
+{
+    static CFontDocDialogs services;
+    if (install)
+        SetFontDocServices(&services);
+    else if (&FontDocServices() == &services)
+        SetFontDocServices(nullptr);
+}

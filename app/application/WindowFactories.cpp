@@ -1,0 +1,156 @@
+#include "app/application/WindowFactories.h"
+
+#include "app/application/CPixmarque.h"
+#include "fontdoc/CFamilyDocument.h"
+#include "ui/windows/CFamilyDocFrame.h"
+#include "ui/windows/CFamilyListView.h"
+#include "metrics/CFontDocFrame.h"
+#include "fontviews/CGlyphDocFrame.h"
+#include "imageimport/CImageDocFrame.h"
+#include "editing/zoom/CZoomScroller.h"
+#include "imageimport/CImgImportDocument.h"
+#include "imageimport/PictureFiles.h"
+#include "ui/canvas/CDrawResources.h"
+#include "ui/controls/CListBoxCS.h"
+#include "ui/options/COptionsBaseDlg.h"
+#include "fontviews/CActionDialogs.h"
+#include "fontviews/CFilterDialogs.h"
+#include "fontviews/CFontView.h"
+#include "editing/tools/CBrushesInfoArray.h"
+#include "editing/tools/CBrushesPanel.h"
+#include "editing/tools/CColorInfoPalette.h"
+#include "editing/tools/CDlgToolOptions.h"
+#include "editing/tools/CPalettePanel.h"
+#include "editing/tools/EditingPanels.h"
+#include "app/application/CMainFrame.h"
+#include "app/CTTFrame.h"
+#include "app/KeyboardState.h"
+#include "fontdoc/CFontDocument.h"
+
+#include <QApplication>
+
+namespace
+{
+// The project window: created hidden; the project shows it when asked.
+CMDIChildWnd* MakeFamilyWindow(CPixmarque& app, CFamilyDocument* document)
+{
+    auto* frame = new CFamilyDocFrame;
+    if (!app.CreateFrameWindow(frame, CFamilyDocFrame::kTitleStringId, CFamilyDocFrame::kFrameStyle))
+    {
+        delete frame;
+        return nullptr;
+    }
+    frame->AttachDocument(document);
+    if (CFamilyView* view = frame->GetListView())
+        view->HideFrame();
+    return frame;
+}
+
+// The saved brush list: read from the user's copy when there is one, else
+// from the installed one; always written to the user's copy.
+std::filesystem::path UserBrushesFile()
+{
+    return std::filesystem::path(ApplicationPathUser) / "Data" / "brushes.dat";
+}
+
+void LoadBrushes()
+{
+    static CBrushesInfoArray brushes;
+    SetAppBrushes(&brushes);
+    std::error_code ec;
+    std::filesystem::path file = UserBrushesFile();
+    if (!std::filesystem::is_regular_file(file, ec))
+        file = CPixmarque::InstalledDataFolder() / "Data" / "brushes.dat";
+    brushes.Load(file);
+}
+
+void SaveBrushes()
+{
+    CBrushesInfoArray* brushes = GetAppBrushes();
+    if (!brushes)
+        return;
+    std::error_code ec;
+    std::filesystem::create_directories(UserBrushesFile().parent_path(), ec);
+    brushes->Save(UserBrushesFile());
+}
+
+// The palette and colour info panels follow the active document window.
+void RefreshEditingPanels(CPixmarque& app)
+{
+    CMainFrame* main = app.m_pMainFrame;
+    if (!main)
+        return;
+    if (CTTFrame* frame = main->GetPanelFrame(CMainFrame::kPalette))
+        if (auto* panel = dynamic_cast<CPalettePanel*>(frame->m_panel); panel && panel->GetSafeHwnd())
+            panel->UpdateForView();
+    if (CTTFrame* frame = main->GetPanelFrame(CMainFrame::kInfo))
+        if (auto* panel = dynamic_cast<CColorInfoPalette*>(frame->m_panel); panel && panel->GetSafeHwnd())
+            panel->UpdateFromActiveView();
+}
+} // namespace
+
+void InstallWindowFactories(CPixmarque& app)
+{
+    app.m_windowFactories.family = [&app](CFamilyDocument* document) { return MakeFamilyWindow(app, document); };
+    app.m_windowFactories.font = [&app](CFontDocument* document) -> CMDIChildWnd* {
+        return MakeFontWindow(app, document);
+    };
+    app.m_windowFactories.image = [&app](CImgImportDocument* document) -> CWnd* {
+        return MakeImageWindow(app, document);
+    };
+    // Made once the data folders are known, after the main frame.
+    app.m_windowFactories.createDrawResources = [] {
+        InstallDrawResources(nullptr);
+        LoadBrushes();
+    };
+    app.m_windowFactories.deleteDrawResources = [] { DeleteDrawResources(); };
+    app.m_windowFactories.runOptionsDialog = [](CPixmarque& pixmarque) { RunOptionsDialog(pixmarque); };
+    app.m_windowFactories.createPanel = [](int panel) -> CDialog* {
+        if (panel == CMainFrame::kToolOptions)
+            return new CDlgToolOptions(nullptr);
+        if (panel == CMainFrame::kBrushes)
+            return CreateBrushesPanel(nullptr);
+        return CreateEditingPanel(panel, nullptr);
+    };
+    app.m_windowFactories.panelExpanded = [](CDialog* panel) -> int {
+        auto* brushes = dynamic_cast<CBrushesPanel*>(panel);
+        return brushes ? int(brushes->IsExpanded()) : -1;
+    };
+    app.m_windowFactories.expandPanel = [](CDialog* panel, bool expanded) {
+        if (auto* brushes = dynamic_cast<CBrushesPanel*>(panel))
+            brushes->SetExpanded(expanded);
+    };
+    app.m_windowFactories.childActivated = [&app](CWnd*) { RefreshEditingPanels(app); };
+    app.m_windowFactories.exitWindows = [] { SaveBrushes(); };
+    // The font document's editing services ask the keyboard, the bell and
+    // the options; glyph windows and dialogs join as they are made.
+    SFontEditingHooks hooks = CFontDocument::EditingHooks();
+    hooks.isShiftDown = [] { return IsShiftDown(); };
+    hooks.beep = [] { QApplication::beep(); };
+    hooks.generateEmptyGlyphFirst = [] {
+        CPixmarque* running = CPixmarque::Get();
+        return running && running->m_options.GenerateEmptyGlyphFirst != 0;
+    };
+    CFontDocument::SetEditingHooks(std::move(hooks));
+    // Glyph windows, and the document's hooks that open and find them.
+    app.m_windowFactories.glyph = [&app](CFontDocument* document) -> CWnd* { return MakeGlyphWindow(app, document); };
+    InstallGlyphWindows();
+    // The picture converters, in probing order; they make image-import documents.
+    if (app.m_imageStorage.GetCount() == 0)
+        RegisterImageConverters(app.m_imageStorage);
+    InstallImageDocumentHooks();
+    // The parameter dialogs of the font and image actions.
+    RegisterActionDialogs();
+    // Colorize reads its picture through the picture converters.
+    CColorizeDialog::SetPictureLoader(LoadPixMapFromImageFile);
+    // Font windows show the font view with its glyph drawing and commands.
+    CFontView::Install();
+    // Name lists of the program tell upper from lower case.
+    CListBoxCS::SetDefaultCaseSensitive(TRUE);
+    // The project list redraws when its document asks.
+    CFamilyDocument::SetViewHook([](CFamilyDocument& document) {
+        if (auto* frame = dynamic_cast<CFamilyDocFrame*>(static_cast<CWnd*>(document.GetDocumentWindow())))
+            if (CFamilyView* view = frame->GetListView())
+                view->InvalidateList();
+    });
+}

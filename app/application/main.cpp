@@ -1,0 +1,41 @@
+// Program entry: a second start hands its paths to the running instance;
+// otherwise the application starts and runs its main window.
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QTimer>
+
+#include "app/application/CPixmarque.h"
+#include "core/ProcessHeap.h"
+#include "platform/CSingleInstance.h"
+#include "app/application/WindowFactories.h"
+
+int main(int argc, char** argv)
+{
+    KeepFreedMemoryForReuse();
+    QApplication qapp(argc, argv);
+    QApplication::setApplicationName("Pixmarque");
+    std::vector<std::string> args(argv + 1, argv + argc);
+
+    CPixmarque app;
+    InstallWindowFactories(app);
+    app.ParseCommandLine(args);
+
+    CSingleInstance instance(CSingleInstance::DefaultServerName());
+    if (!app.m_quitAfterStart) {
+        if (!app.m_commandLinePaths.empty() && instance.HandOff(app.m_commandLinePaths))
+            return 0;
+        instance.Listen([&app](const std::string& path) { app.OpenPath(path); });
+    }
+
+    if (!app.InitInstance())
+        return 1;
+    if (app.m_quitAfterStart)
+        QTimer::singleShot(0, &qapp, [&app]() {
+            if (app.m_pMainWnd)
+                app.m_pMainWnd->SendMessage(0x0010 /* WM_CLOSE */, 0, 0);
+            QApplication::quit();
+        });
+    return app.Run();
+}

@@ -1,0 +1,530 @@
+// The font window: its three panes and two bars at stored sizes, dragging
+// the bars, collapsing and restoring the upper panes, hiding and showing the
+// glyph pane, the sizes kept for the next window, the window kind, command
+// forwarding to the document, locking and closing with the document.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+#include "app/application/CMainFrame.h"
+#include "app/application/CPixmarque.h"
+#include "bmpfont/CBmpFont.h"
+#include "bmpfont/CGlyph.h"
+#include "core/CCmdUI.h"
+#include "editing/zoom/CDlgViewBottom.h"
+#include "editing/zoom/CZoomScroller.h"
+#include "fontdoc/CFontDocServices.h"
+#include "fontdoc/CFontDocument.h"
+#include "fontdoc/CFontHandler.h"
+#include "formats/CBDFConverter.h"
+#include "metrics/CDlgFontSampleBottom.h"
+#include "metrics/CFontSampleViewMM.h"
+#include "platform/GDI.h"
+#include "tests/app/AppTestSupport.h"
+#include "ui/canvas/CDrawResources.h"
+#include "ui/windows/CFontCellChart.h"
+#include "metrics/CFontDocFrame.h"
+#include "ui/windows/CFontDocView.h"
+#include "ui/windows/CFontViewLink.h"
+#include "fontviews/CGlyphDocView.h"
+#include "ui/windows/UiMessages.h"
+#include "app/application/WindowFactories.h"
+
+namespace
+{
+constexpr int kBar = CSmartSplitterBar::kBarSize;
+
+void Pump()
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The application's window maker behind the font document's request.
+class WindowServices : public CFontDocServices
+{
+public:
+    explicit WindowServices(CPixmarque& app) : mApp(app) {}
+    bool CreateFontWindow(CFontDocument& document) override { return mApp.CreateFontWindow(&document) != nullptr; }
+    LDocument* CreateFontDocument(CFontHandler& handler) override { return CFontDocument::Create(handler); }
+
+private:
+    CPixmarque& mApp;
+};
+
+// The close prompt answered from a setting and counted.
+class PromptServices : public RecordingServices
+{
+public:
+    int RunSaveCloseDialog(int, const std::string&) override
+    {
+        ++prompts;
+        return answer;
+    }
+    int answer = kIdCancel;
+    int prompts = 0;
+};
+
+QRgb Rgb(COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+class FontWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TestApp();
+        ASSERT_TRUE(t.Start(true));
+        InstallWindowFactories(t.App());
+        InstallDrawResources(nullptr);
+        t.App().m_windowFactories.font = [this](CFontDocument* document) -> CMDIChildWnd* {
+            return MakeFontWindow(t.App(), document);
+        };
+        SetFontDocServices(&windows);
+        previous = SetAppServices(&prompts);
+    }
+    void TearDown() override
+    {
+        prompts.answer = kIdOk; // close what is left without saving
+        TArray<LDocument*>& docs = LDocument::AllDocuments();
+        while (docs.GetCount() > 0)
+            docs[docs.GetCount()]->AskSaveChanges(true, 0);
+        Pump();
+        SetFontDocServices(nullptr);
+        SetAppServices(previous);
+    }
+
+    // Stored pane sizes for the next window (upper height, glyph pane width).
+    void StoreSizes(int height, int width)
+    {
+        t.App().WriteProfileInt(CFontDocFrame::kSizesSection, CFontDocFrame::kTopHeightValue, height);
+        t.App().WriteProfileInt(CFontDocFrame::kSizesSection, CFontDocFrame::kGlyphWidthValue, width);
+    }
+    int StoredHeight()
+    {
+        return t.App().GetProfileInt(CFontDocFrame::kSizesSection, CFontDocFrame::kTopHeightValue, -1);
+    }
+    int StoredWidth()
+    {
+        return t.App().GetProfileInt(CFontDocFrame::kSizesSection, CFontDocFrame::kGlyphWidthValue, -1);
+    }
+
+    // A font document on the 4x6 BDF font, with its window sized.
+    CFontDocFrame* Open(int width = 700, int height = 520)
+    {
+        CBDFConverter converter;
+        CBmpFont* font =
+            converter.ImportPath(std::filesystem::path(PM_TEST_DATA) / "formats" / "sfnt" / "misc4x6.bdf");
+        if (!font)
+            return nullptr;
+        CFontHandler* handler = CFontHandler::CreateForFont(font, false);
+        doc = CFontDocument::Create(*handler);
+        if (!doc)
+            return nullptr;
+        frame = dynamic_cast<CFontDocFrame*>(static_cast<CWnd*>(doc->GetDocumentWindow()));
+        if (frame && width > 0)
+            frame->SubWindow()->resize(width, height);
+        Pump();
+        return frame;
+    }
+    CRect Client() { return frame->GetClientRect(); }
+    CRect InFrame(CWnd* w)
+    {
+        CRect r = w->GetWindowRect();
+        frame->ScreenToClient(&r);
+        return r;
+    }
+    static void ExpectRect(const CRect& r, int x, int y, int cx, int cy, const char* what)
+    {
+        EXPECT_EQ(x, r.left) << what;
+        EXPECT_EQ(y, r.top) << what;
+        EXPECT_EQ(cx, r.Width()) << what;
+        EXPECT_EQ(cy, r.Height()) << what;
+    }
+    // The whole layout for an upper height H and a glyph pane width W.
+    void ExpectLayout(int h, int w)
+    {
+        const CRect c = Client();
+        const int cx = c.Width(), cy = c.Height();
+        ExpectRect(InFrame(frame->GetSampleView()), 0, 0, cx - w, h, "sample view");
+        ExpectRect(InFrame(&frame->GetVerticalBar()), cx - w, 0, kBar, h, "vertical bar");
+        ExpectRect(InFrame(frame->GetGlyphScroller()), cx - w + kBar, 0, w - kBar, h, "glyph pane");
+        ExpectRect(InFrame(&frame->GetHorizontalBar()), 0, h, cx, kBar, "horizontal bar");
+        ExpectRect(InFrame(frame->GetChartView()), 0, h + kBar, cx, cy - h - kBar, "chart view");
+        EXPECT_TRUE(frame->GetHorizontalBar().IsWindowVisible());
+        EXPECT_TRUE(frame->GetVerticalBar().IsWindowVisible());
+        EXPECT_FALSE(frame->IsTopCollapsed());
+        EXPECT_FALSE(frame->IsGlyphPaneHidden());
+    }
+    // Drags a bar from its client point (0, 0) by dx, dy.
+    static void Drag(CWnd& bar, int dx, int dy)
+    {
+        bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(0, 0));
+        bar.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(uint16_t(dx / 2), uint16_t(dy / 2)));
+        bar.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(uint16_t(dx), uint16_t(dy)));
+        bar.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(uint16_t(dx), uint16_t(dy)));
+    }
+    CFontCellChart* Chart() { return frame->GetChartView()->GetFontView()->GetChart(); }
+    bool FrameAlive(QPointer<QWidget>& sub) { return !sub.isNull(); }
+    bool Command(UINT id) { return t.App().m_pMainFrame->OnCmdMsg(id, CN_COMMAND, nullptr); }
+    CCmdUI Update(UINT id)
+    {
+        CCmdUI ui(id);
+        ui.Enable(true);
+        frame->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui);
+        return ui;
+    }
+
+    TestPixmarque t;
+    WindowServices windows{t.App()};
+    PromptServices prompts;
+    IAppServices* previous = nullptr;
+    CFontDocument* doc = nullptr;
+    CFontDocFrame* frame = nullptr;
+};
+
+TEST_F(FontWindow, ThreePanesAndTwoBarsAtTheStoredSizes)
+{
+    const struct
+    {
+        int height, width;
+    } cases[] = {{100, 200}, {150, 90}, {300, 320}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.height << " x " << c.width);
+        StoreSizes(c.height, c.width);
+        ASSERT_NE(Open(), nullptr);
+        EXPECT_EQ(frame->GetSampleView()->GetDlgCtrlID(), 59649);
+        EXPECT_EQ(frame->GetGlyphScroller()->GetDlgCtrlID(), 59650);
+        EXPECT_EQ(frame->GetChartView()->GetDlgCtrlID(), 59651);
+        ExpectLayout(c.height, c.width);
+        // A resize keeps the pane sizes.
+        frame->SubWindow()->resize(760, 560);
+        Pump();
+        ExpectLayout(c.height, c.width);
+        doc->CloseDocument();
+        Pump();
+    }
+}
+
+TEST_F(FontWindow, DocumentWindowKindsAndTheGlyphPaneWithoutKeyLock)
+{
+    StoreSizes(120, 200);
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_EQ(frame->SendMessage(WM_GET_WINDOW_KIND), 5006);
+    EXPECT_EQ(frame->GetChartView()->SendMessage(WM_GET_WINDOW_KIND), 5001);
+    ASSERT_NE(frame->GetGlyphView(), nullptr);
+    EXPECT_EQ(frame->GetGlyphView()->GetParent(), frame->GetGlyphScroller());
+    // The document and its panes know each other.
+    EXPECT_EQ(frame->GetDocument(), doc);
+    EXPECT_EQ(Chart()->GetDocument(), doc);
+    EXPECT_EQ(static_cast<CFontSubView*>(frame->GetGlyphView())->GetDocument(), doc);
+    EXPECT_EQ(static_cast<CFontSubView*>(frame->GetSampleView()->GetView())->GetDocument(), doc);
+    EXPECT_EQ(Chart()->GetCellCount(), doc->GetIndex().GetCount());
+    EXPECT_GT(Chart()->GetCellCount(), 0);
+    EXPECT_EQ(frame->GetSampleView()->m_fontWindow, 1);
+    EXPECT_EQ(frame->GetSampleView()->m_pOwnerFrame, frame);
+    // The font window's glyph pane has no keyboard lock button.
+    CDlgViewBottom* bottom = frame->GetGlyphScroller()->GetBottomPanel();
+    ASSERT_NE(bottom, nullptr);
+    ASSERT_NE(bottom->GetKeyLockButton(), nullptr);
+    EXPECT_EQ(bottom->GetKeyLockButton()->GetWindowRect().Width(), 0);
+    // The title comes from the document.
+    doc->UpdateTitle();
+    EXPECT_EQ(frame->GetWindowText().rfind("Font: ", 0), 0u) << frame->GetWindowText();
+}
+
+TEST_F(FontWindow, BarsPaintJoinedWhereTheyMeet)
+{
+    StoreSizes(120, 200);
+    ASSERT_NE(Open(), nullptr);
+    CWnd& bar = frame->GetHorizontalBar();
+    bar.Invalidate(TRUE);
+    bar.UpdateWindow();
+    const QImage& image = bar.GetSurface();
+    const CRect vertical = InFrame(&frame->GetVerticalBar());
+    const int joint = vertical.left + kBar / 2; // the vertical bar ends on the top edge here
+    EXPECT_EQ(image.pixel(10, 0), Rgb(GetSysColor(COLOR_BTNHIGHLIGHT)));
+    EXPECT_EQ(image.pixel(joint, 0), Rgb(GetSysColor(COLOR_BTNFACE)));
+    EXPECT_EQ(image.pixel(10, kBar - 1), Rgb(GetSysColor(COLOR_BTNSHADOW)));
+    EXPECT_EQ(image.pixel(10, kBar / 2), Rgb(GetSysColor(COLOR_BTNFACE)));
+}
+
+TEST_F(FontWindow, DraggingTheBarsResizesThePanesAndKeepsTheOtherSize)
+{
+    StoreSizes(120, 200);
+    ASSERT_NE(Open(), nullptr);
+    Drag(frame->GetHorizontalBar(), 0, 30);
+    ExpectLayout(150, 200);
+    Drag(frame->GetVerticalBar(), -40, 0);
+    ExpectLayout(150, 240);
+    // Moving the other bar or resizing never eats into the glyph pane.
+    Drag(frame->GetHorizontalBar(), 0, -20);
+    Drag(frame->GetHorizontalBar(), 0, 10);
+    ExpectLayout(140, 240);
+    frame->SubWindow()->resize(720, 540);
+    Pump();
+    ExpectLayout(140, 240);
+    EXPECT_EQ(StoredHeight(), 140);
+    EXPECT_EQ(StoredWidth(), 240);
+    // The chart keeps its bar's margin: the horizontal bar stops 50 pixels
+    // above the chart view's bottom.
+    const int cy = Client().Height();
+    Drag(frame->GetHorizontalBar(), 0, cy);
+    EXPECT_EQ(InFrame(&frame->GetHorizontalBar()).top, cy - CFontDocFrame::kBarMargin);
+}
+
+TEST_F(FontWindow, PaneSizesComeBackInTheNextWindow)
+{
+    StoreSizes(120, 200);
+    ASSERT_NE(Open(), nullptr);
+    Drag(frame->GetHorizontalBar(), 0, 45);
+    Drag(frame->GetVerticalBar(), -35, 0);
+    const CRect sample = InFrame(frame->GetSampleView());
+    const CRect glyph = InFrame(frame->GetGlyphScroller());
+    const CRect chart = InFrame(frame->GetChartView());
+    const CRect client = Client();
+    doc->CloseDocument();
+    Pump();
+    // The closing frame wrote its sizes.
+    EXPECT_EQ(StoredHeight(), 165);
+    EXPECT_EQ(StoredWidth(), 235);
+    ASSERT_NE(Open(0, 0), nullptr);
+    // Same placement, same client size, same panes.
+    EXPECT_EQ(Client(), client);
+    EXPECT_EQ(InFrame(frame->GetSampleView()), sample);
+    EXPECT_EQ(InFrame(frame->GetGlyphScroller()), glyph);
+    EXPECT_EQ(InFrame(frame->GetChartView()), chart);
+}
+
+TEST_F(FontWindow, DraggingTheTopBarUpCollapsesAndTheGripRestores)
+{
+    StoreSizes(120, 200);
+    ASSERT_NE(Open(), nullptr);
+    CFontDocView* chartView = frame->GetChartView();
+    Drag(frame->GetHorizontalBar(), 0, -100); // 20 pixels high: too small
+    EXPECT_TRUE(frame->IsTopCollapsed());
+    EXPECT_FALSE(frame->GetHorizontalBar().IsWindowVisible());
+    EXPECT_FALSE(frame->GetVerticalBar().IsWindowVisible());
+    EXPECT_TRUE(chartView->IsGripShown());
+    EXPECT_EQ(InFrame(chartView), Client());
+    EXPECT_EQ(doc->GetActiveSubView(), static_cast<CFontSelectionSource*>(Chart()));
+    // The grip is painted above the right bar.
+    chartView->Invalidate(TRUE);
+    chartView->UpdateWindow();
+    const CRect grip = chartView->GetGripRect();
+    ASSERT_FALSE(grip.IsRectEmpty());
+    EXPECT_EQ(chartView->GetSurface().pixel(grip.left + 1, grip.top + 1), Rgb(GetSysColor(COLOR_BTNFACE)));
+    EXPECT_EQ(chartView->GetSurface().pixel(grip.left + 1, grip.top), Rgb(GetSysColor(COLOR_BTNHIGHLIGHT)));
+
+    // Restoring closer than 5 pixels to the top does nothing.
+    frame->ShowTopPanes(4);
+    EXPECT_TRUE(frame->IsTopCollapsed());
+    // A double click on the grip brings the panes back at a third of the
+    // height (nothing was remembered), with the glyph pane as it was.
+    const CPoint middle = grip.CenterPoint();
+    chartView->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(middle.x, middle.y));
+    EXPECT_FALSE(frame->IsTopCollapsed());
+    EXPECT_FALSE(chartView->IsGripShown());
+    ExpectLayout(Client().Height() / 3, 200);
+}
+
+TEST_F(FontWindow, TopToggleRemembersTheHeight)
+{
+    StoreSizes(140, 200);
+    ASSERT_NE(Open(), nullptr);
+    frame->ToggleTopPanes();
+    EXPECT_TRUE(frame->IsTopCollapsed());
+    EXPECT_EQ(InFrame(frame->GetChartView()), Client());
+    EXPECT_EQ(StoredHeight(), 0);
+    // The horizontal bar's double click is the same toggle.
+    frame->GetHorizontalBar().SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, 0);
+    ExpectLayout(140, 200);
+    frame->GetHorizontalBar().SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, 0);
+    EXPECT_TRUE(frame->IsTopCollapsed());
+    // Dragging the grip down restores the panes down to the pointer.
+    CFontDocView* chartView = frame->GetChartView();
+    const int x = Client().Width() - GetSystemMetrics(SM_CYVSCROLL) / 2;
+    chartView->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, 2));
+    chartView->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, 90));
+    chartView->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, 180));
+    ExpectLayout(180, 200);
+}
+
+TEST_F(FontWindow, GlyphPaneHidesWhenDraggedNarrowAndComesBack)
+{
+    StoreSizes(120, 200);
+    ASSERT_NE(Open(), nullptr);
+    const int cx = Client().Width();
+    CDlgFontSampleBottom* sampleBar = frame->GetSampleView()->GetBottomBar();
+    EXPECT_EQ(sampleBar->GetPaneButtonImage(), kGlyphPaneShownImage);
+    Drag(frame->GetVerticalBar(), 180, 0); // 14 pixels left: too narrow
+    EXPECT_TRUE(frame->IsGlyphPaneHidden());
+    EXPECT_FALSE(frame->GetVerticalBar().IsWindowVisible());
+    EXPECT_EQ(InFrame(frame->GetGlyphScroller()).Width(), 0);
+    ExpectRect(InFrame(frame->GetSampleView()), 0, 0, cx, 120, "sample view");
+    EXPECT_TRUE(frame->GetSampleView()->m_glyphPaneHidden);
+    EXPECT_EQ(sampleBar->GetPaneButtonImage(), kGlyphPaneHiddenImage);
+    EXPECT_FALSE(sampleBar->IsTableChecked());
+    EXPECT_EQ(StoredWidth(), 0);
+
+    // Showing it at or beyond the right edge does nothing.
+    frame->ShowGlyphPane(cx);
+    EXPECT_TRUE(frame->IsGlyphPaneHidden());
+    // The toggle gives it a third of the width (nothing was remembered).
+    frame->ToggleGlyphPane();
+    ExpectLayout(120, cx / 3);
+    EXPECT_EQ(sampleBar->GetPaneButtonImage(), kGlyphPaneShownImage);
+    EXPECT_FALSE(frame->GetSampleView()->m_glyphPaneHidden);
+}
+
+TEST_F(FontWindow, GlyphToggleRemembersTheWidth)
+{
+    StoreSizes(120, 150);
+    ASSERT_NE(Open(), nullptr);
+    // The sample view's pane button is the toggle.
+    frame->GetSampleView()->m_onTogglePane();
+    EXPECT_TRUE(frame->IsGlyphPaneHidden());
+    ExpectRect(InFrame(frame->GetSampleView()), 0, 0, Client().Width(), 120, "sample view");
+    // The vertical bar's double click is the same toggle.
+    frame->GetVerticalBar().SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, 0);
+    EXPECT_FALSE(frame->IsGlyphPaneHidden());
+    ExpectLayout(120, 150);
+    frame->ToggleGlyphPane();
+    frame->ToggleGlyphPane();
+    ExpectLayout(120, 150);
+}
+
+TEST_F(FontWindow, WithoutStoredSizesTheChartFillsTheWindow)
+{
+    StoreSizes(0, 0);
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_TRUE(frame->IsTopCollapsed());
+    EXPECT_EQ(InFrame(frame->GetChartView()), Client());
+    EXPECT_TRUE(frame->GetChartView()->IsGripShown());
+    // The first restore gives the top a third of the height; the glyph pane
+    // of no width then hides, and its toggle gives it a third of the width.
+    frame->ToggleTopPanes();
+    const CRect c = Client();
+    EXPECT_FALSE(frame->IsTopCollapsed());
+    EXPECT_TRUE(frame->IsGlyphPaneHidden());
+    ExpectRect(InFrame(frame->GetSampleView()), 0, 0, c.Width(), c.Height() / 3, "sample view");
+    ExpectRect(InFrame(frame->GetChartView()), 0, c.Height() / 3 + kBar, c.Width(), c.Height() - c.Height() / 3 - kBar,
+               "chart view");
+    frame->ToggleGlyphPane();
+    ExpectLayout(c.Height() / 3, c.Width() / 3);
+}
+
+TEST_F(FontWindow, ForwardedCommandsReachTheDocument)
+{
+    StoreSizes(120, 200);
+    ASSERT_NE(Open(), nullptr);
+    CGlyph* glyph = doc->GetFont()->GetGlyph(0);
+    ASSERT_NE(glyph, nullptr);
+    const int advance = glyph->GetAdvance();
+    EXPECT_FALSE(Update(57643).IsEnabled());
+    doc->SetGlyphMetrics(0, glyph->GetXOffset(), glyph->GetYOffset(), advance + 3, glyph->GetScalableWidth(), true);
+    ASSERT_EQ(doc->GetFont()->GetGlyph(0)->GetAdvance(), advance + 3);
+    EXPECT_TRUE(Update(57643).IsEnabled());
+    // Undo through the main frame's routing: the active font window hands it
+    // to its document.
+    EXPECT_TRUE(Command(57643));
+    EXPECT_EQ(doc->GetFont()->GetGlyph(0)->GetAdvance(), advance);
+    EXPECT_FALSE(Update(57643).IsEnabled());
+    EXPECT_TRUE(Update(57644).IsEnabled());
+    EXPECT_TRUE(frame->OnCmdMsg(57644, CN_COMMAND, nullptr));
+    EXPECT_EQ(doc->GetFont()->GetGlyph(0)->GetAdvance(), advance + 3);
+    // A busy document disables its commands.
+    doc->SetBusy(true);
+    EXPECT_FALSE(Update(57643).IsEnabled());
+    EXPECT_FALSE(Update(40501).IsEnabled());
+    doc->SetBusy(false);
+    // A forwarded command the document does not run goes on along the routing.
+    EXPECT_FALSE(frame->OnCmdMsg(33080, CN_COMMAND, nullptr));
+    EXPECT_FALSE(frame->OnCmdMsg(41000, CN_COMMAND, nullptr));
+}
+
+TEST_F(FontWindow, TheActiveSubViewSeesCommandsFirst)
+{
+    StoreSizes(120, 200);
+    ASSERT_NE(Open(), nullptr);
+    CFontCellChart* chart = Chart();
+    doc->SetActiveSubView(chart);
+    ASSERT_EQ(chart->GetSelectedCount(), 1);
+    EXPECT_TRUE(frame->OnCmdMsg(57642, CN_COMMAND, nullptr)); // Select All: the chart's own command
+    EXPECT_EQ(chart->GetSelectedCount(), chart->GetCellCount());
+    // Without an active sub-view the frame's routing does not know it.
+    doc->SetActiveSubView(nullptr);
+    EXPECT_FALSE(frame->OnCmdMsg(57642, CN_COMMAND, nullptr));
+}
+
+TEST_F(FontWindow, ClosingAsksTheDocumentAndFollowsIt)
+{
+    StoreSizes(120, 200);
+    ASSERT_NE(Open(), nullptr);
+    QPointer<QWidget> sub = frame->SubWindow();
+    CGlyph* glyph = doc->GetFont()->GetGlyph(0);
+    doc->SetGlyphMetrics(0, glyph->GetXOffset(), glyph->GetYOffset(), glyph->GetAdvance() + 1,
+                         glyph->GetScalableWidth(), true);
+    ASSERT_TRUE(doc->IsModified());
+
+    // Cancel in the prompt keeps the window and the document.
+    prompts.answer = kIdCancel;
+    frame->SendMessage(WM_CLOSE);
+    Pump();
+    EXPECT_EQ(prompts.prompts, 1);
+    ASSERT_TRUE(FrameAlive(sub));
+    EXPECT_EQ(frame->GetDocument(), doc);
+
+    // While a modal operation runs the window ignores closing.
+    frame->SendMessage(WM_LOCK_WINDOWS, 1, 0);
+    EXPECT_TRUE(frame->IsBusy());
+    EXPECT_FALSE(frame->IsWindowEnabled());
+    EXPECT_FALSE(frame->GetChartView()->IsWindowEnabled());
+    EXPECT_FALSE(frame->GetSampleView()->IsWindowEnabled());
+    EXPECT_FALSE(frame->GetGlyphScroller()->IsWindowEnabled());
+    frame->SendMessage(WM_CLOSE);
+    Pump();
+    EXPECT_EQ(prompts.prompts, 1);
+    ASSERT_TRUE(FrameAlive(sub));
+    frame->SendMessage(WM_LOCK_WINDOWS, 0, 0);
+    EXPECT_TRUE(frame->IsWindowEnabled());
+    EXPECT_TRUE(frame->GetChartView()->IsWindowEnabled());
+
+    // "No" closes the document, and the window follows it.
+    prompts.answer = kIdOk;
+    EXPECT_TRUE(Command(CFontDocFrame::kCmdClose));
+    Pump();
+    EXPECT_EQ(prompts.prompts, 2);
+    EXPECT_FALSE(FrameAlive(sub));
+    EXPECT_EQ(LDocument::AllDocuments().GetCount(), 0);
+    EXPECT_TRUE(t.App().m_pMainFrame->MDIChildren().empty());
+}
+
+TEST_F(FontWindow, ADocumentThatClosesTakesItsWindow)
+{
+    StoreSizes(120, 200);
+    ASSERT_NE(Open(), nullptr);
+    QPointer<QWidget> sub = frame->SubWindow();
+    doc->CloseDocument();
+    doc = nullptr;
+    Pump();
+    EXPECT_FALSE(FrameAlive(sub));
+    EXPECT_TRUE(t.App().m_pMainFrame->MDIChildren().empty());
+    // The closing frame wrote its sizes and placement.
+    EXPECT_EQ(StoredHeight(), 120);
+    EXPECT_EQ(StoredWidth(), 200);
+    std::vector<uint8_t> placement;
+    EXPECT_TRUE(t.App().GetProfileBinary("WindowPos", CFontDocFrame::kPlacementName, placement));
+}
+} // namespace

@@ -1,0 +1,219 @@
+// The image-import view: the layer switches kept in the options, the enabling
+// of the cell commands, cell selection by point and by region, a cell made
+// from the image selection, and cells dropped when the image is replaced.
+#include <gtest/gtest.h>
+
+#include "core/CCmdUI.h"
+#include "imageimport/CShapesInfo.h"
+#include "tests/app/ImageDocumentTestSupport.h"
+
+namespace {
+
+class RecordingCmdUI : public CCmdUI
+{
+public:
+    explicit RecordingCmdUI(UINT id) : CCmdUI(id) {}
+    void Enable(bool on = true) override { enabled = on ? 1 : 0; }
+    void SetCheck(int check = 1) override { checked = check; }
+    int enabled = -1;
+    int checked = -1;
+};
+
+class ImageView : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(env.ok);
+        document = new CImgImportDocument(MakeTestImage(50, 30), nullptr, 1, nullptr, 0);
+        view = document->GetView();
+        ASSERT_NE(view, nullptr);
+    }
+    void AddCells(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            view->AddCellFromRect(PixRect{i * 10, 0, i * 10 + 8, 10}, false, false);
+    }
+    int Enabled(UINT id)
+    {
+        RecordingCmdUI ui(id);
+        view->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui);
+        return ui.enabled;
+    }
+    std::vector<int32_t> Selected()
+    {
+        std::vector<int32_t> out;
+        for (int32_t i = 1; i <= view->GetShapesList().GetCount(); ++i)
+            if (view->GetShapesList().IsCellSelected(i))
+                out.push_back(i);
+        return out;
+    }
+
+    ImageDocEnv env;
+    CImgImportDocument* document = nullptr;
+    CImgImportView* view = nullptr;
+};
+
+TEST_F(ImageView, ImageCellsSwitchIsStoredAtOnceAndReadByANewView)
+{
+    ASSERT_TRUE(view->GetShowCells());
+    EXPECT_EQ(view->OnBackgroundCommand(kCmdShowCells), 1);
+    EXPECT_FALSE(view->GetShowCells());
+    EXPECT_EQ(env.App().GetProfileInt("ImageImport", "ShowCells", 1), 0);
+    auto* second = new CImgImportDocument(MakeTestImage(5, 5), nullptr, 1, nullptr, 0);
+    EXPECT_FALSE(second->GetView()->GetShowCells());
+    // The masks switch likewise; grid, outline and baseline go to "Editor".
+    view->OnBackgroundCommand(kCmdShowMasks);
+    EXPECT_EQ(env.App().GetProfileInt("ImageImport", "ShowMask", 1), 0);
+    const bool baseline = view->GetShowBaselines();
+    view->OnBackgroundCommand(kCmdShowBaseline);
+    EXPECT_EQ(env.App().GetProfileInt("Editor", "GlyphBaseline", -1), baseline ? 0 : 1);
+    RecordingCmdUI ui(kCmdShowBaseline);
+    view->OnUpdateBackgroundCommand(&ui);
+    EXPECT_EQ(ui.enabled, 1);
+    EXPECT_EQ(ui.checked, baseline ? 0 : 1);
+}
+
+TEST_F(ImageView, CellCommandsAreEnabledByCellsSelectionAndImageSelection)
+{
+    struct Case
+    {
+        UINT id;
+        int none;     // no cells
+        int cells;    // cells, none selected
+        int selected; // a cell selected
+    } cases[] = {
+        {kCmdMergeCells, 0, 0, 1},       {kCmdDetectBoxes, 0, 1, 1},  {kCmdAutoBaselines, 0, 1, 1},
+        {kCmdBaselinesToBottom, 0, 1, 1}, {kCmdAlignTop, 0, 0, 1},     {kCmdAlignAuto, 0, 0, 1},
+        {kCmdRemoveMasks, 0, 1, 1},      {kCmdResetCellScales, 0, 1, 1}, {kCmdCellFromSelection, 0, 0, 0},
+        {kCmdUpdateMasks, 0, 0, 0},      {kCmdScaleFromToolOptions, 1, 1, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Enabled(c.id), c.none) << c.id;
+    AddCells(3);
+    for (const Case& c : cases)
+        EXPECT_EQ(Enabled(c.id), c.cells) << c.id;
+    view->GetShapesList().SetCellSelected(2, true);
+    for (const Case& c : cases)
+        EXPECT_EQ(Enabled(c.id), c.selected) << c.id;
+    // An image selection enables the commands that take it.
+    view->SelectRect(PixRect{1, 1, 6, 6}, kCombineReplace);
+    EXPECT_EQ(Enabled(kCmdCellFromSelection), 1);
+    EXPECT_EQ(Enabled(kCmdUpdateMasks), 1);
+    EXPECT_EQ(Enabled(kCmdCropBySelection), 1);
+}
+
+TEST_F(ImageView, SelectingCellsByPointAndRegion)
+{
+    AddCells(4); // x ranges 0-8, 10-18, 20-28, 30-38
+    view->SelectCellAt(PixPoint{12, 5}, 0);
+    EXPECT_EQ(Selected(), (std::vector<int32_t>{2}));
+    view->SelectCellAt(PixPoint{33, 5}, 1);
+    EXPECT_EQ(Selected(), (std::vector<int32_t>{2, 4}));
+    view->SelectCellAt(PixPoint{33, 5}, 1);
+    EXPECT_EQ(Selected(), (std::vector<int32_t>{2}));
+    view->SelectCellAt(PixPoint{12, 5}, 2);
+    EXPECT_TRUE(Selected().empty());
+    // A point on no cell clears the selection in mode 0.
+    view->SelectCellAt(PixPoint{3, 3}, 0);
+    view->SelectCellAt(PixPoint{45, 25}, 0);
+    EXPECT_TRUE(Selected().empty());
+
+    // Region modes compare with the snapshot taken when the band starts.
+    view->GetShapesList().SetCellSelected(1, true);
+    view->GetShapesList().SetCellSelected(2, true);
+    view->TakeSelectionSnapshot();
+    const PixRect band{15, 2, 25, 4}; // touches cells 2 and 3
+    view->SelectCellsInRegion(band, 0);
+    EXPECT_EQ(Selected(), (std::vector<int32_t>{2, 3}));
+    view->SelectCellsInRegion(band, 1); // toggles against the snapshot
+    EXPECT_EQ(Selected(), (std::vector<int32_t>{1, 3}));
+    view->SelectCellsInRegion(band, 2); // the snapshot's cells outside the band
+    EXPECT_EQ(Selected(), (std::vector<int32_t>{1}));
+}
+
+TEST_F(ImageView, CellFromSelectionKeepsTheSelectionsMaskAndBounds)
+{
+    view->SelectRect(PixRect{4, 5, 14, 9}, kCombineReplace);
+    view->MakeCellFromSelection();
+    ASSERT_EQ(view->GetShapesList().GetCount(), 1);
+    const CShapesInfo* cell = view->GetShapesList().GetCell(1);
+    EXPECT_EQ(cell->GetRect(), (PixRect{4, 5, 14, 9}));
+    EXPECT_TRUE(cell->HasMask());
+    EXPECT_FALSE(view->HasSelection());
+    EXPECT_TRUE(document->IsModified());
+    // One undo takes the cell away again.
+    ASSERT_TRUE(view->GetUndoList()->Undo());
+    EXPECT_EQ(view->GetShapesList().GetCount(), 0);
+}
+
+TEST_F(ImageView, SelectionFromTheSelectedCells)
+{
+    AddCells(3);
+    view->GetShapesList().SetCellSelected(1, true);
+    view->GetShapesList().SetCellSelected(3, true);
+    view->OnCellCommand(kCmdSelectionFromCell);
+    ASSERT_TRUE(view->HasSelection());
+    // Cells 1 and 3 (x 0-8 and 20-28) are selected, the gap between them is not.
+    EXPECT_EQ(view->GetSelection().GetBounds(), (PixRect{0, 0, 28, 10}));
+    EXPECT_EQ(view->GetSelection().HitTest(PixPoint{4, 5}) != 0, true);
+    EXPECT_EQ(view->GetSelection().GetMask().GetPixel(4, 5) != 0, true);
+    EXPECT_EQ(view->GetSelection().GetMask().GetPixel(14, 5), 0u);
+    EXPECT_EQ(view->GetSelection().GetMask().GetPixel(24, 5) != 0, true);
+    // The selection change is undoable.
+    ASSERT_TRUE(view->GetUndoList()->Undo());
+    EXPECT_FALSE(view->HasSelection());
+}
+
+TEST_F(ImageView, NewImageDropsTheCells)
+{
+    AddCells(2);
+    view->SetImage(MakeTestImage(10, 10), 0, 0, 1, 1);
+    EXPECT_EQ(view->GetShapesList().GetCount(), 0);
+    // Without cells nothing is asked before they would be lost.
+    EXPECT_TRUE(view->ConfirmLosingCells(true));
+    EXPECT_TRUE(env.services.texts.empty());
+}
+
+} // namespace
+
+// Align To Center takes ceil(mean - 0.5) of the selected baselines (10, 11
+// and 13 give 11), top and bottom the smallest and largest; unselected cells
+// keep theirs.
+TEST_F(ImageView, AlignBaselinesTopCenterAndBottom)
+{
+    AddCells(4);
+    const double baselines[] = {10, 11, 13, 4};
+    for (int32_t i = 1; i <= 4; ++i)
+        view->GetShapesList().GetCellForChange(i)->baseline = baselines[i - 1];
+    struct Case {
+        UINT id;
+        double expected;
+    } cases[] = {{kCmdAlignTop, 10}, {kCmdAlignTop + 1, 11}, {kCmdAlignTop + 2, 13}};
+    for (const Case& c : cases) {
+        for (int32_t i = 1; i <= 4; ++i) {
+            view->GetShapesList().GetCellForChange(i)->baseline = baselines[i - 1];
+            view->GetShapesList().SetCellSelected(i, i <= 3);
+        }
+        view->OnCmdMsg(c.id, CN_COMMAND, nullptr);
+        for (int32_t i = 1; i <= 3; ++i)
+            EXPECT_EQ(view->GetShapesList().GetCell(i)->baseline, c.expected) << c.id << " cell " << i;
+        EXPECT_EQ(view->GetShapesList().GetCell(4)->baseline, 4) << c.id;
+    }
+    std::vector<double> two{10, 11};
+    EXPECT_EQ(CImgImportView::AlignedBaseline(1, two, nullptr, PixRect{}), 10); // 10.5 rounds down
+}
+
+// Auto Align finds the baseline in the image: below the body of the ink,
+// where a thin descender goes on.
+TEST(ImageViewAlign, AutoAlignDetectsTheBaselineFromTheImage)
+{
+    CPixMap image(PixRect{0, 0, 20, 20}, 1, nullptr, 0, nullptr, false);
+    for (int y = 4; y < 14; ++y)
+        for (int x = 2; x < 18; ++x)
+            image.SetPixel(x, y, 1);
+    for (int y = 14; y < 17; ++y)
+        image.SetPixel(9, y, 1);
+    const std::vector<double> baselines{3, 19};
+    EXPECT_EQ(CImgImportView::AlignedBaseline(3, baselines, &image, PixRect{0, 0, 20, 20}), 14);
+}

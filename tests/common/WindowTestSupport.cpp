@@ -1,0 +1,68 @@
+#include "tests/common/WindowTestSupport.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "bmpfont/SFontModelCatalogues.h"
+
+// Under LeakSanitizer: allocations the system's font and message-bus
+// libraries keep for the life of the process (the same list as lsan.supp).
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+}
+
+QApplication& TestApp()
+{
+    static int argc = 1;
+    static char arg0[] = "test_app";
+    static char* argv[] = {arg0, nullptr};
+    static QApplication* app = [] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+TempFolder::TempFolder()
+{
+    static std::atomic<int> counter{0};
+    mPath = std::filesystem::temp_directory_path() /
+            ("pm_app_test_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
+    std::filesystem::create_directories(mPath);
+}
+
+TempFolder::~TempFolder()
+{
+    std::error_code ec;
+    std::filesystem::remove_all(mPath, ec);
+}
+
+std::string ReadFile(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void LoadTestCatalogues()
+{
+    // The catalogues become the globals when they are made. An application
+    // started since may have put its own in their place (read from its empty
+    // test folders) or cleared them, so the repository's are made anew then.
+    static std::unique_ptr<SFontModelCatalogues> catalogues;
+    if (catalogues && CodePageArray::Global() == &catalogues->codePages &&
+        CEncodingArray::Global() == &catalogues->encodings && CUnicodeRangeArray::Global() == &catalogues->ranges &&
+        CNameTable::Global() == &catalogues->names)
+        return;
+    catalogues.reset();
+    catalogues = std::make_unique<SFontModelCatalogues>();
+    const std::filesystem::path data = std::filesystem::path(PM_SOURCE_DIR) / "data";
+    SDataFolders folders{data, data, data, data, data};
+    SCatalogueOptions options;
+    catalogues->Load(folders, options);
+}
