@@ -218,6 +218,13 @@ TEST(CPropertiesList, ColourTableLines)
     EXPECT_TRUE(bounded.HasCustomColorTable());
     bounded.GetProperties().AddPropertyLine("CT_ENTRY \"9 9 ff ff ff\"");
     EXPECT_EQ(bounded.FormatColorTableEntry(3), "3 3 0 0 0");
+
+    // A depth above 8 keeps no entries; the leak checker of the sanitizer
+    // build sees the ones that were made for it and lost.
+    CBmpFont deep;
+    deep.SetDepth(32);
+    deep.GetProperties().AddPropertyLine("CUSTOM_COLOR_TABLE 3");
+    EXPECT_EQ(deep.GetPixColorTable(), nullptr);
 }
 
 TEST(CPropertiesList, KerningPairsByKey)
