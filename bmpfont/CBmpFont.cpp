@@ -473,7 +473,9 @@ void CBmpFont::WriteProperties(CPropertiesList& list) const
         ThrowAssert();
     PixColorTable* entries = FontColorTableEntries(mColorTable);
     int32_t n = entries ? ColorTableCount(entries) : 0;
-    WriteIntProperty(list, "CUSTOM_COLOR_TABLE", n - 1, true);
+    // Written for a table of one entry too: its CT_ENTRY line cannot be read
+    // without it.
+    WriteIntProperty(list, "CUSTOM_COLOR_TABLE", n - 1, false);
     for (int32_t i = 0; i < n; ++i)
         WriteStringProperty(list, "CT_ENTRY", FormatColorTableEntry(i).c_str());
 }

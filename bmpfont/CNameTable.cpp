@@ -23,6 +23,15 @@ CNameTable::~CNameTable()
 
 CNameTable* CNameTable::Global() { return gGlobal; }
 
+void CNameTable::Clear()
+{
+    names_.clear();
+    unicodes_.clear();
+    sorted_.clear();
+    gcgid_.clear();
+    std::fill(unicodeTable_.begin(), unicodeTable_.end(), uint16_t{0xFFFF});
+}
+
 const char* CNameTable::GetName(int32_t number) const
 {
     if (number < 1 || number > GetCount())

@@ -33,6 +33,8 @@ public:
     bool LoadNameTable(const std::filesystem::path& path);
     void LoadGcgidRegistry(const std::filesystem::path& path);
     void ClearGcgidRegistry() { gcgid_.clear(); }
+    // Back to the state of a new table, keeping the 64K-entry index's memory.
+    void Clear();
 
     int32_t GetCount() const { return static_cast<int32_t>(names_.size()); }
     const char* GetName(int32_t number) const;

@@ -256,8 +256,11 @@ const CColorTable* StandardColorTable(int32_t depth, int32_t index)
 CColorTable* NewFontColorTable(const char* name, int32_t depth, int32_t entryCount)
 {
     auto* table = new CColorTable();
-    table->Init(name ? name : "", static_cast<uint16_t>(depth), entryCount > 0 ? NewColorTable(entryCount) : nullptr,
-                false);
+    // A table of a depth above 8 keeps no entries: none are made for it (the
+    // table would not take them, and they were lost).
+    const bool indexed = depth >= 0 && depth <= 8;
+    table->Init(name ? name : "", static_cast<uint16_t>(depth),
+                entryCount > 0 && indexed ? NewColorTable(entryCount) : nullptr, false);
     return table;
 }
 

@@ -39,6 +39,29 @@ void LHandleStream::SetLength(int32_t length)
     LStream::SetLength(length);
 }
 
+namespace {
+
+// A handle that grows by small writes gets room for twice its size (at most
+// 1 MB more than the write needs; the handle adds its own slack beyond), so
+// that writing n bytes a few at a time reallocates a logarithmic number of
+// times rather than once per write. Its size stays what it was; a handle
+// that cannot get the room is left as it is.
+void ReserveForWrite(MemoryHandle* handle, int64_t end)
+{
+    if (!handle || end <= int64_t(handle->capacity))
+        return;
+    const uint32_t size = handle->size;
+    const int64_t room = std::min<int64_t>({std::max<int64_t>(end, 2 * int64_t(size)), end + 0x100000, INT32_MAX});
+    try {
+        SetMemoryHandleSize(handle, static_cast<uint32_t>(room));
+    } catch (...) {
+        return;
+    }
+    SetMemoryHandleSize(handle, size);
+}
+
+} // namespace
+
 int16_t LHandleStream::PutBytes(const void* buffer, int32_t& count)
 {
     int16_t result = 0;
@@ -49,6 +72,7 @@ int16_t LHandleStream::PutBytes(const void* buffer, int32_t& count)
         try {
             if (end > INT32_MAX)
                 ThrowMemoryError();
+            ReserveForWrite(mHandle, end);
             SetLength(static_cast<int32_t>(end));
         } catch (...) {
             count = mLength - mPosition;

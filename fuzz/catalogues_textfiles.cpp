@@ -52,7 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     LoadUnicodeRanges(path);
     CODEPAGE page;
     page.ReadFile(path);
-    CNameTable table;
+    // The same for the application's name table and its 64K-entry index.
+    static CNameTable table;
+    table.Clear();
     table.LoadNameTable(path);
     table.LoadGcgidRegistry(path);
     table.GetGlyphName(0x41);

@@ -50,8 +50,30 @@ void TryGif(const uint8_t* data, size_t size)
     std::unique_ptr<CPixMap> image(DecodeGifBytes(data, size, check));
 }
 
+// The BMP decoder takes no size check: pictures above the others' limit are
+// left out here, as their header gives their size (they would only fill
+// memory, taking seconds each under the sanitizers).
+bool BmpFitsLimit(const uint8_t* data, size_t size)
+{
+    auto u16 = [&](size_t at) { return uint32_t(data[at]) | uint32_t(data[at + 1]) << 8; };
+    auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+    if (size < 26)
+        return true;
+    int64_t w, h;
+    if (u32(14) == 12) {
+        w = u16(18);
+        h = u16(20);
+    } else {
+        w = static_cast<int32_t>(u32(18));
+        h = static_cast<int32_t>(u32(22));
+    }
+    return (w < 0 ? -w : w) * (h < 0 ? -h : h) <= (1 << 22);
+}
+
 void TryBmp(const uint8_t* data, size_t size)
 {
+    if (!BmpFitsLimit(data, size))
+        return;
     try {
         std::unique_ptr<CPixMap> image(DecodeBmpFile(data, size));
     } catch (int16_t) {

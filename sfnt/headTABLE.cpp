@@ -2,6 +2,7 @@
 
 #include "sfnt/DeviceTables.h"
 #include "sfnt/TTF.h"
+#include "sfnt/TTF_FILE.h"
 #include "sfnt/glyfTABLE.h"
 
 #include <algorithm>
@@ -31,6 +32,24 @@ glyfTABLE* LiveGlyf(TTF* font)
 {
     glyfTABLE* g = font ? font->GetGlyf() : nullptr;
     return g && !g->IsEmpty() ? g : nullptr;
+}
+
+// How many glyphs the loca of the file can place: one offset each and one
+// more for the end of the last (short offsets without a head read yet).
+// -1 when the font holds no loca of the file, which bounds nothing.
+int64_t LocaCapacity(TTF* font)
+{
+    TTF_TABLE* loca = font ? font->GetTableById(kTTIdloca) : nullptr;
+    if (!loca || loca->GetState() == kTTStateModified || loca->GetState() == kTTStateEdited)
+        return -1;
+    TTF_FILE* in = loca->FindInput();
+    if (!in)
+        return -1;
+    const int64_t inFile = std::max<int64_t>(0, in->Size() - static_cast<int64_t>(loca->GetFileOffset()));
+    const int64_t bytes = std::min<int64_t>(loca->GetFileLength(), inFile);
+    headTABLE* head = font->GetHead();
+    const int64_t entry = head && head->GetState() == kTTStateLoaded && head->indexToLocFormat != 0 ? 4 : 2;
+    return std::max<int64_t>(0, bytes / entry - 1);
 }
 
 } // namespace
@@ -390,8 +409,15 @@ void maxpTABLE::Read()
     TTF* font = GetFont();
     glyfTABLE* g = font ? font->GetGlyf() : nullptr;
     if (g && g->GetState() != kTTStateLoaded) {
+        // Every glyph needs its place in the file's loca: of a count beyond
+        // what it holds, one glyph more than it can place is made, so that
+        // loca's read still runs out and fails as before, without building
+        // thousands of glyphs first.
+        int64_t count = numGlyphs;
+        if (const int64_t capacity = LocaCapacity(font); capacity >= 0)
+            count = std::min<int64_t>(count, capacity + 1);
         g->Clear();
-        for (uint16_t i = 0; i < numGlyphs; ++i) {
+        for (int64_t i = 0; i < count; ++i) {
             auto* gl = new (std::nothrow) TTGLYPH;
             if (!gl) {
                 error = kTTErrMemory;

@@ -210,7 +210,9 @@ void kernTABLE::Read()
             error = kTTErrShortRead;
             return;
         }
-        if (next > end)
+        // A length that does not move past the subtable's start would read
+        // the same subtable again, as many times as the count says.
+        if (next > end || next <= start)
             break;
         InSeek(next);
     }

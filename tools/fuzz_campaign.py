@@ -59,6 +59,17 @@ def fuzzer_args(args, target):
     return extra
 
 
+def sanitizer_env(args):
+    """The environment of a fuzzing run: ASan options that cut its fixed costs
+    per allocation (short allocation stacks, no fill of new blocks, a smaller
+    quarantine) unless ASAN_OPTIONS is set already."""
+    env = dict(os.environ)
+    if "ASAN_OPTIONS" not in env:
+        env["ASAN_OPTIONS"] = args.asan_options
+    env.setdefault("UBSAN_OPTIONS", "print_stacktrace=1")
+    return env
+
+
 def run_target(args, target):
     binary = os.path.join(args.build, "fuzz", "fuzz_" + target)
     home = os.path.join(args.build, "campaign", target)
@@ -87,7 +98,7 @@ def run_target(args, target):
         log.write("$ " + " ".join(command) + "\n")
         log.flush()
         process = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
-                                 errors="replace", cwd=home)
+                                 errors="replace", cwd=home, env=sanitizer_env(args))
         log.write(process.stdout)
         log.write("$ elapsed %d\n" % int(time.time() - start))
         log.flush()
@@ -170,7 +181,10 @@ def main():
     parser.add_argument("--rss-limit", type=int, default=2048)
     parser.add_argument("--timeout", type=int, default=60, help="seconds one input may take")
     parser.add_argument("--max-len", type=int, default=0, help="longest input (default: libFuzzer's choice)")
-    parser.add_argument("--nice", type=int, default=19)
+    # A loaded machine starves nice 19 processes almost completely.
+    parser.add_argument("--nice", type=int, default=0)
+    parser.add_argument("--asan-options", default="malloc_context_size=10:max_malloc_fill_size=0:quarantine_size_mb=64",
+                        help="ASAN_OPTIONS of the fuzzing runs when the environment sets none")
     parser.add_argument("--seeds", help="folder of seed folders (tools/fuzz_seeds.sh)")
     parser.add_argument("--merge", action="store_true", help="minimise into fuzz/corpus instead of fuzzing")
     parser.add_argument("--report", action="store_true", help="print the table of the last campaign only")

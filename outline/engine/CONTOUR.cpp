@@ -12,6 +12,11 @@ namespace Node {
 
 SPOINT GetPoint(const uint8_t* n, int32_t masters, int32_t j, int32_t m)
 {
+    // A node has the points its kind says (an empty node none); asked for
+    // another, it gives the origin rather than the bytes after it, which
+    // may lie past the end of the buffer.
+    if (j < 0 || j >= Points(n))
+        return SPOINT{0, 0};
     const uint8_t* p = PointAddress(n, masters, j, m);
     return SPOINT{static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8))),
                   static_cast<int16_t>(static_cast<uint16_t>(p[2] | (p[3] << 8)))};

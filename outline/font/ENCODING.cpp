@@ -10,6 +10,7 @@
 #include "core/CSafeFileWriter.h"
 
 #include <string>
+#include <unordered_map>
 
 namespace
 {
@@ -211,6 +212,12 @@ int32_t ENCODING::ReadFile(const std::filesystem::path& path)
     {
         std::string line;
         f.ReadLine(line, 1023); // the keyword line
+        // The names present, counted, so that each line does not compare its
+        // name with every slot (up to 65,536 of them).
+        std::unordered_map<std::string, int32_t> present;
+        for (const char* p : names_)
+            if (p)
+                ++present[p];
         int64_t counter = 0;
         while (f.ReadLine(line, 511))
         {
@@ -237,9 +244,16 @@ int32_t ENCODING::ReadFile(const std::filesystem::path& path)
                 if (v > counter)
                     counter = v;
             }
-            if (name.empty() || index < 0 || index >= kMaxSlots || counter >= kMaxSlots || HasName(name.c_str()))
+            const std::string text = name.c_str(); // a name ends at a zero byte
+            if (name.empty() || index < 0 || index >= kMaxSlots || counter >= kMaxSlots ||
+                (!text.empty() && present.count(text)))
                 continue;
-            SetName(static_cast<int32_t>(counter), name.c_str());
+            if (const char* old = GetName(static_cast<int32_t>(counter)))
+                if (auto it = present.find(old); it != present.end() && --it->second == 0)
+                    present.erase(it);
+            SetName(static_cast<int32_t>(counter), text.c_str());
+            if (!text.empty())
+                ++present[text];
             ++counter;
         }
     }

@@ -218,6 +218,26 @@ TEST(CPropertiesList, ColourTableLines)
     EXPECT_TRUE(bounded.HasCustomColorTable());
     bounded.GetProperties().AddPropertyLine("CT_ENTRY \"9 9 ff ff ff\"");
     EXPECT_EQ(bounded.FormatColorTableEntry(3), "3 3 0 0 0");
+
+    // A table of one entry says so, or its entry could not be read back.
+    CBmpFont single;
+    single.SetDepth(8);
+    single.CreateCustomColorTable(0);
+    single.SetCustomColorEntry(0, 0x102030);
+    lines = FontLines(single);
+    EXPECT_TRUE(Has(lines, "CUSTOM_COLOR_TABLE 0"));
+    CBmpFont singleBack;
+    singleBack.SetDepth(8);
+    for (const auto& l : lines)
+        singleBack.GetProperties().AddPropertyLine(l.c_str());
+    EXPECT_EQ(FontLines(singleBack), lines);
+
+    // A depth above 8 keeps no entries; the leak checker of the sanitizer
+    // build sees the ones that were made for it and lost.
+    CBmpFont deep;
+    deep.SetDepth(32);
+    deep.GetProperties().AddPropertyLine("CUSTOM_COLOR_TABLE 3");
+    EXPECT_EQ(deep.GetPixColorTable(), nullptr);
 }
 
 TEST(CPropertiesList, KerningPairsByKey)

@@ -243,3 +243,63 @@ TEST(SfntContainer, BrokenFontsGiveAnErrorNotACrash)
     }
     SUCCEED();
 }
+
+TEST(SfntContainer, AGlyphCountBeyondTheLocaIsRefusedWithoutMakingItsGlyphs)
+{
+    auto whole = ReadFile(DejaVuDir() / "DejaVuSansMono.ttf");
+    if (whole.empty())
+        GTEST_FAIL() << "DejaVu missing";
+    LoadedFont good = LoadBytes(whole);
+    ASSERT_EQ(good.font->GetError(), 0);
+    const int32_t count = good.font->GetGlyphCount();
+    ASSERT_GT(count, 1000);
+    EXPECT_EQ(count, good.font->GetMaxpGlyphCount());
+
+    // maxp claims 65,535 glyphs; the loca places only the real ones
+    std::vector<uint8_t> bad = whole;
+    uint32_t maxpAt = 0;
+    for (const auto& e : Directory(bad))
+        if (e.tag == "maxp")
+            maxpAt = e.offset;
+    ASSERT_NE(maxpAt, 0u);
+    bad[maxpAt + 4] = 0xFF;
+    bad[maxpAt + 5] = 0xFF;
+    for (int32_t option : {0, kTTLazyGlyphs}) {
+        LoadedFont f = LoadBytes(bad, option);
+        EXPECT_EQ(f.font->GetError(), kTTErrShortRead) << option;
+        EXPECT_LE(f.font->GetGlyphCount(), count + 1) << option;
+    }
+    TTF_FILE_RAM in(static_cast<const void*>(bad.data()), static_cast<int64_t>(bad.size()));
+    TTF info;
+    info.ReadInfoTables(&in);
+    EXPECT_EQ(info.GetMaxpGlyphCount(), 0xFFFF);
+    EXPECT_LE(info.GetGlyphCount(), count + 1);
+}
+
+TEST(SfntContainer, TheLocaBoundsTheGlyphsOfATinyFont)
+{
+    // head with long offsets, maxp, loca and glyf of three empty glyphs
+    std::vector<uint8_t> head(54, 0);
+    head[1] = 1;             // version 1.0
+    head[18] = 0x08;         // unitsPerEm 2048
+    head[12] = 0x5F;         // magic number 0x5F0F3CF5
+    head[13] = 0x0F;
+    head[14] = 0x3C;
+    head[15] = 0xF5;
+    head[51] = 1;            // indexToLocFormat: long
+    std::vector<uint8_t> loca(16, 0); // four offsets of 0
+    struct Case {
+        uint16_t glyphs;
+        int32_t error;
+        int32_t made; // at most
+    } cases[] = {{3, kTTErrNone, 3}, {0, kTTErrNone, 0}, {4, kTTErrShortRead, 4}, {0xFFFF, kTTErrShortRead, 4}};
+    for (const auto& c : cases) {
+        auto bytes = MakeSfnt({{"glyf", {}}, {"head", head}, {"loca", loca}, {"maxp", Maxp(c.glyphs)}});
+        LoadedFont f = LoadBytes(bytes);
+        EXPECT_EQ(f.font->GetError(), c.error) << c.glyphs;
+        EXPECT_LE(f.font->GetGlyphCount(), c.made) << c.glyphs;
+        if (c.error == kTTErrNone) {
+            EXPECT_EQ(f.font->GetGlyphCount(), c.glyphs);
+        }
+    }
+}

@@ -256,3 +256,14 @@ TEST(SfntName, StyleSuffix)
     EXPECT_STREQ(n->GetString(4, 3), "Pix Bold Regular");
     EXPECT_STREQ(n->GetString(6, 3), "Pix-RegularBold");
 }
+
+TEST(SfntKern, ASubtableOfLengthZeroEndsTheRead)
+{
+    // Microsoft layout claiming 65,535 subtables; the first is a horizontal
+    // format 0 subtable of length 0, which does not move on: read once, then
+    // the read stops instead of adding it again for every count.
+    std::vector<uint8_t> b = {0, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 5, 0, 6, 0xFF, 0xF0};
+    TableSource src(b);
+    auto k = src.Read<kernTABLE>();
+    EXPECT_EQ(k->GetChildCount(), 1);
+}

@@ -5,6 +5,7 @@
 
 #include "outline/engine/BYTESTREAM.h"
 #include "outline/engine/GLYPH.h"
+#include "outline/engine/SIMPLE_ITERATOR.h"
 #include "outline/engine/GLYPHHINTS.h"
 #include "outline/engine/TTGLYPHDATA.h"
 
@@ -344,4 +345,37 @@ TEST(GLYPH, ImageRecord)
     EXPECT_EQ(back.HasParts(0x40), 1);
     EXPECT_EQ(back.FreeImage(), 1);
     EXPECT_TRUE(back.imageBox.IsEmpty());
+}
+
+TEST(GLYPH, AnEmptyNodeGivesNoPointAndIsWalkedWithinTheList)
+{
+    // One master, 14 bytes, three nodes: a move, a line, and an empty node last.
+    Writer w;
+    w.s.PutInt(1);
+    w.s.PutInt(14);
+    w.s.PutInt(3);
+    w.s.PutByte(0);
+    w.s.PutInt(10);
+    w.s.PutInt(10);
+    w.s.PutByte(1);
+    w.s.PutInt(10);
+    w.s.PutInt(0);
+    w.s.PutByte(2);
+    BYTESTREAM in;
+    in.Attach(w.s.start, w.s.Tell());
+    CONTOUR c(1);
+    ASSERT_EQ(GLYPH::ReadNodes(c, in), 1);
+    ASSERT_EQ(c.count, 3);
+    ASSERT_EQ(Node::Points(c.GetNode(2)), 0);
+    const SPOINT none = Node::GetPoint(c.GetNode(2), 1, 0, 0);
+    EXPECT_EQ(none.x, 0);
+    EXPECT_EQ(none.y, 0);
+    EXPECT_EQ(Node::GetPoint(c.GetNode(1), 1, 0, 0).x, 20);
+    // The walk closes the contour from the empty node and the smooth marks
+    // look at it as a neighbour; the sanitizer build sees any read past the list.
+    CONTOUR copy(1);
+    SIMPLE_ITERATOR writer(&copy);
+    c.Walk(&writer, 0, 0, 0);
+    c.MarkSmoothNodes(0);
+    EXPECT_GE(copy.count, 2);
 }

@@ -139,6 +139,35 @@ TEST(ENCODING, ReadFileSlotCounter)
     std::filesystem::remove_all(dir);
 }
 
+TEST(ENCODING, ReadFileNamesHighSlotsOnceEach)
+{
+    // A slot far up, then thousands of names after it: each lands once, a
+    // name already standing (read or generated) is not taken again, and a
+    // generated name that was replaced may be taken by a later line.
+    std::string text = "%%KEROVIA ENCODING: 1; Big\nfirst 58000\n";
+    for (int i = 0; i < 7000; ++i)
+        text += "n" + std::to_string(i) + "\n";
+    text += "n5\n_0068\n_0001 1\nfirst\n";
+    auto dir = ScratchDir("encbig");
+    WriteFile(dir / "big.enc", text);
+    ENCODING e;
+    EXPECT_EQ(e.ReadFile(dir / "big.enc"), 1);
+    EXPECT_STREQ(e.GetName(58000), "first");
+    EXPECT_STREQ(e.GetName(58001), "n0");
+    EXPECT_STREQ(e.GetName(65000), "n6999");
+    EXPECT_STREQ(e.GetName(65001), nullptr); // n5 and _0068 stand already
+    EXPECT_STREQ(e.GetName(68), "_0068");
+    EXPECT_EQ(e.GetCount(), 65001);
+
+    WriteFile(dir / "swap.enc", "%%KEROVIA ENCODING: 1; Swap\nX 68\n_0068 0\n_0068 0\n");
+    ENCODING swap;
+    EXPECT_EQ(swap.ReadFile(dir / "swap.enc"), 1);
+    EXPECT_STREQ(swap.GetName(68), "X");
+    EXPECT_STREQ(swap.GetName(69), "_0068"); // free again once slot 68 was renamed
+    EXPECT_STREQ(swap.GetName(70), "_0070");
+    std::filesystem::remove_all(dir);
+}
+
 TEST(ENCODINGFILES, HeadersGroupsAndOrder)
 {
     auto dir = ScratchDir("encfiles");
