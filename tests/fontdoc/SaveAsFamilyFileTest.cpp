@@ -3,6 +3,7 @@
 // family services as a family of one font. Reopened as the program opens
 // such a file, the font keeps what the format can hold: one row per format.
 #include "tests/fontdoc/CFontHandlerTestFixture.h"
+#include "tests/common/GlyphFromRows.h"
 
 #include <fstream>
 #include <map>
@@ -20,28 +21,6 @@ using namespace handlertest;
 
 namespace
 {
-// A glyph from rows of '#' and '.', with its name, code, place and advance.
-CGlyph* Glyph(CBmpFont& font, const char* name, uint16_t code, int16_t x, int16_t y, int advance,
-              const std::vector<std::string>& rows)
-{
-    SGlyphBox box;
-    box.width = static_cast<int16_t>(rows[0].size());
-    box.height = static_cast<int16_t>(rows.size());
-    box.xOffset = x;
-    box.yOffset = y;
-    const size_t rowBytes = (rows[0].size() + 7) / 8;
-    std::vector<uint8_t> bits(rowBytes * rows.size(), 0);
-    for (size_t r = 0; r < rows.size(); ++r)
-        for (size_t c = 0; c < rows[r].size(); ++c)
-            if (rows[r][c] == '#')
-                bits[r * rowBytes + c / 8] |= static_cast<uint8_t>(0x80 >> (c % 8));
-    auto* g = new CGlyph(box, 1, static_cast<uint16_t>(rowBytes), bits.data(), static_cast<uint32_t>(bits.size()), 0);
-    g->SetName(name);
-    g->AddUnicode(code);
-    g->SetAdvance(font, advance);
-    return g;
-}
-
 // A 13-pixel font at 75 dpi, 11 above the baseline and 2 below.
 CBmpFont* SampleFont()
 {
@@ -53,10 +32,10 @@ CBmpFont* SampleFont()
     d.FONT_ASCENT = 11;
     d.FONT_DESCENT = 2;
     font->GetNaming().FAMILY_NAME = "Sample";
-    font->AppendGlyph(Glyph(*font, "space", 0x20, 0, 0, 6, {"."}));
-    font->AppendGlyph(Glyph(*font, "A", 0x41, 0, 0, 6, {"..#..", ".#.#.", "#...#", "#####", "#...#"}));
-    font->AppendGlyph(Glyph(*font, "g", 0x67, 0, -2, 6, {".###", "#..#", ".###", "...#", "###."}));
-    font->AppendGlyph(Glyph(*font, "bar", 0x7C, 2, -2, 5, {"#", "#", "#", "#", "#", "#", "#"}));
+    font->AppendGlyph(GlyphFromRows(*font, "space", 0x20, 0, 0, 6, {"."}));
+    font->AppendGlyph(GlyphFromRows(*font, "A", 0x41, 0, 0, 6, {"..#..", ".#.#.", "#...#", "#####", "#...#"}));
+    font->AppendGlyph(GlyphFromRows(*font, "g", 0x67, 0, -2, 6, {".###", "#..#", ".###", "...#", "###."}));
+    font->AppendGlyph(GlyphFromRows(*font, "bar", 0x7C, 2, -2, 5, {"#", "#", "#", "#", "#", "#", "#"}));
     return font;
 }
 

@@ -2,6 +2,7 @@
 // can hold: one row per format says which of glyph names, codes, properties
 // and metrics it holds, and each of those must come back unchanged.
 #include <gtest/gtest.h>
+#include "tests/common/GlyphFromRows.h"
 
 #include <cstdio>
 #include <functional>
@@ -33,27 +34,6 @@ struct SLink : CFontHandlerLink
     CBmpFont* GetLoadedFont() const override { return font; }
 };
 
-CGlyph* Glyph(CBmpFont& font, const char* name, uint32_t code, int16_t x, int16_t y, int advance,
-              const std::vector<std::string>& rows)
-{
-    SGlyphBox box;
-    box.width = static_cast<int16_t>(rows[0].size());
-    box.height = static_cast<int16_t>(rows.size());
-    box.xOffset = x;
-    box.yOffset = y;
-    const size_t rowBytes = (rows[0].size() + 7) / 8;
-    std::vector<uint8_t> bits(rowBytes * rows.size(), 0);
-    for (size_t r = 0; r < rows.size(); ++r)
-        for (size_t c = 0; c < rows[r].size(); ++c)
-            if (rows[r][c] == '#')
-                bits[r * rowBytes + c / 8] |= static_cast<uint8_t>(0x80 >> (c % 8));
-    auto* g = new CGlyph(box, 1, static_cast<uint16_t>(rowBytes), bits.data(), static_cast<uint32_t>(bits.size()), 0);
-    g->SetName(name);
-    g->AddUnicode(code);
-    g->SetAdvance(font, advance);
-    return g;
-}
-
 // A 13-pixel X-style font at 75 dpi with glyphs in the control slots, ASCII
 // and Latin-1, and the XLFD properties X fonts carry (some of them empty).
 std::unique_ptr<CBmpFont> SampleFont()
@@ -71,13 +51,13 @@ std::unique_ptr<CBmpFont> SampleFont()
     font->GetFormat().CHARSET_ENCODING = "1";
     font->GetProperties().AddPropertyLine("MY_PROPERTY \"kept\"");
     // X fonts name the glyphs of their control slots after the shapes they hold.
-    font->AppendGlyph(Glyph(*font, "uni25C6", 0x01, 0, 0, 6, {"#####", "#...#", "#####"}));
-    font->AppendGlyph(Glyph(*font, "uni0002", 0x02, 0, 1, 6, {"#.#.#", ".#.#."}));
-    font->AppendGlyph(Glyph(*font, "uni001F", 0x1F, 1, 0, 6, {"##", "##"}));
-    font->AppendGlyph(Glyph(*font, "space", 0x20, 0, 0, 6, {"."}));
-    font->AppendGlyph(Glyph(*font, "A", 0x41, 0, 0, 6, {"..#..", ".#.#.", "#...#", "#####", "#...#"}));
-    font->AppendGlyph(Glyph(*font, "g", 0x67, 0, -2, 6, {".###", "#..#", ".###", "...#", "###."}));
-    font->AppendGlyph(Glyph(*font, "Adieresis", 0xC4, 0, 0, 6, {"#.#", "...", ".#.", "#.#", "###"}));
+    font->AppendGlyph(GlyphFromRows(*font, "uni25C6", 0x01, 0, 0, 6, {"#####", "#...#", "#####"}));
+    font->AppendGlyph(GlyphFromRows(*font, "uni0002", 0x02, 0, 1, 6, {"#.#.#", ".#.#."}));
+    font->AppendGlyph(GlyphFromRows(*font, "uni001F", 0x1F, 1, 0, 6, {"##", "##"}));
+    font->AppendGlyph(GlyphFromRows(*font, "space", 0x20, 0, 0, 6, {"."}));
+    font->AppendGlyph(GlyphFromRows(*font, "A", 0x41, 0, 0, 6, {"..#..", ".#.#.", "#...#", "#####", "#...#"}));
+    font->AppendGlyph(GlyphFromRows(*font, "g", 0x67, 0, -2, 6, {".###", "#..#", ".###", "...#", "###."}));
+    font->AppendGlyph(GlyphFromRows(*font, "Adieresis", 0xC4, 0, 0, 6, {"#.#", "...", ".#.", "#.#", "###"}));
     return font;
 }
 
