@@ -9,27 +9,7 @@
 #include "outline/engine/BYTESTREAM.h"
 #include "outline/engine/GLYPH.h"
 #include "outline/engine/GLYPHHINTS.h"
-
-namespace {
-
-void PutText(BYTESTREAM& s, const std::string& t)
-{
-    s.PutInt(static_cast<int32_t>(t.size()));
-    if (!t.empty())
-        s.PutBytes(t.data(), static_cast<int32_t>(t.size()));
-}
-
-bool GetText(BYTESTREAM& s, std::string& t)
-{
-    const int32_t n = s.GetInt();
-    if (n < 0 || n > s.Remaining())
-        return false;
-    t.assign(reinterpret_cast<const char*>(s.current), static_cast<size_t>(n));
-    s.Skip(n);
-    return true;
-}
-
-} // namespace
+#include "outline/engine/GlyphStreamParts.h"
 
 GLYPH* CopyGlyph(const GLYPH& source)
 {
@@ -110,9 +90,7 @@ void GLYPHSET::WriteEntry(BYTESTREAM& s, int32_t position) const
     }
     s.PutInt(static_cast<int32_t>(g.flags));
     g.imageList.Write(s);
-    s.PutInt(g.hintingSize);
-    if (g.hintingSize > 0 && g.hintingBytes != nullptr)
-        s.PutBytes(g.hintingBytes, g.hintingSize);
+    PutHintingBytes(s, g);
     s.PutByte(0); // no hinting data
 }
 
@@ -153,19 +131,8 @@ GLYPH* GLYPHSET::ReadEntry(BYTESTREAM& s, int32_t& value)
     g->flags = static_cast<uint32_t>(s.GetInt());
     if (!g->imageList.Read(s))
         return nullptr;
-    const int32_t hinting = s.GetInt();
-    if (hinting < 0 || hinting > s.Remaining())
+    if (!GetHintingBytes(s, *g))
         return nullptr;
-    std::free(g->hintingBytes);
-    g->hintingBytes = nullptr;
-    g->hintingSize = 0;
-    if (hinting > 0) {
-        g->hintingBytes = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(hinting)));
-        if (g->hintingBytes == nullptr)
-            return nullptr;
-        s.GetBytes(g->hintingBytes, hinting);
-        g->hintingSize = hinting;
-    }
     // Reads past the end give zeros without moving: the entry is whole only
     // when its last byte is still there.
     if (s.Remaining() <= 0)

@@ -10,6 +10,7 @@
 #include "outline/engine/BYTESTREAM.h"
 #include "outline/engine/GLYPH.h"
 #include "outline/engine/GLYPHHINTS.h"
+#include "outline/engine/GlyphStreamParts.h"
 
 void UNDOENTRY::Clear()
 {
@@ -59,13 +60,9 @@ uint8_t* SnapshotGlyph(const UNDOFONT* font, int32_t& length, const GLYPH* glyph
     for (int32_t i = 0; i < codes; ++i)
         s.PutInt(glyph->GetUnicode(i));
     glyph->imageList.Write(s);
-    for (const std::string* t : {&glyph->text2, &glyph->text3}) {
-        s.PutInt(static_cast<int32_t>(t->size()));
-        s.PutBytes(t->data(), static_cast<int32_t>(t->size()));
-    }
-    s.PutInt(glyph->hintingSize);
-    if (glyph->hintingSize > 0 && glyph->hintingBytes != nullptr)
-        s.PutBytes(glyph->hintingBytes, glyph->hintingSize);
+    PutText(s, glyph->text2);
+    PutText(s, glyph->text3);
+    PutHintingBytes(s, *glyph);
     s.PutInt(0); // class keys
     s.PutByte(0); // no anchors
     s.PutInt(0);  // further glyph value
@@ -126,26 +123,10 @@ GLYPH* RestoreGlyphSnapshot(UNDOFONT* font, const uint8_t* bytes, int32_t length
             g->AddUnicode(s.GetInt());
         if (!g->imageList.Read(s))
             return nullptr;
-        for (std::string* t : {&g->text2, &g->text3}) {
-            const int32_t n = s.GetInt();
-            if (n < 0 || n > s.Remaining())
-                return nullptr;
-            t->assign(reinterpret_cast<const char*>(s.current), static_cast<size_t>(n));
-            s.Skip(n);
-        }
-        const int32_t hinting = s.GetInt();
-        if (hinting < 0 || hinting > s.Remaining())
+        if (!GetText(s, g->text2) || !GetText(s, g->text3))
             return nullptr;
-        std::free(g->hintingBytes);
-        g->hintingBytes = nullptr;
-        g->hintingSize = 0;
-        if (hinting > 0) {
-            g->hintingBytes = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(hinting)));
-            if (g->hintingBytes == nullptr)
-                return nullptr;
-            s.GetBytes(g->hintingBytes, hinting);
-            g->hintingSize = hinting;
-        }
+        if (!GetHintingBytes(s, *g))
+            return nullptr;
         const int32_t classes = s.GetInt();
         if (classes < 0 || classes > s.Remaining())
             return nullptr;
