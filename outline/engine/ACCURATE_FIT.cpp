@@ -16,8 +16,6 @@ constexpr double kWeights[5] = {kW2 / 2, kW1 / 2, kW0 / 2, kW1 / 2, kW2 / 2};
 
 DPOINT Lerp2(DPOINT a, DPOINT b, double u) { return DPOINT{a.x + (b.x - a.x) * u, a.y + (b.y - a.y) * u}; }
 
-double Cross2(DPOINT a, DPOINT b) { return a.x * b.y - a.y * b.x; }
-
 // The polyline of the current curve during a refinement, with its power basis.
 struct Polyline
 {
