@@ -15,6 +15,34 @@ constexpr uint8_t kGzip0 = 0x1F;
 constexpr uint8_t kGzip1 = 0x8B;
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The whole file into `out`; false, with a reason, when it cannot be read or
+// holds more than `limit` bytes.
+bool ReadWholeFile(const fs::path& path, std::vector<uint8_t>& out, std::string& error, size_t limit)
+{
+    out.clear();
+    std::error_code ec;
+    const uintmax_t size = fs::file_size(path, ec);
+    if (ec)
+    {
+        error = "cannot read the file";
+        return false;
+    }
+    if (size > limit)
+    {
+        error = "the file is too large";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    out.resize(static_cast<size_t>(size));
+    if (!in || (size > 0 && !in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(size))))
+    {
+        error = "cannot read the file";
+        out.clear();
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 bool IsGzipFile(const fs::path& path)
@@ -123,26 +151,10 @@ bool UnpackGzipData(const uint8_t* data, size_t size, std::vector<uint8_t>& out,
 bool UnpackGzipFile(const fs::path& path, std::vector<uint8_t>& out, std::string& error, size_t limit)
 {
     out.clear();
-    std::error_code ec;
-    const uintmax_t fileSize = fs::file_size(path, ec);
-    if (ec)
-    {
-        error = "cannot read the file";
-        return false;
-    }
     // The packed bytes are held in memory too: they are bounded by the same limit.
-    if (fileSize > limit)
-    {
-        error = "the file is too large";
+    std::vector<uint8_t> packed;
+    if (!ReadWholeFile(path, packed, error, limit))
         return false;
-    }
-    std::vector<uint8_t> packed(static_cast<size_t>(fileSize));
-    std::ifstream in(path, std::ios::binary);
-    if (!in || (fileSize > 0 && !in.read(reinterpret_cast<char*>(packed.data()), static_cast<std::streamsize>(fileSize))))
-    {
-        error = "cannot read the file";
-        return false;
-    }
     return UnpackGzipData(packed.data(), packed.size(), out, error, limit);
 }
 
@@ -203,25 +215,5 @@ bool ReadFontFileBytes(const fs::path& path, std::vector<uint8_t>& out, std::str
     out.clear();
     if (IsGzipFile(path))
         return UnpackGzipFile(path, out, error, std::min(limit, kMaxUnpackedFontSize));
-    std::error_code ec;
-    const uintmax_t size = fs::file_size(path, ec);
-    if (ec)
-    {
-        error = "cannot read the file";
-        return false;
-    }
-    if (size > limit)
-    {
-        error = "the file is too large";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    out.resize(static_cast<size_t>(size));
-    if (!in || (size > 0 && !in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(size))))
-    {
-        error = "cannot read the file";
-        out.clear();
-        return false;
-    }
-    return true;
+    return ReadWholeFile(path, out, error, limit);
 }
