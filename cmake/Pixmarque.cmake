@@ -17,13 +17,12 @@ function(pm_library name)
   endif()
 endfunction()
 
-# pm_test(<folder> [SLOW_UNDER_SANITIZERS] [DEPS targets...])
-# One test program per folder under tests/, from all its .cpp files.
-# A program marked SLOW_UNDER_SANITIZERS runs in the release build only (label
-# "release"): the sanitizer build leaves it out of its default target, and CI
-# runs every other test there.
+# pm_test(<folder> [SHARDS n] [DEPS targets...])
+# One test program per folder under tests/, from all its .cpp files. A program
+# with SHARDS n runs as n tests (<name>-1 ... <name>-n), each running its share
+# of the program's tests, so that its long tests run side by side.
 function(pm_test folder)
-  cmake_parse_arguments(ARG "SLOW_UNDER_SANITIZERS" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     return()
@@ -41,36 +40,48 @@ function(pm_test folder)
       list(APPEND support_libs ${lib})
     endif()
   endforeach()
-  if(ARG_SLOW_UNDER_SANITIZERS AND PM_SANITIZE)
-    add_executable(test_${tname} EXCLUDE_FROM_ALL ${srcs})
-  else()
-    add_executable(test_${tname} ${srcs})
-  endif()
+  add_executable(test_${tname} ${srcs})
   target_link_libraries(test_${tname} PRIVATE ${support_libs} ${ARG_DEPS} pm_test_paths GTest::gtest GTest::gtest_main)
   pm_test_compile_options(test_${tname})
-  add_test(NAME ${tname} COMMAND test_${tname} --gtest_brief=1)
+
+  set(cost 0)
   foreach(entry ${PM_TEST_COSTS})
     if(entry MATCHES "^${tname}=([0-9]+)$")
-      set_property(TEST ${tname} PROPERTY COST ${CMAKE_MATCH_1})
+      set(cost ${CMAKE_MATCH_1})
     endif()
   endforeach()
-  if(ARG_SLOW_UNDER_SANITIZERS)
-    set_property(TEST ${tname} PROPERTY LABELS release)
-    set_property(GLOBAL APPEND PROPERTY PM_RELEASE_TESTS test_${tname})
-  endif()
-  # Each test program gets a temporary folder of its own, so that programs
-  # running side by side never see each other's temporary files.
-  set(tmp ${CMAKE_BINARY_DIR}/test-tmp/${tname})
   # Under the sanitizers the longest programs need several minutes on a busy machine.
   if(PM_SANITIZE)
     set(timeout 1200)
   else()
     set(timeout 600)
   endif()
-  file(MAKE_DIRECTORY ${tmp})
-  set_tests_properties(${tname} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TMPDIR=${tmp};XDG_CONFIG_HOME=${tmp}/config;XDG_DATA_HOME=${tmp}/data"
-    TIMEOUT ${timeout})
+  if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
+    set(names ${tname})
+  else()
+    set(names)
+    foreach(i RANGE 1 ${ARG_SHARDS})
+      list(APPEND names ${tname}-${i})
+    endforeach()
+    math(EXPR cost "${cost} / ${ARG_SHARDS}")
+  endif()
+  set(index 0)
+  foreach(name ${names})
+    add_test(NAME ${name} COMMAND test_${tname} --gtest_brief=1)
+    # Each test gets a temporary folder of its own, so that tests running
+    # side by side never see each other's temporary files.
+    set(tmp ${CMAKE_BINARY_DIR}/test-tmp/${name})
+    file(MAKE_DIRECTORY ${tmp})
+    set(env "QT_QPA_PLATFORM=offscreen;TMPDIR=${tmp};XDG_CONFIG_HOME=${tmp}/config;XDG_DATA_HOME=${tmp}/data")
+    if(ARG_SHARDS GREATER 1)
+      list(APPEND env "GTEST_TOTAL_SHARDS=${ARG_SHARDS}" "GTEST_SHARD_INDEX=${index}")
+    endif()
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${timeout})
+    if(cost GREATER 0)
+      set_property(TEST ${name} PROPERTY COST ${cost})
+    endif()
+    math(EXPR index "${index} + 1")
+  endforeach()
 endfunction()
 
 # pm_test_compile_options(<target>)
@@ -102,10 +113,10 @@ function(pm_test_support name)
 endfunction()
 
 # pm_release_set()
-# The target "pm_release_set": what CI's release build makes. That is every
+# The target "pm_release_set": what the release build makes. That is every
 # library and program (the application, the benchmarks) but the test programs
-# and fuzz replays, which the sanitizer build makes and runs, plus the test
-# programs marked SLOW_UNDER_SANITIZERS. Call it last, when every target exists.
+# and fuzz replays, which the sanitizer build makes and runs. Call it last,
+# when every target exists.
 function(pm_release_set)
   set(dirs ${PROJECT_SOURCE_DIR})
   set(members)
@@ -123,9 +134,8 @@ function(pm_release_set)
       endif()
     endforeach()
   endwhile()
-  get_property(slow GLOBAL PROPERTY PM_RELEASE_TESTS)
   add_custom_target(pm_release_set)
-  if(members OR slow)
-    add_dependencies(pm_release_set ${members} ${slow})
+  if(members)
+    add_dependencies(pm_release_set ${members})
   endif()
 endfunction()

@@ -56,7 +56,7 @@ case "$kind" in
     # time gcc takes. Line tables only (-g1): sanitizer stacks keep file and
     # line, and the build is much lighter than with full debug information.
     cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
-      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DPM_SANITIZE=ON -DPM_BENCH=OFF
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DPM_SANITIZE=ON
     cmake --build build/asan -j "$jobs"
     ;;
   *)

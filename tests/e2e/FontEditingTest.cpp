@@ -367,16 +367,25 @@ protected:
                         dialog = w;
                 return dialog.has_value();
             },
-            10s, 100ms);
+            kPatience, 100ms);
         if (!dialog)
             return false;
         const auto geometry = mDesktop.Geometry(*dialog);
         if (!geometry)
             return false;
         mDesktop.MoveMouse(geometry->CenterX(), geometry->CenterY());
-        mDesktop.Key("ctrl+a");
-        mDesktop.Type(target.string());
-        mDesktop.Key("Return");
+        // A slow program maps the dialog before its name field takes keys:
+        // type once it has drawn itself, and again while it stays open.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            mDesktop.SettledScreenshot();
+            mDesktop.Key("ctrl+a");
+            mDesktop.Type(target.string());
+            mDesktop.Key("Return");
+            if (WaitUntil([&] { return fs::exists(target) && mDesktop.FindWindows(".").size() == 1; }, kPatience / 3))
+                return true;
+            if (mDesktop.FindWindows(".").size() == 1)
+                break;
+        }
         return WaitUntil([&] { return fs::exists(target) && mDesktop.FindWindows(".").size() == 1; }, kPatience);
     }
 
