@@ -194,6 +194,7 @@ void CShapesList::Read(LStream& s)
         read.AppendCell(cell.get());
         cell.release();
     }
+    const int32_t rowsAt = s.GetPosition();
     if (version >= 2)
         read.rows.ReadFromStream(s);
     if (version >= 3) {
@@ -204,7 +205,13 @@ void CShapesList::Read(LStream& s)
     }
     Clear();
     TakeAllCells(read);
-    rows = read.rows;
+    // The rows once more, into the list itself: a copy would lose the capacity.
+    if (version >= 2) {
+        const int32_t end = s.GetPosition();
+        s.SetPosition(rowsAt);
+        rows.ReadFromStream(s);
+        s.SetPosition(end);
+    }
     defaultScale = read.defaultScale;
     threshold = read.threshold;
     inverted = read.inverted;
