@@ -96,6 +96,9 @@ public:
                           const AutosplitOptions& options);
     // Merges overlapping and stacked cells until no pair is left to merge.
     void MergeCells(const CPixMap& image, const AutosplitOptions& options);
+    // Merges the pairs (0-based indexes) in order, each later pair following
+    // the indexes the earlier merges changed; answers whether any merged.
+    bool MergeCellPairs(std::vector<INTERSECTINGCELLPAIR>& pairs);
     void DetectRowBaseline(int32_t rowIndex, int32_t firstRow, int32_t endRow, bool selectedOnly,
                            const CPixMap& image);
     void DetectBaselines(const CPixMap& image);

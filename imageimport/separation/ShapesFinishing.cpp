@@ -171,35 +171,41 @@ void CShapesList::MergeCells(const CPixMap& image, const AutosplitOptions& optio
             FindOverlapPairs(*this, options.intersectionArea, pairs, paired);
         if (stacked)
             FindStackedPairs(*this, options.underlayingArea, pairs, paired);
-        bool merged = false;
-        for (size_t p = 0; p < pairs.size(); ++p) {
-            if (pairs[p].a == pairs[p].b)
-                continue;
-            const int32_t e = std::min(pairs[p].a, pairs[p].b), d = std::max(pairs[p].a, pairs[p].b);
-            MergeTwoCells(e, d);
-            merged = true;
-            // Every later pair follows the cells' new indexes.
-            for (size_t q = p + 1; q < pairs.size();) {
-                INTERSECTINGCELLPAIR& later = pairs[q];
-                if (later.a == d)
-                    later.a = e;
-                else if (later.b == d)
-                    later.b = e;
-                if (later.a > d)
-                    --later.a;
-                if (later.b > d)
-                    --later.b;
-                if (later.a == later.b) {
-                    later = pairs.back();
-                    pairs.pop_back();
-                    continue;
-                }
-                ++q;
-            }
-        }
+        const bool merged = MergeCellPairs(pairs);
         if (!merged)
             break;
     }
+}
+
+bool CShapesList::MergeCellPairs(std::vector<INTERSECTINGCELLPAIR>& pairs)
+{
+    bool merged = false;
+    for (size_t p = 0; p < pairs.size(); ++p) {
+        if (pairs[p].a == pairs[p].b)
+            continue;
+        const int32_t e = std::min(pairs[p].a, pairs[p].b), d = std::max(pairs[p].a, pairs[p].b);
+        MergeTwoCells(e, d);
+        merged = true;
+        // Every later pair follows the cells' new indexes.
+        for (size_t q = p + 1; q < pairs.size();) {
+            INTERSECTINGCELLPAIR& later = pairs[q];
+            if (later.a == d)
+                later.a = e;
+            else if (later.b == d)
+                later.b = e;
+            if (later.a > d)
+                --later.a;
+            if (later.b > d)
+                --later.b;
+            if (later.a == later.b) {
+                later = pairs.back();
+                pairs.pop_back();
+                continue;
+            }
+            ++q;
+        }
+    }
+    return merged;
 }
 
 void CShapesList::DetectRowBaseline(int32_t rowIndex, int32_t firstRow, int32_t endRow, bool selectedOnly,
