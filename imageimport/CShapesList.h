@@ -11,13 +11,13 @@
 #include "imageimport/CShapesInfo.h"
 #include "imageimport/ShapesCollections.h"
 #include "imageimport/separation/CCellView.h"
+#include "imageimport/separation/PlacementRecords.h"
 #include "pixmap/PixRect.h"
 #include "pixmap/ThresholdSettings.h"
 
 class CPixMap;
 class LStream;
 struct AutosplitOptions;
-struct SPlacedCell;
 
 // The threshold record of a separation (level, mode, colour).
 using SThresholdSettings = ThresholdSettings;
@@ -122,8 +122,10 @@ public:
     void MakeCellMasks(const CPixMap& image, CCellView* view);
     // Whether the operations on the selection act on cell i.
     bool ActsOn(int32_t index) const;
-    // Fills the borrowed destination with the cells to place (the selected
-    // ones, or all) in reading order and answers one record per cell.
+    // Fills the destination, an owning list, with copies of the cells to
+    // place (the selected ones, or all; without cells one over the whole
+    // image) in reading order and answers one record per cell, whose masks
+    // belong to the destination.
     std::vector<SPlacedCell> GetPlacementRecords(const CPixMap& image, bool all, int32_t startCode,
                                                  CShapesList& destination, double& meanScale,
                                                  int32_t orientation = 1) const;
