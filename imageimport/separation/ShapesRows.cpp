@@ -227,7 +227,11 @@ void CShapesList::SortCells(const CPixMap* image, int32_t orientation)
     const int32_t n = GetCount();
     if (n <= 1)
         return;
+    // The reading order of the row collection, sorted at once rather than
+    // inserted one by one (equal cells keep no particular order either way).
     CSymbolPosList order(orientation);
+    std::vector<SYMBOLPOSINFO> items;
+    items.reserve(static_cast<size_t>(n));
     for (int32_t i = n; i >= 1; --i) {
         const CShapesInfo* c = cells[i];
         SYMBOLPOSINFO info;
@@ -235,12 +239,14 @@ void CShapesList::SortCells(const CPixMap* image, int32_t orientation)
         info.centerX = static_cast<int32_t>((int64_t(c->left) + c->right) / 2);
         info.centerY = static_cast<int32_t>((int64_t(c->top) + c->bottom) / 2);
         info.selected = IsCellSelected(i) ? 1 : 0;
-        order.Insert(info);
+        items.push_back(info);
     }
+    std::stable_sort(items.begin(), items.end(),
+                     [&](const SYMBOLPOSINFO& a, const SYMBOLPOSINFO& b) { return order.Compare(a, b) < 0; });
     RemoveCells(n, 1);
-    for (int32_t k = 0; k < order.GetCount(); ++k) {
-        const int32_t index = AppendCell(order[k].cell);
-        if (order[k].selected)
+    for (const SYMBOLPOSINFO& item : items) {
+        const int32_t index = AppendCell(item.cell);
+        if (item.selected)
             SetCellSelected(index, true);
     }
 }
