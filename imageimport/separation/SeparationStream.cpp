@@ -88,10 +88,7 @@ void CShapesInfo::Write(LStream& s) const
     if (hasMask)
         if (int16_t e = WritePixMapToStream(*mask, s, nullptr))
             throw e;
-    s.WriteInt32(row);
-    s.WriteInt32(ToSeparationFixed(baseline));
-    s.WriteInt32(ToSeparationFixed(scale));
-    s.WriteInt32(ToSeparationFixed(width));
+    WriteInfo(s);
 }
 
 void CShapesInfo::Read(LStream& s)
@@ -115,19 +112,14 @@ void CShapesInfo::Read(LStream& s)
         if (newMask->IsEmpty())
             newMask.reset();
     }
-    int32_t newRow = 0;
-    s.ReadInt32(newRow);
-    const int32_t fb = ReadFixedInt(s), fs = ReadFixedInt(s), fw = ReadFixedInt(s);
+    // The record ends as the short record does; it changes the cell only when read whole.
+    ReadInfo(s);
     DropMask();
     left = l;
     right = r;
     top = t;
     bottom = b;
     mask = newMask.release();
-    row = newRow;
-    baseline = FromSeparationFixed(fb);
-    scale = FromSeparationFixed(fs);
-    width = FromSeparationFixed(fw);
 }
 
 void CShapesInfo::WriteInfo(LStream& s) const

@@ -19,15 +19,22 @@ PixRect Extent(const CShapesInfo& cell, int32_t orientation)
 }
 
 // Fills every cell's rectangle (shrunk by one on each side when larger
-// than 1 x 1), with x and y exchanged for orientation 0.
+// than 1 x 1), with x and y exchanged for orientation 0, within the mask's
+// bounds. The rows are filled directly: the mask may be larger than a
+// canvas that the pixmap's growing operations accept.
 void PaintCells(const CShapesList& list, CPixMap& mask, int32_t orientation)
 {
+    if (mask.IsEmpty())
+        return;
+    const uint32_t ink = mask.InkValue();
     for (int32_t i = 1; i <= list.GetCount(); ++i) {
         PixRect r = Extent(*list.GetCell(i), orientation);
         if (int64_t(r.right) - r.left > 1 && int64_t(r.bottom) - r.top > 1)
             r = PixRect{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
-        if (!r.IsEmpty())
-            mask.AddInkRect(r);
+        if (!IntersectPixRect(r, mask.Bounds(), r))
+            continue;
+        for (int32_t y = r.top; y < r.bottom; ++y)
+            mask.FillRowSpan(r.left, r.right - 1, y, ink);
     }
 }
 

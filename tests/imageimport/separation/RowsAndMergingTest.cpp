@@ -221,3 +221,24 @@ TEST(SeparationMask, OneBitImagesAreCopiedAndInvertedAndSpotsRemoved)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TextRows, PagesOfTwentyThousandPixelsEachWay)
+{
+    // Larger than any canvas the pixmap's growing operations accept.
+    CShapesList list(false);
+    for (int32_t i = 0; i < 400; ++i) {
+        list.AppendCell(new CShapesInfo(PixRect{50 * i, 100, 50 * i + 40, 140}));
+        list.AppendCell(new CShapesInfo(PixRect{50 * i, 19900, 50 * i + 40, 19940}));
+    }
+    std::unique_ptr<CPixMap> mask(list.MakeCellsMask(PixRect{0, 0, 20000, 20000}));
+    EXPECT_EQ(mask->CountInkPixels(0, 19999, 120, true), 400 * 38);
+    EXPECT_EQ(mask->CountInkPixels(0, 19999, 19920, true), 400 * 38);
+    list.DetectRows(*mask, 1);
+    ASSERT_EQ(list.rows.GetPairCount(), 2);
+    EXPECT_EQ(list.GetCell(1)->row, 0);
+    EXPECT_EQ(list.GetCell(2)->row, 1);
+}
+
+} // namespace
