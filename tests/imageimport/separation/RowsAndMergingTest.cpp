@@ -138,8 +138,9 @@ TEST(CellMerging, OverlapLimitDecidesAndTheLowerIndexAbsorbs)
         auto image = Blank(60, 60);
         list.MergeCells(*image, options);
         ASSERT_EQ(list.GetCount(), c.cells) << c.intersectionArea;
-        if (c.cells == 1)
+        if (c.cells == 1) {
             EXPECT_EQ(list.GetCell(1)->GetRect(), (PixRect{0, 0, 50, 40}));
+        }
     }
 }
 

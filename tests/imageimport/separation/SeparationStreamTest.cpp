@@ -320,3 +320,51 @@ TEST(SeparationFile, LoadingAMissingFileFails)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SeparationFile, ImageChunkIsAPngThatPngcheckAcceptsAndReadsBack)
+{
+    std::unique_ptr<CPixMap> image = RenderLabel({"Quiz"}, 30);
+    ASSERT_NE(image, nullptr);
+    CShapesList list(false);
+    RunSeparation(*image, AutosplitOptions{}, list);
+    LHandleStream s;
+    ASSERT_EQ(WriteChunkedSeparationFile(s, image.get(), &list, nullptr, 0, 7), 0);
+    const std::vector<uint8_t> file = Bytes(s);
+    ASSERT_GE(file.size(), 16u);
+    ASSERT_EQ(BigEndian32(file, 8), kChunkPng);
+    const uint32_t pngLength = BigEndian32(file, 12);
+    ASSERT_LE(16u + pngLength, file.size());
+
+    // The chunk's data is a PNG file of its own.
+    const std::filesystem::path png = std::filesystem::temp_directory_path() / "chunk.png";
+    {
+        std::ofstream out(png, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(file.data() + 16), pngLength);
+    }
+    std::string report;
+    EXPECT_EQ(RunCommand("/usr/bin/pngcheck " + Quote(png.string()) + " 2>&1", &report), 0)
+        << "pngcheck (package pngcheck) rejects the image chunk: " << report;
+
+    auto shared = std::make_shared<std::vector<uint8_t>>(file);
+    CSharedBytesStream in(shared);
+    CPixMap back;
+    CShapesList cells(false);
+    ASSERT_EQ(ReadChunkedSeparationFile(in, &back, &cells, nullptr, nullptr,
+                                        kSeparationPartImage | kSeparationPartShapes),
+              0);
+    ASSERT_EQ(back.Bounds(), image->Bounds());
+    for (int32_t y = 0; y < image->Height(); ++y)
+        for (int32_t x = 0; x < image->Width(); ++x)
+            ASSERT_EQ(back.GetPixel(x, y) != 0, image->GetPixel(x, y) != 0) << x << "," << y;
+    EXPECT_EQ(cells.GetCount(), 4);
+
+    // Asked for the cells only, the image is left alone.
+    CSharedBytesStream again(shared);
+    CPixMap untouched;
+    ASSERT_EQ(ReadChunkedSeparationFile(again, &untouched, &cells, nullptr, nullptr, kSeparationPartShapes), 0);
+    EXPECT_TRUE(untouched.IsEmpty());
+}
+
+} // namespace
