@@ -25,11 +25,34 @@ struct TextCase
     int method;
     int kerning;
     int noiseArea; // the dots of i and j are spots of fewer pixels at small sizes
+    bool specks;   // a scan's specks of one and two pixels, clear of the glyphs
 };
+
+// Sprinkles specks over the blank parts of the image: every 7th pixel of
+// every 5th row whose 5 x 5 neighbourhood holds no ink.
+int AddSpecks(CPixMap& image)
+{
+    std::vector<PixPoint> at;
+    for (int32_t y = 2; y + 3 < image.Height(); y += 5)
+        for (int32_t x = 2 + y % 7; x + 3 < image.Width(); x += 7) {
+            bool blank = true;
+            for (int32_t dy = -2; dy <= 2 && blank; ++dy)
+                blank = image.CountInkPixels(x - 2, x + 2, y + dy, true) == 0;
+            if (blank)
+                at.push_back(PixPoint{x, y});
+        }
+    for (size_t i = 0; i < at.size(); ++i) {
+        image.SetPixel(at[i].x, at[i].y, 1);
+        if (i % 2)
+            image.SetPixel(at[i].x + 1, at[i].y, 1);
+    }
+    return static_cast<int>(at.size());
+}
 
 std::string Describe(const TextCase& c)
 {
-    std::string s = "method " + std::to_string(c.method) + " at " + std::to_string(c.pointSize) + " pt:";
+    std::string s = "method " + std::to_string(c.method) + " at " + std::to_string(c.pointSize) + " pt" +
+                    (c.specks ? " with specks:" : ":");
     for (const std::string& line : c.lines)
         s += " [" + line + "]";
     return s;
@@ -48,6 +71,11 @@ TEST_P(TextSeparation, OneCellPerCharacterInReadingOrderOnTheBaseline)
     SCOPED_TRACE(Describe(c));
     std::unique_ptr<CPixMap> image = RenderLabel(c.lines, c.pointSize, c.kerning);
     ASSERT_NE(image, nullptr);
+    // The glyphs are measured on the clean picture.
+    const CPixMap clean(*image, true);
+    if (c.specks) {
+        ASSERT_GT(AddSpecks(*image), 20);
+    }
     const std::vector<int32_t> baselines = LabelBaselines(c.lines.size(), c.pointSize);
     ASSERT_EQ(baselines.size(), c.lines.size());
     std::string all;
@@ -76,7 +104,7 @@ TEST_P(TextSeparation, OneCellPerCharacterInReadingOrderOnTheBaseline)
             const CShapesInfo& cell = *list.GetCell(index++);
             // The cell is this character: its ink has the size of the character rendered alone.
             PixRect ink = cell.GetRect();
-            ASSERT_TRUE(image->GetContentBounds(ink, 0));
+            ASSERT_TRUE(clean.GetContentBounds(ink, 0));
             const PixRect glyph = glyphs[at + k];
             EXPECT_NEAR(ink.Width(), glyph.Width(), 1);
             EXPECT_NEAR(ink.Height(), glyph.Height(), 1);
@@ -93,10 +121,12 @@ TEST_P(TextSeparation, OneCellPerCharacterInReadingOrderOnTheBaseline)
 
 INSTANTIATE_TEST_SUITE_P(
     Autosplit, TextSeparation,
-    ::testing::Values(TextCase{kTwoLines, 24, kSeparateBookSmart, 0, 4}, TextCase{kTwoLines, 36, kSeparateBookSmart, 0, 16},
-                      TextCase{kThreeLines, 48, kSeparateBookSmart, 0, 16},
-                      TextCase{kThreeLines, 30, kSeparateBookSmart, 0, 6},
-                      TextCase{kTwoLines, 24, kSeparateBookSimple, 6, 4}, TextCase{kThreeLines, 36, kSeparateBookSimple, 8, 16},
-                      TextCase{kThreeLines, 48, kSeparateBookSimple, 10, 16}));
+    ::testing::Values(TextCase{kTwoLines, 24, kSeparateBookSmart, 0, 4, false},
+                      TextCase{kTwoLines, 36, kSeparateBookSmart, 0, 16, true},
+                      TextCase{kThreeLines, 48, kSeparateBookSmart, 0, 16, false},
+                      TextCase{kThreeLines, 30, kSeparateBookSmart, 0, 6, true},
+                      TextCase{kTwoLines, 24, kSeparateBookSimple, 6, 4, false},
+                      TextCase{kThreeLines, 36, kSeparateBookSimple, 8, 16, true},
+                      TextCase{kThreeLines, 48, kSeparateBookSimple, 10, 16, false}));
 
 } // namespace
