@@ -1,9 +1,13 @@
-# pm_ui_library(<name> [DEPS targets...])
-# A UI library: every .cpp and .h of the folder and its subfolders, with Qt's moc.
+# pm_ui_library(<name> [DEPS targets...] [EXCLUDE files...])
+# A UI library: every .cpp and .h of the folder and its subfolders, with Qt's
+# moc, but the EXCLUDE files (absolute paths), which a plain library builds.
 function(pm_ui_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   find_package(Qt6 REQUIRED COMPONENTS Widgets)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(ARG_EXCLUDE)
+    list(REMOVE_ITEM srcs ${ARG_EXCLUDE})
+  endif()
   add_library(pm_${name} STATIC ${srcs} ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
   set_target_properties(pm_${name} PROPERTIES AUTOMOC ON)
   target_include_directories(pm_${name} PUBLIC ${PROJECT_SOURCE_DIR})

@@ -72,11 +72,15 @@ constexpr UINT kMenuImageContext = 319;
 // Key flags of a cell edit that keeps a copy of the old cell.
 constexpr uint16_t kKeysCtrlAlt = 0x900;
 
-class CImgImportView : public CEditableZoomView
+class CImgImportView : public CEditableZoomView, public CCellView
 {
 public:
     CImgImportView();
     ~CImgImportView() override;
+
+    // ---- what the shapes list asks of its view ----
+    int32_t CellViewZoom() const override { return GetZoom(); }
+    void InvalidateCellArea(const PixRect& imageRect) override { InvalidateImageRect(imageRect); }
 
     // ---- the document and the cells ----
     CImgImportDocument* GetDocument() const { return m_document; }

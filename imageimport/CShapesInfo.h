@@ -8,6 +8,7 @@
 
 class CPixMap;
 class CPixMapMaskFrame;
+class LStream;
 
 // Parts of a cell that HitTest names.
 enum ECellPart : int32_t
@@ -55,6 +56,13 @@ public:
     int32_t MakeMask(const CPixMap& image);
     // The part of the cell under a point in image pixels at a zoom code (never 0).
     int32_t HitTest(PixPoint point, int32_t zoom) const;
+
+    // The cell record of the separation-info stream, and the short record
+    // (row and the three fixed-point numbers) of the settings stream.
+    void Write(LStream& stream) const;
+    void Read(LStream& stream);
+    void WriteInfo(LStream& stream) const;
+    void ReadInfo(LStream& stream);
 
     PixRect GetRect() const { return PixRect{left, top, right, bottom}; }
     bool HasMask() const;

@@ -5,7 +5,6 @@
 #include <new>
 
 #include "core/Errors.h"
-#include "editing/zoom/CZoomView.h"
 #include "pixmap/CPixMap.h"
 
 uint32_t ThresholdColorRef(const SThresholdSettings& settings)
@@ -228,7 +227,7 @@ bool CShapesList::IsCellSelected(int32_t index) const
     return index >= 1 && index <= kSelectionBits && selection.TestBit(index - 1);
 }
 
-int32_t CShapesList::SelectCell(int32_t index, bool selected, CZoomView* view)
+int32_t CShapesList::SelectCell(int32_t index, bool selected, CCellView* view)
 {
     if (index < 1 || index > kSelectionBits || IsCellSelected(index) == selected)
         return 0;
@@ -264,7 +263,7 @@ int32_t CShapesList::CountSelected() const
     return n > 0 ? selection.CountBits(true, n) : 0;
 }
 
-void CShapesList::InvalidateCell(int32_t index, CZoomView* view) const
+void CShapesList::InvalidateCell(int32_t index, CCellView* view) const
 {
     if (!view || index < 1 || index > GetCount())
         return;
@@ -273,10 +272,10 @@ void CShapesList::InvalidateCell(int32_t index, CZoomView* view) const
     r.Normalize();
     // Room for the corner handles, the inclusive right and bottom edges and
     // the baseline, computed in 64 bits and held to the 32-bit range.
-    const int64_t grow = CellHitTolerance(view->GetZoom()) + 1;
+    const int64_t grow = CellHitTolerance(view->CellViewZoom()) + 1;
     const int64_t base = TruncatedCoordinate(cell->baseline);
     auto clamp = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
     r = PixRect{clamp(int64_t(r.left) - grow), clamp(std::min<int64_t>(r.top, base) - grow),
                 clamp(int64_t(r.right) + grow), clamp(std::max<int64_t>(r.bottom, base + 1) + grow)};
-    view->InvalidateImageRect(r);
+    view->InvalidateCellArea(r);
 }

@@ -4,16 +4,20 @@
 // and the threshold settings of the separation. An owning list deletes the
 // cells it drops; a borrowed list only holds pointers to another list's cells.
 #include <cstdint>
+#include <vector>
 
 #include "core/BitSet.h"
 #include "core/TArray.h"
 #include "imageimport/CShapesInfo.h"
 #include "imageimport/ShapesCollections.h"
+#include "imageimport/separation/CCellView.h"
+#include "imageimport/separation/PlacementRecords.h"
 #include "pixmap/PixRect.h"
 #include "pixmap/ThresholdSettings.h"
 
 class CPixMap;
-class CZoomView;
+class LStream;
+struct AutosplitOptions;
 
 // The threshold record of a separation (level, mode, colour).
 using SThresholdSettings = ThresholdSettings;
@@ -62,14 +66,77 @@ public:
     // Selection; indexes outside the bit set are ignored.
     void SetCellSelected(int32_t index, bool selected);
     bool IsCellSelected(int32_t index) const;
-    int32_t SelectCell(int32_t index, bool selected, CZoomView* view = nullptr);
+    int32_t SelectCell(int32_t index, bool selected, CCellView* view = nullptr);
     bool ClearSelection();
     void InvertSelection();
     int32_t CountSelected() const;
     // Repaints the cell's area in the view.
-    void InvalidateCell(int32_t index, CZoomView* view) const;
+    void InvalidateCell(int32_t index, CCellView* view) const;
 
     void SetModified() { modified = 1; statsDirty = 1; }
+
+    // ---- text rows and reading order ----
+    // A 1-bit mask over the rectangle with every cell's rectangle (shrunk by
+    // one on each side when larger than 1 x 1) filled; the caller owns it.
+    CPixMap* MakeCellsMask(const PixRect& rect) const;
+    // The typical cell height, or 0 when there is none.
+    int32_t AverageCellHeight() const;
+    // Orientation 1: rows of text across the image; 0: columns read downward,
+    // measured on a mask whose x and y are exchanged.
+    void DetectRows(const CPixMap& mask, int32_t orientation);
+    void AssignRows(int32_t orientation);
+    // Detects the rows on the cells' mask when an image is given, then puts
+    // the cells into reading order, keeping their selection.
+    void SortCells(const CPixMap* image, int32_t orientation);
+
+    // ---- finishing, baselines and scale ----
+    // Merges pieces (areas method), orders the cells, sets baselines (when
+    // the separator left them open) and a common scale.
+    void FinishSeparation(const CPixMap& mask, bool areasMethod, int32_t separatorResult,
+                          const AutosplitOptions& options);
+    // Merges overlapping and stacked cells until no pair is left to merge.
+    void MergeCells(const CPixMap& image, const AutosplitOptions& options);
+    // Merges the pairs (0-based indexes) in order, each later pair following
+    // the indexes the earlier merges changed; answers whether any merged.
+    bool MergeCellPairs(std::vector<INTERSECTINGCELLPAIR>& pairs);
+    void DetectRowBaseline(int32_t rowIndex, int32_t firstRow, int32_t endRow, bool selectedOnly,
+                           const CPixMap& image);
+    void DetectBaselines(const CPixMap& image);
+    void ResetBaselines();
+    // Reduces the image to a mask with the list's threshold, then orders the
+    // cells and detects their baselines on it.
+    void RedetectBaselines(const CPixMap& image);
+    double AverageHeightScale(bool selectedOnly) const;
+    void SetScale(double value);
+    double CommonScale();
+    void ResetScales();
+
+    // ---- cell editing ----
+    void SplitCell(int32_t index, bool alongRow, int32_t x, int32_t y, const CPixMap& image);
+    // Cuts the cells that the open polyline crosses into their pieces.
+    void CutCells(const PixPoint* points, int32_t count, const CPixMap& image);
+    // A new cell (owned by the caller) covering every cell; null without cells.
+    CShapesInfo* MakeUnionCell() const;
+    int32_t FitCellsToContent(const CPixMap* image, CCellView* view);
+    void DropCellMasks(CCellView* view);
+    void MakeCellMasks(const CPixMap& image, CCellView* view);
+    // Whether the operations on the selection act on cell i.
+    bool ActsOn(int32_t index) const;
+    // Fills the destination, an owning list, with copies of the cells to
+    // place (the selected ones, or all; without cells one over the whole
+    // image) in reading order and answers one record per cell, whose masks
+    // belong to the destination.
+    std::vector<SPlacedCell> GetPlacementRecords(const CPixMap& image, bool all, int32_t startCode,
+                                                 CShapesList& destination, double& meanScale,
+                                                 int32_t orientation = 1) const;
+
+    // ---- streams ----
+    // The separation-info stream: the list with every cell, its mask and the rows.
+    void Write(LStream& stream) const;
+    void Read(LStream& stream);
+    // The separation-settings stream: settings and per-cell numbers only.
+    void WriteInfo(LStream& stream) const;
+    void ReadInfo(LStream& stream);
 
     int32_t modified = 0;
     int32_t borrowed = 0;

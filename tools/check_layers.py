@@ -53,7 +53,8 @@ TEST_FOLDERS = {
     "outline/files": "outline/files", "outline/bridge": "outline/bridge",
     "bmpfont": "bmpfont", "formats": "formats", "fontdoc": "fontdoc",
     "platform": "platform", "ui": "ui", "editing": "editing",
-    "fontviews": "fontviews", "imageimport": "imageimport", "metrics": "metrics",
+    "fontviews": "fontviews", "imageimport": "imageimport",
+    "imageimport/separation": "imageimport", "metrics": "metrics",
     "app": "app/application", "e2e": "app/application",
 }
 
@@ -65,7 +66,7 @@ TARGETS = {
     "pm_bmpfont": "bmpfont", "pm_formats": "formats", "pm_fontdoc": "fontdoc",
     "pm_all": "fontdoc", "pm_platform": "platform", "pm_app_services": "app",
     "pm_ui": "ui", "pm_editing": "editing", "pm_fontviews": "fontviews",
-    "pm_imageimport": "imageimport", "pm_metrics": "metrics", "pm_app": "app/application",
+    "pm_imageimport": "imageimport", "pm_imageimport_separation": "imageimport", "pm_metrics": "metrics", "pm_app": "app/application",
     "pixmarque": "app/application",
     # Shared test set-up: the whole application, or the services only.
     "pm_app_test_support": "app/application", "pm_window_test_support": "app",
