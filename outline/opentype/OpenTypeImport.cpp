@@ -1,0 +1,88 @@
+#include "outline/opentype/OpenTypeImport.h"
+
+#include <memory>
+#include <vector>
+
+#include "outline/engine/GLYPH.h"
+#include "outline/font/FONT.h"
+#include "outline/opentype/CFF_READER.h"
+#include "sfnt/TTF.h"
+#include "sfnt/TTF_FILE.h"
+#include "sfnt/cmapTABLE.h"
+
+namespace {
+
+// The Unicode subtable, in the order of preference; null without one.
+const TTcmapSubtable* UnicodeSubtable(const cmapTABLE& cmap)
+{
+    static const uint16_t kKeys[][2] = {{3, 10}, {0, 6}, {0, 4}, {3, 1}, {0, 3}, {0, 2}, {0, 1}, {0, 0}};
+    for (const auto& k : kKeys)
+        if (const TTcmapSubtable* s = cmap.FindSubtable(k[0], k[1]); s && !s->IsEmpty())
+            return s;
+    return nullptr;
+}
+
+// Unicode values from cmap for the glyphs the outline pass made.
+void AddCmapUnicodes(TTF_FILE* source, FONT& font)
+{
+    TTF ttf(0);
+    ttf.SetInput(source);
+    ttf.ReadFont();
+    const cmapTABLE* cmap = ttf.GetCmap();
+    const TTcmapSubtable* uni = cmap ? UnicodeSubtable(*cmap) : nullptr;
+    if (!uni)
+        return;
+    const uint32_t last = uni->GetFormat() == 12 ? 0x10FFFF : 0xFFFF;
+    const uint32_t glyphs = uint32_t(font.glyphs.size());
+    for (uint32_t code = 0; code <= last; ++code) {
+        const uint32_t g = uni->Lookup(code);
+        if (g > 0 && g < glyphs && font.glyphs[g])
+            font.glyphs[g]->AddUnicode(int32_t(code));
+    }
+}
+
+} // namespace
+
+bool ReadTableBytes(const OTF_FONT& font, const OTF_TABLE& table, std::vector<uint8_t>& bytes)
+{
+    TTF_FILE* source = font.source;
+    if (!source)
+        return false;
+    const int64_t size = source->Size();
+    if (int64_t{table.offset} + table.length > size)
+        return false;
+    bytes.resize(table.length);
+    if (source->Seek(table.offset, 0) != table.offset)
+        return false;
+    return table.length == 0 || source->Read(bytes.data(), table.length) == int64_t{table.length};
+}
+
+int32_t ImportOpenTypeFont(OTF_READER& reader, TTF_FILE* source, FONT* font, int32_t)
+{
+    reader.source = source;
+    try {
+        reader.ReadDirectory();
+    } catch (const OT_EXCEPTION& e) {
+        return -1 - e.code;
+    } catch (...) {
+        return -1;
+    }
+    if (!font)
+        return -1;
+    if (auto* head = dynamic_cast<TABLE_HEAD*>(reader.GetTable(Tag4("head"))); head && head->unitsPerEm >= 16)
+        font->info.unitsPerEm = head->unitsPerEm;
+    const OTF_TABLE* cff = reader.GetTable(Tag4("CFF "));
+    if (!cff)
+        return 1;
+    std::vector<uint8_t> bytes;
+    if (!ReadTableBytes(reader, *cff, bytes))
+        return -1;
+    if (ReadCFFFont(bytes.data(), uint32_t(bytes.size()), font) != 0)
+        return -1;
+    try {
+        AddCmapUnicodes(source, *font);
+    } catch (...) {
+        // A damaged cmap leaves the glyphs without Unicode values.
+    }
+    return 0;
+}

@@ -1,0 +1,68 @@
+#!/usr/bin/python3
+"""Prints the outlines, advance widths and Unicode map of an sfnt font as
+fontTools reads them, in the text form the outline tests compare against.
+
+    outline_dump.py FONT
+One block per glyph in glyph order: "glyph ID NAME ADVANCE", then the
+contours ("M x y", "L x y", "Q x1 y1 x y", "C x1 y1 x2 y2 x y", "Z"; values
+rounded with halves going down). Quadratic runs are split at their implied
+on-curve midpoints; empty contours are dropped. Then "U+CODE ID" per code of
+the best Unicode subtable, by code.
+"""
+import math
+import sys
+
+from fontTools.pens.recordingPen import RecordingPen
+from fontTools.ttLib import TTFont
+
+
+def r(v):
+    return str(int(math.ceil(v - 0.5)))
+
+
+def contours(ops):
+    out = []
+    current = []
+    for op, args in ops:
+        if op == "moveTo":
+            current = ["M " + " ".join(r(c) for c in args[0])]
+        elif op == "lineTo":
+            current.append("L " + " ".join(r(c) for c in args[0]))
+        elif op == "curveTo":
+            current.append("C " + " ".join(r(c) for p in args for c in p))
+        elif op == "qCurveTo":
+            pts = list(args)
+            if pts[-1] is None:  # a contour of off-curve points only
+                pts = pts[:-1]
+                mid = ((pts[-1][0] + pts[0][0]) / 2, (pts[-1][1] + pts[0][1]) / 2)
+                current = ["M " + r(mid[0]) + " " + r(mid[1])]
+                pts = pts + [mid]
+            for i in range(len(pts) - 1):
+                end = pts[i + 1] if i == len(pts) - 2 else ((pts[i][0] + pts[i + 1][0]) / 2, (pts[i][1] + pts[i + 1][1]) / 2)
+                current.append("Q " + " ".join(r(c) for c in pts[i]) + " " + " ".join(r(c) for c in end))
+        elif op in ("closePath", "endPath"):
+            if len(current) > 1:
+                out.extend(current)
+                out.append("Z")
+            current = []
+    return out
+
+
+def main():
+    font = TTFont(sys.argv[1])
+    glyphs = font.getGlyphSet()
+    hmtx = font["hmtx"]
+    order = font.getGlyphOrder()
+    for gid, name in enumerate(order):
+        pen = RecordingPen()
+        glyphs[name].draw(pen)
+        print("glyph", gid, name, hmtx[name][0])
+        for line in contours(pen.value):
+            print(line)
+    ids = {n: i for i, n in enumerate(order)}
+    for code, name in sorted(font.getBestCmap().items()):
+        print("U+%04X %d" % (code, ids[name]))
+
+
+if __name__ == "__main__":
+    main()
