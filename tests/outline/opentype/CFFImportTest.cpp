@@ -52,8 +52,9 @@ TEST(CFFImport, EveryGlyphEqualsFontTools)
     ASSERT_EQ(names.size(), font.glyphs.size());
     // Our glyph names are the CFF charset's, the ones fontTools shows.
     for (size_t g = 0; g < names.size(); ++g) {
-        if (font.glyphs[g])
+        if (font.glyphs[g]) {
             EXPECT_STREQ(font.glyphs[g]->name, names[g].c_str()) << g;
+        }
     }
     EXPECT_GT(expected.size(), 100000u); // every glyph's outline is compared
     const std::string ours = DumpGlyphs(font, names);
