@@ -4,15 +4,15 @@ fontTools reads them, in the text form the outline tests compare against.
 
     outline_dump.py FONT
 One block per glyph in glyph order: "glyph ID NAME ADVANCE", then the
-contours ("M x y", "L x y", "Q x1 y1 x y", "C x1 y1 x2 y2 x y", "Z"; values
+contours, components drawn in place ("M x y", "L x y", "Q x1 y1 x y", "C x1 y1 x2 y2 x y", "Z"; values
 rounded with halves going down). Quadratic runs are split at their implied
-on-curve midpoints; empty contours are dropped. Then "U+CODE ID" per code of
+on-curve midpoints; a contour of one point is a move alone. Then "U+CODE ID" per code of
 the best Unicode subtable, by code.
 """
 import math
 import sys
 
-from fontTools.pens.recordingPen import RecordingPen
+from fontTools.pens.recordingPen import DecomposingRecordingPen
 from fontTools.ttLib import TTFont
 
 
@@ -41,11 +41,47 @@ def contours(ops):
                 end = pts[i + 1] if i == len(pts) - 2 else ((pts[i][0] + pts[i + 1][0]) / 2, (pts[i][1] + pts[i + 1][1]) / 2)
                 current.append("Q " + " ".join(r(c) for c in pts[i]) + " " + " ".join(r(c) for c in end))
         elif op in ("closePath", "endPath"):
-            if len(current) > 1:
+            if current:
                 out.extend(current)
                 out.append("Z")
             current = []
     return out
+
+
+def draw_composite(font, name, pen):
+    """A composite glyph drawn from its components' points as glyf stores
+    them, moved as a whole so that its left side bearing is the one of hmtx
+    (as FreeType draws it; fontTools' own drawing moves each simple component
+    by its own bearing instead, and the composite not at all)."""
+    glyf = font["glyf"]
+    glyph = glyf[name]
+    coords, ends, flags = glyph.getCoordinates(glyf)
+    shift = font["hmtx"][name][1] - glyph.xMin
+    start = 0
+    for end in ends:
+        pts = [((coords[i][0] + shift, coords[i][1]), flags[i] & 1) for i in range(start, end + 1)]
+        start = end + 1
+        if not pts:
+            continue
+        if not any(on for _, on in pts):
+            pen.qCurveTo(*[p for p, _ in pts], None)
+            pen.closePath()
+            continue
+        k = next(i for i, (_, on) in enumerate(pts) if on)
+        pts = pts[k:] + pts[:k]
+        pen.moveTo(pts[0][0])
+        offs = []
+        for p, on in pts[1:]:
+            if not on:
+                offs.append(p)
+            elif offs:
+                pen.qCurveTo(*offs, p)
+                offs = []
+            else:
+                pen.lineTo(p)
+        if offs:
+            pen.qCurveTo(*offs, pts[0][0])
+        pen.closePath()
 
 
 def main():
@@ -54,8 +90,11 @@ def main():
     hmtx = font["hmtx"]
     order = font.getGlyphOrder()
     for gid, name in enumerate(order):
-        pen = RecordingPen()
-        glyphs[name].draw(pen)
+        pen = DecomposingRecordingPen(glyphs)
+        if "glyf" in font and font["glyf"][name].isComposite():
+            draw_composite(font, name, pen)
+        else:
+            glyphs[name].draw(pen)
         print("glyph", gid, name, hmtx[name][0])
         for line in contours(pen.value):
             print(line)

@@ -33,7 +33,7 @@ bool IsTrueTypePath(const std::filesystem::path& path)
     std::string ext = path.extension().string();
     for (char& c : ext)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext == ".ttf";
+    return ext == ".ttf" || ext == ".otf";
 }
 
 COutlineFont::COutlineFont(LStream& stream)
@@ -118,7 +118,14 @@ void COutlineFont::Write(LStream& stream) const
         throw error;
 }
 
-std::string COutlineFont::GetExtension() const { return mKind == kKindSfnt ? ".ttf" : ""; }
+std::string COutlineFont::GetExtension() const
+{
+    if (mKind != kKindSfnt)
+        return "";
+    // A font of CFF outlines is an OpenType file.
+    const bool cff = mBytes.size() >= 4 && std::memcmp(mBytes.data(), "OTTO", 4) == 0;
+    return cff ? ".otf" : ".ttf";
+}
 
 uint32_t COutlineFont::GetFileType() const
 {

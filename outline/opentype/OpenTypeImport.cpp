@@ -1,14 +1,19 @@
 #include "outline/opentype/OpenTypeImport.h"
 
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "outline/engine/GLYPH.h"
 #include "outline/font/FONT.h"
 #include "outline/opentype/CFF_READER.h"
+#include "outline/opentype/TTGlyphConvert.h"
 #include "sfnt/TTF.h"
 #include "sfnt/TTF_FILE.h"
 #include "sfnt/cmapTABLE.h"
+#include "sfnt/glyfTABLE.h"
+#include "sfnt/postTABLE.h"
 
 namespace {
 
@@ -17,17 +22,14 @@ const TTcmapSubtable* UnicodeSubtable(const cmapTABLE& cmap)
 {
     static const uint16_t kKeys[][2] = {{3, 10}, {0, 6}, {0, 4}, {3, 1}, {0, 3}, {0, 2}, {0, 1}, {0, 0}};
     for (const auto& k : kKeys)
-        if (const TTcmapSubtable* s = cmap.FindSubtable(k[0], k[1]); s && !s->IsEmpty())
+        if (const TTcmapSubtable* s = cmap.FindSubtable(k[0], k[1]); s && (s->GetFormat() == 12 || !s->IsEmpty()))
             return s;
     return nullptr;
 }
 
 // Unicode values from cmap for the glyphs the outline pass made.
-void AddCmapUnicodes(TTF_FILE* source, FONT& font)
+void AddCmapUnicodes(const TTF& ttf, FONT& font)
 {
-    TTF ttf(0);
-    ttf.SetInput(source);
-    ttf.ReadFont();
     const cmapTABLE* cmap = ttf.GetCmap();
     const TTcmapSubtable* uni = cmap ? UnicodeSubtable(*cmap) : nullptr;
     if (!uni)
@@ -39,6 +41,48 @@ void AddCmapUnicodes(TTF_FILE* source, FONT& font)
         if (g > 0 && g < glyphs && font.glyphs[g])
             font.glyphs[g]->AddUnicode(int32_t(code));
     }
+}
+
+// The sfnt library's target units per em for the length of one import.
+class TargetUnits
+{
+public:
+    explicit TargetUnits(uint16_t units) : saved(TTGLYPH::TargetUnitsPerEm) { TTGLYPH::TargetUnitsPerEm = units; }
+    ~TargetUnits() { TTGLYPH::TargetUnitsPerEm = saved; }
+    TargetUnits(const TargetUnits&) = delete;
+    TargetUnits& operator=(const TargetUnits&) = delete;
+
+private:
+    uint16_t saved;
+};
+
+// One glyph per glyf entry in font units (null where a glyph cannot be
+// converted, so that indexes stay glyph ids), named from post.
+int32_t ReadTrueTypeGlyphs(const TTF& ttf, FONT& font)
+{
+    const uint16_t units = font.info.unitsPerEm;
+    const TargetUnits target(units);
+    const postTABLE* post = ttf.GetPost();
+    const int32_t count = ttf.GetGlyphCount();
+    char fallback[32];
+    for (int32_t g = 0; g < count; ++g) {
+        std::unique_ptr<GLYPH> glyph;
+        try {
+            glyph = ConvertTrueTypeGlyph(ttf.GetGlyph(g), 1.0);
+        } catch (int32_t) {
+            glyph.reset(); // a contour that could not grow
+        }
+        if (glyph) {
+            std::string name = post ? post->GetGlyphName(g) : std::string();
+            if (name.empty()) {
+                std::snprintf(fallback, sizeof fallback, "_%d", g);
+                name = fallback;
+            }
+            glyph->SetName(name.c_str(), 0);
+        }
+        font.glyphs.push_back(glyph.release());
+    }
+    return 0;
 }
 
 } // namespace
@@ -72,15 +116,29 @@ int32_t ImportOpenTypeFont(OTF_READER& reader, TTF_FILE* source, FONT* font, int
     if (auto* head = dynamic_cast<TABLE_HEAD*>(reader.GetTable(Tag4("head"))); head && head->unitsPerEm >= 16)
         font->info.unitsPerEm = head->unitsPerEm;
     const OTF_TABLE* cff = reader.GetTable(Tag4("CFF "));
-    if (!cff)
-        return 1;
-    std::vector<uint8_t> bytes;
-    if (!ReadTableBytes(reader, *cff, bytes))
-        return -1;
-    if (ReadCFFFont(bytes.data(), uint32_t(bytes.size()), font) != 0)
-        return -1;
+    if (cff) {
+        std::vector<uint8_t> bytes;
+        if (!ReadTableBytes(reader, *cff, bytes))
+            return -1;
+        if (ReadCFFFont(bytes.data(), uint32_t(bytes.size()), font) != 0)
+            return -1;
+    }
+    // The tables beside the outlines, through the sfnt library.
+    TTF ttf(0);
     try {
-        AddCmapUnicodes(source, *font);
+        source->Seek(0, 0);
+        ttf.SetInput(source);
+        ttf.ReadFont();
+    } catch (...) {
+        return cff ? 0 : -1;
+    }
+    if (!cff) {
+        if (!ttf.GetGlyf() || !ttf.GetHead())
+            return 1; // no outlines this import reads
+        ReadTrueTypeGlyphs(ttf, *font);
+    }
+    try {
+        AddCmapUnicodes(ttf, *font);
     } catch (...) {
         // A damaged cmap leaves the glyphs without Unicode values.
     }

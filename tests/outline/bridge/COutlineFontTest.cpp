@@ -170,6 +170,9 @@ TEST(COutlineFontKinds, PerKindValues)
         EXPECT_EQ(f.GetCreator(), code(c.creator)) << c.kind;
         EXPECT_EQ(f.GetKindFlags(), c.flags) << c.kind;
     }
+    // A held font of CFF outlines is saved as an OpenType file.
+    const uint8_t otto[16] = {'O', 'T', 'T', 'O'};
+    EXPECT_EQ(COutlineFont(otto, sizeof otto, COutlineFont::kKindSfnt).GetExtension(), ".otf");
 }
 
 TEST(COutlineFontKinds, TrueTypePathsAndThePathConstructor)
@@ -177,7 +180,9 @@ TEST(COutlineFontKinds, TrueTypePathsAndThePathConstructor)
     EXPECT_TRUE(IsTrueTypePath("a/b/Font.TTF"));
     EXPECT_TRUE(IsTrueTypePath("x.ttf"));
     EXPECT_TRUE(IsTrueTypePath("x.tTf"));
-    EXPECT_FALSE(IsTrueTypePath("x.otf"));
+    EXPECT_TRUE(IsTrueTypePath("x.otf"));
+    EXPECT_TRUE(IsTrueTypePath("x.OTF"));
+    EXPECT_FALSE(IsTrueTypePath("x.pfb"));
     EXPECT_FALSE(IsTrueTypePath("x.ttf.bak"));
     EXPECT_FALSE(IsTrueTypePath("ttf"));
 

@@ -12,23 +12,6 @@ using namespace ottest;
 
 namespace {
 
-// fontTools' glyph names in glyph order, from the dump's glyph lines.
-std::vector<std::string> NamesOf(const std::string& dump)
-{
-    std::vector<std::string> names;
-    size_t at = 0;
-    while ((at = dump.find("glyph ", at)) != std::string::npos) {
-        if (at != 0 && dump[at - 1] != '\n') {
-            at += 6;
-            continue;
-        }
-        const size_t nameAt = dump.find(' ', at + 6) + 1;
-        names.push_back(dump.substr(nameAt, dump.find(' ', nameAt) - nameAt));
-        at = nameAt;
-    }
-    return names;
-}
-
 std::string Expected(const std::filesystem::path& font)
 {
     std::string out;

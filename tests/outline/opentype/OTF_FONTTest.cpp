@@ -105,14 +105,16 @@ TEST(OTF_FONT, DirectoryBounds)
         {"offset beyond the file", Directory(1, {{"abcd", 200, 4}}, 100), kOTErrDirectory},
         {"length beyond the file", Directory(1, {{"abcd", 0, 200}}, 100), kOTErrDirectory},
         {"offset + length beyond the file", Directory(1, {{"abcd", 60, 60}}, 100), 0},
-        {"directory cut short", std::vector<uint8_t>(Directory(4, {{"abcd", 0, 4}}, 0).begin(),
-                                                     Directory(4, {{"abcd", 0, 4}}, 0).begin() + 30), kOTErrDirectory},
+        {"directory cut short", [] {
+             std::vector<uint8_t> d = Directory(4, {{"abcd", 0, 4}}, 0);
+             d.resize(30);
+             return d;
+         }(), kOTErrDirectory},
         {"head shorter than its fields", Directory(1, {{"head", 12, 20}}, 64), kOTErrDirectory},
         {"head past the end", Directory(1, {{"head", 50, 54}}, 64), kOTErrPastEnd},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ReadCode(c.bytes), c.code) << c.what;
-    TTF_FILE_RAM empty(int64_t{16});
     OTF_FONT noSource;
     EXPECT_THROW(noSource.ReadDirectory(), OT_EXCEPTION);
     OTF_FONT noOutput;

@@ -2,6 +2,8 @@
 // The text form of an engine font's glyphs that tools/outline_dump.py prints
 // for fontTools' reading of the same file.
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,24 +29,50 @@ inline std::string DumpGlyphs(const FONT& font, const std::vector<std::string>& 
             continue;
         for (int32_t u = 0; u < glyph->GetUnicodeCount(); ++u)
             codes.emplace_back(glyph->GetUnicode(u), int32_t(g));
+        // Quadratic runs: each off-curve point ends at the midpoint to the
+        // next one, the last at the on-curve point after the run.
         bool open = false;
+        SPOINT start{};
+        std::vector<SPOINT> run;
+        auto text = [](SPOINT p) { return std::to_string(p.x) + " " + std::to_string(p.y); };
+        auto flush = [&](SPOINT end) {
+            for (size_t k = 0; k < run.size(); ++k) {
+                const SPOINT to = k + 1 < run.size()
+                                      ? SPOINT::Make(int32_t(std::ceil((run[k].x + run[k + 1].x) / 2.0 - 0.5)),
+                                                     int32_t(std::ceil((run[k].y + run[k + 1].y) / 2.0 - 0.5)))
+                                      : end;
+                out += "Q " + text(run[k]) + " " + text(to) + "\n";
+            }
+            run.clear();
+        };
+        auto close = [&]() {
+            if (open) {
+                flush(start);
+                out += "Z\n";
+            }
+        };
         for (int32_t i = 0; i < glyph->count; ++i) {
             const uint8_t* n = glyph->GetNode(i);
+            const SPOINT p0 = Node::GetPoint(n, 1, 0, 0);
             switch (n[0]) {
             case NODE_MOVE:
-                if (open)
-                    out += "Z\n";
+                close();
                 out += "M " + point(n, 0) + "\n";
+                start = p0;
                 open = true;
                 break;
-            case NODE_LINE: out += "L " + point(n, 0) + "\n"; break;
+            case NODE_LINE:
+                if (!run.empty())
+                    flush(p0);
+                else
+                    out += "L " + point(n, 0) + "\n";
+                break;
             case NODE_CURVE: out += "C " + point(n, 1) + " " + point(n, 2) + " " + point(n, 0) + "\n"; break;
-            case NODE_QCURVE: out += "q " + point(n, 0) + "\n"; break;
+            case NODE_QCURVE: run.push_back(p0); break;
             default: out += "?\n"; break;
             }
         }
-        if (open)
-            out += "Z\n";
+        close();
     }
     std::sort(codes.begin(), codes.end());
     char buf[32];
@@ -53,6 +81,23 @@ inline std::string DumpGlyphs(const FONT& font, const std::vector<std::string>& 
         out += buf;
     }
     return out;
+}
+
+// fontTools' glyph names in glyph order, from the dump's glyph lines.
+inline std::vector<std::string> NamesOf(const std::string& dump)
+{
+    std::vector<std::string> names;
+    size_t at = 0;
+    while ((at = dump.find("glyph ", at)) != std::string::npos) {
+        if (at != 0 && dump[at - 1] != '\n') {
+            at += 6;
+            continue;
+        }
+        const size_t nameAt = dump.find(' ', at + 6) + 1;
+        names.push_back(dump.substr(nameAt, dump.find(' ', nameAt) - nameAt));
+        at = nameAt;
+    }
+    return names;
 }
 
 // The first line where two dumps differ, with its neighbours.
