@@ -9,10 +9,12 @@
 #include "outline/font/FONT.h"
 #include "outline/opentype/CFF_READER.h"
 #include "outline/opentype/TTGlyphConvert.h"
+#include "outline/opentype/VariationTables.h"
 #include "sfnt/TTF.h"
 #include "sfnt/TTF_FILE.h"
 #include "sfnt/cmapTABLE.h"
 #include "sfnt/glyfTABLE.h"
+#include "sfnt/nameTABLE.h"
 #include "sfnt/postTABLE.h"
 
 namespace {
@@ -101,7 +103,7 @@ bool ReadTableBytes(const OTF_FONT& font, const OTF_TABLE& table, std::vector<ui
     return table.length == 0 || source->Read(bytes.data(), table.length) == int64_t{table.length};
 }
 
-int32_t ImportOpenTypeFont(OTF_READER& reader, TTF_FILE* source, FONT* font, int32_t)
+int32_t ImportOpenTypeFont(OTF_READER& reader, TTF_FILE* source, FONT* font, int32_t options)
 {
     reader.source = source;
     try {
@@ -141,6 +143,26 @@ int32_t ImportOpenTypeFont(OTF_READER& reader, TTF_FILE* source, FONT* font, int
         AddCmapUnicodes(ttf, *font);
     } catch (...) {
         // A damaged cmap leaves the glyphs without Unicode values.
+    }
+    // The design space of a variable font, unless the outlines are to be
+    // changed (fitted, reversed or rescaled).
+    if ((options & 0x0E) == 0 && reader.GetTable(Tag4("fvar"))) {
+        OT_VARIATIONS variations;
+        try {
+            ReadVariationTables(reader, variations);
+        } catch (const OT_EXCEPTION&) {
+            return -1;
+        }
+        std::vector<std::string> names;
+        const nameTABLE* name = ttf.GetName();
+        for (const OT_NAMED_INSTANCE& i : variations.fvar.instances) {
+            const char* text = name ? name->GetString(i.subfamilyNameID, 3) : nullptr;
+            if (!text || !*text)
+                text = name ? name->GetString(i.subfamilyNameID, 1) : nullptr;
+            names.emplace_back(text ? text : "");
+        }
+        font->axes = MMAXES();
+        variations.fvar.AddToFont(font, names);
     }
     return 0;
 }
