@@ -1,5 +1,6 @@
 #include "outline/opentype/OpenTypeImport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -36,12 +37,26 @@ void AddCmapUnicodes(const TTF& ttf, FONT& font)
     const TTcmapSubtable* uni = cmap ? UnicodeSubtable(*cmap) : nullptr;
     if (!uni)
         return;
-    const uint32_t last = uni->GetFormat() == 12 ? 0x10FFFF : 0xFFFF;
     const uint32_t glyphs = uint32_t(font.glyphs.size());
-    for (uint32_t code = 0; code <= last; ++code) {
-        const uint32_t g = uni->Lookup(code);
+    auto add = [&](uint32_t code, uint32_t g) {
         if (g > 0 && g < glyphs && font.glyphs[g])
             font.glyphs[g]->AddUnicode(int32_t(code));
+    };
+    if (uni->GetFormat() != 12) {
+        for (uint32_t code = 0; code <= 0xFFFF; ++code)
+            add(code, uni->Lookup(code));
+        return;
+    }
+    // Format 12 maps ranges of codes: walk them in code order.
+    std::vector<TTcmapGroup> groups = uni->groups;
+    std::sort(groups.begin(), groups.end(),
+              [](const TTcmapGroup& a, const TTcmapGroup& b) { return a.startCharCode < b.startCharCode; });
+    uint32_t next = 0; // codes below it are done: an earlier group wins an overlap
+    for (const TTcmapGroup& group : groups) {
+        const uint32_t end = std::min<uint32_t>(group.endCharCode, 0x10FFFF);
+        for (uint32_t code = std::max(group.startCharCode, next); code <= end && code >= group.startCharCode; ++code)
+            add(code, group.startGlyphID + (code - group.startCharCode));
+        next = std::max(next, end + 1);
     }
 }
 

@@ -44,6 +44,10 @@ std::unique_ptr<GLYPH> ConvertTrueTypeGlyph(TTGLYPH* tg, double scale)
             const int32_t got = tg->GetPoints(pts.data(), static_cast<int32_t>(pts.size()));
             pts.resize(static_cast<size_t>(std::max(0, got)));
             size_t first = 0;
+            // Room for every point and one inserted start per contour, at once.
+            glyph->ReserveBytes(static_cast<int32_t>(std::min<size_t>((pts.size() + ends.size()) * 6, kContourMaxBytes)));
+            std::vector<TTPoint> contour;
+            contour.reserve(pts.size() + 1);
             for (size_t c = 0; c < ends.size() && ok; ++c)
             {
                 const size_t last = ends[c];
@@ -52,8 +56,8 @@ std::unique_ptr<GLYPH> ConvertTrueTypeGlyph(TTGLYPH* tg, double scale)
                     ok = false;
                     break;
                 }
-                std::vector<TTPoint> contour(pts.begin() + static_cast<std::ptrdiff_t>(first),
-                                             pts.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+                contour.assign(pts.begin() + static_cast<std::ptrdiff_t>(first),
+                               pts.begin() + static_cast<std::ptrdiff_t>(last) + 1);
                 first = last + 1;
                 auto on = [](const TTPoint& p) { return (p.flags & kOnCurve) != 0; };
                 auto firstOn = std::find_if(contour.begin(), contour.end(), on);
