@@ -175,6 +175,8 @@ int32_t CFF_READER::ReadDict()
             // A charstring that computes the operands.
             done = 0;
             depth = 0;
+            budget = 0;
+            nesting = 0;
             const int32_t r = RunType2Charstring(nullptr);
             if (r < 0)
                 return r;

@@ -340,6 +340,11 @@ int32_t CFF_READER::RunType2Charstring(GLYPH* glyph)
         }
         const int32_t d = depth;
         const bool drawing = glyph != nullptr;
+        if (!drawing && op != kEndChar && op != kBlend && op < 1000) {
+            // A DICT program: hints, paths, calls and return only clear the stack.
+            depth = 0;
+            continue;
+        }
         switch (op) {
         case kHStem:
         case kHStemHM:
@@ -516,8 +521,6 @@ int32_t CFF_READER::RunType2Charstring(GLYPH* glyph)
             return depth;
         case kCallSubr:
         case kCallGSubr: {
-            if (!drawing && nesting == 0 && cursorData == nullptr)
-                return kCFFErrSubr;
             const int32_t r = CallSubr(glyph, op == kCallGSubr);
             if (r < 0)
                 return r;

@@ -173,6 +173,13 @@ TEST(CFF_READER, DictTokens)
                                    0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11,
                                    0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1F, 0},
          kCFFErrRealTooLong, {}},
+        {"paths and calls in a DICT program only clear the stack", [] {
+             Bytes b{31};
+             Bytes p = Program({1, 2, "rmoveto", 0, "callsubr", 9, "return", 5, "endchar"});
+             b.insert(b.end(), p.begin(), p.end());
+             b.push_back(0);
+             return b;
+         }(), 0, {5}},
         {"a charstring computes 7 / 2", [] {
              Bytes b{31};
              Bytes p = Program({7, 2, "div", "endchar"});
