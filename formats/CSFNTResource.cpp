@@ -129,13 +129,6 @@ int32_t CSFNTResource::CreateFont()
     return mError;
 }
 
-void CSFNTResource::RemoveBitmapTables()
-{
-    for (int id : {kTTIdEBLC, kTTIdEBSC, kTTIdEBDT, kTTIdbdat, kTTIdbloc, kTTIdbhed})
-        if (mFont->GetTableById(id))
-            mFont->RemoveTable(id);
-}
-
 void CSFNTResource::PrepareBitmapTables(uint32_t mode, const SFontNamingInfo& naming)
 {
     mMode = mode | static_cast<uint32_t>(ShapeCode());

@@ -47,7 +47,6 @@ public:
     // Reads an outline font to embed into; the sfnt error word.
     int32_t ReadFont(const uint8_t* bytes, size_t size);
     int32_t CreateFont();
-    void RemoveBitmapTables();
     void PrepareBitmapTables(uint32_t mode, const SFontNamingInfo& naming);
     void AddStrike(CBmpFont* font);
     void BuildFont(const SFontNamingInfo& naming, const CStyleInfo& style, StatusViewer* viewer);

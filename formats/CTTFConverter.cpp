@@ -11,6 +11,7 @@
 #include "formats/CSFNTResource.h"
 #include "formats/CTTReader.h"
 #include "formats/CompressedFontFile.h"
+#include "outline/opentype/OTF_FONT.h"
 #include "sfnt/TTF_FILE.h"
 
 namespace
@@ -178,9 +179,11 @@ std::vector<uint8_t> CTTFConverter::BuildFamilyBytes(const std::vector<CBmpFont*
         CSFNTResource resource;
         if (outlineFont && !outlineFont->empty())
         {
-            if (resource.ReadFont(outlineFont->data(), outlineFont->size()))
+            // The held font's own strikes give way to the new ones.
+            std::vector<uint8_t> stripped;
+            const std::vector<uint8_t>& source = StripBitmapTables(*outlineFont, stripped) ? stripped : *outlineFont;
+            if (resource.ReadFont(source.data(), source.size()))
                 return {};
-            resource.RemoveBitmapTables();
             if (strikes.empty())
                 resource.WriteNamesAndStyle(naming, style);
             else

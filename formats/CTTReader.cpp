@@ -20,6 +20,9 @@
 #include "core/StatusViewer.h"
 #include "outline/bridge/COutlineContour.h"
 #include "outline/engine/GLYPH.h"
+#include "outline/font/FONT.h"
+#include "outline/opentype/OpenTypeImport.h"
+#include "outline/opentype/TTGlyphConvert.h"
 #include "sfnt/OS2TABLE.h"
 #include "sfnt/TTF.h"
 #include "sfnt/TTF_FILE.h"
@@ -106,90 +109,11 @@ uint16_t DefaultCharOfUnicodeSubtable(const TTF& font, uint16_t current)
     return current;
 }
 
-// Largest point count of a glyph outline that is converted.
-constexpr size_t kMaxOutlinePoints = 32767;
-
 // One 'glyf' glyph as an outline-engine glyph in 1000 units per em; null when
 // the glyph cannot be converted.
 std::unique_ptr<GLYPH> ConvertGlyph(TTGLYPH* tg, uint16_t unitsPerEm)
 {
-    if (!tg)
-        return nullptr;
-    const bool wasResident = tg->IsResident();
-    if (!wasResident && !tg->IsLoaded() && tg->Load() != 0)
-        return nullptr;
-    auto glyph = std::make_unique<GLYPH>(1);
-    const double scale = 1000.0 / unitsPerEm;
-    glyph->advances[0].x = static_cast<int16_t>(std::clamp(RoundHalfDownToInt(tg->advanceWidth * scale), -32768, 32767));
-    if (tg->advanceHeight != 0)
-    {
-        // The vertical advance's end below the glyph's top.
-        const double top = static_cast<double>(tg->yMax) + tg->topSideBearing;
-        glyph->advances[0].y = static_cast<int16_t>(
-            std::clamp(RoundHalfDownToInt((top - tg->advanceHeight) * scale), -32768, 32767));
-    }
-    bool ok = true;
-    if (tg->GetKind() != kGlyphEmpty)
-    {
-        tg->DecodeOutline();
-        const std::vector<TTPoint>& raw = tg->GetPointArray();
-        const std::vector<uint16_t>& ends = tg->GetContourEnds();
-        if (tg->GetKind() != kGlyphSimple || raw.size() > kMaxOutlinePoints)
-            ok = false; // an unresolved composite, or too many points
-        else if (!raw.empty())
-        {
-            std::vector<TTPoint> pts(raw.size());
-            const int32_t got = tg->GetPoints(pts.data(), static_cast<int32_t>(pts.size()));
-            pts.resize(static_cast<size_t>(std::max(0, got)));
-            size_t first = 0;
-            for (size_t c = 0; c < ends.size() && ok; ++c)
-            {
-                const size_t last = ends[c];
-                if (last < first || last >= pts.size())
-                {
-                    ok = false;
-                    break;
-                }
-                std::vector<TTPoint> contour(pts.begin() + static_cast<std::ptrdiff_t>(first),
-                                             pts.begin() + static_cast<std::ptrdiff_t>(last) + 1);
-                first = last + 1;
-                auto on = [](const TTPoint& p) { return (p.flags & kOnCurve) != 0; };
-                auto firstOn = std::find_if(contour.begin(), contour.end(), on);
-                if (firstOn == contour.end())
-                {
-                    // No on-curve point: one goes between the last and the first.
-                    TTPoint mid;
-                    mid.flags = kOnCurve;
-                    mid.x = static_cast<int16_t>((contour.back().x + contour.front().x) / 2);
-                    mid.y = static_cast<int16_t>((contour.back().y + contour.front().y) / 2);
-                    contour.insert(contour.begin(), mid);
-                }
-                else
-                    std::rotate(contour.begin(), firstOn, contour.end());
-                for (size_t k = 0; k < contour.size(); ++k)
-                {
-                    const TTPoint& p = contour[k];
-                    const uint8_t kind = k == 0 ? NODE_MOVE : on(p) ? NODE_LINE : NODE_QCURVE;
-                    NODEBUF node;
-                    SPOINT sp = SPOINT::Make(p.x, p.y);
-                    node.Set(1, kind, &sp);
-                    if (!glyph->AppendNode(node.bytes))
-                    {
-                        ok = false;
-                        break;
-                    }
-                }
-            }
-            if (glyph->error != 0)
-                ok = false;
-            glyph->Trim(0);
-        }
-    }
-    if (!wasResident && !tg->IsResident())
-        tg->FreeOutline();
-    if (!ok)
-        return nullptr;
-    return glyph;
+    return ConvertTrueTypeGlyph(tg, 1000.0 / unitsPerEm);
 }
 } // namespace
 
@@ -402,17 +326,67 @@ std::vector<std::vector<uint16_t>> TTReadNamingAndStyle(const TTF& font, uint32_
     return unicodes;
 }
 
-bool CTTReader::HasOutlines() const { return mFont && !mCFF && mFont->GetGlyf(); }
+bool CTTReader::HasOutlines() const { return mFont && (mCFF || mFont->GetGlyf()); }
+
+FONT* CTTReader::CffOutlines()
+{
+    if (!mCffRead && mCFF && mStream)
+    {
+        mCffRead = true;
+        const int64_t position = mStream->Tell();
+        try
+        {
+            auto font = std::make_unique<FONT>(1);
+            OTF_READER reader;
+            if (ImportOpenTypeFont(reader, mStream, font.get(), 0x2FF) == 0)
+                mCffFont = std::move(font);
+        }
+        catch (...)
+        {
+            mCffFont.reset(); // an outline that could not grow
+        }
+        mStream->Seek(position, 0);
+    }
+    return mCffFont.get();
+}
 
 uint32_t CTTReader::OutlineGlyphCount() const
 {
-    if (!mFont || mCFF || !mFont->GetGlyf())
+    if (!mFont)
+        return 0;
+    if (mCFF)
+        return const_cast<CTTReader*>(this)->CffOutlines() ? uint32_t(mCffFont->GetGlyphCount()) : 0;
+    if (!mFont->GetGlyf())
         return 0;
     return mFont->GetGlyphCount();
 }
 
 bool CTTReader::ConvertOutlines(std::vector<std::unique_ptr<GLYPH>>& outlines, uint32_t count, StatusViewer* viewer)
 {
+    if (mCFF)
+    {
+        // The CFF glyphs, taken over and brought to 1000 units per em.
+        outlines.clear();
+        outlines.resize(count);
+        FONT* cff = CffOutlines();
+        const double scale = cff && cff->info.unitsPerEm ? 1000.0 / cff->info.unitsPerEm : 1.0;
+        for (uint32_t g = 0; cff && g < count && g < cff->glyphs.size(); ++g)
+        {
+            GLYPH* glyph = cff->glyphs[g];
+            cff->glyphs[g] = nullptr;
+            outlines[g].reset(glyph);
+            if (glyph && scale != 1.0)
+            {
+                for (int32_t i = 0; i < glyph->count; ++i)
+                    Node::ScaleMaster(glyph->GetNode(i), glyph->masters, 0, scale, scale);
+                glyph->advances[0].x = static_cast<int16_t>(
+                    std::clamp(RoundHalfDownToInt(glyph->advances[0].x * scale), -32768, 32767));
+            }
+            if (viewer && viewer->Step())
+                return false;
+        }
+        return true;
+    }
     const headTABLE* head = mFont->GetHead();
     const uint16_t unitsPerEm = head && head->unitsPerEm ? head->unitsPerEm : 1000;
     outlines.clear();
@@ -435,6 +409,16 @@ bool CTTReader::ConvertOutlines(std::vector<std::unique_ptr<GLYPH>>& outlines, u
 
 namespace
 {
+// The glyph's 'post' name, else the name its outline carries (a CFF glyph's).
+void SetGlyphName(CGlyph& glyph, const postTABLE* post, const GLYPH* outline, uint32_t id)
+{
+    std::string n = post ? post->GetGlyphName(static_cast<uint16_t>(id)) : std::string();
+    if (n.empty() && outline && outline->name)
+        n = outline->name;
+    if (!n.empty())
+        glyph.SetName(n.c_str());
+}
+
 // The outline and, for a glyph without an image, the widths it gives.
 void AttachOutline(CGlyph& glyph, const GLYPH* outline, bool setWidths, int32_t pixelSize)
 {
@@ -492,12 +476,7 @@ int CTTReader::ReadStrikes(SFontNamingInfo& naming, CStyleInfo& style, std::vect
         cancelled = !ConvertOutlines(outlines, outlineCount, viewer);
 
     auto nameAndUnicodes = [&](CGlyph& g, uint32_t id) {
-        if (post)
-        {
-            std::string n = post->GetGlyphName(static_cast<uint16_t>(id));
-            if (!n.empty())
-                g.SetName(n.c_str());
-        }
+        SetGlyphName(g, post, id < outlines.size() ? outlines[id].get() : nullptr, id);
         for (uint16_t u : unicodes[id])
             g.AddUnicode(u);
     };
@@ -629,12 +608,7 @@ bool CTTReader::ImportGlyphs(CBmpFont* target, StatusViewer* viewer)
         auto glyph = std::make_unique<CGlyph>(target->GetDepth());
         if (g < outlines.size())
             AttachOutline(*glyph, outlines[g].get(), true, pixelSize);
-        if (post)
-        {
-            std::string n = post->GetGlyphName(static_cast<uint16_t>(g));
-            if (!n.empty())
-                glyph->SetName(n.c_str());
-        }
+        SetGlyphName(*glyph, post, g < outlines.size() ? outlines[g].get() : nullptr, g);
         for (uint16_t u : unicodes[g])
             glyph->AddUnicode(u);
         target->AppendGlyph(glyph.release());

@@ -8,6 +8,7 @@
 class TTF;
 class TTF_FILE;
 class CBmpFont;
+class FONT;
 class GLYPH;
 class CStyleInfo;
 class StatusViewer;
@@ -25,7 +26,7 @@ public:
     // False when the stream did not read as an sfnt.
     bool HasFont() const { return mFont != nullptr; }
     TTF* GetFont() const { return mFont; }
-    // True when the font has 'glyf' outlines (CFF outlines are not read).
+    // True when the font has 'glyf' or CFF outlines.
     bool HasOutlines() const;
     // True when the strikes come from 'EBLC'/'EBDT' (set by ReadStrikes).
     bool IsOpenTypeForm() const { return mVariant != 0; }
@@ -47,8 +48,13 @@ private:
     // false when cancelled.
     bool ConvertOutlines(std::vector<std::unique_ptr<GLYPH>>& outlines, uint32_t count, StatusViewer* viewer);
 
+    // The outlines of a CFF font, read whole on first use; null when unreadable.
+    FONT* CffOutlines();
+
     TTF_FILE* mStream = nullptr;
     TTF* mFont = nullptr;
+    std::unique_ptr<FONT> mCffFont;
+    bool mCffRead = false;
     uint8_t mVariant = 0;
     uint8_t mCFF = 0;
     bool mDroppedOutlines = false;

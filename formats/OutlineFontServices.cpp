@@ -1,5 +1,6 @@
 #include "formats/OutlineFontServices.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "bmpfont/CBmpFont.h"
@@ -35,6 +36,8 @@ bool COutlineFontReaders::LoadGlyphOutlines(const COutlineFont& font, CBmpFont* 
     const std::vector<uint8_t>& bytes = font.GetBytes();
     TTF_FILE_RAM stream(static_cast<const void*>(bytes.data()), static_cast<int64_t>(bytes.size()));
     bool result = false;
+    // Glyphs the font had before keep their bitmaps: the user may have edited them.
+    const int32_t first = target ? target->GetGlyphCount() : 0;
     {
         CTTReader reader(&stream);
         if (!reader.HasFont())
@@ -42,11 +45,11 @@ bool COutlineFontReaders::LoadGlyphOutlines(const COutlineFont& font, CBmpFont* 
         result = reader.ImportGlyphs(target, progress);
     }
     if (target && render)
-        RenderGlyphOutlines(*target);
+        RenderGlyphOutlines(*target, first);
     return result;
 }
 
-void RenderGlyphOutlines(CBmpFont& font)
+void RenderGlyphOutlines(CBmpFont& font, int32_t first)
 {
     std::unique_ptr<CRasterizer> rasterizer;
     if (font.GetDepth() < 2)
@@ -57,7 +60,7 @@ void RenderGlyphOutlines(CBmpFont& font)
     font.SetupPixMap(work);
     const double xPixels = font.GetDimensions().GetPixelSize(true);
     const double yPixels = font.GetDimensions().GetPixelSize(false);
-    for (int32_t i = 0; i < font.GetGlyphCount(); ++i) {
+    for (int32_t i = std::max(0, first); i < font.GetGlyphCount(); ++i) {
         CGlyph* glyph = font.GetGlyph(i);
         if (!glyph || !glyph->HasOutline())
             continue;

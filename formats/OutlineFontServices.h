@@ -11,9 +11,9 @@ public:
     bool LoadGlyphOutlines(const COutlineFont& font, CBmpFont* target, bool render, StatusViewer* progress) override;
 };
 
-// Renders every outline of the font into its glyph's bitmap: 1-bit below
-// depth 2, anti-aliased otherwise.
-void RenderGlyphOutlines(CBmpFont& font);
+// Renders the outlines of the glyphs from index first on into their bitmaps:
+// 1-bit below depth 2, anti-aliased otherwise.
+void RenderGlyphOutlines(CBmpFont& font, int32_t first = 0);
 
 // Makes the held outline fonts use these readers (called at registration).
 void InstallOutlineFontServices();

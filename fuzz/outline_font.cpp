@@ -43,13 +43,19 @@ bool HasBitmapTable(const std::vector<uint8_t>& b)
     if (b.size() < 12)
         return false;
     const size_t n = (size_t{b[4]} << 8) | b[5];
+    bool head = false;
+    bool bitmaps = false;
+    bool bhed = false;
     for (size_t i = 0; i < n && 12 + i * 16 + 4 <= b.size(); ++i) {
         const char* tag = reinterpret_cast<const char*>(b.data() + 12 + i * 16);
-        for (const char* t : {"EBLC", "EBSC", "EBDT", "bdat", "bloc", "bhed"})
+        head = head || std::memcmp(tag, "head", 4) == 0;
+        bhed = bhed || std::memcmp(tag, "bhed", 4) == 0;
+        for (const char* t : {"EBLC", "EBSC", "EBDT", "bdat", "bloc"})
             if (std::memcmp(tag, t, 4) == 0)
-                return true;
+                bitmaps = true;
     }
-    return false;
+    // bhed stays as the only header of a font without head.
+    return bitmaps || (bhed && head);
 }
 
 } // namespace

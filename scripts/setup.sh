@@ -19,6 +19,7 @@ PACKAGES=(
   xdotool
   python3-shapely
   x11-utils
+  opentype-sanitizer
 )
 
 missing=()

@@ -31,7 +31,7 @@ LAYERS = [
     ["pixmap"],
     ["outline/engine"],
     ["outline/font"],
-    ["outline/files"],
+    ["outline/files", "outline/opentype"],
     ["outline/bridge"],
     ["bmpfont"],
     ["formats"],
@@ -50,7 +50,8 @@ LAYERS = [
 TEST_FOLDERS = {
     "core": "core", "sfnt": "sfnt", "pixmap": "pixmap",
     "outline/engine": "outline/engine", "outline/font": "outline/font",
-    "outline/files": "outline/files", "outline/bridge": "outline/bridge",
+    "outline/files": "outline/files", "outline/opentype": "outline/opentype",
+    "outline/bridge": "outline/bridge",
     "bmpfont": "bmpfont", "formats": "formats", "fontdoc": "fontdoc",
     "platform": "platform", "ui": "ui", "editing": "editing",
     "fontviews": "fontviews", "imageimport": "imageimport",
@@ -62,7 +63,8 @@ TEST_FOLDERS = {
 TARGETS = {
     "pm_core": "core", "pm_sfnt": "sfnt", "pm_pixmap": "pixmap",
     "pm_outline_engine": "outline/engine", "pm_outline_font": "outline/font",
-    "pm_outline_files": "outline/files", "pm_outline_bridge": "outline/bridge",
+    "pm_outline_files": "outline/files", "pm_outline_opentype": "outline/opentype",
+    "pm_outline_bridge": "outline/bridge",
     "pm_bmpfont": "bmpfont", "pm_formats": "formats", "pm_fontdoc": "fontdoc",
     "pm_all": "fontdoc", "pm_platform": "platform", "pm_app_services": "app",
     "pm_ui": "ui", "pm_editing": "editing", "pm_fontviews": "fontviews",

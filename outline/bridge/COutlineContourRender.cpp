@@ -98,7 +98,13 @@ bool COutlineContour::BuildRasterOutline(const SContourTransform& t, FT_Outline_
     outline.n_contours = static_cast<short>(contours);
     outline.n_points = static_cast<short>(i);
     outline.contours[c] = static_cast<short>(i - 1);
-    outline.flags = 0;
+    // Small sizes are scan-converted finely, as FreeType's own glyph loaders ask.
+    const double ppem = std::fabs(t.yScale) * fUnitsPerEm / 64;
+    outline.flags = ppem < 24 ? FT_OUTLINE_HIGH_PRECISION : 0;
+    // Outlines drawn the PostScript way round (CFF, Type 1) fill to the left:
+    // the scan converter's dropout rule needs to know.
+    if (FT_Outline_Get_Orientation(&outline) == FT_ORIENTATION_POSTSCRIPT)
+        outline.flags |= FT_OUTLINE_REVERSE_FILL;
     if (grow != 0) {
         double gd = RoundHalfDown(grow * t.xScale);
         int64_t g = static_cast<int64_t>(std::clamp(gd, -4294967296.0, 4294967296.0));

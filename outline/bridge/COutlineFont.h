@@ -32,7 +32,7 @@ public:
     // Reads the stream form: kind (16 bits), length (32 bits), the bytes.
     explicit COutlineFont(LStream& stream);
     COutlineFont(const COutlineFont& other);
-    // Kind 0 guesses from the name: ".ttf" in any case is an sfnt.
+    // Kind 0 guesses from the name: ".ttf" or ".otf" in any case is an sfnt.
     COutlineFont(const std::filesystem::path& path, int16_t kind);
     COutlineFont(TTF_FILE& stream, int16_t kind);
     COutlineFont(const void* data, size_t size, int16_t kind);
@@ -64,7 +64,7 @@ private:
     int16_t mKind = kKindNone;
 };
 
-// True when the file name's extension is ".ttf" in any case.
+// True when the file name's extension is ".ttf" or ".otf" in any case.
 bool IsTrueTypePath(const std::filesystem::path& path);
 
 // What the held font needs of the sfnt readers of the bitmap-font formats,

@@ -170,6 +170,9 @@ TEST(COutlineFontKinds, PerKindValues)
         EXPECT_EQ(f.GetCreator(), code(c.creator)) << c.kind;
         EXPECT_EQ(f.GetKindFlags(), c.flags) << c.kind;
     }
+    // A held font of CFF outlines is saved as an OpenType file.
+    const uint8_t otto[16] = {'O', 'T', 'T', 'O'};
+    EXPECT_EQ(COutlineFont(otto, sizeof otto, COutlineFont::kKindSfnt).GetExtension(), ".otf");
 }
 
 TEST(COutlineFontKinds, TrueTypePathsAndThePathConstructor)
@@ -177,7 +180,9 @@ TEST(COutlineFontKinds, TrueTypePathsAndThePathConstructor)
     EXPECT_TRUE(IsTrueTypePath("a/b/Font.TTF"));
     EXPECT_TRUE(IsTrueTypePath("x.ttf"));
     EXPECT_TRUE(IsTrueTypePath("x.tTf"));
-    EXPECT_FALSE(IsTrueTypePath("x.otf"));
+    EXPECT_TRUE(IsTrueTypePath("x.otf"));
+    EXPECT_TRUE(IsTrueTypePath("x.OTF"));
+    EXPECT_FALSE(IsTrueTypePath("x.pfb"));
     EXPECT_FALSE(IsTrueTypePath("x.ttf.bak"));
     EXPECT_FALSE(IsTrueTypePath("ttf"));
 
@@ -235,8 +240,11 @@ from fontTools.ttLib.sfnt import calcChecksum
 f = TTFont(sys.argv[1], checkChecksums=2)
 r = f.reader
 data = open(sys.argv[1], 'rb').read()
-gone = [t for t in ('EBLC','EBSC','EBDT','bdat','bloc','bhed') if t in r.tables]
+# bhed is an Apple font's only header when it has no head: it stays then.
+dropped = ('EBLC','EBSC','EBDT','bdat','bloc') + (('bhed',) if 'head' in r.tables else ())
+gone = [t for t in dropped if t in r.tables]
 print('gone', 'yes' if not gone else gone)
+print('bhed', 'bhed' in r.tables)
 total = 0
 for i in range(0, len(data), 4):
     total = (total + int.from_bytes(data[i:i+4].ljust(4, b'\0'), 'big')) & 0xFFFFFFFF
@@ -252,13 +260,16 @@ print('loaded')
         EXPECT_NE(got.find("whole 0xb1b0afba"), std::string::npos) << name << "\n" << got;
         EXPECT_EQ(got.find(" False "), std::string::npos) << name << "\n" << got;
         EXPECT_NE(got.find("loaded"), std::string::npos) << name << "\n" << got;
+        const bool apple = std::string(name).find("apple") != std::string::npos;
+        EXPECT_NE(got.find(apple ? "bhed True" : "bhed False"), std::string::npos) << name << "\n" << got;
         // Every kept table is byte for byte the one of the input.
         std::string compare = R"PY(
 import sys
 from fontTools.ttLib.sfnt import SFNTReader
 a = SFNTReader(open(sys.argv[1], 'rb'))
 b = SFNTReader(open(sys.argv[1] + '.orig', 'rb'))
-kept = [t for t in b.tables if t not in ('EBLC','EBSC','EBDT','bdat','bloc','bhed')]
+dropped = ('EBLC','EBSC','EBDT','bdat','bloc') + (('bhed',) if 'head' in b.tables else ())
+kept = [t for t in b.tables if t not in dropped]
 same = sorted(kept) == sorted(a.tables) and all(
     (a[t] == b[t]) if t != 'head' else (a[t][:8] == b[t][:8] and a[t][12:] == b[t][12:]) for t in kept)
 print('same', same)

@@ -1,0 +1,455 @@
+// The import of a whole "CFF " table into an engine FONT.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "outline/engine/GLYPH.h"
+#include "outline/engine/GLYPHHINTS.h"
+#include "outline/font/FONT.h"
+#include "outline/opentype/CFFStandardData.h"
+#include "outline/opentype/CFF_READER.h"
+
+namespace {
+
+enum : int32_t {
+    kOpVersion = 0, kOpNotice = 1, kOpFullName = 2, kOpFamilyName = 3, kOpWeight = 4, kOpFontBBox = 5,
+    kOpUniqueID = 13, kOpXUID = 14, kOpCharset = 15, kOpEncoding = 16, kOpCharStrings = 17, kOpPrivate = 18,
+    kOpSubrs = 19, kOpDefaultWidthX = 20, kOpNominalWidthX = 21,
+    kOpCopyright = 1000, kOpIsFixedPitch = 1001, kOpItalicAngle = 1002, kOpUnderlinePosition = 1003,
+    kOpUnderlineThickness = 1004, kOpFontMatrix = 1007, kOpROS = 1030, kOpFDArray = 1036, kOpFDSelect = 1037,
+};
+
+struct PrivateRange
+{
+    int32_t size = 0;
+    int32_t offset = 0;
+};
+
+// The one operand of an operator: -200 for more, -201 for none.
+int32_t One(const CFF_READER& r, int32_t& value)
+{
+    if (r.depth > 1)
+        return kCFFErrOverflow;
+    if (r.depth < 1)
+        return kCFFErrUnderflow;
+    value = r.stack[0].i;
+    return 0;
+}
+
+int32_t Exactly(const CFF_READER& r, int32_t n) { return r.depth > n ? kCFFErrOverflow : r.depth < n ? kCFFErrUnderflow : 0; }
+
+int16_t Clamp16(double v) { return int16_t(std::clamp(std::ceil(v - 0.5), -32768.0, 32767.0)); }
+
+struct TopDict
+{
+    int32_t charset = 0;
+    int32_t encoding = 0;
+    int32_t charStrings = 0;
+    int32_t fdArray = 0;
+    int32_t fdSelect = 0;
+    bool cid = false;
+    std::vector<PrivateRange> privates;
+};
+
+class Importer
+{
+public:
+    Importer(const uint8_t* t, uint32_t n, FONT& f) : table(t), size(n), font(f) {}
+    int32_t Run();
+
+private:
+    const char* String(int32_t sid) { return CFFStandardString(strings, sid, scratch); }
+    int32_t ReadTopDict(const CFF_INDEX& top);
+    int32_t ReadFontDicts();
+    int32_t ReadPrivates();
+    int32_t ReadFDSelect(int32_t glyphs);
+    void ReadCharset(int32_t glyphs);
+    void ReadEncoding();
+    void ResolveAccents();
+    bool Fits(uint32_t at, uint32_t n) const { return uint64_t{at} + n <= size; }
+
+    const uint8_t* table;
+    uint32_t size;
+    FONT& font;
+    CFF_READER reader;
+    CFF_INDEX strings;
+    CFF_INDEX charStrings;
+    TopDict top;
+    std::vector<uint16_t> sids;     // string id (or CID) per glyph
+    int32_t charsetCount = 0;
+    std::vector<uint8_t> fdIndex;   // font DICT per glyph
+    std::vector<char> scratch;
+};
+
+int32_t Importer::ReadTopDict(const CFF_INDEX& topIndex)
+{
+    reader.SetCursor(topIndex.Item(0), 0, int32_t(topIndex.ItemLength(0)));
+    FONTINFO& info = font.info;
+    for (;;) {
+        const int32_t op = reader.ReadDict();
+        if (op == kCFFErrEnd)
+            return 0;
+        if (op < 0)
+            return op;
+        int32_t v = 0;
+        int32_t e = 0;
+        std::string* text = nullptr;
+        switch (op) {
+        case kOpVersion: text = &info.versionText; break;
+        case kOpNotice: text = &info.notice; break;
+        case kOpCopyright: text = &info.copyright; break;
+        case kOpFullName: text = &info.fullName; break;
+        case kOpFamilyName: text = &info.familyName; break;
+        case kOpWeight: text = &info.weightName; break;
+        case kOpIsFixedPitch:
+        case kOpItalicAngle:
+        case kOpUnderlinePosition:
+        case kOpUnderlineThickness:
+        case kOpUniqueID: {
+            if (reader.depth < 1)
+                return kCFFErrUnderflow;
+            const CFF_READER::Operand& o = reader.stack[reader.depth - 1];
+            if (op == kOpIsFixedPitch)
+                info.fixedPitch = o.i;
+            else if (op == kOpItalicAngle)
+                info.italicAngle = o.r;
+            else if (op == kOpUnderlinePosition)
+                info.underlinePosition = Clamp16(o.r);
+            else if (op == kOpUnderlineThickness)
+                info.underlineThickness = Clamp16(o.r);
+            else
+                info.uniqueId = o.i;
+            break;
+        }
+        case kOpFontMatrix: e = Exactly(reader, 6); break;
+        case kOpFontBBox: e = Exactly(reader, 4); break;
+        case kOpXUID:
+            info.xuidCount = int16_t(std::min(reader.depth, FONTINFO::kMaxXuid));
+            for (int32_t i = 0; i < info.xuidCount; ++i)
+                info.xuid[size_t(i)] = reader.stack[i].i;
+            break;
+        case kOpCharset: e = One(reader, top.charset); break;
+        case kOpEncoding: e = One(reader, top.encoding); break;
+        case kOpCharStrings: e = One(reader, top.charStrings); break;
+        case kOpFDArray: e = One(reader, top.fdArray); break;
+        case kOpFDSelect: e = One(reader, top.fdSelect); break;
+        case kOpPrivate:
+            if ((e = Exactly(reader, 2)) == 0)
+                top.privates.assign(1, PrivateRange{reader.stack[0].i, reader.stack[1].i});
+            break;
+        case kOpROS: top.cid = true; break;
+        default: break;
+        }
+        if (e < 0)
+            return e;
+        if (text) {
+            if ((e = One(reader, v)) < 0)
+                return e;
+            const char* s = String(v);
+            *text = s ? s : "";
+        }
+    }
+}
+
+int32_t Importer::ReadFontDicts()
+{
+    if (top.fdArray == 0)
+        return 0;
+    CFF_INDEX fdArray;
+    if (top.fdArray < 0 || fdArray.Read(table, size, uint32_t(top.fdArray)) < 0)
+        return kCFFErrIndex;
+    top.privates.clear();
+    for (int32_t i = 0; i < fdArray.count; ++i) {
+        reader.SetCursor(fdArray.Item(i), 0, int32_t(fdArray.ItemLength(i)));
+        PrivateRange range; // a font DICT without Private keeps its place
+        for (;;) {
+            const int32_t op = reader.ReadDict();
+            if (op < 0)
+                break;
+            if (op == kOpPrivate) {
+                if (int32_t e = Exactly(reader, 2); e < 0)
+                    return e;
+                range = PrivateRange{reader.stack[0].i, reader.stack[1].i};
+            }
+        }
+        top.privates.push_back(range);
+    }
+    return 0;
+}
+
+int32_t Importer::ReadPrivates()
+{
+    reader.dicts.assign(std::max<size_t>(1, top.privates.size()), CFF_READER::FontDict{});
+    for (size_t m = 0; m < top.privates.size(); ++m) {
+        const PrivateRange& p = top.privates[m];
+        if (p.size <= 0 || p.offset < 0 || !Fits(uint32_t(p.offset), uint32_t(p.size)))
+            continue; // no Private DICT: no subroutines, widths 0
+        CFF_READER::FontDict& dict = reader.dicts[m];
+        int32_t subrs = 0;
+        reader.SetCursor(table + p.offset, 0, p.size);
+        for (;;) {
+            const int32_t op = reader.ReadDict();
+            if (op == kCFFErrEnd)
+                break;
+            if (op < 0)
+                return op;
+            int32_t v = 0;
+            int32_t e = 0;
+            if (op == kOpSubrs)
+                e = One(reader, subrs);
+            else if (op == kOpDefaultWidthX || op == kOpNominalWidthX) {
+                if ((e = One(reader, v)) == 0)
+                    (op == kOpDefaultWidthX ? dict.defaultWidth : dict.nominalWidth) = Clamp16(reader.stack[0].r);
+            }
+            if (e < 0)
+                return e;
+        }
+        if (subrs != 0) {
+            const int64_t at = int64_t{p.offset} + subrs;
+            if (at < 0 || at > int64_t{size} || dict.subrs.Read(table, size, uint32_t(at)) < 0)
+                return kCFFErrIndex;
+            dict.hasSubrs = true;
+            dict.bias = CFFSubrBias(dict.subrs.count);
+        }
+    }
+    return 0;
+}
+
+int32_t Importer::ReadFDSelect(int32_t n)
+{
+    fdIndex.assign(size_t(n), 0);
+    if (top.fdSelect <= 0 || uint32_t(top.fdSelect) >= size)
+        return 0;
+    const uint32_t at = uint32_t(top.fdSelect);
+    const uint8_t format = table[at];
+    if (format == 0) {
+        if (!Fits(at + 1, uint32_t(n)))
+            return kCFFErrIndex;
+        std::memcpy(fdIndex.data(), table + at + 1, size_t(n));
+    } else if (format == 3) {
+        if (!Fits(at + 1, 2))
+            return kCFFErrIndex;
+        const uint32_t ranges = uint32_t((table[at + 1] << 8) | table[at + 2]);
+        if (!Fits(at + 3, ranges * 3 + 2))
+            return kCFFErrIndex;
+        const uint8_t* p = table + at + 3;
+        for (uint32_t r = 0; r < ranges; ++r, p += 3) {
+            const int32_t first = (p[0] << 8) | p[1];
+            const int32_t next = (p[3] << 8) | p[4];
+            for (int32_t g = first; g < next && g < n; ++g)
+                fdIndex[size_t(g)] = p[2];
+        }
+    }
+    // A font DICT beyond the FDArray falls back to the first.
+    for (uint8_t& f : fdIndex)
+        if (f >= reader.dicts.size())
+            f = 0;
+    return 0;
+}
+
+void Importer::ReadCharset(int32_t n)
+{
+    sids.assign(size_t(n), 0);
+    const int32_t offset = top.charset;
+    if (offset >= 0 && offset <= 2) {
+        if (top.cid)
+            return;
+        const uint16_t* ids = nullptr;
+        int32_t count = 0;
+        if (offset == 0)
+            count = kCFFISOAdobeCount;
+        else if (offset == 1)
+            ids = kCFFExpertCharset, count = 166;
+        else
+            ids = kCFFExpertSubsetCharset, count = 87;
+        charsetCount = std::min(n, count);
+        for (int32_t g = 0; g < charsetCount; ++g)
+            sids[size_t(g)] = ids ? ids[g] : uint16_t(g);
+        return;
+    }
+    if (uint32_t(offset) >= size)
+        return;
+    uint32_t at = uint32_t(offset);
+    const uint8_t format = table[at++];
+    int32_t g = 1;
+    auto u16 = [this](uint32_t p) { return uint16_t((table[p] << 8) | table[p + 1]); };
+    while (g < n) {
+        if (format == 0) {
+            if (!Fits(at, 2))
+                break;
+            sids[size_t(g++)] = u16(at);
+            at += 2;
+        } else if (format == 1 || format == 2) {
+            const uint32_t record = format == 1 ? 3 : 4;
+            if (!Fits(at, record))
+                break;
+            const uint16_t first = u16(at);
+            const uint32_t left = format == 1 ? table[at + 2] : u16(at + 2);
+            at += record;
+            for (uint32_t k = 0; k <= left && g < n; ++k)
+                sids[size_t(g++)] = uint16_t(first + k);
+        } else {
+            break;
+        }
+    }
+    charsetCount = g;
+}
+
+void Importer::ReadEncoding()
+{
+    if (top.encoding <= 1 || top.cid || uint32_t(top.encoding) + 2 > size || !font.encoding)
+        return;
+    uint32_t at = uint32_t(top.encoding);
+    const uint8_t format = table[at] & 0x7F;
+    const bool supplements = (table[at] & 0x80) != 0;
+    const uint32_t count = table[at + 1];
+    at += 2;
+    ENCODING& enc = *font.encoding;
+    enc.Clear();
+    auto nameSlot = [&](uint32_t code, int32_t sid) {
+        if (const char* s = String(sid))
+            enc.SetName(int32_t(code), s);
+    };
+    int32_t glyph = 1;
+    if (format == 0) {
+        if (!Fits(at, count))
+            return;
+        for (uint32_t i = 0; i < count; ++i, ++glyph)
+            if (size_t(glyph) < sids.size())
+                nameSlot(table[at + i], sids[size_t(glyph)]);
+        at += count;
+    } else if (format == 1) {
+        if (!Fits(at, count * 2))
+            return;
+        uint32_t codes = 0;
+        for (uint32_t r = 0; r < count; ++r) {
+            const uint32_t first = table[at + 2 * r];
+            const uint32_t left = table[at + 2 * r + 1];
+            for (uint32_t k = 0; k <= left && codes < 256; ++k, ++codes, ++glyph)
+                if (size_t(glyph) < sids.size() && first + k < 256)
+                    nameSlot(first + k, sids[size_t(glyph)]);
+        }
+        at += count * 2;
+    } else {
+        return;
+    }
+    if (supplements && Fits(at, 1)) {
+        const uint32_t n = table[at++];
+        for (uint32_t i = 0; i < n && Fits(at, 3); ++i, at += 3)
+            nameSlot(table[at], (table[at + 1] << 8) | table[at + 2]);
+    }
+    enc.NameEmptySlots();
+    font.codePageMode = 0;
+}
+
+void Importer::ResolveAccents()
+{
+    for (GLYPH* g : font.glyphs) {
+        if (!g || !g->components)
+            continue;
+        std::vector<COMPONENT>& parts = *g->components;
+        for (size_t i = 0; i < parts.size();) {
+            const int32_t code = parts[i].glyph;
+            int32_t found = -1;
+            if (code >= 0 && code < 256 && kCFFStandardEncoding[code] != 0) {
+                const char* name = kCFFStandardStrings[kCFFStandardEncoding[code]];
+                for (size_t k = 0; k < font.glyphs.size() && found < 0; ++k)
+                    if (font.glyphs[k] && font.glyphs[k]->name && std::strcmp(font.glyphs[k]->name, name) == 0)
+                        found = int32_t(k);
+            }
+            if (found < 0) {
+                parts.erase(parts.begin() + std::ptrdiff_t(i));
+                continue;
+            }
+            parts[i++].glyph = found;
+        }
+    }
+}
+
+int32_t Importer::Run()
+{
+    if (size < 4)
+        return kCFFErrIndex;
+    const uint8_t hdrSize = table[2];
+    CFF_INDEX names;
+    if (names.Read(table, size, hdrSize) < 0)
+        return kCFFErrIndex;
+    if (names.count == 0)
+        return kCFFErrNoName;
+    font.info.fontName.assign(reinterpret_cast<const char*>(names.Item(0)), names.ItemLength(0));
+    CFF_INDEX topIndex;
+    if (topIndex.Read(table, size, names.end) < 0)
+        return kCFFErrIndex;
+    if (topIndex.count == 0 || topIndex.ItemLength(0) == 0)
+        return kCFFErrNoTopDict;
+    if (strings.Read(table, size, topIndex.end) < 0 || reader.globalSubrs.Read(table, size, strings.end) < 0)
+        return kCFFErrIndex;
+    reader.globalBias = CFFSubrBias(reader.globalSubrs.count);
+    if (int32_t e = ReadTopDict(topIndex); e < 0)
+        return e;
+    if (int32_t e = ReadFontDicts(); e < 0)
+        return e;
+    if (int32_t e = ReadPrivates(); e < 0)
+        return e;
+    if (top.charStrings <= 0 || charStrings.Read(table, size, uint32_t(top.charStrings)) < 0)
+        return top.charStrings <= 0 ? kCFFErrNoCharStrings : kCFFErrIndex;
+    const int32_t n = charStrings.count;
+    if (int32_t e = ReadFDSelect(n); e < 0)
+        return e;
+    ReadCharset(n);
+    ReadEncoding();
+
+    char name[64];
+    for (int32_t g = 0; g < n; ++g) {
+        auto glyph = std::make_unique<GLYPH>(1);
+        const char* text = nullptr;
+        if (top.cid) {
+            if (g == 0)
+                text = ".notdef";
+            else
+                std::snprintf(name, sizeof name, g < charsetCount ? "cid%d" : "__%d", g < charsetCount ? sids[size_t(g)] : g);
+            text = text ? text : name;
+        } else {
+            text = String(sids[size_t(g)]);
+            if (!text) {
+                std::snprintf(name, sizeof name, "_%d", g);
+                text = name;
+            }
+        }
+        glyph->SetName(text, 0);
+        const uint32_t length = charStrings.ItemLength(g);
+        if (length == 0) {
+            font.glyphs.push_back(nullptr);
+            continue;
+        }
+        reader.currentDict = fdIndex[size_t(g)];
+        const int32_t r = reader.RunGlyphCharstring(glyph.get(), charStrings.Item(g), int32_t(length));
+        if (r < 0)
+            return r;
+        if (glyph->hints && glyph->hints->horizontal.empty() && glyph->hints->vertical.empty()) {
+            delete glyph->hints;
+            glyph->hints = nullptr;
+        }
+        glyph->Trim(1);
+        font.glyphs.push_back(glyph.release());
+    }
+    ResolveAccents();
+    if (reader.sawFlex1)
+        font.info.extraValue = 1;
+    return 0;
+}
+
+} // namespace
+
+int32_t ReadCFFFont(const uint8_t* table, uint32_t size, FONT* font)
+{
+    if (!font)
+        return kCFFErrNoFont;
+    if (!table)
+        return kCFFErrIndex;
+    Importer importer(table, size, *font);
+    return importer.Run();
+}

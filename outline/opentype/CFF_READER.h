@@ -1,0 +1,141 @@
+#pragma once
+// The reader of a "CFF " table: INDEX records, the shared operand stack, the
+// DICT tokenizer, the Type 2 charstring interpreter and the import of the
+// whole table into an engine FONT. Every length, count and offset of the
+// table is checked against the table's bytes before use; failures are
+// negative results, never throws.
+#include <cstdint>
+#include <vector>
+
+class FONT;
+class GLYPH;
+
+// Errors of the CFF reader.
+enum : int32_t {
+    kCFFErrNoName = -101,
+    kCFFErrRealTooLong = -105,
+    kCFFErrDictFull = -107,
+    kCFFErrEnd = -108,          // end of the data (the normal end of a DICT)
+    kCFFErrNoTopDict = -109,
+    kCFFErrNoFont = -110,
+    kCFFErrIndex = -113,        // an INDEX whose offsets do not fit the table
+    kCFFErrNoCharStrings = -114,
+    kCFFErrOverflow = -200,
+    kCFFErrUnderflow = -201,
+    kCFFErrTransient = -202,
+    kCFFErrDivide = -203,
+    kCFFErrSqrt = -204,
+    kCFFErrRoll = -205,
+    kCFFErrBlend = -206,
+    kCFFErrSubr = -207,
+    kCFFErrNesting = -208,      // subroutines nested beyond the limit
+    kCFFErrBudget = -209,       // a program that runs too many operators
+};
+
+// An INDEX of the table: items addressed by zero-based offsets into the data.
+struct CFF_INDEX
+{
+    uint16_t count = 0;
+    std::vector<uint32_t> offsets; // count + 1, relative to the data start
+    const uint8_t* data = nullptr;
+    uint32_t dataStart = 0;        // table offset of the first data byte
+    uint32_t end = 0;              // table offset after the INDEX
+
+    // Reads the INDEX at the table offset; the count, or kCFFErrIndex when
+    // its header or offsets do not fit the table or do not ascend.
+    int32_t Read(const uint8_t* table, uint32_t size, uint32_t at);
+    uint32_t ItemLength(int32_t i) const;
+    const uint8_t* Item(int32_t i) const;
+};
+
+int32_t CFFSubrBias(int32_t count);
+// The string of a string id: standard, else the font's strings; null past them.
+const char* CFFStandardString(const CFF_INDEX& strings, int32_t sid, std::vector<char>& buffer);
+
+class CFF_READER
+{
+public:
+    static constexpr int32_t kStackSize = 48;
+    static constexpr int32_t kTransientSize = 48;
+    static constexpr int32_t kMaxSubrNesting = 10;
+    static constexpr int32_t kOperatorBudget = 200000;
+
+    struct Operand
+    {
+        int32_t i = 0;
+        double r = 0.0;
+    };
+    struct FontDict
+    {
+        CFF_INDEX subrs;
+        bool hasSubrs = false;
+        int32_t bias = 0;
+        int32_t defaultWidth = 0;
+        int32_t nominalWidth = 0;
+    };
+
+    // Stack.
+    int32_t Push(int32_t integer, double real);
+    int32_t PushInt(int32_t v) { return Push(v, v); }
+    int32_t PushReal(double x);
+    int32_t Pop(int32_t& integer, double& real);
+    int32_t PopInt(int32_t& v)
+    {
+        double r;
+        return Pop(v, r);
+    }
+    int32_t PopReal(double& x)
+    {
+        int32_t i;
+        return Pop(i, x);
+    }
+    int32_t PutTransient(int32_t index, int32_t integer, double real);
+    int32_t GetTransient(int32_t index, int32_t& integer, double& real) const;
+
+    void SetCursor(const uint8_t* data, int32_t position, int32_t length)
+    {
+        cursorData = data;
+        cursorPos = position;
+        cursorEnd = length;
+    }
+    // Tokenizes to the next operator: its code (1000 + x for 12 x) with the
+    // operands on the stack, or a negative error (kCFFErrEnd at the end).
+    int32_t ReadDict();
+    // Runs the program at the cursor; with a glyph it draws into it.
+    int32_t RunType2Charstring(GLYPH* glyph);
+    // The entry for one glyph's charstring.
+    int32_t RunGlyphCharstring(GLYPH* glyph, const uint8_t* charstring, int32_t length);
+
+    Operand stack[kStackSize];
+    int32_t depth = 0;
+    Operand transient[kTransientSize];
+    int32_t done = 0;
+    const uint8_t* cursorData = nullptr;
+    int32_t cursorPos = 0;
+    int32_t cursorEnd = 0;
+    double pointX = 0.0;
+    double pointY = 0.0;
+    int32_t hStems = 0;
+    int32_t vStems = 0;
+    int32_t nesting = 0;
+    int32_t budget = 0;
+    int32_t currentDict = -1;
+    bool sawFlex1 = false;
+    std::vector<FontDict> dicts;
+    CFF_INDEX globalSubrs;
+    int32_t globalBias = 0;
+
+private:
+    void ApplyWidth(GLYPH* glyph);
+    int32_t Stems(GLYPH* glyph, bool horizontal);
+    int32_t HintMask(GLYPH* glyph, bool keep);
+    int32_t CallSubr(GLYPH* glyph, bool global);
+    int32_t Arithmetic(int32_t op);
+    int32_t Roll(int32_t n, int32_t j);
+};
+
+// Reads the CFF table bytes into the font: information, one glyph per
+// charstring (null for an empty charstring) with name, outline, stems and
+// width, the encoding of a custom-encoded font. 0 or a negative error; the
+// font keeps the glyphs read before an error.
+int32_t ReadCFFFont(const uint8_t* table, uint32_t size, FONT* font);

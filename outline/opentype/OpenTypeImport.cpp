@@ -1,0 +1,183 @@
+#include "outline/opentype/OpenTypeImport.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "outline/engine/GLYPH.h"
+#include "outline/font/FONT.h"
+#include "outline/opentype/CFF_READER.h"
+#include "outline/opentype/TTGlyphConvert.h"
+#include "outline/opentype/VariationTables.h"
+#include "sfnt/TTF.h"
+#include "sfnt/TTF_FILE.h"
+#include "sfnt/cmapTABLE.h"
+#include "sfnt/glyfTABLE.h"
+#include "sfnt/nameTABLE.h"
+#include "sfnt/postTABLE.h"
+
+namespace {
+
+// The Unicode subtable, in the order of preference; null without one.
+const TTcmapSubtable* UnicodeSubtable(const cmapTABLE& cmap)
+{
+    static const uint16_t kKeys[][2] = {{3, 10}, {0, 6}, {0, 4}, {3, 1}, {0, 3}, {0, 2}, {0, 1}, {0, 0}};
+    for (const auto& k : kKeys)
+        if (const TTcmapSubtable* s = cmap.FindSubtable(k[0], k[1]); s && (s->GetFormat() == 12 || !s->IsEmpty()))
+            return s;
+    return nullptr;
+}
+
+// Unicode values from cmap for the glyphs the outline pass made.
+void AddCmapUnicodes(const TTF& ttf, FONT& font)
+{
+    const cmapTABLE* cmap = ttf.GetCmap();
+    const TTcmapSubtable* uni = cmap ? UnicodeSubtable(*cmap) : nullptr;
+    if (!uni)
+        return;
+    const uint32_t glyphs = uint32_t(font.glyphs.size());
+    auto add = [&](uint32_t code, uint32_t g) {
+        if (g > 0 && g < glyphs && font.glyphs[g])
+            font.glyphs[g]->AddUnicode(int32_t(code));
+    };
+    if (uni->GetFormat() != 12) {
+        for (uint32_t code = 0; code <= 0xFFFF; ++code)
+            add(code, uni->Lookup(code));
+        return;
+    }
+    // Format 12 maps ranges of codes: walk them in code order.
+    std::vector<TTcmapGroup> groups = uni->groups;
+    std::sort(groups.begin(), groups.end(),
+              [](const TTcmapGroup& a, const TTcmapGroup& b) { return a.startCharCode < b.startCharCode; });
+    uint32_t next = 0; // codes below it are done: an earlier group wins an overlap
+    for (const TTcmapGroup& group : groups) {
+        const uint32_t end = std::min<uint32_t>(group.endCharCode, 0x10FFFF);
+        for (uint32_t code = std::max(group.startCharCode, next); code <= end && code >= group.startCharCode; ++code)
+            add(code, group.startGlyphID + (code - group.startCharCode));
+        next = std::max(next, end + 1);
+    }
+}
+
+// The sfnt library's target units per em for the length of one import.
+class TargetUnits
+{
+public:
+    explicit TargetUnits(uint16_t units) : saved(TTGLYPH::TargetUnitsPerEm) { TTGLYPH::TargetUnitsPerEm = units; }
+    ~TargetUnits() { TTGLYPH::TargetUnitsPerEm = saved; }
+    TargetUnits(const TargetUnits&) = delete;
+    TargetUnits& operator=(const TargetUnits&) = delete;
+
+private:
+    uint16_t saved;
+};
+
+// One glyph per glyf entry in font units (null where a glyph cannot be
+// converted, so that indexes stay glyph ids), named from post.
+int32_t ReadTrueTypeGlyphs(const TTF& ttf, FONT& font)
+{
+    const uint16_t units = font.info.unitsPerEm;
+    const TargetUnits target(units);
+    const postTABLE* post = ttf.GetPost();
+    const int32_t count = ttf.GetGlyphCount();
+    char fallback[32];
+    for (int32_t g = 0; g < count; ++g) {
+        std::unique_ptr<GLYPH> glyph;
+        try {
+            glyph = ConvertTrueTypeGlyph(ttf.GetGlyph(g), 1.0);
+        } catch (int32_t) {
+            glyph.reset(); // a contour that could not grow
+        }
+        if (glyph) {
+            std::string name = post ? post->GetGlyphName(g) : std::string();
+            if (name.empty()) {
+                std::snprintf(fallback, sizeof fallback, "_%d", g);
+                name = fallback;
+            }
+            glyph->SetName(name.c_str(), 0);
+        }
+        font.glyphs.push_back(glyph.release());
+    }
+    return 0;
+}
+
+} // namespace
+
+bool ReadTableBytes(const OTF_FONT& font, const OTF_TABLE& table, std::vector<uint8_t>& bytes)
+{
+    TTF_FILE* source = font.source;
+    if (!source)
+        return false;
+    const int64_t size = source->Size();
+    if (int64_t{table.offset} + table.length > size)
+        return false;
+    bytes.resize(table.length);
+    if (source->Seek(table.offset, 0) != table.offset)
+        return false;
+    return table.length == 0 || source->Read(bytes.data(), table.length) == int64_t{table.length};
+}
+
+int32_t ImportOpenTypeFont(OTF_READER& reader, TTF_FILE* source, FONT* font, int32_t options)
+{
+    reader.source = source;
+    try {
+        reader.ReadDirectory();
+    } catch (const OT_EXCEPTION& e) {
+        return -1 - e.code;
+    } catch (...) {
+        return -1;
+    }
+    if (!font)
+        return -1;
+    if (auto* head = dynamic_cast<TABLE_HEAD*>(reader.GetTable(Tag4("head"))); head && head->unitsPerEm >= 16)
+        font->info.unitsPerEm = head->unitsPerEm;
+    const OTF_TABLE* cff = reader.GetTable(Tag4("CFF "));
+    if (cff) {
+        std::vector<uint8_t> bytes;
+        if (!ReadTableBytes(reader, *cff, bytes))
+            return -1;
+        if (ReadCFFFont(bytes.data(), uint32_t(bytes.size()), font) != 0)
+            return -1;
+    }
+    // The tables beside the outlines, through the sfnt library.
+    TTF ttf(0);
+    try {
+        source->Seek(0, 0);
+        ttf.SetInput(source);
+        ttf.ReadFont();
+    } catch (...) {
+        return cff ? 0 : -1;
+    }
+    if (!cff) {
+        if (!ttf.GetGlyf() || !ttf.GetHead())
+            return 1; // no outlines this import reads
+        ReadTrueTypeGlyphs(ttf, *font);
+    }
+    try {
+        AddCmapUnicodes(ttf, *font);
+    } catch (...) {
+        // A damaged cmap leaves the glyphs without Unicode values.
+    }
+    // The design space of a variable font, unless the outlines are to be
+    // changed (fitted, reversed or rescaled).
+    if ((options & 0x0E) == 0 && reader.GetTable(Tag4("fvar"))) {
+        OT_VARIATIONS variations;
+        try {
+            ReadVariationTables(reader, variations);
+        } catch (const OT_EXCEPTION&) {
+            return -1;
+        }
+        std::vector<std::string> names;
+        const nameTABLE* name = ttf.GetName();
+        for (const OT_NAMED_INSTANCE& i : variations.fvar.instances) {
+            const char* text = name ? name->GetString(i.subfamilyNameID, 3) : nullptr;
+            if (!text || !*text)
+                text = name ? name->GetString(i.subfamilyNameID, 1) : nullptr;
+            names.emplace_back(text ? text : "");
+        }
+        font->axes = MMAXES();
+        variations.fvar.AddToFont(font, names);
+    }
+    return 0;
+}

@@ -1,0 +1,152 @@
+#include "outline/opentype/VariationTables.h"
+
+#include <algorithm>
+#include <tuple>
+
+#include "outline/font/FONT.h"
+#include "outline/opentype/OpenTypeImport.h"
+
+namespace {
+
+double Fixed(uint32_t v) { return int32_t(v) / 65536.0; }
+double F2Dot14(uint16_t v) { return int16_t(v) / 16384.0; }
+
+// The table's bytes in a buffer of their own, bounds-checked.
+std::vector<uint8_t> Bytes(const OTF_TABLE& table, TTF_FILE* stream)
+{
+    if (!table.owner)
+        throw OT_EXCEPTION{kOTErrNoOwner};
+    OTF_FONT& owner = *table.owner;
+    TTF_FILE* saved = owner.source;
+    if (stream)
+        owner.source = stream;
+    if (!owner.source) {
+        owner.source = saved;
+        throw OT_EXCEPTION{kOTErrNoSource};
+    }
+    std::vector<uint8_t> bytes;
+    const bool ok = ReadTableBytes(owner, table, bytes);
+    owner.source = saved;
+    if (!ok)
+        throw OT_EXCEPTION{kOTErrPastEnd};
+    return bytes;
+}
+
+} // namespace
+
+int32_t FVAR_TABLE::Read(TTF_FILE* stream)
+{
+    const std::vector<uint8_t> bytes = Bytes(*this, stream);
+    OT_BUFFER b;
+    b.Init(bytes.data(), uint32_t(bytes.size()));
+    version = b.ReadULong(0);
+    const uint16_t offsetToData = b.ReadUShort();
+    b.ReadUShort(); // reserved
+    const uint16_t axisCount = b.ReadUShort();
+    const uint16_t axisSize = b.ReadUShort();
+    const uint16_t instanceCount = b.ReadUShort();
+    const uint16_t instanceSize = b.ReadUShort();
+    if (axisSize < 20)
+        throw OT_EXCEPTION{kOTErrPastEnd};
+    axes.clear();
+    instances.clear();
+    for (uint32_t i = 0; i < axisCount; ++i) {
+        OT_VARIATION_AXIS a;
+        a.tag = b.ReadULong(offsetToData + i * axisSize);
+        a.minValue = Fixed(b.ReadULong());
+        a.defaultValue = Fixed(b.ReadULong());
+        a.maxValue = Fixed(b.ReadULong());
+        a.flags = b.ReadUShort();
+        a.nameID = b.ReadUShort();
+        axes.push_back(a);
+    }
+    // A record holds the name, the flags and the coordinates, and maybe a
+    // PostScript name.
+    const uint32_t plain = 4 + 4 * uint32_t(axisCount);
+    if (instanceCount > 0 && instanceSize < plain)
+        throw OT_EXCEPTION{kOTErrPastEnd};
+    const uint32_t first = offsetToData + uint32_t(axisCount) * axisSize;
+    for (uint32_t i = 0; i < instanceCount; ++i) {
+        OT_NAMED_INSTANCE n;
+        n.subfamilyNameID = b.ReadUShort(first + i * instanceSize);
+        n.flags = b.ReadUShort();
+        for (uint32_t a = 0; a < axisCount; ++a)
+            n.coordinates.push_back(Fixed(b.ReadULong()));
+        if (instanceSize >= plain + 2)
+            n.postScriptNameID = b.ReadUShort();
+        instances.push_back(std::move(n));
+    }
+    state = kStateParsed;
+    return 0;
+}
+
+int32_t FVAR_TABLE::AddToFont(FONT* font, const std::vector<std::string>& instanceNames) const
+{
+    if (!font)
+        return kOTErrNoFont;
+    MMAXES& space = font->axes;
+    for (const OT_VARIATION_AXIS& a : axes) {
+        if (space.axisCount >= MMAXES::kMaxAxes)
+            break; // the design space holds four axes
+        const int32_t n = space.AddAxis(TagToString(a.tag).c_str()) - 1;
+        // The design range maps onto the engine's 0 to 1, the default between.
+        const double span = a.maxValue - a.minValue;
+        auto& points = space.points[size_t(n)];
+        points[0] = {a.minValue, 0.0};
+        points[1] = {a.maxValue, 1.0};
+        space.pointCounts[size_t(n)] = 2;
+        if (span > 0 && a.defaultValue > a.minValue && a.defaultValue < a.maxValue) {
+            points[1] = {a.defaultValue, (a.defaultValue - a.minValue) / span};
+            points[2] = {a.maxValue, 1.0};
+            space.pointCounts[size_t(n)] = 3;
+        }
+    }
+    for (size_t i = 0; i < instances.size(); ++i) {
+        VALUESET v;
+        for (size_t a = 0; a < instances[i].coordinates.size() && a < v.values.size(); ++a)
+            v.values[a] = instances[i].coordinates[a];
+        if (i < instanceNames.size())
+            v.name = instanceNames[i].substr(0, 31);
+        font->instances.push_back(v);
+    }
+    return 0;
+}
+
+int32_t AVAR_TABLE::Read(TTF_FILE* stream)
+{
+    const std::vector<uint8_t> bytes = Bytes(*this, stream);
+    OT_BUFFER b;
+    b.Init(bytes.data(), uint32_t(bytes.size()));
+    version = b.ReadULong(0);
+    b.ReadUShort(); // reserved
+    const uint16_t axisCount = b.ReadUShort();
+    segments.clear();
+    for (uint32_t a = 0; a < axisCount; ++a) {
+        const uint16_t count = b.ReadUShort();
+        std::vector<std::pair<double, double>> map;
+        for (uint32_t k = 0; k < count; ++k) {
+            const double from = F2Dot14(b.ReadUShort());
+            map.emplace_back(from, F2Dot14(b.ReadUShort()));
+        }
+        segments.push_back(std::move(map));
+    }
+    state = kStateParsed;
+    return 0;
+}
+
+void ReadVariationTables(OTF_FONT& font, OT_VARIATIONS& out)
+{
+    for (auto [tag, table, present] : {std::tuple{Tag4("fvar"), static_cast<OTF_TABLE*>(&out.fvar), &out.hasFvar},
+                                       std::tuple{Tag4("avar"), static_cast<OTF_TABLE*>(&out.avar), &out.hasAvar}}) {
+        const OTF_TABLE* entry = font.GetTable(tag);
+        *present = entry != nullptr;
+        if (!entry)
+            continue;
+        table->tag = tag;
+        table->offset = entry->offset;
+        table->length = entry->length;
+        table->checksum = entry->checksum;
+        table->owner = &font;
+        table->Read(nullptr);
+    }
+}

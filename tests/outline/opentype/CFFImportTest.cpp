@@ -1,0 +1,48 @@
+// CFF outlines read into engine glyphs, checked against fontTools' reading
+// of the same file.
+#include <gtest/gtest.h>
+
+#include "OpenTypeTestSupport.h"
+#include "OutlineDump.h"
+#include "outline/font/FONT.h"
+#include "outline/opentype/OpenTypeImport.h"
+#include "sfnt/TTF_FILE.h"
+
+using namespace ottest;
+
+namespace {
+
+std::string Expected(const std::filesystem::path& font)
+{
+    std::string out;
+    const int rc = RunCommand(std::string(kPython) + " " + ToolScript("outline_dump.py") + " " + Quote(font), &out);
+    EXPECT_EQ(rc, 0) << "outline_dump.py failed for " << font;
+    return out;
+}
+
+} // namespace
+
+TEST(CFFImport, EveryGlyphEqualsFontTools)
+{
+    const std::vector<uint8_t> bytes = ReadFile(CffFixture());
+    ASSERT_FALSE(bytes.empty()) << CffFixture();
+    TTF_FILE_RAM stream(static_cast<const void*>(bytes.data()), int64_t(bytes.size()));
+    OTF_READER reader;
+    FONT font(1);
+    ASSERT_EQ(ImportOpenTypeFont(reader, &stream, &font, 0x2FF), 0);
+    const std::string expected = Expected(CffFixture());
+    const std::vector<std::string> names = NamesOf(expected);
+    ASSERT_EQ(names.size(), font.glyphs.size());
+    // Our glyph names are the CFF charset's, the ones fontTools shows.
+    for (size_t g = 0; g < names.size(); ++g) {
+        if (font.glyphs[g]) {
+            EXPECT_STREQ(font.glyphs[g]->name, names[g].c_str()) << g;
+        }
+    }
+    EXPECT_GT(expected.size(), 100000u); // every glyph's outline is compared
+    const std::string ours = DumpGlyphs(font, names);
+    EXPECT_EQ(FirstDifference(ours, expected), "");
+    EXPECT_EQ(font.info.unitsPerEm, 1000);
+    EXPECT_EQ(font.info.fontName, "NimbusSans-Regular");
+    EXPECT_EQ(font.info.familyName, "Nimbus Sans");
+}

@@ -1,0 +1,144 @@
+// The variation tables of a variable font built by fontTools' varLib, read
+// and checked against ttx.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+
+#include "OpenTypeTestSupport.h"
+#include "outline/font/FONT.h"
+#include "outline/opentype/OpenTypeImport.h"
+#include "outline/opentype/VariationTables.h"
+#include "sfnt/TTF_FILE.h"
+
+using namespace ottest;
+
+namespace {
+
+struct Record
+{
+    std::string kind;
+    std::vector<std::string> words;
+};
+
+std::vector<Record> Parse(const std::string& text)
+{
+    std::vector<Record> out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        Record r;
+        words >> r.kind;
+        for (std::string w; words >> w;)
+            r.words.push_back(w);
+        out.push_back(r);
+    }
+    return out;
+}
+
+double Number(const std::string& s) { return std::stod(s); }
+
+} // namespace
+
+TEST(VariationTables, AxesInstancesAndSegmentMapsEqualTtx)
+{
+    const std::filesystem::path dir = TempDir();
+    const std::filesystem::path font = dir / "variable.ttf";
+    ASSERT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("make_variable_font.py") + " " + Quote(font), nullptr), 0);
+    std::string text;
+    ASSERT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("variation_dump.py") + " " + Quote(font), &text), 0);
+    const std::vector<Record> expected = Parse(text);
+
+    const std::vector<uint8_t> bytes = ReadFile(font);
+    TTF_FILE_RAM stream(static_cast<const void*>(bytes.data()), int64_t(bytes.size()));
+    OTF_FONT container;
+    container.source = &stream;
+    ASSERT_GT(container.ReadDirectory(), 0);
+    OT_VARIATIONS v;
+    ReadVariationTables(container, v);
+    ASSERT_TRUE(v.hasFvar && v.hasAvar);
+
+    size_t axis = 0, instance = 0, mapping = 0;
+    const double fixed = 1.0 / 65536, f2dot14 = 1.0 / 16384;
+    for (const Record& r : expected) {
+        if (r.kind == "axis") {
+            ASSERT_LT(axis, v.fvar.axes.size());
+            const OT_VARIATION_AXIS& a = v.fvar.axes[axis++];
+            EXPECT_EQ(TagToString(a.tag), r.words[0]);
+            EXPECT_EQ(a.flags, std::stoi(r.words[1]));
+            EXPECT_NEAR(a.minValue, Number(r.words[2]), fixed);
+            EXPECT_NEAR(a.defaultValue, Number(r.words[3]), fixed);
+            EXPECT_NEAR(a.maxValue, Number(r.words[4]), fixed);
+            EXPECT_EQ(a.nameID, std::stoi(r.words[5]));
+        } else if (r.kind == "instance") {
+            ASSERT_LT(instance, v.fvar.instances.size());
+            const OT_NAMED_INSTANCE& n = v.fvar.instances[instance++];
+            EXPECT_EQ(n.subfamilyNameID, std::stoi(r.words[0]));
+            EXPECT_EQ(n.flags, std::stoi(r.words[1]));
+            ASSERT_EQ(n.coordinates.size() + 2, r.words.size());
+            for (size_t k = 0; k < n.coordinates.size(); ++k)
+                EXPECT_NEAR(n.coordinates[k], Number(r.words[2 + k]), fixed);
+        } else if (r.kind == "avar") {
+            ASSERT_EQ(v.avar.segments.size(), 1u);
+            ASSERT_LT(mapping, v.avar.segments[0].size());
+            const auto& [from, to] = v.avar.segments[0][mapping++];
+            EXPECT_NEAR(from, Number(r.words[1]), f2dot14);
+            EXPECT_NEAR(to, Number(r.words[2]), f2dot14);
+        }
+    }
+    EXPECT_EQ(axis, v.fvar.axes.size());
+    EXPECT_EQ(instance, v.fvar.instances.size());
+    EXPECT_EQ(mapping, v.avar.segments.empty() ? 0 : v.avar.segments[0].size());
+    EXPECT_EQ(axis, 1u);
+    EXPECT_EQ(instance, 3u);
+    EXPECT_GE(mapping, 3u);
+
+    // The import gives the font the axis and the named instances.
+    TTF_FILE_RAM again(static_cast<const void*>(bytes.data()), int64_t(bytes.size()));
+    OTF_READER reader;
+    FONT imported(1);
+    ASSERT_EQ(ImportOpenTypeFont(reader, &again, &imported, 0), 0);
+    ASSERT_EQ(imported.axes.axisCount, 1);
+    EXPECT_EQ(imported.axes.axes[0].name, "wght");
+    ASSERT_EQ(imported.instances.size(), 3u);
+    EXPECT_EQ(imported.instances[0].name, "Thin");
+    EXPECT_EQ(imported.instances[2].name, "Black");
+    EXPECT_NEAR(imported.instances[2].values[0], 900.0, fixed);
+    // Outlines that are to be changed keep the font without its axes.
+    TTF_FILE_RAM third(static_cast<const void*>(bytes.data()), int64_t(bytes.size()));
+    OTF_READER plain;
+    FONT fitted(1);
+    ASSERT_EQ(ImportOpenTypeFont(plain, &third, &fitted, 0x2FF), 0);
+    EXPECT_EQ(fitted.axes.axisCount, 0);
+    EXPECT_TRUE(fitted.instances.empty());
+    std::filesystem::remove_all(dir);
+}
+
+TEST(VariationTables, RecordsBeyondTheTableAreRefused)
+{
+    // An fvar whose one axis record runs past the table's end.
+    std::vector<uint8_t> b(12 + 16 + 16 + 10, 0);
+    b[1] = 1;
+    b[5] = 1; // one table
+    std::memcpy(&b[12], "fvar", 4);
+    Put32(b, 12 + 8, 28);
+    Put32(b, 12 + 12, 26);
+    uint8_t* t = &b[28];
+    t[1] = 1;             // version 1.0
+    t[5] = 16;            // offsetToData
+    t[7] = 2;             // reserved
+    t[9] = 1;             // axisCount
+    t[11] = 20;           // axisSize
+    TTF_FILE_RAM stream(static_cast<const void*>(b.data()), int64_t(b.size()));
+    OTF_FONT container;
+    container.source = &stream;
+    ASSERT_EQ(container.ReadDirectory(), 1);
+    OT_VARIATIONS v;
+    try {
+        ReadVariationTables(container, v);
+        ADD_FAILURE() << "a cut axis record was read";
+    } catch (const OT_EXCEPTION& e) {
+        EXPECT_EQ(e.code, kOTErrPastEnd);
+    }
+}
