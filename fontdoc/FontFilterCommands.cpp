@@ -2,6 +2,8 @@
 
 #include "bmpfont/CBmpFont.h"
 #include "core/CCmdUI.h"
+#include "fontdoc/CChangeFontDepthAction.h"
+#include "fontdoc/CChangePPMAction.h"
 #include "fontdoc/CFontDocument.h"
 #include "fontdoc/CFontFilterActions.h"
 
@@ -41,6 +43,8 @@ const SFilterCommand kCommands[] = {
     {kCmdSoften, &RunAction<CSoftenAction>, false},
     {kCmdCustomFilter, &RunAction<CCustomFilterAction>, false},
     {kCmdFindEdges, &RunAction<CFindEdgesAction>, false},
+    {kCmdColorMode, &RunAction<CChangeFontDepthAction>, false},
+    {kCmdSizeResolution, &RunAction<CChangePPMAction>, false},
 };
 
 const SFilterCommand* Find(uint32_t id)

@@ -1,6 +1,6 @@
 #pragma once
-// The Filters and Adjust commands of a font window (and, later in the
-// table, Color Mode and Size/Resolution): which id runs which action over
+// The Filters and Adjust commands of a font window, Color Mode and
+// Size/Resolution: which id runs which action over
 // the document's font, and when each is enabled.
 #include <cstdint>
 
@@ -23,6 +23,8 @@ constexpr uint32_t kCmdSharpen = 40529;
 constexpr uint32_t kCmdSoften = 40530;
 constexpr uint32_t kCmdCustomFilter = 40531;
 constexpr uint32_t kCmdFindEdges = 40532;
+constexpr uint32_t kCmdColorMode = 40533;
+constexpr uint32_t kCmdSizeResolution = 40534;
 
 bool IsFontFilterCommand(uint32_t command);
 // Builds the command's action over the document's font and runs it; false
