@@ -2,6 +2,7 @@
 #include "fontdoc/ActionDialogs.h"
 #include "fontviews/CActionDialogs.h"
 #include "fontviews/CFilterDialogs.h"
+#include "fontviews/CImageSizeDialogs.h"
 #include "fontviews/CTransformDialogs.h"
 
 namespace
@@ -41,6 +42,7 @@ void RegisterActionDialogTemplates()
     RegisterDialogTemplate(plain);
     RegisterFilterDialogTemplates();
     RegisterTransformDialogTemplates();
+    RegisterImageSizeDialogTemplates();
 }
 
 void RegisterActionDialogs()
@@ -64,4 +66,5 @@ void RegisterActionDialogs()
     Install<CRotateDialog>("CRotateDialog");
     Install<CItalizeDialog>("CItalizeDialog");
     Install<CMakeBoldDialog>("CMakeBoldDialog");
+    InstallImageSizeDialogs();
 }
