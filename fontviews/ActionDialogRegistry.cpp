@@ -3,6 +3,7 @@
 #include "fontviews/CActionDialogs.h"
 #include "fontviews/CFilterDialogs.h"
 #include "fontviews/CImageSizeDialogs.h"
+#include "fontviews/CRemoveBackgroundDialog.h"
 #include "fontviews/CTransformDialogs.h"
 
 namespace
@@ -43,6 +44,7 @@ void RegisterActionDialogTemplates()
     RegisterFilterDialogTemplates();
     RegisterTransformDialogTemplates();
     RegisterImageSizeDialogTemplates();
+    RegisterRemoveBackgroundTemplate();
 }
 
 void RegisterActionDialogs()
@@ -66,5 +68,6 @@ void RegisterActionDialogs()
     Install<CRotateDialog>("CRotateDialog");
     Install<CItalizeDialog>("CItalizeDialog");
     Install<CMakeBoldDialog>("CMakeBoldDialog");
+    Install<CRemoveBackgroundDialog>("CRemoveBackgroundDialog");
     InstallImageSizeDialogs();
 }
