@@ -2,6 +2,8 @@
 
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CFontDimensions.h"
+#include "bmpfont/CGlyph.h"
+#include "pixmap/CPixMap.h"
 #include "core/AppServices.h"
 #include "fontdoc/ActionParameters.h"
 #include "fontdoc/CFontDocument.h"
@@ -42,6 +44,21 @@ bool CChangePPMAction::RunDialog()
     }
     const CFontDimensions& d = mFont->GetDimensions();
     return pointSize != d.pointSize || resolutionX != int32_t(d.RESOLUTION_X) || resolutionY != int32_t(d.RESOLUTION_Y);
+}
+
+void CChangePPMAction::ProcessSample(CGlyph* glyph)
+{
+    mPreview = 1;
+    if (!glyph || !mFont || !CheckValues().empty())
+        return;
+    double fx = 1.0, fy = 1.0;
+    if (!mFont->GetDimensions().GetRescaleFactors(static_cast<int16_t>(pointSize), static_cast<int16_t>(resolutionX),
+                                                  static_cast<int16_t>(resolutionY), fx, fy))
+        return;
+    CPixMap work;
+    mFont->SetupPixMap(work);
+    glyph->Scale(fx, fy, gScaleMethod - 1, gResampleParameter, work, false);
+    work.SetData(nullptr, 0, 0, 0, 0, 0, false);
 }
 
 void CChangePPMAction::ProcessAllGlyphs()

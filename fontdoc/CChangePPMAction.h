@@ -19,6 +19,8 @@ public:
     bool RunDialog() override;
     bool ConfirmWholeFont() override { return true; }
     bool Prepare() override { return true; }
+    // The preview: the sample glyph rescaled by the values.
+    void ProcessSample(CGlyph* glyph) override;
     void ProcessAllGlyphs() override;
     void BeginUndo() override;
     void EndUndo() override {}

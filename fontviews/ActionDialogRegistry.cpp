@@ -1,6 +1,7 @@
 // Installs the action dialogs by class name and registers their templates.
 #include "fontdoc/ActionDialogs.h"
 #include "fontviews/CActionDialogs.h"
+#include "fontviews/CChangePPMDialog.h"
 #include "fontviews/CFilterDialogs.h"
 #include "fontviews/CImageSizeDialogs.h"
 #include "fontviews/CRemoveBackgroundDialog.h"
@@ -45,6 +46,7 @@ void RegisterActionDialogTemplates()
     RegisterTransformDialogTemplates();
     RegisterImageSizeDialogTemplates();
     RegisterRemoveBackgroundTemplate();
+    RegisterChangePPMTemplate();
 }
 
 void RegisterActionDialogs()
@@ -70,4 +72,5 @@ void RegisterActionDialogs()
     Install<CMakeBoldDialog>("CMakeBoldDialog");
     Install<CRemoveBackgroundDialog>("CRemoveBackgroundDialog");
     InstallImageSizeDialogs();
+    InstallChangePPMDialog();
 }
