@@ -1,6 +1,7 @@
 // Installs the action dialogs by class name and registers their templates.
 #include "fontdoc/ActionDialogs.h"
 #include "fontviews/CActionDialogs.h"
+#include "fontviews/CChangeDepthDialog.h"
 #include "fontviews/CChangePPMDialog.h"
 #include "fontviews/CFilterDialogs.h"
 #include "fontviews/CImageSizeDialogs.h"
@@ -47,6 +48,7 @@ void RegisterActionDialogTemplates()
     RegisterImageSizeDialogTemplates();
     RegisterRemoveBackgroundTemplate();
     RegisterChangePPMTemplate();
+    RegisterChangeDepthTemplate();
 }
 
 void RegisterActionDialogs()
@@ -73,4 +75,5 @@ void RegisterActionDialogs()
     Install<CRemoveBackgroundDialog>("CRemoveBackgroundDialog");
     InstallImageSizeDialogs();
     InstallChangePPMDialog();
+    InstallChangeDepthDialog();
 }

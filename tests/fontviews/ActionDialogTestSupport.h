@@ -32,7 +32,7 @@ inline const std::vector<std::string>& InstalledNames()
         "CMedianFilterDialog", "CSharpenDialog",   "CSoftenDialog",       "CShiftGlyphsDialog",
         "CScaleDialog",     "CRotateDialog",       "CItalizeDialog",      "CMakeBoldDialog",
         "CFillContourDialog", "CColorizeDialog",    "CImageSizeDialog",    "CCanvasSizeDialog",
-        "CRemoveBackgroundDialog", "CChangePPMDialog"};
+        "CRemoveBackgroundDialog", "CChangePPMDialog", "CChangeDepthDialog"};
     return names;
 }
 
