@@ -156,6 +156,7 @@ bool CChangeDepthDialog::OnInitDialog()
     {
         m_slider.SetRange(0, 100, TRUE);
         m_slider.SetTicFreq(1);
+        m_slider.SetBitmaps();
     }
     m_threshold = threshold;
     if (m_matte.GetSafeHwnd())

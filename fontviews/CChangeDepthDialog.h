@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/CDialog.h"
-#include "platform/CSliderCtrl.h"
+#include "ui/controls/CZipSliderCtl.h"
 #include "ui/controls/CColorPickerButton.h"
 
 struct SColorModeDialogInfo;
@@ -42,7 +42,7 @@ public:
     static const std::vector<int32_t>& DepthsOf(int32_t mode);
 
     CKitColorButton m_matte;
-    CSliderCtrl m_slider;
+    CZipSliderCtl m_slider;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

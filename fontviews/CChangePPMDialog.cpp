@@ -73,6 +73,7 @@ bool CChangePPMDialog::OnInitDialog()
     {
         m_slider.SetRange(-100, 100, TRUE);
         m_slider.SetTicFreq(1);
+        m_slider.SetBitmaps();
     }
     gResampleParameter = m_parameterEdit;
     ShowParameterControls();

@@ -4,7 +4,7 @@
 // a preview of the sample glyph rescaled.
 #include "fontviews/CActionDialogs.h"
 #include "fontviews/CFontDimensionsLogic.h"
-#include "platform/CSliderCtrl.h"
+#include "ui/controls/CZipSliderCtl.h"
 
 class CChangePPMAction;
 
@@ -41,7 +41,7 @@ protected:
     CChangePPMAction* m_action;
     SFontDimensionsValues m_values;
     int32_t m_parameterEdit = 0;
-    CSliderCtrl m_slider;
+    CZipSliderCtl m_slider;
 };
 
 void RegisterChangePPMTemplate();

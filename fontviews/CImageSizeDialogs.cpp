@@ -156,6 +156,7 @@ bool CImageSizeDialog::OnInitDialog()
     {
         m_slider.SetRange(-100, 100, TRUE);
         m_slider.SetTicFreq(1);
+        m_slider.SetBitmaps();
     }
     // The first read ran while the slider had its default range.
     gImageSizeParameter = m_parameterEdit;

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "platform/CDialog.h"
-#include "platform/CSliderCtrl.h"
+#include "ui/controls/CZipSliderCtl.h"
 
 class CImageAction;
 struct SImageSizeDialogInfo;
@@ -70,7 +70,7 @@ protected:
     void ShowParameterControls();
 
     int32_t m_parameterEdit = 0;
-    CSliderCtrl m_slider;
+    CZipSliderCtl m_slider;
 };
 
 class CCanvasSizeDialog : public CSizeDialogBase
