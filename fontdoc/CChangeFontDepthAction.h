@@ -13,6 +13,7 @@ class CChangeFontDepthAction : public CFontTransformAction
 public:
     static constexpr int32_t kTitle = 50158; // "Change color mode"
     CChangeFontDepthAction(bool detached, CBmpFont* font) : CFontTransformAction(detached, font, kTitle) {}
+    ~CChangeFontDepthAction() override;
 
     bool WantsProgress() override { return false; }
     bool RunDialog() override;
@@ -24,4 +25,6 @@ public:
 
 private:
     const CColorTable* mTable = nullptr;
+    // An adaptive table made for this run, until the font adopts it.
+    CColorTable* mOwnTable = nullptr;
 };

@@ -111,8 +111,11 @@ void CChangeDepthDialog::FillTables()
     m_tableIndexes.clear();
     std::vector<std::string> names;
     const int32_t depth = Depth();
+    // Colours may also be learnt from the glyphs or the image.
+    static const std::vector<std::string> kAdaptive{"Adaptive (poor quality)", "Adaptive (normal quality)",
+                                                    "Adaptive (fine quality)"};
     if (ColorTableArray* tables = ColorTableArray::Global(); tables && depth >= 2 && depth <= 8)
-        names = tables->FillComboBox(depth, m_mode == 2, false, {}, m_tableIndexes);
+        names = tables->FillComboBox(depth, m_mode == 2, m_mode == 3, kAdaptive, m_tableIndexes);
     if (CComboBox* combo = Combo(*this, kIdColorTableCombo))
     {
         combo->ResetContent();
@@ -121,6 +124,8 @@ void CChangeDepthDialog::FillTables()
     }
     const auto at = std::find(m_tableIndexes.begin(), m_tableIndexes.end(), m_tableIndex);
     m_tablePosition = at == m_tableIndexes.end() ? 0 : int32_t(at - m_tableIndexes.begin());
+    if (m_mode == 3 && gColorModeAdaptive && m_tableIndex == 0 && !names.empty())
+        m_tablePosition = int32_t(m_tableIndexes.size()) + std::clamp(gColorModeQuality, 1, 3) - 1;
 }
 
 void CChangeDepthDialog::ShowControls()
@@ -223,11 +228,19 @@ void CChangeDepthDialog::OnOK()
     if (m_width && m_height && !CheckImageDimensions(depth, m_width, m_height, m_mode == 2))
         return;
     gColorModeDepth = depth;
-    if (depth >= 2 && depth <= 8 && m_tablePosition >= 0 && size_t(m_tablePosition) < m_tableIndexes.size())
+    gColorModeAdaptive = 0;
+    const bool table = depth >= 2 && depth <= 8 && m_tablePosition >= 0;
+    if (table && size_t(m_tablePosition) < m_tableIndexes.size())
         gColorModeTableIndex = m_tableIndexes[size_t(m_tablePosition)];
+    else if (table && m_mode == 3 && size_t(m_tablePosition) < m_tableIndexes.size() + 3)
+    {
+        // An adaptive entry: no standard table, the quality of the entry.
+        gColorModeTableIndex = 0;
+        gColorModeAdaptive = 1;
+        gColorModeQuality = m_tablePosition - int32_t(m_tableIndexes.size()) + 1;
+    }
     else
         gColorModeTableIndex = 1;
-    gColorModeAdaptive = 0;
     gUseDithering = m_dithering ? 1 : 0;
     gColorModeThreshold.level = std::clamp(m_threshold, 0, 100);
     EndDialog(IDOK);

@@ -7,6 +7,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <utility>
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "bmpfont/ColorTableArray.h"
+#include "bmpfont/GlyphNames.h"
+#include "pixmap/CPixMap.h"
 #include "fontdoc/ActionDialogs.h"
 #include "fontdoc/ActionParameters.h"
 #include "fontdoc/CChangePPMAction.h"
@@ -222,4 +225,70 @@ TEST_F(ColorModeFixture, SizesBeyondSixteenBitsAreRefused)
         EXPECT_FALSE(doc->GetUndoList().CanUndo());
         doc->CloseDocument();
     }
+}
+
+namespace
+{
+// The colours of a glyph row by row over its box.
+std::vector<uint32_t> GlyphColours(const CBmpFont& font, CGlyph& glyph)
+{
+    std::vector<uint32_t> colours;
+    CPixMap work;
+    font.SetupPixMap(work);
+    glyph.GetPixMap(work, false);
+    std::vector<uint32_t> row(size_t(std::max(0, work.Width())));
+    for (int32_t y = 0; y < work.Height(); ++y)
+    {
+        work.ReadRowRGB(0, y, work.Width(), row.data());
+        colours.insert(colours.end(), row.begin(), row.end());
+    }
+    work.SetData(nullptr, 0, 0, 0, 0, 0, false);
+    return colours;
+}
+} // namespace
+
+// A grey font of eleven levels to 16 adaptive colours: the table is the
+// font's own ("Custom", 16 entries) and every pixel keeps its colour; undo
+// gives the 8-bit font back byte for byte.
+TEST_F(ColorModeFixture, AdaptiveColoursLearntFromTheGlyphs)
+{
+    CBmpFont* f = MakeFont(5, "Levels");
+    f->SetDepth(8);
+    f->SetDefaultColorTable();
+    for (int32_t i = 0; i < 5; ++i)
+    {
+        CGlyph& g = *f->GetGlyph(i);
+        g.SetDepth(8);
+        g.SetBBox(7, 6, 6, 0);
+        for (uint32_t k = 0; k < g.GetBitmapSize(); ++k)
+            g.GetBitmap()[k] = static_cast<uint8_t>(((k + uint32_t(i)) % 11) * 25);
+    }
+    CFontDocument* doc = OpenNew(f);
+    ASSERT_NE(nullptr, doc);
+    CBmpFont& font = *doc->GetFont();
+    std::vector<std::vector<uint32_t>> before;
+    for (int32_t i = 0; i < 5; ++i)
+        before.push_back(GlyphColours(font, *font.GetGlyph(i)));
+    const std::string bytes = FontBytes(font);
+
+    RegisterActionDialog("CChangeDepthDialog", [](const SActionDialogRequest&) {
+        gColorModeDepth = 4;
+        gColorModeTableIndex = 0;
+        gColorModeAdaptive = 1;
+        gColorModeQuality = 2;
+        return kIdOk;
+    });
+    ASSERT_TRUE(doc->ExecuteCommand(kCmdColorMode, 0));
+    EXPECT_EQ(4, font.GetDepth());
+    ASSERT_NE(nullptr, font.GetColorTable());
+    EXPECT_EQ(0, font.GetColorTableIndex());
+    EXPECT_EQ("Custom", FontColorTableName(font.GetColorTable()));
+    for (int32_t i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ(4, font.GetGlyph(i)->GetDepth());
+        EXPECT_EQ(before[size_t(i)], GlyphColours(font, *font.GetGlyph(i))) << "glyph " << i;
+    }
+    ASSERT_TRUE(doc->ExecuteCommand(kCmdEditUndo, 0));
+    EXPECT_TRUE(bytes == FontBytes(font));
+    EXPECT_EQ(8, font.GetDepth());
 }
