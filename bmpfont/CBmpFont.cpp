@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "bmpfont/CFontDimensions.h"
+#include "bmpfont/ColorTableArray.h"
 #include "bmpfont/FontStreamFormat.h"
 #include "bmpfont/GlyphNames.h"
 #include "core/Errors.h"
@@ -397,6 +398,21 @@ void CBmpFont::ChangeColorMode(uint16_t depth, int32_t tableIndex, CColorTable* 
         SetCustomColorTable(customTable);
     else
         SetStandardColorTable(tableIndex);
+}
+
+CColorTable* CBmpFont::BuildColorTableForDepth(int32_t depth, int32_t quality, const RGBAColor& background,
+                                               CColorQuantizator& collector, const CPixMap* extra) const
+{
+    if (depth < 2 || depth > 8)
+        return nullptr;
+    CPixMap work;
+    SetupPixMap(work);
+    PixColorTable* colours = mGlyphs.FeedColours(work, depth, quality, collector, extra, background);
+    if (!colours)
+        return nullptr;
+    auto* table = new CColorTable();
+    table->Init("Custom", static_cast<uint16_t>(depth), colours, false);
+    return table;
 }
 
 bool CBmpFont::IsGrayscale() const

@@ -129,6 +129,11 @@ public:
     void ChangeColorMode(uint16_t depth, int32_t tableIndex, CColorTable* customTable, bool keepColours,
                          uint32_t colourKey);
     bool IsGrayscale() const;
+    // An adaptive table of 2^depth colours learnt from every glyph (and the
+    // extra pixmap): a new table named "Custom" the caller owns, or null for
+    // depths outside 2 to 8 or when the collector makes none.
+    CColorTable* BuildColorTableForDepth(int32_t depth, int32_t quality, const RGBAColor& background,
+                                         CColorQuantizator& collector, const CPixMap* extra = nullptr) const;
     bool HasVaryingAlpha() const;
 
     // Glyph storage and drawing.

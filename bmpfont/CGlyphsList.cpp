@@ -16,6 +16,7 @@
 #include "core/Errors.h"
 #include "core/LStream.h"
 #include "outline/bridge/COutlineContour.h"
+#include "pixmap/CColorQuantizator.h"
 #include "pixmap/CPixMap.h"
 
 // ---------------------------------------------------------------- Unicode index
@@ -664,6 +665,24 @@ void CGlyphsList::GetMinSideBearings(int32_t& lsb, int32_t& rsb) const
         else
             lsb = std::min(lsb, l), rsb = std::min(rsb, r);
     }
+}
+
+PixColorTable* CGlyphsList::FeedColours(CPixMap& work, int32_t depth, int32_t quality, CColorQuantizator& collector,
+                                        const CPixMap* extra, const RGBAColor& background) const
+{
+    if (depth < 1 || depth > 8)
+        return nullptr;
+    for (CGlyph* g : mGlyphs)
+    {
+        if (!g->HasBitmap())
+            continue;
+        g->GetPixMap(work, false);
+        collector.LearnFromPixMap(work, background);
+        work.SetData(nullptr, 0, 0, 0, 0, 0, false);
+    }
+    if (extra && !extra->IsEmpty())
+        collector.LearnFromPixMap(*extra, background);
+    return collector.BuildColorTable(static_cast<int16_t>(1 << depth), static_cast<int16_t>(quality), background);
 }
 
 int64_t CGlyphsList::GetTotalBitmapArea() const

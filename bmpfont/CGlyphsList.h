@@ -18,6 +18,9 @@ class CSortedGlyphDataArray;
 class BitSet;
 class LStream;
 class CColorTable;
+class CColorQuantizator;
+class RGBAColor;
+struct PixColorTable;
 struct ThresholdSettings;
 class CCodePage;
 class CEncoding;
@@ -132,6 +135,11 @@ public:
     SOutlineBounds GetOutlineBounds();
     void GetMinSideBearings(int32_t& lsb, int32_t& rsb) const;
     int64_t GetTotalBitmapArea() const;
+    // Gives every glyph bitmap with data, then the extra pixmap when given, to
+    // the colour collector and answers its table of 2^depth colours (a new
+    // table the caller frees with FreeColorTable; null when it makes none).
+    PixColorTable* FeedColours(CPixMap& work, int32_t depth, int32_t quality, CColorQuantizator& collector,
+                               const CPixMap* extra, const RGBAColor& background) const;
     int32_t GetAverageAdvanceX10() const;
     int32_t GetAverageScalableWidthX10() const;
     int32_t GetMaxAdvance(bool onlyWithUnicode) const;

@@ -1,4 +1,5 @@
 #include "fontdoc/CFontDocument.h"
+#include "fontdoc/FontFilterCommands.h"
 #include "fontdoc/FontTransformCommands.h"
 
 #include <system_error>
@@ -670,7 +671,7 @@ bool CFontDocument::ExecuteCommand(uint32_t command, intptr_t parameter)
         LDocument::ExecuteCommand(command, parameter);
         break;
     default:
-        if (!RunFontTransformCommand(*this, command))
+        if (!RunFontTransformCommand(*this, command) && !RunFontFilterCommand(*this, command))
             return false;
         break;
     }
@@ -711,6 +712,8 @@ void CFontDocument::UpdateCommandUI(CCmdUI& ui)
         LDocument::UpdateCommandUI(ui);
         break;
     default:
+        if (UpdateFontFilterCommand(*this, ui))
+            break;
         // A command the document does not run (yet) stays grey.
         ui.Enable(IsFontTransformCommand(ui.m_nID));
         break;

@@ -1,7 +1,11 @@
 // Installs the action dialogs by class name and registers their templates.
 #include "fontdoc/ActionDialogs.h"
 #include "fontviews/CActionDialogs.h"
+#include "fontviews/CChangeDepthDialog.h"
+#include "fontviews/CChangePPMDialog.h"
 #include "fontviews/CFilterDialogs.h"
+#include "fontviews/CImageSizeDialogs.h"
+#include "fontviews/CRemoveBackgroundDialog.h"
 #include "fontviews/CTransformDialogs.h"
 
 namespace
@@ -41,6 +45,10 @@ void RegisterActionDialogTemplates()
     RegisterDialogTemplate(plain);
     RegisterFilterDialogTemplates();
     RegisterTransformDialogTemplates();
+    RegisterImageSizeDialogTemplates();
+    RegisterRemoveBackgroundTemplate();
+    RegisterChangePPMTemplate();
+    RegisterChangeDepthTemplate();
 }
 
 void RegisterActionDialogs()
@@ -64,4 +72,8 @@ void RegisterActionDialogs()
     Install<CRotateDialog>("CRotateDialog");
     Install<CItalizeDialog>("CItalizeDialog");
     Install<CMakeBoldDialog>("CMakeBoldDialog");
+    Install<CRemoveBackgroundDialog>("CRemoveBackgroundDialog");
+    InstallImageSizeDialogs();
+    InstallChangePPMDialog();
+    InstallChangeDepthDialog();
 }

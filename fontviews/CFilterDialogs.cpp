@@ -94,6 +94,7 @@ bool CSliderFilterDialog::OnInitDialog()
         if (item->slider.GetSafeHwnd()) {
             item->slider.SetRange(item->def.sliderMin, item->def.sliderMax, TRUE);
             item->slider.SetTicFreq(1);
+            item->slider.SetBitmaps();
         }
         // The first read ran while the sliders had their default range.
         *item->def.value = item->editValue;

@@ -12,6 +12,7 @@
 #include "platform/CComboBox.h"
 #include "platform/CSliderCtrl.h"
 #include "ui/controls/CColorPickerButton.h"
+#include "ui/controls/CZipSliderCtl.h"
 
 class CPixMap;
 
@@ -50,7 +51,7 @@ protected:
         SFilterValueDef def;
         int32_t editValue = 0;
         int32_t saved = 0;
-        CSliderCtrl slider;
+        CZipSliderCtl slider;
     };
     std::vector<std::unique_ptr<Item>> m_items;
 

@@ -1,0 +1,67 @@
+#pragma once
+// Change Color Mode: black and white (through a threshold), grays or
+// colours, the depth and the standard colour table of the depth, dithering,
+// and the matte colour that partly transparent pixels are flattened onto.
+// Serves the font window's Color Mode (over the whole font) and the image
+// window's. The choice goes to the colour-mode parameters.
+#include <cstdint>
+#include <vector>
+
+#include "platform/CDialog.h"
+#include "ui/controls/CZipSliderCtl.h"
+#include "ui/controls/CColorPickerButton.h"
+
+struct SColorModeDialogInfo;
+
+constexpr UINT kIdColorModeCombo = 1233;
+constexpr UINT kIdColorTableCombo = 1236;
+constexpr UINT kIdColorDepthCombo = 1239;
+constexpr UINT kIdColorDepthLabel = 1228;
+constexpr UINT kIdColorTableLabel = 1231;
+constexpr UINT kIdDithering = 1339;
+constexpr UINT kIdThresholdSlider = 1340;
+constexpr UINT kIdThresholdEdit = 1377;
+constexpr UINT kIdThresholdLabel = 1395;
+constexpr UINT kIdMatteLabel = 1295;
+constexpr UINT kIdMatteColor = 1294;
+
+class CChangeDepthDialog : public CDialog
+{
+public:
+    // The present depth, 1-based standard table index and grey flag; width
+    // and height for the size check (0 for a font).
+    CChangeDepthDialog(int32_t depth, int32_t tableIndex, bool gray, uint32_t width, uint32_t height);
+
+    void DoDataExchange(CDataExchange* pDX) override;
+    bool OnInitDialog() override;
+    void OnOK() override;
+
+    int32_t Mode() const { return m_mode; }
+    int32_t Depth() const;
+    // The depths the mode offers.
+    static const std::vector<int32_t>& DepthsOf(int32_t mode);
+
+    CKitColorButton m_matte;
+    CZipSliderCtl m_slider;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void FillDepths();
+    void FillTables();
+    void ShowControls();
+    BOOL Write();
+
+    int32_t m_mode;
+    int32_t m_depthPosition = 0;
+    int32_t m_tablePosition = 0;
+    int32_t m_tableIndex;
+    std::vector<int32_t> m_tableIndexes;
+    int32_t m_threshold;
+    int32_t m_dithering;
+    uint32_t m_width, m_height;
+    bool m_ready = false;
+    int m_writing = 0;
+};
+
+void RegisterChangeDepthTemplate();
+void InstallChangeDepthDialog();

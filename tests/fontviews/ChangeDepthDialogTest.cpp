@@ -1,0 +1,105 @@
+// Change Color Mode: the controls by mode and depth, and the choice the
+// colour-mode parameters get on OK (none on Cancel).
+#include "tests/fontviews/ActionDialogTestSupport.h"
+
+#include <filesystem>
+
+#include "bmpfont/CBmpFont.h"
+#include "bmpfont/ColorTableArray.h"
+#include "fontviews/CChangeDepthDialog.h"
+#include "formats/CBDFConverter.h"
+#include "platform/CComboBox.h"
+#include "platform/ControlNotify.h"
+
+using namespace actiondlg_test;
+
+namespace
+{
+class ChangeDepth : public ActionDialogFixture
+{
+protected:
+    static void SetUpTestSuite() { LoadTestCatalogues(); }
+    void SetUp() override
+    {
+        ActionDialogFixture::SetUp();
+        if (!ColorTableArray::Global())
+        {
+            tables = std::make_unique<ColorTableArray>();
+            tables->AddStandardTables();
+        }
+    }
+    // Runs the dialog for a font action; the body drives it.
+    int RunFor(CFontAction& action, const std::function<void(CChangeDepthDialog&)>& body)
+    {
+        CDialog::SetModalHook([&](CDialog& d) {
+            auto* dialog = dynamic_cast<CChangeDepthDialog*>(&d);
+            ASSERT_NE(nullptr, dialog);
+            if (QWidget* w = d.GetSafeHwnd())
+                w->show();
+            body(*dialog);
+            if (!d.IsEnded())
+                d.OnCancel();
+        });
+        SActionDialogRequest request;
+        request.dialogName = "CChangeDepthDialog";
+        request.fontAction = &action;
+        const int answer = RunActionDialog(request);
+        CDialog::SetModalHook(nullptr);
+        return answer;
+    }
+    static void Select(CDialog& d, UINT id, int index)
+    {
+        dynamic_cast<CComboBox*>(d.GetDlgItem(id))->SetCurSel(index);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), LPARAM(d.GetDlgItemWidget(id)));
+    }
+    std::unique_ptr<ColorTableArray> tables;
+};
+} // namespace
+
+TEST_F(ChangeDepth, OneBitFontToGraysAndBack)
+{
+    CBDFConverter converter;
+    std::unique_ptr<CBmpFont> font(
+        converter.ImportPath(std::filesystem::path(PM_TEST_DATA) / "formats" / "sfnt" / "misc4x6.bdf"));
+    ASSERT_NE(nullptr, font);
+    InvertFontAction action(font.get(), false);
+    gColorModeDepth = 1;
+    EXPECT_EQ(IDOK, RunFor(action, [&](CChangeDepthDialog& d) {
+                  EXPECT_EQ(1, d.Mode());
+                  EXPECT_FALSE(Visible(d, kIdColorDepthCombo));
+                  EXPECT_FALSE(Visible(d, kIdColorTableCombo));
+                  EXPECT_TRUE(Visible(d, kIdThresholdSlider));
+                  Select(d, kIdColorModeCombo, 1);
+                  EXPECT_EQ(2, d.Mode());
+                  EXPECT_TRUE(Visible(d, kIdColorDepthCombo));
+                  EXPECT_EQ("Grays:", d.GetDlgItemText(kIdColorDepthLabel));
+                  EXPECT_FALSE(Visible(d, kIdThresholdSlider));
+                  Select(d, kIdColorDepthCombo, 2);
+                  EXPECT_EQ(8, d.Depth());
+                  EXPECT_TRUE(Visible(d, kIdColorTableCombo));
+                  EXPECT_TRUE(Visible(d, kIdMatteColor));
+                  Click(d, IDOK);
+              }));
+    EXPECT_EQ(8, gColorModeDepth);
+    EXPECT_EQ(ColorTableArray::Global()->GetDefaultIndex(8, true), gColorModeTableIndex);
+
+    // Colours at 32 bits: no table, dithering off; Cancel leaves the choice as it was.
+    EXPECT_EQ(IDCANCEL, RunFor(action, [&](CChangeDepthDialog& d) {
+                  Select(d, kIdColorModeCombo, 2);
+                  Select(d, kIdColorDepthCombo, 4);
+                  EXPECT_EQ(32, d.Depth());
+                  EXPECT_FALSE(Visible(d, kIdColorTableCombo));
+                  EXPECT_FALSE(d.GetDlgItem(kIdDithering)->IsWindowEnabled());
+              }));
+    EXPECT_EQ(8, gColorModeDepth);
+
+    // Back to one bit with a threshold typed beyond its range.
+    EXPECT_EQ(IDOK, RunFor(action, [&](CChangeDepthDialog& d) {
+                  Select(d, kIdColorModeCombo, 0);
+                  Type(d, kIdThresholdEdit, "130");
+                  EXPECT_EQ("100", d.GetDlgItemText(kIdThresholdEdit));
+                  Click(d, IDOK);
+              }));
+    EXPECT_EQ(1, gColorModeDepth);
+    EXPECT_EQ(100, gColorModeThreshold.level);
+}
