@@ -314,6 +314,7 @@ public:
     int32_t modified = 0;
     int32_t kerningReplaced = 0;
     std::string metricsString; // set by metric-file import
+    std::string sourceFile;    // the file the font was read from, when known
 
 private:
     friend struct FontInternals;
