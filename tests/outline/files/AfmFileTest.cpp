@@ -78,3 +78,43 @@ TEST(AfmFile, UrwMetricsAgreeWithAfmLibBothWays)
     }
     std::filesystem::remove_all(dir);
 }
+
+TEST(AfmFile, ReaderEdgeCasesAndWriterShape)
+{
+    LoadEncodingFiles();
+    const auto dir = std::filesystem::temp_directory_path() / ("pm_afm_edges_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string text = "StartFontMetrics 2.0\r\nComment\r\nCopyright (c) Someone\r\nIsFixedPitch TRUE\r\n"
+                             "EncodingScheme FontSpecific\r\nStartCharMetrics 3\r\n"
+                             "C 010 ; WX 500 ; N eight ; B 1 2 3 4 ;\r\nC 0x41 ; WX 600 ; N A ;\r\n"
+                             "C 300 ; WX 700 ; N far ;\r\nEndCharMetrics\r\nStartKernData\r\nStartKernPairs 3\r\n"
+                             "KPX A eight -40\r\nKPX A far 20\r\nKPX A far 0\r\nKPX A missing 5\r\nEndKernPairs\r\n"
+                             "EndKernData\r\nEndFontMetrics\r\n";
+    {
+        std::ofstream(dir / "in.afm", std::ios::binary) << text;
+    }
+    METRICSFILE m;
+    ASSERT_EQ(ReadAFM(m, dir / "in.afm"), 0);
+    EXPECT_EQ(m.info.notice, "(c) Someone");
+    EXPECT_EQ(m.info.fixedPitch, 1);
+    EXPECT_EQ(m.info.panose[3], 9);
+    EXPECT_EQ(m.encodingId, 0);
+    ASSERT_EQ(m.characters.size(), 3u);
+    EXPECT_STREQ(m.encoding.GetName(8), "eight");
+    EXPECT_STREQ(m.encoding.GetName(65), "A");
+    EXPECT_EQ(m.characters[0].box.yMax, 4);
+    ASSERT_EQ(m.characters[1].kerning.size(), 1u) << "KPX 0 removes the pair";
+    EXPECT_EQ(m.characters[1].kerning[0].amount, -40);
+
+    METRICSFILE plain;
+    plain.characters.push_back(CHARMETRIC{SRECT{}, 250, "space", {}});
+    plain.characters.push_back(CHARMETRIC{SRECT{}, 300, ".notdef", {}});
+    ASSERT_EQ(WriteAFM(plain, dir / "out.afm", 0), 0);
+    std::ifstream in(dir / "out.afm", std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(written.find("Comment Panose 0 0 0 0 0 0 0 0 0 0\r\n"), std::string::npos);
+    EXPECT_NE(written.find("EndCharMetrics\r\nEndFontMetrics\r\n"), std::string::npos) << written;
+    EXPECT_EQ(written.find(".notdef"), std::string::npos);
+    EXPECT_EQ(written.find("UniqueID"), std::string::npos);
+    std::filesystem::remove_all(dir);
+}
