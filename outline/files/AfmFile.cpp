@@ -100,6 +100,41 @@ void ReadNumber(std::istream& in, T& target)
 
 } // namespace
 
+void MapSlotsToCharacters(const METRICSFILE& m, const ENCODING& e, std::vector<int32_t>& slotChar,
+                          std::vector<bool>& marked, std::vector<int32_t>* codes)
+{
+    const size_t n = m.characters.size();
+    slotChar.assign(256, -1);
+    marked.assign(n, false);
+    if (codes != nullptr)
+        codes->assign(n, -1);
+    for (int32_t j = 0; j < 256; ++j) {
+        const char* name = e.GetName(j);
+        if (name == nullptr)
+            continue;
+        for (size_t i = 0; i < n; ++i)
+            if (m.characters[i].name == name) {
+                slotChar[static_cast<size_t>(j)] = static_cast<int32_t>(i);
+                marked[i] = true;
+                if (codes != nullptr)
+                    (*codes)[i] = j;
+                break;
+            }
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const CHARMETRIC& c = m.characters[i];
+        if (marked[i] || c.name.empty() || c.name == ".notdef")
+            continue;
+        int32_t pos = -1;
+        if (e.FindNameExcept(c.name.c_str(), pos)) {
+            slotChar[static_cast<size_t>(pos)] = static_cast<int32_t>(i);
+            marked[i] = true;
+            if (codes != nullptr)
+                (*codes)[i] = pos;
+        }
+    }
+}
+
 int32_t ReadAFM(METRICSFILE& m, const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -142,7 +177,7 @@ int32_t ReadAFM(METRICSFILE& m, const std::filesystem::path& path)
             break;
         case kFamilyName:
             info.familyName = RestOfLine(in);
-            info.menuName = info.preferredFamily = info.familyName;
+            info.menuName = info.macName = info.familyName;
             break;
         case kWeight:
             info.weightName = Word(in);
@@ -339,29 +374,9 @@ int32_t WriteAFM(METRICSFILE& m, const std::filesystem::path& path, int32_t mode
     }
     m.characters = std::move(sorted);
 
-    std::vector<int32_t> slotChar(256, -1);
-    std::vector<bool> marked(n, false);
-    for (int32_t j = 0; j < 256; ++j) {
-        const char* name = e.GetName(j);
-        if (name == nullptr)
-            continue;
-        for (size_t i = 0; i < n; ++i)
-            if (m.characters[i].name == name) {
-                slotChar[static_cast<size_t>(j)] = static_cast<int32_t>(i);
-                marked[i] = true;
-                break;
-            }
-    }
-    for (size_t i = 0; i < n; ++i) {
-        const CHARMETRIC& c = m.characters[i];
-        if (marked[i] || c.name.empty() || c.name == ".notdef")
-            continue;
-        int32_t pos = -1;
-        if (e.FindNameExcept(c.name.c_str(), pos)) {
-            slotChar[static_cast<size_t>(pos)] = static_cast<int32_t>(i);
-            marked[i] = true;
-        }
-    }
+    std::vector<int32_t> slotChar;
+    std::vector<bool> marked;
+    MapSlotsToCharacters(m, e, slotChar, marked, nullptr);
     auto written = [&](const CHARMETRIC& c) { return !c.name.empty() && c.name != ".notdef"; };
     int32_t count = 0;
     for (int32_t s : slotChar)

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <filesystem>
 
+#include <vector>
+
+class ENCODING;
 class METRICSFILE;
 
 // Fills the record from the file: 0, or 1 when reading failed. A file that
@@ -12,3 +15,10 @@ int32_t ReadAFM(METRICSFILE& metrics, const std::filesystem::path& path);
 // "AdobeStandardEncoding" be written (0 never, 1 always, 2 for a standard
 // record, 3 never). Sorts the record's characters.
 int32_t WriteAFM(METRICSFILE& metrics, const std::filesystem::path& path, int32_t mode);
+
+// The characters of the slots of e: per slot the first character bearing its
+// name, then each character not yet placed (but ".notdef") in the first slot
+// of its name. marked: the characters placed; codes (when given): each
+// character's code, -1 for none.
+void MapSlotsToCharacters(const METRICSFILE& metrics, const ENCODING& e, std::vector<int32_t>& slotChar,
+                          std::vector<bool>& marked, std::vector<int32_t>* codes);

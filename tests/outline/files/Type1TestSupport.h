@@ -17,6 +17,7 @@
 #include "outline/engine/GLYPH.h"
 #include "outline/font/ENCODINGFILES.h"
 #include "outline/font/FONT.h"
+#include "outline/font/NAMETABLE.h"
 #include "outline/files/TYPE1PARSER.h"
 
 namespace t1test {
@@ -63,12 +64,17 @@ inline void WriteBytes(const std::filesystem::path& p, const std::vector<uint8_t
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// The encoding files of the repository's data folder, once.
+// The encoding files and the glyph-name table of the repository's data
+// folder, once.
 inline void LoadEncodingFiles()
 {
     static bool done = false;
     if (!done) {
         GlobalEncodingFiles().ScanFolders(std::filesystem::path(PM_SOURCE_DIR) / "data");
+        static NAMETABLE names;
+        if (GlobalNameTable == nullptr && names.ReadFile(std::filesystem::path(PM_SOURCE_DIR) / "data" / "mapping" /
+                                                         "STANDARD.NAM"))
+            GlobalNameTable = &names;
         done = true;
     }
 }
