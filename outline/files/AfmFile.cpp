@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <strings.h>
+#include <unordered_map>
 
 #include "outline/font/FONTINFO.h"
 #include "outline/font/METRICSFILE.h"
@@ -26,6 +27,7 @@ enum AfmWord
 
 constexpr size_t kLineRoom = 1024;
 constexpr size_t kWordRoom = 255;
+constexpr size_t kMaxCharacters = 65536;
 
 int32_t RoundHalfDown(double v) { return static_cast<int32_t>(std::ceil(v - 0.5)); }
 
@@ -244,6 +246,8 @@ int32_t ReadAFM(METRICSFILE& m, const std::filesystem::path& path)
                             *box[k] = Clamp16(IntOf(t[++i]));
                     }
                 }
+                if (m.characters.size() >= kMaxCharacters)
+                    continue;
                 if (code >= 0 && code < 256 && code < m.slotCount)
                     m.encoding.SetName(static_cast<int32_t>(code), c.name.c_str());
                 m.characters.push_back(std::move(c));
@@ -252,6 +256,16 @@ int32_t ReadAFM(METRICSFILE& m, const std::filesystem::path& path)
         }
         case kStartKernPairs: {
             SkipLine(in);
+            // The first character of each name, looked up per pair.
+            std::unordered_map<std::string, int32_t> byName;
+            for (size_t i = m.characters.size(); i-- > 0;)
+                if (!m.characters[i].name.empty())
+                    byName[m.characters[i].name] = static_cast<int32_t>(i);
+            auto find = [&](const std::string& name, int32_t& index) {
+                const auto at = byName.find(name);
+                index = at != byName.end() ? at->second : -1;
+                return index >= 0;
+            };
             std::string line;
             while (NextLine(in, line)) {
                 if (line.empty())
@@ -260,7 +274,7 @@ int32_t ReadAFM(METRICSFILE& m, const std::filesystem::path& path)
                 if (t.empty() || t[0] != "KPX")
                     break;
                 int32_t left = -1, right = -1;
-                if (t.size() >= 4 && m.FindCharMetric(t[1].c_str(), left) && m.FindCharMetric(t[2].c_str(), right))
+                if (t.size() >= 4 && find(t[1], left) && find(t[2], right))
                     m.characters[static_cast<size_t>(left)].SetKern(right, static_cast<int32_t>(IntOf(t[3])));
             }
             break;
