@@ -1,6 +1,7 @@
 // AFM files: every URW AFM reads to the widths and kerning pairs afmLib
 // gives, and the AFM we write from it reads back the same in afmLib.
 #include <gtest/gtest.h>
+#include <set>
 #include <unistd.h>
 
 #include "outline/files/AfmFile.h"
@@ -116,5 +117,36 @@ TEST(AfmFile, ReaderEdgeCasesAndWriterShape)
     EXPECT_NE(written.find("EndCharMetrics\r\nEndFontMetrics\r\n"), std::string::npos) << written;
     EXPECT_EQ(written.find(".notdef"), std::string::npos);
     EXPECT_EQ(written.find("UniqueID"), std::string::npos);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(AfmFile, FontForgeMergesTheAfmWeWrite)
+{
+    LoadEncodingFiles();
+    const auto dir = std::filesystem::temp_directory_path() / ("pm_afm_merge_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    for (const char* name : {"NimbusSans-Regular", "P052-Italic"}) {
+        SCOPED_TRACE(name);
+        METRICSFILE m;
+        ASSERT_EQ(ReadAFM(m, UrwFolder() / (std::string(name) + ".afm")), 0);
+        const auto out = dir / (std::string(name) + ".afm");
+        ASSERT_EQ(WriteAFM(m, out, 0), 0);
+        std::set<std::string> expected;
+        for (const CHARMETRIC& c : m.characters)
+            for (const CHARKERN& k : c.kerning)
+                expected.insert("K " + c.name + " " + m.characters[static_cast<size_t>(k.right)].name + " " +
+                                std::to_string(k.amount));
+        std::string text;
+        ASSERT_EQ(RunCommand(std::string(kPython) + " " + Tool("outline_merge_kerning.py") + " " +
+                                 (UrwFolder() / (std::string(name) + ".t1")).string() + " " + out.string(),
+                             &text),
+                  0);
+        std::set<std::string> merged;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty())
+                merged.insert(line);
+        EXPECT_EQ(merged, expected);
+    }
     std::filesystem::remove_all(dir);
 }

@@ -57,7 +57,7 @@ TEST(PfmFile, FreeTypeAttachesAndFontForgeMergesOurKerning)
             }
         ASSERT_FALSE(expected.empty());
         std::string out;
-        ASSERT_EQ(RunCommand(std::string(kPython) + " " + Tool("outline_pfm_kerning.py") + " " +
+        ASSERT_EQ(RunCommand(std::string(kPython) + " " + Tool("outline_merge_kerning.py") + " " +
                                  (UrwFolder() / (std::string(name) + ".t1")).string() + " " + pfm.string(),
                              &out),
                   0);

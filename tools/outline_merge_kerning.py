@@ -1,10 +1,10 @@
 #!/usr/bin/python3
-"""Reads a PFM file beside its Type 1 font with outside tools, for the
-metric-file tests. Usage: outline_pfm_kerning.py FONT PFM
+"""Reads an AFM or PFM file beside its Type 1 font with outside tools, for
+the metric-file tests. Usage: outline_merge_kerning.py FONT METRICS
 
-FreeType must attach the PFM to the font (FT_Attach_File); its pair look-up
-by glyph index does not give the pairs back reliably, so the kerning is taken
-from FontForge, which merges the PFM into the font (MergeKern). The font is
+FreeType must attach the file to the font (FT_Attach_File); its pair look-up
+by glyph index does not give a PFM's pairs back reliably, so the kerning is
+taken from FontForge, which merges the file into the font (MergeKern). The font is
 copied to a folder of its own first, so that FontForge does not also load the
 AFM file that lies beside it. One line "K <left> <right> <value>" per pair,
 by glyph names, sorted."""
@@ -16,15 +16,15 @@ import tempfile
 import fontforge
 import freetype
 
-font, pfm = sys.argv[1], sys.argv[2]
+font, metrics = sys.argv[1], sys.argv[2]
 face = freetype.Face(font)
-face.attach_file(pfm)  # raises on a file FreeType refuses
+face.attach_file(metrics)  # raises on a file FreeType refuses
 
 with tempfile.TemporaryDirectory() as folder:
     copy = os.path.join(folder, os.path.basename(font))
     shutil.copy(font, copy)
     f = fontforge.open(copy)
-    f.mergeKern(pfm)
+    f.mergeKern(metrics)
     pairs = set()
     for g in f.glyphs():
         for p in g.getPosSub("*"):
