@@ -114,16 +114,18 @@ constexpr int32_t kVertical = 2;
 
 void TYPE1PARSER::AppendNode(uint8_t type, const int32_t* masterPoints)
 {
+    // The node's bytes: kind, flags, then per point and master x and y.
     const int32_t k = masters_;
-    SPOINT points[3 * kT1MaxMasters];
     const int32_t n = type & 0x0F;
+    uint8_t node[2 + 4 * 3 * kT1MaxMasters];
+    node[0] = type;
+    node[1] = 0;
     for (int32_t j = 0; j < n; ++j)
-        for (int32_t m = 0; m < k; ++m)
-            points[j * k + m] = SPOINT::Make(masterPoints[(j * kT1MaxMasters + m) * 2],
-                                             masterPoints[(j * kT1MaxMasters + m) * 2 + 1]);
-    NODEBUF node;
-    node.Set(k, type, points);
-    if (work_->AppendNode(node.bytes) == nullptr)
+        for (int32_t m = 0; m < k; ++m) {
+            const int32_t at = (j * kT1MaxMasters + m) * 2;
+            Node::SetPoint(node, k, j, m, SPOINT::Make(masterPoints[at], masterPoints[at + 1]));
+        }
+    if (work_->AppendNode(node) == nullptr)
         stack_.error = kT1OutlineTooLarge;
 }
 
@@ -500,9 +502,13 @@ GLYPH* TYPE1PARSER::BuildGlyph(const uint8_t* data, int32_t length, int32_t glyp
     replacements_ = 0;
     work_ops_ = 0;
     if (glyphIndex >= 0 && glyphIndex < kMaxGlyphs) {
-        if (static_cast<int32_t>(seacs_.size()) <= glyphIndex)
+        if (static_cast<int32_t>(seacs_.size()) <= glyphIndex) {
+            if (seacs_.capacity() <= static_cast<size_t>(glyphIndex))
+                seacs_.reserve(std::max<size_t>(256, 2 * seacs_.capacity()));
             seacs_.resize(static_cast<size_t>(glyphIndex) + 1);
-        seacs_[static_cast<size_t>(glyphIndex)] = T1SEAC();
+        } else {
+            seacs_[static_cast<size_t>(glyphIndex)] = T1SEAC();
+        }
     }
     RunCharstring(data, length, glyphIndex, 0);
     work_ = nullptr;
