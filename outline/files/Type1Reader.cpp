@@ -23,7 +23,7 @@ MASTERVALUES& Master(FONT& font, int32_t m)
 {
     if (static_cast<int32_t>(font.masterValues.size()) <= m)
         font.masterValues.resize(static_cast<size_t>(m) + 1);
-    return font.masterValues[static_cast<size_t>(m)];
+    return *font.GetMasterHinting(m);
 }
 
 // The array of the blue counts a key fills.
@@ -402,7 +402,7 @@ void TYPE1PARSER::FinishFont(FONT& font)
         }
     }
     FinishFontInfo(font);
-    font.weights.CopyFrom(&font.info.weights);
+    font.CopyInfoWeights();
 
     ENCODING standard;
     GlobalEncodingFiles().LoadById(&standard, 2, true);
