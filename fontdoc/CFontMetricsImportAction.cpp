@@ -103,6 +103,13 @@ void CFontMetricsImportAction::BeginGlyphs()
     }
 }
 
+int32_t CFontMetricsImportAction::GlyphOfCharacter(int32_t character) const
+{
+    return character >= 0 && static_cast<size_t>(character) < mMetricToGlyph.size()
+               ? mMetricToGlyph[static_cast<size_t>(character)]
+               : -1;
+}
+
 void CFontMetricsImportAction::ComputeStatistics()
 {
     int32_t found = 0, wider = 0, narrower = 0, equal = 0, pairs = 0, newPairs = 0;
@@ -126,9 +133,7 @@ void CFontMetricsImportAction::ComputeStatistics()
         else
             ++equal;
         for (const CHARKERN& k : c.kerning) {
-            if (k.right < 0 || static_cast<size_t>(k.right) >= mMetricToGlyph.size())
-                continue;
-            const int32_t right = mMetricToGlyph[static_cast<size_t>(k.right)];
+            const int32_t right = GlyphOfCharacter(k.right);
             if (right < 0)
                 continue;
             ++pairs;
@@ -180,9 +185,7 @@ int32_t CFontMetricsImportAction::ChangeGlyph(bool)
     }
     if (mOptions & (kImportReplaceKerning | kImportAddKerning)) {
         for (const CHARKERN& k : c.kerning) {
-            if (k.right < 0 || static_cast<size_t>(k.right) >= mMetricToGlyph.size())
-                continue;
-            const int32_t right = mMetricToGlyph[static_cast<size_t>(k.right)];
+            const int32_t right = GlyphOfCharacter(k.right);
             if (right < 0)
                 continue;
             list.SetKerning(g, right, Round(Round(k.amount * mFileFactor) / mPixelFactor));

@@ -54,6 +54,8 @@ public:
 
 private:
     void ComputeStatistics();
+    // The glyph a character of the file stands for; -1 for none.
+    int32_t GlyphOfCharacter(int32_t character) const;
 
     std::unique_ptr<METRICSFILE> mFile;
     std::string mPath;

@@ -171,6 +171,9 @@ public:
     int16_t GetStackError() const { return stack_.error; }
 
 private:
+    // Reads tokens, counting braces, until stop(token, depth) holds.
+    template <typename Stop>
+    int32_t SkipUntil(Stop stop);
     template <typename T>
     int32_t ReadNumberArray(std::vector<T>& values, std::array<uint16_t, 16>& shape, size_t room, bool real);
     // Raw source access (no decryption, no segments).

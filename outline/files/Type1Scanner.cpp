@@ -418,7 +418,8 @@ int32_t TYPE1PARSER::ReadRealArray(std::vector<double>& values, std::array<uint1
     return ReadNumberArray(values, shape, room, true);
 }
 
-int32_t TYPE1PARSER::SkipTo(const char* word)
+template <typename Stop>
+int32_t TYPE1PARSER::SkipUntil(Stop stop)
 {
     std::string t;
     int32_t depth = 0;
@@ -427,25 +428,22 @@ int32_t TYPE1PARSER::SkipTo(const char* word)
             ++depth;
         else if (t[0] == '}')
             --depth;
-        if (depth == 0 && t == word)
+        if (stop(t, depth))
             break;
     }
     return good_ ? 1 : 0;
 }
 
+int32_t TYPE1PARSER::SkipTo(const char* word)
+{
+    return SkipUntil([word](const std::string& t, int32_t depth) { return depth == 0 && t == word; });
+}
+
 int32_t TYPE1PARSER::SkipDef()
 {
-    std::string t;
-    int32_t depth = 0;
-    while (NextToken(t)) {
-        if (t[0] == '{')
-            ++depth;
-        else if (t[0] == '}')
-            --depth;
-        if ((depth == 0 && strcasecmp(t.c_str(), "def") == 0) || strcasecmp(t.c_str(), procedureName_.c_str()) == 0)
-            break;
-    }
-    return good_ ? 1 : 0;
+    return SkipUntil([this](const std::string& t, int32_t depth) {
+        return (depth == 0 && strcasecmp(t.c_str(), "def") == 0) || strcasecmp(t.c_str(), procedureName_.c_str()) == 0;
+    });
 }
 
 int32_t TYPE1PARSER::SkipArray()

@@ -136,16 +136,7 @@ TEST(AfmFile, FontForgeMergesTheAfmWeWrite)
             for (const CHARKERN& k : c.kerning)
                 expected.insert("K " + c.name + " " + m.characters[static_cast<size_t>(k.right)].name + " " +
                                 std::to_string(k.amount));
-        std::string text;
-        ASSERT_EQ(RunCommand(std::string(kPython) + " " + Tool("outline_merge_kerning.py") + " " +
-                                 (UrwFolder() / (std::string(name) + ".t1")).string() + " " + out.string(),
-                             &text),
-                  0);
-        std::set<std::string> merged;
-        std::istringstream in(text);
-        for (std::string line; std::getline(in, line);)
-            if (!line.empty())
-                merged.insert(line);
+        const auto merged = MergedKerning(UrwFolder() / (std::string(name) + ".t1"), out);
         EXPECT_EQ(merged, expected);
     }
     std::filesystem::remove_all(dir);

@@ -56,16 +56,7 @@ TEST(PfmFile, FreeTypeAttachesAndFontForgeMergesOurKerning)
                     expected.insert("K " + c.name + " " + right + " " + std::to_string(k.amount));
             }
         ASSERT_FALSE(expected.empty());
-        std::string out;
-        ASSERT_EQ(RunCommand(std::string(kPython) + " " + Tool("outline_merge_kerning.py") + " " +
-                                 (UrwFolder() / (std::string(name) + ".t1")).string() + " " + pfm.string(),
-                             &out),
-                  0);
-        std::set<std::string> merged;
-        std::istringstream in(out);
-        for (std::string line; std::getline(in, line);)
-            if (!line.empty())
-                merged.insert(line);
+        const auto merged = MergedKerning(UrwFolder() / (std::string(name) + ".t1"), pfm);
         std::vector<std::string> onlyMerged, onlyExpected;
         std::set_difference(merged.begin(), merged.end(), expected.begin(), expected.end(),
                             std::back_inserter(onlyMerged));

@@ -1,17 +1,18 @@
 #pragma once
 // Helpers of the Type 1 and metric-file tests: the URW base35 fonts, outside
 // tools, and glyph outlines as text lines.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <sys/wait.h>
 
 #include "outline/engine/CONTOUR.h"
 #include "outline/engine/GLYPH.h"
@@ -19,10 +20,11 @@
 #include "outline/font/FONT.h"
 #include "outline/font/NAMETABLE.h"
 #include "outline/files/TYPE1PARSER.h"
+#include "tests/outline/engine/OutlineTestSupport.h"
 
 namespace t1test {
 
-inline const char* kPython = "/usr/bin/python3";
+using outlinetest::kPython;
 inline std::filesystem::path UrwFolder() { return "/usr/share/fonts/type1/urw-base35"; }
 
 inline std::vector<std::filesystem::path> UrwFiles(const char* extension)
@@ -36,27 +38,11 @@ inline std::vector<std::filesystem::path> UrwFiles(const char* extension)
     return files;
 }
 
-inline std::string Tool(const char* name) { return (std::filesystem::path(PM_SOURCE_DIR) / "tools" / name).string(); }
+using outlinetest::RunCommand;
 
-inline int RunCommand(const std::string& command, std::string* output)
-{
-    FILE* p = ::popen(command.c_str(), "r");
-    if (p == nullptr)
-        return -1;
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0)
-        if (output != nullptr)
-            output->append(buffer, n);
-    const int rc = ::pclose(p);
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-}
+inline std::string Tool(const char* name) { return outlinetest::ToolScript(name); }
 
-inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& p) { return outlinetest::ReadFile(p); }
 
 inline void WriteBytes(const std::filesystem::path& p, const std::vector<uint8_t>& bytes)
 {
@@ -149,6 +135,23 @@ inline std::vector<std::string> OutlineLines(const GLYPH& g, int32_t master = 0)
         lines.push_back(text);
     }
     return lines;
+}
+
+// The kerning pairs ("K left right value", by glyph names) that FontForge
+// merges from a metrics file into a Type 1 font, after FreeType attached it.
+inline std::set<std::string> MergedKerning(const std::filesystem::path& font, const std::filesystem::path& metrics)
+{
+    std::string text;
+    EXPECT_EQ(RunCommand(std::string(kPython) + " " + Tool("outline_merge_kerning.py") + " " + font.string() + " " +
+                             metrics.string(),
+                         &text),
+              0);
+    std::set<std::string> merged;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty())
+            merged.insert(line);
+    return merged;
 }
 
 } // namespace t1test
