@@ -115,3 +115,56 @@ TEST(PfmFile, WriterEdgeCases)
     EXPECT_EQ(bytes[97], 0) << "the default character is space, the first code";
     std::filesystem::remove_all(dir);
 }
+
+TEST(PfmFile, ReaderOfHandMadeHeaders)
+{
+    const auto dir = TempDir("pm_pfm_reader_");
+    // A header of device type 0x80: widths right after the header, the
+    // extension after them, etmKernPairs / 4 pairs at dfPairKernTable.
+    std::vector<uint8_t> b(400, 0);
+    auto put16 = [&](size_t at, int v) {
+        b[at] = static_cast<uint8_t>(v & 0xFF);
+        b[at + 1] = static_cast<uint8_t>((v >> 8) & 0xFF);
+    };
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int k = 0; k < 4; ++k)
+            b[at + static_cast<size_t>(k)] = static_cast<uint8_t>(v >> (8 * k));
+    };
+    put16(0, 0x100);
+    put16(66, 0x80);
+    b[80] = 1;      // italic
+    put16(83, 0);   // weight 0
+    b[95] = 65;     // A
+    b[96] = 74;     // J: ten characters
+    for (int i = 0; i < 10; ++i)
+        put16(117 + 2 * static_cast<size_t>(i), 500 + i);
+    const size_t ext = 117 + 2 * 9 + 4;
+    put32(ext + 2, 200);  // extended metrics
+    put32(ext + 14, 300); // pairs
+    put16(200 + 2 * 24, 40);
+    for (int i = 0; i < 12; ++i) {
+        b[300 + 4 * static_cast<size_t>(i)] = static_cast<uint8_t>(65 + i % 10);
+        b[301 + 4 * static_cast<size_t>(i)] = 66;
+        put16(302 + 4 * static_cast<size_t>(i), -(i + 1));
+    }
+    WriteBytes(dir / "old.pfm", b);
+    METRICSFILE m(false);
+    ASSERT_EQ(ReadPFM(m, dir / "old.pfm"), 0);
+    ASSERT_EQ(m.characters.size(), 10u);
+    EXPECT_EQ(m.characters[9].width, 509);
+    int32_t pairs = 0;
+    for (const CHARMETRIC& c : m.characters)
+        pairs += static_cast<int32_t>(c.kerning.size());
+    EXPECT_EQ(pairs, 10) << "etmKernPairs 40 is ten pairs";
+    EXPECT_EQ(m.info.weightName, "All");
+    EXPECT_EQ(m.info.styleName, "ItalicAll");
+    EXPECT_DOUBLE_EQ(m.info.italicAngle, -12.0);
+
+    // A reversed range reads nothing.
+    b[95] = 80;
+    WriteBytes(dir / "reversed.pfm", b);
+    METRICSFILE r(false);
+    EXPECT_EQ(ReadPFM(r, dir / "reversed.pfm"), -2);
+    EXPECT_TRUE(r.characters.empty());
+    std::filesystem::remove_all(dir);
+}
