@@ -247,8 +247,9 @@ TEST(Type1Charstrings, FailuresDropTheGlyph)
         // Without the subroutines the calls fail as unknown.
         std::unique_ptr<GLYPH> g(p.BuildGlyph(bytes.data(), static_cast<int32_t>(bytes.size()), 0, 1));
         EXPECT_FALSE(g);
-        if (std::string(c.program).find("callsubr") == std::string::npos)
+        if (std::string(c.program).find("callsubr") == std::string::npos) {
             EXPECT_EQ(p.GetStackError(), c.error) << c.program;
+        }
     }
 }
 
