@@ -193,6 +193,11 @@ public:
     // Encodings.
     uint16_t CodeToUnicode(int32_t code) const;
     std::string CodeToGlyphName(int32_t code) const;
+
+    // The font's metrics as a metrics file in 1000 units per em (the caller
+    // owns it), and the copy of its names and style values into one.
+    class METRICSFILE* BuildMetricsFile() const;
+    void FillMetricsFileInfo(class METRICSFILE& file) const;
     int32_t GetEncodedUnicodes(CUnicodeMap& set) const { return mGlyphs.CollectUnicodes(set); }
     void CountUnicodeRanges(int32_t* counts, int32_t n) const { mGlyphs.CountUnicodeRanges(counts, n); }
     int32_t MapCodePageToGlyphs(const CCodePage* page, GlyphIndexesArrayEx& entries, BitSet& used, bool assignNames);

@@ -59,6 +59,11 @@ std::string TextOrDefault(int32_t id, const char* fallback)
 
 void SetSaveDialogRunner(SaveDialogRunner runner) { DialogRunner() = std::move(runner); }
 
+bool RunInstalledSaveDialog(const SSaveDialogRequest& request, std::filesystem::path& chosen)
+{
+    return DialogRunner() && DialogRunner()(request, chosen);
+}
+
 // ---- FormatChoiceList
 
 FormatChoiceList::FormatChoiceList(CStorageManager& manager, uint32_t mask, LDocument* document)

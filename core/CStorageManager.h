@@ -74,6 +74,8 @@ struct SSaveDialogRequest
 // confirms. The application installs it; without one every dialog is cancelled.
 using SaveDialogRunner = std::function<bool(const SSaveDialogRequest& request, std::filesystem::path& chosen)>;
 void SetSaveDialogRunner(SaveDialogRunner runner);
+// Runs the installed Save dialog; false without one or when cancelled.
+bool RunInstalledSaveDialog(const SSaveDialogRequest& request, std::filesystem::path& chosen);
 
 class CStorageManager
 {

@@ -1,6 +1,7 @@
 #include "fontdoc/CFontDocument.h"
 #include "fontdoc/FontFilterCommands.h"
 #include "fontdoc/FontTransformCommands.h"
+#include "fontdoc/MetricsFileCommands.h"
 
 #include <system_error>
 
@@ -662,6 +663,9 @@ bool CFontDocument::ExecuteCommand(uint32_t command, intptr_t parameter)
     case kCmdFontSaveCopyAs:
         SaveCopyAs();
         break;
+    case kCmdExportMetrics:
+        RunExportMetricsCommand(*this);
+        return true;
     case kCmdFontClose:
         SaveModified();
         return true;
@@ -704,6 +708,7 @@ void CFontDocument::UpdateCommandUI(CCmdUI& ui)
         break;
     case kCmdFontClose:
     case kCmdFontSaveCopyAs:
+    case kCmdExportMetrics:
         ui.Enable(true);
         break;
     case kCmdFileRevert:

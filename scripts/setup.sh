@@ -15,7 +15,7 @@ PACKAGES=(
   unifont pcf2bdf python3-freetype
   mold clang libclang-rt-dev
   xfonts-75dpi xfonts-100dpi xfonts-unifont fontforge python3-fontforge
-  fonts-urw-base35
+  fonts-urw-base35 t1utils
   xdotool
   python3-shapely
   x11-utils

@@ -79,6 +79,15 @@ public:
     int32_t GetGlyphCount() const { return static_cast<int32_t>(glyphs.size()); }
     GLYPH* GetGlyph(int32_t i) const;
     int32_t GetMasterCount() const { return axes.masterCount; }
+    // The k-th master's Type 1 hinting record; null outside the records.
+    MASTERVALUES* GetMasterHinting(int32_t k)
+    {
+        return k >= 0 && k < static_cast<int32_t>(masterValues.size()) ? &masterValues[static_cast<size_t>(k)] : nullptr;
+    }
+    void SetFlagWord(uint32_t word) { flagWord = word; }
+    uint32_t GetFlagWord() const { return flagWord; }
+    // The blend weights of the font information become the current weights.
+    void CopyInfoWeights() { weights.CopyFrom(&info.weights); }
 
     // Glyph array operations.
     void SwapGlyphs(int32_t a, int32_t b);
@@ -314,6 +323,8 @@ public:
     int32_t modified = 0;
     int32_t kerningReplaced = 0;
     std::string metricsString; // set by metric-file import
+    std::string sourceFile;    // the file the font was read from, when known
+    uint32_t flagWord = 0;     // kept for the outline editor's file
 
 private:
     friend struct FontInternals;

@@ -1,0 +1,51 @@
+#include "fontdoc/MetricsFileCommands.h"
+
+#include <memory>
+#include <strings.h>
+
+#include "bmpfont/CBmpFont.h"
+#include "bmpfont/CStyleInfo.h"
+#include "core/AppServices.h"
+#include "core/CStorageManager.h"
+#include "fontdoc/CFontDocument.h"
+#include "outline/files/AfmFile.h"
+#include "outline/files/PfmFile.h"
+#include "outline/font/METRICSFILE.h"
+
+bool ExportMetricsFile(const CBmpFont& font, const std::filesystem::path& path, std::string& error)
+{
+    std::unique_ptr<METRICSFILE> metrics(font.BuildMetricsFile());
+    const bool pfm = strcasecmp(path.extension().string().c_str(), ".pfm") == 0;
+    const int32_t result = pfm ? WritePFM(*metrics, path, 0, nullptr) : WriteAFM(*metrics, path, 0);
+    std::error_code ec;
+    if (result == -2) {
+        error = "No glyph of the font has a code of the Windows code page: the PFM file is not written.";
+        std::filesystem::remove(path, ec);
+        return false;
+    }
+    if (result != 0 || !std::filesystem::is_regular_file(path, ec)) {
+        error = "The metrics file " + path.string() + " could not be written.";
+        return false;
+    }
+    return true;
+}
+
+bool RunExportMetricsCommand(CFontDocument& document)
+{
+    const CBmpFont* font = document.GetFont();
+    if (!font)
+        return false;
+    SSaveDialogRequest request;
+    request.title = "Export Metrics";
+    request.filter = "Adobe Font Metrics (*.afm)|*.afm|Printer Font Metrics (*.pfm)|*.pfm||";
+    request.defaultExtension = ".afm";
+    request.proposedName = font->GetStyle().FONT_NAME;
+    std::filesystem::path chosen;
+    if (!RunInstalledSaveDialog(request, chosen) || chosen.empty())
+        return false;
+    std::string error;
+    if (ExportMetricsFile(*font, chosen, error))
+        return true;
+    ShowMessageBox(0, error, kStrCaption, kMbOk | kMbIconExclamation);
+    return false;
+}

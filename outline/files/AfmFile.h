@@ -1,0 +1,24 @@
+#pragma once
+// Adobe font metrics text files (AFM) into and out of a metrics record.
+#include <cstdint>
+#include <filesystem>
+
+#include <vector>
+
+class ENCODING;
+class METRICSFILE;
+
+// Fills the record from the file: 0, or 1 when reading failed. A file that
+// cannot be opened gives 0 and leaves the record as it is.
+int32_t ReadAFM(METRICSFILE& metrics, const std::filesystem::path& path);
+// Writes the record; non-zero when writing failed. Mode bits 0 and 1: may
+// "AdobeStandardEncoding" be written (0 never, 1 always, 2 for a standard
+// record, 3 never). Sorts the record's characters.
+int32_t WriteAFM(METRICSFILE& metrics, const std::filesystem::path& path, int32_t mode);
+
+// The characters of the slots of e: per slot the first character bearing its
+// name, then each character not yet placed (but ".notdef") in the first slot
+// of its name. marked: the characters placed; codes (when given): each
+// character's code, -1 for none.
+void MapSlotsToCharacters(const METRICSFILE& metrics, const ENCODING& e, std::vector<int32_t>& slotChar,
+                          std::vector<bool>& marked, std::vector<int32_t>* codes);

@@ -1,0 +1,107 @@
+// Export Metrics: a bitmap font's metrics written as AFM (read back by
+// afmLib) and as PFM (read back by our reader), through the command.
+#include "tests/fontdoc/FontDocumentTestFixture.h"
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <sys/wait.h>
+
+#include "bmpfont/CFontDimensions.h"
+#include "fontdoc/MetricsFileCommands.h"
+#include "outline/files/PfmFile.h"
+#include "outline/font/METRICSFILE.h"
+#include "outline/font/NAMETABLE.h"
+
+using namespace fontdoctest;
+
+namespace
+{
+
+int32_t Round(double x) { return static_cast<int32_t>(std::ceil(x - 0.5)); }
+
+// Pixel size 20: the scale to 1000 units is 50.
+CBmpFont* KernedFont()
+{
+    auto* font = new CBmpFont();
+    font->SetDepth(1);
+    font->GetDimensions().SetPixelSize(20, 0);
+    const struct
+    {
+        const char* name;
+        int16_t width;
+    } glyphs[] = {{"A", 667}, {"V", 640}, {"space", 250}};
+    for (const auto& g : glyphs) {
+        auto* glyph = new CGlyph(g.name);
+        glyph->SetDepth(1);
+        glyph->SetBBox(8, 10, 1, 0);
+        glyph->SetXOffset(1);
+        glyph->SetWidths(g.width, static_cast<int16_t>(Round(g.width / 50.0)));
+        font->AppendGlyph(glyph);
+    }
+    font->GetGlyphs().SetKerning(0, 1, -2);
+    return font;
+}
+
+std::string RunTool(const std::string& command)
+{
+    std::string out;
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p)
+        return out;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0)
+        out.append(buffer, n);
+    ::pclose(p);
+    return out;
+}
+
+class MetricsExportFixture : public DocumentFixture
+{
+};
+
+} // namespace
+
+TEST_F(MetricsExportFixture, AfmAndPfmOfABitmapFont)
+{
+    // The glyph-name table the program loads at start-up names the code page.
+    static NAMETABLE names;
+    if (GlobalNameTable == nullptr) {
+        ASSERT_TRUE(names.ReadFile(std::filesystem::path(PM_SOURCE_DIR) / "data" / "mapping" / "STANDARD.NAM"));
+        GlobalNameTable = &names;
+    }
+    std::unique_ptr<CBmpFont> font(KernedFont());
+    const auto dir = std::filesystem::temp_directory_path() / ("pm_metrics_export_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string error;
+    ASSERT_TRUE(ExportMetricsFile(*font, dir / "font.afm", error)) << error;
+    const std::string afm = RunTool(std::string("/usr/bin/python3 ") + PM_SOURCE_DIR + "/tools/outline_afm_metrics.py " +
+                                (dir / "font.afm").string());
+    // Widths as the glyphs' scalable widths; the pair scaled by 50; the
+    // glyph box left 1 x 50, right 9 x 50.
+    EXPECT_NE(afm.find("W A 667\n"), std::string::npos) << afm;
+    EXPECT_NE(afm.find("W V 640\n"), std::string::npos) << afm;
+    EXPECT_NE(afm.find("W space 250\n"), std::string::npos) << afm;
+    EXPECT_NE(afm.find("K A V -100\n"), std::string::npos) << afm;
+    std::unique_ptr<METRICSFILE> built(font->BuildMetricsFile());
+    EXPECT_EQ(built->characters[0].box.xMin, 50);
+    EXPECT_EQ(built->characters[0].box.xMax, 450);
+    EXPECT_EQ(built->defaultCharacter, ".notdef");
+
+    ASSERT_TRUE(ExportMetricsFile(*font, dir / "font.PFM", error)) << error;
+    // A PFM names its characters by code: read it with the code page's names.
+    METRICSFILE pfm(false);
+    ENCODING::FromCodePage(1, &pfm.encoding, nullptr);
+    ASSERT_EQ(ReadPFM(pfm, dir / "font.PFM"), 0);
+    int32_t a = -1, v = -1;
+    ASSERT_TRUE(pfm.FindCharMetric("A", a));
+    ASSERT_TRUE(pfm.FindCharMetric("V", v));
+    EXPECT_EQ(pfm.characters[static_cast<size_t>(a)].width, 667);
+    EXPECT_EQ(pfm.characters[static_cast<size_t>(a)].GetKern(v), -100);
+
+    // A folder that does not exist: a failure with a message, not a success.
+    EXPECT_FALSE(ExportMetricsFile(*font, dir / "missing" / "x.afm", error));
+    EXPECT_FALSE(error.empty());
+    std::filesystem::remove_all(dir);
+}

@@ -1,0 +1,143 @@
+// AFM files: every URW AFM reads to the widths and kerning pairs afmLib
+// gives, and the AFM we write from it reads back the same in afmLib.
+#include <gtest/gtest.h>
+#include <set>
+#include <unistd.h>
+
+#include "outline/files/AfmFile.h"
+#include "outline/font/METRICSFILE.h"
+#include "tests/outline/files/Type1TestSupport.h"
+
+using namespace t1test;
+
+namespace
+{
+
+// Per file, afmLib's sorted "W" and "K" lines.
+std::map<std::string, std::vector<std::string>> AfmLib(const std::vector<std::filesystem::path>& files)
+{
+    std::string command = std::string(kPython) + " " + Tool("outline_afm_metrics.py");
+    for (const auto& f : files)
+        command += " " + f.string();
+    std::string out;
+    EXPECT_EQ(RunCommand(command, &out), 0) << command;
+    std::map<std::string, std::vector<std::string>> result;
+    std::istringstream in(out);
+    std::vector<std::string>* current = nullptr;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("F ", 0) == 0)
+            current = &result[line.substr(2)];
+        else if (current != nullptr)
+            current->push_back(line);
+    }
+    return result;
+}
+
+std::vector<std::string> Lines(const METRICSFILE& m)
+{
+    std::vector<std::string> w, k;
+    for (const CHARMETRIC& c : m.characters) {
+        w.push_back("W " + c.name + " " + std::to_string(c.width));
+        for (const CHARKERN& p : c.kerning)
+            k.push_back("K " + c.name + " " + m.characters[static_cast<size_t>(p.right)].name + " " +
+                        std::to_string(p.amount));
+    }
+    std::sort(w.begin(), w.end());
+    std::sort(k.begin(), k.end());
+    w.insert(w.end(), k.begin(), k.end());
+    return w;
+}
+
+} // namespace
+
+TEST(AfmFile, UrwMetricsAgreeWithAfmLibBothWays)
+{
+    LoadEncodingFiles();
+    const auto files = UrwFiles(".afm");
+    ASSERT_FALSE(files.empty()) << "fonts-urw-base35 is not installed";
+    const auto theirs = AfmLib(files);
+    const auto dir = std::filesystem::temp_directory_path() / ("pm_afm_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::vector<std::filesystem::path> written;
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.string());
+        METRICSFILE m;
+        ASSERT_EQ(ReadAFM(m, f), 0);
+        EXPECT_EQ(Lines(m), theirs.at(f.string()));
+        const auto out = dir / f.filename();
+        ASSERT_EQ(WriteAFM(m, out, 0), 0);
+        written.push_back(out);
+    }
+    // The writer leaves ".notdef" out.
+    const auto back = AfmLib(written);
+    for (size_t i = 0; i < files.size(); ++i) {
+        std::vector<std::string> expected;
+        for (const std::string& l : theirs.at(files[i].string()))
+            if (l.find(" .notdef") == std::string::npos)
+                expected.push_back(l);
+        EXPECT_EQ(back.at(written[i].string()), expected) << written[i];
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(AfmFile, ReaderEdgeCasesAndWriterShape)
+{
+    LoadEncodingFiles();
+    const auto dir = std::filesystem::temp_directory_path() / ("pm_afm_edges_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string text = "StartFontMetrics 2.0\r\nComment\r\nCopyright (c) Someone\r\nIsFixedPitch TRUE\r\n"
+                             "EncodingScheme FontSpecific\r\nStartCharMetrics 3\r\n"
+                             "C 010 ; WX 500 ; N eight ; B 1 2 3 4 ;\r\nC 0x41 ; WX 600 ; N A ;\r\n"
+                             "C 300 ; WX 700 ; N far ;\r\nEndCharMetrics\r\nStartKernData\r\nStartKernPairs 3\r\n"
+                             "KPX A eight -40\r\nKPX A far 20\r\nKPX A far 0\r\nKPX A missing 5\r\nEndKernPairs\r\n"
+                             "EndKernData\r\nEndFontMetrics\r\n";
+    {
+        std::ofstream(dir / "in.afm", std::ios::binary) << text;
+    }
+    METRICSFILE m;
+    ASSERT_EQ(ReadAFM(m, dir / "in.afm"), 0);
+    EXPECT_EQ(m.info.notice, "(c) Someone");
+    EXPECT_EQ(m.info.fixedPitch, 1);
+    EXPECT_EQ(m.info.panose[3], 9);
+    EXPECT_EQ(m.encodingId, 0);
+    ASSERT_EQ(m.characters.size(), 3u);
+    EXPECT_STREQ(m.encoding.GetName(8), "eight");
+    EXPECT_STREQ(m.encoding.GetName(65), "A");
+    EXPECT_EQ(m.characters[0].box.yMax, 4);
+    ASSERT_EQ(m.characters[1].kerning.size(), 1u) << "KPX 0 removes the pair";
+    EXPECT_EQ(m.characters[1].kerning[0].amount, -40);
+
+    METRICSFILE plain;
+    plain.characters.push_back(CHARMETRIC{SRECT{}, 250, "space", {}});
+    plain.characters.push_back(CHARMETRIC{SRECT{}, 300, ".notdef", {}});
+    ASSERT_EQ(WriteAFM(plain, dir / "out.afm", 0), 0);
+    std::ifstream in(dir / "out.afm", std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(written.find("Comment Panose 0 0 0 0 0 0 0 0 0 0\r\n"), std::string::npos);
+    EXPECT_NE(written.find("EndCharMetrics\r\nEndFontMetrics\r\n"), std::string::npos) << written;
+    EXPECT_EQ(written.find(".notdef"), std::string::npos);
+    EXPECT_EQ(written.find("UniqueID"), std::string::npos);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(AfmFile, FontForgeMergesTheAfmWeWrite)
+{
+    LoadEncodingFiles();
+    const auto dir = std::filesystem::temp_directory_path() / ("pm_afm_merge_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    for (const char* name : {"NimbusSans-Regular", "P052-Italic"}) {
+        SCOPED_TRACE(name);
+        METRICSFILE m;
+        ASSERT_EQ(ReadAFM(m, UrwFolder() / (std::string(name) + ".afm")), 0);
+        const auto out = dir / (std::string(name) + ".afm");
+        ASSERT_EQ(WriteAFM(m, out, 0), 0);
+        std::set<std::string> expected;
+        for (const CHARMETRIC& c : m.characters)
+            for (const CHARKERN& k : c.kerning)
+                expected.insert("K " + c.name + " " + m.characters[static_cast<size_t>(k.right)].name + " " +
+                                std::to_string(k.amount));
+        const auto merged = MergedKerning(UrwFolder() / (std::string(name) + ".t1"), out);
+        EXPECT_EQ(merged, expected);
+    }
+    std::filesystem::remove_all(dir);
+}
