@@ -1,5 +1,6 @@
 #include "fontdoc/CFontDocument.h"
 #include "fontdoc/FontTransformCommands.h"
+#include "fontdoc/GlyphInfoCommands.h"
 
 #include <system_error>
 
@@ -670,7 +671,7 @@ bool CFontDocument::ExecuteCommand(uint32_t command, intptr_t parameter)
         LDocument::ExecuteCommand(command, parameter);
         break;
     default:
-        if (!RunFontTransformCommand(*this, command))
+        if (!RunFontTransformCommand(*this, command) && !RunGlyphInfoCommand(*this, command))
             return false;
         break;
     }
@@ -712,7 +713,8 @@ void CFontDocument::UpdateCommandUI(CCmdUI& ui)
         break;
     default:
         // A command the document does not run (yet) stays grey.
-        ui.Enable(IsFontTransformCommand(ui.m_nID));
+        if (!UpdateGlyphInfoCommand(ui))
+            ui.Enable(IsFontTransformCommand(ui.m_nID));
         break;
     }
 }
