@@ -2,6 +2,7 @@
 #include "fontdoc/ActionDialogs.h"
 #include "fontviews/CActionDialogs.h"
 #include "fontviews/CFilterDialogs.h"
+#include "fontviews/CGlyphInfoDialogs.h"
 #include "fontviews/CTransformDialogs.h"
 
 namespace
@@ -64,4 +65,5 @@ void RegisterActionDialogs()
     Install<CRotateDialog>("CRotateDialog");
     Install<CItalizeDialog>("CItalizeDialog");
     Install<CMakeBoldDialog>("CMakeBoldDialog");
+    RegisterGlyphInfoDialogs();
 }

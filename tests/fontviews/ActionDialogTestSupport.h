@@ -31,7 +31,8 @@ inline const std::vector<std::string>& InstalledNames()
         "CSmartBlurDialog", "CGaussianBlurDialog", "CSmartDeNoiseDialog", "CSquareFilterDialog",
         "CMedianFilterDialog", "CSharpenDialog",   "CSoftenDialog",       "CShiftGlyphsDialog",
         "CScaleDialog",     "CRotateDialog",       "CItalizeDialog",      "CMakeBoldDialog",
-        "CFillContourDialog", "CColorizeDialog"};
+        "CFillContourDialog", "CColorizeDialog",   "CMakeNamesFromUnicodeDialog", "CAssignUnicodeDialog",
+        "CSidebearingsAdjustDialog", "CWidthAdjustDialog", "CMetricsGenerateDialog"};
     return names;
 }
 
