@@ -160,6 +160,8 @@ public:
     void NotifyGlyphsDeleted(const GlyphIndexesArray& glyphs) override;
     void NotifyGlyphOrderChanged(const GlyphIndexesArray& table) override { NotifyGlyphsRenumbered(table); }
     GlyphIndexEx GetCurrentGlyph() const override { return mCurrentGlyph; }
+    // A fresh index of the document's font in that mode (FontReencodeCommand.cpp).
+    bool LayOutCells(int32_t mode, int32_t parameter, GlyphIndexesArrayEx& cells, int32_t& fixedCount) override;
 
     // The relay of the sub-views' messages.
     void ListenToMessage(int32_t message, void* parameter) override;

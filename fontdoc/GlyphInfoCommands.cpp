@@ -13,11 +13,11 @@
 #include "fontdoc/CFontWidthAdjustAction.h"
 #include "fontdoc/CMakeNamesFromUnicode.h"
 #include "fontdoc/CMakeUnicodeFromName.h"
+#include "fontdoc/FontReencodeCommand.h"
 
 bool IsGlyphInfoCommand(uint32_t command)
 {
-    return command == kCmdShiftGlyphs || command == kCmdClearNames || command == kCmdClearUnicode ||
-           (command >= kCmdAssignUnicode && command <= kCmdPasteMetrics);
+    return command == kCmdShiftGlyphs || (command >= kCmdClearNames && command <= kCmdPasteMetrics);
 }
 
 namespace
@@ -42,6 +42,7 @@ bool RunGlyphInfoCommand(CFontDocument& document, uint32_t command)
     case kCmdShiftGlyphs: RunAction<CFontMetricsAction>(font); break;
     case kCmdClearNames: RunAction<CClearNamesAction>(font); break;
     case kCmdClearUnicode: RunAction<CClearUnicodeAction>(font); break;
+    case kCmdReencode: ReencodeFont(document); break;
     case kCmdAssignUnicode: RunAction<CAssignUnicodeAction>(font); break;
     case kCmdGenerateUnicode: RunAction<CMakeUnicodeFromName>(font); break;
     case kCmdGenerateNames: RunAction<CMakeNamesFromUnicode>(font); break;

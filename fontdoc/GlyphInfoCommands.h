@@ -1,6 +1,7 @@
 #pragma once
 // The Glyph menu commands of a font window that rename glyphs, give them
-// Unicode values and rework their metrics, and Tools > Shift.
+// Unicode values, re-encode the font and rework the glyph metrics, and
+// Tools > Shift.
 #include <cstdint>
 
 class CCmdUI;
