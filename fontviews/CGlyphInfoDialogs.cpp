@@ -7,6 +7,7 @@
 #include "bmpfont/CUnicodeRangeArray.h"
 #include "fontdoc/ActionDialogs.h"
 #include "fontdoc/GlyphInfoParameters.h"
+#include "fontviews/CReencodeFontDialog.h"
 #include "platform/CComboBox.h"
 #include "platform/CDataExchange.h"
 #include "ui/controls/DialogUtilities.h"
@@ -371,4 +372,5 @@ void RegisterGlyphInfoDialogs()
     RegisterActionDialog("CSidebearingsAdjustDialog", &RunFontDialog<CSidebearingsAdjustDialog>);
     RegisterActionDialog("CWidthAdjustDialog", &RunFontDialog<CWidthAdjustDialog>);
     RegisterActionDialog("CMetricsGenerateDialog", &RunFontDialog<CMetricsGenerateDialog>);
+    RegisterReencodeFontDialog();
 }

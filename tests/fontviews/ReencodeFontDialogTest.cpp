@@ -1,0 +1,123 @@
+// The Reencode dialog: the list of the kind with the source chosen, the
+// texts of each kind, and the chosen entry reported after OK.
+#include "tests/fontviews/ActionDialogTestSupport.h"
+
+#include "bmpfont/CEncodingArray.h"
+#include "bmpfont/CUnicodeRangeArray.h"
+#include "bmpfont/CodePageArray.h"
+#include "fontdoc/FontReencodeCommand.h"
+#include "fontviews/CGlyphInfoDialogs.h"
+#include "fontviews/CReencodeFontDialog.h"
+#include "platform/CListBox.h"
+#include "tests/common/WindowTestSupport.h"
+
+using namespace actiondlg_test;
+
+namespace
+{
+class ReencodeDialog : public ActionDialogFixture
+{
+protected:
+    void SetUp() override
+    {
+        ActionDialogFixture::SetUp();
+        LoadTestCatalogues();
+    }
+    void TearDown() override
+    {
+        UnregisterActionDialog("CReencodeFontDialog");
+        ActionDialogFixture::TearDown();
+    }
+    // Runs the installed dialog for the request; the body drives it.
+    int Run(SReencodeRequest& request, const std::function<void(CDialog&)>& body)
+    {
+        CDialog::SetModalHook([&](CDialog& d) {
+            body(d);
+            if (!d.IsEnded())
+                d.OnCancel();
+        });
+        SActionDialogRequest dialog;
+        dialog.dialogName = "CReencodeFontDialog";
+        dialog.extra = &request;
+        const int answer = RunActionDialog(dialog);
+        CDialog::SetModalHook(nullptr);
+        return answer;
+    }
+    static CListBox& List(CDialog& d)
+    {
+        auto* list = dynamic_cast<CListBox*>(d.GetDlgItem(1414));
+        EXPECT_NE(nullptr, list);
+        return *list;
+    }
+};
+
+TEST_F(ReencodeDialog, KindsListsAndTexts)
+{
+    const int32_t page = CodePageArray::Global()->FindIndexByName("MS Windows 1252 Latin 1", true);
+    const int32_t encoding = CEncodingArray::Global()->FindByName("Windows Cyrillic (1251)");
+    const int32_t range = CUnicodeRangeArray::Global()->FindContaining(0x410, false);
+    const struct
+    {
+        int32_t kind, source, count;
+        std::string header, middle, closing;
+    } cases[] = {
+        {kReencodeCodePage, page, CodePageArray::Global()->GetCount(),
+         "With this operation you can reassign the Unicode indexes to characters of the current codepage to support "
+         "another codepage.",
+         "The source codepage is MS Windows 1252 Latin 1. Select a codepage to which you want to reencode the "
+         "current font:",
+         "Character names will be recalculated during this operation as well."},
+        {kReencodeEncoding, encoding, CEncodingArray::Global()->GetCount(),
+         "With this operation you can reassign names to characters of the current encoding to support another "
+         "encoding.",
+         "The source encoding is Windows Cyrillic (1251). Select an encoding to which you want to reencode the "
+         "current font:",
+         "The Unicode indexes will be recalculated during this operation as well."},
+        {kReencodeUnicodeRange, range, CUnicodeRangeArray::Global()->GetCount(),
+         "With this operation you can reassign Unicode indexes to characters of the current Unicode range to "
+         "support another Unicode range.",
+         std::string("The source range is ") + CUnicodeRangeArray::Global()->Find(range, false)->name +
+             ". Select a Unicode range to which you want to reencode the current font:",
+         "Character names will be recalculated during this operation as well."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        ASSERT_GT(c.source, 0);
+        SReencodeRequest request;
+        request.kind = c.kind;
+        request.source = c.source;
+        const int answer = Run(request, [&](CDialog& d) {
+            EXPECT_EQ("Reencode", d.GetWindowText());
+            EXPECT_EQ(c.count, List(d).GetCount());
+            EXPECT_EQ(c.source - 1, List(d).GetCurSel());
+            EXPECT_EQ(c.header, d.GetDlgItemText(1588));
+            EXPECT_EQ(c.closing, d.GetDlgItemText(1170));
+            // Range names may carry blanks around them: the text has none.
+            std::string middle = c.middle;
+            const std::string prefix = middle.substr(0, middle.find(" is ") + 4);
+            EXPECT_EQ(0u, d.GetDlgItemText(1945).find(prefix));
+            if (c.kind != kReencodeUnicodeRange)
+                EXPECT_EQ(c.middle, d.GetDlgItemText(1945));
+            List(d).SetCurSel(2);
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(1414, LBN_SELCHANGE), LPARAM(d.GetDlgItemWidget(1414)));
+            Click(d, IDOK);
+        });
+        EXPECT_EQ(IDOK, answer);
+        EXPECT_EQ(2, request.selection);
+        EXPECT_EQ(0, request.readingOrder);
+    }
+}
+
+TEST_F(ReencodeDialog, CancelReportsNothing)
+{
+    SReencodeRequest request;
+    const int answer = Run(request, [&](CDialog& d) {
+        List(d).SetCurSel(4);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(1414, LBN_SELCHANGE), LPARAM(d.GetDlgItemWidget(1414)));
+        Click(d, IDCANCEL);
+    });
+    EXPECT_EQ(IDCANCEL, answer);
+    EXPECT_EQ(-1, request.selection);
+}
+} // namespace
