@@ -13,11 +13,13 @@
 #include "fontdoc/CFontWidthAdjustAction.h"
 #include "fontdoc/CMakeNamesFromUnicode.h"
 #include "fontdoc/CMakeUnicodeFromName.h"
+#include "fontdoc/FindGlyphCommand.h"
 #include "fontdoc/FontReencodeCommand.h"
 
 bool IsGlyphInfoCommand(uint32_t command)
 {
-    return command == kCmdShiftGlyphs || (command >= kCmdClearNames && command <= kCmdPasteMetrics);
+    return command == kCmdShiftGlyphs || command == kCmdFindGlyph ||
+           (command >= kCmdClearNames && command <= kCmdPasteMetrics);
 }
 
 namespace
@@ -39,6 +41,7 @@ bool RunGlyphInfoCommand(CFontDocument& document, uint32_t command)
         return true;
     switch (command)
     {
+    case kCmdFindGlyph: FindGlyph(document); break;
     case kCmdShiftGlyphs: RunAction<CFontMetricsAction>(font); break;
     case kCmdClearNames: RunAction<CClearNamesAction>(font); break;
     case kCmdClearUnicode: RunAction<CClearUnicodeAction>(font); break;

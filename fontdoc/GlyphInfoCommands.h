@@ -1,7 +1,7 @@
 #pragma once
 // The Glyph menu commands of a font window that rename glyphs, give them
 // Unicode values, re-encode the font and rework the glyph metrics, and
-// Tools > Shift.
+// Tools > Shift and Edit > Find Glyph.
 #include <cstdint>
 
 class CCmdUI;

@@ -7,6 +7,7 @@
 #include "bmpfont/CUnicodeRangeArray.h"
 #include "fontdoc/ActionDialogs.h"
 #include "fontdoc/GlyphInfoParameters.h"
+#include "fontviews/CGetGlyphDlg.h"
 #include "fontviews/CReencodeFontDialog.h"
 #include "platform/CComboBox.h"
 #include "platform/CDataExchange.h"
@@ -373,4 +374,5 @@ void RegisterGlyphInfoDialogs()
     RegisterActionDialog("CWidthAdjustDialog", &RunFontDialog<CWidthAdjustDialog>);
     RegisterActionDialog("CMetricsGenerateDialog", &RunFontDialog<CMetricsGenerateDialog>);
     RegisterReencodeFontDialog();
+    RegisterGetGlyphDialog();
 }

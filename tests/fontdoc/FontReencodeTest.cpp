@@ -8,6 +8,7 @@
 #include "bmpfont/CEncodingArray.h"
 #include "bmpfont/CUnicodeRangeArray.h"
 #include "bmpfont/CodePageArray.h"
+#include "fontdoc/FindGlyphCommand.h"
 #include "fontdoc/FontReencodeCommand.h"
 
 using namespace glyphinfotest;
@@ -196,5 +197,61 @@ TEST_F(ReencodeFixture, NoTargetNoChange)
     RegisterActionDialog("CReencodeFontDialog", [](const SActionDialogRequest&) { return kIdCancel; });
     ASSERT_TRUE(Command(kCmdReencode));
     EXPECT_FALSE(doc->GetUndoList().CanUndo());
+}
+} // namespace
+
+// Edit > Find Glyph: OK goes to the glyph's cell; "Select" selects the
+// cells of every found glyph, the first made current.
+namespace
+{
+class SelectingChart : public FakeChart
+{
+public:
+    void SelectCell(int32_t cell) override { selected.push_back(cell); }
+    void SetCurrentCell(int32_t cell) override { current = cell; }
+    std::vector<int32_t> selected;
+    int32_t current = -1;
+};
+
+class FindGlyphFixture : public GlyphInfoFixture
+{
+protected:
+    void TearDown() override
+    {
+        UnregisterActionDialog("CGetGlyphDlg");
+        GlyphInfoFixture::TearDown();
+    }
+};
+
+TEST_F(FindGlyphFixture, GoToOrSelect)
+{
+    CBmpFont* f = MakeFont(3); // U+0041..U+0043
+    f->GetGlyph(1)->AddUnicode(0x61);
+    OpenDoc(f, kArrangeCodePage);
+    SelectingChart selecting;
+    doc->SetChart(&selecting);
+    RegisterActionDialog("CGetGlyphDlg", [&](const SActionDialogRequest& r) {
+        auto* request = static_cast<SFindGlyphRequest*>(r.extra);
+        EXPECT_EQ(doc, request->document);
+        request->glyph = 2;
+        return kIdOk;
+    });
+    ASSERT_TRUE(Command(kCmdFindGlyph));
+    EXPECT_EQ((std::vector<int32_t>{0x43}), selecting.selected);
+
+    RegisterActionDialog("CGetGlyphDlg", [&](const SActionDialogRequest& r) {
+        auto* request = static_cast<SFindGlyphRequest*>(r.extra);
+        request->found = {1, 2};
+        request->selectFound = true;
+        return kIdCancel;
+    });
+    ASSERT_TRUE(Command(kCmdFindGlyph));
+    std::vector<int32_t> cells;
+    for (int32_t cell = 0; cell < doc->GetIndex().GetCount(); ++cell)
+        if (doc->GetIndex().IsSelected(cell))
+            cells.push_back(cell);
+    EXPECT_EQ((std::vector<int32_t>{0x42, 0x43, 0x61}), cells);
+    EXPECT_EQ(0x42, selecting.current);
+    doc->SetChart(nullptr);
 }
 } // namespace

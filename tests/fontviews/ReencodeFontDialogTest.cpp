@@ -121,3 +121,104 @@ TEST_F(ReencodeDialog, CancelReportsNothing)
     EXPECT_EQ(-1, request.selection);
 }
 } // namespace
+
+// Find Glyph: the comparisons follow the field, the list follows the text,
+// OK answers the current row's glyph and "Select" every found glyph.
+#include "bmpfont/CBmpFont.h"
+#include "fontdoc/CFontDocument.h"
+#include "fontdoc/CFontHandler.h"
+#include "fontdoc/FindGlyphCommand.h"
+#include "fontdoc/CFontDocServices.h"
+#include "fontdoc/CFontDocumentWindow.h"
+#include "fontviews/CGetGlyphDlg.h"
+#include "platform/CComboBox.h"
+
+namespace
+{
+// Font documents without windows of their own.
+class QuietWindow : public CFontDocumentWindow
+{
+public:
+    void SetTitle(const std::string&) override {}
+    void RefreshPanes() override {}
+    void RebuildCells(bool) override {}
+    void BringToFront() override {}
+};
+class QuietServices : public CFontDocServices
+{
+public:
+    bool CreateFontWindow(CFontDocument& document) override
+    {
+        document.SetWindow(&window);
+        return true;
+    }
+    QuietWindow window;
+};
+
+TEST_F(ReencodeDialog, FindGlyphSearchesAndAnswers)
+{
+    auto* font = new CBmpFont();
+    font->SetDepth(1);
+    for (const char* name : {"alpha", "beta", "alphabet"})
+    {
+        auto* g = new CGlyph(name);
+        g->SetBBox(3, 3, 3, 0);
+        g->SetDepth(1);
+        font->AppendGlyph(g);
+    }
+    font->GetGlyph(2)->AddUnicode(0x3B1);
+    QuietServices services;
+    SetFontDocServices(&services);
+    CFontHandler* handler = CFontHandler::CreateForFont(font, false);
+    CFontDocument* document = CFontDocument::Create(*handler);
+    ASSERT_NE(nullptr, document);
+    CGetGlyphDlg::s_field = 0;
+    CGetGlyphDlg::s_comparison = 0;
+    for (const bool select : {false, true})
+    {
+        SFindGlyphRequest request;
+        request.document = document;
+        CDialog::SetModalHook([&](CDialog& d) {
+            EXPECT_EQ("Find Glyph", d.GetWindowText());
+            EXPECT_FALSE(d.GetDlgItem(IDOK)->IsWindowEnabled());
+            Type(d, 1218, "alp");
+            auto* list = dynamic_cast<CListBox*>(d.GetDlgItem(1680));
+            ASSERT_NE(nullptr, list);
+            ASSERT_EQ(2, list->GetCount());
+            std::string row;
+            list->GetText(1, row);
+            EXPECT_EQ("alphabet\t03B1", row);
+            list->GetText(0, row);
+            EXPECT_EQ("alpha\t0000", row); // no value: the glyph number
+            list->SetCurSel(1);
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(1680, LBN_SELCHANGE), LPARAM(d.GetDlgItemWidget(1680)));
+            // Numeric fields compare with three entries.
+            auto* field = dynamic_cast<CComboBox*>(d.GetDlgItem(1521));
+            auto* comparison = dynamic_cast<CComboBox*>(d.GetDlgItem(1679));
+            EXPECT_EQ(4, comparison->GetCount());
+            field->SetCurSel(2);
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(1521, CBN_SELCHANGE), LPARAM(d.GetDlgItemWidget(1521)));
+            EXPECT_EQ(3, comparison->GetCount());
+            Type(d, 1218, "0");
+            EXPECT_EQ(3, list->GetCount()) << "every advance is 0";
+            field->SetCurSel(0);
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(1521, CBN_SELCHANGE), LPARAM(d.GetDlgItemWidget(1521)));
+            Type(d, 1218, "alp");
+            list->SetCurSel(1);
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(1680, LBN_SELCHANGE), LPARAM(d.GetDlgItemWidget(1680)));
+            Click(d, select ? 1168 : IDOK);
+        });
+        SActionDialogRequest dialog;
+        dialog.dialogName = "CGetGlyphDlg";
+        dialog.extra = &request;
+        const int answer = RunActionDialog(dialog);
+        CDialog::SetModalHook(nullptr);
+        EXPECT_EQ(select ? IDCANCEL : IDOK, answer);
+        EXPECT_EQ(select, request.selectFound);
+        EXPECT_EQ((std::vector<int32_t>{0, 2}), request.found);
+        EXPECT_EQ(select ? -1 : 2, request.glyph);
+    }
+    document->CloseDocument();
+    SetFontDocServices(nullptr);
+}
+} // namespace
