@@ -16,6 +16,7 @@
 #include "fontviews/CActionDialogs.h"
 #include "fontviews/CFilterDialogs.h"
 #include "fontviews/CFontView.h"
+#include "fontviews/DRESET.h"
 #include "editing/tools/CBrushesInfoArray.h"
 #include "editing/tools/CBrushesPanel.h"
 #include "editing/tools/CColorInfoPalette.h"
@@ -127,6 +128,7 @@ void InstallWindowFactories(CPixmarque& app)
     SFontEditingHooks hooks = CFontDocument::EditingHooks();
     hooks.isShiftDown = [] { return IsShiftDown(); };
     hooks.beep = [] { QApplication::beep(); };
+    hooks.runRemoveKerningDialog = RunRemoveKerningDialog;
     hooks.generateEmptyGlyphFirst = [] {
         CPixmarque* running = CPixmarque::Get();
         return running && running->m_options.GenerateEmptyGlyphFirst != 0;

@@ -222,3 +222,48 @@ TEST_F(ReencodeDialog, FindGlyphSearchesAndAnswers)
     SetFontDocServices(nullptr);
 }
 } // namespace
+
+// Remove Kerning: the current pair is offered only when preset; the focus
+// of an edit chooses its option; OK reports the choice and the numbers.
+#include "fontdoc/CFontDocumentEditing.h"
+#include "fontviews/DRESET.h"
+
+namespace
+{
+TEST_F(ReencodeDialog, RemoveKerningChoices)
+{
+    const struct
+    {
+        int32_t preset;
+        UINT focus;
+        const char* limit;
+        int32_t choice, pairLimit;
+    } cases[] = {{0, 0, "1000", 0, 1000}, {1, 1806, "50", 3, 50}, {1, 1809, "1000", 4, 1000}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.focus);
+        SRemoveKerningChoice choice;
+        choice.choice = c.preset;
+        CDialog::SetModalHook([&](CDialog& d) {
+            EXPECT_EQ("Remove Kerning", d.GetWindowText());
+            EXPECT_EQ(c.preset == 0, d.GetDlgItem(1799)->IsWindowEnabled());
+            EXPECT_EQ(1, d.IsDlgButtonChecked(1799 + UINT(c.preset)));
+            EXPECT_EQ("1000", d.GetDlgItemText(1806));
+            EXPECT_EQ("10", d.GetDlgItemText(1809));
+            if (c.focus)
+                d.SendMessage(WM_COMMAND, MAKEWPARAM(c.focus, EN_SETFOCUS), LPARAM(d.GetDlgItemWidget(c.focus)));
+            Type(d, 1806, c.limit);
+            Click(d, IDOK);
+        });
+        EXPECT_TRUE(RunRemoveKerningDialog(choice));
+        CDialog::SetModalHook(nullptr);
+        EXPECT_EQ(c.choice, choice.choice);
+        EXPECT_EQ(c.pairLimit, choice.pairLimit);
+        EXPECT_EQ(10, choice.threshold);
+    }
+    SRemoveKerningChoice cancelled;
+    CDialog::SetModalHook([](CDialog& d) { Click(d, IDCANCEL); });
+    EXPECT_FALSE(RunRemoveKerningDialog(cancelled));
+    CDialog::SetModalHook(nullptr);
+}
+} // namespace
