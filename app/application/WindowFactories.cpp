@@ -5,6 +5,7 @@
 #include "ui/windows/CFamilyDocFrame.h"
 #include "ui/windows/CFamilyListView.h"
 #include "metrics/CFontDocFrame.h"
+#include "metrics/DAKG.h"
 #include "fontviews/CGlyphDocFrame.h"
 #include "imageimport/CImageDocFrame.h"
 #include "editing/zoom/CZoomScroller.h"
@@ -129,6 +130,7 @@ void InstallWindowFactories(CPixmarque& app)
     hooks.isShiftDown = [] { return IsShiftDown(); };
     hooks.beep = [] { QApplication::beep(); };
     hooks.runRemoveKerningDialog = RunRemoveKerningDialog;
+    hooks.runAutoKerningDialog = RunAutoKerningDialog;
     hooks.generateEmptyGlyphFirst = [] {
         CPixmarque* running = CPixmarque::Get();
         return running && running->m_options.GenerateEmptyGlyphFirst != 0;
