@@ -185,6 +185,25 @@ TEST_F(ReencodeFixture, ByReadingOrderAndOtherKinds)
     EXPECT_EQ((std::vector<uint16_t>{0x41}), Values(0));
 }
 
+// By reading order an encoding's names go to the glyphs one after the
+// other, its empty positions passed over.
+TEST_F(ReencodeFixture, EncodingByReadingOrder)
+{
+    CEncodingArray& encodings = *CEncodingArray::Global();
+    const int32_t win1252 = encodings.FindByName("Windows Latin 1 (1252)");
+    const CEncoding* encoding = encodings.GetItem(win1252);
+    ASSERT_NE(nullptr, encoding);
+    int32_t first = 0;
+    while (first < encoding->GetCount() && !*encoding->GetGlyphName(first))
+        ++first;
+    ASSERT_GT(first, 0) << "the encoding starts with empty positions";
+    OpenDoc(MakeFont(2), kArrangeEncoding);
+    Choose(win1252, 1);
+    ASSERT_TRUE(Command(kCmdReencode));
+    EXPECT_STREQ(encoding->GetGlyphName(first), Name(0).c_str());
+    EXPECT_EQ((std::vector<uint16_t>{0x41}), Values(0));
+}
+
 // Cancel, or OK without a target, changes nothing and records nothing.
 TEST_F(ReencodeFixture, NoTargetNoChange)
 {
