@@ -40,6 +40,16 @@ public:
     virtual void NotifyGlyphsDeleted(const GlyphIndexesArray& numbers) = 0;
     virtual void NotifyGlyphOrderChanged(const GlyphIndexesArray& order) = 0;
     virtual GlyphIndexEx GetCurrentGlyph() const = 0;
+    // The font laid out in the document's cells of an arrangement mode (1 a
+    // named encoding, 2 a Unicode range, 3 a code page) by that 1-based
+    // encoding, range or code page (-1: the one the document's mode holds):
+    // the cells and how many of them belong to the layout itself. False when
+    // there is no such layout.
+    virtual bool LayOutCells(int32_t mode, int32_t parameter, GlyphIndexesArrayEx& cells, int32_t& fixedCount)
+    {
+        (void)mode, (void)parameter, (void)cells, (void)fixedCount;
+        return false;
+    }
 };
 
 struct SCellGeometry
@@ -206,11 +216,23 @@ public:
     int32_t MapUnicodeRangeToGlyphs(const CUnicodeRange* range, GlyphIndexesArrayEx& entries, BitSet& used,
                                     bool limit, bool assignNames);
     int32_t MapOwnEncodingToGlyphs(GlyphIndexesArrayEx& entries, BitSet& used, bool limit, bool byUnicode);
-    // Gives the glyphs the Unicode values (and standard names) of the code
-    // page with that 1-based index: by glyph order, or by the code-page cells
-    // of the font's own code page (fillGaps: empty cells take the glyphs laid
-    // out after them). Nothing for an index that names no code page.
-    void ReencodeToCodePage(CFontNotifications* document, int32_t codePageIndex, bool byOrder, bool fillGaps);
+    // Re-encoding to the code page, named encoding or Unicode range of that
+    // 1-based index: the glyphs in glyph order (byOrder), or as the
+    // document's cells of that kind lay them out by the source (-1: the one
+    // the document's arrangement holds; without a document, the font's own
+    // code page, encoding or the first range); fillGaps: an empty cell takes
+    // the next glyph laid out after the layout's cells. Nothing for an index
+    // that names nothing.
+    // Code page: new Unicode values, and the standard name of a glyph's only value.
+    void ReencodeToCodePage(CFontNotifications* document, int32_t codePageIndex, bool byOrder, bool fillGaps,
+                            int32_t source = -1);
+    // Encoding: new names; the Unicode values stay.
+    void ReencodeToEncoding(CFontNotifications* document, int32_t encodingIndex, bool byOrder, bool fillGaps,
+                            int32_t source = -1);
+    // Unicode range: new Unicode values in place of those the source range
+    // placed the glyphs by; the names stay.
+    void ReencodeToUnicodeRange(CFontNotifications* document, int32_t rangeIndex, bool byOrder, bool fillGaps,
+                                int32_t source = -1);
 
 private:
     void DeleteCustomTable();

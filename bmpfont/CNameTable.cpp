@@ -85,7 +85,8 @@ std::string CNameTable::GetGlyphName(uint32_t value) const
             return names_[static_cast<size_t>(n - 1)];
     }
     char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "uni%.4X", value);
+    // Beyond the 16-bit range the glyph-list convention is u + 5 or 6 digits.
+    std::snprintf(buffer, sizeof buffer, value < 0x10000 ? "uni%.4X" : "u%.5X", value);
     return buffer;
 }
 

@@ -25,7 +25,7 @@ public:
     // 1-based number of a name; 0 for null or unknown.
     int32_t FindName(const char* name) const;
     uint16_t FindUnicode(const char* name, bool parseHex) const;
-    // The primary name of a value, else "uni%.4X".
+    // The primary name of a value, else "uni%.4X" (above U+FFFF "u%.5X").
     std::string GetGlyphName(uint32_t value) const;
     int32_t FindGcgid(const char* name) const;
     uint16_t GcgidToUnicode(const char* name) const;

@@ -1,6 +1,7 @@
 #include "fontdoc/CFontDocument.h"
 #include "fontdoc/FontFilterCommands.h"
 #include "fontdoc/FontTransformCommands.h"
+#include "fontdoc/GlyphInfoCommands.h"
 #include "fontdoc/MetricsFileCommands.h"
 
 #include <system_error>
@@ -675,7 +676,8 @@ bool CFontDocument::ExecuteCommand(uint32_t command, intptr_t parameter)
         LDocument::ExecuteCommand(command, parameter);
         break;
     default:
-        if (!RunFontTransformCommand(*this, command) && !RunFontFilterCommand(*this, command))
+        if (!RunFontTransformCommand(*this, command) && !RunFontFilterCommand(*this, command) &&
+            !RunGlyphInfoCommand(*this, command))
             return false;
         break;
     }
@@ -720,7 +722,8 @@ void CFontDocument::UpdateCommandUI(CCmdUI& ui)
         if (UpdateFontFilterCommand(*this, ui))
             break;
         // A command the document does not run (yet) stays grey.
-        ui.Enable(IsFontTransformCommand(ui.m_nID));
+        if (!UpdateGlyphInfoCommand(ui))
+            ui.Enable(IsFontTransformCommand(ui.m_nID));
         break;
     }
 }

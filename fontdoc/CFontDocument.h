@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bmpfont/CBmpFont.h"
@@ -160,6 +161,8 @@ public:
     void NotifyGlyphsDeleted(const GlyphIndexesArray& glyphs) override;
     void NotifyGlyphOrderChanged(const GlyphIndexesArray& table) override { NotifyGlyphsRenumbered(table); }
     GlyphIndexEx GetCurrentGlyph() const override { return mCurrentGlyph; }
+    // A fresh index of the document's font in that mode (FontReencodeCommand.cpp).
+    bool LayOutCells(int32_t mode, int32_t parameter, GlyphIndexesArrayEx& cells, int32_t& fixedCount) override;
 
     // The relay of the sub-views' messages.
     void ListenToMessage(int32_t message, void* parameter) override;
@@ -206,6 +209,19 @@ public:
     // glyph in it, or -1.
     void RemoveKerning(const GlyphIndexesArray& glyphs, int32_t position);
     void AutoKerning(const GlyphIndexesArray& glyphs, int32_t position);
+    // Auto Kerning over a pair-list file: every neighbouring pair of each
+    // line goes to kern, under the "Generating kerning..." progress.
+    void KernPairList(const std::filesystem::path& path, const std::function<void(int32_t, int32_t)>& kern);
+    // A glyph text to glyph numbers (-2 a line break, with flags bit 0):
+    // characters, backslash and slash escapes, glyph names; "@" stands for
+    // currentGlyph unless it is -1. positions (maxCount + 1 places, may be
+    // null) gets each entry's text offset, then the text's length. Answers
+    // the number of entries.
+    int32_t ParseGlyphText(int32_t* values, int32_t maxCount, std::u16string_view text, int32_t* positions,
+                           int32_t currentGlyph, uint32_t flags) const;
+    // The same for 8-bit text, each byte one character.
+    int32_t ParseGlyphTextNarrow(int32_t* values, int32_t maxCount, std::string_view text, int32_t* positions,
+                                 int32_t currentGlyph, uint32_t flags) const;
 
     // The chart selection kept by glyph-set undo records.
     void WriteSelection(LStream& stream) const { mIndex.WriteSelection(stream); }

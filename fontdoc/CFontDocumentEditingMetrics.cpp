@@ -1,11 +1,15 @@
 // The font document's editing services for glyph metrics, font metrics and
 // kerning, with the document side of Remove Kerning and Auto Kerning.
+#include <algorithm>
+#include <climits>
 #include <memory>
 
 #include "bmpfont/CFontDimensions.h"
 #include "bmpfont/CGlyph.h"
+#include "core/StatusViewer.h"
 #include "fontdoc/CFontDocument.h"
 #include "fontdoc/CFontUndo.h"
+#include "fontdoc/KerningPairLists.h"
 #include "pixmap/CPixMap.h"
 
 namespace
@@ -310,7 +314,29 @@ void CFontDocument::AutoKerning(const GlyphIndexesArray& glyphs, int32_t positio
             for (int32_t i = 0; i + 1 < glyphs.GetCount(); ++i)
                 kernPair(glyphs[i], glyphs[i + 1], params);
         }
+        else if (choice.scope == SAutoKerningChoice::kList)
+        {
+            KernPairList(choice.listFile, [&](int32_t left, int32_t right) { kernPair(left, right, params); });
+            CKerningList& kerning = font->GetGlyphs().GetKerningList();
+            kerning.KeepStrongestPairs(choice.maxPairs);
+            kerning.RemoveSmallPairs(choice.smallestKern);
+        }
     }
     SetModified(true);
     NotifyGlyphChanged(SGlyphChangedMsg{-1, 0});
+}
+
+void CFontDocument::KernPairList(const std::filesystem::path& path, const std::function<void(int32_t, int32_t)>& kern)
+{
+    constexpr int32_t kGlyphsPerLine = 64;
+    constexpr int32_t kGeneratingKerning = 249; // "Generating kerning..."
+    const int64_t size = KerningPairListSize(path);
+    StatusViewer progress(0, static_cast<int32_t>(std::min<int64_t>(size, INT32_MAX)), kGeneratingKerning);
+    ReadKerningPairLines(path, [&](const std::string& line, int64_t position) {
+        int32_t values[kGlyphsPerLine + 1];
+        const int32_t n = ParseGlyphTextNarrow(values, kGlyphsPerLine, line, nullptr, -1, 0);
+        for (int32_t i = 0; i + 1 < n; ++i)
+            kern(values[i], values[i + 1]);
+        return progress.SetPosition(static_cast<int32_t>(std::min<int64_t>(position, INT32_MAX))) == 0;
+    });
 }

@@ -4,6 +4,7 @@
 #include "fontviews/CChangeDepthDialog.h"
 #include "fontviews/CChangePPMDialog.h"
 #include "fontviews/CFilterDialogs.h"
+#include "fontviews/CGlyphInfoDialogs.h"
 #include "fontviews/CImageSizeDialogs.h"
 #include "fontviews/CRemoveBackgroundDialog.h"
 #include "fontviews/CTransformDialogs.h"
@@ -76,4 +77,5 @@ void RegisterActionDialogs()
     InstallImageSizeDialogs();
     InstallChangePPMDialog();
     InstallChangeDepthDialog();
+    RegisterGlyphInfoDialogs();
 }

@@ -83,10 +83,11 @@ def name_entries():
     entries = []
     for code in sorted(by_code):
         names = sorted(by_code[code])
+        # The primary name is that of the AGL for new fonts (fontTools'
+        # UV2AGL); a value outside it has none and is named uniXXXX.
         primary = agl.UV2AGL.get(code)
-        if primary not in names:
-            primary = names[0]
-        entries.append((code, primary, False))
+        if primary in names:
+            entries.append((code, primary, False))
         for n in names:
             if n != primary:
                 entries.append((code, n, True))

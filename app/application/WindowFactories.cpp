@@ -5,6 +5,7 @@
 #include "ui/windows/CFamilyDocFrame.h"
 #include "ui/windows/CFamilyListView.h"
 #include "metrics/CFontDocFrame.h"
+#include "metrics/DAKG.h"
 #include "fontviews/CGlyphDocFrame.h"
 #include "imageimport/CImageDocFrame.h"
 #include "editing/zoom/CZoomScroller.h"
@@ -16,6 +17,7 @@
 #include "fontviews/CActionDialogs.h"
 #include "fontviews/CFilterDialogs.h"
 #include "fontviews/CFontView.h"
+#include "fontviews/DRESET.h"
 #include "editing/tools/CBrushesInfoArray.h"
 #include "editing/tools/CBrushesPanel.h"
 #include "editing/tools/CColorInfoPalette.h"
@@ -127,6 +129,8 @@ void InstallWindowFactories(CPixmarque& app)
     SFontEditingHooks hooks = CFontDocument::EditingHooks();
     hooks.isShiftDown = [] { return IsShiftDown(); };
     hooks.beep = [] { QApplication::beep(); };
+    hooks.runRemoveKerningDialog = RunRemoveKerningDialog;
+    hooks.runAutoKerningDialog = RunAutoKerningDialog;
     hooks.generateEmptyGlyphFirst = [] {
         CPixmarque* running = CPixmarque::Get();
         return running && running->m_options.GenerateEmptyGlyphFirst != 0;

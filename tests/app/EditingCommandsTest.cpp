@@ -329,12 +329,12 @@ TEST_F(EditingCommands, EveryFontCommandIsInTheMenuBarAndInCustomizeAndShortcuts
     EXPECT_FALSE(TopMenu(bar, "&Image")->isVisible());
     // With the font window active the transforms are enabled, in the menu and on the Operations bar.
     main->UpdateCmdUI();
-    for (UINT id : {40501u, 40502u, 40505u, 40509u})
+    for (UINT id : {40501u, 40502u, 40505u, 40509u, 40510u, 3408u})
         EXPECT_TRUE(MenuAction(id)->isEnabled()) << id;
     // Commands the font document does not run yet stay grey.
-    for (UINT id : {40510u, 40517u, 40520u, 40553u, 32867u, 3408u})
+    for (UINT id : {40517u, 40520u, 40553u, 32867u})
         EXPECT_FALSE(MenuAction(id)->isEnabled()) << id;
-    EXPECT_FALSE(BarAction(ID_VIEW_OPERATIONS, 40510)->isEnabled());
+    EXPECT_TRUE(BarAction(ID_VIEW_OPERATIONS, 40510)->isEnabled());
     for (UINT id : {40501u, 40502u, 40504u, 40505u, 40506u, 40507u, 40503u, 40508u, 40509u})
     {
         QAction* button = BarAction(ID_VIEW_OPERATIONS, id);

@@ -101,10 +101,15 @@ TEST(CNameTable, ShippedTable)
     {
         uint32_t value;
         const char* name;
-    } cases[] = {{0x41, "A"}, {0x20AC, "Euro"}, {0xE9, "eacute"}, {0x3A9, "Omegagreek"}, {0x2126, "Omega"},
-                 {0x1F, "controlUS"}, {0x20, "space"}, {0xFB01, "fi"}};
+    } cases[] = {{0x41, "A"}, {0x20AC, "Euro"}, {0xE9, "eacute"}, {0x3A9, "uni03A9"}, {0x2126, "Omega"},
+                 {0x1F, "uni001F"}, {0x20, "space"}, {0xFB01, "uniFB01"}};
+    // New glyphs are named as the AGL for new fonts names them; the other
+    // AGL names are still read.
     for (const auto& c : cases)
         EXPECT_EQ(t.GetGlyphName(c.value), c.name) << std::hex << c.value;
+    for (const auto& [name, value] : {std::pair<const char*, uint16_t>{"Omegagreek", 0x3A9}, {"controlUS", 0x1F},
+                                      {"fi", 0xFB01}, {"nbspace", 0xA0}})
+        EXPECT_EQ(t.FindUnicode(name, false), value) << name;
     EXPECT_EQ(t.FindUnicode("Aacute", false), 0xC1);
     t.LoadGcgidRegistry(RepoData() / "mapping" / "GCGID Registry.dat");
     EXPECT_EQ(t.GcgidCount(), 0);

@@ -51,8 +51,13 @@ TEST(EncodingLookups, SlotsNamesAndUnicodeAgreeWithCodePages)
                 continue;
             }
             // And back: value -> primary name -> slot.
+            // A value outside the AGL for new fonts is named uniXXXX, which
+            // encodings with names of their own (Mac Roman's "apple") lack.
             const std::string primary = c.names.GetGlyphName(want);
-            EXPECT_EQ(e->FindName(primary.c_str()), slot) << k.encoding << " " << primary;
+            if (c.names.FindName(primary.c_str()) != 0 || e->FindName(primary.c_str()) >= 0)
+                EXPECT_EQ(e->FindName(primary.c_str()), slot) << k.encoding << " " << primary;
+            else
+                EXPECT_EQ(c.names.FindUnicode(primary.c_str(), true), want) << k.encoding << " " << primary;
             EXPECT_EQ(page->UnicodeToCode(want), slot) << k.codePage;
         }
         EXPECT_EQ(differ, k.differ) << k.encoding;

@@ -671,7 +671,7 @@ TEST_F(DocumentFixture, CommandsTheDocumentDoesNotRunStayGrey)
     ASSERT_NE(nullptr, doc);
     // Forwarded by the font windows but without a handler here: never enabled,
     // and not run (the routing goes on).
-    for (uint32_t id : {40510u, 40545u, 40552u, 40553u, 3408u, 32867u, 32896u,
+    for (uint32_t id : {40552u, 40553u, 32867u, 32896u,
                         33002u, 35004u, 33080u})
     {
         CCmdUI ui(id);
@@ -681,7 +681,7 @@ TEST_F(DocumentFixture, CommandsTheDocumentDoesNotRunStayGrey)
         EXPECT_FALSE(doc->ExecuteCommand(id, 0)) << id;
     }
     // Those it runs are enabled.
-    for (uint32_t id : {40501u, 40509u, 40520u, 40532u, kCmdFontSaveCopyAs, kCmdFileSaveAs})
+    for (uint32_t id : {40501u, 40509u, 40510u, 40520u, 40532u, 40545u, 3408u, kCmdFontSaveCopyAs, kCmdFileSaveAs})
     {
         CCmdUI ui(id);
         ui.Enable(false);

@@ -159,7 +159,7 @@ TEST_F(GlyphsTemplate, CodePageCellsHoldTheGlyphsOfThePageCodes)
     CCodepageTemplate t(CodePage("MS Windows 1251 Cyrillic"), &mCells);
     t.Build(x.font.get());
     EXPECT_EQ(mCells[0xC0].glyph, -1);
-    EXPECT_EQ(t.GetName(0xC0), "Acyrillic"); // the primary name of U+0410 in STANDARD.NAM
+    EXPECT_EQ(t.GetName(0xC0), "uni0410"); // U+0410 has no name in the AGL for new fonts
     EXPECT_EQ(t.GetCellsOfGlyph(0), 1);
 }
 

@@ -448,7 +448,8 @@ TEST_F(TransformFixture, CommandsAreEnabledUnlessBusy)
         EXPECT_FALSE(ui.IsEnabled()) << id;
         doc->ClearBusy();
     }
-    EXPECT_FALSE(doc->ExecuteCommand(40510, 0));
+    // Next is a command of the glyph views, never of the document.
+    EXPECT_FALSE(doc->ExecuteCommand(40551, 0));
 }
 
 // The actions also run on a bare font without a document: every glyph, no undo.

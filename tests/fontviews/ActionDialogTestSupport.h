@@ -32,7 +32,8 @@ inline const std::vector<std::string>& InstalledNames()
         "CMedianFilterDialog", "CSharpenDialog",   "CSoftenDialog",       "CShiftGlyphsDialog",
         "CScaleDialog",     "CRotateDialog",       "CItalizeDialog",      "CMakeBoldDialog",
         "CFillContourDialog", "CColorizeDialog",    "CImageSizeDialog",    "CCanvasSizeDialog",
-        "CRemoveBackgroundDialog", "CChangePPMDialog", "CChangeDepthDialog"};
+        "CRemoveBackgroundDialog", "CChangePPMDialog", "CChangeDepthDialog", "CMakeNamesFromUnicodeDialog",
+        "CAssignUnicodeDialog", "CSidebearingsAdjustDialog", "CWidthAdjustDialog", "CMetricsGenerateDialog"};
     return names;
 }
 

@@ -1,0 +1,269 @@
+// The Reencode dialog: the list of the kind with the source chosen, the
+// texts of each kind, and the chosen entry reported after OK.
+#include "tests/fontviews/ActionDialogTestSupport.h"
+
+#include "bmpfont/CEncodingArray.h"
+#include "bmpfont/CUnicodeRangeArray.h"
+#include "bmpfont/CodePageArray.h"
+#include "fontdoc/FontReencodeCommand.h"
+#include "fontviews/CGlyphInfoDialogs.h"
+#include "fontviews/CReencodeFontDialog.h"
+#include "platform/CListBox.h"
+#include "tests/common/WindowTestSupport.h"
+
+using namespace actiondlg_test;
+
+namespace
+{
+class ReencodeDialog : public ActionDialogFixture
+{
+protected:
+    void SetUp() override
+    {
+        ActionDialogFixture::SetUp();
+        LoadTestCatalogues();
+    }
+    void TearDown() override
+    {
+        UnregisterActionDialog("CReencodeFontDialog");
+        ActionDialogFixture::TearDown();
+    }
+    // Runs the installed dialog for the request; the body drives it.
+    int Run(SReencodeRequest& request, const std::function<void(CDialog&)>& body)
+    {
+        CDialog::SetModalHook([&](CDialog& d) {
+            body(d);
+            if (!d.IsEnded())
+                d.OnCancel();
+        });
+        SActionDialogRequest dialog;
+        dialog.dialogName = "CReencodeFontDialog";
+        dialog.extra = &request;
+        const int answer = RunActionDialog(dialog);
+        CDialog::SetModalHook(nullptr);
+        return answer;
+    }
+    static CListBox& List(CDialog& d)
+    {
+        auto* list = dynamic_cast<CListBox*>(d.GetDlgItem(1414));
+        EXPECT_NE(nullptr, list);
+        return *list;
+    }
+};
+
+TEST_F(ReencodeDialog, KindsListsAndTexts)
+{
+    const int32_t page = CodePageArray::Global()->FindIndexByName("MS Windows 1252 Latin 1", true);
+    const int32_t encoding = CEncodingArray::Global()->FindByName("Windows Cyrillic (1251)");
+    const int32_t range = CUnicodeRangeArray::Global()->FindContaining(0x410, false);
+    const struct
+    {
+        int32_t kind, source, count;
+        std::string header, middle, closing;
+    } cases[] = {
+        {kReencodeCodePage, page, CodePageArray::Global()->GetCount(),
+         "With this operation you can reassign the Unicode indexes to characters of the current codepage to support "
+         "another codepage.",
+         "The source codepage is MS Windows 1252 Latin 1. Select a codepage to which you want to reencode the "
+         "current font:",
+         "Character names will be recalculated during this operation as well."},
+        {kReencodeEncoding, encoding, CEncodingArray::Global()->GetCount(),
+         "With this operation you can reassign names to characters of the current encoding to support another "
+         "encoding.",
+         "The source encoding is Windows Cyrillic (1251). Select an encoding to which you want to reencode the "
+         "current font:",
+         "The Unicode indexes will be recalculated during this operation as well."},
+        {kReencodeUnicodeRange, range, CUnicodeRangeArray::Global()->GetCount(),
+         "With this operation you can reassign Unicode indexes to characters of the current Unicode range to "
+         "support another Unicode range.",
+         std::string("The source range is ") + CUnicodeRangeArray::Global()->Find(range, false)->name +
+             ". Select a Unicode range to which you want to reencode the current font:",
+         "Character names will be recalculated during this operation as well."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        ASSERT_GT(c.source, 0);
+        SReencodeRequest request;
+        request.kind = c.kind;
+        request.source = c.source;
+        const int answer = Run(request, [&](CDialog& d) {
+            EXPECT_EQ("Reencode", d.GetWindowText());
+            EXPECT_EQ(c.count, List(d).GetCount());
+            EXPECT_EQ(c.source - 1, List(d).GetCurSel());
+            EXPECT_EQ(c.header, d.GetDlgItemText(1588));
+            EXPECT_EQ(c.closing, d.GetDlgItemText(1170));
+            // Range names may carry blanks around them: the text has none.
+            std::string middle = c.middle;
+            const std::string prefix = middle.substr(0, middle.find(" is ") + 4);
+            EXPECT_EQ(0u, d.GetDlgItemText(1945).find(prefix));
+            if (c.kind != kReencodeUnicodeRange)
+                EXPECT_EQ(c.middle, d.GetDlgItemText(1945));
+            List(d).SetCurSel(2);
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(1414, LBN_SELCHANGE), LPARAM(d.GetDlgItemWidget(1414)));
+            Click(d, IDOK);
+        });
+        EXPECT_EQ(IDOK, answer);
+        EXPECT_EQ(2, request.selection);
+        EXPECT_EQ(0, request.readingOrder);
+    }
+}
+
+TEST_F(ReencodeDialog, CancelReportsNothing)
+{
+    SReencodeRequest request;
+    const int answer = Run(request, [&](CDialog& d) {
+        List(d).SetCurSel(4);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(1414, LBN_SELCHANGE), LPARAM(d.GetDlgItemWidget(1414)));
+        Click(d, IDCANCEL);
+    });
+    EXPECT_EQ(IDCANCEL, answer);
+    EXPECT_EQ(-1, request.selection);
+}
+} // namespace
+
+// Find Glyph: the comparisons follow the field, the list follows the text,
+// OK answers the current row's glyph and "Select" every found glyph.
+#include "bmpfont/CBmpFont.h"
+#include "fontdoc/CFontDocument.h"
+#include "fontdoc/CFontHandler.h"
+#include "fontdoc/FindGlyphCommand.h"
+#include "fontdoc/CFontDocServices.h"
+#include "fontdoc/CFontDocumentWindow.h"
+#include "fontviews/CGetGlyphDlg.h"
+#include "platform/CComboBox.h"
+
+namespace
+{
+// Font documents without windows of their own.
+class QuietWindow : public CFontDocumentWindow
+{
+public:
+    void SetTitle(const std::string&) override {}
+    void RefreshPanes() override {}
+    void RebuildCells(bool) override {}
+    void BringToFront() override {}
+};
+class QuietServices : public CFontDocServices
+{
+public:
+    bool CreateFontWindow(CFontDocument& document) override
+    {
+        document.SetWindow(&window);
+        return true;
+    }
+    QuietWindow window;
+};
+
+TEST_F(ReencodeDialog, FindGlyphSearchesAndAnswers)
+{
+    auto* font = new CBmpFont();
+    font->SetDepth(1);
+    for (const char* name : {"alpha", "beta", "alphabet"})
+    {
+        auto* g = new CGlyph(name);
+        g->SetBBox(3, 3, 3, 0);
+        g->SetDepth(1);
+        font->AppendGlyph(g);
+    }
+    font->GetGlyph(2)->AddUnicode(0x3B1);
+    QuietServices services;
+    SetFontDocServices(&services);
+    CFontHandler* handler = CFontHandler::CreateForFont(font, false);
+    CFontDocument* document = CFontDocument::Create(*handler);
+    ASSERT_NE(nullptr, document);
+    CGetGlyphDlg::s_field = 0;
+    CGetGlyphDlg::s_comparison = 0;
+    for (const bool select : {false, true})
+    {
+        SFindGlyphRequest request;
+        request.document = document;
+        CDialog::SetModalHook([&](CDialog& d) {
+            EXPECT_EQ("Find Glyph", d.GetWindowText());
+            EXPECT_FALSE(d.GetDlgItem(IDOK)->IsWindowEnabled());
+            Type(d, 1218, "alp");
+            auto* list = dynamic_cast<CListBox*>(d.GetDlgItem(1680));
+            ASSERT_NE(nullptr, list);
+            ASSERT_EQ(2, list->GetCount());
+            std::string row;
+            list->GetText(1, row);
+            EXPECT_EQ("alphabet\t03B1", row);
+            list->GetText(0, row);
+            EXPECT_EQ("alpha\t0000", row); // no value: the glyph number
+            list->SetCurSel(1);
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(1680, LBN_SELCHANGE), LPARAM(d.GetDlgItemWidget(1680)));
+            // Numeric fields compare with three entries.
+            auto* field = dynamic_cast<CComboBox*>(d.GetDlgItem(1521));
+            auto* comparison = dynamic_cast<CComboBox*>(d.GetDlgItem(1679));
+            EXPECT_EQ(4, comparison->GetCount());
+            field->SetCurSel(2);
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(1521, CBN_SELCHANGE), LPARAM(d.GetDlgItemWidget(1521)));
+            EXPECT_EQ(3, comparison->GetCount());
+            Type(d, 1218, "0");
+            EXPECT_EQ(3, list->GetCount()) << "every advance is 0";
+            field->SetCurSel(0);
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(1521, CBN_SELCHANGE), LPARAM(d.GetDlgItemWidget(1521)));
+            Type(d, 1218, "alp");
+            list->SetCurSel(1);
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(1680, LBN_SELCHANGE), LPARAM(d.GetDlgItemWidget(1680)));
+            Click(d, select ? 1168 : IDOK);
+        });
+        SActionDialogRequest dialog;
+        dialog.dialogName = "CGetGlyphDlg";
+        dialog.extra = &request;
+        const int answer = RunActionDialog(dialog);
+        CDialog::SetModalHook(nullptr);
+        EXPECT_EQ(select ? IDCANCEL : IDOK, answer);
+        EXPECT_EQ(select, request.selectFound);
+        EXPECT_EQ((std::vector<int32_t>{0, 2}), request.found);
+        EXPECT_EQ(select ? -1 : 2, request.glyph);
+    }
+    document->CloseDocument();
+    SetFontDocServices(nullptr);
+}
+} // namespace
+
+// Remove Kerning: the current pair is offered only when preset; the focus
+// of an edit chooses its option; OK reports the choice and the numbers.
+#include "fontdoc/CFontDocumentEditing.h"
+#include "fontviews/DRESET.h"
+
+namespace
+{
+TEST_F(ReencodeDialog, RemoveKerningChoices)
+{
+    const struct
+    {
+        int32_t preset;
+        UINT focus;
+        const char* limit;
+        int32_t choice, pairLimit;
+    } cases[] = {{0, 0, "1000", 0, 1000}, {1, 1806, "50", 3, 50}, {1, 1809, "1000", 4, 1000}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.focus);
+        SRemoveKerningChoice choice;
+        choice.choice = c.preset;
+        CDialog::SetModalHook([&](CDialog& d) {
+            EXPECT_EQ("Remove Kerning", d.GetWindowText());
+            EXPECT_EQ(c.preset == 0, d.GetDlgItem(1799)->IsWindowEnabled());
+            EXPECT_EQ(1, d.IsDlgButtonChecked(1799 + UINT(c.preset)));
+            EXPECT_EQ("1000", d.GetDlgItemText(1806));
+            EXPECT_EQ("10", d.GetDlgItemText(1809));
+            if (c.focus)
+                d.SendMessage(WM_COMMAND, MAKEWPARAM(c.focus, EN_SETFOCUS), LPARAM(d.GetDlgItemWidget(c.focus)));
+            Type(d, 1806, c.limit);
+            Click(d, IDOK);
+        });
+        EXPECT_TRUE(RunRemoveKerningDialog(choice));
+        CDialog::SetModalHook(nullptr);
+        EXPECT_EQ(c.choice, choice.choice);
+        EXPECT_EQ(c.pairLimit, choice.pairLimit);
+        EXPECT_EQ(10, choice.threshold);
+    }
+    SRemoveKerningChoice cancelled;
+    CDialog::SetModalHook([](CDialog& d) { Click(d, IDCANCEL); });
+    EXPECT_FALSE(RunRemoveKerningDialog(cancelled));
+    CDialog::SetModalHook(nullptr);
+}
+} // namespace
