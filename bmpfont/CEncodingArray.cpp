@@ -37,10 +37,11 @@ struct NamePool
     }
 };
 
+// Never destroyed: arrays held by other statics still reach it at exit.
 NamePool& Pool()
 {
-    static NamePool pool;
-    return pool;
+    static NamePool* pool = new NamePool;
+    return *pool;
 }
 
 // "%s %d": a name and a position; false when the line does not read so.
