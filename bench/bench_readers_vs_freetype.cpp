@@ -2,9 +2,11 @@
 // unifont BDF read and written, and every PCF font of xfonts-base read, each
 // against FreeType opening the same files and loading and rendering every glyph;
 // likewise Windows font sets (.fon). Each
-// benchmark prints "vs_freetype": its time per iteration over FreeType's
-// (median of five loads measured in the same process, both in
-// process CPU time); 1.0 or less is the goal.
+// benchmark prints "vs_freetype": the median of its iterations over the
+// median of FreeType's loads, five before and five after them, in the same
+// process (both in process CPU time, the same statistic on both sides, so
+// that a burst of load on a shared machine weighs on neither); 1.0 or less is
+// the goal.
 #include <benchmark/benchmark.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -147,12 +149,21 @@ const std::vector<fs::path>& FonFiles()
     return files;
 }
 
-// FreeType opening each file and loading every glyph: seconds, median of five.
-double FreeTypeSeconds(const std::vector<fs::path>& files)
+double Median(std::vector<double> runs)
+{
+    if (runs.empty())
+        return 0;
+    std::sort(runs.begin(), runs.end());
+    const size_t half = runs.size() / 2;
+    return runs.size() % 2 ? runs[half] : (runs[half - 1] + runs[half]) / 2;
+}
+
+// FreeType opening each file and loading every glyph, five times: the
+// seconds of each run are added to `runs`.
+void FreeTypeRuns(const std::vector<fs::path>& files, std::vector<double>& runs)
 {
     FT_Library library;
     FT_Init_FreeType(&library);
-    std::vector<double> runs;
     for (int r = 0; r < 5; ++r)
     {
         const double start = CpuSeconds();
@@ -173,8 +184,6 @@ double FreeTypeSeconds(const std::vector<fs::path>& files)
         runs.push_back(CpuSeconds() - start);
     }
     FT_Done_FreeType(library);
-    std::sort(runs.begin(), runs.end());
-    return runs[2];
 }
 
 // Runs the work under the benchmark and reports its ratio to FreeType's time.
@@ -186,16 +195,19 @@ void VersusFreeType(benchmark::State& state, const std::vector<fs::path>& files,
         return;
     }
     SetUpCodePages();
-    const double freetype = FreeTypeSeconds(files);
-    double ours = 0;
+    std::vector<double> freetypeRuns, ourRuns;
+    FreeTypeRuns(files, freetypeRuns);
     for (auto _ : state)
     {
         const double start = CpuSeconds();
         work();
-        ours += CpuSeconds() - start;
+        ourRuns.push_back(CpuSeconds() - start);
     }
+    FreeTypeRuns(files, freetypeRuns);
+    const double freetype = Median(freetypeRuns);
     state.counters["freetype_ms"] = freetype * 1000;
-    state.counters["vs_freetype"] = state.iterations() ? ours / static_cast<double>(state.iterations()) / freetype : 0;
+    state.counters["ours_ms"] = Median(ourRuns) * 1000;
+    state.counters["vs_freetype"] = freetype > 0 ? Median(ourRuns) / freetype : 0;
 }
 
 template <class Converter>

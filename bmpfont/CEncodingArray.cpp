@@ -10,6 +10,7 @@
 namespace
 {
 CEncodingArray* gGlobal = nullptr;
+int32_t gArraysAlive = 0; // the arrays whose encodings use the name pool
 constexpr size_t kMaxPool = 0xFFFF; // pool indexes are kept in 16 bits
 constexpr int64_t kMaxPositions = 0xFFFF;
 
@@ -36,10 +37,11 @@ struct NamePool
     }
 };
 
+// Never destroyed: arrays held by other statics still reach it at exit.
 NamePool& Pool()
 {
-    static NamePool pool;
-    return pool;
+    static NamePool* pool = new NamePool;
+    return *pool;
 }
 
 // "%s %d": a name and a position; false when the line does not read so.
@@ -96,12 +98,23 @@ void CEncoding::Load()
     }
 }
 
-CEncodingArray::CEncodingArray() { gGlobal = this; }
+CEncodingArray::CEncodingArray()
+{
+    gGlobal = this;
+    ++gArraysAlive;
+}
 
 CEncodingArray::~CEncodingArray()
 {
     DeleteAll();
     Pool().locked = false;
+    // The pool serves the arrays alive: with the last one its names go, so
+    // that a new array starts from an empty pool, as the first one did.
+    if (--gArraysAlive == 0)
+    {
+        Pool().names.clear();
+        Pool().index.clear();
+    }
     if (gGlobal == this)
         gGlobal = nullptr;
 }

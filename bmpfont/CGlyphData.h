@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "bmpfont/UnicodeValues.h"
+
 struct SUnicodeIndex;
 class LStream;
 
@@ -41,7 +43,7 @@ struct SUnicodeList
     uint16_t GetAt(int32_t i) const { return values[static_cast<size_t>(i)]; }
     uint16_t GetPrimary() const { return values.empty() ? 0xFFFF : values.front(); }
 
-    std::vector<uint16_t> values;
+    UnicodeValues values;
 };
 
 // Heap copies of glyph names; an empty text is stored as null.

@@ -90,6 +90,9 @@ public:
     virtual uint32_t GetExportConstraints(const CBmpFont* font, uint32_t typeCode);
     virtual bool CanPerform(uint32_t operations, LDocument* document);
     virtual bool RecognizeFile(const std::filesystem::path& path);
+    // Lets go of what probing a file kept for a read that will not come
+    // (no storage took the file).
+    virtual void ForgetProbedFile() {}
     virtual bool IsFormat(uint32_t typeCode) const { return typeCode == mFormatTypes[1]; }
     virtual uint32_t TranslateFileType(uint32_t suggested, const std::filesystem::path& path);
     virtual bool IdentifiesByContent() const { return false; }

@@ -253,6 +253,8 @@ CDocumentStorage* CStorageManager::FindStorageForFile(const std::filesystem::pat
         s->SetFileNameFromPath(path);
         return s;
     }
+    for (int32_t i = 1; i <= mStorages.GetCount(); ++i)
+        mStorages[i]->ForgetProbedFile();
     return nullptr;
 }
 

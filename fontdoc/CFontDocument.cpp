@@ -172,7 +172,19 @@ void CFontDocument::InitFromFont(CBmpFont* font, bool reloading)
     font->modified = 0;
     if (mWindow)
         mWindow->RebuildCells(true);
-    NotifyFontChanged();
+    // The index was just built: views that answer the broadcast by asking
+    // for a rebuilt index get the cells as they are.
+    mIndexCurrent = true;
+    try
+    {
+        NotifyFontChanged();
+    }
+    catch (...)
+    {
+        mIndexCurrent = false;
+        throw;
+    }
+    mIndexCurrent = false;
     if (HasFile())
         SetModified(false);
 }
@@ -217,7 +229,7 @@ void CFontDocument::RefreshGlyphIndex(bool resetSelection, bool rebuildIndex)
 {
     if (CBmpFont* font = GetFont())
         font->modified = 0;
-    if (rebuildIndex)
+    if (rebuildIndex && !mIndexCurrent)
         RefreshIndex();
     if (mWindow)
         mWindow->RebuildCells(resetSelection);

@@ -253,6 +253,7 @@ private:
     CFontHandler* mHandler = nullptr;
     int32_t mTraceDialogSuppressed = 0;
     CFontIndex mIndex;
+    bool mIndexCurrent = false; // the index was built from the font as it is
     CFontDocumentWindow* mWindow = nullptr;
     int32_t mSavedCodePage = 0;
     UndoList mUndoList;

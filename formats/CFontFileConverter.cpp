@@ -137,6 +137,8 @@ bool CFontFileConverter::RecognizeFile(const std::filesystem::path& path)
     return yes;
 }
 
+void CFontFileConverter::ForgetProbedFile() { ReleaseUnpackedGzipFiles(); }
+
 LStream* CFontFileConverter::OpenInputStream()
 {
     if (!mCurrentLocation)

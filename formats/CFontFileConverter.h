@@ -55,6 +55,7 @@ public:
 
     bool CanPerform(uint32_t operations, LDocument* document) override;
     bool RecognizeFile(const std::filesystem::path& path) override;
+    void ForgetProbedFile() override;
     bool ShouldReportErrors() const override { return ImportWarningsOption(); }
 
     // A buffered stream on the current location's path, or null.

@@ -49,7 +49,7 @@ bool TTcmapSubtable::SetFormat(uint16_t f)
     if (f == 2)
         std::fill(std::begin(usedHighBytes), std::end(usedHighBytes), false);
     try {
-        map.assign(n, 0);
+        map.Reset(n);
     } catch (const std::bad_alloc&) {
         error = kTTErrMemory;
         return false;
@@ -97,7 +97,7 @@ uint16_t& TTcmapSubtable::GetGlyphRef(uint32_t code)
         scratch = 0;
         return scratch;
     }
-    return map[code];
+    return map.Ref(code);
 }
 
 uint16_t TTcmapSubtable::GetGlyph(uint32_t code) const { return code < map.size() ? map[code] : 0; }
@@ -114,19 +114,20 @@ uint32_t TTcmapSubtable::Lookup(uint32_t code) const
 
 bool TTcmapSubtable::IsEmpty() const
 {
-    return std::all_of(map.begin(), map.end(), [](uint16_t g) { return g == 0; });
+    return map.AllZero();
 }
 
 void TTcmapSubtable::RemapGlyphsAfterRemoval(uint16_t first, uint16_t last)
 {
     if (format == 12)
         return;
-    for (uint16_t& g : map) {
+    map.Transform([first, last](uint16_t g) -> uint16_t {
         if (g >= first && g < last)
-            g = 0;
-        else if (g >= last)
-            g = static_cast<uint16_t>(g - (last - first));
-    }
+            return 0;
+        if (g >= last)
+            return static_cast<uint16_t>(g - (last - first));
+        return g;
+    });
 }
 
 TTcmapTable* TTcmapSubtable::AddEncodingRecord(uint16_t p, uint16_t e)
@@ -398,7 +399,7 @@ void cmapTABLE::ReadSubtable(TTcmapSubtable* sub, int64_t at)
         if (!ReadBytes(b, 256))
             return;
         for (int i = 0; i < 256; ++i)
-            map[static_cast<size_t>(i)] = b[i];
+            map.Set(static_cast<size_t>(i), b[i]);
         break;
     }
     case 2: {
@@ -444,13 +445,12 @@ void cmapTABLE::ReadSubtable(TTcmapSubtable* sub, int64_t at)
                 if (g)
                     g = static_cast<uint16_t>(g + delta);
                 uint32_t code = (static_cast<uint32_t>(hi) * 256 + firstCode + j) & 0xFFFF;
-                map[code] = g;
+                map.Set(code, g);
             }
         }
         // A lead byte is in use when one of its codes maps to a glyph.
         for (int hi = 1; hi < 256; ++hi)
-            sub->usedHighBytes[hi] = std::any_of(map.begin() + hi * 256, map.begin() + hi * 256 + 256,
-                                                 [](uint16_t g) { return g != 0; });
+            sub->usedHighBytes[hi] = map.PageUsed(static_cast<size_t>(hi));
         break;
     }
     case 4: {
@@ -498,7 +498,7 @@ void cmapTABLE::ReadSubtable(TTcmapSubtable* sub, int64_t at)
                 continue;
             for (uint32_t c = startCode[s]; c <= endCode[s]; ++c) {
                 if (ro == 0) {
-                    map[c] = static_cast<uint16_t>(c + idDelta[s]);
+                    map.Set(c, static_cast<uint16_t>(c + idDelta[s]));
                     continue;
                 }
                 bool ok = true;
@@ -507,7 +507,7 @@ void cmapTABLE::ReadSubtable(TTcmapSubtable* sub, int64_t at)
                     error = kTTErrShortRead;
                     return;
                 }
-                map[c] = g ? static_cast<uint16_t>(g + idDelta[s]) : 0;
+                map.Set(c, g ? static_cast<uint16_t>(g + idDelta[s]) : 0);
             }
         }
         break;
@@ -527,7 +527,7 @@ void cmapTABLE::ReadSubtable(TTcmapSubtable* sub, int64_t at)
         if (count)
             ReadItems(ids.data(), 2, count);
         for (uint32_t j = 0; j < count && first + j <= 0xFFFF; ++j)
-            map[first + j] = ids[j];
+            map.Set(first + j, ids[j]);
         break;
     }
     default: break;
@@ -544,7 +544,7 @@ struct Segment {
 };
 
 // Leading run from `from` within a segment: glyphs rising by one; after a zero only zeros.
-uint32_t LeadingRun(const std::vector<uint16_t>& m, uint32_t from, uint32_t len)
+uint32_t LeadingRun(const CmapGlyphMap& m, uint32_t from, uint32_t len)
 {
     uint32_t run = 1;
     while (run < len) {
@@ -556,7 +556,7 @@ uint32_t LeadingRun(const std::vector<uint16_t>& m, uint32_t from, uint32_t len)
     return run;
 }
 
-uint32_t TrailingRun(const std::vector<uint16_t>& m, uint32_t start, uint32_t len, uint32_t limit)
+uint32_t TrailingRun(const CmapGlyphMap& m, uint32_t start, uint32_t len, uint32_t limit)
 {
     uint32_t last = start + len - 1;
     uint32_t run = 1;
@@ -569,7 +569,7 @@ uint32_t TrailingRun(const std::vector<uint16_t>& m, uint32_t start, uint32_t le
     return run;
 }
 
-std::vector<Segment> BuildSegments(const std::vector<uint16_t>& m)
+std::vector<Segment> BuildSegments(const CmapGlyphMap& m)
 {
     std::vector<Segment> segs;
     for (uint32_t c = 0; c < 0xFFFF;) { // 0xFFFF is the final segment's

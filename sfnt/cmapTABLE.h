@@ -1,6 +1,7 @@
 #pragma once
 // The character-to-glyph mapping table. Each subtable is kept expanded: one
 // glyph id per 16-bit code (format 12 keeps its groups).
+#include "sfnt/CmapGlyphMap.h"
 #include "sfnt/TTF_TABLE.h"
 
 #include <cstdint>
@@ -49,7 +50,7 @@ public:
     uint32_t offset = 0;
     uint32_t entryCount = 0;
     std::vector<TTcmapGroup> groups;
-    std::vector<uint16_t> map;
+    CmapGlyphMap map;
     bool usedHighBytes[256] = {};
     std::vector<uint8_t> rawBody; // whole subtable of a format kept as bytes
 

@@ -738,6 +738,11 @@ void glyfTABLE::Read()
     if (!BeginRead())
         return;
     TTF* font = GetFont();
+    if (font && GetChildCount() > 0 && !font->GetTableById(kTTIdloca)) {
+        // Glyphs without a loca have no place in the file.
+        error = kTTErrShortRead;
+        return;
+    }
     bool lazy = font && (font->GetCreationOption() & kTTLazyGlyphs) == kTTLazyGlyphs;
     uint16_t upem = HeadUnitsPerEm();
     TTF_FILE* in = FindInput();

@@ -36,11 +36,16 @@ glyfTABLE* LiveGlyf(TTF* font)
 
 // How many glyphs the loca of the file can place: one offset each and one
 // more for the end of the last (short offsets without a head read yet).
-// -1 when the font holds no loca of the file, which bounds nothing.
+// 0 when a glyf of the file has no loca at all: none of its glyphs has a
+// place. -1 when the font holds no loca of the file, which bounds nothing.
 int64_t LocaCapacity(TTF* font)
 {
     TTF_TABLE* loca = font ? font->GetTableById(kTTIdloca) : nullptr;
-    if (!loca || loca->GetState() == kTTStateModified || loca->GetState() == kTTStateEdited)
+    if (!loca) {
+        TTF_TABLE* glyf = font ? font->GetTableById(kTTIdglyf) : nullptr;
+        return glyf && glyf->GetState() == kTTStateEmpty && glyf->FindInput() ? 0 : -1;
+    }
+    if (loca->GetState() == kTTStateModified || loca->GetState() == kTTStateEdited)
         return -1;
     TTF_FILE* in = loca->FindInput();
     if (!in)
@@ -411,8 +416,8 @@ void maxpTABLE::Read()
     if (g && g->GetState() != kTTStateLoaded) {
         // Every glyph needs its place in the file's loca: of a count beyond
         // what it holds, one glyph more than it can place is made, so that
-        // loca's read still runs out and fails as before, without building
-        // thousands of glyphs first.
+        // loca's read still runs out and fails as before (glyf's, when there
+        // is no loca), without building thousands of glyphs first.
         int64_t count = numGlyphs;
         if (const int64_t capacity = LocaCapacity(font); capacity >= 0)
             count = std::min<int64_t>(count, capacity + 1);
@@ -429,6 +434,9 @@ void maxpTABLE::Read()
                 return;
             }
         }
+        // With no loca to place them, glyf is read even when empty, and fails.
+        if (count > 0 && !font->GetTableById(kTTIdloca))
+            g->SetReadFlag(false);
     }
 }
 

@@ -44,6 +44,24 @@ TEST(CEncodingArray, LoadsFilesIntoSharedPool)
         EXPECT_TRUE(CEncodingArray::PoolLocked());
     }
     EXPECT_FALSE(CEncodingArray::PoolLocked());
+    // With the last array gone the pool is empty: a new array reads the same
+    // files to the same pool, whatever was read before.
+    EXPECT_EQ(CEncodingArray::PoolCount(), 0);
+    {
+        CEncodingArray outer;
+        outer.LoadFiles(files);
+        outer.LoadAll();
+        const int32_t names = CEncodingArray::PoolCount();
+        EXPECT_EQ(names, 2); // A, B
+        {
+            CEncodingArray inner;
+            inner.LoadEncodingFile(dir / "encoding" / "latin.enc");
+        }
+        // An array that goes while another lives leaves the other's names.
+        EXPECT_EQ(CEncodingArray::PoolCount(), names);
+        EXPECT_STREQ(outer.GetItem(outer.FindByName("Latin"))->GetGlyphName(66), "B");
+    }
+    EXPECT_EQ(CEncodingArray::PoolCount(), 0);
     std::filesystem::remove_all(dir);
 }
 

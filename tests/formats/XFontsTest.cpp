@@ -268,3 +268,34 @@ TEST(XFonts, CompressedFileReplacedAfterProbingIsReadAsItIsNow)
     EXPECT_FALSE(none);
     fs::remove_all(scratch);
 }
+
+// A compressed file that no converter takes leaves no unpacked copy behind;
+// one that a converter takes keeps it for the read that follows.
+TEST(XFonts, UnpackedBytesOfAFileNoConverterTakesAreLetGo)
+{
+    const fs::path scratch = ScratchDir("xfonts_gz_refused");
+    const fs::path font = kMisc / "6x13.pcf.gz";
+    ASSERT_TRUE(fs::exists(font)) << "xfonts-base is needed";
+    const fs::path unknown = scratch / "notes.txt.gz";
+    ASSERT_TRUE(RunCommand("head -c 300000 /dev/urandom | base64 | gzip -c -n > '" + unknown.string() + "'"))
+        << "gzip is needed";
+    CStorageManager manager;
+    RegisterFontConverters(manager);
+    struct SCase
+    {
+        fs::path file;
+        bool taken;
+    } cases[] = {{unknown, false}, {font, true}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.file.string());
+        std::string error;
+        std::shared_ptr<const std::vector<uint8_t>> bytes = SharedUnpackedGzipFile(c.file, error);
+        ASSERT_TRUE(bytes) << error;
+        EXPECT_EQ(manager.FindStorageForFile(c.file) != nullptr, c.taken);
+        // Held here only, or by the cache as well.
+        EXPECT_EQ(bytes.use_count(), c.taken ? 2 : 1);
+    }
+    ReleaseUnpackedGzipFiles();
+    fs::remove_all(scratch);
+}

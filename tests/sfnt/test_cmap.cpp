@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
+
 using namespace sfnttest;
 
 namespace {
@@ -263,4 +266,69 @@ TEST(SfntCmap, OverlappingFormat4SegmentsAreBounded)
     b.insert(b.end(), sub.begin(), sub.end());
     TableSource src(b);
     EXPECT_EQ(src.Read<cmapTABLE>()->GetError(), kTTErrShortRead);
+}
+
+TEST(SfntCmap, Format4AndFormat12SubtablesReadBackEveryCode)
+{
+    // A BMP format 4 beside a full format 12, as in fonts with characters
+    // beyond U+FFFF: codes scattered over many 256-code pages, a page that
+    // holds only a zero glyph, and the last code before 0xFFFF.
+    const std::vector<std::pair<uint32_t, uint16_t>> bmp = {
+        {0x20, 1}, {0x41, 2}, {0x42, 3}, {0x43, 4}, {0xFF, 5}, {0x100, 6}, {0x3041, 7},
+        {0x4E00, 8}, {0x4E01, 10}, {0x7FFF, 11}, {0xE000, 12}, {0xFFFD, 13}, {0xFFFE, 14}};
+    cmapTABLE t(nullptr, 0, 0, 0);
+    t.SetModified();
+    TTcmapSubtable* f4 = t.GetOrCreateSubtable(3, 1, 4);
+    TTcmapSubtable* f12 = t.GetOrCreateSubtable(3, 10, 12);
+    ASSERT_NE(f4, nullptr);
+    ASSERT_NE(f12, nullptr);
+    for (auto [c, g] : bmp)
+        f4->GetGlyphRef(c) = g;
+    f4->GetGlyphRef(0x9000) = 0; // written, still unmapped
+    for (auto [c, g] : bmp)
+        f12->groups.push_back({c, c, g});
+    f12->groups.push_back({0x1D400, 0x1D433, 20});
+    auto b = WriteTable(t);
+
+    TableSource src(b);
+    auto r = src.Read<cmapTABLE>();
+    ASSERT_EQ(r->GetError(), 0);
+    const TTcmapSubtable* back4 = r->FindSubtable(3, 1);
+    const TTcmapSubtable* back12 = r->FindSubtable(3, 10);
+    ASSERT_NE(back4, nullptr);
+    ASSERT_NE(back12, nullptr);
+    EXPECT_EQ(back4->GetFormat(), 4);
+    EXPECT_EQ(back12->GetFormat(), 12);
+    EXPECT_EQ(back4->map.size(), 0x10000u);
+    std::map<uint32_t, uint16_t> expected(bmp.begin(), bmp.end());
+    for (uint32_t c = 0; c < 0x10000; ++c) {
+        const uint16_t want = expected.count(c) ? expected[c] : 0;
+        ASSERT_EQ(back4->GetGlyph(c), want) << std::hex << c;
+        ASSERT_EQ(back4->map[c], want) << std::hex << c;
+        ASSERT_EQ(back12->Lookup(c), want) << std::hex << c;
+    }
+    EXPECT_EQ(back4->GetGlyph(0x10000), 0);
+    EXPECT_EQ(back12->Lookup(0x1D400), 20u);
+    EXPECT_EQ(back12->Lookup(0x1D433), 71u);
+    EXPECT_EQ(back12->Lookup(0x1D434), 0u);
+    EXPECT_FALSE(back4->IsEmpty());
+
+    // A copy is its own: editing it leaves the source alone.
+    std::unique_ptr<TTObject> copy(back4->Clone());
+    auto* copy4 = dynamic_cast<TTcmapSubtable*>(copy.get());
+    ASSERT_NE(copy4, nullptr);
+    copy4->GetGlyphRef(0x41) = 99;
+    copy4->RemapGlyphsAfterRemoval(0, 1); // every glyph id moves down by one
+    EXPECT_EQ(copy4->GetGlyph(0x41), 98);
+    EXPECT_EQ(copy4->GetGlyph(0x4E01), 9);
+    EXPECT_EQ(copy4->GetGlyph(0x5000), 0);
+    EXPECT_EQ(back4->GetGlyph(0x41), 2);
+    EXPECT_EQ(back4->GetGlyph(0x4E01), 10);
+
+    // A subtable whose codes all map to glyph 0 is empty.
+    TTcmapSubtable blank(4);
+    blank.GetGlyphRef(0x1234) = 0;
+    EXPECT_TRUE(blank.IsEmpty());
+    blank.GetGlyphRef(0x1234) = 1;
+    EXPECT_FALSE(blank.IsEmpty());
 }

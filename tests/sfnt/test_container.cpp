@@ -290,11 +290,20 @@ TEST(SfntContainer, TheLocaBoundsTheGlyphsOfATinyFont)
     std::vector<uint8_t> loca(16, 0); // four offsets of 0
     struct Case {
         uint16_t glyphs;
+        bool withLoca;
         int32_t error;
         int32_t made; // at most
-    } cases[] = {{3, kTTErrNone, 3}, {0, kTTErrNone, 0}, {4, kTTErrShortRead, 4}, {0xFFFF, kTTErrShortRead, 4}};
+    } cases[] = {{3, true, kTTErrNone, 3},          {0, true, kTTErrNone, 0},
+                 {4, true, kTTErrShortRead, 4},     {0xFFFF, true, kTTErrShortRead, 4},
+                 // a glyf with no loca places no glyph
+                 {0, false, kTTErrNone, 0},         {3, false, kTTErrShortRead, 1},
+                 {0xFFFF, false, kTTErrShortRead, 1}};
     for (const auto& c : cases) {
-        auto bytes = MakeSfnt({{"glyf", {}}, {"head", head}, {"loca", loca}, {"maxp", Maxp(c.glyphs)}});
+        SCOPED_TRACE(c.withLoca ? "with loca" : "without loca");
+        std::vector<std::pair<std::string, std::vector<uint8_t>>> tables = {{"glyf", {}}, {"head", head}, {"maxp", Maxp(c.glyphs)}};
+        if (c.withLoca)
+            tables.insert(tables.begin() + 2, {"loca", loca});
+        auto bytes = MakeSfnt(tables);
         LoadedFont f = LoadBytes(bytes);
         EXPECT_EQ(f.font->GetError(), c.error) << c.glyphs;
         EXPECT_LE(f.font->GetGlyphCount(), c.made) << c.glyphs;

@@ -77,10 +77,15 @@ void CFontCellChart::OnPaint()
     }
 
     const int32_t c = m_columns, w = m_cellWidth, h = m_cellHeight, t = m_topRow, n = m_cellCount;
+    // The window's surface is already an image off the screen: the cells are
+    // drawn straight into it, within the damaged area, over white.
     CDrawCanvas canvas;
     canvas.SetPaintStruct(dc.m_ps);
-    canvas.BeginOffscreen();
     HDC target = canvas.m_dc;
+    const int saved = ::SaveDC(target);
+    const RECT& damaged = dc.m_ps.rcPaint;
+    ::PatBlt(target, damaged.left, damaged.top, damaged.right - damaged.left, damaged.bottom - damaged.top, WHITENESS);
+    ::SetBkMode(target, TRANSPARENT);
 
     const CRect right(c * w, client.top, client.right, client.bottom);
     if (!right.IsRectEmpty())
@@ -124,7 +129,7 @@ void CFontCellChart::OnPaint()
             DrawCell(canvas, r, cell, cell == m_currentCell, IsCellSelected(cell), context);
         }
     EndCellPaint(canvas, context);
-    canvas.FlushOffscreen(1);
+    ::RestoreDC(target, saved);
 
     if (m_dropSpan >= 0)
         ToggleDropMark(m_dropFirst, m_dropLast, &dc);
