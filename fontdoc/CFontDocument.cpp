@@ -1,4 +1,5 @@
 #include "fontdoc/CFontDocument.h"
+#include "fontdoc/CTracePixelsAction.h"
 #include "fontdoc/FontTransformCommands.h"
 
 #include <system_error>
@@ -669,6 +670,9 @@ bool CFontDocument::ExecuteCommand(uint32_t command, intptr_t parameter)
     case kCmdFileSaveAs:
         LDocument::ExecuteCommand(command, parameter);
         break;
+    case kCmdTracePixels:
+        RunTracePixels(*this);
+        break;
     default:
         if (!RunFontTransformCommand(*this, command))
             return false;
@@ -709,6 +713,9 @@ void CFontDocument::UpdateCommandUI(CCmdUI& ui)
     case kCmdFileSave:
     case kCmdFileSaveAs:
         LDocument::UpdateCommandUI(ui);
+        break;
+    case kCmdTracePixels:
+        ui.Enable(CanTracePixels(*this));
         break;
     default:
         // A command the document does not run (yet) stays grey.
