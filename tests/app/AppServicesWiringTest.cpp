@@ -36,72 +36,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-void Pump()
-{
-    for (int i = 0; i < 3; ++i)
-    {
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-// Three glyphs: two with codes, one without (ENCODING -1).
-const char* const kBdf = R"(STARTFONT 2.1
-FONT -misc-wiring-medium-r-normal--8-80-75-75-c-50-iso8859-1
-SIZE 8 75 75
-FONTBOUNDINGBOX 5 8 0 -1
-STARTPROPERTIES 2
-FONT_ASCENT 7
-FONT_DESCENT 1
-ENDPROPERTIES
-CHARS 3
-STARTCHAR A
-ENCODING 65
-SWIDTH 500 0
-DWIDTH 5 0
-BBX 5 8 0 -1
-BITMAP
-20
-50
-88
-88
-F8
-88
-88
-00
-ENDCHAR
-STARTCHAR B
-ENCODING 66
-SWIDTH 500 0
-DWIDTH 5 0
-BBX 5 8 0 -1
-BITMAP
-F0
-88
-88
-F0
-88
-88
-F0
-00
-ENDCHAR
-STARTCHAR extra
-ENCODING -1
-SWIDTH 500 0
-DWIDTH 5 0
-BBX 5 8 0 -1
-BITMAP
-F8
-F8
-F8
-F8
-F8
-F8
-F8
-00
-ENDCHAR
-ENDFONT
-)";
 
 // A started application with the window makers that main() installs.
 class Wiring : public ::testing::Test
@@ -117,10 +51,7 @@ protected:
     {
         // Unsaved documents close without saving ("No" of the close prompt).
         answer = [](CDialog& dialog) { dialog.EndDialog(dialog.GetTemplateId() == IDD_SAVECLOSE ? 1 : IDCANCEL); };
-        TArray<LDocument*>& docs = LDocument::AllDocuments();
-        for (int32_t guard = 0; docs.GetCount() > 0 && guard < 20; ++guard)
-            docs[docs.GetCount()]->AskSaveChanges(true, 0);
-        Pump();
+        CloseAllDocuments();
         CDialog::SetModalHook(nullptr);
         CLinkFileDialog::SetRunHook(nullptr);
         SetSaveDialogRunner(nullptr);
@@ -221,13 +152,11 @@ TEST_F(Wiring, NoServiceIsLeftOnItsQuietDefault)
 // continue" writes the storable glyphs, and the open font keeps them all.
 TEST_F(Wiring, SavingIntoAFormatWhoseRulesTheFontBreaksShowsTheErrors)
 {
-    const fs::path source = t.Folder().Path() / "wiring.bdf";
-    {
-        std::ofstream out(source, std::ios::binary);
-        out << kBdf;
-    }
+    // Two glyphs with codes, one without (ENCODING -1).
+    const fs::path source = t.Folder().Path() / "three-glyphs.bdf";
+    fs::copy_file(fs::path(PM_TEST_DATA) / "app" / "three-glyphs.bdf", source);
     ASSERT_EQ(t.App().OpenPath(source.string()), 1);
-    Pump();
+    PumpAppEvents();
     ASSERT_GT(LDocument::AllDocuments().GetCount(), 0);
     auto* document = dynamic_cast<CFontDocument*>(LDocument::AllDocuments()[LDocument::AllDocuments().GetCount()]);
     ASSERT_NE(document, nullptr);
@@ -253,7 +182,7 @@ TEST_F(Wiring, SavingIntoAFormatWhoseRulesTheFontBreaksShowsTheErrors)
         shown.clear();
         answer = [&](CDialog& dialog) { dialog.EndDialog(dialog.GetTemplateId() == IDD_EXPORT_ERRORS ? c.button : IDCANCEL); };
         t.App().m_pMainFrame->OnCmdMsg(ID_FILE_SAVE_AS, CN_COMMAND, nullptr);
-        Pump();
+        PumpAppEvents();
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0], IDD_EXPORT_ERRORS);
         EXPECT_EQ(errorText.rfind("The font '", 0), 0u) << errorText;

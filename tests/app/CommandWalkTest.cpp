@@ -61,15 +61,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-void Pump()
-{
-    for (int i = 0; i < 4; ++i)
-    {
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
 uint64_t Mix(uint64_t h, uint64_t v) { return (h ^ v) * 1099511628211ull; }
 
 uint64_t HashBytes(uint64_t h, const void* data, size_t size)
@@ -148,47 +139,6 @@ struct SState
     }
 };
 
-const char* const kBdf = R"(STARTFONT 2.1
-FONT -misc-walk-medium-r-normal--8-80-75-75-c-50-iso8859-1
-SIZE 8 75 75
-FONTBOUNDINGBOX 5 8 0 -1
-STARTPROPERTIES 2
-FONT_ASCENT 7
-FONT_DESCENT 1
-ENDPROPERTIES
-CHARS 2
-STARTCHAR A
-ENCODING 65
-SWIDTH 500 0
-DWIDTH 5 0
-BBX 5 8 0 -1
-BITMAP
-20
-50
-88
-88
-F8
-88
-88
-00
-ENDCHAR
-STARTCHAR B
-ENCODING 66
-SWIDTH 500 0
-DWIDTH 5 0
-BBX 5 8 0 -1
-BITMAP
-F0
-88
-88
-F0
-88
-88
-F0
-00
-ENDCHAR
-ENDFONT
-)";
 
 class CommandWalk : public ::testing::Test
 {
@@ -197,7 +147,7 @@ protected:
     {
         InstallWindowFactories(t.App());
         ASSERT_TRUE(t.Start(true));
-        Main()->resize(1400, 950);
+        Main()->resize(1100, 760);
         // Help > About shows the splash window, which the test set-up turns off.
         CSplashWnd::EnableSplashScreen(true);
         CDialog::SetModalHook([this](CDialog& dialog) {
@@ -232,10 +182,7 @@ protected:
         watchdog.stop();
         CSplashWnd::HideSplashScreen();
         CSplashWnd::EnableSplashScreen(false);
-        TArray<LDocument*>& docs = LDocument::AllDocuments();
-        for (int32_t guard = 0; docs.GetCount() > 0 && guard < 20; ++guard)
-            docs[docs.GetCount()]->AskSaveChanges(true, 0);
-        Pump();
+        CloseAllDocuments();
         CDialog::SetModalHook(nullptr);
         CLinkFileDialog::SetRunHook(nullptr);
     }
@@ -245,10 +192,10 @@ protected:
     // Lets the menus and bars take their enabled states, as the idle time does.
     void Settle()
     {
-        Pump();
+        PumpAppEvents();
         t.App().m_pMainFrame->UpdateCmdUI();
         t.App().m_pMainFrame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE);
-        Pump();
+        PumpAppEvents();
     }
 
     SState State()
@@ -365,7 +312,7 @@ protected:
             const int dialogsBefore = dialogs;
             action->trigger();
             Settle();
-            Pump();
+            PumpAppEvents();
             const SState after = State();
             if (dialogs == dialogsBefore && after == before)
                 problems << KindName(kind) << ": " << id << " \"" << text.toStdString()
@@ -376,14 +323,13 @@ protected:
 
     CFontDocument* OpenFont()
     {
-        const fs::path path = t.Folder().Path() / "walk.bdf";
-        {
-            std::ofstream out(path, std::ios::binary);
-            out << kBdf;
-        }
+        // A, B and a glyph without a code, in a copy the walk may save over.
+        const fs::path path = t.Folder().Path() / "three-glyphs.bdf";
+        std::error_code ec;
+        fs::copy_file(fs::path(PM_TEST_DATA) / "app" / "three-glyphs.bdf", path, fs::copy_options::overwrite_existing, ec);
         if (!t.App().OpenPath(path.string()))
             return nullptr;
-        Pump();
+        PumpAppEvents();
         TArray<LDocument*>& docs = LDocument::AllDocuments();
         return docs.GetCount() ? dynamic_cast<CFontDocument*>(docs[docs.GetCount()]) : nullptr;
     }
@@ -414,14 +360,18 @@ TEST_F(CommandWalk, FontWindow)
     auto* frame = dynamic_cast<CFontDocFrame*>(static_cast<CWnd*>(document->GetDocumentWindow()));
     ASSERT_NE(frame, nullptr);
     CFontCellChart* chart = frame->GetChartView()->GetFontView()->GetChart();
-    const int32_t cellOfA = document->GetIndex().FindCell(GlyphIndexEx{0, 65});
+    const int32_t cellOfA = document->GetIndex().FindCellByText("A");
     ASSERT_GE(cellOfA, 0);
-    // The commands of selected glyphs find "A" selected when nothing else is.
+    // Each command finds "A" alone selected (the glyph without a code is a
+    // solid block that no flip or turn changes).
     EXPECT_EQ(Walk(EKind::Font,
                    [&] {
                        Activate(frame);
-                       if (!chart->HasSelection())
+                       if (chart->GetSelectedCount() != 1 || !chart->IsCellSelected(cellOfA))
+                       {
+                           chart->ClearSelection();
                            chart->SelectRange(cellOfA, cellOfA);
+                       }
                    }),
               "");
 }
@@ -445,7 +395,7 @@ TEST_F(CommandWalk, ImageWindow)
 {
     const fs::path picture = fs::path(PM_TEST_DATA) / "imageimport" / "rgb24.bmp";
     ASSERT_EQ(t.App().OpenPath(picture.string()), 1);
-    Pump();
+    PumpAppEvents();
     QMdiArea* area = t.App().m_pMainFrame->MDIClient();
     ASSERT_NE(area, nullptr);
     QMdiSubWindow* sub = area->activeSubWindow();
