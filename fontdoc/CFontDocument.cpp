@@ -1,4 +1,5 @@
 #include "fontdoc/CFontDocument.h"
+#include "fontdoc/CTracePixelsAction.h"
 #include "fontdoc/FontFilterCommands.h"
 #include "fontdoc/FontTransformCommands.h"
 #include "fontdoc/GlyphInfoCommands.h"
@@ -687,6 +688,9 @@ bool CFontDocument::ExecuteCommand(uint32_t command, intptr_t parameter)
     case kCmdFileSaveAs:
         LDocument::ExecuteCommand(command, parameter);
         break;
+    case kCmdTracePixels:
+        RunTracePixels(*this);
+        break;
     default:
         if (!RunFontTransformCommand(*this, command) && !RunFontFilterCommand(*this, command) &&
             !RunGlyphInfoCommand(*this, command))
@@ -729,6 +733,9 @@ void CFontDocument::UpdateCommandUI(CCmdUI& ui)
     case kCmdFileSave:
     case kCmdFileSaveAs:
         LDocument::UpdateCommandUI(ui);
+        break;
+    case kCmdTracePixels:
+        ui.Enable(CanTracePixels(*this));
         break;
     default:
         if (UpdateFontFilterCommand(*this, ui))

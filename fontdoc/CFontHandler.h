@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,13 @@ private:
     // (the user's font keeps them) and dropped from the copy that is written.
     GlyphIndexesArray mDropOnWrite;
     bool mCollectDrops = false;
+    // A conversion that made this handler checked the font already: its save
+    // leaves these glyphs out of the written copy without asking again.
+    std::optional<GlyphIndexesArray> mCheckedDrops;
+    // The interactive check, collecting the glyphs to leave out instead of
+    // removing them from the font; false when the user refused.
+    bool CheckCollectingDrops(uint32_t typeCode, const SFontNamingInfo& naming, const CStyleInfo& style,
+                              bool embedded, GlyphIndexesArray& drops);
     // Runs a write of the font, on a copy without mDropOnWrite when there are any.
     int16_t WriteWithoutDropped(const std::function<int16_t()>& write);
     std::string MemberFileName(int32_t attempt, const std::string& family, uint32_t styleBits,

@@ -248,6 +248,26 @@ bool CFontHandler::CheckFormatCompatibility(CDocumentStorage* converter, const S
     return !passing.IsEmpty();
 }
 
+bool CFontHandler::CheckCollectingDrops(uint32_t typeCode, const SFontNamingInfo& naming, const CStyleInfo& style,
+                                        bool embedded, GlyphIndexesArray& drops)
+{
+    mDropOnWrite.RemoveAll();
+    mCollectDrops = true;
+    bool passed = false;
+    try
+    {
+        passed = CheckExportConstraints(typeCode, naming, style, embedded, false, nullptr, true);
+    }
+    catch (...)
+    {
+        mCollectDrops = false;
+        throw;
+    }
+    mCollectDrops = false;
+    drops = GlyphIndexesArray(mDropOnWrite.Data(), mDropOnWrite.GetCount());
+    return passed;
+}
+
 int16_t CFontHandler::WriteWithoutDropped(const std::function<int16_t()>& write)
 {
     if (mDropOnWrite.IsEmpty() || !mFont)
@@ -277,22 +297,12 @@ bool CFontHandler::Save(bool check, const SFontNamingInfo* naming, const CStyleI
     const CStyleInfo& s = style ? *style : ownStyle;
     // Glyphs the format cannot hold are left out of the written copy only.
     mDropOnWrite.RemoveAll();
+    if (mCheckedDrops)
+        mDropOnWrite = GlyphIndexesArray(mCheckedDrops->Data(), mCheckedDrops->GetCount());
     auto passesCheck = [&]() {
-        if (!check)
+        if (!check || mCheckedDrops)
             return true;
-        mCollectDrops = true;
-        bool passed = false;
-        try
-        {
-            passed = CheckExportConstraints(mTypeCode, n, s, embedded, false, nullptr, true);
-        }
-        catch (...)
-        {
-            mCollectDrops = false;
-            throw;
-        }
-        mCollectDrops = false;
-        return passed;
+        return CheckCollectingDrops(mTypeCode, n, s, embedded, mDropOnWrite);
     };
 
     int16_t code = 0;
@@ -329,7 +339,10 @@ bool CFontHandler::Save(bool check, const SFontNamingInfo* naming, const CStyleI
                         mFont->SetNamingInfo(*naming);
                     if (style)
                         mFont->GetStyle() = *style;
-                    mFont->Write(temp);
+                    WriteWithoutDropped([&] {
+                        mFont->Write(temp);
+                        return int16_t(0);
+                    });
                 }
                 if (temp.GetWriteError())
                     throw temp.GetWriteError();
@@ -522,9 +535,14 @@ CFontHandler* CFontHandler::ConvertTo(const SFontLocation& location, uint32_t ty
     SFontNamingInfo naming;
     CStyleInfo style;
     GetNamingAndStyle(naming, style);
-    if (!CheckExportConstraints(typeCode, naming, style, embedded, false, nullptr, true))
+    // The user's font keeps every glyph: the new handler's save leaves out
+    // those the format cannot hold.
+    GlyphIndexesArray drops;
+    if (!CheckCollectingDrops(typeCode, naming, style, embedded, drops))
         return nullptr;
-    return MakeSharingHandler(location, typeCode);
+    CFontHandler* handler = MakeSharingHandler(location, typeCode);
+    handler->mCheckedDrops = std::move(drops);
+    return handler;
 }
 
 CFontHandler* CFontHandler::Duplicate(const SFontLocation& location, uint32_t typeCode)
@@ -592,6 +610,7 @@ bool CFontHandler::SaveAs(const fs::path& path, uint32_t typeCode, bool check, c
     {
         ok = false;
     }
+    handler->mCheckedDrops.reset();
     handler->mDocument = nullptr;
     if (ok && !keep)
     {
@@ -704,13 +723,16 @@ bool CFontHandler::AddFontToProject(CFamilyDocument* project, bool embedded, boo
     }
 
     const uint32_t projectType = project->GetFileType();
-    if (!CheckExportConstraints(projectType, naming, style, embedded, false, nullptr, true))
+    // Glyphs the project cannot hold stay in the user's font and are left
+    // out of the member that is written.
+    GlyphIndexesArray drops;
+    if (!CheckCollectingDrops(projectType, naming, style, embedded, drops))
         return false;
-    // The check may have removed glyphs: the naming stays as read.
     const bool outline = mLocation.IsOutline();
     const SFontLocation location(project->GetStorage().GetPath(), mLocation.secondaryId,
                                  project->GetStorage().FreeFontId(), outline ? mLocation.kind : 0);
     CFontHandler* handler = MakeSharingHandler(location, projectType);
+    handler->mCheckedDrops = std::move(drops);
     bool saved = false;
     try
     {
@@ -725,6 +747,7 @@ bool CFontHandler::AddFontToProject(CFamilyDocument* project, bool embedded, boo
     {
         saved = false;
     }
+    handler->mCheckedDrops.reset();
     if (!saved)
     {
         project->RemoveFontHandler(handler);

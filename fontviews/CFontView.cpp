@@ -111,8 +111,8 @@ ON_UPDATE_COMMAND_UI(ID_ZOOM_IN, OnUpdateNotBusy)
 ON_UPDATE_COMMAND_UI(ID_ZOOM_OUT, OnUpdateNotBusy)
 ON_UPDATE_COMMAND_UI(ID_EDIT_SELECT_ALL, OnUpdateNotBusy)
 ON_UPDATE_COMMAND_UI_RANGE(ID_SELECT_ENCODED, ID_SELECT_WITHOUT_UNICODE, OnUpdateNotBusy)
-ON_UPDATE_COMMAND_UI(ID_EDIT_CUT, OnUpdateSelectionCommand)
-ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, OnUpdateSelectionCommand)
+ON_UPDATE_COMMAND_UI(ID_EDIT_CUT, OnUpdatePaste)
+ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, OnUpdatePaste)
 ON_UPDATE_COMMAND_UI(ID_EDIT_CLEAR, OnUpdateSelectionCommand)
 ON_UPDATE_COMMAND_UI(ID_DESELECT, OnUpdateSelectionCommand)
 ON_UPDATE_COMMAND_UI(ID_EDIT_PASTE, OnUpdatePaste)
@@ -638,7 +638,8 @@ void CFontView::OnUpdateSelectionCommand(CCmdUI* ui)
 
 void CFontView::OnUpdatePaste(CCmdUI* ui)
 {
-    // The glyph clipboard actions are not hosted by this view yet.
+    // The glyph clipboard actions (Cut, Copy, Paste, Append) are not hosted
+    // by this view yet: grey.
     ui->Enable(false);
 }
 

@@ -88,7 +88,7 @@ BEGIN_MESSAGE_MAP(CImgImportView, CEditableZoomView)
     ON_COMMAND_RANGE(kCmdDetectBoxes, kCmdRemoveMasks, OnCellCommand)
     ON_UPDATE_COMMAND_UI_RANGE(kCmdDetectBoxes, kCmdRemoveMasks, OnUpdateCellCommand)
     ON_COMMAND_RANGE(kCmdImageSize, kCmdColorMode, RunImageCommand)
-    ON_UPDATE_COMMAND_UI_RANGE(kCmdImageSize, kCmdColorMode, OnUpdateAlwaysEnabled)
+    ON_UPDATE_COMMAND_UI_RANGE(kCmdImageSize, kCmdColorMode, OnUpdateImageCommandRange)
     ON_COMMAND_RANGE(kCmdCropBySelection, kCmdCropBySelection, OnCellCommand)
     ON_UPDATE_COMMAND_UI(kCmdCropBySelection, OnUpdateCellCommand)
     ON_COMMAND_RANGE(kCmdResetCellScales, kCmdResetCellScales, OnCellCommand)
@@ -755,6 +755,12 @@ void CImgImportView::RunImageCommand(UINT id)
         CCanvasSizeAction action(&target);
         action.Execute();
     }
+}
+
+// Enabled with an image and the command's parameter dialog installed.
+void CImgImportView::OnUpdateImageCommandRange(CCmdUI* cmdUI)
+{
+    cmdUI->Enable(GetImage() != nullptr && ImageActionDialogAvailable(cmdUI->m_nID));
 }
 
 void CImgImportView::CropBySelection()

@@ -138,6 +138,7 @@ public:
     // The cell commands.
     virtual void SetScaleFromToolOptions();
     virtual void OnUpdateAlwaysEnabled(CCmdUI* cmdUI);
+    void OnUpdateImageCommandRange(CCmdUI* cmdUI);
     virtual void ResetCellScales();
     virtual void AutoBaselines();
     virtual void DetectBoundingBoxes();

@@ -12,6 +12,7 @@
 
 #include "app/application/CPixmarque.h"
 #include "app/MessageBoxes.h"
+#include "core/AppServices.h"
 #include "core/Errors.h"
 #include "core/LDocument.h"
 #include "core/LHandleStream.h"
@@ -235,11 +236,69 @@ bool CFontDocDialogs::CreateFamilyWindow(CFamilyDocument& document)
     return app && app->CreateFamilyWindow(&document) != nullptr;
 }
 
+EExportErrorChoice CFontDocDialogs::ShowExportErrors(const std::string& message, bool canContinue, bool allowSkip)
+{
+    int skip = 0;
+    CExportErrorsDialog dialog(0, nullptr, nullptr, nullptr, nullptr, canContinue, allowSkip ? &skip : nullptr,
+                               AfxGetMainWnd());
+    constexpr size_t kTextLimit = 10000 - 1;
+    dialog.m_text = message.substr(0, kTextLimit);
+    const int result = dialog.DoModal();
+    if (skip && allowSkip)
+        return EExportErrorChoice::Skip;
+    return result == IDOK && canContinue ? EExportErrorChoice::Continue : EExportErrorChoice::Cancel;
+}
+
+const char* const kTextNoNewFontDialog = "Pixmarque cannot make new fonts yet.";
+const char* const kTextNoProjectExports = "Pixmarque cannot export the fonts of a project yet.";
+
+namespace
+{
+const char* const kTextNoOutlineEditing =
+    "Pixmarque cannot edit outline fonts. Use Kerovia or Quenlark applications instead.";
+} // namespace
+
+bool CFontDocDialogs::RunNewFontDialog(SNewFontChoice&, bool)
+{
+    ShowMessageBox(0, kTextNoNewFontDialog, kStrCaption, kMbIconStop);
+    return false;
+}
+
+bool CFontDocDialogs::AskMakeBitmapFromOutline(bool&)
+{
+    ShowMessageBox(0, kTextNoOutlineEditing, kStrCaption, kMbIconStop);
+    return false;
+}
+
+LDocument* CFontDocDialogs::MakeBitmapFontFromOutline(CFamilyDocument&, const SProjectPosition&, CFontHandler&, bool)
+{
+    ShowMessageBox(0, kTextNoOutlineEditing, kStrCaption, kMbIconStop);
+    return nullptr;
+}
+
+bool CFontExportDialogs::RunExportOptions(int32_t, CBmpFont&)
+{
+    ShowMessageBox(0, kTextNoProjectExports, kStrCaption, kMbIconStop);
+    return false;
+}
+
+void CFontExportDialogs::RunExportCommand(int32_t, CBmpFont&)
+{
+    ShowMessageBox(0, kTextNoProjectExports, kStrCaption, kMbIconStop);
+}
+
 void InstallFontDocDialogs(bool install)
 {
     static CFontDocDialogs services;
+    static CFontExportDialogs exports;
     if (install)
+    {
         SetFontDocServices(&services);
-    else if (&FontDocServices() == &services)
+        SetFontExportServices(&exports);
+        return;
+    }
+    if (&FontDocServices() == &services)
         SetFontDocServices(nullptr);
+    if (&FontExportServices() == &exports)
+        SetFontExportServices(nullptr);
 }

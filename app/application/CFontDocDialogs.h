@@ -84,7 +84,30 @@ public:
     LDocument* CreateFontDocument(CFontHandler& handler) override;
     bool CreateFontWindow(CFontDocument& document) override;
     bool CreateFamilyWindow(CFamilyDocument& document) override;
+    // The export error dialog (27433).
+    EExportErrorChoice ShowExportErrors(const std::string& message, bool canContinue, bool allowSkip) override;
+    // The New Font dialogs and the making of bitmap fonts from outline fonts
+    // are not built: their commands stay grey, and a path that still asks
+    // is told so and ends as on Cancel.
+    bool RunNewFontDialog(SNewFontChoice& choice, bool familyFixed) override;
+    bool AskMakeBitmapFromOutline(bool& rasterize) override;
+    LDocument* MakeBitmapFontFromOutline(CFamilyDocument& project, const SProjectPosition& position,
+                                         CFontHandler& outline, bool rasterize) override;
 };
 
-// Installs (or removes) the windowed services; removal restores the quiet ones.
+// The export commands of a project's fonts: not built yet (their commands
+// stay grey); a path that still asks is told so and ends as on Cancel.
+class CFontExportDialogs : public CFontExportServices
+{
+public:
+    bool RunExportOptions(int32_t command, CBmpFont& sample) override;
+    void RunExportCommand(int32_t command, CBmpFont& font) override;
+};
+
+// What the stand-ins above say.
+extern const char* const kTextNoNewFontDialog;
+extern const char* const kTextNoProjectExports;
+
+// Installs (or removes) the windowed services (font documents and project
+// exports); removal restores the quiet ones.
 void InstallFontDocDialogs(bool install);

@@ -102,6 +102,8 @@ ON_COMMAND(ID_IGNORED_1, OnIgnoredCommand)
 ON_COMMAND(ID_IGNORED_2, OnIgnoredCommand)
 ON_COMMAND(ID_WINDOW_CASCADE, OnWindowCascade)
 ON_COMMAND(ID_WINDOW_TILE_HORZ, OnWindowTile)
+ON_UPDATE_COMMAND_UI(ID_WINDOW_CASCADE, OnUpdateWindowArrange)
+ON_UPDATE_COMMAND_UI(ID_WINDOW_TILE_HORZ, OnUpdateWindowArrange)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() = default;
@@ -817,6 +819,12 @@ void CMainFrame::OnWindowTile()
 {
     if (MDIClient())
         MDIClient()->tileSubWindows();
+}
+
+// Cascade and Tile arrange the document windows: grey without one.
+void CMainFrame::OnUpdateWindowArrange(CCmdUI* ui)
+{
+    ui->Enable(MDIClient() && !MDIClient()->subWindowList().isEmpty());
 }
 
 bool CMainFrame::TranslateEvent(QEvent* event)

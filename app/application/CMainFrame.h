@@ -134,6 +134,7 @@ private:
     void OnIgnoredCommand() {}
     void OnWindowCascade();
     void OnWindowTile();
+    void OnUpdateWindowArrange(CCmdUI* ui);
     void CreateToolBarKit();
     void SetUpTearOffMenus();
     void SetUpUserTools();

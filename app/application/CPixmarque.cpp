@@ -344,7 +344,8 @@ bool CPixmarque::InitInstance()
         frame->ShowWindow(SW_SHOWNORMAL);
     frame->UpdateCmdUI();
     m_startupFinished = true;
-    if (m_options.CreateAtStartup)
+    // A new font at start-up, once File > New > Font has a handler.
+    if (m_options.CreateAtStartup && frame->OnCmdMsg(ID_FILE_NEW, CN_PROBE, nullptr))
         frame->PostMessage(WM_COMMAND, ID_FILE_NEW, 0);
     // Paths that arrived during start-up are opened now, after the window shows.
     std::vector<std::string> pending = std::move(PendingOpenPaths);

@@ -29,6 +29,42 @@ std::unique_ptr<CImageAction> Make(CImageActionTarget& target)
 
 } // namespace
 
+const char* ImageActionDialogName(UINT commandId)
+{
+    switch (commandId) {
+    case 40503: return "CScaleDialog";
+    case 40504: return "CRotateDialog";
+    case 40508: return "CItalizeDialog";
+    case 40509: return "CMakeBoldDialog";
+    case 40510: return "CShiftGlyphsDialog";
+    case 40513: return "CFillContourDialog";
+    case 40517: return "CContrastDialog";
+    case 40518: return "CAdjustDialog";
+    case 40519: return "CTresholdDialog";
+    case 40521: return "CColorizeDialog";
+    case 40522: return "CRemoveBackgroundDialog";
+    case 40523: return "CEmbossDialog";
+    case 40524: return "CSmartBlurDialog";
+    case 40525: return "CGaussianBlurDialog";
+    case 40526: return "CSmartDeNoiseDialog";
+    case 40527: return "CSquareFilterDialog";
+    case 40528: return "CMedianFilterDialog";
+    case 40529: return "CSharpenDialog";
+    case 40530: return "CSoftenDialog";
+    case 40531: return "CFilterDialog";
+    case 32994: return "CChangeDepthDialog";
+    case 32992: return "CImageSizeDialog";
+    case 32993: return "CCanvasSizeDialog";
+    default: return nullptr;
+    }
+}
+
+bool ImageActionDialogAvailable(UINT commandId)
+{
+    const char* dialog = ImageActionDialogName(commandId);
+    return !dialog || HasActionDialog(dialog);
+}
+
 std::unique_ptr<CImageAction> MakeImageAction(UINT commandId, CImageActionTarget& target)
 {
     switch (commandId) {
@@ -45,8 +81,9 @@ std::unique_ptr<CImageAction> MakeImageAction(UINT commandId, CImageActionTarget
     case 40511: return Make<CImageClearBitmapAction>(target);
     case 40512: return Make<CImageRasterizeAction>(target);
     case 40513: return Make<CImageFillContourAction>(target);
-    // 40514 Trace Bitmap and 40515 Trace Pixels need the bitmap tracers,
-    // which the outline library does not offer yet.
+    // 40514 Trace Bitmap needs the smooth tracer, which the outline library
+    // does not offer yet.
+    case 40515: return Make<CImagePixelsTraceAction>(target);
     case 40516: return Make<CImageClearOutlineAction>(target);
     case 40517: return Make<CImageContrastAction>(target);
     case 40518: return Make<CImageAdjustAction>(target);

@@ -57,8 +57,12 @@ struct STraceDialogInfo
 };
 
 // The catalogue's action for a command id, over the target; null for ids it
-// does not know (and for the trace commands while no tracer exists).
+// does not know (and for Trace Bitmap while no smooth tracer exists).
 std::unique_ptr<CImageAction> MakeImageAction(UINT commandId, CImageActionTarget& target);
+// The parameter dialog a command's action asks for (null: none), and whether
+// it is installed; a command whose dialog is missing stays grey.
+const char* ImageActionDialogName(UINT commandId);
+bool ImageActionDialogAvailable(UINT commandId);
 
 // ---- transforms ----
 
@@ -221,6 +225,7 @@ protected:
     int32_t m_traced = 0;
 };
 
+// Traces the pixel edges of a 1-bit bitmap into the outline.
 class CImagePixelsTraceAction : public CImageAction
 {
 public:

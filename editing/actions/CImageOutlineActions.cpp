@@ -129,9 +129,15 @@ CImagePixelsTraceAction::CImagePixelsTraceAction(CImageActionTarget* target)
 
 CImagePixelsTraceAction::~CImagePixelsTraceAction() { delete m_ownOutline; }
 
-void CImagePixelsTraceAction::ApplyToPixMap(CPixMap*, const CPixMap*)
+void CImagePixelsTraceAction::ApplyToPixMap(CPixMap* pixmap, const CPixMap*)
 {
-    // No pixel tracer yet; the preview shows nothing either.
+    // The preview shows nothing; the run traces the pixel edges.
+    const CImageActionTarget* target = GetTarget();
+    if (!IsBusy() || !target || !pixmap)
+        return;
+    const int32_t ppem = target->GetPixelsPerEm();
+    m_ownOutline->TraceFromPixMap(*pixmap, ppem, ppem, ppem == 1 ? 1.0 : 1000.0, target->IsYFlipped());
+    m_traced = 1;
 }
 
 int CImagePixelsTraceAction::ApplyToOutline(COutlineContour* outline)

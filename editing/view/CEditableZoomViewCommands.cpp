@@ -319,17 +319,20 @@ void CEditableZoomView::OnUpdateImageCommand(CCmdUI* cmdUI)
         return;
     const UINT id = cmdUI->m_nID;
     const bool outline = SupportsOutline() != 0 && CanEditOutline();
-    bool enabled = true;
-    if (NeedsDeepImage(id))
+    // Nothing to work on, or a parameter dialog that is not installed: grey.
+    bool enabled = m_image != nullptr && ImageActionDialogAvailable(id);
+    if (!enabled)
+        ;
+    else if (NeedsDeepImage(id))
         enabled = HasDeepImage();
     else if (id == kEditCmdRasterize || id == kEditCmdFillContour)
         enabled = outline && HasOutline() != 0;
     else if (id == kEditCmdClearOutline)
         enabled = !HasSelection() && outline && HasOutline() != 0;
     else if (id == kEditCmdTraceBitmap)
-        enabled = outline;
+        enabled = false; // no smooth tracer yet: its action would leave the outline as it is
     else if (id == kEditCmdTracePixels)
-        enabled = outline && m_image && m_image->Depth() == 1;
+        enabled = outline && m_image->Depth() == 1;
     cmdUI->Enable(enabled);
 }
 

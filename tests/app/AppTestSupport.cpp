@@ -8,6 +8,7 @@
 
 #include "app/CSplashWnd.h"
 #include "bmpfont/SFontModelCatalogues.h"
+#include "core/LDocument.h"
 
 TestPixmarque::TestPixmarque()
 {
@@ -41,4 +42,21 @@ void UseSettings(TestPixmarque& t, const std::string& text)
         out << text;
     }
     t.App().SetProfilePath(t.ProfilePath());
+}
+
+void PumpAppEvents()
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+void CloseAllDocuments()
+{
+    TArray<LDocument*>& docs = LDocument::AllDocuments();
+    for (int32_t guard = 0; docs.GetCount() > 0 && guard < 20; ++guard)
+        docs[docs.GetCount()]->AskSaveChanges(true, 0);
+    PumpAppEvents();
 }

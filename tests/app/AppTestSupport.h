@@ -32,3 +32,10 @@ private:
 
 // Gives the application a settings file with this text.
 void UseSettings(TestPixmarque& t, const std::string& text);
+
+// Delivers posted events and deferred deletions, a few rounds.
+void PumpAppEvents();
+
+// Asks every open document to close, newest first; the test's dialog hook
+// answers the close prompts (documents that refuse stay open).
+void CloseAllDocuments();

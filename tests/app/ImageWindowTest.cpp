@@ -5,6 +5,8 @@
 // window.
 #include <gtest/gtest.h>
 
+#include "fontdoc/ActionDialogs.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QKeySequence>
@@ -225,7 +227,8 @@ TEST_F(ImageWindow, RightClickShowsTheImageMenuOrWithASelectionTheSelectionMenu)
     for (UINT id : {57637u, 57642u, 32975u, 32976u, 32983u, 32984u, 32992u, 32993u, 32994u})
         EXPECT_NE(CommandIn(image, id), nullptr) << id;
     EXPECT_EQ(CommandIn(image, 32977), nullptr);
-    EXPECT_TRUE(CommandIn(image, 32992)->isEnabled());
+    // Image Size is enabled once its dialog is installed.
+    EXPECT_EQ(CommandIn(image, 32992)->isEnabled(), HasActionDialog("CImageSizeDialog"));
     image->close();
 
     frame->OnCmdMsg(57642, CN_COMMAND, nullptr); // Select All

@@ -4,7 +4,11 @@
 // the invert, fill and image-action commands with their undo records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
+#include <set>
+#include <string>
 #include <typeinfo>
 #include <vector>
 
@@ -12,6 +16,7 @@
 #include "app/SAppOptions.h"
 #include "core/CCmdUI.h"
 #include "core/Errors.h"
+#include "editing/actions/CImageActions.h"
 #include "editing/tools/CBrushTool.h"
 #include "editing/tools/CDrawBrush.h"
 #include "editing/tools/CEllipseDrawTool.h"
@@ -29,6 +34,8 @@
 #include "editing/tools/CZoomTool.h"
 #include "editing/view/CEditableZoomView.h"
 #include "editing/view/CWacomSetupDialog.h"
+#include "fontdoc/ActionDialogs.h"
+#include "outline/bridge/COutlineContour.h"
 #include "pixmap/CPixMap.h"
 #include "tests/common/WindowTestSupport.h"
 #include "ui/canvas/CDrawResources.h"
@@ -64,6 +71,12 @@ public:
         customIds.push_back(id);
         return maker ? maker(this, id) : nullptr;
     }
+    void SetOutline(const COutlineContour* contour, int32_t pixelsPerEm) override
+    {
+        given = contour ? std::make_unique<COutlineContour>(*contour) : nullptr;
+        CEditableZoomView::SetOutline(contour, pixelsPerEm);
+    }
+    std::unique_ptr<COutlineContour> given;
 
     std::function<CStEditTool*(CEditableZoomView*, int32_t)> maker;
     std::vector<int32_t> customIds;
@@ -509,17 +522,39 @@ TEST_F(EditableViewCommands, ImageCommandUpdateRulesByDepthAndOutline)
         bool supports, has, canEdit, selection;
         bool rasterize, clear, traceBitmap, tracePixels;
     };
+    // Trace Bitmap stays grey: there is no smooth tracer to run.
     const Case cases[] = {
         {32, false, false, true, false, false, false, false, false},
-        {32, true, false, true, false, false, false, true, false},
-        {32, true, true, true, false, true, true, true, false},
-        {32, true, true, true, true, true, false, true, false},
+        {32, true, false, true, false, false, false, false, false},
+        {32, true, true, true, false, true, true, false, false},
+        {32, true, true, true, true, true, false, false, false},
         {32, true, true, false, false, false, false, false, false},
-        {1, true, true, true, false, true, true, true, true},
-        {1, true, false, true, false, false, false, true, true},
+        {1, true, true, true, false, true, true, false, true},
+        {1, true, false, true, false, false, false, false, true},
         {1, false, true, true, false, false, false, false, false},
-        {8, true, true, true, false, true, true, true, false},
+        {8, true, true, true, false, true, true, false, false},
     };
+    // The parameter dialogs the commands ask for are there.
+    std::vector<std::string> installed;
+    for (UINT id : always)
+        if (const char* dialog = ImageActionDialogName(id); dialog && !HasActionDialog(dialog)) {
+            RegisterActionDialog(dialog, [](const SActionDialogRequest&) { return IDCANCEL; });
+            installed.push_back(dialog);
+        }
+    for (UINT id : {40513u, 40517u, 40518u, 40519u, 40522u, 40523u, 40524u, 40525u})
+        if (const char* dialog = ImageActionDialogName(id); dialog && !HasActionDialog(dialog)) {
+            RegisterActionDialog(dialog, [](const SActionDialogRequest&) { return IDCANCEL; });
+            installed.push_back(dialog);
+        }
+    struct Unregister
+    {
+        std::vector<std::string>& names;
+        ~Unregister()
+        {
+            for (const std::string& n : names)
+                UnregisterActionDialog(n);
+        }
+    } unregister{installed};
     for (const Case& c : cases) {
         Attach(8, 8, c.depth);
         view.supportsOutline = c.supports;
@@ -537,6 +572,67 @@ TEST_F(EditableViewCommands, ImageCommandUpdateRulesByDepthAndOutline)
         EXPECT_EQ(Update(40514).IsEnabled(), c.traceBitmap);
         EXPECT_EQ(Update(40515).IsEnabled(), c.tracePixels);
     }
+}
+
+// Without an image, or without the parameter dialog a command asks for, the
+// command is grey: it would do nothing.
+TEST_F(EditableViewCommands, ImageCommandsAreGreyWithoutImageOrDialog)
+{
+    const struct
+    {
+        UINT id;
+        const char* dialog;
+    } cases[] = {{40503, "CScaleDialog"},       {40531, "CFilterDialog"},      {40509, "CMakeBoldDialog"},
+                 {40522, "CRemoveBackgroundDialog"}, {40501, nullptr},      {40520, nullptr}};
+    EXPECT_FALSE(Update(40501).IsEnabled());
+    Attach(8, 8, 32);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(ImageActionDialogName(c.id) ? std::string(ImageActionDialogName(c.id)) : std::string(),
+                  c.dialog ? std::string(c.dialog) : std::string());
+        if (!c.dialog) {
+            EXPECT_TRUE(Update(c.id).IsEnabled());
+            continue;
+        }
+        const bool had = HasActionDialog(c.dialog);
+        UnregisterActionDialog(c.dialog);
+        EXPECT_FALSE(Update(c.id).IsEnabled());
+        RegisterActionDialog(c.dialog, [](const SActionDialogRequest&) { return IDCANCEL; });
+        EXPECT_TRUE(Update(c.id).IsEnabled());
+        if (!had)
+            UnregisterActionDialog(c.dialog);
+    }
+}
+
+// Trace Pixels gives the view an outline along the pixel edges of its 1-bit
+// image: a 2 x 3 block of ink traces to one rectangle of 4 corners.
+TEST_F(EditableViewCommands, TracePixelsOutlinesThePixelEdges)
+{
+    view.SetImage(NewImage(8, 8, 1), 0, 0, 1, 1);
+    view.supportsOutline = true;
+    view.hasOutline = false;
+    // Set bits are ink; rows from the top, the leftmost pixel in the high bit.
+    CPixMap& image = *view.GetImage();
+    uint8_t* data = image.Data();
+    const int32_t rowBytes = image.RowBytes();
+    std::fill(data, data + rowBytes * 8, uint8_t(0));
+    for (int y = 2; y < 5; ++y)
+        data[y * rowBytes] = 0x18; // pixels 3 and 4
+    ASSERT_TRUE(Update(40515).IsEnabled());
+    EXPECT_TRUE(Run(40515));
+    ASSERT_TRUE(view.given);
+    int32_t contours = 0, points = 0;
+    ASSERT_TRUE(view.given->CountContours(contours, points));
+    EXPECT_EQ(contours, 1);
+    PixRect bounds;
+    ASSERT_TRUE(view.given->GetBounds(bounds));
+    // One em is one pixel here: the rectangle spans 2 x 3 units.
+    EXPECT_EQ(bounds.right - bounds.left, 2);
+    EXPECT_EQ(bounds.bottom - bounds.top, 3);
+    std::set<std::pair<int32_t, int32_t>> corners;
+    for (const SOutlinePoint& p : view.given->Points())
+        corners.insert({p.x, p.y});
+    EXPECT_EQ(corners.size(), 4u);
 }
 
 TEST_F(EditableViewCommands, ImageActionCommandsRunOnTheSelectionOrTheWholeImage)

@@ -254,6 +254,7 @@ TEST_F(ImageActions, CommandTableGivesEachCommandItsClassKindAndPreviewScope)
         {40530, typeid(CImageSoftenAction), 0, 0},         {40531, typeid(CImageCustomFilterAction), 0, 0},
         {40532, typeid(CImageFindEdgesAction), 0, 0},      {32994, typeid(CImageChangeColorAction), 0, 0},
         {32992, typeid(CImageSizeAction), 1, 1},           {32993, typeid(CCanvasSizeAction), 1, 0},
+        {40515, typeid(CImagePixelsTraceAction), 0, 0},
     };
     std::unique_ptr<CPixMap> image(Bits({"#."}, 32));
     for (const Case& c : cases) {
@@ -266,8 +267,8 @@ TEST_F(ImageActions, CommandTableGivesEachCommandItsClassKindAndPreviewScope)
         EXPECT_EQ(action->PreviewNeedsWholeImage(), c.wholeImage) << c.command;
         EXPECT_EQ(action->ReplacesImage(), c.command == 32994 ? 1 : 0) << c.command;
     }
-    // Invert is the view's own; the tracers are missing; others are unknown.
-    for (UINT unknown : {40520u, 40514u, 40515u, 40533u, 0u, 32995u}) {
+    // Invert is the view's own; the smooth tracer is missing; others are unknown.
+    for (UINT unknown : {40520u, 40514u, 40533u, 0u, 32995u}) {
         PlainTarget target(image.get());
         EXPECT_FALSE(MakeImageAction(unknown, target)) << unknown;
     }

@@ -136,6 +136,96 @@ TEST_F(SaveFixture, SavingLeavesOutBadGlyphsFromTheWrittenCopyOnly)
     delete h;
 }
 
+// Save As and Save Copy As convert the font into another format: the file
+// lacks the glyphs the format cannot hold, the user's font keeps them, and
+// the user is asked once.
+TEST_F(SaveFixture, SavingAsAnotherFormatLeavesOutBadGlyphsFromTheWrittenCopyOnly)
+{
+    struct Case
+    {
+        const char* name;
+        bool keep, document;
+    };
+    const Case cases[] = {
+        {"copy, open document", true, true},
+        {"copy, no document", true, false},
+        {"save as, open document", false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        mServices.exportMessages.clear();
+        mServices.exportAnswer = EExportErrorChoice::Continue;
+        CFontHandler* h = CFontHandler::CreateForFont(FontWithBadGlyphs(3, 2), false);
+        CBmpFont* font = h->GetLoadedFont();
+        FakeFontDocument* doc = c.document ? new FakeFontDocument(h) : nullptr;
+        const fs::path target = mDir / (std::string(c.name).substr(0, 4) + (c.document ? "d" : "n") + ".sfp");
+        ASSERT_TRUE(h->SaveAs(target, kTypeSFP, true, nullptr, nullptr, false, c.keep));
+        EXPECT_EQ(mServices.exportMessages.size(), 1u);
+        EXPECT_EQ(font->GetGlyphCount(), 5);
+        if (doc)
+        {
+            EXPECT_EQ(doc->undoableRemovals, 0);
+            EXPECT_EQ(doc->handler->GetLoadedFont(), font);
+        }
+        CSFPConverter reader;
+        std::unique_ptr<CBmpFont> back(reader.ImportPath(target));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->GetGlyphCount(), 3);
+        for (int32_t i = 0; i < back->GetGlyphCount(); ++i)
+            EXPECT_NE(back->GetGlyph(i)->GetName(), "orphan");
+        // The handler that now holds the font asks again on its next save.
+        CFontHandler* now = doc ? doc->handler : h;
+        if (!c.keep)
+        {
+            ASSERT_TRUE(now->Save(true, nullptr, nullptr, false));
+            EXPECT_EQ(mServices.exportMessages.size(), 2u);
+            EXPECT_EQ(font->GetGlyphCount(), 5);
+        }
+        if (doc)
+        {
+            doc->handler = nullptr;
+            now->SetDocument(nullptr);
+            delete doc;
+        }
+        if (now != h)
+            delete h;
+        delete now;
+    }
+}
+
+// A font copied into a project whose format cannot hold some glyphs: the
+// member leaves them out, the font in the open document keeps them.
+TEST_F(SaveFixture, AddingAFontToAProjectLeavesItsGlyphsInTheUsersFont)
+{
+    mServices.exportAnswer = EExportErrorChoice::Continue;
+    auto project = std::make_unique<CFamilyDocument>(&mManager, mDir / "multi.fon", kTypeFON);
+    CFontHandler* h = CFontHandler::CreateForFont(FontWithBadGlyphs(3, 2), false);
+    CBmpFont* font = h->GetLoadedFont();
+    auto* doc = new FakeFontDocument(h);
+    ASSERT_TRUE(h->AddFontToProject(project.get(), false, false));
+    EXPECT_EQ(mServices.exportMessages.size(), 1u);
+    EXPECT_EQ(doc->undoableRemovals, 0);
+    ASSERT_NE(doc->handler, h);
+    EXPECT_EQ(doc->handler->GetLoadedFont(), font);
+    EXPECT_EQ(font->GetGlyphCount(), 5);
+    // The member's saved state is what the project file gets.
+    CFontHandler* member = doc->handler;
+    doc->handler = nullptr;
+    member->SetDocument(nullptr);
+    delete doc;
+    member->ReleaseFont(false);
+    ASSERT_FALSE(member->IsLoaded());
+    ASSERT_TRUE(member->Load(false));
+    // As many as the check keeps when it removes the bad glyphs from a font.
+    CFontHandler* plain = CFontHandler::CreateForFont(FontWithBadGlyphs(3, 2), false);
+    ASSERT_TRUE(plain->CheckExportConstraints(kTypeFON, plain->GetLoadedFont()->GetNaming(),
+                                              plain->GetLoadedFont()->GetStyle(), false, false, nullptr, false));
+    EXPECT_LT(plain->GetLoadedFont()->GetGlyphCount(), 5);
+    EXPECT_EQ(member->GetLoadedFont()->GetGlyphCount(), plain->GetLoadedFont()->GetGlyphCount());
+    delete plain;
+}
+
 TEST_F(SaveFixture, BadGlyphsOfAnOpenDocumentGoThroughItsUndoableRemoval)
 {
     mServices.exportAnswer = EExportErrorChoice::Continue;

@@ -21,6 +21,7 @@
 #include "fontdoc/CFreeRotateAction.h"
 #include "fontdoc/CFontTransformAction.h"
 #include "fontdoc/CRotateAction.h"
+#include "fontdoc/CTracePixelsAction.h"
 #include "fontdoc/FontTransformCommands.h"
 #include "formats/CPCFConverter.h"
 #include "outline/bridge/COutlineContour.h"
@@ -450,6 +451,43 @@ TEST_F(TransformFixture, CommandsAreEnabledUnlessBusy)
     }
     // Next is a command of the glyph views, never of the document.
     EXPECT_FALSE(doc->ExecuteCommand(40551, 0));
+}
+
+// Trace Pixels outlines the pixel edges of the selected glyphs of a 1-bit
+// font (1000 units per em, y up): the F becomes one contour 3 pixels wide and
+// 4 high; Undo takes the outline away. Fonts of more bits keep it grey.
+TEST_F(TransformFixture, TracePixelsOutlinesTheSelectedGlyphsOfAOneBitFont)
+{
+    OpenShapes();
+    CCmdUI ui(kCmdTracePixels);
+    ui.Enable(false);
+    doc->UpdateCommandUI(ui);
+    EXPECT_TRUE(ui.IsEnabled());
+    Glyph(0).DeleteOutline();
+    Glyph(1).DeleteOutline();
+    ASSERT_TRUE(Command(kCmdTracePixels));
+    ASSERT_TRUE(Glyph(0).HasOutline());
+    EXPECT_FALSE(Glyph(1).HasOutline());
+    const COutlineContour& outline = *Glyph(0).GetOutline();
+    int32_t contours = 0, points = 0;
+    ASSERT_TRUE(outline.CountContours(contours, points));
+    EXPECT_EQ(contours, 1);
+    PixRect bounds;
+    ASSERT_TRUE(outline.GetBounds(bounds));
+    const double unit = 1000.0 / 12;
+    EXPECT_NEAR(bounds.right - bounds.left, 3 * unit, 1.0);
+    EXPECT_NEAR(bounds.bottom - bounds.top, 4 * unit, 1.0);
+    // The F stands on the baseline: its outline lies above y = 0.
+    EXPECT_GE(bounds.top, -1);
+    EXPECT_EQ(RowsOf(0), kShapeF);
+    ASSERT_TRUE(Command(57643));
+    EXPECT_FALSE(Glyph(0).HasOutline());
+
+    font->SetDepth(8);
+    ui.Enable(true);
+    doc->UpdateCommandUI(ui);
+    EXPECT_FALSE(ui.IsEnabled());
+    font->SetDepth(1);
 }
 
 // The actions also run on a bare font without a document: every glyph, no undo.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/CDataExchange.h"
+#include "platform/CWinApp.h"
 
 int32_t ClampUndoLevels(int32_t levels)
 {
@@ -19,6 +20,17 @@ BEGIN_MESSAGE_MAP(CGeneralInterfaceOptionsPage, COptionsPage)
 ON_BN_CLICKED(1058, OnPageChanged)
 ON_BN_CLICKED(1060, OnPageChanged)
 END_MESSAGE_MAP()
+
+bool CGeneralInterfaceOptionsPage::OnInitDialog()
+{
+    const bool result = COptionsPage::OnInitDialog();
+    constexpr UINT kNewFontCommand = 57600;
+    CWnd* main = AfxGetMainWnd();
+    const bool canCreate = main && main->OnCmdMsg(kNewFontCommand, CN_PROBE, nullptr);
+    if (QWidget* box = GetDlgItemWidget(1058))
+        box->setEnabled(canCreate);
+    return result;
+}
 
 void CGeneralInterfaceOptionsPage::LoadFromOptions()
 {

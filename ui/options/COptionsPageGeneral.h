@@ -7,6 +7,8 @@ class CGeneralInterfaceOptionsPage : public COptionsPage
 {
 public:
     CGeneralInterfaceOptionsPage() : COptionsPage(27468) {}
+    // "Create a new font at start-up" is grey while File > New > Font has no handler.
+    bool OnInitDialog() override;
     void LoadFromOptions() override;
     void StoreToOptions() override;
     void DoDataExchange(CDataExchange* pDX) override;

@@ -25,55 +25,51 @@ void CFontSubView::Detach()
 
 void CFontSubView::SetWindowTitle(const std::string&) {}
 
+bool CFontSubView::FindNeighbourGlyph(int32_t step, GlyphIndexEx& found)
+{
+    if (!m_pIndex)
+        return false;
+    const int32_t p = m_pIndex->FindCell(GetCurrentEntry());
+    const int32_t n = m_pIndex->GetCount();
+    for (int32_t cell = step > 0 ? (p < 0 ? 0 : p + 1) : p - 1; cell >= 0 && cell < n; cell += step)
+    {
+        const GlyphIndexEx e = m_pIndex->GetEntry(cell);
+        if (e.glyph >= 0)
+        {
+            found = e;
+            return true;
+        }
+    }
+    return false;
+}
+
 void CFontSubView::GoToNextGlyph()
 {
     GlyphIndexEx current = GetCurrentEntry();
-    if (m_pIndex)
-    {
-        const int32_t p = m_pIndex->FindCell(current);
-        const int32_t n = m_pIndex->GetCount();
-        for (int32_t cell = (p < 0 ? 0 : p + 1); cell < n; ++cell)
-        {
-            const GlyphIndexEx e = m_pIndex->GetEntry(cell);
-            if (e.glyph >= 0)
-            {
-                current = e;
-                break;
-            }
-        }
-    }
+    FindNeighbourGlyph(1, current);
     SetCurrentGlyph(current.glyph, current.slot);
 }
 
 void CFontSubView::GoToPreviousGlyph()
 {
     GlyphIndexEx current = GetCurrentEntry();
-    if (m_pIndex)
-    {
-        const int32_t p = m_pIndex->FindCell(current);
-        for (int32_t cell = p - 1; cell >= 0; --cell)
-        {
-            const GlyphIndexEx e = m_pIndex->GetEntry(cell);
-            if (e.glyph >= 0)
-            {
-                current = e;
-                break;
-            }
-        }
-    }
+    FindNeighbourGlyph(-1, current);
     SetCurrentGlyph(current.glyph, current.slot);
 }
 
+// Enabled while a glyph follows (precedes) the current one in the index.
 void CFontSubView::UpdateGoToNextGlyph(CCmdUI* cmdUI)
 {
+    GlyphIndexEx next;
     if (cmdUI)
-        cmdUI->Enable(m_pIndex && m_pIndex->GetCount() > 0);
+        cmdUI->Enable(FindNeighbourGlyph(1, next));
 }
 
 void CFontSubView::UpdateGoToPreviousGlyph(CCmdUI* cmdUI)
 {
+    GlyphIndexEx previous;
     if (cmdUI)
-        cmdUI->Enable(m_pIndex && m_pIndex->GetCount() > 0);
+        cmdUI->Enable(FindNeighbourGlyph(-1, previous));
 }
 
 void CFontSubView::SetCurrentGlyph(int32_t, int32_t)
@@ -202,8 +198,9 @@ void CFontSubView::OnGlyphProperties()
 
 void CFontSubView::OnUpdateGlyphProperties(CCmdUI* cmdUI)
 {
+    // Grey while no Glyph Info window is installed.
     if (cmdUI)
-        cmdUI->Enable(m_pDocument && GetCurrentEntry().glyph >= 0);
+        cmdUI->Enable(m_pDocument && GlyphInfoRunner() && GetCurrentEntry().glyph >= 0);
 }
 
 bool CFontSubView::IsAtFirstCell()

@@ -36,6 +36,9 @@ public:
     CFontSubView& operator=(const CFontSubView&) = delete;
 
     virtual void SetWindowTitle(const std::string& text);
+    // The nearest cell with a glyph after (step 1) or before (step -1) the
+    // current one; false when there is none.
+    bool FindNeighbourGlyph(int32_t step, GlyphIndexEx& found);
     virtual void GoToNextGlyph();
     virtual void GoToPreviousGlyph();
     virtual void UpdateGoToNextGlyph(CCmdUI* cmdUI);

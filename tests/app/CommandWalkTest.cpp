@@ -1,0 +1,411 @@
+// Walks every menu and toolbar command of the main window and of each kind of
+// document window (font, glyph, image, project) in the real application: a
+// command that is enabled must reach a handler that does its job (something
+// the user can see changes: a document, the windows, the screen, the check
+// marks, the clipboard) or shows a dialog. Grey commands are honest.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QDialog>
+#include <QFileDialog>
+#include <QImage>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QTimer>
+#include <QToolBar>
+
+#include "app/CSplashWnd.h"
+#include "app/Resources.h"
+#include "app/application/CFontDocDialogs.h"
+#include "app/application/CMainFrame.h"
+#include "app/application/CPixmarque.h"
+#include "app/application/WindowFactories.h"
+#include "bmpfont/CBmpFont.h"
+#include "core/CStorageManager.h"
+#include "core/LDocument.h"
+#include "core/LHandleStream.h"
+#include "editing/view/CEditableZoomView.h"
+#include "fontdoc/CFamilyDocument.h"
+#include "fontdoc/TOperationList.h"
+#include "outline/bridge/COutlineContour.h"
+#include "pixmap/CPixMap.h"
+#include "fontdoc/CFontDocument.h"
+#include "fontviews/CGlyphDocFrame.h"
+#include "metrics/CFontDocFrame.h"
+#include "ui/windows/CFontCellChart.h"
+#include "ui/windows/CFontDocView.h"
+#include "ui/windows/CFontViewLink.h"
+#include "formats/CProjectConverter.h"
+#include "platform/CDialog.h"
+#include "platform/CFrameWnd.h"
+#include "tests/app/AppTestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+uint64_t Mix(uint64_t h, uint64_t v) { return (h ^ v) * 1099511628211ull; }
+
+uint64_t HashBytes(uint64_t h, const void* data, size_t size)
+{
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i)
+        h = Mix(h, p[i]);
+    return h;
+}
+
+// The kinds of window the walk visits.
+enum class EKind
+{
+    Main,
+    Font,
+    Glyph,
+    Image,
+    Project
+};
+
+const char* KindName(EKind kind)
+{
+    switch (kind)
+    {
+    case EKind::Main: return "main window";
+    case EKind::Font: return "font window";
+    case EKind::Glyph: return "glyph window";
+    case EKind::Image: return "image window";
+    case EKind::Project: return "project window";
+    }
+    return "";
+}
+
+// Enabled commands that the walk does not judge, with the reason. Kinds
+// listed: the windows where it applies (Main stands for every kind).
+struct SException
+{
+    UINT id;
+    std::vector<EKind> kinds;
+    const char* reason;
+};
+
+const SException kExceptions[] = {
+    {ID_APP_EXIT, {EKind::Main}, "ends the program the walk runs in (the shell tests quit through it)"},
+    {ID_FILE_CLOSE, {EKind::Main}, "closes the window the walk needs (the window tests close through it)"},
+    {ID_FILE_CLOSE_ALL, {EKind::Main}, "closes the windows the walk needs (the shell tests cover it)"},
+    {ID_FILE_MRU_FILE1, {EKind::Font, EKind::Glyph, EKind::Image},
+     "the recent file is the one the walk has open: its window only comes to the top"},
+    {ID_WINDOW_CASCADE, {EKind::Font, EKind::Glyph, EKind::Image, EKind::Project},
+     "the walk's one window already stands where cascading puts it"},
+    {32971, {EKind::Font}, "transparency shown as a colour: the walk's 1-bit font has no transparent pixels"},
+};
+
+bool IsException(UINT id, EKind kind)
+{
+    for (const SException& e : kExceptions)
+        if (e.id == id && (std::find(e.kinds.begin(), e.kinds.end(), kind) != e.kinds.end() ||
+                           std::find(e.kinds.begin(), e.kinds.end(), EKind::Main) != e.kinds.end()))
+            return true;
+    return false;
+}
+
+// What the user can see of the program, as one number per part.
+struct SState
+{
+    int documents = 0;
+    int windows = 0;
+    uint64_t content = 0;
+    uint64_t screen = 0;
+    uint64_t marks = 0;
+    uint64_t clipboard = 0;
+    bool operator==(const SState& o) const
+    {
+        return documents == o.documents && windows == o.windows && content == o.content && screen == o.screen &&
+               marks == o.marks && clipboard == o.clipboard;
+    }
+};
+
+
+class CommandWalk : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InstallWindowFactories(t.App());
+        ASSERT_TRUE(t.Start(true));
+        Main()->resize(1100, 760);
+        // Help > About shows the splash window, which the test set-up turns off.
+        CSplashWnd::EnableSplashScreen(true);
+        CDialog::SetModalHook([this](CDialog& dialog) {
+            ++dialogs;
+            dialog.EndDialog(dialog.GetTemplateId() == IDD_SAVECLOSE ? 1 : IDCANCEL);
+        });
+        CLinkFileDialog::SetRunHook([this](CLinkFileDialog& dialog) {
+            ++dialogs;
+            dialog.Dialog()->reject();
+        });
+        // Windows of Qt's own (file dialogs, popup menus) are closed as they open.
+        watchdog.setInterval(5);
+        QObject::connect(&watchdog, &QTimer::timeout, [this] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+            {
+                ++dialogs;
+                if (auto* dialog = qobject_cast<QDialog*>(modal))
+                    dialog->reject();
+                else
+                    modal->close();
+            }
+            if (QWidget* popup = QApplication::activePopupWidget())
+            {
+                ++dialogs;
+                popup->close();
+            }
+        });
+        watchdog.start();
+    }
+    void TearDown() override
+    {
+        watchdog.stop();
+        CSplashWnd::HideSplashScreen();
+        CSplashWnd::EnableSplashScreen(false);
+        CloseAllDocuments();
+        CDialog::SetModalHook(nullptr);
+        CLinkFileDialog::SetRunHook(nullptr);
+    }
+
+    QMainWindow* Main() { return t.App().m_pMainFrame->MainWindow(); }
+
+    // Lets the menus and bars take their enabled states, as the idle time does.
+    void Settle()
+    {
+        PumpAppEvents();
+        t.App().m_pMainFrame->UpdateCmdUI();
+        t.App().m_pMainFrame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE);
+        PumpAppEvents();
+    }
+
+    SState State()
+    {
+        SState s;
+        TArray<LDocument*>& docs = LDocument::AllDocuments();
+        s.documents = docs.GetCount();
+        uint64_t h = 14695981039346656037ull;
+        for (int32_t i = 1; i <= docs.GetCount(); ++i)
+        {
+            h = Mix(h, docs[i]->IsModified() ? 1 : 2);
+            if (auto* font = dynamic_cast<CFontDocument*>(docs[i]); font && font->GetFont())
+            {
+                LHandleStream stream;
+                font->GetFont()->Write(stream);
+                std::string bytes(static_cast<size_t>(stream.GetLength()), '\0');
+                stream.SetPosition(0);
+                if (!bytes.empty())
+                    stream.ReadBlock(bytes.data(), static_cast<int32_t>(bytes.size()));
+                h = HashBytes(h, bytes.data(), bytes.size());
+            }
+        }
+        // The editable views of glyph and image windows: their bitmap,
+        // outline, selection and undo position.
+        for (QWidget* w : Main()->findChildren<QWidget*>())
+        {
+            auto* view = dynamic_cast<CEditableZoomView*>(CWnd::FromHandlePermanent(w));
+            if (!view)
+                continue;
+            if (const CPixMap* image = view->GetImage(); image && image->Data())
+                h = HashBytes(Mix(h, static_cast<uint64_t>(image->Depth())), image->Data(),
+                              static_cast<size_t>(image->RowBytes()) *
+                                  static_cast<size_t>(image->Bounds().bottom - image->Bounds().top));
+            if (const COutlineContour* outline = view->HasOutline() ? view->GetOutline() : nullptr)
+                h = Mix(h, static_cast<uint64_t>(outline->GetPointCount()) + 19);
+            h = Mix(Mix(h, view->HasSelection() ? 23 : 29), view->GetUndoList() ? view->GetUndoList()->GetPosition() : 0);
+            if (view->HasSelection())
+                if (const CPixMap* floating = view->GetSelection().GetFloating(); floating && floating->Data())
+                    h = HashBytes(h, floating->Data(),
+                                  static_cast<size_t>(floating->RowBytes()) *
+                                      static_cast<size_t>(floating->Bounds().bottom - floating->Bounds().top));
+        }
+        s.content = h;
+        QMdiArea* area = t.App().m_pMainFrame->MDIClient();
+        s.windows = area ? static_cast<int>(area->subWindowList().size()) : 0;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible())
+                ++s.windows;
+        const QImage shot = Main()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        s.screen = HashBytes(14695981039346656037ull, shot.constBits(), static_cast<size_t>(shot.sizeInBytes()));
+        uint64_t m = 14695981039346656037ull;
+        for (QAction* a : Main()->findChildren<QAction*>())
+            m = Mix(Mix(m, a->isChecked() ? 3 : 5), a->isVisible() ? 7 : 11);
+        for (QWidget* w : Main()->findChildren<QWidget*>())
+            m = Mix(m, w->isVisible() ? 13 : 17);
+        s.marks = m;
+        uint64_t c = 14695981039346656037ull;
+        if (const QMimeData* data = QApplication::clipboard()->mimeData())
+            for (const QString& format : data->formats())
+            {
+                const QByteArray bytes = data->data(format);
+                c = HashBytes(Mix(c, qHash(format)), bytes.constData(), static_cast<size_t>(bytes.size()));
+            }
+        s.clipboard = c;
+        return s;
+    }
+
+    // The menu and toolbar commands that the user sees now, by id (first one wins).
+    std::map<UINT, QAction*> VisibleCommands()
+    {
+        std::map<UINT, QAction*> found;
+        std::function<void(QMenu*)> walkMenu = [&](QMenu* menu) {
+            for (QAction* a : menu->actions())
+            {
+                if (!a->isVisible() || a->isSeparator())
+                    continue;
+                if (a->menu())
+                    walkMenu(a->menu());
+                else if (const UINT id = a->data().toUInt())
+                    found.emplace(id, a);
+            }
+        };
+        for (QAction* top : Main()->menuBar()->actions())
+            if (top->isVisible() && top->menu())
+                walkMenu(top->menu());
+        for (QToolBar* bar : Main()->findChildren<QToolBar*>())
+        {
+            if (!bar->isVisibleTo(Main()))
+                continue;
+            for (QAction* a : bar->actions())
+                if (a->isVisible() && !a->isSeparator() && !a->menu())
+                    if (const UINT id = a->data().toUInt())
+                        found.emplace(id, a);
+        }
+        return found;
+    }
+
+    // Runs every enabled command once; the problems found, one a line.
+    std::string Walk(EKind kind, const std::function<void()>& activate)
+    {
+        std::ostringstream problems;
+        activate();
+        Settle();
+        const std::map<UINT, QAction*> commands = VisibleCommands();
+        EXPECT_FALSE(commands.empty());
+        for (const auto& [id, action] : commands)
+        {
+            activate();
+            Settle();
+            const QString text = action->text();
+            if (!action->isEnabled() || IsException(id, kind))
+                continue;
+            const SState before = State();
+            const int dialogsBefore = dialogs;
+            action->trigger();
+            Settle();
+            PumpAppEvents();
+            const SState after = State();
+            if (dialogs == dialogsBefore && after == before)
+                problems << KindName(kind) << ": " << id << " \"" << text.toStdString()
+                         << "\" is enabled and did nothing\n";
+        }
+        return problems.str();
+    }
+
+    CFontDocument* OpenFont()
+    {
+        // A, B and a glyph without a code, in a copy the walk may save over.
+        const fs::path path = t.Folder().Path() / "three-glyphs.bdf";
+        std::error_code ec;
+        fs::copy_file(fs::path(PM_TEST_DATA) / "app" / "three-glyphs.bdf", path, fs::copy_options::overwrite_existing, ec);
+        if (!t.App().OpenPath(path.string()))
+            return nullptr;
+        PumpAppEvents();
+        TArray<LDocument*>& docs = LDocument::AllDocuments();
+        return docs.GetCount() ? dynamic_cast<CFontDocument*>(docs[docs.GetCount()]) : nullptr;
+    }
+    static void Activate(void* window)
+    {
+        if (auto* child = dynamic_cast<CMDIChildWnd*>(static_cast<CWnd*>(window)))
+        {
+            child->ShowWindow(SW_SHOWNORMAL);
+            child->MDIActivate();
+        }
+    }
+
+    TestPixmarque t;
+    int dialogs = 0;
+    QTimer watchdog;
+};
+} // namespace
+
+TEST_F(CommandWalk, MainWindowAlone)
+{
+    EXPECT_EQ(Walk(EKind::Main, [] {}), "");
+}
+
+TEST_F(CommandWalk, FontWindow)
+{
+    CFontDocument* document = OpenFont();
+    ASSERT_NE(document, nullptr);
+    auto* frame = dynamic_cast<CFontDocFrame*>(static_cast<CWnd*>(document->GetDocumentWindow()));
+    ASSERT_NE(frame, nullptr);
+    CFontCellChart* chart = frame->GetChartView()->GetFontView()->GetChart();
+    const int32_t cellOfA = document->GetIndex().FindCellByText("A");
+    ASSERT_GE(cellOfA, 0);
+    // Each command finds "A" alone selected (the glyph without a code is a
+    // solid block that no flip or turn changes).
+    EXPECT_EQ(Walk(EKind::Font,
+                   [&] {
+                       Activate(frame);
+                       if (chart->GetSelectedCount() != 1 || !chart->IsCellSelected(cellOfA))
+                       {
+                           chart->ClearSelection();
+                           chart->SelectRange(cellOfA, cellOfA);
+                       }
+                   }),
+              "");
+}
+
+TEST_F(CommandWalk, GlyphWindow)
+{
+    CFontDocument* document = OpenFont();
+    ASSERT_NE(document, nullptr);
+    CWnd* glyph = t.App().CreateGlyphWindow(document);
+    ASSERT_NE(glyph, nullptr);
+    CWnd* frame = glyph;
+    while (frame && !dynamic_cast<CGlyphDocFrame*>(frame))
+        frame = frame->GetParent();
+    ASSERT_NE(frame, nullptr);
+    // "B": no flip or turn leaves it as it was.
+    static_cast<CGlyphDocFrame*>(frame)->ShowGlyph(1);
+    EXPECT_EQ(Walk(EKind::Glyph, [&] { Activate(frame); }), "");
+}
+
+TEST_F(CommandWalk, ImageWindow)
+{
+    const fs::path picture = fs::path(PM_TEST_DATA) / "imageimport" / "rgb24.bmp";
+    ASSERT_EQ(t.App().OpenPath(picture.string()), 1);
+    PumpAppEvents();
+    QMdiArea* area = t.App().m_pMainFrame->MDIClient();
+    ASSERT_NE(area, nullptr);
+    QMdiSubWindow* sub = area->activeSubWindow();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(Walk(EKind::Image, [&] { area->setActiveSubWindow(sub); }), "");
+}
+
+TEST_F(CommandWalk, ProjectWindow)
+{
+    auto* project = new CFamilyDocument(&t.App().m_fontStorage, t.Folder().Path() / "walk.fnp", kTypeProject);
+    ASSERT_NE(project->GetDocumentWindow(), nullptr);
+    EXPECT_EQ(Walk(EKind::Project, [&] { Activate(project->GetDocumentWindow()); }), "");
+}
