@@ -112,7 +112,11 @@ protected:
     }
     CGlyph& Glyph(int32_t n) { return *font->GetGlyph(n); }
     std::string Name(int32_t n) { return Glyph(n).HasName() ? Glyph(n).GetRawName() : ""; }
-    std::vector<uint16_t> Values(int32_t n) { return Glyph(n).GetUnicodes().values; }
+    std::vector<uint16_t> Values(int32_t n)
+    {
+        const auto& values = Glyph(n).GetUnicodes().values;
+        return {values.begin(), values.end()};
+    }
 
     // An installed X11 font read through the PCF converter.
     CBmpFont* LoadXFont(const char* file)
