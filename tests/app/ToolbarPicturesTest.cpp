@@ -21,6 +21,7 @@
 #include "fontdoc/CFontDocument.h"
 #include "metrics/CFontDocFrame.h"
 #include "tests/app/AppTestSupport.h"
+#include "ui/canvas/CDrawResources.h"
 
 namespace {
 
@@ -130,5 +131,20 @@ TEST(ToolbarPictures, ToolCursorsHaveTheirPicturesAndHotSpots)
     QImage none;
     int x = 0, y = 0;
     EXPECT_FALSE(ToolCursorPicture(168, none, x, y));
+}
+
+// The font window's bottom bar draws its two cell-size buttons with the
+// program's bitmaps 304 (smaller) and 667 (larger).
+TEST(ToolbarPictures, CellSizeButtonsHaveTheirBitmaps)
+{
+    TestApp();
+    for (int32_t id : {304, 667}) {
+        HBITMAP bitmap = LoadProgramBitmap(id);
+        ASSERT_NE(bitmap, nullptr) << id;
+        BITMAP record{};
+        EXPECT_GT(GetObject(bitmap, sizeof record, &record), 0);
+        EXPECT_EQ(record.bmWidth, 9);
+        DeleteObject(bitmap);
+    }
 }
 } // namespace
