@@ -9,6 +9,7 @@
 
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CGlyph.h"
+#include "outline/bridge/COutlineContour.h"
 #include "pixmap/CPixMap.h"
 #include "pixmap/CPixMapDIB.h"
 #include "pixmap/PixRect.h"
@@ -206,6 +207,40 @@ TEST(CGlyphDrawInCell, WithoutBitmapOrOutlineNothingIsDrawn)
     EXPECT_EQ(empty.DrawInCell(cell.target, cell.rect, work, kPixelSize, false, 1, &red, cell.white, &baseline), 1);
     EXPECT_EQ(baseline, -1);
     EXPECT_NE(cell.At(10, 20), red);
+}
+
+// A glyph without bitmap shows its outline in the outline colour, and only
+// when a colour is given.
+TEST(CGlyphDrawInCell, OutlineOfAGlyphWithoutBitmapInTheOutlineColour)
+{
+    SetFontCellOptions(85, -25);
+    CGlyph glyph(uint16_t(1));
+    COutlineContour* outline = glyph.GetOrCreateOutline();
+    const SIntPoint corners[] = {{100, 0}, {600, 0}, {600, 600}, {100, 600}, {100, 0}};
+    outline->AddSegment(kOutlineMove, &corners[0]);
+    for (int i = 1; i < 5; ++i)
+        outline->AddSegment(kOutlineLine, &corners[i]);
+    auto reddish = [](const Cell& cell) {
+        int n = 0;
+        for (int32_t y = cell.rect.top; y < cell.rect.bottom; ++y)
+            for (int32_t x = cell.rect.left; x < cell.rect.right; ++x)
+            {
+                const uint32_t c = cell.At(x, y);
+                n += ((c >> 16) & 0xFF) > ((c >> 8) & 0xFF) + 64;
+            }
+        return n;
+    };
+    const uint32_t red = 0xFFFF0000;
+    Cell shown(PixRect{0, 0, 20, 40});
+    CPixMap work;
+    work.SetDepthFields(1, nullptr);
+    EXPECT_EQ(glyph.DrawInCell(shown.target, shown.rect, work, kPixelSize, false, 1, &red, shown.white, nullptr), 1);
+    // About 0.5 x 0.6 em of 37 pixels: some 18 x 22 pixels, rendered at half
+    // strength.
+    EXPECT_GT(reddish(shown), 200);
+    Cell hidden(PixRect{0, 0, 20, 40});
+    glyph.DrawInCell(hidden.target, hidden.rect, work, kPixelSize, false, 1, nullptr, hidden.white, nullptr);
+    EXPECT_EQ(reddish(hidden), 0);
 }
 
 // Runs of three pixels in a row: inked left only (4), middle only (2),
