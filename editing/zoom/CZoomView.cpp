@@ -1,7 +1,6 @@
 #include "editing/zoom/CZoomView.h"
 
 #include <algorithm>
-#include <map>
 #include <new>
 
 #include "app/CommandPictures.h"
@@ -34,16 +33,12 @@ bool CZoomView::s_spaceDown = false;
 
 HCURSOR LoadViewCursor(int id)
 {
-    // Tools with a picture of their own show it; the cursors live as long as
-    // the program.
-    static std::map<int, HCURSOR> pictured;
-    if (auto it = pictured.find(id); it != pictured.end())
-        return it->second;
+    // Tools with a picture of their own show it.
     QImage image;
     int hotX = 0, hotY = 0;
     if (ToolCursorPicture(id, image, hotX, hotY))
-        if (HCURSOR cursor = CreateImageCursor(image, hotX, hotY))
-            return pictured.emplace(id, cursor).first->second;
+        if (HCURSOR cursor = ::LoadImageCursor(UINT(id), image, hotX, hotY))
+            return cursor;
     switch (id) {
     case kZoomHandCursor: return ::LoadCursor(nullptr, IDC_HAND);
     case 189: case 190: case 191: case 192: return ::LoadCursor(nullptr, IDC_SIZENS);
