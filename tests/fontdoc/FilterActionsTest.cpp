@@ -30,19 +30,7 @@ namespace
 {
 constexpr const char* kConvert = "/usr/bin/convert";
 
-class NoChart : public CFontChartLink
-{
-public:
-    bool GetSelectedCells(BitSet& set) override
-    {
-        set = selection;
-        return !selection.IsEmpty();
-    }
-    GlyphIndexEx GetChartEntry() override { return {}; }
-    void SelectCell(int32_t) override {}
-    void SetCurrentCell(int32_t) override {}
-    BitSet selection;
-};
+using NoChart = SelectionChart;
 
 // Grey glyphs: rings and slopes of every level, on the white (index 0)
 // background, with a white border so that trimming has work to do.

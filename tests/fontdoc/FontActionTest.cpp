@@ -20,19 +20,7 @@ namespace
 {
 using Log = std::vector<std::string>;
 
-class FakeChart : public CFontChartLink
-{
-public:
-    bool GetSelectedCells(BitSet& set) override
-    {
-        set = selection;
-        return !selection.IsEmpty();
-    }
-    GlyphIndexEx GetChartEntry() override { return {}; }
-    void SelectCell(int32_t) override {}
-    void SetCurrentCell(int32_t) override {}
-    BitSet selection;
-};
+using FakeChart = SelectionChart;
 
 // Progress messages and message boxes in one log; a step can answer cancel.
 class ProgressApp : public ScriptedApp

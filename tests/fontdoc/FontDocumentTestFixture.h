@@ -24,6 +24,7 @@
 #include "core/LListener.h"
 #include "fontdoc/CFontDocServices.h"
 #include "fontdoc/CFontDocument.h"
+#include "fontdoc/CFontDocumentEditing.h"
 #include "fontdoc/CFontDocumentWindow.h"
 #include "fontdoc/CFontHandler.h"
 #include "fontdoc/CFontHandlersTable.h"
@@ -58,6 +59,21 @@ public:
     std::vector<int> closeKinds;
     std::vector<std::string> closeNames;
     int closeAnswer = kIdCancel;
+};
+
+// A chart that only answers with its selection.
+class SelectionChart : public CFontChartLink
+{
+public:
+    bool GetSelectedCells(BitSet& set) override
+    {
+        set = selection;
+        return !selection.IsEmpty();
+    }
+    GlyphIndexEx GetChartEntry() override { return {}; }
+    void SelectCell(int32_t) override {}
+    void SetCurrentCell(int32_t) override {}
+    BitSet selection;
 };
 
 // The font window as the document sees it.

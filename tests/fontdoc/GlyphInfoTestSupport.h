@@ -25,19 +25,7 @@ namespace glyphinfotest
 {
 using namespace fontdoctest;
 
-class FakeChart : public CFontChartLink
-{
-public:
-    bool GetSelectedCells(BitSet& set) override
-    {
-        set = selection;
-        return !selection.IsEmpty();
-    }
-    GlyphIndexEx GetChartEntry() override { return {}; }
-    void SelectCell(int32_t) override {}
-    void SetCurrentCell(int32_t) override {}
-    BitSet selection;
-};
+using FakeChart = SelectionChart;
 
 // Runs a shell command; false when it fails.
 inline bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }

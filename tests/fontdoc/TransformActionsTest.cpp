@@ -34,19 +34,7 @@ namespace
 using Rows = std::vector<std::string>;
 using Ink = std::set<std::pair<int32_t, int32_t>>;
 
-class FakeChart : public CFontChartLink
-{
-public:
-    bool GetSelectedCells(BitSet& set) override
-    {
-        set = selection;
-        return !selection.IsEmpty();
-    }
-    GlyphIndexEx GetChartEntry() override { return {}; }
-    void SelectCell(int32_t) override {}
-    void SetCurrentCell(int32_t) override {}
-    BitSet selection;
-};
+using FakeChart = SelectionChart;
 
 // The glyph's pixels as rows of '#' (ink) and '.', top row first.
 Rows GlyphRows(const CBmpFont& font, CGlyph& glyph)

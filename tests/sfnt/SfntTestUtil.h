@@ -1,5 +1,6 @@
 #pragma once
 // Helpers shared by the sfnt tests: files, a safe local save, and outside tools.
+#include "tests/common/RunCommand.h"
 #include "sfnt/TTF.h"
 #include "sfnt/TTF_FILE.h"
 
@@ -94,20 +95,7 @@ inline bool HavePythonFontTools()
     return have == 1;
 }
 
-// Runs a command and returns its standard output and exit status.
-inline int RunCommand(const std::string& cmd, std::string* output)
-{
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p)
-        return -1;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        if (output)
-            output->append(buf, n);
-    int rc = ::pclose(p);
-    return WEXITSTATUS(rc);
-}
+using pmtest::RunCommand;
 
 inline std::string ToolScript(const char* name)
 {

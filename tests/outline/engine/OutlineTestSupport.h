@@ -2,6 +2,7 @@
 // Helpers of the outline engine tests: real outlines read from DejaVu Sans
 // through the sfnt reader, outside tools, and an iterator that writes down
 // what a walk reports.
+#include "tests/common/RunCommand.h"
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -28,20 +29,7 @@ inline std::filesystem::path SourceDir() { return PM_SOURCE_DIR; }
 
 inline std::string ToolScript(const char* name) { return (SourceDir() / "tools" / name).string(); }
 
-// Runs a shell command; its standard output goes to output. Answers the exit status.
-inline int RunCommand(const std::string& command, std::string* output)
-{
-    FILE* p = ::popen(command.c_str(), "r");
-    if (p == nullptr)
-        return -1;
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0)
-        if (output != nullptr)
-            output->append(buffer, n);
-    const int rc = ::pclose(p);
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-}
+using pmtest::RunCommand;
 
 inline std::vector<uint8_t> ReadFile(const std::filesystem::path& p)
 {

@@ -1,5 +1,6 @@
 #pragma once
 // Files, outside tools and temporary folders of the OpenType tests.
+#include "tests/common/RunCommand.h"
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -31,20 +32,7 @@ inline bool WriteFile(const std::filesystem::path& p, const std::vector<uint8_t>
     return bool(out);
 }
 
-// Standard output and exit status of a shell command.
-inline int RunCommand(const std::string& cmd, std::string* output)
-{
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p)
-        return -1;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        if (output)
-            output->append(buf, n);
-    const int rc = ::pclose(p);
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-}
+using pmtest::RunCommand;
 
 inline std::string Quote(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
 
