@@ -54,7 +54,7 @@ void Type1Decrypt(uint8_t* buffer, int32_t n, uint16_t& key)
 uint8_t TYPE1PARSER::DecryptByte(uint8_t c, uint16_t& key)
 {
     const auto plain = static_cast<uint8_t>(c ^ (key >> 8));
-    key = static_cast<uint16_t>((c + key) * kC1 + kC2);
+    key = static_cast<uint16_t>((uint32_t(c) + key) * kC1 + kC2);
     return plain;
 }
 

@@ -112,6 +112,13 @@ const SException kExceptions[] = {
     {ID_WINDOW_CASCADE, {EKind::Font, EKind::Glyph, EKind::Image, EKind::Project},
      "the walk's one window already stands where cascading puts it"},
     {32971, {EKind::Font}, "transparency shown as a colour: the walk's 1-bit font has no transparent pixels"},
+    {ID_EDIT_UNDO, {EKind::Font},
+     "the steps before it change names, values and metrics, which the chart does not show (the fontdoc tests "
+     "undo each byte for byte)"},
+    {ID_EDIT_REDO, {EKind::Font}, "as Undo"},
+    {40544, {EKind::Glyph}, "the walk's glyph already has the value its name gives"},
+    {40549, {EKind::Glyph}, "copies metrics into the program's own metrics clipboard, which the walk does not see"},
+    {40550, {EKind::Glyph}, "pastes the metrics just copied from the same glyph"},
 };
 
 bool IsException(UINT id, EKind kind)
@@ -393,7 +400,9 @@ TEST_F(CommandWalk, GlyphWindow)
 
 TEST_F(CommandWalk, ImageWindow)
 {
-    const fs::path picture = fs::path(PM_TEST_DATA) / "imageimport" / "rgb24.bmp";
+    // A copy the walk may save over (and save beside, under other names).
+    const fs::path picture = t.Folder().Path() / "rgb24.bmp";
+    fs::copy_file(fs::path(PM_TEST_DATA) / "imageimport" / "rgb24.bmp", picture, fs::copy_options::overwrite_existing);
     ASSERT_EQ(t.App().OpenPath(picture.string()), 1);
     PumpAppEvents();
     QMdiArea* area = t.App().m_pMainFrame->MDIClient();

@@ -329,10 +329,11 @@ TEST_F(EditingCommands, EveryFontCommandIsInTheMenuBarAndInCustomizeAndShortcuts
     EXPECT_FALSE(TopMenu(bar, "&Image")->isVisible());
     // With the font window active the transforms are enabled, in the menu and on the Operations bar.
     main->UpdateCmdUI();
-    for (UINT id : {40501u, 40502u, 40505u, 40509u, 40510u, 3408u})
+    for (UINT id : {40501u, 40502u, 40505u, 40509u, 40510u, 3408u, 40520u})
         EXPECT_TRUE(MenuAction(id)->isEnabled()) << id;
-    // Commands the font document does not run yet stay grey.
-    for (UINT id : {40517u, 40520u, 40553u, 32867u})
+    // Commands the font document does not run yet stay grey, and so do the
+    // photographic filters (40517) on this 1-bit font.
+    for (UINT id : {40517u, 40553u, 32867u})
         EXPECT_FALSE(MenuAction(id)->isEnabled()) << id;
     EXPECT_TRUE(BarAction(ID_VIEW_OPERATIONS, 40510)->isEnabled());
     for (UINT id : {40501u, 40502u, 40504u, 40505u, 40506u, 40507u, 40503u, 40508u, 40509u})
