@@ -15,14 +15,6 @@ LArrayIterator::~LArrayIterator()
         mArray->DetachIterator(this);
 }
 
-void LArrayIterator::Detach()
-{
-    if (mCurrent == kArrayGone)
-        return;
-    mArray->DetachIterator(this);
-    MarkArrayGone();
-}
-
 void LArrayIterator::ResetTo(int32_t position)
 {
     if (mCurrent == kArrayGone)
