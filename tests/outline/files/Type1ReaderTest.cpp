@@ -16,7 +16,7 @@ std::vector<uint8_t> Encrypt(const std::vector<uint8_t>& plain, uint16_t key)
     std::vector<uint8_t> out;
     for (uint8_t p : plain) {
         const auto c = static_cast<uint8_t>(p ^ (key >> 8));
-        key = static_cast<uint16_t>((c + key) * 52845 + 22719);
+        key = static_cast<uint16_t>((uint32_t(c) + key) * 52845u + 22719u);
         out.push_back(c);
     }
     return out;
