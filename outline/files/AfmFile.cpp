@@ -1,3 +1,4 @@
+#include "core/CSafeFileWriter.h"
 #include "outline/files/AfmFile.h"
 
 #include <algorithm>
@@ -287,9 +288,8 @@ int32_t ReadAFM(METRICSFILE& m, const std::filesystem::path& path)
 
 int32_t WriteAFM(METRICSFILE& m, const std::filesystem::path& path, int32_t mode)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out.is_open())
-        return 0;
+    // Built in memory, then saved whole through the safe writer.
+    std::ostringstream out;
     const FONTINFO& info = m.info;
     const char* eol = "\r\n";
     auto line = [&](const std::string& text) { out << text << eol; };
@@ -441,5 +441,6 @@ int32_t WriteAFM(METRICSFILE& m, const std::filesystem::path& path, int32_t mode
     }
     line("EndFontMetrics");
     out.flush();
-    return out.bad() ? 1 : 0;
+    const std::string bytes = out.str();
+    return CSafeFileWriter::WriteFile(path, bytes.data(), bytes.size()) ? 0 : 1;
 }

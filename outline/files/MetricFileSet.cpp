@@ -1,5 +1,7 @@
+#include "core/CSafeFileWriter.h"
 #include "outline/files/MetricFileSet.h"
 
+#include <sstream>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -38,9 +40,8 @@ int32_t Apply(FONT& font, METRICSFILE& m, int32_t mode)
 
 int32_t WriteINF(const METRICSFILE& m, const std::filesystem::path& path, int32_t mode, bool cyrillicAsZero)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out.is_open())
-        return 1;
+    // Built in memory, then saved whole through the safe writer.
+    std::ostringstream out;
     const FONTINFO& info = m.info;
     auto line = [&](const std::string& text) { out << text << "\r\n"; };
     if (!info.fontName.empty())
@@ -104,7 +105,8 @@ int32_t WriteINF(const METRICSFILE& m, const std::filesystem::path& path, int32_
     line("WindowsFirstChar 32");
     line("WindowsLastChar 255");
     out.flush();
-    return out.bad() ? 1 : 0;
+    const std::string bytes = out.str();
+    return CSafeFileWriter::WriteFile(path, bytes.data(), bytes.size()) ? 0 : 1;
 }
 
 int32_t ExportMetricFiles(FONT& font, const std::filesystem::path& path, int32_t flags, int32_t master)

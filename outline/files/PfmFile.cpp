@@ -1,5 +1,7 @@
+#include "core/CSafeFileWriter.h"
 #include "outline/files/PfmFile.h"
 
+#include <sstream>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -184,9 +186,8 @@ int32_t ReadPFM(METRICSFILE& m, const std::filesystem::path& path)
 
 int32_t WritePFM(const METRICSFILE& m, const std::filesystem::path& path, int32_t mode, const FONT* font)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out.is_open())
-        return 1;
+    // Built in memory, then saved whole through the safe writer.
+    std::ostringstream out;
     const FONTINFO& info = m.info;
     int32_t charset = info.windowsCharset;
     ENCODING e;
@@ -337,5 +338,6 @@ int32_t WritePFM(const METRICSFILE& m, const std::filesystem::path& path, int32_
     }
     out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
     out.flush();
-    return out.bad() ? 1 : 0;
+    const std::string bytes = out.str();
+    return CSafeFileWriter::WriteFile(path, bytes.data(), bytes.size()) ? 0 : 1;
 }

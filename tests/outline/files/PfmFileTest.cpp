@@ -93,7 +93,7 @@ TEST(PfmFile, WriterEdgeCases)
         METRICSFILE none;
         none.characters.push_back(CHARMETRIC{SRECT{}, 100, "notInTheCodePage", {}});
         EXPECT_EQ(WritePFM(none, dir / "none.pfm", 0, nullptr), -2);
-        EXPECT_EQ(std::filesystem::file_size(dir / "none.pfm"), 0u);
+        EXPECT_FALSE(std::filesystem::exists(dir / "none.pfm")); // a failed write leaves no file
     }
     METRICSFILE m;
     m.info.familyName = "A Family Name Long Enough To Be Shortened";
