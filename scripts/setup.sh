@@ -20,6 +20,7 @@ PACKAGES=(
   python3-shapely
   x11-utils
   opentype-sanitizer
+  fonttools libharfbuzz-bin
 )
 
 missing=()

@@ -1,0 +1,261 @@
+// Glyph references, glyph lists (Coverage), class definitions (ClassDef),
+// value records and anchors of the layout model.
+#include <cstdio>
+#include <cstring>
+
+#include "outline/engine/GLYPH.h"
+#include "outline/font/FONT.h"
+#include "outline/font/NAMETABLE.h"
+#include "outline/opentype/OTLayout.h"
+
+uint32_t OTOffset(const OT_BUFFER& buffer, uint32_t base, uint32_t delta)
+{
+    const uint64_t at = uint64_t{base} + delta;
+    if (at > buffer.GetSize())
+        throw OT_EXCEPTION{kOTErrPastEnd};
+    return static_cast<uint32_t>(at);
+}
+
+bool IsGeneratedGlyphName(const char* name)
+{
+    if (!name || !name[0])
+        return true;
+    if (name[0] != '_')
+        return false;
+    for (const char* p = name + 1; *p; ++p)
+        if (*p < '0' || *p > '9')
+            return false;
+    return true;
+}
+
+namespace {
+
+uint16_t NameIndexOf(const std::string& name)
+{
+    if (!GlobalNameTable)
+        return 0xFFFF;
+    const int32_t i = GlobalNameTable->FindName(name.c_str());
+    return i >= 0 && i < 0xFFFF ? static_cast<uint16_t>(i) : 0xFFFF;
+}
+
+void TakeName(OT_GLYPHREF& ref, const char* text)
+{
+    ref.name.assign(text, strnlen(text, OT_GLYPHREF::kMaxName));
+    ref.nameIndex = NameIndexOf(ref.name);
+}
+
+// Gives an unnamed engine glyph a name: its Unicode value's name from the
+// name table (the first one no glyph bears yet when it has several), else
+// the fallback.
+void NameEngineGlyph(FONT* font, GLYPH* glyph, const char* fallback)
+{
+    const int32_t n = glyph->GetUnicodeCount();
+    char buf[80];
+    if (n == 1 && GlobalNameTable && GlobalNameTable->GlyphNameFor(buf, uint32_t(glyph->GetUnicode(0)))) {
+        glyph->SetName(buf, 0);
+        return;
+    }
+    if (n > 1 && GlobalNameTable)
+        for (int32_t i = 0; i < n; ++i) {
+            int32_t at = -1;
+            if (GlobalNameTable->GlyphNameFor(buf, uint32_t(glyph->GetUnicode(i))) && !font->FindGlyph(buf, at, 0)) {
+                glyph->SetName(buf, 0);
+                return;
+            }
+        }
+    glyph->SetName(fallback, 0);
+}
+
+} // namespace
+
+void OT_GLYPHREF::Set(FONT* font, int32_t g, const OT_DATA* data)
+{
+    name.clear();
+    nameIndex = 0xFFFF;
+    glyphIndex = g;
+    glyphClass = data ? data->GlyphClassOf(g) : 0;
+    if (!font)
+        return;
+    char fallback[16];
+    std::snprintf(fallback, sizeof fallback, "_%d", g);
+    GLYPH* glyph = font->GetGlyph(g);
+    if (!glyph) {
+        TakeName(*this, fallback);
+        return;
+    }
+    if (!glyph->name || !glyph->name[0] || std::strncmp(glyph->name, "null", 4) == 0)
+        NameEngineGlyph(font, glyph, fallback);
+    TakeName(*this, glyph->name ? glyph->name : fallback);
+}
+
+void OT_GLYPHREF::SetName(const char* text)
+{
+    glyphIndex = -1;
+    TakeName(*this, text ? text : "");
+}
+
+void OT_COVERAGE::Append(FONT* font, int32_t g, OT_DATA* data)
+{
+    if (data)
+        data->CountGlyphRefs(1);
+    glyphs.emplace_back();
+    glyphs.back().Set(font, g, data);
+}
+
+void OT_COVERAGE::Read(OT_BUFFER& buffer, uint32_t offset, FONT* font, OT_DATA* data)
+{
+    const uint16_t format = buffer.ReadUShort(offset);
+    const uint16_t count = buffer.ReadUShort();
+    if (format == 1) {
+        // The array must be there before anything is appended.
+        OTOffset(buffer, buffer.GetPosition(), 2u * count);
+        for (uint16_t i = 0; i < count; ++i)
+            Append(font, buffer.ReadUShort(), data);
+    } else if (format == 2) {
+        OTOffset(buffer, buffer.GetPosition(), 6u * count);
+        for (uint16_t i = 0; i < count; ++i) {
+            const uint16_t start = buffer.ReadUShort();
+            const uint16_t end = buffer.ReadUShort();
+            buffer.ReadUShort(); // startCoverageIndex
+            const uint32_t resume = buffer.GetPosition();
+            if (end >= start && data)
+                data->CountGlyphRefs(int64_t{end} - start + 1);
+            for (uint32_t g = start; g <= end && end >= start; ++g) {
+                glyphs.emplace_back();
+                glyphs.back().Set(font, int32_t(g), data);
+            }
+            buffer.Seek(resume);
+        }
+    } else {
+        throw OT_EXCEPTION{kOTErrFormat};
+    }
+}
+
+bool OT_COVERAGE::Equals(const OT_COVERAGE& other) const
+{
+    if (glyphs.size() != other.glyphs.size())
+        return false;
+    for (size_t i = 0; i < glyphs.size(); ++i)
+        if (!glyphs[i].Equals(other.glyphs[i]))
+            return false;
+    return true;
+}
+
+int32_t OT_COVERAGE::IndexOf(const OT_GLYPHREF& ref) const
+{
+    for (size_t i = 0; i < glyphs.size(); ++i)
+        if (glyphs[i].Equals(ref))
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+int32_t OT_COVERAGE::IndexOfGlyph(int32_t g) const
+{
+    for (size_t i = 0; i < glyphs.size(); ++i)
+        if (glyphs[i].glyphIndex == g)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+bool OT_COVERAGE::MatchesRun(const OT_COVERAGE& run, int32_t start, int32_t n) const
+{
+    if (Count() < n || start < 0)
+        return false;
+    for (int32_t i = 0; i < n; ++i) {
+        const int64_t at = int64_t{start} + i;
+        if (at >= run.Count() || !run.glyphs[size_t(at)].Equals(glyphs[size_t(i)]))
+            return false;
+    }
+    return true;
+}
+
+void OT_COVERAGE::RefreshNames(FONT* font, const OT_DATA* data)
+{
+    for (OT_GLYPHREF& r : glyphs)
+        r.Set(font, r.glyphIndex, data);
+}
+
+void OT_CLASSDEFINITION::Read(OT_BUFFER& buffer, uint32_t offset, FONT* font, OT_DATA* data)
+{
+    const uint16_t format = buffer.ReadUShort(offset);
+    auto add = [&](uint32_t g, uint16_t value) {
+        glyphs.emplace_back();
+        glyphs.back().Set(font, int32_t(g), data);
+        classes.push_back(value);
+    };
+    if (format == 1) {
+        const uint16_t start = buffer.ReadUShort();
+        const uint16_t count = buffer.ReadUShort();
+        OTOffset(buffer, buffer.GetPosition(), 2u * count);
+        if (data)
+            data->CountGlyphRefs(count);
+        for (uint32_t i = 0; i < count; ++i)
+            add(start + i, buffer.ReadUShort());
+    } else if (format == 2) {
+        const uint16_t count = buffer.ReadUShort();
+        OTOffset(buffer, buffer.GetPosition(), 6u * count);
+        for (uint16_t i = 0; i < count; ++i) {
+            const uint16_t start = buffer.ReadUShort();
+            const uint16_t end = buffer.ReadUShort();
+            const uint16_t value = buffer.ReadUShort();
+            if (end < start)
+                continue;
+            if (data)
+                data->CountGlyphRefs(int64_t{end} - start + 1);
+            for (uint32_t g = start; g <= end; ++g)
+                add(g, value);
+        }
+    } else {
+        throw OT_EXCEPTION{kOTErrFormat};
+    }
+}
+
+int32_t OT_CLASSDEFINITION::GlyphsOfClass(OT_COVERAGE& target, uint16_t value) const
+{
+    int32_t n = 0;
+    for (size_t i = 0; i < glyphs.size(); ++i)
+        if (classes[i] == value) {
+            target.glyphs.push_back(glyphs[i]);
+            ++n;
+        }
+    return n;
+}
+
+uint16_t OT_CLASSDEFINITION::ClassOf(int32_t g) const
+{
+    for (size_t i = 0; i < glyphs.size(); ++i)
+        if (glyphs[i].glyphIndex == g)
+            return classes[i];
+    return 0;
+}
+
+int32_t OT_CLASSDEFINITION::MaxClass() const
+{
+    int32_t m = 0;
+    for (uint16_t c : classes)
+        m = c > m ? c : m;
+    return m;
+}
+
+void OT_VALUE::Read(OT_BUFFER& buffer, uint32_t offset, uint16_t format)
+{
+    Clear();
+    buffer.Seek(offset);
+    for (int i = 0; i < kFieldCount; ++i)
+        if (format & (1u << i))
+            v[i] = static_cast<int16_t>(buffer.ReadUShort());
+}
+
+void OT_ANCHOR::ReadOpenType(OT_BUFFER& buffer, uint32_t offset)
+{
+    name.clear();
+    x = y = 0;
+    point = kNoPoint;
+    format = buffer.ReadUShort(offset);
+    if (format < 1 || format > 3)
+        return;
+    x = static_cast<int16_t>(buffer.ReadUShort());
+    y = static_cast<int16_t>(buffer.ReadUShort());
+    if (format == 2)
+        point = buffer.ReadUShort();
+}

@@ -1,0 +1,274 @@
+#pragma once
+// The OpenType layout model: glyph references and lists, class definitions,
+// value records and anchors, the lookup-subtable root, lookups, features,
+// scripts with their language systems, and the container OT_DATA that reads
+// GPOS and then GSUB into one list of features and one of lookups.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "outline/opentype/OTBuffer.h"
+
+class FONT;
+class OT_DATA;
+
+// Codes the layout adds to those of the container.
+enum : int32_t {
+    kOTErrFeatureIndex = -5,   // a feature index the feature remap does not cover
+    kOTErrFormat = -101,       // unsupported table format
+    kOTErrCounts = -200,       // inconsistent counts (or more glyphs than the model holds)
+};
+
+class OT_OBJECT
+{
+public:
+    OT_OBJECT() = default;
+    explicit OT_OBJECT(const char* n) { SetName(n); }
+    virtual ~OT_OBJECT() = default;
+    void SetName(const char* n) { name = n ? n : ""; }
+
+    std::string name;
+};
+
+class OT_TAGOBJECT : public OT_OBJECT
+{
+public:
+    OT_TAGOBJECT() = default;
+    explicit OT_TAGOBJECT(OTTAG t) : tag(t) {}
+    OT_TAGOBJECT(OTTAG t, const char* n) : OT_OBJECT(n), tag(t) {}
+    void SetNote(const char* n) { note = n ? n : ""; }
+
+    OTTAG tag = 0;
+    std::string note;
+};
+
+// One glyph, by its index in the engine font and by name.
+struct OT_GLYPHREF
+{
+    static constexpr size_t kMaxName = 64;
+
+    // Fills the reference from engine glyph g; names an unnamed engine glyph.
+    void Set(FONT* font, int32_t g, const OT_DATA* data = nullptr);
+    void Init() { *this = OT_GLYPHREF(); }
+    // Glyph index -1, the name (cut to 64 characters) and its name index.
+    void SetName(const char* text);
+    bool Equals(const OT_GLYPHREF& other) const
+    {
+        if (glyphIndex >= 0 && other.glyphIndex >= 0)
+            return glyphIndex == other.glyphIndex;
+        return name == other.name;
+    }
+    bool Differs(const OT_GLYPHREF& other) const { return !Equals(other); }
+    bool NameEquals(const OT_GLYPHREF& other) const { return name == other.name; }
+
+    uint16_t nameIndex = 0xFFFF;
+    // 32-bit here: glyph ids reach 65535.
+    int32_t glyphIndex = -1;
+    std::string name;
+    int16_t glyphClass = 0;   // GDEF class: 0 none, 1 base, 2 ligature, 3 mark, 4 component
+};
+
+// True when the engine glyph has no name or its name is "_" and digits.
+bool IsGeneratedGlyphName(const char* name);
+
+class OT_COVERAGE : public OT_OBJECT
+{
+public:
+    // Reads a Coverage table at offset and appends its glyphs in stored order.
+    void Read(OT_BUFFER& buffer, uint32_t offset, FONT* font, OT_DATA* data);
+    void Append(FONT* font, int32_t g, OT_DATA* data);
+    int32_t Count() const { return static_cast<int32_t>(glyphs.size()); }
+    bool Equals(const OT_COVERAGE& other) const;
+    int32_t IndexOf(const OT_GLYPHREF& ref) const;
+    int32_t IndexOfGlyph(int32_t g) const;
+    // True when the run holds this list's first n glyphs from start on.
+    bool MatchesRun(const OT_COVERAGE& run, int32_t start, int32_t n) const;
+    void RefreshNames(FONT* font, const OT_DATA* data);
+
+    std::vector<OT_GLYPHREF> glyphs;
+    int32_t classIndex = -1;
+    int32_t secondIndex = -1;
+};
+
+class OT_CLASSDEFINITION : public OT_OBJECT
+{
+public:
+    void Read(OT_BUFFER& buffer, uint32_t offset, FONT* font, OT_DATA* data);
+    // Appends every glyph of the class value, in stored order; answers how many.
+    int32_t GlyphsOfClass(OT_COVERAGE& target, uint16_t value) const;
+    // The class of glyph g, 0 when the definition does not list it.
+    uint16_t ClassOf(int32_t g) const;
+    int32_t MaxClass() const;
+
+    std::vector<OT_GLYPHREF> glyphs;
+    std::vector<uint16_t> classes;
+};
+
+class OT_VALUE : public OT_TAGOBJECT
+{
+public:
+    enum Field { XPlacement, YPlacement, XAdvance, YAdvance, XPlaDevice, YPlaDevice, XAdvDevice, YAdvDevice,
+                 XIdPlacement, YIdPlacement, XIdAdvance, YIdAdvance, kFieldCount };
+    // Reads one value per set format bit from 0x0001 to 0x0800, in that order.
+    void Read(OT_BUFFER& buffer, uint32_t offset, uint16_t format);
+    bool IsZero() const { return !v[XPlacement] && !v[YPlacement] && !v[XAdvance] && !v[YAdvance]; }
+    void Clear()
+    {
+        for (int16_t& x : v)
+            x = 0;
+    }
+
+    int16_t v[kFieldCount] = {};
+};
+
+// An attachment point as the layout reads it.
+struct OT_ANCHOR
+{
+    static constexpr int32_t kNoPoint = -2;
+
+    // Formats 1 to 3; other formats leave the anchor at (0, 0).
+    void ReadOpenType(OT_BUFFER& buffer, uint32_t offset);
+
+    std::string name;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t point = kNoPoint;
+    int32_t format = 0;
+};
+
+// A candidate class of the feature texts: a glyph list shared by name.
+struct OT_GLYPHCLASS
+{
+    const OT_COVERAGE* glyphs = nullptr;   // borrowed from its subtable
+    int32_t useCount = 0;
+    std::string name;
+    int32_t featureIndex = -1;
+};
+
+class OT_LOOKUP_SUBTABLE : public OT_OBJECT
+{
+public:
+    // Reads the subtable at offset o; throws OT_EXCEPTION.
+    virtual void Read(OT_BUFFER& buffer, uint32_t o, FONT* font, OT_DATA& data) = 0;
+    // Adds a class record for every glyph list of two or more glyphs.
+    virtual void RegisterClasses(OT_DATA&) {}
+    // Appends the subtable's input glyphs.
+    virtual void CollectInputGlyphs(OT_COVERAGE&) const {}
+    virtual void GetSequenceLengths(int32_t& in, int32_t& out) const
+    {
+        in = 1;
+        out = 1;
+    }
+    // Every glyph list of the subtable, for walks that treat them alike.
+    virtual void ForEachList(const std::function<void(const OT_COVERAGE&)>&) const {}
+
+    uint16_t format = 0;
+    int32_t commentFlag = 0;
+};
+
+class OT_LOOKUP : public OT_TAGOBJECT
+{
+public:
+    enum : uint16_t { kGPOS = 1, kGSUB = 2 };
+
+    uint16_t kind = 0;
+    uint16_t type = 0;
+    uint16_t flag = 0;
+    // The lookup type as stored, before an extension was resolved.
+    uint16_t storedType = 0;
+    // Subtables of a type the model does not keep are counted only.
+    uint16_t storedSubtables = 0;
+    int32_t used = 0;
+    std::vector<std::unique_ptr<OT_LOOKUP_SUBTABLE>> subtables;
+};
+
+class OT_LANGUAGE;
+
+class OT_FEATURE : public OT_TAGOBJECT
+{
+public:
+    using OT_TAGOBJECT::OT_TAGOBJECT;
+    std::vector<int32_t> lookupIndexes;
+    std::vector<OT_LANGUAGE*> languages;   // borrowed
+};
+
+class OT_LANGUAGE : public OT_TAGOBJECT
+{
+public:
+    using OT_TAGOBJECT::OT_TAGOBJECT;
+    std::vector<int32_t> featureIndexes;   // positions in the features list, ascending
+    int32_t requiredFeature = -1;
+    int32_t script = -1;
+};
+
+class OT_SCRIPT : public OT_TAGOBJECT
+{
+public:
+    using OT_TAGOBJECT::OT_TAGOBJECT;
+    std::vector<std::unique_ptr<OT_LANGUAGE>> languages;
+    std::unique_ptr<OT_LANGUAGE> defaultLanguage;
+};
+
+class OT_DATA : public OT_BUFFER
+{
+public:
+    // Glyph references one container may hold; class-pair and range
+    // expansions of a hostile table stop there.
+    static constexpr int64_t kMaxGlyphRefs = int64_t{1} << 22;
+
+    OT_DATA() = default;
+    virtual ~OT_DATA() = default;
+    OT_DATA(const OT_DATA&) = delete;
+    OT_DATA& operator=(const OT_DATA&) = delete;
+
+    // Reads one whole GPOS (kind 1) or GSUB (kind 2) table: lookups, features,
+    // scripts. 0, or the code of the first failure.
+    int32_t ReadLayoutTable(const uint8_t* bytes, uint32_t length, uint16_t kind, FONT* font);
+    // Reads the GlyphClassDef and MarkAttachClassDef of a GDEF table.
+    int32_t ReadGDEF(const uint8_t* bytes, uint32_t length, FONT* font);
+
+    int32_t ReadLookups(uint32_t listOffset, FONT* font);
+    int32_t ReadFeatures(uint32_t listOffset);
+    int32_t ReadScripts(uint32_t listOffset);
+
+    virtual int32_t OnException(int32_t code) { return code; }
+
+    static std::unique_ptr<OT_LOOKUP_SUBTABLE> CreateSubtable(uint16_t kind, uint16_t type);
+    int32_t FindFeature(OTTAG tag) const;
+    int32_t FindClass(const char* className) const;
+    // Appends a class record named "class%d" ("_kern%d" with the kerning flag)
+    // for a list of two or more glyphs.
+    void RegisterClass(const OT_COVERAGE& list, bool kerning);
+    void Clear();
+
+    // The GDEF class of glyph g (0 when GDEF does not list it).
+    int16_t GlyphClassOf(int32_t g) const;
+    // Counts glyph references against kMaxGlyphRefs; throws -200 beyond.
+    void CountGlyphRefs(int64_t n);
+
+    uint16_t tableKind = 0;
+    std::vector<std::unique_ptr<OT_SCRIPT>> scripts;
+    std::vector<std::unique_ptr<OT_FEATURE>> features;
+    std::vector<int32_t> featureRemap;
+    int32_t firstFeature = 0;
+    // Features of the table now being read, as stored (the bound of language systems).
+    int32_t tableFeatureCount = 0;
+    int32_t breakGlyph = -1;
+    std::vector<std::unique_ptr<OT_LOOKUP>> lookups;
+    int32_t firstLookup = 0;
+    std::vector<OT_GLYPHCLASS> classRecords;
+    OT_CLASSDEFINITION glyphClassDef;       // GDEF GlyphClassDef
+    OT_CLASSDEFINITION markAttachClassDef;  // GDEF MarkAttachClassDef
+
+private:
+    void ReadLangSys(OT_LANGUAGE& language, uint32_t offset);
+    void ReadLookup(uint32_t at, int32_t number, FONT* font);
+
+    int64_t glyphRefs = 0;
+    std::vector<int16_t> gdefClasses;   // by glyph index
+};
+
+// Offset base + delta inside the buffer; throws -100 when it lies beyond it.
+uint32_t OTOffset(const OT_BUFFER& buffer, uint32_t base, uint32_t delta);

@@ -1,0 +1,79 @@
+#pragma once
+// The positioning subtables of the layout model: single adjustment, pair
+// adjustment, cursive attachment and mark-to-base attachment.
+#include "outline/opentype/OTLayout.h"
+
+class OT_LSP_SINGLE : public OT_LOOKUP_SUBTABLE
+{
+public:
+    void Read(OT_BUFFER& buffer, uint32_t o, FONT* font, OT_DATA& data) override;
+    void RegisterClasses(OT_DATA& data) override;
+    void ForEachList(const std::function<void(const OT_COVERAGE&)>& f) const override { f(glyphs); }
+
+    OT_COVERAGE glyphs;
+    uint16_t valueFormat = 0;
+    std::vector<OT_VALUE> values;   // one for format 1, one per glyph for format 2
+};
+
+struct OT_PAIR
+{
+    OT_COVERAGE first;    // one glyph for a glyph pair, a class for a class pair
+    OT_COVERAGE second;
+    OT_VALUE firstValue;
+    OT_VALUE secondValue;
+};
+
+class OT_LSP_PAIR : public OT_LOOKUP_SUBTABLE
+{
+public:
+    void Read(OT_BUFFER& buffer, uint32_t o, FONT* font, OT_DATA& data) override;
+    void RegisterClasses(OT_DATA& data) override;
+    void ForEachList(const std::function<void(const OT_COVERAGE&)>& f) const override;
+    // Index of the first pair record whose lists hold a and b, -1.
+    int32_t FindPair(int32_t a, int32_t b) const;
+
+    uint16_t firstFormat = 0;
+    uint16_t secondFormat = 0;
+    std::vector<std::unique_ptr<OT_PAIR>> pairs;   // sorted by ComparePairRecords
+    OT_COVERAGE coverage;
+};
+
+// Single-glyph pairs first, then by the first glyph of either list.
+bool ComparePairRecords(const OT_PAIR& a, const OT_PAIR& b);
+
+struct GLYPHANCHORPAIR
+{
+    OT_ANCHOR entry;
+    OT_ANCHOR exit;
+};
+
+class OT_LSP_CURSIVE : public OT_LOOKUP_SUBTABLE
+{
+public:
+    void Read(OT_BUFFER& buffer, uint32_t o, FONT* font, OT_DATA& data) override;
+    void RegisterClasses(OT_DATA& data) override;
+    void ForEachList(const std::function<void(const OT_COVERAGE&)>& f) const override { f(glyphs); }
+
+    OT_COVERAGE glyphs;
+    std::vector<GLYPHANCHORPAIR> anchors;   // one per glyph that exists in the engine font
+};
+
+struct OT_MARKRECORD
+{
+    uint16_t markClass = 0;
+    OT_ANCHOR anchor;
+};
+
+class OT_LSP_MARKTOBASE : public OT_LOOKUP_SUBTABLE
+{
+public:
+    void Read(OT_BUFFER& buffer, uint32_t o, FONT* font, OT_DATA& data) override;
+    void RegisterClasses(OT_DATA& data) override;
+    void ForEachList(const std::function<void(const OT_COVERAGE&)>& f) const override;
+
+    OT_COVERAGE marks;
+    OT_COVERAGE bases;
+    uint16_t classCount = 0;
+    std::vector<OT_MARKRECORD> markRecords;
+    std::vector<OT_ANCHOR> baseAnchors;   // classCount per base glyph that exists in the engine font
+};

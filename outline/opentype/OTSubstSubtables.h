@@ -1,0 +1,83 @@
+#pragma once
+// The substitution subtables of the layout model: single, multiple,
+// alternate, ligature, contextual and chaining contextual.
+#include "outline/opentype/OTLayout.h"
+
+using OT_LISTS = std::vector<std::unique_ptr<OT_COVERAGE>>;
+
+class OT_LSS_SINGLE : public OT_LOOKUP_SUBTABLE
+{
+public:
+    void Read(OT_BUFFER& buffer, uint32_t o, FONT* font, OT_DATA& data) override;
+    void RegisterClasses(OT_DATA& data) override;
+    void CollectInputGlyphs(OT_COVERAGE& target) const override;
+    void ForEachList(const std::function<void(const OT_COVERAGE&)>& f) const override;
+
+    OT_COVERAGE input;
+    OT_COVERAGE output;   // substitute i replaces input glyph i
+};
+
+class OT_LSS_MULTIPLE : public OT_LOOKUP_SUBTABLE
+{
+public:
+    void Read(OT_BUFFER& buffer, uint32_t o, FONT* font, OT_DATA& data) override;
+    void RegisterClasses(OT_DATA& data) override;
+    void CollectInputGlyphs(OT_COVERAGE& target) const override;
+    void GetSequenceLengths(int32_t& in, int32_t& out) const override;
+    void ForEachList(const std::function<void(const OT_COVERAGE&)>& f) const override;
+
+    OT_COVERAGE input;
+    OT_LISTS sequences;   // sequence i replaces input glyph i
+};
+
+// The same fields: a sequence is the alternate set of its input glyph.
+class OT_LSS_ALTERNATE : public OT_LSS_MULTIPLE
+{
+};
+
+class OT_LSS_LIGATURE : public OT_LOOKUP_SUBTABLE
+{
+public:
+    void Read(OT_BUFFER& buffer, uint32_t o, FONT* font, OT_DATA& data) override;
+    void CollectInputGlyphs(OT_COVERAGE& target) const override;
+    void GetSequenceLengths(int32_t& in, int32_t& out) const override;
+    void ForEachList(const std::function<void(const OT_COVERAGE&)>& f) const override;
+
+    OT_COVERAGE ligatures;
+    OT_LISTS components;   // the whole sequence of ligature i, first component included
+};
+
+struct OT_LOOKUPRECORD
+{
+    uint16_t sequenceIndex = 0;
+    uint16_t lookupIndex = 0;   // relative to the first lookup of the table
+};
+
+// One contextual rule.
+class OT_CONTEXT : public OT_OBJECT
+{
+public:
+    OT_LISTS backtrack;   // nearest to the input first
+    OT_LISTS lookahead;
+    OT_LISTS input;
+    std::vector<OT_LOOKUPRECORD> records;
+};
+
+class OT_LSS_CHAINED_CONTEXT : public OT_LOOKUP_SUBTABLE
+{
+public:
+    void Read(OT_BUFFER& buffer, uint32_t o, FONT* font, OT_DATA& data) override;
+    void RegisterClasses(OT_DATA& data) override;
+    void ForEachList(const std::function<void(const OT_COVERAGE&)>& f) const override;
+
+    std::vector<std::unique_ptr<OT_CONTEXT>> rules;
+
+protected:
+    void ReadRecords(OT_BUFFER& buffer, OT_CONTEXT& rule, uint16_t count);
+};
+
+class OT_LSS_CONTEXT : public OT_LSS_CHAINED_CONTEXT
+{
+public:
+    void Read(OT_BUFFER& buffer, uint32_t o, FONT* font, OT_DATA& data) override;
+};
