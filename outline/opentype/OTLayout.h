@@ -248,6 +248,7 @@ public:
     // Counts glyph references against kMaxGlyphRefs; throws -200 beyond.
     void CountGlyphRefs(int64_t n);
 
+    int64_t maxGlyphRefs = kMaxGlyphRefs;
     uint16_t tableKind = 0;
     std::vector<std::unique_ptr<OT_SCRIPT>> scripts;
     std::vector<std::unique_ptr<OT_FEATURE>> features;

@@ -26,7 +26,7 @@ char LookupLetter(uint16_t kind, uint16_t type)
 void OT_DATA::CountGlyphRefs(int64_t n)
 {
     glyphRefs += n;
-    if (glyphRefs > kMaxGlyphRefs)
+    if (glyphRefs > maxGlyphRefs)
         throw OT_EXCEPTION{kOTErrCounts};
 }
 

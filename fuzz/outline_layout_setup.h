@@ -1,0 +1,32 @@
+#pragma once
+// Shared body of the layout fuzz targets: any bytes read as one table (GDEF,
+// GPOS or GSUB) into a layout container over a font of a few glyphs.
+#include <cstddef>
+#include <cstdint>
+
+#include "outline/engine/GLYPH.h"
+#include "outline/font/FONT.h"
+#include "outline/opentype/OTLayout.h"
+
+// kind: 0 GDEF, else the lookup kind (1 GPOS, 2 GSUB).
+inline int RunLayoutTable(const uint8_t* data, size_t size, uint16_t kind)
+{
+    if (size > (1u << 20))
+        return 0;
+    FONT font(1);
+    for (int i = 0; i < 8; ++i) {
+        GLYPH* glyph = new GLYPH(1);
+        if (i % 2)
+            glyph->SetName(i == 3 ? "null" : "a", 0);
+        font.glyphs.push_back(glyph);
+    }
+    OT_DATA layout;
+    if (kind == 0) {
+        layout.ReadGDEF(data, uint32_t(size), &font);
+    } else {
+        layout.ReadLayoutTable(data, uint32_t(size), kind, &font);
+        // A second table into the same container, as GSUB follows GPOS.
+        layout.ReadLayoutTable(data, uint32_t(size), kind == 1 ? 2 : 1, &font);
+    }
+    return 0;
+}
