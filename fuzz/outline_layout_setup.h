@@ -8,18 +8,24 @@
 #include "outline/font/FONT.h"
 #include "outline/opentype/OTLayout.h"
 
-// kind: 0 GDEF, else the lookup kind (1 GPOS, 2 GSUB).
-inline int RunLayoutTable(const uint8_t* data, size_t size, uint16_t kind)
+// Eight glyphs, some unnamed and one named "null".
+inline void AddFuzzGlyphs(FONT& font)
 {
-    if (size > (1u << 20))
-        return 0;
-    FONT font(1);
     for (int i = 0; i < 8; ++i) {
         GLYPH* glyph = new GLYPH(1);
         if (i % 2)
             glyph->SetName(i == 3 ? "null" : "a", 0);
         font.glyphs.push_back(glyph);
     }
+}
+
+// kind: 0 GDEF, else the lookup kind (1 GPOS, 2 GSUB).
+inline int RunLayoutTable(const uint8_t* data, size_t size, uint16_t kind)
+{
+    if (size > (1u << 20))
+        return 0;
+    FONT font(1);
+    AddFuzzGlyphs(font);
     OT_DATA layout;
     if (kind == 0) {
         layout.ReadGDEF(data, uint32_t(size), &font);
@@ -27,6 +33,7 @@ inline int RunLayoutTable(const uint8_t* data, size_t size, uint16_t kind)
         layout.ReadLayoutTable(data, uint32_t(size), kind, &font);
         // A second table into the same container, as GSUB follows GPOS.
         layout.ReadLayoutTable(data, uint32_t(size), kind == 1 ? 2 : 1, &font);
+        layout.TransferKerning(&font, nullptr, nullptr);
     }
     return 0;
 }

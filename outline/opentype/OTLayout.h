@@ -11,8 +11,11 @@
 
 #include "outline/opentype/OTBuffer.h"
 
+class AATKerningReader;
 class FONT;
 class OT_DATA;
+class OT_FEATURE;
+class OT_LOOKUP;
 
 // Codes the layout adds to those of the container.
 enum : int32_t {
@@ -181,6 +184,8 @@ public:
     // Subtables of a type the model does not keep are counted only.
     uint16_t storedSubtables = 0;
     int32_t used = 0;
+    // Values already in the font's units (lookups converted from 'kern').
+    bool fontUnits = false;
     std::vector<std::unique_ptr<OT_LOOKUP_SUBTABLE>> subtables;
 };
 
@@ -243,6 +248,15 @@ public:
     void RegisterClass(const OT_COVERAGE& list, bool kerning);
     void Clear();
 
+    // Appends a converted lookup to the lookups and lists it in the feature
+    // of the tag, which is made (and linked to script "latn", language
+    // system "DFLT") when there is none.
+    OT_FEATURE& AttachConvertedLookup(std::unique_ptr<OT_LOOKUP> lookup, OTTAG featureTag);
+    // Copies the pair adjustments of the feature "kern" into the glyphs'
+    // kerning: glyph pairs first, then class pairs on their key glyphs. With
+    // a reader its values replace those of the records (per master with keys).
+    void TransferKerning(FONT* font, const AATKerningReader* reader, const int32_t* keys);
+
     // The GDEF class of glyph g (0 when GDEF does not list it).
     int16_t GlyphClassOf(int32_t g) const;
     // Counts glyph references against kMaxGlyphRefs; throws -200 beyond.
@@ -270,6 +284,10 @@ private:
     int64_t glyphRefs = 0;
     std::vector<int16_t> gdefClasses;   // by glyph index
 };
+
+// Kerning values of the sfnt into the font's units: the font's units per em
+// over the sfnt's (its TrueType information).
+double KerningScale(const FONT* font);
 
 // Offset base + delta inside the buffer; throws -100 when it lies beyond it.
 uint32_t OTOffset(const OT_BUFFER& buffer, uint32_t base, uint32_t delta);
