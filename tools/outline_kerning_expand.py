@@ -6,7 +6,10 @@ per pair (glyph indexes), sorted.
 usage: outline_kerning_expand.py kern font          (the first format 0 subtable's pairs)
        outline_kerning_expand.py gpos font [upem]   (the GPOS feature "kern" into the glyphs,
                                                      values scaled to upem units per em)
-       outline_kerning_expand.py compile font fea out  (the feature file compiled onto the font)
+       outline_kerning_expand.py compile font fea out  (the feature file compiled onto the font's GPOS)
+       outline_kerning_expand.py compile-layout font fea out names
+           (the glyphs renamed to the names of the file, one a line in glyph
+           order, then the feature file compiled into new GSUB and GPOS)
 """
 import math
 import sys
@@ -114,6 +117,15 @@ def transfer(font, upem):
 def main():
     mode, path = sys.argv[1], sys.argv[2]
     font = TTFont(path)
+    if mode == "compile-layout":
+        from fontTools.feaLib.builder import addOpenTypeFeatures
+        names = open(sys.argv[5]).read().split("\n")[:len(font.getGlyphOrder())]
+        if len(set(names)) != len(names):
+            sys.exit("glyph names repeat")
+        font.setGlyphOrder(names)
+        addOpenTypeFeatures(font, sys.argv[3], tables=["GSUB", "GPOS"])
+        font.save(sys.argv[4])
+        return
     if mode == "compile":
         from fontTools.feaLib.builder import addOpenTypeFeatures
         addOpenTypeFeatures(font, sys.argv[3], tables=["GPOS"])

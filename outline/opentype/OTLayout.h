@@ -5,8 +5,10 @@
 // GPOS and then GSUB into one list of features and one of lookups.
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "outline/opentype/OTBuffer.h"
@@ -15,6 +17,7 @@ class AATKerningReader;
 class FONT;
 class OT_DATA;
 class OT_FEATURE;
+class OT_LANGUAGE;
 class OT_LOOKUP;
 
 // Codes the layout adds to those of the container.
@@ -89,6 +92,11 @@ public:
     // True when the run holds this list's first n glyphs from start on.
     bool MatchesRun(const OT_COVERAGE& run, int32_t start, int32_t n) const;
     void RefreshNames(FONT* font, const OT_DATA* data);
+    // The list in feature-file text: "@" and its class name when it has a
+    // class (start 0 only); else the range [start, start + count) (count -1:
+    // to the end), one glyph bare unless bracket mode is 2, several in
+    // brackets unless bracket mode is 0.
+    void WriteGlyphs(std::ostream& out, const OT_DATA& data, int32_t start, int32_t count, int32_t bracketMode) const;
 
     std::vector<OT_GLYPHREF> glyphs;
     int32_t classIndex = -1;
@@ -122,6 +130,10 @@ public:
         for (int16_t& x : v)
             x = 0;
     }
+    // "<xpla ypla xadv yadv>"; the short form is the x advance alone when the
+    // other three are 0.
+    void WriteText(std::ostream& out) const;
+    void WriteShortText(std::ostream& out) const;
 
     int16_t v[kFieldCount] = {};
 };
@@ -144,7 +156,7 @@ struct OT_ANCHOR
 // A candidate class of the feature texts: a glyph list shared by name.
 struct OT_GLYPHCLASS
 {
-    const OT_COVERAGE* glyphs = nullptr;   // borrowed from its subtable
+    OT_COVERAGE* glyphs = nullptr;   // borrowed from its subtable
     int32_t useCount = 0;
     std::string name;
     int32_t featureIndex = -1;
@@ -166,9 +178,21 @@ public:
     }
     // Every glyph list of the subtable, for walks that treat them alike.
     virtual void ForEachList(const std::function<void(const OT_COVERAGE&)>&) const {}
+    // Gives the class of each of its lists (that has one) the feature, unless
+    // the class has one already.
+    virtual void MarkClassesUsed(OT_DATA&, int32_t) const {}
+    // Runs the subtable at position p of the run: appends what it produces to
+    // out, advances p and answers how many glyphs it produced (0: not applied).
+    virtual int32_t ApplySubstitution(const OT_COVERAGE&, OT_COVERAGE&, OT_DATA&, int32_t&) { return 0; }
+    // The rules as feature-file lines.
+    virtual void WriteFeatureText(std::ostream& out, OT_DATA& data) = 0;
 
     uint16_t format = 0;
     int32_t commentFlag = 0;
+
+protected:
+    // MarkClassesUsed over every list of ForEachList.
+    void MarkAll(OT_DATA& data, int32_t feature) const;
 };
 
 class OT_LOOKUP : public OT_TAGOBJECT
@@ -187,6 +211,20 @@ public:
     // Values already in the font's units (lookups converted from 'kern').
     bool fontUnits = false;
     std::vector<std::unique_ptr<OT_LOOKUP_SUBTABLE>> subtables;
+
+    // Runs the lookup over the input run into the output run (feature mask
+    // 0: every position). Lookups applied from inside themselves, or nested
+    // deeper than the container allows, leave their run unchanged.
+    void ApplySubstitution(const OT_COVERAGE& in, OT_COVERAGE& out, OT_DATA& data, int32_t mask);
+};
+
+// The text of one feature block and the (language system, lookup) pairs it is written from.
+class OT_FEATURE_INFO : public OT_TAGOBJECT
+{
+public:
+    using OT_TAGOBJECT::OT_TAGOBJECT;
+    bool hasText = false;
+    std::vector<std::pair<const OT_LANGUAGE*, int32_t>> pairs;
 };
 
 class OT_LANGUAGE;
@@ -245,8 +283,24 @@ public:
     int32_t FindClass(const char* className) const;
     // Appends a class record named "class%d" ("_kern%d" with the kerning flag)
     // for a list of two or more glyphs.
-    void RegisterClass(const OT_COVERAGE& list, bool kerning);
+    void RegisterClass(OT_COVERAGE& list, bool kerning);
     void Clear();
+
+    // Sorts, merges and names the class records (after their key glyphs or
+    // the first feature that uses them) and gives lists their classes.
+    void NameClasses();
+    // Rebuilds the feature infos; with texts, writes every block and the class text.
+    void WriteFeatureFile(bool texts);
+    void WriteFeatureBlock(std::ostream& out, int32_t info);
+    void WriteFeatureLookups(std::ostream& out, const std::vector<int32_t>& lookupIndexes, OTTAG tag,
+                             std::vector<int32_t>& named, bool kern);
+    void WriteLookupFlag(std::ostream& out, uint16_t flag);
+    void WriteClasses(std::ostream& out);
+    // The class definitions and every feature block but the one of the tag.
+    void WriteWholeFeatureFile(std::ostream& out, OTTAG leaveOut);
+    // The "aalt" block over the features of single and alternate substitutions.
+    void WriteAaltFeature();
+    int32_t FindFeatureInfo(OTTAG tag) const;
 
     // Appends a converted lookup to the lookups and lists it in the feature
     // of the tag, which is made (and linked to script "latn", language
@@ -274,6 +328,13 @@ public:
     std::vector<std::unique_ptr<OT_LOOKUP>> lookups;
     int32_t firstLookup = 0;
     std::vector<OT_GLYPHCLASS> classRecords;
+    std::vector<std::unique_ptr<OT_FEATURE_INFO>> featureInfos;
+    std::string classText;
+    bool hasClassText = false;
+    int32_t lastLookupFlag = 0;
+    // Lookups being applied (nested through contextual rules), outermost first.
+    std::vector<const OT_LOOKUP*> applying;
+    static constexpr size_t kMaxApplyDepth = 8;
     OT_CLASSDEFINITION glyphClassDef;       // GDEF GlyphClassDef
     OT_CLASSDEFINITION markAttachClassDef;  // GDEF MarkAttachClassDef
 

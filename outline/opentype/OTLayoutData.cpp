@@ -320,7 +320,7 @@ int32_t OT_DATA::FindClass(const char* className) const
     return -1;
 }
 
-void OT_DATA::RegisterClass(const OT_COVERAGE& list, bool kerning)
+void OT_DATA::RegisterClass(OT_COVERAGE& list, bool kerning)
 {
     if (list.Count() < 2)
         return;

@@ -9,6 +9,8 @@ public:
     void Read(OT_BUFFER& buffer, uint32_t o, FONT* font, OT_DATA& data) override;
     void RegisterClasses(OT_DATA& data) override;
     void ForEachList(const std::function<void(const OT_COVERAGE&)>& f) const override { f(glyphs); }
+    void MarkClassesUsed(OT_DATA& data, int32_t feature) const override { MarkAll(data, feature); }
+    void WriteFeatureText(std::ostream& out, OT_DATA& data) override;
 
     OT_COVERAGE glyphs;
     uint16_t valueFormat = 0;
@@ -29,6 +31,7 @@ public:
     void Read(OT_BUFFER& buffer, uint32_t o, FONT* font, OT_DATA& data) override;
     void RegisterClasses(OT_DATA& data) override;
     void ForEachList(const std::function<void(const OT_COVERAGE&)>& f) const override;
+    void WriteFeatureText(std::ostream& out, OT_DATA& data) override;
     // Index of the first pair record whose lists hold a and b, -1.
     int32_t FindPair(int32_t a, int32_t b) const;
 
@@ -53,6 +56,7 @@ public:
     void Read(OT_BUFFER& buffer, uint32_t o, FONT* font, OT_DATA& data) override;
     void RegisterClasses(OT_DATA& data) override;
     void ForEachList(const std::function<void(const OT_COVERAGE&)>& f) const override { f(glyphs); }
+    void WriteFeatureText(std::ostream& out, OT_DATA& data) override;
 
     OT_COVERAGE glyphs;
     std::vector<GLYPHANCHORPAIR> anchors;   // one per glyph that exists in the engine font
@@ -70,6 +74,7 @@ public:
     void Read(OT_BUFFER& buffer, uint32_t o, FONT* font, OT_DATA& data) override;
     void RegisterClasses(OT_DATA& data) override;
     void ForEachList(const std::function<void(const OT_COVERAGE&)>& f) const override;
+    void WriteFeatureText(std::ostream& out, OT_DATA& data) override;
 
     OT_COVERAGE marks;
     OT_COVERAGE bases;

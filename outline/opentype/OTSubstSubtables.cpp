@@ -4,7 +4,7 @@
 
 namespace {
 
-void RegisterList(OT_DATA& data, const OT_COVERAGE& list) { data.RegisterClass(list, false); }
+void RegisterList(OT_DATA& data, OT_COVERAGE& list) { data.RegisterClass(list, false); }
 
 void RegisterLists(OT_DATA& data, const OT_LISTS& lists)
 {

@@ -12,6 +12,9 @@ public:
     void RegisterClasses(OT_DATA& data) override;
     void CollectInputGlyphs(OT_COVERAGE& target) const override;
     void ForEachList(const std::function<void(const OT_COVERAGE&)>& f) const override;
+    void MarkClassesUsed(OT_DATA& data, int32_t feature) const override { MarkAll(data, feature); }
+    int32_t ApplySubstitution(const OT_COVERAGE& run, OT_COVERAGE& out, OT_DATA& data, int32_t& p) override;
+    void WriteFeatureText(std::ostream& out, OT_DATA& data) override;
 
     OT_COVERAGE input;
     OT_COVERAGE output;   // substitute i replaces input glyph i
@@ -25,6 +28,9 @@ public:
     void CollectInputGlyphs(OT_COVERAGE& target) const override;
     void GetSequenceLengths(int32_t& in, int32_t& out) const override;
     void ForEachList(const std::function<void(const OT_COVERAGE&)>& f) const override;
+    void MarkClassesUsed(OT_DATA& data, int32_t feature) const override { MarkAll(data, feature); }
+    int32_t ApplySubstitution(const OT_COVERAGE& run, OT_COVERAGE& out, OT_DATA& data, int32_t& p) override;
+    void WriteFeatureText(std::ostream& out, OT_DATA& data) override;
 
     OT_COVERAGE input;
     OT_LISTS sequences;   // sequence i replaces input glyph i
@@ -33,6 +39,9 @@ public:
 // The same fields: a sequence is the alternate set of its input glyph.
 class OT_LSS_ALTERNATE : public OT_LSS_MULTIPLE
 {
+public:
+    int32_t ApplySubstitution(const OT_COVERAGE& run, OT_COVERAGE& out, OT_DATA& data, int32_t& p) override;
+    void WriteFeatureText(std::ostream& out, OT_DATA& data) override;
 };
 
 class OT_LSS_LIGATURE : public OT_LOOKUP_SUBTABLE
@@ -42,6 +51,8 @@ public:
     void CollectInputGlyphs(OT_COVERAGE& target) const override;
     void GetSequenceLengths(int32_t& in, int32_t& out) const override;
     void ForEachList(const std::function<void(const OT_COVERAGE&)>& f) const override;
+    int32_t ApplySubstitution(const OT_COVERAGE& run, OT_COVERAGE& out, OT_DATA& data, int32_t& p) override;
+    void WriteFeatureText(std::ostream& out, OT_DATA& data) override;
 
     OT_COVERAGE ligatures;
     OT_LISTS components;   // the whole sequence of ligature i, first component included
@@ -61,6 +72,11 @@ public:
     OT_LISTS lookahead;
     OT_LISTS input;
     std::vector<OT_LOOKUPRECORD> records;
+
+    // The lookup (index in the container) that applies at input position n, -1.
+    int32_t LookupAt(int32_t n, const OT_DATA& data) const;
+    bool Matches(const OT_COVERAGE& run, int32_t p) const;
+    int32_t Apply(const OT_COVERAGE& run, OT_COVERAGE& out, OT_DATA& data, int32_t& p) const;
 };
 
 class OT_LSS_CHAINED_CONTEXT : public OT_LOOKUP_SUBTABLE
@@ -69,6 +85,9 @@ public:
     void Read(OT_BUFFER& buffer, uint32_t o, FONT* font, OT_DATA& data) override;
     void RegisterClasses(OT_DATA& data) override;
     void ForEachList(const std::function<void(const OT_COVERAGE&)>& f) const override;
+    void MarkClassesUsed(OT_DATA& data, int32_t feature) const override { MarkAll(data, feature); }
+    int32_t ApplySubstitution(const OT_COVERAGE& run, OT_COVERAGE& out, OT_DATA& data, int32_t& p) override;
+    void WriteFeatureText(std::ostream& out, OT_DATA& data) override;
 
     std::vector<std::unique_ptr<OT_CONTEXT>> rules;
 

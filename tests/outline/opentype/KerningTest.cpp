@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "OpenTypeTestSupport.h"
+#include "LayoutTestSupport.h"
 #include "outline/engine/GLYPH.h"
 #include "outline/font/FONT.h"
 #include "outline/opentype/AATKerning.h"
@@ -16,14 +16,6 @@
 using namespace ottest;
 
 namespace {
-
-std::vector<uint8_t> TableOf(OTF_READER& reader, const char* tag)
-{
-    std::vector<uint8_t> bytes;
-    if (const OTF_TABLE* t = reader.GetTable(MakeTag(tag)))
-        ReadTableBytes(reader, *t, bytes);
-    return bytes;
-}
 
 // Every kerning value of master 0 as "left right value" lines, sorted.
 std::string DumpKerning(const FONT& font)

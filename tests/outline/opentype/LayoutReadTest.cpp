@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "LayoutDump.h"
-#include "OpenTypeTestSupport.h"
+#include "LayoutTestSupport.h"
 #include "outline/engine/GLYPH.h"
 #include "outline/font/FONT.h"
 #include "outline/opentype/OpenTypeImport.h"
@@ -14,35 +14,6 @@
 using namespace ottest;
 
 namespace {
-
-// The font's glyphs and its three layout tables read into a container.
-struct LoadedLayout
-{
-    FONT font{1};
-    OT_DATA data;
-    int32_t gdef = 1, gpos = 1, gsub = 1;
-};
-
-std::vector<uint8_t> TableOf(OTF_READER& reader, const char* tag)
-{
-    std::vector<uint8_t> bytes;
-    if (const OTF_TABLE* t = reader.GetTable(MakeTag(tag)))
-        ReadTableBytes(reader, *t, bytes);
-    return bytes;
-}
-
-void Load(const std::vector<uint8_t>& file, LoadedLayout& out)
-{
-    TTF_FILE_RAM stream(static_cast<const void*>(file.data()), int64_t(file.size()));
-    OTF_READER reader;
-    ASSERT_EQ(ImportOpenTypeFont(reader, &stream, &out.font, 0), 0);
-    const std::vector<uint8_t> gdef = TableOf(reader, "GDEF");
-    const std::vector<uint8_t> gpos = TableOf(reader, "GPOS");
-    const std::vector<uint8_t> gsub = TableOf(reader, "GSUB");
-    out.gdef = out.data.ReadGDEF(gdef.data(), uint32_t(gdef.size()), &out.font);
-    out.gpos = out.data.ReadLayoutTable(gpos.data(), uint32_t(gpos.size()), OT_LOOKUP::kGPOS, &out.font);
-    out.gsub = out.data.ReadLayoutTable(gsub.data(), uint32_t(gsub.size()), OT_LOOKUP::kGSUB, &out.font);
-}
 
 std::string FirstDifferentLine(const std::string& ours, const std::string& theirs)
 {
@@ -64,7 +35,7 @@ TEST(LayoutRead, DejaVuSansEqualsTtx)
     const std::vector<uint8_t> bytes = ReadFile(DejaVuSans());
     ASSERT_FALSE(bytes.empty()) << DejaVuSans() << " missing (fonts-dejavu-core)";
     LoadedLayout layout;
-    Load(bytes, layout);
+    LoadLayout(bytes, layout);
     EXPECT_EQ(layout.gdef, 0);
     EXPECT_EQ(layout.gpos, 0);
     EXPECT_EQ(layout.gsub, 0);

@@ -1,0 +1,354 @@
+// The layout as feature-file text: class names, one block per feature tag
+// with its script and language sections, and the class definitions.
+#include <algorithm>
+#include <cstring>
+#include <ostream>
+#include <sstream>
+
+#include "outline/opentype/OTLayout.h"
+#include "outline/opentype/OTPosSubtables.h"
+
+namespace {
+
+bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+// The first of base1, base2, ... that no class record bears.
+std::string FreeClassName(const OT_DATA& data, const std::string& base)
+{
+    for (int32_t n = 1;; ++n) {
+        std::string candidate = base + std::to_string(n);
+        if (data.FindClass(candidate.c_str()) < 0)
+            return candidate.substr(0, 127);
+    }
+}
+
+// A tag's four bytes read as a little-endian number: the last letter weighs most.
+int32_t LittleEndian(OTTAG t)
+{
+    return static_cast<int32_t>(((t >> 24) & 0xFF) | ((t >> 8) & 0xFF00) | ((t << 8) & 0xFF0000) | (t << 24));
+}
+
+// A tag as a feature-file token: without the blanks that pad it (a blank
+// cannot stand inside a token).
+std::string TagText(OTTAG tag)
+{
+    std::string t = TagToString(tag);
+    t.erase(std::remove(t.begin(), t.end(), ' '), t.end());
+    return t;
+}
+
+} // namespace
+
+void OT_DATA::NameClasses()
+{
+    std::stable_sort(classRecords.begin(), classRecords.end(), [](const OT_GLYPHCLASS& a, const OT_GLYPHCLASS& b) {
+        const int32_t na = a.glyphs ? a.glyphs->Count() : 0, nb = b.glyphs ? b.glyphs->Count() : 0;
+        if (na != nb)
+            return na < nb;
+        return std::strcmp(a.name.c_str(), b.name.c_str()) < 0;
+    });
+    // Lists of more than five glyphs, or of a keyed class, that repeat one
+    // before them become that class.
+    for (size_t i = 1; i < classRecords.size();) {
+        bool merged = false;
+        for (size_t j = 0; j < i && !merged; ++j) {
+            const OT_GLYPHCLASS& r = classRecords[j];
+            const int32_t n = r.glyphs ? r.glyphs->Count() : 0;
+            if (((StartsWith(r.name, "_") && n > 1) || n > 5) && classRecords[i].glyphs &&
+                classRecords[i].glyphs->Equals(*r.glyphs)) {
+                classRecords[i].glyphs->classIndex = static_cast<int32_t>(j);
+                ++classRecords[j].useCount;
+                classRecords.erase(classRecords.begin() + long(i));
+                merged = true;
+            }
+        }
+        if (!merged)
+            ++i;
+    }
+    for (OT_GLYPHCLASS& r : classRecords)
+        if (StartsWith(r.name, "_kern") && r.glyphs && r.glyphs->Count() && !r.glyphs->glyphs[0].name.empty()) {
+            const std::string base = "_" + r.glyphs->glyphs[0].name;
+            std::string candidate = base;
+            if (FindClass(candidate.c_str()) >= 0)
+                candidate = FreeClassName(*this, base);
+            r.name = candidate.substr(0, 127);
+        }
+    for (size_t i = 0; i < classRecords.size(); ++i)
+        if (classRecords[i].useCount > 0 && classRecords[i].glyphs && classRecords[i].glyphs->classIndex < 0)
+            classRecords[i].glyphs->classIndex = static_cast<int32_t>(i);
+    for (size_t f = 0; f < features.size(); ++f)
+        if (features[f])
+            for (int32_t l : features[f]->lookupIndexes)
+                for (const auto& s : lookups[size_t(l)]->subtables)
+                    s->MarkClassesUsed(*this, static_cast<int32_t>(f));
+    for (OT_GLYPHCLASS& r : classRecords)
+        if (r.featureIndex >= 0 && StartsWith(r.name, "class") && features[size_t(r.featureIndex)] &&
+            features[size_t(r.featureIndex)]->tag)
+            r.name = FreeClassName(*this, TagText(features[size_t(r.featureIndex)]->tag));
+}
+
+int32_t OT_DATA::FindFeatureInfo(OTTAG tag) const
+{
+    for (size_t i = 0; i < featureInfos.size(); ++i)
+        if (featureInfos[i]->tag == tag)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+void OT_DATA::WriteFeatureFile(bool texts)
+{
+    featureInfos.clear();
+    for (const auto& f : features) {
+        if (!f)
+            continue;
+        int32_t i = FindFeatureInfo(f->tag);
+        if (i < 0) {
+            i = static_cast<int32_t>(featureInfos.size());
+            featureInfos.push_back(std::make_unique<OT_FEATURE_INFO>(f->tag));
+            featureInfos.back()->note = f->note;
+        }
+        for (const OT_LANGUAGE* l : f->languages)
+            for (int32_t lookup : f->lookupIndexes)
+                featureInfos[size_t(i)]->pairs.emplace_back(l, lookup);
+    }
+    const OTTAG latn = MakeTag("latn"), dflt = MakeTag("DFLT");
+    auto scriptTag = [&](const OT_LANGUAGE* l) {
+        return l->script >= 0 && size_t(l->script) < scripts.size() ? scripts[size_t(l->script)]->tag : 0;
+    };
+    auto before = [&](const std::pair<const OT_LANGUAGE*, int32_t>& a, const std::pair<const OT_LANGUAGE*, int32_t>& b) {
+        const OTTAG sa = scriptTag(a.first), sb = scriptTag(b.first);
+        if (sa != sb) {
+            if (sa == latn || sb == latn)
+                return sa == latn;
+            return LittleEndian(sa) < LittleEndian(sb);
+        }
+        if (a.first->tag != b.first->tag) {
+            if (a.first->tag == dflt || b.first->tag == dflt)
+                return a.first->tag == dflt;
+            return LittleEndian(a.first->tag) < LittleEndian(b.first->tag);
+        }
+        return a.second < b.second;
+    };
+    for (size_t i = 0; i < featureInfos.size(); ++i) {
+        std::stable_sort(featureInfos[i]->pairs.begin(), featureInfos[i]->pairs.end(), before);
+        if (texts) {
+            std::ostringstream block;
+            WriteFeatureBlock(block, static_cast<int32_t>(i));
+            featureInfos[i]->name = block.str();
+            featureInfos[i]->hasText = true;
+        }
+    }
+    if (texts) {
+        std::ostringstream classes;
+        WriteClasses(classes);
+        if (!classes.str().empty()) {
+            classText = classes.str();
+            hasClassText = true;
+        }
+    }
+}
+
+void OT_DATA::WriteFeatureBlock(std::ostream& out, int32_t index)
+{
+    if (index < 0 || size_t(index) >= featureInfos.size())
+        return;
+    const OT_FEATURE_INFO& info = *featureInfos[size_t(index)];
+    if (info.hasText) {
+        out << info.name;
+        return;
+    }
+    if (info.pairs.empty())
+        return;
+    const OTTAG tag = info.tag;
+    const bool kern = tag == MakeTag("kern"), aalt = tag == MakeTag("aalt");
+    const std::string t = TagText(tag);
+    out << "feature " << t << " {";
+    if (!info.note.empty())
+        out << " # " << info.note;
+    out << '\n';
+    OTTAG script = MakeTag("....");
+    OTTAG language = MakeTag("....");
+    int32_t scriptCount = 0, defaults = 0;
+    size_t sectionStart = 0;
+    std::vector<int32_t> pending, named;
+    const auto& pairs = info.pairs;
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        const OT_LANGUAGE* l = pairs[i].first;
+        const OTTAG s = l->script >= 0 && size_t(l->script) < scripts.size() ? scripts[size_t(l->script)]->tag : 0;
+        if (s != script) {
+            lastLookupFlag = 0;
+            WriteFeatureLookups(out, pending, tag, named, kern);
+            pending.clear();
+            script = s;
+            if (scriptCount != 0 || s != MakeTag("latn")) {
+                if (aalt)
+                    break;
+                out << " script " << TagText(s) << ';';
+            }
+            ++scriptCount;
+            out << '\n';
+            language = MakeTag("....");
+            defaults = 0;
+            sectionStart = i;
+        }
+        if (l->tag == MakeTag("DFLT"))
+            ++defaults;
+        if (l->tag != language) {
+            WriteFeatureLookups(out, pending, tag, named, kern);
+            pending.clear();
+            language = l->tag;
+            if (l->tag != MakeTag("DFLT")) {
+                if (aalt)
+                    break;
+                // The language inherits the default lookups when its own begin with them.
+                size_t own = 0;
+                while (i + own < pairs.size() && pairs[i + own].first == l)
+                    ++own;
+                bool inherits = defaults >= 1 && own >= size_t(defaults);
+                for (int32_t k = 0; inherits && k < defaults; ++k)
+                    inherits = pairs[i + size_t(k)].second == pairs[sectionStart + size_t(k)].second;
+                out << " language " << TagText(l->tag) << (inherits ? "" : " exclude_dflt") << ';';
+                if (l->requiredFeature >= 0 && size_t(l->requiredFeature) < features.size() &&
+                    features[size_t(l->requiredFeature)] && features[size_t(l->requiredFeature)]->tag == tag)
+                    out << " # required";
+                out << '\n';
+                if (inherits) {
+                    i += size_t(defaults) - 1;
+                    continue;
+                }
+            }
+        }
+        pending.push_back(pairs[i].second);
+    }
+    WriteFeatureLookups(out, pending, tag, named, kern);
+    out << "} " << t << ";\n";
+}
+
+void OT_DATA::WriteFeatureLookups(std::ostream& out, const std::vector<int32_t>& indexes, OTTAG tag,
+                                  std::vector<int32_t>& named, bool kern)
+{
+    if (indexes.empty())
+        return;
+    const bool blocks = tag != MakeTag("aalt") && (kern || indexes.size() >= 2);
+    const std::string t = TagText(tag);
+    for (int32_t n : indexes) {
+        const std::string name = t + std::to_string(n);
+        if (std::find(named.begin(), named.end(), n) != named.end()) {
+            out << "lookup " << name << ";\n";
+            continue;
+        }
+        OT_LOOKUP& lookup = *lookups[size_t(n)];
+        if (blocks) {
+            out << "lookup " << name << " {\n";
+            named.push_back(n);
+            // A lookup block starts from no flag and leaves none behind.
+            lastLookupFlag = 0;
+        }
+        WriteLookupFlag(out, lookup.flag);
+        auto classPairs = [&](const OT_LOOKUP_SUBTABLE& s) {
+            return lookup.kind == OT_LOOKUP::kGPOS && lookup.type == 2 && s.format == 2;
+        };
+        for (const auto& s : lookup.subtables)
+            if (!kern || !classPairs(*s))
+                s->WriteFeatureText(out, *this);
+        if (kern)
+            for (size_t k = 0; k < lookup.subtables.size(); ++k)
+                if (classPairs(*lookup.subtables[k])) {
+                    lookup.subtables[k]->WriteFeatureText(out, *this);
+                    if (k + 1 < lookup.subtables.size())
+                        out << "   subtable;\n";
+                }
+        if (blocks) {
+            out << "} " << name << ";\n";
+            lastLookupFlag = 0;
+        }
+    }
+}
+
+void OT_DATA::WriteLookupFlag(std::ostream& out, uint16_t flag)
+{
+    if (flag == lastLookupFlag)
+        return;
+    lastLookupFlag = flag;
+    out << "lookupflag";
+    if (!(flag & 0x000F)) {
+        out << " 0;\n";
+        return;
+    }
+    // Words separated by blanks only: a comma between them is not feature-file syntax.
+    const std::pair<uint16_t, const char*> words[] = {
+        {0x0002, " IgnoreBaseGlyphs"}, {0x0004, " IgnoreLigatures"}, {0x0008, " IgnoreMarks"}, {0x0001, " RightToLeft"}};
+    for (const auto& [bit, word] : words)
+        if (flag & bit)
+            out << word;
+    out << ";\n";
+}
+
+void OT_DATA::WriteClasses(std::ostream& out)
+{
+    if (hasClassText) {
+        out << classText;
+        return;
+    }
+    for (const OT_GLYPHCLASS& r : classRecords) {
+        if (r.useCount <= 0 || !r.glyphs)
+            continue;
+        out << '@' << r.name << " = ";
+        OT_COVERAGE bare;
+        bare.glyphs = r.glyphs->glyphs;
+        bare.WriteGlyphs(out, *this, 0, -1, 1);
+        out << ";\n";
+    }
+}
+
+void OT_DATA::WriteWholeFeatureFile(std::ostream& out, OTTAG leaveOut)
+{
+    WriteClasses(out);
+    out << "\r\n";
+    for (size_t i = 0; i < featureInfos.size(); ++i)
+        if (featureInfos[i]->tag != leaveOut) {
+            WriteFeatureBlock(out, static_cast<int32_t>(i));
+            out << "\r\n";
+        }
+}
+
+void OT_DATA::WriteAaltFeature()
+{
+    if (features.empty())
+        return;
+    const OTTAG aalt = MakeTag("aalt");
+    std::vector<OTTAG> candidates;
+    for (const auto& f : features) {
+        if (!f || f->tag == aalt || f->languages.empty() || f->lookupIndexes.empty())
+            continue;
+        bool single = true;
+        for (int32_t l : f->lookupIndexes) {
+            const OT_LOOKUP& lookup = *lookups[size_t(l)];
+            single = single && lookup.kind == OT_LOOKUP::kGSUB && lookup.type != 2 && lookup.type != 4;
+        }
+        if (single && std::find(candidates.begin(), candidates.end(), f->tag) == candidates.end())
+            candidates.push_back(f->tag);
+    }
+    int32_t info = FindFeatureInfo(aalt);
+    if (candidates.empty()) {
+        if (info >= 0)
+            featureInfos.erase(featureInfos.begin() + info);
+        const int32_t f = FindFeature(aalt);
+        if (f >= 0)
+            features.erase(features.begin() + f);
+        return;
+    }
+    if (info < 0) {
+        info = static_cast<int32_t>(featureInfos.size());
+        featureInfos.push_back(std::make_unique<OT_FEATURE_INFO>(aalt));
+    }
+    std::string text = "feature aalt{\n";
+    for (OTTAG c : candidates)
+        text += "  feature " + TagText(c) + ";\n";
+    text += "} aalt;\n";
+    auto moved = std::move(featureInfos[size_t(info)]);
+    moved->name = text;
+    moved->hasText = true;
+    featureInfos.erase(featureInfos.begin() + info);
+    featureInfos.insert(featureInfos.begin(), std::move(moved));
+}
