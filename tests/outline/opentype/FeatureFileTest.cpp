@@ -81,3 +81,212 @@ TEST(FeatureFile, DejaVuSansRecompiledShapesAsTheOriginal)
     EXPECT_NE(Shape(rebuilt, strings[8]), Shape(rebuilt, strings[8], "-init,-medi,-fina"));
     std::filesystem::remove_all(dir);
 }
+
+namespace {
+
+OT_COVERAGE List(std::initializer_list<const char*> names)
+{
+    OT_COVERAGE c;
+    for (const char* n : names) {
+        c.glyphs.emplace_back();
+        c.glyphs.back().SetName(n);
+    }
+    return c;
+}
+
+std::unique_ptr<OT_COVERAGE> Owned(std::initializer_list<const char*> names)
+{
+    return std::make_unique<OT_COVERAGE>(List(names));
+}
+
+std::string TextOf(OT_LOOKUP_SUBTABLE& s, OT_DATA& data)
+{
+    std::ostringstream out;
+    s.WriteFeatureText(out, data);
+    return out.str();
+}
+
+// A GSUB lookup of one subtable appended to the container; answers its index.
+int32_t AddLookup(OT_DATA& data, uint16_t type, std::unique_ptr<OT_LOOKUP_SUBTABLE> s)
+{
+    auto lookup = std::make_unique<OT_LOOKUP>();
+    lookup->kind = OT_LOOKUP::kGSUB;
+    lookup->type = type;
+    lookup->subtables.push_back(std::move(s));
+    data.lookups.push_back(std::move(lookup));
+    return static_cast<int32_t>(data.lookups.size()) - 1;
+}
+
+// A chaining rule over the input glyphs that applies the lookup at position 0.
+std::unique_ptr<OT_LSS_CHAINED_CONTEXT> Rule(std::initializer_list<const char*> input, uint16_t lookup)
+{
+    auto s = std::make_unique<OT_LSS_CHAINED_CONTEXT>();
+    auto r = std::make_unique<OT_CONTEXT>();
+    for (const char* g : input)
+        r->input.push_back(Owned({g}));
+    r->records.push_back({0, lookup});
+    s->rules.push_back(std::move(r));
+    return s;
+}
+
+} // namespace
+
+TEST(FeatureFile, SubtableLines)
+{
+    OT_DATA data;
+    OT_LSS_SINGLE one, six;
+    one.input = List({"a"});
+    one.output = List({"a.sc"});
+    six.input = List({"a", "b", "c", "d", "e", "f"});
+    six.output = List({"A", "B", "C", "D", "E", "F"});
+    OT_LSS_ALTERNATE alternates;
+    alternates.input = List({"a", "b"});
+    alternates.sequences.push_back(Owned({"a.alt"}));
+    alternates.sequences.push_back(Owned({"b.alt", "b.ss01"}));
+    OT_LSS_MULTIPLE multiple;
+    multiple.input = List({"ffi"});
+    multiple.sequences.push_back(Owned({"f", "f", "i"}));
+    OT_LSS_LIGATURE ligature;
+    ligature.ligatures = List({"f_i", "one"});
+    ligature.components.push_back(Owned({"f", "i"}));
+    ligature.components.push_back(Owned({"uni2460"}));
+    OT_LSP_PAIR pairs;
+    pairs.format = 1;
+    pairs.firstFormat = 4;
+    for (int k = 0; k < 2; ++k) {
+        auto p = std::make_unique<OT_PAIR>();
+        p->first = List({"A"});
+        p->second = List({"V"});
+        p->firstValue.v[OT_VALUE::XAdvance] = -50;
+        p->firstValue.v[OT_VALUE::YPlacement] = int16_t(k * 7);
+        pairs.pairs.push_back(std::move(p));
+    }
+    const struct
+    {
+        OT_LOOKUP_SUBTABLE* subtable;
+        const char* text;
+    } cases[] = {
+        {&one, "    sub a by a.sc;\n"},
+        {&six, "    sub [a b c d] by [A B C D];\n    sub [e f] by [E F];\n"},
+        {&alternates, "    sub a by a.alt;\n    sub b from [b.alt b.ss01];\n"},
+        {&multiple, "#    sub ffi by f f i;\n"},
+        {&ligature, "    sub f i by f_i;\n    sub uni2460 by one;\n"},
+        {&pairs, "    pos A V -50;\n    pos A V <0 7 -50 0>;\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TextOf(*c.subtable, data), c.text);
+    // The same pair in a class-pair subtable is written in brackets.
+    pairs.format = 2;
+    pairs.pairs.pop_back();
+    EXPECT_EQ(TextOf(pairs, data), "    pos [A] [V] -50;\n");
+    std::ostringstream flags;
+    data.WriteLookupFlag(flags, 0x000A);
+    data.WriteLookupFlag(flags, 0x000A);
+    data.WriteLookupFlag(flags, 0);
+    EXPECT_EQ(flags.str(), "lookupflag IgnoreBaseGlyphs IgnoreMarks;\nlookupflag 0;\n");
+}
+
+TEST(FeatureFile, ContextualRulesWriteWhatTheirLookupsProduce)
+{
+    OT_DATA data;
+    auto single = std::make_unique<OT_LSS_SINGLE>();
+    single->input = List({"a", "b"});
+    single->output = List({"a.init", "b.init"});
+    const int32_t s = AddLookup(data, 1, std::move(single));
+    auto rule = Rule({"a"}, uint16_t(s));
+    rule->rules[0]->backtrack.push_back(Owned({"space"}));
+    rule->rules[0]->lookahead.push_back(Owned({"b", "c"}));
+    EXPECT_EQ(TextOf(*rule, data), "    sub space a' [b c] by a.init;\n");
+    rule->rules[0]->records.clear();
+    EXPECT_EQ(TextOf(*rule, data), "    ignore sub space a' [b c];\n");
+}
+
+TEST(FeatureFile, LookupsThatReachThemselvesEnd)
+{
+    // A rule whose lookup is its own, two rules that name each other, and a
+    // chain of twenty rules each naming the next: every run ends, and the
+    // lookups met again or too deep leave their glyphs as they are.
+    OT_DATA data;
+    AddLookup(data, 6, Rule({"a"}, 0));
+    AddLookup(data, 6, Rule({"b"}, 2));
+    AddLookup(data, 6, Rule({"b"}, 1));
+    for (uint16_t i = 0; i < 20; ++i)
+        AddLookup(data, 6, Rule({"c"}, uint16_t(4 + i)));
+    auto last = std::make_unique<OT_LSS_SINGLE>();
+    last->input = List({"c"});
+    last->output = List({"c.end"});
+    AddLookup(data, 1, std::move(last));
+    const struct
+    {
+        int32_t lookup;
+        const char* in;
+        const char* out;
+    } cases[] = {{0, "a", "a"}, {1, "b", "b"}, {3, "c", "c"}, {16, "c", "c.end"}};
+    for (const auto& c : cases) {
+        OT_COVERAGE out;
+        data.lookups[size_t(c.lookup)]->ApplySubstitution(List({c.in, c.in}), out, data, 0);
+        ASSERT_EQ(out.Count(), 2) << c.lookup;
+        EXPECT_EQ(out.glyphs[0].name, c.out) << c.lookup;
+        EXPECT_TRUE(data.applying.empty());
+    }
+    std::ostringstream text;
+    for (const auto& l : data.lookups)
+        l->subtables[0]->WriteFeatureText(text, data);
+    EXPECT_NE(text.str().find("    sub a' by a;\n"), std::string::npos) << text.str();
+}
+
+TEST(FeatureFile, BlocksByScriptAndLanguage)
+{
+    OT_DATA data;
+    for (int i = 0; i < 4; ++i) {
+        auto single = std::make_unique<OT_LSS_SINGLE>();
+        single->input = List({"a"});
+        single->output = List({i == 3 ? "a.3" : "a.x"});
+        AddLookup(data, 1, std::move(single));
+    }
+    auto script = [&](const char* tag) {
+        data.scripts.push_back(std::make_unique<OT_SCRIPT>(MakeTag(tag)));
+        auto& s = *data.scripts.back();
+        s.defaultLanguage = std::make_unique<OT_LANGUAGE>(MakeTag("DFLT"));
+        s.defaultLanguage->script = static_cast<int32_t>(data.scripts.size()) - 1;
+        return &s;
+    };
+    OT_SCRIPT* grek = script("grek");
+    OT_SCRIPT* latn = script("latn");
+    OT_SCRIPT* arab = script("arab");
+    auto language = [&](OT_SCRIPT* s, const char* tag) {
+        s->languages.push_back(std::make_unique<OT_LANGUAGE>(MakeTag(tag)));
+        s->languages.back()->script = s->defaultLanguage->script;
+        return s->languages.back().get();
+    };
+    auto feature = std::make_unique<OT_FEATURE>(MakeTag("liga"));
+    feature->lookupIndexes = {0, 1};
+    feature->languages = {latn->defaultLanguage.get(), grek->defaultLanguage.get(), arab->defaultLanguage.get()};
+    data.features.push_back(std::move(feature));
+    // A language with the default's lookups and one more, one with fewer;
+    // languages (and scripts) sort by their last letters: TRK before DEU.
+    auto more = std::make_unique<OT_FEATURE>(MakeTag("liga"));
+    more->lookupIndexes = {0, 1, 3};
+    more->languages = {language(latn, "DEU ")};
+    data.features.push_back(std::move(more));
+    auto fewer = std::make_unique<OT_FEATURE>(MakeTag("liga"));
+    fewer->lookupIndexes = {0};
+    fewer->languages = {language(latn, "TRK ")};
+    data.features.push_back(std::move(fewer));
+    data.WriteFeatureFile(true);
+    ASSERT_EQ(data.featureInfos.size(), 1u);
+    EXPECT_EQ(data.featureInfos[0]->name,
+              "feature liga {\n"
+              "\n"
+              "lookup liga0 {\n    sub a by a.x;\n} liga0;\n"
+              "lookup liga1 {\n    sub a by a.x;\n} liga1;\n"
+              " language TRK exclude_dflt;\n"
+              "lookup liga0;\n"
+              " language DEU;\n"
+              "    sub a by a.3;\n"
+              " script arab;\n"
+              "lookup liga0;\nlookup liga1;\n"
+              " script grek;\n"
+              "lookup liga0;\nlookup liga1;\n"
+              "} liga;\n");
+}
