@@ -8,6 +8,7 @@
 #include "outline/engine/GLYPH.h"
 #include "outline/font/FONT.h"
 #include "outline/opentype/AATKerning.h"
+#include "outline/opentype/OTKernFeature.h"
 #include "outline/opentype/OTLayout.h"
 #include "outline/opentype/OTPosSubtables.h"
 #include "outline/opentype/OpenTypeImport.h"
@@ -258,4 +259,110 @@ TEST(Kerning, HostileKernTablesAreRefused)
         }
         EXPECT_EQ(code, c.code) << c.what;
     }
+}
+
+namespace {
+
+// Imports the font, with its GPOS kerning moved into the glyphs at the
+// sfnt's units per em when asked, else without kerning.
+void ImportWithKerning(const std::filesystem::path& path, FONT& font, bool kerning = true)
+{
+    const std::vector<uint8_t> bytes = ReadFile(path);
+    TTF_FILE_RAM stream(static_cast<const void*>(bytes.data()), int64_t(bytes.size()));
+    OTF_READER reader;
+    ASSERT_EQ(ImportOpenTypeFont(reader, &stream, &font, 0), 0);
+    for (int32_t i = 0; i < font.GetGlyphCount(); ++i)
+        font.GetGlyph(i)->ClearKeyedValues();
+    font.tt.unitsPerEm = font.info.unitsPerEm;
+    if (!kerning)
+        return;
+    const std::vector<uint8_t> gpos = TableOf(reader, "GPOS");
+    OT_DATA data;
+    ASSERT_EQ(data.ReadLayoutTable(gpos.data(), uint32_t(gpos.size()), OT_LOOKUP::kGPOS, &font), 0);
+    data.TransferKerning(&font, nullptr, nullptr);
+}
+
+// Classes _A (left) and _V (right) with their flags.
+void AddKerningClasses(FONT& font)
+{
+    font.classes = {"_A: A' Agrave Aacute", "_V: V' W"};
+    std::vector<KERNCLASS> flags(2);
+    flags[0].left = 1;
+    flags[1].right = 1;
+    font.StoreKerningClasses(flags);
+}
+
+// The font's kerning as a feature file compiled onto DejaVu Sans' GPOS.
+void CompileKerning(FONT& font, const std::filesystem::path& dir, const std::filesystem::path& out)
+{
+    std::ostringstream text;
+    text << "languagesystem DFLT dflt;\nlanguagesystem latn dflt;\n";
+    font.WriteFeatureClasses(text);
+    WriteKernFeature(&font, text);
+    const std::string body = text.str();
+    const auto fea = dir / "roundtrip.fea";
+    ASSERT_TRUE(WriteFile(fea, std::vector<uint8_t>(body.begin(), body.end())));
+    Expand("compile " + Quote(DejaVuSans()) + " " + Quote(fea) + " " + Quote(out));
+}
+
+std::string Shape(const std::filesystem::path& font, const char* text, const char* features = "")
+{
+    std::string out;
+    EXPECT_EQ(RunCommand(std::string("hb-shape --no-glyph-names --features='") + features + "' " + Quote(font) + " '" +
+                             text + "'",
+                         &out),
+              0);
+    return out;
+}
+
+} // namespace
+
+TEST(Kerning, KerningWrittenAsGposPairsRoundTrips)
+{
+    // Glyph pairs, a class against a glyph, a glyph against a class, a class
+    // against a class and a member's exception.
+    FONT font(1);
+    ImportWithKerning(DejaVuSans(), font, false);
+    AddKerningClasses(font);
+    const struct
+    {
+        const char* left;
+        const char* right;
+        int16_t value;
+    } pairs[] = {{"A", "V", -60}, {"A", "T", -40}, {"T", "V", -30}, {"Agrave", "V", -10}, {"T", "o", -120}, {"L", "Y", -100}};
+    auto glyph = [&](const char* name) {
+        int32_t g = -1;
+        EXPECT_TRUE(font.FindGlyph(name, g, 0)) << name;
+        return g;
+    };
+    for (const auto& p : pairs)
+        font.GetGlyph(glyph(p.left))->SetKeyedValue(glyph(p.right), p.value, 0, false, nullptr);
+    std::ostringstream block;
+    WriteKernFeature(&font, block);
+    EXPECT_EQ(block.str(), "feature kern {\n"
+                           "   pos L Y -100;\n   pos T o -120;\n   subtable;\n"
+                           "   enum pos @_A T -40;\n   subtable;\n"
+                           "   enum pos T @_V -30;\n   enum pos Agrave @_V -10;\n   subtable;\n"
+                           "   pos @_A @_V -60;\n"
+                           "} kern;\n\n");
+
+    const auto dir = TempDir();
+    const auto first = dir / "first.ttf", second = dir / "second.ttf";
+    CompileKerning(font, dir, first);
+    // Read back into a font of the same classes: the pairs written come back.
+    FONT again(1);
+    ImportWithKerning(first, again);
+    for (const auto& p : pairs) {
+        const GLYPH* g = again.GetGlyph(glyph(p.left));
+        const int32_t row = g->FindKeyedValue(glyph(p.right));
+        ASSERT_GE(row, 0) << p.left << " " << p.right;
+        EXPECT_EQ(g->GetKeyedValue(row, 0, nullptr), p.value) << p.left << " " << p.right;
+    }
+    // Written again, it kerns every pair as the first file does.
+    AddKerningClasses(again);
+    CompileKerning(again, dir, second);
+    const char* text = "AV AW AT ÀV ÀW ÀT ÁV ÁW ÁT TV TW TA To LY VA";
+    EXPECT_EQ(Shape(second, text), Shape(first, text));
+    EXPECT_NE(Shape(first, text), Shape(first, text, "-kern"));
+    std::filesystem::remove_all(dir);
 }
