@@ -271,6 +271,18 @@ struct RuleSetReader
             }
         }
     }
+
+    // Format 1: the rule sets of the coverage glyphs, from o + 4.
+    template <class Records>
+    void ReadGlyphSets(uint32_t o, std::vector<std::unique_ptr<OT_CONTEXT>>& rules, Records readRecords)
+    {
+        OT_COVERAGE coverage;
+        coverage.Read(buffer, OTOffset(buffer, o, buffer.ReadUShort(OTOffset(buffer, o, 2))), font, &data);
+        auto first = [&](uint16_t i) {
+            return i < coverage.Count() ? SingleGlyph(coverage.glyphs[i], data) : nullptr;
+        };
+        ReadSets(o, OTOffset(buffer, o, 4), first, rules, readRecords);
+    }
 };
 
 } // namespace
@@ -281,12 +293,7 @@ void OT_LSS_CHAINED_CONTEXT::Read(OT_BUFFER& buffer, uint32_t o, FONT* font, OT_
     auto records = [&](OT_CONTEXT& rule, uint16_t n) { ReadRecords(buffer, rule, n); };
     RuleSetReader reader{buffer, font, data, true};
     if (format == 1) {
-        OT_COVERAGE coverage;
-        coverage.Read(buffer, OTOffset(buffer, o, buffer.ReadUShort(OTOffset(buffer, o, 2))), font, &data);
-        auto first = [&](uint16_t i) {
-            return i < coverage.Count() ? SingleGlyph(coverage.glyphs[i], data) : nullptr;
-        };
-        reader.ReadSets(o, OTOffset(buffer, o, 4), first, rules, records);
+        reader.ReadGlyphSets(o, rules, records);
     } else if (format == 2) {
         OT_CLASSDEFINITION defs[3];
         for (int k = 0; k < 3; ++k) {
@@ -319,12 +326,7 @@ void OT_LSS_CONTEXT::Read(OT_BUFFER& buffer, uint32_t o, FONT* font, OT_DATA& da
     auto records = [&](OT_CONTEXT& rule, uint16_t n) { ReadRecords(buffer, rule, n); };
     RuleSetReader reader{buffer, font, data, false};
     if (format == 1) {
-        OT_COVERAGE coverage;
-        coverage.Read(buffer, OTOffset(buffer, o, buffer.ReadUShort(OTOffset(buffer, o, 2))), font, &data);
-        auto first = [&](uint16_t i) {
-            return i < coverage.Count() ? SingleGlyph(coverage.glyphs[i], data) : nullptr;
-        };
-        reader.ReadSets(o, OTOffset(buffer, o, 4), first, rules, records);
+        reader.ReadGlyphSets(o, rules, records);
     } else if (format == 2) {
         OT_CLASSDEFINITION def;
         def.Read(buffer, OTOffset(buffer, o, buffer.ReadUShort(OTOffset(buffer, o, 4))), font, &data);
