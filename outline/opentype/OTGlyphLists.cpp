@@ -66,6 +66,17 @@ void NameEngineGlyph(FONT* font, GLYPH* glyph, const char* fallback)
     glyph->SetName(fallback, 0);
 }
 
+// A range of a Coverage or ClassDef: one list names each glyph id at most
+// once, so more than 65536 glyphs in it are inconsistent counts.
+void CountRangeGlyphs(size_t before, uint16_t start, uint16_t end, OT_DATA* data)
+{
+    const int64_t n = int64_t{end} - start + 1;
+    if (int64_t(before) + n > 0x10000)
+        throw OT_EXCEPTION{kOTErrCounts};
+    if (data)
+        data->CountGlyphRefs(n);
+}
+
 } // namespace
 
 void OT_GLYPHREF::Set(FONT* font, int32_t g, const OT_DATA* data)
@@ -117,14 +128,13 @@ void OT_COVERAGE::Read(OT_BUFFER& buffer, uint32_t offset, FONT* font, OT_DATA* 
             const uint16_t start = buffer.ReadUShort();
             const uint16_t end = buffer.ReadUShort();
             buffer.ReadUShort(); // startCoverageIndex
-            const uint32_t resume = buffer.GetPosition();
-            if (end >= start && data)
-                data->CountGlyphRefs(int64_t{end} - start + 1);
-            for (uint32_t g = start; g <= end && end >= start; ++g) {
+            if (end < start)
+                continue;
+            CountRangeGlyphs(glyphs.size(), start, end, data);
+            for (uint32_t g = start; g <= end; ++g) {
                 glyphs.emplace_back();
                 glyphs.back().Set(font, int32_t(g), data);
             }
-            buffer.Seek(resume);
         }
     } else {
         throw OT_EXCEPTION{kOTErrFormat};
@@ -200,8 +210,7 @@ void OT_CLASSDEFINITION::Read(OT_BUFFER& buffer, uint32_t offset, FONT* font, OT
             const uint16_t value = buffer.ReadUShort();
             if (end < start)
                 continue;
-            if (data)
-                data->CountGlyphRefs(int64_t{end} - start + 1);
+            CountRangeGlyphs(glyphs.size(), start, end, data);
             for (uint32_t g = start; g <= end; ++g)
                 add(g, value);
         }
