@@ -9,7 +9,8 @@ usage: outline_kerning_expand.py kern font          (the first format 0 subtable
        outline_kerning_expand.py compile font fea out  (the feature file compiled onto the font's GPOS)
        outline_kerning_expand.py compile-layout font fea out names
            (the glyphs renamed to the names of the file, one a line in glyph
-           order, then the feature file compiled into new GSUB and GPOS)
+           order, then the feature file compiled into new GSUB and GPOS, which
+           replace any 'morx' or 'mort')
 """
 import math
 import sys
@@ -123,6 +124,10 @@ def main():
         if len(set(names)) != len(names):
             sys.exit("glyph names repeat")
         font.setGlyphOrder(names)
+        # The feature file stands for the font's metamorphosis tables too.
+        for tag in ("morx", "mort"):
+            if tag in font:
+                del font[tag]
         addOpenTypeFeatures(font, sys.argv[3], tables=["GSUB", "GPOS"])
         font.save(sys.argv[4])
         return

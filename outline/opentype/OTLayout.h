@@ -302,10 +302,26 @@ public:
     void WriteAaltFeature();
     int32_t FindFeatureInfo(OTTAG tag) const;
 
+    // Converts the noncontextual subtables of a 'morx' (origin 1) or 'mort'
+    // (origin 0) table into single-substitution lookups, each under the
+    // feature its AAT feature type and setting stand for.
+    void ConvertMorphTable(FONT* font, const uint8_t* bytes, int32_t length, int32_t origin, uint32_t options);
+    // Opens the lookup and feature of one AAT subtable: 0, or -1 to pass it over.
+    int32_t BeginMorphFeature(uint16_t featureType, uint16_t selector, uint32_t coverage, int32_t descending);
+    // Drops the lookup and feature of a subtable that received nothing.
+    void EndMorphFeature();
+    void AddMorphSubstitution(uint16_t glyph, uint16_t substitute);
+    // 1 when the glyph may take part: it exists and has a name not beginning
+    // with "." (with option bit 16, and is not mapped to U+200C or U+200D).
+    int32_t IsMorphGlyph(int32_t glyph) const;
+
     // Appends a converted lookup to the lookups and lists it in the feature
     // of the tag, which is made (and linked to script "latn", language
     // system "DFLT") when there is none.
     OT_FEATURE& AttachConvertedLookup(std::unique_ptr<OT_LOOKUP> lookup, OTTAG featureTag);
+    // Appends the feature, listed by the default language system of script
+    // "latn" (both made when missing).
+    OT_FEATURE& AddLatinFeature(std::unique_ptr<OT_FEATURE> feature);
     // Copies the pair adjustments of the feature "kern" into the glyphs'
     // kerning: glyph pairs first, then class pairs on their key glyphs. With
     // a reader its values replace those of the records (per master with keys).
@@ -335,6 +351,17 @@ public:
     // Lookups being applied (nested through contextual rules), outermost first.
     std::vector<const OT_LOOKUP*> applying;
     static constexpr size_t kMaxApplyDepth = 8;
+    // The state of a morph conversion.
+    struct MorphState
+    {
+        int32_t generatedTags = 0;
+        int32_t kind = 0;          // low byte of the subtable's coverage
+        uint32_t options = 0;
+        FONT* font = nullptr;
+        int32_t origin = 0;        // 1 'morx', 0 'mort'
+        int32_t counters[64] = {};
+        OT_LOOKUP_SUBTABLE* current = nullptr;
+    } morph;
     OT_CLASSDEFINITION glyphClassDef;       // GDEF GlyphClassDef
     OT_CLASSDEFINITION markAttachClassDef;  // GDEF MarkAttachClassDef
 

@@ -344,30 +344,31 @@ void OT_DATA::Clear()
     glyphRefs = 0;
 }
 
+OT_FEATURE& OT_DATA::AddLatinFeature(std::unique_ptr<OT_FEATURE> feature)
+{
+    int32_t s = -1;
+    for (size_t i = 0; i < scripts.size() && s < 0; ++i)
+        if (scripts[i]->tag == MakeTag("latn"))
+            s = static_cast<int32_t>(i);
+    if (s < 0) {
+        s = static_cast<int32_t>(scripts.size());
+        scripts.push_back(std::make_unique<OT_SCRIPT>(MakeTag("latn")));
+    }
+    OT_SCRIPT& script = *scripts[size_t(s)];
+    if (!script.defaultLanguage) {
+        script.defaultLanguage = std::make_unique<OT_LANGUAGE>(MakeTag("DFLT"));
+        script.defaultLanguage->script = s;
+    }
+    script.defaultLanguage->featureIndexes.push_back(static_cast<int32_t>(features.size()));
+    feature->languages.push_back(script.defaultLanguage.get());
+    features.push_back(std::move(feature));
+    return *features.back();
+}
+
 OT_FEATURE& OT_DATA::AttachConvertedLookup(std::unique_ptr<OT_LOOKUP> lookup, OTTAG featureTag)
 {
-    int32_t f = FindFeature(featureTag);
-    if (f < 0) {
-        auto feature = std::make_unique<OT_FEATURE>(featureTag);
-        int32_t s = -1;
-        for (size_t i = 0; i < scripts.size() && s < 0; ++i)
-            if (scripts[i]->tag == MakeTag("latn"))
-                s = static_cast<int32_t>(i);
-        if (s < 0) {
-            s = static_cast<int32_t>(scripts.size());
-            scripts.push_back(std::make_unique<OT_SCRIPT>(MakeTag("latn")));
-        }
-        OT_SCRIPT& script = *scripts[size_t(s)];
-        if (!script.defaultLanguage) {
-            script.defaultLanguage = std::make_unique<OT_LANGUAGE>(MakeTag("DFLT"));
-            script.defaultLanguage->script = s;
-        }
-        f = static_cast<int32_t>(features.size());
-        script.defaultLanguage->featureIndexes.push_back(f);
-        feature->languages.push_back(script.defaultLanguage.get());
-        features.push_back(std::move(feature));
-    }
-    OT_FEATURE& feature = *features[size_t(f)];
+    const int32_t f = FindFeature(featureTag);
+    OT_FEATURE& feature = f >= 0 ? *features[size_t(f)] : AddLatinFeature(std::make_unique<OT_FEATURE>(featureTag));
     feature.lookupIndexes.push_back(static_cast<int32_t>(lookups.size()));
     lookups.push_back(std::move(lookup));
     return feature;

@@ -10,6 +10,7 @@
 #include "outline/engine/GLYPH.h"
 #include "outline/opentype/OTPosSubtables.h"
 #include "outline/opentype/OTSubstSubtables.h"
+#include "sfnt/TTF_FILE.h"
 
 using namespace ottest;
 
@@ -289,4 +290,86 @@ TEST(FeatureFile, BlocksByScriptAndLanguage)
               " script grek;\n"
               "lookup liga0;\nlookup liga1;\n"
               "} liga;\n");
+}
+
+TEST(FeatureFile, MorxConvertedShapesAsTheMorphTable)
+{
+    const auto dir = TempDir();
+    const auto morx = dir / "morx.ttf", fea = dir / "morx.fea", names = dir / "names.txt", rebuilt = dir / "rebuilt.ttf";
+    std::string log;
+    ASSERT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("outline_morx_fixture.py") + " " + Quote(DejaVuSans()) +
+                             " " + Quote(morx) + " 2>&1",
+                         &log),
+              0)
+        << log;
+    const std::vector<uint8_t> bytes = ReadFile(morx);
+    TTF_FILE_RAM stream(static_cast<const void*>(bytes.data()), int64_t(bytes.size()));
+    OTF_READER reader;
+    FONT font(1);
+    ASSERT_EQ(ImportOpenTypeFont(reader, &stream, &font, 0), 0);
+    const std::vector<uint8_t> table = TableOf(reader, "morx");
+    ASSERT_FALSE(table.empty());
+    OT_DATA data;
+    data.ConvertMorphTable(&font, table.data(), int32_t(table.size()), 1, 0x30008);
+    // One single substitution per subtable, under "liga" and "smcp" of latn.
+    ASSERT_EQ(data.lookups.size(), 2u);
+    ASSERT_EQ(data.features.size(), 2u);
+    EXPECT_EQ(TagToString(data.features[0]->tag), "liga");
+    EXPECT_EQ(TagToString(data.features[1]->tag), "smcp");
+    EXPECT_EQ(data.features[0]->note, "from AAT 'morx'; type 1, sel: 2, cvrg: 20000004");
+    const auto& single = dynamic_cast<const OT_LSS_SINGLE&>(*data.lookups[0]->subtables[0]);
+    ASSERT_EQ(single.output.Count(), 2);
+    EXPECT_EQ(single.output.glyphs[1].name, "B");
+    data.NameClasses();
+    data.WriteFeatureFile(true);
+    std::ostringstream text;
+    text << LanguageSystems(data);
+    data.WriteWholeFeatureFile(text, 0);
+    const std::string body = text.str();
+    ASSERT_TRUE(WriteFile(fea, std::vector<uint8_t>(body.begin(), body.end())));
+    std::string order;
+    for (int32_t i = 0; i < font.GetGlyphCount(); ++i)
+        order += std::string(font.GetGlyph(i)->name) + "\n";
+    ASSERT_TRUE(WriteFile(names, std::vector<uint8_t>(order.begin(), order.end())));
+    ASSERT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("outline_kerning_expand.py") + " compile-layout " +
+                             Quote(morx) + " " + Quote(fea) + " " + Quote(rebuilt) + " " + Quote(names) + " 2>&1",
+                         &log),
+              0)
+        << log << body;
+    for (const char* s : {"abcab", "cab ba", "xyz"})
+        EXPECT_EQ(Shape(rebuilt, s), Shape(morx, s)) << s;
+    EXPECT_NE(Shape(rebuilt, "abc"), Shape(DejaVuSans(), "abc"));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(FeatureFile, HostileMorphTablesChangeNothing)
+{
+    FONT font(1);
+    for (int i = 0; i < 4; ++i) {
+        font.glyphs.push_back(new GLYPH(1));
+        font.glyphs.back()->SetName(i == 3 ? ".notdef" : "g", 0);
+    }
+    // Header, one chain of length 16 + 12 + 22 with one feature and one subtable.
+    std::vector<uint8_t> good = {0, 2, 0, 0, 0, 0, 0, 1,                  // version, one chain
+                                 0, 0, 0, 1, 0, 0, 0, 50, 0, 0, 0, 1, 0, 0, 0, 1, // chain header
+                                 0, 1, 0, 2, 0, 0, 0, 1, 0xFF, 0xFF, 0xFF, 0xFE,  // feature entry
+                                 0, 0, 0, 22, 0, 0, 0, 4, 0, 0, 0, 1,             // subtable header
+                                 0, 8, 0, 1, 0, 2, 0, 2, 0, 0};                    // lookup format 8: 1 -> 2, 2 -> 0
+    OT_DATA converted;
+    converted.ConvertMorphTable(&font, good.data(), int32_t(good.size()), 1, 0x30008);
+    ASSERT_EQ(converted.lookups.size(), 1u);
+    EXPECT_EQ(dynamic_cast<const OT_LSS_SINGLE&>(*converted.lookups[0]->subtables[0]).input.Count(), 1);
+    for (size_t n = 0; n < good.size(); ++n) {
+        std::vector<uint8_t> cut(good.begin(), good.begin() + long(n));
+        OT_DATA data;
+        data.ConvertMorphTable(&font, cut.data(), int32_t(cut.size()), 1, 0x30008);
+        EXPECT_TRUE(data.lookups.empty()) << n;
+    }
+    // A subtable mapping only to a glyph named ".notdef" leaves nothing behind.
+    std::vector<uint8_t> dotted = good;
+    dotted[good.size() - 3] = 3;
+    OT_DATA data;
+    data.ConvertMorphTable(&font, dotted.data(), int32_t(dotted.size()), 1, 0x30008);
+    EXPECT_TRUE(data.lookups.empty());
+    EXPECT_TRUE(data.features.empty());
 }
