@@ -1,8 +1,10 @@
 #pragma once
 // Shared body of the layout fuzz targets: any bytes read as one table (GDEF,
-// GPOS or GSUB) into a layout container over a font of a few glyphs.
+// GPOS or GSUB) into a layout container over a font of a few glyphs, then
+// its kerning moved into the glyphs and the whole layout written as text.
 #include <cstddef>
 #include <cstdint>
+#include <sstream>
 
 #include "outline/engine/GLYPH.h"
 #include "outline/font/FONT.h"
@@ -34,6 +36,12 @@ inline int RunLayoutTable(const uint8_t* data, size_t size, uint16_t kind)
         // A second table into the same container, as GSUB follows GPOS.
         layout.ReadLayoutTable(data, uint32_t(size), kind == 1 ? 2 : 1, &font);
         layout.TransferKerning(&font, nullptr, nullptr);
+        // The writers run the lookups that contextual rules name.
+        layout.NameClasses();
+        layout.WriteFeatureFile(true);
+        layout.WriteAaltFeature();
+        std::ostringstream text;
+        layout.WriteWholeFeatureFile(text, 0);
     }
     return 0;
 }
