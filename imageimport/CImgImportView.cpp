@@ -83,8 +83,8 @@ BEGIN_MESSAGE_MAP(CImgImportView, CEditableZoomView)
     ON_UPDATE_COMMAND_UI(kCmdEditPaste, OnUpdatePaste)
     ON_COMMAND_RANGE(kCmdDeselect, kCmdDeselect, OnCellCommand)
     ON_UPDATE_COMMAND_UI(kCmdDeselect, OnUpdateSelectionCommand)
-    ON_COMMAND_RANGE(kCmdSeparateShapes, kCmdSeparateShapes, OnCellCommand)
-    ON_UPDATE_COMMAND_UI(kCmdSeparateShapes, OnUpdateCellCommand)
+    ON_COMMAND_RANGE(kCmdSeparateShapes, kCmdPlaceIntoFont, OnCellCommand)
+    ON_UPDATE_COMMAND_UI_RANGE(kCmdSeparateShapes, kCmdPlaceIntoFont, OnUpdateCellCommand)
     ON_COMMAND_RANGE(kCmdSaveSeparation, kCmdLoadSeparation, OnCellCommand)
     ON_UPDATE_COMMAND_UI_RANGE(kCmdSaveSeparation, kCmdLoadSeparation, OnUpdateCellCommand)
     ON_COMMAND_RANGE(kCmdMergeCells, kCmdSelectionFromCell, OnCellCommand)
@@ -816,6 +816,7 @@ void CImgImportView::OnCellCommand(UINT id)
         }
         break;
     case kCmdSeparateShapes: SeparateShapes(); break;
+    case kCmdPlaceIntoFont: PlaceIntoFont(); break;
     case kCmdSaveSeparation: SaveSeparationInfo(); break;
     case kCmdLoadSeparation: LoadSeparationInfo(); break;
     case kCmdMergeCells: MergeSelectedCells(true); break;
@@ -853,6 +854,7 @@ void CImgImportView::OnUpdateCellCommand(CCmdUI* cmdUI)
     case kCmdAlignAuto: cmdUI->Enable(selected); break;
     case kCmdCellFromSelection: cmdUI->Enable(HasSelection() != 0); break;
     case kCmdSeparateShapes:
+    case kCmdPlaceIntoFont:
     case kCmdLoadSeparation: cmdUI->Enable(image); break;
     case kCmdSaveSeparation: cmdUI->Enable(cells); break;
     case kCmdDetectBoxes:

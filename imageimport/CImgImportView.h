@@ -58,8 +58,6 @@ constexpr UINT kCmdEditCopy = 57634;
 constexpr UINT kCmdEditCut = 57635;
 constexpr UINT kCmdEditPaste = 57637;
 constexpr UINT kCmdEditSelectAll = 57642;
-constexpr UINT kCmdEditUndo = 57643;
-constexpr UINT kCmdEditRedo = 57644;
 constexpr UINT kCmdSelectInverse = 3405;
 constexpr UINT kCmdDeselect = 3407;
 
@@ -199,6 +197,9 @@ public:
     // Separate Shapes: the dialog of the image's depth, then the separation
     // of the whole image into the cells (with undo).
     void SeparateShapes();
+    // Place into Font: the cells (all, or the selected ones) become glyphs
+    // of an open font or of a new one.
+    void PlaceIntoFont();
     void SaveSeparationInfo();
     void LoadSeparationInfo();
     // The selected cells (their masks, else their rectangles) become the image selection.

@@ -1,9 +1,11 @@
 // The separation commands of the image-import view: Separate Shapes, the
-// knife's cut, and saving and loading the separation info.
+// knife's cut, saving and loading the separation info, Place into Font.
 #include <memory>
 
 #include "core/AppServices.h"
+#include "imageimport/CGlyphImportDialog.h"
 #include "imageimport/CImgImportDocument.h"
+#include "imageimport/PlaceIntoFont.h"
 #include "imageimport/CImgImportView.h"
 #include "imageimport/CSeparateShapesDialogs.h"
 #include "imageimport/separation/SeparationRun.h"
@@ -106,4 +108,29 @@ void CImgImportView::LoadSeparationInfo()
     InvalidateView();
     RefreshScaleTool();
     SetModified(true);
+}
+
+void CImgImportView::PlaceIntoFont()
+{
+    CPixMap* image = GetImage();
+    if (!image)
+        return;
+    CFontDocGlyphImportDialog dialog;
+    const bool anySelected = m_shapes.CountSelected() > 0;
+    dialog.m_placeAll = anySelected ? 0 : 1;
+    dialog.m_placeAllEnabled = anySelected ? 1 : 0;
+    if (dialog.DoModal() != IDOK)
+        return;
+    CShapesList placed(false);
+    double meanScale = 0;
+    const std::vector<SPlacedCell> records =
+        m_shapes.GetPlacementRecords(*image, dialog.m_placeAll != 0, -1, placed, meanScale);
+    if (records.empty())
+        return;
+    CFontDocument* target = dialog.GetTargetDocument();
+    if (!target && !(target = MakeNewFontDocument(*image, records, meanScale))) {
+        ShowMessageBox(0, "The new font could not be created.", kStrCaption, kMbOk | kMbIconStop);
+        return;
+    }
+    PlaceRecordsIntoDocument(*target, records, *image, SGlyphImportOptions::Load());
 }
