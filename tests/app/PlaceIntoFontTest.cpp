@@ -72,7 +72,21 @@ struct PlaceIntoFont : ::testing::Test
         SGlyphImportOptions{}.Store();
         CGlyphImportDialog::s_targetIndex = 1;
     }
-    void TearDown() override { CDialog::SetModalHook(nullptr); }
+    void TearDown() override
+    {
+        CDialog::SetModalHook(nullptr);
+        // Fonts made or opened here close without saving.
+        env.services.saveCloseAnswer = kIdOk;
+        for (bool found = true; found;) {
+            found = false;
+            for (int32_t i = 1; i <= LDocument::AllDocuments().GetCount() && !found; ++i)
+                if (auto* f = dynamic_cast<CFontDocument*>(LDocument::AllDocuments()[i])) {
+                    f->CloseDocument();
+                    found = true;
+                }
+        }
+        PumpEvents();
+    }
     ImageDocEnv env;
 };
 } // namespace
@@ -198,4 +212,70 @@ TEST_F(PlaceIntoFont, DialogShowsTheTemplateSampleAndKeepsTheNumberAcrossBases)
     EXPECT_EQ(stored.base, 1);
     EXPECT_EQ(MakeGlyphNumberFormat(0, 3), "%s%.1X%s");
     EXPECT_EQ(MakeGlyphNumberFormat(70, 2), "%s%.64o%s");
+}
+
+TEST_F(PlaceIntoFont, CellsReplaceTheGlyphsOfTheirCodesInAnOpenFontWithUndo)
+{
+    const fs::path fontFile = env.Folder() / "misc4x6.bdf";
+    fs::copy_file(fs::path(PM_TEST_DATA) / "formats/sfnt/misc4x6.bdf", fontFile);
+    const fs::path page = env.Folder() / "abc.png";
+    ASSERT_TRUE(RunShell("/usr/bin/convert -size 200x80 xc:white -font "
+                         "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf -pointsize 40 -fill black -annotate +10+55 "
+                         "'ABC' -monochrome '" + page.string() + "'"));
+    env.App().OpenDocumentFile(fontFile.string());
+    env.App().OpenDocumentFile(page.string());
+    PumpEvents();
+    CFontDocument* fontDoc = nullptr;
+    CImgImportDocument* image = nullptr;
+    for (int32_t i = 1; i <= LDocument::AllDocuments().GetCount(); ++i) {
+        if (auto* f = dynamic_cast<CFontDocument*>(LDocument::AllDocuments()[i]))
+            fontDoc = f;
+        if (auto* d = dynamic_cast<CImgImportDocument*>(LDocument::AllDocuments()[i]))
+            image = d;
+    }
+    ASSERT_NE(fontDoc, nullptr);
+    ASSERT_NE(image, nullptr);
+    CBmpFont* font = fontDoc->GetFont();
+    const int32_t count = font->GetGlyphCount();
+    const int32_t a = font->FindByUnicode(0x41).glyph;
+    ASSERT_GE(a, 0);
+    auto bitsOf = [](const CGlyph* g) {
+        return std::vector<uint8_t>(g->GetBitmap(), g->GetBitmap() + g->GetBitmapSize());
+    };
+    const std::vector<uint8_t> oldBits = bitsOf(font->GetGlyph(a));
+
+    CDialog::SetModalHook([](CDialog& d) { d.OnOK(); });
+    image->GetFrameWindow()->OnCmdMsg(kCmdSeparateShapes, CN_COMMAND, nullptr);
+    PumpEvents();
+    ASSERT_EQ(image->GetView()->GetShapesList().GetCount(), 3);
+    // Two cells selected: Place all is unchecked and can be changed.
+    image->GetView()->GetShapesList().SetCellSelected(1, true);
+    image->GetView()->GetShapesList().SetCellSelected(2, true);
+    CDialog::SetModalHook([&](CDialog& d) {
+        auto& dialog = dynamic_cast<CGlyphImportDialog&>(d);
+        EXPECT_EQ(dialog.IsDlgButtonChecked(kIdImportPlaceAll), 0);
+        EXPECT_TRUE(dialog.GetDlgItem(kIdImportPlaceAll)->IsWindowEnabled());
+        auto* targets = dynamic_cast<CComboBox*>(dialog.GetDlgItem(kIdImportTarget));
+        ASSERT_EQ(targets->GetCount(), 2);
+        std::string name;
+        targets->GetLBText(1, name);
+        std::string expected;
+        fontDoc->GetDocumentName(expected);
+        EXPECT_EQ(name, expected);
+        Select(dialog, kIdImportTarget, 1);
+        dialog.CheckDlgButton(kIdImportPlaceAll, 1);
+        dialog.OnOK();
+    });
+    image->GetFrameWindow()->OnCmdMsg(kCmdPlaceIntoFont, CN_COMMAND, nullptr);
+    PumpEvents();
+    CDialog::SetModalHook(nullptr);
+    // A, B and C were replaced where they were: the count stays.
+    EXPECT_EQ(font->GetGlyphCount(), count);
+    EXPECT_EQ(font->FindByUnicode(0x41).glyph, a);
+    // Scaled to the font's 6 pixels, it is the cell's A, not the old one.
+    EXPECT_NE(bitsOf(font->GetGlyph(a)), oldBits);
+    EXPECT_TRUE(fontDoc->GetUndoList().Undo());
+    font = fontDoc->GetFont();
+    EXPECT_EQ(font->GetGlyphCount(), count);
+    EXPECT_EQ(bitsOf(font->GetGlyph(font->FindByUnicode(0x41).glyph)), oldBits);
 }
