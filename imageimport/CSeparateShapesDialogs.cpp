@@ -76,6 +76,23 @@ bool IsCommand(UINT message, WPARAM wParam, UINT id, UINT code)
 {
     return message == WM_COMMAND && LOWORD(wParam) == id && HIWORD(wParam) == code;
 }
+
+// A change of algorithm (only "Book smart" has more options) and the "More
+// options..." button, alike in both separation dialogs; true when handled.
+bool HandleMethodCommand(CDialog& d, UINT message, WPARAM wParam, const AutosplitOptions& v)
+{
+    if (IsCommand(message, wParam, kIdSepMethod, CBN_SELCHANGE)) {
+        d.UpdateData(TRUE);
+        Enable(d, kIdSepMoreOptions, v.method == kSeparateBookSmart);
+        return true;
+    }
+    if (IsCommand(message, wParam, kIdSepMoreOptions, BN_CLICKED)) {
+        CSeparateShapesOptionsDialog options;
+        options.DoModal();
+        return true;
+    }
+    return false;
+}
 } // namespace
 
 AutosplitOptions LoadAutosplitOptions()
@@ -209,11 +226,8 @@ LRESULT CSeparateShapesDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lP
             ShowColorControls();
             return 1;
         }
-        if (IsCommand(message, wParam, kIdSepMethod, CBN_SELCHANGE)) {
-            UpdateData(TRUE);
-            Enable(*this, kIdSepMoreOptions, m_values.method == kSeparateBookSmart);
+        if (HandleMethodCommand(*this, message, wParam, m_values))
             return 1;
-        }
         if (IsCommand(message, wParam, kIdSepInverted, BN_CLICKED) ||
             IsCommand(message, wParam, kIdSepSkipSpots, BN_CLICKED) ||
             IsCommand(message, wParam, kIdSepSpotSize, EN_CHANGE)) {
@@ -225,11 +239,6 @@ LRESULT CSeparateShapesDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lP
             m_values.thresholdColor = uint32_t(m_color.GetColor());
             Write();
             ParametersChanged();
-            return 1;
-        }
-        if (IsCommand(message, wParam, kIdSepMoreOptions, BN_CLICKED)) {
-            CSeparateShapesOptionsDialog options;
-            options.DoModal();
             return 1;
         }
     }
@@ -280,16 +289,8 @@ bool CSeparateShapesDialogBW::OnInitDialog()
 
 LRESULT CSeparateShapesDialogBW::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (m_ready && IsCommand(message, wParam, kIdSepMethod, CBN_SELCHANGE)) {
-        UpdateData(TRUE);
-        Enable(*this, kIdSepMoreOptions, m_values.method == kSeparateBookSmart);
+    if (m_ready && HandleMethodCommand(*this, message, wParam, m_values))
         return 1;
-    }
-    if (m_ready && IsCommand(message, wParam, kIdSepMoreOptions, BN_CLICKED)) {
-        CSeparateShapesOptionsDialog options;
-        options.DoModal();
-        return 1;
-    }
     return CDialog::WindowProc(message, wParam, lParam);
 }
 
