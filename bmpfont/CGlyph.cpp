@@ -472,7 +472,8 @@ void CGlyph::CopyBitmapFrom(CPixMap& work, CPixMap& source, int32_t originX, int
         found = PixRect{rect->left, rect->top, rect->right, rect->bottom};
     else
         found = source.Bounds();
-    if (!source.GetContentBounds(found, 1) || found.IsEmpty())
+    // With a rectangle only the ink inside it counts.
+    if (!source.GetContentBounds(found, rect ? 0 : 1) || found.IsEmpty())
     {
         FreeBitmap();
         return;
@@ -497,8 +498,10 @@ void CGlyph::CopyBitmapFrom(CPixMap& work, CPixMap& source, int32_t originX, int
         int32_t mdx = 0, mdy = 0;
         if (mask)
         {
-            mdx = work.Bounds().left - mask->Bounds().left;
-            mdy = work.Bounds().top - mask->Bounds().top;
+            // The mask is in the source's coordinates: its point at the
+            // found corner goes to the work pixmap's corner.
+            mdx = work.Bounds().left - found.left;
+            mdy = work.Bounds().top - found.top;
             mask->Offset(mdx, mdy);
         }
         work.BlitRect(source, PixPoint{found.left, found.top}, work.Bounds(), mask, kTransferCopy);

@@ -59,6 +59,18 @@ CChangeDepthDialog::CChangeDepthDialog(int32_t depth, int32_t tableIndex, bool g
     m_depthPosition = at == depths.end() ? 0 : int32_t(at - depths.begin());
 }
 
+CChangeDepthDialog::CChangeDepthDialog(UINT templateId, int32_t mode, int32_t depth, int32_t tableIndex)
+    : CDialog(templateId, nullptr), m_mode(std::clamp(mode, 1, 3)), m_tableIndex(tableIndex),
+      m_threshold(gColorModeThreshold.level), m_dithering(0), m_width(0), m_height(0)
+{
+    // Grays offer no depth above 8: they start at 256 grays.
+    if (m_mode == 2 && depth > 8)
+        depth = 8;
+    const std::vector<int32_t>& depths = DepthsOf(m_mode);
+    const auto at = std::find(depths.begin(), depths.end(), depth);
+    m_depthPosition = at == depths.end() ? 0 : int32_t(at - depths.begin());
+}
+
 int32_t CChangeDepthDialog::Depth() const
 {
     const std::vector<int32_t>& depths = DepthsOf(m_mode);

@@ -45,6 +45,9 @@ public:
     CZipSliderCtl m_slider;
 
 protected:
+    // A dialog of another template that shares the colour-mode controls
+    // (mode 1 black and white, 2 grays, 3 colours).
+    CChangeDepthDialog(UINT templateId, int32_t mode, int32_t depth, int32_t tableIndex);
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void FillDepths();
     void FillTables();

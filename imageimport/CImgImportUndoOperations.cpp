@@ -29,6 +29,14 @@ bool CShapesOperation::Swap()
     temporary.TakeAllCells(current);
     current.TakeAllCells(m_list);
     m_list.TakeAllCells(temporary);
+    // The rows, selection and settings go with the cells: they describe them.
+    current.rows.Swap(m_list.rows);
+    std::swap(current.selection, m_list.selection);
+    std::swap(current.defaultScale, m_list.defaultScale);
+    std::swap(current.threshold, m_list.threshold);
+    std::swap(current.inverted, m_list.inverted);
+    std::swap(current.activeCell, m_list.activeCell);
+    current.SetModified();
     view->InvalidateView();
     view->SetModified(true);
     return true;

@@ -83,6 +83,10 @@ BEGIN_MESSAGE_MAP(CImgImportView, CEditableZoomView)
     ON_UPDATE_COMMAND_UI(kCmdEditPaste, OnUpdatePaste)
     ON_COMMAND_RANGE(kCmdDeselect, kCmdDeselect, OnCellCommand)
     ON_UPDATE_COMMAND_UI(kCmdDeselect, OnUpdateSelectionCommand)
+    ON_COMMAND_RANGE(kCmdSeparateShapes, kCmdPlaceIntoFont, OnCellCommand)
+    ON_UPDATE_COMMAND_UI_RANGE(kCmdSeparateShapes, kCmdPlaceIntoFont, OnUpdateCellCommand)
+    ON_COMMAND_RANGE(kCmdSaveSeparation, kCmdLoadSeparation, OnCellCommand)
+    ON_UPDATE_COMMAND_UI_RANGE(kCmdSaveSeparation, kCmdLoadSeparation, OnUpdateCellCommand)
     ON_COMMAND_RANGE(kCmdMergeCells, kCmdSelectionFromCell, OnCellCommand)
     ON_UPDATE_COMMAND_UI_RANGE(kCmdMergeCells, kCmdSelectionFromCell, OnUpdateCellCommand)
     ON_COMMAND_RANGE(kCmdDetectBoxes, kCmdRemoveMasks, OnCellCommand)
@@ -457,19 +461,11 @@ void CImgImportView::MergeSelectedCells(bool undo)
         PushCellsUndo();
     CShapesList taken(false);
     TakeSelectedCells(taken);
-    if (taken.IsEmpty())
-        return;
-    // The union cell: the first taken cell absorbs the others.
-    CShapesInfo* merged = taken.TakeCell(1);
-    while (!taken.IsEmpty()) {
-        std::unique_ptr<CShapesInfo> other(taken.TakeCell(1));
-        if (merged && other)
-            merged->Merge(*other);
-    }
-    if (merged) {
+    if (CShapesInfo* merged = taken.MakeUnionCell()) {
         const int32_t index = m_shapes.AppendCell(merged);
         m_shapes.SelectCell(index, true, nullptr);
     }
+    m_shapes.AssignRows(1);
     InvalidateView();
     RefreshScaleTool();
     SetModified(true);
@@ -819,6 +815,10 @@ void CImgImportView::OnCellCommand(UINT id)
             CEditableZoomView::SaveSelectionUndo();
         }
         break;
+    case kCmdSeparateShapes: SeparateShapes(); break;
+    case kCmdPlaceIntoFont: PlaceIntoFont(); break;
+    case kCmdSaveSeparation: SaveSeparationInfo(); break;
+    case kCmdLoadSeparation: LoadSeparationInfo(); break;
     case kCmdMergeCells: MergeSelectedCells(true); break;
     case kCmdCellFromSelection: MakeCellFromSelection(); break;
     case kCmdSelectionFromCell: MakeSelectionFromCells(); break;
@@ -853,6 +853,10 @@ void CImgImportView::OnUpdateCellCommand(CCmdUI* cmdUI)
     case kCmdAlignTop + 2:
     case kCmdAlignAuto: cmdUI->Enable(selected); break;
     case kCmdCellFromSelection: cmdUI->Enable(HasSelection() != 0); break;
+    case kCmdSeparateShapes:
+    case kCmdPlaceIntoFont:
+    case kCmdLoadSeparation: cmdUI->Enable(image); break;
+    case kCmdSaveSeparation: cmdUI->Enable(cells); break;
     case kCmdDetectBoxes:
     case kCmdAutoBaselines:
     case kCmdBaselinesToBottom:

@@ -4,6 +4,9 @@
 // separated, shows them over the image, edits them with undo, and keeps the
 // document's modified flag and title in step with its edits.
 #include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "core/BitSet.h"
@@ -55,8 +58,6 @@ constexpr UINT kCmdEditCopy = 57634;
 constexpr UINT kCmdEditCut = 57635;
 constexpr UINT kCmdEditPaste = 57637;
 constexpr UINT kCmdEditSelectAll = 57642;
-constexpr UINT kCmdEditUndo = 57643;
-constexpr UINT kCmdEditRedo = 57644;
 constexpr UINT kCmdSelectInverse = 3405;
 constexpr UINT kCmdDeselect = 3407;
 
@@ -71,6 +72,11 @@ constexpr UINT kMenuImageContext = 319;
 
 // Key flags of a cell edit that keeps a copy of the old cell.
 constexpr uint16_t kKeysCtrlAlt = 0x900;
+
+// Asks for a separation-info file: to save (proposed name without its
+// extension) or to open; an empty path when cancelled. Tests replace it.
+using SeparationFileChooser = std::function<std::filesystem::path(bool save, const std::string& proposedName)>;
+void SetSeparationFileChooser(SeparationFileChooser chooser);
 
 class CImgImportView : public CEditableZoomView, public CCellView
 {
@@ -165,6 +171,8 @@ public:
     void MoveSelectedCells(uint16_t keyFlags, int32_t dx, int32_t dy, bool resetMask, bool undo);
     void SetCellBaseline(int32_t cell, double y, bool undo);
     void MergeSelectedCells(bool undo);
+    // Cuts the cells the open polyline crosses into their pieces.
+    void CutCellsAlong(const std::vector<PixPoint>& line, bool undo);
     void DeleteSelectedCells(bool undo);
     void TakeSelectedCells(CShapesList& list);
     void CopySelectedCells(CShapesList& list) const;
@@ -186,6 +194,14 @@ public:
     void OnLayerCommand(UINT id);
     void OnUpdateCellCommand(CCmdUI* cmdUI);
     void MakeCellFromSelection();
+    // Separate Shapes: the dialog of the image's depth, then the separation
+    // of the whole image into the cells (with undo).
+    void SeparateShapes();
+    // Place into Font: the cells (all, or the selected ones) become glyphs
+    // of an open font or of a new one.
+    void PlaceIntoFont();
+    void SaveSeparationInfo();
+    void LoadSeparationInfo();
     // The selected cells (their masks, else their rectangles) become the image selection.
     void MakeSelectionFromCells();
     // Image Size, Canvas Size and Color Mode.

@@ -50,7 +50,7 @@ void CShapesList::Assign(const CShapesList& source)
     for (int32_t i = 1; i <= source.GetCount(); ++i)
         source.CopyCellTo(i, *this);
     selection = source.selection;
-    rows = source.rows;
+    source.rows.CopyExactlyTo(rows);
     defaultScale = source.defaultScale;
     threshold = source.threshold;
     inverted = source.inverted;

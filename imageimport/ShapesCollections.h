@@ -1,6 +1,8 @@
 #pragma once
 // The sorted collections and small records used beside the shapes list.
 #include <cstdint>
+#include <cstring>
+#include <utility>
 
 #include "core/ARRAY.h"
 #include "core/LComparator.h"
@@ -15,6 +17,29 @@ public:
     CRowList() : SORTEDCOLLECTION<int32_t>(0, 10) {}
     int32_t Compare(const int32_t& a, const int32_t& b) const override { return (a > b) - (a < b); }
     int32_t GetPairCount() const { return GetCount() / 2; }
+
+    // A copy that keeps the capacity and step too (the streams show them),
+    // so that an undone list writes the same bytes as before.
+    void CopyExactlyTo(CRowList& other) const
+    {
+        if (&other == this)
+            return;
+        int32_t* block = mCapacity > 0 ? Reallocate(nullptr, mCapacity) : nullptr;
+        if (mCount > 0)
+            std::memcpy(block, mElements, static_cast<size_t>(mCount) * sizeof(int32_t));
+        other.FreeBlock();
+        other.mElements = block;
+        other.mCapacity = mCapacity;
+        other.mCount = mCount;
+        other.mStep = mStep;
+    }
+    void Swap(CRowList& other) noexcept
+    {
+        std::swap(mElements, other.mElements);
+        std::swap(mCount, other.mCount);
+        std::swap(mCapacity, other.mCapacity);
+        std::swap(mStep, other.mStep);
+    }
 };
 
 struct SYMBOLPOSINFO

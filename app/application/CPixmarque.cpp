@@ -23,6 +23,7 @@
 #include "app/StringTable.h"
 #include "bmpfont/SFontModelCatalogues.h"
 #include "core/AppServices.h"
+#include "imageimport/NewImageCommand.h"
 #include "core/CSafeFileWriter.h"
 #include "core/CTmpFileStream.h"
 #include "core/LDocument.h"
@@ -156,6 +157,18 @@ CFamilyDocument* NewProject(CPixmarque& app, const std::string& suggested)
     }
 }
 
+// File > New > Image: the new image document, or null (Cancel, or the
+// image or its window could not be made, which is reported).
+CImgImportDocument* OnNewImage()
+{
+    try {
+        return RunNewImageCommand();
+    } catch (...) {
+        ShowMessageBox(0, "The new image could not be created.", kStrCaption, kMbOk | kMbIconStop);
+        return nullptr;
+    }
+}
+
 void OnNewProject(CPixmarque& app)
 {
     if (CFamilyDocument* document = NewProject(app, "Untitled"))
@@ -179,6 +192,12 @@ ON_COMMAND(ID_FILE_CLOSE_ALL, OnFileCloseAll)
 {MsgKind::Command, UINT(ID_NEW_PROJECT), UINT(ID_NEW_PROJECT),
  [](CCmdTarget* t, WPARAM, LPARAM) -> LRESULT {
      OnNewProject(*static_cast<CPixmarque*>(t));
+     return 1;
+ }},
+// New Image: always enabled; the dialog offers the clipboard's bitmap.
+{MsgKind::Command, UINT(ID_NEW_IMAGE), UINT(ID_NEW_IMAGE),
+ [](CCmdTarget*, WPARAM, LPARAM) -> LRESULT {
+     OnNewImage();
      return 1;
  }},
 ON_UPDATE_COMMAND_UI(ID_FILE_CLOSE_ALL, OnUpdateFileCloseAll)

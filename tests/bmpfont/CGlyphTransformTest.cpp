@@ -146,3 +146,40 @@ TEST(CGlyphTransform, GeneratedMetricsAndKerningFit)
     EXPECT_EQ(mask.GetPixel(2, 7), 1);
 }
 
+
+// A glyph copied from a rectangle of a picture takes the ink inside the
+// rectangle only, and the mask (in the picture's coordinates) keeps its place.
+TEST(CGlyphTransform, CopyFromARectangleTakesItsInkUnderTheMask)
+{
+    CPixMap page(PixRect{0, 0, 20, 10}, 1, nullptr, 0, nullptr, false);
+    page.EraseToWhite();
+    for (int32_t y = 2; y < 7; ++y) {
+        for (int32_t x = 2; x < 5; ++x)
+            page.SetPixel(x, y, 1);
+        for (int32_t x = 12; x < 17; ++x)
+            page.SetPixel(x, y, 1);
+    }
+    // The mask is wider than the ink on the left and stops at column 15.
+    CPixMap mask(PixRect{10, 0, 15, 10}, 1, nullptr, 0, nullptr, false);
+    mask.EraseToWhite();
+    for (int32_t y = 0; y < 10; ++y)
+        for (int32_t x = 10; x < 15; ++x)
+            mask.SetPixel(x, y, 1);
+    CBmpFont font(page);
+    CPixMap work;
+    font.SetupPixMap(work);
+    CGlyph glyph(uint16_t(1));
+    const SGlyphRect rect{10, 0, 20, 10};
+    glyph.CopyBitmapFrom(work, page, 10, 8, &rect, &mask, false);
+    ASSERT_TRUE(glyph.HasBitmap());
+    EXPECT_EQ(glyph.GetWidth(), 5);
+    EXPECT_EQ(glyph.GetHeight(), 5);
+    EXPECT_EQ(glyph.GetXOffset(), 2);
+    EXPECT_EQ(glyph.GetYOffset(), 1);
+    // Each row: the three masked columns inked, the last two not.
+    const std::vector<uint8_t> bits = Bits(glyph);
+    const size_t rowBytes = bits.size() / 5;
+    for (size_t row = 0; row < 5; ++row)
+        EXPECT_EQ(bits[row * rowBytes], 0xE0) << row;
+    EXPECT_EQ(mask.Bounds().left, 10);
+}

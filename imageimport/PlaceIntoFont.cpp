@@ -1,0 +1,177 @@
+#include "imageimport/PlaceIntoFont.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "app/SAppOptions.h"
+#include "bmpfont/CBmpFont.h"
+#include "bmpfont/CFontDimensions.h"
+#include "bmpfont/CGlyph.h"
+#include "bmpfont/CNameTable.h"
+#include "core/Errors.h"
+#include "fontdoc/CFontDocument.h"
+#include "fontdoc/CFontHandler.h"
+#include "fontdoc/CFontUndo.h"
+#include "pixmap/CPixMap.h"
+
+namespace
+{
+int32_t RoundHalfDown(double x) { return int32_t(std::ceil(x - 0.5)); }
+} // namespace
+
+SGlyphImportOptions SGlyphImportOptions::Load()
+{
+    SGlyphImportOptions o;
+    if (const SAppOptions* a = SAppOptions::Current()) {
+        o.skipEmpty = a->SkipEmpty;
+        o.prefix = a->Prefix;
+        o.suffix = a->Suffix;
+        o.nameRange = a->NameRange;
+        o.startNumber = a->NameIndexStartFrom;
+        o.base = a->NameIndexNumericBase;
+        o.digits = a->NameIndexDigits;
+        o.assignMode = a->AssignMode;
+        o.startUnicode = a->StartUnicodesFrom;
+        o.metricsMode = a->MetricsGenerationMode;
+        o.metricsLeft = a->MetricsLSB;
+        o.metricsRight = a->MetricsRSB;
+        o.dontScale = a->MetricsDontScaleBitmaps;
+    }
+    return o;
+}
+
+void SGlyphImportOptions::Store() const
+{
+    SAppOptions* a = SAppOptions::Current();
+    if (!a)
+        return;
+    a->SkipEmpty = skipEmpty;
+    a->Prefix = prefix;
+    a->Suffix = suffix;
+    a->NameRange = nameRange;
+    a->NameIndexStartFrom = startNumber;
+    a->NameIndexNumericBase = base;
+    a->NameIndexDigits = digits > 0 ? digits : 1;
+    a->AssignMode = assignMode;
+    a->StartUnicodesFrom = startUnicode;
+}
+
+std::string MakeGlyphNumberFormat(int32_t digits, int32_t base)
+{
+    const char letter = base == 2 ? 'o' : base == 3 ? 'X' : 'd';
+    return "%s%." + std::to_string(std::clamp(digits, 1, 64)) + letter + "%s";
+}
+
+std::string MakeTemplateName(const SGlyphImportOptions& options, int32_t number)
+{
+    char text[256];
+    std::snprintf(text, sizeof text, MakeGlyphNumberFormat(options.digits, options.base).c_str(),
+                  options.prefix.c_str(), number, options.suffix.c_str());
+    return text;
+}
+
+CGlyph* MakePlacedGlyph(const CBmpFont& font, CPixMap& work, CPixMap& picture, const SPlacedCell& r,
+                        const SGlyphImportOptions& options)
+{
+    auto glyph = std::make_unique<CGlyph>(font.GetDepth());
+    const int32_t ascent = RoundHalfDown(r.ascent);
+    const SGlyphRect rect{r.left, r.top, r.right, r.bottom};
+    glyph->CopyBitmapFrom(work, picture, r.left, r.top + ascent, &rect, r.mask, false);
+    glyph->SetAdvance(font, r.width);
+    const CFontDimensions& dims = font.GetDimensions();
+    if (r.scale != 0 && !options.dontScale && dims.GetPixelSize(false) != RoundHalfDown(r.scale))
+        glyph->Scale(dims.GetPixelSize(true) / r.scale, dims.GetPixelSize(false) / r.scale, 2, 0, work, false);
+    if (options.skipEmpty && !glyph->HasBitmap())
+        return nullptr;
+    const int32_t index = r.index;
+    const uint16_t unicode = uint16_t(index + options.startUnicode);
+    const CNameTable* names = CNameTable::Global();
+    if (options.assignMode == 3) {
+        const std::string name = MakeTemplateName(options, index + options.startNumber);
+        glyph->SetName(name.c_str());
+        if (names)
+            if (const uint16_t u = names->FindUnicode(name.c_str(), true))
+                glyph->AddUnicode(u);
+    } else if (options.assignMode == 2) {
+        glyph->AddUnicode(unicode);
+        if (names) {
+            const std::string name = names->GetGlyphName(unicode);
+            if (!name.empty())
+                glyph->SetName(name.c_str());
+        }
+    }
+    glyph->GenerateMetrics(work, font, 1, 1, options.metricsMode, options.metricsLeft, options.metricsRight, 0);
+    return glyph.release();
+}
+
+int32_t PlaceRecordsIntoDocument(CFontDocument& document, const std::vector<SPlacedCell>& records,
+                                 CPixMap& picture, const SGlyphImportOptions& options)
+{
+    CBmpFont* font = document.GetFont();
+    if (!font || records.empty())
+        return -1;
+    CPixMap work;
+    font->SetupPixMap(work);
+    std::vector<std::unique_ptr<CGlyph>> made;
+    for (const SPlacedCell& r : records)
+        if (CGlyph* g = MakePlacedGlyph(*font, work, picture, r, options))
+            made.emplace_back(g);
+    if (made.empty())
+        return -1;
+    document.AddUndoOperation(new CFullFontOperation(font));
+    int32_t first = -1;
+    for (std::unique_ptr<CGlyph>& g : made) {
+        int32_t existing = -1;
+        if (g->HasUnicode())
+            existing = font->FindByUnicode(g->GetFirstUnicode()).glyph;
+        else if (g->HasName() && *g->GetRawName())
+            existing = font->FindGlyphByName(g->GetRawName(), false).glyph;
+        int32_t number;
+        if (existing >= 0) {
+            delete font->DetachGlyph(existing);
+            number = font->InsertGlyph(existing, g.release());
+        } else {
+            number = font->AppendGlyph(g.release());
+        }
+        if (first < 0 || number < first)
+            first = number;
+    }
+    font->modified = 1;
+    document.NotifyFontChanged();
+    document.SetModified(true);
+    document.SelectGlyphCell(first);
+    return first;
+}
+
+CBmpFont* MakeFontForCells(const CPixMap& picture, const std::vector<SPlacedCell>& records, double meanScale)
+{
+    auto font = std::make_unique<CBmpFont>(picture);
+    const int16_t pixels = int16_t(std::clamp(RoundHalfDown(meanScale), 1, 1000));
+    int32_t ascent = 1, descent = 0;
+    for (const SPlacedCell& r : records) {
+        const double s = r.scale != 0 ? pixels / r.scale : 1.0;
+        ascent = std::max(ascent, RoundHalfDown(r.ascent * s));
+        descent = std::max(descent, RoundHalfDown((r.bottom - r.top - r.ascent) * s));
+    }
+    CFontDimensions& dims = font->GetDimensions();
+    dims.SetResolution(72, 72);
+    dims.SetPointSize(pixels, 0);
+    dims.SetPixelSize(pixels, 0);
+    dims.SetAscentDescent(int16_t(std::min(ascent, 1000)), int16_t(std::min(descent, 1000)), 0);
+    return font.release();
+}
+
+CFontDocument* MakeNewFontDocument(const CPixMap& picture, const std::vector<SPlacedCell>& records,
+                                   double meanScale)
+{
+    try {
+        std::unique_ptr<CBmpFont> font(MakeFontForCells(picture, records, meanScale));
+        CFontHandler* handler = CFontHandler::CreateForFont(font.get(), true);
+        font.release();
+        return handler ? dynamic_cast<CFontDocument*>(handler->GetDocument()) : nullptr;
+    } catch (...) {
+        return nullptr;
+    }
+}

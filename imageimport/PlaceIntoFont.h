@@ -1,0 +1,61 @@
+#pragma once
+// Cells of an image become glyphs of a bitmap font: each placement record
+// gives one glyph with the cell's pixels inside its mask, its advance, its
+// scale fitted to the font's pixel size, its name and Unicode value by the
+// "ImageImport" options, and generated side bearings.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "imageimport/separation/PlacementRecords.h"
+
+class CBmpFont;
+class CFontDocument;
+class CGlyph;
+class CPixMap;
+
+// The "ImageImport" options of glyph naming and placement.
+struct SGlyphImportOptions
+{
+    int32_t skipEmpty = 0;
+    std::string prefix = "uni";
+    std::string suffix;
+    std::string nameRange;
+    int32_t startNumber = 1;
+    int32_t base = 3;   // 1 decimal, 2 octal, 3 hexadecimal
+    int32_t digits = 4;
+    int32_t assignMode = 2; // 1 names, 2 Unicode indexes, 3 names by template, 4 nothing
+    int32_t startUnicode = 65;
+    int32_t metricsMode = 0;
+    int32_t metricsLeft = 0;
+    int32_t metricsRight = 0;
+    int32_t dontScale = 0;
+
+    static SGlyphImportOptions Load();
+    void Store() const;
+};
+
+// "%s%.<digits><d|o|X>%s" with the digits clamped to 1 to 64.
+std::string MakeGlyphNumberFormat(int32_t digits, int32_t base);
+// The template name of a number: prefix, the number in the base, suffix.
+std::string MakeTemplateName(const SGlyphImportOptions& options, int32_t number);
+
+// The glyph of one record; null when it is empty and empty cells are skipped.
+CGlyph* MakePlacedGlyph(const CBmpFont& font, CPixMap& work, CPixMap& picture, const SPlacedCell& record,
+                        const SGlyphImportOptions& options);
+
+// Places the records into the document's font as one undoable step: a glyph
+// with the Unicode value (else the name) of an existing one takes its place,
+// the others are appended; the first placed glyph is then selected in the
+// font window. Answers its number, or -1 when nothing was placed.
+int32_t PlaceRecordsIntoDocument(CFontDocument& document, const std::vector<SPlacedCell>& records,
+                                 CPixMap& picture, const SGlyphImportOptions& options);
+
+// A font without glyphs for the image's depth and colour table, sized for
+// cells of the mean scale (pixel size and point size at 72 dpi) with the
+// ascent and descent that the records need.
+CBmpFont* MakeFontForCells(const CPixMap& picture, const std::vector<SPlacedCell>& records, double meanScale);
+// That font with a file-less font handler and its document and window; null
+// when they cannot be made.
+CFontDocument* MakeNewFontDocument(const CPixMap& picture, const std::vector<SPlacedCell>& records,
+                                   double meanScale);
