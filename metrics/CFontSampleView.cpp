@@ -986,6 +986,8 @@ bool CFontSampleView::RunCommand(UINT id)
         SetMode(int(id - ID_SAMPLE_MODE_PREVIEW), true, true);
     else if (id == ID_SAMPLE_AUTO_KERNING || id == ID_SAMPLE_REMOVE_KERNING)
         RunKerningCommand(id);
+    else if (id == ID_SAMPLE_EXPORT_PREVIEW)
+        ExportPreviewCommand();
     else
         return false;
     if (IsWindow())
@@ -1029,6 +1031,7 @@ bool CFontSampleView::UpdateCommand(CCmdUI& ui)
         return true;
     case ID_SAMPLE_AUTO_KERNING:
     case ID_SAMPLE_REMOVE_KERNING:
+    case ID_SAMPLE_EXPORT_PREVIEW:
         ui.Enable(Font() != nullptr);
         return true;
     default:

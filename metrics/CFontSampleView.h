@@ -4,6 +4,7 @@
 // scrolled, with the font's vertical metrics as draggable lines.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 
 class CDrawCanvas;
 class CBmpFont;
+class CPixMap;
 class CFontSampleView;
 
 // Modes of the view.
@@ -34,6 +36,7 @@ constexpr UINT ID_SAMPLE_UNDERLINE = 33013;
 constexpr UINT ID_SAMPLE_HEADER = 33015;
 constexpr UINT ID_SAMPLE_MODE_PREVIEW = 33711;
 constexpr UINT ID_SAMPLE_MODE_KERNING = 33714;
+constexpr UINT ID_SAMPLE_EXPORT_PREVIEW = 33001;
 constexpr UINT ID_SAMPLE_AUTO_KERNING = 33023;
 constexpr UINT ID_SAMPLE_REMOVE_KERNING = 33024;
 // Repaints the whole view.
@@ -153,6 +156,14 @@ public:
     void SetCurrentItem(int32_t item);
     int32_t GetLeftDelta() const { return m_leftDelta; }
     int32_t GetRightDelta() const { return m_rightDelta; }
+
+    // ---- preview export ----------------------------------------------------------------
+    // The sample at 100 % from the unscrolled origin with a 30-pixel border,
+    // as a 32-bit picture; null without a font.
+    std::unique_ptr<CPixMap> RenderPreview();
+    bool ExportPreview(const std::filesystem::path& path, uint32_t typeCode);
+    // Command 33001: asks for the file, then exports.
+    void ExportPreviewCommand();
 
     // ---- hot lines -------------------------------------------------------------------
     void RebuildHotLines();

@@ -23,6 +23,9 @@
 #include "fontdoc/CFontHandler.h"
 #include "formats/CBDFConverter.h"
 #include "formats/CPCFConverter.h"
+#include "imageimport/CImageFileConverter.h"
+#include "imageimport/PictureFiles.h"
+#include "core/CStorageManager.h"
 #include "core/LHandleStream.h"
 #include "core/MemoryHandle.h"
 #include "tests/common/RunCommand.h"
@@ -612,6 +615,56 @@ TEST_F(SampleViewTest, DraggingAdvanceSideBearingAndKerningIsOneUndoStepEach)
     mView->NudgeCurrent(1);
     EXPECT_EQ(glyphB->GetAdvance(), advance + 1);
     undoRestores("advance step");
+}
+
+// The exported preview: a PNG that pngcheck accepts, 30 pixels larger than
+// the laid-out text, equal pixel for pixel to the view's own rendering of the
+// same text at 100 %.
+TEST_F(SampleViewTest, ThePreviewExportIsTheViewsRenderingAsAPng)
+{
+    CBDFConverter converter;
+    Open(converter.ImportPath(std::filesystem::path(PM_TEST_DATA) / "formats" / "sfnt" / "misc6x10.bdf"), 400, 160);
+    ASSERT_NE(Font(), nullptr);
+    CStorageManager pictures;
+    RegisterImageConverters(pictures);
+    CStorageManager* previous = SetPictureStorageManager(&pictures);
+    mView->m_background = RGB(250, 245, 200);
+    mView->m_showUnderline = false;
+    mView->SetMode(kSampleModePreview, false, false);
+    mView->SetZoom(7, false);
+    mView->SetTextFromString("Hello, you\\nAVA jumps");
+    TempFolder scratch;
+    const std::filesystem::path png = scratch.Path() / "preview.png";
+    const bool exported = mView->ExportPreview(png, kTypePNG);
+    SetPictureStorageManager(previous);
+    ASSERT_TRUE(exported);
+    EXPECT_EQ(mView->GetZoom(), 7);
+    std::string output;
+    EXPECT_EQ(pmtest::RunCommand("pngcheck '" + png.string() + "' 2>&1", &output), 0) << output;
+    QImage written(QString::fromStdString(png.string()));
+    ASSERT_FALSE(written.isNull());
+    // The size: the text at 100 % and a 30-pixel border.
+    mView->SetZoom(5, true);
+    const SIZE size = mView->GetContentSize();
+    ASSERT_GT(size.cx, 0);
+    EXPECT_EQ(written.width(), size.cx + 30);
+    EXPECT_EQ(written.height(), size.cy + 30);
+    // The view painted offscreen at 100 %, unscrolled.
+    mView->Invalidate(TRUE);
+    mView->UpdateWindow();
+    const QImage& shown = mView->GetSurface();
+    ASSERT_GE(shown.width(), written.width());
+    ASSERT_GE(shown.height(), written.height());
+    int differences = 0, ink = 0;
+    for (int y = 0; y < written.height(); ++y)
+        for (int x = 0; x < written.width(); ++x)
+        {
+            const QRgb a = written.pixel(x, y) & 0xFFFFFF, b = shown.pixel(x, y) & 0xFFFFFF;
+            differences += a != b;
+            ink += a == 0;
+        }
+    EXPECT_EQ(differences, 0);
+    EXPECT_GT(ink, 40);
 }
 
 TEST(SampleViewContainer, PlacesHeaderViewAndBarAndUpdatesThePaneButton)
