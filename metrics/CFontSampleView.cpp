@@ -17,6 +17,7 @@
 #include "fontdoc/CFontIndex.h"
 #include "metrics/CDlgFontSampleBottom.h"
 #include "metrics/CFontSampleViewHotLines.h"
+#include "metrics/GlyphIdentifiers.h"
 #include "outline/font/FindDataFile.h"
 #include "pixmap/CPixMap.h"
 #include "platform/CDC.h"
@@ -46,18 +47,6 @@ bool Meets(const RECT& a, const RECT& b)
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-bool IsNameChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 } // namespace
 
 int CFontSampleView::LastZoom() { return gLastZoom; }
@@ -268,7 +257,6 @@ void CFontSampleView::GetGlyphNameText(std::string& out) const
     CBmpFont* font = Font();
     if (!font)
         return;
-    char buffer[16];
     for (const SSampleItem& item : m_items)
     {
         if (item.glyph < 0)
@@ -276,34 +264,8 @@ void CFontSampleView::GetGlyphNameText(std::string& out) const
             out += "\\n";
             continue;
         }
-        CGlyph* g = font->GetGlyph(item.glyph);
-        if (!g)
-            continue;
-        out += '\\';
-        const uint16_t u = g->GetFirstUnicode();
-        if (u != 0xFFFF)
-        {
-            std::snprintf(buffer, sizeof buffer, "%c%.4X", 'U', unsigned(u));
-            out += buffer;
-            continue;
-        }
-        const char* raw = g->GetRawName();
-        if (!raw || !*raw)
-        {
-            out += "XUnknown";
-            continue;
-        }
-        out += 'N';
-        for (const char* p = raw; *p; ++p)
-        {
-            if (IsNameChar(*p))
-                out += *p;
-            else
-            {
-                std::snprintf(buffer, sizeof buffer, "%%%.2X", unsigned(uint8_t(*p)));
-                out += buffer;
-            }
-        }
+        if (CGlyph* g = font->GetGlyph(item.glyph))
+            out += '\\' + GlyphIdentifier(*g);
     }
 }
 
@@ -319,45 +281,18 @@ void CFontSampleView::SetGlyphNameText(const std::string& text, bool refresh)
         while (start != std::string::npos)
         {
             const size_t next = text.find('\\', start + 1);
-            std::string piece = text.substr(start + 1, next == std::string::npos ? std::string::npos : next - start - 1);
-            if (piece.size() > 242)
-                piece.resize(242);
+            const std::string piece =
+                text.substr(start + 1, next == std::string::npos ? std::string::npos : next - start - 1);
             start = next;
             if (piece == "n")
             {
                 AppendLineBreak();
                 continue;
             }
-            if (piece.size() < 2)
-                continue;
-            GlyphIndexEx found{-1, 0};
-            if (piece[0] == 'U')
-            {
-                char* end = nullptr;
-                const unsigned long v = std::strtoul(piece.c_str() + 1, &end, 16);
-                if (end && *end == 0 && v < 0xFFFF)
-                    found = font->FindByUnicode(static_cast<uint16_t>(v));
-            }
-            else if (piece[0] == 'N')
-            {
-                std::string name;
-                for (size_t i = 1; i < piece.size(); ++i)
-                {
-                    if (piece[i] == '%' && i + 2 < piece.size() + 0 && HexDigit(piece[i + 1]) >= 0 &&
-                        HexDigit(piece[i + 2]) >= 0)
-                    {
-                        name += char(HexDigit(piece[i + 1]) * 16 + HexDigit(piece[i + 2]));
-                        i += 2;
-                    }
-                    else
-                        name += piece[i];
-                }
-                found = font->GetGlyphs().FindByName(name.c_str());
-            }
-            if (found.glyph >= 0 && found.glyph < font->GetGlyphCount())
+            if (const int32_t glyph = FindGlyphByIdentifier(*font, piece); glyph >= 0)
             {
                 SSampleItem item;
-                item.glyph = found.glyph;
+                item.glyph = glyph;
                 m_items.push_back(item);
             }
         }
