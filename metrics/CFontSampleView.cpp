@@ -869,6 +869,10 @@ LRESULT CFontSampleView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_VSCROLL:
         OnScroll(1, UINT(LOWORD(wParam)), int(int16_t(HIWORD(wParam))), true);
         return 0;
+    case WM_KEYDOWN:
+        if (OnArrowKey(UINT(wParam)))
+            return 0;
+        break;
     case WM_SAMPLE_REPAINT:
         Invalidate(FALSE);
         return 0;

@@ -150,6 +150,7 @@ public:
     void EndItemDrag(CPoint point);
     // Ctrl+Left/Right outside Text mode: the advance or the kerning by delta.
     void NudgeCurrent(int32_t delta);
+    bool OnArrowKey(UINT key);
     // The item (0-based) whose cell holds the view point; -1 for none.
     int32_t ItemAt(CPoint point) const;
     // Makes item (0-based) the current one; -1 leaves the view without caret.

@@ -288,3 +288,21 @@ bool CFontSampleView::OnItemMouse(UINT message, WPARAM wParam, LPARAM lParam)
     default: return false;
     }
 }
+
+// Left and Right: Ctrl outside Text mode steps the advance or the kerning
+// (by 5 with Shift); otherwise the caret moves one item.
+bool CFontSampleView::OnArrowKey(UINT key)
+{
+    if ((key != VK_LEFT && key != VK_RIGHT) || !Font())
+        return false;
+    const int32_t step = key == VK_LEFT ? -1 : 1;
+    if (m_mode != kSampleModeText && GetKeyState(VK_CONTROL) < 0)
+    {
+        NudgeCurrent(GetKeyState(VK_SHIFT) < 0 ? 5 * step : step);
+        return true;
+    }
+    const int32_t count = int32_t(m_items.size());
+    const int32_t caret = m_caret < 0 ? 0 : m_caret;
+    SetCurrentItem(std::clamp(caret + step, int32_t(0), m_mode == kSampleModeText ? count : std::max(count - 1, 0)));
+    return true;
+}

@@ -3,7 +3,9 @@
 // metric hot lines; the container with its bottom bar.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 
 #include <filesystem>
 #include <fstream>
@@ -606,13 +608,22 @@ TEST_F(SampleViewTest, DraggingAdvanceSideBearingAndKerningIsOneUndoStepEach)
     Drag(*mView, int(mView->GetItems()[0].cell.left), base.y, -9);
     EXPECT_FALSE(mDocument->GetUndoList().CanUndo());
 
-    // Ctrl+arrow steps: the advance and the kerning, one undo step each.
-    mView->SetCurrentItem(1);
-    mView->NudgeCurrent(-5);
+    // Ctrl+arrow steps (by 5 with Shift): the kerning and the advance, one
+    // undo step each; a plain arrow moves the current item.
+    auto key = [&](Qt::Key k, Qt::KeyboardModifiers mods) {
+        QKeyEvent press(QEvent::KeyPress, k, mods);
+        QApplication::sendEvent(mView->GetSafeHwnd(), &press);
+        QKeyEvent release(QEvent::KeyRelease, k, mods);
+        QApplication::sendEvent(mView->GetSafeHwnd(), &release);
+    };
+    key(Qt::Key_Right, Qt::NoModifier);
+    EXPECT_EQ(mView->CurrentItem(), 1);
+    EXPECT_FALSE(mDocument->GetUndoList().CanUndo());
+    key(Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(Font()->GetKerning(a, b), kerning - 5);
     undoRestores("kerning step");
     mView->SetMode(kSampleModeMetrics, false, true);
-    mView->NudgeCurrent(1);
+    key(Qt::Key_Right, Qt::ControlModifier);
     EXPECT_EQ(glyphB->GetAdvance(), advance + 1);
     undoRestores("advance step");
 }
