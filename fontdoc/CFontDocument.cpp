@@ -691,6 +691,11 @@ bool CFontDocument::ExecuteCommand(uint32_t command, intptr_t parameter)
     case kCmdTracePixels:
         RunTracePixels(*this);
         break;
+    case kCmdMetricsWindow:
+        if (!EditingHooks().openMetricsWindow)
+            return false;
+        EditingHooks().openMetricsWindow(*this);
+        return true;
     default:
         if (!RunFontTransformCommand(*this, command) && !RunFontFilterCommand(*this, command) &&
             !RunGlyphInfoCommand(*this, command))
@@ -736,6 +741,9 @@ void CFontDocument::UpdateCommandUI(CCmdUI& ui)
         break;
     case kCmdTracePixels:
         ui.Enable(CanTracePixels(*this));
+        break;
+    case kCmdMetricsWindow:
+        ui.Enable(bool(EditingHooks().openMetricsWindow));
         break;
     default:
         if (UpdateFontFilterCommand(*this, ui))

@@ -11,6 +11,9 @@
 
 class CFontDocument;
 
+// Opens a Metrics window on the document.
+constexpr uint32_t kCmdMetricsWindow = 32867;
+
 // A view that can answer the selected cells (the focused sub-view or the chart).
 class CFontSelectionSource
 {
@@ -68,4 +71,7 @@ struct SFontEditingHooks
     std::function<bool()> generateEmptyGlyphFirst;
     std::function<bool(SRemoveKerningChoice&)> runRemoveKerningDialog;
     std::function<bool(SAutoKerningChoice&)> runAutoKerningDialog;
+    // Opens a Metrics window on the document (command 32867); false when
+    // none could be made.
+    std::function<bool(CFontDocument&)> openMetricsWindow;
 };

@@ -1,18 +1,24 @@
 #include "metrics/CFontSampleView.h"
+#include "metrics/CFontSampleViewMM.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "app/AppShell.h"
 #include "bmpfont/CBmpFont.h"
+#include "core/CCmdUI.h"
 #include "bmpfont/CFontDimensions.h"
 #include "bmpfont/CGlyph.h"
 #include "fontdoc/CFontDocument.h"
 #include "fontdoc/CFontIndex.h"
 #include "metrics/CDlgFontSampleBottom.h"
 #include "metrics/CFontSampleViewHotLines.h"
+#include "metrics/GlyphIdentifiers.h"
+#include "outline/font/FindDataFile.h"
 #include "pixmap/CPixMap.h"
 #include "platform/CDC.h"
 #include "platform/CWinApp.h"
@@ -41,18 +47,6 @@ bool Meets(const RECT& a, const RECT& b)
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-bool IsNameChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 } // namespace
 
 int CFontSampleView::LastZoom() { return gLastZoom; }
@@ -61,6 +55,27 @@ CFontSampleView::CFontSampleView() : CFontSubView(this), m_hotLines(this)
 {
     if (CWinApp* app = AfxGetApp())
         m_storedText = app->GetProfileString(kTextSection, MakePlacementKey("Str", 1), "");
+    std::filesystem::path file;
+    if (FindDataFile(file, "Data", "Preview.txt"))
+        m_sampleLines = ReadSampleLines(file);
+}
+
+std::vector<std::string> CFontSampleView::ReadSampleLines(const std::filesystem::path& file)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(file, std::ios::binary);
+    std::string line;
+    // A sample file is short: a bound keeps a stray large file from filling memory.
+    constexpr size_t kMaxLines = 10000, kMaxLine = 4096;
+    while (lines.size() < kMaxLines && std::getline(in, line))
+    {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.size() > kMaxLine)
+            line.resize(kMaxLine);
+        lines.push_back(line);
+    }
+    return lines;
 }
 
 CFontSampleView::~CFontSampleView()
@@ -242,7 +257,6 @@ void CFontSampleView::GetGlyphNameText(std::string& out) const
     CBmpFont* font = Font();
     if (!font)
         return;
-    char buffer[16];
     for (const SSampleItem& item : m_items)
     {
         if (item.glyph < 0)
@@ -250,34 +264,8 @@ void CFontSampleView::GetGlyphNameText(std::string& out) const
             out += "\\n";
             continue;
         }
-        CGlyph* g = font->GetGlyph(item.glyph);
-        if (!g)
-            continue;
-        out += '\\';
-        const uint16_t u = g->GetFirstUnicode();
-        if (u != 0xFFFF)
-        {
-            std::snprintf(buffer, sizeof buffer, "%c%.4X", 'U', unsigned(u));
-            out += buffer;
-            continue;
-        }
-        const char* raw = g->GetRawName();
-        if (!raw || !*raw)
-        {
-            out += "XUnknown";
-            continue;
-        }
-        out += 'N';
-        for (const char* p = raw; *p; ++p)
-        {
-            if (IsNameChar(*p))
-                out += *p;
-            else
-            {
-                std::snprintf(buffer, sizeof buffer, "%%%.2X", unsigned(uint8_t(*p)));
-                out += buffer;
-            }
-        }
+        if (CGlyph* g = font->GetGlyph(item.glyph))
+            out += '\\' + GlyphIdentifier(*g);
     }
 }
 
@@ -293,45 +281,18 @@ void CFontSampleView::SetGlyphNameText(const std::string& text, bool refresh)
         while (start != std::string::npos)
         {
             const size_t next = text.find('\\', start + 1);
-            std::string piece = text.substr(start + 1, next == std::string::npos ? std::string::npos : next - start - 1);
-            if (piece.size() > 242)
-                piece.resize(242);
+            const std::string piece =
+                text.substr(start + 1, next == std::string::npos ? std::string::npos : next - start - 1);
             start = next;
             if (piece == "n")
             {
                 AppendLineBreak();
                 continue;
             }
-            if (piece.size() < 2)
-                continue;
-            GlyphIndexEx found{-1, 0};
-            if (piece[0] == 'U')
-            {
-                char* end = nullptr;
-                const unsigned long v = std::strtoul(piece.c_str() + 1, &end, 16);
-                if (end && *end == 0 && v < 0xFFFF)
-                    found = font->FindByUnicode(static_cast<uint16_t>(v));
-            }
-            else if (piece[0] == 'N')
-            {
-                std::string name;
-                for (size_t i = 1; i < piece.size(); ++i)
-                {
-                    if (piece[i] == '%' && i + 2 < piece.size() + 0 && HexDigit(piece[i + 1]) >= 0 &&
-                        HexDigit(piece[i + 2]) >= 0)
-                    {
-                        name += char(HexDigit(piece[i + 1]) * 16 + HexDigit(piece[i + 2]));
-                        i += 2;
-                    }
-                    else
-                        name += piece[i];
-                }
-                found = font->GetGlyphs().FindByName(name.c_str());
-            }
-            if (found.glyph >= 0 && found.glyph < font->GetGlyphCount())
+            if (const int32_t glyph = FindGlyphByIdentifier(*font, piece); glyph >= 0)
             {
                 SSampleItem item;
-                item.glyph = found.glyph;
+                item.glyph = glyph;
                 m_items.push_back(item);
             }
         }
@@ -532,8 +493,21 @@ void CFontSampleView::Layout(CDrawCanvas* canvas, SIZE* size, const RECT* region
             previous = -1;
             continue;
         }
-        const SGlyphRect bounds = g->GetBoundsRect();
-        const int32_t w = g->GetAdvance();
+        SGlyphRect bounds = g->GetBoundsRect();
+        int32_t w = g->GetAdvance();
+        // The dragged item is drawn from the snapshot.
+        const bool dragged = isCurrent && m_snap.active && m_snap.currentGlyph == item.glyph;
+        int32_t moveX = 0, moveY = 0;
+        if (dragged)
+        {
+            w = m_snap.advance;
+            moveX = m_snap.offsetX - g->GetXOffset();
+            moveY = -(m_snap.offsetY - g->GetYOffset());
+            bounds.left += moveX;
+            bounds.right += moveX;
+            bounds.top += moveY;
+            bounds.bottom += moveY;
+        }
         if (m_wrapping && FontToView(pen + w, 0) + m_margin >= client.Width() && pen > m_margin)
         {
             maxX = std::max(maxX, pen);
@@ -542,7 +516,7 @@ void CFontSampleView::Layout(CDrawCanvas* canvas, SIZE* size, const RECT* region
             ++line;
         }
         item.hasPrevious = previous >= 0;
-        const int32_t k = previous >= 0 ? font->GetKerning(previous, item.glyph) : 0;
+        const int32_t k = previous < 0 ? 0 : dragged ? m_snap.kerning : font->GetKerning(previous, item.glyph);
         if (isCurrent)
             m_caretLine = line;
         item.kerning = k;
@@ -564,7 +538,7 @@ void CFontSampleView::Layout(CDrawCanvas* canvas, SIZE* size, const RECT* region
         item.line = line;
         lastLine = std::max(lastLine, line);
         if (canvas && region && Meets(item.ink, *region))
-            DrawGlyph(*canvas, item.glyph, item.ink, pen, baseline);
+            DrawGlyph(*canvas, item.glyph, item.ink, pen + moveX, baseline + moveY);
         pen += w;
         maxX = std::max(maxX, pen);
         previous = item.glyph;
@@ -625,13 +599,34 @@ void CFontSampleView::RepaintAll()
 
 bool CFontSampleView::GetCaretRect(RECT& rect)
 {
-    if (m_caret < 0 || m_items.empty() || !Font())
+    POINT point;
+    int32_t value = 0;
+    return GetCaretRect(rect, point, value);
+}
+
+bool CFontSampleView::GetCaretRect(RECT& rect, POINT& point, int32_t& value)
+{
+    const int32_t current = CurrentItem();
+    if (current < 0 || !Font())
         return false;
     const int32_t count = int32_t(m_items.size());
-    const int32_t current = std::max<int32_t>(std::min(m_caret + 1, count), 1);
-    const SSampleItem& item = m_items[size_t(current - 1)];
+    const SSampleItem& item = m_items[size_t(current)];
     rect = item.cell;
-    if (m_caret >= count)
+    rect.left += ToView(m_leftDelta);
+    rect.right += ToView(m_rightDelta);
+    point = POINT{FontToView(item.x, 0), FontToView(item.baseline, 1)};
+    value = 0;
+    if (m_mode == kSampleModeMetrics)
+    {
+        rect.right -= 1;
+        value = item.advance + m_rightDelta - m_leftDelta;
+    }
+    else if (m_mode == kSampleModeKerning)
+    {
+        rect.left -= ToView(item.kerning);
+        value = item.kerning;
+    }
+    else if (m_caret >= count)
         rect.left = rect.right - 1;
     else
         rect.right = rect.left + 1;
@@ -874,6 +869,10 @@ LRESULT CFontSampleView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_VSCROLL:
         OnScroll(1, UINT(LOWORD(wParam)), int(int16_t(HIWORD(wParam))), true);
         return 0;
+    case WM_KEYDOWN:
+        if (OnArrowKey(UINT(wParam)))
+            return 0;
+        break;
     case WM_SAMPLE_REPAINT:
         Invalidate(FALSE);
         return 0;
@@ -884,9 +883,13 @@ LRESULT CFontSampleView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             SetCapture();
             return 0;
         }
+        if (OnItemMouse(message, wParam, lParam))
+            return 0;
         break;
     case WM_MOUSEMOVE:
         if (m_hotLines.DragTo(CPoint(int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam))), uint16_t(wParam)))
+            return 0;
+        if (OnItemMouse(message, wParam, lParam))
             return 0;
         break;
     case WM_LBUTTONUP:
@@ -897,6 +900,8 @@ LRESULT CFontSampleView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             Relayout(false);
             return 0;
         }
+        if (OnItemMouse(message, wParam, lParam))
+            return 0;
         break;
     default:
         break;
@@ -904,7 +909,7 @@ LRESULT CFontSampleView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return CDragWnd::WindowProc(message, wParam, lParam);
 }
 
-bool CFontSampleView::OnCommand(UINT id)
+bool CFontSampleView::RunCommand(UINT id)
 {
     if (id == ID_SAMPLE_ZOOM_OUT || id == ID_SAMPLE_ZOOM_IN)
     {
@@ -918,11 +923,89 @@ bool CFontSampleView::OnCommand(UINT id)
     }
     else if (id >= ID_SAMPLE_MODE_PREVIEW && id <= ID_SAMPLE_MODE_KERNING)
         SetMode(int(id - ID_SAMPLE_MODE_PREVIEW), true, true);
+    else if (id == ID_SAMPLE_AUTO_KERNING || id == ID_SAMPLE_REMOVE_KERNING)
+        RunKerningCommand(id);
+    else if (id == ID_SAMPLE_EXPORT_PREVIEW)
+        ExportPreviewCommand();
     else
-        return CDragWnd::OnCommand(id);
+        return false;
     if (IsWindow())
         Invalidate(FALSE);
     return true;
+}
+
+bool CFontSampleView::UpdateCommand(CCmdUI& ui)
+{
+    const UINT id = ui.m_nID;
+    const bool editing = m_mode == kSampleModeMetrics || m_mode == kSampleModeKerning;
+    switch (id)
+    {
+    case ID_SAMPLE_SIDEBEARINGS:
+        ui.SetCheck(m_showSidebearings);
+        ui.Enable(editing);
+        return true;
+    case ID_SAMPLE_METRICS:
+        ui.SetCheck(m_showMetrics);
+        ui.Enable(editing);
+        return true;
+    case ID_SAMPLE_BASELINES:
+        ui.SetCheck(m_showBaselines);
+        ui.Enable(editing);
+        return true;
+    case ID_SAMPLE_WRAPPING:
+        ui.SetCheck(m_wrapping);
+        ui.Enable(true);
+        return true;
+    case ID_SAMPLE_UNDERLINE:
+        ui.SetCheck(m_showUnderline);
+        ui.Enable(m_mode == kSampleModePreview);
+        return true;
+    case ID_SAMPLE_HEADER:
+        ui.SetCheck(m_showHeader);
+        ui.Enable(true);
+        return true;
+    case ID_SAMPLE_ZOOM_OUT:
+    case ID_SAMPLE_ZOOM_IN:
+        ui.Enable(id == ID_SAMPLE_ZOOM_IN ? m_zoom < 10 : m_zoom > 1);
+        return true;
+    case ID_SAMPLE_AUTO_KERNING:
+    case ID_SAMPLE_REMOVE_KERNING:
+    case ID_SAMPLE_EXPORT_PREVIEW:
+        ui.Enable(Font() != nullptr);
+        return true;
+    default:
+        if (id >= ID_SAMPLE_MODE_PREVIEW && id <= ID_SAMPLE_MODE_KERNING)
+        {
+            ui.Enable(true);
+            ui.SetRadio(int(id - ID_SAMPLE_MODE_PREVIEW) == m_mode);
+            return true;
+        }
+        return false;
+    }
+}
+
+bool CFontSampleView::OnCmdMsg(UINT id, int code, CCmdUI* ui)
+{
+    if (code == CN_COMMAND && RunCommand(id))
+        return true;
+    if (code == CN_UPDATE_COMMAND_UI && ui && ui->m_nID == id && UpdateCommand(*ui))
+        return true;
+    return CDragWnd::OnCmdMsg(id, code, ui);
+}
+
+void CFontSampleView::RunKerningCommand(UINT id)
+{
+    if (!m_pDocument || !Font())
+        return;
+    GlyphIndexesArray glyphs;
+    for (const SSampleItem& item : m_items)
+        glyphs.Add(item.glyph);
+    const int32_t current = CurrentItem();
+    const int32_t position = current < 0 ? 0 : current + 1;
+    if (id == ID_SAMPLE_AUTO_KERNING)
+        m_pDocument->AutoKerning(glyphs, position);
+    else
+        m_pDocument->RemoveKerning(glyphs, position);
 }
 
 // ---- sub-view -------------------------------------------------------------------------
@@ -1048,7 +1131,17 @@ void CFontSampleView::OnFontInfoChanged()
         return;
     std::string name;
     m_pDocument->GetDocumentName(name);
-    SetWindowText(("Metrics: " + name).c_str());
+    SetWindowTitle("Metrics: " + name);
+}
+
+void CFontSampleView::SetWindowTitle(const std::string& text)
+{
+    // The caption is the Metrics window's; the font window keeps its own.
+    auto* container = dynamic_cast<CFontSampleViewMM*>(GetParent());
+    if (!container || container->m_fontWindow)
+        return;
+    if (CWnd* frame = container->GetParent())
+        frame->SetWindowText(text.c_str());
 }
 
 // ---- header ------------------------------------------------------------------------------

@@ -3,6 +3,8 @@
 // font document, in four modes (preview, text, metrics, kerning), zoomed and
 // scrolled, with the font's vertical metrics as draggable lines.
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 
 class CDrawCanvas;
 class CBmpFont;
+class CPixMap;
 class CFontSampleView;
 
 // Modes of the view.
@@ -33,6 +36,9 @@ constexpr UINT ID_SAMPLE_UNDERLINE = 33013;
 constexpr UINT ID_SAMPLE_HEADER = 33015;
 constexpr UINT ID_SAMPLE_MODE_PREVIEW = 33711;
 constexpr UINT ID_SAMPLE_MODE_KERNING = 33714;
+constexpr UINT ID_SAMPLE_EXPORT_PREVIEW = 33001;
+constexpr UINT ID_SAMPLE_AUTO_KERNING = 33023;
+constexpr UINT ID_SAMPLE_REMOVE_KERNING = 33024;
 // Repaints the whole view.
 constexpr UINT WM_SAMPLE_REPAINT = 0x40C;
 
@@ -50,6 +56,15 @@ struct SSampleItem
     // View pixels.
     RECT cell{0, 0, 0, 0};
     RECT ink{0, 0, 0, 0};
+};
+
+// The current item while it is dragged (font pixels).
+struct SSampleSnapshot
+{
+    int32_t offsetX = 0, offsetY = 0, advance = 0, kerning = 0;
+    int32_t previousGlyph = -1, currentGlyph = -1;
+    int32_t itemX = 0, itemBaseline = 0;
+    bool active = false;
 };
 
 class CFontSampleView : public CDragWnd, public CFontSubView
@@ -70,6 +85,8 @@ public:
     // looked up by their Unicode value.
     void SetTextFromString(const std::string& text);
     void SetTextFromLine(int32_t index);
+    // The sample lines of a preview-text file, one a line.
+    static std::vector<std::string> ReadSampleLines(const std::filesystem::path& file);
     void SetGlyphNameText(const std::string& text, bool refresh);
     void GetGlyphNameText(std::string& out) const;
     const std::string& GetTextBox() const { return m_textBox; }
@@ -119,16 +136,47 @@ public:
     int32_t GetCaretLine() const { return m_caretLine; }
     int32_t GetCaret() const { return m_caret; }
     void SetCaret(int32_t caret);
-    // The caret rectangle (view pixels); false without a caret.
+    // The caret rectangle (view pixels) and, for the current item, its
+    // point (pen x, baseline in view pixels) and value (advance in Metrics
+    // mode, kerning in Kerning mode); false without a caret.
     bool GetCaretRect(RECT& rect);
+    bool GetCaretRect(RECT& rect, POINT& point, int32_t& value);
+
+    // ---- metric and kerning editing ------------------------------------------------
+    // Finds the drag handle of the current item under a view point.
+    bool HitHandle(int32_t x, int32_t y);
+    void BeginItemDrag(CPoint point, UINT flags);
+    void DragItem(CPoint point, UINT flags);
+    void EndItemDrag(CPoint point);
+    // Ctrl+Left/Right outside Text mode: the advance or the kerning by delta.
+    void NudgeCurrent(int32_t delta);
+    bool OnArrowKey(UINT key);
+    // The item (0-based) whose cell holds the view point; -1 for none.
+    int32_t ItemAt(CPoint point) const;
+    // Makes item (0-based) the current one; -1 leaves the view without caret.
+    void SetCurrentItem(int32_t item);
+    int32_t GetLeftDelta() const { return m_leftDelta; }
+    int32_t GetRightDelta() const { return m_rightDelta; }
+
+    // ---- preview export ----------------------------------------------------------------
+    // The sample at 100 % from the unscrolled origin with a 30-pixel border,
+    // as a 32-bit picture; null without a font.
+    std::unique_ptr<CPixMap> RenderPreview();
+    bool ExportPreview(const std::filesystem::path& path, uint32_t typeCode);
+    // Command 33001: asks for the file, then exports.
+    void ExportPreviewCommand();
 
     // ---- hot lines -------------------------------------------------------------------
     void RebuildHotLines();
     CHotLinesList& HotLines() { return m_hotLines; }
     // The baseline of the caret's line (font pixels).
     int32_t CaretBaseline() const;
-    void SnapshotCurrent() { m_snapshot = true; }
-    void ClearSnapshot() { m_snapshot = false; }
+    // The drag snapshot of the current item: the layout draws the item
+    // from it until the release commits it.
+    void SnapshotCurrent();
+    void ClearSnapshot() { m_snap.active = false; }
+    const SSampleSnapshot& Snapshot() const { return m_snap; }
+    int32_t CurrentItem() const;
     CBmpFont* Font() const;
 
     // ---- sub-view ----------------------------------------------------------------------
@@ -143,6 +191,8 @@ public:
     void OnFontClosing() override;
     void OnFlush() override;
     void OnFontInfoChanged() override;
+    // Sets the Metrics window's caption (not a font window's).
+    void SetWindowTitle(const std::string& text) override;
 
     // Header strip above the view.
     CWnd* m_pHeader = nullptr;
@@ -150,7 +200,10 @@ public:
     class CDlgFontSampleBottom* m_pBottomBar = nullptr;
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    bool OnCommand(UINT id) override;
+    bool OnCmdMsg(UINT id, int code, CCmdUI* ui) override;
+    // The view's own commands and their enabling; false for others.
+    bool RunCommand(UINT id);
+    bool UpdateCommand(CCmdUI& ui);
 
 private:
     void OnPaintMessage();
@@ -174,7 +227,16 @@ private:
     int32_t m_lineStep[2] = {1, 1};
     int32_t m_pageStep[2] = {10, 10};
     bool m_barShown[2] = {false, false};
-    bool m_snapshot = false;
+    SSampleSnapshot m_snap;
+    // Drag state: the last font point, the press point, which handle.
+    CPoint m_lastFontPoint{0, 0}, m_pressPoint{0, 0};
+    bool m_thresholdPending = false, m_itemPressed = false;
+    bool m_dragAdvance = false, m_dragLeftEdge = false, m_dragRightEdge = false, m_dragBaseline = false;
+    int32_t m_leftDelta = 0, m_rightDelta = 0;
+    bool OnItemMouse(UINT message, WPARAM wParam, LPARAM lParam);
+    bool StartsLine(int32_t item) const;
+    // Auto Kerning and Remove Kerning over the sample's glyphs.
+    void RunKerningCommand(UINT id);
     bool m_layingOut = false;
 };
 

@@ -5,6 +5,7 @@
 #include "ui/windows/CFamilyDocFrame.h"
 #include "ui/windows/CFamilyListView.h"
 #include "metrics/CFontDocFrame.h"
+#include "metrics/CFontSampleDocFrame.h"
 #include "metrics/DAKG.h"
 #include "fontviews/CGlyphDocFrame.h"
 #include "imageimport/CImageDocFrame.h"
@@ -139,6 +140,8 @@ void InstallWindowFactories(CPixmarque& app)
     // Glyph windows, and the document's hooks that open and find them.
     app.m_windowFactories.glyph = [&app](CFontDocument* document) -> CWnd* { return MakeGlyphWindow(app, document); };
     InstallGlyphWindows();
+    // Metrics windows (command 32867 of a font document).
+    InstallMetricsWindows();
     // The picture converters, in probing order; they make image-import documents.
     if (app.m_imageStorage.GetCount() == 0)
         RegisterImageConverters(app.m_imageStorage);

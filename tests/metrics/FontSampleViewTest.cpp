@@ -3,9 +3,15 @@
 // metric hot lines; the container with its bottom bar.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
 #include <memory>
 #include <string>
 
@@ -18,6 +24,13 @@
 #include "fontdoc/CFontDocumentWindow.h"
 #include "fontdoc/CFontHandler.h"
 #include "formats/CBDFConverter.h"
+#include "formats/CPCFConverter.h"
+#include "imageimport/CImageFileConverter.h"
+#include "imageimport/PictureFiles.h"
+#include "core/CStorageManager.h"
+#include "core/LHandleStream.h"
+#include "core/MemoryHandle.h"
+#include "tests/common/RunCommand.h"
 #include "metrics/CFontSampleView.h"
 #include "metrics/CFontSampleViewHotLines.h"
 #include "metrics/CFontSampleViewMM.h"
@@ -407,6 +420,262 @@ TEST_F(SampleViewTest, SideBearingsAreShownByDefaultAndMarked)
     EXPECT_EQ(shown.first, shown.second);
     EXPECT_EQ(marked(kSampleModeText, false).first, 0);
     EXPECT_EQ(marked(kSampleModePreview, true).first, 0);
+}
+
+// An xfonts-base font read from its installed PCF file: pen positions,
+// advances, baselines and ink boxes of a two-line sample equal those computed
+// from pcf2bdf's BDF of the same file, read by a parser of this test.
+struct SBdfChar
+{
+    int32_t dwidth = 0, w = 0, h = 0, xoff = 0, yoff = 0;
+};
+struct SBdfFont
+{
+    int32_t ascent = 0, descent = 0;
+    std::map<int32_t, SBdfChar> chars;
+};
+
+SBdfFont ParseBdf(const std::string& text)
+{
+    SBdfFont font;
+    std::istringstream in(text);
+    std::string line;
+    int32_t encoding = -1;
+    SBdfChar current;
+    while (std::getline(in, line))
+    {
+        std::istringstream words(line);
+        std::string key;
+        words >> key;
+        if (key == "FONT_ASCENT")
+            words >> font.ascent;
+        else if (key == "FONT_DESCENT")
+            words >> font.descent;
+        else if (key == "STARTCHAR")
+            current = SBdfChar{}, encoding = -1;
+        else if (key == "ENCODING")
+            words >> encoding;
+        else if (key == "DWIDTH")
+            words >> current.dwidth;
+        else if (key == "BBX")
+            words >> current.w >> current.h >> current.xoff >> current.yoff;
+        else if (key == "ENDCHAR" && encoding >= 0)
+            font.chars[encoding] = current;
+    }
+    return font;
+}
+
+TEST_F(SampleViewTest, LayoutOfAnXFontMatchesItsBdfFromPcf2bdf)
+{
+    const std::filesystem::path pcf = "/usr/share/fonts/X11/misc/9x15-ISO8859-1.pcf.gz";
+    ASSERT_TRUE(std::filesystem::exists(pcf)) << "xfonts-base is missing";
+    TempFolder scratch;
+    const std::filesystem::path bdf = scratch.Path() / "font.bdf";
+    ASSERT_EQ(pmtest::RunCommand("zcat '" + pcf.string() + "' > '" + (scratch.Path() / "font.pcf").string() +
+                                 "' && pcf2bdf -o '" + bdf.string() + "' '" + (scratch.Path() / "font.pcf").string() +
+                                 "'"),
+              0)
+        << "pcf2bdf failed";
+    std::ifstream file(bdf, std::ios::binary);
+    const SBdfFont reference =
+        ParseBdf(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
+    ASSERT_GT(reference.chars.size(), 150u);
+    CPCFConverter converter;
+    Open(converter.ImportPath(pcf), 900, 200);
+    ASSERT_NE(Font(), nullptr);
+    const std::string text = "Wij fox, \xC3\xA6 jumps!";
+    std::vector<int32_t> codes;
+    for (char ch : std::string("Wij fox, # jumps!"))
+        codes.push_back(ch == '#' ? 0xE6 : ch);
+    for (int zoom : {5, 7, 3})
+    {
+        mView->SetZoom(zoom, false);
+        mView->SetTextFromString(text + "\\n" + text);
+        const std::vector<SSampleItem>& items = mView->GetItems();
+        ASSERT_EQ(items.size(), 2 * 17u + 1);
+        const int32_t leading = Font()->GetDimensions().LEADING;
+        const int32_t margin = mView->ToFont(20);
+        const int32_t lineHeight = reference.ascent + reference.descent + leading;
+        int32_t pen = margin, line = 0, k = 0, n = 0;
+        for (const SSampleItem& item : items)
+        {
+            const int32_t baseline = margin + reference.ascent + leading / 2 + line * lineHeight;
+            if (item.glyph < 0)
+            {
+                pen = margin;
+                ++line;
+                continue;
+            }
+            const int32_t code = codes[size_t(n++ % codes.size())];
+            ASSERT_TRUE(reference.chars.count(code)) << code;
+            const SBdfChar& c = reference.chars.at(code);
+            EXPECT_EQ(item.x, pen) << k;
+            EXPECT_EQ(item.baseline, baseline) << k;
+            EXPECT_EQ(item.advance, c.dwidth) << k;
+            EXPECT_EQ(item.cell.left, mView->ToView(pen)) << k;
+            if (zoom >= 5 && c.w > 0 && c.h > 0)
+            {
+                EXPECT_EQ(item.ink.left, mView->ToView(pen + c.xoff)) << k;
+                EXPECT_EQ(item.ink.right, mView->ToView(pen + c.xoff + c.w)) << k;
+                EXPECT_EQ(item.ink.bottom, mView->ToView(baseline - c.yoff)) << k;
+                EXPECT_EQ(item.ink.top, mView->ToView(baseline - c.yoff - c.h)) << k;
+            }
+            pen += c.dwidth;
+            ++k;
+        }
+    }
+}
+
+// The font written field by field (glyphs, metrics, bitmaps, kerning).
+std::string FontBytes(const CBmpFont& font)
+{
+    LHandleStream stream;
+    font.Write(stream);
+    const MemoryHandle* h = stream.GetDataHandle();
+    return h ? std::string(reinterpret_cast<const char*>(h->Bytes()), size_t(stream.GetLength())) : std::string();
+}
+
+// Drags from a view point by dx (view pixels), in steps, with the buttons given.
+void Drag(CWnd& view, int x, int y, int dx, UINT buttons = MK_LBUTTON)
+{
+    view.SendMessage(WM_LBUTTONDOWN, buttons, MAKELPARAM(x, y));
+    view.SendMessage(WM_MOUSEMOVE, buttons, MAKELPARAM(x + dx / 2, y));
+    view.SendMessage(WM_MOUSEMOVE, buttons, MAKELPARAM(x + dx, y));
+    view.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x + dx, y));
+}
+
+TEST_F(SampleViewTest, DraggingAdvanceSideBearingAndKerningIsOneUndoStepEach)
+{
+    CBDFConverter converter;
+    Open(converter.ImportPath(std::filesystem::path(PM_TEST_DATA) / "formats" / "sfnt" / "misc6x10.bdf"), 400, 120);
+    ASSERT_NE(Font(), nullptr);
+    mView->SetZoom(7, false); // three view pixels a font pixel
+    mView->SetTextFromString("AB");
+    const int32_t a = mView->GetItems()[0].glyph, b = mView->GetItems()[1].glyph;
+    CGlyph* glyphB = Font()->GetGlyph(b);
+    const std::string before = FontBytes(*Font());
+    const int32_t advance = glyphB->GetAdvance(), left = glyphB->GetXOffset(), bottom = glyphB->GetYOffset();
+    const int32_t kerning = Font()->GetKerning(a, b);
+    auto undoRestores = [&](const char* what) {
+        ASSERT_TRUE(mDocument->GetUndoList().CanUndo()) << what;
+        EXPECT_TRUE(mDocument->ExecuteCommand(kCmdEditUndo, 0)) << what;
+        EXPECT_FALSE(mDocument->GetUndoList().CanUndo()) << what;
+        EXPECT_TRUE(FontBytes(*Font()) == before) << what;
+        mDocument->GetUndoList().Clear();
+    };
+    auto caret = [&](POINT& point) {
+        RECT r;
+        int32_t value = 0;
+        EXPECT_TRUE(mView->GetCaretRect(r, point, value));
+        return CRect(r);
+    };
+
+    // Metrics mode, B current: its right edge 4 font pixels to the right.
+    mView->SetMode(kSampleModeMetrics, false, true);
+    mView->SetCurrentItem(1);
+    POINT base;
+    CRect r = caret(base);
+    EXPECT_EQ(mView->GetCaretLine(), 0);
+    Drag(*mView, r.right, base.y, 12);
+    EXPECT_EQ(glyphB->GetAdvance(), advance + 4);
+    EXPECT_EQ(glyphB->GetXOffset(), left);
+    undoRestores("advance");
+
+    // Its left edge 2 to the right: the left side bearing and the advance 2 less.
+    r = caret(base);
+    Drag(*mView, r.left, base.y, 6);
+    EXPECT_EQ(glyphB->GetXOffset(), left - 2);
+    EXPECT_EQ(glyphB->GetAdvance(), advance - 2);
+    EXPECT_EQ(glyphB->GetYOffset(), bottom);
+    undoRestores("left side bearing");
+
+    // A click on the current glyph changes nothing.
+    r = caret(base);
+    Drag(*mView, (r.left + r.right) / 2, base.y - 3, 2);
+    EXPECT_FALSE(mDocument->GetUndoList().CanUndo());
+    EXPECT_TRUE(FontBytes(*Font()) == before);
+
+    // Kerning mode: the pair (A, B) 3 font pixels tighter.
+    mView->SetMode(kSampleModeKerning, false, true);
+    r = caret(base);
+    Drag(*mView, int(mView->GetItems()[1].cell.left), base.y, -9);
+    EXPECT_EQ(Font()->GetKerning(a, b), kerning - 3);
+    undoRestores("kerning");
+    EXPECT_EQ(Font()->GetKerning(a, b), kerning);
+
+    // The first glyph of a line has no pair to drag.
+    mView->SetCurrentItem(0);
+    Drag(*mView, int(mView->GetItems()[0].cell.left), base.y, -9);
+    EXPECT_FALSE(mDocument->GetUndoList().CanUndo());
+
+    // Ctrl+arrow steps (by 5 with Shift): the kerning and the advance, one
+    // undo step each; a plain arrow moves the current item.
+    auto key = [&](Qt::Key k, Qt::KeyboardModifiers mods) {
+        QKeyEvent press(QEvent::KeyPress, k, mods);
+        QApplication::sendEvent(mView->GetSafeHwnd(), &press);
+        QKeyEvent release(QEvent::KeyRelease, k, mods);
+        QApplication::sendEvent(mView->GetSafeHwnd(), &release);
+    };
+    key(Qt::Key_Right, Qt::NoModifier);
+    EXPECT_EQ(mView->CurrentItem(), 1);
+    EXPECT_FALSE(mDocument->GetUndoList().CanUndo());
+    key(Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Font()->GetKerning(a, b), kerning - 5);
+    undoRestores("kerning step");
+    mView->SetMode(kSampleModeMetrics, false, true);
+    key(Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(glyphB->GetAdvance(), advance + 1);
+    undoRestores("advance step");
+}
+
+// The exported preview: a PNG that pngcheck accepts, 30 pixels larger than
+// the laid-out text, equal pixel for pixel to the view's own rendering of the
+// same text at 100 %.
+TEST_F(SampleViewTest, ThePreviewExportIsTheViewsRenderingAsAPng)
+{
+    CBDFConverter converter;
+    Open(converter.ImportPath(std::filesystem::path(PM_TEST_DATA) / "formats" / "sfnt" / "misc6x10.bdf"), 400, 160);
+    ASSERT_NE(Font(), nullptr);
+    CStorageManager pictures;
+    RegisterImageConverters(pictures);
+    CStorageManager* previous = SetPictureStorageManager(&pictures);
+    mView->m_background = RGB(250, 245, 200);
+    mView->m_showUnderline = false;
+    mView->SetMode(kSampleModePreview, false, false);
+    mView->SetZoom(7, false);
+    mView->SetTextFromString("Hello, you\\nAVA jumps");
+    TempFolder scratch;
+    const std::filesystem::path png = scratch.Path() / "preview.png";
+    const bool exported = mView->ExportPreview(png, kTypePNG);
+    SetPictureStorageManager(previous);
+    ASSERT_TRUE(exported);
+    EXPECT_EQ(mView->GetZoom(), 7);
+    std::string output;
+    EXPECT_EQ(pmtest::RunCommand("pngcheck '" + png.string() + "' 2>&1", &output), 0) << output;
+    QImage written(QString::fromStdString(png.string()));
+    ASSERT_FALSE(written.isNull());
+    // The size: the text at 100 % and a 30-pixel border.
+    mView->SetZoom(5, true);
+    const SIZE size = mView->GetContentSize();
+    ASSERT_GT(size.cx, 0);
+    EXPECT_EQ(written.width(), size.cx + 30);
+    EXPECT_EQ(written.height(), size.cy + 30);
+    // The view painted offscreen at 100 %, unscrolled.
+    mView->Invalidate(TRUE);
+    mView->UpdateWindow();
+    const QImage& shown = mView->GetSurface();
+    ASSERT_GE(shown.width(), written.width());
+    ASSERT_GE(shown.height(), written.height());
+    int differences = 0, ink = 0;
+    for (int y = 0; y < written.height(); ++y)
+        for (int x = 0; x < written.width(); ++x)
+        {
+            const QRgb a = written.pixel(x, y) & 0xFFFFFF, b = shown.pixel(x, y) & 0xFFFFFF;
+            differences += a != b;
+            ink += a == 0;
+        }
+    EXPECT_EQ(differences, 0);
+    EXPECT_GT(ink, 40);
 }
 
 TEST(SampleViewContainer, PlacesHeaderViewAndBarAndUpdatesThePaneButton)

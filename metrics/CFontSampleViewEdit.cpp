@@ -1,0 +1,308 @@
+// Metric and kerning editing in the sample view: the current item's drag
+// handles, dragging its edges, body or kerning on a snapshot, and the one
+// document change (with undo) at the release; the keyboard nudges.
+#include <algorithm>
+#include <cstdlib>
+
+#include "bmpfont/CBmpFont.h"
+#include "bmpfont/CFontDimensions.h"
+#include "bmpfont/CGlyph.h"
+#include "fontdoc/CFontDocument.h"
+#include "metrics/CFontSampleView.h"
+
+namespace
+{
+constexpr int kHandleTolerance = 3;
+constexpr int kHandleBelow = 10;
+
+CPoint PointOf(LPARAM lParam) { return CPoint(int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam))); }
+} // namespace
+
+int32_t CFontSampleView::CurrentItem() const
+{
+    if (m_caret < 0 || m_items.empty())
+        return -1;
+    const int32_t count = int32_t(m_items.size());
+    return std::max<int32_t>(std::min(m_caret + 1, count), 1) - 1;
+}
+
+bool CFontSampleView::StartsLine(int32_t item) const
+{
+    if (item <= 0 || item >= int32_t(m_items.size()))
+        return true;
+    const SSampleItem& previous = m_items[size_t(item - 1)];
+    return previous.glyph < 0 || previous.line != m_items[size_t(item)].line;
+}
+
+void CFontSampleView::SnapshotCurrent()
+{
+    if (m_snap.active)
+        return;
+    const int32_t current = CurrentItem();
+    CBmpFont* font = Font();
+    if (current < 0 || !font)
+        return;
+    const SSampleItem& item = m_items[size_t(current)];
+    CGlyph* glyph = item.glyph >= 0 ? font->GetGlyph(item.glyph) : nullptr;
+    if (!glyph)
+        return;
+    SSampleSnapshot snap;
+    snap.offsetX = glyph->GetXOffset();
+    snap.offsetY = glyph->GetYOffset();
+    snap.advance = glyph->GetAdvance();
+    snap.currentGlyph = item.glyph;
+    snap.previousGlyph = StartsLine(current) ? -1 : m_items[size_t(current - 1)].glyph;
+    snap.kerning = snap.previousGlyph >= 0 ? font->GetKerning(snap.previousGlyph, item.glyph) : 0;
+    snap.itemX = item.x;
+    snap.itemBaseline = item.baseline;
+    snap.active = true;
+    m_snap = snap;
+}
+
+int32_t CFontSampleView::ItemAt(CPoint point) const
+{
+    for (size_t i = 0; i < m_items.size(); ++i)
+    {
+        const RECT& r = m_items[i].cell;
+        if (point.x >= r.left && point.x < r.right && point.y >= r.top && point.y < r.bottom)
+            return int32_t(i);
+    }
+    return -1;
+}
+
+void CFontSampleView::SetCurrentItem(int32_t item)
+{
+    SetCaret(item < 0 ? -1 : item);
+    m_leftDelta = m_rightDelta = 0;
+    Relayout(false);
+}
+
+bool CFontSampleView::HitHandle(int32_t x, int32_t y)
+{
+    m_dragAdvance = m_dragLeftEdge = m_dragRightEdge = m_dragBaseline = false;
+    RECT rect;
+    POINT point;
+    int32_t value = 0;
+    if (!GetCaretRect(rect, point, value) || y < rect.top || y > rect.bottom + kHandleBelow)
+        return false;
+    const int32_t current = CurrentItem();
+    const bool first = StartsLine(current);
+    if (m_mode == kSampleModeMetrics)
+    {
+        if (!first && std::abs(x - int32_t(m_items[size_t(current)].cell.left + ToView(m_leftDelta))) <=
+                          kHandleTolerance)
+            m_dragLeftEdge = true;
+        else if (std::abs(x - int32_t(rect.right)) <= kHandleTolerance)
+            m_dragRightEdge = true;
+        else if (x > rect.left && x < rect.right && std::abs(y - int32_t(point.y)) <= kHandleTolerance)
+            m_dragBaseline = true;
+    }
+    else if (m_mode == kSampleModeKerning && !first)
+    {
+        if (std::abs(x - int32_t(m_items[size_t(current)].cell.left)) <= kHandleTolerance)
+            m_dragLeftEdge = true;
+    }
+    return m_dragLeftEdge || m_dragRightEdge || m_dragBaseline;
+}
+
+void CFontSampleView::BeginItemDrag(CPoint point, UINT)
+{
+    SnapshotCurrent();
+    if (!m_snap.active)
+        return;
+    m_lastFontPoint = CPoint(ViewToFont(point.x, 0), ViewToFont(point.y, 1));
+    m_pressPoint = point;
+    m_thresholdPending = true;
+}
+
+void CFontSampleView::DragItem(CPoint point, UINT flags)
+{
+    if (!m_snap.active)
+        return;
+    const CPoint font(ViewToFont(point.x, 0), ViewToFont(point.y, 1));
+    if (font == m_lastFontPoint)
+        return;
+    if (m_thresholdPending)
+    {
+        if (std::abs(point.x - m_pressPoint.x) <= 3 && std::abs(point.y - m_pressPoint.y) < 4)
+            return;
+        m_thresholdPending = false;
+    }
+    int32_t dx = font.x - m_lastFontPoint.x;
+    int32_t dy = font.y - m_lastFontPoint.y;
+    m_lastFontPoint = font;
+    if (m_mode == kSampleModeKerning)
+    {
+        if (m_snap.previousGlyph < 0)
+            return;
+        m_snap.kerning += dx;
+    }
+    else if (m_mode == kSampleModeMetrics)
+    {
+        if (m_dragAdvance)
+            m_snap.advance += dx;
+        else if (m_dragRightEdge)
+            m_rightDelta += dx;
+        else if (m_dragLeftEdge)
+            m_leftDelta += dx;
+        else
+        {
+            // The body: along the baseline unless Ctrl (both ways), Shift or
+            // the baseline handle (up and down only).
+            if (m_dragBaseline || (!(flags & MK_CONTROL) && (flags & MK_SHIFT)))
+                dx = 0;
+            else if (!(flags & MK_CONTROL))
+                dy = 0;
+            m_snap.offsetX += dx;
+            // Font y grows downward; the offset counts upward.
+            m_snap.offsetY -= dy;
+            if (flags & MK_RBUTTON)
+                m_rightDelta += dx;
+        }
+    }
+    else
+        return;
+    SIZE size{0, 0};
+    Layout(nullptr, &size, nullptr);
+    Invalidate(FALSE);
+    if (m_pHeader && m_pHeader->IsWindow())
+        m_pHeader->Invalidate(FALSE);
+}
+
+void CFontSampleView::EndItemDrag(CPoint point)
+{
+    if (!m_snap.active)
+        return;
+    const SSampleSnapshot snap = m_snap;
+    m_snap.active = false;
+    CBmpFont* font = Font();
+    if (m_thresholdPending || !font || !m_pDocument)
+    {
+        // A click: the item under the point becomes current.
+        m_thresholdPending = false;
+        const int32_t item = ItemAt(point);
+        if (item >= 0 && item != CurrentItem())
+            SetCurrentItem(item);
+        return;
+    }
+    CGlyph* glyph = font->GetGlyph(snap.currentGlyph);
+    if (m_mode == kSampleModeMetrics && glyph)
+    {
+        const int32_t left = snap.offsetX - m_leftDelta;
+        const int32_t advance = snap.advance + m_rightDelta - m_leftDelta;
+        if (left != glyph->GetXOffset() || snap.offsetY != glyph->GetYOffset() || advance != glyph->GetAdvance())
+            m_pDocument->SetGlyphMetrics(snap.currentGlyph, left, snap.offsetY, advance,
+                                         font->GetDimensions().PixelsToScalable(advance, true), true);
+    }
+    else if (m_mode == kSampleModeKerning && snap.previousGlyph >= 0 &&
+             snap.kerning != font->GetKerning(snap.previousGlyph, snap.currentGlyph))
+        m_pDocument->SetKerningPair(snap.previousGlyph, snap.currentGlyph, snap.kerning, true);
+}
+
+void CFontSampleView::NudgeCurrent(int32_t delta)
+{
+    const int32_t current = CurrentItem();
+    CBmpFont* font = Font();
+    if (current < 0 || !font || !m_pDocument)
+        return;
+    const int32_t number = m_items[size_t(current)].glyph;
+    CGlyph* glyph = number >= 0 ? font->GetGlyph(number) : nullptr;
+    if (!glyph)
+        return;
+    if (m_mode == kSampleModeMetrics)
+    {
+        const int32_t advance = glyph->GetAdvance() + delta;
+        m_pDocument->SetGlyphMetrics(number, glyph->GetXOffset(), glyph->GetYOffset(), advance,
+                                     font->GetDimensions().PixelsToScalable(advance, true), true);
+    }
+    else if (m_mode == kSampleModeKerning)
+    {
+        const int32_t previous = StartsLine(current) ? -1 : m_items[size_t(current - 1)].glyph;
+        if (previous >= 0)
+            m_pDocument->SetKerningPair(previous, number, font->GetKerning(previous, number) + delta, true);
+    }
+}
+
+// Presses, moves and releases over the items in Metrics and Kerning modes
+// (Text mode: a press places the caret); true when taken.
+bool CFontSampleView::OnItemMouse(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const CPoint point = PointOf(lParam);
+    const UINT flags = UINT(wParam);
+    const bool editing = m_mode == kSampleModeMetrics || m_mode == kSampleModeKerning;
+    switch (message)
+    {
+    case WM_LBUTTONDOWN:
+    {
+        if (!Font())
+            return false;
+        const int32_t pressed = ItemAt(point);
+        if (m_mode == kSampleModeText)
+        {
+            if (pressed >= 0)
+            {
+                const RECT& cell = m_items[size_t(pressed)].cell;
+                SetCurrentItem(point.x * 2 >= cell.left + cell.right ? pressed + 1 : pressed);
+            }
+            return true;
+        }
+        if (!editing)
+            return false;
+        SetCapture();
+        m_itemPressed = true;
+        const int32_t current = CurrentItem();
+        if (HitHandle(point.x, point.y))
+            BeginItemDrag(point, flags);
+        else if (m_mode == kSampleModeMetrics && current >= 0 && pressed == current + 1 &&
+                 m_items[size_t(pressed)].line == m_items[size_t(current)].line)
+        {
+            m_dragAdvance = true;
+            BeginItemDrag(point, flags);
+        }
+        else
+        {
+            const bool wasCurrent = pressed >= 0 && pressed == current;
+            if (!wasCurrent)
+                SetCurrentItem(pressed);
+            if ((wasCurrent || m_mode == kSampleModeKerning) && pressed >= 0)
+                BeginItemDrag(point, flags);
+        }
+        return true;
+    }
+    case WM_MOUSEMOVE:
+        if (!m_itemPressed || !(flags & MK_LBUTTON))
+            return false;
+        DragItem(point, flags);
+        return true;
+    case WM_LBUTTONUP:
+        if (!m_itemPressed)
+            return false;
+        m_itemPressed = false;
+        EndItemDrag(point);
+        m_dragAdvance = m_dragLeftEdge = m_dragRightEdge = m_dragBaseline = false;
+        m_leftDelta = m_rightDelta = 0;
+        if (CWnd::GetCapture() == this)
+            ReleaseCapture();
+        Relayout(false);
+        return true;
+    default: return false;
+    }
+}
+
+// Left and Right: Ctrl outside Text mode steps the advance or the kerning
+// (by 5 with Shift); otherwise the caret moves one item.
+bool CFontSampleView::OnArrowKey(UINT key)
+{
+    if ((key != VK_LEFT && key != VK_RIGHT) || !Font())
+        return false;
+    const int32_t step = key == VK_LEFT ? -1 : 1;
+    if (m_mode != kSampleModeText && GetKeyState(VK_CONTROL) < 0)
+    {
+        NudgeCurrent(GetKeyState(VK_SHIFT) < 0 ? 5 * step : step);
+        return true;
+    }
+    const int32_t count = int32_t(m_items.size());
+    const int32_t caret = m_caret < 0 ? 0 : m_caret;
+    SetCurrentItem(std::clamp(caret + step, int32_t(0), m_mode == kSampleModeText ? count : std::max(count - 1, 0)));
+    return true;
+}

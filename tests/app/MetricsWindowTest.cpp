@@ -1,0 +1,241 @@
+// The Metrics window opened through the application from a font window:
+// the selected glyphs as its sample text, its modes, the preview lines,
+// command forwarding, its placement kept across a restart, and closing with
+// the document.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+#include "app/application/CMainFrame.h"
+#include "app/application/CPixmarque.h"
+#include "app/application/WindowFactories.h"
+#include "bmpfont/CBmpFont.h"
+#include "core/CCmdUI.h"
+#include "fontdoc/CFontDocServices.h"
+#include "fontdoc/CFontDocument.h"
+#include "fontdoc/CFontHandler.h"
+#include "fontviews/CFontView.h"
+#include "formats/CBDFConverter.h"
+#include "metrics/CFontDocFrame.h"
+#include "metrics/CFontSampleDocFrame.h"
+#include "metrics/CFontSampleView.h"
+#include "metrics/CFontSampleViewMM.h"
+#include "tests/app/AppTestSupport.h"
+#include "ui/canvas/CDrawResources.h"
+#include "ui/windows/UiMessages.h"
+
+namespace
+{
+class WindowServices : public CFontDocServices
+{
+public:
+    explicit WindowServices(CPixmarque& app) : mApp(app) {}
+    bool CreateFontWindow(CFontDocument& document) override { return mApp.CreateFontWindow(&document) != nullptr; }
+    LDocument* CreateFontDocument(CFontHandler& handler) override { return CFontDocument::Create(handler); }
+
+private:
+    CPixmarque& mApp;
+};
+
+// The close prompt answered "close without saving".
+class PromptServices : public RecordingServices
+{
+public:
+    int RunSaveCloseDialog(int, const std::string&) override { return kIdOk; }
+};
+
+// One running application with a font window on the 4x6 misc font.
+struct Session
+{
+    explicit Session(const std::string& settings = "")
+    {
+        if (!settings.empty())
+            UseSettings(t, settings);
+        started = t.Start(true);
+        if (!started)
+            return;
+        InstallWindowFactories(t.App());
+        InstallDrawResources(nullptr);
+        SetFontDocServices(&windows);
+        previous = SetAppServices(&prompts);
+    }
+    ~Session()
+    {
+        CloseAllDocuments();
+        SetAppServices(previous);
+        for (CMDIChildWnd* child : t.App().m_pMainFrame->MDIChildren())
+            child->DestroyWindow();
+        PumpAppEvents();
+        SetFontDocServices(nullptr);
+    }
+    CFontDocFrame* OpenFont()
+    {
+        CBDFConverter converter;
+        CBmpFont* font =
+            converter.ImportPath(std::filesystem::path(PM_TEST_DATA) / "formats" / "sfnt" / "misc4x6.bdf");
+        if (!font)
+            return nullptr;
+        doc = CFontDocument::Create(*CFontHandler::CreateForFont(font, false));
+        if (!doc)
+            return nullptr;
+        fontFrame = dynamic_cast<CFontDocFrame*>(static_cast<CWnd*>(doc->GetDocumentWindow()));
+        if (fontFrame)
+        {
+            fontFrame->SubWindow()->resize(700, 520);
+            fontFrame->MDIActivate();
+        }
+        PumpAppEvents();
+        return fontFrame;
+    }
+    bool Command(UINT id) { return t.App().m_pMainFrame->OnCmdMsg(id, CN_COMMAND, nullptr); }
+    bool Enabled(UINT id)
+    {
+        CCmdUI ui(id);
+        ui.Enable(false);
+        t.App().m_pMainFrame->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui);
+        return ui.IsEnabled();
+    }
+    std::vector<CFontSampleDocFrame*> MetricsWindows()
+    {
+        std::vector<CFontSampleDocFrame*> found;
+        for (CMDIChildWnd* child : t.App().m_pMainFrame->MDIChildren())
+            if (auto* frame = dynamic_cast<CFontSampleDocFrame*>(child))
+                found.push_back(frame);
+        return found;
+    }
+    int32_t Cell(const char* text) { return doc->GetIndex().FindCellByText(text); }
+    int32_t Glyph(const char* name) { return doc->GetFont()->FindGlyphByName(name, false).glyph; }
+
+    TestPixmarque t;
+    bool started = false;
+    WindowServices windows{t.App()};
+    PromptServices prompts;
+    IAppServices* previous = nullptr;
+    CFontDocument* doc = nullptr;
+    CFontDocFrame* fontFrame = nullptr;
+};
+
+std::vector<int32_t> SampleGlyphs(CFontSampleView& view)
+{
+    std::vector<int32_t> glyphs;
+    for (const SSampleItem& item : view.GetItems())
+        glyphs.push_back(item.glyph);
+    return glyphs;
+}
+
+std::string FileText(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(MetricsWindow, OpensFromTheFontWindowWithTheSelectedGlyphs)
+{
+    Session s;
+    ASSERT_TRUE(s.started);
+    ASSERT_NE(s.OpenFont(), nullptr);
+    const int32_t a = s.Cell("A"), c = s.Cell("C");
+    ASSERT_GE(a, 0);
+    s.fontFrame->GetFontView()->SelectCellRange(a, c, false, false, true);
+    EXPECT_TRUE(s.Enabled(kCmdMetricsWindow));
+    ASSERT_TRUE(s.Command(kCmdMetricsWindow));
+    PumpAppEvents();
+    std::vector<CFontSampleDocFrame*> windows = s.MetricsWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    CFontSampleDocFrame* frame = windows[0];
+    CFontSampleView* view = frame->GetSampleView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(frame->GetDocument(), s.doc);
+    EXPECT_EQ(view->GetDocument(), s.doc);
+    EXPECT_EQ(frame->GetContainer()->GetDlgCtrlID(), int(CFontSampleDocFrame::kContainerId));
+    EXPECT_EQ(frame->GetContainer()->m_fontWindow, 0);
+    std::string name;
+    s.doc->GetDocumentName(name);
+    EXPECT_EQ(frame->GetWindowText(), "Metrics: " + name);
+    EXPECT_EQ(SampleGlyphs(*view), (std::vector<int32_t>{s.Glyph("A"), s.Glyph("B"), s.Glyph("C")}));
+    // The window is the active one and font actions take its sample glyphs.
+    EXPECT_EQ(s.t.App().m_pMainFrame->MDIGetActive(), frame);
+    EXPECT_EQ(s.doc->GetActiveSubView(), static_cast<CFontSelectionSource*>(view));
+
+    // The modes through the window's command routing.
+    for (UINT id : {33711u, 33713u, 33714u, 33712u})
+    {
+        EXPECT_TRUE(frame->OnCmdMsg(id, CN_COMMAND, nullptr)) << id;
+        EXPECT_EQ(view->GetMode(), int(id - 33711)) << id;
+    }
+    // The sample lines are the program's preview texts.
+    std::vector<std::string> lines =
+        CFontSampleView::ReadSampleLines(std::filesystem::path(PM_SOURCE_DIR) / "data" / "data" / "Preview.txt");
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(view->SampleLines(), lines);
+    // The font covers ASCII: one item a character.
+    view->SetTextFromLine(1);
+    EXPECT_EQ(view->GetItems().size(), lines[1].size());
+    EXPECT_EQ(view->GetItems()[0].glyph, s.Glyph("T"));
+
+    // The document's commands reach the document: nothing to undo yet,
+    // another Metrics window can be opened.
+    CCmdUI undo(57643);
+    undo.Enable(true);
+    EXPECT_TRUE(frame->OnCmdMsg(57643, CN_UPDATE_COMMAND_UI, &undo));
+    EXPECT_FALSE(undo.IsEnabled());
+    CCmdUI again(kCmdMetricsWindow);
+    EXPECT_TRUE(frame->OnCmdMsg(kCmdMetricsWindow, CN_UPDATE_COMMAND_UI, &again));
+    EXPECT_TRUE(again.IsEnabled());
+
+    // Locked, the window refuses to close; the document takes it along.
+    QPointer<QWidget> sub = frame->SubWindow();
+    frame->SendMessage(WM_LOCK_WINDOWS, 1, 0);
+    frame->SendMessage(WM_CLOSE, 0, 0);
+    PumpAppEvents();
+    ASSERT_FALSE(sub.isNull());
+    frame->SendMessage(WM_LOCK_WINDOWS, 0, 0);
+    s.doc->CloseDocument();
+    s.doc = nullptr;
+    PumpAppEvents();
+    EXPECT_TRUE(sub.isNull());
+    EXPECT_TRUE(s.MetricsWindows().empty());
+}
+
+TEST(MetricsWindow, PlacementSurvivesARestart)
+{
+    std::string settings;
+    QRect placed;
+    {
+        Session s;
+        ASSERT_TRUE(s.started);
+        ASSERT_NE(s.OpenFont(), nullptr);
+        ASSERT_TRUE(s.Command(kCmdMetricsWindow));
+        PumpAppEvents();
+        ASSERT_EQ(s.MetricsWindows().size(), 1u);
+        QMdiSubWindow* sub = s.MetricsWindows()[0]->SubWindow();
+        sub->setGeometry(37, 29, 455, 233);
+        PumpAppEvents();
+        placed = sub->geometry();
+        s.MetricsWindows()[0]->SendMessage(WM_CLOSE, 0, 0);
+        PumpAppEvents();
+        EXPECT_TRUE(s.MetricsWindows().empty());
+        CloseAllDocuments();
+        s.t.App().ExitInstance();
+        ASSERT_TRUE(s.t.App().FlushProfile());
+        settings = FileText(s.t.ProfilePath());
+    }
+    ASSERT_NE(settings.find("CFontSampleDocFrame"), std::string::npos);
+    Session next(settings);
+    ASSERT_TRUE(next.started);
+    ASSERT_NE(next.OpenFont(), nullptr);
+    ASSERT_TRUE(next.Command(kCmdMetricsWindow));
+    PumpAppEvents();
+    ASSERT_EQ(next.MetricsWindows().size(), 1u);
+    // A window that is not maximised gets its size back; where it opens
+    // is the area's choice.
+    EXPECT_EQ(next.MetricsWindows()[0]->SubWindow()->size(), placed.size());
+}
+} // namespace
