@@ -159,6 +159,16 @@ public:
     LRESULT OnDragDrop(WPARAM kind, LPARAM payload);
     void OnEditClear() { DeleteSelectedCells(); }
 
+    // ---- glyph clipboard ------------------------------------------------------------
+    // Copies the selected cells' glyphs; true when the clipboard took them.
+    bool CopySelectedCells();
+    // The first selected cell, else the current cell.
+    int32_t GetPastePosition() const;
+    // Paste, Append, Paste Outline and Append Outline.
+    void OnClipboardImport(UINT id);
+    // The glyph actions use the system clipboard unless another is installed.
+    static void InstallSystemClipboard();
+
     // ---- drawing ----------------------------------------------------------------------
     void DrawCell(CDrawCanvas& canvas, const RECT& rect, int32_t cell, bool isCurrent, bool isSelected,
                   intptr_t paintContext) override;
@@ -192,6 +202,9 @@ protected:
     void OnUpdatePaneCode(CCmdUI* ui);
     void OnUpdatePaneName(CCmdUI* ui);
     void OnUpdatePaneCount(CCmdUI* ui);
+    void OnEditCut();
+    void OnEditCopy();
+    void OnEditPaste() { OnClipboardImport(ID_EDIT_PASTE); }
     void OnZoomIn();
     void OnZoomOut();
     void OnDeselect() { DeselectAll(); }
