@@ -1,4 +1,5 @@
 #include "fontdoc/CFontDocument.h"
+#include "fontdoc/CPNGExportAction.h"
 #include "fontdoc/CTracePixelsAction.h"
 #include "fontdoc/FontFilterCommands.h"
 #include "fontdoc/FontTransformCommands.h"
@@ -691,6 +692,9 @@ bool CFontDocument::ExecuteCommand(uint32_t command, intptr_t parameter)
     case kCmdTracePixels:
         RunTracePixels(*this);
         break;
+    case kCmdExportImageSet:
+        RunExportImageSet(*this);
+        return true;
     default:
         if (!RunFontTransformCommand(*this, command) && !RunFontFilterCommand(*this, command) &&
             !RunGlyphInfoCommand(*this, command))
@@ -736,6 +740,9 @@ void CFontDocument::UpdateCommandUI(CCmdUI& ui)
         break;
     case kCmdTracePixels:
         ui.Enable(CanTracePixels(*this));
+        break;
+    case kCmdExportImageSet:
+        ui.Enable(CanExportImageSet(*this));
         break;
     default:
         if (UpdateFontFilterCommand(*this, ui))

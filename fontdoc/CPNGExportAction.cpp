@@ -8,7 +8,6 @@
 #include "bmpfont/CBmpFont.h"
 #include "core/AppServices.h"
 #include "core/Errors.h"
-#include "fontdoc/CFontDocServices.h"
 #include "fontdoc/CFontDocument.h"
 #include "fontdoc/CFontHandlersTable.h"
 #include "fontdoc/CFontHandler.h"
@@ -57,8 +56,22 @@ CPNGExportAction::CPNGExportAction(bool detached, CBmpFont* font) : CFontTransfo
 
 bool CPNGExportAction::RunDialog()
 {
-    // The options dialog and the folder choice belong to the window layer.
-    return mFont && FontExportServices().RunExportOptions(kCmdExportImageSet, *mFont);
+    // The options dialog asks for the base folder too.
+    return mFont && RunNamedDialog("CExportImagesDlg");
+}
+
+void RunExportImageSet(CFontDocument& document)
+{
+    if (CBmpFont* font = document.GetFont()) {
+        CPNGExportAction action(false, font);
+        action.Run();
+    }
+}
+
+bool CanExportImageSet(const CFontDocument& document)
+{
+    const CBmpFont* font = document.GetFont();
+    return font && font->GetGlyphCount() > 0;
 }
 
 bool CPNGExportAction::Prepare()

@@ -28,6 +28,12 @@ SExportImagesOptions& ExportImagesOptions();
 // characters, no leading dots or blanks, no trailing blanks.
 std::string SafeFileName(const std::string& text);
 
+class CFontDocument;
+
+// Export > Set of Images (32898) of the font window, and its enabling rule.
+void RunExportImageSet(CFontDocument& document);
+bool CanExportImageSet(const CFontDocument& document);
+
 class CPNGExportAction : public CFontTransformAction
 {
 public:
@@ -35,7 +41,7 @@ public:
 
     bool VisitsEveryCell() override { return true; }
     bool RecordsUndo() override { return false; }
-    // The options, then the base folder (the export services' step).
+    // The options dialog, then the base folder.
     bool RunDialog() override;
     // Makes the output folder; false (with a message) when it cannot be made.
     bool Prepare() override;
