@@ -81,8 +81,13 @@ bool CFontView::PlacePicture(const CPixMap& picture, int32_t cell)
     CPixMap work;
     m_pDocument->InitPixMapForFont(work);
     const GlyphIndexEx entry = m_pIndex->GetEntry(cell);
-    m_pDocument->PlacePictureIntoCell(work, picture, entry.glyph, entry.slot, m_pIndex->CheckGlyphNumber(cell),
-                                      PastingPlacement());
+    try {
+        m_pDocument->PlacePictureIntoCell(work, picture, entry.glyph, entry.slot, m_pIndex->CheckGlyphNumber(cell),
+                                          PastingPlacement());
+    } catch (...) {
+        // A picture too big for a glyph is not placed.
+        return false;
+    }
     return true;
 }
 

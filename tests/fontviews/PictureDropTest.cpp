@@ -156,6 +156,20 @@ TEST_F(PictureDropTest, FilesGoIntoConsecutiveCellsAndUnreadableOnesAreSkipped)
     ASSERT_EQ(before + 2, mChart.Font().GetGlyphCount());
     EXPECT_EQ("2x3 at 0,0 advance 2", Box(*mChart.Named("x")));
     EXPECT_EQ("3x2 at 0,0 advance 3", Box(*mChart.Named("y")));
+    // A picture wider than a glyph row can hold is not placed, and nothing breaks.
+    const fs::path wide = mFolder.Path() / "wide.png";
+    ASSERT_EQ(0, pmtest::RunCommand("python3 -c \"import struct, zlib, sys\n"
+                                    "def chunk(t, d): return struct.pack('>I', len(d)) + t + d + "
+                                    "struct.pack('>I', zlib.crc32(t + d))\n"
+                                    "w = 40000\n"
+                                    "sys.stdout.buffer.write(b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', "
+                                    "struct.pack('>IIBBBBB', w, 1, 8, 0, 0, 0, 0)) + chunk(b'IDAT', "
+                                    "zlib.compress(bytes(w + 1))) + chunk(b'IEND', b''))\" > '" +
+                                    wide.string() + "'"));
+    ASSERT_EQ(0, pmtest::RunCommand("pngcheck -q '" + wide.string() + "' > /dev/null"));
+    mChart.view->DropPictureFiles({wide}, 0x78);
+    EXPECT_EQ("2x3 at 0,0 advance 2", Box(*mChart.Named("x")));
+    EXPECT_EQ(before + 2, mChart.Font().GetGlyphCount());
 }
 
 // Text rendered by ImageMagick: on the baseline at the left (position 0),
