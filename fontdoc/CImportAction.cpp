@@ -12,31 +12,10 @@
 #include "fontdoc/CFontActionTarget.h"
 #include "fontdoc/CFontDocument.h"
 #include "fontdoc/CFontUndo.h"
+#include "fontdoc/FontActionGuards.h"
 
 namespace
 {
-// Sets the busy flag and the wait cursor for the length of a run.
-class StImportRun
-{
-public:
-    StImportRun(CFontActionTarget& target, bool locks) : mTarget(target), mLocks(locks)
-    {
-        if (mLocks)
-            mTarget.SetBusy();
-    }
-    ~StImportRun()
-    {
-        if (mLocks)
-            mTarget.ClearBusy();
-    }
-    StImportRun(const StImportRun&) = delete;
-    StImportRun& operator=(const StImportRun&) = delete;
-
-private:
-    CFontActionTarget& mTarget;
-    bool mLocks;
-};
-
 std::string NameOf(const CGlyph& glyph) { return glyph.HasName() ? glyph.GetRawName() : std::string(); }
 
 void GiveName(CGlyph& glyph, const std::string& name)
@@ -46,15 +25,6 @@ void GiveName(CGlyph& glyph, const std::string& name)
     else
         glyph.SetName(name.c_str());
 }
-
-class StWaitCursor
-{
-public:
-    StWaitCursor() { SendProgressMessage(kProgressBeginWait, 0); }
-    ~StWaitCursor() { SendProgressMessage(kProgressEndWait, 0); }
-    StWaitCursor(const StWaitCursor&) = delete;
-    StWaitCursor& operator=(const StWaitCursor&) = delete;
-};
 } // namespace
 
 CImportAction::CImportAction(bool detached, CBmpFont* font, int32_t titleId) : CFontAction(detached, font, titleId)
@@ -77,10 +47,10 @@ void CImportAction::DeleteNewGlyphs()
 
 void CImportAction::Run()
 {
-    StImportRun busy(*mTarget, mDocument && LocksDocument());
+    StActionBusy busy(*mTarget, mDocument && LocksDocument());
     if (!RunDialog())
         return;
-    StWaitCursor wait;
+    StActionWaitCursor wait;
     if (Prepare())
         ProcessImport();
 }
