@@ -97,7 +97,20 @@ CGlyph::CGlyph(LStream& stream)
 
 CGlyph::CGlyph(LStream& stream, CPixMap& work)
 {
-    ReadWithPixMap(stream, work);
+    try
+    {
+        ReadWithPixMap(stream, work);
+    }
+    catch (...)
+    {
+        // The destructor does not run for a glyph that was never made.
+        std::free(mBitmap);
+        mBitmap = nullptr;
+        FreeRenderCache();
+        delete mOutline;
+        mOutline = nullptr;
+        throw;
+    }
 }
 
 CGlyph::CGlyph(const CGlyph* source, CPixMap* sourceWork, CPixMap* targetWork, bool copyOutline, bool skipBitmap)
@@ -1292,9 +1305,15 @@ void CGlyph::ReadWithPixMap(LStream& stream, CPixMap& work)
     mYOffset = static_cast<int16_t>(GetRawU16(stream));
     mAdvance = static_cast<int16_t>(GetRawU16(stream));
     mScalableWidth = static_cast<int16_t>(GetRawU16(stream));
-    SetDepth(static_cast<uint16_t>(work.Depth()));
     CPixMap temp;
     ReadPixMapFromStream(temp, stream, nullptr);
+    // The box must be the record's picture (whose size the pixmap reader has
+    // bounded); a record without pixels gives a glyph without a bitmap.
+    if (temp.IsEmpty())
+        mWidth = mHeight = 0;
+    else if (temp.Width() != mWidth || temp.Height() != mHeight)
+        ThrowReadError();
+    SetDepth(static_cast<uint16_t>(work.Depth()));
     if (HasBitmap())
     {
         GetPixMap(work, false);

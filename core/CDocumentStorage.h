@@ -9,6 +9,7 @@
 #include <string>
 
 class LDocument;
+class CPixMap;
 class CStorageManager;
 class CBmpFont;
 
@@ -106,6 +107,13 @@ public:
     virtual int16_t SaveDocument(const std::filesystem::path& path, LDocument* document);
     virtual bool AcceptsInChooser(int32_t, int32_t) { return true; }
     virtual bool DrawsChooserPreview(int32_t, int32_t) { return false; }
+    // A new picture read from the file (the caller owns it); null for
+    // converters of other documents. May throw a 16-bit error.
+    virtual CPixMap* ReadPicture(const std::filesystem::path& path)
+    {
+        (void)path;
+        return nullptr;
+    }
 
     // Records the path and its file name with extension.
     void SetFileNameFromPath(const std::filesystem::path& path);

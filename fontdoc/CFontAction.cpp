@@ -11,6 +11,7 @@
 #include "fontdoc/CFontActionTarget.h"
 #include "fontdoc/CFontDocument.h"
 #include "fontdoc/CFontUndo.h"
+#include "fontdoc/FontActionGuards.h"
 
 int32_t gApplyToWholeFont = 0;
 int32_t gWholeFontChoiceEnabled = 0;
@@ -21,38 +22,6 @@ namespace
 constexpr int32_t kDoneSetSize = 0x10000;
 
 FontActionModifierSource gModifierSource = nullptr;
-
-// Clears the target's busy flag however the run ends.
-class StActionBusy
-{
-public:
-    StActionBusy(CFontActionTarget& target, bool locks) : mTarget(target), mLocks(locks)
-    {
-        if (mLocks)
-            mTarget.SetBusy();
-    }
-    ~StActionBusy()
-    {
-        if (mLocks)
-            mTarget.ClearBusy();
-    }
-    StActionBusy(const StActionBusy&) = delete;
-    StActionBusy& operator=(const StActionBusy&) = delete;
-
-private:
-    CFontActionTarget& mTarget;
-    bool mLocks;
-};
-
-// The main window's wait cursor for the length of the processing.
-class StActionWaitCursor
-{
-public:
-    StActionWaitCursor() { SendProgressMessage(kProgressBeginWait, 0); }
-    ~StActionWaitCursor() { SendProgressMessage(kProgressEndWait, 0); }
-    StActionWaitCursor(const StActionWaitCursor&) = delete;
-    StActionWaitCursor& operator=(const StActionWaitCursor&) = delete;
-};
 } // namespace
 
 void SetFontActionModifierSource(FontActionModifierSource source) { gModifierSource = source; }

@@ -1,4 +1,5 @@
 #include "fontdoc/CFontDocument.h"
+#include "fontdoc/CPNGExportAction.h"
 #include "fontdoc/CTracePixelsAction.h"
 #include "fontdoc/FontFilterCommands.h"
 #include "fontdoc/FontTransformCommands.h"
@@ -696,6 +697,9 @@ bool CFontDocument::ExecuteCommand(uint32_t command, intptr_t parameter)
             return false;
         EditingHooks().openMetricsWindow(*this);
         return true;
+    case kCmdExportImageSet:
+        RunExportImageSet(*this);
+        return true;
     default:
         if (!RunFontTransformCommand(*this, command) && !RunFontFilterCommand(*this, command) &&
             !RunGlyphInfoCommand(*this, command))
@@ -744,6 +748,9 @@ void CFontDocument::UpdateCommandUI(CCmdUI& ui)
         break;
     case kCmdMetricsWindow:
         ui.Enable(bool(EditingHooks().openMetricsWindow));
+        break;
+    case kCmdExportImageSet:
+        ui.Enable(CanExportImageSet(*this));
         break;
     default:
         if (UpdateFontFilterCommand(*this, ui))

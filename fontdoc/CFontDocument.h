@@ -223,6 +223,19 @@ public:
     int32_t ParseGlyphTextNarrow(int32_t* values, int32_t maxCount, std::string_view text, int32_t* positions,
                                  int32_t currentGlyph, uint32_t flags) const;
 
+    // Makes the picture's content (its non-white pixels) the bitmap of the
+    // cell's glyph (a new glyph for an empty cell, glyph -1), reduced to the
+    // box or ascent height and placed by the pasting options, with one undo
+    // record; then selects the glyph's cell. A picture without ink places
+    // nothing.
+    struct SPicturePlacement
+    {
+        int32_t size = 0;     // 1 the box height, 2 the ascent, else no reduction
+        int32_t position = 0; // 0 on the baseline, 1 under the ascent, 2 and 3 centred in the box
+    };
+    void PlacePictureIntoCell(CPixMap& work, const CPixMap& picture, int32_t glyph, int32_t code, int32_t slot,
+                              const SPicturePlacement& placement);
+
     // The chart selection kept by glyph-set undo records.
     void WriteSelection(LStream& stream) const { mIndex.WriteSelection(stream); }
     void ReadSelection(LStream& stream) { mIndex.ReadSelection(stream); }

@@ -3,6 +3,7 @@
 #include "fontviews/CActionDialogs.h"
 #include "fontviews/CChangeDepthDialog.h"
 #include "fontviews/CChangePPMDialog.h"
+#include "fontviews/CExportImagesDlg.h"
 #include "fontviews/CFilterDialogs.h"
 #include "fontviews/CGlyphInfoDialogs.h"
 #include "fontviews/CImageSizeDialogs.h"
@@ -78,4 +79,5 @@ void RegisterActionDialogs()
     InstallChangePPMDialog();
     InstallChangeDepthDialog();
     RegisterGlyphInfoDialogs();
+    CExportImagesDlg::Install();
 }

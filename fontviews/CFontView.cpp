@@ -97,6 +97,10 @@ ON_MESSAGE(WM_DRAG_ENTER, OnFontDragEnter)
 ON_MESSAGE(WM_DRAG_END, OnDragEnd)
 ON_MESSAGE(WM_DRAG_DROP, OnDragDrop)
 ON_COMMAND(ID_EDIT_CLEAR, OnEditClear)
+ON_COMMAND(ID_EDIT_CUT, OnEditCut)
+ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
+ON_COMMAND(ID_EDIT_PASTE, OnEditPaste)
+ON_COMMAND_RANGE(ID_EDIT_APPEND, ID_APPEND_OUTLINE, OnClipboardImport)
 ON_COMMAND(ID_ZOOM_IN, OnZoomIn)
 ON_COMMAND(ID_ZOOM_OUT, OnZoomOut)
 ON_COMMAND(ID_DESELECT, OnDeselect)
@@ -111,8 +115,8 @@ ON_UPDATE_COMMAND_UI(ID_ZOOM_IN, OnUpdateNotBusy)
 ON_UPDATE_COMMAND_UI(ID_ZOOM_OUT, OnUpdateNotBusy)
 ON_UPDATE_COMMAND_UI(ID_EDIT_SELECT_ALL, OnUpdateNotBusy)
 ON_UPDATE_COMMAND_UI_RANGE(ID_SELECT_ENCODED, ID_SELECT_WITHOUT_UNICODE, OnUpdateNotBusy)
-ON_UPDATE_COMMAND_UI(ID_EDIT_CUT, OnUpdatePaste)
-ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, OnUpdatePaste)
+ON_UPDATE_COMMAND_UI(ID_EDIT_CUT, OnUpdateSelectionCommand)
+ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, OnUpdateSelectionCommand)
 ON_UPDATE_COMMAND_UI(ID_EDIT_CLEAR, OnUpdateSelectionCommand)
 ON_UPDATE_COMMAND_UI(ID_DESELECT, OnUpdateSelectionCommand)
 ON_UPDATE_COMMAND_UI(ID_EDIT_PASTE, OnUpdatePaste)
@@ -140,6 +144,7 @@ void CFontView::SetColourChooser(ColourChooserFn chooser)
 
 CFontView::CFontView()
 {
+    InstallSystemClipboard();
     m_copyCursor = kCursorDragCopy;
     if (const SAppOptions* options = SAppOptions::Current())
         m_cellSizeIndex = std::clamp(options->SampleSize, 0, 6);
@@ -634,13 +639,6 @@ void CFontView::OnUpdateNotBusy(CCmdUI* ui) { ui->Enable(!IsBusy()); }
 void CFontView::OnUpdateSelectionCommand(CCmdUI* ui)
 {
     ui->Enable(!IsBusy() && m_pIndex && m_pIndex->GetSelection().NextSetBit(-1) >= 0);
-}
-
-void CFontView::OnUpdatePaste(CCmdUI* ui)
-{
-    // The glyph clipboard actions (Cut, Copy, Paste, Append) are not hosted
-    // by this view yet: grey.
-    ui->Enable(false);
 }
 
 void CFontView::OnUpdateProperties(CCmdUI* ui)

@@ -4,7 +4,9 @@
 // panes, the font-specific commands, the mouse wheel, the double click that
 // opens a glyph and the glyph side of the in-process drag protocol.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "core/BitSet.h"
@@ -16,6 +18,7 @@ class CBevelButton;
 class CFontBottomDlg;
 class CFontTemplate;
 class CFrameWnd;
+class CPixMap;
 class LStream;
 
 class CFontView : public CFontCellChart, public CFontViewLink
@@ -159,6 +162,30 @@ public:
     LRESULT OnDragDrop(WPARAM kind, LPARAM payload);
     void OnEditClear() { DeleteSelectedCells(); }
 
+    // ---- glyph clipboard ------------------------------------------------------------
+    // Copies the selected cells' glyphs; true when the clipboard took them.
+    bool CopySelectedCells();
+    // The first selected cell, else the current cell.
+    int32_t GetPastePosition() const;
+    // Paste, Append, Paste Outline and Append Outline.
+    void OnClipboardImport(UINT id);
+    // The glyph actions use the system clipboard unless another is installed.
+    static void InstallSystemClipboard();
+
+    // ---- picture drops -------------------------------------------------------------
+    void SetDocument(CFontDocument* document) override;
+    // The chart takes files dropped from the desktop.
+    void DragAcceptFiles(bool accept);
+    // Each picture file that a converter reads becomes the glyph of the next
+    // cell from cell on; other files are skipped without a message.
+    void DropPictureFiles(const std::vector<std::filesystem::path>& paths, int32_t cell);
+    // The selection picture of the editable view the drag came from.
+    void DropSelectionPicture(int32_t cell);
+    bool PlacePicture(const CPixMap& picture, int32_t cell);
+    // Reads picture files (tests); null puts back the program's converters.
+    using PictureFileReader = std::function<std::unique_ptr<CPixMap>(const std::filesystem::path&)>;
+    static void SetPictureFileReader(PictureFileReader reader);
+
     // ---- drawing ----------------------------------------------------------------------
     void DrawCell(CDrawCanvas& canvas, const RECT& rect, int32_t cell, bool isCurrent, bool isSelected,
                   intptr_t paintContext) override;
@@ -182,6 +209,7 @@ public:
     bool GetCountPaneText(std::string& text);
 
 protected:
+    bool TranslateEvent(QEvent* event) override;
     bool IsBusy() const;
     void OnUpdateNotBusy(CCmdUI* ui);
     void OnUpdateSelectionCommand(CCmdUI* ui);
@@ -192,6 +220,9 @@ protected:
     void OnUpdatePaneCode(CCmdUI* ui);
     void OnUpdatePaneName(CCmdUI* ui);
     void OnUpdatePaneCount(CCmdUI* ui);
+    void OnEditCut();
+    void OnEditCopy();
+    void OnEditPaste() { OnClipboardImport(ID_EDIT_PASTE); }
     void OnZoomIn();
     void OnZoomOut();
     void OnDeselect() { DeselectAll(); }

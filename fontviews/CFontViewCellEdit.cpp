@@ -171,6 +171,8 @@ void CFontView::DropDragged(int kind, bool alt, bool ctrl)
     } else if (kind == kDragKindGlyphs) {
         DropGlyphCells(d, alt, ctrl);
         return;
+    } else if (kind == kDragKindSelection) {
+        DropSelectionPicture(d);
     }
     if (IsWindow())
         SetFocus();

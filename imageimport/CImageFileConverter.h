@@ -93,6 +93,7 @@ public:
     // Closes the file; after writing, commits it (a failure throws kErrWrite).
     virtual void CloseFile();
     virtual bool IsImageConverter() const { return true; }
+    CPixMap* ReadPicture(const std::filesystem::path& path) override { return ReadImageFile(path); }
 
     // Open, read, close; a 16-bit error thrown while reading closes the file and goes on.
     CPixMap* ReadImageFile(const std::filesystem::path& path);

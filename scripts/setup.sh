@@ -16,7 +16,7 @@ PACKAGES=(
   mold clang libclang-rt-dev
   xfonts-75dpi xfonts-100dpi xfonts-unifont fontforge python3-fontforge
   fonts-urw-base35 t1utils
-  xdotool
+  xdotool xclip
   python3-shapely
   x11-utils
   opentype-sanitizer

@@ -116,6 +116,9 @@ const SException kExceptions[] = {
      "the steps before it change names, values and metrics, which the chart does not show (the fontdoc tests "
      "undo each byte for byte)"},
     {ID_EDIT_REDO, {EKind::Font}, "as Undo"},
+    {ID_EDIT_PASTE, {EKind::Font},
+     "pastes the glyph just copied from the selected cell back onto it (the glyph clipboard tests paste "
+     "into other cells and fonts)"},
     {40544, {EKind::Glyph}, "the walk's glyph already has the value its name gives"},
     {40549, {EKind::Glyph}, "copies metrics into the program's own metrics clipboard, which the walk does not see"},
     {40550, {EKind::Glyph}, "pastes the metrics just copied from the same glyph"},

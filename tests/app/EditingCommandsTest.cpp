@@ -410,8 +410,8 @@ TEST_F(EditingCommands, TheChartsContextMenuRunsTheTransformsOverTheSelection)
     // The commands the chart's menu lists, each with its enabling.
     for (UINT id : {33002u, 57634u, 57637u, 3401u, 57632u, 32867u, 40539u, 40545u, 33080u, 3410u, 40509u})
         EXPECT_NE(FindIn(menu, id), nullptr) << id;
-    // Copy stays grey even with a selection: the chart hosts no glyph clipboard yet.
-    EXPECT_FALSE(FindIn(menu, 57634)->isEnabled());
+    // Copy is there for the selection.
+    EXPECT_TRUE(FindIn(menu, 57634)->isEnabled());
     EXPECT_TRUE(FindIn(menu, 40501)->isEnabled());
     FindIn(menu, 40501)->trigger();
     menu->close();

@@ -287,9 +287,8 @@ TEST_F(FontViewTest, CommandStatesFollowBusyAndSelection)
     EXPECT_EQ(v.GetSelectedCount(), 95);
     EXPECT_TRUE(Update(CFontView::ID_DESELECT).IsEnabled());
     EXPECT_TRUE(Update(CFontView::ID_EDIT_CLEAR).IsEnabled());
-    // The glyph clipboard is not hosted by the chart yet: Cut and Copy stay grey.
-    EXPECT_FALSE(Update(CFontView::ID_EDIT_CUT).IsEnabled());
-    EXPECT_FALSE(Update(CFontView::ID_EDIT_COPY).IsEnabled());
+    EXPECT_TRUE(Update(CFontView::ID_EDIT_CUT).IsEnabled());
+    EXPECT_TRUE(Update(CFontView::ID_EDIT_COPY).IsEnabled());
     Command(CFontView::ID_DESELECT);
     EXPECT_EQ(v.GetSelectedCount(), 0);
 
