@@ -62,6 +62,14 @@ std::unique_ptr<CPixMap> ColourCoverage(const CPixMap& coverage, uint32_t colour
     return out;
 }
 
+// Whether rows of rowBytes hold width pixels of the depth and the buffer
+// holds every row.
+bool BitmapHoldsItsRows(uint32_t rowBytes, uint32_t width, uint32_t height, uint32_t depth, uint32_t size)
+{
+    return depth != 0 && uint64_t(rowBytes) * 8 >= uint64_t(width) * depth &&
+           uint64_t(rowBytes) * height <= size;
+}
+
 void Draw(const CPixMap& picture, CPixMap& target, int32_t zoom, const PixRect& rect, const PixRect& cell,
           const uint32_t* pattern)
 {
@@ -82,10 +90,22 @@ int32_t CGlyph::DrawInCell(CPixMap& target, const PixRect& cell, CPixMap& work, 
     // The picture: the bitmap, or the outline rendered at the scaled size.
     const CPixMap* picture = nullptr;
     std::unique_ptr<CPixMap> outline;
+    CPixMap ownDepth;
     if (HasBitmap())
     {
-        GetPixMap(work, false);
-        picture = &work;
+        // The bitmap is read in the glyph's own depth: a font whose depth
+        // changed may still hold glyphs of the old one, whose rows are
+        // shorter than the font's depth would make them.
+        CPixMap* bits = &work;
+        if (mDepth != 0 && mDepth != work.Depth())
+        {
+            ownDepth.SetDepthFields(mDepth, nullptr);
+            bits = &ownDepth;
+        }
+        if (!BitmapHoldsItsRows(mRowBytes, mWidth, mHeight, uint32_t(bits->Depth()), mBitmapSize))
+            return s;
+        GetPixMap(*bits, false);
+        picture = bits;
     }
     else if (outlineColour && HasOutline())
     {

@@ -3,8 +3,10 @@
 // transformations checked against values worked out by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "bmpfont/CBmpFont.h"
@@ -242,6 +244,96 @@ TEST(CGlyphDrawInCell, OutlineOfAGlyphWithoutBitmapInTheOutlineColour)
     glyph.DrawInCell(hidden.target, hidden.rect, work, kPixelSize, false, 1, nullptr, hidden.white, nullptr);
     EXPECT_EQ(reddish(hidden), 0);
 }
+
+// Every glyph depth drawn through the work pixmap of every font depth, at
+// small sizes, reduced, 1:1 and enlarged: the bitmap is read in the glyph's
+// own depth (a font whose depth changed may still hold glyphs of the old
+// one), nothing outside the cell changes, and the ink shows wherever its
+// colours are known (direct depths, or the font's own table).
+class CellDepths : public ::testing::TestWithParam<std::tuple<int, int>>
+{
+};
+
+TEST_P(CellDepths, TheBitmapIsReadInItsOwnDepthWithinItsRows)
+{
+    SetFontCellOptions(85, -25);
+    const auto [glyphDepth, fontDepth] = GetParam();
+    // The font's colours for indexed depths: a grey ramp from white to black.
+    std::unique_ptr<PixColorTable, void (*)(PixColorTable*)> table(nullptr, FreeColorTable);
+    if (fontDepth >= 2 && fontDepth <= 8)
+    {
+        const int entries = 1 << fontDepth;
+        table.reset(NewColorTable(entries));
+        for (int i = 0; i < entries; ++i)
+        {
+            const auto v = static_cast<uint8_t>(255 - i * 255 / (entries - 1));
+            SetColorTableEntryRGB(table.get(), i, v, v, v);
+        }
+    }
+    const bool shared = glyphDepth == fontDepth;
+    const bool direct = glyphDepth == 1 || glyphDepth > 8;
+    struct Size
+    {
+        uint16_t width, height;
+    };
+    struct Scale
+    {
+        int32_t cellHeight;
+        bool enlarge;
+        int32_t limit;
+    };
+    const Size sizes[] = {{1, 1}, {2, 1}, {1, 3}, {3, 2}, {7, 5}, {9, 1}, {17, 3}};
+    const Scale scales[] = {{13, false, 1}, {40, false, 1}, {120, true, 3}};
+    constexpr uint32_t kSentinel = 0xFF123456;
+    for (const Size& size : sizes)
+        for (const Scale& scale : scales)
+        {
+            SCOPED_TRACE(::testing::Message() << size.width << " x " << size.height << " in a cell " << scale.cellHeight
+                                              << " high");
+            CGlyph glyph(static_cast<uint16_t>(glyphDepth));
+            glyph.SetBBox(size.width, size.height, static_cast<int16_t>(size.height), 0);
+            ASSERT_TRUE(glyph.HasBitmap());
+            CPixMap bits;
+            bits.SetDepthFields(glyphDepth, shared ? table.get() : nullptr);
+            glyph.GetPixMap(bits, false);
+            const uint32_t ink = glyphDepth == 32 ? kBlack : (glyphDepth == 16 ? 0u : bits.MaxValue());
+            for (int32_t y = bits.Bounds().top; y < bits.Bounds().bottom; ++y)
+                for (int32_t x = bits.Bounds().left; x < bits.Bounds().right; ++x)
+                    bits.SetPixel(x, y, ink);
+
+            // The cell inside a border that must keep its colour.
+            const PixRect cell{4, 4, 44, 4 + scale.cellHeight};
+            CPixMap target(PixRect{0, 0, 48, scale.cellHeight + 8}, 32, nullptr, 0, nullptr, false);
+            for (int32_t y = 0; y < target.Bounds().bottom; ++y)
+                for (int32_t x = 0; x < 48; ++x)
+                    target.SetPixel(x, y, x >= 4 && x < 44 && y >= 4 && y < cell.bottom ? kWhite : kSentinel);
+            uint32_t white[kTransparencyPatternSize];
+            std::fill_n(white, kTransparencyPatternSize, kWhite);
+            CPixMap work;
+            work.SetDepthFields(fontDepth, table.get());
+            glyph.DrawInCell(target, cell, work, kPixelSize, scale.enlarge, scale.limit, nullptr, white, nullptr);
+
+            int inked = 0, border = 0;
+            for (int32_t y = 0; y < target.Bounds().bottom; ++y)
+                for (int32_t x = 0; x < 48; ++x)
+                {
+                    const bool inside = x >= 4 && x < 44 && y >= 4 && y < cell.bottom;
+                    const uint32_t c = target.GetPixel(x, y);
+                    if (inside)
+                        inked += (c & 0xFFFFFF) != 0xFFFFFF;
+                    else
+                        border += c != kSentinel;
+                }
+            EXPECT_EQ(border, 0);
+            if (direct || shared)
+            {
+                EXPECT_GT(inked, 0);
+            }
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, CellDepths,
+                         ::testing::Combine(::testing::Values(1, 2, 4, 8, 16, 32), ::testing::Values(1, 2, 4, 8, 16, 32)));
 
 // Runs of three pixels in a row: inked left only (4), middle only (2),
 // right only (1) and all three (7). The cleared value is 0.
