@@ -1,5 +1,7 @@
 #include "app/KeyboardState.h"
 
+#include "core/LArrayIterator.h"
+
 #include <QGuiApplication>
 
 #include "platform/CWnd.h"
@@ -53,3 +55,5 @@ uint16_t ModifierKeysFromMouseFlags(uint32_t mouseFlags)
 }
 
 bool IsPrintableCharCode(int code) { return !(code < 32 || code == 127); }
+
+void CallIteratorNext(LArrayIterator& iterator) { iterator.Detach(); }

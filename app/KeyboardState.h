@@ -5,6 +5,8 @@
 
 #include "platform/PlatformTypes.h"
 
+class LArrayIterator;
+
 // The program's own Alt flag in mouse-message key flags.
 constexpr uint32_t MK_ALT = 0x20;
 
@@ -24,3 +26,5 @@ uint32_t GetMouseKeyFlags();
 uint16_t GetModifierKeys();
 uint16_t ModifierKeysFromMouseFlags(uint32_t mouseFlags);
 bool IsPrintableCharCode(int code);
+// Ends an iteration: the iterator leaves its array, unless the array is gone.
+void CallIteratorNext(LArrayIterator& iterator);

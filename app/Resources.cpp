@@ -1,5 +1,7 @@
 #include "app/Resources.h"
 
+#include "app/CommandPictures.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -321,48 +323,7 @@ void RegisterAppDialogTemplates()
                              {K::DefButton, 1, "OK", 178, 58, 50, 14, 0}}});
 }
 
-namespace {
-struct IconDef
-{
-    UINT id;
-    const char* mark;
-    QRgb color;
-};
-
-const IconDef kIcons[] = {
-    {ID_FILE_NEW, "N", 0xFF2E7D32},   {ID_FILE_OPEN, "O", 0xFFC28F00},   {ID_FILE_SAVE, "S", 0xFF1565C0},
-    {ID_EDIT_CUT, "X", 0xFF6A1B9A},   {ID_EDIT_COPY, "C", 0xFF6A1B9A},   {ID_EDIT_PASTE, "P", 0xFF6A1B9A},
-    {ID_EDIT_UNDO, "<", 0xFF455A64},  {ID_EDIT_REDO, ">", 0xFF455A64},   {ID_HELP_ABOUT, "?", 0xFF0277BD},
-    {32959, "#", 0xFF546E7A},         {32960, "o", 0xFF546E7A},          {32961, "|", 0xFF546E7A},
-    {32962, "=", 0xFF546E7A},         {32963, "_", 0xFF546E7A},          {32964, "[", 0xFF546E7A},
-    {32869, "+", 0xFF00838F},         {32870, "-", 0xFF00838F},          {32867, "M", 0xFF00838F},
-    {32974, "/", 0xFFAD1457},         {32975, "F", 0xFFAD1457},          {32976, "&", 0xFFAD1457},
-    {32983, "B", 0xFFAD1457},         {32984, "L", 0xFFAD1457},
-};
-} // namespace
-
-QIcon CommandIcon(UINT id)
-{
-    for (const IconDef& d : kIcons) {
-        if (d.id != id)
-            continue;
-        QPixmap pm(16, 16);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setBrush(QColor::fromRgba(d.color));
-        p.setPen(Qt::NoPen);
-        p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
-        p.setPen(Qt::white);
-        QFont f = p.font();
-        f.setPixelSize(11);
-        f.setBold(true);
-        p.setFont(f);
-        p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QString::fromLatin1(d.mark));
-        return QIcon(pm);
-    }
-    return {};
-}
+QIcon CommandIcon(UINT id) { return CommandPicture(id); }
 
 QPixmap MessageIcon(int iconId)
 {

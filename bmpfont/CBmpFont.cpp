@@ -549,6 +549,16 @@ void SetFontCellOptions(int32_t fitAscender, int32_t fitDescender)
     gFitDescender = fitDescender;
 }
 
+int32_t FontFitAscenderOption()
+{
+    return gFitAscender;
+}
+
+int32_t FontFitDescenderOption()
+{
+    return gFitDescender;
+}
+
 SCellGeometry CBmpFont::ComputeCellRect(const CGlyph* glyph, bool enlarge, int32_t minWidth, int32_t minHeight)
 {
     SFontBounds b = mGlyphs.GetBounds();

@@ -263,3 +263,5 @@ void SetFontEncodingVectorOption(const char* codePageName);
 void SetFontGenerateEncodingOption(int32_t value);
 int32_t FontGenerateEncodingOption();
 void SetFontCellOptions(int32_t fitAscender, int32_t fitDescender);
+int32_t FontFitAscenderOption();
+int32_t FontFitDescenderOption();

@@ -16,6 +16,7 @@ class CFontDimensions;
 struct ThresholdSettings;
 class IMAGE;
 class CColorTable;
+struct PixRect;
 
 // Bounds of a glyph as i32 rectangle (y grows downwards).
 struct SGlyphRect
@@ -163,6 +164,17 @@ public:
         int32_t mode = 1, value = 0, unit = 1, alignment = 1;
     };
     void AdjustWidth(const SWidthSpec& spec);
+    // Draws the glyph centred in a cell of the font chart into a 32-bit
+    // pixmap (cell in its bounds coordinates), over the pattern or, without
+    // one, over what the pixmap holds. The fit box (FitAscender and
+    // FitDescender percent of the pixel size) decides the scale: 1, n >= 2
+    // enlarged (only when enlargeSmall, at most enlargeLimit) or -n reduced;
+    // a reduced bitmap is kept in the render cache for the next drawing at
+    // that size. A glyph without bitmap shows its outline in outlineColour
+    // when a colour is given. baselineY, when given, receives the baseline.
+    int32_t DrawInCell(CPixMap& target, const PixRect& cell, CPixMap& work, int32_t pixelSize, bool enlargeSmall,
+                       int32_t enlargeLimit, const uint32_t* outlineColour, const uint32_t* pattern,
+                       int32_t* baselineY);
     void GenerateMetrics(CPixMap& work, const CBmpFont& font, int32_t shapeWeight, int32_t spaceLevel, int32_t mode,
                          int32_t leftBearing, int32_t rightBearing, int32_t keepThreshold);
     bool FitKerning(CPixMap& work, const CBmpFont& font, const CGlyph* right, int32_t targetDistance,

@@ -15,6 +15,14 @@ LArrayIterator::~LArrayIterator()
         mArray->DetachIterator(this);
 }
 
+void LArrayIterator::Detach()
+{
+    if (mCurrent == kArrayGone)
+        return;
+    mArray->DetachIterator(this);
+    MarkArrayGone();
+}
+
 void LArrayIterator::ResetTo(int32_t position)
 {
     if (mCurrent == kArrayGone)

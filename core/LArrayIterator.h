@@ -19,6 +19,9 @@ public:
     virtual ~LArrayIterator();
 
     void ResetTo(int32_t position);
+    // Ends the iteration: detaches from the array (nothing when the array is
+    // gone). The iterator then answers as over a gone array.
+    void Detach();
 
     bool Next(void* buffer);
     bool NextSized(void* buffer, uint32_t& size);

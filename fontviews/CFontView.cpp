@@ -10,6 +10,7 @@
 #include "app/SAppOptions.h"
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CGlyph.h"
+#include "bmpfont/CFontDimensions.h"
 #include "bmpfont/CFontTemplate.h"
 #include "bmpfont/CGlyphsList.h"
 #include "core/Errors.h"
@@ -17,6 +18,9 @@
 #include "fontdoc/CGlyphsTemplate.h"
 #include "platform/CContextMenuManager.h"
 #include "platform/CFrameWnd.h"
+#include "pixmap/CPixMap.h"
+#include "pixmap/CPixMapDIB.h"
+#include "ui/canvas/CDisplayBitmap.h"
 #include "ui/canvas/CDrawCanvas.h"
 #include "ui/controls/CBevelButton.h"
 #include "ui/windows/CFontBottomDlg.h"
@@ -70,13 +74,6 @@ COLORREF FromOption(int32_t value)
     return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
 }
 int32_t ToOption(COLORREF c) { return int32_t((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c)); }
-
-COLORREF Blend(COLORREF ink, COLORREF back, uint32_t level, uint32_t maximum)
-{
-    auto mix = [&](uint32_t a, uint32_t b) { return uint8_t((a * level + b * (maximum - level)) / maximum); };
-    return RGB(mix(GetRValue(ink), GetRValue(back)), mix(GetGValue(ink), GetGValue(back)),
-               mix(GetBValue(ink), GetBValue(back)));
-}
 
 } // namespace
 
@@ -460,32 +457,24 @@ void CFontView::DrawCell(CDrawCanvas& canvas, const RECT& rect, int32_t cell, bo
     CGlyph* glyph = glyphNumber >= 0 && glyphNumber < font->GetGlyphCount() ? font->GetGlyph(glyphNumber) : nullptr;
     if (glyph)
     {
-        // The glyph at an integer zoom that fits the font's bounding box,
-        // centred in the image area below the grid lines.
-        const SFontBounds bounds = font->GetGlyphs().GetBounds();
-        const int32_t areaW = image.right - image.left - 1, areaH = image.bottom - image.top - 1;
-        const int32_t bw = std::max<int32_t>(1, bounds.width), bh = std::max<int32_t>(1, bounds.height);
-        int32_t zoom = std::max(1, std::min(areaW / bw, areaH / bh));
-        if (options && options->SmallZoom)
-            zoom = std::min(zoom, std::max(1, options->SmallZoomLimit));
-        const int32_t originX = image.left + (areaW - bw * zoom) / 2;
-        const int32_t originY = image.top + (areaH - bh * zoom) / 2;
-        const int32_t left = glyph->GetXOffset() - bounds.xOffset;
-        const int32_t top = (bounds.yOffset + bounds.height) - (glyph->GetYOffset() + glyph->GetHeight());
-        const int32_t saved = ::SaveDC(dc);
-        ::IntersectClipRect(dc, image.left, image.top, image.right - 1, image.bottom);
-        for (int32_t y = 0; y < glyph->GetHeight(); ++y)
-            for (int32_t x = 0; x < glyph->GetWidth(); ++x)
-            {
-                uint32_t maximum = 1;
-                const uint32_t level = glyph->GetInkLevel(x, y, maximum);
-                if (level == 0)
-                    continue;
-                const int32_t px = originX + (left + x) * zoom, py = originY + (top + y) * zoom;
-                const RECT pixel{px, py, px + zoom, py + zoom};
-                canvas.FillSolidRect(pixel, Blend(RGB(0, 0, 0), area, level, maximum));
-            }
-        ::RestoreDC(dc, saved);
+        // The glyph over the area's colour, inside the grid lines.
+        const RECT glyphArea{image.left, image.top, image.right - 1, image.bottom};
+        const uint32_t background = 0xFF000000u | uint32_t(ToOption(area));
+        CDisplayBitmap dib(glyphArea, background);
+        if (CPixMap* target = dib.PixMap())
+        {
+            uint32_t pattern[kTransparencyPatternSize];
+            std::fill_n(pattern, kTransparencyPatternSize, background);
+            const bool showOutline = options && options->FontChartShowOutline;
+            const uint32_t outlineColour = 0xFF000000u | (options ? uint32_t(options->Contour) & 0xFFFFFF : 0);
+            CPixMap work;
+            font->SetupPixMap(work);
+            glyph->DrawInCell(*target, PixRect{glyphArea.left, glyphArea.top, glyphArea.right, glyphArea.bottom}, work,
+                              font->GetDimensions().GetPixelSize(true), options && options->SmallZoom,
+                              options ? std::max(1, options->SmallZoomLimit) : 1,
+                              showOutline ? &outlineColour : nullptr, pattern, nullptr);
+            dib.BlitTo(dc);
+        }
     }
     else if (glyphNumber < 0 && slot >= 0 && options && options->ShowTemplate)
         DrawTemplateGlyph(canvas, m_pIndex->GetCode(slot), image);

@@ -300,6 +300,9 @@ UINT VirtualKeyFromQtKey(int qtKey, bool keypad = false);
 // window) until the next WM_SETCURSOR changes it.
 HCURSOR LoadCursor(HINSTANCE hInstance, UINT nIDCursor);
 HCURSOR CreateImageCursor(const QImage& image, int xHotSpot, int yHotSpot);
+// A shared cursor of a picture, kept under its id for the program's life
+// (the first call's picture counts); GetCursorId answers the id.
+HCURSOR LoadImageCursor(UINT id, const QImage& image, int xHotSpot, int yHotSpot);
 BOOL DestroyCursor(HCURSOR hCursor);
 HCURSOR SetCursor(HCURSOR hCursor);
 HCURSOR GetCursor();

@@ -647,6 +647,16 @@ HCURSOR CreateImageCursor(const QImage& image, int xHotSpot, int yHotSpot)
     return new HCURSOR__{0, QCursor(QPixmap::fromImage(image), xHotSpot, yHotSpot)};
 }
 
+HCURSOR LoadImageCursor(UINT id, const QImage& image, int xHotSpot, int yHotSpot)
+{
+    static std::map<UINT, HCURSOR__> cursors;
+    if (auto it = cursors.find(id); it != cursors.end())
+        return &it->second;
+    if (id == 0 || image.isNull())
+        return nullptr;
+    return &cursors.emplace(id, HCURSOR__{id, QCursor(QPixmap::fromImage(image), xHotSpot, yHotSpot)}).first->second;
+}
+
 BOOL DestroyCursor(HCURSOR hCursor)
 {
     if (!hCursor || hCursor->id != 0)

@@ -13,6 +13,7 @@ PACKAGES=(
   libtiff-tools pngcheck imagemagick icoutils xfonts-utils
   python3-fonttools python3-numpy python3-scipy unicode-data xfonts-base fonts-dejavu-core
   unifont pcf2bdf python3-freetype
+  adwaita-icon-theme
   mold clang libclang-rt-dev
   xfonts-75dpi xfonts-100dpi xfonts-unifont fontforge python3-fontforge
   fonts-urw-base35 t1utils

@@ -623,6 +623,7 @@ void CPixmarque::PublishDocumentOptions()
     for (int32_t mode = 1; mode < kArrangementModes; ++mode)
         index.captionModes[mode] = m_options.CaptionContentForMode[mode - 1];
     SetFontIndexDefaults(index);
+    SetFontCellOptions(m_options.FitAscender, m_options.FitDescender);
 }
 
 // ---- profile operations

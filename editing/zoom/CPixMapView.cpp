@@ -14,6 +14,7 @@
 #include "pixmap/PixMapZoom.h"
 #include "platform/CDC.h"
 #include "platform/GDI.h"
+#include "ui/canvas/CDisplayBitmap.h"
 #include "ui/canvas/CDrawCanvas.h"
 
 namespace {
@@ -120,38 +121,16 @@ void CPixMapView::DrawTile(CDC* dc, const CRect& tile)
     }
     const CPixMap* offset = OffsetImage();
     const PixRect ob = offset ? offset->Bounds() : shown->Bounds();
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = 40;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP section = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!section || !bits || int64_t(w) * 4 > kRowBytesMask) {
-        if (section)
-            DeleteObject(section);
+    CDisplayBitmap dib(tile, 0xFFFFFFu);
+    CPixMap* target = dib.PixMap();
+    if (!target) {
         ::PatBlt(*dc, tile.left, tile.top, w, h, WHITENESS);
         return;
     }
-    {
-        const uint16_t rowBytes = static_cast<uint16_t>(w * 4);
-        CPixMap target(PixRect{tile.left, tile.top, tile.right, tile.bottom}, 32, nullptr, rowBytes, bits, false);
-        for (int32_t y = 0; y < h; ++y)
-            std::fill_n(reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(bits) + size_t(y) * rowBytes), w,
-                        0xFFFFFFu);
-        const int32_t origin[2] = {tile.left + ob.left, tile.top + ob.top};
-        const PixRect zoomRect{tile.left, tile.top, tile.right, tile.bottom};
-        ZoomCompositeIntoDIB(*shown, target, origin, 1, zoomRect, zoomRect,
-                             shown->Depth() == 32 ? m_pattern : nullptr);
-    }
-    HDC memory = ::CreateCompatibleDC(*dc);
-    HGDIOBJ old = ::SelectObject(memory, section);
-    ::BitBlt(*dc, tile.left, tile.top, w, h, memory, 0, 0, SRCCOPY);
-    ::SelectObject(memory, old);
-    ::DeleteDC(memory);
-    DeleteObject(section);
+    const int32_t origin[2] = {tile.left + ob.left, tile.top + ob.top};
+    const PixRect zoomRect{tile.left, tile.top, tile.right, tile.bottom};
+    ZoomCompositeIntoDIB(*shown, *target, origin, 1, zoomRect, zoomRect, shown->Depth() == 32 ? m_pattern : nullptr);
+    dib.BlitTo(*dc);
 }
 
 void CPixMapView::DrawOverlay(CDC* dc, const CRect& clip, int num, int den, int scrollX, int scrollY)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "app/CommandPictures.h"
 #include "app/KeyboardState.h"
 #include "app/SAppOptions.h"
 #include "core/Errors.h"
@@ -20,6 +21,7 @@
 #include "pixmap/PixMapZoom.h"
 #include "platform/CDC.h"
 #include "platform/CScrollBar.h"
+#include "ui/canvas/CDisplayBitmap.h"
 #include "ui/canvas/CDrawCanvas.h"
 #include "ui/canvas/CDrawResources.h"
 
@@ -31,6 +33,12 @@ bool CZoomView::s_spaceDown = false;
 
 HCURSOR LoadViewCursor(int id)
 {
+    // Tools with a picture of their own show it.
+    QImage image;
+    int hotX = 0, hotY = 0;
+    if (ToolCursorPicture(id, image, hotX, hotY))
+        if (HCURSOR cursor = ::LoadImageCursor(UINT(id), image, hotX, hotY))
+            return cursor;
     switch (id) {
     case kZoomHandCursor: return ::LoadCursor(nullptr, IDC_HAND);
     case 189: case 190: case 191: case 192: return ::LoadCursor(nullptr, IDC_SIZENS);
@@ -925,36 +933,14 @@ void CZoomView::PaintView(CDrawCanvas& canvas) { PaintSequence(canvas); }
 
 HBITMAP CZoomView::RenderImageToDIB(const PixRect& imageRect, const CRect& viewRect)
 {
-    const int32_t w = viewRect.Width(), h = viewRect.Height();
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = 40;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!dib || !bits) {
-        if (dib)
-            DeleteObject(dib);
+    CDisplayBitmap dib(viewRect, 0xFFFFFFu);
+    CPixMap* target = dib.PixMap();
+    if (!target)
         return nullptr;
-    }
-    // The section's rows, top to bottom, as a 32-bit pixmap over viewRect.
-    const uint32_t rowBytes = uint32_t(w) * 4;
-    if (rowBytes > kRowBytesMask) {
-        DeleteObject(dib);
-        return nullptr;
-    }
-    CPixMap target(PixRect{viewRect.left, viewRect.top, viewRect.right, viewRect.bottom}, 32, nullptr,
-                   static_cast<uint16_t>(rowBytes), bits, false);
-    const uint32_t white = 0xFFFFFFu;
-    for (int32_t y = 0; y < h; ++y)
-        std::fill_n(reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(bits) + size_t(y) * rowBytes), w, white);
     const int32_t origin[2] = {imageRect.left, imageRect.top};
     const PixRect zoomRect{viewRect.left, viewRect.top, viewRect.right, viewRect.bottom};
-    ZoomCompositeIntoDIB(*m_image, target, origin, GetZoom(), zoomRect, zoomRect, GetBackgroundPattern());
-    return dib;
+    ZoomCompositeIntoDIB(*m_image, *target, origin, GetZoom(), zoomRect, zoomRect, GetBackgroundPattern());
+    return dib.Release();
 }
 
 void CZoomView::PaintSequence(CDrawCanvas& canvas)

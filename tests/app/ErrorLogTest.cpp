@@ -1,5 +1,6 @@
 // The error log file, window placements and the profile helpers.
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include "AppTestSupport.h"
 #include "app/ErrorLog.h"
 #include "app/KeyboardState.h"
+#include "core/LArray.h"
+#include "core/LArrayIterator.h"
 #include "platform/CListCtrl.h"
 
 namespace {
@@ -167,6 +170,36 @@ TEST(KeyboardState, FlagsAndCharacterCodes)
     };
     for (Case c : {Case{0, false}, {31, false}, {32, true}, {126, true}, {127, false}, {128, true}, {255, true}})
         EXPECT_EQ(IsPrintableCharCode(c.code), c.printable) << c.code;
+}
+
+// Ending an iteration takes the iterator off its array: changes and the
+// array's end no longer reach it, and it can outlive the array.
+TEST(KeyboardState, CallIteratorNextDetachesTheIterator)
+{
+    auto array = std::make_unique<LArray>();
+    for (int32_t v : {10, 20, 30})
+        array->Append(&v);
+    auto ended = std::make_unique<LArrayIterator>(*array, 1);
+    LArrayIterator running(*array, 1);
+    CallIteratorNext(*ended);
+    EXPECT_EQ(ended->GetArray(), nullptr);
+    int32_t v = 0;
+    EXPECT_FALSE(ended->Next(&v));
+    // An insertion before the current item moves only the running iterator.
+    const int32_t five = 5;
+    array->InsertItems(1, 1, &five);
+    EXPECT_EQ(running.GetCurrentIndex(), 2);
+    EXPECT_EQ(ended->GetCurrentIndex(), LArrayIterator::kArrayGone);
+    // The array goes first, then the ended iterator: nothing touches the array.
+    CallIteratorNext(running);
+    array.reset();
+    ended.reset();
+    // An iterator whose array is gone is left alone.
+    auto other = std::make_unique<LArray>();
+    LArrayIterator orphan(*other, 0);
+    other.reset();
+    CallIteratorNext(orphan);
+    EXPECT_EQ(orphan.GetArray(), nullptr);
 }
 
 // Every key answers, not only the modifiers: a letter, a digit and a

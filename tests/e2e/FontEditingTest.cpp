@@ -114,17 +114,25 @@ protected:
     {
         constexpr uint32_t kGreyRow = 0xC0C0C0, kWhiteRow = 0xFFFFFF, kSelectedRow = 0x000080;
         Image shot;
-        // The Tools bar docked at the left takes the first 105 pixels.
-        const int x0 = mMainRect.x + 165;
-        const int probe = x0 + 90;
+        // The list starts where the first grey row does (right of the docked
+        // Tools bar); its names start some 55 pixels further right.
+        int x0 = -1, probe = -1;
         int fontRowY = -1;
         WaitUntil(
             [&] {
                 shot = mDesktop.SettledScreenshot();
                 int top = -1;
                 for (int y = mMainRect.y + 60; y < mMainRect.Bottom() && top < 0; ++y)
-                    if (shot.At(probe, y) == kGreyRow && shot.At(probe, y - 1) != kGreyRow)
-                        top = y;
+                    for (int x = mMainRect.x; x < mMainRect.x + 400 && top < 0; ++x) {
+                        int run = 0;
+                        while (run < 150 && shot.At(x + run, y) == kGreyRow && shot.At(x + run, y - 1) != kGreyRow)
+                            ++run;
+                        if (run == 150) {
+                            top = y;
+                            x0 = x + 55;
+                            probe = x0 + 90;
+                        }
+                    }
                 for (int y = top + 10; top >= 0 && y < mMainRect.Bottom(); y += 20) {
                     const uint32_t c = shot.At(probe, y);
                     const bool text = shot.Count(x0, y - 6, x0 + 120, y + 6, IsInk) > 10;
@@ -585,8 +593,9 @@ TEST_F(ProgramTest, DrawUndoRedoSaveAndReopen)
     ASSERT_TRUE(first >= 0 && last > first) << "A's top row has no two blank pixels";
     auto clickPixel = [&](int column) { mDesktop.Click(ink->x + column * pitch + pitch / 2, ink->y + pitch / 2); };
 
-    // The pencil from the Tools bar, docked at the main window's left.
-    mDesktop.Click(mMainRect.x + 52, mMainRect.y + 146);
+    // The pencil from the Tools bar, docked at the main window's left: one
+    // column of 24-pixel buttons, Select first, the pencil after a separator.
+    mDesktop.Click(mMainRect.x + 15, mMainRect.y + 152);
     clickPixel(first);
     std::vector<std::string> drawnA = sourceA;
     drawnA[0][first] = '#';
@@ -599,8 +608,8 @@ TEST_F(ProgramTest, DrawUndoRedoSaveAndReopen)
     // The pencil by its letter: another tool first (Select, at the top of the
     // Tools bar), the keyboard lock on (the padlock after the zoom buttons at
     // the glyph window's lower left), then P.
-    mDesktop.Click(mMainRect.x + 52, mMainRect.y + 73);
-    mDesktop.Click(canvas.x - 61, canvas.Bottom() + 13);
+    mDesktop.Click(mMainRect.x + 15, mMainRect.y + 74);
+    mDesktop.Click(canvas.x - 99, canvas.Bottom() + 13);
     mDesktop.SettledScreenshot();
     mDesktop.MoveMouse(canvas.CenterX(), canvas.Bottom() - 20);
     mDesktop.Key("p");

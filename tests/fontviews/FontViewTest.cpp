@@ -12,6 +12,7 @@
 #include "app/SAppOptions.h"
 #include "formats/CBDFConverter.h"
 #include "fontviews/CFontView.h"
+#include "pixmap/CPixMap.h"
 #include "tests/ui/FontCellChartTestSupport.h"
 #include "ui/windows/CFontDocView.h"
 #include "ui/windows/UiMessages.h"
@@ -395,6 +396,44 @@ TEST_F(FontViewTest, ChartBackgroundFromTheColourChooser)
     const QImage& image = Paint();
     const CRect r = v.CellRect(0);
     EXPECT_EQ(image.pixel(r.left + 2, r.top + 2) & 0xFFFFFF, Rgb(RGB(0x12, 0x34, 0x56)) & 0xFFFFFF);
+}
+
+// A glyph of a 32-bit font with half-transparent pixels is laid over the
+// cell's colour, the chart's one transparency display.
+TEST_F(FontViewTest, TransparentGlyphPixelsShowTheChartBackground)
+{
+    auto* font = chart_test::MakeFont(2);
+    font->SetDepth(32);
+    CPixMap pixels(PixRect{0, -4, 4, 0}, 32, nullptr, 0, nullptr, false);
+    for (int32_t y = -4; y < 0; ++y)
+        for (int32_t x = 0; x < 4; ++x)
+            pixels.SetPixel(x, y, 0x80FF0000u);
+    font->GetGlyph(1)->SetBitmap(pixels);
+    OpenFont(font, 4 * 28, 28);
+    CFontView& v = *mView;
+    CFontView::SetColourChooser([](CWnd*, COLORREF& colour) {
+        colour = RGB(0x00, 0xFF, 0x00);
+        return true;
+    });
+    ASSERT_TRUE(Command(CFontView::ID_SELECT_COLOR));
+    v.SetCellSize(1);
+    v.RecalcLayout();
+    v.SetCurrentCell(0);
+    const QImage& image = Paint();
+    // Red at alpha 128 over green: 255 x 128 / 255 and 255 x 127 / 255.
+    const CRect r = v.CellRect(1);
+    int blended = 0, plain = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+        {
+            const QRgb c = image.pixel(x, y) & 0xFFFFFF;
+            blended += c == 0x807F00;
+            plain += c == 0xFF0000;
+        }
+    EXPECT_EQ(blended, 16);
+    EXPECT_EQ(plain, 0);
+    // Around the glyph the cell keeps the chosen colour.
+    EXPECT_EQ(image.pixel(r.left + 1, r.top + 2) & 0xFFFFFF, 0x00FF00u);
 }
 } // namespace
 

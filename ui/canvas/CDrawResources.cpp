@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
+#include "app/CommandPictures.h"
 #include "platform/LOGFONT.h"
 #include "ui/canvas/CDrawCanvasPreferences.h"
 #include "ui/canvas/CDrawResourcesBitmaps.h"
@@ -123,7 +125,7 @@ HBITMAP LoadProgramBitmap(int32_t id)
         }
     }
     if (image.isNull())
-        image = QImage(QStringLiteral(":/bitmaps/%1.png").arg(id));
+        image = EmbeddedPicture(("bitmap-" + std::to_string(id)).c_str());
     if (image.isNull())
         return nullptr;
     if (mono)

@@ -59,7 +59,7 @@ void InstallDrawResources(HINSTANCE instance);
 void DeleteDrawResources();
 
 // A bitmap of the program's resources by number (null when there is none):
-// the embedded pictures, or a Qt resource ":/bitmaps/<id>.png".
+// the embedded pictures, or the command pictures' "bitmap-<id>".
 HBITMAP LoadProgramBitmap(int32_t id);
 
 // A font of a face and a size in tenths of a point at the screen resolution.
