@@ -33,29 +33,13 @@
 #include "platform/CButton.h"
 #include "platform/CComboBox.h"
 #include "tests/common/WindowTestSupport.h"
+#include "tests/ui/FontCellChartTestSupport.h"
 #include "ui/canvas/CDrawResources.h"
 
 namespace fs = std::filesystem;
 
 namespace
 {
-class NoWindow : public CFontDocumentWindow
-{
-public:
-    void SetTitle(const std::string&) override {}
-};
-
-class DocServices : public CFontDocServices
-{
-public:
-    bool CreateFontWindow(CFontDocument& document) override
-    {
-        document.SetWindow(&window);
-        return true;
-    }
-    NoWindow window;
-};
-
 fs::path FontPath() { return fs::path(PM_TEST_DATA) / "formats" / "sfnt" / "misc4x6.bdf"; }
 
 // The font's bytes in its own stream form.
@@ -166,7 +150,7 @@ protected:
     }
     int32_t UndoCount() { return mDocument->GetUndoList().GetCount(); }
 
-    DocServices mServices;
+    chart_test::DocServices mServices;
     RecordingServices mApp;
     IAppServices* mOldApp = nullptr;
     CFontDocument* mDocument = nullptr;
