@@ -58,6 +58,11 @@ bool Fits16(int32_t value) { return value >= INT16_MIN && value <= INT16_MAX; }
 std::string CheckUnicodeText(const std::string& text)
 {
     char message[160];
+    // Hexadecimal values (U+ allowed before one), separated by blanks,
+    // commas or periods, ranges joined by a dash.
+    for (char c : text)
+        if (!std::isxdigit(static_cast<unsigned char>(c)) && !std::strchr(" ,.\t\n\r-_Uu+", c))
+            return "\"" + text + "\" is not a list of hexadecimal Unicode values.";
     for (const SUnicodeList::SRange& r : SUnicodeList::ParseRanges(text.c_str()))
     {
         if (r.last < r.first)

@@ -343,6 +343,7 @@ TEST_F(GlyphInfoWindowTest, RefusesNamesAndValuesTheFontCannotKeep)
         {CGlyphInfoWindow::kUnicode, "D7F0-E000", "D800 is a surrogate code point, which is no character and cannot be given to a glyph."},
         {CGlyphInfoWindow::kUnicode, "DFFF", "DFFF is a surrogate code point, which is no character and cannot be given to a glyph."},
         {CGlyphInfoWindow::kUnicode, "1F600", "1F600 cannot be kept: the glyphs of a font hold Unicode values up to FFFE."},
+        {CGlyphInfoWindow::kUnicode, "00C0 xyz", "\"00C0 xyz\" is not a list of hexadecimal Unicode values."},
         {CGlyphInfoWindow::kWidth, "40000", "The width, the offsets and the scalable width must lie between -32768 and 32767."},
     };
     const std::string before = FontBytes(*mFont);
@@ -363,8 +364,16 @@ TEST_F(GlyphInfoWindowTest, RefusesNamesAndValuesTheFontCannotKeep)
         EXPECT_EQ(0, UndoCount()) << c.text;
         EXPECT_EQ(before, FontBytes(*mFont)) << c.text;
     }
-    // FFFF is no value, and a name the glyph keeps is no duplicate of itself.
+    // U+ before a value is allowed.
     mApp.texts.clear();
+    Run(mA, [&](CGlyphInfoWindow& d) {
+        Type(d, CGlyphInfoWindow::kUnicode, "U+00C0, 00C1-00C2");
+        Press(d, IDOK);
+        EXPECT_TRUE(d.IsEnded());
+    });
+    EXPECT_TRUE(mApp.texts.empty());
+    EXPECT_EQ(3, mFont->GetGlyph(mA)->GetUnicodeCount());
+    // FFFF is no value, and a name the glyph keeps is no duplicate of itself.
     Run(mA, [&](CGlyphInfoWindow& d) {
         Type(d, CGlyphInfoWindow::kUnicode, "FFFF");
         Press(d, IDOK);
