@@ -204,11 +204,11 @@ bool SUnicodeList::Format(char* buffer, int32_t size) const
     return !values.empty();
 }
 
-void SUnicodeList::Parse(const char* text)
+std::vector<SUnicodeList::SRange> SUnicodeList::ParseRanges(const char* text)
 {
-    values.clear();
+    std::vector<SRange> ranges;
     if (!text)
-        return;
+        return ranges;
     // Normalise: hexadecimal digits, single spaces, single dashes.
     std::string norm;
     for (const char* p = text; *p; ++p)
@@ -255,12 +255,20 @@ void SUnicodeList::Parse(const char* text)
         if (dash != std::string::npos)
         {
             if (parseHex(piece.substr(0, dash), a) && parseHex(piece.substr(dash + 1, piece.find('-', dash + 1) - dash - 1), b))
-                for (uint32_t v = a; v <= b && v < 0xFFFF; ++v)
-                    Add(static_cast<uint16_t>(v));
+                ranges.push_back({a, b});
         }
-        else if (parseHex(piece, a) && a < 0xFFFF)
-            Add(static_cast<uint16_t>(a));
+        else if (parseHex(piece, a))
+            ranges.push_back({a, a});
     }
+    return ranges;
+}
+
+void SUnicodeList::Parse(const char* text)
+{
+    values.clear();
+    for (const SRange& r : ParseRanges(text))
+        for (uint32_t v = r.first; v <= r.last && v < 0xFFFF; ++v)
+            Add(static_cast<uint16_t>(v));
 }
 
 void SUnicodeList::Write(LStream& stream) const

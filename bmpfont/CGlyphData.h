@@ -35,6 +35,13 @@ struct SUnicodeList
     std::string Format() const;
     // Hexadecimal values and ranges; values of 0xFFFF and above are skipped.
     void Parse(const char* text);
+    // The values and ranges of such a text as written (a single value is a
+    // range of one; a range whose end is below its start holds nothing).
+    struct SRange
+    {
+        uint32_t first = 0, last = 0;
+    };
+    static std::vector<SRange> ParseRanges(const char* text);
     void Write(LStream& stream) const;
     // A count beyond what the stream holds is refused with a read error.
     void Read(LStream& stream);

@@ -39,6 +39,13 @@ const char* CNameTable::GetName(int32_t number) const
     return names_[static_cast<size_t>(number - 1)].c_str();
 }
 
+int32_t CNameTable::GetSortedNumber(int32_t position) const
+{
+    if (position < 0 || position >= static_cast<int32_t>(sorted_.size()))
+        return 0;
+    return sorted_[static_cast<size_t>(position)];
+}
+
 uint16_t CNameTable::GetUnicode(int32_t number) const
 {
     if (number < 1 || number > GetCount())

@@ -39,6 +39,9 @@ public:
     int32_t GetCount() const { return static_cast<int32_t>(names_.size()); }
     const char* GetName(int32_t number) const;
     uint16_t GetUnicode(int32_t number) const;
+    // The number of the name at a 0-based position of the sorted order; 0
+    // outside it.
+    int32_t GetSortedNumber(int32_t position) const;
     int32_t GcgidCount() const { return static_cast<int32_t>(gcgid_.size()); }
 
 private:

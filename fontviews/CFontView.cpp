@@ -632,8 +632,10 @@ void CFontView::OnUpdateSelectionCommand(CCmdUI* ui)
 
 void CFontView::OnUpdateProperties(CCmdUI* ui)
 {
-    const GlyphIndexEx entry = GetIndexEntry(m_currentCell);
-    ui->Enable(!IsBusy() && entry.glyph >= 0);
+    if (IsBusy())
+        ui->Enable(FALSE);
+    else
+        OnUpdateGlyphProperties(ui);
 }
 
 void CFontView::OnUpdateNext(CCmdUI* ui) { ui->Enable(m_currentCell < std::max(m_cellCount - 1, 0)); }
@@ -668,12 +670,8 @@ void CFontView::OnPrevious()
     m_ignoreCtrl = saved;
 }
 
-void CFontView::OnProperties()
-{
-    const GlyphIndexEx entry = GetIndexEntry(m_currentCell);
-    if (m_pDocument && entry.glyph >= 0)
-        m_pDocument->EditGlyph(entry.glyph, entry.slot, false);
-}
+// The Glyph Properties dialog of the current glyph.
+void CFontView::OnProperties() { OnGlyphProperties(); }
 
 int CFontView::OnViewCommand(UINT id)
 {

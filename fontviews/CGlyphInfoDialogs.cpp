@@ -8,6 +8,7 @@
 #include "fontdoc/ActionDialogs.h"
 #include "fontdoc/GlyphInfoParameters.h"
 #include "fontviews/CGetGlyphDlg.h"
+#include "fontviews/CGlyphInfoWindow.h"
 #include "fontviews/CReencodeFontDialog.h"
 #include "platform/CComboBox.h"
 #include "platform/CDataExchange.h"
@@ -375,4 +376,5 @@ void RegisterGlyphInfoDialogs()
     RegisterActionDialog("CMetricsGenerateDialog", &RunFontDialog<CMetricsGenerateDialog>);
     RegisterReencodeFontDialog();
     RegisterGetGlyphDialog();
+    RegisterGlyphInfoWindow();
 }

@@ -10,6 +10,7 @@
 #include "core/ProcessHeap.h"
 #include "platform/CSingleInstance.h"
 #include "app/application/WindowFactories.h"
+#include "ui/controls/DialogDump.h"
 
 int main(int argc, char** argv)
 {
@@ -20,6 +21,9 @@ int main(int argc, char** argv)
 
     CPixmarque app;
     InstallWindowFactories(app);
+    // A developer's routine: the dialogs of a resource header as Rez source.
+    if (args.size() >= 2 && args[0] == "--dump-dialogs")
+        return DumpDialogsToRez(args[1], args.size() >= 3 ? args[2] : "kv_dialogs.r") ? 0 : 1;
     app.ParseCommandLine(args);
 
     CSingleInstance instance(CSingleInstance::DefaultServerName());

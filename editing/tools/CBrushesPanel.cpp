@@ -131,12 +131,17 @@ bool CBrushesPanel::OnInitDialog()
     m_sample.SubclassDlgItem(IDC_BRUSH_SAMPLE, this);
     m_runningSample.SubclassDlgItem(IDC_BRUSH_RUNNING_SAMPLE, this);
 
+    // The program's sliders, each writing into its edit.
     m_diameterSlider.SubclassDlgItem(IDC_BRUSH_DIAMETER_SLIDER, this);
+    m_diameterSlider.SetBitmaps();
     m_diameterSlider.SetRange(kDiameterMin, kDiameterMax, TRUE);
     m_diameterSlider.SetPos(m_diameter);
+    m_diameterSlider.SetBuddy(GetDlgItem(IDC_BRUSH_DIAMETER));
     m_hardnessSlider.SubclassDlgItem(IDC_BRUSH_HARDNESS_SLIDER, this);
+    m_hardnessSlider.SetBitmaps();
     m_hardnessSlider.SetRange(kHardnessMin, kHardnessMax, TRUE);
     m_hardnessSlider.SetPos(m_hardness);
+    m_hardnessSlider.SetBuddy(GetDlgItem(IDC_BRUSH_HARDNESS));
     UpdateData(FALSE);
 
     m_expandHeight = ChildTop(IDC_BRUSH_BOTTOM) - ChildTop(IDC_BRUSH_SEPARATOR);

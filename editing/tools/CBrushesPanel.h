@@ -9,7 +9,7 @@
 #include "editing/tools/CBrushRunningSampleWnd.h"
 #include "editing/tools/CBrushSampleWnd.h"
 #include "platform/CDialog.h"
-#include "platform/CSliderCtrl.h"
+#include "ui/controls/CZipSliderCtl.h"
 
 constexpr UINT IDD_BRUSHES_PANEL = 27430;
 constexpr UINT IDC_BRUSH_CHART = 1238;
@@ -91,8 +91,8 @@ private:
     CBrushChartView m_chart;
     CBrushSampleWnd m_sample;
     CBrushRunningSampleWnd m_runningSample;
-    CSliderCtrl m_diameterSlider;
-    CSliderCtrl m_hardnessSlider;
+    CZipSliderCtl m_diameterSlider;
+    CZipSliderCtl m_hardnessSlider;
 };
 
 // The panel the main frame hosts in its Brushes frame.

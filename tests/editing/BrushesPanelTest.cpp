@@ -292,3 +292,21 @@ TEST_F(BrushesPanelTest, TheFloatingFrameGrowsAndShrinksWithThePanel)
     frame->DestroyWindow();
     delete frame;
 }
+
+// The sliders are the program's own: dragging one writes its edit, and the
+// edit's change makes the current brush.
+TEST_F(BrushesPanelTest, SlidersDragIntoTheirEdits)
+{
+    MakePanel();
+    panel->SendMessage(WM_COMMAND, MAKEWPARAM(1309, BN_CLICKED), 0); // expand
+    auto* slider = dynamic_cast<CZipSliderCtl*>(panel->GetDlgItem(IDC_BRUSH_HARDNESS_SLIDER));
+    ASSERT_NE(slider, nullptr);
+    const CRect thumb = slider->GetThumbRect();
+    const CPoint start = thumb.CenterPoint();
+    slider->Press(start);
+    slider->Drag(CPoint(slider->GetClientRect().right, start.y));
+    slider->Release();
+    EXPECT_EQ(slider->GetPos(), 100);
+    EXPECT_EQ(Text(IDC_BRUSH_HARDNESS), "100");
+    EXPECT_EQ(CurrentDrawBrush().GetParams().hardness, 100);
+}

@@ -12,6 +12,7 @@
 #include "app/SAppOptions.h"
 #include "formats/CBDFConverter.h"
 #include "fontviews/CFontView.h"
+#include "fontviews/CGlyphInfoWindow.h"
 #include "pixmap/CPixMap.h"
 #include "tests/ui/FontCellChartTestSupport.h"
 #include "ui/windows/CFontDocView.h"
@@ -448,4 +449,27 @@ TEST(FontViewInstall, DocumentViewsHostTheFontView)
     EXPECT_NE(dynamic_cast<CFontView*>(view.GetFontView()), nullptr);
     view.DestroyWindow();
     CFontDocView::SetFontViewMaker(nullptr);
+}
+
+// Properties shows the Glyph Properties dialog of the current glyph.
+TEST_F(FontViewTest, PropertiesShowsTheGlyphPropertiesDialog)
+{
+    OpenMisc();
+    RegisterGlyphInfoWindow();
+    mView->SetCurrentCell(33);
+    const int32_t glyph = mView->GetCurrentEntry().glyph;
+    ASSERT_GE(glyph, 0);
+    EXPECT_TRUE(Update(CFontView::ID_PROPERTIES).IsEnabled());
+    mDocument->SetBusy(true);
+    EXPECT_FALSE(Update(CFontView::ID_PROPERTIES).IsEnabled());
+    mDocument->SetBusy(false);
+    int32_t shown = -1;
+    CDialog::SetModalHook([&](CDialog& d) {
+        if (auto* dialog = dynamic_cast<CGlyphInfoWindow*>(&d))
+            shown = dialog->GetShownGlyph();
+        d.OnCancel();
+    });
+    EXPECT_TRUE(Command(CFontView::ID_PROPERTIES));
+    CDialog::SetModalHook(nullptr);
+    EXPECT_EQ(glyph, shown);
 }
