@@ -1,5 +1,7 @@
 #include "fontdoc/CFontDocument.h"
 #include "fontdoc/CTracePixelsAction.h"
+#include "fontdoc/FontInfoCommand.h"
+#include "fontdoc/CFontInfoOperation.h"
 #include "fontdoc/FontFilterCommands.h"
 #include "fontdoc/FontTransformCommands.h"
 #include "fontdoc/GlyphInfoCommands.h"
@@ -646,6 +648,12 @@ bool CFontDocument::SaveAs(const fs::path& path, int32_t flag)
 
 void CFontDocument::Revert() { DiscardChanges(); }
 
+void CFontDocument::OnFontInfoApplying()
+{
+    if (CBmpFont* font = GetFont())
+        AddUndoOperation(new CFontInfoOperation(font));
+}
+
 void CFontDocument::OnFontInfoApplied()
 {
     NotifyFontChanged();
@@ -691,6 +699,9 @@ bool CFontDocument::ExecuteCommand(uint32_t command, intptr_t parameter)
     case kCmdTracePixels:
         RunTracePixels(*this);
         break;
+    case kCmdFontInfo:
+        ShowFontInfo(*this, -1);
+        return true;
     default:
         if (!RunFontTransformCommand(*this, command) && !RunFontFilterCommand(*this, command) &&
             !RunGlyphInfoCommand(*this, command))
@@ -736,6 +747,9 @@ void CFontDocument::UpdateCommandUI(CCmdUI& ui)
         break;
     case kCmdTracePixels:
         ui.Enable(CanTracePixels(*this));
+        break;
+    case kCmdFontInfo:
+        ui.Enable(GetFont() && CanShowFontInfo());
         break;
     default:
         if (UpdateFontFilterCommand(*this, ui))
