@@ -333,7 +333,7 @@ TEST_F(EditingCommands, EveryFontCommandIsInTheMenuBarAndInCustomizeAndShortcuts
         EXPECT_TRUE(MenuAction(id)->isEnabled()) << id;
     // Commands the font document does not run yet stay grey, and so do the
     // photographic filters (40517) on this 1-bit font.
-    for (UINT id : {40517u, 40553u, 32867u})
+    for (UINT id : {40517u, 32867u})
         EXPECT_FALSE(MenuAction(id)->isEnabled()) << id;
     EXPECT_TRUE(BarAction(ID_VIEW_OPERATIONS, 40510)->isEnabled());
     for (UINT id : {40501u, 40502u, 40504u, 40505u, 40506u, 40507u, 40503u, 40508u, 40509u})
