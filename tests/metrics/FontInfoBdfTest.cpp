@@ -1,0 +1,215 @@
+// What the Font Info pages set reaches the BDF written afterwards, as
+// FreeType, fontconfig and the X font tools read it.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_BDF_H
+
+#include "bmpfont/CBmpFont.h"
+#include "bmpfont/CFontDimensions.h"
+#include "formats/CBDFConverter.h"
+#include "metrics/fontinfo/CNewFontInfoDlg.h"
+#include "metrics/fontinfo/CTTO_PQ_Copyright.h"
+#include "metrics/fontinfo/CTTO_PQ_KeyNames.h"
+#include "metrics/fontinfo/CTTO_PQ_Note.h"
+#include "metrics/fontinfo/CTTO_PQ_OTNames.h"
+#include "metrics/fontinfo/CTTO_PQ_Properties.h"
+#include "metrics/fontinfo/CTTO_PQ_Superscript.h"
+#include "metrics/fontinfo/CTTO_PQ_UPM.h"
+#include "metrics/fontinfo/CTTO_PQ_Widths.h"
+#include "tests/common/RunCommand.h"
+#include "tests/common/WindowTestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+class FontInfoBdf : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TestApp();
+        LoadTestCatalogues();
+        previous = SetAppServices(&services);
+        CNewFontInfoDlg::ResetRememberedState();
+        CBDFConverter converter;
+        font.reset(converter.ImportPath(fs::path(PM_TEST_DATA) / "formats" / "sfnt" / "misc4x6.bdf"));
+        ASSERT_TRUE(font);
+    }
+    void TearDown() override
+    {
+        CDialog::SetModalHook(nullptr);
+        SetAppServices(previous);
+        CNewFontInfoDlg::ResetRememberedState();
+        fs::remove_all(folder.Path() / "out");
+    }
+    SFontInfoSet Set()
+    {
+        SFontInfoSet set;
+        set.naming = &font->GetNaming();
+        set.style = &font->GetStyle();
+        set.format = &font->GetFormat();
+        set.dimensions = &font->GetDimensions();
+        set.comments = &font->GetComments();
+        set.properties = &font->GetProperties();
+        set.standAlone = 1;
+        return set;
+    }
+    void RunOk(const std::function<void(CNewFontInfoDlg&)>& body)
+    {
+        CDialog::SetModalHook([&](CDialog& d) {
+            body(static_cast<CNewFontInfoDlg&>(d));
+            d.OnOK();
+        });
+        CNewFontInfoDlg dialog(Set(), nullptr);
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        CDialog::SetModalHook(nullptr);
+    }
+    static CTTO_PQ_Core* Page(CNewFontInfoDlg& d, int32_t type)
+    {
+        const int32_t index = d.FindPageOfType(type);
+        EXPECT_GE(index, 0) << type;
+        EXPECT_TRUE(d.SwitchToPage(index)) << type;
+        return d.GetPage(index);
+    }
+    fs::path Export()
+    {
+        fs::create_directories(folder.Path() / "out");
+        const fs::path path = folder.Path() / "out" / "edited.bdf";
+        CBDFConverter converter;
+        EXPECT_EQ(converter.ExportFont(path, *font), 0);
+        return path;
+    }
+
+    std::unique_ptr<CBmpFont> font;
+    RecordingServices services;
+    IAppServices* previous = nullptr;
+    TempFolder folder;
+};
+
+std::string Atom(FT_Face face, const char* key)
+{
+    BDF_PropertyRec prop;
+    if (FT_Get_BDF_Property(face, key, &prop) != 0)
+        return "<none>";
+    if (prop.type == BDF_PROPERTY_TYPE_ATOM)
+        return prop.u.atom ? prop.u.atom : "";
+    if (prop.type == BDF_PROPERTY_TYPE_INTEGER)
+        return std::to_string(prop.u.integer);
+    return std::to_string(prop.u.cardinal);
+}
+
+std::string FontLine(const std::string& bdf)
+{
+    std::istringstream in(bdf);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("FONT ", 0) == 0)
+            return line.substr(5);
+    return "";
+}
+} // namespace
+
+TEST_F(FontInfoBdf, EditedNamesMetricsAndPropertiesReachTheBdf)
+{
+    std::string xlfd;
+    RunOk([&](CNewFontInfoDlg& d) {
+        CTTO_PQ_Core* names = Page(d, kPageKeyNames);
+        names->SetDlgItemText(kIdKeyNamesFamily, "Edited Family");
+        names->SetDlgItemText(kIdKeyNamesWeight, "Bold");
+        names->SetDlgItemText(kIdKeyNamesWidth, "Condensed");
+        CTTO_PQ_Core* copyright = Page(d, kPageCopyright);
+        copyright->SetDlgItemText(kIdCopyrightText, "Copyright (c) 2026, Tester.");
+        CTTO_PQ_Core* sizes = Page(d, kPageUPM);
+        // With the resolution locked the pixel size follows: 7 points at 75 dpi.
+        sizes->SetDlgItemText(kIdUPMPointSize, "7.5");
+        EXPECT_EQ(sizes->GetDlgItemText(kIdUPMPixelSize), "7");
+        CTTO_PQ_Core* vertical = Page(d, kPageSuperscript);
+        vertical->SetDlgItemText(1289, "4"); // superscript size
+        vertical->SetDlgItemText(1103, "3"); // strikeout position
+        vertical->SetDlgItemText(1105, "2"); // and thickness
+        CTTO_PQ_Core* widths = Page(d, kPageWidths);
+        widths->SetDlgItemText(1183, "3"); // normal space
+        CTTO_PQ_Core* note = Page(d, kPageNote);
+        note->SetDlgItemText(kIdNoteText, "first note line\n\nsecond note line\n");
+        CTTO_PQ_Core* properties = Page(d, kPageProperties);
+        properties->SetDlgItemText(kIdPropertiesText, "MY_EDITED_PROPERTY \"from the dialog\"\n");
+        auto* bdf = static_cast<CTTO_PQ_OTNames*>(Page(d, kPageOTNames));
+        bdf->SetDlgItemText(kIdOTNamesCodePage, "ISO10646-1");
+        bdf->BuildFontName();
+        xlfd = bdf->GetDlgItemText(kIdOTNamesFontName);
+    });
+    // The X11 name follows the records as the other pages left them; the
+    // code page text goes to the records only when the page stores.
+    EXPECT_EQ(xlfd, "-Misc-Edited Family-Bold-R-Condensed--7-75-75-75-C-40-ISO8859-1");
+    const fs::path path = Export();
+
+    FT_Library library;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    FT_Face face;
+    ASSERT_EQ(FT_New_Face(library, path.c_str(), 0, &face), 0);
+    EXPECT_EQ(Atom(face, "FAMILY_NAME"), "Edited Family");
+    EXPECT_EQ(Atom(face, "WEIGHT_NAME"), "Bold");
+    EXPECT_EQ(Atom(face, "SETWIDTH_NAME"), "Condensed");
+    EXPECT_EQ(Atom(face, "COPYRIGHT"), "Copyright (c) 2026, Tester.");
+    EXPECT_EQ(Atom(face, "POINT_SIZE"), "75");
+    EXPECT_EQ(Atom(face, "PIXEL_SIZE"), "7");
+    EXPECT_EQ(Atom(face, "SUPERSCRIPT_SIZE"), "4");
+    EXPECT_EQ(Atom(face, "STRIKEOUT_ASCENT"), "4");
+    EXPECT_EQ(Atom(face, "STRIKEOUT_DESCENT"), "2");
+    EXPECT_EQ(Atom(face, "NORM_SPACE"), "3");
+    EXPECT_EQ(Atom(face, "MY_EDITED_PROPERTY"), "from the dialog");
+    EXPECT_EQ(Atom(face, "CHARSET_REGISTRY"), "ISO10646");
+    EXPECT_EQ(Atom(face, "CHARSET_ENCODING"), "1");
+    const char* encoding = nullptr;
+    const char* registry = nullptr;
+    ASSERT_EQ(FT_Get_BDF_Charset_ID(face, &encoding, &registry), 0);
+    EXPECT_STREQ(registry, "ISO10646");
+    EXPECT_STREQ(face->family_name, "Edited Family");
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+
+    const std::string text = ReadFile(path);
+    EXPECT_NE(text.find("COMMENT first note line\n"), std::string::npos);
+    EXPECT_NE(text.find("COMMENT second note line\n"), std::string::npos);
+    EXPECT_EQ(FontLine(text), xlfd);
+
+    // fontconfig reads the same names and sizes.
+    std::string query;
+    ASSERT_EQ(pmtest::RunCommand("fc-query --format='%{family}|%{style}|%{pixelsize}|%{foundry}\\n' '" +
+                                     path.string() + "'",
+                                 &query),
+              0);
+    EXPECT_EQ(query, "Edited Family|Bold Condensed|7|Misc\n");
+}
+
+TEST_F(FontInfoBdf, TheX11NameSurvivesBdftopcfAndPcf2bdf)
+{
+    RunOk([&](CNewFontInfoDlg& d) {
+        Page(d, kPageKeyNames)->SetDlgItemText(kIdKeyNamesFamily, "Round Trip");
+        auto* bdf = static_cast<CTTO_PQ_OTNames*>(Page(d, kPageOTNames));
+        bdf->SetDlgItemText(kIdOTNamesVersion, "PQ");
+        bdf->BuildFontName();
+    });
+    EXPECT_EQ(font->GetFormat().xlfdName, "+PQ-Misc-Round Trip-Medium-R-Normal--6-60-75-75-C-40-ISO8859-1");
+    const fs::path bdf = Export();
+    const fs::path pcf = bdf.parent_path() / "edited.pcf";
+    ASSERT_EQ(pmtest::RunCommand("bdftopcf -o '" + pcf.string() + "' '" + bdf.string() + "'"), 0);
+    std::string back;
+    ASSERT_EQ(pmtest::RunCommand("pcf2bdf '" + pcf.string() + "'", &back), 0);
+    EXPECT_EQ(FontLine(back), font->GetFormat().xlfdName);
+    EXPECT_NE(back.find("FONTNAME_REGISTRY \"+PQ-\""), std::string::npos);
+    EXPECT_NE(back.find("FAMILY_NAME \"Round Trip\""), std::string::npos);
+}
