@@ -12,6 +12,8 @@ void RegisterWidthsTemplate();
 void RegisterOTNamesTemplate();
 void RegisterAFPTemplate();
 void RegisterNoteTemplate();
+void RegisterFONFNTTemplate();
+void RegisterEncodingMoreTemplate();
 void RegisterPropertiesTemplate();
 
 void RegisterFontInfoPageTemplates()
@@ -26,6 +28,8 @@ void RegisterFontInfoPageTemplates()
     RegisterOTNamesTemplate();
     RegisterAFPTemplate();
     RegisterNoteTemplate();
+    RegisterFONFNTTemplate();
+    RegisterEncodingMoreTemplate();
     RegisterPropertiesTemplate();
 }
 

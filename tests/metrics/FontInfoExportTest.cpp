@@ -1,5 +1,5 @@
-// What the Font Info pages set reaches the BDF written afterwards, as
-// FreeType, fontconfig and the X font tools read it.
+// What the Font Info pages set reaches the files written afterwards, as
+// FreeType, fontconfig and the X font tools read them.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -15,12 +15,16 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_BDF_H
+#include FT_WINFONTS_H
 
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CFontDimensions.h"
 #include "formats/CBDFConverter.h"
+#include "formats/CFNTConverter.h"
 #include "metrics/fontinfo/CNewFontInfoDlg.h"
 #include "metrics/fontinfo/CTTO_PQ_Copyright.h"
+#include "metrics/fontinfo/CTTO_PQ_EncodingMore.h"
+#include "metrics/fontinfo/CTTO_PQ_Ident_FONFNT.h"
 #include "metrics/fontinfo/CTTO_PQ_KeyNames.h"
 #include "metrics/fontinfo/CTTO_PQ_Note.h"
 #include "metrics/fontinfo/CTTO_PQ_OTNames.h"
@@ -28,6 +32,7 @@
 #include "metrics/fontinfo/CTTO_PQ_Superscript.h"
 #include "metrics/fontinfo/CTTO_PQ_UPM.h"
 #include "metrics/fontinfo/CTTO_PQ_Widths.h"
+#include "platform/CComboBox.h"
 #include "tests/common/RunCommand.h"
 #include "tests/common/WindowTestSupport.h"
 
@@ -35,7 +40,7 @@ namespace fs = std::filesystem;
 
 namespace
 {
-class FontInfoBdf : public ::testing::Test
+class FontInfoExport : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -92,6 +97,14 @@ protected:
         EXPECT_EQ(converter.ExportFont(path, *font), 0);
         return path;
     }
+    fs::path ExportFnt()
+    {
+        fs::create_directories(folder.Path() / "out");
+        const fs::path path = folder.Path() / "out" / "edited.fnt";
+        CFNTConverter converter;
+        EXPECT_EQ(converter.ExportFont(path, *font), 0) << converter.GetLastExportError();
+        return path;
+    }
 
     std::unique_ptr<CBmpFont> font;
     RecordingServices services;
@@ -122,7 +135,7 @@ std::string FontLine(const std::string& bdf)
 }
 } // namespace
 
-TEST_F(FontInfoBdf, EditedNamesMetricsAndPropertiesReachTheBdf)
+TEST_F(FontInfoExport, EditedNamesMetricsAndPropertiesReachTheBdf)
 {
     std::string xlfd;
     RunOk([&](CNewFontInfoDlg& d) {
@@ -195,7 +208,7 @@ TEST_F(FontInfoBdf, EditedNamesMetricsAndPropertiesReachTheBdf)
     EXPECT_EQ(query, "Edited Family|Bold Condensed|7|Misc\n");
 }
 
-TEST_F(FontInfoBdf, TheX11NameSurvivesBdftopcfAndPcf2bdf)
+TEST_F(FontInfoExport, TheX11NameSurvivesBdftopcfAndPcf2bdf)
 {
     RunOk([&](CNewFontInfoDlg& d) {
         Page(d, kPageKeyNames)->SetDlgItemText(kIdKeyNamesFamily, "Round Trip");
@@ -212,4 +225,34 @@ TEST_F(FontInfoBdf, TheX11NameSurvivesBdftopcfAndPcf2bdf)
     EXPECT_EQ(FontLine(back), font->GetFormat().xlfdName);
     EXPECT_NE(back.find("FONTNAME_REGISTRY \"+PQ-\""), std::string::npos);
     EXPECT_NE(back.find("FAMILY_NAME \"Round Trip\""), std::string::npos);
+}
+
+TEST_F(FontInfoExport, WindowsFamilyPitchAndCharsetReachTheFnt)
+{
+    RunOk([&](CNewFontInfoDlg& d) {
+        CTTO_PQ_Core* windows = Page(d, kPageFONFNT);
+        ASSERT_NE(windows, nullptr);
+        EXPECT_EQ(windows->GetDlgItemText(kIdFONFNTBreakChar), "0020");
+        static_cast<CComboBox*>(windows->GetDlgItem(kIdFONFNTFamily))->SetCurSel(2); // Swiss
+        windows->CheckDlgButton(kIdFONFNTVariablePitch, 1);
+        windows->SetDlgItemText(kIdFONFNTBreakChar, "2D");
+        CTTO_PQ_Core* more = Page(d, kPageEncodingMore);
+        ASSERT_NE(more, nullptr);
+        auto* charset = static_cast<CComboBox*>(more->GetDlgItem(kIdEncodingMoreCharset));
+        charset->SetCurSel(charset->FindStringExact(-1, "MS Windows 1250 Eastern European"));
+    });
+    EXPECT_EQ(font->GetFormat().PITCH_AND_FAMILY, 0x21);
+    EXPECT_EQ(font->GetFormat().BREAK_CHAR, 0x2D);
+    EXPECT_EQ(font->GetNaming().MS_CHARSET, 238);
+    const fs::path path = ExportFnt();
+    FT_Library library;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    FT_Face face;
+    ASSERT_EQ(FT_New_Face(library, path.c_str(), 0, &face), 0);
+    FT_WinFNT_HeaderRec h;
+    ASSERT_EQ(FT_Get_WinFNT_Header(face, &h), 0);
+    EXPECT_EQ(h.pitch_and_family, 0x21);
+    EXPECT_EQ(h.charset, 238);
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
 }
