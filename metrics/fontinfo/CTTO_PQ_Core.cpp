@@ -52,9 +52,13 @@ std::vector<std::string> CTTO_PQ_Core::ControlState() const
     return state;
 }
 
-void CTTO_PQ_Core::MarkLoaded() { m_loaded = ControlState(); }
+void CTTO_PQ_Core::MarkLoaded()
+{
+    m_loaded = ControlState();
+    m_edited = false;
+}
 
-bool CTTO_PQ_Core::ControlsChanged() const { return ControlState() != m_loaded; }
+bool CTTO_PQ_Core::ControlsChanged() const { return m_edited || ControlState() != m_loaded; }
 
 void CTTO_PQ_Core::OnOK()
 {

@@ -71,6 +71,8 @@ protected:
         (void)id, (void)code;
         return false;
     }
+    // For edits the controls' texts do not show (list contents).
+    void NoteEdited() { m_edited = true; }
     // Gives a button the "Auto" tooltip.
     void SetAutoTooltip(UINT id);
 
@@ -80,6 +82,7 @@ protected:
 private:
     std::vector<std::string> ControlState() const;
     std::vector<std::string> m_loaded;
+    bool m_edited = false;
 };
 
 inline bool TypeIsOneOf(uint32_t type, std::initializer_list<uint32_t> codes)

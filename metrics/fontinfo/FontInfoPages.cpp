@@ -12,6 +12,8 @@ void RegisterWidthsTemplate();
 void RegisterOTNamesTemplate();
 void RegisterAFPTemplate();
 void RegisterNoteTemplate();
+void RegisterIdentTemplate();
+void RegisterCodepagesTemplate();
 void RegisterFONFNTTemplate();
 void RegisterEncodingMoreTemplate();
 void RegisterPropertiesTemplate();
@@ -28,6 +30,8 @@ void RegisterFontInfoPageTemplates()
     RegisterOTNamesTemplate();
     RegisterAFPTemplate();
     RegisterNoteTemplate();
+    RegisterIdentTemplate();
+    RegisterCodepagesTemplate();
     RegisterFONFNTTemplate();
     RegisterEncodingMoreTemplate();
     RegisterPropertiesTemplate();

@@ -21,6 +21,12 @@
 #include "bmpfont/CFontDimensions.h"
 #include "formats/CBDFConverter.h"
 #include "formats/CFNTConverter.h"
+#include "formats/CPCFConverter.h"
+#include "formats/CTTFConverter.h"
+#include "fontdoc/CFontHandler.h"
+#include "bmpfont/CUnicodeMap.h"
+#include "metrics/fontinfo/CTTO_PQ_Codepages.h"
+#include "metrics/fontinfo/CTTO_PQ_Ident.h"
 #include "metrics/fontinfo/CNewFontInfoDlg.h"
 #include "metrics/fontinfo/CTTO_PQ_Copyright.h"
 #include "metrics/fontinfo/CTTO_PQ_EncodingMore.h"
@@ -255,4 +261,125 @@ TEST_F(FontInfoExport, WindowsFamilyPitchAndCharsetReachTheFnt)
     EXPECT_EQ(h.charset, 238);
     FT_Done_Face(face);
     FT_Done_FreeType(library);
+}
+
+namespace
+{
+// The OS/2 code-page range bit of each code page the program has a table
+// of, with Python's codec of it (Thai 874, DOS Hebrew 862 and DOS Arabic
+// 864 have no table: their bits are never set automatically).
+const std::pair<int, const char*> kPythonCodePages[] = {
+    {0, "cp1252"}, {1, "cp1250"}, {2, "cp1251"}, {3, "cp1253"},  {4, "cp1254"}, {5, "cp1255"},
+    {6, "cp1256"}, {7, "cp1257"}, {8, "cp1258"}, {29, "mac_roman"}, {48, "cp869"}, {49, "cp866"},
+    {50, "cp865"}, {52, "cp863"}, {54, "cp861"}, {55, "cp860"},  {56, "cp857"}, {57, "cp855"},
+    {58, "cp852"}, {59, "cp775"}, {60, "cp737"}, {62, "cp850"},  {63, "cp437"}};
+
+std::string Between(const std::string& text, const std::string& before, const std::string& after)
+{
+    const size_t a = text.find(before);
+    if (a == std::string::npos)
+        return "<none>";
+    const size_t b = text.find(after, a + before.size());
+    return text.substr(a + before.size(), b == std::string::npos ? std::string::npos : b - a - before.size());
+}
+
+uint32_t Bits(const std::string& ttxValue)
+{
+    uint32_t v = 0;
+    for (char c : ttxValue)
+        if (c == '0' || c == '1')
+            v = (v << 1) | uint32_t(c - '0');
+    return v;
+}
+} // namespace
+
+TEST_F(FontInfoExport, AutomaticCodePagesAreThePythonCoverageAndReachTheSfntWithTheVendor)
+{
+    // A font of many scripts (xfonts-base).
+    const fs::path pcf = folder.Path() / "5x8.pcf";
+    ASSERT_EQ(pmtest::RunCommand("gunzip -c /usr/share/fonts/X11/misc/5x8.pcf.gz > '" + pcf.string() + "'"), 0);
+    font.reset(CPCFConverter().ImportPath(pcf));
+    ASSERT_TRUE(font);
+    // The font's characters, as Python sees them.
+    CUnicodeMap covered;
+    font->GetEncodedUnicodes(covered);
+    std::string list;
+    for (uint32_t u = 0; u < 0x10000; ++u)
+        if (covered.Test(u))
+            list += std::to_string(u) + " ";
+    const fs::path codes = folder.Path() / "codes.txt";
+    {
+        std::ofstream out(codes);
+        out << list;
+    }
+    std::string script = "import sys\ncovered = set(int(x) for x in open(sys.argv[1]).read().split())\nbits = 0\n";
+    script += "for bit, name in [";
+    for (const auto& [bit, name] : kPythonCodePages)
+        script += "(" + std::to_string(bit) + ", '" + name + "'),";
+    script += "]:\n"
+              "    count = 32\n"
+              "    for b in range(256):\n"
+              "        try:\n"
+              "            u = ord(bytes([b]).decode(name))\n"
+              "        except Exception:\n"
+              "            continue\n"
+              "        if u >= 0x20 and u in covered:\n"
+              "            count += 1\n"
+              "    if count / 256 >= 0.85:\n"
+              "        bits |= 1 << bit\n"
+              "print(bits)\n";
+    const fs::path py = folder.Path() / "coverage.py";
+    {
+        std::ofstream out(py);
+        out << script;
+    }
+    std::string pythonBits;
+    ASSERT_EQ(pmtest::RunCommand("python3 '" + py.string() + "' '" + codes.string() + "'", &pythonBits), 0);
+    const uint64_t expected = std::stoull(pythonBits);
+    ASSERT_NE(expected, 0u);
+
+    CFontHandler* handler = CFontHandler::CreateForFont(font.release(), false);
+    ASSERT_NE(handler, nullptr);
+    SFontInfoSet set;
+    CBmpFont* f = handler->GetLoadedFont();
+    set.naming = &f->GetNaming();
+    set.style = &f->GetStyle();
+    set.format = &f->GetFormat();
+    set.dimensions = &f->GetDimensions();
+    set.handler = handler;
+    set.standAlone = 1;
+    CDialog::SetModalHook([&](CDialog& dialog) {
+        auto& d = static_cast<CNewFontInfoDlg&>(dialog);
+        auto* pages = static_cast<CTTO_PQ_Codepages*>(Page(d, kPageCodepages));
+        ASSERT_NE(pages, nullptr);
+        pages->Auto();
+        CTTO_PQ_Core* ident = Page(d, kPageIdent);
+        ASSERT_NE(ident, nullptr);
+        ident->SetDlgItemText(kIdIdentVendor, "PXMQUE");
+        d.OnOK();
+    });
+    CNewFontInfoDlg dialog(set, nullptr);
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    CDialog::SetModalHook(nullptr);
+    font.reset(handler->TakeBitmapFont());
+    ASSERT_TRUE(font);
+
+    const CCodepageRange& range = font->GetStyle().codePageRanges;
+    uint64_t mask = 0;
+    for (const auto& [bit, name] : kPythonCodePages)
+        mask |= uint64_t(1) << bit;
+    const uint64_t got = (uint64_t(range.CP_RANGE_2) << 32) | range.CP_RANGE_1;
+    EXPECT_EQ(got & mask, expected);
+    EXPECT_EQ(got & ~mask, 0u);
+    EXPECT_EQ(font->GetNaming().VENDOR, "PXMQ");
+
+    // A bitmap-only sfnt carries both, as ttx reads them.
+    fs::create_directories(folder.Path() / "out");
+    const fs::path sfnt = folder.Path() / "out" / "edited.ttf";
+    ASSERT_EQ(CTTFConverter::WriteFamilyFile(sfnt, {font.get()}, nullptr, font->GetNaming(), font->GetStyle()), 0);
+    std::string os2;
+    ASSERT_EQ(pmtest::RunCommand("ttx -q -t OS/2 -o - '" + sfnt.string() + "'", &os2), 0);
+    EXPECT_EQ(Between(os2, "<achVendID value=\"", "\""), "PXMQ");
+    EXPECT_EQ(Bits(Between(os2, "<ulCodePageRange1 value=\"", "\"")), range.CP_RANGE_1);
+    EXPECT_EQ(Bits(Between(os2, "<ulCodePageRange2 value=\"", "\"")), range.CP_RANGE_2);
 }
