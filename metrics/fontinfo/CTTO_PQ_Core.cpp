@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "core/AppServices.h"
+#include "platform/CComboBox.h"
 #include "platform/CDataExchange.h"
 #include "ui/controls/DialogUtilities.h"
 
@@ -144,6 +145,21 @@ void DDX_PageInt(CDataExchange* pDX, int id, int32_t& value)
 void DDX_PageUInt(CDataExchange* pDX, int id, uint32_t& value)
 {
     ExchangeNumber(pDX, id, value, "%u", "Please enter a positive integer.");
+}
+
+void DDX_PageComboText(CDataExchange* pDX, int id, std::string& value)
+{
+    if (pDX->m_bSaveAndValidate)
+    {
+        DDX_CBString(pDX, id, value);
+        return;
+    }
+    pDX->PrepareCtrl(id);
+    if (auto* combo = dynamic_cast<CComboBox*>(pDX->m_pDlgWnd ? pDX->m_pDlgWnd->GetDlgItem(id) : nullptr))
+    {
+        combo->SetCurSel(-1);
+        combo->SetWindowText(value);
+    }
 }
 
 bool ParsePageReal(const std::string& text, double& value)

@@ -99,5 +99,8 @@ inline bool TypeIsOneOf(uint32_t type, std::initializer_list<uint32_t> codes)
 void DDX_PageInt(CDataExchange* pDX, int id, int32_t& value);
 void DDX_PageUInt(CDataExchange* pDX, int id, uint32_t& value);
 void DDX_PageDouble(CDataExchange* pDX, int id, double& value);
+// The text of an editable combo box; writing it selects no item (an empty
+// text stays empty).
+void DDX_PageComboText(CDataExchange* pDX, int id, std::string& value);
 // Strict parse of a whole real number; false when the text is none.
 bool ParsePageReal(const std::string& text, double& value);

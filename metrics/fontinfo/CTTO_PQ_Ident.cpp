@@ -46,7 +46,7 @@ void CTTO_PQ_Ident::DoDataExchange(CDataExchange* pDX)
     CTTO_PQ_Core::DoDataExchange(pDX);
     DDX_Text(pDX, kIdIdentUniqueId, m_uniqueId);
     DDX_Text(pDX, kIdIdentVersion, m_version);
-    DDX_CBString(pDX, kIdIdentVendor, m_vendor);
+    DDX_PageComboText(pDX, kIdIdentVendor, m_vendor);
     DDX_Check(pDX, kIdIdentDefault, m_useAsDefault);
 }
 
@@ -55,9 +55,13 @@ bool CTTO_PQ_Ident::OnInitDialog()
     SetAutoTooltip(kIdIdentUniqueAuto);
     SetAutoTooltip(kIdIdentVersionAuto);
     if (auto* combo = dynamic_cast<CComboBox*>(GetDlgItem(kIdIdentVendor)))
+    {
         if (const CVendorsList* vendors = Vendors())
             for (int32_t i = 1; i <= vendors->GetCount(); ++i)
                 combo->AddString(vendors->GetId(i));
+        // The list alone chooses no vendor.
+        combo->SetCurSel(-1);
+    }
     if (!m_link.GetSafeHwnd())
         m_link.SubclassDlgItem(kIdIdentLink, this);
     m_link.SetTextColour(RGB(0, 0, 128));

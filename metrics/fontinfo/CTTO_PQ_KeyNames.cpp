@@ -59,9 +59,9 @@ void CTTO_PQ_KeyNames::DoDataExchange(CDataExchange* pDX)
     DDX_Text(pDX, kIdKeyNamesFullName, m_fullName);
     DDX_Text(pDX, kIdKeyNamesMenuName, m_menuName);
     DDX_Text(pDX, kIdKeyNamesStyleName, m_styleName);
-    DDX_CBString(pDX, kIdKeyNamesWeight, m_weightName);
+    DDX_PageComboText(pDX, kIdKeyNamesWeight, m_weightName);
     DDX_Text(pDX, kIdKeyNamesWeightNumber, m_weightNumber);
-    DDX_CBString(pDX, kIdKeyNamesWidth, m_widthName);
+    DDX_PageComboText(pDX, kIdKeyNamesWidth, m_widthName);
     DDX_CBIndex(pDX, kIdKeyNamesStyle, m_style);
     DDX_CBIndex(pDX, kIdKeyNamesSpacing, m_spacing);
 }

@@ -10,7 +10,7 @@
 void CTTO_PQ_OTNames::DoDataExchange(CDataExchange* pDX)
 {
     CTTO_PQ_Core::DoDataExchange(pDX);
-    DDX_CBString(pDX, kIdOTNamesCodePage, m_codePage);
+    DDX_PageComboText(pDX, kIdOTNamesCodePage, m_codePage);
     DDX_Text(pDX, kIdOTNamesVersion, m_version);
     DDX_Text(pDX, kIdOTNamesFontName, m_fontName);
     DDX_Check(pDX, kIdOTNamesGenerate, m_generateUnicodes);

@@ -5,11 +5,18 @@
 // format leaves enabled.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "bmpfont/CVendorsList.h"
+#include "metrics/fontinfo/CTTO_PQ_Codepages.h"
 #include "metrics/fontinfo/CTTO_PQ_Copyright.h"
+#include "metrics/fontinfo/CTTO_PQ_Ident.h"
 #include "metrics/fontinfo/CTTO_PQ_Designer.h"
 #include "metrics/fontinfo/CTTO_PQ_KeyNames.h"
 #include "metrics/fontinfo/CTTO_PQ_Note.h"
@@ -18,10 +25,12 @@
 #include "metrics/fontinfo/CTTO_PQ_UPM.h"
 #include "metrics/fontinfo/CTTO_PQ_Version.h"
 #include "platform/CComboBox.h"
+#include "platform/CListBox.h"
 #include "ui/controls/CStaticEx.h"
 #include "tests/metrics/FontInfoTestSupport.h"
 
 using namespace fontinfo_test;
+namespace fs = std::filesystem;
 
 namespace
 {
@@ -317,4 +326,112 @@ TEST_F(FontInfoDialog, DesignerLinksOpenOnlyWebAndMailAddresses)
     CStaticEx::SetOpenHook(nullptr);
     EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/designer", "mailto:someone@example.org",
                                                 "http://example.org/"}));
+}
+
+TEST_F(FontInfoDialog, CodepageListsMoveEntriesInDisplayOrder)
+{
+    mFont->GetStyle().codePageRanges.CP_RANGE_1 = 0;
+    mFont->GetStyle().codePageRanges.CP_RANGE_2 = 0;
+    Run(WholeFont(), [&](CNewFontInfoDlg& d) {
+        auto* page = static_cast<CTTO_PQ_Codepages*>(Page(d, kPageCodepages));
+        ASSERT_NE(page, nullptr);
+        // Empty masks: all 64 available, the named ones first, then the reserved bits.
+        ASSERT_EQ(page->m_available.size(), 64u);
+        auto* available = static_cast<CListBox*>(page->GetDlgItem(kIdCodepagesAvailable));
+        std::string text;
+        available->GetText(0, text);
+        EXPECT_EQ(text, "1252\tLatin 1");
+        available->GetText(34, text);
+        EXPECT_EQ(text, "Reserved bit 09");
+        EXPECT_FALSE(Enabled(page, kIdCodepagesReset));
+        // Added entries go to the end; a deleted one goes back to its place.
+        for (int index : {2, 0})
+        {
+            available->SetCurSel(index);
+            page->Add();
+        }
+        EXPECT_EQ(page->m_supported, (std::vector<int32_t>{2, 0}));
+        auto* supported = static_cast<CListBox*>(page->GetDlgItem(kIdCodepagesSupported));
+        supported->SetCurSel(0);
+        page->Delete();
+        EXPECT_EQ(page->m_supported, (std::vector<int32_t>{0}));
+        EXPECT_EQ(page->m_available[1], 2);
+        EXPECT_EQ(available->GetCurSel(), 1);
+        page->ApplyTargetFormat(FontFormatCode("FNT "));
+        EXPECT_FALSE(Enabled(page, kIdCodepagesAvailable));
+        EXPECT_TRUE(Enabled(page, kIdCodepagesReset));
+        d.OnOK();
+    });
+    EXPECT_EQ(mFont->GetStyle().codePageRanges.CP_RANGE_1, 1u);
+    // Reset and OK clear the masks; Reset and Cancel change nothing.
+    mFont->GetStyle().codePageRanges.CP_RANGE_2 = 0x80000000u;
+    Run(WholeFont(), [&](CNewFontInfoDlg& d) {
+        static_cast<CTTO_PQ_Codepages*>(Page(d, kPageCodepages))->Reset();
+        d.OnCancel();
+    });
+    EXPECT_EQ(mFont->GetStyle().codePageRanges.CP_RANGE_2, 0x80000000u);
+    Run(WholeFont(), [&](CNewFontInfoDlg& d) {
+        static_cast<CTTO_PQ_Codepages*>(Page(d, kPageCodepages))->Reset();
+        d.OnOK();
+    });
+    EXPECT_EQ(mFont->GetStyle().codePageRanges.CP_RANGE_1, 0u);
+    EXPECT_EQ(mFont->GetStyle().codePageRanges.CP_RANGE_2, 0u);
+}
+
+TEST_F(FontInfoDialog, TrueTypePageVendorAndBuilders)
+{
+    CVendorsList vendors;
+    const fs::path file = fs::temp_directory_path() / ("pm_vendors_" + std::to_string(::getpid()) + ".dat");
+    {
+        std::ofstream out(file);
+        out << "ACME Acme_Type\nPXMQ Pixel_Marque\n";
+    }
+    vendors.Load(file);
+    fs::remove(file);
+    CTTO_PQ_Ident::s_vendors = &vendors;
+    auto* savedYear = CTTO_PQ_Copyright::s_currentYear;
+    CTTO_PQ_Copyright::s_currentYear = [] { return int32_t(2031); };
+    mFont->GetNaming().VENDOR = "ABCDEFG";
+    mFont->GetNaming().FOUNDRY = "Acme Type\x01";
+    mFont->GetNaming().CREATION_YEAR = 2007;
+    mFont->GetStyle().FACE_NAME = "Sample Bold";
+    mFont->GetStyle().HI_VERSION = 2;
+    mFont->GetStyle().LO_VERSION = 5;
+    Run(WholeFont(), [&](CNewFontInfoDlg& d) {
+        auto* page = static_cast<CTTO_PQ_Ident*>(Page(d, kPageIdent));
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->GetDlgItemText(kIdIdentVendor), "ABCD");
+        EXPECT_EQ(page->m_link.GetTarget(), "");
+        page->SetDlgItemText(kIdIdentVendor, "PXMQ");
+        page->SendMessage(WM_COMMAND, MAKEWPARAM(kIdIdentVendor, CBN_EDITCHANGE), LPARAM(1));
+        EXPECT_EQ(page->m_link.GetWindowText(), "Pixel_Marque");
+        EXPECT_EQ(page->m_link.GetTarget(), VendorLookupUrl("PXMQ"));
+        page->BuildUniqueId();
+        EXPECT_EQ(page->GetDlgItemText(kIdIdentUniqueId), "AcmeType: Sample Bold: 2007");
+        page->BuildVersion();
+        EXPECT_EQ(page->GetDlgItemText(kIdIdentVersion), "Version 2.005 2007");
+        page->ApplyTargetFormat(FontFormatCode("FON "));
+        EXPECT_FALSE(Enabled(page, kIdIdentVendor));
+        page->ApplyTargetFormat(FontFormatCode("sfnt"));
+        EXPECT_TRUE(Enabled(page, kIdIdentVendor));
+        d.OnOK();
+    });
+    EXPECT_EQ(mFont->GetNaming().VENDOR, "PXMQ");
+    EXPECT_EQ(mFont->GetStyle().UNIQUE_FONT_ID, "AcmeType: Sample Bold: 2007");
+    // Nothing to build from gives an empty unique ID; a minor number of 0 is the initial release.
+    mFont->GetNaming().VENDOR.clear();
+    mFont->GetNaming().FOUNDRY.clear();
+    mFont->GetNaming().CREATION_YEAR = 0;
+    mFont->GetStyle().FACE_NAME.clear();
+    mFont->GetStyle().FONT_NAME.clear();
+    mFont->GetStyle().LO_VERSION = 0;
+    Run(WholeFont(), [&](CNewFontInfoDlg& d) {
+        auto* page = static_cast<CTTO_PQ_Ident*>(Page(d, kPageIdent));
+        page->BuildUniqueId();
+        EXPECT_EQ(page->GetDlgItemText(kIdIdentUniqueId), "");
+        page->BuildVersion();
+        EXPECT_EQ(page->GetDlgItemText(kIdIdentVersion), "Version 2.000 2031 initial release");
+    });
+    CTTO_PQ_Copyright::s_currentYear = savedYear;
+    CTTO_PQ_Ident::s_vendors = nullptr;
 }
