@@ -133,7 +133,7 @@ const std::vector<SFontInfoPageRow>& FontInfoPageTable()
         {kPageEncodingMore, "1Additional data", kNeedNaming, MakeEncodingMorePage},
         {kPageCodepages, "1Supported codepages", kNeedStyle, MakeCodepagesPage},
         {kPageRanges, "1Unicode ranges", kNeedStyle, nullptr},
-        {kPageFormat, "0Format-specific data", kNeedStyle, nullptr},
+        {kPageFormat, "0Format-specific data", kNeedStyle, MakeFormatPage},
         {kPageOTNames, "1BDF/ABF", kNeedFormat, MakeOTNamesPage},
         {kPageIdent, "1TrueType", kNeedStyle, MakeIdentPage},
         {kPageHPSF, "1HPSF", kNeedNaming | kNeedFormat, nullptr},

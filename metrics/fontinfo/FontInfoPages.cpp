@@ -12,6 +12,7 @@ void RegisterWidthsTemplate();
 void RegisterOTNamesTemplate();
 void RegisterAFPTemplate();
 void RegisterNoteTemplate();
+void RegisterFormatTemplate();
 void RegisterIdentTemplate();
 void RegisterCodepagesTemplate();
 void RegisterFONFNTTemplate();
@@ -30,6 +31,7 @@ void RegisterFontInfoPageTemplates()
     RegisterOTNamesTemplate();
     RegisterAFPTemplate();
     RegisterNoteTemplate();
+    RegisterFormatTemplate();
     RegisterIdentTemplate();
     RegisterCodepagesTemplate();
     RegisterFONFNTTemplate();

@@ -16,6 +16,7 @@
 #include "bmpfont/CVendorsList.h"
 #include "metrics/fontinfo/CTTO_PQ_Codepages.h"
 #include "metrics/fontinfo/CTTO_PQ_Copyright.h"
+#include "metrics/fontinfo/CTTO_PQ_Format.h"
 #include "metrics/fontinfo/CTTO_PQ_Ident.h"
 #include "metrics/fontinfo/CTTO_PQ_Designer.h"
 #include "metrics/fontinfo/CTTO_PQ_KeyNames.h"
@@ -434,4 +435,24 @@ TEST_F(FontInfoDialog, TrueTypePageVendorAndBuilders)
     });
     CTTO_PQ_Copyright::s_currentYear = savedYear;
     CTTO_PQ_Ident::s_vendors = nullptr;
+}
+
+TEST_F(FontInfoDialog, FormatPageEditsTheSlant)
+{
+    mFont->GetStyle().SLANT = 2;
+    Run(WholeFont(), [&](CNewFontInfoDlg& d) {
+        CTTO_PQ_Core* page = Page(d, kPageFormat);
+        ASSERT_NE(page, nullptr);
+        auto* combo = static_cast<CComboBox*>(page->GetDlgItem(kIdFormatTypeface));
+        std::string shown;
+        combo->GetLBText(combo->GetCurSel(), shown);
+        EXPECT_EQ(shown, "Oblique");
+        page->ApplyTargetFormat(FontFormatCode("sfnt"));
+        EXPECT_FALSE(Enabled(page, kIdFormatTypeface));
+        page->ApplyTargetFormat(FontFormatCode("SFP "));
+        EXPECT_TRUE(Enabled(page, kIdFormatTypeface));
+        combo->SetCurSel(6);
+        d.OnOK();
+    });
+    EXPECT_EQ(mFont->GetStyle().SLANT, 6);
 }
