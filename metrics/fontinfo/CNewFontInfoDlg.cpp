@@ -142,7 +142,7 @@ const std::vector<SFontInfoPageRow>& FontInfoPageTable()
         {kPageNote, "0Font note", kNeedComments, MakeNotePage},
         {kPageProperties, "0Extra properties", kNeedProperties, MakePropertiesPage},
         {kPageFileLocation, "0File location and links", kNeedHandler, nullptr},
-        {kPageBlackWhite, "0Black/White conversion", kNeedThreshold, nullptr},
+        {kPageBlackWhite, "0Black/White conversion", kNeedThreshold, MakeBlackWhitePage},
     };
     return rows;
 }

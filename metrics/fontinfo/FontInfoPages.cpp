@@ -12,6 +12,7 @@ void RegisterWidthsTemplate();
 void RegisterOTNamesTemplate();
 void RegisterAFPTemplate();
 void RegisterNoteTemplate();
+void RegisterBlackWhiteTemplate();
 void RegisterFormatTemplate();
 void RegisterIdentTemplate();
 void RegisterCodepagesTemplate();
@@ -31,6 +32,7 @@ void RegisterFontInfoPageTemplates()
     RegisterOTNamesTemplate();
     RegisterAFPTemplate();
     RegisterNoteTemplate();
+    RegisterBlackWhiteTemplate();
     RegisterFormatTemplate();
     RegisterIdentTemplate();
     RegisterCodepagesTemplate();

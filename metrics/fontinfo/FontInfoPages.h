@@ -19,6 +19,7 @@ CTTO_PQ_Core* MakeOTNamesPage(CWnd* parent);
 CTTO_PQ_Core* MakeAFPPage(CWnd* parent);
 CTTO_PQ_Core* MakeNotePage(CWnd* parent);
 CTTO_PQ_Core* MakePropertiesPage(CWnd* parent);
+CTTO_PQ_Core* MakeBlackWhitePage(CWnd* parent);
 CTTO_PQ_Core* MakeFormatPage(CWnd* parent);
 CTTO_PQ_Core* MakeIdentPage(CWnd* parent);
 CTTO_PQ_Core* MakeCodepagesPage(CWnd* parent);

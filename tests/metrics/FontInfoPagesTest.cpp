@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "bmpfont/CVendorsList.h"
+#include "fontdoc/CFontHandler.h"
+#include "formats/CBDFConverter.h"
+#include "metrics/fontinfo/CTTO_PQ_BlackWhite.h"
 #include "metrics/fontinfo/CTTO_PQ_Codepages.h"
 #include "metrics/fontinfo/CTTO_PQ_Copyright.h"
 #include "metrics/fontinfo/CTTO_PQ_Format.h"
@@ -27,6 +30,8 @@
 #include "metrics/fontinfo/CTTO_PQ_Version.h"
 #include "platform/CComboBox.h"
 #include "platform/CListBox.h"
+
+#include <QWidget>
 #include "ui/controls/CStaticEx.h"
 #include "tests/metrics/FontInfoTestSupport.h"
 
@@ -455,4 +460,56 @@ TEST_F(FontInfoDialog, FormatPageEditsTheSlant)
         d.OnOK();
     });
     EXPECT_EQ(mFont->GetStyle().SLANT, 6);
+}
+
+TEST_F(FontInfoDialog, BlackWhitePageClampsTheLevelAndShowsTheColourInColourMode)
+{
+    mFont->GetThreshold().level = 40;
+    mFont->GetThreshold().mode = 1;
+    Run(WholeFont(true), [&](CNewFontInfoDlg& d) {
+        auto* page = static_cast<CTTO_PQ_BlackWhite*>(Page(d, kPageBlackWhite));
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(d.GetTitleText(), "Black and white conversion defaults");
+        // Without a loaded font there is nothing to preview; the values still edit.
+        EXPECT_EQ(page->GetSampleGlyph(), nullptr);
+        EXPECT_EQ(page->GetDlgItemText(kIdBlackWhiteLevel), "40");
+        page->SetDlgItemText(kIdBlackWhiteLevel, "150");
+        EXPECT_EQ(page->GetDlgItemText(kIdBlackWhiteLevel), "100");
+        page->SetDlgItemText(kIdBlackWhiteLevel, "-5");
+        EXPECT_EQ(page->GetDlgItemText(kIdBlackWhiteLevel), "0");
+        page->SetDlgItemText(kIdBlackWhiteLevel, "70");
+        EXPECT_TRUE(page->GetDlgItemWidget(kIdBlackWhiteColor)->isHidden());
+        auto* mode = static_cast<CComboBox*>(page->GetDlgItem(kIdBlackWhiteMode));
+        mode->SetCurSel(2);
+        page->SendMessage(WM_COMMAND, MAKEWPARAM(kIdBlackWhiteMode, CBN_SELCHANGE), LPARAM(1));
+        EXPECT_FALSE(page->GetDlgItemWidget(kIdBlackWhiteColor)->isHidden());
+        EXPECT_FALSE(page->GetDlgItemWidget(kIdBlackWhitePicker)->isHidden());
+        d.OnOK();
+    });
+    EXPECT_EQ(mFont->GetThreshold().level, 70);
+    EXPECT_EQ(mFont->GetThreshold().mode, 3);
+}
+
+TEST_F(FontInfoDialog, BlackWhitePreviewShowsTheLastGlyphWithAPicture)
+{
+    CBDFConverter converter;
+    CBmpFont* font = converter.ImportPath(fs::path(PM_TEST_DATA) / "formats" / "sfnt" / "misc4x6.bdf");
+    ASSERT_NE(font, nullptr);
+    CFontHandler* handler = CFontHandler::CreateForFont(font, false);
+    SFontInfoSet set;
+    set.threshold = &font->GetThreshold();
+    set.handler = handler;
+    int32_t last = -1;
+    for (int32_t i = 0; i < font->GetGlyphCount(); ++i)
+        if (font->GetGlyph(i)->GetWidth() > 0 && font->GetGlyph(i)->GetHeight() > 0)
+            last = i;
+    ASSERT_GE(last, 0);
+    Run(set, [&](CNewFontInfoDlg& d) {
+        auto* page = static_cast<CTTO_PQ_BlackWhite*>(Page(d, kPageBlackWhite));
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->GetSampleGlyph(), font->GetGlyph(last));
+        ASSERT_NE(page->GetConvertedGlyph(), nullptr);
+        EXPECT_NE(page->GetPreview(), nullptr);
+    });
+    delete handler->TakeBitmapFont();
 }
