@@ -700,6 +700,9 @@ bool CFontDocument::ExecuteCommand(uint32_t command, intptr_t parameter)
         RunTracePixels(*this);
         break;
     case kCmdFontInfo:
+        // Without the dialog the command is not this document's to run.
+        if (!GetFont() || !CanShowFontInfo())
+            return false;
         ShowFontInfo(*this, -1);
         return true;
     default:
