@@ -148,7 +148,7 @@ const std::vector<SFontInfoPageRow>& FontInfoPageTable()
 }
 
 CNewFontInfoDlg::CNewFontInfoDlg(const SFontInfoSet& set, CFontInfoReceiverMixIn* receiver, CWnd* parent)
-    : CDialog(kIdFontInfoDialog, parent), m_caller(&set), m_receiver(receiver)
+    : CDialog(kIdFontInfoDialog, parent), m_caller(set), m_receiver(receiver)
 {
     RegisterTemplates();
     m_copies = std::make_unique<Records>(set);
@@ -527,7 +527,7 @@ void CNewFontInfoDlg::ReloadPages()
 
 bool CNewFontInfoDlg::ApplyToFont()
 {
-    const SFontInfoSet& to = *m_caller;
+    const SFontInfoSet& to = m_caller;
     const Records& c = *m_copies;
     const Records& o = *m_original;
     // Only the records whose copy differs from what the dialog was given.

@@ -134,7 +134,8 @@ private:
     void FillFilter();
     void RememberExpansion();
 
-    const SFontInfoSet* m_caller;
+    // The caller's record pointers (a copy: the records are the caller's).
+    SFontInfoSet m_caller;
     CFontInfoReceiverMixIn* m_receiver;
     SFontInfoSet m_set;
     // The copies the pages edit, and the values they started from.

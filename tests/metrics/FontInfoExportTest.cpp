@@ -338,7 +338,8 @@ TEST_F(FontInfoExport, AutomaticCodePagesAreThePythonCoverageAndReachTheSfntWith
     const uint64_t expected = std::stoull(pythonBits);
     ASSERT_NE(expected, 0u);
 
-    CFontHandler* handler = CFontHandler::CreateForFont(font.release(), false);
+    std::unique_ptr<CFontHandler> handlerOwner(CFontHandler::CreateForFont(font.release(), false));
+    CFontHandler* handler = handlerOwner.get();
     ASSERT_NE(handler, nullptr);
     SFontInfoSet set;
     CBmpFont* f = handler->GetLoadedFont();

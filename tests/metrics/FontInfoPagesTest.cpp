@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -495,7 +496,9 @@ TEST_F(FontInfoDialog, BlackWhitePreviewShowsTheLastGlyphWithAPicture)
     CBDFConverter converter;
     CBmpFont* font = converter.ImportPath(fs::path(PM_TEST_DATA) / "formats" / "sfnt" / "misc4x6.bdf");
     ASSERT_NE(font, nullptr);
-    CFontHandler* handler = CFontHandler::CreateForFont(font, false);
+    // The handler (and with it the font) is the test's.
+    std::unique_ptr<CFontHandler> handlerOwner(CFontHandler::CreateForFont(font, false));
+    CFontHandler* handler = handlerOwner.get();
     SFontInfoSet set;
     set.threshold = &font->GetThreshold();
     set.handler = handler;
@@ -511,5 +514,4 @@ TEST_F(FontInfoDialog, BlackWhitePreviewShowsTheLastGlyphWithAPicture)
         ASSERT_NE(page->GetConvertedGlyph(), nullptr);
         EXPECT_NE(page->GetPreview(), nullptr);
     });
-    delete handler->TakeBitmapFont();
 }
