@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config python3
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpng-dev libtiff-dev libjpeg-dev libgif-dev
-  libfreetype-dev libfontconfig-dev
+  libfreetype-dev libfontconfig-dev fontconfig
   qt6-base-dev qt6-base-dev-tools libgl-dev xvfb xauth
   libtiff-tools pngcheck imagemagick icoutils xfonts-utils
   python3-fonttools python3-numpy python3-scipy unicode-data xfonts-base fonts-dejavu-core
