@@ -1,6 +1,8 @@
 #include "fontdoc/CFontDocument.h"
 #include "fontdoc/CPNGExportAction.h"
 #include "fontdoc/CTracePixelsAction.h"
+#include "fontdoc/FontInfoCommand.h"
+#include "fontdoc/CFontInfoOperation.h"
 #include "fontdoc/FontFilterCommands.h"
 #include "fontdoc/FontTransformCommands.h"
 #include "fontdoc/GlyphInfoCommands.h"
@@ -647,6 +649,12 @@ bool CFontDocument::SaveAs(const fs::path& path, int32_t flag)
 
 void CFontDocument::Revert() { DiscardChanges(); }
 
+void CFontDocument::OnFontInfoApplying()
+{
+    if (CBmpFont* font = GetFont())
+        AddUndoOperation(new CFontInfoOperation(font));
+}
+
 void CFontDocument::OnFontInfoApplied()
 {
     NotifyFontChanged();
@@ -700,6 +708,12 @@ bool CFontDocument::ExecuteCommand(uint32_t command, intptr_t parameter)
     case kCmdExportImageSet:
         RunExportImageSet(*this);
         return true;
+    case kCmdFontInfo:
+        // Without the dialog the command is not this document's to run.
+        if (!GetFont() || !CanShowFontInfo())
+            return false;
+        ShowFontInfo(*this, -1);
+        return true;
     default:
         if (!RunFontTransformCommand(*this, command) && !RunFontFilterCommand(*this, command) &&
             !RunGlyphInfoCommand(*this, command))
@@ -751,6 +765,9 @@ void CFontDocument::UpdateCommandUI(CCmdUI& ui)
         break;
     case kCmdExportImageSet:
         ui.Enable(CanExportImageSet(*this));
+        break;
+    case kCmdFontInfo:
+        ui.Enable(GetFont() && CanShowFontInfo());
         break;
     default:
         if (UpdateFontFilterCommand(*this, ui))

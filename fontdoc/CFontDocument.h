@@ -20,6 +20,7 @@
 #include "fontdoc/CFontDocumentHooks.h"
 #include "fontdoc/CFontIndex.h"
 #include "fontdoc/FontDocumentMessage.h"
+#include "fontdoc/SFontInfoSet.h"
 #include "formats/CFontHandlerLink.h"
 
 class CFontDocumentWindow;
@@ -32,13 +33,6 @@ constexpr uint32_t kCmdFontClose = 57602;
 constexpr uint32_t kCmdEditUndo = 57643;
 constexpr uint32_t kCmdEditRedo = 57644;
 
-// Called by the Font Info dialog when it has applied its changes.
-class CFontInfoReceiverMixIn
-{
-public:
-    virtual ~CFontInfoReceiverMixIn() = default;
-    virtual void OnFontInfoApplied() = 0;
-};
 
 // What the font document asks of the running application beyond the common
 // services: the recent-file list and the warning about colour fonts on the
@@ -128,7 +122,8 @@ public:
     // The proposed file name; answers the proposed type code (0: none).
     uint32_t MakeDefaultFileName(std::string& name, bool asCopy) const;
 
-    // CFontInfoReceiverMixIn
+    // CFontInfoReceiverMixIn: one undo record for each copy-back.
+    void OnFontInfoApplying() override;
     void OnFontInfoApplied() override;
 
     // LDocument

@@ -66,6 +66,7 @@ struct SFontEditingHooks
     // The first glyph window of the document, or null.
     std::function<void*(CFontDocument&)> findGlyphWindow;
     std::function<bool()> isShiftDown;
+    std::function<bool()> isControlDown;
     std::function<void()> beep;
     // "FontChart" "GenerateEmptyGlyphFirst".
     std::function<bool()> generateEmptyGlyphFirst;

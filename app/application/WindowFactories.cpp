@@ -29,6 +29,7 @@
 #include "app/CTTFrame.h"
 #include "app/KeyboardState.h"
 #include "fontdoc/CFontDocument.h"
+#include "metrics/fontinfo/CNewFontInfoDlg.h"
 
 #include <QApplication>
 
@@ -129,6 +130,7 @@ void InstallWindowFactories(CPixmarque& app)
     // the options; glyph windows and dialogs join as they are made.
     SFontEditingHooks hooks = CFontDocument::EditingHooks();
     hooks.isShiftDown = [] { return IsShiftDown(); };
+    hooks.isControlDown = [] { return IsControlDown(); };
     hooks.beep = [] { QApplication::beep(); };
     hooks.runRemoveKerningDialog = RunRemoveKerningDialog;
     hooks.runAutoKerningDialog = RunAutoKerningDialog;
@@ -148,6 +150,7 @@ void InstallWindowFactories(CPixmarque& app)
     InstallImageDocumentHooks();
     // The parameter dialogs of the font and image actions.
     RegisterActionDialogs();
+    CNewFontInfoDlg::Install();
     // Colorize reads its picture through the picture converters.
     CColorizeDialog::SetPictureLoader(LoadPixMapFromImageFile);
     // Font windows show the font view with its glyph drawing and commands.

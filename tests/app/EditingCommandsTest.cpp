@@ -333,10 +333,12 @@ TEST_F(EditingCommands, EveryFontCommandIsInTheMenuBarAndInCustomizeAndShortcuts
         EXPECT_TRUE(MenuAction(id)->isEnabled()) << id;
     // Commands the font document does not run yet stay grey, and so do the
     // photographic filters (40517) on this 1-bit font.
-    for (UINT id : {40517u, 40553u})
+    for (UINT id : {40517u})
         EXPECT_FALSE(MenuAction(id)->isEnabled()) << id;
     // The Metrics window opens from the font window.
     EXPECT_TRUE(MenuAction(32867)->isEnabled());
+    // So does Font Info.
+    EXPECT_TRUE(MenuAction(40553)->isEnabled());
     EXPECT_TRUE(BarAction(ID_VIEW_OPERATIONS, 40510)->isEnabled());
     for (UINT id : {40501u, 40502u, 40504u, 40505u, 40506u, 40507u, 40503u, 40508u, 40509u})
     {

@@ -20,21 +20,28 @@ CStaticEx::OpenHook& Hook()
     return hook;
 }
 
-// Only web and mail addresses are handed to the desktop.
-bool OpenTarget(const std::string& target)
-{
-    if (Hook())
-        return Hook()(target);
-    const QUrl url(QString::fromStdString(target), QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https") &&
-                           scheme != QLatin1String("mailto")))
-        return false;
-    return QDesktopServices::openUrl(url);
-}
+bool OpenTarget(const std::string& target) { return OpenWebLink(target); }
 
 QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 } // namespace
+
+bool IsWebLink(const std::string& target)
+{
+    const QUrl url(QString::fromStdString(target), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+                             scheme == QLatin1String("mailto"));
+}
+
+bool OpenWebLink(const std::string& target)
+{
+    // Only web and mail addresses are handed on.
+    if (!IsWebLink(target))
+        return false;
+    if (Hook())
+        return Hook()(target);
+    return QDesktopServices::openUrl(QUrl(QString::fromStdString(target), QUrl::StrictMode));
+}
 
 BEGIN_MESSAGE_MAP(CStaticEx, CStatic)
 ON_WM_SETCURSOR()

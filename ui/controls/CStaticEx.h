@@ -90,3 +90,9 @@ public:
     void OnPaint();
     DECLARE_MESSAGE_MAP()
 };
+
+// Whether a link target is an http, https or mailto address.
+bool IsWebLink(const std::string& target);
+// Opens a web or mail address with the desktop (or the open hook); any
+// other target is refused. Answers success.
+bool OpenWebLink(const std::string& target);

@@ -1,0 +1,201 @@
+#include "metrics/fontinfo/CTTO_PQ_Core.h"
+
+#include <charconv>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QWidget>
+
+#include "core/AppServices.h"
+#include "platform/CComboBox.h"
+#include "platform/CDataExchange.h"
+#include "ui/controls/DialogUtilities.h"
+
+CTTO_PQ_Core::CTTO_PQ_Core(UINT templateId, CWnd* parent) : CDialog(templateId, parent), m_pageTemplate(templateId) {}
+
+void CTTO_PQ_Core::EnableItem(UINT id, bool enable)
+{
+    if (CWnd* item = GetDlgItem(int(id)))
+        item->EnableWindow(enable ? TRUE : FALSE);
+}
+
+void CTTO_PQ_Core::EnableItems(const UINT* ids, int count, bool enable)
+{
+    for (int i = 0; i < count; ++i)
+        EnableItem(ids[i], enable);
+}
+
+bool CTTO_PQ_Core::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    LoadFromFontInfo();
+    WriteControls();
+    MarkLoaded();
+    return true;
+}
+
+std::vector<std::string> CTTO_PQ_Core::ControlState() const
+{
+    std::vector<std::string> state;
+    QWidget* page = GetSafeHwnd();
+    if (!page)
+        return state;
+    for (QWidget* w : page->findChildren<QWidget*>())
+    {
+        std::string text;
+        GetControlWidgetText(w, text);
+        if (auto* button = qobject_cast<QAbstractButton*>(w))
+            text += button->isChecked() ? "|1" : "|0";
+        if (auto* combo = qobject_cast<QComboBox*>(w))
+            text += "|" + std::to_string(combo->currentIndex());
+        state.push_back(text);
+    }
+    return state;
+}
+
+void CTTO_PQ_Core::MarkLoaded()
+{
+    m_loaded = ControlState();
+    m_edited = false;
+}
+
+bool CTTO_PQ_Core::ControlsChanged() const { return m_edited || ControlState() != m_loaded; }
+
+void CTTO_PQ_Core::OnOK()
+{
+    if (CWnd* parent = GetParent())
+        parent->SendMessage(WM_COMMAND, IDOK, 0);
+}
+
+void CTTO_PQ_Core::OnCancel()
+{
+    if (CWnd* parent = GetParent())
+        parent->SendMessage(WM_COMMAND, IDCANCEL, 0);
+}
+
+bool CTTO_PQ_Core::ReadControls() { return UpdateData(TRUE) != FALSE; }
+
+bool CTTO_PQ_Core::ReadControlsQuietly()
+{
+    ++m_quiet;
+    const bool ok = UpdateData(TRUE) != FALSE;
+    --m_quiet;
+    return ok;
+}
+
+void CTTO_PQ_Core::WriteControls()
+{
+    ++m_writing;
+    UpdateData(FALSE);
+    --m_writing;
+}
+
+void CTTO_PQ_Core::SetAutoTooltip(UINT id)
+{
+    if (QWidget* w = GetDlgItemWidget(id))
+        w->setToolTip(QString::fromLatin1(kAutoTooltip));
+}
+
+LRESULT CTTO_PQ_Core::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND && lParam != 0)
+    {
+        const UINT id = LOWORD(wParam);
+        const UINT code = HIWORD(wParam);
+        if (id != IDOK && id != IDCANCEL && (m_writing == 0 || code == BN_CLICKED) && OnControl(id, code))
+            return 1;
+    }
+    return CDialog::WindowProc(message, wParam, lParam);
+}
+
+namespace
+{
+void FailWith(CDataExchange* pDX, const char* text)
+{
+    auto* page = dynamic_cast<CTTO_PQ_Core*>(pDX->m_pDlgWnd);
+    if (!page || !page->IsQuiet())
+        ShowMessageBox(0, text, kStrCaption, kMbOk | kMbIconExclamation);
+    pDX->Fail();
+}
+
+template <class T>
+void ExchangeNumber(CDataExchange* pDX, int id, T& value, const char* format, const char* prompt)
+{
+    pDX->PrepareEditCtrl(id);
+    auto* dialog = dynamic_cast<CDialog*>(pDX->m_pDlgWnd);
+    if (!dialog || !dialog->GetDlgItem(id))
+        return;
+    if (!pDX->m_bSaveAndValidate)
+    {
+        dialog->SetDlgItemText(id, std::to_string(value));
+        return;
+    }
+    int64_t parsed = 0;
+    if (!ParseDialogInteger(dialog->GetDlgItemText(id), format, parsed))
+        FailWith(pDX, prompt);
+    value = static_cast<T>(parsed);
+}
+} // namespace
+
+void DDX_PageInt(CDataExchange* pDX, int id, int32_t& value)
+{
+    ExchangeNumber(pDX, id, value, "%d", "Please enter an integer.");
+}
+
+void DDX_PageUInt(CDataExchange* pDX, int id, uint32_t& value)
+{
+    ExchangeNumber(pDX, id, value, "%u", "Please enter a positive integer.");
+}
+
+void DDX_PageComboText(CDataExchange* pDX, int id, std::string& value)
+{
+    if (pDX->m_bSaveAndValidate)
+    {
+        DDX_CBString(pDX, id, value);
+        return;
+    }
+    pDX->PrepareCtrl(id);
+    if (auto* combo = dynamic_cast<CComboBox*>(pDX->m_pDlgWnd ? pDX->m_pDlgWnd->GetDlgItem(id) : nullptr))
+    {
+        combo->SetCurSel(-1);
+        combo->SetWindowText(value);
+    }
+}
+
+bool ParsePageReal(const std::string& text, double& value)
+{
+    size_t a = 0, b = text.size();
+    while (a < b && (text[a] == ' ' || text[a] == '\t'))
+        ++a;
+    while (b > a && (text[b - 1] == ' ' || text[b - 1] == '\t'))
+        --b;
+    const char* first = text.data() + a;
+    if (a < b && *first == '+')
+        ++first;
+    const char* last = text.data() + b;
+    if (first == last)
+        return false;
+    double parsed = 0;
+    auto result = std::from_chars(first, last, parsed);
+    if (result.ec != std::errc() || result.ptr != last)
+        return false;
+    value = parsed;
+    return true;
+}
+
+void DDX_PageDouble(CDataExchange* pDX, int id, double& value)
+{
+    pDX->PrepareEditCtrl(id);
+    auto* dialog = dynamic_cast<CDialog*>(pDX->m_pDlgWnd);
+    if (!dialog || !dialog->GetDlgItem(id))
+        return;
+    if (!pDX->m_bSaveAndValidate)
+    {
+        char text[64];
+        auto result = std::to_chars(text, text + sizeof text, value);
+        dialog->SetDlgItemText(id, std::string(text, result.ptr));
+        return;
+    }
+    if (!ParsePageReal(dialog->GetDlgItemText(id), value))
+        FailWith(pDX, "Please enter a number.");
+}

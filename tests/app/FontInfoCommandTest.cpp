@@ -1,0 +1,206 @@
+// Font > Font Info in the running application: the command opens the Font
+// Info dialog on the font of the active window; OK writes the edits into
+// the font as one undo step, Cancel leaves font and undo list alone.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMainWindow>
+#include <QMenuBar>
+
+#include <filesystem>
+#include <functional>
+
+#include "app/application/CMainFrame.h"
+#include "app/application/CPixmarque.h"
+#include "app/application/WindowFactories.h"
+#include "app/Resources.h"
+#include "bmpfont/CBmpFont.h"
+#include "bmpfont/CFontDimensions.h"
+#include "core/CCmdUI.h"
+#include "fontdoc/CFontDocServices.h"
+#include "fontdoc/CFontDocument.h"
+#include "fontdoc/CFontHandler.h"
+#include "formats/CBDFConverter.h"
+#include "metrics/CFontDocFrame.h"
+#include "metrics/fontinfo/CNewFontInfoDlg.h"
+#include "metrics/fontinfo/CTTO_PQ_KeyNames.h"
+#include "metrics/fontinfo/CTTO_PQ_UPM.h"
+#include "platform/CDialog.h"
+#include "tests/app/AppTestSupport.h"
+#include "ui/canvas/CDrawResources.h"
+#include "ui/windows/CFontDocView.h"
+
+namespace
+{
+void Pump()
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+class WindowServices : public CFontDocServices
+{
+public:
+    explicit WindowServices(CPixmarque& app) : mApp(app) {}
+    bool CreateFontWindow(CFontDocument& document) override { return mApp.CreateFontWindow(&document) != nullptr; }
+    LDocument* CreateFontDocument(CFontHandler& handler) override { return CFontDocument::Create(handler); }
+
+private:
+    CPixmarque& mApp;
+};
+
+class CloseServices : public RecordingServices
+{
+public:
+    int RunSaveCloseDialog(int, const std::string&) override { return kIdOk; }
+};
+
+QAction* FindIn(QMenu* menu, UINT id)
+{
+    for (QAction* a : menu->actions())
+    {
+        if (a->menu())
+        {
+            if (QAction* found = FindIn(a->menu(), id))
+                return found;
+        }
+        else if (!a->isSeparator() && a->data().toUInt() == id)
+            return a;
+    }
+    return nullptr;
+}
+
+class FontInfoCommand : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { LoadTestCatalogues(); }
+    void SetUp() override
+    {
+        TestApp();
+        ASSERT_TRUE(t.Start(true));
+        InstallWindowFactories(t.App());
+        InstallDrawResources(nullptr);
+        SetFontDocServices(&windows);
+        previous = SetAppServices(&services);
+        main = t.App().m_pMainFrame;
+        ASSERT_NE(main, nullptr);
+        CNewFontInfoDlg::ResetRememberedState();
+        CBDFConverter converter;
+        CBmpFont* font =
+            converter.ImportPath(std::filesystem::path(PM_TEST_DATA) / "formats" / "sfnt" / "misc4x6.bdf");
+        ASSERT_NE(font, nullptr);
+        doc = CFontDocument::Create(*CFontHandler::CreateForFont(font, false));
+        ASSERT_NE(doc, nullptr);
+        if (auto* frame = dynamic_cast<CFontDocFrame*>(static_cast<CWnd*>(doc->GetDocumentWindow())))
+            frame->MDIActivate();
+        Pump();
+        // A font made from a file without a handler's file starts modified.
+        doc->SetModified(false);
+    }
+    void TearDown() override
+    {
+        CDialog::SetModalHook(nullptr);
+        TArray<LDocument*>& docs = LDocument::AllDocuments();
+        while (docs.GetCount() > 0)
+            docs[docs.GetCount()]->AskSaveChanges(true, 0);
+        Pump();
+        SetFontDocServices(nullptr);
+        SetAppServices(previous);
+        CFontDocView::SetFontViewMaker(nullptr);
+        CNewFontInfoDlg::ResetRememberedState();
+    }
+    QAction* MenuAction(UINT id)
+    {
+        for (QAction* top : main->MainWindow()->menuBar()->actions())
+            if (top->menu())
+                if (QAction* a = FindIn(top->menu(), id))
+                    return a;
+        return nullptr;
+    }
+    // Runs Font Info from the menu; the body drives the dialog.
+    void RunFromMenu(const std::function<void(CNewFontInfoDlg&)>& body)
+    {
+        main->UpdateCmdUI();
+        QAction* action = MenuAction(40553);
+        ASSERT_NE(action, nullptr);
+        ASSERT_TRUE(action->isEnabled());
+        bool ran = false;
+        CDialog::SetModalHook([&](CDialog& d) {
+            ran = true;
+            auto* info = dynamic_cast<CNewFontInfoDlg*>(&d);
+            ASSERT_NE(info, nullptr);
+            body(*info);
+            if (!d.IsEnded())
+                d.OnCancel();
+        });
+        action->trigger();
+        Pump();
+        CDialog::SetModalHook(nullptr);
+        EXPECT_TRUE(ran);
+    }
+
+    TestPixmarque t;
+    WindowServices windows{t.App()};
+    CloseServices services;
+    IAppServices* previous = nullptr;
+    CMainFrame* main = nullptr;
+    CFontDocument* doc = nullptr;
+};
+} // namespace
+
+TEST_F(FontInfoCommand, OkWritesTheEditsAsOneUndoStep)
+{
+    CBmpFont& font = *doc->GetFont();
+    const std::string family = font.GetNaming().FAMILY_NAME;
+    const int32_t pixels = font.GetDimensions().PIXEL_SIZE;
+    EXPECT_FALSE(doc->IsModified());
+    RunFromMenu([&](CNewFontInfoDlg& d) {
+        EXPECT_EQ(d.MakeWindowTitle().rfind("Font Info for Font: ", 0), 0u);
+        const int32_t names = d.FindPageOfType(kPageKeyNames);
+        ASSERT_TRUE(d.SwitchToPage(names));
+        d.GetPage(names)->SetDlgItemText(kIdKeyNamesFamily, "Renamed Family");
+        const int32_t sizes = d.FindPageOfType(kPageUPM);
+        ASSERT_TRUE(d.SwitchToPage(sizes));
+        d.GetPage(sizes)->SetDlgItemText(kIdUPMPixelSize, std::to_string(pixels + 3));
+        d.OnOK();
+    });
+    EXPECT_EQ(font.GetNaming().FAMILY_NAME, "Renamed Family");
+    EXPECT_EQ(font.GetDimensions().PIXEL_SIZE, pixels + 3);
+    EXPECT_TRUE(doc->IsModified());
+    ASSERT_TRUE(doc->GetUndoList().CanUndo());
+    main->UpdateCmdUI();
+    MenuAction(ID_EDIT_UNDO)->trigger();
+    Pump();
+    EXPECT_EQ(font.GetNaming().FAMILY_NAME, family);
+    EXPECT_EQ(font.GetDimensions().PIXEL_SIZE, pixels);
+    EXPECT_FALSE(doc->GetUndoList().CanUndo());
+    main->UpdateCmdUI();
+    MenuAction(ID_EDIT_REDO)->trigger();
+    Pump();
+    EXPECT_EQ(font.GetNaming().FAMILY_NAME, "Renamed Family");
+    EXPECT_EQ(font.GetDimensions().PIXEL_SIZE, pixels + 3);
+}
+
+TEST_F(FontInfoCommand, CancelLeavesFontAndUndoListAlone)
+{
+    CBmpFont& font = *doc->GetFont();
+    const std::string family = font.GetNaming().FAMILY_NAME;
+    RunFromMenu([&](CNewFontInfoDlg& d) {
+        const int32_t names = d.FindPageOfType(kPageKeyNames);
+        ASSERT_TRUE(d.SwitchToPage(names));
+        d.GetPage(names)->SetDlgItemText(kIdKeyNamesFamily, "Not Kept");
+        d.OnCancel();
+    });
+    EXPECT_EQ(font.GetNaming().FAMILY_NAME, family);
+    EXPECT_FALSE(doc->GetUndoList().CanUndo());
+    EXPECT_FALSE(doc->IsModified());
+    // OK without an edit makes no undo step either.
+    RunFromMenu([&](CNewFontInfoDlg& d) { d.OnOK(); });
+    EXPECT_FALSE(doc->GetUndoList().CanUndo());
+    EXPECT_FALSE(doc->IsModified());
+}

@@ -1,0 +1,386 @@
+// What the Font Info pages set reaches the files written afterwards, as
+// FreeType, fontconfig and the X font tools read them.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_BDF_H
+#include FT_WINFONTS_H
+
+#include "bmpfont/CBmpFont.h"
+#include "bmpfont/CFontDimensions.h"
+#include "formats/CBDFConverter.h"
+#include "formats/CFNTConverter.h"
+#include "formats/CPCFConverter.h"
+#include "formats/CTTFConverter.h"
+#include "fontdoc/CFontHandler.h"
+#include "bmpfont/CUnicodeMap.h"
+#include "metrics/fontinfo/CTTO_PQ_Codepages.h"
+#include "metrics/fontinfo/CTTO_PQ_Ident.h"
+#include "metrics/fontinfo/CNewFontInfoDlg.h"
+#include "metrics/fontinfo/CTTO_PQ_Copyright.h"
+#include "metrics/fontinfo/CTTO_PQ_EncodingMore.h"
+#include "metrics/fontinfo/CTTO_PQ_Ident_FONFNT.h"
+#include "metrics/fontinfo/CTTO_PQ_KeyNames.h"
+#include "metrics/fontinfo/CTTO_PQ_Note.h"
+#include "metrics/fontinfo/CTTO_PQ_OTNames.h"
+#include "metrics/fontinfo/CTTO_PQ_Properties.h"
+#include "metrics/fontinfo/CTTO_PQ_Superscript.h"
+#include "metrics/fontinfo/CTTO_PQ_UPM.h"
+#include "metrics/fontinfo/CTTO_PQ_Widths.h"
+#include "platform/CComboBox.h"
+#include "tests/common/RunCommand.h"
+#include "tests/common/WindowTestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+class FontInfoExport : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TestApp();
+        LoadTestCatalogues();
+        previous = SetAppServices(&services);
+        CNewFontInfoDlg::ResetRememberedState();
+        CBDFConverter converter;
+        font.reset(converter.ImportPath(fs::path(PM_TEST_DATA) / "formats" / "sfnt" / "misc4x6.bdf"));
+        ASSERT_TRUE(font);
+    }
+    void TearDown() override
+    {
+        CDialog::SetModalHook(nullptr);
+        SetAppServices(previous);
+        CNewFontInfoDlg::ResetRememberedState();
+        fs::remove_all(folder.Path() / "out");
+    }
+    SFontInfoSet Set()
+    {
+        SFontInfoSet set;
+        set.naming = &font->GetNaming();
+        set.style = &font->GetStyle();
+        set.format = &font->GetFormat();
+        set.dimensions = &font->GetDimensions();
+        set.comments = &font->GetComments();
+        set.properties = &font->GetProperties();
+        set.standAlone = 1;
+        return set;
+    }
+    void RunOk(const std::function<void(CNewFontInfoDlg&)>& body)
+    {
+        CDialog::SetModalHook([&](CDialog& d) {
+            body(static_cast<CNewFontInfoDlg&>(d));
+            d.OnOK();
+        });
+        CNewFontInfoDlg dialog(Set(), nullptr);
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        CDialog::SetModalHook(nullptr);
+    }
+    static CTTO_PQ_Core* Page(CNewFontInfoDlg& d, int32_t type)
+    {
+        const int32_t index = d.FindPageOfType(type);
+        EXPECT_GE(index, 0) << type;
+        EXPECT_TRUE(d.SwitchToPage(index)) << type;
+        return d.GetPage(index);
+    }
+    fs::path Export()
+    {
+        fs::create_directories(folder.Path() / "out");
+        const fs::path path = folder.Path() / "out" / "edited.bdf";
+        CBDFConverter converter;
+        EXPECT_EQ(converter.ExportFont(path, *font), 0);
+        return path;
+    }
+    fs::path ExportFnt()
+    {
+        fs::create_directories(folder.Path() / "out");
+        const fs::path path = folder.Path() / "out" / "edited.fnt";
+        CFNTConverter converter;
+        EXPECT_EQ(converter.ExportFont(path, *font), 0) << converter.GetLastExportError();
+        return path;
+    }
+
+    std::unique_ptr<CBmpFont> font;
+    RecordingServices services;
+    IAppServices* previous = nullptr;
+    TempFolder folder;
+};
+
+std::string Atom(FT_Face face, const char* key)
+{
+    BDF_PropertyRec prop;
+    if (FT_Get_BDF_Property(face, key, &prop) != 0)
+        return "<none>";
+    if (prop.type == BDF_PROPERTY_TYPE_ATOM)
+        return prop.u.atom ? prop.u.atom : "";
+    if (prop.type == BDF_PROPERTY_TYPE_INTEGER)
+        return std::to_string(prop.u.integer);
+    return std::to_string(prop.u.cardinal);
+}
+
+std::string FontLine(const std::string& bdf)
+{
+    std::istringstream in(bdf);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("FONT ", 0) == 0)
+            return line.substr(5);
+    return "";
+}
+} // namespace
+
+TEST_F(FontInfoExport, EditedNamesMetricsAndPropertiesReachTheBdf)
+{
+    std::string xlfd;
+    RunOk([&](CNewFontInfoDlg& d) {
+        CTTO_PQ_Core* names = Page(d, kPageKeyNames);
+        names->SetDlgItemText(kIdKeyNamesFamily, "Edited Family");
+        names->SetDlgItemText(kIdKeyNamesWeight, "Bold");
+        names->SetDlgItemText(kIdKeyNamesWidth, "Condensed");
+        CTTO_PQ_Core* copyright = Page(d, kPageCopyright);
+        copyright->SetDlgItemText(kIdCopyrightText, "Copyright (c) 2026, Tester.");
+        CTTO_PQ_Core* sizes = Page(d, kPageUPM);
+        // With the resolution locked the pixel size follows: 7 points at 75 dpi.
+        sizes->SetDlgItemText(kIdUPMPointSize, "7.5");
+        EXPECT_EQ(sizes->GetDlgItemText(kIdUPMPixelSize), "7");
+        CTTO_PQ_Core* vertical = Page(d, kPageSuperscript);
+        vertical->SetDlgItemText(1289, "4"); // superscript size
+        vertical->SetDlgItemText(1103, "3"); // strikeout position
+        vertical->SetDlgItemText(1105, "2"); // and thickness
+        CTTO_PQ_Core* widths = Page(d, kPageWidths);
+        widths->SetDlgItemText(1183, "3"); // normal space
+        CTTO_PQ_Core* note = Page(d, kPageNote);
+        note->SetDlgItemText(kIdNoteText, "first note line\n\nsecond note line\n");
+        CTTO_PQ_Core* properties = Page(d, kPageProperties);
+        properties->SetDlgItemText(kIdPropertiesText, "MY_EDITED_PROPERTY \"from the dialog\"\n");
+        auto* bdf = static_cast<CTTO_PQ_OTNames*>(Page(d, kPageOTNames));
+        bdf->SetDlgItemText(kIdOTNamesCodePage, "ISO10646-1");
+        bdf->BuildFontName();
+        xlfd = bdf->GetDlgItemText(kIdOTNamesFontName);
+    });
+    // The X11 name follows the records as the other pages left them; the
+    // code page text goes to the records only when the page stores.
+    EXPECT_EQ(xlfd, "-Misc-Edited Family-Bold-R-Condensed--7-75-75-75-C-40-ISO8859-1");
+    const fs::path path = Export();
+
+    FT_Library library;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    FT_Face face;
+    ASSERT_EQ(FT_New_Face(library, path.c_str(), 0, &face), 0);
+    EXPECT_EQ(Atom(face, "FAMILY_NAME"), "Edited Family");
+    EXPECT_EQ(Atom(face, "WEIGHT_NAME"), "Bold");
+    EXPECT_EQ(Atom(face, "SETWIDTH_NAME"), "Condensed");
+    EXPECT_EQ(Atom(face, "COPYRIGHT"), "Copyright (c) 2026, Tester.");
+    EXPECT_EQ(Atom(face, "POINT_SIZE"), "75");
+    EXPECT_EQ(Atom(face, "PIXEL_SIZE"), "7");
+    EXPECT_EQ(Atom(face, "SUPERSCRIPT_SIZE"), "4");
+    EXPECT_EQ(Atom(face, "STRIKEOUT_ASCENT"), "4");
+    EXPECT_EQ(Atom(face, "STRIKEOUT_DESCENT"), "2");
+    EXPECT_EQ(Atom(face, "NORM_SPACE"), "3");
+    EXPECT_EQ(Atom(face, "MY_EDITED_PROPERTY"), "from the dialog");
+    EXPECT_EQ(Atom(face, "CHARSET_REGISTRY"), "ISO10646");
+    EXPECT_EQ(Atom(face, "CHARSET_ENCODING"), "1");
+    const char* encoding = nullptr;
+    const char* registry = nullptr;
+    ASSERT_EQ(FT_Get_BDF_Charset_ID(face, &encoding, &registry), 0);
+    EXPECT_STREQ(registry, "ISO10646");
+    EXPECT_STREQ(face->family_name, "Edited Family");
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+
+    const std::string text = ReadFile(path);
+    EXPECT_NE(text.find("COMMENT first note line\n"), std::string::npos);
+    EXPECT_NE(text.find("COMMENT second note line\n"), std::string::npos);
+    EXPECT_EQ(FontLine(text), xlfd);
+
+    // fontconfig reads the same names and sizes.
+    std::string query;
+    ASSERT_EQ(pmtest::RunCommand("fc-query --format='%{family}|%{style}|%{pixelsize}|%{foundry}\\n' '" +
+                                     path.string() + "'",
+                                 &query),
+              0);
+    EXPECT_EQ(query, "Edited Family|Bold Condensed|7|Misc\n");
+}
+
+TEST_F(FontInfoExport, TheX11NameSurvivesBdftopcfAndPcf2bdf)
+{
+    RunOk([&](CNewFontInfoDlg& d) {
+        Page(d, kPageKeyNames)->SetDlgItemText(kIdKeyNamesFamily, "Round Trip");
+        auto* bdf = static_cast<CTTO_PQ_OTNames*>(Page(d, kPageOTNames));
+        bdf->SetDlgItemText(kIdOTNamesVersion, "PQ");
+        bdf->BuildFontName();
+    });
+    EXPECT_EQ(font->GetFormat().xlfdName, "+PQ-Misc-Round Trip-Medium-R-Normal--6-60-75-75-C-40-ISO8859-1");
+    const fs::path bdf = Export();
+    const fs::path pcf = bdf.parent_path() / "edited.pcf";
+    ASSERT_EQ(pmtest::RunCommand("bdftopcf -o '" + pcf.string() + "' '" + bdf.string() + "'"), 0);
+    std::string back;
+    ASSERT_EQ(pmtest::RunCommand("pcf2bdf '" + pcf.string() + "'", &back), 0);
+    EXPECT_EQ(FontLine(back), font->GetFormat().xlfdName);
+    EXPECT_NE(back.find("FONTNAME_REGISTRY \"+PQ-\""), std::string::npos);
+    EXPECT_NE(back.find("FAMILY_NAME \"Round Trip\""), std::string::npos);
+}
+
+TEST_F(FontInfoExport, WindowsFamilyPitchAndCharsetReachTheFnt)
+{
+    RunOk([&](CNewFontInfoDlg& d) {
+        CTTO_PQ_Core* windows = Page(d, kPageFONFNT);
+        ASSERT_NE(windows, nullptr);
+        EXPECT_EQ(windows->GetDlgItemText(kIdFONFNTBreakChar), "0020");
+        static_cast<CComboBox*>(windows->GetDlgItem(kIdFONFNTFamily))->SetCurSel(2); // Swiss
+        windows->CheckDlgButton(kIdFONFNTVariablePitch, 1);
+        windows->SetDlgItemText(kIdFONFNTBreakChar, "2D");
+        CTTO_PQ_Core* more = Page(d, kPageEncodingMore);
+        ASSERT_NE(more, nullptr);
+        auto* charset = static_cast<CComboBox*>(more->GetDlgItem(kIdEncodingMoreCharset));
+        charset->SetCurSel(charset->FindStringExact(-1, "MS Windows 1250 Eastern European"));
+    });
+    EXPECT_EQ(font->GetFormat().PITCH_AND_FAMILY, 0x21);
+    EXPECT_EQ(font->GetFormat().BREAK_CHAR, 0x2D);
+    EXPECT_EQ(font->GetNaming().MS_CHARSET, 238);
+    const fs::path path = ExportFnt();
+    FT_Library library;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    FT_Face face;
+    ASSERT_EQ(FT_New_Face(library, path.c_str(), 0, &face), 0);
+    FT_WinFNT_HeaderRec h;
+    ASSERT_EQ(FT_Get_WinFNT_Header(face, &h), 0);
+    EXPECT_EQ(h.pitch_and_family, 0x21);
+    EXPECT_EQ(h.charset, 238);
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+}
+
+namespace
+{
+// The OS/2 code-page range bit of each code page the program has a table
+// of, with Python's codec of it (Thai 874, DOS Hebrew 862 and DOS Arabic
+// 864 have no table: their bits are never set automatically).
+const std::pair<int, const char*> kPythonCodePages[] = {
+    {0, "cp1252"}, {1, "cp1250"}, {2, "cp1251"}, {3, "cp1253"},  {4, "cp1254"}, {5, "cp1255"},
+    {6, "cp1256"}, {7, "cp1257"}, {8, "cp1258"}, {29, "mac_roman"}, {48, "cp869"}, {49, "cp866"},
+    {50, "cp865"}, {52, "cp863"}, {54, "cp861"}, {55, "cp860"},  {56, "cp857"}, {57, "cp855"},
+    {58, "cp852"}, {59, "cp775"}, {60, "cp737"}, {62, "cp850"},  {63, "cp437"}};
+
+std::string Between(const std::string& text, const std::string& before, const std::string& after)
+{
+    const size_t a = text.find(before);
+    if (a == std::string::npos)
+        return "<none>";
+    const size_t b = text.find(after, a + before.size());
+    return text.substr(a + before.size(), b == std::string::npos ? std::string::npos : b - a - before.size());
+}
+
+uint32_t Bits(const std::string& ttxValue)
+{
+    uint32_t v = 0;
+    for (char c : ttxValue)
+        if (c == '0' || c == '1')
+            v = (v << 1) | uint32_t(c - '0');
+    return v;
+}
+} // namespace
+
+TEST_F(FontInfoExport, AutomaticCodePagesAreThePythonCoverageAndReachTheSfntWithTheVendor)
+{
+    // A font of many scripts (xfonts-base).
+    const fs::path pcf = folder.Path() / "5x8.pcf";
+    ASSERT_EQ(pmtest::RunCommand("gunzip -c /usr/share/fonts/X11/misc/5x8.pcf.gz > '" + pcf.string() + "'"), 0);
+    font.reset(CPCFConverter().ImportPath(pcf));
+    ASSERT_TRUE(font);
+    // The font's characters, as Python sees them.
+    CUnicodeMap covered;
+    font->GetEncodedUnicodes(covered);
+    std::string list;
+    for (uint32_t u = 0; u < 0x10000; ++u)
+        if (covered.Test(u))
+            list += std::to_string(u) + " ";
+    const fs::path codes = folder.Path() / "codes.txt";
+    {
+        std::ofstream out(codes);
+        out << list;
+    }
+    std::string script = "import sys\ncovered = set(int(x) for x in open(sys.argv[1]).read().split())\nbits = 0\n";
+    script += "for bit, name in [";
+    for (const auto& [bit, name] : kPythonCodePages)
+        script += "(" + std::to_string(bit) + ", '" + name + "'),";
+    script += "]:\n"
+              "    count = 32\n"
+              "    for b in range(256):\n"
+              "        try:\n"
+              "            u = ord(bytes([b]).decode(name))\n"
+              "        except Exception:\n"
+              "            continue\n"
+              "        if u >= 0x20 and u in covered:\n"
+              "            count += 1\n"
+              "    if count / 256 >= 0.85:\n"
+              "        bits |= 1 << bit\n"
+              "print(bits)\n";
+    const fs::path py = folder.Path() / "coverage.py";
+    {
+        std::ofstream out(py);
+        out << script;
+    }
+    std::string pythonBits;
+    ASSERT_EQ(pmtest::RunCommand("python3 '" + py.string() + "' '" + codes.string() + "'", &pythonBits), 0);
+    const uint64_t expected = std::stoull(pythonBits);
+    ASSERT_NE(expected, 0u);
+
+    std::unique_ptr<CFontHandler> handlerOwner(CFontHandler::CreateForFont(font.release(), false));
+    CFontHandler* handler = handlerOwner.get();
+    ASSERT_NE(handler, nullptr);
+    SFontInfoSet set;
+    CBmpFont* f = handler->GetLoadedFont();
+    set.naming = &f->GetNaming();
+    set.style = &f->GetStyle();
+    set.format = &f->GetFormat();
+    set.dimensions = &f->GetDimensions();
+    set.handler = handler;
+    set.standAlone = 1;
+    CDialog::SetModalHook([&](CDialog& dialog) {
+        auto& d = static_cast<CNewFontInfoDlg&>(dialog);
+        auto* pages = static_cast<CTTO_PQ_Codepages*>(Page(d, kPageCodepages));
+        ASSERT_NE(pages, nullptr);
+        pages->Auto();
+        CTTO_PQ_Core* ident = Page(d, kPageIdent);
+        ASSERT_NE(ident, nullptr);
+        ident->SetDlgItemText(kIdIdentVendor, "PXMQUE");
+        d.OnOK();
+    });
+    CNewFontInfoDlg dialog(set, nullptr);
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    CDialog::SetModalHook(nullptr);
+    font.reset(handler->TakeBitmapFont());
+    ASSERT_TRUE(font);
+
+    const CCodepageRange& range = font->GetStyle().codePageRanges;
+    uint64_t mask = 0;
+    for (const auto& [bit, name] : kPythonCodePages)
+        mask |= uint64_t(1) << bit;
+    const uint64_t got = (uint64_t(range.CP_RANGE_2) << 32) | range.CP_RANGE_1;
+    EXPECT_EQ(got & mask, expected);
+    EXPECT_EQ(got & ~mask, 0u);
+    EXPECT_EQ(font->GetNaming().VENDOR, "PXMQ");
+
+    // A bitmap-only sfnt carries both, as ttx reads them.
+    fs::create_directories(folder.Path() / "out");
+    const fs::path sfnt = folder.Path() / "out" / "edited.ttf";
+    ASSERT_EQ(CTTFConverter::WriteFamilyFile(sfnt, {font.get()}, nullptr, font->GetNaming(), font->GetStyle()), 0);
+    std::string os2;
+    ASSERT_EQ(pmtest::RunCommand("ttx -q -t OS/2 -o - '" + sfnt.string() + "'", &os2), 0);
+    EXPECT_EQ(Between(os2, "<achVendID value=\"", "\""), "PXMQ");
+    EXPECT_EQ(Bits(Between(os2, "<ulCodePageRange1 value=\"", "\"")), range.CP_RANGE_1);
+    EXPECT_EQ(Bits(Between(os2, "<ulCodePageRange2 value=\"", "\"")), range.CP_RANGE_2);
+}
