@@ -331,10 +331,8 @@ TEST_F(EditingCommands, EveryFontCommandIsInTheMenuBarAndInCustomizeAndShortcuts
     main->UpdateCmdUI();
     for (UINT id : {40501u, 40502u, 40505u, 40509u, 40510u, 3408u, 40520u})
         EXPECT_TRUE(MenuAction(id)->isEnabled()) << id;
-    // Commands the font document does not run yet stay grey, and so do the
-    // photographic filters (40517) on this 1-bit font.
-    for (UINT id : {40517u})
-        EXPECT_FALSE(MenuAction(id)->isEnabled()) << id;
+    // The photographic filters (40517) stay grey on this 1-bit font.
+    EXPECT_FALSE(MenuAction(40517)->isEnabled());
     // The Metrics window opens from the font window.
     EXPECT_TRUE(MenuAction(32867)->isEnabled());
     // So does Font Info.
