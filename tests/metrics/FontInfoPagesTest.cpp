@@ -239,9 +239,11 @@ TEST_F(FontInfoDialog, SizePageStoresWholeAndDecipointSizes)
 {
     mFont->GetDimensions().POINT_SIZE = 0;
     mFont->GetDimensions().pointSize = 12;
-    for (const auto& [text, whole, deci] : std::vector<std::tuple<std::string, int32_t, uint32_t>>{
+    for (const auto& [entered, wholeSize, deci] : std::vector<std::tuple<std::string, int32_t, uint32_t>>{
              {"10.5", 10, 105}, {"10.75", 11, 107}})
     {
+        const std::string text = entered;
+        const int32_t whole = wholeSize;
         Run(WholeFont(), [&](CNewFontInfoDlg& d) {
             CTTO_PQ_Core* page = Page(d, kPageUPM);
             if (whole == 10)
