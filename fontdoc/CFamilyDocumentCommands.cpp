@@ -1,5 +1,5 @@
 // The commands of a project window that work on the project's list: new
-// families, new fonts and the embedded flag.
+// families, new fonts, the embedded flag and the project's information.
 #include <string>
 
 #include "bmpfont/CBmpFont.h"
@@ -7,6 +7,7 @@
 #include "core/StatusViewer.h"
 #include "fontdoc/CFamily.h"
 #include "fontdoc/CFamilyDocument.h"
+#include "fontdoc/CFontDocServices.h"
 #include "fontdoc/CFontHandler.h"
 #include "fontdoc/CFontHandlersTable.h"
 #include "fontdoc/CStyle.h"
@@ -16,6 +17,7 @@ namespace
 constexpr uint32_t kCmdCreateNewFamily = 32955;
 constexpr uint32_t kCmdCreateProjectFont = 32956;
 constexpr uint32_t kCmdEmbedded = 32957;
+constexpr uint32_t kCmdProperties = 3410;
 
 CFamilyDocument::SListHooks& ListHooks()
 {
@@ -118,6 +120,7 @@ bool CFamilyDocument::ExecuteProjectCommand(uint32_t command)
     case kCmdCreateNewFamily: CreateNewFamily(); return true;
     case kCmdCreateProjectFont: CreateProjectFont(nullptr, false); return true;
     case kCmdEmbedded: ToggleEmbedded(); return true;
+    case kCmdProperties: FontDocServices().RunProjectInfo(*this); return true;
     default: return false;
     }
 }
@@ -126,7 +129,8 @@ bool CFamilyDocument::UpdateProjectCommand(CCmdUI& ui)
 {
     switch (ui.m_nID)
     {
-    case kCmdCreateNewFamily: ui.Enable(true); return true;
+    case kCmdCreateNewFamily:
+    case kCmdProperties: ui.Enable(true); return true;
     case kCmdCreateProjectFont: ui.Enable(!GetSelectedPositions().empty()); return true;
     case kCmdEmbedded:
     {

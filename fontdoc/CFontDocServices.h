@@ -104,6 +104,12 @@ public:
         (void)project, (void)position, (void)outline, (void)rasterize;
         return nullptr;
     }
+    // "Project Info" of a project; true on OK.
+    virtual bool RunProjectInfo(CFamilyDocument& project)
+    {
+        (void)project;
+        return false;
+    }
     // The export error dialog with its message; canContinue offers OK, allowSkip a Skip choice.
     virtual EExportErrorChoice ShowExportErrors(const std::string& message, bool canContinue, bool allowSkip)
     {

@@ -22,6 +22,7 @@
 #include "fontdoc/CFamilyDocument.h"
 #include "fontdoc/CFontDocument.h"
 #include "fontviews/CNewFontDialog.h"
+#include "metrics/CProjectInfoDialog.h"
 #include "platform/CWinApp.h"
 #include "platform/FileDialogs.h"
 
@@ -287,6 +288,12 @@ bool CFontDocDialogs::RunNewFontDialog(SNewFontChoice& choice, bool familyFixed)
     choice.gray = dialog->m_colorMode == 2;
     choice.tableIndex = dialog->m_tableIndex;
     return true;
+}
+
+bool CFontDocDialogs::RunProjectInfo(CFamilyDocument& project)
+{
+    CProjectInfoBaseDlg dialog(&project.GetStorage(), &project, AfxGetMainWnd());
+    return dialog.DoModal() == IDOK;
 }
 
 bool CFontDocDialogs::AskMakeBitmapFromOutline(bool&)

@@ -86,6 +86,8 @@ public:
     bool CreateFamilyWindow(CFamilyDocument& document) override;
     // The export error dialog (27433).
     EExportErrorChoice ShowExportErrors(const std::string& message, bool canContinue, bool allowSkip) override;
+    // "Project Info" (354) on the project's storage.
+    bool RunProjectInfo(CFamilyDocument& project) override;
     // The New Font dialog (142) or its project-family variant.
     bool RunNewFontDialog(SNewFontChoice& choice, bool familyFixed) override;
     // The making of bitmap fonts from outline fonts is not built: a path

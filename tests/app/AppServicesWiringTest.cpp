@@ -24,6 +24,7 @@
 #include "core/CStorageManager.h"
 #include "core/LDocument.h"
 #include "fontviews/CNewFontDialog.h"
+#include "metrics/CProjectInfoDialog.h"
 #include "fontdoc/CFamilyDocument.h"
 #include "fontdoc/CFontDocServices.h"
 #include "fontdoc/CFontDocument.h"
@@ -132,6 +133,7 @@ TEST_F(Wiring, NoServiceIsLeftOnItsQuietDefault)
              services.RunNewFontDialog(choice, true);
          },
          kIdNewFontTemplate},
+        {"RunProjectInfo", [&] { services.RunProjectInfo(*project); }, IDD_PROJECT_INFO},
         {"AskMakeBitmapFromOutline",
          [&] {
              bool rasterize = false;
