@@ -89,6 +89,9 @@ public:
 
     // The project commands.
     std::vector<SProjectPosition> GetSelectedPositions() const;
+    // The selected family rows and the distinct fonts below the selected rows
+    // (repeats: fonts met more than once, plus the fonts); true with fonts.
+    bool CountSelectedSources(int32_t& families, int32_t& repeats, int32_t& fonts) const;
     // A new family "Untitled", "Untitled2" ... (97 at most); its family number or 0.
     int32_t CreateNewFamily();
     // A new font in the family and style of the position (the selected row

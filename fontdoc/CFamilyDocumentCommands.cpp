@@ -1,5 +1,7 @@
 // The commands of a project window that work on the project's list: new
-// families, new fonts, the embedded flag and the project's information.
+// families, new fonts, the embedded flag, the project's information and the
+// item actions (Delete, Copy, Cut, Paste, Duplicate).
+#include <algorithm>
 #include <string>
 
 #include "bmpfont/CBmpFont.h"
@@ -10,6 +12,7 @@
 #include "fontdoc/CFontDocServices.h"
 #include "fontdoc/CFontHandler.h"
 #include "fontdoc/CFontHandlersTable.h"
+#include "fontdoc/CItemActions.h"
 #include "fontdoc/CStyle.h"
 
 namespace
@@ -18,6 +21,11 @@ constexpr uint32_t kCmdCreateNewFamily = 32955;
 constexpr uint32_t kCmdCreateProjectFont = 32956;
 constexpr uint32_t kCmdEmbedded = 32957;
 constexpr uint32_t kCmdProperties = 3410;
+constexpr uint32_t kCmdDelete = 57632;
+constexpr uint32_t kCmdCopy = 57634;
+constexpr uint32_t kCmdCut = 57635;
+constexpr uint32_t kCmdPaste = 57637;
+constexpr uint32_t kCmdDuplicate = 3404;
 
 CFamilyDocument::SListHooks& ListHooks()
 {
@@ -93,6 +101,47 @@ CFontHandler* CFamilyDocument::CreateProjectFont(const SProjectPosition* positio
     return handler;
 }
 
+bool CFamilyDocument::CountSelectedSources(int32_t& families, int32_t& repeats, int32_t& fonts) const
+{
+    families = repeats = fonts = 0;
+    std::vector<SSourceFont> sources;
+    auto take = [&](const SProjectPosition& p) {
+        const SSourceFont source = mStorage.GetSourceFont(p);
+        if (std::find(sources.begin(), sources.end(), source) != sources.end())
+            ++repeats;
+        else
+            sources.push_back(source);
+    };
+    SProjectPosition last{-1, -1, -1};
+    for (const SProjectPosition& p : GetSelectedPositions())
+    {
+        // A row inside the row just handled is part of it.
+        if (p.family == last.family && ((last.style == 0 && last.item == 0) || (p.style == last.style && last.item == 0)))
+            continue;
+        last = p;
+        if (p.family < 1)
+            continue;
+        CFamily* family = mStorage.GetFamily(p.family);
+        if (p.style == 0)
+        {
+            ++families;
+            for (int32_t s = 1; s <= family->GetCount(); ++s)
+                for (int32_t i = 1; i <= family->GetStyle(s)->GetCount(); ++i)
+                    take(SProjectPosition{p.family, s, i});
+        }
+        else if (p.item == 0)
+        {
+            for (int32_t i = 1; i <= family->GetStyle(p.style)->GetCount(); ++i)
+                take(SProjectPosition{p.family, p.style, i});
+        }
+        else
+            take(p);
+    }
+    fonts = static_cast<int32_t>(sources.size());
+    repeats += fonts;
+    return fonts > 0;
+}
+
 int CFamilyDocument::EmbeddedCheckState() const
 {
     bool embedded = false, plain = false;
@@ -121,6 +170,16 @@ bool CFamilyDocument::ExecuteProjectCommand(uint32_t command)
     case kCmdCreateProjectFont: CreateProjectFont(nullptr, false); return true;
     case kCmdEmbedded: ToggleEmbedded(); return true;
     case kCmdProperties: FontDocServices().RunProjectInfo(*this); return true;
+    case kCmdDelete: CRemoveFontsAction(*this, true).Run(); return true;
+    case kCmdCopy: CCopyFontsAction(*this).Run(); return true;
+    case kCmdCut: CCutFontsAction(*this).Run(); return true;
+    case kCmdDuplicate: CDuplicateFontsAction(*this).Run(); return true;
+    case kCmdPaste:
+    {
+        const std::vector<SProjectPosition> selected = GetSelectedPositions();
+        CPasteFontsAction(*this, selected.empty() ? nullptr : &selected.front()).Run();
+        return true;
+    }
     default: return false;
     }
 }
@@ -132,6 +191,16 @@ bool CFamilyDocument::UpdateProjectCommand(CCmdUI& ui)
     case kCmdCreateNewFamily:
     case kCmdProperties: ui.Enable(true); return true;
     case kCmdCreateProjectFont: ui.Enable(!GetSelectedPositions().empty()); return true;
+    case kCmdDelete:
+    case kCmdCopy:
+    case kCmdCut:
+    case kCmdDuplicate:
+    {
+        int32_t families = 0, repeats = 0, fonts = 0;
+        ui.Enable(CountSelectedSources(families, repeats, fonts) || families > 0);
+        return true;
+    }
+    case kCmdPaste: ui.Enable(FontDocServices().HasFontItemsOnClipboard()); return true;
     case kCmdEmbedded:
     {
         const bool any = !GetSelectedPositions().empty();

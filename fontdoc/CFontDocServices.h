@@ -104,6 +104,19 @@ public:
         (void)project, (void)position, (void)outline, (void)rasterize;
         return nullptr;
     }
+    // The "Pixmarque Font Items" clipboard format: putting the bytes, reading
+    // them (outside data) and whether any are there.
+    virtual bool PutFontItemsOnClipboard(const std::vector<uint8_t>& bytes)
+    {
+        (void)bytes;
+        return false;
+    }
+    virtual bool GetFontItemsFromClipboard(std::vector<uint8_t>& bytes)
+    {
+        (void)bytes;
+        return false;
+    }
+    virtual bool HasFontItemsOnClipboard() { return false; }
     // "Project Info" of a project; true on OK.
     virtual bool RunProjectInfo(CFamilyDocument& project)
     {

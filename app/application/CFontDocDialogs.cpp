@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "app/application/CPixmarque.h"
+#include "app/AppShell.h"
 #include "app/MessageBoxes.h"
 #include "core/AppServices.h"
 #include "core/Errors.h"
@@ -24,6 +25,7 @@
 #include "fontviews/CNewFontDialog.h"
 #include "metrics/CProjectInfoDialog.h"
 #include "platform/CWinApp.h"
+#include "platform/Clipboard.h"
 #include "platform/FileDialogs.h"
 
 namespace
@@ -289,6 +291,26 @@ bool CFontDocDialogs::RunNewFontDialog(SNewFontChoice& choice, bool familyFixed)
     choice.tableIndex = dialog->m_tableIndex;
     return true;
 }
+
+bool CFontDocDialogs::PutFontItemsOnClipboard(const std::vector<uint8_t>& bytes)
+{
+    if (!cfFontItems || !OpenClipboard())
+        return false;
+    const bool put = EmptyClipboard() && SetClipboardData(cfFontItems, bytes.data(), bytes.size());
+    CloseClipboard();
+    return put;
+}
+
+bool CFontDocDialogs::GetFontItemsFromClipboard(std::vector<uint8_t>& bytes)
+{
+    if (!cfFontItems || !IsClipboardFormatAvailable(cfFontItems) || !OpenClipboard())
+        return false;
+    const bool got = GetClipboardData(cfFontItems, bytes);
+    CloseClipboard();
+    return got;
+}
+
+bool CFontDocDialogs::HasFontItemsOnClipboard() { return cfFontItems && IsClipboardFormatAvailable(cfFontItems); }
 
 bool CFontDocDialogs::RunProjectInfo(CFamilyDocument& project)
 {

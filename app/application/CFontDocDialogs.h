@@ -86,6 +86,10 @@ public:
     bool CreateFamilyWindow(CFamilyDocument& document) override;
     // The export error dialog (27433).
     EExportErrorChoice ShowExportErrors(const std::string& message, bool canContinue, bool allowSkip) override;
+    // The font-items clipboard format.
+    bool PutFontItemsOnClipboard(const std::vector<uint8_t>& bytes) override;
+    bool GetFontItemsFromClipboard(std::vector<uint8_t>& bytes) override;
+    bool HasFontItemsOnClipboard() override;
     // "Project Info" (354) on the project's storage.
     bool RunProjectInfo(CFamilyDocument& project) override;
     // The New Font dialog (142) or its project-family variant.
