@@ -196,3 +196,60 @@ TEST(FontItemsStream, ReaderIsBounded)
         EXPECT_EQ(got, cut >= familyEnd ? 1 : 0) << cut;
     }
 }
+
+// Delete asks first and on No changes nothing; on Yes a family row with
+// fonts loses its fonts and stays, a second Delete removes it. Cut never asks.
+TEST_F(ProjectItems, DeleteAsksAndCutDoesNot)
+{
+    int asked = 0;
+    int answer = IDCANCEL;
+    CDialog::SetModalHook([&](CDialog& d) {
+        if (d.GetTemplateId() == IDD_MSGDLG)
+        {
+            ++asked;
+            d.EndDialog(answer);
+        }
+        if (!d.IsEnded())
+            d.EndDialog(IDCANCEL);
+    });
+    CFamilyDocument* doc = NewProject("Delete.fnp");
+    SFontNamingInfo naming;
+    naming.FAMILY_NAME = "Delta";
+    for (int style : {0, 1})
+    {
+        CStyleInfo record;
+        record.MAC_FONT_STYLE = style;
+        doc->GetStorage().AddFont(naming, record,
+                                  CFontHandler::CreateForFont(OneGlyphFont("Delta").release(), false), false, false);
+    }
+    doc->MarkChanged(true);
+    CProjectStorage& s = doc->GetStorage();
+    SelectRow(doc, SProjectPosition{1, 0, 0});
+    Command(doc, 57632);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(s.CountFonts(false), 2) << "No removed fonts";
+    answer = IDYES;
+    Command(doc, 57632);
+    EXPECT_EQ(asked, 2);
+    ASSERT_EQ(s.GetCount(), 1);
+    EXPECT_EQ(s.CountFonts(false), 0);
+    SelectRow(doc, SProjectPosition{1, 0, 0});
+    Command(doc, 57632);
+    EXPECT_EQ(s.GetCount(), 0);
+
+    CFontHandler* h = CFontHandler::CreateForFont(OneGlyphFont("Epsilon").release(), false);
+    naming.FAMILY_NAME = "Epsilon";
+    s.AddFont(naming, CStyleInfo(), h, false, false);
+    doc->MarkChanged(true);
+    s.GetFamily(1)->expanded = 1;
+    s.GetFamily(1)->Expand();
+    SelectRow(doc, SProjectPosition{1, 1, 1});
+    ASSERT_EQ(doc->GetSelectedPositions().size(), 1u);
+    const int before = asked;
+    Command(doc, 57635);
+    EXPECT_EQ(asked, before) << "Cut asked";
+    EXPECT_EQ(s.CountFonts(false), 0);
+    CFamilyDocument* other = NewProject("Other.fnp");
+    Command(other, 57637);
+    EXPECT_EQ(other->GetStorage().CountFonts(false), 1);
+}
