@@ -32,19 +32,6 @@ int32_t gNewFontProportional = 1;
 
 const char* const kModeTexts[3] = {"Black & White", "Grayscale", "Color"};
 
-const char* DepthText(int32_t depth)
-{
-    switch (depth)
-    {
-    case 1: return "Black & White (1 bit)";
-    case 2: return "4 (2 bits)";
-    case 4: return "16 (4 bits)";
-    case 8: return "256 (8 bits)";
-    case 16: return "Thousands (16 bits)";
-    default: return "Millions (32 bits)";
-    }
-}
-
 int32_t BDFDefault(int slot)
 {
     const SAppOptions* options = SAppOptions::Current();
@@ -60,11 +47,7 @@ void Show(CDialog& d, UINT id, bool on)
 }
 } // namespace
 
-const std::vector<int32_t>& CNewFontDialog::DepthsOf(int32_t mode)
-{
-    static const std::vector<int32_t> kOne{1}, kGrays{2, 4, 8}, kColors{2, 4, 8, 16, 32};
-    return mode == 1 ? kOne : mode == 2 ? kGrays : kColors;
-}
+const std::vector<int32_t>& CNewFontDialog::DepthsOf(int32_t mode) { return CChangeDepthDialog::DepthsOf(mode); }
 
 CNewFontDialog::CNewFontDialog(const char* name, int style, int codePage, CWnd* parent, UINT templateId)
     : CDialog(templateId, parent), m_targetFormat(kTypeNone), m_style(style == -1 ? 1 : style),
@@ -218,7 +201,7 @@ void CNewFontDialog::FillDepthCombo()
         {
             if (!IsDepthAllowed(d, m_colorMode == 2))
                 break;
-            combo->AddString(DepthText(d));
+            combo->AddString(ColorDepthText(d));
         }
     }
     FillPaletteCombo();
@@ -314,18 +297,7 @@ LRESULT CNewFontDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     if (message != WM_COMMAND || !m_ready || m_writing)
         return CDialog::WindowProc(message, wParam, lParam);
     const UINT id = LOWORD(wParam), code = HIWORD(wParam);
-    void (SFontDimensionsValues::*change)() = nullptr;
-    if (code == EN_CHANGE)
-        switch (id)
-        {
-        case kIdPointSize: change = &SFontDimensionsValues::PointSizeChanged; break;
-        case kIdPixelSize: change = &SFontDimensionsValues::PixelSizeChanged; break;
-        case kIdResolutionX: change = &SFontDimensionsValues::ResolutionXChanged; break;
-        case kIdResolutionY: change = &SFontDimensionsValues::ResolutionYChanged; break;
-        default: break;
-        }
-    if (id == kIdProportional && code == BN_CLICKED)
-        change = &SFontDimensionsValues::ProportionalClicked;
+    const DimensionsChange change = DimensionsChangeFor(id, code);
     if (change)
     {
         ++m_writing;
