@@ -166,11 +166,7 @@ TEST_F(ProjectInfo, CancelWritesNothingOkMarksModifiedAndTheNamesAreSaved)
     ASSERT_FALSE(doc->IsModified());
     CloseAllDocuments();
     ASSERT_EQ(LDocument::AllDocuments().GetCount(), 0);
-    ASSERT_EQ(t.App().OpenPath(path.string()), 1);
-    PumpAppEvents();
-    CFamilyDocument* again = nullptr;
-    for (int i = 1; i <= LDocument::AllDocuments().GetCount() && !again; ++i)
-        again = dynamic_cast<CFamilyDocument*>(LDocument::AllDocuments()[i]);
+    CFamilyDocument* again = OpenProjectFile(t, path);
     ASSERT_NE(again, nullptr);
     const CProjectStorage& read = again->GetStorage();
     EXPECT_EQ(read.foundry, "ACME Type");

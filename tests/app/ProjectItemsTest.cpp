@@ -103,11 +103,7 @@ TEST_F(ProjectItems, PastedFontKeepsItsNamingAndStyleThroughSaving)
     CloseAllDocuments();
     ASSERT_EQ(LDocument::AllDocuments().GetCount(), 0);
 
-    ASSERT_EQ(t.App().OpenPath(path.string()), 1);
-    PumpAppEvents();
-    CFamilyDocument* again = nullptr;
-    for (int i = 1; i <= LDocument::AllDocuments().GetCount() && !again; ++i)
-        again = dynamic_cast<CFamilyDocument*>(LDocument::AllDocuments()[i]);
+    CFamilyDocument* again = OpenProjectFile(t, path);
     ASSERT_NE(again, nullptr);
     CProjectStorage& read = again->GetStorage();
     ASSERT_EQ(read.GetCount(), 1);
