@@ -206,7 +206,7 @@ TEST_F(ProjectItems, DeleteAsksAndCutDoesNot)
             d.EndDialog(answer);
         }
         if (!d.IsEnded())
-            d.EndDialog(IDCANCEL);
+            d.EndDialog(d.GetTemplateId() == IDD_SAVECLOSE ? 1 : IDCANCEL);
     });
     CFamilyDocument* doc = NewProject("Delete.fnp");
     SFontNamingInfo naming;
