@@ -6,6 +6,7 @@
 
 #include "app/MessageBoxes.h"
 #include "app/SAppOptions.h"
+#include "bmpfont/CBmpFont.h"
 #include "core/CDocumentStorage.h"
 #include "fontdoc/CFontHandler.h"
 #include "formats/CBDFConverter.h"
@@ -37,6 +38,7 @@ void ApplyConverterOptions(const SAppOptions& o)
     SetTTExportOptions(tt);
 
     CSFPConverter::SetHeaderDefaults(o.HPSFDefaults);
+    SetFontEncodingVectorOption(o.EncodingVector.c_str());
 
     const auto defaultType = static_cast<uint32_t>(o.DefaultFontFormat);
     CFontHandler::SetDefaultFontType(defaultType);

@@ -27,6 +27,8 @@ void SetFontEncodingVectorOption(const char* codePageName)
     EncodingVectorOption() = codePageName ? codePageName : "";
 }
 
+const std::string& FontEncodingVectorOption() { return EncodingVectorOption(); }
+
 namespace
 {
 int32_t gGenerateEncoding = 0;

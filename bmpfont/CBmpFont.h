@@ -260,6 +260,7 @@ private:
 // NO_UNICODES ("GenerateEncoding") and the cell percentages ("FitAscender",
 // "FitDescender", 85 and -25 by default).
 void SetFontEncodingVectorOption(const char* codePageName);
+const std::string& FontEncodingVectorOption();
 void SetFontGenerateEncodingOption(int32_t value);
 int32_t FontGenerateEncodingOption();
 void SetFontCellOptions(int32_t fitAscender, int32_t fitDescender);

@@ -267,8 +267,7 @@ namespace
 // grey rather than enabled without effect.
 bool IsUnbuiltProjectCommand(uint32_t id)
 {
-    static constexpr uint32_t kIds[] = {40553, 32955, 32956, 32957, 32958, 32889, 57632, 57634,
-                                        57635, 57637, 3404,  3410,  32896, 32897, 32898};
+    static constexpr uint32_t kIds[] = {40553, 32958, 32889, 32896, 32897, 32898};
     for (uint32_t unbuilt : kIds)
         if (unbuilt == id)
             return true;
@@ -283,6 +282,8 @@ bool CFamilyDocument::ExecuteCommand(uint32_t command, intptr_t parameter)
         SaveCopyAs(std::filesystem::path(), mFileType);
         return true;
     }
+    if (ExecuteProjectCommand(command))
+        return true;
     return LSingleDoc::ExecuteCommand(command, parameter);
 }
 
@@ -290,6 +291,8 @@ void CFamilyDocument::UpdateCommandUI(CCmdUI& ui)
 {
     if (ui.m_nID == kCmdSaveCopyAs)
         ui.Enable(true);
+    else if (UpdateProjectCommand(ui))
+        return;
     else if (IsUnbuiltProjectCommand(ui.m_nID))
         ui.Enable(false);
     else

@@ -7,12 +7,15 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/LBroadcaster.h"
 #include "core/LSingleDoc.h"
 #include "fontdoc/CProjectStorage.h"
 #include "formats/CFontHandlerLink.h"
 
+class CCmdUI;
+class CFontHandler;
 class CStorageManager;
 
 // Commands of a project document.
@@ -75,6 +78,30 @@ public:
     // Called with the document whenever its list must be redrawn.
     using ViewHook = std::function<void(CFamilyDocument&)>;
     static void SetViewHook(ViewHook hook);
+    // What the windows layer answers about the project's list: the selected
+    // rows' positions in row order, and selecting the row of a position.
+    struct SListHooks
+    {
+        std::function<std::vector<SProjectPosition>(const CFamilyDocument&)> selected;
+        std::function<void(CFamilyDocument&, const SProjectPosition&)> select;
+    };
+    static void SetListHooks(SListHooks hooks);
+
+    // The project commands.
+    std::vector<SProjectPosition> GetSelectedPositions() const;
+    // The selected family rows and the distinct fonts below the selected rows
+    // (repeats: fonts met more than once, plus the fonts); true with fonts.
+    bool CountSelectedSources(int32_t& families, int32_t& repeats, int32_t& fonts) const;
+    // A new family "Untitled", "Untitled2" ... (97 at most); its family number or 0.
+    int32_t CreateNewFamily();
+    // A new font in the family and style of the position (the selected row
+    // when none), through the New Font dialog; the new handler or null.
+    CFontHandler* CreateProjectFont(const SProjectPosition* position, bool rasterize);
+    // Embedded off on every selected row when any is embedded, else on.
+    void ToggleEmbedded();
+    // 1 when some selected rows are embedded and none is not, 0 when none is
+    // and some are not, 2 otherwise.
+    int EmbeddedCheckState() const;
 
 protected:
     bool LastSaveSucceeded() const override { return mLastSaveOk; }
@@ -82,6 +109,8 @@ protected:
 private:
     // Asks each open font document of the project to save its changes.
     void SaveFontDocuments();
+    bool ExecuteProjectCommand(uint32_t command);
+    bool UpdateProjectCommand(CCmdUI& ui);
     CStorageManager* Manager() const;
 
     bool mLastSaveOk = true;

@@ -24,13 +24,18 @@ struct SNewFontChoice
 {
     std::string familyName;
     int32_t style = 0;      // 0 plain, 1 bold, 2 italic, 3 bold italic
-    int32_t codePage = 0;   // encoding
+    int32_t codePage = 0;   // encoding, 1-based into the code-page list (0: the dialog's default)
     int32_t spacing = 8;    // 8 proportional, 16 monospaced, 32 character cell
     int32_t ascent = 0, descent = 0, resolution = 72, pointSize = 12, pixelSize = 12;
+    int32_t resolutionY = 0; // 0: as the horizontal resolution
     int32_t depth = 1;
     bool gray = true;
-    int32_t projectValue = 0; // the value a project document passes on
+    int32_t tableIndex = 0; // standard colour table of the depth; 0: the depth's default
+    uint32_t targetFormat = 0x3F3F3F3F; // the format the font is saved in ('????': any)
 };
+
+// Gives a new empty font the spacing, dimensions, depth and colour table of a choice.
+void ApplyNewFontChoice(CBmpFont& font, const SNewFontChoice& choice);
 
 // The answer of the export error dialog.
 enum class EExportErrorChoice
@@ -98,6 +103,25 @@ public:
     {
         (void)project, (void)position, (void)outline, (void)rasterize;
         return nullptr;
+    }
+    // The "Pixmarque Font Items" clipboard format: putting the bytes, reading
+    // them (outside data) and whether any are there.
+    virtual bool PutFontItemsOnClipboard(const std::vector<uint8_t>& bytes)
+    {
+        (void)bytes;
+        return false;
+    }
+    virtual bool GetFontItemsFromClipboard(std::vector<uint8_t>& bytes)
+    {
+        (void)bytes;
+        return false;
+    }
+    virtual bool HasFontItemsOnClipboard() { return false; }
+    // "Project Info" of a project; true on OK.
+    virtual bool RunProjectInfo(CFamilyDocument& project)
+    {
+        (void)project;
+        return false;
     }
     // The export error dialog with its message; canContinue offers OK, allowSkip a Skip choice.
     virtual EExportErrorChoice ShowExportErrors(const std::string& message, bool canContinue, bool allowSkip)

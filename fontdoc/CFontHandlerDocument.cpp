@@ -132,31 +132,15 @@ bool CFontHandler::CreateFontFromProjectSlot(const SFontNamingInfo& naming, cons
     SNewFontChoice choice;
     choice.familyName = naming.FAMILY_NAME;
     choice.style = style.MAC_FONT_STYLE & 3;
+    choice.codePage = naming.codePageIndex;
+    if (const uint32_t type = GetTypeCode())
+        choice.targetFormat = type;
     if (!FontDocServices().RunNewFontDialog(choice, true))
         return false;
     auto font = std::make_unique<CBmpFont>();
     font->SetNamingInfo(naming);
     font->GetStyle() = style;
-    font->GetStyle().SPACING = choice.spacing;
-    const int32_t depth = (choice.depth == 2 || choice.depth == 4 || choice.depth == 8 || choice.depth == 16 ||
-                           choice.depth == 32)
-                              ? choice.depth
-                              : 1;
-    font->SetDepth(static_cast<uint16_t>(depth));
-    CFontDimensions& dimensions = font->GetDimensions();
-    dimensions.SetResolution(static_cast<int16_t>(choice.resolution), static_cast<int16_t>(choice.resolution));
-    dimensions.SetPointSize(static_cast<int16_t>(choice.pointSize), 0);
-    dimensions.SetPixelSize(static_cast<int16_t>(choice.pixelSize), 0);
-    dimensions.SetAscentDescent(static_cast<int16_t>(choice.ascent), static_cast<int16_t>(choice.descent), 0);
-    if (depth > 1 && depth <= 8)
-    {
-        const ColorTableArray* tables = ColorTableArray::Global();
-        const int32_t index = tables ? tables->GetDefaultIndex(depth, choice.gray) : -1;
-        if (index >= 0)
-            font->SetStandardColorTable(index);
-        else
-            font->SetDefaultColorTable();
-    }
+    ApplyNewFontChoice(*font, choice);
     mFont = std::move(font);
     SetSizeInfo(mFont->GetDimensions().GetPixelSize(false), static_cast<int16_t>(mFont->GetDepth()),
                 mFont->IsGrayscale());

@@ -219,6 +219,8 @@ CFontHandler* CFontHandlersTable::CreateNewFontHandler(const std::string& family
     SNewFontChoice choice;
     choice.familyName = familyName;
     choice.style = static_cast<int32_t>(styleBits & 3);
+    if (project)
+        choice.targetFormat = project->GetFileType();
     if (!FontDocServices().RunNewFontDialog(choice, false))
         return nullptr;
 
@@ -226,16 +228,8 @@ CFontHandler* CFontHandlersTable::CreateNewFontHandler(const std::string& family
     SFontNamingInfo& naming = font->GetNaming();
     naming.SetFamilyName(choice.familyName.c_str());
     naming.SetCodePage(choice.codePage, true);
-    static const int32_t kMacStyles[4] = {0, 1, 2, 3};
-    font->GetStyle().SetMacFontStyle(kMacStyles[choice.style & 3]);
-    font->GetStyle().SPACING = choice.spacing;
-    CFontDimensions& dims = font->GetDimensions();
-    dims.SetResolution(static_cast<int16_t>(choice.resolution), static_cast<int16_t>(choice.resolution));
-    dims.SetPointSize(static_cast<int16_t>(choice.pointSize), static_cast<int16_t>(choice.pointSize * 10));
-    dims.SetPixelSize(static_cast<int16_t>(choice.pixelSize), static_cast<int16_t>(choice.pixelSize * 10));
-    dims.SetAscentDescent(static_cast<int16_t>(choice.ascent), static_cast<int16_t>(choice.descent), 0);
-    font->SetDepth(static_cast<uint16_t>(choice.depth));
-    font->SetDefaultColorTable();
+    font->GetStyle().SetMacFontStyle(choice.style & 3);
+    ApplyNewFontChoice(*font, choice);
 
     if (outlineSource && outlineSource->Load(true))
         if (const COutlineFont* outline = outlineSource->GetOutlineFont(); outline && outline->HasData())

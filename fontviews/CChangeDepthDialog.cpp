@@ -17,9 +17,7 @@
 
 using namespace ActionDialogLayout;
 
-namespace
-{
-const char* DepthText(int32_t depth)
+const char* ColorDepthText(int32_t depth)
 {
     switch (depth)
     {
@@ -32,6 +30,8 @@ const char* DepthText(int32_t depth)
     }
 }
 
+namespace
+{
 CComboBox* Combo(CDialog& d, UINT id) { return dynamic_cast<CComboBox*>(d.GetDlgItem(id)); }
 
 // The first time a colour-mode change dialog is made the matte is white.
@@ -113,7 +113,7 @@ void CChangeDepthDialog::FillDepths()
     {
         combo->ResetContent();
         for (int32_t d : depths)
-            combo->AddString(DepthText(d));
+            combo->AddString(ColorDepthText(d));
     }
     FillTables();
 }

@@ -25,6 +25,9 @@ constexpr UINT kIdThresholdLabel = 1395;
 constexpr UINT kIdMatteLabel = 1295;
 constexpr UINT kIdMatteColor = 1294;
 
+// The text of a depth in the depth combo boxes ("Black & White (1 bit)" ...).
+const char* ColorDepthText(int32_t depth);
+
 class CChangeDepthDialog : public CDialog
 {
 public:

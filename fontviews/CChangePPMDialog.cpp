@@ -25,6 +25,22 @@ CChangePPMAction* Checked(CChangePPMAction* action)
 }
 } // namespace
 
+DimensionsChange DimensionsChangeFor(UINT id, UINT code)
+{
+    if (id == kIdProportional && code == BN_CLICKED)
+        return &SFontDimensionsValues::ProportionalClicked;
+    if (code != EN_CHANGE)
+        return nullptr;
+    switch (id)
+    {
+    case kIdPointSize: return &SFontDimensionsValues::PointSizeChanged;
+    case kIdPixelSize: return &SFontDimensionsValues::PixelSizeChanged;
+    case kIdResolutionX: return &SFontDimensionsValues::ResolutionXChanged;
+    case kIdResolutionY: return &SFontDimensionsValues::ResolutionYChanged;
+    default: return nullptr;
+    }
+}
+
 CChangePPMDialog::CChangePPMDialog(CChangePPMAction* action)
     : CWholeFontDialog(Checked(action), 307, TRUE, nullptr), m_action(action)
 {
@@ -99,18 +115,7 @@ void CChangePPMDialog::PassValues()
 
 bool CChangePPMDialog::OnControlCommand(UINT id, UINT code)
 {
-    void (SFontDimensionsValues::*change)() = nullptr;
-    if (code == EN_CHANGE)
-        switch (id)
-        {
-        case kIdPointSize: change = &SFontDimensionsValues::PointSizeChanged; break;
-        case kIdPixelSize: change = &SFontDimensionsValues::PixelSizeChanged; break;
-        case kIdResolutionX: change = &SFontDimensionsValues::ResolutionXChanged; break;
-        case kIdResolutionY: change = &SFontDimensionsValues::ResolutionYChanged; break;
-        default: break;
-        }
-    if (id == kIdProportional && code == BN_CLICKED)
-        change = &SFontDimensionsValues::ProportionalClicked;
+    const DimensionsChange change = DimensionsChangeFor(id, code);
     if (change)
     {
         Exchange(TRUE);

@@ -19,6 +19,10 @@ constexpr UINT kIdResampleSlider = 1265;
 constexpr UINT kIdResampleEdit = 1378;
 constexpr UINT kIdResampleLabel = 1309;
 
+// The step of the dimensions logic that a control notification asks for, or null.
+using DimensionsChange = void (SFontDimensionsValues::*)();
+DimensionsChange DimensionsChangeFor(UINT id, UINT code);
+
 class CChangePPMDialog : public CWholeFontDialog
 {
 public:

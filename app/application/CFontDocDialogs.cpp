@@ -1,5 +1,8 @@
 #include "app/application/CFontDocDialogs.h"
 
+#include <algorithm>
+#include <memory>
+
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -11,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "app/application/CPixmarque.h"
+#include "app/AppShell.h"
 #include "app/MessageBoxes.h"
 #include "core/AppServices.h"
 #include "core/Errors.h"
@@ -18,7 +22,10 @@
 #include "core/LHandleStream.h"
 #include "fontdoc/CFamilyDocument.h"
 #include "fontdoc/CFontDocument.h"
+#include "fontviews/CNewFontDialog.h"
+#include "metrics/CProjectInfoDialog.h"
 #include "platform/CWinApp.h"
+#include "platform/Clipboard.h"
 #include "platform/FileDialogs.h"
 
 namespace
@@ -249,7 +256,6 @@ EExportErrorChoice CFontDocDialogs::ShowExportErrors(const std::string& message,
     return result == IDOK && canContinue ? EExportErrorChoice::Continue : EExportErrorChoice::Cancel;
 }
 
-const char* const kTextNoNewFontDialog = "Pixmarque cannot make new fonts yet.";
 const char* const kTextNoProjectExports = "Pixmarque cannot export the fonts of a project yet.";
 
 namespace
@@ -258,10 +264,58 @@ const char* const kTextNoOutlineEditing =
     "Pixmarque cannot edit outline fonts. Use Kerovia or Quenlark applications instead.";
 } // namespace
 
-bool CFontDocDialogs::RunNewFontDialog(SNewFontChoice&, bool)
+bool CFontDocDialogs::RunNewFontDialog(SNewFontChoice& choice, bool familyFixed)
 {
-    ShowMessageBox(0, kTextNoNewFontDialog, kStrCaption, kMbIconStop);
-    return false;
+    const int style = choice.style + 1;
+    const int codePage = choice.codePage > 0 ? choice.codePage : -1;
+    std::unique_ptr<CNewFontDialog> dialog;
+    if (familyFixed)
+        dialog = std::make_unique<CNewFamilyFontDialog>(choice.familyName.c_str(), style, codePage, AfxGetMainWnd());
+    else
+        dialog = std::make_unique<CNewFontDialog>(choice.familyName.c_str(), style, codePage, AfxGetMainWnd());
+    dialog->m_targetFormat = choice.targetFormat;
+    if (dialog->DoModal() != IDOK)
+        return false;
+    choice.familyName = dialog->m_name;
+    choice.style = std::clamp(dialog->m_style - 1, 0, 3);
+    choice.codePage = dialog->m_codePage;
+    choice.spacing = dialog->m_spacing;
+    choice.pointSize = dialog->m_dims.pointSize;
+    choice.pixelSize = dialog->m_dims.pixelSize;
+    choice.resolution = dialog->m_dims.resolutionX;
+    choice.resolutionY = dialog->m_dims.resolutionY;
+    choice.ascent = dialog->m_ascender;
+    choice.descent = dialog->m_descender;
+    choice.depth = dialog->m_depth;
+    choice.gray = dialog->m_colorMode == 2;
+    choice.tableIndex = dialog->m_tableIndex;
+    return true;
+}
+
+bool CFontDocDialogs::PutFontItemsOnClipboard(const std::vector<uint8_t>& bytes)
+{
+    if (!cfFontItems || !OpenClipboard())
+        return false;
+    const bool put = EmptyClipboard() && SetClipboardData(cfFontItems, bytes.data(), bytes.size());
+    CloseClipboard();
+    return put;
+}
+
+bool CFontDocDialogs::GetFontItemsFromClipboard(std::vector<uint8_t>& bytes)
+{
+    if (!cfFontItems || !IsClipboardFormatAvailable(cfFontItems) || !OpenClipboard())
+        return false;
+    const bool got = GetClipboardData(cfFontItems, bytes);
+    CloseClipboard();
+    return got;
+}
+
+bool CFontDocDialogs::HasFontItemsOnClipboard() { return cfFontItems && IsClipboardFormatAvailable(cfFontItems); }
+
+bool CFontDocDialogs::RunProjectInfo(CFamilyDocument& project)
+{
+    CProjectInfoBaseDlg dialog(&project.GetStorage(), &project, AfxGetMainWnd());
+    return dialog.DoModal() == IDOK;
 }
 
 bool CFontDocDialogs::AskMakeBitmapFromOutline(bool&)

@@ -86,10 +86,16 @@ public:
     bool CreateFamilyWindow(CFamilyDocument& document) override;
     // The export error dialog (27433).
     EExportErrorChoice ShowExportErrors(const std::string& message, bool canContinue, bool allowSkip) override;
-    // The New Font dialogs and the making of bitmap fonts from outline fonts
-    // are not built: their commands stay grey, and a path that still asks
-    // is told so and ends as on Cancel.
+    // The font-items clipboard format.
+    bool PutFontItemsOnClipboard(const std::vector<uint8_t>& bytes) override;
+    bool GetFontItemsFromClipboard(std::vector<uint8_t>& bytes) override;
+    bool HasFontItemsOnClipboard() override;
+    // "Project Info" (354) on the project's storage.
+    bool RunProjectInfo(CFamilyDocument& project) override;
+    // The New Font dialog (142) or its project-family variant.
     bool RunNewFontDialog(SNewFontChoice& choice, bool familyFixed) override;
+    // The making of bitmap fonts from outline fonts is not built: a path
+    // that asks is told so and ends as on Cancel.
     bool AskMakeBitmapFromOutline(bool& rasterize) override;
     LDocument* MakeBitmapFontFromOutline(CFamilyDocument& project, const SProjectPosition& position,
                                          CFontHandler& outline, bool rasterize) override;
@@ -105,7 +111,6 @@ public:
 };
 
 // What the stand-ins above say.
-extern const char* const kTextNoNewFontDialog;
 extern const char* const kTextNoProjectExports;
 
 // Installs (or removes) the windowed services (font documents and project

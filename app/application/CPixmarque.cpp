@@ -23,6 +23,7 @@
 #include "app/StringTable.h"
 #include "bmpfont/SFontModelCatalogues.h"
 #include "core/AppServices.h"
+#include "core/CommandFailure.h"
 #include "imageimport/NewImageCommand.h"
 #include "core/CSafeFileWriter.h"
 #include "core/CTmpFileStream.h"
@@ -185,6 +186,7 @@ int CompareSettingsEntries(const SettingsEntry& a, const SettingsEntry& b)
 }
 
 BEGIN_MESSAGE_MAP(CPixmarque, CWinApp)
+ON_COMMAND(ID_FILE_NEW, OnFileNew)
 ON_COMMAND(ID_FILE_OPEN, OnFileOpen)
 ON_COMMAND(ID_FILE_OPEN_ALT, OnFileOpenAlt)
 ON_COMMAND(ID_FILE_CLOSE_ALL, OnFileCloseAll)
@@ -363,7 +365,7 @@ bool CPixmarque::InitInstance()
         frame->ShowWindow(SW_SHOWNORMAL);
     frame->UpdateCmdUI();
     m_startupFinished = true;
-    // A new font at start-up, once File > New > Font has a handler.
+    // A new font at start-up when the options ask for one.
     if (m_options.CreateAtStartup && frame->OnCmdMsg(ID_FILE_NEW, CN_PROBE, nullptr))
         frame->PostMessage(WM_COMMAND, ID_FILE_NEW, 0);
     // Paths that arrived during start-up are opened now, after the window shows.
@@ -893,6 +895,15 @@ CWnd* CPixmarque::FinishZoomWindow(CMDIChildWnd* frame, CWnd* scroller)
 }
 
 // ---- commands
+
+void CPixmarque::OnFileNew()
+{
+    try {
+        m_fontHandlers.NewFontDocument();
+    } catch (...) {
+        ReportCommandFailure("New Font", std::current_exception());
+    }
+}
 
 void CPixmarque::OnFileOpen()
 {

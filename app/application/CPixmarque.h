@@ -191,9 +191,10 @@ public:
     void RegisterContextMenus(CContextMenuManager& manager);
 
 private:
-    // New Font, New Project and New Image come with the font handlers table
-    // and the image import; until then their commands have no handler and
-    // stay grey. Options stays grey while no dialog maker is installed.
+    // File > New > Font: the New Font dialog, then the new font's window.
+    void OnFileNew();
+    // New Image comes with the image import; until then it has no handler
+    // and stays grey. Options stays grey while no dialog maker is installed.
     void OnOptions();
     void OnUpdateOptions(CCmdUI* ui);
     void OnFileOpen();

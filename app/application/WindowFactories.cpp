@@ -163,4 +163,29 @@ void InstallWindowFactories(CPixmarque& app)
             if (CFamilyView* view = frame->GetListView())
                 view->InvalidateList();
     });
+    // The project commands read and set the list's selection.
+    auto listOf = [](const CFamilyDocument& document) -> CFamilyView* {
+        auto* frame = dynamic_cast<CFamilyDocFrame*>(static_cast<CWnd*>(document.GetDocumentWindow()));
+        return frame ? frame->GetListView() : nullptr;
+    };
+    CFamilyDocument::SListHooks listHooks;
+    listHooks.selected = [listOf](const CFamilyDocument& document) {
+        std::vector<SProjectPosition> out;
+        if (CFamilyView* view = listOf(document))
+        {
+            SProjectPosition p;
+            int row = 0;
+            for (bool more = view->GetFirstSelected(p, row); more; more = view->GetNextSelected(p, row))
+                out.push_back(p);
+        }
+        return out;
+    };
+    listHooks.select = [listOf](CFamilyDocument& document, const SProjectPosition& position) {
+        if (CFamilyView* view = listOf(document))
+        {
+            view->RebuildRows();
+            view->SelectItem(position);
+        }
+    };
+    CFamilyDocument::SetListHooks(std::move(listHooks));
 }

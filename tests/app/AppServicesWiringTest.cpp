@@ -23,6 +23,8 @@
 #include "bmpfont/CBmpFont.h"
 #include "core/CStorageManager.h"
 #include "core/LDocument.h"
+#include "fontviews/CNewFontDialog.h"
+#include "metrics/CProjectInfoDialog.h"
 #include "fontdoc/CFamilyDocument.h"
 #include "fontdoc/CFontDocServices.h"
 #include "fontdoc/CFontDocument.h"
@@ -124,7 +126,14 @@ TEST_F(Wiring, NoServiceIsLeftOnItsQuietDefault)
              SNewFontChoice choice;
              services.RunNewFontDialog(choice, false);
          },
-         IDD_MSGDLG},
+         kIdNewFontTemplate},
+        {"RunNewFontDialog (family)",
+         [&] {
+             SNewFontChoice choice;
+             services.RunNewFontDialog(choice, true);
+         },
+         kIdNewFontTemplate},
+        {"RunProjectInfo", [&] { services.RunProjectInfo(*project); }, IDD_PROJECT_INFO},
         {"AskMakeBitmapFromOutline",
          [&] {
              bool rasterize = false;

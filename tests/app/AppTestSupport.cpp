@@ -9,6 +9,7 @@
 #include "app/CSplashWnd.h"
 #include "bmpfont/SFontModelCatalogues.h"
 #include "core/LDocument.h"
+#include "fontdoc/CFamilyDocument.h"
 
 TestPixmarque::TestPixmarque()
 {
@@ -59,4 +60,15 @@ void CloseAllDocuments()
     for (int32_t guard = 0; docs.GetCount() > 0 && guard < 20; ++guard)
         docs[docs.GetCount()]->AskSaveChanges(true, 0);
     PumpAppEvents();
+}
+
+CFamilyDocument* OpenProjectFile(TestPixmarque& t, const std::filesystem::path& path)
+{
+    if (t.App().OpenPath(path.string()) != 1)
+        return nullptr;
+    PumpAppEvents();
+    for (int i = 1; i <= LDocument::AllDocuments().GetCount(); ++i)
+        if (auto* project = dynamic_cast<CFamilyDocument*>(LDocument::AllDocuments()[i]))
+            return project;
+    return nullptr;
 }

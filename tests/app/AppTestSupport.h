@@ -39,3 +39,8 @@ void PumpAppEvents();
 // Asks every open document to close, newest first; the test's dialog hook
 // answers the close prompts (documents that refuse stay open).
 void CloseAllDocuments();
+
+class CFamilyDocument;
+// Opens a project file through the application's open path and answers its
+// project document (null when none opened).
+CFamilyDocument* OpenProjectFile(TestPixmarque& t, const std::filesystem::path& path);

@@ -1,0 +1,213 @@
+// The commands of a project window that work on the project's list: new
+// families, new fonts, the embedded flag, the project's information and the
+// item actions (Delete, Copy, Cut, Paste, Duplicate).
+#include <algorithm>
+#include <string>
+
+#include "bmpfont/CBmpFont.h"
+#include "core/CCmdUI.h"
+#include "core/StatusViewer.h"
+#include "fontdoc/CFamily.h"
+#include "fontdoc/CFamilyDocument.h"
+#include "fontdoc/CFontDocServices.h"
+#include "fontdoc/CFontHandler.h"
+#include "fontdoc/CFontHandlersTable.h"
+#include "fontdoc/CItemActions.h"
+#include "fontdoc/CStyle.h"
+
+namespace
+{
+constexpr uint32_t kCmdCreateNewFamily = 32955;
+constexpr uint32_t kCmdCreateProjectFont = 32956;
+constexpr uint32_t kCmdEmbedded = 32957;
+constexpr uint32_t kCmdProperties = 3410;
+constexpr uint32_t kCmdDelete = 57632;
+constexpr uint32_t kCmdCopy = 57634;
+constexpr uint32_t kCmdCut = 57635;
+constexpr uint32_t kCmdPaste = 57637;
+constexpr uint32_t kCmdDuplicate = 3404;
+
+CFamilyDocument::SListHooks& ListHooks()
+{
+    static CFamilyDocument::SListHooks hooks;
+    return hooks;
+}
+
+// A family name of new families; a number follows from the second on.
+constexpr const char* kUntitledFamily = "Untitled";
+constexpr int32_t kLastFamilyNumber = 97;
+} // namespace
+
+void CFamilyDocument::SetListHooks(SListHooks hooks) { ListHooks() = std::move(hooks); }
+
+std::vector<SProjectPosition> CFamilyDocument::GetSelectedPositions() const
+{
+    return ListHooks().selected ? ListHooks().selected(*this) : std::vector<SProjectPosition>{};
+}
+
+int32_t CFamilyDocument::CreateNewFamily()
+{
+    for (int32_t n = 1; n <= kLastFamilyNumber; ++n)
+    {
+        const std::string name = n == 1 ? std::string(kUntitledFamily) : kUntitledFamily + std::to_string(n);
+        if (mStorage.FindFamily(name) != 0)
+            continue;
+        SFontNamingInfo naming;
+        naming.SetFamilyName(name.c_str());
+        naming.SetCodePageByName(FontEncodingVectorOption().c_str(), true);
+        const int32_t family = mStorage.AddFamily(naming);
+        mStorage.GetFamily(family)->expanded = 1;
+        MarkChanged(true);
+        if (ListHooks().select)
+            ListHooks().select(*this, SProjectPosition{family, 0, 0});
+        return family;
+    }
+    StatusViewer::Beep();
+    return 0;
+}
+
+CFontHandler* CFamilyDocument::CreateProjectFont(const SProjectPosition* position, bool rasterize)
+{
+    SProjectPosition at;
+    if (position)
+        at = *position;
+    else
+    {
+        const std::vector<SProjectPosition> selected = GetSelectedPositions();
+        if (selected.empty())
+            return nullptr;
+        at = selected.front();
+    }
+    std::string familyName;
+    uint32_t styleBits = 0;
+    CFontHandler* source = nullptr;
+    if (at.family != 0)
+    {
+        familyName = mStorage.GetFamily(at.family)->GetNaming().FAMILY_NAME;
+        if (at.style != 0)
+            styleBits = static_cast<uint16_t>(mStorage.GetStyle(at.family, at.style)->GetRecord().MAC_FONT_STYLE);
+        // An outline font of the item is the source the new font is made from.
+        if (at.style != 0 && at.item != 0)
+            if (CFontHandler* item = mStorage.GetFontHandler(at); item && item->GetLocation().IsOutline())
+                source = item;
+    }
+    CFontHandlersTable* table = CFontHandlersTable::Global();
+    if (!table)
+        return nullptr;
+    SProjectPosition made;
+    CFontHandler* handler = table->CreateNewFontHandler(familyName, styleBits, this, &made, source, rasterize);
+    if (handler && mStorage.FindHandler(handler, made) && ListHooks().select)
+        ListHooks().select(*this, made);
+    return handler;
+}
+
+bool CFamilyDocument::CountSelectedSources(int32_t& families, int32_t& repeats, int32_t& fonts) const
+{
+    families = repeats = fonts = 0;
+    std::vector<SSourceFont> sources;
+    auto take = [&](const SProjectPosition& p) {
+        const SSourceFont source = mStorage.GetSourceFont(p);
+        if (std::find(sources.begin(), sources.end(), source) != sources.end())
+            ++repeats;
+        else
+            sources.push_back(source);
+    };
+    SProjectPosition last{-1, -1, -1};
+    for (const SProjectPosition& p : GetSelectedPositions())
+    {
+        // A row inside the row just handled is part of it.
+        if (p.family == last.family && ((last.style == 0 && last.item == 0) || (p.style == last.style && last.item == 0)))
+            continue;
+        last = p;
+        if (p.family < 1)
+            continue;
+        CFamily* family = mStorage.GetFamily(p.family);
+        if (p.style == 0)
+        {
+            ++families;
+            for (int32_t s = 1; s <= family->GetCount(); ++s)
+                for (int32_t i = 1; i <= family->GetStyle(s)->GetCount(); ++i)
+                    take(SProjectPosition{p.family, s, i});
+        }
+        else if (p.item == 0)
+        {
+            for (int32_t i = 1; i <= family->GetStyle(p.style)->GetCount(); ++i)
+                take(SProjectPosition{p.family, p.style, i});
+        }
+        else
+            take(p);
+    }
+    fonts = static_cast<int32_t>(sources.size());
+    repeats += fonts;
+    return fonts > 0;
+}
+
+int CFamilyDocument::EmbeddedCheckState() const
+{
+    bool embedded = false, plain = false;
+    for (const SProjectPosition& p : GetSelectedPositions())
+        (mStorage.IsEmbedded(p) ? embedded : plain) = true;
+    return embedded && !plain ? 1 : plain && !embedded ? 0 : 2;
+}
+
+void CFamilyDocument::ToggleEmbedded()
+{
+    const std::vector<SProjectPosition> selected = GetSelectedPositions();
+    bool anyEmbedded = false;
+    for (const SProjectPosition& p : selected)
+        anyEmbedded = anyEmbedded || mStorage.IsEmbedded(p);
+    for (const SProjectPosition& p : selected)
+        mStorage.SetEmbedded(p, !anyEmbedded);
+    InvalidateView();
+    SetModified(true);
+}
+
+bool CFamilyDocument::ExecuteProjectCommand(uint32_t command)
+{
+    switch (command)
+    {
+    case kCmdCreateNewFamily: CreateNewFamily(); return true;
+    case kCmdCreateProjectFont: CreateProjectFont(nullptr, false); return true;
+    case kCmdEmbedded: ToggleEmbedded(); return true;
+    case kCmdProperties: FontDocServices().RunProjectInfo(*this); return true;
+    case kCmdDelete: CRemoveFontsAction(*this, true).Run(); return true;
+    case kCmdCopy: CCopyFontsAction(*this).Run(); return true;
+    case kCmdCut: CCutFontsAction(*this).Run(); return true;
+    case kCmdDuplicate: CDuplicateFontsAction(*this).Run(); return true;
+    case kCmdPaste:
+    {
+        const std::vector<SProjectPosition> selected = GetSelectedPositions();
+        CPasteFontsAction(*this, selected.empty() ? nullptr : &selected.front()).Run();
+        return true;
+    }
+    default: return false;
+    }
+}
+
+bool CFamilyDocument::UpdateProjectCommand(CCmdUI& ui)
+{
+    switch (ui.m_nID)
+    {
+    case kCmdCreateNewFamily:
+    case kCmdProperties: ui.Enable(true); return true;
+    case kCmdCreateProjectFont: ui.Enable(!GetSelectedPositions().empty()); return true;
+    case kCmdDelete:
+    case kCmdCopy:
+    case kCmdCut:
+    case kCmdDuplicate:
+    {
+        int32_t families = 0, repeats = 0, fonts = 0;
+        ui.Enable(CountSelectedSources(families, repeats, fonts) || families > 0);
+        return true;
+    }
+    case kCmdPaste: ui.Enable(FontDocServices().HasFontItemsOnClipboard()); return true;
+    case kCmdEmbedded:
+    {
+        const bool any = !GetSelectedPositions().empty();
+        ui.Enable(any);
+        ui.SetCheck(any ? EmbeddedCheckState() : 0);
+        return true;
+    }
+    default: return false;
+    }
+}
