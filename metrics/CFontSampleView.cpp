@@ -1,4 +1,5 @@
 #include "metrics/CFontSampleView.h"
+#include "metrics/PreviewExportHooks.h"
 #include "metrics/CFontSampleViewMM.h"
 
 #include <algorithm>
@@ -970,8 +971,10 @@ bool CFontSampleView::UpdateCommand(CCmdUI& ui)
         return true;
     case ID_SAMPLE_AUTO_KERNING:
     case ID_SAMPLE_REMOVE_KERNING:
-    case ID_SAMPLE_EXPORT_PREVIEW:
         ui.Enable(Font() != nullptr);
+        return true;
+    case ID_SAMPLE_EXPORT_PREVIEW:
+        ui.Enable(Font() != nullptr && PreviewExportHooks().Installed());
         return true;
     default:
         if (id >= ID_SAMPLE_MODE_PREVIEW && id <= ID_SAMPLE_MODE_KERNING)

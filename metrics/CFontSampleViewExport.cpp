@@ -1,18 +1,24 @@
 // The sample text exported as a picture (command 33001): laid out at 100 %
 // from the unscrolled origin onto a 32-bit bitmap with a 30-pixel border and
-// written through the picture converters.
+// written through the picture writer the application installs.
 #include <algorithm>
 #include <memory>
 
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CFontDimensions.h"
-#include "imageimport/CImageFileConverter.h"
-#include "imageimport/PictureFiles.h"
+#include "core/AppServices.h"
 #include "metrics/CFontSampleView.h"
+#include "metrics/PreviewExportHooks.h"
 #include "pixmap/CPixMap.h"
 #include "pixmap/RGBAColor.h"
 #include "platform/GDI.h"
 #include "ui/canvas/CDrawCanvas.h"
+
+SPreviewExportHooks& PreviewExportHooks()
+{
+    static SPreviewExportHooks hooks;
+    return hooks;
+}
 
 std::unique_ptr<CPixMap> CFontSampleView::RenderPreview()
 {
@@ -66,7 +72,8 @@ std::unique_ptr<CPixMap> CFontSampleView::RenderPreview()
 bool CFontSampleView::ExportPreview(const std::filesystem::path& path, uint32_t typeCode)
 {
     std::unique_ptr<CPixMap> picture = RenderPreview();
-    return picture && SavePixMapToImageFile(path, typeCode, *picture) == 0;
+    const SPreviewExportHooks& hooks = PreviewExportHooks();
+    return picture && hooks.save && hooks.save(path, typeCode, *picture) == 0;
 }
 
 void CFontSampleView::ExportPreviewCommand()
@@ -75,9 +82,14 @@ void CFontSampleView::ExportPreviewCommand()
     if (!font)
         return;
     std::filesystem::path path = font->GetNaming().FAMILY_NAME + " Preview";
-    uint32_t type = kTypePNG;
-    int32_t flag = 0;
-    if (!AskSaveImageFileName(type, path, flag, this))
+    const SPreviewExportHooks& hooks = PreviewExportHooks();
+    if (!hooks.Installed())
         return;
-    ExportPreview(path, type);
+    uint32_t type = hooks.defaultType;
+    int32_t flag = 0;
+    if (!hooks.askFileName(type, path, flag, this))
+        return;
+    if (!ExportPreview(path, type))
+        ShowMessageBox(0, "The preview could not be written to \"" + path.string() + "\".", kStrCaption,
+                       kMbOk | kMbIconStop);
 }

@@ -7,6 +7,8 @@
 #include "metrics/CFontDocFrame.h"
 #include "metrics/CFontSampleDocFrame.h"
 #include "metrics/DAKG.h"
+#include "metrics/PreviewExportHooks.h"
+#include "imageimport/CImageFileConverter.h"
 #include "fontviews/CGlyphDocFrame.h"
 #include "imageimport/CImageDocFrame.h"
 #include "editing/zoom/CZoomScroller.h"
@@ -108,6 +110,9 @@ void InstallWindowFactories(CPixmarque& app)
         LoadBrushes();
     };
     app.m_windowFactories.deleteDrawResources = [] { DeleteDrawResources(); };
+    PreviewExportHooks().askFileName = AskSaveImageFileName;
+    PreviewExportHooks().save = SavePixMapToImageFile;
+    PreviewExportHooks().defaultType = kTypePNG;
     app.m_windowFactories.runOptionsDialog = [](CPixmarque& pixmarque) { RunOptionsDialog(pixmarque); };
     app.m_windowFactories.createPanel = [](int panel) -> CDialog* {
         if (panel == CMainFrame::kToolOptions)

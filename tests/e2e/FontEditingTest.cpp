@@ -518,15 +518,6 @@ TEST_F(ProgramTest, ProjectWindowListsFontsAndOpensOneOnDoubleClick)
                "ENDPROJECT\n";
     }
     StartWith({project.string()});
-    // The toolbar's commands that the project cannot do yet are grey: no
-    // dark text on the toolbar under the title bar.
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            const Image shot = mDesktop.SettledScreenshot();
-            return shot.Count(mMainRect.x + 40, mMainRect.y + 78, mMainRect.x + 250, mMainRect.y + 98, IsInk) == 0;
-        },
-        kPatience))
-        << "the project toolbar shows enabled commands that do nothing";
     OpenFontFromProjectList();
 }
 

@@ -383,6 +383,9 @@ TEST(GlyphClipboardProcesses, CopyInOneProgramPastesInAnother)
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     const std::string script =
         "export QT_QPA_PLATFORM=xcb PM_CLIPBOARD_DIR='" + dir.string() + "'\n"
+        // The X keyboard library reads a string past its stated length, which
+        // strict string checks flag; X11 leaks are not ours.
+        "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0:detect_leaks=0\"\n"
         "run() { '" + self + "' --gtest_also_run_disabled_tests --gtest_filter=GlyphClipboardTest.$1; }\n"
         "run DISABLED_CopyChild > '" + dir.string() + "/copy.log' 2>&1 &\n"
         "pid=$!\n"

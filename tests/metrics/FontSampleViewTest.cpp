@@ -25,8 +25,8 @@
 #include "fontdoc/CFontHandler.h"
 #include "formats/CBDFConverter.h"
 #include "formats/CPCFConverter.h"
-#include "imageimport/CImageFileConverter.h"
-#include "imageimport/PictureFiles.h"
+#include "metrics/PreviewExportHooks.h"
+#include "pixmap/PixMapPNG.h"
 #include "core/CStorageManager.h"
 #include "core/LHandleStream.h"
 #include "core/MemoryHandle.h"
@@ -636,9 +636,12 @@ TEST_F(SampleViewTest, ThePreviewExportIsTheViewsRenderingAsAPng)
     CBDFConverter converter;
     Open(converter.ImportPath(std::filesystem::path(PM_TEST_DATA) / "formats" / "sfnt" / "misc6x10.bdf"), 400, 160);
     ASSERT_NE(Font(), nullptr);
-    CStorageManager pictures;
-    RegisterImageConverters(pictures);
-    CStorageManager* previous = SetPictureStorageManager(&pictures);
+    // The PNG writer stands in for the application's picture writers.
+    constexpr uint32_t kPNG = 1;
+    const SPreviewExportHooks saved = PreviewExportHooks();
+    PreviewExportHooks().save = [](const std::filesystem::path& path, uint32_t type, const CPixMap& picture) {
+        return type == kPNG ? SavePixMapAsPNGFile(picture, path) : int16_t(-1);
+    };
     mView->m_background = RGB(250, 245, 200);
     mView->m_showUnderline = false;
     mView->SetMode(kSampleModePreview, false, false);
@@ -646,8 +649,8 @@ TEST_F(SampleViewTest, ThePreviewExportIsTheViewsRenderingAsAPng)
     mView->SetTextFromString("Hello, you\\nAVA jumps");
     TempFolder scratch;
     const std::filesystem::path png = scratch.Path() / "preview.png";
-    const bool exported = mView->ExportPreview(png, kTypePNG);
-    SetPictureStorageManager(previous);
+    const bool exported = mView->ExportPreview(png, kPNG);
+    PreviewExportHooks() = saved;
     ASSERT_TRUE(exported);
     EXPECT_EQ(mView->GetZoom(), 7);
     std::string output;
