@@ -10,6 +10,8 @@
 
 #include "app/application/CPixmarque.h"
 #include "core/AppServices.h"
+#include "fontdoc/CFontDocServices.h"
+#include "fontdoc/CFontDocument.h"
 #include "tests/common/WindowTestSupport.h"
 
 // An application object with its settings in a temporary file; Start() runs
@@ -44,3 +46,15 @@ class CFamilyDocument;
 // Opens a project file through the application's open path and answers its
 // project document (null when none opened).
 CFamilyDocument* OpenProjectFile(TestPixmarque& t, const std::filesystem::path& path);
+
+// Font document services that open real font windows through the application.
+class AppWindowServices : public CFontDocServices
+{
+public:
+    explicit AppWindowServices(CPixmarque& app) : mApp(app) {}
+    bool CreateFontWindow(CFontDocument& document) override { return mApp.CreateFontWindow(&document) != nullptr; }
+    LDocument* CreateFontDocument(CFontHandler& handler) override { return CFontDocument::Create(handler); }
+
+private:
+    CPixmarque& mApp;
+};

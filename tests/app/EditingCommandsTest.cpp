@@ -52,26 +52,6 @@ bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::Keyboa
 
 namespace
 {
-void Pump()
-{
-    for (int i = 0; i < 4; ++i)
-    {
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-class WindowServices : public CFontDocServices
-{
-public:
-    explicit WindowServices(CPixmarque& app) : mApp(app) {}
-    bool CreateFontWindow(CFontDocument& document) override { return mApp.CreateFontWindow(&document) != nullptr; }
-    LDocument* CreateFontDocument(CFontHandler& handler) override { return CFontDocument::Create(handler); }
-
-private:
-    CPixmarque& mApp;
-};
-
 class CloseServices : public RecordingServices
 {
 public:
@@ -173,7 +153,7 @@ protected:
         main = t.App().m_pMainFrame;
         ASSERT_NE(main, nullptr);
         main->GetSafeHwnd()->resize(1000, 760);
-        Pump();
+        PumpAppEvents();
     }
     void TearDown() override
     {
@@ -184,7 +164,7 @@ protected:
         TArray<LDocument*>& docs = LDocument::AllDocuments();
         while (docs.GetCount() > 0)
             docs[docs.GetCount()]->AskSaveChanges(true, 0);
-        Pump();
+        PumpAppEvents();
         SetFontDocServices(nullptr);
         SetAppServices(previous);
         // The application's chart maker goes with it.
@@ -207,7 +187,7 @@ protected:
             fontFrame->SubWindow()->resize(700, 520);
             fontFrame->MDIActivate();
         }
-        Pump();
+        PumpAppEvents();
         return fontFrame;
     }
     int32_t Glyph(const char* name) { return doc->GetFont()->FindGlyphByName(name, false).glyph; }
@@ -223,17 +203,17 @@ protected:
         view->SetFocus();
         doc->SetActiveSubView(view);
         view->SelectCellRange(first, last, false, false, true);
-        Pump();
+        PumpAppEvents();
     }
     CGlyphDocFrame* OpenGlyphWindow(const char* name)
     {
         doc->EditGlyph(Glyph(name), 0, true);
-        Pump();
+        PumpAppEvents();
         auto* frame = dynamic_cast<CGlyphDocFrame*>(main->MDIGetActive());
         if (frame && frame->SubWindow())
         {
             frame->SubWindow()->resize(420, 360);
-            Pump();
+            PumpAppEvents();
         }
         return frame;
     }
@@ -264,7 +244,7 @@ protected:
         view->SendMessage(WM_MOUSEMOVE, 0, at);
         view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
         view->SendMessage(WM_LBUTTONUP, 0, at);
-        Pump();
+        PumpAppEvents();
         view->SendMessage(WM_TIMER, kZoomDeferredTimer, 0);
     }
     static void PressKey(QWidget* target, int key, const QString& text)
@@ -291,7 +271,7 @@ protected:
     }
 
     TestPixmarque t;
-    WindowServices windows{t.App()};
+    AppWindowServices windows{t.App()};
     CloseServices services;
     IAppServices* previous = nullptr;
     CMainFrame* main = nullptr;
@@ -360,7 +340,7 @@ TEST_F(EditingCommands, FlipAndMakeBoldFromTheMenuChangeTheSelectedGlyphs)
     QAction* flip = MenuAction(40501);
     ASSERT_TRUE(flip->isEnabled());
     flip->trigger();
-    Pump();
+    PumpAppEvents();
     EXPECT_EQ(Rows(GlyphOf("F")), Mirrored(f));
     EXPECT_EQ(Rows(GlyphOf("f")), lowerF); // not selected
     EXPECT_TRUE(doc->IsModified());
@@ -377,7 +357,7 @@ TEST_F(EditingCommands, FlipAndMakeBoldFromTheMenuChangeTheSelectedGlyphs)
     QAction* bold = MenuAction(40509);
     ASSERT_TRUE(bold->isEnabled());
     bold->trigger();
-    Pump();
+    PumpAppEvents();
     EXPECT_EQ(dialogs, 1);
     EXPECT_GT(InkCount(GlyphOf("I")), inkI);
     EXPECT_EQ(InkCount(GlyphOf("i")), inkLowerI);
@@ -385,12 +365,12 @@ TEST_F(EditingCommands, FlipAndMakeBoldFromTheMenuChangeTheSelectedGlyphs)
     // Undo from the Edit menu takes the bold back, then the flip.
     main->UpdateCmdUI();
     MenuAction(ID_EDIT_UNDO)->trigger();
-    Pump();
+    PumpAppEvents();
     EXPECT_EQ(InkCount(GlyphOf("I")), inkI);
     EXPECT_EQ(Rows(GlyphOf("F")), Mirrored(f));
     main->UpdateCmdUI();
     MenuAction(ID_EDIT_UNDO)->trigger();
-    Pump();
+    PumpAppEvents();
     EXPECT_EQ(Rows(GlyphOf("F")), f);
 }
 
@@ -404,7 +384,7 @@ TEST_F(EditingCommands, TheChartsContextMenuRunsTheTransformsOverTheSelection)
     const CRect r = view->CellRect(cell);
     view->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(r.left + 2, r.top + 2));
     view->SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(r.left + 2, r.top + 2));
-    Pump();
+    PumpAppEvents();
     QMenu* menu = ShownMenuWith(40501);
     ASSERT_NE(menu, nullptr);
     // The commands the chart's menu lists, each with its enabling.
@@ -415,7 +395,7 @@ TEST_F(EditingCommands, TheChartsContextMenuRunsTheTransformsOverTheSelection)
     EXPECT_TRUE(FindIn(menu, 40501)->isEnabled());
     FindIn(menu, 40501)->trigger();
     menu->close();
-    Pump();
+    PumpAppEvents();
     EXPECT_EQ(Rows(GlyphOf("F")), Mirrored(f));
     // The selection is what right-clicking left: still A to Z.
     EXPECT_EQ(Rows(GlyphOf("A")).size(), f.size());
@@ -429,7 +409,7 @@ TEST_F(EditingCommands, PencilFromTheToolsBarDrawsInAGlyphWindow)
     CGlyphDocView* view = frame->GetDocView();
     ASSERT_NE(view, nullptr);
     view->GetScroller()->SetZoom(8, nullptr);
-    Pump();
+    PumpAppEvents();
     QMenuBar* bar = main->MainWindow()->menuBar();
     EXPECT_TRUE(TopMenu(bar, "&Tools")->isVisible());
     EXPECT_FALSE(TopMenu(bar, "&Image")->isVisible());
@@ -456,13 +436,13 @@ TEST_F(EditingCommands, PencilFromTheToolsBarDrawsInAGlyphWindow)
     // Undo from the Edit menu goes to the view.
     main->UpdateCmdUI();
     MenuAction(ID_EDIT_UNDO)->trigger();
-    Pump();
+    PumpAppEvents();
     view->SendMessage(WM_TIMER, kZoomDeferredTimer, 0);
     EXPECT_EQ(InkCount(GlyphOf("A")), before);
 
     // A font window again: the panels go grey and hide.
     fontFrame->MDIActivate();
-    Pump();
+    PumpAppEvents();
     main->UpdateCmdUI();
     EXPECT_FALSE(MenuAction(ID_PALETTE_PANEL)->isEnabled());
     EXPECT_FALSE(main->GetPanelFrame(CMainFrame::kToolOptions)->IsWindowVisible());
@@ -475,7 +455,7 @@ TEST_F(EditingCommands, LettersChooseToolsWhenLockedAndFindGlyphsWithoutBlanking
     ASSERT_NE(frame, nullptr);
     CGlyphDocView* view = frame->GetDocView();
     view->SetFocus();
-    Pump();
+    PumpAppEvents();
     QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : view->GetSafeHwnd();
     const int painted = PaintedPixels(view);
     ASSERT_GT(painted, 0);
@@ -484,7 +464,7 @@ TEST_F(EditingCommands, LettersChooseToolsWhenLockedAndFindGlyphsWithoutBlanking
     // Unlocked, P finds glyph "p" and the canvas shows it.
     ASSERT_FALSE(view->KeysLockedFlag());
     PressKey(target, Qt::Key_P, "p");
-    Pump();
+    PumpAppEvents();
     EXPECT_EQ(frame->GetCurrentGlyph().glyph, Glyph("p"));
     EXPECT_GT(PaintedPixels(view), 0);
     EXPECT_EQ(view->GetZoom(), zoom);
@@ -498,7 +478,7 @@ TEST_F(EditingCommands, LettersChooseToolsWhenLockedAndFindGlyphsWithoutBlanking
     EXPECT_TRUE(frame->OnCommand(51494));
     ASSERT_TRUE(view->KeysLockedFlag());
     PressKey(target, Qt::Key_P, "p");
-    Pump();
+    PumpAppEvents();
     ASSERT_NE(view->GetCurrentTool(), nullptr);
     EXPECT_EQ(view->GetCurrentTool()->GetToolId(), 3305);
     EXPECT_EQ(frame->GetCurrentGlyph().glyph, Glyph("p"));
@@ -514,7 +494,7 @@ TEST_F(EditingCommands, TheGlyphViewsContextMenuHoldsItsCommands)
     CGlyphDocView* view = frame->GetDocView();
     const std::vector<std::string> f = Rows(GlyphOf("F"));
     view->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(20, 20));
-    Pump();
+    PumpAppEvents();
     QMenu* menu = ShownMenuWith(40512);
     ASSERT_NE(menu, nullptr);
     for (UINT id : {57634u, 57637u, 57632u, 57642u, 3405u, 3407u, 3409u, 40513u, 40516u, 33026u, 3410u, 40501u})
@@ -523,7 +503,7 @@ TEST_F(EditingCommands, TheGlyphViewsContextMenuHoldsItsCommands)
     EXPECT_FALSE(FindIn(menu, 3405)->isEnabled()); // no selection
     FindIn(menu, 40501)->trigger();
     menu->close();
-    Pump();
+    PumpAppEvents();
     view->SendMessage(WM_TIMER, kZoomDeferredTimer, 0);
     EXPECT_NE(Rows(GlyphOf("F")), f);
 }
@@ -540,21 +520,21 @@ TEST_F(EditingCommands, FontWindowCommandsActOnItsChartAfterAGlyphWindowHadTheFo
         CGlyphDocFrame* frame = OpenGlyphWindow("A");
         ASSERT_NE(frame, nullptr);
         frame->GetDocView()->SetFocus();
-        Pump();
+        PumpAppEvents();
         if (closeGlyphWindow)
         {
             frame->SendMessage(WM_CLOSE, 0, 0);
-            Pump();
+            PumpAppEvents();
         }
         // Back to the font window by its title bar.
         fontFrame->MDIActivate();
-        Pump();
+        PumpAppEvents();
         EXPECT_EQ(main->MDIGetActive(), static_cast<CMDIChildWnd*>(fontFrame));
         CFontView* view = fontFrame->GetFontView();
         const int32_t first = doc->GetIndex().FindCellByText("A");
         const int32_t last = doc->GetIndex().FindCellByText("Z");
         view->SelectCellRange(first, last, false, false, true);
-        Pump();
+        PumpAppEvents();
         std::map<std::string, std::vector<std::string>> before;
         for (char c = 'A'; c <= 'Z'; ++c)
             before[std::string(1, c)] = Rows(GlyphOf(std::string(1, c).c_str()));
@@ -562,14 +542,14 @@ TEST_F(EditingCommands, FontWindowCommandsActOnItsChartAfterAGlyphWindowHadTheFo
         QAction* flip = MenuAction(40501);
         ASSERT_TRUE(flip->isEnabled());
         flip->trigger();
-        Pump();
+        PumpAppEvents();
         for (const auto& [name, rows] : before)
             EXPECT_EQ(Rows(GlyphOf(name.c_str())), Mirrored(rows)) << name;
         EXPECT_EQ(main->MDIGetActive(), static_cast<CMDIChildWnd*>(fontFrame));
         TArray<LDocument*>& docs = LDocument::AllDocuments();
         while (docs.GetCount() > 0)
             docs[docs.GetCount()]->AskSaveChanges(true, 0);
-        Pump();
+        PumpAppEvents();
     }
 }
 
@@ -583,18 +563,18 @@ TEST_F(EditingCommands, AnOpenMenuKeepsItsLettersFromTheToolKeys)
     ASSERT_NE(frame, nullptr);
     CGlyphDocView* view = frame->GetDocView();
     view->SetFocus();
-    Pump();
+    PumpAppEvents();
     ASSERT_TRUE(frame->OnCommand(51494)); // the keyboard lock: letters are tool keys
     ASSERT_TRUE(view->KeysLockedFlag());
     ASSERT_NE(view->GetCurrentTool(), nullptr);
     const int tool = view->GetCurrentTool()->GetToolId();
     ASSERT_NE(tool, 1438);
     view->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(20, 20));
-    Pump();
+    PumpAppEvents();
     QMenu* menu = ShownMenuWith(33026);
     ASSERT_NE(menu, nullptr);
     PressKey(menu, Qt::Key_W, "w");
-    Pump();
+    PumpAppEvents();
     EXPECT_FALSE(menu->isVisible());
     ASSERT_NE(view->GetCurrentTool(), nullptr);
     EXPECT_EQ(view->GetCurrentTool()->GetToolId(), tool) << "W chose a tool while the menu was open";

@@ -34,26 +34,6 @@
 
 namespace
 {
-void Pump()
-{
-    for (int i = 0; i < 4; ++i)
-    {
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-class WindowServices : public CFontDocServices
-{
-public:
-    explicit WindowServices(CPixmarque& app) : mApp(app) {}
-    bool CreateFontWindow(CFontDocument& document) override { return mApp.CreateFontWindow(&document) != nullptr; }
-    LDocument* CreateFontDocument(CFontHandler& handler) override { return CFontDocument::Create(handler); }
-
-private:
-    CPixmarque& mApp;
-};
-
 class CloseServices : public RecordingServices
 {
 public:
@@ -98,7 +78,7 @@ protected:
         ASSERT_NE(doc, nullptr);
         if (auto* frame = dynamic_cast<CFontDocFrame*>(static_cast<CWnd*>(doc->GetDocumentWindow())))
             frame->MDIActivate();
-        Pump();
+        PumpAppEvents();
         // A font made from a file without a handler's file starts modified.
         doc->SetModified(false);
     }
@@ -108,7 +88,7 @@ protected:
         TArray<LDocument*>& docs = LDocument::AllDocuments();
         while (docs.GetCount() > 0)
             docs[docs.GetCount()]->AskSaveChanges(true, 0);
-        Pump();
+        PumpAppEvents();
         SetFontDocServices(nullptr);
         SetAppServices(previous);
         CFontDocView::SetFontViewMaker(nullptr);
@@ -139,13 +119,13 @@ protected:
                 d.OnCancel();
         });
         action->trigger();
-        Pump();
+        PumpAppEvents();
         CDialog::SetModalHook(nullptr);
         EXPECT_TRUE(ran);
     }
 
     TestPixmarque t;
-    WindowServices windows{t.App()};
+    AppWindowServices windows{t.App()};
     CloseServices services;
     IAppServices* previous = nullptr;
     CMainFrame* main = nullptr;
@@ -175,13 +155,13 @@ TEST_F(FontInfoCommand, OkWritesTheEditsAsOneUndoStep)
     ASSERT_TRUE(doc->GetUndoList().CanUndo());
     main->UpdateCmdUI();
     MenuAction(ID_EDIT_UNDO)->trigger();
-    Pump();
+    PumpAppEvents();
     EXPECT_EQ(font.GetNaming().FAMILY_NAME, family);
     EXPECT_EQ(font.GetDimensions().PIXEL_SIZE, pixels);
     EXPECT_FALSE(doc->GetUndoList().CanUndo());
     main->UpdateCmdUI();
     MenuAction(ID_EDIT_REDO)->trigger();
-    Pump();
+    PumpAppEvents();
     EXPECT_EQ(font.GetNaming().FAMILY_NAME, "Renamed Family");
     EXPECT_EQ(font.GetDimensions().PIXEL_SIZE, pixels + 3);
 }

@@ -52,17 +52,6 @@ void Pump()
 }
 
 // The application's window maker behind the font document's request.
-class WindowServices : public CFontDocServices
-{
-public:
-    explicit WindowServices(CPixmarque& app) : mApp(app) {}
-    bool CreateFontWindow(CFontDocument& document) override { return mApp.CreateFontWindow(&document) != nullptr; }
-    LDocument* CreateFontDocument(CFontHandler& handler) override { return CFontDocument::Create(handler); }
-
-private:
-    CPixmarque& mApp;
-};
-
 // The close prompt answered from a setting and counted.
 class PromptServices : public RecordingServices
 {
@@ -186,7 +175,7 @@ protected:
     }
 
     TestPixmarque t;
-    WindowServices windows{t.App()};
+    AppWindowServices windows{t.App()};
     PromptServices prompts;
     IAppServices* previous = nullptr;
     CFontDocument* doc = nullptr;

@@ -33,17 +33,6 @@
 
 namespace
 {
-class WindowServices : public CFontDocServices
-{
-public:
-    explicit WindowServices(CPixmarque& app) : mApp(app) {}
-    bool CreateFontWindow(CFontDocument& document) override { return mApp.CreateFontWindow(&document) != nullptr; }
-    LDocument* CreateFontDocument(CFontHandler& handler) override { return CFontDocument::Create(handler); }
-
-private:
-    CPixmarque& mApp;
-};
-
 // The close prompt answered "close without saving".
 class PromptServices : public RecordingServices
 {
@@ -115,7 +104,7 @@ struct Session
 
     TestPixmarque t;
     bool started = false;
-    WindowServices windows{t.App()};
+    AppWindowServices windows{t.App()};
     PromptServices prompts;
     IAppServices* previous = nullptr;
     CFontDocument* doc = nullptr;
