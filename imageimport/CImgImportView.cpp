@@ -854,8 +854,8 @@ void CImgImportView::OnUpdateCellCommand(CCmdUI* cmdUI)
     case kCmdAlignAuto: cmdUI->Enable(selected); break;
     case kCmdCellFromSelection: cmdUI->Enable(HasSelection() != 0); break;
     case kCmdSeparateShapes:
-    case kCmdPlaceIntoFont:
     case kCmdLoadSeparation: cmdUI->Enable(image); break;
+    case kCmdPlaceIntoFont:
     case kCmdSaveSeparation: cmdUI->Enable(cells); break;
     case kCmdDetectBoxes:
     case kCmdAutoBaselines:

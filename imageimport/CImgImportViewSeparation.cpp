@@ -125,12 +125,12 @@ void CImgImportView::PlaceIntoFont()
     double meanScale = 0;
     const std::vector<SPlacedCell> records =
         m_shapes.GetPlacementRecords(*image, dialog.m_placeAll != 0, -1, placed, meanScale);
-    if (records.empty())
-        return;
+    const SGlyphImportOptions options = SGlyphImportOptions::Load();
     CFontDocument* target = dialog.GetTargetDocument();
-    if (!target && !(target = MakeNewFontDocument(*image, records, meanScale))) {
+    if (!records.empty() && !target && !(target = MakeNewFontDocument(*image, records, meanScale))) {
         ShowMessageBox(0, "The new font could not be created.", kStrCaption, kMbOk | kMbIconStop);
         return;
     }
-    PlaceRecordsIntoDocument(*target, records, *image, SGlyphImportOptions::Load());
+    if (records.empty() || PlaceRecordsIntoDocument(*target, records, *image, options) < 0)
+        ShowMessageBox(0, "No glyphs were placed: the cells hold no pixels.", kStrCaption, kMbOk | kMbIconExclamation);
 }

@@ -11,15 +11,11 @@
 #include "bmpfont/CGlyph.h"
 #include "bmpfont/CNameTable.h"
 #include "core/Errors.h"
+#include "core/Rounding.h"
 #include "fontdoc/CFontDocument.h"
 #include "fontdoc/CFontHandler.h"
 #include "fontdoc/CFontUndo.h"
 #include "pixmap/CPixMap.h"
-
-namespace
-{
-int32_t RoundHalfDown(double x) { return int32_t(std::ceil(x - 0.5)); }
-} // namespace
 
 SGlyphImportOptions SGlyphImportOptions::Load()
 {
@@ -76,17 +72,19 @@ CGlyph* MakePlacedGlyph(const CBmpFont& font, CPixMap& work, CPixMap& picture, c
                         const SGlyphImportOptions& options)
 {
     auto glyph = std::make_unique<CGlyph>(font.GetDepth());
-    const int32_t ascent = RoundHalfDown(r.ascent);
+    const int32_t ascent = RoundHalfDownToInt(r.ascent);
     const SGlyphRect rect{r.left, r.top, r.right, r.bottom};
     glyph->CopyBitmapFrom(work, picture, r.left, r.top + ascent, &rect, r.mask, false);
     glyph->SetAdvance(font, r.width);
     const CFontDimensions& dims = font.GetDimensions();
-    if (r.scale != 0 && !options.dontScale && dims.GetPixelSize(false) != RoundHalfDown(r.scale))
+    if (r.scale != 0 && !options.dontScale && dims.GetPixelSize(false) != RoundHalfDownToInt(r.scale))
         glyph->Scale(dims.GetPixelSize(true) / r.scale, dims.GetPixelSize(false) / r.scale, 2, 0, work, false);
     if (options.skipEmpty && !glyph->HasBitmap())
         return nullptr;
     const int32_t index = r.index;
-    const uint16_t unicode = uint16_t(index + options.startUnicode);
+    // Codes past U+FFFF are not given (the glyph holds 16-bit values).
+    const int64_t code = int64_t(index) + options.startUnicode;
+    const uint16_t unicode = (code >= 0 && code < 0xFFFF) ? uint16_t(code) : uint16_t(0xFFFF);
     const CNameTable* names = CNameTable::Global();
     if (options.assignMode == 3) {
         const std::string name = MakeTemplateName(options, index + options.startNumber);
@@ -94,7 +92,7 @@ CGlyph* MakePlacedGlyph(const CBmpFont& font, CPixMap& work, CPixMap& picture, c
         if (names)
             if (const uint16_t u = names->FindUnicode(name.c_str(), true))
                 glyph->AddUnicode(u);
-    } else if (options.assignMode == 2) {
+    } else if (options.assignMode == 2 && unicode != 0xFFFF) {
         glyph->AddUnicode(unicode);
         if (names) {
             const std::string name = names->GetGlyphName(unicode);
@@ -148,12 +146,12 @@ int32_t PlaceRecordsIntoDocument(CFontDocument& document, const std::vector<SPla
 CBmpFont* MakeFontForCells(const CPixMap& picture, const std::vector<SPlacedCell>& records, double meanScale)
 {
     auto font = std::make_unique<CBmpFont>(picture);
-    const int16_t pixels = int16_t(std::clamp(RoundHalfDown(meanScale), 1, 1000));
+    const int16_t pixels = int16_t(std::clamp(RoundHalfDownToInt(meanScale), 1, 1000));
     int32_t ascent = 1, descent = 0;
     for (const SPlacedCell& r : records) {
         const double s = r.scale != 0 ? pixels / r.scale : 1.0;
-        ascent = std::max(ascent, RoundHalfDown(r.ascent * s));
-        descent = std::max(descent, RoundHalfDown((r.bottom - r.top - r.ascent) * s));
+        ascent = std::max(ascent, RoundHalfDownToInt(r.ascent * s));
+        descent = std::max(descent, RoundHalfDownToInt((r.bottom - r.top - r.ascent) * s));
     }
     CFontDimensions& dims = font->GetDimensions();
     dims.SetResolution(72, 72);

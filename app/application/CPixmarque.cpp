@@ -165,7 +165,7 @@ CImgImportDocument* OnNewImage()
     try {
         return RunNewImageCommand();
     } catch (...) {
-        ShowMessageBox(0, "The new image could not be created.", kStrCaption, kMbOk | kMbIconStop);
+        ReportCommandFailure("New Image", std::current_exception());
         return nullptr;
     }
 }

@@ -193,8 +193,7 @@ public:
 private:
     // File > New > Font: the New Font dialog, then the new font's window.
     void OnFileNew();
-    // New Image comes with the image import; until then it has no handler
-    // and stays grey. Options stays grey while no dialog maker is installed.
+    // Options stays grey while no dialog maker is installed.
     void OnOptions();
     void OnUpdateOptions(CCmdUI* ui);
     void OnFileOpen();
