@@ -33,7 +33,7 @@ void AttachPairLookup(OT_DATA& layout, FONT* font, const Classes& left, const Cl
     for (uint32_t i = 0; i < left.size(); ++i)
         for (uint32_t j = 0; j < right.size(); ++j) {
             const int32_t value = cell(i, j);
-            if (!value)
+            if (!value || left[i].glyphs.empty() || right[j].glyphs.empty())
                 continue;
             auto pair = std::make_unique<OT_PAIR>();
             layout.CountGlyphRefs(left[i].Count() + right[j].Count());

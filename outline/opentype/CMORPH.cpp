@@ -141,6 +141,8 @@ void CMORPH::WalkLookup(const std::vector<uint8_t>& data, const std::function<vo
     const uint32_t needed = format == 6 ? 4 : 6;
     if (unitSize < needed)
         return;
+    // Segments ascend without overlap, which bounds the walk to 65,536 glyphs.
+    uint32_t nextFirst = 0;
     for (uint32_t u = 0; u < nUnits; ++u) {
         const uint64_t at = 12 + uint64_t{unitSize} * u;
         if (!fits(at, needed))
@@ -151,6 +153,11 @@ void CMORPH::WalkLookup(const std::vector<uint8_t>& data, const std::function<vo
             continue;
         }
         const uint16_t last = Get16(e), first = Get16(e + 2), value = Get16(e + 4);
+        if (last == 0xFFFF && first == 0xFFFF)
+            break; // the binary-search terminator
+        if (first < nextFirst || last < first)
+            return;
+        nextFirst = uint32_t(last) + 1;
         for (uint32_t g = first; g <= last; ++g) {
             if (format == 2) {
                 report(uint16_t(g), value);

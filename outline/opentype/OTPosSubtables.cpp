@@ -175,8 +175,11 @@ void OT_LSP_CURSIVE::Read(OT_BUFFER& buffer, uint32_t o, FONT* font, OT_DATA& da
     glyphs.Read(buffer, OTOffset(buffer, o, buffer.ReadUShort(OTOffset(buffer, o, 2))), font, &data);
     const uint16_t count = buffer.ReadUShort(OTOffset(buffer, o, 4));
     for (uint16_t i = 0; i < count && i < glyphs.Count(); ++i) {
-        if (!GlyphExists(font, glyphs.glyphs[i]))
+        // A glyph the font lacks keeps an empty pair, so anchors stay in step with the coverage.
+        if (!GlyphExists(font, glyphs.glyphs[i])) {
+            anchors.push_back(GLYPHANCHORPAIR{});
             continue;
+        }
         const uint16_t entry = buffer.ReadUShort(OTOffset(buffer, o, 6u + 4u * i));
         const uint16_t exit = buffer.ReadUShort();
         GLYPHANCHORPAIR pair;
@@ -219,8 +222,11 @@ void OT_LSP_MARKTOBASE::Read(OT_BUFFER& buffer, uint32_t o, FONT* font, OT_DATA&
     const uint16_t baseCount = buffer.ReadUShort(baseArray);
     OTOffset(buffer, baseArray, 2u + 2u * uint32_t(classCount) * baseCount);
     for (uint16_t i = 0; i < baseCount && i < bases.Count(); ++i) {
-        if (!GlyphExists(font, bases.glyphs[i]))
+        // A base the font lacks keeps empty anchors, so rows stay in step with the coverage.
+        if (!GlyphExists(font, bases.glyphs[i])) {
+            baseAnchors.resize(baseAnchors.size() + classCount);
             continue;
+        }
         for (uint16_t j = 0; j < classCount; ++j) {
             const uint16_t at = buffer.ReadUShort(baseArray + 2u + 2u * (uint32_t(classCount) * i + j));
             OT_ANCHOR anchor;

@@ -74,6 +74,8 @@ void OT_LSS_SINGLE::Read(OT_BUFFER& buffer, uint32_t o, FONT* font, OT_DATA& dat
     } else {
         const uint16_t count = buffer.ReadUShort(OTOffset(buffer, o, 4));
         const uint16_t n = count < input.Count() ? count : static_cast<uint16_t>(input.Count());
+        // Coverage glyphs without a substitute are not substituted.
+        input.glyphs.resize(n);
         OTOffset(buffer, buffer.GetPosition(), 2u * n);
         for (uint16_t i = 0; i < n; ++i)
             output.Append(font, buffer.ReadUShort(), &data);
