@@ -110,6 +110,8 @@ private:
     // Asks each open font document of the project to save its changes.
     void SaveFontDocuments();
     bool ExecuteProjectCommand(uint32_t command);
+    // The command itself; ExecuteProjectCommand reports what it throws.
+    bool RunProjectCommand(uint32_t command);
     bool UpdateProjectCommand(CCmdUI& ui);
     CStorageManager* Manager() const;
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "bmpfont/CBmpFont.h"
+#include "core/CommandFailure.h"
 #include "core/CCmdUI.h"
 #include "core/StatusViewer.h"
 #include "fontdoc/CFamily.h"
@@ -164,6 +165,19 @@ void CFamilyDocument::ToggleEmbedded()
 
 bool CFamilyDocument::ExecuteProjectCommand(uint32_t command)
 {
+    try
+    {
+        return RunProjectCommand(command);
+    }
+    catch (...)
+    {
+        ReportCommandFailure("The command could not be completed", std::current_exception());
+        return true;
+    }
+}
+
+bool CFamilyDocument::RunProjectCommand(uint32_t command)
+{
     switch (command)
     {
     case kCmdCreateNewFamily: CreateNewFamily(); return true;
@@ -197,7 +211,9 @@ bool CFamilyDocument::UpdateProjectCommand(CCmdUI& ui)
     case kCmdDuplicate:
     {
         int32_t families = 0, repeats = 0, fonts = 0;
-        ui.Enable(CountSelectedSources(families, repeats, fonts) || families > 0);
+        const bool any = CountSelectedSources(families, repeats, fonts);
+        // Duplicate copies fonts only; the others also take empty families.
+        ui.Enable(ui.m_nID == kCmdDuplicate ? fonts > 0 : any || families > 0);
         return true;
     }
     case kCmdPaste: ui.Enable(FontDocServices().HasFontItemsOnClipboard()); return true;

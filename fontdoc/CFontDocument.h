@@ -200,8 +200,8 @@ public:
     // pairs: count × {left, right}.
     void RemoveKerningPairs(int32_t count, const int32_t* pairs, bool undo);
     void RemoveGlyphKerning(int32_t left, bool undo);
-    // glyphs: the metrics window's text; position: the current pair's left
-    // glyph in it, or -1.
+    // glyphs: the metrics window's text (-1 at line breaks); position: the
+    // caret's item + 1 (at least 1, at most the count), or 0 without one.
     void RemoveKerning(const GlyphIndexesArray& glyphs, int32_t position);
     void AutoKerning(const GlyphIndexesArray& glyphs, int32_t position);
     // Auto Kerning over a pair-list file: every neighbouring pair of each

@@ -139,7 +139,9 @@ bool CCopyFontsAction::VisitPosition(const SProjectPosition& position, CFontHand
 
 bool CCopyFontsAction::Finish()
 {
-    FontDocServices().PutFontItemsOnClipboard(StreamBytes(mStream));
+    mPut = FontDocServices().PutFontItemsOnClipboard(StreamBytes(mStream));
+    if (!mPut)
+        ShowMessageBox(0, "The fonts could not be put on the clipboard.", kStrCaption, kMbOk | kMbIconStop);
     return false;
 }
 
@@ -259,4 +261,9 @@ bool CCutFontsAction::Prepare()
 {
     mCopy.Run();
     return false;
+}
+
+bool CCutFontsAction::Confirm(int32_t count)
+{
+    return mCopy.WasPut() && CRemoveFontsAction::Confirm(count);
 }

@@ -70,11 +70,14 @@ public:
     using CItemAction::CItemAction;
     bool WantsEmptyContainers() override { return true; }
     const LHandleStream& Stream() const { return mStream; }
+    // True once the clipboard took the items.
+    bool WasPut() const { return mPut; }
 
 protected:
     bool VisitPosition(const SProjectPosition& position, CFontHandler* handler) override;
     bool Finish() override;
     LHandleStream mStream;
+    bool mPut = false;
 };
 
 class CPasteFontsAction : public CItemAction
@@ -126,6 +129,8 @@ public:
 
 protected:
     bool Prepare() override;
+    // Nothing is removed unless the clipboard took the items.
+    bool Confirm(int32_t count) override;
     CCopyFontsAction mCopy;
 };
 

@@ -10,8 +10,6 @@
 namespace
 {
 constexpr UINT kStatic = 0xFFFF;
-// The copyright text, shared by the General and Version pages.
-std::string gCopyright;
 
 DLGITEMDEF Label(const char* text, int16_t x, int16_t y, int16_t cx = 60)
 {
@@ -49,15 +47,13 @@ void CPI_Names::DoDataExchange(CDataExchange* pDX)
     DDX_Text(pDX, kIdInfoCreatedBy, m_createdBy);
     DDX_Text(pDX, kIdInfoCopyright, m_copyright);
     DDX_Text(pDX, kIdInfoNotice, m_notice);
-    if (pDX->m_bSaveAndValidate)
-        gCopyright = m_copyright;
 }
 
 void CPI_Names::Load()
 {
     m_project = m_values->project;
     m_createdBy = m_values->createdBy;
-    m_copyright = gCopyright = m_values->copyright;
+    m_copyright = m_values->copyright;
     m_notice = m_values->notice;
 }
 
@@ -135,7 +131,7 @@ void CPI_Version::Conform()
     made.fix = m_fix;
     made.stage = m_stagePosition + 1;
     made.stageNumber = m_stageNumber;
-    made.copyright = gCopyright;
+    made.copyright = m_values->copyright;
     made.Conform();
     m_short = made.shortVersion;
     m_long = made.longVersion;
