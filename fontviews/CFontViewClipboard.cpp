@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/SAppOptions.h"
+#include "core/AppServices.h"
 #include "core/CCmdUI.h"
 #include "fontdoc/CClipboardExportAction.h"
 #include "fontdoc/CClipboardImport.h"
@@ -62,7 +63,10 @@ bool CFontView::CopySelectedCells()
         return false;
     CClipboardExportAction action(false, m_pDocument->GetFont());
     action.Run();
-    return action.WasPut();
+    const bool put = action.WasPut();
+    if (!put && m_pIndex && m_pIndex->GetSelection().NextSetBit(-1) >= 0)
+        ShowMessageBox(0, "The glyphs could not be put on the clipboard.", kStrCaption, kMbOk | kMbIconStop);
+    return put;
 }
 
 void CFontView::OnEditCopy() { CopySelectedCells(); }
