@@ -1,17 +1,97 @@
 #include "metrics/CDlgFontSampleBottom.h"
 
+#include <algorithm>
+
+#include "core/CCmdUI.h"
+#include "metrics/CFontSampleView.h"
 #include "platform/CDC.h"
+#include "platform/CWinApp.h"
 #include "platform/GDI.h"
 #include "ui/canvas/CDrawCanvas.h"
 
+namespace
+{
+struct SBarMenuItem
+{
+    UINT id;
+    const char* text; // null: a separator
+};
+
+constexpr SBarMenuItem kModeMenu[] = {
+    {33711, "Preview"}, {33712, "Text"}, {33713, "Metrics"}, {33714, "Kerning"}};
+// The Metrics window's Options menu; the font window's lacks "&Table".
+constexpr SBarMenuItem kOptionsMenu[] = {
+    {33013, "&Underline"}, {0, nullptr}, {ID_SAMPLE_TABLE, "&Table"}, {33015, "&Ruler"}, {0, nullptr},
+    {32973, "&Auto Line Feed"}};
+constexpr SBarMenuItem kToolsMenu[] = {
+    {35004, "&Import Metrics..."},   {35005, "E&xport Metrics..."},    {0, nullptr},
+    {40546, "&Generate Metrics..."}, {40547, "Adjust &Sidebearings..."}, {40548, "Adjust &Width..."},
+    {0, nullptr},                    {33023, "Auto &Kerning..."},      {33024, "&Remove Kerning..."},
+    {0, nullptr},                    {33001, "Export &Preview as Image..."}};
+
+template <size_t N>
+void FillMenu(CBevelButton& button, const SBarMenuItem (&items)[N], bool withTable)
+{
+    button.ClearMenu();
+    for (const SBarMenuItem& item : items)
+    {
+        if (!item.text)
+            button.AppendMenuA(CBevelButton::MF_SEPARATOR);
+        else if (item.id != ID_SAMPLE_TABLE || withTable)
+            button.AppendMenuA(CBevelButton::MF_STRING, item.id, item.text);
+    }
+}
+
+// Left edge and width of the bar's controls, in pixels.
+constexpr int kModeX = 0, kModeW = 76, kOptionsW = 72, kToolsW = 60, kComboMinW = 60;
+} // namespace
+
 BOOL CDlgFontSampleBottom::Create(const RECT& rect, CWnd* parent, UINT id)
 {
-    return CWnd::Create(nullptr, "", WS_CHILD | WS_VISIBLE, rect, parent, id);
+    if (!CWnd::Create(nullptr, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rect, parent, id))
+        return FALSE;
+    const CRect none(0, 0, 1, 1);
+    if (!m_btnMode.Create("Preview", WS_CHILD | WS_VISIBLE, none, this, IDC_MODE) ||
+        !m_btnOptions.Create("Options", WS_CHILD | WS_VISIBLE, none, this, IDC_OPTIONS) ||
+        !m_btnTools.Create("Tools", WS_CHILD | WS_VISIBLE, none, this, IDC_TOOLS) ||
+        !m_preview.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, none, this, IDC_PREVIEW))
+        return FALSE;
+    FillMenu(m_btnMode, kModeMenu, false);
+    FillMenu(m_btnOptions, kOptionsMenu, true);
+    FillMenu(m_btnTools, kToolsMenu, false);
+    SetMode(m_mode);
+    const CRect client = GetClientRect();
+    Layout(client.Width(), client.Height());
+    return TRUE;
+}
+
+void CDlgFontSampleBottom::Layout(int cx, int cy)
+{
+    if (!m_btnMode.IsWindow())
+        return;
+    int x = kModeX;
+    m_btnMode.MoveWindow(x, 0, kModeW, cy);
+    x += kModeW;
+    m_btnOptions.MoveWindow(x, 0, kOptionsW, cy);
+    x += kOptionsW;
+    m_btnTools.MoveWindow(x, 0, kToolsW, cy);
+    x += kToolsW;
+    m_preview.MoveWindow(x, 0, std::max(kComboMinW, cx - x - 2), cy);
 }
 
 void CDlgFontSampleBottom::SetMode(int mode)
 {
     m_mode = mode;
+    if (m_btnMode.IsWindow() && mode >= 0 && mode < int(std::size(kModeMenu)))
+    {
+        m_btnMode.SetWindowText(kModeMenu[mode].text);
+        std::vector<SBevelMenuItem> items = m_btnMode.GetMenuItems();
+        m_btnMode.ClearMenu();
+        for (size_t i = 0; i < items.size(); ++i)
+            m_btnMode.AppendMenuA((items[i].flags & ~CBevelButton::MF_CHECKED) |
+                                      (int(i) == mode ? CBevelButton::MF_CHECKED : 0),
+                                  items[i].id, items[i].text.c_str());
+    }
     if (IsWindow())
         Invalidate(FALSE);
 }
@@ -20,16 +100,87 @@ void CDlgFontSampleBottom::UpdatePaneButton(bool glyphPaneShown)
 {
     m_paneImage = glyphPaneShown ? kGlyphPaneShownImage : kGlyphPaneHiddenImage;
     m_tableChecked = glyphPaneShown;
+    ShowOptionsChecks();
     if (IsWindow())
         Invalidate(FALSE);
 }
 
-bool CDlgFontSampleBottom::OnCommand(UINT id)
+void CDlgFontSampleBottom::ShowOptionsChecks()
+{
+    if (!m_btnOptions.IsWindow())
+        return;
+    std::vector<SBevelMenuItem> items = m_btnOptions.GetMenuItems();
+    m_btnOptions.ClearMenu();
+    for (SBevelMenuItem& item : items)
+    {
+        if (item.flags & CBevelButton::MF_SEPARATOR)
+        {
+            m_btnOptions.AppendMenuA(CBevelButton::MF_SEPARATOR);
+            continue;
+        }
+        bool checked = item.id == ID_SAMPLE_TABLE ? m_tableChecked : false;
+        if (item.id != ID_SAMPLE_TABLE && m_pView)
+        {
+            CCmdUI ui(item.id);
+            if (m_pView->UpdateCommand(ui))
+                checked = ui.GetCheck() != 0;
+        }
+        m_btnOptions.AppendMenuA(CBevelButton::MF_STRING | (checked ? CBevelButton::MF_CHECKED : 0), item.id,
+                                 item.text.c_str());
+    }
+}
+
+void CDlgFontSampleBottom::FillPreviewCombo(const std::vector<std::string>& lines)
+{
+    if (!m_preview.IsWindow())
+        return;
+    m_preview.ResetContent();
+    for (const std::string& line : lines)
+        m_preview.AddString(line.c_str());
+}
+
+int CDlgFontSampleBottom::GetPreviewIndex() const { return m_preview.IsWindow() ? m_preview.GetCurSel() : -1; }
+
+void CDlgFontSampleBottom::SelectPreviewLine(int index)
+{
+    if (m_preview.IsWindow())
+        m_preview.SetCurSel(index);
+    if (m_pView && index >= 0)
+    {
+        m_pView->SetTextFromLine(index);
+        if (m_pView->IsWindow())
+            m_pView->SetFocus();
+    }
+}
+
+void CDlgFontSampleBottom::RunMenuCommand(UINT id)
 {
     if (id == ID_SAMPLE_TABLE)
     {
         if (m_onTogglePane)
             m_onTogglePane();
+        return;
+    }
+    if (m_pView && m_pView->RunCommand(id))
+    {
+        if (id >= 33711 && id <= 33714)
+            SetMode(int(id - 33711));
+        ShowOptionsChecks();
+    }
+    else if (CWnd* main = AfxGetMainWnd())
+        main->PostMessage(WM_COMMAND, id, 0);
+    if (m_pView && m_pView->IsWindow())
+        m_pView->SetFocus();
+}
+
+bool CDlgFontSampleBottom::OnCommand(UINT id)
+{
+    const auto known = [id](const auto& items) {
+        return std::any_of(std::begin(items), std::end(items), [id](const SBarMenuItem& i) { return i.text && i.id == id; });
+    };
+    if (known(kModeMenu) || known(kOptionsMenu) || known(kToolsMenu))
+    {
+        RunMenuCommand(id);
         return true;
     }
     return CWnd::OnCommand(id);
@@ -37,7 +188,9 @@ bool CDlgFontSampleBottom::OnCommand(UINT id)
 
 LRESULT CDlgFontSampleBottom::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_PAINT)
+    switch (message)
+    {
+    case WM_PAINT:
     {
         CPaintDC dc(this);
         CDrawCanvas canvas;
@@ -46,6 +199,19 @@ LRESULT CDlgFontSampleBottom::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
         canvas.FillSolidRect(GetClientRect(), GetSysColor(COLOR_BTNFACE));
         canvas.FlushOffscreen(1);
         return 0;
+    }
+    case WM_SIZE:
+        Layout(LOWORD(lParam), HIWORD(lParam));
+        break;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDC_PREVIEW && HIWORD(wParam) == CBN_SELCHANGE)
+        {
+            SelectPreviewLine(GetPreviewIndex());
+            return 0;
+        }
+        break;
+    default:
+        break;
     }
     return CWnd::WindowProc(message, wParam, lParam);
 }

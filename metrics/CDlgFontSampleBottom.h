@@ -1,10 +1,15 @@
 #pragma once
-// The bottom bar under the sample view: it shows the view's mode and, in a
-// font window, the button that shows or hides the glyph pane (with the
-// "&Table" item of its menu).
+// The bottom bar under the sample view: the Mode, Options and Tools menus,
+// the preview-text combo box and the "&Table" item that shows or hides the
+// table (Metrics window) or glyph pane (font window). It does no work of its
+// own: the sample view runs the commands it can, the main window the rest.
 #include <functional>
+#include <string>
+#include <vector>
 
+#include "platform/CComboBox.h"
 #include "platform/CWnd.h"
+#include "ui/controls/CBevelButton.h"
 
 constexpr int kSampleBottomHeight = 20;
 constexpr int kGlyphPaneShownImage = 364;
@@ -13,9 +18,15 @@ constexpr UINT ID_SAMPLE_TABLE = 33016;
 // Room left at the bar's right for the restore grip while the glyph pane is hidden.
 constexpr int kSampleBottomGripRoom = 6;
 
+class CFontSampleView;
+
 class CDlgFontSampleBottom : public CWnd
 {
 public:
+    static constexpr UINT IDC_MODE = 1221, IDC_OPTIONS = 1175, IDC_TOOLS = 1301, IDC_PREVIEW = 2100;
+    // The preview combo's choice (the view sets the chosen sample line).
+    static constexpr UINT ID_PREVIEW_LINE = 51692;
+
     BOOL Create(const RECT& rect, CWnd* parent, UINT id);
     using CWnd::Create;
 
@@ -33,10 +44,29 @@ public:
     // The owner's toggle of the glyph pane (the pane button).
     std::function<void()> m_onTogglePane;
 
+    // The view whose commands the menus give; set by the container.
+    CFontSampleView* m_pView = nullptr;
+    // The preview texts offered by the combo box.
+    void FillPreviewCombo(const std::vector<std::string>& lines);
+    int GetPreviewIndex() const;
+    void SelectPreviewLine(int index);
+    CBevelButton& GetModeButton() { return m_btnMode; }
+    CBevelButton& GetOptionsButton() { return m_btnOptions; }
+    CBevelButton& GetToolsButton() { return m_btnTools; }
+    CComboBox& GetPreviewCombo() { return m_preview; }
+    // A menu item: the view's command when it has one, else the main
+    // window's (posted).
+    void RunMenuCommand(UINT id);
+
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     bool OnCommand(UINT id) override;
 
 private:
+    void Layout(int cx, int cy);
+    void ShowOptionsChecks();
+
+    CBevelButton m_btnMode, m_btnOptions, m_btnTools;
+    CComboBox m_preview;
     int m_mode = 0;
     int m_paneImage = kGlyphPaneShownImage;
     bool m_tableChecked = true;

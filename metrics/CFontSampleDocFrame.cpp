@@ -12,6 +12,8 @@
 #include "fontdoc/CFontDocumentEditing.h"
 #include "metrics/CFontSampleView.h"
 #include "metrics/CFontSampleViewMM.h"
+#include "metrics/CKerningViewMM.h"
+#include "platform/CWinApp.h"
 #include "ui/windows/UiMessages.h"
 
 namespace
@@ -35,7 +37,27 @@ constexpr struct
 
 // Redraw after an options change.
 constexpr UINT WM_FRAME_REDRAW = 0x40C;
+constexpr const char* kTableWidthSection = "Temp";
+constexpr const char* kTableWidthName = "FontSampleFrame_KerningWndW";
+// The splitter keeps this much of the sample container.
+constexpr int kMinimumSampleWidth = 50;
 } // namespace
+
+void CClassMetricsDocVerticalSplitterBar::OnBarMoved()
+{
+    if (m_pFrame)
+        m_pFrame->OnSplitterMoved();
+}
+
+LRESULT CClassMetricsDocVerticalSplitterBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_LBUTTONDBLCLK && m_pFrame)
+    {
+        m_pFrame->ToggleTable();
+        return 0;
+    }
+    return CSmartSplitterBar::WindowProc(message, wParam, lParam);
+}
 
 BEGIN_MESSAGE_MAP(CFontSampleDocFrame, CFontSubWindow)
 ON_MESSAGE(WM_CREATE, OnCreateFrame)
@@ -56,6 +78,8 @@ CFontSampleDocFrame::~CFontSampleDocFrame()
     m_pOwnedView = nullptr;
     delete m_pContainer;
     m_pContainer = nullptr;
+    delete m_pTable;
+    m_pTable = nullptr;
 }
 
 bool CFontSampleDocFrame::IsForwardedCommand(UINT id)
@@ -86,20 +110,126 @@ LRESULT CFontSampleDocFrame::OnCreateFrame(WPARAM, LPARAM)
     if (!Content())
         return -1;
     const CRect client = GetClientRect();
+    if (CWinApp* app = AfxGetApp())
+        m_tableWidth = std::max(0, app->GetProfileInt(kTableWidthSection, kTableWidthName, kDefaultTableWidth));
     m_pContainer = new CFontSampleViewMM;
     m_pContainer->m_pOwnerFrame = this;
-    if (!m_pContainer->Create(WS_CHILD | WS_VISIBLE, client, this, kContainerId))
+    m_pContainer->m_onTogglePane = [this] { ToggleTable(); };
+    const CRect left(0, 0, std::max(0, client.Width() - m_tableWidth), client.Height());
+    if (!m_pContainer->Create(WS_CHILD | WS_VISIBLE, left, this, kContainerId))
         return -1;
     m_pContainer->ModifyStyleEx(WS_EX_CLIENTEDGE, 0);
     m_pOwnedView = m_pContainer->GetView();
+    m_pTable = new CKerningViewMM;
+    if (!m_pTable->CreateTable(CRect(left.right, 0, client.Width(), client.Height()), this, kTableId))
+    {
+        delete m_pTable;
+        m_pTable = nullptr;
+        return 0;
+    }
+    m_pContainer->GetView()->m_pTable = m_pTable;
+    m_pTable->m_pSampleView = m_pContainer->GetView();
+    m_splitter.m_pFrame = this;
+    m_splitter.m_bHorizontal = 0;
+    m_splitter.m_nMarginBefore = kMinimumSampleWidth;
+    m_splitter.m_nMarginAfter = 0;
+    m_splitter.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 1, 1), this, kSplitterId);
+    RecalcLayout(client.Width(), client.Height());
     RestoreWindowPlacement(this, kPlacementName);
+    UpdateTableButton();
     return 0;
 }
 
 void CFontSampleDocFrame::RecalcLayout(int cx, int cy)
 {
-    if (m_pContainer && m_pContainer->IsWindow())
-        m_pContainer->MoveWindow(0, 0, std::max(0, cx), std::max(0, cy), TRUE);
+    cx = std::max(0, cx);
+    cy = std::max(0, cy);
+    if (!m_pContainer || !m_pContainer->IsWindow())
+        return;
+    if (!m_pTable || !m_pTable->IsWindow() || m_tableHidden)
+    {
+        m_pContainer->MoveWindow(0, 0, cx, cy, TRUE);
+        return;
+    }
+    const int tableWidth = std::min(m_tableWidth, cx);
+    m_pTable->MoveWindow(cx - tableWidth, 0, tableWidth, cy, TRUE);
+    m_pContainer->MoveWindow(0, 0, std::max(0, cx - tableWidth), cy, TRUE);
+    if (m_splitter.IsWindow())
+    {
+        ++m_inLayout;
+        m_splitter.SetPanes(m_pContainer, m_pTable);
+        --m_inLayout;
+    }
+}
+
+void CFontSampleDocFrame::OnSplitterMoved()
+{
+    if (!m_inLayout && m_pTable && m_pTable->IsWindow())
+        m_tableWidth = m_pTable->GetWindowRect().Width();
+    if (!m_inLayout)
+        CheckTableCollapse();
+}
+
+void CFontSampleDocFrame::CheckTableCollapse()
+{
+    if (!m_pContainer || !m_pTable || !m_pTable->IsWindow())
+        return;
+    m_pContainer->m_glyphPaneHidden = false;
+    if (m_pTable->GetWindowRect().Width() >= 3 * GetSystemMetrics(SM_CYVSCROLL))
+    {
+        UpdateTableButton();
+        return;
+    }
+    const CRect client = GetClientRect();
+    m_splitter.ShowWindow(SW_HIDE);
+    m_tableHidden = 1;
+    m_pContainer->m_glyphPaneHidden = true;
+    m_pTable->MoveWindow(client.right, 0, 0, client.Height(), TRUE);
+    m_pContainer->MoveWindow(0, 0, client.Width(), client.Height(), TRUE);
+    m_pContainer->Refresh();
+    UpdateTableButton();
+}
+
+void CFontSampleDocFrame::ShowTableAt(int x)
+{
+    const CRect client = GetClientRect();
+    if (!m_tableHidden || x >= client.right)
+        return;
+    m_splitter.ShowWindow(SW_SHOW);
+    m_tableWidth = client.Width() - std::max(0, x);
+    m_tableHidden = 0;
+    if (m_pContainer)
+        m_pContainer->m_glyphPaneHidden = false;
+    RecalcLayout(client.Width(), client.Height());
+    if (m_pContainer)
+        m_pContainer->Refresh();
+    UpdateTableButton();
+}
+
+void CFontSampleDocFrame::ToggleTable()
+{
+    if (!m_pTable || !m_pTable->IsWindow())
+        return;
+    const CRect client = GetClientRect();
+    if (m_tableHidden)
+    {
+        if (m_keptWidth <= 0 || m_keptWidth > client.Width())
+            m_keptWidth = client.Width() / 3;
+        ShowTableAt(client.right - m_keptWidth);
+    }
+    else
+    {
+        m_keptWidth = m_pTable->GetWindowRect().Width();
+        m_pTable->MoveWindow(0, 0, 0, 0, TRUE);
+        CheckTableCollapse();
+    }
+    UpdateTableButton();
+}
+
+void CFontSampleDocFrame::UpdateTableButton()
+{
+    if (m_pContainer)
+        m_pContainer->GetBottomBar()->UpdatePaneButton(m_pTable && !m_tableHidden);
 }
 
 void CFontSampleDocFrame::OnSize(UINT type, int cx, int cy)
@@ -116,9 +246,26 @@ bool CFontSampleDocFrame::OnCmdMsg(UINT id, int code, CCmdUI* ui)
 {
     try
     {
-        // The sample view first, then the document's commands.
+        // The table first while it has the focus, else the sample view;
+        // then the document's commands.
+        CWnd* focus = CWnd::GetFocus();
+        const bool tableFocused = m_pTable && m_pTable->IsWindow() && focus &&
+                                  (focus == m_pTable || m_pTable->IsChild(focus));
+        if (tableFocused && m_pTable->OnCmdMsg(id, code, ui))
+            return true;
         if (CFontSampleView* view = GetSampleView(); view && view->IsWindow() && view->OnCmdMsg(id, code, ui))
             return true;
+        if (id == ID_TOGGLE_TABLE && m_pTable)
+        {
+            if (code == CN_COMMAND)
+                ToggleTable();
+            else if (code == CN_UPDATE_COMMAND_UI && ui)
+            {
+                ui->Enable(true);
+                ui->SetCheck(!m_tableHidden);
+            }
+            return true;
+        }
         if (IsForwardedCommand(id) && m_pDocument)
         {
             switch (code)
@@ -173,6 +320,8 @@ LRESULT CFontSampleDocFrame::OnLockWindows(WPARAM lock, LPARAM)
     EnableWindow(!m_locked);
     if (m_pContainer && m_pContainer->IsWindow())
         m_pContainer->EnableWindow(!m_locked);
+    if (m_pTable && m_pTable->IsWindow())
+        m_pTable->EnableWindow(!m_locked);
     return 0;
 }
 
@@ -212,7 +361,21 @@ void CFontSampleDocFrame::OnClose()
 void CFontSampleDocFrame::OnDestroy()
 {
     ForgetActiveSubView();
+    if (CWinApp* app = AfxGetApp())
+        app->WriteProfileInt(kTableWidthSection, kTableWidthName,
+                             m_pTable && m_pTable->IsWindow() && !m_tableHidden ? m_pTable->GetWindowRect().Width()
+                                                                                : 0);
     SaveWindowPlacement(this, kPlacementName);
+    if (m_pTable)
+    {
+        if (CFontSampleView* view = GetSampleView())
+            view->m_pTable = nullptr;
+        m_pTable->m_pSampleView = nullptr;
+        if (m_pTable->GetDocument())
+            m_pTable->ForgetDocument();
+        if (m_pTable->IsWindow())
+            m_pTable->DestroyWindow();
+    }
     if (m_pContainer)
     {
         // The container deletes nothing of the frame: the frame lets go of
@@ -269,6 +432,8 @@ CFontSampleDocFrame* OpenMetricsWindow(IAppShell& app, CFontDocument& document, 
         document.GetActionSelection(cells, anyGlyph);
     frame->SetDocument(&document);
     frame->AttachDocument();
+    if (CKerningViewMM* table = frame->GetTable())
+        table->SetDocument(&document);
     view->LoadViewState(&document);
     std::string name;
     document.GetDocumentName(name);

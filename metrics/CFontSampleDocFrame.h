@@ -6,17 +6,33 @@
 #include <cstdint>
 
 #include "ui/windows/CFontSubWindow.h"
+#include "ui/windows/CSmartSplitterBar.h"
 
 class CFontDocument;
 class CFontSampleView;
 class CFontSampleViewMM;
+class CFontSampleDocFrame;
+class CKerningViewMM;
 class IAppShell;
+
+// The bar between the sample container and the table.
+class CClassMetricsDocVerticalSplitterBar : public CSmartSplitterBar
+{
+public:
+    void OnBarMoved() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    CFontSampleDocFrame* m_pFrame = nullptr;
+};
 
 class CFontSampleDocFrame : public CFontSubWindow
 {
 public:
     static constexpr int kTitleStringId = 246;
     static constexpr UINT kContainerId = 0xE901;
+    static constexpr UINT kTableId = 0xE902;
+    static constexpr UINT kSplitterId = 999;
+    static constexpr UINT ID_TOGGLE_TABLE = 33016;
+    static constexpr int kDefaultTableWidth = 200;
     static constexpr const char* kPlacementName = "CFontSampleDocFrame";
 
     CFontSampleDocFrame();
@@ -30,6 +46,21 @@ public:
     bool IsLocked() const { return m_locked != 0; }
 
     void RecalcLayout(int cx, int cy);
+
+    // ---- the table beside the sample ----------------------------------------------
+    CKerningViewMM* GetTable() const { return m_pTable; }
+    CClassMetricsDocVerticalSplitterBar& GetSplitter() { return m_splitter; }
+    bool IsTableHidden() const { return m_tableHidden != 0; }
+    int GetTableWidth() const { return m_tableWidth; }
+    // Shows a hidden table with the kept width (a third of the window when
+    // none fits), or hides a shown one.
+    void ToggleTable();
+    // Shows a hidden table from x to the right edge.
+    void ShowTableAt(int x);
+    // A table narrower than three scroll bars is hidden.
+    void CheckTableCollapse();
+    // The user moved the splitter.
+    void OnSplitterMoved();
 
     // CFontSubWindow: lets go of the document, then closes.
     void ReleaseDocument() override;
@@ -53,7 +84,15 @@ public:
 private:
     void ForgetActiveSubView();
 
+    void UpdateTableButton();
+
     CFontSampleViewMM* m_pContainer = nullptr;
+    CKerningViewMM* m_pTable = nullptr;
+    CClassMetricsDocVerticalSplitterBar m_splitter;
+    int32_t m_inLayout = 0;
+    int32_t m_tableHidden = 0;
+    int32_t m_tableWidth = kDefaultTableWidth;
+    int32_t m_keptWidth = 0;
     int32_t m_locked = 0;
     bool m_closePosted = false;
     bool m_deletePending = false;

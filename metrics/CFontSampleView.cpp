@@ -18,6 +18,7 @@
 #include "fontdoc/CFontIndex.h"
 #include "metrics/CDlgFontSampleBottom.h"
 #include "metrics/CFontSampleViewHotLines.h"
+#include "metrics/CKerningView.h"
 #include "metrics/GlyphIdentifiers.h"
 #include "outline/font/FindDataFile.h"
 #include "pixmap/CPixMap.h"
@@ -325,6 +326,7 @@ void CFontSampleView::LoadViewState(CFontDocument* document)
     SetZoom(gLastZoom, false);
     if (!m_storedText.empty())
         SetGlyphNameText(m_storedText, false);
+    SyncTableMode();
 }
 
 void CFontSampleView::SetMode(int mode, bool save, bool redraw)
@@ -339,6 +341,7 @@ void CFontSampleView::SetMode(int mode, bool save, bool redraw)
             m_tableMode = mode;
             WriteProfile(kSection, MakePlacementKey("DefaultKTMode", 0).c_str(), mode);
         }
+        SyncTableMode();
         if (CWnd::GetCapture() == this)
             ReleaseCapture();
         RebuildHotLines();
@@ -349,6 +352,15 @@ void CFontSampleView::SetMode(int mode, bool save, bool redraw)
         Relayout(false);
     if (m_pBottomBar)
         m_pBottomBar->SetMode(m_mode);
+}
+
+void CFontSampleView::SyncTableMode()
+{
+    if (!m_pTable || !m_pTable->GetDocument())
+        return;
+    if (m_mode == kSampleModeMetrics || m_mode == kSampleModeKerning)
+        m_tableMode = m_mode;
+    m_pTable->SetTableMode(m_tableMode, m_mode == kSampleModeText);
 }
 
 void CFontSampleView::ToggleOption(UINT id)

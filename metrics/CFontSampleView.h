@@ -87,6 +87,11 @@ public:
     void SetTextFromLine(int32_t index);
     // The sample lines of a preview-text file, one a line.
     static std::vector<std::string> ReadSampleLines(const std::filesystem::path& file);
+    // The item at the current item's position plus offset gets the glyph; a
+    // position outside the items inserts one there. Nothing without caret.
+    void ReplaceItem(int32_t glyph, int32_t offset);
+    // The pair around the caret (the table's selected pair).
+    void ShowPair(int32_t left, int32_t right);
     void SetGlyphNameText(const std::string& text, bool refresh);
     void GetGlyphNameText(std::string& out) const;
     const std::string& GetTextBox() const { return m_textBox; }
@@ -98,6 +103,10 @@ public:
     void SetMode(int mode, bool save, bool redraw);
     int GetMode() const { return m_mode; }
     int GetTableMode() const { return m_tableMode; }
+    // Passes the table mode (Metrics or Kerning) to the table.
+    void SyncTableMode();
+    // The pair and metrics table of the same window (may be null).
+    class CKerningView* m_pTable = nullptr;
     void ToggleOption(UINT id);
     void LoadSettings();
     void LoadViewState(CFontDocument* document);

@@ -306,3 +306,81 @@ bool CFontSampleView::OnArrowKey(UINT key)
     SetCurrentItem(std::clamp(caret + step, int32_t(0), m_mode == kSampleModeText ? count : std::max(count - 1, 0)));
     return true;
 }
+
+// ---- the table's selection -----------------------------------------------------
+
+void CFontSampleView::ReplaceItem(int32_t glyph, int32_t offset)
+{
+    SSampleItem item;
+    item.glyph = glyph;
+    if (m_items.empty())
+    {
+        // An empty text takes the glyph as its only item.
+        m_items.push_back(item);
+        SetCaret(0);
+        return;
+    }
+    if (m_caret < 0)
+        return;
+    const int32_t position = CurrentItem() + offset;
+    const int32_t count = int32_t(m_items.size());
+    if (position < 0)
+    {
+        m_items.insert(m_items.begin(), item);
+        SetCaret(0);
+    }
+    else if (position >= count)
+    {
+        m_items.push_back(item);
+        SetCaret(count);
+    }
+    else
+    {
+        m_items[size_t(position)].glyph = glyph;
+        m_items[size_t(position)].unicodeSlot = 0;
+    }
+}
+
+void CFontSampleView::ShowPair(int32_t left, int32_t right)
+{
+    SSampleItem item;
+    if (m_items.empty() || m_caret < 0)
+    {
+        m_items.clear();
+        item.glyph = left;
+        m_items.push_back(item);
+        item.glyph = right;
+        m_items.push_back(item);
+        SetCaret(1);
+    }
+    else
+    {
+        int32_t current = CurrentItem();
+        if (current == 0)
+        {
+            // The left glyph goes before the first item.
+            item.glyph = left;
+            m_items.insert(m_items.begin(), item);
+            current = 1;
+        }
+        else
+        {
+            m_items[size_t(current - 1)].glyph = left;
+            m_items[size_t(current - 1)].unicodeSlot = 0;
+        }
+        if (current < int32_t(m_items.size()))
+        {
+            m_items[size_t(current)].glyph = right;
+            m_items[size_t(current)].unicodeSlot = 0;
+        }
+        else
+        {
+            item.glyph = right;
+            m_items.push_back(item);
+        }
+        SetCaret(current);
+    }
+    SyncTextBox();
+    if (IsWindow())
+        Invalidate(FALSE);
+}

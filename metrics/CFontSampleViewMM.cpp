@@ -23,6 +23,8 @@ BOOL CFontSampleViewMM::Create(DWORD style, const RECT& rect, CWnd* parent, UINT
         !m_bottom.Create(none, this, 3))
         return FALSE;
     m_bottom.m_fontWindow = m_fontWindow;
+    m_bottom.m_pView = &m_view;
+    m_bottom.FillPreviewCombo(m_view.SampleLines());
     m_bottom.m_onTogglePane = [this] {
         if (m_onTogglePane)
             m_onTogglePane();

@@ -51,6 +51,20 @@ int CListCtrl::InsertColumn(int column, const std::string& heading, int, int wid
     return column;
 }
 
+bool CListCtrl::DeleteColumn(int column)
+{
+    if (column < 0 || column >= int(m_columns.size()))
+        return false;
+    m_columns.erase(m_columns.begin() + column);
+    Invalidate();
+    return true;
+}
+
+std::string CListCtrl::GetColumnHeading(int column) const
+{
+    return column >= 0 && column < int(m_columns.size()) ? m_columns[size_t(column)].heading : std::string();
+}
+
 int CListCtrl::GetColumnWidth(int column) const
 {
     return column >= 0 && column < int(m_columns.size()) ? m_columns[size_t(column)].width : 0;
@@ -180,7 +194,7 @@ int CListCtrl::FindItemByData(uintptr_t data, int start) const
 
 int CListCtrl::GetCountPerPage() const
 {
-    const int height = GetSafeHwnd() ? GetSafeHwnd()->height() : 0;
+    const int height = GetSafeHwnd() ? GetSafeHwnd()->height() - m_rowsTop : 0;
     return std::max(1, height / m_rowHeight);
 }
 
@@ -189,7 +203,7 @@ bool CListCtrl::EnsureVisible(int index, bool partialOk)
     if (index < 0 || index >= int(m_items.size()))
         return false;
     const int page = GetCountPerPage();
-    const int height = GetSafeHwnd() ? GetSafeHwnd()->height() : page * m_rowHeight;
+    const int height = GetSafeHwnd() ? GetSafeHwnd()->height() - m_rowsTop : page * m_rowHeight;
     if (index < m_top)
         m_top = index;
     else if ((index - m_top + 1) * m_rowHeight > height)
@@ -204,9 +218,9 @@ bool CListCtrl::EnsureVisible(int index, bool partialOk)
 
 int CListCtrl::HitTest(CPoint point, int* column) const
 {
-    if (point.y < 0 || point.x < 0)
+    if (point.y < m_rowsTop || point.x < 0)
         return -1;
-    const int row = m_top + point.y / m_rowHeight;
+    const int row = m_top + (point.y - m_rowsTop) / m_rowHeight;
     if (row >= int(m_items.size()))
         return -1;
     int left = -m_scrollX;
@@ -232,7 +246,7 @@ bool CListCtrl::GetItemRect(int index, CRect* rect) const
 {
     if (index < 0 || index >= int(m_items.size()) || !rect)
         return false;
-    const int top = (index - m_top) * m_rowHeight;
+    const int top = m_rowsTop + (index - m_top) * m_rowHeight;
     *rect = CRect{-m_scrollX, top, GetTotalWidth() - m_scrollX, top + m_rowHeight};
     return true;
 }

@@ -63,7 +63,9 @@ public:
 
     // Columns.
     int InsertColumn(int column, const std::string& heading, int format = LVCFMT_LEFT, int width = -1);
+    bool DeleteColumn(int column);
     int GetColumnCount() const { return int(m_columns.size()); }
+    std::string GetColumnHeading(int column) const;
     int GetColumnWidth(int column) const;
     bool SetColumnWidth(int column, int width);
 
@@ -94,6 +96,9 @@ public:
     int HitTest(CPoint point, int* column = nullptr) const;
     bool GetItemRect(int index, CRect* rect) const;
     int GetScrollX() const { return m_scrollX; }
+    // Pixels above the first row kept free for a header strip.
+    void SetRowsTop(int top) { m_rowsTop = top > 0 ? top : 0; }
+    int GetRowsTop() const { return m_rowsTop; }
     // The widths of all columns together.
     int GetTotalWidth() const;
 
@@ -142,6 +147,7 @@ private:
     std::vector<SColumn> m_columns;
     uint32_t m_exStyle = 0;
     int m_rowHeight = 16;
+    int m_rowsTop = 0;
     int m_top = 0;
     int m_scrollX = 0;
     int m_anchor = -1;
