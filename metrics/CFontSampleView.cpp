@@ -885,6 +885,21 @@ LRESULT CFontSampleView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_KEYDOWN:
         if (OnArrowKey(UINT(wParam)))
             return 0;
+        if (wParam == VK_BACK || wParam == VK_DELETE)
+        {
+            if (DeleteItems(wParam == VK_DELETE))
+                Invalidate(FALSE);
+            return 0;
+        }
+        break;
+    case WM_CHAR:
+        // Backspace arrives as a key; other control characters but CR type nothing.
+        if (m_mode == kSampleModeText && (wParam == '\r' || wParam >= 0x20) && wParam != 0x7F)
+        {
+            if (TypeChar(uint32_t(wParam)))
+                Invalidate(FALSE);
+            return 0;
+        }
         break;
     case WM_SAMPLE_REPAINT:
         Invalidate(FALSE);

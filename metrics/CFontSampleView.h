@@ -90,6 +90,13 @@ public:
     // The item at the current item's position plus offset gets the glyph; a
     // position outside the items inserts one there. Nothing without caret.
     void ReplaceItem(int32_t glyph, int32_t offset);
+    // Text editing at the caret: an item inserted after it, the selected
+    // items (else the one after or before the caret) removed, a typed
+    // character (CR a line break; one the font lacks beeps and changes
+    // nothing). Each answers whether the text changed.
+    bool InsertItem(int32_t glyph);
+    bool DeleteItems(bool forward);
+    bool TypeChar(uint32_t character);
     // The pair around the caret (the table's selected pair).
     void ShowPair(int32_t left, int32_t right);
     void SetGlyphNameText(const std::string& text, bool refresh);

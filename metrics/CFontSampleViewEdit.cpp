@@ -384,3 +384,83 @@ void CFontSampleView::ShowPair(int32_t left, int32_t right)
     if (IsWindow())
         Invalidate(FALSE);
 }
+
+// ---- typing ---------------------------------------------------------------------
+
+bool CFontSampleView::InsertItem(int32_t glyph)
+{
+    SSampleItem item;
+    item.glyph = glyph;
+    const int32_t caret = std::clamp(m_caret < 0 ? 0 : m_caret, int32_t(0), int32_t(m_items.size()));
+    m_items.insert(m_items.begin() + caret, item);
+    SetCaret(caret + 1);
+    SyncTextBox();
+    return true;
+}
+
+bool CFontSampleView::DeleteItems(bool forward)
+{
+    const int32_t count = int32_t(m_items.size());
+    int32_t caret = std::clamp(m_caret < 0 ? 0 : m_caret, int32_t(0), count);
+    bool changed = false;
+    if (std::any_of(m_items.begin(), m_items.end(), [](const SSampleItem& i) { return i.selected != 0; }))
+    {
+        // The selection goes; the caret moves back over what went before it.
+        int32_t kept = 0;
+        std::vector<SSampleItem> rest;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            if (!m_items[size_t(i)].selected)
+                rest.push_back(m_items[size_t(i)]);
+            else if (i < caret)
+                ++kept;
+        }
+        m_items.swap(rest);
+        caret -= kept;
+        changed = true;
+    }
+    else if (forward && caret < count)
+    {
+        m_items.erase(m_items.begin() + caret);
+        changed = true;
+    }
+    else if (!forward && caret > 0)
+    {
+        m_items.erase(m_items.begin() + caret - 1);
+        --caret;
+        changed = true;
+    }
+    if (changed)
+    {
+        SetCaret(std::clamp(caret, int32_t(0), int32_t(m_items.size())));
+        SyncTextBox();
+    }
+    return changed;
+}
+
+bool CFontSampleView::TypeChar(uint32_t character)
+{
+    CBmpFont* font = Font();
+    if (!font || m_mode != kSampleModeText)
+        return false;
+    int32_t glyph = -1;
+    uint16_t slot = 0;
+    if (character != '\r')
+    {
+        const GlyphIndexEx found = character < 0xFFFF ? font->FindByUnicode(uint16_t(character)) : GlyphIndexEx{-1, 0};
+        if (found.glyph < 0)
+        {
+            if (const SFontEditingHooks& hooks = CFontDocument::EditingHooks(); hooks.beep)
+                hooks.beep();
+            return false;
+        }
+        glyph = found.glyph;
+        slot = uint16_t(found.slot);
+    }
+    // A selection is replaced by the typed item.
+    if (std::any_of(m_items.begin(), m_items.end(), [](const SSampleItem& i) { return i.selected != 0; }))
+        DeleteItems(true);
+    InsertItem(glyph);
+    m_items[size_t(m_caret - 1)].unicodeSlot = slot;
+    return true;
+}

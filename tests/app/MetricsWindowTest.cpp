@@ -27,6 +27,7 @@
 #include "metrics/CFontSampleDocFrame.h"
 #include "metrics/CFontSampleView.h"
 #include "metrics/CFontSampleViewMM.h"
+#include "metrics/CKerningViewMM.h"
 #include "tests/app/AppTestSupport.h"
 #include "ui/canvas/CDrawResources.h"
 #include "ui/windows/UiMessages.h"
@@ -226,5 +227,72 @@ TEST(MetricsWindow, PlacementSurvivesARestart)
     // A window that is not maximised gets its size back; where it opens
     // is the area's choice.
     EXPECT_EQ(next.MetricsWindows()[0]->SubWindow()->size(), placed.size());
+}
+// The table beside the sample follows the mode chosen in the bottom bar; the
+// Tools menu reaches the Auto and Remove Kerning dialogs without Shift; the
+// preview combo sets a sample line; the table hides and shows.
+TEST(MetricsWindow, TableBottomBarAndKerningDialogs)
+{
+    Session s;
+    ASSERT_TRUE(s.started);
+    ASSERT_NE(s.OpenFont(), nullptr);
+    ASSERT_TRUE(s.Command(kCmdMetricsWindow));
+    PumpAppEvents();
+    ASSERT_EQ(s.MetricsWindows().size(), 1u);
+    CFontSampleDocFrame* frame = s.MetricsWindows()[0];
+    CKerningViewMM* table = frame->GetTable();
+    ASSERT_NE(table, nullptr);
+    CFontSampleView* view = frame->GetSampleView();
+    CDlgFontSampleBottom* bar = frame->GetContainer()->GetBottomBar();
+    EXPECT_FALSE(frame->IsTableHidden());
+    EXPECT_GT(table->GetWindowRect().Width(), 0);
+    EXPECT_EQ(table->GetWindowRect().top, frame->GetContainer()->GetWindowRect().top);
+
+    // Metrics mode: one row a glyph; Kerning mode: one row a pair.
+    bar->RunMenuCommand(33713);
+    EXPECT_EQ(view->GetMode(), kSampleModeMetrics);
+    EXPECT_EQ(table->GetTableMode(), kSampleModeMetrics);
+    EXPECT_EQ(table->GetItemCount(), s.doc->GetFont()->GetGlyphCount());
+    EXPECT_EQ(bar->GetModeButton().GetWindowText(), "Metrics");
+    bar->RunMenuCommand(33714);
+    EXPECT_EQ(table->GetTableMode(), kSampleModeKerning);
+    EXPECT_EQ(table->GetItemCount(), s.doc->GetFont()->GetGlyphs().GetKerningList().GetCount(true));
+
+    // Auto Kerning and Remove Kerning from the Tools menu, Shift up: each
+    // shows its dialog.
+    SFontEditingHooks saved = CFontDocument::EditingHooks();
+    int autoDialogs = 0, removeDialogs = 0;
+    SFontEditingHooks hooks = saved;
+    hooks.isShiftDown = [] { return false; };
+    hooks.runAutoKerningDialog = [&](SAutoKerningChoice&) { return ++autoDialogs, false; };
+    hooks.runRemoveKerningDialog = [&](SRemoveKerningChoice&) { return ++removeDialogs, false; };
+    CFontDocument::SetEditingHooks(hooks);
+    view->SetTextFromString("AV");
+    bar->RunMenuCommand(33023);
+    bar->RunMenuCommand(33024);
+    CFontDocument::SetEditingHooks(saved);
+    EXPECT_EQ(autoDialogs, 1);
+    EXPECT_EQ(removeDialogs, 1);
+
+    // The preview combo holds the sample lines; choosing one sets it.
+    ASSERT_FALSE(view->SampleLines().empty());
+    EXPECT_EQ(bar->GetPreviewCombo().GetCount(), int(view->SampleLines().size()));
+    bar->SelectPreviewLine(0);
+    EXPECT_EQ(bar->GetPreviewIndex(), 0);
+    // "The quick brown fox ..."
+    ASSERT_GE(view->GetItems().size(), 3u);
+    EXPECT_EQ(view->GetItems()[0].glyph, s.Glyph("T"));
+    EXPECT_EQ(view->GetItems()[1].glyph, s.Glyph("h"));
+    EXPECT_EQ(view->GetItems()[2].glyph, s.Glyph("e"));
+
+    // "&Table" hides the table, and shows it again at a third of the window.
+    bar->RunMenuCommand(CFontSampleDocFrame::ID_TOGGLE_TABLE);
+    EXPECT_TRUE(frame->IsTableHidden());
+    EXPECT_EQ(frame->GetContainer()->GetWindowRect().Width(), frame->GetClientRect().Width());
+    EXPECT_FALSE(bar->IsTableChecked());
+    bar->RunMenuCommand(CFontSampleDocFrame::ID_TOGGLE_TABLE);
+    EXPECT_FALSE(frame->IsTableHidden());
+    EXPECT_TRUE(bar->IsTableChecked());
+    EXPECT_GT(table->GetWindowRect().Width(), 0);
 }
 } // namespace

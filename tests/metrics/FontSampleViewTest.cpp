@@ -711,3 +711,42 @@ TEST(SampleViewContainer, PlacesHeaderViewAndBarAndUpdatesThePaneButton)
     EXPECT_EQ(toggled, 1);
 }
 } // namespace
+
+// Typing in Text mode: characters insert their glyphs at the caret, CR a
+// line break; one the font lacks changes nothing; Backspace at the start and
+// Delete at the end change nothing.
+TEST_F(SampleViewTest, TypingInsertsAndDeletesAtTheCaret)
+{
+    Open(MakeFont(4));
+    mView->ClearText(false);
+    auto type = [&](UINT c) { mView->SendMessage(WM_CHAR, c, 1); };
+    auto key = [&](UINT vk) { mView->SendMessage(WM_KEYDOWN, vk, 1); };
+    type('A');
+    EXPECT_EQ(Glyphs(), "0,");
+    EXPECT_EQ(mView->GetCaret(), 1);
+    type('B');
+    type('\r');
+    type('C');
+    EXPECT_EQ(Glyphs(), "0,1,|2,");
+    EXPECT_EQ(mView->GetCaret(), 4);
+    // 'Z' has no glyph in this font.
+    type('Z');
+    EXPECT_EQ(Glyphs(), "0,1,|2,");
+    key(VK_DELETE);
+    EXPECT_EQ(Glyphs(), "0,1,|2,");
+    key(VK_BACK);
+    key(VK_BACK);
+    EXPECT_EQ(Glyphs(), "0,1,");
+    mView->SetCaret(0);
+    key(VK_BACK);
+    EXPECT_EQ(Glyphs(), "0,1,");
+    key(VK_DELETE);
+    EXPECT_EQ(Glyphs(), "1,");
+    EXPECT_EQ(mView->GetCaret(), 0);
+    type('C');
+    EXPECT_EQ(Glyphs(), "2,1,");
+    // Outside Text mode characters type nothing.
+    mView->SetMode(kSampleModeMetrics, false, false);
+    type('A');
+    EXPECT_EQ(Glyphs(), "2,1,");
+}
