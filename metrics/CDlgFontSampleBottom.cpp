@@ -43,7 +43,7 @@ void FillMenu(CBevelButton& button, const SBarMenuItem (&items)[N], bool withTab
 }
 
 // Left edge and width of the bar's controls, in pixels.
-constexpr int kModeX = 0, kModeW = 76, kOptionsW = 72, kToolsW = 60, kComboMinW = 60;
+constexpr int kModeX = 0, kModeW = 76, kOptionsW = 72, kToolsW = 60, kComboMinW = 60, kLoadW = 20;
 } // namespace
 
 BOOL CDlgFontSampleBottom::Create(const RECT& rect, CWnd* parent, UINT id)
@@ -54,7 +54,8 @@ BOOL CDlgFontSampleBottom::Create(const RECT& rect, CWnd* parent, UINT id)
     if (!m_btnMode.Create("Preview", WS_CHILD | WS_VISIBLE, none, this, IDC_MODE) ||
         !m_btnOptions.Create("Options", WS_CHILD | WS_VISIBLE, none, this, IDC_OPTIONS) ||
         !m_btnTools.Create("Tools", WS_CHILD | WS_VISIBLE, none, this, IDC_TOOLS) ||
-        !m_preview.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, none, this, IDC_PREVIEW))
+        !m_preview.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, none, this, IDC_PREVIEW) ||
+        !m_btnLoad.Create("...", WS_CHILD | WS_VISIBLE, none, this, IDC_LOAD))
         return FALSE;
     FillMenu(m_btnMode, kModeMenu, false);
     FillMenu(m_btnOptions, kOptionsMenu, true);
@@ -76,7 +77,9 @@ void CDlgFontSampleBottom::Layout(int cx, int cy)
     x += kOptionsW;
     m_btnTools.MoveWindow(x, 0, kToolsW, cy);
     x += kToolsW;
-    m_preview.MoveWindow(x, 0, std::max(kComboMinW, cx - x - 2), cy);
+    const int comboWidth = std::max(kComboMinW, cx - x - kLoadW - 4);
+    m_preview.MoveWindow(x, 0, comboWidth, cy);
+    m_btnLoad.MoveWindow(x + comboWidth + 2, 0, kLoadW, cy);
 }
 
 void CDlgFontSampleBottom::SetMode(int mode)
@@ -178,7 +181,9 @@ bool CDlgFontSampleBottom::OnCommand(UINT id)
     const auto known = [id](const auto& items) {
         return std::any_of(std::begin(items), std::end(items), [id](const SBarMenuItem& i) { return i.text && i.id == id; });
     };
-    if (known(kModeMenu) || known(kOptionsMenu) || known(kToolsMenu))
+    if (id == IDC_LOAD)
+        id = ID_SAMPLE_EDIT_LINES;
+    if (known(kModeMenu) || known(kOptionsMenu) || known(kToolsMenu) || id == ID_SAMPLE_EDIT_LINES)
     {
         RunMenuCommand(id);
         return true;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/CButton.h"
 #include "platform/CComboBox.h"
 #include "platform/CWnd.h"
 #include "ui/controls/CBevelButton.h"
@@ -23,7 +24,8 @@ class CFontSampleView;
 class CDlgFontSampleBottom : public CWnd
 {
 public:
-    static constexpr UINT IDC_MODE = 1221, IDC_OPTIONS = 1175, IDC_TOOLS = 1301, IDC_PREVIEW = 2100;
+    static constexpr UINT IDC_MODE = 1221, IDC_OPTIONS = 1175, IDC_TOOLS = 1301, IDC_PREVIEW = 2100,
+                          IDC_LOAD = 2166;
     // The preview combo's choice (the view sets the chosen sample line).
     static constexpr UINT ID_PREVIEW_LINE = 51692;
 
@@ -67,6 +69,7 @@ private:
 
     CBevelButton m_btnMode, m_btnOptions, m_btnTools;
     CComboBox m_preview;
+    CButton m_btnLoad;
     int m_mode = 0;
     int m_paneImage = kGlyphPaneShownImage;
     bool m_tableChecked = true;

@@ -19,6 +19,9 @@
 #include "metrics/CDlgFontSampleBottom.h"
 #include "metrics/CFontSampleViewHotLines.h"
 #include "metrics/CKerningView.h"
+#include "metrics/CPreviewOptions.h"
+#include "core/AppServices.h"
+#include "core/CSafeFileWriter.h"
 #include "metrics/GlyphIdentifiers.h"
 #include "outline/font/FindDataFile.h"
 #include "pixmap/CPixMap.h"
@@ -251,6 +254,61 @@ void CFontSampleView::SetTextFromLine(int32_t index)
     if (index < 0 || index >= int32_t(m_sampleLines.size()))
         return;
     SetTextFromString(m_sampleLines[size_t(index)]);
+}
+
+void CFontSampleView::EditTextLines()
+{
+    CPreviewOptions dialog(this);
+    for (const std::string& line : m_sampleLines)
+        dialog.m_text += line + "\r\n";
+    if (dialog.DoModal() == IDOK)
+        StoreSampleLines(dialog.m_text);
+}
+
+bool CFontSampleView::StoreSampleLines(const std::string& text)
+{
+    const std::vector<std::filesystem::path>& folders = GetDataFolders();
+    if (folders.empty())
+        return false;
+    std::filesystem::path file = FindFileNoCase(folders.front(), "Data", "Preview.txt");
+    if (file.empty())
+        file = folders.front() / "Data" / "Preview.txt";
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    std::string content;
+    for (size_t start = 0; start < text.size();)
+    {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        content += line + "\n";
+        start = end + 1;
+    }
+    CSafeFileWriter writer(file);
+    if (!writer.IsOpen() || writer.Stream().WriteBlock(content.data(), int32_t(content.size())) != 0 ||
+        !writer.Commit())
+    {
+        ShowMessageBox(0, "The preview texts could not be saved to " + file.string() + ".", kStrCaption,
+                       kMbOk | kMbIconExclamation);
+        return false;
+    }
+    m_sampleLines = ReadSampleLines(file);
+    if (m_pBottomBar)
+        m_pBottomBar->FillPreviewCombo(m_sampleLines);
+    return true;
+}
+
+void CFontSampleView::StepSampleLine(int step)
+{
+    const int count = int(m_sampleLines.size());
+    if (count == 0 || !m_pBottomBar)
+        return;
+    const int current = m_pBottomBar->GetPreviewIndex();
+    const int next = current < 0 ? (step > 0 ? 0 : count - 1) : ((current + step) % count + count) % count;
+    m_pBottomBar->SelectPreviewLine(next);
 }
 
 void CFontSampleView::GetGlyphNameText(std::string& out) const
@@ -955,6 +1013,10 @@ bool CFontSampleView::RunCommand(UINT id)
         RunKerningCommand(id);
     else if (id == ID_SAMPLE_EXPORT_PREVIEW)
         ExportPreviewCommand();
+    else if (id == ID_SAMPLE_EDIT_LINES)
+        EditTextLines();
+    else if (id == ID_SAMPLE_NEXT_LINE || id == ID_SAMPLE_PREVIOUS_LINE)
+        StepSampleLine(id == ID_SAMPLE_NEXT_LINE ? 1 : -1);
     else
         return false;
     if (IsWindow())
@@ -1002,6 +1064,13 @@ bool CFontSampleView::UpdateCommand(CCmdUI& ui)
         return true;
     case ID_SAMPLE_EXPORT_PREVIEW:
         ui.Enable(Font() != nullptr && PreviewExportHooks().Installed());
+        return true;
+    case ID_SAMPLE_EDIT_LINES:
+        ui.Enable(true);
+        return true;
+    case ID_SAMPLE_NEXT_LINE:
+    case ID_SAMPLE_PREVIOUS_LINE:
+        ui.Enable(!m_sampleLines.empty() && m_pBottomBar != nullptr);
         return true;
     default:
         if (id >= ID_SAMPLE_MODE_PREVIEW && id <= ID_SAMPLE_MODE_KERNING)

@@ -39,6 +39,9 @@ constexpr UINT ID_SAMPLE_MODE_KERNING = 33714;
 constexpr UINT ID_SAMPLE_EXPORT_PREVIEW = 33001;
 constexpr UINT ID_SAMPLE_AUTO_KERNING = 33023;
 constexpr UINT ID_SAMPLE_REMOVE_KERNING = 33024;
+constexpr UINT ID_SAMPLE_EDIT_LINES = 1232;
+constexpr UINT ID_SAMPLE_NEXT_LINE = 35006;
+constexpr UINT ID_SAMPLE_PREVIOUS_LINE = 35007;
 // Repaints the whole view.
 constexpr UINT WM_SAMPLE_REPAINT = 0x40C;
 
@@ -85,6 +88,14 @@ public:
     // looked up by their Unicode value.
     void SetTextFromString(const std::string& text);
     void SetTextFromLine(int32_t index);
+    // Command 1232: the preview texts edited in the "Load Text" dialog.
+    void EditTextLines();
+    // Stores the texts (one a line) as the preview-text file of the user's
+    // data folder and reads them back; false, with a message, when the file
+    // cannot be written.
+    bool StoreSampleLines(const std::string& text);
+    // Commands 35006 and 35007: the next or previous sample line, wrapping.
+    void StepSampleLine(int step);
     // The sample lines of a preview-text file, one a line.
     static std::vector<std::string> ReadSampleLines(const std::filesystem::path& file);
     // The item at the current item's position plus offset gets the glyph; a

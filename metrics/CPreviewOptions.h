@@ -1,0 +1,34 @@
+#pragma once
+// The "Load Text" dialog: the list of preview texts that the Metrics
+// window's preview combo offers, one a line, edited as text or loaded from a
+// text file.
+#include <filesystem>
+#include <string>
+
+#include "platform/CDialog.h"
+
+class CPreviewOptions : public CDialog
+{
+public:
+    static constexpr UINT kTemplate = 402;
+    static constexpr UINT kTextId = 1806;
+    static constexpr UINT kOpenId = 1232;
+    // Lines read from a file at most, and the longest line read.
+    static constexpr int kMaxLines = 10000;
+    static constexpr size_t kMaxLineLength = 1023;
+
+    explicit CPreviewOptions(CWnd* parent = nullptr);
+
+    // The non-empty lines of a text file, each followed by CR LF; reading
+    // stops at the end, at a read error, after kMaxLines lines or at a line
+    // longer than kMaxLineLength.
+    static std::string ReadTextFile(const std::filesystem::path& path);
+    // Button 1232: a text file chosen by the user replaces the text.
+    void LoadFile();
+
+    void DoDataExchange(CDataExchange* pDX) override;
+    bool OnInitDialog() override;
+    bool OnCommand(UINT id) override;
+
+    std::string m_text;
+};

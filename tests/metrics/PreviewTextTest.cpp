@@ -1,0 +1,81 @@
+// The preview texts of the Metrics window: a text file read into the "Load
+// Text" dialog (blank lines dropped, at most 10000 lines, none longer than
+// 1023 characters), and the edited texts stored as the user's preview-text
+// file and read back by the sample view.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "metrics/CFontSampleView.h"
+#include "metrics/CPreviewOptions.h"
+#include "outline/font/FindDataFile.h"
+#include "tests/common/WindowTestSupport.h"
+
+namespace
+{
+std::filesystem::path WriteText(const std::filesystem::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+} // namespace
+
+TEST(PreviewText, FilesReadAsTheDialogTakesThem)
+{
+    TempFolder folder;
+    const struct
+    {
+        const char* name;
+        std::string content;
+        std::string expected;
+    } cases[] = {
+        {"blank lines", "\n\r\n\n  \n", "  \r\n"},
+        {"no final break", "one\r\ntwo", "one\r\ntwo\r\n"},
+        {"empty lines dropped", "a\n\nb\n", "a\r\nb\r\n"},
+        {"a line too long ends the reading", "a\n" + std::string(1024, 'x') + "\nb\n", "a\r\n"},
+        {"the longest line", std::string(1023, 'y') + "\n", std::string(1023, 'y') + "\r\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CPreviewOptions::ReadTextFile(WriteText(folder.Path() / "t.txt", c.content)), c.expected)
+            << c.name;
+    std::string many, first;
+    for (int i = 0; i < 10005; ++i)
+    {
+        const std::string line = i % 2 ? "" : "L" + std::to_string(i);
+        many += line + "\n";
+        if (i < 10000 && !line.empty())
+            first += line + "\r\n";
+    }
+    EXPECT_EQ(CPreviewOptions::ReadTextFile(WriteText(folder.Path() / "m.txt", many)), first);
+    EXPECT_EQ(CPreviewOptions::ReadTextFile(folder.Path() / "missing.txt"), "");
+}
+
+TEST(PreviewText, StoredTextsAreTheViewsSampleLines)
+{
+    TestApp();
+    TempFolder folder;
+    const std::vector<std::filesystem::path> saved = GetDataFolders();
+    SetDataFolders({folder.Path() / "user", folder.Path() / "machine"});
+    RecordingServices messages;
+    IAppServices* previous = SetAppServices(&messages);
+    {
+        CFontSampleView view;
+        EXPECT_TRUE(view.StoreSampleLines("Hamburgefonstiv\r\nAVAWAY\r\n"));
+        EXPECT_EQ(ReadFile(folder.Path() / "user" / "Data" / "Preview.txt"), "Hamburgefonstiv\nAVAWAY\n");
+        EXPECT_EQ(view.SampleLines(), (std::vector<std::string>{"Hamburgefonstiv", "AVAWAY"}));
+        // A new view reads the stored lines.
+        CFontSampleView next;
+        EXPECT_EQ(next.SampleLines(), view.SampleLines());
+        EXPECT_TRUE(messages.texts.empty());
+        // A data folder that is a file: the failure is shown, the lines stay.
+        WriteText(folder.Path() / "blocked", "x");
+        SetDataFolders({folder.Path() / "blocked"});
+        EXPECT_FALSE(view.StoreSampleLines("Other\r\n"));
+        EXPECT_EQ(messages.texts.size(), 1u);
+        EXPECT_EQ(view.SampleLines(), (std::vector<std::string>{"Hamburgefonstiv", "AVAWAY"}));
+    }
+    SetAppServices(previous);
+    SetDataFolders(saved);
+}
