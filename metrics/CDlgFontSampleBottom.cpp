@@ -139,7 +139,9 @@ void CDlgFontSampleBottom::FillPreviewCombo(const std::vector<std::string>& line
         return;
     m_preview.ResetContent();
     for (const std::string& line : lines)
-        m_preview.AddString(line.c_str());
+        m_preview.AddString(line.substr(0, 250).c_str());
+    // No line is chosen until the user picks one.
+    m_preview.SetCurSel(-1);
 }
 
 int CDlgFontSampleBottom::GetPreviewIndex() const { return m_preview.IsWindow() ? m_preview.GetCurSel() : -1; }

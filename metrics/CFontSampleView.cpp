@@ -28,6 +28,7 @@
 #include "platform/CDC.h"
 #include "platform/CWinApp.h"
 #include "ui/canvas/CDrawCanvas.h"
+#include "ui/canvas/StSmallDigits.h"
 
 namespace
 {
@@ -831,6 +832,7 @@ void CFontSampleView::Paint(CDrawCanvas& canvas, const RECT& clip)
     m_hotLines.Draw(canvas, client, clip, 0, kHotLinePartLine | kHotLinePartLegend);
     if (m_showSidebearings && m_mode != kSampleModePreview)
         DrawSidebearings(canvas, client);
+    DrawFeedback(canvas);
     CBmpFont* font = Font();
     if (font && m_mode == kSampleModePreview && m_showUnderline)
     {
@@ -876,6 +878,33 @@ void CFontSampleView::DrawSidebearings(CDrawCanvas& canvas, const CRect& client)
                 canvas.FillSolidRect(r, kSidebearingColour);
         }
     }
+}
+
+void CFontSampleView::DrawFeedback(CDrawCanvas& canvas)
+{
+    if (m_mode != kSampleModeMetrics && m_mode != kSampleModeKerning)
+        return;
+    RECT caret;
+    POINT point;
+    int32_t value = 0;
+    const int32_t current = CurrentItem();
+    if (current < 0 || !GetCaretRect(caret, point, value))
+        return;
+    const int32_t bottom = std::max(int32_t(caret.bottom), int32_t(point.y) + 12);
+    const bool startsLine = StartsLine(current);
+    canvas.SelectNewPen(kFeedbackColour);
+    if (m_mode == kSampleModeMetrics)
+    {
+        canvas.DrawVLine(caret.top, bottom, caret.left);
+        canvas.DrawVLine(caret.top, bottom, caret.right);
+        DrawSmallNumber(&canvas, caret.right - 3, bottom, value, 10, 1, 0, SRCCOPY);
+    }
+    else if (!startsLine)
+    {
+        canvas.DrawVLine(caret.top, bottom, caret.left);
+        DrawSmallNumber(&canvas, caret.left - 2, bottom, value, 10, 1, 0, SRCCOPY);
+    }
+    canvas.SelectNewPen(RGB(0, 0, 0));
 }
 
 void CFontSampleView::DrawRuler(CDrawCanvas& canvas, const RECT& strip)

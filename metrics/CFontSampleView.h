@@ -155,6 +155,10 @@ public:
     // The side-bearing marks of every glyph (Text, Metrics and Kerning modes).
     void DrawSidebearings(CDrawCanvas& canvas, const CRect& client);
     static constexpr COLORREF kSidebearingColour = RGB(0, 160, 0);
+    // The current item's edges with its advance (Metrics mode) or its
+    // kerning (Kerning mode), following the drag snapshot.
+    void DrawFeedback(CDrawCanvas& canvas);
+    static constexpr COLORREF kFeedbackColour = RGB(102, 0, 153);
     CPoint GetScroll() const { return CPoint(m_scrollX, m_scrollY); }
     SIZE GetContentSize() const { return SIZE{m_contentW, m_contentH}; }
     int32_t GetAscentOffset() const { return m_ascentOffset; }

@@ -750,3 +750,51 @@ TEST_F(SampleViewTest, TypingInsertsAndDeletesAtTheCaret)
     type('A');
     EXPECT_EQ(Glyphs(), "2,1,");
 }
+
+// The current item's feedback: its edges in purple in Metrics mode (moving
+// with a drag of the advance before the release), its left edge in Kerning
+// mode, nothing in Text mode.
+TEST_F(SampleViewTest, TheCurrentItemsEdgesAreShownAndFollowTheDrag)
+{
+    CBDFConverter converter;
+    Open(converter.ImportPath(std::filesystem::path(PM_TEST_DATA) / "formats" / "sfnt" / "misc6x10.bdf"), 300, 120);
+    ASSERT_NE(Font(), nullptr);
+    mView->SetZoom(7, false);
+    mView->SetTextFromString("AB");
+    const QRgb purple = qRgb(102, 0, 153);
+    auto paintedColumn = [&](int x, int y) {
+        mView->Invalidate(TRUE);
+        mView->UpdateWindow();
+        return mView->GetSurface().pixel(x, y) & 0xFFFFFFu;
+    };
+    mView->SetMode(kSampleModeMetrics, false, true);
+    mView->SetCurrentItem(1);
+    RECT r;
+    POINT base;
+    int32_t value = 0;
+    ASSERT_TRUE(mView->GetCaretRect(r, base, value));
+    EXPECT_EQ(value, Font()->GetGlyph(mView->GetItems()[1].glyph)->GetAdvance());
+    const int y = (r.top + base.y) / 2;
+    EXPECT_EQ(paintedColumn(r.left, y), purple & 0xFFFFFFu);
+    EXPECT_EQ(paintedColumn(r.right, y), purple & 0xFFFFFFu);
+    // Pressed on the right edge and moved 6 view pixels (2 font pixels): the
+    // line is drawn at the new edge before the release.
+    mView->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.right, base.y));
+    mView->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(r.right + 3, base.y));
+    mView->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(r.right + 6, base.y));
+    EXPECT_EQ(paintedColumn(r.right + 6, y), purple & 0xFFFFFFu);
+    mView->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(r.right + 6, base.y));
+    mDocument->ExecuteCommand(kCmdEditUndo, 0);
+    // Kerning mode: the left edge; Text mode: no feedback.
+    mView->SetMode(kSampleModeKerning, false, true);
+    mView->SetCurrentItem(1);
+    ASSERT_TRUE(mView->GetCaretRect(r, base, value));
+    EXPECT_EQ(paintedColumn(r.left, (r.top + base.y) / 2), purple & 0xFFFFFFu);
+    mView->SetMode(kSampleModeText, false, true);
+    const QImage& s = mView->GetSurface();
+    mView->Invalidate(TRUE);
+    mView->UpdateWindow();
+    for (int yy = 0; yy < s.height(); ++yy)
+        for (int xx = 0; xx < s.width(); ++xx)
+            ASSERT_NE(s.pixel(xx, yy) & 0xFFFFFFu, purple & 0xFFFFFFu) << xx << "," << yy;
+}
