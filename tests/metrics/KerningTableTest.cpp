@@ -12,6 +12,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CFontDimensions.h"
 #include "bmpfont/CGlyph.h"
@@ -21,6 +23,7 @@
 #include "fontdoc/CFontDocument.h"
 #include "fontdoc/CFontDocumentWindow.h"
 #include "fontdoc/CFontHandler.h"
+#include "fontdoc/MetricsFileCommands.h"
 #include "formats/CBDFConverter.h"
 #include "metrics/CFontSampleView.h"
 #include "metrics/CKerningViewMM.h"
@@ -339,6 +342,38 @@ TEST_F(KerningTableTest, CopiedPairsPasteBackAsTheSamePixels)
     EXPECT_EQ(Font()->GetGlyphs().GetKerning(0, 1), -2);
     EXPECT_EQ(Font()->GetGlyphs().GetKerning(1, 0), -1);
     EXPECT_EQ(Rows(), "A|V|-2\nV|A|-1\nW|A|3\n");
+}
+
+// Pairs pasted into the table and edited in place reach the font: the AFM
+// written from it, read by fontTools' afmLib, holds them in 1/1000 em.
+TEST_F(KerningTableTest, PastedAndEditedPairsAreReadBackByAfmLib)
+{
+    Open(MakePairFont(), kSampleModeKerning);
+    SelectRows({0, 1, 2});
+    mTable->DeletePairs();
+    EXPECT_EQ(mTable->GetItemCount(), 0);
+    mTable->ReadPairs("U0041 U0056 -250\nU0057 U0041 83\n");
+    EXPECT_EQ(Rows(), "A|V|-3\nW|A|1\n");
+    SelectRows({1});
+    EditCell(1, 2, "-4", VK_RETURN);
+    TempFolder folder;
+    std::string error;
+    ASSERT_TRUE(ExportMetricsFile(*Font(), folder.Path() / "pairs.afm", error)) << error;
+    std::string afm;
+    if (FILE* p = ::popen((std::string("/usr/bin/python3 ") + PM_SOURCE_DIR + "/tools/outline_afm_metrics.py " +
+                           (folder.Path() / "pairs.afm").string())
+                              .c_str(),
+                          "r"))
+    {
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;)
+            afm.append(buffer, n);
+        ::pclose(p);
+    }
+    // 3 pixels of a 12-pixel em are 250/1000 em, 4 pixels 333.
+    EXPECT_NE(afm.find("K A V -250\n"), std::string::npos) << afm;
+    EXPECT_NE(afm.find("K W A -333\n"), std::string::npos) << afm;
+    EXPECT_EQ(afm.find("K V A"), std::string::npos) << afm;
 }
 
 TEST_F(KerningTableTest, DeletingAGlyphRemovesItsPairRows)
