@@ -94,6 +94,7 @@ void CDlgFontSampleBottom::SetMode(int mode)
             m_btnMode.AppendMenuA((items[i].flags & ~CBevelButton::MF_CHECKED) |
                                       (int(i) == mode ? CBevelButton::MF_CHECKED : 0),
                                   items[i].id, items[i].text.c_str());
+        m_btnMode.Invalidate(FALSE);
     }
     if (IsWindow())
         Invalidate(FALSE);
