@@ -36,27 +36,13 @@
 #include "metrics/CFontSampleViewMM.h"
 #include "pixmap/CPixMap.h"
 #include "tests/common/WindowTestSupport.h"
+#include "tests/metrics/SampleDocumentSupport.h"
 #include "ui/canvas/CDrawResources.h"
+
+using namespace metricstest;
 
 namespace
 {
-class NoWindow : public CFontDocumentWindow
-{
-public:
-    void SetTitle(const std::string&) override {}
-};
-
-class DocServices : public CFontDocServices
-{
-public:
-    bool CreateFontWindow(CFontDocument& document) override
-    {
-        document.SetWindow(&window);
-        return true;
-    }
-    NoWindow window;
-};
-
 // Glyphs "g0".."g<n-1>" with code points 'A' + i, 8 pixels wide; the last
 // has no code point and the name "a.b".
 CBmpFont* MakeFont(int32_t n)
@@ -524,15 +510,6 @@ TEST_F(SampleViewTest, LayoutOfAnXFontMatchesItsBdfFromPcf2bdf)
             ++k;
         }
     }
-}
-
-// The font written field by field (glyphs, metrics, bitmaps, kerning).
-std::string FontBytes(const CBmpFont& font)
-{
-    LHandleStream stream;
-    font.Write(stream);
-    const MemoryHandle* h = stream.GetDataHandle();
-    return h ? std::string(reinterpret_cast<const char*>(h->Bytes()), size_t(stream.GetLength())) : std::string();
 }
 
 // Drags from a view point by dx (view pixels), in steps, with the buttons given.

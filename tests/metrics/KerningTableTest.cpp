@@ -29,35 +29,13 @@
 #include "metrics/CKerningViewMM.h"
 #include "platform/CWinApp.h"
 #include "tests/common/WindowTestSupport.h"
+#include "tests/metrics/SampleDocumentSupport.h"
 #include "ui/canvas/CDrawResources.h"
+
+using namespace metricstest;
 
 namespace
 {
-class NoWindow : public CFontDocumentWindow
-{
-public:
-    void SetTitle(const std::string&) override {}
-};
-
-class DocServices : public CFontDocServices
-{
-public:
-    bool CreateFontWindow(CFontDocument& document) override
-    {
-        document.SetWindow(&window);
-        return true;
-    }
-    NoWindow window;
-};
-
-std::string FontBytes(const CBmpFont& font)
-{
-    LHandleStream stream;
-    font.Write(stream);
-    const MemoryHandle* h = stream.GetDataHandle();
-    return h ? std::string(reinterpret_cast<const char*>(h->Bytes()), size_t(stream.GetLength())) : std::string();
-}
-
 // "A", "V", "W", "a.b" (no Unicode value), 8 pixels wide at 12 px/em, with
 // the pairs A-V -2, V-A -1 and W-A 3.
 CBmpFont* MakePairFont()
