@@ -17,6 +17,9 @@ struct SBarMenuItem
     const char* text; // null: a separator
 };
 
+constexpr SBarMenuItem kSizeMenu[] = {
+    {51448, "6%"}, {51449, "12.5%"}, {51450, "25%"}, {51451, "50%"}, {51452, "100%"},
+    {51453, "2x"}, {51454, "3x"},    {51455, "4x"},  {51456, "5x"},  {51457, "6x"}};
 constexpr SBarMenuItem kModeMenu[] = {
     {33711, "Preview"}, {33712, "Text"}, {33713, "Metrics"}, {33714, "Kerning"}};
 // The Metrics window's Options menu; the font window's lacks "&Table".
@@ -43,7 +46,7 @@ void FillMenu(CBevelButton& button, const SBarMenuItem (&items)[N], bool withTab
 }
 
 // Left edge and width of the bar's controls, in pixels.
-constexpr int kModeX = 0, kModeW = 76, kOptionsW = 72, kToolsW = 60, kComboMinW = 60, kLoadW = 20;
+constexpr int kSizeW = 56, kStepW = 18, kModeW = 76, kOptionsW = 72, kToolsW = 60, kComboMinW = 60, kLoadW = 20;
 } // namespace
 
 BOOL CDlgFontSampleBottom::Create(const RECT& rect, CWnd* parent, UINT id)
@@ -51,12 +54,21 @@ BOOL CDlgFontSampleBottom::Create(const RECT& rect, CWnd* parent, UINT id)
     if (!CWnd::Create(nullptr, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rect, parent, id))
         return FALSE;
     const CRect none(0, 0, 1, 1);
-    if (!m_btnMode.Create("Preview", WS_CHILD | WS_VISIBLE, none, this, IDC_MODE) ||
+    if (!m_btnSize.Create("100%", WS_CHILD | WS_VISIBLE, none, this, IDC_SIZE) ||
+        !m_btnZoomOut.Create("-", WS_CHILD | WS_VISIBLE, none, this, IDC_ZOOM_OUT) ||
+        !m_btnZoomIn.Create("+", WS_CHILD | WS_VISIBLE, none, this, IDC_ZOOM_IN) ||
+        !m_btnMode.Create("Preview", WS_CHILD | WS_VISIBLE, none, this, IDC_MODE) ||
         !m_btnOptions.Create("Options", WS_CHILD | WS_VISIBLE, none, this, IDC_OPTIONS) ||
         !m_btnTools.Create("Tools", WS_CHILD | WS_VISIBLE, none, this, IDC_TOOLS) ||
         !m_preview.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, none, this, IDC_PREVIEW) ||
         !m_btnLoad.Create("...", WS_CHILD | WS_VISIBLE, none, this, IDC_LOAD))
         return FALSE;
+    FillMenu(m_btnSize, kSizeMenu, false);
+    SetZoomItem(m_pView ? m_pView->GetZoom() - 1 : 4);
+    if (QWidget* w = m_btnZoomOut.GetSafeHwnd())
+        w->setToolTip("Decrease text size");
+    if (QWidget* w = m_btnZoomIn.GetSafeHwnd())
+        w->setToolTip("Increase text size");
     FillMenu(m_btnMode, kModeMenu, false);
     FillMenu(m_btnOptions, kOptionsMenu, true);
     FillMenu(m_btnTools, kToolsMenu, false);
@@ -70,7 +82,13 @@ void CDlgFontSampleBottom::Layout(int cx, int cy)
 {
     if (!m_btnMode.IsWindow())
         return;
-    int x = kModeX;
+    int x = 0;
+    m_btnSize.MoveWindow(x, 0, kSizeW, cy);
+    x += kSizeW;
+    m_btnZoomOut.MoveWindow(x, 0, kStepW, cy);
+    x += kStepW;
+    m_btnZoomIn.MoveWindow(x, 0, kStepW, cy);
+    x += kStepW;
     m_btnMode.MoveWindow(x, 0, kModeW, cy);
     x += kModeW;
     m_btnOptions.MoveWindow(x, 0, kOptionsW, cy);
@@ -98,6 +116,19 @@ void CDlgFontSampleBottom::SetMode(int mode)
     }
     if (IsWindow())
         Invalidate(FALSE);
+}
+
+void CDlgFontSampleBottom::SetZoomItem(int position)
+{
+    if (!m_btnSize.IsWindow() || position < 0 || position >= int(std::size(kSizeMenu)))
+        return;
+    m_btnSize.SetWindowText(kSizeMenu[position].text);
+    std::vector<SBevelMenuItem> items = m_btnSize.GetMenuItems();
+    m_btnSize.ClearMenu();
+    for (size_t i = 0; i < items.size(); ++i)
+        m_btnSize.AppendMenuA(int(i) == position ? CBevelButton::MF_CHECKED : CBevelButton::MF_STRING, items[i].id,
+                              items[i].text.c_str());
+    m_btnSize.Invalidate(FALSE);
 }
 
 void CDlgFontSampleBottom::UpdatePaneButton(bool glyphPaneShown)
@@ -186,6 +217,24 @@ bool CDlgFontSampleBottom::OnCommand(UINT id)
     };
     if (id == IDC_LOAD)
         id = ID_SAMPLE_EDIT_LINES;
+    if (id >= ID_ZOOM_FIRST && id <= ID_ZOOM_LAST)
+    {
+        if (m_pView)
+        {
+            m_pView->SetZoom(int(id - ID_ZOOM_FIRST) + 1, true);
+            if (m_pView->IsWindow())
+            {
+                m_pView->Invalidate(FALSE);
+                m_pView->SetFocus();
+            }
+        }
+        return true;
+    }
+    if (id == IDC_ZOOM_OUT || id == IDC_ZOOM_IN)
+    {
+        RunMenuCommand(id == IDC_ZOOM_IN ? ID_SAMPLE_ZOOM_IN : ID_SAMPLE_ZOOM_OUT);
+        return true;
+    }
     if (known(kModeMenu) || known(kOptionsMenu) || known(kToolsMenu) || id == ID_SAMPLE_EDIT_LINES)
     {
         RunMenuCommand(id);

@@ -25,7 +25,9 @@ class CDlgFontSampleBottom : public CWnd
 {
 public:
     static constexpr UINT IDC_MODE = 1221, IDC_OPTIONS = 1175, IDC_TOOLS = 1301, IDC_PREVIEW = 2100,
-                          IDC_LOAD = 2166;
+                          IDC_LOAD = 2166, IDC_SIZE = 32946, IDC_ZOOM_OUT = 1274, IDC_ZOOM_IN = 1275;
+    // The Size menu's items: zoom codes 1 to 10.
+    static constexpr UINT ID_ZOOM_FIRST = 51448, ID_ZOOM_LAST = 51457;
     // The preview combo's choice (the view sets the chosen sample line).
     static constexpr UINT ID_PREVIEW_LINE = 51692;
 
@@ -52,6 +54,9 @@ public:
     void FillPreviewCombo(const std::vector<std::string>& lines);
     int GetPreviewIndex() const;
     void SelectPreviewLine(int index);
+    // Checks the Size menu's item (zoom code − 1) alone and shows its text.
+    void SetZoomItem(int position);
+    CBevelButton& GetSizeButton() { return m_btnSize; }
     CBevelButton& GetModeButton() { return m_btnMode; }
     CBevelButton& GetOptionsButton() { return m_btnOptions; }
     CBevelButton& GetToolsButton() { return m_btnTools; }
@@ -67,7 +72,8 @@ private:
     void Layout(int cx, int cy);
     void ShowOptionsChecks();
 
-    CBevelButton m_btnMode, m_btnOptions, m_btnTools;
+    CBevelButton m_btnSize, m_btnMode, m_btnOptions, m_btnTools;
+    CButton m_btnZoomOut, m_btnZoomIn;
     CComboBox m_preview;
     CButton m_btnLoad;
     int m_mode = 0;

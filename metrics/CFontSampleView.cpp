@@ -480,6 +480,8 @@ void CFontSampleView::SetZoom(int code, bool relayout)
 {
     m_zoom = code;
     gLastZoom = code;
+    if (m_pBottomBar)
+        m_pBottomBar->SetZoomItem(code - 1);
     if (relayout)
         Relayout(false);
 }

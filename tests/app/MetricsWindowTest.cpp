@@ -285,6 +285,16 @@ TEST(MetricsWindow, TableBottomBarAndKerningDialogs)
     EXPECT_EQ(view->GetItems()[1].glyph, s.Glyph("h"));
     EXPECT_EQ(view->GetItems()[2].glyph, s.Glyph("e"));
 
+    // The Size menu and the two steps set the zoom; the Size button shows it.
+    EXPECT_TRUE(bar->OnCommand(51453));
+    EXPECT_EQ(view->GetZoom(), 6);
+    EXPECT_EQ(bar->GetSizeButton().GetWindowText(), "2x");
+    EXPECT_TRUE(bar->OnCommand(CDlgFontSampleBottom::IDC_ZOOM_OUT));
+    EXPECT_EQ(view->GetZoom(), 5);
+    EXPECT_EQ(bar->GetSizeButton().GetWindowText(), "100%");
+    EXPECT_TRUE(bar->OnCommand(CDlgFontSampleBottom::IDC_ZOOM_IN));
+    EXPECT_EQ(view->GetZoom(), 6);
+
     // "&Table" hides the table, and shows it again at a third of the window.
     bar->RunMenuCommand(CFontSampleDocFrame::ID_TOGGLE_TABLE);
     EXPECT_TRUE(frame->IsTableHidden());
