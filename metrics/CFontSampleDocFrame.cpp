@@ -151,9 +151,11 @@ void CFontSampleDocFrame::RecalcLayout(int cx, int cy)
         m_pContainer->MoveWindow(0, 0, cx, cy, TRUE);
         return;
     }
+    // The bar goes between the two: the table keeps its stored width.
     const int tableWidth = std::min(m_tableWidth, cx);
+    const int bar = m_splitter.IsWindow() ? CSmartSplitterBar::kBarSize : 0;
     m_pTable->MoveWindow(cx - tableWidth, 0, tableWidth, cy, TRUE);
-    m_pContainer->MoveWindow(0, 0, std::max(0, cx - tableWidth), cy, TRUE);
+    m_pContainer->MoveWindow(0, 0, std::max(0, cx - tableWidth - bar), cy, TRUE);
     if (m_splitter.IsWindow())
     {
         ++m_inLayout;

@@ -209,6 +209,11 @@ TEST(MetricsWindow, PlacementSurvivesARestart)
         sub->setGeometry(37, 29, 455, 233);
         PumpAppEvents();
         placed = sub->geometry();
+        // The table 150 pixels wide.
+        CFontSampleDocFrame* frame = s.MetricsWindows()[0];
+        frame->ToggleTable();
+        frame->ShowTableAt(frame->GetClientRect().Width() - 150);
+        EXPECT_EQ(frame->GetTable()->GetWindowRect().Width(), 150);
         s.MetricsWindows()[0]->SendMessage(WM_CLOSE, 0, 0);
         PumpAppEvents();
         EXPECT_TRUE(s.MetricsWindows().empty());
@@ -227,6 +232,8 @@ TEST(MetricsWindow, PlacementSurvivesARestart)
     // A window that is not maximised gets its size back; where it opens
     // is the area's choice.
     EXPECT_EQ(next.MetricsWindows()[0]->SubWindow()->size(), placed.size());
+    EXPECT_EQ(next.MetricsWindows()[0]->GetTableWidth(), 150);
+    EXPECT_EQ(next.MetricsWindows()[0]->GetTable()->GetWindowRect().Width(), 150);
 }
 // The table beside the sample follows the mode chosen in the bottom bar; the
 // Tools menu reaches the Auto and Remove Kerning dialogs without Shift; the
