@@ -28,6 +28,8 @@
 #include "metrics/CFontSampleView.h"
 #include "metrics/CKerningViewMM.h"
 #include "platform/CWinApp.h"
+#include "platform/Clipboard.h"
+#include "core/CCmdUI.h"
 #include "tests/common/WindowTestSupport.h"
 #include "tests/metrics/SampleDocumentSupport.h"
 #include "ui/canvas/CDrawResources.h"
@@ -316,7 +318,16 @@ TEST_F(KerningTableTest, CopiedPairsPasteBackAsTheSamePixels)
     EXPECT_EQ(text, "U0041 U0056 -167\nU0056 U0041 -83\n");
     mTable->DeletePairs();
     EXPECT_EQ(Rows(), "W|A|3\n");
-    mTable->ReadPairs(text);
+    // Paste takes them from the clipboard, where Copy put them in both formats.
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(OpenClipboard());
+    EXPECT_TRUE(GetClipboardData(CF_TEXT, bytes));
+    CloseClipboard();
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()).c_str(), text);
+    CCmdUI paste(CKerningView::ID_PASTE_PAIRS);
+    EXPECT_TRUE(mTable->OnCmdMsg(paste.m_nID, CN_UPDATE_COMMAND_UI, &paste));
+    EXPECT_TRUE(paste.IsEnabled());
+    mTable->OnCmdMsg(CKerningView::ID_PASTE_PAIRS, CN_COMMAND, nullptr);
     EXPECT_EQ(Font()->GetGlyphs().GetKerning(0, 1), -2);
     EXPECT_EQ(Font()->GetGlyphs().GetKerning(1, 0), -1);
     EXPECT_EQ(Rows(), "A|V|-2\nV|A|-1\nW|A|3\n");
