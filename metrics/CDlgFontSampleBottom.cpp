@@ -5,6 +5,7 @@
 #include "core/CCmdUI.h"
 #include "metrics/CFontSampleView.h"
 #include "platform/CDC.h"
+#include "platform/CFrameWnd.h"
 #include "platform/CWinApp.h"
 #include "platform/GDI.h"
 #include "ui/canvas/CDrawCanvas.h"
@@ -49,6 +50,45 @@ void FillMenu(CBevelButton& button, const SBarMenuItem (&items)[N], bool withTab
 constexpr int kSizeW = 56, kStepW = 18, kModeW = 76, kOptionsW = 72, kToolsW = 60, kComboMinW = 60, kLoadW = 20;
 } // namespace
 
+UINT CSampleMenuButton::TrackDropDownMenu(int x, int y)
+{
+    if (m_onOpen)
+        m_onOpen(*this);
+    return CBevelButton::TrackDropDownMenu(x, y);
+}
+
+void CDlgFontSampleBottom::UpdateMenuItems(CBevelButton& button)
+{
+    std::vector<SBevelMenuItem> items = button.GetMenuItems();
+    button.ClearMenu();
+    for (SBevelMenuItem& item : items)
+    {
+        if (item.flags & CBevelButton::MF_SEPARATOR)
+        {
+            button.AppendMenuA(CBevelButton::MF_SEPARATOR);
+            continue;
+        }
+        bool enabled = true, checked = false;
+        if (item.id == ID_SAMPLE_TABLE)
+            checked = m_tableChecked;
+        else
+        {
+            // The view first, then the window that would run it.
+            CCmdUI ui(item.id);
+            ui.Enable(false);
+            bool handled = m_pView && m_pView->UpdateCommand(ui);
+            if (!handled)
+                if (CWnd* frame = GetParentFrame())
+                    handled = frame->OnCmdMsg(item.id, CN_UPDATE_COMMAND_UI, &ui);
+            enabled = handled && ui.IsEnabled();
+            checked = handled && ui.GetCheck() != 0;
+        }
+        button.AppendMenuA((enabled ? CBevelButton::MF_STRING : CBevelButton::MF_GRAYED) |
+                               (checked ? CBevelButton::MF_CHECKED : 0),
+                           item.id, item.text.c_str());
+    }
+}
+
 BOOL CDlgFontSampleBottom::Create(const RECT& rect, CWnd* parent, UINT id)
 {
     if (!CWnd::Create(nullptr, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rect, parent, id))
@@ -72,6 +112,8 @@ BOOL CDlgFontSampleBottom::Create(const RECT& rect, CWnd* parent, UINT id)
     FillMenu(m_btnMode, kModeMenu, false);
     FillMenu(m_btnOptions, kOptionsMenu, true);
     FillMenu(m_btnTools, kToolsMenu, false);
+    m_btnOptions.m_onOpen = [this](CSampleMenuButton& button) { UpdateMenuItems(button); };
+    m_btnTools.m_onOpen = [this](CSampleMenuButton& button) { UpdateMenuItems(button); };
     SetMode(m_mode);
     const CRect client = GetClientRect();
     Layout(client.Width(), client.Height());
@@ -142,27 +184,8 @@ void CDlgFontSampleBottom::UpdatePaneButton(bool glyphPaneShown)
 
 void CDlgFontSampleBottom::ShowOptionsChecks()
 {
-    if (!m_btnOptions.IsWindow())
-        return;
-    std::vector<SBevelMenuItem> items = m_btnOptions.GetMenuItems();
-    m_btnOptions.ClearMenu();
-    for (SBevelMenuItem& item : items)
-    {
-        if (item.flags & CBevelButton::MF_SEPARATOR)
-        {
-            m_btnOptions.AppendMenuA(CBevelButton::MF_SEPARATOR);
-            continue;
-        }
-        bool checked = item.id == ID_SAMPLE_TABLE ? m_tableChecked : false;
-        if (item.id != ID_SAMPLE_TABLE && m_pView)
-        {
-            CCmdUI ui(item.id);
-            if (m_pView->UpdateCommand(ui))
-                checked = ui.GetCheck() != 0;
-        }
-        m_btnOptions.AppendMenuA(CBevelButton::MF_STRING | (checked ? CBevelButton::MF_CHECKED : 0), item.id,
-                                 item.text.c_str());
-    }
+    if (m_btnOptions.IsWindow())
+        UpdateMenuItems(m_btnOptions);
 }
 
 void CDlgFontSampleBottom::FillPreviewCombo(const std::vector<std::string>& lines)

@@ -21,6 +21,15 @@ constexpr int kSampleBottomGripRoom = 6;
 
 class CFontSampleView;
 
+// A menu button whose items are enabled and checked by their handlers each
+// time the menu opens.
+class CSampleMenuButton : public CBevelButton
+{
+public:
+    std::function<void(CSampleMenuButton&)> m_onOpen;
+    UINT TrackDropDownMenu(int x, int y) override;
+};
+
 class CDlgFontSampleBottom : public CWnd
 {
 public:
@@ -58,8 +67,11 @@ public:
     void SetZoomItem(int position);
     CBevelButton& GetSizeButton() { return m_btnSize; }
     CBevelButton& GetModeButton() { return m_btnMode; }
-    CBevelButton& GetOptionsButton() { return m_btnOptions; }
-    CBevelButton& GetToolsButton() { return m_btnTools; }
+    CSampleMenuButton& GetOptionsButton() { return m_btnOptions; }
+    CSampleMenuButton& GetToolsButton() { return m_btnTools; }
+    // Greys the items of a menu whose command nothing would run, and checks
+    // those their handlers check.
+    void UpdateMenuItems(CBevelButton& button);
     CComboBox& GetPreviewCombo() { return m_preview; }
     // A menu item: the view's command when it has one, else the main
     // window's (posted).
@@ -72,7 +84,8 @@ private:
     void Layout(int cx, int cy);
     void ShowOptionsChecks();
 
-    CBevelButton m_btnSize, m_btnMode, m_btnOptions, m_btnTools;
+    CBevelButton m_btnSize, m_btnMode;
+    CSampleMenuButton m_btnOptions, m_btnTools;
     CButton m_btnZoomOut, m_btnZoomIn;
     CComboBox m_preview;
     CButton m_btnLoad;
