@@ -115,6 +115,11 @@ LRESULT CFontDocFrame::OnCreateFrame(WPARAM, LPARAM)
     m_pSampleView->m_fontWindow = 1;
     m_pSampleView->m_pOwnerFrame = this;
     m_pSampleView->m_onTogglePane = [this] { ToggleGlyphPane(); };
+    m_pSampleView->m_onShowPaneAt = [this](int x) {
+        POINT p{x, 0};
+        m_pSampleView->MapWindowPoints(this, &p, 1);
+        ShowGlyphPane(p.x);
+    };
     if (!m_pSampleView->Create(kPaneStyle, CRect(0, 0, left, topHeight), this, kSampleViewId))
         return -1;
 

@@ -115,6 +115,7 @@ LRESULT CFontSampleDocFrame::OnCreateFrame(WPARAM, LPARAM)
     m_pContainer = new CFontSampleViewMM;
     m_pContainer->m_pOwnerFrame = this;
     m_pContainer->m_onTogglePane = [this] { ToggleTable(); };
+    m_pContainer->m_onShowPaneAt = [this](int x) { ShowTableAt(x); };
     const CRect left(0, 0, std::max(0, client.Width() - m_tableWidth), client.Height());
     if (!m_pContainer->Create(WS_CHILD | WS_VISIBLE, left, this, kContainerId))
         return -1;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/CDC.h"
+#include "platform/GDI.h"
+
 CFontSampleViewMM::CFontSampleViewMM()
 {
     m_header.m_pView = &m_view;
@@ -60,13 +63,73 @@ void CFontSampleViewMM::Refresh()
     m_view.Relayout(false);
 }
 
+CRect CFontSampleViewMM::GetGripRect() const
+{
+    if (!m_glyphPaneHidden || !m_bottom.IsWindow())
+        return CRect();
+    const CRect client = GetClientRect();
+    const int bottom = std::min(kSampleBottomHeight, client.Height());
+    return CRect(client.right - kSampleBottomGripRoom, client.bottom - bottom, client.right, client.bottom);
+}
+
+void CFontSampleViewMM::PaintGrip()
+{
+    CPaintDC dc(this);
+    const CRect grip = GetGripRect();
+    if (grip.IsRectEmpty())
+        return;
+    dc.FillSolidRect(&grip, GetSysColor(COLOR_BTNFACE));
+    dc.Draw3dRect(&grip, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
+    const CRect line(grip.left + 2, grip.top + 2, grip.left + 4, grip.bottom - 2);
+    dc.Draw3dRect(&line, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
+}
+
 LRESULT CFontSampleViewMM::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_SIZE && IsWindow())
+    const CPoint point(int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam)));
+    switch (message)
     {
-        const CRect client = GetClientRect();
-        Layout(client.Width(), client.Height());
+    case WM_SIZE:
+        if (IsWindow())
+        {
+            const CRect client = GetClientRect();
+            Layout(client.Width(), client.Height());
+            return 0;
+        }
+        break;
+    case WM_PAINT:
+        PaintGrip();
         return 0;
+    case WM_LBUTTONDOWN:
+        // Dragging the grip shows the hidden pane where it is let go.
+        if (GetGripRect().PtInRect(point))
+        {
+            m_gripDragging = true;
+            SetCapture();
+            return 0;
+        }
+        break;
+    case WM_LBUTTONUP:
+        if (m_gripDragging)
+        {
+            m_gripDragging = false;
+            if (CWnd::GetCapture() == this)
+                ReleaseCapture();
+            if (point.x < GetClientRect().right - kSampleBottomGripRoom && m_onShowPaneAt)
+                m_onShowPaneAt(std::max(0, int(point.x)));
+            return 0;
+        }
+        break;
+    case WM_LBUTTONDBLCLK:
+        if (GetGripRect().PtInRect(point) && m_onTogglePane)
+        {
+            m_gripDragging = false;
+            m_onTogglePane();
+            return 0;
+        }
+        break;
+    default:
+        break;
     }
     return CWnd::WindowProc(message, wParam, lParam);
 }

@@ -33,12 +33,20 @@ public:
     int m_fontWindow = 0;
     CWnd* m_pOwnerFrame = nullptr;
     bool m_glyphPaneHidden = false;
-    // The owner frame's toggle of its glyph pane.
+    // The owner frame's toggle of its glyph pane (or table), and its showing
+    // of a hidden one from an x position on.
     std::function<void()> m_onTogglePane;
+    std::function<void(int)> m_onShowPaneAt;
+    // The strip at the bottom right that brings a hidden pane back (empty
+    // while the pane is shown).
+    CRect GetGripRect() const;
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    void PaintGrip();
+
+    bool m_gripDragging = false;
     CFSVHeader m_header;
     CFontSampleView m_view;
     CDlgFontSampleBottom m_bottom;

@@ -322,5 +322,16 @@ TEST(MetricsWindow, TableBottomBarAndKerningDialogs)
     EXPECT_FALSE(frame->IsTableHidden());
     EXPECT_TRUE(bar->IsTableChecked());
     EXPECT_GT(table->GetWindowRect().Width(), 0);
+    // Hidden again, the grip at the bottom right dragged to x 200 shows the
+    // table from there.
+    bar->RunMenuCommand(CFontSampleDocFrame::ID_TOGGLE_TABLE);
+    CFontSampleViewMM* container = frame->GetContainer();
+    const CRect grip = container->GetGripRect();
+    ASSERT_FALSE(grip.IsRectEmpty());
+    container->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(grip.left + 2, grip.top + 2));
+    container->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(200, grip.top + 2));
+    EXPECT_FALSE(frame->IsTableHidden());
+    EXPECT_EQ(table->GetWindowRect().Width(), frame->GetClientRect().Width() - 200);
+    EXPECT_TRUE(container->GetGripRect().IsRectEmpty());
 }
 } // namespace
