@@ -135,15 +135,12 @@ LRESULT CMainFrame::OnCreateFrame(WPARAM, LPARAM)
     } bars[] = {
         {ID_VIEW_STANDARD, "Standard", kStandardBar, kStandardBarCount, Qt::TopToolBarArea},
         {ID_VIEW_TOOLS, "Tools", kToolsBar, kToolsBarCount, Qt::LeftToolBarArea},
-        {ID_VIEW_METRICS, "Metrics", kMetricsBar, kMetricsBarCount, Qt::LeftToolBarArea},
         {ID_VIEW_OPERATIONS, "Operations", kOperationsBar, kOperationsBarCount, Qt::TopToolBarArea},
+        // After the Operations bar: below the Tools bar its last button went
+        // behind the overflow at the default window size.
+        {ID_VIEW_METRICS, "Metrics", kMetricsBar, kMetricsBarCount, Qt::TopToolBarArea},
     };
     for (const auto& b : bars) {
-        // The Metrics bar gets a column of its own: below the Tools bar its
-        // last button went behind the overflow at the default window size.
-        if (b.id == ID_VIEW_METRICS)
-            if (QMainWindow* w = MainWindow())
-                w->addToolBarBreak(b.area);
         QToolBar* bar = CreateToolBar(b.id, b.name, b.ids, b.count, int(b.area));
         if (!bar)
             return -1;
