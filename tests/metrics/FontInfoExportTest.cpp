@@ -29,6 +29,8 @@
 #include "metrics/fontinfo/CTTO_PQ_Ident.h"
 #include "metrics/fontinfo/CNewFontInfoDlg.h"
 #include "metrics/fontinfo/CTTO_PQ_Copyright.h"
+#include "metrics/fontinfo/CTTO_PQ_Dimensions.h"
+#include "metrics/fontinfo/CTTO_PQ_Ident_HPSF.h"
 #include "metrics/fontinfo/CTTO_PQ_EncodingMore.h"
 #include "metrics/fontinfo/CTTO_PQ_Ident_FONFNT.h"
 #include "metrics/fontinfo/CTTO_PQ_KeyNames.h"
@@ -383,4 +385,31 @@ TEST_F(FontInfoExport, AutomaticCodePagesAreThePythonCoverageAndReachTheSfntWith
     EXPECT_EQ(Between(os2, "<achVendID value=\"", "\""), "PXMQ");
     EXPECT_EQ(Bits(Between(os2, "<ulCodePageRange1 value=\"", "\"")), range.CP_RANGE_1);
     EXPECT_EQ(Bits(Between(os2, "<ulCodePageRange2 value=\"", "\"")), range.CP_RANGE_2);
+}
+
+TEST_F(FontInfoExport, KeyDimensionsAndThePclTypefaceReachTheBdf)
+{
+    RunOk([&](CNewFontInfoDlg& d) {
+        CTTO_PQ_Core* keys = Page(d, kPageDimensions);
+        keys->SetDlgItemText(kIdDimensionsXHeight, "3");
+        keys->SetDlgItemText(kIdDimensionsCapHeight, "4");
+        keys->SetDlgItemText(kIdDimensionsUnderline, "-1");
+        keys->SetDlgItemText(kIdDimensionsThickness, "2");
+        keys->SetDlgItemText(kIdDimensionsItalic, "-11.5");
+        CTTO_PQ_Core* pcl = Page(d, kPageHPSF);
+        pcl->SetDlgItemText(kIdHPSFTypeface, "20485"); // vendor 5, Times Roman
+    });
+    const fs::path path = Export();
+    FT_Library library;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    FT_Face face;
+    ASSERT_EQ(FT_New_Face(library, path.c_str(), 0, &face), 0);
+    EXPECT_EQ(Atom(face, "X_HEIGHT"), "3");
+    EXPECT_EQ(Atom(face, "CAP_HEIGHT"), "4");
+    EXPECT_EQ(Atom(face, "UNDERLINE_POSITION"), "-1");
+    EXPECT_EQ(Atom(face, "UNDERLINE_THICKNESS"), "2");
+    EXPECT_EQ(Atom(face, "ITALIC_ANGLE"), "-11");
+    EXPECT_EQ(Atom(face, "PCL_TYPEFACE_FAMILY"), std::to_string(0x5005));
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
 }
