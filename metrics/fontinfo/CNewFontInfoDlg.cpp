@@ -606,9 +606,12 @@ bool CNewFontInfoDlg::ApplyToFont()
     const bool properties = to.properties && Lines(c.properties) != Lines(o.properties);
     const bool threshold = to.threshold && c.threshold.Differs(o.threshold);
     const bool name = to.handler && m_set.resourceName != to.handler->GetName();
-    if (!(naming || style || format || dimensions || comments || properties || threshold || name))
+    const bool records = naming || style || format || dimensions || comments || properties || threshold;
+    if (!records && !name)
         return false;
-    if (m_receiver)
+    // The rename is the handler's, not a change of the font's records (no
+    // undo step of its own).
+    if (records && m_receiver)
         m_receiver->OnFontInfoApplying();
     if (naming)
         *to.naming = c.naming;

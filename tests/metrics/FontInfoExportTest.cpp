@@ -28,6 +28,7 @@
 #include "metrics/fontinfo/CTTO_PQ_Codepages.h"
 #include "metrics/fontinfo/CTTO_PQ_Ident.h"
 #include "metrics/fontinfo/CNewFontInfoDlg.h"
+#include "metrics/fontinfo/CTTO_PQ_Cmap.h"
 #include "metrics/fontinfo/CTTO_PQ_Copyright.h"
 #include "metrics/fontinfo/CTTO_PQ_Dimensions.h"
 #include "metrics/fontinfo/CTTO_PQ_Ident_HPSF.h"
@@ -410,6 +411,27 @@ TEST_F(FontInfoExport, KeyDimensionsAndThePclTypefaceReachTheBdf)
     EXPECT_EQ(Atom(face, "UNDERLINE_THICKNESS"), "2");
     EXPECT_EQ(Atom(face, "ITALIC_ANGLE"), "-11");
     EXPECT_EQ(Atom(face, "PCL_TYPEFACE_FAMILY"), std::to_string(0x5005));
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+}
+
+TEST_F(FontInfoExport, TheDefaultCharacterReachesTheFnt)
+{
+    RunOk([&](CNewFontInfoDlg& d) {
+        CTTO_PQ_Core* encoding = Page(d, kPageCmap);
+        ASSERT_NE(encoding, nullptr);
+        encoding->SetDlgItemText(kIdCmapDefaultChar, "3f");
+    });
+    EXPECT_EQ(font->GetNaming().DEFAULT_CHAR, 0x3F);
+    const fs::path path = ExportFnt();
+    FT_Library library;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    FT_Face face;
+    ASSERT_EQ(FT_New_Face(library, path.c_str(), 0, &face), 0);
+    FT_WinFNT_HeaderRec h;
+    ASSERT_EQ(FT_Get_WinFNT_Header(face, &h), 0);
+    // Our writer stores the absolute code.
+    EXPECT_EQ(h.default_char, 0x3F);
     FT_Done_Face(face);
     FT_Done_FreeType(library);
 }

@@ -392,5 +392,7 @@ TEST_F(FontInfoDialog, FileLocationShowsTheFileAndRenamesOnlyWhenChanged)
         d.OnOK();
     });
     EXPECT_EQ(handler->GetName(), "second name");
-    EXPECT_EQ(receiver.applying, 1);
+    // A rename alone changes no record of the font: no undo step is begun.
+    EXPECT_EQ(receiver.applying, 0);
+    EXPECT_EQ(receiver.applied, 1);
 }
