@@ -91,6 +91,16 @@ void CTTO_PQ_Core::WriteControls()
     --m_writing;
 }
 
+CRect CTTO_PQ_Core::TakePlaceholder(UINT id)
+{
+    QWidget* frame = GetDlgItemWidget(id);
+    if (!frame)
+        return CRect();
+    const QRect g = frame->geometry();
+    frame->hide();
+    return CRect(g.left(), g.top(), g.right() + 1, g.bottom() + 1);
+}
+
 void CTTO_PQ_Core::SetAutoTooltip(UINT id)
 {
     if (QWidget* w = GetDlgItemWidget(id))

@@ -73,6 +73,9 @@ protected:
     }
     // For edits the controls' texts do not show (list contents).
     void NoteEdited() { m_edited = true; }
+    // Hides a placeholder static and answers its rectangle, where the page
+    // creates a control of its own (empty when there is no such static).
+    CRect TakePlaceholder(UINT id);
     // Gives a button the "Auto" tooltip.
     void SetAutoTooltip(UINT id);
 

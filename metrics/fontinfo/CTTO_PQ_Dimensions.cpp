@@ -5,8 +5,6 @@
 #include <initializer_list>
 #include <iterator>
 
-#include <QWidget>
-
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CFontDimensions.h"
 #include "bmpfont/CGlyph.h"
@@ -95,13 +93,8 @@ void CTTO_PQ_Dimensions::DoDataExchange(CDataExchange* pDX)
 bool CTTO_PQ_Dimensions::OnInitDialog()
 {
     m_font = m_set && m_set->dimensions ? m_set->dimensions->owner : nullptr;
-    if (QWidget* frame = GetDlgItemWidget(kIdDimensionsPreview))
-    {
-        const QRect g = frame->geometry();
-        frame->hide();
-        m_preview.CreateEx(0, "", "", WS_CHILD | WS_VISIBLE, CRect(g.left(), g.top(), g.right() + 1, g.bottom() + 1),
-                           this, kIdDimensionsPreview);
-    }
+    if (const CRect place = TakePlaceholder(kIdDimensionsPreview); !place.IsRectEmpty())
+        m_preview.CreateEx(0, "", "", WS_CHILD | WS_VISIBLE, place, this, kIdDimensionsPreview);
     ChooseReferences(m_font, m_references);
     ShowGeneral();
     SetAutoTooltip(kIdDimensionsRecalculate);

@@ -1,7 +1,5 @@
 #include "metrics/fontinfo/CTTO_PQ_FileLocation.h"
 
-#include <QWidget>
-
 #include "bmpfont/CStyleInfo.h"
 #include "bmpfont/SFontNamingInfo.h"
 #include "fontdoc/CFamilyDocument.h"
@@ -61,14 +59,12 @@ bool CTTO_PQ_FileLocation::OnInitDialog()
 {
     CDialog::OnInitDialog();
     LoadFromFontInfo();
-    if (QWidget* frame = GetDlgItemWidget(kIdFileLocationList))
+    if (const CRect place = TakePlaceholder(kIdFileLocationList); !place.IsRectEmpty())
     {
-        const QRect g = frame->geometry();
-        frame->hide();
-        m_list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_OWNERDRAWFIXED | LVS_SHOWSELALWAYS,
-                      CRect(g.left(), g.top(), g.right() + 1, g.bottom() + 1), this, kIdFileLocationList);
+        m_list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_OWNERDRAWFIXED | LVS_SHOWSELALWAYS, place,
+                      this, kIdFileLocationList);
         m_list.InsertColumn(0, "Also Known As", LVCFMT_LEFT, kNameColumnWidth);
-        m_list.InsertColumn(1, "In Project", LVCFMT_LEFT, g.width() - kNameColumnWidth);
+        m_list.InsertColumn(1, "In Project", LVCFMT_LEFT, place.Width() - kNameColumnWidth);
     }
     CFontHandler* handler = m_set ? m_set->handler : nullptr;
     if (handler)

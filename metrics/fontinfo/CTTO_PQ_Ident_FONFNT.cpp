@@ -8,10 +8,7 @@
 void CTTO_PQ_Ident_FONFNT::DoDataExchange(CDataExchange* pDX)
 {
     CTTO_PQ_Core::DoDataExchange(pDX);
-    int family = m_family > 0 ? m_family - 1 : 0;
-    DDX_CBIndex(pDX, kIdFONFNTFamily, family);
-    if (pDX->m_bSaveAndValidate)
-        m_family = family + 1;
+    DDX_PageRow(pDX, kIdFONFNTFamily, m_family);
     DDX_Check(pDX, kIdFONFNTVariablePitch, m_variablePitch);
     uint16_t breakChar = m_breakValue;
     DDX_PageHex16(pDX, kIdFONFNTBreakChar, m_breakChar, breakChar);

@@ -24,13 +24,8 @@ void CTTO_PQ_Ranges::SetProjectCounter(FontInfoRangeCounter counter) { Counter()
 
 bool CTTO_PQ_Ranges::OnInitDialog()
 {
-    if (QWidget* frame = GetDlgItemWidget(kIdRangesList))
-    {
-        const QRect g = frame->geometry();
-        frame->hide();
-        m_list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | LBS_NOTIFY,
-                      CRect(g.left(), g.top(), g.right() + 1, g.bottom() + 1), this, kIdRangesList);
-    }
+    if (const CRect place = TakePlaceholder(kIdRangesList); !place.IsRectEmpty())
+        m_list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | LBS_NOTIFY, place, this, kIdRangesList);
     if (QWidget* w = GetDlgItemWidget(kIdRangesNone))
         w->setToolTip(QStringLiteral("Deselect all"));
     SetAutoTooltip(kIdRangesAuto);
