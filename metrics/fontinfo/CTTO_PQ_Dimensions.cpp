@@ -116,14 +116,7 @@ void CTTO_PQ_Dimensions::LoadFromFontInfo()
         return;
     const CFontDimensions& d = *m_set->dimensions;
     ChooseReferences(m_font, m_references);
-    m_ascender = d.FONT_ASCENT;
-    m_descender = d.FONT_DESCENT;
-    m_xHeight = d.X_HEIGHT;
-    m_capHeight = d.CAP_HEIGHT;
-    m_italicAngle = d.ITALIC_ANGLE;
-    m_underline = d.UNDERLINE_POSITION;
-    m_thickness = uint32_t(d.UNDERLINE_THICKNESS);
-    m_lineGap = d.LEADING;
+    TakeFrom(d);
     m_bbox.clear();
     if (d.owner)
     {
@@ -139,8 +132,24 @@ void CTTO_PQ_Dimensions::StoreToFontInfo()
 {
     if (!m_set || !m_set->dimensions)
         return;
-    CFontDimensions& d = *m_set->dimensions;
     ChooseReferences(m_font, m_references);
+    PutInto(*m_set->dimensions);
+}
+
+void CTTO_PQ_Dimensions::TakeFrom(const CFontDimensions& d)
+{
+    m_ascender = d.FONT_ASCENT;
+    m_descender = d.FONT_DESCENT;
+    m_xHeight = d.X_HEIGHT;
+    m_capHeight = d.CAP_HEIGHT;
+    m_italicAngle = d.ITALIC_ANGLE;
+    m_underline = d.UNDERLINE_POSITION;
+    m_thickness = uint32_t(d.UNDERLINE_THICKNESS);
+    m_lineGap = d.LEADING;
+}
+
+void CTTO_PQ_Dimensions::PutInto(CFontDimensions& d) const
+{
     d.FONT_ASCENT = m_ascender;
     d.FONT_DESCENT = m_descender;
     d.X_HEIGHT = m_xHeight;
@@ -209,22 +218,9 @@ void CTTO_PQ_Dimensions::Recalculate()
     if (!m_set || !m_set->dimensions || !ReadControls())
         return;
     CFontDimensions scratch(*m_set->dimensions);
-    scratch.FONT_ASCENT = m_ascender;
-    scratch.FONT_DESCENT = m_descender;
-    scratch.X_HEIGHT = m_xHeight;
-    scratch.CAP_HEIGHT = m_capHeight;
-    scratch.ITALIC_ANGLE = int32_t(std::trunc(m_italicAngle));
-    scratch.UNDERLINE_POSITION = m_underline;
-    scratch.UNDERLINE_THICKNESS = int32_t(m_thickness);
+    PutInto(scratch);
     scratch.MeasureAscentDescent();
-    m_ascender = scratch.FONT_ASCENT;
-    m_capHeight = scratch.CAP_HEIGHT;
-    m_descender = scratch.FONT_DESCENT;
-    m_xHeight = scratch.X_HEIGHT;
-    m_italicAngle = scratch.ITALIC_ANGLE;
-    m_lineGap = scratch.LEADING;
-    m_underline = scratch.UNDERLINE_POSITION;
-    m_thickness = uint32_t(scratch.UNDERLINE_THICKNESS);
+    TakeFrom(scratch);
     ++m_updating;
     WriteControls();
     --m_updating;

@@ -10,6 +10,7 @@
 #include "metrics/fontinfo/CTTO_PQ_Core.h"
 
 class CBmpFont;
+class CFontDimensions;
 
 constexpr UINT kIdDimensionsPage = 27442;
 constexpr UINT kIdDimensionsAscender = 40700;
@@ -66,6 +67,9 @@ protected:
 
 private:
     void ShowGeneral();
+    // The page's eight values from and into a dimensions record.
+    void TakeFrom(const CFontDimensions& d);
+    void PutInto(CFontDimensions& d) const;
 
     CGlyphViewPane m_preview;
     int32_t m_references[kReferences] = {-1, -1, -1, -1, -1};

@@ -388,6 +388,33 @@ TEST_F(FontInfoExport, AutomaticCodePagesAreThePythonCoverageAndReachTheSfntWith
     EXPECT_EQ(Bits(Between(os2, "<ulCodePageRange2 value=\"", "\"")), range.CP_RANGE_2);
 }
 
+namespace
+{
+// A face of a written file, opened by FreeType for the test's life.
+class FreeTypeFace
+{
+public:
+    explicit FreeTypeFace(const fs::path& path)
+    {
+        if (FT_Init_FreeType(&mLibrary) == 0 && FT_New_Face(mLibrary, path.c_str(), 0, &mFace) != 0)
+            mFace = nullptr;
+    }
+    ~FreeTypeFace()
+    {
+        if (mFace)
+            FT_Done_Face(mFace);
+        if (mLibrary)
+            FT_Done_FreeType(mLibrary);
+    }
+    explicit operator bool() const { return mFace != nullptr; }
+    operator FT_Face() const { return mFace; }
+
+private:
+    FT_Library mLibrary = nullptr;
+    FT_Face mFace = nullptr;
+};
+} // namespace
+
 TEST_F(FontInfoExport, KeyDimensionsAndThePclTypefaceReachTheBdf)
 {
     RunOk([&](CNewFontInfoDlg& d) {
@@ -400,19 +427,14 @@ TEST_F(FontInfoExport, KeyDimensionsAndThePclTypefaceReachTheBdf)
         CTTO_PQ_Core* pcl = Page(d, kPageHPSF);
         pcl->SetDlgItemText(kIdHPSFTypeface, "20485"); // vendor 5, Times Roman
     });
-    const fs::path path = Export();
-    FT_Library library;
-    ASSERT_EQ(FT_Init_FreeType(&library), 0);
-    FT_Face face;
-    ASSERT_EQ(FT_New_Face(library, path.c_str(), 0, &face), 0);
+    FreeTypeFace face(Export());
+    ASSERT_TRUE(face);
     EXPECT_EQ(Atom(face, "X_HEIGHT"), "3");
     EXPECT_EQ(Atom(face, "CAP_HEIGHT"), "4");
     EXPECT_EQ(Atom(face, "UNDERLINE_POSITION"), "-1");
     EXPECT_EQ(Atom(face, "UNDERLINE_THICKNESS"), "2");
     EXPECT_EQ(Atom(face, "ITALIC_ANGLE"), "-11");
     EXPECT_EQ(Atom(face, "PCL_TYPEFACE_FAMILY"), std::to_string(0x5005));
-    FT_Done_Face(face);
-    FT_Done_FreeType(library);
 }
 
 TEST_F(FontInfoExport, TheDefaultCharacterReachesTheFnt)
@@ -423,15 +445,10 @@ TEST_F(FontInfoExport, TheDefaultCharacterReachesTheFnt)
         encoding->SetDlgItemText(kIdCmapDefaultChar, "3f");
     });
     EXPECT_EQ(font->GetNaming().DEFAULT_CHAR, 0x3F);
-    const fs::path path = ExportFnt();
-    FT_Library library;
-    ASSERT_EQ(FT_Init_FreeType(&library), 0);
-    FT_Face face;
-    ASSERT_EQ(FT_New_Face(library, path.c_str(), 0, &face), 0);
+    FreeTypeFace face(ExportFnt());
+    ASSERT_TRUE(face);
     FT_WinFNT_HeaderRec h;
     ASSERT_EQ(FT_Get_WinFNT_Header(face, &h), 0);
     // Our writer stores the absolute code.
     EXPECT_EQ(h.default_char, 0x3F);
-    FT_Done_Face(face);
-    FT_Done_FreeType(library);
 }
