@@ -1,6 +1,7 @@
 #include "formats/CSFPConverter.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 #include <cmath>
 #include <cstdio>
@@ -159,6 +160,20 @@ const char* PCLTypefaceName(int32_t number)
         if (t.number == number)
             return t.name;
     return "";
+}
+
+int32_t PCLTypefaceCount() { return int32_t(std::size(kTypefaces)); }
+
+int32_t PCLTypefaceNumberAt(int32_t i) { return i >= 0 && i < PCLTypefaceCount() ? kTypefaces[i].number : -1; }
+
+const char* PCLTypefaceNameAt(int32_t i) { return i >= 0 && i < PCLTypefaceCount() ? kTypefaces[i].name : ""; }
+
+int32_t PCLTypefacePosition(int32_t number)
+{
+    for (int32_t i = 0; i < PCLTypefaceCount(); ++i)
+        if (kTypefaces[i].number == number)
+            return i;
+    return -1;
 }
 
 int32_t PCLWidthTypeIndex(const std::string& name)

@@ -122,3 +122,9 @@ const char* PCLWidthTypeName(int32_t value);
 const char* PCLStrokeWeightName(int32_t value);
 const char* PCLSerifStyleName(int32_t value);
 const char* PCLTypefaceName(int32_t number);
+// The typeface table in its order: its size, and entry i's number and name.
+int32_t PCLTypefaceCount();
+int32_t PCLTypefaceNumberAt(int32_t i);
+const char* PCLTypefaceNameAt(int32_t i);
+// The table position of a typeface number, -1 when it is not there.
+int32_t PCLTypefacePosition(int32_t number);

@@ -1,5 +1,7 @@
 #include "metrics/fontinfo/CNewFontInfoDlg.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QWidget>
 
 #include "app/AppShell.h"
@@ -50,6 +52,48 @@ std::vector<std::string> Lines(const CPropertiesList& list)
         lines.emplace_back(list.GetItem(i));
     return lines;
 }
+// The page keys: Ctrl+Tab posts "next page", Ctrl+Shift+Tab "previous
+// page" from any control of the dialog or its pages; plain Tab on the tree
+// moves into the current page.
+class PageKeys : public QObject
+{
+public:
+    explicit PageKeys(CNewFontInfoDlg& dialog) : mDialog(dialog) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab)
+            return false;
+        QWidget* dialog = mDialog.GetSafeHwnd();
+        auto* widget = static_cast<QWidget*>(watched);
+        if (!dialog || widget->window() != dialog)
+            return false;
+        const auto mods = key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+        if (mods & Qt::ControlModifier)
+        {
+            if (mods & Qt::AltModifier)
+                return false;
+            const bool previous = (mods & Qt::ShiftModifier) || key->key() == Qt::Key_Backtab;
+            mDialog.PostMessage(WM_COMMAND, MAKEWPARAM(previous ? kIdFontInfoPrevious : kIdFontInfoNext, BN_CLICKED),
+                                0);
+            return true;
+        }
+        CTreeCtrl* tree = mDialog.GetTree();
+        if (!mods && key->key() == Qt::Key_Tab && tree && widget == tree->GetSafeHwnd() && mDialog.GetCurrentPage())
+        {
+            mDialog.FocusCurrentPage();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    CNewFontInfoDlg& mDialog;
+};
 } // namespace
 
 // The dialog's copies. Property lines typed on a page that a record knows
@@ -126,22 +170,22 @@ const std::vector<SFontInfoPageRow>& FontInfoPageTable()
         {kPageDesigner, "1Designer information", kNeedNaming, MakeDesignerPage},
         {kPageVersion, "1Version", kNeedStyle, MakeVersionPage},
         {kPageUPM, "0Metrics and Dimensions", kNeedDimensions, MakeUPMPage},
-        {kPageDimensions, "1Key dimensions", kNeedDimensions, nullptr},
+        {kPageDimensions, "1Key dimensions", kNeedDimensions, MakeDimensionsPage},
         {kPageSuperscript, "1Additional vertical metrics", kNeedDimensions, MakeSuperscriptPage},
         {kPageWidths, "1Additional horizontal metrics", kNeedDimensions, MakeWidthsPage},
-        {kPageCmap, "0Encoding and Unicode", kNeedNaming, nullptr},
+        {kPageCmap, "0Encoding and Unicode", kNeedNaming, MakeCmapPage},
         {kPageEncodingMore, "1Additional data", kNeedNaming, MakeEncodingMorePage},
         {kPageCodepages, "1Supported codepages", kNeedStyle, MakeCodepagesPage},
-        {kPageRanges, "1Unicode ranges", kNeedStyle, nullptr},
+        {kPageRanges, "1Unicode ranges", kNeedStyle, MakeRangesPage},
         {kPageFormat, "0Format-specific data", kNeedStyle, MakeFormatPage},
         {kPageOTNames, "1BDF/ABF", kNeedFormat, MakeOTNamesPage},
         {kPageIdent, "1TrueType", kNeedStyle, MakeIdentPage},
-        {kPageHPSF, "1HPSF", kNeedNaming | kNeedFormat, nullptr},
+        {kPageHPSF, "1HPSF", kNeedNaming | kNeedFormat, MakeHPSFPage},
         {kPageFONFNT, "1FON/FNT", kNeedFormat, MakeFONFNTPage},
         {kPageAFP, "1AFP", kNeedFormat, MakeAFPPage},
         {kPageNote, "0Font note", kNeedComments, MakeNotePage},
         {kPageProperties, "0Extra properties", kNeedProperties, MakePropertiesPage},
-        {kPageFileLocation, "0File location and links", kNeedHandler, nullptr},
+        {kPageFileLocation, "0File location and links", kNeedHandler, MakeFileLocationPage},
         {kPageBlackWhite, "0Black/White conversion", kNeedThreshold, MakeBlackWhitePage},
     };
     return rows;
@@ -167,6 +211,8 @@ CNewFontInfoDlg::CNewFontInfoDlg(const SFontInfoSet& set, CFontInfoReceiverMixIn
 
 CNewFontInfoDlg::~CNewFontInfoDlg()
 {
+    if (m_keys && QCoreApplication::instance())
+        QCoreApplication::instance()->removeEventFilter(m_keys.get());
     for (auto& page : m_pages)
         if (page && page->IsWindow())
             page->DestroyWindow();
@@ -339,7 +385,28 @@ bool CNewFontInfoDlg::OnInitDialog()
     }
     FillFilter();
     ApplyFilter();
+    if (!m_keys && QCoreApplication::instance())
+    {
+        m_keys = std::make_unique<PageKeys>(*this);
+        QCoreApplication::instance()->installEventFilter(m_keys.get());
+    }
     return true;
+}
+
+void CNewFontInfoDlg::FocusCurrentPage()
+{
+    CTTO_PQ_Core* page = GetCurrentPage();
+    QWidget* w = page ? page->GetSafeHwnd() : nullptr;
+    if (!w)
+        return;
+    for (QWidget* child = w->nextInFocusChain(); child && child != w; child = child->nextInFocusChain())
+        if (w->isAncestorOf(child) && (child->focusPolicy() & Qt::TabFocus) && child->isEnabled() &&
+            child->isVisible())
+        {
+            child->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    page->SetFocus();
 }
 
 void CNewFontInfoDlg::FillFilter()
@@ -539,9 +606,12 @@ bool CNewFontInfoDlg::ApplyToFont()
     const bool properties = to.properties && Lines(c.properties) != Lines(o.properties);
     const bool threshold = to.threshold && c.threshold.Differs(o.threshold);
     const bool name = to.handler && m_set.resourceName != to.handler->GetName();
-    if (!(naming || style || format || dimensions || comments || properties || threshold || name))
+    const bool records = naming || style || format || dimensions || comments || properties || threshold;
+    if (!records && !name)
         return false;
-    if (m_receiver)
+    // The rename is the handler's, not a change of the font's records (no
+    // undo step of its own).
+    if (records && m_receiver)
         m_receiver->OnFontInfoApplying();
     if (naming)
         *to.naming = c.naming;

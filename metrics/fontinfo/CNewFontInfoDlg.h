@@ -19,6 +19,7 @@
 #include "platform/CTreeCtrl.h"
 
 class CTTO_PQ_Core;
+class QObject;
 
 constexpr UINT kIdFontInfoDialog = 27462;
 constexpr UINT kIdFontInfoTree = 1920;
@@ -122,6 +123,8 @@ public:
     CTreeCtrl* GetTree() const;
 
     CTTO_PQ_Core* CreatePage(int32_t type);
+    // Puts the focus on the current page's first control.
+    void FocusCurrentPage();
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -149,4 +152,6 @@ private:
     int32_t m_current = -1;
     std::string m_title;
     int32_t m_switching = 0;
+    // Ctrl+Tab and Ctrl+Shift+Tab anywhere in the dialog, Tab on the tree.
+    std::unique_ptr<QObject> m_keys;
 };

@@ -1,6 +1,7 @@
 #include "metrics/fontinfo/CTTO_PQ_Core.h"
 
 #include <charconv>
+#include <cstdio>
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -90,6 +91,16 @@ void CTTO_PQ_Core::WriteControls()
     --m_writing;
 }
 
+CRect CTTO_PQ_Core::TakePlaceholder(UINT id)
+{
+    QWidget* frame = GetDlgItemWidget(id);
+    if (!frame)
+        return CRect();
+    const QRect g = frame->geometry();
+    frame->hide();
+    return CRect(g.left(), g.top(), g.right() + 1, g.bottom() + 1);
+}
+
 void CTTO_PQ_Core::SetAutoTooltip(UINT id)
 {
     if (QWidget* w = GetDlgItemWidget(id))
@@ -142,6 +153,78 @@ void DDX_PageInt(CDataExchange* pDX, int id, int32_t& value)
     ExchangeNumber(pDX, id, value, "%d", "Please enter an integer.");
 }
 
+void DDX_PageIntRange(CDataExchange* pDX, int id, int32_t& value, int32_t lowest, int32_t highest)
+{
+    int32_t parsed = value;
+    DDX_PageInt(pDX, id, parsed);
+    if (!pDX->m_bSaveAndValidate)
+        return;
+    if (parsed < lowest || parsed > highest)
+    {
+        const std::string text = "Please enter an integer between " + std::to_string(lowest) + " and " +
+                                 std::to_string(highest) + ".";
+        FailWith(pDX, text.c_str());
+    }
+    value = parsed;
+}
+
+void DDX_PageDoubleRange(CDataExchange* pDX, int id, double& value, double lowest, double highest)
+{
+    double parsed = value;
+    DDX_PageDouble(pDX, id, parsed);
+    if (!pDX->m_bSaveAndValidate)
+        return;
+    if (!(parsed >= lowest && parsed <= highest))
+    {
+        char text[128];
+        std::snprintf(text, sizeof text, "Please enter a number between %g and %g.", lowest, highest);
+        FailWith(pDX, text);
+    }
+    value = parsed;
+}
+
+std::string FormatHex16(uint32_t value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%.4X", value);
+    return text;
+}
+
+bool ParsePageHex(const std::string& text, uint32_t limit, uint32_t& value)
+{
+    size_t a = 0, b = text.size();
+    while (a < b && (text[a] == ' ' || text[a] == '\t'))
+        ++a;
+    while (b > a && (text[b - 1] == ' ' || text[b - 1] == '\t'))
+        --b;
+    if (b - a > 2 && text[a] == '0' && (text[a + 1] == 'x' || text[a + 1] == 'X'))
+        a += 2;
+    if (a == b)
+        return false;
+    uint32_t parsed = 0;
+    auto result = std::from_chars(text.data() + a, text.data() + b, parsed, 16);
+    if (result.ec != std::errc() || result.ptr != text.data() + b || parsed > limit)
+        return false;
+    value = parsed;
+    return true;
+}
+
+void DDX_PageHex16(CDataExchange* pDX, int id, std::string& text, uint16_t& value)
+{
+    DDX_Text(pDX, id, text);
+    if (!pDX->m_bSaveAndValidate)
+        return;
+    if (text.find_first_not_of(" \t") == std::string::npos)
+        return;
+    uint32_t parsed = 0;
+    if (!ParsePageHex(text, 0xFFFF, parsed))
+    {
+        pDX->PrepareEditCtrl(id);
+        FailWith(pDX, "Please enter a hexadecimal number between 0 and FFFF.");
+    }
+    value = uint16_t(parsed);
+}
+
 void DDX_PageUInt(CDataExchange* pDX, int id, uint32_t& value)
 {
     ExchangeNumber(pDX, id, value, "%u", "Please enter a positive integer.");
@@ -160,6 +243,14 @@ void DDX_PageComboText(CDataExchange* pDX, int id, std::string& value)
         combo->SetCurSel(-1);
         combo->SetWindowText(value);
     }
+}
+
+void DDX_PageRow(CDataExchange* pDX, int id, int& value)
+{
+    int index = value > 0 ? value - 1 : 0;
+    DDX_CBIndex(pDX, id, index);
+    if (pDX->m_bSaveAndValidate)
+        value = index + 1;
 }
 
 bool ParsePageReal(const std::string& text, double& value)

@@ -73,6 +73,9 @@ protected:
     }
     // For edits the controls' texts do not show (list contents).
     void NoteEdited() { m_edited = true; }
+    // Hides a placeholder static and answers its rectangle, where the page
+    // creates a control of its own (empty when there is no such static).
+    CRect TakePlaceholder(UINT id);
     // Gives a button the "Auto" tooltip.
     void SetAutoTooltip(UINT id);
 
@@ -97,10 +100,26 @@ inline bool TypeIsOneOf(uint32_t type, std::initializer_list<uint32_t> codes)
 // "Please enter an integer." (signed), "Please enter a positive integer."
 // (unsigned) or "Please enter a number." and fails the exchange.
 void DDX_PageInt(CDataExchange* pDX, int id, int32_t& value);
+// The same for a field whose record keeps a narrower value: a number
+// outside lowest..highest shows "Please enter an integer between lowest
+// and highest." and fails the exchange.
+void DDX_PageIntRange(CDataExchange* pDX, int id, int32_t& value, int32_t lowest, int32_t highest);
+void DDX_PageDoubleRange(CDataExchange* pDX, int id, double& value, double lowest, double highest);
+// A hexadecimal field of a 16-bit code: empty leaves the value as it is;
+// a text that is no hexadecimal number up to FFFF shows "Please enter a
+// hexadecimal number between 0 and FFFF." and fails the exchange.
+void DDX_PageHex16(CDataExchange* pDX, int id, std::string& text, uint16_t& value);
+std::string FormatHex16(uint32_t value);
+// Whole-text hexadecimal (blanks around, an optional 0x); false when the
+// text is no such number or is above the limit.
+bool ParsePageHex(const std::string& text, uint32_t limit, uint32_t& value);
 void DDX_PageUInt(CDataExchange* pDX, int id, uint32_t& value);
 void DDX_PageDouble(CDataExchange* pDX, int id, double& value);
 // The text of an editable combo box; writing it selects no item (an empty
 // text stays empty).
 void DDX_PageComboText(CDataExchange* pDX, int id, std::string& value);
+// A 1-based value exchanged as a combo selection (0 shows the first item);
+// reading gives the selection + 1.
+void DDX_PageRow(CDataExchange* pDX, int id, int& value);
 // Strict parse of a whole real number; false when the text is none.
 bool ParsePageReal(const std::string& text, double& value);

@@ -6,26 +6,15 @@
 #include "platform/CComboBox.h"
 #include "platform/CDataExchange.h"
 
-namespace
-{
-// A 1-based combo value exchanged as its selection.
-void DDX_Row(CDataExchange* pDX, int id, int& value)
-{
-    int index = value > 0 ? value - 1 : 0;
-    DDX_CBIndex(pDX, id, index);
-    if (pDX->m_bSaveAndValidate)
-        value = index + 1;
-}
-} // namespace
-
 void CTTO_PQ_EncodingMore::DoDataExchange(CDataExchange* pDX)
 {
     CTTO_PQ_Core::DoDataExchange(pDX);
-    DDX_Row(pDX, kIdEncodingMoreScript, m_script);
-    DDX_PageInt(pDX, kIdEncodingMoreFondId, m_fondId);
-    DDX_Row(pDX, kIdEncodingMoreCharset, m_charset);
+    DDX_PageRow(pDX, kIdEncodingMoreScript, m_script);
+    // The record keeps a 16-bit id.
+    DDX_PageIntRange(pDX, kIdEncodingMoreFondId, m_fondId, INT16_MIN, INT16_MAX);
+    DDX_PageRow(pDX, kIdEncodingMoreCharset, m_charset);
     DDX_Text(pDX, kIdEncodingMorePclText, m_pclText);
-    DDX_Row(pDX, kIdEncodingMorePclSet, m_pclSet);
+    DDX_PageRow(pDX, kIdEncodingMorePclSet, m_pclSet);
 }
 
 bool CTTO_PQ_EncodingMore::OnInitDialog()

@@ -8,10 +8,7 @@
 void CTTO_PQ_Format::DoDataExchange(CDataExchange* pDX)
 {
     CTTO_PQ_Core::DoDataExchange(pDX);
-    int index = m_typeface > 0 ? m_typeface - 1 : 0;
-    DDX_CBIndex(pDX, kIdFormatTypeface, index);
-    if (pDX->m_bSaveAndValidate)
-        m_typeface = index + 1;
+    DDX_PageRow(pDX, kIdFormatTypeface, m_typeface);
 }
 
 bool CTTO_PQ_Format::OnInitDialog()

@@ -1,7 +1,5 @@
 #include "metrics/fontinfo/CTTO_PQ_Ident_FONFNT.h"
 
-#include <cstdio>
-
 #include "bmpfont/CFormatSpecificInfo.h"
 #include "metrics/fontinfo/FontInfoPages.h"
 #include "platform/CComboBox.h"
@@ -10,12 +8,11 @@
 void CTTO_PQ_Ident_FONFNT::DoDataExchange(CDataExchange* pDX)
 {
     CTTO_PQ_Core::DoDataExchange(pDX);
-    int family = m_family > 0 ? m_family - 1 : 0;
-    DDX_CBIndex(pDX, kIdFONFNTFamily, family);
-    if (pDX->m_bSaveAndValidate)
-        m_family = family + 1;
+    DDX_PageRow(pDX, kIdFONFNTFamily, m_family);
     DDX_Check(pDX, kIdFONFNTVariablePitch, m_variablePitch);
-    DDX_Text(pDX, kIdFONFNTBreakChar, m_breakChar);
+    uint16_t breakChar = m_breakValue;
+    DDX_PageHex16(pDX, kIdFONFNTBreakChar, m_breakChar, breakChar);
+    m_breakValue = breakChar;
 }
 
 bool CTTO_PQ_Ident_FONFNT::OnInitDialog()
@@ -33,9 +30,8 @@ void CTTO_PQ_Ident_FONFNT::LoadFromFontInfo()
     const CFormatSpecificInfo& f = *m_set->format;
     m_variablePitch = (f.PITCH_AND_FAMILY & 0x0F) != 0 ? 1 : 0;
     m_family = ((f.PITCH_AND_FAMILY >> 4) & 0x0F) + 1;
-    char text[16];
-    std::snprintf(text, sizeof text, "%.4X", unsigned(f.BREAK_CHAR));
-    m_breakChar = text;
+    m_breakValue = uint16_t(f.BREAK_CHAR);
+    m_breakChar = FormatHex16(uint32_t(f.BREAK_CHAR));
 }
 
 void CTTO_PQ_Ident_FONFNT::StoreToFontInfo()
@@ -44,9 +40,7 @@ void CTTO_PQ_Ident_FONFNT::StoreToFontInfo()
         return;
     CFormatSpecificInfo& f = *m_set->format;
     f.PITCH_AND_FAMILY = m_variablePitch + (m_family - 1) * 16;
-    unsigned value = 0;
-    if (std::sscanf(m_breakChar.c_str(), "%X", &value) == 1)
-        f.BREAK_CHAR = int32_t(value);
+    f.BREAK_CHAR = m_breakValue;
 }
 
 void CTTO_PQ_Ident_FONFNT::ApplyTargetFormat(uint32_t type)

@@ -23,4 +23,5 @@ public:
     int m_family = 0; // 1-based
     int m_variablePitch = 0;
     std::string m_breakChar;
+    uint16_t m_breakValue = 0; // kept when the field is emptied
 };

@@ -10,11 +10,12 @@
 namespace
 {
 int32_t WholePoints(double points) { return static_cast<int32_t>(std::trunc(points)); }
+constexpr int32_t kLargestSize = 32767;
 } // namespace
 
 void SPointPixelSizes::PixelsFromPoints()
 {
-    pixelSize = int16_t(PointsToPixels(WholePoints(pointSize), resolutionY, 0));
+    pixelSize = int32_t(PointsToPixels(WholePoints(pointSize), resolutionY, 0));
 }
 
 void SPointPixelSizes::ResolutionsFromSizes()
@@ -73,10 +74,11 @@ void CTTO_PQ_UPM::DoDataExchange(CDataExchange* pDX)
     CTTO_PQ_Core::DoDataExchange(pDX);
     DDX_Check(pDX, kIdUPMLock, m_values.lock);
     DDX_Check(pDX, kIdUPMProportional, m_values.proportional);
-    DDX_PageDouble(pDX, kIdUPMPointSize, m_values.pointSize);
-    DDX_PageInt(pDX, kIdUPMPixelSize, m_values.pixelSize);
-    DDX_PageInt(pDX, kIdUPMResolutionX, m_values.resolutionX);
-    DDX_PageInt(pDX, kIdUPMResolutionY, m_values.resolutionY);
+    DDX_PageDoubleRange(pDX, kIdUPMPointSize, m_values.pointSize, 0, kLargestSize / 10.0);
+    // The formats keep sizes and resolutions in 16 bits.
+    DDX_PageIntRange(pDX, kIdUPMPixelSize, m_values.pixelSize, 0, kLargestSize);
+    DDX_PageIntRange(pDX, kIdUPMResolutionX, m_values.resolutionX, 1, kLargestSize);
+    DDX_PageIntRange(pDX, kIdUPMResolutionY, m_values.resolutionY, 1, kLargestSize);
 }
 
 bool CTTO_PQ_UPM::OnInitDialog()

@@ -19,6 +19,11 @@ void RegisterCodepagesTemplate();
 void RegisterFONFNTTemplate();
 void RegisterEncodingMoreTemplate();
 void RegisterPropertiesTemplate();
+void RegisterCmapTemplate();
+void RegisterHPSFTemplate();
+void RegisterDimensionsTemplate();
+void RegisterFileLocationTemplate();
+void RegisterRangesTemplate();
 
 void RegisterFontInfoPageTemplates()
 {
@@ -39,6 +44,11 @@ void RegisterFontInfoPageTemplates()
     RegisterFONFNTTemplate();
     RegisterEncodingMoreTemplate();
     RegisterPropertiesTemplate();
+    RegisterCmapTemplate();
+    RegisterHPSFTemplate();
+    RegisterDimensionsTemplate();
+    RegisterFileLocationTemplate();
+    RegisterRangesTemplate();
 }
 
 DLGTEMPLATEDEF FontInfoPageTemplate(UINT id, const char* caption, int16_t cy, std::vector<DLGITEMDEF> items)

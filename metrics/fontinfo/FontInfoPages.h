@@ -25,6 +25,11 @@ CTTO_PQ_Core* MakeIdentPage(CWnd* parent);
 CTTO_PQ_Core* MakeCodepagesPage(CWnd* parent);
 CTTO_PQ_Core* MakeFONFNTPage(CWnd* parent);
 CTTO_PQ_Core* MakeEncodingMorePage(CWnd* parent);
+CTTO_PQ_Core* MakeCmapPage(CWnd* parent);
+CTTO_PQ_Core* MakeHPSFPage(CWnd* parent);
+CTTO_PQ_Core* MakeDimensionsPage(CWnd* parent);
+CTTO_PQ_Core* MakeFileLocationPage(CWnd* parent);
+CTTO_PQ_Core* MakeRangesPage(CWnd* parent);
 
 void RegisterFontInfoPageTemplates();
 

@@ -24,6 +24,9 @@
 #include "fontdoc/CFontHandler.h"
 #include "formats/CBDFConverter.h"
 #include "metrics/CFontDocFrame.h"
+#include "metrics/fontinfo/CTTO_PQ_Cmap.h"
+#include "metrics/fontinfo/CTTO_PQ_Dimensions.h"
+#include "metrics/fontinfo/CTTO_PQ_Ident_HPSF.h"
 #include "metrics/fontinfo/CNewFontInfoDlg.h"
 #include "metrics/fontinfo/CTTO_PQ_KeyNames.h"
 #include "metrics/fontinfo/CTTO_PQ_UPM.h"
@@ -183,4 +186,34 @@ TEST_F(FontInfoCommand, CancelLeavesFontAndUndoListAlone)
     RunFromMenu([&](CNewFontInfoDlg& d) { d.OnOK(); });
     EXPECT_FALSE(doc->GetUndoList().CanUndo());
     EXPECT_FALSE(doc->IsModified());
+}
+
+TEST_F(FontInfoCommand, EncodingKeyDimensionsAndPclEditsAreOneUndoStep)
+{
+    CBmpFont& font = *doc->GetFont();
+    const int32_t xHeight = font.GetDimensions().X_HEIGHT;
+    const uint16_t defaultChar = font.GetNaming().DEFAULT_CHAR;
+    const int32_t pcl = font.GetNaming().PCL_TYPEFACE_FAMILY;
+    RunFromMenu([&](CNewFontInfoDlg& d) {
+        const int32_t keys = d.FindPageOfType(kPageDimensions);
+        ASSERT_TRUE(d.SwitchToPage(keys));
+        d.GetPage(keys)->SetDlgItemText(kIdDimensionsXHeight, std::to_string(xHeight + 2));
+        const int32_t encoding = d.FindPageOfType(kPageCmap);
+        ASSERT_TRUE(d.SwitchToPage(encoding));
+        d.GetPage(encoding)->SetDlgItemText(kIdCmapDefaultChar, "2022");
+        const int32_t hpsf = d.FindPageOfType(kPageHPSF);
+        ASSERT_TRUE(d.SwitchToPage(hpsf));
+        d.GetPage(hpsf)->SetDlgItemText(kIdHPSFTypeface, "20485");
+        d.OnOK();
+    });
+    EXPECT_EQ(font.GetDimensions().X_HEIGHT, xHeight + 2);
+    EXPECT_EQ(font.GetNaming().DEFAULT_CHAR, 0x2022);
+    EXPECT_EQ(font.GetNaming().PCL_TYPEFACE_FAMILY, 0x5005);
+    main->UpdateCmdUI();
+    MenuAction(ID_EDIT_UNDO)->trigger();
+    PumpAppEvents();
+    EXPECT_EQ(font.GetDimensions().X_HEIGHT, xHeight);
+    EXPECT_EQ(font.GetNaming().DEFAULT_CHAR, defaultChar);
+    EXPECT_EQ(font.GetNaming().PCL_TYPEFACE_FAMILY, pcl);
+    EXPECT_FALSE(doc->GetUndoList().CanUndo());
 }

@@ -60,7 +60,7 @@ TEST_F(FontInfoDialog, PagesFollowTheRecordsTheCallerPasses)
          "Font Info for Font: Face"},
         {"project family", kNeedNaming, 0, 2, 0, 0, {1009, 1003, 1004, 1000, 1001}, "Font Info for Family: Family"},
         {"project style", kNeedNaming | kNeedStyle, kFontInfoStyleEdited, 2, 1, 0,
-         {1009, 1003, 1004, 1021, 1000, 1001, 1002, 1018, 1022, 1008, 1006}, "Font Info for Style: Family"},
+         {1009, 1003, 1004, 1021, 1000, 1001, 1002, 1018, 1022, 1008}, "Font Info for Style: Family"},
         {"project font without Ctrl",
          kNeedFormat | kNeedDimensions | kNeedComments | kNeedProperties | kNeedThreshold, 3, 2, 1, 4,
          {1005, 1011, 1019, 1020, 1015, 1007, 1016, 1013, 1014, 1023}, "Font Info for Project Font: Untitled"},

@@ -28,7 +28,10 @@
 #include "metrics/fontinfo/CTTO_PQ_Codepages.h"
 #include "metrics/fontinfo/CTTO_PQ_Ident.h"
 #include "metrics/fontinfo/CNewFontInfoDlg.h"
+#include "metrics/fontinfo/CTTO_PQ_Cmap.h"
 #include "metrics/fontinfo/CTTO_PQ_Copyright.h"
+#include "metrics/fontinfo/CTTO_PQ_Dimensions.h"
+#include "metrics/fontinfo/CTTO_PQ_Ident_HPSF.h"
 #include "metrics/fontinfo/CTTO_PQ_EncodingMore.h"
 #include "metrics/fontinfo/CTTO_PQ_Ident_FONFNT.h"
 #include "metrics/fontinfo/CTTO_PQ_KeyNames.h"
@@ -383,4 +386,69 @@ TEST_F(FontInfoExport, AutomaticCodePagesAreThePythonCoverageAndReachTheSfntWith
     EXPECT_EQ(Between(os2, "<achVendID value=\"", "\""), "PXMQ");
     EXPECT_EQ(Bits(Between(os2, "<ulCodePageRange1 value=\"", "\"")), range.CP_RANGE_1);
     EXPECT_EQ(Bits(Between(os2, "<ulCodePageRange2 value=\"", "\"")), range.CP_RANGE_2);
+}
+
+namespace
+{
+// A face of a written file, opened by FreeType for the test's life.
+class FreeTypeFace
+{
+public:
+    explicit FreeTypeFace(const fs::path& path)
+    {
+        if (FT_Init_FreeType(&mLibrary) == 0 && FT_New_Face(mLibrary, path.c_str(), 0, &mFace) != 0)
+            mFace = nullptr;
+    }
+    ~FreeTypeFace()
+    {
+        if (mFace)
+            FT_Done_Face(mFace);
+        if (mLibrary)
+            FT_Done_FreeType(mLibrary);
+    }
+    explicit operator bool() const { return mFace != nullptr; }
+    operator FT_Face() const { return mFace; }
+
+private:
+    FT_Library mLibrary = nullptr;
+    FT_Face mFace = nullptr;
+};
+} // namespace
+
+TEST_F(FontInfoExport, KeyDimensionsAndThePclTypefaceReachTheBdf)
+{
+    RunOk([&](CNewFontInfoDlg& d) {
+        CTTO_PQ_Core* keys = Page(d, kPageDimensions);
+        keys->SetDlgItemText(kIdDimensionsXHeight, "3");
+        keys->SetDlgItemText(kIdDimensionsCapHeight, "4");
+        keys->SetDlgItemText(kIdDimensionsUnderline, "-1");
+        keys->SetDlgItemText(kIdDimensionsThickness, "2");
+        keys->SetDlgItemText(kIdDimensionsItalic, "-11.5");
+        CTTO_PQ_Core* pcl = Page(d, kPageHPSF);
+        pcl->SetDlgItemText(kIdHPSFTypeface, "20485"); // vendor 5, Times Roman
+    });
+    FreeTypeFace face(Export());
+    ASSERT_TRUE(face);
+    EXPECT_EQ(Atom(face, "X_HEIGHT"), "3");
+    EXPECT_EQ(Atom(face, "CAP_HEIGHT"), "4");
+    EXPECT_EQ(Atom(face, "UNDERLINE_POSITION"), "-1");
+    EXPECT_EQ(Atom(face, "UNDERLINE_THICKNESS"), "2");
+    EXPECT_EQ(Atom(face, "ITALIC_ANGLE"), "-11");
+    EXPECT_EQ(Atom(face, "PCL_TYPEFACE_FAMILY"), std::to_string(0x5005));
+}
+
+TEST_F(FontInfoExport, TheDefaultCharacterReachesTheFnt)
+{
+    RunOk([&](CNewFontInfoDlg& d) {
+        CTTO_PQ_Core* encoding = Page(d, kPageCmap);
+        ASSERT_NE(encoding, nullptr);
+        encoding->SetDlgItemText(kIdCmapDefaultChar, "3f");
+    });
+    EXPECT_EQ(font->GetNaming().DEFAULT_CHAR, 0x3F);
+    FreeTypeFace face(ExportFnt());
+    ASSERT_TRUE(face);
+    FT_WinFNT_HeaderRec h;
+    ASSERT_EQ(FT_Get_WinFNT_Header(face, &h), 0);
+    // Our writer stores the absolute code.
+    EXPECT_EQ(h.default_char, 0x3F);
 }

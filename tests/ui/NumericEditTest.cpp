@@ -84,10 +84,15 @@ TEST_F(NumericEditTest, TypedNumbersFollowTheRangeRules)
         {0, 100, 0, "150", "150", 100, true, {100}},
         {0, 100, 50, "-7", "-7", 0, true, {0}},
         {-50, 50, 10, "-7", "-7", -7, false, {-7}},
-        {0, 100, 5, "-", "0", 0, false, {0}},    // atoi of "-" is 0
-        {0, 100, 0, "-", "-", 0, false, {}},     // already 0: the sign stays
+        // A text that is no whole number keeps the value and shows red.
+        {0, 100, 5, "-", "-", 5, true, {}},
+        {0, 100, 0, "-", "-", 0, true, {}},
         {0, 100, 100, "100", "100", 100, false, {}},
-        {10, 20, 15, "", "0", 10, true, {10}},   // an empty text is 0, clamped
+        {10, 20, 15, "", "", 15, true, {}},
+        {0, 100, 30, "12abc", "12abc", 30, true, {}},
+        {0, 100, 30, "1-2", "1-2", 30, true, {}},
+        // Beyond 32 bits the number saturates (and shows so).
+        {0, 100, 30, "99999999999", "2147483647", 100, true, {100}},
     };
     for (const SCase& c : cases)
     {

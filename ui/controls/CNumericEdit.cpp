@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/CDC.h"
+#include "ui/controls/DialogUtilities.h"
 #include "platform/CDataExchange.h"
 #include "platform/GDI.h"
 
@@ -93,11 +94,15 @@ void CMyEdit::OnTextChanged()
     CNumericEdit* owner = OwnerOf(this);
     if (!owner)
         return;
-    const int32_t value = std::atoi(GetWindowText().c_str());
+    // Only a whole number is a value: a text that is none (empty, a lone
+    // minus, pasted letters) shows as out of range and keeps the value.
+    int64_t parsed = 0;
+    const bool number = ParseDialogInteger(GetWindowText(), "%d", parsed);
+    const int32_t value = int32_t(parsed);
     const SNumericEditMessages& m = NumericEditMessages();
     int32_t minimum = 0, maximum = 0;
     owner->SendMessage(m.getRange, WPARAM(&minimum), LPARAM(&maximum));
-    const int32_t outOfRange = value < minimum || value > maximum ? 1 : 0;
+    const int32_t outOfRange = !number || value < minimum || value > maximum ? 1 : 0;
     if (outOfRange != m_outOfRange)
     {
         m_outOfRange = outOfRange;
@@ -111,7 +116,8 @@ void CMyEdit::OnTextChanged()
             w->update();
         }
     }
-    owner->SendMessage(m.setPos, 0, LPARAM(value));
+    if (number)
+        owner->SendMessage(m.setPos, 0, LPARAM(value));
 }
 
 // ---- CMyButton ----

@@ -1,0 +1,115 @@
+#include "metrics/fontinfo/CTTO_PQ_FileLocation.h"
+
+#include "bmpfont/CStyleInfo.h"
+#include "bmpfont/SFontNamingInfo.h"
+#include "fontdoc/CFamilyDocument.h"
+#include "fontdoc/CFontHandler.h"
+#include "fontdoc/CProjectStorage.h"
+#include "fontdoc/SSourceFont.h"
+#include "metrics/fontinfo/FontInfoPages.h"
+#include "platform/CDC.h"
+#include "platform/CDataExchange.h"
+
+namespace
+{
+constexpr int kNameColumnWidth = 200;
+
+// The name a project gives one of its places of the font.
+std::string PlaceName(const SSourceFont& source)
+{
+    if (source.style && !source.style->FACE_NAME.empty())
+        return source.style->FACE_NAME;
+    if (source.naming && !source.naming->FAMILY_NAME.empty())
+        return source.naming->FAMILY_NAME;
+    return source.handler ? source.handler->GetName() : std::string();
+}
+} // namespace
+
+void CFontPlacesList::AddPlace(const std::string& name, const std::string& project)
+{
+    m_places.emplace_back(name, project);
+    InsertItem(GetItemCount(), name);
+}
+
+void CFontPlacesList::DrawItem(SListDrawItem* item)
+{
+    if (!item || !item->pDC || item->itemID < 0 || size_t(item->itemID) >= m_places.size())
+        return;
+    CDC* dc = item->pDC;
+    const auto& [name, project] = m_places[size_t(item->itemID)];
+    const bool selected = (item->itemState & LVIS_SELECTED) != 0;
+    dc->FillSolidRect(&item->rcItem, GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    dc->SetTextColor(GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    dc->SetBkMode(TRANSPARENT);
+    const int split = item->rcItem.left + GetColumnWidth(0);
+    CRect first(item->rcItem.left + 2, item->rcItem.top, split - 2, item->rcItem.bottom);
+    CRect second(split + 2, item->rcItem.top, item->rcItem.right - 2, item->rcItem.bottom);
+    dc->DrawText(name.c_str(), int(name.size()), &first, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+    dc->DrawText(project.c_str(), int(project.size()), &second,
+                 DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+}
+
+void CTTO_PQ_FileLocation::DoDataExchange(CDataExchange* pDX)
+{
+    CTTO_PQ_Core::DoDataExchange(pDX);
+    DDX_Text(pDX, kIdFileLocationName, m_resourceName);
+}
+
+bool CTTO_PQ_FileLocation::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    LoadFromFontInfo();
+    if (const CRect place = TakePlaceholder(kIdFileLocationList); !place.IsRectEmpty())
+    {
+        m_list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_OWNERDRAWFIXED | LVS_SHOWSELALWAYS, place,
+                      this, kIdFileLocationList);
+        m_list.InsertColumn(0, "Also Known As", LVCFMT_LEFT, kNameColumnWidth);
+        m_list.InsertColumn(1, "In Project", LVCFMT_LEFT, place.Width() - kNameColumnWidth);
+    }
+    CFontHandler* handler = m_set ? m_set->handler : nullptr;
+    if (handler)
+    {
+        for (int32_t i = 0; i < handler->CountProjects(); ++i)
+        {
+            CFamilyDocument* project = handler->GetProject(i);
+            if (!project)
+                continue;
+            std::vector<SSourceFont> places;
+            project->GetStorage().CollectSourcesOf(handler, places);
+            const std::string file = project->GetStorage().GetPath().filename().string();
+            for (const SSourceFont& place : places)
+                m_list.AddPlace(PlaceName(place), file);
+        }
+        SetDlgItemText(kIdFileLocationWhere, handler->GetFileName());
+        SetDlgItemText(kIdFileLocationFormat, handler->GetFormatName());
+    }
+    WriteControls();
+    MarkLoaded();
+    return true;
+}
+
+void CTTO_PQ_FileLocation::LoadFromFontInfo()
+{
+    if (m_set)
+        m_resourceName = m_set->resourceName;
+}
+
+void CTTO_PQ_FileLocation::StoreToFontInfo()
+{
+    if (m_set)
+        m_set->resourceName = m_resourceName;
+}
+
+CTTO_PQ_Core* MakeFileLocationPage(CWnd* parent) { return new CTTO_PQ_FileLocation(parent); }
+
+void RegisterFileLocationTemplate()
+{
+    using namespace FontInfoLayout;
+    RegisterDialogTemplate(FontInfoPageTemplate(
+        kIdFileLocationPage, "File locations and links", 170,
+        {Label("Resource name:", 0, 2, 56), Edit(kIdFileLocationName, 60, 0, 220), Label("Where:", 0, 20, 56),
+         Edit(kIdFileLocationWhere, 60, 18, 220, DI_READONLY), Label("Format:", 0, 38, 56),
+         {DlgItemKind::Static, kIdFileLocationFormat, "Unknown", 60, 38, 220, 10, 0},
+         Label("Also Known As", 0, 56, 130), Label("In Project", 134, 56, 140),
+         {DlgItemKind::Static, kIdFileLocationList, "", 0, 66, 280, 100, 0}}));
+}
