@@ -15,6 +15,7 @@
 #include "fontdoc/CFontDocument.h"
 #include "fontdoc/CFontHandler.h"
 #include "fontdoc/CFontUndo.h"
+#include "fontdoc/CPictureImport.h"
 #include "pixmap/CPixMap.h"
 
 SGlyphImportOptions SGlyphImportOptions::Load()
@@ -34,6 +35,7 @@ SGlyphImportOptions SGlyphImportOptions::Load()
         o.metricsLeft = a->MetricsLSB;
         o.metricsRight = a->MetricsRSB;
         o.dontScale = a->MetricsDontScaleBitmaps;
+        o.replace = a->Replace;
     }
     return o;
 }
@@ -110,35 +112,14 @@ int32_t PlaceRecordsIntoDocument(CFontDocument& document, const std::vector<SPla
     CBmpFont* font = document.GetFont();
     if (!font || records.empty())
         return -1;
-    CPixMap work;
-    font->SetupPixMap(work);
-    std::vector<std::unique_ptr<CGlyph>> made;
-    for (const SPlacedCell& r : records)
-        if (CGlyph* g = MakePlacedGlyph(*font, work, picture, r, options))
-            made.emplace_back(g);
-    if (made.empty())
-        return -1;
-    document.AddUndoOperation(new CFullFontOperation(font));
-    int32_t first = -1;
-    for (std::unique_ptr<CGlyph>& g : made) {
-        int32_t existing = -1;
-        if (g->HasUnicode())
-            existing = font->FindByUnicode(g->GetFirstUnicode()).glyph;
-        else if (g->HasName() && *g->GetRawName())
-            existing = font->FindGlyphByName(g->GetRawName(), false).glyph;
-        int32_t number;
-        if (existing >= 0) {
-            delete font->DetachGlyph(existing);
-            number = font->InsertGlyph(existing, g.release());
-        } else {
-            number = font->AppendGlyph(g.release());
-        }
-        if (first < 0 || number < first)
-            first = number;
-    }
-    font->modified = 1;
-    document.NotifyFontChanged();
-    document.SetModified(true);
+    CPictureImport action(false, font, int32_t(records.size()), [&](int32_t i, CPixMap& work, int32_t& code) {
+        const SPlacedCell& r = records[size_t(i)];
+        code = r.code;
+        return MakePlacedGlyph(*font, work, picture, r, options);
+    });
+    action.SetReplace(options.replace != 0);
+    action.Run();
+    const int32_t first = action.GetFirstPlaced();
     document.SelectGlyphCell(first);
     return first;
 }
