@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "bmpfont/CGlyph.h"
 #include "bmpfont/CGlyphsList.h"
 #include "core/CStorageManager.h"
+#include "fontdoc/CPNGExportAction.h"
 #include "fontdoc/CPictureExportAction.h"
 #include "fontdoc/PictureFileHooks.h"
 #include "formats/CBDFConverter.h"
@@ -228,6 +230,42 @@ TEST_F(PictureExport, WithoutAWriterNothingRuns)
     action.Run();
     EXPECT_EQ(nullptr, action.GetPicture());
     EXPECT_EQ(-1, action.GetSaveResult());
+}
+
+} // namespace
+
+namespace {
+
+// Set of Images as BMP goes through the installed writer: one file a glyph,
+// the same pixels as the PNG set of the same glyphs.
+TEST_F(PictureExport, ASetOfBmpImagesHoldsThePixelsOfThePngSet)
+{
+    ASSERT_TRUE(ToolExists("/usr/bin/compare")) << "ImageMagick (imagemagick) is needed";
+    std::unique_ptr<CBmpFont> font = Misc(6);
+    ASSERT_NE(font, nullptr);
+    font->GetNaming().FAMILY_NAME = "Sets";
+    const SExportImagesOptions saved = ExportImagesOptions();
+    ExportImagesOptions().baseFolder = mDir.Path();
+    ExportImagesOptions().naming = 1;
+    for (int32_t format : {1, 2}) {
+        ExportImagesOptions().format = format;
+        CPNGExportAction action(true, font.get());
+        action.Run();
+    }
+    ExportImagesOptions() = saved;
+    // The second run found the folder taken and numbered its own.
+    const fs::path bmps = mDir / "Sets", pngs = mDir / "Sets1";
+    int compared = 0;
+    for (const auto& entry : fs::directory_iterator(pngs)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        fs::path bmp = bmps / entry.path().filename();
+        bmp.replace_extension(".bmp");
+        ASSERT_TRUE(fs::exists(bmp));
+        EXPECT_EQ(0, DifferingPixels(entry.path(), bmp, "0"));
+        ++compared;
+    }
+    EXPECT_EQ(6, compared);
+    EXPECT_EQ(6, std::distance(fs::directory_iterator(bmps), fs::directory_iterator()));
 }
 
 } // namespace
