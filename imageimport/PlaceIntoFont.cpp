@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "app/SAppOptions.h"
@@ -11,6 +12,7 @@
 #include "bmpfont/CGlyph.h"
 #include "bmpfont/CNameTable.h"
 #include "core/Errors.h"
+#include "core/NameRange.h"
 #include "core/Rounding.h"
 #include "fontdoc/CFontDocument.h"
 #include "fontdoc/CFontHandler.h"
@@ -70,6 +72,19 @@ std::string MakeTemplateName(const SGlyphImportOptions& options, int32_t number)
     return text;
 }
 
+namespace
+{
+// Entry i of the program's name range of that name, at most 79 characters;
+// empty without the range or past its end.
+std::string NameRangeEntry(const std::string& range, int32_t i)
+{
+    const NameRangeList& ranges = TheNameRangeList();
+    const NameRange* found = ranges.GetAt(ranges.FindByName(range.c_str()));
+    const char* entry = found ? found->GetGlyphName(i) : nullptr;
+    return entry ? std::string(entry, strnlen(entry, 79)) : std::string();
+}
+} // namespace
+
 CGlyph* MakePlacedGlyph(const CBmpFont& font, CPixMap& work, CPixMap& picture, const SPlacedCell& r,
                         const SGlyphImportOptions& options)
 {
@@ -88,12 +103,16 @@ CGlyph* MakePlacedGlyph(const CBmpFont& font, CPixMap& work, CPixMap& picture, c
     const int64_t code = int64_t(index) + options.startUnicode;
     const uint16_t unicode = (code >= 0 && code < 0xFFFF) ? uint16_t(code) : uint16_t(0xFFFF);
     const CNameTable* names = CNameTable::Global();
-    if (options.assignMode == 3) {
-        const std::string name = MakeTemplateName(options, index + options.startNumber);
-        glyph->SetName(name.c_str());
-        if (names)
-            if (const uint16_t u = names->FindUnicode(name.c_str(), true))
-                glyph->AddUnicode(u);
+    if (options.assignMode == 1 || options.assignMode == 3) {
+        // Names from the chosen name range (empty past its end), or by template.
+        const std::string name = options.assignMode == 1 ? NameRangeEntry(options.nameRange, index)
+                                                         : MakeTemplateName(options, index + options.startNumber);
+        if (!name.empty()) {
+            glyph->SetName(name.c_str());
+            if (names)
+                if (const uint16_t u = names->FindUnicode(name.c_str(), true))
+                    glyph->AddUnicode(u);
+        }
     } else if (options.assignMode == 2 && unicode != 0xFFFF) {
         glyph->AddUnicode(unicode);
         if (names) {
