@@ -1,5 +1,6 @@
 #include "fontdoc/CFontDocument.h"
 #include "fontdoc/CPNGExportAction.h"
+#include "fontdoc/CPictureExportAction.h"
 #include "fontdoc/CTracePixelsAction.h"
 #include "fontdoc/FontInfoCommand.h"
 #include "fontdoc/CFontInfoOperation.h"
@@ -708,6 +709,11 @@ bool CFontDocument::ExecuteCommand(uint32_t command, intptr_t parameter)
     case kCmdExportImageSet:
         RunExportImageSet(*this);
         return true;
+    case kCmdExportImage:
+        if (!CanExportImage(*this))
+            return false;
+        RunExportImage(*this);
+        return true;
     case kCmdFontInfo:
         // Without the dialog the command is not this document's to run.
         if (!GetFont() || !CanShowFontInfo())
@@ -765,6 +771,9 @@ void CFontDocument::UpdateCommandUI(CCmdUI& ui)
         break;
     case kCmdExportImageSet:
         ui.Enable(CanExportImageSet(*this));
+        break;
+    case kCmdExportImage:
+        ui.Enable(CanExportImage(*this));
         break;
     case kCmdFontInfo:
         ui.Enable(GetFont() && CanShowFontInfo());

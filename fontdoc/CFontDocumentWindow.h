@@ -19,6 +19,8 @@ public:
     virtual void RebuildCells(bool resetSelection) { (void)resetSelection; }
     // The frame comes to the top.
     virtual void BringToFront() {}
+    // The chart's cells per row; 0 without a chart.
+    virtual int32_t GetChartColumns() const { return 0; }
     // The frame as the windows layer's opaque handle.
     virtual void* GetWindowHandle() const { return nullptr; }
 };

@@ -11,6 +11,7 @@
 #include "fontdoc/CFontDocument.h"
 #include "fontdoc/CFontHandlersTable.h"
 #include "fontdoc/CFontHandler.h"
+#include "fontdoc/PictureFileHooks.h"
 #include "pixmap/CPixMap.h"
 #include "pixmap/PixMapPNG.h"
 
@@ -142,10 +143,18 @@ int32_t CPNGExportAction::ChangeGlyph(bool)
     const SExportImagesOptions& options = ExportImagesOptions();
     MakeGlyphPicture(*mFont, *mCurrentGlyph, mWork, options.leftBearing, options.rightBearing, picture);
     const std::string name = FileNameOf(*mCurrentGlyph);
-    fs::path path = mFolder / (name + ".png");
+    // BMP goes through the application's picture writer, which shows its own failures.
+    const bool bmp = options.format == 1 && PictureFileHooks().save;
+    const char* extension = bmp ? ".bmp" : ".png";
+    fs::path path = mFolder / (name + extension);
     std::error_code error;
     for (int32_t n = 1; fs::exists(fs::symlink_status(path, error)); ++n)
-        path = mFolder / (name + "_" + std::to_string(n) + ".png");
+        path = mFolder / (name + "_" + std::to_string(n) + extension);
+    if (bmp) {
+        if (PictureFileHooks().save(path, kPictureTypeBMP, picture) != 0)
+            throw static_cast<int16_t>(kErrAbandoned);
+        return 0;
+    }
     if (SavePixMapAsPNGFile(picture, path) != kPngOK) {
         char text[1024];
         std::snprintf(text, sizeof text, kTextCannotWritePicture, path.filename().string().c_str());

@@ -1,6 +1,7 @@
 #pragma once
-// Export > Set of Images: every selected glyph becomes a PNG file of its own
-// in a new folder named after the font. File and folder names come from
+// Export > Set of Images: every selected glyph becomes a PNG (or, through the
+// application's picture writer, BMP) file of its own in a new folder named
+// after the font. File and folder names come from
 // glyph and family names and are made safe; every file goes through the
 // safe-replace writer.
 #include <cstdint>

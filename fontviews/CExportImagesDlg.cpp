@@ -6,6 +6,7 @@
 #include "core/AppServices.h"
 #include "fontdoc/ActionDialogs.h"
 #include "fontdoc/CPNGExportAction.h"
+#include "fontdoc/PictureFileHooks.h"
 #include "platform/CComboBox.h"
 #include "platform/CDataExchange.h"
 #include "platform/FileDialogs.h"
@@ -92,8 +93,12 @@ void CExportImagesDlg::SetFolderChooser(FolderChooser chooser) { ChooserOverride
 
 bool CExportImagesDlg::OnInitDialog()
 {
+    // BMP sets need the application's picture writer.
+    std::vector<const char*> formats{"PNG Image"};
+    if (PictureFileHooks().save)
+        formats.insert(formats.begin(), "Windows Bitmap (BMP)");
     for (auto [id, texts] : {std::pair<UINT, std::vector<const char*>>{kIdNaming, {"Name of the glyph", "Unicode index of the glyph"}},
-                             {kIdFormat, {"PNG Image"}}})
+                             {kIdFormat, formats}})
         if (auto* combo = dynamic_cast<CComboBox*>(GetDlgItem(id))) {
             combo->ResetContent();
             for (const char* text : texts)
@@ -109,7 +114,11 @@ void CExportImagesDlg::DoDataExchange(CDataExchange* pDX)
     DDX_TextInt(pDX, kIdLeftBearing, options.leftBearing);
     DDX_TextInt(pDX, kIdRightBearing, options.rightBearing);
     ExchangeOneBased(pDX, kIdNaming, options.naming);
-    // Only PNG sets are written: the one entry stands for format 2.
+    if (PictureFileHooks().save) {
+        ExchangeOneBased(pDX, kIdFormat, options.format);
+        return;
+    }
+    // Without the writer only PNG sets are written: the one entry stands for format 2.
     int format = 0;
     DDX_CBIndex(pDX, static_cast<int>(kIdFormat), format);
     options.format = 2;

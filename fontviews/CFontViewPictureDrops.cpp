@@ -142,10 +142,9 @@ bool CFontView::TranslateEvent(QEvent* event)
             if (url.isLocalFile())
                 paths.emplace_back(url.toLocalFile().toStdString());
         e->acceptProposedAction();
+        // A drop beside or below the cells goes to the grid's nearest cell.
         const QPoint at = e->position().toPoint();
-        int32_t cell = 0;
-        CellFromPoint(CPoint(at.x(), at.y()), cell);
-        DropPictureFiles(paths, cell);
+        DropPictureFiles(paths, CFontCellChart::CellFromPoint(at.x(), at.y()));
         return true;
     }
     default: return CFontCellChart::TranslateEvent(event);

@@ -82,7 +82,13 @@ CPixMap* LoadPixMapFromImageFile(const std::filesystem::path& path)
     return nullptr;
 }
 
-bool AskSaveImageFileName(uint32_t& typeCode, std::filesystem::path& path, int32_t& flag, CWnd*)
+bool AskSaveImageFileName(uint32_t& typeCode, std::filesystem::path& path, int32_t& flag, CWnd* parent)
+{
+    return AskSaveImageFileNameAs(std::string(), typeCode, path, flag, parent);
+}
+
+bool AskSaveImageFileNameAs(const std::string& proposedName, uint32_t& typeCode, std::filesystem::path& path,
+                            int32_t& flag, CWnd*)
 {
     CStorageManager* manager = PictureStorageManager();
     if (!manager)
@@ -92,7 +98,7 @@ bool AskSaveImageFileName(uint32_t& typeCode, std::filesystem::path& path, int32
         title = "Save File As: ";
     SSaveReply reply;
     uint32_t type = typeCode;
-    if (!manager->RunSaveDialog(title, kKindImage, std::string(), reply, type, kCanWrite))
+    if (!manager->RunSaveDialog(title, kKindImage, proposedName, reply, type, kCanWrite))
         return false;
     typeCode = reply.typeCode;
     path = reply.path;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <string>
 
 class CPixMap;
 class CStorageManager;
@@ -26,5 +27,8 @@ CPixMap* LoadPixMapFromImageFile(const std::filesystem::path& path);
 // Runs the Save dialog over the picture formats that can be written, preset to
 // typeCode; true with the chosen path, type and the dialog's flag on OK.
 bool AskSaveImageFileName(uint32_t& typeCode, std::filesystem::path& path, int32_t& flag, CWnd* parent);
+// The same, proposing a file name (without its extension).
+bool AskSaveImageFileNameAs(const std::string& proposedName, uint32_t& typeCode, std::filesystem::path& path,
+                            int32_t& flag, CWnd* parent);
 // Writes the image in the format of typeCode; 0, or an error code after a message.
 int16_t SavePixMapToImageFile(const std::filesystem::path& path, uint32_t typeCode, const CPixMap& pixmap);

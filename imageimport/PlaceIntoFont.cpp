@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "app/SAppOptions.h"
@@ -11,10 +12,12 @@
 #include "bmpfont/CGlyph.h"
 #include "bmpfont/CNameTable.h"
 #include "core/Errors.h"
+#include "core/NameRange.h"
 #include "core/Rounding.h"
 #include "fontdoc/CFontDocument.h"
 #include "fontdoc/CFontHandler.h"
 #include "fontdoc/CFontUndo.h"
+#include "fontdoc/CPictureImport.h"
 #include "pixmap/CPixMap.h"
 
 SGlyphImportOptions SGlyphImportOptions::Load()
@@ -34,6 +37,7 @@ SGlyphImportOptions SGlyphImportOptions::Load()
         o.metricsLeft = a->MetricsLSB;
         o.metricsRight = a->MetricsRSB;
         o.dontScale = a->MetricsDontScaleBitmaps;
+        o.replace = a->Replace;
     }
     return o;
 }
@@ -68,6 +72,19 @@ std::string MakeTemplateName(const SGlyphImportOptions& options, int32_t number)
     return text;
 }
 
+namespace
+{
+// Entry i of the program's name range of that name, at most 79 characters;
+// empty without the range or past its end.
+std::string NameRangeEntry(const std::string& range, int32_t i)
+{
+    const NameRangeList& ranges = TheNameRangeList();
+    const NameRange* found = ranges.GetAt(ranges.FindByName(range.c_str()));
+    const char* entry = found ? found->GetGlyphName(i) : nullptr;
+    return entry ? std::string(entry, strnlen(entry, 79)) : std::string();
+}
+} // namespace
+
 CGlyph* MakePlacedGlyph(const CBmpFont& font, CPixMap& work, CPixMap& picture, const SPlacedCell& r,
                         const SGlyphImportOptions& options)
 {
@@ -86,12 +103,16 @@ CGlyph* MakePlacedGlyph(const CBmpFont& font, CPixMap& work, CPixMap& picture, c
     const int64_t code = int64_t(index) + options.startUnicode;
     const uint16_t unicode = (code >= 0 && code < 0xFFFF) ? uint16_t(code) : uint16_t(0xFFFF);
     const CNameTable* names = CNameTable::Global();
-    if (options.assignMode == 3) {
-        const std::string name = MakeTemplateName(options, index + options.startNumber);
-        glyph->SetName(name.c_str());
-        if (names)
-            if (const uint16_t u = names->FindUnicode(name.c_str(), true))
-                glyph->AddUnicode(u);
+    if (options.assignMode == 1 || options.assignMode == 3) {
+        // Names from the chosen name range (empty past its end), or by template.
+        const std::string name = options.assignMode == 1 ? NameRangeEntry(options.nameRange, index)
+                                                         : MakeTemplateName(options, index + options.startNumber);
+        if (!name.empty()) {
+            glyph->SetName(name.c_str());
+            if (names)
+                if (const uint16_t u = names->FindUnicode(name.c_str(), true))
+                    glyph->AddUnicode(u);
+        }
     } else if (options.assignMode == 2 && unicode != 0xFFFF) {
         glyph->AddUnicode(unicode);
         if (names) {
@@ -110,35 +131,14 @@ int32_t PlaceRecordsIntoDocument(CFontDocument& document, const std::vector<SPla
     CBmpFont* font = document.GetFont();
     if (!font || records.empty())
         return -1;
-    CPixMap work;
-    font->SetupPixMap(work);
-    std::vector<std::unique_ptr<CGlyph>> made;
-    for (const SPlacedCell& r : records)
-        if (CGlyph* g = MakePlacedGlyph(*font, work, picture, r, options))
-            made.emplace_back(g);
-    if (made.empty())
-        return -1;
-    document.AddUndoOperation(new CFullFontOperation(font));
-    int32_t first = -1;
-    for (std::unique_ptr<CGlyph>& g : made) {
-        int32_t existing = -1;
-        if (g->HasUnicode())
-            existing = font->FindByUnicode(g->GetFirstUnicode()).glyph;
-        else if (g->HasName() && *g->GetRawName())
-            existing = font->FindGlyphByName(g->GetRawName(), false).glyph;
-        int32_t number;
-        if (existing >= 0) {
-            delete font->DetachGlyph(existing);
-            number = font->InsertGlyph(existing, g.release());
-        } else {
-            number = font->AppendGlyph(g.release());
-        }
-        if (first < 0 || number < first)
-            first = number;
-    }
-    font->modified = 1;
-    document.NotifyFontChanged();
-    document.SetModified(true);
+    CPictureImport action(false, font, int32_t(records.size()), [&](int32_t i, CPixMap& work, int32_t& code) {
+        const SPlacedCell& r = records[size_t(i)];
+        code = r.code;
+        return MakePlacedGlyph(*font, work, picture, r, options);
+    });
+    action.SetReplace(options.replace != 0);
+    action.Run();
+    const int32_t first = action.GetFirstPlaced();
     document.SelectGlyphCell(first);
     return first;
 }

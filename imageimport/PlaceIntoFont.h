@@ -30,6 +30,7 @@ struct SGlyphImportOptions
     int32_t metricsLeft = 0;
     int32_t metricsRight = 0;
     int32_t dontScale = 0;
+    int32_t replace = 0; // replaced glyphs are dropped, not kept under a new name
 
     static SGlyphImportOptions Load();
     void Store() const;
@@ -44,10 +45,12 @@ std::string MakeTemplateName(const SGlyphImportOptions& options, int32_t number)
 CGlyph* MakePlacedGlyph(const CBmpFont& font, CPixMap& work, CPixMap& picture, const SPlacedCell& record,
                         const SGlyphImportOptions& options);
 
-// Places the records into the document's font as one undoable step: a glyph
-// with the Unicode value (else the name) of an existing one takes its place,
-// the others are appended; the first placed glyph is then selected in the
-// font window. Answers its number, or -1 when nothing was placed.
+// Places the records into the document's font as one undoable step (the
+// picture import action): a glyph with the Unicode value (else the name) of
+// an existing one takes its place, which is kept under a new name unless
+// "Replace" is on; the others are appended. The first placed glyph is then
+// selected in the font window. Answers its number, or -1 when nothing was
+// placed.
 int32_t PlaceRecordsIntoDocument(CFontDocument& document, const std::vector<SPlacedCell>& records,
                                  CPixMap& picture, const SGlyphImportOptions& options);
 

@@ -432,6 +432,12 @@ void* CFontDocFrame::GetWindowHandle() const
     return static_cast<CWnd*>(const_cast<CFontDocFrame*>(this));
 }
 
+int32_t CFontDocFrame::GetChartColumns() const
+{
+    const CFontView* chart = GetFontView();
+    return chart ? chart->GetColumns() : 0;
+}
+
 CGlyphDocView* CFontDocFrame::GetGlyphView() const
 {
     return m_pGlyphScroller ? dynamic_cast<CGlyphDocView*>(m_pGlyphScroller->GetView()) : nullptr;

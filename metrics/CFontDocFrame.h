@@ -77,6 +77,7 @@ public:
     void RebuildCells(bool resetSelection) override;
     void BringToFront() override;
     void* GetWindowHandle() const override;
+    int32_t GetChartColumns() const override;
 
     // 'FtKl': the document has closed; the frame lets go of it and closes.
     void ReleaseDocument() override;

@@ -10,6 +10,7 @@
 #include "core/CommandFailure.h"
 #include "fontdoc/CFontDocument.h"
 #include "fontdoc/CFontDocumentEditing.h"
+#include "fontdoc/CSendToSampleAction.h"
 #include "metrics/CFontSampleView.h"
 #include "metrics/CFontSampleViewMM.h"
 #include "metrics/CKerningViewMM.h"
@@ -410,6 +411,19 @@ bool CFontSampleDocFrame::DestroyWindow()
 
 // ---------------------------------------------------------------- opening
 
+namespace
+{
+// The sample view as the receiver of the glyphs sent to it.
+struct SampleTextOf final : CSampleTextReceiver
+{
+    explicit SampleTextOf(CFontSampleView& view) : view(view) {}
+    void ClearText() override { view.ClearText(false); }
+    void AppendGlyph(int32_t glyph) override { view.AppendGlyph(glyph, false); }
+    void TextComplete() override { view.SyncTextBox(); }
+    CFontSampleView& view;
+};
+} // namespace
+
 CFontSampleDocFrame* OpenMetricsWindow(IAppShell& app, CFontDocument& document, bool sendSelection)
 {
     auto* frame = new CFontSampleDocFrame;
@@ -428,11 +442,6 @@ CFontSampleDocFrame* OpenMetricsWindow(IAppShell& app, CFontDocument& document, 
         frame->DestroyWindow();
         return nullptr;
     }
-    // The selection is read before the new window becomes the active one.
-    BitSet cells(document.GetIndex().GetCount());
-    bool anyGlyph = false;
-    if (sendSelection)
-        document.GetActionSelection(cells, anyGlyph);
     frame->SetDocument(&document);
     frame->AttachDocument();
     if (CKerningViewMM* table = frame->GetTable())
@@ -441,14 +450,12 @@ CFontSampleDocFrame* OpenMetricsWindow(IAppShell& app, CFontDocument& document, 
     std::string name;
     document.GetDocumentName(name);
     frame->SetTitle("Metrics: " + name);
+    // The selection is read before the new window becomes the active one.
     if (sendSelection)
     {
-        view->ClearText(false);
-        for (int32_t cell = cells.FirstSetBit(); cell >= 0 && cell < document.GetIndex().GetCount();
-             cell = cells.NextSetBit(cell))
-            if (const int32_t glyph = document.GetIndex().GetEntry(cell).glyph; glyph >= 0)
-                view->AppendGlyph(glyph, false);
-        view->SyncTextBox();
+        SampleTextOf receiver{*view};
+        CSendToSampleAction action(false, document.GetFont(), &receiver);
+        action.Run();
     }
     frame->MDIActivate();
     // The new window is the active one: font actions take the sample's glyphs.

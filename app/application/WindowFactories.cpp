@@ -8,6 +8,7 @@
 #include "metrics/CFontSampleDocFrame.h"
 #include "metrics/DAKG.h"
 #include "metrics/PreviewExportHooks.h"
+#include "fontdoc/PictureFileHooks.h"
 #include "imageimport/CImageFileConverter.h"
 #include "fontviews/CGlyphDocFrame.h"
 #include "imageimport/CImageDocFrame.h"
@@ -113,6 +114,11 @@ void InstallWindowFactories(CPixmarque& app)
     PreviewExportHooks().askFileName = AskSaveImageFileName;
     PreviewExportHooks().save = SavePixMapToImageFile;
     PreviewExportHooks().defaultType = kTypePNG;
+    PictureFileHooks().askFileName = [](uint32_t& type, std::filesystem::path& path, int32_t& flag,
+                                        const std::string& proposedName) {
+        return AskSaveImageFileNameAs(proposedName, type, path, flag, nullptr);
+    };
+    PictureFileHooks().save = SavePixMapToImageFile;
     app.m_windowFactories.runOptionsDialog = [](CPixmarque& pixmarque) { RunOptionsDialog(pixmarque); };
     app.m_windowFactories.createPanel = [](int panel) -> CDialog* {
         if (panel == CMainFrame::kToolOptions)

@@ -7,6 +7,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "app/SAppOptions.h"
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CFontDimensions.h"
 #include "bmpfont/CGlyph.h"
@@ -251,10 +252,13 @@ TEST_F(PlaceIntoFont, CellsReplaceTheGlyphsOfTheirCodesInAnOpenFontWithUndo)
     // Two cells selected: Place all is unchecked and can be changed.
     image->GetView()->GetShapesList().SetCellSelected(1, true);
     image->GetView()->GetShapesList().SetCellSelected(2, true);
+    int runs = 0;
     CDialog::SetModalHook([&](CDialog& d) {
         auto& dialog = dynamic_cast<CGlyphImportDialog&>(d);
-        EXPECT_EQ(dialog.IsDlgButtonChecked(kIdImportPlaceAll), 0);
-        EXPECT_TRUE(dialog.GetDlgItem(kIdImportPlaceAll)->IsWindowEnabled());
+        if (runs++ == 0) {
+            EXPECT_EQ(dialog.IsDlgButtonChecked(kIdImportPlaceAll), 0);
+            EXPECT_TRUE(dialog.GetDlgItem(kIdImportPlaceAll)->IsWindowEnabled());
+        }
         auto* targets = dynamic_cast<CComboBox*>(dialog.GetDlgItem(kIdImportTarget));
         ASSERT_EQ(targets->GetCount(), 2);
         std::string name;
@@ -268,14 +272,31 @@ TEST_F(PlaceIntoFont, CellsReplaceTheGlyphsOfTheirCodesInAnOpenFontWithUndo)
     });
     image->GetFrameWindow()->OnCmdMsg(kCmdPlaceIntoFont, CN_COMMAND, nullptr);
     PumpEvents();
-    CDialog::SetModalHook(nullptr);
-    // A, B and C were replaced where they were: the count stays.
-    EXPECT_EQ(font->GetGlyphCount(), count);
+    // A, B and C were replaced where they were; with "Replace" off the old
+    // glyphs stay under new names, without their code points.
+    EXPECT_EQ(font->GetGlyphCount(), count + 3);
     EXPECT_EQ(font->FindByUnicode(0x41).glyph, a);
     // Scaled to the font's 6 pixels, it is the cell's A, not the old one.
     EXPECT_NE(bitsOf(font->GetGlyph(a)), oldBits);
+    const int32_t kept = font->FindGlyphByName("A.001", false).glyph;
+    ASSERT_GE(kept, 0);
+    EXPECT_EQ(bitsOf(font->GetGlyph(kept)), oldBits);
+    EXPECT_FALSE(font->GetGlyph(kept)->HasUnicode());
     EXPECT_TRUE(fontDoc->GetUndoList().Undo());
     font = fontDoc->GetFont();
     EXPECT_EQ(font->GetGlyphCount(), count);
     EXPECT_EQ(bitsOf(font->GetGlyph(font->FindByUnicode(0x41).glyph)), oldBits);
+
+    // With "Replace" on the old glyphs go: the count stays.
+    SAppOptions::Current()->Replace = 1;
+    image->GetFrameWindow()->OnCmdMsg(kCmdPlaceIntoFont, CN_COMMAND, nullptr);
+    PumpEvents();
+    SAppOptions::Current()->Replace = 0;
+    CDialog::SetModalHook(nullptr);
+    font = fontDoc->GetFont();
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(font->GetGlyphCount(), count);
+    EXPECT_EQ(font->FindByUnicode(0x41).glyph, a);
+    EXPECT_NE(bitsOf(font->GetGlyph(a)), oldBits);
+    EXPECT_LT(font->FindGlyphByName("A.001", false).glyph, 0);
 }

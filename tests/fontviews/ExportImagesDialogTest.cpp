@@ -6,6 +6,8 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <fstream>
+#include <vector>
 #include <set>
 #include <string>
 
@@ -14,8 +16,10 @@
 #include "fontdoc/CFontAction.h"
 #include "fontdoc/CFontHandlersTable.h"
 #include "fontdoc/CPNGExportAction.h"
+#include "fontdoc/PictureFileHooks.h"
 #include "fontviews/CActionDialogs.h"
 #include "fontviews/CExportImagesDlg.h"
+#include "pixmap/CPixMap.h"
 #include "platform/CComboBox.h"
 #include "tests/fontviews/FontViewChartFixture.h"
 #include "tests/ui/FontCellChartTestSupport.h"
@@ -121,5 +125,37 @@ TEST_F(ExportImagesDialogTest, CancelInTheDialogOrTheFolderChoiceWritesNothing)
     Export([](CDialog& d) { d.OnOK(); });
     EXPECT_EQ(1, mFolderAsked);
     EXPECT_TRUE(Files(mFolder.Path()).empty());
+}
+// With the application's picture writer the dialog offers BMP first and the
+// set is written through the writer.
+TEST_F(ExportImagesDialogTest, WithThePictureWriterBmpIsOfferedAndWritten)
+{
+    std::vector<fs::path> written;
+    PictureFileHooks().save = [&](const fs::path& path, uint32_t type, const CPixMap& picture) -> int16_t {
+        EXPECT_EQ(kPictureTypeBMP, type);
+        EXPECT_GT(picture.Width(), 0);
+        written.push_back(path);
+        std::ofstream(path) << "bmp";
+        return 0;
+    };
+    mChart.Open(kArrangeCodePage);
+    mChart.Select({"A", "B"});
+    Export([&](CDialog& d) {
+        auto* format = dynamic_cast<CComboBox*>(d.GetDlgItem(CExportImagesDlg::kIdFormat));
+        ASSERT_NE(format, nullptr);
+        ASSERT_EQ(2, format->GetCount());
+        std::string text;
+        format->GetLBText(0, text);
+        EXPECT_EQ("Windows Bitmap (BMP)", text);
+        // The PNG entry (format 2) is the one chosen at first.
+        EXPECT_EQ(1, format->GetCurSel());
+        format->SetCurSel(0);
+        d.OnOK();
+    });
+    PictureFileHooks() = SPictureFileHooks();
+    EXPECT_EQ(1, ExportImagesOptions().format);
+    EXPECT_EQ(2u, written.size());
+    EXPECT_EQ((std::set<std::string>{"A.bmp", "B.bmp"}), Files(mFolder.Path() / "Fixed"));
+    EXPECT_TRUE(mApp.texts.empty());
 }
 } // namespace

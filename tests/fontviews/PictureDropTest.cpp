@@ -4,6 +4,11 @@
 // reads are skipped without a message.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+
 #include <filesystem>
 #include <memory>
 #include <fstream>
@@ -188,5 +193,49 @@ TEST_F(PictureDropTest, RenderedTextStandsOnTheBaseline)
     EXPECT_EQ(0, x.GetYOffset());
     EXPECT_EQ(x.GetWidth(), x.GetAdvance());
     EXPECT_GT(Ink(x), 20);
+}
+} // namespace
+
+namespace
+{
+// A file dropped at a point of the chart, as the desktop drops it.
+void DropFileAt(CFontView& view, const fs::path& path, QPoint at)
+{
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(path.string()))});
+    // Qt hands a drop to the widget that accepted the drag's entry.
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view.GetSafeHwnd(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view.GetSafeHwnd(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+}
+
+// Drops beside or below the cells go to the nearest cell of the grid: right
+// of a row to its last cell, below the chart to the last cell.
+TEST_F(PictureDropTest, ADropOutsideTheCellsGoesToTheNearestCell)
+{
+    mChart.Open(kArrangeGlyphIndex);
+    CFontView& view = *mChart.view;
+    const int32_t columns = view.GetColumns(), w = view.GetCellWidth(), h = view.GetCellHeight();
+    const int32_t count = view.GetCellCount();
+    ASSERT_GT(columns, 1);
+    ASSERT_EQ(95, count);
+    ASSERT_NE(0, count % columns) << "the last row must be short for this test";
+    const fs::path dot = Png("dot.png", "-size 2x3 xc:black");
+    const auto boxOfCell = [&](int32_t cell) { return Box(*mChart.Font().GetGlyph(mChart.Index().GetEntry(cell).glyph)); };
+    const std::string untouched = boxOfCell(columns);
+
+    DropFileAt(view, dot, QPoint(columns * w + w / 2 + 3, h / 2));
+    EXPECT_EQ("2x3 at 0,0 advance 2", boxOfCell(columns - 1));
+    EXPECT_EQ(untouched, boxOfCell(columns));
+
+    const std::string last = boxOfCell(count - 1);
+    ASSERT_NE("2x3 at 0,0 advance 2", last);
+    DropFileAt(view, dot, QPoint(w / 2, 100 * h));
+    EXPECT_EQ("2x3 at 0,0 advance 2", boxOfCell(count - 1));
+    EXPECT_EQ(count, mChart.Font().GetGlyphCount());
+    EXPECT_TRUE(mApp.texts.empty());
 }
 } // namespace
