@@ -253,6 +253,9 @@ void lgPhotoGlyphManager::Read(XmlReader& r)
         Fail(kLgErrExpectedStart);
     if (!XmlNameEquals(r.CurrentName(), "photo"))
         Fail(kLgErrWrongElement);
+    int64_t totalPixels = 0;
+    for (const lgPhotoImage& p : images)
+        totalPixels += int64_t(p.pixels.width) * p.pixels.height;
     for (;;) {
         int e = r.Next();
         if (e == kXmlEventEndOfDocument)
@@ -283,15 +286,24 @@ void lgPhotoGlyphManager::Read(XmlReader& r)
                 Fail(kLgErrValue);
             text.push_back(static_cast<char>(c));
         }
-        lgPicture picture;
-        if (!ReadPngFromMemory(DecodeMimeText(text), picture))
-            Fail(kLgErrPictureData);
+        // Data for an id that no shape named is passed over undecoded.
+        lgPhotoImage* target = nullptr;
         for (lgPhotoImage& p : images)
             if (p.id == id) {
-                p.pixels = std::move(picture);
-                p.embedded = true;
+                target = &p;
                 break;
             }
+        if (target) {
+            lgPicture picture;
+            if (!ReadPngFromMemory(DecodeMimeText(text), picture))
+                Fail(kLgErrPictureData);
+            // All pictures of a file together are bounded too.
+            totalPixels += int64_t(picture.width) * picture.height - int64_t(target->pixels.width) * target->pixels.height;
+            if (totalPixels > kLgMaxTotalPixels)
+                Fail(kLgErrPictureData);
+            target->pixels = std::move(picture);
+            target->embedded = true;
+        }
         if (NextEventInElement(r) != kXmlEventEndElement)
             Fail(kLgErrExpectedEnd);
     }

@@ -12,8 +12,9 @@ struct lgPicture
     bool Empty() const { return width <= 0 || height <= 0; }
 };
 
-// Largest picture decoded, in pixels.
+// Largest picture decoded, and largest sum of the pictures of one file, in pixels.
 constexpr int64_t kLgMaxPicturePixels = int64_t(16) << 20;
+constexpr int64_t kLgMaxTotalPixels = int64_t(64) << 20;
 
 // False when libpng fails.
 bool WritePngToMemory(const lgPicture& picture, std::vector<uint8_t>& out);

@@ -64,17 +64,18 @@ lgPicture GlyphPicture(const CBmpFont& font, CGlyph& glyph)
     return p;
 }
 
-lgGlyphRecord& RecordFor(lgDocument& doc, const std::string& id)
+// The first record of the id, else a new one (records found by id).
+lgGlyphRecord& RecordFor(lgDocument& doc, std::map<std::string, size_t>& index, const std::string& id)
 {
-    for (auto& r : doc.glyphs)
-        if (r.id == id)
-            return r;
-    doc.glyphs.emplace_back();
-    doc.glyphs.back().id = id;
-    return doc.glyphs.back();
+    auto [it, added] = index.try_emplace(id, doc.glyphs.size());
+    if (added) {
+        doc.glyphs.emplace_back();
+        doc.glyphs.back().id = id;
+    }
+    return doc.glyphs[it->second];
 }
 
-void AddGlyphImages(lgDocument& doc, Managers& m, int k, const CBmpFont& font)
+void AddGlyphImages(lgDocument& doc, std::map<std::string, size_t>& index, Managers& m, int k, const CBmpFont& font)
 {
     const int16_t ppm = font.GetDimensions().GetPixelSize(false);
     for (int32_t i = 0; i < font.GetGlyphCount(); ++i) {
@@ -97,7 +98,7 @@ void AddGlyphImages(lgDocument& doc, Managers& m, int k, const CBmpFont& font)
             shape->baseX = -glyph->GetXOffset();
             shape->baseY = glyph->GetYOffset() + glyph->GetHeight();
         }
-        lgGlyphRecord& record = RecordFor(doc, glyph->GetDisplayName(i));
+        lgGlyphRecord& record = RecordFor(doc, index, glyph->GetDisplayName(i));
         lgGlyphImage image;
         image.id = "v" + std::to_string(k - 1);
         image.type = m.photoIndex;
@@ -106,7 +107,8 @@ void AddGlyphImages(lgDocument& doc, Managers& m, int k, const CBmpFont& font)
     }
 }
 
-void AddKerningPairs(int32_t upm, const CBmpFont& font, std::vector<std::unique_ptr<lgDataObject>>& pairs)
+void AddKerningPairs(int32_t upm, const CBmpFont& font, std::vector<std::unique_ptr<lgDataObject>>& pairs,
+                     std::map<std::pair<std::string, std::string>, lgKerningPair*>& byNames)
 {
     const int16_t ppm = font.GetDimensions().GetPixelSize(false);
     if (ppm == 0)
@@ -122,12 +124,7 @@ void AddKerningPairs(int32_t upm, const CBmpFont& font, std::vector<std::unique_
                 continue;
             const std::string rightName = right->GetDisplayName(p.right);
             const int32_t value = static_cast<int32_t>(int64_t(p.value) * upm / ppm);
-            lgKerningPair* found = nullptr;
-            for (auto& o : pairs) {
-                auto* k = static_cast<lgKerningPair*>(o.get());
-                if (k->left == leftName && k->right == rightName)
-                    found = k;
-            }
+            lgKerningPair*& found = byNames[{leftName, rightName}];
             if (found) {
                 found->x = (found->x + value) / 2;
             } else {
@@ -135,6 +132,7 @@ void AddKerningPairs(int32_t upm, const CBmpFont& font, std::vector<std::unique_
                 k->left = leftName;
                 k->right = rightName;
                 k->x = value;
+                found = k.get();
                 pairs.push_back(std::move(k));
             }
         }
@@ -322,9 +320,11 @@ std::vector<uint8_t> WriteLumiglyph(const std::vector<const CBmpFont*>& fonts, c
         doc.globals.back().SetObjects("unicode_mapping", std::move(maps));
     }
     std::vector<std::unique_ptr<lgDataObject>> pairs;
+    std::map<std::string, size_t> records;
+    std::map<std::pair<std::string, std::string>, lgKerningPair*> pairsByNames;
     for (size_t k = 0; k < fonts.size(); ++k) {
-        AddGlyphImages(doc, m, static_cast<int>(k + 1), *fonts[k]);
-        AddKerningPairs(upm, *fonts[k], pairs);
+        AddGlyphImages(doc, records, m, static_cast<int>(k + 1), *fonts[k]);
+        AddKerningPairs(upm, *fonts[k], pairs, pairsByNames);
     }
     if (!pairs.empty()) {
         doc.globals.emplace_back();
@@ -355,11 +355,18 @@ bool ReadLumiglyph(const uint8_t* data, size_t size, SLumiglyphHeader& h,
         error = "not a readable Lumiglyph file (error " + std::to_string(e) + ")";
         return false;
     }
-    std::set<int32_t> sizes;
-    for (const auto& r : doc.glyphs)
+    // The photo images of each size, in document order; the records by id.
+    std::map<int32_t, std::vector<std::pair<const lgGlyphRecord*, const lgPhotoGlyph*>>> sizes;
+    std::map<std::string, const lgGlyphRecord*> recordsById;
+    for (const auto& r : doc.glyphs) {
+        recordsById.try_emplace(r.id, &r);
         for (const auto& img : r.images)
-            if (img.type == m.photoIndex && img.shape)
-                sizes.insert(static_cast<const lgPhotoGlyph*>(img.shape.get())->ppm);
+            if (img.type == m.photoIndex && img.shape) {
+                const auto* s = static_cast<const lgPhotoGlyph*>(img.shape.get());
+                sizes[s->ppm].emplace_back(&r, s);
+            }
+    }
+    std::multimap<std::string, uint32_t> unicodes;
 
     h.fullName = TextOf(doc, "full_name");
     h.version = TextOf(doc, "version");
@@ -382,10 +389,13 @@ bool ReadLumiglyph(const uint8_t* data, size_t size, SLumiglyphHeader& h,
     h.faceName = TextOf(doc, "face_name");
     h.style = TextOf(doc, "style");
     const int32_t upm = IntOf(doc, "upm");
-    const auto* maps = ObjectsOf(doc, "unicode_mapping");
+    if (const auto* maps = ObjectsOf(doc, "unicode_mapping"))
+        for (const auto& o : *maps)
+            if (const auto* map = dynamic_cast<const lgUnicodeMap*>(o.get()))
+                unicodes.emplace(map->id, static_cast<uint32_t>(map->unc));
     const auto* kerning = ObjectsOf(doc, "kerning");
 
-    for (int32_t ppm : sizes) {
+    for (const auto& [ppm, images] : sizes) {
         if (ppm <= 0 || ppm > 0x7FFF)
             continue;
         auto font = std::make_unique<CBmpFont>();
@@ -395,22 +405,21 @@ bool ReadLumiglyph(const uint8_t* data, size_t size, SLumiglyphHeader& h,
         font->GetNaming().NOTICE = h.notice;
         font->GetNaming().macFamilyId = 128;
         ApplyHeader(doc, *font, ppm, upm);
-        for (const auto& r : doc.glyphs)
-            for (const auto& img : r.images) {
-                if (img.type != m.photoIndex || !img.shape)
-                    continue;
-                const auto* s = static_cast<const lgPhotoGlyph*>(img.shape.get());
-                if (s->ppm != ppm)
-                    continue;
+        for (const auto& [record, s] : images) {
+                const lgGlyphRecord& r = *record;
                 auto* glyph = new CGlyph(static_cast<uint16_t>(32));
                 const lgPicture* picture = s->image >= 0 && size_t(s->image) < m.photo.images.size()
                                                ? &m.photo.images[size_t(s->image)].pixels
                                                : nullptr;
                 if (picture && !picture->Empty() && s->bboxWidth > 0 && s->bboxHeight > 0 &&
                     s->bboxWidth <= 0x7FFF && s->bboxHeight <= 0x7FFF && std::abs(s->bboxX) <= 0x7FFF &&
-                    std::abs(s->bboxY) <= 0x7FFF) {
-                    // The glyph's box, y growing downwards from the baseline.
-                    const PixRect bounds{s->bboxX, -(s->bboxY + s->bboxHeight), s->bboxX + s->bboxWidth, -s->bboxY};
+                    std::abs(s->bboxY) <= 0x7FFF && std::abs(s->baseX) <= 0x7FFF && std::abs(s->baseY) <= 0x7FFF) {
+                    // The glyph's box, y growing downwards from the baseline,
+                    // cut to the part the picture covers.
+                    const PixRect bounds{std::max(s->bboxX, -s->baseX), std::max(-(s->bboxY + s->bboxHeight), -s->baseY),
+                                         std::min(s->bboxX + s->bboxWidth, picture->width - s->baseX),
+                                         std::min(-s->bboxY, picture->height - s->baseY)};
+                    if (bounds.right > bounds.left && bounds.bottom > bounds.top) {
                     CPixMap pix;
                     pix.Init(bounds, 32, 0, nullptr, nullptr, false);
                     for (int32_t y = bounds.top; y < bounds.bottom; ++y)
@@ -424,17 +433,14 @@ bool ReadLumiglyph(const uint8_t* data, size_t size, SLumiglyphHeader& h,
                             pix.SetPixel(x, y, v);
                         }
                     glyph->SetBitmap(pix);
+                    }
                 }
                 glyph->SetAdvance(*font, s->deltaX);
                 glyph->SetName(r.id.c_str());
-                if (maps)
-                    for (const auto& o : *maps) {
-                        const auto* map = dynamic_cast<const lgUnicodeMap*>(o.get());
-                        if (map && map->id == r.id)
-                            glyph->AddUnicode(static_cast<uint32_t>(map->unc));
-                    }
+                for (auto [it, end] = unicodes.equal_range(r.id); it != end; ++it)
+                    glyph->AddUnicode(it->second);
                 font->AppendGlyph(glyph);
-            }
+        }
         if (kerning)
             for (const auto& o : *kerning) {
                 const auto* pair = dynamic_cast<const lgKerningPair*>(o.get());
@@ -448,14 +454,13 @@ bool ReadLumiglyph(const uint8_t* data, size_t size, SLumiglyphHeader& h,
                         continue;
                 }
                 auto find = [&](const std::string& id, const std::string& imageId) -> int32_t {
-                    for (const auto& r : doc.glyphs)
-                        if (r.id == id) {
-                            const lgPhotoGlyph* s = PhotoOf(r, m.photoIndex, imageId, ppm);
-                            if (!s || s->ppm != ppm)
-                                return -1;
-                            return font->FindGlyphByName(id.c_str(), true).glyph;
-                        }
-                    return -1;
+                    const auto r = recordsById.find(id);
+                    if (r == recordsById.end())
+                        return -1;
+                    const lgPhotoGlyph* s = PhotoOf(*r->second, m.photoIndex, imageId, ppm);
+                    if (!s || s->ppm != ppm)
+                        return -1;
+                    return font->FindGlyphByName(id.c_str(), true).glyph;
                 };
                 const int32_t left = find(pair->left, pair->leftImage);
                 const int32_t right = find(pair->right, pair->rightImage);
