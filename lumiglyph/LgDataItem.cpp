@@ -586,8 +586,8 @@ void lgKerningPair::Write(XmlWriter& w, const lgDocument&) const
             if (h.first == h.last && h.first != -1)
                 t += FormatInt(h.first);
             else
-                t += (h.first == -1 ? std::string() : FormatInt(h.first)) + " - " +
-                     (h.last == -1 ? std::string() : FormatInt(h.last));
+                t += (h.first == -1 ? std::string() : FormatInt(h.first) + " ") + "-" +
+                     (h.last == -1 ? std::string() : " " + FormatInt(h.last));
         }
         w.WriteAttribute("height", t);
     }
