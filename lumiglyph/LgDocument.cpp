@@ -120,9 +120,7 @@ void lgPhotoGlyph::Read(XmlReader& r)
             if (embeddedSeen || publicSeen || (isEmbedded && systemSeen) || (isSystem && systemSeen))
                 Fail(kLgErrPictureReference);
             (isEmbedded ? embeddedSeen : systemSeen) = true;
-            const std::string id = XmlValueToText(r.CurrentValue()).empty() && !r.CurrentValue().empty()
-                                       ? ToAnsi(r.CurrentValue())
-                                       : XmlValueToText(r.CurrentValue());
+            const std::string id = ToAnsi(r.CurrentValue());
             auto& images = mManager.images;
             image = -1;
             for (size_t i = 0; i < images.size(); ++i)

@@ -403,6 +403,8 @@ bool ReadLumiglyph(const uint8_t* data, size_t size, SLumiglyphHeader& h,
         font->GetNaming().COPYRIGHT = h.copyright;
         font->GetNaming().FOUNDRY = h.source;
         font->GetNaming().NOTICE = h.notice;
+        if (!h.codePage.empty())
+            font->GetNaming().SetCodePageByName(h.codePage.c_str(), false);  // unknown names give the default
         font->GetNaming().macFamilyId = 128;
         ApplyHeader(doc, *font, ppm, upm);
         for (const auto& [record, s] : images) {

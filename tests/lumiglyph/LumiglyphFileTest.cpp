@@ -70,7 +70,7 @@ SLumiglyphHeader Header()
     h.version = "Version 2.5";
     h.verHi = 2, h.verLo = 5, h.stage = 3, h.stageNumber = 7;
     h.copyright = "(c) 2026 <Layers & Co>";
-    h.codePage = "1252";
+    h.codePage = "MS Windows 1250 Eastern European";
     h.style = "Regular";
     return h;
 }
@@ -98,6 +98,7 @@ TEST(LumiglyphFile, LayeredFontWithKerningSurvivesWriteReadWriteByteForByte)
     EXPECT_EQ(h.copyright, Header().copyright);
     EXPECT_EQ(h.stage, 3);
     EXPECT_EQ(h.stageNumber, 7);
+    EXPECT_EQ(fonts[0]->GetNaming().GetCodePageName(), Header().codePage);
     for (size_t k = 0; k < 2; ++k) {
         const CBmpFont& original = k == 0 ? *small : *large;
         const CBmpFont& read = *fonts[k];
