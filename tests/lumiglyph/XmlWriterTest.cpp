@@ -107,3 +107,39 @@ TEST_F(WriterFixture, HexDumpsInLinesOfSixteen)
 }
 
 } // namespace
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/common/RunCommand.h"
+
+namespace {
+
+TEST(XmlWriterWellFormed, TrickyContentPassesXmllint)
+{
+    MemoryOutputStream out;
+    XmlWriter w(out);
+    w.WriteDeclaration();
+    w.StartElement("root");
+    w.WriteAttribute("a", "<&>\"'\t\n\r");
+    w.WriteTextW(u"caf\u00E9 \U0001F600 ]]> \r\n");
+    w.StartElement("empty");
+    w.EndElement();
+    w.WriteAttribute("late", "after content");
+    w.StartElement("w");
+    w.WriteAttributeW(u"name", u"\u2122");
+    w.WriteDouble(-0.25);
+    w.EndElement();
+    const uint8_t bytes[] = {0, 1, 0x7F, 0x80, 0xFF};
+    w.WriteHexElement("hex", bytes, sizeof bytes);
+    w.WriteHexBytes(bytes, sizeof bytes);
+    w.WriteAttribute("last", "x");
+    w.EndElement();
+    const auto path = std::filesystem::temp_directory_path() / ("pm_xmlwriter_" + std::to_string(::getpid()) + ".xml");
+    std::ofstream(path, std::ios::binary) << out.Text();
+    std::string report;
+    EXPECT_EQ(pmtest::RunCommand("xmllint --noout '" + path.string() + "' 2>&1", &report), 0) << report << out.Text();
+    std::filesystem::remove(path);
+}
+
+} // namespace
