@@ -200,3 +200,40 @@ TEST(LumiglyphFile, RecognisesTheRootBeforeAnyZeroByte)
 }
 
 } // namespace
+
+namespace {
+
+TEST(LumiglyphFile, SizesAndMetricsFollowTheUnitsPerEm)
+{
+    const std::string doc =
+        "<LmG version=\"1.0\"><header><upm type=\"int\">1000</upm><ascender type=\"int\">800</ascender>"
+        "<internal_leading type=\"int\">100</internal_leading><descender type=\"int\">200</descender>"
+        "<ver_hi type=\"int\">2</ver_hi><ver_lo type=\"int\">5</ver_lo><ver_stage type=\"string\">x</ver_stage>"
+        "<ver_stagenum type=\"int\">3</ver_stagenum></header><glyphs>"
+        "<glyph id=\"a\"><image id=\"v0\" type=\"photo\"><shape><ppm int=\"24\"/>"
+        "<bbox x=\"0\" y=\"0\" width=\"3\" height=\"4\"/><base x=\"0\" y=\"4\"/><delta x=\"5\" y=\"0\"/></shape></image>"
+        "<image id=\"v1\" type=\"photo\"><shape><ppm int=\"12\"/>"
+        "<bbox x=\"0\" y=\"0\" width=\"3\" height=\"4\"/><base x=\"0\" y=\"4\"/><delta x=\"3\" y=\"0\"/></shape></image>"
+        "</glyph></glyphs><data/></LmG>";
+    SLumiglyphHeader h;
+    std::vector<std::unique_ptr<CBmpFont>> fonts;
+    std::string error;
+    ASSERT_TRUE(ReadLumiglyph(reinterpret_cast<const uint8_t*>(doc.data()), doc.size(), h, fonts, error)) << error;
+    ASSERT_EQ(fonts.size(), 2u);
+    // Ascending sizes; a shape without a picture gives a glyph without a bitmap.
+    EXPECT_EQ(fonts[0]->GetDimensions().GetPixelSize(false), 12);
+    const CFontDimensions& d = fonts[1]->GetDimensions();
+    EXPECT_EQ(d.RESOLUTION_Y, 2u);
+    EXPECT_EQ(d.POINT_SIZE, 10000u);
+    EXPECT_EQ(d.PIXEL_SIZE, 24);
+    EXPECT_EQ(d.pointSize, 864);
+    EXPECT_EQ(d.FONT_ASCENT, 19 - 2);  // 800 and 100 at 24 of 1000, truncated
+    EXPECT_EQ(d.FONT_DESCENT, 4);
+    EXPECT_EQ(fonts[1]->GetStyle().VERSION, "Version 2.5");
+    EXPECT_EQ(h.stage, 4);
+    EXPECT_EQ(h.stageNumber, 3);
+    EXPECT_FALSE(fonts[1]->GetGlyph(0)->HasBitmap());
+    EXPECT_EQ(fonts[1]->GetGlyph(0)->GetAdvance(), 5);
+}
+
+} // namespace
