@@ -277,6 +277,10 @@ void lgPhotoGlyphManager::Read(XmlReader& r)
         if (e != kXmlEventText)
             Fail(kLgErrPictureText);
         const std::u32string& value = r.CurrentValue();
+        // A part is bounded before it is decoded: base64 holds 3 bytes in 4
+        // characters, and lines, headers and blanks add less than a third.
+        if (value.size() / 2 > lgMimeDecoder::kMaxBytes)
+            Fail(kLgErrPictureData);
         std::string text;
         text.reserve(value.size());
         for (char32_t c : value) {
