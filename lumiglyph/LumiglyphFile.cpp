@@ -395,7 +395,9 @@ bool ReadLumiglyph(const uint8_t* data, size_t size, SLumiglyphHeader& h,
                 unicodes.emplace(map->id, static_cast<uint32_t>(map->unc));
     const auto* kerning = ObjectsOf(doc, "kerning");
 
-    for (const auto& [ppm, images] : sizes) {
+    for (const auto& size : sizes) {
+        const int32_t ppm = size.first;
+        const auto& images = size.second;
         if (ppm <= 0 || ppm > 0x7FFF)
             continue;
         auto font = std::make_unique<CBmpFont>();
