@@ -27,6 +27,14 @@ void WriteToMemory(png_structp png, png_bytep data, png_size_t count)
 }
 
 void NoFlush(png_structp) {}
+
+// A damaged picture is an answer of the read, not a line on the console.
+[[noreturn]] void QuietError(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+void QuietWarning(png_structp, png_const_charp) {}
 } // namespace
 
 bool WritePngToMemory(const lgPicture& picture, std::vector<uint8_t>& out)
@@ -34,7 +42,7 @@ bool WritePngToMemory(const lgPicture& picture, std::vector<uint8_t>& out)
     out.clear();
     if (picture.Empty() || picture.pixels.size() != size_t(picture.width) * size_t(picture.height) * 4)
         return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
     if (!png)
         return false;
     png_infop info = png_create_info_struct(png);
@@ -63,7 +71,7 @@ bool ReadPngFromMemory(const std::vector<uint8_t>& bytes, lgPicture& picture)
     picture = lgPicture();
     if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0)
         return false;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
     if (!png)
         return false;
     png_infop info = png_create_info_struct(png);
