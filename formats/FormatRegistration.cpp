@@ -16,15 +16,16 @@
 #include "formats/CTTFConverter.h"
 #include "formats/OutlineFontServices.h"
 
-void RegisterFontConverters(CStorageManager& manager)
+void RegisterFontConverters(CStorageManager& manager, CDocumentStorage* lumiglyph)
 {
     // One line per converter, in this order: native binary font, BDF, font
-    // project, (Lumiglyph, not built), bitmap TrueType, FNT, FON, SFP, Palm OS,
+    // project, Lumiglyph (when given), bitmap TrueType, FNT, FON, SFP, Palm OS,
     // AFP, ABF, PCF, the newer and the older glyph templates. The order is
     // that of probing and of the file dialogs' filter lists.
     manager.AddStorage(new CPQBConverter);
     manager.AddStorage(new CBDFConverter);
     manager.AddStorage(new CProjectConverter);
+    manager.AddStorage(lumiglyph);
     manager.AddStorage(new CTTFConverter);
     manager.AddStorage(new CFNTConverter);
     manager.AddStorage(new CFONConverter);

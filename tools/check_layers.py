@@ -27,7 +27,7 @@ import sys
 # neither may use the other.
 LAYERS = [
     ["core"],
-    ["sfnt"],
+    ["sfnt", "lumiglyph/xml"],
     ["pixmap"],
     ["outline/engine"],
     ["outline/font"],
@@ -36,6 +36,7 @@ LAYERS = [
     ["bmpfont"],
     ["formats"],
     ["fontdoc"],
+    ["lumiglyph"],
     ["platform"],
     ["app"],
     ["ui"],
@@ -57,6 +58,7 @@ TEST_FOLDERS = {
     "fontviews": "fontviews", "imageimport": "imageimport",
     "imageimport/separation": "imageimport", "metrics": "metrics",
     "app": "app/application", "e2e": "app/application",
+    "lumiglyph": "lumiglyph",
 }
 
 # CMake targets of the libraries.
@@ -70,6 +72,7 @@ TARGETS = {
     "pm_ui": "ui", "pm_editing": "editing", "pm_fontviews": "fontviews",
     "pm_imageimport": "imageimport", "pm_imageimport_separation": "imageimport", "pm_metrics": "metrics", "pm_app": "app/application",
     "pixmarque": "app/application",
+    "pm_lumiglyph_xml": "lumiglyph/xml", "pm_lumiglyph": "lumiglyph",
     # Shared test set-up: the whole application, or the services only.
     "pm_app_test_support": "app/application", "pm_window_test_support": "app",
 }

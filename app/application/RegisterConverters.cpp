@@ -1,5 +1,6 @@
 #include "app/application/CPixmarque.h"
 #include "formats/FormatRegistration.h"
+#include "lumiglyph/CLMGConverter.h"
 
 // The font converters go in their fixed order (the formats library keeps the
 // list); the image converters follow as they arrive: PNG, JPEG, GIF, TIFF,
@@ -7,6 +8,6 @@
 // (AddStorage ignores null).
 void RegisterConverters(CStorageManager& fonts, CStorageManager& images)
 {
-    RegisterFontConverters(fonts);
+    RegisterFontConverters(fonts, new CLMGConverter);
     (void)images;
 }

@@ -1,0 +1,139 @@
+#include "lumiglyph/CLMGConverter.h"
+
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "bmpfont/CBmpFont.h"
+#include "bmpfont/CFontDimensions.h"
+#include "core/CSafeFileWriter.h"
+#include "formats/CompressedFontFile.h"
+#include "formats/CFontFileConverter.h"
+#include "lumiglyph/LumiglyphFile.h"
+#include "lumiglyph/xml/XmlError.h"
+
+namespace {
+constexpr uintmax_t kMaxLumiglyphFile = uintmax_t(512) << 20;
+constexpr int16_t kStatusNothingToWrite = -50;
+} // namespace
+
+CLMGConverter::CLMGConverter()
+    : CFamilyFileConverter(kStrLMGName, kTypeLMG, kStrLMGExtension, kCanRead | kCanWrite | kHoldsSeveralFonts,
+                           "Lumiglyph", ".lmg")
+{
+}
+
+bool CLMGConverter::IdentifyFile(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> head(10000);
+    in.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size()));
+    head.resize(static_cast<size_t>(in.gcount()));
+    return LooksLikeLumiglyph(head.data(), head.size());
+}
+
+uint32_t CLMGConverter::GetOwnExportConstraints(const CBmpFont*, uint32_t)
+{
+    return 0x2000;
+}
+
+int16_t CLMGConverter::ReadFamily(const std::filesystem::path& path, CProjectStorage& storage)
+{
+    mLastError.clear();
+    SetFileNameFromPath(path);
+    std::vector<uint8_t> data;
+    if (!ReadFontFileBytes(path, data, mLastError, kMaxLumiglyphFile) || data.empty()) {
+        if (mLastError.empty())
+            mLastError = "cannot read the file";
+        return kStatusNotThisFormat;
+    }
+    SLumiglyphHeader header;
+    std::vector<std::unique_ptr<CBmpFont>> fonts;
+    if (!ReadLumiglyph(data.data(), data.size(), header, fonts, mLastError))
+        return kStatusNotThisFormat;
+    SFamilyContents contents;
+    contents.setProjectName = !header.fullName.empty();
+    contents.projectName = header.fullName;
+    contents.setCopyright = !header.copyright.empty();
+    contents.copyright = header.copyright;
+    int32_t n = 128;
+    for (auto& font : fonts) {
+        SFontNamingInfo naming = font->GetNaming();
+        CStyleInfo style = font->GetStyle();
+        SFamilyMember m(SFontLocation(path, n++, 128, 0), kTypeLMG, font->GetDimensions().GetPixelSize(false), 32,
+                        false, naming, style, false);
+        m.font = std::move(font);
+        contents.members.push_back(std::move(m));
+    }
+    return AddMembers(storage, contents);
+}
+
+int16_t CLMGConverter::WriteFamily(const std::filesystem::path& path, CProjectStorage& storage)
+{
+    mLastError.clear();
+    SetFileNameFromPath(path);
+    SFamilyWriteSet set;
+    if (const int16_t status = CollectItems(storage, set))
+        return status;
+    // The first family's first style that holds a bitmap font.
+    std::vector<const CBmpFont*> fonts;
+    SLumiglyphHeader header;
+    int32_t family = -1, style = -1;
+    for (SFamilyItem& item : set.items) {
+        if (family < 0)
+            family = item.familyNumber;
+        if (item.familyNumber != family || (style >= 0 && item.styleNumber != style))
+            continue;
+        if (!LoadBitmapItem(item))
+            continue;
+        if (style < 0) {
+            style = item.styleNumber;
+            if (item.naming) {
+                header.family = item.naming->FAMILY_NAME;
+                header.copyright = item.naming->COPYRIGHT;
+                header.source = item.naming->FOUNDRY;
+                header.notice = item.naming->NOTICE;
+                header.codePage = item.naming->GetCodePageName();
+            }
+            if (item.style) {
+                header.faceName = item.style->FONT_NAME;
+                header.fullName = item.style->FACE_NAME;
+                header.style = item.style->ADD_STYLE_NAME;
+                header.version = item.style->VERSION;
+            }
+        }
+        fonts.push_back(item.font);
+    }
+    if (fonts.empty()) {
+        ReleaseAllFonts(storage);
+        mLastError = "no bitmap font to write";
+        return kStatusNothingToWrite;
+    }
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = WriteLumiglyph(fonts, header);
+    } catch (...) {
+        ReleaseAllFonts(storage);
+        mLastError = "the fonts cannot be written as a Lumiglyph file";
+        return kStatusWriteFailed;
+    }
+    ReleaseAllFonts(storage);
+    if (bytes.size() > size_t(INT32_MAX)) {
+        mLastError = "the file would be too large";
+        return kStatusWriteFailed;
+    }
+    CSafeFileWriter writer(path);
+    if (!writer.IsOpen()) {
+        mLastError = writer.GetError();
+        return kStatusWriteFailed;
+    }
+    if (writer.Stream().WriteBlock(bytes.data(), static_cast<int32_t>(bytes.size())) != 0 || !writer.Commit()) {
+        mLastError = writer.GetError().empty() ? std::string("write failed") : writer.GetError();
+        writer.Abandon();
+        return kStatusWriteFailed;
+    }
+    return 0;
+}

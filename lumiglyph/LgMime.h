@@ -1,0 +1,34 @@
+#pragma once
+// The MIME body parts that carry the PNG pictures of a Lumiglyph file: two
+// header lines, an empty line and the bytes in base64, 72 characters a line.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The lines of a part (without line breaks).
+std::vector<std::string> MakeMimeLines(const std::vector<uint8_t>& bytes, const std::string& name);
+
+class lgMimeDecoder
+{
+public:
+    // Largest part decoded; a longer one stops the decoding (result -1).
+    static constexpr size_t kMaxBytes = size_t(64) << 20;
+
+    // One line without its line break: 0 to go on, -1 to stop.
+    int ParseLine(const std::string& line);
+    const std::vector<uint8_t>& Output() const { return mOutput; }
+
+private:
+    int DecodeBody(const std::string& line);
+
+    int mState = 0;  // 0 headers, 1 body
+    bool mSkip = false;
+    uint32_t mBits = 0;
+    int mBitCount = 0;
+    std::vector<uint8_t> mOutput;
+};
+
+// Decodes the text of a picture element: cut at CR and LF, empty lines
+// skipped, until the last line or the first that stops the decoder.
+std::vector<uint8_t> DecodeMimeText(const std::string& text);
