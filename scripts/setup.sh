@@ -22,6 +22,7 @@ PACKAGES=(
   x11-utils
   opentype-sanitizer
   fonttools libharfbuzz-bin
+  ghostscript
 )
 
 missing=()
