@@ -430,7 +430,8 @@ int32_t WriteContourEPS(std::streambuf* buffer, FONT* font, const CONTOUR* conto
     const double f = EPSHeightScaling() ? 400.0 / h : 1000.0 / u;
 
     const SRECT box = one.GetBounds(0);
-    out << "%!PS-Adobe-3.0\n%%Creator: Kerovia\n%%Title:\n%%CreationDate: Fri Jun 23 18:43:07 1995\n";
+    // The conformance mark makes the file an EPS file to other readers.
+    out << "%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: Kerovia\n%%Title:\n%%CreationDate: Fri Jun 23 18:43:07 1995\n";
     out << "%%BoundingBox: " << Number(box.xMin * f) << ' ' << Number(box.yMin * f) << ' ' << Number(box.xMax * f)
         << ' ' << Number(box.yMax * f) << '\n';
     for (const char* line : kPrologLines)

@@ -186,7 +186,7 @@ TEST(EPSContours, ExportWritesTheDialectAndReadsBack)
     auto c = Import(std::string(kHead) + "0 0 m 10 0 l 10 10 L 5 15 0 15 0 10 c 0 5 0 2 0 0 C f 20 20 m 30 20 L S\n");
     ASSERT_TRUE(c);
     const std::string text = Export(*c);
-    EXPECT_EQ(text.rfind("%!PS-Adobe-3.0\n%%Creator: Kerovia\n%%Title:\n%%CreationDate: Fri Jun 23 18:43:07 1995\n"
+    EXPECT_EQ(text.rfind("%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: Kerovia\n%%Title:\n%%CreationDate: Fri Jun 23 18:43:07 1995\n"
                          "%%BoundingBox: 0.00 0.00 300.00 200.00\n%%EndComments\n",
                          0),
               0u)
