@@ -1,4 +1,4 @@
-// Fuzz target of the PostScript token stream and the EPS contour reader:
+// Fuzz target of the PostScript token stream and the EPS contour readers:
 // any bytes read without a crash, a hang or a leak, and a contour read back
 // is well formed and writes out again.
 #include <cstddef>
@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "outline/bridge/COutlineContour.h"
 #include "outline/engine/CONTOUR.h"
 #include "outline/files/EPSContours.h"
 #include "outline/files/PSTokenStream.h"
@@ -30,6 +31,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::stringbuf out(std::ios_base::out);
             WriteContourEPS(&out, nullptr, contour.get(), 0);
         }
+    }
+    {
+        // The glyph outline's reader of the same dialect.
+        std::stringbuf buffer(bytes);
+        COutlineContour outline;
+        outline.ReadEPS(&buffer, 32768);
+        PixRect box;
+        (void)outline.GetBounds(box);
     }
     return 0;
 }

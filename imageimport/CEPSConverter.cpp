@@ -28,13 +28,6 @@ constexpr int32_t kEPSUnits = 32768;
 // The short side below which a large picture keeps its measured size.
 constexpr int32_t kSmallestProposedSide = 50;
 
-std::string MessagePathOf(const std::filesystem::path& path)
-{
-    std::string text = path.string();
-    if (text.size() > 259)
-        text.resize(259);
-    return text;
-}
 } // namespace
 
 bool MeasureEPS(std::streambuf* stream, int32_t& width, int32_t& height)
@@ -129,7 +122,7 @@ int16_t CEPSConverter::SaveDocument(const std::filesystem::path&, LDocument*) { 
 LDocument* CEPSConverter::OpenFile(CStorageManager&, const std::filesystem::path& path)
 {
     SetFileNameFromPath(path);
-    const std::string shown = MessagePathOf(path);
+    const std::string shown = MessagePath(path);
     auto fail = [&]() -> LDocument* {
         ShowPictureError(kStrCannotReadFile, kTextCannotReadFile, {shown});
         return nullptr;
