@@ -19,14 +19,6 @@ SImageDocumentHooks& Hooks()
     return hooks;
 }
 
-// The path as the messages show it: at most 259 characters.
-std::string MessagePath(const std::filesystem::path& path)
-{
-    std::string text = path.string();
-    if (text.size() > 259)
-        text.resize(259);
-    return text;
-}
 
 } // namespace
 
@@ -312,4 +304,12 @@ void CPathImageConverter::WriteEncodedFile(const void* data, size_t size)
 {
     if (!mWriting || !CSafeFileWriter::WriteFile(GetOpenPath(), data, size))
         throw static_cast<int16_t>(kErrWrite);
+}
+
+std::string MessagePath(const std::filesystem::path& path)
+{
+    std::string text = path.string();
+    if (text.size() > 259)
+        text.resize(259);
+    return text;
 }

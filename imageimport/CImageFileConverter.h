@@ -154,3 +154,5 @@ int32_t PictureWidthLimit(int32_t depth);
 bool PictureFitsMemory(int64_t width, int64_t height, int64_t bytesPerPixel);
 // Reads the first bytes of a file; false when it cannot be opened or is shorter.
 bool ReadFileStart(const std::filesystem::path& path, void* buffer, size_t count);
+// The path as the messages show it: at most 259 characters.
+std::string MessagePath(const std::filesystem::path& path);

@@ -23,6 +23,7 @@ PACKAGES=(
   opentype-sanitizer
   fonttools libharfbuzz-bin
   python3-lxml libxml2-utils
+  ghostscript
 )
 
 missing=()

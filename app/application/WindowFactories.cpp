@@ -10,6 +10,7 @@
 #include "metrics/PreviewExportHooks.h"
 #include "fontdoc/PictureFileHooks.h"
 #include "imageimport/CImageFileConverter.h"
+#include "imageimport/CEPSConverter.h"
 #include "fontviews/CGlyphDocFrame.h"
 #include "imageimport/CImageDocFrame.h"
 #include "editing/zoom/CZoomScroller.h"
@@ -157,7 +158,7 @@ void InstallWindowFactories(CPixmarque& app)
     InstallMetricsWindows();
     // The picture converters, in probing order; they make image-import documents.
     if (app.m_imageStorage.GetCount() == 0)
-        RegisterImageConverters(app.m_imageStorage);
+        RegisterImageConverters(app.m_imageStorage, [](CStorageManager& images) { images.AddStorage(new CEPSConverter); });
     InstallImageDocumentHooks();
     // The parameter dialogs of the font and image actions.
     RegisterActionDialogs();

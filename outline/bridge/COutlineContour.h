@@ -3,6 +3,9 @@
 // cubic segment, quadratic off-curve point) in its own integer units, a
 // units-per-em scale and one cached grey rendering of itself.
 #include <cstdint>
+#include <memory>
+#include <sstream>
+#include <streambuf>
 #include <vector>
 
 #include "pixmap/PixRect.h"
@@ -105,6 +108,12 @@ public:
     void RotateInBounds(double angle);
 
     void ToCONTOUR(CONTOUR* target, double targetUnitsPerEm, bool clearFirst) const;
+    // Empties the contour, sets its units per em and appends the painted
+    // paths of an EPS file (file point p becomes round(p x units per em));
+    // a file that fails leaves it empty. Null: stops after emptying.
+    void ReadEPS(std::streambuf* file, int32_t unitsPerEm);
+    // The contour as EPS text; null when it is empty or the writer fails.
+    std::unique_ptr<std::stringstream> WriteEPS() const;
     int32_t SetFromCONTOUR(const GLYPH* glyph, double unitsPerEm);
     void AppendCONTOUR(const CONTOUR* contour, double unitsPerEm);
     COutlineContour* FitIntoRect(double sourcePpem, PixRect cell, double targetPpem, double ox, double oy, bool flipY,

@@ -1,0 +1,65 @@
+#pragma once
+// Reading the record framing of ZNB files (and of the older outline file
+// kind under its own header): header checks, record headers, skipping and
+// the small probes. Every length is checked against the bytes that remain,
+// so a damaged file ends the reading instead of sending it past the end.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+class TTF_FILE;
+
+// The key the reader yields at the end of the stream.
+constexpr uint16_t kZNBEndKey = 2;
+
+class ZNBReader
+{
+public:
+    // Over the caller's stream, from its current position.
+    explicit ZNBReader(TTF_FILE* stream);
+    // Over a file it opens read-only.
+    explicit ZNBReader(const std::filesystem::path& path);
+    ~ZNBReader();
+    ZNBReader(const ZNBReader&) = delete;
+    ZNBReader& operator=(const ZNBReader&) = delete;
+
+    // The stream reports no error and no record ran past the end.
+    bool IsOk() const;
+    void Close();
+
+    // A ZNB header (magic, '1', '0', 3); moves to the header-size offset.
+    bool CheckHeader();
+    // The older kind's header (0x53564EFF, line feed, carriage return, a
+    // value below 2); keeps the offset-16 value as the version.
+    bool CheckOldHeader();
+    uint32_t Version() const { return version_; }
+
+    // The key and length of the next record; key 2 and length 0 at the end
+    // of the stream or when the header is cut. A length beyond the bytes
+    // that remain fails the reader and also answers key 2.
+    bool ReadRecordHeader(uint16_t& key, uint32_t& length);
+    bool SkipRecord(uint32_t length);
+    bool ReadBytes(void* bytes, uint32_t n);
+    // The payload as text (bytes up to the first zero kept).
+    bool ReadString(uint32_t n, std::string& text);
+    // Skips records up to the key; its payload length, or -1 when the file
+    // ends first.
+    int64_t FindRecord(uint16_t key);
+
+    // Probes of a whole file, from the start. The glyphs of the font (up to
+    // its end, key 5).
+    int32_t CountGlyphs();
+    // The PostScript font name (record 1026 of the font information, which
+    // ends with key 513), cut to size - 1 and terminated.
+    bool ReadFontName(char* name, size_t size);
+
+private:
+    int64_t Remaining();
+    bool ReadHeaderBytes(uint8_t header[44]);
+
+    TTF_FILE* stream_ = nullptr;
+    std::unique_ptr<TTF_FILE> own_;
+    uint32_t version_ = 0;
+    bool failed_ = false;
+};
