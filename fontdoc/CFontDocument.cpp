@@ -42,6 +42,9 @@ std::string StringOr(int32_t id, const char* fallback)
     return (text && *text) ? std::string(text) : std::string(fallback);
 }
 
+// 33002 to 33005: 8, 16, 24 and 32 cells per row.
+int32_t WindowWidthColumns(uint32_t command) { return 8 * int32_t(command - kCmdWindowWidth8 + 1); }
+
 } // namespace
 
 void CFontDocument::SetAppHooks(SFontDocumentAppHooks hooks) { gAppHooks = std::move(hooks); }
@@ -708,6 +711,12 @@ bool CFontDocument::ExecuteCommand(uint32_t command, intptr_t parameter)
     case kCmdExportImageSet:
         RunExportImageSet(*this);
         return true;
+    case kCmdWindowWidth8:
+    case kCmdWindowWidth8 + 1:
+    case kCmdWindowWidth8 + 2:
+    case kCmdWindowWidth32:
+        // A window that cannot size itself leaves the command to others.
+        return mWindow && mWindow->SetWidthForColumns(WindowWidthColumns(command));
     case kCmdFontInfo:
         // Without the dialog the command is not this document's to run.
         if (!GetFont() || !CanShowFontInfo())
@@ -765,6 +774,13 @@ void CFontDocument::UpdateCommandUI(CCmdUI& ui)
         break;
     case kCmdExportImageSet:
         ui.Enable(CanExportImageSet(*this));
+        break;
+    case kCmdWindowWidth8:
+    case kCmdWindowWidth8 + 1:
+    case kCmdWindowWidth8 + 2:
+    case kCmdWindowWidth32:
+        ui.Enable(mWindow && mWindow->ColumnsFit(WindowWidthColumns(ui.m_nID)));
+        ui.SetCheck(0);
         break;
     case kCmdFontInfo:
         ui.Enable(GetFont() && CanShowFontInfo());
