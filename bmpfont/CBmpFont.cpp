@@ -387,13 +387,13 @@ std::string CBmpFont::FormatColorTableEntry(int32_t i) const
     return buf;
 }
 
-void CBmpFont::ChangeColorMode(uint16_t depth, int32_t tableIndex, CColorTable* customTable, bool keepColours,
+void CBmpFont::ChangeColorMode(uint16_t depth, int32_t tableIndex, CColorTable* customTable, bool dither,
                                uint32_t colourKey)
 {
     const CColorTable* target = tableIndex < 1 ? customTable : StandardColorTable(depth, tableIndex);
     CPixMap work;
     SetupPixMap(work);
-    mGlyphs.ChangeDepth(depth, target, keepColours, colourKey, mThreshold, work);
+    mGlyphs.ChangeDepth(depth, target, dither, colourKey, mThreshold, work);
     work.SetData(nullptr, 0, 0, 0, 0, 0, false);
     mDepth = depth;
     if (tableIndex < 1)

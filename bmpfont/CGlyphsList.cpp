@@ -754,11 +754,11 @@ bool CGlyphsList::HasVaryingAlpha(CPixMap& work) const
 
 // ---------------------------------------------------------------- bulk operations
 
-void CGlyphsList::ChangeDepth(uint16_t depth, const CColorTable* table, bool keepColours, uint32_t colourKey,
+void CGlyphsList::ChangeDepth(uint16_t depth, const CColorTable* table, bool dither, uint32_t colourKey,
                               const ThresholdSettings& threshold, CPixMap& work)
 {
     for (CGlyph* g : mGlyphs)
-        g->ChangeDepth(depth, table, keepColours, colourKey, threshold, work);
+        g->ChangeDepth(depth, table, dither, colourKey, threshold, work);
 }
 
 void CGlyphsList::ShiftYOffsets(int32_t dy)

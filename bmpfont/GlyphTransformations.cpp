@@ -15,6 +15,7 @@
 #include "outline/bridge/SpacingProfile.h"
 #include "outline/engine/IMAGE.h"
 #include "pixmap/CPixMap.h"
+#include "pixmap/PixMapDither.h"
 
 namespace
 {
@@ -192,7 +193,7 @@ void CGlyph::Invert(const CBmpFont& font, CPixMap& work)
     SetAdvance(font, std::max<int32_t>(oldRight, mAdvance));
 }
 
-void CGlyph::ChangeDepth(uint16_t depth, const CColorTable* table, bool keepColours, uint32_t colourKey,
+void CGlyph::ChangeDepth(uint16_t depth, const CColorTable* table, bool dither, uint32_t colourKey,
                          const ThresholdSettings& threshold, CPixMap& work)
 {
     if (!HasBitmap())
@@ -200,8 +201,12 @@ void CGlyph::ChangeDepth(uint16_t depth, const CColorTable* table, bool keepColo
     PointPixMap(work, false);
     PixColorTable* entries = (depth >= 2 && depth <= 8 && table) ? FontColorTableEntries(table) : nullptr;
     CPixMap converted(work.Bounds(), depth, entries, 0, nullptr, false);
-    if (depth == 1 && !keepColours)
+    // Down to one bit without dithering through the threshold; dithering
+    // diffuses each pixel's error into its neighbours.
+    if (depth == 1 && !dither)
         work.CopyMappedFrom(converted, threshold);
+    else if (depth <= 8 && dither)
+        CopyDitheredPixels(work, converted);
     else
         converted.CopyConvertedFrom(work, RGBAColor(colourKey));
     work.SetData(nullptr, 0, 0, 0, 0, 0, false);

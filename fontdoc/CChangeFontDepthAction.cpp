@@ -54,8 +54,8 @@ void CChangeFontDepthAction::ProcessAllGlyphs()
     // Down to one bit the glyphs go through the font's threshold settings.
     if (depth == 1)
         mFont->GetThreshold() = gColorModeThreshold;
-    // Dithered copies are not offered: one bit always goes through the threshold.
-    mFont->ChangeColorMode(static_cast<uint16_t>(depth), index, mOwnTable, false, MatteColorOpaque().value);
+    mFont->ChangeColorMode(static_cast<uint16_t>(depth), index, mOwnTable, gUseDithering != 0,
+                           MatteColorOpaque().value);
     mOwnTable = nullptr;
     mChanged = 1;
     if (mDocument)

@@ -43,6 +43,9 @@ std::string StringOr(int32_t id, const char* fallback)
     return (text && *text) ? std::string(text) : std::string(fallback);
 }
 
+// 33002 to 33005: 8, 16, 24 and 32 cells per row.
+int32_t WindowWidthColumns(uint32_t command) { return 8 * int32_t(command - kCmdWindowWidth8 + 1); }
+
 } // namespace
 
 void CFontDocument::SetAppHooks(SFontDocumentAppHooks hooks) { gAppHooks = std::move(hooks); }
@@ -714,6 +717,12 @@ bool CFontDocument::ExecuteCommand(uint32_t command, intptr_t parameter)
             return false;
         RunExportImage(*this);
         return true;
+    case kCmdWindowWidth8:
+    case kCmdWindowWidth8 + 1:
+    case kCmdWindowWidth8 + 2:
+    case kCmdWindowWidth32:
+        // A window that cannot size itself leaves the command to others.
+        return mWindow && mWindow->SetWidthForColumns(WindowWidthColumns(command));
     case kCmdFontInfo:
         // Without the dialog the command is not this document's to run.
         if (!GetFont() || !CanShowFontInfo())
@@ -774,6 +783,13 @@ void CFontDocument::UpdateCommandUI(CCmdUI& ui)
         break;
     case kCmdExportImage:
         ui.Enable(CanExportImage(*this));
+        break;
+    case kCmdWindowWidth8:
+    case kCmdWindowWidth8 + 1:
+    case kCmdWindowWidth8 + 2:
+    case kCmdWindowWidth32:
+        ui.Enable(mWindow && mWindow->ColumnsFit(WindowWidthColumns(ui.m_nID)));
+        ui.SetCheck(0);
         break;
     case kCmdFontInfo:
         ui.Enable(GetFont() && CanShowFontInfo());

@@ -13,6 +13,9 @@ class CFontDocument;
 
 // Opens a Metrics window on the document.
 constexpr uint32_t kCmdMetricsWindow = 32867;
+// Window width for 8, 16, 24 and 32 cells per row.
+constexpr uint32_t kCmdWindowWidth8 = 33002;
+constexpr uint32_t kCmdWindowWidth32 = 33005;
 
 // A view that can answer the selected cells (the focused sub-view or the chart).
 class CFontSelectionSource

@@ -21,6 +21,13 @@ public:
     virtual void BringToFront() {}
     // The chart's cells per row; 0 without a chart.
     virtual int32_t GetChartColumns() const { return 0; }
+    // Whether a chart of this many cells per row fits in the area the main
+    // window leaves for child windows.
+    virtual bool ColumnsFit(int32_t columns) const { (void)columns; return false; }
+    // Sizes the frame so that its chart shows this many cells per row, kept
+    // inside the main window's child area; a maximized frame is restored
+    // first. False when the window cannot.
+    virtual bool SetWidthForColumns(int32_t columns) { (void)columns; return false; }
     // The frame as the windows layer's opaque handle.
     virtual void* GetWindowHandle() const { return nullptr; }
 };

@@ -106,6 +106,7 @@ void CFontIndex::SetArrangement(CBmpFont* font, int32_t mode, int32_t parameter)
 
 void CFontIndex::Refresh()
 {
+    ++mBuildCount;
     try {
         if (mTemplate)
             mTemplate->Build(mFont);

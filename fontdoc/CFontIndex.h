@@ -91,6 +91,8 @@ public:
     // parameter -1: the mode's stored parameter; 0: keep the stored one.
     void SetArrangement(CBmpFont* font, int32_t mode, int32_t parameter);
     void Refresh();
+    // How many times the cells were built from the font.
+    int32_t GetBuildCount() const { return mBuildCount; }
     void Clear();
     // The font is about to be deleted: forget it, its cells and the template.
     void ForgetFont();
@@ -162,6 +164,7 @@ private:
 
     CFontIndexView* mView = nullptr;
     int32_t mMode = kArrangeCodePage;
+    int32_t mBuildCount = 0;
     int32_t mParameters[kArrangementModes] = {0, 1, 1, 1, 1, 1};
     int32_t mCaptionModes[kArrangementModes] = {0, 1, 2, 2, 3, 2};
     std::unique_ptr<CGlyphsTemplate> mTemplate;

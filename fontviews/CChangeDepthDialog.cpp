@@ -2,7 +2,12 @@
 
 #include <algorithm>
 
+#include <memory>
+
 #include "bmpfont/CBmpFont.h"
+#include "bmpfont/CFontDimensions.h"
+#include "bmpfont/CGlyph.h"
+#include "editing/actions/CImageActionTarget.h"
 #include "bmpfont/ColorTableArray.h"
 #include "editing/actions/CImageActions.h"
 #include "fontdoc/ActionDialogs.h"
@@ -36,6 +41,24 @@ CComboBox* Combo(CDialog& d, UINT id) { return dynamic_cast<CComboBox*>(d.GetDlg
 
 // The first time a colour-mode change dialog is made the matte is white.
 bool gMatteStarted = false;
+
+// A copy of the bitmap of the action's sample glyph (the current glyph, or
+// the first with a bitmap); a blank 10 x 10 image of the font's depth and
+// table when the font has none.
+std::unique_ptr<CPixMap> FontSamplePixMap(CFontAction& action)
+{
+    CBmpFont* font = action.GetFont();
+    CGlyph* glyph = nullptr;
+    action.GetSampleGlyph(font, glyph);
+    CPixMap work;
+    font->SetupPixMap(work);
+    if (!glyph || !glyph->HasBitmap())
+        return std::make_unique<CPixMap>(PixRect{0, 0, 10, 10}, work.Depth(), work.ColorTable(), 0, nullptr, false);
+    glyph->GetPixMap(work, false);
+    auto copy = std::make_unique<CPixMap>(work, true);
+    work.SetData(nullptr, 0, 0, 0, 0, 0, false);
+    return copy;
+}
 } // namespace
 
 const std::vector<int32_t>& CChangeDepthDialog::DepthsOf(int32_t mode)
@@ -44,9 +67,11 @@ const std::vector<int32_t>& CChangeDepthDialog::DepthsOf(int32_t mode)
     return mode == 1 ? kOne : mode == 2 ? kGrays : kColors;
 }
 
-CChangeDepthDialog::CChangeDepthDialog(int32_t depth, int32_t tableIndex, bool gray, uint32_t width, uint32_t height)
-    : CDialog(291, nullptr), m_mode(depth == 1 ? 1 : (depth <= 8 && gray) ? 2 : 3), m_tableIndex(tableIndex),
-      m_threshold(gColorModeThreshold.level), m_dithering(gUseDithering), m_width(width), m_height(height)
+CChangeDepthDialog::CChangeDepthDialog(int32_t depth, int32_t tableIndex, bool gray, uint32_t width, uint32_t height,
+                                       CImageAction* preview)
+    : CSampledActionDialog<CDialog>(291, nullptr), m_mode(depth == 1 ? 1 : (depth <= 8 && gray) ? 2 : 3),
+      m_tableIndex(tableIndex), m_threshold(gColorModeThreshold.level), m_dithering(gUseDithering), m_width(width),
+      m_height(height)
 {
     RegisterChangeDepthTemplate();
     if (!gMatteStarted)
@@ -54,15 +79,25 @@ CChangeDepthDialog::CChangeDepthDialog(int32_t depth, int32_t tableIndex, bool g
         gMatteStarted = true;
         gMatteColor[0] = gMatteColor[1] = gMatteColor[2] = 255;
     }
+    m_saved = SSaved{gColorModeDepth, gColorModeTableIndex, gUseDithering, gColorModeAdaptive, gColorModeQuality,
+                     gColorModeThreshold.level, {gMatteColor[0], gMatteColor[1], gMatteColor[2]}};
+    if (preview)
+    {
+        m_imageAction = preview;
+        m_fontMode = 0;
+        m_sourceImage = preview->GetTarget() ? preview->GetTarget()->GetPixMap() : nullptr;
+    }
     const std::vector<int32_t>& depths = DepthsOf(m_mode);
     const auto at = std::find(depths.begin(), depths.end(), depth);
     m_depthPosition = at == depths.end() ? 0 : int32_t(at - depths.begin());
 }
 
 CChangeDepthDialog::CChangeDepthDialog(UINT templateId, int32_t mode, int32_t depth, int32_t tableIndex)
-    : CDialog(templateId, nullptr), m_mode(std::clamp(mode, 1, 3)), m_tableIndex(tableIndex),
+    : CSampledActionDialog<CDialog>(templateId, nullptr), m_mode(std::clamp(mode, 1, 3)), m_tableIndex(tableIndex),
       m_threshold(gColorModeThreshold.level), m_dithering(0), m_width(0), m_height(0)
 {
+    m_saved = SSaved{gColorModeDepth, gColorModeTableIndex, gUseDithering, gColorModeAdaptive, gColorModeQuality,
+                     gColorModeThreshold.level, {gMatteColor[0], gMatteColor[1], gMatteColor[2]}};
     // Grays offer no depth above 8: they start at 256 grays.
     if (m_mode == 2 && depth > 8)
         depth = 8;
@@ -79,7 +114,7 @@ int32_t CChangeDepthDialog::Depth() const
 
 void CChangeDepthDialog::DoDataExchange(CDataExchange* pDX)
 {
-    CDialog::DoDataExchange(pDX);
+    CSampledActionDialog<CDialog>::DoDataExchange(pDX);
     int mode = m_mode - 1;
     DDX_CBIndex(pDX, kIdColorModeCombo, mode);
     DDX_CBIndex(pDX, kIdColorDepthCombo, m_depthPosition);
@@ -168,7 +203,7 @@ bool CChangeDepthDialog::OnInitDialog()
             combo->AddString(t);
     FillDepths();
     const int32_t threshold = m_threshold;
-    CDialog::OnInitDialog();
+    CSampledActionDialog<CDialog>::OnInitDialog();
     if (m_slider.GetSafeHwnd())
     {
         m_slider.SetRange(0, 100, TRUE);
@@ -180,8 +215,14 @@ bool CChangeDepthDialog::OnInitDialog()
         m_matte.SetColor(RGB(gMatteColor[0], gMatteColor[1], gMatteColor[2]));
     ShowControls();
     Write();
-    m_ready = true;
+    Changed();
     return true;
+}
+
+void CChangeDepthDialog::Changed()
+{
+    NoteChange();
+    StoreChoice();
 }
 
 LRESULT CChangeDepthDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -201,6 +242,7 @@ LRESULT CChangeDepthDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
                 m_tableIndex = m_tableIndexes[size_t(m_tablePosition)];
             ShowControls();
             Write();
+            Changed();
             return 1;
         }
         if (id == kIdThresholdEdit && code == EN_CHANGE)
@@ -208,18 +250,21 @@ LRESULT CChangeDepthDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
             UpdateData(TRUE);
             m_threshold = std::clamp(m_threshold, 0, 100);
             Write();
+            Changed();
             return 1;
         }
         if (id == kIdDithering && code == BN_CLICKED)
         {
             UpdateData(TRUE);
             ShowControls();
+            Changed();
             return 1;
         }
         if (id == kIdMatteColor && code == BN_CLICKED)
         {
             const COLORREF c = m_matte.GetColor();
             gMatteColor[0] = GetRValue(c), gMatteColor[1] = GetGValue(c), gMatteColor[2] = GetBValue(c);
+            Changed();
             return 1;
         }
     }
@@ -227,18 +272,15 @@ LRESULT CChangeDepthDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
     {
         UpdateData(TRUE);
         Write();
+        Changed();
         return 0;
     }
-    return CDialog::WindowProc(message, wParam, lParam);
+    return CSampledActionDialog<CDialog>::WindowProc(message, wParam, lParam);
 }
 
-void CChangeDepthDialog::OnOK()
+void CChangeDepthDialog::StoreChoice()
 {
-    if (!UpdateData(TRUE))
-        return;
     const int32_t depth = Depth();
-    if (m_width && m_height && !CheckImageDimensions(depth, m_width, m_height, m_mode == 2))
-        return;
     gColorModeDepth = depth;
     gColorModeAdaptive = 0;
     const bool table = depth >= 2 && depth <= 8 && m_tablePosition >= 0;
@@ -255,7 +297,28 @@ void CChangeDepthDialog::OnOK()
         gColorModeTableIndex = 1;
     gUseDithering = m_dithering ? 1 : 0;
     gColorModeThreshold.level = std::clamp(m_threshold, 0, 100);
+}
+
+void CChangeDepthDialog::OnOK()
+{
+    if (!UpdateData(TRUE))
+        return;
+    if (m_width && m_height && !CheckImageDimensions(Depth(), m_width, m_height, m_mode == 2))
+        return;
+    StoreChoice();
     EndDialog(IDOK);
+}
+
+void CChangeDepthDialog::OnCancel()
+{
+    gColorModeDepth = m_saved.depth;
+    gColorModeTableIndex = m_saved.tableIndex;
+    gUseDithering = m_saved.dithering;
+    gColorModeAdaptive = m_saved.adaptive;
+    gColorModeQuality = m_saved.quality;
+    gColorModeThreshold.level = m_saved.threshold;
+    std::copy(std::begin(m_saved.matte), std::end(m_saved.matte), gMatteColor);
+    CSampledActionDialog<CDialog>::OnCancel();
 }
 
 void RegisterChangeDepthTemplate()
@@ -264,21 +327,28 @@ void RegisterChangeDepthTemplate()
     if (done)
         return;
     done = true;
-    std::vector<DLGITEMDEF> items{Label("&Mode:", 10, 12, 50),
-                                  ActionDialogLayout::Combo(kIdColorModeCombo, 70, 10, 110),
-                                  Label("Colors:", 10, 30, 55, kIdColorDepthLabel),
-                                  ActionDialogLayout::Combo(kIdColorDepthCombo, 70, 28, 110),
-                                  Label("Color table:", 10, 48, 55, kIdColorTableLabel),
-                                  ActionDialogLayout::Combo(kIdColorTableCombo, 70, 46, 110),
-                                  Label("&Threshold:", 10, 68, 55, kIdThresholdLabel),
-                                  Slider(kIdThresholdSlider, 65, 66, 80),
-                                  Edit(kIdThresholdEdit, 150, 67, 30),
-                                  Check(kIdDithering, "Use &dithering", 10, 86, 100),
-                                  Label("Matte:", 10, 104, 50, kIdMatteLabel),
-                                  Button(kIdMatteColor, "", 70, 102, 24, 12),
-                                  {DlgItemKind::DefButton, IDOK, "OK", 195, 10, 50, 14, 0},
-                                  Button(IDCANCEL, "Cancel", 195, 28, 50, 14)};
-    RegisterDialogTemplate(DLGTEMPLATEDEF{291, "Change Color Mode", 252, 124, std::move(items)});
+    // The preview at the left, the choices right of it, OK and Cancel below.
+    constexpr int16_t x = 130;
+    std::vector<DLGITEMDEF> items{{DlgItemKind::Frame, kIdPreviewFrame, "", 10, 10, 110, 100, DI_HIDDEN | DI_DISABLED},
+                                  Button(kIdZoomOut, "", 38, 114, 14, 12),
+                                  Button(kIdZoomLabel, "100%", 53, 114, 26, 12),
+                                  Button(kIdZoomIn, "", 80, 114, 14, 12),
+                                  Label("&Mode:", x, 12, 50),
+                                  ActionDialogLayout::Combo(kIdColorModeCombo, x + 60, 10, 110),
+                                  Label("Colors:", x, 30, 55, kIdColorDepthLabel),
+                                  ActionDialogLayout::Combo(kIdColorDepthCombo, x + 60, 28, 110),
+                                  Label("Color table:", x, 48, 55, kIdColorTableLabel),
+                                  ActionDialogLayout::Combo(kIdColorTableCombo, x + 60, 46, 110),
+                                  Label("&Threshold:", x, 68, 55, kIdThresholdLabel),
+                                  Slider(kIdThresholdSlider, x + 55, 66, 80),
+                                  Edit(kIdThresholdEdit, x + 140, 67, 30),
+                                  Check(kIdDithering, "Use &dithering", x, 86, 100),
+                                  Label("Matte:", x, 104, 50, kIdMatteLabel),
+                                  Button(kIdMatteColor, "", x + 60, 102, 24, 12),
+                                  {DlgItemKind::EtchedHorz, 0xFFFF, "", 7, 132, 296, 1, 0},
+                                  {DlgItemKind::DefButton, IDOK, "OK", 198, 140, 50, 14, 0},
+                                  Button(IDCANCEL, "Cancel", 253, 140, 50, 14)};
+    RegisterDialogTemplate(DLGTEMPLATEDEF{291, "Change Color Mode", 310, 162, std::move(items)});
 }
 
 void InstallChangeDepthDialog()
@@ -288,14 +358,19 @@ void InstallChangeDepthDialog()
         if (request.fontAction && request.fontAction->GetFont())
         {
             CBmpFont* font = request.fontAction->GetFont();
+            // The preview changes a copy of the sample glyph's bitmap.
+            std::unique_ptr<CPixMap> sample = FontSamplePixMap(*request.fontAction);
+            CImageActionTarget target(sample.get(), nullptr, nullptr, font->GetDimensions().PIXEL_SIZE, 0, 0, 0);
+            CImageChangeColorAction preview(&target);
             CChangeDepthDialog dialog(font->GetDepth(), std::max<int32_t>(1, font->GetColorTableIndex()),
-                                      font->IsGrayscale(), 0, 0);
+                                      font->IsGrayscale(), 0, 0, &preview);
             return static_cast<int>(dialog.DoModal());
         }
         if (request.imageAction && request.extra)
         {
             const auto* info = static_cast<const SColorModeDialogInfo*>(request.extra);
-            CChangeDepthDialog dialog(info->depth, info->colorTableIndex, false, info->width, info->height);
+            CChangeDepthDialog dialog(info->depth, info->colorTableIndex, false, info->width, info->height,
+                                      dynamic_cast<CImageChangeColorAction*>(request.imageAction));
             return static_cast<int>(dialog.DoModal());
         }
         return kNoActionDialog;

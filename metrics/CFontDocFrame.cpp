@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTimer>
 
 #include "app/AppShell.h"
@@ -436,6 +438,45 @@ int32_t CFontDocFrame::GetChartColumns() const
 {
     const CFontView* chart = GetFontView();
     return chart ? chart->GetColumns() : 0;
+}
+
+namespace {
+
+// The size of the area the main window leaves for its child windows.
+QSize ChildAreaSize(const CMDIChildWnd& frame)
+{
+    const CMDIFrameWnd* main = frame.GetMDIFrame();
+    const QMdiArea* area = main ? main->MDIClient() : nullptr;
+    return area ? area->viewport()->size() : QSize();
+}
+
+} // namespace
+
+bool CFontDocFrame::ColumnsFit(int32_t columns) const
+{
+    const CFontView* view = GetFontView();
+    if (!view || !SubWindow() || columns <= 0)
+        return false;
+    return int64_t(columns) * view->GetCellWidth() < ChildAreaSize(*this).width();
+}
+
+bool CFontDocFrame::SetWidthForColumns(int32_t columns)
+{
+    CFontView* view = GetFontView();
+    QMdiSubWindow* sub = SubWindow();
+    if (!view || !sub || columns <= 0)
+        return false;
+    if (sub->isMaximized())
+        MDIRestore();
+    // The frame keeps what lies around the chart: borders, scroll bar, panes' edges.
+    const int64_t around = int64_t(sub->width()) - view->GetClientRect().Width();
+    const int newWidth = int(std::clamp<int64_t>(int64_t(columns) * view->GetCellWidth() + around, 1, 1 << 20));
+    const int areaWidth = ChildAreaSize(*this).width();
+    int left = sub->x();
+    if (left + newWidth > areaWidth)
+        left = std::max(0, areaWidth - newWidth);
+    sub->setGeometry(left, sub->y(), newWidth, sub->height());
+    return true;
 }
 
 CGlyphDocView* CFontDocFrame::GetGlyphView() const

@@ -78,6 +78,8 @@ public:
     void BringToFront() override;
     void* GetWindowHandle() const override;
     int32_t GetChartColumns() const override;
+    bool ColumnsFit(int32_t columns) const override;
+    bool SetWidthForColumns(int32_t columns) override;
 
     // 'FtKl': the document has closed; the frame lets go of it and closes.
     void ReleaseDocument() override;

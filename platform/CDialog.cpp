@@ -28,6 +28,7 @@
 #include "platform/CDataExchange.h"
 #include "platform/CEdit.h"
 #include "platform/CListBox.h"
+#include "platform/CListCtrl.h"
 #include "platform/CProgressCtrl.h"
 #include "platform/CScrollBar.h"
 #include "platform/CSliderCtrl.h"
@@ -901,6 +902,8 @@ BOOL CDialog::ReplaceDlgItem(CWnd* pWnd, UINT nID, CWnd* pParent)
             ed->SetWindowText(text);
     } else if (auto* lb = dynamic_cast<CListBox*>(pWnd))
         ok = lb->Create(style, rect, hostWnd, nID);
+    else if (auto* lc = dynamic_cast<CListCtrl*>(pWnd))
+        ok = lc->Create(style, rect, hostWnd, nID);
     else if (auto* tc = dynamic_cast<CTreeCtrl*>(pWnd))
         ok = tc->Create(style, rect, hostWnd, nID);
     else if (auto* sp = dynamic_cast<CSpinButtonCtrl*>(pWnd))

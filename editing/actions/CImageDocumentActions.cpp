@@ -11,6 +11,7 @@
 #include "outline/bridge/COutlineContour.h"
 #include "pixmap/CNeuralQuantizator.h"
 #include "pixmap/CPixMap.h"
+#include "pixmap/PixMapDither.h"
 
 namespace {
 
@@ -144,7 +145,7 @@ void CImageChangeColorAction::ApplyToPixMap(CPixMap* pixmap, const CPixMap*)
     if (pixmap->Depth() == 1 && !gUseDithering)
         m_source->CopyMappedFrom(*pixmap, gColorModeThreshold);
     else if (pixmap->Depth() <= 8 && gUseDithering)
-        m_source->CopyPixelsTo(*pixmap);
+        CopyDitheredPixels(*m_source, *pixmap);
     else
         pixmap->CopyConvertedFrom(*m_source, MatteColorOpaque());
 }

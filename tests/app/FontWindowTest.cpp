@@ -443,6 +443,68 @@ TEST_F(FontWindow, ForwardedCommandsReachTheDocument)
     EXPECT_FALSE(frame->OnCmdMsg(41000, CN_COMMAND, nullptr));
 }
 
+// Opening a font into its window builds the index once: the chart's rebuild
+// on the open broadcast takes the cells just built. A later change that
+// needs new cells builds them again.
+TEST_F(FontWindow, OpeningBuildsTheIndexOnce)
+{
+    StoreSizes(120, 200);
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_EQ(doc->GetIndex().GetBuildCount(), 1);
+    EXPECT_EQ(Chart()->GetCellCount(), doc->GetIndex().GetCount());
+    EXPECT_GT(Chart()->GetCellCount(), 0);
+    doc->RefreshGlyphIndex(false, true);
+    EXPECT_EQ(doc->GetIndex().GetBuildCount(), 2);
+}
+
+// Width 8, 16, 24 and 32: the chart then shows exactly that many cells per
+// row; a width the main window's child area cannot hold is grey, a frame
+// that would run past the area's right edge moves left, a maximized one is
+// restored first, and no check mark is ever set.
+TEST_F(FontWindow, WindowWidthCommandsGiveTheChartThatManyColumns)
+{
+    StoreSizes(120, 200);
+    ASSERT_NE(Open(400, 500), nullptr);
+    QMdiSubWindow* sub = frame->SubWindow();
+    const QSize area = t.App().m_pMainFrame->MDIClient()->viewport()->size();
+    CFontCellChart* chart = Chart();
+    const int cell = chart->GetCellWidth();
+    ASSERT_GT(cell, 0);
+    for (UINT id = 33002; id <= 33005; ++id)
+    {
+        const int columns = 8 * int(id - 33001);
+        CCmdUI ui(id);
+        ui.SetCheck(1);
+        frame->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui);
+        EXPECT_EQ(ui.GetCheck(), 0) << id;
+        EXPECT_EQ(ui.IsEnabled(), columns * cell < area.width()) << id;
+        if (!ui.IsEnabled())
+            continue;
+        sub->move(area.width() - 50, 10);
+        const int height = sub->height();
+        ASSERT_TRUE(frame->OnCmdMsg(id, CN_COMMAND, nullptr)) << id;
+        Pump();
+        EXPECT_EQ(chart->GetClientRect().Width() / cell, columns) << id;
+        EXPECT_EQ(chart->GetClientRect().Width() % cell, 0) << id;
+        EXPECT_EQ(sub->height(), height) << id;
+        EXPECT_EQ(sub->y(), 10) << id;
+        EXPECT_EQ(sub->geometry().right() + 1, std::max(area.width(), sub->width())) << id;
+    }
+    // A maximized window is restored and then sized.
+    sub->move(0, 0);
+    sub->showMaximized();
+    Pump();
+    ASSERT_TRUE(Update(33002).IsEnabled());
+    ASSERT_TRUE(frame->OnCmdMsg(33002, CN_COMMAND, nullptr));
+    Pump();
+    EXPECT_FALSE(sub->isMaximized());
+    EXPECT_EQ(chart->GetClientRect().Width(), 8 * cell);
+    // Cells wider than an eighth of the area: no width fits.
+    chart->SetCellSize(area.width() / 8 + 1, chart->GetCellHeight());
+    for (UINT id = 33002; id <= 33005; ++id)
+        EXPECT_FALSE(Update(id).IsEnabled()) << id;
+}
+
 TEST_F(FontWindow, TheActiveSubViewSeesCommandsFirst)
 {
     StoreSizes(120, 200);

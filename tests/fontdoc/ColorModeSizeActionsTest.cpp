@@ -292,3 +292,58 @@ TEST_F(ColorModeFixture, AdaptiveColoursLearntFromTheGlyphs)
     EXPECT_TRUE(bytes == FontBytes(font));
     EXPECT_EQ(8, font.GetDepth());
 }
+
+// "Use dithering" reaches the conversion: a glyph of one mid grey goes to
+// one bit as a pattern with about half its pixels inked, where the threshold
+// inks all or none; names, codes and advances stay; undo is exact.
+TEST_F(ColorModeFixture, DitheringToOneBitKeepsTheGreyAsAPattern)
+{
+    for (const int dither : {0, 1})
+    {
+        SCOPED_TRACE(dither ? "dithered" : "threshold");
+        CBmpFont* f = MakeFont(2, "Grey");
+        f->SetDepth(8);
+        f->SetDefaultColorTable();
+        for (int32_t i = 0; i < 2; ++i)
+        {
+            CGlyph& g = *f->GetGlyph(i);
+            g.SetDepth(8);
+            g.SetBBox(16, 16, 16, 0);
+            // Level 128 of the grey table: half ink.
+            std::fill(g.GetBitmap(), g.GetBitmap() + g.GetBitmapSize(), uint8_t(128));
+        }
+        CFontDocument* doc = OpenNew(f);
+        ASSERT_NE(nullptr, doc);
+        CBmpFont& font = *doc->GetFont();
+        const std::string bytes = FontBytes(font);
+        const std::string name = font.GetGlyph(1)->GetRawName();
+        const int32_t advance = font.GetGlyph(1)->GetAdvance();
+        RegisterActionDialog("CChangeDepthDialog", [dither](const SActionDialogRequest&) {
+            gColorModeDepth = 1;
+            gColorModeTableIndex = 1;
+            gUseDithering = dither;
+            return kIdOk;
+        });
+        ASSERT_TRUE(doc->ExecuteCommand(kCmdColorMode, 0));
+        ASSERT_EQ(1, font.GetDepth());
+        for (int32_t i = 0; i < 2; ++i)
+        {
+            const std::vector<uint32_t> colours = GlyphColours(font, *font.GetGlyph(i));
+            ASSERT_EQ(colours.size(), 256u);
+            const auto inked = std::count_if(colours.begin(), colours.end(),
+                                             [](uint32_t c) { return (c & 0x00FFFFFF) == 0 && (c >> 24) != 0; });
+            if (dither)
+            {
+                EXPECT_GT(inked, 100) << i;
+                EXPECT_LT(inked, 156) << i;
+            }
+            else
+                EXPECT_TRUE(inked == 0 || inked == 256) << inked;
+        }
+        EXPECT_EQ(name, font.GetGlyph(1)->GetRawName());
+        EXPECT_EQ(advance, font.GetGlyph(1)->GetAdvance());
+        ASSERT_TRUE(doc->ExecuteCommand(kCmdEditUndo, 0));
+        EXPECT_TRUE(bytes == FontBytes(font));
+        doc->CloseDocument();
+    }
+}

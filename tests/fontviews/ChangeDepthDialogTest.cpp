@@ -52,15 +52,20 @@ protected:
         dynamic_cast<CComboBox*>(d.GetDlgItem(id))->SetCurSel(index);
         d.SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), LPARAM(d.GetDlgItemWidget(id)));
     }
+    // A 1-bit BDF font of the test data.
+    static std::unique_ptr<CBmpFont> LoadOneBitFont()
+    {
+        CBDFConverter converter;
+        return std::unique_ptr<CBmpFont>(
+            converter.ImportPath(std::filesystem::path(PM_TEST_DATA) / "formats" / "sfnt" / "misc4x6.bdf"));
+    }
     std::unique_ptr<ColorTableArray> tables;
 };
 } // namespace
 
 TEST_F(ChangeDepth, OneBitFontToGraysAndBack)
 {
-    CBDFConverter converter;
-    std::unique_ptr<CBmpFont> font(
-        converter.ImportPath(std::filesystem::path(PM_TEST_DATA) / "formats" / "sfnt" / "misc4x6.bdf"));
+    std::unique_ptr<CBmpFont> font = LoadOneBitFont();
     ASSERT_NE(nullptr, font);
     InvertFontAction action(font.get(), false);
     gColorModeDepth = 1;
@@ -102,4 +107,39 @@ TEST_F(ChangeDepth, OneBitFontToGraysAndBack)
               }));
     EXPECT_EQ(1, gColorModeDepth);
     EXPECT_EQ(100, gColorModeThreshold.level);
+}
+
+// The preview follows every change: the sample glyph's bitmap converted to
+// the chosen depth, the same size as the sample; the choice reaches the
+// colour-mode parameters at once (dithering included) and Cancel puts back
+// what the dialog found.
+TEST_F(ChangeDepth, PreviewFollowsTheChoiceAndCancelPutsItBack)
+{
+    std::unique_ptr<CBmpFont> font = LoadOneBitFont();
+    ASSERT_NE(nullptr, font);
+    InvertFontAction action(font.get(), false);
+    gColorModeDepth = 1;
+    gUseDithering = 0;
+    EXPECT_EQ(IDCANCEL, RunFor(action, [&](CChangeDepthDialog& d) {
+                  ASSERT_NE(nullptr, d.GetPreviewView());
+                  d.UpdatePreview();
+                  const CPixMap* first = d.GetPreviewImage();
+                  ASSERT_NE(nullptr, first);
+                  EXPECT_EQ(1, first->Depth());
+                  const PixRect sample = first->Bounds();
+                  EXPECT_GT(sample.Width(), 0);
+                  Select(d, kIdColorModeCombo, 1);
+                  Select(d, kIdColorDepthCombo, 2);
+                  EXPECT_EQ(8, gColorModeDepth);
+                  EXPECT_TRUE(d.IsPreviewPending());
+                  d.UpdatePreview();
+                  ASSERT_NE(nullptr, d.GetPreviewImage());
+                  EXPECT_EQ(8, d.GetPreviewImage()->Depth());
+                  EXPECT_EQ(sample.Width(), d.GetPreviewImage()->Width());
+                  EXPECT_EQ(sample.Height(), d.GetPreviewImage()->Height());
+                  Toggle(d, kIdDithering);
+                  EXPECT_EQ(1, gUseDithering);
+              }));
+    EXPECT_EQ(1, gColorModeDepth);
+    EXPECT_EQ(0, gUseDithering);
 }

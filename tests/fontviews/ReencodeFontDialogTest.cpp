@@ -9,6 +9,7 @@
 #include "fontviews/CGlyphInfoDialogs.h"
 #include "fontviews/CReencodeFontDialog.h"
 #include "platform/CListBox.h"
+#include "platform/GDI.h"
 #include "tests/common/WindowTestSupport.h"
 
 using namespace actiondlg_test;
@@ -133,6 +134,8 @@ TEST_F(ReencodeDialog, CancelReportsNothing)
 #include "fontviews/CGetGlyphDlg.h"
 #include "platform/CComboBox.h"
 
+#include <QDialog>
+
 namespace
 {
 // Font documents without windows of their own.
@@ -182,16 +185,29 @@ TEST_F(ReencodeDialog, FindGlyphSearchesAndAnswers)
             EXPECT_EQ("Find Glyph", d.GetWindowText());
             EXPECT_FALSE(d.GetDlgItem(IDOK)->IsWindowEnabled());
             Type(d, 1218, "alp");
-            auto* list = dynamic_cast<CListBox*>(d.GetDlgItem(1680));
+            auto* list = dynamic_cast<CFoundGlyphsList*>(d.GetDlgItem(1680));
             ASSERT_NE(nullptr, list);
-            ASSERT_EQ(2, list->GetCount());
-            std::string row;
-            list->GetText(1, row);
-            EXPECT_EQ("alphabet\t03B1", row);
-            list->GetText(0, row);
-            EXPECT_EQ("alpha\t0000", row); // no value: the glyph number
-            list->SetCurSel(1);
-            d.SendMessage(WM_COMMAND, MAKEWPARAM(1680, LBN_SELCHANGE), LPARAM(d.GetDlgItemWidget(1680)));
+            ASSERT_EQ(2, list->GetItemCount());
+            EXPECT_EQ("alphabet", list->ColumnText(1, 0));
+            EXPECT_EQ("03B1", list->ColumnText(1, 1));
+            EXPECT_EQ("alpha", list->ColumnText(0, 0));
+            EXPECT_EQ("0000", list->ColumnText(0, 1)); // no value: the glyph number
+            EXPECT_EQ(2u, list->GetItemData(1));
+            // The first row is chosen and shown in the preview.
+            auto& dialog = dynamic_cast<CGetGlyphDlg&>(d);
+            EXPECT_EQ(0, dialog.GetCurrentGlyph());
+            EXPECT_EQ(0, dialog.GetPreview().GetGlyph());
+            // Two columns fill the list beside its scroll bar, the code column at the right.
+            ASSERT_EQ(2, list->GetColumnCount());
+            EXPECT_GT(list->GetColumnWidth(0), list->GetColumnWidth(1));
+            EXPECT_EQ(list->GetClientRect().Width() - GetSystemMetrics(SM_CXVSCROLL) - 2, list->GetTotalWidth());
+            // A click on the second row makes it current.
+            CRect second;
+            ASSERT_TRUE(list->GetItemRect(1, &second));
+            list->SendMessage(CListCtrl::kLButtonDown, MK_LBUTTON, CListCtrl::PointParam(second.left + 3, second.top + 2));
+            list->SendMessage(CListCtrl::kLButtonUp, 0, CListCtrl::PointParam(second.left + 3, second.top + 2));
+            EXPECT_EQ(2, dialog.GetCurrentGlyph());
+            EXPECT_EQ(2, dialog.GetPreview().GetGlyph());
             // Numeric fields compare with three entries.
             auto* field = dynamic_cast<CComboBox*>(d.GetDlgItem(1521));
             auto* comparison = dynamic_cast<CComboBox*>(d.GetDlgItem(1679));
@@ -200,12 +216,12 @@ TEST_F(ReencodeDialog, FindGlyphSearchesAndAnswers)
             d.SendMessage(WM_COMMAND, MAKEWPARAM(1521, CBN_SELCHANGE), LPARAM(d.GetDlgItemWidget(1521)));
             EXPECT_EQ(3, comparison->GetCount());
             Type(d, 1218, "0");
-            EXPECT_EQ(3, list->GetCount()) << "every advance is 0";
+            EXPECT_EQ(3, list->GetItemCount()) << "every advance is 0";
             field->SetCurSel(0);
             d.SendMessage(WM_COMMAND, MAKEWPARAM(1521, CBN_SELCHANGE), LPARAM(d.GetDlgItemWidget(1521)));
             Type(d, 1218, "alp");
-            list->SetCurSel(1);
-            d.SendMessage(WM_COMMAND, MAKEWPARAM(1680, LBN_SELCHANGE), LPARAM(d.GetDlgItemWidget(1680)));
+            list->SendMessage(CListCtrl::kLButtonDown, MK_LBUTTON, CListCtrl::PointParam(second.left + 3, second.top + 2));
+            list->SendMessage(CListCtrl::kLButtonUp, 0, CListCtrl::PointParam(second.left + 3, second.top + 2));
             Click(d, select ? 1168 : IDOK);
         });
         SActionDialogRequest dialog;
@@ -218,6 +234,63 @@ TEST_F(ReencodeDialog, FindGlyphSearchesAndAnswers)
         EXPECT_EQ((std::vector<int32_t>{0, 2}), request.found);
         EXPECT_EQ(select ? -1 : 2, request.glyph);
     }
+    document->CloseDocument();
+    SetFontDocServices(nullptr);
+}
+
+// Only the height of Find Glyph changes: the list grows with it and the
+// buttons keep to its bottom; the width stays, it never gets lower than at
+// first, and the next dialog opens at the height the user left.
+TEST_F(ReencodeDialog, FindGlyphGrowsOnlyInHeightAndKeepsIt)
+{
+    auto* font = new CBmpFont();
+    font->SetDepth(1);
+    font->AppendGlyph(new CGlyph("a"));
+    QuietServices services;
+    SetFontDocServices(&services);
+    CFontDocument* document = CFontDocument::Create(*CFontHandler::CreateForFont(font, false));
+    ASSERT_NE(nullptr, document);
+    CGetGlyphDlg::s_clientHeight = -1;
+    int grownHeight = 0;
+    for (int run = 0; run < 2; ++run)
+    {
+        SFindGlyphRequest request;
+        request.document = document;
+        CDialog::SetModalHook([&](CDialog& d) {
+            QDialog* q = d.Dialog();
+            ASSERT_NE(nullptr, q);
+            q->show();
+            QApplication::processEvents();
+            const QSize first = q->size();
+            if (run == 1)
+            {
+                EXPECT_EQ(grownHeight, d.GetClientRect().Height());
+                d.EndDialog(IDCANCEL);
+                return;
+            }
+            EXPECT_EQ(first, q->minimumSize());
+            EXPECT_EQ(first.width(), q->maximumWidth());
+            CWnd* list = d.GetDlgItem(1680);
+            CWnd* ok = d.GetDlgItem(IDOK);
+            const CRect listBefore = list->GetWindowRect(), okBefore = ok->GetWindowRect();
+            q->resize(first.width(), first.height() + 60);
+            QApplication::processEvents();
+            const CRect listAfter = list->GetWindowRect(), okAfter = ok->GetWindowRect();
+            EXPECT_EQ(listBefore.Height() + 60, listAfter.Height());
+            EXPECT_EQ(listBefore.Width(), listAfter.Width());
+            EXPECT_EQ(okBefore.top + 60, okAfter.top);
+            EXPECT_EQ(CGetGlyphDlg::s_clientHeight, d.GetClientRect().Height());
+            grownHeight = d.GetClientRect().Height();
+            d.EndDialog(IDCANCEL);
+        });
+        SActionDialogRequest dialog;
+        dialog.dialogName = "CGetGlyphDlg";
+        dialog.extra = &request;
+        RunActionDialog(dialog);
+        CDialog::SetModalHook(nullptr);
+    }
+    EXPECT_GT(grownHeight, 0);
+    CGetGlyphDlg::s_clientHeight = -1;
     document->CloseDocument();
     SetFontDocServices(nullptr);
 }

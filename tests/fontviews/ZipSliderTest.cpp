@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QToolTip>
 
 #include "fontviews/CFilterDialogs.h"
 #include "ui/controls/CZipSliderCtl.h"
@@ -30,6 +31,17 @@ protected:
         target = std::make_unique<CImageActionTarget>(image.get(), nullptr, nullptr, 1, 0, 0, 0);
         action = std::make_unique<CImageGaussianBlurAction>(target.get());
     }
+    // The radius slider of the blur dialog, 127 pixels wide, range 0..100.
+    static CZipSliderCtl* RadiusSlider(CDialog& d)
+    {
+        auto* slider = dynamic_cast<CZipSliderCtl*>(d.GetDlgItem(1335));
+        if (slider)
+        {
+            slider->GetSafeHwnd()->resize(127, 20);
+            slider->SetRange(0, 100, TRUE);
+        }
+        return slider;
+    }
     std::unique_ptr<CPixMap> image;
     std::unique_ptr<CImageActionTarget> target;
     std::unique_ptr<CImageAction> action;
@@ -42,11 +54,9 @@ protected:
 TEST_F(ZipSlider, MousePositionsAndThePlaceOfTheThumb)
 {
     RunImage("CGaussianBlurDialog", action.get(), [&](CWholeFontDialog& d) {
-        auto* slider = dynamic_cast<CZipSliderCtl*>(d.GetDlgItem(1335));
+        CZipSliderCtl* slider = RadiusSlider(d);
         ASSERT_NE(nullptr, slider);
         QWidget* w = slider->GetSafeHwnd();
-        w->resize(127, 20);
-        slider->SetRange(0, 100, TRUE);
         struct Case
         {
             int x, pos;
@@ -79,6 +89,44 @@ TEST_F(ZipSlider, MousePositionsAndThePlaceOfTheThumb)
         Mouse(w, QEvent::MouseMove, 100, 5);
         EXPECT_EQ(1, gGaussianRadius);
         EXPECT_FALSE(slider->Render().isNull());
+        Click(d, IDOK);
+    });
+}
+
+// With the tooltip flag the position shows below the thumb while the thumb
+// is held, follows the drag and goes on release; without it none shows. A
+// held-thumb picture is drawn only while the thumb is held.
+TEST_F(ZipSlider, TooltipAndHeldThumbWhileTheThumbIsHeld)
+{
+    RunImage("CGaussianBlurDialog", action.get(), [&](CWholeFontDialog& d) {
+        CZipSliderCtl* slider = RadiusSlider(d);
+        ASSERT_NE(nullptr, slider);
+        QWidget* w = slider->GetSafeHwnd();
+        auto pressThumb = [&] {
+            const CRect thumb = slider->GetThumbRect();
+            Mouse(w, QEvent::MouseButtonPress, (thumb.left + thumb.right) / 2, 5);
+        };
+        // The program's own sliders show no tooltip.
+        slider->SetPos(50);
+        pressThumb();
+        EXPECT_TRUE(slider->IsThumbHeld());
+        EXPECT_FALSE(slider->IsTooltipShown());
+        Mouse(w, QEvent::MouseButtonRelease, 63, 5);
+
+        slider->SetBitmaps(0, 0, 122, 12 | CZipSliderCtl::kTooltipFollows);
+        slider->SetPos(50);
+        const QImage idle = slider->Render();
+        pressThumb();
+        ASSERT_TRUE(slider->IsThumbHeld());
+        EXPECT_TRUE(slider->IsTooltipShown());
+        EXPECT_EQ("50", QToolTip::text().toStdString());
+        EXPECT_NE(idle, slider->Render()) << "the held thumb has its own picture";
+        Mouse(w, QEvent::MouseMove, 114, 5);
+        EXPECT_EQ("100", QToolTip::text().toStdString());
+        Mouse(w, QEvent::MouseButtonRelease, 114, 5);
+        EXPECT_FALSE(slider->IsTooltipShown());
+        slider->SetPos(50);
+        EXPECT_EQ(idle, slider->Render());
         Click(d, IDOK);
     });
 }

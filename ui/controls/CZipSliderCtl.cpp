@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QSlider>
+#include <QToolTip>
 
 namespace
 {
@@ -59,6 +60,24 @@ QImage LoadPicture(UINT id)
     std::snprintf(name, sizeof name, ":/bitmaps/%u.png", id);
     return QImage(QString::fromLatin1(name));
 }
+
+// A thumb picture: the colour of its top-left pixel is transparent.
+QImage LoadThumbPicture(UINT id)
+{
+    QImage picture = LoadPicture(id);
+    if (picture.isNull())
+        return picture;
+    picture = picture.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = picture.pixel(0, 0);
+    for (int y = 0; y < picture.height(); ++y)
+    {
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            if (row[x] == key)
+                row[x] = 0;
+    }
+    return picture;
+}
 } // namespace
 
 QWidget* CZipSliderCtl::CreateWidgetForWindow(const CREATESTRUCT& cs, QWidget* parent)
@@ -82,15 +101,34 @@ void CZipSliderCtl::Watch()
     m_watched = true;
 }
 
-void CZipSliderCtl::SetBitmaps(UINT channel, UINT thumb, UINT pressedThumb, UINT)
+void CZipSliderCtl::SetBitmaps(UINT channel, UINT thumb, UINT pressedThumb, UINT flags)
 {
     if (!GetSafeHwnd())
         return;
     Watch();
+    m_tooltipFollows = (flags & kTooltipFollows) != 0;
+    m_tooltip = (flags & (kTooltip | kTooltipFollows)) != 0;
     m_channel = LoadPicture(channel ? channel : 375);
-    m_thumb = LoadPicture(thumb ? thumb : 376);
-    m_pressedThumb = pressedThumb ? LoadPicture(pressedThumb) : QImage();
+    m_thumb = LoadThumbPicture(thumb ? thumb : 376);
+    m_pressedThumb = pressedThumb ? LoadThumbPicture(pressedThumb) : QImage();
     Invalidate(TRUE);
+}
+
+std::string CZipSliderCtl::GetTooltipText() const { return std::to_string(GetPos()); }
+
+void CZipSliderCtl::ShowTooltip()
+{
+    QWidget* w = GetSafeHwnd();
+    if (!w)
+        return;
+    // It stays where it first showed unless it follows the thumb.
+    if (!m_tooltipShown || m_tooltipFollows)
+    {
+        const CRect thumb = GetThumbRect();
+        m_tooltipAt = w->mapToGlobal(QPoint(thumb.left, thumb.bottom));
+    }
+    QToolTip::showText(m_tooltipAt, QString::fromStdString(GetTooltipText()), w);
+    m_tooltipShown = true;
 }
 
 void CZipSliderCtl::UpdateBuddyText()
@@ -149,6 +187,8 @@ void CZipSliderCtl::Press(CPoint point)
         SetCapture();
     }
     Place(PosFromPoint(point));
+    if (onThumb && m_tooltip)
+        ShowTooltip();
     TellParent();
 }
 
@@ -159,11 +199,19 @@ void CZipSliderCtl::Drag(CPoint point)
         return;
     Place(v);
     UpdateWindow();
+    // The tooltip shows the new position; it moves along when it follows.
+    if (m_thumbHeld && m_tooltip)
+        ShowTooltip();
     TellParent();
 }
 
 void CZipSliderCtl::Release()
 {
+    if (m_tooltipShown)
+    {
+        QToolTip::hideText();
+        m_tooltipShown = false;
+    }
     if (m_thumbHeld)
         ReleaseCapture();
     m_buttonDown = false;

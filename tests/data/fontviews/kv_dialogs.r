@@ -9,7 +9,7 @@
 #define IDCANCEL 2
 
 resource 'WIND'(IDD_FIND_GLYPH){
-  {200, 200, 585, 638},
+  {200, 200, 585, 834},
   movableDBoxProc,
   invisible,
   noGoAway,
@@ -20,7 +20,7 @@ resource 'WIND'(IDD_FIND_GLYPH){
 
 Resource 'PPob' (IDD_FIND_GLYPH){{
  ObjectData { DialogBox {IDD_FIND_GLYPH, modal, noCloseBox, hasTitleBar, noResize, noSizeBox, noZoom, hasShowNew, enabled, hasTarget, noGetSelectClick, noHideOnSuspend, hasDelaySelect, noEraseOnUpdate,
-    438, 385, 438, 385, 438, 385, 0, -1, -1}},
+    634, 385, 634, 385, 634, 385, 0, -1, -1}},
  BeginSubs {},
     ObjectData {WindowThemeAttachment {any,execute,hasOwner,activeDialog,inactiveDialog,activeDialog,inactiveDialog}},
     ObjectData {PopupButton {1521, {175, 28}, visible , enabled, unbound, unbound, unbound, unbound, 23, 22, 0,
@@ -31,11 +31,13 @@ Resource 'PPob' (IDD_FIND_GLYPH){{
       defaultSuperView, 1218, regular, useAppFont, "", 32767, hasBox, noWordWrap, noAutoScroll, noTextBuffering, noOutlineHilite, noInlineInput, noTextServices, noFilter}},
     ObjectData {CFIListBox {1680, {407, 239}, visible , enabled, unbound, unbound, unbound, unbound, 23, 97, 0,
       defaultSuperView, noHorizScroll, hasVertScroll, noGrowBox, hasFocusBox, 1680, useSystemFont, textList, {}}},
+    ObjectData {StaticText {1523, {181, 314}, visible , enabled, unbound, unbound, unbound, unbound, 446, 22, 0,
+      defaultSuperView, useAppFont, ""}},
     ObjectData {PushButton {1168, {120, 20}, visible , enabled, unbound, unbound, unbound, unbound, 23, 351, 0,
       defaultSuperView, 1168, 0, textOnly, useAppFont, "Select", notDefault}},
-    ObjectData {PushButton {1, {114, 20}, visible , enabled, unbound, unbound, unbound, unbound, 316, 351, 0,
+    ObjectData {PushButton {1, {114, 20}, visible , enabled, unbound, unbound, unbound, unbound, 513, 351, 0,
       defaultSuperView, 1, 0, textOnly, useSystemFont, "OK", notDefault}},
-    ObjectData {PushButton {2, {114, 20}, visible , enabled, unbound, unbound, unbound, unbound, 192, 351, 0,
+    ObjectData {PushButton {2, {114, 20}, visible , enabled, unbound, unbound, unbound, unbound, 388, 351, 0,
       defaultSuperView, 2, 0, textOnly, useSystemFont, "Cancel", notDefault}},
  EndSubs {}
 }};
@@ -44,6 +46,7 @@ resource 'RidL' (IDD_FIND_GLYPH) {{
   1679,
   1218,
   1680,
+  1523,
   1168,
   1,
   2,
