@@ -16,6 +16,8 @@
 #include "editing/view/CImageReplaceTarget.h"
 #include "editing/tools/CToolOptions.h"
 #include "editing/zoom/CZoomScroller.h"
+#include "imageimport/CCellKnifeTool.h"
+#include "imageimport/CCellSelectTool.h"
 #include "imageimport/CImgImportDocument.h"
 #include "imageimport/CImgImportUndoOperations.h"
 #include "imageimport/CShapesInfo.h"
@@ -99,6 +101,7 @@ BEGIN_MESSAGE_MAP(CImgImportView, CEditableZoomView)
     ON_UPDATE_COMMAND_UI(kCmdResetCellScales, OnUpdateCellCommand)
     ON_COMMAND_RANGE(kCmdScaleFromToolOptions, kCmdScaleFromToolOptions, OnCellCommand)
     ON_UPDATE_COMMAND_UI(kCmdScaleFromToolOptions, OnUpdateAlwaysEnabled)
+    ON_MESSAGE(WM_DRAG_INFO, OnCellDragInfo)
 END_MESSAGE_MAP()
 
 CImgImportView::CImgImportView() = default;
@@ -312,10 +315,45 @@ CEditableZoomView::UndoOperation* CImgImportView::MakeImageUndoOperation(int kin
 
 CStEditTool* CImgImportView::CreateCustomTool(int32_t id)
 {
-    // The cell tools come with their own classes; until then none is made.
-    if (id == kCellKnifeToolId && m_shapes.ClearSelection())
-        InvalidateView();
-    return nullptr;
+    switch (id) {
+    case kCellSelectToolId: return new CCellSelectTool(this, id);
+    case kCellKnifeToolId:
+        if (m_shapes.ClearSelection())
+            InvalidateView();
+        return new CCellKnifeTool(this);
+    default: return nullptr;
+    }
+}
+
+// ---------------------------------------------------------------- cell drags
+
+void CImgImportView::BeginCellsDrag(int32_t x, int32_t y)
+{
+    SetDragKindField(kCellsDragKind);
+    for (int i = 0; i < 3; ++i)
+        SetDragData(i, nullptr);
+    BeginDrag(x, y);
+}
+
+bool CImgImportView::IsDraggingCells() const { return IsDragging() && GetDragKindValue() == kCellsDragKind; }
+
+void CImgImportView::ShowDropFeedback(int, int)
+{
+    for (int32_t i = 1; i <= m_shapes.GetCount(); ++i)
+        if (m_shapes.IsCellSelected(i))
+            m_shapes.InvalidateCell(i, this);
+}
+
+void CImgImportView::HideDropFeedback(int x, int y) { ShowDropFeedback(x, y); }
+
+int32_t CImgImportView::FindBaselineAt(const PixPoint& point) const
+{
+    return m_shapes.FindCellHandleAt(point, CellHitTolerance(GetZoom()));
+}
+
+void CImgImportView::MoveCellBaselines(double value, int32_t index, bool relative)
+{
+    m_shapes.MoveBaselines(value, index, relative, this);
 }
 
 bool CImgImportView::OnToolHotKey(UINT) { return false; }
@@ -902,24 +940,6 @@ void CImgImportView::SelectInverse()
     RefreshScaleTool();
 }
 
-void CImgImportView::Copy()
-{
-    if (!IsCellToolActive()) {
-        CEditableZoomView::Copy();
-        return;
-    }
-    // Cells travel through the clipboard in the separation-info stream,
-    // which comes with the separation files.
-}
-
-void CImgImportView::Cut()
-{
-    if (!IsCellToolActive()) {
-        CEditableZoomView::Cut();
-        return;
-    }
-}
-
 void CImgImportView::Erase()
 {
     if (!IsCellToolActive()) {
@@ -929,7 +949,6 @@ void CImgImportView::Erase()
     DeleteSelectedCells(true);
 }
 
-void CImgImportView::Paste() { CEditableZoomView::Paste(); }
 
 void CImgImportView::OnUpdateSelectAll(CCmdUI* cmdUI)
 {
@@ -946,5 +965,3 @@ void CImgImportView::OnUpdateSelectionCommand(CCmdUI* cmdUI)
     else
         CEditableZoomView::OnUpdateSelectionCommand(cmdUI);
 }
-
-void CImgImportView::OnUpdatePaste(CCmdUI* cmdUI) { CEditableZoomView::OnUpdatePaste(cmdUI); }

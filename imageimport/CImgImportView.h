@@ -15,6 +15,7 @@
 #include "pixmap/PixRect.h"
 
 class CCmdUI;
+class CFontDocument;
 class CImgImportDocument;
 class COutlineContour;
 
@@ -69,6 +70,9 @@ constexpr const char* kTextLoseCells =
 // Context menus of the view.
 constexpr UINT kMenuImageSelectionContext = 318;
 constexpr UINT kMenuImageContext = 319;
+
+// The query of a font window that took dropped cells: place them.
+constexpr WPARAM kDragQueryPlaceCells = 1010;
 
 // Key flags of a cell edit that keeps a copy of the old cell.
 constexpr uint16_t kKeysCtrlAlt = 0x900;
@@ -184,6 +188,26 @@ public:
     void SelectCellsInRegion(const PixRect& region, int32_t mode);
     // The snapshot the region modes compare with.
     void TakeSelectionSnapshot() { m_selectionSnapshot = m_shapes.selection; }
+    // ---- cells moved and dragged out by the Cell Select tool ----
+    void SetCellDrag(bool on) { m_cellDrag = on ? 1 : 0; }
+    bool IsCellDragging() const { return m_cellDrag != 0; }
+    void StartCellDrag(const PixPoint& start, int32_t hitCell)
+    {
+        m_cellDrag = 1;
+        m_cellDragStart = start;
+        m_dragHit = hitCell;
+    }
+    int32_t GetDragHitCell() const { return m_dragHit; }
+    // Starts the drag of the selected cells (kind 1006) at a client point.
+    void BeginCellsDrag(int32_t x, int32_t y);
+    // The view is the source of a drag of cells.
+    bool IsDraggingCells() const;
+    void ShowDropFeedback(int x, int y) override;
+    void HideDropFeedback(int x, int y) override;
+    // The cell of the selection whose baseline is under the point, 0 when none.
+    int32_t FindBaselineAt(const PixPoint& point) const;
+    void MoveCellBaselines(double value, int32_t index, bool relative);
+
     // Refits the Scale tool's bar when that tool is current.
     void RefreshScaleTool();
     // The cell under an image point (last drawn first), 0 when none.
@@ -209,6 +233,15 @@ public:
     void CropBySelection();
     void RemoveCellMasks();
     void UpdateCellMasks();
+
+    // A font window took dropped cells (query 1010, the chart as parameter):
+    // they are placed from its drop cell on and selected there; other
+    // queries go to the editable view. Answers the number placed.
+    LRESULT OnCellDragInfo(WPARAM query, LPARAM parameter);
+    // The selected cells (all when none is selected) become glyphs of the
+    // font for the font-window cells from firstCell on, as one undo step.
+    // Answers the number of cells placed.
+    int32_t PlaceCellsIntoFont(CFontDocument& document, int32_t firstCell);
 
     // Invalidates the whole view.
     void InvalidateView() { InvalidateClient(0); }

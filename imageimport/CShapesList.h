@@ -120,6 +120,13 @@ public:
     int32_t FitCellsToContent(const CPixMap* image, CCellView* view);
     void DropCellMasks(CCellView* view);
     void MakeCellMasks(const CPixMap& image, CCellView* view);
+    // The baselines of the selected cells (without a selection, of cell
+    // index) become value, or move by it when relative; answers whether a
+    // baseline was set.
+    bool MoveBaselines(double value, int32_t index, bool relative, CCellView* view);
+    // The first cell of the selection (all cells without one) whose baseline
+    // lies within the tolerance of the point over the cell's width; 0 when none.
+    int32_t FindCellHandleAt(const PixPoint& point, int32_t tolerance) const;
     // Whether the operations on the selection act on cell i.
     bool ActsOn(int32_t index) const;
     // Fills the destination, an owning list, with copies of the cells to

@@ -11,9 +11,11 @@
 #include "bmpfont/CGlyph.h"
 #include "bmpfont/CNameTable.h"
 #include "core/Errors.h"
+#include "core/NameRange.h"
 #include "core/Rounding.h"
 #include "fontdoc/CFontDocument.h"
 #include "fontdoc/CFontHandler.h"
+#include "fontdoc/CFontIndex.h"
 #include "fontdoc/CFontUndo.h"
 #include "pixmap/CPixMap.h"
 
@@ -68,8 +70,16 @@ std::string MakeTemplateName(const SGlyphImportOptions& options, int32_t number)
     return text;
 }
 
+std::string NameFromRange(const std::string& rangeName, int32_t index)
+{
+    const NameRangeList& ranges = TheNameRangeList();
+    const NameRange* range = ranges.GetAt(ranges.FindByName(rangeName.c_str()));
+    const char* name = range ? range->GetGlyphName(index) : nullptr;
+    return name ? std::string(name).substr(0, 79) : std::string();
+}
+
 CGlyph* MakePlacedGlyph(const CBmpFont& font, CPixMap& work, CPixMap& picture, const SPlacedCell& r,
-                        const SGlyphImportOptions& options)
+                        const SGlyphImportOptions& options, const CFontIndex* cells)
 {
     auto glyph = std::make_unique<CGlyph>(font.GetDepth());
     const int32_t ascent = RoundHalfDownToInt(r.ascent);
@@ -82,22 +92,33 @@ CGlyph* MakePlacedGlyph(const CBmpFont& font, CPixMap& work, CPixMap& picture, c
     if (options.skipEmpty && !glyph->HasBitmap())
         return nullptr;
     const int32_t index = r.index;
-    // Codes past U+FFFF are not given (the glyph holds 16-bit values).
-    const int64_t code = int64_t(index) + options.startUnicode;
-    const uint16_t unicode = (code >= 0 && code < 0xFFFF) ? uint16_t(code) : uint16_t(0xFFFF);
     const CNameTable* names = CNameTable::Global();
-    if (options.assignMode == 3) {
-        const std::string name = MakeTemplateName(options, index + options.startNumber);
-        glyph->SetName(name.c_str());
-        if (names)
-            if (const uint16_t u = names->FindUnicode(name.c_str(), true))
-                glyph->AddUnicode(u);
-    } else if (options.assignMode == 2 && unicode != 0xFFFF) {
-        glyph->AddUnicode(unicode);
-        if (names) {
-            const std::string name = names->GetGlyphName(unicode);
+    if (r.code != -1 && cells) {
+        // A cell dropped on a font window takes the name and codes of the
+        // font cell it lands on.
+        cells->AssignCellLabel(r.code, *glyph, false);
+        if (!glyph->HasName() && glyph->HasUnicode() && names) {
+            const std::string name = names->GetGlyphName(glyph->GetFirstUnicode());
             if (!name.empty())
                 glyph->SetName(name.c_str());
+        }
+    } else if (options.assignMode == 1 || options.assignMode == 3) {
+        const std::string name = options.assignMode == 1 ? NameFromRange(options.nameRange, index)
+                                                         : MakeTemplateName(options, index + options.startNumber);
+        glyph->SetName(name.c_str());
+        if (names && !name.empty())
+            if (const uint16_t u = names->FindUnicode(name.c_str(), true))
+                glyph->AddUnicode(u);
+    } else if (options.assignMode == 2) {
+        // Codes past U+FFFF are not given (the glyph holds 16-bit values).
+        const int64_t code = int64_t(index) + options.startUnicode;
+        if (code >= 0 && code < 0xFFFF) {
+            glyph->AddUnicode(uint16_t(code));
+            if (names) {
+                const std::string name = names->GetGlyphName(uint16_t(code));
+                if (!name.empty())
+                    glyph->SetName(name.c_str());
+            }
         }
     }
     glyph->GenerateMetrics(work, font, 1, 1, options.metricsMode, options.metricsLeft, options.metricsRight, 0);
@@ -110,21 +131,25 @@ int32_t PlaceRecordsIntoDocument(CFontDocument& document, const std::vector<SPla
     CBmpFont* font = document.GetFont();
     if (!font || records.empty())
         return -1;
+    const CFontIndex& index = document.GetIndex();
     CPixMap work;
     font->SetupPixMap(work);
-    std::vector<std::unique_ptr<CGlyph>> made;
+    // Each new glyph with the glyph it replaces (-1: by its labels).
+    std::vector<std::pair<std::unique_ptr<CGlyph>, int32_t>> made;
     for (const SPlacedCell& r : records)
-        if (CGlyph* g = MakePlacedGlyph(*font, work, picture, r, options))
-            made.emplace_back(g);
+        if (CGlyph* g = MakePlacedGlyph(*font, work, picture, r, options, &index)) {
+            const int32_t shown = r.code != -1 ? index.GetEntry(r.code).glyph : -1;
+            made.emplace_back(std::unique_ptr<CGlyph>(g), shown);
+        }
     if (made.empty())
         return -1;
     document.AddUndoOperation(new CFullFontOperation(font));
     int32_t first = -1;
-    for (std::unique_ptr<CGlyph>& g : made) {
-        int32_t existing = -1;
-        if (g->HasUnicode())
+    for (auto& [g, shown] : made) {
+        int32_t existing = shown >= 0 && shown < font->GetGlyphCount() ? shown : -1;
+        if (existing < 0 && g->HasUnicode())
             existing = font->FindByUnicode(g->GetFirstUnicode()).glyph;
-        else if (g->HasName() && *g->GetRawName())
+        else if (existing < 0 && g->HasName() && *g->GetRawName())
             existing = font->FindGlyphByName(g->GetRawName(), false).glyph;
         int32_t number;
         if (existing >= 0) {

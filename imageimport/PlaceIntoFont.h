@@ -11,6 +11,7 @@
 
 class CBmpFont;
 class CFontDocument;
+class CFontIndex;
 class CGlyph;
 class CPixMap;
 
@@ -40,12 +41,18 @@ std::string MakeGlyphNumberFormat(int32_t digits, int32_t base);
 // The template name of a number: prefix, the number in the base, suffix.
 std::string MakeTemplateName(const SGlyphImportOptions& options, int32_t number);
 
+// Entry index of the named range of the name-range list, at most 79
+// characters; empty when the range or the entry does not exist.
+std::string NameFromRange(const std::string& rangeName, int32_t index);
+
 // The glyph of one record; null when it is empty and empty cells are skipped.
+// A record with a code takes the labels of that cell of the font window.
 CGlyph* MakePlacedGlyph(const CBmpFont& font, CPixMap& work, CPixMap& picture, const SPlacedCell& record,
-                        const SGlyphImportOptions& options);
+                        const SGlyphImportOptions& options, const CFontIndex* cells = nullptr);
 
 // Places the records into the document's font as one undoable step: a glyph
-// with the Unicode value (else the name) of an existing one takes its place,
+// for a font cell that shows a glyph, or with the Unicode value (else the
+// name) of an existing one, takes its place,
 // the others are appended; the first placed glyph is then selected in the
 // font window. Answers its number, or -1 when nothing was placed.
 int32_t PlaceRecordsIntoDocument(CFontDocument& document, const std::vector<SPlacedCell>& records,
