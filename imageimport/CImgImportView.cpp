@@ -329,9 +329,11 @@ CStEditTool* CImgImportView::CreateCustomTool(int32_t id)
 
 void CImgImportView::BeginCellsDrag(int32_t x, int32_t y)
 {
+    // A chart marks as many cells as are dragged: offset 0, cells 1 to n.
     SetDragKindField(kCellsDragKind);
-    for (int i = 0; i < 3; ++i)
-        SetDragData(i, nullptr);
+    SetDragData(0, nullptr);
+    SetDragData(1, reinterpret_cast<void*>(intptr_t(1)));
+    SetDragData(2, reinterpret_cast<void*>(intptr_t(std::max(1, m_shapes.CountSelected()))));
     BeginDrag(x, y);
 }
 

@@ -152,7 +152,7 @@ LRESULT CImgImportView::OnCellDragInfo(WPARAM query, LPARAM parameter)
 int32_t CImgImportView::PlaceCellsIntoFont(CFontDocument& document, int32_t firstCell)
 {
     CPixMap* image = GetImage();
-    if (!image)
+    if (!image || firstCell < 0)
         return 0;
     CShapesList placed(false);
     double meanScale = 0;

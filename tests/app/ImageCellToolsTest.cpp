@@ -10,7 +10,9 @@
 #include "core/LHandleStream.h"
 #include "core/MemoryHandle.h"
 #include "fontdoc/CFontDocument.h"
+#include "fontviews/CFontView.h"
 #include "imageimport/CCellSelectTool.h"
+#include "metrics/CFontDocFrame.h"
 #include "imageimport/CShapesInfo.h"
 #include "imageimport/PlaceIntoFont.h"
 #include "imageimport/separation/SeparationStream.h"
@@ -221,4 +223,75 @@ TEST_F(ImageCellTools, CellsTravelThroughTheClipboardOnlyWithACellTool)
     EXPECT_FALSE(IsClipboardFormatAvailable(format));
     view->OnUndo(); // the cut comes back
     EXPECT_EQ(Shapes().GetCount(), 3);
+}
+
+namespace {
+
+// A new font window holding glyphs A and B made from the first two cells.
+CFontDocument* FontOfTwoCells(CImgImportView& view)
+{
+    CShapesList placed(false);
+    double meanScale = 0;
+    CShapesList& shapes = view.GetShapesList();
+    shapes.ClearSelection();
+    shapes.SetCellSelected(1, true);
+    shapes.SetCellSelected(2, true);
+    const std::vector<SPlacedCell> records =
+        shapes.GetPlacementRecords(*view.GetImage(), false, -1, placed, meanScale);
+    CFontDocument* font = MakeNewFontDocument(*view.GetImage(), records, meanScale);
+    if (font)
+        PlaceRecordsIntoDocument(*font, records, *view.GetImage(), SGlyphImportOptions{});
+    shapes.ClearSelection();
+    return font;
+}
+
+} // namespace
+
+TEST_F(ImageCellTools, CellsDroppedOnAFontCellReplaceItsGlyphAsOneUndoStep)
+{
+    SGlyphImportOptions{}.Store();
+    // Cell 3 gets a wider bar, so that its glyph differs from A's.
+    for (int32_t y = 6; y < 22; ++y)
+        for (int32_t x = 44; x < 55; ++x)
+            view->GetImage()->SetPixel(x, y, 0xFF000000u);
+    CFontDocument* font = FontOfTwoCells(*view);
+    ASSERT_NE(font, nullptr);
+    ASSERT_EQ(font->GetFont()->GetGlyphCount(), 2);
+    const int32_t a = font->GetFont()->FindByUnicode(0x41).glyph;
+    ASSERT_GE(a, 0);
+    const int32_t widthBefore = font->GetFont()->GetGlyph(a)->GetWidth();
+    const int32_t undoBefore = font->GetUndoList().GetPosition();
+    auto* frame = dynamic_cast<CFontDocFrame*>(static_cast<CWnd*>(font->GetDocumentWindow()));
+    ASSERT_NE(frame, nullptr);
+    CFontView* chart = frame->GetFontView();
+    ASSERT_NE(chart, nullptr);
+    const int32_t cell = font->GetIndex().FindGlyph(a);
+    ASSERT_GE(cell, 0);
+
+    // Dropped on A's cell, cell 3 replaces glyph A and keeps its code.
+    Shapes().SetCellSelected(3, true);
+    EXPECT_EQ(view->PlaceCellsIntoFont(*font, cell), 1);
+    ASSERT_EQ(font->GetFont()->GetGlyphCount(), 2);
+    const int32_t placed = font->GetFont()->FindByUnicode(0x41).glyph;
+    ASSERT_GE(placed, 0);
+    EXPECT_GT(font->GetFont()->GetGlyph(placed)->GetWidth(), widthBefore);
+    EXPECT_EQ(font->GetUndoList().GetPosition(), undoBefore + 1);
+    font->ExecuteCommand(kCmdEditUndo, 0);
+    EXPECT_EQ(font->GetFont()->GetGlyph(font->GetFont()->FindByUnicode(0x41).glyph)->GetWidth(), widthBefore);
+
+    // Through the drop protocol: the chart asks the source of a cells drop
+    // (query 1010) to place them at its drop cell, and selects them there.
+    const int32_t drop = chart->GetDropFirst();
+    const uint16_t dropCode = font->GetIndex().GetCellCode(drop);
+    chart->SendMessage(WM_DRAG_END, 0, reinterpret_cast<LPARAM>(static_cast<CWnd*>(view)));
+    chart->DropDragged(kDragKindCells, false, false);
+    ASSERT_EQ(font->GetFont()->GetGlyphCount(), 3);
+    EXPECT_GE(font->GetFont()->FindByUnicode(dropCode).glyph, 0);
+    EXPECT_TRUE(font->GetIndex().IsSelected(drop));
+
+    // No drop cell: nothing is placed.
+    EXPECT_EQ(view->PlaceCellsIntoFont(*font, -1), 0);
+    env.services.saveCloseAnswer = kIdOk;
+    font->CloseDocument();
+    PumpEvents();
 }
