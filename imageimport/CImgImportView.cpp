@@ -21,6 +21,7 @@
 #include "imageimport/CImgImportDocument.h"
 #include "imageimport/CImgImportUndoOperations.h"
 #include "imageimport/CShapesInfo.h"
+#include "imageimport/separation/SeparationRun.h"
 #include "pixmap/CPixMap.h"
 #include "platform/CContextMenuManager.h"
 #include "platform/CToolBarKit.h"
@@ -545,12 +546,16 @@ void CImgImportView::SetScale(double scale, bool undo)
 {
     if (undo)
         PushCellsInfoUndo();
-    // Every cell and the default take the scale.
-    for (int32_t i = 1; i <= m_shapes.GetCount(); ++i)
-        m_shapes.GetCellForChange(i)->scale = scale;
-    m_shapes.defaultScale = scale;
-    m_shapes.SetModified();
+    m_shapes.SetScale(scale);
+    ShowCellScale();
     SetModified(true);
+}
+
+void CImgImportView::ShowCellScale()
+{
+    // The tool options show the scale the cells were given.
+    if (GetToolScale() != gCurrentCellScale)
+        SetToolScale(gCurrentCellScale);
 }
 
 int32_t CImgImportView::FindCellAt(const PixPoint& point) const
@@ -622,10 +627,8 @@ void CImgImportView::SetScaleFromToolOptions()
         scale = 0;
     if (const CPixMap* image = GetImage())
         scale = std::min(scale, 3.0 * image->Height());
-    for (int32_t i = 1; i <= m_shapes.GetCount(); ++i)
-        m_shapes.GetCellForChange(i)->scale = scale;
-    m_shapes.defaultScale = scale;
-    m_shapes.SetModified();
+    m_shapes.SetScale(scale);
+    SetModified(true);
 }
 
 void CImgImportView::OnUpdateAlwaysEnabled(CCmdUI* cmdUI) { cmdUI->Enable(true); }
@@ -633,11 +636,8 @@ void CImgImportView::OnUpdateAlwaysEnabled(CCmdUI* cmdUI) { cmdUI->Enable(true);
 void CImgImportView::ResetCellScales()
 {
     PushCellsUndo();
-    // Each cell's scale goes back to its height above the baseline.
-    for (int32_t i = 1; i <= m_shapes.GetCount(); ++i) {
-        CShapesInfo* cell = m_shapes.GetCellForChange(i);
-        cell->scale = std::abs(cell->baseline - cell->top);
-    }
+    m_shapes.ResetScales();
+    ShowCellScale();
     InvalidateView();
     SetModified(true);
 }
@@ -647,13 +647,9 @@ void CImgImportView::AutoBaselines()
     if (!GetImage())
         return;
     PushCellsInfoUndo();
-    for (int32_t i = 1; i <= m_shapes.GetCount(); ++i) {
-        CShapesInfo* cell = m_shapes.GetCellForChange(i);
-        const int32_t row = GetImage()->FindBaselineRow(cell->GetRect());
-        if (row >= cell->top && row <= cell->bottom)
-            cell->baseline = row;
-    }
+    m_shapes.RedetectBaselines(*GetImage());
     InvalidateView();
+    RefreshScaleTool();
     SetModified(true);
 }
 
@@ -662,9 +658,8 @@ void CImgImportView::DetectBoundingBoxes()
     if (!GetImage())
         return;
     PushCellsUndo();
-    for (int32_t i = 1; i <= m_shapes.GetCount(); ++i)
-        m_shapes.GetCellForChange(i)->FitToContent(*GetImage());
-    InvalidateView();
+    m_shapes.FitCellsToContent(GetImage(), this);
+    RefreshScaleTool();
     SetModified(true);
 }
 
@@ -680,10 +675,7 @@ void CImgImportView::AlignBaselines(UINT id)
     for (int32_t i = 1; i <= m_shapes.GetCount(); ++i)
         if (m_shapes.IsCellSelected(i)) {
             const CShapesInfo* cell = m_shapes.GetCell(i);
-            const PixRect r = cell->GetRect();
-            box = values.empty() ? r
-                                 : PixRect{std::min(box.left, r.left), std::min(box.top, r.top),
-                                           std::max(box.right, r.right), std::max(box.bottom, r.bottom)};
+            box = values.empty() ? cell->GetRect() : UnionPixRect(box, cell->GetRect());
             values.push_back(cell->baseline);
         }
     if (values.empty())
@@ -691,9 +683,12 @@ void CImgImportView::AlignBaselines(UINT id)
     PushCellsInfoUndo();
     const double target = AlignedBaseline(type, values, GetImage(), box);
     for (int32_t i = 1; i <= m_shapes.GetCount(); ++i)
-        if (m_shapes.IsCellSelected(i))
+        if (m_shapes.IsCellSelected(i)) {
+            m_shapes.InvalidateCell(i, this);
             m_shapes.GetCellForChange(i)->SetBaseline(target, false);
-    InvalidateView();
+            m_shapes.InvalidateCell(i, this);
+        }
+    m_shapes.SetModified();
     SetModified(true);
 }
 
@@ -718,10 +713,7 @@ double CImgImportView::AlignedBaseline(int type, const std::vector<double>& base
 void CImgImportView::BaselinesToCellBottom()
 {
     PushCellsInfoUndo();
-    for (int32_t i = 1; i <= m_shapes.GetCount(); ++i) {
-        CShapesInfo* cell = m_shapes.GetCellForChange(i);
-        cell->SetBaseline(cell->bottom, false);
-    }
+    m_shapes.ResetBaselines();
     InvalidateView();
     SetModified(true);
 }
@@ -822,9 +814,7 @@ void CImgImportView::CropBySelection()
 void CImgImportView::RemoveCellMasks()
 {
     PushCellsUndo();
-    for (int32_t i = 1; i <= m_shapes.GetCount(); ++i)
-        m_shapes.GetCellForChange(i)->DropMask();
-    InvalidateView();
+    m_shapes.DropCellMasks(this);
     SetModified(true);
 }
 
@@ -836,9 +826,7 @@ void CImgImportView::UpdateCellMasks()
     if (!floating)
         return;
     PushCellsUndo();
-    for (int32_t i = 1; i <= m_shapes.GetCount(); ++i)
-        m_shapes.GetCellForChange(i)->MakeMask(*floating);
-    InvalidateView();
+    m_shapes.MakeCellMasks(*floating, this);
     SetModified(true);
 }
 

@@ -181,6 +181,8 @@ public:
     void TakeSelectedCells(CShapesList& list);
     void CopySelectedCells(CShapesList& list) const;
     void SetScale(double scale, bool undo);
+    // The tool options take the scale last given to the cells.
+    void ShowCellScale();
     // Mode 0: the cell under the point alone; 1: toggles it; 2: deselects it.
     void SelectCellAt(const PixPoint& point, int32_t mode);
     // Mode 0: exactly the cells touching the region; 1: those whose state
