@@ -15,6 +15,7 @@
 #include "pixmap/PixRect.h"
 #include "pixmap/ThresholdSettings.h"
 
+class COutlineContour;
 class CPixMap;
 class LStream;
 struct AutosplitOptions;
@@ -106,6 +107,10 @@ public:
     // Reduces the image to a mask with the list's threshold, then orders the
     // cells and detects their baselines on it.
     void RedetectBaselines(const CPixMap& image);
+    // Refines each row's baseline from the image's outline (in units of
+    // outlineScale pixels per em): the mean height of the outline points
+    // within a pixel of the row's baseline, once fitted to the row's box.
+    void CreateGlobalBaselines(const COutlineContour& outline, double outlineScale);
     double AverageHeightScale(bool selectedOnly) const;
     void SetScale(double value);
     double CommonScale();
