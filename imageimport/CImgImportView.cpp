@@ -59,10 +59,15 @@ public:
     }
 };
 
-// Default colours of the cell frames (0x00BBGGRR).
-constexpr COLORREF kCellColor = 0x00C08000;
+// Colours of the cells (0x00BBGGRR): frames without options, the tints
+// combined with the image by destination AND brush, the highlight of
+// selected cells while they are dragged.
+constexpr COLORREF kCellColor = 0x00FF0000;
 constexpr COLORREF kSelectedCellColor = 0x000000FF;
-constexpr COLORREF kBaselineColor = 0x0000A000;
+constexpr COLORREF kCellTint = 0x00DCDCDC;
+constexpr COLORREF kSelectedCellTint = 0x00DCFFFF;
+constexpr COLORREF kCellHighlight = 0x0000FF00;
+constexpr DWORD kRopDestAndBrush = 0x00A000C9;
 
 } // namespace
 
@@ -103,6 +108,10 @@ BEGIN_MESSAGE_MAP(CImgImportView, CEditableZoomView)
     ON_COMMAND_RANGE(kCmdScaleFromToolOptions, kCmdScaleFromToolOptions, OnCellCommand)
     ON_UPDATE_COMMAND_UI(kCmdScaleFromToolOptions, OnUpdateAlwaysEnabled)
     ON_MESSAGE(WM_DRAG_INFO, OnCellDragInfo)
+    ON_COMMAND_RANGE(kCellSelectToolId, kCellSelectToolId, OnCellToolCommand)
+    ON_COMMAND_RANGE(kCellKnifeToolId, kCellKnifeToolId, OnCellToolCommand)
+    ON_UPDATE_COMMAND_UI(kCellSelectToolId, OnUpdateToolCommand)
+    ON_UPDATE_COMMAND_UI(kCellKnifeToolId, OnUpdateToolCommand)
 END_MESSAGE_MAP()
 
 CImgImportView::CImgImportView() = default;
@@ -199,27 +208,57 @@ void CImgImportView::DrawAfterImage(CDrawCanvas& canvas, const CRect& clip, cons
                                     const PixRect& imageRect)
 {
     CEditableZoomView::DrawAfterImage(canvas, clip, viewRect, imageRect);
-    if (!m_showCells && !m_showBaselines)
-        return;
-    // A one-pixel frame around every cell meeting the painted part, the
-    // selected ones in their own colour, and the baselines.
-    for (int32_t i = 1; i <= m_shapes.GetCount(); ++i) {
-        bool selected = false;
-        const CShapesInfo* cell = m_shapes.GetCell(i, &selected);
-        selected = m_shapes.IsCellSelected(i);
-        const CRect r = ImageToViewRect(cell->GetRect());
-        if (r.right <= clip.left || clip.right <= r.left || r.bottom <= clip.top || clip.bottom <= r.top)
-            continue;
-        if (m_showCells) {
-            const COLORREF c = selected ? kSelectedCellColor : kCellColor;
-            canvas.FillSolidRect(RECT{r.left, r.top, r.right, r.top + 1}, c);
-            canvas.FillSolidRect(RECT{r.left, r.bottom - 1, r.right, r.bottom}, c);
-            canvas.FillSolidRect(RECT{r.left, r.top, r.left + 1, r.bottom}, c);
-            canvas.FillSolidRect(RECT{r.right - 1, r.top, r.right, r.bottom}, c);
+    DrawCells(canvas, clip, m_showCells != 0, m_showBaselines != 0, IsDraggingCells());
+}
+
+void CImgImportView::DrawCells(CDrawCanvas& canvas, const CRect& clip, bool frames, bool baselines, bool highlight)
+{
+    const SAppOptions* o = App() ? &App()->Options() : nullptr;
+    const COLORREF cellColour = o ? COLORREF(o->Cell) : kCellColor;
+    const COLORREF selectedColour = o ? COLORREF(o->SelCell) : kSelectedCellColor;
+    auto frame = [&canvas](const RECT& r, COLORREF c) {
+        canvas.FillSolidRect(RECT{r.left, r.top, r.right, r.top + 1}, c);
+        canvas.FillSolidRect(RECT{r.left, r.bottom - 1, r.right, r.bottom}, c);
+        canvas.FillSolidRect(RECT{r.left, r.top, r.left + 1, r.bottom}, c);
+        canvas.FillSolidRect(RECT{r.right - 1, r.top, r.right, r.bottom}, c);
+    };
+    // A 5 x 5 square at a corner; hollow ones are cleared and framed.
+    auto handle = [&canvas, &frame](int32_t x, int32_t y, COLORREF c, bool hollow) {
+        const RECT square{x - 2, y - 2, x + 3, y + 3};
+        if (!hollow) {
+            canvas.FillSolidRect(square, c);
+            return;
         }
-        if (m_showBaselines) {
-            const int32_t y = ImageToViewPoint(PixPoint{0, int32_t(cell->baseline)}).y;
-            canvas.FillSolidRect(RECT{r.left, y, r.right, y + 1}, kBaselineColor);
+        canvas.FillSolidRect(square, RGB(255, 255, 255));
+        frame(square, c);
+    };
+    for (int32_t i = 1; i <= m_shapes.GetCount(); ++i) {
+        const CShapesInfo* cell = m_shapes.GetCell(i);
+        const bool selected = m_shapes.IsCellSelected(i);
+        const CRect r = ImageToViewRect(cell->GetRect());
+        if (r.right + 2 <= clip.left || clip.right <= r.left - 2 || r.bottom + 2 <= clip.top || clip.bottom <= r.top - 2)
+            continue;
+        const COLORREF c = selected ? selectedColour : cellColour;
+        const bool plain = !(selected && highlight);
+        if (frames) {
+            canvas.PatternRect(RECT{r.left + 1, r.top + 1, r.right, r.bottom},
+                               selected ? kSelectedCellTint : kCellTint, kRopDestAndBrush);
+            if (plain)
+                frame(RECT{r.left, r.top, r.right + 1, r.bottom + 1}, c);
+            if (plain && i == m_shapes.activeCell)
+                for (int32_t x : {int32_t(r.left), int32_t(r.right)})
+                    for (int32_t y : {int32_t(r.top), int32_t(r.bottom)})
+                        handle(x, y, c, false);
+            if (!plain) {
+                frame(RECT{r.left, r.top, r.right + 1, r.bottom + 1}, kCellHighlight);
+                frame(RECT{r.left - 1, r.top - 1, r.right + 2, r.bottom + 2}, kCellHighlight);
+            }
+        }
+        if (baselines && plain) {
+            const int32_t y = ImageToViewPoint(PixPoint{cell->right - 1, TruncatedCoordinate(cell->baseline)}).y;
+            canvas.FillSolidRect(RECT{r.left, y, r.right, y + 1}, c);
+            handle(r.left, y, c, true);
+            handle(r.right, y, c, true);
         }
     }
 }
@@ -324,6 +363,12 @@ CStEditTool* CImgImportView::CreateCustomTool(int32_t id)
         return new CCellKnifeTool(this);
     default: return nullptr;
     }
+}
+
+void CImgImportView::OnCellToolCommand(UINT id)
+{
+    if (GetImage())
+        SelectTool(int32_t(id));
 }
 
 // ---------------------------------------------------------------- cell drags

@@ -116,6 +116,10 @@ public:
     int SupportsOutline() override;
     void DrawAfterImage(CDrawCanvas& canvas, const CRect& clip, const CRect& viewRect,
                         const PixRect& imageRect) override;
+    // The cells over the painted image: tint and frame (frames), corner
+    // handles of the active cell, baselines with end handles; while the
+    // selected cells are dragged out (highlight) they show a green frame.
+    void DrawCells(CDrawCanvas& canvas, const CRect& clip, bool frames, bool baselines, bool highlight);
     void GetOutlineColor(uint8_t rgb[3]) override;
     int GetOutlineStyle() override;
     void OnContextMenu(int32_t x, int32_t y) override;
@@ -217,6 +221,8 @@ public:
 
     // ---- commands ----
     void OnCellCommand(UINT id);
+    // The cell tools' commands choose the tool.
+    void OnCellToolCommand(UINT id);
     void OnLayerCommand(UINT id);
     void OnUpdateCellCommand(CCmdUI* cmdUI);
     void MakeCellFromSelection();
