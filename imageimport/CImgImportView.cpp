@@ -20,6 +20,7 @@
 #include "imageimport/CCellSelectTool.h"
 #include "imageimport/CImgImportDocument.h"
 #include "imageimport/CImgImportUndoOperations.h"
+#include "imageimport/CScaleTool.h"
 #include "imageimport/CShapesInfo.h"
 #include "imageimport/separation/SeparationRun.h"
 #include "pixmap/CPixMap.h"
@@ -109,6 +110,8 @@ BEGIN_MESSAGE_MAP(CImgImportView, CEditableZoomView)
     ON_UPDATE_COMMAND_UI(kCmdScaleFromToolOptions, OnUpdateAlwaysEnabled)
     ON_MESSAGE(WM_DRAG_INFO, OnCellDragInfo)
     ON_COMMAND_RANGE(kCellSelectToolId, kCellSelectToolId, OnCellToolCommand)
+    ON_COMMAND_RANGE(kScaleToolId, kScaleToolId, OnCellToolCommand)
+    ON_UPDATE_COMMAND_UI(kScaleToolId, OnUpdateToolCommand)
     ON_COMMAND_RANGE(kCellKnifeToolId, kCellKnifeToolId, OnCellToolCommand)
     ON_UPDATE_COMMAND_UI(kCellSelectToolId, OnUpdateToolCommand)
     ON_UPDATE_COMMAND_UI(kCellKnifeToolId, OnUpdateToolCommand)
@@ -209,6 +212,8 @@ void CImgImportView::DrawAfterImage(CDrawCanvas& canvas, const CRect& clip, cons
 {
     CEditableZoomView::DrawAfterImage(canvas, clip, viewRect, imageRect);
     DrawCells(canvas, clip, m_showCells != 0, m_showBaselines != 0, IsDraggingCells());
+    if (auto* scale = dynamic_cast<CScaleTool*>(GetCurrentTool()))
+        scale->DrawBar(canvas);
 }
 
 void CImgImportView::DrawCells(CDrawCanvas& canvas, const CRect& clip, bool frames, bool baselines, bool highlight)
@@ -357,6 +362,7 @@ CStEditTool* CImgImportView::CreateCustomTool(int32_t id)
 {
     switch (id) {
     case kCellSelectToolId: return new CCellSelectTool(this, id);
+    case kScaleToolId: return new CScaleTool(this);
     case kCellKnifeToolId:
         if (m_shapes.ClearSelection())
             InvalidateView();
@@ -660,7 +666,10 @@ void CImgImportView::SelectCellsInRegion(const PixRect& region, int32_t mode)
 
 void CImgImportView::RefreshScaleTool()
 {
-    // The Scale tool's bar comes with that tool.
+    if (auto* scale = dynamic_cast<CScaleTool*>(GetCurrentTool())) {
+        scale->FitBarLength();
+        scale->PlaceBar();
+    }
 }
 
 // ---------------------------------------------------------------- cell commands

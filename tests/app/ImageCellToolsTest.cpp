@@ -11,7 +11,9 @@
 #include "core/MemoryHandle.h"
 #include "fontdoc/CFontDocument.h"
 #include "fontviews/CFontView.h"
+#include "editing/tools/CToolOptions.h"
 #include "imageimport/CCellSelectTool.h"
+#include "imageimport/CScaleTool.h"
 #include "metrics/CFontDocFrame.h"
 #include "imageimport/CShapesInfo.h"
 #include "imageimport/PlaceIntoFont.h"
@@ -294,4 +296,45 @@ TEST_F(ImageCellTools, CellsDroppedOnAFontCellReplaceItsGlyphAsOneUndoStep)
     env.services.saveCloseAnswer = kIdOk;
     font->CloseDocument();
     PumpEvents();
+}
+
+TEST_F(ImageCellTools, ScaleBarEndSetsTheScaleToHundredthsAsOneUndoStep)
+{
+    SGlyphImportOptions{}.Store();
+    view->SelectTool(kScaleToolId);
+    auto* scale = dynamic_cast<CScaleTool*>(view->GetCurrentTool());
+    ASSERT_NE(scale, nullptr);
+    ASSERT_DOUBLE_EQ(Shapes().CommonScale(), 24); // 24 pixels from top to baseline
+    scale->SetBarStart(30, 28, true);
+    EXPECT_DOUBLE_EQ(scale->BarLength(), 24);
+    EXPECT_EQ(scale->GetBarEnd().y, 4);
+    const int32_t position = UndoPosition();
+
+    // Escape during a drag of the end restores the scale and leaves no record.
+    scale->OnMouseMove(0, {30, 4});
+    scale->OnButtonDown(0, {30, 4});
+    scale->OnMouseMove(0, {30, 0});
+    EXPECT_DOUBLE_EQ(Shapes().GetCell(1)->scale, 28);
+    scale->Cancel();
+    EXPECT_DOUBLE_EQ(Shapes().GetCell(1)->scale, 24);
+    EXPECT_EQ(UndoPosition(), position);
+
+    // The end dragged aside: the length to hundredths is every cell's scale.
+    scale->SetBarStart(30, 28, true);
+    scale->OnMouseMove(0, {30, 4});
+    scale->OnButtonDown(0, {30, 4});
+    scale->OnMouseMove(0, {33, 0}); // length sqrt(9 + 784) = 28.1603...
+    scale->OnButtonUp(0, {33, 0});
+    for (int32_t i = 1; i <= 3; ++i)
+        EXPECT_DOUBLE_EQ(Shapes().GetCell(i)->scale, 28.16) << i;
+    EXPECT_DOUBLE_EQ(GetToolScale(), 28.16);
+    EXPECT_EQ(UndoPosition(), position + 1);
+    view->OnUndo();
+    EXPECT_DOUBLE_EQ(Shapes().GetCell(2)->scale, 24);
+
+    // Selecting cells puts the bar at their left on their lowest baseline.
+    tool = scale;
+    Click(0, {29, 14});
+    EXPECT_EQ(scale->GetBarStart().x, 22);
+    EXPECT_EQ(scale->GetBarStart().y, 26);
 }
