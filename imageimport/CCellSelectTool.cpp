@@ -300,7 +300,8 @@ void CCellSelectTool::ApplyRect(const PixRect& rect, uint16_t flags)
     const int32_t mode = SelectionModeFromFlags(flags);
     if (mode <= 2) {
         SelectInRect(rect, mode);
-        m_cellView->UpdateActiveCell();
+        if (ShowsActiveCell())
+            m_cellView->UpdateActiveCell();
     } else if (rect.right - rect.left > 1 && rect.bottom - rect.top > 1) {
         m_cellView->AddCellFromRect(rect, true, true);
         m_cellView->UpdateActiveCell();
