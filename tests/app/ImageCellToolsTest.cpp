@@ -8,6 +8,7 @@
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CGlyph.h"
 #include "core/LHandleStream.h"
+#include "core/NameRange.h"
 #include "core/MemoryHandle.h"
 #include "fontdoc/CFontDocument.h"
 #include "fontviews/CFontView.h"
@@ -337,4 +338,35 @@ TEST_F(ImageCellTools, ScaleBarEndSetsTheScaleToHundredthsAsOneUndoStep)
     Click(0, {29, 14});
     EXPECT_EQ(scale->GetBarStart().x, 22);
     EXPECT_EQ(scale->GetBarStart().y, 26);
+}
+
+// "Names": each cell takes the entry of the chosen name range at its
+// reading position, and the name table's code of that name.
+TEST_F(ImageCellTools, NamesModeTakesTheNamesOfTheChosenRange)
+{
+    TheNameRangeList().LoadFolder(std::string(PM_TEST_DATA) + "/core");
+    ASSERT_GE(TheNameRangeList().FindByName("Basic Latin"), 0);
+    EXPECT_EQ(NameFromRange("Basic Latin", 1), "one");
+    EXPECT_EQ(NameFromRange("Basic Latin", 99), "");
+    EXPECT_EQ(NameFromRange("No such range", 0), "");
+
+    CFontDocument* font = FontOfTwoCells(*view);
+    ASSERT_NE(font, nullptr);
+    SGlyphImportOptions options;
+    options.assignMode = 1;
+    options.nameRange = "Basic Latin";
+    CShapesList placed(false);
+    double meanScale = 0;
+    Shapes().SetCellSelected(3, true);
+    std::vector<SPlacedCell> records = Shapes().GetPlacementRecords(*view->GetImage(), false, -1, placed, meanScale);
+    ASSERT_EQ(records.size(), 1u);
+    records[0].index = 1;
+    ASSERT_GE(PlaceRecordsIntoDocument(*font, records, *view->GetImage(), options), 0);
+    const int32_t one = font->GetFont()->FindGlyphByName("one", false).glyph;
+    ASSERT_GE(one, 0);
+    EXPECT_EQ(font->GetFont()->GetGlyph(one)->GetFirstUnicode(), 0x31);
+    TheNameRangeList().DeleteAll();
+    env.services.saveCloseAnswer = kIdOk;
+    font->CloseDocument();
+    PumpEvents();
 }
