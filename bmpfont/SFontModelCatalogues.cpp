@@ -1,5 +1,6 @@
 #include "bmpfont/SFontModelCatalogues.h"
 
+#include "core/NameRange.h"
 #include "outline/font/FindDataFile.h"
 
 SFontModelCatalogues::SFontModelCatalogues() { GlobalNameTable = &outlineNames; }
@@ -16,6 +17,7 @@ void SFontModelCatalogues::Load(const SDataFolders& f, SCatalogueOptions& option
 
     palettes.LoadPalettes((f.appMachine / "Palettes" / "*").string());
     colorTables.LoadFolder(f.program.empty() ? f.appMachine : f.program);
+    TheNameRangeList().LoadFolder(f.program.empty() ? f.appMachine : f.program);
 
     std::filesystem::path p;
     if (!FindDataFile(p, "mapping", options.namesFileName))

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "core/LDocument.h"
+#include "core/NameRange.h"
 #include "fontdoc/CFontDocument.h"
 #include "fontviews/CActionDialogs.h"
 #include "platform/CComboBox.h"
@@ -139,8 +140,22 @@ bool CGlyphImportDialog::OnInitDialog()
     if (CWnd* box = GetDlgItem(kIdImportPlaceAll))
         box->EnableWindow(m_placeAllEnabled ? TRUE : FALSE);
     RefreshTargets();
+    FillNameRanges();
     UpdateControls();
     return true;
+}
+
+void CGlyphImportDialog::FillNameRanges()
+{
+    CComboBox* combo = Combo(*this, kIdImportNameRange);
+    if (!combo)
+        return;
+    combo->ResetContent();
+    const NameRangeList& ranges = TheNameRangeList();
+    for (int32_t i = 0; i < ranges.GetCount(); ++i)
+        combo->AddString(ranges.GetAt(i)->GetName());
+    const int32_t found = ranges.FindByName(m_options.nameRange.c_str());
+    combo->SetCurSel(ranges.GetCount() > 0 ? std::max(found, 0) : -1);
 }
 
 LRESULT CGlyphImportDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -180,6 +195,12 @@ void CGlyphImportDialog::OnOK()
     if (!UpdateData(TRUE))
         return;
     m_options.digits = m_options.digits > 0 ? m_options.digits : 1;
+    if (m_options.assignMode == 1) {
+        const NameRange* range = nullptr;
+        if (CComboBox* combo = Combo(*this, kIdImportNameRange))
+            range = TheNameRangeList().GetAt(combo->GetCurSel());
+        m_options.nameRange = range ? range->GetName() : "";
+    }
     m_options.Store();
     EndDialog(IDOK);
 }

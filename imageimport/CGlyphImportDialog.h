@@ -52,6 +52,9 @@ public:
     // Null for "New font...".
     CFontDocument* GetTargetDocument() const;
     void FillTargetCombo();
+    // The names of the name-range list; the one of the "NameRange" option
+    // (else the first) is selected.
+    void FillNameRanges();
     void UpdateControls();
 
     int m_placeAll = 1;

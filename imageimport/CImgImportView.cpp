@@ -16,9 +16,13 @@
 #include "editing/view/CImageReplaceTarget.h"
 #include "editing/tools/CToolOptions.h"
 #include "editing/zoom/CZoomScroller.h"
+#include "imageimport/CCellKnifeTool.h"
+#include "imageimport/CCellSelectTool.h"
 #include "imageimport/CImgImportDocument.h"
 #include "imageimport/CImgImportUndoOperations.h"
+#include "imageimport/CScaleTool.h"
 #include "imageimport/CShapesInfo.h"
+#include "imageimport/separation/SeparationRun.h"
 #include "pixmap/CPixMap.h"
 #include "platform/CContextMenuManager.h"
 #include "platform/CToolBarKit.h"
@@ -56,10 +60,15 @@ public:
     }
 };
 
-// Default colours of the cell frames (0x00BBGGRR).
-constexpr COLORREF kCellColor = 0x00C08000;
+// Colours of the cells (0x00BBGGRR): frames without options, the tints
+// combined with the image by destination AND brush, the highlight of
+// selected cells while they are dragged.
+constexpr COLORREF kCellColor = 0x00FF0000;
 constexpr COLORREF kSelectedCellColor = 0x000000FF;
-constexpr COLORREF kBaselineColor = 0x0000A000;
+constexpr COLORREF kCellTint = 0x00DCDCDC;
+constexpr COLORREF kSelectedCellTint = 0x00DCFFFF;
+constexpr COLORREF kCellHighlight = 0x0000FF00;
+constexpr DWORD kRopDestAndBrush = 0x00A000C9;
 
 } // namespace
 
@@ -99,6 +108,13 @@ BEGIN_MESSAGE_MAP(CImgImportView, CEditableZoomView)
     ON_UPDATE_COMMAND_UI(kCmdResetCellScales, OnUpdateCellCommand)
     ON_COMMAND_RANGE(kCmdScaleFromToolOptions, kCmdScaleFromToolOptions, OnCellCommand)
     ON_UPDATE_COMMAND_UI(kCmdScaleFromToolOptions, OnUpdateAlwaysEnabled)
+    ON_MESSAGE(WM_DRAG_INFO, OnCellDragInfo)
+    ON_COMMAND_RANGE(kCellSelectToolId, kCellSelectToolId, OnCellToolCommand)
+    ON_COMMAND_RANGE(kScaleToolId, kScaleToolId, OnCellToolCommand)
+    ON_UPDATE_COMMAND_UI(kScaleToolId, OnUpdateToolCommand)
+    ON_COMMAND_RANGE(kCellKnifeToolId, kCellKnifeToolId, OnCellToolCommand)
+    ON_UPDATE_COMMAND_UI(kCellSelectToolId, OnUpdateToolCommand)
+    ON_UPDATE_COMMAND_UI(kCellKnifeToolId, OnUpdateToolCommand)
 END_MESSAGE_MAP()
 
 CImgImportView::CImgImportView() = default;
@@ -195,27 +211,59 @@ void CImgImportView::DrawAfterImage(CDrawCanvas& canvas, const CRect& clip, cons
                                     const PixRect& imageRect)
 {
     CEditableZoomView::DrawAfterImage(canvas, clip, viewRect, imageRect);
-    if (!m_showCells && !m_showBaselines)
-        return;
-    // A one-pixel frame around every cell meeting the painted part, the
-    // selected ones in their own colour, and the baselines.
-    for (int32_t i = 1; i <= m_shapes.GetCount(); ++i) {
-        bool selected = false;
-        const CShapesInfo* cell = m_shapes.GetCell(i, &selected);
-        selected = m_shapes.IsCellSelected(i);
-        const CRect r = ImageToViewRect(cell->GetRect());
-        if (r.right <= clip.left || clip.right <= r.left || r.bottom <= clip.top || clip.bottom <= r.top)
-            continue;
-        if (m_showCells) {
-            const COLORREF c = selected ? kSelectedCellColor : kCellColor;
-            canvas.FillSolidRect(RECT{r.left, r.top, r.right, r.top + 1}, c);
-            canvas.FillSolidRect(RECT{r.left, r.bottom - 1, r.right, r.bottom}, c);
-            canvas.FillSolidRect(RECT{r.left, r.top, r.left + 1, r.bottom}, c);
-            canvas.FillSolidRect(RECT{r.right - 1, r.top, r.right, r.bottom}, c);
+    DrawCells(canvas, clip, m_showCells != 0, m_showBaselines != 0, IsDraggingCells());
+    if (auto* scale = dynamic_cast<CScaleTool*>(GetCurrentTool()))
+        scale->DrawBar(canvas);
+}
+
+void CImgImportView::DrawCells(CDrawCanvas& canvas, const CRect& clip, bool frames, bool baselines, bool highlight)
+{
+    const SAppOptions* o = App() ? &App()->Options() : nullptr;
+    const COLORREF cellColour = o ? COLORREF(o->Cell) : kCellColor;
+    const COLORREF selectedColour = o ? COLORREF(o->SelCell) : kSelectedCellColor;
+    auto frame = [&canvas](const RECT& r, COLORREF c) {
+        canvas.FillSolidRect(RECT{r.left, r.top, r.right, r.top + 1}, c);
+        canvas.FillSolidRect(RECT{r.left, r.bottom - 1, r.right, r.bottom}, c);
+        canvas.FillSolidRect(RECT{r.left, r.top, r.left + 1, r.bottom}, c);
+        canvas.FillSolidRect(RECT{r.right - 1, r.top, r.right, r.bottom}, c);
+    };
+    // A 5 x 5 square at a corner; hollow ones are cleared and framed.
+    auto handle = [&canvas, &frame](int32_t x, int32_t y, COLORREF c, bool hollow) {
+        const RECT square{x - 2, y - 2, x + 3, y + 3};
+        if (!hollow) {
+            canvas.FillSolidRect(square, c);
+            return;
         }
-        if (m_showBaselines) {
-            const int32_t y = ImageToViewPoint(PixPoint{0, int32_t(cell->baseline)}).y;
-            canvas.FillSolidRect(RECT{r.left, y, r.right, y + 1}, kBaselineColor);
+        canvas.FillSolidRect(square, RGB(255, 255, 255));
+        frame(square, c);
+    };
+    for (int32_t i = 1; i <= m_shapes.GetCount(); ++i) {
+        const CShapesInfo* cell = m_shapes.GetCell(i);
+        const bool selected = m_shapes.IsCellSelected(i);
+        const CRect r = ImageToViewRect(cell->GetRect());
+        if (r.right + 2 <= clip.left || clip.right <= r.left - 2 || r.bottom + 2 <= clip.top || clip.bottom <= r.top - 2)
+            continue;
+        const COLORREF c = selected ? selectedColour : cellColour;
+        const bool plain = !(selected && highlight);
+        if (frames) {
+            canvas.PatternRect(RECT{r.left + 1, r.top + 1, r.right, r.bottom},
+                               selected ? kSelectedCellTint : kCellTint, kRopDestAndBrush);
+            if (plain)
+                frame(RECT{r.left, r.top, r.right + 1, r.bottom + 1}, c);
+            if (plain && i == m_shapes.activeCell)
+                for (int32_t x : {int32_t(r.left), int32_t(r.right)})
+                    for (int32_t y : {int32_t(r.top), int32_t(r.bottom)})
+                        handle(x, y, c, false);
+            if (!plain) {
+                frame(RECT{r.left, r.top, r.right + 1, r.bottom + 1}, kCellHighlight);
+                frame(RECT{r.left - 1, r.top - 1, r.right + 2, r.bottom + 2}, kCellHighlight);
+            }
+        }
+        if (baselines && plain) {
+            const int32_t y = ImageToViewPoint(PixPoint{cell->right - 1, TruncatedCoordinate(cell->baseline)}).y;
+            canvas.FillSolidRect(RECT{r.left, y, r.right, y + 1}, c);
+            handle(r.left, y, c, true);
+            handle(r.right, y, c, true);
         }
     }
 }
@@ -312,10 +360,54 @@ CEditableZoomView::UndoOperation* CImgImportView::MakeImageUndoOperation(int kin
 
 CStEditTool* CImgImportView::CreateCustomTool(int32_t id)
 {
-    // The cell tools come with their own classes; until then none is made.
-    if (id == kCellKnifeToolId && m_shapes.ClearSelection())
-        InvalidateView();
-    return nullptr;
+    switch (id) {
+    case kCellSelectToolId: return new CCellSelectTool(this, id);
+    case kScaleToolId: return new CScaleTool(this);
+    case kCellKnifeToolId:
+        if (m_shapes.ClearSelection())
+            InvalidateView();
+        return new CCellKnifeTool(this);
+    default: return nullptr;
+    }
+}
+
+void CImgImportView::OnCellToolCommand(UINT id)
+{
+    if (GetImage())
+        SelectTool(int32_t(id));
+}
+
+// ---------------------------------------------------------------- cell drags
+
+void CImgImportView::BeginCellsDrag(int32_t x, int32_t y)
+{
+    // A chart marks as many cells as are dragged: offset 0, cells 1 to n.
+    SetDragKindField(kCellsDragKind);
+    SetDragData(0, nullptr);
+    SetDragData(1, reinterpret_cast<void*>(intptr_t(1)));
+    SetDragData(2, reinterpret_cast<void*>(intptr_t(std::max(1, m_shapes.CountSelected()))));
+    BeginDrag(x, y);
+}
+
+bool CImgImportView::IsDraggingCells() const { return IsDragging() && GetDragKindValue() == kCellsDragKind; }
+
+void CImgImportView::ShowDropFeedback(int, int)
+{
+    for (int32_t i = 1; i <= m_shapes.GetCount(); ++i)
+        if (m_shapes.IsCellSelected(i))
+            m_shapes.InvalidateCell(i, this);
+}
+
+void CImgImportView::HideDropFeedback(int x, int y) { ShowDropFeedback(x, y); }
+
+int32_t CImgImportView::FindBaselineAt(const PixPoint& point) const
+{
+    return m_shapes.FindCellHandleAt(point, CellHitTolerance(GetZoom()));
+}
+
+void CImgImportView::MoveCellBaselines(double value, int32_t index, bool relative)
+{
+    m_shapes.MoveBaselines(value, index, relative, this);
 }
 
 bool CImgImportView::OnToolHotKey(UINT) { return false; }
@@ -505,12 +597,16 @@ void CImgImportView::SetScale(double scale, bool undo)
 {
     if (undo)
         PushCellsInfoUndo();
-    // Every cell and the default take the scale.
-    for (int32_t i = 1; i <= m_shapes.GetCount(); ++i)
-        m_shapes.GetCellForChange(i)->scale = scale;
-    m_shapes.defaultScale = scale;
-    m_shapes.SetModified();
+    m_shapes.SetScale(scale);
+    ShowCellScale();
     SetModified(true);
+}
+
+void CImgImportView::ShowCellScale()
+{
+    // The tool options show the scale the cells were given.
+    if (GetToolScale() != gCurrentCellScale)
+        SetToolScale(gCurrentCellScale);
 }
 
 int32_t CImgImportView::FindCellAt(const PixPoint& point) const
@@ -570,7 +666,10 @@ void CImgImportView::SelectCellsInRegion(const PixRect& region, int32_t mode)
 
 void CImgImportView::RefreshScaleTool()
 {
-    // The Scale tool's bar comes with that tool.
+    if (auto* scale = dynamic_cast<CScaleTool*>(GetCurrentTool())) {
+        scale->FitBarLength();
+        scale->PlaceBar();
+    }
 }
 
 // ---------------------------------------------------------------- cell commands
@@ -582,10 +681,8 @@ void CImgImportView::SetScaleFromToolOptions()
         scale = 0;
     if (const CPixMap* image = GetImage())
         scale = std::min(scale, 3.0 * image->Height());
-    for (int32_t i = 1; i <= m_shapes.GetCount(); ++i)
-        m_shapes.GetCellForChange(i)->scale = scale;
-    m_shapes.defaultScale = scale;
-    m_shapes.SetModified();
+    m_shapes.SetScale(scale);
+    SetModified(true);
 }
 
 void CImgImportView::OnUpdateAlwaysEnabled(CCmdUI* cmdUI) { cmdUI->Enable(true); }
@@ -593,11 +690,8 @@ void CImgImportView::OnUpdateAlwaysEnabled(CCmdUI* cmdUI) { cmdUI->Enable(true);
 void CImgImportView::ResetCellScales()
 {
     PushCellsUndo();
-    // Each cell's scale goes back to its height above the baseline.
-    for (int32_t i = 1; i <= m_shapes.GetCount(); ++i) {
-        CShapesInfo* cell = m_shapes.GetCellForChange(i);
-        cell->scale = std::abs(cell->baseline - cell->top);
-    }
+    m_shapes.ResetScales();
+    ShowCellScale();
     InvalidateView();
     SetModified(true);
 }
@@ -607,13 +701,9 @@ void CImgImportView::AutoBaselines()
     if (!GetImage())
         return;
     PushCellsInfoUndo();
-    for (int32_t i = 1; i <= m_shapes.GetCount(); ++i) {
-        CShapesInfo* cell = m_shapes.GetCellForChange(i);
-        const int32_t row = GetImage()->FindBaselineRow(cell->GetRect());
-        if (row >= cell->top && row <= cell->bottom)
-            cell->baseline = row;
-    }
+    m_shapes.RedetectBaselines(*GetImage());
     InvalidateView();
+    RefreshScaleTool();
     SetModified(true);
 }
 
@@ -622,9 +712,8 @@ void CImgImportView::DetectBoundingBoxes()
     if (!GetImage())
         return;
     PushCellsUndo();
-    for (int32_t i = 1; i <= m_shapes.GetCount(); ++i)
-        m_shapes.GetCellForChange(i)->FitToContent(*GetImage());
-    InvalidateView();
+    m_shapes.FitCellsToContent(GetImage(), this);
+    RefreshScaleTool();
     SetModified(true);
 }
 
@@ -640,10 +729,7 @@ void CImgImportView::AlignBaselines(UINT id)
     for (int32_t i = 1; i <= m_shapes.GetCount(); ++i)
         if (m_shapes.IsCellSelected(i)) {
             const CShapesInfo* cell = m_shapes.GetCell(i);
-            const PixRect r = cell->GetRect();
-            box = values.empty() ? r
-                                 : PixRect{std::min(box.left, r.left), std::min(box.top, r.top),
-                                           std::max(box.right, r.right), std::max(box.bottom, r.bottom)};
+            box = values.empty() ? cell->GetRect() : UnionPixRect(box, cell->GetRect());
             values.push_back(cell->baseline);
         }
     if (values.empty())
@@ -651,9 +737,12 @@ void CImgImportView::AlignBaselines(UINT id)
     PushCellsInfoUndo();
     const double target = AlignedBaseline(type, values, GetImage(), box);
     for (int32_t i = 1; i <= m_shapes.GetCount(); ++i)
-        if (m_shapes.IsCellSelected(i))
+        if (m_shapes.IsCellSelected(i)) {
+            m_shapes.InvalidateCell(i, this);
             m_shapes.GetCellForChange(i)->SetBaseline(target, false);
-    InvalidateView();
+            m_shapes.InvalidateCell(i, this);
+        }
+    m_shapes.SetModified();
     SetModified(true);
 }
 
@@ -678,10 +767,7 @@ double CImgImportView::AlignedBaseline(int type, const std::vector<double>& base
 void CImgImportView::BaselinesToCellBottom()
 {
     PushCellsInfoUndo();
-    for (int32_t i = 1; i <= m_shapes.GetCount(); ++i) {
-        CShapesInfo* cell = m_shapes.GetCellForChange(i);
-        cell->SetBaseline(cell->bottom, false);
-    }
+    m_shapes.ResetBaselines();
     InvalidateView();
     SetModified(true);
 }
@@ -782,9 +868,7 @@ void CImgImportView::CropBySelection()
 void CImgImportView::RemoveCellMasks()
 {
     PushCellsUndo();
-    for (int32_t i = 1; i <= m_shapes.GetCount(); ++i)
-        m_shapes.GetCellForChange(i)->DropMask();
-    InvalidateView();
+    m_shapes.DropCellMasks(this);
     SetModified(true);
 }
 
@@ -796,9 +880,7 @@ void CImgImportView::UpdateCellMasks()
     if (!floating)
         return;
     PushCellsUndo();
-    for (int32_t i = 1; i <= m_shapes.GetCount(); ++i)
-        m_shapes.GetCellForChange(i)->MakeMask(*floating);
-    InvalidateView();
+    m_shapes.MakeCellMasks(*floating, this);
     SetModified(true);
 }
 
@@ -902,24 +984,6 @@ void CImgImportView::SelectInverse()
     RefreshScaleTool();
 }
 
-void CImgImportView::Copy()
-{
-    if (!IsCellToolActive()) {
-        CEditableZoomView::Copy();
-        return;
-    }
-    // Cells travel through the clipboard in the separation-info stream,
-    // which comes with the separation files.
-}
-
-void CImgImportView::Cut()
-{
-    if (!IsCellToolActive()) {
-        CEditableZoomView::Cut();
-        return;
-    }
-}
-
 void CImgImportView::Erase()
 {
     if (!IsCellToolActive()) {
@@ -929,7 +993,6 @@ void CImgImportView::Erase()
     DeleteSelectedCells(true);
 }
 
-void CImgImportView::Paste() { CEditableZoomView::Paste(); }
 
 void CImgImportView::OnUpdateSelectAll(CCmdUI* cmdUI)
 {
@@ -946,5 +1009,3 @@ void CImgImportView::OnUpdateSelectionCommand(CCmdUI* cmdUI)
     else
         CEditableZoomView::OnUpdateSelectionCommand(cmdUI);
 }
-
-void CImgImportView::OnUpdatePaste(CCmdUI* cmdUI) { CEditableZoomView::OnUpdatePaste(cmdUI); }

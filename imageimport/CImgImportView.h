@@ -15,6 +15,7 @@
 #include "pixmap/PixRect.h"
 
 class CCmdUI;
+class CFontDocument;
 class CImgImportDocument;
 class COutlineContour;
 
@@ -70,6 +71,9 @@ constexpr const char* kTextLoseCells =
 constexpr UINT kMenuImageSelectionContext = 318;
 constexpr UINT kMenuImageContext = 319;
 
+// The query of a font window that took dropped cells: place them.
+constexpr WPARAM kDragQueryPlaceCells = 1010;
+
 // Key flags of a cell edit that keeps a copy of the old cell.
 constexpr uint16_t kKeysCtrlAlt = 0x900;
 
@@ -112,6 +116,10 @@ public:
     int SupportsOutline() override;
     void DrawAfterImage(CDrawCanvas& canvas, const CRect& clip, const CRect& viewRect,
                         const PixRect& imageRect) override;
+    // The cells over the painted image: tint and frame (frames), corner
+    // handles of the active cell, baselines with end handles; while the
+    // selected cells are dragged out (highlight) they show a green frame.
+    void DrawCells(CDrawCanvas& canvas, const CRect& clip, bool frames, bool baselines, bool highlight);
     void GetOutlineColor(uint8_t rgb[3]) override;
     int GetOutlineStyle() override;
     void OnContextMenu(int32_t x, int32_t y) override;
@@ -177,6 +185,8 @@ public:
     void TakeSelectedCells(CShapesList& list);
     void CopySelectedCells(CShapesList& list) const;
     void SetScale(double scale, bool undo);
+    // The tool options take the scale last given to the cells.
+    void ShowCellScale();
     // Mode 0: the cell under the point alone; 1: toggles it; 2: deselects it.
     void SelectCellAt(const PixPoint& point, int32_t mode);
     // Mode 0: exactly the cells touching the region; 1: those whose state
@@ -184,6 +194,26 @@ public:
     void SelectCellsInRegion(const PixRect& region, int32_t mode);
     // The snapshot the region modes compare with.
     void TakeSelectionSnapshot() { m_selectionSnapshot = m_shapes.selection; }
+    // ---- cells moved and dragged out by the Cell Select tool ----
+    void SetCellDrag(bool on) { m_cellDrag = on ? 1 : 0; }
+    bool IsCellDragging() const { return m_cellDrag != 0; }
+    void StartCellDrag(const PixPoint& start, int32_t hitCell)
+    {
+        m_cellDrag = 1;
+        m_cellDragStart = start;
+        m_dragHit = hitCell;
+    }
+    int32_t GetDragHitCell() const { return m_dragHit; }
+    // Starts the drag of the selected cells (kind 1006) at a client point.
+    void BeginCellsDrag(int32_t x, int32_t y);
+    // The view is the source of a drag of cells.
+    bool IsDraggingCells() const;
+    void ShowDropFeedback(int x, int y) override;
+    void HideDropFeedback(int x, int y) override;
+    // The cell of the selection whose baseline is under the point, 0 when none.
+    int32_t FindBaselineAt(const PixPoint& point) const;
+    void MoveCellBaselines(double value, int32_t index, bool relative);
+
     // Refits the Scale tool's bar when that tool is current.
     void RefreshScaleTool();
     // The cell under an image point (last drawn first), 0 when none.
@@ -191,6 +221,8 @@ public:
 
     // ---- commands ----
     void OnCellCommand(UINT id);
+    // The cell tools' commands choose the tool.
+    void OnCellToolCommand(UINT id);
     void OnLayerCommand(UINT id);
     void OnUpdateCellCommand(CCmdUI* cmdUI);
     void MakeCellFromSelection();
@@ -209,6 +241,15 @@ public:
     void CropBySelection();
     void RemoveCellMasks();
     void UpdateCellMasks();
+
+    // A font window took dropped cells (query 1010, the chart as parameter):
+    // they are placed from its drop cell on and selected there; other
+    // queries go to the editable view. Answers the number placed.
+    LRESULT OnCellDragInfo(WPARAM query, LPARAM parameter);
+    // The selected cells (all when none is selected) become glyphs of the
+    // font for the font-window cells from firstCell on, as one undo step.
+    // Answers the number of cells placed.
+    int32_t PlaceCellsIntoFont(CFontDocument& document, int32_t firstCell);
 
     // Invalidates the whole view.
     void InvalidateView() { InvalidateClient(0); }

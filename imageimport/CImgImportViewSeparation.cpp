@@ -58,6 +58,7 @@ void CImgImportView::SeparateShapes()
     InvalidateView();
     RefreshScaleTool();
     SetModified(true);
+    SelectTool(kCellSelectToolId);
 }
 
 void CImgImportView::CutCellsAlong(const std::vector<PixPoint>& line, bool undo)

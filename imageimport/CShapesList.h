@@ -15,6 +15,7 @@
 #include "pixmap/PixRect.h"
 #include "pixmap/ThresholdSettings.h"
 
+class COutlineContour;
 class CPixMap;
 class LStream;
 struct AutosplitOptions;
@@ -106,6 +107,10 @@ public:
     // Reduces the image to a mask with the list's threshold, then orders the
     // cells and detects their baselines on it.
     void RedetectBaselines(const CPixMap& image);
+    // Refines each row's baseline from the image's outline (in units of
+    // outlineScale pixels per em): the mean height of the outline points
+    // within a pixel of the row's baseline, once fitted to the row's box.
+    void CreateGlobalBaselines(const COutlineContour& outline, double outlineScale);
     double AverageHeightScale(bool selectedOnly) const;
     void SetScale(double value);
     double CommonScale();
@@ -120,6 +125,13 @@ public:
     int32_t FitCellsToContent(const CPixMap* image, CCellView* view);
     void DropCellMasks(CCellView* view);
     void MakeCellMasks(const CPixMap& image, CCellView* view);
+    // The baselines of the selected cells (without a selection, of cell
+    // index) become value, or move by it when relative; answers whether a
+    // baseline was set.
+    bool MoveBaselines(double value, int32_t index, bool relative, CCellView* view);
+    // The first cell of the selection (all cells without one) whose baseline
+    // lies within the tolerance of the point over the cell's width; 0 when none.
+    int32_t FindCellHandleAt(const PixPoint& point, int32_t tolerance) const;
     // Whether the operations on the selection act on cell i.
     bool ActsOn(int32_t index) const;
     // Fills the destination, an owning list, with copies of the cells to

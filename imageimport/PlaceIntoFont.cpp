@@ -72,18 +72,13 @@ std::string MakeTemplateName(const SGlyphImportOptions& options, int32_t number)
     return text;
 }
 
-namespace
-{
-// Entry i of the program's name range of that name, at most 79 characters;
-// empty without the range or past its end.
-std::string NameRangeEntry(const std::string& range, int32_t i)
+std::string NameFromRange(const std::string& rangeName, int32_t index)
 {
     const NameRangeList& ranges = TheNameRangeList();
-    const NameRange* found = ranges.GetAt(ranges.FindByName(range.c_str()));
-    const char* entry = found ? found->GetGlyphName(i) : nullptr;
-    return entry ? std::string(entry, strnlen(entry, 79)) : std::string();
+    const NameRange* range = ranges.GetAt(ranges.FindByName(rangeName.c_str()));
+    const char* name = range ? range->GetGlyphName(index) : nullptr;
+    return name ? std::string(name, strnlen(name, 79)) : std::string();
 }
-} // namespace
 
 CGlyph* MakePlacedGlyph(const CBmpFont& font, CPixMap& work, CPixMap& picture, const SPlacedCell& r,
                         const SGlyphImportOptions& options)
@@ -105,7 +100,7 @@ CGlyph* MakePlacedGlyph(const CBmpFont& font, CPixMap& work, CPixMap& picture, c
     const CNameTable* names = CNameTable::Global();
     if (options.assignMode == 1 || options.assignMode == 3) {
         // Names from the chosen name range (empty past its end), or by template.
-        const std::string name = options.assignMode == 1 ? NameRangeEntry(options.nameRange, index)
+        const std::string name = options.assignMode == 1 ? NameFromRange(options.nameRange, index)
                                                          : MakeTemplateName(options, index + options.startNumber);
         if (!name.empty()) {
             glyph->SetName(name.c_str());

@@ -41,6 +41,10 @@ std::string MakeGlyphNumberFormat(int32_t digits, int32_t base);
 // The template name of a number: prefix, the number in the base, suffix.
 std::string MakeTemplateName(const SGlyphImportOptions& options, int32_t number);
 
+// Entry index of the named range of the name-range list, at most 79
+// characters; empty when the range or the entry does not exist.
+std::string NameFromRange(const std::string& rangeName, int32_t index);
+
 // The glyph of one record; null when it is empty and empty cells are skipped.
 CGlyph* MakePlacedGlyph(const CBmpFont& font, CPixMap& work, CPixMap& picture, const SPlacedCell& record,
                         const SGlyphImportOptions& options);

@@ -151,6 +151,38 @@ void CShapesList::CutCells(const PixPoint* points, int32_t count, const CPixMap&
     }
 }
 
+bool CShapesList::MoveBaselines(double value, int32_t index, bool relative, CCellView* view)
+{
+    if (IsEmpty())
+        return false;
+    const bool any = CountSelected() > 0;
+    bool set = false;
+    for (int32_t i = 1; i <= GetCount(); ++i) {
+        if (any ? !IsCellSelected(i) : i != index)
+            continue;
+        InvalidateCell(i, view);
+        cells[i]->SetBaseline(value, relative);
+        InvalidateCell(i, view);
+        set = true;
+    }
+    SetModified();
+    return set;
+}
+
+int32_t CShapesList::FindCellHandleAt(const PixPoint& point, int32_t tolerance) const
+{
+    for (int32_t i = 1; i <= GetCount(); ++i) {
+        if (!ActsOn(i))
+            continue;
+        const CShapesInfo& c = *cells[i];
+        const int64_t y = TruncatedCoordinate(c.baseline);
+        if (point.x >= int64_t(c.left) - tolerance && point.x < int64_t(c.right) + tolerance &&
+            point.y >= y - tolerance && point.y < y + 1 + tolerance)
+            return i;
+    }
+    return 0;
+}
+
 CShapesInfo* CShapesList::MakeUnionCell() const
 {
     if (IsEmpty())

@@ -9,6 +9,7 @@
 
 #include "core/Rounding.h"
 #include "imageimport/CShapesList.h"
+#include "outline/bridge/COutlineContour.h"
 #include "imageimport/separation/AutosplitOptions.h"
 #include "imageimport/separation/SeparationRun.h"
 #include "pixmap/CPixMap.h"
@@ -272,6 +273,34 @@ void CShapesList::RedetectBaselines(const CPixMap& image)
     std::unique_ptr<CPixMap> mask = MakeThresholdMask(image, threshold, inverted != 0);
     SortCells(mask.get(), 1);
     DetectBaselines(*mask);
+}
+
+void CShapesList::CreateGlobalBaselines(const COutlineContour& outline, double outlineScale)
+{
+    for (int32_t p = 0; p < rows.GetPairCount(); ++p) {
+        std::vector<int32_t> members;
+        PixRect box{};
+        double scaleSum = 0;
+        for (int32_t i = 1; i <= GetCount(); ++i)
+            if (cells[i]->row == p) {
+                box = members.empty() ? cells[i]->GetRect() : UnionPixRect(box, cells[i]->GetRect());
+                scaleSum += cells[i]->scale;
+                members.push_back(i);
+            }
+        if (members.empty() || box.IsEmpty())
+            continue;
+        const double meanScale = scaleSum / double(members.size());
+        double base = std::trunc(cells[members.back()]->baseline);
+        if (meanScale > 0) {
+            std::unique_ptr<COutlineContour> fitted(
+                outline.FitIntoRect(outlineScale, box, meanScale, box.left, base, false, 1000));
+            if (fitted)
+                base += fitted->MeanYNearBaseline(meanScale);
+        }
+        for (int32_t i : members)
+            cells[i]->baseline = base;
+    }
+    SetModified();
 }
 
 double CShapesList::AverageHeightScale(bool selectedOnly) const

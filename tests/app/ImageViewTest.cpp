@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/CCmdUI.h"
+#include "editing/tools/CToolOptions.h"
 #include "imageimport/CShapesInfo.h"
 #include "tests/app/ImageDocumentTestSupport.h"
 
@@ -216,4 +217,41 @@ TEST(ImageViewAlign, AutoAlignDetectsTheBaselineFromTheImage)
         image.SetPixel(9, y, 1);
     const std::vector<double> baselines{3, 19};
     EXPECT_EQ(CImgImportView::AlignedBaseline(3, baselines, &image, PixRect{0, 0, 20, 20}), 14);
+}
+
+// The older cell commands act as the shapes list's operations: on the
+// selected cells (all without a selection), scales from the height above
+// the baseline times 10/7 made common, scales kept to hundredths.
+TEST_F(ImageView, CellCommandsActOnTheSelectionAndScalesFollowTheBaselines)
+{
+    // Ink from row 2 to row 15 in the first two cells.
+    for (int32_t y = 2; y < 16; ++y)
+        for (int32_t x = 2; x < 6; ++x) {
+            view->GetImage()->SetPixel(x, y, 0xFF000000u);
+            view->GetImage()->SetPixel(x + 10, y, 0xFF000000u);
+        }
+    for (int i = 0; i < 3; ++i)
+        view->AddCellFromRect(PixRect{i * 10, 0, i * 10 + 8, 20}, false, false);
+    CShapesList& shapes = view->GetShapesList();
+    shapes.SetCellSelected(1, true);
+    view->OnCmdMsg(kCmdDetectBoxes, CN_COMMAND, nullptr);
+    EXPECT_EQ(shapes.GetCell(1)->GetRect(), (PixRect{2, 2, 6, 16}));
+    EXPECT_EQ(shapes.GetCell(2)->GetRect(), (PixRect{10, 0, 18, 20})) << "unselected cells keep their box";
+    view->OnCmdMsg(kCmdBaselinesToBottom, CN_COMMAND, nullptr);
+    EXPECT_EQ(shapes.GetCell(1)->baseline, 16);
+    EXPECT_EQ(shapes.GetCell(2)->baseline, 20) << "unselected cells keep their baseline";
+
+    // 14 pixels above the baseline make a scale of 20.
+    shapes.ClearSelection();
+    shapes.GetCellForChange(2)->baseline = 14;
+    shapes.GetCellForChange(2)->top = 0;
+    shapes.GetCellForChange(3)->baseline = 14;
+    view->OnCmdMsg(kCmdResetCellScales, CN_COMMAND, nullptr);
+    for (int32_t i = 1; i <= 3; ++i)
+        EXPECT_DOUBLE_EQ(shapes.GetCell(i)->scale, 20) << i;
+    EXPECT_DOUBLE_EQ(GetToolScale(), 20);
+    view->SetScale(12.345, true);
+    EXPECT_DOUBLE_EQ(shapes.GetCell(3)->scale, 12.34);
+    view->OnUndo();
+    EXPECT_DOUBLE_EQ(shapes.GetCell(3)->scale, 20);
 }

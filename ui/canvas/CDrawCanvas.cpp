@@ -455,6 +455,12 @@ void CDrawCanvas::DrawPatternHLine(int32_t x1, int32_t x2, int32_t y, DWORD rop)
     PatBlt(m_dc, x1, y, x2 - x1, 1, rop);
 }
 
+void CDrawCanvas::PatternRect(const RECT& r, COLORREF colour, DWORD rop)
+{
+    SelectNewBrush(colour);
+    PatBlt(m_dc, r.left, r.top, r.right - r.left, r.bottom - r.top, rop);
+}
+
 void CDrawCanvas::DrawPatternVLine(int32_t y1, int32_t y2, int32_t x, DWORD rop)
 {
     SelectBrush(CacheBrush(kPatternBrush));

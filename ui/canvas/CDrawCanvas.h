@@ -75,6 +75,8 @@ public:
     void FillRect(const RECT& r);
     void FillRectBrush9(const RECT& r);
     void FillSolidRect(const RECT& r, COLORREF colour);
+    // Combines a solid colour with the rectangle by a raster operation.
+    void PatternRect(const RECT& r, COLORREF colour, DWORD rop);
     void InvertRect(const RECT& r);
     void BlackRect(const RECT& r);
     void BlackRectCopy(const RECT& r) { BlackRect(r); }

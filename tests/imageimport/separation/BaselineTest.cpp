@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "imageimport/CShapesList.h"
+#include "outline/bridge/COutlineContour.h"
 #include "pixmap/CPixMap.h"
 
 namespace {
@@ -69,3 +70,28 @@ TEST(Baselines, OnlyTheSelectedCellsMoveWhenThereIsASelection)
 }
 
 } // namespace
+
+// An outline at two units a pixel (1000 units per em at 500 pixels per em)
+// whose glyph box ends half a pixel below the detected baseline: the row's
+// baseline moves by the mean of the outline points near it. Rows without an
+// outline contour inside their box keep the last cell's truncated baseline.
+TEST(Baselines, GlobalBaselinesFollowTheOutlineNearTheRowBaseline)
+{
+    COutlineContour outline(1000);
+    const SIntPoint box[] = {{20, 10}, {40, 10}, {40, 41}, {20, 41}};
+    outline.AddSegment(kOutlineMove, &box[0]);
+    for (int i = 1; i < 4; ++i)
+        outline.AddSegment(kOutlineLine, &box[i]);
+    CShapesList list(false);
+    list.AppendCell(new CShapesInfo(PixRect{10, 5, 20, 21}, 20.7, 0, 20));
+    list.AppendCell(new CShapesInfo(PixRect{30, 50, 40, 66}, 60.4, 0, 20));
+    list.rows.Add(5);
+    list.rows.Add(21);
+    list.rows.Add(50);
+    list.rows.Add(66);
+    list.GetCellForChange(1)->row = 0;
+    list.GetCellForChange(2)->row = 1;
+    list.CreateGlobalBaselines(outline, 500);
+    EXPECT_DOUBLE_EQ(list.GetCell(1)->baseline, 20.5);
+    EXPECT_DOUBLE_EQ(list.GetCell(2)->baseline, 60);
+}
