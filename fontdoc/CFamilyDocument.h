@@ -97,6 +97,9 @@ public:
     // A new font in the family and style of the position (the selected row
     // when none), through the New Font dialog; the new handler or null.
     CFontHandler* CreateProjectFont(const SProjectPosition* position, bool rasterize);
+    // Checks the project against its file format and shows what was found
+    // (or that nothing was); changes nothing. True when it passed.
+    bool VerifyProject();
     // Embedded off on every selected row when any is embedded, else on.
     void ToggleEmbedded();
     // 1 when some selected rows are embedded and none is not, 0 when none is

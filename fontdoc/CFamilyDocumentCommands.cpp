@@ -5,7 +5,10 @@
 #include <string>
 
 #include "bmpfont/CBmpFont.h"
+#include "core/AppServices.h"
+#include "core/CStorageManager.h"
 #include "core/CommandFailure.h"
+#include "core/Errors.h"
 #include "core/CCmdUI.h"
 #include "core/StatusViewer.h"
 #include "fontdoc/CFamily.h"
@@ -27,6 +30,9 @@ constexpr uint32_t kCmdCopy = 57634;
 constexpr uint32_t kCmdCut = 57635;
 constexpr uint32_t kCmdPaste = 57637;
 constexpr uint32_t kCmdDuplicate = 3404;
+constexpr uint32_t kCmdVerifyProject = 32889;
+// Caption of information messages: the product name and version with " Information".
+constexpr int kStrInformationCaption = 139;
 
 CFamilyDocument::SListHooks& ListHooks()
 {
@@ -151,6 +157,22 @@ int CFamilyDocument::EmbeddedCheckState() const
     return embedded && !plain ? 1 : plain && !embedded ? 0 : 2;
 }
 
+bool CFamilyDocument::VerifyProject()
+{
+    CStorageManager* manager = Manager();
+    CDocumentStorage* converter = manager ? manager->FindStorage(mFileType, kCanWrite) : nullptr;
+    if (!converter)
+        ThrowAssert();
+    std::string errors;
+    const bool passed = mStorage.Verify(converter, &errors);
+    if (passed && errors.empty())
+        ShowMessageBox(0, "The project does not have any known problems.", kStrInformationCaption,
+                       kMbIconInformation);
+    else
+        FontDocServices().ShowErrorConsole(errors);
+    return passed;
+}
+
 void CFamilyDocument::ToggleEmbedded()
 {
     const std::vector<SProjectPosition> selected = GetSelectedPositions();
@@ -183,6 +205,7 @@ bool CFamilyDocument::RunProjectCommand(uint32_t command)
     case kCmdCreateNewFamily: CreateNewFamily(); return true;
     case kCmdCreateProjectFont: CreateProjectFont(nullptr, false); return true;
     case kCmdEmbedded: ToggleEmbedded(); return true;
+    case kCmdVerifyProject: VerifyProject(); return true;
     case kCmdProperties: FontDocServices().RunProjectInfo(*this); return true;
     case kCmdDelete: CRemoveFontsAction(*this, true).Run(); return true;
     case kCmdCopy: CCopyFontsAction(*this).Run(); return true;
@@ -204,6 +227,13 @@ bool CFamilyDocument::UpdateProjectCommand(CCmdUI& ui)
     {
     case kCmdCreateNewFamily:
     case kCmdProperties: ui.Enable(true); return true;
+    // Verifying needs a format that writes the project.
+    case kCmdVerifyProject:
+    {
+        CStorageManager* manager = Manager();
+        ui.Enable(manager && manager->FindStorage(mFileType, kCanWrite));
+        return true;
+    }
     case kCmdCreateProjectFont: ui.Enable(!GetSelectedPositions().empty()); return true;
     case kCmdDelete:
     case kCmdCopy:

@@ -211,6 +211,15 @@ void CFontDocDialogs::ShowErrorConsole(const std::string& text)
     dialog.DoModal();
 }
 
+bool CFontDocDialogs::ShowCheckConsole(const std::string& text)
+{
+    LHandleStream stream;
+    stream.WriteCString(text);
+    CCheckConsoleDialog dialog(stream, AfxGetMainWnd());
+    dialog.DoModal();
+    return dialog.m_savePossible != 0;
+}
+
 bool CFontDocDialogs::ChooseProject(const std::string& title, const std::string& prompt,
                                     const std::vector<CFamilyDocument*>& candidates, bool showEmbedded,
                                     bool& embedded, CFamilyDocument*& chosen)

@@ -113,6 +113,7 @@ TEST_F(Wiring, NoServiceIsLeftOnItsQuietDefault)
         UINT dialog;
     } cases[] = {
         {"ShowErrorConsole", [&] { services.ShowErrorConsole("a line\n"); }, IDD_ERRORS_CONSOLE},
+        {"ShowCheckConsole", [&] { services.ShowCheckConsole("a line\n"); }, IDD_CHECK_CONSOLE},
         {"ChooseProject",
          [&] {
              bool embedded = false;
