@@ -226,14 +226,7 @@ void CFamilyDocument::ShowFontInfo(const SProjectPosition& position)
         if (!handler->IsLoaded() && !handler->Load(true))
             return;
         if (CBmpFont* font = handler->GetLoadedFont(); font && !handler->GetLocation().IsOutline())
-        {
-            set.format = &font->GetFormat();
-            set.dimensions = &font->GetDimensions();
-            set.comments = &font->GetComments();
-            set.properties = &font->GetProperties();
-            if (font->GetDepth() > 1)
-                set.threshold = &font->GetThreshold();
-        }
+            SetFontOwnRecords(set, *font);
         // The family and style records go with a font only while Ctrl is held.
         const auto& hooks = CFontDocument::EditingHooks();
         if (!(hooks.isControlDown && hooks.isControlDown()))
