@@ -21,6 +21,7 @@
 #include "fontdoc/CFontHandlersTable.h"
 #include "fontdoc/CProjectStorage.h"
 #include "formats/CFNTConverter.h"
+#include "formats/CFamilyFileConverter.h"
 #include "formats/CFONConverter.h"
 #include "formats/FormatRegistration.h"
 #include "FontDocTestSupport.h"
@@ -285,4 +286,55 @@ TEST_F(ProjectVerify, NoFontPassingShowsTheErrorsAndWritesNothing)
     ASSERT_EQ(consoles.errors.size(), 1u);
     EXPECT_NE(consoles.errors[0].find("Empty family name"), std::string::npos);
     EXPECT_FALSE(fs::exists(out));
+}
+
+// Two outline fonts of one style are one too many, whatever their files.
+TEST_F(ProjectVerify, TwoOutlineFontsOfAStyleAreDuplicates)
+{
+    SFontNamingInfo naming;
+    naming.FAMILY_NAME = "Outlines";
+    naming.macFamilyId = 500;
+    const fs::path dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    const fs::path mono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+    ASSERT_TRUE(fs::exists(dejavu) && fs::exists(mono)) << "fonts-dejavu-core is not installed";
+    for (const fs::path& path : {dejavu, mono})
+        Storage().AddFont(naming, CStyleInfo(),
+                          mTable->FindOrCreateHandler("", SFontLocation(path, -1, -1, kLocationOutlineSfnt), kTypeFNT,
+                                                      0, 1, false, nullptr),
+                          false, false);
+    ASSERT_EQ(Storage().GetStyle(1, 1)->GetCount(), 2);
+    std::string errors;
+    EXPECT_FALSE(Storage().Verify(mManager.FindStorage(kTypeFON, kCanWrite), &errors));
+    EXPECT_EQ(Count(errors, "Duplicated fonts ("), 1u) << errors;
+    // A font set holds no outline font either.
+    EXPECT_EQ(Count(errors, "The desired format doesn't support outline fonts."), 2u) << errors;
+    EXPECT_FALSE(Storage().GetItem(SProjectPosition{1, 1, 2})->GetCheckResult());
+}
+
+namespace
+{
+// A family format that holds one family of one style only.
+class COneFamilyConverter : public CFamilyFileConverter
+{
+public:
+    COneFamilyConverter() : CFamilyFileConverter("One family", 0x4F4E4546, ".one", 0) {}
+    uint32_t GetOwnExportConstraints(const CBmpFont*, uint32_t) override { return 0x2000; }
+};
+} // namespace
+
+TEST_F(ProjectVerify, AOneFamilyFormatFailsTheFamiliesAfterTheFirst)
+{
+    AddFont("Alpha", 300, "ff-5x7.fnt");
+    CFontHandler* second = AddFont("Beta", 301, "ff-6x10.fnt");
+    COneFamilyConverter one;
+    std::string errors;
+    EXPECT_FALSE(Storage().Verify(&one, &errors));
+    EXPECT_EQ(Count(errors, "The desired format doesn't support multiple families and/or styles in one file.\r\n"),
+              1u)
+        << errors;
+    SProjectPosition at;
+    ASSERT_TRUE(Storage().FindHandler(second, at));
+    EXPECT_EQ(at.family, 2);
+    EXPECT_FALSE(Storage().GetItem(at)->GetCheckResult());
+    EXPECT_TRUE(Storage().GetItem(SProjectPosition{1, 1, 1})->GetCheckResult());
 }
