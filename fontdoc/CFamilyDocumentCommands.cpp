@@ -1,24 +1,25 @@
 // The commands of a project window that work on the project's list: new
-// families, new fonts, the embedded flag, the project's information and the
-// item actions (Delete, Copy, Cut, Paste, Duplicate).
+// families, new fonts, the embedded flag, the project's information, Font
+// Info, Verify Project, the export of the selected fonts and the item actions
+// (Delete, Copy, Cut, Paste, Duplicate).
 #include <algorithm>
 #include <string>
 
 #include "bmpfont/CBmpFont.h"
 #include "core/AppServices.h"
-#include "core/CStorageManager.h"
-#include "core/CommandFailure.h"
-#include "core/Errors.h"
 #include "core/CCmdUI.h"
+#include "core/CommandFailure.h"
+#include "core/CStorageManager.h"
+#include "core/Errors.h"
 #include "core/StatusViewer.h"
 #include "fontdoc/ActionDialogs.h"
 #include "fontdoc/CFamily.h"
 #include "fontdoc/CFamilyDocument.h"
 #include "fontdoc/CFontDocServices.h"
+#include "fontdoc/CFontDocument.h"
 #include "fontdoc/CFontHandler.h"
 #include "fontdoc/CFontHandlersTable.h"
 #include "fontdoc/CItemActions.h"
-#include "fontdoc/CFontDocument.h"
 #include "fontdoc/CStyle.h"
 #include "fontdoc/FontInfoCommand.h"
 
