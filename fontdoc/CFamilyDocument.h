@@ -12,6 +12,7 @@
 #include "core/LBroadcaster.h"
 #include "core/LSingleDoc.h"
 #include "fontdoc/CProjectStorage.h"
+#include "fontdoc/SFontInfoSet.h"
 #include "formats/CFontHandlerLink.h"
 
 class CCmdUI;
@@ -25,7 +26,10 @@ constexpr uint32_t kCmdSaveCopyAs = 32887;
 constexpr int32_t kMsgProjectChanged = 0x50724368;  // 'PrCh': parameter 1 = modifies the project
 constexpr int32_t kMsgProjectReloaded = 0x50724163; // 'PrAc'
 
-class CFamilyDocument : public LSingleDoc, public LBroadcaster, public CFamilyDocumentLink
+class CFamilyDocument : public LSingleDoc,
+                        public LBroadcaster,
+                        public CFamilyDocumentLink,
+                        public CFontInfoReceiverMixIn
 {
 public:
     CFamilyDocument(CStorageManager* manager, const std::filesystem::path& path, uint32_t typeCode);
@@ -92,11 +96,27 @@ public:
     // The selected family rows and the distinct fonts below the selected rows
     // (repeats: fonts met more than once, plus the fonts); true with fonts.
     bool CountSelectedSources(int32_t& families, int32_t& repeats, int32_t& fonts) const;
+    // The distinct fonts below the selected rows, in row order, with the
+    // naming and style the project keeps for them.
+    std::vector<SSourceFont> CollectSelectedSources(int32_t& families, int32_t& repeats) const;
+    // Exports the fonts below the selected rows by the export command;
+    // fonts that cannot be loaded are listed afterwards.
+    void ExportSelection(uint32_t command);
     // A new family "Untitled", "Untitled2" ... (97 at most); its family number or 0.
     int32_t CreateNewFamily();
     // A new font in the family and style of the position (the selected row
     // when none), through the New Font dialog; the new handler or null.
     CFontHandler* CreateProjectFont(const SProjectPosition* position, bool rasterize);
+    // Checks the project against its file format and shows what was found
+    // (or that nothing was); changes nothing. True when it passed.
+    bool VerifyProject();
+    // Font Info of a family, style or font row (nothing for the project
+    // row). A font shows its own records; with Ctrl held also those of its
+    // family and style, which a family or style row always shows.
+    void ShowFontInfo(const SProjectPosition& position);
+    // What Font Info changed goes into the fonts of the position shown last;
+    // the project is modified.
+    void OnFontInfoApplied() override;
     // Embedded off on every selected row when any is embedded, else on.
     void ToggleEmbedded();
     // 1 when some selected rows are embedded and none is not, 0 when none is
@@ -122,4 +142,5 @@ private:
     CProjectStorage mStorage;
     uint32_t mFileType = 0x3F3F3F3F;
     void* mWindow = nullptr;
+    SProjectPosition mFontInfoPosition;
 };

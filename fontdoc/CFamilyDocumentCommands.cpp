@@ -1,20 +1,27 @@
 // The commands of a project window that work on the project's list: new
-// families, new fonts, the embedded flag, the project's information and the
-// item actions (Delete, Copy, Cut, Paste, Duplicate).
+// families, new fonts, the embedded flag, the project's information, Font
+// Info, Verify Project, the export of the selected fonts and the item actions
+// (Delete, Copy, Cut, Paste, Duplicate).
 #include <algorithm>
 #include <string>
 
 #include "bmpfont/CBmpFont.h"
-#include "core/CommandFailure.h"
+#include "core/AppServices.h"
 #include "core/CCmdUI.h"
+#include "core/CommandFailure.h"
+#include "core/CStorageManager.h"
+#include "core/Errors.h"
 #include "core/StatusViewer.h"
+#include "fontdoc/ActionDialogs.h"
 #include "fontdoc/CFamily.h"
 #include "fontdoc/CFamilyDocument.h"
 #include "fontdoc/CFontDocServices.h"
+#include "fontdoc/CFontDocument.h"
 #include "fontdoc/CFontHandler.h"
 #include "fontdoc/CFontHandlersTable.h"
 #include "fontdoc/CItemActions.h"
 #include "fontdoc/CStyle.h"
+#include "fontdoc/FontInfoCommand.h"
 
 namespace
 {
@@ -27,6 +34,13 @@ constexpr uint32_t kCmdCopy = 57634;
 constexpr uint32_t kCmdCut = 57635;
 constexpr uint32_t kCmdPaste = 57637;
 constexpr uint32_t kCmdDuplicate = 3404;
+constexpr uint32_t kCmdVerifyProject = 32889;
+constexpr uint32_t kCmdProjectFontInfo = 40553;
+// Of the project's export commands the image set is built; Export Image and
+// the outline export wait for their actions and stay grey.
+constexpr uint32_t kCmdExportImageSetOfSelection = 32898;
+// Caption of information messages: the product name and version with " Information".
+constexpr int kStrInformationCaption = 139;
 
 CFamilyDocument::SListHooks& ListHooks()
 {
@@ -104,7 +118,15 @@ CFontHandler* CFamilyDocument::CreateProjectFont(const SProjectPosition* positio
 
 bool CFamilyDocument::CountSelectedSources(int32_t& families, int32_t& repeats, int32_t& fonts) const
 {
-    families = repeats = fonts = 0;
+    const std::vector<SSourceFont> sources = CollectSelectedSources(families, repeats);
+    fonts = static_cast<int32_t>(sources.size());
+    repeats += fonts;
+    return fonts > 0;
+}
+
+std::vector<SSourceFont> CFamilyDocument::CollectSelectedSources(int32_t& families, int32_t& repeats) const
+{
+    families = repeats = 0;
     std::vector<SSourceFont> sources;
     auto take = [&](const SProjectPosition& p) {
         const SSourceFont source = mStorage.GetSourceFont(p);
@@ -138,9 +160,20 @@ bool CFamilyDocument::CountSelectedSources(int32_t& families, int32_t& repeats, 
         else
             take(p);
     }
-    fonts = static_cast<int32_t>(sources.size());
-    repeats += fonts;
-    return fonts > 0;
+    return sources;
+}
+
+void CFamilyDocument::ExportSelection(uint32_t command)
+{
+    int32_t families = 0, repeats = 0;
+    std::vector<SSourceFont> sources = CollectSelectedSources(families, repeats);
+    CFontHandlersTable* table = CFontHandlersTable::Global();
+    if (sources.empty() || !table)
+        return;
+    std::string errors;
+    table->ExportProjectFonts(sources, static_cast<int32_t>(command), &errors);
+    if (!errors.empty())
+        table->ShowErrorConsole(errors);
 }
 
 int CFamilyDocument::EmbeddedCheckState() const
@@ -149,6 +182,77 @@ int CFamilyDocument::EmbeddedCheckState() const
     for (const SProjectPosition& p : GetSelectedPositions())
         (mStorage.IsEmbedded(p) ? embedded : plain) = true;
     return embedded && !plain ? 1 : plain && !embedded ? 0 : 2;
+}
+
+bool CFamilyDocument::VerifyProject()
+{
+    CStorageManager* manager = Manager();
+    CDocumentStorage* converter = manager ? manager->FindStorage(mFileType, kCanWrite) : nullptr;
+    if (!converter)
+        ThrowAssert();
+    std::string errors;
+    const bool passed = mStorage.Verify(converter, &errors);
+    if (passed && errors.empty())
+        ShowMessageBox(0, "The project does not have any known problems.", kStrInformationCaption,
+                       kMbIconInformation);
+    else
+        FontDocServices().ShowErrorConsole(errors);
+    return passed;
+}
+
+void CFamilyDocument::ShowFontInfo(const SProjectPosition& position)
+{
+    if (position.family == 0 || !CanShowFontInfo())
+        return;
+    mFontInfoPosition = position;
+    CFamily* family = mStorage.GetFamily(position.family);
+    SFontInfoSet set;
+    set.owner = this;
+    set.familyId = position.family;
+    set.styleId = position.style;
+    set.fontId = position.item;
+    set.naming = &family->GetNaming();
+    if (position.style != 0)
+    {
+        set.style = &family->GetStyle(position.style)->GetRecord();
+        set.flags |= kFontInfoStyleEdited;
+    }
+    CFontHandler* handler = nullptr;
+    if (position.style != 0 && position.item != 0)
+    {
+        handler = mStorage.GetFontHandler(position);
+        set.flags |= kFontInfoProjectFont;
+        set.handler = handler;
+        set.resourceName = handler->GetName();
+        if (!handler->IsLoaded() && !handler->Load(true))
+            return;
+        if (CBmpFont* font = handler->GetLoadedFont(); font && !handler->GetLocation().IsOutline())
+            SetFontOwnRecords(set, *font);
+        // The family and style records go with a font only while Ctrl is held.
+        const auto& hooks = CFontDocument::EditingHooks();
+        if (!(hooks.isControlDown && hooks.isControlDown()))
+        {
+            set.naming = nullptr;
+            set.style = nullptr;
+        }
+    }
+    SFontInfoRequest request;
+    request.set = &set;
+    request.receiver = this;
+    SActionDialogRequest dialog;
+    dialog.dialogName = kFontInfoDialogName;
+    dialog.extra = &request;
+    RunActionDialog(dialog);
+    // A font loaded for the dialog goes back out of memory, with its changes.
+    if (handler && handler->IsLoaded() && !handler->GetDocument())
+        handler->UnloadFont();
+}
+
+void CFamilyDocument::OnFontInfoApplied()
+{
+    mStorage.ApplyNaming(mFontInfoPosition);
+    InvalidateView();
+    MarkChanged(true);
 }
 
 void CFamilyDocument::ToggleEmbedded()
@@ -183,6 +287,15 @@ bool CFamilyDocument::RunProjectCommand(uint32_t command)
     case kCmdCreateNewFamily: CreateNewFamily(); return true;
     case kCmdCreateProjectFont: CreateProjectFont(nullptr, false); return true;
     case kCmdEmbedded: ToggleEmbedded(); return true;
+    case kCmdVerifyProject: VerifyProject(); return true;
+    case kCmdProjectFontInfo:
+    {
+        const std::vector<SProjectPosition> selected = GetSelectedPositions();
+        if (!selected.empty())
+            ShowFontInfo(selected.front());
+        return true;
+    }
+    case kCmdExportImageSetOfSelection: ExportSelection(command); return true;
     case kCmdProperties: FontDocServices().RunProjectInfo(*this); return true;
     case kCmdDelete: CRemoveFontsAction(*this, true).Run(); return true;
     case kCmdCopy: CCopyFontsAction(*this).Run(); return true;
@@ -204,16 +317,26 @@ bool CFamilyDocument::UpdateProjectCommand(CCmdUI& ui)
     {
     case kCmdCreateNewFamily:
     case kCmdProperties: ui.Enable(true); return true;
+    // Verifying needs a format that writes the project.
+    case kCmdVerifyProject:
+    {
+        CStorageManager* manager = Manager();
+        ui.Enable(manager && manager->FindStorage(mFileType, kCanWrite));
+        return true;
+    }
     case kCmdCreateProjectFont: ui.Enable(!GetSelectedPositions().empty()); return true;
+    case kCmdProjectFontInfo: ui.Enable(CanShowFontInfo() && !GetSelectedPositions().empty()); return true;
     case kCmdDelete:
     case kCmdCopy:
     case kCmdCut:
     case kCmdDuplicate:
+    case kCmdExportImageSetOfSelection:
     {
         int32_t families = 0, repeats = 0, fonts = 0;
         const bool any = CountSelectedSources(families, repeats, fonts);
-        // Duplicate copies fonts only; the others also take empty families.
-        ui.Enable(ui.m_nID == kCmdDuplicate ? fonts > 0 : any || families > 0);
+        // Duplicate and the export take fonts only; the others also take empty families.
+        const bool fontsOnly = ui.m_nID == kCmdDuplicate || ui.m_nID == kCmdExportImageSetOfSelection;
+        ui.Enable(fontsOnly ? fonts > 0 : any || families > 0);
         return true;
     }
     case kCmdPaste: ui.Enable(FontDocServices().HasFontItemsOnClipboard()); return true;

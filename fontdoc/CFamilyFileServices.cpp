@@ -213,6 +213,10 @@ int16_t CFamilyFileServices::SaveFamilyDocument(CFamilyFileConverter& converter,
     CProjectStorage* storage = project ? project->GetProjectStorage() : nullptr;
     if (!storage)
         return kStatusWrongDocument;
+    // The project file refers to every font and writes every item; the other
+    // family files hold what passed the check, once the user let it go on.
+    if (!dynamic_cast<CProjectConverter*>(&converter) && !storage->Verify(&converter, nullptr))
+        return kStatusAbandoned;
     return converter.WriteFamily(path, *storage);
 }
 

@@ -76,6 +76,13 @@ public:
     }
     // Shows collected error lines in the error console, modally.
     virtual void ShowErrorConsole(const std::string& text) { (void)text; }
+    // The check console: the problems found with "Save what is possible" and
+    // Cancel; true for the first.
+    virtual bool ShowCheckConsole(const std::string& text)
+    {
+        (void)text;
+        return false;
+    }
     // The project chooser: picks one of the candidates; false on Cancel.
     virtual bool ChooseProject(const std::string& title, const std::string& prompt,
                                const std::vector<CFamilyDocument*>& candidates, bool showEmbedded, bool& embedded,

@@ -358,14 +358,19 @@ void CFontHandlersTable::ExportProjectFonts(std::vector<SSourceFont>& list, int3
     if (command != kCmdExportImage)
     {
         CFontHandler* sample = nullptr;
+        bool sampleWasLoaded = false;
         for (size_t i = list.size(); i-- > 0 && !sample;)
+        {
+            sampleWasLoaded = list[i].handler->IsLoaded();
             if (list[i].handler->Load(true))
                 sample = list[i].handler;
+        }
         if (!sample)
             return;
         if (!FontExportServices().RunExportOptions(command, *sample->GetLoadedFont()))
         {
-            sample->ReleaseFont(false);
+            if (!sampleWasLoaded)
+                sample->ReleaseFont(false);
             return;
         }
     }
@@ -377,6 +382,9 @@ void CFontHandlersTable::ExportProjectFonts(std::vector<SSourceFont>& list, int3
         CFontHandler* handler = entry.handler;
         if (handler->GetLocation().IsOutline())
             continue;
+        // A font that was in memory before stays there: it may be held
+        // nowhere else.
+        const bool wasLoaded = handler->IsLoaded();
         if (handler->Load(errors == nullptr))
         {
             if (entry.naming && entry.style)
@@ -390,7 +398,8 @@ void CFontHandlersTable::ExportProjectFonts(std::vector<SSourceFont>& list, int3
                 if (ShowMessageBox(0, text, kStrCaption, kStyleContinueQuestion) == kIdYes)
                     ProgressCancelFlag = 0;
             }
-            handler->ReleaseFont(false);
+            if (!wasLoaded)
+                handler->ReleaseFont(false);
         }
         else if (errors)
             *errors += Format("The font '%s' from the file '%s' cannot be handled.\n",

@@ -21,6 +21,7 @@ struct SProjectFileData;
 class CFontHandlersTable;
 class CProjectConverter;
 class CFamilyFileConverter;
+class CDocumentStorage;
 class CUnicodeMap;
 
 // What a walk over the tree asks of its caller.
@@ -121,6 +122,16 @@ public:
     void ClearCheckResults();
     void SetCheckResults(bool value);
     bool AllPassed(bool strict) const;
+
+    // Checking before a write in the converter's format. Every item gets its
+    // pass or fail result; the problems are appended to errors as lines.
+    // Without errors the problems are shown and the user chooses whether to
+    // write what passed (true) or not. Family IDs that the check would have
+    // to change are listed, and changed only when the write goes on.
+    bool Verify(CDocumentStorage* converter, std::string* errors);
+    // Duplicated family names and IDs, after giving the families unique IDs;
+    // the IDs before that go to oldIds.
+    bool CheckFamilies(std::string& errors, std::vector<int32_t>* oldIds);
 
     // Naming.
     void GetNamingAndStyle(const SProjectPosition& p, SFontNamingInfo& naming, CStyleInfo& record) const;

@@ -10,8 +10,10 @@
 #include "bmpfont/CStyleInfo.h"
 #include "fontdoc/CProjectItem.h"
 
+class CDocumentStorage;
 class CSortedGlyphDataArray;
 class LStream;
+struct SFontNamingInfo;
 
 class CStyle
 {
@@ -53,6 +55,10 @@ public:
     // is not loaded throws kErrAssert.
     void CollectNamedGlyphs(CSortedGlyphDataArray& set) const;
     void Sort();
+    // Duplicated fonts (the later one fails) and each font's check against
+    // the converter's format, with the family's naming; the problems are
+    // appended as lines. False when any font failed.
+    bool Verify(CDocumentStorage* converter, const SFontNamingInfo& naming, std::string& errors);
 
     // The font-items stream form of the style record. The reader throws the
     // read error on a short stream and keeps the record then.

@@ -5,6 +5,16 @@
 #include "fontdoc/CFontDocument.h"
 #include "fontdoc/CFontHandler.h"
 
+void SetFontOwnRecords(SFontInfoSet& set, CBmpFont& font)
+{
+    set.format = &font.GetFormat();
+    set.dimensions = &font.GetDimensions();
+    set.comments = &font.GetComments();
+    set.properties = &font.GetProperties();
+    if (font.GetDepth() > 1)
+        set.threshold = &font.GetThreshold();
+}
+
 SFontInfoSet FontInfoSetFor(CFontDocument& document, bool withProjectNames)
 {
     SFontInfoSet set;
@@ -13,12 +23,7 @@ SFontInfoSet FontInfoSetFor(CFontDocument& document, bool withProjectNames)
         return set;
     set.naming = &font->GetNaming();
     set.style = &font->GetStyle();
-    set.format = &font->GetFormat();
-    set.dimensions = &font->GetDimensions();
-    set.comments = &font->GetComments();
-    set.properties = &font->GetProperties();
-    if (font->GetDepth() > 1)
-        set.threshold = &font->GetThreshold();
+    SetFontOwnRecords(set, *font);
     CFontHandler* handler = document.GetHandler();
     set.handler = handler;
     if (handler)

@@ -5,10 +5,14 @@
 
 #include "fontdoc/SFontInfoSet.h"
 
+class CBmpFont;
 class CFontDocument;
 
 constexpr uint32_t kCmdFontInfo = 40553;
 
+// The font's own records in the set (the mask threshold only above 1 bit);
+// its naming and style are left as they are.
+void SetFontOwnRecords(SFontInfoSet& set, CBmpFont& font);
 // The dialog's set for the document's font: every record of the font (the
 // mask threshold only above 1 bit), its handler and project place. A font
 // listed in a project leaves out the naming and style records unless

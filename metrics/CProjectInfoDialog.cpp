@@ -236,20 +236,27 @@ void CProjectInfoBaseDlg::ShowPage(int index)
         tree->SetFocus();
 }
 
-void CProjectInfoBaseDlg::StorePage()
-{
-    CProjectInfoPage* page = GetPage(m_current);
-    if (page && page->IsWindow() && page->UpdateData(TRUE))
-        page->Store();
-}
-
-void CProjectInfoBaseDlg::HidePage()
+bool CProjectInfoBaseDlg::StorePage()
 {
     CProjectInfoPage* page = GetPage(m_current);
     if (!page || !page->IsWindow())
-        return;
-    StorePage();
+        return true;
+    // A field that fails its check has said so; the page stays.
+    if (!page->UpdateData(TRUE))
+        return false;
+    page->Store();
+    return true;
+}
+
+bool CProjectInfoBaseDlg::HidePage()
+{
+    CProjectInfoPage* page = GetPage(m_current);
+    if (!page || !page->IsWindow())
+        return true;
+    if (!StorePage())
+        return false;
     page->ShowWindow(SW_HIDE);
+    return true;
 }
 
 void CProjectInfoBaseDlg::OnSelChangedTree(NMHDR*, LRESULT* pResult)
@@ -261,7 +268,13 @@ void CProjectInfoBaseDlg::OnSelChangedTree(NMHDR*, LRESULT* pResult)
     const int index = item ? int(tree->GetItemData(item)) : -1;
     if (index < 0 || index == m_current)
         return;
-    HidePage();
+    if (!HidePage())
+    {
+        // The tree goes back to the page that is still shown.
+        if (m_current >= 0 && size_t(m_current) < m_items.size() && m_items[size_t(m_current)])
+            tree->SelectItem(static_cast<HTREEITEM>(m_items[size_t(m_current)]));
+        return;
+    }
     ShowPage(index);
     m_current = gLastProjectInfoPage = index;
 }
@@ -272,6 +285,8 @@ void CProjectInfoBaseDlg::GoToPage(int delta)
     if (count <= 0)
         return;
     const int to = ((m_current + delta) % count + count) % count;
+    if (to != m_current && !StorePage())
+        return;
     if (CTreeCtrl* tree = Tree(); tree && m_items[size_t(to)])
     {
         tree->EnsureVisible(static_cast<HTREEITEM>(m_items[size_t(to)]));
@@ -279,15 +294,17 @@ void CProjectInfoBaseDlg::GoToPage(int delta)
     }
     if (to != m_current)
     {
-        HidePage();
+        if (!HidePage())
+            return;
         ShowPage(to);
         m_current = gLastProjectInfoPage = to;
     }
 }
 
-void CProjectInfoBaseDlg::Apply()
+bool CProjectInfoBaseDlg::Apply()
 {
-    StorePage();
+    if (!StorePage())
+        return false;
     if (m_project)
         m_values.StoreInto(*m_project);
     if (m_document)
@@ -296,12 +313,15 @@ void CProjectInfoBaseDlg::Apply()
         m_document->SetModified(true);
     }
     EnableApply(false);
+    return true;
 }
 
 void CProjectInfoBaseDlg::OnOK()
 {
-    // OK writes what every page holds, as Apply does.
-    Apply();
+    // OK writes what every page holds, as Apply does; a field that fails
+    // its check keeps the dialog open.
+    if (!Apply())
+        return;
     if (CTreeCtrl* tree = Tree())
     {
         int top = 0;
@@ -338,9 +358,10 @@ LRESULT CProjectInfoPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         const UINT id = LOWORD(wParam), code = HIWORD(wParam);
         if (code == EN_CHANGE || code == CBN_SELCHANGE)
         {
+            // The fields are checked when the page is left or stored, not
+            // at every keystroke.
             if (IsWindowVisible())
             {
-                UpdateData(TRUE);
                 if (auto* dialog = dynamic_cast<CProjectInfoBaseDlg*>(GetParent()))
                     dialog->EnableApply(true);
             }

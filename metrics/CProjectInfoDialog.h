@@ -69,10 +69,11 @@ public:
     void DoDataExchange(CDataExchange* pDX) override;
 
     void ShowPage(int index);
-    void HidePage();
-    void StorePage();
+    // False when a field of the page fails its check (its message shown).
+    bool HidePage();
+    bool StorePage();
     void GoToPage(int delta);
-    void Apply();
+    bool Apply();
     // Called by the pages when the user edits them.
     void EnableApply(bool on);
 

@@ -1,5 +1,7 @@
 #include "metrics/CProjectInfoPages.h"
 
+#include "metrics/fontinfo/CTTO_PQ_Core.h"
+
 #include "platform/CComboBox.h"
 #include "platform/CDataExchange.h"
 #include "platform/CSpinButtonCtrl.h"
@@ -72,12 +74,12 @@ CPI_Version::CPI_Version(SProjectInfo* values) : CProjectInfoPage(146, values) {
 void CPI_Version::DoDataExchange(CDataExchange* pDX)
 {
     CProjectInfoPage::DoDataExchange(pDX);
-    DDX_TextInt(pDX, kIdInfoRelease, m_release);
-    DDX_TextInt(pDX, kIdInfoRevision, m_revision);
-    DDX_TextInt(pDX, kIdInfoFix, m_fix);
+    DDX_PageInt(pDX, kIdInfoRelease, m_release);
+    DDX_PageInt(pDX, kIdInfoRevision, m_revision);
+    DDX_PageInt(pDX, kIdInfoFix, m_fix);
     DDX_CBIndex(pDX, kIdInfoStage, m_stagePosition);
-    DDX_TextInt(pDX, kIdInfoStageNumber, m_stageNumber);
-    DDX_TextInt(pDX, kIdInfoCountry, m_country);
+    DDX_PageInt(pDX, kIdInfoStageNumber, m_stageNumber);
+    DDX_PageInt(pDX, kIdInfoCountry, m_country);
     DDX_Text(pDX, kIdInfoShort, m_short);
     DDX_Text(pDX, kIdInfoLong, m_long);
 }
@@ -124,7 +126,8 @@ void CPI_Version::Store()
 
 void CPI_Version::Conform()
 {
-    UpdateData(TRUE);
+    if (!UpdateData(TRUE))
+        return;
     SProjectInfo made;
     made.release = m_release;
     made.revision = m_revision;

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/application/COpenOutlineDlg.h"
 #include "app/application/CPixmarque.h"
 #include "app/AppShell.h"
 #include "app/MessageBoxes.h"
@@ -22,6 +23,9 @@
 #include "core/LHandleStream.h"
 #include "fontdoc/CFamilyDocument.h"
 #include "fontdoc/CFontDocument.h"
+#include "fontdoc/CFontHandler.h"
+#include "fontdoc/CFontHandlersTable.h"
+#include "fontdoc/CPNGExportAction.h"
 #include "fontviews/CNewFontDialog.h"
 #include "metrics/CProjectInfoDialog.h"
 #include "platform/CWinApp.h"
@@ -211,6 +215,15 @@ void CFontDocDialogs::ShowErrorConsole(const std::string& text)
     dialog.DoModal();
 }
 
+bool CFontDocDialogs::ShowCheckConsole(const std::string& text)
+{
+    LHandleStream stream;
+    stream.WriteCString(text);
+    CCheckConsoleDialog dialog(stream, AfxGetMainWnd());
+    dialog.DoModal();
+    return dialog.m_savePossible != 0;
+}
+
 bool CFontDocDialogs::ChooseProject(const std::string& title, const std::string& prompt,
                                     const std::vector<CFamilyDocument*>& candidates, bool showEmbedded,
                                     bool& embedded, CFamilyDocument*& chosen)
@@ -257,12 +270,6 @@ EExportErrorChoice CFontDocDialogs::ShowExportErrors(const std::string& message,
 }
 
 const char* const kTextNoProjectExports = "Pixmarque cannot export the fonts of a project yet.";
-
-namespace
-{
-const char* const kTextNoOutlineEditing =
-    "Pixmarque cannot edit outline fonts. Use Kerovia or Quenlark applications instead.";
-} // namespace
 
 bool CFontDocDialogs::RunNewFontDialog(SNewFontChoice& choice, bool familyFixed)
 {
@@ -318,26 +325,43 @@ bool CFontDocDialogs::RunProjectInfo(CFamilyDocument& project)
     return dialog.DoModal() == IDOK;
 }
 
-bool CFontDocDialogs::AskMakeBitmapFromOutline(bool&)
+bool CFontDocDialogs::AskMakeBitmapFromOutline(bool& rasterize)
 {
-    ShowMessageBox(0, kTextNoOutlineEditing, kStrCaption, kMbIconStop);
-    return false;
+    COpenOutlineDlg dialog(AfxGetMainWnd());
+    if (dialog.DoModal() != IDOK)
+        return false;
+    OutlineRasterizeChoice() = dialog.m_choice == 0;
+    rasterize = OutlineRasterizeChoice();
+    return true;
 }
 
-LDocument* CFontDocDialogs::MakeBitmapFontFromOutline(CFamilyDocument&, const SProjectPosition&, CFontHandler&, bool)
+LDocument* CFontDocDialogs::MakeBitmapFontFromOutline(CFamilyDocument& project, const SProjectPosition& position,
+                                                      CFontHandler&, bool rasterize)
 {
-    ShowMessageBox(0, kTextNoOutlineEditing, kStrCaption, kMbIconStop);
-    return nullptr;
+    // The project makes the font in the outline font's family and style,
+    // through the New Font dialog, and opens it.
+    CFontHandler* made = project.CreateProjectFont(&position, rasterize);
+    return made ? made->GetDocument() : nullptr;
 }
 
-bool CFontExportDialogs::RunExportOptions(int32_t, CBmpFont&)
+bool CFontExportDialogs::RunExportOptions(int32_t command, CBmpFont& sample)
 {
+    // Set of Images: its options dialog with the sample font, which asks for
+    // the base folder as well.
+    if (command == kCmdExportImageSet)
+        return CPNGExportAction(true, &sample).RunDialog();
     ShowMessageBox(0, kTextNoProjectExports, kStrCaption, kMbIconStop);
     return false;
 }
 
-void CFontExportDialogs::RunExportCommand(int32_t, CBmpFont&)
+void CFontExportDialogs::RunExportCommand(int32_t command, CBmpFont& font)
 {
+    // A font on its own runs on every glyph, with the options last chosen.
+    if (command == kCmdExportImageSet)
+    {
+        CPNGExportAction(true, &font).Run();
+        return;
+    }
     ShowMessageBox(0, kTextNoProjectExports, kStrCaption, kMbIconStop);
 }
 

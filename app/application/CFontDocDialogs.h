@@ -76,6 +76,7 @@ class CFontDocDialogs : public CFontDocServices
 public:
     std::optional<std::filesystem::path> LocateFontFile(const std::filesystem::path& missing) override;
     void ShowErrorConsole(const std::string& text) override;
+    bool ShowCheckConsole(const std::string& text) override;
     bool ChooseProject(const std::string& title, const std::string& prompt,
                        const std::vector<CFamilyDocument*>& candidates, bool showEmbedded, bool& embedded,
                        CFamilyDocument*& chosen) override;

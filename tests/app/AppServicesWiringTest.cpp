@@ -17,12 +17,14 @@
 #include "app/MessageBoxes.h"
 #include "app/Resources.h"
 #include "app/application/CFontDocDialogs.h"
+#include "app/application/COpenOutlineDlg.h"
 #include "app/application/CMainFrame.h"
 #include "app/application/CPixmarque.h"
 #include "app/application/WindowFactories.h"
 #include "bmpfont/CBmpFont.h"
 #include "core/CStorageManager.h"
 #include "core/LDocument.h"
+#include "fontviews/CExportImagesDlg.h"
 #include "fontviews/CNewFontDialog.h"
 #include "metrics/CProjectInfoDialog.h"
 #include "fontdoc/CFamilyDocument.h"
@@ -113,6 +115,7 @@ TEST_F(Wiring, NoServiceIsLeftOnItsQuietDefault)
         UINT dialog;
     } cases[] = {
         {"ShowErrorConsole", [&] { services.ShowErrorConsole("a line\n"); }, IDD_ERRORS_CONSOLE},
+        {"ShowCheckConsole", [&] { services.ShowCheckConsole("a line\n"); }, IDD_CHECK_CONSOLE},
         {"ChooseProject",
          [&] {
              bool embedded = false;
@@ -139,11 +142,12 @@ TEST_F(Wiring, NoServiceIsLeftOnItsQuietDefault)
              bool rasterize = false;
              services.AskMakeBitmapFromOutline(rasterize);
          },
-         IDD_MSGDLG},
+         COpenOutlineDlg::kTemplateId},
         {"MakeBitmapFontFromOutline",
-         [&] { services.MakeBitmapFontFromOutline(*project, SProjectPosition{1, 1, 1}, *handler, false); },
-         IDD_MSGDLG},
+         [&] { services.MakeBitmapFontFromOutline(*project, SProjectPosition{}, *handler, false); },
+         kIdNewFontTemplate},
         {"RunExportOptions", [&] { exports.RunExportOptions(32896, sample); }, IDD_MSGDLG},
+        {"RunExportOptions (set of images)", [&] { exports.RunExportOptions(32898, sample); }, CExportImagesDlg::kTemplateId},
         {"RunExportCommand", [&] { exports.RunExportCommand(32896, sample); }, IDD_MSGDLG},
     };
     for (const auto& c : cases)

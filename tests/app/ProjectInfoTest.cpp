@@ -6,6 +6,7 @@
 
 #include <QApplication>
 
+#include "app/CMsgDlg.h"
 #include "app/Resources.h"
 #include "app/application/CPixmarque.h"
 #include "app/application/WindowFactories.h"
@@ -17,6 +18,7 @@
 #include "metrics/CProjectInfoDialog.h"
 #include "metrics/CProjectInfoPages.h"
 #include "platform/CComboBox.h"
+#include "platform/CTreeCtrl.h"
 #include "tests/app/AppTestSupport.h"
 #include "ui/windows/CFamilyDocFrame.h"
 
@@ -73,6 +75,8 @@ protected:
                     w->show();
                 body(*info);
             }
+            else if (auto* message = dynamic_cast<CMsgDlg*>(&d))
+                messages.push_back(message->message);
             if (!d.IsEnded())
                 d.EndDialog(d.GetTemplateId() == IDD_SAVECLOSE ? 1 : IDCANCEL);
         });
@@ -103,6 +107,7 @@ protected:
 
     TestPixmarque t;
     std::function<void(CProjectInfoBaseDlg&)> body;
+    std::vector<std::string> messages;
 };
 } // namespace
 
@@ -195,4 +200,49 @@ TEST_F(ProjectInfo, ApplyWritesAndTurnsGrey)
         d.OnCancel();
     });
     EXPECT_EQ(doc->GetStorage().notice, "A notice");
+}
+
+// A number field that does not parse says so; the page stays, whether left
+// by the arrows or the tree, and OK keeps the dialog open and writes nothing.
+TEST_F(ProjectInfo, AFieldThatFailsItsCheckKeepsThePageAndTheDialog)
+{
+    auto* doc = new CFamilyDocument(&t.App().m_fontStorage, t.Folder().Path() / "Checked.fnp", kTypeProject);
+    doc->Save();
+    ASSERT_FALSE(doc->IsModified());
+    gLastProjectInfoPage = 1;
+    bool ended = true;
+    RunInfo(doc, [&](CProjectInfoBaseDlg& d) {
+        ASSERT_EQ(d.GetCurrentPage(), 1);
+        Type(*d.GetPage(1), kIdInfoRelease, "1x");
+        const struct
+        {
+            const char* how;
+            std::function<void()> act;
+        } leaves[] = {
+            {"next page", [&] { d.GoToPage(1); }},
+            {"previous page", [&] { d.GoToPage(-1); }},
+            {"tree", [&] { d.Tree()->SelectItem(d.Tree()->GetRootItem()); }},
+            {"OK", [&] { d.OnOK(); }},
+        };
+        for (const auto& leave : leaves)
+        {
+            SCOPED_TRACE(leave.how);
+            messages.clear();
+            leave.act();
+            EXPECT_EQ(messages, (std::vector<std::string>{"Please enter an integer."}));
+            EXPECT_EQ(d.GetCurrentPage(), 1);
+            EXPECT_EQ(d.GetDlgItemText(1474), "Version");
+            EXPECT_FALSE(d.IsEnded());
+        }
+        EXPECT_EQ(doc->GetStorage().versMajor, 0);
+        EXPECT_FALSE(doc->IsModified());
+        Type(*d.GetPage(1), kIdInfoRelease, "7");
+        messages.clear();
+        d.OnOK();
+        EXPECT_TRUE(messages.empty());
+        ended = d.IsEnded();
+    });
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(doc->GetStorage().versMajor, 7);
+    EXPECT_TRUE(doc->IsModified());
 }

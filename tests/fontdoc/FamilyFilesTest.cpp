@@ -136,6 +136,23 @@ std::string FontToolsStrikes(const fs::path& file)
                    file.string() + "'");
 }
 
+// Answers the check console with "Save what is possible" and keeps its text.
+class CSavePossible : public CFontDocServices
+{
+public:
+    CSavePossible() { SetFontDocServices(this); }
+    ~CSavePossible() override { SetFontDocServices(nullptr); }
+    bool ShowCheckConsole(const std::string& shown) override
+    {
+        text += shown;
+        ++shownCount;
+        return true;
+    }
+    void ShowErrorConsole(const std::string& shown) override { errors += shown; }
+    std::string text, errors;
+    int shownCount = 0;
+};
+
 class FamilyFiles : public ::testing::Test
 {
 protected:
@@ -706,11 +723,14 @@ TEST_F(FamilyFiles, OutlineFontOfAStyleTakesItsStrikesAndSetsSkipIt)
     else
         EXPECT_EQ(facts, "True True DejaVu Sans Mono 10/1\n");
 
-    // A font set takes the bitmap font and skips the outline font.
+    // A font set takes the bitmap font and skips the outline font, once the
+    // user chose to save what is possible.
     CFamilyFileConverter& fon = Converter(kTypeFON);
     fon.CloseErrorLog();
     const fs::path set = mDir / "bitmaps.fon";
+    CSavePossible console;
     ASSERT_TRUE(doc->StoreAs(set, kTypeFON, false));
+    EXPECT_NE(console.text.find("doesn't support outline fonts"), std::string::npos) << console.text;
     ASSERT_TRUE(fon.GetErrorLog());
     EXPECT_NE(fon.GetErrorLog()->GetText().find("Inappropriate font 'Outline' skipped."), std::string::npos)
         << fon.GetErrorLog()->GetText();
@@ -787,9 +807,12 @@ TEST_F(FamilyFiles, AFontThatCannotLoadIsReportedAndTheRestWritten)
     CFamilyFileConverter& fon = Converter(kTypeFON);
     fon.CloseErrorLog();
     const fs::path out = mDir / "rest.fon";
+    CSavePossible console;
     ASSERT_TRUE(doc->StoreAs(out, kTypeFON, false));
+    // The check before writing names the missing file; the writer skips the font.
+    EXPECT_NE(console.text.find((mDir / "gone.bdf").string()), std::string::npos) << console.text;
     ASSERT_TRUE(fon.GetErrorLog());
-    EXPECT_NE(fon.GetErrorLog()->GetText().find((mDir / "gone.bdf").string()), std::string::npos)
+    EXPECT_NE(fon.GetErrorLog()->GetText().find("Inappropriate font 'Gone' skipped."), std::string::npos)
         << fon.GetErrorLog()->GetText();
     std::string project;
     std::vector<SFonFont> fonts;

@@ -616,3 +616,28 @@ TEST_F(HandlersTableTest, PurgeAllHandlersDeletesThoseNoProjectNeeds)
     EXPECT_FALSE(mTable->Contains(dropped));
     EXPECT_EQ(mTable->GetCount(), 1);
 }
+
+// A font that was in memory before the export stays there afterwards: a font
+// without a file would otherwise be lost, and one being edited would be dropped.
+TEST_F(HandlersTableTest, ExportKeepsFontsThatWereInMemoryBefore)
+{
+    auto* font = new CBmpFont();
+    font->GetNaming().FAMILY_NAME = "Memory";
+    CFontHandler* memory = CFontHandler::CreateForFont(font, false);
+    CFontHandler* file = mTable->FindOrCreateHandler("", SFontLocation(WriteBDF("kept.bdf", "Kept"), -1, -1, 0),
+                                                     kTypeBDF, 3, 1, false, nullptr);
+    ASSERT_TRUE(file->Load(false));
+    std::vector<SSourceFont> list{{memory, nullptr, nullptr}, {file, nullptr, nullptr}};
+    for (bool accept : {false, true})
+    {
+        SCOPED_TRACE(accept ? "exported" : "options cancelled");
+        mExports.acceptOptions = accept;
+        mExports.families.clear();
+        std::vector<SSourceFont> copy = list;
+        mTable->ExportProjectFonts(copy, kCmdExportImageSet, nullptr);
+        EXPECT_EQ(mExports.families.size(), accept ? 2u : 0u);
+        ASSERT_TRUE(memory->IsLoaded());
+        EXPECT_EQ(memory->GetLoadedFont(), font);
+        EXPECT_TRUE(file->IsLoaded());
+    }
+}

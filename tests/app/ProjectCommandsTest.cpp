@@ -1,0 +1,289 @@
+// The project window's Verify Project, Set of Images and Font Info commands,
+// saving a project as a font set through the check console, and a bitmap
+// font made from an outline font of a project, with the real dialogs.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <cstdlib>
+#include <set>
+
+#include "app/CMsgDlg.h"
+#include "app/MessageBoxes.h"
+#include "app/Resources.h"
+#include "app/application/COpenOutlineDlg.h"
+#include "app/application/CPixmarque.h"
+#include "app/application/WindowFactories.h"
+#include "bmpfont/CBmpFont.h"
+#include "bmpfont/CGlyph.h"
+#include "core/CCmdUI.h"
+#include "core/LDocument.h"
+#include "fontdoc/CFamily.h"
+#include "fontdoc/CFamilyDocument.h"
+#include "fontdoc/CFontHandler.h"
+#include "fontdoc/CPNGExportAction.h"
+#include "fontdoc/CProjectStorage.h"
+#include "formats/CFONConverter.h"
+#include "formats/CFamilyFileConverter.h"
+#include "formats/CProjectConverter.h"
+#include "formats/CTTFConverter.h"
+#include "fontviews/CExportImagesDlg.h"
+#include "fontviews/CNewFontDialog.h"
+#include "metrics/fontinfo/CNewFontInfoDlg.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/fontdoc/FontDocTestSupport.h"
+#include "ui/windows/CFamilyDocFrame.h"
+#include "ui/windows/CFamilyListView.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+class ProjectCommands : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(t.Start());
+        InstallWindowFactories(t.App());
+        CDialog::SetModalHook([this](CDialog& d) {
+            shown.push_back(d.GetTemplateId());
+            if (auto* message = dynamic_cast<CMsgDlg*>(&d))
+                messages.push_back(message->message);
+            if (auto* console = dynamic_cast<CErrorsConsoleDialog*>(&d))
+                consoles.push_back(console->m_text);
+            if (answer)
+                answer(d);
+            if (!d.IsEnded())
+                d.EndDialog(d.GetTemplateId() == IDD_SAVECLOSE ? 1 : IDCANCEL);
+        });
+    }
+    void TearDown() override
+    {
+        CloseAllDocuments();
+        CDialog::SetModalHook(nullptr);
+        CExportImagesDlg::SetFolderChooser(nullptr);
+    }
+    static CFamilyDocFrame* FrameOf(CFamilyDocument* doc)
+    {
+        return dynamic_cast<CFamilyDocFrame*>(static_cast<CWnd*>(doc->GetDocumentWindow()));
+    }
+    static void SelectRow(CFamilyDocument* doc, const SProjectPosition& p)
+    {
+        CFamilyView& list = *FrameOf(doc)->GetListView();
+        list.Rebuild();
+        list.SelectItem(p);
+    }
+    static bool Enabled(CFamilyDocument* doc, UINT id)
+    {
+        CCmdUI ui(id);
+        FrameOf(doc)->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui);
+        return ui.IsEnabled();
+    }
+    static void Command(CFamilyDocument* doc, UINT id) { ASSERT_TRUE(FrameOf(doc)->OnCmdMsg(id, CN_COMMAND, nullptr)); }
+    // A one-glyph font of the family in the style (0 plain, 1 bold).
+    static void AddFont(CFamilyDocument* doc, const std::string& family, int16_t familyId, int32_t style)
+    {
+        CFontHandler* h = CFontHandler::CreateForFont(OneGlyphFont(family).release(), false);
+        SFontNamingInfo naming;
+        naming.FAMILY_NAME = family;
+        naming.macFamilyId = familyId;
+        CStyleInfo record;
+        record.MAC_FONT_STYLE = style;
+        doc->GetStorage().AddFont(naming, record, h, false, false);
+        doc->MarkChanged(true);
+    }
+    void Clear()
+    {
+        shown.clear();
+        messages.clear();
+        consoles.clear();
+    }
+
+    StBuiltInCodePages pages;
+    TestPixmarque t;
+    std::vector<UINT> shown;
+    std::vector<std::string> messages, consoles;
+    std::function<void(CDialog&)> answer;
+};
+
+std::set<std::string> Entries(const fs::path& folder)
+{
+    std::set<std::string> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec))
+        out.insert(e.path().filename().string());
+    return out;
+}
+} // namespace
+
+// Verify Project shows its result and changes nothing.
+TEST_F(ProjectCommands, VerifyProjectShowsWhatItFound)
+{
+    auto* doc = new CFamilyDocument(&t.App().m_fontStorage, t.Folder().Path() / "Checked.fon", kTypeFON);
+    AddFont(doc, "Alpha", 400, 0);
+    ASSERT_TRUE(Enabled(doc, 32889));
+    Clear();
+    Command(doc, 32889);
+    EXPECT_EQ(shown, (std::vector<UINT>{IDD_MSGDLG}));
+    EXPECT_EQ(messages, (std::vector<std::string>{"The project does not have any known problems."}));
+
+    AddFont(doc, "Beta", 400, 0);
+    doc->GetStorage().GetFamily(doc->GetStorage().FindFamily("Beta"))->GetNaming().FAMILY_NAME.clear();
+    Clear();
+    Command(doc, 32889);
+    EXPECT_EQ(shown, (std::vector<UINT>{IDD_ERRORS_CONSOLE}));
+    ASSERT_EQ(consoles.size(), 1u);
+    EXPECT_NE(consoles[0].find("Empty family name"), std::string::npos) << consoles[0];
+    EXPECT_NE(consoles[0].find("is another family's too"), std::string::npos) << consoles[0];
+    for (int32_t f = 1; f <= doc->GetStorage().GetCount(); ++f)
+        EXPECT_EQ(doc->GetStorage().GetFamily(f)->GetNaming().macFamilyId, 400);
+}
+
+// Saving the project as a font set: the check console lists the family
+// without a name; "Save what is possible" writes the other one only.
+TEST_F(ProjectCommands, SaveWhatIsPossibleInTheCheckConsoleWritesWhatPassed)
+{
+    const fs::path path = t.Folder().Path() / "Possible.fon";
+    auto* doc = new CFamilyDocument(&t.App().m_fontStorage, path, kTypeFON);
+    AddFont(doc, "Alpha", 400, 0);
+    AddFont(doc, "Gamma", 401, 0);
+    doc->GetStorage().GetFamily(doc->GetStorage().FindFamily("Gamma"))->GetNaming().FAMILY_NAME.clear();
+    answer = [](CDialog& d) {
+        if (d.GetTemplateId() == IDD_CHECK_CONSOLE)
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(1209, BN_CLICKED), LPARAM(d.GetDlgItemWidget(1209)));
+    };
+    Clear();
+    doc->Save();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), IDD_CHECK_CONSOLE), 1);
+    ASSERT_TRUE(fs::exists(path));
+    std::string project;
+    std::vector<SFonFont> fonts;
+    CFONConverter reader;
+    ASSERT_EQ(reader.ReadFonts(path, project, fonts), 0);
+    ASSERT_EQ(fonts.size(), 1u);
+    EXPECT_EQ(fonts[0].naming.FAMILY_NAME, "Alpha");
+}
+
+// Set of Images of a family row: one folder of PNG files per font, each
+// accepted by pngcheck.
+TEST_F(ProjectCommands, SetOfImagesWritesAFolderPerFont)
+{
+    auto* doc = new CFamilyDocument(&t.App().m_fontStorage, t.Folder().Path() / "Export.fnp", kTypeProject);
+    doc->Save();
+    AddFont(doc, "Alpha", 400, 0);
+    AddFont(doc, "Alpha", 400, 1);
+    EXPECT_FALSE(Enabled(doc, 32898)) << "nothing selected";
+    EXPECT_FALSE(Enabled(doc, 32896)) << "Export Image is not built";
+    EXPECT_FALSE(Enabled(doc, 32897)) << "the outline export is not built";
+    SelectRow(doc, SProjectPosition{1, 0, 0});
+    ASSERT_TRUE(Enabled(doc, 32898));
+
+    const fs::path base = t.Folder().Path() / "pictures";
+    fs::create_directories(base);
+    CExportImagesDlg::SetFolderChooser([&](fs::path& folder) {
+        folder = base;
+        return true;
+    });
+    answer = [](CDialog& d) {
+        if (d.GetTemplateId() == CExportImagesDlg::kTemplateId)
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(d.GetDlgItemWidget(IDOK)));
+    };
+    Clear();
+    Command(doc, 32898);
+    EXPECT_EQ(shown, (std::vector<UINT>{CExportImagesDlg::kTemplateId})) << "asked once for both fonts";
+    const std::set<std::string> folders = Entries(base);
+    ASSERT_EQ(folders, (std::set<std::string>{"Alpha", "Alpha1"}));
+    for (const std::string& folder : folders)
+    {
+        const std::set<std::string> files = Entries(base / folder);
+        ASSERT_EQ(files.size(), 1u) << folder;
+        const fs::path png = base / folder / *files.begin();
+        EXPECT_EQ(png.extension(), ".png");
+        EXPECT_EQ(std::system(("pngcheck -q '" + png.string() + "' >/dev/null").c_str()), 0) << png;
+    }
+
+    // Cancel in the options dialog writes nothing more.
+    answer = nullptr;
+    Command(doc, 32898);
+    EXPECT_EQ(Entries(base).size(), 2u);
+}
+
+// Opening the outline font of a project asks whether to rasterize; OK and the
+// New Font dialog make a bitmap font of the outlines in the same style.
+TEST_F(ProjectCommands, OutlineFontOfAProjectBecomesARasterizedBitmapFont)
+{
+    const fs::path dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+    ASSERT_TRUE(fs::exists(dejavu)) << "fonts-dejavu-core is not installed";
+    const fs::path copy = t.Folder().Path() / "Mono.ttf";
+    fs::copy_file(dejavu, copy);
+    auto* converter = dynamic_cast<CFamilyFileConverter*>(t.App().m_fontStorage.FindStorage(kTypeSfnt, kCanRead));
+    ASSERT_NE(converter, nullptr);
+    auto* doc = dynamic_cast<CFamilyDocument*>(converter->OpenFile(t.App().m_fontStorage, copy));
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->GetStorage().CountFonts(false), 1);
+    CFontHandler* outline = doc->GetStorage().GetFontHandler(SProjectPosition{1, 1, 1});
+    ASSERT_TRUE(outline->GetLocation().IsOutline());
+
+    // Cancel asks nothing more and makes nothing.
+    Clear();
+    EXPECT_EQ(doc->OpenItem(SProjectPosition{1, 1, 1}), nullptr);
+    EXPECT_EQ(shown, (std::vector<UINT>{COpenOutlineDlg::kTemplateId}));
+    EXPECT_EQ(doc->GetStorage().CountFonts(false), 1);
+
+    answer = [](CDialog& d) {
+        if (d.GetTemplateId() == COpenOutlineDlg::kTemplateId)
+        {
+            d.CheckRadioButton(COpenOutlineDlg::kIdRasterize, COpenOutlineDlg::kIdLeaveBlank,
+                               COpenOutlineDlg::kIdRasterize);
+            d.OnOK();
+        }
+        else if (d.GetTemplateId() == kIdNewFontTemplate)
+            d.OnOK();
+    };
+    Clear();
+    LDocument* made = doc->OpenItem(SProjectPosition{1, 1, 1});
+    EXPECT_EQ(shown, (std::vector<UINT>{COpenOutlineDlg::kTemplateId, kIdNewFontTemplate}));
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(OutlineRasterizeChoice());
+    EXPECT_EQ(outline->GetDocument(), nullptr) << "the outline font itself gets no document";
+    CProjectStorage& storage = doc->GetStorage();
+    ASSERT_EQ(storage.CountFonts(false), 2);
+    ASSERT_EQ(storage.GetCount(), 1) << "the new font is in the outline font's family";
+    CFontHandler* bitmap = nullptr;
+    for (int32_t i = 1; i <= storage.GetStyle(1, 1)->GetCount(); ++i)
+        if (!storage.GetFontHandler(SProjectPosition{1, 1, i})->GetLocation().IsOutline())
+            bitmap = storage.GetFontHandler(SProjectPosition{1, 1, i});
+    ASSERT_NE(bitmap, nullptr);
+    ASSERT_TRUE(bitmap->GetLoadedFont());
+    const CBmpFont& font = *bitmap->GetLoadedFont();
+    EXPECT_EQ(font.GetNaming().FAMILY_NAME, "DejaVu Sans Mono");
+    // Rasterized: the letter A has ink.
+    const GlyphIndexEx a = font.FindByUnicode(0x41);
+    ASSERT_GE(a.glyph, 0);
+    const CGlyph& glyph = *font.GetGlyph(a.glyph);
+    ASSERT_TRUE(glyph.HasBitmap());
+    int ink = 0;
+    for (int32_t n = 0; n < glyph.GetRowBytes() * glyph.GetHeight(); ++n)
+        ink += glyph.GetBitmap()[n] != 0;
+    EXPECT_GT(ink, 0);
+}
+
+// Font Info of a project row opens the Font Info dialog; a font loaded for
+// it goes back out of memory afterwards.
+TEST_F(ProjectCommands, FontInfoOpensForTheSelectedRow)
+{
+    auto* doc = new CFamilyDocument(&t.App().m_fontStorage, t.Folder().Path() / "Info.fnp", kTypeProject);
+    doc->Save();
+    AddFont(doc, "Alpha", 400, 0);
+    EXPECT_FALSE(Enabled(doc, 40553)) << "nothing selected";
+    for (const SProjectPosition& row : {SProjectPosition{1, 0, 0}, SProjectPosition{1, 1, 0}, SProjectPosition{1, 1, 1}})
+    {
+        SelectRow(doc, row);
+        ASSERT_TRUE(Enabled(doc, 40553));
+        Clear();
+        Command(doc, 40553);
+        EXPECT_EQ(shown, (std::vector<UINT>{kIdFontInfoDialog}));
+    }
+    EXPECT_FALSE(doc->GetStorage().GetFontHandler(SProjectPosition{1, 1, 1})->IsLoaded());
+}
