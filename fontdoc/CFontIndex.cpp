@@ -132,8 +132,6 @@ void CFontIndex::Clear()
     mSelection.ClearAll();
     mCells.RemoveAll();
     mReverse.Reset(0);
-    // The template reads the font, which is going away.
-    mTemplate.reset();
     if (mView)
         mView->UpdateCellCount(0, true, true);
 }
@@ -141,6 +139,8 @@ void CFontIndex::Clear()
 void CFontIndex::ForgetFont()
 {
     Clear();
+    // The template reads the font, which is going away.
+    mTemplate.reset();
     mFont = nullptr;
 }
 

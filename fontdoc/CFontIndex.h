@@ -93,6 +93,8 @@ public:
     void Refresh();
     // How many times the cells were built from the font.
     int32_t GetBuildCount() const { return mBuildCount; }
+    // Empties the cells and the selection; the arrangement stays, so the next
+    // Refresh builds the cells again.
     void Clear();
     // The font is about to be deleted: forget it, its cells and the template.
     void ForgetFont();

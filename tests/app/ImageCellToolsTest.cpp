@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "app/SAppOptions.h"
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CGlyph.h"
 #include "core/LHandleStream.h"
@@ -253,6 +254,11 @@ CFontDocument* FontOfTwoCells(CImgImportView& view)
 TEST_F(ImageCellTools, CellsDroppedOnAFontCellReplaceItsGlyphAsOneUndoStep)
 {
     SGlyphImportOptions{}.Store();
+    // With "Replace" on, the glyph shown in the cell is not kept under a new name.
+    SAppOptions* options = SAppOptions::Current();
+    ASSERT_NE(options, nullptr);
+    const auto replaceBefore = options->Replace;
+    options->Replace = 1;
     // Cell 3 gets a wider bar, so that its glyph differs from A's.
     for (int32_t y = 6; y < 22; ++y)
         for (int32_t x = 44; x < 55; ++x)
@@ -264,6 +270,7 @@ TEST_F(ImageCellTools, CellsDroppedOnAFontCellReplaceItsGlyphAsOneUndoStep)
     ASSERT_GE(a, 0);
     const int32_t widthBefore = font->GetFont()->GetGlyph(a)->GetWidth();
     const int32_t undoBefore = font->GetUndoList().GetPosition();
+    const int32_t cellsBefore = font->GetIndex().GetCount();
     auto* frame = dynamic_cast<CFontDocFrame*>(static_cast<CWnd*>(font->GetDocumentWindow()));
     ASSERT_NE(frame, nullptr);
     CFontView* chart = frame->GetFontView();
@@ -280,6 +287,8 @@ TEST_F(ImageCellTools, CellsDroppedOnAFontCellReplaceItsGlyphAsOneUndoStep)
     EXPECT_GT(font->GetFont()->GetGlyph(placed)->GetWidth(), widthBefore);
     EXPECT_EQ(font->GetUndoList().GetPosition(), undoBefore + 1);
     font->ExecuteCommand(kCmdEditUndo, 0);
+    // Undo keeps the chart's arrangement: the cells come back.
+    EXPECT_EQ(font->GetIndex().GetCount(), cellsBefore);
     EXPECT_EQ(font->GetFont()->GetGlyph(font->GetFont()->FindByUnicode(0x41).glyph)->GetWidth(), widthBefore);
 
     // Through the drop protocol: the chart asks the source of a cells drop
@@ -294,6 +303,7 @@ TEST_F(ImageCellTools, CellsDroppedOnAFontCellReplaceItsGlyphAsOneUndoStep)
 
     // No drop cell: nothing is placed.
     EXPECT_EQ(view->PlaceCellsIntoFont(*font, -1), 0);
+    options->Replace = replaceBefore;
     env.services.saveCloseAnswer = kIdOk;
     font->CloseDocument();
     PumpEvents();
