@@ -15,6 +15,7 @@
 #include "bmpfont/CFontDimensions.h"
 #include "bmpfont/CGlyph.h"
 #include "fontdoc/CFontDocument.h"
+#include "fontdoc/CFontDocumentWindow.h"
 #include "fontdoc/CFontIndex.h"
 #include "metrics/CDlgFontSampleBottom.h"
 #include "metrics/CFontSampleViewHotLines.h"
@@ -839,6 +840,7 @@ void CFontSampleView::Paint(CDrawCanvas& canvas, const RECT& clip)
     if (m_showSidebearings && m_mode != kSampleModePreview)
         DrawSidebearings(canvas, client);
     DrawFeedback(canvas);
+    DrawTextCaret(canvas, client);
     CBmpFont* font = Font();
     if (font && m_mode == kSampleModePreview && m_showUnderline)
     {
@@ -884,6 +886,17 @@ void CFontSampleView::DrawSidebearings(CDrawCanvas& canvas, const CRect& client)
                 canvas.FillSolidRect(r, kSidebearingColour);
         }
     }
+}
+
+void CFontSampleView::DrawTextCaret(CDrawCanvas& canvas, const CRect& client)
+{
+    RECT caret;
+    if (m_mode != kSampleModeText || m_caret < 0 || CWnd::GetFocus() != this || !GetCaretRect(caret))
+        return;
+    CRect r(caret);
+    r.IntersectRect(r, client);
+    if (!r.IsRectEmpty())
+        canvas.InvertRect(r);
 }
 
 void CFontSampleView::DrawFeedback(CDrawCanvas& canvas)
@@ -1014,6 +1027,17 @@ LRESULT CFontSampleView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return TRUE;
         }
         break;
+    case WM_SETFOCUS:
+        // Font actions take their glyphs from the Metrics window's view with
+        // the focus (a font window's sample pane leaves them to the chart).
+        if (auto* container = dynamic_cast<CFontSampleViewMM*>(GetParent());
+            m_pDocument && !(container && container->m_fontWindow))
+            m_pDocument->SetActiveSubView(this);
+        Invalidate(FALSE);
+        break;
+    case WM_KILLFOCUS:
+        Invalidate(FALSE);
+        break;
     case WM_LBUTTONDBLCLK:
         OnDoubleClick(CPoint(int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam))), UINT(wParam));
         return 0;
@@ -1066,9 +1090,17 @@ LRESULT CFontSampleView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 bool CFontSampleView::RunCommand(UINT id)
 {
-    if (id == ID_SAMPLE_ZOOM_OUT || id == ID_SAMPLE_ZOOM_IN)
+    if (id == ID_SAMPLE_ZOOM_OUT || id == ID_SAMPLE_ZOOM_IN || id == ID_SAMPLE_ZOOM_UP || id == ID_SAMPLE_ZOOM_DOWN)
     {
-        SetZoom(std::clamp(m_zoom + (id == ID_SAMPLE_ZOOM_IN ? 1 : -1), 1, 10), true);
+        const bool up = id == ID_SAMPLE_ZOOM_IN || id == ID_SAMPLE_ZOOM_UP;
+        SetZoom(std::clamp(m_zoom + (up ? 1 : -1), 1, 10), true);
+    }
+    else if (id == ID_SAMPLE_PROPERTIES)
+        OnGlyphProperties();
+    else if (id == ID_SAMPLE_OPEN_FONT_WINDOW)
+    {
+        if (CFontDocumentWindow* window = m_pDocument ? m_pDocument->GetWindow() : nullptr)
+            window->BringToFront();
     }
     else if (id == ID_SAMPLE_SIDEBEARINGS || id == ID_SAMPLE_METRICS || id == ID_SAMPLE_BASELINES ||
              id == ID_SAMPLE_WRAPPING || id == ID_SAMPLE_UNDERLINE || id == ID_SAMPLE_HEADER)
@@ -1142,6 +1174,19 @@ bool CFontSampleView::UpdateCommand(CCmdUI& ui)
     case ID_SAMPLE_ZOOM_OUT:
     case ID_SAMPLE_ZOOM_IN:
         ui.Enable(id == ID_SAMPLE_ZOOM_IN ? m_zoom < 10 : m_zoom > 1);
+        return true;
+    case ID_SAMPLE_ZOOM_UP:
+    case ID_SAMPLE_ZOOM_DOWN:
+        ui.Enable(ready && (id == ID_SAMPLE_ZOOM_UP ? m_zoom < 10 : m_zoom > 1));
+        return true;
+    case ID_SAMPLE_PROPERTIES:
+        OnUpdateGlyphProperties(&ui);
+        if (!ready)
+            ui.Enable(false);
+        return true;
+    case ID_SAMPLE_OPEN_FONT_WINDOW:
+        ui.Enable(m_pDocument && m_pDocument->GetWindow());
+        ui.SetCheck(0);
         return true;
     case ID_SAMPLE_AUTO_KERNING:
     case ID_SAMPLE_REMOVE_KERNING:

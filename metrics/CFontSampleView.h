@@ -52,6 +52,10 @@ constexpr UINT ID_SAMPLE_SELECT_ALL = 57642;
 constexpr UINT ID_SAMPLE_DESELECT = 3407;
 constexpr UINT ID_SAMPLE_NEXT_GLYPH = 40551;
 constexpr UINT ID_SAMPLE_PREVIOUS_GLYPH = 40552;
+constexpr UINT ID_SAMPLE_PROPERTIES = 3410;
+constexpr UINT ID_SAMPLE_OPEN_FONT_WINDOW = 33026;
+constexpr UINT ID_SAMPLE_ZOOM_UP = 32869;
+constexpr UINT ID_SAMPLE_ZOOM_DOWN = 32870;
 // Cursor resources of the view (0: the system arrow; -1: a hot line's).
 constexpr int kSampleCursorHand = 284;
 constexpr int kSampleCursorText = 348;
@@ -231,6 +235,9 @@ public:
     // The current item's edges with its advance (Metrics mode) or its
     // kerning (Kerning mode), following the drag snapshot.
     void DrawFeedback(CDrawCanvas& canvas);
+    // The text caret: a 1-pixel bar, inverted, in Text mode while the view
+    // has the focus.
+    void DrawTextCaret(CDrawCanvas& canvas, const CRect& client);
     static constexpr COLORREF kFeedbackColour = RGB(102, 0, 153);
     CPoint GetScroll() const { return CPoint(m_scrollX, m_scrollY); }
     SIZE GetContentSize() const { return SIZE{m_contentW, m_contentH}; }

@@ -356,3 +356,68 @@ TEST_F(SampleTextTest, GlyphsDroppedFromAFontWindowGoToTheDropPoint)
     SetFontIndexDefaults(oldDefaults);
 }
 } // namespace
+
+namespace
+{
+// A font window that records being brought to the top.
+class RecordingWindow : public NoWindow
+{
+public:
+    void BringToFront() override { ++broughtToFront; }
+    int broughtToFront = 0;
+};
+
+TEST_F(SampleTextTest, TheTextCaretShowsWithTheFocusAndTheViewsCommandsAnswer)
+{
+    Open(MakeFont(4));
+    mView->SetTextFromString("AB");
+    mView->SetCurrentItem(1);
+    mParent->GetSafeHwnd()->activateWindow();
+    mView->SetFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(CWnd::GetFocus(), mView.get());
+    // The focused view is the one whose glyphs font actions take.
+    EXPECT_EQ(mDocument->GetActiveSubView(), static_cast<CFontSelectionSource*>(mView.get()));
+    RECT caret;
+    ASSERT_TRUE(mView->GetCaretRect(caret));
+    EXPECT_EQ(caret.right - caret.left, 1);
+    auto painted = [&](int x, int y) {
+        mView->Invalidate(TRUE);
+        mView->UpdateWindow();
+        return mView->GetSurface().pixel(x, y) & 0xFFFFFFu;
+    };
+    const int y = (caret.top + caret.bottom) / 2;
+    // Between the glyphs the background is white: the caret inverts it.
+    EXPECT_EQ(painted(caret.left, y), 0u);
+    EXPECT_EQ(painted(caret.left + 1, y), 0xFFFFFFu);
+    mParent->SetFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(painted(caret.left, y), 0xFFFFFFu);
+    // Zoom steps with Ctrl + plus and minus stop at the ends.
+    mView->SetZoom(9, false);
+    for (int i = 0; i < 3; ++i)
+        mView->OnCommand(ID_SAMPLE_ZOOM_UP);
+    EXPECT_EQ(mView->GetZoom(), 10);
+    CCmdUI up(ID_SAMPLE_ZOOM_UP);
+    ASSERT_TRUE(mView->OnCmdMsg(up.m_nID, CN_UPDATE_COMMAND_UI, &up));
+    EXPECT_FALSE(up.IsEnabled());
+    mView->OnCommand(ID_SAMPLE_ZOOM_DOWN);
+    EXPECT_EQ(mView->GetZoom(), 9);
+    // Open Font Window brings the document's window to the top.
+    RecordingWindow window;
+    CFontDocumentWindow* old = mDocument->GetWindow();
+    mDocument->SetWindow(&window);
+    CCmdUI open(ID_SAMPLE_OPEN_FONT_WINDOW);
+    ASSERT_TRUE(mView->OnCmdMsg(open.m_nID, CN_UPDATE_COMMAND_UI, &open));
+    EXPECT_TRUE(open.IsEnabled());
+    mView->OnCommand(ID_SAMPLE_OPEN_FONT_WINDOW);
+    EXPECT_EQ(window.broughtToFront, 1);
+    mDocument->SetWindow(old);
+    // Text commands wait while a font action runs.
+    mDocument->SetBusy(true);
+    CCmdUI all(ID_SAMPLE_SELECT_ALL);
+    ASSERT_TRUE(mView->OnCmdMsg(all.m_nID, CN_UPDATE_COMMAND_UI, &all));
+    EXPECT_FALSE(all.IsEnabled());
+    mDocument->SetBusy(false);
+}
+} // namespace
