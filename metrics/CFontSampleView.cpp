@@ -158,20 +158,7 @@ void CFontSampleView::SyncTextBox()
         {
             if (afterName)
                 m_textBox += ' ';
-            // UTF-8 of the character.
-            if (u < 0x80)
-                m_textBox += char(u);
-            else if (u < 0x800)
-            {
-                m_textBox += char(0xC0 | (u >> 6));
-                m_textBox += char(0x80 | (u & 0x3F));
-            }
-            else
-            {
-                m_textBox += char(0xE0 | (u >> 12));
-                m_textBox += char(0x80 | ((u >> 6) & 0x3F));
-                m_textBox += char(0x80 | (u & 0x3F));
-            }
+            AppendUtf8(m_textBox, u);
             afterName = false;
         }
         else

@@ -169,6 +169,8 @@ public:
     // a line break between lines, at most kMaxPastedLine bytes of a line.
     void InsertLines(const std::string& text);
     static constexpr size_t kMaxPastedLine = 2047;
+    // A character (below U+FFFF) as UTF-8, the text form of the view.
+    static void AppendUtf8(std::string& out, uint32_t character);
     // Writes sample text to the clipboard; tests put their own in its place.
     static std::function<bool(const std::string&)>& TextClipboardWriter();
     // A character typed outside Text mode at a tick (ms): within 1000 ms of

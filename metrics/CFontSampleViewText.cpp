@@ -20,23 +20,6 @@ constexpr size_t kTypeAheadBytes = 64;
 
 CPoint PointOf(LPARAM lParam) { return CPoint(int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam))); }
 
-void AppendUtf8(std::string& out, uint32_t u)
-{
-    if (u < 0x80)
-        out += char(u);
-    else if (u < 0x800)
-    {
-        out += char(0xC0 | (u >> 6));
-        out += char(0x80 | (u & 0x3F));
-    }
-    else
-    {
-        out += char(0xE0 | ((u >> 12) & 0x0F));
-        out += char(0x80 | ((u >> 6) & 0x3F));
-        out += char(0x80 | (u & 0x3F));
-    }
-}
-
 bool WriteText(const std::string& text)
 {
     if (!OpenClipboard())
@@ -72,6 +55,23 @@ UINT KeyFlags()
     return flags;
 }
 } // namespace
+
+void CFontSampleView::AppendUtf8(std::string& out, uint32_t u)
+{
+    if (u < 0x80)
+        out += char(u);
+    else if (u < 0x800)
+    {
+        out += char(0xC0 | (u >> 6));
+        out += char(0x80 | (u & 0x3F));
+    }
+    else
+    {
+        out += char(0xE0 | ((u >> 12) & 0x0F));
+        out += char(0x80 | ((u >> 6) & 0x3F));
+        out += char(0x80 | (u & 0x3F));
+    }
+}
 
 // ---- selection ---------------------------------------------------------------------
 

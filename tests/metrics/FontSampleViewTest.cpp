@@ -516,20 +516,14 @@ TEST_F(SampleViewTest, DraggingAdvanceSideBearingAndKerningIsOneUndoStepEach)
 
     // Ctrl+arrow steps (by 5 with Shift): the kerning and the advance, one
     // undo step each; a plain arrow moves the current item.
-    auto key = [&](Qt::Key k, Qt::KeyboardModifiers mods) {
-        QKeyEvent press(QEvent::KeyPress, k, mods);
-        QApplication::sendEvent(mView->GetSafeHwnd(), &press);
-        QKeyEvent release(QEvent::KeyRelease, k, mods);
-        QApplication::sendEvent(mView->GetSafeHwnd(), &release);
-    };
-    key(Qt::Key_Right, Qt::NoModifier);
+    SendKey(*mView, Qt::Key_Right, Qt::NoModifier);
     EXPECT_EQ(mView->CurrentItem(), 1);
     EXPECT_FALSE(mDocument->GetUndoList().CanUndo());
-    key(Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+    SendKey(*mView, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(Font()->GetKerning(a, b), kerning - 5);
     undoRestores("kerning step");
     mView->SetMode(kSampleModeMetrics, false, true);
-    key(Qt::Key_Right, Qt::ControlModifier);
+    SendKey(*mView, Qt::Key_Right, Qt::ControlModifier);
     EXPECT_EQ(glyphB->GetAdvance(), advance + 1);
     undoRestores("advance step");
 }
@@ -669,11 +663,6 @@ TEST_F(SampleViewTest, TheCurrentItemsEdgesAreShownAndFollowTheDrag)
     mView->SetZoom(7, false);
     mView->SetTextFromString("AB");
     const QRgb purple = qRgb(102, 0, 153);
-    auto paintedColumn = [&](int x, int y) {
-        mView->Invalidate(TRUE);
-        mView->UpdateWindow();
-        return mView->GetSurface().pixel(x, y) & 0xFFFFFFu;
-    };
     mView->SetMode(kSampleModeMetrics, false, true);
     mView->SetCurrentItem(1);
     RECT r;
@@ -682,21 +671,21 @@ TEST_F(SampleViewTest, TheCurrentItemsEdgesAreShownAndFollowTheDrag)
     ASSERT_TRUE(mView->GetCaretRect(r, base, value));
     EXPECT_EQ(value, Font()->GetGlyph(mView->GetItems()[1].glyph)->GetAdvance());
     const int y = (r.top + base.y) / 2;
-    EXPECT_EQ(paintedColumn(r.left, y), purple & 0xFFFFFFu);
-    EXPECT_EQ(paintedColumn(r.right, y), purple & 0xFFFFFFu);
+    EXPECT_EQ(PaintedPixel(r.left, y), purple & 0xFFFFFFu);
+    EXPECT_EQ(PaintedPixel(r.right, y), purple & 0xFFFFFFu);
     // Pressed on the right edge and moved 6 view pixels (2 font pixels): the
     // line is drawn at the new edge before the release.
     mView->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.right, base.y));
     mView->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(r.right + 3, base.y));
     mView->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(r.right + 6, base.y));
-    EXPECT_EQ(paintedColumn(r.right + 6, y), purple & 0xFFFFFFu);
+    EXPECT_EQ(PaintedPixel(r.right + 6, y), purple & 0xFFFFFFu);
     mView->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(r.right + 6, base.y));
     mDocument->ExecuteCommand(kCmdEditUndo, 0);
     // Kerning mode: the left edge; Text mode: no feedback.
     mView->SetMode(kSampleModeKerning, false, true);
     mView->SetCurrentItem(1);
     ASSERT_TRUE(mView->GetCaretRect(r, base, value));
-    EXPECT_EQ(paintedColumn(r.left, (r.top + base.y) / 2), purple & 0xFFFFFFu);
+    EXPECT_EQ(PaintedPixel(r.left, (r.top + base.y) / 2), purple & 0xFFFFFFu);
     mView->SetMode(kSampleModeText, false, true);
     const QImage& s = mView->GetSurface();
     mView->Invalidate(TRUE);

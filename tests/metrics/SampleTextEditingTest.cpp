@@ -24,16 +24,6 @@ using namespace metricstest;
 
 namespace
 {
-// A key pressed with modifiers; the release leaves no modifier held, so
-// the next test finds the keys up.
-void Key(CWnd& view, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
-{
-    QKeyEvent press(QEvent::KeyPress, key, mods);
-    QApplication::sendEvent(view.GetSafeHwnd(), &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-    QApplication::sendEvent(view.GetSafeHwnd(), &release);
-}
-
 // Puts a writer in place of the clipboard's for the test's length.
 class ClipboardWriters
 {
@@ -76,12 +66,12 @@ TEST_F(SampleTextTest, ShiftCaretKeysSelectAndTheSelectionFollows)
     mView->SetTextFromString("ABCDEF");
     mView->SetCurrentItem(2);
     for (int i = 0; i < 3; ++i)
-        Key(*mView, Qt::Key_Right, Qt::ShiftModifier);
+        SendKey(*mView, Qt::Key_Right, Qt::ShiftModifier);
     EXPECT_EQ(mView->GetCaret(), 5);
     EXPECT_EQ(mView->GetSelStart(), 2);
     EXPECT_EQ(mView->GetSelEnd(), 5);
     for (int i = 0; i < 4; ++i)
-        Key(*mView, Qt::Key_Left, Qt::ShiftModifier);
+        SendKey(*mView, Qt::Key_Left, Qt::ShiftModifier);
     EXPECT_EQ(mView->GetCaret(), 1);
     EXPECT_EQ(mView->GetSelStart(), 1);
     EXPECT_EQ(mView->GetSelEnd(), 2);
@@ -91,18 +81,18 @@ TEST_F(SampleTextTest, ShiftCaretKeysSelectAndTheSelectionFollows)
         selected.push_back(item.selected);
     EXPECT_EQ(selected, (std::vector<int>{0, 1, 0, 0, 0, 0}));
     // A plain caret key drops the selection; Shift+End selects to the end.
-    Key(*mView, Qt::Key_Right);
+    SendKey(*mView, Qt::Key_Right);
     EXPECT_EQ(mView->GetSelStart(), -1);
     EXPECT_EQ(mView->GetCaret(), 2);
-    Key(*mView, Qt::Key_End, Qt::ShiftModifier);
+    SendKey(*mView, Qt::Key_End, Qt::ShiftModifier);
     EXPECT_EQ(mView->GetSelStart(), 2);
     EXPECT_EQ(mView->GetSelEnd(), 6);
-    Key(*mView, Qt::Key_Home);
+    SendKey(*mView, Qt::Key_Home);
     EXPECT_EQ(mView->GetCaret(), 0);
     EXPECT_EQ(mView->GetSelStart(), -1);
     // Typing replaces a selection.
-    Key(*mView, Qt::Key_Right, Qt::ShiftModifier);
-    Key(*mView, Qt::Key_Right, Qt::ShiftModifier);
+    SendKey(*mView, Qt::Key_Right, Qt::ShiftModifier);
+    SendKey(*mView, Qt::Key_Right, Qt::ShiftModifier);
     mView->SendMessage(WM_CHAR, 'F', 1);
     EXPECT_EQ(Glyphs(), "5,2,3,4,5,");
     EXPECT_EQ(mView->GetCaret(), 1);
@@ -114,16 +104,16 @@ TEST_F(SampleTextTest, CaretKeysMoveOverLinesAndStopsOfTheMode)
     mView->SetTextFromString("AB\\nCDE\\nF");
     // Items: A B | C D E | F.
     mView->SetCurrentItem(1);
-    Key(*mView, Qt::Key_Down);
+    SendKey(*mView, Qt::Key_Down);
     EXPECT_EQ(mView->GetCaretLine(), 1);
     EXPECT_EQ(mView->GetCaret(), 4);
-    Key(*mView, Qt::Key_End);
+    SendKey(*mView, Qt::Key_End);
     EXPECT_EQ(mView->GetCaret(), 6);
-    Key(*mView, Qt::Key_End, Qt::ControlModifier);
+    SendKey(*mView, Qt::Key_End, Qt::ControlModifier);
     EXPECT_EQ(mView->GetCaret(), 8);
-    Key(*mView, Qt::Key_Home);
+    SendKey(*mView, Qt::Key_Home);
     EXPECT_EQ(mView->GetCaret(), 7);
-    Key(*mView, Qt::Key_PageUp);
+    SendKey(*mView, Qt::Key_PageUp);
     EXPECT_EQ(mView->GetCaretLine(), 0);
     // Kerning mode stops only where a glyph has one before it on its line:
     // the next glyph command skips the first glyph of each line.
@@ -141,10 +131,10 @@ TEST_F(SampleTextTest, CaretKeysMoveOverLinesAndStopsOfTheMode)
     EXPECT_FALSE(next.IsEnabled());
     // Home goes to the line's first pair; with Ctrl it steps the kerning by
     // nothing and stays.
-    Key(*mView, Qt::Key_Home);
+    SendKey(*mView, Qt::Key_Home);
     EXPECT_EQ(mView->GetCaret(), 4);
-    Key(*mView, Qt::Key_Left);
-    Key(*mView, Qt::Key_Home, Qt::ControlModifier);
+    SendKey(*mView, Qt::Key_Left);
+    SendKey(*mView, Qt::Key_Home, Qt::ControlModifier);
     EXPECT_EQ(mView->GetCaret(), 1);
     EXPECT_FALSE(mDocument->GetUndoList().CanUndo());
 }
@@ -381,18 +371,13 @@ TEST_F(SampleTextTest, TheTextCaretShowsWithTheFocusAndTheViewsCommandsAnswer)
     RECT caret;
     ASSERT_TRUE(mView->GetCaretRect(caret));
     EXPECT_EQ(caret.right - caret.left, 1);
-    auto painted = [&](int x, int y) {
-        mView->Invalidate(TRUE);
-        mView->UpdateWindow();
-        return mView->GetSurface().pixel(x, y) & 0xFFFFFFu;
-    };
     const int y = (caret.top + caret.bottom) / 2;
     // Between the glyphs the background is white: the caret inverts it.
-    EXPECT_EQ(painted(caret.left, y), 0u);
-    EXPECT_EQ(painted(caret.left + 1, y), 0xFFFFFFu);
+    EXPECT_EQ(PaintedPixel(caret.left, y), 0u);
+    EXPECT_EQ(PaintedPixel(caret.left + 1, y), 0xFFFFFFu);
     mParent->SetFocus();
     QApplication::processEvents();
-    EXPECT_EQ(painted(caret.left, y), 0xFFFFFFu);
+    EXPECT_EQ(PaintedPixel(caret.left, y), 0xFFFFFFu);
     // Zoom steps with Ctrl + plus and minus stop at the ends.
     mView->SetZoom(9, false);
     for (int i = 0; i < 3; ++i)

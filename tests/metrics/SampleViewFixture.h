@@ -3,6 +3,10 @@
 // a sample view on it in Text mode, and a small font made for the tests.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+
 #include <memory>
 #include <string>
 
@@ -17,6 +21,16 @@
 
 namespace metricstest
 {
+// A key pressed with modifiers; the release leaves no modifier held, so
+// the next test finds the keys up.
+inline void SendKey(CWnd& view, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QKeyEvent press(QEvent::KeyPress, key, mods);
+    QApplication::sendEvent(view.GetSafeHwnd(), &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(view.GetSafeHwnd(), &release);
+}
+
 // Glyphs "g0".."g<n-1>" with code points 'A' + i, 8 pixels wide; the last
 // has no code point and the name "a.b".
 inline CBmpFont* MakeFont(int32_t n)
@@ -82,6 +96,13 @@ protected:
         return s;
     }
     CBmpFont* Font() { return mDocument->GetFont(); }
+    // The view painted whole; the colour of one of its pixels.
+    uint32_t PaintedPixel(int x, int y)
+    {
+        mView->Invalidate(TRUE);
+        mView->UpdateWindow();
+        return mView->GetSurface().pixel(x, y) & 0xFFFFFFu;
+    }
 
     DocServices mServices;
     CFontDocument* mDocument = nullptr;
