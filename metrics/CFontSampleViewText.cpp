@@ -423,7 +423,8 @@ bool CFontSampleView::TypeAhead(uint32_t character, uint32_t tick)
         m_typeAhead = typed;
         found = find(typed);
     }
-    if (found.glyph < 0)
+    // A text without caret has no current item to replace.
+    if (found.glyph < 0 || (m_caret < 0 && !m_items.empty()))
         return false;
     if (m_items.empty())
         SetCaret(0);
