@@ -253,9 +253,7 @@ TEST_F(SampleViewTest, ScrollByKeepsEvenPositionsWithinLimits)
 
 TEST_F(SampleViewTest, PaintsARealFontsGlyphs)
 {
-    CBDFConverter converter;
-    Open(converter.ImportPath(std::filesystem::path(PM_TEST_DATA) / "formats" / "sfnt" / "misc6x10.bdf"), 200, 60);
-    ASSERT_NE(Font(), nullptr);
+    OpenMisc6x10(200, 60);
     mView->m_background = RGB(255, 255, 255);
     mView->SetTextFromString("H");
     ASSERT_EQ(mView->GetItems().size(), 1u);
@@ -290,9 +288,7 @@ TEST_F(SampleViewTest, PaintsARealFontsGlyphs)
 // origin to the ink and from the ink to the advance, in every mode but Preview.
 TEST_F(SampleViewTest, SideBearingsAreShownByDefaultAndMarked)
 {
-    CBDFConverter converter;
-    Open(converter.ImportPath(std::filesystem::path(PM_TEST_DATA) / "formats" / "sfnt" / "misc6x10.bdf"), 200, 60);
-    ASSERT_NE(Font(), nullptr);
+    OpenMisc6x10(200, 60);
     CFontSampleView fresh;
     EXPECT_TRUE(fresh.m_showSidebearings);
     EXPECT_TRUE(fresh.m_showUnderline);
@@ -452,9 +448,7 @@ void Drag(CWnd& view, int x, int y, int dx, UINT buttons = MK_LBUTTON)
 
 TEST_F(SampleViewTest, DraggingAdvanceSideBearingAndKerningIsOneUndoStepEach)
 {
-    CBDFConverter converter;
-    Open(converter.ImportPath(std::filesystem::path(PM_TEST_DATA) / "formats" / "sfnt" / "misc6x10.bdf"), 400, 120);
-    ASSERT_NE(Font(), nullptr);
+    OpenMisc6x10(400, 120);
     mView->SetZoom(7, false); // three view pixels a font pixel
     mView->SetTextFromString("AB");
     const int32_t a = mView->GetItems()[0].glyph, b = mView->GetItems()[1].glyph;
@@ -533,9 +527,7 @@ TEST_F(SampleViewTest, DraggingAdvanceSideBearingAndKerningIsOneUndoStepEach)
 // same text at 100 %.
 TEST_F(SampleViewTest, ThePreviewExportIsTheViewsRenderingAsAPng)
 {
-    CBDFConverter converter;
-    Open(converter.ImportPath(std::filesystem::path(PM_TEST_DATA) / "formats" / "sfnt" / "misc6x10.bdf"), 400, 160);
-    ASSERT_NE(Font(), nullptr);
+    OpenMisc6x10(400, 160);
     // The PNG writer stands in for the application's picture writers.
     constexpr uint32_t kPNG = 1;
     const SPreviewExportHooks saved = PreviewExportHooks();
@@ -657,9 +649,7 @@ TEST_F(SampleViewTest, TypingInsertsAndDeletesAtTheCaret)
 // mode, nothing in Text mode.
 TEST_F(SampleViewTest, TheCurrentItemsEdgesAreShownAndFollowTheDrag)
 {
-    CBDFConverter converter;
-    Open(converter.ImportPath(std::filesystem::path(PM_TEST_DATA) / "formats" / "sfnt" / "misc6x10.bdf"), 300, 120);
-    ASSERT_NE(Font(), nullptr);
+    OpenMisc6x10(300, 120);
     mView->SetZoom(7, false);
     mView->SetTextFromString("AB");
     const QRgb purple = qRgb(102, 0, 153);

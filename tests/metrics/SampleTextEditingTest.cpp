@@ -229,9 +229,7 @@ TEST_F(SampleTextTest, TypeAheadLooksUpTheTypedTextThenTheLastCharacter)
 
 TEST_F(SampleTextTest, CursorsFollowTheModeAndThePartUnderThePointer)
 {
-    CBDFConverter converter;
-    Open(converter.ImportPath(std::filesystem::path(PM_TEST_DATA) / "formats" / "sfnt" / "misc6x10.bdf"), 300, 120);
-    ASSERT_NE(Font(), nullptr);
+    OpenMisc6x10(300, 120);
     mView->SetZoom(7, false);
     mView->SetTextFromString("ABC");
     mView->m_showMetrics = mView->m_showBaselines = false;
@@ -288,9 +286,7 @@ TEST_F(SampleTextTest, HandScrollingMovesTheTextWithThePointer)
 // point; a view of another document is refused.
 TEST_F(SampleTextTest, GlyphsDroppedFromAFontWindowGoToTheDropPoint)
 {
-    CBDFConverter converter;
-    Open(converter.ImportPath(std::filesystem::path(PM_TEST_DATA) / "formats" / "sfnt" / "misc6x10.bdf"), 300, 120);
-    ASSERT_NE(Font(), nullptr);
+    OpenMisc6x10(300, 120);
     const SFontIndexDefaults oldDefaults = GetFontIndexDefaults();
     SFontIndexDefaults defaults = oldDefaults;
     defaults.mode = kArrangeGlyphIndex;

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QKeyEvent>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "bmpfont/CFontDimensions.h"
 #include "bmpfont/CGlyph.h"
 #include "fontdoc/CFontHandler.h"
+#include "formats/CBDFConverter.h"
 #include "metrics/CFontSampleView.h"
 #include "tests/common/WindowTestSupport.h"
 #include "tests/metrics/SampleDocumentSupport.h"
@@ -96,6 +98,14 @@ protected:
         return s;
     }
     CBmpFont* Font() { return mDocument->GetFont(); }
+    // The misc 6x10 font of the test data, read by the BDF converter.
+    void OpenMisc6x10(int width, int height)
+    {
+        CBDFConverter converter;
+        Open(converter.ImportPath(std::filesystem::path(PM_TEST_DATA) / "formats" / "sfnt" / "misc6x10.bdf"), width,
+             height);
+        ASSERT_NE(Font(), nullptr);
+    }
     // The view painted whole; the colour of one of its pixels.
     uint32_t PaintedPixel(int x, int y)
     {
