@@ -112,12 +112,15 @@ LRESULT CFontSampleDocFrame::OnCreateFrame(WPARAM, LPARAM)
         return -1;
     const CRect client = GetClientRect();
     if (CWinApp* app = AfxGetApp())
-        m_tableWidth = std::max(0, app->GetProfileInt(kTableWidthSection, kTableWidthName, kDefaultTableWidth));
+        m_tableWidth =
+            std::clamp(app->GetProfileInt(kTableWidthSection, kTableWidthName, kDefaultTableWidth), 0, 0x7FFF);
+    // A table hidden when the window closed (stored as width 0) starts hidden.
+    m_tableHidden = m_tableWidth == 0 ? 1 : 0;
     m_pContainer = new CFontSampleViewMM;
     m_pContainer->m_pOwnerFrame = this;
     m_pContainer->m_onTogglePane = [this] { ToggleTable(); };
     m_pContainer->m_onShowPaneAt = [this](int x) { ShowTableAt(x); };
-    const CRect left(0, 0, std::max(0, client.Width() - m_tableWidth), client.Height());
+    const CRect left(0, 0, std::max(0, client.Width() - TableWidthFor(client.Width())), client.Height());
     if (!m_pContainer->Create(WS_CHILD | WS_VISIBLE, left, this, kContainerId))
         return -1;
     m_pContainer->ModifyStyleEx(WS_EX_CLIENTEDGE, 0);
@@ -135,7 +138,12 @@ LRESULT CFontSampleDocFrame::OnCreateFrame(WPARAM, LPARAM)
     m_splitter.m_bHorizontal = 0;
     m_splitter.m_nMarginBefore = kMinimumSampleWidth;
     m_splitter.m_nMarginAfter = 0;
-    m_splitter.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 1, 1), this, kSplitterId);
+    m_splitter.Create(m_tableHidden ? WS_CHILD : WS_CHILD | WS_VISIBLE, CRect(0, 0, 1, 1), this, kSplitterId);
+    if (m_tableHidden)
+    {
+        m_pContainer->m_glyphPaneHidden = true;
+        m_pTable->MoveWindow(client.right, 0, 0, client.Height(), TRUE);
+    }
     RecalcLayout(client.Width(), client.Height());
     RestoreWindowPlacement(this, kPlacementName);
     UpdateTableButton();
@@ -153,8 +161,9 @@ void CFontSampleDocFrame::RecalcLayout(int cx, int cy)
         m_pContainer->MoveWindow(0, 0, cx, cy, TRUE);
         return;
     }
-    // The bar goes between the two: the table keeps its stored width.
-    const int tableWidth = std::min(m_tableWidth, cx);
+    // The bar goes between the two: the table keeps its stored width as far
+    // as the window leaves the sample its least width.
+    const int tableWidth = TableWidthFor(cx);
     const int bar = m_splitter.IsWindow() ? CSmartSplitterBar::kBarSize : 0;
     m_pTable->MoveWindow(cx - tableWidth, 0, tableWidth, cy, TRUE);
     m_pContainer->MoveWindow(0, 0, std::max(0, cx - tableWidth - bar), cy, TRUE);
@@ -164,6 +173,12 @@ void CFontSampleDocFrame::RecalcLayout(int cx, int cy)
         m_splitter.SetPanes(m_pContainer, m_pTable);
         --m_inLayout;
     }
+}
+
+int CFontSampleDocFrame::TableWidthFor(int cx) const
+{
+    const int bar = m_splitter.IsWindow() ? CSmartSplitterBar::kBarSize : 0;
+    return std::clamp(m_tableWidth, 0, std::max(0, cx - bar - kMinimumSampleWidth));
 }
 
 void CFontSampleDocFrame::OnSplitterMoved()

@@ -52,6 +52,9 @@ public:
     CClassMetricsDocVerticalSplitterBar& GetSplitter() { return m_splitter; }
     bool IsTableHidden() const { return m_tableHidden != 0; }
     int GetTableWidth() const { return m_tableWidth; }
+    // The table's width in a client cx wide: the stored width, leaving the
+    // sample its least width and the splitter.
+    int TableWidthFor(int cx) const;
     // Shows a hidden table with the kept width (a third of the window when
     // none fits), or hides a shown one.
     void ToggleTable();

@@ -15,6 +15,7 @@
 #include "bmpfont/CFontDimensions.h"
 #include "bmpfont/CGlyph.h"
 #include "fontdoc/CFontDocument.h"
+#include "fontdoc/CFontDocumentWindow.h"
 #include "fontdoc/CFontIndex.h"
 #include "metrics/CDlgFontSampleBottom.h"
 #include "metrics/CFontSampleViewHotLines.h"
@@ -27,6 +28,7 @@
 #include "pixmap/CPixMap.h"
 #include "platform/CDC.h"
 #include "platform/CWinApp.h"
+#include "platform/Clipboard.h"
 #include "ui/canvas/CDrawCanvas.h"
 #include "ui/canvas/StSmallDigits.h"
 
@@ -71,16 +73,12 @@ std::vector<std::string> CFontSampleView::ReadSampleLines(const std::filesystem:
     std::vector<std::string> lines;
     std::ifstream in(file, std::ios::binary);
     std::string line;
-    // A sample file is short: a bound keeps a stray large file from filling memory.
+    // A sample file is short: a bound keeps a stray large file from filling
+    // memory; a longer line is cut.
     constexpr size_t kMaxLines = 10000, kMaxLine = 4096;
-    while (lines.size() < kMaxLines && std::getline(in, line))
-    {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.size() > kMaxLine)
-            line.resize(kMaxLine);
+    bool tooLong = false;
+    while (lines.size() < kMaxLines && CPreviewOptions::ReadBoundedLine(in, line, kMaxLine, tooLong))
         lines.push_back(line);
-    }
     return lines;
 }
 
@@ -111,6 +109,7 @@ CBmpFont* CFontSampleView::Font() const { return m_pDocument ? m_pDocument->GetF
 
 void CFontSampleView::ClearText(bool relayout)
 {
+    ClearSelection();
     m_items.clear();
     m_caret = -1;
     if (relayout)
@@ -159,20 +158,7 @@ void CFontSampleView::SyncTextBox()
         {
             if (afterName)
                 m_textBox += ' ';
-            // UTF-8 of the character.
-            if (u < 0x80)
-                m_textBox += char(u);
-            else if (u < 0x800)
-            {
-                m_textBox += char(0xC0 | (u >> 6));
-                m_textBox += char(0x80 | (u & 0x3F));
-            }
-            else
-            {
-                m_textBox += char(0xE0 | (u >> 12));
-                m_textBox += char(0x80 | ((u >> 6) & 0x3F));
-                m_textBox += char(0x80 | (u & 0x3F));
-            }
+            AppendUtf8(m_textBox, u);
             afterName = false;
         }
         else
@@ -187,7 +173,7 @@ void CFontSampleView::SyncTextBox()
     }
 }
 
-void CFontSampleView::ParseInto(const std::string& text)
+void CFontSampleView::ParseInto(const std::string& text, std::vector<SSampleItem>& out) const
 {
     CBmpFont* font = Font();
     if (!font)
@@ -212,7 +198,7 @@ void CFontSampleView::ParseInto(const std::string& text)
         i += n;
         if (u == '\r' || u == '\n')
         {
-            AppendLineBreak();
+            out.push_back(SSampleItem{});
             if (u == '\r' && i < text.size() && text[i] == '\n')
                 ++i;
             continue;
@@ -225,7 +211,7 @@ void CFontSampleView::ParseInto(const std::string& text)
             SSampleItem item;
             item.glyph = found.glyph;
             item.unicodeSlot = found.slot;
-            m_items.push_back(item);
+            out.push_back(item);
         }
     }
 }
@@ -244,6 +230,7 @@ void CFontSampleView::SetTextFromString(const std::string& text)
         else
             converted += text[i];
     }
+    ClearSelection();
     m_items.clear();
     m_caret = -1;
     ParseInto(converted);
@@ -270,7 +257,11 @@ bool CFontSampleView::StoreSampleLines(const std::string& text)
 {
     const std::vector<std::filesystem::path>& folders = GetDataFolders();
     if (folders.empty())
+    {
+        ShowMessageBox(0, "The preview texts could not be saved: there is no data folder.", kStrCaption,
+                       kMbOk | kMbIconExclamation);
         return false;
+    }
     std::filesystem::path file = FindFileNoCase(folders.front(), "Data", "Preview.txt");
     if (file.empty())
         file = folders.front() / "Data" / "Preview.txt";
@@ -333,6 +324,7 @@ void CFontSampleView::GetGlyphNameText(std::string& out) const
 void CFontSampleView::SetGlyphNameText(const std::string& text, bool refresh)
 {
     m_textBox = text;
+    ClearSelection();
     m_items.clear();
     m_caret = -1;
     CBmpFont* font = Font();
@@ -835,6 +827,7 @@ void CFontSampleView::Paint(CDrawCanvas& canvas, const RECT& clip)
     if (m_showSidebearings && m_mode != kSampleModePreview)
         DrawSidebearings(canvas, client);
     DrawFeedback(canvas);
+    DrawTextCaret(canvas, client);
     CBmpFont* font = Font();
     if (font && m_mode == kSampleModePreview && m_showUnderline)
     {
@@ -880,6 +873,17 @@ void CFontSampleView::DrawSidebearings(CDrawCanvas& canvas, const CRect& client)
                 canvas.FillSolidRect(r, kSidebearingColour);
         }
     }
+}
+
+void CFontSampleView::DrawTextCaret(CDrawCanvas& canvas, const CRect& client)
+{
+    RECT caret;
+    if (m_mode != kSampleModeText || m_caret < 0 || CWnd::GetFocus() != this || !GetCaretRect(caret))
+        return;
+    CRect r(caret);
+    r.IntersectRect(r, client);
+    if (!r.IsRectEmpty())
+        canvas.InvertRect(r);
 }
 
 void CFontSampleView::DrawFeedback(CDrawCanvas& canvas)
@@ -972,6 +976,8 @@ LRESULT CFontSampleView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnScroll(1, UINT(LOWORD(wParam)), int(int16_t(HIWORD(wParam))), true);
         return 0;
     case WM_KEYDOWN:
+        if (wParam == VK_SPACE || wParam == VK_CONTROL || wParam == VK_SHIFT)
+            UpdateCursorAtPointer();
         if (OnArrowKey(UINT(wParam)))
             return 0;
         if (wParam == VK_BACK || wParam == VK_DELETE)
@@ -981,6 +987,10 @@ LRESULT CFontSampleView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         break;
+    case WM_KEYUP:
+        if (wParam == VK_SPACE || wParam == VK_CONTROL || wParam == VK_SHIFT)
+            UpdateCursorAtPointer();
+        break;
     case WM_CHAR:
         // Backspace arrives as a key; other control characters but CR type nothing.
         if (m_mode == kSampleModeText && (wParam == '\r' || wParam >= 0x20) && wParam != 0x7F)
@@ -989,11 +999,41 @@ LRESULT CFontSampleView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
                 Invalidate(FALSE);
             return 0;
         }
+        // Outside Text mode a character finds a glyph for the current item.
+        if (m_mode != kSampleModeText && wParam > 0x20 && wParam != 0x7F)
+        {
+            if (TypeAhead(uint32_t(wParam), uint32_t(GetTickCount())))
+                Invalidate(FALSE);
+            return 0;
+        }
         break;
+    case WM_SETCURSOR:
+        if (int16_t(LOWORD(lParam)) == HTCLIENT)
+        {
+            UpdateCursorAtPointer();
+            return TRUE;
+        }
+        break;
+    case WM_SETFOCUS:
+        // Font actions take their glyphs from the Metrics window's view with
+        // the focus (a font window's sample pane leaves them to the chart).
+        if (auto* container = dynamic_cast<CFontSampleViewMM*>(GetParent());
+            m_pDocument && !(container && container->m_fontWindow))
+            m_pDocument->SetActiveSubView(this);
+        Invalidate(FALSE);
+        break;
+    case WM_KILLFOCUS:
+        Invalidate(FALSE);
+        break;
+    case WM_LBUTTONDBLCLK:
+        OnDoubleClick(CPoint(int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam))), UINT(wParam));
+        return 0;
     case WM_SAMPLE_REPAINT:
         Invalidate(FALSE);
         return 0;
     case WM_LBUTTONDOWN:
+        if (OnHandScroll(message, wParam, lParam) || OnTextMouse(message, wParam, lParam))
+            return 0;
         if ((m_mode == kSampleModeMetrics || m_mode == kSampleModeKerning) &&
             m_hotLines.BeginDrag(CPoint(int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam))), uint16_t(wParam)))
         {
@@ -1004,12 +1044,16 @@ LRESULT CFontSampleView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         break;
     case WM_MOUSEMOVE:
+        if (OnHandScroll(message, wParam, lParam) || OnTextMouse(message, wParam, lParam))
+            return 0;
         if (m_hotLines.DragTo(CPoint(int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam))), uint16_t(wParam)))
             return 0;
         if (OnItemMouse(message, wParam, lParam))
             return 0;
         break;
     case WM_LBUTTONUP:
+        if (OnHandScroll(message, wParam, lParam) || OnTextMouse(message, wParam, lParam))
+            return 0;
         if (m_hotLines.EndDrag(CPoint(int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam))), uint16_t(wParam)))
         {
             if (CWnd::GetCapture() == this)
@@ -1021,16 +1065,29 @@ LRESULT CFontSampleView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         break;
     default:
+    {
+        LRESULT result = 0;
+        if (OnDragMessage(message, wParam, lParam, result))
+            return result;
         break;
+    }
     }
     return CDragWnd::WindowProc(message, wParam, lParam);
 }
 
 bool CFontSampleView::RunCommand(UINT id)
 {
-    if (id == ID_SAMPLE_ZOOM_OUT || id == ID_SAMPLE_ZOOM_IN)
+    if (id == ID_SAMPLE_ZOOM_OUT || id == ID_SAMPLE_ZOOM_IN || id == ID_SAMPLE_ZOOM_UP || id == ID_SAMPLE_ZOOM_DOWN)
     {
-        SetZoom(std::clamp(m_zoom + (id == ID_SAMPLE_ZOOM_IN ? 1 : -1), 1, 10), true);
+        const bool up = id == ID_SAMPLE_ZOOM_IN || id == ID_SAMPLE_ZOOM_UP;
+        SetZoom(std::clamp(m_zoom + (up ? 1 : -1), 1, 10), true);
+    }
+    else if (id == ID_SAMPLE_PROPERTIES)
+        OnGlyphProperties();
+    else if (id == ID_SAMPLE_OPEN_FONT_WINDOW)
+    {
+        if (CFontDocumentWindow* window = m_pDocument ? m_pDocument->GetWindow() : nullptr)
+            window->BringToFront();
     }
     else if (id == ID_SAMPLE_SIDEBEARINGS || id == ID_SAMPLE_METRICS || id == ID_SAMPLE_BASELINES ||
              id == ID_SAMPLE_WRAPPING || id == ID_SAMPLE_UNDERLINE || id == ID_SAMPLE_HEADER)
@@ -1048,6 +1105,20 @@ bool CFontSampleView::RunCommand(UINT id)
         EditTextLines();
     else if (id == ID_SAMPLE_NEXT_LINE || id == ID_SAMPLE_PREVIOUS_LINE)
         StepSampleLine(id == ID_SAMPLE_NEXT_LINE ? 1 : -1);
+    else if (id == ID_SAMPLE_DELETE)
+        DeleteItems(true);
+    else if (id == ID_SAMPLE_COPY)
+        CopyText();
+    else if (id == ID_SAMPLE_CUT)
+        CutText();
+    else if (id == ID_SAMPLE_PASTE)
+        PasteText();
+    else if (id == ID_SAMPLE_SELECT_ALL)
+        SelectAll();
+    else if (id == ID_SAMPLE_DESELECT)
+        ClearSelection();
+    else if (id == ID_SAMPLE_NEXT_GLYPH || id == ID_SAMPLE_PREVIOUS_GLYPH)
+        StepGlyph(id == ID_SAMPLE_NEXT_GLYPH ? 1 : -1);
     else
         return false;
     if (IsWindow())
@@ -1059,6 +1130,8 @@ bool CFontSampleView::UpdateCommand(CCmdUI& ui)
 {
     const UINT id = ui.m_nID;
     const bool editing = m_mode == kSampleModeMetrics || m_mode == kSampleModeKerning;
+    // Text commands wait while a font action runs.
+    const bool ready = Font() != nullptr && !m_pDocument->IsBusy();
     switch (id)
     {
     case ID_SAMPLE_SIDEBEARINGS:
@@ -1089,6 +1162,19 @@ bool CFontSampleView::UpdateCommand(CCmdUI& ui)
     case ID_SAMPLE_ZOOM_IN:
         ui.Enable(id == ID_SAMPLE_ZOOM_IN ? m_zoom < 10 : m_zoom > 1);
         return true;
+    case ID_SAMPLE_ZOOM_UP:
+    case ID_SAMPLE_ZOOM_DOWN:
+        ui.Enable(ready && (id == ID_SAMPLE_ZOOM_UP ? m_zoom < 10 : m_zoom > 1));
+        return true;
+    case ID_SAMPLE_PROPERTIES:
+        OnUpdateGlyphProperties(&ui);
+        if (!ready)
+            ui.Enable(false);
+        return true;
+    case ID_SAMPLE_OPEN_FONT_WINDOW:
+        ui.Enable(m_pDocument && m_pDocument->GetWindow());
+        ui.SetCheck(0);
+        return true;
     case ID_SAMPLE_AUTO_KERNING:
     case ID_SAMPLE_REMOVE_KERNING:
         ui.Enable(Font() != nullptr);
@@ -1103,6 +1189,20 @@ bool CFontSampleView::UpdateCommand(CCmdUI& ui)
     case ID_SAMPLE_PREVIOUS_LINE:
         ui.Enable(!m_sampleLines.empty() && m_pBottomBar != nullptr);
         return true;
+    case ID_SAMPLE_DELETE:
+    case ID_SAMPLE_SELECT_ALL: ui.Enable(ready); return true;
+    case ID_SAMPLE_COPY:
+    case ID_SAMPLE_CUT:
+    case ID_SAMPLE_DESELECT: ui.Enable(ready && m_selStart >= 0); return true;
+    case ID_SAMPLE_PASTE: ui.Enable(ready && IsClipboardFormatAvailable(CF_TEXT)); return true;
+    case ID_SAMPLE_NEXT_GLYPH:
+    case ID_SAMPLE_PREVIOUS_GLYPH:
+    {
+        int32_t first = 0, last = -1;
+        const int32_t target = (m_caret < 0 ? 0 : m_caret) + (id == ID_SAMPLE_NEXT_GLYPH ? 1 : -1);
+        ui.Enable(ready && ValidRange(first, last) && target >= first && target <= last);
+        return true;
+    }
     default:
         if (id >= ID_SAMPLE_MODE_PREVIEW && id <= ID_SAMPLE_MODE_KERNING)
         {
@@ -1228,6 +1328,8 @@ void CFontSampleView::OnGlyphsDeleted(const GlyphIndexesArray& list)
         kept.push_back(moved);
     }
     m_items.swap(kept);
+    if (removed)
+        ClearSelection();
     if (m_caret > int32_t(m_items.size()))
         m_caret = int32_t(m_items.size());
     if (removed)
@@ -1248,6 +1350,7 @@ void CFontSampleView::OnDepthChanged() { RepaintAll(); }
 
 void CFontSampleView::OnFontClosing()
 {
+    ClearSelection();
     m_items.clear();
     m_caret = -1;
     Relayout(true);

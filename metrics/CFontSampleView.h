@@ -4,6 +4,7 @@
 // scrolled, with the font's vertical metrics as draggable lines.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,29 @@ constexpr UINT ID_SAMPLE_REMOVE_KERNING = 33024;
 constexpr UINT ID_SAMPLE_EDIT_LINES = 1232;
 constexpr UINT ID_SAMPLE_NEXT_LINE = 35006;
 constexpr UINT ID_SAMPLE_PREVIOUS_LINE = 35007;
+// Text editing.
+constexpr UINT ID_SAMPLE_DELETE = 57632;
+constexpr UINT ID_SAMPLE_COPY = 57634;
+constexpr UINT ID_SAMPLE_CUT = 57635;
+constexpr UINT ID_SAMPLE_PASTE = 57637;
+constexpr UINT ID_SAMPLE_SELECT_ALL = 57642;
+constexpr UINT ID_SAMPLE_DESELECT = 3407;
+constexpr UINT ID_SAMPLE_NEXT_GLYPH = 40551;
+constexpr UINT ID_SAMPLE_PREVIOUS_GLYPH = 40552;
+constexpr UINT ID_SAMPLE_PROPERTIES = 3410;
+constexpr UINT ID_SAMPLE_OPEN_FONT_WINDOW = 33026;
+constexpr UINT ID_SAMPLE_ZOOM_UP = 32869;
+constexpr UINT ID_SAMPLE_ZOOM_DOWN = 32870;
+// Cursor resources of the view (0: the system arrow; -1: a hot line's).
+constexpr int kSampleCursorHand = 284;
+constexpr int kSampleCursorText = 348;
+constexpr int kSampleCursorEdge = 369;
+constexpr int kSampleCursorBaseline = 1097;
+constexpr int kSampleCursorBody = 5136;
+constexpr int kSampleCursorBodyShift = 5137;
+constexpr int kSampleCursorBodyCtrl = 5138;
+constexpr int kSampleCursorAdvance = 5139;
+constexpr int kSampleCursorHotLine = -1;
 // Repaints the whole view.
 constexpr UINT WM_SAMPLE_REPAINT = 0x40C;
 
@@ -110,6 +134,61 @@ public:
     bool TypeChar(uint32_t character);
     // The pair around the caret (the table's selected pair).
     void ShowPair(int32_t left, int32_t right);
+
+    // ---- caret and selection ------------------------------------------------------
+    // Items selStart+1 to selEnd (positions) are selected; -1 none.
+    int32_t GetSelStart() const { return m_selStart; }
+    int32_t GetSelEnd() const { return m_selEnd; }
+    void SetSelection(int32_t start, int32_t end);
+    void ClearSelection();
+    void SelectAll();
+    // After a caret move in Text mode: the selection follows with shift,
+    // else goes.
+    void ExtendSelection(int32_t oldCaret, bool shift);
+    // Whether the caret may stop at a position, and the range it is kept in.
+    bool IsStop(int32_t position) const;
+    bool ValidRange(int32_t& first, int32_t& last) const;
+    // The caret keys (arrows, Home, End, Page Up and Down); Ctrl with Left
+    // or Right outside Text mode steps the current metric instead.
+    bool MoveCaret(UINT key, bool shift, bool ctrl);
+    // Commands 40551 and 40552: the next or previous stop.
+    void StepGlyph(int step);
+    // The caret position a view point gives.
+    int32_t CaretPositionAt(CPoint point) const;
+
+    // ---- clipboard and type-ahead -----------------------------------------------------
+    // The selected items as text (a CR a line break; glyphs without Unicode
+    // value give nothing).
+    std::string SelectedText() const;
+    // Puts the selected text on the clipboard; false, with a message, when
+    // the clipboard did not take it (or there is none).
+    bool CopyText();
+    void CutText();
+    void PasteText();
+    // Text at the caret (a selection replaced): lines end at CR, LF or CR LF,
+    // a line break between lines, at most kMaxPastedLine bytes of a line.
+    void InsertLines(const std::string& text);
+    static constexpr size_t kMaxPastedLine = 2047;
+    // A character (below U+FFFF) as UTF-8, the text form of the view.
+    static void AppendUtf8(std::string& out, uint32_t character);
+    // Writes sample text to the clipboard; tests put their own in its place.
+    static std::function<bool(const std::string&)>& TextClipboardWriter();
+    // A character typed outside Text mode at a tick (ms): within 1000 ms of
+    // the last one it extends the typed text; the glyph found replaces the
+    // current item.
+    bool TypeAhead(uint32_t character, uint32_t tick);
+    const std::string& GetTypeAhead() const { return m_typeAhead; }
+
+    // ---- cursors, hand scrolling, drops ------------------------------------------------
+    // Chooses and shows the cursor for a view point and the mouse-key flags;
+    // answers its resource (kSampleCursor...).
+    int SetCursorFor(int32_t x, int32_t y, UINT flags);
+    int GetCursorShown() const { return m_cursorShown; }
+    bool IsHandScrolling() const { return m_handScrolling; }
+    // Glyphs dragged from a view of the same document inserted at the drop
+    // point (Alt: in place of the text); false when refused.
+    bool DropGlyphs(CWnd* source, bool replaceAll);
+    bool AcceptsDrop(int kind, CWnd* source) const;
     void SetGlyphNameText(const std::string& text, bool refresh);
     void GetGlyphNameText(std::string& out) const;
     const std::string& GetTextBox() const { return m_textBox; }
@@ -158,6 +237,9 @@ public:
     // The current item's edges with its advance (Metrics mode) or its
     // kerning (Kerning mode), following the drag snapshot.
     void DrawFeedback(CDrawCanvas& canvas);
+    // The text caret: a 1-pixel bar, inverted, in Text mode while the view
+    // has the focus.
+    void DrawTextCaret(CDrawCanvas& canvas, const CRect& client);
     static constexpr COLORREF kFeedbackColour = RGB(102, 0, 153);
     CPoint GetScroll() const { return CPoint(m_scrollX, m_scrollY); }
     SIZE GetContentSize() const { return SIZE{m_contentW, m_contentH}; }
@@ -185,7 +267,9 @@ public:
     // The item (0-based) whose cell holds the view point; -1 for none.
     int32_t ItemAt(CPoint point) const;
     // Makes item (0-based) the current one; -1 leaves the view without caret.
-    void SetCurrentItem(int32_t item);
+    // Unless quiet, a new current glyph (and in Kerning mode pair) is
+    // announced to the document's views.
+    void SetCurrentItem(int32_t item, bool quiet = false);
     int32_t GetLeftDelta() const { return m_leftDelta; }
     int32_t GetRightDelta() const { return m_rightDelta; }
 
@@ -239,7 +323,18 @@ public:
 private:
     void OnPaintMessage();
     void DrawGlyph(CDrawCanvas& canvas, int32_t glyph, const RECT& ink, int32_t left, int32_t top);
-    void ParseInto(const std::string& text);
+    // Items of typed or stored text (UTF-8; CR, LF and CR LF break lines).
+    void ParseInto(const std::string& text, std::vector<SSampleItem>& out) const;
+    void ParseInto(const std::string& text) { ParseInto(text, m_items); }
+    void ApplySelectionFlags();
+    // Mouse in Text mode (caret and selection), hand scrolling, the drag
+    // protocol's messages; true when taken.
+    bool OnTextMouse(UINT message, WPARAM wParam, LPARAM lParam);
+    bool OnHandScroll(UINT message, WPARAM wParam, LPARAM lParam);
+    bool OnDragMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    void OnDoubleClick(CPoint point, UINT flags);
+    void UpdateCursorAtPointer();
+    int32_t PositionOnLine(int32_t line, int32_t x) const;
     void RepaintAll();
 
     std::vector<SSampleItem> m_items;
@@ -269,6 +364,15 @@ private:
     // Auto Kerning and Remove Kerning over the sample's glyphs.
     void RunKerningCommand(UINT id);
     bool m_layingOut = false;
+    int32_t m_selStart = -1, m_selEnd = -1;
+    bool m_selecting = false;
+    std::string m_typeAhead;
+    uint32_t m_typeAheadTick = 0;
+    int m_cursorShown = 0;
+    bool m_handScrolling = false;
+    CPoint m_handPoint{0, 0};
+    bool m_dropping = false;
+    CWnd* m_dropSource = nullptr;
 };
 
 // The header strip: draws through the view's ruler.

@@ -70,11 +70,21 @@ int32_t CFontSampleView::ItemAt(CPoint point) const
     return -1;
 }
 
-void CFontSampleView::SetCurrentItem(int32_t item)
+void CFontSampleView::SetCurrentItem(int32_t item, bool quiet)
 {
+    const int32_t before = CurrentItem();
+    const int32_t beforeGlyph = before < 0 ? -1 : m_items[size_t(before)].glyph;
     SetCaret(item < 0 ? -1 : item);
     m_leftDelta = m_rightDelta = 0;
     Relayout(false);
+    const int32_t now = CurrentItem();
+    if (quiet || m_dropping || !m_pDocument || (now == before && (now < 0 || m_items[size_t(now)].glyph == beforeGlyph)))
+        return;
+    const SSampleItem* current = now < 0 ? nullptr : &m_items[size_t(now)];
+    NotifyCurrentGlyph(current ? current->glyph : -1, current ? current->unicodeSlot : 0);
+    if (m_mode == kSampleModeKerning && current && current->glyph >= 0 && !StartsLine(now) &&
+        m_items[size_t(now - 1)].glyph >= 0)
+        NotifyCurrentKerningPair(m_items[size_t(now - 1)].glyph, current->glyph);
 }
 
 bool CFontSampleView::HitHandle(int32_t x, int32_t y)
@@ -237,15 +247,6 @@ bool CFontSampleView::OnItemMouse(UINT message, WPARAM wParam, LPARAM lParam)
         if (!Font())
             return false;
         const int32_t pressed = ItemAt(point);
-        if (m_mode == kSampleModeText)
-        {
-            if (pressed >= 0)
-            {
-                const RECT& cell = m_items[size_t(pressed)].cell;
-                SetCurrentItem(point.x * 2 >= cell.left + cell.right ? pressed + 1 : pressed);
-            }
-            return true;
-        }
         if (!editing)
             return false;
         SetCapture();
@@ -289,22 +290,10 @@ bool CFontSampleView::OnItemMouse(UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
-// Left and Right: Ctrl outside Text mode steps the advance or the kerning
-// (by 5 with Shift); otherwise the caret moves one item.
+// The caret keys with the keyboard's Shift and Ctrl.
 bool CFontSampleView::OnArrowKey(UINT key)
 {
-    if ((key != VK_LEFT && key != VK_RIGHT) || !Font())
-        return false;
-    const int32_t step = key == VK_LEFT ? -1 : 1;
-    if (m_mode != kSampleModeText && GetKeyState(VK_CONTROL) < 0)
-    {
-        NudgeCurrent(GetKeyState(VK_SHIFT) < 0 ? 5 * step : step);
-        return true;
-    }
-    const int32_t count = int32_t(m_items.size());
-    const int32_t caret = m_caret < 0 ? 0 : m_caret;
-    SetCurrentItem(std::clamp(caret + step, int32_t(0), m_mode == kSampleModeText ? count : std::max(count - 1, 0)));
-    return true;
+    return MoveCaret(key, GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0);
 }
 
 // ---- the table's selection -----------------------------------------------------
@@ -389,6 +378,7 @@ void CFontSampleView::ShowPair(int32_t left, int32_t right)
 
 bool CFontSampleView::InsertItem(int32_t glyph)
 {
+    ClearSelection();
     SSampleItem item;
     item.glyph = glyph;
     const int32_t caret = std::clamp(m_caret < 0 ? 0 : m_caret, int32_t(0), int32_t(m_items.size()));
@@ -416,7 +406,8 @@ bool CFontSampleView::DeleteItems(bool forward)
                 ++kept;
         }
         m_items.swap(rest);
-        caret -= kept;
+        // The caret stands where the selection began.
+        caret = m_selStart >= 0 ? m_selStart : caret - kept;
         changed = true;
     }
     else if (forward && caret < count)
@@ -432,6 +423,8 @@ bool CFontSampleView::DeleteItems(bool forward)
     }
     if (changed)
     {
+        m_selStart = m_selEnd = -1;
+        ApplySelectionFlags();
         SetCaret(std::clamp(caret, int32_t(0), int32_t(m_items.size())));
         SyncTextBox();
     }

@@ -23,7 +23,23 @@ constexpr const char* kSection = "MetricsWindow";
 // 'KVsf': the placement kind of the table's stored widths.
 constexpr int32_t kPlacementKind = 1263956838;
 
-constexpr const char* kBadNumber = "Please enter an integer.";
+// Deletes the closed in-place editors.
+constexpr UINT WM_RELEASE_CELL_EDITS = WM_USER + 0x1E1;
+
+std::string RangeMessage(int64_t lowest, int64_t highest)
+{
+    return "Please enter an integer between " + std::to_string(lowest) + " and " + std::to_string(highest) + ".";
+}
+
+bool WritePairText(const std::string& text)
+{
+    if (!OpenClipboard())
+        return false;
+    bool ok = EmptyClipboard();
+    ok = PutTextOnClipboard(text, CF_TEXT) && ok;
+    ok = PutTextOnClipboard(text, RegisterClipboardFormat("Pixmarque Class ID")) && ok;
+    return CloseClipboard() && ok;
+}
 
 struct SColumnTitle
 {
@@ -74,6 +90,7 @@ CKerningView::CKerningView() : CListCtrlEx(kSection), CFontSubView(this) { ReadW
 CKerningView::~CKerningView()
 {
     CloseCellEdit();
+    m_closedEdits.clear();
     WriteWidths();
     SetDocument(nullptr);
 }
@@ -406,7 +423,13 @@ void CKerningView::CloseCellEdit()
     std::unique_ptr<CLCtrlEdit> edit = std::move(m_cellEdit);
     m_editRow = m_editColumn = -1;
     const bool hadFocus = edit->IsWindow() && CWnd::GetFocus() == edit.get();
-    edit.reset();
+    // The editor may be in one of its own messages: it is hidden now and
+    // deleted after them.
+    if (edit->IsWindow())
+        edit->ShowWindow(SW_HIDE);
+    m_closedEdits.push_back(std::move(edit));
+    if (!IsWindow() || !PostMessage(WM_RELEASE_CELL_EDITS, 0, 0))
+        m_closedEdits.clear();
     if (hadFocus && IsWindow())
         SetFocus();
 }
@@ -431,8 +454,16 @@ bool CKerningView::ReadCellValue(const std::string& text, int32_t& value)
 
 void CKerningView::EndCellEdit(WPARAM code)
 {
-    if (!m_cellEdit)
+    // Ends that arrive while one is handled (the refusal's message box
+    // takes the focus) are not ends of their own.
+    if (!m_cellEdit || m_endingEdit)
         return;
+    struct SEnding
+    {
+        bool& flag;
+        explicit SEnding(bool& f) : flag(f) { flag = true; }
+        ~SEnding() { flag = false; }
+    } ending(m_endingEdit);
     switch (code)
     {
     case 0:
@@ -443,7 +474,8 @@ void CKerningView::EndCellEdit(WPARAM code)
             return;
         const std::string text = m_cellEdit->GetWindowText();
         const int column = m_editColumn;
-        const bool stored = m_mode == 3 ? ApplyKerningEdit(text) : ApplyMetricsEdit(column, text);
+        std::string refusal = kBadNumber;
+        const bool stored = m_mode == 3 ? ApplyKerningEdit(text) : ApplyMetricsEdit(column, text, &refusal);
         if (!stored && text != m_editOldText)
         {
             if (code == 0)
@@ -452,7 +484,7 @@ void CKerningView::EndCellEdit(WPARAM code)
                 CloseCellEdit();
                 return;
             }
-            ShowMessageBox(0, kBadNumber, kStrCaption, kMbOk | kMbIconExclamation);
+            ShowMessageBox(0, refusal, kStrCaption, kMbOk | kMbIconExclamation);
             if (m_cellEdit && m_cellEdit->IsWindow())
             {
                 m_cellEdit->SetFocus();
@@ -493,7 +525,7 @@ bool CKerningView::ApplyKerningEdit(const std::string& text)
     return true;
 }
 
-bool CKerningView::ApplyMetricsEdit(int column, const std::string& text)
+bool CKerningView::ApplyMetricsEdit(int column, const std::string& text, std::string* refusal)
 {
     int32_t value = 0;
     if (m_mode != 2 || !m_pDocument || !Font() || !ReadCellValue(text, value))
@@ -501,16 +533,25 @@ bool CKerningView::ApplyMetricsEdit(int column, const std::string& text)
     if (column < 0 || column >= kMetricsColumns || kMetricKinds[column] == 0)
         return true;
     GlyphIndexesArray glyphs;
+    // A right side bearing sets advance = value + x offset + box width,
+    // which must stay in 16 bits for every selected glyph.
+    int64_t lowest = kMinValue, highest = kMaxValue;
     for (int row = GetNextItem(-1, LVNI_SELECTED); row >= 0; row = GetNextItem(row, LVNI_SELECTED))
     {
         const int32_t glyph = int32_t(GetItemData(row));
-        // An advance that the value would push out of 16 bits is refused.
-        if (column == 3)
-            if (const CGlyph* g = GlyphOf(glyph);
-                g && (int64_t(value) + g->GetXOffset() + g->GetWidth() > kMaxValue ||
-                      int64_t(value) + g->GetXOffset() + g->GetWidth() < kMinValue))
-                return false;
+        if (const CGlyph* g = GlyphOf(glyph); g && column == 3)
+        {
+            const int64_t rest = int64_t(g->GetXOffset()) + g->GetWidth();
+            lowest = std::max<int64_t>(lowest, kMinValue - rest);
+            highest = std::min<int64_t>(highest, kMaxValue - rest);
+        }
         glyphs.Add(glyph);
+    }
+    if (value < lowest || value > highest)
+    {
+        if (refusal)
+            *refusal = RangeMessage(lowest, highest);
+        return false;
     }
     if (glyphs.GetCount() > 0)
         m_pDocument->SetGlyphsMetric(glyphs, value, kMetricKinds[column], true);
@@ -520,7 +561,13 @@ bool CKerningView::ApplyMetricsEdit(int column, const std::string& text)
 
 // ---------------------------------------------------------------- pairs
 
-std::string CKerningView::CopyPairs()
+std::function<bool(const std::string&)>& CKerningView::PairClipboardWriter()
+{
+    static std::function<bool(const std::string&)> writer = WritePairText;
+    return writer;
+}
+
+std::string CKerningView::SelectedPairsText() const
 {
     CBmpFont* font = Font();
     if (m_mode != 3 || !font)
@@ -531,15 +578,26 @@ std::string CKerningView::CopyPairs()
         const uintptr_t key = GetItemData(row);
         pairs.push_back({KeyLeft(key), KeyRight(key), font->GetGlyphs().GetKerning(KeyLeft(key), KeyRight(key))});
     }
-    const std::string text = FormatKerningPairs(*font, pairs);
-    if (!text.empty() && OpenClipboard())
-    {
-        EmptyClipboard();
-        PutTextOnClipboard(text, CF_TEXT);
-        PutTextOnClipboard(text, RegisterClipboardFormat("Pixmarque Class ID"));
-        CloseClipboard();
-    }
-    return text;
+    return FormatKerningPairs(*font, pairs);
+}
+
+bool CKerningView::CopyPairs()
+{
+    const std::string text = SelectedPairsText();
+    if (text.empty())
+        return false;
+    const auto& writer = PairClipboardWriter();
+    if (writer && writer(text))
+        return true;
+    ShowMessageBox(0, "The kerning pairs could not be put on the clipboard.", kStrCaption,
+                   kMbOk | kMbIconExclamation);
+    return false;
+}
+
+void CKerningView::CutPairs()
+{
+    if (CopyPairs())
+        DeletePairs();
 }
 
 void CKerningView::DeletePairs()
@@ -613,10 +671,7 @@ bool CKerningView::RunCommand(UINT id)
     case ID_DESELECT: DeselectAll(); return true;
     case ID_DELETE_PAIRS: DeletePairs(); return true;
     case ID_COPY_PAIRS: CopyPairs(); return true;
-    case ID_CUT_PAIRS:
-        if (!CopyPairs().empty())
-            DeletePairs();
-        return true;
+    case ID_CUT_PAIRS: CutPairs(); return true;
     case ID_PASTE_PAIRS: PastePairs(); return true;
     default: return false;
     }
@@ -766,6 +821,9 @@ void CKerningView::OnKerningPairAdded(int32_t left, int32_t right, int32_t)
 
 void CKerningView::OnKerningPairRemoved(int32_t left, int32_t right)
 {
+    // Only pair rows are keyed by pairs: a glyph row's key may equal one.
+    if (m_mode != 3)
+        return;
     if (const int row = FindItemByData(PairKey(left, right)); row >= 0)
         DeleteItem(row);
 }
@@ -786,9 +844,15 @@ void CKerningView::OnCurrentKerningPairChanged(int32_t left, int32_t right)
 
 LRESULT CKerningView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_RELEASE_CELL_EDITS)
+    {
+        m_closedEdits.clear();
+        return 0;
+    }
     if (message == WM_DESTROY)
     {
         CloseCellEdit();
+        m_closedEdits.clear();
         if (m_mode == 2 || m_mode == 3)
         {
             RememberColumnWidths();

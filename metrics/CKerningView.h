@@ -6,9 +6,11 @@
 // document's broadcasts and shows the selected glyph or pair in the sample
 // view.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/controls/CListCtrlEx.h"
 #include "ui/windows/CFontSubView.h"
@@ -65,13 +67,23 @@ public:
     // Each answers false, changing nothing, for a text that is not one
     // integer from kMinValue to kMaxValue.
     bool ApplyKerningEdit(const std::string& text);
-    bool ApplyMetricsEdit(int column, const std::string& text);
+    // A refused value in range of the text but not of the metric sets the
+    // range message into refusal.
+    bool ApplyMetricsEdit(int column, const std::string& text, std::string* refusal = nullptr);
     static bool ReadCellValue(const std::string& text, int32_t& value);
+    // The message for a text the editor refuses.
+    static constexpr const char* kBadNumber = "Please enter an integer.";
 
     // ---- pairs ------------------------------------------------------------------
-    // The selected pairs as clipboard text (1/1000 em); also put on the
-    // clipboard when not empty.
-    std::string CopyPairs();
+    // The selected pairs as clipboard text (1/1000 em).
+    std::string SelectedPairsText() const;
+    // Puts the selected pairs on the clipboard in both formats; false, with
+    // a message, when the clipboard did not take them (or none is selected).
+    bool CopyPairs();
+    // Cut: the pairs go only once the clipboard holds them.
+    void CutPairs();
+    // Writes pair text to the clipboard; tests put their own in its place.
+    static std::function<bool(const std::string&)>& PairClipboardWriter();
     void DeletePairs();
     void PastePairs();
     void ReadPairs(std::string_view text);
@@ -126,6 +138,10 @@ protected:
     bool m_metricsWidthsDefault = true;
     bool m_kerningWidthsDefault = true;
     std::unique_ptr<CLCtrlEdit> m_cellEdit;
+    // Closed editors, deleted once their own messages are done.
+    std::vector<std::unique_ptr<CLCtrlEdit>> m_closedEdits;
+    // An edit's end is being handled (its message box may run others).
+    bool m_endingEdit = false;
     int m_editRow = -1, m_editColumn = -1;
     std::string m_editOldText;
 };

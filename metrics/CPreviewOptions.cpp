@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "core/AppServices.h"
 #include "platform/CDataExchange.h"
 #include "platform/CEdit.h"
 #include "platform/FileDialogs.h"
@@ -32,20 +33,65 @@ void RegisterTemplate()
 
 CPreviewOptions::CPreviewOptions(CWnd* parent) : CDialog(kTemplate, parent) { RegisterTemplate(); }
 
-std::string CPreviewOptions::ReadTextFile(const std::filesystem::path& path)
+bool CPreviewOptions::ReadBoundedLine(std::istream& in, std::string& line, size_t maxLength, bool& tooLong)
 {
-    std::string text;
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    for (int n = 0; n < kMaxLines && std::getline(in, line); ++n)
+    line.clear();
+    tooLong = false;
+    std::streambuf* buffer = in.rdbuf();
+    if (!buffer || !in.good())
+        return false;
+    bool any = false;
+    for (;;)
     {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.size() > kMaxLineLength)
+        const int c = buffer->sbumpc();
+        if (c == std::char_traits<char>::eof())
+        {
+            in.setstate(std::ios::eofbit);
+            break;
+        }
+        any = true;
+        if (c == '\n')
+            break;
+        if (line.size() < maxLength + 1)
+            line += char(c);
+        else
+            tooLong = true;
+    }
+    if (!line.empty() && line.back() == '\r' && !tooLong)
+        line.pop_back();
+    if (line.size() > maxLength)
+    {
+        line.resize(maxLength);
+        tooLong = true;
+    }
+    return any;
+}
+
+bool CPreviewOptions::ReadTextFile(const std::filesystem::path& path, std::string& text)
+{
+    text.clear();
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open())
+        return false;
+    std::string line;
+    bool tooLong = false;
+    for (int n = 0; n < kMaxLines && ReadBoundedLine(in, line, kMaxLineLength, tooLong); ++n)
+    {
+        if (tooLong)
             break;
         if (!line.empty())
             text += line + "\r\n";
     }
+    return !in.bad();
+}
+
+std::string CPreviewOptions::ReadTextFile(const std::filesystem::path& path)
+{
+    std::string text;
+    ReadTextFile(path, text);
     return text;
 }
 
@@ -56,7 +102,15 @@ void CPreviewOptions::LoadFile()
         return;
     SaveProfileDirectory(chosen.front(), kDirectoryName);
     UpdateData(TRUE);
-    m_text = ReadTextFile(chosen.front());
+    std::string text;
+    if (!ReadTextFile(chosen.front(), text))
+    {
+        // The text in the edit stays as it was.
+        ShowMessageBox(0, "The file " + chosen.front().string() + " could not be read.", kStrCaption,
+                       kMbOk | kMbIconExclamation);
+        return;
+    }
+    m_text = text;
     UpdateData(FALSE);
 }
 

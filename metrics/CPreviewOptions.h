@@ -3,6 +3,7 @@
 // window's preview combo offers, one a line, edited as text or loaded from a
 // text file.
 #include <filesystem>
+#include <istream>
 #include <string>
 
 #include "platform/CDialog.h"
@@ -23,6 +24,12 @@ public:
     // stops at the end, at a read error, after kMaxLines lines or at a line
     // longer than kMaxLineLength.
     static std::string ReadTextFile(const std::filesystem::path& path);
+    // The same; false when the file cannot be opened or read.
+    static bool ReadTextFile(const std::filesystem::path& path, std::string& text);
+    // One line of a stream without its line end (LF, CR LF), at most
+    // maxLength characters kept: the rest of a longer line is skipped and
+    // tooLong set. False at the end of the stream.
+    static bool ReadBoundedLine(std::istream& in, std::string& line, size_t maxLength, bool& tooLong);
     // Button 1232: a text file chosen by the user replaces the text.
     void LoadFile();
 

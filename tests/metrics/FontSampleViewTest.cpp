@@ -37,84 +37,13 @@
 #include "pixmap/CPixMap.h"
 #include "tests/common/WindowTestSupport.h"
 #include "tests/metrics/SampleDocumentSupport.h"
+#include "tests/metrics/SampleViewFixture.h"
 #include "ui/canvas/CDrawResources.h"
 
 using namespace metricstest;
 
 namespace
 {
-// Glyphs "g0".."g<n-1>" with code points 'A' + i, 8 pixels wide; the last
-// has no code point and the name "a.b".
-CBmpFont* MakeFont(int32_t n)
-{
-    auto* font = new CBmpFont();
-    font->SetDepth(1);
-    font->GetNaming().FAMILY_NAME = "Sample";
-    font->GetDimensions().SetPixelSize(12, 0);
-    font->GetDimensions().FONT_ASCENT = 10;
-    font->GetDimensions().FONT_DESCENT = 3;
-    font->GetDimensions().LEADING = 5;
-    for (int32_t i = 0; i < n; ++i)
-    {
-        const std::string name = i == n - 1 ? "a.b" : "g" + std::to_string(i);
-        auto* g = new CGlyph(name.c_str());
-        g->SetDepth(1);
-        if (i != n - 1)
-            g->AddUnicode(static_cast<uint16_t>(0x41 + i));
-        g->SetAdvance(*font, 12);
-        font->AppendGlyph(g);
-    }
-    return font;
-}
-
-class SampleViewTest : public ::testing::Test
-{
-protected:
-    static void SetUpTestSuite() { LoadTestCatalogues(); }
-    void SetUp() override
-    {
-        TestApp();
-        InstallDrawResources(nullptr);
-        SetFontDocServices(&mServices);
-    }
-    void TearDown() override
-    {
-        mView.reset();
-        mParent.reset();
-        if (mDocument)
-            mDocument->CloseDocument();
-        SetFontDocServices(nullptr);
-    }
-    void Open(CBmpFont* font, int width = 300, int height = 120)
-    {
-        ASSERT_NE(font, nullptr);
-        CFontHandler* handler = CFontHandler::CreateForFont(font, false);
-        mDocument = CFontDocument::Create(*handler);
-        ASSERT_NE(mDocument, nullptr);
-        mParent = std::make_unique<CWnd>();
-        ASSERT_TRUE(mParent->Create("", "", WS_VISIBLE, CRect(0, 0, width + 40, height + 40), nullptr, 0));
-        mView = std::make_unique<CFontSampleView>();
-        ASSERT_TRUE(mView->Create(CRect(0, 0, width, height), mParent.get(), 5));
-        mView->SetDocument(mDocument);
-        mView->SetZoom(5, false);
-        mView->m_wrapping = false;
-        mView->SetMode(kSampleModeText, false, false);
-    }
-    std::string Glyphs() const
-    {
-        std::string s;
-        for (const SSampleItem& item : mView->GetItems())
-            s += item.glyph < 0 ? std::string("|") : std::to_string(item.glyph) + ",";
-        return s;
-    }
-    CBmpFont* Font() { return mDocument->GetFont(); }
-
-    DocServices mServices;
-    CFontDocument* mDocument = nullptr;
-    std::unique_ptr<CWnd> mParent;
-    std::unique_ptr<CFontSampleView> mView;
-};
-
 TEST_F(SampleViewTest, ZoomCodesConvertBothWays)
 {
     Open(MakeFont(3));
@@ -324,9 +253,7 @@ TEST_F(SampleViewTest, ScrollByKeepsEvenPositionsWithinLimits)
 
 TEST_F(SampleViewTest, PaintsARealFontsGlyphs)
 {
-    CBDFConverter converter;
-    Open(converter.ImportPath(std::filesystem::path(PM_TEST_DATA) / "formats" / "sfnt" / "misc6x10.bdf"), 200, 60);
-    ASSERT_NE(Font(), nullptr);
+    OpenMisc6x10(200, 60);
     mView->m_background = RGB(255, 255, 255);
     mView->SetTextFromString("H");
     ASSERT_EQ(mView->GetItems().size(), 1u);
@@ -361,9 +288,7 @@ TEST_F(SampleViewTest, PaintsARealFontsGlyphs)
 // origin to the ink and from the ink to the advance, in every mode but Preview.
 TEST_F(SampleViewTest, SideBearingsAreShownByDefaultAndMarked)
 {
-    CBDFConverter converter;
-    Open(converter.ImportPath(std::filesystem::path(PM_TEST_DATA) / "formats" / "sfnt" / "misc6x10.bdf"), 200, 60);
-    ASSERT_NE(Font(), nullptr);
+    OpenMisc6x10(200, 60);
     CFontSampleView fresh;
     EXPECT_TRUE(fresh.m_showSidebearings);
     EXPECT_TRUE(fresh.m_showUnderline);
@@ -523,9 +448,7 @@ void Drag(CWnd& view, int x, int y, int dx, UINT buttons = MK_LBUTTON)
 
 TEST_F(SampleViewTest, DraggingAdvanceSideBearingAndKerningIsOneUndoStepEach)
 {
-    CBDFConverter converter;
-    Open(converter.ImportPath(std::filesystem::path(PM_TEST_DATA) / "formats" / "sfnt" / "misc6x10.bdf"), 400, 120);
-    ASSERT_NE(Font(), nullptr);
+    OpenMisc6x10(400, 120);
     mView->SetZoom(7, false); // three view pixels a font pixel
     mView->SetTextFromString("AB");
     const int32_t a = mView->GetItems()[0].glyph, b = mView->GetItems()[1].glyph;
@@ -587,20 +510,14 @@ TEST_F(SampleViewTest, DraggingAdvanceSideBearingAndKerningIsOneUndoStepEach)
 
     // Ctrl+arrow steps (by 5 with Shift): the kerning and the advance, one
     // undo step each; a plain arrow moves the current item.
-    auto key = [&](Qt::Key k, Qt::KeyboardModifiers mods) {
-        QKeyEvent press(QEvent::KeyPress, k, mods);
-        QApplication::sendEvent(mView->GetSafeHwnd(), &press);
-        QKeyEvent release(QEvent::KeyRelease, k, mods);
-        QApplication::sendEvent(mView->GetSafeHwnd(), &release);
-    };
-    key(Qt::Key_Right, Qt::NoModifier);
+    SendKey(*mView, Qt::Key_Right, Qt::NoModifier);
     EXPECT_EQ(mView->CurrentItem(), 1);
     EXPECT_FALSE(mDocument->GetUndoList().CanUndo());
-    key(Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+    SendKey(*mView, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(Font()->GetKerning(a, b), kerning - 5);
     undoRestores("kerning step");
     mView->SetMode(kSampleModeMetrics, false, true);
-    key(Qt::Key_Right, Qt::ControlModifier);
+    SendKey(*mView, Qt::Key_Right, Qt::ControlModifier);
     EXPECT_EQ(glyphB->GetAdvance(), advance + 1);
     undoRestores("advance step");
 }
@@ -610,9 +527,7 @@ TEST_F(SampleViewTest, DraggingAdvanceSideBearingAndKerningIsOneUndoStepEach)
 // same text at 100 %.
 TEST_F(SampleViewTest, ThePreviewExportIsTheViewsRenderingAsAPng)
 {
-    CBDFConverter converter;
-    Open(converter.ImportPath(std::filesystem::path(PM_TEST_DATA) / "formats" / "sfnt" / "misc6x10.bdf"), 400, 160);
-    ASSERT_NE(Font(), nullptr);
+    OpenMisc6x10(400, 160);
     // The PNG writer stands in for the application's picture writers.
     constexpr uint32_t kPNG = 1;
     const SPreviewExportHooks saved = PreviewExportHooks();
@@ -722,10 +637,11 @@ TEST_F(SampleViewTest, TypingInsertsAndDeletesAtTheCaret)
     EXPECT_EQ(mView->GetCaret(), 0);
     type('C');
     EXPECT_EQ(Glyphs(), "2,1,");
-    // Outside Text mode characters type nothing.
+    // Outside Text mode a character inserts nothing: it finds the glyph for
+    // the current item.
     mView->SetMode(kSampleModeMetrics, false, false);
     type('A');
-    EXPECT_EQ(Glyphs(), "2,1,");
+    EXPECT_EQ(Glyphs(), "2,0,");
 }
 
 // The current item's feedback: its edges in purple in Metrics mode (moving
@@ -733,17 +649,10 @@ TEST_F(SampleViewTest, TypingInsertsAndDeletesAtTheCaret)
 // mode, nothing in Text mode.
 TEST_F(SampleViewTest, TheCurrentItemsEdgesAreShownAndFollowTheDrag)
 {
-    CBDFConverter converter;
-    Open(converter.ImportPath(std::filesystem::path(PM_TEST_DATA) / "formats" / "sfnt" / "misc6x10.bdf"), 300, 120);
-    ASSERT_NE(Font(), nullptr);
+    OpenMisc6x10(300, 120);
     mView->SetZoom(7, false);
     mView->SetTextFromString("AB");
     const QRgb purple = qRgb(102, 0, 153);
-    auto paintedColumn = [&](int x, int y) {
-        mView->Invalidate(TRUE);
-        mView->UpdateWindow();
-        return mView->GetSurface().pixel(x, y) & 0xFFFFFFu;
-    };
     mView->SetMode(kSampleModeMetrics, false, true);
     mView->SetCurrentItem(1);
     RECT r;
@@ -752,21 +661,21 @@ TEST_F(SampleViewTest, TheCurrentItemsEdgesAreShownAndFollowTheDrag)
     ASSERT_TRUE(mView->GetCaretRect(r, base, value));
     EXPECT_EQ(value, Font()->GetGlyph(mView->GetItems()[1].glyph)->GetAdvance());
     const int y = (r.top + base.y) / 2;
-    EXPECT_EQ(paintedColumn(r.left, y), purple & 0xFFFFFFu);
-    EXPECT_EQ(paintedColumn(r.right, y), purple & 0xFFFFFFu);
+    EXPECT_EQ(PaintedPixel(r.left, y), purple & 0xFFFFFFu);
+    EXPECT_EQ(PaintedPixel(r.right, y), purple & 0xFFFFFFu);
     // Pressed on the right edge and moved 6 view pixels (2 font pixels): the
     // line is drawn at the new edge before the release.
     mView->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.right, base.y));
     mView->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(r.right + 3, base.y));
     mView->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(r.right + 6, base.y));
-    EXPECT_EQ(paintedColumn(r.right + 6, y), purple & 0xFFFFFFu);
+    EXPECT_EQ(PaintedPixel(r.right + 6, y), purple & 0xFFFFFFu);
     mView->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(r.right + 6, base.y));
     mDocument->ExecuteCommand(kCmdEditUndo, 0);
     // Kerning mode: the left edge; Text mode: no feedback.
     mView->SetMode(kSampleModeKerning, false, true);
     mView->SetCurrentItem(1);
     ASSERT_TRUE(mView->GetCaretRect(r, base, value));
-    EXPECT_EQ(paintedColumn(r.left, (r.top + base.y) / 2), purple & 0xFFFFFFu);
+    EXPECT_EQ(PaintedPixel(r.left, (r.top + base.y) / 2), purple & 0xFFFFFFu);
     mView->SetMode(kSampleModeText, false, true);
     const QImage& s = mView->GetSurface();
     mView->Invalidate(TRUE);

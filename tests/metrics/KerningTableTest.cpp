@@ -5,7 +5,10 @@
 // header's hidden columns and divider tracking.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -313,7 +316,8 @@ TEST_F(KerningTableTest, CopiedPairsPasteBackAsTheSamePixels)
 {
     Open(MakePairFont(), kSampleModeKerning);
     SelectRows({0, 1});
-    const std::string text = mTable->CopyPairs();
+    EXPECT_TRUE(mTable->CopyPairs());
+    const std::string text = mTable->SelectedPairsText();
     // 2 pixels of a 12-pixel em are 167/1000 em.
     EXPECT_EQ(text, "U0041 U0056 -167\nU0056 U0041 -83\n");
     mTable->DeletePairs();
@@ -479,4 +483,99 @@ TEST_F(KerningTableTest, HeaderDividersResizeLiveAndSkipHiddenColumns)
     header.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(45, 5));
     EXPECT_GT(mTable->GetColumnWidth(0), 12);
     EXPECT_LT(mTable->GetColumnWidth(0), 45);
+}
+
+// A clipboard that does not take the pairs: Copy says so, Cut keeps them.
+TEST_F(KerningTableTest, ARefusingClipboardIsShownAndCutKeepsThePairs)
+{
+    Open(MakePairFont(), kSampleModeKerning);
+    SelectRows({0, 1});
+    const std::function<bool(const std::string&)> saved = CKerningView::PairClipboardWriter();
+    std::vector<std::string> offered;
+    CKerningView::PairClipboardWriter() = [&](const std::string& text) {
+        offered.push_back(text);
+        return false;
+    };
+    EXPECT_FALSE(mTable->CopyPairs());
+    mTable->OnCmdMsg(CKerningView::ID_CUT_PAIRS, CN_COMMAND, nullptr);
+    CKerningView::PairClipboardWriter() = saved;
+    EXPECT_EQ(offered, (std::vector<std::string>(2, "U0041 U0056 -167\nU0056 U0041 -83\n")));
+    EXPECT_EQ(mMessages.texts,
+              (std::vector<std::string>(2, "The kerning pairs could not be put on the clipboard.")));
+    EXPECT_EQ(Rows(), "A|V|-2\nV|A|-1\nW|A|3\n");
+    EXPECT_FALSE(mDocument->GetUndoList().CanUndo());
+}
+
+// A removed pair whose key equals a glyph's (left glyph 0) leaves the
+// glyph rows of the metrics table alone.
+TEST_F(KerningTableTest, RemovingAPairKeepsTheMetricsRows)
+{
+    Open(MakePairFont(), kSampleModeMetrics);
+    const std::string before = Rows();
+    ASSERT_EQ(mTable->GetItemCount(), 4);
+    // Kerning 0 removes the pair A-V (glyphs 0 and 1).
+    mDocument->SetKerningPair(0, 1, 0, true);
+    EXPECT_EQ(Font()->GetGlyphs().GetKerning(0, 1), 0);
+    EXPECT_EQ(mTable->GetItemCount(), 4);
+    EXPECT_EQ(Rows(), before);
+}
+
+// Ends the editor reports while its refusal is shown (the message box takes
+// the focus; a click lands outside) are no ends of their own: one message,
+// and the editor stays open on the refused text.
+TEST_F(KerningTableTest, EndsArrivingDuringTheRefusalKeepTheEditorOpen)
+{
+    Open(MakePairFont(), kSampleModeKerning);
+    SelectRows({0});
+    struct SReentering : RecordingServices
+    {
+        CWnd* table = nullptr;
+        CWnd* elsewhere = nullptr;
+        int ShowMessageBox(int id, const std::string& text, int caption, int style) override
+        {
+            elsewhere->SetFocus();
+            table->SendMessage(WM_INPLACE_EDIT_END, 0, 0);
+            table->SendMessage(WM_INPLACE_EDIT_END, VK_RETURN, 0);
+            return RecordingServices::ShowMessageBox(id, text, caption, style);
+        }
+    } services;
+    services.table = mTable.get();
+    services.elsewhere = mParent.get();
+    IAppServices* previous = SetAppServices(&services);
+    EditCell(0, 2, "x9", VK_RETURN);
+    SetAppServices(previous);
+    EXPECT_EQ(services.texts, std::vector<std::string>{"Please enter an integer."});
+    ASSERT_NE(mTable->GetCellEdit(), nullptr);
+    EXPECT_EQ(mTable->GetCellEdit()->GetWindowText(), "x9");
+    EXPECT_EQ(Font()->GetGlyphs().GetKerning(0, 1), -2);
+    mTable->SendMessage(WM_INPLACE_EDIT_END, VK_ESCAPE, 0);
+    EXPECT_EQ(mTable->GetCellEdit(), nullptr);
+    // The closed editors go once their messages are done.
+    QApplication::processEvents();
+    EXPECT_EQ(Font()->GetGlyphs().GetKerning(0, 1), -2);
+}
+
+// A right side bearing is advance − box width − x offset: a value whose
+// advance leaves 16 bits is refused with the range the selected glyphs allow.
+TEST_F(KerningTableTest, ARightSideBearingBeyondTheAdvanceRangeGivesTheRange)
+{
+    Open(MakePairFont(), kSampleModeMetrics);
+    Font()->GetGlyph(1)->SetXOffset(5);
+    Font()->GetGlyph(2)->SetXOffset(-3);
+    mTable->OnColumnClick(1);
+    mTable->OnColumnClick(0);
+    // Rows in name order: a.b, A, V, W.
+    SelectRows({2, 3});
+    const std::string before = FontBytes(*Font());
+    EditCell(2, 3, "32765", VK_RETURN);
+    EXPECT_EQ(mMessages.texts, std::vector<std::string>{"Please enter an integer between -32765 and 32762."});
+    ASSERT_NE(mTable->GetCellEdit(), nullptr);
+    EXPECT_TRUE(FontBytes(*Font()) == before);
+    mTable->SendMessage(WM_INPLACE_EDIT_END, VK_ESCAPE, 0);
+    // The highest value allowed is taken.
+    mMessages.texts.clear();
+    EditCell(2, 3, "32762", VK_RETURN);
+    EXPECT_TRUE(mMessages.texts.empty());
+    EXPECT_EQ(Font()->GetGlyph(1)->GetAdvance(), 32767);
+    EXPECT_EQ(Font()->GetGlyph(2)->GetAdvance(), 32759);
 }

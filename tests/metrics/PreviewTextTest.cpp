@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "metrics/CFontSampleView.h"
 #include "metrics/CPreviewOptions.h"
@@ -50,6 +51,38 @@ TEST(PreviewText, FilesReadAsTheDialogTakesThem)
     }
     EXPECT_EQ(CPreviewOptions::ReadTextFile(WriteText(folder.Path() / "m.txt", many)), first);
     EXPECT_EQ(CPreviewOptions::ReadTextFile(folder.Path() / "missing.txt"), "");
+}
+
+// What cannot be read is told apart from an empty file; a line is read only
+// as far as it counts, and the sample lines cut a long line.
+TEST(PreviewText, UnreadableFilesAndLongLinesAreBounded)
+{
+    TempFolder folder;
+    std::string text = "kept";
+    EXPECT_FALSE(CPreviewOptions::ReadTextFile(folder.Path() / "missing.txt", text));
+    EXPECT_EQ(text, "");
+    std::filesystem::create_directories(folder.Path() / "folder.txt");
+    EXPECT_FALSE(CPreviewOptions::ReadTextFile(folder.Path() / "folder.txt", text));
+    EXPECT_TRUE(CPreviewOptions::ReadTextFile(WriteText(folder.Path() / "empty.txt", ""), text));
+    EXPECT_EQ(text, "");
+    // A 64 MB line without a break: nothing of it is taken.
+    const std::filesystem::path huge = folder.Path() / "huge.txt";
+    {
+        std::ofstream out(huge, std::ios::binary);
+        out << "first\r\n";
+        const std::string block(1 << 20, 'z');
+        for (int i = 0; i < 64; ++i)
+            out << block;
+    }
+    EXPECT_TRUE(CPreviewOptions::ReadTextFile(huge, text));
+    EXPECT_EQ(text, "first\r\n");
+    const std::vector<std::string> lines = CFontSampleView::ReadSampleLines(huge);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "first");
+    EXPECT_EQ(lines[1], std::string(4096, 'z'));
+    // Line ends: LF, CR LF; a CR inside a line stays.
+    EXPECT_EQ(CFontSampleView::ReadSampleLines(WriteText(folder.Path() / "ends.txt", "a\r\nb\rc\nd")),
+              (std::vector<std::string>{"a", "b\rc", "d"}));
 }
 
 TEST(PreviewText, StoredTextsAreTheViewsSampleLines)
