@@ -159,6 +159,36 @@ lgPicture CroppedPicture(const CBmpFont& font, CGlyph& glyph, const SGlyphRect& 
     return p;
 }
 
+// A new photo shape of the glyph at this size, without a picture yet.
+std::unique_ptr<lgPhotoGlyph> NewShape(Managers& m, int16_t ppm, const CGlyph& glyph)
+{
+    auto shape = std::make_unique<lgPhotoGlyph>(m.photo);
+    shape->ppm = ppm;
+    shape->deltaX = glyph.GetAdvance();
+    return shape;
+}
+
+// Adds a picture to the photo manager under its id: its pixels stay inside
+// the document when embedded, else its PNG goes to the files beside it.
+// Answers its index.
+int32_t AddPicture(Managers& m, const PictureTarget& target, lgPicture pixels, const std::string& id)
+{
+    lgPhotoImage picture;
+    picture.embedded = target.options.embedded == 1;
+    picture.id = id;
+    if (picture.embedded) {
+        picture.pixels = std::move(pixels);
+    } else {
+        SLumiglyphPictureFile file;
+        file.path = id;
+        if (!target.files || !WritePngToMemory(pixels, file.png))
+            throw lg::error(kLgErrPictureWrite);
+        target.files->push_back(std::move(file));
+    }
+    m.photo.images.push_back(std::move(picture));
+    return static_cast<int32_t>(m.photo.images.size() - 1);
+}
+
 void AddGlyphImages(lgDocument& doc, std::map<std::string, size_t>& index, Managers& m, int k, const CBmpFont& font,
                     const PictureTarget& target)
 {
@@ -176,16 +206,13 @@ void AddGlyphImages(lgDocument& doc, std::map<std::string, size_t>& index, Manag
         CGlyph* glyph = font.GetGlyph(i);
         if (!glyph)
             continue;
-        auto shape = std::make_unique<lgPhotoGlyph>(m.photo);
-        shape->ppm = ppm;
-        shape->deltaX = glyph->GetAdvance();
+        auto shape = NewShape(m, ppm, *glyph);
         if (glyph->HasBitmap()) {
-            lgPhotoImage picture;
-            picture.embedded = embedded;
+            lgPicture picture;
             if (crop) {
                 SGlyphRect r = o.bbx == 2 ? fontBounds : glyph->GetBoundsRect();
                 r.left -= half, r.top -= half, r.right += half + odd, r.bottom += half + odd;
-                picture.pixels = CroppedPicture(font, *glyph, r);
+                picture = CroppedPicture(font, *glyph, r);
                 shape->bboxX = r.left;
                 shape->bboxY = -r.bottom;
                 shape->bboxWidth = r.right - r.left;
@@ -193,7 +220,7 @@ void AddGlyphImages(lgDocument& doc, std::map<std::string, size_t>& index, Manag
                 shape->baseX = -r.left;
                 shape->baseY = -r.top;
             } else {
-                picture.pixels = GlyphPicture(font, *glyph);
+                picture = GlyphPicture(font, *glyph);
                 shape->bboxX = glyph->GetXOffset();
                 shape->bboxY = glyph->GetYOffset();
                 shape->bboxWidth = glyph->GetWidth();
@@ -202,23 +229,11 @@ void AddGlyphImages(lgDocument& doc, std::map<std::string, size_t>& index, Manag
                 shape->baseY = glyph->GetYOffset() + glyph->GetHeight();
             }
             // A picture the reader would refuse is not written.
-            if (int64_t(picture.pixels.width) * picture.pixels.height > kLgMaxPicturePixels)
+            if (int64_t(picture.width) * picture.height > kLgMaxPicturePixels)
                 throw lg::error(kLgErrTooLarge);
-            if (embedded) {
-                picture.id = std::to_string(m.photo.images.size()) + ".png";
-            } else {
-                if (!target.files)
-                    throw lg::error(kLgErrPictureWrite);
-                picture.id = PictureFileName(target, i, font.GetGlyphCount(), ppm, *glyph);
-                SLumiglyphPictureFile file;
-                file.path = picture.id;
-                if (!WritePngToMemory(picture.pixels, file.png))
-                    throw lg::error(kLgErrPictureWrite);
-                target.files->push_back(std::move(file));
-                picture.pixels = lgPicture();
-            }
-            m.photo.images.push_back(std::move(picture));
-            shape->image = static_cast<int32_t>(m.photo.images.size() - 1);
+            const std::string id = embedded ? std::to_string(m.photo.images.size()) + ".png"
+                                            : PictureFileName(target, i, font.GetGlyphCount(), ppm, *glyph);
+            shape->image = AddPicture(m, target, std::move(picture), id);
         }
         AddImageToRecord(doc, index, m, k, *glyph, i, std::move(shape));
     }
@@ -289,24 +304,9 @@ void AddCombinedImage(lgDocument& doc, std::map<std::string, size_t>& index, Man
             Blit(own, picture, g.left + p.x, g.top + p.y);
         }
         const size_t n = m.photo.images.size();
-        lgPhotoImage image;
-        image.embedded = embedded;
         const std::string suffix = (n == 0 ? std::string() : std::to_string(n)) + ".png";
-        if (embedded) {
-            image.id = "img" + suffix;
-            image.pixels = std::move(picture);
-        } else {
-            if (!target.files)
-                throw lg::error(kLgErrPictureWrite);
-            image.id = EscapeURIText(target.baseName + suffix, 260, kURIClassPlain);
-            SLumiglyphPictureFile file;
-            file.path = image.id;
-            if (!WritePngToMemory(picture, file.png))
-                throw lg::error(kLgErrPictureWrite);
-            target.files->push_back(std::move(file));
-        }
-        m.photo.images.push_back(std::move(image));
-        pictureIndex = static_cast<int32_t>(n);
+        pictureIndex = AddPicture(m, target, std::move(picture),
+                                  embedded ? "img" + suffix : EscapeURIText(target.baseName + suffix, 260, kURIClassPlain));
     }
     size_t next = 0;
     for (int32_t i = 0; i < font.GetGlyphCount(); ++i) {
@@ -315,9 +315,7 @@ void AddCombinedImage(lgDocument& doc, std::map<std::string, size_t>& index, Man
         CGlyph* glyph = font.GetGlyph(i);
         if (!glyph)
             continue;
-        auto shape = std::make_unique<lgPhotoGlyph>(m.photo);
-        shape->ppm = ppm;
-        shape->deltaX = glyph->GetAdvance();
+        auto shape = NewShape(m, ppm, *glyph);
         if (next < placed.size() && placed[next].glyph == i) {
             const Placed& p = placed[next++];
             shape->image = pictureIndex;
