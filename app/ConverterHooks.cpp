@@ -14,6 +14,7 @@
 #include "formats/CProjectConverter.h"
 #include "formats/CSFNTResource.h"
 #include "formats/CSFPConverter.h"
+#include "lumiglyph/LumiglyphFile.h"
 
 void ApplyConverterOptions(const SAppOptions& o)
 {
@@ -36,6 +37,13 @@ void ApplyConverterOptions(const SAppOptions& o)
     tt.exportByGlyphOrder = o.TTExportByGlyphOrder != 0;
     tt.alwaysGenerate = o.TTAlwaysGenerate != 0;
     SetTTExportOptions(tt);
+
+    SLumiglyphOptions lumiglyph;
+    lumiglyph.embedded = o.Embedded;
+    lumiglyph.separated = o.Separated;
+    lumiglyph.bbx = o.LumiglyphBBX;
+    lumiglyph.extraSpace = o.ExtraSpace;
+    SetLumiglyphOptions(lumiglyph);
 
     CSFPConverter::SetHeaderDefaults(o.HPSFDefaults);
     SetFontEncodingVectorOption(o.EncodingVector.c_str());

@@ -7,8 +7,12 @@
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CFontDimensions.h"
 #include "core/CSafeFileWriter.h"
+#include "core/StURI.h"
+#include "core/StatusViewer.h"
 #include "formats/CompressedFontFile.h"
 #include "formats/CFontFileConverter.h"
+#include "fontdoc/CProjectStorage.h"
+#include "lumiglyph/LgModel.h"
 #include "lumiglyph/LumiglyphFile.h"
 #include "lumiglyph/xml/XmlError.h"
 
@@ -52,8 +56,12 @@ int16_t CLMGConverter::ReadFamily(const std::filesystem::path& path, CProjectSto
     }
     SLumiglyphHeader header;
     std::vector<std::unique_ptr<CBmpFont>> fonts;
-    if (!ReadLumiglyph(data.data(), data.size(), header, fonts, mLastError))
+    std::vector<std::string> warnings;
+    const std::filesystem::path folder = path.parent_path();
+    if (!ReadLumiglyph(data.data(), data.size(), header, fonts, mLastError, &folder, &warnings))
         return kStatusNotThisFormat;
+    for (const std::string& w : warnings)
+        ReportError(w);
     SFamilyContents contents;
     contents.setProjectName = !header.fullName.empty();
     contents.projectName = header.fullName;
@@ -68,7 +76,24 @@ int16_t CLMGConverter::ReadFamily(const std::filesystem::path& path, CProjectSto
         m.font = std::move(font);
         contents.members.push_back(std::move(m));
     }
-    return AddMembers(storage, contents);
+    const bool any = !contents.members.empty();
+    if (const int16_t status = AddMembers(storage, contents))
+        return status;
+    // The project's texts and version, when the file gave a font.
+    if (any) {
+        storage.longVersion = header.version;
+        storage.versMajor = header.verHi;
+        storage.versMinor = header.verLo;
+        storage.versFix = header.verFix;
+        storage.versStage = header.stage;
+        if (header.stageGiven)
+            storage.versBuild = header.stageNumber;
+        storage.copyright = header.copyright;
+        storage.foundry = header.source;
+        storage.notice = header.notice;
+        storage.version = header.shortVersion;
+    }
+    return 0;
 }
 
 int16_t CLMGConverter::WriteFamily(const std::filesystem::path& path, CProjectStorage& storage)
@@ -102,7 +127,6 @@ int16_t CLMGConverter::WriteFamily(const std::filesystem::path& path, CProjectSt
                 header.faceName = item.style->FONT_NAME;
                 header.fullName = item.style->FACE_NAME;
                 header.style = item.style->ADD_STYLE_NAME;
-                header.version = item.style->VERSION;
             }
         }
         fonts.push_back(item.font);
@@ -112,9 +136,23 @@ int16_t CLMGConverter::WriteFamily(const std::filesystem::path& path, CProjectSt
         mLastError = "no bitmap font to write";
         return kStatusNothingToWrite;
     }
+    header.version = storage.longVersion;
+    header.verHi = storage.versMajor;
+    header.verLo = storage.versMinor;
+    header.verFix = storage.versFix;
+    header.stage = storage.versStage;
+    header.stageNumber = storage.versBuild;
+    header.shortVersion = storage.version;
+    const SLumiglyphOptions& options = GetLumiglyphOptions();
     std::vector<uint8_t> bytes;
+    std::vector<SLumiglyphPictureFile> pictures;
     try {
-        bytes = WriteLumiglyph(fonts, header);
+        bytes = WriteLumiglyph(fonts, header, options, path.stem().string(), &pictures);
+    } catch (const lg::error& e) {
+        ReleaseAllFonts(storage);
+        mLastError = e.code == kLgErrTooLarge ? "a picture would be too large for a Lumiglyph file"
+                                              : "the fonts cannot be written as a Lumiglyph file";
+        return kStatusWriteFailed;
     } catch (...) {
         ReleaseAllFonts(storage);
         mLastError = "the fonts cannot be written as a Lumiglyph file";
@@ -125,6 +163,9 @@ int16_t CLMGConverter::WriteFamily(const std::filesystem::path& path, CProjectSt
         mLastError = "the file would be too large";
         return kStatusWriteFailed;
     }
+    // The pictures beside the file first: when one fails, the old file stays.
+    if (const int16_t status = WritePictureFiles(path.parent_path(), pictures))
+        return status;
     CSafeFileWriter writer(path);
     if (!writer.IsOpen()) {
         mLastError = writer.GetError();
@@ -134,6 +175,31 @@ int16_t CLMGConverter::WriteFamily(const std::filesystem::path& path, CProjectSt
         mLastError = writer.GetError().empty() ? std::string("write failed") : writer.GetError();
         writer.Abandon();
         return kStatusWriteFailed;
+    }
+    return 0;
+}
+
+int16_t CLMGConverter::WritePictureFiles(const std::filesystem::path& folder,
+                                         const std::vector<SLumiglyphPictureFile>& pictures)
+{
+    StatusViewer progress(0, static_cast<int32_t>(pictures.size()), "Writing images...");
+    for (const SLumiglyphPictureFile& picture : pictures) {
+        if (progress.Step()) {
+            mLastError = "cancelled";
+            return kStatusWriteFailed;
+        }
+        const std::filesystem::path file = folder / std::filesystem::path(UnescapeURIText(picture.path)).relative_path();
+        std::error_code ec;
+        std::filesystem::create_directories(file.parent_path(), ec);
+        CSafeFileWriter writer(file);
+        if (ec || !writer.IsOpen() ||
+            writer.Stream().WriteBlock(picture.png.data(), static_cast<int32_t>(picture.png.size())) != 0 ||
+            !writer.Commit()) {
+            writer.Abandon();
+            mLastError = "Cannot write the picture file '" + file.string() + "'";
+            ReportError(mLastError);
+            return kStatusWriteFailed;
+        }
     }
     return 0;
 }

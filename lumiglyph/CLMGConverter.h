@@ -1,12 +1,15 @@
 #pragma once
 // The Lumiglyph family converter: a file of layered photographic glyphs
 // becomes one 32-bit font per size of a project, and the fonts of a project's
-// style are written back as one file (pictures embedded, one per glyph).
+// style are written back as one file, one picture per glyph, inside it or
+// beside it as the options say.
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "formats/CFamilyFileConverter.h"
+#include "lumiglyph/LumiglyphFile.h"
 
 constexpr uint32_t kTypeLMG = 0x4C4D4720; // 'LMG '
 constexpr int32_t kStrLMGName = 50312;
@@ -30,5 +33,8 @@ public:
     const std::string& GetLastError() const { return mLastError; }
 
 private:
+    // The pictures stored beside the file (through the safe writer).
+    int16_t WritePictureFiles(const std::filesystem::path& folder, const std::vector<SLumiglyphPictureFile>& pictures);
+
     std::string mLastError;
 };

@@ -581,12 +581,14 @@ void lgKerningPair::Write(XmlWriter& w, const lgDocument&) const
         for (size_t i = 0; i < heights.size(); ++i) {
             if (i)
                 t += ", ";
-            // An open end is written in the grammar's own form.
+            // Open ends are written in the grammar's own form. The grammar
+            // has no negative first value: any such start is open, as it
+            // holds every size anyway.
             const auto& h = heights[i];
-            if (h.first == h.last && h.first != -1)
+            if (h.first == h.last && h.first >= 0)
                 t += FormatInt(h.first);
             else
-                t += (h.first == -1 ? std::string() : FormatInt(h.first) + " ") + "-" +
+                t += (h.first < 0 ? std::string() : FormatInt(h.first) + " ") + "-" +
                      (h.last == -1 ? std::string() : " " + FormatInt(h.last));
         }
         w.WriteAttribute("height", t);

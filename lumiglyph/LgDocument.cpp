@@ -231,8 +231,10 @@ void lgPhotoGlyphManager::Write(XmlWriter& w) const
         w.WriteAttribute("id", p.id);
         w.CloseStartTag();
         w.NewLine();
+        // A picture that cannot be encoded ends the write: no empty part.
         std::vector<uint8_t> png;
-        WritePngToMemory(p.pixels, png);
+        if (!WritePngToMemory(p.pixels, png))
+            Fail(kLgErrPictureWrite);
         for (const std::string& line : MakeMimeLines(png, p.id)) {
             w.WriteText(line);
             w.NewLine();

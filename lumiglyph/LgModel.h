@@ -33,6 +33,8 @@ enum : int32_t
     kLgErrInteger = 4132,
     kLgErrPictureData = 4133,
     kLgErrEntity = 4134,
+    kLgErrPictureWrite = 4135,
+    kLgErrTooLarge = 4136,
 };
 
 // Recorded reader events of an element kept unread, written back as read.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <set>
 
@@ -9,7 +10,11 @@
 #include "bmpfont/CFontDimensions.h"
 #include "bmpfont/CGlyph.h"
 #include "core/Rounding.h"
+#include "core/StURI.h"
+#include "core/StatusViewer.h"
+#include "lumiglyph/LgMime.h"
 #include "lumiglyph/LgModel.h"
+#include "lumiglyph/LgUri.h"
 #include "lumiglyph/xml/XmlError.h"
 #include "lumiglyph/xml/XmlInputBuffer.h"
 #include "lumiglyph/xml/XmlReader.h"
@@ -39,13 +44,15 @@ struct Managers
 
 // The glyph's bitmap as a 32-bit picture of its own box. Pictures of 2 to 8
 // bits become black ink whose opacity is the darkness; white is transparent.
-lgPicture GlyphPicture(const CBmpFont& font, CGlyph& glyph)
+lgPicture GlyphPicture(const CBmpFont& font, CGlyph& glyph, PixRect* bounds = nullptr)
 {
     CPixMap work;
     font.SetupPixMap(work);
     glyph.GetPixMap(work, false);
     lgPicture p;
     const PixRect b = work.Bounds();
+    if (bounds)
+        *bounds = b;
     p.width = b.right - b.left;
     p.height = b.bottom - b.top;
     p.pixels.assign(size_t(p.width) * size_t(p.height) * 4, 0);
@@ -75,35 +82,251 @@ lgGlyphRecord& RecordFor(lgDocument& doc, std::map<std::string, size_t>& index, 
     return doc.glyphs[it->second];
 }
 
-void AddGlyphImages(lgDocument& doc, std::map<std::string, size_t>& index, Managers& m, int k, const CBmpFont& font)
+// The glyph image of font k for glyph i, in the record of the glyph's name.
+void AddImageToRecord(lgDocument& doc, std::map<std::string, size_t>& index, const Managers& m, int k,
+                      const CGlyph& glyph, int32_t i, std::unique_ptr<lgPhotoGlyph> shape)
 {
+    lgGlyphRecord& record = RecordFor(doc, index, glyph.GetDisplayName(i));
+    lgGlyphImage image;
+    image.id = "v" + std::to_string(k - 1);
+    image.type = m.photoIndex;
+    image.shape = std::move(shape);
+    record.images.push_back(std::move(image));
+}
+
+// Where the pictures of one write go.
+struct PictureTarget
+{
+    const SLumiglyphOptions& options;
+    std::string baseName;
+    bool severalFonts = false;
+    std::vector<SLumiglyphPictureFile>* files = nullptr;
+    StatusViewer* progress = nullptr;
+};
+
+// Digits of the glyph count, for the zero-padded index of a picture name.
+int IndexDigits(int32_t count)
+{
+    int d = 1;
+    for (int32_t n = count; n >= 10; n /= 10)
+        ++d;
+    return d;
+}
+
+// The name of a picture stored beside the file, escaped as a reference.
+std::string PictureFileName(const PictureTarget& t, int32_t index, int32_t count, int32_t ppm, const CGlyph& glyph)
+{
+    std::string number = std::to_string(index);
+    number.insert(0, size_t(std::max<int>(0, IndexDigits(count) - int(number.size()))), '0');
+    std::string name = t.baseName + "-Imgs\\" + number + "-";
+    if (t.severalFonts)
+        name += std::to_string(ppm) + "-";
+    name += glyph.GetFileName(false) + ".png";
+    return EscapeURIText(name, 260, kURIClassPlain);
+}
+
+// A transparent white picture, within what the reader takes.
+lgPicture BlankPicture(int64_t width, int64_t height)
+{
+    if (width <= 0 || height <= 0 || width * height > kLgMaxPicturePixels)
+        throw lg::error(kLgErrTooLarge);
+    lgPicture p;
+    p.width = static_cast<int32_t>(width);
+    p.height = static_cast<int32_t>(height);
+    p.pixels.resize(size_t(width) * size_t(height) * 4);
+    for (size_t i = 0; i < p.pixels.size(); i += 4)
+        p.pixels[i] = p.pixels[i + 1] = p.pixels[i + 2] = 255, p.pixels[i + 3] = 0;
+    return p;
+}
+
+// Copies from into to with its corner at (x, y); what falls outside is left out.
+void Blit(const lgPicture& from, lgPicture& to, int32_t x, int32_t y)
+{
+    for (int32_t r = std::max(0, -y); r < from.height && r + y < to.height; ++r)
+        for (int32_t c = std::max(0, -x); c < from.width && c + x < to.width; ++c)
+            std::memcpy(&to.pixels[(size_t(r + y) * size_t(to.width) + size_t(c + x)) * 4],
+                        &from.pixels[(size_t(r) * size_t(from.width) + size_t(c)) * 4], 4);
+}
+
+// The glyph's picture inside rect (y growing downwards from the baseline),
+// transparent around the glyph.
+lgPicture CroppedPicture(const CBmpFont& font, CGlyph& glyph, const SGlyphRect& rect)
+{
+    lgPicture p = BlankPicture(int64_t(rect.right) - rect.left, int64_t(rect.bottom) - rect.top);
+    PixRect g;
+    const lgPicture own = GlyphPicture(font, glyph, &g);
+    Blit(own, p, g.left - rect.left, g.top - rect.top);
+    return p;
+}
+
+// A new photo shape of the glyph at this size, without a picture yet.
+std::unique_ptr<lgPhotoGlyph> NewShape(Managers& m, int16_t ppm, const CGlyph& glyph)
+{
+    auto shape = std::make_unique<lgPhotoGlyph>(m.photo);
+    shape->ppm = ppm;
+    shape->deltaX = glyph.GetAdvance();
+    return shape;
+}
+
+// Adds a picture to the photo manager under its id: its pixels stay inside
+// the document when embedded, else its PNG goes to the files beside it.
+// Answers its index.
+int32_t AddPicture(Managers& m, const PictureTarget& target, lgPicture pixels, const std::string& id)
+{
+    lgPhotoImage picture;
+    picture.embedded = target.options.embedded == 1;
+    picture.id = id;
+    if (picture.embedded) {
+        picture.pixels = std::move(pixels);
+    } else {
+        SLumiglyphPictureFile file;
+        file.path = id;
+        if (!target.files || !WritePngToMemory(pixels, file.png))
+            throw lg::error(kLgErrPictureWrite);
+        target.files->push_back(std::move(file));
+    }
+    m.photo.images.push_back(std::move(picture));
+    return static_cast<int32_t>(m.photo.images.size() - 1);
+}
+
+void AddGlyphImages(lgDocument& doc, std::map<std::string, size_t>& index, Managers& m, int k, const CBmpFont& font,
+                    const PictureTarget& target)
+{
+    const SLumiglyphOptions& o = target.options;
+    const bool embedded = o.embedded == 1;
     const int16_t ppm = font.GetDimensions().GetPixelSize(false);
+    // Pictures beside the file cover a crop rectangle grown by the extra space.
+    const bool crop = !embedded && !(o.bbx == 1 && o.extraSpace == 0);
+    const int64_t extra = crop ? std::clamp<int64_t>(int64_t(ppm) * o.extraSpace / 100, 0, 0x7FFF) : 0;
+    const int32_t half = static_cast<int32_t>(extra / 2), odd = static_cast<int32_t>(extra & 1);
+    const SGlyphRect fontBounds = font.GetBoundsRect();
     for (int32_t i = 0; i < font.GetGlyphCount(); ++i) {
+        if (target.progress)
+            target.progress->Step();
         CGlyph* glyph = font.GetGlyph(i);
         if (!glyph)
             continue;
-        auto shape = std::make_unique<lgPhotoGlyph>(m.photo);
-        shape->ppm = ppm;
-        shape->deltaX = glyph->GetAdvance();
+        auto shape = NewShape(m, ppm, *glyph);
         if (glyph->HasBitmap()) {
-            lgPhotoImage picture;
-            picture.pixels = GlyphPicture(font, *glyph);
-            picture.id = std::to_string(m.photo.images.size()) + ".png";
-            m.photo.images.push_back(std::move(picture));
-            shape->image = static_cast<int32_t>(m.photo.images.size() - 1);
-            shape->bboxX = glyph->GetXOffset();
-            shape->bboxY = glyph->GetYOffset();
-            shape->bboxWidth = glyph->GetWidth();
-            shape->bboxHeight = glyph->GetHeight();
-            shape->baseX = -glyph->GetXOffset();
-            shape->baseY = glyph->GetYOffset() + glyph->GetHeight();
+            lgPicture picture;
+            if (crop) {
+                SGlyphRect r = o.bbx == 2 ? fontBounds : glyph->GetBoundsRect();
+                r.left -= half, r.top -= half, r.right += half + odd, r.bottom += half + odd;
+                picture = CroppedPicture(font, *glyph, r);
+                shape->bboxX = r.left;
+                shape->bboxY = -r.bottom;
+                shape->bboxWidth = r.right - r.left;
+                shape->bboxHeight = r.bottom - r.top;
+                shape->baseX = -r.left;
+                shape->baseY = -r.top;
+            } else {
+                picture = GlyphPicture(font, *glyph);
+                shape->bboxX = glyph->GetXOffset();
+                shape->bboxY = glyph->GetYOffset();
+                shape->bboxWidth = glyph->GetWidth();
+                shape->bboxHeight = glyph->GetHeight();
+                shape->baseX = -glyph->GetXOffset();
+                shape->baseY = glyph->GetYOffset() + glyph->GetHeight();
+            }
+            // A picture the reader would refuse is not written.
+            if (int64_t(picture.width) * picture.height > kLgMaxPicturePixels)
+                throw lg::error(kLgErrTooLarge);
+            const std::string id = embedded ? std::to_string(m.photo.images.size()) + ".png"
+                                            : PictureFileName(target, i, font.GetGlyphCount(), ppm, *glyph);
+            shape->image = AddPicture(m, target, std::move(picture), id);
         }
-        lgGlyphRecord& record = RecordFor(doc, index, glyph->GetDisplayName(i));
-        lgGlyphImage image;
-        image.id = "v" + std::to_string(k - 1);
-        image.type = m.photoIndex;
-        image.shape = std::move(shape);
-        record.images.push_back(std::move(image));
+        AddImageToRecord(doc, index, m, k, *glyph, i, std::move(shape));
+    }
+}
+
+// One picture for all glyphs of the font: a table of cells of the font's box
+// ("Separated" 2) or the glyphs' own boxes packed in rows (3), with the
+// spacing around every cell.
+void AddCombinedImage(lgDocument& doc, std::map<std::string, size_t>& index, Managers& m, int k, const CBmpFont& font,
+                      const PictureTarget& target)
+{
+    const SLumiglyphOptions& o = target.options;
+    const bool embedded = o.embedded == 1;
+    const int16_t ppm = font.GetDimensions().GetPixelSize(false);
+    const int32_t spacing = embedded ? ppm / 2 + 1 : static_cast<int32_t>(std::clamp<int64_t>(int64_t(ppm) * o.extraSpace / 100, 0, 0x7FFF));
+    const SGlyphRect cell = font.GetBoundsRect();
+    const bool compact = o.separated == 3;
+    // Placement of every glyph with a bitmap: its rectangle in the picture.
+    struct Placed
+    {
+        int32_t glyph;
+        PixRect own;     // its bounds (y growing downwards from the baseline)
+        int32_t x, y;    // where its origin is in the picture
+    };
+    std::vector<Placed> placed;
+    for (int32_t i = 0; i < font.GetGlyphCount(); ++i)
+        if (const CGlyph* g = font.GetGlyph(i); g && g->HasBitmap()) {
+            const SGlyphRect b = g->GetBoundsRect();
+            placed.push_back({i, PixRect{b.left, b.top, b.right, b.bottom}, 0, 0});
+        }
+    int64_t width = 0, height = 0;
+    if (!placed.empty()) {
+        const int64_t cellWidth = int64_t(cell.right) - cell.left, cellHeight = int64_t(cell.bottom) - cell.top;
+        const int64_t columns = std::min<int64_t>(16, int64_t(placed.size()));
+        const int64_t rowLimit = columns * (cellWidth + spacing) + spacing;
+        int64_t x = spacing, y = spacing, rowHeight = 0;
+        for (size_t n = 0; n < placed.size(); ++n) {
+            Placed& p = placed[n];
+            if (compact) {
+                const int64_t w = int64_t(p.own.right) - p.own.left, h = int64_t(p.own.bottom) - p.own.top;
+                if (x > spacing && x + w + spacing > rowLimit) {
+                    x = spacing;
+                    y += rowHeight + spacing;
+                    rowHeight = 0;
+                }
+                p.x = static_cast<int32_t>(std::clamp<int64_t>(x - p.own.left, INT32_MIN, INT32_MAX));
+                p.y = static_cast<int32_t>(std::clamp<int64_t>(y - p.own.top, INT32_MIN, INT32_MAX));
+                x += w + spacing;
+                rowHeight = std::max(rowHeight, h);
+                width = std::max(width, x);
+                height = std::max(height, y + rowHeight + spacing);
+            } else {
+                const int64_t column = int64_t(n) % columns, row = int64_t(n) / columns;
+                const int64_t left = spacing + column * (cellWidth + spacing), top = spacing + row * (cellHeight + spacing);
+                p.x = static_cast<int32_t>(std::clamp<int64_t>(left - cell.left, INT32_MIN, INT32_MAX));
+                p.y = static_cast<int32_t>(std::clamp<int64_t>(top - cell.top, INT32_MIN, INT32_MAX));
+                width = rowLimit;
+                height = top + cellHeight + spacing;
+            }
+        }
+    }
+    int32_t pictureIndex = -1;
+    if (!placed.empty()) {
+        lgPicture picture = BlankPicture(width, height);
+        for (const Placed& p : placed) {
+            PixRect g;
+            const lgPicture own = GlyphPicture(font, *font.GetGlyph(p.glyph), &g);
+            Blit(own, picture, g.left + p.x, g.top + p.y);
+        }
+        const size_t n = m.photo.images.size();
+        const std::string suffix = (n == 0 ? std::string() : std::to_string(n)) + ".png";
+        pictureIndex = AddPicture(m, target, std::move(picture),
+                                  embedded ? "img" + suffix : EscapeURIText(target.baseName + suffix, 260, kURIClassPlain));
+    }
+    size_t next = 0;
+    for (int32_t i = 0; i < font.GetGlyphCount(); ++i) {
+        if (target.progress)
+            target.progress->Step();
+        CGlyph* glyph = font.GetGlyph(i);
+        if (!glyph)
+            continue;
+        auto shape = NewShape(m, ppm, *glyph);
+        if (next < placed.size() && placed[next].glyph == i) {
+            const Placed& p = placed[next++];
+            shape->image = pictureIndex;
+            shape->baseX = p.x;
+            shape->baseY = p.y;
+            shape->bboxX = p.own.left;
+            shape->bboxY = -p.own.bottom;
+            shape->bboxWidth = p.own.right - p.own.left;
+            shape->bboxHeight = p.own.bottom - p.own.top;
+        }
+        AddImageToRecord(doc, index, m, k, *glyph, i, std::move(shape));
     }
 }
 
@@ -170,18 +393,125 @@ const std::vector<std::unique_ptr<lgDataObject>>* ObjectsOf(const lgDocument& d,
     return i && i->type == kLgObject && i->isArray ? &i->objects : nullptr;
 }
 
-// The photo image of a record that a kerning pair names: the image of that
-// id, or without an id the record's image of this size.
-const lgPhotoGlyph* PhotoOf(const lgGlyphRecord& r, int photoIndex, const std::string& imageId, int32_t ppm)
+// A picture file of at most the largest part a MIME picture may hold.
+bool ReadSmallFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes)
 {
-    for (const auto& img : r.images) {
-        if (img.type != photoIndex || !img.shape)
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return false;
+    const uintmax_t length = std::filesystem::file_size(path, ec);
+    if (ec || length > lgMimeDecoder::kMaxBytes)
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    bytes.resize(static_cast<size_t>(length));
+    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+    return in.gcount() == std::streamsize(bytes.size());
+}
+
+// The local file a picture reference names, resolved against the document's
+// folder; empty when it names none.
+std::filesystem::path LocalFileOf(const std::filesystem::path& folder, const std::string& reference)
+{
+    lgUri base, ref;
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(folder, ec);
+    base.Parse("file://" + EscapeURIText((ec ? folder : absolute).generic_string(), 4096, kURIClassPath) +
+               "/document.lmg");
+    ref.Parse(reference);
+    const lgUri r = lgUri::Resolve(base, ref);
+    if (reference.empty() || r.isOpaque || (r.hasScheme && r.scheme != "file") ||
+        (r.hasAuthority && !r.authority.empty() && r.authority != "localhost"))
+        return {};
+    const std::string path = UnescapeURIText("/" + r.path);
+    if (path.find('\0') != std::string::npos)
+        return {};
+    return std::filesystem::path(path);
+}
+
+// Pictures named by a reference ("system") are read from files beside the
+// document; all pictures of the file stay bounded together. False when they
+// would pass that bound.
+bool LoadPictureFiles(lgPhotoGlyphManager& photo, const std::filesystem::path* folder,
+                      std::vector<std::string>* warnings)
+{
+    int64_t total = 0;
+    for (const lgPhotoImage& p : photo.images)
+        total += int64_t(p.pixels.width) * p.pixels.height;
+    std::vector<lgPhotoImage*> wanted;
+    for (lgPhotoImage& p : photo.images)
+        if (!p.embedded && p.pixels.Empty())
+            wanted.push_back(&p);
+    if (wanted.empty())
+        return true;
+    StatusViewer progress(0, static_cast<int32_t>(std::min<size_t>(wanted.size(), INT32_MAX)),
+                          "Reading Lumiglyph images...");
+    for (lgPhotoImage* p : wanted) {
+        progress.Step();
+        const std::filesystem::path file = folder ? LocalFileOf(*folder, p->id.empty() ? p->publicId : p->id)
+                                                  : std::filesystem::path();
+        lgPicture picture;
+        std::vector<uint8_t> bytes;
+        if (file.empty() || !ReadSmallFile(file, bytes) || !ReadPngFromMemory(bytes, picture)) {
+            if (warnings)
+                warnings->push_back("Cannot find or load Lumiglyph image file '" + file.string() + "'");
             continue;
-        const auto* s = static_cast<const lgPhotoGlyph*>(img.shape.get());
-        if (imageId.empty() ? s->ppm == ppm : img.id == imageId)
-            return s;
+        }
+        total += int64_t(picture.width) * picture.height;
+        if (total > kLgMaxTotalPixels)
+            return false;
+        p->pixels = std::move(picture);
     }
-    return nullptr;
+    return true;
+}
+
+bool InRange(int32_t v, int32_t low, int32_t high)
+{
+    return v >= low && v <= high;
+}
+
+// The photo shapes of one record: the first of each size and of each image id.
+class RecordPhotos
+{
+public:
+    RecordPhotos(const lgGlyphRecord& r, int photoIndex)
+    {
+        for (const auto& img : r.images) {
+            if (img.type != photoIndex || !img.shape)
+                continue;
+            const auto* s = static_cast<const lgPhotoGlyph*>(img.shape.get());
+            mBySize.try_emplace(s->ppm, s);
+            mById.try_emplace(img.id, s);
+        }
+    }
+    // The image a kerning pair names: the image of that id, or without an
+    // id the record's image of this size.
+    const lgPhotoGlyph* Find(const std::string& imageId, int32_t ppm) const
+    {
+        const auto found = imageId.empty() ? Lookup(mBySize, ppm) : Lookup(mById, imageId);
+        return found;
+    }
+
+private:
+    template <typename Map, typename Key>
+    static const lgPhotoGlyph* Lookup(const Map& map, const Key& key)
+    {
+        const auto it = map.find(key);
+        return it == map.end() ? nullptr : it->second;
+    }
+    std::map<int32_t, const lgPhotoGlyph*> mBySize;
+    std::map<std::string, const lgPhotoGlyph*> mById;
+};
+
+// A pair applies to a size that one of its height ranges holds (all sizes
+// without ranges); -1 at either end leaves that end open.
+bool HeightsHold(const lgKerningPair& pair, int32_t ppm)
+{
+    if (pair.heights.empty())
+        return true;
+    for (const auto& range : pair.heights)
+        if ((range.first == -1 || range.first <= ppm) && (range.last == -1 || range.last >= ppm))
+            return true;
+    return false;
 }
 
 void ApplyHeader(const lgDocument& d, CBmpFont& font, int32_t ppm, int32_t upm)
@@ -206,20 +536,32 @@ void ApplyHeader(const lgDocument& d, CBmpFont& font, int32_t ppm, int32_t upm)
         dim.SetPointSize(static_cast<int16_t>(upm), 0);
         dim.SetPixelSize(static_cast<int16_t>(ppm), -1);
     }
-    int32_t a = IntOf(d, "ascender"), de = IntOf(d, "descender"), in = IntOf(d, "internal_leading"),
-            ex = IntOf(d, "external_leading");
-    if (upm > 0) {
-        a = static_cast<int32_t>(int64_t(a) * ppm / upm);
-        de = static_cast<int32_t>(int64_t(de) * ppm / upm);
-        in = static_cast<int32_t>(int64_t(in) * ppm / upm);
-        ex = static_cast<int32_t>(int64_t(ex) * ppm / upm);
-    }
-    dim.FONT_ASCENT = a - in;
-    dim.FONT_DESCENT = de;
-    dim.LEADING = ex;
+    // Scaled in 64 bits and kept within the fields' range.
+    auto scaled = [&](const char* name) {
+        const int64_t v = IntOf(d, name);
+        return upm > 0 ? v * ppm / upm : v;
+    };
+    auto field = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    dim.FONT_ASCENT = field(scaled("ascender") - scaled("internal_leading"));
+    dim.FONT_DESCENT = field(scaled("descender"));
+    dim.LEADING = field(scaled("external_leading"));
 }
 
 } // namespace
+
+namespace {
+SLumiglyphOptions gOptions;
+} // namespace
+
+void SetLumiglyphOptions(const SLumiglyphOptions& options)
+{
+    gOptions = options;
+}
+
+const SLumiglyphOptions& GetLumiglyphOptions()
+{
+    return gOptions;
+}
 
 bool LooksLikeLumiglyph(const uint8_t* data, size_t size)
 {
@@ -233,8 +575,15 @@ bool LooksLikeLumiglyph(const uint8_t* data, size_t size)
     return std::search(data, end, kKey, kKey + sizeof kKey - 1) != end;
 }
 
-std::vector<uint8_t> WriteLumiglyph(const std::vector<const CBmpFont*>& fonts, const SLumiglyphHeader& h)
+std::vector<uint8_t> WriteLumiglyph(const std::vector<const CBmpFont*>& fonts, const SLumiglyphHeader& h,
+                                    const SLumiglyphOptions& options, const std::string& baseName,
+                                    std::vector<SLumiglyphPictureFile>* files)
 {
+    int64_t total = 0;
+    for (const CBmpFont* f : fonts)
+        total += f->GetGlyphCount();
+    StatusViewer progress(0, static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX)), "Writing Lumiglyph file...");
+    const PictureTarget target{options, baseName, fonts.size() > 1, files, &progress};
     lgDocument doc;
     Managers m(doc);
     // Metrics of the font with the most glyphs.
@@ -246,14 +595,16 @@ std::vector<uint8_t> WriteLumiglyph(const std::vector<const CBmpFont*>& fonts, c
     if (reference && reference->GetGlyphCount() > 0) {
         const CFontDimensions& dim = reference->GetDimensions();
         const int32_t ppm = static_cast<int16_t>(dim.GetPixelSize(false));
-        const int32_t pts = static_cast<int16_t>(dim.pointSize);
+        // A font without a point size keeps its pixels as the units.
+        const int32_t pts = static_cast<int16_t>(dim.pointSize) > 0 ? static_cast<int16_t>(dim.pointSize) : ppm;
         if (ppm != 0) {
             const SGlyphRect box = reference->GetBoundsRect();
-            const int32_t asc = std::max<int32_t>(-box.top, dim.FONT_ASCENT);
-            ascender = asc * pts / ppm;
-            descender = dim.FONT_DESCENT * pts / ppm;
-            internal = (asc - dim.FONT_ASCENT) * pts / ppm;
-            external = dim.LEADING * pts / ppm;
+            const int64_t asc = std::max<int64_t>(-int64_t(box.top), dim.FONT_ASCENT);
+            auto units = [&](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v * pts / ppm, INT32_MIN, INT32_MAX)); };
+            ascender = units(asc);
+            descender = units(dim.FONT_DESCENT);
+            internal = units(asc - dim.FONT_ASCENT);
+            external = units(dim.LEADING);
         }
         upm = pts;
     }
@@ -323,7 +674,10 @@ std::vector<uint8_t> WriteLumiglyph(const std::vector<const CBmpFont*>& fonts, c
     std::map<std::string, size_t> records;
     std::map<std::pair<std::string, std::string>, lgKerningPair*> pairsByNames;
     for (size_t k = 0; k < fonts.size(); ++k) {
-        AddGlyphImages(doc, records, m, static_cast<int>(k + 1), *fonts[k]);
+        if (options.separated == 2 || options.separated == 3)
+            AddCombinedImage(doc, records, m, static_cast<int>(k + 1), *fonts[k], target);
+        else
+            AddGlyphImages(doc, records, m, static_cast<int>(k + 1), *fonts[k], target);
         AddKerningPairs(upm, *fonts[k], pairs, pairsByNames);
     }
     if (!pairs.empty()) {
@@ -338,21 +692,28 @@ std::vector<uint8_t> WriteLumiglyph(const std::vector<const CBmpFont*>& fonts, c
 }
 
 bool ReadLumiglyph(const uint8_t* data, size_t size, SLumiglyphHeader& h,
-                   std::vector<std::unique_ptr<CBmpFont>>& fonts, std::string& error)
+                   std::vector<std::unique_ptr<CBmpFont>>& fonts, std::string& error,
+                   const std::filesystem::path* folder, std::vector<std::string>* warnings)
 {
     fonts.clear();
     lgDocument doc;
     Managers m(doc);
     try {
+        StatusViewer progress(0, 1, "Reading Lumiglyph file...");
         MemoryInputStream in(data, size);
         XmlInputBuffer buffer(in);
         XmlReader reader(buffer);
+        progress.Step();
         doc.ReadXml(reader);
     } catch (const lg::error& e) {
         error = "not a readable Lumiglyph file (error " + std::to_string(e.code) + ")";
         return false;
     } catch (int e) {
         error = "not a readable Lumiglyph file (error " + std::to_string(e) + ")";
+        return false;
+    }
+    if (!LoadPictureFiles(m.photo, folder, warnings)) {
+        error = "the pictures beside the file are too large together";
         return false;
     }
     // The photo images of each size, in document order; the records by id.
@@ -375,6 +736,7 @@ bool ReadLumiglyph(const uint8_t* data, size_t size, SLumiglyphHeader& h,
     h.verFix = IntOf(doc, "ver_fix");
     const std::string stage = TextOf(doc, "ver_stage");
     if (!stage.empty()) {
+        h.stageGiven = true;
         for (int s = 1; s <= 4; ++s)
             if (stage == kStageLetters[s])
                 h.stage = s;
@@ -393,9 +755,63 @@ bool ReadLumiglyph(const uint8_t* data, size_t size, SLumiglyphHeader& h,
         for (const auto& o : *maps)
             if (const auto* map = dynamic_cast<const lgUnicodeMap*>(o.get()))
                 unicodes.emplace(map->id, static_cast<uint32_t>(map->unc));
-    const auto* kerning = ObjectsOf(doc, "kerning");
 
+    // The units per em scale every size: 0 (or none) and values no point
+    // size holds are refused, as are sizes whose resolution would not fit.
+    const bool anySize = std::any_of(sizes.begin(), sizes.end(),
+                                     [](const auto& size) { return size.first > 0 && size.first <= 0x7FFF; });
+    if (anySize) {
+        if (upm <= 0 || upm > 0x7FFF) {
+            error = "the file's units per em (" + std::to_string(upm) + ") are out of range";
+            return false;
+        }
+        for (const auto& size : sizes)
+            if (size.first > 0 && size.first <= 0x7FFF && int64_t(size.first) * 72 > int64_t(upm) * 0x7FFF) {
+                error = "the size " + std::to_string(size.first) + " does not fit the file's units per em (" +
+                        std::to_string(upm) + ")";
+                return false;
+            }
+    }
+    // Each pair's records are looked up once; each record's photo images
+    // are indexed by size and by id.
+    struct PairSides
+    {
+        const lgKerningPair* pair;
+        const lgGlyphRecord* left;
+        const lgGlyphRecord* right;
+    };
+    std::vector<PairSides> pairs;
+    if (const auto* kerning = ObjectsOf(doc, "kerning")) {
+        if (kerning->size() > kLgMaxKerningEntries) {
+            error = "the file holds too many kerning pairs";
+            return false;
+        }
+        for (const auto& o : *kerning) {
+            const auto* pair = dynamic_cast<const lgKerningPair*>(o.get());
+            if (!pair)
+                continue;
+            const auto l = recordsById.find(pair->left);
+            const auto r = recordsById.find(pair->right);
+            if (l != recordsById.end() && r != recordsById.end())
+                pairs.push_back({pair, l->second, r->second});
+        }
+    }
+    std::map<const lgGlyphRecord*, RecordPhotos> photos;
+    for (const PairSides& p : pairs)
+        for (const lgGlyphRecord* r : {p.left, p.right})
+            if (photos.find(r) == photos.end())
+                photos.emplace(r, RecordPhotos(*r, m.photoIndex));
+
+    int64_t glyphPixels = 0;
+    size_t kerningEntries = 0;
+    size_t glyphCount = 0;
+    for (const auto& size : sizes)
+        glyphCount += size.second.size();
+    StatusViewer progress(0, static_cast<int32_t>(std::min<size_t>(glyphCount, INT32_MAX)), "Processing glyphs...");
+    bool cancelled = false;
     for (const auto& size : sizes) {
+        if (cancelled)
+            break;
         const int32_t ppm = size.first;
         const auto& images = size.second;
         if (ppm <= 0 || ppm > 0x7FFF)
@@ -409,70 +825,87 @@ bool ReadLumiglyph(const uint8_t* data, size_t size, SLumiglyphHeader& h,
             font->GetNaming().SetCodePageByName(h.codePage.c_str(), false);  // unknown names give the default
         font->GetNaming().macFamilyId = 128;
         ApplyHeader(doc, *font, ppm, upm);
+        // The first glyph made from each record id, for the kerning.
+        std::map<std::string, int32_t> glyphOfId;
         for (const auto& [record, s] : images) {
-                const lgGlyphRecord& r = *record;
-                auto* glyph = new CGlyph(static_cast<uint16_t>(32));
-                const lgPicture* picture = s->image >= 0 && size_t(s->image) < m.photo.images.size()
-                                               ? &m.photo.images[size_t(s->image)].pixels
-                                               : nullptr;
-                if (picture && !picture->Empty() && s->bboxWidth > 0 && s->bboxHeight > 0 &&
-                    s->bboxWidth <= 0x7FFF && s->bboxHeight <= 0x7FFF && std::abs(s->bboxX) <= 0x7FFF &&
-                    std::abs(s->bboxY) <= 0x7FFF && std::abs(s->baseX) <= 0x7FFF && std::abs(s->baseY) <= 0x7FFF) {
-                    // The glyph's box, y growing downwards from the baseline,
-                    // cut to the part the picture covers.
-                    const PixRect bounds{std::max(s->bboxX, -s->baseX), std::max(-(s->bboxY + s->bboxHeight), -s->baseY),
-                                         std::min(s->bboxX + s->bboxWidth, picture->width - s->baseX),
-                                         std::min(-s->bboxY, picture->height - s->baseY)};
-                    if (bounds.right > bounds.left && bounds.bottom > bounds.top) {
+            if (cancelled)
+                break;
+            // A cancel ends the reading after this glyph.
+            cancelled = progress.Step() != 0;
+            auto* glyph = new CGlyph(static_cast<uint16_t>(32));
+            std::unique_ptr<CGlyph> owner(glyph);
+            const lgPicture* picture = s->image >= 0 && size_t(s->image) < m.photo.images.size()
+                                           ? &m.photo.images[size_t(s->image)].pixels
+                                           : nullptr;
+            if (picture && !picture->Empty() && InRange(s->bboxWidth, 1, 0x7FFF) && InRange(s->bboxHeight, 1, 0x7FFF) &&
+                InRange(s->bboxX, -0x7FFF, 0x7FFF) && InRange(s->bboxY, -0x7FFF, 0x7FFF) &&
+                InRange(s->baseX, -0x7FFF, 0x7FFF) && InRange(s->baseY, -0x7FFF, 0x7FFF)) {
+                // The glyph's box, y growing downwards from the baseline,
+                // cut to the part the picture covers.
+                const PixRect bounds{std::max(s->bboxX, -s->baseX), std::max(-(s->bboxY + s->bboxHeight), -s->baseY),
+                                     std::min(s->bboxX + s->bboxWidth, picture->width - s->baseX),
+                                     std::min(-s->bboxY, picture->height - s->baseY)};
+                if (bounds.right > bounds.left && bounds.bottom > bounds.top) {
+                    // Pictures are shared by glyphs: what all glyphs take of
+                    // them is bounded together.
+                    glyphPixels += int64_t(bounds.right - bounds.left) * (bounds.bottom - bounds.top);
+                    if (glyphPixels > kLgMaxTotalPixels) {
+                        fonts.clear();
+                        error = "the glyphs' pictures are too large together";
+                        return false;
+                    }
                     CPixMap pix;
                     pix.Init(bounds, 32, 0, nullptr, nullptr, false);
                     for (int32_t y = bounds.top; y < bounds.bottom; ++y)
                         for (int32_t x = bounds.left; x < bounds.right; ++x) {
-                            const int64_t px = int64_t(x) + s->baseX, py = int64_t(y) + s->baseY;
-                            uint32_t v = 0x00FFFFFFu;
-                            if (px >= 0 && py >= 0 && px < picture->width && py < picture->height) {
-                                const uint8_t* p = &picture->pixels[(size_t(py) * size_t(picture->width) + size_t(px)) * 4];
-                                v = RGBAColor::Make(p[3], p[2], p[1], p[0]);
-                            }
-                            pix.SetPixel(x, y, v);
+                            const uint8_t* p =
+                                &picture->pixels[(size_t(y + s->baseY) * size_t(picture->width) + size_t(x + s->baseX)) * 4];
+                            pix.SetPixel(x, y, RGBAColor::Make(p[3], p[2], p[1], p[0]));
                         }
                     glyph->SetBitmap(pix);
-                    }
                 }
-                glyph->SetAdvance(*font, s->deltaX);
-                glyph->SetName(r.id.c_str());
-                for (auto [it, end] = unicodes.equal_range(r.id); it != end; ++it)
-                    glyph->AddUnicode(it->second);
-                font->AppendGlyph(glyph);
-        }
-        if (kerning)
-            for (const auto& o : *kerning) {
-                const auto* pair = dynamic_cast<const lgKerningPair*>(o.get());
-                if (!pair)
-                    continue;
-                if (!pair->heights.empty()) {
-                    bool holds = false;
-                    for (const auto& range : pair->heights)
-                        holds = holds || (range.first <= ppm && range.last >= ppm);
-                    if (!holds)
-                        continue;
-                }
-                auto find = [&](const std::string& id, const std::string& imageId) -> int32_t {
-                    const auto r = recordsById.find(id);
-                    if (r == recordsById.end())
-                        return -1;
-                    const lgPhotoGlyph* s = PhotoOf(*r->second, m.photoIndex, imageId, ppm);
-                    if (!s || s->ppm != ppm)
-                        return -1;
-                    return font->FindGlyphByName(id.c_str(), true).glyph;
-                };
-                const int32_t left = find(pair->left, pair->leftImage);
-                const int32_t right = find(pair->right, pair->rightImage);
-                if (left < 0 || right < 0)
-                    continue;
-                const int32_t value = upm != 0 ? static_cast<int32_t>(int64_t(pair->x) * ppm / upm) : pair->x;
-                font->GetGlyphs().SetKerning(left, right, value);
             }
+            glyph->SetAdvance(*font, s->deltaX);
+            glyph->SetName(record->id.c_str());
+            for (auto [it, end] = unicodes.equal_range(record->id); it != end; ++it)
+                glyph->AddUnicode(it->second);
+            font->AppendGlyph(owner.release());
+            glyphOfId.try_emplace(record->id, font->GetGlyphCount() - 1);
+        }
+        // Pairs in order of glyphs, so that the kerning list only appends; a
+        // later pair of the same glyphs wins, as it would set last.
+        struct Entry
+        {
+            int32_t left, right, value;
+        };
+        std::vector<Entry> entries;
+        for (const PairSides& p : pairs) {
+            if (!HeightsHold(*p.pair, ppm))
+                continue;
+            auto glyphOf = [&](const lgGlyphRecord* r, const std::string& imageId) -> int32_t {
+                const lgPhotoGlyph* s = photos.at(r).Find(imageId, ppm);
+                if (!s || s->ppm != ppm)
+                    return -1;
+                const auto g = glyphOfId.find(r->id);
+                return g == glyphOfId.end() ? -1 : g->second;
+            };
+            const int32_t left = glyphOf(p.left, p.pair->leftImage);
+            const int32_t right = glyphOf(p.right, p.pair->rightImage);
+            if (left < 0 || right < 0)
+                continue;
+            if (++kerningEntries > kLgMaxKerningEntries) {
+                fonts.clear();
+                error = "the file holds too many kerning pairs";
+                return false;
+            }
+            const int32_t value = static_cast<int32_t>(int64_t(p.pair->x) * ppm / upm);
+            entries.push_back({left, right, value});
+        }
+        std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+            return a.left != b.left ? a.left < b.left : a.right < b.right;
+        });
+        for (const Entry& e : entries)
+            font->GetGlyphs().SetKerning(e.left, e.right, e.value);
         fonts.push_back(std::move(font));
     }
     return true;

@@ -1,10 +1,8 @@
 #pragma once
 // The byte streams of the XML library: two small interfaces and their
-// implementations over a file descriptor and over memory. Every failure is
-// thrown as lg::error.
+// implementations over memory. Every failure is thrown as lg::error.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,31 +22,6 @@ public:
     virtual ~OutputStream() = default;
     // Writes exactly count bytes; throws 258 when fewer are written.
     virtual void Write(const void* buffer, int32_t count) = 0;
-};
-
-class FileStream : public InputStream, public OutputStream
-{
-public:
-    FileStream() = default;
-    FileStream(const FileStream&) = delete;
-    FileStream& operator=(const FileStream&) = delete;
-    ~FileStream() override;
-
-    // Both throw 261 when the file cannot be opened.
-    void OpenForReading(const std::filesystem::path& path);
-    void OpenForWriting(const std::filesystem::path& path);
-    void Close();
-
-    void Read(void* buffer, int32_t count) override;
-    bool AtEnd() const override { return mPosition >= mSize; }
-    int64_t Remaining() const override { return mSize - mPosition; }
-    void Write(const void* buffer, int32_t count) override;
-
-private:
-    int mDescriptor = -1;
-    bool mBorrowed = false;
-    int64_t mPosition = 0;
-    int64_t mSize = 0;
 };
 
 // Reads bytes held by the caller (not copied).

@@ -236,4 +236,62 @@ TEST(LumiglyphFile, SizesAndMetricsFollowTheUnitsPerEm)
     EXPECT_EQ(fonts[1]->GetGlyph(0)->GetAdvance(), 5);
 }
 
+// One picture per font, in both layouts, inside the file and beside it: the
+// pictures' names, and every glyph's pixels after reading back.
+TEST(LumiglyphFile, OnePicturePerFontKeepsEveryPixel)
+{
+    auto small = LayeredFont(12);
+    auto large = LayeredFont(24);
+    const auto folder = std::filesystem::temp_directory_path() / ("pm_lmg_combined_" + std::to_string(::getpid()));
+    for (int32_t separated : {2, 3})
+        for (int32_t embedded : {1, 2}) {
+            SLumiglyphOptions o;
+            o.separated = separated;
+            o.embedded = embedded;
+            std::vector<SLumiglyphPictureFile> files;
+            const std::vector<uint8_t> bytes = WriteLumiglyph({small.get(), large.get()}, Header(), o, "Layers", &files);
+            const std::string text(bytes.begin(), bytes.end());
+            const std::string label = "separated " + std::to_string(separated) + ", embedded " + std::to_string(embedded);
+            if (embedded == 1) {
+                EXPECT_TRUE(files.empty());
+                EXPECT_NE(text.find("embedded=\"img.png\""), std::string::npos) << label;
+                EXPECT_NE(text.find("embedded=\"img1.png\""), std::string::npos) << label;
+            } else {
+                ASSERT_EQ(files.size(), 2u) << label;
+                EXPECT_EQ(files[0].path, "Layers.png");
+                EXPECT_EQ(files[1].path, "Layers1.png");
+                std::filesystem::create_directories(folder);
+                for (const auto& f : files) {
+                    const auto file = folder / f.path;
+                    std::ofstream(file, std::ios::binary)
+                        .write(reinterpret_cast<const char*>(f.png.data()), std::streamsize(f.png.size()));
+                    std::string out;
+                    EXPECT_EQ(pmtest::RunCommand("pngcheck '" + file.string() + "' 2>&1", &out), 0) << out;
+                }
+            }
+            SLumiglyphHeader h;
+            std::vector<std::unique_ptr<CBmpFont>> fonts;
+            std::string error;
+            std::vector<std::string> warnings;
+            ASSERT_TRUE(ReadLumiglyph(bytes.data(), bytes.size(), h, fonts, error, &folder, &warnings)) << error;
+            EXPECT_TRUE(warnings.empty()) << warnings.front();
+            ASSERT_EQ(fonts.size(), 2u);
+            for (size_t k = 0; k < 2; ++k) {
+                const CBmpFont& original = k == 0 ? *small : *large;
+                ASSERT_EQ(fonts[k]->GetGlyphCount(), original.GetGlyphCount());
+                for (int32_t i = 0; i < original.GetGlyphCount(); ++i) {
+                    const CGlyph* a = original.GetGlyph(i);
+                    const CGlyph* b = fonts[k]->GetGlyph(i);
+                    ASSERT_EQ(b->GetBitmapSize(), a->GetBitmapSize()) << label << " " << a->GetName();
+                    EXPECT_EQ(b->GetXOffset(), a->GetXOffset()) << label;
+                    EXPECT_EQ(b->GetYOffset(), a->GetYOffset()) << label;
+                    EXPECT_EQ(b->GetAdvance(), a->GetAdvance()) << label;
+                    if (a->HasBitmap())
+                        EXPECT_EQ(0, std::memcmp(a->GetBitmap(), b->GetBitmap(), a->GetBitmapSize())) << label;
+                }
+            }
+        }
+    std::filesystem::remove_all(folder);
+}
+
 } // namespace

@@ -157,4 +157,141 @@ TEST_F(LumiglyphProject, ADamagedFileGivesNoProject)
     EXPECT_EQ(Open(bad), nullptr);
 }
 
+TEST_F(LumiglyphProject, TheProjectVersionAndTextsTravelWithTheFile)
+{
+    auto font = SquaresFont(12);
+    CFamilyDocument* doc = Open(WriteFile("version.lmg", {font.get()}));
+    ASSERT_TRUE(doc);
+    CProjectStorage& storage = doc->GetStorage();
+    storage.longVersion = "Version 3.1 beta";
+    storage.version = "3.1b";
+    storage.versMajor = 3, storage.versMinor = 1, storage.versFix = 4;
+    storage.versStage = 3, storage.versBuild = 9;
+    const fs::path out = mDir / "version-again.lmg";
+    ASSERT_TRUE(doc->StoreAs(out, kTypeLMG, false));
+    const std::string text = Bytes(out);
+    EXPECT_NE(text.find("<ver_stage type=\"string\">b</ver_stage>"), std::string::npos) << text.substr(0, 800);
+    CFamilyDocument* back = Open(out);
+    ASSERT_TRUE(back);
+    const CProjectStorage& read = back->GetStorage();
+    EXPECT_EQ(read.longVersion, "Version 3.1 beta");
+    EXPECT_EQ(read.version, "3.1b");
+    EXPECT_EQ(read.versMajor, 3);
+    EXPECT_EQ(read.versMinor, 1);
+    EXPECT_EQ(read.versFix, 4);
+    EXPECT_EQ(read.versStage, 3);
+    EXPECT_EQ(read.versBuild, 9);
+    std::vector<CFontHandler*> items = Items(read);
+    ASSERT_EQ(items.size(), 1u);
+    ASSERT_TRUE(items[0]->Load(false));
+    EXPECT_EQ(items[0]->GetLoadedFont()->GetStyle().VERSION, "Version 3.1 beta");
+    delete back;
+    delete doc;
+}
+
+// Pictures beside the file: their names, their boxes grown by the extra
+// space, pngcheck on each, and the same pixels after reading them back.
+TEST_F(LumiglyphProject, PicturesBesideTheFileAreNamedCroppedAndReadBack)
+{
+    struct Restore
+    {
+        SLumiglyphOptions old = GetLumiglyphOptions();
+        ~Restore() { SetLumiglyphOptions(old); }
+    } restore;
+    const struct
+    {
+        int32_t bbx, extra;
+        int32_t grow;  // margin at 20 pixels on the left and top; one more right and bottom when odd
+        bool odd;
+    } cases[] = {{2, 50, 5, false}, {2, 25, 2, true}, {2, 0, 0, false}, {1, 0, 0, false}, {1, 3, 0, false}};
+    for (const auto& c : cases) {
+        SLumiglyphOptions o;
+        o.embedded = 2;
+        o.bbx = c.bbx;
+        o.extraSpace = c.extra;
+        SetLumiglyphOptions(o);
+        auto font = SquaresFont(20);
+        const fs::path folder = mDir / ("beside" + std::to_string(c.bbx) + "_" + std::to_string(c.extra));
+        fs::create_directories(folder);
+        const fs::path source = WriteFile("beside" + std::to_string(c.bbx) + "_" + std::to_string(c.extra) + "/Sq.lmg",
+                                          {font.get()});
+        CFamilyDocument* doc = Open(source);
+        ASSERT_TRUE(doc);
+        const fs::path out = folder / "Squares.lmg";
+        ASSERT_TRUE(doc->StoreAs(out, kTypeLMG, false))
+            << static_cast<CLMGConverter*>(mManager.FindStorage(kTypeLMG, kCanWrite))->GetLastError();
+        const std::string text = Bytes(out);
+        EXPECT_EQ(text.find("Content-Type"), std::string::npos);
+        EXPECT_EQ(::system(("xmllint --noout '" + out.string() + "'").c_str()), 0);
+        // Three glyphs: one digit; the glyph's file name after the index.
+        for (int i = 0; i < 3; ++i) {
+            const std::string name = "Squares-Imgs/" + std::to_string(i) + "-" + std::string(1, char('a' + i)) + ".png";
+            EXPECT_NE(text.find("system=\"" + name + "\""), std::string::npos) << name;
+            const fs::path png = folder / name;
+            ASSERT_TRUE(fs::exists(png)) << png;
+            EXPECT_EQ(::system(("pngcheck -q '" + png.string() + "'").c_str()), 0) << png;
+        }
+        // The font's box is 0..12 wide and 12 high above the baseline.
+        const SGlyphRect box = c.bbx == 2 ? font->GetBoundsRect() : font->GetGlyph(0)->GetBoundsRect();
+        const int32_t g = c.grow, o1 = c.odd ? 1 : 0;
+        const std::string bbox = "<bbox x=\"" + std::to_string(box.left - g) + "\" y=\"" +
+                                 std::to_string(-(box.bottom + g + o1)) + "\" width=\"" +
+                                 std::to_string(box.right - box.left + 2 * g + o1) + "\" height=\"" +
+                                 std::to_string(box.bottom - box.top + 2 * g + o1) + "\"";
+        EXPECT_NE(text.find(bbox), std::string::npos) << bbox << "\n" << text.substr(text.find("<glyphs>"), 600);
+
+        CFamilyDocument* back = Open(out);
+        ASSERT_TRUE(back);
+        std::vector<CFontHandler*> items = Items(back->GetStorage());
+        ASSERT_EQ(items.size(), 1u);
+        ASSERT_TRUE(items[0]->Load(false));
+        const CBmpFont& read = *items[0]->GetLoadedFont();
+        ASSERT_EQ(read.GetGlyphCount(), font->GetGlyphCount());
+        for (int32_t i = 0; i < read.GetGlyphCount(); ++i) {
+            const CGlyph& a = *read.GetGlyph(i);
+            const CGlyph& b = *font->GetGlyph(i);
+            ASSERT_EQ(a.GetBitmapSize(), b.GetBitmapSize()) << i;
+            EXPECT_EQ(a.GetXOffset(), b.GetXOffset());
+            EXPECT_EQ(a.GetYOffset(), b.GetYOffset());
+            EXPECT_EQ(0, std::memcmp(a.GetBitmap(), b.GetBitmap(), a.GetBitmapSize())) << i;
+        }
+        delete back;
+        delete doc;
+    }
+}
+
+TEST_F(LumiglyphProject, AMissingPictureFileIsReportedAndItsGlyphHasNoBitmap)
+{
+    struct Restore
+    {
+        SLumiglyphOptions old = GetLumiglyphOptions();
+        ~Restore() { SetLumiglyphOptions(old); }
+    } restore;
+    auto font = SquaresFont(12);
+    SLumiglyphOptions o;
+    o.embedded = 2;
+    SetLumiglyphOptions(o);
+    std::vector<SLumiglyphPictureFile> files;
+    const auto bytes = WriteLumiglyph({font.get()}, SLumiglyphHeader(), o, "Sq", &files);
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(files[1].path, "Sq-Imgs/1-b.png");
+    // Only the first two pictures are there.
+    for (size_t i = 0; i < 2; ++i) {
+        fs::create_directories(mDir / "Sq-Imgs");
+        std::ofstream(mDir / files[i].path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(files[i].png.data()), std::streamsize(files[i].png.size()));
+    }
+    SLumiglyphHeader h;
+    std::vector<std::unique_ptr<CBmpFont>> fonts;
+    std::string error;
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(ReadLumiglyph(bytes.data(), bytes.size(), h, fonts, error, &mDir, &warnings)) << error;
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("Cannot find or load Lumiglyph image file '"), std::string::npos);
+    EXPECT_NE(warnings[0].find("2-c.png"), std::string::npos);
+    ASSERT_EQ(fonts.size(), 1u);
+    EXPECT_TRUE(fonts[0]->GetGlyph(0)->HasBitmap());
+    EXPECT_FALSE(fonts[0]->GetGlyph(2)->HasBitmap());
+}
+
 } // namespace
