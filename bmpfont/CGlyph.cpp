@@ -779,6 +779,12 @@ void CGlyph::LoadBits(const uint8_t* bytes, uint32_t byteCount, int32_t layout)
         throw static_cast<int16_t>(kErrHeaderMismatch);
     if (!HasBitmap())
         return;
+    // Rows as long as ours cover the whole block: nothing to clear first.
+    if (layout != 1 && layout != 2 && bytes && mHeight && byteCount / mHeight == mRowBytes && byteCount >= mBitmapSize)
+    {
+        std::memcpy(mBitmap, bytes, mBitmapSize);
+        return;
+    }
     FillWithWhite(mBitmapSize, mDepth ? mDepth : 1, mBitmap);
     if (!bytes)
         return;

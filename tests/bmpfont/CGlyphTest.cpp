@@ -140,6 +140,30 @@ TEST(CGlyph, LoadBitsLayouts)
         const uint8_t expect[] = {1, 4, 2, 5, 3, 6};
         EXPECT_EQ(0, std::memcmp(g.GetBitmap(), expect, 6));
     }
+    // Layout 0 into 16-bit rows of 2 bytes (white is 0xFF): the source row
+    // length is the count over the height; what a short source leaves is white.
+    {
+        struct Case
+        {
+            uint32_t count;
+            std::vector<uint8_t> expect;
+        };
+        const uint8_t src[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+        const Case cases[] = {
+            {6, {1, 2, 3, 4, 5, 6}},
+            {8, {1, 2, 3, 4, 5, 6}},             // rows of 2, the rest unused
+            {9, {1, 2, 4, 5, 7, 8}},             // rows of 3
+            {5, {1, 0xFF, 2, 0xFF, 3, 0xFF}},    // rows of 1
+            {0, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.count);
+            CGlyph g(SGlyphBox{1, 3, 0, 0}, 16, 2, src, c.count, 0);
+            ASSERT_EQ(g.GetBitmapSize(), 6u);
+            EXPECT_EQ(std::vector<uint8_t>(g.GetBitmap(), g.GetBitmap() + 6), c.expect);
+        }
+    }
     // The quarter-turned layouts are 1-bit only.
     CGlyph deep(SGlyphBox{2, 2, 0, 0}, 8, 0, nullptr, 0, 0);
     EXPECT_THROW(deep.LoadBits(nullptr, 0, 1), int16_t);
