@@ -111,4 +111,60 @@ for x in colour.jpg gray.jpg progressive.jpg rgb.tif g4.tif pal.tif gray16.tif b
          rle.bmp rle8.bmp mono.bmp rgb24.bmp rgba32.bmp rgb565.bmp; do
   [ -f "$x" ] && seed imageimport_pictures "$x"
 done
+# Outline fonts: DejaVu and URW cut to a few glyphs with fontTools, whole
+# (sfnt container and OpenType import), and their layout, kern and CFF
+# tables alone.
+urw=/usr/share/fonts/opentype/urw-base35
+t1=/usr/share/fonts/type1/urw-base35
+"$py" -m fontTools.subset "$dejavu" --text="AVTafiflé" --layout-features='*' --output-file=dejavu-layout.ttf
+"$py" -m fontTools.subset "$urw/NimbusSans-Regular.otf" --text="AVTo" --layout-features='*' --output-file=nimbus-avto.otf
+"$py" -m fontTools.subset "$urw/C059-Italic.otf" --text="fifl" --layout-features='*' --output-file=c059-fi.otf
+for x in dejavu-layout.ttf nimbus-avto.otf c059-fi.otf; do seed outline_sfnt_font "$x"; done
+"$py" - "$out" dejavu-layout.ttf nimbus-avto.otf c059-fi.otf <<'EOF'
+import os, sys
+from fontTools.ttLib import TTFont, newTable
+from fontTools.ttLib.tables._k_e_r_n import KernTable_format_0
+out = sys.argv[1]
+tables = {'GDEF': 'outline_layout_gdef', 'GPOS': 'outline_layout_gpos', 'GSUB': 'outline_layout_gsub',
+          'CFF ': 'outline_cff', 'kern': 'outline_layout_kern'}
+for path in sys.argv[2:]:
+    f = TTFont(path)
+    # A format-0 kern table made from a few pairs of the font's glyphs.
+    names = f.getGlyphOrder()[1:5]
+    kern = newTable('kern')
+    kern.version = 0
+    sub = KernTable_format_0()
+    sub.version, sub.coverage, sub.format = 0, 1, 0
+    sub.kernTable = {(a, b): -10 * (i + 1) for i, (a, b) in enumerate(zip(names, names[1:]))}
+    kern.kernTables = [sub]
+    f['kern'] = kern
+    for tag, target in tables.items():
+        if tag in f:
+            os.makedirs(os.path.join(out, target), exist_ok=True)
+            name = os.path.splitext(os.path.basename(path))[0] + '-' + tag.strip()
+            open(os.path.join(out, target, name), 'wb').write(f.getTableData(tag))
+EOF
+
+# Type 1 fonts cut to a few glyphs by fontforge, as PFA and PFB with a PFM,
+# and AFM files cut to a few glyphs and pairs.
+for f in NimbusSans-Regular URWBookman-Light; do
+  fontforge -lang=ff -c 'Open($1); Select("A"); SelectMore("V"); SelectMore("o"); SelectMore("T"); SelectInvert(); Clear(); Generate($2 + ".pfa"); Generate($2 + ".pfb", "", 0x02)' \
+    "$t1/$f.t1" "$f" > /dev/null 2>&1 || true
+  for x in "$f.pfa" "$f.pfb"; do [ -f "$x" ] && seed outline_type1 "$x"; done
+  [ -f "$f.pfm" ] && seed outline_metric_files "$f.pfm"
+  "$py" - "$t1/$f.afm" "$f-cut.afm" <<'EOF'
+import re, sys
+keep = {'A', 'V', 'o', 'T', 'space'}
+out = []
+for line in open(sys.argv[1], encoding='latin-1'):
+    m = re.search(r'\bN (\S+) ;', line)
+    if line.startswith('C ') and (not m or m.group(1) not in keep):
+        continue
+    if line.startswith('KPX ') and not set(line.split()[1:3]) <= keep:
+        continue
+    out.append(line)
+open(sys.argv[2], 'w', encoding='latin-1').write(''.join(out))
+EOF
+  seed outline_metric_files "$f-cut.afm"
+done
 echo "seeds in $out"
