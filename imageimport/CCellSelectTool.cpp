@@ -143,12 +143,15 @@ void CCellSelectTool::OnButtonDown(uint16_t flags, const PixPoint& point)
         int32_t baselineCell = 0;
         if (m_cellView->GetShowBaselines() && (baselineCell = m_cellView->FindBaselineAt(point)) > 0) {
             CStEditTool::OnButtonDown(flags, point);
+            // The record is kept only when the baselines move.
             m_cellView->PushCellsInfoUndo();
-            m_undoPushed = m_changed = 1;
+            m_undoPushed = 1;
             m_moveState = 1;
             m_baselineCell = baselineCell;
-            if (flags & kToolCtrl)
+            if (flags & kToolCtrl) {
                 m_cellView->MoveCellBaselines(point.y, baselineCell, false);
+                m_changed = 1;
+            }
             UpdateCursor();
             return;
         }
@@ -235,6 +238,10 @@ void CCellSelectTool::OnMouseMove(uint16_t flags, const PixPoint& point)
     if (m_cellView->IsCellDragging() && m_moveState == 2 && PointerOutsideView()) {
         if (m_saved)
             shapes.Assign(*m_saved);
+        // The cells are back as they were: the moves so far leave no record.
+        if (m_undoPushed)
+            m_cellView->DropLastUndo(false);
+        m_undoPushed = 0;
         m_cellView->InvalidateView();
         m_cellView->SetCellDrag(false);
         m_cellView->BeginCellsDrag(client.x, client.y);
@@ -256,10 +263,13 @@ void CCellSelectTool::OnMouseMove(uint16_t flags, const PixPoint& point)
     }
     switch (m_moveState) {
     case 1:
-        if (flags & kToolCtrl)
+        if (flags & kToolCtrl) {
             m_cellView->MoveCellBaselines(point.y, m_baselineCell, false);
-        else if (point.y != m_previous.y)
+            m_changed = 1;
+        } else if (point.y != m_previous.y) {
             m_cellView->MoveCellBaselines(point.y - m_previous.y, m_baselineCell, true);
+            m_changed = 1;
+        }
         m_previous = point;
         UpdateCursor();
         return;
@@ -273,9 +283,7 @@ void CCellSelectTool::OnButtonUp(uint16_t flags, const PixPoint& point)
     if (!m_cellView)
         return;
     if (m_cellView->IsDragging()) {
-        // The cells were put back when the drag began: the moves before it leave no record.
-        if (m_undoPushed)
-            m_cellView->DropLastUndo(false);
+        // The cells were put back when the drag began, and its record dropped.
         const CPoint client = m_cellView->GetLastMousePoint();
         EndGesture();
         m_cellView->EndDrag(client.x, client.y, 0);
@@ -285,8 +293,13 @@ void CCellSelectTool::OnButtonUp(uint16_t flags, const PixPoint& point)
     if (!m_pressed)
         return;
     if (m_resize || m_moveState != 0) {
-        if (m_changed)
+        if (m_changed) {
             m_cellView->SetModified(true);
+            m_cellView->RefreshScaleTool();
+        } else if (m_undoPushed) {
+            // A press on a baseline that moved nothing.
+            m_cellView->DropLastUndo(false);
+        }
         m_upPoint = point;
         EndGesture();
         UpdateCursor();
@@ -331,11 +344,13 @@ void CCellSelectTool::Cancel()
         const CPoint client = m_cellView->GetLastMousePoint();
         m_cellView->EndDrag(client.x, client.y, 1);
     }
-    const bool undo = m_pressed && m_changed && m_undoPushed;
+    const bool pushed = m_pressed && m_undoPushed;
+    const bool undo = pushed && m_changed;
     m_cellView->SetCellDrag(false);
     EndGesture();
-    if (undo) {
-        m_cellView->DropLastUndo(true);
+    m_undoPushed = 0;
+    if (pushed) {
+        m_cellView->DropLastUndo(undo);
         m_cellView->InvalidateView();
     }
 }

@@ -38,8 +38,9 @@ bool MeasureEPS(std::streambuf* stream, int32_t& width, int32_t& height)
     if (!contour || contour->count == 0)
         return false;
     const SRECT box = contour->GetBounds(0);
-    width = RoundHalfDownToInt((box.xMax - box.xMin) / info.scale);
-    height = RoundHalfDownToInt((box.yMax - box.yMin) / info.scale);
+    // Held within 32 bits: a box past them is refused later as too large.
+    width = int32_t(RoundHalfDownClamped((double(box.xMax) - box.xMin) / info.scale, 0, INT32_MAX));
+    height = int32_t(RoundHalfDownClamped((double(box.yMax) - box.yMin) / info.scale, 0, INT32_MAX));
     return true;
 }
 
@@ -79,14 +80,21 @@ int32_t RasterizeEPS(std::streambuf* stream, int32_t width, int32_t height, CPix
         return 1;
     }
     // Scaled to the size, y turned downwards, its box moved to the origin.
+    // The picture's sides are bounded before anything is scaled or allocated.
+    const double wide = width > 0 ? width : std::ceil(boxWidth);
+    const double high = height > 0 ? height : std::ceil(boxHeight);
+    if (wide > kEPSLargestSide || high > kEPSLargestSide) {
+        outline = read.release();
+        return kEPSTooLarge;
+    }
     const double fx = width > 0 ? width / boxWidth : 1.0;
     const double fy = height > 0 ? height / boxHeight : 1.0;
     read->Scale(fx, -fy, 0, 0);
     if (read->GetBounds(box))
         read->Offset(-box.left, -box.top);
     // The image is the size asked for (the box's own size for a side of 0).
-    const int32_t pixelsWide = width > 0 ? width : static_cast<int32_t>(std::ceil(boxWidth));
-    const int32_t pixelsHigh = height > 0 ? height : static_cast<int32_t>(std::ceil(boxHeight));
+    const auto pixelsWide = static_cast<int32_t>(wide);
+    const auto pixelsHigh = static_cast<int32_t>(high);
     outline = read.release();
     // One pixel a point, y back up for the scan converter, whose row 0 is the top.
     const SContourTransform toPixels{64.0 / kEPSUnits, -64.0 / kEPSUnits, 0};
@@ -156,6 +164,11 @@ LDocument* CEPSConverter::OpenFile(CStorageManager&, const std::filesystem::path
         result = -1;
     }
     std::unique_ptr<COutlineContour> ownOutline(outline);
+    if (result == kEPSTooLarge) {
+        delete image;
+        ShowPictureError(kStrImageWidthLimit, kTextImageWidthLimit, {std::to_string(kEPSLargestSide + 1)});
+        return nullptr;
+    }
     // A document needs an image: an outline without one is no picture.
     if (result <= 0 || image == nullptr) {
         delete image;

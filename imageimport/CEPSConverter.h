@@ -23,9 +23,13 @@ bool MeasureEPS(std::streambuf* stream, int32_t& width, int32_t& height);
 // Brings a longer side above 2048 down to 2048, keeping the proportion,
 // unless the other side would fall below 50.
 void ProposeImageSize(int32_t& width, int32_t& height);
+// Answer of RasterizeEPS for a picture with a side above kEPSLargestSide.
+constexpr int32_t kEPSTooLarge = -2;
+
 // Renders the EPS outlines at the size (a side of 0 keeps the file's):
 // 1 when the outline was read (the image is null when its box is empty or
-// the rendering failed), -1 when it held no points. The outline is kept in
+// the rendering failed), -1 when it held no points, kEPSTooLarge (with the
+// outline, no image) when a side of the picture would exceed the limit. The outline is kept in
 // image coordinates (y down, starting at the image's origin).
 int32_t RasterizeEPS(std::streambuf* stream, int32_t width, int32_t height, CPixMap*& image,
                      COutlineContour*& outline);

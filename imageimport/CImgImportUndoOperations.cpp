@@ -38,6 +38,7 @@ bool CShapesOperation::Swap()
     std::swap(current.activeCell, m_list.activeCell);
     current.SetModified();
     view->InvalidateView();
+    view->RefreshScaleTool();
     view->SetModified(true);
     return true;
 }
@@ -67,6 +68,7 @@ bool CShapeOperation::Swap()
     delete m_cell;
     m_cell = copy;
     view->InvalidateView();
+    view->RefreshScaleTool();
     view->SetModified(true);
     return true;
 }

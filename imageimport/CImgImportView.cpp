@@ -73,6 +73,7 @@ constexpr DWORD kRopDestAndBrush = 0x00A000C9;
 } // namespace
 
 BEGIN_MESSAGE_MAP(CImgImportView, CEditableZoomView)
+    ON_WM_SIZE()
     ON_COMMAND_RANGE(kCmdShowGrid, kCmdShowOutline, OnLayerCommand)
     ON_UPDATE_COMMAND_UI_RANGE(kCmdShowGrid, kCmdShowOutline, OnUpdateBackgroundCommand)
     ON_COMMAND_RANGE(kCmdShowBaseline, kCmdShowBaseline, OnLayerCommand)
@@ -427,6 +428,11 @@ void CImgImportView::OnTitleChanged()
     InvalidateView();
 }
 
+void ShowImageWindowMessage(const std::string& text, bool error)
+{
+    ShowMessageBox(0, text, kStrCaption, kMbOk | (error ? kMbIconStop : kMbIconExclamation));
+}
+
 bool CImgImportView::ConfirmLosingCells(bool ask)
 {
     if (!ask || m_shapes.IsEmpty())
@@ -672,6 +678,30 @@ void CImgImportView::RefreshScaleTool()
     }
 }
 
+void CImgImportView::KeepScaleBarVisible()
+{
+    if (auto* scale = dynamic_cast<CScaleTool*>(GetCurrentTool()))
+        scale->KeepBarVisible();
+}
+
+void CImgImportView::OnViewScrolled(int32_t dx, int32_t dy, int flags)
+{
+    CEditableZoomView::OnViewScrolled(dx, dy, flags);
+    KeepScaleBarVisible();
+}
+
+void CImgImportView::OnZoomChanged(int32_t zoom)
+{
+    CEditableZoomView::OnZoomChanged(zoom);
+    KeepScaleBarVisible();
+}
+
+void CImgImportView::OnSize(UINT type, int cx, int cy)
+{
+    CEditableZoomView::OnSize(type, cx, cy);
+    KeepScaleBarVisible();
+}
+
 // ---------------------------------------------------------------- cell commands
 
 void CImgImportView::SetScaleFromToolOptions()
@@ -682,6 +712,7 @@ void CImgImportView::SetScaleFromToolOptions()
     if (const CPixMap* image = GetImage())
         scale = std::min(scale, 3.0 * image->Height());
     m_shapes.SetScale(scale);
+    RefreshScaleTool();
     SetModified(true);
 }
 
@@ -693,6 +724,7 @@ void CImgImportView::ResetCellScales()
     m_shapes.ResetScales();
     ShowCellScale();
     InvalidateView();
+    RefreshScaleTool();
     SetModified(true);
 }
 
@@ -743,6 +775,7 @@ void CImgImportView::AlignBaselines(UINT id)
             m_shapes.InvalidateCell(i, this);
         }
     m_shapes.SetModified();
+    RefreshScaleTool();
     SetModified(true);
 }
 

@@ -82,6 +82,10 @@ constexpr uint16_t kKeysCtrlAlt = 0x900;
 using SeparationFileChooser = std::function<std::filesystem::path(bool save, const std::string& proposedName)>;
 void SetSeparationFileChooser(SeparationFileChooser chooser);
 
+// A message of the image window with the program's caption: the stop icon
+// for an error, else the exclamation.
+void ShowImageWindowMessage(const std::string& text, bool error);
+
 class CImgImportView : public CEditableZoomView, public CCellView
 {
 public:
@@ -126,6 +130,10 @@ public:
     // The image's size changed (an image action of a non-zero kind): the
     // cells go and the rulers repaint.
     void RefreshOverlays() override;
+    // The Scale tool's bar is kept in view when the view scrolls, zooms or resizes.
+    void OnViewScrolled(int32_t dx, int32_t dy, int flags) override;
+    void OnZoomChanged(int32_t zoom) override;
+    void OnSize(UINT type, int cx, int cy);
     void SetImageDirty(int dirty) override;
     UndoOperation* MakeImageUndoOperation(int kind) override;
     CStEditTool* CreateCustomTool(int32_t id) override;
@@ -139,6 +147,9 @@ public:
     void OnUpdateSelectAll(CCmdUI* cmdUI) override;
     void OnUpdateSelectionCommand(CCmdUI* cmdUI) override;
     void OnUpdatePaste(CCmdUI* cmdUI) override;
+    // EPS or AI data on the clipboard (and no pixels) pasted as a floating
+    // selection at its proposed size; false when there was none to paste.
+    bool PasteEPS();
 
     // ---- the view's own hooks ----
     // Marks the view (and, when setting, the document) modified.
@@ -216,6 +227,8 @@ public:
 
     // Refits the Scale tool's bar when that tool is current.
     void RefreshScaleTool();
+    // Keeps the Scale tool's bar in view when that tool is current.
+    void KeepScaleBarVisible();
     // The cell under an image point (last drawn first), 0 when none.
     int32_t FindCellAt(const PixPoint& point) const;
 

@@ -1,17 +1,24 @@
 // The cells of the image-import view through the clipboard (the "Pixmarque
-// Separated Cells" form) and by drops on font windows.
+// Separated Cells" form) and by drops on font windows; EPS data on the
+// clipboard pasted as pixels.
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/AppServices.h"
 #include "core/CCmdUI.h"
 #include "fontdoc/CFontDocument.h"
 #include "fontviews/CFontView.h"
+#include "imageimport/CEPSConverter.h"
+#include "imageimport/CImageFileConverter.h"
 #include "imageimport/CImgImportView.h"
+#include "imageimport/CNewImageDimDlg.h"
 #include "imageimport/CShapesInfo.h"
+#include "imageimport/EPSClipboard.h"
 #include "imageimport/PlaceIntoFont.h"
 #include "imageimport/separation/SeparationStream.h"
+#include "outline/bridge/COutlineContour.h"
 #include "pixmap/CPixMap.h"
 #include "platform/Clipboard.h"
 #include "ui/windows/UiMessages.h"
@@ -31,9 +38,12 @@ bool PutCellsOnClipboard(const CShapesList& list)
     return put;
 }
 
-void ReportClipboardRefusal()
+void ReportClipboardRefusal() { ShowImageWindowMessage("The cells could not be put on the clipboard.", true); }
+
+// The editable view pastes these before EPS data.
+bool ClipboardHasPixels()
 {
-    ShowMessageBox(0, "The cells could not be put on the clipboard.", kStrCaption, kMbOk | kMbIconStop);
+    return IsClipboardFormatAvailable(CF_BITMAP) || IsClipboardFormatAvailable(RegisterClipboardFormat("CPixMap Data"));
 }
 
 // The part of a cell inside the image (its mask cut to it); false when
@@ -83,19 +93,15 @@ void CImgImportView::Cut()
         ReportClipboardRefusal();
         return;
     }
-    PushCellsUndo();
-    CShapesList taken(false);
-    TakeSelectedCells(taken);
-    RefreshScaleTool();
-    SetModified(true);
-    InvalidateView();
+    DeleteSelectedCells(true);
 }
 
 void CImgImportView::Paste()
 {
     const UINT format = SeparatedCellsFormat();
     if (!IsClipboardFormatAvailable(format)) {
-        CEditableZoomView::Paste();
+        if (!PasteEPS())
+            CEditableZoomView::Paste();
         return;
     }
     std::vector<uint8_t> bytes;
@@ -105,7 +111,7 @@ void CImgImportView::Paste()
     }
     CShapesList pasted(false);
     if (SeparatedCellsFromBytes(bytes.data(), bytes.size(), pasted) != 0) {
-        ShowMessageBox(0, "The cells on the clipboard are damaged.", kStrCaption, kMbOk | kMbIconStop);
+        ShowImageWindowMessage("The cells on the clipboard are damaged.", true);
         return;
     }
     const CPixMap* image = GetImage();
@@ -124,9 +130,40 @@ void CImgImportView::Paste()
     InvalidateView();
 }
 
+bool CImgImportView::PasteEPS()
+{
+    if (!GetImage() || ClipboardHasPixels() || !ClipboardHasEPS())
+        return false;
+    const std::string data = ClipboardEPSData();
+    int32_t width = 0, height = 0;
+    CPixMap* read = nullptr;
+    COutlineContour* outline = nullptr;
+    const int32_t result =
+        ProposedEPSSize(data, width, height) ? RasterizeEPSData(data, width, height, read, outline) : -1;
+    std::unique_ptr<CPixMap> image(read);
+    delete outline;
+    if (result == kEPSTooLarge) {
+        ShowPictureError(kStrImageWidthLimit, kTextImageWidthLimit, {std::to_string(kEPSLargestSide + 1)});
+        return true;
+    }
+    if (!image || image->IsEmpty()) {
+        ShowImageWindowMessage("The PostScript data on the clipboard could not be read.", true);
+        return true;
+    }
+    // At the top left of the visible part of the image.
+    PixPoint point{0, 0};
+    if (IsWindow())
+        point = ViewToImageSize(ClientToZoomed(PixPoint{0, 0}));
+    PixRect bounds = image->Bounds();
+    AdjustPastePosition(bounds, point);
+    PasteImage(*image, point, nullptr);
+    SetImageDirty(1);
+    return true;
+}
+
 void CImgImportView::OnUpdatePaste(CCmdUI* cmdUI)
 {
-    if (IsClipboardFormatAvailable(SeparatedCellsFormat()))
+    if (IsClipboardFormatAvailable(SeparatedCellsFormat()) || (!ClipboardHasPixels() && ClipboardHasEPS()))
         cmdUI->Enable(GetImage() != nullptr);
     else
         CEditableZoomView::OnUpdatePaste(cmdUI);

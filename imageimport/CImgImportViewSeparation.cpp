@@ -39,8 +39,7 @@ std::filesystem::path ChooseSeparationFile(bool save, const std::string& propose
 
 void ReportSeparationFileError(const char* what, int16_t error)
 {
-    ShowMessageBox(0, std::string(what) + " (error " + std::to_string(error) + ").", kStrCaption,
-                   kMbOk | kMbIconExclamation);
+    ShowImageWindowMessage(std::string(what) + " (error " + std::to_string(error) + ").", false);
 }
 } // namespace
 
@@ -129,9 +128,9 @@ void CImgImportView::PlaceIntoFont()
     const SGlyphImportOptions options = SGlyphImportOptions::Load();
     CFontDocument* target = dialog.GetTargetDocument();
     if (!records.empty() && !target && !(target = MakeNewFontDocument(*image, records, meanScale))) {
-        ShowMessageBox(0, "The new font could not be created.", kStrCaption, kMbOk | kMbIconStop);
+        ShowImageWindowMessage("The new font could not be created.", true);
         return;
     }
     if (records.empty() || PlaceRecordsIntoDocument(*target, records, *image, options) < 0)
-        ShowMessageBox(0, "No glyphs were placed: the cells hold no pixels.", kStrCaption, kMbOk | kMbIconExclamation);
+        ShowImageWindowMessage("No glyphs were placed: the cells hold no pixels.", false);
 }

@@ -7,15 +7,10 @@
 #include <memory>
 
 #include "imageimport/CCellSelectTool.h"
+#include "imageimport/ScaleBarArt.h"
 
 class CDrawCanvas;
 class CShapesInfoOperation;
-
-struct SBarPoint
-{
-    double x = 0;
-    double y = 0;
-};
 
 class CScaleTool : public CCellSelectTool
 {
@@ -43,6 +38,12 @@ public:
     // 1 the start, 2 the end, 3 the bar, 0 none (measured in view pixels).
     int32_t BarPartAt(const PixPoint& point) const;
     void DrawBar(CDrawCanvas& canvas) const;
+    // The view was scrolled, zoomed or resized: the bar is repainted, and
+    // when it left the inner part of the view (40 pixels in), or was brought
+    // back before, it moves to start at that part's bottom-left corner.
+    void KeepBarVisible();
+    // The quadrilateral around the bar in view pixels.
+    std::array<SBarPoint, 4> BarRegion() const;
 
     SBarPoint GetBarStart() const { return m_start; }
     SBarPoint GetBarEnd() const { return m_end; }
@@ -61,4 +62,5 @@ private:
     SBarPoint m_pressStart;
     SBarPoint m_pressEnd;
     PixPoint m_pressPointer{0, 0};
+    int32_t m_movedOnce = 0;
 };

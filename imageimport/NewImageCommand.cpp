@@ -10,6 +10,8 @@
 #include "editing/view/CEditViewSelection.h"
 #include "imageimport/CImgImportDocument.h"
 #include "imageimport/CNewImageDlg.h"
+#include "imageimport/EPSClipboard.h"
+#include "outline/bridge/COutlineContour.h"
 #include "pixmap/CPixMap.h"
 #include "pixmap/RGBAColor.h"
 #include "platform/Clipboard.h"
@@ -61,20 +63,66 @@ CPixMap* MakeNewImage(uint32_t width, uint32_t height, int32_t depth, int32_t ta
     return image;
 }
 
+SNewImageSource ClipboardImageSource()
+{
+    SNewImageSource source;
+    std::string eps = ClipboardEPSData();
+    int32_t width = 0, height = 0;
+    if (ProposedEPSSize(eps, width, height)) {
+        source.eps = std::move(eps);
+        source.width = uint32_t(width);
+        source.height = uint32_t(height);
+        return source;
+    }
+    source.bitmap = ClipboardBitmap();
+    if (source.bitmap && source.bitmap->IsEmpty())
+        source.bitmap.reset();
+    if (source.bitmap) {
+        source.width = uint32_t(source.bitmap->Width());
+        source.height = uint32_t(source.bitmap->Height());
+    }
+    return source;
+}
+
+CPixMap* MakeNewImageFromSource(const SNewImageSource& source, bool useSource, uint32_t width, uint32_t height,
+                                int32_t depth, int32_t tableIndex, std::unique_ptr<COutlineContour>& outline,
+                                int32_t& companion)
+{
+    outline.reset();
+    companion = 1;
+    if (useSource && !source.eps.empty()) {
+        CPixMap* image = nullptr;
+        COutlineContour* read = nullptr;
+        const int32_t result = RasterizeEPSData(source.eps, int32_t(width), int32_t(height), image, read);
+        outline.reset(read);
+        if (image && !image->IsEmpty()) {
+            companion = result;
+            return image;
+        }
+        delete image;
+        outline.reset();
+    }
+    return MakeNewImage(width, height, depth, tableIndex, useSource ? source.bitmap.get() : nullptr);
+}
+
 CImgImportDocument* RunNewImageCommand()
 {
     CNewImageDlg dialog;
-    std::unique_ptr<CPixMap> clipboard = ClipboardBitmap();
-    if (clipboard && !clipboard->IsEmpty()) {
+    const SNewImageSource source = ClipboardImageSource();
+    if (source.Available()) {
         dialog.m_clipboardAvailable = 1;
-        dialog.m_clipboardWidth = uint32_t(clipboard->Width());
-        dialog.m_clipboardHeight = uint32_t(clipboard->Height());
-        dialog.m_newWidth = dialog.m_clipboardWidth;
-        dialog.m_newHeight = dialog.m_clipboardHeight;
+        dialog.m_clipboardWidth = source.width;
+        dialog.m_clipboardHeight = source.height;
+        dialog.m_newWidth = source.width;
+        dialog.m_newHeight = source.height;
     }
     if (dialog.DoModal() != IDOK)
         return nullptr;
-    CPixMap* image = MakeNewImage(dialog.m_newWidth, dialog.m_newHeight, dialog.Depth(), dialog.ColorTableIndex(),
-                                  dialog.m_useClipboard ? clipboard.get() : nullptr);
-    return new CImgImportDocument(image, nullptr, 1, nullptr, 0);
+    std::unique_ptr<COutlineContour> outline;
+    int32_t companion = 1;
+    CPixMap* image = MakeNewImageFromSource(source, dialog.m_useClipboard != 0, dialog.m_newWidth,
+                                            dialog.m_newHeight, dialog.Depth(), dialog.ColorTableIndex(), outline,
+                                            companion);
+    // The document keeps its own copy of the outline.
+    return new CImgImportDocument(image, outline.get(), companion, nullptr, 0);
 }
