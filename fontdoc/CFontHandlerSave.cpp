@@ -777,6 +777,8 @@ int16_t CFontHandler::ReencodeToCodePage(const CCodePage* codePage, uint32_t opt
 {
     if (mLocation.IsOutline())
         return 0;
+    // A font already in memory stays there: a dialog may hold its records.
+    const bool wasLoaded = IsLoaded();
     if (!EnsureLoaded(errors))
         return kErrRead;
     try
@@ -795,7 +797,8 @@ int16_t CFontHandler::ReencodeToCodePage(const CCodePage* codePage, uint32_t opt
             if (CFontDocumentHooks* hooks = HooksOf(mDocument))
                 hooks->OnFontChanged();
         }
-        ReleaseFont(true);
+        if (!wasLoaded)
+            ReleaseFont(true);
         return 0;
     }
     catch (int16_t error)
