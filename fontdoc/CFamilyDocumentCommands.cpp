@@ -283,7 +283,9 @@ int32_t CFamilyDocument::ReencodeFamily(int32_t codePage, int32_t familyId)
     if (ShowMessageBox(0, question, kStrCaption, kMbYesNo | kMbIconExclamation) != kIdYes)
         return -1;
     std::string errors;
-    const int32_t result = family->Reencode(target, request.readingOrder ? kReencodeByOrder : 0, &errors);
+    // The fonts in memory stay there: Font Info may be editing one of them.
+    const uint32_t options = kReencodeKeepLoaded | (request.readingOrder ? kReencodeByOrder : 0);
+    const int32_t result = family->Reencode(target, options, &errors);
     // The family's record follows its fonts, whatever the Font Info dialog does next.
     family->GetNaming().SetCodePage(request.selection + 1, false);
     if ((result & 0xFFFF) != 0)
