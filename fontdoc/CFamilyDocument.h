@@ -117,6 +117,15 @@ public:
     // What Font Info changed goes into the fonts of the position shown last;
     // the project is modified.
     void OnFontInfoApplied() override;
+    // Font Info's "Reencode...": the Reencode dialog from the code page
+    // (1-based), a confirmation, then every bitmap font of the family goes
+    // to the chosen code page at once (no undo). The chosen 1-based code
+    // page, or -1 when nothing was done.
+    int32_t ReencodeFamily(int32_t codePage, int32_t familyId);
+    // Font Info's "Auto" of the Unicode ranges: adds the glyph Unicode values
+    // of the style's bitmap fonts per built-in block; nothing when either id
+    // is 0 or names no style.
+    void CountUnicodeRanges(int32_t familyId, int32_t styleId, int32_t* counts, int32_t n);
     // Embedded off on every selected row when any is embedded, else on.
     void ToggleEmbedded();
     // 1 when some selected rows are embedded and none is not, 0 when none is

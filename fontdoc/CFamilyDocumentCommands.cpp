@@ -3,9 +3,11 @@
 // Info, Verify Project, the export of the selected fonts and the item actions
 // (Delete, Copy, Cut, Paste, Duplicate).
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "bmpfont/CBmpFont.h"
+#include "bmpfont/CodePageArray.h"
 #include "core/AppServices.h"
 #include "core/CCmdUI.h"
 #include "core/CommandFailure.h"
@@ -22,6 +24,7 @@
 #include "fontdoc/CItemActions.h"
 #include "fontdoc/CStyle.h"
 #include "fontdoc/FontInfoCommand.h"
+#include "fontdoc/FontReencodeCommand.h"
 
 namespace
 {
@@ -253,6 +256,52 @@ void CFamilyDocument::OnFontInfoApplied()
     mStorage.ApplyNaming(mFontInfoPosition);
     InvalidateView();
     MarkChanged(true);
+}
+
+int32_t CFamilyDocument::ReencodeFamily(int32_t codePage, int32_t familyId)
+{
+    if (familyId < 1 || familyId > mStorage.GetCount())
+        return -1;
+    CFamily* family = mStorage.GetFamily(familyId);
+    SReencodeRequest request;
+    request.kind = kReencodeCodePage;
+    request.source = std::max(codePage, 1);
+    SActionDialogRequest dialog;
+    dialog.dialogName = "CReencodeFontDialog";
+    dialog.extra = &request;
+    if (RunActionDialog(dialog) != kIdOk || request.selection < 0)
+        return -1;
+    const CodePageArray* pages = CodePageArray::Global();
+    const CCodePage* target = pages ? pages->GetCodePage(request.selection + 1) : nullptr;
+    if (!target)
+        return -1;
+    char question[512];
+    std::snprintf(question, sizeof question,
+                  "By pressing the Yes button you will reencode %d font(s) from the family '%s'. This operation is "
+                  "not undoable.\n\nDo you want to continue?",
+                  family->CountFonts(0, true), family->GetNaming().FAMILY_NAME.c_str());
+    if (ShowMessageBox(0, question, kStrCaption, kMbYesNo | kMbIconExclamation) != kIdYes)
+        return -1;
+    std::string errors;
+    // The fonts in memory stay there: Font Info may be editing one of them.
+    const uint32_t options = kReencodeKeepLoaded | (request.readingOrder ? kReencodeByOrder : 0);
+    const int32_t result = family->Reencode(target, options, &errors);
+    // The family's record follows its fonts, whatever the Font Info dialog does next.
+    family->GetNaming().SetCodePage(request.selection + 1, false);
+    if ((result & 0xFFFF) != 0)
+        FontDocServices().ShowErrorConsole(errors.empty() ? "The fonts of the family could not all be reencoded."
+                                                          : errors);
+    InvalidateView();
+    MarkChanged(true);
+    return request.selection + 1;
+}
+
+void CFamilyDocument::CountUnicodeRanges(int32_t familyId, int32_t styleId, int32_t* counts, int32_t n)
+{
+    if (familyId < 1 || familyId > mStorage.GetCount() || styleId < 1 ||
+        styleId > mStorage.GetFamily(familyId)->GetCount())
+        return;
+    mStorage.CountUnicodeRanges({familyId, styleId, 0}, counts, n);
 }
 
 void CFamilyDocument::ToggleEmbedded()

@@ -20,6 +20,7 @@
 #include "fontdoc/CFontDocServices.h"
 #include "fontdoc/CFontDocumentHooks.h"
 #include "fontdoc/CFontHandler.h"
+#include "fontdoc/FontReencodeCommand.h"
 #include "fontdoc/CFontHandlerDetail.h"
 #include "fontdoc/CFontHandlersTable.h"
 #include "formats/CFamilyFileConverter.h"
@@ -777,6 +778,7 @@ int16_t CFontHandler::ReencodeToCodePage(const CCodePage* codePage, uint32_t opt
 {
     if (mLocation.IsOutline())
         return 0;
+    const bool keep = IsLoaded() && (options & kReencodeKeepLoaded) != 0;
     if (!EnsureLoaded(errors))
         return kErrRead;
     try
@@ -795,7 +797,8 @@ int16_t CFontHandler::ReencodeToCodePage(const CCodePage* codePage, uint32_t opt
             if (CFontDocumentHooks* hooks = HooksOf(mDocument))
                 hooks->OnFontChanged();
         }
-        ReleaseFont(true);
+        if (!keep)
+            ReleaseFont(true);
         return 0;
     }
     catch (int16_t error)

@@ -16,6 +16,11 @@ enum : int32_t
     kReencodeUnicodeRange = 2,
 };
 
+// Option of CFontHandler::ReencodeToCodePage beside kReencodeByOrder and
+// kReencodeFillGaps: a font already in memory stays loaded (a dialog may
+// hold its records) instead of being stored away.
+constexpr uint32_t kReencodeKeepLoaded = 4;
+
 // What the Reencode dialog ("CReencodeFontDialog", given as the extra of
 // the action-dialog request) is asked and answers.
 struct SReencodeRequest

@@ -22,23 +22,8 @@
 
 using namespace ActionDialogLayout;
 
-const char* ColorDepthText(int32_t depth)
-{
-    switch (depth)
-    {
-    case 1: return "Black & White (1 bit)";
-    case 2: return "4 (2 bits)";
-    case 4: return "16 (4 bits)";
-    case 8: return "256 (8 bits)";
-    case 16: return "Thousands (16 bits)";
-    default: return "Millions (32 bits)";
-    }
-}
-
 namespace
 {
-CComboBox* Combo(CDialog& d, UINT id) { return dynamic_cast<CComboBox*>(d.GetDlgItem(id)); }
-
 // The first time a colour-mode change dialog is made the matte is white.
 bool gMatteStarted = false;
 
@@ -61,250 +46,119 @@ std::unique_ptr<CPixMap> FontSamplePixMap(CFontAction& action)
 }
 } // namespace
 
-const std::vector<int32_t>& CChangeDepthDialog::DepthsOf(int32_t mode)
-{
-    static const std::vector<int32_t> kOne{1}, kGrays{2, 4, 8}, kColors{2, 4, 8, 16, 32};
-    return mode == 1 ? kOne : mode == 2 ? kGrays : kColors;
-}
-
 CChangeDepthDialog::CChangeDepthDialog(int32_t depth, int32_t tableIndex, bool gray, uint32_t width, uint32_t height,
                                        CImageAction* preview)
-    : CSampledActionDialog<CDialog>(291, nullptr), m_mode(depth == 1 ? 1 : (depth <= 8 && gray) ? 2 : 3),
-      m_tableIndex(tableIndex), m_threshold(gColorModeThreshold.level), m_dithering(gUseDithering), m_width(width),
-      m_height(height)
+    : CSampledActionDialog<CFontColorModeDialog<CDialog>>(kIdChangeDepthTemplate, nullptr),
+      m_dithering(gUseDithering), m_width(width), m_height(height)
 {
     RegisterChangeDepthTemplate();
+    m_colorMode = depth == 1 ? 1 : (depth <= 8 && gray) ? 2 : 3;
+    m_depth = depth;
+    m_tableIndex = tableIndex;
+    m_quality = gColorModeQuality;
+    m_extendedOptions = true;
     if (!gMatteStarted)
     {
         gMatteStarted = true;
         gMatteColor[0] = gMatteColor[1] = gMatteColor[2] = 255;
     }
-    m_saved = SSaved{gColorModeDepth, gColorModeTableIndex, gUseDithering, gColorModeAdaptive, gColorModeQuality,
-                     gColorModeThreshold.level, {gMatteColor[0], gMatteColor[1], gMatteColor[2]}};
+    m_saved = SSaved{gColorModeDepth,    gColorModeTableIndex, gUseDithering, gColorModeAdaptive,
+                     gColorModeQuality, gColorModeThreshold,  {gMatteColor[0], gMatteColor[1], gMatteColor[2]}};
     if (preview)
     {
         m_imageAction = preview;
         m_fontMode = 0;
         m_sourceImage = preview->GetTarget() ? preview->GetTarget()->GetPixMap() : nullptr;
     }
-    const std::vector<int32_t>& depths = DepthsOf(m_mode);
-    const auto at = std::find(depths.begin(), depths.end(), depth);
-    m_depthPosition = at == depths.end() ? 0 : int32_t(at - depths.begin());
 }
 
-CChangeDepthDialog::CChangeDepthDialog(UINT templateId, int32_t mode, int32_t depth, int32_t tableIndex)
-    : CSampledActionDialog<CDialog>(templateId, nullptr), m_mode(std::clamp(mode, 1, 3)), m_tableIndex(tableIndex),
-      m_threshold(gColorModeThreshold.level), m_dithering(0), m_width(0), m_height(0)
+bool CChangeDepthDialog::SourceNeedsNoMatte() const
 {
-    m_saved = SSaved{gColorModeDepth, gColorModeTableIndex, gUseDithering, gColorModeAdaptive, gColorModeQuality,
-                     gColorModeThreshold.level, {gMatteColor[0], gMatteColor[1], gMatteColor[2]}};
-    // Grays offer no depth above 8: they start at 256 grays.
-    if (m_mode == 2 && depth > 8)
-        depth = 8;
-    const std::vector<int32_t>& depths = DepthsOf(m_mode);
-    const auto at = std::find(depths.begin(), depths.end(), depth);
-    m_depthPosition = at == depths.end() ? 0 : int32_t(at - depths.begin());
+    if (!m_sourceImage)
+        return false;
+    const int32_t depth = m_sourceImage->Depth();
+    return !((depth >= 2 && depth <= 8) || depth == 32);
 }
 
-int32_t CChangeDepthDialog::Depth() const
+bool CChangeDepthDialog::IsWritingControls() const
 {
-    const std::vector<int32_t>& depths = DepthsOf(m_mode);
-    return depths[size_t(std::clamp<int32_t>(m_depthPosition, 0, int32_t(depths.size()) - 1))];
+    return m_writing > 0 || CFontColorModeDialog<CDialog>::IsWritingControls();
 }
 
 void CChangeDepthDialog::DoDataExchange(CDataExchange* pDX)
 {
-    CSampledActionDialog<CDialog>::DoDataExchange(pDX);
-    int mode = m_mode - 1;
-    DDX_CBIndex(pDX, kIdColorModeCombo, mode);
-    DDX_CBIndex(pDX, kIdColorDepthCombo, m_depthPosition);
-    DDX_CBIndex(pDX, kIdColorTableCombo, m_tablePosition);
-    if (pDX->m_bSaveAndValidate && mode >= 0)
-        m_mode = mode + 1;
-    if (GetDlgItem(kIdThresholdSlider))
-    {
-        DDX_Control(pDX, kIdThresholdSlider, m_slider);
-        DDX_Slider(pDX, kIdThresholdSlider, m_threshold);
-    }
-    DDX_TextInt(pDX, kIdThresholdEdit, m_threshold);
+    CSampledActionDialog<CFontColorModeDialog<CDialog>>::DoDataExchange(pDX);
     DDX_Check(pDX, kIdDithering, m_dithering);
     if (GetDlgItem(kIdMatteColor))
         DDX_Control(pDX, kIdMatteColor, m_matte);
+    if (!pDX->m_bSaveAndValidate)
+        if (CWnd* dither = GetDlgItem(kIdDithering))
+            dither->EnableWindow(m_depth <= 8 ? TRUE : FALSE);
 }
 
-BOOL CChangeDepthDialog::Write()
+void CChangeDepthDialog::ShowMatte()
 {
-    ++m_writing;
-    const BOOL ok = UpdateData(FALSE);
-    --m_writing;
-    return ok;
-}
-
-void CChangeDepthDialog::FillDepths()
-{
-    const std::vector<int32_t>& depths = DepthsOf(m_mode);
-    m_depthPosition = std::clamp<int32_t>(m_depthPosition, 0, int32_t(depths.size()) - 1);
-    if (CComboBox* combo = Combo(*this, kIdColorDepthCombo))
-    {
-        combo->ResetContent();
-        for (int32_t d : depths)
-            combo->AddString(ColorDepthText(d));
-    }
-    FillTables();
-}
-
-void CChangeDepthDialog::FillTables()
-{
-    m_tableIndexes.clear();
-    std::vector<std::string> names;
-    const int32_t depth = Depth();
-    // Colours may also be learnt from the glyphs or the image.
-    static const std::vector<std::string> kAdaptive{"Adaptive (poor quality)", "Adaptive (normal quality)",
-                                                    "Adaptive (fine quality)"};
-    if (ColorTableArray* tables = ColorTableArray::Global(); tables && depth >= 2 && depth <= 8)
-        names = tables->FillComboBox(depth, m_mode == 2, m_mode == 3, kAdaptive, m_tableIndexes);
-    if (CComboBox* combo = Combo(*this, kIdColorTableCombo))
-    {
-        combo->ResetContent();
-        for (const std::string& n : names)
-            combo->AddString(n.c_str());
-    }
-    const auto at = std::find(m_tableIndexes.begin(), m_tableIndexes.end(), m_tableIndex);
-    m_tablePosition = at == m_tableIndexes.end() ? 0 : int32_t(at - m_tableIndexes.begin());
-    if (m_mode == 3 && gColorModeAdaptive && m_tableIndex == 0 && !names.empty())
-        m_tablePosition = int32_t(m_tableIndexes.size()) + std::clamp(gColorModeQuality, 1, 3) - 1;
-}
-
-void CChangeDepthDialog::ShowControls()
-{
-    const int32_t depth = Depth();
-    auto show = [&](UINT id, bool on) {
+    const bool on = m_depth >= 2 && m_depth <= 31 && !SourceNeedsNoMatte();
+    for (UINT id : {kIdMatteColor, kIdMatteLabel})
         if (CWnd* c = GetDlgItem(id))
             c->ShowWindow(on ? SW_SHOW : SW_HIDE);
-    };
-    show(kIdColorDepthCombo, m_mode != 1);
-    show(kIdColorDepthLabel, m_mode != 1);
-    show(kIdColorTableCombo, depth >= 2 && depth <= 8);
-    show(kIdColorTableLabel, depth >= 2 && depth <= 8);
-    for (UINT id : {kIdThresholdSlider, kIdThresholdEdit, kIdThresholdLabel})
-        show(id, m_mode == 1 && !m_dithering);
-    show(kIdMatteColor, depth >= 2 && depth <= 31);
-    show(kIdMatteLabel, depth >= 2 && depth <= 31);
-    if (CWnd* dither = GetDlgItem(kIdDithering))
-        dither->EnableWindow(depth <= 8 ? TRUE : FALSE);
-    SetDlgItemText(kIdColorDepthLabel, m_mode == 2 ? "Grays:" : "Colors:");
-    SetDlgItemText(kIdColorTableLabel, m_mode == 2 ? "Grays table:" : "Color table:");
 }
 
 bool CChangeDepthDialog::OnInitDialog()
 {
-    if (CComboBox* combo = Combo(*this, kIdColorModeCombo))
-        for (const char* t : {"Black & White", "Grayscale", "Color"})
-            combo->AddString(t);
-    FillDepths();
-    const int32_t threshold = m_threshold;
-    CSampledActionDialog<CDialog>::OnInitDialog();
-    if (m_slider.GetSafeHwnd())
-    {
-        m_slider.SetRange(0, 100, TRUE);
-        m_slider.SetTicFreq(1);
-        m_slider.SetBitmaps();
-    }
-    m_threshold = threshold;
+    CSampledActionDialog<CFontColorModeDialog<CDialog>>::OnInitDialog();
     if (m_matte.GetSafeHwnd())
         m_matte.SetColor(RGB(gMatteColor[0], gMatteColor[1], gMatteColor[2]));
-    ShowControls();
-    Write();
-    Changed();
+    ShowMatte();
+    Exchange(FALSE);
+    OnColorChoiceChanged();
     return true;
 }
 
-void CChangeDepthDialog::Changed()
+void CChangeDepthDialog::OnColorChoiceChanged()
 {
+    ShowMatte();
     NoteChange();
     StoreChoice();
 }
 
-LRESULT CChangeDepthDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+bool CChangeDepthDialog::OnControlCommand(UINT id, UINT code)
 {
-    if (message == WM_COMMAND && m_ready && !m_writing)
-    {
-        const UINT id = LOWORD(wParam), code = HIWORD(wParam);
-        if ((id == kIdColorModeCombo || id == kIdColorDepthCombo || id == kIdColorTableCombo) &&
-            code == CBN_SELCHANGE)
-        {
-            UpdateData(TRUE);
-            if (id == kIdColorModeCombo)
-                FillDepths();
-            else if (id == kIdColorDepthCombo)
-                FillTables();
-            if (m_tablePosition >= 0 && size_t(m_tablePosition) < m_tableIndexes.size())
-                m_tableIndex = m_tableIndexes[size_t(m_tablePosition)];
-            ShowControls();
-            Write();
-            Changed();
-            return 1;
-        }
-        if (id == kIdThresholdEdit && code == EN_CHANGE)
-        {
-            UpdateData(TRUE);
-            m_threshold = std::clamp(m_threshold, 0, 100);
-            Write();
-            Changed();
-            return 1;
-        }
-        if (id == kIdDithering && code == BN_CLICKED)
-        {
-            UpdateData(TRUE);
-            ShowControls();
-            Changed();
-            return 1;
-        }
-        if (id == kIdMatteColor && code == BN_CLICKED)
-        {
-            const COLORREF c = m_matte.GetColor();
-            gMatteColor[0] = GetRValue(c), gMatteColor[1] = GetGValue(c), gMatteColor[2] = GetBValue(c);
-            Changed();
-            return 1;
-        }
-    }
-    else if (message == WM_HSCROLL && m_ready && !m_writing)
+    if (id == kIdDithering && code == BN_CLICKED)
     {
         UpdateData(TRUE);
-        Write();
-        Changed();
-        return 0;
+        UpdateModeControls();
+        OnColorChoiceChanged();
+        return true;
     }
-    return CSampledActionDialog<CDialog>::WindowProc(message, wParam, lParam);
+    if (id == kIdMatteColor && code == BN_CLICKED)
+    {
+        const COLORREF c = m_matte.GetColor();
+        gMatteColor[0] = GetRValue(c), gMatteColor[1] = GetGValue(c), gMatteColor[2] = GetBValue(c);
+        OnColorChoiceChanged();
+        return true;
+    }
+    return false;
 }
 
 void CChangeDepthDialog::StoreChoice()
 {
-    const int32_t depth = Depth();
-    gColorModeDepth = depth;
-    gColorModeAdaptive = 0;
-    const bool table = depth >= 2 && depth <= 8 && m_tablePosition >= 0;
-    if (table && size_t(m_tablePosition) < m_tableIndexes.size())
-        gColorModeTableIndex = m_tableIndexes[size_t(m_tablePosition)];
-    else if (table && m_mode == 3 && size_t(m_tablePosition) < m_tableIndexes.size() + 3)
-    {
-        // An adaptive entry: no standard table, the quality of the entry.
-        gColorModeTableIndex = 0;
-        gColorModeAdaptive = 1;
-        gColorModeQuality = m_tablePosition - int32_t(m_tableIndexes.size()) + 1;
-    }
-    else
-        gColorModeTableIndex = 1;
+    gColorModeDepth = m_depth;
+    gColorModeAdaptive = m_adaptive;
+    gColorModeTableIndex = m_adaptive ? 0 : m_tableIndex;
+    if (m_adaptive)
+        gColorModeQuality = m_quality;
     gUseDithering = m_dithering ? 1 : 0;
-    gColorModeThreshold.level = std::clamp(m_threshold, 0, 100);
+    gColorModeThreshold = m_thresholdSettings;
 }
 
 void CChangeDepthDialog::OnOK()
 {
     if (!UpdateData(TRUE))
         return;
-    if (m_width && m_height && !CheckImageDimensions(Depth(), m_width, m_height, m_mode == 2))
+    if (m_width && m_height && !CheckImageDimensions(m_depth, m_width, m_height, m_colorMode == 2))
         return;
+    // The colour-mode options stay as they were; the parameters take the choice.
     StoreChoice();
     EndDialog(IDOK);
 }
@@ -316,9 +170,9 @@ void CChangeDepthDialog::OnCancel()
     gUseDithering = m_saved.dithering;
     gColorModeAdaptive = m_saved.adaptive;
     gColorModeQuality = m_saved.quality;
-    gColorModeThreshold.level = m_saved.threshold;
+    gColorModeThreshold = m_saved.threshold;
     std::copy(std::begin(m_saved.matte), std::end(m_saved.matte), gMatteColor);
-    CSampledActionDialog<CDialog>::OnCancel();
+    CSampledActionDialog<CFontColorModeDialog<CDialog>>::OnCancel();
 }
 
 void RegisterChangeDepthTemplate()
@@ -339,6 +193,10 @@ void RegisterChangeDepthTemplate()
                                   ActionDialogLayout::Combo(kIdColorDepthCombo, x + 60, 28, 110),
                                   Label("Color table:", x, 48, 55, kIdColorTableLabel),
                                   ActionDialogLayout::Combo(kIdColorTableCombo, x + 60, 46, 110),
+                                  // In black and white the threshold row and its "by" choice
+                                  // take the place of the depth and table rows.
+                                  ActionDialogLayout::Combo(kIdThresholdByCombo, x + 60, 46, 80),
+                                  Button(kIdThresholdColor, "", x + 145, 46, 24, 12),
                                   Label("&Threshold:", x, 68, 55, kIdThresholdLabel),
                                   Slider(kIdThresholdSlider, x + 55, 66, 80),
                                   Edit(kIdThresholdEdit, x + 140, 67, 30),
@@ -348,7 +206,7 @@ void RegisterChangeDepthTemplate()
                                   {DlgItemKind::EtchedHorz, 0xFFFF, "", 7, 132, 296, 1, 0},
                                   {DlgItemKind::DefButton, IDOK, "OK", 198, 140, 50, 14, 0},
                                   Button(IDCANCEL, "Cancel", 253, 140, 50, 14)};
-    RegisterDialogTemplate(DLGTEMPLATEDEF{291, "Change Color Mode", 310, 162, std::move(items)});
+    RegisterDialogTemplate(DLGTEMPLATEDEF{kIdChangeDepthTemplate, "Change Color Mode", 310, 162, std::move(items)});
 }
 
 void InstallChangeDepthDialog()

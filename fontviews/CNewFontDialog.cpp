@@ -11,7 +11,6 @@
 #include "core/Errors.h"
 #include "fontdoc/CFontHandler.h"
 #include "fontviews/CActionDialogs.h"
-#include "fontviews/CChangeDepthDialog.h"
 #include "fontviews/CChangePPMDialog.h"
 #include "platform/CComboBox.h"
 #include "platform/CDataExchange.h"
@@ -30,8 +29,6 @@ constexpr int32_t kSpacingSlot = 4, kPointSlot = 5, kResXSlot = 6, kResYSlot = 7
 int32_t gNewFontLinked = 1;
 int32_t gNewFontProportional = 1;
 
-const char* const kModeTexts[3] = {"Black & White", "Grayscale", "Color"};
-
 int32_t BDFDefault(int slot)
 {
     const SAppOptions* options = SAppOptions::Current();
@@ -39,20 +36,13 @@ int32_t BDFDefault(int slot)
 }
 
 CComboBox* Combo(CDialog& d, UINT id) { return dynamic_cast<CComboBox*>(d.GetDlgItem(id)); }
-
-void Show(CDialog& d, UINT id, bool on)
-{
-    if (CWnd* c = d.GetDlgItem(id))
-        c->ShowWindow(on ? SW_SHOW : SW_HIDE);
-}
 } // namespace
 
-const std::vector<int32_t>& CNewFontDialog::DepthsOf(int32_t mode) { return CChangeDepthDialog::DepthsOf(mode); }
-
 CNewFontDialog::CNewFontDialog(const char* name, int style, int codePage, CWnd* parent, UINT templateId)
-    : CDialog(templateId, parent), m_targetFormat(kTypeNone), m_style(style == -1 ? 1 : style),
-      m_codePage(codePage), m_spacing(BDFDefault(kSpacingSlot)), m_hasColorControls(templateId == kIdNewFontTemplate)
+    : CFontColorModeDialog<CDialog>(templateId, parent), m_targetFormat(kTypeNone), m_style(style == -1 ? 1 : style),
+      m_codePage(codePage), m_spacing(BDFDefault(kSpacingSlot))
 {
+    m_hasControls = templateId == kIdNewFontTemplate;
     RegisterNewFontTemplates();
     if (name && *name)
         m_name = name;
@@ -73,10 +63,8 @@ CNewFontDialog::CNewFontDialog(const char* name, int style, int codePage, CWnd* 
     m_dims.linked = gNewFontLinked;
     m_dims.proportional = gNewFontProportional;
     AscenderFromPixelSize();
-    m_colorMode = std::clamp(options ? options->ColorMode : 1, 1, 3);
-    m_quality = options ? options->GeneralQuality : 2;
-    m_depth = BDFDefault(kDepthSlot);
-    m_tableIndex = options ? options->ColorTable : 0;
+    if (!options)
+        m_depth = kBDFDefaults[kDepthSlot];
 }
 
 void CNewFontDialog::AscenderFromPixelSize()
@@ -109,17 +97,7 @@ bool CNewFontDialog::IsDepthAllowed(int depth, bool gray)
 
 void CNewFontDialog::DoDataExchange(CDataExchange* pDX)
 {
-    CDialog::DoDataExchange(pDX);
-    if (m_hasColorControls)
-    {
-        auto at = std::find(m_modes.begin(), m_modes.end(), m_colorMode);
-        int mode = at == m_modes.end() ? 0 : int(at - m_modes.begin());
-        DDX_CBIndex(pDX, kIdColorModeCombo, mode);
-        DDX_CBIndex(pDX, kIdColorDepthCombo, m_depthPosition);
-        DDX_CBIndex(pDX, kIdColorTableCombo, m_tablePosition);
-        if (pDX->m_bSaveAndValidate && mode >= 0 && size_t(mode) < m_modes.size())
-            m_colorMode = m_modes[size_t(mode)];
-    }
+    CFontColorModeDialog<CDialog>::DoDataExchange(pDX);
     DDX_TextInt(pDX, kIdPointSize, m_dims.pointSize);
     DDX_TextInt(pDX, kIdPixelSize, m_dims.pixelSize);
     DDX_TextInt(pDX, kIdResolutionX, m_dims.resolutionX);
@@ -147,108 +125,6 @@ void CNewFontDialog::DoDataExchange(CDataExchange* pDX)
     }
 }
 
-BOOL CNewFontDialog::Write()
-{
-    ++m_writing;
-    const BOOL ok = UpdateData(FALSE);
-    --m_writing;
-    return ok;
-}
-
-void CNewFontDialog::AdjustDepthToAllowed()
-{
-    if (m_bwOnly)
-    {
-        m_colorMode = m_depth = 1;
-        return;
-    }
-    auto lower = [&](std::initializer_list<int32_t> steps, bool gray) {
-        for (int32_t d : steps)
-            if (d <= m_depth && IsDepthAllowed(d, gray))
-            {
-                m_depth = d;
-                return true;
-            }
-        return false;
-    };
-    if (m_colorMode == 3 && !lower({32, 16, 8, 4, 2}, false))
-        m_colorMode = m_depth = 1;
-    else if (m_colorMode == 2)
-    {
-        m_depth = std::min(m_depth, 8);
-        if (!lower({8, 4, 2}, true))
-            m_colorMode = m_depth = 1;
-    }
-}
-
-void CNewFontDialog::FillDepthCombo()
-{
-    if (m_bwOnly)
-        m_colorMode = 1;
-    const std::vector<int32_t>& depths = DepthsOf(m_colorMode);
-    const auto at = std::find(depths.begin(), depths.end(), m_depth);
-    if (at == depths.end())
-    {
-        m_depth = depths.front();
-        m_depthPosition = 0;
-    }
-    else
-        m_depthPosition = int32_t(at - depths.begin());
-    if (CComboBox* combo = Combo(*this, kIdColorDepthCombo))
-    {
-        combo->ResetContent();
-        for (int32_t d : depths)
-        {
-            if (!IsDepthAllowed(d, m_colorMode == 2))
-                break;
-            combo->AddString(ColorDepthText(d));
-        }
-    }
-    FillPaletteCombo();
-}
-
-void CNewFontDialog::FillPaletteCombo()
-{
-    const std::vector<int32_t>& depths = DepthsOf(m_colorMode);
-    const int32_t depth = depths[size_t(std::clamp<int32_t>(m_depthPosition, 0, int32_t(depths.size()) - 1))];
-    m_tableIndexes.clear();
-    std::vector<std::string> names;
-    if (ColorTableArray* tables = ColorTableArray::Global(); tables && depth >= 2 && depth <= 8)
-        names = tables->FillComboBox(depth, m_colorMode == 2, false, {}, m_tableIndexes);
-    if (CComboBox* combo = Combo(*this, kIdColorTableCombo))
-    {
-        combo->ResetContent();
-        for (const std::string& n : names)
-            combo->AddString(n.c_str());
-    }
-    const auto at = std::find(m_tableIndexes.begin(), m_tableIndexes.end(), m_tableIndex);
-    m_tablePosition = at == m_tableIndexes.end() ? 0 : int32_t(at - m_tableIndexes.begin());
-}
-
-void CNewFontDialog::UpdateModeControls()
-{
-    if (CWnd* mode = GetDlgItem(kIdColorModeCombo))
-        mode->EnableWindow(m_bwOnly ? FALSE : TRUE);
-    const std::vector<int32_t>& depths = DepthsOf(m_colorMode);
-    m_depthPosition = std::clamp<int32_t>(m_depthPosition, 0, int32_t(depths.size()) - 1);
-    m_depth = depths[size_t(m_depthPosition)];
-    Show(*this, kIdColorDepthCombo, m_colorMode != 1);
-    Show(*this, kIdColorDepthLabel, m_colorMode != 1);
-    SetDlgItemText(kIdColorDepthLabel, m_colorMode == 2 ? "Grays:" : "Colors:");
-    SetDlgItemText(kIdColorTableLabel, m_colorMode == 2 ? "Grays table:" : "Color table:");
-    const bool table = m_depth >= 2 && m_depth <= 8;
-    Show(*this, kIdColorTableCombo, table);
-    Show(*this, kIdColorTableLabel, table);
-    if (m_depth == 1)
-        m_tableIndex = 1;
-    else if (!m_tableIndexes.empty())
-    {
-        m_tablePosition = std::clamp<int32_t>(m_tablePosition, 0, int32_t(m_tableIndexes.size()) - 1);
-        m_tableIndex = m_tableIndexes[size_t(m_tablePosition)];
-    }
-    Write();
-}
-
 bool CNewFontDialog::OnInitDialog()
 {
     CComboBox* encoding = Combo(*this, kIdNewFontEncoding);
@@ -263,80 +139,38 @@ bool CNewFontDialog::OnInitDialog()
     if (CComboBox* spacing = Combo(*this, kIdNewFontSpacing))
         for (const char* t : {"Proportional", "Monospaced", "CharCell"})
             spacing->AddString(t);
-    if (m_hasColorControls)
-    {
-        AdjustDepthToAllowed();
-        m_modes = {1};
-        if (IsDepthAllowed(2, true))
-            m_modes.push_back(2);
-        if (IsDepthAllowed(2, false))
-            m_modes.push_back(3);
-        if (m_modes.size() == 1)
-        {
-            m_colorMode = m_depth = 1;
-            m_bwOnly = true;
-        }
-        if (CComboBox* mode = Combo(*this, kIdColorModeCombo))
-            for (int32_t m : m_modes)
-                mode->AddString(kModeTexts[m - 1]);
-        FillDepthCombo();
-    }
-    ++m_writing;
-    CDialog::OnInitDialog();
-    --m_writing;
-    if (m_hasColorControls)
-        UpdateModeControls();
+    CFontColorModeDialog<CDialog>::OnInitDialog();
     if (CWnd* edit = GetDlgItem(kIdResolutionY))
         edit->EnableWindow(m_dims.proportional ? FALSE : TRUE);
-    m_ready = true;
     return true;
 }
 
 LRESULT CNewFontDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message != WM_COMMAND || !m_ready || m_writing)
-        return CDialog::WindowProc(message, wParam, lParam);
+    if (message != WM_COMMAND || !m_colorReady || IsWritingControls())
+        return CFontColorModeDialog<CDialog>::WindowProc(message, wParam, lParam);
     const UINT id = LOWORD(wParam), code = HIWORD(wParam);
     const DimensionsChange change = DimensionsChangeFor(id, code);
     if (change)
     {
-        ++m_writing;
         UpdateData(TRUE);
-        --m_writing;
         const int32_t pixels = m_dims.pixelSize;
         (m_dims.*change)();
         if (m_dims.pixelSize != pixels || id == kIdPixelSize)
             AscenderFromPixelSize();
         if (CWnd* edit = GetDlgItem(kIdResolutionY))
             edit->EnableWindow(m_dims.proportional ? FALSE : TRUE);
-        Write();
+        ShowColorData();
         return 1;
     }
-    if (m_hasColorControls && code == CBN_SELCHANGE &&
-        (id == kIdColorModeCombo || id == kIdColorDepthCombo || id == kIdColorTableCombo))
-    {
-        ++m_writing;
-        UpdateData(TRUE);
-        --m_writing;
-        if (id == kIdColorModeCombo)
-            FillDepthCombo();
-        else if (id == kIdColorDepthCombo)
-        {
-            const std::vector<int32_t>& depths = DepthsOf(m_colorMode);
-            m_depth = depths[size_t(std::clamp<int32_t>(m_depthPosition, 0, int32_t(depths.size()) - 1))];
-            FillPaletteCombo();
-        }
-        UpdateModeControls();
-        return 1;
-    }
-    return CDialog::WindowProc(message, wParam, lParam);
+    return CFontColorModeDialog<CDialog>::WindowProc(message, wParam, lParam);
 }
 
 void CNewFontDialog::OnOK()
 {
     if (!UpdateData(TRUE))
         return;
-    if (m_hasColorControls)
+    if (m_hasControls)
         UpdateModeControls();
     gNewFontLinked = m_dims.linked;
     gNewFontProportional = m_dims.proportional;
@@ -352,7 +186,7 @@ void CNewFontDialog::OnOK()
         options->BDFDefaults[kPointSlot] = m_dims.pointSize;
         options->BDFDefaults[kResXSlot] = m_dims.resolutionX;
         options->BDFDefaults[kResYSlot] = m_dims.resolutionY;
-        if (m_hasColorControls)
+        if (m_hasControls)
         {
             options->BDFDefaults[kDepthSlot] = m_depth;
             options->ColorMode = m_colorMode;

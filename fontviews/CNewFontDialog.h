@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "fontviews/CFontColorModeDialog.h"
 #include "fontviews/CFontDimensionsLogic.h"
-#include "platform/CDialog.h"
 
 constexpr UINT kIdNewFontTemplate = 142;
 constexpr UINT kIdNewFontPlaceTemplate = 27480; // no colour section; "&Family name:"
@@ -23,7 +23,7 @@ constexpr UINT kIdNewFontGeneralLabel = 1944;
 constexpr UINT kIdNewFontDimensionsLabel = 1945;
 constexpr UINT kIdNewFontColorsLabel = 1946;
 
-class CNewFontDialog : public CDialog
+class CNewFontDialog : public CFontColorModeDialog<CDialog>
 {
 public:
     // A null or empty name shows "Untitled"; style -1 is Plain; code page -1
@@ -37,7 +37,7 @@ public:
     void OnOK() override;
 
     // Whether the target format can hold fonts of the depth.
-    virtual bool IsDepthAllowed(int depth, bool gray);
+    bool IsDepthAllowed(int depth, bool gray) override;
 
     // Set before DoModal: the type code of the format the font is saved in
     // ('????' allows every depth).
@@ -50,36 +50,13 @@ public:
     int32_t m_spacing;  // 8 proportional, 16 monospaced, 32 character cell
     SFontDimensionsValues m_dims;
     int32_t m_ascender = 0, m_descender = 0;
-    int32_t m_colorMode = 1; // 1 black and white, 2 grays, 3 colours
-    int32_t m_depth = 1;
-    int32_t m_tableIndex = 1; // standard table of the depth, 1-based
-
-    // The depths the colour mode lists.
-    static const std::vector<int32_t>& DepthsOf(int32_t mode);
-    bool IsBlackAndWhiteOnly() const { return m_bwOnly; }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    BOOL Write();
     void AscenderFromPixelSize();
-    // The colour section.
-    void AdjustDepthToAllowed();
-    void FillDepthCombo();
-    void FillPaletteCombo();
-    void UpdateModeControls();
-    // The colour modes the mode combo lists, in its order.
-    std::vector<int32_t> m_modes{1, 2, 3};
 
-    bool m_hasColorControls;
-    bool m_bwOnly = false;
     bool m_formatFlagsRead = false;
     uint32_t m_formatFlags = 0;
-    int32_t m_quality = 2;
-    int32_t m_depthPosition = 0;
-    int32_t m_tablePosition = 0;
-    std::vector<int32_t> m_tableIndexes;
-    bool m_ready = false;
-    int m_writing = 0;
 };
 
 // The project-family variant: name, style and encoding are the family's.

@@ -19,32 +19,16 @@ using namespace ActionDialogLayout;
 namespace
 {
 constexpr uint32_t kLargestHeight = 32767;
-
-int32_t OptionMode()
-{
-    const SAppOptions* o = SAppOptions::Current();
-    return o && o->ColorMode >= 1 && o->ColorMode <= 3 ? o->ColorMode : 1;
-}
-int32_t OptionDepth()
-{
-    const SAppOptions* o = SAppOptions::Current();
-    return o && o->BDFDefaults[8] > 0 ? o->BDFDefaults[8] : 1;
-}
-int32_t OptionTable()
-{
-    const SAppOptions* o = SAppOptions::Current();
-    return o ? o->ColorTable : 0;
-}
 } // namespace
 
-CNewImageDlg::CNewImageDlg() : CChangeDepthDialog(kNewImageTemplate, OptionMode(), OptionDepth(), OptionTable())
+CNewImageDlg::CNewImageDlg() : CFontColorModeDialog<CDialog>(kNewImageTemplate, nullptr)
 {
     RegisterNewImageTemplate();
 }
 
 void CNewImageDlg::DoDataExchange(CDataExchange* pDX)
 {
-    CChangeDepthDialog::DoDataExchange(pDX);
+    CFontColorModeDialog<CDialog>::DoDataExchange(pDX);
     DDX_Check(pDX, kIdNewImageFromClipboard, m_useClipboard);
     DDX_Check(pDX, kIdNewImageLinked, m_linked);
     DDX_TextULong(pDX, kIdNewImageHeight, m_newHeight);
@@ -75,19 +59,19 @@ bool CNewImageDlg::OnInitDialog()
             bold.setWeight(QFont::Bold);
             label->setFont(bold);
         }
-    return CChangeDepthDialog::OnInitDialog();
+    return CFontColorModeDialog<CDialog>::OnInitDialog();
 }
 
 void CNewImageDlg::OnWidthChanged()
 {
     UpdateData(TRUE);
     const uint32_t before = m_newWidth;
-    const uint32_t limit = uint32_t(MaxPixmapWidthForDepth(Depth()));
+    const uint32_t limit = uint32_t(MaxPixmapWidthForDepth(m_depth));
     m_newWidth = std::clamp<uint32_t>(m_newWidth, 1, limit);
     if (m_linked)
         m_newHeight = uint32_t(std::trunc(m_ratio * double(m_newWidth)));
     if (m_linked || m_newWidth != before)
-        Write();
+        ShowColorData();
 }
 
 void CNewImageDlg::OnHeightChanged()
@@ -98,12 +82,12 @@ void CNewImageDlg::OnHeightChanged()
     if (m_linked && m_ratio > 0)
         m_newWidth = uint32_t(std::trunc(double(m_newHeight) / m_ratio));
     if (m_linked || m_newHeight != before)
-        Write();
+        ShowColorData();
 }
 
 LRESULT CNewImageDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_COMMAND && m_ready && !m_writing) {
+    if (message == WM_COMMAND && m_colorReady && !IsWritingControls()) {
         const UINT id = LOWORD(wParam), code = HIWORD(wParam);
         if (id == kIdNewImageWidth && code == EN_CHANGE) {
             OnWidthChanged();
@@ -117,7 +101,7 @@ LRESULT CNewImageDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             UpdateData(TRUE);
             if (m_useClipboard)
                 TakeClipboardSize();
-            Write();
+            ShowColorData();
             return 1;
         }
         if (id == kIdNewImageLinked && code == BN_CLICKED) {
@@ -127,20 +111,17 @@ LRESULT CNewImageDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return 1;
         }
     }
-    return CChangeDepthDialog::WindowProc(message, wParam, lParam);
+    return CFontColorModeDialog<CDialog>::WindowProc(message, wParam, lParam);
 }
 
 void CNewImageDlg::OnOK()
 {
+    // The choice holds until the next colour-mode dialog; the options keep theirs.
     if (!UpdateData(TRUE))
         return;
-    if (!CheckImageDimensions(Depth(), m_newWidth, m_newHeight, m_mode == 2))
+    UpdateModeControls();
+    if (!CheckImageDimensions(m_depth, m_newWidth, m_newHeight, m_colorMode == 2))
         return;
-    // The colour table of the chosen entry; the options keep theirs.
-    if (m_tablePosition >= 0 && size_t(m_tablePosition) < m_tableIndexes.size())
-        m_tableIndex = m_tableIndexes[size_t(m_tablePosition)];
-    else
-        m_tableIndex = 0;
     EndDialog(IDOK);
 }
 

@@ -3,7 +3,7 @@
 // table, optionally made from what the clipboard holds.
 #include <cstdint>
 
-#include "fontviews/CChangeDepthDialog.h"
+#include "fontviews/CFontColorModeDialog.h"
 
 constexpr UINT kNewImageTemplate = 27421;
 constexpr UINT kIdNewImageFromClipboard = 1057;
@@ -13,7 +13,7 @@ constexpr UINT kIdNewImageWidth = 1171;
 constexpr UINT kIdNewImageSizeLabel = 1944;
 constexpr UINT kIdNewImageColorsLabel = 1945;
 
-class CNewImageDlg : public CChangeDepthDialog
+class CNewImageDlg : public CFontColorModeDialog<CDialog>
 {
 public:
     // Starts from the colour mode, depth and colour table of the options.
@@ -22,9 +22,6 @@ public:
     void DoDataExchange(CDataExchange* pDX) override;
     bool OnInitDialog() override;
     void OnOK() override;
-
-    int32_t ColorMode() const { return m_mode; }
-    int32_t ColorTableIndex() const { return m_tableIndex; }
 
     int m_useClipboard = 0;
     int m_linked = 0;

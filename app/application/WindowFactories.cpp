@@ -34,6 +34,8 @@
 #include "app/KeyboardState.h"
 #include "fontdoc/CFontDocument.h"
 #include "metrics/fontinfo/CNewFontInfoDlg.h"
+#include "metrics/fontinfo/CTTO_PQ_Cmap.h"
+#include "metrics/fontinfo/CTTO_PQ_Ranges.h"
 
 #include <QApplication>
 
@@ -163,6 +165,14 @@ void InstallWindowFactories(CPixmarque& app)
     // The parameter dialogs of the font and image actions.
     RegisterActionDialogs();
     CNewFontInfoDlg::Install();
+    // Font Info reaches a project through the set's owner, a CFamilyDocument.
+    CTTO_PQ_Cmap::SetReencoder([](void* owner, int32_t codePage, int32_t family, int32_t, int32_t) {
+        return owner ? static_cast<CFamilyDocument*>(owner)->ReencodeFamily(codePage, family) : -1;
+    });
+    CTTO_PQ_Ranges::SetProjectCounter([](void* owner, int32_t family, int32_t style, int32_t* counts, int32_t n) {
+        if (owner)
+            static_cast<CFamilyDocument*>(owner)->CountUnicodeRanges(family, style, counts, n);
+    });
     // Colorize reads its picture through the picture converters.
     CColorizeDialog::SetPictureLoader(LoadPixMapFromImageFile);
     // Font windows show the font view with its glyph drawing and commands.

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 
@@ -16,10 +17,12 @@
 #include "app/application/WindowFactories.h"
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CGlyph.h"
+#include "bmpfont/CodePageArray.h"
 #include "core/CCmdUI.h"
 #include "core/LDocument.h"
 #include "fontdoc/CFamily.h"
 #include "fontdoc/CFamilyDocument.h"
+#include "fontdoc/CFontDocument.h"
 #include "fontdoc/CFontHandler.h"
 #include "fontdoc/CPNGExportAction.h"
 #include "fontdoc/CProjectStorage.h"
@@ -29,7 +32,14 @@
 #include "formats/CTTFConverter.h"
 #include "fontviews/CExportImagesDlg.h"
 #include "fontviews/CNewFontDialog.h"
+#include "fontviews/CReencodeFontDialog.h"
 #include "metrics/fontinfo/CNewFontInfoDlg.h"
+#include "metrics/fontinfo/CTTO_PQ_Cmap.h"
+#include "bmpfont/CFontDimensions.h"
+#include "metrics/fontinfo/CTTO_PQ_UPM.h"
+#include "metrics/fontinfo/CTTO_PQ_Ranges.h"
+#include "platform/CListBox.h"
+#include "sfnt/TTReference.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/fontdoc/FontDocTestSupport.h"
 #include "ui/windows/CFamilyDocFrame.h"
@@ -286,4 +296,199 @@ TEST_F(ProjectCommands, FontInfoOpensForTheSelectedRow)
         EXPECT_EQ(shown, (std::vector<UINT>{kIdFontInfoDialog}));
     }
     EXPECT_FALSE(doc->GetStorage().GetFontHandler(SProjectPosition{1, 1, 1})->IsLoaded());
+}
+
+namespace
+{
+// The list position of the Unicode block holding the value.
+int RangeItemOf(uint32_t value)
+{
+    int item = 0;
+    for (int i = 0; const TTUnicodeRangeEntry* e = GetUnicodeRangeEntry(i); ++i)
+    {
+        if (e->bit < 0)
+            continue;
+        if (e->first <= value && value <= e->last)
+            return item;
+        ++item;
+    }
+    return -1;
+}
+
+void Click(CDialog& page, UINT id)
+{
+    page.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(page.GetDlgItemWidget(id)));
+}
+} // namespace
+
+// "Auto" on the Unicode ranges page of a style row counts the glyphs of
+// every bitmap font of the style, loading a font that is not in memory
+// for the count only.
+TEST_F(ProjectCommands, FontInfoRangesAutoCountsTheStylesFonts)
+{
+    auto* doc = new CFamilyDocument(&t.App().m_fontStorage, t.Folder().Path() / "Ranges.fnp", kTypeProject);
+    doc->Save();
+    AddFont(doc, "Alpha", 400, 0);
+    auto greek = OneGlyphFont("Alpha");
+    greek->GetGlyph(0)->ClearUnicodes();
+    greek->GetGlyph(0)->AddUnicode(0x3B1);
+    SFontNamingInfo naming;
+    naming.FAMILY_NAME = "Alpha";
+    naming.macFamilyId = 400;
+    doc->GetStorage().AddFont(naming, CStyleInfo(), CFontHandler::CreateForFont(greek.release(), false), false, false);
+    CFontHandler* second = doc->GetStorage().GetFontHandler(SProjectPosition{1, 1, 2});
+    ASSERT_NE(second, nullptr);
+    second->ReleaseFont(true);
+    ASSERT_FALSE(second->IsLoaded());
+    const int latin = RangeItemOf(0x41), greekItem = RangeItemOf(0x3B1), cyrillic = RangeItemOf(0x430);
+    ASSERT_GE(latin, 0);
+    ASSERT_GE(greekItem, 0);
+    ASSERT_GE(cyrillic, 0);
+
+    {
+        std::vector<int> checks;
+        answer = [&](CDialog& d) {
+            auto* info = dynamic_cast<CNewFontInfoDlg*>(&d);
+            if (!info)
+                return;
+            const int32_t index = info->FindPageOfType(kPageRanges);
+            ASSERT_GE(index, 0);
+            ASSERT_TRUE(info->SwitchToPage(index));
+            auto* page = dynamic_cast<CTTO_PQ_Ranges*>(info->GetPage(index));
+            ASSERT_NE(page, nullptr);
+            page->GetList().SetCheck(cyrillic, 1);
+            Click(*page, kIdRangesAuto);
+            for (int i = 0; i < page->GetList().GetCount(); ++i)
+                checks.push_back(page->GetList().GetCheck(i));
+            info->OnCancel();
+        };
+        SelectRow(doc, SProjectPosition{1, 1, 0});
+        Command(doc, 40553);
+        ASSERT_EQ(checks.size(), 94u);
+        EXPECT_EQ(checks[size_t(latin)], 1);
+        EXPECT_EQ(checks[size_t(greekItem)], 1) << "the font out of memory is counted";
+        EXPECT_EQ(std::count(checks.begin(), checks.end(), 1), 2);
+        EXPECT_FALSE(second->IsLoaded()) << "loaded for the count only";
+    }
+}
+
+// "Reencode..." on the encoding page of a family row: the Reencode dialog,
+// the confirmation, then every bitmap font of the family and the family's
+// record take the chosen code page; the page shows it, and Cancel of Font
+// Info keeps what was done at once.
+TEST_F(ProjectCommands, FontInfoReencodeChangesTheFamilysFonts)
+{
+    ASSERT_GE(CodePageArray::Global()->GetCount(), 3);
+    auto* doc = new CFamilyDocument(&t.App().m_fontStorage, t.Folder().Path() / "Reencode.fnp", kTypeProject);
+    doc->Save();
+    AddFont(doc, "Alpha", 400, 0);
+    AddFont(doc, "Alpha", 400, 1);
+    CFamily& family = *doc->GetStorage().GetFamily(1);
+    family.GetNaming().SetCodePage(1, false);
+    family.GetNaming().ENC_MODE = kEncodingCodePage;
+    doc->SetModified(false);
+    const int32_t chosen = 3;
+    CFontHandler* first = doc->GetStorage().GetFontHandler(SProjectPosition{1, 1, 1});
+    ASSERT_TRUE(first->Load(true));
+    const int32_t fontCodePage = first->GetLoadedFont()->GetNaming().codePageIndex;
+    ASSERT_NE(fontCodePage, chosen);
+
+    for (const bool confirm : {false, true})
+    {
+        std::string question;
+        int32_t shownCodePage = -1;
+        answer = [&](CDialog& d) {
+            if (auto* info = dynamic_cast<CNewFontInfoDlg*>(&d))
+            {
+                const int32_t index = info->FindPageOfType(kPageCmap);
+                ASSERT_GE(index, 0);
+                ASSERT_TRUE(info->SwitchToPage(index));
+                auto* page = dynamic_cast<CTTO_PQ_Cmap*>(info->GetPage(index));
+                ASSERT_NE(page, nullptr);
+                ASSERT_TRUE(page->CanReencode());
+                ASSERT_TRUE(page->GetDlgItem(kIdCmapReencode)->IsWindowEnabled());
+                Click(*page, kIdCmapReencode);
+                shownCodePage = page->m_codePage;
+                info->OnCancel();
+            }
+            else if (d.GetTemplateId() == CReencodeFontDialog::kTemplate)
+            {
+                auto* list = dynamic_cast<CListBox*>(d.GetDlgItem(1414));
+                ASSERT_NE(list, nullptr);
+                list->SetCurSel(chosen - 1);
+                d.SendMessage(WM_COMMAND, MAKEWPARAM(1414, LBN_SELCHANGE), LPARAM(d.GetDlgItemWidget(1414)));
+                d.OnOK();
+            }
+            else if (auto* message = dynamic_cast<CMsgDlg*>(&d))
+            {
+                question = message->message;
+                d.EndDialog(confirm ? IDYES : IDNO);
+            }
+        };
+        SelectRow(doc, SProjectPosition{1, 0, 0});
+        Command(doc, 40553);
+        // The message dialog shows the question below the text.
+        EXPECT_EQ(question.rfind("By pressing the Yes button you will reencode 2 font(s) from the family 'Alpha'. "
+                                 "This operation is not undoable.",
+                                 0),
+                  0u)
+            << question;
+        const int32_t expected = confirm ? chosen : 1;
+        EXPECT_EQ(shownCodePage, expected);
+        EXPECT_EQ(family.GetNaming().codePageIndex, expected);
+        for (int32_t style = 1; style <= 2; ++style)
+        {
+            CFontHandler* h = doc->GetStorage().GetFontHandler(SProjectPosition{1, style, 1});
+            ASSERT_TRUE(h->Load(true));
+            EXPECT_EQ(h->GetLoadedFont()->GetNaming().codePageIndex, confirm ? chosen : fontCodePage);
+        }
+        EXPECT_EQ(doc->IsModified(), confirm);
+    }
+}
+
+// Font Info of a font row with Ctrl held shows the family's encoding; a
+// re-encoding while the dialog is open keeps the font the dialog edits in
+// memory, so OK still writes into it.
+TEST_F(ProjectCommands, FontInfoOfAFontSurvivesAReencodeOfItsFamily)
+{
+    auto* doc = new CFamilyDocument(&t.App().m_fontStorage, t.Folder().Path() / "Held.fnp", kTypeProject);
+    doc->Save();
+    AddFont(doc, "Alpha", 400, 0);
+    doc->GetStorage().GetFamily(1)->GetNaming().ENC_MODE = kEncodingCodePage;
+    CFontHandler* handler = doc->GetStorage().GetFontHandler(SProjectPosition{1, 1, 1});
+    handler->ReleaseFont(true);
+    auto& hooks = CFontDocument::EditingHooks();
+    const auto control = hooks.isControlDown;
+    hooks.isControlDown = [] { return true; };
+    answer = [&](CDialog& d) {
+        if (auto* info = dynamic_cast<CNewFontInfoDlg*>(&d))
+        {
+            const int32_t cmap = info->FindPageOfType(kPageCmap);
+            ASSERT_GE(cmap, 0);
+            ASSERT_TRUE(info->SwitchToPage(cmap));
+            Click(*info->GetPage(cmap), kIdCmapReencode);
+            const int32_t sizes = info->FindPageOfType(kPageUPM);
+            ASSERT_GE(sizes, 0);
+            ASSERT_TRUE(info->SwitchToPage(sizes));
+            info->GetPage(sizes)->SetDlgItemText(kIdUPMPixelSize, "23");
+            info->OnOK();
+        }
+        else if (d.GetTemplateId() == CReencodeFontDialog::kTemplate)
+        {
+            auto* list = dynamic_cast<CListBox*>(d.GetDlgItem(1414));
+            list->SetCurSel(1);
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(1414, LBN_SELCHANGE), LPARAM(d.GetDlgItemWidget(1414)));
+            d.OnOK();
+        }
+        else if (dynamic_cast<CMsgDlg*>(&d))
+            d.EndDialog(IDYES);
+    };
+    SelectRow(doc, SProjectPosition{1, 1, 1});
+    Command(doc, 40553);
+    hooks.isControlDown = control;
+    EXPECT_FALSE(handler->IsLoaded());
+    ASSERT_TRUE(handler->Load(true));
+    CBmpFont& font = *handler->GetLoadedFont();
+    EXPECT_EQ(font.GetNaming().codePageIndex, 2);
+    EXPECT_EQ(font.GetDimensions().PIXEL_SIZE, 23) << "written into the font the dialog edits";
 }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "app/SAppOptions.h"
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/ColorTableArray.h"
 #include "fontviews/CChangeDepthDialog.h"
@@ -70,19 +71,20 @@ TEST_F(ChangeDepth, OneBitFontToGraysAndBack)
     InvertFontAction action(font.get(), false);
     gColorModeDepth = 1;
     EXPECT_EQ(IDOK, RunFor(action, [&](CChangeDepthDialog& d) {
-                  EXPECT_EQ(1, d.Mode());
+                  EXPECT_EQ(1, d.ColorMode());
                   EXPECT_FALSE(Visible(d, kIdColorDepthCombo));
                   EXPECT_FALSE(Visible(d, kIdColorTableCombo));
                   EXPECT_TRUE(Visible(d, kIdThresholdSlider));
                   Select(d, kIdColorModeCombo, 1);
-                  EXPECT_EQ(2, d.Mode());
+                  EXPECT_EQ(2, d.ColorMode());
                   EXPECT_TRUE(Visible(d, kIdColorDepthCombo));
                   EXPECT_EQ("Grays:", d.GetDlgItemText(kIdColorDepthLabel));
                   EXPECT_FALSE(Visible(d, kIdThresholdSlider));
                   Select(d, kIdColorDepthCombo, 2);
                   EXPECT_EQ(8, d.Depth());
                   EXPECT_TRUE(Visible(d, kIdColorTableCombo));
-                  EXPECT_TRUE(Visible(d, kIdMatteColor));
+                  // A 1-bit sample has no partly transparent pixels to flatten.
+                  EXPECT_FALSE(Visible(d, kIdMatteColor));
                   Click(d, IDOK);
               }));
     EXPECT_EQ(8, gColorModeDepth);
@@ -107,6 +109,31 @@ TEST_F(ChangeDepth, OneBitFontToGraysAndBack)
               }));
     EXPECT_EQ(1, gColorModeDepth);
     EXPECT_EQ(100, gColorModeThreshold.level);
+}
+
+// The dialog's OK keeps the colour-mode options of the program (New Font
+// and New Image start from them) and hands the choice to the action only.
+TEST_F(ChangeDepth, OkLeavesTheColorModeOptionsAlone)
+{
+    std::unique_ptr<SAppOptions> options;
+    if (!SAppOptions::Current())
+        options = std::make_unique<SAppOptions>();
+    SAppOptions& o = *SAppOptions::Current();
+    o.SetDefaults();
+    o.ColorMode = 1;
+    o.BDFDefaults[8] = 1;
+    std::unique_ptr<CBmpFont> font = LoadOneBitFont();
+    ASSERT_NE(nullptr, font);
+    InvertFontAction action(font.get(), false);
+    EXPECT_EQ(IDOK, RunFor(action, [&](CChangeDepthDialog& d) {
+                  Select(d, kIdColorModeCombo, 2);
+                  Select(d, kIdColorDepthCombo, 3);
+                  EXPECT_EQ(16, d.Depth());
+                  Click(d, IDOK);
+              }));
+    EXPECT_EQ(16, gColorModeDepth);
+    EXPECT_EQ(1, o.ColorMode);
+    EXPECT_EQ(1, o.BDFDefaults[8]);
 }
 
 // The preview follows every change: the sample glyph's bitmap converted to
