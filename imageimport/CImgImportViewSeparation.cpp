@@ -132,6 +132,7 @@ void CImgImportView::PlaceIntoFont()
         ShowMessageBox(0, "The new font could not be created.", kStrCaption, kMbOk | kMbIconStop);
         return;
     }
-    if (records.empty() || PlaceRecordsIntoDocument(*target, records, *image, options) < 0)
+    if (records.empty() || PlaceRecordsIntoDocument(*target, records, *image, options, GetOutline(),
+                                                         GetOutlinePixelsPerEm()) < 0)
         ShowMessageBox(0, "No glyphs were placed: the cells hold no pixels.", kStrCaption, kMbOk | kMbIconExclamation);
 }
