@@ -3,10 +3,7 @@
 #include <vector>
 
 #include "bmpfont/CGlyph.h"
-#include "bmpfont/GlyphNames.h"
 #include "core/AppServices.h"
-#include "fontdoc/CFontDocument.h"
-#include "fontdoc/CFontIndex.h"
 #include "fontdoc/GlyphClipboard.h"
 
 CClipboardImport::CClipboardImport(bool detached, CBmpFont* font) : CImportAction(detached, font, kImportTitle) {}
@@ -59,12 +56,7 @@ CPasteGlyphs::CPasteGlyphs(bool detached, CBmpFont* font, int32_t startPosition)
 CGlyph* CPasteGlyphs::NextGlyph()
 {
     CGlyph* glyph = CClipboardImport::NextGlyph();
-    if (glyph && mDocument) {
-        mDocument->GetIndex().AssignCellLabel(mNextPosition, *glyph, true);
-        // A cell that stands for a code point alone gives the standard name.
-        if (!glyph->HasName() && glyph->HasUnicode())
-            glyph->SetName(StandardGlyphName(glyph->GetFirstUnicode()).c_str());
+    if (glyph && LabelFromCell(mNextPosition, *glyph))
         ++mNextPosition;
-    }
     return glyph;
 }

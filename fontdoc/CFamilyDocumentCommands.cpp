@@ -22,6 +22,7 @@
 #include "fontdoc/CFontHandler.h"
 #include "fontdoc/CFontHandlersTable.h"
 #include "fontdoc/CItemActions.h"
+#include "fontdoc/PictureFileHooks.h"
 #include "fontdoc/CStyle.h"
 #include "fontdoc/FontInfoCommand.h"
 #include "fontdoc/FontReencodeCommand.h"
@@ -39,8 +40,9 @@ constexpr uint32_t kCmdPaste = 57637;
 constexpr uint32_t kCmdDuplicate = 3404;
 constexpr uint32_t kCmdVerifyProject = 32889;
 constexpr uint32_t kCmdProjectFontInfo = 40553;
-// Of the project's export commands the image set is built; Export Image and
-// the outline export wait for their actions and stay grey.
+// The project's picture exports of the selected fonts; the outline export
+// waits for the outline editor's link and stays grey.
+constexpr uint32_t kCmdExportImageOfSelection = 32896;
 constexpr uint32_t kCmdExportImageSetOfSelection = 32898;
 // Caption of information messages: the product name and version with " Information".
 constexpr int kStrInformationCaption = 139;
@@ -344,6 +346,7 @@ bool CFamilyDocument::RunProjectCommand(uint32_t command)
             ShowFontInfo(selected.front());
         return true;
     }
+    case kCmdExportImageOfSelection:
     case kCmdExportImageSetOfSelection: ExportSelection(command); return true;
     case kCmdProperties: FontDocServices().RunProjectInfo(*this); return true;
     case kCmdDelete: CRemoveFontsAction(*this, true).Run(); return true;
@@ -379,13 +382,16 @@ bool CFamilyDocument::UpdateProjectCommand(CCmdUI& ui)
     case kCmdCopy:
     case kCmdCut:
     case kCmdDuplicate:
+    case kCmdExportImageOfSelection:
     case kCmdExportImageSetOfSelection:
     {
         int32_t families = 0, repeats = 0, fonts = 0;
         const bool any = CountSelectedSources(families, repeats, fonts);
-        // Duplicate and the export take fonts only; the others also take empty families.
-        const bool fontsOnly = ui.m_nID == kCmdDuplicate || ui.m_nID == kCmdExportImageSetOfSelection;
-        ui.Enable(fontsOnly ? fonts > 0 : any || families > 0);
+        // Duplicate and the exports take fonts only; the others also take empty families.
+        const bool fontsOnly = ui.m_nID != kCmdDelete && ui.m_nID != kCmdCopy && ui.m_nID != kCmdCut;
+        // Export Image saves through the application's picture writer.
+        const bool writer = ui.m_nID != kCmdExportImageOfSelection || PictureFileHooks().Installed();
+        ui.Enable(writer && (fontsOnly ? fonts > 0 : any || families > 0));
         return true;
     }
     case kCmdPaste: ui.Enable(FontDocServices().HasFontItemsOnClipboard()); return true;

@@ -7,10 +7,12 @@
 
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CGlyph.h"
+#include "bmpfont/GlyphNames.h"
 #include "core/AppServices.h"
 #include "core/StatusViewer.h"
 #include "fontdoc/CFontActionTarget.h"
 #include "fontdoc/CFontDocument.h"
+#include "fontdoc/CFontIndex.h"
 #include "fontdoc/CFontUndo.h"
 #include "fontdoc/FontActionGuards.h"
 
@@ -214,6 +216,16 @@ bool CImportAction::ReplaceMatchingGlyphs()
     left.insert(left.end(), kept.begin(), kept.end());
     mNewGlyphs = std::move(left);
     return changed;
+}
+
+bool CImportAction::LabelFromCell(int32_t cell, CGlyph& glyph) const
+{
+    if (!mDocument)
+        return false;
+    mDocument->GetIndex().AssignCellLabel(cell, glyph, true);
+    if ((!glyph.HasName() || !*glyph.GetRawName()) && glyph.HasUnicode())
+        GiveName(glyph, StandardGlyphName(glyph.GetFirstUnicode()));
+    return true;
 }
 
 void CImportAction::AddGlyph(CGlyph* glyph) { mFont->AppendGlyph(glyph); }

@@ -59,6 +59,10 @@ public:
 
 protected:
     void DeleteNewGlyphs();
+    // Gives the glyph the name and Unicode list of the document's cell (none
+    // when the cell shows nothing); a glyph left with a code point but no
+    // name takes that code point's standard name. False without a document.
+    bool LabelFromCell(int32_t cell, CGlyph& glyph) const;
 
     CPixMap mWork;
     SFontBounds mBox;

@@ -33,7 +33,6 @@ bool CPictureExportAction::RunDialog()
         return false;
     mPath = path;
     mTypeCode = type;
-    mReplace = uint8_t(flag != 0);
     return true;
 }
 

@@ -24,14 +24,11 @@ public:
 
     const std::filesystem::path& GetPath() const { return mPath; }
     uint32_t GetTypeCode() const { return mTypeCode; }
-    // The Save dialog's flag: the user agreed to replace an existing file.
-    bool ReplacesExisting() const { return mReplace != 0; }
     // 0 after a successful save; the writer's error, or -1 when nothing was saved.
     int16_t GetSaveResult() const { return mSaveResult; }
 
 private:
     std::filesystem::path mPath;
-    uint8_t mReplace = 0;
     uint32_t mTypeCode = kPictureTypeBMP;
     int16_t mSaveResult = -1;
 };

@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "bmpfont/CGlyph.h"
-#include "bmpfont/CNameTable.h"
 #include "fontdoc/CFontDocument.h"
 #include "fontdoc/CFontIndex.h"
+#include "outline/bridge/COutlineContour.h"
 
 CPictureImport::CPictureImport(bool detached, CBmpFont* font, int32_t recordCount, PlacedGlyphMaker maker)
     : CImportAction(detached, font, kImportTitle), mRecordCount(recordCount), mMaker(std::move(maker))
@@ -20,31 +20,35 @@ bool CPictureImport::Prepare()
     return true;
 }
 
-bool CPictureImport::ConfirmWholeFont()
+void CPictureImport::SetPictureOutline(const COutlineContour* outline, int32_t pixelsPerEm)
 {
-    CImportAction::ConfirmWholeFont();
-    mKeepReplaced = mReplace ? 0 : 1;
-    return true;
+    mOutline = outline;
+    mOutlinePixelsPerEm = pixelsPerEm;
+}
+
+void CPictureImport::FitOutline(CGlyph& glyph, const SPlacedGlyphFrame& frame) const
+{
+    if (!mOutline || mOutlinePixelsPerEm <= 0 || mOutline->GetPointCount() == 0)
+        return;
+    // A cell without a scale keeps the picture's.
+    const double scale = frame.scale > 0 ? frame.scale : double(mOutlinePixelsPerEm);
+    if (COutlineContour* fitted =
+            mOutline->FitIntoRect(mOutlinePixelsPerEm, frame.cell, scale, frame.originX, frame.originY, true, 1000))
+        glyph.SetOutline(fitted);
 }
 
 CGlyph* CPictureImport::NextGlyph()
 {
     if (mProcessedCount < 0 || mProcessedCount >= mRecordCount)
         return nullptr;
-    int32_t code = -1;
-    std::unique_ptr<CGlyph> glyph(mMaker(mProcessedCount, mWork, code));
+    SPlacedGlyphFrame frame;
+    std::unique_ptr<CGlyph> glyph(
+        mMaker(mProcessedCount, mWork, frame, [this, &frame](CGlyph& made) { FitOutline(made, frame); }));
     if (!glyph)
         return nullptr;
     // A record placed at a cell takes that cell's name and code points.
-    if (code >= 0 && mDocument && code < mDocument->GetIndex().GetCount()) {
-        mDocument->GetIndex().AssignCellLabel(code, *glyph, true);
-        const CNameTable* names = CNameTable::Global();
-        if ((!glyph->HasName() || !*glyph->GetRawName()) && glyph->HasUnicode() && names) {
-            const std::string name = names->GetGlyphName(glyph->GetFirstUnicode());
-            if (!name.empty())
-                glyph->SetName(name.c_str());
-        }
-    }
+    if (frame.code >= 0 && mDocument && frame.code < mDocument->GetIndex().GetCount())
+        LabelFromCell(frame.code, *glyph);
     return glyph.release();
 }
 

@@ -3,6 +3,7 @@
 // style, duplicated fonts and each font's own format check. Every problem is
 // one text line; each item keeps its own pass or fail result, so that the
 // family writers leave out what failed.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -55,6 +56,39 @@ bool SameKind(CFontHandler& a, const CProjectItem& ia, CFontHandler& b, const CP
     return a.GetPixelSize() == b.GetPixelSize() && a.GetDepth() == b.GetDepth() &&
            a.GetTypeCode() == b.GetTypeCode() && ia.IsEmbedded() == ib.IsEmbedded();
 }
+// Lets go, at the end of a check, of the fonts that the check loaded: the
+// fonts of the project that were not in memory before it.
+class StReleaseLoadedFonts
+{
+public:
+    explicit StReleaseLoadedFonts(const CProjectStorage& storage)
+    {
+        for (int32_t f = 1; f <= storage.GetCount(); ++f)
+        {
+            const CFamily& family = *storage.GetFamily(f);
+            for (int32_t s = 1; s <= family.GetCount(); ++s)
+                for (int32_t i = 1; i <= family.GetStyle(s)->GetCount(); ++i)
+                {
+                    CFontHandler* handler = family.GetItem(s, i)->GetHandler();
+                    if (handler && !handler->IsLoaded() &&
+                        std::find(mHandlers.begin(), mHandlers.end(), handler) == mHandlers.end())
+                        mHandlers.push_back(handler);
+                }
+        }
+    }
+    ~StReleaseLoadedFonts()
+    {
+        // A font that got a document meanwhile stays (ReleaseFont keeps it).
+        for (CFontHandler* handler : mHandlers)
+            if (handler->IsLoaded())
+                handler->ReleaseFont(false);
+    }
+    StReleaseLoadedFonts(const StReleaseLoadedFonts&) = delete;
+    StReleaseLoadedFonts& operator=(const StReleaseLoadedFonts&) = delete;
+
+private:
+    std::vector<CFontHandler*> mHandlers;
+};
 } // namespace
 
 bool CStyle::Verify(CDocumentStorage* converter, const SFontNamingInfo& naming, std::string& errors)
@@ -137,6 +171,7 @@ bool CProjectStorage::Verify(CDocumentStorage* converter, std::string* errors)
     std::string own;
     std::string& out = errors ? *errors : own;
     const size_t start = out.size();
+    StReleaseLoadedFonts release(*this);
     ClearCheckResults();
     std::vector<int32_t> oldIds;
     bool result = CheckFamilies(out, &oldIds);

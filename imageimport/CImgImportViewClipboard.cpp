@@ -195,7 +195,8 @@ int32_t CImgImportView::PlaceCellsIntoFont(CFontDocument& document, int32_t firs
     double meanScale = 0;
     const std::vector<SPlacedCell> records =
         m_shapes.GetPlacementRecords(*image, m_shapes.CountSelected() == 0, firstCell, placed, meanScale);
-    if (records.empty() || PlaceRecordsIntoDocument(document, records, *image, SGlyphImportOptions::Load()) < 0)
+    if (records.empty() || PlaceRecordsIntoDocument(document, records, *image, SGlyphImportOptions::Load(),
+                                                         GetOutline(), GetOutlinePixelsPerEm()) < 0)
         return 0;
     return int32_t(records.size());
 }

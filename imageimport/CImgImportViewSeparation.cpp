@@ -131,6 +131,7 @@ void CImgImportView::PlaceIntoFont()
         ShowImageWindowMessage("The new font could not be created.", true);
         return;
     }
-    if (records.empty() || PlaceRecordsIntoDocument(*target, records, *image, options) < 0)
+    if (records.empty() || PlaceRecordsIntoDocument(*target, records, *image, options, GetOutline(),
+                                                     GetOutlinePixelsPerEm()) < 0)
         ShowImageWindowMessage("No glyphs were placed: the cells hold no pixels.", false);
 }

@@ -81,7 +81,7 @@ std::string NameFromRange(const std::string& rangeName, int32_t index)
 }
 
 CGlyph* MakePlacedGlyph(const CBmpFont& font, CPixMap& work, CPixMap& picture, const SPlacedCell& r,
-                        const SGlyphImportOptions& options)
+                        const SGlyphImportOptions& options, const std::function<void(CGlyph&)>& fitOutline)
 {
     auto glyph = std::make_unique<CGlyph>(font.GetDepth());
     const int32_t ascent = RoundHalfDownToInt(r.ascent);
@@ -91,6 +91,8 @@ CGlyph* MakePlacedGlyph(const CBmpFont& font, CPixMap& work, CPixMap& picture, c
     const CFontDimensions& dims = font.GetDimensions();
     if (r.scale != 0 && !options.dontScale && dims.GetPixelSize(false) != RoundHalfDownToInt(r.scale))
         glyph->Scale(dims.GetPixelSize(true) / r.scale, dims.GetPixelSize(false) / r.scale, 2, 0, work, false);
+    if (fitOutline)
+        fitOutline(*glyph);
     if (options.skipEmpty && !glyph->HasBitmap())
         return nullptr;
     const int32_t index = r.index;
@@ -121,17 +123,25 @@ CGlyph* MakePlacedGlyph(const CBmpFont& font, CPixMap& work, CPixMap& picture, c
 }
 
 int32_t PlaceRecordsIntoDocument(CFontDocument& document, const std::vector<SPlacedCell>& records,
-                                 CPixMap& picture, const SGlyphImportOptions& options)
+                                 CPixMap& picture, const SGlyphImportOptions& options,
+                                 const COutlineContour* outline, int32_t outlinePixelsPerEm)
 {
     CBmpFont* font = document.GetFont();
     if (!font || records.empty())
         return -1;
-    CPictureImport action(false, font, int32_t(records.size()), [&](int32_t i, CPixMap& work, int32_t& code) {
-        const SPlacedCell& r = records[size_t(i)];
-        code = r.code;
-        return MakePlacedGlyph(*font, work, picture, r, options);
-    });
-    action.SetReplace(options.replace != 0);
+    CPictureImport action(
+        false, font, int32_t(records.size()),
+        [&](int32_t i, CPixMap& work, SPlacedGlyphFrame& frame, const PlacedOutlineFitter& fitOutline) {
+            const SPlacedCell& r = records[size_t(i)];
+            frame.code = r.code;
+            frame.cell = PixRect{r.left, r.top, r.right, r.bottom};
+            frame.scale = r.scale;
+            frame.originX = r.left;
+            frame.originY = r.top + r.ascent;
+            return MakePlacedGlyph(*font, work, picture, r, options, fitOutline);
+        });
+    action.SetKeepReplacedOption(options.replace == 0);
+    action.SetPictureOutline(outline, outlinePixelsPerEm);
     action.Run();
     const int32_t first = action.GetFirstPlaced();
     document.SelectGlyphCell(first);

@@ -4,6 +4,7 @@
 // scale fitted to the font's pixel size, its name and Unicode value by the
 // "ImageImport" options, and generated side bearings.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 class CBmpFont;
 class CFontDocument;
 class CGlyph;
+class COutlineContour;
 class CPixMap;
 
 // The "ImageImport" options of glyph naming and placement.
@@ -46,17 +48,22 @@ std::string MakeTemplateName(const SGlyphImportOptions& options, int32_t number)
 std::string NameFromRange(const std::string& rangeName, int32_t index);
 
 // The glyph of one record; null when it is empty and empty cells are skipped.
+// fitOutline, when given, gives the scaled glyph its outline before the side
+// bearings are made.
 CGlyph* MakePlacedGlyph(const CBmpFont& font, CPixMap& work, CPixMap& picture, const SPlacedCell& record,
-                        const SGlyphImportOptions& options);
+                        const SGlyphImportOptions& options,
+                        const std::function<void(CGlyph&)>& fitOutline = nullptr);
 
 // Places the records into the document's font as one undoable step (the
 // picture import action): a glyph with the Unicode value (else the name) of
 // an existing one takes its place, which is kept under a new name unless
-// "Replace" is on; the others are appended. The first placed glyph is then
-// selected in the font window. Answers its number, or -1 when nothing was
-// placed.
+// "Replace" is on; the others are appended. Each glyph takes the part of the
+// picture's outline (when given) that lies in its cell. The first placed
+// glyph is then selected in the font window. Answers its number, or -1 when
+// nothing was placed.
 int32_t PlaceRecordsIntoDocument(CFontDocument& document, const std::vector<SPlacedCell>& records,
-                                 CPixMap& picture, const SGlyphImportOptions& options);
+                                 CPixMap& picture, const SGlyphImportOptions& options,
+                                 const COutlineContour* outline = nullptr, int32_t outlinePixelsPerEm = 0);
 
 // A font without glyphs for the image's depth and colour table, sized for
 // cells of the mean scale (pixel size and point size at 72 dpi) with the

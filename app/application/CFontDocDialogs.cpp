@@ -26,6 +26,7 @@
 #include "fontdoc/CFontHandler.h"
 #include "fontdoc/CFontHandlersTable.h"
 #include "fontdoc/CPNGExportAction.h"
+#include "fontdoc/CPictureExportAction.h"
 #include "fontviews/CNewFontDialog.h"
 #include "metrics/CProjectInfoDialog.h"
 #include "platform/CWinApp.h"
@@ -356,10 +357,16 @@ bool CFontExportDialogs::RunExportOptions(int32_t command, CBmpFont& sample)
 
 void CFontExportDialogs::RunExportCommand(int32_t command, CBmpFont& font)
 {
-    // A font on its own runs on every glyph, with the options last chosen.
+    // A font on its own runs on every glyph: the image set with the options
+    // last chosen, the picture after its own Save dialog.
     if (command == kCmdExportImageSet)
     {
         CPNGExportAction(true, &font).Run();
+        return;
+    }
+    if (command == kCmdExportImage)
+    {
+        CPictureExportAction(true, &font).Run();
         return;
     }
     ShowMessageBox(0, kTextNoProjectExports, kStrCaption, kMbIconStop);

@@ -102,8 +102,9 @@ public:
                                          CFontHandler& outline, bool rasterize) override;
 };
 
-// The export commands of a project's fonts: not built yet (their commands
-// stay grey); a path that still asks is told so and ends as on Cancel.
+// The export commands of a project's fonts: Set of Images and Image; the
+// outline export is not built (its command stays grey), and a path that
+// still asks for it is told so and ends as on Cancel.
 class CFontExportDialogs : public CFontExportServices
 {
 public:

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <set>
 
 #include "app/CMsgDlg.h"
@@ -19,12 +20,14 @@
 #include "bmpfont/CGlyph.h"
 #include "bmpfont/CodePageArray.h"
 #include "core/CCmdUI.h"
+#include "core/CStorageManager.h"
 #include "core/LDocument.h"
 #include "fontdoc/CFamily.h"
 #include "fontdoc/CFamilyDocument.h"
 #include "fontdoc/CFontDocument.h"
 #include "fontdoc/CFontHandler.h"
 #include "fontdoc/CPNGExportAction.h"
+#include "fontdoc/PictureFileHooks.h"
 #include "fontdoc/CProjectStorage.h"
 #include "formats/CFONConverter.h"
 #include "formats/CFamilyFileConverter.h"
@@ -73,6 +76,7 @@ protected:
         CloseAllDocuments();
         CDialog::SetModalHook(nullptr);
         CExportImagesDlg::SetFolderChooser(nullptr);
+        SetSaveDialogRunner(nullptr);
     }
     static CFamilyDocFrame* FrameOf(CFamilyDocument* doc)
     {
@@ -150,6 +154,42 @@ TEST_F(ProjectCommands, VerifyProjectShowsWhatItFound)
         EXPECT_EQ(doc->GetStorage().GetFamily(f)->GetNaming().macFamilyId, 400);
 }
 
+// Verify Project loads the fonts it checks and lets them go again; a font
+// that was in memory before stays there.
+TEST_F(ProjectCommands, VerifyProjectLeavesNoFontLoadedThatItLoaded)
+{
+    auto* doc = new CFamilyDocument(&t.App().m_fontStorage, t.Folder().Path() / "Loaded.fnp", kTypeProject);
+    AddFont(doc, "Alpha", 400, 0);
+    AddFont(doc, "Alpha", 400, 1);
+    AddFont(doc, "Beta", 401, 0);
+    // Out of memory, kept aside where loading finds them.
+    CProjectStorage& storage = doc->GetStorage();
+    storage.ReleaseAllFonts(true);
+    CFontHandler* kept = storage.GetFontHandler(SProjectPosition{1, 1, 1});
+    ASSERT_TRUE(kept->Load(true));
+    std::vector<CFontHandler*> others;
+    for (const SProjectPosition& p : {SProjectPosition{1, 2, 1}, SProjectPosition{2, 1, 1}})
+    {
+        others.push_back(storage.GetFontHandler(p));
+        ASSERT_FALSE(others.back()->IsLoaded());
+    }
+    Clear();
+    Command(doc, 32889);
+    EXPECT_EQ(messages, (std::vector<std::string>{"The project does not have any known problems."}));
+    EXPECT_TRUE(kept->IsLoaded());
+    for (CFontHandler* h : others)
+        EXPECT_FALSE(h->IsLoaded()) << h->FormatTitle();
+
+    // A check that fails lets them go as well.
+    storage.GetFamily(2)->GetNaming().FAMILY_NAME.clear();
+    Clear();
+    Command(doc, 32889);
+    EXPECT_EQ(consoles.size(), 1u);
+    EXPECT_TRUE(kept->IsLoaded());
+    for (CFontHandler* h : others)
+        EXPECT_FALSE(h->IsLoaded()) << h->FormatTitle();
+}
+
 // Saving the project as a font set: the check console lists the family
 // without a name; "Save what is possible" writes the other one only.
 TEST_F(ProjectCommands, SaveWhatIsPossibleInTheCheckConsoleWritesWhatPassed)
@@ -184,7 +224,7 @@ TEST_F(ProjectCommands, SetOfImagesWritesAFolderPerFont)
     AddFont(doc, "Alpha", 400, 0);
     AddFont(doc, "Alpha", 400, 1);
     EXPECT_FALSE(Enabled(doc, 32898)) << "nothing selected";
-    EXPECT_FALSE(Enabled(doc, 32896)) << "Export Image is not built";
+    EXPECT_FALSE(Enabled(doc, 32896)) << "nothing selected";
     EXPECT_FALSE(Enabled(doc, 32897)) << "the outline export is not built";
     SelectRow(doc, SProjectPosition{1, 0, 0});
     ASSERT_TRUE(Enabled(doc, 32898));
@@ -217,6 +257,62 @@ TEST_F(ProjectCommands, SetOfImagesWritesAFolderPerFont)
     answer = nullptr;
     Command(doc, 32898);
     EXPECT_EQ(Entries(base).size(), 2u);
+}
+
+// Export Image of the selected fonts: the Save dialog for each font, with its
+// project family name proposed, and one picture each through the picture
+// writer; grey without a font selected or without the writer.
+TEST_F(ProjectCommands, ExportImageWritesAPicturePerSelectedFont)
+{
+    auto* doc = new CFamilyDocument(&t.App().m_fontStorage, t.Folder().Path() / "Pictures.fnp", kTypeProject);
+    doc->Save();
+    AddFont(doc, "Alpha", 400, 0);
+    AddFont(doc, "Alpha", 400, 1);
+    AddFont(doc, "Beta", 401, 0);
+    EXPECT_FALSE(Enabled(doc, 32896)) << "nothing selected";
+    SelectRow(doc, SProjectPosition{1, 0, 0});
+    ASSERT_TRUE(Enabled(doc, 32896));
+
+    const fs::path folder = t.Folder().Path() / "pictures";
+    fs::create_directories(folder);
+    std::vector<std::string> proposed;
+    SetSaveDialogRunner([&](const SSaveDialogRequest& request, fs::path& chosen) {
+        proposed.push_back(request.proposedName);
+        chosen = folder / (request.proposedName + std::to_string(proposed.size()) + ".png");
+        return true;
+    });
+    Clear();
+    Command(doc, 32896);
+    EXPECT_EQ(proposed, (std::vector<std::string>{"Alpha", "Alpha"}));
+    EXPECT_TRUE(messages.empty());
+    ASSERT_EQ(Entries(folder), (std::set<std::string>{"Alpha1.png", "Alpha2.png"}));
+    for (const char* name : {"Alpha1.png", "Alpha2.png"})
+    {
+        const std::string file = (folder / name).string();
+        EXPECT_EQ(std::system(("pngcheck -q '" + file + "' >/dev/null").c_str()), 0) << file;
+        // ImageMagick finds the glyph's two ink pixels.
+        const std::string ink = (t.Folder().Path() / "ink.txt").string();
+        const std::string count = "convert '" + file + "' -colorspace Gray -negate -threshold 50% " +
+                                  "-format '%[fx:round(mean*w*h)]' info: > '" + ink + "'";
+        ASSERT_EQ(std::system(count.c_str()), 0) << count;
+        std::ifstream in(ink);
+        std::string pixels;
+        in >> pixels;
+        EXPECT_EQ(pixels, "2") << file;
+    }
+
+    // Cancel in the Save dialog writes nothing for that font.
+    SetSaveDialogRunner([](const SSaveDialogRequest&, fs::path&) { return false; });
+    Command(doc, 32896);
+    EXPECT_EQ(Entries(folder).size(), 2u);
+
+    // Without the application's picture writer the command is grey.
+    const SPictureFileHooks installed = PictureFileHooks();
+    PictureFileHooks().save = nullptr;
+    EXPECT_FALSE(Enabled(doc, 32896));
+    PictureFileHooks() = installed;
+    EXPECT_TRUE(Enabled(doc, 32896));
+    EXPECT_FALSE(Enabled(doc, 32897)) << "the outline export needs the outline editor";
 }
 
 // Opening the outline font of a project asks whether to rasterize; OK and the
