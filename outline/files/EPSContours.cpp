@@ -24,6 +24,9 @@ namespace {
 constexpr size_t kMaxOperands = 100;
 // Saved graphics states ("q", "gsave") kept at most.
 constexpr size_t kMaxSavedStates = 32;
+// Nodes one import may build, so that a hostile file cannot grow the
+// outline without end.
+constexpr int32_t kMaxEPSNodes = 1'000'000;
 
 struct Transform
 {
@@ -312,6 +315,8 @@ private:
     bool Append(uint16_t header, const SPOINT* points)
     {
         const int32_t n = header & 0x0F;
+        if (work_.count + result_->count >= kMaxEPSNodes)
+            return false;
         uint8_t node[2 + 4 * 3 * 16];
         const int32_t masters = std::clamp(work_.masters, 1, 16);
         Node::SetHeader(node, header);

@@ -186,6 +186,11 @@ int32_t ipsstream::NextToken(char* text, size_t size)
             if (std::isxdigit(h))
                 out.Put(static_cast<char>(h));
         return kPSHexString;
+    case ')':
+        // An unmatched closing parenthesis is passed on as a name of its
+        // own; left in the stream it would be found again by every call.
+        out.Put(')');
+        return kPSExecName;
     case '>':
     case ']': return kPSArrayEnd;
     case '[': return kPSArrayStart;

@@ -7,8 +7,12 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TTF_FILE;
+class FONT;
+class GLYPH;
+class ENCODING;
 
 // The key the reader yields at the end of the stream.
 constexpr uint16_t kZNBEndKey = 2;
@@ -54,7 +58,23 @@ public:
     // ends with key 513), cut to size - 1 and terminated.
     bool ReadFontName(char* name, size_t size);
 
+    // A whole ZNB file into the font (created when null) and, for its second
+    // font's records, into *second when given (created when null). 1 when
+    // read; 0 for a damaged file, the font then partly filled and the
+    // caller's to delete. Option bit 8 refuses a file with a masters block.
+    int32_t ReadFont(FONT*& font, FONT** second, int32_t options);
+    // The same for the older outline file kind.
+    int32_t ReadOldFont(FONT*& font, int32_t options);
+
 private:
+    bool ReadPayload(uint32_t n, std::vector<uint8_t>& bytes);
+    bool ReadFontInfo(FONT& font);
+    bool ReadMasters(FONT& font, int32_t options);
+    bool ReadEncodings(FONT& font, bool older);
+    bool ReadGlyphPart(uint16_t key, uint32_t n, GLYPH* glyph, FONT& font);
+    bool ReadStagedGlyph(FONT& target);
+    bool ReadOldGlyph(FONT& font, std::vector<int32_t>& numbers);
+    void FinishFont(FONT& font);
     int64_t Remaining();
     bool ReadHeaderBytes(uint8_t header[44]);
 
@@ -62,4 +82,7 @@ private:
     std::unique_ptr<TTF_FILE> own_;
     uint32_t version_ = 0;
     bool failed_ = false;
+    bool imagesInverted_ = false;
+    bool zonesRead_ = false;
+    std::vector<std::string> extraSlotNames_; // older kind: slots 256 and up
 };

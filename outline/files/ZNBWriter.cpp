@@ -15,11 +15,8 @@ ZNBWriter::ZNBWriter(const std::filesystem::path& path) : path_(path)
     ResetBuffers();
 }
 
-ZNBWriter::~ZNBWriter()
-{
-    if (own_ && !closed_)
-        Close();
-}
+// Saving is Close's alone: a writer dropped halfway must not replace the file.
+ZNBWriter::~ZNBWriter() = default;
 
 void ZNBWriter::ResetBuffers()
 {

@@ -3,7 +3,8 @@
 // header and the records after it, each a 16-bit key and a 16-bit length (or,
 // with bit 15 of the key set, a 32-bit length) followed by the payload.
 // A writer over a path builds the file in memory and saves it through the
-// safe writer when it is closed, so that a failed export leaves the old file.
+// safe writer only when it is closed: a writer destroyed without Close, or
+// one whose writing failed, leaves the old file as it was.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +14,9 @@
 #include "outline/engine/BYTESTREAM.h"
 
 class TTF_FILE;
+class FONT;
+class GLYPH;
+class ENCODING;
 
 constexpr uint32_t kZNBMagic = 0x4B56571A;
 constexpr uint32_t kZNBHeaderSize = 44;
@@ -26,7 +30,7 @@ class ZNBWriter
 public:
     // Into the caller's stream.
     explicit ZNBWriter(TTF_FILE* stream);
-    // Into a file of its own, saved when closed (or destroyed).
+    // Into a file of its own, saved by Close and never by the destructor.
     explicit ZNBWriter(const std::filesystem::path& path);
     ~ZNBWriter();
     ZNBWriter(const ZNBWriter&) = delete;
@@ -36,6 +40,17 @@ public:
     // the file could not be saved or a write failed.
     bool Close();
     bool IsOk() const;
+
+    // A whole font file; 1, or 0 for a null font or at the first failed
+    // write. A writer over a path still saves only on Close.
+    int32_t WriteFont(FONT* font, FONT* second);
+    int32_t WriteEncodings(const FONT* font, bool second);
+    int32_t WriteFontInfo(const FONT* font);
+    int32_t WriteMasters(const FONT* font);
+    // The glyph records of one glyph (the encoded form of the main font, or
+    // the staged form of the second font); 0 for a null glyph or a failed write.
+    int32_t WriteGlyph(const GLYPH* glyph, bool second);
+    int32_t WriteGlyphParts(const GLYPH* glyph);
 
     bool WriteFileHeader();
     bool WriteRecordHeader(uint16_t key, int64_t length);
@@ -63,6 +78,7 @@ public:
 
 private:
     void ResetBuffers();
+    bool WriteNamedSlots(uint16_t key, const ENCODING* encoding);
     // The record header bytes (4 or 6) into out; answers their count.
     static size_t RecordHeader(uint16_t key, int64_t length, uint8_t out[6]);
 

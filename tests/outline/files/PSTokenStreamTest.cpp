@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
 #include <string>
 
@@ -130,6 +131,29 @@ TEST(PSTokenStream, RadixNumbers)
     EXPECT_EQ(v, 42);
     // Far too many digits wrap rather than overflow.
     EXPECT_EQ(ParseRadixNumber("2#11111111111111111111111111111111111111", v), 1);
+}
+
+TEST(PSTokenStream, EveryDelimiterAloneOrRepeatedIsPassed)
+{
+    // Each call must take at least one character, so a reader looping to
+    // the end stops after at most one call per character.
+    for (const char* source : {")", "))))", "a)b", ")(", "]", ">>", "}", "{", "[", "<", "/", "//", "%", "%%",
+                               "/)", "1 )2", ") 0 0 m"}) {
+        std::stringbuf buffer(source);
+        ipsstream in(&buffer);
+        char text[kPSTokenBuffer];
+        size_t calls = 0;
+        while (in.NextToken(text, sizeof text) != kPSEnd && calls <= std::strlen(source))
+            ++calls;
+        EXPECT_LE(calls, std::strlen(source)) << source;
+    }
+    std::stringbuf buffer(") 7");
+    ipsstream in(&buffer);
+    char text[8];
+    EXPECT_EQ(in.NextToken(text, sizeof text), kPSExecName);
+    EXPECT_STREQ(text, ")");
+    EXPECT_EQ(in.NextToken(text, sizeof text), kPSInteger);
+    EXPECT_EQ(in.IntValue(), 7);
 }
 
 } // namespace

@@ -1,0 +1,717 @@
+// Reading a whole ZNB file back into an outline font. Every count taken
+// from a payload is checked against the bytes that hold it.
+#include <algorithm>
+#include <cstdint>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "outline/engine/BYTESTREAM.h"
+#include "outline/engine/GLYPH.h"
+#include "outline/engine/HINTDATA.h"
+#include "outline/files/BlueZones.h"
+#include "outline/files/ZNBReader.h"
+#include "outline/files/ZNBRecords.h"
+#include "outline/font/FONT.h"
+#include "sfnt/TTF_FILE.h"
+
+using namespace znb;
+
+namespace {
+
+uint32_t LE(const uint8_t* p, int bytes) { return ReadLE(p, bytes); }
+
+double LEDouble(const uint8_t* p) { return ReadLEDouble(p); }
+
+// The low 16 bits of a short record; false for another length.
+bool Short(const std::vector<uint8_t>& b, int16_t& out)
+{
+    if (b.size() != 2)
+        return false;
+    out = static_cast<int16_t>(LE(b.data(), 2));
+    return true;
+}
+
+// A count read from an encoded payload, each of whose items takes at least
+// itemBytes more bytes: -1 when the payload cannot hold them.
+int32_t Count(BYTESTREAM& s, int32_t itemBytes)
+{
+    const int32_t n = s.GetInt();
+    if (n < 0 || s.IsPastEnd() || static_cast<int64_t>(n) * itemBytes > s.Remaining())
+        return -1;
+    return n;
+}
+
+std::string Text(const std::vector<uint8_t>& b, size_t max = SIZE_MAX) { return PayloadText(b, max); }
+
+struct Decoder
+{
+    BYTESTREAM s;
+    explicit Decoder(const std::vector<uint8_t>& b) { s.Attach(b.data(), static_cast<int32_t>(b.size())); }
+    ~Decoder() { s.Detach(); }
+    bool Ok() const { return s.IsPastEnd() == 0; }
+};
+
+} // namespace
+
+bool znb::UnpackMasterValues(const uint8_t* p, size_t n, MASTERVALUES& v)
+{
+    if (p == nullptr || n != kMasterValuesSize)
+        return false;
+    auto i32 = [&]() {
+        const int32_t x = static_cast<int32_t>(LE(p, 4));
+        p += 4;
+        return x;
+    };
+    auto f64 = [&]() {
+        const double d = LEDouble(p);
+        p += 8;
+        return d;
+    };
+    for (double& d : v.fontMatrix)
+        d = f64();
+    v.forceBold = i32();
+    for (int32_t a = 0; a < MASTERVALUES::kArrays; ++a) {
+        if (a == MASTERVALUES::kStemSnapH) {
+            v.blueScale = f64();
+            v.blueShift = i32();
+            v.blueFuzz = i32();
+            v.stdHW = i32();
+            v.stdVW = i32();
+        }
+        for (int32_t i = 0; i < MASTERVALUES::kRoom[a]; ++i)
+            v.Value(static_cast<MASTERVALUES::Array>(a), i) = i32();
+    }
+    for (int16_t* x : {&v.fontBox.xMin, &v.fontBox.yMin, &v.fontBox.xMax, &v.fontBox.yMax}) {
+        *x = static_cast<int16_t>(LE(p, 2));
+        p += 2;
+    }
+    for (int32_t* x : {&v.averageWidth, &v.maxAdvance, &v.referenceValue, &v.ascender, &v.descender, &v.xHeight,
+                       &v.capHeight})
+        *x = i32();
+    return true;
+}
+
+bool ZNBReader::ReadPayload(uint32_t n, std::vector<uint8_t>& bytes)
+{
+    bytes.clear();
+    if (!IsOk() || n > Remaining()) {
+        failed_ = true;
+        return false;
+    }
+    bytes.resize(n);
+    return ReadBytes(bytes.data(), n);
+}
+
+bool ZNBReader::ReadEncodings(FONT& font, bool older)
+{
+    // The block gives the encodings whole.
+    if (font.encoding)
+        font.encoding->Clear();
+    font.savedEncoding.reset();
+    uint16_t k = 0;
+    uint32_t n = 0;
+    std::vector<uint8_t> b;
+    while (ReadRecordHeader(k, n)) {
+        if (k == kEncodingsEnd) {
+            if (font.encoding)
+                font.encoding->UpdateCodes();
+            return SkipRecord(n);
+        }
+        if (k == kFileEnd || k == kFontEnd || !ReadPayload(n, b))
+            return false;
+        if (k == kSlotName || k == kSavedSlotName) {
+            if (b.size() < 2)
+                return false;
+            const int32_t slot = static_cast<int32_t>(LE(b.data(), 2));
+            const std::string name = Text(std::vector<uint8_t>(b.begin() + 2, b.end()));
+            if (older && k == kSlotName && slot >= 256) {
+                // Up to 385 names beyond the 256 slots.
+                if (slot - 256 < 385) {
+                    extraSlotNames_.resize(std::max<size_t>(extraSlotNames_.size(), static_cast<size_t>(slot - 255)));
+                    extraSlotNames_[static_cast<size_t>(slot - 256)] = name.c_str();
+                }
+                continue;
+            }
+            auto& encoding = k == kSlotName ? font.encoding : font.savedEncoding;
+            if (!encoding)
+                encoding = std::make_unique<ENCODING>();
+            encoding->SetName(slot, name.c_str());
+        } else if (k == kCodePageMode) {
+            int16_t v = 0;
+            if (Short(b, v))
+                font.codePageMode = v;
+        }
+    }
+    return false;
+}
+
+bool ZNBReader::ReadFontInfo(FONT& font)
+{
+    FONTINFO& info = font.info;
+    TTINFO& tt = font.tt;
+    uint16_t k = 0;
+    uint32_t n = 0;
+    std::vector<uint8_t> b;
+    auto text = [&]() { return Text(b); };
+    auto findText = [&](uint16_t key) -> std::string FONTINFO::* {
+        for (const auto& [fieldKey, field] : TextFields())
+            if (fieldKey == key)
+                return field;
+        for (const auto& [fieldKey, field] : LateTextFields())
+            if (fieldKey == key)
+                return field;
+        return nullptr;
+    };
+    while (ReadRecordHeader(k, n)) {
+        if (k == kFontInfoEnd) {
+            if (!SkipRecord(n))
+                return false;
+            font.CopyInfoWeights();
+            if (info.styleFlags == 0)
+                info.styleFlags = 0x40;
+            return true;
+        }
+        if (k == kFileEnd || k == kFontEnd || !ReadPayload(n, b))
+            return false;
+        int16_t v = 0;
+        const bool isShort = Short(b, v);
+        if (auto field = findText(k)) {
+            info.*field = text();
+            continue;
+        }
+        MASTERVALUES* m0 = font.GetMasterHinting(0);
+        switch (k) {
+        case kFontName: info.fontName = text(); break;
+        case kMasterCount:
+            if (!isShort || v != 1)
+                return false;
+            break;
+        case kBlendWeights:
+            if (b.size() == 8 * static_cast<size_t>(font.GetMasterCount()))
+                for (size_t j = 0; j < b.size() / 8; ++j)
+                    info.weights.x[j] = LEDouble(b.data() + 8 * j);
+            break;
+        case kUniqueId:
+            if (b.size() == 4)
+                info.uniqueId = static_cast<int32_t>(LE(b.data(), 4));
+            break;
+        case kItalicAngle:
+        case kSlantAngle:
+            if (b.size() == 8)
+                (k == kItalicAngle ? info.italicAngle : info.slantAngle) = LEDouble(b.data());
+            break;
+        case kPanose:
+            if (b.size() == info.panose.size())
+                std::copy(b.begin(), b.end(), info.panose.begin());
+            break;
+        case kVendorId:
+            if (b.size() == 4)
+                std::copy(b.begin(), b.end(), info.vendorId.begin());
+            break;
+        case kXuid:
+            if (b.size() == 80)
+                for (size_t j = 0; j < 20; ++j)
+                    info.xuid[j] = static_cast<int32_t>(LE(b.data() + 4 * j, 4));
+            break;
+        case 1040:
+        case 1041:
+        case 1042:
+        case 1043:
+            if (isShort && m0 != nullptr)
+                (k == 1040 ? m0->ascender : k == 1041 ? m0->descender : k == 1042 ? m0->capHeight : m0->xHeight) = v;
+            break;
+        case kControlValues:
+        case kControlValues + 1:
+        case kControlValues + 2: tt.programs[static_cast<size_t>(2 - (k - kControlValues))] = b; break;
+        case kUnicodeRanges:
+            if (b.size() == tt.unicodeRanges.size())
+                std::copy(b.begin(), b.end(), tt.unicodeRanges.begin());
+            break;
+        case kFontFlags:
+            if (b.size() == 4)
+                font.flagWord = LE(b.data(), 4) & 1;
+            break;
+        case kKeyedBlock:
+            if (b.size() >= 4) {
+                TABLEDATA t;
+                t.tag = static_cast<int32_t>(LE(b.data(), 4));
+                t.data.assign(b.begin() + 4, b.end());
+                font.tables.push_back(std::move(t));
+            }
+            break;
+        case kClassDefinition: font.classes.push_back(text()); break;
+        case kLastText: info.extraText = text(); break;
+        case kIntList: {
+            Decoder d(b);
+            const int32_t count = Count(d.s, 1);
+            if (count < 0)
+                return false;
+            font.glyphIndexList.clear();
+            for (int32_t j = 0; j < count; ++j)
+                font.glyphIndexList.push_back(d.s.GetInt());
+            break;
+        }
+        case kTTValues: {
+            Decoder d(b);
+            tt.ReadValues(d.s);
+            break;
+        }
+        case kTTTriples: {
+            Decoder d(b);
+            if (tt.ReadTriples(d.s) == 0)
+                return false;
+            break;
+        }
+        case kStemThresholds:
+        case kStemNames: {
+            Decoder d(b);
+            for (auto* list : {&tt.horizontalStems, &tt.verticalStems}) {
+                const int32_t count = Count(d.s, k == kStemNames ? 3 : 4);
+                if (count < 0)
+                    return false;
+                list->resize(static_cast<size_t>(count));
+                for (STEM& stem : *list) {
+                    if (k == kStemThresholds) {
+                        for (int32_t j = 0; j < 4; ++j)
+                            stem.thresholds[static_cast<size_t>(j)] = static_cast<int16_t>(d.s.GetInt());
+                        continue;
+                    }
+                    stem.width = static_cast<int16_t>(d.s.GetInt());
+                    const int32_t length = d.s.GetByte();
+                    if (length > 63 || length > d.s.Remaining())
+                        return false;
+                    stem.name.assign(reinterpret_cast<const char*>(d.s.current), static_cast<size_t>(length));
+                    d.s.Skip(length);
+                    stem.thresholds[4] = static_cast<int16_t>(d.s.GetInt());
+                }
+            }
+            if (!d.Ok())
+                return false;
+            break;
+        }
+        case kStemValue6: {
+            Decoder d(b);
+            for (auto* list : {&tt.horizontalStems, &tt.verticalStems})
+                for (STEM& stem : *list)
+                    stem.flags = static_cast<int16_t>(d.s.GetInt());
+            break;
+        }
+        case kZones: {
+            Decoder d(b);
+            for (auto* list : {&tt.topZones, &tt.bottomZones}) {
+                const int32_t count = Count(d.s, 3);
+                if (count < 0)
+                    return false;
+                list->assign(static_cast<size_t>(count), ZONE());
+                for (ZONE& zone : *list) {
+                    zone.position = static_cast<int16_t>(d.s.GetInt());
+                    zone.width = static_cast<int16_t>(d.s.GetInt());
+                    char name[64] = {};
+                    d.s.GetString(name, sizeof name);
+                    zone.name = name;
+                }
+            }
+            if (!d.Ok())
+                return false;
+            zonesRead_ = true;
+            break;
+        }
+        case kNameRecords: {
+            Decoder d(b);
+            const int32_t count = Count(d.s, 5);
+            if (count < 0)
+                return false;
+            tt.nameRecords.assign(static_cast<size_t>(count), NAMERECORD());
+            for (NAMERECORD& r : tt.nameRecords) {
+                for (int16_t* id : {&r.nameId, &r.platformId, &r.encodingId, &r.languageId})
+                    *id = static_cast<int16_t>(d.s.GetInt());
+                const int32_t units = Count(d.s, 1);
+                if (units < 0)
+                    return false;
+                for (int32_t j = 0; j < units; ++j)
+                    r.text.push_back(static_cast<uint16_t>(d.s.GetInt()));
+            }
+            if (!d.Ok())
+                return false;
+            break;
+        }
+        default:
+            if (!isShort)
+                break;
+            switch (k) {
+            case kFixedPitch: info.fixedPitch = v; break;
+            case kWeightClass: info.weightClass = v; break;
+            case kUnderlinePosition: info.underlinePosition = v; break;
+            case kUnderlineThickness: info.underlineThickness = v; break;
+            case kWindowsCharset: info.windowsCharset = v; break;
+            case kXuidCount: info.xuidCount = static_cast<int16_t>(std::clamp<int16_t>(v, 0, FONTINFO::kMaxXuid)); break;
+            case kYear: info.copyrightYear = v; break;
+            case kVersionMajor: info.versionMajor = static_cast<uint16_t>(v); break;
+            case kVersionMinor: info.versionMinor = static_cast<uint16_t>(v); break;
+            case kUnitsPerEm: info.unitsPerEm = static_cast<uint16_t>(v); break;
+            case kFondId: info.macFondId = v; break;
+            case kExtraValue: info.extraValue = v; break;
+            case kStyleFlags: info.styleFlags = static_cast<uint16_t>(v); break;
+            case kOptional1: info.optionalValue1 = v; break;
+            case kOptional2: info.optionalValue2 = v; break;
+            case kFamilyClass:
+            case kFamilyClassOld: info.windowsFamily = v; break;
+            case kHintingValue: font.hintingValue = v; break;
+            default:
+                if (k >= kBlueCounts && k < kBlueCounts + 6)
+                    info.blueCounts[static_cast<size_t>(k - kBlueCounts)] = v;
+                break;
+            }
+            break;
+        }
+    }
+    return false;
+}
+
+bool ZNBReader::ReadMasters(FONT& font, int32_t options)
+{
+    if ((options & 8) != 0)
+        return false;
+    MMAXES& axes = font.axes;
+    uint16_t k = 0;
+    uint32_t n = 0;
+    std::vector<uint8_t> b;
+    size_t master = 0, hinting = 0;
+    while (ReadRecordHeader(k, n)) {
+        if (k == kMastersEnd)
+            return SkipRecord(n);
+        if (k == kFileEnd || k == kFontEnd || !ReadPayload(n, b))
+            return false;
+        switch (k) {
+        case kAxisCount: {
+            int16_t count = 0;
+            if (!Short(b, count) || count < 0 || count > MMAXES::kMaxAxes)
+                return false;
+            for (int16_t a = 0; a < count; ++a) {
+                if (!ReadRecordHeader(k, n) || k != kAxisName || !ReadPayload(n, b))
+                    return false;
+                axes.axes[static_cast<size_t>(a)].name = Text(b, 31);
+            }
+            axes.axisCount = count;
+            break;
+        }
+        case kAxisMaps: {
+            Decoder d(b);
+            for (int32_t a = 0; a < axes.axisCount; ++a) {
+                const int32_t count = Count(d.s, 2);
+                if (count < 0)
+                    return false;
+                auto& map = axes.axes[static_cast<size_t>(a)].map;
+                map.assign(static_cast<size_t>(count), AXISMAP());
+                for (AXISMAP& p : map) {
+                    p.input = d.s.GetInt();
+                    p.output = d.s.GetInt();
+                }
+            }
+            if (!d.Ok())
+                return false;
+            break;
+        }
+        case kPointCounts:
+            if (b.size() == 16)
+                for (size_t a = 0; a < 4; ++a)
+                    axes.pointCounts[a] = std::clamp<int32_t>(static_cast<int32_t>(LE(b.data() + 4 * a, 4)), 0, MMAXES::kMaxPoints);
+            break;
+        case kAxisPoints:
+            if (b.size() == 640) {
+                const uint8_t* p = b.data();
+                for (auto& axis : axes.points)
+                    for (auto& point : axis)
+                        for (double& d : point) {
+                            d = LEDouble(p);
+                            p += 8;
+                        }
+            }
+            break;
+        case kMasterName:
+            if (master < axes.masters.size() && static_cast<int32_t>(master) < axes.masterCount)
+                axes.masters[master].name = Text(b, 39);
+            break;
+        case kMasterRecord:
+            if (b.size() == 36 && master < axes.masters.size() && static_cast<int32_t>(master) < axes.masterCount) {
+                axes.masters[master].number = static_cast<int32_t>(LE(b.data(), 4));
+                for (size_t j = 0; j < 4; ++j)
+                    axes.masters[master].vector[j] = LEDouble(b.data() + 4 + 8 * j);
+                ++master;
+            }
+            break;
+        case kInstances:
+            if (b.size() % 32 == 0) {
+                font.instances.assign(b.size() / 32, VALUESET());
+                for (size_t i = 0; i < font.instances.size(); ++i)
+                    for (size_t j = 0; j < 4; ++j)
+                        font.instances[i].values[j] = LEDouble(b.data() + 32 * i + 8 * j);
+            }
+            break;
+        case kNamedInstances: {
+            Decoder d(b);
+            const int32_t count = Count(d.s, 5);
+            if (count < 0)
+                return false;
+            font.instances.assign(static_cast<size_t>(count), VALUESET());
+            for (VALUESET& v : font.instances) {
+                char name[32] = {};
+                d.s.GetString(name, sizeof name);
+                v.name = name;
+                for (double& x : v.values)
+                    x = d.s.GetInt() / 10000.0;
+            }
+            if (!d.Ok())
+                return false;
+            break;
+        }
+        case kMasterHinting:
+            if (hinting < font.masterValues.size() && static_cast<int32_t>(hinting) < font.GetMasterCount()) {
+                if (!UnpackMasterValues(b.data(), b.size(), font.masterValues[hinting]))
+                    return false;
+                ++hinting;
+            }
+            break;
+        default: break;
+        }
+    }
+    return false;
+}
+
+bool ZNBReader::ReadGlyphPart(uint16_t key, uint32_t n, GLYPH* g, FONT&)
+{
+    std::vector<uint8_t> b;
+    if (!ReadPayload(n, b))
+        return false;
+    switch (key) {
+    case 2014:
+    case 2016:
+    case 2021:
+    case 2022:
+    case 2024:
+    case 2025:
+    case 2026:
+    case 2030:
+    case 2032:
+    case 2033: return true;
+    default: break;
+    }
+    if (g == nullptr)
+        return false;
+    Decoder d(b);
+    switch (key) {
+    case kGlyphImage:
+        if (g->ReadImage(d.s) == 0)
+            return false;
+        if (imagesInverted_)
+            g->image.Invert();
+        return true;
+    case kGlyphImageList: return g->imageList.Read(d.s);
+    case kGlyphFlags:
+        if (b.size() != 4)
+            return false;
+        g->flags = LE(b.data(), 4);
+        return true;
+    case 2011:
+    case kGlyphTrailing: return b.size() == 4;
+    case 2012: return b.size() == 2;
+    case kGlyphMasterValues:
+        for (int32_t m = 0; m < g->masters; ++m)
+            g->masterValues[m] = static_cast<int16_t>(d.s.GetInt());
+        return d.Ok();
+    case kGlyphNote1:
+    case kGlyphNote2:
+        (key == kGlyphNote1 ? g->text2 : g->text3) = Text(b);
+        return true;
+    case 2031: return g->guides != nullptr;
+    case 2018:
+    case 2020:
+    case 2029:
+        // Anchors are not kept by this glyph model; their links need them.
+        return key == 2018;
+    default: return true;
+    }
+}
+
+bool ZNBReader::ReadStagedGlyph(FONT& target)
+{
+    uint16_t k = 0;
+    uint32_t n = 0;
+    std::vector<uint8_t> b;
+    auto glyph = std::make_unique<GLYPH>(1);
+    bool first = true;
+    while (ReadRecordHeader(k, n)) {
+        if (k == kStagedEnd) {
+            if (!SkipRecord(n))
+                return false;
+            target.glyphs.push_back(glyph.release());
+            return true;
+        }
+        if (k == kFileEnd || k == kFontEnd || !ReadPayload(n, b))
+            return false;
+        if (first && k != 1235 && k != 1249 && k != kGlyphNodes)
+            return false;
+        first = false;
+        Decoder d(b);
+        switch (k) {
+        case 1235: {
+            int16_t masters = 0;
+            if (!Short(b, masters) || masters != 1)
+                return false;
+            break;
+        }
+        case kStagedName:
+            if (b.size() > kMaxStagedName)
+                return false;
+            glyph->SetName(Text(b).c_str(), 0);
+            break;
+        case kGlyphNodes:
+            if (GLYPH::ReadNodes(*glyph, d.s) == 0 || glyph->masters != 1)
+                return false;
+            break;
+        case kGlyphAdvances:
+            glyph->advances[0].x = static_cast<int16_t>(d.s.GetInt());
+            glyph->advances[0].y = static_cast<int16_t>(d.s.GetInt());
+            break;
+        default: break;
+        }
+    }
+    return false;
+}
+
+void ZNBReader::FinishFont(FONT& font)
+{
+    const int32_t masters = font.GetMasterCount();
+    for (GLYPH*& g : font.glyphs)
+        if (g != nullptr && (g->masters < 1 || g->masters != masters)) {
+            delete g;
+            g = nullptr;
+        }
+    while (!font.glyphs.empty() && font.glyphs.back() == nullptr)
+        font.glyphs.pop_back();
+    const int32_t count = font.GetGlyphCount();
+    for (GLYPH* g : font.glyphs) {
+        if (g == nullptr || g->components == nullptr)
+            continue;
+        auto& list = *g->components;
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [&](const COMPONENT& c) {
+                                      return c.glyph < 0 || c.glyph >= count || font.glyphs[static_cast<size_t>(c.glyph)] == nullptr;
+                                  }),
+                   list.end());
+    }
+    if (!zonesRead_)
+        BuildZonesFromBlues(&font);
+    font.IndexClassKeyGlyphs();
+}
+
+int32_t ZNBReader::ReadFont(FONT*& font, FONT** second, int32_t options)
+{
+    if (font == nullptr)
+        font = new FONT(1);
+    imagesInverted_ = false;
+    zonesRead_ = false;
+    uint16_t k = 0;
+    uint32_t n = 0;
+    if (!CheckHeader() || !ReadRecordHeader(k, n) || k != kFileStart || n != 0 || !ReadRecordHeader(k, n) ||
+        k != kFontStart || n != 0)
+        return 0;
+    std::unique_ptr<FONT> discarded;
+    auto secondFont = [&]() -> FONT& {
+        if (second == nullptr) {
+            if (!discarded)
+                discarded = std::make_unique<FONT>(0);
+            return *discarded;
+        }
+        if (*second == nullptr)
+            *second = new FONT(0);
+        return **second;
+    };
+    GLYPH* current = nullptr;
+    std::vector<uint8_t> b;
+    while (ReadRecordHeader(k, n) && k != kFileEnd && k != kFontEnd) {
+        bool ok = true;
+        switch (k) {
+        case kFileKind: {
+            ok = ReadPayload(n, b);
+            Decoder d(b);
+            for (int32_t field = d.s.GetByte(); ok && field != 0 && d.Ok(); field = d.s.GetByte()) {
+                const int32_t value = d.s.GetInt();
+                if (field == 1)
+                    imagesInverted_ = value == 1;
+            }
+            break;
+        }
+        case kFontInfo: ok = SkipRecord(n) && ReadFontInfo(*font); break;
+        case kEncodings: ok = SkipRecord(n) && ReadEncodings(*font, false); break;
+        case kSecondEncodings: ok = SkipRecord(n) && ReadEncodings(secondFont(), false); break;
+        case kMasters: ok = SkipRecord(n) && ReadMasters(*font, options); break;
+        case kStagedGlyph:
+        case kSecondGlyph:
+            current = nullptr;
+            ok = SkipRecord(n) && ReadStagedGlyph(k == kStagedGlyph ? *font : secondFont());
+            break;
+        case kGlyph: {
+            ok = ReadPayload(n, b);
+            auto g = std::make_unique<GLYPH>(1);
+            Decoder d(b);
+            ok = ok && g->Read(d.s) != 0 && g->masters == font->GetMasterCount();
+            if (ok) {
+                current = g.release();
+                font->glyphs.push_back(current);
+            }
+            break;
+        }
+        case kEmptySlot:
+            ok = n == 0;
+            font->glyphs.push_back(nullptr);
+            current = nullptr;
+            break;
+        case kUnicodes16:
+        case kUnicodes32: {
+            const uint32_t size = k == kUnicodes16 ? 2 : 4;
+            ok = current != nullptr && n % size == 0 && n <= kMaxUnicodes16Bytes * (size / 2) && ReadPayload(n, b);
+            for (uint32_t i = 0; ok && i < n; i += size)
+                current->AddUnicode(static_cast<int32_t>(LE(b.data() + i, static_cast<int>(size))));
+            break;
+        }
+        case kFontParams: {
+            ok = ReadPayload(n, b);
+            Decoder d(b);
+            font->params = std::make_unique<FONTPARAMS>();
+            font->params->Read(d.s);
+            break;
+        }
+        case kFontParamsFlags: {
+            int16_t v = 0;
+            ok = ReadPayload(n, b) && Short(b, v);
+            font->paramsFlags = static_cast<uint16_t>(v);
+            break;
+        }
+        case kFileInfo: {
+            ok = ReadPayload(n, b);
+            Decoder d(b);
+            FILESTAMP stamp;
+            stamp.Read(d.s);
+            if (ok && stamp.IsCurrent() && stamp.extra >= 0)
+                font->mapMode = stamp.FlagBit1() ? FONT::kMapCodeTable : stamp.FlagBit0() ? FONT::kMapCodeRange : FONT::kMapEncoding;
+            break;
+        }
+        default:
+            if (k >= 2007 && k <= 2034)
+                ok = ReadGlyphPart(k, n, current, *font);
+            else
+                ok = SkipRecord(n);
+            break;
+        }
+        if (!ok || !IsOk())
+            return 0;
+    }
+    if (!IsOk())
+        return 0;
+    FinishFont(*font);
+    return IsOk() ? 1 : 0;
+}

@@ -1,0 +1,382 @@
+// The font and glyph records of a ZNB file.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "outline/engine/BYTESTREAM.h"
+#include "outline/engine/GLYPH.h"
+#include "outline/files/ZNBRecords.h"
+#include "outline/files/ZNBWriter.h"
+#include "outline/font/CODEPAGE.h"
+#include "outline/font/ENCODINGFILES.h"
+#include "outline/font/FONT.h"
+
+using namespace znb;
+
+namespace {
+
+void PutLE(std::vector<uint8_t>& out, uint64_t v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+void PutDouble(std::vector<uint8_t>& out, double d)
+{
+    uint64_t bits = 0;
+    std::memcpy(&bits, &d, 8);
+    PutLE(out, bits, 8);
+}
+
+} // namespace
+
+std::vector<uint8_t> znb::PackMasterValues(const MASTERVALUES& v)
+{
+    std::vector<uint8_t> out;
+    out.reserve(kMasterValuesSize);
+    for (double d : v.fontMatrix)
+        PutDouble(out, d);
+    PutLE(out, static_cast<uint32_t>(v.forceBold), 4);
+    for (int32_t a = 0; a < MASTERVALUES::kArrays; ++a) {
+        if (a == MASTERVALUES::kStemSnapH) {
+            PutDouble(out, v.blueScale);
+            for (int32_t x : {v.blueShift, v.blueFuzz, v.stdHW, v.stdVW})
+                PutLE(out, static_cast<uint32_t>(x), 4);
+        }
+        for (int32_t i = 0; i < MASTERVALUES::kRoom[a]; ++i)
+            PutLE(out, static_cast<uint32_t>(v.Value(static_cast<MASTERVALUES::Array>(a), i)), 4);
+    }
+    for (int16_t x : {v.fontBox.xMin, v.fontBox.yMin, v.fontBox.xMax, v.fontBox.yMax})
+        PutLE(out, static_cast<uint16_t>(x), 2);
+    for (int32_t x : {v.averageWidth, v.maxAdvance, v.referenceValue, v.ascender, v.descender, v.xHeight, v.capHeight})
+        PutLE(out, static_cast<uint32_t>(x), 4);
+    return out;
+}
+
+bool ZNBWriter::WriteNamedSlots(uint16_t key, const ENCODING* encoding)
+{
+    if (encoding == nullptr)
+        return true;
+    for (int32_t slot = 0; slot < encoding->GetCount(); ++slot) {
+        const char* name = encoding->GetName(slot);
+        if (name == nullptr || *name == 0)
+            continue;
+        const size_t n = std::strlen(name);
+        const uint8_t index[2] = {static_cast<uint8_t>(slot & 0xFF), static_cast<uint8_t>((slot >> 8) & 0xFF)};
+        if (!WriteRecordHeader(key, static_cast<int64_t>(n) + 2) || !WriteBytes(index, 2) ||
+            !WriteBytes(name, static_cast<int64_t>(n)))
+            return false;
+    }
+    return true;
+}
+
+int32_t ZNBWriter::WriteEncodings(const FONT* font, bool second)
+{
+    if (font == nullptr)
+        return 0;
+    if (!WriteRecord(second ? kSecondEncodings : kEncodings, nullptr, 0))
+        return 0;
+    if (!second && !WriteNamedSlots(kSavedSlotName, font->savedEncoding.get()))
+        return 0;
+    if (!WriteNamedSlots(kSlotName, font->encoding.get()) || !WriteShortRecord(kCodePageMode, font->codePageMode))
+        return 0;
+    return WriteRecord(kEncodingsEnd, nullptr, 0) ? 1 : 0;
+}
+
+int32_t ZNBWriter::WriteFontInfo(const FONT* font)
+{
+    const FONTINFO& info = font->info;
+    const TTINFO& tt = font->tt;
+    auto text = [&](uint16_t key, const std::string& s) { return WriteStringRecord(key, s.c_str()); };
+    auto raw = [&](uint16_t key, const void* p, size_t n) { return WriteRecord(key, p, static_cast<int64_t>(n)); };
+    auto encoded = [&](uint16_t key, auto&& produce) {
+        encoder_.Rewind();
+        produce(encoder_);
+        return encoder_.Tell() <= encoder_.size && WriteEncodedRecord(key);
+    };
+    if (!WriteRecord(kFontInfo, nullptr, 0) || !text(kFontName, info.fontName))
+        return 0;
+    if ((options & 4) != 0) {
+        const int32_t masters = font->GetMasterCount();
+        std::vector<uint8_t> weights;
+        for (int32_t k = 0; k < masters && k < MAXMASTERS; ++k)
+            PutDouble(weights, info.weights.x[k]);
+        bool ok = WriteShortRecord(kMasterCount, masters) && raw(kBlendWeights, weights.data(), weights.size()) &&
+                  raw(kUniqueId, &info.uniqueId, 4);
+        for (const auto& [key, field] : TextFields())
+            ok = ok && text(key, info.*field);
+        ok = ok && WriteShortRecord(kFixedPitch, info.fixedPitch) && WriteShortRecord(kWeightClass, info.weightClass) &&
+             raw(kItalicAngle, &info.italicAngle, 8) && raw(kSlantAngle, &info.slantAngle, 8) &&
+             WriteShortRecord(kUnderlinePosition, info.underlinePosition) &&
+             WriteShortRecord(kUnderlineThickness, info.underlineThickness) &&
+             WriteShortRecord(kWindowsCharset, info.windowsCharset) &&
+             raw(kPanose, info.panose.data(), info.panose.size());
+        for (const auto& [key, field] : LateTextFields())
+            ok = ok && text(key, info.*field);
+        ok = ok && raw(kVendorId, info.vendorId.data(), 4) && raw(kXuid, info.xuid.data(), 80) &&
+             WriteShortRecord(kXuidCount, info.xuidCount) && WriteShortRecord(kYear, info.copyrightYear) &&
+             WriteShortRecord(kVersionMajor, info.versionMajor) && WriteShortRecord(kVersionMinor, info.versionMinor) &&
+             WriteShortRecord(kUnitsPerEm, info.unitsPerEm) && WriteShortRecord(kFondId, info.macFondId) &&
+             WriteShortRecord(kExtraValue, info.extraValue) && encoded(kIntList, [&](BYTESTREAM& s) {
+                 s.PutInt(static_cast<int32_t>(font->glyphIndexList.size()));
+                 for (int32_t v : font->glyphIndexList)
+                     s.PutInt(v);
+             });
+        if (!ok)
+            return 0;
+    }
+    for (int32_t a = 0; a < 6; ++a)
+        if (!WriteShortRecord(static_cast<uint16_t>(kBlueCounts + a), info.blueCounts[static_cast<size_t>(a)]))
+            return 0;
+    if (!WriteShortRecord(kStyleFlags, info.styleFlags) ||
+        (info.optionalValue1 >= 0 && !WriteShortRecord(kOptional1, info.optionalValue1)) ||
+        (info.optionalValue2 >= 0 && !WriteShortRecord(kOptional2, info.optionalValue2)) ||
+        !WriteShortRecord(kFamilyClass, info.windowsFamily) ||
+        (!info.extraText.empty() && !text(kLastText, info.extraText)))
+        return 0;
+    // Control values, pre-program and font program.
+    const std::vector<uint8_t>* programs[3] = {&tt.programs[2], &tt.programs[1], &tt.programs[0]};
+    for (int32_t i = 0; i < 3; ++i)
+        if (!programs[i]->empty() && !raw(static_cast<uint16_t>(kControlValues + i), programs[i]->data(), programs[i]->size()))
+            return 0;
+    bool ok = encoded(kTTValues, [&](BYTESTREAM& s) { tt.WriteValues(s); }) &&
+              encoded(kTTTriples, [&](BYTESTREAM& s) { tt.WriteTriples(s); }) &&
+              encoded(kStemThresholds, [&](BYTESTREAM& s) {
+                  for (const auto* list : {&tt.horizontalStems, &tt.verticalStems}) {
+                      s.PutInt(static_cast<int32_t>(list->size()));
+                      for (const STEM& stem : *list)
+                          for (int32_t k = 0; k < 4; ++k)
+                              s.PutInt(stem.thresholds[static_cast<size_t>(k)]);
+                  }
+              }) &&
+              encoded(kStemNames, [&](BYTESTREAM& s) {
+                  for (const auto* list : {&tt.horizontalStems, &tt.verticalStems}) {
+                      s.PutInt(static_cast<int32_t>(list->size()));
+                      for (const STEM& stem : *list) {
+                          s.PutInt(static_cast<uint16_t>(stem.width));
+                          const size_t n = std::min<size_t>(stem.name.size(), 63);
+                          s.PutByte(static_cast<int32_t>(n));
+                          s.PutBytes(stem.name.data(), static_cast<int32_t>(n));
+                          s.PutInt(stem.thresholds[4]);
+                      }
+                  }
+              }) &&
+              encoded(kStemValue6, [&](BYTESTREAM& s) {
+                  for (const auto* list : {&tt.horizontalStems, &tt.verticalStems})
+                      for (const STEM& stem : *list)
+                          s.PutInt(stem.flags);
+              }) &&
+              encoded(kZones, [&](BYTESTREAM& s) {
+                  for (const auto* list : {&tt.topZones, &tt.bottomZones}) {
+                      s.PutInt(static_cast<int32_t>(list->size()));
+                      for (const ZONE& zone : *list) {
+                          s.PutInt(zone.position);
+                          s.PutInt(zone.width);
+                          s.PutString(zone.name.c_str());
+                      }
+                  }
+              }) &&
+              raw(kUnicodeRanges, tt.unicodeRanges.data(), tt.unicodeRanges.size()) &&
+              WriteShortRecord(kHintingValue, font->hintingValue) &&
+              encoded(kNameRecords, [&](BYTESTREAM& s) {
+                  s.PutInt(static_cast<int32_t>(tt.nameRecords.size()));
+                  for (const NAMERECORD& r : tt.nameRecords) {
+                      for (int16_t id : {r.nameId, r.platformId, r.encodingId, r.languageId})
+                          s.PutInt(static_cast<uint16_t>(id));
+                      s.PutInt(static_cast<int32_t>(r.text.size()));
+                      for (uint16_t u : r.text)
+                          s.PutInt(u);
+                  }
+              });
+    const uint32_t flags = font->flagWord != 0 ? 1 : 0;
+    ok = ok && raw(kFontFlags, &flags, 4);
+    for (const TABLEDATA& table : font->tables) {
+        std::vector<uint8_t> bytes;
+        PutLE(bytes, static_cast<uint32_t>(table.tag), 4);
+        bytes.insert(bytes.end(), table.data.begin(), table.data.end());
+        ok = ok && raw(kKeyedBlock, bytes.data(), bytes.size());
+    }
+    if (!ok)
+        return 0;
+    for (const std::string& c : font->classes)
+        text(kClassDefinition, c);
+    return WriteRecord(kFontInfoEnd, nullptr, 0) ? 1 : 0;
+}
+
+int32_t ZNBWriter::WriteMasters(const FONT* font)
+{
+    const MMAXES& axes = font->axes;
+    if (!WriteRecord(kMasters, nullptr, 0) || !WriteShortRecord(kAxisCount, axes.axisCount))
+        return 0;
+    for (int32_t a = 0; a < axes.axisCount && a < MMAXES::kMaxAxes; ++a)
+        if (!WriteStringRecord(kAxisName, axes.axes[static_cast<size_t>(a)].name.c_str()))
+            return 0;
+    encoder_.Rewind();
+    for (int32_t a = 0; a < axes.axisCount && a < MMAXES::kMaxAxes; ++a) {
+        const auto& map = axes.axes[static_cast<size_t>(a)].map;
+        encoder_.PutInt(static_cast<int32_t>(map.size()));
+        for (const AXISMAP& p : map) {
+            encoder_.PutInt(p.input);
+            encoder_.PutInt(p.output);
+        }
+    }
+    std::vector<uint8_t> counts, points;
+    for (int32_t n : axes.pointCounts)
+        PutLE(counts, static_cast<uint32_t>(n), 4);
+    for (const auto& axis : axes.points)
+        for (const auto& point : axis)
+            for (double d : point)
+                PutDouble(points, d);
+    if (!WriteEncodedRecord(kAxisMaps) || !WriteRecord(kPointCounts, counts.data(), 16) ||
+        !WriteRecord(kAxisPoints, points.data(), 640))
+        return 0;
+    for (int32_t j = 0; j < axes.masterCount && j < static_cast<int32_t>(axes.masters.size()); ++j) {
+        const MASTERRECORD& m = axes.masters[static_cast<size_t>(j)];
+        std::vector<uint8_t> record;
+        PutLE(record, static_cast<uint32_t>(m.number), 4);
+        for (double d : m.vector)
+            PutDouble(record, d);
+        if (!WriteStringRecord(kMasterName, m.name.c_str()) || !WriteRecord(kMasterRecord, record.data(), 36))
+            return 0;
+    }
+    if (!font->instances.empty()) {
+        std::vector<uint8_t> block;
+        encoder_.Rewind();
+        encoder_.PutInt(static_cast<int32_t>(font->instances.size()));
+        for (const VALUESET& v : font->instances) {
+            encoder_.PutString(v.name.c_str());
+            for (double d : v.values) {
+                PutDouble(block, d);
+                encoder_.PutInt(static_cast<int32_t>(std::ceil(d * 10000 - 0.5)));
+            }
+        }
+        if (!WriteRecord(kInstances, block.data(), static_cast<int64_t>(block.size())) ||
+            !WriteEncodedRecord(kNamedInstances))
+            return 0;
+    }
+    for (int32_t k = 0; k < font->GetMasterCount() && k < static_cast<int32_t>(font->masterValues.size()); ++k) {
+        const std::vector<uint8_t> v = PackMasterValues(font->masterValues[static_cast<size_t>(k)]);
+        if (!WriteRecord(kMasterHinting, v.data(), static_cast<int64_t>(v.size())))
+            return 0;
+    }
+    return WriteRecord(kMastersEnd, nullptr, 0) ? 1 : 0;
+}
+
+int32_t ZNBWriter::WriteGlyphParts(const GLYPH* g)
+{
+    auto encoded = [&](uint16_t key, auto&& produce) {
+        encoder_.Rewind();
+        produce(encoder_);
+        return WriteEncodedRecord(key);
+    };
+    // The stem hints travel in the glyph record itself.
+    if (!g->image.IsEmpty() && !encoded(kGlyphImage, [&](BYTESTREAM& s) { g->WriteImage(s); }))
+        return 0;
+    if (g->imageList.Count() > 0 && !encoded(kGlyphImageList, [&](BYTESTREAM& s) { g->imageList.Write(s); }))
+        return 0;
+    if (!encoded(kGlyphMasterValues, [&](BYTESTREAM& s) {
+            for (int32_t k = 0; k < g->masters; ++k)
+                s.PutInt(g->masterValues[k]);
+        }))
+        return 0;
+    if (g->flags != 0 && !WriteRecord(kGlyphFlags, &g->flags, 4))
+        return 0;
+    const uint8_t trailing[4] = {};
+    if (!WriteRecord(kGlyphTrailing, trailing, 4))
+        return 0;
+    std::vector<uint8_t> small, large;
+    for (int32_t i = 0; i < g->GetUnicodeCount() && i < GLYPH::kMaxUnicodes; ++i) {
+        const uint32_t u = static_cast<uint32_t>(g->GetUnicode(i));
+        if (u > 0xFFFF)
+            PutLE(large, u, 4);
+        else
+            PutLE(small, u, 2);
+    }
+    if ((!small.empty() && !WriteRecord(kUnicodes16, small.data(), static_cast<int64_t>(small.size()))) ||
+        (!large.empty() && !WriteRecord(kUnicodes32, large.data(), static_cast<int64_t>(large.size()))))
+        return 0;
+    if ((!g->text2.empty() && !WriteStringRecord(kGlyphNote1, g->text2.c_str())) ||
+        (!g->text3.empty() && !WriteStringRecord(kGlyphNote2, g->text3.c_str())))
+        return 0;
+    return 1;
+}
+
+int32_t ZNBWriter::WriteGlyph(const GLYPH* glyph, bool second)
+{
+    if (glyph == nullptr)
+        return 0;
+    if (!second) {
+        encoder_.Rewind();
+        if (glyph->Write(encoder_) == 0 || !WriteEncodedRecord(kGlyph))
+            return 0;
+        return WriteGlyphParts(glyph);
+    }
+    BeginStaging();
+    PutRecord(kSecondGlyph, nullptr, 0);
+    encoder_.Rewind();
+    GLYPH::WriteNodes(*glyph, encoder_);
+    PutRecord(kGlyphNodes, encoder_.start, static_cast<size_t>(encoder_.Tell()));
+    encoder_.Rewind();
+    for (int32_t k = 0; k < glyph->masters; ++k) {
+        encoder_.PutInt(glyph->advances[k].x);
+        encoder_.PutInt(glyph->advances[k].y);
+    }
+    PutRecord(kGlyphAdvances, encoder_.start, static_cast<size_t>(encoder_.Tell()));
+    PutStringRecord(kStagedName, glyph->name);
+    PutRecord(kStagedEnd, nullptr, 0);
+    return FlushStaging() ? 1 : 0;
+}
+
+int32_t ZNBWriter::WriteFont(FONT* font, FONT* second)
+{
+    if (font == nullptr)
+        return 0;
+    if (!WriteFileHeader() || !WriteRecord(kFileStart, nullptr, 0) || !WriteRecord(kFontStart, nullptr, 0))
+        return 0;
+    encoder_.Rewind();
+    encoder_.ReserveTotal(40);
+    encoder_.PutByte(1);
+    encoder_.PutInt(0);
+    encoder_.PutByte(2);
+    encoder_.PutInt(0x05000001);
+    encoder_.PutByte(3);
+    encoder_.PutInt(0);
+    encoder_.PutByte(0);
+    if (!WriteEncodedRecord(kFileKind))
+        return 0;
+    if ((options & 1) != 0 && WriteEncodings(font, false) == 0)
+        return 0;
+    if (WriteFontInfo(font) == 0 || WriteMasters(font) == 0)
+        return 0;
+    for (GLYPH* g : font->glyphs) {
+        if (g == nullptr ? !WriteRecord(kEmptySlot, nullptr, 0) : WriteGlyph(g, false) == 0)
+            return 0;
+    }
+    if (second != nullptr) {
+        if (WriteEncodings(second, true) == 0)
+            return 0;
+        for (GLYPH* g : second->glyphs)
+            if (g != nullptr && WriteGlyph(g, true) == 0)
+                return 0;
+    }
+    if (font->params) {
+        encoder_.Rewind();
+        font->params->Write(encoder_);
+        if (!WriteEncodedRecord(kFontParams) || !WriteShortRecord(kFontParamsFlags, font->paramsFlags))
+            return 0;
+    }
+    // The flags follow the code-mapping mode.
+    FILESTAMP stamp;
+    stamp.flags = static_cast<uint16_t>((font->mapMode == FONT::kMapCodeRange || font->mapMode == FONT::kMapCodeTable ? 1 : 0) |
+                                        (font->mapMode == FONT::kMapCodeTable ? 2 : 0));
+    stamp.codePages = GetCodePageCount();
+    stamp.encodings = GlobalEncodingFiles().GetCount();
+    stamp.extra = originTag;
+    encoder_.Rewind();
+    stamp.Write(encoder_);
+    if (!WriteEncodedRecord(kFileInfo) || !WriteRecord(kFontEnd, nullptr, 0) || !WriteRecord(kFileEnd, nullptr, 0))
+        return 0;
+    return IsOk() ? 1 : 0;
+}

@@ -1,0 +1,188 @@
+#pragma once
+// Record keys of ZNB files shared by the writer and the reader, the text
+// fields of the font information in file order, and the 400-byte form of a
+// master's Type 1 hinting values.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "outline/font/FONTINFO.h"
+#include "outline/font/MASTERVALUES.h"
+
+namespace znb {
+
+// File, font and block markers.
+constexpr uint16_t kFileStart = 1;
+constexpr uint16_t kFileEnd = 2;
+constexpr uint16_t kFontStart = 4;
+constexpr uint16_t kFontEnd = 5;
+constexpr uint16_t kFileKind = 10;
+constexpr uint16_t kFontInfo = 257;
+constexpr uint16_t kFontInfoEnd = 513;
+constexpr uint16_t kEncodings = 262;
+constexpr uint16_t kSecondEncodings = 268;
+constexpr uint16_t kEncodingsEnd = 518;
+constexpr uint16_t kMasters = 271;
+constexpr uint16_t kMastersEnd = 527;
+constexpr uint16_t kGlyphValues = 272;
+constexpr uint16_t kGlyphValuesEnd = 528;
+
+// Encodings block.
+constexpr uint16_t kSlotName = 1500;
+constexpr uint16_t kSavedSlotName = 1501;
+constexpr uint16_t kCodePageMode = 1502;
+
+// Font information.
+constexpr uint16_t kFontName = 1026;
+constexpr uint16_t kMasterCount = 1503;
+constexpr uint16_t kBlendWeights = 1517;
+constexpr uint16_t kUniqueId = 1044;
+constexpr uint16_t kFixedPitch = 1034;
+constexpr uint16_t kWeightClass = 1048;
+constexpr uint16_t kItalicAngle = 1029;
+constexpr uint16_t kSlantAngle = 1047;
+constexpr uint16_t kUnderlinePosition = 1030;
+constexpr uint16_t kUnderlineThickness = 1031;
+constexpr uint16_t kWindowsCharset = 1054;
+constexpr uint16_t kPanose = 1118;
+constexpr uint16_t kVendorId = 1121;
+constexpr uint16_t kXuid = 1133;
+constexpr uint16_t kXuidCount = 1134;
+constexpr uint16_t kYear = 1132;
+constexpr uint16_t kVersionMajor = 1130;
+constexpr uint16_t kVersionMinor = 1131;
+constexpr uint16_t kUnitsPerEm = 1135;
+constexpr uint16_t kFondId = 1090;
+constexpr uint16_t kExtraValue = 1093;
+constexpr uint16_t kIntList = 1068;
+constexpr uint16_t kBlueCounts = 1530; // to 1535
+constexpr uint16_t kStyleFlags = 1267;
+constexpr uint16_t kOptional1 = 1057;
+constexpr uint16_t kOptional2 = 1058;
+constexpr uint16_t kFamilyClass = 1060;
+constexpr uint16_t kFamilyClassOld = 1055;
+constexpr uint16_t kLastText = 1059;
+constexpr uint16_t kControlValues = 1261; // 1262 pre-program, 1263 font program
+constexpr uint16_t kTTValues = 1264;
+constexpr uint16_t kTTTriples = 1271;
+constexpr uint16_t kStemThresholds = 1268;
+constexpr uint16_t kStemNames = 1269;
+constexpr uint16_t kStemValue6 = 1524;
+constexpr uint16_t kZones = 1255;
+constexpr uint16_t kUnicodeRanges = 2021;
+constexpr uint16_t kHintingValue = 2032;
+constexpr uint16_t kNameRecords = 1138;
+constexpr uint16_t kFontFlags = 2030;
+constexpr uint16_t kKeyedBlock = 2014;
+constexpr uint16_t kClassDefinition = 1277;
+constexpr uint16_t kDefaultGlyph = 1066;
+
+// Multiple-master block.
+constexpr uint16_t kAxisCount = 1513;
+constexpr uint16_t kAxisName = 1514;
+constexpr uint16_t kAxisMaps = 1523;
+constexpr uint16_t kPointCounts = 1515;
+constexpr uint16_t kAxisPoints = 1516;
+constexpr uint16_t kMasterName = 1504;
+constexpr uint16_t kMasterRecord = 1505;
+constexpr uint16_t kInstances = 1247;
+constexpr uint16_t kNamedInstances = 1254;
+constexpr uint16_t kMasterHinting = 1536;
+
+// Glyphs.
+constexpr uint16_t kGlyph = 2001;
+constexpr uint16_t kGlyphNodes = 2002;
+constexpr uint16_t kGlyphAdvances = 2005;
+constexpr uint16_t kEmptySlot = 2006;
+constexpr uint16_t kGlyphImage = 2007;
+constexpr uint16_t kGlyphPointLists = 2008;
+constexpr uint16_t kGlyphFlags = 2010;
+constexpr uint16_t kGlyphImageList = 2013;
+constexpr uint16_t kGlyphNote1 = 2017;
+constexpr uint16_t kGlyphMasterValues = 2023;
+constexpr uint16_t kGlyphTrailing = 2027;
+constexpr uint16_t kGlyphNote2 = 2034;
+constexpr uint16_t kUnicodes16 = 1250;
+constexpr uint16_t kUnicodes32 = 1253;
+constexpr uint16_t kStagedGlyph = 1236;
+constexpr uint16_t kSecondGlyph = 1239;
+constexpr uint16_t kStagedEnd = 1231;
+constexpr uint16_t kStagedName = 1232;
+constexpr uint16_t kFontParams = 1743;
+constexpr uint16_t kFontParamsFlags = 1744;
+constexpr uint16_t kFileInfo = 1742;
+
+// Bytes of a 1250 record at most (64 values).
+constexpr uint32_t kMaxUnicodes16Bytes = 128;
+// Glyph names in a staged glyph.
+constexpr uint32_t kMaxStagedName = 40;
+
+using TextField = std::pair<uint16_t, std::string FONTINFO::*>;
+
+// The text records of the extended font information, before and after the
+// numeric records between them.
+inline const std::array<TextField, 17>& TextFields()
+{
+    static const std::array<TextField, 17> fields = {{
+        {1046, &FONTINFO::versionText},   {1038, &FONTINFO::notice},       {1025, &FONTINFO::fullName},
+        {1027, &FONTINFO::familyName},    {1024, &FONTINFO::preferredFamily}, {1056, &FONTINFO::menuName},
+        {1092, &FONTINFO::macName},       {1028, &FONTINFO::weightName},   {1065, &FONTINFO::widthName},
+        {1069, &FONTINFO::license},       {1070, &FONTINFO::licenseUrl},   {1037, &FONTINFO::copyright},
+        {1061, &FONTINFO::trademark},     {1062, &FONTINFO::designer},     {1063, &FONTINFO::designerUrl},
+        {1064, &FONTINFO::vendorUrl},     {1039, &FONTINFO::manufacturer},
+    }};
+    return fields;
+}
+
+inline const std::array<TextField, 6>& LateTextFields()
+{
+    static const std::array<TextField, 6> fields = {{
+        {1128, &FONTINFO::versionString},
+        {1129, &FONTINFO::uniqueFontId},
+        {1127, &FONTINFO::styleName},
+        {1137, &FONTINFO::preferredStyle},
+        {1139, &FONTINFO::compatibleFullName},
+        {1140, &FONTINFO::sampleText},
+    }};
+    return fields;
+}
+
+// Little-endian values of a payload.
+inline uint32_t ReadLE(const uint8_t* p, int bytes)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v |= static_cast<uint32_t>(p[i]) << (8 * i);
+    return v;
+}
+
+inline double ReadLEDouble(const uint8_t* p)
+{
+    uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i)
+        bits |= static_cast<uint64_t>(p[i]) << (8 * i);
+    double d = 0;
+    std::memcpy(&d, &bits, 8);
+    return d;
+}
+
+// A payload as text, up to its first zero and at most max bytes.
+inline std::string PayloadText(const std::vector<uint8_t>& b, size_t max = SIZE_MAX)
+{
+    if (b.empty())
+        return std::string();
+    const char* p = reinterpret_cast<const char*>(b.data());
+    return std::string(p, strnlen(p, std::min(b.size(), max)));
+}
+
+// A master's Type 1 hinting record as 400 little-endian bytes.
+constexpr size_t kMasterValuesSize = 400;
+std::vector<uint8_t> PackMasterValues(const MASTERVALUES& values);
+// False unless the bytes are exactly 400.
+bool UnpackMasterValues(const uint8_t* bytes, size_t n, MASTERVALUES& values);
+
+} // namespace znb

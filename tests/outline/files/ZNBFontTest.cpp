@@ -1,0 +1,519 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "outline/engine/BYTESTREAM.h"
+#include "outline/engine/CONTOUR.h"
+#include "outline/engine/GLYPH.h"
+#include "outline/engine/GLYPHHINTS.h"
+#include "outline/files/ZNBReader.h"
+#include "outline/files/ZNBWriter.h"
+#include "outline/font/CODEPAGE.h"
+#include "outline/font/ENCODINGFILES.h"
+#include "outline/font/FONT.h"
+#include "sfnt/TTF_FILE.h"
+
+namespace {
+
+std::vector<uint8_t> Bytes(TTF_FILE_RAM& ram) { return std::vector<uint8_t>(ram.GetBuffer(), ram.GetBuffer() + ram.Size()); }
+
+std::vector<uint8_t> WriteToMemory(FONT* font, uint16_t options = 7)
+{
+    TTF_FILE_RAM ram(4096);
+    ZNBWriter w(&ram);
+    w.options = options;
+    EXPECT_EQ(w.WriteFont(font, nullptr), 1);
+    return Bytes(ram);
+}
+
+// The keys of the records after the header, in file order.
+std::vector<uint16_t> Keys(const std::vector<uint8_t>& b)
+{
+    std::vector<uint16_t> keys;
+    size_t p = 44;
+    while (p + 4 <= b.size()) {
+        uint16_t key = static_cast<uint16_t>(b[p] | (b[p + 1] << 8));
+        uint32_t n = static_cast<uint32_t>(b[p + 2] | (b[p + 3] << 8));
+        p += 4;
+        if ((key & 0x8000) != 0) {
+            key &= 0x7FFF;
+            n |= static_cast<uint32_t>(b[p] | (b[p + 1] << 8)) << 16;
+            p += 2;
+        }
+        keys.push_back(key);
+        p += n;
+    }
+    EXPECT_EQ(p, b.size());
+    return keys;
+}
+
+// The Type 1 charstring coding of a small value.
+uint8_t SmallInt(int32_t v)
+{
+    EXPECT_LE(v, 107);
+    EXPECT_GE(v, -107);
+    return static_cast<uint8_t>(v + 139);
+}
+
+void AppendNode(GLYPH& g, uint8_t kind, std::initializer_list<SPOINT> points)
+{
+    uint8_t node[2 + 4 * 3];
+    Node::SetHeader(node, kind);
+    int32_t j = 0;
+    for (SPOINT p : points)
+        Node::SetPointAllMasters(node, 1, j++, p);
+    ASSERT_NE(g.AppendNode(node), nullptr);
+}
+
+GLYPH* MakeGlyph(const char* name, int16_t advance, std::initializer_list<int32_t> unicodes)
+{
+    auto* g = new GLYPH(1);
+    g->SetName(name, 0);
+    g->advances[0].x = advance;
+    for (int32_t u : unicodes)
+        g->AddUnicode(u);
+    return g;
+}
+
+// A font with outlines, stem hints, kerning, classes, TrueType stems and
+// zones, name records, an empty slot and one master's hinting values.
+std::unique_ptr<FONT> MakeFont()
+{
+    auto font = std::make_unique<FONT>(1);
+    font->info.fontName = "Test-Regular";
+    font->info.familyName = "Test";
+    font->info.fullName = "Test Regular";
+    font->info.notice = "(c) 2026 Nobody";
+    font->info.italicAngle = -11.5;
+    font->info.weightClass = 400;
+    font->info.blueCounts = {4, 2, 0, 0, 1, 1};
+    font->info.optionalValue1 = 3;
+    font->axes.masters[0].name = "Regular";
+    MASTERVALUES* m = font->GetMasterHinting(0);
+    m->Value(MASTERVALUES::kBlueValues, 0) = -15;
+    m->Value(MASTERVALUES::kBlueValues, 1) = 0;
+    m->Value(MASTERVALUES::kBlueValues, 2) = 700;
+    m->Value(MASTERVALUES::kBlueValues, 3) = 715;
+    m->stdVW = 88;
+    m->capHeight = 700;
+
+    GLYPH* a = MakeGlyph("A", 600, {0x41});
+    AppendNode(*a, NODE_MOVE, {SPOINT{10, 0}});
+    AppendNode(*a, NODE_LINE, {SPOINT{300, 700}});
+    AppendNode(*a, NODE_CURVE, {SPOINT{590, 0}, SPOINT{400, 500}, SPOINT{500, 200}});
+    a->hints = new GLYPHHINTS(1);
+    a->hints->horizontal.push_back(ITEM4A{0, 20});
+    a->hints->vertical.push_back(ITEM4A{100, 80});
+    a->SetKeyedValue(2, -40, 0, false, nullptr); // kerning A V
+    a->text2 = "note";
+    GLYPH* smile = MakeGlyph("smile", 1000, {0x263A, 0x1F600});
+    AppendNode(*smile, NODE_MOVE, {SPOINT{0, 0}});
+    AppendNode(*smile, NODE_LINE, {SPOINT{0, 500}});
+    AppendNode(*smile, NODE_LINE, {SPOINT{500, 500}});
+    GLYPH* v = MakeGlyph("V", 580, {0x56});
+    AppendNode(*v, NODE_MOVE, {SPOINT{0, 700}});
+    AppendNode(*v, NODE_LINE, {SPOINT{290, 0}});
+    AppendNode(*v, NODE_LINE, {SPOINT{580, 700}});
+    font->glyphs = {a, nullptr, v, smile};
+    font->classes = {"_A: A'", "_V: V"};
+    font->tt.horizontalStems.emplace_back(20, 1000);
+    font->tt.horizontalStems.back().name = "Y: 20";
+    font->tt.verticalStems.emplace_back(80, 1000);
+    font->tt.verticalStems.back().name = "X: 80";
+    font->tt.topZones.push_back(ZONE{700, 15, "cap"});
+    font->tt.bottomZones.push_back(ZONE{-15, 15, "base"});
+    font->tt.SetNameRecord(3, 1, 1033, 1, "Test");
+    font->params = std::make_unique<FONTPARAMS>();
+    font->paramsFlags = 1;
+    return font;
+}
+
+TEST(ZNBFont, EmptyFontHasTheBlocksInOrderAndTheHandCheckedBytes)
+{
+    FONT font(1);
+    font.info.fontName = "Ab";
+    font.glyphs.clear();
+    const std::vector<uint8_t> b = WriteToMemory(&font, 4);
+
+    // The header, records 1 and 4, then record 10 with its keyed list:
+    // 1: 0, 2: 0x05000001 (255 and four bytes, high first), 3: 0, end.
+    std::vector<uint8_t> head = {0x1A, 0x57, 0x56, 0x4B, 0x31, 0x30, 0x03, 0x00, 0x2C, 0x00, 0x00, 0x00};
+    head.resize(44, 0);
+    const std::vector<uint8_t> records = {
+        0x01, 0x00, 0x00, 0x00,                                                       // offset 44: start of file
+        0x04, 0x00, 0x00, 0x00,                                                       // 48: start of font
+        0x0A, 0x00, 0x0B, 0x00, 0x01, 0x8B, 0x02, 0xFF, 0x05, 0x00, 0x00, 0x01, 0x03, 0x8B, 0x00, // 52: record 10
+        0x01, 0x01, 0x00, 0x00,                                                       // 67: 257 opens the information
+        0x02, 0x04, 0x02, 0x00, 'A', 'b',                                             // 71: 1026 font name
+        0xDF, 0x05, 0x02, 0x00, 0x01, 0x00,                                           // 77: 1503 one master
+        0xED, 0x05, 0x08, 0x00, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F,                         // 83: 1517 weight 1.0
+        0x14, 0x04, 0x04, 0x00, 0xFF, 0xFF, 0xFF, 0xFF,                               // 95: 1044 unique id -1
+        0x16, 0x04, 0x00, 0x00,                                                       // 103: 1046 no version text
+    };
+    head.insert(head.end(), records.begin(), records.end());
+    ASSERT_GE(b.size(), head.size());
+    EXPECT_EQ(std::vector<uint8_t>(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(head.size())), head);
+
+    // The end: 1742 (flags 0, the two counts, origin -1), 5 and 2.
+    const std::vector<uint8_t> tail = {0xCE, 0x06, 0x09, 0x00, 0x01, 0x8B, 0x02, SmallInt(GetCodePageCount()), 0x03,
+                                       SmallInt(GlobalEncodingFiles().GetCount()), 0x04, 0x8A, 0x00,
+                                       0x05, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00};
+    ASSERT_GE(b.size(), tail.size());
+    EXPECT_EQ(std::vector<uint8_t>(b.end() - static_cast<std::ptrdiff_t>(tail.size()), b.end()), tail);
+
+    auto keys = Keys(b);
+    const std::vector<uint16_t> outline = {1, 4, 10, 257};
+    EXPECT_EQ(std::vector<uint16_t>(keys.begin(), keys.begin() + 4), outline);
+    const auto at = [&](uint16_t k) { return std::find(keys.begin(), keys.end(), k) - keys.begin(); };
+    EXPECT_LT(at(513), at(271));
+    EXPECT_LT(at(271), at(527));
+    EXPECT_EQ(at(1742), at(527) + 1);
+    EXPECT_EQ(at(262), static_cast<std::ptrdiff_t>(keys.size())) << "no encodings block with options 4";
+    EXPECT_EQ(at(2006), static_cast<std::ptrdiff_t>(keys.size()));
+
+    const auto withEncodings = Keys(WriteToMemory(&font, 7));
+    EXPECT_EQ(withEncodings[3], 262);
+}
+
+TEST(ZNBFont, GlyphsAndEmptySlotsInSlotOrder)
+{
+    auto font = MakeFont();
+    const auto keys = Keys(WriteToMemory(font.get()));
+    std::vector<uint16_t> glyphKeys;
+    for (uint16_t k : keys)
+        if (k == 2001 || k == 2006 || k == 1250 || k == 1253 || k == 2023 || k == 2027)
+            glyphKeys.push_back(k);
+    const std::vector<uint16_t> expected = {2001, 2023, 2027, 1250, 2006, 2001, 2023, 2027, 1250,
+                                            2001, 2023, 2027, 1250, 1253};
+    EXPECT_EQ(glyphKeys, expected);
+}
+
+TEST(ZNBFont, WriteReadWriteIsByteForByteAndKeepsTheFont)
+{
+    auto font = MakeFont();
+    const std::vector<uint8_t> first = WriteToMemory(font.get());
+
+    TTF_FILE_RAM in(first.data(), static_cast<int64_t>(first.size()));
+    ZNBReader reader(&in);
+    FONT* raw = nullptr;
+    ASSERT_EQ(reader.ReadFont(raw, nullptr, 0), 1);
+    std::unique_ptr<FONT> back(raw);
+
+    ASSERT_EQ(back->GetGlyphCount(), 4);
+    EXPECT_EQ(back->GetGlyph(1), nullptr);
+    const GLYPH* a = back->GetGlyph(0);
+    ASSERT_NE(a, nullptr);
+    EXPECT_STREQ(a->name, "A");
+    EXPECT_EQ(a->count, 3);
+    EXPECT_EQ(a->advances[0].x, 600);
+    ASSERT_NE(a->hints, nullptr);
+    EXPECT_EQ(a->hints->vertical.size(), 1u);
+    EXPECT_EQ(a->keys, std::vector<int32_t>{2});
+    EXPECT_EQ(a->text2, "note");
+    const GLYPH* smile = back->GetGlyph(3);
+    ASSERT_EQ(smile->GetUnicodeCount(), 2);
+    EXPECT_EQ(smile->GetUnicode(0), 0x263A);
+    EXPECT_EQ(smile->GetUnicode(1), 0x1F600);
+    EXPECT_EQ(back->info.fontName, "Test-Regular");
+    EXPECT_EQ(back->info.notice, "(c) 2026 Nobody");
+    EXPECT_DOUBLE_EQ(back->info.italicAngle, -11.5);
+    EXPECT_EQ(back->classes, font->classes);
+    EXPECT_EQ(back->axes.masters[0].name, "Regular");
+    EXPECT_EQ(back->GetMasterHinting(0)->Value(MASTERVALUES::kBlueValues, 3), 715);
+    EXPECT_EQ(back->GetMasterHinting(0)->stdVW, 88);
+    EXPECT_EQ(back->tt.verticalStems.at(0).name, "X: 80");
+    EXPECT_EQ(back->tt.topZones.at(0).name, "cap");
+    EXPECT_EQ(back->tt.nameRecords.size(), font->tt.nameRecords.size());
+    ASSERT_NE(back->params, nullptr);
+    EXPECT_EQ(back->paramsFlags, 1);
+
+    const std::vector<uint8_t> second = WriteToMemory(back.get());
+    EXPECT_EQ(first, second);
+}
+
+// A valid file up to its font information, then the given records and the end.
+std::vector<uint8_t> FileWith(const std::function<void(ZNBWriter&)>& records)
+{
+    FONT font(1);
+    font.glyphs.clear();
+    TTF_FILE_RAM ram(4096);
+    ZNBWriter w(&ram);
+    EXPECT_TRUE(w.WriteFileHeader());
+    EXPECT_TRUE(w.WriteRecord(1, nullptr, 0));
+    EXPECT_TRUE(w.WriteRecord(4, nullptr, 0));
+    EXPECT_EQ(w.WriteMasters(&font), 1);
+    records(w);
+    EXPECT_TRUE(w.WriteRecord(5, nullptr, 0));
+    EXPECT_TRUE(w.WriteRecord(2, nullptr, 0));
+    return Bytes(ram);
+}
+
+int32_t Read(const std::vector<uint8_t>& b, std::unique_ptr<FONT>& out)
+{
+    TTF_FILE_RAM in(b.data(), static_cast<int64_t>(b.size()));
+    ZNBReader reader(&in);
+    FONT* raw = nullptr;
+    const int32_t ok = reader.ReadFont(raw, nullptr, 0);
+    out.reset(raw);
+    return ok;
+}
+
+void WriteGlyphRecord(ZNBWriter& w, const char* name)
+{
+    GLYPH g(1);
+    g.SetName(name, 0);
+    w.Encoder().Rewind();
+    g.Write(w.Encoder());
+    EXPECT_TRUE(w.WriteEncodedRecord(2001));
+}
+
+TEST(ZNBFont, DamagedRecordsFailTheRead)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(ZNBWriter&)> records;
+        int32_t result;
+        int32_t unicodes; // of glyph 0 when read
+    };
+    // Distinct values U+0100, U+0101, ...
+    std::vector<uint8_t> u130;
+    for (int i = 0; i < 65; ++i)
+        u130.insert(u130.end(), {static_cast<uint8_t>(i), 0x01});
+    const std::vector<uint8_t> u128(u130.begin(), u130.end() - 2);
+    const Case cases[] = {
+        {"empty slot with a payload", [](ZNBWriter& w) { w.WriteShortRecord(2006, 1); }, 0, -1},
+        {"130-byte Unicode list",
+         [&](ZNBWriter& w) {
+             WriteGlyphRecord(w, "a");
+             w.WriteRecord(1250, u130.data(), 130);
+         },
+         0, -1},
+        {"128-byte Unicode list",
+         [&](ZNBWriter& w) {
+             WriteGlyphRecord(w, "a");
+             w.WriteRecord(1250, u128.data(), 128);
+         },
+         1, 64},
+        {"Unicode values without a glyph", [&](ZNBWriter& w) { w.WriteRecord(1250, u128.data(), 2); }, 0, -1},
+        {"glyph flags without a glyph", [](ZNBWriter& w) { w.WriteRecord(2010, "abcd", 4); }, 0, -1},
+        {"glyph flags of 3 bytes",
+         [](ZNBWriter& w) {
+             WriteGlyphRecord(w, "a");
+             w.WriteRecord(2010, "abc", 3);
+         },
+         0, -1},
+        {"two masters",
+         [](ZNBWriter& w) {
+             w.WriteRecord(257, nullptr, 0);
+             w.WriteShortRecord(1503, 2);
+             w.WriteRecord(513, nullptr, 0);
+         },
+         0, -1},
+        {"glyph record of another kind", [](ZNBWriter& w) { w.WriteRecord(2001, "\x02\x09\x07\x01", 4); }, 0, -1},
+        {"font information without its end", [](ZNBWriter& w) { w.WriteRecord(257, nullptr, 0); }, 0, -1},
+        {"unknown keys are skipped", [](ZNBWriter& w) { w.WriteRecord(3333, "xyz", 3); }, 1, -1},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<FONT> font;
+        EXPECT_EQ(Read(FileWith(c.records), font), c.result) << c.what;
+        if (c.unicodes >= 0 && c.result == 1) {
+            ASSERT_GE(font->GetGlyphCount(), 1) << c.what;
+            EXPECT_EQ(font->GetGlyph(0)->GetUnicodeCount(), c.unicodes) << c.what;
+        }
+    }
+}
+
+TEST(ZNBFont, FileInformationOfAnotherOriginLeavesTheMapMode)
+{
+    for (int32_t origin : {-1, 0}) {
+        auto source = MakeFont();
+        source->mapMode = FONT::kMapCodeRange;
+        TTF_FILE_RAM ram(4096);
+        ZNBWriter w(&ram);
+        w.originTag = origin;
+        ASSERT_EQ(w.WriteFont(source.get(), nullptr), 1);
+        std::unique_ptr<FONT> font;
+        ASSERT_EQ(Read(Bytes(ram), font), 1);
+        EXPECT_EQ(font->mapMode, origin < 0 ? FONT::kMapEncoding : FONT::kMapCodeRange) << origin;
+    }
+}
+
+TEST(ZNBFont, EveryCutOfAFileReadsWithoutHarm)
+{
+    auto source = MakeFont();
+    const std::vector<uint8_t> b = WriteToMemory(source.get());
+    for (size_t n = 0; n < b.size(); ++n) {
+        std::vector<uint8_t> cut(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(n));
+        std::unique_ptr<FONT> font;
+        (void)Read(cut, font);
+    }
+}
+
+TEST(ZNBFont, ASecondFontIsStagedAndSkipsItsEmptySlots)
+{
+    auto font = MakeFont();
+    FONT second(1);
+    second.glyphs = {nullptr, MakeGlyph("b", 500, {}), nullptr};
+    TTF_FILE_RAM ram(4096);
+    ZNBWriter w(&ram);
+    ASSERT_EQ(w.WriteFont(font.get(), &second), 1);
+    const auto keys = Keys(Bytes(ram));
+    const auto start = std::find(keys.begin(), keys.end(), 268);
+    ASSERT_NE(start, keys.end());
+    const auto staged = std::find(start, keys.end(), 1239);
+    ASSERT_NE(staged, keys.end());
+    EXPECT_EQ(std::vector<uint16_t>(staged, staged + 5), (std::vector<uint16_t>{1239, 2002, 2005, 1232, 1231}));
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), 1239), 1);
+
+    TTF_FILE_RAM in(ram.GetBuffer(), ram.Size());
+    ZNBReader reader(&in);
+    FONT* raw = nullptr;
+    FONT* rawSecond = nullptr;
+    ASSERT_EQ(reader.ReadFont(raw, &rawSecond, 0), 1);
+    std::unique_ptr<FONT> back(raw), backSecond(rawSecond);
+    ASSERT_NE(backSecond, nullptr);
+    ASSERT_EQ(backSecond->GetGlyphCount(), 1);
+    EXPECT_STREQ(backSecond->GetGlyph(0)->name, "b");
+    EXPECT_EQ(backSecond->GetGlyph(0)->advances[0].x, 500);
+}
+
+TEST(ZNBFont, AFileIsSavedOnlyByClose)
+{
+    char pattern[] = "/tmp/znbfontXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path dir(pattern);
+    const auto path = dir / "font.znb";
+    {
+        std::ofstream(path, std::ios::binary) << "old";
+    }
+    auto font = MakeFont();
+    {
+        ZNBWriter w(path);
+        ASSERT_EQ(w.WriteFont(font.get(), nullptr), 1);
+        // Dropped without Close: the old file stays.
+    }
+    std::ifstream old(path, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>()), "old");
+    {
+        ZNBWriter w(path);
+        ASSERT_EQ(w.WriteFont(font.get(), nullptr), 1);
+        ASSERT_TRUE(w.Close());
+    }
+    ZNBReader reader(path);
+    FONT* raw = nullptr;
+    ASSERT_EQ(reader.ReadFont(raw, nullptr, 0), 1);
+    std::unique_ptr<FONT> back(raw);
+    EXPECT_EQ(back->GetGlyphCount(), 4);
+    reader.Close();
+    std::filesystem::remove_all(dir);
+}
+
+std::vector<uint8_t> OldNode(int16_t x, int16_t y, uint8_t flag)
+{
+    return {static_cast<uint8_t>(x & 0xFF), static_cast<uint8_t>((x >> 8) & 0xFF), static_cast<uint8_t>(y & 0xFF),
+            static_cast<uint8_t>((y >> 8) & 0xFF), flag};
+}
+
+template <typename T>
+void Append(std::vector<uint8_t>& out, T value)
+{
+    for (size_t i = 0; i < sizeof(T); ++i)
+        out.push_back(reinterpret_cast<const uint8_t*>(&value)[i]);
+}
+
+TEST(ZNBFont, AnOlderKindFileGivesNamesNodesComponentsAndKerning)
+{
+    TTF_FILE_RAM ram(4096);
+    ZNBWriter w(&ram);
+    std::vector<uint8_t> header = {0xFF, 'N', 'V', 'S', '\n', '\r', 1, 0, 44};
+    header.resize(44, 0);
+    header[16] = 3;
+    ASSERT_TRUE(w.WriteBytes(header.data(), 44));
+    w.WriteRecord(1, nullptr, 0);
+    w.WriteRecord(4, nullptr, 0);
+    w.WriteRecord(262, nullptr, 0);
+    w.WriteRecord(1500, "\x41\x00" "A", 3);
+    w.WriteRecord(518, nullptr, 0);
+    w.WriteRecord(259, nullptr, 0);
+    // Glyph 65, named by its slot: a move, a line and a curve.
+    w.WriteRecord(1230, nullptr, 0);
+    w.WriteShortRecord(1200, 65);
+    std::vector<uint8_t> nodes;
+    for (const auto& n : {OldNode(0, 0, 16), OldNode(100, 0, 4), OldNode(100, 50, 65), OldNode(50, 100, 66),
+                          OldNode(0, 100, 67)})
+        nodes.insert(nodes.end(), n.begin(), n.end());
+    w.WriteRecord(1201, nodes.data(), static_cast<int64_t>(nodes.size()));
+    w.WriteShortRecord(1217, 500);
+    w.WriteStringRecord(1250, "65, 97");
+    w.WriteRecord(1231, nullptr, 0);
+    // Glyph 66: a component of glyph 65 moved by 10.
+    w.WriteRecord(1230, nullptr, 0);
+    w.WriteShortRecord(1200, 66);
+    w.WriteStringRecord(1232, "B");
+    std::vector<uint8_t> component;
+    Append(component, 1.0);
+    Append(component, 1.0);
+    Append(component, 10.0f);
+    Append(component, 0.0f);
+    Append(component, static_cast<uint16_t>(65));
+    w.WriteRecord(1224, component.data(), static_cast<int64_t>(component.size()));
+    w.WriteRecord(1231, nullptr, 0);
+    w.WriteRecord(515, nullptr, 0);
+    const uint8_t pair[6] = {65, 0, 66, 0, 30, 0};
+    w.WriteRecord(1400, pair, 6);
+    w.WriteRecord(5, nullptr, 0);
+    w.WriteRecord(2, nullptr, 0);
+
+    const std::vector<uint8_t> file = Bytes(ram);
+    {
+        TTF_FILE_RAM in(file.data(), static_cast<int64_t>(file.size()));
+        ZNBReader reader(&in);
+        FONT* raw = nullptr;
+        ASSERT_EQ(reader.ReadOldFont(raw, 0), 1);
+        std::unique_ptr<FONT> font(raw);
+        EXPECT_EQ(reader.Version(), 3u);
+        ASSERT_EQ(font->GetGlyphCount(), 2);
+        const GLYPH* a = font->GetGlyph(0);
+        EXPECT_STREQ(a->name, "A");
+        EXPECT_EQ(a->count, 3);
+        EXPECT_EQ(a->advances[0].x, 500);
+        EXPECT_EQ(Node::Header(a->GetNode(1)) & 0x3000, 0x1000);
+        EXPECT_EQ(a->GetNode(2)[0], NODE_CURVE);
+        EXPECT_EQ(Node::GetPoint(a->GetNode(2), 1, 0, 0).x, 0);
+        EXPECT_EQ(Node::GetPoint(a->GetNode(2), 1, 0, 0).y, 100);
+        ASSERT_EQ(a->GetUnicodeCount(), 2);
+        EXPECT_EQ(a->GetUnicode(1), 97);
+        EXPECT_EQ(a->keys, std::vector<int32_t>{1});
+        EXPECT_EQ(a->GetKeyedValue(0, 0, nullptr), -30);
+        const GLYPH* b = font->GetGlyph(1);
+        ASSERT_NE(b->components, nullptr);
+        ASSERT_EQ(b->components->size(), 1u);
+        EXPECT_EQ(b->components->at(0).glyph, 0);
+        EXPECT_EQ(b->components->at(0).masters.at(0).dx, 10);
+    }
+    // Every cut reads without harm; the full file is no ZNB file.
+    for (size_t n = 0; n < file.size(); ++n) {
+        TTF_FILE_RAM in(file.data(), static_cast<int64_t>(n));
+        ZNBReader reader(&in);
+        FONT* raw = nullptr;
+        (void)reader.ReadOldFont(raw, 0);
+        delete raw;
+    }
+    TTF_FILE_RAM in(file.data(), static_cast<int64_t>(file.size()));
+    ZNBReader reader(&in);
+    FONT* raw = nullptr;
+    EXPECT_EQ(reader.ReadFont(raw, nullptr, 0), 0);
+    delete raw;
+}
+
+} // namespace
