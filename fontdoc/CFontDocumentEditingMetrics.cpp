@@ -17,6 +17,10 @@ namespace
 bool IsGlyph(const CBmpFont& font, int32_t glyph) { return glyph >= 0 && glyph < font.GetGlyphCount(); }
 
 double PixelSize(const CBmpFont& font) { return font.GetDimensions().GetPixelSize(false); }
+
+// Widths are stored in 16 bits: a wide advance at a small size keeps the
+// largest scalable width instead of wrapping to a negative one.
+int16_t Width16(int64_t value) { return static_cast<int16_t>(std::clamp<int64_t>(value, SHRT_MIN, SHRT_MAX)); }
 } // namespace
 
 // ---------------------------------------------------------------- glyph metrics
@@ -37,7 +41,7 @@ void CFontDocument::SetGlyphMetrics(int32_t glyph, int32_t left, int32_t bottom,
     const int32_t dy = bottom - target->GetYOffset();
     if (dx != 0 || dy != 0)
         target->Offset(dx, dy, PixelSize(*font), true);
-    target->SetWidths(static_cast<int16_t>(scalable), static_cast<int16_t>(advance));
+    target->SetWidths(Width16(scalable), Width16(advance));
     operation->EndGlyph();
     operation->Finish();
     if (undo)
@@ -82,15 +86,13 @@ void CFontDocument::SetGlyphsMetric(const GlyphIndexesArray& glyphs, int32_t val
         case 2:
         case 7: glyph->Offset(0, double(int64_t(value) - current), PixelSize(*font), true); break;
         case 3:
-            glyph->SetWidths(static_cast<int16_t>(dimensions.PixelsToScalable(value, true)),
-                             static_cast<int16_t>(value));
+            glyph->SetWidths(Width16(dimensions.PixelsToScalable(value, true)), Width16(value));
             break;
-        case 4: glyph->SetWidths(static_cast<int16_t>(value), glyph->GetAdvance()); break;
+        case 4: glyph->SetWidths(Width16(value), glyph->GetAdvance()); break;
         case 6:
         {
-            const int32_t advance = value + glyph->GetXOffset() + glyph->GetWidth();
-            glyph->SetWidths(static_cast<int16_t>(dimensions.PixelsToScalable(advance, true)),
-                             static_cast<int16_t>(advance));
+            const int64_t advance = int64_t(value) + glyph->GetXOffset() + glyph->GetWidth();
+            glyph->SetWidths(Width16(dimensions.PixelsToScalable(advance, true)), Width16(advance));
             break;
         }
         }

@@ -125,6 +125,9 @@ bool ZNBReader::SkipRecord(uint32_t length)
 
 bool ZNBReader::ReadString(uint32_t n, std::string& text)
 {
+    text.clear();
+    if (n == 0)
+        return IsOk();
     std::vector<char> bytes(n);
     if (!ReadBytes(bytes.data(), n))
         return false;

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QKeySequenceEdit>
 #include <QListWidget>
@@ -24,6 +25,7 @@
 #include "app/Resources.h"
 #include "core/AppServices.h"
 #include "platform/CKeyboardShortcutsDlg.h"
+#include "platform/CWnd.h"
 #include "platform/CToolBarKit.h"
 #include "platform/CToolbarCustomizeDlg.h"
 #include "platform/CWindowsListDlg.h"
@@ -66,7 +68,11 @@ bool PressKey(CMainFrame* frame, int key, Qt::KeyboardModifiers mods)
     QApplication::setActiveWindow(w);
     QApplication::processEvents();
     frame->UpdateCmdUI();
-    return qt_sendShortcutOverrideEvent(w, 0, key, mods);
+    const bool handled = qt_sendShortcutOverrideEvent(w, 0, key, mods);
+    // Let go of the keys, so no later test starts with them held.
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+    return handled;
 }
 } // namespace
 
@@ -240,6 +246,8 @@ TEST(Customize, ShortcutAssignedInTheDialogWorksAndSurvivesARestart)
     EXPECT_EQ(frame->FindAction(ID_VIEW_STATUS_BAR)->shortcut(), QKeySequence("Ctrl+Shift+B"));
     EXPECT_TRUE(PressKey(frame, Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier));
     EXPECT_FALSE(frame->IsControlBarVisible(ID_VIEW_STATUS_BAR));
+    EXPECT_GE(GetKeyState(VK_CONTROL), 0) << "Ctrl stays held after the shortcut";
+    EXPECT_GE(GetKeyState(VK_SHIFT), 0);
 
     // Reset restores the menus' shortcuts.
     IAppServices* previous = SetAppServices(&services);

@@ -298,6 +298,20 @@ TEST_F(EditingFixture, SetGlyphsMetricChangesOnlyWhatDiffers)
     EXPECT_EQ(before, GlyphBytes(*font));
 }
 
+TEST_F(EditingFixture, WideAdvancesKeepTheLargestScalableWidth)
+{
+    // 30000 pixels at this size is far more than 32767 thousandths of an em.
+    GlyphIndexesArray one;
+    one.Add(20);
+    doc->SetGlyphsMetric(one, 30000, 3, true);
+    EXPECT_EQ(30000, font->GetGlyph(20)->GetAdvance());
+    EXPECT_EQ(32767, font->GetGlyph(20)->GetScalableWidth());
+    // A right side bearing that puts the advance past 16 bits keeps the largest.
+    doc->SetGlyphsMetric(one, 32767, 6, true);
+    EXPECT_EQ(32767, font->GetGlyph(20)->GetScalableWidth());
+    EXPECT_EQ(32767, font->GetGlyph(20)->GetAdvance());
+}
+
 TEST_F(EditingFixture, KerningPairsAreSetRemovedAndUndone)
 {
     const std::string before = GlyphBytes(*font);
