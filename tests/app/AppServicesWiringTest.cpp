@@ -108,6 +108,7 @@ TEST_F(Wiring, NoServiceIsLeftOnItsQuietDefault)
     EXPECT_TRUE(locateAsked) << "no \"Locate font file\" dialog";
 
     CBmpFont sample;
+    constexpr UINT kSaveDialog = 0xFFFF'FFFF;
     const struct
     {
         const char* name;
@@ -148,8 +149,13 @@ TEST_F(Wiring, NoServiceIsLeftOnItsQuietDefault)
          kIdNewFontTemplate},
         {"RunExportOptions", [&] { exports.RunExportOptions(32896, sample); }, IDD_MSGDLG},
         {"RunExportOptions (set of images)", [&] { exports.RunExportOptions(32898, sample); }, CExportImagesDlg::kTemplateId},
-        {"RunExportCommand", [&] { exports.RunExportCommand(32896, sample); }, IDD_MSGDLG},
+        {"RunExportCommand", [&] { exports.RunExportCommand(32896, sample); }, kSaveDialog},
     };
+    // The file dialogs are no CDialog: a cancelled Save dialog counts as shown.
+    SetSaveDialogRunner([&](const SSaveDialogRequest&, fs::path&) {
+        shown.push_back(kSaveDialog);
+        return false;
+    });
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -158,6 +164,7 @@ TEST_F(Wiring, NoServiceIsLeftOnItsQuietDefault)
         ASSERT_EQ(shown.size(), 1u) << "the service showed nothing";
         EXPECT_EQ(shown[0], c.dialog);
     }
+    SetSaveDialogRunner(nullptr);
 }
 
 // File > Save As into a format that cannot hold every glyph of the font shows

@@ -8,7 +8,6 @@
 
 #include <QAction>
 #include <QDialog>
-#include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QKeySequenceEdit>
 #include <QListWidget>
@@ -69,9 +68,9 @@ bool PressKey(CMainFrame* frame, int key, Qt::KeyboardModifiers mods)
     QApplication::processEvents();
     frame->UpdateCmdUI();
     const bool handled = qt_sendShortcutOverrideEvent(w, 0, key, mods);
-    // Let go of the keys, so no later test starts with them held.
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-    QApplication::sendEvent(w, &release);
+    // The shortcut left its modifiers as the application's; let go of them,
+    // so no later test starts with them held.
+    qt_sendShortcutOverrideEvent(w, 0, Qt::Key_unknown, Qt::NoModifier);
     return handled;
 }
 } // namespace
