@@ -8,6 +8,7 @@
 #include "imageimport/PlaceIntoFont.h"
 #include "imageimport/CImgImportView.h"
 #include "imageimport/CSeparateShapesDialogs.h"
+#include "imageimport/CSeparateShapesImageAction.h"
 #include "imageimport/separation/SeparationRun.h"
 #include "imageimport/separation/SeparationStream.h"
 #include "pixmap/CPixMap.h"
@@ -48,7 +49,12 @@ void SetSeparationFileChooser(SeparationFileChooser chooser) { Chooser() = std::
 void CImgImportView::SeparateShapes()
 {
     CPixMap* image = GetImage();
-    if (!image || !RunSeparateShapesDialog(image->Depth() == 1))
+    if (!image)
+        return;
+    // The action asks for the options and draws the dialog's preview.
+    CImageActionTarget target(image, nullptr, nullptr, 0, 0, 0, 0);
+    CSeparateShapesImageAction action(&target);
+    if (!action.RunDialog())
         return;
     const AutosplitOptions options = LoadAutosplitOptions();
     PushCellsUndo();

@@ -140,7 +140,8 @@ void StoreAutosplitOptions(const AutosplitOptions& v)
 
 // ---------------------------------------------------------------- the full dialog
 
-CSeparateShapesDialog::CSeparateShapesDialog() : CDialog(kSeparateShapesTemplate, nullptr)
+CSeparateShapesDialog::CSeparateShapesDialog(CImageAction* action, CWnd* parent)
+    : CWholeFontDialog(action, kSeparateShapesTemplate, TRUE, parent)
 {
     RegisterSeparateShapesTemplates();
     m_values = LoadAutosplitOptions();
@@ -149,7 +150,7 @@ CSeparateShapesDialog::CSeparateShapesDialog() : CDialog(kSeparateShapesTemplate
 
 void CSeparateShapesDialog::DoDataExchange(CDataExchange* pDX)
 {
-    CDialog::DoDataExchange(pDX);
+    CWholeFontDialog::DoDataExchange(pDX);
     int mode = m_values.thresholdMode - 1;
     DDX_CBIndex(pDX, kIdSepThresholdBy, mode);
     if (pDX->m_bSaveAndValidate && mode >= 0)
@@ -181,7 +182,7 @@ bool CSeparateShapesDialog::OnInitDialog()
     FillCombo(*this, kIdSepMethod, kMethods, 4);
     m_editValue = m_values.threshold;
     m_saved = LoadAutosplitOptions();
-    CDialog::OnInitDialog();
+    CWholeFontDialog::OnInitDialog();
     m_slider.SetRange(0, 100, TRUE);
     m_slider.SetTicFreq(1);
     m_color.SetColor(COLORREF(m_values.thresholdColor));
@@ -190,7 +191,7 @@ bool CSeparateShapesDialog::OnInitDialog()
     ShowColorControls();
     MakeBold(*this, kIdSepMaskLabel);
     MakeBold(*this, kIdSepAlgorithmLabel);
-    m_ready = true;
+    m_controlsReady = true;
     return true;
 }
 
@@ -199,11 +200,12 @@ void CSeparateShapesDialog::ParametersChanged()
     if (!UpdateData(TRUE))
         return;
     StoreDialogValues(m_values, true);
+    NoteChange();
 }
 
 LRESULT CSeparateShapesDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (m_ready && !m_updating) {
+    if (m_controlsReady && !m_updating) {
         if (message == WM_HSCROLL) {
             UpdateData(TRUE);
             m_editValue = m_values.threshold;
@@ -219,6 +221,7 @@ LRESULT CSeparateShapesDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lP
             m_slider.SetPos(m_values.threshold);
             --m_updating;
             StoreDialogValues(m_values, true);
+            NoteChange();
             return 1;
         }
         if (IsCommand(message, wParam, kIdSepThresholdBy, CBN_SELCHANGE)) {
@@ -242,7 +245,7 @@ LRESULT CSeparateShapesDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lP
             return 1;
         }
     }
-    return CDialog::WindowProc(message, wParam, lParam);
+    return CWholeFontDialog::WindowProc(message, wParam, lParam);
 }
 
 void CSeparateShapesDialog::OnOK()
@@ -257,7 +260,7 @@ void CSeparateShapesDialog::OnCancel()
 {
     // Also undoes what the options dialog changed.
     StoreAutosplitOptions(m_saved);
-    CDialog::OnCancel();
+    CWholeFontDialog::OnCancel();
 }
 
 // ---------------------------------------------------------------- the 1-bit dialog
@@ -365,16 +368,6 @@ void CSeparateShapesOptionsDialog::OnOK()
     EndDialog(IDOK);
 }
 
-bool RunSeparateShapesDialog(bool oneBitImage)
-{
-    if (oneBitImage) {
-        CSeparateShapesDialogBW dialog;
-        return dialog.DoModal() == IDOK;
-    }
-    CSeparateShapesDialog dialog;
-    return dialog.DoModal() == IDOK;
-}
-
 void RegisterSeparateShapesTemplates()
 {
     static bool done = false;
@@ -383,17 +376,23 @@ void RegisterSeparateShapesTemplates()
     done = true;
     const DLGITEMDEF ok{DlgItemKind::DefButton, IDOK, "OK", 200, 8, 50, 14, 0};
     const DLGITEMDEF cancel = Button(IDCANCEL, "Cancel", 200, 26, 50, 14);
-    RegisterDialogTemplate(DLGTEMPLATEDEF{
-        kSeparateShapesTemplate, "Separate Shapes", 258, 170,
-        {Label("Separation mask:", 8, 8, 120, kIdSepMaskLabel), Label("&Threshold by:", 16, 24, 60, 1395),
-         ActionDialogLayout::Combo(kIdSepThresholdBy, 80, 22, 80), Button(kIdSepColor, "", 166, 22, 24, 12),
-         Slider(kIdSepSlider, 16, 40, 140), Edit(kIdSepThreshold, 160, 40, 30),
-         Check(kIdSepInverted, "&Inverted mode", 16, 58, 120),
-         Label("Separation &algorithm:", 8, 78, 120, kIdSepAlgorithmLabel),
-         ActionDialogLayout::Combo(kIdSepMethod, 16, 92, 120),
-         Check(kIdSepSkipSpots, "&Skip spots that are less than", 16, 110, 110), Edit(kIdSepSpotSize, 128, 109, 30),
-         Label("pixels", 162, 111, 30), Check(kIdSepBaselines, "A&utomatically detect global baselines", 16, 128, 170),
-         Button(kIdSepMoreOptions, "&More options...", 16, 146, 70, 14), ok, cancel}});
+    // The own controls right of the preview, in the frame of the preview dialogs.
+    DLGTEMPLATEDEF full = Frame(
+        kSeparateShapesTemplate, "Separate Shapes",
+        {Label("Separation mask:", 133, 8, 120, kIdSepMaskLabel), Label("&Threshold by:", 141, 24, 60, 1395),
+         ActionDialogLayout::Combo(kIdSepThresholdBy, 205, 22, 80), Button(kIdSepColor, "", 291, 22, 24, 12),
+         Slider(kIdSepSlider, 141, 40, 140), Edit(kIdSepThreshold, 285, 40, 30),
+         Check(kIdSepInverted, "&Inverted mode", 141, 58, 120),
+         Label("Separation &algorithm:", 133, 78, 120, kIdSepAlgorithmLabel),
+         ActionDialogLayout::Combo(kIdSepMethod, 141, 92, 120),
+         Check(kIdSepSkipSpots, "&Skip spots that are less than", 141, 110, 110), Edit(kIdSepSpotSize, 253, 109, 30),
+         Label("pixels", 287, 111, 30), Check(kIdSepBaselines, "A&utomatically detect global baselines", 141, 128, 170),
+         Button(kIdSepMoreOptions, "&More options...", 141, 146, 70, 14)},
+        false, 330, 196);
+    for (DLGITEMDEF& item : full.items)
+        if (item.id == kIdWholeFontCheck)
+            item.text = "Apply to whole &font";
+    RegisterDialogTemplate(full);
     RegisterDialogTemplate(DLGTEMPLATEDEF{
         kSeparateShapesBWTemplate, "Separate Shapes", 258, 110,
         {Label("Separation &algorithm:", 8, 8, 120, kIdSepAlgorithmLabel),

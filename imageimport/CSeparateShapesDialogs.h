@@ -5,6 +5,7 @@
 // "Autosplit" options directly; the separation reads them from there.
 #include <cstdint>
 
+#include "fontviews/CActionDialogs.h"
 #include "imageimport/separation/AutosplitOptions.h"
 #include "platform/CDialog.h"
 #include "ui/controls/CColorPickerButton.h"
@@ -41,11 +42,12 @@ constexpr UINT kIdSepStackedPercent = 1183;
 AutosplitOptions LoadAutosplitOptions();
 void StoreAutosplitOptions(const AutosplitOptions& options);
 
-// The full dialog (dialog 27423).
-class CSeparateShapesDialog : public CDialog
+// The full dialog (dialog 27423), with the live preview of the separation
+// mask that the action draws.
+class CSeparateShapesDialog : public CWholeFontDialog
 {
 public:
-    CSeparateShapesDialog();
+    CSeparateShapesDialog(CImageAction* action, CWnd* parent);
     void DoDataExchange(CDataExchange* pDX) override;
     bool OnInitDialog() override;
     void OnOK() override;
@@ -64,7 +66,8 @@ private:
     AutosplitOptions m_saved;
     int32_t m_editValue = 0;
     int m_updating = 0;
-    bool m_ready = false;
+    // Set once the controls are filled; their notifications count from then.
+    bool m_controlsReady = false;
     CZipSliderCtl m_slider;
     CKitColorButton m_color;
 };
@@ -106,7 +109,5 @@ private:
     bool m_ready = false;
 };
 
-// Runs the dialog of the image's depth; true when it was closed with OK.
-bool RunSeparateShapesDialog(bool oneBitImage);
 
 void RegisterSeparateShapesTemplates();
