@@ -584,7 +584,11 @@ void CFontSampleView::Layout(CDrawCanvas* canvas, SIZE* size, const RECT* region
         item.hasPrevious = previous >= 0;
         const int32_t k = previous < 0 ? 0 : dragged ? m_snap.kerning : font->GetKerning(previous, item.glyph);
         if (isCurrent)
-            m_caretLine = line;
+        {
+            const bool atEnd = m_mode == kSampleModeText && m_caretAtLineEnd && i > 0 &&
+                               m_items[size_t(i - 1)].glyph >= 0 && m_items[size_t(i - 1)].line < line;
+            m_caretLine = atEnd ? m_items[size_t(i - 1)].line : line;
+        }
         item.kerning = k;
         item.advance = w;
         if (m_mode != kSampleModeMetrics)
@@ -694,9 +698,24 @@ bool CFontSampleView::GetCaretRect(RECT& rect, POINT& point, int32_t& value)
     }
     else if (m_caret >= count)
         rect.left = rect.right - 1;
+    else if (IsCaretAtLineEnd())
+    {
+        // After the last item of the wrapped line, on that line's rows.
+        rect = m_items[size_t(m_caret - 1)].cell;
+        rect.left = rect.right - 1;
+    }
     else
         rect.right = rect.left + 1;
     return true;
+}
+
+bool CFontSampleView::IsCaretAtLineEnd() const
+{
+    const int32_t count = int32_t(m_items.size());
+    if (m_mode != kSampleModeText || !m_caretAtLineEnd || m_caret <= 0 || m_caret >= count)
+        return false;
+    const SSampleItem& before = m_items[size_t(m_caret - 1)];
+    return before.glyph >= 0 && before.line < m_items[size_t(m_caret)].line;
 }
 
 void CFontSampleView::EnsureCaretVisible()

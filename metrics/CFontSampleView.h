@@ -154,7 +154,8 @@ public:
     // Commands 40551 and 40552: the next or previous stop.
     void StepGlyph(int step);
     // The caret position a view point gives.
-    int32_t CaretPositionAt(CPoint point) const;
+    // atLineEnd tells whether it is the end of a wrapped line.
+    int32_t CaretPositionAt(CPoint point, bool* atLineEnd = nullptr) const;
 
     // ---- clipboard and type-ahead -----------------------------------------------------
     // The selected items as text (a CR a line break; glyphs without Unicode
@@ -247,6 +248,9 @@ public:
     int32_t GetLineHeight() const { return m_lineHeight; }
     int32_t GetMargin() const { return m_margin; }
     int32_t GetCaretLine() const { return m_caretLine; }
+    // The caret stands at the end of a wrapped line (drawn after the item
+    // before it) rather than at the start of the next line.
+    bool IsCaretAtLineEnd() const;
     int32_t GetCaret() const { return m_caret; }
     void SetCaret(int32_t caret);
     // The caret rectangle (view pixels) and, for the current item, its
@@ -334,7 +338,7 @@ private:
     bool OnDragMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
     void OnDoubleClick(CPoint point, UINT flags);
     void UpdateCursorAtPointer();
-    int32_t PositionOnLine(int32_t line, int32_t x) const;
+    int32_t PositionOnLine(int32_t line, int32_t x, bool* atLineEnd = nullptr) const;
     void RepaintAll();
 
     std::vector<SSampleItem> m_items;
@@ -344,6 +348,7 @@ private:
     CHotLinesList m_hotLines;
     int32_t m_caret = -1;
     int32_t m_caretLine = 0;
+    bool m_caretAtLineEnd = false;
     int m_zoom = 5;
     int m_mode = 0;
     int m_tableMode = 0;

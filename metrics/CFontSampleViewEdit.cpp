@@ -436,6 +436,7 @@ bool CFontSampleView::TypeChar(uint32_t character)
     CBmpFont* font = Font();
     if (!font || m_mode != kSampleModeText)
         return false;
+    m_caretAtLineEnd = false;
     int32_t glyph = -1;
     uint16_t slot = 0;
     if (character != '\r')

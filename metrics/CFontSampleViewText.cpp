@@ -112,6 +112,7 @@ void CFontSampleView::ClearSelection()
 void CFontSampleView::SelectAll()
 {
     const int32_t count = int32_t(m_items.size());
+    m_caretAtLineEnd = true;
     SetCurrentItem(count);
     SetSelection(0, count);
 }
@@ -167,9 +168,12 @@ bool CFontSampleView::ValidRange(int32_t& first, int32_t& last) const
     return first <= last;
 }
 
-int32_t CFontSampleView::PositionOnLine(int32_t line, int32_t x) const
+int32_t CFontSampleView::PositionOnLine(int32_t line, int32_t x, bool* atLineEnd) const
 {
     const int32_t count = int32_t(m_items.size());
+    bool unused = false;
+    bool& wrapEnd = atLineEnd ? *atLineEnd : unused;
+    wrapEnd = false;
     int32_t lastOnLine = -1;
     for (int32_t i = 0; i < count; ++i)
     {
@@ -182,26 +186,46 @@ int32_t CFontSampleView::PositionOnLine(int32_t line, int32_t x) const
         }
         if (item.glyph < 0 || x < (item.cell.left + item.cell.right) / 2)
             return i;
+        if (x < item.cell.right)
+        {
+            wrapEnd = i + 1 < count && m_items[size_t(i + 1)].line > line;
+            return i + 1;
+        }
         lastOnLine = i;
     }
-    return lastOnLine < 0 ? count : lastOnLine + 1;
+    if (lastOnLine < 0)
+        return count;
+    wrapEnd = lastOnLine + 1 < count;
+    return lastOnLine + 1;
 }
 
-int32_t CFontSampleView::CaretPositionAt(CPoint point) const
+int32_t CFontSampleView::CaretPositionAt(CPoint point, bool* atLineEnd) const
 {
     const int32_t count = int32_t(m_items.size());
+    bool unused = false;
+    bool& wrapEnd = atLineEnd ? *atLineEnd : unused;
+    wrapEnd = false;
     for (int32_t i = 0; i < count; ++i)
     {
         const SSampleItem& item = m_items[size_t(i)];
-        // Above this item's row: past the end of an earlier line.
+        // Above this item's row: past the end of an earlier line, before
+        // its line break or, on a wrapped line, after its last item.
         if (point.y < item.cell.top)
-            return i > 0 && m_items[size_t(i - 1)].glyph < 0 ? i - 1 : i;
+        {
+            if (i > 0 && m_items[size_t(i - 1)].glyph < 0)
+                return i - 1;
+            wrapEnd = i > 0;
+            return i;
+        }
         if (point.y >= item.cell.bottom)
             continue;
         if (item.glyph < 0 || point.x < (item.cell.left + item.cell.right) / 2)
             return i;
         if (i + 1 >= count || m_items[size_t(i + 1)].line != item.line)
+        {
+            wrapEnd = i + 1 < count && m_items[size_t(i + 1)].glyph >= 0;
             return i + 1;
+        }
     }
     return count;
 }
@@ -224,7 +248,9 @@ bool CFontSampleView::MoveCaret(UINT key, bool shift, bool ctrl)
     if (count == 0 || !ValidRange(first, last))
         return true;
     const int32_t caret = m_caret < 0 ? first : m_caret;
-    const int32_t line = m_items[size_t(std::min(caret, count - 1))].line;
+    const bool atLineEnd = IsCaretAtLineEnd();
+    const int32_t line = atLineEnd ? m_items[size_t(caret - 1)].line : m_items[size_t(std::min(caret, count - 1))].line;
+    bool wrapEnd = false;
     const int32_t lastLine = m_items.back().line + (m_items.back().glyph < 0 ? 1 : 0);
     int32_t target = caret;
     switch (key)
@@ -256,11 +282,18 @@ bool CFontSampleView::MoveCaret(UINT key, bool shift, bool ctrl)
     case VK_END:
         if (ctrl || line >= lastLine)
             target = m_items.back().glyph < 0 ? count - 1 : count;
+        else if (atLineEnd)
+        {
+            target = caret;
+            wrapEnd = true;
+        }
         else
         {
             target = caret;
             while (target < count && m_items[size_t(target)].line == line && m_items[size_t(target)].glyph >= 0)
                 ++target;
+            // Stopped on the next line's first item: the line is wrapped.
+            wrapEnd = target < count && m_items[size_t(target)].glyph >= 0;
         }
         if (m_mode != kSampleModeText)
             --target;
@@ -275,14 +308,19 @@ bool CFontSampleView::MoveCaret(UINT key, bool shift, bool ctrl)
         if (wanted > lastLine && m_mode == kSampleModeText)
             target = count;
         else
-            target = PositionOnLine(std::clamp(wanted, int32_t(0), lastLine), x);
+            target = PositionOnLine(std::clamp(wanted, int32_t(0), lastLine), x, &wrapEnd);
+        const int32_t hit = target;
         while (!IsStop(target) && target >= first && target <= last)
             target += step;
+        wrapEnd = wrapEnd && target == hit;
         break;
     }
     }
+    const int32_t wanted = target;
     target = std::clamp(target, first, last);
     const int32_t old = caret;
+    // Only a text caret stands at a line's end; the other modes name an item.
+    m_caretAtLineEnd = wrapEnd && target == wanted && m_mode == kSampleModeText;
     SetCurrentItem(target);
     if (m_mode == kSampleModeText)
         ExtendSelection(old, shift);
@@ -449,7 +487,8 @@ bool CFontSampleView::OnTextMouse(UINT message, WPARAM wParam, LPARAM lParam)
         if (!Font())
             return false;
         const int32_t old = m_caret < 0 ? 0 : m_caret;
-        SetCurrentItem(CaretPositionAt(point));
+        const int32_t position = CaretPositionAt(point, &m_caretAtLineEnd);
+        SetCurrentItem(position);
         ExtendSelection(old, (wParam & MK_SHIFT) != 0);
         m_selecting = true;
         SetCapture();
@@ -459,10 +498,12 @@ bool CFontSampleView::OnTextMouse(UINT message, WPARAM wParam, LPARAM lParam)
     {
         if (!m_selecting || !(wParam & MK_LBUTTON))
             return false;
-        const int32_t position = CaretPositionAt(point);
-        if (position != m_caret)
+        bool atLineEnd = false;
+        const int32_t position = CaretPositionAt(point, &atLineEnd);
+        if (position != m_caret || atLineEnd != m_caretAtLineEnd)
         {
             const int32_t old = m_caret < 0 ? 0 : m_caret;
+            m_caretAtLineEnd = atLineEnd;
             SetCurrentItem(position);
             ExtendSelection(old, true);
         }
@@ -675,9 +716,13 @@ bool CFontSampleView::OnDragMessage(UINT message, WPARAM wParam, LPARAM lParam, 
             point && Font() && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_SHIFT) >= 0)
         {
             ClearSelection();
-            const int32_t position = CaretPositionAt(CPoint(point->x, point->y));
-            if (position != m_caret)
+            bool atLineEnd = false;
+            const int32_t position = CaretPositionAt(CPoint(point->x, point->y), &atLineEnd);
+            if (position != m_caret || atLineEnd != m_caretAtLineEnd)
+            {
+                m_caretAtLineEnd = atLineEnd;
                 SetCurrentItem(position, true);
+            }
         }
         result = 0;
         return true;
