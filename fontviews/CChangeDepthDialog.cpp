@@ -91,6 +91,8 @@ void CChangeDepthDialog::DoDataExchange(CDataExchange* pDX)
     DDX_Check(pDX, kIdDithering, m_dithering);
     if (GetDlgItem(kIdMatteColor))
         DDX_Control(pDX, kIdMatteColor, m_matte);
+    if (GetDlgItem(kIdMattePicker))
+        DDX_Control(pDX, kIdMattePicker, m_mattePicker);
     if (!pDX->m_bSaveAndValidate)
         if (CWnd* dither = GetDlgItem(kIdDithering))
             dither->EnableWindow(m_depth <= 8 ? TRUE : FALSE);
@@ -99,7 +101,7 @@ void CChangeDepthDialog::DoDataExchange(CDataExchange* pDX)
 void CChangeDepthDialog::ShowMatte()
 {
     const bool on = m_depth >= 2 && m_depth <= 31 && !SourceNeedsNoMatte();
-    for (UINT id : {kIdMatteColor, kIdMatteLabel})
+    for (UINT id : {kIdMatteColor, kIdMattePicker, kIdMatteLabel})
         if (CWnd* c = GetDlgItem(id))
             c->ShowWindow(on ? SW_SHOW : SW_HIDE);
 }
@@ -109,6 +111,8 @@ bool CChangeDepthDialog::OnInitDialog()
     CSampledActionDialog<CFontColorModeDialog<CDialog>>::OnInitDialog();
     if (m_matte.GetSafeHwnd())
         m_matte.SetColor(RGB(gMatteColor[0], gMatteColor[1], gMatteColor[2]));
+    if (m_matte.GetSafeHwnd() && m_mattePicker.GetSafeHwnd())
+        m_mattePicker.SetColorSource(&m_matte);
     ShowMatte();
     Exchange(FALSE);
     OnColorChoiceChanged();
@@ -195,14 +199,17 @@ void RegisterChangeDepthTemplate()
                                   ActionDialogLayout::Combo(kIdColorTableCombo, x + 60, 46, 110),
                                   // In black and white the threshold row and its "by" choice
                                   // take the place of the depth and table rows.
+                                  Label("By:", x, 48, 55, kIdThresholdByLabel),
                                   ActionDialogLayout::Combo(kIdThresholdByCombo, x + 60, 46, 80),
-                                  Button(kIdThresholdColor, "", x + 145, 46, 24, 12),
+                                  Button(kIdThresholdColor, "", x + 143, 46, 16, 12),
+                                  Button(kIdThresholdPicker, "", x + 161, 46, 16, 12),
                                   Label("&Threshold:", x, 68, 55, kIdThresholdLabel),
                                   Slider(kIdThresholdSlider, x + 55, 66, 80),
                                   Edit(kIdThresholdEdit, x + 140, 67, 30),
                                   Check(kIdDithering, "Use &dithering", x, 86, 100),
                                   Label("Matte:", x, 104, 50, kIdMatteLabel),
                                   Button(kIdMatteColor, "", x + 60, 102, 24, 12),
+                                  Button(kIdMattePicker, "", x + 87, 102, 16, 12),
                                   {DlgItemKind::EtchedHorz, 0xFFFF, "", 7, 132, 296, 1, 0},
                                   {DlgItemKind::DefButton, IDOK, "OK", 198, 140, 50, 14, 0},
                                   Button(IDCANCEL, "Cancel", 253, 140, 50, 14)};

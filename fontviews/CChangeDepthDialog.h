@@ -15,6 +15,7 @@ constexpr UINT kIdChangeDepthTemplate = 291;
 constexpr UINT kIdDithering = 1339;
 constexpr UINT kIdMatteLabel = 1295;
 constexpr UINT kIdMatteColor = 1294;
+constexpr UINT kIdMattePicker = 1315;
 
 class CChangeDepthDialog : public CSampledActionDialog<CFontColorModeDialog<CDialog>>
 {
@@ -34,6 +35,7 @@ public:
     virtual bool SourceNeedsNoMatte() const;
 
     CKitColorButton m_matte;
+    CColorPickerButton m_mattePicker;
 
 protected:
     bool IsWritingControls() const override;

@@ -84,6 +84,8 @@ void CFontColorModeDialog<Base>::DoDataExchange(CDataExchange* pDX)
             DDX_TextInt(pDX, kIdThresholdEdit, m_thresholdShown);
         if (this->GetDlgItem(kIdThresholdColor))
             DDX_Control(pDX, kIdThresholdColor, m_thresholdColor);
+        if (this->GetDlgItem(kIdThresholdPicker))
+            DDX_Control(pDX, kIdThresholdPicker, m_thresholdPicker);
     }
     else
     {
@@ -156,6 +158,8 @@ bool CFontColorModeDialog<Base>::OnInitDialog()
         {
             const uint8_t* c = m_thresholdSettings.color;
             m_thresholdColor.SetColor(RGB(c[0], c[1], c[2]));
+            if (m_thresholdPicker.GetSafeHwnd())
+                m_thresholdPicker.SetColorSource(&m_thresholdColor);
         }
         UpdateModeControls();
     }
@@ -267,9 +271,10 @@ void CFontColorModeDialog<Base>::UpdateModeControls()
     if (CWnd* mode = this->GetDlgItem(kIdColorModeCombo))
         mode->EnableWindow(m_bwOnly ? FALSE : TRUE);
     const bool threshold = m_extendedOptions && m_colorMode == 1 && !IsThresholdHidden() && !IsThresholdDisabled();
-    for (UINT id : {kIdThresholdSlider, kIdThresholdByCombo, kIdThresholdEdit, kIdThresholdLabel})
+    for (UINT id : {kIdThresholdSlider, kIdThresholdByCombo, kIdThresholdByLabel, kIdThresholdEdit, kIdThresholdLabel})
         Show(*this, id, threshold);
-    Show(*this, kIdThresholdColor, threshold && m_thresholdSettings.mode == kThresholdColor);
+    for (UINT id : {kIdThresholdColor, kIdThresholdPicker})
+        Show(*this, id, threshold && m_thresholdSettings.mode == kThresholdColor);
     Show(*this, kIdColorDepthCombo, m_colorMode != 1);
     Show(*this, kIdColorDepthLabel, m_colorMode != 1);
     if (m_colorMode != 1)

@@ -19,6 +19,8 @@ constexpr UINT kIdColorDepthLabel = 1228;
 constexpr UINT kIdColorTableLabel = 1231;
 constexpr UINT kIdThresholdByCombo = 1243;
 constexpr UINT kIdThresholdColor = 1296;
+constexpr UINT kIdThresholdPicker = 1298;
+constexpr UINT kIdThresholdByLabel = 1396;
 constexpr UINT kIdThresholdSlider = 1340;
 constexpr UINT kIdThresholdEdit = 1377;
 constexpr UINT kIdThresholdLabel = 1395;
@@ -63,6 +65,8 @@ public:
     const ThresholdSettings& Threshold() const { return m_thresholdSettings; }
 
     CKitColorButton m_thresholdColor;
+    // Picks the threshold colour from the screen into m_thresholdColor.
+    CColorPickerButton m_thresholdPicker;
     CZipSliderCtl m_slider;
 
     // The choice: colour mode (1 black and white, 2 grays, 3 colours), depth,

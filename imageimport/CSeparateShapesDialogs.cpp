@@ -161,6 +161,7 @@ void CSeparateShapesDialog::DoDataExchange(CDataExchange* pDX)
     DDX_Check(pDX, kIdSepInverted, m_values.adjustScale);
     ExchangeMethod(pDX, m_values);
     DDX_Control(pDX, kIdSepColor, m_color);
+    DDX_Control(pDX, kIdSepPicker, m_picker);
 }
 
 void CSeparateShapesDialog::Write()
@@ -172,8 +173,9 @@ void CSeparateShapesDialog::Write()
 
 void CSeparateShapesDialog::ShowColorControls()
 {
-    if (CWnd* w = GetDlgItem(kIdSepColor))
-        w->ShowWindow(m_values.thresholdMode == kThresholdColor ? SW_SHOW : SW_HIDE);
+    for (UINT id : {kIdSepColor, kIdSepPicker})
+        if (CWnd* w = GetDlgItem(id))
+            w->ShowWindow(m_values.thresholdMode == kThresholdColor ? SW_SHOW : SW_HIDE);
 }
 
 bool CSeparateShapesDialog::OnInitDialog()
@@ -186,6 +188,7 @@ bool CSeparateShapesDialog::OnInitDialog()
     m_slider.SetRange(0, 100, TRUE);
     m_slider.SetTicFreq(1);
     m_color.SetColor(COLORREF(m_values.thresholdColor));
+    m_picker.SetColorSource(&m_color);
     Write();
     Enable(*this, kIdSepMoreOptions, m_values.method == kSeparateBookSmart);
     ShowColorControls();
@@ -380,7 +383,8 @@ void RegisterSeparateShapesTemplates()
     DLGTEMPLATEDEF full = Frame(
         kSeparateShapesTemplate, "Separate Shapes",
         {Label("Separation mask:", 133, 8, 120, kIdSepMaskLabel), Label("&Threshold by:", 141, 24, 60, 1395),
-         ActionDialogLayout::Combo(kIdSepThresholdBy, 205, 22, 80), Button(kIdSepColor, "", 291, 22, 24, 12),
+         ActionDialogLayout::Combo(kIdSepThresholdBy, 205, 22, 80), Button(kIdSepColor, "", 289, 22, 16, 12),
+         Button(kIdSepPicker, "", 307, 22, 16, 12),
          Slider(kIdSepSlider, 141, 40, 140), Edit(kIdSepThreshold, 285, 40, 30),
          Check(kIdSepInverted, "&Inverted mode", 141, 58, 120),
          Label("Separation &algorithm:", 133, 78, 120, kIdSepAlgorithmLabel),

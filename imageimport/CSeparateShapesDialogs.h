@@ -18,6 +18,7 @@ constexpr UINT kSeparateShapesBWTemplate = 27425;
 constexpr UINT kIdSepMaskLabel = 1944;
 constexpr UINT kIdSepThresholdBy = 1243;
 constexpr UINT kIdSepColor = 1297;
+constexpr UINT kIdSepPicker = 1298;
 constexpr UINT kIdSepSlider = 1332;
 constexpr UINT kIdSepThreshold = 1312;
 constexpr UINT kIdSepInverted = 1354;
@@ -70,6 +71,8 @@ private:
     bool m_controlsReady = false;
     CZipSliderCtl m_slider;
     CKitColorButton m_color;
+    // Picks the threshold colour from the screen into m_color.
+    CColorPickerButton m_picker;
 };
 
 // The short dialog of a 1-bit image (dialog 27425).

@@ -10,6 +10,7 @@
 #include "fontviews/CChangeDepthDialog.h"
 #include "formats/CBDFConverter.h"
 #include "platform/CComboBox.h"
+#include "platform/CDC.h"
 #include "platform/ControlNotify.h"
 
 using namespace actiondlg_test;
@@ -85,6 +86,7 @@ TEST_F(ChangeDepth, OneBitFontToGraysAndBack)
                   EXPECT_TRUE(Visible(d, kIdColorTableCombo));
                   // A 1-bit sample has no partly transparent pixels to flatten.
                   EXPECT_FALSE(Visible(d, kIdMatteColor));
+                  EXPECT_FALSE(Visible(d, kIdMattePicker));
                   Click(d, IDOK);
               }));
     EXPECT_EQ(8, gColorModeDepth);
@@ -169,4 +171,60 @@ TEST_F(ChangeDepth, PreviewFollowsTheChoiceAndCancelPutsItBack)
               }));
     EXPECT_EQ(1, gColorModeDepth);
     EXPECT_EQ(0, gUseDithering);
+}
+
+// In black and white the threshold-by box has its "By:" label; by colour,
+// the colour button and its picker show, and a colour picked off the screen
+// becomes the threshold colour.
+TEST_F(ChangeDepth, ThresholdColourPickerFeedsTheThresholdColour)
+{
+    std::unique_ptr<CBmpFont> font = LoadOneBitFont();
+    ASSERT_NE(nullptr, font);
+    InvertFontAction action(font.get(), false);
+    gColorModeDepth = 1;
+    gUseDithering = 0;
+    gColorModeThreshold.mode = kThresholdLuminosity;
+    EXPECT_EQ(IDOK, RunFor(action, [&](CChangeDepthDialog& d) {
+                  EXPECT_EQ("By:", d.GetDlgItemText(kIdThresholdByLabel));
+                  EXPECT_TRUE(Visible(d, kIdThresholdByLabel));
+                  EXPECT_TRUE(Visible(d, kIdThresholdByCombo));
+                  EXPECT_FALSE(Visible(d, kIdThresholdColor));
+                  EXPECT_FALSE(Visible(d, kIdThresholdPicker));
+                  Select(d, kIdThresholdByCombo, 2);
+                  EXPECT_EQ(kThresholdColor, d.Threshold().mode);
+                  EXPECT_TRUE(Visible(d, kIdThresholdColor));
+                  EXPECT_TRUE(Visible(d, kIdThresholdPicker));
+
+                  CWnd swatch;
+                  swatch.Create("", "", WS_CHILD | WS_VISIBLE, CRect(4, 4, 40, 40), &d, 0xF00);
+                  {
+                      CClientDC dc(&swatch);
+                      dc.FillSolidRect(0, 0, 36, 36, RGB(200, 40, 90));
+                  }
+                  CWnd* picker = d.GetDlgItem(kIdThresholdPicker);
+                  ASSERT_NE(nullptr, picker);
+                  CRect r = swatch.GetClientRect();
+                  POINT p{r.Width() / 2, r.Height() / 2};
+                  swatch.ClientToScreen(&p);
+                  picker->ScreenToClient(&p);
+                  picker->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+                  picker->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+                  picker->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(uint16_t(p.x), uint16_t(p.y)));
+                  picker->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(uint16_t(p.x), uint16_t(p.y)));
+                  EXPECT_EQ(RGB(200, 40, 90), d.m_thresholdColor.GetColor());
+                  EXPECT_EQ(200, d.Threshold().color[0]);
+                  EXPECT_EQ(40, d.Threshold().color[1]);
+                  EXPECT_EQ(90, d.Threshold().color[2]);
+                  swatch.DestroyWindow();
+
+                  // Dithering hides the threshold row with its colour controls.
+                  Toggle(d, kIdDithering);
+                  EXPECT_FALSE(Visible(d, kIdThresholdByLabel));
+                  EXPECT_FALSE(Visible(d, kIdThresholdPicker));
+                  Toggle(d, kIdDithering);
+                  Click(d, IDOK);
+              }));
+    EXPECT_EQ(kThresholdColor, gColorModeThreshold.mode);
+    EXPECT_EQ(200, gColorModeThreshold.color[0]);
+    EXPECT_EQ(90, gColorModeThreshold.color[2]);
 }

@@ -3,6 +3,8 @@
 // the threshold, the inversion or the spot size change.
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,7 +15,10 @@
 #include "imageimport/CSeparateShapesImageAction.h"
 #include "imageimport/separation/SeparationRun.h"
 #include "pixmap/CPixMap.h"
+#include "platform/CComboBox.h"
+#include "platform/CDC.h"
 #include "platform/CDialog.h"
+#include "platform/ControlNotify.h"
 #include "tests/common/WindowTestSupport.h"
 
 namespace
@@ -177,4 +182,78 @@ TEST_F(SeparateShapesPreview, SamplePixmapIsWhiteOneBitOverTheRectangle)
     for (int32_t y = b.top; y < b.bottom; ++y)
         for (int32_t x = b.left; x < b.right; ++x)
             ASSERT_EQ(part->GetPixel(x, y), mask->GetPixel(x, y)) << x << "," << y;
+}
+
+namespace
+{
+LPARAM At(POINT p)
+{
+    return MAKELPARAM(uint16_t(int16_t(p.x)), uint16_t(int16_t(p.y)));
+}
+
+// Arms the picker, then drags from it onto the middle of the window and
+// lets go there, as the user picks a colour off the screen.
+void PickFrom(CWnd& picker, CWnd& from)
+{
+    CRect r = from.GetClientRect();
+    POINT p{r.Width() / 2, r.Height() / 2};
+    from.ClientToScreen(&p);
+    picker.ScreenToClient(&p);
+    picker.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(POINT{2, 2}));
+    picker.SendMessage(WM_LBUTTONUP, 0, At(POINT{2, 2}));
+    picker.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(p));
+    picker.SendMessage(WM_LBUTTONUP, 0, At(p));
+}
+} // namespace
+
+TEST_F(SeparateShapesPreview, ColourPickerShownForColourModeFeedsTheThresholdColour)
+{
+    AutosplitOptions start = LoadAutosplitOptions();
+    start.thresholdColor = RGB(1, 2, 3);
+    StoreAutosplitOptions(start);
+    CImageActionTarget target(page.get(), nullptr, nullptr, 0, 0, 0, 0);
+    CSeparateShapesImageAction action(&target);
+    CDialog::SetModalHook([&](CDialog& d) {
+        auto* dialog = dynamic_cast<CSeparateShapesDialog*>(&d);
+        ASSERT_NE(dialog, nullptr);
+        if (QWidget* w = d.GetSafeHwnd())
+            w->show();
+        CWnd* color = d.GetDlgItem(kIdSepColor);
+        CWnd* picker = d.GetDlgItem(kIdSepPicker);
+        ASSERT_NE(color, nullptr);
+        ASSERT_NE(picker, nullptr);
+        EXPECT_FALSE(color->IsWindowVisible());
+        EXPECT_FALSE(picker->IsWindowVisible());
+        CheckPreview(*dialog);
+
+        auto* by = dynamic_cast<CComboBox*>(d.GetDlgItem(kIdSepThresholdBy));
+        ASSERT_NE(by, nullptr);
+        by->SetCurSel(2);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(kIdSepThresholdBy, CBN_SELCHANGE), LPARAM(d.GetDlgItemWidget(kIdSepThresholdBy)));
+        EXPECT_EQ(LoadAutosplitOptions().thresholdMode, 3);
+        EXPECT_TRUE(color->IsWindowVisible());
+        EXPECT_TRUE(picker->IsWindowVisible());
+        CheckPreview(*dialog);
+
+        // A swatch of a known colour inside the dialog to pick from.
+        CWnd swatch;
+        swatch.Create("", "", WS_CHILD | WS_VISIBLE, CRect(4, 4, 40, 40), &d, 0xF00);
+        {
+            CClientDC dc(&swatch);
+            dc.FillSolidRect(0, 0, 36, 36, RGB(200, 40, 90));
+        }
+        PickFrom(*picker, swatch);
+        EXPECT_EQ(dynamic_cast<CKitColorButton*>(color)->GetColor(), RGB(200, 40, 90));
+        EXPECT_EQ(LoadAutosplitOptions().thresholdColor, uint32_t(RGB(200, 40, 90)));
+        CheckPreview(*dialog);
+
+        by->SetCurSel(0);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(kIdSepThresholdBy, CBN_SELCHANGE), LPARAM(d.GetDlgItemWidget(kIdSepThresholdBy)));
+        EXPECT_FALSE(color->IsWindowVisible());
+        EXPECT_FALSE(picker->IsWindowVisible());
+        swatch.DestroyWindow();
+        dialog->OnOK();
+    });
+    EXPECT_EQ(action.RunDialog(), 1);
+    EXPECT_EQ(LoadAutosplitOptions().thresholdColor, uint32_t(RGB(200, 40, 90)));
 }
