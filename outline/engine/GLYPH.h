@@ -47,6 +47,7 @@ public:
     GLYPHADVANCE inlineAdvance;
     int16_t inlineMasterValue = 0;
     int32_t changed = 0;
+    int16_t mark = 0;                 // 245: made for a class member the font lacked
     GLYPHADVANCE* advances = &inlineAdvance;
     int16_t* masterValues = &inlineMasterValue;
     GLYPHHINTS* hints = nullptr;

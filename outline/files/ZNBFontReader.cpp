@@ -517,7 +517,11 @@ bool ZNBReader::ReadGlyphPart(uint16_t key, uint32_t n, GLYPH* g, FONT&)
         return true;
     case 2011:
     case kGlyphTrailing: return b.size() == 4;
-    case 2012: return b.size() == 2;
+    case kGlyphMark:
+        if (b.size() != 2)
+            return false;
+        g->mark = static_cast<int16_t>(LE(b.data(), 2));
+        return true;
     case kGlyphMasterValues:
         for (int32_t m = 0; m < g->masters; ++m)
             g->masterValues[m] = static_cast<int16_t>(d.s.GetInt());

@@ -297,6 +297,12 @@ int32_t ZNBWriter::WriteGlyphParts(const GLYPH* g)
     if ((!small.empty() && !WriteRecord(kUnicodes16, small.data(), static_cast<int64_t>(small.size()))) ||
         (!large.empty() && !WriteRecord(kUnicodes32, large.data(), static_cast<int64_t>(large.size()))))
         return 0;
+    if (g->mark != 0) {
+        const uint8_t mark[2] = {static_cast<uint8_t>(static_cast<uint16_t>(g->mark) & 0xFF),
+                                 static_cast<uint8_t>(static_cast<uint16_t>(g->mark) >> 8)};
+        if (!WriteRecord(kGlyphMark, mark, 2))
+            return 0;
+    }
     if ((!g->text2.empty() && !WriteStringRecord(kGlyphNote1, g->text2.c_str())) ||
         (!g->text3.empty() && !WriteStringRecord(kGlyphNote2, g->text3.c_str())))
         return 0;

@@ -105,6 +105,7 @@ constexpr uint16_t kGlyphImageList = 2013;
 constexpr uint16_t kGlyphNote1 = 2017;
 constexpr uint16_t kGlyphMasterValues = 2023;
 constexpr uint16_t kGlyphTrailing = 2027;
+constexpr uint16_t kGlyphMark = 2012;
 constexpr uint16_t kGlyphNote2 = 2034;
 constexpr uint16_t kUnicodes16 = 1250;
 constexpr uint16_t kUnicodes32 = 1253;

@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "outline/engine/GLYPH.h"
+#include "outline/engine/HINTDATA.h"
 
 OutlineFontSettings& FontSettings()
 {

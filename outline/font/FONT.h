@@ -21,6 +21,7 @@
 
 class GLYPH;
 class CONTOUR;
+struct HINTDATA;
 
 
 // Settings of the slot view (the host copies its preferences here).
@@ -51,6 +52,8 @@ public:
     // Slot values: empty, and the base of a code-less glyph's value.
     static constexpr int32_t kEmptySlot = 0xFFFF;
     static constexpr uint32_t kGlyphValueBase = 0xFFFF0000u;
+    // The mark of glyphs made for class members the font lacked.
+    static constexpr int16_t kMissingGlyphMark = 245;
 
     using NotifyCallback = void (*)(int32_t code, FONT* font, intptr_t argument);
     using ModifiedCallback = void (*)(FONT* font);
@@ -172,6 +175,12 @@ public:
                                     int32_t flags);
     int32_t AllGlyphNamesExist(const char* text);
 
+    // A new glyph (the caller's) built from a recipe of this font's glyphs:
+    // "base+accent", "f_i" joins, "name.suffix" copies, "recipe=name".
+    // Options bit 0 joins by components. Null for a null recipe or for the
+    // name of an existing glyph without a new name.
+    GLYPH* BuildComposite(const char* recipe, const char* name, int32_t rightToLeft, int32_t options);
+
     // Adding glyphs and placing them in slots. The font owns the glyph from
     // the call on unless the answer is -1.
     int32_t AddGlyph(GLYPH* glyph, int32_t flags);
@@ -205,6 +214,16 @@ public:
     void SetUnitsPerEm(uint16_t units, int32_t flags);
     // New master j = old master order[j]; 0 for anything but a permutation.
     int32_t ReorderMasters(const int32_t* order, int32_t n);
+
+    // Design axes. AddAxis doubles every master (0 with 16 masters or four
+    // axes, the font unchanged); InstantiateAxis fixes an axis at a position
+    // from 0 to 1 and halves them (0 without axes).
+    int32_t AddAxis(const char* name);
+    int32_t InstantiateAxis(int32_t axis, double position);
+    // A single-master instance at the weights (the font's own when null)
+    // into *out, created when null; fullCopy carries the map, classes,
+    // tables and blended glyphs; a style word builds the instance's names.
+    void MakeInstance(FONT** out, const MMWEIGHTS* weights, int32_t fullCopy, const char* style);
 
     // Font queries.
     void MasterRange(int32_t master, int32_t& first, int32_t& last) const;
@@ -300,6 +319,7 @@ public:
     uint8_t extraByte = 0;
     int32_t editorValue = 0;
     std::unique_ptr<FONTPARAMS> params;
+    std::unique_ptr<HINTDATA> guides;     // guidelines shared by all glyphs, or null
     uint16_t paramsFlags = 0;
     int32_t mapMode = kMapEncoding;
     int16_t cacheValue = 0;
@@ -346,6 +366,8 @@ private:
     int32_t FindCodeHolder(int32_t code) const;
     void FormatPattern(uint32_t number, std::string& out) const;
     void CreateMissingGlyphs(const std::vector<std::string>& names);
+    // Accent offsets per master from matching anchors; false when none match.
+    bool PlaceByAnchors(const GLYPH& base, const GLYPH& accent, bool low, SPOINT* offsets) const;
     std::string slotNameBuffer_;
 
     NotifyCallback notify_ = nullptr;
@@ -355,3 +377,6 @@ private:
 
 // Order of glyph names: null last, shorter first, then byte order.
 int32_t CompareShortLex(const char* a, const char* b);
+
+// A new one-master glyph blended from every master of g at the weights.
+GLYPH* BlendGlyphInstance(const GLYPH& g, const MMWEIGHTS& weights);

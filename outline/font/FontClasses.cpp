@@ -248,10 +248,16 @@ int32_t FONT::IndexClassKeyGlyphs()
 
 void FONT::CreateMissingGlyphs(const std::vector<std::string>& names)
 {
+    for (GLYPH* g : glyphs)
+        if (g && g->mark == kMissingGlyphMark)
+            g->mark = 0;
     for (const std::string& n : names) {
-        auto* g = new GLYPH(GetMasterCount());
-        g->SetName(n.c_str(), 1);
-        AddGlyph(g, 0);
+        GLYPH* g = BuildComposite(n.c_str(), nullptr, 0, 0);
+        if (!g)
+            continue;
+        g->mark = kMissingGlyphMark;
+        if (AddGlyph(g, 0) == -1)
+            delete g;
         SetModified(1);
     }
 }

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "outline/engine/GLYPH.h"
+#include "outline/engine/HINTDATA.h"
 #include "outline/font/FONT.h"
 
 void FONT::MasterRange(int32_t master, int32_t& first, int32_t& last) const
@@ -161,10 +162,21 @@ int32_t FONT::Equals(const FONT& o) const
     if (!(extra == o.extra) || extraByte != o.extraByte || editorValue != o.editorValue || paramsFlags != o.paramsFlags ||
         (params != nullptr) != (o.params != nullptr) || (params && !(*params == *o.params)))
         return 0;
-    if (tables.size() != o.tables.size())
+    if (metricsString != o.metricsString || tables.size() != o.tables.size())
         return 0;
     for (size_t i = 0; i < tables.size(); ++i)
         if (!tables[i].Equals(o.tables[i]))
             return 0;
+    if ((guides != nullptr) != (o.guides != nullptr))
+        return 0;
+    if (guides) {
+        auto same = [](const std::vector<ITEM4A>& a, const std::vector<ITEM4A>& b) {
+            return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                              [](const ITEM4A& x, const ITEM4A& y) { return x.a == y.a && x.b == y.b; });
+        };
+        if (guides->masters != o.guides->masters || !same(guides->horizontal, o.guides->horizontal) ||
+            !same(guides->vertical, o.guides->vertical))
+            return 0;
+    }
     return 1;
 }

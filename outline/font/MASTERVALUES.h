@@ -4,6 +4,7 @@
 // blue counts of the font information, clamped to that room on every use.
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "outline/engine/Geometry.h"
 
@@ -43,6 +44,9 @@ struct MASTERVALUES
     // A reference height by metric type (2 to 5); 0 for other types.
     int32_t Metric(int32_t type) const;
     int32_t* MetricField(int32_t type);
+    // n blocks, block i between blocks pairs[i][0] and pairs[i][1] at t.
+    static std::vector<MASTERVALUES> InterpolatePairs(const MASTERVALUES* blocks, int32_t blockCount, int32_t n,
+                                                      const int32_t (*pairs)[2], double t);
 };
 
 // A blue count clamped to the room of its array.

@@ -260,3 +260,32 @@ int32_t MMAXES::FindAxis(const char* name) const
             return a;
     return -1;
 }
+
+int32_t MMAXES::FindMasterPairs(int32_t axis, int32_t (*pairs)[2]) const
+{
+    if (axis < 0 || axis >= kMaxAxes || !pairs)
+        return 0;
+    const int32_t n = std::min(masterCount, static_cast<int32_t>(masters.size()));
+    int32_t count = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        const auto& vi = masters[static_cast<size_t>(i)].vector;
+        if (vi[static_cast<size_t>(axis)] != 0.0)
+            continue;
+        pairs[count][0] = i;
+        pairs[count][1] = i;
+        for (int32_t j = 0; j < n; ++j) {
+            const auto& vj = masters[static_cast<size_t>(j)].vector;
+            if (vj[static_cast<size_t>(axis)] != 1.0)
+                continue;
+            bool same = true;
+            for (int32_t a = 0; a < axisCount && same; ++a)
+                same = a == axis || vi[static_cast<size_t>(a)] == vj[static_cast<size_t>(a)];
+            if (same) {
+                pairs[count][1] = j;
+                break;
+            }
+        }
+        ++count;
+    }
+    return count;
+}

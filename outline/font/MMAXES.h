@@ -58,6 +58,9 @@ public:
     double MapAxisValue(int32_t axis, double normal) const;
     int32_t WeightsToDesign(const MMWEIGHTS& weights, std::array<double, 4>& out) const;
     void GetMasterWeights(const std::array<double, 4>& design, MMWEIGHTS& out) const;
+    // Pairs (i, j): master i at 0 and master j at 1 on the axis, equal on
+    // every other axis (j = i when none is). pairs has room for the masters.
+    int32_t FindMasterPairs(int32_t axis, int32_t (*pairs)[2]) const;
     // Index of the axis of that name (case ignored), -1 when none.
     int32_t FindAxis(const char* name) const;
 };
