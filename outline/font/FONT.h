@@ -54,6 +54,9 @@ public:
     static constexpr uint32_t kGlyphValueBase = 0xFFFF0000u;
     // The mark of glyphs made for class members the font lacked.
     static constexpr int16_t kMissingGlyphMark = 245;
+    // Marks of a glyph import: imported glyphs, existing glyphs whose name clashed.
+    static constexpr int16_t kImportedMark = 80;
+    static constexpr int16_t kClashingMark = 170;
 
     using NotifyCallback = void (*)(int32_t code, FONT* font, intptr_t argument);
     using ModifiedCallback = void (*)(FONT* font);
@@ -229,6 +232,15 @@ public:
     void MasterRange(int32_t master, int32_t& first, int32_t& last) const;
     int32_t MasterMetric(int32_t master, int32_t type) const;
     int32_t BlueValue(int32_t master, int32_t index) const;
+    // The reference-height type (2 to 5) within 4 units of the point's y in
+    // a view showing metric lines; -1 otherwise. The second argument is unused.
+    int32_t MetricLineAt(const struct MASTERVIEW* view, int32_t unused, LPOINT point) const;
+    // The blue value within the tolerance of the point's y (BlueValues, then
+    // OtherBlues numbered after them) in a view showing blue zones; -1 otherwise.
+    int32_t BlueZoneAt(const struct MASTERVIEW* view, int32_t tolerance, LPOINT point) const;
+    // Target weights whose width coordinate gives the glyph the advance of
+    // the file's character at index (nothing without a width axis or glyph).
+    void WeightsForCharWidth(MMWEIGHTS& target, const GLYPH* glyph, const class METRICSFILE* file, int32_t index) const;
     // (position, width) pairs of the zones of a master.
     std::vector<std::pair<int16_t, int16_t>> BlueZones(int32_t master) const;
     int32_t SameBlues(const FONT* other) const;
@@ -242,6 +254,9 @@ public:
     int32_t HasPanose() const;
     const std::vector<int32_t>& BeginRenumbering();
     int32_t RenumberedIndex(int32_t old) const;
+    // Refills an existing table with i at entry i; answers its count.
+    int32_t ResetRenumbering();
+    void FreeSortedNameIndex() { nameIndex.clear(); }
     void RenumberDelete(int32_t index);
     void EndRenumbering();
     int32_t Equals(const FONT& other) const;

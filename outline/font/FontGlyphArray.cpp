@@ -293,6 +293,10 @@ void FONT::ImportGlyphs(const FONT& other, int32_t flags)
 {
     if (&other == this)
         return;
+    if (flags & 2)
+        for (GLYPH* g : glyphs)
+            if (g)
+                g->mark = 0;
     std::vector<int32_t> newIndex(static_cast<size_t>(other.GetGlyphCount()), -1);
     std::vector<int32_t> appended;
     for (int32_t i = 0; i < other.GetGlyphCount(); ++i) {
@@ -301,6 +305,8 @@ void FONT::ImportGlyphs(const FONT& other, int32_t flags)
             continue;
         auto* copy = new GLYPH(source->masters);
         CopyGlyphRecord(*source, *copy);
+        if (flags & 2)
+            copy->mark = kImportedMark;
         if (!(flags & 1)) {
             int32_t clash = -1;
             if (copy->name && FindGlyph(copy->name, clash, 0)) {
@@ -308,6 +314,8 @@ void FONT::ImportGlyphs(const FONT& other, int32_t flags)
                     delete copy;
                     continue;
                 }
+                if (flags & 2)
+                    glyphs[static_cast<size_t>(clash)]->mark = kClashingMark;
                 if (flags & 0x20) {
                     CopyGlyphRecord(*copy, *glyphs[static_cast<size_t>(clash)]);
                     glyphs[static_cast<size_t>(clash)]->changed = 1;
@@ -339,14 +347,26 @@ void FONT::ImportGlyphs(const FONT& other, int32_t flags)
         newIndex[static_cast<size_t>(i)] = AppendGlyph(copy);
         appended.push_back(newIndex[static_cast<size_t>(i)]);
     }
+    const GLYPHLIST sourceGlyphs(other.glyphs);
     for (int32_t a : appended) {
         GLYPH* g = glyphs[static_cast<size_t>(a)];
+        g->FreeTrueTypeData();
+        // A component whose glyph did not come along is resolved from the
+        // other font's glyphs, so the composite keeps its look.
+        bool missing = false;
+        if (g->components)
+            for (const COMPONENT& c : *g->components)
+                if (c.glyph < 0 || c.glyph >= static_cast<int32_t>(newIndex.size()) ||
+                    newIndex[static_cast<size_t>(c.glyph)] < 0)
+                    missing = true;
+        if (missing)
+            g->DecomposeComponents(sourceGlyphs, 7);
         RenumberGlyphReferences(*g, newIndex.data(), static_cast<int32_t>(newIndex.size()));
         if (other.info.unitsPerEm != info.unitsPerEm && other.info.unitsPerEm != 0) {
             const double f = static_cast<double>(info.unitsPerEm) / other.info.unitsPerEm;
-            g->ScaleNodes(-1, f, 0, -1);
+            g->ClearHinting();
             for (int32_t m = 0; m < g->masters; ++m)
-                g->advances[m].x = static_cast<int16_t>(std::ceil(g->advances[m].x * f - 0.5));
+                g->ScaleMaster(m, f, f, SPOINT{0, 0}, 2);
         }
     }
     DropNameIndex();

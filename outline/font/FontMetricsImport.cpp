@@ -122,10 +122,13 @@ int32_t FONT::ImportMetrics(const METRICSFILE* file, int32_t flags, double toler
             glyph->advances[master].x = static_cast<int16_t>(a);
             glyph->changed = 1;
             const bool hasWidth = !emptyBox && (c.box.xMax > c.box.xMin || c.box.yMax > c.box.yMin);
-            if (glyph->HasParts(0x4000) && hasWidth && glyph->count > 0) {
-                const SRECT own = glyph->GetBounds(master);
+            // The whole glyph moves (outline, components, hints, guides and
+            // images); composites that use it keep their look.
+            if (glyph->HasParts(0x4000) && hasWidth) {
+                const GLYPHLIST list(glyphs);
+                const SRECT own = glyph->GetMasterBounds(master, &list, 0.0);
                 if (!own.IsEmpty())
-                    glyph->OffsetNodes(master, SPOINT::Make(left - own.xMin, 0), 0, -1);
+                    glyph->Shift(master, left - own.xMin, 0, 0, &list, nullptr);
             }
         }
         if (!(flags & 0x70))

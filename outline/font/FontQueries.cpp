@@ -2,10 +2,13 @@
 // and zones, the bold decision, slot and code conversion, the renumbering
 // table and the whole-font comparison.
 #include <algorithm>
+#include <array>
 #include <strings.h>
 
 #include "outline/engine/GLYPH.h"
 #include "outline/engine/HINTDATA.h"
+#include "outline/engine/MASTERVIEW.h"
+#include "outline/font/METRICSFILE.h"
 #include "outline/font/FONT.h"
 
 void FONT::MasterRange(int32_t master, int32_t& first, int32_t& last) const
@@ -179,4 +182,76 @@ int32_t FONT::Equals(const FONT& o) const
             return 0;
     }
     return 1;
+}
+
+int32_t FONT::ResetRenumbering()
+{
+    if (!renumbering)
+        return 0;
+    for (size_t i = 0; i < renumberTable.size(); ++i)
+        renumberTable[i] = static_cast<int32_t>(i);
+    return static_cast<int32_t>(renumberTable.size());
+}
+
+int32_t FONT::MetricLineAt(const MASTERVIEW* view, int32_t /*unused*/, LPOINT point) const
+{
+    if (!view || !(view->flags & 0x1000) || view->master < 0 ||
+        view->master >= static_cast<int32_t>(masterValues.size()))
+        return -1;
+    const MASTERVALUES& v = masterValues[static_cast<size_t>(view->master)];
+    for (int32_t type = MASTERVALUES::kAscender; type <= MASTERVALUES::kCapHeight; ++type)
+        if (view->IsNear(v.Metric(type), point, 1, 4))
+            return type;
+    return -1;
+}
+
+int32_t FONT::BlueZoneAt(const MASTERVIEW* view, int32_t tolerance, LPOINT point) const
+{
+    if (!view || !(view->flags & 0x200000) || view->master < 0 ||
+        view->master >= static_cast<int32_t>(masterValues.size()))
+        return -1;
+    const MASTERVALUES& v = masterValues[static_cast<size_t>(view->master)];
+    const int32_t blues = ClampedCount(info.blueCounts[0], MASTERVALUES::kBlueValues);
+    const int32_t others = ClampedCount(info.blueCounts[1], MASTERVALUES::kOtherBlues);
+    for (int32_t i = 0; i < blues; ++i)
+        if (view->IsNear(v.Value(MASTERVALUES::kBlueValues, i), point, 1, tolerance))
+            return i;
+    for (int32_t i = 0; i < others; ++i)
+        if (view->IsNear(v.Value(MASTERVALUES::kOtherBlues, i), point, 1, tolerance))
+            return blues + i;
+    return -1;
+}
+
+void FONT::WeightsForCharWidth(MMWEIGHTS& target, const GLYPH* glyph, const METRICSFILE* file, int32_t index) const
+{
+    const int32_t axis = axes.FindAxis("width");
+    if (axis < 0 || !glyph)
+        return;
+    const int32_t points = std::clamp(axes.pointCounts[static_cast<size_t>(axis)], 0, MMAXES::kMaxPoints);
+    if (points < 1)
+        return;
+    const double low = axes.points[static_cast<size_t>(axis)][0][0];
+    const double high = axes.points[static_cast<size_t>(axis)][static_cast<size_t>(points - 1)][0];
+    std::array<double, 4> design{};
+    axes.WeightsToDesign(target, design);
+    MMWEIGHTS w0, w1;
+    design[static_cast<size_t>(axis)] = low;
+    axes.GetMasterWeights(design, w0);
+    design[static_cast<size_t>(axis)] = high;
+    axes.GetMasterWeights(design, w1);
+    auto advance = [glyph](const MMWEIGHTS& w) {
+        MMWEIGHTS k;
+        k.CopyFrom(&w);
+        for (int32_t m = k.count; m < glyph->masters && m < MAXMASTERS; ++m)
+            k.x[m] = k.y[m] = 0.0;
+        k.count = std::min(glyph->masters, MAXMASTERS);
+        return static_cast<int16_t>(k.Blend(&glyph->advances[0].x, sizeof(GLYPHADVANCE)));
+    };
+    const int16_t a0 = advance(w0), a1 = advance(w1);
+    double x = 0.0;
+    if (a0 != a1 && index != 0 && file && index > 0 && index < static_cast<int32_t>(file->characters.size()))
+        x = std::clamp((file->characters[static_cast<size_t>(index)].width - a0) / static_cast<double>(a1 - a0), 0.0,
+                       1.0);
+    design[static_cast<size_t>(axis)] = axes.NormalToDesign(axis, x);
+    axes.GetMasterWeights(design, target);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "outline/engine/GLYPH.h"
+#include "outline/engine/GLYPHHINTS.h"
 #include "outline/font/FONT.h"
 
 int32_t FONT::PrepareForTrueType(int32_t flags)
@@ -93,9 +94,23 @@ int32_t FONT::PrepareForTrueType(int32_t flags)
         bringTo(space, 3);
     if (flags & 0x01)
         ComputeAlignmentZones();
+    // The hint flags follow the glyphs' hints as they are now.
+    for (GLYPH* g : glyphs)
+        if (g && g->hints)
+            g->UpdateHintFlags();
     for (int32_t m = 0; m < masters; ++m) {
         if (flags & 0x02)
             MeasureReferenceHeights(m, 15);
+        if (flags & 0x04)
+            for (GLYPH* g : glyphs) {
+                if (!g)
+                    continue;
+                if (g->count == 0) {
+                    delete g->hints;
+                    g->hints = nullptr;
+                }
+                g->UpdateHintFlags();
+            }
         if (flags & 0x10)
             ComputeAverageWidth(m);
         if (flags & 0x20)
