@@ -310,12 +310,12 @@ void FONT::ImportGlyphs(const FONT& other, int32_t flags)
         if (!(flags & 1)) {
             int32_t clash = -1;
             if (copy->name && FindGlyph(copy->name, clash, 0)) {
+                if (flags & 2)
+                    glyphs[static_cast<size_t>(clash)]->mark = kClashingMark;
                 if (flags & 4) {
                     delete copy;
                     continue;
                 }
-                if (flags & 2)
-                    glyphs[static_cast<size_t>(clash)]->mark = kClashingMark;
                 if (flags & 0x20) {
                     CopyGlyphRecord(*copy, *glyphs[static_cast<size_t>(clash)]);
                     glyphs[static_cast<size_t>(clash)]->changed = 1;
@@ -366,7 +366,7 @@ void FONT::ImportGlyphs(const FONT& other, int32_t flags)
             const double f = static_cast<double>(info.unitsPerEm) / other.info.unitsPerEm;
             g->ClearHinting();
             for (int32_t m = 0; m < g->masters; ++m)
-                g->ScaleMaster(m, f, f, SPOINT{0, 0}, 2);
+                g->ScaleMaster(m, f, f, SPOINT{0, 0}, 1 | 2 | 4);
         }
     }
     DropNameIndex();

@@ -517,3 +517,24 @@ TEST(ZNBFont, AnOlderKindFileGivesNamesNodesComponentsAndKerning)
 }
 
 } // namespace
+
+TEST(ZNBFont, GlyphMarkTravelsAfterTheCodes)
+{
+    auto font = MakeFont();
+    font->GetGlyph(0)->mark = FONT::kMissingGlyphMark;
+    const std::vector<uint8_t> bytes = WriteToMemory(font.get());
+    std::vector<uint16_t> keys = Keys(bytes);
+    const auto mark = std::find(keys.begin(), keys.end(), 2012);
+    ASSERT_NE(mark, keys.end());
+    EXPECT_EQ(*(mark - 1), 1250); // after the glyph's codes
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), 2012), 1);
+
+    TTF_FILE_RAM in(bytes.data(), static_cast<int64_t>(bytes.size()));
+    ZNBReader reader(&in);
+    FONT* raw = nullptr;
+    ASSERT_EQ(reader.ReadFont(raw, nullptr, 0), 1);
+    std::unique_ptr<FONT> back(raw);
+    EXPECT_EQ(back->GetGlyph(0)->mark, FONT::kMissingGlyphMark);
+    EXPECT_EQ(back->GetGlyph(2)->mark, 0);
+    EXPECT_EQ(WriteToMemory(back.get()), bytes);
+}
