@@ -7,6 +7,7 @@
 
 #include "core/Errors.h"
 #include "outline/engine/BYTESTREAM.h"
+#include "outline/engine/GLYPHANCHORS.h"
 #include "outline/engine/GLYPHHINTS.h"
 #include "outline/engine/HINTDATA.h"
 #include "outline/engine/TTGLYPHDATA.h"
@@ -87,6 +88,7 @@ void GLYPH::Reset(int32_t masterCount)
     hints = nullptr;
     guides = nullptr;
     components = nullptr;
+    anchors = nullptr;
     keyedValues = nullptr;
     ttData = nullptr;
     hintingBytes = nullptr;
@@ -139,11 +141,13 @@ void GLYPH::FreeParts()
     delete hints;
     delete guides;
     delete components;
+    delete anchors;
     delete keyedValues;
     delete ttData;
     hints = nullptr;
     guides = nullptr;
     components = nullptr;
+    anchors = nullptr;
     keyedValues = nullptr;
     ttData = nullptr;
     keys.clear();

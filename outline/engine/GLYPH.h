@@ -17,6 +17,7 @@ struct BYTESTREAM;
 struct GLYPHLIST;
 struct MASTERVIEW;
 struct MMWEIGHTS;
+struct GLYPHANCHORS;
 struct GLYPHHINTS;
 struct HINTDATA;
 struct TTGLYPHDATA;
@@ -53,6 +54,7 @@ public:
     GLYPHHINTS* hints = nullptr;
     HINTDATA* guides = nullptr;
     std::vector<COMPONENT>* components = nullptr;
+    GLYPHANCHORS* anchors = nullptr; // layout class, anchors and carets; not in the glyph record
     std::vector<int32_t> keys;
     std::vector<int16_t>* keyedValues = nullptr; // one row of masters values per key
     IMAGE image;

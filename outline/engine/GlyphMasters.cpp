@@ -1,10 +1,13 @@
 // Multiple-master operations of a glyph: doubling the masters for a new
 // design axis, and new masters interpolated between pairs of old ones. Every
 // new master is computed from its own source masters.
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include "outline/engine/COMPONENT.h"
 #include "outline/engine/GLYPH.h"
+#include "outline/engine/GLYPHANCHORS.h"
 #include "outline/engine/GLYPHHINTS.h"
 #include "outline/engine/HINTDATA.h"
 #include "outline/engine/MMWEIGHTS.h"
@@ -82,6 +85,12 @@ GLYPH* GLYPH::AddAxisMasters() const
         for (COMPONENT& c : *g->components)
             c.DuplicateMasters(m);
     }
+    if (anchors != nullptr) {
+        g->anchors = new GLYPHANCHORS(*anchors);
+        for (ANCHOR& a : g->anchors->anchors)
+            for (int32_t k = m; k < n; ++k)
+                a.positions[k] = a.positions[k - m];
+    }
     if (keyedValues != nullptr) {
         g->keyedValues = new std::vector<int16_t>(
             MapRows(*keyedValues, m, n, [m](const int16_t* row, int32_t i) { return row[i % m]; }));
@@ -136,6 +145,18 @@ GLYPH* GLYPH::InterpolateMasterPairs(int32_t n, const int32_t (*pairs)[2], doubl
         g->components = new std::vector<COMPONENT>(*components);
         for (COMPONENT& c : *g->components)
             c.Interpolate(n, pairs, t);
+    }
+    if (anchors != nullptr) {
+        g->anchors = new GLYPHANCHORS(*anchors);
+        for (ANCHOR& a : g->anchors->anchors) {
+            LPOINT old[MAXMASTERS];
+            std::copy(std::begin(a.positions), std::end(a.positions), old);
+            for (int32_t k = 0; k < n; ++k) {
+                const LPOINT p = old[pairs[k][0]], q = old[pairs[k][1]];
+                a.positions[k] = LPOINT{p.x + RoundNearestHalfDownToInt(t * (int64_t{q.x} - p.x)),
+                                        p.y + RoundNearestHalfDownToInt(t * (int64_t{q.y} - p.y))};
+            }
+        }
     }
     if (keyedValues != nullptr) {
         g->keyedValues = new std::vector<int16_t>(MapRows(*keyedValues, m, n, [pairs, t](const int16_t* row, int32_t i) {
