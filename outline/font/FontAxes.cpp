@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "outline/engine/GLYPH.h"
+#include "outline/engine/GLYPHANCHORS.h"
 #include "outline/engine/GLYPHHINTS.h"
 #include "outline/engine/HINTDATA.h"
 #include "outline/engine/GLYPHSET.h"
@@ -80,6 +81,11 @@ GLYPH* DoubleOneMaster(const GLYPH& g)
             c.masters.resize(1);
             c.DuplicateMasters(1);
         }
+    }
+    if (g.anchors) {
+        d->anchors = new GLYPHANCHORS(*g.anchors);
+        for (ANCHOR& a : d->anchors->anchors)
+            a.positions[1] = a.positions[0];
     }
     d->keys = g.keys;
     if (g.keyedValues)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "outline/engine/GLYPH.h"
+#include "outline/engine/GLYPHANCHORS.h"
 #include "outline/engine/GLYPHSET.h"
 #include "outline/font/FONT.h"
 #include "outline/font/GLYPHALIASES.h"
@@ -87,9 +88,12 @@ GLYPH* FONT::BuildComposite(const char* recipeText, const char* name, int32_t ri
         if (FindGlyph(recipe.c_str(), found, 0)) {
             if (newName == recipe)
                 return nullptr;
-            std::unique_ptr<GLYPH> copy(CopyGlyph(*GetGlyph(found)));
+            const GLYPH* source = GetGlyph(found);
+            std::unique_ptr<GLYPH> copy(CopyGlyph(*source));
             if (!copy)
                 return nullptr;
+            if (source->anchors && !copy->anchors)
+                copy->anchors = new GLYPHANCHORS(*source->anchors);
             copy->SetName(newName.c_str(), 1);
             AssignUnicodesFromName(copy.get());
             return copy.release();
@@ -355,8 +359,29 @@ GLYPH* FONT::BuildComposite(const char* recipeText, const char* name, int32_t ri
     return result.release();
 }
 
-// Without anchors in the engine's glyphs there is nothing to place by.
-bool FONT::PlaceByAnchors(const GLYPH& /*base*/, const GLYPH& /*accent*/, bool /*low*/, SPOINT* /*offsets*/) const
+bool FONT::PlaceByAnchors(const GLYPH& base, const GLYPH& accent, bool low, SPOINT* offsets) const
 {
-    return false;
+    if (!base.anchors || !accent.anchors)
+        return false;
+    const GLYPHANCHORS& b = *base.anchors;
+    const GLYPHANCHORS& a = *accent.anchors;
+    int32_t bi = -1, ai = -1;
+    const int32_t named = b.FindAnchor(low ? "bottom" : "top", 0);
+    if (named >= 0) {
+        bi = named;
+        ai = a.FindAnchor(low ? "_bottom" : "_top", 0);
+    } else {
+        for (int32_t k = 0; k < b.AnchorCount() && ai < 0; ++k) {
+            const std::string mark = std::string("_") + b.anchors[static_cast<size_t>(k)].name;
+            ai = a.FindAnchor(mark.c_str(), 0);
+            bi = k;
+        }
+    }
+    if (bi < 0 || ai < 0)
+        return false;
+    const ANCHOR& to = b.anchors[static_cast<size_t>(bi)];
+    const ANCHOR& from = a.anchors[static_cast<size_t>(ai)];
+    for (int32_t m = 0; m < std::min(base.masters, MAXMASTERS); ++m)
+        offsets[m] = SPOINT::Make(to.positions[m].x - from.positions[m].x, to.positions[m].y - from.positions[m].y);
+    return true;
 }

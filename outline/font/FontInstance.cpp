@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include "outline/engine/GLYPH.h"
+#include "outline/engine/GLYPHANCHORS.h"
 #include "outline/engine/GLYPHHINTS.h"
 #include "outline/engine/GLYPHSET.h"
 #include "outline/engine/HINTDATA.h"
@@ -79,6 +80,8 @@ GLYPH* BlendGlyphInstance(const GLYPH& g, const MMWEIGHTS& weights)
             d->components->push_back(one);
         }
     }
+    if (g.anchors)
+        d->anchors = new GLYPHANCHORS(*g.anchors, -1, &w, m);
     if (g.keyedValues) {
         d->keys = g.keys;
         d->keyedValues = new std::vector<int16_t>();

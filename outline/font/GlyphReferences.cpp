@@ -5,6 +5,7 @@
 
 #include "outline/engine/BYTESTREAM.h"
 #include "outline/engine/GLYPH.h"
+#include "outline/engine/GLYPHANCHORS.h"
 
 namespace
 {
@@ -191,4 +192,7 @@ void CopyGlyphRecord(const GLYPH& source, GLYPH& target)
     target.Reset(source.masters);
     target.Read(in);
     in.Detach();
+    // The record leaves the anchors out.
+    if (source.anchors)
+        target.anchors = new GLYPHANCHORS(*source.anchors);
 }

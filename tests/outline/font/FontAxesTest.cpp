@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "outline/engine/GLYPHANCHORS.h"
 #include "outline/engine/GLYPHHINTS.h"
 #include "outline/engine/HINTDATA.h"
 #include "tests/outline/font/FontTestSupport.h"
@@ -38,6 +39,9 @@ TEST(FontAxes, AddAxisDoublesEveryMaster)
     a->hints->vertical = {ITEM4A{40, 80}};
     a->SetKeyedValue(1, -25, 0, false, nullptr);
     a->mark = 80;
+    a->anchors = new GLYPHANCHORS();
+    a->anchors->anchors.resize(1);
+    a->anchors->anchors[0].positions[0] = LPOINT{250, 700};
     font.glyphs = {a, PointGlyph("B", {SPOINT::Make(1, 2)}, {600})};
     font.guides = std::make_unique<HINTDATA>(1);
     font.guides->horizontal = {ITEM4A{300, 0}};
@@ -63,6 +67,9 @@ TEST(FontAxes, AddAxisDoublesEveryMaster)
         EXPECT_EQ(font.guides->horizontal[static_cast<size_t>(m)].a, 300);
     }
     EXPECT_EQ(g.mark, 80);
+    ASSERT_NE(g.anchors, nullptr);
+    EXPECT_EQ(g.anchors->anchors[0].positions[1].x, 250);
+    EXPECT_EQ(g.anchors->anchors[0].positions[1].y, 700);
     EXPECT_EQ(font.guides->masters, 2);
     EXPECT_EQ(font.info.weights.count, 2);
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "outline/engine/GLYPHANCHORS.h"
 #include "outline/font/GLYPHALIASES.h"
 #include "tests/outline/font/FontTestSupport.h"
 
@@ -69,7 +70,57 @@ std::ostream& operator<<(std::ostream& os, const Placed& p)
     return os << "{" << p.glyph << " at " << p.dx << "," << p.dy << "}";
 }
 
+void AddAnchor(GLYPH& g, const char* name, int32_t x, int32_t y)
+{
+    if (!g.anchors)
+        g.anchors = new GLYPHANCHORS();
+    ANCHOR a;
+    a.SetName(name);
+    for (int32_t m = 0; m < g.masters; ++m)
+        a.positions[m] = LPOINT{x + 5 * m, y};
+    g.anchors->anchors.push_back(a);
+}
+
 } // namespace
+
+TEST(FontComposite, AccentsMeetAtAnchors)
+{
+    StandardNames names;
+    auto font = AccentFont();
+    GLYPH& A = *font->glyphs[0];
+    GLYPH& acute = *font->glyphs[1];
+    GLYPH& a = *font->glyphs[2];
+    GLYPH& cedilla = *font->glyphs[3];
+    AddAnchor(A, "top", 320, 720);
+    AddAnchor(A, "bottom", 300, 0);
+    AddAnchor(acute, "_top", 150, 500);
+    AddAnchor(cedilla, "_bottom", 60, 0);
+    AddAnchor(a, "ogonek", 400, 0);
+    AddAnchor(a, "above", 260, 520);
+    AddAnchor(cedilla, "_above", 60, 10);
+    struct Case
+    {
+        const char* recipe;
+        std::vector<Placed> parts;
+    } cases[] = {
+        {"A+acute", {{0, 0, 0}, {1, 170, 220}}},
+        // A low accent goes to the bottom anchor.
+        {"A+cedilla", {{0, 0, 0}, {3, 240, 0}}},
+        // Without "top" the first base anchor the accent has as "_name".
+        {"a+cedilla", {{2, 0, 0}, {3, 200, 510}}},
+        // The base has "top" but the accent lacks "_top": the boxes decide.
+        {"A+a", {{0, 0, 0}, {2, 50, 0}}},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<GLYPH> g(font->BuildComposite(c.recipe, "result", 0, 0));
+        ASSERT_NE(g, nullptr) << c.recipe;
+        EXPECT_EQ(Components(*g), c.parts) << c.recipe;
+    }
+    // A copy keeps the anchors.
+    std::unique_ptr<GLYPH> copy(font->BuildComposite("A", "A.alt", 0, 0));
+    ASSERT_NE(copy->anchors, nullptr);
+    EXPECT_EQ(copy->anchors->AnchorCount(), 2);
+}
 
 TEST(FontComposite, AccentsPlacedByBoxesAndHeights)
 {
@@ -227,6 +278,16 @@ TEST(FontComposite, EveryMasterPlacedOnItsOwn)
     EXPECT_EQ(accent.masters[1].dx, (700 - 210 - 110) / 2);
     EXPECT_EQ(accent.masters[1].dy, 240);
     EXPECT_EQ(g->advances[1].x, 700);
+
+    AddAnchor(*font.glyphs[0], "top", 300, 700);
+    AddAnchor(*font.glyphs[1], "_top", 150, 500);
+    font.glyphs[1]->anchors->anchors[0].positions[1] = LPOINT{140, 490};
+    std::unique_ptr<GLYPH> byAnchors(font.BuildComposite("A+acute", nullptr, 0, 0));
+    const COMPONENT& placed = (*byAnchors->components)[1];
+    EXPECT_EQ(placed.masters[0].dx, 150);
+    EXPECT_EQ(placed.masters[0].dy, 200);
+    EXPECT_EQ(placed.masters[1].dx, 165);
+    EXPECT_EQ(placed.masters[1].dy, 210);
 }
 
 TEST(FontComposite, ClassCopyCreatesMarkedGlyphs)

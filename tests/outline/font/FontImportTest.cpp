@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "outline/engine/GLYPHANCHORS.h"
 #include "outline/engine/GLYPHHINTS.h"
 #include "outline/engine/MASTERVIEW.h"
 #include "outline/font/METRICSFILE.h"
@@ -60,12 +61,17 @@ std::unique_ptr<FONT> Source()
 TEST(FontImport, CompositeWhosePartsStayBehindKeepsItsLook)
 {
     auto source = Source();
+    source->glyphs[1]->anchors = new GLYPHANCHORS();
+    source->glyphs[1]->anchors->anchors.resize(1);
+    source->glyphs[1]->anchors->anchors[0].SetName("_top");
     FONT font(0);
     font.glyphs.push_back(Boxed("A", 500, 0, 0, 10, 10));
     // Flag 4: A is not imported, so Aacute resolves its parts from the source.
     font.ImportGlyphs(*source, 4 | 2);
     ASSERT_EQ(font.GetGlyphCount(), 3);
     EXPECT_STREQ(font.GetGlyph(1)->name, "acute");
+    ASSERT_NE(font.GetGlyph(1)->anchors, nullptr);
+    EXPECT_EQ(font.GetGlyph(1)->anchors->FindAnchor("_top", 0), 0);
     const GLYPH& aacute = *font.GetGlyph(2);
     EXPECT_STREQ(aacute.name, "Aacute");
     EXPECT_TRUE(aacute.components == nullptr || aacute.components->empty());
