@@ -689,6 +689,15 @@ int32_t ZNBReader::ReadFont(FONT*& font, FONT** second, int32_t options)
             font->params->Read(d.s);
             break;
         }
+        case kFontGuides: {
+            ok = ReadPayload(n, b);
+            Decoder d(b);
+            auto guides = std::make_unique<HINTDATA>(font->GetMasterCount());
+            ok = ok && guides->Read(d.s) && d.Ok();
+            if (ok)
+                font->guides = std::move(guides);
+            break;
+        }
         case kFontParamsFlags: {
             int16_t v = 0;
             ok = ReadPayload(n, b) && Short(b, v);

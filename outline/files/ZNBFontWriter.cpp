@@ -7,6 +7,7 @@
 
 #include "outline/engine/BYTESTREAM.h"
 #include "outline/engine/GLYPH.h"
+#include "outline/engine/HINTDATA.h"
 #include "outline/files/ZNBRecords.h"
 #include "outline/files/ZNBWriter.h"
 #include "outline/font/CODEPAGE.h"
@@ -356,6 +357,18 @@ int32_t ZNBWriter::WriteFont(FONT* font, FONT* second)
         return 0;
     if (WriteFontInfo(font) == 0 || WriteMasters(font) == 0)
         return 0;
+    if (font->guides) {
+        encoder_.Rewind();
+        font->guides->Write(encoder_);
+        if (!WriteEncodedRecord(kFontGuides))
+            return 0;
+        // This model keeps no guide commands: two empty lists.
+        encoder_.Rewind();
+        encoder_.PutInt(0);
+        encoder_.PutInt(0);
+        if (!WriteEncodedRecord(kFontGuideCommands))
+            return 0;
+    }
     for (GLYPH* g : font->glyphs) {
         if (g == nullptr ? !WriteRecord(kEmptySlot, nullptr, 0) : WriteGlyph(g, false) == 0)
             return 0;

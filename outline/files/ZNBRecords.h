@@ -106,6 +106,9 @@ constexpr uint16_t kGlyphNote1 = 2017;
 constexpr uint16_t kGlyphMasterValues = 2023;
 constexpr uint16_t kGlyphTrailing = 2027;
 constexpr uint16_t kGlyphMark = 2012;
+// Font-level guidelines and their (empty) command lists.
+constexpr uint16_t kFontGuides = 1294;
+constexpr uint16_t kFontGuideCommands = 1296;
 constexpr uint16_t kGlyphNote2 = 2034;
 constexpr uint16_t kUnicodes16 = 1250;
 constexpr uint16_t kUnicodes32 = 1253;

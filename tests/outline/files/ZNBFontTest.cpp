@@ -15,6 +15,7 @@
 #include "outline/engine/CONTOUR.h"
 #include "outline/engine/GLYPH.h"
 #include "outline/engine/GLYPHHINTS.h"
+#include "outline/engine/HINTDATA.h"
 #include "outline/files/ZNBReader.h"
 #include "outline/files/ZNBWriter.h"
 #include "outline/font/CODEPAGE.h"
@@ -537,4 +538,35 @@ TEST(ZNBFont, GlyphMarkTravelsAfterTheCodes)
     EXPECT_EQ(back->GetGlyph(0)->mark, FONT::kMissingGlyphMark);
     EXPECT_EQ(back->GetGlyph(2)->mark, 0);
     EXPECT_EQ(WriteToMemory(back.get()), bytes);
+}
+
+TEST(ZNBFont, FontGuidesFollowTheMastersBlock)
+{
+    auto font = MakeFont();
+    font->guides = std::make_unique<HINTDATA>(font->GetMasterCount());
+    font->guides->horizontal = {ITEM4A{500, 0}, ITEM4A{-120, 0}};
+    font->guides->vertical = {ITEM4A{300, 1250}};
+    const std::vector<uint8_t> bytes = WriteToMemory(font.get());
+    const std::vector<uint16_t> keys = Keys(bytes);
+    const auto guides = std::find(keys.begin(), keys.end(), 1294);
+    ASSERT_NE(guides, keys.end());
+    EXPECT_EQ(*(guides - 1), 527); // the masters block's end
+    EXPECT_EQ(*(guides + 1), 1296);
+
+    TTF_FILE_RAM in(bytes.data(), static_cast<int64_t>(bytes.size()));
+    ZNBReader reader(&in);
+    FONT* raw = nullptr;
+    ASSERT_EQ(reader.ReadFont(raw, nullptr, 0), 1);
+    std::unique_ptr<FONT> back(raw);
+    ASSERT_NE(back->guides, nullptr);
+    ASSERT_EQ(back->guides->horizontal.size(), 2u);
+    EXPECT_EQ(back->guides->horizontal[1].a, -120);
+    ASSERT_EQ(back->guides->vertical.size(), 1u);
+    EXPECT_EQ(back->guides->vertical[0].b, 1250);
+    EXPECT_EQ(back->Equals(*font), 1);
+    EXPECT_EQ(WriteToMemory(back.get()), bytes);
+    // Without guides neither record is written.
+    const std::vector<uint16_t> plain = Keys(WriteToMemory(MakeFont().get()));
+    EXPECT_EQ(std::count(plain.begin(), plain.end(), 1294), 0);
+    EXPECT_EQ(std::count(plain.begin(), plain.end(), 1296), 0);
 }
