@@ -468,6 +468,13 @@ bool ZNBReader::ReadMasters(FONT& font, int32_t options)
                 return false;
             break;
         }
+        case kAxisItems:
+            if (b.size() % 18 != 0)
+                return false;
+            font.axisItems.assign(b.size() / 18, {});
+            for (size_t i = 0; i < font.axisItems.size(); ++i)
+                std::copy_n(b.data() + 18 * i, 18, font.axisItems[i].begin());
+            break;
         case kMasterHinting:
             if (hinting < font.masterValues.size() && static_cast<int32_t>(hinting) < font.GetMasterCount()) {
                 if (!UnpackMasterValues(b.data(), b.size(), font.masterValues[hinting]))

@@ -257,6 +257,13 @@ int32_t ZNBWriter::WriteMasters(const FONT* font)
             !WriteEncodedRecord(kNamedInstances))
             return 0;
     }
+    if (!font->axisItems.empty()) {
+        std::vector<uint8_t> items;
+        for (const auto& item : font->axisItems)
+            items.insert(items.end(), item.begin(), item.end());
+        if (!WriteRecord(kAxisItems, items.data(), static_cast<int64_t>(items.size())))
+            return 0;
+    }
     for (int32_t k = 0; k < font->GetMasterCount() && k < static_cast<int32_t>(font->masterValues.size()); ++k) {
         const std::vector<uint8_t> v = PackMasterValues(font->masterValues[static_cast<size_t>(k)]);
         if (!WriteRecord(kMasterHinting, v.data(), static_cast<int64_t>(v.size())))

@@ -108,6 +108,8 @@ constexpr uint16_t kGlyphTrailing = 2027;
 constexpr uint16_t kGlyphMark = 2012;
 // Font-level guidelines and their (empty) command lists.
 constexpr uint16_t kFontGuides = 1294;
+// The font's 18-byte design-space items, in the masters block.
+constexpr uint16_t kAxisItems = 1252;
 constexpr uint16_t kFontGuideCommands = 1296;
 constexpr uint16_t kGlyphNote2 = 2034;
 constexpr uint16_t kUnicodes16 = 1250;

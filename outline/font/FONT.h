@@ -2,6 +2,7 @@
 // The outline font: font and TrueType information, the glyph array, the
 // encoding with its slot map, the design space, classes and the callbacks by
 // which a host hears of renumbered glyphs and of the modified state.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -335,6 +336,9 @@ public:
     int32_t editorValue = 0;
     std::unique_ptr<FONTPARAMS> params;
     std::unique_ptr<HINTDATA> guides;     // guidelines shared by all glyphs, or null
+    // Design-space items kept for the outline editor's file (four int32 and
+    // one int16 each; the first byte names an axis), compared as bytes.
+    std::vector<std::array<uint8_t, 18>> axisItems;
     uint16_t paramsFlags = 0;
     int32_t mapMode = kMapEncoding;
     int16_t cacheValue = 0;

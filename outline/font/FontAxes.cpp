@@ -210,6 +210,7 @@ int32_t FONT::InstantiateAxis(int32_t axis, double position)
             v.values[static_cast<size_t>(k)] = v.values[static_cast<size_t>(k + 1)];
         v.values[MMAXES::kMaxAxes - 1] = 0.0;
     }
+    std::erase_if(axisItems, [axis](const std::array<uint8_t, 18>& item) { return item[0] == axis; });
     axes.RemoveAxisMasters(axis);
     axes.RemoveAxis(axis);
     for (int32_t k = 0; k < axes.masterCount; ++k)

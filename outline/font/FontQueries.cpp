@@ -170,7 +170,7 @@ int32_t FONT::Equals(const FONT& o) const
     for (size_t i = 0; i < tables.size(); ++i)
         if (!tables[i].Equals(o.tables[i]))
             return 0;
-    if ((guides != nullptr) != (o.guides != nullptr))
+    if ((guides != nullptr) != (o.guides != nullptr) || axisItems != o.axisItems)
         return 0;
     if (guides) {
         auto same = [](const std::vector<ITEM4A>& a, const std::vector<ITEM4A>& b) {

@@ -570,3 +570,27 @@ TEST(ZNBFont, FontGuidesFollowTheMastersBlock)
     EXPECT_EQ(std::count(plain.begin(), plain.end(), 1294), 0);
     EXPECT_EQ(std::count(plain.begin(), plain.end(), 1296), 0);
 }
+
+TEST(ZNBFont, DesignSpaceItemsTravelInTheMastersBlock)
+{
+    auto font = MakeFont();
+    std::array<uint8_t, 18> item{};
+    for (size_t i = 0; i < item.size(); ++i)
+        item[i] = static_cast<uint8_t>(3 * i + 1);
+    font->axisItems = {item, {}};
+    const std::vector<uint8_t> bytes = WriteToMemory(font.get());
+    const std::vector<uint16_t> keys = Keys(bytes);
+    const auto at = std::find(keys.begin(), keys.end(), 1252);
+    ASSERT_NE(at, keys.end());
+    EXPECT_LT(at - keys.begin(), std::find(keys.begin(), keys.end(), 527) - keys.begin());
+
+    TTF_FILE_RAM in(bytes.data(), static_cast<int64_t>(bytes.size()));
+    ZNBReader reader(&in);
+    FONT* raw = nullptr;
+    ASSERT_EQ(reader.ReadFont(raw, nullptr, 0), 1);
+    std::unique_ptr<FONT> back(raw);
+    EXPECT_EQ(back->axisItems, font->axisItems);
+    EXPECT_EQ(back->Equals(*font), 1);
+    back->axisItems[0][17] ^= 1;
+    EXPECT_EQ(back->Equals(*font), 0);
+}

@@ -165,7 +165,12 @@ TEST(FontAxes, InstantiateOneOfTwoAxes)
     for (int32_t m = 0; m < 4; ++m)
         Node::SetPoint(g->GetNode(0), 4, 0, m, SPOINT::Make(xs[m], ys[m]));
     font.info.weightName = "All";
+    std::array<uint8_t, 18> onWeight{}, onContrast{};
+    onContrast[0] = 1;
+    font.axisItems = {onWeight, onContrast};
     ASSERT_EQ(font.InstantiateAxis(0, 0.7), 1);
+    ASSERT_EQ(font.axisItems.size(), 1u);
+    EXPECT_EQ(font.axisItems[0][0], 1);
     EXPECT_EQ(font.GetMasterCount(), 2);
     EXPECT_EQ(font.axes.axisCount, 1);
     EXPECT_EQ(font.axes.axes[0].name, "Contrast");
