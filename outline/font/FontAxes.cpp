@@ -1,5 +1,7 @@
 // Design axes of a font: adding an axis doubles every master (glyphs,
 // per-master values, font guides); fixing an axis at a position halves them.
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <strings.h>
 
@@ -154,7 +156,7 @@ int32_t FONT::AddAxis(const char* name)
 
 int32_t FONT::InstantiateAxis(int32_t axis, double position)
 {
-    if (axes.axisCount < 1 || axis < 0 || axis >= axes.axisCount)
+    if (axes.axisCount < 1 || axis < 0 || axis >= axes.axisCount || !std::isfinite(position))
         return 0;
     const int32_t n = GetMasterCount();
     int32_t pairs[MAXMASTERS][2] = {};

@@ -1,6 +1,7 @@
 // The composite builder: a new glyph from a recipe of the font's glyphs, a
 // base with accents placed on it (by anchors or by boxes and the reference
 // heights), parts joined into a ligature, or a copy of another glyph.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -334,8 +335,10 @@ GLYPH* FONT::BuildComposite(const char* recipeText, const char* name, int32_t ri
                 if (c == ':' || c == '<' || c == '>' || c == '|') {
                     align = c == ':' ? Align::Centre : c == '<' ? Align::Left : c == '>' ? Align::Right : Align::Explicit;
                     int32_t number = 0;
+                    // Offsets are 16-bit; a larger W could only overflow.
                     w = ReadNumber(recipe, i, number)
-                            ? static_cast<int32_t>(static_cast<int64_t>(upm) * number / 1000)
+                            ? static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(upm) * number / 1000,
+                                                                       -32768, 32767))
                             : 0;
                 } else if (c == '^') {
                     vertical = Vertical::Raise;

@@ -34,8 +34,15 @@ std::vector<ITEM4A> BlendRows(const std::vector<ITEM4A>& rows, int32_t m, const 
 // A one-master glyph blended from every master of g at the weights.
 GLYPH* BlendGlyphInstance(const GLYPH& g, const MMWEIGHTS& weights)
 {
-    if (g.masters <= 1)
-        return CopyGlyph(g);
+    if (g.masters <= 1) {
+        GLYPH* copy = CopyGlyph(g);
+        if (copy) {
+            copy->mark = g.mark;
+            if (g.anchors && !copy->anchors)
+                copy->anchors = new GLYPHANCHORS(*g.anchors);
+        }
+        return copy;
+    }
     MMWEIGHTS w;
     w.CopyFrom(&weights);
     for (int32_t k = w.count; k < g.masters && k < MAXMASTERS; ++k)

@@ -147,6 +147,8 @@ TEST(FontComposite, AccentsPlacedByBoxesAndHeights)
         {"Q+acute", {{1, 0, 0}}, 300},
         // Missing accents after the first missing part are left out.
         {"A+zz+yy", {{0, 0, 0}}, 600},
+        // An explicit offset beyond 16 bits is held at the largest one.
+        {"a+|99999999999cedilla", {{2, 0, 0}, {3, 32767, 0}}, 500},
     };
     for (const Case& c : cases) {
         std::unique_ptr<GLYPH> g(font->BuildComposite(c.recipe, "result", 0, 0));
