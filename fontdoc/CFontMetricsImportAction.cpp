@@ -18,7 +18,27 @@ namespace
 
 int32_t Round(double x) { return static_cast<int32_t>(std::ceil(x - 0.5)); }
 
+// The metric files there are readers for; the reader is chosen by content.
+const char* const kOpenFilter = "All Metrics Files|*.afm;*.pfm|Adobe Font Metrics (*.afm)|*.afm|"
+                                "Printer Font Metrics (*.pfm)|*.pfm|All Files|*.*||";
+
+MetricsOpenRunner& OpenRunner()
+{
+    static MetricsOpenRunner runner;
+    return runner;
+}
+
+std::filesystem::path& LastPath()
+{
+    static std::filesystem::path path;
+    return path;
+}
+
 } // namespace
+
+void SetMetricsOpenRunner(MetricsOpenRunner runner) { OpenRunner() = std::move(runner); }
+
+bool HasMetricsOpenRunner() { return static_cast<bool>(OpenRunner()); }
 
 CFontMetricsImportAction::CFontMetricsImportAction(bool detached, CBmpFont* font)
     : CFontAction(detached, font, kImportMetricsTitle)
@@ -33,7 +53,29 @@ void CFontMetricsImportAction::SetOptions(int32_t options, double percent)
     mTolerance = std::clamp(percent * 0.01, 0.0, 1.0);
 }
 
-bool CFontMetricsImportAction::RunDialog() { return RunNamedDialog("CFontMetricsImportAction"); }
+bool CFontMetricsImportAction::RunDialog()
+{
+    // A caller that named the file already is not asked again.
+    if (!mPath.empty())
+        return true;
+    const MetricsOpenRunner& runner = OpenRunner();
+    if (!runner)
+        return false;
+    SMetricsOpenRequest request;
+    request.title = "Import Metrics";
+    request.filter = kOpenFilter;
+    request.defaultExtension = "afm";
+    request.profileName = "MetricsOpen";
+    request.lastPath = LastPath();
+    std::filesystem::path chosen;
+    int32_t kind = 1;
+    if (!runner(request, chosen, kind) || chosen.empty())
+        return false;
+    mPath = chosen.string();
+    mFileKind = kind;
+    LastPath() = chosen;
+    return true;
+}
 
 bool CFontMetricsImportAction::Prepare()
 {
@@ -57,7 +99,7 @@ bool CFontMetricsImportAction::Prepare()
     BeginGlyphs();
     ComputeStatistics();
     // The report and the choices: the "Import Metrics File" dialog.
-    if (!RunNamedDialog("DAFM")) {
+    if (!RunNamedDialog(kMetricsImportDialogName)) {
         mFile.reset();
         return false;
     }
@@ -179,7 +221,10 @@ int32_t CFontMetricsImportAction::ChangeGlyph(bool)
                          ((mOptions & kImportReplaceClose) && current != 0 &&
                           std::abs(width - current) / static_cast<double>(std::abs(current)) <= mTolerance);
     if (replace) {
-        glyph->SetXOffset(static_cast<int16_t>(Round(left / mPixelFactor)));
+        // The bitmap and the outline move so that the left side bearing
+        // becomes the file's.
+        const double pixelSize = 1000.0 / mPixelFactor;
+        glyph->Offset(Round(left / mPixelFactor) - glyph->GetXOffset(), 0, pixelSize, true);
         glyph->SetWidths(static_cast<int16_t>(width), static_cast<int16_t>(Round(width / mPixelFactor)));
         changed = 1;
     }
