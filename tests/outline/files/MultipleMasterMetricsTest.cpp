@@ -233,7 +233,6 @@ TEST_F(MultipleMasterMetrics, ReadBackIntoAFont)
     font->info.windowsFamily = 2;
     const fs::path path = mDir / "TestMM.mmm";
     ASSERT_EQ(0, WriteMMM(*font, path, 0));
-    fs::copy_file(path, "/tmp/f/seed.mmm", fs::copy_options::overwrite_existing);
 
     auto target = TwoMasterFont({{"space", 1, 1}, {"A", 1, 1}, {"V", 1, 1}, {"ornament", 1, 1}, {"fleuron", 1, 1}});
     target->axes.axes[0].name = "Other";
