@@ -4,10 +4,12 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "core/AppServices.h"
 #include "fontdoc/ActionDialogs.h"
 #include "fontdoc/CFontMetricsImportAction.h"
 #include "platform/CComboBox.h"
 #include "platform/CDataExchange.h"
+#include "ui/controls/DialogUtilities.h"
 
 namespace
 {
@@ -35,6 +37,23 @@ const SChoice kKerningChoices[] = {
 };
 
 const char* const kOtherChoices[] = {"Do nothing", "Replace this data in current font"};
+
+// An unsigned number; a text that is none keeps the dialog open with the
+// framework's message.
+void ExchangePositive(CDataExchange* pDX, CDialog& dialog, UINT id, UINT& value)
+{
+    pDX->PrepareEditCtrl(static_cast<int>(id));
+    if (!pDX->m_bSaveAndValidate) {
+        dialog.SetDlgItemText(id, std::to_string(value));
+        return;
+    }
+    int64_t parsed = 0;
+    if (!ParseDialogInteger(dialog.GetDlgItemText(id), "%u", parsed)) {
+        ShowMessageBox(0, "Please enter a positive integer.", kStrCaption, kMbOk | kMbIconExclamation);
+        pDX->Fail();
+    }
+    value = static_cast<UINT>(parsed);
+}
 
 void RegisterTemplate()
 {
@@ -87,7 +106,7 @@ DAFM::DAFM(CWnd* parent) : CDialog(kTemplate, parent) { RegisterTemplate(); }
 void DAFM::DoDataExchange(CDataExchange* pDX)
 {
     CDialog::DoDataExchange(pDX);
-    DDX_Text(pDX, kDifferenceId, m_allowedDifference);
+    ExchangePositive(pDX, *this, kDifferenceId, m_allowedDifference);
     int kerning = m_kerningChoice, metrics = m_metricsChoice;
     DDX_CBIndex(pDX, kKerningId, kerning);
     DDX_CBIndex(pDX, kMetricsId, metrics);

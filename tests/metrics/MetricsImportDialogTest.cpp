@@ -17,6 +17,7 @@ namespace
 class MetricsImportDialog : public ::testing::Test
 {
 protected:
+    static void SetUpTestSuite() { LoadTestCatalogues(); }
     void SetUp() override
     {
         TestApp();
@@ -53,7 +54,8 @@ TEST_F(MetricsImportDialog, ShowsTheReportAndOffersTheChoices)
     dialog.m_importResults = "Import of metrics file /x/a.afm was successful\r\n\r\nGlyphs found in the file: 4";
     CDialog::SetModalHook([](CDialog& d) {
         EXPECT_EQ("Import Metrics File", d.GetWindowText());
-        EXPECT_EQ("Import of metrics file /x/a.afm was successful\r\n\r\nGlyphs found in the file: 4",
+        // The edit shows the lines (its text has plain line feeds).
+        EXPECT_EQ("Import of metrics file /x/a.afm was successful\n\nGlyphs found in the file: 4",
                   d.GetDlgItemText(DAFM::kResultsId));
         EXPECT_EQ((std::vector<std::string>{"Do nothing", "Replace all metrics in current font",
                                             "Replace only metrics that are close to current",
