@@ -25,7 +25,7 @@ using namespace t1test;
 
 namespace
 {
-struct SGlyphSpec
+struct SGlyphWidths
 {
     const char* name;
     int16_t light, bold;
@@ -33,7 +33,7 @@ struct SGlyphSpec
 
 // Two masters on a weight axis from 300 to 900; the glyphs given, with two
 // widths each.
-std::unique_ptr<FONT> TwoMasterFont(const std::vector<SGlyphSpec>& glyphs)
+std::unique_ptr<FONT> TwoMasterFont(const std::vector<SGlyphWidths>& glyphs)
 {
     auto font = std::make_unique<FONT>(1);
     font->info.fontName = "TestMM";
@@ -52,11 +52,11 @@ std::unique_ptr<FONT> TwoMasterFont(const std::vector<SGlyphSpec>& glyphs)
         font->masterValues[static_cast<size_t>(m)].xHeight = 480 + 10 * m;
         font->masterValues[static_cast<size_t>(m)].descender = -200 - 10 * m;
     }
-    for (const SGlyphSpec& spec : glyphs) {
+    for (const SGlyphWidths& widths : glyphs) {
         auto* g = new GLYPH(2);
-        g->SetName(spec.name, 0);
-        g->advances[0].x = spec.light;
-        g->advances[1].x = spec.bold;
+        g->SetName(widths.name, 0);
+        g->advances[0].x = widths.light;
+        g->advances[1].x = widths.bold;
         font->glyphs.push_back(g);
     }
     return font;
@@ -106,7 +106,7 @@ protected:
     fs::path mDir;
 };
 
-const std::vector<SGlyphSpec> kGlyphs = {
+const std::vector<SGlyphWidths> kGlyphs = {
     {"space", 250, 280}, {"A", 600, 700}, {"V", 580, 690}, {"ornament", 900, 950}, {"fleuron", 800, 880},
 };
 } // namespace
@@ -189,7 +189,7 @@ TEST_F(MultipleMasterMetrics, BlockOffsetsFollowTheNamesAndPairs)
 {
     // Ten uncoded names of 11 characters fill 120 bytes: the coded pairs
     // start at 496, and after three of them the uncoded pairs at 504.
-    std::vector<SGlyphSpec> glyphs = {{"A", 600, 700}, {"B", 610, 710}, {"C", 620, 720}};
+    std::vector<SGlyphWidths> glyphs = {{"A", 600, 700}, {"B", 610, 710}, {"C", 620, 720}};
     std::vector<std::string> names;
     for (int i = 0; i < 10; ++i)
         names.push_back("ornament" + std::to_string(100 + i));
@@ -241,10 +241,10 @@ TEST_F(MultipleMasterMetrics, ReadBackIntoAFont)
     Kern(*target, "V", "A", -7, -7);
     target->info.windowsCharset = 77;
     ASSERT_EQ(0, ReadMMM(*target, path, kMmmNames | kMmmDesignSpace | kMmmWidths | kMmmKerning));
-    for (const SGlyphSpec& spec : kGlyphs) {
-        const GLYPH* g = target->GetGlyph(Index(*target, spec.name));
-        EXPECT_EQ(spec.light, g->advances[0].x) << spec.name;
-        EXPECT_EQ(spec.bold, g->advances[1].x) << spec.name;
+    for (const SGlyphWidths& widths : kGlyphs) {
+        const GLYPH* g = target->GetGlyph(Index(*target, widths.name));
+        EXPECT_EQ(widths.light, g->advances[0].x) << widths.name;
+        EXPECT_EQ(widths.bold, g->advances[1].x) << widths.name;
     }
     for (int32_t m = 0; m < 2; ++m) {
         EXPECT_EQ(m == 0 ? -80 : -60, KernValue(*target, "A", "V", m));
