@@ -693,6 +693,12 @@ bool CFontDocument::ExecuteCommand(uint32_t command, intptr_t parameter)
     case kCmdExportMetrics:
         RunExportMetricsCommand(*this);
         return true;
+    case kCmdImportMetrics:
+        // Without the dialogs the command is not this document's to run.
+        if (!CanImportMetrics(*this))
+            return false;
+        RunImportMetricsCommand(*this);
+        break;
     case kCmdFontClose:
         SaveModified();
         return true;
@@ -766,6 +772,9 @@ void CFontDocument::UpdateCommandUI(CCmdUI& ui)
     case kCmdFontSaveCopyAs:
     case kCmdExportMetrics:
         ui.Enable(true);
+        break;
+    case kCmdImportMetrics:
+        ui.Enable(CanImportMetrics(*this));
         break;
     case kCmdFileRevert:
     case kCmdFileSave:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 
@@ -16,9 +17,33 @@
 namespace
 {
 
-int32_t Round(double x) { return static_cast<int32_t>(std::ceil(x - 0.5)); }
+// Values of a file may lie beyond 32 bits once scaled: they are held there.
+int32_t Round(double x) { return static_cast<int32_t>(std::clamp(std::ceil(x - 0.5), -2147483648.0, 2147483647.0)); }
+
+// A width of a file may be any number; the glyph holds 16 bits.
+int16_t ClampToInt16(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX)); }
+
+// The metric files there are readers for; the reader is chosen by content.
+const char* const kOpenFilter = "All Metrics Files|*.afm;*.pfm|Adobe Font Metrics (*.afm)|*.afm|"
+                                "Printer Font Metrics (*.pfm)|*.pfm|All Files|*.*||";
+
+MetricsOpenRunner& OpenRunner()
+{
+    static MetricsOpenRunner runner;
+    return runner;
+}
+
+std::filesystem::path& LastPath()
+{
+    static std::filesystem::path path;
+    return path;
+}
 
 } // namespace
+
+void SetMetricsOpenRunner(MetricsOpenRunner runner) { OpenRunner() = std::move(runner); }
+
+bool HasMetricsOpenRunner() { return static_cast<bool>(OpenRunner()); }
 
 CFontMetricsImportAction::CFontMetricsImportAction(bool detached, CBmpFont* font)
     : CFontAction(detached, font, kImportMetricsTitle)
@@ -33,7 +58,29 @@ void CFontMetricsImportAction::SetOptions(int32_t options, double percent)
     mTolerance = std::clamp(percent * 0.01, 0.0, 1.0);
 }
 
-bool CFontMetricsImportAction::RunDialog() { return RunNamedDialog("CFontMetricsImportAction"); }
+bool CFontMetricsImportAction::RunDialog()
+{
+    // A caller that named the file already is not asked again.
+    if (!mPath.empty())
+        return true;
+    const MetricsOpenRunner& runner = OpenRunner();
+    if (!runner)
+        return false;
+    SMetricsOpenRequest request;
+    request.title = "Import Metrics";
+    request.filter = kOpenFilter;
+    request.defaultExtension = "afm";
+    request.profileName = "MetricsOpen";
+    request.lastPath = LastPath();
+    std::filesystem::path chosen;
+    int32_t kind = 1;
+    if (!runner(request, chosen, kind) || chosen.empty())
+        return false;
+    mPath = chosen.string();
+    mFileKind = kind;
+    LastPath() = chosen;
+    return true;
+}
 
 bool CFontMetricsImportAction::Prepare()
 {
@@ -57,7 +104,7 @@ bool CFontMetricsImportAction::Prepare()
     BeginGlyphs();
     ComputeStatistics();
     // The report and the choices: the "Import Metrics File" dialog.
-    if (!RunNamedDialog("DAFM")) {
+    if (!RunNamedDialog(kMetricsImportDialogName)) {
         mFile.reset();
         return false;
     }
@@ -120,12 +167,12 @@ void CFontMetricsImportAction::ComputeStatistics()
         if (at < 0)
             continue;
         const CHARMETRIC& c = mFile->characters[static_cast<size_t>(at)];
-        const int32_t fileWidth = Round(c.width * mFileFactor);
-        const int32_t width = mFont->GetGlyph(static_cast<int32_t>(g))->GetScalableWidth();
+        const int64_t fileWidth = Round(c.width * mFileFactor);
+        const int64_t width = mFont->GetGlyph(static_cast<int32_t>(g))->GetScalableWidth();
         ++found;
         sum += fileWidth - width;
-        absolute += std::abs(fileWidth - width);
-        absoluteFile += std::abs(fileWidth);
+        absolute += static_cast<double>(std::abs(fileWidth - width));
+        absoluteFile += static_cast<double>(std::abs(fileWidth));
         if (fileWidth > width)
             ++wider;
         else if (fileWidth < width)
@@ -177,10 +224,14 @@ int32_t CFontMetricsImportAction::ChangeGlyph(bool)
     const bool replace = (mOptions & kImportReplaceAllWidths) || ((mOptions & kImportReplaceNarrower) && width < current) ||
                          ((mOptions & kImportReplaceWider) && current < width) ||
                          ((mOptions & kImportReplaceClose) && current != 0 &&
-                          std::abs(width - current) / static_cast<double>(std::abs(current)) <= mTolerance);
+                          std::abs(static_cast<int64_t>(width) - current) / static_cast<double>(std::abs(current)) <=
+                              mTolerance);
     if (replace) {
-        glyph->SetXOffset(static_cast<int16_t>(Round(left / mPixelFactor)));
-        glyph->SetWidths(static_cast<int16_t>(width), static_cast<int16_t>(Round(width / mPixelFactor)));
+        // The bitmap and the outline move so that the left side bearing
+        // becomes the file's.
+        const double pixelSize = 1000.0 / mPixelFactor;
+        glyph->Offset(Round(left / mPixelFactor) - glyph->GetXOffset(), 0, pixelSize, true);
+        glyph->SetWidths(ClampToInt16(width), ClampToInt16(Round(width / mPixelFactor)));
         changed = 1;
     }
     if (mOptions & (kImportReplaceKerning | kImportAddKerning)) {

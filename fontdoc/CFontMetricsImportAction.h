@@ -3,6 +3,8 @@
 // font taken from an AFM or PFM file, with a report of how the file's
 // metrics compare with the font's.
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +27,26 @@ enum : int32_t
     kImportAddKerning = 0x20,
 };
 
+// What the open-file step of the import asks of the windows.
+struct SMetricsOpenRequest
+{
+    std::string title;
+    std::string filter;           // "Name|*.a;*.b|...||"
+    std::string defaultExtension; // without its dot
+    std::string profileName;      // the folder remembered under "Directories"
+    std::filesystem::path lastPath;
+};
+// Runs the open-file dialog: true with the chosen file and the 1-based index
+// of the filter it was chosen under; false on Cancel. Installed by the
+// application; without one the import has no file to ask for.
+using MetricsOpenRunner = std::function<bool(const SMetricsOpenRequest&, std::filesystem::path& chosen, int32_t& kind)>;
+void SetMetricsOpenRunner(MetricsOpenRunner runner);
+bool HasMetricsOpenRunner();
+
+// The name under which the "Import Metrics File" dialog registers (see
+// ActionDialogs.h); it reads GetResultsText and answers through SetOptions.
+constexpr const char* kMetricsImportDialogName = "DAFM";
+
 class CFontMetricsImportAction : public CFontAction
 {
 public:
@@ -36,6 +58,8 @@ public:
     void SetFile(const std::string& path) { mPath = path; }
     void SetOptions(int32_t options, double percent);
     const std::string& GetPath() const { return mPath; }
+    // The 1-based filter index of the open-file dialog.
+    int32_t GetFileKind() const { return mFileKind; }
     // The report the dialog shows: the success line and the statistics.
     const std::string& GetResultsText() const { return mResults; }
     const std::string& GetError() const { return mError; }
@@ -59,6 +83,7 @@ private:
 
     std::unique_ptr<METRICSFILE> mFile;
     std::string mPath;
+    int32_t mFileKind = 1;
     std::string mResults;
     std::string mError;
     double mFileFactor = 1.0;  // 1000 / the file's units per em

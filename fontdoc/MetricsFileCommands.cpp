@@ -7,7 +7,9 @@
 #include "bmpfont/CStyleInfo.h"
 #include "core/AppServices.h"
 #include "core/CStorageManager.h"
+#include "fontdoc/ActionDialogs.h"
 #include "fontdoc/CFontDocument.h"
+#include "fontdoc/CFontMetricsImportAction.h"
 #include "outline/files/AfmFile.h"
 #include "outline/files/PfmFile.h"
 #include "outline/font/METRICSFILE.h"
@@ -48,4 +50,23 @@ bool RunExportMetricsCommand(CFontDocument& document)
         return true;
     ShowMessageBox(0, error, kStrCaption, kMbOk | kMbIconExclamation);
     return false;
+}
+
+bool CanImportMetrics(const CFontDocument& document)
+{
+    return document.GetFont() && HasMetricsOpenRunner() && HasActionDialog(kMetricsImportDialogName);
+}
+
+bool RunImportMetricsCommand(CFontDocument& document)
+{
+    CBmpFont* font = document.GetFont();
+    if (!font || !CanImportMetrics(document))
+        return false;
+    CFontMetricsImportAction action(false, font);
+    action.Run();
+    if (!action.GetError().empty()) {
+        ShowMessageBox(0, action.GetError(), kStrCaption, kMbOk | kMbIconExclamation);
+        return false;
+    }
+    return action.HasChanged();
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Export Metrics (35005): the font's metrics written as an AFM or PFM file.
+// Import Metrics (35004): glyph metrics and kerning read from an AFM or PFM
+// file; Export Metrics (35005): the font's metrics written as one.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -16,3 +17,10 @@ bool ExportMetricsFile(const CBmpFont& font, const std::filesystem::path& path, 
 // Asks for the file (the Save dialog) and writes it; a failure is shown.
 // False when cancelled or failed.
 bool RunExportMetricsCommand(CFontDocument& document);
+
+// Import Metrics runs only when the windows installed its open-file dialog
+// and the "Import Metrics File" dialog, and the document has a font.
+bool CanImportMetrics(const CFontDocument& document);
+// Runs the import on the document's font; a file that cannot be read is
+// shown. False when cancelled or failed.
+bool RunImportMetricsCommand(CFontDocument& document);

@@ -1,6 +1,6 @@
 // Fuzz target of the metric-file readers: any bytes, read as the kind their
-// content says and also as AFM and as PFM, and what was read written back as
-// both, never crash, hang or leak.
+// content says, as AFM, as PFM and as an MMM file into a two-master font, and
+// what was read written back, never crash, hang or leak.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -9,7 +9,10 @@
 #include <unistd.h>
 
 #include "outline/files/AfmFile.h"
+#include "outline/engine/GLYPH.h"
 #include "outline/files/MetricFileKind.h"
+#include "outline/files/MultipleMasterMetrics.h"
+#include "outline/font/FONT.h"
 #include "outline/files/PfmFile.h"
 #include "outline/font/METRICSFILE.h"
 
@@ -35,5 +38,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     METRICSFILE pfm(false);
     ReadPFM(pfm, in);
     WritePFM(pfm, dir / "out.pfm", 0, nullptr);
+    {
+        FONT font(1);
+        font.axes.AddAxis("Weight");
+        for (const char* name : {"space", "A", "V", "ornament"}) {
+            auto* g = new GLYPH(2);
+            g->SetName(name, 0);
+            font.glyphs.push_back(g);
+        }
+        if (ReadMMM(font, in, kMmmKerning | kMmmWidths | kMmmDesignSpace | kMmmNames) == 0)
+            WriteMMM(font, dir / "out.mmm", 0);
+    }
     return 0;
 }

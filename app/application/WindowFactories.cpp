@@ -1,6 +1,7 @@
 #include "app/application/WindowFactories.h"
 
 #include "app/application/CPixmarque.h"
+#include "app/application/MetricsImportDialogs.h"
 #include "fontdoc/CFamilyDocument.h"
 #include "ui/windows/CFamilyDocFrame.h"
 #include "ui/windows/CFamilyListView.h"
@@ -158,6 +159,8 @@ void InstallWindowFactories(CPixmarque& app)
     InstallGlyphWindows();
     // Metrics windows (command 32867 of a font document).
     InstallMetricsWindows();
+    // Import Metrics: its open-file dialog and its "Import Metrics File" dialog.
+    InstallMetricsImportDialogs(true);
     // The picture converters, in probing order; they make image-import documents.
     if (app.m_imageStorage.GetCount() == 0)
         RegisterImageConverters(app.m_imageStorage, [](CStorageManager& images) { images.AddStorage(new CEPSConverter); });

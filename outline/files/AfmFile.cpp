@@ -10,6 +10,7 @@
 #include <strings.h>
 #include <unordered_map>
 
+#include "outline/files/MetricFileText.h"
 #include "outline/font/FONTINFO.h"
 #include "outline/font/METRICSFILE.h"
 
@@ -294,14 +295,7 @@ int32_t WriteAFM(METRICSFILE& m, const std::filesystem::path& path, int32_t mode
     const char* eol = "\r\n";
     auto line = [&](const std::string& text) { out << text << eol; };
     line("StartFontMetrics 2.0");
-    if (!info.notice.empty())
-        line("Comment Copyright " + info.notice);
-    if (info.uniqueId > 0)
-        line("Comment UniqueID " + std::to_string(info.uniqueId));
-    std::string panose = "Comment Panose";
-    for (uint8_t b : info.panose)
-        panose += " " + std::to_string(b);
-    line(panose);
+    out << AfmCommentLines(info);
     if (!info.fullName.empty())
         line("FullName " + info.fullName);
     if (!info.fontName.empty())
@@ -333,11 +327,7 @@ int32_t WriteAFM(METRICSFILE& m, const std::filesystem::path& path, int32_t mode
         line("StdHW " + std::to_string(m.values.Value(MASTERVALUES::kStemSnapH, 0)));
     if (info.blueCounts[MASTERVALUES::kStemSnapV] > 0)
         line("StdVW " + std::to_string(m.values.Value(MASTERVALUES::kStemSnapV, 0)));
-    bool standard = m.encodingId == 1 || m.encodingId == 2;
-    if ((mode & 3) == 1)
-        standard = true;
-    else if ((mode & 3) == 0 || (mode & 3) == 3)
-        standard = false;
+    bool standard = StandardEncodingFlag(m.encodingId, mode);
     if (info.windowsCharset != 0)
         standard = false;
     line(std::string("EncodingScheme ") +

@@ -7,6 +7,8 @@
 #include <fstream>
 
 #include "outline/files/AfmFile.h"
+#include "outline/files/MetricFileText.h"
+#include "outline/files/MultipleMasterMetrics.h"
 #include "outline/files/PfmFile.h"
 #include "outline/font/FONT.h"
 #include "outline/font/METRICSFILE.h"
@@ -54,11 +56,7 @@ int32_t WriteINF(const METRICSFILE& m, const std::filesystem::path& path, int32_
     if (!info.versionText.empty())
         line("Version (" + info.versionText + ")");
     line(std::string("isFixedPitch ") + (info.fixedPitch ? "true" : "false"));
-    bool standard = m.encodingId == 1 || m.encodingId == 2;
-    if ((mode & 3) == 1)
-        standard = true;
-    else if ((mode & 3) == 0 || (mode & 3) == 3)
-        standard = false;
+    const bool standard = StandardEncodingFlag(m.encodingId, mode);
     const int32_t charset = info.windowsCharset;
     if (charset == 0 && standard) {
         line("CharacterSet (isoadobe)");
@@ -115,7 +113,7 @@ int32_t ExportMetricFiles(FONT& font, const std::filesystem::path& path, int32_t
     if (flags < kExportPfm || base.empty())
         return -1;
     if (!(flags & kExportNoMmm) && font.GetMasterCount() >= 2)
-        return -3;
+        return WriteMMM(font, std::filesystem::path(base).replace_extension(".mmm"), flags);
     static const std::string untitled = "Untitled";
     const FONTINFO& fi = font.info;
     std::string family =
@@ -149,6 +147,9 @@ int32_t ExportMetricFiles(FONT& font, const std::filesystem::path& path, int32_t
 int32_t ImportMetricFiles(FONT& font, const std::filesystem::path& afm, const std::filesystem::path& pfm,
                           const std::filesystem::path& inf, int32_t mode)
 {
+    // A multiple-master font takes its metrics from an MMM file.
+    if (mode < 0 && font.GetMasterCount() >= 2 && !afm.empty())
+        return ReadMMM(font, afm, kMmmNames | kMmmKerning);
     if (!pfm.empty()) {
         METRICSFILE m;
         if (font.encoding)
@@ -172,6 +173,16 @@ int32_t FindAndImportMetrics(FONT& font, const std::filesystem::path& fontPath, 
         return -1;
     const std::filesystem::path folder = path.parent_path();
     const std::filesystem::path stem = path.stem();
+    if (mode < 0 && font.GetMasterCount() >= 2) {
+        for (const std::filesystem::path& dir : {folder, folder / "pfm"}) {
+            std::filesystem::path candidate = dir / stem;
+            candidate += ".mmm";
+            std::error_code ec;
+            if (std::filesystem::is_regular_file(candidate, ec))
+                return ReadMMM(font, candidate, kMmmNames | kMmmKerning);
+        }
+        mode = 0;
+    }
     for (const std::filesystem::path& dir : {folder, folder / "pfm"}) {
         for (const char* extension : {".afm", ".pfm"}) {
             std::filesystem::path candidate = dir / stem;

@@ -292,14 +292,12 @@ TEST(MetricsWindow, TableBottomBarAndKerningDialogs)
     EXPECT_EQ(view->GetItems()[1].glyph, s.Glyph("h"));
     EXPECT_EQ(view->GetItems()[2].glyph, s.Glyph("e"));
 
-    // Opening the Tools menu greys what nothing would run: Import Metrics
-    // waits for its dialog; Auto Kerning is there.
+    // Opening the Tools menu enables what the document runs: Import
+    // Metrics with its dialogs, Auto Kerning.
     bar->UpdateMenuItems(bar->GetToolsButton());
     for (const SBevelMenuItem& item : bar->GetToolsButton().GetMenuItems())
     {
-        if (item.id == 35004)
-            EXPECT_TRUE(item.flags & CBevelButton::MF_GRAYED);
-        if (item.id == 33023 || item.id == 40546)
+        if (item.id == 35004 || item.id == 33023 || item.id == 40546)
             EXPECT_FALSE(item.flags & CBevelButton::MF_GRAYED) << item.id;
     }
 

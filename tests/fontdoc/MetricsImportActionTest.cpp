@@ -149,3 +149,24 @@ TEST_F(MetricsImportFixture, APfmOrJunkIsReadByItsContent)
     EXPECT_EQ(font->GetGlyph(0)->GetScalableWidth(), 500);
     std::filesystem::remove_all(dir);
 }
+
+TEST_F(MetricsImportFixture, HugeWidthsAreHeldToTheGlyphsRange)
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("pm_import_huge_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream(dir / "huge.afm", std::ios::binary)
+            << "StartFontMetrics 2.0\r\nFontName Huge\r\nStartCharMetrics 2\r\n"
+               "C 65 ; WX 2147483647 ; N A ; B -2147483648 0 2147483647 700 ;\r\n"
+               "C 86 ; WX -2147483647 ; N V ; B 0 0 500 700 ;\r\nEndCharMetrics\r\nEndFontMetrics\r\n";
+    }
+    std::unique_ptr<CBmpFont> font(NamedFont());
+    CFontMetricsImportAction action(true, font.get());
+    action.SetFile((dir / "huge.afm").string());
+    action.SetOptions(kImportReplaceAllWidths, 10);
+    action.Run();
+    EXPECT_TRUE(action.GetError().empty()) << action.GetError();
+    EXPECT_EQ(32767, font->GetGlyph(0)->GetScalableWidth());
+    EXPECT_EQ(-32768, font->GetGlyph(1)->GetScalableWidth());
+    std::filesystem::remove_all(dir);
+}

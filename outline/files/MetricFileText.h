@@ -1,0 +1,17 @@
+#pragma once
+// Text shared by the metric-file writers (AFM, AMFM, INF).
+#include <cstdint>
+#include <string>
+
+struct FONTINFO;
+
+// Lines end with a carriage return and a line feed.
+constexpr const char* kMetricFileEol = "\r\n";
+
+// The comment lines an AFM file starts with: copyright notice, unique ID and
+// PANOSE bytes, each line ended.
+std::string AfmCommentLines(const FONTINFO& info);
+// Whether "AdobeStandardEncoding" may be claimed: mode bits 0 and 1 say
+// never (0 and 3), always (1) or for a record of a standard encoding (2,
+// encoding identifiers 1 and 2).
+bool StandardEncodingFlag(int32_t encodingId, int32_t mode);
