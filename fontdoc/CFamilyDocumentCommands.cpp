@@ -17,6 +17,7 @@
 #include "fontdoc/ActionDialogs.h"
 #include "fontdoc/CFamily.h"
 #include "fontdoc/CFamilyDocument.h"
+#include "fontdoc/CKVExportAction.h"
 #include "fontdoc/CFontDocServices.h"
 #include "fontdoc/CFontDocument.h"
 #include "fontdoc/CFontHandler.h"
@@ -44,6 +45,7 @@ constexpr uint32_t kCmdProjectFontInfo = 40553;
 // waits for the outline editor's link and stays grey.
 constexpr uint32_t kCmdExportImageOfSelection = 32896;
 constexpr uint32_t kCmdExportImageSetOfSelection = 32898;
+constexpr uint32_t kCmdExportOutlineOfSelection = 32897;
 // Caption of information messages: the product name and version with " Information".
 constexpr int kStrInformationCaption = 139;
 
@@ -347,6 +349,7 @@ bool CFamilyDocument::RunProjectCommand(uint32_t command)
         return true;
     }
     case kCmdExportImageOfSelection:
+    case kCmdExportOutlineOfSelection:
     case kCmdExportImageSetOfSelection: ExportSelection(command); return true;
     case kCmdProperties: FontDocServices().RunProjectInfo(*this); return true;
     case kCmdDelete: CRemoveFontsAction(*this, true).Run(); return true;
@@ -383,6 +386,7 @@ bool CFamilyDocument::UpdateProjectCommand(CCmdUI& ui)
     case kCmdCut:
     case kCmdDuplicate:
     case kCmdExportImageOfSelection:
+    case kCmdExportOutlineOfSelection:
     case kCmdExportImageSetOfSelection:
     {
         int32_t families = 0, repeats = 0, fonts = 0;
@@ -390,7 +394,10 @@ bool CFamilyDocument::UpdateProjectCommand(CCmdUI& ui)
         // Duplicate and the exports take fonts only; the others also take empty families.
         const bool fontsOnly = ui.m_nID != kCmdDelete && ui.m_nID != kCmdCopy && ui.m_nID != kCmdCut;
         // Export Image saves through the application's picture writer.
-        const bool writer = ui.m_nID != kCmdExportImageOfSelection || PictureFileHooks().Installed();
+        bool writer = ui.m_nID != kCmdExportImageOfSelection || PictureFileHooks().Installed();
+        // A ZNB file needs its Save dialog.
+        if (ui.m_nID == kCmdExportOutlineOfSelection)
+            writer = CanExportProjectOutlines();
         ui.Enable(writer && (fontsOnly ? fonts > 0 : any || families > 0));
         return true;
     }

@@ -10,6 +10,7 @@
 #include "core/AppServices.h"
 #include "core/Rounding.h"
 #include "fontdoc/ActionDialogs.h"
+#include "fontdoc/CFontActionTarget.h"
 #include "fontdoc/CFontDocument.h"
 #include "fontdoc/CPNGExportAction.h"
 #include "fontdoc/KeroviaExport.h"
@@ -57,6 +58,18 @@ CKVExportAction::~CKVExportAction()
 
 bool CKVExportAction::RunDialog()
 {
+    // A font without a window has no selection: the whole font goes.
+    if (mTarget->IsBareFont())
+        gApplyToWholeFont = 1;
+    if (!mFont || !AskTraceSettings())
+        return false;
+    if (KeroviaOptions().SaveZNB())
+        return true;
+    return ChooseKeroviaTarget(mTargetFont);
+}
+
+bool CKVExportAction::AskTraceSettings()
+{
     if (!mFont)
         return false;
     const SKeroviaOptions& options = KeroviaOptions();
@@ -103,9 +116,7 @@ bool CKVExportAction::RunDialog()
         else if (!traceOptions())
             return false;
     }
-    if (options.SaveZNB())
-        return true;
-    return ChooseKeroviaTarget(mTargetFont);
+    return true;
 }
 
 void CKVExportAction::ProcessSample(CGlyph* glyph)
@@ -339,4 +350,25 @@ void RunExportOutlineFont(CFontDocument& document)
     CKVExportAction action(false, document.GetFont(), &document.OutlineExportAlwaysApply(),
                            KeroviaOptions().outlineMode);
     action.Run();
+}
+
+bool AskProjectOutlineExport(CBmpFont& sample)
+{
+    const SKeroviaOptions& options = KeroviaOptions();
+    CKVExportAction action(true, &sample, options.dontAskAgain, options.outlineMode);
+    return action.AskTraceSettings();
+}
+
+void RunProjectOutlineExport(CBmpFont& font)
+{
+    // The trace settings were asked once for all fonts; each font still
+    // chooses its place in the editor, or its file.
+    int32_t alwaysApply = 1;
+    CKVExportAction action(true, &font, &alwaysApply, KeroviaOptions().outlineMode);
+    action.Run();
+}
+
+bool CanExportProjectOutlines()
+{
+    return !KeroviaOptions().SaveZNB() || bool(KeroviaHooks().askZnbPath);
 }

@@ -12,7 +12,6 @@ class CFontDocument;
 class FONT;
 struct KVGlyphList;
 
-constexpr int32_t kCmdExportOutline = 32897;
 
 class CKVExportAction : public CFontTransformAction
 {
@@ -28,6 +27,8 @@ public:
     bool AsksOnBareFont() override { return true; }
     // The trace-mode and tracing questions, then the target dialog.
     bool RunDialog() override;
+    // The trace-mode and tracing questions alone; false on Cancel.
+    bool AskTraceSettings();
     // A dialog's preview: no tracing, nothing collected.
     void ProcessSample(CGlyph* glyph) override;
     // Adds the current glyph to the glyph list; nothing changes in the font.
@@ -63,3 +64,9 @@ private:
 // Export > Outline Font of a font window, and its enabling rule.
 bool CanExportOutlineFont(const CFontDocument& document);
 void RunExportOutlineFont(CFontDocument& document);
+
+// The same export of a project's fonts: the trace settings once for all, with
+// a sample font, then each font on its own.
+bool AskProjectOutlineExport(CBmpFont& sample);
+void RunProjectOutlineExport(CBmpFont& font);
+bool CanExportProjectOutlines();

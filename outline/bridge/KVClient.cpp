@@ -13,6 +13,7 @@
 namespace
 {
 std::filesystem::path gServerPath;
+KVLoopback gLoopback;
 int gTimeoutMs = 30000;
 
 struct SLinkMessage
@@ -84,6 +85,8 @@ std::filesystem::path KVLinkServerPath()
         tmp = "/tmp";
     return tmp / ("kerovia-link-" + std::to_string(getuid()));
 }
+
+void KVSetLoopback(KVLoopback loopback) { gLoopback = std::move(loopback); }
 
 void KVSetServerPath(const std::filesystem::path& path) { gServerPath = path; }
 void KVSetLinkTimeout(int milliseconds) { gTimeoutMs = milliseconds > 0 ? milliseconds : 1; }
@@ -169,6 +172,7 @@ KVClient::~KVClient()
 
 void KVClient::Disconnect()
 {
+    mLoopback = false;
     if (mSocket >= 0)
         close(mSocket);
     mSocket = -1;
@@ -243,6 +247,11 @@ int KVClient::Create(int version)
 {
     Disconnect();
     mError.clear();
+    if (gLoopback)
+    {
+        mLoopback = true;
+        return 0;
+    }
     const std::string path = KVLinkServerPath().string();
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -282,6 +291,8 @@ int KVClient::Handshake(int version)
 
 int KVClient::Ping()
 {
+    if (mLoopback)
+        return 0;
     if (mSocket < 0)
         return kKVNoInterface;
     // The editor's answer to a ping is not looked at.
@@ -307,6 +318,18 @@ int KVClient::Notify(uint16_t code, int32_t first, int32_t second)
 
 int KVClient::Transact(KVRequest& request, KVReply& reply)
 {
+    if (mLoopback)
+    {
+        request.Int32(0);
+        std::vector<uint8_t> answer;
+        if (!gLoopback || !gLoopback(request.Data(), answer))
+            return kKVNotResponding;
+        if (answer.size() > kKVMaxReplyBytes)
+            return kKVNotResponding;
+        if (!answer.empty())
+            reply.Assign(std::move(answer));
+        return 0;
+    }
     if (mSocket < 0)
         return 0;
     request.Int32(0);

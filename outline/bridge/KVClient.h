@@ -10,6 +10,7 @@
 // success) and the command's results.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,12 @@ void KVSetServerPath(const std::filesystem::path& path);
 // How long one answer may take before the peer counts as silent (ms).
 void KVSetLinkTimeout(int milliseconds);
 int KVGetLinkTimeout();
+
+// An in-process editor in place of the socket (fuzzing and tests): answers
+// each transaction's request with its reply; false for a broken exchange.
+// An empty function restores the socket.
+using KVLoopback = std::function<bool(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply)>;
+void KVSetLoopback(KVLoopback loopback);
 
 // Builds a request: little-endian fields.
 class KVRequest
@@ -110,7 +117,7 @@ public:
     // replaces `reply` when it holds any bytes. 0 also when no editor is
     // connected (nothing sent); 133 when the exchange failed.
     int Transact(KVRequest& request, KVReply& reply);
-    bool IsConnected() const { return mSocket >= 0; }
+    bool IsConnected() const { return mSocket >= 0 || mLoopback; }
     int IsServerAvailable() const { return 1; }
     int32_t GetReservedWord() const { return mReserved; }
     // The text of the last transport failure (empty when none).
@@ -122,6 +129,7 @@ private:
     void Disconnect();
 
     int mSocket = -1;
+    bool mLoopback = false;
     int32_t mReserved = 0;
     std::string mError;
 };
