@@ -17,7 +17,6 @@
 #include "fontdoc/ActionDialogs.h"
 #include "fontdoc/CFamily.h"
 #include "fontdoc/CFamilyDocument.h"
-#include "fontdoc/CKVExportAction.h"
 #include "fontdoc/CFontDocServices.h"
 #include "fontdoc/CFontDocument.h"
 #include "fontdoc/CFontHandler.h"
@@ -394,10 +393,7 @@ bool CFamilyDocument::UpdateProjectCommand(CCmdUI& ui)
         // Duplicate and the exports take fonts only; the others also take empty families.
         const bool fontsOnly = ui.m_nID != kCmdDelete && ui.m_nID != kCmdCopy && ui.m_nID != kCmdCut;
         // Export Image saves through the application's picture writer.
-        bool writer = ui.m_nID != kCmdExportImageOfSelection || PictureFileHooks().Installed();
-        // A ZNB file needs its Save dialog.
-        if (ui.m_nID == kCmdExportOutlineOfSelection)
-            writer = CanExportProjectOutlines();
+        const bool writer = ui.m_nID != kCmdExportImageOfSelection || PictureFileHooks().Installed();
         ui.Enable(writer && (fontsOnly ? fonts > 0 : any || families > 0));
         return true;
     }

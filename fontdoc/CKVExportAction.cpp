@@ -230,9 +230,7 @@ void CKVExportAction::SaveZNB()
     for (KVLinkGlyph* handle : mList->items)
         if (handle && handle->glyph && outline.AddGlyph(handle->glyph, 0) != -1)
             handle->glyph = nullptr; // the font owns it now
-    if (!KeroviaHooks().askZnbPath)
-        return;
-    const std::filesystem::path path = KeroviaHooks().askZnbPath(ProposedName());
+    const std::filesystem::path path = AskZnbPath(ProposedName());
     if (path.empty())
         return;
     ZNBWriter writer(path);
@@ -333,10 +331,7 @@ void CKVExportAction::SendOverLink()
 bool CanExportOutlineFont(const CFontDocument& document)
 {
     const CBmpFont* font = document.GetFont();
-    if (!font || font->GetGlyphCount() == 0)
-        return false;
-    // A ZNB file needs the Save dialog.
-    return !KeroviaOptions().SaveZNB() || bool(KeroviaHooks().askZnbPath);
+    return font && font->GetGlyphCount() > 0;
 }
 
 void RunExportOutlineFont(CFontDocument& document)
@@ -366,9 +361,4 @@ void RunProjectOutlineExport(CBmpFont& font)
     int32_t alwaysApply = 1;
     CKVExportAction action(true, &font, &alwaysApply, KeroviaOptions().outlineMode);
     action.Run();
-}
-
-bool CanExportProjectOutlines()
-{
-    return !KeroviaOptions().SaveZNB() || bool(KeroviaHooks().askZnbPath);
 }

@@ -69,4 +69,3 @@ void RunExportOutlineFont(CFontDocument& document);
 // a sample font, then each font on its own.
 bool AskProjectOutlineExport(CBmpFont& sample);
 void RunProjectOutlineExport(CBmpFont& font);
-bool CanExportProjectOutlines();

@@ -194,9 +194,7 @@ void CKVExportFFAction::EndGlyphs()
     }
     if (!link)
     {
-        if (!KeroviaHooks().askZnbPath)
-            return;
-        const std::filesystem::path path = KeroviaHooks().askZnbPath(ProposedName());
+        const std::filesystem::path path = AskZnbPath(ProposedName());
         if (path.empty())
             return;
         if (!CSafeFileWriter::WriteFile(path, mBytes.data(), mBytes.size()))
@@ -230,9 +228,7 @@ void CKVExportFFAction::EndGlyphs()
 bool CanExportOutlinePixelFont(const CFontDocument& document)
 {
     const CBmpFont* font = document.GetFont();
-    if (!font || font->GetGlyphCount() == 0)
-        return false;
-    return !KeroviaOptions().SaveZNB() || bool(KeroviaHooks().askZnbPath);
+    return font && font->GetGlyphCount() > 0;
 }
 
 void RunExportOutlinePixelFont(CFontDocument& document)

@@ -5,6 +5,7 @@
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CFontDimensions.h"
 #include "core/AppServices.h"
+#include "core/CStorageManager.h"
 #include "core/Rounding.h"
 #include "fontdoc/ActionDialogs.h"
 #include "outline/bridge/KVClient.h"
@@ -22,6 +23,23 @@ SKeroviaHooks& KeroviaHooks()
 {
     static SKeroviaHooks hooks;
     return hooks;
+}
+
+std::filesystem::path AskZnbPath(const std::string& proposedName)
+{
+    if (KeroviaHooks().askZnbPath)
+        return KeroviaHooks().askZnbPath(proposedName);
+    SSaveDialogRequest request;
+    request.title = "Save As";
+    request.proposedName = std::filesystem::path(proposedName).stem().string();
+    request.filter = "ZNB files (*.znb)|*.znb|All files (*.*)|*.*||";
+    request.defaultExtension = ".znb";
+    std::filesystem::path chosen;
+    if (!RunInstalledSaveDialog(request, chosen))
+        return {};
+    if (!chosen.has_extension())
+        chosen += ".znb";
+    return chosen;
 }
 
 void ReportLinkError(int code) { ShowMessageBox(0, KVLinkErrorText(code), kStrCaption, kMbIconStop); }

@@ -29,10 +29,12 @@ SKeroviaOptions& KeroviaOptions();
 struct SKeroviaHooks
 {
     // The Save dialog of a ZNB file with a proposed name; an empty path
-    // when cancelled. None installed: nothing is saved.
+    // when cancelled. None installed: the application's Save dialog.
     std::function<std::filesystem::path(const std::string& proposedName)> askZnbPath;
 };
 SKeroviaHooks& KeroviaHooks();
+// The ZNB Save dialog (the hook, else the installed Save dialog).
+std::filesystem::path AskZnbPath(const std::string& proposedName);
 
 // The message of a link code in the program's message box.
 void ReportLinkError(int code);

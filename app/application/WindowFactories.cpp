@@ -1,6 +1,5 @@
 #include "app/application/WindowFactories.h"
 #include "fontdoc/KeroviaExport.h"
-#include "platform/FileDialogs.h"
 
 #include "app/application/CPixmarque.h"
 #include "fontdoc/CFamilyDocument.h"
@@ -132,13 +131,6 @@ void InstallWindowFactories(CPixmarque& app)
     kerovia.askEachTime = &app.m_options.AskEachTime;
     kerovia.dontAskAgain = &app.m_options.DontAskAgain;
     kerovia.replace = &app.m_options.Replace;
-    KeroviaHooks().askZnbPath = [](const std::string& proposedName) {
-        std::filesystem::path path = RunSaveFileDialog(AfxGetMainWnd(), "Save As",
-                                                       "ZNB files (*.znb)|*.znb|All files (*.*)|*.*||", proposedName);
-        if (!path.empty() && !path.has_extension())
-            path += ".znb";
-        return path;
-    };
     app.m_windowFactories.runOptionsDialog = [](CPixmarque& pixmarque) { RunOptionsDialog(pixmarque); };
     app.m_windowFactories.createPanel = [](int panel) -> CDialog* {
         if (panel == CMainFrame::kToolOptions)
