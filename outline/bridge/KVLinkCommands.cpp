@@ -210,6 +210,77 @@ int KVLinkGetGlyphs(KVLinkHandle* handle, int32_t font, const int32_t* indexes, 
         });
 }
 
+int KVLinkGetGlyphRange(KVLinkHandle* handle, int32_t font, int32_t first, int32_t count, int32_t units,
+                        std::vector<KVLinkGlyph*>& out)
+{
+    if (count < 0)
+        return kKVNotResponding;
+    return Run(
+        handle, 2,
+        [&](KVRequest& r) {
+            r.Int32(font);
+            r.Int32(count);
+            r.Int32(units);
+            for (int32_t i = 0; i < count; ++i)
+                r.Int32(first + i);
+        },
+        kKVNotResponding,
+        [&](KVReply& reply) {
+            for (int32_t i = 0; i < count; ++i)
+            {
+                GLYPH* glyph = nullptr;
+                int16_t box[4] = {0, 0, 0, 0};
+                if (const int code = ReadLinkGlyph(reply, &glyph, box); code != 0)
+                    return code;
+                if (!glyph)
+                    return kKVNotResponding;
+                auto* handleOut = new (std::nothrow) KVLinkGlyph();
+                if (!handleOut)
+                {
+                    delete glyph;
+                    return kKVNoMemory;
+                }
+                handleOut->glyph = glyph;
+                handleOut->index = first + i;
+                std::copy(box, box + 4, handleOut->box);
+                out.push_back(handleOut);
+            }
+            return 0;
+        });
+}
+
+int KVLinkGetAllGlyphs(KVLinkHandle* handle, int32_t font, std::vector<GLYPH*>& out, const KVProgress& progress)
+{
+    constexpr int32_t kBatch = 64;
+    int32_t total = 0;
+    int result = KVLinkGetGlyphCount(handle, font, &total);
+    if (result == 0)
+    {
+        if (progress)
+            progress(0, total);
+        out.clear();
+        for (int32_t d = 0; d < total && result == 0; d += kBatch)
+        {
+            if (progress && progress(1, d) != 0)
+            {
+                result = kKVCanceled;
+                break;
+            }
+            std::vector<KVLinkGlyph*> batch;
+            result = KVLinkGetGlyphRange(handle, font, d, std::min(kBatch, total - d), 0, batch);
+            for (KVLinkGlyph* g : batch)
+            {
+                out.push_back(g->glyph);
+                g->glyph = nullptr;
+                KVLinkFreeGlyph(g);
+            }
+        }
+    }
+    if (progress)
+        progress(2, 0);
+    return result;
+}
+
 int KVLinkPutGlyphs(KVLinkHandle* handle, int32_t font, KVGlyphList* list, uint8_t flag1, uint8_t flag2,
                     int32_t units)
 {

@@ -3,6 +3,7 @@
 // each; every call answers a link code (0 success, 133 for a null handle or
 // argument, a short or malformed reply, or a refused status unless noted).
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,16 @@ int ReadLinkGlyph(KVReply& reply, GLYPH** out, int16_t box[4]);
 
 int KVLinkGetGlyphs(KVLinkHandle* handle, int32_t font, const int32_t* indexes, int32_t count, int32_t units,
                     std::vector<KVLinkGlyph*>& out);
+// Glyphs first .. first + count - 1; a slot without a glyph ends the
+// reading with 133 (the glyphs read before it are kept in out).
+int KVLinkGetGlyphRange(KVLinkHandle* handle, int32_t font, int32_t first, int32_t count, int32_t units,
+                        std::vector<KVLinkGlyph*>& out);
+// Progress of a retrieval: (0, total) at the start, (1, position) before
+// each batch (a non-zero answer cancels with 131), (2, 0) at the end.
+using KVProgress = std::function<int(int32_t phase, int32_t value)>;
+// Every glyph of an editor font in batches of 64, into out (one entry per
+// glyph index; the caller deletes them).
+int KVLinkGetAllGlyphs(KVLinkHandle* handle, int32_t font, std::vector<GLYPH*>& out, const KVProgress& progress);
 int KVLinkPutGlyphs(KVLinkHandle* handle, int32_t font, KVGlyphList* list, uint8_t flag1, uint8_t flag2,
                     int32_t units);
 int KVLinkGetFontCount(KVLinkHandle* handle, int32_t* out);

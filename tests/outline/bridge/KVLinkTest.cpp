@@ -9,6 +9,7 @@
 #include "outline/bridge/KVClient.h"
 #include "outline/bridge/KVLinkCommands.h"
 #include "outline/bridge/KVLinkGlyph.h"
+#include "outline/engine/BYTESTREAM.h"
 #include "outline/engine/GLYPH.h"
 #include "tests/common/FakeKeroviaEditor.h"
 
@@ -22,6 +23,26 @@ Bytes Ints(std::initializer_list<int32_t> values)
     for (int32_t v : values)
         r.Int32(v);
     return r.Data();
+}
+
+// A glyph record as the editor sends it: masters, engine record, no image,
+// no keyed values, 16-bit Unicode values, then the box.
+void WriteReceivedGlyph(const GLYPH& glyph, KVRequest& r, std::initializer_list<int16_t> box)
+{
+    r.Int16(static_cast<int16_t>(glyph.masters));
+    BYTESTREAM s;
+    s.InitAlloc(256);
+    s.growable = 1;
+    glyph.Write(s);
+    r.Int32(s.Tell());
+    r.Bytes(s.start, static_cast<size_t>(s.Tell()));
+    r.Int32(0);
+    r.Int16(0);
+    r.Int16(static_cast<int16_t>(glyph.GetUnicodeCount()));
+    for (int32_t i = 0; i < glyph.GetUnicodeCount(); ++i)
+        r.Int16(static_cast<int16_t>(glyph.GetUnicode(i)));
+    for (int16_t v : box)
+        r.Int16(v);
 }
 
 struct Link
@@ -266,10 +287,7 @@ TEST(KVLink, ReceivedGlyphRecordsAreBounded)
     r.Int16(0);
     for (int i = 0; i < 4; ++i)
         r.Int16(static_cast<int16_t>(i));
-    WriteLinkGlyph(&sent, r);
-    // The received record ends with the box.
-    for (int16_t v : {1, 2, 3, 4})
-        r.Int16(v);
+    WriteReceivedGlyph(sent, r, {1, 2, 3, 4});
     KVReply reply(r.Data());
     GLYPH* glyph = nullptr;
     int16_t box[4] = {};
@@ -297,4 +315,58 @@ TEST(KVLink, ReceivedGlyphRecordsAreBounded)
     masters.Int16(400);
     KVReply bad(masters.Data());
     EXPECT_EQ(kKVNotResponding, ReadLinkGlyph(bad, &glyph, box));
+}
+
+// An editor font of 130 glyphs comes in batches of 64 with the progress
+// calls; a cancel at the second batch keeps the first and still ends.
+TEST(KVLink, AllGlyphsComeInBatchesWithProgress)
+{
+    FakeKeroviaEditor editor([](const Bytes& request) {
+        KVReply in(request);
+        const int32_t code = in.Int32();
+        if (code == 17)
+            return FakeKeroviaEditor::Ok([](KVRequest& r) { r.Int32(130); });
+        // Command 2: font, count, units, then the indexes.
+        in.Int32();
+        const int32_t count = in.Int32();
+        in.Int32();
+        return FakeKeroviaEditor::Ok([&](KVRequest& r) {
+            for (int32_t i = 0; i < count; ++i)
+            {
+                GLYPH g(1);
+                g.AddUnicode(in.Int32());
+                WriteReceivedGlyph(g, r, {0, 0, 0, 0});
+            }
+        });
+    });
+    Link link;
+    ASSERT_EQ(0, link.opened);
+    std::vector<std::pair<int32_t, int32_t>> calls;
+    std::vector<GLYPH*> glyphs;
+    auto record = [&](int32_t phase, int32_t value) {
+        calls.emplace_back(phase, value);
+        return 0;
+    };
+    ASSERT_EQ(0, KVLinkGetAllGlyphs(link.handle, 0, glyphs, record));
+    EXPECT_EQ((std::vector<std::pair<int32_t, int32_t>>{{0, 130}, {1, 0}, {1, 64}, {1, 128}, {2, 0}}), calls);
+    ASSERT_EQ(130u, glyphs.size());
+    EXPECT_EQ(129, glyphs[129]->GetUnicode(0));
+    const auto requests = editor.Requests();
+    ASSERT_EQ(4u, requests.size());
+    EXPECT_EQ(Bytes({17, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), requests[0]);
+    EXPECT_EQ(Ints({2, 0, 2, 0, 128, 129, 0}), requests[3]);
+    for (GLYPH* g : glyphs)
+        delete g;
+
+    calls.clear();
+    glyphs.clear();
+    auto cancelSecond = [&](int32_t phase, int32_t value) {
+        calls.emplace_back(phase, value);
+        return phase == 1 && value == 64 ? 1 : 0;
+    };
+    EXPECT_EQ(kKVCanceled, KVLinkGetAllGlyphs(link.handle, 0, glyphs, cancelSecond));
+    EXPECT_EQ((std::vector<std::pair<int32_t, int32_t>>{{0, 130}, {1, 0}, {1, 64}, {2, 0}}), calls);
+    EXPECT_EQ(64u, glyphs.size());
+    for (GLYPH* g : glyphs)
+        delete g;
 }
