@@ -6,7 +6,9 @@
 #include <memory>
 #include <new>
 
+#include "outline/bridge/COutlineContour.h"
 #include "outline/engine/BYTESTREAM.h"
+#include "outline/engine/COMPONENT.h"
 #include "outline/engine/GLYPH.h"
 #include "outline/engine/MMWEIGHTS.h"
 
@@ -279,6 +281,30 @@ int KVLinkGetAllGlyphs(KVLinkHandle* handle, int32_t font, std::vector<GLYPH*>& 
     if (progress)
         progress(2, 0);
     return result;
+}
+
+int KVLinkArrayGlyphToContour(const std::vector<GLYPH*>& glyphs, int32_t i, double units, COutlineContour& contour)
+{
+    if (i < 0 || static_cast<size_t>(i) >= glyphs.size() || !glyphs[static_cast<size_t>(i)])
+        return kKVNotResponding;
+    const GLYPH* glyph = glyphs[static_cast<size_t>(i)];
+    contour.Clear();
+    contour.SetUnitsPerEm(units);
+    if (glyph->components)
+    {
+        const GLYPHLIST list(glyphs);
+        for (const COMPONENT& component : *glyph->components)
+        {
+            // The engine follows nested references with a depth limit and
+            // refuses cycles; a bad reference gives nothing.
+            std::unique_ptr<GLYPH> part(component.MakeOutline(list, glyph->masters));
+            if (part && part->count > 0)
+                contour.AppendCONTOUR(part.get(), units);
+        }
+    }
+    if (glyph->count > 0)
+        contour.AppendCONTOUR(glyph, units);
+    return 0;
 }
 
 int KVLinkPutGlyphs(KVLinkHandle* handle, int32_t font, KVGlyphList* list, uint8_t flag1, uint8_t flag2,

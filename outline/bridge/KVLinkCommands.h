@@ -10,6 +10,7 @@
 #include "outline/bridge/KVClient.h"
 #include "outline/bridge/KVLinkGlyph.h"
 
+class COutlineContour;
 class GLYPH;
 
 // String properties (commands 13, 14).
@@ -69,6 +70,11 @@ using KVProgress = std::function<int(int32_t phase, int32_t value)>;
 // Every glyph of an editor font in batches of 64, into out (one entry per
 // glyph index; the caller deletes them).
 int KVLinkGetAllGlyphs(KVLinkHandle* handle, int32_t font, std::vector<GLYPH*>& out, const KVProgress& progress);
+// Glyph i of a retrieved array into the contour at the units: its
+// components (placed by their offsets and scales, nested ones resolved at
+// most kMaxComponentNesting deep and never round a cycle), then its own
+// outline. 133 for an empty slot.
+int KVLinkArrayGlyphToContour(const std::vector<GLYPH*>& glyphs, int32_t i, double units, COutlineContour& contour);
 int KVLinkPutGlyphs(KVLinkHandle* handle, int32_t font, KVGlyphList* list, uint8_t flag1, uint8_t flag2,
                     int32_t units);
 int KVLinkGetFontCount(KVLinkHandle* handle, int32_t* out);

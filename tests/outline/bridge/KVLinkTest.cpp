@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include "outline/bridge/COutlineContour.h"
 #include "outline/bridge/KVClient.h"
 #include "outline/bridge/KVLinkCommands.h"
 #include "outline/bridge/KVLinkGlyph.h"
 #include "outline/engine/BYTESTREAM.h"
+#include "outline/engine/COMPONENT.h"
 #include "outline/engine/GLYPH.h"
 #include "tests/common/FakeKeroviaEditor.h"
 
@@ -64,6 +66,7 @@ Bytes DefaultAnswer(const Bytes& request)
     {
     case 8: return FakeKeroviaEditor::Ok([](KVRequest& r) { r.Int32(2); });
     case 12: return FakeKeroviaEditor::Ok([](KVRequest& r) { r.Int32(3); });
+    case 17: return FakeKeroviaEditor::Ok([](KVRequest& r) { r.Int32(2); });
     case 13: return FakeKeroviaEditor::Ok([](KVRequest& r) { r.String("Quire Sans"); });
     case 26: return FakeKeroviaEditor::Ok([](KVRequest& r) { r.Byte(1); });
     case 3:
@@ -367,6 +370,50 @@ TEST(KVLink, AllGlyphsComeInBatchesWithProgress)
     EXPECT_EQ(kKVCanceled, KVLinkGetAllGlyphs(link.handle, 0, glyphs, cancelSecond));
     EXPECT_EQ((std::vector<std::pair<int32_t, int32_t>>{{0, 130}, {1, 0}, {1, 64}, {2, 0}}), calls);
     EXPECT_EQ(64u, glyphs.size());
+    for (GLYPH* g : glyphs)
+        delete g;
+}
+
+// Components of retrieved glyphs are drawn placed by their offsets; a cycle
+// of references ends with the glyph's own outline.
+TEST(KVLink, ComponentsAreFlattenedWithoutFollowingCycles)
+{
+    auto square = [](GLYPH& g) {
+        KVLinkGlyph handle;
+        handle.glyph = &g;
+        KVLinkAddMoveNode(&handle, KVPackPoint(0, 0));
+        KVLinkAddLineNode(&handle, KVPackPoint(50, 0));
+        KVLinkAddLineNode(&handle, KVPackPoint(50, 50));
+        KVLinkAddLineNode(&handle, KVPackPoint(0, 50));
+        handle.glyph = nullptr;
+    };
+    auto refer = [](GLYPH& g, int32_t to, int16_t dx) {
+        if (!g.components)
+            g.components = new std::vector<COMPONENT>();
+        COMPONENT c;
+        c.glyph = to;
+        c.masters = {COMPONENTMASTER{dx, 0, 1.0, 1.0}};
+        g.components->push_back(c);
+    };
+    std::vector<GLYPH*> glyphs;
+    for (int i = 0; i < 4; ++i)
+        glyphs.push_back(new GLYPH(1));
+    square(*glyphs[0]);
+    refer(*glyphs[1], 0, 100);
+    refer(*glyphs[2], 3, 0);
+    refer(*glyphs[3], 2, 0);
+    square(*glyphs[3]);
+    glyphs.push_back(nullptr);
+
+    COutlineContour plain, placed, cyclic;
+    ASSERT_EQ(0, KVLinkArrayGlyphToContour(glyphs, 0, 1000, plain));
+    ASSERT_EQ(0, KVLinkArrayGlyphToContour(glyphs, 1, 1000, placed));
+    EXPECT_EQ(plain.GetPointCount(), placed.GetPointCount());
+    EXPECT_GT(plain.GetPointCount(), 0);
+    ASSERT_EQ(0, KVLinkArrayGlyphToContour(glyphs, 3, 1000, cyclic));
+    EXPECT_GE(cyclic.GetPointCount(), plain.GetPointCount());
+    EXPECT_EQ(kKVNotResponding, KVLinkArrayGlyphToContour(glyphs, 4, 1000, cyclic));
+    EXPECT_EQ(kKVNotResponding, KVLinkArrayGlyphToContour(glyphs, 9, 1000, cyclic));
     for (GLYPH* g : glyphs)
         delete g;
 }
