@@ -92,8 +92,9 @@ void FillFontInfo(const CBmpFont& font, FONT& outline)
     info.widthName = style.SETWIDTH_NAME.empty() ? std::string("Normal") : style.SETWIDTH_NAME;
     info.uniqueFontId = style.UNIQUE_FONT_ID;
     const char* weight = style.WEIGHT_NAME.c_str();
+    // An unknown name, and one that starts with "any" or "all", gives 400.
     int32_t weightClass = WeightClassFromName(weight);
-    if (weightClass <= 0 || strncasecmp(weight, "any", 3) == 0 || strncasecmp(weight, "all", 3) == 0)
+    if (weightClass <= 0)
         weightClass = 400;
     info.weightClass = weightClass;
     info.styleFlags = weightClass <= 400 ? 64 : 32;
