@@ -29,10 +29,15 @@
 #include "outline/font/FONT.h"
 #include "pixmap/CPixMap.h"
 #include "sfnt/TTF_FILE.h"
+#include "sfnt/headTABLE.h"
 #include "tests/common/FakeKeroviaEditor.h"
+#include "tests/fontdoc/FontDocTestSupport.h"
 #include "tests/fontdoc/FontIndexTestSupport.h"
 
 namespace fs = std::filesystem;
+using namespace fontindex_test;
+using Node::GetPoint;
+using Node::Next;
 
 namespace
 {
@@ -86,6 +91,8 @@ protected:
             return scratch.path / ("out-" + std::to_string(proposedNames.size()) + ".znb");
         };
         gApplyToWholeFont = 1;
+        // The fonts' creation dates come from one fixed moment.
+        SfntClock::Set(1700000000);
         PixelFontExportSettings() = SPixelFontExportSettings();
         KeroviaTargetIndex() = 1;
     }
@@ -93,8 +100,10 @@ protected:
     {
         KeroviaOptions() = SKeroviaOptions();
         KeroviaHooks() = SKeroviaHooks();
+        SfntClock::Set(std::nullopt);
     }
 
+    StBuiltInCodePages pages;
     ScratchDir scratch;
     int32_t saveZNB = 1;
     int32_t traceMode = 0;
@@ -147,10 +156,10 @@ TEST(PixelPrimitives, SquaresFollowInsetAndDarkness)
     const uint8_t* second = Next(circle.buffer, 1);
     EXPECT_EQ(0x23, second[0]);
     EXPECT_EQ(0x30, second[1]);
-    // Odd steps centre the pixel on a half unit; halves round down.
+    // Odd steps centre the pixel on a half unit: R(R(-38.5) + 38.5) = R(-0.5) = -1.
     CONTOUR odd(1);
     MakePixelPrimitive(kPrimitiveSquares, 0, 0, 0, 100, 100, 77, 0.0, 0.0, odd);
-    EXPECT_EQ((Points{{0, 0}, {77, 0}, {77, 77}, {0, 77}}), PointsOf(odd));
+    EXPECT_EQ((Points{{-1, -1}, {76, -1}, {76, 76}, {-1, 76}}), PointsOf(odd));
 }
 
 TEST(PixelPrimitives, LuminanceShapesFollowCoverage)
@@ -257,7 +266,9 @@ TEST_F(OutlineExport, TheZnbSavedEqualsTheBlockSent)
     sent.Run();
     EXPECT_EQ(0, sent.GetLinkResult());
     EXPECT_EQ(1u, proposedNames.size()) << "no file dialog when the link works";
-    EXPECT_EQ(file, block);
+    ASSERT_EQ(file.size(), block.size());
+    for (size_t i = 0; i < file.size(); ++i)
+        ASSERT_EQ(file[i], block[i]) << "first difference at byte " << i;
 
     // The file reads back as a font of the same glyphs.
     std::unique_ptr<FONT> back = ReadZNBFont(file);
