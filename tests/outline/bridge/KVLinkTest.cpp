@@ -69,6 +69,11 @@ Bytes DefaultAnswer(const Bytes& request)
     case 17: return FakeKeroviaEditor::Ok([](KVRequest& r) { r.Int32(2); });
     case 13: return FakeKeroviaEditor::Ok([](KVRequest& r) { r.String("Quire Sans"); });
     case 26: return FakeKeroviaEditor::Ok([](KVRequest& r) { r.Byte(1); });
+    case 25:
+        return FakeKeroviaEditor::Ok([](KVRequest& r) {
+            r.Int32(1);
+            r.Int32(77);
+        });
     case 3:
         return FakeKeroviaEditor::Ok([](KVRequest& r) {
             r.Int32(1);
@@ -162,6 +167,16 @@ TEST(KVLink, AGlyphRecordEndsWithItsUnicodeValues)
     // The editor's answer names the glyph and gives its index.
     EXPECT_EQ(41, glyph->index);
     EXPECT_STREQ("A.alt", glyph->glyph->name);
+
+    // Replacing asks first whether the editor can, then sends the target.
+    std::vector<int32_t> indexes;
+    ASSERT_EQ(0, KVLinkReplaceGlyphs(link.handle, 2, 9, list, 0, 1, 1000, &indexes));
+    EXPECT_EQ(std::vector<int32_t>{77}, indexes);
+    const auto replaced = editor.Requests();
+    ASSERT_GE(replaced.size(), 2u);
+    EXPECT_EQ(Ints({26, 0}), replaced[replaced.size() - 2]);
+    const Bytes replaceHead = {25, 0, 0, 0, 2, 0, 0, 0, 9, 0, 0, 0, 0, 1, 0xE8, 0x03, 0, 0, 1, 0, 0, 0};
+    EXPECT_EQ(replaceHead, Bytes(replaced.back().begin(), replaced.back().begin() + 22));
 
     // A glyph without Unicode values ends with a count of 0.
     glyph->glyph->ClearUnicodes();
