@@ -337,7 +337,7 @@ TEST_F(OutlineExport, OutlineFontUnitsImagesAndProperties)
     EXPECT_TRUE(space->glyph->image.IsEmpty());
     EXPECT_EQ(0x20, space->glyph->GetUnicode(0));
 
-    // The requests after the font list: ping-free commands in the Part's order.
+    // The requests after the font list: a new font, its properties, the glyphs, the end.
     std::vector<int32_t> codes;
     bool ascent = false;
     for (const auto& request : editor.Requests())
