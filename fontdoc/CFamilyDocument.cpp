@@ -267,7 +267,7 @@ namespace
 // grey rather than enabled without effect.
 bool IsUnbuiltProjectCommand(uint32_t id)
 {
-    static constexpr uint32_t kIds[] = {32958, 32897};
+    static constexpr uint32_t kIds[] = {32958};
     for (uint32_t unbuilt : kIds)
         if (unbuilt == id)
             return true;

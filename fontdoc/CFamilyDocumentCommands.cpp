@@ -44,6 +44,7 @@ constexpr uint32_t kCmdProjectFontInfo = 40553;
 // waits for the outline editor's link and stays grey.
 constexpr uint32_t kCmdExportImageOfSelection = 32896;
 constexpr uint32_t kCmdExportImageSetOfSelection = 32898;
+constexpr uint32_t kCmdExportOutlineOfSelection = 32897;
 // Caption of information messages: the product name and version with " Information".
 constexpr int kStrInformationCaption = 139;
 
@@ -347,6 +348,7 @@ bool CFamilyDocument::RunProjectCommand(uint32_t command)
         return true;
     }
     case kCmdExportImageOfSelection:
+    case kCmdExportOutlineOfSelection:
     case kCmdExportImageSetOfSelection: ExportSelection(command); return true;
     case kCmdProperties: FontDocServices().RunProjectInfo(*this); return true;
     case kCmdDelete: CRemoveFontsAction(*this, true).Run(); return true;
@@ -383,6 +385,7 @@ bool CFamilyDocument::UpdateProjectCommand(CCmdUI& ui)
     case kCmdCut:
     case kCmdDuplicate:
     case kCmdExportImageOfSelection:
+    case kCmdExportOutlineOfSelection:
     case kCmdExportImageSetOfSelection:
     {
         int32_t families = 0, repeats = 0, fonts = 0;

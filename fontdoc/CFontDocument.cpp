@@ -1,5 +1,7 @@
 #include "fontdoc/CFontDocument.h"
 #include "fontdoc/CPNGExportAction.h"
+#include "fontdoc/CKVExportAction.h"
+#include "fontdoc/CKVExportFFAction.h"
 #include "fontdoc/CPictureExportAction.h"
 #include "fontdoc/CTracePixelsAction.h"
 #include "fontdoc/FontInfoCommand.h"
@@ -723,6 +725,16 @@ bool CFontDocument::ExecuteCommand(uint32_t command, intptr_t parameter)
             return false;
         RunExportImage(*this);
         return true;
+    case kCmdExportOutlineFont:
+        if (!CanExportOutlineFont(*this))
+            return false;
+        RunExportOutlineFont(*this);
+        return true;
+    case kCmdExportOutlinePixelFont:
+        if (!CanExportOutlinePixelFont(*this))
+            return false;
+        RunExportOutlinePixelFont(*this);
+        return true;
     case kCmdWindowWidth8:
     case kCmdWindowWidth8 + 1:
     case kCmdWindowWidth8 + 2:
@@ -792,6 +804,12 @@ void CFontDocument::UpdateCommandUI(CCmdUI& ui)
         break;
     case kCmdExportImage:
         ui.Enable(CanExportImage(*this));
+        break;
+    case kCmdExportOutlineFont:
+        ui.Enable(CanExportOutlineFont(*this));
+        break;
+    case kCmdExportOutlinePixelFont:
+        ui.Enable(CanExportOutlinePixelFont(*this));
         break;
     case kCmdWindowWidth8:
     case kCmdWindowWidth8 + 1:

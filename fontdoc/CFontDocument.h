@@ -246,6 +246,8 @@ public:
     void BringToFront() override;
     bool SaveNow() override;
     void RemoveGlyphsUndoable(const GlyphIndexesArray& glyphs) override;
+    // Export > Outline Font's "Always apply these settings for current document".
+    int32_t& OutlineExportAlwaysApply() { return mOutlineExportAlwaysApply; }
 
 private:
     void RenewFile();
@@ -258,6 +260,7 @@ private:
     void EndArrangementChange();
 
     int32_t mBusy = 0;
+    int32_t mOutlineExportAlwaysApply = 0;
     CFontHandler* mHandler = nullptr;
     int32_t mTraceDialogSuppressed = 0;
     CFontIndex mIndex;

@@ -4,6 +4,9 @@
 #include "fontviews/CChangeDepthDialog.h"
 #include "fontviews/CChangePPMDialog.h"
 #include "fontviews/CExportImagesDlg.h"
+#include "fontviews/CKeroviaExportDialog.h"
+#include "fontviews/CKeroviaExportFFDialog.h"
+#include "fontviews/CKeroviaTargetDialog.h"
 #include "fontviews/CFilterDialogs.h"
 #include "fontviews/CGlyphInfoDialogs.h"
 #include "fontviews/CImageSizeDialogs.h"
@@ -80,4 +83,7 @@ void RegisterActionDialogs()
     InstallChangeDepthDialog();
     RegisterGlyphInfoDialogs();
     CExportImagesDlg::Install();
+    CKeroviaExportDialog::Install();
+    CKeroviaTargetDialog::Install();
+    CKeroviaExportFFDialog::Install();
 }

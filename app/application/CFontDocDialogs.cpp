@@ -26,6 +26,7 @@
 #include "fontdoc/CFontHandler.h"
 #include "fontdoc/CFontHandlersTable.h"
 #include "fontdoc/CPNGExportAction.h"
+#include "fontdoc/CKVExportAction.h"
 #include "fontdoc/CPictureExportAction.h"
 #include "fontviews/CNewFontDialog.h"
 #include "metrics/CProjectInfoDialog.h"
@@ -351,6 +352,9 @@ bool CFontExportDialogs::RunExportOptions(int32_t command, CBmpFont& sample)
     // the base folder as well.
     if (command == kCmdExportImageSet)
         return CPNGExportAction(true, &sample).RunDialog();
+    // Outline fonts: the trace settings once, for all the fonts.
+    if (command == kCmdExportOutlineFont)
+        return AskProjectOutlineExport(sample);
     ShowMessageBox(0, kTextNoProjectExports, kStrCaption, kMbIconStop);
     return false;
 }
@@ -367,6 +371,11 @@ void CFontExportDialogs::RunExportCommand(int32_t command, CBmpFont& font)
     if (command == kCmdExportImage)
     {
         CPictureExportAction(true, &font).Run();
+        return;
+    }
+    if (command == kCmdExportOutlineFont)
+    {
+        RunProjectOutlineExport(font);
         return;
     }
     ShowMessageBox(0, kTextNoProjectExports, kStrCaption, kMbIconStop);

@@ -1,4 +1,5 @@
 #include "app/application/WindowFactories.h"
+#include "fontdoc/KeroviaExport.h"
 
 #include "app/application/CPixmarque.h"
 #include "app/application/MetricsImportDialogs.h"
@@ -123,6 +124,14 @@ void InstallWindowFactories(CPixmarque& app)
         return AskSaveImageFileNameAs(proposedName, type, path, flag, nullptr);
     };
     PictureFileHooks().save = SavePixMapToImageFile;
+    // The exports to the outline editor read the options record in place.
+    SKeroviaOptions& kerovia = KeroviaOptions();
+    kerovia.saveZNB = &app.m_options.SaveZNB;
+    kerovia.serverMode = &app.m_options.ServerMode;
+    kerovia.outlineMode = &app.m_options.OutlineMode;
+    kerovia.askEachTime = &app.m_options.AskEachTime;
+    kerovia.dontAskAgain = &app.m_options.DontAskAgain;
+    kerovia.replace = &app.m_options.Replace;
     app.m_windowFactories.runOptionsDialog = [](CPixmarque& pixmarque) { RunOptionsDialog(pixmarque); };
     app.m_windowFactories.createPanel = [](int panel) -> CDialog* {
         if (panel == CMainFrame::kToolOptions)

@@ -34,6 +34,8 @@
 #include "formats/CProjectConverter.h"
 #include "formats/CTTFConverter.h"
 #include "fontviews/CExportImagesDlg.h"
+#include "outline/files/ZNBReader.h"
+#include "outline/font/FONT.h"
 #include "fontviews/CNewFontDialog.h"
 #include "fontviews/CReencodeFontDialog.h"
 #include "metrics/fontinfo/CNewFontInfoDlg.h"
@@ -312,7 +314,46 @@ TEST_F(ProjectCommands, ExportImageWritesAPicturePerSelectedFont)
     EXPECT_FALSE(Enabled(doc, 32896));
     PictureFileHooks() = installed;
     EXPECT_TRUE(Enabled(doc, 32896));
-    EXPECT_FALSE(Enabled(doc, 32897)) << "the outline export needs the outline editor";
+}
+
+// Export Outline Font of the selected fonts with "SaveZNB" set: the trace
+// settings once, then a Save dialog and a ZNB file per font that reads back
+// with the font's glyph.
+TEST_F(ProjectCommands, ExportOutlineFontSavesAZnbFilePerSelectedFont)
+{
+    auto* doc = new CFamilyDocument(&t.App().m_fontStorage, t.Folder().Path() / "Outlines.fnp", kTypeProject);
+    doc->Save();
+    AddFont(doc, "Alpha", 400, 0);
+    AddFont(doc, "Alpha", 400, 1);
+    EXPECT_FALSE(Enabled(doc, 32897)) << "nothing selected";
+    SelectRow(doc, SProjectPosition{1, 0, 0});
+    ASSERT_TRUE(Enabled(doc, 32897));
+
+    t.App().m_options.SaveZNB = 1;
+    const fs::path folder = t.Folder().Path() / "znb";
+    fs::create_directories(folder);
+    std::vector<std::string> proposed;
+    SetSaveDialogRunner([&](const SSaveDialogRequest& request, fs::path& chosen) {
+        proposed.push_back(request.proposedName + request.defaultExtension);
+        chosen = folder / (request.proposedName + std::to_string(proposed.size()));
+        return true;
+    });
+    Clear();
+    Command(doc, 32897);
+    t.App().m_options.SaveZNB = 0;
+    EXPECT_TRUE(messages.empty()) << (messages.empty() ? "" : messages[0]);
+    EXPECT_EQ(proposed, (std::vector<std::string>{"Alpha.znb", "Alpha.znb"}));
+    ASSERT_EQ(Entries(folder), (std::set<std::string>{"Alpha1.znb", "Alpha2.znb"}));
+    for (const char* name : {"Alpha1.znb", "Alpha2.znb"})
+    {
+        ZNBReader reader(folder / name);
+        FONT* font = nullptr;
+        EXPECT_EQ(1, reader.ReadFont(font, nullptr, 0)) << name;
+        std::unique_ptr<FONT> owned(font);
+        ASSERT_NE(nullptr, font);
+        EXPECT_EQ(1, font->GetGlyphCount()) << name;
+        EXPECT_EQ("Alpha", font->info.familyName);
+    }
 }
 
 // Opening the outline font of a project asks whether to rasterize; OK and the

@@ -1,0 +1,154 @@
+#include "fontviews/CKeroviaExportFFDialog.h"
+
+#include <algorithm>
+#include <string>
+
+#include "bmpfont/CBmpFont.h"
+#include "bmpfont/CFontDimensions.h"
+#include "core/AppServices.h"
+#include "fontdoc/ActionDialogs.h"
+#include "fontdoc/CFontAction.h"
+#include "fontdoc/CKVExportFFAction.h"
+#include "platform/CComboBox.h"
+#include "platform/CDataExchange.h"
+
+using namespace ActionDialogLayout;
+
+namespace
+{
+const char* const kPrimitiveNames[] = {"Squares",         "Circles",      "Horizontal Lines", "Vertical Lines",
+                                       "Slash Lines",     "Backslash Lines", "Plus Crosses",  "X Crosses",
+                                       "-",               "Shapes by Luminance"};
+
+void RegisterTemplate()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    using D = CKeroviaExportFFDialog;
+    const int16_t cx = 260, cy = 176;
+    DLGITEMDEF editable{DlgItemKind::RadioButton, D::kIdEditable, "Pixels are &editable in Vectorion with Pixel tool",
+                        10, 112, 240, 10, 0};
+    editable.style = WS_GROUP | WS_TABSTOP;
+    RegisterDialogTemplate(DLGTEMPLATEDEF{
+        D::kTemplateId,
+        "Outline Pixelfont Export",
+        cx,
+        cy,
+        {Label("Target font &size:", 10, 12, 70),
+         {DlgItemKind::ComboDropDown, D::kIdTargetSize, "", 85, 10, 50, 80, 0, CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP},
+         Label("Source PPM:", 145, 12, 50), Label("", 195, 12, 40, D::kIdSourcePPM),
+         Label("Pi&xel primitives:", 10, 30, 70), Combo(D::kIdPrimitive, 85, 28, 110),
+         Label("Primitive &width:", 10, 48, 70, 1222), Edit(D::kIdWidth, 85, 46, 40), Label("%", 128, 48, 10, 1223),
+         Label("&Horizontal scale:", 10, 66, 70, 1226), Edit(D::kIdHorizontal, 85, 64, 40),
+         Label("%", 128, 66, 10, 1224),
+         Label("&Vertical scale:", 10, 84, 70, 1228), Edit(D::kIdVertical, 85, 82, 40), Label("%", 128, 84, 10, 1227),
+         Check(D::kIdLinked, "&Linked", 145, 74, 50),
+         editable,
+         {DlgItemKind::RadioButton, D::kIdOverlap, "&Overlap pixels (not editable)", 10, 126, 240, 10, 0},
+         Check(kIdWholeFontCheck, "Export all glyphs of the &font", 10, int16_t(cy - 22), 120),
+         {DlgItemKind::DefButton, IDOK, "Export", int16_t(cx - 112), int16_t(cy - 22), 50, 14, 0},
+         Button(IDCANCEL, "Cancel", int16_t(cx - 57), int16_t(cy - 22), 50, 14)}});
+}
+
+int RunExportFFDialog(const SActionDialogRequest& request)
+{
+    if (!request.fontAction)
+        return kNoActionDialog;
+    const CBmpFont* font = request.fontAction->GetFont();
+    CKeroviaExportFFDialog dialog(nullptr, font ? font->GetDimensions().GetPixelSize(false) : 0);
+    return dialog.DoModal() == IDOK ? kIdOk : kIdCancel;
+}
+} // namespace
+
+CKeroviaExportFFDialog::CKeroviaExportFFDialog(CWnd* parent, int32_t sourcePixels)
+    : CSimpleWholeFontDialog(kTemplateId, parent), m_sourcePixels(sourcePixels)
+{
+    RegisterTemplate();
+}
+
+void CKeroviaExportFFDialog::Install()
+{
+    RegisterTemplate();
+    RegisterActionDialog("CKeroviaExportFFDialog", &RunExportFFDialog);
+}
+
+bool CKeroviaExportFFDialog::OnInitDialog()
+{
+    if (auto* sizes = dynamic_cast<CComboBox*>(GetDlgItem(kIdTargetSize)))
+        for (const char* s : {"8", "10", "12"})
+            sizes->AddString(s);
+    if (auto* kinds = dynamic_cast<CComboBox*>(GetDlgItem(kIdPrimitive)))
+        for (const char* name : kPrimitiveNames)
+            kinds->AddString(name);
+    SetDlgItemText(kIdSourcePPM, std::to_string(m_sourcePixels));
+    m_updating = true;
+    CSimpleWholeFontDialog::OnInitDialog();
+    m_updating = false;
+    ShowControlsForKind();
+    return true;
+}
+
+void CKeroviaExportFFDialog::DoDataExchange(CDataExchange* pDX)
+{
+    CSimpleWholeFontDialog::DoDataExchange(pDX);
+    SPixelFontExportSettings& s = PixelFontExportSettings();
+    int size = s.targetSize, kind = s.kind - 1, width = s.width, h = s.horizontalScale, v = s.verticalScale;
+    int linked = s.linked, overlap = s.overlap;
+    DDX_Text(pDX, kIdTargetSize, size);
+    DDX_CBIndex(pDX, kIdPrimitive, kind);
+    DDX_Text(pDX, kIdWidth, width);
+    DDX_Text(pDX, kIdHorizontal, h);
+    DDX_Text(pDX, kIdVertical, v);
+    DDX_Check(pDX, kIdLinked, linked);
+    DDX_Radio(pDX, kIdEditable, overlap);
+    if (!pDX->m_bSaveAndValidate)
+        return;
+    s.targetSize = std::clamp(size, 1, 2048);
+    s.kind = std::clamp(kind + 1, 1, 10);
+    s.width = std::clamp(width, 0, 10000);
+    s.horizontalScale = std::clamp(h, 0, 1000);
+    s.verticalScale = std::clamp(v, 0, 1000);
+    s.linked = linked;
+    s.overlap = overlap == 1 ? 1 : 0;
+}
+
+void CKeroviaExportFFDialog::ShowControlsForKind()
+{
+    auto* kinds = dynamic_cast<CComboBox*>(GetDlgItem(kIdPrimitive));
+    const int kind = kinds ? kinds->GetCurSel() + 1 : PixelFontExportSettings().kind;
+    for (UINT id : {1222u, 1223u, kIdWidth})
+        if (CWnd* w = GetDlgItem(id))
+            w->ShowWindow(kind >= 3 && kind <= 9 ? SW_SHOW : SW_HIDE);
+    for (UINT id : {kIdHorizontal, 1226u, 1224u, kIdVertical, 1228u, 1227u, kIdLinked})
+        if (CWnd* w = GetDlgItem(id))
+        {
+            w->ShowWindow(kind != 10 ? SW_SHOW : SW_HIDE);
+            w->EnableWindow(kind != 10);
+        }
+}
+
+LRESULT CKeroviaExportFFDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND && !m_updating)
+    {
+        const UINT id = LOWORD(wParam), code = HIWORD(wParam);
+        if (id == kIdPrimitive && code == CBN_SELCHANGE)
+            ShowControlsForKind();
+        // "Linked" keeps the two scales equal.
+        if ((id == kIdHorizontal || id == kIdVertical) && code == EN_CHANGE && IsDlgButtonChecked(kIdLinked))
+        {
+            m_updating = true;
+            SetDlgItemText(id == kIdHorizontal ? kIdVertical : kIdHorizontal, GetDlgItemText(id));
+            m_updating = false;
+        }
+        if (id == kIdLinked && code == BN_CLICKED && IsDlgButtonChecked(kIdLinked))
+        {
+            m_updating = true;
+            SetDlgItemText(kIdVertical, GetDlgItemText(kIdHorizontal));
+            m_updating = false;
+        }
+    }
+    return CSimpleWholeFontDialog::WindowProc(message, wParam, lParam);
+}

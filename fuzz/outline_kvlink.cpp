@@ -1,0 +1,71 @@
+// Fuzz target of the replies of the outline editor's link: the bytes answer
+// every command of a link and are read as a run of glyph records, without
+// a crash, a hang or a read past the end.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "outline/bridge/KVClient.h"
+#include "outline/bridge/KVLinkCommands.h"
+#include "outline/bridge/KVLinkGlyph.h"
+#include "outline/engine/GLYPH.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::vector<uint8_t> bytes(data, data + size);
+    {
+        KVReply reply(bytes);
+        for (int i = 0; i < 64 && reply.Remaining() > 0; ++i)
+        {
+            GLYPH* glyph = nullptr;
+            int16_t box[4];
+            const size_t before = reply.Remaining();
+            if (ReadLinkGlyph(reply, &glyph, box) != 0 || reply.Remaining() == before)
+                break;
+            delete glyph;
+        }
+    }
+    KVSetLoopback([&bytes](const std::vector<uint8_t>&, std::vector<uint8_t>& reply) {
+        reply = bytes;
+        return true;
+    });
+    KVLinkHandle* link = nullptr;
+    if (KVLinkOpen(0, nullptr, 0, &link) == 0)
+    {
+        int32_t value = 0;
+        char text[64];
+        uint8_t flag = 0;
+        (void)KVLinkGetFontCount(link, &value);
+        (void)KVLinkNewFont(link, &value);
+        (void)KVLinkGetNumberProperty(link, 0, 38, 0, &value);
+        (void)KVLinkGetStringProperty(link, 0, 2, 0, sizeof text, text);
+        (void)KVLinkCanReplace(link, &flag);
+        KVGlyphList* list = nullptr;
+        if (KVLinkNewGlyphList(&list) == 0)
+        {
+            for (int i = 0; i < 2; ++i)
+            {
+                KVLinkGlyph* glyph = nullptr;
+                if (KVLinkNewGlyph(&glyph) == 0)
+                    KVLinkAppendGlyph(list, glyph);
+            }
+            (void)KVLinkPutGlyphs(link, 0, list, 0, 1, 1000);
+            std::vector<int32_t> indexes;
+            (void)KVLinkReplaceGlyphs(link, 0, 1, list, 0, 1, 1000, &indexes);
+            KVLinkFreeGlyphList(list);
+            KVLinkDeleteList(list);
+        }
+        const uint8_t block[4] = {1, 2, 3, 4};
+        (void)KVLinkSendBlock(link, -1, 0, 1, 4, block, &value);
+        const int32_t wanted[3] = {0, 1, 2};
+        std::vector<KVLinkGlyph*> got;
+        (void)KVLinkGetGlyphs(link, 0, wanted, 3, 1000, got);
+        for (KVLinkGlyph* g : got)
+            if (g)
+                KVLinkFreeGlyph(g);
+    }
+    if (link)
+        KVLinkClose(link);
+    KVSetLoopback(nullptr);
+    return 0;
+}

@@ -1,0 +1,544 @@
+#include "outline/bridge/KVLinkCommands.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <new>
+
+#include "outline/bridge/COutlineContour.h"
+#include "outline/engine/BYTESTREAM.h"
+#include "outline/engine/COMPONENT.h"
+#include "outline/engine/GLYPH.h"
+#include "outline/engine/MMWEIGHTS.h"
+
+namespace
+{
+constexpr int32_t kRecordStreamSize = 60000;
+
+using ArgumentWriter = std::function<void(KVRequest&)>;
+using ResultReader = std::function<int(KVReply&)>;
+
+// One transaction: the code and arguments out, the status and results back.
+// `otherStatus` is answered for a status other than 9999; a null reader
+// means the reply is not read at all.
+int Run(KVLinkHandle* handle, int32_t code, const ArgumentWriter& arguments, int otherStatus,
+        const ResultReader& results)
+{
+    if (!handle || !handle->client)
+        return kKVNotResponding;
+    try
+    {
+        KVRequest request;
+        request.Int32(code);
+        if (arguments)
+            arguments(request);
+        KVReply reply;
+        if (const int sent = handle->client->Transact(request, reply); sent != 0)
+            return sent;
+        if (!results)
+            return 0;
+        if (reply.Int32() != kKVReplyOK)
+            return otherStatus;
+        return results(reply);
+    }
+    catch (const KVReplyError&)
+    {
+        return kKVNotResponding;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return kKVNoMemory;
+    }
+}
+
+void WriteBlock(KVRequest& request, const BYTESTREAM& stream)
+{
+    const int32_t n = stream.Tell();
+    request.Int32(n);
+    request.Bytes(stream.start, static_cast<size_t>(n));
+}
+} // namespace
+
+void WriteLinkGlyph(const GLYPH* glyph, KVRequest& request)
+{
+    if (!glyph)
+    {
+        request.Int16(0);
+        return;
+    }
+    const int32_t masters = glyph->masters;
+    request.Int16(static_cast<int16_t>(masters));
+    {
+        BYTESTREAM s;
+        s.InitAlloc(kRecordStreamSize);
+        s.growable = 1;
+        glyph->Write(s);
+        WriteBlock(request, s);
+    }
+    {
+        BYTESTREAM s;
+        s.InitAlloc(kRecordStreamSize);
+        s.growable = 1;
+        glyph->WriteImage(s);
+        WriteBlock(request, s);
+    }
+    if (!glyph->keyedValues)
+        request.Int16(0);
+    else
+    {
+        const size_t keys = std::min(glyph->keys.size(), glyph->keyedValues->size() / std::max(masters, 1));
+        request.Int16(static_cast<int16_t>(keys));
+        for (size_t k = 0; k < keys; ++k)
+        {
+            request.Int16(static_cast<int16_t>(glyph->keys[k]));
+            for (int32_t m = 0; m < masters; ++m)
+                request.Int16((*glyph->keyedValues)[k * static_cast<size_t>(masters) + static_cast<size_t>(m)]);
+        }
+    }
+    const int32_t u = glyph->GetUnicodeCount();
+    request.Int16(static_cast<int16_t>(u));
+    for (int32_t i = 0; i < u; ++i)
+        request.Int32(glyph->GetUnicode(i));
+}
+
+int ReadLinkGlyph(KVReply& reply, GLYPH** out, int16_t box[4])
+{
+    if (!out)
+        return kKVNotResponding;
+    *out = nullptr;
+    auto readBox = [&] {
+        uint8_t raw[8] = {};
+        const size_t n = std::min<size_t>(8, reply.Remaining());
+        reply.Bytes(raw, n);
+        if (box)
+            for (size_t i = 0; i < n / 2; ++i)
+                box[i] = static_cast<int16_t>(raw[2 * i] | (raw[2 * i + 1] << 8));
+    };
+    try
+    {
+        const int16_t masters = reply.Int16();
+        if (masters <= 0)
+        {
+            readBox();
+            return 0;
+        }
+        if (masters > MAXMASTERS)
+            return kKVNotResponding;
+        auto glyph = std::make_unique<GLYPH>(masters);
+        for (int part = 0; part < 2; ++part)
+        {
+            const int32_t n = reply.Int32();
+            if (n <= 0)
+                continue;
+            if (static_cast<size_t>(n) > reply.Remaining())
+                return kKVNotResponding;
+            std::vector<uint8_t> bytes(static_cast<size_t>(n));
+            reply.Bytes(bytes.data(), bytes.size());
+            BYTESTREAM s;
+            s.Attach(bytes.data(), n);
+            const int32_t ok = part == 0 ? glyph->Read(s) : glyph->ReadImage(s);
+            if (!ok)
+                return kKVNotResponding;
+        }
+        const int16_t keys = reply.Int16();
+        for (int16_t k = 0; k < keys; ++k)
+        {
+            const int32_t key = reply.Int16();
+            std::vector<int16_t> values(static_cast<size_t>(masters));
+            for (int16_t& v : values)
+                v = reply.Int16();
+            if (!glyph->keyedValues)
+                glyph->keyedValues = new std::vector<int16_t>();
+            glyph->keys.push_back(key);
+            glyph->keyedValues->insert(glyph->keyedValues->end(), values.begin(), values.end());
+        }
+        const int16_t unicodes = reply.Int16();
+        for (int16_t i = 0; i < unicodes; ++i)
+            glyph->AddUnicode(reply.UInt16());
+        readBox();
+        *out = glyph.release();
+        return 0;
+    }
+    catch (const KVReplyError&)
+    {
+        return kKVNotResponding;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return kKVNoMemory;
+    }
+}
+
+int KVLinkGetGlyphs(KVLinkHandle* handle, int32_t font, const int32_t* indexes, int32_t count, int32_t units,
+                    std::vector<KVLinkGlyph*>& out)
+{
+    if (!indexes || count < 0)
+        return kKVNotResponding;
+    return Run(
+        handle, 2,
+        [&](KVRequest& r) {
+            r.Int32(font);
+            r.Int32(count);
+            r.Int32(units);
+            for (int32_t i = 0; i < count; ++i)
+                r.Int32(indexes[i]);
+        },
+        kKVNotResponding,
+        [&](KVReply& reply) {
+            for (int32_t i = 0; i < count; ++i)
+            {
+                GLYPH* glyph = nullptr;
+                int16_t box[4] = {0, 0, 0, 0};
+                if (const int code = ReadLinkGlyph(reply, &glyph, box); code != 0)
+                    return code;
+                if (!glyph)
+                {
+                    out.push_back(nullptr);
+                    continue;
+                }
+                auto* handleOut = new (std::nothrow) KVLinkGlyph();
+                if (!handleOut)
+                {
+                    delete glyph;
+                    return kKVNoMemory;
+                }
+                handleOut->glyph = glyph;
+                handleOut->index = indexes[i];
+                std::copy(box, box + 4, handleOut->box);
+                out.push_back(handleOut);
+            }
+            return 0;
+        });
+}
+
+int KVLinkGetGlyphRange(KVLinkHandle* handle, int32_t font, int32_t first, int32_t count, int32_t units,
+                        std::vector<KVLinkGlyph*>& out)
+{
+    if (count < 0)
+        return kKVNotResponding;
+    return Run(
+        handle, 2,
+        [&](KVRequest& r) {
+            r.Int32(font);
+            r.Int32(count);
+            r.Int32(units);
+            for (int32_t i = 0; i < count; ++i)
+                r.Int32(first + i);
+        },
+        kKVNotResponding,
+        [&](KVReply& reply) {
+            for (int32_t i = 0; i < count; ++i)
+            {
+                GLYPH* glyph = nullptr;
+                int16_t box[4] = {0, 0, 0, 0};
+                if (const int code = ReadLinkGlyph(reply, &glyph, box); code != 0)
+                    return code;
+                if (!glyph)
+                    return kKVNotResponding;
+                auto* handleOut = new (std::nothrow) KVLinkGlyph();
+                if (!handleOut)
+                {
+                    delete glyph;
+                    return kKVNoMemory;
+                }
+                handleOut->glyph = glyph;
+                handleOut->index = first + i;
+                std::copy(box, box + 4, handleOut->box);
+                out.push_back(handleOut);
+            }
+            return 0;
+        });
+}
+
+int KVLinkGetAllGlyphs(KVLinkHandle* handle, int32_t font, std::vector<GLYPH*>& out, const KVProgress& progress)
+{
+    constexpr int32_t kBatch = 64;
+    int32_t total = 0;
+    int result = KVLinkGetGlyphCount(handle, font, &total);
+    if (result == 0)
+    {
+        if (progress)
+            progress(0, total);
+        out.clear();
+        for (int32_t d = 0; d < total && result == 0; d += kBatch)
+        {
+            if (progress && progress(1, d) != 0)
+            {
+                result = kKVCanceled;
+                break;
+            }
+            std::vector<KVLinkGlyph*> batch;
+            result = KVLinkGetGlyphRange(handle, font, d, std::min(kBatch, total - d), 0, batch);
+            for (KVLinkGlyph* g : batch)
+            {
+                out.push_back(g->glyph);
+                g->glyph = nullptr;
+                KVLinkFreeGlyph(g);
+            }
+        }
+    }
+    if (progress)
+        progress(2, 0);
+    return result;
+}
+
+int KVLinkArrayGlyphToContour(const std::vector<GLYPH*>& glyphs, int32_t i, double units, COutlineContour& contour)
+{
+    if (i < 0 || static_cast<size_t>(i) >= glyphs.size() || !glyphs[static_cast<size_t>(i)])
+        return kKVNotResponding;
+    const GLYPH* glyph = glyphs[static_cast<size_t>(i)];
+    contour.Clear();
+    contour.SetUnitsPerEm(units);
+    if (glyph->components)
+    {
+        const GLYPHLIST list(glyphs);
+        for (const COMPONENT& component : *glyph->components)
+        {
+            // The engine follows nested references with a depth limit and
+            // refuses cycles; a bad reference gives nothing.
+            std::unique_ptr<GLYPH> part(component.MakeOutline(list, glyph->masters));
+            if (part && part->count > 0)
+                contour.AppendCONTOUR(part.get(), units);
+        }
+    }
+    if (glyph->count > 0)
+        contour.AppendCONTOUR(glyph, units);
+    return 0;
+}
+
+int KVLinkPutGlyphs(KVLinkHandle* handle, int32_t font, KVGlyphList* list, uint8_t flag1, uint8_t flag2,
+                    int32_t units)
+{
+    if (!list)
+        return kKVNotResponding;
+    return Run(
+        handle, 3,
+        [&](KVRequest& r) {
+            r.Int32(font);
+            r.Byte(flag1);
+            r.Byte(flag2);
+            r.Int32(units);
+            r.Int32(static_cast<int32_t>(list->items.size()));
+            for (KVLinkGlyph* g : list->items)
+                WriteLinkGlyph(g ? g->glyph : nullptr, r);
+        },
+        0,
+        [&](KVReply& reply) {
+            const int32_t n = reply.Int32();
+            if (n < 0 || static_cast<size_t>(n) > list->items.size())
+                return kKVNotResponding;
+            for (int32_t i = 0; i < n; ++i)
+            {
+                const int32_t index = reply.Int32();
+                const std::string name = reply.String(kKVGlyphNameLimit);
+                if (KVLinkGlyph* g = list->items[static_cast<size_t>(i)])
+                {
+                    g->index = index;
+                    if (g->glyph)
+                        g->glyph->SetName(name.c_str(), 1);
+                }
+            }
+            return 0;
+        });
+}
+
+int KVLinkGetFontCount(KVLinkHandle* handle, int32_t* out)
+{
+    if (!out)
+        return kKVNotResponding;
+    return Run(handle, 8, nullptr, kKVNotResponding, [&](KVReply& reply) {
+        *out = reply.Int32();
+        return 0;
+    });
+}
+
+int KVLinkEndFont(KVLinkHandle* handle, int32_t font)
+{
+    return Run(handle, 11, [&](KVRequest& r) { r.Int32(font); }, 0, nullptr);
+}
+
+int KVLinkNewFont(KVLinkHandle* handle, int32_t* out)
+{
+    if (!out)
+        return kKVNotResponding;
+    return Run(handle, 12, nullptr, kKVNotResponding, [&](KVReply& reply) {
+        *out = reply.Int32();
+        return 0;
+    });
+}
+
+int KVLinkGetStringProperty(KVLinkHandle* handle, int32_t font, int32_t id, int32_t index, int32_t size,
+                            char* buffer)
+{
+    if (!buffer || size <= 0)
+        return kKVNotResponding;
+    return Run(
+        handle, 13,
+        [&](KVRequest& r) {
+            r.Int32(font);
+            r.Int32(id);
+            r.Int32(index);
+        },
+        kKVNotResponding,
+        [&](KVReply& reply) {
+            const std::string text = reply.String(kKVPropertyLimit);
+            const size_t n = std::min(text.size(), static_cast<size_t>(size));
+            std::memcpy(buffer, text.data(), n);
+            if (n < static_cast<size_t>(size))
+                buffer[n] = 0;
+            return 0;
+        });
+}
+
+int KVLinkSetStringProperty(KVLinkHandle* handle, int32_t font, int32_t id, int32_t index, const char* text)
+{
+    if (!text)
+        return kKVNotResponding;
+    return Run(
+        handle, 14,
+        [&](KVRequest& r) {
+            r.Int32(font);
+            r.Int32(id);
+            r.Int32(index);
+            r.String(text);
+        },
+        0, nullptr);
+}
+
+int KVLinkGetNumberProperty(KVLinkHandle* handle, int32_t font, int32_t id, int32_t index, int32_t* out)
+{
+    if (!out)
+        return kKVNotResponding;
+    return Run(
+        handle, 15,
+        [&](KVRequest& r) {
+            r.Int32(font);
+            r.Int32(id);
+            r.Int32(index);
+        },
+        kKVNotResponding,
+        [&](KVReply& reply) {
+            *out = reply.Int32();
+            return 0;
+        });
+}
+
+int KVLinkSetNumberProperty(KVLinkHandle* handle, int32_t font, int32_t id, int32_t index, int32_t value)
+{
+    return Run(
+        handle, 16,
+        [&](KVRequest& r) {
+            r.Int32(font);
+            r.Int32(id);
+            r.Int32(index);
+            r.Int32(value);
+        },
+        0, nullptr);
+}
+
+int KVLinkGetGlyphCount(KVLinkHandle* handle, int32_t font, int32_t* out)
+{
+    if (!out)
+        return kKVNotResponding;
+    return Run(handle, 17, [&](KVRequest& r) { r.Int32(font); }, kKVNotResponding, [&](KVReply& reply) {
+        *out = reply.Int32();
+        return 0;
+    });
+}
+
+int KVLinkCanReplace(KVLinkHandle* handle, uint8_t* out)
+{
+    if (!out)
+        return kKVNotResponding;
+    return Run(handle, 26, nullptr, 0, [&](KVReply& reply) {
+        *out = reply.Byte();
+        return 0;
+    });
+}
+
+int KVLinkReplaceGlyphs(KVLinkHandle* handle, int32_t font, int32_t target, KVGlyphList* list, uint8_t flag1,
+                        uint8_t flag2, int32_t units, std::vector<int32_t>* outIndexes)
+{
+    uint8_t can = 0;
+    if (const int code = KVLinkCanReplace(handle, &can); code != 0)
+        return code;
+    if (!can)
+        return kKVCannotReplace;
+    if (!list || !handle)
+        return 0;
+    return Run(
+        handle, 25,
+        [&](KVRequest& r) {
+            r.Int32(font);
+            r.Int32(target);
+            r.Byte(flag1);
+            r.Byte(flag2);
+            r.Int32(units);
+            r.Int32(static_cast<int32_t>(list->items.size()));
+            for (KVLinkGlyph* g : list->items)
+                WriteLinkGlyph(g ? g->glyph : nullptr, r);
+        },
+        kKVBusy,
+        [&](KVReply& reply) {
+            const int32_t n = reply.Int32();
+            if (n < 0)
+                return kKVNotResponding;
+            if (!outIndexes)
+                return 0;
+            const size_t take = std::min(static_cast<size_t>(n), list->items.size());
+            for (size_t i = 0; i < take; ++i)
+                outIndexes->push_back(reply.Int32());
+            return 0;
+        });
+}
+
+int KVLinkSendBlock(KVLinkHandle* handle, int32_t a, int32_t b, int32_t c, int32_t size, const void* data,
+                    int32_t* out)
+{
+    if (size < 0 || (size > 0 && !data))
+        return kKVNotResponding;
+    if (out)
+        *out = -1;
+    return Run(
+        handle, 29,
+        [&](KVRequest& r) {
+            r.Int32(a);
+            r.Int32(b);
+            r.Int32(c);
+            r.Int32(size);
+            r.Bytes(data, static_cast<size_t>(size));
+        },
+        kKVBusy,
+        [&](KVReply& reply) {
+            const int16_t status = reply.Int16();
+            if (status == 0 && out)
+                *out = reply.Int32();
+            return static_cast<int>(static_cast<uint16_t>(status));
+        });
+}
+
+std::vector<KVFontEntry> KVListEditorFonts()
+{
+    std::vector<KVFontEntry> fonts;
+    KVLinkHandle* link = nullptr;
+    if (KVLinkOpen(0, nullptr, 0, &link) == 0)
+    {
+        int32_t count = 0;
+        if (KVLinkGetFontCount(link, &count) == 0 && count > 0)
+        {
+            // An editor cannot hold more fonts than it can name in a reply.
+            count = std::min<int32_t>(count, 4096);
+            for (int32_t i = 0; i < count; ++i)
+            {
+                char name[kKVPropertyLimit + 2] = {};
+                if (KVLinkGetStringProperty(link, i, kKVStrFontName, 0, kKVPropertyLimit + 1, name) != 0)
+                    break;
+                fonts.push_back({name, i});
+            }
+        }
+    }
+    if (link)
+        KVLinkClose(link);
+    return fonts;
+}

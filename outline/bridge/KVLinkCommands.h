@@ -1,0 +1,105 @@
+#pragma once
+// The commands sent to the outline editor over the link, one transaction
+// each; every call answers a link code (0 success, 133 for a null handle or
+// argument, a short or malformed reply, or a refused status unless noted).
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "outline/bridge/KVClient.h"
+#include "outline/bridge/KVLinkGlyph.h"
+
+class COutlineContour;
+class GLYPH;
+
+// String properties (commands 13, 14).
+enum : int32_t
+{
+    kKVStrNotice = 1,
+    kKVStrFontName = 2,
+    kKVStrFaceName = 3,
+    kKVStrFamilyName = 4,
+    kKVStrMenuName = 5,
+    kKVStrAddStyleName = 6,
+    kKVStrWeightName = 7,
+    kKVStrSetWidthName = 8,
+    kKVStrCopyright = 9,
+    kKVStrFoundry = 10,
+    kKVStrTrademark = 11,
+    kKVStrVersion = 15,
+    kKVStrUniqueId = 16,
+};
+// Number properties (commands 15, 16).
+enum : int32_t
+{
+    kKVNumUnitsPerEm = 0,
+    kKVNumMajorVersion = 2,
+    kKVNumMinorVersion = 3,
+    kKVNumMacStyle = 5,
+    kKVNumCreationYear = 6,
+    kKVNumUnderlinePosition = 9,
+    kKVNumUnderlineThickness = 10,
+    kKVNumWindowsCharset = 17,
+    kKVNumAverageWidth = 35,
+    kKVNumAscender = 38,
+    kKVNumDescender = 39,
+    kKVNumXHeight = 40,
+    kKVNumCapHeight = 41,
+};
+
+// Longest reply strings: glyph names of command 3, texts of command 13.
+constexpr size_t kKVGlyphNameLimit = 255;
+constexpr size_t kKVPropertyLimit = 1023;
+
+// The glyph records inside commands 1, 2, 3 and 25.
+void WriteLinkGlyph(const GLYPH* glyph, KVRequest& request);
+// 0 with the glyph (owned by the caller; null when the record holds none)
+// and its box; 133 for a malformed record. A box cut short is kept as read.
+int ReadLinkGlyph(KVReply& reply, GLYPH** out, int16_t box[4]);
+
+int KVLinkGetGlyphs(KVLinkHandle* handle, int32_t font, const int32_t* indexes, int32_t count, int32_t units,
+                    std::vector<KVLinkGlyph*>& out);
+// Glyphs first .. first + count - 1; a slot without a glyph ends the
+// reading with 133 (the glyphs read before it are kept in out).
+int KVLinkGetGlyphRange(KVLinkHandle* handle, int32_t font, int32_t first, int32_t count, int32_t units,
+                        std::vector<KVLinkGlyph*>& out);
+// Progress of a retrieval: (0, total) at the start, (1, position) before
+// each batch (a non-zero answer cancels with 131), (2, 0) at the end.
+using KVProgress = std::function<int(int32_t phase, int32_t value)>;
+// Every glyph of an editor font in batches of 64, into out (one entry per
+// glyph index; the caller deletes them).
+int KVLinkGetAllGlyphs(KVLinkHandle* handle, int32_t font, std::vector<GLYPH*>& out, const KVProgress& progress);
+// Glyph i of a retrieved array into the contour at the units: its
+// components (placed by their offsets and scales, nested ones resolved at
+// most kMaxComponentNesting deep and never round a cycle), then its own
+// outline. 133 for an empty slot.
+int KVLinkArrayGlyphToContour(const std::vector<GLYPH*>& glyphs, int32_t i, double units, COutlineContour& contour);
+int KVLinkPutGlyphs(KVLinkHandle* handle, int32_t font, KVGlyphList* list, uint8_t flag1, uint8_t flag2,
+                    int32_t units);
+int KVLinkGetFontCount(KVLinkHandle* handle, int32_t* out);
+int KVLinkEndFont(KVLinkHandle* handle, int32_t font);
+int KVLinkNewFont(KVLinkHandle* handle, int32_t* out);
+// The text, cut to size bytes (no terminator when it fills them).
+int KVLinkGetStringProperty(KVLinkHandle* handle, int32_t font, int32_t id, int32_t index, int32_t size,
+                            char* buffer);
+int KVLinkSetStringProperty(KVLinkHandle* handle, int32_t font, int32_t id, int32_t index, const char* text);
+int KVLinkGetNumberProperty(KVLinkHandle* handle, int32_t font, int32_t id, int32_t index, int32_t* out);
+int KVLinkSetNumberProperty(KVLinkHandle* handle, int32_t font, int32_t id, int32_t index, int32_t value);
+int KVLinkGetGlyphCount(KVLinkHandle* handle, int32_t font, int32_t* out);
+// 0, or 137 when the editor cannot replace glyphs (then nothing more is sent).
+int KVLinkReplaceGlyphs(KVLinkHandle* handle, int32_t font, int32_t target, KVGlyphList* list, uint8_t flag1,
+                        uint8_t flag2, int32_t units, std::vector<int32_t>* outIndexes);
+int KVLinkCanReplace(KVLinkHandle* handle, uint8_t* out);
+// The editor's status (0 accepted); 136 for a refused transaction.
+int KVLinkSendBlock(KVLinkHandle* handle, int32_t a, int32_t b, int32_t c, int32_t size, const void* data,
+                    int32_t* out);
+
+// The editor's open fonts: name and index in the editor's order; empty when
+// no editor answers.
+struct KVFontEntry
+{
+    std::string name;
+    int32_t index = 0;
+};
+std::vector<KVFontEntry> KVListEditorFonts();

@@ -1,0 +1,190 @@
+#include "outline/bridge/KVLinkGlyph.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "outline/engine/CONTOUR.h"
+#include "outline/engine/GLYPH.h"
+
+namespace
+{
+SPOINT Unpack(int32_t point)
+{
+    const uint32_t u = static_cast<uint32_t>(point);
+    return SPOINT{static_cast<int16_t>(u & 0xFFFF), static_cast<int16_t>(u >> 16)};
+}
+
+int AddNode(KVLinkGlyph* handle, uint8_t kind, const SPOINT* points)
+{
+    if (!handle || !handle->glyph)
+        return kKVNotResponding;
+    // Nodes of these calls have one master.
+    if (handle->glyph->masters != 1)
+        return kKVNotResponding;
+    NODEBUF node;
+    node.Set(1, kind, points);
+    return handle->glyph->AppendNode(node.bytes) ? 0 : kKVNoMemory;
+}
+} // namespace
+
+int KVLinkNewGlyph(KVLinkGlyph** out)
+{
+    if (!out)
+        return kKVNotResponding;
+    auto* handle = new (std::nothrow) KVLinkGlyph();
+    if (!handle)
+        return kKVNoMemory;
+    handle->glyph = new (std::nothrow) GLYPH(1);
+    if (!handle->glyph)
+    {
+        delete handle;
+        return kKVNoMemory;
+    }
+    *out = handle;
+    return 0;
+}
+
+int KVLinkFreeGlyph(KVLinkGlyph* handle)
+{
+    if (!handle)
+        return kKVNotResponding;
+    delete handle->glyph;
+    delete handle;
+    return 0;
+}
+
+int KVLinkSetGlyphName(KVLinkGlyph* handle, const char* name)
+{
+    if (!handle || !handle->glyph || !name)
+        return kKVNotResponding;
+    handle->glyph->SetName(name, 1);
+    return 0;
+}
+
+int KVLinkGetGlyphName(KVLinkGlyph* handle, int32_t size, char* buffer)
+{
+    if (!handle || !handle->glyph || !buffer || size <= 0)
+        return kKVNotResponding;
+    const char* name = handle->glyph->name ? handle->glyph->name : "";
+    const size_t n = std::min(std::strlen(name), static_cast<size_t>(size - 1));
+    std::memcpy(buffer, name, n);
+    buffer[n] = 0;
+    return 0;
+}
+
+int KVLinkSetAdvance(KVLinkGlyph* handle, int16_t value)
+{
+    if (!handle || !handle->glyph)
+        return kKVNotResponding;
+    handle->glyph->advances[0].x = value;
+    return 0;
+}
+
+int KVLinkGetAdvance(KVLinkGlyph* handle, int16_t* out)
+{
+    if (!handle || !handle->glyph || !out)
+        return kKVNotResponding;
+    *out = handle->glyph->advances[0].x;
+    return 0;
+}
+
+int KVLinkAddUnicode(KVLinkGlyph* handle, int32_t value)
+{
+    if (!handle || !handle->glyph)
+        return kKVNotResponding;
+    handle->glyph->AddUnicode(value);
+    return 0;
+}
+
+int KVLinkAddMoveNode(KVLinkGlyph* handle, int32_t point)
+{
+    const SPOINT p = Unpack(point);
+    return AddNode(handle, NODE_MOVE, &p);
+}
+
+int KVLinkAddLineNode(KVLinkGlyph* handle, int32_t point)
+{
+    const SPOINT p = Unpack(point);
+    return AddNode(handle, NODE_LINE, &p);
+}
+
+int KVLinkAddOffCurveNode(KVLinkGlyph* handle, int32_t point)
+{
+    const SPOINT p = Unpack(point);
+    return AddNode(handle, NODE_QCURVE, &p);
+}
+
+int KVLinkAddCurveNode(KVLinkGlyph* handle, int32_t first, int32_t second, int32_t end)
+{
+    // The engine keeps a curve as end point, first and second control.
+    const SPOINT p[3] = {Unpack(end), Unpack(first), Unpack(second)};
+    return AddNode(handle, NODE_CURVE, p);
+}
+
+int KVLinkSetGlyphImage(KVLinkGlyph* handle, const KVImageRecord* record)
+{
+    if (!handle || !handle->glyph || !record)
+        return kKVNotResponding;
+    if (record->width < 0 || record->height < 0 || record->rowBytes < 0 ||
+        (record->width > 0 && record->height > 0 && !record->rows))
+        return kKVNotResponding;
+    IMAGE image;
+    if (record->width > 0 && record->height > 0)
+    {
+        if (!image.Allocate(record->width, record->height))
+            return kKVNoMemory;
+        std::memset(image.data, 0, static_cast<size_t>(image.size));
+        const int32_t n = std::min<int32_t>(image.rowBytes, record->rowBytes);
+        for (int32_t y = 0; y < record->height; ++y)
+            std::memcpy(image.data + static_cast<size_t>(y) * image.rowBytes,
+                        record->rows + static_cast<size_t>(y) * record->rowBytes, static_cast<size_t>(n));
+    }
+    handle->glyph->FreeImage();
+    image.MoveTo(handle->glyph->image);
+    handle->glyph->imageBox = SRECT{record->box[0], record->box[1], record->box[2], record->box[3]};
+    return 0;
+}
+
+int KVLinkNewGlyphList(KVGlyphList** out)
+{
+    if (!out)
+        return kKVNotResponding;
+    *out = new (std::nothrow) KVGlyphList();
+    return *out ? 0 : kKVNoMemory;
+}
+
+int KVLinkAppendGlyph(KVGlyphList* list, KVLinkGlyph* handle)
+{
+    if (!list || !handle)
+        return kKVNotResponding;
+    try
+    {
+        list->items.push_back(handle);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return kKVNoMemory;
+    }
+    return 0;
+}
+
+int KVLinkFreeGlyphList(KVGlyphList* list)
+{
+    if (!list)
+        return kKVNotResponding;
+    int result = 0;
+    for (KVLinkGlyph* handle : list->items)
+        if (KVLinkFreeGlyph(handle) != 0)
+            result = kKVNotResponding;
+    list->items.clear();
+    return result;
+}
+
+int KVLinkDeleteList(KVGlyphList* list)
+{
+    if (!list)
+        return kKVNotResponding;
+    delete list;
+    return 0;
+}

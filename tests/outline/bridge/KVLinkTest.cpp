@@ -1,0 +1,434 @@
+// The link to the outline editor against a fake editor of our own: the exact
+// request bytes of each command, the handshake and its refusals, a silent
+// editor, and replies that are short, too long or malformed.
+#include <chrono>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "outline/bridge/COutlineContour.h"
+#include "outline/bridge/KVClient.h"
+#include "outline/bridge/KVLinkCommands.h"
+#include "outline/bridge/KVLinkGlyph.h"
+#include "outline/engine/BYTESTREAM.h"
+#include "outline/engine/COMPONENT.h"
+#include "outline/engine/GLYPH.h"
+#include "tests/common/FakeKeroviaEditor.h"
+
+namespace
+{
+using Bytes = std::vector<uint8_t>;
+
+Bytes Ints(std::initializer_list<int32_t> values)
+{
+    KVRequest r;
+    for (int32_t v : values)
+        r.Int32(v);
+    return r.Data();
+}
+
+// A glyph record as the editor sends it: masters, engine record, no image,
+// no keyed values, 16-bit Unicode values, then the box.
+void WriteReceivedGlyph(const GLYPH& glyph, KVRequest& r, std::initializer_list<int16_t> box)
+{
+    r.Int16(static_cast<int16_t>(glyph.masters));
+    BYTESTREAM s;
+    s.InitAlloc(256);
+    s.growable = 1;
+    glyph.Write(s);
+    r.Int32(s.Tell());
+    r.Bytes(s.start, static_cast<size_t>(s.Tell()));
+    r.Int32(0);
+    r.Int16(0);
+    r.Int16(static_cast<int16_t>(glyph.GetUnicodeCount()));
+    for (int32_t i = 0; i < glyph.GetUnicodeCount(); ++i)
+        r.Int16(static_cast<int16_t>(glyph.GetUnicode(i)));
+    for (int16_t v : box)
+        r.Int16(v);
+}
+
+struct Link
+{
+    KVLinkHandle* handle = nullptr;
+    int opened = -1;
+    Link() { opened = KVLinkOpen(0, nullptr, 0, &handle); }
+    ~Link()
+    {
+        if (handle)
+            KVLinkClose(handle);
+    }
+};
+
+// Answers every command with 9999 and the results a test expects of it.
+Bytes DefaultAnswer(const Bytes& request)
+{
+    switch (FakeKeroviaEditor::CodeOf(request))
+    {
+    case 8: return FakeKeroviaEditor::Ok([](KVRequest& r) { r.Int32(2); });
+    case 12: return FakeKeroviaEditor::Ok([](KVRequest& r) { r.Int32(3); });
+    case 17: return FakeKeroviaEditor::Ok([](KVRequest& r) { r.Int32(2); });
+    case 13: return FakeKeroviaEditor::Ok([](KVRequest& r) { r.String("Quire Sans"); });
+    case 26: return FakeKeroviaEditor::Ok([](KVRequest& r) { r.Byte(1); });
+    case 25:
+        return FakeKeroviaEditor::Ok([](KVRequest& r) {
+            r.Int32(1);
+            r.Int32(77);
+        });
+    case 3:
+        return FakeKeroviaEditor::Ok([](KVRequest& r) {
+            r.Int32(1);
+            r.Int32(41);
+            r.String("A.alt");
+        });
+    case 29:
+        return FakeKeroviaEditor::Ok([](KVRequest& r) {
+            r.Int16(0);
+            r.Int32(5);
+        });
+    default: return FakeKeroviaEditor::Ok();
+    }
+}
+} // namespace
+
+TEST(KVLink, RequestsCarryTheCodeTheArgumentsAndAClosingZero)
+{
+    FakeKeroviaEditor editor(DefaultAnswer);
+    Link link;
+    ASSERT_EQ(0, link.opened);
+    ASSERT_EQ(0, KVLinkPing(link.handle));
+
+    int32_t count = 0, font = 0;
+    char name[64] = {};
+    const uint8_t block[3] = {0xAA, 0xBB, 0xCC};
+    int32_t blockIndex = 0;
+    struct Case
+    {
+        const char* what;
+        std::function<int()> call;
+        Bytes expected;
+    } cases[] = {
+        {"font count", [&] { return KVLinkGetFontCount(link.handle, &count); }, {8, 0, 0, 0, 0, 0, 0, 0}},
+        {"new font", [&] { return KVLinkNewFont(link.handle, &font); }, Ints({12, 0})},
+        {"number property", [&] { return KVLinkSetNumberProperty(link.handle, 2, 38, 0, 800); },
+         Ints({16, 2, 38, 0, 800, 0})},
+        {"string property",
+         [&] { return KVLinkSetStringProperty(link.handle, 2, kKVStrFamilyName, 0, "Ab"); },
+         {14, 0, 0, 0, 2, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 'A', 'b', 0, 0, 0, 0}},
+        {"get string", [&] { return KVLinkGetStringProperty(link.handle, 1, kKVStrFontName, 0, 64, name); },
+         Ints({13, 1, 2, 0, 0})},
+        {"end font", [&] { return KVLinkEndFont(link.handle, 3); }, Ints({11, 3, 0})},
+        {"glyph count", [&] { return KVLinkGetGlyphCount(link.handle, 1, &count); }, Ints({17, 1, 0})},
+        {"send block", [&] { return KVLinkSendBlock(link.handle, -1, 0, 1, 3, block, &blockIndex); },
+         [] {
+             Bytes b = Ints({29, -1, 0, 1, 3});
+             b.insert(b.end(), {0xAA, 0xBB, 0xCC, 0, 0, 0, 0});
+             return b;
+         }()},
+    };
+    for (const Case& c : cases)
+    {
+        const size_t before = editor.Requests().size();
+        EXPECT_EQ(0, c.call()) << c.what;
+        const auto requests = editor.Requests();
+        ASSERT_EQ(before + 1, requests.size()) << c.what;
+        EXPECT_EQ(c.expected, requests.back()) << c.what;
+    }
+    EXPECT_EQ(2, count);
+    EXPECT_EQ(3, font);
+    EXPECT_STREQ("Quire Sans", name);
+    EXPECT_EQ(5, blockIndex);
+}
+
+TEST(KVLink, AGlyphRecordEndsWithItsUnicodeValues)
+{
+    FakeKeroviaEditor editor(DefaultAnswer);
+    Link link;
+    ASSERT_EQ(0, link.opened);
+    KVGlyphList* list = nullptr;
+    ASSERT_EQ(0, KVLinkNewGlyphList(&list));
+    KVLinkGlyph* glyph = nullptr;
+    ASSERT_EQ(0, KVLinkNewGlyph(&glyph));
+    KVLinkAddUnicode(glyph, 0x41);
+    KVLinkSetAdvance(glyph, 500);
+    KVLinkAddMoveNode(glyph, KVPackPoint(0, 0));
+    KVLinkAddLineNode(glyph, KVPackPoint(100, 0));
+    KVLinkAddLineNode(glyph, KVPackPoint(100, 100));
+    KVLinkAppendGlyph(list, glyph);
+
+    ASSERT_EQ(0, KVLinkPutGlyphs(link.handle, 2, list, 1, 1, 1000));
+    const Bytes request = editor.Requests().back();
+    // code, font, flags, units, count, then the record: masters 1, ...
+    const Bytes head = {3, 0, 0, 0, 2, 0, 0, 0, 1, 1, 0xE8, 0x03, 0, 0, 1, 0, 0, 0, 1, 0};
+    ASSERT_GT(request.size(), head.size() + 10);
+    EXPECT_EQ(head, Bytes(request.begin(), request.begin() + static_cast<long>(head.size())));
+    // ... no keyed values, one Unicode value 0x41, and the closing zero.
+    const Bytes tail = {0, 0, 1, 0, 0x41, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(tail, Bytes(request.end() - static_cast<long>(tail.size()), request.end()));
+    // The editor's answer names the glyph and gives its index.
+    EXPECT_EQ(41, glyph->index);
+    EXPECT_STREQ("A.alt", glyph->glyph->name);
+
+    // Replacing asks first whether the editor can, then sends the target.
+    std::vector<int32_t> indexes;
+    ASSERT_EQ(0, KVLinkReplaceGlyphs(link.handle, 2, 9, list, 0, 1, 1000, &indexes));
+    EXPECT_EQ(std::vector<int32_t>{77}, indexes);
+    const auto replaced = editor.Requests();
+    ASSERT_GE(replaced.size(), 2u);
+    EXPECT_EQ(Ints({26, 0}), replaced[replaced.size() - 2]);
+    const Bytes replaceHead = {25, 0, 0, 0, 2, 0, 0, 0, 9, 0, 0, 0, 0, 1, 0xE8, 0x03, 0, 0, 1, 0, 0, 0};
+    EXPECT_EQ(replaceHead, Bytes(replaced.back().begin(), replaced.back().begin() + 22));
+
+    // A glyph without Unicode values ends with a count of 0.
+    glyph->glyph->ClearUnicodes();
+    ASSERT_EQ(0, KVLinkPutGlyphs(link.handle, 2, list, 1, 1, 1000));
+    const Bytes second = editor.Requests().back();
+    const Bytes noUnicodes = {0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(noUnicodes, Bytes(second.end() - 8, second.end()));
+    KVLinkFreeGlyphList(list);
+    KVLinkDeleteList(list);
+}
+
+TEST(KVLink, OpeningFailsClearlyWithoutAnEditorOrWithAnotherVersion)
+{
+    {
+        KVSetServerPath("/nonexistent/pm-kerovia-link");
+        KVLinkHandle* handle = nullptr;
+        EXPECT_EQ(kKVNoServer, KVLinkOpen(0, nullptr, 0, &handle));
+        ASSERT_NE(nullptr, handle);
+        int32_t count = 0;
+        // A half-open handle sends nothing; its commands fail.
+        EXPECT_EQ(kKVNotResponding, KVLinkGetFontCount(handle, &count));
+        EXPECT_EQ(0, KVLinkClose(handle));
+        KVSetServerPath({});
+    }
+    FakeKeroviaEditor editor(DefaultAnswer);
+    for (int32_t answer : {0, 5, 2})
+    {
+        editor.handshakeAnswer = answer;
+        Link link;
+        EXPECT_EQ(kKVWrongVersion, link.opened) << answer;
+    }
+    EXPECT_EQ(kKVNotResponding, KVLinkClose(nullptr));
+    EXPECT_EQ(kKVNotResponding, KVLinkPing(nullptr));
+    EXPECT_STREQ("Outline font editor is currently busy and cannot be accessed. Please try later.",
+                 KVLinkErrorText(kKVBusy));
+    EXPECT_STREQ(KVLinkErrorText(kKVNotResponding), KVLinkErrorText(4711));
+}
+
+TEST(KVLink, ASilentEditorTimesOut)
+{
+    FakeKeroviaEditor editor(DefaultAnswer);
+    editor.silent = true;
+    const int saved = KVGetLinkTimeout();
+    KVSetLinkTimeout(200);
+    Link link;
+    ASSERT_EQ(0, link.opened);
+    int32_t count = 0;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(kKVNotResponding, KVLinkGetFontCount(link.handle, &count));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    // The link is given up: the next command fails at once.
+    EXPECT_EQ(kKVNotResponding, KVLinkGetFontCount(link.handle, &count));
+    EXPECT_EQ(1u, editor.Requests().size());
+    KVSetLinkTimeout(saved);
+}
+
+TEST(KVLink, MalformedRepliesAreRefused)
+{
+    Bytes answer;
+    FakeKeroviaEditor editor([&](const Bytes&) { return answer; });
+    Link link;
+    ASSERT_EQ(0, link.opened);
+    int32_t value = 0;
+    char text[16];
+
+    answer = Ints({kKVReplyOK}); // no count
+    EXPECT_EQ(kKVNotResponding, KVLinkGetFontCount(link.handle, &value));
+    answer = {0x0F, 0x27}; // half a status
+    EXPECT_EQ(kKVNotResponding, KVLinkGetFontCount(link.handle, &value));
+    answer = {}; // nothing at all
+    EXPECT_EQ(kKVNotResponding, KVLinkGetFontCount(link.handle, &value));
+    answer = Ints({1234}); // refused
+    EXPECT_EQ(kKVNotResponding, KVLinkGetFontCount(link.handle, &value));
+    answer = Ints({kKVReplyOK, -1}); // negative string length
+    EXPECT_EQ(kKVNotResponding, KVLinkGetStringProperty(link.handle, 0, 2, 0, 16, text));
+    answer = Ints({kKVReplyOK, 2000}); // longer than the property buffer
+    answer.resize(answer.size() + 2000, 'x');
+    EXPECT_EQ(kKVNotResponding, KVLinkGetStringProperty(link.handle, 0, 2, 0, 16, text));
+    answer = Ints({kKVReplyOK, 1 << 30}); // longer than the reply
+    EXPECT_EQ(kKVNotResponding, KVLinkGetStringProperty(link.handle, 0, 2, 0, 16, text));
+
+    // A text that fills the buffer is cut to it.
+    answer = Ints({kKVReplyOK, 20});
+    answer.resize(answer.size() + 20, 'y');
+    std::memset(text, 0, sizeof text);
+    EXPECT_EQ(0, KVLinkGetStringProperty(link.handle, 0, 2, 0, 15, text));
+    EXPECT_EQ(std::string(15, 'y'), std::string(text));
+
+    // More glyph answers than glyphs sent.
+    KVGlyphList* list = nullptr;
+    KVLinkNewGlyphList(&list);
+    KVLinkGlyph* glyph = nullptr;
+    KVLinkNewGlyph(&glyph);
+    KVLinkAppendGlyph(list, glyph);
+    answer = Ints({kKVReplyOK, 5});
+    EXPECT_EQ(kKVNotResponding, KVLinkPutGlyphs(link.handle, 0, list, 0, 1, 1000));
+    KVLinkFreeGlyphList(list);
+    KVLinkDeleteList(list);
+}
+
+TEST(KVLink, ReplacingStopsWhenTheEditorCannotReplace)
+{
+    FakeKeroviaEditor editor([](const Bytes& request) {
+        if (FakeKeroviaEditor::CodeOf(request) == 26)
+            return FakeKeroviaEditor::Ok([](KVRequest& r) { r.Byte(0); });
+        return FakeKeroviaEditor::Ok();
+    });
+    Link link;
+    ASSERT_EQ(0, link.opened);
+    KVGlyphList* list = nullptr;
+    KVLinkNewGlyphList(&list);
+    EXPECT_EQ(kKVCannotReplace, KVLinkReplaceGlyphs(link.handle, 0, 1, list, 0, 1, 1000, nullptr));
+    const auto requests = editor.Requests();
+    ASSERT_EQ(1u, requests.size());
+    EXPECT_EQ(Ints({26, 0}), requests[0]);
+    KVLinkDeleteList(list);
+}
+
+TEST(KVLink, ReceivedGlyphRecordsAreBounded)
+{
+    // An empty slot: master count 0 and the 8 box bytes, then a glyph.
+    GLYPH sent(1);
+    sent.SetName("B", 1);
+    sent.AddUnicode(0x42);
+    KVRequest r;
+    r.Int16(0);
+    for (int i = 0; i < 4; ++i)
+        r.Int16(static_cast<int16_t>(i));
+    WriteReceivedGlyph(sent, r, {1, 2, 3, 4});
+    KVReply reply(r.Data());
+    GLYPH* glyph = nullptr;
+    int16_t box[4] = {};
+    ASSERT_EQ(0, ReadLinkGlyph(reply, &glyph, box));
+    EXPECT_EQ(nullptr, glyph);
+    ASSERT_EQ(0, ReadLinkGlyph(reply, &glyph, box));
+    ASSERT_NE(nullptr, glyph);
+    EXPECT_STREQ("B", glyph->name);
+    EXPECT_EQ(0x42, glyph->GetUnicode(0));
+    EXPECT_EQ((std::vector<int16_t>{1, 2, 3, 4}), std::vector<int16_t>(box, box + 4));
+    delete glyph;
+
+    // Every cut of the record is refused or read without running past it.
+    const Bytes whole = r.Data();
+    for (size_t n = 0; n < whole.size(); ++n)
+    {
+        KVReply cut(Bytes(whole.begin(), whole.begin() + static_cast<long>(n)));
+        GLYPH* g = nullptr;
+        const int code = ReadLinkGlyph(cut, &g, box);
+        EXPECT_TRUE(code == 0 || code == kKVNotResponding) << n;
+        delete g;
+    }
+    // Too many masters.
+    KVRequest masters;
+    masters.Int16(400);
+    KVReply bad(masters.Data());
+    EXPECT_EQ(kKVNotResponding, ReadLinkGlyph(bad, &glyph, box));
+}
+
+// An editor font of 130 glyphs comes in batches of 64 with the progress
+// calls; a cancel at the second batch keeps the first and still ends.
+TEST(KVLink, AllGlyphsComeInBatchesWithProgress)
+{
+    FakeKeroviaEditor editor([](const Bytes& request) {
+        KVReply in(request);
+        const int32_t code = in.Int32();
+        if (code == 17)
+            return FakeKeroviaEditor::Ok([](KVRequest& r) { r.Int32(130); });
+        // Command 2: font, count, units, then the indexes.
+        in.Int32();
+        const int32_t count = in.Int32();
+        in.Int32();
+        return FakeKeroviaEditor::Ok([&](KVRequest& r) {
+            for (int32_t i = 0; i < count; ++i)
+            {
+                GLYPH g(1);
+                g.AddUnicode(in.Int32());
+                WriteReceivedGlyph(g, r, {0, 0, 0, 0});
+            }
+        });
+    });
+    Link link;
+    ASSERT_EQ(0, link.opened);
+    std::vector<std::pair<int32_t, int32_t>> calls;
+    std::vector<GLYPH*> glyphs;
+    auto record = [&](int32_t phase, int32_t value) {
+        calls.emplace_back(phase, value);
+        return 0;
+    };
+    ASSERT_EQ(0, KVLinkGetAllGlyphs(link.handle, 0, glyphs, record));
+    EXPECT_EQ((std::vector<std::pair<int32_t, int32_t>>{{0, 130}, {1, 0}, {1, 64}, {1, 128}, {2, 0}}), calls);
+    ASSERT_EQ(130u, glyphs.size());
+    EXPECT_EQ(129, glyphs[129]->GetUnicode(0));
+    const auto requests = editor.Requests();
+    ASSERT_EQ(4u, requests.size());
+    EXPECT_EQ(Bytes({17, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), requests[0]);
+    EXPECT_EQ(Ints({2, 0, 2, 0, 128, 129, 0}), requests[3]);
+    for (GLYPH* g : glyphs)
+        delete g;
+
+    calls.clear();
+    glyphs.clear();
+    auto cancelSecond = [&](int32_t phase, int32_t value) {
+        calls.emplace_back(phase, value);
+        return phase == 1 && value == 64 ? 1 : 0;
+    };
+    EXPECT_EQ(kKVCanceled, KVLinkGetAllGlyphs(link.handle, 0, glyphs, cancelSecond));
+    EXPECT_EQ((std::vector<std::pair<int32_t, int32_t>>{{0, 130}, {1, 0}, {1, 64}, {2, 0}}), calls);
+    EXPECT_EQ(64u, glyphs.size());
+    for (GLYPH* g : glyphs)
+        delete g;
+}
+
+// Components of retrieved glyphs are drawn placed by their offsets; a cycle
+// of references ends with the glyph's own outline.
+TEST(KVLink, ComponentsAreFlattenedWithoutFollowingCycles)
+{
+    auto square = [](GLYPH& g) {
+        KVLinkGlyph handle;
+        handle.glyph = &g;
+        KVLinkAddMoveNode(&handle, KVPackPoint(0, 0));
+        KVLinkAddLineNode(&handle, KVPackPoint(50, 0));
+        KVLinkAddLineNode(&handle, KVPackPoint(50, 50));
+        KVLinkAddLineNode(&handle, KVPackPoint(0, 50));
+        handle.glyph = nullptr;
+    };
+    auto refer = [](GLYPH& g, int32_t to, int16_t dx) {
+        if (!g.components)
+            g.components = new std::vector<COMPONENT>();
+        COMPONENT c;
+        c.glyph = to;
+        c.masters = {COMPONENTMASTER{dx, 0, 1.0, 1.0}};
+        g.components->push_back(c);
+    };
+    std::vector<GLYPH*> glyphs;
+    for (int i = 0; i < 4; ++i)
+        glyphs.push_back(new GLYPH(1));
+    square(*glyphs[0]);
+    refer(*glyphs[1], 0, 100);
+    refer(*glyphs[2], 3, 0);
+    refer(*glyphs[3], 2, 0);
+    square(*glyphs[3]);
+    glyphs.push_back(nullptr);
+
+    COutlineContour plain, placed, cyclic;
+    ASSERT_EQ(0, KVLinkArrayGlyphToContour(glyphs, 0, 1000, plain));
+    ASSERT_EQ(0, KVLinkArrayGlyphToContour(glyphs, 1, 1000, placed));
+    EXPECT_EQ(plain.GetPointCount(), placed.GetPointCount());
+    EXPECT_GT(plain.GetPointCount(), 0);
+    ASSERT_EQ(0, KVLinkArrayGlyphToContour(glyphs, 3, 1000, cyclic));
+    EXPECT_GE(cyclic.GetPointCount(), plain.GetPointCount());
+    EXPECT_EQ(kKVNotResponding, KVLinkArrayGlyphToContour(glyphs, 4, 1000, cyclic));
+    EXPECT_EQ(kKVNotResponding, KVLinkArrayGlyphToContour(glyphs, 9, 1000, cyclic));
+    for (GLYPH* g : glyphs)
+        delete g;
+}
