@@ -1,0 +1,36 @@
+#pragma once
+// Makes the many glyphs of a font being read: the glyphs and their first
+// bitmaps come from one shared arena instead of one heap block each. Glyphs
+// made by a batch are ordinary glyphs (delete them as any other); the arena
+// goes with the last of them, or with the batch when it made none.
+#include <cstddef>
+#include <cstdint>
+
+#include "bmpfont/CGlyph.h"
+#include "core/CBlockArena.h"
+
+class CGlyphBatch
+{
+public:
+    // The expected bytes of glyphs and bitmaps size the arena's blocks.
+    explicit CGlyphBatch(size_t expectedBytes = 0);
+    ~CGlyphBatch();
+    CGlyphBatch(const CGlyphBatch&) = delete;
+    CGlyphBatch& operator=(const CGlyphBatch&) = delete;
+
+    // A glyph without bitmap.
+    CGlyph* NewGlyph(uint16_t depth = 0);
+    // A glyph with the bitmap of the box (as the CGlyph constructor).
+    CGlyph* NewGlyph(const SGlyphBox& box, uint16_t depth, uint16_t rowBytes, const uint8_t* bytes,
+                     uint32_t byteCount, int32_t layout);
+
+    CBlockArena& GetArena() { return *mArena; }
+    int32_t GetGlyphCount() const { return mCount; }
+
+    // Block size for a batch of n glyphs of about the given bitmap bytes each.
+    static size_t EstimateBytes(size_t glyphs, size_t bitmapBytesEach);
+
+private:
+    CBlockArena* mArena;
+    int32_t mCount = 0;
+};
