@@ -119,7 +119,7 @@ CGlyph::CGlyph(const CGlyph* source, CPixMap* sourceWork, CPixMap* targetWork, b
 {
     if (source)
     {
-        SetOwnedString(mName, source->mName);
+        SetName(source->mName);
         mUnicodes.Assign(source->mUnicodes);
         CopyFrom(source, sourceWork, targetWork, copyOutline, skipBitmap);
     }
@@ -147,12 +147,46 @@ void* CGlyph::operator new(std::size_t size)
     return glyph;
 }
 
+void* CGlyph::operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    void* block = std::malloc(size + kGlyphHeader);
+    if (!block)
+        return nullptr;
+    void* glyph = static_cast<uint8_t*>(block) + kGlyphHeader;
+    HeaderArena(glyph) = nullptr;
+    return glyph;
+}
+
+void CGlyph::operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    if (p)
+        std::free(static_cast<uint8_t*>(p) - kGlyphHeader);
+}
+
 void* CGlyph::operator new(std::size_t size, CBlockArena& arena)
 {
     void* glyph = static_cast<uint8_t*>(arena.Allocate(size + kGlyphHeader)) + kGlyphHeader;
     HeaderArena(glyph) = &arena;
     arena.Retain();
     return glyph;
+}
+
+void* CGlyph::operator new(std::size_t size, CBlockArena& arena, int64_t& spare)
+{
+    if (spare <= 0)
+        return operator new(size, arena);
+    void* glyph = static_cast<uint8_t*>(arena.Allocate(size + kGlyphHeader)) + kGlyphHeader;
+    HeaderArena(glyph) = &arena;
+    --spare;
+    return glyph;
+}
+
+void CGlyph::operator delete(void* p, CBlockArena& arena, int64_t& spare)
+{
+    // A constructor failed: the reference goes back to the maker.
+    (void)arena;
+    CBlockArena::Discard(static_cast<uint8_t*>(p) - kGlyphHeader, kGlyphHeader);
+    ++spare;
 }
 
 void CGlyph::operator delete(void* p, std::size_t size)
@@ -257,7 +291,7 @@ void CGlyph::ClearUnicodes()
 
 void CGlyph::ClearNameAndUnicodes()
 {
-    FreeOwnedString(mName);
+    ClearName();
     ClearUnicodes();
 }
 
@@ -306,7 +340,7 @@ void CGlyph::SetNameWithUnicodes(const char* text)
         rest.resize(dot);
     }
     if (!rest.empty())
-        SetOwnedString(mName, rest.c_str());
+        SetName(rest.c_str());
 }
 
 std::string CGlyph::GetNameWithUnicodes() const
@@ -670,7 +704,7 @@ void CGlyph::CopyFrom(const CGlyph* source, CPixMap* sourceWork, CPixMap* target
 void CGlyph::CopyBitmapInto(CPixMap& work, int32_t width, int32_t height, CGlyph& target) const
 {
     if (mName && *mName)
-        SetOwnedString(target.mName, mName);
+        target.SetName(mName);
     target.mAdvance = mAdvance;
     target.mScalableWidth = mScalableWidth;
     if (!target.HasBitmap())
@@ -1235,13 +1269,13 @@ void CGlyph::WriteNameAndUnicodes(LStream& stream) const
 void CGlyph::ReadNameAndUnicodes(LStream& stream)
 {
     int16_t n = GetI16(stream);
-    FreeOwnedString(mName);
+    ClearName();
     if (n > 0)
     {
         std::string name(static_cast<size_t>(n) + 1, '\0');
         GetBytes(stream, name.data(), static_cast<uint32_t>(n) + 1);
         name.resize(std::strlen(name.c_str()));
-        SetOwnedString(mName, name.c_str());
+        SetName(name.c_str());
     }
     bool had = HasUnicode();
     SUnicodeList list;

@@ -4,6 +4,7 @@
 // pixels, the scalable width in 1/1000 em and an optional outline.
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 
 #include "bmpfont/CGlyphData.h"
@@ -51,9 +52,15 @@ public:
     // Glyphs live on the heap, or in an arena (new (arena) CGlyph(...)) that
     // lives while any glyph placed in it does; delete suits both.
     static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+    // The glyph takes one reference to the arena, or one of the spare
+    // references its maker holds for it (spare > 0 is counted down).
     static void* operator new(std::size_t size, CBlockArena& arena);
+    static void* operator new(std::size_t size, CBlockArena& arena, int64_t& spare);
     static void operator delete(void* p, std::size_t size);
+    static void operator delete(void* p, const std::nothrow_t&) noexcept;
     static void operator delete(void* p, CBlockArena& arena);
+    static void operator delete(void* p, CBlockArena& arena, int64_t& spare);
     // The arena that holds a glyph made by new, null for one on the heap.
     CBlockArena* GetArena() const;
     // True while the bitmap bytes are the arena's (until the bitmap changes).

@@ -1,6 +1,7 @@
 #include "bmpfont/CGlyphBatch.h"
 
 #include <algorithm>
+#include <string>
 
 namespace
 {
@@ -16,7 +17,25 @@ CGlyphBatch::CGlyphBatch(size_t expectedBytes) : mArena(CBlockArena::Create(Bloc
 
 CGlyphBatch::~CGlyphBatch()
 {
-    mArena->Release();
+    mArena->Release(mSpare + 1);
+}
+
+// The references of the glyphs are taken a few thousand at a time.
+void CGlyphBatch::TakeReferences()
+{
+    if (mSpare > 0)
+        return;
+    constexpr int64_t kChunk = 4096;
+    mArena->Retain(kChunk);
+    mSpare = kChunk;
+}
+
+void CGlyphBatch::SetName(CGlyph& glyph, const char* text, size_t length)
+{
+    if (glyph.GetArena() == mArena)
+        glyph.SetNameInArena(*mArena, text, length);
+    else
+        glyph.SetName(std::string(text ? text : "", text ? length : 0).c_str());
 }
 
 size_t CGlyphBatch::EstimateBytes(size_t glyphs, size_t bitmapBytesEach)
@@ -26,7 +45,8 @@ size_t CGlyphBatch::EstimateBytes(size_t glyphs, size_t bitmapBytesEach)
 
 CGlyph* CGlyphBatch::NewGlyph(uint16_t depth)
 {
-    CGlyph* glyph = new (*mArena) CGlyph(depth);
+    TakeReferences();
+    CGlyph* glyph = new (*mArena, mSpare) CGlyph(depth);
     ++mCount;
     return glyph;
 }
@@ -34,7 +54,8 @@ CGlyph* CGlyphBatch::NewGlyph(uint16_t depth)
 CGlyph* CGlyphBatch::NewGlyph(const SGlyphBox& box, uint16_t depth, uint16_t rowBytes, const uint8_t* bytes,
                               uint32_t byteCount, int32_t layout)
 {
-    CGlyph* glyph = new (*mArena) CGlyph(box, depth, rowBytes, bytes, byteCount, layout, mArena);
+    TakeReferences();
+    CGlyph* glyph = new (*mArena, mSpare) CGlyph(box, depth, rowBytes, bytes, byteCount, layout, mArena);
     ++mCount;
     return glyph;
 }

@@ -24,6 +24,11 @@ public:
     CGlyph* NewGlyph(const SGlyphBox& box, uint16_t depth, uint16_t rowBytes, const uint8_t* bytes,
                      uint32_t byteCount, int32_t layout);
 
+    // The name, first length characters of text, kept in the arena when the
+    // glyph is one of the batch's (else on the heap as usual); for glyphs
+    // made by new.
+    void SetName(CGlyph& glyph, const char* text, size_t length);
+
     CBlockArena& GetArena() { return *mArena; }
     int32_t GetGlyphCount() const { return mCount; }
 
@@ -31,6 +36,9 @@ public:
     static size_t EstimateBytes(size_t glyphs, size_t bitmapBytesEach);
 
 private:
+    void TakeReferences();
+
     CBlockArena* mArena;
     int32_t mCount = 0;
+    int64_t mSpare = 0; // references to the arena taken for glyphs to come
 };

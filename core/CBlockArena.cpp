@@ -51,14 +51,14 @@ CBlockArena::~CBlockArena()
     }
 }
 
-void CBlockArena::Retain()
+void CBlockArena::Retain(int64_t count)
 {
-    mReferences.fetch_add(1, std::memory_order_relaxed);
+    mReferences.fetch_add(count, std::memory_order_relaxed);
 }
 
-void CBlockArena::Release()
+void CBlockArena::Release(int64_t count)
 {
-    if (mReferences.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    if (count > 0 && mReferences.fetch_sub(count, std::memory_order_acq_rel) == count)
         delete this;
 }
 

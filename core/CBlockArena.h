@@ -22,9 +22,9 @@ public:
     // blockSize bytes; a larger request gets a block of its own.
     static CBlockArena* Create(size_t blockSize = kDefaultBlockSize);
 
-    void Retain();
-    // Drops one reference; the last frees the blocks and the arena.
-    void Release();
+    void Retain(int64_t count = 1);
+    // Drops references; the last frees the blocks and the arena.
+    void Release(int64_t count = 1);
 
     // size bytes aligned to alignment (a power of two, at most 4096); never
     // null: a failure throws kErrMemory.

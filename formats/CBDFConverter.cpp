@@ -482,7 +482,7 @@ int32_t CBDFReader::GlyphLine(const char* line, const Tokens& t)
         std::unique_ptr<CGlyph> glyph(mBatch.NewGlyph());
         const std::string name = JoinFrom(t, 1);
         if (!name.empty())
-            glyph->SetName(name.c_str());
+            mBatch.SetName(*glyph, name.data(), name.size());
         mFont->AppendGlyph(glyph.release());
         mFlags = (mFlags & ~(kSeenEncoding | kSeenSWidth | kSeenDWidth | kSeenBBX | kInBitmap | kExtraRowsReported)) |
                  kInChar;

@@ -138,7 +138,7 @@ CBmpFont* BuildFontFromPCF(const SPCFFont& pcf)
         else if (m.code >= 0 && m.code <= 255)
             glyph->AddUnicode(CodePageToUnicode(page, m.code));
         if (i < pcf.names.size() && !pcf.names[i].empty())
-            glyph->SetName(pcf.names[i].data()); // zero-terminated in the pool
+            batch.SetName(*glyph, pcf.names[i].data(), pcf.names[i].size());
         font->AppendGlyph(glyph.release());
     }
     return font.release();
