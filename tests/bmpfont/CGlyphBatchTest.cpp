@@ -70,6 +70,7 @@ TEST(CGlyphBatchTest, BitmapChangesLeaveTheArenaSafely)
 {
     CGlyphBatch batch;
     CPixMap work;
+    work.SetDepthFields(1, nullptr);
     const std::vector<uint8_t> original = GlyphBytes(*std::unique_ptr<CGlyph>(
         batch.NewGlyph(kBox, 1, 2, kRows, sizeof kRows, 0)));
 
@@ -85,8 +86,8 @@ TEST(CGlyphBatchTest, BitmapChangesLeaveTheArenaSafely)
         {"trim", [](CGlyph& g, CPixMap& w) { g.TrimBitmap(w); }},
         {"free", [](CGlyph& g, CPixMap&) { g.FreeBitmap(); }},
         {"replace bytes", [](CGlyph& g, CPixMap&) {
-             const uint8_t more[64] = {1, 2, 3};
-             g.ReplaceBitmapBytes(more, sizeof more);
+             const uint8_t same[sizeof kRows] = {1, 2, 3};
+             g.ReplaceBitmapBytes(same, sizeof same);
          }},
         {"detach into pixmap", [](CGlyph& g, CPixMap& w) {
              g.GetPixMap(w, true); // the pixmap owns and frees a heap copy

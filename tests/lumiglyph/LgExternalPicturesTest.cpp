@@ -25,7 +25,7 @@ fs::path TempPath(const std::string& name)
 }
 
 // A 3 x 2 picture written by ImageMagick: red, green, blue over white, black,
-// half-transparent grey.
+// half-transparent grey (alpha 127 as ImageMagick rounds it).
 fs::path ImageMagickPng()
 {
     const fs::path png = TempPath("im.png");
@@ -61,7 +61,7 @@ TEST(LgExternalPicturesTest, ReadPngFileDecodesImageMagickPixelsAsBgra)
     ASSERT_EQ(picture.width, 3);
     ASSERT_EQ(picture.height, 2);
     const std::vector<uint8_t> expected = {0, 0, 255, 255,   0, 255, 0, 255,   255, 0, 0, 255,
-                                           255, 255, 255, 255, 0, 0, 0, 255, 128, 128, 128, 128};
+                                           255, 255, 255, 255, 0, 0, 0, 255, 128, 128, 128, 127};
     EXPECT_EQ(picture.pixels, expected);
     fs::remove(png);
 }
@@ -184,7 +184,8 @@ TEST(LgExternalPicturesTest, Base64ValueAndHeaderTokens)
 
     std::string header = "Content-Type: image/png; name=a_b~c.png";
     ClearNonTokenCharacters(header);
-    EXPECT_EQ(header, std::string("Content-Type\0\0image/png\0\0name\0a_b~c.png", 38));
+    const char expected[] = "Content-Type\0\0image/png\0\0name\0a_b~c.png";
+    EXPECT_EQ(header, std::string(expected, sizeof expected - 1));
 
     lgMimeDecoder decoder;
     EXPECT_TRUE(decoder.AppendByte(0x42));
