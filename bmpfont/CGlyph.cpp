@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CFontDimensions.h"
 #include "bmpfont/CGlyphsList.h"
 #include "bmpfont/FontStreamFormat.h"
 #include "bmpfont/GlyphNames.h"
+#include "core/CBlockArena.h"
 #include "core/Errors.h"
 #include "core/LStream.h"
 #include "core/Rounding.h"
@@ -71,7 +73,7 @@ CGlyph::CGlyph(const char* name)
 }
 
 CGlyph::CGlyph(const SGlyphBox& box, uint16_t depth, uint16_t rowBytes, const uint8_t* bytes, uint32_t byteCount,
-               int32_t layout)
+               int32_t layout, CBlockArena* bitmapArena)
 {
     mWidth = static_cast<uint16_t>(box.width);
     mHeight = static_cast<uint16_t>(box.height);
@@ -85,7 +87,7 @@ CGlyph::CGlyph(const SGlyphBox& box, uint16_t depth, uint16_t rowBytes, const ui
     uint32_t size = static_cast<uint32_t>(mRowBytes) * mHeight;
     if (size)
     {
-        AllocateBitmap(size, false); // LoadBits clears it
+        AllocateBitmap(size, false, bitmapArena); // LoadBits clears it
         LoadBits(bytes, byteCount, layout);
     }
 }
@@ -104,7 +106,7 @@ CGlyph::CGlyph(LStream& stream, CPixMap& work)
     catch (...)
     {
         // The destructor does not run for a glyph that was never made.
-        std::free(mBitmap);
+        ReleaseBitmapMemory();
         mBitmap = nullptr;
         FreeRenderCache();
         delete mOutline;
@@ -117,15 +119,106 @@ CGlyph::CGlyph(const CGlyph* source, CPixMap* sourceWork, CPixMap* targetWork, b
 {
     if (source)
     {
-        SetOwnedString(mName, source->mName);
+        SetName(source->mName);
         mUnicodes.Assign(source->mUnicodes);
         CopyFrom(source, sourceWork, targetWork, copyOutline, skipBitmap);
     }
 }
 
+// Each glyph is preceded by a header naming its arena (null on the heap).
+namespace
+{
+constexpr std::size_t kGlyphHeader = alignof(std::max_align_t) > sizeof(void*) ? alignof(std::max_align_t)
+                                                                                 : sizeof(void*);
+
+CBlockArena*& HeaderArena(void* glyph)
+{
+    return *reinterpret_cast<CBlockArena**>(static_cast<uint8_t*>(glyph) - kGlyphHeader);
+}
+} // namespace
+
+void* CGlyph::operator new(std::size_t size)
+{
+    void* block = std::malloc(size + kGlyphHeader);
+    if (!block)
+        throw std::bad_alloc();
+    void* glyph = static_cast<uint8_t*>(block) + kGlyphHeader;
+    HeaderArena(glyph) = nullptr;
+    return glyph;
+}
+
+void* CGlyph::operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    void* block = std::malloc(size + kGlyphHeader);
+    if (!block)
+        return nullptr;
+    void* glyph = static_cast<uint8_t*>(block) + kGlyphHeader;
+    HeaderArena(glyph) = nullptr;
+    return glyph;
+}
+
+void CGlyph::operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    if (p)
+        std::free(static_cast<uint8_t*>(p) - kGlyphHeader);
+}
+
+void* CGlyph::operator new(std::size_t size, CBlockArena& arena)
+{
+    void* glyph = static_cast<uint8_t*>(arena.Allocate(size + kGlyphHeader)) + kGlyphHeader;
+    HeaderArena(glyph) = &arena;
+    arena.Retain();
+    return glyph;
+}
+
+void* CGlyph::operator new(std::size_t size, CBlockArena& arena, int64_t& spare)
+{
+    if (spare <= 0)
+        return operator new(size, arena);
+    void* glyph = static_cast<uint8_t*>(arena.Allocate(size + kGlyphHeader)) + kGlyphHeader;
+    HeaderArena(glyph) = &arena;
+    --spare;
+    return glyph;
+}
+
+void CGlyph::operator delete(void* p, CBlockArena& arena, int64_t& spare)
+{
+    // A constructor failed: the reference goes back to the maker.
+    (void)arena;
+    CBlockArena::Discard(static_cast<uint8_t*>(p) - kGlyphHeader, kGlyphHeader);
+    ++spare;
+}
+
+void CGlyph::operator delete(void* p, std::size_t size)
+{
+    if (!p)
+        return;
+    CBlockArena* arena = HeaderArena(p);
+    void* block = static_cast<uint8_t*>(p) - kGlyphHeader;
+    if (!arena)
+    {
+        std::free(block);
+        return;
+    }
+    CBlockArena::Discard(block, size + kGlyphHeader);
+    arena->Release();
+}
+
+void CGlyph::operator delete(void* p, CBlockArena& arena)
+{
+    // A constructor failed: the reference taken for the glyph goes.
+    CBlockArena::Discard(static_cast<uint8_t*>(p) - kGlyphHeader, kGlyphHeader);
+    arena.Release();
+}
+
+CBlockArena* CGlyph::GetArena() const
+{
+    return HeaderArena(const_cast<CGlyph*>(this));
+}
+
 CGlyph::~CGlyph()
 {
-    std::free(mBitmap);
+    ReleaseBitmapMemory();
     mBitmap = nullptr;
     FreeRenderCache();
     if (mOutline)
@@ -198,7 +291,7 @@ void CGlyph::ClearUnicodes()
 
 void CGlyph::ClearNameAndUnicodes()
 {
-    FreeOwnedString(mName);
+    ClearName();
     ClearUnicodes();
 }
 
@@ -247,7 +340,7 @@ void CGlyph::SetNameWithUnicodes(const char* text)
         rest.resize(dot);
     }
     if (!rest.empty())
-        SetOwnedString(mName, rest.c_str());
+        SetName(rest.c_str());
 }
 
 std::string CGlyph::GetNameWithUnicodes() const
@@ -399,14 +492,28 @@ int32_t ParseGlyphKey(const char* key, std::string& name, uint32_t& value)
 
 // ---------------------------------------------------------------- bitmap
 
-void CGlyph::AllocateBitmap(uint32_t size, bool fillWhite)
+void CGlyph::ReleaseBitmapMemory()
 {
-    std::free(mBitmap);
+    // Bytes of an arena stay with it until the arena goes.
+    if (!mBitmapInArena)
+        std::free(mBitmap);
     mBitmap = nullptr;
+    mBitmapInArena = false;
+}
+
+void CGlyph::AllocateBitmap(uint32_t size, bool fillWhite, CBlockArena* arena)
+{
+    ReleaseBitmapMemory();
     mBitmapSize = 0;
     if (!size)
         return;
-    mBitmap = AllocBytes(size);
+    if (arena)
+    {
+        mBitmap = static_cast<uint8_t*>(arena->Allocate(size, 8));
+        mBitmapInArena = true;
+    }
+    else
+        mBitmap = AllocBytes(size);
     mBitmapSize = size;
     if (fillWhite)
         FillWithWhite(size, mDepth ? mDepth : 1, mBitmap);
@@ -425,12 +532,20 @@ SGlyphRect CGlyph::GetBoundsRect() const
 void CGlyph::GetPixMap(CPixMap& work, bool detach)
 {
     SGlyphRect r = GetBoundsRect();
+    if (detach && mBitmapInArena && HasBitmap())
+    {
+        // The pixmap takes a block of the C heap, as it frees it.
+        uint8_t* copy = AllocBytes(mBitmapSize);
+        std::memcpy(copy, mBitmap, mBitmapSize);
+        mBitmap = copy;
+        mBitmapInArena = false;
+    }
     work.SetData(HasBitmap() ? mBitmap : nullptr, mRowBytes, r.left, r.top, r.right, r.bottom,
                  detach && HasBitmap());
     if (detach)
     {
         if (!HasBitmap())
-            std::free(mBitmap);
+            ReleaseBitmapMemory();
         mBitmap = nullptr;
         mBitmapSize = 0;
         mRowBytes = 0;
@@ -533,7 +648,7 @@ void CGlyph::CopyFrom(const CGlyph* source, CPixMap* sourceWork, CPixMap* target
         return;
     if (!skipBitmap)
     {
-        std::free(mBitmap);
+        ReleaseBitmapMemory();
         mBitmap = nullptr;
         mBitmapSize = 0;
         mWidth = source->mWidth;
@@ -589,7 +704,7 @@ void CGlyph::CopyFrom(const CGlyph* source, CPixMap* sourceWork, CPixMap* target
 void CGlyph::CopyBitmapInto(CPixMap& work, int32_t width, int32_t height, CGlyph& target) const
 {
     if (mName && *mName)
-        SetOwnedString(target.mName, mName);
+        target.SetName(mName);
     target.mAdvance = mAdvance;
     target.mScalableWidth = mScalableWidth;
     if (!target.HasBitmap())
@@ -616,7 +731,7 @@ void CGlyph::CopyBitmapInto(CPixMap& work, int32_t width, int32_t height, CGlyph
 
 uint16_t CGlyph::SetDepth(uint16_t depth)
 {
-    std::free(mBitmap);
+    ReleaseBitmapMemory();
     mBitmap = nullptr;
     mBitmapSize = 0;
     mDepth = depth;
@@ -653,7 +768,7 @@ void CGlyph::SetBBox(uint16_t width, uint16_t height, int16_t top, int16_t left)
 
 void CGlyph::FreeBitmap()
 {
-    std::free(mBitmap);
+    ReleaseBitmapMemory();
     mBitmap = nullptr;
     mBitmapSize = 0;
     mWidth = mHeight = 0;
@@ -762,7 +877,7 @@ void CGlyph::TrimOneBitBitmap()
         if (newWidth % 8)
             dst[(newWidth - 1) / 8] &= static_cast<uint8_t>(0xFF00u >> (newWidth % 8));
     }
-    std::free(mBitmap);
+    ReleaseBitmapMemory();
     mBitmap = out;
     mBitmapSize = newRowBytes * newHeight;
     mRowBytes = static_cast<uint16_t>(newRowBytes);
@@ -843,7 +958,7 @@ void CGlyph::ReplaceBitmapBytes(const uint8_t* bytes, int32_t n)
 {
     if (n <= 0)
     {
-        std::free(mBitmap);
+        ReleaseBitmapMemory();
         mBitmap = nullptr;
         mBitmapSize = 0;
     }
@@ -851,7 +966,7 @@ void CGlyph::ReplaceBitmapBytes(const uint8_t* bytes, int32_t n)
     {
         if (static_cast<uint32_t>(n) > mBitmapSize || !mBitmap)
         {
-            std::free(mBitmap);
+            ReleaseBitmapMemory();
             mBitmap = AllocBytes(static_cast<uint32_t>(n));
         }
         std::memcpy(mBitmap, bytes, static_cast<size_t>(n));
@@ -1154,13 +1269,13 @@ void CGlyph::WriteNameAndUnicodes(LStream& stream) const
 void CGlyph::ReadNameAndUnicodes(LStream& stream)
 {
     int16_t n = GetI16(stream);
-    FreeOwnedString(mName);
+    ClearName();
     if (n > 0)
     {
         std::string name(static_cast<size_t>(n) + 1, '\0');
         GetBytes(stream, name.data(), static_cast<uint32_t>(n) + 1);
         name.resize(std::strlen(name.c_str()));
-        SetOwnedString(mName, name.c_str());
+        SetName(name.c_str());
     }
     bool had = HasUnicode();
     SUnicodeList list;
@@ -1210,7 +1325,7 @@ void CGlyph::WriteBitmap(LStream& stream) const
 
 void CGlyph::ReadBitmapAndOutline(LStream& stream)
 {
-    std::free(mBitmap);
+    ReleaseBitmapMemory();
     mBitmap = nullptr;
     mBitmapSize = 0;
     uint32_t size = GetRawU32(stream);

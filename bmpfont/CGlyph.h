@@ -2,12 +2,15 @@
 // One character image of a bitmap font: name and Unicode values, a bitmap of
 // 1 to 32 bits per pixel placed on the baseline by its box, the advance in
 // pixels, the scalable width in 1/1000 em and an optional outline.
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 
 #include "bmpfont/CGlyphData.h"
 
 class LStream;
+class CBlockArena;
 class CPixMap;
 class COutlineContour;
 class CGlyphsList;
@@ -36,14 +39,32 @@ public:
     CGlyph();
     explicit CGlyph(uint16_t depth);
     explicit CGlyph(const char* name);
+    // With an arena, the first bitmap comes from it (CGlyphBatch).
     CGlyph(const SGlyphBox& box, uint16_t depth, uint16_t rowBytes, const uint8_t* bytes, uint32_t byteCount,
-           int32_t layout);
+           int32_t layout, CBlockArena* bitmapArena = nullptr);
     explicit CGlyph(LStream& stream);
     CGlyph(LStream& stream, CPixMap& work);
     CGlyph(const CGlyph* source, CPixMap* sourceWork, CPixMap* targetWork, bool copyOutline, bool skipBitmap);
     CGlyph(const CGlyph&) = delete;
     CGlyph& operator=(const CGlyph&) = delete;
     ~CGlyph() override;
+
+    // Glyphs live on the heap, or in an arena (new (arena) CGlyph(...)) that
+    // lives while any glyph placed in it does; delete suits both.
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+    // The glyph takes one reference to the arena, or one of the spare
+    // references its maker holds for it (spare > 0 is counted down).
+    static void* operator new(std::size_t size, CBlockArena& arena);
+    static void* operator new(std::size_t size, CBlockArena& arena, int64_t& spare);
+    static void operator delete(void* p, std::size_t size);
+    static void operator delete(void* p, const std::nothrow_t&) noexcept;
+    static void operator delete(void* p, CBlockArena& arena);
+    static void operator delete(void* p, CBlockArena& arena, int64_t& spare);
+    // The arena that holds a glyph made by new, null for one on the heap.
+    CBlockArena* GetArena() const;
+    // True while the bitmap bytes are the arena's (until the bitmap changes).
+    bool IsBitmapInArena() const { return mBitmapInArena; }
 
     // Names and Unicode values.
     bool AddUnicode(uint32_t value);
@@ -194,7 +215,8 @@ public:
 
 private:
     void FreeRenderCache();
-    void AllocateBitmap(uint32_t size, bool fillWhite);
+    void AllocateBitmap(uint32_t size, bool fillWhite, CBlockArena* arena = nullptr);
+    void ReleaseBitmapMemory();
     void TrimOneBitBitmap();
     void ReadWithPixMap(LStream& stream, CPixMap& work);
     // Points the pixmap at a private copy of the bitmap, bounds of the glyph.
@@ -213,6 +235,7 @@ private:
     int16_t mYOffset = 0;
     int16_t mAdvance = 0;
     int16_t mScalableWidth = 0;
+    bool mBitmapInArena = false;
     COutlineContour* mOutline = nullptr;
 };
 

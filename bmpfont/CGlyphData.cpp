@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "bmpfont/CGlyphsList.h"
+#include "core/CBlockArena.h"
 #include "bmpfont/FontStreamFormat.h"
 #include "core/Errors.h"
 
@@ -40,6 +41,22 @@ bool FreeOwnedString(char*& slot)
 
 CGlyphData::CGlyphData() = default;
 
+void CGlyphData::SetNameInArena(CBlockArena& arena, const char* text, size_t length)
+{
+    if (!text || length == 0 || !*text)
+    {
+        ClearName();
+        return;
+    }
+    auto* copy = static_cast<char*>(arena.Allocate(length + 1, 1));
+    std::memcpy(copy, text, length);
+    copy[length] = '\0';
+    DropArenaName();
+    std::free(mName);
+    mName = copy;
+    mNameInArena = true;
+}
+
 CGlyphData::CGlyphData(const CGlyphData& other) : mName(DuplicateString(other.mName))
 {
     mUnicodes.Assign(other.mUnicodes);
@@ -47,6 +64,7 @@ CGlyphData::CGlyphData(const CGlyphData& other) : mName(DuplicateString(other.mN
 
 CGlyphData::~CGlyphData()
 {
+    DropArenaName();
     FreeOwnedString(mName);
     if (HasUnicode())
         InvalidateUnicodeIndex();
@@ -56,7 +74,10 @@ void CGlyphData::AssignNameAndUnicodes(const CGlyphData& other)
 {
     if (&other == this)
         return;
-    SetOwnedString(mName, other.mName);
+    char* copy = DuplicateString(other.mName);
+    DropArenaName();
+    std::free(mName);
+    mName = copy;
     if (mUnicodes.Differs(other.mUnicodes))
     {
         mUnicodes.Assign(other.mUnicodes);

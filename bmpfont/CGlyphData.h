@@ -9,6 +9,7 @@
 
 struct SUnicodeIndex;
 class LStream;
+class CBlockArena;
 
 // The Unicode values of one glyph: ascending, without duplicates, the first
 // (the primary) being the lowest; 0xFFFF is never a member.
@@ -72,8 +73,19 @@ public:
     void MergeUnicodes(const CGlyphData& other);
 
     const char* GetRawName() const { return mName; }
-    void SetName(const char* text) { SetOwnedString(mName, text); }
-    void ClearName() { FreeOwnedString(mName); }
+    void SetName(const char* text)
+    {
+        DropArenaName();
+        SetOwnedString(mName, text);
+    }
+    void ClearName()
+    {
+        DropArenaName();
+        FreeOwnedString(mName);
+    }
+    // Keeps a copy of the first length characters in the arena that holds
+    // the glyph (as CGlyphBatch does); an empty text clears the name.
+    void SetNameInArena(CBlockArena& arena, const char* text, size_t length);
     bool HasName() const { return mName != nullptr; }
 
     const SUnicodeList& GetUnicodes() const { return mUnicodes; }
@@ -87,7 +99,18 @@ public:
     void InvalidateUnicodeIndex();
 
 protected:
+    // A name held by an arena is left to it; the slot is then free for a heap copy.
+    void DropArenaName()
+    {
+        if (mNameInArena)
+        {
+            mName = nullptr;
+            mNameInArena = false;
+        }
+    }
+
     char* mName = nullptr;
     SUnicodeList mUnicodes;
     SUnicodeIndex* mIndex = nullptr;
+    bool mNameInArena = false;
 };

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "bmpfont/CBmpFont.h"
+#include "bmpfont/CGlyphBatch.h"
 #include "bmpfont/CEncodedGlyphsTable.h"
 #include "bmpfont/CFontDimensions.h"
 #include "bmpfont/CUnicodeMap.h"
@@ -230,6 +231,8 @@ private:
     uint64_t mBitmapBytes = 0;
     CPixMap mWork;
     Tokens mTokens;
+    // The glyphs come from one arena (their bitmaps are sized line by line).
+    CGlyphBatch mBatch{CGlyphBatch::EstimateBytes(4096, 0)};
 };
 
 CBmpFont* CBDFReader::Read(LStream& stream)
@@ -476,10 +479,10 @@ int32_t CBDFReader::GlyphLine(const char* line, const Tokens& t)
     }
     if (key == "STARTCHAR")
     {
-        auto glyph = std::make_unique<CGlyph>();
+        std::unique_ptr<CGlyph> glyph(mBatch.NewGlyph());
         const std::string name = JoinFrom(t, 1);
         if (!name.empty())
-            glyph->SetName(name.c_str());
+            mBatch.SetName(*glyph, name.data(), name.size());
         mFont->AppendGlyph(glyph.release());
         mFlags = (mFlags & ~(kSeenEncoding | kSeenSWidth | kSeenDWidth | kSeenBBX | kInBitmap | kExtraRowsReported)) |
                  kInChar;

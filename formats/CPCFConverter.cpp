@@ -7,6 +7,7 @@
 
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CFontDimensions.h"
+#include "bmpfont/CGlyphBatch.h"
 #include "bmpfont/CCodePage.h"
 #include "bmpfont/CodePageArray.h"
 #include "bmpfont/GlyphNames.h"
@@ -103,6 +104,8 @@ CBmpFont* BuildFontFromPCF(const SPCFFont& pcf)
     font->GetDimensions().FONT_DESCENT = pcf.fontDescent;
 
     font->GetGlyphs().Reserve(static_cast<int32_t>(pcf.metrics.size()));
+    // The glyphs and their bitmaps come from one arena.
+    CGlyphBatch batch(CGlyphBatch::EstimateBytes(pcf.metrics.size(), 0) + pcf.bitmapBlock.size());
     int32_t lastAdvance = INT32_MIN;
     int16_t lastScalable = 0;
     for (size_t i = 0; i < pcf.metrics.size(); ++i)
@@ -111,7 +114,7 @@ CBmpFont* BuildFontFromPCF(const SPCFFont& pcf)
         const SPCFGlyphImage& img = pcf.images[i];
         std::unique_ptr<CGlyph> glyph;
         if (img.rows.empty() || img.width > 0x7FFF || img.height > 0x7FFF || img.rowBytes > 0x7FFF)
-            glyph = std::make_unique<CGlyph>(static_cast<uint16_t>(1));
+            glyph.reset(batch.NewGlyph(static_cast<uint16_t>(1)));
         else
         {
             SGlyphBox box;
@@ -119,8 +122,8 @@ CBmpFont* BuildFontFromPCF(const SPCFFont& pcf)
             box.height = static_cast<int16_t>(img.height);
             box.xOffset = m.leftSideBearing;
             box.yOffset = static_cast<int16_t>(-static_cast<int32_t>(m.descent));
-            glyph = std::make_unique<CGlyph>(box, 1, static_cast<uint16_t>(img.rowBytes), img.rows.data(),
-                                             static_cast<uint32_t>(img.rows.size()), 0);
+            glyph.reset(batch.NewGlyph(box, 1, static_cast<uint16_t>(img.rowBytes), img.rows.data(),
+                                       static_cast<uint32_t>(img.rows.size()), 0));
         }
         // Glyphs mostly share a few advances: each scalable width is worked out once.
         if (m.characterWidth != lastAdvance)
@@ -135,7 +138,7 @@ CBmpFont* BuildFontFromPCF(const SPCFFont& pcf)
         else if (m.code >= 0 && m.code <= 255)
             glyph->AddUnicode(CodePageToUnicode(page, m.code));
         if (i < pcf.names.size() && !pcf.names[i].empty())
-            glyph->SetName(pcf.names[i].data()); // zero-terminated in the pool
+            batch.SetName(*glyph, pcf.names[i].data(), pcf.names[i].size());
         font->AppendGlyph(glyph.release());
     }
     return font.release();

@@ -81,30 +81,49 @@ std::vector<std::string> MakeMimeLines(const std::vector<uint8_t>& bytes, const 
     return lines;
 }
 
+int Base64Value(char c)
+{
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 26;
+    if (c >= '0' && c <= '9')
+        return c - '0' + 52;
+    if (c == '+')
+        return 62;
+    if (c == '/')
+        return 63;
+    return c == '=' ? -2 : -1;
+}
+
+void ClearNonTokenCharacters(std::string& text)
+{
+    for (char& c : text)
+        if (!IsTokenChar(c))
+            c = '\0';
+}
+
+bool lgMimeDecoder::AppendByte(uint8_t byte)
+{
+    if (mOutput.size() >= kMaxBytes)
+        return false;
+    mOutput.push_back(byte);
+    return true;
+}
+
 int lgMimeDecoder::DecodeBody(const std::string& line)
 {
     for (char c : line) {
-        int v;
         if (c == '\0' || c == ' ')
             return 0;
-        if (c >= 'A' && c <= 'Z')
-            v = c - 'A';
-        else if (c >= 'a' && c <= 'z')
-            v = c - 'a' + 26;
-        else if (c >= '0' && c <= '9')
-            v = c - '0' + 52;
-        else if (c == '+')
-            v = 62;
-        else if (c == '/')
-            v = 63;
-        else
+        const int v = Base64Value(c);
+        if (v < 0)
             return -1;
         mBits = (mBits << 6) | static_cast<uint32_t>(v);
         mBitCount += 6;
         if (mBitCount >= 8) {
-            if (mOutput.size() >= kMaxBytes)
+            if (!AppendByte(static_cast<uint8_t>(mBits >> (mBitCount - 8))))
                 return -1;
-            mOutput.push_back(static_cast<uint8_t>(mBits >> (mBitCount - 8)));
             mBitCount -= 8;
         }
     }

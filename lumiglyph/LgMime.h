@@ -18,6 +18,8 @@ public:
     // One line without its line break: 0 to go on, -1 to stop.
     int ParseLine(const std::string& line);
     const std::vector<uint8_t>& Output() const { return mOutput; }
+    // Adds one decoded byte; false (nothing added) once the output is full.
+    bool AppendByte(uint8_t byte);
 
 private:
     int DecodeBody(const std::string& line);
@@ -28,6 +30,11 @@ private:
     int mBitCount = 0;
     std::vector<uint8_t> mOutput;
 };
+
+// 0 to 63 for a base64 character, -2 for the pad "=", -1 for any other.
+int Base64Value(char c);
+// Replaces every character that cannot stand in a header token by NUL.
+void ClearNonTokenCharacters(std::string& text);
 
 // Decodes the text of a picture element: cut at CR and LF, empty lines
 // skipped, until the last line or the first that stops the decoder.

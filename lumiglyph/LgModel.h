@@ -182,11 +182,23 @@ public:
     void Read(XmlReader& reader) override;
 };
 
+// Load states of a picture.
+enum : int32_t
+{
+    kLgPictureLoaded = 0,
+    kLgPictureAwaited = 1,        // 1 and 2: waits for an external picture
+    kLgPictureAwaitedAgain = 2,
+    kLgPictureFromExternal = 3,   // its pixels came from an external picture
+    kLgPictureOnDemand = 4,
+};
+
 struct lgPhotoImage
 {
     bool embedded = true;
     std::string id;
     std::string publicId;
+    std::string externalPath;
+    int32_t loadState = kLgPictureLoaded;
     lgPicture pixels;
 };
 

@@ -1,0 +1,44 @@
+#pragma once
+// Makes the many glyphs of a font being read: the glyphs and their first
+// bitmaps come from one shared arena instead of one heap block each. Glyphs
+// made by a batch are ordinary glyphs (delete them as any other); the arena
+// goes with the last of them, or with the batch when it made none.
+#include <cstddef>
+#include <cstdint>
+
+#include "bmpfont/CGlyph.h"
+#include "core/CBlockArena.h"
+
+class CGlyphBatch
+{
+public:
+    // The expected bytes of glyphs and bitmaps size the arena's blocks.
+    explicit CGlyphBatch(size_t expectedBytes = 0);
+    ~CGlyphBatch();
+    CGlyphBatch(const CGlyphBatch&) = delete;
+    CGlyphBatch& operator=(const CGlyphBatch&) = delete;
+
+    // A glyph without bitmap.
+    CGlyph* NewGlyph(uint16_t depth = 0);
+    // A glyph with the bitmap of the box (as the CGlyph constructor).
+    CGlyph* NewGlyph(const SGlyphBox& box, uint16_t depth, uint16_t rowBytes, const uint8_t* bytes,
+                     uint32_t byteCount, int32_t layout);
+
+    // The name, first length characters of text, kept in the arena when the
+    // glyph is one of the batch's (else on the heap as usual); for glyphs
+    // made by new.
+    void SetName(CGlyph& glyph, const char* text, size_t length);
+
+    CBlockArena& GetArena() { return *mArena; }
+    int32_t GetGlyphCount() const { return mCount; }
+
+    // Block size for a batch of n glyphs of about the given bitmap bytes each.
+    static size_t EstimateBytes(size_t glyphs, size_t bitmapBytesEach);
+
+private:
+    void TakeReferences();
+
+    CBlockArena* mArena;
+    int32_t mCount = 0;
+    int64_t mSpare = 0; // references to the arena taken for glyphs to come
+};

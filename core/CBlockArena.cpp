@@ -1,0 +1,130 @@
+#include "core/CBlockArena.h"
+
+#include <cstdlib>
+#include <new>
+
+#include "core/Errors.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PM_ARENA_ASAN 1
+#endif
+#endif
+#if !defined(PM_ARENA_ASAN) && defined(__SANITIZE_ADDRESS__)
+#define PM_ARENA_ASAN 1
+#endif
+#ifdef PM_ARENA_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
+struct CBlockArena::Block
+{
+    Block* next;
+    size_t size; // bytes after the header
+};
+
+namespace
+{
+constexpr size_t kHeader = (sizeof(void*) * 2 + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+} // namespace
+
+CBlockArena* CBlockArena::Create(size_t blockSize)
+{
+    auto* arena = new (std::nothrow) CBlockArena(blockSize);
+    if (!arena)
+        ThrowMemoryError();
+    return arena;
+}
+
+CBlockArena::CBlockArena(size_t blockSize) : mBlockSize(blockSize < 4096 ? 4096 : blockSize) {}
+
+CBlockArena::~CBlockArena()
+{
+    for (Block* b = mBlocks; b;)
+    {
+        Block* next = b->next;
+#ifdef PM_ARENA_ASAN
+        ASAN_UNPOISON_MEMORY_REGION(b, kHeader + b->size);
+#endif
+        std::free(b);
+        b = next;
+    }
+}
+
+void CBlockArena::Retain(int64_t count)
+{
+    mReferences.fetch_add(count, std::memory_order_relaxed);
+}
+
+void CBlockArena::Release(int64_t count)
+{
+    if (count > 0 && mReferences.fetch_sub(count, std::memory_order_acq_rel) == count)
+        delete this;
+}
+
+CBlockArena::Block* CBlockArena::NewBlock(size_t size)
+{
+    if (size > SIZE_MAX - kHeader)
+        ThrowMemoryError();
+    auto* b = static_cast<Block*>(std::malloc(kHeader + size));
+    if (!b)
+        ThrowMemoryError();
+    b->next = mBlocks;
+    b->size = size;
+    mBlocks = b;
+    ++mBlockCount;
+#ifdef PM_ARENA_ASAN
+    // Bytes not handed out yet are out of bounds for the checker.
+    ASAN_POISON_MEMORY_REGION(reinterpret_cast<uint8_t*>(b) + kHeader, size);
+#endif
+    return b;
+}
+
+void* CBlockArena::Allocate(size_t size, size_t alignment)
+{
+    if (alignment == 0 || (alignment & (alignment - 1)) != 0 || alignment > 4096)
+        ThrowMemoryError();
+    if (size == 0)
+        size = 1;
+    if (size > SIZE_MAX / 2)
+        ThrowMemoryError();
+    const uintptr_t mask = ~(uintptr_t(alignment) - 1);
+    uintptr_t at = (reinterpret_cast<uintptr_t>(mNext) + alignment - 1) & mask;
+    uint8_t* p;
+    if (mNext && at <= reinterpret_cast<uintptr_t>(mEnd) && size <= reinterpret_cast<uintptr_t>(mEnd) - at)
+    {
+        p = reinterpret_cast<uint8_t*>(at);
+        mBytesAllocated += static_cast<size_t>(p + size - mNext);
+        mNext = p + size;
+    }
+    else if (size + alignment > mBlockSize / 4)
+    {
+        // A large request gets a block of its own; the current one goes on.
+        Block* b = NewBlock(size + alignment);
+        p = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(b) + kHeader + alignment - 1) & mask);
+        mBytesAllocated += size;
+    }
+    else
+    {
+        Block* b = NewBlock(mBlockSize);
+        mNext = reinterpret_cast<uint8_t*>(b) + kHeader;
+        mEnd = mNext + mBlockSize;
+        p = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(mNext) + alignment - 1) & mask);
+        mBytesAllocated += static_cast<size_t>(p + size - mNext);
+        mNext = p + size;
+    }
+#ifdef PM_ARENA_ASAN
+    ASAN_UNPOISON_MEMORY_REGION(p, size);
+#endif
+    return p;
+}
+
+void CBlockArena::Discard(void* bytes, size_t size)
+{
+#ifdef PM_ARENA_ASAN
+    ASAN_POISON_MEMORY_REGION(bytes, size);
+#else
+    (void)bytes;
+    (void)size;
+#endif
+}

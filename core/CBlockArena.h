@@ -1,0 +1,74 @@
+#pragma once
+// A bump allocator over large blocks for objects made in bulk (the glyphs of
+// a font being read). The arena is shared: its maker and every object placed
+// in it hold one reference each, and the blocks are freed only when the last
+// reference goes. Memory of one object is not reused before then.
+//
+// Allocation is for one thread at a time (the maker); references may be
+// taken and dropped from any thread.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+class CBlockArena
+{
+public:
+    static constexpr size_t kDefaultBlockSize = size_t(256) << 10;
+
+    CBlockArena(const CBlockArena&) = delete;
+    CBlockArena& operator=(const CBlockArena&) = delete;
+
+    // A new arena holding one reference for its maker. Blocks are at least
+    // blockSize bytes; a larger request gets a block of its own.
+    static CBlockArena* Create(size_t blockSize = kDefaultBlockSize);
+
+    void Retain(int64_t count = 1);
+    // Drops references; the last frees the blocks and the arena.
+    void Release(int64_t count = 1);
+
+    // size bytes aligned to alignment (a power of two, at most 4096); never
+    // null: a failure throws kErrMemory.
+    void* Allocate(size_t size, size_t alignment = alignof(std::max_align_t));
+    // Marks an object's bytes as freed for the address checker (no effect
+    // on the arena's own accounting).
+    static void Discard(void* bytes, size_t size);
+
+    int64_t GetReferenceCount() const { return mReferences.load(std::memory_order_relaxed); }
+    size_t GetBlockCount() const { return mBlockCount; }
+    // Bytes handed out so far, alignment padding included.
+    size_t GetBytesAllocated() const { return mBytesAllocated; }
+
+private:
+    explicit CBlockArena(size_t blockSize);
+    ~CBlockArena();
+    struct Block;
+    Block* NewBlock(size_t size);
+
+    std::atomic<int64_t> mReferences{1};
+    Block* mBlocks = nullptr;
+    uint8_t* mNext = nullptr;
+    uint8_t* mEnd = nullptr;
+    size_t mBlockSize;
+    size_t mBlockCount = 0;
+    size_t mBytesAllocated = 0;
+};
+
+// Holds one reference to an arena for a scope.
+class CBlockArenaRef
+{
+public:
+    CBlockArenaRef() = default;
+    explicit CBlockArenaRef(CBlockArena* adopted) : mArena(adopted) {}
+    CBlockArenaRef(const CBlockArenaRef&) = delete;
+    CBlockArenaRef& operator=(const CBlockArenaRef&) = delete;
+    ~CBlockArenaRef()
+    {
+        if (mArena)
+            mArena->Release();
+    }
+    CBlockArena* Get() const { return mArena; }
+    CBlockArena* operator->() const { return mArena; }
+
+private:
+    CBlockArena* mArena = nullptr;
+};
