@@ -131,7 +131,7 @@ int32_t ImportOpenTypeFont(OTF_READER& reader, TTF_FILE* source, FONT* font, int
     if (!font)
         return -1;
     if (auto* head = dynamic_cast<TABLE_HEAD*>(reader.GetTable(Tag4("head"))); head && head->unitsPerEm >= 16)
-        font->info.unitsPerEm = head->unitsPerEm;
+        font->info.unitsPerEm = font->tt.unitsPerEm = head->unitsPerEm;
     const OTF_TABLE* cff = reader.GetTable(Tag4("CFF "));
     if (cff) {
         std::vector<uint8_t> bytes;
@@ -179,5 +179,11 @@ int32_t ImportOpenTypeFont(OTF_READER& reader, TTF_FILE* source, FONT* font, int
         font->axes = MMAXES();
         variations.fvar.AddToFont(font, names);
     }
-    return 0;
+    if (!reader.layout)
+        return 0;
+    const nameTABLE* name = ttf.GetName();
+    const char* version = name ? name->GetString(5, 3) : nullptr;
+    if (!version || !*version)
+        version = name ? name->GetString(5, 1) : nullptr;
+    return ImportOpenTypeLayout(reader, font, version ? version : "", reader.GetTable(Tag4("fvar")) != nullptr);
 }
