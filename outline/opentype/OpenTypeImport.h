@@ -31,8 +31,8 @@ public:
 };
 
 // 0 on success; -1 - c for a directory the container refused with code c
-// (1: bad directory, 2: no stream); -1 for unreadable outlines or variation
-// tables; 1 for a font without outlines the import reads. With a layout
+// (1: bad directory, 2: no stream); -1 for unreadable outlines, vertical
+// metrics (a CFF font's vhea or vmtx cut short) or variation tables; 1 for a font without outlines the import reads. With a layout
 // container, a layout table that cannot be read gives its layout code
 // (kOTErrPastEnd for a read past its end, kOTErrFormat, kOTErrCounts).
 // Options: any of 0x0E (the outlines are to be changed) skips the variation
