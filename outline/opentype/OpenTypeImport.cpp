@@ -165,7 +165,8 @@ int32_t ImportOpenTypeFont(OTF_READER& reader, TTF_FILE* source, FONT* font, int
     try {
         reader.ReadDirectory();
     } catch (const OT_EXCEPTION& e) {
-        return -1 - e.code;
+        // Codes -2 (bad directory) and -3 (no stream) are their own results.
+        return e.code < -1 ? e.code : -1;
     } catch (...) {
         return -1;
     }
@@ -187,21 +188,28 @@ int32_t ImportOpenTypeFont(OTF_READER& reader, TTF_FILE* source, FONT* font, int
         }
     }
     // The tables beside the outlines, through the sfnt library.
+    // A CFF font whose other tables the library refuses keeps its outlines
+    // and their names, without Unicode values.
     TTF ttf(0);
+    bool tablesRead = true;
     try {
         source->Seek(0, 0);
         ttf.SetInput(source);
         ttf.ReadFont();
     } catch (...) {
-        return cff ? 0 : -1;
+        if (!cff)
+            return -1;
+        tablesRead = false;
     }
     if (!cff) {
         if (!ttf.GetGlyf() || !ttf.GetHead())
             return 1; // no outlines this import reads
         ReadTrueTypeGlyphs(ttf, *font);
     }
+    const nameTABLE* name = tablesRead ? ttf.GetName() : nullptr;
     try {
-        AddCmapUnicodes(ttf, *font);
+        if (tablesRead)
+            AddCmapUnicodes(ttf, *font);
     } catch (...) {
         // A damaged cmap leaves the glyphs without Unicode values.
     }
@@ -215,7 +223,6 @@ int32_t ImportOpenTypeFont(OTF_READER& reader, TTF_FILE* source, FONT* font, int
             return -1;
         }
         std::vector<std::string> names;
-        const nameTABLE* name = ttf.GetName();
         for (const OT_NAMED_INSTANCE& i : variations.fvar.instances) {
             const char* text = name ? name->GetString(i.subfamilyNameID, 3) : nullptr;
             if (!text || !*text)
@@ -227,7 +234,6 @@ int32_t ImportOpenTypeFont(OTF_READER& reader, TTF_FILE* source, FONT* font, int
     }
     if (!reader.layout)
         return 0;
-    const nameTABLE* name = ttf.GetName();
     const char* version = name ? name->GetString(5, 3) : nullptr;
     if (!version || !*version)
         version = name ? name->GetString(5, 1) : nullptr;

@@ -30,8 +30,8 @@ public:
     OT_IMPORT_SWITCHES switches;
 };
 
-// 0 on success; -1 - c for a directory the container refused with code c
-// (1: bad directory, 2: no stream); -1 for unreadable outlines, vertical
+// 0 on success; kOTErrDirectory (-2) for a bad directory, kOTErrNoSource
+// (-3) without a stream; -1 for unreadable outlines, vertical
 // metrics (a CFF font's vhea or vmtx cut short) or variation tables; 1 for a font without outlines the import reads. With a layout
 // container, a layout table that cannot be read gives its layout code
 // (kOTErrPastEnd for a read past its end, kOTErrFormat, kOTErrCounts).
