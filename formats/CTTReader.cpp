@@ -9,6 +9,7 @@
 
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CCodePage.h"
+#include "bmpfont/CFONTReader.h"
 #include "bmpfont/CFontDimensions.h"
 #include "bmpfont/CGlyph.h"
 #include "bmpfont/CGlyphData.h"
@@ -21,7 +22,6 @@
 #include "outline/bridge/COutlineContour.h"
 #include "outline/engine/GLYPH.h"
 #include "outline/font/FONT.h"
-#include "outline/opentype/OpenTypeImport.h"
 #include "outline/opentype/TTGlyphConvert.h"
 #include "sfnt/OS2TABLE.h"
 #include "sfnt/TTF.h"
@@ -333,19 +333,10 @@ FONT* CTTReader::CffOutlines()
     if (!mCffRead && mCFF && mStream)
     {
         mCffRead = true;
-        const int64_t position = mStream->Tell();
-        try
-        {
-            auto font = std::make_unique<FONT>(1);
-            OTF_READER reader;
-            if (ImportOpenTypeFont(reader, mStream, font.get(), 0x2FF) == 0)
-                mCffFont = std::move(font);
-        }
-        catch (...)
-        {
-            mCffFont.reset(); // an outline that could not grow
-        }
-        mStream->Seek(position, 0);
+        // The whole font through the outline-font reader, which keeps the
+        // stream's position.
+        COTFReader reader(mStream);
+        mCffFont.reset(reader.DetachFont());
     }
     return mCffFont.get();
 }

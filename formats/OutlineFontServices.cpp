@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "bmpfont/CBmpFont.h"
+#include "bmpfont/CFONTReader.h"
 #include "bmpfont/CFontDimensions.h"
 #include "bmpfont/CGlyph.h"
 #include "formats/CSFNTResource.h"
@@ -15,8 +16,16 @@
 
 bool COutlineFontReaders::ReadNaming(const COutlineFont& font, SFontNamingInfo& naming, CStyleInfo& style)
 {
-    if (!font.HasData() || font.GetKind() != COutlineFont::kKindSfnt)
-        return false; // Type 1 programs are not read here
+    if (!font.HasData())
+        return false;
+    if (font.GetKind() == COutlineFont::kKindType1) {
+        const std::vector<uint8_t>& bytes = font.GetBytes();
+        TTF_FILE_RAM stream(static_cast<const void*>(bytes.data()), static_cast<int64_t>(bytes.size()));
+        CT1Reader reader(&stream);
+        return reader.ReadFontInfo(naming, style);
+    }
+    if (font.GetKind() != COutlineFont::kKindSfnt)
+        return false;
     try {
         CSFNTResource resource;
         const std::vector<uint8_t>& bytes = font.GetBytes();
@@ -31,14 +40,18 @@ bool COutlineFontReaders::ReadNaming(const COutlineFont& font, SFontNamingInfo& 
 bool COutlineFontReaders::LoadGlyphOutlines(const COutlineFont& font, CBmpFont* target, bool render,
                                             StatusViewer* progress)
 {
-    if (font.GetKind() != COutlineFont::kKindSfnt || !font.HasData())
+    const int16_t kind = font.GetKind();
+    if ((kind != COutlineFont::kKindSfnt && kind != COutlineFont::kKindType1) || !font.HasData())
         return false;
     const std::vector<uint8_t>& bytes = font.GetBytes();
     TTF_FILE_RAM stream(static_cast<const void*>(bytes.data()), static_cast<int64_t>(bytes.size()));
     bool result = false;
     // Glyphs the font had before keep their bitmaps: the user may have edited them.
     const int32_t first = target ? target->GetGlyphCount() : 0;
-    {
+    if (kind == COutlineFont::kKindType1) {
+        CT1Reader reader(&stream);
+        result = reader.ImportGlyphs(target, progress);
+    } else {
         CTTReader reader(&stream);
         if (!reader.HasFont())
             return false;

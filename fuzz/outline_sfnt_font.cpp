@@ -1,11 +1,13 @@
 // Fuzz target of the sfnt container and the OpenType import: any bytes as a
-// font file are imported, stripped of bitmap tables and rewritten without a
-// crash; a rewritten file reads back with the same tables.
+// font file are imported (outlines alone, then with variations and the
+// layout tables), stripped of bitmap tables and rewritten without a crash;
+// a rewritten file reads back with the same tables.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "outline/font/FONT.h"
+#include "outline/opentype/OTLayout.h"
 #include "outline/opentype/OpenTypeImport.h"
 #include "sfnt/TTF_FILE.h"
 
@@ -19,6 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         OTF_READER reader;
         FONT font(1);
         ImportOpenTypeFont(reader, &stream, &font, 0x2FF);
+    }
+    {
+        TTF_FILE_RAM stream(static_cast<const void*>(bytes.data()), static_cast<int64_t>(bytes.size()));
+        OTF_READER reader;
+        OT_DATA layout;
+        reader.layout = &layout;
+        FONT font(1);
+        ImportOpenTypeFont(reader, &stream, &font, 0);
     }
     std::vector<uint8_t> stripped;
     if (StripBitmapTables(bytes, stripped)) {

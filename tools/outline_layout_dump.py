@@ -164,9 +164,10 @@ def dump_subtable(out, kind, ltype, s, names, class_glyphs, anchor, value, nonze
         if s.Format == 1:
             for g, ps in zip(s.Coverage.glyphs, s.PairSet):
                 for r in ps.PairValueRecord:
-                    if nonzero(r.Value1) or nonzero(r.Value2):
+                    v1, v2 = getattr(r, "Value1", None), getattr(r, "Value2", None)
+                    if nonzero(v1) or nonzero(v2):
                         lines.append("  pair %s %s %s %s" % (names([g]), names([r.SecondGlyph]),
-                                                              value(r.Value1, 0), value(r.Value2, 0)))
+                                                              value(v1, 0), value(v2, 0)))
         elif s.Format == 2:
             listed = set(s.ClassDef1.classDefs) if s.ClassDef1 else set()
             rest = [g for g in s.Coverage.glyphs if g not in listed]

@@ -28,12 +28,26 @@ constexpr uint32_t Tag(const char (&s)[5])
 
 void SetOutlineFontServices(COutlineFontServices* services) { gServices = services; }
 
-bool IsTrueTypePath(const std::filesystem::path& path)
+namespace {
+std::string LowerExtension(const std::filesystem::path& path)
 {
     std::string ext = path.extension().string();
     for (char& c : ext)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+} // namespace
+
+bool IsTrueTypePath(const std::filesystem::path& path)
+{
+    const std::string ext = LowerExtension(path);
     return ext == ".ttf" || ext == ".otf";
+}
+
+bool IsType1Path(const std::filesystem::path& path)
+{
+    const std::string ext = LowerExtension(path);
+    return ext == ".pfa" || ext == ".pfb";
 }
 
 COutlineFont::COutlineFont(LStream& stream)
@@ -58,9 +72,9 @@ COutlineFont::COutlineFont(const COutlineFont& other) : mBytes(other.mBytes), mK
 COutlineFont::COutlineFont(const std::filesystem::path& path, int16_t kind)
 {
     if (kind == kKindNone)
-        kind = IsTrueTypePath(path) ? kKindSfnt : kKindNone;
+        kind = IsTrueTypePath(path) ? kKindSfnt : IsType1Path(path) ? kKindType1 : kKindNone;
     mKind = kind;
-    if (kind != kKindSfnt)
+    if (kind != kKindSfnt && kind != kKindType1)
         return;
     LFile file(path);
     file.Open(LFile::kReadPermission); // failures are thrown to the caller
@@ -68,12 +82,13 @@ COutlineFont::COutlineFont(const std::filesystem::path& path, int16_t kind)
     file.Close();
     if (holder.Get() && holder->size > 0)
         mBytes.assign(holder->Bytes(), holder->Bytes() + holder->size);
-    RemoveBitmapTables();
+    if (kind == kKindSfnt)
+        RemoveBitmapTables();
 }
 
 COutlineFont::COutlineFont(TTF_FILE& stream, int16_t kind) : mKind(kind)
 {
-    if (kind != kKindSfnt)
+    if (kind != kKindSfnt && kind != kKindType1)
         return;
     int64_t position = stream.Tell();
     stream.Seek(0, 0);
@@ -84,7 +99,8 @@ COutlineFont::COutlineFont(TTF_FILE& stream, int16_t kind) : mKind(kind)
         mBytes.resize(static_cast<size_t>(std::clamp<int64_t>(got, 0, size)));
     }
     stream.Seek(position, 0);
-    RemoveBitmapTables();
+    if (kind == kKindSfnt)
+        RemoveBitmapTables();
 }
 
 COutlineFont::COutlineFont(const void* data, size_t size, int16_t kind) : mKind(kind)
@@ -120,6 +136,9 @@ void COutlineFont::Write(LStream& stream) const
 
 std::string COutlineFont::GetExtension() const
 {
+    // A Type 1 program saves back in its own form: segmented or plain text.
+    if (mKind == kKindType1 && !mBytes.empty())
+        return mBytes[0] == 0x80 ? ".pfb" : ".pfa";
     if (mKind != kKindSfnt)
         return "";
     // A font of CFF outlines is an OpenType file.

@@ -32,7 +32,8 @@ public:
     // Reads the stream form: kind (16 bits), length (32 bits), the bytes.
     explicit COutlineFont(LStream& stream);
     COutlineFont(const COutlineFont& other);
-    // Kind 0 guesses from the name: ".ttf" or ".otf" in any case is an sfnt.
+    // Kind 0 guesses from the name: ".ttf" or ".otf" in any case is an sfnt,
+    // ".pfa" or ".pfb" a Type 1 program.
     COutlineFont(const std::filesystem::path& path, int16_t kind);
     COutlineFont(TTF_FILE& stream, int16_t kind);
     COutlineFont(const void* data, size_t size, int16_t kind);
@@ -66,6 +67,8 @@ private:
 
 // True when the file name's extension is ".ttf" or ".otf" in any case.
 bool IsTrueTypePath(const std::filesystem::path& path);
+// True when the file name's extension is ".pfa" or ".pfb" in any case.
+bool IsType1Path(const std::filesystem::path& path);
 
 // What the held font needs of the sfnt readers of the bitmap-font formats,
 // which sit above this library: installed by the formats library.

@@ -30,6 +30,7 @@ enum : int32_t {
     kCFFErrSubr = -207,
     kCFFErrNesting = -208,      // subroutines nested beyond the limit
     kCFFErrBudget = -209,       // a program that runs too many operators
+    kCFFErrHints = -210,        // more stem hints than a glyph may have
 };
 
 // An INDEX of the table: items addressed by zero-based offsets into the data.
@@ -58,6 +59,8 @@ public:
     static constexpr int32_t kStackSize = 48;
     static constexpr int32_t kTransientSize = 48;
     static constexpr int32_t kMaxSubrNesting = 10;
+    // Stem hints of one glyph, horizontal and vertical together.
+    static constexpr int32_t kMaxStems = 96;
     static constexpr int32_t kOperatorBudget = 200000;
 
     struct Operand

@@ -160,6 +160,10 @@ struct OT_GLYPHCLASS
     int32_t useCount = 0;
     std::string name;
     int32_t featureIndex = -1;
+
+    // "name: glyph glyph ...", the first glyph marked "'" for a name that
+    // begins with "_"; empty without a list.
+    std::string Text() const;
 };
 
 class OT_LOOKUP_SUBTABLE : public OT_OBJECT

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "outline/engine/COMPONENT.h"
 #include "outline/engine/GLYPH.h"
 #include "outline/font/FONT.h"
 #include "outline/opentype/CFF_READER.h"
@@ -102,6 +103,46 @@ int32_t ReadTrueTypeGlyphs(const TTF& ttf, FONT& font)
     return 0;
 }
 
+// Vertical metrics of CFF glyphs from vhea and vmtx: the vertical value
+// and the vertical advance of master 0. A vhea shorter than its fields or a
+// vmtx that ends inside a record throws OT_EXCEPTION.
+void ReadVerticalMetrics(const OTF_READER& reader, FONT& font)
+{
+    const OTF_TABLE* vhea = reader.GetTable(Tag4("vhea"));
+    if (!vhea)
+        return;
+    std::vector<uint8_t> header, metrics;
+    if (!ReadTableBytes(reader, *vhea, header))
+        throw OT_EXCEPTION{kOTErrPastEnd};
+    OT_BUFFER buffer;
+    buffer.Init(header.data(), uint32_t(header.size()));
+    const uint16_t longMetrics = buffer.ReadUShort(34);
+    const OTF_TABLE* vmtx = reader.GetTable(Tag4("vmtx"));
+    if (!vmtx)
+        return;
+    if (!ReadTableBytes(reader, *vmtx, metrics))
+        throw OT_EXCEPTION{kOTErrPastEnd};
+    buffer.Init(metrics.data(), uint32_t(metrics.size()));
+    const GLYPHLIST list(font.glyphs.data(), int32_t(font.glyphs.size()));
+    uint16_t advance = 0;
+    uint64_t values = 0;
+    for (size_t g = 0; g < font.glyphs.size() && 2 * values < metrics.size(); ++g) {
+        if (g < longMetrics) {
+            advance = buffer.ReadUShort();
+            ++values;
+        }
+        const int16_t topSideBearing = static_cast<int16_t>(buffer.ReadUShort());
+        ++values;
+        GLYPH* glyph = font.glyphs[g];
+        if (!glyph || !glyph->HasParts(0x21))
+            continue;
+        const int32_t yMax = glyph->GetMasterBounds(0, &list, 0.0).yMax;
+        const auto clamp16 = [](int32_t v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); };
+        glyph->masterValues[0] = advance ? clamp16(yMax - advance + topSideBearing) : int16_t{0};
+        glyph->advances[0].y = advance ? clamp16(yMax + topSideBearing) : int16_t{0};
+    }
+}
+
 } // namespace
 
 bool ReadTableBytes(const OTF_FONT& font, const OTF_TABLE& table, std::vector<uint8_t>& bytes)
@@ -124,14 +165,15 @@ int32_t ImportOpenTypeFont(OTF_READER& reader, TTF_FILE* source, FONT* font, int
     try {
         reader.ReadDirectory();
     } catch (const OT_EXCEPTION& e) {
-        return -1 - e.code;
+        // Codes -2 (bad directory) and -3 (no stream) are their own results.
+        return e.code < -1 ? e.code : -1;
     } catch (...) {
         return -1;
     }
     if (!font)
         return -1;
     if (auto* head = dynamic_cast<TABLE_HEAD*>(reader.GetTable(Tag4("head"))); head && head->unitsPerEm >= 16)
-        font->info.unitsPerEm = head->unitsPerEm;
+        font->info.unitsPerEm = font->tt.unitsPerEm = head->unitsPerEm;
     const OTF_TABLE* cff = reader.GetTable(Tag4("CFF "));
     if (cff) {
         std::vector<uint8_t> bytes;
@@ -139,23 +181,35 @@ int32_t ImportOpenTypeFont(OTF_READER& reader, TTF_FILE* source, FONT* font, int
             return -1;
         if (ReadCFFFont(bytes.data(), uint32_t(bytes.size()), font) != 0)
             return -1;
+        try {
+            ReadVerticalMetrics(reader, *font);
+        } catch (const OT_EXCEPTION&) {
+            return -1;
+        }
     }
     // The tables beside the outlines, through the sfnt library.
+    // A CFF font whose other tables the library refuses keeps its outlines
+    // and their names, without Unicode values.
     TTF ttf(0);
+    bool tablesRead = true;
     try {
         source->Seek(0, 0);
         ttf.SetInput(source);
         ttf.ReadFont();
     } catch (...) {
-        return cff ? 0 : -1;
+        if (!cff)
+            return -1;
+        tablesRead = false;
     }
     if (!cff) {
         if (!ttf.GetGlyf() || !ttf.GetHead())
             return 1; // no outlines this import reads
         ReadTrueTypeGlyphs(ttf, *font);
     }
+    const nameTABLE* name = tablesRead ? ttf.GetName() : nullptr;
     try {
-        AddCmapUnicodes(ttf, *font);
+        if (tablesRead)
+            AddCmapUnicodes(ttf, *font);
     } catch (...) {
         // A damaged cmap leaves the glyphs without Unicode values.
     }
@@ -169,7 +223,6 @@ int32_t ImportOpenTypeFont(OTF_READER& reader, TTF_FILE* source, FONT* font, int
             return -1;
         }
         std::vector<std::string> names;
-        const nameTABLE* name = ttf.GetName();
         for (const OT_NAMED_INSTANCE& i : variations.fvar.instances) {
             const char* text = name ? name->GetString(i.subfamilyNameID, 3) : nullptr;
             if (!text || !*text)
@@ -179,5 +232,10 @@ int32_t ImportOpenTypeFont(OTF_READER& reader, TTF_FILE* source, FONT* font, int
         font->axes = MMAXES();
         variations.fvar.AddToFont(font, names);
     }
-    return 0;
+    if (!reader.layout)
+        return 0;
+    const char* version = name ? name->GetString(5, 3) : nullptr;
+    if (!version || !*version)
+        version = name ? name->GetString(5, 1) : nullptr;
+    return ImportOpenTypeLayout(reader, font, version ? version : "", reader.GetTable(Tag4("fvar")) != nullptr);
 }

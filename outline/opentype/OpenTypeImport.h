@@ -1,22 +1,48 @@
 #pragma once
 // The import of a whole sfnt font (CFF or TrueType outlines) into an engine FONT.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "outline/opentype/OTF_FONT.h"
 
 class FONT;
 class TTF_FILE;
 
-// The reader of the import: the container, without a layout model here.
-class OTF_READER : public OTF_FONT
+class OT_DATA;
+
+// What the layout steps of the import do; every switch is on by default.
+struct OT_IMPORT_SWITCHES
 {
+    bool layout = true;           // any layout step
+    bool kerningTransfer = true;  // the "kern" feature's pairs into the glyphs
+    bool morphImport = true;      // 'morx' and 'mort' into lookups
+    bool releaseClassText = true; // the container's class text goes at the end
 };
 
-// 0 on success; -1 - c for a directory the container refused with code c
-// (1: bad directory, 2: no stream); -1 for unreadable outlines or variation
-// tables; 1 for a font without outlines the import reads. Options: any of
-// 0x0E (the outlines are to be changed) skips the variation tables.
+// The reader of the import: the container and, when set, the layout
+// container the GDEF, GPOS, GSUB, 'morx'/'mort' and 'kern' tables are read
+// into (not owned).
+class OTF_READER : public OTF_FONT
+{
+public:
+    OT_DATA* layout = nullptr;
+    OT_IMPORT_SWITCHES switches;
+};
+
+// 0 on success; kOTErrDirectory (-2) for a bad directory, kOTErrNoSource
+// (-3) without a stream; -1 for unreadable outlines, vertical
+// metrics (a CFF font's vhea or vmtx cut short) or variation tables; 1 for a font without outlines the import reads. With a layout
+// container, a layout table that cannot be read gives its layout code
+// (kOTErrPastEnd for a read past its end, kOTErrFormat, kOTErrCounts).
+// Options: any of 0x0E (the outlines are to be changed) skips the variation
+// tables.
 int32_t ImportOpenTypeFont(OTF_READER& reader, TTF_FILE* source, FONT* font, int32_t options);
+
+// The layout steps of the import into the reader's layout container. The
+// version text is the font's name 5; hasFvar tells which 'kern' subtables
+// count. 0, or the code of the first table that could not be read.
+int32_t ImportOpenTypeLayout(OTF_READER& reader, FONT* font, const std::string& version, bool hasFvar);
 
 // The table's bytes from the reader's source; false when they are not all there.
 bool ReadTableBytes(const OTF_FONT& font, const OTF_TABLE& table, std::vector<uint8_t>& bytes);

@@ -100,13 +100,14 @@ int32_t CFF_READER::Stems(GLYPH* glyph, bool horizontal)
     (horizontal ? hStems : vStems) += (depth - first) / 2;
     depth = first;
     ApplyWidth(glyph);
-    return 0;
+    return hStems + vStems > kMaxStems ? kCFFErrHints : 0;
 }
 
 int32_t CFF_READER::HintMask(GLYPH* glyph, bool keep)
 {
     if (depth > 0)
-        Stems(glyph, false);
+        if (const int32_t r = Stems(glyph, false); r < 0)
+            return r;
     depth = 0;
     if (!glyph)
         return 0;
@@ -354,7 +355,8 @@ int32_t CFF_READER::RunType2Charstring(GLYPH* glyph)
                 depth = 0;
                 break;
             }
-            Stems(glyph, op == kHStem || op == kHStemHM);
+            if (const int32_t r = Stems(glyph, op == kHStem || op == kHStemHM); r < 0)
+                return r;
             break;
         case kHintMask:
         case kCntrMask:

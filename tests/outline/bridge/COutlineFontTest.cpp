@@ -185,6 +185,10 @@ TEST(COutlineFontKinds, TrueTypePathsAndThePathConstructor)
     EXPECT_FALSE(IsTrueTypePath("x.pfb"));
     EXPECT_FALSE(IsTrueTypePath("x.ttf.bak"));
     EXPECT_FALSE(IsTrueTypePath("ttf"));
+    EXPECT_TRUE(IsType1Path("x.pfa"));
+    EXPECT_TRUE(IsType1Path("a/X.PFB"));
+    EXPECT_FALSE(IsType1Path("x.t1"));
+    EXPECT_FALSE(IsType1Path("x.pfm"));
 
     TempDir dir("path");
     const fs::path dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
@@ -207,6 +211,12 @@ TEST(COutlineFontKinds, TrueTypePathsAndThePathConstructor)
     EXPECT_FALSE(empty.HasData());
 
     EXPECT_ANY_THROW(COutlineFont(dir.path / "missing.ttf", 0));
+
+    // A Type 1 program is held as it is, bitmap tables or not.
+    fs::copy_file(dejavu, dir.path / "odd.pfb");
+    COutlineFont type1(dir.path / "odd.pfb", 0);
+    EXPECT_EQ(type1.GetKind(), COutlineFont::kKindType1);
+    EXPECT_EQ(type1.GetBytes(), bytes);
 }
 
 TEST(COutlineFontBitmapTables, RemovedAndFontStillValid)

@@ -235,6 +235,21 @@ TEST(Type2Charstring, Programs)
     for (int i = 0; i < 49; ++i)
         Num(overflow, 1);
     overflow.push_back(14);
+    // Stems in hstem and vstem operators of 24 each: 4 of them make 96.
+    auto stems = [](int operators, int extra) {
+        Bytes b;
+        for (int k = 0; k < operators; ++k) {
+            for (int i = 0; i < 48; ++i)
+                Num(b, 1);
+            b.push_back(k % 2 ? 3 : 1);
+        }
+        for (int i = 0; i < 2 * extra; ++i)
+            Num(b, 1);
+        if (extra)
+            b.push_back(18);
+        b.push_back(14);
+        return b;
+    };
     const std::vector<Case> cases = {
         {"endchar alone keeps the default width", Program({"endchar"}), {}, 0, 333, ""},
         {"an odd hstem takes the width", Program({50, 10, 20, "hstem", "endchar"}), {}, 0, 150, ""},
@@ -263,6 +278,19 @@ TEST(Type2Charstring, Programs)
         {"calls that multiply without end", Program({-107, "callsubr", "endchar"}), deep, kCFFErrBudget, 333, ""},
         {"no endchar", Program({0, 0, "rmoveto"}), {}, kCFFErrEnd, 333, "M 0 0\nZ\n"},
         {"49 operands", overflow, {}, kCFFErrOverflow, 333, ""},
+        {"96 stems", stems(4, 0), {}, 0, 333, ""},
+        {"97 stems", stems(4, 1), {}, kCFFErrHints, 333, ""},
+        {"97 stems through a hintmask", [&] {
+             Bytes b = stems(4, 0);
+             b.pop_back();
+             Num(b, 1);
+             Num(b, 1);
+             b.push_back(19);
+             b.insert(b.end(), 13, 0xFF);
+             b.push_back(14);
+             return b;
+         }(),
+         {}, kCFFErrHints, 333, ""},
         {"rmoveto with one operand", Program({1, "rmoveto", "endchar"}), {}, kCFFErrUnderflow, 333, ""},
         {"hintmask past the end", Program({1, 2, "hstemhm", 3, 4, "hintmask"}), {}, kCFFErrEnd, 333, ""},
         {"roll and index", Program({0, 0, "rmoveto", 1, 2, 3, 3, 1, "roll", 0, "index", "rlineto", "endchar"}), {}, 0,

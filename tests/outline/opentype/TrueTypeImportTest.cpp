@@ -49,8 +49,8 @@ TEST(TrueTypeImport, FontsWithoutReadableOutlines)
             noName[at + hdrSize + 1] = 0;
         }
     const std::vector<Case> cases = {
-        {"empty", {}, -1 - kOTErrDirectory},
-        {"no tables", noTables, -1 - kOTErrDirectory},
+        {"empty", {}, kOTErrDirectory},
+        {"no tables", noTables, kOTErrDirectory},
         {"CFF without a name", noName, -1},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,208 @@
+// The layout steps of the sfnt import: GDEF, GPOS and GSUB read into the
+// reader's layout container, kerning moved into the glyphs and class texts
+// into the font, checked against fontTools; damaged layout tables fail the
+// import with the code of the read past the end.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <sstream>
+
+#include "LayoutDump.h"
+#include "LayoutTestSupport.h"
+#include "outline/engine/GLYPH.h"
+#include "outline/font/FONT.h"
+#include "outline/opentype/OTLayout.h"
+#include "outline/opentype/OpenTypeImport.h"
+#include "sfnt/TTF_FILE.h"
+
+using namespace ottest;
+
+namespace {
+
+std::string DumpKerning(const FONT& font)
+{
+    std::vector<std::tuple<int32_t, int32_t, int32_t>> pairs;
+    for (int32_t i = 0; i < font.GetGlyphCount(); ++i) {
+        const GLYPH* g = font.GetGlyph(i);
+        if (!g || !g->keyedValues)
+            continue;
+        for (size_t r = 0; r < g->keys.size(); ++r)
+            pairs.emplace_back(i, g->keys[r], g->GetKeyedValue(int32_t(r), 0, nullptr));
+    }
+    std::sort(pairs.begin(), pairs.end());
+    std::string s;
+    for (const auto& [l, r, v] : pairs)
+        s += std::to_string(l) + " " + std::to_string(r) + " " + std::to_string(v) + "\n";
+    return s;
+}
+
+std::string Output(const std::string& command)
+{
+    std::string out;
+    EXPECT_EQ(RunCommand(command, &out), 0) << command;
+    return out;
+}
+
+std::string FirstDifferentLine(const std::string& ours, const std::string& theirs)
+{
+    std::istringstream a(ours), b(theirs);
+    std::string la, lb;
+    for (int line = 1;; ++line) {
+        const bool ga = bool(std::getline(a, la)), gb = bool(std::getline(b, lb));
+        if (!ga && !gb)
+            return "";
+        if (!ga || !gb || la != lb)
+            return "line " + std::to_string(line) + ":\n ours:   " + (ga ? la : "<end>") + "\n ttx:    " + (gb ? lb : "<end>");
+    }
+}
+
+std::string KerningOf(const std::filesystem::path& font)
+{
+    return Output(std::string(kPython) + " " + ToolScript("outline_kerning_expand.py") + " gpos " + Quote(font));
+}
+
+int32_t Import(const std::vector<uint8_t>& bytes, FONT& font, OT_DATA* layout)
+{
+    TTF_FILE_RAM stream(static_cast<const void*>(bytes.data()), int64_t(bytes.size()));
+    OTF_READER reader;
+    reader.layout = layout;
+    return ImportOpenTypeFont(reader, &stream, &font, 0);
+}
+
+// The directory entry of the tag: its offset in the file; 0 when none.
+size_t EntryOf(const std::vector<uint8_t>& file, const char* tag)
+{
+    const size_t tables = (size_t{file[4]} << 8) | file[5];
+    for (size_t i = 0; i < tables; ++i)
+        if (std::memcmp(file.data() + 12 + 16 * i, tag, 4) == 0)
+            return 12 + 16 * i;
+    return 0;
+}
+
+void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v)
+{
+    b[at] = uint8_t(v >> 8);
+    b[at + 1] = uint8_t(v);
+}
+
+} // namespace
+
+TEST(LayoutImport, CffFixtureLayoutEqualsTtxAndItsKerningFontTools)
+{
+    const std::vector<uint8_t> bytes = ReadFile(CffFixture());
+    ASSERT_FALSE(bytes.empty());
+    FONT font(1);
+    OT_DATA data;
+    ASSERT_EQ(Import(bytes, font, &data), 0);
+    // No 'kern' or 'morx': the container keeps what GPOS and GSUB gave.
+    const std::filesystem::path ttx = TempDir() / "cff-layout.ttx";
+    ASSERT_EQ(RunCommand("ttx -q -t GlyphOrder -t GDEF -t GSUB -t GPOS -o " + Quote(ttx) + " " + Quote(CffFixture())), 0)
+        << "ttx (package fonttools) failed";
+    const std::string script = std::string(kPython) + " " + ToolScript("outline_layout_dump.py");
+    const std::string expected = Output(script + " " + Quote(ttx));
+    std::istringstream names(Output(script + " --glyph-order " + Quote(ttx)));
+    std::filesystem::remove(ttx);
+    for (std::string n; std::getline(names, n);)
+        DumpGlyphNames().push_back(n);
+    ASSERT_EQ(DumpGlyphNames().size(), size_t(font.GetGlyphCount()));
+    const std::string ours = DumpLayout(data);
+    DumpGlyphNames().clear();
+    EXPECT_EQ(FirstDifferentLine(ours, expected), "");
+    EXPECT_FALSE(data.lookups.empty());
+    // The "kern" feature's pairs are in the glyphs, in the sfnt's units.
+    const std::string kerning = DumpKerning(font);
+    EXPECT_EQ(kerning, KerningOf(CffFixture()));
+    EXPECT_GT(std::count(kerning.begin(), kerning.end(), '\n'), 10);
+    // The class texts went to the font and the container let its own go.
+    EXPECT_TRUE(data.classRecords.empty());
+    EXPECT_FALSE(data.hasClassText);
+}
+
+TEST(LayoutImport, DejaVuSansKerningAndClassTextsAfterImport)
+{
+    const std::vector<uint8_t> bytes = ReadFile(DejaVuSans());
+    FONT font(1);
+    OT_DATA data;
+    ASSERT_EQ(Import(bytes, font, &data), 0);
+    EXPECT_EQ(DumpKerning(font), KerningOf(DejaVuSans()));
+    // Its 'kern' table (glyph pairs only) changed the layout: the lists go.
+    EXPECT_TRUE(data.lookups.empty());
+    EXPECT_TRUE(data.features.empty());
+    ASSERT_FALSE(font.classes.empty());
+    EXPECT_TRUE(std::is_sorted(font.classes.begin(), font.classes.end(),
+                               [](const std::string& a, const std::string& b) { return std::strcmp(a.c_str(), b.c_str()) < 0; }));
+    // Every class names glyphs of the font; a kerning class marks its key.
+    for (const std::string& c : font.classes) {
+        const size_t colon = c.find(": ");
+        ASSERT_NE(colon, std::string::npos) << c;
+        std::istringstream members(c.substr(colon + 2));
+        std::string first;
+        members >> first;
+        if (c[0] == '_') {
+            ASSERT_EQ(first.back(), '\'') << c;
+            first.pop_back();
+        }
+        int32_t g = -1;
+        EXPECT_TRUE(font.FindGlyph(first.c_str(), g, 0)) << c;
+    }
+    // Without a container nothing of the layout reaches the font.
+    FONT plain(1);
+    ASSERT_EQ(Import(bytes, plain, nullptr), 0);
+    EXPECT_TRUE(plain.classes.empty());
+    EXPECT_EQ(DumpKerning(plain), "");
+}
+
+TEST(LayoutImport, LayoutTablesReadPastTheirEndFailTheImport)
+{
+    const std::vector<uint8_t> good = ReadFile(DejaVuSans());
+    ASSERT_FALSE(good.empty());
+    struct Case
+    {
+        const char* what;
+        const char* tag;
+        size_t at;        // byte of the table to change (or the length when cut)
+        uint16_t value;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"GDEF GlyphClassDef past the end", "GDEF", 4, 0xFFF0, false},
+        {"GDEF cut inside its header", "GDEF", 6, 0, true},
+        {"GPOS LookupList past the end", "GPOS", 8, 0xFFF0, false},
+        {"GSUB FeatureList past the end", "GSUB", 6, 0xFFF0, false},
+        {"GSUB cut inside its header", "GSUB", 5, 0, true},
+        {"kern cut inside its first subtable", "kern", 10, 0, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = good;
+        const size_t entry = EntryOf(bytes, c.tag);
+        ASSERT_NE(entry, 0u) << c.what;
+        if (c.cut)
+            Put32(bytes, entry + 12, uint32_t(c.at));
+        else
+            Put16(bytes, Get32(bytes, entry + 8) + c.at, c.value);
+        FONT font(1);
+        OT_DATA data;
+        EXPECT_EQ(Import(bytes, font, &data), kOTErrPastEnd) << c.what;
+        // The outlines alone still import.
+        FONT outlines(1);
+        EXPECT_EQ(Import(bytes, outlines, nullptr), 0) << c.what;
+        EXPECT_GT(outlines.GetGlyphCount(), 5000) << c.what;
+    }
+}
+
+TEST(LayoutImport, ClassTextMarksTheKeyOfAKerningClass)
+{
+    OT_COVERAGE list;
+    list.glyphs.resize(3);
+    list.glyphs[0].name = "A";
+    list.glyphs[1].name = "Agrave";
+    list.glyphs[2].name = "Aacute";
+    OT_GLYPHCLASS record;
+    EXPECT_EQ(record.Text(), "");
+    record.glyphs = &list;
+    record.name = "_A";
+    EXPECT_EQ(record.Text(), "_A: A' Agrave Aacute");
+    record.name = "class3";
+    EXPECT_EQ(record.Text(), "class3: A Agrave Aacute");
+}
