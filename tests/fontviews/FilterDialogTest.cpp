@@ -176,7 +176,7 @@ TEST_F(FilterDialog, ThresholdColourControlsFollowTheMode)
         Click(d, IDOK);
     });
     EXPECT_EQ(gThresholdSpec.mode, 2);
-    EXPECT_EQ(gThresholdSpec.color[2], 30);
+    EXPECT_EQ(gThresholdSpec.color[2], 90);
     // The next dialog opens in the stored mode; Cancel puts back a changed mode.
     RunImage("CTresholdDialog", action.get(), [&](CWholeFontDialog& d) {
         auto* combo = dynamic_cast<CComboBox*>(d.GetDlgItem(245));

@@ -272,7 +272,7 @@ TEST_F(NewFont, DimensionsThatDoNotFitAreRefused)
                       c.type(d);
                       d.OnOK();
                       EXPECT_FALSE(d.IsEnded());
-                      EXPECT_EQ(CWnd::GetFocus(), d.GetDlgItem(c.field));
+                      EXPECT_EQ(d.GetSafeHwnd()->focusWidget(), d.GetDlgItemWidget(c.field));
                   }));
         EXPECT_EQ(services.texts, std::vector<std::string>{c.prompt});
         EXPECT_EQ(SAppOptions::Current()->BDFDefaults[5], 12) << "a refused OK stored the point size";
