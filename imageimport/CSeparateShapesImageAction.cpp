@@ -65,7 +65,8 @@ void CSeparateShapesImageAction::Run(CPixMap* pixmap, const CPixMap* source)
     CShapesList separated(false);
     separated.Assign(*m_shapes);
     m_outcome = RunSeparation(*pixmap, options, separated);
-    const bool outlineBaselines = options.createBaselines && m_target->HasOutline() && m_target->GetOutline();
+    const bool outlineBaselines = options.createBaselines && m_target->HasOutline() && m_target->GetOutline() &&
+                                  m_target->GetPixelsPerEm() > 0;
     if (outlineBaselines)
         separated.CreateGlobalBaselines(*m_target->GetOutline(), m_target->GetPixelsPerEm());
     // A method without a separator changes nothing: no undo step.
