@@ -25,29 +25,13 @@ CChangePPMAction* Checked(CChangePPMAction* action)
 }
 } // namespace
 
-DimensionsChange DimensionsChangeFor(UINT id, UINT code)
-{
-    if (id == kIdProportional && code == BN_CLICKED)
-        return &SFontDimensionsValues::ProportionalClicked;
-    if (code != EN_CHANGE)
-        return nullptr;
-    switch (id)
-    {
-    case kIdPointSize: return &SFontDimensionsValues::PointSizeChanged;
-    case kIdPixelSize: return &SFontDimensionsValues::PixelSizeChanged;
-    case kIdResolutionX: return &SFontDimensionsValues::ResolutionXChanged;
-    case kIdResolutionY: return &SFontDimensionsValues::ResolutionYChanged;
-    default: return nullptr;
-    }
-}
-
 CChangePPMDialog::CChangePPMDialog(CChangePPMAction* action)
-    : CWholeFontDialog(Checked(action), 307, TRUE, nullptr), m_action(action)
+    : CFontDimensionsDialog<CWholeFontDialog>(Checked(action), 307, TRUE, nullptr), m_action(action)
 {
     RegisterChangePPMTemplate();
     m_showWholeFontCheck = 0;
     const CFontDimensions& d = action->GetFont()->GetDimensions();
-    m_values.Start(d.pointSize, int32_t(d.RESOLUTION_X), int32_t(d.RESOLUTION_Y));
+    m_dims.Start(d.pointSize, int32_t(d.RESOLUTION_X), int32_t(d.RESOLUTION_Y));
     m_parameterEdit = gResampleParameter;
     KeepOnCancel(&gScaleMethod);
     KeepOnCancel(&gResampleParameter);
@@ -56,12 +40,7 @@ CChangePPMDialog::CChangePPMDialog(CChangePPMAction* action)
 void CChangePPMDialog::DoDataExchange(CDataExchange* pDX)
 {
     CWholeFontDialog::DoDataExchange(pDX);
-    DDX_TextInt(pDX, kIdPointSize, m_values.pointSize);
-    DDX_TextInt(pDX, kIdPixelSize, m_values.pixelSize);
-    DDX_TextInt(pDX, kIdResolutionX, m_values.resolutionX);
-    DDX_TextInt(pDX, kIdResolutionY, m_values.resolutionY);
-    DDX_Check(pDX, kIdLinked, m_values.linked);
-    DDX_Check(pDX, kIdProportional, m_values.proportional);
+    ExchangeDimensions(pDX);
     int method = gScaleMethod - 1;
     DDX_CBIndex(pDX, kIdResampleMethod, method);
     if (pDX->m_bSaveAndValidate && method >= 0)
@@ -83,8 +62,7 @@ bool CChangePPMDialog::OnInitDialog()
             combo->AddString(t);
     }
     CWholeFontDialog::OnInitDialog();
-    if (CWnd* edit = GetDlgItem(kIdResolutionY))
-        edit->EnableWindow(m_values.proportional ? FALSE : TRUE);
+    EnableVerticalResolution();
     if (m_slider.GetSafeHwnd())
     {
         m_slider.SetRange(-100, 100, TRUE);
@@ -108,30 +86,21 @@ void CChangePPMDialog::ShowParameterControls()
 
 void CChangePPMDialog::PassValues()
 {
-    m_action->pointSize = m_values.pointSize;
-    m_action->resolutionX = m_values.resolutionX;
-    m_action->resolutionY = m_values.resolutionY;
+    m_action->pointSize = m_dims.pointSize;
+    m_action->resolutionX = m_dims.resolutionX;
+    m_action->resolutionY = m_dims.resolutionY;
+}
+
+void CChangePPMDialog::OnDimensionsChanged()
+{
+    PassValues();
+    NoteChange();
 }
 
 bool CChangePPMDialog::OnControlCommand(UINT id, UINT code)
 {
-    const DimensionsChange change = DimensionsChangeFor(id, code);
-    if (change)
-    {
-        Exchange(TRUE);
-        (m_values.*change)();
-        if (CWnd* edit = GetDlgItem(kIdResolutionY))
-            edit->EnableWindow(m_values.proportional ? FALSE : TRUE);
-        Exchange(FALSE);
-        PassValues();
-        NoteChange();
+    if (OnDimensionsCommand(id, code))
         return true;
-    }
-    if (id == kIdLinked && code == BN_CLICKED)
-    {
-        Exchange(TRUE);
-        return true;
-    }
     if (id == kIdResampleMethod && code == CBN_SELCHANGE)
     {
         Exchange(TRUE);

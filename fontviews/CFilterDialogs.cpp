@@ -206,7 +206,10 @@ bool CThresholdModeDialog::OnInitDialog()
     }
     CSliderFilterDialog::OnInitDialog();
     if (m_colorButton.GetSafeHwnd())
+    {
+        m_colorButton.EnableOtherButton("Other...");
         m_colorButton.SetColor(SpecColor(*m_spec));
+    }
     if (m_picker.GetSafeHwnd() && m_colorButton.GetSafeHwnd())
         m_picker.SetColorSource(&m_colorButton);
     ShowColorControls();
@@ -298,7 +301,10 @@ bool CFillContourDialog::OnInitDialog()
     CSliderFilterDialog::OnInitDialog();
     const RGBAColor c = gFillColor;
     if (m_colorButton.GetSafeHwnd())
+    {
+        m_colorButton.EnableOtherButton("Other...");
         m_colorButton.SetColor(RGB(c.Red(), c.Green(), c.Blue()));
+    }
     return true;
 }
 
@@ -423,9 +429,11 @@ bool CColorizeDialog::OnInitDialog()
     Fill(GetDlgItem(kAlignment), {"Random", "Whole", "Top Left", "Top Centered", "Top Right", "Centered Left",
                                   "Centered", "Centered Right", "Bottom Left", "Bottom Centered", "Bottom Right"});
     CSliderFilterDialog::OnInitDialog();
+    m_newColor.EnableOtherButton("Other...");
     m_newColor.SetColor(RGB(gColorizeNewColor[0], gColorizeNewColor[1], gColorizeNewColor[2]));
     SetDlgItemText(kPath, gColorizePicturePath.string());
     ShowModeControls();
+    m_assignColor.EnableOtherButton("Other...");
     m_picker.SetColorSource(&m_assignColor);
     m_assignColor.SetColor(RGB(gColorizeAssignColor[0], gColorizeAssignColor[1], gColorizeAssignColor[2]));
     ShowAssignColor();

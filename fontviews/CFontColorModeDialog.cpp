@@ -157,6 +157,7 @@ bool CFontColorModeDialog<Base>::OnInitDialog()
         if (m_thresholdColor.GetSafeHwnd())
         {
             const uint8_t* c = m_thresholdSettings.color;
+            m_thresholdColor.EnableOtherButton("Other...");
             m_thresholdColor.SetColor(RGB(c[0], c[1], c[2]));
             if (m_thresholdPicker.GetSafeHwnd())
                 m_thresholdPicker.SetColorSource(&m_thresholdColor);

@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <functional>
 
-#include <QColor>
-#include <QColorDialog>
 
 #include "app/SAppOptions.h"
 #include "bmpfont/CBmpFont.h"
@@ -16,6 +14,7 @@
 #include "core/Errors.h"
 #include "fontdoc/CFontDocument.h"
 #include "fontdoc/CGlyphsTemplate.h"
+#include "platform/ColorDialog.h"
 #include "platform/CContextMenuManager.h"
 #include "platform/CFrameWnd.h"
 #include "pixmap/CPixMap.h"
@@ -53,12 +52,7 @@ bool ChooseColour(CWnd* owner, COLORREF& colour)
 {
     if (const CFontView::ColourChooserFn& chooser = ColourOverride())
         return chooser(owner, colour);
-    const QColor initial(GetRValue(colour), GetGValue(colour), GetBValue(colour));
-    const QColor chosen = QColorDialog::getColor(initial, owner ? owner->GetSafeHwnd() : nullptr);
-    if (!chosen.isValid())
-        return false;
-    colour = RGB(chosen.red(), chosen.green(), chosen.blue());
-    return true;
+    return RunColorDialog(owner ? owner->GetSafeHwnd() : nullptr, colour);
 }
 
 CFontTemplate*& TemplatePictures()

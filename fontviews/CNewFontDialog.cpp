@@ -11,7 +11,6 @@
 #include "core/Errors.h"
 #include "fontdoc/CFontHandler.h"
 #include "fontviews/CActionDialogs.h"
-#include "fontviews/CChangePPMDialog.h"
 #include "platform/CComboBox.h"
 #include "platform/CDataExchange.h"
 #include "platform/ControlNotify.h"
@@ -20,26 +19,12 @@
 namespace
 {
 constexpr int32_t kStrUntitled = 50217;
-// The size, resolution, spacing and depth defaults of "BDF", "Defaults"
-// when there is no options record.
-constexpr int32_t kBDFDefaults[11] = {1, 1, 1, 0, 8, 12, 72, 72, 1, 1, 0};
-constexpr int32_t kSpacingSlot = 4, kPointSlot = 5, kResXSlot = 6, kResYSlot = 7, kDepthSlot = 8;
-
-// Linked and Proportional of the New Font dialogs, kept while the program runs.
-int32_t gNewFontLinked = 1;
-int32_t gNewFontProportional = 1;
-
-int32_t BDFDefault(int slot)
-{
-    const SAppOptions* options = SAppOptions::Current();
-    return options ? options->BDFDefaults[slot] : kBDFDefaults[slot];
-}
 
 CComboBox* Combo(CDialog& d, UINT id) { return dynamic_cast<CComboBox*>(d.GetDlgItem(id)); }
 } // namespace
 
 CNewFontDialog::CNewFontDialog(const char* name, int style, int codePage, CWnd* parent, UINT templateId)
-    : CFontColorModeDialog<CDialog>(templateId, parent), m_targetFormat(kTypeNone), m_style(style == -1 ? 1 : style),
+    : CFontDimensionsADDialog(templateId, parent), m_targetFormat(kTypeNone), m_style(style == -1 ? 1 : style),
       m_codePage(codePage), m_spacing(BDFDefault(kSpacingSlot))
 {
     m_hasControls = templateId == kIdNewFontTemplate;
@@ -58,19 +43,6 @@ CNewFontDialog::CNewFontDialog(const char* name, int style, int codePage, CWnd* 
         const CodePageArray* pages = CodePageArray::Global();
         m_codePage = pages ? pages->FindByName(options ? options->EncodingVector.c_str() : nullptr, false) : 1;
     }
-    const int32_t resX = BDFDefault(kResXSlot);
-    m_dims.Start(BDFDefault(kPointSlot), resX, gNewFontProportional ? resX : BDFDefault(kResYSlot));
-    m_dims.linked = gNewFontLinked;
-    m_dims.proportional = gNewFontProportional;
-    AscenderFromPixelSize();
-    if (!options)
-        m_depth = kBDFDefaults[kDepthSlot];
-}
-
-void CNewFontDialog::AscenderFromPixelSize()
-{
-    m_ascender = m_dims.pixelSize * 70 / 100;
-    m_descender = -(m_dims.pixelSize * 20 / 100);
 }
 
 bool CNewFontDialog::IsDepthAllowed(int depth, bool gray)
@@ -97,15 +69,7 @@ bool CNewFontDialog::IsDepthAllowed(int depth, bool gray)
 
 void CNewFontDialog::DoDataExchange(CDataExchange* pDX)
 {
-    CFontColorModeDialog<CDialog>::DoDataExchange(pDX);
-    DDX_TextInt(pDX, kIdPointSize, m_dims.pointSize);
-    DDX_TextInt(pDX, kIdPixelSize, m_dims.pixelSize);
-    DDX_TextInt(pDX, kIdResolutionX, m_dims.resolutionX);
-    DDX_TextInt(pDX, kIdResolutionY, m_dims.resolutionY);
-    DDX_Check(pDX, kIdLinked, m_dims.linked);
-    DDX_Check(pDX, kIdProportional, m_dims.proportional);
-    DDX_TextInt(pDX, kIdNewFontAscender, m_ascender);
-    DDX_TextInt(pDX, kIdNewFontDescender, m_descender);
+    CFontDimensionsADDialog::DoDataExchange(pDX);
 
     DDX_Text(pDX, kIdNewFontName, m_name);
     DDV_MaxChars(pDX, m_name, 255);
@@ -139,41 +103,13 @@ bool CNewFontDialog::OnInitDialog()
     if (CComboBox* spacing = Combo(*this, kIdNewFontSpacing))
         for (const char* t : {"Proportional", "Monospaced", "CharCell"})
             spacing->AddString(t);
-    CFontColorModeDialog<CDialog>::OnInitDialog();
-    if (CWnd* edit = GetDlgItem(kIdResolutionY))
-        edit->EnableWindow(m_dims.proportional ? FALSE : TRUE);
-    return true;
-}
-
-LRESULT CNewFontDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message != WM_COMMAND || !m_colorReady || IsWritingControls())
-        return CFontColorModeDialog<CDialog>::WindowProc(message, wParam, lParam);
-    const UINT id = LOWORD(wParam), code = HIWORD(wParam);
-    const DimensionsChange change = DimensionsChangeFor(id, code);
-    if (change)
-    {
-        UpdateData(TRUE);
-        const int32_t pixels = m_dims.pixelSize;
-        (m_dims.*change)();
-        if (m_dims.pixelSize != pixels || id == kIdPixelSize)
-            AscenderFromPixelSize();
-        if (CWnd* edit = GetDlgItem(kIdResolutionY))
-            edit->EnableWindow(m_dims.proportional ? FALSE : TRUE);
-        ShowColorData();
-        return 1;
-    }
-    return CFontColorModeDialog<CDialog>::WindowProc(message, wParam, lParam);
+    return CFontDimensionsADDialog::OnInitDialog();
 }
 
 void CNewFontDialog::OnOK()
 {
-    if (!UpdateData(TRUE))
+    if (!AcceptValues())
         return;
-    if (m_hasControls)
-        UpdateModeControls();
-    gNewFontLinked = m_dims.linked;
-    gNewFontProportional = m_dims.proportional;
     if (SAppOptions* options = SAppOptions::Current())
     {
         if (const CodePageArray* pages = CodePageArray::Global())
@@ -183,17 +119,8 @@ void CNewFontDialog::OnOK()
                 SetFontEncodingVectorOption(name);
             }
         options->BDFDefaults[kSpacingSlot] = m_spacing;
-        options->BDFDefaults[kPointSlot] = m_dims.pointSize;
-        options->BDFDefaults[kResXSlot] = m_dims.resolutionX;
-        options->BDFDefaults[kResYSlot] = m_dims.resolutionY;
-        if (m_hasControls)
-        {
-            options->BDFDefaults[kDepthSlot] = m_depth;
-            options->ColorMode = m_colorMode;
-            options->GeneralQuality = m_quality;
-            options->ColorTable = m_tableIndex;
-        }
     }
+    StoreDefaults();
     EndDialog(IDOK);
 }
 

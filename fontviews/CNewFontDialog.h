@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "fontviews/CFontColorModeDialog.h"
-#include "fontviews/CFontDimensionsLogic.h"
+#include "fontviews/CFontDimensionsADDialog.h"
 
 constexpr UINT kIdNewFontTemplate = 142;
 constexpr UINT kIdNewFontPlaceTemplate = 27480; // no colour section; "&Family name:"
@@ -17,13 +16,11 @@ constexpr UINT kIdNewFontName = 1218;
 constexpr UINT kIdNewFontStyle = 1220;
 constexpr UINT kIdNewFontEncoding = 1222;
 constexpr UINT kIdNewFontSpacing = 1224;
-constexpr UINT kIdNewFontAscender = 1216;
-constexpr UINT kIdNewFontDescender = 1217;
 constexpr UINT kIdNewFontGeneralLabel = 1944;
 constexpr UINT kIdNewFontDimensionsLabel = 1945;
 constexpr UINT kIdNewFontColorsLabel = 1946;
 
-class CNewFontDialog : public CFontColorModeDialog<CDialog>
+class CNewFontDialog : public CFontDimensionsADDialog
 {
 public:
     // A null or empty name shows "Untitled"; style -1 is Plain; code page -1
@@ -48,13 +45,8 @@ public:
     int32_t m_style;    // 1 Plain ... 4 Bold Italic
     int32_t m_codePage; // 1-based into the code-page list
     int32_t m_spacing;  // 8 proportional, 16 monospaced, 32 character cell
-    SFontDimensionsValues m_dims;
-    int32_t m_ascender = 0, m_descender = 0;
 
 protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    void AscenderFromPixelSize();
-
     bool m_formatFlagsRead = false;
     uint32_t m_formatFlags = 0;
 };

@@ -73,7 +73,10 @@ bool CRemoveBackgroundDialog::OnInitDialog()
     }
     CSliderFilterDialog::OnInitDialog();
     if (m_colorButton.GetSafeHwnd())
+    {
+        m_colorButton.EnableOtherButton("Other...");
         m_colorButton.SetColor(SettingsColor());
+    }
     if (m_picker.GetSafeHwnd() && m_colorButton.GetSafeHwnd())
         m_picker.SetColorSource(&m_colorButton);
     // The range control takes the placeholder's place, 263 pixels wide so

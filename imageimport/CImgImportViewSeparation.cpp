@@ -9,7 +9,6 @@
 #include "imageimport/CImgImportView.h"
 #include "imageimport/CSeparateShapesDialogs.h"
 #include "imageimport/CSeparateShapesImageAction.h"
-#include "imageimport/separation/SeparationRun.h"
 #include "imageimport/separation/SeparationStream.h"
 #include "pixmap/CPixMap.h"
 #include "platform/FileDialogs.h"
@@ -51,19 +50,19 @@ void CImgImportView::SeparateShapes()
     CPixMap* image = GetImage();
     if (!image)
         return;
-    // The action asks for the options and draws the dialog's preview.
-    CImageActionTarget target(image, nullptr, nullptr, 0, 0, 0, 0);
-    CSeparateShapesImageAction action(&target);
-    if (!action.RunDialog())
+    // The action asks for the options, draws the dialog's preview and
+    // separates the whole image into the cells with one undo step.
+    CImageActionTarget target(image, nullptr, HasOutline() ? GetOutline() : nullptr, GetOutlinePixelsPerEm(), 0, 0,
+                              0);
+    CSeparateShapesImageAction action(this, &target, &m_shapes);
+    if (!action.Execute() || !action.ChangedCells())
         return;
-    const AutosplitOptions options = LoadAutosplitOptions();
-    PushCellsUndo();
-    RunSeparation(*image, options, m_shapes);
-    m_shapes.activeCell = 0;
     InvalidateView();
     RefreshScaleTool();
     SetModified(true);
     SelectTool(kCellSelectToolId);
+    if (action.GetOutcome().limitReached)
+        ShowImageWindowMessage("The separation stopped at 1,000 cells: the rest of the table has no cells.", false);
 }
 
 void CImgImportView::CutCellsAlong(const std::vector<PixPoint>& line, bool undo)

@@ -187,6 +187,7 @@ bool CSeparateShapesDialog::OnInitDialog()
     CWholeFontDialog::OnInitDialog();
     m_slider.SetRange(0, 100, TRUE);
     m_slider.SetTicFreq(1);
+    m_color.EnableOtherButton("Other...");
     m_color.SetColor(COLORREF(m_values.thresholdColor));
     m_picker.SetColorSource(&m_color);
     Write();

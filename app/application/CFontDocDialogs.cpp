@@ -293,8 +293,8 @@ bool CFontDocDialogs::RunNewFontDialog(SNewFontChoice& choice, bool familyFixed)
     choice.pixelSize = dialog->m_dims.pixelSize;
     choice.resolution = dialog->m_dims.resolutionX;
     choice.resolutionY = dialog->m_dims.resolutionY;
-    choice.ascent = dialog->m_ascender;
-    choice.descent = dialog->m_descender;
+    choice.ascent = dialog->FontAscent();
+    choice.descent = dialog->FontDescent();
     choice.depth = dialog->m_depth;
     choice.gray = dialog->m_colorMode == 2;
     choice.tableIndex = dialog->m_tableIndex;

@@ -3,19 +3,12 @@
 #include <algorithm>
 #include <vector>
 
-#include <QColorDialog>
-
 #include "pixmap/CPixMap.h"
+#include "platform/ColorDialog.h"
 #include "ui/canvas/CDrawCanvas.h"
 #include "ui/canvas/CDrawResources.h"
 
 namespace {
-ColorDialogHook& HookRef()
-{
-    static ColorDialogHook hook;
-    return hook;
-}
-
 constexpr int kMarkerSidePen = 2;
 constexpr int kMarkerPen = 8;
 
@@ -101,17 +94,12 @@ void DrawPixMapStretched(HDC dc, const CPixMap& pixmap, const RECT& rect)
     DrawRows(dc, rect.left, rect.top, w, h, pixels.data());
 }
 
-void SetColorDialogHook(ColorDialogHook hook) { HookRef() = std::move(hook); }
-
 bool RunColorDialog(uint32_t initial, uint32_t& chosen)
 {
     const uint32_t shown = Over(initial, 0xFFFFFFu);
-    if (HookRef())
-        return HookRef()(shown | 0xFF000000u, chosen);
-    const QColor start(int((shown >> 16) & 0xFF), int((shown >> 8) & 0xFF), int(shown & 0xFF));
-    const QColor picked = QColorDialog::getColor(start, nullptr, QString());
-    if (!picked.isValid())
+    COLORREF color = RGB((shown >> 16) & 0xFF, (shown >> 8) & 0xFF, shown & 0xFF);
+    if (!RunColorDialog(HWND(nullptr), color))
         return false;
-    chosen = 0xFF000000u | (uint32_t(picked.red()) << 16) | (uint32_t(picked.green()) << 8) | uint32_t(picked.blue());
+    chosen = 0xFF000000u | (uint32_t(GetRValue(color)) << 16) | (uint32_t(GetGValue(color)) << 8) | GetBValue(color);
     return true;
 }

@@ -1,9 +1,8 @@
 #pragma once
 // Drawing shared by the colour strip and the palette view: the opacity bar
 // over the transparency pattern, pixmaps stretched into a rectangle, and
-// the system colour dialog.
+// the colour dialog.
 #include <cstdint>
-#include <functional>
 
 #include "platform/GDI.h"
 
@@ -24,9 +23,6 @@ void DrawPixMapStretched(HDC dc, const CPixMap& pixmap, const RECT& rect);
 // 32-bit rows (0x00RRGGBB) drawn at (x, y).
 void DrawRows(HDC dc, int32_t x, int32_t y, int32_t width, int32_t height, const uint32_t* pixels);
 
-// The system colour dialog on the colour over white (full open, any colour):
-// true with the chosen opaque colour on OK.
+// The colour dialog (platform/ColorDialog.h) on the colour over white
+// (0xAARRGGBB): true with the chosen opaque colour on OK.
 bool RunColorDialog(uint32_t initial, uint32_t& chosen);
-// Tests: answers in place of the dialog.
-using ColorDialogHook = std::function<bool(uint32_t initial, uint32_t& chosen)>;
-void SetColorDialogHook(ColorDialogHook hook);

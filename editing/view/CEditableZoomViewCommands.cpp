@@ -7,8 +7,6 @@
 #include <memory>
 #include <new>
 
-#include <QColor>
-#include <QColorDialog>
 
 #include "app/AppShell.h"
 #include "app/CTTFrame.h"
@@ -41,6 +39,7 @@
 #include "editing/view/CEZVFullImageTarget.h"
 #include "editing/view/CWacomSetupDialog.h"
 #include "pixmap/CPixMap.h"
+#include "platform/ColorDialog.h"
 
 namespace {
 
@@ -51,12 +50,7 @@ constexpr int32_t kEyeDropperTool = 3348;
 
 bool DefaultColorChooser(CWnd* owner, COLORREF& color)
 {
-    const QColor initial(int(GetRValue(color)), int(GetGValue(color)), int(GetBValue(color)));
-    const QColor chosen = QColorDialog::getColor(initial, owner ? owner->GetSafeHwnd() : nullptr);
-    if (!chosen.isValid())
-        return false;
-    color = RGB(chosen.red(), chosen.green(), chosen.blue());
-    return true;
+    return RunColorDialog(owner ? owner->GetSafeHwnd() : nullptr, color);
 }
 
 CEditableZoomView::ColorChooserFn s_colorChooser = &DefaultColorChooser;

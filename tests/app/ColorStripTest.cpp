@@ -18,6 +18,7 @@
 #include "core/LListener.h"
 #include "editing/tools/CSelectColorView.h"
 #include "editing/tools/ColorStripDrawing.h"
+#include "platform/ColorDialog.h"
 #include "editing/tools/PaletteMenus.h"
 #include "editing/tools/PanelLinks.h"
 #include "pixmap/CPixMap.h"
@@ -331,11 +332,11 @@ TEST(ColorStrip, DoubleClickOpensTheColourDialogForDirectColour)
 {
     Fixture f;
     int calls = 0;
-    uint32_t shown = 0;
-    SetColorDialogHook([&](uint32_t initial, uint32_t& chosen) {
+    COLORREF shown = 0;
+    SetColorDialogHook([&](COLORREF initial, COLORREF& chosen) {
         ++calls;
         shown = initial;
-        chosen = 0xFF123456u;
+        chosen = RGB(0x12, 0x34, 0x56);
         return true;
     });
     auto indexed = f.Image(8, GetStandardColorTable(8, 0));
@@ -348,7 +349,7 @@ TEST(ColorStrip, DoubleClickOpensTheColourDialogForDirectColour)
     f.Commands();
     f.strip.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, At(100, 10));
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(shown, 0xFFFFFFFFu);
+    EXPECT_EQ(shown, RGB(255, 255, 255));
     EXPECT_EQ(f.strip.GetColor(), 0xFF123456u);
     EXPECT_EQ(f.Commands(), (std::vector<UINT>{kCmdColorStripChanged}));
 }

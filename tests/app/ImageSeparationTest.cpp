@@ -125,6 +125,53 @@ TEST_F(ImageSeparation, SeparatesTextIntoOneCellPerLetterWithUndoAndRedo)
     EXPECT_TRUE(Same(Bytes(Cells()), separated));
 }
 
+// The separation runs through its image action: over cells already there
+// it is one undo step that gives them back byte for byte, and the image is
+// never changed. A method without a separator changes nothing and leaves
+// no undo step.
+TEST_F(ImageSeparation, SeparationIsOneUndoStepThatLeavesTheImageAlone)
+{
+    const CPixMap& image = *view->GetImage();
+    auto pixels = [&] {
+        std::vector<uint32_t> v;
+        for (int32_t y = image.Bounds().top; y < image.Bounds().bottom; ++y)
+            for (int32_t x = image.Bounds().left; x < image.Bounds().right; ++x)
+                v.push_back(image.GetPixel(x, y));
+        return v;
+    };
+    const std::vector<uint32_t> before = pixels();
+    Separate();
+    ASSERT_EQ(Cells().GetCount(), 7);
+    // Two letters merged: the cells a second separation replaces.
+    for (int32_t i = 1; i <= Cells().GetCount(); ++i)
+        Cells().SetCellSelected(i, i <= 2);
+    Command(kCmdMergeCells);
+    ASSERT_EQ(Cells().GetCount(), 6);
+    const std::vector<uint8_t> merged = Bytes(Cells());
+    const int32_t steps = view->GetUndoList()->GetPosition();
+    Separate();
+    EXPECT_EQ(Cells().GetCount(), 7);
+    EXPECT_EQ(view->GetUndoList()->GetPosition(), steps + 1);
+    const std::vector<uint8_t> again = Bytes(Cells());
+    EXPECT_EQ(pixels(), before);
+    Command(kEditCmdUndo);
+    EXPECT_TRUE(Same(Bytes(Cells()), merged));
+    EXPECT_EQ(view->GetUndoList()->GetPosition(), steps);
+    Command(kEditCmdRedo);
+    EXPECT_TRUE(Same(Bytes(Cells()), again));
+    EXPECT_EQ(pixels(), before);
+
+    AutosplitOptions none = LoadAutosplitOptions();
+    none.method = 0;
+    StoreAutosplitOptions(none);
+    const int32_t now = view->GetUndoList()->GetPosition();
+    CDialog::SetModalHook([](CDialog& d) { d.EndDialog(IDOK); });
+    Command(kCmdSeparateShapes);
+    CDialog::SetModalHook(nullptr);
+    EXPECT_TRUE(Same(Bytes(Cells()), again));
+    EXPECT_EQ(view->GetUndoList()->GetPosition(), now);
+}
+
 TEST_F(ImageSeparation, CancelSeparatesNothing)
 {
     CDialog::SetModalHook([](CDialog& d) { d.OnCancel(); });

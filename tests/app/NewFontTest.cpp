@@ -147,12 +147,16 @@ TEST_F(NewFontApp, TwelvePixelFontInEveryDepthCompilesWithBdftopcf)
         EXPECT_EQ(font->GetDepth(), c.depth);
         EXPECT_EQ(font->GetDimensions().GetPixelSize(false), 12);
         EXPECT_EQ(font->GetNaming().FAMILY_NAME, "Probe");
+        // The dialog's descender -2 is a descent of 2 below the baseline.
+        EXPECT_EQ(font->GetDimensions().FONT_ASCENT, 8);
+        EXPECT_EQ(font->GetDimensions().FONT_DESCENT, 2);
 
         DrawOneGlyph(*font);
         const fs::path bdf = t.Folder().Path() / ("probe" + std::to_string(++n) + ".bdf");
         ASSERT_TRUE(handler->SaveCopyAs(bdf, kTypeBDF, nullptr, nullptr, false, true) == 0);
         const std::string text = ReadText(bdf);
         EXPECT_NE(text.find("PIXEL_SIZE 12"), std::string::npos) << text;
+        EXPECT_NE(text.find("FONT_DESCENT 2\n"), std::string::npos) << text;
         std::string why;
         EXPECT_TRUE(Compiles(bdf, why)) << why << "\n" << text;
         CBDFConverter reader;

@@ -12,6 +12,7 @@
 #include "platform/CComboBox.h"
 #include "platform/CSliderCtrl.h"
 #include "platform/CTreeCtrl.h"
+#include "platform/ColorDialog.h"
 #include "tests/app/AppTestSupport.h"
 #include "ui/options/COptionsBaseDlg.h"
 #include "ui/options/COptionsColorButton.h"
@@ -257,6 +258,7 @@ TEST_F(OptionsPages, TheControlsShowTheRecord)
         auto* grid = dynamic_cast<CKitColorButton*>(dlg.GetPage(5)->GetDlgItem(1230));
         ASSERT_NE(grid, nullptr);
         EXPECT_EQ(grid->GetColor(), COLORREF(0x123456));
+        EXPECT_TRUE(grid->HasOtherButton());
         Show(dlg, 3);
         auto* fonts = Combo(dlg.GetPage(3), 1149);
         std::string face;
@@ -451,7 +453,7 @@ TEST_F(OptionsPages, QuietModeIsTheInverseOfTheWarningsValue)
 
 TEST_F(OptionsPages, ColourButtonsTakeTheChosenColour)
 {
-    COptionsColorButton::SetChooser([](COptionsColorButton&, COLORREF& color) {
+    SetColorDialogHook([](COLORREF, COLORREF& color) {
         color = 0x00102030;
         return true;
     });
@@ -466,7 +468,7 @@ TEST_F(OptionsPages, ColourButtonsTakeTheChosenColour)
         EXPECT_TRUE(dlg.GetDlgItem(IDC_OPTIONS_APPLY)->IsWindowEnabled());
         dlg.OnOK();
     });
-    COptionsColorButton::SetChooser(nullptr);
+    SetColorDialogHook(nullptr);
     EXPECT_EQ(t.App().m_options.Grids, 0x00102030);
 }
 

@@ -212,6 +212,7 @@ TEST_F(ChangeDepth, ThresholdColourPickerFeedsTheThresholdColour)
                   picker->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(uint16_t(p.x), uint16_t(p.y)));
                   picker->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(uint16_t(p.x), uint16_t(p.y)));
                   EXPECT_EQ(RGB(200, 40, 90), d.m_thresholdColor.GetColor());
+                  EXPECT_TRUE(d.m_thresholdColor.HasOtherButton());
                   EXPECT_EQ(200, d.Threshold().color[0]);
                   EXPECT_EQ(40, d.Threshold().color[1]);
                   EXPECT_EQ(90, d.Threshold().color[2]);

@@ -4,6 +4,7 @@
 #include "tests/fontviews/ActionDialogTestSupport.h"
 
 #include "fontviews/CFilterDialogs.h"
+#include "platform/ColorDialog.h"
 
 using namespace actiondlg_test;
 
@@ -158,6 +159,16 @@ TEST_F(FilterDialog, ThresholdColourControlsFollowTheMode)
         EXPECT_EQ(gThresholdSpec.color[0], 10);
         EXPECT_EQ(gThresholdSpec.color[1], 20);
         EXPECT_EQ(gThresholdSpec.color[2], 30);
+        // Its "Other..." entry reaches the colour dialog, and the choice is stored.
+        ASSERT_TRUE(color->HasOtherButton());
+        SetColorDialogHook([](COLORREF, COLORREF& c) {
+            c = RGB(70, 80, 90);
+            return true;
+        });
+        color->ChooseOtherColor();
+        SetColorDialogHook(nullptr);
+        EXPECT_EQ(gThresholdSpec.color[0], 70);
+        EXPECT_EQ(gThresholdSpec.color[2], 90);
         combo->SetCurSel(1);
         d.SendMessage(WM_COMMAND, MAKEWPARAM(245, CBN_SELCHANGE), LPARAM(d.GetDlgItemWidget(245)));
         EXPECT_EQ(gThresholdSpec.mode, 2);
@@ -165,7 +176,7 @@ TEST_F(FilterDialog, ThresholdColourControlsFollowTheMode)
         Click(d, IDOK);
     });
     EXPECT_EQ(gThresholdSpec.mode, 2);
-    EXPECT_EQ(gThresholdSpec.color[2], 30);
+    EXPECT_EQ(gThresholdSpec.color[2], 90);
     // The next dialog opens in the stored mode; Cancel puts back a changed mode.
     RunImage("CTresholdDialog", action.get(), [&](CWholeFontDialog& d) {
         auto* combo = dynamic_cast<CComboBox*>(d.GetDlgItem(245));
@@ -188,6 +199,7 @@ TEST_F(FilterDialog, FillColourAlphaFollowsTheOpacity)
         EXPECT_EQ(uint32_t(gFillColor), 0x80000000u);
         auto* color = dynamic_cast<CKitColorButton*>(d.GetDlgItem(1371));
         ASSERT_NE(color, nullptr);
+        EXPECT_TRUE(color->HasOtherButton());
         color->SetColor(RGB(1, 2, 3));
         Click(d, 1371);
         EXPECT_EQ(uint32_t(gFillColor), 0x80010203u);
@@ -233,6 +245,8 @@ TEST_F(FilterDialog, ColorizeControlsByModeNoiseAndAssignment)
         EXPECT_EQ(dynamic_cast<CComboBox*>(d.GetDlgItem(1421))->GetCurSel(), 2);
         auto* newColor = dynamic_cast<CKitColorButton*>(d.GetDlgItem(1427));
         ASSERT_NE(newColor, nullptr);
+        EXPECT_TRUE(newColor->HasOtherButton());
+        EXPECT_TRUE(dynamic_cast<CKitColorButton*>(d.GetDlgItem(1302))->HasOtherButton());
         EXPECT_EQ(newColor->GetColor(), RGB(255, 0, 0));
         // Mode "Color" without noise.
         for (UINT id : {1427u, 1428u, 1429u})

@@ -217,3 +217,65 @@ TEST_F(NewFont, OkStoresTheNextDefaults)
     });
     EXPECT_EQ(o.BDFDefaults[4], 32) << "Cancel stored the spacing";
 }
+
+// A pixel size of 50 gives ascender 35 and descender -10, and the font's
+// descent below the baseline is 10. Values a font cannot keep in its
+// 16-bit fields keep the dialog open with the range prompt, the field to
+// fix focused, and store nothing.
+TEST_F(NewFont, DimensionsThatDoNotFitAreRefused)
+{
+    RecordingServices services;
+    IAppServices* old = SetAppServices(&services);
+    CNewFontDialog ok(nullptr, -1, -1);
+    EXPECT_EQ(IDOK, Run(ok, [&](CNewFontDialog& d) {
+                  Type(d, kIdPixelSize, "50");
+                  EXPECT_EQ(d.GetDlgItemText(kIdNewFontAscender), "35");
+                  EXPECT_EQ(d.GetDlgItemText(kIdNewFontDescender), "-10");
+                  d.OnOK();
+              }));
+    EXPECT_EQ(ok.FontAscent(), 35);
+    EXPECT_EQ(ok.FontDescent(), 10);
+    EXPECT_TRUE(services.texts.empty());
+
+    const struct
+    {
+        const char* what;
+        std::function<void(CNewFontDialog&)> type;
+        UINT field;
+        std::string prompt;
+    } cases[] = {
+        {"point size 0", [](CNewFontDialog& d) { Type(d, kIdPointSize, "0"); }, kIdPointSize,
+         "Please enter an integer between 1 and 2048."},
+        {"resolution past 16 bits",
+         [](CNewFontDialog& d) { Type(d, kIdResolutionX, "40000"); }, kIdResolutionX,
+         "Please enter an integer between 1 and 32767."},
+        {"pixel size past 16 bits",
+         [](CNewFontDialog& d) {
+             Type(d, kIdPointSize, "2000");
+             d.CheckDlgButton(kIdProportional, 0);
+             d.SendMessage(WM_COMMAND, MAKEWPARAM(kIdProportional, BN_CLICKED), 0);
+             Type(d, kIdResolutionX, "32000");
+         },
+         kIdResolutionX, "The pixel size does not fit: choose a smaller point size or resolution."},
+        {"ascender past 16 bits", [](CNewFontDialog& d) { Type(d, kIdNewFontAscender, "70000"); },
+         kIdNewFontAscender, "Please enter an integer between 0 and 32767."},
+        {"descender above the baseline", [](CNewFontDialog& d) { Type(d, kIdNewFontDescender, "4"); },
+         kIdNewFontDescender, "Please enter an integer between -32767 and 0."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        services.texts.clear();
+        SAppOptions::Current()->BDFDefaults[5] = 12;
+        CNewFontDialog dialog(nullptr, -1, -1);
+        EXPECT_EQ(IDCANCEL, Run(dialog, [&](CNewFontDialog& d) {
+                      c.type(d);
+                      d.OnOK();
+                      EXPECT_FALSE(d.IsEnded());
+                      EXPECT_EQ(d.GetSafeHwnd()->focusWidget(), d.GetDlgItemWidget(c.field));
+                  }));
+        EXPECT_EQ(services.texts, std::vector<std::string>{c.prompt});
+        EXPECT_EQ(SAppOptions::Current()->BDFDefaults[5], 12) << "a refused OK stored the point size";
+    }
+    SetAppServices(old);
+}

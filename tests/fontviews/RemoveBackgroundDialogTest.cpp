@@ -76,6 +76,7 @@ TEST_F(RemoveBackground, ModesAndTheDominantColour)
         EXPECT_TRUE(Visible(d, kIdRemoveColor));
         EXPECT_TRUE(d.IsPreviewPending());
         // A chosen colour stays through switching back and forth.
+        EXPECT_TRUE(d.m_colorButton.HasOtherButton());
         d.m_colorButton.SetColor(RGB(1, 2, 3));
         Click(d, kIdRemoveColor);
         SelectMode(d, 0);

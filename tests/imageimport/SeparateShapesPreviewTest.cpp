@@ -103,7 +103,7 @@ protected:
 TEST_F(SeparateShapesPreview, ShowsTheSeparationMaskAndFollowsTheParameters)
 {
     CImageActionTarget target(page.get(), nullptr, nullptr, 0, 0, 0, 0);
-    CSeparateShapesImageAction action(&target);
+    CSeparateShapesImageAction action(nullptr, &target, nullptr);
     int runs = 0;
     CDialog::SetModalHook([&](CDialog& d) {
         ++runs;
@@ -166,7 +166,7 @@ TEST_F(SeparateShapesPreview, ShowsTheSeparationMaskAndFollowsTheParameters)
 TEST_F(SeparateShapesPreview, SamplePixmapIsWhiteOneBitOverTheRectangle)
 {
     CImageActionTarget target(page.get(), nullptr, nullptr, 0, 0, 0, 0);
-    CSeparateShapesImageAction action(&target);
+    CSeparateShapesImageAction action(nullptr, &target, nullptr);
     EXPECT_EQ(action.CreateWorkPixMap(*page, PixRect{5, 5, 5, 9}), nullptr);
     const std::unique_ptr<CPixMap> sample(action.CreateWorkPixMap(*page, PixRect{4, 6, 14, 9}));
     ASSERT_NE(sample, nullptr);
@@ -212,7 +212,7 @@ TEST_F(SeparateShapesPreview, ColourPickerShownForColourModeFeedsTheThresholdCol
     start.thresholdColor = RGB(1, 2, 3);
     StoreAutosplitOptions(start);
     CImageActionTarget target(page.get(), nullptr, nullptr, 0, 0, 0, 0);
-    CSeparateShapesImageAction action(&target);
+    CSeparateShapesImageAction action(nullptr, &target, nullptr);
     CDialog::SetModalHook([&](CDialog& d) {
         auto* dialog = dynamic_cast<CSeparateShapesDialog*>(&d);
         ASSERT_NE(dialog, nullptr);
@@ -244,6 +244,7 @@ TEST_F(SeparateShapesPreview, ColourPickerShownForColourModeFeedsTheThresholdCol
         }
         PickFrom(*picker, swatch);
         EXPECT_EQ(dynamic_cast<CKitColorButton*>(color)->GetColor(), RGB(200, 40, 90));
+        EXPECT_TRUE(dynamic_cast<CKitColorButton*>(color)->HasOtherButton());
         EXPECT_EQ(LoadAutosplitOptions().thresholdColor, uint32_t(RGB(200, 40, 90)));
         CheckPreview(*dialog);
 

@@ -9,10 +9,12 @@
 #include "tests/common/WindowTestSupport.h"
 #include "platform/CContextMenuManager.h"
 #include "platform/CDialog.h"
+#include "platform/ColorDialog.h"
 #include "ui/controls/CBevelButton.h"
 #include "ui/controls/CCheckButton.h"
 #include "ui/controls/CColorPickerButton.h"
 #include "ui/controls/CHorizontalButton.h"
+#include "ui/controls/CKitColorButton.h"
 #include "ui/controls/CMyCheckBox.h"
 #include "ui/controls/CServiceButton.h"
 
@@ -555,6 +557,132 @@ TEST(ColorPickerButton, WithoutColourButtonNothingIsSent)
     picker.SendMessage(WM_LBUTTONUP, 0, At(5, 5));
     EXPECT_TRUE(h.parent.commands.empty());
     EXPECT_EQ(CWnd::GetCapture(), nullptr);
+}
+
+// ---- CKitColorButton -------------------------------------------------------------
+
+struct KitHost : Host
+{
+    KitHost()
+    {
+        colors.Create("", WS_CHILD | WS_VISIBLE, CRect(100, 20, 160, 44), &parent, 401);
+        colors.SetColor(RGB(1, 2, 3));
+    }
+    // Opens the palette with a click on the button.
+    CKitColorPopup* Open()
+    {
+        Click(colors, 10, 10);
+        CKitColorPopup* palette = colors.GetPalette();
+        if (palette) {
+            palette->Invalidate(FALSE);
+            palette->UpdateWindow();
+        }
+        return palette;
+    }
+    static CPoint Centre(const CRect& r) { return CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+    CKitColorButton colors;
+};
+
+// Each palette entry shows its colour and, clicked, becomes the button's
+// colour and is told to the parent once; the palette closes.
+TEST(KitColorButton, PaletteEntryChosenByClick)
+{
+    const auto& palette = KitColorPalette();
+    for (const int entry : {0, 9, 27, 39})
+    {
+        SCOPED_TRACE(entry);
+        KitHost h;
+        CKitColorPopup* popup = h.Open();
+        ASSERT_NE(popup, nullptr);
+        EXPECT_TRUE(popup->IsWindowVisible());
+        EXPECT_EQ(CWnd::GetCapture(), popup);
+        EXPECT_TRUE(h.parent.commands.empty());
+        // Below the button, left edges together.
+        EXPECT_EQ(popup->GetWindowRect().top, h.colors.GetWindowRect().bottom);
+        EXPECT_EQ(popup->GetWindowRect().left, h.colors.GetWindowRect().left);
+        const CPoint at = KitHost::Centre(popup->EntryRect(entry));
+        EXPECT_EQ(popup->EntryAt(at), entry);
+        EXPECT_EQ(popup->GetSurface().pixel(at.x, at.y) & 0xFFFFFFu,
+                  uint32_t(GetRValue(palette[size_t(entry)])) << 16 |
+                      uint32_t(GetGValue(palette[size_t(entry)])) << 8 | GetBValue(palette[size_t(entry)]));
+        popup->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(at.x, at.y));
+        popup->SendMessage(WM_LBUTTONUP, 0, At(at.x, at.y));
+        EXPECT_EQ(h.colors.GetColor(), palette[size_t(entry)]);
+        ASSERT_EQ(h.parent.commands.size(), 1u);
+        EXPECT_EQ(h.parent.commands[0].id, 401u);
+        EXPECT_EQ(h.parent.commands[0].code, UINT(COwnerDrawButton::BN_CLICKED));
+        EXPECT_EQ(h.parent.commands[0].from, h.colors.GetSafeHwnd());
+        EXPECT_EQ(h.colors.GetPalette(), nullptr);
+        EXPECT_EQ(CWnd::GetCapture(), nullptr);
+    }
+}
+
+// A press outside the palette, Escape or a cancelled mode close it and
+// change nothing.
+TEST(KitColorButton, PaletteClosedWithoutChoice)
+{
+    KitHost h;
+    for (int way = 0; way < 3; ++way)
+    {
+        SCOPED_TRACE(way);
+        CKitColorPopup* popup = h.Open();
+        ASSERT_NE(popup, nullptr);
+        if (way == 0)
+            popup->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(-20, 300));
+        else if (way == 1)
+            popup->SendMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+        else
+            popup->SendMessage(WM_CANCELMODE, 0, 0);
+        EXPECT_EQ(h.colors.GetPalette(), nullptr);
+        EXPECT_EQ(CWnd::GetCapture(), nullptr);
+        EXPECT_EQ(h.colors.GetColor(), RGB(1, 2, 3));
+        EXPECT_TRUE(h.parent.commands.empty());
+    }
+    // A disabled button opens nothing.
+    h.colors.EnableWindow(FALSE);
+    EXPECT_EQ(h.Open(), nullptr);
+}
+
+// "Other..." opens the colour dialog from the button's colour: its choice
+// is set and told once, its Cancel changes nothing. Without the entry the
+// palette has no such place.
+TEST(KitColorButton, OtherEntryRunsTheColourDialog)
+{
+    KitHost h;
+    KitHost plain;
+    CKitColorPopup* without = plain.Open();
+    ASSERT_NE(without, nullptr);
+    const CRect otherPlace = without->EntryRect(CKitColorButton::kOtherEntry);
+    EXPECT_EQ(without->EntryAt(KitHost::Centre(otherPlace)), -1);
+    EXPECT_LT(without->GetClientRect().bottom, otherPlace.bottom);
+    plain.colors.ClosePalette();
+
+    h.colors.EnableOtherButton("Other...");
+    std::vector<COLORREF> shown;
+    bool accept = true;
+    SetColorDialogHook([&](COLORREF initial, COLORREF& chosen) {
+        shown.push_back(initial);
+        chosen = RGB(12, 34, 56);
+        return accept;
+    });
+    for (const bool ok : {false, true})
+    {
+        SCOPED_TRACE(ok);
+        accept = ok;
+        CKitColorPopup* popup = h.Open();
+        ASSERT_NE(popup, nullptr);
+        const CRect other = popup->EntryRect(CKitColorButton::kOtherEntry);
+        EXPECT_TRUE(popup->GetClientRect().PtInRect(KitHost::Centre(other)));
+        const CPoint at = KitHost::Centre(other);
+        EXPECT_EQ(popup->EntryAt(at), CKitColorButton::kOtherEntry);
+        popup->SendMessage(WM_LBUTTONUP, 0, At(at.x, at.y));
+        EXPECT_EQ(h.colors.GetPalette(), nullptr);
+    }
+    SetColorDialogHook(nullptr);
+    EXPECT_EQ(shown, (std::vector<COLORREF>{RGB(1, 2, 3), RGB(1, 2, 3)}));
+    EXPECT_EQ(h.colors.GetColor(), RGB(12, 34, 56));
+    ASSERT_EQ(h.parent.commands.size(), 1u);
+    EXPECT_EQ(h.parent.commands[0].id, 401u);
 }
 
 // ---- CMyCheckBox -----------------------------------------------------------------

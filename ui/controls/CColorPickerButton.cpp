@@ -1,33 +1,5 @@
 #include "ui/controls/CColorPickerButton.h"
 
-// ---- CKitColorButton -----------------------------------------------------------
-
-BEGIN_MESSAGE_MAP(CKitColorButton, COwnerDrawButton)
-ON_WM_LBUTTONUP()
-END_MESSAGE_MAP()
-
-void CKitColorButton::SetColor(COLORREF color)
-{
-    m_color = color;
-    RepaintNow();
-}
-
-void CKitColorButton::DrawItem(SButtonDrawItem& item)
-{
-    CRect rect = item.rcItem;
-    DrawPushButtonFrame(item.pDC, rect, (item.itemState & ODS_SELECTED) != 0,
-                        (item.itemState & ODS_DISABLED) != 0);
-    rect.DeflateRect(3, 3);
-    if (rect.Width() > 0 && rect.Height() > 0)
-        item.pDC->FillSolidRect(&rect, m_color);
-}
-
-void CKitColorButton::OnLButtonUp(UINT, CPoint point)
-{
-    if (IsWindowEnabled() && GetClientRect().PtInRect(point))
-        NotifyClicked();
-}
-
 // ---- CColorPickerButton ----------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CColorPickerButton, CServiceButton)

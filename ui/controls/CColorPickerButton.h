@@ -1,25 +1,8 @@
 #pragma once
 // The eye dropper: a click arms it, a press-drag-release anywhere on the
 // screen picks the colour under the mouse into a linked colour button.
+#include "ui/controls/CKitColorButton.h"
 #include "ui/controls/CServiceButton.h"
-
-// The colour button the picker fills (the toolbar kit's colour button role:
-// a button showing one colour).
-class CKitColorButton : public COwnerDrawButton
-{
-public:
-    COLORREF GetColor() const { return m_color; }
-    // Repaints.
-    void SetColor(COLORREF color);
-    void DrawItem(SButtonDrawItem& item) override;
-
-protected:
-    void OnLButtonUp(UINT nFlags, CPoint point);
-
-    COLORREF m_color = RGB(0, 0, 0);
-
-    DECLARE_MESSAGE_MAP()
-};
 
 class CColorPickerButton : public CServiceButton
 {
