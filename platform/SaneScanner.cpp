@@ -96,7 +96,6 @@ ScanStatus CSaneScanner::Fail(int status)
     case SANE_STATUS_CANCELLED: return ScanStatus::kCancelled;
     case SANE_STATUS_DEVICE_BUSY: return ScanStatus::kBusy;
     case SANE_STATUS_NO_MEM: return ScanStatus::kNoMemory;
-    case SANE_STATUS_INVAL:
     case SANE_STATUS_ACCESS_DENIED: return ScanStatus::kNoDevice;
     case SANE_STATUS_UNSUPPORTED: return ScanStatus::kUnsupported;
     default: return ScanStatus::kFailed;
@@ -112,8 +111,11 @@ ScanStatus CSaneScanner::Open(const std::string& device)
         return device == mDevice ? ScanStatus::kOk : ScanStatus::kBusy;
     SANE_Handle h = nullptr;
     const SANE_Status status = sane_open(device.c_str(), &h);
-    if (status != SANE_STATUS_GOOD || !h)
-        return status == SANE_STATUS_GOOD ? ScanStatus::kNoDevice : Fail(status);
+    if (status != SANE_STATUS_GOOD || !h) {
+        // An unknown name is no device, whatever the backend calls it.
+        const ScanStatus failed = Fail(status == SANE_STATUS_GOOD ? SANE_STATUS_INVAL : status);
+        return failed == ScanStatus::kFailed ? ScanStatus::kNoDevice : failed;
+    }
     mHandle = h;
     mDevice = device;
     return ScanStatus::kOk;
@@ -216,7 +218,10 @@ ScanStatus CSaneScanner::SetOption(const std::string& name, const std::string& t
     }
     SANE_Int info = 0;
     const SANE_Status status = sane_control_option(h, n, SANE_ACTION_SET_VALUE, value.data(), &info);
-    return status == SANE_STATUS_GOOD ? ScanStatus::kOk : Fail(status);
+    if (status == SANE_STATUS_GOOD)
+        return ScanStatus::kOk;
+    Fail(status);
+    return ScanStatus::kUnsupported;
 }
 
 ScanStatus CSaneScanner::Scan(SScanImage& image, const std::function<bool(const SScanFormat&)>& accept,
