@@ -35,10 +35,6 @@ constexpr uint16_t kTwainCompressed = 0xA004;
 // An image refused with its own message (nothing more to show).
 constexpr uint16_t kTwainReported = 0xA0FF;
 
-// Scanner commands of the application.
-constexpr unsigned ID_TWAIN_SELECT_SOURCE = 32894;
-constexpr unsigned ID_TWAIN_ACQUIRE_IMAGE = 32895;
-
 // The picture of a scan: line art 1-bit (paper 0), grey 8-bit with the grey
 // table, colour 32-bit; null when it cannot be made. Throws nothing.
 CPixMap* PixMapFromScan(const SScanImage& scan);

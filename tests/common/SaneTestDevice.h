@@ -18,11 +18,12 @@ namespace pmtest
 {
 
 // A folder of its own (removed afterwards) whose dll.conf names only "test",
-// set as SANE_CONFIG_DIR for the object's life.
+// set as SANE_CONFIG_DIR for the object's life; testConf, when given, is the
+// test backend's own configuration (its defaults, "test-picture ...").
 class SaneTestConfig
 {
 public:
-    SaneTestConfig()
+    explicit SaneTestConfig(const std::string& testConf = std::string())
     {
         // The test backend leaks a read buffer when a scan is cancelled; kept
         // loaded, its frames stay readable for the leak suppressions.
@@ -38,6 +39,8 @@ public:
         if (::mkdtemp(pattern.data()))
             mFolder = pattern;
         std::ofstream(mFolder / "dll.conf") << "test\n";
+        if (!testConf.empty())
+            std::ofstream(mFolder / "test.conf") << testConf;
         const char* old = std::getenv("SANE_CONFIG_DIR");
         mHadOld = old != nullptr;
         if (old)
