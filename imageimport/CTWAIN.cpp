@@ -136,10 +136,10 @@ CPixMap* PixMapFromScan(const SScanImage& scan)
             return image.release();
         }
         const int32_t rowSamples = scan.width * samples;
-        std::vector<uint8_t> row(size_t(rowSamples));
+        std::vector<uint8_t> row(static_cast<size_t>(rowSamples));
         for (int32_t y = 0; y < scan.height; ++y) {
             EightBitRow(scan.data.data() + size_t(y) * size_t(scan.bytesPerLine), rowSamples, scan.depth, row.data());
-            std::vector<uint32_t> colours(size_t(scan.width));
+            std::vector<uint32_t> colours(static_cast<size_t>(scan.width));
             for (int32_t x = 0; x < scan.width; ++x) {
                 const uint8_t* p = row.data() + size_t(x) * samples;
                 colours[size_t(x)] = colour ? RGBAColor::Make(255, p[0], p[1], p[2]) : RGBAColor::Make(255, p[0], p[0], p[0]);
