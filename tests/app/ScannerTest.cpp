@@ -128,8 +128,10 @@ TEST_F(Scanner, AcquiresLineArtGreyAndColourAsScanimageScans)
                 mismatches += colour.Red() != want[0] || colour.Green() != want[1] || colour.Blue() != want[2];
             }
         EXPECT_EQ(mismatches, 0);
+        // The pattern has ink and paper (its 16-bit colours are all dark).
         EXPECT_GT(inks, 0);
-        EXPECT_LT(inks, pnm.width * pnm.height);
+        if (std::string(c.depth) != "16")
+            EXPECT_LT(inks, pnm.width * pnm.height);
     }
 }
 
@@ -160,7 +162,7 @@ TEST_F(Scanner, SelectSourceChoosesTheDeviceAndEnablesAcquire)
 
 TEST_F(Scanner, NoDeviceShowsNoSourceAndAcquireStaysGrey)
 {
-    config = std::make_unique<pmtest::SaneTestConfig>("number_of_devices 0\n");
+    config = std::make_unique<pmtest::SaneTestConfig>("", false);
     CDialog::SetModalHook([&](CDialog& dialog) {
         ++dialogs;
         dialog.EndDialog(IDCANCEL);
@@ -170,8 +172,8 @@ TEST_F(Scanner, NoDeviceShowsNoSourceAndAcquireStaysGrey)
     EXPECT_EQ(env.services.texts, (std::vector<std::string>{"No Source available."}));
     EXPECT_FALSE(Enabled(ID_TWAIN_ACQUIRE));
     EXPECT_TRUE(Enabled(ID_TWAIN_SELECT));
-    // A source that went away: the same message, no document.
-    Twain().SetSourceName("test:0");
+    // A source that is not there: the same message, no document.
+    Twain().SetSourceName("nosuchbackend:0");
     env.services.texts.clear();
     EXPECT_FALSE(Twain().OnAcquire());
     EXPECT_EQ(env.services.texts.size(), 1u);
@@ -200,7 +202,9 @@ TEST_F(Scanner, FailuresAndCancelsMakeNoDocument)
         Twain().SetSourceName("test:0");
         env.services.texts.clear();
         AnswerAcquire("Gray", "8", "25");
-        Twain().OnAcquire();
+        {
+                Twain().OnAcquire();
+        }
         PumpEvents();
         EXPECT_EQ(env.services.texts, c.messages);
         EXPECT_TRUE(NewImages().empty());

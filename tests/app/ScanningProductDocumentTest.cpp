@@ -5,6 +5,7 @@
 // script that writes them from their published layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -15,6 +16,7 @@
 #include "imageimport/CNewWKDConverter.h"
 #include "imageimport/CShapesList.h"
 #include "imageimport/CWKDConverter.h"
+#include "imageimport/WKDImageReader.h"
 #include "tests/app/ImageDocumentTestSupport.h"
 #include "tests/common/RunCommand.h"
 
@@ -136,7 +138,10 @@ TEST_F(ScanningProductDocuments, SavingAsVersionFourKeepsPictureAndCells)
     in.read(start, 4);
     EXPECT_EQ(std::string(start, 4), std::string("\x01\x04\x20\x03", 4));
 
-    CImgImportDocument* again = Open(copy);
+    // The document now is the copy: another name opens a second one.
+    const std::filesystem::path second = env.Folder() / "second.wk";
+    std::filesystem::copy_file(copy, second);
+    CImgImportDocument* again = Open(second);
     ASSERT_TRUE(again);
     EXPECT_EQ(Cells(again->GetShapesList()), cells);
     EXPECT_EQ(InkRows(*again->GetImage()), ink);

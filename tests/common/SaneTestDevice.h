@@ -17,15 +17,17 @@
 namespace pmtest
 {
 
-// A folder of its own (removed afterwards) whose dll.conf names only "test",
-// set as SANE_CONFIG_DIR for the object's life; testConf, when given, is the
-// test backend's own configuration (its defaults, "test-picture ...").
+// SANE's configuration folder for the test program (SANE reads the folder's
+// name once per process, so every test uses the same one): its dll.conf names
+// only "test" (or no backend at all: no devices); testConf, when given, is
+// the test backend's own configuration (its defaults, "test-picture ...")
+// for the object's life.
 class SaneTestConfig
 {
 public:
-    explicit SaneTestConfig(const std::string& testConf = std::string())
+    explicit SaneTestConfig(const std::string& testConf = std::string(), bool testBackend = true)
     {
-        // The test backend leaks a read buffer when a scan is cancelled; kept
+        // The test backend drops a read buffer when a scan ends early; kept
         // loaded, its frames stay readable for the leak suppressions.
         static void* const kept = [] {
             for (const char* dir : {"/usr/lib/x86_64-linux-gnu/sane/", "/usr/lib/aarch64-linux-gnu/sane/",
@@ -35,36 +37,41 @@ public:
             return static_cast<void*>(nullptr);
         }();
         (void)kept;
-        std::string pattern = (std::filesystem::temp_directory_path() / "pm-sane-XXXXXX").string();
-        if (::mkdtemp(pattern.data()))
-            mFolder = pattern;
-        std::ofstream(mFolder / "dll.conf") << "test\n";
+        static const Folder folder;
+        mFolder = folder.path;
+        ::setenv("SANE_CONFIG_DIR", mFolder.c_str(), 1);
+        std::filesystem::remove(mFolder / "test.conf");
+        std::ofstream(mFolder / "dll.conf") << (testBackend ? "test\n" : "");
         if (!testConf.empty())
             std::ofstream(mFolder / "test.conf") << testConf;
-        const char* old = std::getenv("SANE_CONFIG_DIR");
-        mHadOld = old != nullptr;
-        if (old)
-            mOld = old;
-        ::setenv("SANE_CONFIG_DIR", mFolder.c_str(), 1);
     }
     ~SaneTestConfig()
     {
-        if (mHadOld)
-            ::setenv("SANE_CONFIG_DIR", mOld.c_str(), 1);
-        else
-            ::unsetenv("SANE_CONFIG_DIR");
         std::error_code ec;
-        if (!mFolder.empty())
-            std::filesystem::remove_all(mFolder, ec);
+        std::filesystem::remove(mFolder / "test.conf", ec);
     }
     SaneTestConfig(const SaneTestConfig&) = delete;
     SaneTestConfig& operator=(const SaneTestConfig&) = delete;
-    const std::filesystem::path& Folder() const { return mFolder; }
+    const std::filesystem::path& Path() const { return mFolder; }
 
 private:
+    struct Folder
+    {
+        Folder()
+        {
+            std::string pattern = (std::filesystem::temp_directory_path() / "pm-sane-XXXXXX").string();
+            if (::mkdtemp(pattern.data()))
+                path = pattern;
+        }
+        ~Folder()
+        {
+            std::error_code ec;
+            if (!path.empty())
+                std::filesystem::remove_all(path, ec);
+        }
+        std::filesystem::path path;
+    };
     std::filesystem::path mFolder;
-    std::string mOld;
-    bool mHadOld = false;
 };
 
 struct Pnm
