@@ -17,6 +17,33 @@
 namespace pmtest
 {
 
+// The test program's SANE configuration folder, set as SANE_CONFIG_DIR the
+// first time it is asked for (before anything starts SANE, since SANE reads
+// the name once per process); removed at exit. Without a dll.conf in it SANE
+// has no backends.
+inline const std::filesystem::path& SaneTestFolder()
+{
+    struct Folder
+    {
+        Folder()
+        {
+            std::string pattern = (std::filesystem::temp_directory_path() / "pm-sane-XXXXXX").string();
+            if (::mkdtemp(pattern.data()))
+                path = pattern;
+            ::setenv("SANE_CONFIG_DIR", path.c_str(), 1);
+        }
+        ~Folder()
+        {
+            std::error_code ec;
+            if (!path.empty())
+                std::filesystem::remove_all(path, ec);
+        }
+        std::filesystem::path path;
+    };
+    static const Folder folder;
+    return folder.path;
+}
+
 // SANE's configuration folder for the test program (SANE reads the folder's
 // name once per process, so every test uses the same one): its dll.conf names
 // only "test" (or no backend at all: no devices); testConf, when given, is
@@ -37,9 +64,7 @@ public:
             return static_cast<void*>(nullptr);
         }();
         (void)kept;
-        static const Folder folder;
-        mFolder = folder.path;
-        ::setenv("SANE_CONFIG_DIR", mFolder.c_str(), 1);
+        mFolder = SaneTestFolder();
         std::filesystem::remove(mFolder / "test.conf");
         std::ofstream(mFolder / "dll.conf") << (testBackend ? "test\n" : "");
         if (!testConf.empty())
@@ -55,22 +80,6 @@ public:
     const std::filesystem::path& Path() const { return mFolder; }
 
 private:
-    struct Folder
-    {
-        Folder()
-        {
-            std::string pattern = (std::filesystem::temp_directory_path() / "pm-sane-XXXXXX").string();
-            if (::mkdtemp(pattern.data()))
-                path = pattern;
-        }
-        ~Folder()
-        {
-            std::error_code ec;
-            if (!path.empty())
-                std::filesystem::remove_all(path, ec);
-        }
-        std::filesystem::path path;
-    };
     std::filesystem::path mFolder;
 };
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "bmpfont/SFontModelCatalogues.h"
+#include "tests/common/SaneTestDevice.h"
 
 // Under LeakSanitizer: allocations the system's font and message-bus
 // libraries keep for the life of the process (the same list as lsan.supp),
@@ -23,6 +24,8 @@ QApplication& TestApp()
     static char* argv[] = {arg0, nullptr};
     static QApplication* app = [] {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        // Scanner commands never reach the machine's own scanners.
+        pmtest::SaneTestFolder();
         return new QApplication(argc, argv);
     }();
     return *app;
