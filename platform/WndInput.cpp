@@ -1,4 +1,5 @@
 #include "platform/WndInput.h"
+#include "platform/TabletInput.h"
 
 #include <chrono>
 #include <map>
@@ -14,6 +15,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTabletEvent>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -321,6 +323,25 @@ bool WndInput::TranslateInput(CWnd* wnd, QEvent* event)
         target->SendMessage(msg, MouseFlags(me->buttons(), me->modifiers()), PackPoint(client));
         // A window made of a Qt control keeps its own mouse handling.
         return target != wnd || wnd->m_ownSurface;
+    }
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::TabletMove: {
+        // The pen's pressure is noted first; our own windows then take the
+        // pen as the mouse (Qt makes mouse events for the others).
+        auto* te = static_cast<QTabletEvent*>(event);
+        NoteTabletEvent(*te);
+        if (!wnd->m_ownSurface)
+            return false;
+        const QEvent::Type mouseType = type == QEvent::TabletPress     ? QEvent::MouseButtonPress
+                                       : type == QEvent::TabletRelease ? QEvent::MouseButtonRelease
+                                                                       : QEvent::MouseMove;
+        QMouseEvent mouse(mouseType, te->position(), te->globalPosition(), te->button(), te->buttons(),
+                          te->modifiers(), te->pointingDevice());
+        if (!TranslateInput(wnd, &mouse))
+            return false;
+        event->accept();
+        return true;
     }
     case QEvent::Wheel: {
         auto* we = static_cast<QWheelEvent*>(event);

@@ -24,6 +24,7 @@ PACKAGES=(
   fonttools libharfbuzz-bin
   python3-lxml libxml2-utils
   ghostscript
+  libsane-dev libsane1 sane-utils
 )
 
 missing=()

@@ -13,6 +13,7 @@
 #include <QToolBar>
 
 #include "app/application/CPixmarque.h"
+#include "editing/tools/TabletPressure.h"
 #include "app/CSplashWnd.h"
 #include "app/CStatusDlg.h"
 #include "app/CTTFrame.h"
@@ -120,6 +121,8 @@ CMainFrame::~CMainFrame()
 LRESULT CMainFrame::OnCreateFrame(WPARAM, LPARAM)
 {
     RegisterAppDialogTemplates();
+    // The pen tablet's pressure reaches the brush (nothing without a tablet).
+    FollowTabletPressure(true);
     CFrameWnd::SetCommandIconProvider(&CommandIcon);
     SetStatusBarId(kStatusBarId);
     SetIndicators({});
@@ -478,6 +481,10 @@ void CMainFrame::LoadBarState()
 
 bool CMainFrame::DestroyWindow()
 {
+    // The scanner link goes first, while its parent window still exists.
+    if (CPixmarque* app = CPixmarque::Get())
+        app->m_twain.Shutdown();
+    FollowTabletPressure(false);
     if (m_customize && m_customize->IsWindow())
         m_customize->DestroyWindow();
     if (m_kit)

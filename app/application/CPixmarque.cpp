@@ -24,7 +24,9 @@
 #include "bmpfont/SFontModelCatalogues.h"
 #include "core/AppServices.h"
 #include "core/CommandFailure.h"
+#include "imageimport/CImgImportDocument.h"
 #include "imageimport/NewImageCommand.h"
+#include "pixmap/CPixMap.h"
 #include "core/CSafeFileWriter.h"
 #include "core/CTmpFileStream.h"
 #include "core/LDocument.h"
@@ -202,6 +204,27 @@ ON_COMMAND(ID_FILE_CLOSE_ALL, OnFileCloseAll)
      OnNewImage();
      return 1;
  }},
+// The scanner commands of the TWAIN link, each enabled by its state.
+{MsgKind::Command, UINT(ID_TWAIN_SELECT), UINT(ID_TWAIN_SELECT),
+ [](CCmdTarget* t, WPARAM, LPARAM) -> LRESULT {
+     static_cast<CPixmarque*>(t)->m_twain.OnSelectSource();
+     return 1;
+ }},
+{MsgKind::Command, UINT(ID_TWAIN_ACQUIRE), UINT(ID_TWAIN_ACQUIRE),
+ [](CCmdTarget* t, WPARAM, LPARAM) -> LRESULT {
+     static_cast<CPixmarque*>(t)->m_twain.OnAcquire();
+     return 1;
+ }},
+{MsgKind::UpdateUI, UINT(ID_TWAIN_SELECT), UINT(ID_TWAIN_SELECT),
+ [](CCmdTarget* t, WPARAM, LPARAM ui) -> LRESULT {
+     static_cast<CPixmarque*>(t)->m_twain.OnUpdateSelectSource(reinterpret_cast<CCmdUI*>(ui));
+     return 1;
+ }},
+{MsgKind::UpdateUI, UINT(ID_TWAIN_ACQUIRE), UINT(ID_TWAIN_ACQUIRE),
+ [](CCmdTarget* t, WPARAM, LPARAM ui) -> LRESULT {
+     static_cast<CPixmarque*>(t)->m_twain.OnUpdateAcquire(reinterpret_cast<CCmdUI*>(ui));
+     return 1;
+ }},
 ON_UPDATE_COMMAND_UI(ID_FILE_CLOSE_ALL, OnUpdateFileCloseAll)
 ON_COMMAND(ID_OPTIONS, OnOptions)
 ON_UPDATE_COMMAND_UI(ID_OPTIONS, OnUpdateOptions)
@@ -359,6 +382,7 @@ bool CPixmarque::InitInstance()
     if (QMainWindow* w = frame->MainWindow())
         w->setAcceptDrops(true);
     PurgeTempFonts();
+    m_twain.SetParentWindow(frame);
     if (m_windowFactories.createDrawResources)
         m_windowFactories.createDrawResources();
     if (m_showWindow)
@@ -593,10 +617,20 @@ void CPixmarque::DeleteProfileValue(const std::string& section, const std::strin
             FlushProfile();
 }
 
-bool CPixmarque::CreateImageImportDocument(void*)
+bool CPixmarque::CreateImageImportDocument(void* image)
 {
-    // Image import documents arrive with the image-import subsystem.
-    return false;
+    auto* pixmap = static_cast<CPixMap*>(image);
+    if (!pixmap)
+        return false;
+    try {
+        // The document takes the image; it has no file until it is saved.
+        new CImgImportDocument(pixmap, nullptr, 0, nullptr, 0);
+        return true;
+    } catch (...) {
+        // The document deleted the image it could not show.
+        ReportCommandFailure("Acquire", std::current_exception());
+        return true;
+    }
 }
 
 void CPixmarque::ApplyOptions()

@@ -13,6 +13,7 @@
 #include "app/SAppOptions.h"
 #include "core/CStorageManager.h"
 #include "fontdoc/CFontHandlersTable.h"
+#include "imageimport/CTWAIN.h"
 #include "platform/CRecentFileList.h"
 #include "platform/CWinApp.h"
 
@@ -150,6 +151,8 @@ public:
     CStorageManager& ImageStorage() override { return m_imageStorage; }
     SFontModelCatalogues* Catalogues() const override { return m_catalogues.get(); }
 
+    // The scanner link, the first of the registries built.
+    CTWAIN m_twain;
     SAppOptions m_options;
     CStorageManager m_fontStorage;
     CStorageManager m_imageStorage;

@@ -13,6 +13,8 @@
 #include "fontdoc/PictureFileHooks.h"
 #include "imageimport/CImageFileConverter.h"
 #include "imageimport/CEPSConverter.h"
+#include "imageimport/CNewWKDConverter.h"
+#include "imageimport/CWKDConverter.h"
 #include "fontviews/CGlyphDocFrame.h"
 #include "imageimport/CImageDocFrame.h"
 #include "editing/zoom/CZoomScroller.h"
@@ -172,7 +174,11 @@ void InstallWindowFactories(CPixmarque& app)
     InstallMetricsImportDialogs(true);
     // The picture converters, in probing order; they make image-import documents.
     if (app.m_imageStorage.GetCount() == 0)
-        RegisterImageConverters(app.m_imageStorage, [](CStorageManager& images) { images.AddStorage(new CEPSConverter); });
+        RegisterImageConverters(app.m_imageStorage, [](CStorageManager& images) {
+            images.AddStorage(new CEPSConverter);
+            images.AddStorage(new CWKDConverter);
+            images.AddStorage(new CNewWKDConverter);
+        });
     InstallImageDocumentHooks();
     // The parameter dialogs of the font and image actions.
     RegisterActionDialogs();

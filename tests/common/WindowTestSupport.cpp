@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include "bmpfont/SFontModelCatalogues.h"
+#include "tests/common/SaneTestDevice.h"
 
 // Under LeakSanitizer: allocations the system's font and message-bus
-// libraries keep for the life of the process (the same list as lsan.supp).
+// libraries keep for the life of the process (the same list as lsan.supp),
+// and the read buffer SANE's test backend drops when a scan is cancelled.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\nleak:libsane-test.so\n";
 }
 
 QApplication& TestApp()
@@ -22,6 +24,8 @@ QApplication& TestApp()
     static char* argv[] = {arg0, nullptr};
     static QApplication* app = [] {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        // Scanner commands never reach the machine's own scanners.
+        pmtest::SaneTestFolder();
         return new QApplication(argc, argv);
     }();
     return *app;

@@ -28,10 +28,11 @@
 #include "platform/FileDialogs.h"
 
 // Under LeakSanitizer: allocations the system's font and message-bus
-// libraries keep for the life of the process (the same list as lsan.supp).
+// libraries keep for the life of the process (the same list as lsan.supp),
+// and the read buffer SANE's test backend drops when a scan is cancelled.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\nleak:libsane-test.so\n";
 }
 
 namespace {
