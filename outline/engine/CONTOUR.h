@@ -167,6 +167,10 @@ public:
     int32_t Equals(const CONTOUR& other) const { return IsEqual(other, -1, -1); }
     int32_t HasQuadratic() const { return HasKind(NODE_QCURVE); }
     int32_t HasCubic() const { return HasKind(NODE_CURVE); }
+    int32_t HasQuadratics() const { return HasQuadratic(); }
+    // Rebuilds the outline with the quadratic runs of the master fitted into
+    // cubic curves (the walked master's geometry in every master).
+    void ConvertToCubic(int32_t master);
     int32_t HasMarkedContour() const;
     CONTOUR* ExtractMarked() const;
 
