@@ -216,9 +216,10 @@ public:
     void SwapKeys(int32_t a, int32_t b);
 
     // Whole-outline rewrites. MakeExtremes cuts the cubics of one master at
-    // their extremes (merge: the shared merge setting of the cutter); the
-    // walked master's geometry goes to every master. 1 when the node count
-    // changed. AddExtremes is MakeExtremes without merging.
+    // their extremes (merge: the shared merge setting of the cutter); 1 when
+    // the node count changed. A glyph of several masters is left alone (the
+    // cut outline would hold one master's geometry in all). AddExtremes is
+    // MakeExtremes without merging.
     int32_t MakeExtremes(int32_t master, double merge);
     int32_t AddExtremes(int32_t master) { return MakeExtremes(master, 0.0); }
     // Cubic curves to quadratic splines, compatible in every master; the

@@ -10,7 +10,9 @@
 
 int32_t GLYPH::MakeExtremes(int32_t master, double merge)
 {
-    if (count == 0 || master < 0 || master >= masters)
+    // The cut outline carries the walked master's geometry only: a glyph of
+    // several masters would lose the others.
+    if (count == 0 || master < 0 || master >= masters || masters > 1)
         return 0;
     CONTOUR out(masters);
     SIMPLE_ITERATOR writer(&out);
@@ -28,7 +30,8 @@ int32_t GLYPH::MakeExtremes(int32_t master, double merge)
 
 void CONTOUR::ConvertToCubic(int32_t master)
 {
-    if (HasQuadratic() == 0 || master < 0 || master >= masters)
+    // As for the extremes: one master only, so that no master is lost.
+    if (HasQuadratic() == 0 || master < 0 || master >= masters || masters > 1)
         return;
     CONTOUR out(masters);
     SIMPLE_ITERATOR writer(&out);

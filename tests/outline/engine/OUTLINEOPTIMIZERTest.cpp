@@ -376,3 +376,17 @@ TEST(OUTLINEOPTIMIZER, DejaVuGlyphsStayCloseToTheirOriginals)
     std::printf("%s", report.substr(report.rfind("glyphs ")).c_str());
     std::remove(path.c_str());
 }
+
+TEST(OUTLINEOPTIMIZER, WholeOutlineRewritesKeepOtherMasters)
+{
+    // Cutting or converting through one master would give every master its
+    // geometry: glyphs of several masters are left as they are.
+    GLYPH g(2);
+    Point(g, NODE_MOVE, 0, 0, 2);
+    Curve(g, {0, 400}, {400, 400}, {400, 0}, 2);
+    Point(g, NODE_QCURVE, 200, -100, 2);
+    CONTOUR before(&g);
+    EXPECT_EQ(g.MakeExtremes(1, 0.0), 0);
+    g.ConvertToCubic(0);
+    EXPECT_EQ(g.Equals(before), 1);
+}
