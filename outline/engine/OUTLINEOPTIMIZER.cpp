@@ -176,6 +176,19 @@ bool MeanDistance(const CURVE& c, const std::vector<FLATPOINT>& path, int32_t ro
     return true;
 }
 
+// Only move, line, cubic and quadratic nodes, a move first: what a read
+// record may hold otherwise has no points to work on.
+bool IsWellFormed(const GLYPH& g)
+{
+    for (int32_t i = 0; i < g.count; ++i) {
+        const uint8_t* n = g.GetNode(i);
+        if (n == nullptr || (i == 0 && n[0] != NODE_MOVE) ||
+            (n[0] != NODE_MOVE && n[0] != NODE_LINE && n[0] != NODE_CURVE && n[0] != NODE_QCURVE))
+            return false;
+    }
+    return true;
+}
+
 bool CurveFits16(const CURVE& c)
 {
     return Fits16(c.start) && Fits16(c.control1) && Fits16(c.control2) && Fits16(c.end);
@@ -319,7 +332,8 @@ int32_t OUTLINEOPTIMIZER::RefitCurve(CURVE& c, LPOINT startDirection, LPOINT end
 int32_t OUTLINEOPTIMIZER::RefitCurveAt(int32_t master, int32_t node, LPOINT startDirection,
                                        LPOINT endDirection) const
 {
-    if (glyph == nullptr || node < 1 || node >= glyph->count || glyph->GetNode(node)[0] != NODE_CURVE)
+    if (glyph == nullptr || master < 0 || master >= glyph->masters || node < 1 || node >= glyph->count ||
+        glyph->GetNode(node)[0] != NODE_CURVE || !IsWellFormed(*glyph))
         return 0;
     MasterNodes nodes{*glyph, master};
     CURVE c = nodes.Curve(node);
@@ -362,7 +376,7 @@ int32_t OUTLINEOPTIMIZER::MergeAgainst(const CURVE& a, const CURVE& b, const std
 
 int32_t OUTLINEOPTIMIZER::StraightenAndRefit(int32_t master)
 {
-    if (glyph == nullptr || master < 0 || master >= glyph->masters)
+    if (glyph == nullptr || master < 0 || master >= glyph->masters || !IsWellFormed(*glyph))
         return 0;
     MasterNodes nodes{*glyph, master};
     const bool straighten = (options.flags & OPTIMIZEOPTIONS::kStraighten) != 0;
@@ -492,7 +506,7 @@ void OUTLINEOPTIMIZER::RemoveAndMerge()
 
 int32_t OUTLINEOPTIMIZER::Optimize(int32_t master)
 {
-    if (glyph == nullptr || glyph->count == 0 || master < 0 || master >= glyph->masters)
+    if (glyph == nullptr || glyph->count == 0 || master < 0 || master >= glyph->masters || !IsWellFormed(*glyph))
         return 0;
     GLYPH& g = *glyph;
     const bool quadratic = g.HasQuadratics() != 0;

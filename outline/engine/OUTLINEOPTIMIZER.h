@@ -75,9 +75,9 @@ public:
 
     int32_t StraightenAndRefit(int32_t master);
     // The whole clean-up; 1 when extreme points were added. 0 and nothing
-    // changed without a glyph, for an empty outline, for a glyph of several
-    // masters with quadratic nodes, and when the outline at four times would
-    // not fit 16-bit coordinates.
+    // changed without a glyph, for an empty outline, for nodes of unknown
+    // kinds or no move first, for a glyph of several masters with quadratic
+    // nodes, and when the outline at four times would not fit 16 bits.
     int32_t Optimize(int32_t master);
     int32_t VisitNodes() const;
 

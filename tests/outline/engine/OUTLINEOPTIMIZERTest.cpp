@@ -162,6 +162,20 @@ TEST(OUTLINEOPTIMIZER, RefusesWhatItCannotDo)
     o.Attach(&big);
     EXPECT_EQ(o.Optimize(0), 0);
     EXPECT_EQ(big.Equals(bigBefore), 1);
+
+    // A node without points, as a hostile record can hold, between lines.
+    GLYPH odd(1);
+    Point(odd, NODE_MOVE, 0, 0);
+    Point(odd, NODE_LINE, 400, 4);
+    NODEBUF pointless;
+    pointless.Set(1, 0x00, nullptr);
+    odd.AppendNode(pointless.bytes);
+    Point(odd, NODE_LINE, 0, 300);
+    CONTOUR oddBefore(&odd);
+    o.Attach(&odd);
+    EXPECT_EQ(o.Optimize(0), 0);
+    EXPECT_EQ(o.StraightenAndRefit(0), 0);
+    EXPECT_EQ(odd.Equals(oddBefore), 1);
 }
 
 TEST(OUTLINEOPTIMIZER, RemovesNodesBetweenNearlyCollinearLines)
