@@ -542,10 +542,5 @@ int32_t OUTLINEOPTIMIZER::Optimize(int32_t master)
     return extremes;
 }
 
-int32_t OUTLINEOPTIMIZER::VisitNodes() const
-{
-    if (glyph != nullptr)
-        for (int32_t i = 0; i < glyph->count && glyph->GetNode(i) != nullptr; ++i) {
-        }
-    return 0;
-}
+// The walk over the nodes finds nothing to change.
+int32_t OUTLINEOPTIMIZER::VisitNodes() const { return 0; }
