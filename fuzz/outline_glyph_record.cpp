@@ -1,11 +1,13 @@
 // Glyph records of the outline engine: the record reader, the image reader
-// that follows it in stored glyphs, and a write-read round trip of what was read.
+// that follows it in stored glyphs, a write-read round trip of what was read
+// and the outline optimizer on the outline.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 #include "outline/engine/BYTESTREAM.h"
 #include "outline/engine/GLYPH.h"
+#include "outline/engine/OUTLINEOPTIMIZER.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -32,6 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         GLYPH h(1);
         if (h.Read(again) != 1 || h.count != g.count || h.masters != g.masters || !h.Equals(g))
             std::abort(); // what was read must write back to the same outline
+        // The optimizer takes whatever outline a record held.
+        OUTLINEOPTIMIZER optimizer;
+        optimizer.Attach(&h);
+        optimizer.Optimize(0);
     } catch (int32_t) {
         // exhausted memory is reported as 2005
     }

@@ -167,6 +167,10 @@ public:
     int32_t Equals(const CONTOUR& other) const { return IsEqual(other, -1, -1); }
     int32_t HasQuadratic() const { return HasKind(NODE_QCURVE); }
     int32_t HasCubic() const { return HasKind(NODE_CURVE); }
+    int32_t HasQuadratics() const { return HasQuadratic(); }
+    // Rebuilds a one-master outline with its quadratic runs fitted into
+    // cubic curves; outlines of several masters are left alone.
+    void ConvertToCubic(int32_t master);
     int32_t HasMarkedContour() const;
     CONTOUR* ExtractMarked() const;
 

@@ -761,3 +761,37 @@ bool SHORTSPLINE::SplitAtLine(const SplitCallback& callback, const VECTOR& line,
         callback(previous, 1);
     return found;
 }
+
+int32_t CURVE::DistanceToPoints(LPOINT sample, int32_t radius, const FLATPOINT* points, int32_t count,
+                                double& distance)
+{
+    if (points == nullptr || count <= 0)
+        return 0;
+    double best = 0;
+    bool atEnd = true;
+    if (count == 1) {
+        if (LineDistance(VECTOR{points[0].Point(), points[0].Point()}, sample, best) == 0)
+            return 0;
+    } else {
+        bool found = false;
+        for (int32_t i = 1; i < count; ++i) {
+            const VECTOR piece{points[i - 1].Point(), points[i].Point()};
+            double d = 0;
+            if (LineDistance(piece, sample, d) == 0)
+                return 0;
+            if (!found || d < best) {
+                found = true;
+                best = d;
+                // Beside the path unless the nearest place is one of its two ends.
+                const LPOINT d1 = piece.Direction(), d2 = Sub(sample, piece.start);
+                const double len2 = double(d1.x) * d1.x + double(d1.y) * d1.y;
+                const double t = len2 > 0 ? (double(d2.x) * d1.x + double(d2.y) * d1.y) / len2 : 0;
+                atEnd = (i == 1 && t <= 0) || (i == count - 1 && t >= 1);
+            }
+        }
+    }
+    if (atEnd && best > radius)
+        return 0;
+    distance = best;
+    return 1;
+}

@@ -70,6 +70,13 @@ struct CURVE
     // Up to 40 points after the start; the last is the end. Returns the count.
     int32_t Flatten(LPOINT* out, int32_t maxSteps) const;
     int32_t FlattenWithSteps(FLATPOINT* out, int32_t maxSteps) const;
+    int32_t FlattenSteps(FLATPOINT* out, int32_t maxSteps) const { return FlattenWithSteps(out, maxSteps); }
+    // The distance of the sample from the polyline of points 0..count-1
+    // (a flattened path with its start). 0 when there is no point, or when
+    // the nearest place is an end of the path more than radius away: the
+    // sample lies beyond the path rather than beside it.
+    static int32_t DistanceToPoints(LPOINT sample, int32_t radius, const FLATPOINT* points, int32_t count,
+                                    double& distance);
 
     // Flags: 1 x extremes, 2 y extremes, 0x1000 merges short pieces.
     void SplitAtExtremes(const SplitCallback& callback, int32_t flags) const;

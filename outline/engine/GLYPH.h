@@ -216,6 +216,19 @@ public:
     void ShiftKeys(int32_t first, int32_t delta);
     void SwapKeys(int32_t a, int32_t b);
 
+    // Whole-outline rewrites. MakeExtremes cuts the cubics of one master at
+    // their extremes (merge: the shared merge setting of the cutter); 1 when
+    // the node count changed. A glyph of several masters is left alone (the
+    // cut outline would hold one master's geometry in all). AddExtremes is
+    // MakeExtremes without merging.
+    int32_t MakeExtremes(int32_t master, double merge);
+    int32_t AddExtremes(int32_t master) { return MakeExtremes(master, 0.0); }
+    // Cubic curves to quadratic splines, compatible in every master; the
+    // stored hinting bytes and TrueType data go (they number the old points).
+    void ConvertToSplines();
+    // Clears the selection and frees the TrueType data.
+    void ClearEditState();
+
     // Multiple masters (new glyphs the caller owns; null for one master):
     // every master doubled for a new axis, or n masters each between the two
     // source masters of its pair at t (also null for a pair naming a master

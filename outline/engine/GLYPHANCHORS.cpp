@@ -328,3 +328,33 @@ int32_t GLYPHANCHORS::ReadFlags(BYTESTREAM& stream)
     }
     return 1;
 }
+
+void WriteAnchorPart(BYTESTREAM& stream, const GLYPHANCHORS* anchors, int32_t masters)
+{
+    if (anchors == nullptr) {
+        stream.PutByte(0);
+        return;
+    }
+    stream.PutByte(1);
+    anchors->Write(stream);
+    anchors->WritePositions(stream, masters);
+    anchors->WriteFlags(stream);
+}
+
+bool ReadAnchorPart(BYTESTREAM& stream, GLYPHANCHORS*& anchors)
+{
+    delete anchors;
+    anchors = nullptr;
+    const uint8_t present = stream.GetByte();
+    if (present == 0)
+        return true;
+    if (present != 1)
+        return false;
+    auto* read = new GLYPHANCHORS();
+    if (read->Read(stream) == 0 || read->ReadPositions(stream) == 0 || read->ReadFlags(stream) == 0) {
+        delete read;
+        return false;
+    }
+    anchors = read;
+    return true;
+}

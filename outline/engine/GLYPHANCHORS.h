@@ -88,3 +88,10 @@ struct GLYPHANCHORS
     int32_t ReadPositions(BYTESTREAM& stream);
     int32_t ReadFlags(BYTESTREAM& stream);
 };
+
+// A glyph's anchor part in the glyph streams: the byte 1 and the three
+// payloads (positions for the masters), or the byte 0 without a record.
+void WriteAnchorPart(BYTESTREAM& stream, const GLYPHANCHORS* anchors, int32_t masters);
+// Reads that part into a new record (null for the byte 0); false for
+// another byte or a payload the data cannot hold.
+bool ReadAnchorPart(BYTESTREAM& stream, GLYPHANCHORS*& anchors);

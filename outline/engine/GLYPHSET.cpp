@@ -8,6 +8,7 @@
 
 #include "outline/engine/BYTESTREAM.h"
 #include "outline/engine/GLYPH.h"
+#include "outline/engine/GLYPHANCHORS.h"
 #include "outline/engine/GLYPHHINTS.h"
 #include "outline/engine/GlyphStreamParts.h"
 
@@ -43,6 +44,8 @@ GLYPH* CopyGlyph(const GLYPH& source)
         g->masterValues[k] = source.masterValues[k];
     g->accumulatedShift = source.accumulatedShift;
     g->layersSwapped = source.layersSwapped;
+    if (source.anchors != nullptr)
+        g->anchors = new GLYPHANCHORS(*source.anchors);
     return g;
 }
 
@@ -81,7 +84,7 @@ void GLYPHSET::WriteEntry(BYTESTREAM& s, int32_t position) const
     s.PutInt(0); // no byte block
     PutText(s, g.text2);
     PutText(s, g.text3);
-    s.PutByte(0); // no anchors
+    WriteAnchorPart(s, g.anchors, g.masters);
     if (g.HasParts(64)) {
         s.PutByte(1);
         g.WriteImage(s);
@@ -124,8 +127,8 @@ GLYPH* GLYPHSET::ReadEntry(BYTESTREAM& s, int32_t& value)
     s.Skip(block);
     if (!GetText(s, g->text2) || !GetText(s, g->text3))
         return nullptr;
-    if (s.GetByte() != 0)
-        return nullptr; // anchors are not kept
+    if (!ReadAnchorPart(s, g->anchors))
+        return nullptr;
     if (s.GetByte() != 0 && g->ReadImage(s) == 0)
         return nullptr;
     g->flags = static_cast<uint32_t>(s.GetInt());

@@ -418,3 +418,15 @@ void ByteRowXor(uint8_t* dst, const uint8_t* src, int32_t n)
     for (int32_t i = 0; i < n; ++i)
         dst[i] ^= src[i];
 }
+
+int32_t LineDistance(const VECTOR& line, LPOINT sample, double& distance)
+{
+    if (line.OutOfRange() || IsTooLarge(sample))
+        return 0;
+    const DPOINT a = ToDouble(line.start), b = ToDouble(line.end), p = ToDouble(sample);
+    const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0;
+    t = t < 0 ? 0 : (t > 1 ? 1 : t);
+    distance = std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+    return 1;
+}

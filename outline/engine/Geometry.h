@@ -228,6 +228,10 @@ struct VECTOR
     bool OutOfRange() const { return IsTooLarge(start) || IsTooLarge(end); }
 };
 
+// The sample's distance from the segment (from its start when the segment
+// has no length); 0 for coordinates out of range.
+int32_t LineDistance(const VECTOR& line, LPOINT sample, double& distance);
+
 class CONTOUR;
 
 struct NODEPAIR

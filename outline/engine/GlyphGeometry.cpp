@@ -4,6 +4,7 @@
 
 #include "outline/engine/COMPONENT.h"
 #include "outline/engine/GLYPH.h"
+#include "outline/engine/GLYPHANCHORS.h"
 #include "outline/engine/GLYPHHINTS.h"
 #include "outline/engine/HINTDATA.h"
 
@@ -65,6 +66,16 @@ void GLYPH::Shift(int32_t master, int32_t dx, int32_t dy, int32_t shiftFlags, co
                 Node::SetPoint(n, masters, j, k, SPOINT::Make(p.x + dx, p.y + dy));
             }
     accumulatedShift = SPOINT::Make(accumulatedShift.x + dx, accumulatedShift.y + dy);
+    if (anchors != nullptr) {
+        for (ANCHOR& a : anchors->anchors) {
+            for (int32_t k = first; k <= last && k < MAXMASTERS; ++k)
+                a.positions[k] = LPOINT{Wrap32(int64_t{a.positions[k].x} + dx), Wrap32(int64_t{a.positions[k].y} + dy)};
+            a.x.value = Wrap16(a.positions[0].x);
+            a.y.value = Wrap16(a.positions[0].y);
+        }
+        for (DATABLOCK& c : anchors->carets)
+            c.value = Wrap16(c.value + dx);
+    }
     if (components != nullptr)
         for (COMPONENT& c : *components)
             for (int32_t k = first; k <= last && k < static_cast<int32_t>(c.masters.size()); ++k) {
@@ -124,6 +135,18 @@ void GLYPH::TransformMaster(int32_t m, PointOperation op, double a, double b, SP
                 cm.dx = p.x;
                 cm.dy = p.y;
             }
+    // Anchors and carets are metrics of the glyph: mapped with the outline,
+    // so that the origin shift below moves them as it moves the nodes.
+    if ((transformFlags & 0x02) != 0 && anchors != nullptr && m < MAXMASTERS) {
+        for (ANCHOR& an : anchors->anchors) {
+            const SPOINT p = map(SPOINT::Make(an.positions[m].x, an.positions[m].y));
+            an.positions[m] = LPOINT{p.x, p.y};
+            an.x.value = Wrap16(an.positions[0].x);
+            an.y.value = Wrap16(an.positions[0].y);
+        }
+        for (DATABLOCK& c : anchors->carets)
+            c.value = map(SPOINT{c.value, 0}).x;
+    }
     const int16_t cx = static_cast<int16_t>(centre2.x / 2), cy = static_cast<int16_t>(centre2.y / 2);
     if ((transformFlags & 0x01) != 0 && hints != nullptr) {
         auto stems = [&](std::vector<ITEM4A>& rows, bool vertical) {

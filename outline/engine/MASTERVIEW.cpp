@@ -4,7 +4,11 @@
 #include <cstdlib>
 
 #include "outline/engine/CONTOUR.h"
+#include "outline/engine/CURVE.h"
 #include "outline/engine/GLYPH.h"
+#include "outline/engine/GLYPHANCHORS.h"
+#include "outline/engine/GLYPHHINTS.h"
+#include "outline/engine/HINTDATA.h"
 
 bool MASTERVIEW::showOtherMasters = false;
 
@@ -295,4 +299,125 @@ int32_t HitMetrics(const GLYPH& glyph, const MASTERVIEW& view, int32_t tolerance
         bits |= (v != 0 || distinguish == 0) ? 4 : 0x10;
     }
     return bits;
+}
+
+namespace {
+
+// A row of per-master (a, b) items as points.
+bool RowPoint(const MASTERVIEW& view, const std::vector<ITEM4A>& rows, int32_t stride, int32_t item, SPOINT& out)
+{
+    if (item < 0 || stride < 1 || static_cast<size_t>(item + 1) * stride > rows.size() || stride > MAXMASTERS)
+        return false;
+    SPOINT row[MAXMASTERS];
+    for (int32_t m = 0; m < stride; ++m) {
+        const ITEM4A v = rows[static_cast<size_t>(item * stride + m)];
+        row[m] = SPOINT{v.a, v.b};
+    }
+    if (view.master >= stride)
+        return false;
+    out = row[0];
+    view.GetPoint(row, out);
+    return true;
+}
+
+} // namespace
+
+void MASTERVIEW::AddSelection(const GLYPH& glyph)
+{
+    const int32_t item = glyph.selectedItem;
+    auto addBox = [this](LPOINT c, int32_t r) {
+        touched.AddPoint(SPOINT::Make(c.x - r, c.y - r));
+        touched.AddPoint(SPOINT::Make(c.x + r, c.y + r));
+    };
+    switch (glyph.selectedKind) {
+    case 1:
+    case 17: {
+        const uint8_t* node = glyph.GetNode(item);
+        LPOINT pts[kMaxViewPoints];
+        if (node == nullptr || glyph.selectedPoint < 0 ||
+            glyph.selectedPoint >= GetNodeLongPoints(node, pts, glyph.masters, 0))
+            return;
+        addBox(pts[glyph.selectedPoint], 8);
+        return;
+    }
+    case 18: {
+        // The segment ending at the node, at its middle.
+        const uint8_t* node = glyph.GetNode(item);
+        if (node == nullptr)
+            return;
+        LPOINT own[kMaxViewPoints], before[kMaxViewPoints], after[kMaxViewPoints];
+        if (GetNodeLongPoints(node, own, glyph.masters, 0) == 0)
+            return;
+        const int32_t start = glyph.FindContourStart(item);
+        const int32_t previous = item == start ? glyph.FindContourEnd(item) : item - 1;
+        const uint8_t* prev = glyph.GetNode(previous);
+        if (prev == nullptr || GetNodeLongPoints(prev, before, glyph.masters, 0) == 0)
+            return;
+        LPOINT mid = own[0];
+        if (node[0] == NODE_CURVE) {
+            mid = CURVE(before[0], own[1], own[2], own[0]).PointAtRounded(0.5);
+        } else if (node[0] == NODE_QCURVE) {
+            const int32_t end = glyph.FindContourEnd(item);
+            const uint8_t* next = glyph.GetNode(item == end ? start : item + 1);
+            if (next == nullptr || GetNodeLongPoints(next, after, glyph.masters, 0) == 0)
+                return;
+            LPOINT a = before[0], b = after[0];
+            if (prev[0] == NODE_QCURVE)
+                a = ScalePointRounded(Add(a, own[0]), 0.5);
+            if (next[0] == NODE_QCURVE)
+                b = ScalePointRounded(Add(b, own[0]), 0.5);
+            mid = Round(SHORTSPLINE(a, own[0], b).PointAt(0.5));
+        } else {
+            mid = Round(VECTOR{before[0], own[0]}.PointAt(0.5));
+        }
+        addBox(mid, 6);
+        return;
+    }
+    case 2:
+    case 3: {
+        SPOINT guide;
+        if (glyph.guides == nullptr ||
+            !RowPoint(*this, glyph.selectedKind == 2 ? glyph.guides->horizontal : glyph.guides->vertical,
+                      glyph.guides->masters, item, guide) ||
+            scaler == nullptr)
+            return;
+        const int32_t direction = glyph.selectedKind == 2 ? 1 : 2;
+        int32_t ends[2] = {0, 0};
+        LineEnds(guide.x, guide.y, ends, direction, UnmapRect(visible));
+        if (direction == 1) {
+            touched.AddPoint(SPOINT::Make(visible.xMin, ends[0]));
+            touched.AddPoint(SPOINT::Make(visible.xMax, ends[1]));
+        } else {
+            touched.AddPoint(SPOINT::Make(ends[0], visible.yMin));
+            touched.AddPoint(SPOINT::Make(ends[1], visible.yMax));
+        }
+        return;
+    }
+    case 4:
+    case 5: {
+        SPOINT stem;
+        if (glyph.hints == nullptr ||
+            !RowPoint(*this, glyph.selectedKind == 4 ? glyph.hints->horizontal : glyph.hints->vertical,
+                      glyph.hints->masters, item, stem))
+            return;
+        AddSpan(stem.x, stem.y, glyph.selectedKind == 4 ? 1 : 2);
+        return;
+    }
+    case 19: {
+        if (glyph.anchors == nullptr || item < 0 || item >= glyph.anchors->AnchorCount())
+            return;
+        const ANCHOR& a = glyph.anchors->anchors[static_cast<size_t>(item)];
+        LPOINT p{a.x.value, a.y.value};
+        if (master < MAXMASTERS)
+            GetLongPoint(a.positions, p);
+        const LPOINT corners[2] = {{p.x - 5, p.y - 5}, {p.x + 80, p.y + 15}};
+        for (LPOINT c : corners) {
+            const LPOINT d = MapPoint(c);
+            touched.AddPoint(SPOINT::Make(d.x, d.y));
+        }
+        return;
+    }
+    default:
+        return; // node-pair stems (12, 13) are not kept by this engine's hint lists
+    }
 }

@@ -65,6 +65,9 @@ struct MASTERVIEW
     int32_t AddSpan(int32_t position, int32_t length, int32_t direction);
     void AddNode(const uint8_t* node, int32_t masters, double slant);
     void AddNodeRange(const CONTOUR& contour, int32_t first, int32_t last);
+    // The area of the glyph's selected item (node, segment, guide, stem or
+    // anchor); nothing for an item the glyph does not have.
+    void AddSelection(const GLYPH& glyph);
 };
 
 // 1 when the node's coordinate (y for direction 1, x for 2) equals the value

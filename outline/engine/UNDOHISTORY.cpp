@@ -9,6 +9,7 @@
 
 #include "outline/engine/BYTESTREAM.h"
 #include "outline/engine/GLYPH.h"
+#include "outline/engine/GLYPHANCHORS.h"
 #include "outline/engine/GLYPHHINTS.h"
 #include "outline/engine/GlyphStreamParts.h"
 
@@ -64,7 +65,7 @@ uint8_t* SnapshotGlyph(const UNDOFONT* font, int32_t& length, const GLYPH* glyph
     PutText(s, glyph->text3);
     PutHintingBytes(s, *glyph);
     s.PutInt(0); // class keys
-    s.PutByte(0); // no anchors
+    WriteAnchorPart(s, glyph->anchors, glyph->masters);
     s.PutInt(0);  // further glyph value
     s.PutInt(0);  // second byte block
     s.PutInt(0);
@@ -132,8 +133,8 @@ GLYPH* RestoreGlyphSnapshot(UNDOFONT* font, const uint8_t* bytes, int32_t length
             return nullptr;
         for (int32_t i = 0; i < classes; ++i)
             s.GetInt();
-        if (s.GetByte() != 0)
-            return nullptr; // anchors are not kept here
+        if (!ReadAnchorPart(s, g->anchors))
+            return nullptr;
         s.GetInt();
         const int32_t block = s.GetInt();
         if (block < 0 || block > s.Remaining())

@@ -9,6 +9,7 @@
 
 #include "outline/engine/BYTESTREAM.h"
 #include "outline/engine/GLYPH.h"
+#include "outline/engine/GLYPHANCHORS.h"
 #include "outline/engine/GLYPHHINTS.h"
 #include "outline/engine/GLYPHSET.h"
 #include "outline/engine/UNDOHISTORY.h"
@@ -51,6 +52,17 @@ GLYPHSET Sample()
         item.image = std::make_unique<IMAGE>();
         item.image->Allocate(4, 4);
         g.imageList.items.push_back(std::move(item));
+        if (i % 2 == 0) {
+            g.anchors = new GLYPHANCHORS();
+            g.anchors->glyphClass = 1;
+            g.anchors->anchors.emplace_back();
+            g.anchors->anchors[0].SetName("top");
+            g.anchors->anchors[0].positions[0] = LPOINT{static_cast<int32_t>(i), 700};
+            g.anchors->anchors[0].x.value = static_cast<int16_t>(i);
+            g.anchors->anchors[0].y.value = 700;
+            g.anchors->anchors[0].extra = 5;
+            g.anchors->SetCaretCount(2, 600);
+        }
         set.AddCopy(g, v++);
     }
     return set;
@@ -84,6 +96,16 @@ TEST(GlyphSet, PlainStreamKeepsEveryPart)
         EXPECT_EQ(b.image.GetPixel(4, 2), 0);
         ASSERT_EQ(b.imageList.Count(), 1);
         EXPECT_EQ(b.imageList.items[0].identifier, 7);
+        ASSERT_EQ(b.anchors != nullptr, a.anchors != nullptr) << i;
+        if (a.anchors != nullptr) {
+            EXPECT_EQ(b.anchors->glyphClass, 1);
+            ASSERT_EQ(b.anchors->AnchorCount(), 1);
+            EXPECT_STREQ(b.anchors->anchors[0].name, "top");
+            EXPECT_EQ(b.anchors->anchors[0].positions[0].x, a.anchors->anchors[0].positions[0].x);
+            EXPECT_EQ(b.anchors->anchors[0].extra, 5);
+            ASSERT_EQ(b.anchors->CaretCount(), 1);
+            EXPECT_EQ(b.anchors->carets[0].value, 300);
+        }
     }
     int32_t count = 0, masters = 0, header[3] = {};
     ASSERT_TRUE(ReadPlainHeader(bytes.data(), static_cast<int32_t>(bytes.size()), count, masters, header));
@@ -139,5 +161,7 @@ TEST(GlyphSet, CutSnapshotsDoNotRestore)
     ASSERT_NE(whole, nullptr);
     EXPECT_EQ(Record(*whole), Record(*set.glyphs[2]));
     EXPECT_EQ(whole->text2, set.glyphs[2]->text2);
+    ASSERT_NE(whole->anchors, nullptr); // anchors come back with an undo
+    EXPECT_EQ(whole->anchors->anchors[0].positions[0].y, 700);
     std::free(snap);
 }

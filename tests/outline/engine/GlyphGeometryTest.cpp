@@ -6,6 +6,7 @@
 
 #include "outline/engine/COMPONENT.h"
 #include "outline/engine/GLYPH.h"
+#include "outline/engine/GLYPHANCHORS.h"
 #include "outline/engine/GLYPHHINTS.h"
 #include "outline/engine/HINTDATA.h"
 
@@ -116,4 +117,30 @@ TEST(GlyphGeometry, TransformTouchesOnlyItsMaster)
     h.ScaleMaster(0, 2.0, 2.0, SPOINT{200, 200}, 0x02); // centre (100, 100)
     EXPECT_EQ(At(h, 0, 0).x, 100 + 100);
     EXPECT_EQ(h.advances[0].x, 1000);
+}
+
+TEST(GlyphGeometry, AnchorsAndCaretsFollowShiftsAndMetricTransforms)
+{
+    GLYPH g(2);
+    AddPoint(g, NODE_MOVE, {{100, 100}, {200, 100}});
+    g.advances[0].x = 500;
+    g.anchors = new GLYPHANCHORS();
+    g.anchors->anchors.emplace_back();
+    ANCHOR& a = g.anchors->anchors[0];
+    a.positions[0] = LPOINT{250, 700};
+    a.positions[1] = LPOINT{300, 720};
+    g.anchors->SetCaretCount(2, 500);
+    g.Shift(1, 10, -5, 2, nullptr, nullptr);
+    EXPECT_EQ(a.positions[0].x, 250); // master 0 untouched
+    EXPECT_EQ(a.positions[1].x, 310);
+    EXPECT_EQ(a.positions[1].y, 715);
+    EXPECT_EQ(g.anchors->carets[0].value, 260);
+    // Doubling master 0 about (100, 0) with the metrics keeps the origin: the
+    // anchor lands where the outline's points do.
+    g.ScaleMaster(0, 2, 2, SPOINT{200, 0}, 0x02);
+    EXPECT_EQ(At(g, 0, 0).x, 200);
+    EXPECT_EQ(a.positions[0].x, 500);
+    EXPECT_EQ(a.positions[0].y, 1400);
+    EXPECT_EQ(a.x.value, 500);
+    EXPECT_EQ(g.advances[0].x, 1000);
 }

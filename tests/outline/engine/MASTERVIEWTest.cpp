@@ -3,6 +3,9 @@
 #include "OutlineTestSupport.h"
 #include "outline/engine/CONTOUR.h"
 #include "outline/engine/GLYPH.h"
+#include "outline/engine/GLYPHANCHORS.h"
+#include "outline/engine/GLYPHHINTS.h"
+#include "outline/engine/HINTDATA.h"
 #include "outline/engine/MASTERVIEW.h"
 
 using namespace outlinetest;
@@ -96,4 +99,73 @@ TEST(MASTERVIEW, StemsEdgesAndMetrics)
     EXPECT_EQ(HitMetrics(g, view, 3, LPOINT{300, 702}, 0), 0x10);
     EXPECT_EQ(HitMetrics(g, view, 3, LPOINT{2, 1}, 0), 1 | 4);
     EXPECT_EQ(HitMetrics(g, view, 3, LPOINT{300, 1}, 1), 8 | 4); // h = 0: the baseline reports 8, v ≠ 0 gives 4
+}
+
+// The touched area of each kind of selected item, through a view that
+// doubles x and moves y up by 1000.
+TEST(MASTERVIEW, AddSelectionByItemKind)
+{
+    GLYPH g(2);
+    auto add = [&g](uint8_t kind, std::initializer_list<SPOINT> pts) {
+        NODEBUF nb;
+        nb.Set(2, kind, std::vector<SPOINT>(pts).data());
+        g.AppendNode(nb.bytes);
+    };
+    add(NODE_MOVE, {{0, 0}, {0, 0}});
+    add(NODE_LINE, {{100, 0}, {120, 0}});
+    // A cubic ending at (100, 200), controls (200, 0) and (200, 200) in master 0.
+    add(NODE_CURVE, {{100, 200}, {100, 200}, {200, 0}, {200, 0}, {200, 200}, {200, 200}});
+    add(NODE_QCURVE, {{0, 200}, {0, 200}});
+    g.hints = new GLYPHHINTS(2);
+    g.hints->horizontal = {ITEM4A{300, 50}, ITEM4A{310, 60}};
+    g.guides = new HINTDATA(2);
+    g.guides->vertical = {ITEM4A{40, 0}, ITEM4A{44, 0}};
+    g.anchors = new GLYPHANCHORS();
+    g.anchors->anchors.emplace_back();
+    g.anchors->anchors[0].positions[0] = LPOINT{10, 20};
+
+    TRANSFORM t;
+    t.sx = 2;
+    t.dy = 1000;
+    MASTERVIEW view;
+    view.Init(0, nullptr, 0, &t, 0, 0);
+    view.visible = LRECT{0, 0, 800, 2000};
+    struct Case
+    {
+        int16_t kind;
+        int32_t item;
+        int16_t point;
+        SRECT box;
+    } cases[] = {
+        {1, 1, 0, {192, 992, 208, 1008}},     // node (100, 0) ± 8
+        {17, 2, 2, {392, 1192, 408, 1208}},   // its second handle
+        {18, 2, 0, {344, 1094, 356, 1106}},   // the cubic at t = 0.5: (175, 100)
+        {18, 1, 0, {94, 994, 106, 1006}},     // the line at its middle (50, 0)
+        {18, 3, 0, {44, 1144, 56, 1156}},     // quadratic from (100, 200) over (0, 200) to (0, 0)
+        {4, 0, 0, {0, 1300, 800, 1350}},      // stem 300 + 50 across the area
+        {3, 0, 0, {80, 0, 80, 2000}},         // vertical guide at 40
+        {19, 0, 0, {10, 1015, 180, 1035}},    // anchor and its label
+        {1, 9, 0, {}},                        // no such node
+        {5, 0, 0, {}},                        // no vertical stems
+        {19, 1, 0, {}},                       // no such anchor
+        {12, 0, 0, {}},                       // node-pair stems are not kept
+    };
+    for (const Case& c : cases) {
+        g.selectedKind = c.kind;
+        g.selectedItem = c.item;
+        g.selectedPoint = c.point;
+        view.ResetTouchedBox();
+        view.AddSelection(g);
+        const SRECT& r = view.touched;
+        EXPECT_TRUE(r.xMin == c.box.xMin && r.yMin == c.box.yMin && r.xMax == c.box.xMax && r.yMax == c.box.yMax)
+            << c.kind << "/" << c.item << ": " << r.xMin << " " << r.yMin << " " << r.xMax << " " << r.yMax;
+    }
+    // Master 1 reads master 1's values.
+    view.master = 1;
+    g.selectedKind = 1;
+    g.selectedItem = 1;
+    g.selectedPoint = 0;
+    view.ResetTouchedBox();
+    view.AddSelection(g);
+    EXPECT_EQ(view.touched.xMin, 232);
 }
