@@ -306,23 +306,7 @@ int32_t WriteAFM(METRICSFILE& m, const std::filesystem::path& path, int32_t mode
         line("FamilyName " + info.preferredFamily);
     if (!info.weightName.empty())
         line("Weight " + info.weightName);
-    if (!info.copyright.empty())
-        line("Notice " + info.copyright);
-    if (!info.versionText.empty())
-        line("Version " + info.versionText);
-    line(std::string("IsFixedPitch ") + (info.fixedPitch ? "true" : "false"));
-    char number[64];
-    std::snprintf(number, sizeof number, "%.2f", info.italicAngle);
-    line(std::string("ItalicAngle ") + number);
-    const SRECT& b = m.values.fontBox;
-    line("FontBBox " + std::to_string(b.xMin) + " " + std::to_string(b.yMin) + " " + std::to_string(b.xMax) + " " +
-         std::to_string(b.yMax));
-    line("Ascender " + std::to_string(m.values.ascender));
-    line("Descender " + std::to_string(m.values.descender));
-    line("XHeight " + std::to_string(m.values.xHeight));
-    line("CapHeight " + std::to_string(m.values.capHeight));
-    line("UnderlinePosition " + std::to_string(info.underlinePosition));
-    line("UnderlineThickness " + std::to_string(info.underlineThickness));
+    out << AfmFontDetailLines(info, m.values);
     if (info.blueCounts[MASTERVALUES::kStemSnapH] > 0)
         line("StdHW " + std::to_string(m.values.Value(MASTERVALUES::kStemSnapH, 0)));
     if (info.blueCounts[MASTERVALUES::kStemSnapV] > 0)

@@ -4,6 +4,7 @@
 #include <string>
 
 struct FONTINFO;
+struct MASTERVALUES;
 
 // Lines end with a carriage return and a line feed.
 constexpr const char* kMetricFileEol = "\r\n";
@@ -15,3 +16,5 @@ std::string AfmCommentLines(const FONTINFO& info);
 // never (0 and 3), always (1) or for a record of a standard encoding (2,
 // encoding identifiers 1 and 2).
 bool StandardEncodingFlag(int32_t encodingId, int32_t mode);
+// The AFM header lines from Notice to UnderlineThickness, each line ended.
+std::string AfmFontDetailLines(const FONTINFO& info, const MASTERVALUES& values);

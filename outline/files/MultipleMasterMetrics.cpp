@@ -649,21 +649,7 @@ int32_t WriteAMFM(FONT& font, const std::filesystem::path& path, int32_t mode)
     line("Weight " + (space.FindAxis("weight") >= 0 ? std::string("All")
                       : !info.weightName.empty()    ? info.weightName
                                                     : std::string("Roman")));
-    if (!info.copyright.empty())
-        line("Notice " + info.copyright);
-    if (!info.versionText.empty())
-        line("Version " + info.versionText);
-    line(std::string("IsFixedPitch ") + (info.fixedPitch ? "true" : "false"));
-    line("ItalicAngle " + fixed("%.2f", info.italicAngle));
-    const SRECT& b = current.values.fontBox;
-    line("FontBBox " + std::to_string(b.xMin) + " " + std::to_string(b.yMin) + " " + std::to_string(b.xMax) + " " +
-         std::to_string(b.yMax));
-    line("Ascender " + std::to_string(current.values.ascender));
-    line("Descender " + std::to_string(current.values.descender));
-    line("XHeight " + std::to_string(current.values.xHeight));
-    line("CapHeight " + std::to_string(current.values.capHeight));
-    line("UnderlinePosition " + std::to_string(info.underlinePosition));
-    line("UnderlineThickness " + std::to_string(info.underlineThickness));
+    out << AfmFontDetailLines(info, current.values);
     const bool standard = StandardEncodingFlag(current.encodingId, mode) && info.windowsCharset != 2 &&
                           info.windowsCharset != 200;
     line(std::string("EncodingScheme ") + (standard ? "AdobeStandardEncoding" : "FontSpecific"));
