@@ -11,6 +11,7 @@
 #include "outline/engine/HINTDATA.h"
 #include "outline/engine/GLYPHSET.h"
 #include "outline/font/FONT.h"
+#include "outline/font/GlyphReferences.h"
 
 namespace
 {
@@ -92,15 +93,7 @@ GLYPH* DoubleOneMaster(const GLYPH& g)
     d->keys = g.keys;
     if (g.keyedValues)
         d->keyedValues = new std::vector<int16_t>(DoubleRows(*g.keyedValues, 1));
-    if (g.image.data != nullptr) {
-        g.image.CopyTo(d->image);
-        d->imageBox = g.imageBox;
-    }
-    d->accumulatedShift = g.accumulatedShift;
-    d->text2 = g.text2;
-    d->text3 = g.text3;
-    d->flags = g.flags;
-    d->mark = g.mark;
+    CopyGlyphPictureAndFlags(g, *d);
     return d.release();
 }
 

@@ -14,6 +14,7 @@
 #include "outline/engine/HINTDATA.h"
 #include "outline/engine/MMWEIGHTS.h"
 #include "outline/font/FONT.h"
+#include "outline/font/GlyphReferences.h"
 
 namespace
 {
@@ -96,15 +97,7 @@ GLYPH* BlendGlyphInstance(const GLYPH& g, const MMWEIGHTS& weights)
             d->keyedValues->push_back(Wrap16(w.Blend(&(*g.keyedValues)[r], sizeof(int16_t))));
         d->keys.resize(d->keyedValues->size());
     }
-    if (g.image.data != nullptr) {
-        g.image.CopyTo(d->image);
-        d->imageBox = g.imageBox;
-    }
-    d->accumulatedShift = g.accumulatedShift;
-    d->text2 = g.text2;
-    d->text3 = g.text3;
-    d->flags = g.flags;
-    d->mark = g.mark;
+    CopyGlyphPictureAndFlags(g, *d);
     return d.release();
 }
 

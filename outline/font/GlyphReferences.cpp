@@ -196,3 +196,16 @@ void CopyGlyphRecord(const GLYPH& source, GLYPH& target)
     if (source.anchors)
         target.anchors = new GLYPHANCHORS(*source.anchors);
 }
+
+void CopyGlyphPictureAndFlags(const GLYPH& source, GLYPH& target)
+{
+    if (source.image.data != nullptr) {
+        source.image.CopyTo(target.image);
+        target.imageBox = source.imageBox;
+    }
+    target.accumulatedShift = source.accumulatedShift;
+    target.text2 = source.text2;
+    target.text3 = source.text3;
+    target.flags = source.flags;
+    target.mark = source.mark;
+}

@@ -36,3 +36,6 @@ void ClearMasterKeyedValues(GLYPH& glyph, int32_t master);
 // A full copy of a glyph's record (outline, names, codes, metrics, hints,
 // components, keyed values) into another glyph.
 void CopyGlyphRecord(const GLYPH& source, GLYPH& target);
+// What a glyph rebuilt from another in other masters takes over as it is:
+// the picture and its box, the shift, the texts, the flags and the mark.
+void CopyGlyphPictureAndFlags(const GLYPH& source, GLYPH& target);
