@@ -37,7 +37,8 @@ bool CWKDConverter::RecognizeFile(const std::filesystem::path& path)
     }
 }
 
-int16_t CWKDConverter::SaveDocument(const std::filesystem::path&, LDocument*) { return 0; }
+// Read only: the newer document kind is written instead.
+int16_t CWKDConverter::SaveDocument(const std::filesystem::path&, LDocument*) { return kErrWrite; }
 
 LDocument* CWKDConverter::OpenFile(CStorageManager&, const std::filesystem::path& path)
 {
