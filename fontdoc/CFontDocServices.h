@@ -32,8 +32,15 @@ struct SNewFontChoice
     bool gray = true;
     int32_t tableIndex = 0; // standard colour table of the depth; 0: the depth's default
     uint32_t targetFormat = 0x3F3F3F3F; // the format the font is saved in ('????': any)
+    // A font for placed image cells: the dialog asks a family name and has no
+    // colour section (the font takes the image's depth and colours).
+    bool forPicture = false;
 };
 
+// Gives a new empty font the family name, encoding (with a new family id) and style of a choice.
+void ApplyNewFontNaming(CBmpFont& font, const SNewFontChoice& choice);
+// Gives a new empty font the spacing and dimensions of a choice.
+void ApplyNewFontDimensions(CBmpFont& font, const SNewFontChoice& choice);
 // Gives a new empty font the spacing, dimensions, depth and colour table of a choice.
 void ApplyNewFontChoice(CBmpFont& font, const SNewFontChoice& choice);
 

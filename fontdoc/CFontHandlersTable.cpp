@@ -225,10 +225,7 @@ CFontHandler* CFontHandlersTable::CreateNewFontHandler(const std::string& family
         return nullptr;
 
     auto font = std::make_unique<CBmpFont>();
-    SFontNamingInfo& naming = font->GetNaming();
-    naming.SetFamilyName(choice.familyName.c_str());
-    naming.SetCodePage(choice.codePage, true);
-    font->GetStyle().SetMacFontStyle(choice.style & 3);
+    ApplyNewFontNaming(*font, choice);
     ApplyNewFontChoice(*font, choice);
 
     if (outlineSource && outlineSource->Load(true))

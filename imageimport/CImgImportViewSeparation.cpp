@@ -132,9 +132,15 @@ void CImgImportView::PlaceIntoFont()
         m_shapes.GetPlacementRecords(*image, dialog.m_placeAll != 0, -1, placed, meanScale);
     const SGlyphImportOptions options = SGlyphImportOptions::Load();
     CFontDocument* target = dialog.GetTargetDocument();
-    if (!records.empty() && !target && !(target = MakeNewFontDocument(*image, records, meanScale))) {
-        ShowImageWindowMessage("The new font could not be created.", true);
-        return;
+    if (!records.empty() && !target) {
+        bool cancelled = false;
+        target = MakeNewFontDocument(*image, meanScale, cancelled);
+        if (cancelled)
+            return;
+        if (!target) {
+            ShowImageWindowMessage("The new font could not be created.", true);
+            return;
+        }
     }
     if (records.empty() || PlaceRecordsIntoDocument(*target, records, *image, options, GetOutline(),
                                                      GetOutlinePixelsPerEm()) < 0)

@@ -14,6 +14,7 @@
 #include "core/Errors.h"
 #include "core/NameRange.h"
 #include "core/Rounding.h"
+#include "fontdoc/CFontDocServices.h"
 #include "fontdoc/CFontDocument.h"
 #include "fontdoc/CFontHandler.h"
 #include "fontdoc/CFontUndo.h"
@@ -148,29 +149,29 @@ int32_t PlaceRecordsIntoDocument(CFontDocument& document, const std::vector<SPla
     return first;
 }
 
-CBmpFont* MakeFontForCells(const CPixMap& picture, const std::vector<SPlacedCell>& records, double meanScale)
+CFontDocument* MakeNewFontDocument(const CPixMap& picture, double meanScale, bool& cancelled)
 {
-    auto font = std::make_unique<CBmpFont>(picture);
-    const int16_t pixels = int16_t(std::clamp(RoundHalfDownToInt(meanScale), 1, 1000));
-    int32_t ascent = 1, descent = 0;
-    for (const SPlacedCell& r : records) {
-        const double s = r.scale != 0 ? pixels / r.scale : 1.0;
-        ascent = std::max(ascent, RoundHalfDownToInt(r.ascent * s));
-        descent = std::max(descent, RoundHalfDownToInt((r.bottom - r.top - r.ascent) * s));
+    cancelled = false;
+    // The dialog proposes the cells' scale as point size; the stored default
+    // comes back afterwards.
+    SAppOptions* options = SAppOptions::Current();
+    const int32_t kPointSlot = 5;
+    const int32_t remembered = options ? options->BDFDefaults[kPointSlot] : 0;
+    if (options)
+        options->BDFDefaults[kPointSlot] = std::clamp(int32_t(std::ceil(meanScale - 0.5)), 1, 1000);
+    SNewFontChoice choice;
+    choice.forPicture = true;
+    const bool created = FontDocServices().RunNewFontDialog(choice, false);
+    if (options)
+        options->BDFDefaults[kPointSlot] = remembered;
+    if (!created) {
+        cancelled = true;
+        return nullptr;
     }
-    CFontDimensions& dims = font->GetDimensions();
-    dims.SetResolution(72, 72);
-    dims.SetPointSize(pixels, 0);
-    dims.SetPixelSize(pixels, 0);
-    dims.SetAscentDescent(int16_t(std::min(ascent, 1000)), int16_t(std::min(descent, 1000)), 0);
-    return font.release();
-}
-
-CFontDocument* MakeNewFontDocument(const CPixMap& picture, const std::vector<SPlacedCell>& records,
-                                   double meanScale)
-{
     try {
-        std::unique_ptr<CBmpFont> font(MakeFontForCells(picture, records, meanScale));
+        auto font = std::make_unique<CBmpFont>(picture);
+        ApplyNewFontNaming(*font, choice);
+        ApplyNewFontDimensions(*font, choice);
         CFontHandler* handler = CFontHandler::CreateForFont(font.get(), true);
         font.release();
         return handler ? dynamic_cast<CFontDocument*>(handler->GetDocument()) : nullptr;

@@ -65,11 +65,10 @@ int32_t PlaceRecordsIntoDocument(CFontDocument& document, const std::vector<SPla
                                  CPixMap& picture, const SGlyphImportOptions& options,
                                  const COutlineContour* outline = nullptr, int32_t outlinePixelsPerEm = 0);
 
-// A font without glyphs for the image's depth and colour table, sized for
-// cells of the mean scale (pixel size and point size at 72 dpi) with the
-// ascent and descent that the records need.
-CBmpFont* MakeFontForCells(const CPixMap& picture, const std::vector<SPlacedCell>& records, double meanScale);
-// That font with a file-less font handler and its document and window; null
-// when they cannot be made.
-CFontDocument* MakeNewFontDocument(const CPixMap& picture, const std::vector<SPlacedCell>& records,
-                                   double meanScale);
+// Asks for the new font in the "New Font" dialog (family name, style,
+// encoding, spacing and dimensions; the cells' mean scale is proposed as
+// point size) and makes it, without glyphs, in the picture's depth and
+// colours, with a file-less font handler and its document and window. Null
+// when the dialog is cancelled (cancelled is then set) or the font cannot be
+// made.
+CFontDocument* MakeNewFontDocument(const CPixMap& picture, double meanScale, bool& cancelled);

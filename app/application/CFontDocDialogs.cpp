@@ -278,7 +278,9 @@ bool CFontDocDialogs::RunNewFontDialog(SNewFontChoice& choice, bool familyFixed)
     const int style = choice.style + 1;
     const int codePage = choice.codePage > 0 ? choice.codePage : -1;
     std::unique_ptr<CNewFontDialog> dialog;
-    if (familyFixed)
+    if (choice.forPicture)
+        dialog = std::make_unique<CNewFontDialog>(nullptr, 0, -1, AfxGetMainWnd(), kIdNewFontPlaceTemplate);
+    else if (familyFixed)
         dialog = std::make_unique<CNewFamilyFontDialog>(choice.familyName.c_str(), style, codePage, AfxGetMainWnd());
     else
         dialog = std::make_unique<CNewFontDialog>(choice.familyName.c_str(), style, codePage, AfxGetMainWnd());

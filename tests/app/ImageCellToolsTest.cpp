@@ -18,6 +18,7 @@
 #include "imageimport/CScaleTool.h"
 #include "metrics/CFontDocFrame.h"
 #include "imageimport/CShapesInfo.h"
+#include "fontviews/CFontDimensionsDialog.h"
 #include "imageimport/PlaceIntoFont.h"
 #include "imageimport/separation/SeparationStream.h"
 #include "platform/Clipboard.h"
@@ -242,7 +243,10 @@ CFontDocument* FontOfTwoCells(CImgImportView& view)
     shapes.SetCellSelected(2, true);
     const std::vector<SPlacedCell> records =
         shapes.GetPlacementRecords(*view.GetImage(), false, -1, placed, meanScale);
-    CFontDocument* font = MakeNewFontDocument(*view.GetImage(), records, meanScale);
+    bool cancelled = false;
+    CDialog::SetModalHook([](CDialog& d) { d.OnOK(); }); // the New Font dialog's values
+    CFontDocument* font = MakeNewFontDocument(*view.GetImage(), meanScale, cancelled);
+    CDialog::SetModalHook(nullptr);
     if (font)
         PlaceRecordsIntoDocument(*font, records, *view.GetImage(), SGlyphImportOptions{});
     shapes.ClearSelection();
@@ -250,6 +254,26 @@ CFontDocument* FontOfTwoCells(CImgImportView& view)
 }
 
 } // namespace
+
+TEST_F(ImageCellTools, CancelledNewFontDialogMakesNoFontAndKeepsTheDefaultPointSize)
+{
+    SAppOptions* options = SAppOptions::Current();
+    ASSERT_NE(options, nullptr);
+    options->BDFDefaults[5] = 23;
+    const int32_t documents = LDocument::AllDocuments().GetCount();
+    bool asked = false, cancelled = false;
+    CDialog::SetModalHook([&](CDialog& d) {
+        asked = true;
+        EXPECT_EQ(d.GetDlgItemText(kIdPointSize), "9"); // the cells' scale, 9.4
+        d.OnCancel();
+    });
+    EXPECT_EQ(MakeNewFontDocument(*view->GetImage(), 9.4, cancelled), nullptr);
+    CDialog::SetModalHook(nullptr);
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(LDocument::AllDocuments().GetCount(), documents);
+    EXPECT_EQ(options->BDFDefaults[5], 23);
+}
 
 TEST_F(ImageCellTools, CellsDroppedOnAFontCellReplaceItsGlyphAsOneUndoStep)
 {

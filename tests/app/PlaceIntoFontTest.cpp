@@ -4,6 +4,8 @@
 // with the ink of its cell. The glyph-import dialog's controls.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -14,7 +16,9 @@
 #include "fontdoc/CFontDocument.h"
 #include "fontdoc/CFontHandler.h"
 #include "formats/CBDFConverter.h"
+#include "fontviews/CNewFontDialog.h"
 #include "imageimport/CGlyphImportDialog.h"
+#include "imageimport/CShapesList.h"
 #include "imageimport/CSeparateShapesDialogs.h"
 #include "platform/CComboBox.h"
 #include "platform/ControlNotify.h"
@@ -115,8 +119,25 @@ TEST_F(PlaceIntoFont, TextPageBecomesANewBdfFontWhoseGlyphsAreTheCellsInk)
     ASSERT_EQ(view->GetShapesList().GetCount(), int32_t(std::strlen(kText)));
 
     // Place into Font, into a new font, Unicode values from 0x41 on.
-    bool shown = false;
+    CShapesList placedCells(false);
+    double meanScale = 0;
+    view->GetShapesList().GetPlacementRecords(*view->GetImage(), true, -1, placedCells, meanScale);
+    SAppOptions* options = SAppOptions::Current();
+    ASSERT_NE(options, nullptr);
+    options->BDFDefaults[5] = 17;
+    bool shown = false, newFontShown = false;
     CDialog::SetModalHook([&](CDialog& d) {
+        if (auto* newFont = dynamic_cast<CNewFontDialog*>(&d)) {
+            // The new font's dialog: a family name, no colour section, the
+            // cells' scale proposed as point size.
+            newFontShown = true;
+            EXPECT_EQ(newFont->GetWindowText(), "New Font");
+            EXPECT_EQ(newFont->GetDlgItem(kIdColorModeCombo), nullptr);
+            EXPECT_EQ(newFont->GetDlgItemText(kIdPointSize), std::to_string(int(std::ceil(meanScale - 0.5))));
+            newFont->SetDlgItemText(kIdNewFontName, "Placed Letters");
+            newFont->OnOK();
+            return;
+        }
         auto* dialog = dynamic_cast<CFontDocGlyphImportDialog*>(&d);
         ASSERT_NE(dialog, nullptr);
         shown = true;
@@ -135,6 +156,8 @@ TEST_F(PlaceIntoFont, TextPageBecomesANewBdfFontWhoseGlyphsAreTheCellsInk)
     PumpEvents();
     CDialog::SetModalHook(nullptr);
     ASSERT_TRUE(shown);
+    ASSERT_TRUE(newFontShown);
+    EXPECT_EQ(options->BDFDefaults[5], 17);
     CFontDocument* fontDoc = nullptr;
     for (int32_t i = 1; i <= LDocument::AllDocuments().GetCount(); ++i)
         if (auto* d = dynamic_cast<CFontDocument*>(LDocument::AllDocuments()[i]))
@@ -143,6 +166,8 @@ TEST_F(PlaceIntoFont, TextPageBecomesANewBdfFontWhoseGlyphsAreTheCellsInk)
     CBmpFont* font = fontDoc->GetFont();
     ASSERT_NE(font, nullptr);
     ASSERT_EQ(font->GetGlyphCount(), int32_t(std::strlen(kText)));
+    EXPECT_EQ(font->GetNaming().FAMILY_NAME, "Placed Letters");
+    EXPECT_EQ(int(font->GetDepth()), view->GetImage()->Depth());
 
     // Saved as BDF, the file is what bdftopcf and FreeType accept.
     const fs::path bdf = env.Folder() / "placed.bdf";
