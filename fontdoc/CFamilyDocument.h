@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/LBroadcaster.h"
@@ -14,6 +15,8 @@
 #include "fontdoc/CProjectStorage.h"
 #include "fontdoc/SFontInfoSet.h"
 #include "formats/CFontHandlerLink.h"
+
+class CBmpFont;
 
 class CCmdUI;
 class CFontHandler;
@@ -126,6 +129,14 @@ public:
     // of the style's bitmap fonts per built-in block; nothing when either id
     // is 0 or names no style.
     void CountUnicodeRanges(int32_t familyId, int32_t styleId, int32_t* counts, int32_t n);
+    // The family of the font's family name (whose naming the font then
+    // takes) or a new one from the font's naming; in it the style of the
+    // font's style flags (whose record the font then takes) or a new one.
+    // Writes family and style numbers; true when either was created.
+    bool FindOrCreateFamilyAndStyle(CBmpFont& font, SProjectPosition& position);
+    // One row per item of this project that lists the handler: the
+    // handler's title in that family and style, and the project file's name.
+    std::vector<std::pair<std::string, std::string>> ListProjectUses(const CFontHandler* handler) const;
     // Embedded off on every selected row when any is embedded, else on.
     void ToggleEmbedded();
     // 1 when some selected rows are embedded and none is not, 0 when none is

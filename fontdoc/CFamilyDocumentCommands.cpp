@@ -408,3 +408,47 @@ bool CFamilyDocument::UpdateProjectCommand(CCmdUI& ui)
     default: return false;
     }
 }
+
+bool CFamilyDocument::FindOrCreateFamilyAndStyle(CBmpFont& font, SProjectPosition& position)
+{
+    CProjectStorage& storage = GetStorage();
+    bool created = false;
+    int32_t family = storage.FindFamily(font.GetNaming().FAMILY_NAME);
+    if (family)
+        font.GetNaming() = storage.GetFamily(family)->GetNaming();
+    else
+    {
+        family = storage.AddFamily(font.GetNaming());
+        created = true;
+    }
+    CFamily* record = storage.GetFamily(family);
+    int32_t style = record->FindStyle(static_cast<uint16_t>(font.GetStyle().MAC_FONT_STYLE));
+    if (style)
+        font.GetStyle() = record->GetStyle(style)->GetRecord();
+    else
+    {
+        style = record->AddStyle(font.GetStyle());
+        created = true;
+    }
+    position.family = family;
+    position.style = style;
+    position.item = 0;
+    return created;
+}
+
+std::vector<std::pair<std::string, std::string>> CFamilyDocument::ListProjectUses(const CFontHandler* handler) const
+{
+    std::vector<std::pair<std::string, std::string>> rows;
+    if (!handler)
+        return rows;
+    std::vector<SSourceFont> places;
+    GetStorage().CollectSourcesOf(handler, places);
+    const std::string file = GetStorage().GetPath().filename().string();
+    static const SFontNamingInfo kNoNaming;
+    static const CStyleInfo kNoStyle;
+    for (const SSourceFont& place : places)
+        rows.emplace_back(handler->FormatTitle(place.naming ? *place.naming : kNoNaming,
+                                               place.style ? *place.style : kNoStyle),
+                          file);
+    return rows;
+}

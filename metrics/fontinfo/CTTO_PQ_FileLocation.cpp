@@ -1,11 +1,7 @@
 #include "metrics/fontinfo/CTTO_PQ_FileLocation.h"
 
-#include "bmpfont/CStyleInfo.h"
-#include "bmpfont/SFontNamingInfo.h"
 #include "fontdoc/CFamilyDocument.h"
 #include "fontdoc/CFontHandler.h"
-#include "fontdoc/CProjectStorage.h"
-#include "fontdoc/SSourceFont.h"
 #include "metrics/fontinfo/FontInfoPages.h"
 #include "platform/CDC.h"
 #include "platform/CDataExchange.h"
@@ -13,16 +9,6 @@
 namespace
 {
 constexpr int kNameColumnWidth = 200;
-
-// The name a project gives one of its places of the font.
-std::string PlaceName(const SSourceFont& source)
-{
-    if (source.style && !source.style->FACE_NAME.empty())
-        return source.style->FACE_NAME;
-    if (source.naming && !source.naming->FAMILY_NAME.empty())
-        return source.naming->FAMILY_NAME;
-    return source.handler ? source.handler->GetName() : std::string();
-}
 } // namespace
 
 void CFontPlacesList::AddPlace(const std::string& name, const std::string& project)
@@ -74,11 +60,8 @@ bool CTTO_PQ_FileLocation::OnInitDialog()
             CFamilyDocument* project = handler->GetProject(i);
             if (!project)
                 continue;
-            std::vector<SSourceFont> places;
-            project->GetStorage().CollectSourcesOf(handler, places);
-            const std::string file = project->GetStorage().GetPath().filename().string();
-            for (const SSourceFont& place : places)
-                m_list.AddPlace(PlaceName(place), file);
+            for (const auto& [title, file] : project->ListProjectUses(handler))
+                m_list.AddPlace(title, file);
         }
         SetDlgItemText(kIdFileLocationWhere, handler->GetFileName());
         SetDlgItemText(kIdFileLocationFormat, handler->GetFormatName());

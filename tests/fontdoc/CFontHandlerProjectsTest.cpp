@@ -417,3 +417,56 @@ TEST_F(HandlerFixture, ADeletedHandlerIsForgottenByItsDocument)
     EXPECT_EQ(doc->forgotten, 1);
     delete doc;
 }
+
+TEST_F(HandlerFixture, FindOrCreateFamilyAndStyleTakesTheProjectsRecordsOrAddsNewOnes)
+{
+    auto project = MakeProjectWithFamily(mManager);
+    project->GetStorage().GetFamily(1)->GetNaming().macFamilyId = 4242;
+
+    // Family and bold style exist: the font takes their records.
+    std::unique_ptr<CBmpFont> font(MakeFont("Proj"));
+    font->GetNaming().macFamilyId = 7;
+    font->GetStyle().MAC_FONT_STYLE = 1;
+    font->GetStyle().SPACING = 8;
+    SProjectPosition position{9, 9, 9};
+    EXPECT_FALSE(project->FindOrCreateFamilyAndStyle(*font, position));
+    EXPECT_EQ(position.family, 1);
+    EXPECT_EQ(position.style, 2);
+    EXPECT_EQ(position.item, 0);
+    EXPECT_EQ(font->GetNaming().macFamilyId, 4242);
+    EXPECT_EQ(font->GetStyle().SPACING, 16);
+
+    // A new style in the family.
+    font->GetStyle().MAC_FONT_STYLE = 3;
+    EXPECT_TRUE(project->FindOrCreateFamilyAndStyle(*font, position));
+    EXPECT_EQ(position.style, 3);
+    EXPECT_EQ(project->GetStorage().GetFamily(1)->GetStyle(3)->GetRecord().MAC_FONT_STYLE, 3);
+
+    // A new family, sorted before "Proj", from the font's naming.
+    std::unique_ptr<CBmpFont> other(MakeFont("Alpha"));
+    other->GetNaming().macFamilyId = 99;
+    EXPECT_TRUE(project->FindOrCreateFamilyAndStyle(*other, position));
+    EXPECT_EQ(project->GetStorage().GetFamily(position.family)->GetNaming().FAMILY_NAME, "Alpha");
+    EXPECT_EQ(project->GetStorage().GetFamily(position.family)->GetNaming().macFamilyId, 99);
+    EXPECT_EQ(project->GetStorage().GetFamily(position.family)->GetStyle(position.style)->GetRecord().MAC_FONT_STYLE,
+              other->GetStyle().MAC_FONT_STYLE);
+}
+
+TEST_F(HandlerFixture, ListProjectUsesGivesTheTitleOfEachPlaceAndTheProjectFile)
+{
+    auto project = std::make_unique<CFamilyDocument>(&mManager, mDir / "Fonts.fnp", kTypeNone);
+    CFontHandler* h = CFontHandler::CreateForFont(MakeFont("Own"), false);
+    SFontNamingInfo naming;
+    naming.FAMILY_NAME = "Proj";
+    CStyleInfo plain, bold;
+    bold.MAC_FONT_STYLE = 1;
+    project->GetStorage().AddFont(naming, plain, h, false, false);
+    project->GetStorage().AddFont(naming, bold, h, false, false);
+    const auto rows = project->ListProjectUses(h);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].first, h->FormatTitle(naming, plain));
+    EXPECT_EQ(rows[1].first, h->FormatTitle(naming, bold));
+    EXPECT_NE(rows[0].first, rows[1].first);
+    EXPECT_EQ(rows[0].second, "Fonts.fnp");
+    EXPECT_TRUE(project->ListProjectUses(nullptr).empty());
+}
