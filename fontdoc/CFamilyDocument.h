@@ -143,6 +143,13 @@ public:
     // and some are not, 2 otherwise.
     int EmbeddedCheckState() const;
 
+    // Transfers to other projects: queued by a drop, then worked off at once.
+    void QueueSendFont(const SSendFontEvent& event);
+    // Delivers the queued events in order; then each receiving project drops
+    // its marked items, lets go of the fonts loaded for the transfer and
+    // announces the change, and so does this project when it lost items.
+    void ProcessPendingEvents();
+
 protected:
     bool LastSaveSucceeded() const override { return mLastSaveOk; }
 
@@ -163,4 +170,7 @@ private:
     uint32_t mFileType = 0x3F3F3F3F;
     void* mWindow = nullptr;
     SProjectPosition mFontInfoPosition;
+    std::vector<SSendFontEvent> mSendQueue;
+    bool mEventsPending = false;
+    bool mProcessing = false;
 };

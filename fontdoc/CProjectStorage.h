@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fontdoc/CFamily.h"
+#include "fontdoc/SSendFontEvent.h"
 #include "fontdoc/SProjectPosition.h"
 #include "fontdoc/SSourceFont.h"
 
@@ -104,6 +105,20 @@ public:
     // (family, style). The position receives the new item's full position,
     // or item 0 when nothing was added (the font could not be copied or saved).
     void AddFontCopy(SProjectPosition& position, CFontHandler* handler, bool embedded);
+
+    // Transfers between projects. With now false the event is queued on the
+    // owner document (none throws kErrAssert); with now true every font below
+    // the event's source position is handed to the target storage.
+    void SendFont(const SSendFontEvent& event, bool now);
+    // Files one font of the source storage here: into the given family and
+    // style (then the font takes their naming), else into those named like
+    // the source's (made when missing). False when nothing was to be done
+    // (a drop back onto the font's own family or style).
+    bool ReceiveItem(CProjectStorage& source, const SProjectPosition& from, int16_t mode, int32_t targetFamily,
+                     int32_t targetStyle);
+    // Adds the source item at (family, style) by moving, linking or copying
+    // it; the new item's full position goes into the position.
+    void TransferItem(CProjectStorage& source, CProjectItem& item, SProjectPosition& position, int16_t mode);
 
     // Removing.
     void MarkAt(const SProjectPosition& p);

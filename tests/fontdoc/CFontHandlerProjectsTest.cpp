@@ -470,3 +470,38 @@ TEST_F(HandlerFixture, ListProjectUsesGivesTheTitleOfEachPlaceAndTheProjectFile)
     EXPECT_EQ(rows[0].second, "Fonts.fnp");
     EXPECT_TRUE(project->ListProjectUses(nullptr).empty());
 }
+
+TEST_F(HandlerFixture, SendEventsMoveAFontToAnotherStyleAndSkipDropsOnItsOwnPlace)
+{
+    auto project = MakeProjectWithFamily(mManager);
+    CProjectStorage& storage = project->GetStorage();
+    CFontHandler* h = CFontHandler::CreateForFont(MakeFont("Proj"), false);
+    CStyleInfo plain;
+    const SProjectPosition at = storage.AddFont(storage.GetFamily(1)->GetNaming(), plain, h, false, false);
+    ASSERT_EQ(at.style, 1);
+
+    // Onto its own family or its own style: nothing happens.
+    for (const SSendFontEvent& event : {SSendFontEvent{&storage, 1, 1, 1, SSendFontEvent::kMove, 1, 0},
+                                        SSendFontEvent{&storage, 1, 1, 1, SSendFontEvent::kMove, 1, 1},
+                                        SSendFontEvent{&storage, 1, 1, 1, SSendFontEvent::kMove, 0, 0}})
+    {
+        storage.SendFont(event, false);
+        project->ProcessPendingEvents();
+        EXPECT_EQ(storage.GetStyle(1, 1)->GetCount(), 1);
+        EXPECT_EQ(storage.GetStyle(1, 2)->GetCount(), 0);
+        EXPECT_EQ(storage.GetStyle(1, 1)->GetFontHandler(1), h);
+    }
+
+    // Onto the bold style without keys: moved, the same handler, the style opens.
+    storage.SendFont(SSendFontEvent{&storage, 1, 1, 0, SSendFontEvent::kMove, 1, 2}, false);
+    project->ProcessPendingEvents();
+    EXPECT_EQ(storage.GetStyle(1, 1)->GetCount(), 0);
+    ASSERT_EQ(storage.GetStyle(1, 2)->GetCount(), 1);
+    EXPECT_EQ(storage.GetStyle(1, 2)->GetFontHandler(1), h);
+    EXPECT_EQ(h->GetProjectRefCount(project.get()), 1);
+    EXPECT_NE(storage.GetStyle(1, 2)->expanded, 0);
+
+    // A storage without a document cannot queue.
+    CProjectStorage loose(std::filesystem::path(), kTypeNone, nullptr);
+    EXPECT_THROW(loose.SendFont(SSendFontEvent{&storage, 0, 0, 0, SSendFontEvent::kCopy, 0, 0}, false), int32_t);
+}

@@ -8,6 +8,7 @@
 #include "app/AppShell.h"
 #include "app/KeyboardState.h"
 #include "platform/LOGFONT.h"
+#include "core/CommandFailure.h"
 #include "core/Errors.h"
 #include "fontdoc/CFamilyDocument.h"
 #include "fontdoc/CFontHandler.h"
@@ -53,104 +54,6 @@ bool MayLinkIn(const CProjectStorage& s) { return s.KeepsFontReferences(); }
 bool MayLinkOut(const CProjectStorage& s) { return s.FontsStayInOwnFiles(); }
 bool MayLinkWithin(const CProjectStorage& s) { return s.SharesItemsInProject(); }
 
-// The items below a dragged position, first to last.
-std::vector<CProjectItem*> ItemsAt(CProjectStorage& s, const SProjectItemRequest& r)
-{
-    std::vector<CProjectItem*> items;
-    if (r.family < 1 || r.family > s.GetCount())
-        return items;
-    CFamily* family = s.GetFamily(r.family);
-    for (int32_t st = 1; st <= family->GetCount(); ++st)
-    {
-        if (r.style && st != r.style)
-            continue;
-        CStyle* style = family->GetStyle(st);
-        for (int32_t i = 1; i <= style->GetCount(); ++i)
-            if (!r.item || i == r.item)
-                items.push_back(style->GetItem(i));
-    }
-    return items;
-}
-
-// Where an item goes in the target: the drop row's family and style, else
-// the family and style the source names.
-SProjectPosition PlaceFor(CProjectStorage& source, CProjectStorage& target, const SProjectPosition& from,
-                          const SProjectItemRequest& r)
-{
-    SProjectPosition to;
-    const CFamily* family = source.GetFamily(from.family);
-    const CStyleInfo& record = family->GetStyle(from.style)->GetRecord();
-    if (r.targetFamily)
-        to.family = r.targetFamily;
-    else
-    {
-        to.family = target.FindFamily(family->GetNaming().FAMILY_NAME);
-        if (to.family == 0)
-            to.family = target.AddFamily(family->GetNaming());
-    }
-    to.style = r.targetStyle ? r.targetStyle : target.AddStyle(to.family, record);
-    return to;
-}
-
-// The default receiver of a drop: moves, copies or links the fonts below
-// each dragged row into the target project, then the projects announce the change.
-void DefaultDrop(CProjectStorage& source, const std::vector<SProjectItemRequest>& requests)
-{
-    std::vector<CProjectStorage*> touched{&source};
-    for (const SProjectItemRequest& r : requests)
-    {
-        if (!r.target)
-            continue;
-        CProjectStorage& target = *r.target;
-        const bool same = &target == &source;
-        if (std::find(touched.begin(), touched.end(), &target) == touched.end())
-            touched.push_back(&target);
-        // Positions first: adding items re-sorts the styles.
-        struct SMove
-        {
-            CProjectItem* item;
-            SProjectPosition from;
-        };
-        std::vector<SMove> moves;
-        for (CProjectItem* item : ItemsAt(source, r))
-        {
-            SProjectPosition from;
-            for (int32_t st = 1; st <= source.GetFamily(r.family)->GetCount(); ++st)
-                for (int32_t i = 1; i <= source.GetStyle(r.family, st)->GetCount(); ++i)
-                    if (source.GetStyle(r.family, st)->GetItem(i) == item)
-                        from = SProjectPosition{r.family, st, i};
-            moves.push_back(SMove{item, from});
-        }
-        for (const SMove& m : moves)
-        {
-            CFontHandler* handler = m.item->GetHandler();
-            const bool embedded = m.item->IsEmbedded();
-            SProjectPosition to = PlaceFor(source, target, m.from, r);
-            if (same && to.family == m.from.family && to.style == m.from.style)
-                continue;
-            bool link;
-            if (r.mode == 2)
-                link = same ? MayLinkWithin(target) : MayLinkOut(source) && MayLinkIn(target);
-            else if (r.mode == 0 && same)
-            {
-                m.item->SetMarked(true);
-                link = true;
-            }
-            else if (r.mode == 0)
-                link = !handler->IsFamilyFile() && target.GetTypeCode() == kTypeProject;
-            else
-                link = false;
-            if (link)
-                target.AddItemByReference(to, handler, embedded);
-            else
-                target.AddFontCopy(to, handler, embedded);
-        }
-    }
-    source.RemoveMarked();
-    for (CProjectStorage* s : touched)
-        if (CFamilyDocument* document = s->GetOwner())
-            document->MarkChanged(true);
-}
 } // namespace
 
 BEGIN_MESSAGE_MAP(CFamilyListView, CListCtrl)
@@ -832,11 +735,18 @@ LRESULT CFamilyListView::OnDragDrop(WPARAM, LPARAM)
             if (gDropHandler)
                 gDropHandler(source, requests);
             else
-                DefaultDrop(source, requests);
+            {
+                // Each row becomes a send event of the source project, which
+                // delivers them at once.
+                for (const SProjectItemRequest& r : requests)
+                    source.SendFont(r, false);
+                if (CFamilyDocument* document = source.GetOwner())
+                    document->ProcessPendingEvents();
+            }
         }
         catch (...)
         {
-            // A failed transfer leaves the projects as far as it got.
+            ReportCommandFailure("The fonts could not be moved", std::current_exception());
         }
     }
     m_dropRow = -1;

@@ -13,6 +13,7 @@
 
 #include "core/LListener.h"
 #include "fontdoc/SProjectPosition.h"
+#include "fontdoc/SSendFontEvent.h"
 #include "platform/CDC.h"
 #include "ui/windows/CDragListCtrl.h"
 
@@ -23,13 +24,7 @@ class CFrameWnd;
 // One dragged row handed to the project that receives it: the target
 // project, the dragged position, the drop mode (0 move, 1 copy, 2 link) and
 // the family and style of the drop row (0 = none).
-struct SProjectItemRequest
-{
-    CProjectStorage* target = nullptr;
-    int32_t family = 0, style = 0, item = 0;
-    int16_t mode = 0;
-    int32_t targetFamily = 0, targetStyle = 0;
-};
+using SProjectItemRequest = SSendFontEvent;
 
 class CFamilyListView : public CDragListCtrl
 {
