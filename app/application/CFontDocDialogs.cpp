@@ -279,7 +279,7 @@ bool CFontDocDialogs::RunNewFontDialog(SNewFontChoice& choice, bool familyFixed)
     const int codePage = choice.codePage > 0 ? choice.codePage : -1;
     std::unique_ptr<CNewFontDialog> dialog;
     if (choice.forPicture)
-        dialog = std::make_unique<CNewFontDialog>(nullptr, 0, -1, AfxGetMainWnd(), kIdNewFontPlaceTemplate);
+        dialog = std::make_unique<CNewFontDialog>(nullptr, -1, -1, AfxGetMainWnd(), kIdNewFontPlaceTemplate); // Plain shown
     else if (familyFixed)
         dialog = std::make_unique<CNewFamilyFontDialog>(choice.familyName.c_str(), style, codePage, AfxGetMainWnd());
     else
