@@ -336,6 +336,7 @@ public:
     int32_t editorValue = 0;
     std::unique_ptr<FONTPARAMS> params;
     std::unique_ptr<HINTDATA> guides;     // guidelines shared by all glyphs, or null
+    std::unique_ptr<CONTOUR> outline;     // the font's own outline layer, or null
     // Design-space items kept for the outline editor's file (four int32 and
     // one int16 each; the first byte names an axis), compared as bytes.
     std::vector<std::array<uint8_t, 18>> axisItems;

@@ -1,6 +1,7 @@
 #include "outline/font/FONTPARAMS.h"
 
 #include <cmath>
+#include <type_traits>
 
 #include "outline/engine/BYTESTREAM.h"
 #include "outline/font/CODEPAGE.h"
@@ -175,13 +176,27 @@ int32_t FONTEXTRA::Write(BYTESTREAM& s) const
 
 int32_t FONTEXTRA::Read(BYTESTREAM& s)
 {
-    value = s.GetInt();
-    for (uint16_t& v : shorts)
-        v = static_cast<uint16_t>(s.GetInt());
-    s.GetBytes(block16.data(), 16);
-    s.GetBytes(block8.data(), 8);
-    s.GetBytes(block6.data(), 6);
-    for (uint8_t& b : bytes)
-        b = s.GetByte();
+    // Reads past the end give zeros without moving: each value must be there.
+    FONTEXTRA r;
+    auto number = [&s](auto& v) {
+        if (s.Remaining() <= 0)
+            return false;
+        v = static_cast<std::remove_reference_t<decltype(v)>>(s.GetInt());
+        return true;
+    };
+    auto block = [&s](auto& b) {
+        if (s.Remaining() < static_cast<int32_t>(b.size()))
+            return false;
+        s.GetBytes(b.data(), static_cast<int32_t>(b.size()));
+        return true;
+    };
+    if (!number(r.value))
+        return 0;
+    for (uint16_t& v : r.shorts)
+        if (!number(v))
+            return 0;
+    if (!block(r.block16) || !block(r.block8) || !block(r.block6) || !block(r.bytes))
+        return 0;
+    *this = r;
     return Ok(s);
 }
