@@ -1,6 +1,7 @@
 #include "outline/font/FONTPARAMS.h"
 
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 
 #include "outline/engine/BYTESTREAM.h"
@@ -199,4 +200,48 @@ int32_t FONTEXTRA::Read(BYTESTREAM& s)
         return 0;
     *this = r;
     return Ok(s);
+}
+
+namespace {
+FontCreationDefaults* gFontCreationDefaults = nullptr;
+
+// Flags of tag 48 that choose a code page by name.
+bool ChoosesCodePageByName(int32_t flags) { return (flags & 1) != 0 && (flags & 0xC) == 0; }
+} // namespace
+
+void SetFontCreationDefaults(FontCreationDefaults* defaults) { gFontCreationDefaults = defaults; }
+
+FontCreationDefaults* GetFontCreationDefaults() { return gFontCreationDefaults; }
+
+int32_t FONTPARAMS::CopyFromPreferences()
+{
+    if (gFontCreationDefaults == nullptr)
+        return 0;
+    *this = gFontCreationDefaults->Get();
+    Set(49, -1);
+    if (ChoosesCodePageByName(Get(48))) {
+        const std::string name = gFontCreationDefaults->CodePageName();
+        for (int32_t i = 0; i < GetCodePageCount(); ++i) {
+            const char* page = GetCodePageName(i);
+            if (page != nullptr && name == page) {
+                Set(49, i);
+                break;
+            }
+        }
+    }
+    return 1;
+}
+
+int32_t FONTPARAMS::CopyToPreferences() const
+{
+    if (gFontCreationDefaults == nullptr)
+        return 0;
+    gFontCreationDefaults->Set(*this);
+    std::string name;
+    const int32_t index = Get(49);
+    if (ChoosesCodePageByName(Get(48)) && index >= 0 && index < GetCodePageCount())
+        if (const char* page = GetCodePageName(index))
+            name.assign(page, strnlen(page, FontCreationDefaults::kMaxCodePageName));
+    gFontCreationDefaults->SetCodePageName(name);
+    return 1;
 }

@@ -543,6 +543,86 @@ TEST(ZNBFont, AnOlderKindFileGivesNamesNodesComponentsAndKerning)
     delete raw;
 }
 
+// An older-kind file: glyph 65 is a move, a reference to node block 7 at
+// (dx, dy) and a line; block 7 (after the glyphs, as files have it) holds
+// the given nodes.
+std::vector<uint8_t> OlderFileWithBlock(const std::vector<uint8_t>& blockNodes, uint16_t blockNumber, int16_t dx,
+                                        int16_t dy)
+{
+    TTF_FILE_RAM ram(4096);
+    ZNBWriter w(&ram);
+    std::vector<uint8_t> header = {0xFF, 'N', 'V', 'S', '\n', '\r', 1, 0, 44};
+    header.resize(44, 0);
+    EXPECT_TRUE(w.WriteBytes(header.data(), 44));
+    w.WriteRecord(1, nullptr, 0);
+    w.WriteRecord(4, nullptr, 0);
+    w.WriteRecord(259, nullptr, 0);
+    w.WriteRecord(1230, nullptr, 0);
+    w.WriteShortRecord(1200, 65);
+    w.WriteStringRecord(1232, "A");
+    std::vector<uint8_t> nodes;
+    for (const auto& n : {OldNode(0, 0, 16), OldNode(7, 0, 0x51), OldNode(dx, dy, 0x52), OldNode(0, 100, 0)})
+        nodes.insert(nodes.end(), n.begin(), n.end());
+    w.WriteRecord(1201, nodes.data(), static_cast<int64_t>(nodes.size()));
+    w.WriteRecord(1231, nullptr, 0);
+    w.WriteRecord(515, nullptr, 0);
+    w.WriteRecord(261, nullptr, 0);
+    w.WriteRecord(1305, nullptr, 0);
+    w.WriteShortRecord(1300, blockNumber);
+    w.WriteRecord(1201, blockNodes.data(), static_cast<int64_t>(blockNodes.size()));
+    w.WriteRecord(1306, nullptr, 0);
+    w.WriteRecord(517, nullptr, 0);
+    w.WriteRecord(5, nullptr, 0);
+    w.WriteRecord(2, nullptr, 0);
+    return Bytes(ram);
+}
+
+TEST(ZNBFont, OlderKindNodeBlocksAreInsertedWhereGlyphsReferToThem)
+{
+    std::vector<uint8_t> block;
+    for (const auto& n : {OldNode(10, 20, 0), OldNode(30, 20, 0)})
+        block.insert(block.end(), n.begin(), n.end());
+    {
+        const std::vector<uint8_t> file = OlderFileWithBlock(block, 7, 100, 5);
+        TTF_FILE_RAM in(file.data(), static_cast<int64_t>(file.size()));
+        ZNBReader reader(&in);
+        FONT* raw = nullptr;
+        ASSERT_EQ(reader.ReadOldFont(raw, 0), 1);
+        std::unique_ptr<FONT> font(raw);
+        ASSERT_EQ(font->GetGlyphCount(), 1);
+        const GLYPH* a = font->GetGlyph(0);
+        ASSERT_EQ(a->count, 4);
+        const SPOINT expected[] = {{0, 0}, {110, 25}, {130, 25}, {0, 100}};
+        for (int32_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(Node::GetPoint(a->GetNode(i), 1, 0, 0).x, expected[i].x) << i;
+            EXPECT_EQ(Node::GetPoint(a->GetNode(i), 1, 0, 0).y, expected[i].y) << i;
+        }
+        EXPECT_EQ(a->GetNode(1)[0], NODE_LINE);
+    }
+    // A block the file lacks, a number past the table, a block that refers
+    // to a block, and a reference cut short fail the read.
+    std::vector<uint8_t> nested = block;
+    for (const auto& n : {OldNode(7, 0, 0x51), OldNode(0, 0, 0x52)})
+        nested.insert(nested.end(), n.begin(), n.end());
+    const std::vector<std::vector<uint8_t>> bad = {OlderFileWithBlock(block, 8, 0, 0), OlderFileWithBlock(block, 1000, 0, 0),
+                                                   OlderFileWithBlock(nested, 7, 0, 0)};
+    for (size_t i = 0; i < bad.size(); ++i) {
+        TTF_FILE_RAM in(bad[i].data(), static_cast<int64_t>(bad[i].size()));
+        ZNBReader reader(&in);
+        FONT* raw = nullptr;
+        EXPECT_EQ(reader.ReadOldFont(raw, 0), 0) << i;
+        delete raw;
+    }
+    const std::vector<uint8_t> file = OlderFileWithBlock(block, 7, 0, 0);
+    for (size_t n = 0; n < file.size(); ++n) {
+        TTF_FILE_RAM in(file.data(), static_cast<int64_t>(n));
+        ZNBReader reader(&in);
+        FONT* raw = nullptr;
+        (void)reader.ReadOldFont(raw, 0);
+        delete raw;
+    }
+}
+
 } // namespace
 
 TEST(ZNBFont, GlyphMarkTravelsAfterTheCodes)
