@@ -87,6 +87,8 @@ void SEnginePreferences::SetDefaults()
     furtherTail = {350, 0, 0, 1};
     templatePath.clear();
     sampleText = "ABRaeg123";
+    fontDefaults = FONTPARAMS();
+    codePageName.clear();
     modelColour = 0x804040;
     modelSwitch = 1;
     guidePenStyle = PS_DASH;
@@ -138,6 +140,8 @@ void SEnginePreferences::CopyFrom(const SEnginePreferences& o)
     templatePath = o.templatePath;
     sampleText = o.sampleText;
     modelColour = o.modelColour;
+    fontDefaults = o.fontDefaults;
+    codePageName = o.codePageName;
     modelSwitch = o.modelSwitch;
     guidePenStyle = o.guidePenStyle;
     auxPenStyle = o.auxPenStyle;
@@ -146,4 +150,29 @@ void SEnginePreferences::CopyFrom(const SEnginePreferences& o)
         ownedText = std::make_unique<std::string>(*o.ownedText);
     else
         ownedText.reset();
+}
+
+namespace {
+class PreferencesFontDefaults final : public FontCreationDefaults
+{
+public:
+    FONTPARAMS Get() const override { return gPrefs ? gPrefs->fontDefaults : FONTPARAMS(); }
+    void Set(const FONTPARAMS& values) override
+    {
+        if (gPrefs)
+            gPrefs->fontDefaults = values;
+    }
+    std::string CodePageName() const override { return gPrefs ? gPrefs->codePageName : std::string(); }
+    void SetCodePageName(const std::string& name) override
+    {
+        if (gPrefs)
+            gPrefs->codePageName = name.substr(0, kMaxCodePageName);
+    }
+};
+} // namespace
+
+FontCreationDefaults& EngineFontCreationDefaults()
+{
+    static PreferencesFontDefaults defaults;
+    return defaults;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "outline/font/FONTPARAMS.h"
 #include "platform/GDI.h"
 
 struct SAppOptions;
@@ -84,6 +85,9 @@ struct SEnginePreferences
     std::array<uint32_t, 19> colours{};
     // The one owned text (null by default).
     std::unique_ptr<std::string> ownedText;
+    // 10. Defaults of new outline fonts and the code page chosen by name.
+    FONTPARAMS fontDefaults;
+    std::string codePageName;
 };
 
 // The program-wide record.
@@ -92,3 +96,6 @@ void SetEnginePreferences(SEnginePreferences* prefs);
 // Creates the record when there is none, then copies FitAscender x 10 and
 // FitDescender x 10 into it.
 void InitEnginePreferences(const SAppOptions& options);
+// The outline library's view of the program-wide record's font-creation
+// defaults (nothing is kept without a record); the application installs it.
+FontCreationDefaults& EngineFontCreationDefaults();

@@ -257,6 +257,7 @@ CPixmarque::~CPixmarque()
     m_pMainWnd = nullptr;
     if (m_windowFactories.deleteDrawResources)
         m_windowFactories.deleteDrawResources();
+    SetFontCreationDefaults(nullptr);
     delete EnginePreferences();
     SetEnginePreferences(nullptr);
     DoneOutlineRasterizers();
@@ -431,6 +432,7 @@ void CPixmarque::InitApplicationData()
     m_options.Load(*this);
     ApplyConverterOptions(m_options);
     InitEnginePreferences(m_options);
+    SetFontCreationDefaults(&EngineFontCreationDefaults());
     PublishDocumentOptions();
     ProgressCancelFlag = 0;
 

@@ -83,6 +83,9 @@ void GLYPH::Reset(int32_t masterCount)
     flags = 0xC0000004;
     changed = 0;
     layersSwapped = 0;
+    secondLayer = nullptr;
+    secondAdvances[0] = GLYPHADVANCE{kUnsetAdvance, 0};
+    word = 0;
     accumulatedShift = SPOINT{};
     name = nullptr;
     hints = nullptr;
@@ -144,6 +147,8 @@ void GLYPH::FreeParts()
     delete anchors;
     delete keyedValues;
     delete ttData;
+    delete secondLayer;
+    secondLayer = nullptr;
     hints = nullptr;
     guides = nullptr;
     components = nullptr;
@@ -365,7 +370,7 @@ int32_t GLYPH::HasParts(uint32_t mask) const
 {
     bool hasComponents = components != nullptr && !components->empty();
     if (mask == 0x4000)
-        return hasComponents || count > 0 ? 1 : 0;
+        return hasComponents || (layersSwapped != 0 ? HasSecondLayerNodes() : count > 0) ? 1 : 0;
     if ((mask & 0x1) && count > 0)
         return 1;
     if ((mask & 0x40) && !image.IsEmpty())
@@ -373,7 +378,7 @@ int32_t GLYPH::HasParts(uint32_t mask) const
     if ((mask & 0x20) && hasComponents)
         return 1;
     if (mask & 0x80)
-        return 0; // no second layer is kept
+        return HasSecondLayerNodes();
     if (hints != nullptr) {
         if ((mask & 0x2) && !hints->horizontal.empty())
             return 1;

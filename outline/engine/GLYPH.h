@@ -12,15 +12,16 @@
 #include "outline/engine/CONTOUR.h"
 #include "outline/engine/IMAGE.h"
 #include "outline/engine/IMAGELIST.h"
+#include "outline/engine/MMWEIGHTS.h"
 
 struct BYTESTREAM;
 struct GLYPHLIST;
 struct MASTERVIEW;
-struct MMWEIGHTS;
 struct GLYPHANCHORS;
 struct GLYPHHINTS;
 struct HINTDATA;
 struct TTGLYPHDATA;
+struct TRANSFORM;
 
 // A per-master advance: x, then the vertical advance.
 struct GLYPHADVANCE
@@ -68,6 +69,14 @@ public:
     IMAGELIST imageList;       // positioned images
     std::string text2;         // the two note texts the outline editor's file keeps
     std::string text3;
+    // The second outline layer (in this glyph's masters), the weights it was
+    // blended at and its advances per master (x = kUnsetAdvance: unset).
+    static constexpr int16_t kUnsetAdvance = -32000;
+    CONTOUR* secondLayer = nullptr;
+    int16_t word = 0;                  // kept for the outline editor's file
+    int16_t closingValues[2] = {};     // the two 16-bit values after the record
+    MMWEIGHTS layerWeights;
+    GLYPHADVANCE secondAdvances[MAXMASTERS] = {{kUnsetAdvance, 0}};
     int32_t selectedNode = -1;
     int32_t selectedPart = 0;
     int32_t selectedItem = -1;
@@ -99,6 +108,39 @@ public:
     int32_t FindKeyedValue(int32_t key) const;
     int32_t HasParts(uint32_t mask) const;
     int32_t FreeImage();
+
+    // Second layer. SetSecondLayer stores the source's outline in this
+    // glyph's masters: node for node when the masters agree and no weights
+    // are given, else the source's blend at the weights (default weights
+    // without), mapped through the transform (null: unchanged); a null
+    // source frees the layer. CheckLayers sets the layer flags (0x08000000
+    // compared, 0x04000000 same structure). SwapSecondLayer shows the second
+    // layer in place of the outline and back (keep: the exchange is final).
+    static constexpr uint32_t kLayersCompared = 0x08000000;
+    static constexpr uint32_t kLayersCompatible = 0x04000000;
+    // The engine preference that gives each layer its own advance.
+    static bool separateLayerAdvances;
+    void SetSecondLayer(const GLYPH* source, const MMWEIGHTS* weights, const TRANSFORM* transform);
+    void FreeSecondLayer();
+    void CheckLayers();
+    void SwapSecondLayer(int32_t keep);
+    int32_t HasSecondLayerNodes() const { return secondLayer != nullptr && secondLayer->count > 0 ? 1 : 0; }
+    // The second layer, its weights and advances taken over from another glyph.
+    void CopySecondLayerFrom(const GLYPH& other);
+    // The glyph-stream part of the second layer: the byte 1, the weights,
+    // the nodes and each master's advance; the byte
+    // 0 without a layer. The reader refuses a layer of other masters or
+    // counts the data cannot hold.
+    void WriteSecondLayerPart(BYTESTREAM& stream) const;
+    bool ReadSecondLayerPart(BYTESTREAM& stream);
+    // Whether the glyph holds data that a flags word and a mask select
+    // (lists: null, or two optional counted lists whose first int32 is the count).
+    struct FLAGGEDLISTS
+    {
+        const int32_t* first = nullptr;
+        const int32_t* second = nullptr;
+    };
+    int32_t HasFlaggedData(uint32_t flagWord, const FLAGGEDLISTS* lists, uint32_t mask) const;
 
     // The glyph record: signature 1 9 7 1, tagged parts, end tag 15.
     int32_t Write(BYTESTREAM& stream) const;

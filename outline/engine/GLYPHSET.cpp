@@ -44,6 +44,11 @@ GLYPH* CopyGlyph(const GLYPH& source)
         g->masterValues[k] = source.masterValues[k];
     g->accumulatedShift = source.accumulatedShift;
     g->layersSwapped = source.layersSwapped;
+    g->mark = source.mark;
+    g->word = source.word;
+    g->closingValues[0] = source.closingValues[0];
+    g->closingValues[1] = source.closingValues[1];
+    g->CopySecondLayerFrom(source);
     if (source.anchors != nullptr)
         g->anchors = new GLYPHANCHORS(*source.anchors);
     return g;
@@ -75,7 +80,7 @@ void GLYPHSET::WriteEntry(BYTESTREAM& s, int32_t position) const
     } else {
         s.PutByte(0);
     }
-    s.PutByte(0); // no second layer
+    g.WriteSecondLayerPart(s);
     const int32_t codes = g.GetUnicodeCount();
     s.PutByte(codes);
     for (int32_t i = 0; i < codes; ++i)
@@ -112,8 +117,8 @@ GLYPH* GLYPHSET::ReadEntry(BYTESTREAM& s, int32_t& value)
         delete g->hints;
         g->hints = h;
     }
-    if (s.GetByte() != 0)
-        return nullptr; // second layers are not kept
+    if (!g->ReadSecondLayerPart(s))
+        return nullptr;
     const int32_t codes = s.GetByte();
     if (codes > s.Remaining())
         return nullptr;

@@ -48,7 +48,7 @@ uint8_t* SnapshotGlyph(const UNDOFONT* font, int32_t& length, const GLYPH* glyph
     } else {
         s.PutByte(0);
     }
-    s.PutByte(0); // no second layer
+    glyph->WriteSecondLayerPart(s);
     if (glyph->HasParts(64)) {
         s.PutByte(1);
         glyph->WriteImage(s);
@@ -66,10 +66,10 @@ uint8_t* SnapshotGlyph(const UNDOFONT* font, int32_t& length, const GLYPH* glyph
     PutHintingBytes(s, *glyph);
     s.PutInt(0); // class keys
     WriteAnchorPart(s, glyph->anchors, glyph->masters);
-    s.PutInt(0);  // further glyph value
-    s.PutInt(0);  // second byte block
-    s.PutInt(0);
-    s.PutInt(0);
+    s.PutInt(glyph->mark);
+    s.PutInt(0); // second byte block
+    s.PutInt(glyph->closingValues[0]);
+    s.PutInt(glyph->closingValues[1]);
     s.PutInt(glyph->layersSwapped);
     for (int32_t k = 0; k < glyph->masters; ++k)
         s.PutInt(glyph->masterValues[k]);
@@ -111,8 +111,8 @@ GLYPH* RestoreGlyphSnapshot(UNDOFONT* font, const uint8_t* bytes, int32_t length
             delete g->hints;
             g->hints = h;
         }
-        if (s.GetByte() != 0)
-            return nullptr; // second layers are not kept here
+        if (!g->ReadSecondLayerPart(s))
+            return nullptr;
         if (s.GetByte() != 0 && g->ReadImage(s) == 0)
             return nullptr;
         g->flags = static_cast<uint32_t>(s.GetInt());
@@ -135,13 +135,13 @@ GLYPH* RestoreGlyphSnapshot(UNDOFONT* font, const uint8_t* bytes, int32_t length
             s.GetInt();
         if (!ReadAnchorPart(s, g->anchors))
             return nullptr;
-        s.GetInt();
+        g->mark = static_cast<int16_t>(s.GetInt());
         const int32_t block = s.GetInt();
         if (block < 0 || block > s.Remaining())
             return nullptr;
         s.Skip(block);
-        s.GetInt();
-        s.GetInt();
+        g->closingValues[0] = static_cast<int16_t>(s.GetInt());
+        g->closingValues[1] = static_cast<int16_t>(s.GetInt());
         g->layersSwapped = s.GetInt();
         for (int32_t k = 0; k < g->masters; ++k)
             g->masterValues[k] = static_cast<int16_t>(s.GetInt());

@@ -10,6 +10,7 @@
 
 #include "outline/engine/BYTESTREAM.h"
 #include "outline/engine/GLYPH.h"
+#include "outline/engine/GLYPHANCHORS.h"
 #include "outline/engine/HINTDATA.h"
 #include "outline/files/BlueZones.h"
 #include "outline/files/ZNBReader.h"
@@ -186,8 +187,17 @@ bool ZNBReader::ReadFontInfo(FONT& font)
         switch (k) {
         case kFontName: info.fontName = text(); break;
         case kMasterCount:
-            if (!isShort || v != 1)
+            // Up to the masters a glyph can have, given before any glyph.
+            if (!isShort || v < 1 || v > MAXMASTERS || (v != font.GetMasterCount() && font.GetGlyphCount() > 0))
                 return false;
+            if (v != font.GetMasterCount()) {
+                font.axes.masterCount = v;
+                font.axes.masters.resize(static_cast<size_t>(v));
+                for (int32_t j = 0; j < v; ++j)
+                    font.axes.masters[static_cast<size_t>(j)].number = j + 1;
+                font.weights.Init(v);
+                info.weights.Init(v);
+            }
             break;
         case kBlendWeights:
             if (b.size() == 8 * static_cast<size_t>(font.GetMasterCount()))
@@ -226,6 +236,22 @@ bool ZNBReader::ReadFontInfo(FONT& font)
         case kControlValues:
         case kControlValues + 1:
         case kControlValues + 2: tt.programs[static_cast<size_t>(2 - (k - kControlValues))] = b; break;
+        case kGaspRanges:
+            // Four bytes a range; the table's count is 16 bits.
+            if (b.size() % 4 != 0 || b.size() / 4 > 0xFFFF)
+                return false;
+            tt.gaspRanges.clear();
+            for (size_t j = 0; j < b.size(); j += 4)
+                tt.gaspRanges.push_back({static_cast<uint16_t>(LE(b.data() + j, 2)), static_cast<uint16_t>(LE(b.data() + j + 2, 2))});
+            break;
+        case kPclt: {
+            Decoder d(b);
+            FONTEXTRA extra;
+            if (extra.Read(d.s) == 0 || !d.Ok())
+                return false;
+            font.extra = extra;
+            break;
+        }
         case kUnicodeRanges:
             if (b.size() == tt.unicodeRanges.size())
                 std::copy(b.begin(), b.end(), tt.unicodeRanges.begin());
@@ -360,6 +386,7 @@ bool ZNBReader::ReadFontInfo(FONT& font)
             case kFamilyClass:
             case kFamilyClassOld: info.windowsFamily = v; break;
             case kHintingValue: font.hintingValue = v; break;
+            case kPcltPresent: font.extraByte = static_cast<uint8_t>(v); break;
             default:
                 if (k >= kBlueCounts && k < kBlueCounts + 6)
                     info.blueCounts[static_cast<size_t>(k - kBlueCounts)] = v;
@@ -522,8 +549,46 @@ bool ZNBReader::ReadGlyphPart(uint16_t key, uint32_t n, GLYPH* g, FONT&)
             return false;
         g->flags = LE(b.data(), 4);
         return true;
-    case 2011:
-    case kGlyphTrailing: return b.size() == 4;
+    case kGlyphTrailing:
+        if (b.size() != 4)
+            return false;
+        g->closingValues[0] = static_cast<int16_t>(LE(b.data(), 2));
+        g->closingValues[1] = static_cast<int16_t>(LE(b.data() + 2, 2));
+        return true;
+    case kGlyphLayer: {
+        MMWEIGHTS w;
+        auto layer = std::make_unique<CONTOUR>(g->masters);
+        if (w.Read(d.s) == 0 || GLYPH::ReadNodes(*layer, d.s) == 0 || !d.Ok())
+            return false;
+        if (layer->count > 0 && layer->masters != g->masters) {
+            // Into the glyph's masters, from the layer's first.
+            CONTOUR converted(g->masters);
+            converted.AssignMaster(layer.get(), 0);
+            layer->Copy(converted);
+        }
+        layer->masters = g->masters;
+        g->FreeSecondLayer();
+        g->secondLayer = layer.release();
+        g->layerWeights.CopyFrom(&w);
+        for (int32_t m = 0; m < g->masters && m < MAXMASTERS; ++m)
+            g->secondAdvances[m] = g->advances[m];
+        g->CheckLayers();
+        return true;
+    }
+    case kGlyphLayerAdvance: {
+        if (b.size() != 4)
+            return false;
+        const GLYPHADVANCE a{static_cast<int16_t>(LE(b.data(), 2)), static_cast<int16_t>(LE(b.data() + 2, 2))};
+        for (int32_t m = 0; m < g->masters && m < MAXMASTERS; ++m)
+            g->secondAdvances[m] = a;
+        return true;
+    }
+    case kGlyphLayerAdvances:
+        for (int32_t m = 1; m < g->masters && m < MAXMASTERS; ++m) {
+            g->secondAdvances[m].x = static_cast<int16_t>(d.s.GetInt());
+            g->secondAdvances[m].y = static_cast<int16_t>(d.s.GetInt());
+        }
+        return d.Ok();
     case kGlyphMark:
         if (b.size() != 2)
             return false;
@@ -538,11 +603,18 @@ bool ZNBReader::ReadGlyphPart(uint16_t key, uint32_t n, GLYPH* g, FONT&)
         (key == kGlyphNote1 ? g->text2 : g->text3) = Text(b);
         return true;
     case 2031: return g->guides != nullptr;
-    case 2018:
-    case 2020:
-    case 2029:
-        // Anchors are not kept by this glyph model; their links need them.
-        return key == 2018;
+    case kGlyphAnchors: {
+        auto anchors = std::make_unique<GLYPHANCHORS>();
+        if (anchors->Read(d.s) == 0)
+            return false;
+        delete g->anchors;
+        g->anchors = anchors.release();
+        return true;
+    }
+    case kGlyphAnchorFlags:
+        return g->anchors != nullptr && g->anchors->ReadFlags(d.s) != 0;
+    case kGlyphAnchorPositions:
+        return g->anchors != nullptr && g->anchors->ReadPositions(d.s) != 0;
     default: return true;
     }
 }
@@ -703,6 +775,22 @@ int32_t ZNBReader::ReadFont(FONT*& font, FONT** second, int32_t options)
             ok = ok && guides->Read(d.s) && d.Ok();
             if (ok)
                 font->guides = std::move(guides);
+            break;
+        }
+        case kFontOutline: {
+            ok = ReadPayload(n, b);
+            Decoder d(b);
+            auto outline = std::make_unique<CONTOUR>(font->GetMasterCount());
+            ok = ok && GLYPH::ReadNodes(*outline, d.s) != 0 && d.Ok();
+            if (ok && outline->count > 0 && outline->masters != font->GetMasterCount()) {
+                auto converted = std::make_unique<CONTOUR>(font->GetMasterCount());
+                converted->AssignMaster(outline.get(), 0);
+                outline = std::move(converted);
+            }
+            if (ok) {
+                outline->masters = font->GetMasterCount();
+                font->outline = std::move(outline);
+            }
             break;
         }
         case kFontParamsFlags: {

@@ -7,6 +7,7 @@
 
 #include "outline/engine/BYTESTREAM.h"
 #include "outline/engine/GLYPH.h"
+#include "outline/engine/GLYPHANCHORS.h"
 #include "outline/engine/HINTDATA.h"
 #include "outline/files/ZNBRecords.h"
 #include "outline/files/ZNBWriter.h"
@@ -142,6 +143,15 @@ int32_t ZNBWriter::WriteFontInfo(const FONT* font)
     for (int32_t i = 0; i < 3; ++i)
         if (!programs[i]->empty() && !raw(static_cast<uint16_t>(kControlValues + i), programs[i]->data(), programs[i]->size()))
             return 0;
+    if (!tt.gaspRanges.empty()) {
+        std::vector<uint8_t> gasp;
+        for (const TTINFO::GASPRANGE& r : tt.gaspRanges) {
+            PutLE(gasp, r.maxPpem, 2);
+            PutLE(gasp, r.behavior, 2);
+        }
+        if (!raw(kGaspRanges, gasp.data(), gasp.size()))
+            return 0;
+    }
     bool ok = encoded(kTTValues, [&](BYTESTREAM& s) { tt.WriteValues(s); }) &&
               encoded(kTTTriples, [&](BYTESTREAM& s) { tt.WriteTriples(s); }) &&
               encoded(kStemThresholds, [&](BYTESTREAM& s) {
@@ -191,6 +201,8 @@ int32_t ZNBWriter::WriteFontInfo(const FONT* font)
                           s.PutInt(u);
                   }
               });
+    ok = ok && encoded(kPclt, [&](BYTESTREAM& s) { font->extra.Write(s); }) &&
+         WriteShortRecord(kPcltPresent, font->extraByte);
     const uint32_t flags = font->flagWord != 0 ? 1 : 0;
     ok = ok && raw(kFontFlags, &flags, 4);
     for (const TABLEDATA& table : font->tables) {
@@ -291,8 +303,29 @@ int32_t ZNBWriter::WriteGlyphParts(const GLYPH* g)
         return 0;
     if (g->flags != 0 && !WriteRecord(kGlyphFlags, &g->flags, 4))
         return 0;
-    const uint8_t trailing[4] = {};
-    if (!WriteRecord(kGlyphTrailing, trailing, 4))
+    if (g->secondLayer != nullptr) {
+        const GLYPHADVANCE& a = g->secondAdvances[0];
+        const uint8_t first[4] = {static_cast<uint8_t>(a.x), static_cast<uint8_t>(static_cast<uint16_t>(a.x) >> 8),
+                                  static_cast<uint8_t>(a.y), static_cast<uint8_t>(static_cast<uint16_t>(a.y) >> 8)};
+        if (!encoded(kGlyphLayer,
+                     [&](BYTESTREAM& s) {
+                         g->layerWeights.Write(s);
+                         GLYPH::WriteNodes(*g->secondLayer, s);
+                     }) ||
+            !WriteRecord(kGlyphLayerAdvance, first, 4))
+            return 0;
+        if (g->masters > 1 && !encoded(kGlyphLayerAdvances, [&](BYTESTREAM& s) {
+                for (int32_t k = 1; k < g->masters && k < MAXMASTERS; ++k) {
+                    s.PutInt(g->secondAdvances[k].x);
+                    s.PutInt(g->secondAdvances[k].y);
+                }
+            }))
+            return 0;
+    }
+    std::vector<uint8_t> trailing;
+    PutLE(trailing, static_cast<uint16_t>(g->closingValues[0]), 2);
+    PutLE(trailing, static_cast<uint16_t>(g->closingValues[1]), 2);
+    if (!WriteRecord(kGlyphTrailing, trailing.data(), 4))
         return 0;
     std::vector<uint8_t> small, large;
     for (int32_t i = 0; i < g->GetUnicodeCount() && i < GLYPH::kMaxUnicodes; ++i) {
@@ -314,6 +347,13 @@ int32_t ZNBWriter::WriteGlyphParts(const GLYPH* g)
     if ((!g->text2.empty() && !WriteStringRecord(kGlyphNote1, g->text2.c_str())) ||
         (!g->text3.empty() && !WriteStringRecord(kGlyphNote2, g->text3.c_str())))
         return 0;
+    if (g->anchors != nullptr) {
+        if (!encoded(kGlyphAnchors, [&](BYTESTREAM& s) { g->anchors->Write(s); }) ||
+            !encoded(kGlyphAnchorFlags, [&](BYTESTREAM& s) { g->anchors->WriteFlags(s); }) ||
+            (g->masters > 1 &&
+             !encoded(kGlyphAnchorPositions, [&](BYTESTREAM& s) { g->anchors->WritePositions(s, g->masters); })))
+            return 0;
+    }
     return 1;
 }
 
@@ -322,6 +362,22 @@ int32_t ZNBWriter::WriteGlyph(const GLYPH* glyph, bool second)
     if (glyph == nullptr)
         return 0;
     if (!second) {
+        // A glyph showing its second layer is written with its outline in
+        // the glyph record, then shown as it was.
+        struct ShowOutline
+        {
+            GLYPH* g;
+            explicit ShowOutline(GLYPH* glyph) : g(glyph->layersSwapped != 0 ? glyph : nullptr)
+            {
+                if (g != nullptr)
+                    g->SwapSecondLayer(0);
+            }
+            ~ShowOutline()
+            {
+                if (g != nullptr)
+                    g->SwapSecondLayer(0);
+            }
+        } shown(const_cast<GLYPH*>(glyph));
         encoder_.Rewind();
         if (glyph->Write(encoder_) == 0 || !WriteEncodedRecord(kGlyph))
             return 0;
@@ -374,6 +430,12 @@ int32_t ZNBWriter::WriteFont(FONT* font, FONT* second)
         encoder_.PutInt(0);
         encoder_.PutInt(0);
         if (!WriteEncodedRecord(kFontGuideCommands))
+            return 0;
+    }
+    if (font->outline) {
+        encoder_.Rewind();
+        GLYPH::WriteNodes(*font->outline, encoder_);
+        if (!WriteEncodedRecord(kFontOutline))
             return 0;
     }
     for (GLYPH* g : font->glyphs) {

@@ -44,9 +44,29 @@ float F32(const uint8_t* p)
 
 double F64(const uint8_t* p) { return ReadLEDouble(p); }
 
+constexpr uint16_t kOldNodeBlocks = 261;
+constexpr uint16_t kOldBlockList = 1305;
+constexpr uint16_t kOldBlockListEnd = 1306;
+constexpr uint16_t kOldBlockNumber = 1300;
+// Node blocks the table holds, and the node bytes references may add to a
+// whole font.
+constexpr int32_t kOldNodeBlockCount = 1000;
+constexpr int64_t kMaxReferencedBytes = int64_t{32} << 20;
+
+// A reference to a stored node block: (number, flag 0x51), then (dx, dy,
+// flag 0x52), the offset its points are moved by.
+struct ReferenceNode
+{
+    int32_t node = 0;
+    int32_t number = 0;
+    int16_t dx = 0;
+    int16_t dy = 0;
+};
+
 // Five-byte nodes (x, y, a flag byte) into the glyph; false for a kind this
-// reader does not know or a curve cut short.
-bool AppendOldNodes(GLYPH& g, const std::vector<uint8_t>& b)
+// reader does not know or a curve or reference cut short. References are
+// collected when a list is given, refused otherwise.
+bool AppendOldNodes(GLYPH& g, const std::vector<uint8_t>& b, std::vector<ReferenceNode>* references = nullptr)
 {
     if (b.size() % 5 != 0)
         return false;
@@ -72,7 +92,14 @@ bool AppendOldNodes(GLYPH& g, const std::vector<uint8_t>& b)
             i += 2;
             break;
         }
-        default: return false; // references to node blocks and unknown kinds
+        case 80: {
+            if (references == nullptr || i + 1 >= count || (flag & 0x0F) != 1 || p[9] != 0x52)
+                return false;
+            references->push_back({g.count, static_cast<uint16_t>(S16(p)), S16(p + 5), S16(p + 7)});
+            ++i;
+            continue;
+        }
+        default: return false; // unknown kinds
         }
         Node::SetHeader(node, static_cast<uint16_t>(kind | extra));
         for (int32_t j = 0; j < (kind & 0x0F); ++j)
@@ -108,10 +135,14 @@ bool ZNBReader::ReadOldGlyph(FONT& font, std::vector<int32_t>& numbers)
                 return false;
             number = static_cast<uint16_t>(S16(b.data()));
             break;
-        case kOldNodes:
-            if (!AppendOldNodes(*glyph, b))
+        case kOldNodes: {
+            std::vector<ReferenceNode> references;
+            if (!AppendOldNodes(*glyph, b, &references))
                 return false;
+            for (const ReferenceNode& r : references)
+                oldReferences_.push_back({font.glyphs.size(), r.node, r.number, r.dx, r.dy});
             break;
+        }
         case kOldAdvance:
             if (b.size() != 2)
                 return false;
@@ -167,12 +198,73 @@ bool ZNBReader::ReadOldGlyph(FONT& font, std::vector<int32_t>& numbers)
     return false;
 }
 
+bool ZNBReader::ReadOldNodeBlocks()
+{
+    uint16_t k = 0;
+    uint32_t n = 0;
+    std::vector<uint8_t> b;
+    int32_t number = -1;
+    bool inList = false;
+    while (ReadRecordHeader(k, n)) {
+        if (k == kOldNodeBlocks + 256)
+            return SkipRecord(n);
+        if (k == kFileEnd || k == kFontEnd || !ReadPayload(n, b))
+            return false;
+        switch (k) {
+        case kOldBlockList: inList = true; break;
+        case kOldBlockListEnd: inList = false; break;
+        case kOldBlockNumber:
+            if (!inList || b.size() != 2)
+                return false;
+            number = static_cast<uint16_t>(S16(b.data()));
+            if (number >= kOldNodeBlockCount)
+                return false;
+            break;
+        case kOldNodes:
+            if (!inList || number < 0 || b.size() % 5 != 0)
+                return false;
+            oldNodeBlocks_.resize(kOldNodeBlockCount);
+            oldNodeBlocks_[static_cast<size_t>(number)] = b;
+            number = -1;
+            break;
+        default: break;
+        }
+    }
+    return false;
+}
+
+bool ZNBReader::InsertOldNodeBlocks(FONT& font)
+{
+    int64_t added = 0;
+    // From the last reference on, so that earlier insertion places hold.
+    for (auto r = oldReferences_.rbegin(); r != oldReferences_.rend(); ++r) {
+        if (r->glyph >= font.glyphs.size() || font.glyphs[r->glyph] == nullptr ||
+            static_cast<size_t>(r->number) >= oldNodeBlocks_.size() || oldNodeBlocks_[static_cast<size_t>(r->number)].empty())
+            return false; // a block the file does not hold
+        GLYPH& g = *font.glyphs[r->glyph];
+        GLYPH block(1);
+        if (!AppendOldNodes(block, oldNodeBlocks_[static_cast<size_t>(r->number)]))
+            return false; // blocks do not refer to blocks
+        block.OffsetNodes(0, SPOINT{r->dx, r->dy}, 0, block.count - 1);
+        added += block.used;
+        if (added > kMaxReferencedBytes || static_cast<int64_t>(g.used) + block.used > kContourMaxBytes)
+            return false;
+        const int32_t before = g.count;
+        g.InsertNodesFrom(&block, std::min(r->node, g.count), 0, block.count);
+        if (g.count != before + block.count)
+            return false;
+    }
+    return true;
+}
+
 int32_t ZNBReader::ReadOldFont(FONT*& font, int32_t)
 {
     if (font == nullptr)
         font = new FONT(1);
     zonesRead_ = false;
     extraSlotNames_.clear();
+    oldNodeBlocks_.clear();
+    oldReferences_.clear();
     uint16_t k = 0;
     uint32_t n = 0;
     if (!CheckOldHeader() || !ReadRecordHeader(k, n) || k != kFileStart || n != 0 || !ReadRecordHeader(k, n) ||
@@ -215,6 +307,7 @@ int32_t ZNBReader::ReadOldFont(FONT*& font, int32_t)
             ok = ok && k == kOldGlyphs + 256 && SkipRecord(n);
             break;
         }
+        case kOldNodeBlocks: ok = SkipRecord(n) && ReadOldNodeBlocks(); break;
         case kOldKerning:
             ok = ReadPayload(n, b) && b.size() == 6;
             if (ok)
@@ -230,7 +323,7 @@ int32_t ZNBReader::ReadOldFont(FONT*& font, int32_t)
         if (!ok || !IsOk())
             return 0;
     }
-    if (!IsOk())
+    if (!IsOk() || !InsertOldNodeBlocks(*font))
         return 0;
     // Glyph numbers to indexes.
     std::vector<int32_t> indexOf(kOldGlyphNumbers, -1);

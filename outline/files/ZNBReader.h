@@ -74,6 +74,10 @@ private:
     bool ReadGlyphPart(uint16_t key, uint32_t n, GLYPH* glyph, FONT& font);
     bool ReadStagedGlyph(FONT& target);
     bool ReadOldGlyph(FONT& font, std::vector<int32_t>& numbers);
+    // The older kind's stored node blocks (records 1305 ... 1306 of block
+    // 261) and the places glyphs refer to them.
+    bool ReadOldNodeBlocks();
+    bool InsertOldNodeBlocks(FONT& font);
     void FinishFont(FONT& font);
     int64_t Remaining();
     bool ReadHeaderBytes(uint8_t header[44]);
@@ -85,4 +89,14 @@ private:
     bool imagesInverted_ = false;
     bool zonesRead_ = false;
     std::vector<std::string> extraSlotNames_; // older kind: slots 256 and up
+    struct OLDREFERENCE
+    {
+        size_t glyph = 0;     // in reading order
+        int32_t node = 0;     // inserted before this node
+        int32_t number = 0;   // the block
+        int16_t dx = 0;
+        int16_t dy = 0;
+    };
+    std::vector<std::vector<uint8_t>> oldNodeBlocks_; // by number
+    std::vector<OLDREFERENCE> oldReferences_;
 };

@@ -106,6 +106,20 @@ constexpr uint16_t kGlyphNote1 = 2017;
 constexpr uint16_t kGlyphMasterValues = 2023;
 constexpr uint16_t kGlyphTrailing = 2027;
 constexpr uint16_t kGlyphMark = 2012;
+// The second layer: weights and nodes, master 0's advance, the others' advances.
+constexpr uint16_t kGlyphLayer = 2009;
+constexpr uint16_t kGlyphLayerAdvance = 2011;
+constexpr uint16_t kGlyphLayerAdvances = 2028;
+// Anchors: the main payload, the flags, the positions of every master.
+constexpr uint16_t kGlyphAnchors = 2018;
+constexpr uint16_t kGlyphAnchorFlags = 2020;
+constexpr uint16_t kGlyphAnchorPositions = 2029;
+// The font's own outline layer.
+constexpr uint16_t kFontOutline = 1295;
+// Grid-fitting ranges, the PCLT record and whether the font has one.
+constexpr uint16_t kGaspRanges = 1265;
+constexpr uint16_t kPclt = 1136;
+constexpr uint16_t kPcltPresent = 2022;
 // Font-level guidelines and their (empty) command lists.
 constexpr uint16_t kFontGuides = 1294;
 // The font's 18-byte design-space items, in the masters block.

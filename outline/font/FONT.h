@@ -276,6 +276,13 @@ public:
     // The glyphs TrueType expects first and the per-master values asked for;
     // answers the master count. The hint analysis is not run here.
     int32_t PrepareForTrueType(int32_t flags);
+    // The outlines of the other font's glyphs of the same names become the
+    // second layers of this font's glyphs, scaled to this font's units per
+    // em (blended at the weights, or master for master without). Flag 1
+    // walks the other font and adds the glyphs this one lacks; without it
+    // this font's glyphs are walked, only those of the slots set in
+    // slotBits (a bit a slot, as many words as the slot list needs) when given.
+    void CopyOutlinesFrom(FONT* other, const MMWEIGHTS* weights, int32_t flags, const uint32_t* slotBits);
 
     // Classes: records, resolution, key glyphs, class kerning and class texts.
     // The missing-glyph callback answers 1 (create them) or 6 (keep only the
@@ -336,6 +343,7 @@ public:
     int32_t editorValue = 0;
     std::unique_ptr<FONTPARAMS> params;
     std::unique_ptr<HINTDATA> guides;     // guidelines shared by all glyphs, or null
+    std::unique_ptr<CONTOUR> outline;     // the font's own outline layer, or null
     // Design-space items kept for the outline editor's file (four int32 and
     // one int16 each; the first byte names an axis), compared as bytes.
     std::vector<std::array<uint8_t, 18>> axisItems;

@@ -1,6 +1,8 @@
 #include "outline/font/FONTPARAMS.h"
 
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 #include "outline/engine/BYTESTREAM.h"
 #include "outline/font/CODEPAGE.h"
@@ -175,13 +177,71 @@ int32_t FONTEXTRA::Write(BYTESTREAM& s) const
 
 int32_t FONTEXTRA::Read(BYTESTREAM& s)
 {
-    value = s.GetInt();
-    for (uint16_t& v : shorts)
-        v = static_cast<uint16_t>(s.GetInt());
-    s.GetBytes(block16.data(), 16);
-    s.GetBytes(block8.data(), 8);
-    s.GetBytes(block6.data(), 6);
-    for (uint8_t& b : bytes)
-        b = s.GetByte();
+    // Reads past the end give zeros without moving: each value must be there.
+    FONTEXTRA r;
+    auto number = [&s](auto& v) {
+        if (s.Remaining() <= 0)
+            return false;
+        v = static_cast<std::remove_reference_t<decltype(v)>>(s.GetInt());
+        return true;
+    };
+    auto block = [&s](auto& b) {
+        if (s.Remaining() < static_cast<int32_t>(b.size()))
+            return false;
+        s.GetBytes(b.data(), static_cast<int32_t>(b.size()));
+        return true;
+    };
+    if (!number(r.value))
+        return 0;
+    for (uint16_t& v : r.shorts)
+        if (!number(v))
+            return 0;
+    if (!block(r.block16) || !block(r.block8) || !block(r.block6) || !block(r.bytes))
+        return 0;
+    *this = r;
     return Ok(s);
+}
+
+namespace {
+FontCreationDefaults* gFontCreationDefaults = nullptr;
+
+// Flags of tag 48 that choose a code page by name.
+bool ChoosesCodePageByName(int32_t flags) { return (flags & 1) != 0 && (flags & 0xC) == 0; }
+} // namespace
+
+void SetFontCreationDefaults(FontCreationDefaults* defaults) { gFontCreationDefaults = defaults; }
+
+FontCreationDefaults* GetFontCreationDefaults() { return gFontCreationDefaults; }
+
+int32_t FONTPARAMS::CopyFromPreferences()
+{
+    if (gFontCreationDefaults == nullptr)
+        return 0;
+    *this = gFontCreationDefaults->Get();
+    Set(49, -1);
+    if (ChoosesCodePageByName(Get(48))) {
+        const std::string name = gFontCreationDefaults->CodePageName();
+        for (int32_t i = 0; i < GetCodePageCount(); ++i) {
+            const char* page = GetCodePageName(i);
+            if (page != nullptr && name == page) {
+                Set(49, i);
+                break;
+            }
+        }
+    }
+    return 1;
+}
+
+int32_t FONTPARAMS::CopyToPreferences() const
+{
+    if (gFontCreationDefaults == nullptr)
+        return 0;
+    gFontCreationDefaults->Set(*this);
+    std::string name;
+    const int32_t index = Get(49);
+    if (ChoosesCodePageByName(Get(48)) && index >= 0 && index < GetCodePageCount())
+        if (const char* page = GetCodePageName(index))
+            name.assign(page, strnlen(page, FontCreationDefaults::kMaxCodePageName));
+    gFontCreationDefaults->SetCodePageName(name);
+    return 1;
 }

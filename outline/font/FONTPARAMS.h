@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <string>
 
 struct BYTESTREAM;
 class FONT;
@@ -22,6 +23,14 @@ public:
     void SetFloat(int32_t tag, double value);
     static bool IsKnownTag(int32_t tag);
 
+    // The font-creation defaults of the engine preferences, through the
+    // installed hook (0 without one). Reading resolves tag 49: -1, or, when
+    // the flags of tag 48 choose a code page by name (bit 0 set, bits 2 and
+    // 3 clear), the index of the loaded code page of the preferences' name.
+    // Writing also stores that page's name, or an empty name.
+    int32_t CopyFromPreferences();
+    int32_t CopyToPreferences() const;
+
     // Tagged form ending with tag 100; 1 when the stream did not run past its end.
     int32_t Write(BYTESTREAM& stream) const;
     int32_t Read(BYTESTREAM& stream);
@@ -33,6 +42,22 @@ private:
     double float12 = 2.0;
     double float13 = 2.0;
 };
+
+// Where the application keeps the font-creation defaults: one record of
+// FONTPARAMS' fields and a code-page name of at most 128 characters. The
+// application installs it at start-up; null until then.
+class FontCreationDefaults
+{
+public:
+    static constexpr size_t kMaxCodePageName = 128;
+    virtual ~FontCreationDefaults() = default;
+    virtual FONTPARAMS Get() const = 0;
+    virtual void Set(const FONTPARAMS& values) = 0;
+    virtual std::string CodePageName() const = 0;
+    virtual void SetCodePageName(const std::string& name) = 0;
+};
+void SetFontCreationDefaults(FontCreationDefaults* defaults);
+FontCreationDefaults* GetFontCreationDefaults();
 
 struct FILESTAMP
 {

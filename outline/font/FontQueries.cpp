@@ -172,6 +172,8 @@ int32_t FONT::Equals(const FONT& o) const
             return 0;
     if ((guides != nullptr) != (o.guides != nullptr) || axisItems != o.axisItems)
         return 0;
+    if ((outline != nullptr) != (o.outline != nullptr) || (outline && !outline->IsEqual(*o.outline, -1, -1)))
+        return 0;
     if (guides) {
         auto same = [](const std::vector<ITEM4A>& a, const std::vector<ITEM4A>& b) {
             return std::equal(a.begin(), a.end(), b.begin(), b.end(),

@@ -257,6 +257,7 @@ void TTINFO::SetDefaults(uint16_t units)
     zoneDeltas.clear();
     for (auto& p : programs)
         p.clear();
+    gaspRanges.clear();
     hintingLimits.fill(0);
     ttFlags = 0x20000;
     unitsPerEm = units;
@@ -310,6 +311,7 @@ void TTINFO::CopyFrom(const TTINFO& o, int32_t flags)
     }
     if (flags & 2) {
         programs = source.programs;
+        gaspRanges = source.gaspRanges;
         hintingLimits = source.hintingLimits;
     }
     if (flags & 4)
@@ -466,7 +468,7 @@ int32_t TTINFO::Equals(const TTINFO& o) const
         return true;
     };
     if (!listsEqual(nameRecords, o.nameRecords) || !listsEqual(cmapEntries, o.cmapEntries) || programs != o.programs ||
-        pixelSizes != o.pixelSizes || intList != o.intList || triples != o.triples ||
+        gaspRanges != o.gaspRanges || pixelSizes != o.pixelSizes || intList != o.intList || triples != o.triples ||
         !listsEqual(horizontalStems, o.horizontalStems) || !listsEqual(verticalStems, o.verticalStems) ||
         !listsEqual(topZones, o.topZones) || !listsEqual(bottomZones, o.bottomZones))
         return 0;
@@ -507,6 +509,7 @@ void TTINFO::Clear()
     cmapEntries.clear();
     for (auto& p : programs)
         p.clear();
+    gaspRanges.clear();
     pixelSizes.clear();
     pixelSizesCopy.clear();
     intList.clear();

@@ -163,6 +163,14 @@ public:
     std::vector<CMAPENTRY> cmapEntries;
     std::vector<ZONEDELTA> zoneDeltas;
     std::array<std::vector<uint8_t>, 3> programs; // font program, pre-program, control values
+    // Grid-fitting ranges (gasp): largest ppem and behaviour flags each.
+    struct GASPRANGE
+    {
+        uint16_t maxPpem = 0;
+        uint16_t behavior = 0;
+        bool operator==(const GASPRANGE&) const = default;
+    };
+    std::vector<GASPRANGE> gaspRanges;
     std::array<int32_t, 6> hintingLimits{};
     int32_t ttFlags = 0x20000;
     uint16_t unitsPerEm = 2048;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -15,7 +16,9 @@
 #include "outline/engine/CONTOUR.h"
 #include "outline/engine/GLYPH.h"
 #include "outline/engine/GLYPHHINTS.h"
+#include "outline/engine/GLYPHANCHORS.h"
 #include "outline/engine/HINTDATA.h"
+#include "outline/engine/TRANSFORM.h"
 #include "outline/files/ZNBReader.h"
 #include "outline/files/ZNBWriter.h"
 #include "outline/font/CODEPAGE.h"
@@ -313,11 +316,34 @@ TEST(ZNBFont, DamagedRecordsFailTheRead)
              w.WriteRecord(2010, "abc", 3);
          },
          0, -1},
-        {"two masters",
+        {"seventeen masters",
+         [](ZNBWriter& w) {
+             w.WriteRecord(257, nullptr, 0);
+             w.WriteShortRecord(1503, 17);
+             w.WriteRecord(513, nullptr, 0);
+         },
+         0, -1},
+        {"no masters",
+         [](ZNBWriter& w) {
+             w.WriteRecord(257, nullptr, 0);
+             w.WriteShortRecord(1503, 0);
+             w.WriteRecord(513, nullptr, 0);
+         },
+         0, -1},
+        {"two masters after a glyph of one",
+         [](ZNBWriter& w) {
+             WriteGlyphRecord(w, "a");
+             w.WriteRecord(257, nullptr, 0);
+             w.WriteShortRecord(1503, 2);
+             w.WriteRecord(513, nullptr, 0);
+         },
+         0, -1},
+        {"two masters, then a glyph of one",
          [](ZNBWriter& w) {
              w.WriteRecord(257, nullptr, 0);
              w.WriteShortRecord(1503, 2);
              w.WriteRecord(513, nullptr, 0);
+             WriteGlyphRecord(w, "a");
          },
          0, -1},
         {"glyph record of another kind", [](ZNBWriter& w) { w.WriteRecord(2001, "\x02\x09\x07\x01", 4); }, 0, -1},
@@ -517,6 +543,86 @@ TEST(ZNBFont, AnOlderKindFileGivesNamesNodesComponentsAndKerning)
     delete raw;
 }
 
+// An older-kind file: glyph 65 is a move, a reference to node block 7 at
+// (dx, dy) and a line; block 7 (after the glyphs, as files have it) holds
+// the given nodes.
+std::vector<uint8_t> OlderFileWithBlock(const std::vector<uint8_t>& blockNodes, uint16_t blockNumber, int16_t dx,
+                                        int16_t dy)
+{
+    TTF_FILE_RAM ram(4096);
+    ZNBWriter w(&ram);
+    std::vector<uint8_t> header = {0xFF, 'N', 'V', 'S', '\n', '\r', 1, 0, 44};
+    header.resize(44, 0);
+    EXPECT_TRUE(w.WriteBytes(header.data(), 44));
+    w.WriteRecord(1, nullptr, 0);
+    w.WriteRecord(4, nullptr, 0);
+    w.WriteRecord(259, nullptr, 0);
+    w.WriteRecord(1230, nullptr, 0);
+    w.WriteShortRecord(1200, 65);
+    w.WriteStringRecord(1232, "A");
+    std::vector<uint8_t> nodes;
+    for (const auto& n : {OldNode(0, 0, 16), OldNode(7, 0, 0x51), OldNode(dx, dy, 0x52), OldNode(0, 100, 0)})
+        nodes.insert(nodes.end(), n.begin(), n.end());
+    w.WriteRecord(1201, nodes.data(), static_cast<int64_t>(nodes.size()));
+    w.WriteRecord(1231, nullptr, 0);
+    w.WriteRecord(515, nullptr, 0);
+    w.WriteRecord(261, nullptr, 0);
+    w.WriteRecord(1305, nullptr, 0);
+    w.WriteShortRecord(1300, blockNumber);
+    w.WriteRecord(1201, blockNodes.data(), static_cast<int64_t>(blockNodes.size()));
+    w.WriteRecord(1306, nullptr, 0);
+    w.WriteRecord(517, nullptr, 0);
+    w.WriteRecord(5, nullptr, 0);
+    w.WriteRecord(2, nullptr, 0);
+    return Bytes(ram);
+}
+
+TEST(ZNBFont, OlderKindNodeBlocksAreInsertedWhereGlyphsReferToThem)
+{
+    std::vector<uint8_t> block;
+    for (const auto& n : {OldNode(10, 20, 0), OldNode(30, 20, 0)})
+        block.insert(block.end(), n.begin(), n.end());
+    {
+        const std::vector<uint8_t> file = OlderFileWithBlock(block, 7, 100, 5);
+        TTF_FILE_RAM in(file.data(), static_cast<int64_t>(file.size()));
+        ZNBReader reader(&in);
+        FONT* raw = nullptr;
+        ASSERT_EQ(reader.ReadOldFont(raw, 0), 1);
+        std::unique_ptr<FONT> font(raw);
+        ASSERT_EQ(font->GetGlyphCount(), 1);
+        const GLYPH* a = font->GetGlyph(0);
+        ASSERT_EQ(a->count, 4);
+        const SPOINT expected[] = {{0, 0}, {110, 25}, {130, 25}, {0, 100}};
+        for (int32_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(Node::GetPoint(a->GetNode(i), 1, 0, 0).x, expected[i].x) << i;
+            EXPECT_EQ(Node::GetPoint(a->GetNode(i), 1, 0, 0).y, expected[i].y) << i;
+        }
+        EXPECT_EQ(a->GetNode(1)[0], NODE_LINE);
+    }
+    // A block the file lacks, a number past the table, a block that refers
+    // to a block, and a reference cut short fail the read.
+    std::vector<uint8_t> nested = block;
+    for (const auto& n : {OldNode(7, 0, 0x51), OldNode(0, 0, 0x52)})
+        nested.insert(nested.end(), n.begin(), n.end());
+    const std::vector<std::vector<uint8_t>> bad = {OlderFileWithBlock(block, 8, 0, 0), OlderFileWithBlock(block, 1000, 0, 0),
+                                                   OlderFileWithBlock(nested, 7, 0, 0)};
+    for (size_t i = 0; i < bad.size(); ++i) {
+        TTF_FILE_RAM in(bad[i].data(), static_cast<int64_t>(bad[i].size()));
+        ZNBReader reader(&in);
+        FONT* raw = nullptr;
+        EXPECT_EQ(reader.ReadOldFont(raw, 0), 0) << i;
+        delete raw;
+    }
+    const std::vector<uint8_t> file = OlderFileWithBlock(block, 7, 0, 0);
+    for (size_t n = 0; n < file.size(); ++n) {
+        TTF_FILE_RAM in(file.data(), static_cast<int64_t>(n));
+        ZNBReader reader(&in);
+        FONT* raw = nullptr;
+        (void)reader.ReadOldFont(raw, 0);
+        delete raw;
+    }
+}
+
 } // namespace
 
 TEST(ZNBFont, GlyphMarkTravelsAfterTheCodes)
@@ -593,4 +699,265 @@ TEST(ZNBFont, DesignSpaceItemsTravelInTheMastersBlock)
     EXPECT_EQ(back->Equals(*font), 1);
     back->axisItems[0][17] ^= 1;
     EXPECT_EQ(back->Equals(*font), 0);
+}
+
+namespace {
+
+void AppendNode2(CONTOUR& c, uint8_t kind, std::initializer_list<SPOINT> perPointPerMaster)
+{
+    NODEBUF node;
+    node.Set(c.masters, kind, perPointPerMaster.begin());
+    ASSERT_NE(c.AppendNode(node.bytes), nullptr);
+}
+
+// A triangle in both masters, the second master wider by grow.
+GLYPH* Triangle2(const char* name, int16_t advance, int16_t grow, int32_t unicode)
+{
+    auto* g = new GLYPH(2);
+    g->SetName(name, 0);
+    g->AddUnicode(unicode);
+    g->advances[0].x = advance;
+    g->advances[1].x = static_cast<int16_t>(advance + grow);
+    AppendNode2(*g, NODE_MOVE, {SPOINT{10, 0}, SPOINT{10, 0}});
+    AppendNode2(*g, NODE_LINE, {SPOINT{300, 700}, SPOINT{static_cast<int16_t>(300 + grow / 2), 700}});
+    AppendNode2(*g, NODE_CURVE, {SPOINT{590, 0}, SPOINT{static_cast<int16_t>(590 + grow), 0}, SPOINT{400, 500},
+                                 SPOINT{static_cast<int16_t>(400 + grow), 500}, SPOINT{500, 200},
+                                 SPOINT{static_cast<int16_t>(500 + grow), 200}});
+    return g;
+}
+
+// A two-master font with outlines, stem hints, anchors, kerning, classes,
+// second layers (one on show), its own outline layer, guides, grid-fitting
+// ranges and a PCLT record.
+std::unique_ptr<FONT> MakeTwoMasterFont()
+{
+    auto font = std::make_unique<FONT>(1);
+    font->info.fontName = "Test-MM";
+    font->info.familyName = "Test";
+    font->axes.AddAxis("Weight");
+    EXPECT_EQ(font->GetMasterCount(), 2);
+    font->info.weights.Init(2);
+    font->CopyInfoWeights();
+    font->GetMasterHinting(0)->stdVW = 80;
+    font->GetMasterHinting(1)->stdVW = 160;
+
+    GLYPH* a = Triangle2("A", 600, 100, 0x41);
+    a->hints = new GLYPHHINTS(2);
+    a->hints->horizontal = {ITEM4A{0, 20}, ITEM4A{0, 40}};
+    a->hints->vertical = {ITEM4A{100, 80}, ITEM4A{120, 160}};
+    const int16_t kern[2] = {-40, -60};
+    a->SetKeyedValue(2, -40, 0, false, kern);
+    a->anchors = new GLYPHANCHORS();
+    a->anchors->glyphClass = 1;
+    a->anchors->anchors.resize(2);
+    a->anchors->anchors[0].SetName("top");
+    a->anchors->anchors[0].x.value = 300;
+    a->anchors->anchors[0].y.value = 720;
+    a->anchors->anchors[0].positions[0] = LPOINT{300, 720};
+    a->anchors->anchors[0].positions[1] = LPOINT{350, 730};
+    a->anchors->anchors[1].SetName("bottom");
+    a->anchors->anchors[1].enabled = 0;
+    a->anchors->anchors[1].extra = 9;
+    a->anchors->anchors[1].positions[1] = LPOINT{-5, 2};
+    a->anchors->values = {1, 2, 65535};
+    std::unique_ptr<GLYPH> layer(Triangle2("A.alt", 640, 60, 0xE000));
+    AppendNode2(*layer, NODE_LINE, {SPOINT{7, 9}, SPOINT{8, 10}});
+    a->SetSecondLayer(layer.get(), nullptr, nullptr);
+    a->closingValues[0] = -3;
+    a->closingValues[1] = 1234;
+
+    GLYPH* b = Triangle2("B", 620, 80, 0x42);
+    MMWEIGHTS half;
+    half.Init(2);
+    half.x[0] = half.y[0] = half.x[1] = half.y[1] = 0.5;
+    TRANSFORM scale;
+    scale.sx = scale.sy = 0.5;
+    b->SetSecondLayer(layer.get(), &half, &scale);
+    b->SwapSecondLayer(0); // shown while written
+
+    GLYPH* v = Triangle2("V", 580, 40, 0x56);
+    font->glyphs = {a, nullptr, v, b};
+    font->classes = {"_A: A' B", "_V: V"};
+    font->outline = std::make_unique<CONTOUR>(2);
+    AppendNode2(*font->outline, NODE_MOVE, {SPOINT{0, -200}, SPOINT{0, -210}});
+    AppendNode2(*font->outline, NODE_LINE, {SPOINT{1000, -200}, SPOINT{1100, -210}});
+    font->guides = std::make_unique<HINTDATA>(2);
+    font->guides->horizontal = {ITEM4A{500, 0}, ITEM4A{520, 0}};
+    font->tt.gaspRanges = {{8, 2}, {16, 1}, {65535, 15}};
+    font->extra.value = 77;
+    font->extra.shorts = {1, 2, 3, 4, 5, 65535};
+    std::memcpy(font->extra.block16.data(), "Test Typeface", 13);
+    std::memcpy(font->extra.block8.data(), "comp", 4);
+    std::memcpy(font->extra.block6.data(), "file", 4);
+    font->extra.bytes = {1, 2, 250};
+    font->extraByte = 1;
+    font->params = std::make_unique<FONTPARAMS>();
+    return font;
+}
+
+std::unique_ptr<FONT> ReadBack(const std::vector<uint8_t>& bytes)
+{
+    TTF_FILE_RAM in(bytes.data(), static_cast<int64_t>(bytes.size()));
+    ZNBReader reader(&in);
+    FONT* raw = nullptr;
+    const int32_t ok = reader.ReadFont(raw, nullptr, 0);
+    std::unique_ptr<FONT> font(raw);
+    EXPECT_EQ(ok, 1);
+    return ok == 1 ? std::move(font) : nullptr;
+}
+
+std::string NodeBytes(const CONTOUR& c)
+{
+    BYTESTREAM s;
+    s.InitAlloc(256);
+    s.growable = 1;
+    GLYPH::WriteNodes(c, s);
+    return std::string(reinterpret_cast<const char*>(s.start), static_cast<size_t>(s.Tell()));
+}
+
+} // namespace
+
+TEST(ZNBFont, ATwoMasterFontWithEveryPartIsByteForByte)
+{
+    auto font = MakeTwoMasterFont();
+    GLYPH* shown = font->GetGlyph(3);
+    const std::string shownNodes = NodeBytes(*shown), hiddenNodes = NodeBytes(*shown->secondLayer);
+    const std::vector<uint8_t> first = WriteToMemory(font.get());
+    // Writing leaves the shown layer on show.
+    EXPECT_EQ(shown->layersSwapped, 1);
+    EXPECT_EQ(NodeBytes(*shown), shownNodes);
+
+    auto back = ReadBack(first);
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->GetMasterCount(), 2);
+    ASSERT_EQ(back->GetGlyphCount(), 4);
+    const GLYPH* a = back->GetGlyph(0);
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(a->masters, 2);
+    EXPECT_EQ(NodeBytes(*a), NodeBytes(*font->GetGlyph(0)));
+    EXPECT_EQ(a->advances[1].x, 700);
+    ASSERT_NE(a->hints, nullptr);
+    EXPECT_EQ(a->hints->vertical.size(), 2u);
+    EXPECT_EQ(a->GetKeyedValue(0, 1, nullptr), -60);
+    ASSERT_NE(a->anchors, nullptr);
+    ASSERT_EQ(a->anchors->AnchorCount(), 2);
+    EXPECT_STREQ(a->anchors->anchors[0].name, "top");
+    EXPECT_EQ(a->anchors->anchors[0].positions[1].x, 350);
+    EXPECT_EQ(a->anchors->anchors[1].enabled, 0);
+    EXPECT_EQ(a->anchors->anchors[1].extra, 9);
+    EXPECT_EQ(a->anchors->anchors[1].positions[1].y, 2);
+    EXPECT_EQ(a->anchors->values, (std::vector<uint16_t>{1, 2, 65535}));
+    ASSERT_NE(a->secondLayer, nullptr);
+    EXPECT_EQ(NodeBytes(*a->secondLayer), NodeBytes(*font->GetGlyph(0)->secondLayer));
+    EXPECT_EQ(a->secondAdvances[0].x, 640);
+    EXPECT_EQ(a->secondAdvances[1].x, 700);
+    EXPECT_EQ(a->flags & 0x0C000000u, 0x08000000u);
+    EXPECT_EQ(a->closingValues[0], -3);
+    EXPECT_EQ(a->closingValues[1], 1234);
+    // The glyph on show comes back with its outline in place and the shown layer second.
+    const GLYPH* b = back->GetGlyph(3);
+    EXPECT_EQ(b->layersSwapped, 0);
+    EXPECT_EQ(NodeBytes(*b), hiddenNodes);
+    ASSERT_NE(b->secondLayer, nullptr);
+    EXPECT_EQ(NodeBytes(*b->secondLayer), shownNodes);
+    EXPECT_EQ(back->classes, font->classes);
+    ASSERT_NE(back->outline, nullptr);
+    EXPECT_EQ(NodeBytes(*back->outline), NodeBytes(*font->outline));
+    EXPECT_EQ(back->tt.gaspRanges, font->tt.gaspRanges);
+    EXPECT_TRUE(back->extra == font->extra);
+    EXPECT_EQ(back->extraByte, 1);
+    EXPECT_EQ(back->GetMasterHinting(1)->stdVW, 160);
+    EXPECT_EQ(back->axes.masters[1].name, font->axes.masters[1].name);
+    EXPECT_EQ(back->Equals(*font), 1);
+
+    const std::vector<uint8_t> second = WriteToMemory(back.get());
+    EXPECT_EQ(first, second);
+}
+
+TEST(ZNBFont, LayerAndAnchorRecordsInTheirOrderAndBytes)
+{
+    auto font = MakeTwoMasterFont();
+    const std::vector<uint8_t> bytes = WriteToMemory(font.get());
+    const std::vector<uint16_t> keys = Keys(bytes);
+    std::vector<uint16_t> glyphA;
+    for (auto k = std::find(keys.begin(), keys.end(), 2001) + 1; k != keys.end() && *k != 2001 && *k != 2006; ++k)
+        glyphA.push_back(*k);
+    const std::vector<uint16_t> expected = {2023, 2010, 2009, 2011, 2028, 2027, 1250, 2018, 2020, 2029};
+    EXPECT_EQ(glyphA, expected);
+    const auto at = [&](uint16_t k) { return std::find(keys.begin(), keys.end(), k) - keys.begin(); };
+    EXPECT_EQ(at(1295), at(1296) + 1); // the font's outline after its guides
+    EXPECT_LT(at(1265), at(1264));
+    EXPECT_EQ(at(2022), at(1136) + 1);
+
+    // 2011: master 0's layer advance (640, 0) as two little-endian int16.
+    const std::vector<uint8_t> advance = {0xDB, 0x07, 0x04, 0x00, 0x80, 0x02, 0x00, 0x00};
+    EXPECT_NE(std::search(bytes.begin(), bytes.end(), advance.begin(), advance.end()), bytes.end());
+    // 1265: the three ranges.
+    const std::vector<uint8_t> gasp = {0xF1, 0x04, 0x0C, 0x00, 8, 0, 2, 0, 16, 0, 1, 0, 0xFF, 0xFF, 15, 0};
+    EXPECT_NE(std::search(bytes.begin(), bytes.end(), gasp.begin(), gasp.end()), bytes.end());
+    // 2022: the PCLT record is there.
+    const std::vector<uint8_t> present = {0xE6, 0x07, 0x02, 0x00, 0x01, 0x00};
+    EXPECT_NE(std::search(bytes.begin(), bytes.end(), present.begin(), present.end()), bytes.end());
+}
+
+TEST(ZNBFont, DamagedLayerAnchorAndFontRecordsFailTheRead)
+{
+    auto font = MakeTwoMasterFont();
+    const std::vector<uint8_t> good = WriteToMemory(font.get());
+    // Replace the payload of the first record with a key by other bytes.
+    auto withPayload = [&](uint16_t key, const std::vector<uint8_t>& payload) {
+        std::vector<uint8_t> b(good.begin(), good.begin() + 44);
+        size_t p = 44;
+        bool done = false;
+        while (p + 4 <= good.size()) {
+            const uint16_t k = static_cast<uint16_t>(good[p] | (good[p + 1] << 8));
+            const uint32_t n = static_cast<uint32_t>(good[p + 2] | (good[p + 3] << 8));
+            EXPECT_EQ(k & 0x8000, 0);
+            if (k == key && !done) {
+                done = true;
+                b.push_back(good[p]);
+                b.push_back(good[p + 1]);
+                b.push_back(static_cast<uint8_t>(payload.size()));
+                b.push_back(static_cast<uint8_t>(payload.size() >> 8));
+                b.insert(b.end(), payload.begin(), payload.end());
+            } else {
+                b.insert(b.end(), good.begin() + static_cast<std::ptrdiff_t>(p),
+                         good.begin() + static_cast<std::ptrdiff_t>(p + 4 + n));
+            }
+            p += 4 + n;
+        }
+        EXPECT_TRUE(done) << key;
+        return b;
+    };
+    struct Case
+    {
+        uint16_t key;
+        std::vector<uint8_t> payload;
+    };
+    const Case cases[] = {
+        {2009, {139 + 2, 139, 139, 255, 0x7F, 0xFF, 0xFF, 0xFF}}, // weights, then a node list past the data
+        {2009, {139 - 1}},                                          // a negative weight count
+        {2011, {1, 2, 3}},                                          // not 4 bytes
+        {2027, {1, 2}},
+        {2018, {139, 255, 0x7F, 0xFF, 0xFF, 0xFF}},                 // an anchor count past the data
+        {2020, {255, 0x7F, 0xFF, 0xFF, 0xFF}},
+        {2029, {139 + 2, 255, 0x7F, 0xFF, 0xFF, 0xFF}},
+        {1295, {139 + 2, 139 + 100, 255, 0x7F, 0xFF, 0xFF, 0xFF}},
+        {1265, {8, 0, 2}},                                          // not whole ranges
+        {1136, {139}},                                              // cut short
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> bad = withPayload(c.key, c.payload);
+        TTF_FILE_RAM in(bad.data(), static_cast<int64_t>(bad.size()));
+        ZNBReader reader(&in);
+        FONT* raw = nullptr;
+        EXPECT_EQ(reader.ReadFont(raw, nullptr, 0), 0) << c.key;
+        delete raw;
+    }
+    // A 2020 or 2029 record without anchors before it fails too.
+    auto plain = MakeTwoMasterFont();
+    delete plain->GetGlyph(0)->anchors;
+    plain->GetGlyph(0)->anchors = nullptr;
+    std::vector<uint8_t> noAnchors = WriteToMemory(plain.get());
+    EXPECT_NE(ReadBack(noAnchors), nullptr);
 }
