@@ -173,18 +173,3 @@ int32_t TTH_INTERPRETER::CompareDeltaKeys(const TTH_COMMAND* a, const TTH_COMMAN
     }
     return Compare(a->parameters[5], b->parameters[5]);
 }
-
-void TTH_INTERPRETER::SortCommands()
-{
-    // Null entries are dropped; the list position goes into the sixth parameter.
-    std::vector<TTH_COMMAND*> list;
-    for (int32_t i = 0; i < commands.count; ++i)
-        if (commands.data[i] != nullptr)
-            list.push_back(commands.data[i]);
-    for (size_t i = 0; i < list.size(); ++i)
-        list[i]->parameters[5] = static_cast<int32_t>(i);
-    std::stable_sort(list.begin(), list.end(), [](const TTH_COMMAND* a, const TTH_COMMAND* b) { return CompareByTypeRank(a, b) < 0; });
-    commands.count = 0;
-    if (!list.empty())
-        commands.AppendItems(list.data(), static_cast<int32_t>(list.size()));
-}

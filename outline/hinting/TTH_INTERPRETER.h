@@ -96,8 +96,20 @@ public:
     void DeleteCommandAt(int32_t i);
     static int32_t CompareByTypeRank(const TTH_COMMAND* a, const TTH_COMMAND* b);
     static int32_t CompareDeltaKeys(const TTH_COMMAND* a, const TTH_COMMAND* b);
-    // Canonical program order: by type rank, stable on list position.
+    // Canonical program order: by type rank (stable on list position), each
+    // direction's middle deltas, single links and interpolations after the
+    // commands that place their reference points.
     void SortCommands();
+    // One delta command per type, point, amount and run of sizes.
+    void NormaliseDeltas();
+    // Normalised and sorted, the program goes into the glyph's stream when it
+    // differs from what the glyph holds; 1 when the glyph changed.
+    int32_t StoreProgram(GLYPH* target);
+    void RevalidateZoneAligns();
+    void ReassignLinkStems();
+    int32_t FindZoneAt(int32_t y) const;
+    int32_t FindNearestStem(int32_t horizontal, int32_t dx, int32_t dy) const;
+    int32_t FindStemForLink(int32_t horizontal, int32_t p0, int32_t p1) const;
 
     // The state as text and back; LoadText answers 0, or -1 (no file),
     // -2 (an unknown command name), -3 (a name without a command kind).
