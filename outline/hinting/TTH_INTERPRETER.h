@@ -111,6 +111,16 @@ public:
     int32_t FindNearestStem(int32_t horizontal, int32_t dx, int32_t dy) const;
     int32_t FindStemForLink(int32_t horizontal, int32_t p0, int32_t p1) const;
 
+    // The glyph's stored program (made in sourceFont) rewritten for this
+    // interpreter's font: zone and stem references point at equal ones of
+    // this font, which gains the ones it lacks.
+    void ImportProgram(FONT* sourceFont, GLYPH* target, const GLYPHLIST* glyphs);
+    // Zones by combined index (bottom zones first): 1 equal, 2 or 3 they share
+    // a position or overlap, 0 otherwise. Stems: 1 when equal.
+    int32_t CompareZone(int32_t index, const TTH_INTERPRETER& other, int32_t otherIndex) const;
+    int32_t CompareHStem(int32_t index, const TTH_INTERPRETER& other, int32_t otherIndex) const;
+    int32_t CompareVStem(int32_t index, const TTH_INTERPRETER& other, int32_t otherIndex) const;
+
     // The state as text and back; LoadText answers 0, or -1 (no file),
     // -2 (an unknown command name), -3 (a name without a command kind).
     bool DumpText(const std::filesystem::path& path) const;
