@@ -121,6 +121,12 @@ public:
     int32_t CompareHStem(int32_t index, const TTH_INTERPRETER& other, int32_t otherIndex) const;
     int32_t CompareVStem(int32_t index, const TTH_INTERPRETER& other, int32_t otherIndex) const;
 
+    // A program for the glyph from its outline and stem hints (the low byte
+    // of the control word is the tolerance in thousandths of the em; the
+    // bits are those of AutoHint.h). Nothing happens for a glyph without
+    // hints or nodes, or with a marked contour.
+    void AutoHint(GLYPH* target, uint32_t control);
+
     // The state as text and back; LoadText answers 0, or -1 (no file),
     // -2 (an unknown command name), -3 (a name without a command kind).
     bool DumpText(const std::filesystem::path& path) const;
