@@ -160,7 +160,12 @@ int32_t TTH_INTERPRETER::LoadText(const std::filesystem::path& path)
         return -1;
     std::ostringstream content;
     content << file.rdbuf();
-    WordReader in(content.str());
+    return LoadTextFrom(content.str());
+}
+
+int32_t TTH_INTERPRETER::LoadTextFrom(const std::string& text)
+{
+    WordReader in(text);
     std::string label;
 
     // Every item takes at least one word: a count beyond the words left

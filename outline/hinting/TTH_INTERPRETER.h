@@ -6,6 +6,7 @@
 // query and edit the program, dump the state as text and load it back.
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 #include "core/DYNARRAY.h"
 #include "outline/hinting/TTH_BASIC_INTERPRETER.h"
@@ -131,6 +132,8 @@ public:
     // -2 (an unknown command name), -3 (a name without a command kind).
     bool DumpText(const std::filesystem::path& path) const;
     int32_t LoadText(const std::filesystem::path& path);
+    // The same from the file's text.
+    int32_t LoadTextFrom(const std::string& text);
 
 private:
     template <typename Deleting>

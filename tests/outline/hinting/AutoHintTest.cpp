@@ -230,3 +230,33 @@ TEST(AutoHint, NothingWithoutHintsOrWithAMarkedContour)
     in.AutoHint(g.get(), 10);
     EXPECT_EQ(in.GetCount(), 1);
 }
+
+TEST(AutoHint, CentringDeltasAndTheRightSideBearing)
+{
+    auto font = LatinFont();
+    font->tt.verticalStems.clear();
+    // A box from 0 to 500 (centre 250) and a round stem with edges at 300 and 380.
+    auto g = MakeHintGlyph({{NODE_MOVE, 0, 0}, {NODE_LINE, 10, 0}, {NODE_LINE, 10, 500}, {NODE_LINE, 0, 500},
+                            {NODE_MOVE, 490, 0}, {NODE_LINE, 500, 0}, {NODE_LINE, 500, 10},
+                            {NODE_MOVE, 300, 250}, {NODE_QCURVE, 300, 400}, {NODE_QCURVE, 380, 400}, {NODE_LINE, 380, 250},
+                            {NODE_QCURVE, 380, 100}, {NODE_QCURVE, 300, 100}},
+                           450);
+    Hints(*g, {}, {{300, 80}});
+    TTH_INTERPRETER in;
+    in.SetFontAndGlyph(g.get(), font.get());
+    in.AutoHint(g.get(), 10 | kAutoHintDeltas | kAutoHintRightSide);
+    EXPECT_EQ(Rows(in), (std::vector<Row>{{5, 7, 10, -2}, {20, 7, 2, 9, 21}, {20, 7, 3, 22, 23}, {3, 10, 14, -2, -1}}));
+}
+
+TEST(AutoHint, ClosingInterpolationOfCorners)
+{
+    auto font = LatinFont();
+    auto g = MakeHintGlyph({{NODE_MOVE, 400, 0}, {NODE_LINE, 0, 300}, {NODE_LINE, 400, 600}}, 450);
+    Hints(*g, {{0, -21}, {600, -20}}, {});
+    TTH_INTERPRETER in;
+    in.SetFontAndGlyph(g.get(), font.get());
+    in.AutoHint(g.get(), 10);
+    EXPECT_EQ(Rows(in), (std::vector<Row>{{2, 0, 0}, {8, 2, 0}}));
+    in.AutoHint(g.get(), 10 | kAutoHintInterpolate);
+    EXPECT_EQ(Rows(in), (std::vector<Row>{{2, 0, 0}, {8, 2, 0}, {14, 1, 0, 2, -1}}));
+}
