@@ -284,7 +284,10 @@ TTH_LIMITS TTH_INTERPRETER::Limits() const
 
 int32_t TTH_INTERPRETER::LoadProgram()
 {
-    return LoadFromGlyphChecked(glyph, Limits());
+    const int32_t ok = LoadFromGlyphChecked(glyph, Limits());
+    if (!ok && glyph != nullptr)
+        glyph->flags |= kGlyphHintError; // the refused program shows as a hinting error
+    return ok;
 }
 
 TTH_POINT& TTH_INTERPRETER::Current(int32_t i)

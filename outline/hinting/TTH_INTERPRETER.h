@@ -57,8 +57,12 @@ public:
     void SetPPEM(int32_t size);
     void Run(int32_t size, int32_t sortFirst);
 
+    // The glyph flag of a hinting error.
+    static constexpr uint32_t kGlyphHintError = 0x10000000;
+
     // The glyph's stored program checked against its points, zones and
-    // stems; a stream that names anything else is refused (0, empty list).
+    // stems; a stream that names anything else is refused (0, empty list,
+    // and the glyph's hinting-error flag set).
     int32_t LoadProgram();
     TTH_LIMITS Limits() const;
 

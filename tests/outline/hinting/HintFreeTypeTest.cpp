@@ -144,25 +144,25 @@ std::vector<std::vector<int32_t>> FreeTypePoints(const Contours& contours, int16
     const fs::path dir = fs::temp_directory_path() / ("pm-hintft-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     {
-        std::ofstream spec(dir / "spec.txt");
-        spec << "upem 2048\nadvance " << advance << "\nprogram ";
+        std::ofstream recipe(dir / "recipe.txt");
+        recipe << "upem 2048\nadvance " << advance << "\nprogram ";
         char hex[3];
         for (uint8_t b : program) {
             std::snprintf(hex, sizeof hex, "%02X", b);
-            spec << hex;
+            recipe << hex;
         }
-        spec << "\nppems";
+        recipe << "\nppems";
         for (int32_t s = 9; s <= 24; ++s)
-            spec << ' ' << s;
-        spec << '\n';
+            recipe << ' ' << s;
+        recipe << '\n';
         for (const auto& c : contours) {
             for (const Pt& p : c)
-                spec << p.x << ',' << p.y << ',' << (p.on ? 1 : 0) << ' ';
-            spec << '\n';
+                recipe << p.x << ',' << p.y << ',' << (p.on ? 1 : 0) << ' ';
+            recipe << '\n';
         }
     }
     const std::string script = std::string(PM_SOURCE_DIR) + "/tests/outline/hinting/hint_freetype.py";
-    const std::string out = Run("/usr/bin/python3 '" + script + "' '" + (dir / "spec.txt").string() + "' '" + (dir / "f.ttf").string() + "' 2>&1");
+    const std::string out = Run("/usr/bin/python3 '" + script + "' '" + (dir / "recipe.txt").string() + "' '" + (dir / "f.ttf").string() + "' 2>&1");
     fs::remove_all(dir);
     std::vector<std::vector<int32_t>> sizes;
     std::istringstream lines(out);

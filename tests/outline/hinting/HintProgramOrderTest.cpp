@@ -117,8 +117,10 @@ TEST(HintOrder, StoreProgramWritesOnlyAChange)
     // A stored program naming a point the outline lacks is refused.
     Add(in, {8, 9, 0});
     in.StoreProgram(g.get());
+    EXPECT_EQ(g->flags & TTH_INTERPRETER::kGlyphHintError, 0u);
     EXPECT_EQ(back.LoadProgram(), 0);
     EXPECT_EQ(back.GetCount(), 0);
+    EXPECT_NE(g->flags & TTH_INTERPRETER::kGlyphHintError, 0u);
 }
 
 TEST(HintOrder, ZonesAndStems)

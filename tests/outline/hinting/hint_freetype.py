@@ -2,9 +2,9 @@
 """Builds a one-glyph TrueType font with fontTools and prints the glyph's
 points as FreeType's TrueType interpreter hints them.
 
-    hint_freetype.py SPEC OUT.ttf
+    hint_freetype.py RECIPE OUT.ttf
 
-SPEC is a text file: a line "upem N", a line "advance N", a line
+RECIPE is a text file: a line "upem N", a line "advance N", a line
 "program HEX" (the glyph's instructions), a line "ppems A B ...", then one
 line per contour of "x,y,on" triples. Prints one line per size:
 "ppem x0 y0 x1 y1 ..." in 26.6 units. The classic interpreter (v35) runs,
@@ -24,9 +24,9 @@ from array import array  # noqa: E402
 
 
 def main():
-    spec, out = sys.argv[1], sys.argv[2]
+    recipe, out = sys.argv[1], sys.argv[2]
     upem, advance, program, ppems, contours = 2048, 0, b"", [], []
-    with open(spec) as f:
+    with open(recipe) as f:
         for line in f:
             words = line.split()
             if not words:
