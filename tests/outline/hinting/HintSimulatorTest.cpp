@@ -381,3 +381,36 @@ TEST(HintText, LoadingNamesAndFailures)
     EXPECT_EQ(text.substr(text.size() - 11), "\n0 PROGRAM\n");
     fs::remove(p);
 }
+
+TEST(HintSimulator, CompositesAndMarkedContours)
+{
+    // A composite hints its decomposed outline: the base square moved by (100, 0).
+    auto base = MakeHintGlyph({{NODE_MOVE, 0, 0}, {NODE_LINE, 50, 0}, {NODE_LINE, 50, 50}, {NODE_LINE, 0, 50}}, 60);
+    auto composite = MakeHintGlyph({}, 200);
+    composite->components = new std::vector<COMPONENT>();
+    COMPONENT k;
+    k.Reset(1);
+    k.glyph = 0;
+    k.masters[0].dx = 100;
+    composite->components->push_back(k);
+    std::vector<GLYPH*> glyphs{base.get(), composite.get()};
+    const GLYPHLIST list(glyphs);
+    TTH_INTERPRETER in;
+    in.SetGlyph(composite.get(), &list);
+    ASSERT_EQ(in.referencePoints.count, 6);
+    EXPECT_EQ(in.referencePoints.data[0].x, 100 * 64);
+    EXPECT_EQ(in.referencePoints.data[2].x, 150 * 64);
+    EXPECT_EQ(in.referencePoints.data[5].x, 200 * 64);
+    EXPECT_EQ(composite->count, 0); // the glyph itself is left as it was
+
+    // Marked contours are left out when asked.
+    auto two = MakeHintGlyph({{NODE_MOVE, 0, 0}, {NODE_LINE, 10, 0}, {NODE_MOVE, 50, 0}, {NODE_LINE, 60, 0}}, 100);
+    uint8_t* second = two->GetNode(2);
+    Node::SetHeader(second, static_cast<uint16_t>(Node::Header(second) | kContourMark));
+    in.excludeMarkedContours = true;
+    in.SetGlyph(two.get(), nullptr);
+    EXPECT_EQ(in.referencePoints.count, 4);
+    in.excludeMarkedContours = false;
+    in.SetGlyph(two.get(), nullptr);
+    EXPECT_EQ(in.referencePoints.count, 6);
+}
