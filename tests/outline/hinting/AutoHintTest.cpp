@@ -260,3 +260,20 @@ TEST(AutoHint, ClosingInterpolationOfCorners)
     in.AutoHint(g.get(), 10 | kAutoHintInterpolate);
     EXPECT_EQ(Rows(in), (std::vector<Row>{{2, 0, 0}, {8, 2, 0}, {14, 1, 0, 2, -1}}));
 }
+
+TEST(AutoHint, NestedStemIsInterpolatedInsideTheOuterOne)
+{
+    auto font = LatinFont();
+    font->tt.verticalStems.clear();
+    auto g = MakeHintGlyph({{NODE_MOVE, 150, 0}, {NODE_LINE, 310, 0}, {NODE_LINE, 310, 100}, {NODE_LINE, 150, 100},
+                            {NODE_MOVE, 200, 200}, {NODE_LINE, 260, 200}, {NODE_LINE, 260, 300}, {NODE_LINE, 200, 300}},
+                           400);
+    Hints(*g, {}, {{150, 160}, {200, 60}});
+    TTH_INTERPRETER in;
+    in.SetFontAndGlyph(g.get(), font.get());
+    in.AutoHint(g.get(), 10 | kAutoHintNested);
+    EXPECT_EQ(Rows(in), (std::vector<Row>{{5, 0, 1, -2}, {13, 4, 0, 1, 0}, {3, 4, 5, -2, -1}}));
+    // Without the bit each stem is a double link of its own.
+    in.AutoHint(g.get(), 10);
+    EXPECT_EQ(Rows(in), (std::vector<Row>{{5, 0, 1, -2}, {5, 4, 5, -2}}));
+}
