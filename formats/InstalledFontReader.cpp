@@ -220,8 +220,11 @@ std::string CheckInstalledFontSettings(const InstalledFontSettings& settings)
     return {};
 }
 
-std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& entry, InstalledFontSettings& settings)
+std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& entry, InstalledFontSettings& settings,
+                                                     bool* cancelledOut)
 {
+    if (cancelledOut)
+        *cancelledOut = false;
     if (!CheckInstalledFontSettings(settings).empty())
         return nullptr;
     FreeTypeLibrary ft;
@@ -317,7 +320,11 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
     }
     progress.reset();
     if (cancelled)
+    {
+        if (cancelledOut)
+            *cancelledOut = true;
         return nullptr;
+    }
 
     // Unicode values: the code points of the Unicode map, first 16 per glyph.
     FT_UInt index = 0;
@@ -495,4 +502,29 @@ std::string InstalledFontFailureText(const InstalledFontData& data)
                 std::to_string(f.pixelSize) + " pixels";
     }
     return text + ".";
+}
+
+std::vector<InstalledFontEntry> ListFontFileFaces(const std::filesystem::path& file)
+{
+    std::vector<InstalledFontEntry> entries;
+    FreeTypeLibrary ft;
+    if (!ft.library)
+        return entries;
+    FT_Long faces = 1;
+    for (FT_Long i = 0; i < faces && i < 256; ++i)
+    {
+        FreeTypeFace face;
+        if (FT_New_Face(ft.library, file.string().c_str(), i, &face.face) != 0)
+            break;
+        faces = face.face->num_faces;
+        InstalledFontEntry e;
+        e.type = FT_IS_SFNT(face.face) && FT_IS_SCALABLE(face.face) ? 4 : FT_IS_SCALABLE(face.face) ? 2 : 1;
+        e.family = face.face->family_name ? face.face->family_name : file.stem().string();
+        e.style = face.face->style_name ? face.face->style_name : "";
+        e.fullName = e.style.empty() ? e.family : e.family + " " + e.style;
+        e.file = file;
+        e.faceIndex = static_cast<int32_t>(i);
+        entries.push_back(std::move(e));
+    }
+    return entries;
 }

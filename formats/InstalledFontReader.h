@@ -112,12 +112,17 @@ constexpr int32_t kStrProcessingGlyphs = 50380;
 constexpr int32_t kInstalledMaxUnicodes = 16;
 constexpr int32_t kInstalledSpaceAdvance = 200;
 
-// Reads the face with the settings; null when it cannot be opened or the user
-// cancelled. The settings' read depth becomes 8 in colour mode.
-std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& entry,
-                                                     InstalledFontSettings& settings);
+// Reads the face with the settings; null when the settings are refused, the
+// face cannot be opened or the user cancelled (then *cancelled is set). The
+// settings' read depth becomes 8 in colour mode.
+std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& entry, InstalledFontSettings& settings,
+                                                     bool* cancelled = nullptr);
 // The bitmap font of one size index; null without data or for an index out of range.
 std::unique_ptr<CBmpFont> BuildInstalledFontSize(const InstalledFontData* data, const InstalledFontSettings& settings,
                                                  size_t sizeIndex);
 // The message of the glyphs that could not be rendered; empty when there were none.
 std::string InstalledFontFailureText(const InstalledFontData& data);
+
+// The faces of a font file that FreeType reads (TrueType, OpenType, Type 1),
+// named as fontconfig names installed faces; empty when it reads none.
+std::vector<InstalledFontEntry> ListFontFileFaces(const std::filesystem::path& file);
