@@ -187,6 +187,23 @@ std::vector<uint8_t> LevelMap(int32_t depth)
     return map;
 }
 
+// Sets the face to the pixel size; a face of bitmap strikes only takes the
+// strike nearest to it.
+bool SetSize(FT_Face face, int32_t pixels)
+{
+    if (FT_IS_SCALABLE(face) || face->num_fixed_sizes <= 0 || !face->available_sizes)
+        return FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(std::max(1, pixels))) == 0;
+    FT_Int best = 0;
+    FT_Pos distance = -1;
+    for (FT_Int i = 0; i < face->num_fixed_sizes; ++i)
+    {
+        const FT_Pos d = std::abs((face->available_sizes[i].y_ppem >> 6) - pixels);
+        if (distance < 0 || d < distance)
+            best = i, distance = d;
+    }
+    return FT_Select_Size(face, best) == 0;
+}
+
 int16_t As16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(v))); }
 } // namespace
 
@@ -291,7 +308,7 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
             const int32_t pixels = As16(PointsToPixels(settings.sizes[s], settings.resolutionY, 0));
             data->pixelSizes.push_back(pixels);
             data->sizeMetrics.push_back(TextMetrics(face.face, pixels));
-            const bool sized = FT_Set_Pixel_Sizes(face.face, 0, static_cast<FT_UInt>(std::max(1, pixels))) == 0;
+            const bool sized = SetSize(face.face, pixels);
             for (int32_t g = 0; g < count; ++g)
             {
                 InstalledGlyph& glyph = data->glyphs[static_cast<size_t>(g)];

@@ -299,3 +299,35 @@ TEST(InstalledFontReader, ColourModeReadsGreyAndConvertsTheFont)
     EXPECT_EQ(font->GetDepth(), 16);
     EXPECT_EQ(font->GetColorTable(), nullptr);
 }
+
+TEST(InstalledFontReader, ABitmapOnlyFaceIsReadAtItsNearestStrike)
+{
+    const fs::path bdf = fs::path(PM_SOURCE_DIR) / "tests/data/app/three-glyphs.bdf";
+    std::vector<InstalledFontEntry> faces = ListFontFileFaces(bdf);
+    ASSERT_EQ(faces.size(), 1u);
+    EXPECT_EQ(faces[0].type, 1);
+    InstalledFontSettings settings = Settings(1, 1);
+    settings.sizes = {9}; // 12 pixels at 96 dpi: the 8-pixel strike is the nearest
+    std::unique_ptr<InstalledFontData> data = ReadInstalledFont(faces[0], settings);
+    ASSERT_TRUE(data);
+    EXPECT_TRUE(data->failures.empty());
+    std::unique_ptr<CBmpFont> font = BuildInstalledFontSize(data.get(), settings, 0);
+    ASSERT_TRUE(font);
+    int inked = 0;
+    for (int i = 0; i < font->GetGlyphCount(); ++i)
+    {
+        EXPECT_FALSE(font->GetGlyph(i)->HasOutline());
+        inked += font->GetGlyph(i)->HasBitmap() ? 1 : 0;
+    }
+    EXPECT_GE(inked, 3);
+    // The face has no Unicode map (its charset properties are missing):
+    // the letter A is found by its picture.
+    const std::vector<std::string> rowsOfA{"20", "50", "88", "88", "f8", "88", "88", "00"};
+    const CGlyph* a = nullptr;
+    for (int i = 0; i < font->GetGlyphCount(); ++i)
+        if (HexRows(*font->GetGlyph(i)) == rowsOfA)
+            a = font->GetGlyph(i);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->GetYOffset(), -1);
+    EXPECT_EQ(a->GetAdvance(), 5);
+}
