@@ -1,6 +1,7 @@
 #include "formats/CType1Converter.h"
 
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 #include "bmpfont/CFONTReader.h"
@@ -51,6 +52,17 @@ CType1Converter::CType1Converter(bool binary)
 
 bool CType1Converter::IdentifyFile(const std::filesystem::path& path)
 {
+    // The first bytes decide before the whole file is read (a gzip-compressed
+    // file is unpacked first).
+    std::vector<uint8_t> head(16, 0);
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size())))
+            return false;
+    }
+    const bool packed = head[0] == 0x1F && head[1] == 0x8B;
+    if (!packed && (mBinary ? !IsBinaryProgram(head) : !IsTextProgram(head)))
+        return false;
     std::vector<uint8_t> bytes;
     if (!ReadProgram(path, bytes) || (mBinary ? !IsBinaryProgram(bytes) : !IsTextProgram(bytes)))
         return false;

@@ -19,6 +19,8 @@ public:
     explicit CType1Converter(bool binary);
 
     bool SupportsOutlineFonts() const override { return true; }
+    // A gzip-compressed program is read as the plain one.
+    bool ReadsCompressedFiles() const override { return true; }
     // A PFB file (segment marker 0x80 0x01) for the binary converter, a text
     // program ("%!PS-AdobeFont" or "%!FontType1") for the other; the program
     // must read whole.

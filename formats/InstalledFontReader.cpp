@@ -476,7 +476,9 @@ std::unique_ptr<CBmpFont> BuildInstalledFontSize(const InstalledFontData* data, 
 
         const int32_t pixelAdvance =
             bitmap ? bitmap->metrics.cellIncX : record.emMetrics.cellIncX * pixelSize / kEm;
-        if (settings.outlines)
+        // A glyph without an em advance (a bitmap-only face, the added space)
+        // takes its scalable width from the pixel advance.
+        if (settings.outlines && record.emMetrics.cellIncX != 0)
             glyph->SetWidths(record.emMetrics.cellIncX, As16(pixelAdvance));
         else
             glyph->SetAdvance(*font, pixelAdvance);
