@@ -240,8 +240,9 @@ void CFamilyFileServices::AddMembers(CFamilyFileConverter&, CProjectStorage& sto
         }
         else if (!m.outlineBytes.empty())
         {
-            auto outline =
-                std::make_unique<COutlineFont>(m.outlineBytes.data(), m.outlineBytes.size(), COutlineFont::kKindSfnt);
+            const int16_t kind =
+                m.location.kind == kLocationOutlineType1 ? COutlineFont::kKindType1 : COutlineFont::kKindSfnt;
+            auto outline = std::make_unique<COutlineFont>(m.outlineBytes.data(), m.outlineBytes.size(), kind);
             if (outline->HasData())
             {
                 handler->SetOutlineFont(outline.release());

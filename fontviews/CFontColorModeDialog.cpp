@@ -7,6 +7,7 @@
 #include "app/SAppOptions.h"
 #include "bmpfont/ColorTableArray.h"
 #include "core/Errors.h"
+#include "fontviews/COIImportSheetBase.h"
 #include "fontdoc/ActionParameters.h"
 #include "platform/CComboBox.h"
 #include "platform/CDataExchange.h"
@@ -402,3 +403,4 @@ LRESULT CFontColorModeDialog<Base>::WindowProc(UINT message, WPARAM wParam, LPAR
 }
 
 template class CFontColorModeDialog<CDialog>;
+template class CFontColorModeDialog<COIImportSheetBase>;

@@ -14,14 +14,15 @@
 #include "formats/CProjectConverter.h"
 #include "formats/CSFPConverter.h"
 #include "formats/CTTFConverter.h"
+#include "formats/CType1Converter.h"
 #include "formats/OutlineFontServices.h"
 
 void RegisterFontConverters(CStorageManager& manager, CDocumentStorage* lumiglyph)
 {
     // One line per converter, in this order: native binary font, BDF, font
     // project, Lumiglyph (when given), bitmap TrueType, FNT, FON, SFP, Palm OS,
-    // AFP, ABF, PCF, the newer and the older glyph templates. The order is
-    // that of probing and of the file dialogs' filter lists.
+    // AFP, ABF, PCF, the newer and the older glyph templates, Type 1 PFB and
+    // PFA. The order is that of probing and of the file dialogs' filter lists.
     manager.AddStorage(new CPQBConverter);
     manager.AddStorage(new CBDFConverter);
     manager.AddStorage(new CProjectConverter);
@@ -36,5 +37,7 @@ void RegisterFontConverters(CStorageManager& manager, CDocumentStorage* lumiglyp
     manager.AddStorage(new CPCFConverter);
     manager.AddStorage(new CKVTmplNewConverter);
     manager.AddStorage(new CKVTmplConverter);
+    manager.AddStorage(new CType1Converter(true));
+    manager.AddStorage(new CType1Converter(false));
     InstallOutlineFontServices();
 }

@@ -16,6 +16,7 @@
 #include "app/application/CFontDocDialogs.h"
 #include "app/ConverterHooks.h"
 #include "app/application/CMainFrame.h"
+#include "app/application/InstalledFontCommands.h"
 #include "app/CSplashWnd.h"
 #include "app/MessageBoxes.h"
 #include "app/Resources.h"
@@ -179,6 +180,8 @@ void OnNewProject(CPixmarque& app)
 }
 } // namespace
 
+CFamilyDocument* NewProjectNamed(CPixmarque& app, const std::string& suggested) { return NewProject(app, suggested); }
+
 int CompareSettingsEntries(const SettingsEntry& a, const SettingsEntry& b)
 {
     int c = std::memcmp(a.name.data(), b.name.data(), std::min(a.name.size(), b.name.size()));
@@ -202,6 +205,18 @@ ON_COMMAND(ID_FILE_CLOSE_ALL, OnFileCloseAll)
 {MsgKind::Command, UINT(ID_NEW_IMAGE), UINT(ID_NEW_IMAGE),
  [](CCmdTarget*, WPARAM, LPARAM) -> LRESULT {
      OnNewImage();
+     return 1;
+ }},
+// Open Installed and Import > Outline Font: the bitmap fonts of an installed
+// face or of an outline font file; always enabled.
+{MsgKind::Command, UINT(ID_OPEN_INSTALLED), UINT(ID_OPEN_INSTALLED),
+ [](CCmdTarget* t, WPARAM, LPARAM) -> LRESULT {
+     OnOpenInstalledFont(*static_cast<CPixmarque*>(t));
+     return 1;
+ }},
+{MsgKind::Command, UINT(ID_IMPORT_OUTLINE), UINT(ID_IMPORT_OUTLINE),
+ [](CCmdTarget* t, WPARAM, LPARAM) -> LRESULT {
+     OnImportOutlineFont(*static_cast<CPixmarque*>(t));
      return 1;
  }},
 // The scanner commands of the TWAIN link, each enabled by its state.

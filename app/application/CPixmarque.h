@@ -219,3 +219,7 @@ private:
 
     DECLARE_MESSAGE_MAP()
 };
+
+// A new project, after the save dialog proposed the suggested name; shown in
+// its window. Null when the user cancelled or it could not be made.
+CFamilyDocument* NewProjectNamed(CPixmarque& app, const std::string& suggested);

@@ -99,6 +99,7 @@ enum : int16_t
     kT1MultipleMasterRefused = 23,
     kT1FractionalPosition = 24,
     kT1TooLarge = 25,
+    kT1Truncated = 26, // the glyph programs end before their dictionary does
     kT1Stopped = 100,
 };
 

@@ -160,8 +160,10 @@ int32_t TYPE1PARSER::ReadCharStrings(FONT& font)
     // The declared count is only a size hint: real fonts hold more glyphs
     // than their dictionary declares, and the list ends at "end".
     while (good_ && static_cast<int32_t>(font.glyphs.size()) < kMaxGlyphs) {
-        if (!NextToken(name))
-            break;
+        if (!NextToken(name)) {
+            error_ = kT1Truncated;
+            return 0;
+        }
         if (strcasecmp(name.c_str(), "end") == 0) {
             error_ = kT1GlyphsDone;
             return 1;
@@ -173,8 +175,10 @@ int32_t TYPE1PARSER::ReadCharStrings(FONT& font)
         }
         NextToken(t);
         data.resize(static_cast<size_t>(length));
-        if (!ReadBytes(data.data(), length))
-            break;
+        if (!ReadBytes(data.data(), length)) {
+            error_ = kT1Truncated;
+            return 0;
+        }
         const int32_t index = static_cast<int32_t>(font.glyphs.size());
         if (lenIV_ + 1 < length && index < kMaxGlyphs) {
             DecryptCharstring(data.data(), length);
@@ -195,8 +199,12 @@ int32_t TYPE1PARSER::ReadCharStrings(FONT& font)
         if (error_ != 0)
             return 0;
     }
+    if (!good_) {
+        error_ = kT1Truncated;
+        return 0;
+    }
     error_ = kT1GlyphsDone;
-    return good_ ? 1 : 0;
+    return 1;
 }
 
 void TYPE1PARSER::ReadBlendIntArray(FONT& font, int32_t array)
@@ -735,7 +743,7 @@ int32_t TYPE1PARSER::ReadType1Font(FONT*& font, const Progress& progress, int32_
     // A program whose source ends before its glyphs holds no font.
     if (!good_ && !sawGlyphs)
         fatal = true;
-    if (fatal || error_ == kT1FractionalPosition) {
+    if (fatal || error_ == kT1FractionalPosition || error_ == kT1Truncated) {
         if (created) {
             delete font;
             font = nullptr;

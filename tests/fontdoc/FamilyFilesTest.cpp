@@ -34,6 +34,7 @@
 #include "formats/CPQBConverter.h"
 #include "formats/CProjectConverter.h"
 #include "formats/CTTFConverter.h"
+#include "formats/CType1Converter.h"
 #include "formats/CompressedFontFile.h"
 #include "formats/FormatRegistration.h"
 #include "outline/bridge/COutlineFont.h"
@@ -692,6 +693,41 @@ TEST_F(FamilyFiles, NativeProjectStoresFontsOfMultiFontFilesAsFilesOfTheirOwn)
     delete back;
     delete project;
     delete set;
+}
+
+TEST_F(FamilyFiles, Type1ProgramsOpenAsOneOutlineItemAndCutOnesAreRefused)
+{
+    const fs::path pfb = "/usr/share/fonts/X11/Type1/NimbusSans-Regular.pfb";
+    if (!fs::exists(pfb))
+        GTEST_FAIL() << "fonts-urw-base35 is not installed";
+    for (const uint32_t type : {kTypeType1Binary, kTypeType1Text})
+        EXPECT_EQ(Converter(type).IdentifyFile(pfb), type == kTypeType1Binary);
+
+    CFamilyDocument* doc = Open(pfb, kTypeType1Binary);
+    ASSERT_TRUE(doc);
+    CProjectStorage& storage = doc->GetStorage();
+    ASSERT_EQ(storage.CountFonts(false), 1);
+    EXPECT_EQ(storage.GetFamily(1)->GetNaming().FAMILY_NAME, "Nimbus Sans");
+    CFontHandler* h = Items(storage)[0];
+    EXPECT_EQ(h->GetLocation().kind, 0x7FFFFFFF);
+    ASSERT_TRUE(h->Load(false));
+    ASSERT_TRUE(h->GetOutlineFont());
+    EXPECT_EQ(h->GetOutlineFont()->GetKind(), COutlineFont::kKindType1);
+    EXPECT_EQ(h->GetOutlineFont()->GetBytes().size(), fs::file_size(pfb));
+    CBmpFont font;
+    font.GetDimensions().SetPixelSize(16, 0);
+    ASSERT_TRUE(h->GetOutlineFont()->LoadGlyphOutlines(&font, true, nullptr));
+    EXPECT_GT(font.GetGlyphCount(), 300);
+    delete doc;
+
+    // Cut to a third: not a Type 1 program, and the project stays empty.
+    const std::string bytes = ReadBytes(pfb);
+    const fs::path cut = mDir / "cut.pfb";
+    std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 3);
+    EXPECT_FALSE(Converter(kTypeType1Binary).IdentifyFile(cut));
+    CProjectStorage empty(cut, kTypeType1Binary, nullptr);
+    EXPECT_EQ(Converter(kTypeType1Binary).ReadFamily(cut, empty), kStatusNotType1);
+    EXPECT_EQ(empty.CountFonts(false), 0);
 }
 
 TEST_F(FamilyFiles, OutlineFontOfAStyleTakesItsStrikesAndSetsSkipIt)

@@ -18,6 +18,7 @@
 #include "formats/CProjectConverter.h"
 #include "formats/CSFPConverter.h"
 #include "formats/CTTFConverter.h"
+#include "formats/CType1Converter.h"
 #include "formats/FormatRegistration.h"
 
 TEST(FormatRegistration, ConvertersComeInTheirOrder)
@@ -29,7 +30,7 @@ TEST(FormatRegistration, ConvertersComeInTheirOrder)
         &typeid(CTTFConverter), &typeid(CFNTConverter),           &typeid(CFONConverter),
         &typeid(CSFPConverter), &typeid(CNFNTPalmMultiConverter), &typeid(CAFPConverter),
         &typeid(CABFConverter), &typeid(CPCFConverter),           &typeid(CKVTmplNewConverter),
-        &typeid(CKVTmplConverter),
+        &typeid(CKVTmplConverter), &typeid(CType1Converter),   &typeid(CType1Converter),
     };
     ASSERT_EQ(manager.GetCount(), static_cast<int32_t>(std::size(expected)));
     for (int32_t i = 0; i < manager.GetCount(); ++i)

@@ -358,12 +358,15 @@ TEST(Type1Reader, TruncatedAndHostilePrograms)
         EXPECT_EQ(p.ReadType1Font(font, nullptr, 2), 0);
         EXPECT_EQ(font, nullptr);
     }
-    // Cut in the middle of the glyphs: the glyphs read so far stay.
-    {
-        std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() * 2 / 3));
-        const auto font = ReadType1(cut);
-        ASSERT_TRUE(font);
-        EXPECT_GT(font->GetGlyphCount(), 100);
+    // Cut in the middle of the glyphs, or in a glyph program, or cut to a
+    // third: refused as truncated, not handed on half read.
+    for (const size_t size : {whole.size() * 2 / 3, whole.size() / 3, whole.size() - 2000}) {
+        std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size));
+        TYPE1PARSER p(cut.data(), cut.size());
+        FONT* font = nullptr;
+        EXPECT_EQ(p.ReadType1Font(font, nullptr, 2), 0) << size;
+        EXPECT_EQ(font, nullptr) << size;
+        EXPECT_EQ(p.GetError(), kT1Truncated) << size;
     }
     // Huge lengths and counts.
     for (const char* text : {"/Subrs 5 array dup 0 99999999 RD xxxx", "/CharStrings 2000000000 dict dup begin /a -5 RD ",

@@ -1,0 +1,125 @@
+// Bitmap fonts from outlines beside FreeType in the same run: every glyph of
+// DejaVu Sans made into a bitmap font at 16 pixels through the installed-font
+// import (FreeType renders, then the font is built) and through the held
+// outline font (our TrueType reader and rasterisers), against FreeType alone
+// loading and rendering every glyph at the same size. Each benchmark prints
+// "vs_freetype": its time over FreeType's in the same process.
+#include <benchmark/benchmark.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <ctime>
+#include <filesystem>
+#include <memory>
+
+#include "bmpfont/CBmpFont.h"
+#include "bmpfont/CFontDimensions.h"
+#include "bmpfont/CodePageArray.h"
+#include "formats/InstalledFontReader.h"
+#include "formats/OutlineFontServices.h"
+#include "outline/bridge/COutlineFont.h"
+#include "outline/bridge/CRasterizer.h"
+
+namespace
+{
+const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr int kPixels = 16;
+
+double CpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void SetUp()
+{
+    static bool done = [] {
+        auto* pages = new CodePageArray();
+        pages->AddBuiltInCodePages();
+        pages->ResolveDefaults();
+        InitOutlineRasterizers();
+        InstallOutlineFontServices();
+        return true;
+    }();
+    (void)done;
+}
+
+// FreeType loading and rendering every glyph, in monochrome, at the size.
+double FreeTypeSeconds()
+{
+    const double start = CpuSeconds();
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    if (FT_Init_FreeType(&library) == 0 && FT_New_Face(library, kDejaVu, 0, &face) == 0)
+    {
+        FT_Set_Pixel_Sizes(face, 0, kPixels);
+        for (FT_Long g = 0; g < face->num_glyphs; ++g)
+            if (FT_Load_Glyph(face, FT_UInt(g), FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) == 0)
+                benchmark::DoNotOptimize(face->glyph->bitmap.buffer);
+        FT_Done_Face(face);
+    }
+    if (library)
+        FT_Done_FreeType(library);
+    return CpuSeconds() - start;
+}
+
+void Report(benchmark::State& state, double ours, double theirs)
+{
+    state.counters["vs_freetype"] = theirs > 0 ? ours / theirs : 0;
+}
+
+void BM_FreeTypeRenderDejaVu16(benchmark::State& state)
+{
+    for (auto _ : state)
+        FreeTypeSeconds();
+}
+
+void BM_InstalledFontImportDejaVu16(benchmark::State& state)
+{
+    SetUp();
+    InstalledFontEntry entry;
+    entry.type = 4;
+    entry.file = kDejaVu;
+    double ours = 0, theirs = 0;
+    for (auto _ : state)
+    {
+        InstalledFontSettings settings;
+        settings.sizes = {12};
+        settings.resolutionX = settings.resolutionY = 96;
+        const double start = CpuSeconds();
+        std::unique_ptr<InstalledFontData> data = ReadInstalledFont(entry, settings);
+        std::unique_ptr<CBmpFont> font = BuildInstalledFontSize(data.get(), settings, 0);
+        benchmark::DoNotOptimize(font.get());
+        ours += CpuSeconds() - start;
+        state.PauseTiming();
+        theirs += FreeTypeSeconds();
+        state.ResumeTiming();
+    }
+    Report(state, ours, theirs);
+}
+
+void BM_HeldOutlineFontDejaVu16(benchmark::State& state)
+{
+    SetUp();
+    COutlineFont outline(std::filesystem::path(kDejaVu), COutlineFont::kKindSfnt);
+    double ours = 0, theirs = 0;
+    for (auto _ : state)
+    {
+        const double start = CpuSeconds();
+        CBmpFont font;
+        font.GetDimensions().SetPixelSize(kPixels, 0);
+        outline.LoadGlyphOutlines(&font, true, nullptr);
+        benchmark::DoNotOptimize(font.GetGlyphCount());
+        ours += CpuSeconds() - start;
+        state.PauseTiming();
+        theirs += FreeTypeSeconds();
+        state.ResumeTiming();
+    }
+    Report(state, ours, theirs);
+}
+} // namespace
+
+BENCHMARK(BM_FreeTypeRenderDejaVu16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InstalledFontImportDejaVu16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeldOutlineFontDejaVu16)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,12 @@
+#pragma once
+// The base of the outline-font import dialogs that make bitmap fonts: OK
+// runs the import, and the dialog closes only when the import agrees.
+#include "platform/CDialog.h"
+
+class COIImportSheetBase : public CDialog
+{
+public:
+    COIImportSheetBase(UINT templateId, CWnd* parent) : CDialog(templateId, parent) {}
+    // Reads the choices and makes the fonts; false keeps the dialog open.
+    virtual bool Import() = 0;
+};

@@ -1,0 +1,88 @@
+#pragma once
+// "Open Installed Font": lists the installed faces (or the faces of one font
+// file), shows the chosen face at the chosen sizes, and on Import makes one
+// bitmap font per point size, which the caller places in windows or a project.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fontviews/CFontColorModeDialog.h"
+#include "fontviews/CFontMultiDimensionsDialog.h"
+#include "fontviews/COIImportSheetBase.h"
+#include "formats/InstalledFontReader.h"
+#include "platform/CWnd.h"
+#include "platform/LOGFONT.h"
+
+class CBmpFont;
+
+// The face in its own font, one row per size (at most 24 pixels high, with
+// the size under rows drawn smaller).
+class CInstalledFontPreview : public CWnd
+{
+public:
+    LOGFONTA m_font;
+    std::string m_text = "ABCabc123";
+    std::vector<int32_t> m_sizes;
+    bool m_blackAndWhite = true;
+
+    void OnPaint();
+    DECLARE_MESSAGE_MAP()
+};
+
+class CPQOpenInstalledDlg : public CFontMultiDimensionsDialog<CFontColorModeDialog<COIImportSheetBase>>
+{
+public:
+    static constexpr UINT kTemplateId = 777;
+    static constexpr UINT kIdFontList = 1269;
+    static constexpr UINT kIdPreviewPlace = 2085;
+    static constexpr UINT kIdFontName = 2044;
+    static constexpr UINT kIdOneProject = 1057;
+    static constexpr UINT kIdOutlines = 1058;
+    static constexpr UINT kIdPreview = 10;
+
+    explicit CPQOpenInstalledDlg(CWnd* parent = nullptr);
+    // Lists these faces (of one font file) in place of the installed ones.
+    void SetEntries(std::vector<InstalledFontEntry> entries, const std::string& caption);
+
+    void DoDataExchange(CDataExchange* pDX) override;
+    bool OnInitDialog() override;
+    void OnOK() override;
+    bool Import() override;
+    void OnSizesChanged() override;
+    void OnModeChanged() override;
+    void OnDepthChanged() override;
+    void OnTableChanged() override;
+
+    // entry −1 selects nothing.
+    void SelectFont(int32_t entry);
+    const std::vector<InstalledFontEntry>& Entries() const { return m_entries; }
+    int32_t SelectedEntry() const { return m_selected; }
+    // The fonts the import made, handed over.
+    std::vector<std::unique_ptr<CBmpFont>> TakeFonts();
+    // The settings the import reads with.
+    InstalledFontSettings CurrentSettings() const;
+
+    // Kept while the program runs.
+    static bool& ImportAsOneProject();
+    static bool& ImportOutlines();
+    static std::string& LastFontName();
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void FillList();
+    void RefreshPreview();
+
+    std::vector<InstalledFontEntry> m_entries;
+    bool m_entriesGiven = false;
+    std::string m_caption;
+    int32_t m_selected = -1;
+    std::string m_nameText;
+    CInstalledFontPreview m_preview;
+    std::vector<std::unique_ptr<CBmpFont>> m_fonts;
+};
+
+// Registers the template of the dialog (done by its constructor too).
+void RegisterOpenInstalledTemplate();

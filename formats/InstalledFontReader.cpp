@@ -1,0 +1,549 @@
+#include "formats/InstalledFontReader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include FT_TRUETYPE_TABLES_H
+#include FT_TYPE1_TABLES_H
+
+#include "bmpfont/CBmpFont.h"
+#include "bmpfont/CFontDimensions.h"
+#include "bmpfont/CFontTemplate.h"
+#include "bmpfont/CGlyph.h"
+#include "bmpfont/CNameTable.h"
+#include "bmpfont/ColorTableArray.h"
+#include "core/StatusViewer.h"
+
+namespace
+{
+constexpr int32_t kEm = 1000;
+constexpr int32_t kProgressGlyphWork = 400;
+constexpr int32_t kProgressPoints = 200;
+
+struct FreeTypeLibrary
+{
+    FT_Library library = nullptr;
+    FreeTypeLibrary() { FT_Init_FreeType(&library); }
+    ~FreeTypeLibrary()
+    {
+        if (library)
+            FT_Done_FreeType(library);
+    }
+};
+
+struct FreeTypeFace
+{
+    FT_Face face = nullptr;
+    ~FreeTypeFace()
+    {
+        if (face)
+            FT_Done_Face(face);
+    }
+};
+
+// v × ppem / units per em, halves away from zero.
+int32_t Scale(int64_t v, int32_t ppem, int32_t unitsPerEm)
+{
+    if (unitsPerEm <= 0)
+        return 0;
+    return static_cast<int32_t>(std::lround(static_cast<double>(v) * ppem / unitsPerEm));
+}
+
+// The text metrics of the face at ppem pixels per em, from its OS/2, post
+// and hhea tables where it has them.
+InstalledTextMetrics TextMetrics(FT_Face face, int32_t ppem)
+{
+    InstalledTextMetrics m;
+    const int32_t upem = face->units_per_EM > 0 ? face->units_per_EM : kEm;
+    auto s = [&](int64_t v) { return Scale(v, ppem, upem); };
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    const auto* post = static_cast<const TT_Postscript*>(FT_Get_Sfnt_Table(face, FT_SFNT_POST));
+    const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
+    if (os2 && os2->version != 0xFFFF)
+    {
+        m.ascent = s(os2->sTypoAscender);
+        m.descent = s(os2->sTypoDescender);
+        m.lineGap = s(os2->sTypoLineGap);
+        m.weight = os2->usWeightClass;
+        m.subscriptSizeX = s(os2->ySubscriptXSize);
+        m.subscriptSizeY = s(os2->ySubscriptYSize);
+        m.subscriptOffsetX = s(os2->ySubscriptXOffset);
+        m.subscriptOffsetY = s(os2->ySubscriptYOffset);
+        m.superscriptSizeX = s(os2->ySuperscriptXSize);
+        m.superscriptSizeY = s(os2->ySuperscriptYSize);
+        m.superscriptOffsetX = s(os2->ySuperscriptXOffset);
+        m.superscriptOffsetY = s(os2->ySuperscriptYOffset);
+        m.strikeoutSize = static_cast<uint32_t>(std::max(0, s(os2->yStrikeoutSize)));
+        m.strikeoutPosition = s(os2->yStrikeoutPosition);
+    }
+    else
+    {
+        m.ascent = s(face->ascender);
+        m.descent = s(face->descender);
+        m.lineGap = s(int64_t(face->height) - face->ascender + face->descender);
+        if (face->style_flags & FT_STYLE_FLAG_BOLD)
+            m.weight = 700;
+        m.strikeoutSize = static_cast<uint32_t>(std::max(0, s(face->underline_thickness)));
+        m.strikeoutPosition = s(face->ascender) / 3;
+    }
+    m.maxCharWidth = s(hhea ? hhea->advance_Width_Max : face->max_advance_width);
+    double italic = 0;
+    if (post)
+        italic = static_cast<double>(post->italicAngle) / 65536.0;
+    else if (PS_FontInfoRec info; FT_Get_PS_Font_Info(face, &info) == 0)
+        italic = static_cast<double>(info.italic_angle);
+    m.italicAngle = static_cast<int32_t>(std::lround(italic * 10));
+    m.underscoreSize = s(face->underline_thickness);
+    m.underscorePosition = s(face->underline_position);
+    return m;
+}
+
+// Appends the outline points of the loaded glyph, integer parts only.
+struct OutlineSink
+{
+    COutlineContour* contour;
+    static int32_t Whole(FT_Pos v) { return static_cast<int32_t>(v >> 6); }
+    static SIntPoint P(const FT_Vector* v) { return SIntPoint{Whole(v->x), Whole(v->y)}; }
+    static int Move(const FT_Vector* to, void* user)
+    {
+        const SIntPoint p = P(to);
+        static_cast<OutlineSink*>(user)->contour->AddSegment(kOutlineMove, &p);
+        return 0;
+    }
+    static int Line(const FT_Vector* to, void* user)
+    {
+        const SIntPoint p = P(to);
+        static_cast<OutlineSink*>(user)->contour->AddSegment(kOutlineLine, &p);
+        return 0;
+    }
+    static int Conic(const FT_Vector* control, const FT_Vector* to, void* user)
+    {
+        const SIntPoint c = P(control), p = P(to);
+        static_cast<OutlineSink*>(user)->contour->AddSegment(kOutlineOffCurve, &c);
+        static_cast<OutlineSink*>(user)->contour->AddSegment(kOutlineLine, &p);
+        return 0;
+    }
+    static int Cubic(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user)
+    {
+        const SIntPoint points[3] = {P(to), P(c1), P(c2)};
+        static_cast<OutlineSink*>(user)->contour->AddSegment(kOutlineCurve, points);
+        return 0;
+    }
+};
+
+// The rendered bitmap of the glyph slot in our layout; false when it has none.
+bool TakeBitmap(FT_GlyphSlot slot, int32_t depth, InstalledGlyphBitmap& out)
+{
+    const FT_Bitmap& bm = slot->bitmap;
+    out.metrics.blackBoxX = static_cast<int32_t>(bm.width);
+    out.metrics.blackBoxY = static_cast<int32_t>(bm.rows);
+    out.metrics.originX = slot->bitmap_left;
+    out.metrics.originY = slot->bitmap_top;
+    out.metrics.cellIncX = static_cast<int16_t>(std::clamp<FT_Pos>((slot->advance.x + 32) >> 6, -32768, 32767));
+    out.metrics.cellIncY = static_cast<int16_t>(std::clamp<FT_Pos>((slot->advance.y + 32) >> 6, -32768, 32767));
+    if (bm.width == 0 || bm.rows == 0)
+        return true;
+    const int32_t width = static_cast<int32_t>(bm.width);
+    const int32_t bits = depth == 1 ? width : 8 * width;
+    const size_t rowBytes = static_cast<size_t>(4 * ((bits + 31) / 32));
+    out.bytes.assign(rowBytes * bm.rows, 0);
+    const int32_t levels = depth == 2 ? 5 : depth == 4 ? 17 : 256;
+    for (uint32_t r = 0; r < bm.rows; ++r)
+    {
+        const uint8_t* src = bm.buffer + static_cast<ptrdiff_t>(r) * bm.pitch;
+        uint8_t* dst = out.bytes.data() + r * rowBytes;
+        if (depth == 1)
+        {
+            if (bm.pixel_mode == FT_PIXEL_MODE_MONO)
+                std::memcpy(dst, src, (bm.width + 7) / 8);
+            else
+                for (int32_t x = 0; x < width; ++x)
+                    if (src[x] >= 128)
+                        dst[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+            continue;
+        }
+        for (int32_t x = 0; x < width; ++x)
+        {
+            const int32_t v = bm.pixel_mode == FT_PIXEL_MODE_MONO ? ((src[x / 8] >> (7 - x % 8)) & 1) * 255 : src[x];
+            dst[x] = static_cast<uint8_t>(levels == 256 ? v : (v * (levels - 1) + 127) / 255);
+        }
+    }
+    return true;
+}
+
+// The grey value of each level at the depth (identity at depth 8).
+std::vector<uint8_t> LevelMap(int32_t depth)
+{
+    const int32_t levels = depth == 2 ? 5 : depth == 4 ? 17 : 256;
+    const int32_t max = depth == 2 ? 3 : depth == 4 ? 15 : 255;
+    std::vector<uint8_t> map(static_cast<size_t>(levels));
+    for (int32_t i = 0; i < levels; ++i)
+        map[static_cast<size_t>(i)] = static_cast<uint8_t>(i * max / (levels - 1));
+    return map;
+}
+
+// Sets the face to the pixel size; a face of bitmap strikes only takes the
+// strike nearest to it.
+bool SetSize(FT_Face face, int32_t pixels)
+{
+    if (FT_IS_SCALABLE(face) || face->num_fixed_sizes <= 0 || !face->available_sizes)
+        return FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(std::max(1, pixels))) == 0;
+    FT_Int best = 0;
+    FT_Pos distance = -1;
+    for (FT_Int i = 0; i < face->num_fixed_sizes; ++i)
+    {
+        const FT_Pos d = std::abs((face->available_sizes[i].y_ppem >> 6) - pixels);
+        if (distance < 0 || d < distance)
+            best = i, distance = d;
+    }
+    return FT_Select_Size(face, best) == 0;
+}
+
+int16_t As16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(v))); }
+} // namespace
+
+std::string CheckInstalledFontSettings(const InstalledFontSettings& settings)
+{
+    if (settings.resolutionX < 1 || settings.resolutionX > kInstalledMaxResolution || settings.resolutionY < 1 ||
+        settings.resolutionY > kInstalledMaxResolution)
+        return "The resolution must be between 1 and " + std::to_string(kInstalledMaxResolution) + " dpi.";
+    if (settings.sizes.size() > kInstalledMaxSizes)
+        return "At most " + std::to_string(kInstalledMaxSizes) + " point sizes can be read at once.";
+    for (int32_t size : settings.sizes)
+    {
+        const int32_t pixels = PointsToPixels(size, settings.resolutionY, 0);
+        if (size < kInstalledMinPoints || size > kInstalledMaxPoints || pixels < 1 || pixels > kInstalledMaxPixels)
+            return "The point size " + std::to_string(size) + " cannot be read: sizes run from " +
+                   std::to_string(kInstalledMinPoints) + " to " + std::to_string(kInstalledMaxPoints) +
+                   " points and 1 to " + std::to_string(kInstalledMaxPixels) + " pixels.";
+    }
+    if (settings.colorMode < 1 || settings.colorMode > 3)
+        return "The color mode is not valid.";
+    const int32_t d = settings.depth;
+    if (d != 1 && d != 2 && d != 4 && d != 8 && d != 16 && d != 32)
+        return "The color depth is not valid.";
+    if (settings.colorMode == 1 && d != 1)
+        return "Black & White fonts have a depth of 1 bit.";
+    if (settings.colorMode == 2 && (d < 2 || d > 8))
+        return "Grayscale fonts have 2, 4 or 8 bits.";
+    const int32_t r = settings.readDepth;
+    if (r != 1 && r != 2 && r != 4 && r != 8)
+        return "The reading depth is not valid.";
+    return {};
+}
+
+std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& entry, InstalledFontSettings& settings,
+                                                     bool* cancelledOut)
+{
+    if (cancelledOut)
+        *cancelledOut = false;
+    if (!CheckInstalledFontSettings(settings).empty())
+        return nullptr;
+    FreeTypeLibrary ft;
+    if (!ft.library)
+        return nullptr;
+    FreeTypeFace face;
+    if (FT_New_Face(ft.library, entry.file.string().c_str(), entry.faceIndex, &face.face) != 0)
+        return nullptr;
+    FT_Select_Charmap(face.face, FT_ENCODING_UNICODE);
+    auto data = std::make_unique<InstalledFontData>();
+    data->type = entry.type;
+    data->familyName = face.face->family_name ? face.face->family_name : entry.family;
+    data->styleName = face.face->style_name ? face.face->style_name : entry.style;
+    const bool scalable = FT_IS_SCALABLE(face.face) && !(entry.type & 1);
+    const int32_t count = static_cast<int32_t>(std::max<FT_Long>(0, face.face->num_glyphs));
+    data->glyphs.resize(static_cast<size_t>(count));
+    data->emMetrics = TextMetrics(face.face, kEm);
+
+    // Outlines at an em of 1000 units, unhinted.
+    if (settings.outlines && scalable && FT_Set_Pixel_Sizes(face.face, 0, kEm) == 0)
+    {
+        FT_Outline_Funcs funcs{};
+        funcs.move_to = &OutlineSink::Move;
+        funcs.line_to = &OutlineSink::Line;
+        funcs.conic_to = &OutlineSink::Conic;
+        funcs.cubic_to = &OutlineSink::Cubic;
+        for (int32_t g = 0; g < count; ++g)
+        {
+            InstalledGlyph& glyph = data->glyphs[static_cast<size_t>(g)];
+            if (FT_Load_Glyph(face.face, static_cast<FT_UInt>(g), FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+                face.face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+                continue;
+            OutlineSink sink{&glyph.outline};
+            if (FT_Outline_Decompose(&face.face->glyph->outline, &funcs, &sink) != 0)
+            {
+                glyph.outline.Clear();
+                continue;
+            }
+            const FT_Glyph_Metrics& gm = face.face->glyph->metrics;
+            glyph.emMetrics.blackBoxX = static_cast<int32_t>(gm.width >> 6);
+            glyph.emMetrics.blackBoxY = static_cast<int32_t>(gm.height >> 6);
+            glyph.emMetrics.originX = static_cast<int32_t>(gm.horiBearingX >> 6);
+            glyph.emMetrics.originY = static_cast<int32_t>(gm.horiBearingY >> 6);
+            glyph.emMetrics.cellIncX = As16(static_cast<int32_t>(face.face->glyph->advance.x >> 6));
+        }
+    }
+
+    const int64_t work = static_cast<int64_t>(settings.sizes.size()) * count;
+    const bool large = std::any_of(settings.sizes.begin(), settings.sizes.end(),
+                                   [](int32_t s) { return s > kProgressPoints; });
+    std::unique_ptr<StatusViewer> progress;
+    if (work > kProgressGlyphWork || large)
+        progress = std::make_unique<StatusViewer>(0, static_cast<int32_t>(std::min<int64_t>(work, INT32_MAX)),
+                                                  kStrProcessingGlyphs);
+    if (settings.colorMode == 3)
+        settings.readDepth = 8;
+    const int32_t depth = settings.readDepth;
+    const FT_Int32 flags = depth == 1 ? (FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) : FT_LOAD_RENDER;
+    bool cancelled = false;
+    try
+    {
+        for (size_t s = 0; s < settings.sizes.size() && !cancelled; ++s)
+        {
+            const int32_t pixels = As16(PointsToPixels(settings.sizes[s], settings.resolutionY, 0));
+            data->pixelSizes.push_back(pixels);
+            data->sizeMetrics.push_back(TextMetrics(face.face, pixels));
+            const bool sized = SetSize(face.face, pixels);
+            for (int32_t g = 0; g < count; ++g)
+            {
+                InstalledGlyph& glyph = data->glyphs[static_cast<size_t>(g)];
+                glyph.bitmaps.emplace_back();
+                if (progress && progress->Step())
+                {
+                    cancelled = true;
+                    break;
+                }
+                InstalledGlyphBitmap& bitmap = glyph.bitmaps.back();
+                if (!sized || FT_Load_Glyph(face.face, static_cast<FT_UInt>(g), flags) != 0 ||
+                    face.face->glyph->format != FT_GLYPH_FORMAT_BITMAP)
+                {
+                    data->failures.push_back({g, pixels});
+                    continue;
+                }
+                bitmap.pixelSize = pixels;
+                bitmap.depth = depth;
+                TakeBitmap(face.face->glyph, depth, bitmap);
+            }
+        }
+    }
+    catch (...)
+    {
+        cancelled = true;
+    }
+    progress.reset();
+    if (cancelled)
+    {
+        if (cancelledOut)
+            *cancelledOut = true;
+        return nullptr;
+    }
+
+    // Unicode values: the code points of the Unicode map, first 16 per glyph.
+    FT_UInt index = 0;
+    bool spaceMapped = false;
+    if (face.face->charmap && face.face->charmap->encoding == FT_ENCODING_UNICODE)
+        for (FT_ULong code = FT_Get_First_Char(face.face, &index); index != 0;
+             code = FT_Get_Next_Char(face.face, code, &index))
+        {
+            // Glyphs hold values of the 16-bit range.
+            if (code >= 0xFFFF)
+                break;
+            if (static_cast<int32_t>(index) >= count)
+                continue;
+            std::vector<int32_t>& list = data->glyphs[index].unicodes;
+            if (list.size() < static_cast<size_t>(kInstalledMaxUnicodes))
+                list.push_back(static_cast<int32_t>(code));
+            spaceMapped = spaceMapped || code == 0x20;
+        }
+    if (!spaceMapped)
+    {
+        InstalledGlyph space;
+        space.unicodes.push_back(0x20);
+        space.emMetrics.cellIncX = kInstalledSpaceAdvance;
+        space.bitmaps.resize(settings.sizes.size());
+        data->glyphs.push_back(std::move(space));
+    }
+    return data;
+}
+
+std::unique_ptr<CBmpFont> BuildInstalledFontSize(const InstalledFontData* data, const InstalledFontSettings& settings,
+                                                 size_t a)
+{
+    if (!data || a >= data->pixelSizes.size() || a >= data->sizeMetrics.size())
+        return nullptr;
+    const int32_t pixelSize = data->pixelSizes[a];
+    const InstalledTextMetrics& m = data->sizeMetrics[a];
+    auto font = std::make_unique<CBmpFont>();
+    font->GetNaming().FAMILY_NAME = data->familyName;
+    font->GetStyle().ADD_STYLE_NAME = data->styleName;
+
+    CFontDimensions& dim = font->GetDimensions();
+    dim.SetAscentDescent(As16(m.ascent), As16(-m.descent), As16(m.maxCharWidth * 10));
+    dim.LEADING = m.lineGap;
+    dim.ITALIC_ANGLE = static_cast<int32_t>(std::lround(-m.italicAngle / 10.0));
+    dim.SUBSCRIPT_X = m.subscriptOffsetX;
+    dim.SUBSCRIPT_Y = m.subscriptOffsetY;
+    dim.SUBSCRIPT_SIZE = m.subscriptSizeY;
+    dim.SUPERSCRIPT_X = m.superscriptOffsetX;
+    dim.SUPERSCRIPT_Y = m.superscriptOffsetY;
+    dim.SUPERSCRIPT_SIZE = m.superscriptSizeY;
+    dim.STRIKEOUT_ASCENT = m.strikeoutPosition - static_cast<int32_t>(m.strikeoutSize / 2);
+    dim.STRIKEOUT_DESCENT = dim.STRIKEOUT_ASCENT + static_cast<int32_t>(m.strikeoutSize);
+    dim.UNDERLINE_POSITION = -m.underscorePosition;
+    dim.UNDERLINE_THICKNESS = m.underscoreSize;
+    font->GetStyle().SetRelativeWeight(m.weight);
+    dim.SetResolution(As16(settings.resolutionX), As16(settings.resolutionY));
+    dim.SetPixelSize(As16(pixelSize), 0);
+
+    const int32_t depth = settings.readDepth;
+    font->SetDepth(static_cast<uint16_t>(depth));
+    if (ColorTableArray* tables = ColorTableArray::Global(); tables && depth > 1)
+        font->SetStandardColorTable(tables->GetDefaultIndex(depth, true));
+    font->GetNaming().DEFAULT_CHAR = 0;
+    const std::vector<uint8_t> map = LevelMap(depth);
+    CNameTable* names = CNameTable::Global();
+
+    for (size_t i = 0; i < data->glyphs.size(); ++i)
+    {
+        const InstalledGlyph& record = data->glyphs[i];
+        const InstalledGlyphBitmap* bitmap =
+            a < record.bitmaps.size() && record.bitmaps[a].pixelSize != 0 ? &record.bitmaps[a] : nullptr;
+        std::unique_ptr<CGlyph> glyph;
+        if (bitmap)
+        {
+            const int32_t width = bitmap->metrics.blackBoxX;
+            int32_t height = bitmap->metrics.blackBoxY;
+            const int32_t bits = bitmap->depth == 1 ? width : 8 * width;
+            const int32_t sourceRow = 4 * ((bits + 31) / 32);
+            const int64_t byteCount = static_cast<int64_t>(bitmap->bytes.size());
+            if (width > 0 && sourceRow > 0 && int64_t(height) * sourceRow < byteCount)
+                height = static_cast<int32_t>(byteCount / sourceRow);
+            if (width > 0 && height > 0 && int64_t(height) * sourceRow > byteCount)
+                height = static_cast<int32_t>(byteCount / sourceRow);
+            SGlyphBox box;
+            box.width = As16(std::min(width, 0x7FFF));
+            box.height = As16(std::min(height, 0x7FFF));
+            box.xOffset = As16(bitmap->metrics.originX);
+            box.yOffset = As16(bitmap->metrics.originY - height);
+            if (width <= 0 || height <= 0)
+                glyph = std::make_unique<CGlyph>(static_cast<uint16_t>(depth));
+            else if (depth == 1)
+                glyph = std::make_unique<CGlyph>(box, 1, static_cast<uint16_t>(sourceRow), bitmap->bytes.data(),
+                                                 static_cast<uint32_t>(int64_t(height) * sourceRow), 0);
+            else
+            {
+                const int32_t rowBytes = RowBytesForBits(width * depth);
+                std::vector<uint8_t> packed(static_cast<size_t>(rowBytes) * static_cast<size_t>(height), 0);
+                const int32_t perByte = 8 / depth;
+                for (int32_t y = 0; y < height; ++y)
+                    for (int32_t x = 0; x < width; ++x)
+                    {
+                        const uint8_t v = bitmap->bytes[static_cast<size_t>(y) * sourceRow + x];
+                        const uint8_t level = map[std::min<size_t>(v, map.size() - 1)];
+                        uint8_t& out = packed[static_cast<size_t>(y) * rowBytes + x / perByte];
+                        if (depth == 8)
+                            out = level;
+                        else
+                            out |= static_cast<uint8_t>(level << ((perByte - x % perByte - 1) * depth));
+                    }
+                glyph = std::make_unique<CGlyph>(box, static_cast<uint16_t>(depth), static_cast<uint16_t>(rowBytes),
+                                                 packed.data(), static_cast<uint32_t>(packed.size()), 0);
+            }
+            glyph->SetXOffset(box.xOffset);
+            glyph->SetYOffset(box.yOffset);
+        }
+        else
+            glyph = std::make_unique<CGlyph>(static_cast<uint16_t>(depth));
+
+        if (record.unicodes.empty())
+        {
+            char name[16];
+            std::snprintf(name, sizeof name, ".%d", static_cast<int>(i));
+            glyph->SetName(name);
+        }
+        else
+        {
+            for (int32_t u : record.unicodes)
+                glyph->AddUnicode(static_cast<uint32_t>(u));
+            if (names)
+                glyph->SetName(names->GetGlyphName(static_cast<uint32_t>(record.unicodes.front())).c_str());
+        }
+
+        const int32_t pixelAdvance =
+            bitmap ? bitmap->metrics.cellIncX : record.emMetrics.cellIncX * pixelSize / kEm;
+        // A glyph without an em advance (a bitmap-only face, the added space)
+        // takes its scalable width from the pixel advance.
+        if (settings.outlines && record.emMetrics.cellIncX != 0)
+            glyph->SetWidths(record.emMetrics.cellIncX, As16(pixelAdvance));
+        else
+            glyph->SetAdvance(*font, pixelAdvance);
+        if (settings.outlines && !record.outline.IsEmpty())
+            glyph->SetOutlineFrom(&record.outline);
+        font->AppendGlyph(glyph.release());
+    }
+
+    if (settings.colorMode == 3 || settings.depth > depth)
+    {
+        CColorTable* table = nullptr;
+        int32_t index = 1;
+        ColorTableArray* tables = ColorTableArray::Global();
+        if (settings.colorMode == 3 && settings.depth < 32 && tables)
+        {
+            table = tables->FindTable(settings.depth, settings.palette);
+            index = settings.palette;
+        }
+        if (settings.depth > 8)
+            index = 0, table = nullptr;
+        font->ChangeColorMode(static_cast<uint16_t>(settings.depth), index, table, false, 0xFFFFFFFFu);
+    }
+    return font;
+}
+
+std::string InstalledFontFailureText(const InstalledFontData& data)
+{
+    if (data.failures.empty())
+        return {};
+    std::string text = "Some glyphs could not be rendered and were left empty:";
+    size_t shown = 0;
+    for (const InstalledGlyphFailure& f : data.failures)
+    {
+        if (++shown > 20)
+        {
+            text += " and " + std::to_string(data.failures.size() - 20) + " more";
+            break;
+        }
+        text += (shown == 1 ? " " : ", ") + std::string("glyph ") + std::to_string(f.glyph) + " at " +
+                std::to_string(f.pixelSize) + " pixels";
+    }
+    return text + ".";
+}
+
+std::vector<InstalledFontEntry> ListFontFileFaces(const std::filesystem::path& file)
+{
+    std::vector<InstalledFontEntry> entries;
+    FreeTypeLibrary ft;
+    if (!ft.library)
+        return entries;
+    FT_Long faces = 1;
+    for (FT_Long i = 0; i < faces && i < 256; ++i)
+    {
+        FreeTypeFace face;
+        if (FT_New_Face(ft.library, file.string().c_str(), i, &face.face) != 0)
+            break;
+        faces = face.face->num_faces;
+        InstalledFontEntry e;
+        e.type = FT_IS_SFNT(face.face) && FT_IS_SCALABLE(face.face) ? 4 : FT_IS_SCALABLE(face.face) ? 2 : 1;
+        e.family = face.face->family_name ? face.face->family_name : file.stem().string();
+        e.style = face.face->style_name ? face.face->style_name : "";
+        e.fullName = e.style.empty() ? e.family : e.family + " " + e.style;
+        e.file = file;
+        e.faceIndex = static_cast<int32_t>(i);
+        entries.push_back(std::move(e));
+    }
+    return entries;
+}

@@ -1,0 +1,128 @@
+#pragma once
+// Installed fonts into bitmap fonts: a font file that fontconfig lists is
+// read through FreeType into glyph outlines at an em of 1000 units, text
+// metrics, glyph bitmaps at every chosen size and the Unicode values of each
+// glyph; then one bitmap font is built per size.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "outline/bridge/COutlineContour.h"
+
+class CBmpFont;
+class StatusViewer;
+
+// One listed face: its font type (bit 0 raster, bit 1 device, bit 2
+// TrueType), full name, family and style, and where FreeType finds it.
+struct InstalledFontEntry
+{
+    int32_t type = 0;
+    std::string fullName;
+    std::string family;
+    std::string style;
+    std::filesystem::path file;
+    int32_t faceIndex = 0;
+};
+
+// The choices of the Open Installed dialog that the reading and the building use.
+struct InstalledFontSettings
+{
+    std::vector<int32_t> sizes; // points
+    int32_t resolutionX = 72;
+    int32_t resolutionY = 72;
+    int32_t colorMode = 1; // 1 black and white, 2 grays, 3 colours
+    int32_t depth = 1;     // the depth asked for: 1, 2, 4, 8, 16 or 32
+    int32_t readDepth = 1; // the depth read at: 1, 2, 4 or 8
+    int32_t palette = 1;   // 1-based standard colour table of the depth
+    bool outlines = true;  // keep each glyph's outline
+};
+
+// Limits of the settings: sizes in points and pixels, resolutions in dpi.
+constexpr int32_t kInstalledMinPoints = 1;
+constexpr int32_t kInstalledMaxPoints = 1024;
+constexpr int32_t kInstalledMaxPixels = 2048;
+constexpr int32_t kInstalledMaxResolution = 4800;
+constexpr size_t kInstalledMaxSizes = 77;
+
+// Empty when the settings can be read with; otherwise what is wrong with them.
+std::string CheckInstalledFontSettings(const InstalledFontSettings& settings);
+
+// Black box, origin and advance of a glyph, as the rendering gave them.
+struct InstalledGlyphMetrics
+{
+    int32_t blackBoxX = 0, blackBoxY = 0;
+    int32_t originX = 0, originY = 0;
+    int16_t cellIncX = 0, cellIncY = 0;
+};
+
+// A glyph rendered at one size: rows from the top, each padded to 4 bytes;
+// one bit a pixel (most significant bit leftmost) at depth 1, otherwise a
+// grey level a byte (0..4 at depth 2, 0..16 at depth 4, 0..255 at depth 8).
+struct InstalledGlyphBitmap
+{
+    int32_t pixelSize = 0;
+    int32_t depth = 1;
+    InstalledGlyphMetrics metrics;
+    std::vector<uint8_t> bytes;
+};
+
+struct InstalledGlyph
+{
+    COutlineContour outline; // 1000-unit em, y up; empty unless outlines were asked for
+    InstalledGlyphMetrics emMetrics;
+    // One per size index; a bitmap with pixelSize 0 means none at that size.
+    std::vector<InstalledGlyphBitmap> bitmaps;
+    std::vector<int32_t> unicodes; // at most 16, in code-point order
+};
+
+// The font's text metrics at one size (the em of 1000 units, or a pixel size).
+struct InstalledTextMetrics
+{
+    int32_t ascent = 0, descent = 0, lineGap = 0; // descent is negative
+    int32_t maxCharWidth = 0, weight = 400;
+    int32_t italicAngle = 0; // tenths of a degree, negative for a forward slant
+    int32_t subscriptSizeX = 0, subscriptSizeY = 0, subscriptOffsetX = 0, subscriptOffsetY = 0;
+    int32_t superscriptSizeX = 0, superscriptSizeY = 0, superscriptOffsetX = 0, superscriptOffsetY = 0;
+    uint32_t strikeoutSize = 0;
+    int32_t strikeoutPosition = 0;
+    int32_t underscoreSize = 0, underscorePosition = 0;
+};
+
+// A glyph that could not be rendered at a size.
+struct InstalledGlyphFailure
+{
+    int32_t glyph = 0;
+    int32_t pixelSize = 0;
+};
+
+struct InstalledFontData
+{
+    InstalledTextMetrics emMetrics;
+    std::vector<InstalledTextMetrics> sizeMetrics; // in the order of the size list
+    std::vector<int32_t> pixelSizes;
+    int32_t type = 0;
+    std::string familyName, styleName;
+    std::vector<InstalledGlyph> glyphs; // glyph-index order, perhaps one added space
+    std::vector<InstalledGlyphFailure> failures;
+};
+
+constexpr int32_t kStrProcessingGlyphs = 50380;
+constexpr int32_t kInstalledMaxUnicodes = 16;
+constexpr int32_t kInstalledSpaceAdvance = 200;
+
+// Reads the face with the settings; null when the settings are refused, the
+// face cannot be opened or the user cancelled (then *cancelled is set). The
+// settings' read depth becomes 8 in colour mode.
+std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& entry, InstalledFontSettings& settings,
+                                                     bool* cancelled = nullptr);
+// The bitmap font of one size index; null without data or for an index out of range.
+std::unique_ptr<CBmpFont> BuildInstalledFontSize(const InstalledFontData* data, const InstalledFontSettings& settings,
+                                                 size_t sizeIndex);
+// The message of the glyphs that could not be rendered; empty when there were none.
+std::string InstalledFontFailureText(const InstalledFontData& data);
+
+// The faces of a font file that FreeType reads (TrueType, OpenType, Type 1),
+// named as fontconfig names installed faces; empty when it reads none.
+std::vector<InstalledFontEntry> ListFontFileFaces(const std::filesystem::path& file);

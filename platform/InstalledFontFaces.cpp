@@ -1,0 +1,102 @@
+#include "platform/InstalledFontFaces.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+#include "platform/InstalledFonts.h"
+
+namespace
+{
+std::string Text(FcPattern* font, const char* object, int n = 0)
+{
+    FcChar8* value = nullptr;
+    if (FcPatternGetString(font, object, n, &value) != FcResultMatch || !value)
+        return {};
+    return reinterpret_cast<const char*>(value);
+}
+
+// fontconfig's weights to the 100..900 scale of the text metrics.
+int32_t Weight(int fcWeight)
+{
+    static const int kFc[] = {FC_WEIGHT_THIN,   FC_WEIGHT_EXTRALIGHT, FC_WEIGHT_LIGHT,
+                              FC_WEIGHT_REGULAR, FC_WEIGHT_MEDIUM,    FC_WEIGHT_DEMIBOLD,
+                              FC_WEIGHT_BOLD,    FC_WEIGHT_EXTRABOLD, FC_WEIGHT_BLACK};
+    int32_t best = 400;
+    int distance = 1 << 30;
+    for (int i = 0; i < 9; ++i)
+        if (std::abs(kFc[i] - fcWeight) < distance)
+        {
+            distance = std::abs(kFc[i] - fcWeight);
+            best = 100 * (i + 1);
+        }
+    return best;
+}
+} // namespace
+
+std::vector<SInstalledFontFace> EnumInstalledFontFaces()
+{
+    std::vector<SInstalledFontFace> faces;
+    if (!FcInit())
+        return faces;
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_FULLNAME, FC_FILE, FC_INDEX, FC_FONTFORMAT,
+                                            FC_SCALABLE, FC_WEIGHT, FC_SLANT, nullptr);
+    FcFontSet* set = pattern && objects ? FcFontList(nullptr, pattern, objects) : nullptr;
+    for (int i = 0; set && i < set->nfont; ++i)
+    {
+        FcPattern* font = set->fonts[i];
+        SInstalledFontFace face;
+        for (int n = 0;; ++n)
+        {
+            std::string name = Text(font, FC_FAMILY, n);
+            if (name.empty())
+                break;
+            face.families.push_back(std::move(name));
+        }
+        if (face.families.empty())
+            continue;
+        face.family = face.families.front();
+        face.style = Text(font, FC_STYLE);
+        face.fullName = Text(font, FC_FULLNAME);
+        if (face.fullName.empty())
+            face.fullName = face.style.empty() ? face.family : face.family + " " + face.style;
+        face.file = Text(font, FC_FILE);
+        FcPatternGetInteger(font, FC_INDEX, 0, &face.index);
+        const std::string format = Text(font, FC_FONTFORMAT);
+        FcBool scalable = FcFalse;
+        if (format == "TrueType" || format == "CFF")
+            face.type = TRUETYPE_FONTTYPE;
+        else if (FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) == FcResultMatch && scalable)
+            face.type = DEVICE_FONTTYPE;
+        else
+            face.type = RASTER_FONTTYPE;
+        int value = FC_WEIGHT_REGULAR;
+        if (FcPatternGetInteger(font, FC_WEIGHT, 0, &value) == FcResultMatch)
+            face.weight = Weight(value);
+        if (FcPatternGetInteger(font, FC_SLANT, 0, &value) == FcResultMatch)
+            face.italic = value != FC_SLANT_ROMAN;
+        if (face.file.empty() || face.fullName[0] == '@')
+            continue;
+        faces.push_back(std::move(face));
+    }
+    if (set)
+        FcFontSetDestroy(set);
+    if (objects)
+        FcObjectSetDestroy(objects);
+    if (pattern)
+        FcPatternDestroy(pattern);
+    // One entry per full name: the first in file order.
+    std::sort(faces.begin(), faces.end(), [](const SInstalledFontFace& a, const SInstalledFontFace& b) {
+        return a.fullName != b.fullName ? a.fullName < b.fullName
+                                        : (a.file != b.file ? a.file < b.file : a.index < b.index);
+    });
+    faces.erase(std::unique(faces.begin(), faces.end(),
+                            [](const SInstalledFontFace& a, const SInstalledFontFace& b) {
+                                return a.fullName == b.fullName;
+                            }),
+                faces.end());
+    return faces;
+}

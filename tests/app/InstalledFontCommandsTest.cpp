@@ -1,0 +1,115 @@
+// File > Open Installed through the application: enabled, the real dialog,
+// one font window per size, or one new project holding them; a cancelled
+// project still opens every font in a window.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/SAppOptions.h"
+#include "app/Resources.h"
+#include "app/application/CPixmarque.h"
+#include "app/application/InstalledFontCommands.h"
+#include "app/application/WindowFactories.h"
+#include "bmpfont/CBmpFont.h"
+#include "bmpfont/CFontDimensions.h"
+#include "core/CCmdUI.h"
+#include "core/CStorageManager.h"
+#include "core/LDocument.h"
+#include "fontdoc/CFamilyDocument.h"
+#include "fontdoc/CFontDocument.h"
+#include "fontdoc/CProjectStorage.h"
+#include "fontviews/CPQOpenInstalledDlg.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/fontdoc/FontDocTestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+class InstalledFontCommands : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(t.Start());
+        InstallWindowFactories(t.App());
+        CPQOpenInstalledDlg::LastFontName() = "DejaVu Sans";
+        CDialog::SetModalHook([this](CDialog& d) {
+            shown.push_back(d.GetTemplateId());
+            if (d.GetTemplateId() == CPQOpenInstalledDlg::kTemplateId)
+            {
+                d.SetDlgItemText(kIdPointSizesEdit, "12 24");
+                d.CheckDlgButton(CPQOpenInstalledDlg::kIdOneProject, asProject ? 1 : 0);
+                d.OnOK();
+            }
+            if (!d.IsEnded())
+                d.EndDialog(d.GetTemplateId() == IDD_SAVECLOSE ? 1 : IDCANCEL);
+        });
+    }
+    void TearDown() override
+    {
+        CloseAllDocuments();
+        CDialog::SetModalHook(nullptr);
+        SetSaveDialogRunner(nullptr);
+        CPQOpenInstalledDlg::ImportAsOneProject() = false;
+    }
+    // The pixel sizes of the open font documents.
+    static std::multiset<int> OpenFontSizes()
+    {
+        std::multiset<int> sizes;
+        auto& all = LDocument::AllDocuments();
+        for (int32_t i = 1; i <= all.GetCount(); ++i)
+            if (auto* doc = dynamic_cast<CFontDocument*>(all[i]); doc && doc->GetFont())
+                sizes.insert(doc->GetFont()->GetDimensions().PIXEL_SIZE);
+        return sizes;
+    }
+    StBuiltInCodePages pages;
+    TestPixmarque t;
+    std::vector<UINT> shown;
+    bool asProject = false;
+};
+} // namespace
+
+TEST_F(InstalledFontCommands, OpenInstalledOpensAWindowPerSize)
+{
+    CCmdUI ui(ID_OPEN_INSTALLED);
+    ASSERT_TRUE(t.App().OnCmdMsg(ID_OPEN_INSTALLED, CN_UPDATE_COMMAND_UI, &ui) || ui.IsEnabled());
+    EXPECT_TRUE(ui.IsEnabled());
+    SAppOptions::Current()->BDFDefaults[6] = SAppOptions::Current()->BDFDefaults[7] = 72;
+    ASSERT_TRUE(t.App().OnCmdMsg(ID_OPEN_INSTALLED, CN_COMMAND, nullptr));
+    EXPECT_EQ(shown, std::vector<UINT>{CPQOpenInstalledDlg::kTemplateId});
+    EXPECT_EQ(OpenFontSizes(), (std::multiset<int>{12, 24}));
+}
+
+TEST_F(InstalledFontCommands, AsOneProjectTheFontsGoIntoANewProjectOrElseIntoWindows)
+{
+    SAppOptions::Current()->BDFDefaults[6] = SAppOptions::Current()->BDFDefaults[7] = 72;
+    asProject = true;
+    // The project dialog cancelled: every font still opens in its own window.
+    SetSaveDialogRunner([](const SSaveDialogRequest&, fs::path&) { return false; });
+    ASSERT_TRUE(t.App().OnCmdMsg(ID_OPEN_INSTALLED, CN_COMMAND, nullptr));
+    EXPECT_EQ(OpenFontSizes(), (std::multiset<int>{12, 24}));
+    CloseAllDocuments();
+
+    std::vector<std::string> proposed;
+    const fs::path project = t.Folder().Path() / "DejaVu.fnp";
+    SetSaveDialogRunner([&](const SSaveDialogRequest& request, fs::path& chosen) {
+        proposed.push_back(request.proposedName);
+        chosen = project;
+        return true;
+    });
+    ASSERT_TRUE(t.App().OnCmdMsg(ID_OPEN_INSTALLED, CN_COMMAND, nullptr));
+    EXPECT_EQ(proposed, std::vector<std::string>{"DejaVu Sans"});
+    EXPECT_TRUE(OpenFontSizes().empty()) << "no font window of their own";
+    CFamilyDocument* doc = nullptr;
+    auto& all = LDocument::AllDocuments();
+    for (int32_t i = 1; i <= all.GetCount(); ++i)
+        if (auto* d = dynamic_cast<CFamilyDocument*>(all[i]))
+            doc = d;
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->GetStorage().CountFonts(false), 2);
+    EXPECT_TRUE(fs::exists(project)) << "the project is saved";
+}

@@ -1,0 +1,238 @@
+// The Open Installed Font dialog: its faces are fontconfig's (the family
+// names those of `fc-list : family`), the sizes text is parsed onto whole
+// pixels, resolutions out of range are refused, and Import makes one bitmap
+// font per size of the chosen face.
+#include "tests/fontviews/ActionDialogTestSupport.h"
+
+#include <cstdio>
+#include <set>
+
+#include "app/SAppOptions.h"
+#include "bmpfont/CBmpFont.h"
+#include "bmpfont/CFontDimensions.h"
+#include "bmpfont/ColorTableArray.h"
+#include "core/AppServices.h"
+#include "fontviews/CPQOpenInstalledDlg.h"
+#include "platform/CListBox.h"
+
+using namespace actiondlg_test;
+
+namespace
+{
+// Every family name fc-list prints (names separated by commas; a backslash
+// escapes the next character).
+std::set<std::string> FcListFamilies()
+{
+    std::set<std::string> names;
+    FILE* pipe = popen("fc-list : family", "r");
+    if (!pipe)
+        return names;
+    std::string name;
+    bool escaped = false;
+    for (int c; (c = std::fgetc(pipe)) != EOF;)
+    {
+        if (escaped)
+            name.push_back(char(c)), escaped = false;
+        else if (c == '\\')
+            escaped = true;
+        else if (c == ',' || c == '\n')
+        {
+            if (!name.empty())
+                names.insert(name);
+            name.clear();
+        }
+        else
+            name.push_back(char(c));
+    }
+    pclose(pipe);
+    return names;
+}
+
+class OpenInstalled : public ActionDialogFixture
+{
+protected:
+    void SetUp() override
+    {
+        ActionDialogFixture::SetUp();
+        LoadTestCatalogues();
+        mOldApp = SetAppServices(&mApp);
+        if (!ColorTableArray::Global())
+        {
+            mTables = std::make_unique<ColorTableArray>();
+            mTables->AddStandardTables();
+        }
+        if (!SAppOptions::Current())
+            mOptions = std::make_unique<SAppOptions>();
+        SAppOptions::Current()->SetDefaults();
+        CPQOpenInstalledDlg::LastFontName() = "DejaVu Sans";
+        CPQOpenInstalledDlg::ImportOutlines() = true;
+    }
+    void TearDown() override
+    {
+        SetAppServices(mOldApp);
+        ActionDialogFixture::TearDown();
+    }
+    static intptr_t Run(CPQOpenInstalledDlg& dialog, const std::function<void(CPQOpenInstalledDlg&)>& body)
+    {
+        CDialog::SetModalHook([&](CDialog& d) {
+            if (QWidget* w = d.GetSafeHwnd())
+                w->show();
+            body(dialog);
+            if (!d.IsEnded())
+                d.OnCancel();
+        });
+        const intptr_t answer = dialog.DoModal();
+        CDialog::SetModalHook(nullptr);
+        return answer;
+    }
+    RecordingServices mApp;
+    IAppServices* mOldApp = nullptr;
+    std::unique_ptr<ColorTableArray> mTables;
+    std::unique_ptr<SAppOptions> mOptions;
+};
+} // namespace
+
+TEST(PointSizes, TokensAreClampedMovedOntoPixelsAndKeptOnce)
+{
+    EXPECT_EQ(ParsePointSizes("12, 12 abc 0 5000", 72), (std::vector<int32_t>{12, 1, 1024}));
+    EXPECT_EQ(ParsePointSizes("10 11", 96), (std::vector<int32_t>{10, 11}));
+    EXPECT_EQ(ParsePointSizes("", 96), std::vector<int32_t>{});
+    EXPECT_EQ(ParsePointSizes("9.12\t18\n24\r36", 72), (std::vector<int32_t>{9, 12, 18, 24, 36}));
+    // 1024 points at 300 dpi are 4267 pixels: clamped to 2048 pixels, 492 points.
+    EXPECT_EQ(ParsePointSizes("1024", 300), std::vector<int32_t>{492});
+    // No resolution is not a division by zero.
+    EXPECT_EQ(ParsePointSizes("12", 0).size(), 1u);
+    std::string many;
+    for (int i = 1; i <= 100; ++i)
+        many += std::to_string(i) + " ";
+    EXPECT_EQ(ParsePointSizes(many, 72).size(), 77u) << "the first 259 characters, at most 77 sizes";
+}
+
+TEST_F(OpenInstalled, ListsFontconfigsFacesAndImportsDejaVuSansAtEverySize)
+{
+    SAppOptions::Current()->MultiPointSizes = "12 24";
+    SAppOptions::Current()->BDFDefaults[6] = SAppOptions::Current()->BDFDefaults[7] = 96;
+    SAppOptions::Current()->ColorMode = 1;
+    SAppOptions::Current()->BDFDefaults[8] = 1;
+    CPQOpenInstalledDlg dialog;
+    EXPECT_EQ(IDOK, Run(dialog, [](CPQOpenInstalledDlg& d) {
+                  std::set<std::string> families;
+                  for (const InstalledFontEntry& e : d.Entries())
+                  {
+                      EXPECT_NE(e.fullName[0], '@');
+                      families.insert(e.family);
+                  }
+                  // Each face once, in name order.
+                  for (size_t i = 1; i < d.Entries().size(); ++i)
+                      EXPECT_LT(d.Entries()[i - 1].fullName, d.Entries()[i].fullName);
+                  const std::set<std::string> listed = FcListFamilies();
+                  ASSERT_FALSE(listed.empty());
+                  for (const std::string& f : families)
+                      EXPECT_TRUE(listed.count(f)) << f;
+                  // The last font chosen is chosen again.
+                  ASSERT_GE(d.SelectedEntry(), 0);
+                  EXPECT_EQ(d.Entries()[size_t(d.SelectedEntry())].fullName, "DejaVu Sans");
+                  EXPECT_EQ(d.GetDlgItemText(CPQOpenInstalledDlg::kIdFontName), "DejaVu Sans");
+                  EXPECT_EQ(d.Sizes(), (std::vector<int32_t>{12, 24}));
+                  auto* list = dynamic_cast<CListBox*>(d.GetDlgItem(CPQOpenInstalledDlg::kIdFontList));
+                  ASSERT_TRUE(list);
+                  EXPECT_EQ(list->GetCount(), int(d.Entries().size()));
+                  EXPECT_EQ(list->GetCurSel(), d.SelectedEntry());
+                  Click(d, IDOK);
+              }));
+    EXPECT_TRUE(mApp.texts.empty()) << mApp.texts.front();
+    std::vector<std::unique_ptr<CBmpFont>> fonts = dialog.TakeFonts();
+    ASSERT_EQ(fonts.size(), 2u);
+    EXPECT_EQ(fonts[0]->GetDimensions().PIXEL_SIZE, 16);
+    EXPECT_EQ(fonts[1]->GetDimensions().PIXEL_SIZE, 32);
+    EXPECT_EQ(fonts[0]->GetDepth(), 1);
+    EXPECT_EQ(fonts[0]->GetNaming().FAMILY_NAME, "DejaVu Sans");
+    EXPECT_GT(fonts[0]->GetGlyphCount(), 1000);
+    EXPECT_EQ(SAppOptions::Current()->MultiPointSizes, "12 24");
+}
+
+TEST_F(OpenInstalled, EveryFamilyOfFcListHasAFace)
+{
+    // Faces with one full name keep the first file's; no family goes missing.
+    std::set<std::string> families;
+    CPQOpenInstalledDlg dialog;
+    Run(dialog, [&](CPQOpenInstalledDlg& d) {
+        for (const InstalledFontEntry& e : d.Entries())
+            families.insert(e.family);
+    });
+    // The first name of each line fc-list prints.
+    std::set<std::string> firstNames;
+    FILE* pipe = popen("fc-list : family", "r");
+    ASSERT_TRUE(pipe);
+    std::string name;
+    bool escaped = false, first = true;
+    for (int c; (c = std::fgetc(pipe)) != EOF;)
+    {
+        if (escaped)
+            name.push_back(char(c)), escaped = false;
+        else if (c == '\\')
+            escaped = true;
+        else if (c == ',' || c == '\n')
+        {
+            if (first && !name.empty())
+                firstNames.insert(name);
+            name.clear();
+            first = c == '\n';
+        }
+        else
+            name.push_back(char(c));
+    }
+    pclose(pipe);
+    EXPECT_EQ(families, firstNames);
+}
+
+TEST_F(OpenInstalled, ZeroResolutionIsRefusedAndTheDialogStaysOpen)
+{
+    CPQOpenInstalledDlg dialog;
+    bool stillOpen = false;
+    Run(dialog, [&](CPQOpenInstalledDlg& d) {
+        Toggle(d, kIdProportionalCheck);
+        EXPECT_FALSE(CPQOpenInstalledDlg::Proportional());
+        Type(d, kIdResolutionYEdit, "0");
+        Click(d, IDOK);
+        stillOpen = !d.IsEnded();
+    });
+    EXPECT_TRUE(stillOpen);
+    ASSERT_EQ(mApp.texts.size(), 1u);
+    EXPECT_EQ(mApp.texts[0], "The resolution must be between 1 and 4800 dpi.");
+    EXPECT_TRUE(dialog.TakeFonts().empty());
+    CPQOpenInstalledDlg::Proportional() = true;
+}
+
+TEST_F(OpenInstalled, AFileOfItsOwnListsItsFacesAndAnEmptySizeListMakesNothing)
+{
+    const std::filesystem::path pfb = "/usr/share/fonts/X11/Type1/NimbusSans-Regular.pfb";
+    ASSERT_TRUE(std::filesystem::exists(pfb)) << "fonts-urw-base35 is not installed";
+    std::vector<InstalledFontEntry> faces = ListFontFileFaces(pfb);
+    ASSERT_EQ(faces.size(), 1u);
+    EXPECT_EQ(faces[0].fullName, "Nimbus Sans Regular");
+    EXPECT_EQ(faces[0].type, 2);
+    EXPECT_TRUE(ListFontFileFaces("/etc/hostname").empty());
+
+    SAppOptions::Current()->MultiPointSizes = "";
+    CPQOpenInstalledDlg dialog;
+    dialog.SetEntries(faces, "Import Outline Font");
+    EXPECT_EQ(IDOK, Run(dialog, [](CPQOpenInstalledDlg& d) {
+                  EXPECT_EQ(d.Entries().size(), 1u);
+                  EXPECT_EQ(d.SelectedEntry(), 0);
+                  EXPECT_TRUE(d.Sizes().empty());
+                  Click(d, IDOK);
+              }));
+    EXPECT_TRUE(dialog.TakeFonts().empty());
+
+    // With a size, the Type 1 face is read through FreeType.
+    SAppOptions::Current()->MultiPointSizes = "16";
+    SAppOptions::Current()->BDFDefaults[6] = SAppOptions::Current()->BDFDefaults[7] = 72;
+    CPQOpenInstalledDlg again;
+    again.SetEntries(faces, "Import Outline Font");
+    EXPECT_EQ(IDOK, Run(again, [](CPQOpenInstalledDlg& d) { Click(d, IDOK); }));
+    std::vector<std::unique_ptr<CBmpFont>> fonts = again.TakeFonts();
+    ASSERT_EQ(fonts.size(), 1u);
+    EXPECT_EQ(fonts[0]->GetDimensions().PIXEL_SIZE, 16);
+    EXPECT_GT(fonts[0]->GetGlyphCount(), 300);
+}

@@ -1,0 +1,333 @@
+// Installed fonts into bitmap fonts: DejaVu Sans at 12 points and 96 dpi
+// against fontTools' cmap, ttx's metrics and FreeType's renders (through
+// freetype-py), the added space glyph, a glyph that cannot be rendered and
+// the settings that are refused.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+#include "FormatsTestUtil.h"
+#include "bmpfont/CFontDimensions.h"
+#include "tests/common/RunCommand.h"
+#include "formats/InstalledFontReader.h"
+
+namespace
+{
+const fs::path kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+struct SRender
+{
+    int left = 0, top = 0, width = 0, rows = 0, advance = 0;
+    std::vector<std::string> hexRows;
+};
+
+struct SReference
+{
+    int glyphCount = 0;
+    std::map<int, std::vector<int>> unicodes; // glyph index: code points, ascending
+    std::map<std::pair<int, std::string>, SRender> renders;
+};
+
+SReference ReadReference(const fs::path& font, int ppem)
+{
+    SReference ref;
+    std::string out;
+    const std::string script = std::string(PM_SOURCE_DIR) + "/tests/formats/tools/freetype_renders.py";
+    EXPECT_EQ(pmtest::RunCommand("/usr/bin/python3 " + script + " " + font.string() + " " + std::to_string(ppem), &out),
+              0);
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+    {
+        std::istringstream f(line);
+        std::string tag;
+        f >> tag;
+        if (tag == "N")
+            f >> ref.glyphCount;
+        else if (tag == "U")
+        {
+            int code = 0, gid = 0;
+            f >> code >> gid;
+            ref.unicodes[gid].push_back(code);
+        }
+        else if (tag == "G")
+        {
+            int gid = 0;
+            std::string mode, rows;
+            SRender r;
+            f >> gid >> mode >> r.left >> r.top >> r.width >> r.rows >> r.advance >> rows;
+            for (size_t start = 0; rows != "-" && start <= rows.size();)
+            {
+                const size_t comma = rows.find(',', start);
+                r.hexRows.push_back(rows.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+                if (comma == std::string::npos)
+                    break;
+                start = comma + 1;
+            }
+            ref.renders[{gid, mode}] = r;
+        }
+    }
+    return ref;
+}
+
+// The glyph's rows as hexadecimal, as the reference prints them: the bytes
+// of the packed row at depth 1, one byte a pixel at depth 8.
+std::vector<std::string> HexRows(const CGlyph& g)
+{
+    std::vector<std::string> rows;
+    if (!g.HasBitmap())
+        return rows;
+    static const char* digits = "0123456789abcdef";
+    const int bytesPerRow = g.GetDepth() == 1 ? (g.GetWidth() + 7) / 8 : g.GetWidth();
+    for (int y = 0; y < g.GetHeight(); ++y)
+    {
+        std::string row;
+        for (int i = 0; i < bytesPerRow; ++i)
+        {
+            const uint8_t b = g.GetBitmap()[static_cast<size_t>(y) * g.GetRowBytes() + static_cast<size_t>(i)];
+            row += digits[b >> 4];
+            row += digits[b & 15];
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// A ttx field of a table, as an integer.
+int TtxValue(const fs::path& font, const char* table, const char* field)
+{
+    std::string out;
+    EXPECT_EQ(pmtest::RunCommand("ttx -q -t '" + std::string(table) + "' -o - " + font.string(), &out), 0);
+    const std::string key = std::string("<") + field + " value=\"";
+    const size_t at = out.find(key);
+    EXPECT_NE(at, std::string::npos) << field;
+    return at == std::string::npos ? 0 : std::stoi(out.substr(at + key.size()));
+}
+
+InstalledFontEntry Entry(const fs::path& file)
+{
+    InstalledFontEntry e;
+    e.type = 4;
+    e.fullName = file.stem().string();
+    e.file = file;
+    return e;
+}
+
+InstalledFontSettings Settings(int colorMode, int depth)
+{
+    InstalledFontSettings s;
+    s.sizes = {12};
+    s.resolutionX = s.resolutionY = 96;
+    s.colorMode = colorMode;
+    s.depth = s.readDepth = depth;
+    return s;
+}
+} // namespace
+
+TEST(InstalledFontReader, DejaVuSansAt12PointsEqualsFontToolsAndFreeType)
+{
+    ASSERT_TRUE(fs::exists(kDejaVu)) << "fonts-dejavu-core is not installed";
+    const SReference ref = ReadReference(kDejaVu, 16);
+    ASSERT_GT(ref.glyphCount, 1000);
+
+    const int upem = TtxValue(kDejaVu, "head", "unitsPerEm");
+    const int typoAscender = TtxValue(kDejaVu, "OS/2", "sTypoAscender");
+    const int typoDescender = TtxValue(kDejaVu, "OS/2", "sTypoDescender");
+
+    for (const auto& [mode, depth] : std::vector<std::pair<std::string, int>>{{"mono", 1}, {"grey", 8}})
+    {
+        SCOPED_TRACE(mode);
+        InstalledFontSettings settings = Settings(depth == 1 ? 1 : 2, depth);
+        std::unique_ptr<InstalledFontData> data = ReadInstalledFont(Entry(kDejaVu), settings);
+        ASSERT_TRUE(data);
+        EXPECT_TRUE(data->failures.empty());
+        std::unique_ptr<CBmpFont> font = BuildInstalledFontSize(data.get(), settings, 0);
+        ASSERT_TRUE(font);
+        // DejaVu maps the space: no glyph is added.
+        ASSERT_EQ(font->GetGlyphCount(), ref.glyphCount);
+        EXPECT_EQ(font->GetDimensions().PIXEL_SIZE, 16);
+        EXPECT_EQ(font->GetDepth(), depth);
+        EXPECT_EQ(font->GetDimensions().FONT_ASCENT, std::lround(typoAscender * 16.0 / upem));
+        EXPECT_EQ(font->GetDimensions().FONT_DESCENT, std::lround(-typoDescender * 16.0 / upem));
+        EXPECT_EQ(font->GetNaming().FAMILY_NAME, "DejaVu Sans");
+
+        int wrongUnicodes = 0, wrongBitmaps = 0, wrongMetrics = 0;
+        for (int i = 0; i < ref.glyphCount; ++i)
+        {
+            const CGlyph* g = font->GetGlyph(i);
+            ASSERT_NE(g, nullptr);
+            std::vector<int> expected;
+            if (auto it = ref.unicodes.find(i); it != ref.unicodes.end())
+                expected = it->second;
+            if (expected.size() > 16)
+                expected.resize(16);
+            std::vector<int> got;
+            for (int k = 0; k < g->GetUnicodeCount(); ++k)
+                got.push_back(g->GetUnicodeAt(k));
+            if (got != expected && ++wrongUnicodes < 5)
+                ADD_FAILURE() << "Unicode values of glyph " << i;
+
+            const SRender& r = ref.renders.at({i, mode});
+            if (HexRows(*g) != r.hexRows && ++wrongBitmaps < 5)
+                ADD_FAILURE() << "bitmap of glyph " << i;
+            const bool inked = r.width > 0 && r.rows > 0;
+            if (g->GetAdvance() != r.advance ||
+                (inked && (g->GetWidth() != r.width || g->GetHeight() != r.rows || g->GetXOffset() != r.left ||
+                           g->GetYOffset() != r.top - r.rows)))
+                if (++wrongMetrics < 5)
+                    ADD_FAILURE() << "metrics of glyph " << i;
+        }
+        EXPECT_EQ(wrongUnicodes, 0);
+        EXPECT_EQ(wrongBitmaps, 0);
+        EXPECT_EQ(wrongMetrics, 0);
+        // Outlines at the 1000-unit em came along.
+        const CGlyph* a = font->GetGlyph(ref.unicodes.empty() ? 0 : 36);
+        ASSERT_TRUE(a && a->HasOutline());
+    }
+}
+
+TEST(InstalledFontReader, AFontWithoutSpaceGetsOneAndABrokenGlyphIsReported)
+{
+    ASSERT_TRUE(fs::exists(kDejaVu)) << "fonts-dejavu-core is not installed";
+    const fs::path dir = ScratchDir("installed");
+    const fs::path subset = dir / "abc.ttf";
+    // "A", "B" and "C" without the space; then B's contour count is spoiled.
+    const std::string make = "/usr/bin/python3 -c \"\n"
+                             "from fontTools import subset\n"
+                             "from fontTools.ttLib import TTFont\n"
+                             "o = subset.Options(); o.notdef_outline = True; o.glyph_names = True; o.hinting = False\n"
+                             "f = TTFont('" + kDejaVu.string() + "')\n"
+                             "s = subset.Subsetter(o); s.populate(unicodes=[0x41, 0x42, 0x43]); s.subset(f)\n"
+                             "f.save('" + subset.string() + "')\n"
+                             "\"";
+    ASSERT_EQ(pmtest::RunCommand(make), 0);
+    std::string order;
+    ASSERT_EQ(pmtest::RunCommand("/usr/bin/python3 -c \"from fontTools.ttLib import TTFont; "
+                                 "print(TTFont('" + subset.string() + "').getGlyphID('B'))\"", &order), 0);
+    const int b = std::stoi(order);
+
+    InstalledFontSettings settings = Settings(1, 1);
+    settings.sizes = {12, 24};
+    std::unique_ptr<InstalledFontData> whole = ReadInstalledFont(Entry(subset), settings);
+    ASSERT_TRUE(whole);
+    const size_t glyphs = whole->glyphs.size() - 1;
+    ASSERT_EQ(whole->glyphs.back().unicodes, std::vector<int32_t>{0x20});
+    for (size_t a = 0; a < 2; ++a)
+    {
+        std::unique_ptr<CBmpFont> font = BuildInstalledFontSize(whole.get(), settings, a);
+        ASSERT_TRUE(font);
+        ASSERT_EQ(font->GetGlyphCount(), int32_t(glyphs + 1));
+        const CGlyph* space = font->GetGlyph(int32_t(glyphs));
+        EXPECT_FALSE(space->HasBitmap());
+        EXPECT_EQ(space->GetFirstUnicode(), 0x20);
+        EXPECT_EQ(space->GetAdvance(), 200 * whole->pixelSizes[a] / 1000);
+    }
+
+    // Glyph B with an impossible point index in its contour ends.
+    std::string bytes = ReadFileBytes(subset);
+    std::string offsets;
+    ASSERT_EQ(pmtest::RunCommand("/usr/bin/python3 -c \"\n"
+                                 "from fontTools.ttLib import TTFont\n"
+                                 "f = TTFont('" + subset.string() + "')\n"
+                                 "d = f.reader.tables['glyf'].offset\n"
+                                 "loca = f['loca']\n"
+                                 "print(d + loca[" + std::to_string(b) + "])\n"
+                                 "\"", &offsets), 0);
+    const size_t at = std::stoul(offsets);
+    ASSERT_LT(at + 12, bytes.size());
+    bytes[at + 10] = '\x7f'; // first contour ends at point 0x7fxx
+    WriteFileBytes(dir / "broken.ttf", bytes);
+    std::unique_ptr<InstalledFontData> broken = ReadInstalledFont(Entry(dir / "broken.ttf"), settings);
+    ASSERT_TRUE(broken);
+    ASSERT_EQ(broken->failures.size(), 2u);
+    EXPECT_EQ(broken->failures[0].glyph, b);
+    EXPECT_NE(InstalledFontFailureText(*broken).find("glyph " + std::to_string(b)), std::string::npos);
+    std::unique_ptr<CBmpFont> font = BuildInstalledFontSize(broken.get(), settings, 0);
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->GetGlyphCount(), int32_t(glyphs + 1));
+    EXPECT_FALSE(font->GetGlyph(b)->HasBitmap());
+    EXPECT_TRUE(font->GetGlyph(b)->GetFirstUnicode() == 0x42);
+    // The other letters are built as before.
+    std::unique_ptr<CBmpFont> good = BuildInstalledFontSize(whole.get(), settings, 0);
+    for (int i = 0; i < int(glyphs); ++i)
+        if (i != b)
+            EXPECT_EQ(HexRows(*font->GetGlyph(i)), HexRows(*good->GetGlyph(i))) << i;
+    fs::remove_all(dir);
+}
+
+TEST(InstalledFontReader, RefusedSettings)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<int32_t> sizes;
+        int resolution, colorMode, depth, readDepth;
+    };
+    const std::vector<Case> cases{
+        {"zero resolution", {12}, 0, 1, 1, 1},      {"huge resolution", {12}, 100000, 1, 1, 1},
+        {"zero size", {0}, 72, 1, 1, 1},            {"too many points", {1025}, 72, 1, 1, 1},
+        {"too many pixels", {1000}, 300, 1, 1, 1}, {"bad depth", {12}, 72, 3, 3, 1},
+        {"grey at 16 bits", {12}, 72, 2, 16, 8},    {"bad read depth", {12}, 72, 2, 8, 16},
+        {"bw with grey", {12}, 72, 1, 8, 8},
+    };
+    for (const Case& c : cases)
+    {
+        InstalledFontSettings s;
+        s.sizes = c.sizes;
+        s.resolutionX = s.resolutionY = c.resolution;
+        s.colorMode = c.colorMode;
+        s.depth = c.depth;
+        s.readDepth = c.readDepth;
+        EXPECT_FALSE(CheckInstalledFontSettings(s).empty()) << c.what;
+        EXPECT_EQ(ReadInstalledFont(Entry(kDejaVu), s), nullptr) << c.what;
+    }
+    InstalledFontSettings fine = Settings(3, 16);
+    fine.readDepth = 8;
+    EXPECT_EQ(CheckInstalledFontSettings(fine), "");
+    EXPECT_EQ(BuildInstalledFontSize(nullptr, fine, 0), nullptr);
+}
+
+TEST(InstalledFontReader, ColourModeReadsGreyAndConvertsTheFont)
+{
+    InstalledFontSettings settings = Settings(3, 16);
+    settings.readDepth = 1;
+    std::unique_ptr<InstalledFontData> data = ReadInstalledFont(Entry(kDejaVu), settings);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(settings.readDepth, 8);
+    std::unique_ptr<CBmpFont> font = BuildInstalledFontSize(data.get(), settings, 0);
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->GetDepth(), 16);
+    EXPECT_EQ(font->GetColorTable(), nullptr);
+}
+
+TEST(InstalledFontReader, ABitmapOnlyFaceIsReadAtItsNearestStrike)
+{
+    const fs::path bdf = fs::path(PM_SOURCE_DIR) / "tests/data/app/three-glyphs.bdf";
+    std::vector<InstalledFontEntry> faces = ListFontFileFaces(bdf);
+    ASSERT_EQ(faces.size(), 1u);
+    EXPECT_EQ(faces[0].type, 1);
+    InstalledFontSettings settings = Settings(1, 1);
+    settings.sizes = {9}; // 12 pixels at 96 dpi: the 8-pixel strike is the nearest
+    std::unique_ptr<InstalledFontData> data = ReadInstalledFont(faces[0], settings);
+    ASSERT_TRUE(data);
+    EXPECT_TRUE(data->failures.empty());
+    std::unique_ptr<CBmpFont> font = BuildInstalledFontSize(data.get(), settings, 0);
+    ASSERT_TRUE(font);
+    int inked = 0;
+    for (int i = 0; i < font->GetGlyphCount(); ++i)
+    {
+        EXPECT_FALSE(font->GetGlyph(i)->HasOutline());
+        inked += font->GetGlyph(i)->HasBitmap() ? 1 : 0;
+    }
+    EXPECT_GE(inked, 3);
+    // The face has no Unicode map (its charset properties are missing):
+    // the letter A is found by its picture.
+    const std::vector<std::string> rowsOfA{"20", "50", "88", "88", "f8", "88", "88", "00"};
+    const CGlyph* a = nullptr;
+    for (int i = 0; i < font->GetGlyphCount(); ++i)
+        if (HexRows(*font->GetGlyph(i)) == rowsOfA)
+            a = font->GetGlyph(i);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->GetYOffset(), -1);
+    EXPECT_EQ(a->GetAdvance(), 5);
+}
