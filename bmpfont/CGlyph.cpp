@@ -554,13 +554,16 @@ void CGlyph::GetPixMap(CPixMap& work, bool detach)
     }
 }
 
-void CGlyph::SetBitmap(CPixMap& pixmap)
+void CGlyph::SetBitmap(CPixMap& pixmap) { SetBitmap(pixmap, true); }
+
+void CGlyph::SetBitmap(CPixMap& pixmap, bool trim)
 {
     if (pixmap.Depth() == 0)
         return;
     FreeBitmap();
     mDepth = static_cast<uint16_t>(pixmap.Depth());
-    pixmap.TrimToContent(1);
+    if (trim)
+        pixmap.TrimToContent(1);
     if (!pixmap.Data() || pixmap.Bounds().IsEmpty())
     {
         MarkMetricsChanged();

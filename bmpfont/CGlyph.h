@@ -112,6 +112,8 @@ public:
 
     void GetPixMap(CPixMap& work, bool detach);
     void SetBitmap(CPixMap& pixmap);
+    // The same, keeping the pixmap's bounds (blank margins included) unless trim is set.
+    void SetBitmap(CPixMap& pixmap, bool trim);
     void CopyBitmapFrom(CPixMap& work, CPixMap& source, int32_t originX, int32_t originY, const SGlyphRect* rect,
                         CPixMap* mask, bool makeAlpha);
     void CopyFrom(const CGlyph* source, CPixMap* sourceWork, CPixMap* targetWork, bool copyOutline, bool skipBitmap);

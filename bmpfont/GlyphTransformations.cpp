@@ -210,7 +210,8 @@ void CGlyph::ChangeDepth(uint16_t depth, const CColorTable* table, bool dither, 
     else
         converted.CopyConvertedFrom(work, RGBAColor(colourKey));
     work.SetData(nullptr, 0, 0, 0, 0, 0, false);
-    SetBitmap(converted);
+    // Another depth keeps the bitmap's box: blank margins stay.
+    SetBitmap(converted, false);
 }
 
 bool CGlyph::Offset(double dx, double dy, double pixelsPerEm, bool withOutline)

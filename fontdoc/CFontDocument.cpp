@@ -4,6 +4,7 @@
 #include "fontdoc/CKVExportFFAction.h"
 #include "fontdoc/CPictureExportAction.h"
 #include "fontdoc/CTracePixelsAction.h"
+#include "fontdoc/FontOutlineCommands.h"
 #include "fontdoc/FontInfoCommand.h"
 #include "fontdoc/CFontInfoOperation.h"
 #include "fontdoc/FontFilterCommands.h"
@@ -749,7 +750,7 @@ bool CFontDocument::ExecuteCommand(uint32_t command, intptr_t parameter)
         return true;
     default:
         if (!RunFontTransformCommand(*this, command) && !RunFontFilterCommand(*this, command) &&
-            !RunGlyphInfoCommand(*this, command))
+            !RunGlyphInfoCommand(*this, command) && !RunFontOutlineCommand(*this, command))
             return false;
         break;
     }
@@ -822,7 +823,7 @@ void CFontDocument::UpdateCommandUI(CCmdUI& ui)
         ui.Enable(GetFont() && CanShowFontInfo());
         break;
     default:
-        if (UpdateFontFilterCommand(*this, ui))
+        if (UpdateFontFilterCommand(*this, ui) || UpdateFontOutlineCommand(*this, ui))
             break;
         // A command the document does not run (yet) stays grey.
         if (!UpdateGlyphInfoCommand(ui))

@@ -7,6 +7,7 @@
 #include "fontviews/CKeroviaExportDialog.h"
 #include "fontviews/CKeroviaExportFFDialog.h"
 #include "fontviews/CKeroviaTargetDialog.h"
+#include "fontviews/CMergeDialog.h"
 #include "fontviews/CFilterDialogs.h"
 #include "fontviews/CGlyphInfoDialogs.h"
 #include "fontviews/CImageSizeDialogs.h"
@@ -86,4 +87,5 @@ void RegisterActionDialogs()
     CKeroviaExportDialog::Install();
     CKeroviaTargetDialog::Install();
     CKeroviaExportFFDialog::Install();
+    CMergeDialog::Install();
 }

@@ -112,6 +112,8 @@ const SException kExceptions[] = {
     {ID_WINDOW_CASCADE, {EKind::Font, EKind::Glyph, EKind::Image, EKind::Project},
      "the walk's one window already stands where cascading puts it"},
     {32971, {EKind::Font}, "transparency shown as a colour: the walk's 1-bit font has no transparent pixels"},
+    {40511, {EKind::Font},
+     "empties the walk's glyph, which the bitmap commands after it need (the fontdoc tests clear and undo it)"},
     {ID_EDIT_UNDO, {EKind::Font},
      "the steps before it change names, values and metrics, which the chart does not show (the fontdoc tests "
      "undo each byte for byte)"},
