@@ -65,8 +65,9 @@ void COutlineContour::TraceSmooth(const CPixMap& pixmap, int32_t px, int32_t py,
         double qy = unitsPerEm / py * 0.1;
         const double left = b.left + 0.5;
         const double bottom = flipY ? -(b.bottom - 0.5) : b.bottom - 0.5;
-        const int32_t h = RoundHalfDownToInt(left * qx * 10);
-        const int32_t v = RoundHalfDownToInt(bottom * qy * 10);
+        // One rounding per coordinate: the half-pixel origin is no whole unit.
+        const double h = left * qx * 10;
+        const double v = bottom * qy * 10;
         if (!flipY) {
             qy = -qy;
             result->Reverse();
@@ -75,7 +76,7 @@ void COutlineContour::TraceSmooth(const CPixMap& pixmap, int32_t px, int32_t py,
         Reserve(3 * result->count);
         auto at = [&](const uint8_t* node, int32_t j) {
             const SPOINT p = Node::GetPoint(node, 1, j, 0);
-            return SIntPoint{h + RoundHalfDownToInt(p.x * qx), v + RoundHalfDownToInt(p.y * qy)};
+            return SIntPoint{RoundHalfDownToInt(h + p.x * qx), RoundHalfDownToInt(v + p.y * qy)};
         };
         for (int32_t i = 0; i < result->count; ++i) {
             const uint8_t* node = result->GetNode(i);
