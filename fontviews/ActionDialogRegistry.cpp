@@ -12,6 +12,7 @@
 #include "fontviews/CImageSizeDialogs.h"
 #include "fontviews/CRemoveBackgroundDialog.h"
 #include "fontviews/CTransformDialogs.h"
+#include "fontviews/CTracingOptionsDialog.h"
 
 namespace
 {
@@ -78,6 +79,7 @@ void RegisterActionDialogs()
     Install<CItalizeDialog>("CItalizeDialog");
     Install<CMakeBoldDialog>("CMakeBoldDialog");
     Install<CRemoveBackgroundDialog>("CRemoveBackgroundDialog");
+    RegisterTracingOptionsDialog();
     InstallImageSizeDialogs();
     InstallChangePPMDialog();
     InstallChangeDepthDialog();
