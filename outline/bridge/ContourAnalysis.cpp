@@ -63,8 +63,9 @@ int32_t FINDERCONTEXT::ClassifyEdge(const RECORD* a, const RECORD* b) const
 
 void FINDERCONTEXT::RemoveCollinear()
 {
+    int32_t n = polygon.Count();
     RECORD* a = polygon.First();
-    while (a != nullptr && polygon.Count() >= 3) {
+    while (a != nullptr && n >= 3) {
         RECORD* b = polygon.NextWrap(a);
         const int32_t kind = ClassifyEdge(a, b);
         if (kind == kEdgeStartOnLine) {
@@ -72,11 +73,13 @@ void FINDERCONTEXT::RemoveCollinear()
             resume = resume != nullptr ? polygon.Prev(resume) : nullptr;
             LIST<RECORD*>::Delete(a);
             --pointCount;
+            --n;
             a = resume != nullptr ? resume : polygon.First();
         } else if (kind == kEdgeEndOnLine) {
             RECORD* resume = polygon.Prev(a);
             LIST<RECORD*>::Delete(b);
             --pointCount;
+            --n;
             a = resume != nullptr ? resume : polygon.First();
         } else {
             a = polygon.Next(a);
@@ -259,6 +262,7 @@ void FINDERCONTEXT::BuildEdges()
         if (p->kind == kPointTight && polygon.PrevWrap(p)->kind == kPointSmooth &&
             polygon.NextWrap(p)->kind == kPointSmooth)
             p->kind = kPointCorner;
+    int32_t edgeCount = edges.Count();
     for (EDGE* e = edges.First(); e != nullptr; e = edges.Next(e)) {
         if (e->kind == kEdgeStraight) {
             if (edges.PrevWrap(e)->kind == kEdgeStraight)
@@ -266,7 +270,8 @@ void FINDERCONTEXT::BuildEdges()
             continue;
         }
         e->kind = ClassifyEdge(e->from, e->to);
-        while (e->kind == kEdgeEndOnLine && edges.Count() > 3) {
+        while (e->kind == kEdgeEndOnLine && edgeCount > 3) {
+            --edgeCount;
             EDGE* next = edges.NextWrap(e);
             RECORD* old = e->to;
             e->to = next->to;
@@ -303,9 +308,10 @@ void FINDERCONTEXT::BuildEdges()
 
 void FINDERCONTEXT::MergeStraightRuns()
 {
+    int32_t count = edges.Count();
     for (EDGE* e = edges.First(); e != nullptr;) {
         EDGE* next = edges.Next(e);
-        if (edges.Count() < 4)
+        if (count < 4)
             return;
         EDGE* p = edges.PrevWrap(e);
         EDGE* n = edges.NextWrap(e);
@@ -327,6 +333,7 @@ void FINDERCONTEXT::MergeStraightRuns()
                         n->from = e->from;
                         LIST<EDGE*>::Delete(e);
                         LIST<RECORD*>::Delete(end);
+                        --count;
                         p->UpdateLength();
                         n->UpdateLength();
                     }

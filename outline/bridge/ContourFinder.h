@@ -280,6 +280,7 @@ public:
     double tolerance = 1.0;
     int32_t extremePoints = 0;
     int32_t curveMode = 0;
+    int32_t outputCount = 0; // points in the output list
 };
 
 // 0 on success (the result holds a new one-master contour) and when the

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "outline/bridge/ContourFinder.h"
+#include "outline/engine/CONTOUR.h"
 
 namespace {
 
@@ -70,6 +71,10 @@ bool CollectRun(const LIST<EDGE*>& edges, const EDGE* f, const EDGE* r, RunPoint
 
 RECORD* FINDERCONTEXT::EmitPoint(const RECORD* s, RECORD* previous)
 {
+    // More points than a contour can hold end the search now rather than
+    // after every last speck of the image has been traced.
+    if (++outputCount > kContourMaxBytes / 6)
+        throw int32_t{2005};
     int32_t kind = s->kind;
     if (kind == kEdgeStraight || kind > 40)
         kind = kPointSmooth;
