@@ -76,9 +76,9 @@ void CKeroviaExportDialog::DoDataExchange(CDataExchange* pDX)
 bool CKeroviaExportDialog::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    // The button works only with a tracing options dialog to open.
+    // The button works only with a tracing options dialog to open for the export.
     if (CWnd* options = GetDlgItem(kIdTraceOptions))
-        options->EnableWindow(HasActionDialog("CTracingOptionsDialog"));
+        options->EnableWindow(m_action != nullptr && HasActionDialog("CTracingOptionsDialog"));
     return true;
 }
 

@@ -112,8 +112,8 @@ TEST_F(KeroviaDialogs, TheTraceModeComesBackFromTheExportDialog)
     CDialog::SetModalHook([](CDialog& d) {
         EXPECT_EQ(CKeroviaExportDialog::kTemplateId, d.GetTemplateId());
         EXPECT_TRUE(d.IsDlgButtonChecked(CKeroviaExportDialog::kIdAlwaysTrace));
-        // The tracing options are installed: their button works.
-        EXPECT_TRUE(d.GetDlgItem(CKeroviaExportDialog::kIdTraceOptions)->IsWindowEnabled());
+        // No export action to trace for: the tracing options button stays grey.
+        EXPECT_FALSE(d.GetDlgItem(CKeroviaExportDialog::kIdTraceOptions)->IsWindowEnabled());
         d.CheckRadioButton(CKeroviaExportDialog::kIdTraceMissing, CKeroviaExportDialog::kIdExistingOnly,
                            CKeroviaExportDialog::kIdExistingOnly);
         d.CheckDlgButton(CKeroviaExportDialog::kIdAlwaysApply, 1);
@@ -125,26 +125,6 @@ TEST_F(KeroviaDialogs, TheTraceModeComesBackFromTheExportDialog)
     EXPECT_EQ(kIdOk, RunActionDialog(request));
     EXPECT_EQ(2, choice.traceMode);
     EXPECT_EQ(1, choice.alwaysApply);
-}
-
-// Without a tracing options dialog to open, the button is grey.
-TEST_F(KeroviaDialogs, TheTraceOptionsButtonNeedsTheTracingDialog)
-{
-    UnregisterActionDialog("CTracingOptionsDialog");
-    SKeroviaExportChoice choice;
-    bool ran = false;
-    CDialog::SetModalHook([&](CDialog& d) {
-        ran = true;
-        EXPECT_FALSE(d.GetDlgItem(CKeroviaExportDialog::kIdTraceOptions)->IsWindowEnabled());
-        d.OnCancel();
-    });
-    SActionDialogRequest request;
-    request.dialogName = "CKeroviaExportDialog";
-    request.extra = &choice;
-    EXPECT_EQ(kIdCancel, RunActionDialog(request));
-    CDialog::SetModalHook(nullptr);
-    EXPECT_TRUE(ran);
-    RegisterActionDialogs();
 }
 
 TEST_F(KeroviaDialogs, PixelFontSettingsAreKeptWithinTheirLimits)
