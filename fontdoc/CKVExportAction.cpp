@@ -18,6 +18,7 @@
 #include "outline/bridge/KVClient.h"
 #include "outline/bridge/KVLinkCommands.h"
 #include "outline/bridge/KVLinkGlyph.h"
+#include "outline/bridge/TracerSettings.h"
 #include "outline/engine/CONTOUR.h"
 #include "outline/engine/GLYPH.h"
 #include "outline/engine/IMAGE.h"
@@ -147,6 +148,7 @@ int32_t CKVExportAction::ChangeGlyph(bool alreadyDone)
         if (glyph.HasBitmap())
         {
             CONTOUR contour(1);
+            const STracingOptions tracing = CurrentTracerSettings();
             const int32_t mode = TraceMode();
             if (mode != 1 && glyph.HasOutline())
                 glyph.GetOutline()->ToCONTOUR(&contour, 1000.0, true);
@@ -154,13 +156,12 @@ int32_t CKVExportAction::ChangeGlyph(bool alreadyDone)
             {
                 glyph.GetPixMap(mWork, false);
                 COutlineContour traced;
-                traced.TraceFromPixMap(mWork, static_cast<int32_t>(px), static_cast<int32_t>(py), 1000.0, true);
+                traced.TraceSmooth(mWork, static_cast<int32_t>(px), static_cast<int32_t>(py), 1000.0, tracing, true);
                 ReleaseWork();
                 traced.ToCONTOUR(&contour, 1000.0, true);
             }
             IMAGE image;
-            ThresholdSettings threshold;
-            glyph.DrawMask(mWork, threshold, &image, true);
+            glyph.DrawMask(mWork, tracing.Threshold(), &image, true);
             ReleaseWork();
             if (!image.IsEmpty())
             {

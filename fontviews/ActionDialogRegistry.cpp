@@ -13,6 +13,7 @@
 #include "fontviews/CImageSizeDialogs.h"
 #include "fontviews/CRemoveBackgroundDialog.h"
 #include "fontviews/CTransformDialogs.h"
+#include "fontviews/CTracingOptionsDialog.h"
 
 namespace
 {
@@ -79,6 +80,7 @@ void RegisterActionDialogs()
     Install<CItalizeDialog>("CItalizeDialog");
     Install<CMakeBoldDialog>("CMakeBoldDialog");
     Install<CRemoveBackgroundDialog>("CRemoveBackgroundDialog");
+    RegisterTracingOptionsDialog();
     InstallImageSizeDialogs();
     InstallChangePPMDialog();
     InstallChangeDepthDialog();

@@ -44,6 +44,7 @@ int RunExportDialog(const SActionDialogRequest& request)
     dialog.m_traceMode = choice->traceMode;
     dialog.m_alwaysApply = choice->alwaysApply;
     dialog.m_deepFont = choice->deepFont;
+    dialog.m_action = request.fontAction;
     if (dialog.DoModal() != IDOK)
         return kIdCancel;
     choice->traceMode = dialog.m_traceMode;
@@ -75,9 +76,9 @@ void CKeroviaExportDialog::DoDataExchange(CDataExchange* pDX)
 bool CKeroviaExportDialog::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    // The button works only with a tracing options dialog to open.
+    // The button works only with a tracing options dialog to open for the export.
     if (CWnd* options = GetDlgItem(kIdTraceOptions))
-        options->EnableWindow(HasActionDialog("CTracingOptionsDialog"));
+        options->EnableWindow(m_action != nullptr && HasActionDialog("CTracingOptionsDialog"));
     return true;
 }
 
@@ -90,6 +91,7 @@ LRESULT CKeroviaExportDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
         int32_t dontAsk = m_alwaysApply;
         SActionDialogRequest request;
         request.dialogName = "CTracingOptionsDialog";
+        request.fontAction = m_action;
         request.extra = &dontAsk;
         if (RunActionDialog(request) == kIdOk)
         {

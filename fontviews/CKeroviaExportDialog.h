@@ -23,6 +23,7 @@ public:
     int32_t m_traceMode = 0;
     int32_t m_alwaysApply = 0;
     bool m_deepFont = false;
+    class CFontAction* m_action = nullptr; // the export, shown in the tracing options
 
     // Installs the dialog under its class name for the export action.
     static void Install();

@@ -1,5 +1,6 @@
 #include "app/application/WindowFactories.h"
 #include "fontdoc/KeroviaExport.h"
+#include "app/TracerOptions.h"
 
 #include "app/application/CPixmarque.h"
 #include "app/application/MetricsImportDialogs.h"
@@ -134,6 +135,7 @@ void InstallWindowFactories(CPixmarque& app)
     kerovia.askEachTime = &app.m_options.AskEachTime;
     kerovia.dontAskAgain = &app.m_options.DontAskAgain;
     kerovia.replace = &app.m_options.Replace;
+    WireTracerSettings(app.m_options);
     app.m_windowFactories.runOptionsDialog = [](CPixmarque& pixmarque) { RunOptionsDialog(pixmarque); };
     app.m_windowFactories.createPanel = [](int panel) -> CDialog* {
         if (panel == CMainFrame::kToolOptions)

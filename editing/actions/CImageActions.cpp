@@ -81,8 +81,7 @@ std::unique_ptr<CImageAction> MakeImageAction(UINT commandId, CImageActionTarget
     case 40511: return Make<CImageClearBitmapAction>(target);
     case 40512: return Make<CImageRasterizeAction>(target);
     case 40513: return Make<CImageFillContourAction>(target);
-    // 40514 Trace Bitmap needs the smooth tracer, which the outline library
-    // does not offer yet.
+    case 40514: return Make<CImageTraceAction>(target);
     case 40515: return Make<CImagePixelsTraceAction>(target);
     case 40516: return Make<CImageClearOutlineAction>(target);
     case 40517: return Make<CImageContrastAction>(target);

@@ -57,7 +57,7 @@ struct STraceDialogInfo
 };
 
 // The catalogue's action for a command id, over the target; null for ids it
-// does not know (and for Trace Bitmap while no smooth tracer exists).
+// does not know.
 std::unique_ptr<CImageAction> MakeImageAction(UINT commandId, CImageActionTarget& target);
 // The parameter dialog a command's action asks for (null: none), and whether
 // it is installed; a command whose dialog is missing stays grey.
@@ -209,8 +209,8 @@ public:
     void ApplyToPixMap(CPixMap* pixmap, const CPixMap* source) override;
 };
 
-// Traces the bitmap into the outline. No tracer is present yet: the real run
-// leaves the outline alone; the preview shows the thresholded bitmap.
+// Traces the bitmap into smooth outlines with the options' "Tracer"
+// settings; the preview shows the thresholded bitmap.
 class CImageTraceAction : public CImageAction
 {
 public:

@@ -7,6 +7,7 @@
 #include "fontdoc/ActionParameters.h"
 #include "outline/bridge/COutlineContour.h"
 #include "outline/bridge/CRasterizer.h"
+#include "outline/bridge/TracerSettings.h"
 #include "pixmap/CAlphaChannel.h"
 #include "pixmap/CPixMap.h"
 #include "platform/CWnd.h"
@@ -109,9 +110,18 @@ int CImageTraceAction::RunDialog()
 
 void CImageTraceAction::ApplyToPixMap(CPixMap* pixmap, const CPixMap*)
 {
-    if (IsBusy())
-        return; // no bitmap tracer yet: the outline is left as it is
-    pixmap->ApplyThreshold(gTracePreviewThreshold);
+    // The preview shows the thresholded bitmap; the run traces it.
+    if (!IsBusy()) {
+        pixmap->ApplyThreshold(gTracePreviewThreshold);
+        return;
+    }
+    const CImageActionTarget* target = GetTarget();
+    if (!target || !pixmap)
+        return;
+    const int32_t ppem = target->GetPixelsPerEm();
+    m_ownOutline->TraceSmooth(*pixmap, ppem, ppem, ppem == 1 ? 1.0 : 1000.0, CurrentTracerSettings(),
+                              target->IsYFlipped());
+    m_traced = 1;
 }
 
 int CImageTraceAction::ApplyToOutline(COutlineContour* outline)

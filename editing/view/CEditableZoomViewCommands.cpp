@@ -324,7 +324,7 @@ void CEditableZoomView::OnUpdateImageCommand(CCmdUI* cmdUI)
     else if (id == kEditCmdClearOutline)
         enabled = !HasSelection() && outline && HasOutline() != 0;
     else if (id == kEditCmdTraceBitmap)
-        enabled = false; // no smooth tracer yet: its action would leave the outline as it is
+        enabled = outline;
     else if (id == kEditCmdTracePixels)
         enabled = outline && m_image->Depth() == 1;
     cmdUI->Enable(enabled);

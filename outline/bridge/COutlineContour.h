@@ -15,6 +15,8 @@ class CONTOUR;
 class GLYPH;
 class LStream;
 class CRasterizer;
+struct STracingOptions;
+struct ThresholdSettings;
 struct BYTESTREAM;
 struct FT_Outline_;
 
@@ -124,6 +126,15 @@ public:
     // flipY. Other depths, and pixmaps wider or taller than 32766 pixels or
     // with bounds outside 16 bits, leave the contour empty.
     void TraceFromPixMap(const CPixMap& pixmap, int32_t px, int32_t py, double unitsPerEm, bool flipY);
+    // Maps a pixmap of any depth to one bit through the threshold, then
+    // traces its pixel edges.
+    void TraceFromMappedPixMap(const CPixMap& pixmap, int32_t px, int32_t py, double unitsPerEm,
+                               const ThresholdSettings& threshold, bool flipY);
+    // Replaces the contour by smooth outlines fitted to a pixmap of any depth
+    // (mapped to one bit by the options' threshold). Never throws: a failure
+    // leaves the contour empty.
+    void TraceSmooth(const CPixMap& pixmap, int32_t px, int32_t py, double unitsPerEm, const STracingOptions& options,
+                     bool flipY);
     // Unites the pixel outlines of a 1-bit pixmap, moved back by (ox, oy)
     // pixels, with a non-empty contour (non-zero rule, outer contours
     // counter-clockwise); an empty contour stays empty. False, with the
@@ -169,6 +180,9 @@ private:
 // Replaces the engine contour by its union with the traced outlines (each a
 // contour of its own); answers the overlap remover's code (0 = done).
 int32_t MergeWithPolygon(CONTOUR* contour, const CONTOUR& traced);
+
+// Drops from each contour a last line node that returns to its start.
+void RemoveClosingLines(CONTOUR* contour);
 
 // Frees the three arrays of an outline record built by BuildRasterOutline.
 void FreeRasterOutline(FT_Outline_& outline);

@@ -339,8 +339,15 @@ TEST_F(ProjectCommands, ExportOutlineFontSavesAZnbFilePerSelectedFont)
         return true;
     });
     Clear();
+    // The tracing options (template 285) are asked once, for all the fonts.
+    answer = [](CDialog& d) {
+        if (d.GetTemplateId() == 285)
+            d.OnOK();
+    };
     Command(doc, 32897);
+    answer = nullptr;
     t.App().m_options.SaveZNB = 0;
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), 285u), 1);
     EXPECT_TRUE(messages.empty()) << (messages.empty() ? "" : messages[0]);
     EXPECT_EQ(proposed, (std::vector<std::string>{"Alpha.znb", "Alpha.znb"}));
     ASSERT_EQ(Entries(folder), (std::set<std::string>{"Alpha1.znb", "Alpha2.znb"}));

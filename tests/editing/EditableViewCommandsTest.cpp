@@ -522,17 +522,17 @@ TEST_F(EditableViewCommands, ImageCommandUpdateRulesByDepthAndOutline)
         bool supports, has, canEdit, selection;
         bool rasterize, clear, traceBitmap, tracePixels;
     };
-    // Trace Bitmap stays grey: there is no smooth tracer to run.
+    // Trace Bitmap wants an editable outline at any depth, Trace Pixels a 1-bit image too.
     const Case cases[] = {
         {32, false, false, true, false, false, false, false, false},
-        {32, true, false, true, false, false, false, false, false},
-        {32, true, true, true, false, true, true, false, false},
-        {32, true, true, true, true, true, false, false, false},
+        {32, true, false, true, false, false, false, true, false},
+        {32, true, true, true, false, true, true, true, false},
+        {32, true, true, true, true, true, false, true, false},
         {32, true, true, false, false, false, false, false, false},
-        {1, true, true, true, false, true, true, false, true},
-        {1, true, false, true, false, false, false, false, true},
+        {1, true, true, true, false, true, true, true, true},
+        {1, true, false, true, false, false, false, true, true},
         {1, false, true, true, false, false, false, false, false},
-        {8, true, true, true, false, true, true, false, false},
+        {8, true, true, true, false, true, true, true, false},
     };
     // The parameter dialogs the commands ask for are there.
     std::vector<std::string> installed;
@@ -633,6 +633,30 @@ TEST_F(EditableViewCommands, TracePixelsOutlinesThePixelEdges)
     for (const SOutlinePoint& p : view.given->Points())
         corners.insert({p.x, p.y});
     EXPECT_EQ(corners.size(), 4u);
+}
+
+// Trace Bitmap gives the view smooth outlines of its image at any depth: a
+// dark 6 x 4 block on a light 32-bit picture traces to one contour around
+// the block's pixel edges (one unit per pixel here, y down as the view's).
+TEST_F(EditableViewCommands, TraceBitmapOutlinesTheImageSmoothly)
+{
+    view.SetImage(NewImage(12, 10, 32), 0, 0, 1, 1);
+    view.supportsOutline = true;
+    view.hasOutline = false;
+    CPixMap& image = *view.GetImage();
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 12; ++x)
+            image.SetPixel(x, y, x >= 3 && x < 9 && y >= 2 && y < 6 ? 0xFF101010u : 0xFFF0F0F0u);
+    ASSERT_TRUE(Update(40514).IsEnabled());
+    EXPECT_TRUE(Run(40514));
+    ASSERT_TRUE(view.given);
+    int32_t contours = 0, points = 0;
+    ASSERT_TRUE(view.given->CountContours(contours, points));
+    EXPECT_EQ(contours, 1);
+    PixRect bounds;
+    ASSERT_TRUE(view.given->GetBounds(bounds));
+    EXPECT_EQ(bounds, (PixRect{3, 2, 9, 6}));
+    EXPECT_EQ(UndoCount(), 1);
 }
 
 TEST_F(EditableViewCommands, ImageActionCommandsRunOnTheSelectionOrTheWholeImage)

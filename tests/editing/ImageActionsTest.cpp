@@ -12,6 +12,7 @@
 
 #include "bmpfont/ColorTableArray.h"
 #include "editing/actions/CImageActions.h"
+#include "outline/bridge/TracerSettings.h"
 #include "editing/view/CEZVFullImageTarget.h"
 #include "editing/view/CImageReplaceTarget.h"
 #include "fontdoc/ActionDialogs.h"
@@ -254,7 +255,7 @@ TEST_F(ImageActions, CommandTableGivesEachCommandItsClassKindAndPreviewScope)
         {40530, typeid(CImageSoftenAction), 0, 0},         {40531, typeid(CImageCustomFilterAction), 0, 0},
         {40532, typeid(CImageFindEdgesAction), 0, 0},      {32994, typeid(CImageChangeColorAction), 0, 0},
         {32992, typeid(CImageSizeAction), 1, 1},           {32993, typeid(CCanvasSizeAction), 1, 0},
-        {40515, typeid(CImagePixelsTraceAction), 0, 0},
+        {40514, typeid(CImageTraceAction), 0, 0},          {40515, typeid(CImagePixelsTraceAction), 0, 0},
     };
     std::unique_ptr<CPixMap> image(Bits({"#."}, 32));
     for (const Case& c : cases) {
@@ -267,8 +268,8 @@ TEST_F(ImageActions, CommandTableGivesEachCommandItsClassKindAndPreviewScope)
         EXPECT_EQ(action->PreviewNeedsWholeImage(), c.wholeImage) << c.command;
         EXPECT_EQ(action->ReplacesImage(), c.command == 32994 ? 1 : 0) << c.command;
     }
-    // Invert is the view's own; the smooth tracer is missing; others are unknown.
-    for (UINT unknown : {40520u, 40514u, 40533u, 0u, 32995u}) {
+    // Invert is the view's own; others are unknown.
+    for (UINT unknown : {40520u, 40533u, 0u, 32995u}) {
         PlainTarget target(image.get());
         EXPECT_FALSE(MakeImageAction(unknown, target)) << unknown;
     }
@@ -822,6 +823,38 @@ TEST_F(ImageActions, PreviewsOfTraceShowTheThresholdAndLeaveTheOutline)
     EXPECT_EQ(Rows(*preview), (std::vector<std::string>{"#.#."}));
     EXPECT_EQ(PointsOf(*target.GetOutline()), PointsOf(square));
     EXPECT_FALSE(target.IsOutlineChanged());
+}
+
+// The run traces with the options' Tracer settings: with "Curves" on a dot
+// of ink becomes curves, with it off straight lines; either replaces the
+// target's outline.
+TEST_F(ImageActions, TraceRunFollowsTheTracerSettings)
+{
+    std::unique_ptr<CPixMap> image(new CPixMap(PixRect{0, 0, 16, 16}, 32, nullptr, 0, nullptr, false));
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            image->SetPixel(x, y, (x - 7.5) * (x - 7.5) + (y - 7.5) * (y - 7.5) < 36 ? 0xFF202020u : 0xFFF0F0F0u);
+    for (int32_t curves : {1, 0}) {
+        STracingOptions settings;
+        settings.curves = curves;
+        StoreTracerSettings(settings);
+        const COutlineContour square = Square(0, 0, 100, 100);
+        PlainTarget target(image.get(), &square, 16, 1);
+        CImageTraceAction trace(&target);
+        trace.Execute();
+        EXPECT_TRUE(target.IsOutlineChanged());
+        bool anyCurve = false;
+        for (const SOutlinePoint& p : target.GetOutline()->Points())
+            anyCurve = anyCurve || p.type == kOutlineCurve;
+        EXPECT_EQ(anyCurve, curves != 0);
+        PixRect b;
+        ASSERT_TRUE(target.GetOutline()->GetBounds(b));
+        // About pixels 2 to 14 of 16 per em, y up.
+        EXPECT_NEAR(b.left, 2 * 62.5, 40);
+        EXPECT_NEAR(b.right, 14 * 62.5, 40);
+        EXPECT_NEAR(b.top, -14 * 62.5, 40);
+    }
+    StoreTracerSettings(STracingOptions());
 }
 
 TEST_F(ImageActions, ScalePreviewStaysCentredOnThePartItWasMadeFrom)

@@ -380,6 +380,37 @@ TEST_F(OutlineExport, ASavedOutlineFontReadsBack)
     EXPECT_EQ(0x21, back->info.styleFlags) << "bold and italic";
 }
 
+// A glyph without an outline goes out traced into smooth curves: a round
+// dot of pixels becomes one contour of cubic curves around it.
+TEST_F(OutlineExport, MissingOutlinesAreTracedSmoothly)
+{
+    auto font = BuildFont({SGlyphSpec("o", {0x6F}, 14, 12, 12, 1, 0)});
+    font->GetDimensions().SetPixelSize(16, 0);
+    CPixMap work;
+    font->SetupPixMap(work);
+    font->GetGlyph(0)->GetPixMap(work, false);
+    const PixRect b = work.Bounds();
+    for (int32_t y = 0; y < 12; ++y)
+        for (int32_t x = 0; x < 12; ++x)
+            work.SetPixel(b.left + x, b.top + y, (x - 5.5) * (x - 5.5) + (y - 5.5) * (y - 5.5) < 30 ? 1 : 0);
+    work.SetData(nullptr, 0, 0, 0, 0, 0, false);
+    traceMode = 0;
+    CKVExportAction action(true, font.get(), nullptr, &traceMode);
+    action.Run();
+    ASSERT_FALSE(action.GetSavedPath().empty());
+    std::unique_ptr<FONT> back = ReadZNBFont(ReadFile(action.GetSavedPath()));
+    ASSERT_NE(nullptr, back);
+    const GLYPH* o = back->GetGlyph(0);
+    EXPECT_EQ(1, o->CountContours());
+    EXPECT_TRUE(o->HasCubic());
+    // The dot's ink spans columns 2 to 11 and ten rows at 16 pixels per em:
+    // about 125 to 750 units across, 625 high.
+    const SRECT r = o->GetBounds(0);
+    EXPECT_NEAR(r.xMin, 125, 20);
+    EXPECT_NEAR(r.xMax, 750, 20);
+    EXPECT_NEAR(r.yMax - r.yMin, 625, 40);
+}
+
 TEST_F(OutlineExport, ALinkThatIsDownIsReportedAndWritesNothing)
 {
     KVSetServerPath(scratch.path / "nobody");

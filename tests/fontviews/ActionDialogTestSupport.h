@@ -33,7 +33,8 @@ inline const std::vector<std::string>& InstalledNames()
         "CScaleDialog",     "CRotateDialog",       "CItalizeDialog",      "CMakeBoldDialog",
         "CFillContourDialog", "CColorizeDialog",    "CImageSizeDialog",    "CCanvasSizeDialog",
         "CRemoveBackgroundDialog", "CChangePPMDialog", "CChangeDepthDialog", "CMakeNamesFromUnicodeDialog",
-        "CAssignUnicodeDialog", "CSidebearingsAdjustDialog", "CWidthAdjustDialog", "CMetricsGenerateDialog"};
+        "CAssignUnicodeDialog", "CSidebearingsAdjustDialog", "CWidthAdjustDialog", "CMetricsGenerateDialog",
+        "CTracingOptionsDialog"};
     return names;
 }
 

@@ -112,7 +112,7 @@ TEST_F(KeroviaDialogs, TheTraceModeComesBackFromTheExportDialog)
     CDialog::SetModalHook([](CDialog& d) {
         EXPECT_EQ(CKeroviaExportDialog::kTemplateId, d.GetTemplateId());
         EXPECT_TRUE(d.IsDlgButtonChecked(CKeroviaExportDialog::kIdAlwaysTrace));
-        // No tracing options dialog here: its button stays grey.
+        // No export action to trace for: the tracing options button stays grey.
         EXPECT_FALSE(d.GetDlgItem(CKeroviaExportDialog::kIdTraceOptions)->IsWindowEnabled());
         d.CheckRadioButton(CKeroviaExportDialog::kIdTraceMissing, CKeroviaExportDialog::kIdExistingOnly,
                            CKeroviaExportDialog::kIdExistingOnly);

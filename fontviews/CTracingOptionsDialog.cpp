@@ -1,0 +1,389 @@
+#include "fontviews/CTracingOptionsDialog.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include <QWidget>
+
+#include "bmpfont/CBmpFont.h"
+#include "bmpfont/CFontDimensions.h"
+#include "bmpfont/CGlyph.h"
+#include "core/Rounding.h"
+#include "editing/actions/CImageActions.h"
+#include "editing/zoom/CPixMapView.h"
+#include "fontdoc/ActionDialogs.h"
+#include "fontdoc/ActionParameters.h"
+#include "fontdoc/CFontAction.h"
+#include "outline/bridge/COutlineContour.h"
+#include "outline/bridge/CRasterizer.h"
+#include "outline/bridge/TracerSettings.h"
+#include "pixmap/CPixMap.h"
+#include "platform/CComboBox.h"
+#include "platform/CDataExchange.h"
+
+using namespace ActionDialogLayout;
+
+STracingOptions gTracingOptions;
+
+namespace
+{
+// The curve fit as the slider and the edit hold it, in tenths.
+int32_t gCurveFitTenths = 10;
+constexpr UINT kIdBottomLine = 1473, kIdModeLabel = 1946, kIdThresholdLabel = 1947;
+// The conversion section's controls, above the separator.
+const UINT kConversionIds[] = {kIdPreviewFrame, kIdZoomOut, kIdZoomLabel, kIdZoomIn,
+                               CTracingOptionsDialog::kIdConvertLabel, kIdModeLabel,
+                               CTracingOptionsDialog::kIdThresholdMode, CTracingOptionsDialog::kIdColor,
+                               CTracingOptionsDialog::kIdPicker, kIdThresholdLabel,
+                               CTracingOptionsDialog::kIdThresholdSlider, CTracingOptionsDialog::kIdThresholdEdit};
+
+struct SPreset
+{
+    int32_t tolerance, straighten, curveFitTenths;
+};
+// "Very tight", "Tight", "Normal", "Loose", "Very loose".
+constexpr SPreset kPresets[] = {{1, 1, 0}, {1, 2, 5}, {1, 3, 10}, {2, 5, 20}, {4, 10, 50}};
+
+int32_t Tenths(float v) { return RoundHalfDownToInt(static_cast<double>(v) * 10.0); }
+
+// Loads the settings into the process-wide values the controls edit.
+std::vector<SFilterValueDef> TracingValues(const STracingOptions* options)
+{
+    if (options)
+        gTracingOptions = *options;
+    gCurveFitTenths = std::clamp(Tenths(gTracingOptions.curveFit), 0, 50);
+    gTracePreviewThreshold = gTracingOptions.Threshold();
+    return {{CTracingOptionsDialog::kIdThresholdSlider, CTracingOptionsDialog::kIdThresholdEdit,
+             &gTracePreviewThreshold.level, 0, 100, 0, 100},
+            {CTracingOptionsDialog::kIdToleranceSlider, CTracingOptionsDialog::kIdToleranceEdit,
+             &gTracingOptions.tolerance, 1, 4, 1, 4},
+            {CTracingOptionsDialog::kIdCurveFitSlider, CTracingOptionsDialog::kIdCurveFitEdit, &gCurveFitTenths, 0, 50,
+             0, 50},
+            {CTracingOptionsDialog::kIdStraightenSlider, CTracingOptionsDialog::kIdStraightenEdit,
+             &gTracingOptions.straightenAngle, 0, 10, 0, 10}};
+}
+
+void RegisterTemplate()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    using D = CTracingOptionsDialog;
+    std::vector<DLGITEMDEF> own{
+        Label("Convert to black-white picture:", 135, 10, 180, D::kIdConvertLabel),
+        Label("&Threshold by:", 135, 28, 55, kIdModeLabel),
+        Combo(D::kIdThresholdMode, 192, 26, 80),
+        Button(D::kIdColor, "", 276, 26, 20, 12, DI_HIDDEN),
+        Button(D::kIdPicker, "", 299, 26, 16, 12, DI_HIDDEN),
+        {DlgItemKind::EtchedHorz, D::kIdSeparator, "", 7, 132, 316, 1, 0},
+        Label("Tracing options:", 12, 138, 180, D::kIdTracingLabel),
+        {DlgItemKind::Frame, D::kIdSample, "", 12, 152, 110, 100, DI_HIDDEN | DI_DISABLED},
+        Button(D::kIdSampleZoomOut, "-", 40, 256, 14, 12),
+        Button(D::kIdSampleZoomLabel, "100%", 55, 256, 26, 12),
+        Button(D::kIdSampleZoomIn, "+", 82, 256, 14, 12),
+        Label("&Preset:", 135, 154, 40),
+        Combo(D::kIdPreset, 192, 152, 100),
+        Check(D::kIdCurves, "May &generate curves while tracing", 135, 252, 180),
+        Check(D::kIdExtremePoints, "Must generate e&xtreme points on curves", 135, 264, 180),
+        Check(D::kIdAlwaysUse, "Always &use these settings for current document", 12, 278, 300),
+    };
+    SliderRow(own, "&Level:", D::kIdThresholdSlider, D::kIdThresholdEdit, 50, kIdThresholdLabel);
+    SliderRow(own, "T&olerance:", D::kIdToleranceSlider, D::kIdToleranceEdit, 170);
+    SliderRow(own, "&Curve fit:", D::kIdCurveFitSlider, D::kIdCurveFitEdit, 196);
+    SliderRow(own, "&Straighten angle:", D::kIdStraightenSlider, D::kIdStraightenEdit, 222);
+    DLGTEMPLATEDEF def = Frame(D::kTemplateId, "Trace Options", own, false, 330, 322);
+    for (DLGITEMDEF& item : def.items)
+        if (item.kind == DlgItemKind::EtchedHorz && item.id == 0xFFFF)
+            item.id = kIdBottomLine;
+    RegisterDialogTemplate(def);
+}
+
+int RunTracingOptionsDialog(const SActionDialogRequest& request)
+{
+    STracingOptions options = CurrentTracerSettings();
+    if (request.imageAction) {
+        const auto* info = static_cast<const STraceDialogInfo*>(request.extra);
+        CTracingOptionsDialog dialog(&options, request.imageAction, info ? info->depthIsNotOne : TRUE, nullptr);
+        return static_cast<int>(dialog.DoModal());
+    }
+    if (!request.fontAction)
+        return kNoActionDialog;
+    const CBmpFont* font = request.fontAction->GetFont();
+    CTracingOptionsDialog dialog(&options, request.fontAction, !font || font->GetDepth() != 1, nullptr);
+    auto* dontAsk = static_cast<int32_t*>(request.extra);
+    dialog.m_alwaysUse = dontAsk ? *dontAsk : 0;
+    const int answer = static_cast<int>(dialog.DoModal());
+    if (answer == IDOK && dontAsk)
+        *dontAsk = dialog.m_alwaysUse;
+    return answer;
+}
+} // namespace
+
+int32_t TracingPresetOf(int32_t tolerance, int32_t straightenAngle, int32_t curveFitTenths)
+{
+    for (int32_t i = 0; i < 5; ++i)
+        if (kPresets[i].tolerance == tolerance && kPresets[i].straighten == straightenAngle &&
+            kPresets[i].curveFitTenths == curveFitTenths)
+            return i;
+    return -1;
+}
+
+void ApplyTracingPreset(int32_t preset, STracingOptions& options)
+{
+    if (preset < 0 || preset > 4)
+        return;
+    options.tolerance = kPresets[preset].tolerance;
+    options.straightenAngle = kPresets[preset].straighten;
+    options.curveFit = static_cast<float>(kPresets[preset].curveFitTenths * 0.1);
+}
+
+void RegisterTracingOptionsDialog()
+{
+    RegisterTemplate();
+    RegisterActionDialog("CTracingOptionsDialog", &RunTracingOptionsDialog);
+}
+
+CTracingOptionsDialog::CTracingOptionsDialog(STracingOptions* options, CFontAction* action, BOOL withConversion,
+                                             CWnd* parent)
+    : CThresholdModeDialog(action, kTemplateId, TracingValues(options), &gTracePreviewThreshold, kIdThresholdMode,
+                           kIdColor, kIdPicker)
+{
+    (void)parent;
+    Setup(options, withConversion);
+}
+
+CTracingOptionsDialog::CTracingOptionsDialog(STracingOptions* options, CImageAction* action, BOOL withConversion,
+                                             CWnd* parent)
+    : CThresholdModeDialog(action, kTemplateId, TracingValues(options), &gTracePreviewThreshold, kIdThresholdMode,
+                           kIdColor, kIdPicker)
+{
+    (void)parent;
+    Setup(options, withConversion);
+}
+
+void CTracingOptionsDialog::Setup(STracingOptions* options, BOOL withConversion)
+{
+    RegisterTemplate();
+    m_options = options;
+    m_saved = gTracingOptions;
+    m_withConversion = withConversion ? 1 : 0;
+    m_showWholeFontCheck = 0;
+}
+
+CTracingOptionsDialog::~CTracingOptionsDialog()
+{
+    if (m_sampleView)
+        m_sampleView->SetImages(nullptr, nullptr);
+    delete m_sampleView;
+    delete m_traced;
+}
+
+void CTracingOptionsDialog::DoDataExchange(CDataExchange* pDX)
+{
+    CThresholdModeDialog::DoDataExchange(pDX);
+    int preset = gTracingOptions.preset + 1;
+    DDX_CBIndex(pDX, kIdPreset, preset);
+    if (pDX->m_bSaveAndValidate && preset >= 0)
+        gTracingOptions.preset = preset - 1;
+    int curves = gTracingOptions.curves != 0, extremes = gTracingOptions.extremePoints != 0, always = m_alwaysUse;
+    DDX_Check(pDX, kIdCurves, curves);
+    DDX_Check(pDX, kIdExtremePoints, extremes);
+    DDX_Check(pDX, kIdAlwaysUse, always);
+    gTracingOptions.curves = curves;
+    gTracingOptions.extremePoints = extremes;
+    m_alwaysUse = always;
+    gTracingOptions.curveFit = static_cast<float>(gCurveFitTenths * 0.1);
+}
+
+bool CTracingOptionsDialog::OnInitDialog()
+{
+    if (auto* combo = dynamic_cast<CComboBox*>(GetDlgItem(kIdPreset))) {
+        combo->ResetContent();
+        for (const char* text : {"Custom", "Very tight", "Tight", "Normal", "Loose", "Very loose"})
+            combo->AddString(text);
+    }
+    CThresholdModeDialog::OnInitDialog();
+    if (!m_withConversion)
+        DropConversionSection();
+    if (CWnd* frame = GetDlgItem(kIdSample)) {
+        CRect rect = frame->GetWindowRect();
+        ScreenToClient(&rect);
+        m_sampleView = new CPixMapView();
+        if (!m_sampleView->Create(WS_CHILD | WS_VISIBLE, rect, this, kIdSample)) {
+            delete m_sampleView;
+            m_sampleView = nullptr;
+        } else {
+            m_sampleView->SetPaintData(nullptr);
+        }
+    }
+    m_shown = 1;
+    UpdatePreview();
+    Exchange(FALSE);
+    return true;
+}
+
+void CTracingOptionsDialog::DropConversionSection()
+{
+    for (UINT id : kConversionIds)
+        if (CWnd* control = GetDlgItem(id)) {
+            control->EnableWindow(FALSE);
+            control->ShowWindow(SW_HIDE);
+        }
+    if (m_previewView) {
+        m_previewView->EnableWindow(FALSE);
+        m_previewView->ShowWindow(SW_HIDE);
+    }
+    CWnd* separator = GetDlgItem(kIdSeparator);
+    if (!separator)
+        return;
+    CRect line = separator->GetWindowRect();
+    ScreenToClient(&line);
+    const int shift = line.top;
+    const UINT below[] = {kIdSeparator, kIdTracingLabel, kIdSample, kIdSampleZoomOut, kIdSampleZoomLabel,
+                          kIdSampleZoomIn, kIdPreset, kIdToleranceSlider, kIdToleranceEdit, kIdCurveFitSlider,
+                          kIdCurveFitEdit, kIdStraightenSlider, kIdStraightenEdit, kIdCurves, kIdExtremePoints,
+                          kIdAlwaysUse, kIdBottomLine, kIdWholeFontCheck, IDOK, IDCANCEL};
+    for (UINT id : below)
+        if (CWnd* control = GetDlgItem(id)) {
+            CRect r = control->GetWindowRect();
+            ScreenToClient(&r);
+            control->MoveWindow(r.left, r.top - shift, r.Width(), r.Height(), FALSE);
+        }
+    // The dialog's size is fixed: it is fixed again, lower.
+    if (QWidget* self = GetSafeHwnd())
+        self->setFixedSize(self->width(), std::max(1, self->height() - shift));
+}
+
+void CTracingOptionsDialog::RefreshEdits()
+{
+    for (auto& item : m_items)
+        item->editValue = *item->def.value;
+    gTracingOptions.curveFit = static_cast<float>(gCurveFitTenths * 0.1);
+    Exchange(FALSE);
+}
+
+bool CTracingOptionsDialog::OnControlCommand(UINT id, UINT code)
+{
+    if (id == kIdPreset && code == CBN_SELCHANGE) {
+        Exchange(TRUE);
+        ApplyTracingPreset(gTracingOptions.preset, gTracingOptions);
+        gCurveFitTenths = Tenths(gTracingOptions.curveFit);
+        RefreshEdits();
+        NoteChange();
+        return true;
+    }
+    if ((id == kIdCurves || id == kIdExtremePoints) && code == BN_CLICKED) {
+        NoteChange();
+        return true;
+    }
+    // Typed values are clamped by the base; they leave the preset alone.
+    return CThresholdModeDialog::OnControlCommand(id, code);
+}
+
+bool CTracingOptionsDialog::OnHScroll(HWND control)
+{
+    Exchange(TRUE);
+    bool tracing = false;
+    for (UINT id : {kIdToleranceSlider, kIdCurveFitSlider, kIdStraightenSlider})
+        if (CWnd* slider = GetDlgItem(id); slider && slider->GetSafeHwnd() == control)
+            tracing = true;
+    if (tracing)
+        gTracingOptions.preset =
+            TracingPresetOf(gTracingOptions.tolerance, gTracingOptions.straightenAngle, gCurveFitTenths);
+    RefreshEdits();
+    NoteChange();
+    return true;
+}
+
+void CTracingOptionsDialog::RestoreParameters()
+{
+    CThresholdModeDialog::RestoreParameters();
+    gTracingOptions = m_saved;
+    gCurveFitTenths = std::clamp(Tenths(gTracingOptions.curveFit), 0, 50);
+}
+
+void CTracingOptionsDialog::OnOK()
+{
+    Exchange(TRUE);
+    gTracingOptions.curveFit = static_cast<float>(gCurveFitTenths * 0.1);
+    gTracingOptions.threshold = gTracePreviewThreshold.level;
+    gTracingOptions.thresholdMode = gTracePreviewThreshold.mode;
+    gTracingOptions.thresholdColor = static_cast<uint32_t>(gTracePreviewThreshold.color[0]) |
+                                     static_cast<uint32_t>(gTracePreviewThreshold.color[1]) << 8 |
+                                     static_cast<uint32_t>(gTracePreviewThreshold.color[2]) << 16;
+    if (m_options)
+        *m_options = gTracingOptions;
+    StoreTracerSettings(gTracingOptions);
+    CThresholdModeDialog::OnOK();
+}
+
+void CTracingOptionsDialog::UpdatePreview()
+{
+    if (!m_shown)
+        return;
+    CThresholdModeDialog::UpdatePreview();
+    try {
+        STracingOptions settings = gTracingOptions;
+        settings.curveFit = static_cast<float>(gCurveFitTenths * 0.1);
+        settings.threshold = gTracePreviewThreshold.level;
+        settings.thresholdMode = gTracePreviewThreshold.mode;
+        settings.thresholdColor = static_cast<uint32_t>(gTracePreviewThreshold.color[0]) |
+                                  static_cast<uint32_t>(gTracePreviewThreshold.color[1]) << 8 |
+                                  static_cast<uint32_t>(gTracePreviewThreshold.color[2]) << 16;
+        COutlineContour outline;
+        int32_t px = 0, py = 0;
+        if (m_fontMode) {
+            if (m_sampleFont && m_sampleGlyph) {
+                CPixMap work;
+                m_sampleFont->SetupPixMap(work);
+                m_sampleGlyph->GetPixMap(work, false);
+                const CPixMap bitmap(work, true);
+                work.SetData(nullptr, 0, 0, 0, 0, 0, false);
+                px = static_cast<int32_t>(m_sampleFont->GetDimensions().GetPixelSize(true));
+                py = static_cast<int32_t>(m_sampleFont->GetDimensions().GetPixelSize(false));
+                outline.TraceSmooth(bitmap, px, py, 1000.0, settings, true);
+            }
+        } else if (m_sourceImage && !m_sourceImage->IsEmpty()) {
+            px = py = m_sourceImage->Height();
+            outline.TraceSmooth(*m_sourceImage, px, py, 1000.0, settings, true);
+        }
+        if (m_sampleView)
+            m_sampleView->SetImages(nullptr, nullptr);
+        delete m_traced;
+        m_traced = nullptr;
+        if (!outline.IsEmpty() && px > 0 && py > 0) {
+            // Drawn larger than the bitmap, so that the curves show.
+            const int32_t extent = std::max(px, py);
+            const double scale = std::clamp(200.0 / extent, 1.0, 8.0);
+            CGraysRasterizer grays(100);
+            m_traced = outline.Render(px * scale, py * scale, 0, &grays, true, 0);
+        }
+        if (m_sampleView) {
+            m_sampleView->SetImages(m_traced, nullptr);
+            m_sampleView->UpdateWindow();
+        }
+    } catch (...) {
+        // A failed preview leaves the pane empty.
+    }
+}
+
+LRESULT CTracingOptionsDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND && m_sampleView) {
+        const UINT id = LOWORD(wParam), code = HIWORD(wParam);
+        if ((code == BN_CLICKED || code == BN_DOUBLECLICKED) &&
+            (id == kIdSampleZoomIn || id == kIdSampleZoomOut || id == kIdSampleZoomLabel)) {
+            if (id == kIdSampleZoomIn)
+                m_sampleView->ZoomBy(1);
+            else if (id == kIdSampleZoomOut)
+                m_sampleView->ZoomBy(-1);
+            else
+                m_sampleView->SetZoom(1);
+            SetDlgItemText(kIdSampleZoomLabel, ActionDialogZoomText(m_sampleView->GetZoom()));
+            return 1;
+        }
+    }
+    return CThresholdModeDialog::WindowProc(message, wParam, lParam);
+}
