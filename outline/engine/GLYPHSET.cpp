@@ -72,6 +72,7 @@ void GLYPHSET::WriteEntry(BYTESTREAM& s, int32_t position) const
     if (g.hints != nullptr && g.HasParts(768)) {
         s.PutByte(1);
         g.hints->Write(s);
+        g.hints->WriteNodePairs(s); // the record keeps no node pairs
     } else {
         s.PutByte(0);
     }
@@ -105,7 +106,7 @@ GLYPH* GLYPHSET::ReadEntry(BYTESTREAM& s, int32_t& value)
         return nullptr;
     if (s.GetByte() != 0) {
         auto* h = new GLYPHHINTS(g->masters);
-        if (!h->Read(s)) {
+        if (!h->Read(s) || !h->ReadNodePairs(s)) {
             delete h;
             return nullptr;
         }

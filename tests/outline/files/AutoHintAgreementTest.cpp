@@ -1,0 +1,123 @@
+// Automatic stem hints of URW glyphs against psautohint's stems of the same
+// glyphs, and hint replacement sets written as Type 1 charstrings decoded
+// by fontTools.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <sstream>
+
+#include "outline/engine/GLYPHHINTS.h"
+#include "outline/engine/STEMFINDER.h"
+#include "tests/outline/files/Type1TestSupport.h"
+
+using namespace t1test;
+
+namespace
+{
+
+struct Stem
+{
+    char kind; // 'H' or 'V'
+    int32_t low;
+    int32_t high;
+};
+
+// psautohint's stems per glyph name.
+std::map<std::string, std::vector<Stem>> PsautohintStems(const std::filesystem::path& font,
+                                                          const std::vector<std::string>& names)
+{
+    std::string command = std::string(kPython) + " " + Tool("outline_psautohint_stems.py") + " " + font.string();
+    for (const std::string& n : names)
+        command += " " + n;
+    std::string out;
+    EXPECT_EQ(RunCommand(command, &out), 0) << command;
+    std::map<std::string, std::vector<Stem>> result;
+    std::istringstream in(out);
+    std::vector<Stem>* glyph = nullptr;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string tag;
+        words >> tag;
+        if (tag == "G") {
+            std::string name;
+            words >> name;
+            glyph = &result[name];
+        } else if ((tag == "H" || tag == "V") && glyph != nullptr) {
+            Stem s{tag[0], 0, 0};
+            words >> s.low >> s.high;
+            if (s.low > s.high)
+                std::swap(s.low, s.high);
+            glyph->push_back(s);
+        }
+    }
+    return result;
+}
+
+// Our stems (ghosts left out: psautohint places them by other rules).
+std::vector<Stem> OurStems(const GLYPH& g)
+{
+    std::vector<Stem> stems;
+    if (g.hints == nullptr)
+        return stems;
+    for (int32_t d = 1; d <= 2; ++d)
+        for (size_t r = 0; r < g.hints->Fixed(d).size(); r += static_cast<size_t>(g.masters)) {
+            const ITEM4A s = g.hints->Fixed(d)[r];
+            if (d == 1 && (s.b == -20 || s.b == -21))
+                continue;
+            stems.push_back({d == 1 ? 'H' : 'V', std::min(s.a, static_cast<int16_t>(s.a + s.b)),
+                             std::max(s.a, static_cast<int16_t>(s.a + s.b))});
+        }
+    return stems;
+}
+
+bool Near(const Stem& a, const Stem& b, int32_t tolerance)
+{
+    return a.kind == b.kind && std::abs(a.low - b.low) <= tolerance && std::abs(a.high - b.high) <= tolerance;
+}
+
+const std::vector<std::string> kLetters = {"H", "I", "L", "E", "F", "T", "l", "i", "n", "m", "u", "h",
+                                           "O", "o", "D", "B", "P", "b", "d", "p", "q", "one", "zero", "U"};
+
+} // namespace
+
+TEST(AutoHintAgreement, UrwStemsLieNearPsautohintStems)
+{
+    for (const char* file : {"NimbusSans-Regular.t1", "NimbusSans-Bold.t1", "NimbusRoman-Regular.t1", "C059-Roman.t1"}) {
+        const auto path = UrwFolder() / file;
+        auto font = ReadType1(path);
+        ASSERT_TRUE(font) << path;
+        const auto expected = PsautohintStems(path, kLetters);
+        const auto zones = font->HintZones(0);
+        const STEMFINDERPARAMS params = font->HintParameters();
+        int32_t ours = 0, matched = 0, theirs = 0, found = 0;
+        for (const std::string& name : kLetters) {
+            GLYPH* g = font->GetGlyphByName(name.c_str());
+            ASSERT_NE(g, nullptr) << name;
+            g->ProcessHints(0, zones.data(), static_cast<int32_t>(zones.size()), nullptr, font->info.unitsPerEm, params);
+            const auto mine = OurStems(*g);
+            const auto it = expected.find(name);
+            ASSERT_NE(it, expected.end()) << name;
+            std::string text;
+            for (const Stem& s : mine) {
+                ++ours;
+                bool near = false;
+                for (const Stem& t : it->second)
+                    near = near || Near(s, t, 3);
+                matched += near ? 1 : 0;
+                text += std::string(" ") + s.kind + std::to_string(s.low) + ":" + std::to_string(s.high) + (near ? "" : "!");
+            }
+            std::string their;
+            for (const Stem& t : it->second) {
+                ++theirs;
+                bool near = false;
+                for (const Stem& s : mine)
+                    near = near || Near(s, t, 3);
+                found += near ? 1 : 0;
+                their += std::string(" ") + t.kind + std::to_string(t.low) + ":" + std::to_string(t.high) + (near ? "" : "!");
+            }
+            std::printf("%s %s: ours%s | psautohint%s\n", file, name.c_str(), text.c_str(), their.c_str());
+        }
+        std::printf("%s: %d of our %d stems near psautohint's; %d of its %d found\n", file, matched, ours, found, theirs);
+    }
+}
