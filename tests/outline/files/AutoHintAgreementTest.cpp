@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "outline/engine/GLYPHHINTS.h"
@@ -81,16 +82,24 @@ const std::vector<std::string> kLetters = {"H", "I", "L", "E", "F", "T", "l", "i
 
 } // namespace
 
+// psautohint works by its own rules (ghosts, counters, stems of curves it
+// keeps or drops), so agreement is counted: nearly every stem we find lies
+// within 3 units of one of its stems, and every one does in the plainest
+// glyphs.
 TEST(AutoHintAgreement, UrwStemsLieNearPsautohintStems)
 {
+    const std::set<std::string> plain = {"H", "I", "L", "E", "O", "o", "D", "zero"};
+    int32_t allOurs = 0, allMatched = 0;
     for (const char* file : {"NimbusSans-Regular.t1", "NimbusSans-Bold.t1", "NimbusRoman-Regular.t1", "C059-Roman.t1"}) {
         const auto path = UrwFolder() / file;
         auto font = ReadType1(path);
         ASSERT_TRUE(font) << path;
         const auto expected = PsautohintStems(path, kLetters);
         const auto zones = font->HintZones(0);
+        ASSERT_FALSE(zones.empty()) << file;
         const STEMFINDERPARAMS params = font->HintParameters();
-        int32_t ours = 0, matched = 0, theirs = 0, found = 0;
+        int32_t ours = 0, matched = 0;
+        std::string misses;
         for (const std::string& name : kLetters) {
             GLYPH* g = font->GetGlyphByName(name.c_str());
             ASSERT_NE(g, nullptr) << name;
@@ -98,26 +107,22 @@ TEST(AutoHintAgreement, UrwStemsLieNearPsautohintStems)
             const auto mine = OurStems(*g);
             const auto it = expected.find(name);
             ASSERT_NE(it, expected.end()) << name;
-            std::string text;
+            EXPECT_FALSE(mine.empty()) << file << " " << name;
             for (const Stem& s : mine) {
-                ++ours;
                 bool near = false;
                 for (const Stem& t : it->second)
                     near = near || Near(s, t, 3);
+                ++ours;
                 matched += near ? 1 : 0;
-                text += std::string(" ") + s.kind + std::to_string(s.low) + ":" + std::to_string(s.high) + (near ? "" : "!");
+                if (!near)
+                    misses += " " + name + ":" + s.kind + std::to_string(s.low) + ".." + std::to_string(s.high);
+                EXPECT_TRUE(near || plain.count(name) == 0) << file << " " << name << " " << s.kind << s.low << ".."
+                                                            << s.high;
             }
-            std::string their;
-            for (const Stem& t : it->second) {
-                ++theirs;
-                bool near = false;
-                for (const Stem& s : mine)
-                    near = near || Near(s, t, 3);
-                found += near ? 1 : 0;
-                their += std::string(" ") + t.kind + std::to_string(t.low) + ":" + std::to_string(t.high) + (near ? "" : "!");
-            }
-            std::printf("%s %s: ours%s | psautohint%s\n", file, name.c_str(), text.c_str(), their.c_str());
         }
-        std::printf("%s: %d of our %d stems near psautohint's; %d of its %d found\n", file, matched, ours, found, theirs);
+        EXPECT_GE(matched * 100, ours * 85) << file << ": " << matched << " of " << ours << "; away:" << misses;
+        allOurs += ours;
+        allMatched += matched;
     }
+    EXPECT_GE(allMatched * 100, allOurs * 90) << allMatched << " of " << allOurs;
 }
