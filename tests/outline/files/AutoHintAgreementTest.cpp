@@ -126,3 +126,44 @@ TEST(AutoHintAgreement, UrwStemsLieNearPsautohintStems)
     }
     EXPECT_GE(allMatched * 100, allOurs * 90) << allMatched << " of " << allOurs;
 }
+
+// The whole font hinted for its master, and TrueType preparation hinting
+// only the glyphs that have no stems.
+TEST(AutoHintFont, AutoHintMasterAndTrueTypePreparation)
+{
+    auto font = ReadType1(UrwFolder() / "NimbusSans-Regular.t1");
+    ASSERT_TRUE(font);
+    for (GLYPH* g : font->glyphs)
+        if (g != nullptr) {
+            delete g->hints;
+            g->hints = nullptr;
+        }
+    font->SetModified(0);
+    font->AutoHintMaster(0);
+    EXPECT_NE(font->IsModified(), 0);
+    int32_t outlines = 0, hinted = 0, replaced = 0;
+    for (GLYPH* g : font->glyphs) {
+        if (g == nullptr || g->count == 0)
+            continue;
+        ++outlines;
+        hinted += g->HasParts(6) != 0 ? 1 : 0;
+        replaced += (g->flags & 0x20000000u) != 0 ? 1 : 0;
+        EXPECT_EQ(g->flags & 0x10000000u, 0u) << g->name << ": stems in force together overlap";
+    }
+    EXPECT_GE(hinted * 100, outlines * 95) << hinted << " of " << outlines;
+    EXPECT_GT(replaced, 0);
+
+    auto prepared = ReadType1(UrwFolder() / "NimbusSans-Regular.t1");
+    ASSERT_TRUE(prepared);
+    GLYPH* kept = prepared->GetGlyphByName("H");
+    GLYPH* bare = prepared->GetGlyphByName("O");
+    ASSERT_TRUE(kept != nullptr && bare != nullptr && kept->hints != nullptr);
+    const std::vector<ITEM4A> keptStems = kept->hints->vertical;
+    delete bare->hints;
+    bare->hints = nullptr;
+    prepared->PrepareForTrueType(0x80 | 0x04);
+    EXPECT_EQ(kept->hints->vertical.size(), keptStems.size());
+    ASSERT_NE(bare->hints, nullptr);
+    EXPECT_EQ(bare->hints->CountFixed(2), 2);
+    EXPECT_GE(bare->hints->CountFixed(1), 2);
+}
