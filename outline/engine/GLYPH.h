@@ -135,7 +135,9 @@ public:
     int32_t HasComponentOf(int32_t g) const;
     // Whether this glyph is target or refers to it through components.
     bool ReferencesGlyph(const GLYPH* target, const GLYPHLIST& glyphs, int32_t depth) const;
-    void MergeStems(const GLYPHHINTS& other);
+    // Appends a component's stems whose nodes start at nodeOffset, in a
+    // hint set of their own from there.
+    void MergeStems(const GLYPHHINTS& other, int32_t nodeOffset);
     // Box of one master's points within the band of y (cubics by their
     // exact bounds clipped to it), slanted by x + round(slant * y); the
     // components' outlines with a list. The empty box when nothing is in it.

@@ -38,6 +38,13 @@ GLYPH* CopyGlyph(const GLYPH& source)
     g->text2 = source.text2;
     g->text3 = source.text3;
     g->flags = source.flags;
+    // The record keeps the fixed stems only.
+    if (source.hints != nullptr && (!source.hints->horizontalPairs.empty() || !source.hints->verticalPairs.empty())) {
+        if (g->hints == nullptr)
+            g->hints = new GLYPHHINTS(g->masters);
+        g->hints->horizontalPairs = source.hints->horizontalPairs;
+        g->hints->verticalPairs = source.hints->verticalPairs;
+    }
     g->changed = source.changed;
     g->CopyUnicodesFrom(&source);
     for (int32_t k = 0; k < source.masters && k < g->masters; ++k)

@@ -10,6 +10,7 @@
 #include "outline/engine/BYTESTREAM.h"
 #include "outline/engine/GLYPH.h"
 #include "outline/engine/GLYPHHINTS.h"
+#include "outline/engine/GLYPHSET.h"
 #include "outline/engine/HINTSETBUILDER.h"
 #include "outline/engine/STEMFINDER.h"
 #include "outline/engine/UNDOHISTORY.h"
@@ -412,4 +413,37 @@ TEST(GlyphStemHints, NodePairStreamsAreBounded)
         EXPECT_FALSE(r.ReadNodePairs(b));
         EXPECT_TRUE(r.horizontalPairs.empty());
     }
+}
+
+TEST(GlyphStemHints, CopiesAndNewMastersKeepNodePairStems)
+{
+    GLYPH g(1);
+    Polygon(g, {{0, 0}, {100, 0}, {100, 80}, {0, 80}});
+    AddStem(g, 2, 0, 100);
+    ASSERT_EQ(g.hints->LinkStems(&g, -1, 0, -1), 1);
+    std::unique_ptr<GLYPH> copy(CopyGlyph(g));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy->hints, nullptr);
+    EXPECT_EQ(copy->hints->verticalPairs.size(), 1u);
+    // Two masters: the right side at 100 and at 140.
+    GLYPH two(2);
+    const int xs[4][2] = {{0, 0}, {100, 140}, {100, 140}, {0, 0}};
+    const int ys[4] = {0, 0, 80, 80};
+    for (int i = 0; i < 4; ++i) {
+        NODEBUF b;
+        const SPOINT p[2] = {SPOINT::Make(xs[i][0], ys[i]), SPOINT::Make(xs[i][1], ys[i])};
+        b.Set(2, i == 0 ? NODE_MOVE : NODE_LINE, p);
+        two.AppendNode(b.bytes);
+    }
+    two.hints = new GLYPHHINTS(2);
+    two.hints->verticalPairs = {NODEPAIR{0, 1}};
+    const int32_t pairs[1][2] = {{0, 1}};
+    std::unique_ptr<GLYPH> half(two.InterpolateMasterPairs(1, pairs, 0.5));
+    ASSERT_NE(half, nullptr);
+    ASSERT_NE(half->hints, nullptr);
+    ASSERT_EQ(half->hints->verticalPairs.size(), 1u);
+    std::vector<ITEM4A> h, v;
+    half->hints->CollectStems(half.get(), h, v, nullptr, true);
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_EQ(v[0].b, 120);
 }
