@@ -10,6 +10,7 @@
 struct BYTESTREAM;
 class CONTOUR;
 class GLYPH;
+struct MASTERVIEW;
 
 // One master's value of a stem or guide: position (offset) and width (slope).
 struct ITEM4A
@@ -100,6 +101,19 @@ struct GLYPHHINTS
     // horizontal ghosts).
     void CollectStems(const GLYPH* glyph, std::vector<ITEM4A>& h, std::vector<ITEM4A>& v, const GLYPHHINTS* further,
                       bool normalise) const;
+
+    // Hit tests of the glyph views (the view shows hints with flag
+    // 0x10000): the first stem of the direction with an edge within the
+    // tolerance of the point's coordinate; its index, which edge (0 the
+    // position, 1 position + width) and the edge in font units; -1 for none.
+    int32_t HitStem(const MASTERVIEW& view, int32_t x, int32_t y, int32_t direction, int32_t tolerance, int32_t* edge,
+                    int32_t* coordinate) const;
+    int32_t HitNodePairStem(const MASTERVIEW& view, const CONTOUR* contour, int32_t x, int32_t y, int32_t direction,
+                            int32_t tolerance, int32_t* edge, int32_t* coordinate) const;
+    // One edge of node-pair stem index for the view's master (a blend for
+    // -1); 0 when the direction has no node pairs.
+    int32_t NodePairEdge(const MASTERVIEW& view, const CONTOUR* contour, int32_t index, int32_t secondEdge,
+                         int32_t direction, int32_t& out) const;
 
     // Hint replacement queries.
     int32_t FindSetForNode(int32_t node) const;

@@ -12,6 +12,7 @@
 #include "outline/engine/GLYPHHINTS.h"
 #include "outline/engine/GLYPHSET.h"
 #include "outline/engine/HINTSETBUILDER.h"
+#include "outline/engine/MASTERVIEW.h"
 #include "outline/engine/STEMFINDER.h"
 #include "outline/engine/UNDOHISTORY.h"
 
@@ -446,4 +447,33 @@ TEST(GlyphStemHints, CopiesAndNewMastersKeepNodePairStems)
     half->hints->CollectStems(half.get(), h, v, nullptr, true);
     ASSERT_EQ(v.size(), 1u);
     EXPECT_EQ(v[0].b, 120);
+}
+
+TEST(GlyphStemHints, HitTestsFindTheEdgeUnderThePoint)
+{
+    GLYPH g(1);
+    Polygon(g, {{0, 0}, {100, 0}, {100, 80}, {0, 80}});
+    AddStem(g, 2, 300, 50);
+    g.hints->horizontalPairs = {NODEPAIR{0, 3}, NODEPAIR{2, -1}};
+    MASTERVIEW view;
+    int32_t edge = -1, at = 0;
+    EXPECT_EQ(g.hints->HitStem(view, 350, 0, 2, 2, &edge, &at), -1); // hints not shown
+    view.flags = 0x10000;
+    EXPECT_EQ(g.hints->HitStem(view, 349, 0, 2, 2, &edge, &at), 0);
+    EXPECT_EQ(edge, 1);
+    EXPECT_EQ(at, 350);
+    EXPECT_EQ(g.hints->HitStem(view, 340, 0, 2, 2, &edge, &at), -1);
+    EXPECT_EQ(g.hints->HitNodePairStem(view, &g, 0, 81, 1, 2, &edge, &at), 0);
+    EXPECT_EQ(edge, 1);
+    EXPECT_EQ(at, 80);
+    // The bottom ghost at y 80 (position 101, width -21): its real edge is
+    // the second, reported as edge 0.
+    g.hints->horizontalPairs = {NODEPAIR{2, -1}};
+    EXPECT_EQ(g.hints->HitNodePairStem(view, &g, 0, 80, 1, 0, &edge, &at), 0);
+    EXPECT_EQ(edge, 0);
+    EXPECT_EQ(at, 80);
+    int32_t out = 0;
+    ASSERT_EQ(g.hints->NodePairEdge(view, &g, 0, 0, 1, out), 1);
+    EXPECT_EQ(out, 101);
+    EXPECT_EQ(g.hints->NodePairEdge(view, &g, 0, 0, 2, out), 0);
 }
