@@ -12,6 +12,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev xvfb xauth
   libtiff-tools pngcheck imagemagick icoutils xfonts-utils
   python3-fonttools python3-numpy python3-scipy unicode-data xfonts-base fonts-dejavu-core
+  python3-psautohint
   unifont pcf2bdf python3-freetype
   adwaita-icon-theme
   mold clang libclang-rt-dev

@@ -384,6 +384,10 @@ int32_t GLYPH::HasParts(uint32_t mask) const
             return 1;
         if ((mask & 0x4) && !hints->vertical.empty())
             return 1;
+        if ((mask & 0x100) && !hints->horizontalPairs.empty())
+            return 1;
+        if ((mask & 0x200) && !hints->verticalPairs.empty())
+            return 1;
     }
     if (guides != nullptr) {
         if ((mask & 0x8) && !guides->horizontal.empty())

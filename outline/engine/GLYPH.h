@@ -20,6 +20,8 @@ struct MASTERVIEW;
 struct GLYPHANCHORS;
 struct GLYPHHINTS;
 struct HINTDATA;
+struct STEMFINDERPARAMS;
+struct STEMZONE;
 struct TTGLYPHDATA;
 struct TRANSFORM;
 
@@ -175,7 +177,9 @@ public:
     int32_t HasComponentOf(int32_t g) const;
     // Whether this glyph is target or refers to it through components.
     bool ReferencesGlyph(const GLYPH* target, const GLYPHLIST& glyphs, int32_t depth) const;
-    void MergeStems(const GLYPHHINTS& other);
+    // Appends a component's stems whose nodes start at nodeOffset, in a
+    // hint set of their own from there.
+    void MergeStems(const GLYPHHINTS& other, int32_t nodeOffset);
     // Box of one master's points within the band of y (cubics by their
     // exact bounds clipped to it), slanted by x + round(slant * y); the
     // components' outlines with a list. The empty box when nothing is in it.
@@ -232,7 +236,26 @@ public:
     // node-count change.
     int32_t SetContourStart(int32_t i, int32_t* change);
     int32_t ReverseContour(int32_t i, std::vector<int32_t>* map);
+    // Clears the hint-error and replacement bits and sets the one that holds.
     void UpdateHintFlags();
+
+    // Automatic stem hints for one master (glyphs of over 1000 nodes are
+    // left alone), hint replacement where stems in force together overlap.
+    void ProcessHints(int32_t master, const STEMZONE* zones, int32_t zoneCount, const GLYPHLIST* glyphs,
+                      int32_t emSize, const STEMFINDERPARAMS& parameters);
+    void BuildHintReplacement();
+    // 1 when two stems in force together overlap.
+    int32_t CheckHintOverlaps() const;
+    int32_t HasHintError() const { return (flags & 0x10000000u) != 0 ? 1 : 0; }
+    // Rebuilds the hint sets of a glyph whose stems overlap, then the flags.
+    void RecheckHints();
+    // Node references (node-pair stems, set markers, selection) around node
+    // insertion, removal and renumbering (map: old -> new, -1 removed).
+    // The stored hinting bytes are dropped, since they number the old nodes.
+    void AdjustHintPointIndices(int32_t first, int32_t n);
+    void OnPointsRemoved(MASTERVIEW* view, int32_t first, int32_t n);
+    void RemapPoints(const int32_t* map, int32_t mapCount);
+    void ReverseContours();
 
     // Removes the overlaps of the outline (all contours with 0x1000 or when
     // nothing is selected, else the contours with a selected node; the low

@@ -38,6 +38,13 @@ GLYPH* CopyGlyph(const GLYPH& source)
     g->text2 = source.text2;
     g->text3 = source.text3;
     g->flags = source.flags;
+    // The record keeps the fixed stems only.
+    if (source.hints != nullptr && (!source.hints->horizontalPairs.empty() || !source.hints->verticalPairs.empty())) {
+        if (g->hints == nullptr)
+            g->hints = new GLYPHHINTS(g->masters);
+        g->hints->horizontalPairs = source.hints->horizontalPairs;
+        g->hints->verticalPairs = source.hints->verticalPairs;
+    }
     g->changed = source.changed;
     g->CopyUnicodesFrom(&source);
     for (int32_t k = 0; k < source.masters && k < g->masters; ++k)
@@ -77,6 +84,7 @@ void GLYPHSET::WriteEntry(BYTESTREAM& s, int32_t position) const
     if (g.hints != nullptr && g.HasParts(768)) {
         s.PutByte(1);
         g.hints->Write(s);
+        g.hints->WriteNodePairs(s); // the record keeps no node pairs
     } else {
         s.PutByte(0);
     }
@@ -110,7 +118,7 @@ GLYPH* GLYPHSET::ReadEntry(BYTESTREAM& s, int32_t& value)
         return nullptr;
     if (s.GetByte() != 0) {
         auto* h = new GLYPHHINTS(g->masters);
-        if (!h->Read(s)) {
+        if (!h->Read(s) || !h->ReadNodePairs(s)) {
             delete h;
             return nullptr;
         }

@@ -181,7 +181,7 @@ int32_t GLYPH::DecomposeComponents(const GLYPHLIST& glyphs, int32_t flags)
         }
         AppendNodesFrom(part.get(), 0, part->count);
         if ((flags & 4) != 0 && part->hints != nullptr)
-            MergeStems(*part->hints);
+            MergeStems(*part->hints, count - part->count);
     }
     if (cycle)
         result = 0;
@@ -204,7 +204,7 @@ int32_t GLYPH::DecomposeComponent(int32_t i, const GLYPHLIST& glyphs)
     if (part != nullptr) {
         AppendNodesFrom(part.get(), 0, part->count);
         if (part->hints != nullptr)
-            MergeStems(*part->hints);
+            MergeStems(*part->hints, count - part->count);
     }
     components->erase(components->begin() + i);
     if (components->empty()) {
@@ -214,14 +214,13 @@ int32_t GLYPH::DecomposeComponent(int32_t i, const GLYPHLIST& glyphs)
     return part != nullptr && !cycle ? 1 : 0;
 }
 
-void GLYPH::MergeStems(const GLYPHHINTS& other)
+void GLYPH::MergeStems(const GLYPHHINTS& other, int32_t nodeOffset)
 {
     if (other.masters != masters)
         return;
     if (hints == nullptr)
         hints = new GLYPHHINTS(masters);
-    hints->horizontal.insert(hints->horizontal.end(), other.horizontal.begin(), other.horizontal.end());
-    hints->vertical.insert(hints->vertical.end(), other.vertical.begin(), other.vertical.end());
+    hints->Merge(&other, nodeOffset);
 }
 
 int32_t GLYPH::AddComponent(int32_t index, const GLYPHLIST& glyphs, const SPOINT* positions, int32_t flags)

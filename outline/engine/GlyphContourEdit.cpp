@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "outline/engine/GLYPH.h"
+#include "outline/engine/GLYPHHINTS.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ constexpr uint16_t kKeepBits = kNodeSelected | kNodeSmooth | kNodeSmoothHV | kNo
 
 void GLYPH::ReplaceNodes(int32_t first, int32_t oldCount, const std::vector<std::vector<uint8_t>>& nodes)
 {
+    OUTLINEEDIT bracket(this);
     CONTOUR rebuilt(masters);
     rebuilt.AppendNodesFrom(this, 0, first);
     for (const auto& n : nodes)

@@ -69,6 +69,8 @@ GLYPH* GLYPH::AddAxisMasters() const
         g->hints->horizontal = MapRows(hints->horizontal, m, n, twice);
         g->hints->vertical = MapRows(hints->vertical, m, n, twice);
         g->hints->replacement = hints->replacement;
+        g->hints->horizontalPairs = hints->horizontalPairs; // nodes are the same in every master
+        g->hints->verticalPairs = hints->verticalPairs;
     }
     if (guides != nullptr) {
         g->guides = new HINTDATA(n);
@@ -129,6 +131,8 @@ GLYPH* GLYPH::InterpolateMasterPairs(int32_t n, const int32_t (*pairs)[2], doubl
         g->hints->horizontal = MapRows(hints->horizontal, m, n, blendItem);
         g->hints->vertical = MapRows(hints->vertical, m, n, blendItem);
         g->hints->replacement = hints->replacement;
+        g->hints->horizontalPairs = hints->horizontalPairs; // nodes are the same in every master
+        g->hints->verticalPairs = hints->verticalPairs;
     }
     if (guides != nullptr) {
         g->guides = new HINTDATA(n);

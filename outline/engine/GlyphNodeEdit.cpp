@@ -75,6 +75,7 @@ int32_t GLYPH::InsertNode(MASTERVIEW* view, int32_t i, double t, int32_t mode)
 {
     if (i < 0 || i >= count || !HasOnlyKnownNodes())
         return -1;
+    OUTLINEEDIT bracket(this);
     PrepareNodeEdit();
     const uint8_t kind = GetNode(i)[0];
     std::vector<SPOINT> pts(static_cast<size_t>(masters) * 3);
@@ -217,17 +218,11 @@ int32_t GLYPH::InsertNode(MASTERVIEW* view, int32_t i, double t, int32_t mode)
     return result;
 }
 
-void GLYPH::UpdateHintFlags()
-{
-    flags &= ~(0x10000000u | 0x20000000u);
-    if (hints != nullptr && !hints->replacement.empty())
-        flags |= 0x20000000u;
-}
-
 void GLYPH::DeleteNode(MASTERVIEW* view, int32_t i, int32_t handle)
 {
     if (i < 0 || i >= count || !HasOnlyKnownNodes())
         return;
+    OUTLINEEDIT bracket(this);
     PrepareNodeEdit();
     Touch(view, *this, i);
     Touch(view, *this, i - 1);

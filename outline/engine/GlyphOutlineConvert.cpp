@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "outline/engine/GLYPH.h"
+#include "outline/engine/GLYPHHINTS.h"
 #include "outline/engine/RENDER_ITERATOR.h"
 #include "outline/engine/SIMPLE_ITERATOR.h"
 #include "outline/engine/TO_CURVES_ITERATOR.h"
@@ -10,6 +11,7 @@
 
 int32_t GLYPH::MakeExtremes(int32_t master, double merge)
 {
+    OUTLINEEDIT bracket(this);
     // The cut outline carries the walked master's geometry only: a glyph of
     // several masters would lose the others.
     if (count == 0 || master < 0 || master >= masters || masters > 1)
@@ -45,6 +47,7 @@ void GLYPH::ConvertToSplines()
 {
     if (HasCubic() == 0)
         return;
+    OUTLINEEDIT bracket(this);
     CONTOUR out(masters);
     if (masters == 1) {
         SIMPLE_ITERATOR writer(&out);

@@ -13,6 +13,7 @@ int32_t GLYPH::RemoveOverlap(int32_t flags)
 {
     if (count == 0)
         return 0;
+    OUTLINEEDIT bracket(this);
     const bool all = (flags & kOverlapAllContours) != 0 || HasSelected() == 0;
     // Contours that take part, and the untouched ones, in order.
     CONTOUR part(masters), untouched(masters);

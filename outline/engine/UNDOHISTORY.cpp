@@ -45,6 +45,7 @@ uint8_t* SnapshotGlyph(const UNDOFONT* font, int32_t& length, const GLYPH* glyph
     if (glyph->hints != nullptr && glyph->HasParts(768)) {
         s.PutByte(1);
         glyph->hints->Write(s);
+        glyph->hints->WriteNodePairs(s); // the record keeps no node pairs
     } else {
         s.PutByte(0);
     }
@@ -104,7 +105,7 @@ GLYPH* RestoreGlyphSnapshot(UNDOFONT* font, const uint8_t* bytes, int32_t length
         g->changed = s.GetInt();
         if (s.GetByte() != 0) {
             auto* h = new GLYPHHINTS(g->masters);
-            if (!h->Read(s)) {
+            if (!h->Read(s) || !h->ReadNodePairs(s)) {
                 delete h;
                 return nullptr;
             }

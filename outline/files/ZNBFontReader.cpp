@@ -11,6 +11,7 @@
 #include "outline/engine/BYTESTREAM.h"
 #include "outline/engine/GLYPH.h"
 #include "outline/engine/GLYPHANCHORS.h"
+#include "outline/engine/GLYPHHINTS.h"
 #include "outline/engine/HINTDATA.h"
 #include "outline/files/BlueZones.h"
 #include "outline/files/ZNBReader.h"
@@ -544,6 +545,23 @@ bool ZNBReader::ReadGlyphPart(uint16_t key, uint32_t n, GLYPH* g, FONT&)
             g->image.Invert();
         return true;
     case kGlyphImageList: return g->imageList.Read(d.s);
+    case kGlyphPointLists: {
+        // Node-pair stems name nodes of the glyph's own outline.
+        auto hints = std::make_unique<GLYPHHINTS>(g->masters);
+        if (!hints->ReadNodePairs(d.s))
+            return false;
+        for (const auto* list : {&hints->horizontalPairs, &hints->verticalPairs})
+            for (const NODEPAIR& p : *list)
+                if (p.first >= g->count || p.second >= g->count)
+                    return false;
+        if (g->hints == nullptr) {
+            g->hints = hints.release();
+        } else {
+            g->hints->horizontalPairs.swap(hints->horizontalPairs);
+            g->hints->verticalPairs.swap(hints->verticalPairs);
+        }
+        return true;
+    }
     case kGlyphFlags:
         if (b.size() != 4)
             return false;

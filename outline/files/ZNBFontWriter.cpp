@@ -8,6 +8,7 @@
 #include "outline/engine/BYTESTREAM.h"
 #include "outline/engine/GLYPH.h"
 #include "outline/engine/GLYPHANCHORS.h"
+#include "outline/engine/GLYPHHINTS.h"
 #include "outline/engine/HINTDATA.h"
 #include "outline/files/ZNBRecords.h"
 #include "outline/files/ZNBWriter.h"
@@ -291,7 +292,10 @@ int32_t ZNBWriter::WriteGlyphParts(const GLYPH* g)
         produce(encoder_);
         return WriteEncodedRecord(key);
     };
-    // The stem hints travel in the glyph record itself.
+    // The fixed stems travel in the glyph record itself, the node-pair
+    // stems beside it.
+    if (g->hints != nullptr && !encoded(kGlyphPointLists, [&](BYTESTREAM& s) { g->hints->WriteNodePairs(s); }))
+        return 0;
     if (!g->image.IsEmpty() && !encoded(kGlyphImage, [&](BYTESTREAM& s) { g->WriteImage(s); }))
         return 0;
     if (g->imageList.Count() > 0 && !encoded(kGlyphImageList, [&](BYTESTREAM& s) { g->imageList.Write(s); }))

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "outline/engine/MMWEIGHTS.h"
+#include "outline/engine/STEMFINDER.h"
 #include "outline/font/ENCODING.h"
 #include "outline/font/FONTINFO.h"
 #include "outline/font/FONTPARAMS.h"
@@ -273,8 +274,9 @@ public:
     void ResetTrueTypeInfo();
     int32_t HasTrueTypeHinting(const std::vector<int32_t>* list) const;
     void ComputeZoneDeltas();
-    // The glyphs TrueType expects first and the per-master values asked for;
-    // answers the master count. The hint analysis is not run here.
+    // The glyphs TrueType expects first, the per-master values asked for
+    // and, with flag 0x04, automatic stem hints for glyphs without stems;
+    // answers the master count.
     int32_t PrepareForTrueType(int32_t flags);
     // The outlines of the other font's glyphs of the same names become the
     // second layers of this font's glyphs, scaled to this font's units per
@@ -283,6 +285,11 @@ public:
     // this font's glyphs are walked, only those of the slots set in
     // slotBits (a bit a slot, as many words as the slot list needs) when given.
     void CopyOutlinesFrom(FONT* other, const MMWEIGHTS* weights, int32_t flags, const uint32_t* slotBits);
+    // Automatic stem hints of every glyph for one master, in the master's
+    // alignment zones, with the font's hint parameters.
+    void AutoHintMaster(int32_t master);
+    STEMFINDERPARAMS HintParameters() const;
+    std::vector<STEMZONE> HintZones(int32_t master) const;
 
     // Classes: records, resolution, key glyphs, class kerning and class texts.
     // The missing-glyph callback answers 1 (create them) or 6 (keep only the
@@ -335,6 +342,7 @@ public:
     double boldThreshold = 0.5;
     std::vector<MASTERVALUES> masterValues; // one block per master, room for MAXMASTERS
     MMAXES axes;
+    void HintGlyph(GLYPH* g, int32_t master, const std::vector<STEMZONE>& zones, const STEMFINDERPARAMS& p);
     std::vector<GLYPH*> glyphs;            // owned; entries may be null
     std::unique_ptr<ENCODING> encoding;
     std::unique_ptr<ENCODING> savedEncoding;

@@ -6,6 +6,7 @@
 
 #include "outline/engine/GLYPH.h"
 #include "outline/engine/GLYPHHINTS.h"
+#include "outline/engine/STEMFINDER.h"
 #include "outline/font/FONT.h"
 
 int32_t FONT::PrepareForTrueType(int32_t flags)
@@ -94,23 +95,32 @@ int32_t FONT::PrepareForTrueType(int32_t flags)
         bringTo(space, 3);
     if (flags & 0x01)
         ComputeAlignmentZones();
-    // The hint flags follow the glyphs' hints as they are now.
+    // Hints in error get their sets rebuilt; the flags follow the hints.
     for (GLYPH* g : glyphs)
-        if (g && g->hints)
+        if (g && g->hints) {
+            if (g->HasHintError())
+                g->RecheckHints();
             g->UpdateHintFlags();
+        }
+    const STEMFINDERPARAMS hintParameters = HintParameters();
     for (int32_t m = 0; m < masters; ++m) {
         if (flags & 0x02)
             MeasureReferenceHeights(m, 15);
-        if (flags & 0x04)
+        if (flags & 0x04) {
+            const std::vector<STEMZONE> zones = HintZones(m);
             for (GLYPH* g : glyphs) {
                 if (!g)
                     continue;
                 if (g->count == 0) {
                     delete g->hints;
                     g->hints = nullptr;
+                } else if (!g->HasParts(6)) {
+                    g->ProcessHints(m, zones.data(), static_cast<int32_t>(zones.size()), nullptr, info.unitsPerEm,
+                                    hintParameters);
                 }
                 g->UpdateHintFlags();
             }
+        }
         if (flags & 0x10)
             ComputeAverageWidth(m);
         if (flags & 0x20)

@@ -961,3 +961,40 @@ TEST(ZNBFont, DamagedLayerAnchorAndFontRecordsFailTheRead)
     std::vector<uint8_t> noAnchors = WriteToMemory(plain.get());
     EXPECT_NE(ReadBack(noAnchors), nullptr);
 }
+
+TEST(ZNBFont, NodePairStemsTravelBesideTheGlyphRecord)
+{
+    auto font = MakeFont();
+    GLYPH* a = font->GetGlyph(0);
+    a->hints->horizontalPairs = {NODEPAIR{0, 1}, NODEPAIR{2, -2}};
+    a->hints->verticalPairs = {NODEPAIR{1, 2}};
+    const std::vector<uint8_t> bytes = WriteToMemory(font.get());
+    std::vector<uint16_t> keys = Keys(bytes);
+    const auto pairs = std::find(keys.begin(), keys.end(), 2008);
+    ASSERT_NE(pairs, keys.end());
+    EXPECT_EQ(*(pairs - 1), 2001); // right after the glyph record
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), 2008), 1); // only glyphs with hints
+
+    TTF_FILE_RAM in(bytes.data(), static_cast<int64_t>(bytes.size()));
+    ZNBReader reader(&in);
+    FONT* raw = nullptr;
+    ASSERT_EQ(reader.ReadFont(raw, nullptr, 0), 1);
+    std::unique_ptr<FONT> back(raw);
+    const GLYPH* b = back->GetGlyph(0);
+    ASSERT_NE(b->hints, nullptr);
+    ASSERT_EQ(b->hints->horizontalPairs.size(), 2u);
+    EXPECT_EQ(b->hints->horizontalPairs[1].second, -2);
+    ASSERT_EQ(b->hints->verticalPairs.size(), 1u);
+    EXPECT_EQ(b->hints->verticalPairs[0].first, 1);
+    EXPECT_EQ(b->hints->horizontal.size(), 1u);
+    EXPECT_EQ(WriteToMemory(back.get()), bytes);
+
+    // A pair naming a node the glyph lacks fails the read.
+    a->hints->verticalPairs = {NODEPAIR{1, 9}};
+    const std::vector<uint8_t> bad = WriteToMemory(font.get());
+    TTF_FILE_RAM badIn(bad.data(), static_cast<int64_t>(bad.size()));
+    ZNBReader badReader(&badIn);
+    FONT* none = nullptr;
+    EXPECT_NE(badReader.ReadFont(none, nullptr, 0), 1);
+    delete none;
+}
