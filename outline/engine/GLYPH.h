@@ -236,6 +236,49 @@ public:
     GLYPH* AddAxisMasters() const;
     GLYPH* InterpolateMasterPairs(int32_t n, const int32_t (*pairs)[2], double t) const;
 
+    // Selection and hit tests in a view (device tolerance, |dx| and |dy| at
+    // most it). Parts: 0 the point or the segment ending at the node, 1 and 2
+    // a cubic's handles, 3 a quadratic control leg.
+    int32_t SetSelectedNode(MASTERVIEW* view, int32_t node, int32_t part, int32_t force);
+    int32_t HitSelectedNode(const MASTERVIEW& view, int32_t tolerance, LPOINT probe, int32_t* part) const;
+    // Options: 1 points and handles, 2 segments, 4 selected nodes only.
+    int32_t HitTest(const MASTERVIEW& view, int32_t tolerance, LPOINT probe, int32_t options, int32_t* part,
+                    double* parameter, int32_t skipped) const;
+    // Moves the selected nodes and their handles in the view's master
+    // (options 1: handles of nodes that are not smooth stay).
+    void MoveSelected(MASTERVIEW* view, SPOINT delta, int32_t options);
+
+    // Deletes the nodes (and handles) whose device points lie in the rectangle.
+    void DeleteNodesInRect(MASTERVIEW* view, const SRECT& rect);
+    // Drops the selected nodes in one pass, joining the cubics around them.
+    int32_t DeleteFlaggedNodes();
+    // Snap kinds: 0x8 grid, 0x20 metrics, 0x40 outline, 0x2 guidelines,
+    // 0x10 point list (else the glyph's outline), 0x200 anchors; each also
+    // needs its view flag. Moves the point within the tolerance (view units).
+    int32_t SnapPoint(const MASTERVIEW& view, int32_t tolerance, int32_t kinds, SPOINT& point,
+                      const HINTDATA* furtherGuides, const CONTOUR* outline, const std::vector<SPOINT>* points) const;
+
+    // Contour edits; all refuse (0, -1 or no change) an index outside the outline.
+    // Mode 0: closed contours start at their first selected node; mode 1:
+    // a selection wrapping round a start becomes one run from the start.
+    void SetStartsAtSelection(int32_t mode);
+    // Corner 0 top left, 1 top right, 2 bottom right, else bottom left.
+    int32_t AutoContourStarts(int32_t master, int32_t corner, int32_t all, int32_t test);
+    // Makes node i's contour contour number k (-1: the last).
+    int32_t MoveContour(int32_t i, int32_t k);
+    // Opens or splits node i's contour at node i (i follows the node).
+    int32_t CutAt(MASTERVIEW* view, int32_t& i, int32_t test);
+    void DeleteSegmentTo(MASTERVIEW* view, int32_t i);
+    // Removes node i and opens its contour there; where to go on visiting.
+    int32_t OpenContourAt(int32_t i);
+    int32_t OpenContoursAtSelection();
+    // Joins two ends of open contours (one contour: it closes).
+    int32_t JoinEnds(MASTERVIEW* view, int32_t& a, int32_t& b, int32_t test);
+    int32_t JoinSelectedEnds(MASTERVIEW* view, int32_t tolerance);
+    int32_t JoinNearEnds(MASTERVIEW* view, int32_t tolerance);
+    void DeleteSelectedSegments(int32_t master);
+    int32_t DuplicateSelection();
+
 private:
     void AllocateMasterArrays();
     void PrepareNodeEdit();
@@ -251,4 +294,6 @@ private:
     // The quadratic piece around off-curve node i, in master m.
     void QuadPiece(int32_t i, int32_t m, SPOINT& start, SPOINT& control, SPOINT& end) const;
     void FreeParts();
+    void AddNodeArea(MASTERVIEW* view, int32_t node, int32_t part) const;
+    int32_t JoinEndsOnce(int32_t& a, int32_t& b);
 };
