@@ -277,6 +277,14 @@ public:
     int32_t JoinSelectedEnds(MASTERVIEW* view, int32_t tolerance);
     int32_t JoinNearEnds(MASTERVIEW* view, int32_t tolerance);
     void DeleteSelectedSegments(int32_t master);
+    // Cuts the outline where it crosses the line (walked in one master, the
+    // others cut at the same parameters); flag 1 opens the contours at every
+    // cut. 1 when the node count changed; 0, the glyph unchanged, without a
+    // cut or when the masters' cut outlines differ in their nodes.
+    int32_t CutWithLine(MASTERVIEW* view, const VECTOR& line, int32_t master, int32_t flags);
+    // Unites node i's contour with the rest of the outline, every master on
+    // its own; kOverlapMastersDiffer (glyph unchanged) when their results differ.
+    int32_t CombineContourWithRest(int32_t i, int32_t master);
     int32_t DuplicateSelection();
 
 private:

@@ -436,3 +436,72 @@ TEST(GlyphNodeDelete, SnapPoint)
     EXPECT_EQ(p.x, 250);
     EXPECT_EQ(p.y, 700);
 }
+
+TEST(GlyphContourOps, CutWithLine)
+{
+    {
+        GLYPH g(1);
+        Square(g, 0, 0, 100);
+        EXPECT_EQ(g.CutWithLine(nullptr, VECTOR{{500, -50}, {500, 150}}, 0, 0), 0);
+        EXPECT_EQ(g.count, 4);
+        EXPECT_EQ(g.CutWithLine(nullptr, VECTOR{{50, -50}, {50, 150}}, 0, 0), 1);
+        EXPECT_EQ(g.count, 6);
+        EXPECT_NEAR(std::fabs(Area(g)), 10000, 1e-9);
+        int cutsAt50 = 0;
+        for (int i = 0; i < g.count; ++i)
+            cutsAt50 += P(g, i).x == 50 ? 1 : 0;
+        EXPECT_EQ(cutsAt50, 2);
+    }
+    {
+        // Flag 1 opens the contour at both cuts: two open paths.
+        GLYPH g(1);
+        Square(g, 0, 0, 100);
+        EXPECT_EQ(g.CutWithLine(nullptr, VECTOR{{50, -50}, {50, 150}}, 0, 1), 1);
+        EXPECT_EQ(g.CountContours(), 2);
+        for (int i = 0; i < g.count; i = g.FindContourEnd(i) + 1) {
+            EXPECT_TRUE(Open(g, i));
+            EXPECT_EQ(P(g, i).x, 50);
+            EXPECT_EQ(P(g, g.FindContourEnd(i)).x, 50);
+        }
+    }
+    {
+        // Two masters: each is cut at the same parameter of its own segments.
+        GLYPH g(2);
+        Add(g, NODE_MOVE, {{0, 0}, {0, 0}});
+        Add(g, NODE_LINE, {{100, 0}, {300, 0}});
+        Add(g, NODE_LINE, {{100, 100}, {300, 100}});
+        Add(g, NODE_LINE, {{0, 100}, {0, 100}});
+        EXPECT_EQ(g.CutWithLine(nullptr, VECTOR{{50, -50}, {50, 150}}, 0, 0), 1);
+        ASSERT_EQ(g.count, 6);
+        bool found = false;
+        for (int i = 0; i < g.count; ++i)
+            if (Node::GetPoint(g.GetNode(i), 2, 0, 0).x == 50 && Node::GetPoint(g.GetNode(i), 2, 0, 0).y == 0) {
+                EXPECT_EQ(Node::GetPoint(g.GetNode(i), 2, 0, 1).x, 150);
+                found = true;
+            }
+        EXPECT_TRUE(found);
+    }
+}
+
+TEST(GlyphContourOps, CombineContourWithRest)
+{
+    GLYPH g(1);
+    Square(g, 0, 0, 100);
+    Square(g, 50, 50, 100);
+    EXPECT_EQ(g.CombineContourWithRest(5, 0), 0);
+    EXPECT_EQ(g.CountContours(), 1);
+    EXPECT_NEAR(std::fabs(Area(g)), 17500, 1e-9);
+    // Two masters whose unions differ node for node are left alone.
+    GLYPH h(2);
+    Add(h, NODE_MOVE, {{0, 0}, {0, 0}});
+    Add(h, NODE_LINE, {{100, 0}, {100, 0}});
+    Add(h, NODE_LINE, {{100, 100}, {100, 100}});
+    Add(h, NODE_LINE, {{0, 100}, {0, 100}});
+    Add(h, NODE_MOVE, {{50, 50}, {500, 500}});
+    Add(h, NODE_LINE, {{150, 50}, {600, 500}});
+    Add(h, NODE_LINE, {{150, 150}, {600, 600}});
+    Add(h, NODE_LINE, {{50, 150}, {500, 600}});
+    const int before = h.count;
+    EXPECT_EQ(h.CombineContourWithRest(5, 0), GLYPH::kOverlapMastersDiffer);
+    EXPECT_EQ(h.count, before);
+}

@@ -311,7 +311,7 @@ TEST(GlyphEditUndo, RandomContourAndInteractiveEditsStayValidAndUndoToTheStart)
     MASTERVIEW view;
     view.flags = 3;
     auto edit = [&](GLYPH& g, std::mt19937& rng) -> std::string {
-        std::uniform_int_distribution<int> node(0, g.count - 1), what(0, 33), small(0, 3);
+        std::uniform_int_distribution<int> node(0, g.count - 1), what(0, 35), small(0, 3);
         std::uniform_real_distribution<double> t(0.0, 1.0);
         std::uniform_int_distribution<int> coord(-200, 1400);
         view.master = std::uniform_int_distribution<int>(0, g.masters - 1)(rng);
@@ -381,6 +381,12 @@ TEST(GlyphEditUndo, RandomContourAndInteractiveEditsStayValidAndUndoToTheStart)
         case 29: g.SetSelectedNode(&view, a, small(rng), 0); return "selected node";
         case 30: g.MirrorSelected(&view, -1, 1, SPOINT::Make(800, 0), 0); return "mirror";
         case 31: g.ScaleSelected(&view, 0.5 + t(rng), 0.5 + t(rng), SPOINT::Make(0, 0), 0); return "scale";
+        case 32: {
+            const LPOINT p0{coord(rng), coord(rng)}, p1{coord(rng), coord(rng)};
+            g.CutWithLine(&view, VECTOR{p0, p1}, view.master, small(rng) & 1);
+            return "cut with line";
+        }
+        case 33: g.CombineContourWithRest(a, view.master); return "combine";
         default: g.InsertNode(&view, a, t(rng), 0); return "insert";
         }
     };
@@ -395,7 +401,7 @@ TEST(GlyphEditUndo, RandomContourAndInteractiveEditsStayValidAndUndoToTheStart)
         RandomEditsUndo(samples, 60, seed, counted, edits);
     }
     EXPECT_GT(edits, 1500);
-    EXPECT_EQ(ran.size(), 31u); // every kind of edit ran
+    EXPECT_EQ(ran.size(), 33u); // every kind of edit ran
     for (const auto& [op, n] : ran)
         EXPECT_GE(n, 10) << op;
 }
