@@ -209,18 +209,16 @@ int32_t GLYPH::SnapPoint(const MASTERVIEW& view, int32_t tolerance, int32_t kind
         snapAxes(xs, ys);
     }
     if (on(0x2, 0x40000)) {
-        // Level guides only: horizontal ones fix y, vertical ones x.
+        // Horizontal guides fix y, vertical ones x, each where the point is.
         for (const HINTDATA* g : {static_cast<const HINTDATA*>(guides), furtherGuides}) {
             if (g == nullptr)
                 continue;
             std::vector<int32_t> xs, ys;
             const int32_t gm = std::min(m, g->masters - 1);
             for (size_t r = static_cast<size_t>(gm); r < g->horizontal.size(); r += static_cast<size_t>(g->masters))
-                if (g->horizontal[r].b == 0)
-                    ys.push_back(g->horizontal[r].a);
+                ys.push_back(HINTDATA::GuideAt(g->horizontal[r], point.x));
             for (size_t r = static_cast<size_t>(gm); r < g->vertical.size(); r += static_cast<size_t>(g->masters))
-                if (g->vertical[r].b == 0)
-                    xs.push_back(g->vertical[r].a);
+                xs.push_back(HINTDATA::GuideAt(g->vertical[r], point.y));
             snapAxes(xs, ys);
         }
     }
