@@ -148,6 +148,15 @@ public:
     bool RemapGlyphReferences(const int32_t* map, int32_t mapCount, const GLYPHLIST& glyphs, int32_t flags);
     bool RemoveGlyphRange(int32_t first, int32_t last, const GLYPHLIST& glyphs, int32_t flags);
 
+    // Boxes through a view: the touched box of one master (or the blend) of
+    // the outline and the placed components, in the view's device units;
+    // GetBounds unites the selection's master and the masters of its mask,
+    // in glyph units; GetBoundsWithAdvance adds the origin and the advance
+    // (slanted, or selection flag 0x800) and the image box (flag 0x80).
+    SRECT GetBoundsSelected(MASTERVIEW& view, const GLYPHLIST* glyphs, double slant, int32_t flags) const;
+    SRECT GetBounds(const MASTERVIEW& selection, const GLYPHLIST* glyphs, double slant, int32_t flags) const;
+    using CONTOUR::GetBounds;
+    SRECT GetBoundsWithAdvance(const MASTERVIEW& selection, double slant, const GLYPHLIST* glyphs) const;
     // Moves every part of one master (-1: all) by (dx, dy). Unless flag 2,
     // components of this glyph in the list's composites move back in x and
     // those glyphs are marked changed (their indexes appended to the list).

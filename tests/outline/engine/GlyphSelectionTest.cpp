@@ -11,6 +11,7 @@
 #include "outline/engine/EDITSETTINGS.h"
 #include "outline/engine/GLYPH.h"
 #include "outline/engine/MASTERVIEW.h"
+#include "outline/engine/MMWEIGHTS.h"
 
 namespace {
 
@@ -327,4 +328,61 @@ TEST(GlyphInteractive, SmoothToggleRetractArcClose)
         EXPECT_EQ(g.CloseContours(1), 0);
         EXPECT_EQ(g.CloseContour(0), 0); // not open
     }
+}
+
+TEST(GlyphBounds, MastersComponentsAndAdvance)
+{
+    GLYPH base(2);
+    Add(base, NODE_MOVE, {{0, 0}, {0, 0}});
+    Add(base, NODE_LINE, {{100, 0}, {200, 0}});
+    Add(base, NODE_LINE, {{100, 50}, {200, 80}});
+    base.advances[0].x = 300;
+    base.advances[1].x = 500;
+    GLYPH composite(2);
+    Add(composite, NODE_MOVE, {{-10, -20}, {-10, -20}});
+    Add(composite, NODE_LINE, {{0, -20}, {0, -20}});
+    composite.components = new std::vector<COMPONENT>(1);
+    COMPONENT& c = (*composite.components)[0];
+    c.Reset(2);
+    c.glyph = 0;
+    c.masters[0].dx = 1000;
+    c.masters[0].sx = 2.0;
+    c.masters[1].dy = 500;
+    GLYPH* list[] = {&base, &composite};
+    const GLYPHLIST glyphs(list, 2);
+    MASTERVIEW sel;
+    SRECT b = composite.GetBounds(sel, &glyphs, 0, 0);
+    EXPECT_EQ(b.xMin, -10);
+    EXPECT_EQ(b.yMin, -20);
+    EXPECT_EQ(b.xMax, 1200); // 1000 + 2 * 100
+    EXPECT_EQ(b.yMax, 50);
+    // Without the list only the own outline counts.
+    b = composite.GetBounds(sel, nullptr, 0, 0);
+    EXPECT_EQ(b.xMax, 0);
+    // Master 1 through the mask as well.
+    sel.masterMask = 2;
+    b = composite.GetBounds(sel, &glyphs, 0, 0);
+    EXPECT_EQ(b.yMax, 580);
+    // A blend halfway.
+    MMWEIGHTS w;
+    w.Init(2);
+    w.SetEqual();
+    MASTERVIEW blend;
+    blend.master = -1;
+    blend.weights = &w;
+    b = base.GetBounds(blend, nullptr, 0, 0);
+    EXPECT_EQ(b.xMax, 150);
+    EXPECT_EQ(b.yMax, 65);
+    // The advance widens the box with metrics shown.
+    blend.flags = MASTERVIEW::kShowMetrics;
+    b = base.GetBoundsWithAdvance(blend, 0, nullptr);
+    EXPECT_EQ(b.xMax, 400);
+    blend.flags = 0;
+    EXPECT_EQ(base.GetBoundsWithAdvance(blend, 0, nullptr).xMax, 150);
+    // Through a view: device units (the view maps nothing here) and the touched box.
+    MASTERVIEW view;
+    view.master = 1;
+    b = base.GetBoundsSelected(view, nullptr, 0.5, 0);
+    EXPECT_EQ(b.xMax, 240); // slanted by 0.5 * 80
+    EXPECT_EQ(view.touched.xMax, 240);
 }
