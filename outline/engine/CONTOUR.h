@@ -274,6 +274,8 @@ public:
     // The contours with a selected node (all of them with all or without a
     // selection): ends near the start snap onto it, marks go.
     int32_t CloseContours(int32_t all);
+    // 16 point slots per node for the selection's master (or blend); the rest 0.
+    void CollectNodePoints(const MASTERVIEW& selection, std::vector<SPOINT>& out) const;
     // A new outline of the selected segments (the caller owns it), or null.
     CONTOUR* ExtractSelection(int32_t restore);
 

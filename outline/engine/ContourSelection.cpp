@@ -228,3 +228,17 @@ LPOINT CONTOUR::PointOnSegment(const MASTERVIEW* view, int32_t i, int32_t part, 
         return at;
     }
 }
+
+void CONTOUR::CollectNodePoints(const MASTERVIEW& selection, std::vector<SPOINT>& out) const
+{
+    out.clear();
+    MASTERVIEW plain;
+    plain.master = selection.master;
+    plain.weights = selection.weights;
+    for (int32_t i = 0; i < count; ++i) {
+        SPOINT pts[16] = {};
+        plain.GetNodePoints(GetNode(i), pts, masters, 0);
+        out.insert(out.end(), pts, pts + 16);
+    }
+    out.shrink_to_fit();
+}

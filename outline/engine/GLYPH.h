@@ -296,6 +296,29 @@ public:
     int32_t CombineContourWithRest(int32_t i, int32_t master);
     int32_t DuplicateSelection();
 
+    // Segment and node edits. MakeLine turns the segment ending at node i
+    // into a line (i follows when the node becomes its contour's start);
+    // LineToCurve makes a straight segment a cubic (flag 1: controls on the
+    // ends, else at the thirds); 0 where they do not apply.
+    int32_t MakeLine(MASTERVIEW* view, int32_t& i);
+    int32_t LineToCurve(MASTERVIEW* view, int32_t& i, int32_t flags);
+    void DuplicateNode(MASTERVIEW* view, int32_t i);
+    void DeleteContour(int32_t i);
+    // Whether the contour holding the highest point runs clockwise.
+    int32_t TopContourClockwise(int32_t master) const;
+    // Turns the outgoing tangent of node i square to the incoming one
+    // (apply: moves the point); 0 for a nearly straight join or no change.
+    int32_t SquareCorner(MASTERVIEW* view, int32_t i, int32_t apply);
+    // The selected nodes go onto the left (narrower than tall) or the bottom
+    // of their box, with their handles.
+    int32_t AlignSelectedNodes(MASTERVIEW* view);
+    // The first caret or anchor under the device point (anchors within
+    // 3/2 of the tolerance), or -1 unless the view shows anchors.
+    int32_t HitCaret(const MASTERVIEW& view, int32_t tolerance, LPOINT point) const;
+    int32_t HitAnchor(const MASTERVIEW& view, LPOINT point, int32_t tolerance) const;
+    // Master j becomes the old master map[j] in every part.
+    void ReorderMasters(const int32_t* map);
+
 private:
     void AllocateMasterArrays();
     void PrepareNodeEdit();

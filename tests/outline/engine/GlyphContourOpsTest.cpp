@@ -12,6 +12,7 @@
 #include "outline/engine/EDITSETTINGS.h"
 #include "outline/engine/GLYPH.h"
 #include "outline/engine/GLYPHANCHORS.h"
+#include "outline/engine/HINTDATA.h"
 #include "outline/engine/MASTERVIEW.h"
 #include "tests/outline/engine/OverlapSupport.h"
 
@@ -504,4 +505,137 @@ TEST(GlyphContourOps, CombineContourWithRest)
     const int before = h.count;
     EXPECT_EQ(h.CombineContourWithRest(5, 0), GLYPH::kOverlapMastersDiffer);
     EXPECT_EQ(h.count, before);
+}
+
+TEST(GlyphSegmentEdit, LinesCurvesNodesAndCorners)
+{
+    {
+        // The cubic that closes a contour onto its start goes instead of leaving a zero-length line.
+        GLYPH g(1);
+        Add(g, NODE_MOVE, {{0, 0}});
+        Add(g, NODE_LINE, {{100, 0}});
+        Add(g, NODE_CURVE, {{0, 0}, {100, 80}, {20, 80}});
+        int32_t i = 2;
+        EXPECT_EQ(g.MakeLine(nullptr, i), 1);
+        EXPECT_EQ(g.count, 2);
+        // A line of length 0 does not become a curve.
+        GLYPH z(1);
+        Add(z, NODE_MOVE, {{0, 0}});
+        Add(z, NODE_LINE, {{0, 0}});
+        Add(z, NODE_LINE, {{50, 50}});
+        i = 1;
+        EXPECT_EQ(z.LineToCurve(nullptr, i, 0), 0);
+        EXPECT_EQ(z.GetNode(1)[0], NODE_LINE);
+        i = 2;
+        EXPECT_EQ(z.LineToCurve(nullptr, i, 0), 1);
+        EXPECT_EQ(z.GetNode(2)[0], NODE_CURVE);
+        EXPECT_EQ(P(z, 2, 1).x, 17); // a third of the way
+        EXPECT_EQ(P(z, 2, 2).x, 33);
+        // The closing segment of a move node becomes the contour's last node.
+        i = 0;
+        EXPECT_EQ(z.LineToCurve(nullptr, i, 1), 1);
+        ASSERT_EQ(z.count, 4);
+        EXPECT_EQ(z.GetNode(3)[0], NODE_CURVE);
+        EXPECT_EQ(P(z, 3).x, 0);
+        EXPECT_EQ(P(z, 3, 1).x, 50); // on the ends with flag 1
+        // And back: the first cubic after the move, closed by a cubic on the start, starts the contour.
+        GLYPH c(1);
+        Add(c, NODE_MOVE, {{0, 0}});
+        Add(c, NODE_CURVE, {{100, 0}, {30, -30}, {70, -30}});
+        Add(c, NODE_CURVE, {{0, 0}, {100, 80}, {20, 80}});
+        i = 1;
+        EXPECT_EQ(c.MakeLine(nullptr, i), 1);
+        EXPECT_EQ(i, 0);
+        ASSERT_EQ(c.count, 2);
+        EXPECT_EQ(c.GetNode(0)[0], NODE_MOVE);
+        EXPECT_EQ(P(c, 0).x, 100);
+    }
+    {
+        GLYPH g(1);
+        Square(g, 0, 0, 100);
+        Square(g, 200, 0, 100);
+        g.DuplicateNode(nullptr, 1);
+        ASSERT_EQ(g.count, 9);
+        EXPECT_EQ(P(g, 2).x, 100);
+        EXPECT_EQ(P(g, 2).y, 0);
+        g.DeleteContour(7);
+        EXPECT_EQ(g.count, 5);
+        // The top contour of the first square runs counter-clockwise.
+        EXPECT_EQ(g.TopContourClockwise(0), 0);
+        g.ReverseContour(0, nullptr);
+        EXPECT_EQ(g.TopContourClockwise(0), 1);
+    }
+    {
+        // A straight join stays; a 60-degree corner is squared.
+        GLYPH g(1);
+        Add(g, NODE_MOVE, {{0, 0}});
+        Add(g, NODE_LINE, {{100, 0}});
+        Add(g, NODE_LINE, {{200, 10}});
+        Add(g, NODE_LINE, {{150, 100}});
+        EXPECT_EQ(g.SquareCorner(nullptr, 1, 1), 0);
+        EXPECT_EQ(g.SquareCorner(nullptr, 2, 0), 1);
+        EXPECT_EQ(P(g, 3).x, 150);
+        EXPECT_EQ(g.SquareCorner(nullptr, 2, 1), 1);
+        const SPOINT in = P(g, 2).Sub(P(g, 1)), out = P(g, 3).Sub(P(g, 2));
+        EXPECT_LE(std::abs(in.Dot(out)), 200); // square within rounding
+        EXPECT_EQ(g.SquareCorner(nullptr, 2, 1), 0);
+    }
+    {
+        GLYPH g(1);
+        Add(g, NODE_MOVE, {{0, 0}});
+        Add(g, NODE_LINE, {{100, 10}});
+        Add(g, NODE_LINE, {{50, 300}});
+        EXPECT_EQ(g.AlignSelectedNodes(nullptr), 0);
+        Select(g, {0, 1});
+        EXPECT_EQ(g.AlignSelectedNodes(nullptr), 1);
+        EXPECT_EQ(P(g, 1).y, 0);
+        EXPECT_EQ(P(g, 1).x, 100);
+        GLYPH t(1);
+        Add(t, NODE_MOVE, {{0, 0}});
+        Add(t, NODE_LINE, {{10, 100}});
+        Select(t, {0, 1});
+        EXPECT_EQ(t.AlignSelectedNodes(nullptr), 1);
+        EXPECT_EQ(P(t, 1).x, 0);
+    }
+}
+
+TEST(GlyphSegmentEdit, AnchorsCaretsAndMasterOrder)
+{
+    GLYPH g(2);
+    Add(g, NODE_MOVE, {{0, 0}, {10, 10}});
+    Add(g, NODE_LINE, {{100, 0}, {110, 10}});
+    g.anchors = new GLYPHANCHORS;
+    g.anchors->anchors.emplace_back();
+    g.anchors->anchors[0].positions[0] = LPOINT{300, 700};
+    g.anchors->anchors[0].positions[1] = LPOINT{400, 800};
+    g.anchors->SetCaretCount(2, 600);
+    MASTERVIEW view;
+    EXPECT_EQ(g.HitAnchor(view, LPOINT{307, 700}, 5), -1); // anchors not shown
+    view.flags = 0x800000;
+    EXPECT_EQ(g.HitAnchor(view, LPOINT{307, 700}, 5), 0);
+    EXPECT_EQ(g.HitAnchor(view, LPOINT{308, 700}, 5), -1);
+    view.master = 1;
+    EXPECT_EQ(g.HitAnchor(view, LPOINT{400, 806}, 5), 0);
+    EXPECT_EQ(g.HitCaret(view, 2, LPOINT{301, 0}), 0);
+    EXPECT_EQ(g.HitCaret(view, 2, LPOINT{310, 0}), -1);
+
+    g.advances[0].x = 500;
+    g.advances[1].x = 700;
+    g.guides = new HINTDATA(2);
+    g.guides->horizontal = {{1, 0}, {2, 0}};
+    const int32_t swap[2] = {1, 0};
+    g.ReorderMasters(swap);
+    EXPECT_EQ(P(g, 1).x, 110);
+    EXPECT_EQ(g.advances[0].x, 700);
+    EXPECT_EQ(g.anchors->anchors[0].positions[0].x, 400);
+    EXPECT_EQ(g.guides->horizontal[0].a, 2);
+    const int32_t notPermutation[2] = {0, 0};
+    g.ReorderMasters(notPermutation);
+    EXPECT_EQ(g.advances[0].x, 700);
+    std::vector<SPOINT> points;
+    MASTERVIEW sel;
+    sel.master = 1;
+    g.CollectNodePoints(sel, points);
+    ASSERT_EQ(points.size(), 32u);
+    EXPECT_EQ(points[16].x, 100);
 }

@@ -311,7 +311,7 @@ TEST(GlyphEditUndo, RandomContourAndInteractiveEditsStayValidAndUndoToTheStart)
     MASTERVIEW view;
     view.flags = 3;
     auto edit = [&](GLYPH& g, std::mt19937& rng) -> std::string {
-        std::uniform_int_distribution<int> node(0, g.count - 1), what(0, 35), small(0, 3);
+        std::uniform_int_distribution<int> node(0, g.count - 1), what(0, 42), small(0, 3);
         std::uniform_real_distribution<double> t(0.0, 1.0);
         std::uniform_int_distribution<int> coord(-200, 1400);
         view.master = std::uniform_int_distribution<int>(0, g.masters - 1)(rng);
@@ -387,6 +387,22 @@ TEST(GlyphEditUndo, RandomContourAndInteractiveEditsStayValidAndUndoToTheStart)
             return "cut with line";
         }
         case 33: g.CombineContourWithRest(a, view.master); return "combine";
+        case 34: g.MakeLine(&view, a); return "make line";
+        case 35: g.LineToCurve(&view, a, small(rng) & 1); return "line to curve";
+        case 36: g.DuplicateNode(&view, a); return "duplicate node";
+        case 37:
+            if (small(rng) == 0)
+                g.DeleteContour(a);
+            return "delete contour";
+        case 38: g.SquareCorner(&view, a, 1); return "square corner";
+        case 39: g.AlignSelectedNodes(&view); return "align";
+        case 40: {
+            std::vector<int32_t> order(static_cast<size_t>(g.masters));
+            for (int32_t m = 0; m < g.masters; ++m)
+                order[static_cast<size_t>(m)] = g.masters - 1 - m;
+            g.ReorderMasters(order.data());
+            return "reorder masters";
+        }
         default: g.InsertNode(&view, a, t(rng), 0); return "insert";
         }
     };
@@ -401,7 +417,7 @@ TEST(GlyphEditUndo, RandomContourAndInteractiveEditsStayValidAndUndoToTheStart)
         RandomEditsUndo(samples, 60, seed, counted, edits);
     }
     EXPECT_GT(edits, 1500);
-    EXPECT_EQ(ran.size(), 33u); // every kind of edit ran
+    EXPECT_EQ(ran.size(), 40u); // every kind of edit ran
     for (const auto& [op, n] : ran)
         EXPECT_GE(n, 10) << op;
 }
