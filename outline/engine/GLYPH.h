@@ -157,6 +157,21 @@ public:
     SRECT GetBounds(const MASTERVIEW& selection, const GLYPHLIST* glyphs, double slant, int32_t flags) const;
     using CONTOUR::GetBounds;
     SRECT GetBoundsWithAdvance(const MASTERVIEW& selection, double slant, const GLYPHLIST* glyphs) const;
+    // Component queries. GetViewBounds is the view's box of the glyph with its
+    // components; GetCrossingRange the least and greatest x where one master's
+    // outline (components decomposed) crosses the line at the height (0 when
+    // it does not); the components whose view box meets the rectangle; the
+    // component or other shown master with an outline under the point (-1).
+    SRECT GetViewBounds(MASTERVIEW& view, const GLYPHLIST* glyphs, double slant, int32_t flags) const
+    {
+        return GetBoundsSelected(view, glyphs, slant, flags);
+    }
+    int32_t GetCrossingRange(int32_t master, int32_t height, int32_t& least, int32_t& greatest,
+                             const GLYPHLIST* glyphs) const;
+    int32_t CollectComponentsInRect(MASTERVIEW& view, const SRECT& rect, std::vector<int32_t>& out,
+                                    const GLYPHLIST& glyphs) const;
+    int32_t FindComponentAt(const MASTERVIEW& view, int32_t tolerance, LPOINT point, const GLYPHLIST& glyphs) const;
+    int32_t FindMasterAt(const MASTERVIEW& view, int32_t tolerance, LPOINT point, const GLYPHLIST* glyphs) const;
     // Moves every part of one master (-1: all) by (dx, dy). Unless flag 2,
     // components of this glyph in the list's composites move back in x and
     // those glyphs are marked changed (their indexes appended to the list).

@@ -4,6 +4,7 @@
 
 #include "outline/engine/GLYPH.h"
 #include "outline/engine/MASTERVIEW.h"
+#include "outline/engine/RENDER_ITERATOR.h"
 
 SRECT GLYPH::GetBoundsSelected(MASTERVIEW& view, const GLYPHLIST* glyphs, double slant, int32_t) const
 {
@@ -66,4 +67,80 @@ SRECT GLYPH::GetBoundsWithAdvance(const MASTERVIEW& selection, double slant, con
         box.AddPoint(SPOINT::Make(imageBox.xMax, imageBox.yMax));
     }
     return box;
+}
+
+int32_t GLYPH::GetCrossingRange(int32_t master, int32_t height, int32_t& least, int32_t& greatest,
+                                const GLYPHLIST* glyphs) const
+{
+    least = 1000000;
+    greatest = -1000000;
+    if (master < 0 || master >= masters)
+        return 0;
+    std::unique_ptr<GLYPH> flat;
+    const CONTOUR* outline = this;
+    if (glyphs != nullptr && components != nullptr && !components->empty()) {
+        flat = std::make_unique<GLYPH>(masters);
+        flat->Copy(*this);
+        for (const COMPONENT& c : *components) {
+            std::unique_ptr<GLYPH> placed(c.MakeOutline(*glyphs, masters));
+            if (placed != nullptr)
+                flat->AppendNodesFrom(placed.get(), 0, placed->count);
+        }
+        outline = flat.get();
+    }
+    BAR_ITERATOR bar(height);
+    RENDER_CONTOUR_ITERATOR render(&bar);
+    outline->Walk(&render, master, 0, 0);
+    if (bar.leastCrossing == 1000000)
+        return 0;
+    least = bar.leastCrossing;
+    greatest = bar.greatestCrossing;
+    return 1;
+}
+
+int32_t GLYPH::CollectComponentsInRect(MASTERVIEW& view, const SRECT& rect, std::vector<int32_t>& out,
+                                       const GLYPHLIST& glyphs) const
+{
+    out.clear();
+    if (components == nullptr)
+        return 0;
+    for (size_t k = 0; k < components->size(); ++k) {
+        std::unique_ptr<GLYPH> placed((*components)[k].MakeOutline(glyphs, masters));
+        if (placed == nullptr)
+            continue;
+        const SRECT box = placed->GetViewBounds(view, &glyphs, 0, 0);
+        if (!box.IsEmpty() && box.Intersects(rect))
+            out.push_back(static_cast<int32_t>(k));
+    }
+    return static_cast<int32_t>(out.size());
+}
+
+int32_t GLYPH::FindComponentAt(const MASTERVIEW& view, int32_t tolerance, LPOINT point, const GLYPHLIST& glyphs) const
+{
+    if (components == nullptr)
+        return -1;
+    for (size_t k = 0; k < components->size(); ++k) {
+        std::unique_ptr<GLYPH> placed((*components)[k].MakeOutline(glyphs, masters));
+        if (placed != nullptr && placed->HitTest(view, tolerance, point, 3, nullptr, nullptr, -1) >= 0)
+            return static_cast<int32_t>(k);
+    }
+    return -1;
+}
+
+int32_t GLYPH::FindMasterAt(const MASTERVIEW& view, int32_t tolerance, LPOINT point, const GLYPHLIST* glyphs) const
+{
+    if (masters == 1)
+        return -1;
+    MASTERVIEW other = view;
+    other.flags |= 1; // every node's point is tested
+    for (int32_t m = 0; m < masters && m < 16; ++m) {
+        if (m == view.master || (view.masterMask & (1u << m)) == 0)
+            continue;
+        other.master = m;
+        if (HitTest(other, tolerance, point, 3, nullptr, nullptr, -1) >= 0)
+            return m;
+        if (glyphs != nullptr && FindComponentAt(other, tolerance, point, *glyphs) >= 0)
+            return m;
+    }
+    return -1;
 }

@@ -385,4 +385,26 @@ TEST(GlyphBounds, MastersComponentsAndAdvance)
     b = base.GetBoundsSelected(view, nullptr, 0.5, 0);
     EXPECT_EQ(b.xMax, 240); // slanted by 0.5 * 80
     EXPECT_EQ(view.touched.xMax, 240);
+
+    // Crossings at a height, components decomposed with a list.
+    int32_t least = 0, greatest = 0;
+    EXPECT_EQ(base.GetCrossingRange(0, 25, least, greatest, nullptr), 1);
+    EXPECT_EQ(least, 50);
+    EXPECT_EQ(greatest, 100);
+    EXPECT_EQ(base.GetCrossingRange(0, 500, least, greatest, nullptr), 0);
+    EXPECT_EQ(composite.GetCrossingRange(0, 25, least, greatest, &glyphs), 1);
+    EXPECT_EQ(least, 1100);
+    EXPECT_EQ(greatest, 1200);
+    EXPECT_EQ(composite.GetCrossingRange(0, 25, least, greatest, nullptr), 0);
+    // Components under a point or in a rectangle; another master under a point.
+    MASTERVIEW v0;
+    EXPECT_EQ(composite.FindComponentAt(v0, 2, LPOINT{1100, 1}, glyphs), 0);
+    EXPECT_EQ(composite.FindComponentAt(v0, 2, LPOINT{1100, 30}, glyphs), -1);
+    std::vector<int32_t> found;
+    EXPECT_EQ(composite.CollectComponentsInRect(v0, SRECT{1190, 40, 1300, 60}, found, glyphs), 1);
+    EXPECT_EQ(composite.CollectComponentsInRect(v0, SRECT{0, 40, 100, 60}, found, glyphs), 0);
+    EXPECT_EQ(base.FindMasterAt(v0, 2, LPOINT{150, 1}, nullptr), -1); // master 1 not shown
+    v0.masterMask = 3;
+    EXPECT_EQ(base.FindMasterAt(v0, 2, LPOINT{150, 1}, nullptr), 1);
+    EXPECT_EQ(base.FindMasterAt(v0, 2, LPOINT{150, 300}, nullptr), -1);
 }
