@@ -14,13 +14,13 @@ namespace {
 
 constexpr int32_t kMaxName = 2047;
 
-GLYPHLIST FontGlyphs(FONT& font)
+// The font's glyphs as component references resolve in them.
+std::vector<GLYPH*> FontGlyphs(FONT& font)
 {
-    static std::vector<GLYPH*> list;
-    list.clear();
+    std::vector<GLYPH*> list;
     for (int32_t i = 0; i < font.GetGlyphCount(); ++i)
         list.push_back(font.GetGlyph(i));
-    return GLYPHLIST(list);
+    return list;
 }
 
 bool HasComponents(const GLYPH& g) { return g.components != nullptr && !g.components->empty(); }
@@ -102,7 +102,8 @@ std::vector<uint8_t> WriteNamedGlyphSet(GLYPHSET& set, NAMEDGLYPHSET& state, int
     std::vector<std::string> members;
     for (const auto& g : set.glyphs)
         members.push_back(g->name != nullptr ? g->name : "");
-    const GLYPHLIST fontGlyphs = FontGlyphs(font);
+    const std::vector<GLYPH*> fontList = FontGlyphs(font);
+    const GLYPHLIST fontGlyphs(fontList);
     // A font glyph index as a reference: a member of the set, else a name.
     auto reference = [&](int32_t index, int32_t& out) {
         const GLYPH* target = fontGlyphs.At(index);
@@ -243,7 +244,8 @@ bool ReadNamedGlyphSet(GLYPHSET& set, NAMEDGLYPHSET& state, const uint8_t* bytes
         state.names.push_back(name.c_str()); // up to a NUL, as a text
     }
     state.readOrder.assign(static_cast<size_t>(count), -1);
-    const GLYPHLIST fontGlyphs = FontGlyphs(font);
+    const std::vector<GLYPH*> fontList = FontGlyphs(font);
+    const GLYPHLIST fontGlyphs(fontList);
     auto readOne = [&](int32_t& v) -> std::unique_ptr<GLYPH> {
         std::unique_ptr<GLYPH> g(GLYPHSET::ReadEntry(s, v));
         if (g == nullptr || !ReadTrailer(s, *g))
