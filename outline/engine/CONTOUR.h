@@ -11,6 +11,7 @@
 struct BYTESTREAM;
 class CONTOUR_ITERATOR;
 struct MMWEIGHTS;
+struct MASTERVIEW;
 
 constexpr uint8_t NODE_MOVE = 0x11;
 constexpr uint8_t NODE_LINE = 0x01;
@@ -229,6 +230,54 @@ public:
     // walk; negative: a whole walk without Begin and End; n > 0: continues
     // from node n after node n - 1's point, with no Begin, close or End.
     void Walk(CONTOUR_ITERATOR* iterator, int32_t master, int32_t startNode, int32_t flags) const;
+
+    // Selection in a view (its master, mapping and touched box; a null view
+    // reads master 0 and collects nothing).
+    int32_t IsContourSelected(int32_t node) const;
+    void ToggleContourSelection(MASTERVIEW* view, int32_t node);
+    void DeselectContour(MASTERVIEW* view, int32_t node);
+    // Clears the old selection unless keep, then flips the nodes whose mapped
+    // point lies in the device rectangle; testOnly changes nothing. 1 when
+    // anything was or became selected.
+    int32_t SelectInRect(MASTERVIEW* view, const LRECT& rect, int32_t keep, int32_t testOnly);
+    void GetSelectionBounds(MASTERVIEW* view) const;
+    SRECT GetSelectionBoundsWithHandles(MASTERVIEW* view) const;
+    // Drops every contour holding a selected node; 1 when nodes went.
+    int32_t DeleteSelectedContours();
+    // The first node from i on that is not off-curve, or the last node.
+    int32_t SkipOffCurve(int32_t i) const;
+    // Start, control and end of the quadratic piece around off-curve node i.
+    int32_t GetQuadSegment(SPOINT out[3], int32_t i, int32_t master) const;
+    // The device point at u on the segment ending at node i (part 3: the
+    // closing segment; u = 1: the node's point `part`), with its unit normal.
+    LPOINT PointOnSegment(const MASTERVIEW* view, int32_t i, int32_t part, double u, DPOINT* normal) const;
+
+    // Interactive edits in the view's master (master 0 without a view; a
+    // blending view changes nothing).
+    using PointOperation = SPOINT& (*)(SPOINT& r, SPOINT p, double a, double b, SPOINT c2);
+    // The selected nodes (every node with all) with the handles attached to them.
+    void TransformSelected(MASTERVIEW* view, PointOperation op, double a, double b, SPOINT context, int32_t all);
+    void MirrorSelected(MASTERVIEW* view, double dx, double dy, SPOINT centre2, int32_t all);
+    void SlantSelected(MASTERVIEW* view, double kx, double ky, SPOINT centre2, int32_t all);
+    void RotateSelected(MASTERVIEW* view, double sinA, double cosA, SPOINT centre2, int32_t all);
+    void ScaleSelected(MASTERVIEW* view, double sx, double sy, SPOINT centre2, int32_t all);
+    void TranslateSelected(MASTERVIEW* view, SPOINT offset, int32_t all);
+    // Makes the tangents on both sides of node i collinear; 0 when it cannot be smooth.
+    int32_t SmoothNode(MASTERVIEW* view, int32_t i, int32_t axisSnap);
+    int32_t SmoothNodeAllMasters(MASTERVIEW* view, int32_t i, int32_t axisSnap);
+    int32_t ToggleSmooth(MASTERVIEW* view, int32_t i, int32_t axis);
+    // which: 1 incoming, 2 outgoing handle. Whether a handle was off the point.
+    int32_t RetractHandles(MASTERVIEW* view, int32_t i, int32_t which, int32_t apply);
+    int32_t MakeArcAtNode(MASTERVIEW* view, int32_t i);
+    // Clears the contour mark of node i's contour and snaps its end onto the start.
+    int32_t CloseContour(int32_t i);
+    // The contours with a selected node (all of them with all or without a
+    // selection): ends near the start snap onto it, marks go.
+    int32_t CloseContours(int32_t all);
+    // 16 point slots per node for the selection's master (or blend); the rest 0.
+    void CollectNodePoints(const MASTERVIEW& selection, std::vector<SPOINT>& out) const;
+    // A new outline of the selected segments (the caller owns it), or null.
+    CONTOUR* ExtractSelection(int32_t restore);
 
 private:
     int32_t HasKind(uint8_t kind) const;

@@ -194,6 +194,30 @@ public:
     bool RemapGlyphReferences(const int32_t* map, int32_t mapCount, const GLYPHLIST& glyphs, int32_t flags);
     bool RemoveGlyphRange(int32_t first, int32_t last, const GLYPHLIST& glyphs, int32_t flags);
 
+    // Boxes through a view: the touched box of one master (or the blend) of
+    // the outline and the placed components, in the view's device units;
+    // GetBounds unites the selection's master and the masters of its mask,
+    // in glyph units; GetBoundsWithAdvance adds the origin and the advance
+    // (slanted, or selection flag 0x800) and the image box (flag 0x80).
+    SRECT GetBoundsSelected(MASTERVIEW& view, const GLYPHLIST* glyphs, double slant, int32_t flags) const;
+    SRECT GetBounds(const MASTERVIEW& selection, const GLYPHLIST* glyphs, double slant, int32_t flags) const;
+    using CONTOUR::GetBounds;
+    SRECT GetBoundsWithAdvance(const MASTERVIEW& selection, double slant, const GLYPHLIST* glyphs) const;
+    // Component queries. GetViewBounds is the view's box of the glyph with its
+    // components; GetCrossingRange the least and greatest x where one master's
+    // outline (components decomposed) crosses the line at the height (0 when
+    // it does not); the components whose view box meets the rectangle; the
+    // component or other shown master with an outline under the point (-1).
+    SRECT GetViewBounds(MASTERVIEW& view, const GLYPHLIST* glyphs, double slant, int32_t flags) const
+    {
+        return GetBoundsSelected(view, glyphs, slant, flags);
+    }
+    int32_t GetCrossingRange(int32_t master, int32_t height, int32_t& least, int32_t& greatest,
+                             const GLYPHLIST* glyphs) const;
+    int32_t CollectComponentsInRect(MASTERVIEW& view, const SRECT& rect, std::vector<int32_t>& out,
+                                    const GLYPHLIST& glyphs) const;
+    int32_t FindComponentAt(const MASTERVIEW& view, int32_t tolerance, LPOINT point, const GLYPHLIST& glyphs) const;
+    int32_t FindMasterAt(const MASTERVIEW& view, int32_t tolerance, LPOINT point, const GLYPHLIST* glyphs) const;
     // Moves every part of one master (-1: all) by (dx, dy). Unless flag 2,
     // components of this glyph in the list's composites move back in x and
     // those glyphs are marked changed (their indexes appended to the list).
@@ -301,6 +325,80 @@ public:
     GLYPH* AddAxisMasters() const;
     GLYPH* InterpolateMasterPairs(int32_t n, const int32_t (*pairs)[2], double t) const;
 
+    // Selection and hit tests in a view (device tolerance, |dx| and |dy| at
+    // most it). Parts: 0 the point or the segment ending at the node, 1 and 2
+    // a cubic's handles, 3 a quadratic control leg.
+    int32_t SetSelectedNode(MASTERVIEW* view, int32_t node, int32_t part, int32_t force);
+    int32_t HitSelectedNode(const MASTERVIEW& view, int32_t tolerance, LPOINT probe, int32_t* part) const;
+    // Options: 1 points and handles, 2 segments, 4 selected nodes only.
+    int32_t HitTest(const MASTERVIEW& view, int32_t tolerance, LPOINT probe, int32_t options, int32_t* part,
+                    double* parameter, int32_t skipped) const;
+    // Moves the selected nodes and their handles in the view's master
+    // (options 1: handles of nodes that are not smooth stay).
+    void MoveSelected(MASTERVIEW* view, SPOINT delta, int32_t options);
+
+    // Deletes the nodes (and handles) whose device points lie in the rectangle.
+    void DeleteNodesInRect(MASTERVIEW* view, const SRECT& rect);
+    // Drops the selected nodes in one pass, joining the cubics around them.
+    int32_t DeleteFlaggedNodes();
+    // Snap kinds: 0x8 grid, 0x20 metrics, 0x40 outline, 0x2 guidelines,
+    // 0x10 point list (else the glyph's outline), 0x200 anchors; each also
+    // needs its view flag. Moves the point within the tolerance (view units).
+    int32_t SnapPoint(const MASTERVIEW& view, int32_t tolerance, int32_t kinds, SPOINT& point,
+                      const HINTDATA* furtherGuides, const CONTOUR* outline, const std::vector<SPOINT>* points) const;
+
+    // Contour edits; all refuse (0, -1 or no change) an index outside the outline.
+    // Mode 0: closed contours start at their first selected node; mode 1:
+    // a selection wrapping round a start becomes one run from the start.
+    void SetStartsAtSelection(int32_t mode);
+    // Corner 0 top left, 1 top right, 2 bottom right, else bottom left.
+    int32_t AutoContourStarts(int32_t master, int32_t corner, int32_t all, int32_t test);
+    // Makes node i's contour contour number k (-1: the last).
+    int32_t MoveContour(int32_t i, int32_t k);
+    // Opens or splits node i's contour at node i (i follows the node).
+    int32_t CutAt(MASTERVIEW* view, int32_t& i, int32_t test);
+    void DeleteSegmentTo(MASTERVIEW* view, int32_t i);
+    // Removes node i and opens its contour there; where to go on visiting.
+    int32_t OpenContourAt(int32_t i);
+    int32_t OpenContoursAtSelection();
+    // Joins two ends of open contours (one contour: it closes).
+    int32_t JoinEnds(MASTERVIEW* view, int32_t& a, int32_t& b, int32_t test);
+    int32_t JoinSelectedEnds(MASTERVIEW* view, int32_t tolerance);
+    int32_t JoinNearEnds(MASTERVIEW* view, int32_t tolerance);
+    void DeleteSelectedSegments(int32_t master);
+    // Cuts the outline where it crosses the line (walked in one master, the
+    // others cut at the same parameters); flag 1 opens the contours at every
+    // cut. 1 when the node count changed; 0, the glyph unchanged, without a
+    // cut or when the masters' cut outlines differ in their nodes.
+    int32_t CutWithLine(MASTERVIEW* view, const VECTOR& line, int32_t master, int32_t flags);
+    // Unites node i's contour with the rest of the outline, every master on
+    // its own; kOverlapMastersDiffer (glyph unchanged) when their results differ.
+    int32_t CombineContourWithRest(int32_t i, int32_t master);
+    int32_t DuplicateSelection();
+
+    // Segment and node edits. MakeLine turns the segment ending at node i
+    // into a line (i follows when the node becomes its contour's start);
+    // LineToCurve makes a straight segment a cubic (flag 1: controls on the
+    // ends, else at the thirds); 0 where they do not apply.
+    int32_t MakeLine(MASTERVIEW* view, int32_t& i);
+    int32_t LineToCurve(MASTERVIEW* view, int32_t& i, int32_t flags);
+    void DuplicateNode(MASTERVIEW* view, int32_t i);
+    void DeleteContour(int32_t i);
+    // Whether the contour holding the highest point runs clockwise.
+    int32_t TopContourClockwise(int32_t master) const;
+    // Turns the outgoing tangent of node i square to the incoming one
+    // (apply: moves the point); 0 for a nearly straight join or no change.
+    int32_t SquareCorner(MASTERVIEW* view, int32_t i, int32_t apply);
+    // The selected nodes go onto the left (narrower than tall) or the bottom
+    // of their box, with their handles.
+    int32_t AlignSelectedNodes(MASTERVIEW* view);
+    // The first caret or anchor under the device point (anchors within
+    // 3/2 of the tolerance), or -1 unless the view shows anchors.
+    int32_t HitCaret(const MASTERVIEW& view, int32_t tolerance, LPOINT point) const;
+    int32_t HitAnchor(const MASTERVIEW& view, LPOINT point, int32_t tolerance) const;
+    // Master j becomes the old master map[j] in every part.
+    void ReorderMasters(const int32_t* map);
+
 private:
     void AllocateMasterArrays();
     void PrepareNodeEdit();
@@ -316,4 +414,6 @@ private:
     // The quadratic piece around off-curve node i, in master m.
     void QuadPiece(int32_t i, int32_t m, SPOINT& start, SPOINT& control, SPOINT& end) const;
     void FreeParts();
+    void AddNodeArea(MASTERVIEW* view, int32_t node, int32_t part) const;
+    int32_t JoinEndsOnce(int32_t& a, int32_t& b);
 };

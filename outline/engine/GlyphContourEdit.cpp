@@ -60,8 +60,16 @@ int32_t GLYPH::SetContourStart(int32_t i, int32_t* change)
             *change = inserted;
         return inserted;
     }
-    if ((Node::Header(GetNode(start)) & kContourMark) != 0)
-        return 0; // open contours are cut there, which is not kept here
+    if ((Node::Header(GetNode(start)) & kContourMark) != 0) {
+        // An open contour is cut at the node instead.
+        const int32_t before = count;
+        int32_t at = i;
+        if (CutAt(nullptr, at, 0) == 0)
+            return 0;
+        if (change != nullptr)
+            *change = count - before + inserted;
+        return 1;
+    }
     std::vector<std::vector<uint8_t>> nodes;
     // The new move node at node i's point.
     {

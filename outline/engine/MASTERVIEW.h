@@ -24,6 +24,8 @@ struct MASTERVIEW
     int16_t percent[2] = {100, 100};
     SRECT touched;
     LRECT visible;
+    int32_t gridX = 0; // the grid steps points snap to (0: none)
+    int32_t gridY = 0;
 
     // Display flags read here.
     static constexpr int32_t kShowMetrics = 0x800;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "outline/engine/BYTESTREAM.h"
 #include "outline/engine/GLYPH.h"
+#include "outline/engine/MASTERVIEW.h"
 #include "outline/engine/UNDOHISTORY.h"
 #include "tests/outline/engine/OutlineTestSupport.h"
 #include "tests/outline/engine/OverlapSupport.h"
@@ -51,6 +53,9 @@ std::string Bytes(const GLYPH& g)
         return ::testing::AssertionFailure() << "nodes take " << used << " bytes of " << g.used;
     if (g.error != 0)
         return ::testing::AssertionFailure() << "contour error " << g.error;
+    RecordingIterator walk;
+    for (int32_t m = 0; m < g.masters; ++m)
+        g.Walk(&walk, m, 0, 0);
     GLYPH copy(1);
     BYTESTREAM s;
     const std::string b = Bytes(g);
@@ -60,7 +65,7 @@ std::string Bytes(const GLYPH& g)
     return ::testing::AssertionSuccess();
 }
 
-void Add(GLYPH& g, uint8_t kind, std::vector<std::pair<int, int>> pts)
+void Add(GLYPH& g, uint16_t kind, std::vector<std::pair<int, int>> pts)
 {
     NODEBUF b;
     std::vector<SPOINT> p;
@@ -225,6 +230,196 @@ TEST(GlyphEditUndo, RandomEditsStayValidAndUndoToTheStart)
         EXPECT_EQ(history.CanRedo(7), 0);
     }
     EXPECT_GT(edits, 200);
+}
+
+namespace {
+
+// Runs steps random edits on each sample, checking the validator after each
+// and undoing back to the start, then redoing to the end.
+template <typename Edit>
+void RandomEditsUndo(std::vector<std::unique_ptr<GLYPH>>& samples, int steps, uint32_t seed, Edit edit,
+                     int32_t& edits)
+{
+    std::mt19937 rng(seed);
+    for (auto& sample : samples) {
+        std::unique_ptr<GLYPH> g(std::move(sample));
+        UNDOHISTORY history;
+        const std::string start = Bytes(*g);
+        std::vector<std::string> states{start};
+        for (int s = 0; s < steps; ++s) {
+            if (g->count == 0)
+                break;
+            history.RecordChange(nullptr, g.get(), 7, kUndoContent);
+            g->changed = 0;
+            const std::string op = edit(*g, rng);
+            ++edits;
+            ASSERT_TRUE(Valid(*g)) << "after edit " << s << " (" << op << ")";
+            states.push_back(Bytes(*g));
+        }
+        const std::string final = Bytes(*g);
+        for (int s = static_cast<int>(states.size()) - 2; s >= 0; --s) {
+            int32_t key = 7;
+            uint8_t change = 0;
+            std::unique_ptr<GLYPH> back(history.Undo(nullptr, g.get(), key, change));
+            ASSERT_NE(back, nullptr) << "undo to state " << s;
+            back->changed = 0;
+            EXPECT_EQ(Bytes(*back), states[static_cast<size_t>(s)]) << "state " << s;
+            g = std::move(back);
+        }
+        EXPECT_EQ(Bytes(*g), start);
+        for (size_t s = 1; s < states.size(); ++s) {
+            int32_t key = 7;
+            uint8_t change = 0;
+            std::unique_ptr<GLYPH> fwd(history.Redo(nullptr, key, change));
+            ASSERT_NE(fwd, nullptr) << "redo to state " << s;
+            fwd->changed = 0;
+            EXPECT_EQ(Bytes(*fwd), states[s]);
+            g = std::move(fwd);
+        }
+        EXPECT_EQ(Bytes(*g), final);
+    }
+}
+
+std::vector<std::unique_ptr<GLYPH>> EditSamples()
+{
+    const auto fonts = LoadTrueTypeOutlines(DejaVuSansPath());
+    std::vector<std::unique_ptr<GLYPH>> samples;
+    for (size_t gi : {36u, 68u, 83u, 1000u, 2000u, 300u}) {
+        auto g = std::make_unique<GLYPH>(1);
+        g->Copy(*fonts[gi]);
+        samples.push_back(std::move(g));
+    }
+    auto cubic = std::make_unique<GLYPH>(2);
+    Add(*cubic, NODE_MOVE, {{0, 0}, {0, 0}});
+    Add(*cubic, NODE_CURVE, {{400, 0}, {10, -20}, {11, -30}, {100, 100}, {130, 110}, {300, 100}, {320, 110}});
+    Add(*cubic, NODE_LINE, {{400, 400}, {420, 420}});
+    Add(*cubic, NODE_CURVE, {{0, 400}, {10, 420}, {300, 500}, {320, 520}, {100, 500}, {120, 520}});
+    Add(*cubic, static_cast<uint16_t>(NODE_MOVE | kContourMark), {{50, 50}, {60, 60}});
+    Add(*cubic, NODE_LINE, {{80, 50}, {90, 60}});
+    Add(*cubic, NODE_CURVE, {{80, 80}, {90, 50}, {100, 60}, {85, 80}, {95, 90}});
+    Add(*cubic, static_cast<uint16_t>(NODE_MOVE | kContourMark), {{82, 82}, {92, 92}});
+    Add(*cubic, NODE_LINE, {{200, 200}, {210, 210}});
+    samples.push_back(std::move(cubic));
+    return samples;
+}
+
+} // namespace
+
+TEST(GlyphEditUndo, RandomContourAndInteractiveEditsStayValidAndUndoToTheStart)
+{
+    int32_t edits = 0;
+    MASTERVIEW view;
+    view.flags = 3;
+    auto edit = [&](GLYPH& g, std::mt19937& rng) -> std::string {
+        std::uniform_int_distribution<int> node(0, g.count - 1), what(0, 42), small(0, 3);
+        std::uniform_real_distribution<double> t(0.0, 1.0);
+        std::uniform_int_distribution<int> coord(-200, 1400);
+        view.master = std::uniform_int_distribution<int>(0, g.masters - 1)(rng);
+        // A random selection for the edits that read one.
+        if (what(rng) < 12) {
+            g.DeselectAll();
+            const int n = small(rng) + 1;
+            for (int k = 0; k < n; ++k) {
+                const int first = node(rng);
+                const int last = std::min(g.count - 1, first + small(rng));
+                for (int i = first; i <= last; ++i)
+                    Node::Select(g.GetNode(i));
+            }
+        }
+        const int op = what(rng);
+        int32_t a = node(rng), b = node(rng);
+        switch (op) {
+        case 0: g.InsertNode(&view, a, t(rng), small(rng) == 0 ? 3 : 0); return "insert";
+        case 1: g.DeleteNode(&view, a, small(rng) % 3); return "delete";
+        case 2: g.SetContourStart(a, nullptr); return "start";
+        case 3: g.ReverseContour(a, nullptr); return "reverse";
+        case 4: g.CutAt(&view, a, 0); return "cut";
+        case 5:
+        case 6: {
+            // Ends of open contours, often.
+            auto end = [&](int32_t i) {
+                if ((Node::Header(g.GetNode(g.FindContourStart(i))) & kContourMark) == 0)
+                    return i;
+                return small(rng) < 2 ? g.FindContourStart(i) : g.FindContourEnd(i);
+            };
+            a = end(a);
+            b = end(b);
+            g.JoinEnds(&view, a, b, 0);
+            return "join";
+        }
+        case 7: g.OpenContourAt(a); return "open";
+        case 8: g.DeleteSegmentTo(&view, a); return "segment";
+        case 9: g.MoveContour(a, small(rng) - 1); return "move contour";
+        case 10: g.AutoContourStarts(view.master, small(rng), small(rng) & 1, 0); return "auto starts";
+        case 11: g.DeleteFlaggedNodes(); return "flagged";
+        case 12: g.DeleteSelectedSegments(view.master); return "selected segments";
+        case 13:
+            if (g.count < 300)
+                g.DuplicateSelection();
+            return "duplicate";
+        case 14: g.CloseContours(small(rng) & 1); return "close contours";
+        case 15: g.CloseContour(a); return "close";
+        case 16: g.MoveSelected(&view, SPOINT::Make(coord(rng) / 10, coord(rng) / 10), small(rng) & 1); return "move";
+        case 17: g.RotateSelected(&view, std::sin(t(rng)), std::cos(t(rng)), SPOINT::Make(400, 400), small(rng) == 0);
+            return "rotate";
+        case 18: g.SmoothNode(&view, a, small(rng) & 1); return "smooth";
+        case 19: g.SmoothNodeAllMasters(&view, a, small(rng) & 1); return "smooth all";
+        case 20: g.ToggleSmooth(&view, a, small(rng) & 1); return "toggle smooth";
+        case 21: g.RetractHandles(&view, a, small(rng), 1); return "retract";
+        case 22: g.MakeArcAtNode(&view, a); return "arc";
+        case 23: {
+            const int x = coord(rng), y = coord(rng);
+            g.DeleteNodesInRect(&view, SRECT{static_cast<int16_t>(x), static_cast<int16_t>(y),
+                                             static_cast<int16_t>(x + 150), static_cast<int16_t>(y + 150)});
+            return "rect";
+        }
+        case 24: g.JoinNearEnds(&view, 40); return "near ends";
+        case 25: g.JoinSelectedEnds(&view, 40); return "selected ends";
+        case 26: g.OpenContoursAtSelection(); return "open selection";
+        case 27: g.SetStartsAtSelection(small(rng) & 1); return "starts at selection";
+        case 28: g.DeleteSelectedContours(); return "selected contours";
+        case 29: g.SetSelectedNode(&view, a, small(rng), 0); return "selected node";
+        case 30: g.MirrorSelected(&view, -1, 1, SPOINT::Make(800, 0), 0); return "mirror";
+        case 31: g.ScaleSelected(&view, 0.5 + t(rng), 0.5 + t(rng), SPOINT::Make(0, 0), 0); return "scale";
+        case 32: {
+            const LPOINT p0{coord(rng), coord(rng)}, p1{coord(rng), coord(rng)};
+            g.CutWithLine(&view, VECTOR{p0, p1}, view.master, small(rng) & 1);
+            return "cut with line";
+        }
+        case 33: g.CombineContourWithRest(a, view.master); return "combine";
+        case 34: g.MakeLine(&view, a); return "make line";
+        case 35: g.LineToCurve(&view, a, small(rng) & 1); return "line to curve";
+        case 36: g.DuplicateNode(&view, a); return "duplicate node";
+        case 37:
+            if (small(rng) == 0)
+                g.DeleteContour(a);
+            return "delete contour";
+        case 38: g.SquareCorner(&view, a, 1); return "square corner";
+        case 39: g.AlignSelectedNodes(&view); return "align";
+        case 40: {
+            std::vector<int32_t> order(static_cast<size_t>(g.masters));
+            for (int32_t m = 0; m < g.masters; ++m)
+                order[static_cast<size_t>(m)] = g.masters - 1 - m;
+            g.ReorderMasters(order.data());
+            return "reorder masters";
+        }
+        default: g.InsertNode(&view, a, t(rng), 0); return "insert";
+        }
+    };
+    std::map<std::string, int> ran;
+    auto counted = [&](GLYPH& g, std::mt19937& rng) {
+        const std::string op = edit(g, rng);
+        ++ran[op];
+        return op;
+    };
+    for (uint32_t seed = 4242; seed < 4250; ++seed) {
+        auto samples = EditSamples();
+        RandomEditsUndo(samples, 60, seed, counted, edits);
+    }
+    EXPECT_GT(edits, 1500);
+    EXPECT_EQ(ran.size(), 40u); // every kind of edit ran
+    for (const auto& [op, n] : ran)
+        EXPECT_GE(n, 10) << op;
 }
 
 TEST(UndoHistory, KeepsTheNewest256AndRemapsKeys)
