@@ -190,6 +190,12 @@ public:
     virtual int32_t ApplySubstitution(const OT_COVERAGE&, OT_COVERAGE&, OT_DATA&, int32_t&) { return 0; }
     // The rules as feature-file lines.
     virtual void WriteFeatureText(std::ostream& out, OT_DATA& data) = 0;
+    // The rules as VOLT project text, each line ended by a carriage return.
+    virtual void WriteVoltText(std::ostream&, OT_DATA&, FONT*) {}
+    // Names the glyphs the rules produce after their sources and the feature tag.
+    virtual void NameSubstituteGlyphs(OT_DATA&, OTTAG, FONT*) {}
+    // Makes every glyph reference of the subtable again from the font.
+    virtual void RefreshGlyphNames(FONT*, const OT_DATA&) {}
 
     uint16_t format = 0;
     int32_t commentFlag = 0;
@@ -304,6 +310,11 @@ public:
     void WriteWholeFeatureFile(std::ostream& out, OTTAG leaveOut);
     // The "aalt" block over the features of single and alternate substitutions.
     void WriteAaltFeature();
+    // Names substitute and ligature glyphs that came without a name, then
+    // refreshes the glyph names of every subtable.
+    void NameSubstituteGlyphs(FONT* font);
+    // The GSUB lookups with the font's glyphs and classes as a VOLT project.
+    void WriteVoltProject(std::ostream& out, FONT* font);
     int32_t FindFeatureInfo(OTTAG tag) const;
 
     // Converts the noncontextual subtables of a 'morx' (origin 1) or 'mort'
