@@ -317,15 +317,20 @@ public:
     void WriteVoltProject(std::ostream& out, FONT* font);
     int32_t FindFeatureInfo(OTTAG tag) const;
 
-    // Converts the noncontextual subtables of a 'morx' (origin 1) or 'mort'
-    // (origin 0) table into single-substitution lookups, each under the
-    // feature its AAT feature type and setting stand for.
+    // Converts the noncontextual and ligature subtables of a 'morx' (origin
+    // 1) or 'mort' (origin 0) table into single and ligature substitution
+    // lookups, each under the feature its AAT feature type and setting stand for.
     void ConvertMorphTable(FONT* font, const uint8_t* bytes, int32_t length, int32_t origin, uint32_t options);
     // Opens the lookup and feature of one AAT subtable: 0, or -1 to pass it over.
     int32_t BeginMorphFeature(uint16_t featureType, uint16_t selector, uint32_t coverage, int32_t descending);
     // Drops the lookup and feature of a subtable that received nothing.
     void EndMorphFeature();
     void AddMorphSubstitution(uint16_t glyph, uint16_t substitute);
+    void AddMorphLigature(const std::vector<uint16_t>& components, uint16_t ligature);
+    // A ligature of the marked glyphs of the sequence, the others its
+    // context: a chaining rule that calls a ligature lookup tagged "----".
+    void AddMorphPartialLigature(const std::vector<uint16_t>& glyphs, const std::vector<uint8_t>& marks,
+                                 uint16_t ligature);
     // 1 when the glyph may take part: it exists and has a name not beginning
     // with "." (with option bit 16, and is not mapped to U+200C or U+200D).
     int32_t IsMorphGlyph(int32_t glyph) const;
@@ -376,6 +381,8 @@ public:
         int32_t origin = 0;        // 1 'morx', 0 'mort'
         int32_t counters[64] = {};
         OT_LOOKUP_SUBTABLE* current = nullptr;
+        OT_LOOKUP_SUBTABLE* context = nullptr;   // the chaining subtable of partial ligatures
+        OT_LOOKUP_SUBTABLE* partial = nullptr;   // the ligature subtable it calls
     } morph;
     OT_CLASSDEFINITION glyphClassDef;       // GDEF GlyphClassDef
     OT_CLASSDEFINITION markAttachClassDef;  // GDEF MarkAttachClassDef
