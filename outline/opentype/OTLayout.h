@@ -281,6 +281,13 @@ public:
     int32_t ReadLayoutTable(const uint8_t* bytes, uint32_t length, uint16_t kind, FONT* font);
     // Reads the GlyphClassDef and MarkAttachClassDef of a GDEF table.
     int32_t ReadGDEF(const uint8_t* bytes, uint32_t length, FONT* font);
+    // After ReadGDEF: the glyph classes, attachment points (anchors named
+    // "x" and the point number) and ligature carets into the glyphs' anchor
+    // records. Throws OT_EXCEPTION past the table's end or beyond 2^18 points.
+    void StoreGDEFInGlyphs(const uint8_t* bytes, uint32_t length, FONT* font);
+    // The flags of the classes the "kern" pairs use into the font's class
+    // data (with keep). FindFeature's negative answer without "kern", else 0.
+    int32_t StoreKerningClassFlags(FONT* font, bool keep) const;
 
     int32_t ReadLookups(uint32_t listOffset, FONT* font);
     int32_t ReadFeatures(uint32_t listOffset);
