@@ -327,7 +327,14 @@ public:
     // Converts the noncontextual and ligature subtables of a 'morx' (origin
     // 1) or 'mort' (origin 0) table into single and ligature substitution
     // lookups, each under the feature its AAT feature type and setting stand for.
+    // With options whose low half is 1 only a vertical 'mort' is taken (ConvertVerticalMort).
     void ConvertMorphTable(FONT* font, const uint8_t* bytes, int32_t length, int32_t origin, uint32_t options);
+    // A 'mort' of one vertical noncontextual subtable (the shape
+    // BuildVerticalMortTable writes) into a single substitution tagged
+    // "MORT" under its own feature; any other table changes nothing.
+    void ConvertVerticalMort(FONT* font, const uint8_t* bytes, int32_t length);
+    // The pairs of the feature "MORT" as such a 'mort' table; empty without it.
+    std::vector<uint8_t> BuildVerticalMortTable() const;
     // Opens the lookup and feature of one AAT subtable: 0, or -1 to pass it over.
     int32_t BeginMorphFeature(uint16_t featureType, uint16_t selector, uint32_t coverage, int32_t descending);
     // Drops the lookup and feature of a subtable that received nothing.

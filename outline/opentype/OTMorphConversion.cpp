@@ -205,7 +205,12 @@ void OT_DATA::AddMorphPartialLigature(const std::vector<uint16_t>& glyphs, const
 
 void OT_DATA::ConvertMorphTable(FONT* font, const uint8_t* bytes, int32_t length, int32_t origin, uint32_t options)
 {
-    if ((options & 0xFFFF) == 1 || !featureInfos.empty() || length < 0)
+    if ((options & 0xFFFF) == 1) {
+        if (origin == 0)
+            ConvertVerticalMort(font, bytes, length);
+        return;
+    }
+    if (!featureInfos.empty() || length < 0)
         return;
     CMORPH reader(font, origin);
     reader.options = options;
@@ -270,4 +275,99 @@ void OT_DATA::ConvertMorphTable(FONT* font, const uint8_t* bytes, int32_t length
         if (used[l])
             for (const auto& s : lookups[l]->subtables)
                 s->RegisterClasses(*this);
+}
+
+namespace {
+
+uint16_t Word(const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); }
+
+void PutWord(std::vector<uint8_t>& b, uint32_t v)
+{
+    b.push_back(uint8_t(v >> 8));
+    b.push_back(uint8_t(v));
+}
+
+} // namespace
+
+void OT_DATA::ConvertVerticalMort(FONT* font, const uint8_t* bytes, int32_t length)
+{
+    static const uint8_t kHeader[12] = {0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1};
+    static const uint8_t kSubtable[8] = {0x80, 0x04, 0, 0, 0, 1, 0, 6};
+    if (!bytes || length <= 76 || std::memcmp(bytes, kHeader, 12) != 0 || std::memcmp(bytes + 58, kSubtable, 8) != 0 ||
+        Word(bytes + 66) != 4)
+        return;
+    const uint32_t units = Word(bytes + 68);
+    // Every pair must lie inside the table before anything is added.
+    if (units < 2 || 76 + 4ull * (units - 1) > uint64_t(length))
+        return;
+    auto lookup = std::make_unique<OT_LOOKUP>();
+    lookup->kind = OT_LOOKUP::kGSUB;
+    lookup->type = lookup->storedType = 1;
+    lookup->tag = MakeTag("MORT");
+    lookup->used = 1;
+    lookup->storedSubtables = 1;
+    auto single = std::make_unique<OT_LSS_SINGLE>();
+    for (uint32_t u = 0; u + 1 < units; ++u) {
+        const uint8_t* e = bytes + 76 + 4 * u;
+        single->input.Append(font, Word(e), this);
+        single->output.Append(font, Word(e + 2), this);
+    }
+    lookup->subtables.push_back(std::move(single));
+    AttachConvertedLookup(std::move(lookup), MakeTag("MORT"));
+}
+
+std::vector<uint8_t> OT_DATA::BuildVerticalMortTable() const
+{
+    const int32_t f = FindFeature(MakeTag("MORT"));
+    if (f < 0)
+        return {};
+    // A format 6 lookup is searched by glyph: the pairs in glyph order, once each.
+    std::vector<std::pair<uint16_t, uint16_t>> pairs;
+    for (int32_t l : features[size_t(f)]->lookupIndexes) {
+        if (l < 0 || size_t(l) >= lookups.size() || !lookups[size_t(l)] || lookups[size_t(l)]->type != 1)
+            continue;
+        for (const auto& s : lookups[size_t(l)]->subtables)
+            if (const auto* single = dynamic_cast<const OT_LSS_SINGLE*>(s.get()))
+                for (size_t i = 0; i < single->input.glyphs.size() && i < single->output.glyphs.size(); ++i) {
+                    const int32_t in = single->input.glyphs[i].glyphIndex, out = single->output.glyphs[i].glyphIndex;
+                    if (in >= 0 && in < 0xFFFF && out >= 0 && out <= 0xFFFF)
+                        pairs.emplace_back(uint16_t(in), uint16_t(out));
+                }
+    }
+    std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    pairs.erase(std::unique(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+                pairs.end());
+    if (pairs.size() > 0x3FF0)
+        pairs.resize(0x3FF0); // the subtable length is 16-bit
+    const uint32_t units = uint32_t(pairs.size()) + 1;
+    const uint32_t total = 76 + 4 * units;
+    std::vector<uint8_t> t;
+    for (uint32_t w : {1u, 0u, 0u, 1u, 0u, 1u})   // version 1.0, one chain, default flags 1
+        PutWord(t, w);
+    PutWord(t, (total - 8) >> 16);
+    PutWord(t, (total - 8) & 0xFFFF);
+    PutWord(t, 3);   // feature entries
+    PutWord(t, 1);   // subtables
+    const uint32_t features[3][6] = {{4, 0, 0, 1, 0xFFFF, 0xFFFF}, {4, 1, 0, 0, 0xFFFF, 0xFFFE}, {8, 0, 0, 0, 0, 0}};
+    for (const auto& row : features)
+        for (uint32_t w : row)
+            PutWord(t, w);
+    PutWord(t, total - 56);
+    PutWord(t, 0x8004);   // vertical, noncontextual
+    PutWord(t, 0);
+    PutWord(t, 1);
+    PutWord(t, 6);        // lookup format 6
+    uint32_t selector = 0;
+    while ((2u << selector) <= units)
+        ++selector;
+    const uint32_t range = 4u << selector;
+    for (uint32_t w : {4u, units, range, selector, 4 * units - range})
+        PutWord(t, w);
+    for (const auto& [in, out] : pairs) {
+        PutWord(t, in);
+        PutWord(t, out);
+    }
+    PutWord(t, 0xFFFF);   // the end of the units
+    PutWord(t, 0xFFFF);
+    return t;
 }

@@ -258,3 +258,50 @@ TEST(MorphLigature, LayoutRulesOfLigatures)
     EXPECT_EQ(called.components[0]->Count(), 1);
     EXPECT_EQ(called.ligatures.glyphs[0].name, "f_i");
 }
+
+TEST(MorphVertical, MortTableRoundTrip)
+{
+    std::unique_ptr<FONT> font(NamedFont({".notdef", "a", "b", "a.vert", "b.vert"}));
+    OT_DATA data;
+    auto single = std::make_unique<OT_LSS_SINGLE>();
+    for (auto [in, out] : {std::pair{2, 4}, {1, 3}}) {
+        single->input.Append(font.get(), in, &data);
+        single->output.Append(font.get(), out, &data);
+    }
+    auto lookup = std::make_unique<OT_LOOKUP>();
+    lookup->kind = OT_LOOKUP::kGSUB;
+    lookup->type = 1;
+    lookup->subtables.push_back(std::move(single));
+    data.AttachConvertedLookup(std::move(lookup), MakeTag("MORT"));
+    const std::vector<uint8_t> table = data.BuildVerticalMortTable();
+    ASSERT_EQ(table.size(), 76u + 4 * 3);
+    // Units in glyph order, the search header for three 4-byte units, the end unit.
+    EXPECT_EQ(std::vector<uint8_t>(table.begin() + 66, table.end()),
+              (std::vector<uint8_t>{0, 4, 0, 3, 0, 8, 0, 1, 0, 4, 0, 1, 0, 3, 0, 2, 0, 4, 0xFF, 0xFF, 0xFF, 0xFF}));
+    OT_DATA back;
+    back.ConvertMorphTable(font.get(), table.data(), int32_t(table.size()), 0, 1);
+    ASSERT_EQ(back.lookups.size(), 1u);
+    EXPECT_EQ(TagToString(back.lookups[0]->tag), "MORT");
+    const auto& pairs = dynamic_cast<const OT_LSS_SINGLE&>(*back.lookups[0]->subtables[0]);
+    ASSERT_EQ(pairs.input.Count(), 2);
+    EXPECT_EQ(pairs.input.glyphs[0].name, "a");
+    EXPECT_EQ(pairs.output.glyphs[0].name, "a.vert");
+    EXPECT_EQ(pairs.output.glyphs[1].name, "b.vert");
+    ASSERT_EQ(back.features.size(), 1u);
+    EXPECT_EQ(TagToString(back.features[0]->tag), "MORT");
+    // The same bytes as 'morx', cut, of one unit, or of 64 bytes change nothing.
+    std::vector<uint8_t> one = table;
+    one[69] = 1;
+    const std::vector<std::vector<uint8_t>> refused = {std::vector<uint8_t>(table.begin(), table.end() - 5), one,
+                                                       std::vector<uint8_t>(table.begin(), table.begin() + 64)};
+    for (const auto& bytes : refused) {
+        OT_DATA none;
+        none.ConvertMorphTable(font.get(), bytes.data(), int32_t(bytes.size()), 0, 1);
+        EXPECT_TRUE(none.lookups.empty());
+        EXPECT_TRUE(none.features.empty());
+    }
+    OT_DATA morx;
+    morx.ConvertMorphTable(font.get(), table.data(), int32_t(table.size()), 1, 1);
+    EXPECT_TRUE(morx.lookups.empty());
+    EXPECT_TRUE(OT_DATA().BuildVerticalMortTable().empty());
+}
