@@ -205,8 +205,12 @@ void GVAR_TABLE::ApplyToFont(FONT& font, const TTF& ttf, const std::vector<OT_VA
             continue;
         // The TrueType points in order, and where each sits among the glyph's nodes.
         TTGLYPH* tg = ttf.GetGlyph(j);
+        if (tg && !tg->IsResident() && !tg->IsLoaded() && tg->Load() != 0)
+            tg = nullptr;
         std::vector<TTPoint> points;
         std::vector<uint16_t> ends;
+        // A composite's points are its components' offsets: only its advance varies here.
+        const size_t componentPoints = tg && tg->GetKind() == kGlyphComposite ? tg->GetComponentCount() : 0;
         if (tg && tg->GetKind() == kGlyphSimple) {
             tg->DecodeOutline();
             points.resize(tg->GetPointArray().size());
@@ -237,8 +241,8 @@ void GVAR_TABLE::ApplyToFont(FONT& font, const TTF& ttf, const std::vector<OT_VA
             }
             first = last + 1;
         }
-        const bool outline = int32_t(nodeOf.size()) == glyph->count;
-        const size_t total = points.size() + 4;
+        const bool outline = componentPoints == 0 && int32_t(nodeOf.size()) == glyph->count;
+        const size_t total = points.size() + componentPoints + 4;
         std::vector<double> ox(total, 0.0), oy(total, 0.0);
         for (size_t p = 0; p < points.size(); ++p) {
             ox[p] = points[p].x;
@@ -322,7 +326,7 @@ void GVAR_TABLE::ApplyToFont(FONT& font, const TTF& ttf, const std::vector<OT_VA
         if (outline)
             for (int32_t k = 0; k < glyph->count; ++k)
                 basePoints.push_back(Node::GetPoint(glyph->GetNode(k), masters, 0, 0));
-        const size_t phantom = points.size();
+        const size_t phantom = points.size() + componentPoints;
         for (int32_t m = 0; m < masters; ++m) {
             const auto& mx = dx[size_t(m)];
             const auto& my = dy[size_t(m)];
