@@ -62,8 +62,10 @@ public:
     // sequence it turns into a ligature.
     void EnumerateLigatures(const CMORPH_CHAIN_SUBTABLE& sub, const CMORPH_HANDLERS& handlers) const;
 
-    // Entries one ligature enumeration may visit; a hostile machine stops there.
+    // Entries the ligature enumerations of one table may visit together; a
+    // hostile table stops there.
     static constexpr int64_t kMaxLigatureSteps = 4000000;
+    mutable int64_t ligatureSteps = 0;
 
     FONT* font = nullptr;
     int32_t form = 1;   // 1 'morx', 0 'mort'

@@ -180,7 +180,7 @@ private:
         if (state >= rows.size())
             return;
         for (const uint16_t g : glyphs) {
-            if (++steps > CMORPH::kMaxLigatureSteps)
+            if (++reader.ligatureSteps > CMORPH::kMaxLigatureSteps)
                 return;
             const uint16_t c = classOf[g];
             if (c >= nClasses)
@@ -246,7 +246,6 @@ private:
     std::vector<std::vector<uint16_t>> rows;     // entry indexes per class
     std::vector<Entry> entries;
     std::vector<uint16_t> glyphs;                // the glyphs of class 4 and more
-    int64_t steps = 0;
 };
 
 } // namespace
