@@ -38,10 +38,12 @@ inline int RunLayoutTable(const uint8_t* data, size_t size, uint16_t kind)
         layout.TransferKerning(&font, nullptr, nullptr);
         // The writers run the lookups that contextual rules name.
         layout.NameClasses();
+        layout.NameSubstituteGlyphs(&font);
         layout.WriteFeatureFile(true);
         layout.WriteAaltFeature();
         std::ostringstream text;
         layout.WriteWholeFeatureFile(text, 0);
+        layout.WriteVoltProject(text, &font);
     }
     return 0;
 }

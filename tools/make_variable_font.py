@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 """Builds a small TrueType variable font with fontTools' varLib: two masters
-on one weight axis, three named instances and an avar segment map.
+on one weight axis, three named instances and an avar segment map. "I" is a
+rectangle as wide as the stem; "O" a contour of off-curve points only, and
+"H" two rectangles whose points varLib may leave to interpolation.
 
     make_variable_font.py OUT
 """
@@ -16,8 +18,8 @@ from fontTools import varLib
 
 def master(path, stem):
     fb = FontBuilder(1000, isTTF=True)
-    fb.setupGlyphOrder([".notdef", "I"])
-    fb.setupCharacterMap({0x49: "I"})
+    fb.setupGlyphOrder([".notdef", "I", "O", "H"])
+    fb.setupCharacterMap({0x49: "I", 0x4F: "O", 0x48: "H"})
     glyphs = {}
     for name, width in ((".notdef", 500), ("I", 100 + stem)):
         pen = TTGlyphPen(None)
@@ -27,8 +29,22 @@ def master(path, stem):
         pen.lineTo((50 + width - 100, 0))
         pen.closePath()
         glyphs[name] = pen.glyph()
+    pen = TTGlyphPen(None)
+    pen.qCurveTo((300, 0), (600 + stem, 350), (300, 700), (0 - stem // 4, 350), None)
+    pen.closePath()
+    glyphs["O"] = pen.glyph()
+    pen = TTGlyphPen(None)
+    for left in (50, 450):
+        pen.moveTo((left, 0))
+        pen.lineTo((left, 700))
+        pen.lineTo((left + stem, 700))
+        pen.lineTo((left + stem, 350))
+        pen.lineTo((left + stem, 0))
+        pen.closePath()
+    glyphs["H"] = pen.glyph()
     fb.setupGlyf(glyphs)
-    fb.setupHorizontalMetrics({".notdef": (500, 50), "I": (200 + stem, 50)})
+    fb.setupHorizontalMetrics({".notdef": (500, 50), "I": (200 + stem, 50), "O": (700 + stem, 0),
+                               "H": (600 + stem, 50)})
     fb.setupHorizontalHeader(ascent=800, descent=-200)
     fb.setupNameTable({"familyName": "Pixmarque Var", "styleName": "Regular"})
     fb.setupOS2()

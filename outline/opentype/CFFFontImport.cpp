@@ -9,6 +9,7 @@
 #include "outline/engine/GLYPH.h"
 #include "outline/engine/GLYPHHINTS.h"
 #include "outline/font/FONT.h"
+#include "outline/opentype/CFFPrivateValues.h"
 #include "outline/opentype/CFFStandardData.h"
 #include "outline/opentype/CFF_READER.h"
 
@@ -78,6 +79,7 @@ private:
     CFF_INDEX strings;
     CFF_INDEX charStrings;
     TopDict top;
+    CFF_PRIVATE_VALUES hinting;
     std::vector<uint16_t> sids;     // string id (or CID) per glyph
     int32_t charsetCount = 0;
     std::vector<uint8_t> fdIndex;   // font DICT per glyph
@@ -197,7 +199,11 @@ int32_t Importer::ReadPrivates()
             if (op < 0)
                 return op;
             int32_t v = 0;
-            int32_t e = 0;
+            int32_t e = hinting.Take(op, reader, font);
+            if (e < 0)
+                return e;
+            if (e > 0)
+                continue;
             if (op == kOpSubrs)
                 e = One(reader, subrs);
             else if (op == kOpDefaultWidthX || op == kOpNominalWidthX) {
@@ -437,6 +443,7 @@ int32_t Importer::Run()
         font.glyphs.push_back(glyph.release());
     }
     ResolveAccents();
+    hinting.Finish(font);
     if (reader.sawFlex1)
         font.info.extraValue = 1;
     return 0;

@@ -113,10 +113,13 @@ int32_t CMORPH::Read(const uint8_t* data, uint32_t length)
 
 void CMORPH::WalkLookup(const std::vector<uint8_t>& data, const std::function<void(uint16_t, uint16_t)>& report) const
 {
-    const size_t n = data.size();
-    if (n < 2)
+    WalkLookup(data.data(), data.size(), report);
+}
+
+void CMORPH::WalkLookup(const uint8_t* d, size_t n, const std::function<void(uint16_t, uint16_t)>& report) const
+{
+    if (!d || n < 2)
         return;
-    const uint8_t* d = data.data();
     const uint16_t format = Get16(d);
     auto fits = [&](uint64_t at, uint64_t size) { return at + size <= n; };
     if (format == 0) {
@@ -186,6 +189,8 @@ int32_t CMORPH::ProcessChains(const CMORPH_HANDLERS& handlers) const
                 continue;
             if (sub.Type() == 4)
                 WalkLookup(sub.data, handlers.substitution);
+            else if (sub.Type() == 2)
+                EnumerateLigatures(sub, handlers);
             handlers.end();
         }
     return 0;

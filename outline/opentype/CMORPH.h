@@ -1,7 +1,8 @@
 #pragma once
 // The AAT metamorphosis tables 'morx' and 'mort': chains, feature entries and
 // subtables read from memory and walked, each subtable reported with its
-// feature and each noncontextual substitution with its glyphs.
+// feature, each noncontextual substitution with its glyphs, and every glyph
+// sequence a ligature state machine turns into a ligature.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,6 +17,12 @@ struct CMORPH_HANDLERS
         return 0;
     };
     std::function<void(uint16_t, uint16_t)> substitution = [](uint16_t, uint16_t) {};
+    // The components in order, the ligature glyph.
+    std::function<void(const std::vector<uint16_t>&, uint16_t)> ligature = [](const std::vector<uint16_t>&,
+                                                                              uint16_t) {};
+    // A sequence of which only the glyphs marked non-zero form the ligature.
+    std::function<void(const std::vector<uint16_t>&, const std::vector<uint8_t>&, uint16_t)> partialLigature =
+        [](const std::vector<uint16_t>&, const std::vector<uint8_t>&, uint16_t) {};
     std::function<void()> end = [] {};
 };
 
@@ -50,9 +57,20 @@ public:
     int32_t ProcessChains(const CMORPH_HANDLERS& handlers) const;
     // Reports (glyph, value) of every entry of an AAT lookup table (formats 0, 2, 4, 6 and 8).
     void WalkLookup(const std::vector<uint8_t>& data, const std::function<void(uint16_t, uint16_t)>& report) const;
+    void WalkLookup(const uint8_t* data, size_t size, const std::function<void(uint16_t, uint16_t)>& report) const;
+    // Explores a ligature subtable's state machine and reports every
+    // sequence it turns into a ligature.
+    void EnumerateLigatures(const CMORPH_CHAIN_SUBTABLE& sub, const CMORPH_HANDLERS& handlers) const;
+
+    // Entries the ligature enumerations of one table may visit together; a
+    // hostile table stops there.
+    static constexpr int64_t kMaxLigatureSteps = 4000000;
+    mutable int64_t ligatureSteps = 0;
 
     FONT* font = nullptr;
     int32_t form = 1;   // 1 'morx', 0 'mort'
+    // Bit 0x20000: partial ligatures are not reported.
+    uint32_t options = 0;
     std::vector<CMORPH_CHAIN> chains;
 };
 

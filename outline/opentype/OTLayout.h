@@ -190,6 +190,12 @@ public:
     virtual int32_t ApplySubstitution(const OT_COVERAGE&, OT_COVERAGE&, OT_DATA&, int32_t&) { return 0; }
     // The rules as feature-file lines.
     virtual void WriteFeatureText(std::ostream& out, OT_DATA& data) = 0;
+    // The rules as VOLT project text, each line ended by a carriage return.
+    virtual void WriteVoltText(std::ostream&, OT_DATA&, FONT*) {}
+    // Names the glyphs the rules produce after their sources and the feature tag.
+    virtual void NameSubstituteGlyphs(OT_DATA&, OTTAG, FONT*) {}
+    // Makes every glyph reference of the subtable again from the font.
+    virtual void RefreshGlyphNames(FONT*, const OT_DATA&) {}
 
     uint16_t format = 0;
     int32_t commentFlag = 0;
@@ -275,6 +281,13 @@ public:
     int32_t ReadLayoutTable(const uint8_t* bytes, uint32_t length, uint16_t kind, FONT* font);
     // Reads the GlyphClassDef and MarkAttachClassDef of a GDEF table.
     int32_t ReadGDEF(const uint8_t* bytes, uint32_t length, FONT* font);
+    // After ReadGDEF: the glyph classes, attachment points (anchors named
+    // "x" and the point number) and ligature carets into the glyphs' anchor
+    // records. Throws OT_EXCEPTION past the table's end or beyond 2^18 points.
+    void StoreGDEFInGlyphs(const uint8_t* bytes, uint32_t length, FONT* font);
+    // The flags of the classes the "kern" pairs use into the font's class
+    // data (with keep). FindFeature's negative answer without "kern", else 0.
+    int32_t StoreKerningClassFlags(FONT* font, bool keep) const;
 
     int32_t ReadLookups(uint32_t listOffset, FONT* font);
     int32_t ReadFeatures(uint32_t listOffset);
@@ -304,17 +317,34 @@ public:
     void WriteWholeFeatureFile(std::ostream& out, OTTAG leaveOut);
     // The "aalt" block over the features of single and alternate substitutions.
     void WriteAaltFeature();
+    // Names substitute and ligature glyphs that came without a name, then
+    // refreshes the glyph names of every subtable.
+    void NameSubstituteGlyphs(FONT* font);
+    // The GSUB lookups with the font's glyphs and classes as a VOLT project.
+    void WriteVoltProject(std::ostream& out, FONT* font);
     int32_t FindFeatureInfo(OTTAG tag) const;
 
-    // Converts the noncontextual subtables of a 'morx' (origin 1) or 'mort'
-    // (origin 0) table into single-substitution lookups, each under the
-    // feature its AAT feature type and setting stand for.
+    // Converts the noncontextual and ligature subtables of a 'morx' (origin
+    // 1) or 'mort' (origin 0) table into single and ligature substitution
+    // lookups, each under the feature its AAT feature type and setting stand for.
+    // With options whose low half is 1 only a vertical 'mort' is taken (ConvertVerticalMort).
     void ConvertMorphTable(FONT* font, const uint8_t* bytes, int32_t length, int32_t origin, uint32_t options);
+    // A 'mort' of one vertical noncontextual subtable (the shape
+    // BuildVerticalMortTable writes) into a single substitution tagged
+    // "MORT" under its own feature; any other table changes nothing.
+    void ConvertVerticalMort(FONT* font, const uint8_t* bytes, int32_t length);
+    // The pairs of the feature "MORT" as such a 'mort' table; empty without it.
+    std::vector<uint8_t> BuildVerticalMortTable() const;
     // Opens the lookup and feature of one AAT subtable: 0, or -1 to pass it over.
     int32_t BeginMorphFeature(uint16_t featureType, uint16_t selector, uint32_t coverage, int32_t descending);
     // Drops the lookup and feature of a subtable that received nothing.
     void EndMorphFeature();
     void AddMorphSubstitution(uint16_t glyph, uint16_t substitute);
+    void AddMorphLigature(const std::vector<uint16_t>& components, uint16_t ligature);
+    // A ligature of the marked glyphs of the sequence, the others its
+    // context: a chaining rule that calls a ligature lookup tagged "----".
+    void AddMorphPartialLigature(const std::vector<uint16_t>& glyphs, const std::vector<uint8_t>& marks,
+                                 uint16_t ligature);
     // 1 when the glyph may take part: it exists and has a name not beginning
     // with "." (with option bit 16, and is not mapped to U+200C or U+200D).
     int32_t IsMorphGlyph(int32_t glyph) const;
@@ -365,6 +395,8 @@ public:
         int32_t origin = 0;        // 1 'morx', 0 'mort'
         int32_t counters[64] = {};
         OT_LOOKUP_SUBTABLE* current = nullptr;
+        OT_LOOKUP_SUBTABLE* context = nullptr;   // the chaining subtable of partial ligatures
+        OT_LOOKUP_SUBTABLE* partial = nullptr;   // the ligature subtable it calls
     } morph;
     OT_CLASSDEFINITION glyphClassDef;       // GDEF GlyphClassDef
     OT_CLASSDEFINITION markAttachClassDef;  // GDEF MarkAttachClassDef

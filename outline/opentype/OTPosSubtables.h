@@ -11,6 +11,7 @@ public:
     void ForEachList(const std::function<void(const OT_COVERAGE&)>& f) const override { f(glyphs); }
     void MarkClassesUsed(OT_DATA& data, int32_t feature) const override { MarkAll(data, feature); }
     void WriteFeatureText(std::ostream& out, OT_DATA& data) override;
+    void RefreshGlyphNames(FONT* font, const OT_DATA& data) override;
 
     OT_COVERAGE glyphs;
     uint16_t valueFormat = 0;
@@ -57,6 +58,7 @@ public:
     void RegisterClasses(OT_DATA& data) override;
     void ForEachList(const std::function<void(const OT_COVERAGE&)>& f) const override { f(glyphs); }
     void WriteFeatureText(std::ostream& out, OT_DATA& data) override;
+    void RefreshGlyphNames(FONT* font, const OT_DATA& data) override;
 
     OT_COVERAGE glyphs;
     std::vector<GLYPHANCHORPAIR> anchors;   // one per glyph that exists in the engine font
@@ -75,6 +77,7 @@ public:
     void RegisterClasses(OT_DATA& data) override;
     void ForEachList(const std::function<void(const OT_COVERAGE&)>& f) const override;
     void WriteFeatureText(std::ostream& out, OT_DATA& data) override;
+    void RefreshGlyphNames(FONT* font, const OT_DATA& data) override;
 
     OT_COVERAGE marks;
     OT_COVERAGE bases;

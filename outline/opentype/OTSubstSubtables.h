@@ -15,6 +15,9 @@ public:
     void MarkClassesUsed(OT_DATA& data, int32_t feature) const override { MarkAll(data, feature); }
     int32_t ApplySubstitution(const OT_COVERAGE& run, OT_COVERAGE& out, OT_DATA& data, int32_t& p) override;
     void WriteFeatureText(std::ostream& out, OT_DATA& data) override;
+    void WriteVoltText(std::ostream& out, OT_DATA& data, FONT* font) override;
+    void NameSubstituteGlyphs(OT_DATA& data, OTTAG feature, FONT* font) override;
+    void RefreshGlyphNames(FONT* font, const OT_DATA& data) override;
 
     OT_COVERAGE input;
     OT_COVERAGE output;   // substitute i replaces input glyph i
@@ -31,6 +34,8 @@ public:
     void MarkClassesUsed(OT_DATA& data, int32_t feature) const override { MarkAll(data, feature); }
     int32_t ApplySubstitution(const OT_COVERAGE& run, OT_COVERAGE& out, OT_DATA& data, int32_t& p) override;
     void WriteFeatureText(std::ostream& out, OT_DATA& data) override;
+    void WriteVoltText(std::ostream& out, OT_DATA& data, FONT* font) override;
+    void RefreshGlyphNames(FONT* font, const OT_DATA& data) override;
 
     OT_COVERAGE input;
     OT_LISTS sequences;   // sequence i replaces input glyph i
@@ -42,6 +47,7 @@ class OT_LSS_ALTERNATE : public OT_LSS_MULTIPLE
 public:
     int32_t ApplySubstitution(const OT_COVERAGE& run, OT_COVERAGE& out, OT_DATA& data, int32_t& p) override;
     void WriteFeatureText(std::ostream& out, OT_DATA& data) override;
+    void WriteVoltText(std::ostream& out, OT_DATA& data, FONT* font) override;
 };
 
 class OT_LSS_LIGATURE : public OT_LOOKUP_SUBTABLE
@@ -53,6 +59,9 @@ public:
     void ForEachList(const std::function<void(const OT_COVERAGE&)>& f) const override;
     int32_t ApplySubstitution(const OT_COVERAGE& run, OT_COVERAGE& out, OT_DATA& data, int32_t& p) override;
     void WriteFeatureText(std::ostream& out, OT_DATA& data) override;
+    void WriteVoltText(std::ostream& out, OT_DATA& data, FONT* font) override;
+    void NameSubstituteGlyphs(OT_DATA& data, OTTAG feature, FONT* font) override;
+    void RefreshGlyphNames(FONT* font, const OT_DATA& data) override;
 
     OT_COVERAGE ligatures;
     OT_LISTS components;   // the whole sequence of ligature i, first component included
@@ -77,6 +86,8 @@ public:
     int32_t LookupAt(int32_t n, const OT_DATA& data) const;
     bool Matches(const OT_COVERAGE& run, int32_t p) const;
     int32_t Apply(const OT_COVERAGE& run, OT_COVERAGE& out, OT_DATA& data, int32_t& p) const;
+    // The rule as a VOLT context block around the first lookup it calls.
+    void WriteVoltText(std::ostream& out, OT_DATA& data, FONT* font) const;
 };
 
 class OT_LSS_CHAINED_CONTEXT : public OT_LOOKUP_SUBTABLE
@@ -88,6 +99,9 @@ public:
     void MarkClassesUsed(OT_DATA& data, int32_t feature) const override { MarkAll(data, feature); }
     int32_t ApplySubstitution(const OT_COVERAGE& run, OT_COVERAGE& out, OT_DATA& data, int32_t& p) override;
     void WriteFeatureText(std::ostream& out, OT_DATA& data) override;
+    void WriteVoltText(std::ostream& out, OT_DATA& data, FONT* font) override;
+    void NameSubstituteGlyphs(OT_DATA& data, OTTAG feature, FONT* font) override;
+    void RefreshGlyphNames(FONT* font, const OT_DATA& data) override;
 
     std::vector<std::unique_ptr<OT_CONTEXT>> rules;
 

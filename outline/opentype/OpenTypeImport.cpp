@@ -231,6 +231,14 @@ int32_t ImportOpenTypeFont(OTF_READER& reader, TTF_FILE* source, FONT* font, int
         }
         font->axes = MMAXES();
         variations.fvar.AddToFont(font, names);
+        // The glyph deltas of TrueType outlines give the new masters their shapes.
+        if (variations.hasGvar && !cff && tablesRead) {
+            try {
+                variations.gvar.ApplyToFont(*font, ttf, variations.fvar.axes);
+            } catch (const OT_EXCEPTION&) {
+                return -1;
+            }
+        }
     }
     if (!reader.layout)
         return 0;

@@ -15,7 +15,8 @@ class OT_DATA;
 struct OT_IMPORT_SWITCHES
 {
     bool layout = true;           // any layout step
-    bool kerningTransfer = true;  // the "kern" feature's pairs into the glyphs
+    bool kerningTransfer = true;  // the "kern" feature's pairs and class flags into the font
+    bool substituteNaming = true; // unnamed substitutes named after their sources
     bool morphImport = true;      // 'morx' and 'mort' into lookups
     bool releaseClassText = true; // the container's class text goes at the end
 };

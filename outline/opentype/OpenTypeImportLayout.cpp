@@ -1,6 +1,7 @@
-// The layout steps of the sfnt import: GDEF, GPOS and GSUB, the AAT 'morx'
-// or 'mort' and the 'kern' table read into the reader's layout container,
-// then the container's classes and feature texts.
+// The layout steps of the sfnt import: GDEF (also into the glyphs), GPOS and
+// GSUB, the AAT 'morx' or 'mort' and the 'kern' table read into the reader's
+// layout container, then substitute glyph names, the container's classes,
+// feature texts and kerning class flags.
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -39,9 +40,11 @@ int32_t RunLayoutSteps(OTF_READER& reader, OT_DATA& data, FONT* font, const std:
     if (NamesCoreVersion(version))
         data.flags |= 1;
     std::vector<uint8_t> bytes;
-    if (LayoutTableBytes(reader, Tag4("GDEF"), bytes))
+    if (LayoutTableBytes(reader, Tag4("GDEF"), bytes)) {
         if (const int32_t r = data.ReadGDEF(bytes.data(), uint32_t(bytes.size()), font))
             return r;
+        data.StoreGDEFInGlyphs(bytes.data(), uint32_t(bytes.size()), font);
+    }
     if (LayoutTableBytes(reader, Tag4("GPOS"), bytes)) {
         if (const int32_t r = data.ReadLayoutTable(bytes.data(), uint32_t(bytes.size()), OT_LOOKUP::kGPOS, font))
             return r;
@@ -74,6 +77,8 @@ int32_t RunLayoutSteps(OTF_READER& reader, OT_DATA& data, FONT* font, const std:
     data.Init(nullptr, 0);
 
     data.NameClasses();
+    if (on.substituteNaming)
+        data.NameSubstituteGlyphs(font);
     data.WriteFeatureFile(true);
     for (const OT_GLYPHCLASS& record : data.classRecords)
         if (record.useCount >= 1)
@@ -87,6 +92,8 @@ int32_t RunLayoutSteps(OTF_READER& reader, OT_DATA& data, FONT* font, const std:
         data.classText.clear();
         data.hasClassText = false;
     }
+    if (on.kerningTransfer)
+        data.StoreKerningClassFlags(font, true);
     if (changed)
         data.Clear();
     data.classRecords.clear();

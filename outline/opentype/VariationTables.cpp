@@ -86,9 +86,11 @@ int32_t FVAR_TABLE::AddToFont(FONT* font, const std::vector<std::string>& instan
         return kOTErrNoFont;
     MMAXES& space = font->axes;
     for (const OT_VARIATION_AXIS& a : axes) {
-        if (space.axisCount >= MMAXES::kMaxAxes)
-            break; // the design space holds four axes
-        const int32_t n = space.AddAxis(TagToString(a.tag).c_str()) - 1;
+        // The design space holds four axes and sixteen masters; every glyph
+        // takes the new masters with the axis.
+        if (space.axisCount >= MMAXES::kMaxAxes || !font->AddAxis(TagToString(a.tag).c_str()))
+            break;
+        const int32_t n = space.axisCount - 1;
         // The design range maps onto the engine's 0 to 1, the default between.
         const double span = a.maxValue - a.minValue;
         auto& points = space.points[size_t(n)];
@@ -137,7 +139,8 @@ int32_t AVAR_TABLE::Read(TTF_FILE* stream)
 void ReadVariationTables(OTF_FONT& font, OT_VARIATIONS& out)
 {
     for (auto [tag, table, present] : {std::tuple{Tag4("fvar"), static_cast<OTF_TABLE*>(&out.fvar), &out.hasFvar},
-                                       std::tuple{Tag4("avar"), static_cast<OTF_TABLE*>(&out.avar), &out.hasAvar}}) {
+                                       std::tuple{Tag4("avar"), static_cast<OTF_TABLE*>(&out.avar), &out.hasAvar},
+                                       std::tuple{Tag4("gvar"), static_cast<OTF_TABLE*>(&out.gvar), &out.hasGvar}}) {
         const OTF_TABLE* entry = font.GetTable(tag);
         *present = entry != nullptr;
         if (!entry)

@@ -1,6 +1,7 @@
 #pragma once
-// The variation tables of a variable font: fvar (axes and named instances)
-// and avar (per-axis segment maps), read bounds-checked from the container.
+// The variation tables of a variable font: fvar (axes and named instances),
+// avar (per-axis segment maps) and gvar (glyph deltas), read bounds-checked
+// from the container.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "outline/opentype/OTF_FONT.h"
 
 class FONT;
+class TTF;
 
 struct OT_VARIATION_AXIS
 {
@@ -36,8 +38,9 @@ public:
     int32_t Read(TTF_FILE* stream) override;
     // Written back only as raw bytes.
     int32_t Write(TTF_FILE*) override { return 0; }
-    // Adds the axes (at most four) to the font's design space and the named
-    // instances to its instance list. -8 without a font.
+    // Adds the axes (at most four, while the font has fewer than 16 masters)
+    // to the font, doubling its masters per axis, and the named instances to
+    // its instance list. -8 without a font.
     int32_t AddToFont(FONT* font, const std::vector<std::string>& instanceNames) const;
 
     uint32_t version = 0;
@@ -57,13 +60,44 @@ public:
     std::vector<std::vector<std::pair<double, double>>> segments;
 };
 
+// gvar: per glyph, tuple variations of its points and its four phantom
+// points. Read keeps the bytes and checks the header, the shared tuples and
+// the glyph data offsets against the table.
+class GVAR_TABLE : public OTF_TABLE
+{
+public:
+    using OTF_TABLE::OTF_TABLE;
+    int32_t Read(TTF_FILE* stream) override;
+    int32_t Write(TTF_FILE*) override { return 0; }
+    // Sets every master of the font's glyphs (after the axes were added;
+    // master bit i: axis i at its maximum, else at its minimum) to the
+    // outline and advance the deltas give at that corner of the design
+    // space. Points a tuple leaves out are interpolated (IUP). The TrueType
+    // glyphs give the point order; a glyph whose outline does not match them
+    // varies only its advance. Throws OT_EXCEPTION -9 when the axis counts
+    // differ, -100 for data beyond the table.
+    void ApplyToFont(FONT& font, const TTF& ttf, const std::vector<OT_VARIATION_AXIS>& axes) const;
+
+    uint32_t version = 0;
+    uint16_t axisCount = 0;
+    std::vector<std::vector<double>> sharedTuples;
+    std::vector<uint32_t> glyphData;   // glyphCount + 1 offsets into bytes
+    std::vector<uint8_t> bytes;
+};
+
+// Point numbers of packed form at offset at (advanced past them): an empty
+// list with all set means every point. Throws OT_EXCEPTION -100 past end.
+std::vector<uint16_t> ReadPackedPointNumbers(const std::vector<uint8_t>& bytes, uint32_t& at, uint32_t end, bool& all);
+
 // The variation tables of a font whose directory has been read: each is read
 // when present (none: an empty record). Throws OT_EXCEPTION for a damaged one.
 struct OT_VARIATIONS
 {
     bool hasFvar = false;
     bool hasAvar = false;
+    bool hasGvar = false;
     FVAR_TABLE fvar;
     AVAR_TABLE avar;
+    GVAR_TABLE gvar;
 };
 void ReadVariationTables(OTF_FONT& font, OT_VARIATIONS& out);

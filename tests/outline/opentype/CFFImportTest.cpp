@@ -46,3 +46,35 @@ TEST(CFFImport, EveryGlyphEqualsFontTools)
     EXPECT_EQ(font.info.fontName, "NimbusSans-Regular");
     EXPECT_EQ(font.info.familyName, "Nimbus Sans");
 }
+
+TEST(CFFImport, PrivateDictHintingValuesEqualFontTools)
+{
+    const std::vector<uint8_t> bytes = ReadFile(CffFixture());
+    TTF_FILE_RAM stream(static_cast<const void*>(bytes.data()), int64_t(bytes.size()));
+    OTF_READER reader;
+    FONT font(1);
+    ASSERT_EQ(ImportOpenTypeFont(reader, &stream, &font, 0), 0);
+    const MASTERVALUES& v = font.masterValues[0];
+    std::string ours;
+    const char* names[] = {"BlueValues", "OtherBlues", "FamilyBlues", "FamilyOtherBlues", "StemSnapH", "StemSnapV"};
+    for (int32_t a = 0; a < MASTERVALUES::kArrays; ++a) {
+        ours += names[a];
+        for (int32_t i = 0; i < ClampedCount(font.info.blueCounts[size_t(a)], MASTERVALUES::Array(a)); ++i)
+            ours += " " + std::to_string(v.Value(MASTERVALUES::Array(a), i));
+        ours += "\n";
+    }
+    char line[160];
+    std::snprintf(line, sizeof line, "BlueScale %g\nBlueShift %d\nBlueFuzz %d\nStdHW %d\nStdVW %d\n", v.blueScale,
+                  v.blueShift, v.blueFuzz, v.stdHW, v.stdVW);
+    ours += line;
+    std::string expected;
+    ASSERT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("outline_cff_private.py") + " " + Quote(CffFixture()),
+                         &expected),
+              0);
+    EXPECT_EQ(ours, expected);
+    // A stem per snap width, the standard one first.
+    ASSERT_FALSE(font.tt.horizontalStems.empty());
+    EXPECT_EQ(font.tt.horizontalStems[0].width, v.stdHW);
+    EXPECT_EQ(font.tt.horizontalStems[0].name, "y: " + std::to_string(v.stdHW));
+    EXPECT_EQ(font.tt.verticalStems.size(), size_t(font.info.blueCounts[MASTERVALUES::kStemSnapV]));
+}

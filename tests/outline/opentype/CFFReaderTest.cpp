@@ -8,6 +8,7 @@
 
 #include "OutlineDump.h"
 #include "outline/engine/GLYPH.h"
+#include "outline/opentype/CFFPrivateValues.h"
 #include "outline/opentype/CFF_READER.h"
 
 namespace {
@@ -316,4 +317,39 @@ TEST(Type2Charstring, Programs)
     EXPECT_EQ((*seac.glyph.components)[1].glyph, 194);
     EXPECT_EQ((*seac.glyph.components)[1].masters[0].dx, 30);
     EXPECT_EQ((*seac.glyph.components)[1].masters[0].dy, 40);
+}
+
+TEST(CFFPrivateValues, BlueDeltasJoinAndStandardStemsComeFirst)
+{
+    FONT font(1);
+    CFF_PRIVATE_VALUES values;
+    auto take = [&](int32_t op, std::initializer_list<int32_t> operands) {
+        CFF_READER reader;
+        for (int32_t v : operands)
+            reader.PushInt(v);
+        return values.Take(op, reader, font);
+    };
+    // BlueValues -20 20 0 5 are -20, 0, 0, 5: two touching pairs, one zone.
+    EXPECT_EQ(take(6, {-20, 20, 0, 5}), 1);
+    EXPECT_EQ(take(10, {50}), 1);           // StdHW
+    EXPECT_EQ(take(1012, {40, 20}), 1);     // StemSnapH 40 60
+    EXPECT_EQ(take(11, {}), kCFFErrUnderflow);
+    EXPECT_EQ(take(19, {4}), 0);            // Subrs is not a hinting operator
+    values.Finish(font);
+    const MASTERVALUES& v = font.masterValues[0];
+    ASSERT_EQ(font.info.blueCounts[MASTERVALUES::kBlueValues], 2);
+    EXPECT_EQ(v.Value(MASTERVALUES::kBlueValues, 0), -20);
+    EXPECT_EQ(v.Value(MASTERVALUES::kBlueValues, 1), 5);
+    ASSERT_EQ(font.info.blueCounts[MASTERVALUES::kStemSnapH], 3);
+    EXPECT_EQ(v.Value(MASTERVALUES::kStemSnapH, 0), 50);
+    EXPECT_EQ(v.Value(MASTERVALUES::kStemSnapH, 1), 40);
+    EXPECT_EQ(v.Value(MASTERVALUES::kStemSnapH, 2), 60);
+    // Operands beyond an array's room are dropped.
+    FONT full(1);
+    CFF_PRIVATE_VALUES many;
+    CFF_READER reader;
+    for (int32_t i = 0; i < 30; ++i)
+        reader.PushInt(1);
+    many.Take(7, reader, full);
+    EXPECT_EQ(full.info.blueCounts[MASTERVALUES::kOtherBlues], 10);
 }

@@ -373,3 +373,58 @@ TEST(FeatureFile, HostileMorphTablesChangeNothing)
     EXPECT_TRUE(data.lookups.empty());
     EXPECT_TRUE(data.features.empty());
 }
+
+TEST(FeatureFile, MorxLigaturesConvertedShapeAsTheMorphTable)
+{
+    const auto dir = TempDir();
+    const auto morx = dir / "morx.ttf", fea = dir / "morx.fea", names = dir / "names.txt", rebuilt = dir / "rebuilt.ttf";
+    std::string log;
+    ASSERT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("outline_morx_fixture.py") + " " + Quote(DejaVuSans()) +
+                             " " + Quote(morx) + " ligature 2>&1",
+                         &log),
+              0)
+        << log;
+    const std::vector<uint8_t> bytes = ReadFile(morx);
+    TTF_FILE_RAM stream(static_cast<const void*>(bytes.data()), int64_t(bytes.size()));
+    OTF_READER reader;
+    FONT font(1);
+    ASSERT_EQ(ImportOpenTypeFont(reader, &stream, &font, 0), 0);
+    const std::vector<uint8_t> table = TableOf(reader, "morx");
+    ASSERT_FALSE(table.empty());
+    OT_DATA data;
+    data.ConvertMorphTable(&font, table.data(), int32_t(table.size()), 1, 0x30008);
+    // One ligature lookup under "liga"; the partial ligatures (f f f i) are not reported.
+    ASSERT_EQ(data.lookups.size(), 1u);
+    ASSERT_EQ(data.features.size(), 1u);
+    EXPECT_EQ(TagToString(data.features[0]->tag), "liga");
+    EXPECT_EQ(data.lookups[0]->type, 4);
+    const auto& ligature = dynamic_cast<const OT_LSS_LIGATURE&>(*data.lookups[0]->subtables[0]);
+    std::set<std::string> rules;
+    for (size_t i = 0; i < ligature.components.size(); ++i) {
+        std::string rule;
+        for (const auto& g : ligature.components[i]->glyphs)
+            rule += g.name + " ";
+        rules.insert(rule + "-> " + ligature.ligatures.glyphs[i].name);
+    }
+    EXPECT_EQ(rules, (std::set<std::string>{"f f i -> uniFB03", "f f l -> uniFB04", "f i -> fi", "f l -> fl"}));
+    data.NameClasses();
+    data.WriteFeatureFile(true);
+    std::ostringstream text;
+    text << LanguageSystems(data);
+    data.WriteWholeFeatureFile(text, 0);
+    const std::string body = text.str();
+    ASSERT_TRUE(WriteFile(fea, std::vector<uint8_t>(body.begin(), body.end())));
+    std::string order;
+    for (int32_t i = 0; i < font.GetGlyphCount(); ++i)
+        order += std::string(font.GetGlyph(i)->name) + "\n";
+    ASSERT_TRUE(WriteFile(names, std::vector<uint8_t>(order.begin(), order.end())));
+    ASSERT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("outline_kerning_expand.py") + " compile-layout " +
+                             Quote(morx) + " " + Quote(fea) + " " + Quote(rebuilt) + " " + Quote(names) + " 2>&1",
+                         &log),
+              0)
+        << log << body;
+    for (const char* s : {"office", "fi fl ffi ffl", "fffi ffffl fif", "lift", "f"})
+        EXPECT_EQ(Shape(rebuilt, s), Shape(morx, s)) << s;
+    EXPECT_NE(Shape(rebuilt, "office"), Shape(DejaVuSans(), "office", "-liga"));
+    std::filesystem::remove_all(dir);
+}

@@ -11,6 +11,7 @@
 #include "LayoutDump.h"
 #include "LayoutTestSupport.h"
 #include "outline/engine/GLYPH.h"
+#include "outline/engine/GLYPHANCHORS.h"
 #include "outline/font/FONT.h"
 #include "outline/opentype/OTLayout.h"
 #include "outline/opentype/OpenTypeImport.h"
@@ -205,4 +206,58 @@ TEST(LayoutImport, ClassTextMarksTheKeyOfAKerningClass)
     EXPECT_EQ(record.Text(), "_A: A' Agrave Aacute");
     record.name = "class3";
     EXPECT_EQ(record.Text(), "class3: A Agrave Aacute");
+}
+
+TEST(LayoutImport, GlyphClassesAttachmentPointsAndCaretsReachTheGlyphs)
+{
+    const auto dir = TempDir();
+    const auto path = dir / "gdef.ttf";
+    const std::string expected = Output(std::string(kPython) + " " + ToolScript("outline_gdef_fixture.py") + " " +
+                                        Quote(DejaVuSans()) + " " + Quote(path));
+    ASSERT_NE(expected.find("caret fl"), std::string::npos) << expected;
+    const std::vector<uint8_t> bytes = ReadFile(path);
+    FONT font(1);
+    OT_DATA data;
+    ASSERT_EQ(Import(bytes, font, &data), 0);
+    std::string ours;
+    for (int32_t i = 0; i < font.GetGlyphCount(); ++i) {
+        const GLYPH* g = font.GetGlyph(i);
+        if (!g || !g->anchors)
+            continue;
+        const std::string name = g->name ? g->name : "?";
+        if (g->anchors->glyphClass)
+            ours += "class " + name + " " + std::to_string(g->anchors->glyphClass) + "\n";
+        for (const ANCHOR& a : g->anchors->anchors) {
+            ASSERT_EQ(a.name[0], 'x');
+            ours += "attach " + name + " " + std::string(a.name + 1) + " " + std::to_string(a.positions[0].x) + " " +
+                    std::to_string(a.positions[0].y) + "\n";
+            EXPECT_EQ(a.x.value, a.positions[0].x);
+        }
+        for (const DATABLOCK& c : g->anchors->carets)
+            ours += "caret " + name + " " + std::to_string(c.value) + " " + std::to_string(c.id) + "\n";
+    }
+    EXPECT_EQ(ours, expected);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(LayoutImport, KerningClassesAreFlaggedLeftAndRight)
+{
+    // DejaVu Sans kerns by class pairs (GPOS pair format 2).
+    const std::vector<uint8_t> bytes = ReadFile(DejaVuSans());
+    FONT font(1);
+    OT_DATA data;
+    ASSERT_EQ(Import(bytes, font, &data), 0);
+    std::vector<KERNCLASS> flags;
+    font.LoadKerningClasses(flags);
+    ASSERT_EQ(flags.size(), font.classes.size());
+    int32_t left = 0, right = 0;
+    for (size_t i = 0; i < flags.size(); ++i) {
+        left += flags[i].left;
+        right += flags[i].right;
+        // Only kerning classes ("_" names) are flagged.
+        if (flags[i].left || flags[i].right)
+            EXPECT_EQ(font.classes[i][0], '_') << font.classes[i];
+    }
+    EXPECT_GT(left, 0);
+    EXPECT_GT(right, 0);
 }

@@ -6,6 +6,9 @@
 #include <sstream>
 
 #include "OpenTypeTestSupport.h"
+#include "OutlineDump.h"
+#include "outline/engine/GLYPH.h"
+#include "outline/engine/MMWEIGHTS.h"
 #include "outline/font/FONT.h"
 #include "outline/opentype/OpenTypeImport.h"
 #include "outline/opentype/VariationTables.h"
@@ -141,4 +144,76 @@ TEST(VariationTables, RecordsBeyondTheTableAreRefused)
     } catch (const OT_EXCEPTION& e) {
         EXPECT_EQ(e.code, kOTErrPastEnd);
     }
+}
+
+TEST(VariationTables, GlyphDeltasGiveTheMastersFontToolsInstances)
+{
+    const std::filesystem::path dir = TempDir();
+    const std::filesystem::path font = dir / "variable.ttf", black = dir / "black.ttf";
+    ASSERT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("make_variable_font.py") + " " + Quote(font), nullptr), 0);
+    std::string log;
+    ASSERT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("variable_instance.py") + " " + Quote(font) + " " +
+                             Quote(black) + " wght=900 2>&1",
+                         &log),
+              0)
+        << log;
+    const std::vector<uint8_t> bytes = ReadFile(font);
+    TTF_FILE_RAM stream(static_cast<const void*>(bytes.data()), int64_t(bytes.size()));
+    OTF_READER reader;
+    FONT imported(1);
+    ASSERT_EQ(ImportOpenTypeFont(reader, &stream, &imported, 0), 0);
+    ASSERT_EQ(imported.GetMasterCount(), 2);
+    for (const GLYPH* g : imported.glyphs)
+        ASSERT_TRUE(g && g->masters == 2);
+    // Each master as a one-master instance, dumped as fontTools draws the
+    // default font and its instance at the axis maximum.
+    for (int32_t m = 0; m < 2; ++m) {
+        MMWEIGHTS weights;
+        weights.count = 2;
+        weights.x[0] = m == 0 ? 1.0 : 0.0;
+        weights.x[1] = m == 1 ? 1.0 : 0.0;
+        FONT* instance = nullptr;
+        imported.MakeInstance(&instance, &weights, 1, nullptr);
+        ASSERT_NE(instance, nullptr);
+        std::vector<std::string> names;
+        for (const GLYPH* g : instance->glyphs)
+            names.emplace_back(g && g->name ? g->name : "?");
+        std::string expected;
+        ASSERT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("outline_dump.py") + " " + Quote(m ? black : font),
+                             &expected),
+                  0);
+        EXPECT_EQ(DumpGlyphs(*instance, names), expected) << "master " << m;
+        delete instance;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(VariationTables, DamagedGlyphDeltasFailTheImportOrStayInside)
+{
+    const std::filesystem::path dir = TempDir();
+    const std::filesystem::path path = dir / "variable.ttf";
+    ASSERT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("make_variable_font.py") + " " + Quote(path), nullptr), 0);
+    const std::vector<uint8_t> bytes = ReadFile(path);
+    OTF_FONT container;
+    TTF_FILE_RAM stream(static_cast<const void*>(bytes.data()), int64_t(bytes.size()));
+    container.source = &stream;
+    ASSERT_GT(container.ReadDirectory(), 0);
+    const OTF_TABLE* gvar = container.GetTable(Tag4("gvar"));
+    ASSERT_NE(gvar, nullptr);
+    // Every byte of gvar set to 0xFF and to 0x80 in turn: the import either
+    // reads the font or fails with -1, inside its buffers (the sanitizers watch).
+    int32_t failed = 0;
+    for (uint32_t k = 0; k < gvar->length; ++k)
+        for (uint8_t value : {uint8_t(0xFF), uint8_t(0x80)}) {
+            std::vector<uint8_t> damaged = bytes;
+            damaged[gvar->offset + k] = value;
+            TTF_FILE_RAM in(static_cast<const void*>(damaged.data()), int64_t(damaged.size()));
+            OTF_READER reader;
+            FONT font(1);
+            const int32_t result = ImportOpenTypeFont(reader, &in, &font, 0);
+            EXPECT_TRUE(result == 0 || result == -1) << k;
+            failed += result == -1;
+        }
+    EXPECT_GT(failed, 0);
+    std::filesystem::remove_all(dir);
 }
