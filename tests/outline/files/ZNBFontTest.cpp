@@ -882,7 +882,7 @@ TEST(ZNBFont, LayerAndAnchorRecordsInTheirOrderAndBytes)
     std::vector<uint16_t> glyphA;
     for (auto k = std::find(keys.begin(), keys.end(), 2001) + 1; k != keys.end() && *k != 2001 && *k != 2006; ++k)
         glyphA.push_back(*k);
-    const std::vector<uint16_t> expected = {2023, 2010, 2009, 2011, 2028, 2027, 1250, 2018, 2020, 2029};
+    const std::vector<uint16_t> expected = {2008, 2023, 2010, 2009, 2011, 2028, 2027, 1250, 2018, 2020, 2029};
     EXPECT_EQ(glyphA, expected);
     const auto at = [&](uint16_t k) { return std::find(keys.begin(), keys.end(), k) - keys.begin(); };
     EXPECT_EQ(at(1295), at(1296) + 1); // the font's outline after its guides
