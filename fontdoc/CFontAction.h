@@ -119,3 +119,11 @@ protected:
     uint16_t mModifierKeys = 0;
     CFontActionTarget* mTarget = nullptr;
 };
+
+// Runs one action of the given kind on the font, as its dialog asks.
+template <class Action>
+void RunFontAction(CBmpFont* font)
+{
+    Action action(false, font);
+    action.Run();
+}

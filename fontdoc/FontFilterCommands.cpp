@@ -1,6 +1,7 @@
 #include "fontdoc/FontFilterCommands.h"
 
 #include "bmpfont/CBmpFont.h"
+#include "fontdoc/CFontAction.h"
 #include "core/CCmdUI.h"
 #include "fontdoc/CChangeFontDepthAction.h"
 #include "fontdoc/CChangePPMAction.h"
@@ -11,12 +12,6 @@ namespace
 {
 using Runner = void (*)(CBmpFont* font);
 
-template <class Action>
-void RunAction(CBmpFont* font)
-{
-    Action action(false, font);
-    action.Run();
-}
 
 // Photographic filters need grey levels: a 1-bit font greys them.
 struct SFilterCommand
@@ -27,24 +22,24 @@ struct SFilterCommand
 };
 
 const SFilterCommand kCommands[] = {
-    {kCmdBrightnessContrast, &RunAction<CContrastAction>, true},
-    {kCmdHueSaturation, &RunAction<CAdjustAction>, true},
-    {kCmdThreshold, &RunAction<CTresholdAction>, true},
-    {kCmdInvert, &RunAction<CInvertAction>, false},
-    {kCmdColorize, &RunAction<CColorizeAction>, false},
-    {kCmdRemoveBackground, &RunAction<CRemoveBackgroundAction>, true},
-    {kCmdEmboss, &RunAction<CEmbossAction>, true},
-    {kCmdSmartBlur, &RunAction<CSmartBlurAction>, true},
-    {kCmdGaussianBlur, &RunAction<CGaussianBlurAction>, true},
-    {kCmdEnhance, &RunAction<CSmartDeNoiseAction>, false},
-    {kCmdReduceNoise, &RunAction<CSquareFilterAction>, false},
-    {kCmdMedianNoise, &RunAction<CMedianFilterAction>, false},
-    {kCmdSharpen, &RunAction<CSharpenAction>, false},
-    {kCmdSoften, &RunAction<CSoftenAction>, false},
-    {kCmdCustomFilter, &RunAction<CCustomFilterAction>, false},
-    {kCmdFindEdges, &RunAction<CFindEdgesAction>, false},
-    {kCmdColorMode, &RunAction<CChangeFontDepthAction>, false},
-    {kCmdSizeResolution, &RunAction<CChangePPMAction>, false},
+    {kCmdBrightnessContrast, &RunFontAction<CContrastAction>, true},
+    {kCmdHueSaturation, &RunFontAction<CAdjustAction>, true},
+    {kCmdThreshold, &RunFontAction<CTresholdAction>, true},
+    {kCmdInvert, &RunFontAction<CInvertAction>, false},
+    {kCmdColorize, &RunFontAction<CColorizeAction>, false},
+    {kCmdRemoveBackground, &RunFontAction<CRemoveBackgroundAction>, true},
+    {kCmdEmboss, &RunFontAction<CEmbossAction>, true},
+    {kCmdSmartBlur, &RunFontAction<CSmartBlurAction>, true},
+    {kCmdGaussianBlur, &RunFontAction<CGaussianBlurAction>, true},
+    {kCmdEnhance, &RunFontAction<CSmartDeNoiseAction>, false},
+    {kCmdReduceNoise, &RunFontAction<CSquareFilterAction>, false},
+    {kCmdMedianNoise, &RunFontAction<CMedianFilterAction>, false},
+    {kCmdSharpen, &RunFontAction<CSharpenAction>, false},
+    {kCmdSoften, &RunFontAction<CSoftenAction>, false},
+    {kCmdCustomFilter, &RunFontAction<CCustomFilterAction>, false},
+    {kCmdFindEdges, &RunFontAction<CFindEdgesAction>, false},
+    {kCmdColorMode, &RunFontAction<CChangeFontDepthAction>, false},
+    {kCmdSizeResolution, &RunFontAction<CChangePPMAction>, false},
 };
 
 const SFilterCommand* Find(uint32_t id)

@@ -40,16 +40,6 @@ bool FontSelectionHasOutline(CFontDocument& document)
     return found;
 }
 
-namespace
-{
-template <class Action>
-void RunAction(CBmpFont* font)
-{
-    Action action(false, font);
-    action.Run();
-}
-} // namespace
-
 bool RunFontOutlineCommand(CFontDocument& document, uint32_t command)
 {
     if (!IsFontOutlineCommand(command))
@@ -60,19 +50,19 @@ bool RunFontOutlineCommand(CFontDocument& document, uint32_t command)
     switch (command)
     {
     case kCmdClearBitmap:
-        RunAction<CClearBitmapAction>(font);
+        RunFontAction<CClearBitmapAction>(font);
         break;
     case kCmdRasterizeOutline:
         if (FontSelectionHasOutline(document))
-            RunAction<CRasterizeAction>(font);
+            RunFontAction<CRasterizeAction>(font);
         break;
     case kCmdFillOutline:
         if (FontSelectionHasOutline(document))
-            RunAction<CFillContourAction>(font);
+            RunFontAction<CFillContourAction>(font);
         break;
     case kCmdClearOutline:
         if (FontSelectionHasOutline(document))
-            RunAction<CClearOutlineAction>(font);
+            RunFontAction<CClearOutlineAction>(font);
         break;
     case kCmdBlendFonts:
         BlendFonts(document);

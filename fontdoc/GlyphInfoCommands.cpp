@@ -22,16 +22,6 @@ bool IsGlyphInfoCommand(uint32_t command)
            (command >= kCmdClearNames && command <= kCmdPasteMetrics);
 }
 
-namespace
-{
-template <class Action>
-void RunAction(CBmpFont* font)
-{
-    Action action(false, font);
-    action.Run();
-}
-} // namespace
-
 bool RunGlyphInfoCommand(CFontDocument& document, uint32_t command)
 {
     if (!IsGlyphInfoCommand(command))
@@ -42,18 +32,18 @@ bool RunGlyphInfoCommand(CFontDocument& document, uint32_t command)
     switch (command)
     {
     case kCmdFindGlyph: FindGlyph(document); break;
-    case kCmdShiftGlyphs: RunAction<CFontMetricsAction>(font); break;
-    case kCmdClearNames: RunAction<CClearNamesAction>(font); break;
-    case kCmdClearUnicode: RunAction<CClearUnicodeAction>(font); break;
+    case kCmdShiftGlyphs: RunFontAction<CFontMetricsAction>(font); break;
+    case kCmdClearNames: RunFontAction<CClearNamesAction>(font); break;
+    case kCmdClearUnicode: RunFontAction<CClearUnicodeAction>(font); break;
     case kCmdReencode: ReencodeFont(document); break;
-    case kCmdAssignUnicode: RunAction<CAssignUnicodeAction>(font); break;
-    case kCmdGenerateUnicode: RunAction<CMakeUnicodeFromName>(font); break;
-    case kCmdGenerateNames: RunAction<CMakeNamesFromUnicode>(font); break;
-    case kCmdGenerateMetrics: RunAction<CFontMetricsGenerateAction>(font); break;
-    case kCmdAdjustSidebearings: RunAction<CFontSidebearingsAdjustAction>(font); break;
-    case kCmdAdjustWidth: RunAction<CFontWidthAdjustAction>(font); break;
-    case kCmdCopyMetrics: RunAction<CFontMetricsCopyAction>(font); break;
-    case kCmdPasteMetrics: RunAction<CFontMetricsPasteAction>(font); break;
+    case kCmdAssignUnicode: RunFontAction<CAssignUnicodeAction>(font); break;
+    case kCmdGenerateUnicode: RunFontAction<CMakeUnicodeFromName>(font); break;
+    case kCmdGenerateNames: RunFontAction<CMakeNamesFromUnicode>(font); break;
+    case kCmdGenerateMetrics: RunFontAction<CFontMetricsGenerateAction>(font); break;
+    case kCmdAdjustSidebearings: RunFontAction<CFontSidebearingsAdjustAction>(font); break;
+    case kCmdAdjustWidth: RunFontAction<CFontWidthAdjustAction>(font); break;
+    case kCmdCopyMetrics: RunFontAction<CFontMetricsCopyAction>(font); break;
+    case kCmdPasteMetrics: RunFontAction<CFontMetricsPasteAction>(font); break;
     default: return false;
     }
     return true;

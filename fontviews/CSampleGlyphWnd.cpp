@@ -7,7 +7,6 @@
 #include "outline/engine/GLYPH.h"
 #include "outline/engine/POLYGONIZER.h"
 #include "pixmap/CPixMap.h"
-#include "ui/canvas/CDrawCanvas.h"
 
 BEGIN_MESSAGE_MAP(CSampleGlyphWnd, CWnd)
 ON_WM_PAINT()
@@ -152,13 +151,7 @@ std::vector<uint8_t> CSampleGlyphWnd::Render(int32_t width, int32_t height) cons
 
 void CSampleGlyphWnd::OnPaint()
 {
-    CPaintDC dc(this);
-    CDrawCanvas canvas;
-    canvas.SetPaintStruct(dc.m_ps);
-    canvas.BeginOffscreen();
-    const CRect client = GetClientRect();
-    DrawGreyLevels(canvas.m_dc, 0, 0, client.Width(), client.Height(), Render(client.Width(), client.Height()));
-    canvas.FlushOffscreen(1);
+    PaintGreyLevels(*this, [this](int32_t width, int32_t height) { return Render(width, height); });
 }
 
 void CSampleGlyphWnd::OnLButtonDown(UINT, CPoint point)

@@ -8,7 +8,6 @@
 #include "outline/engine/POLYGONIZER.h"
 #include "outline/font/FONT.h"
 #include "pixmap/CPixMap.h"
-#include "ui/canvas/CDrawCanvas.h"
 
 BEGIN_MESSAGE_MAP(CSampleWnd, CWnd)
 ON_WM_PAINT()
@@ -180,13 +179,7 @@ std::vector<uint8_t> CSampleWnd::Render(int32_t width, int32_t height) const
 
 void CSampleWnd::OnPaint()
 {
-    CPaintDC dc(this);
-    CDrawCanvas canvas;
-    canvas.SetPaintStruct(dc.m_ps);
-    canvas.BeginOffscreen();
-    const CRect client = GetClientRect();
-    DrawGreyLevels(canvas.m_dc, 0, 0, client.Width(), client.Height(), Render(client.Width(), client.Height()));
-    canvas.FlushOffscreen(1);
+    PaintGreyLevels(*this, [this](int32_t width, int32_t height) { return Render(width, height); });
 }
 
 void CSampleWnd::OnLButtonDown(UINT, CPoint point)

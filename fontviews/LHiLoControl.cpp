@@ -6,7 +6,6 @@
 #include "editing/tools/CBrushSampleWnd.h"
 #include "platform/CDC.h"
 #include "platform/GDI.h"
-#include "ui/canvas/CDrawCanvas.h"
 
 namespace
 {
@@ -156,13 +155,7 @@ void LHiLoControl::EndDrag()
 
 void LHiLoControl::OnPaint()
 {
-    CPaintDC dc(this);
-    CDrawCanvas canvas;
-    canvas.SetPaintStruct(dc.m_ps);
-    canvas.BeginOffscreen();
-    const CRect client = GetClientRect();
-    DrawGreyLevels(canvas.m_dc, 0, 0, client.Width(), client.Height(), Render(client.Width(), client.Height()));
-    canvas.FlushOffscreen(1);
+    PaintGreyLevels(*this, [this](int32_t width, int32_t height) { return Render(width, height); });
 }
 
 void LHiLoControl::OnLButtonDown(UINT, CPoint point)

@@ -33,6 +33,17 @@ void DrawGreyLevels(HDC dc, int32_t x, int32_t y, int32_t width, int32_t height,
                         DIB_RGB_COLORS);
 }
 
+void PaintGreyLevels(CWnd& window, const std::function<std::vector<uint8_t>(int32_t, int32_t)>& render)
+{
+    CPaintDC dc(&window);
+    CDrawCanvas canvas;
+    canvas.SetPaintStruct(dc.m_ps);
+    canvas.BeginOffscreen();
+    const CRect client = window.GetClientRect();
+    DrawGreyLevels(canvas.m_dc, 0, 0, client.Width(), client.Height(), render(client.Width(), client.Height()));
+    canvas.FlushOffscreen(1);
+}
+
 BEGIN_MESSAGE_MAP(CBrushSampleWnd, CStatic)
     ON_WM_PAINT()
 END_MESSAGE_MAP()
