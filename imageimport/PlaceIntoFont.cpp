@@ -154,17 +154,24 @@ CFontDocument* MakeNewFontDocument(const CPixMap& picture, double meanScale, boo
     cancelled = false;
     // The dialog proposes the cells' scale as point size; the stored default
     // comes back afterwards.
-    SAppOptions* options = SAppOptions::Current();
-    const int32_t kPointSlot = 5;
-    const int32_t remembered = options ? options->BDFDefaults[kPointSlot] : 0;
-    if (options)
-        options->BDFDefaults[kPointSlot] = std::clamp(int32_t(std::ceil(meanScale - 0.5)), 1, 1000);
+    struct SProposedPointSize
+    {
+        SAppOptions* options = SAppOptions::Current();
+        int32_t& Slot() const { return options->BDFDefaults[5]; } // "BDF" "Defaults": the point size
+        int32_t remembered = options ? Slot() : 0;
+        ~SProposedPointSize()
+        {
+            if (options)
+                Slot() = remembered;
+        }
+    } proposed;
+    if (proposed.options) {
+        const double size = std::ceil(meanScale - 0.5);
+        proposed.Slot() = size >= 1 ? int32_t(std::min(size, 1000.0)) : 1; // NaN gives 1
+    }
     SNewFontChoice choice;
     choice.forPicture = true;
-    const bool created = FontDocServices().RunNewFontDialog(choice, false);
-    if (options)
-        options->BDFDefaults[kPointSlot] = remembered;
-    if (!created) {
+    if (!FontDocServices().RunNewFontDialog(choice, false)) {
         cancelled = true;
         return nullptr;
     }
