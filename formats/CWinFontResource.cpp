@@ -235,6 +235,7 @@ void CWinFontResource::Write(std::vector<uint8_t>& out) const
     const size_t p = out.size();
     uint32_t b = 0, f = 0, d = 0;
     const uint32_t total = ComputeLayout(b, f, d);
+    out.reserve(p + total);
     ResWriteFontHeader(out, *this, total, d, f);
     ResWriteU32(out, 0);
     ResWriteU32(out, b);
@@ -357,7 +358,23 @@ std::unique_ptr<CWinFontResource> BuildFntResource(const CBmpFont& source, const
     res->pixWidth = fixed ? res->avgWidth : 0;
     res->faceName = naming.FAMILY_NAME.substr(0, std::min<size_t>(naming.FAMILY_NAME.size(), 29));
 
-    uint64_t widthBytes = 0;
+    // The cells' widths come first, so that a font too wide for the format is
+    // refused before its bitmap is built.
+    auto cellRowBytes = [&](int32_t width) -> uint64_t {
+        return width > 0 ? 2 * ((static_cast<uint64_t>(width) * depth + 15) / 16) : 0;
+    };
+    uint64_t widthBytes = cellRowBytes(average);
+    for (int32_t c = first; c <= last; ++c)
+    {
+        const int32_t g = table.GetGlyphIndex(c);
+        const CGlyph* glyph = g >= 0 ? font.GetGlyph(g) : nullptr;
+        widthBytes += cellRowBytes(glyph ? glyph->GetAdvance() : average);
+    }
+    if (widthBytes > 0xFFFF)
+        ThrowAssert();
+    res->widthBytes = static_cast<uint16_t>(widthBytes);
+    res->bits.reserve(static_cast<size_t>(widthBytes * static_cast<uint64_t>(height)));
+
     auto appendEntry = [&](const CGlyph* glyph, int32_t width) {
         SWinGlyphEntry e;
         e.offset = static_cast<uint32_t>(res->bits.size());
@@ -365,8 +382,7 @@ std::unique_ptr<CWinFontResource> BuildFntResource(const CBmpFont& source, const
         e.width = Clamp16(width);
         if (width > 0)
         {
-            const uint64_t rowBytes = 2 * ((static_cast<uint64_t>(width) * depth + 15) / 16);
-            widthBytes += rowBytes;
+            const uint64_t rowBytes = cellRowBytes(width);
             const size_t start = res->bits.size();
             res->bits.resize(start + static_cast<size_t>(rowBytes * static_cast<uint64_t>(height)), 0);
             if (glyph && glyph->HasBitmap())
@@ -408,9 +424,6 @@ std::unique_ptr<CWinFontResource> BuildFntResource(const CBmpFont& source, const
         appendEntry(glyph, glyph ? glyph->GetAdvance() : average);
     }
     appendEntry(nullptr, average); // the absent character
-    if (widthBytes > 0xFFFF)
-        ThrowAssert();
-    res->widthBytes = static_cast<uint16_t>(widthBytes);
 
     if (depth > 1 || res->bits.size() > 60000)
     {
@@ -447,8 +460,10 @@ std::unique_ptr<CBmpFont> ReadFntResource(const CWinFontResource& res, CDocument
             dims.PIXEL_SIZE = em;
         style.SetRelativeWeight(res.weight / 10);
         style.SetMacFontStyle((res.italic != 0) * 2 + (res.weight > 500));
-        dims.SetAscentDescent(static_cast<int16_t>(res.ascent - res.internalLeading),
-                              static_cast<int16_t>(res.pixHeight - res.ascent),
+        // An ascent beyond the cell is a broken header: the cell holds it.
+        const int32_t ascent = std::min<int32_t>(res.ascent, res.pixHeight);
+        dims.SetAscentDescent(static_cast<int16_t>(ascent - res.internalLeading),
+                              static_cast<int16_t>(res.pixHeight - ascent),
                               static_cast<int16_t>(std::min<int32_t>(res.avgWidth * 10, 0x7FFF)));
         dims.LEADING = res.externalLeading;
         font->GetFormat().PITCH_AND_FAMILY = res.pitchAndFamily;
@@ -514,7 +529,7 @@ std::unique_ptr<CBmpFont> ReadFntResource(const CWinFontResource& res, CDocument
                 box.width = static_cast<int16_t>(e.width);
                 box.height = static_cast<int16_t>(e.height);
                 box.xOffset = 0;
-                box.yOffset = static_cast<int16_t>(res.ascent - res.pixHeight);
+                box.yOffset = static_cast<int16_t>(ascent - res.pixHeight);
                 glyph = std::make_unique<CGlyph>(box, depth, 0, rows.data(), static_cast<uint32_t>(rows.size()), 0);
             }
             else

@@ -237,6 +237,23 @@ TEST(CFNTConverter, DamagedFilesAreRefusedOrSkipGlyphs)
     EXPECT_EQ(ReadBytes(v3), nullptr);
 }
 
+TEST(CFNTConverter, AnAscentBeyondTheCellIsHeldByTheCell)
+{
+    // A header claiming an ascent of 13,617 pixels in a 0-pixel cell once gave
+    // a font whose write-back built a bit image of hundreds of megabytes.
+    auto font = SampleFont();
+    std::vector<uint8_t> bytes = FntBytes(*font);
+    const uint32_t pixHeight = bytes[88] | (bytes[89] << 8);
+    Put16(bytes, 74, 13617); // dfAscent
+    std::unique_ptr<CBmpFont> back = ReadBytes(bytes);
+    ASSERT_NE(back, nullptr);
+    const CFontDimensions& dims = back->GetDimensions();
+    EXPECT_LE(dims.FONT_ASCENT + dims.FONT_DESCENT, static_cast<int32_t>(pixHeight));
+    EXPECT_GE(dims.FONT_DESCENT, 0);
+    EXPECT_GE(back->FindByUnicode('X').glyph, 0);
+    EXPECT_LT(FntBytes(*back).size(), 4 * bytes.size());
+}
+
 TEST(CFNTConverter, OddColumnCountAtTheEndOfTheImageReadsNoFurther)
 {
     // A file that stores only ceil(width / 8) columns: a 17-pixel glyph of
