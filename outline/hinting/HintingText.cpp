@@ -83,6 +83,8 @@ private:
 };
 
 int32_t Low32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
+// The low 32 bits of v * 64, without overflowing for any v.
+int32_t Low32Times64(int64_t v) { return Low32(static_cast<int64_t>(static_cast<uint64_t>(v) << 6)); }
 int16_t Low16(int64_t v) { return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(v))); }
 
 } // namespace
@@ -185,8 +187,8 @@ int32_t TTH_INTERPRETER::LoadTextFrom(const std::string& text)
         in.Int(y);
         in.Int(kind);
         TTH_POINT& p = *referencePoints.AppendItems(nullptr, 1);
-        p.x = Low32(x * 64);
-        p.y = Low32(y * 64);
+        p.x = Low32Times64(x);
+        p.y = Low32Times64(y);
         p.kind = static_cast<uint16_t>(kind);
         p.touched = 0;
     }
