@@ -138,9 +138,12 @@ void GLYPH::ReverseContours()
 {
     if (count <= 0)
         return;
-    std::vector<int32_t> map(static_cast<size_t>(count) + 2, -1);
+    // Reversing may add a node (a curve run that reached the old end), so the
+    // two points after the outline map from the old count to the new one.
+    const int32_t before = count;
+    std::vector<int32_t> map(static_cast<size_t>(before) + 2, -1);
     Reverse(map.data());
-    map[static_cast<size_t>(count)] = count;
-    map[static_cast<size_t>(count) + 1] = count + 1;
+    map[static_cast<size_t>(before)] = count;
+    map[static_cast<size_t>(before) + 1] = count + 1;
     RemapPoints(map.data(), static_cast<int32_t>(map.size()));
 }

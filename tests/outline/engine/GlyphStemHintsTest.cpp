@@ -349,6 +349,27 @@ TEST(HintReferences, ReversingRemapsPairsAndMarkers)
     EXPECT_EQ(p.y, 80);
 }
 
+TEST(HintReferences, ReversingAContourThatGainsANodeRemapsTheClosingPoints)
+{
+    // A quadratic run that reaches the end of its contour makes the reversed
+    // contour one node longer; the map of the points after the outline was
+    // once written past its end.
+    GLYPH g(1);
+    Add(g, NODE_MOVE, {{0, 0}});
+    Add(g, NODE_LINE, {{100, 0}});
+    Add(g, NODE_QCURVE, {{100, 80}});
+    AddStem(g, 2, 0, 100);
+    ASSERT_EQ(g.hints->LinkStems(&g, -1, 0, -1), 1);
+    const int32_t before = g.count;
+    g.ReverseContours();
+    EXPECT_EQ(g.count, before + 1);
+    std::vector<ITEM4A> h, v;
+    g.hints->CollectStems(&g, h, v, nullptr, true);
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_EQ(v[0].a, 0);
+    EXPECT_EQ(v[0].b, 100);
+}
+
 TEST(HintUndo, HintEditsUndoToTheStartingBytes)
 {
     GLYPH g(1);
