@@ -131,7 +131,7 @@ constexpr uint16_t kFontOutline = 1295;
 constexpr uint16_t kGaspRanges = 1265;
 constexpr uint16_t kPclt = 1136;
 constexpr uint16_t kPcltPresent = 2022;
-// Font-level guidelines and their (empty) command lists.
+// Font-level guidelines; their names follow in 1296.
 constexpr uint16_t kFontGuides = 1294;
 // The font's 18-byte design-space items, in the masters block.
 constexpr uint16_t kAxisItems = 1252;

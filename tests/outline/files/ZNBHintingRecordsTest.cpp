@@ -320,6 +320,7 @@ TEST(ZNBHintingRecords, ReadingBoundsNamesAndDropsStrayDeltas)
     auto font = MakeFont();
     font->tt.zoneDeltas = {ZONEDELTA{0, 12, 8}, ZONEDELTA{2, 12, 8}, ZONEDELTA{1, 9, -8}};
     font->tt.cmapEntries[0].encodingName = std::string(100, 'n');
+    font->tt.topZones[0].name = std::string(100, 'z');
     const Bytes written = Write(font.get());
     const std::vector<Record> writtenRecords = Records(written);
     const Record* entries = Find(writtenRecords, 1141);
@@ -335,6 +336,7 @@ TEST(ZNBHintingRecords, ReadingBoundsNamesAndDropsStrayDeltas)
     EXPECT_EQ(back->tt.cmapEntries[0].encodingName, std::string(63, 'x'));
 
     ASSERT_EQ(Read(written, back), 1);
+    EXPECT_EQ(back->tt.topZones[0].name, std::string(63, 'z'));
     // Two zones: the delta of zone 2 has no zone and is dropped.
     ASSERT_EQ(back->tt.zoneDeltas.size(), 2u);
     EXPECT_EQ(back->tt.zoneDeltas[1].zone, 1);
