@@ -174,6 +174,13 @@ TEST(ZNBHintingRecords, EachRecordHasTheHandCheckedBytes)
         EXPECT_EQ(r->payload, c.payload) << c.key;
     }
     EXPECT_EQ(Find(records, 2024), nullptr) << "an empty block is left out";
+    font->storedBlocks[1] = {8, 7};
+    const std::vector<Record> withSecond = Records(Write(font.get()));
+    const Record* second = Find(withSecond, 2024);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->payload, (Bytes{8, 7}));
+    EXPECT_EQ((second - 1)->key, 2016);
+    EXPECT_EQ((second + 1)->key, 2026);
 }
 
 TEST(ZNBHintingRecords, RecordsStandInTheirPlaces)
