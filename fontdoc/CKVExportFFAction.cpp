@@ -138,7 +138,7 @@ bool CKVExportFFAction::WriteFontBytes()
 {
     FONT& font = *mOutline;
     FillFontInfo(*mFont, font);
-    font.info.notice = "<grid_step=\"" + std::to_string(mStep) + "\"/>";
+    font.notes[0] = "<grid_step=\"" + std::to_string(mStep) + "\"/>";
     const CFontDimensions& d = mFont->GetDimensions();
     for (MASTERVALUES& m : font.masterValues)
     {

@@ -48,6 +48,14 @@ int32_t Count(BYTESTREAM& s, int32_t itemBytes)
 
 std::string Text(const std::vector<uint8_t>& b, size_t max = SIZE_MAX) { return PayloadText(b, max); }
 
+// A counted text of a payload, cut to 63 characters.
+std::string Name63(BYTESTREAM& s)
+{
+    char name[64] = {};
+    s.GetString(name, 63);
+    return name;
+}
+
 struct Decoder
 {
     BYTESTREAM s;
@@ -172,6 +180,9 @@ bool ZNBReader::ReadFontInfo(FONT& font)
             if (!SkipRecord(n))
                 return false;
             font.CopyInfoWeights();
+            // Deltas of zones the font does not have are dropped.
+            const size_t zones = tt.topZones.size() + tt.bottomZones.size();
+            std::erase_if(tt.zoneDeltas, [&](const ZONEDELTA& z) { return z.zone >= 0 && static_cast<size_t>(z.zone) >= zones; });
             if (info.styleFlags == 0)
                 info.styleFlags = 0x40;
             return true;
@@ -336,9 +347,7 @@ bool ZNBReader::ReadFontInfo(FONT& font)
                 for (ZONE& zone : *list) {
                     zone.position = static_cast<int16_t>(d.s.GetInt());
                     zone.width = static_cast<int16_t>(d.s.GetInt());
-                    char name[64] = {};
-                    d.s.GetString(name, sizeof name);
-                    zone.name = name;
+                    zone.name = Name63(d.s);
                 }
             }
             if (!d.Ok())
@@ -346,6 +355,40 @@ bool ZNBReader::ReadFontInfo(FONT& font)
             zonesRead_ = true;
             break;
         }
+        case kZoneDeltas: {
+            Decoder d(b);
+            const int32_t count = Count(d.s, 3);
+            if (count < 0)
+                return false;
+            tt.zoneDeltas.assign(static_cast<size_t>(count), ZONEDELTA());
+            for (ZONEDELTA& z : tt.zoneDeltas)
+                for (int16_t* v : {&z.zone, &z.ppem, &z.delta})
+                    *v = static_cast<int16_t>(d.s.GetInt());
+            if (!d.Ok())
+                return false;
+            break;
+        }
+        case kCmapEntries: {
+            Decoder d(b);
+            const int32_t count = Count(d.s, 6);
+            if (count < 0)
+                return false;
+            tt.cmapEntries.assign(static_cast<size_t>(count), CMAPENTRY());
+            for (CMAPENTRY& e : tt.cmapEntries) {
+                for (int16_t* v : {&e.value, &e.platformId, &e.encodingId, &e.format})
+                    *v = static_cast<int16_t>(d.s.GetInt());
+                e.kind = d.s.GetInt();
+                e.encodingName = Name63(d.s);
+            }
+            if (!d.Ok())
+                return false;
+            break;
+        }
+        case kFontNotes[0]:
+        case kFontNotes[1]: font.notes[k == kFontNotes[0] ? 0 : 1] = text(); break;
+        case kFontBlocks[0]:
+        case kFontBlocks[1]:
+        case kFontBlocks[2]: font.storedBlocks[k == kFontBlocks[0] ? 0 : k == kFontBlocks[1] ? 1 : 2] = b; break;
         case kNameRecords: {
             Decoder d(b);
             const int32_t count = Count(d.s, 5);
@@ -388,6 +431,16 @@ bool ZNBReader::ReadFontInfo(FONT& font)
             case kFamilyClassOld: info.windowsFamily = v; break;
             case kHintingValue: font.hintingValue = v; break;
             case kPcltPresent: font.extraByte = static_cast<uint8_t>(v); break;
+            case kTTSmallVertical: tt.smallVertical = v; break;
+            case kTTAscender:
+            case kTTDescender:
+                (k == kTTAscender ? tt.ascender : tt.descender) = v;
+                valuesRead_ = true;
+                break;
+            case kTTSmallValues[0]: tt.smallValues[0] = v; break;
+            case kTTSmallValues[1]: tt.smallValues[1] = v; break;
+            case kTTSmallValues[2]: tt.smallValues[2] = v; break;
+            case kTTSmallValues[3]: tt.smallValues[3] = v; break;
             default:
                 if (k >= kBlueCounts && k < kBlueCounts + 6)
                     info.blueCounts[static_cast<size_t>(k - kBlueCounts)] = v;
@@ -620,7 +673,7 @@ bool ZNBReader::ReadGlyphPart(uint16_t key, uint32_t n, GLYPH* g, FONT&)
     case kGlyphNote2:
         (key == kGlyphNote1 ? g->text2 : g->text3) = Text(b);
         return true;
-    case 2031: return g->guides != nullptr;
+    case kGlyphGuideNames: return g->guides != nullptr && g->guides->ReadNames(d.s) && d.Ok();
     case kGlyphAnchors: {
         auto anchors = std::make_unique<GLYPHANCHORS>();
         if (anchors->Read(d.s) == 0)
@@ -715,6 +768,7 @@ int32_t ZNBReader::ReadFont(FONT*& font, FONT** second, int32_t options)
         font = new FONT(1);
     imagesInverted_ = false;
     zonesRead_ = false;
+    valuesRead_ = false;
     uint16_t k = 0;
     uint32_t n = 0;
     if (!CheckHeader() || !ReadRecordHeader(k, n) || k != kFileStart || n != 0 || !ReadRecordHeader(k, n) ||
@@ -795,6 +849,12 @@ int32_t ZNBReader::ReadFont(FONT*& font, FONT** second, int32_t options)
                 font->guides = std::move(guides);
             break;
         }
+        case kFontGuideCommands: {
+            ok = ReadPayload(n, b);
+            Decoder d(b);
+            ok = ok && font->guides != nullptr && font->guides->ReadNames(d.s) && d.Ok();
+            break;
+        }
         case kFontOutline: {
             ok = ReadPayload(n, b);
             Decoder d(b);
@@ -838,6 +898,11 @@ int32_t ZNBReader::ReadFont(FONT*& font, FONT** second, int32_t options)
     }
     if (!IsOk())
         return 0;
+    if (!valuesRead_) {
+        TTINFO& tt = font->tt;
+        tt.ascender = static_cast<int16_t>(std::clamp<int32_t>(tt.typoAscender, INT16_MIN, INT16_MAX));
+        tt.descender = static_cast<int16_t>(std::clamp<int32_t>(tt.typoDescender, INT16_MIN, INT16_MAX));
+    }
     FinishFont(*font);
     return IsOk() ? 1 : 0;
 }

@@ -155,6 +155,8 @@ int32_t ZNBWriter::WriteFontInfo(const FONT* font)
     }
     bool ok = encoded(kTTValues, [&](BYTESTREAM& s) { tt.WriteValues(s); }) &&
               encoded(kTTTriples, [&](BYTESTREAM& s) { tt.WriteTriples(s); }) &&
+              WriteShortRecord(kTTSmallVertical, tt.smallVertical) && WriteShortRecord(kTTAscender, tt.ascender) &&
+              WriteShortRecord(kTTDescender, tt.descender) &&
               encoded(kStemThresholds, [&](BYTESTREAM& s) {
                   for (const auto* list : {&tt.horizontalStems, &tt.verticalStems}) {
                       s.PutInt(static_cast<int32_t>(list->size()));
@@ -190,8 +192,17 @@ int32_t ZNBWriter::WriteFontInfo(const FONT* font)
                       }
                   }
               }) &&
-              raw(kUnicodeRanges, tt.unicodeRanges.data(), tt.unicodeRanges.size()) &&
-              WriteShortRecord(kHintingValue, font->hintingValue) &&
+              raw(kUnicodeRanges, tt.unicodeRanges.data(), tt.unicodeRanges.size());
+    for (size_t i = 0; i < kTTSmallValues.size(); ++i)
+        ok = ok && WriteShortRecord(kTTSmallValues[i], tt.smallValues[i]);
+    ok = ok && WriteShortRecord(kHintingValue, font->hintingValue) &&
+         encoded(kZoneDeltas,
+                 [&](BYTESTREAM& s) {
+                     s.PutInt(static_cast<int32_t>(tt.zoneDeltas.size()));
+                     for (const ZONEDELTA& d : tt.zoneDeltas)
+                         for (int16_t v : {d.zone, d.ppem, d.delta})
+                             s.PutInt(v);
+                 }) &&
               encoded(kNameRecords, [&](BYTESTREAM& s) {
                   s.PutInt(static_cast<int32_t>(tt.nameRecords.size()));
                   for (const NAMERECORD& r : tt.nameRecords) {
@@ -201,11 +212,27 @@ int32_t ZNBWriter::WriteFontInfo(const FONT* font)
                       for (uint16_t u : r.text)
                           s.PutInt(u);
                   }
+              }) &&
+              encoded(kCmapEntries, [&](BYTESTREAM& s) {
+                  // The language is not kept.
+                  s.PutInt(static_cast<int32_t>(tt.cmapEntries.size()));
+                  for (const CMAPENTRY& e : tt.cmapEntries) {
+                      for (int16_t v : {e.value, e.platformId, e.encodingId, e.format})
+                          s.PutInt(static_cast<uint16_t>(v));
+                      s.PutInt(e.kind);
+                      s.PutString(e.encodingName.substr(0, 63).c_str());
+                  }
               });
     ok = ok && encoded(kPclt, [&](BYTESTREAM& s) { font->extra.Write(s); }) &&
          WriteShortRecord(kPcltPresent, font->extraByte);
+    for (size_t i = 0; i < kFontNotes.size(); ++i)
+        ok = ok && text(kFontNotes[i], font->notes[i]);
     const uint32_t flags = font->flagWord != 0 ? 1 : 0;
     ok = ok && raw(kFontFlags, &flags, 4);
+    for (size_t i = 0; i < kFontBlocks.size(); ++i) {
+        const std::vector<uint8_t>& block = font->storedBlocks[i];
+        ok = ok && (block.empty() || raw(kFontBlocks[i], block.data(), block.size()));
+    }
     for (const TABLEDATA& table : font->tables) {
         std::vector<uint8_t> bytes;
         PutLE(bytes, static_cast<uint32_t>(table.tag), 4);
@@ -358,6 +385,8 @@ int32_t ZNBWriter::WriteGlyphParts(const GLYPH* g)
              !encoded(kGlyphAnchorPositions, [&](BYTESTREAM& s) { g->anchors->WritePositions(s, g->masters); })))
             return 0;
     }
+    if (g->guides != nullptr && !encoded(kGlyphGuideNames, [&](BYTESTREAM& s) { g->guides->WriteNames(s); }))
+        return 0;
     return 1;
 }
 
@@ -429,10 +458,8 @@ int32_t ZNBWriter::WriteFont(FONT* font, FONT* second)
         font->guides->Write(encoder_);
         if (!WriteEncodedRecord(kFontGuides))
             return 0;
-        // This model keeps no guide commands: two empty lists.
         encoder_.Rewind();
-        encoder_.PutInt(0);
-        encoder_.PutInt(0);
+        font->guides->WriteNames(encoder_);
         if (!WriteEncodedRecord(kFontGuideCommands))
             return 0;
     }

@@ -2,6 +2,7 @@
 // with glyphs as blocks of small records and nodes of five bytes.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -351,6 +352,15 @@ int32_t ZNBReader::ReadOldFont(FONT*& font, int32_t)
         const int32_t left = index(pair.left), right = index(pair.right);
         if (left >= 0 && right >= 0)
             font->glyphs[static_cast<size_t>(left)]->SetKeyedValue(right, static_cast<int16_t>(-pair.value), 0, false, nullptr);
+    }
+    // The TrueType ascender and descender follow master 0, and the small
+    // vertical value is 7.5% of the height between them.
+    if (const MASTERVALUES* m0 = font->GetMasterHinting(0)) {
+        auto to16 = [](int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)); };
+        font->tt.ascender = to16(m0->ascender);
+        font->tt.descender = to16(m0->descender);
+        const double gap = 0.075 * (static_cast<double>(m0->ascender) - m0->descender);
+        font->tt.smallVertical = to16(static_cast<int64_t>(std::ceil(gap - 0.5)));
     }
     font->tt.unitsPerEm = 1000;
     font->info.UpdateStyleFlags();

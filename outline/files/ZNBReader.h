@@ -88,6 +88,7 @@ private:
     bool failed_ = false;
     bool imagesInverted_ = false;
     bool zonesRead_ = false;
+    bool valuesRead_ = false; // the TrueType ascender or descender was read
     std::vector<std::string> extraSlotNames_; // older kind: slots 256 and up
     struct OLDREFERENCE
     {

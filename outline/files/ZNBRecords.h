@@ -80,6 +80,17 @@ constexpr uint16_t kFontFlags = 2030;
 constexpr uint16_t kKeyedBlock = 2014;
 constexpr uint16_t kClassDefinition = 1277;
 constexpr uint16_t kDefaultGlyph = 1066;
+// TrueType values outside the tagged stream: the small vertical value, the
+// ascender and the descender, then the four small values.
+constexpr uint16_t kTTSmallVertical = 1270;
+constexpr uint16_t kTTAscender = 1278;
+constexpr uint16_t kTTDescender = 1279;
+constexpr std::array<uint16_t, 4> kTTSmallValues = {1272, 1274, 1275, 1604};
+constexpr uint16_t kZoneDeltas = 1273;
+constexpr uint16_t kCmapEntries = 1141;
+// The font's two note texts and its three stored byte blocks.
+constexpr std::array<uint16_t, 2> kFontNotes = {2025, 2033};
+constexpr std::array<uint16_t, 3> kFontBlocks = {2016, 2024, 2026};
 
 // Multiple-master block.
 constexpr uint16_t kAxisCount = 1513;
@@ -120,12 +131,14 @@ constexpr uint16_t kFontOutline = 1295;
 constexpr uint16_t kGaspRanges = 1265;
 constexpr uint16_t kPclt = 1136;
 constexpr uint16_t kPcltPresent = 2022;
-// Font-level guidelines and their (empty) command lists.
+// Font-level guidelines; their names follow in 1296.
 constexpr uint16_t kFontGuides = 1294;
 // The font's 18-byte design-space items, in the masters block.
 constexpr uint16_t kAxisItems = 1252;
 constexpr uint16_t kFontGuideCommands = 1296;
 constexpr uint16_t kGlyphNote2 = 2034;
+// The names and values of a glyph's guides.
+constexpr uint16_t kGlyphGuideNames = 2031;
 constexpr uint16_t kUnicodes16 = 1250;
 constexpr uint16_t kUnicodes32 = 1253;
 constexpr uint16_t kStagedGlyph = 1236;

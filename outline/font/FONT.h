@@ -380,6 +380,10 @@ public:
     std::string metricsString; // set by metric-file import
     std::string sourceFile;    // the file the font was read from, when known
     uint32_t flagWord = 0;     // kept for the outline editor's file
+    // Two note texts and three byte blocks the outline editor's file carries
+    // unchanged; the pixel-font export puts its grid step in the first note.
+    std::array<std::string, 2> notes;
+    std::array<std::vector<uint8_t>, 3> storedBlocks;
 
 private:
     friend struct FontInternals;

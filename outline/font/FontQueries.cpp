@@ -165,7 +165,8 @@ int32_t FONT::Equals(const FONT& o) const
     if (!(extra == o.extra) || extraByte != o.extraByte || editorValue != o.editorValue || paramsFlags != o.paramsFlags ||
         (params != nullptr) != (o.params != nullptr) || (params && !(*params == *o.params)))
         return 0;
-    if (metricsString != o.metricsString || tables.size() != o.tables.size())
+    if (metricsString != o.metricsString || notes != o.notes || storedBlocks != o.storedBlocks ||
+        tables.size() != o.tables.size())
         return 0;
     for (size_t i = 0; i < tables.size(); ++i)
         if (!tables[i].Equals(o.tables[i]))
@@ -174,15 +175,8 @@ int32_t FONT::Equals(const FONT& o) const
         return 0;
     if ((outline != nullptr) != (o.outline != nullptr) || (outline && !outline->IsEqual(*o.outline, -1, -1)))
         return 0;
-    if (guides) {
-        auto same = [](const std::vector<ITEM4A>& a, const std::vector<ITEM4A>& b) {
-            return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                              [](const ITEM4A& x, const ITEM4A& y) { return x.a == y.a && x.b == y.b; });
-        };
-        if (guides->masters != o.guides->masters || !same(guides->horizontal, o.guides->horizontal) ||
-            !same(guides->vertical, o.guides->vertical))
-            return 0;
-    }
+    if (guides && (guides->masters != o.guides->masters || !guides->IsEqual(*o.guides)))
+        return 0;
     return 1;
 }
 

@@ -187,7 +187,8 @@ TEST_F(OutlineExport, APixelFontOfSquaresRasterisesBackToTheBitmaps)
     ASSERT_NE(nullptr, outline);
     ASSERT_EQ(font->GetGlyphCount(), outline->GetGlyphCount());
     EXPECT_EQ(77, action.GetStep());
-    EXPECT_EQ("<grid_step=\"77\"/>", outline->info.notice);
+    EXPECT_EQ("<grid_step=\"77\"/>", outline->notes[0]);
+    EXPECT_EQ("", outline->info.notice);
 
     CBlackWhiteRasterizer mono;
     CPixMap work;

@@ -468,6 +468,10 @@ TEST(ZNBFont, AnOlderKindFileGivesNamesNodesComponentsAndKerning)
     ASSERT_TRUE(w.WriteBytes(header.data(), 44));
     w.WriteRecord(1, nullptr, 0);
     w.WriteRecord(4, nullptr, 0);
+    w.WriteRecord(257, nullptr, 0);
+    w.WriteShortRecord(1040, 810);
+    w.WriteShortRecord(1041, -200);
+    w.WriteRecord(513, nullptr, 0);
     w.WriteRecord(262, nullptr, 0);
     w.WriteRecord(1500, "\x41\x00" "A", 3);
     w.WriteRecord(518, nullptr, 0);
@@ -527,6 +531,11 @@ TEST(ZNBFont, AnOlderKindFileGivesNamesNodesComponentsAndKerning)
         ASSERT_EQ(b->components->size(), 1u);
         EXPECT_EQ(b->components->at(0).glyph, 0);
         EXPECT_EQ(b->components->at(0).masters.at(0).dx, 10);
+        // The TrueType ascender and descender from master 0, and 7.5% of
+        // the 1010 units between them.
+        EXPECT_EQ(font->tt.ascender, 810);
+        EXPECT_EQ(font->tt.descender, -200);
+        EXPECT_EQ(font->tt.smallVertical, 76);
     }
     // Every cut reads without harm; the full file is no ZNB file.
     for (size_t n = 0; n < file.size(); ++n) {
@@ -783,6 +792,27 @@ std::unique_ptr<FONT> MakeTwoMasterFont()
     AppendNode2(*font->outline, NODE_LINE, {SPOINT{1000, -200}, SPOINT{1100, -210}});
     font->guides = std::make_unique<HINTDATA>(2);
     font->guides->horizontal = {ITEM4A{500, 0}, ITEM4A{520, 0}};
+    GUIDENAME line;
+    std::strcpy(line.name, "line");
+    line.value = 3;
+    font->guides->SetName(1, 0, line);
+    a->guides = new HINTDATA(2);
+    a->guides->vertical = {ITEM4A{40, 0}, ITEM4A{44, 0}, ITEM4A{300, 1250}, ITEM4A{310, 1250}};
+    std::strcpy(line.name, "slant");
+    a->guides->SetName(2, 1, line);
+    font->tt.smallVertical = 12;
+    font->tt.ascender = 800;
+    font->tt.descender = -210;
+    font->tt.smallValues = {70, 50, 1, 254};
+    font->tt.topZones.push_back(ZONE{700, 15, "cap"});
+    font->tt.bottomZones.push_back(ZONE{0, 15, "base"});
+    font->tt.zoneDeltas = {ZONEDELTA{0, 12, 8}, ZONEDELTA{1, 300, -16}};
+    CMAPENTRY entry;
+    entry.kind = 2;
+    entry.format = 12;
+    font->tt.cmapEntries = {entry};
+    font->notes = {"<grid_step=\"83\"/>", ""};
+    font->storedBlocks = {std::vector<uint8_t>{9}, std::vector<uint8_t>{8, 7}, std::vector<uint8_t>{6, 5, 4}};
     font->tt.gaspRanges = {{8, 2}, {16, 1}, {65535, 15}};
     font->extra.value = 77;
     font->extra.shorts = {1, 2, 3, 4, 5, 65535};
@@ -867,6 +897,12 @@ TEST(ZNBFont, ATwoMasterFontWithEveryPartIsByteForByte)
     EXPECT_TRUE(back->extra == font->extra);
     EXPECT_EQ(back->extraByte, 1);
     EXPECT_EQ(back->GetMasterHinting(1)->stdVW, 160);
+    ASSERT_NE(a->guides, nullptr);
+    ASSERT_NE(a->guides->Name(2, 1), nullptr);
+    EXPECT_STREQ(a->guides->Name(2, 1)->name, "slant");
+    EXPECT_EQ(back->tt.zoneDeltas.size(), 2u);
+    EXPECT_EQ(back->storedBlocks, font->storedBlocks);
+    EXPECT_EQ(back->notes, font->notes);
     EXPECT_EQ(back->axes.masters[1].name, font->axes.masters[1].name);
     EXPECT_EQ(back->Equals(*font), 1);
 
@@ -882,7 +918,7 @@ TEST(ZNBFont, LayerAndAnchorRecordsInTheirOrderAndBytes)
     std::vector<uint16_t> glyphA;
     for (auto k = std::find(keys.begin(), keys.end(), 2001) + 1; k != keys.end() && *k != 2001 && *k != 2006; ++k)
         glyphA.push_back(*k);
-    const std::vector<uint16_t> expected = {2008, 2023, 2010, 2009, 2011, 2028, 2027, 1250, 2018, 2020, 2029};
+    const std::vector<uint16_t> expected = {2008, 2023, 2010, 2009, 2011, 2028, 2027, 1250, 2018, 2020, 2029, 2031};
     EXPECT_EQ(glyphA, expected);
     const auto at = [&](uint16_t k) { return std::find(keys.begin(), keys.end(), k) - keys.begin(); };
     EXPECT_EQ(at(1295), at(1296) + 1); // the font's outline after its guides
