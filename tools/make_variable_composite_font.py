@@ -2,7 +2,8 @@
 """Builds a small TrueType variable font with fontTools' varLib whose
 composite glyphs move their components with the weight: "II" places "I"
 twice, the second one further right as the stem grows; "Iup" places "I"
-once, raised and shifted. Two masters on one weight axis (100 to 900,
+once, raised and shifted; "empty" before them has neither outline nor
+advance. Two masters on one weight axis (100 to 900,
 default 100).
 
     make_variable_composite_font.py OUT
@@ -19,9 +20,9 @@ from fontTools import varLib
 
 def master(path, stem):
     fb = FontBuilder(1000, isTTF=True)
-    fb.setupGlyphOrder([".notdef", "I", "II", "Iup"])
+    fb.setupGlyphOrder([".notdef", "empty", "I", "II", "Iup"])
     fb.setupCharacterMap({0x49: "I"})
-    glyphs = {}
+    glyphs = {"empty": TTGlyphPen(None).glyph()}
     for name, width in ((".notdef", 400), ("I", 100 + stem)):
         pen = TTGlyphPen(None)
         pen.moveTo((50, 0))
@@ -38,7 +39,7 @@ def master(path, stem):
     pen.addComponent("I", (1, 0, 0, 1, stem // 2, 100 + stem))
     glyphs["Iup"] = pen.glyph()
     fb.setupGlyf(glyphs)
-    fb.setupHorizontalMetrics({".notdef": (400, 50), "I": (200 + stem, 50), "II": (300 + 2 * stem, 50),
+    fb.setupHorizontalMetrics({".notdef": (400, 50), "empty": (0, 0), "I": (200 + stem, 50), "II": (300 + 2 * stem, 50),
                                "Iup": (200 + stem, 50 + stem // 2)})
     fb.setupHorizontalHeader(ascent=800, descent=-200)
     fb.setupNameTable({"familyName": "Pixmarque Composite", "styleName": "Regular"})
