@@ -108,6 +108,8 @@ int32_t ReadTrueTypeGlyphs(const TTF& ttf, FONT& font, int32_t options)
                 name = fallback;
             }
             glyph->SetName(name.c_str(), 0);
+            if (options & kTTAnalyseHints)
+                AnalyseGlyphHints(font, *glyph);
         }
         font.glyphs.push_back(glyph.release());
     }

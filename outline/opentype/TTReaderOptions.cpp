@@ -7,12 +7,14 @@
 #include "outline/engine/COMPONENT.h"
 #include "outline/engine/CURVEFITTER.h"
 #include "outline/engine/GLYPH.h"
+#include "outline/engine/IMAGELIST.h"
 #include "outline/engine/SIMPLE_ITERATOR.h"
 #include "outline/font/FONT.h"
 #include "outline/opentype/OTF_FONT.h"
 #include "outline/opentype/OpenTypeImport.h"
 #include "outline/opentype/TTGlyphConvert.h"
 #include "sfnt/TTF.h"
+#include "sfnt/ebdtTABLE.h"
 #include "sfnt/glyfTABLE.h"
 
 namespace {
@@ -160,9 +162,63 @@ std::unique_ptr<GLYPH> ConvertTrueTypeGlyphWith(const TTF& ttf, TTGLYPH* tg, dou
     return glyph;
 }
 
+void AnalyseGlyphHints(FONT& font, GLYPH& glyph)
+{
+    if (glyph.count == 0 || glyph.masters != 1)
+        return;
+    glyph.ProcessHints(0, nullptr, 0, nullptr, font.info.unitsPerEm, font.HintParameters());
+    glyph.UpdateHintFlags();
+}
+
+namespace {
+
+// Each 1-bit strike's glyph images into the glyphs' image lists: ppem, then
+// the horizontal bearing and the top, the image with its rows bottom-up,
+// and the advance.
+void AttachBitmaps(const TTF& ttf, FONT& font)
+{
+    const auto* ebdt = dynamic_cast<const ebdtTABLE*>(ttf.GetTableById(kTTIdEBDT));
+    if (!ebdt)
+        return;
+    for (int32_t s = 0; s < ebdt->GetChildCount(); ++s) {
+        const TTBitmapTable* strike = ebdt->GetStrike(s);
+        if (!strike || strike->bitDepth != 1)
+            continue;
+        for (int32_t i = 0; i < strike->GetChildCount(); ++i) {
+            const TTBitglyphTable* b = strike->GetGlyph(i);
+            if (!b || !b->HasImage() || b->glyphID >= font.glyphs.size() || !font.glyphs[b->glyphID])
+                continue;
+            const uint32_t rowBytes = TTBitglyphTable::RowBytes(b->width, 0);
+            if (uint64_t{rowBytes} * b->height > b->bitmap.size())
+                continue; // rows the bitmap does not hold
+            auto image = std::make_unique<IMAGE>();
+            if (!image->Allocate(b->width, b->height) || image->rowBytes < int32_t(rowBytes))
+                continue;
+            for (int32_t row = 0; row < b->height; ++row)
+                std::copy_n(b->bitmap.data() + size_t(b->height - 1 - row) * rowBytes, rowBytes,
+                            image->data + size_t(row) * size_t(image->rowBytes));
+            IMAGEITEM item;
+            item.identifier = int16_t(strike->ppem);
+            item.value1 = b->bearingX;
+            item.value2 = int16_t(b->bottom + b->height);
+            item.value3 = int16_t(b->advance);
+            item.image = std::move(image);
+            font.glyphs[b->glyphID]->imageList.items.push_back(std::move(item));
+        }
+    }
+}
+
+} // namespace
+
 void FinishTrueTypeFont(const OTF_FONT& container, const TTF& ttf, FONT& font, int32_t options)
 {
-    (void)ttf;
+    if (options & kTTBitmaps)
+        AttachBitmaps(ttf, font);
+    if (options & kTTAnalyseHints) {
+        // The font's blue values measured from its glyphs, then six standard stems each way.
+        font.ComputeAlignmentZones();
+        font.CollectStandardStems(0, 6, 6);
+    }
     if (options & (kTTKeepTables | kTTKeepLayoutTables)) {
         for (int32_t i = 0; i < container.GetTableCount(); ++i) {
             const OTF_TABLE& table = *container.GetTableAt(i);

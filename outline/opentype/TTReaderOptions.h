@@ -18,6 +18,8 @@ enum : int32_t {
     kTTReverse = 0x0004,          // every contour the other way round
     kTTUnits1000 = 0x0008,        // 1000 units per em, every value scaled
     kTTDecompose = 0x0010,        // composites decomposed into outlines
+    kTTAnalyseHints = 0x0020,     // stem hints found per glyph, standard stems and zones per font
+    kTTBitmaps = 0x0040,          // the 1-bit embedded bitmaps attached to the glyphs
     kTTKeepTables = 0x0080,       // every other table kept with the font
     kTTRemoveEmpty = 0x0100,      // glyphs without outline, advance or components removed
     kTTKeepLayoutTables = 0x0200, // GDEF, GPOS and GSUB kept with the font
@@ -34,7 +36,12 @@ std::unique_ptr<GLYPH> ConvertTrueTypeGlyphWith(const TTF& ttf, TTGLYPH* glyph, 
 // Whether a composite can stay components: the reasons above.
 bool KeepsComponents(const TTF& ttf, TTGLYPH* glyph);
 
+// Stem hints of one converted glyph (kTTAnalyseHints).
+void AnalyseGlyphHints(FONT& font, GLYPH& glyph);
+
 // The steps after the glyphs and their Unicode values: the kept tables
 // (kTTKeepTables, kTTKeepLayoutTables), the hinting programs
-// (kTTKeepHinting) and the removal of empty glyphs (kTTRemoveEmpty).
+// (kTTKeepHinting), the embedded bitmaps (kTTBitmaps), the font's standard
+// stems and alignment zones (kTTAnalyseHints) and the removal of empty
+// glyphs (kTTRemoveEmpty).
 void FinishTrueTypeFont(const OTF_FONT& container, const TTF& ttf, FONT& font, int32_t options);

@@ -2,12 +2,17 @@
 // Sans and a small variable font with composite and empty glyphs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <functional>
 #include <string>
 
 #include "OpenTypeTestSupport.h"
 #include "outline/engine/GLYPH.h"
+#include "outline/engine/GLYPHHINTS.h"
+#include "outline/engine/IMAGELIST.h"
 #include "outline/font/FONT.h"
 #include "outline/opentype/OpenTypeImport.h"
 #include "outline/opentype/TTReaderOptions.h"
@@ -163,4 +168,79 @@ TEST(TrueTypeOptions, EachBitDoesItsStep)
         c.check(font);
     }
     std::filesystem::remove_all(dir);
+}
+
+TEST(TrueTypeOptions, EmbeddedBitmapsEqualFontTools)
+{
+    const std::filesystem::path file = std::filesystem::path(PM_TEST_DATA) / "sfnt" / "eb_formats.ttf";
+    const std::vector<uint8_t> bytes = ReadFile(file);
+    ASSERT_FALSE(bytes.empty()) << file;
+    TTF_FILE_RAM stream(static_cast<const void*>(bytes.data()), int64_t(bytes.size()));
+    OTF_READER reader;
+    FONT font(1);
+    ASSERT_EQ(ImportOpenTypeFont(reader, &stream, &font, kTTBitmaps), 0);
+    // The same lines as tools/outline_ebdt_dump.py: rows top first.
+    std::vector<std::string> ours;
+    char hex[4];
+    for (size_t g = 0; g < font.glyphs.size(); ++g) {
+        const GLYPH* glyph = font.glyphs[g];
+        if (!glyph)
+            continue;
+        for (const IMAGEITEM& item : glyph->imageList.items) {
+            const IMAGE& image = *item.image;
+            std::string line = std::to_string(item.identifier) + " " + std::to_string(g) + " " +
+                               std::to_string(image.width) + " " + std::to_string(image.height) + " " +
+                               std::to_string(item.value1) + " " + std::to_string(item.value2) + " " +
+                               std::to_string(item.value3) + " ";
+            for (int32_t r = 0; r < image.height; ++r) {
+                const uint8_t* row = image.data + size_t(image.height - 1 - r) * size_t(image.rowBytes);
+                for (int32_t b = 0; b < (image.width + 7) / 8; ++b) {
+                    uint8_t v = row[b];
+                    if (b == (image.width - 1) / 8 && image.width % 8)
+                        v &= uint8_t(0xFF << (8 - image.width % 8));
+                    std::snprintf(hex, sizeof hex, "%02x", v);
+                    line += hex;
+                }
+                line += r + 1 < image.height ? "/" : "";
+            }
+            ours.push_back(line);
+        }
+    }
+    std::string expected;
+    ASSERT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("outline_ebdt_dump.py") + " " + Quote(file), &expected), 0);
+    // fontTools leaves out the images it cannot decompile: each of its lines is ours.
+    std::istringstream in(expected);
+    int32_t lines = 0;
+    for (std::string line; std::getline(in, line); ++lines)
+        EXPECT_NE(std::find(ours.begin(), ours.end(), line), ours.end()) << line;
+    EXPECT_GE(lines, 12);
+    EXPECT_GE(int32_t(ours.size()), lines);
+    // Without the bit no image is attached.
+    TTF_FILE_RAM again(static_cast<const void*>(bytes.data()), int64_t(bytes.size()));
+    OTF_READER plain;
+    FONT none(1);
+    ASSERT_EQ(ImportOpenTypeFont(plain, &again, &none, 0), 0);
+    for (const GLYPH* g : none.glyphs)
+        EXPECT_TRUE(!g || g->imageList.items.empty());
+}
+
+TEST(TrueTypeOptions, HintAnalysisGivesStemsAndStandardStems)
+{
+    const std::vector<uint8_t> bytes = ReadFile(DejaVuSans());
+    TTF_FILE_RAM stream(static_cast<const void*>(bytes.data()), int64_t(bytes.size()));
+    OTF_READER reader;
+    FONT font(1);
+    ASSERT_EQ(ImportOpenTypeFont(reader, &stream, &font, kTTAnalyseHints), 0);
+    const GLYPH* l = Find(font, "l");
+    ASSERT_TRUE(l && l->hints);
+    EXPECT_EQ(l->hints->CountVertical(), 1); // the stem of "l"
+    EXPECT_FALSE(font.tt.verticalStems.empty());
+    EXPECT_GT(font.info.blueCounts[MASTERVALUES::kBlueValues], 0);
+    TTF_FILE_RAM again(static_cast<const void*>(bytes.data()), int64_t(bytes.size()));
+    OTF_READER plain;
+    FONT none(1);
+    ASSERT_EQ(ImportOpenTypeFont(plain, &again, &none, 0), 0);
+    const GLYPH* bare = Find(none, "l");
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(bare->hints, nullptr);
 }
