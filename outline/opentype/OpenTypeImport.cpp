@@ -314,7 +314,12 @@ int32_t ImportOpenTypeFont(OTF_READER& reader, TTF_FILE* source, FONT* font, int
     if (!cff && !cff2) {
         if (!ttf.GetGlyf() || !ttf.GetHead())
             return 1; // no outlines this import reads
-        if (const int32_t r = ReadTrueTypeGlyphs(ttf, *font, options & 0xFFFF); r != 0)
+        // Composites to be decomposed in a font whose glyph deltas will be
+        // read stay components until the deltas have moved them.
+        int32_t glyphOptions = options & 0xFFFF;
+        if ((options & 0x0E) == 0 && fvar && reader.GetTable(Tag4("gvar")))
+            glyphOptions &= ~kTTDecompose;
+        if (const int32_t r = ReadTrueTypeGlyphs(ttf, *font, glyphOptions); r != 0)
             return r;
     }
     try {
@@ -345,6 +350,12 @@ int32_t ImportOpenTypeFont(OTF_READER& reader, TTF_FILE* source, FONT* font, int
                 return -1;
             }
         }
+    }
+    if (!cff && !cff2 && (options & kTTDecompose)) {
+        const GLYPHLIST list(font->glyphs.data(), int32_t(font->glyphs.size()));
+        for (GLYPH* g : font->glyphs)
+            if (g && g->components)
+                g->DecomposeComponents(list, 1);
     }
     // After the glyph deltas, which address the glyphs by their ids. A CFF
     // font keeps only the tables the TrueType pass would keep.

@@ -33,7 +33,7 @@ std::unique_ptr<FONT> Master(FONT& font, int32_t m)
     MMWEIGHTS weights;
     weights.count = font.GetMasterCount();
     for (int32_t k = 0; k < weights.count; ++k)
-        weights.x[k] = k == m ? 1.0 : 0.0;
+        weights.x[k] = weights.y[k] = k == m ? 1.0 : 0.0;
     FONT* instance = nullptr;
     font.MakeInstance(&instance, &weights, 1, nullptr);
     return std::unique_ptr<FONT>(instance);

@@ -11,6 +11,7 @@
 #include "outline/engine/MMWEIGHTS.h"
 #include "outline/font/FONT.h"
 #include "outline/opentype/OpenTypeImport.h"
+#include "outline/opentype/TTReaderOptions.h"
 #include "outline/opentype/VariationTables.h"
 #include "sfnt/TTF_FILE.h"
 
@@ -172,6 +173,9 @@ TEST(VariationTables, GlyphDeltasGiveTheMastersFontToolsInstances)
         weights.count = 2;
         weights.x[0] = m == 0 ? 1.0 : 0.0;
         weights.x[1] = m == 1 ? 1.0 : 0.0;
+        // y coordinates blend with weights of their own.
+        weights.y[0] = weights.x[0];
+        weights.y[1] = weights.x[1];
         FONT* instance = nullptr;
         imported.MakeInstance(&instance, &weights, 1, nullptr);
         ASSERT_NE(instance, nullptr);
@@ -268,6 +272,9 @@ TEST(VariationTables, ComponentOffsetsOfEachMasterEqualFontToolsInstance)
         weights.count = 2;
         weights.x[0] = m == 0 ? 1.0 : 0.0;
         weights.x[1] = m == 1 ? 1.0 : 0.0;
+        // y coordinates blend with weights of their own.
+        weights.y[0] = weights.x[0];
+        weights.y[1] = weights.x[1];
         FONT* instance = nullptr;
         imported.MakeInstance(&instance, &weights, 1, nullptr);
         ASSERT_NE(instance, nullptr);
@@ -276,6 +283,33 @@ TEST(VariationTables, ComponentOffsetsOfEachMasterEqualFontToolsInstance)
                              &expected),
                   0);
         EXPECT_EQ(FirstDifference(DumpGlyphs(*instance, NamesOf(expected)), expected), "") << "master " << m;
+        delete instance;
+    }
+    // Decomposed at the reader's option, each master's composite is drawn
+    // from the components its deltas moved.
+    TTF_FILE_RAM again(static_cast<const void*>(bytes.data()), int64_t(bytes.size()));
+    OTF_READER plain;
+    FONT decomposed(1);
+    ASSERT_EQ(ImportOpenTypeFont(plain, &again, &decomposed, kTTDecompose), 0);
+    ASSERT_EQ(decomposed.GetMasterCount(), 2);
+    for (int32_t m = 0; m < 2; ++m) {
+        MMWEIGHTS weights;
+        weights.count = 2;
+        weights.x[0] = m == 0 ? 1.0 : 0.0;
+        weights.x[1] = m == 1 ? 1.0 : 0.0;
+        // y coordinates blend with weights of their own.
+        weights.y[0] = weights.x[0];
+        weights.y[1] = weights.x[1];
+        FONT* instance = nullptr;
+        decomposed.MakeInstance(&instance, &weights, 1, nullptr);
+        ASSERT_NE(instance, nullptr);
+        for (const GLYPH* g : instance->glyphs)
+            EXPECT_TRUE(!g || !g->components || g->components->empty());
+        std::string expected;
+        ASSERT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("outline_dump.py") + " " + Quote(m ? black : font),
+                             &expected),
+                  0);
+        EXPECT_EQ(FirstDifference(DumpGlyphs(*instance, NamesOf(expected)), expected), "") << "decomposed, master " << m;
         delete instance;
     }
     std::filesystem::remove_all(dir);
