@@ -230,6 +230,7 @@ int32_t Importer::ReadPrivates()
             continue; // no Private DICT: no subroutines, widths 0
         CFF_READER::FontDict& dict = reader.dicts[m];
         int32_t subrs = 0;
+        reader.vsindex = 0; // the blends of a CFF2 Private DICT until its vsindex
         reader.SetCursor(table + p.offset, 0, p.size);
         for (;;) {
             const int32_t op = reader.ReadDict();
@@ -249,6 +250,7 @@ int32_t Importer::ReadPrivates()
                 if ((e = One(reader, dict.vsindex)) == 0 &&
                     (dict.vsindex < 0 || size_t(dict.vsindex) >= reader.regionScalars.size()))
                     e = kCFFErrVariations;
+                reader.vsindex = dict.vsindex;
             }
             else if (op == kOpDefaultWidthX || op == kOpNominalWidthX) {
                 if ((e = One(reader, v)) == 0)

@@ -122,7 +122,7 @@ int32_t CFF_READER::Push(int32_t integer, double real)
     Operand& o = stack[size_t(depth)];
     o.i = integer;
     o.r = real;
-    std::fill(o.m, o.m + kMaxMasters, real);
+    std::fill(o.m, o.m + std::clamp(masters, 1, int32_t(kMaxMasters)), real);
     return ++depth;
 }
 
