@@ -1,5 +1,6 @@
-// Fuzz target of the CFF reader: any bytes as a "CFF " table read into a
-// font without a crash, a hang or a read outside the table.
+// Fuzz target of the CFF reader: any bytes as a "CFF " or "CFF2" table read
+// into a font without a crash, a hang or a read outside the table; CFF2 also
+// into a font of two masters, whose blends use the variation store.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -15,5 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<uint8_t> table(data, data + size);
     FONT font(1);
     ReadCFFFont(table.data(), static_cast<uint32_t>(table.size()), &font);
+    if (size > 0 && data[0] == 2) {
+        FONT varied(1);
+        varied.AddAxis("wght");
+        const CFF_MASTER_LOCATIONS locations = {{0.0}, {1.0}};
+        ReadCFFFont(table.data(), static_cast<uint32_t>(table.size()), &varied, &locations);
+    }
     return 0;
 }

@@ -1,13 +1,14 @@
 #!/usr/bin/python3
 """A static instance of a variable font at a location, made by fontTools'
-instancer.
+instancer (its older mutator for CFF2 outlines, which the instancer of this
+fontTools cannot instance).
 
     variable_instance.py FONT OUT TAG=VALUE ...
 """
 import sys
 
 from fontTools.ttLib import TTFont
-from fontTools.varLib import instancer
+from fontTools.varLib import instancer, mutator
 
 
 def main():
@@ -16,7 +17,10 @@ def main():
     for arg in sys.argv[3:]:
         tag, value = arg.split("=")
         location[tag] = float(value)
-    instancer.instantiateVariableFont(font, location, inplace=True)
+    if "CFF2" in font:
+        mutator.instantiateVariableFont(font, location, inplace=True)
+    else:
+        instancer.instantiateVariableFont(font, location, inplace=True)
     font.save(sys.argv[2])
 
 

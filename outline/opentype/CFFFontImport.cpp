@@ -1,5 +1,6 @@
-// The import of a whole "CFF " table into an engine FONT.
+// The import of a whole "CFF " or "CFF2" table into an engine FONT.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -12,15 +13,17 @@
 #include "outline/opentype/CFFPrivateValues.h"
 #include "outline/opentype/CFFStandardData.h"
 #include "outline/opentype/CFF_READER.h"
+#include "outline/opentype/OTItemVariations.h"
 
 namespace {
 
 enum : int32_t {
     kOpVersion = 0, kOpNotice = 1, kOpFullName = 2, kOpFamilyName = 3, kOpWeight = 4, kOpFontBBox = 5,
     kOpUniqueID = 13, kOpXUID = 14, kOpCharset = 15, kOpEncoding = 16, kOpCharStrings = 17, kOpPrivate = 18,
-    kOpSubrs = 19, kOpDefaultWidthX = 20, kOpNominalWidthX = 21,
+    kOpSubrs = 19, kOpDefaultWidthX = 20, kOpNominalWidthX = 21, kOpVSIndex = 22, kOpVStore = 24,
     kOpCopyright = 1000, kOpIsFixedPitch = 1001, kOpItalicAngle = 1002, kOpUnderlinePosition = 1003,
-    kOpUnderlineThickness = 1004, kOpFontMatrix = 1007, kOpROS = 1030, kOpFDArray = 1036, kOpFDSelect = 1037,
+    kOpUnderlineThickness = 1004, kOpFontMatrix = 1007, kOpMultipleMaster = 1024, kOpBlendAxisTypes = 1026,
+    kOpROS = 1030, kOpFDArray = 1036, kOpFDSelect = 1037,
 };
 
 struct PrivateRange
@@ -51,19 +54,30 @@ struct TopDict
     int32_t charStrings = 0;
     int32_t fdArray = 0;
     int32_t fdSelect = 0;
+    int32_t vstore = 0;
     bool cid = false;
     std::vector<PrivateRange> privates;
+    // MultipleMaster: masters, the user design vector; BlendAxisTypes.
+    int32_t mmMasters = 0;
+    std::vector<double> designVector;
+    std::vector<std::string> axisTypes;
 };
 
 class Importer
 {
 public:
-    Importer(const uint8_t* t, uint32_t n, FONT& f) : table(t), size(n), font(f) {}
+    Importer(const uint8_t* t, uint32_t n, FONT& f, const CFF_MASTER_LOCATIONS* l)
+        : table(t), size(n), font(f), locations(l)
+    {
+    }
     int32_t Run();
 
 private:
+    int32_t ReadHeader();
+    int32_t SetUpMasters();
+    int32_t ReadVariationStore();
     const char* String(int32_t sid) { return CFFStandardString(strings, sid, scratch); }
-    int32_t ReadTopDict(const CFF_INDEX& top);
+    int32_t ReadTopDict(const uint8_t* dict, uint32_t length);
     int32_t ReadFontDicts();
     int32_t ReadPrivates();
     int32_t ReadFDSelect(int32_t glyphs);
@@ -75,6 +89,8 @@ private:
     const uint8_t* table;
     uint32_t size;
     FONT& font;
+    const CFF_MASTER_LOCATIONS* locations;
+    bool cff2 = false;
     CFF_READER reader;
     CFF_INDEX strings;
     CFF_INDEX charStrings;
@@ -82,13 +98,13 @@ private:
     CFF_PRIVATE_VALUES hinting;
     std::vector<uint16_t> sids;     // string id (or CID) per glyph
     int32_t charsetCount = 0;
-    std::vector<uint8_t> fdIndex;   // font DICT per glyph
+    std::vector<uint16_t> fdIndex;  // font DICT per glyph
     std::vector<char> scratch;
 };
 
-int32_t Importer::ReadTopDict(const CFF_INDEX& topIndex)
+int32_t Importer::ReadTopDict(const uint8_t* dict, uint32_t length)
 {
-    reader.SetCursor(topIndex.Item(0), 0, int32_t(topIndex.ItemLength(0)));
+    reader.SetCursor(dict, 0, int32_t(length));
     FONTINFO& info = font.info;
     for (;;) {
         const int32_t op = reader.ReadDict();
@@ -143,6 +159,26 @@ int32_t Importer::ReadTopDict(const CFF_INDEX& topIndex)
                 top.privates.assign(1, PrivateRange{reader.stack[0].i, reader.stack[1].i});
             break;
         case kOpROS: top.cid = true; break;
+        case kOpVStore:
+            if (cff2)
+                e = One(reader, top.vstore);
+            break;
+        case kOpMultipleMaster:
+            // Masters, one design value per axis, then three values not used.
+            if (reader.depth < 5)
+                return kCFFErrMultipleMaster;
+            top.mmMasters = reader.stack[0].i;
+            top.designVector.clear();
+            for (int32_t a = 1; a < reader.depth - 3; ++a)
+                top.designVector.push_back(reader.stack[size_t(a)].r);
+            break;
+        case kOpBlendAxisTypes:
+            top.axisTypes.clear();
+            for (int32_t a = 0; a < reader.depth && a < MMAXES::kMaxAxes; ++a) {
+                const char* s = String(reader.stack[size_t(a)].i);
+                top.axisTypes.emplace_back(s ? std::string(s).substr(0, 31) : std::string());
+            }
+            break;
         default: break;
         }
         if (e < 0)
@@ -161,10 +197,13 @@ int32_t Importer::ReadFontDicts()
     if (top.fdArray == 0)
         return 0;
     CFF_INDEX fdArray;
-    if (top.fdArray < 0 || fdArray.Read(table, size, uint32_t(top.fdArray)) < 0)
+    if (top.fdArray < 0 || fdArray.Read(table, size, uint32_t(top.fdArray), cff2) < 0)
         return kCFFErrIndex;
     top.privates.clear();
-    for (int32_t i = 0; i < fdArray.count; ++i) {
+    // Each font DICT keeps a slot of its own: the count is bounded by the font-DICT indexes.
+    if (fdArray.count > 0xFFFF)
+        return kCFFErrIndex;
+    for (int32_t i = 0; i < int32_t(fdArray.count); ++i) {
         reader.SetCursor(fdArray.Item(i), 0, int32_t(fdArray.ItemLength(i)));
         PrivateRange range; // a font DICT without Private keeps its place
         for (;;) {
@@ -191,6 +230,7 @@ int32_t Importer::ReadPrivates()
             continue; // no Private DICT: no subroutines, widths 0
         CFF_READER::FontDict& dict = reader.dicts[m];
         int32_t subrs = 0;
+        reader.vsindex = 0; // the blends of a CFF2 Private DICT until its vsindex
         reader.SetCursor(table + p.offset, 0, p.size);
         for (;;) {
             const int32_t op = reader.ReadDict();
@@ -206,6 +246,12 @@ int32_t Importer::ReadPrivates()
                 continue;
             if (op == kOpSubrs)
                 e = One(reader, subrs);
+            else if (op == kOpVSIndex && cff2) {
+                if ((e = One(reader, dict.vsindex)) == 0 &&
+                    (dict.vsindex < 0 || size_t(dict.vsindex) >= reader.regionScalars.size()))
+                    e = kCFFErrVariations;
+                reader.vsindex = dict.vsindex;
+            }
             else if (op == kOpDefaultWidthX || op == kOpNominalWidthX) {
                 if ((e = One(reader, v)) == 0)
                     (op == kOpDefaultWidthX ? dict.defaultWidth : dict.nominalWidth) = Clamp16(reader.stack[0].r);
@@ -215,10 +261,10 @@ int32_t Importer::ReadPrivates()
         }
         if (subrs != 0) {
             const int64_t at = int64_t{p.offset} + subrs;
-            if (at < 0 || at > int64_t{size} || dict.subrs.Read(table, size, uint32_t(at)) < 0)
+            if (at < 0 || at > int64_t{size} || dict.subrs.Read(table, size, uint32_t(at), cff2) < 0)
                 return kCFFErrIndex;
             dict.hasSubrs = true;
-            dict.bias = CFFSubrBias(dict.subrs.count);
+            dict.bias = CFFSubrBias(int32_t(std::min<uint32_t>(dict.subrs.count, INT32_MAX)));
         }
     }
     return 0;
@@ -234,7 +280,7 @@ int32_t Importer::ReadFDSelect(int32_t n)
     if (format == 0) {
         if (!Fits(at + 1, uint32_t(n)))
             return kCFFErrIndex;
-        std::memcpy(fdIndex.data(), table + at + 1, size_t(n));
+        std::copy(table + at + 1, table + at + 1 + n, fdIndex.begin());
     } else if (format == 3) {
         if (!Fits(at + 1, 2))
             return kCFFErrIndex;
@@ -248,9 +294,26 @@ int32_t Importer::ReadFDSelect(int32_t n)
             for (int32_t g = first; g < next && g < n; ++g)
                 fdIndex[size_t(g)] = p[2];
         }
+    } else if (format == 4 && cff2) {
+        // 32-bit glyph numbers and 16-bit font DICT numbers.
+        if (!Fits(at + 1, 4))
+            return kCFFErrIndex;
+        const uint32_t ranges = (uint32_t{table[at + 1]} << 24) | (uint32_t{table[at + 2]} << 16) |
+                                (uint32_t{table[at + 3]} << 8) | table[at + 4];
+        if (ranges > size || !Fits(at + 5, ranges * 6 + 4))
+            return kCFFErrIndex;
+        const uint8_t* p = table + at + 5;
+        auto u32 = [](const uint8_t* q) {
+            return (uint32_t{q[0]} << 24) | (uint32_t{q[1]} << 16) | (uint32_t{q[2]} << 8) | q[3];
+        };
+        for (uint32_t r = 0; r < ranges; ++r, p += 6) {
+            const uint32_t first = u32(p), next = u32(p + 6);
+            for (uint32_t g = first; g < next && g < uint32_t(n); ++g)
+                fdIndex[g] = uint16_t((p[4] << 8) | p[5]);
+        }
     }
     // A font DICT beyond the FDArray falls back to the first.
-    for (uint8_t& f : fdIndex)
+    for (uint16_t& f : fdIndex)
         if (f >= reader.dicts.size())
             f = 0;
     return 0;
@@ -375,11 +438,27 @@ void Importer::ResolveAccents()
     }
 }
 
-int32_t Importer::Run()
+// The header and the INDEXes before the Top DICT's offsets; the Top DICT read.
+int32_t Importer::ReadHeader()
 {
     if (size < 4)
         return kCFFErrIndex;
     const uint8_t hdrSize = table[2];
+    cff2 = table[0] == 2;
+    reader.cff2 = cff2;
+    if (cff2) {
+        // CFF2: the Top DICT follows the header; no names, no strings.
+        if (size < 5)
+            return kCFFErrIndex;
+        const uint32_t topLength = uint32_t((table[3] << 8) | table[4]);
+        if (topLength == 0)
+            return kCFFErrNoTopDict;
+        if (!Fits(hdrSize, topLength))
+            return kCFFErrIndex;
+        if (reader.globalSubrs.Read(table, size, hdrSize + topLength, true) < 0)
+            return kCFFErrIndex;
+        return ReadTopDict(table + hdrSize, topLength);
+    }
     CFF_INDEX names;
     if (names.Read(table, size, hdrSize) < 0)
         return kCFFErrIndex;
@@ -393,26 +472,125 @@ int32_t Importer::Run()
         return kCFFErrNoTopDict;
     if (strings.Read(table, size, topIndex.end) < 0 || reader.globalSubrs.Read(table, size, strings.end) < 0)
         return kCFFErrIndex;
-    reader.globalBias = CFFSubrBias(reader.globalSubrs.count);
-    if (int32_t e = ReadTopDict(topIndex); e < 0)
+    return ReadTopDict(topIndex.Item(0), topIndex.ItemLength(0));
+}
+
+// The masters of the glyphs: the font's design space, which a
+// multiple-master Top DICT or the CFF2 locations must agree with.
+int32_t Importer::SetUpMasters()
+{
+    MMAXES& space = font.axes;
+    if (cff2) {
+        const int32_t masters = locations && !locations->empty() ? int32_t(locations->size()) : 1;
+        if (masters != font.GetMasterCount() || masters > CFF_READER::kMaxMasters)
+            return kCFFErrMasters;
+        reader.masters = masters;
+        return 0;
+    }
+    if (top.mmMasters == 0) {
+        reader.masters = 1;
+        return font.GetMasterCount() == 1 ? 0 : kCFFErrMasters;
+    }
+    // Every master stands for a corner of the design space (bit a: axis a
+    // at its end), so that the masters count is two to the axis count.
+    const int32_t axes = int32_t(top.designVector.size());
+    if (axes > MMAXES::kMaxAxes || top.mmMasters != (1 << axes))
+        return kCFFErrMasters;
+    if (space.axisCount == 0) {
+        if (!font.glyphs.empty())
+            return kCFFErrMasters;
+        for (int32_t a = 0; a < axes; ++a) {
+            char name[16];
+            std::snprintf(name, sizeof name, "Axis%d", a + 1);
+            if (!font.AddAxis(name))
+                return kCFFErrMasters;
+        }
+    } else if (space.axisCount != axes) {
+        return kCFFErrMasters;
+    }
+    if (font.GetMasterCount() != top.mmMasters)
+        return kCFFErrMasters;
+    reader.masters = top.mmMasters;
+    for (size_t a = 0; a < top.axisTypes.size() && a < size_t(space.axisCount); ++a)
+        if (!top.axisTypes[a].empty())
+            space.axes[a].name = top.axisTypes[a];
+    for (int32_t m = 0; m < reader.masters; ++m) {
+        space.MakeInstanceName(m);
+        space.masters[size_t(m)].number = m + 1;
+    }
+    // The user design vector gives the weights the real values blend at.
+    std::array<double, 4> design{};
+    for (int32_t a = 0; a < axes; ++a)
+        design[size_t(a)] = top.designVector[size_t(a)];
+    space.GetMasterWeights(design, font.weights);
+    reader.weights.assign(font.weights.x, font.weights.x + std::clamp(font.weights.count, 0, MAXMASTERS));
+    return 0;
+}
+
+// CFF2: the regions of each item variation data and their scalars at
+// every master's location.
+int32_t Importer::ReadVariationStore()
+{
+    reader.regionScalars.clear();
+    if (!cff2 || top.vstore <= 0)
+        return 0;
+    // A length word, then the store.
+    if (!Fits(uint32_t(top.vstore), 2))
+        return kCFFErrVariations;
+    OT_ITEM_VARIATION_STORE store;
+    if (!store.Read(table, size, uint32_t(top.vstore) + 2))
+        return kCFFErrVariations;
+    static const std::vector<double> kDefault;
+    for (const OT_ITEM_VARIATION_STORE::DATA& d : store.data) {
+        std::vector<std::vector<double>> scalars;
+        for (uint16_t region : d.regionIndexes) {
+            std::vector<double> perMaster;
+            for (int32_t m = 0; m < reader.masters; ++m)
+                perMaster.push_back(store.RegionScalar(
+                    region, locations && size_t(m) < locations->size() ? (*locations)[size_t(m)] : kDefault));
+            scalars.push_back(std::move(perMaster));
+        }
+        reader.regionScalars.push_back(std::move(scalars));
+    }
+    return 0;
+}
+
+int32_t Importer::Run()
+{
+    if (int32_t e = ReadHeader(); e < 0)
+        return e;
+    reader.globalBias = CFFSubrBias(int32_t(std::min<uint32_t>(reader.globalSubrs.count, INT32_MAX)));
+    if (int32_t e = SetUpMasters(); e < 0)
+        return e;
+    if (int32_t e = ReadVariationStore(); e < 0)
         return e;
     if (int32_t e = ReadFontDicts(); e < 0)
         return e;
     if (int32_t e = ReadPrivates(); e < 0)
         return e;
-    if (top.charStrings <= 0 || charStrings.Read(table, size, uint32_t(top.charStrings)) < 0)
+    if (top.charStrings <= 0 || charStrings.Read(table, size, uint32_t(top.charStrings), cff2) < 0)
         return top.charStrings <= 0 ? kCFFErrNoCharStrings : kCFFErrIndex;
-    const int32_t n = charStrings.count;
+    // Glyph numbers are 16-bit everywhere else in the font.
+    if (charStrings.count > 0xFFFF)
+        return kCFFErrIndex;
+    const int32_t n = int32_t(charStrings.count);
     if (int32_t e = ReadFDSelect(n); e < 0)
         return e;
-    ReadCharset(n);
-    ReadEncoding();
+    if (!cff2) {
+        ReadCharset(n);
+        ReadEncoding();
+    }
 
     char name[64];
+    const int32_t masters = reader.masters;
     for (int32_t g = 0; g < n; ++g) {
-        auto glyph = std::make_unique<GLYPH>(1);
+        auto glyph = std::make_unique<GLYPH>(masters);
         const char* text = nullptr;
-        if (top.cid) {
+        if (cff2) {
+            // CFF2 keeps no names: post gives them later.
+            std::snprintf(name, sizeof name, "_%d", g);
+            text = name;
+        } else if (top.cid) {
             if (g == 0)
                 text = ".notdef";
             else
@@ -451,12 +629,13 @@ int32_t Importer::Run()
 
 } // namespace
 
-int32_t ReadCFFFont(const uint8_t* table, uint32_t size, FONT* font)
+int32_t ReadCFFFont(const uint8_t* table, uint32_t size, FONT* font, const CFF_MASTER_LOCATIONS* locations)
 {
     if (!font)
         return kCFFErrNoFont;
     if (!table)
         return kCFFErrIndex;
-    Importer importer(table, size, *font);
-    return importer.Run();
+    // The importer holds the reader's operand stack: on the heap.
+    auto importer = std::make_unique<Importer>(table, size, *font, locations);
+    return importer->Run();
 }

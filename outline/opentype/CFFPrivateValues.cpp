@@ -15,7 +15,13 @@ enum : int32_t {
     kOpForceBold = 1014,
 };
 
-int32_t Rounded(const CFF_READER::Operand& o) { return int32_t(std::clamp(std::ceil(o.r - 0.5), -32768.0, 32767.0)); }
+int32_t Rounded(double v) { return int32_t(std::clamp(std::ceil(v - 0.5), -32768.0, 32767.0)); }
+
+// The operand's value in master m (its own value when the reader has fewer).
+double InMaster(const CFF_READER& reader, const CFF_READER::Operand& o, size_t m)
+{
+    return m < size_t(reader.masters) && m < size_t(CFF_READER::kMaxMasters) ? o.m[m] : o.r;
+}
 
 int32_t ArrayOf(int32_t op)
 {
@@ -127,9 +133,10 @@ int32_t CFF_PRIVATE_VALUES::Take(int32_t op, const CFF_READER& reader, FONT& fon
         int32_t& count = font.info.blueCounts[size_t(array)];
         count = Count(font, array);
         for (int32_t k = 0; k < reader.depth && count < MASTERVALUES::kRoom[array]; ++k, ++count)
-            for (MASTERVALUES& v : font.masterValues) {
-                auto& row = v.arrays[size_t(array)];
-                row[size_t(count)] = Rounded(reader.stack[k]) + (k > 0 ? row[size_t(count - 1)] : 0);
+            for (size_t m = 0; m < font.masterValues.size(); ++m) {
+                auto& row = font.masterValues[m].arrays[size_t(array)];
+                row[size_t(count)] =
+                    Rounded(InMaster(reader, reader.stack[size_t(k)], m)) + (k > 0 ? row[size_t(count - 1)] : 0);
             }
         return 1;
     }
@@ -146,19 +153,22 @@ int32_t CFF_PRIVATE_VALUES::Take(int32_t op, const CFF_READER& reader, FONT& fon
     }
     if (reader.depth < 1)
         return kCFFErrUnderflow;
-    const CFF_READER::Operand& top = reader.stack[reader.depth - 1];
-    for (MASTERVALUES& v : font.masterValues)
+    const CFF_READER::Operand& top = reader.stack[size_t(reader.depth - 1)];
+    for (size_t m = 0; m < font.masterValues.size(); ++m) {
+        MASTERVALUES& v = font.masterValues[m];
+        const double value = InMaster(reader, top, m);
         switch (op) {
         case kOpBlueScale:
             if (top.r != 0.0)
                 v.blueScale = top.r;
             break;
-        case kOpBlueShift: v.blueShift = Rounded(top); break;
-        case kOpBlueFuzz: v.blueFuzz = Rounded(top); break;
-        case kOpForceBold: v.forceBold = Rounded(top); break;
-        case kOpStdHW: v.stdHW = Rounded(top); break;
-        default: v.stdVW = Rounded(top); break;
+        case kOpBlueShift: v.blueShift = Rounded(value); break;
+        case kOpBlueFuzz: v.blueFuzz = Rounded(value); break;
+        case kOpForceBold: v.forceBold = Rounded(value); break;
+        case kOpStdHW: v.stdHW = Rounded(value); break;
+        default: v.stdVW = Rounded(value); break;
         }
+    }
     sawStdHW = sawStdHW || op == kOpStdHW;
     sawStdVW = sawStdVW || op == kOpStdVW;
     return 1;

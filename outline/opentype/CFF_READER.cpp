@@ -1,5 +1,6 @@
 #include "outline/opentype/CFF_READER.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -24,24 +25,29 @@ int32_t ToInt(double x)
 } // namespace
 
 // ---------------------------------------------------------------- INDEX
-int32_t CFF_INDEX::Read(const uint8_t* table, uint32_t size, uint32_t at)
+int32_t CFF_INDEX::Read(const uint8_t* table, uint32_t size, uint32_t at, bool wideCount)
 {
     count = 0;
     offsets.clear();
     data = nullptr;
-    if (uint64_t{at} + 2 > size)
+    const uint32_t countSize = wideCount ? 4 : 2;
+    if (uint64_t{at} + countSize > size)
         return kCFFErrIndex;
-    const uint16_t n = uint16_t((table[at] << 8) | table[at + 1]);
+    uint32_t n = 0;
+    for (uint32_t k = 0; k < countSize; ++k)
+        n = (n << 8) | table[at + k];
     if (n == 0) {
-        dataStart = end = at + 2;
+        dataStart = end = at + countSize;
         return 0;
     }
-    if (uint64_t{at} + 3 > size)
+    // Every item needs an offset of at least one byte: a count the table
+    // cannot hold is refused before anything is allocated.
+    if (n > size || uint64_t{at} + countSize + 1 > size)
         return kCFFErrIndex;
-    const uint8_t offSize = table[at + 2];
+    const uint8_t offSize = table[at + countSize];
     if (offSize < 1 || offSize > 4)
         return kCFFErrIndex;
-    const uint64_t offsetsAt = uint64_t{at} + 3;
+    const uint64_t offsetsAt = uint64_t{at} + countSize + 1;
     const uint64_t afterOffsets = offsetsAt + uint64_t{offSize} * (uint64_t{n} + 1);
     if (afterOffsets > size)
         return kCFFErrIndex;
@@ -66,19 +72,19 @@ int32_t CFF_INDEX::Read(const uint8_t* table, uint32_t size, uint32_t at)
     dataStart = uint32_t(afterOffsets);
     data = table + dataStart;
     end = uint32_t(afterOffsets + offsets[n]);
-    return n;
+    return int32_t(std::min<uint32_t>(n, INT32_MAX));
 }
 
 uint32_t CFF_INDEX::ItemLength(int32_t i) const
 {
-    if (i < 0 || i >= count)
+    if (i < 0 || uint32_t(i) >= count)
         return 0;
     return offsets[size_t(i) + 1] - offsets[size_t(i)];
 }
 
 const uint8_t* CFF_INDEX::Item(int32_t i) const
 {
-    if (i < 0 || i >= count || !data)
+    if (i < 0 || uint32_t(i) >= count || !data)
         return nullptr;
     return data + offsets[size_t(i)];
 }
@@ -111,10 +117,12 @@ const char* CFFStandardString(const CFF_INDEX& strings, int32_t sid, std::vector
 // ---------------------------------------------------------------- stack
 int32_t CFF_READER::Push(int32_t integer, double real)
 {
-    if (depth >= kStackSize)
+    if (depth >= StackLimit() || depth >= int32_t(stack.size()))
         return kCFFErrOverflow;
-    stack[depth].i = integer;
-    stack[depth].r = real;
+    Operand& o = stack[size_t(depth)];
+    o.i = integer;
+    o.r = real;
+    std::fill(o.m, o.m + std::clamp(masters, 1, int32_t(kMaxMasters)), real);
     return ++depth;
 }
 
@@ -125,8 +133,52 @@ int32_t CFF_READER::Pop(int32_t& integer, double& real)
     if (depth <= 0)
         return kCFFErrUnderflow;
     --depth;
-    integer = stack[depth].i;
-    real = stack[depth].r;
+    integer = stack[size_t(depth)].i;
+    real = stack[size_t(depth)].r;
+    return depth;
+}
+
+int32_t CFF_READER::Blend(int32_t n)
+{
+    if (n < 0)
+        return kCFFErrBlend;
+    const std::vector<std::vector<double>>* scalars = nullptr;
+    int64_t perResult = masters - 1;
+    if (cff2) {
+        if (vsindex < 0 || size_t(vsindex) >= regionScalars.size())
+            return kCFFErrVariations;
+        scalars = &regionScalars[size_t(vsindex)];
+        perResult = int64_t(scalars->size());
+    }
+    const int64_t used = int64_t{n} * (perResult + 1);
+    if (used > depth)
+        return kCFFErrUnderflow;
+    const int32_t base = depth - int32_t(used);
+    for (int32_t i = 0; i < n; ++i) {
+        Operand& o = stack[size_t(base + i)];
+        const Operand* deltas = &stack[size_t(base + n + int64_t{i} * perResult)];
+        const double defaultValue = o.m[0];
+        for (int32_t j = 0; j < masters && j < kMaxMasters; ++j) {
+            double v = cff2 ? o.m[j] : defaultValue;
+            if (scalars) {
+                for (size_t r = 0; r < scalars->size(); ++r)
+                    if (size_t(j) < (*scalars)[r].size())
+                        v += (*scalars)[r][size_t(j)] * deltas[r].r;
+            } else if (j > 0) {
+                v += deltas[j - 1].r;
+            }
+            o.m[j] = v;
+        }
+        if (!cff2 && !weights.empty()) {
+            // The real value is the blend at the font's weights.
+            double sum = 0.0;
+            for (int32_t j = 0; j < masters && j < kMaxMasters; ++j)
+                sum += o.m[j] * (size_t(j) < weights.size() ? weights[size_t(j)] : weights[0]);
+            o.r = sum;
+            o.i = sum >= 2147483647.0 ? INT32_MAX : sum <= -2147483648.0 ? INT32_MIN : int32_t(sum);
+        }
+    }
+    depth = base + n;
     return depth;
 }
 
@@ -167,9 +219,18 @@ int32_t CFF_READER::ReadDict()
                 return kCFFErrEnd;
             return 1000 + x;
         }
+        if (b == 23 && cff2) {
+            // A CFF2 DICT blends its operands in place.
+            int32_t n;
+            if (PopInt(n) < 0)
+                return kCFFErrUnderflow;
+            if (const int32_t r = Blend(n); r < 0)
+                return r;
+            continue;
+        }
         if (b <= 27 && b != 12)
             return b;
-        if (depth >= kStackSize)
+        if (depth >= StackLimit())
             return kCFFErrDictFull;
         if (b == 31) {
             // A charstring that computes the operands.

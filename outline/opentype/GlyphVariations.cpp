@@ -189,14 +189,7 @@ void GVAR_TABLE::ApplyToFont(FONT& font, const TTF& ttf, const std::vector<OT_VA
     if (axisCount != fontAxes || size_t(fontAxes) > axes.size())
         throw OT_EXCEPTION{kOTErrAxisCount};
     const int32_t masters = font.GetMasterCount();
-    // Each master's corner in normalised coordinates: the axis minimum is
-    // 0 when it is the default, else -1.
-    std::vector<std::vector<double>> corners(size_t(masters), std::vector<double>(size_t(fontAxes), 0.0));
-    for (int32_t m = 0; m < masters; ++m)
-        for (int32_t a = 0; a < fontAxes; ++a)
-            corners[size_t(m)][size_t(a)] =
-                (m >> a) & 1 ? (axes[size_t(a)].maxValue > axes[size_t(a)].defaultValue ? 1.0 : 0.0)
-                             : (axes[size_t(a)].minValue < axes[size_t(a)].defaultValue ? -1.0 : 0.0);
+    const std::vector<std::vector<double>> corners = MasterCorners(axes, fontAxes, masters);
     const int32_t glyphs = std::min<int32_t>(font.GetGlyphCount(), int32_t(glyphData.size()) - 1);
     for (int32_t j = 0; j < glyphs; ++j) {
         GLYPH* glyph = font.GetGlyph(j);
@@ -209,7 +202,7 @@ void GVAR_TABLE::ApplyToFont(FONT& font, const TTF& ttf, const std::vector<OT_VA
             tg = nullptr;
         std::vector<TTPoint> points;
         std::vector<uint16_t> ends;
-        // A composite's points are its components' offsets: only its advance varies here.
+        // A composite's points are its components' offsets.
         const size_t componentPoints = tg && tg->GetKind() == kGlyphComposite ? tg->GetComponentCount() : 0;
         if (tg && tg->GetKind() == kGlyphSimple) {
             tg->DecodeOutline();
@@ -327,6 +320,11 @@ void GVAR_TABLE::ApplyToFont(FONT& font, const TTF& ttf, const std::vector<OT_VA
             for (int32_t k = 0; k < glyph->count; ++k)
                 basePoints.push_back(Node::GetPoint(glyph->GetNode(k), masters, 0, 0));
         const size_t phantom = points.size() + componentPoints;
+        // A composite kept as components: its points are their offsets.
+        std::vector<COMPONENTMASTER> baseOffsets;
+        if (componentPoints > 0 && glyph->components && glyph->components->size() == componentPoints)
+            for (const COMPONENT& c : *glyph->components)
+                baseOffsets.push_back(c.masters.empty() ? COMPONENTMASTER{} : c.masters[0]);
         for (int32_t m = 0; m < masters; ++m) {
             const auto& mx = dx[size_t(m)];
             const auto& my = dy[size_t(m)];
@@ -337,6 +335,13 @@ void GVAR_TABLE::ApplyToFont(FONT& font, const TTF& ttf, const std::vector<OT_VA
                 const double x = basePoints[k].x + (mx[size_t(a)] + mx[size_t(b)]) / 2 - mx[phantom];
                 const double y = basePoints[k].y + (my[size_t(a)] + my[size_t(b)]) / 2;
                 Node::SetPoint(glyph->GetNode(int32_t(k)), masters, 0, m, SPOINT::Make(Clamp16(x), Clamp16(y)));
+            }
+            for (size_t k = 0; k < baseOffsets.size(); ++k) {
+                std::vector<COMPONENTMASTER>& offsets = (*glyph->components)[k].masters;
+                if (size_t(m) >= offsets.size())
+                    continue;
+                offsets[size_t(m)].dx = Clamp16(baseOffsets[k].dx + mx[k] - mx[phantom]);
+                offsets[size_t(m)].dy = Clamp16(baseOffsets[k].dy + my[k]);
             }
         }
     }

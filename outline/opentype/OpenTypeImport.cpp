@@ -1,6 +1,7 @@
 #include "outline/opentype/OpenTypeImport.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -10,7 +11,9 @@
 #include "outline/engine/GLYPH.h"
 #include "outline/font/FONT.h"
 #include "outline/opentype/CFF_READER.h"
+#include "outline/opentype/OTItemVariations.h"
 #include "outline/opentype/TTGlyphConvert.h"
+#include "outline/opentype/TTReaderOptions.h"
 #include "outline/opentype/VariationTables.h"
 #include "sfnt/TTF.h"
 #include "sfnt/TTF_FILE.h"
@@ -74,19 +77,27 @@ private:
     uint16_t saved;
 };
 
-// One glyph per glyf entry in font units (null where a glyph cannot be
-// converted, so that indexes stay glyph ids), named from post.
-int32_t ReadTrueTypeGlyphs(const TTF& ttf, FONT& font)
+// One glyph per glyf entry (null where a glyph cannot be converted, so that
+// indexes stay glyph ids), named from post; in the font's units per em
+// (1000 with kTTUnits1000, else head's). 0, or 2 for a font of more than
+// 1000 glyphs that kTTRefuseLarge refuses.
+int32_t ReadTrueTypeGlyphs(const TTF& ttf, FONT& font, int32_t options)
 {
+    const int32_t count = ttf.GetGlyphCount();
+    if ((options & kTTRefuseLarge) && count > 1000)
+        return 2;
+    const uint16_t headUnits = font.info.unitsPerEm;
+    if (options & kTTUnits1000)
+        font.info.unitsPerEm = 1000;
     const uint16_t units = font.info.unitsPerEm;
+    const double scale = headUnits ? double(units) / headUnits : 1.0;
     const TargetUnits target(units);
     const postTABLE* post = ttf.GetPost();
-    const int32_t count = ttf.GetGlyphCount();
     char fallback[32];
     for (int32_t g = 0; g < count; ++g) {
         std::unique_ptr<GLYPH> glyph;
         try {
-            glyph = ConvertTrueTypeGlyph(ttf.GetGlyph(g), 1.0);
+            glyph = ConvertTrueTypeGlyphWith(ttf, ttf.GetGlyph(g), scale, options);
         } catch (int32_t) {
             glyph.reset(); // a contour that could not grow
         }
@@ -97,6 +108,8 @@ int32_t ReadTrueTypeGlyphs(const TTF& ttf, FONT& font)
                 name = fallback;
             }
             glyph->SetName(name.c_str(), 0);
+            if (options & kTTAnalyseHints)
+                AnalyseGlyphHints(font, *glyph);
         }
         font.glyphs.push_back(glyph.release());
     }
@@ -143,6 +156,73 @@ void ReadVerticalMetrics(const OTF_READER& reader, FONT& font)
     }
 }
 
+
+// The names of fvar's named instances (name table, Windows first), in
+// instance order. 0, or -1 for a damaged fvar.
+int32_t ReadInstanceNames(OTF_FONT& reader, const nameTABLE* name, std::vector<std::string>& names)
+{
+    names.clear();
+    OT_VARIATIONS variations;
+    const OTF_TABLE* entry = reader.GetTable(Tag4("fvar"));
+    if (!entry)
+        return 0;
+    variations.fvar.tag = entry->tag;
+    variations.fvar.offset = entry->offset;
+    variations.fvar.length = entry->length;
+    variations.fvar.owner = &reader;
+    try {
+        variations.fvar.Read(nullptr);
+    } catch (const OT_EXCEPTION&) {
+        return -1;
+    }
+    for (const OT_NAMED_INSTANCE& i : variations.fvar.instances) {
+        const char* text = name ? name->GetString(i.subfamilyNameID, 3) : nullptr;
+        if (!text || !*text)
+            text = name ? name->GetString(i.subfamilyNameID, 1) : nullptr;
+        names.emplace_back(text ? text : "");
+    }
+    return 0;
+}
+
+// CFF2 glyphs: their names from post and their advances from hmtx, varied
+// per master by HVAR. A hhea or hmtx cut short throws OT_EXCEPTION.
+void ReadCFF2Metrics(const OTF_READER& reader, const postTABLE* post, FONT& font, const CFF_MASTER_LOCATIONS& locations)
+{
+    for (size_t g = 0; g < font.glyphs.size(); ++g) {
+        const std::string text = post ? post->GetGlyphName(uint16_t(g)) : std::string();
+        if (font.glyphs[g] && !text.empty())
+            font.glyphs[g]->SetName(text.c_str(), 0);
+    }
+    const OTF_TABLE* hhea = reader.GetTable(Tag4("hhea"));
+    const OTF_TABLE* hmtx = reader.GetTable(Tag4("hmtx"));
+    if (!hhea || !hmtx)
+        return;
+    std::vector<uint8_t> header, metrics, variations;
+    if (!ReadTableBytes(reader, *hhea, header) || !ReadTableBytes(reader, *hmtx, metrics))
+        throw OT_EXCEPTION{kOTErrPastEnd};
+    OT_BUFFER buffer;
+    buffer.Init(header.data(), uint32_t(header.size()));
+    const uint16_t longMetrics = buffer.ReadUShort(34);
+    OT_HVAR_READER hvar;
+    bool varied = false;
+    if (const OTF_TABLE* table = reader.GetTable(Tag4("HVAR")); table && !locations.empty())
+        varied = ReadTableBytes(reader, *table, variations) &&
+                 hvar.Read(variations.data(), uint32_t(variations.size()));
+    // The last long metric's advance stays in force for later glyphs.
+    const uint32_t available = uint32_t(std::min<size_t>(longMetrics, metrics.size() / 4));
+    for (size_t g = 0; g < font.glyphs.size() && available > 0; ++g) {
+        GLYPH* glyph = font.glyphs[g];
+        if (!glyph)
+            continue;
+        const size_t k = std::min<size_t>(g, available - 1);
+        const int32_t advance = (metrics[4 * k] << 8) | metrics[4 * k + 1];
+        for (int32_t m = 0; m < glyph->masters; ++m) {
+            const double delta = varied && size_t(m) < locations.size() ? hvar.AdvanceDelta(uint32_t(g), locations[size_t(m)]) : 0.0;
+            glyph->advances[m].x = int16_t(std::clamp<double>(std::ceil(advance + delta - 0.5), -32768.0, 32767.0));
+        }
+    }
+}
+
 } // namespace
 
 bool ReadTableBytes(const OTF_FONT& font, const OTF_TABLE& table, std::vector<uint8_t>& bytes)
@@ -175,18 +255,7 @@ int32_t ImportOpenTypeFont(OTF_READER& reader, TTF_FILE* source, FONT* font, int
     if (auto* head = dynamic_cast<TABLE_HEAD*>(reader.GetTable(Tag4("head"))); head && head->unitsPerEm >= 16)
         font->info.unitsPerEm = font->tt.unitsPerEm = head->unitsPerEm;
     const OTF_TABLE* cff = reader.GetTable(Tag4("CFF "));
-    if (cff) {
-        std::vector<uint8_t> bytes;
-        if (!ReadTableBytes(reader, *cff, bytes))
-            return -1;
-        if (ReadCFFFont(bytes.data(), uint32_t(bytes.size()), font) != 0)
-            return -1;
-        try {
-            ReadVerticalMetrics(reader, *font);
-        } catch (const OT_EXCEPTION&) {
-            return -1;
-        }
-    }
+    const OTF_TABLE* cff2 = cff ? nullptr : reader.GetTable(Tag4("CFF2"));
     // The tables beside the outlines, through the sfnt library.
     // A CFF font whose other tables the library refuses keeps its outlines
     // and their names, without Unicode values.
@@ -197,16 +266,62 @@ int32_t ImportOpenTypeFont(OTF_READER& reader, TTF_FILE* source, FONT* font, int
         ttf.SetInput(source);
         ttf.ReadFont();
     } catch (...) {
-        if (!cff)
+        if (!cff && !cff2)
             return -1;
         tablesRead = false;
     }
-    if (!cff) {
+    const nameTABLE* name = tablesRead ? ttf.GetName() : nullptr;
+    const OTF_TABLE* fvar = reader.GetTable(Tag4("fvar"));
+    bool axesRead = false;
+    if (cff || cff2) {
+        // The design space of CFF2 outlines comes first: their glyphs take
+        // every master at once.
+        CFF_MASTER_LOCATIONS locations;
+        if (cff2 && fvar) {
+            std::vector<std::string> instanceNames;
+            if (ReadInstanceNames(reader, name, instanceNames) != 0 ||
+                ReadFvarAxes(reader, font, instanceNames, locations) != 0)
+                return -1;
+            axesRead = true;
+        }
+        std::vector<uint8_t> bytes;
+        if (!ReadTableBytes(reader, cff ? *cff : *cff2, bytes))
+            return -1;
+        if (ReadCFFFont(bytes.data(), uint32_t(bytes.size()), font, cff2 && fvar ? &locations : nullptr) != 0)
+            return -1;
+        try {
+            if (cff2)
+                ReadCFF2Metrics(reader, tablesRead ? ttf.GetPost() : nullptr, *font, locations);
+            ReadVerticalMetrics(reader, *font);
+        } catch (const OT_EXCEPTION&) {
+            return -1;
+        }
+        // A multiple-master font's axes come from its Top DICT; fvar ranges them.
+        if (fvar && font->axes.axisCount > 0 && !axesRead) {
+            std::vector<std::string> instanceNames;
+            if (ReadInstanceNames(reader, name, instanceNames) != 0)
+                return -1;
+            OT_VARIATIONS variations;
+            try {
+                ReadVariationTables(reader, variations);
+            } catch (const OT_EXCEPTION&) {
+                return -1;
+            }
+            variations.fvar.DescribeAxes(font, instanceNames);
+            axesRead = true;
+        }
+    }
+    if (!cff && !cff2) {
         if (!ttf.GetGlyf() || !ttf.GetHead())
             return 1; // no outlines this import reads
-        ReadTrueTypeGlyphs(ttf, *font);
+        // Composites to be decomposed in a font whose glyph deltas will be
+        // read stay components until the deltas have moved them.
+        int32_t glyphOptions = options & 0xFFFF;
+        if ((options & 0x0E) == 0 && fvar && reader.GetTable(Tag4("gvar")))
+            glyphOptions &= ~kTTDecompose;
+        if (const int32_t r = ReadTrueTypeGlyphs(ttf, *font, glyphOptions); r != 0)
+            return r;
     }
-    const nameTABLE* name = tablesRead ? ttf.GetName() : nullptr;
     try {
         if (tablesRead)
             AddCmapUnicodes(ttf, *font);
@@ -215,7 +330,7 @@ int32_t ImportOpenTypeFont(OTF_READER& reader, TTF_FILE* source, FONT* font, int
     }
     // The design space of a variable font, unless the outlines are to be
     // changed (fitted, reversed or rescaled).
-    if ((options & 0x0E) == 0 && reader.GetTable(Tag4("fvar"))) {
+    if ((options & 0x0E) == 0 && fvar && !axesRead) {
         OT_VARIATIONS variations;
         try {
             ReadVariationTables(reader, variations);
@@ -223,12 +338,8 @@ int32_t ImportOpenTypeFont(OTF_READER& reader, TTF_FILE* source, FONT* font, int
             return -1;
         }
         std::vector<std::string> names;
-        for (const OT_NAMED_INSTANCE& i : variations.fvar.instances) {
-            const char* text = name ? name->GetString(i.subfamilyNameID, 3) : nullptr;
-            if (!text || !*text)
-                text = name ? name->GetString(i.subfamilyNameID, 1) : nullptr;
-            names.emplace_back(text ? text : "");
-        }
+        if (ReadInstanceNames(reader, name, names) != 0)
+            return -1;
         font->axes = MMAXES();
         variations.fvar.AddToFont(font, names);
         // The glyph deltas of TrueType outlines give the new masters their shapes.
@@ -240,10 +351,20 @@ int32_t ImportOpenTypeFont(OTF_READER& reader, TTF_FILE* source, FONT* font, int
             }
         }
     }
+    if (!cff && !cff2 && (options & kTTDecompose)) {
+        const GLYPHLIST list(font->glyphs.data(), int32_t(font->glyphs.size()));
+        for (GLYPH* g : font->glyphs)
+            if (g && g->components)
+                g->DecomposeComponents(list, 1);
+    }
+    // After the glyph deltas, which address the glyphs by their ids. A CFF
+    // font keeps only the tables the TrueType pass would keep.
+    FinishTrueTypeFont(reader, ttf, *font,
+                       (cff || cff2) ? (options & (kTTKeepTables | kTTKeepLayoutTables)) : (options & 0xFFFF));
     if (!reader.layout)
         return 0;
     const char* version = name ? name->GetString(5, 3) : nullptr;
     if (!version || !*version)
         version = name ? name->GetString(5, 1) : nullptr;
-    return ImportOpenTypeLayout(reader, font, version ? version : "", reader.GetTable(Tag4("fvar")) != nullptr);
+    return ImportOpenTypeLayout(reader, font, version ? version : "", fvar != nullptr);
 }

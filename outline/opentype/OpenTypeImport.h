@@ -32,12 +32,16 @@ public:
 };
 
 // 0 on success; kOTErrDirectory (-2) for a bad directory, kOTErrNoSource
-// (-3) without a stream; -1 for unreadable outlines, vertical
-// metrics (a CFF font's vhea or vmtx cut short) or variation tables; 1 for a font without outlines the import reads. With a layout
-// container, a layout table that cannot be read gives its layout code
-// (kOTErrPastEnd for a read past its end, kOTErrFormat, kOTErrCounts).
-// Options: any of 0x0E (the outlines are to be changed) skips the variation
-// tables.
+// (-3) without a stream; -1 for unreadable outlines, vertical metrics (a
+// CFF font's vhea or vmtx cut short) or variation tables; 1 for a font
+// without outlines the import reads; 2 for a TrueType font of more than
+// 1000 glyphs that kTTRefuseLarge refuses. With a layout container, a
+// layout table that cannot be read gives its layout code (kOTErrPastEnd for
+// a read past its end, kOTErrFormat, kOTErrCounts).
+// Options: the TrueType reader's bits (TTReaderOptions.h; a CFF font takes
+// only the kept tables of them); any of 0x0E (the outlines are to be
+// changed) skips the variation tables of TrueType outlines. CFF2 outlines
+// always take the axes of fvar, their glyphs one master per corner.
 int32_t ImportOpenTypeFont(OTF_READER& reader, TTF_FILE* source, FONT* font, int32_t options);
 
 // The layout steps of the import into the reader's layout container. The

@@ -33,16 +33,21 @@ std::unique_ptr<GLYPH> ConvertTrueTypeGlyph(TTGLYPH* tg, double scale)
     bool ok = true;
     if (tg->GetKind() != kGlyphEmpty)
     {
-        tg->DecodeOutline();
-        const std::vector<TTPoint>& raw = tg->GetPointArray();
-        const std::vector<uint16_t>& ends = tg->GetContourEnds();
-        if (tg->GetKind() != kGlyphSimple || raw.size() > kMaxOutlinePoints)
+        // A composite is flattened into arrays of our own: the sfnt glyph
+        // keeps its components, whose offsets the glyph deltas address.
+        std::vector<TTPoint> raw;
+        std::vector<uint16_t> ends;
+        if (!tg->FlattenOutline(raw, ends) || raw.size() > kMaxOutlinePoints)
             ok = false; // an unresolved composite, or too many points
         else if (!raw.empty())
         {
             std::vector<TTPoint> pts(raw.size());
-            const int32_t got = tg->GetPoints(pts.data(), static_cast<int32_t>(pts.size()));
-            pts.resize(static_cast<size_t>(std::max(0, got)));
+            for (size_t i = 0; i < raw.size(); ++i)
+            {
+                pts[i].x = static_cast<int16_t>(tg->Scale(raw[i].x + tg->leftSideBearing - tg->xMin));
+                pts[i].y = static_cast<int16_t>(tg->Scale(raw[i].y));
+                pts[i].flags = raw[i].flags & 0xFFu;
+            }
             size_t first = 0;
             // Room for every point and one inserted start per contour, at once.
             glyph->ReserveBytes(static_cast<int32_t>(std::min<size_t>((pts.size() + ends.size()) * 6, kContourMaxBytes)));

@@ -14,7 +14,7 @@ namespace {
 
 enum : int32_t {
     kHStem = 1, kVStem = 3, kVMoveTo = 4, kRLineTo = 5, kHLineTo = 6, kVLineTo = 7, kRRCurveTo = 8,
-    kCallSubr = 10, kReturn = 11, kEscape = 12, kEndChar = 14, kBlend = 16, kHStemHM = 18, kHintMask = 19,
+    kCallSubr = 10, kReturn = 11, kEscape = 12, kEndChar = 14, kVSIndex = 15, kBlend = 16, kHStemHM = 18, kHintMask = 19,
     kCntrMask = 20, kRMoveTo = 21, kHMoveTo = 22, kVStemHM = 23, kRCurveLine = 24, kRLineCurve = 25,
     kVVCurveTo = 26, kHHCurveTo = 27, kShortInt = 28, kCallGSubr = 29, kVHCurveTo = 30, kHVCurveTo = 31,
     kHFlex = 1034, kFlex = 1035, kHFlex1 = 1036, kFlex1 = 1037,
@@ -27,46 +27,72 @@ int16_t Clamp16(double v)
 }
 
 
-// The drawing side of the interpreter over one glyph (or none).
+// The drawing side of the interpreter over one glyph (or none). Every
+// argument is an operand's value in each master; each master keeps its own
+// current point.
 struct Pen
 {
+    using V = const double*;
     GLYPH* glyph;
-    double& x;
-    double& y;
+    int32_t masters;
+    double* x;
+    double* y;
 
-    void Append(uint16_t header, const SPOINT* points) const
+    void Append(uint16_t header, int32_t count, const double (*px)[CFF_READER::kMaxMasters],
+                const double (*py)[CFF_READER::kMaxMasters]) const
     {
         if (!glyph)
             return;
+        SPOINT points[3 * CFF_READER::kMaxMasters];
+        for (int32_t k = 0; k < count; ++k)
+            for (int32_t j = 0; j < masters; ++j)
+                points[k * masters + j] = SPOINT{Clamp16(px[k][j]), Clamp16(py[k][j])};
         NODEBUF node;
-        node.Set(1, header, points);
+        node.Set(masters, header, points);
         glyph->AppendNode(node.bytes); // a contour that cannot grow drops the node
     }
-    void Move(double dx, double dy) const
+    void Move(V dx, V dy) const
     {
-        x += dx;
-        y += dy;
-        const SPOINT p{Clamp16(x), Clamp16(y)};
-        Append(NODE_MOVE, &p);
+        double px[1][CFF_READER::kMaxMasters], py[1][CFF_READER::kMaxMasters];
+        for (int32_t j = 0; j < masters; ++j) {
+            px[0][j] = x[j] += dx[j];
+            py[0][j] = y[j] += dy[j];
+        }
+        Append(NODE_MOVE, 1, px, py);
     }
-    void Line(double dx, double dy) const
+    void Line(V dx, V dy) const
     {
-        x += dx;
-        y += dy;
-        const SPOINT p{Clamp16(x), Clamp16(y)};
-        Append(NODE_LINE, &p);
+        double px[1][CFF_READER::kMaxMasters], py[1][CFF_READER::kMaxMasters];
+        for (int32_t j = 0; j < masters; ++j) {
+            px[0][j] = x[j] += dx[j];
+            py[0][j] = y[j] += dy[j];
+        }
+        Append(NODE_LINE, 1, px, py);
     }
-    void Curve(double dxa, double dya, double dxb, double dyb, double dxc, double dyc) const
+    void Curve(V dxa, V dya, V dxb, V dyb, V dxc, V dyc) const
     {
-        const double x1 = x + dxa, y1 = y + dya;
-        const double x2 = x1 + dxb, y2 = y1 + dyb;
-        x = x2 + dxc;
-        y = y2 + dyc;
         // The end point first, then the two control points.
-        const SPOINT p[3] = {{Clamp16(x), Clamp16(y)}, {Clamp16(x1), Clamp16(y1)}, {Clamp16(x2), Clamp16(y2)}};
-        Append(NODE_CURVE, p);
+        double px[3][CFF_READER::kMaxMasters], py[3][CFF_READER::kMaxMasters];
+        for (int32_t j = 0; j < masters; ++j) {
+            px[1][j] = x[j] + dxa[j];
+            py[1][j] = y[j] + dya[j];
+            px[2][j] = px[1][j] + dxb[j];
+            py[2][j] = py[1][j] + dyb[j];
+            px[0][j] = x[j] = px[2][j] + dxc[j];
+            py[0][j] = y[j] = py[2][j] + dyc[j];
+        }
+        Append(NODE_CURVE, 3, px, py);
     }
 };
+
+// Values of every master computed from operands.
+struct Values
+{
+    double v[CFF_READER::kMaxMasters] = {};
+    operator const double*() const { return v; }
+};
+
+const Values kZero{};
 
 } // namespace
 
@@ -74,11 +100,13 @@ void CFF_READER::ApplyWidth(GLYPH* glyph)
 {
     if (depth == 0)
         return;
-    if (glyph) {
+    // A CFF2 program carries no width: its advances come from hmtx.
+    if (glyph && !cff2) {
         const int32_t nominal = currentDict >= 0 && currentDict < int32_t(dicts.size())
                                     ? dicts[size_t(currentDict)].nominalWidth
                                     : 0;
-        glyph->advances[0].x = Clamp16(nominal + stack[0].r);
+        for (int32_t j = 0; j < masters && j < glyph->masters; ++j)
+            glyph->advances[j].x = Clamp16(nominal + stack[0].m[j]);
     }
     depth = 0;
 }
@@ -88,14 +116,15 @@ int32_t CFF_READER::Stems(GLYPH* glyph, bool horizontal)
     const int32_t first = depth % 2;
     if (glyph) {
         if (!glyph->hints)
-            glyph->hints = new GLYPHHINTS(1);
+            glyph->hints = new GLYPHHINTS(masters);
         std::vector<ITEM4A>& list = horizontal ? glyph->hints->horizontal : glyph->hints->vertical;
-        double edge = 0.0, width = 0.0;
-        for (int32_t k = first; k + 1 < depth; k += 2) {
-            edge += width + stack[k].r;
-            width = stack[k + 1].r;
-            list.push_back(ITEM4A{Clamp16(edge), Clamp16(width)});
-        }
+        double edge[kMaxMasters] = {}, width[kMaxMasters] = {};
+        for (int32_t k = first; k + 1 < depth; k += 2)
+            for (int32_t j = 0; j < masters; ++j) {
+                edge[j] += width[j] + stack[size_t(k)].m[j];
+                width[j] = stack[size_t(k) + 1].m[j];
+                list.push_back(ITEM4A{Clamp16(edge[j]), Clamp16(width[j])});
+            }
     }
     (horizontal ? hStems : vStems) += (depth - first) / 2;
     depth = first;
@@ -171,7 +200,7 @@ int32_t CFF_READER::Roll(int32_t n, int32_t j)
         return kCFFErrUnderflow;
     if (n == 0)
         return 0;
-    Operand* base = stack + depth - n;
+    Operand* base = stack.data() + depth - n;
     // Each positive step moves the top entry to the bottom of the group.
     const int32_t steps = int32_t(std::llabs(int64_t{j}) % n);
     if (j > 0)
@@ -265,7 +294,7 @@ int32_t CFF_READER::Arithmetic(int32_t op)
         if (!pop(a)) return kCFFErrUnderflow;
         const int32_t i = a.i < 1 ? 0 : a.i;
         if (i >= depth) return kCFFErrUnderflow;
-        const Operand c = stack[depth - 1 - i];
+        const Operand c = stack[size_t(depth - 1 - i)];
         return push(c.i, c.r);
     }
     case 1030: { // roll
@@ -279,16 +308,18 @@ int32_t CFF_READER::Arithmetic(int32_t op)
 
 int32_t CFF_READER::RunGlyphCharstring(GLYPH* glyph, const uint8_t* charstring, int32_t length)
 {
-    pointX = pointY = 0.0;
+    std::fill(pointX, pointX + kMaxMasters, 0.0);
+    std::fill(pointY, pointY + kMaxMasters, 0.0);
     hStems = vStems = 0;
     done = 0;
     nesting = 0;
     budget = 0;
     depth = 0;
-    if (glyph)
-        glyph->advances[0].x = currentDict >= 0 && currentDict < int32_t(dicts.size())
-                                   ? Clamp16(dicts[size_t(currentDict)].defaultWidth)
-                                   : 0;
+    const bool known = currentDict >= 0 && currentDict < int32_t(dicts.size());
+    vsindex = known ? dicts[size_t(currentDict)].vsindex : 0;
+    if (glyph && !cff2)
+        for (int32_t j = 0; j < glyph->masters; ++j)
+            glyph->advances[j].x = known ? Clamp16(dicts[size_t(currentDict)].defaultWidth) : 0;
     SetCursor(charstring, 0, length);
     return RunType2Charstring(glyph);
 }
@@ -299,13 +330,20 @@ int32_t CFF_READER::RunType2Charstring(GLYPH* glyph)
         done = 1;
         return -1;
     }
-    const Pen pen{glyph, pointX, pointY};
-    auto at = [this](int32_t k) { return stack[k].r; };
+    const Pen pen{glyph, masters, pointX, pointY};
+    auto at = [this](int32_t k) -> const double* { return stack[size_t(k)].m; };
     for (;;) {
         if (++budget > kOperatorBudget)
             return kCFFErrBudget;
-        if (cursorPos >= cursorEnd)
-            return kCFFErrEnd;
+        if (cursorPos >= cursorEnd) {
+            if (!cff2)
+                return kCFFErrEnd;
+            // A CFF2 program ends with its data; a subroutine returns there.
+            if (nesting > 0)
+                return 0;
+            done = 1;
+            return depth;
+        }
         const int32_t v = cursorData[cursorPos++];
         if (v >= 32 || v == kShortInt) {
             int32_t r;
@@ -383,9 +421,9 @@ int32_t CFF_READER::RunType2Charstring(GLYPH* glyph)
                 return kCFFErrUnderflow;
             if (drawing) {
                 if (op == kHMoveTo)
-                    pen.Move(at(d - 1), 0);
+                    pen.Move(at(d - 1), kZero);
                 else
-                    pen.Move(0, at(d - 1));
+                    pen.Move(kZero, at(d - 1));
             }
             depth -= 1;
             if (drawing)
@@ -401,7 +439,7 @@ int32_t CFF_READER::RunType2Charstring(GLYPH* glyph)
         case kVLineTo: {
             bool horizontal = op == kHLineTo;
             for (int32_t k = 0; drawing && k < d; ++k, horizontal = !horizontal)
-                horizontal ? pen.Line(at(k), 0) : pen.Line(0, at(k));
+                horizontal ? pen.Line(at(k), kZero) : pen.Line(kZero, at(k));
             depth = 0;
             break;
         }
@@ -432,15 +470,15 @@ int32_t CFF_READER::RunType2Charstring(GLYPH* glyph)
         case kHHCurveTo:
             if (drawing) {
                 int32_t k = 0;
-                double shift = 0.0;
+                const double* shift = kZero;
                 if (d % 2)
                     shift = at(k++);
                 for (; k + 3 < d; k += 4) {
                     if (op == kVVCurveTo)
-                        pen.Curve(shift, at(k), at(k + 1), at(k + 2), 0, at(k + 3));
+                        pen.Curve(shift, at(k), at(k + 1), at(k + 2), kZero, at(k + 3));
                     else
-                        pen.Curve(at(k), shift, at(k + 1), at(k + 2), at(k + 3), 0);
-                    shift = 0.0;
+                        pen.Curve(at(k), shift, at(k + 1), at(k + 2), at(k + 3), kZero);
+                    shift = kZero;
                 }
             }
             depth = 0;
@@ -451,11 +489,11 @@ int32_t CFF_READER::RunType2Charstring(GLYPH* glyph)
                 bool vertical = op == kVHCurveTo;
                 const int32_t curves = (d - d % 2) / 4;
                 for (int32_t c = 0, k = 0; c < curves; ++c, k += 4, vertical = !vertical) {
-                    const double last = (c == curves - 1 && d % 2) ? at(d - 1) : 0.0;
+                    const double* last = (c == curves - 1 && d % 2) ? at(d - 1) : kZero;
                     if (vertical)
-                        pen.Curve(0, at(k), at(k + 1), at(k + 2), at(k + 3), last);
+                        pen.Curve(kZero, at(k), at(k + 1), at(k + 2), at(k + 3), last);
                     else
-                        pen.Curve(at(k), 0, at(k + 1), at(k + 2), last, at(k + 3));
+                        pen.Curve(at(k), kZero, at(k + 1), at(k + 2), last, at(k + 3));
                 }
             }
             depth = 0;
@@ -471,33 +509,45 @@ int32_t CFF_READER::RunType2Charstring(GLYPH* glyph)
         case kHFlex:
             if (drawing && d >= 7) {
                 const int32_t k = d - 7;
-                pen.Curve(at(k), 0, at(k + 1), at(k + 2), at(k + 3), 0);
-                pen.Curve(at(k + 4), 0, at(k + 5), -at(k + 2), at(k + 6), 0);
+                Values back;
+                for (int32_t j = 0; j < masters; ++j)
+                    back.v[j] = -at(k + 2)[j];
+                pen.Curve(at(k), kZero, at(k + 1), at(k + 2), at(k + 3), kZero);
+                pen.Curve(at(k + 4), kZero, at(k + 5), back, at(k + 6), kZero);
             }
             depth = 0;
             break;
         case kHFlex1:
             if (drawing && d >= 9) {
                 const int32_t k = d - 9;
-                const double dy = at(k + 1) + at(k + 3) + at(k + 7);
-                pen.Curve(at(k), at(k + 1), at(k + 2), at(k + 3), at(k + 4), 0);
-                pen.Curve(at(k + 5), 0, at(k + 6), at(k + 7), at(k + 8), -dy);
+                Values back;
+                for (int32_t j = 0; j < masters; ++j)
+                    back.v[j] = -(at(k + 1)[j] + at(k + 3)[j] + at(k + 7)[j]);
+                pen.Curve(at(k), at(k + 1), at(k + 2), at(k + 3), at(k + 4), kZero);
+                pen.Curve(at(k + 5), kZero, at(k + 6), at(k + 7), at(k + 8), back);
             }
             depth = 0;
             break;
         case kFlex1:
             if (drawing && d >= 11) {
                 const int32_t k = d - 11;
-                double dx = 0.0, dy = 0.0;
-                for (int32_t i = 0; i < 10; i += 2) {
-                    dx += at(k + i);
-                    dy += at(k + i + 1);
+                // The direction is that of the default (first) master.
+                Values dx, dy;
+                for (int32_t j = 0; j < masters; ++j)
+                    for (int32_t i = 0; i < 10; i += 2) {
+                        dx.v[j] += at(k + i)[j];
+                        dy.v[j] += at(k + i + 1)[j];
+                    }
+                const bool horizontal = std::fabs(dx.v[0]) > std::fabs(dy.v[0]);
+                for (int32_t j = 0; j < masters; ++j) {
+                    dx.v[j] = -dx.v[j];
+                    dy.v[j] = -dy.v[j];
                 }
                 pen.Curve(at(k), at(k + 1), at(k + 2), at(k + 3), at(k + 4), at(k + 5));
-                if (std::fabs(dx) > std::fabs(dy))
-                    pen.Curve(at(k + 6), at(k + 7), at(k + 8), at(k + 9), at(k + 10), -dy);
+                if (horizontal)
+                    pen.Curve(at(k + 6), at(k + 7), at(k + 8), at(k + 9), at(k + 10), dy);
                 else
-                    pen.Curve(at(k + 6), at(k + 7), at(k + 8), at(k + 9), -dx, at(k + 10));
+                    pen.Curve(at(k + 6), at(k + 7), at(k + 8), at(k + 9), dx, at(k + 10));
                 sawFlex1 = true;
             }
             depth = 0;
@@ -508,11 +558,12 @@ int32_t CFF_READER::RunType2Charstring(GLYPH* glyph)
                 if (!glyph->components)
                     glyph->components = new std::vector<COMPONENT>();
                 COMPONENT base;
-                base.glyph = stack[d - 2].i;
-                base.masters.assign(1, COMPONENTMASTER{});
+                base.glyph = stack[size_t(d - 2)].i;
+                base.masters.assign(size_t(masters), COMPONENTMASTER{});
                 COMPONENT accent;
-                accent.glyph = stack[d - 1].i;
-                accent.masters.assign(1, COMPONENTMASTER{Clamp16(at(d - 4)), Clamp16(at(d - 3)), 1.0, 1.0});
+                accent.glyph = stack[size_t(d - 1)].i;
+                for (int32_t j = 0; j < masters; ++j)
+                    accent.masters.push_back(COMPONENTMASTER{Clamp16(at(d - 4)[j]), Clamp16(at(d - 3)[j]), 1.0, 1.0});
                 glyph->components->push_back(base);
                 glyph->components->push_back(accent);
                 depth -= 4;
@@ -533,16 +584,22 @@ int32_t CFF_READER::RunType2Charstring(GLYPH* glyph)
         case kReturn:
             return 0;
         case kBlend: {
-            // One master: the n results are the n default values.
             int32_t n;
             if (PopInt(n) < 0)
                 return kCFFErrUnderflow;
-            if (n < 0)
-                return kCFFErrBlend;
-            if (n > depth)
-                return kCFFErrUnderflow;
+            if (const int32_t r = Blend(n); r < 0)
+                return r;
             break;
         }
+        case kVSIndex:
+            if (cff2) {
+                if (PopInt(vsindex) < 0)
+                    return kCFFErrUnderflow;
+                if (vsindex < 0 || size_t(vsindex) >= regionScalars.size())
+                    return kCFFErrVariations;
+                depth = 0;
+            }
+            break;
         default:
             if (op >= 1000) {
                 if (int32_t r = Arithmetic(op); r < 0)

@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "outline/font/FONT.h"
+#include "outline/opentype/CFF_READER.h"
 #include "outline/opentype/OpenTypeImport.h"
 
 namespace {
@@ -80,6 +81,37 @@ int32_t FVAR_TABLE::Read(TTF_FILE* stream)
     return 0;
 }
 
+namespace {
+
+// The design range of axis n maps onto the engine's 0 to 1, the default between.
+void RangeAxis(MMAXES& space, int32_t n, const OT_VARIATION_AXIS& a)
+{
+    const double span = a.maxValue - a.minValue;
+    auto& points = space.points[size_t(n)];
+    points[0] = {a.minValue, 0.0};
+    points[1] = {a.maxValue, 1.0};
+    space.pointCounts[size_t(n)] = 2;
+    if (span > 0 && a.defaultValue > a.minValue && a.defaultValue < a.maxValue) {
+        points[1] = {a.defaultValue, (a.defaultValue - a.minValue) / span};
+        points[2] = {a.maxValue, 1.0};
+        space.pointCounts[size_t(n)] = 3;
+    }
+}
+
+void AddInstances(FONT* font, const std::vector<OT_NAMED_INSTANCE>& instances, const std::vector<std::string>& names)
+{
+    for (size_t i = 0; i < instances.size(); ++i) {
+        VALUESET v;
+        for (size_t a = 0; a < instances[i].coordinates.size() && a < v.values.size(); ++a)
+            v.values[a] = instances[i].coordinates[a];
+        if (i < names.size())
+            v.name = names[i].substr(0, 31);
+        font->instances.push_back(v);
+    }
+}
+
+} // namespace
+
 int32_t FVAR_TABLE::AddToFont(FONT* font, const std::vector<std::string>& instanceNames) const
 {
     if (!font)
@@ -90,27 +122,19 @@ int32_t FVAR_TABLE::AddToFont(FONT* font, const std::vector<std::string>& instan
         // takes the new masters with the axis.
         if (space.axisCount >= MMAXES::kMaxAxes || !font->AddAxis(TagToString(a.tag).c_str()))
             break;
-        const int32_t n = space.axisCount - 1;
-        // The design range maps onto the engine's 0 to 1, the default between.
-        const double span = a.maxValue - a.minValue;
-        auto& points = space.points[size_t(n)];
-        points[0] = {a.minValue, 0.0};
-        points[1] = {a.maxValue, 1.0};
-        space.pointCounts[size_t(n)] = 2;
-        if (span > 0 && a.defaultValue > a.minValue && a.defaultValue < a.maxValue) {
-            points[1] = {a.defaultValue, (a.defaultValue - a.minValue) / span};
-            points[2] = {a.maxValue, 1.0};
-            space.pointCounts[size_t(n)] = 3;
-        }
+        RangeAxis(space, space.axisCount - 1, a);
     }
-    for (size_t i = 0; i < instances.size(); ++i) {
-        VALUESET v;
-        for (size_t a = 0; a < instances[i].coordinates.size() && a < v.values.size(); ++a)
-            v.values[a] = instances[i].coordinates[a];
-        if (i < instanceNames.size())
-            v.name = instanceNames[i].substr(0, 31);
-        font->instances.push_back(v);
-    }
+    AddInstances(font, instances, instanceNames);
+    return 0;
+}
+
+int32_t FVAR_TABLE::DescribeAxes(FONT* font, const std::vector<std::string>& instanceNames) const
+{
+    if (!font)
+        return kOTErrNoFont;
+    for (int32_t n = 0; n < font->axes.axisCount && size_t(n) < axes.size(); ++n)
+        RangeAxis(font->axes, n, axes[size_t(n)]);
+    AddInstances(font, instances, instanceNames);
     return 0;
 }
 
@@ -152,4 +176,41 @@ void ReadVariationTables(OTF_FONT& font, OT_VARIATIONS& out)
         table->owner = &font;
         table->Read(nullptr);
     }
+}
+
+std::vector<std::vector<double>> MasterCorners(const std::vector<OT_VARIATION_AXIS>& axes, int32_t axisCount,
+                                               int32_t masters)
+{
+    std::vector<std::vector<double>> corners(size_t(std::max(masters, 0)), std::vector<double>(size_t(std::max(axisCount, 0)), 0.0));
+    for (int32_t m = 0; m < masters; ++m)
+        for (int32_t a = 0; a < axisCount && size_t(a) < axes.size(); ++a)
+            corners[size_t(m)][size_t(a)] =
+                (m >> a) & 1 ? (axes[size_t(a)].maxValue > axes[size_t(a)].defaultValue ? 1.0 : 0.0)
+                             : (axes[size_t(a)].minValue < axes[size_t(a)].defaultValue ? -1.0 : 0.0);
+    return corners;
+}
+
+int32_t ReadFvarAxes(OTF_FONT& container, FONT* font, const std::vector<std::string>& instanceNames,
+                     std::vector<std::vector<double>>& locations)
+{
+    locations.clear();
+    if (!font)
+        return kCFFErrNoFont;
+    const OTF_TABLE* entry = container.GetTable(Tag4("fvar"));
+    if (!entry)
+        return 0;
+    FVAR_TABLE fvar;
+    fvar.tag = entry->tag;
+    fvar.offset = entry->offset;
+    fvar.length = entry->length;
+    fvar.owner = &container;
+    try {
+        fvar.Read(nullptr);
+    } catch (const OT_EXCEPTION& e) {
+        return e.code;
+    }
+    font->axes = MMAXES();
+    fvar.AddToFont(font, instanceNames);
+    locations = MasterCorners(fvar.axes, font->axes.axisCount, font->GetMasterCount());
+    return 0;
 }

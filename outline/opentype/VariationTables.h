@@ -42,6 +42,9 @@ public:
     // to the font, doubling its masters per axis, and the named instances to
     // its instance list. -8 without a font.
     int32_t AddToFont(FONT* font, const std::vector<std::string>& instanceNames) const;
+    // For a font that has its axes already (a multiple-master CFF font's):
+    // their design ranges and the named instances. -8 without a font.
+    int32_t DescribeAxes(FONT* font, const std::vector<std::string>& instanceNames) const;
 
     uint32_t version = 0;
     std::vector<OT_VARIATION_AXIS> axes;
@@ -73,8 +76,9 @@ public:
     // master bit i: axis i at its maximum, else at its minimum) to the
     // outline and advance the deltas give at that corner of the design
     // space. Points a tuple leaves out are interpolated (IUP). The TrueType
-    // glyphs give the point order; a glyph whose outline does not match them
-    // varies only its advance. Throws OT_EXCEPTION -9 when the axis counts
+    // glyphs give the point order; a composite kept as components varies
+    // their offsets; a glyph whose outline does not match its points (a
+    // decomposed composite) varies only its advance. Throws OT_EXCEPTION -9 when the axis counts
     // differ, -100 for data beyond the table.
     void ApplyToFont(FONT& font, const TTF& ttf, const std::vector<OT_VARIATION_AXIS>& axes) const;
 
@@ -101,3 +105,16 @@ struct OT_VARIATIONS
     GVAR_TABLE gvar;
 };
 void ReadVariationTables(OTF_FONT& font, OT_VARIATIONS& out);
+
+// Each master's corner of the design space in normalised coordinates: bit a
+// of the master number puts axis a at its maximum (1, or 0 when the maximum
+// is the default), else at its minimum (-1, or 0 when that is the default).
+std::vector<std::vector<double>> MasterCorners(const std::vector<OT_VARIATION_AXIS>& axes, int32_t axisCount,
+                                               int32_t masters);
+
+// The fvar probe of a font with CFF2 outlines, before they are read: the
+// font takes the axes (its masters doubling with each) and the named
+// instances, and locations each master's corner. 0, kCFFErrNoFont (-110)
+// without a font, or the OT_EXCEPTION code of a damaged fvar.
+int32_t ReadFvarAxes(OTF_FONT& container, FONT* font, const std::vector<std::string>& instanceNames,
+                     std::vector<std::vector<double>>& locations);

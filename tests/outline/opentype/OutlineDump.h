@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,8 +52,20 @@ inline std::string DumpGlyphs(const FONT& font, const std::vector<std::string>& 
                 out += "Z\n";
             }
         };
-        for (int32_t i = 0; i < glyph->count; ++i) {
-            const uint8_t* n = glyph->GetNode(i);
+        // Components are drawn in place after the glyph's own nodes.
+        std::vector<std::unique_ptr<GLYPH>> placed;
+        if (glyph->components) {
+            const GLYPHLIST list(font.glyphs.data(), int32_t(font.glyphs.size()));
+            for (const COMPONENT& c : *glyph->components)
+                placed.emplace_back(c.MakeOutline(list, glyph->masters));
+        }
+        std::vector<const uint8_t*> nodes;
+        for (int32_t i = 0; i < glyph->count; ++i)
+            nodes.push_back(glyph->GetNode(i));
+        for (const auto& piece : placed)
+            for (int32_t i = 0; piece && i < piece->count; ++i)
+                nodes.push_back(piece->GetNode(i));
+        for (const uint8_t* n : nodes) {
             const SPOINT p0 = Node::GetPoint(n, 1, 0, 0);
             switch (n[0]) {
             case NODE_MOVE:

@@ -11,6 +11,7 @@
 #include "outline/engine/MMWEIGHTS.h"
 #include "outline/font/FONT.h"
 #include "outline/opentype/OpenTypeImport.h"
+#include "outline/opentype/TTReaderOptions.h"
 #include "outline/opentype/VariationTables.h"
 #include "sfnt/TTF_FILE.h"
 
@@ -172,6 +173,9 @@ TEST(VariationTables, GlyphDeltasGiveTheMastersFontToolsInstances)
         weights.count = 2;
         weights.x[0] = m == 0 ? 1.0 : 0.0;
         weights.x[1] = m == 1 ? 1.0 : 0.0;
+        // y coordinates blend with weights of their own.
+        weights.y[0] = weights.x[0];
+        weights.y[1] = weights.x[1];
         FONT* instance = nullptr;
         imported.MakeInstance(&instance, &weights, 1, nullptr);
         ASSERT_NE(instance, nullptr);
@@ -215,5 +219,98 @@ TEST(VariationTables, DamagedGlyphDeltasFailTheImportOrStayInside)
             failed += result == -1;
         }
     EXPECT_GT(failed, 0);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(VariationTables, ComponentOffsetsOfEachMasterEqualFontToolsInstance)
+{
+    const std::filesystem::path dir = TempDir();
+    const std::filesystem::path font = dir / "composite.ttf", black = dir / "composite-black.ttf";
+    std::string log;
+    ASSERT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("make_variable_composite_font.py") + " " + Quote(font) +
+                             " 2>&1",
+                         &log),
+              0)
+        << log;
+    ASSERT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("variable_instance.py") + " " + Quote(font) + " " +
+                             Quote(black) + " wght=900 2>&1",
+                         &log),
+              0)
+        << log;
+    const std::vector<uint8_t> bytes = ReadFile(font);
+    TTF_FILE_RAM stream(static_cast<const void*>(bytes.data()), int64_t(bytes.size()));
+    OTF_READER reader;
+    FONT imported(1);
+    ASSERT_EQ(ImportOpenTypeFont(reader, &stream, &imported, 0), 0);
+    ASSERT_EQ(imported.GetMasterCount(), 2);
+    // "NAME GLYPH X Y" per component, as fontTools reads the default font
+    // (master 0) and its instance at the axis maximum (master 1).
+    for (int32_t m = 0; m < 2; ++m) {
+        std::string expected;
+        ASSERT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("outline_components.py") + " " +
+                                 Quote(m ? black : font),
+                             &expected),
+                  0);
+        std::string ours;
+        int32_t composites = 0;
+        for (const GLYPH* g : imported.glyphs) {
+            if (!g || !g->components)
+                continue;
+            ++composites;
+            for (const COMPONENT& c : *g->components) {
+                ASSERT_EQ(c.masters.size(), 2u);
+                ours += std::string(g->name) + " " + std::to_string(c.glyph) + " " + std::to_string(c.masters[size_t(m)].dx) +
+                        " " + std::to_string(c.masters[size_t(m)].dy) + "\n";
+            }
+        }
+        EXPECT_EQ(composites, 2);
+        EXPECT_EQ(ours, expected) << "master " << m;
+    }
+    // Decomposed, the composites of each master draw as fontTools draws them.
+    for (int32_t m = 0; m < 2; ++m) {
+        MMWEIGHTS weights;
+        weights.count = 2;
+        weights.x[0] = m == 0 ? 1.0 : 0.0;
+        weights.x[1] = m == 1 ? 1.0 : 0.0;
+        // y coordinates blend with weights of their own.
+        weights.y[0] = weights.x[0];
+        weights.y[1] = weights.x[1];
+        FONT* instance = nullptr;
+        imported.MakeInstance(&instance, &weights, 1, nullptr);
+        ASSERT_NE(instance, nullptr);
+        std::string expected;
+        ASSERT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("outline_dump.py") + " " + Quote(m ? black : font),
+                             &expected),
+                  0);
+        EXPECT_EQ(FirstDifference(DumpGlyphs(*instance, NamesOf(expected)), expected), "") << "master " << m;
+        delete instance;
+    }
+    // Decomposed at the reader's option, each master's composite is drawn
+    // from the components its deltas moved.
+    TTF_FILE_RAM again(static_cast<const void*>(bytes.data()), int64_t(bytes.size()));
+    OTF_READER plain;
+    FONT decomposed(1);
+    ASSERT_EQ(ImportOpenTypeFont(plain, &again, &decomposed, kTTDecompose), 0);
+    ASSERT_EQ(decomposed.GetMasterCount(), 2);
+    for (int32_t m = 0; m < 2; ++m) {
+        MMWEIGHTS weights;
+        weights.count = 2;
+        weights.x[0] = m == 0 ? 1.0 : 0.0;
+        weights.x[1] = m == 1 ? 1.0 : 0.0;
+        // y coordinates blend with weights of their own.
+        weights.y[0] = weights.x[0];
+        weights.y[1] = weights.x[1];
+        FONT* instance = nullptr;
+        decomposed.MakeInstance(&instance, &weights, 1, nullptr);
+        ASSERT_NE(instance, nullptr);
+        for (const GLYPH* g : instance->glyphs)
+            EXPECT_TRUE(!g || !g->components || g->components->empty());
+        std::string expected;
+        ASSERT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("outline_dump.py") + " " + Quote(m ? black : font),
+                             &expected),
+                  0);
+        EXPECT_EQ(FirstDifference(DumpGlyphs(*instance, NamesOf(expected)), expected), "") << "decomposed, master " << m;
+        delete instance;
+    }
     std::filesystem::remove_all(dir);
 }

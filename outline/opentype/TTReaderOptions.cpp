@@ -1,0 +1,261 @@
+#include "outline/opentype/TTReaderOptions.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/Rounding.h"
+#include "outline/engine/COMPONENT.h"
+#include "outline/engine/CURVEFITTER.h"
+#include "outline/engine/GLYPH.h"
+#include "outline/engine/IMAGELIST.h"
+#include "outline/engine/SIMPLE_ITERATOR.h"
+#include "outline/font/FONT.h"
+#include "outline/opentype/OTF_FONT.h"
+#include "outline/opentype/OpenTypeImport.h"
+#include "outline/opentype/TTGlyphConvert.h"
+#include "sfnt/TTF.h"
+#include "sfnt/ebdtTABLE.h"
+#include "sfnt/glyfTABLE.h"
+
+namespace {
+
+int16_t Clamp16(double v) { return int16_t(std::clamp(RoundHalfDownToInt(v), -32768, 32767)); }
+
+// The glyph's kind, loading it for the question when it is not loaded.
+int32_t KindOf(TTGLYPH* g)
+{
+    if (g->IsResident() || g->IsLoaded())
+        return g->GetKind();
+    if (g->Load() != 0)
+        return -1;
+    const int32_t kind = g->GetKind();
+    g->FreeOutline();
+    return kind;
+}
+
+struct OUTLINEPOINT
+{
+    SPOINT p;
+    bool on = true;
+};
+
+// The contours of a one-master quadratic glyph, each from its move.
+std::vector<std::vector<OUTLINEPOINT>> Contours(const GLYPH& g)
+{
+    std::vector<std::vector<OUTLINEPOINT>> out;
+    for (int32_t i = 0; i < g.count; ++i) {
+        const uint8_t* n = g.GetNode(i);
+        if (n[0] == NODE_MOVE || out.empty())
+            out.emplace_back();
+        out.back().push_back(OUTLINEPOINT{Node::GetPoint(n, 1, 0, 0), n[0] != NODE_QCURVE});
+    }
+    return out;
+}
+
+// The outline redrawn: each contour from its first point, the others in
+// order or, reversed, from the last back to the second; as quadratic nodes
+// or through the curve fitter as cubics.
+void Redraw(GLYPH& g, int32_t options)
+{
+    if (g.masters != 1 || g.count == 0)
+        return;
+    std::vector<std::vector<OUTLINEPOINT>> contours = Contours(g);
+    if (options & kTTReverse)
+        for (auto& c : contours)
+            if (c.size() > 2)
+                std::reverse(c.begin() + 1, c.end());
+    CONTOUR out(1);
+    if (options & kTTFitCurves) {
+        SIMPLE_ITERATOR writer(&out);
+        writer.Begin();
+        CURVEFITTER fitter(&writer);
+        for (const auto& c : contours) {
+            fitter.Start(LPOINT{c[0].p.x, c[0].p.y}, 0);
+            for (size_t k = 1; k < c.size(); ++k)
+                fitter.AddPoint(LPOINT{c[k].p.x, c[k].p.y}, c[k].on ? 1 : 0);
+            fitter.Finish();
+        }
+        writer.End();
+    } else {
+        for (const auto& c : contours)
+            for (size_t k = 0; k < c.size(); ++k) {
+                NODEBUF node;
+                node.Set(1, k == 0 ? NODE_MOVE : c[k].on ? NODE_LINE : NODE_QCURVE, &c[k].p);
+                out.AppendNode(node.bytes);
+            }
+    }
+    if (out.error == 0)
+        g.TakeBuffer(&out);
+}
+
+} // namespace
+
+bool KeepsComponents(const TTF& ttf, TTGLYPH* glyph)
+{
+    if (!glyph || KindOf(glyph) != kGlyphComposite)
+        return false;
+    const bool wasLoaded = glyph->IsResident() || glyph->IsLoaded();
+    if (!wasLoaded && glyph->Load() != 0)
+        return false;
+    bool keep = !glyph->GetComponents().empty();
+    for (const TTComponent& c : glyph->GetComponents()) {
+        // Points matched instead of offsets, rotation or slant, and nested
+        // composites are decomposed.
+        if (!(c.flags & kArgsAreXY) || ((c.flags & kHaveTwoByTwo) && (c.scale01 != 0 || c.scale10 != 0)) ||
+            c.glyphIndex >= ttf.GetGlyphCount()) {
+            keep = false;
+            break;
+        }
+        TTGLYPH* part = ttf.GetGlyph(c.glyphIndex);
+        if (!part || part == glyph || KindOf(part) != kGlyphSimple) {
+            keep = false;
+            break;
+        }
+    }
+    if (!wasLoaded)
+        glyph->FreeOutline();
+    return keep;
+}
+
+std::unique_ptr<GLYPH> ConvertTrueTypeGlyphWith(const TTF& ttf, TTGLYPH* tg, double scale, int32_t options)
+{
+    if (!tg)
+        return nullptr;
+    if (!(options & kTTDecompose) && KeepsComponents(ttf, tg)) {
+        const bool wasLoaded = tg->IsResident() || tg->IsLoaded();
+        if (!wasLoaded && tg->Load() != 0)
+            return nullptr;
+        auto glyph = std::make_unique<GLYPH>(1);
+        glyph->advances[0].x = Clamp16(tg->advanceWidth * scale);
+        if (tg->advanceHeight != 0)
+            glyph->advances[0].y =
+                Clamp16((static_cast<double>(tg->yMax) + tg->topSideBearing - tg->advanceHeight) * scale);
+        glyph->components = new std::vector<COMPONENT>();
+        for (const TTComponent& c : tg->GetComponents()) {
+            COMPONENT part;
+            part.glyph = c.glyphIndex;
+            COMPONENTMASTER m;
+            if (c.flags & kHaveScale)
+                m.sx = m.sy = c.scale / 16384.0;
+            if (c.flags & (kHaveXYScale | kHaveTwoByTwo)) {
+                m.sx = c.xscale / 16384.0;
+                m.sy = c.yscale / 16384.0;
+            }
+            // Each outline stands at its own left side bearing; the composite
+            // is placed by its bearing as a whole, so each component moves by
+            // the difference. Offsets arrive in the target units, as the points do.
+            const TTGLYPH* source = ttf.GetGlyph(c.glyphIndex);
+            const double shift = (tg->leftSideBearing - tg->xMin) -
+                                 (source ? m.sx * (source->leftSideBearing - source->xMin) : 0.0);
+            m.dx = Clamp16(tg->Scale(RoundHalfDownToInt(c.argument1 + shift)));
+            m.dy = Clamp16(tg->Scale(c.argument2));
+            part.masters.assign(1, m);
+            glyph->components->push_back(part);
+        }
+        if (!wasLoaded)
+            tg->FreeOutline();
+        return glyph;
+    }
+    std::unique_ptr<GLYPH> glyph = ConvertTrueTypeGlyph(tg, scale);
+    if (glyph && (options & (kTTReverse | kTTFitCurves)))
+        Redraw(*glyph, options);
+    return glyph;
+}
+
+void AnalyseGlyphHints(FONT& font, GLYPH& glyph)
+{
+    if (glyph.count == 0 || glyph.masters != 1)
+        return;
+    glyph.ProcessHints(0, nullptr, 0, nullptr, font.info.unitsPerEm, font.HintParameters());
+    glyph.UpdateHintFlags();
+}
+
+namespace {
+
+// Each 1-bit strike's glyph images into the glyphs' image lists: ppem, then
+// the horizontal bearing and the top, the image with its rows bottom-up,
+// and the advance.
+void AttachBitmaps(const TTF& ttf, FONT& font)
+{
+    const auto* ebdt = dynamic_cast<const ebdtTABLE*>(ttf.GetTableById(kTTIdEBDT));
+    if (!ebdt)
+        return;
+    for (int32_t s = 0; s < ebdt->GetChildCount(); ++s) {
+        const TTBitmapTable* strike = ebdt->GetStrike(s);
+        if (!strike || strike->bitDepth != 1)
+            continue;
+        for (int32_t i = 0; i < strike->GetChildCount(); ++i) {
+            const TTBitglyphTable* b = strike->GetGlyph(i);
+            if (!b || !b->HasImage() || b->glyphID >= font.glyphs.size() || !font.glyphs[b->glyphID])
+                continue;
+            const uint32_t rowBytes = TTBitglyphTable::RowBytes(b->width, 0);
+            if (uint64_t{rowBytes} * b->height > b->bitmap.size())
+                continue; // rows the bitmap does not hold
+            auto image = std::make_unique<IMAGE>();
+            if (!image->Allocate(b->width, b->height) || image->rowBytes < int32_t(rowBytes))
+                continue;
+            for (int32_t row = 0; row < b->height; ++row)
+                std::copy_n(b->bitmap.data() + size_t(b->height - 1 - row) * rowBytes, rowBytes,
+                            image->data + size_t(row) * size_t(image->rowBytes));
+            IMAGEITEM item;
+            item.identifier = int16_t(strike->ppem);
+            item.value1 = b->bearingX;
+            item.value2 = int16_t(b->bottom + b->height);
+            item.value3 = int16_t(b->advance);
+            item.image = std::move(image);
+            font.glyphs[b->glyphID]->imageList.items.push_back(std::move(item));
+        }
+    }
+}
+
+} // namespace
+
+void FinishTrueTypeFont(const OTF_FONT& container, const TTF& ttf, FONT& font, int32_t options)
+{
+    if (options & kTTBitmaps)
+        AttachBitmaps(ttf, font);
+    if (options & kTTAnalyseHints) {
+        // The font's blue values measured from its glyphs, then six standard stems each way.
+        font.ComputeAlignmentZones();
+        font.CollectStandardStems(0, 6, 6);
+    }
+    if (options & (kTTKeepTables | kTTKeepLayoutTables)) {
+        for (int32_t i = 0; i < container.GetTableCount(); ++i) {
+            const OTF_TABLE& table = *container.GetTableAt(i);
+            const std::string tag = TagToString(table.tag);
+            // Signatures go stale and outlines are the font's own; 'mort' becomes lookups.
+            if (tag == "DSIG" || tag == "CFF " || tag == "CFF2" || tag == "mort")
+                continue;
+            const bool layout = tag == "GDEF" || tag == "GPOS" || tag == "GSUB";
+            if (!(options & kTTKeepTables) && !layout)
+                continue;
+            TABLEDATA kept;
+            if (!ReadTableBytes(container, table, kept.data))
+                continue; // a table beyond the file is not kept
+            kept.tag = int32_t(table.tag);
+            font.tables.push_back(std::move(kept));
+        }
+    }
+    if (options & kTTKeepHinting) {
+        // The font program, the pre-program and the control values.
+        int32_t k = 0;
+        for (const char* tag : {"fpgm", "prep", "cvt "}) {
+            const OTF_TABLE* table = container.GetTable(MakeTag(tag));
+            std::vector<uint8_t> bytes;
+            if (table && ReadTableBytes(container, *table, bytes))
+                font.tt.programs[size_t(k)] = std::move(bytes);
+            ++k;
+        }
+    } else {
+        font.tt.SetUnitsPerEm(font.info.unitsPerEm);
+    }
+    if (options & kTTRemoveEmpty) {
+        // From the end, so that the indexes still to visit stay put.
+        for (int32_t i = font.GetGlyphCount() - 1; i >= 0; --i) {
+            const GLYPH* g = font.glyphs[size_t(i)];
+            const bool kept = g && (g->count > 0 || g->advances[0].x != 0 || (g->components && !g->components->empty()));
+            if (!kept)
+                font.DeleteGlyphs(i, i);
+        }
+    }
+}

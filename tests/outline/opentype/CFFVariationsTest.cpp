@@ -1,0 +1,206 @@
+// Outlines of several masters from CFF: a CFF2 variable font built by
+// fontTools' varLib, checked master by master against fontTools' instances,
+// and the blend of a multiple-master "CFF " table.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "OpenTypeTestSupport.h"
+#include "OutlineDump.h"
+#include "outline/engine/GLYPH.h"
+#include "outline/engine/GLYPHHINTS.h"
+#include "outline/engine/MMWEIGHTS.h"
+#include "outline/font/FONT.h"
+#include "outline/opentype/CFF_READER.h"
+#include "outline/opentype/OpenTypeImport.h"
+#include "sfnt/TTF_FILE.h"
+
+using namespace ottest;
+
+namespace {
+
+std::string Python(const std::string& script, const std::string& args, std::string* out = nullptr)
+{
+    std::string log;
+    const int rc = RunCommand(std::string(kPython) + " " + ToolScript(script.c_str()) + " " + args + " 2>&1", out ? out : &log);
+    return rc == 0 ? "" : script + " failed: " + (out ? *out : log);
+}
+
+// A one-master copy of master m of the font.
+std::unique_ptr<FONT> Master(FONT& font, int32_t m)
+{
+    MMWEIGHTS weights;
+    weights.count = font.GetMasterCount();
+    for (int32_t k = 0; k < weights.count; ++k)
+        weights.x[k] = weights.y[k] = k == m ? 1.0 : 0.0;
+    FONT* instance = nullptr;
+    font.MakeInstance(&instance, &weights, 1, nullptr);
+    return std::unique_ptr<FONT>(instance);
+}
+
+} // namespace
+
+TEST(CFFVariations, CFF2MastersEqualFontToolsInstances)
+{
+    const std::filesystem::path dir = TempDir();
+    const std::filesystem::path font = dir / "variable-cff2.otf", black = dir / "black-cff2.otf";
+    ASSERT_EQ(Python("make_cff2_variable_font.py", Quote(font)), "");
+    ASSERT_EQ(Python("variable_instance.py", Quote(font) + " " + Quote(black) + " wght=900"), "");
+    const std::vector<uint8_t> bytes = ReadFile(font);
+    TTF_FILE_RAM stream(static_cast<const void*>(bytes.data()), int64_t(bytes.size()));
+    OTF_READER reader;
+    FONT imported(1);
+    ASSERT_EQ(ImportOpenTypeFont(reader, &stream, &imported, 0), 0);
+    ASSERT_EQ(imported.axes.axisCount, 1);
+    EXPECT_EQ(imported.axes.axes[0].name, "wght");
+    ASSERT_EQ(imported.GetMasterCount(), 2);
+    ASSERT_EQ(imported.instances.size(), 2u);
+    EXPECT_EQ(imported.instances[1].name, "Black");
+    ASSERT_EQ(imported.glyphs.size(), 4u);
+    for (const GLYPH* g : imported.glyphs)
+        ASSERT_TRUE(g && g->masters == 2);
+    EXPECT_STREQ(imported.glyphs[3]->name, "H");
+    for (int32_t m = 0; m < 2; ++m) {
+        std::unique_ptr<FONT> instance = Master(imported, m);
+        ASSERT_NE(instance, nullptr);
+        std::string expected;
+        ASSERT_EQ(Python("outline_dump.py", Quote(m ? black : font), &expected), "");
+        const std::vector<std::string> names = NamesOf(expected);
+        EXPECT_EQ(FirstDifference(DumpGlyphs(*instance, names), expected), "") << "master " << m;
+    }
+    // The blended stems of "H": a horizontal bar, then the two vertical stems.
+    const GLYPHHINTS* hints = imported.glyphs[3]->hints;
+    ASSERT_NE(hints, nullptr);
+    ASSERT_EQ(hints->CountHorizontal(), 1);
+    ASSERT_EQ(hints->CountVertical(), 2);
+    EXPECT_EQ(hints->horizontal[0].a, 330);
+    EXPECT_EQ(hints->horizontal[1].a, 330);
+    EXPECT_EQ(hints->vertical[2].a, 450); // second stem, master 0: 50 + 20 + 380
+    EXPECT_EQ(hints->vertical[2].b, 20);
+    EXPECT_EQ(hints->vertical[3].a, 450); // master 1: 50 + 200 + 200
+    EXPECT_EQ(hints->vertical[3].b, 200);
+    // The Private DICT blends: StdVW and the top blue zone per master.
+    EXPECT_EQ(imported.masterValues[0].stdVW, 20);
+    EXPECT_EQ(imported.masterValues[1].stdVW, 200);
+    ASSERT_EQ(imported.info.blueCounts[MASTERVALUES::kBlueValues], 4);
+    EXPECT_EQ(imported.masterValues[0].Value(MASTERVALUES::Array(MASTERVALUES::kBlueValues), 3), 713);
+    EXPECT_EQ(imported.masterValues[1].Value(MASTERVALUES::Array(MASTERVALUES::kBlueValues), 3), 722);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(CFFVariations, DamagedCFF2FailsTheImportInsideItsBuffers)
+{
+    const std::filesystem::path dir = TempDir();
+    const std::filesystem::path path = dir / "variable-cff2.otf";
+    ASSERT_EQ(Python("make_cff2_variable_font.py", Quote(path)), "");
+    const std::vector<uint8_t> bytes = ReadFile(path);
+    OTF_FONT container;
+    TTF_FILE_RAM stream(static_cast<const void*>(bytes.data()), int64_t(bytes.size()));
+    container.source = &stream;
+    ASSERT_GT(container.ReadDirectory(), 0);
+    int32_t failed = 0;
+    for (const char* tag : {"CFF2", "HVAR", "fvar"}) {
+        const OTF_TABLE* table = container.GetTable(MakeTag(tag));
+        ASSERT_NE(table, nullptr) << tag;
+        // Every byte set to 0xFF and to 0x80 in turn: the import reads the
+        // font or fails with -1 (the sanitizers watch the reads).
+        for (uint32_t k = 0; k < table->length; ++k)
+            for (uint8_t value : {uint8_t(0xFF), uint8_t(0x80)}) {
+                std::vector<uint8_t> damaged = bytes;
+                damaged[table->offset + k] = value;
+                TTF_FILE_RAM in(static_cast<const void*>(damaged.data()), int64_t(damaged.size()));
+                OTF_READER reader;
+                FONT font(1);
+                const int32_t result = ImportOpenTypeFont(reader, &in, &font, 0);
+                EXPECT_TRUE(result == 0 || result == -1) << tag << " " << k;
+                failed += result == -1;
+            }
+    }
+    EXPECT_GT(failed, 0);
+    std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+void Put16(std::vector<uint8_t>& b, uint32_t v)
+{
+    b.push_back(uint8_t(v >> 8));
+    b.push_back(uint8_t(v));
+}
+
+// An INDEX of one item.
+void OneItemIndex(std::vector<uint8_t>& b, const std::vector<uint8_t>& item)
+{
+    Put16(b, 1);
+    b.push_back(1);
+    b.push_back(1);
+    b.push_back(uint8_t(1 + item.size()));
+    b.insert(b.end(), item.begin(), item.end());
+}
+
+// A multiple-master "CFF " table of one glyph: a Top DICT with
+// MultipleMaster (masters, design values, three more) and CharStrings.
+std::vector<uint8_t> MultipleMasterTable(const std::vector<uint8_t>& mm, const std::vector<uint8_t>& charstring)
+{
+    std::vector<uint8_t> top = mm;
+    top.insert(top.end(), {12, 24});
+    const uint32_t charStringsAt = uint32_t(4 + 6 + 5 + (top.size() + 4) + 2 + 2);
+    top.insert(top.end(), {28, uint8_t(charStringsAt >> 8), uint8_t(charStringsAt), 17});
+    std::vector<uint8_t> t = {1, 0, 4, 1};
+    OneItemIndex(t, {'A'});
+    OneItemIndex(t, top);
+    Put16(t, 0); // strings
+    Put16(t, 0); // global subroutines
+    EXPECT_EQ(t.size(), charStringsAt);
+    OneItemIndex(t, charstring);
+    return t;
+}
+
+} // namespace
+
+TEST(CFFVariations, MultipleMasterBlendGivesEachMasterItsValues)
+{
+    // 2 masters on one axis, design value 500: "100 0 50 10 2 blend rmoveto
+    // 200 100 1 blend hlineto endchar".
+    const std::vector<uint8_t> mm = {141, 28, 1, 244, 139, 139, 139};
+    const std::vector<uint8_t> program = {239, 139, 189, 149, 141, 16, 21, 247, 92, 239, 140, 16, 6, 14};
+    std::vector<uint8_t> table = MultipleMasterTable(mm, program);
+    FONT font(1);
+    ASSERT_EQ(ReadCFFFont(table.data(), uint32_t(table.size()), &font), 0);
+    ASSERT_EQ(font.GetMasterCount(), 2);
+    ASSERT_EQ(font.axes.axisCount, 1);
+    ASSERT_EQ(font.glyphs.size(), 1u);
+    const GLYPH* g = font.glyphs[0];
+    ASSERT_TRUE(g && g->masters == 2 && g->count == 2);
+    const SPOINT move0 = Node::GetPoint(g->GetNode(0), 2, 0, 0), move1 = Node::GetPoint(g->GetNode(0), 2, 0, 1);
+    const SPOINT line0 = Node::GetPoint(g->GetNode(1), 2, 0, 0), line1 = Node::GetPoint(g->GetNode(1), 2, 0, 1);
+    EXPECT_EQ(move0.x, 100);
+    EXPECT_EQ(move0.y, 0);
+    EXPECT_EQ(move1.x, 150);
+    EXPECT_EQ(move1.y, 10);
+    EXPECT_EQ(line0.x, 300);
+    EXPECT_EQ(line1.x, 450);
+    EXPECT_EQ(line1.y, 10);
+
+    // Refusals: masters that are not two to the axis count, too few
+    // operands, and a blend that asks for more entries than the stack holds.
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> mm;
+        std::vector<uint8_t> program;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {"three masters on one axis", {142, 28, 1, 244, 139, 139, 139}, program, kCFFErrMasters},
+        {"four operands", {141, 28, 1, 244, 139, 139}, program, kCFFErrMultipleMaster},
+        {"blend of 3 with 4 entries", mm, {239, 139, 189, 149, 142, 16, 21, 14}, kCFFErrUnderflow},
+        {"negative blend count", mm, {239, 138, 16, 14}, kCFFErrBlend},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> t = MultipleMasterTable(c.mm, c.program);
+        FONT f(1);
+        EXPECT_EQ(ReadCFFFont(t.data(), uint32_t(t.size()), &f), c.result) << c.what;
+    }
+}
