@@ -178,3 +178,51 @@ int32_t GLYPH::SplitOrConnectAtCuts(SPOINT a, SPOINT b, int32_t master)
     TakeBuffer(&rebuilt);
     return 1;
 }
+
+int32_t GLYPH::CombineContourWithRest(int32_t i, int32_t master)
+{
+    (void)master; // every master is combined on its own
+    if (i < 0 || i >= count || !HasOnlyKnownNodes())
+        return 0;
+    const int32_t start = FindContourStart(i), end = FindContourEnd(i);
+    CONTOUR taken(masters), rest(masters);
+    rest.AppendNodesFrom(this, 0, start);
+    taken.AppendNodesFrom(this, start, end - start + 1);
+    rest.AppendNodesFrom(this, end + 1, count - end - 1);
+    std::vector<std::unique_ptr<CONTOUR>> results;
+    for (int32_t m = 0; m < masters; ++m) {
+        OVERLAP a, b;
+        rest.Walk(&a, m, 0, CONTOUR::kWalkSkipMarked);
+        taken.Walk(&b, m, 0, CONTOUR::kWalkSkipMarked);
+        const int32_t code = a.Unite(&b, 0);
+        if (code != 0)
+            return code;
+        auto out = std::make_unique<CONTOUR>(1);
+        SIMPLE_ITERATOR writer(out.get());
+        a.kept.Walk(&writer);
+        results.push_back(std::move(out));
+    }
+    std::vector<const CONTOUR*> parts;
+    for (const auto& r : results)
+        parts.push_back(r.get());
+    CONTOUR merged(masters);
+    if (!MergeMasterOutlines(parts, merged))
+        return kOverlapMastersDiffer;
+    // Open contours take no part; they stay as they were.
+    for (int32_t s = 0; s < count;) {
+        const int32_t e = FindContourEnd(s);
+        if ((Node::Header(GetNode(s)) & kContourMark) != 0)
+            merged.AppendNodesFrom(this, s, e - s + 1);
+        s = e + 1;
+    }
+    if (merged.error != 0)
+        return 0;
+    ClearHinting();
+    if (hints != nullptr)
+        hints->replacement.clear();
+    TakeBuffer(&merged);
+    selectedNode = -1;
+    MarkSmoothNodes(0);
+    UpdateHintFlags();
+    return 0;
+}
