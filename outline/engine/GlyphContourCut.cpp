@@ -2,6 +2,7 @@
 // with the rest. Both rewrite the whole outline through walks of single
 // masters; the masters' results become one outline only when they agree
 // node for node.
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -67,7 +68,13 @@ int32_t GLYPH::CutWithLine(MASTERVIEW* view, const VECTOR& line, int32_t master,
             }
         }
     }
-    if ((flags & 2) != 0 && cuts.size() == 2)
+    // The new edges run between the cuts: both must lie on the line.
+    auto onLine = [&line](SPOINT p) {
+        const double dx = static_cast<double>(line.end.x) - line.start.x, dy = static_cast<double>(line.end.y) - line.start.y;
+        const double length = std::hypot(dx, dy);
+        return length > 0 && std::fabs((p.x - line.start.x) * dy - (p.y - line.start.y) * dx) <= length;
+    };
+    if ((flags & 2) != 0 && cuts.size() == 2 && onLine(cuts[0]) && onLine(cuts[1]))
         SplitOrConnectAtCuts(cuts[0], cuts[1], master);
     MarkSmoothNodes(0);
     UpdateHintFlags();
