@@ -104,10 +104,10 @@ void WriteShape(const int32_t (*shape)[3], int32_t size, int32_t advance, CONTOU
     SIMPLE_ITERATOR writer(&out);
     const double scale = size * 2.0 / 2048;
     const int32_t dx = static_cast<int32_t>(std::trunc(advance * 0.5));
-    const int32_t dy = static_cast<int32_t>(std::trunc(size * 0.7 * 0.5));
-    auto at = [&](const int32_t* e) {
-        return LPOINT{static_cast<int32_t>(std::trunc(e[1] * scale + dx)), static_cast<int32_t>(std::trunc(e[2] * scale + dy))};
-    };
+    const int32_t dy = static_cast<int32_t>(std::trunc(std::clamp(size * 0.7 * 0.5, -1e6, 1e6)));
+    // Truncated toward zero, and kept within the node coordinates.
+    auto coordinate = [](double v) { return static_cast<int32_t>(std::trunc(std::clamp(v, -32768.0, 32767.0))); };
+    auto at = [&](const int32_t* e) { return LPOINT{coordinate(e[1] * scale + dx), coordinate(e[2] * scale + dy)}; };
     writer.Begin();
     bool started = false;
     for (int32_t k = 0; k < kMaxShapeEntries; ++k) {
@@ -183,7 +183,8 @@ void GLYPH::AddShape(const int32_t (*shape)[3], int32_t size)
     OVERLAP remover;
     base.Walk(&remover, 0, 0, kWalkSkipMarked);
     CONTOUR united(1);
-    if (remover.RemoveOverlaps(OVERLAP_EVENODD | OVERLAP_ORIENT) == 0) {
+    // The non-zero rule: a shape over the outline is united with it, not cut out.
+    if (remover.RemoveOverlaps(OVERLAP_ORIENT) == 0) {
         SIMPLE_ITERATOR writer(&united);
         remover.kept.Walk(&writer);
     }
@@ -248,7 +249,8 @@ void GLYPH::FitImageToOutline(int32_t master, const GLYPHLIST* glyphs, int32_t h
     }
     // In doubles and clamped: a hostile height or image size cannot overflow.
     auto clamp = [](double v) { return static_cast<int16_t>(std::clamp(v, -32767.0, 32767.0)); };
-    auto scaled = [scale](int32_t v) { return RoundNearestHalfDown(std::clamp(v * scale, -1e9, 1e9)); };
+    scale = std::clamp(scale, 0.0, 65536.0);
+    auto scaled = [scale](int32_t v) { return RoundNearestHalfDown(v * scale); };
     const double minX = target.x - scaled(inkCorner.x), minY = target.y - scaled(inkCorner.y);
     imageBox.xMin = clamp(minX);
     imageBox.yMin = clamp(minY);
