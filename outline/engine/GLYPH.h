@@ -369,8 +369,10 @@ public:
     void DeleteSelectedSegments(int32_t master);
     // Cuts the outline where it crosses the line (walked in one master, the
     // others cut at the same parameters); flag 1 opens the contours at every
-    // cut. 1 when the node count changed; 0, the glyph unchanged, without a
-    // cut or when the masters' cut outlines differ in their nodes.
+    // cut; flag 2, with exactly two cuts on the line, splits their closed
+    // contour along it or joins their two closed contours through it. 1 when
+    // the node count changed; 0, the glyph unchanged, without a cut or when
+    // the masters' cut outlines differ in their nodes.
     int32_t CutWithLine(MASTERVIEW* view, const VECTOR& line, int32_t master, int32_t flags);
     // Unites node i's contour with the rest of the outline, every master on
     // its own; kOverlapMastersDiffer (glyph unchanged) when their results differ.

@@ -156,6 +156,19 @@ int32_t GLYPH::CurveToQuadratics(MASTERVIEW* view, int32_t i)
     for (const LPOINT& p : rows.points)
         if (!Fits16(p))
             return 0;
+    // The converter gives up on a cubic it cannot fit by answering its end
+    // alone: a line in place of a curve would change the outline.
+    if (pieces == 1)
+        for (const CURVE& c : curves) {
+            const DPOINT d = ToDouble(Sub(c.end, c.start));
+            const double length = std::hypot(d.x, d.y);
+            for (const LPOINT& k : {c.control1, c.control2}) {
+                const DPOINT e = ToDouble(Sub(k, c.start));
+                const double off = length > 0 ? std::fabs(e.x * d.y - e.y * d.x) / length : std::hypot(e.x, e.y);
+                if (off > 1.0)
+                    return 0;
+            }
+        }
     const uint16_t header = Node::Header(n);
     NodeList nodes;
     for (size_t r = 0; r < pieces; ++r) {

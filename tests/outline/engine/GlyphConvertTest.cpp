@@ -135,8 +135,8 @@ DPOINT CubicAt(const CURVE& c, double t)
 double Deviation(const CURVE& c, const std::vector<DPOINT>& line)
 {
     std::vector<DPOINT> curve;
-    for (int k = 0; k <= 200; ++k)
-        curve.push_back(CubicAt(c, k / 200.0));
+    for (int k = 0; k <= 100; ++k)
+        curve.push_back(CubicAt(c, k / 100.0));
     auto farthest = [](const std::vector<DPOINT>& from, const std::vector<DPOINT>& to) {
         double worst = 0;
         for (const DPOINT& p : from) {
@@ -170,8 +170,8 @@ std::vector<DPOINT> QuadraticPolyline(const CONTOUR& c, int32_t before, int32_t 
         const bool nextOff = i + 1 <= last && c.GetNode(i + 1)[0] == NODE_QCURVE;
         const DPOINT q = P(c, i + 1, 0, master).AsDoublePoint();
         const DPOINT end = nextOff ? DPOINT{(p.x + q.x) / 2, (p.y + q.y) / 2} : q;
-        for (int k = 1; k <= 100; ++k) {
-            const double t = k / 100.0, u = 1 - t;
+        for (int k = 1; k <= 40; ++k) {
+            const double t = k / 40.0, u = 1 - t;
             line.push_back(DPOINT{u * u * start.x + 2 * u * t * p.x + t * t * end.x,
                                   u * u * start.y + 2 * u * t * p.y + t * t * end.y});
         }
