@@ -12,6 +12,7 @@ struct BYTESTREAM;
 class CONTOUR_ITERATOR;
 struct MMWEIGHTS;
 struct MASTERVIEW;
+struct SEGMENT;
 
 constexpr uint8_t NODE_MOVE = 0x11;
 constexpr uint8_t NODE_LINE = 0x01;
@@ -89,6 +90,10 @@ struct MOVEDNODE
     int16_t x = 0;
     int16_t y = 0;
 };
+
+// One outline of parts.size() masters from one-master outlines with the same
+// nodes; false (merged unchanged) when they differ.
+bool MergeMasterOutlines(const std::vector<const CONTOUR*>& parts, CONTOUR& merged);
 
 // The followed position of a point between references A and B that moved to
 // A' and B': per axis, its fraction of the span is kept; outside the span it
@@ -278,6 +283,16 @@ public:
     void CollectNodePoints(const MASTERVIEW& selection, std::vector<SPOINT>& out) const;
     // A new outline of the selected segments (the caller owns it), or null.
     CONTOUR* ExtractSelection(int32_t restore);
+    // Unites the other outline (same masters) with this one, every master
+    // on its own; open contours stay out and are kept as they were. 0, or
+    // the remover's code or kOverlapMastersDiffer (10008) with this outline
+    // unchanged when the masters' results differ in their nodes.
+    int32_t CombineWith(const CONTOUR& other, int32_t master);
+    // The outline as drawable segments (appended to the list; 0 for more
+    // masters than a segment holds), and an outline (the caller owns it)
+    // built from the segments with the key.
+    int32_t ToSegments(std::vector<SEGMENT>& list) const;
+    static CONTOUR* FromSegments(int32_t masterCount, const std::vector<SEGMENT>& list, int32_t key);
 
 private:
     int32_t HasKind(uint8_t kind) const;

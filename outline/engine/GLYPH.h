@@ -20,6 +20,7 @@ struct MASTERVIEW;
 struct GLYPHANCHORS;
 struct GLYPHHINTS;
 struct HINTDATA;
+struct ITEM4A;
 struct STEMFINDERPARAMS;
 struct STEMZONE;
 struct TTGLYPHDATA;
@@ -368,8 +369,10 @@ public:
     void DeleteSelectedSegments(int32_t master);
     // Cuts the outline where it crosses the line (walked in one master, the
     // others cut at the same parameters); flag 1 opens the contours at every
-    // cut. 1 when the node count changed; 0, the glyph unchanged, without a
-    // cut or when the masters' cut outlines differ in their nodes.
+    // cut; flag 2, with exactly two cuts on the line, splits their closed
+    // contour along it or joins their two closed contours through it. 1 when
+    // the node count changed; 0, the glyph unchanged, without a cut or when
+    // the masters' cut outlines differ in their nodes.
     int32_t CutWithLine(MASTERVIEW* view, const VECTOR& line, int32_t master, int32_t flags);
     // Unites node i's contour with the rest of the outline, every master on
     // its own; kOverlapMastersDiffer (glyph unchanged) when their results differ.
@@ -399,6 +402,52 @@ public:
     // Master j becomes the old master map[j] in every part.
     void ReorderMasters(const int32_t* map);
 
+    // Cubic and quadratic pieces, each master converted on its own.
+    // CurveToQuadratics replaces cubic node i by quadratic pieces, as many in
+    // every master; QuadraticsToCurve fits the off-curve run around node i
+    // with cubics (where the masters' fits differ in their pieces, each
+    // quadratic piece becomes its exact cubic); ConvertToCurves does that
+    // for every run and clears the selection. 0, the glyph unchanged, where
+    // they do not apply.
+    int32_t CurveToQuadratics(MASTERVIEW* view, int32_t i);
+    int32_t QuadraticsToCurve(MASTERVIEW* view, int32_t i);
+    int32_t ConvertToCurves();
+    // The nodes on the old guideline (within 1 unit, in the view's master)
+    // go onto the new one when the two differ there by at most the
+    // tolerance (axis 1: x, else y); without apply only the answer: 1 when a
+    // node lay on the old guideline.
+    int32_t MoveNodesWithGuideline(MASTERVIEW* view, const ITEM4A& oldGuide, const ITEM4A& newGuide, int32_t axis,
+                                   int32_t tolerance, int32_t apply);
+    // Snaps every node of the view's master within the tolerance (view
+    // units): kinds 0x8 the grid (view flag 0x80000), 0x1 the stem edges
+    // (0x10000), 0x2 the guidelines (0x40000); a later kind overrides. 1
+    // when a node moved.
+    int32_t SnapNodesToHints(MASTERVIEW* view, int32_t tolerance, int32_t kinds);
+    // ReverseContour with the stem hints and the replacement list renumbered
+    // (the two points after the last node keep their places).
+    int32_t ReverseContourAndHints(int32_t i);
+
+    // Overlap removal keeping both result sets (the second reversed after
+    // the first) or the second alone; every master on its own, as RemoveOverlap.
+    int32_t RemoveOverlapBothSets(int32_t master, int32_t flags);
+    int32_t RemoveOverlapSecondSet(int32_t master, int32_t flags);
+    // A shape list of (kind, x, y): kind > 0 an on-curve point, 0 an
+    // off-curve one, -1 the end of a contour, -2 the end of the list, in
+    // 1/1024 of the size, centred on each master's half advance. Null: the
+    // built-in shape. A one-master glyph unites it with its closed contours.
+    static constexpr int32_t kShapeEndContour = -1;
+    static constexpr int32_t kShapeEnd = -2;
+    void AddShape(const int32_t (*shape)[3], int32_t size);
+    // Appends the selected part (else the whole outline) to the second
+    // layer; with useMaster and a master, that master's points in every
+    // master and its advance as every second-layer advance.
+    void CopyToSecondLayer(const int32_t* master, int32_t useMaster);
+    // Places the image box so that the image's ink covers the outline's box
+    // (or, without parts, stands height units tall on the origin).
+    void FitImageToOutline(int32_t master, const GLYPHLIST* glyphs, int32_t height);
+    // After an outline change: hinting state dropped, smooth marks anew.
+    int32_t OutlineChanged();
+
 private:
     void AllocateMasterArrays();
     void PrepareNodeEdit();
@@ -416,4 +465,7 @@ private:
     void FreeParts();
     void AddNodeArea(MASTERVIEW* view, int32_t node, int32_t part) const;
     int32_t JoinEndsOnce(int32_t& a, int32_t& b);
+    // Flag 2 of CutWithLine: the closed contour through both cut points
+    // split along the line, or the two closed contours joined along it.
+    int32_t SplitOrConnectAtCuts(SPOINT a, SPOINT b, int32_t master);
 };

@@ -8,11 +8,14 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "outline/engine/BYTESTREAM.h"
+#include "outline/engine/GLYPHHINTS.h"
 #include "outline/engine/GLYPH.h"
 #include "outline/engine/MASTERVIEW.h"
+#include "outline/engine/SEGMENT.h"
 #include "outline/engine/UNDOHISTORY.h"
 #include "tests/outline/engine/OutlineTestSupport.h"
 #include "tests/outline/engine/OverlapSupport.h"
@@ -311,7 +314,7 @@ TEST(GlyphEditUndo, RandomContourAndInteractiveEditsStayValidAndUndoToTheStart)
     MASTERVIEW view;
     view.flags = 3;
     auto edit = [&](GLYPH& g, std::mt19937& rng) -> std::string {
-        std::uniform_int_distribution<int> node(0, g.count - 1), what(0, 42), small(0, 3);
+        std::uniform_int_distribution<int> node(0, g.count - 1), what(0, 56), small(0, 3);
         std::uniform_real_distribution<double> t(0.0, 1.0);
         std::uniform_int_distribution<int> coord(-200, 1400);
         view.master = std::uniform_int_distribution<int>(0, g.masters - 1)(rng);
@@ -403,13 +406,106 @@ TEST(GlyphEditUndo, RandomContourAndInteractiveEditsStayValidAndUndoToTheStart)
             g.ReorderMasters(order.data());
             return "reorder masters";
         }
+        case 41:
+        case 42: {
+            // Mostly a node of the kind the conversion takes.
+            const uint8_t kind = op == 41 ? NODE_CURVE : NODE_QCURVE;
+            for (int32_t k = 0; k < g.count && small(rng) != 0; ++k)
+                if (g.GetNode((a + k) % g.count)[0] == kind) {
+                    a = (a + k) % g.count;
+                    break;
+                }
+            if (op == 41)
+                g.CurveToQuadratics(&view, a);
+            else
+                g.QuadraticsToCurve(&view, a);
+            return op == 41 ? "to quadratics" : "to curve";
+        }
+        case 43:
+            if (small(rng) < 2) {
+                g.ConvertToCurves();
+                return "to curves";
+            }
+            g.ConvertToSplines();
+            return "to splines";
+        case 44: {
+            // Guidelines through a node, moved a little.
+            const SPOINT p = Node::GetPoint(g.GetNode(a), g.masters, 0, view.master);
+            const int axis = small(rng) & 1 ? 1 : 2;
+            const int16_t slope = static_cast<int16_t>(small(rng) == 0 ? 1500 : 0);
+            const ITEM4A from{static_cast<int16_t>(axis == 1 ? p.x : p.y), slope};
+            const ITEM4A to{static_cast<int16_t>(from.a + 3 * small(rng) - 4), slope};
+            g.MoveNodesWithGuideline(&view, from, to, axis, 10, 1);
+            return "guideline";
+        }
+        case 45: {
+            MASTERVIEW snapping = view;
+            snapping.flags |= 0x80000 | 0x10000 | 0x40000;
+            snapping.gridX = 40;
+            snapping.gridY = 25;
+            g.SnapNodesToHints(&snapping, 6, small(rng) == 0 ? 0xB : 0x8);
+            return "snap";
+        }
+        case 46: g.ReverseContourAndHints(a); return "reverse with hints";
+        case 47: {
+            const LPOINT p0{coord(rng), coord(rng)}, p1{coord(rng), coord(rng)};
+            g.CutWithLine(&view, VECTOR{p0, p1}, view.master, 2);
+            return "split with line";
+        }
+        case 48: {
+            CONTOUR square(g.masters);
+            const int x = coord(rng), y = coord(rng);
+            for (auto [kind, dx, dy] : {std::tuple{NODE_MOVE, 0, 0}, {NODE_LINE, 300, 0}, {NODE_LINE, 300, 300},
+                                        {NODE_LINE, 0, 300}}) {
+                std::vector<SPOINT> row;
+                for (int32_t m = 0; m < g.masters; ++m)
+                    row.push_back(SPOINT::Make(x + dx + 7 * m, y + dy));
+                NODEBUF b;
+                b.Set(g.masters, kind, row.data());
+                square.AppendNode(b.bytes);
+            }
+            if (g.CombineWith(square, view.master) == 0)
+                g.OutlineChanged();
+            return "combine with";
+        }
+        case 49: g.RemoveOverlapBothSets(view.master, small(rng) & 1 ? GLYPH::kOverlapAllContours : 0); return "both sets";
+        case 50: g.RemoveOverlapSecondSet(view.master, small(rng) & 1 ? GLYPH::kOverlapAllContours : 0); return "second set";
+        case 51:
+            if (g.count < 300)
+                g.AddShape(nullptr, 200 + 100 * small(rng));
+            return "shape";
+        case 52: {
+            const int32_t m = view.master;
+            g.CopyToSecondLayer(&m, small(rng) & 1);
+            return "to second layer";
+        }
+        case 53: g.OutlineChanged(); return "outline changed";
+        case 54: {
+            std::vector<SEGMENT> segments;
+            if (g.ToSegments(segments) == 0)
+                return "segments";
+            CONTOUR rebuilt(g.masters);
+            const int32_t keys = segments.empty() ? 0 : segments.back().key + 1;
+            for (int32_t k = 0; k < keys; ++k) {
+                std::unique_ptr<CONTOUR> c(CONTOUR::FromSegments(g.masters, segments, k));
+                rebuilt.AppendNodesFrom(c.get(), 0, c->count);
+            }
+            if (rebuilt.error == 0 && rebuilt.count > 0) {
+                g.TakeBuffer(&rebuilt);
+                g.OutlineChanged();
+            }
+            return "segments";
+        }
         default: g.InsertNode(&view, a, t(rng), 0); return "insert";
         }
     };
-    std::map<std::string, int> ran;
+    std::map<std::string, int> ran, changed;
     auto counted = [&](GLYPH& g, std::mt19937& rng) {
+        const std::string before = Bytes(g);
         const std::string op = edit(g, rng);
         ++ran[op];
+        if (Bytes(g) != before)
+            ++changed[op];
         return op;
     };
     for (uint32_t seed = 4242; seed < 4250; ++seed) {
@@ -417,9 +513,13 @@ TEST(GlyphEditUndo, RandomContourAndInteractiveEditsStayValidAndUndoToTheStart)
         RandomEditsUndo(samples, 60, seed, counted, edits);
     }
     EXPECT_GT(edits, 1500);
-    EXPECT_EQ(ran.size(), 40u); // every kind of edit ran
+    EXPECT_EQ(ran.size(), 55u); // every kind of edit ran
     for (const auto& [op, n] : ran)
         EXPECT_GE(n, 10) << op;
+    // The conversions, snaps and whole-outline rewrites did change glyphs.
+    for (const char* op : {"to quadratics", "to curve", "to curves", "guideline", "snap", "reverse with hints",
+                           "split with line", "combine with", "both sets", "second set", "shape", "segments"})
+        EXPECT_GE(changed[op], 3) << op;
 }
 
 TEST(UndoHistory, KeepsTheNewest256AndRemapsKeys)
