@@ -427,8 +427,10 @@ void DrawCurveTicks(const MASTERVIEW& view, const LPOINT points[4], CDrawCanvas&
             ux = uy = 0;
         const LPOINT m = MapPoint(view, SPOINT::Make(at.x, at.y));
         const LPOINT tip{m.x + Round(l * s * ux), m.y + Round(-l * s * uy)};
-        canvas.MoveTo(m.x, m.y);
-        canvas.LineTo(tip.x, tip.y);
+        if (tip.x != m.x || tip.y != m.y) {
+            canvas.MoveTo(m.x, m.y);
+            canvas.LineTo(tip.x, tip.y);
+        }
         if (!GlyphPainterPreferences().noTangentDots && (flagsHeader & kNodeSmoothHV))
             canvas.BlitBitmap(strip, tip.x - 1, tip.y - 1, 3, 3, 35, 7, SRCCOPY);
         canvas.BlitBitmapTile(strip, tip.x, tip.y, 7, 7, IsSmooth(flagsHeader) ? 5 : 6, 0x990066, 0x22);
