@@ -524,6 +524,64 @@ TEST_F(GlyphPainterTest, MetricLinesOfOtherMastersAndZeroValues)
     EXPECT_EQ(r.recorder.calls, expected);
 }
 
+TEST_F(GlyphPainterTest, GhostStemSwapsItsEdgesAndShowsAnArrowInsteadOfNumbers)
+{
+    GLYPH g(1);
+    Add(g, NODE_MOVE, {Pt(0, 0)});
+    GLYPHHINTS hints(1);
+    hints.horizontal = {ITEM4A{50, -21}, ITEM4A{10, 20}};
+    View view(VIEW_HINTS, 10, 90);
+    const LRECT area = LRECT::FromCoords(0, 0, 99, 99);
+    GlyphPainter painter(&g);
+    Recorded r;
+    painter.DrawStemHints(view.v, r.canvas, &hints, nullptr, area);
+    // The ghost: edges at 50 - 21 = 29 (y 61) and 50 (y 40), swapped; the arrow runs from y 61 to y 40.
+    const int move = r.IndexOf("MoveTo 94 61");
+    ASSERT_GE(move, 0);
+    EXPECT_EQ(r.recorder.calls[size_t(move) + 1], "LineTo 94 40");
+    EXPECT_GE(r.IndexOf("MoveTo -1 61"), 0);
+    // Only the ordinary stem has numbers: its width 20 and its position 10.
+    EXPECT_EQ(r.recorder.Only("DrawTinyNumber"),
+              (std::vector<std::string>{Call("DrawTinyNumber", {98, 62, 20, 1, 0x990066}),
+                                        Call("DrawTinyNumber", {1, 73, 10, 0, 0x990066})}));
+    // The selected stem is left out.
+    g.selectedKind = 4;
+    g.selectedItem = 1;
+    Recorded s;
+    painter.DrawStemHints(view.v, s.canvas, &hints, nullptr, area);
+    EXPECT_TRUE(s.recorder.Only("DrawTinyNumber").empty());
+}
+
+TEST_F(GlyphPainterTest, QuadraticContourFillsAlikeInPathAndPolygonModes)
+{
+    SmoothOutlines() = 1;
+    GLYPH g(1);
+    Add(g, NODE_MOVE, {Pt(0, 0)});
+    Add(g, NODE_QCURVE, {Pt(0, 60)});
+    Add(g, NODE_QCURVE, {Pt(70, 60)});
+    Add(g, NODE_LINE, {Pt(70, 0)});
+    Add(g, NODE_QCURVE, {Pt(35, -20)});
+    View view(0, 10, 80);
+    GlyphPainter painter(&g);
+    Target path(100, 100, kWhite), polygon(100, 100, kWhite);
+    CDrawCanvas a, b;
+    a.AttachDC(path.dc);
+    b.AttachDC(polygon.dc);
+    painter.DrawOutline(view.v, a, nullptr, nullptr, nullptr, 0, 1);
+    painter.DrawOutline(view.v, b, nullptr, nullptr, nullptr, 0, 0);
+    int ink = 0, differ = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) {
+            ink += polygon.At(x, y) == 0;
+            differ += path.At(x, y) != polygon.At(x, y);
+        }
+    EXPECT_GT(ink, 3000);
+    EXPECT_LE(differ, ink / 50); // a pixel here and there along the curves
+    EXPECT_EQ(path.At(45, 50), 0u);
+    EXPECT_EQ(path.At(45, 86), 0u); // inside the closing quadratic below the baseline
+    EXPECT_EQ(polygon.At(45, 86), 0u);
+}
+
 // The pictures: rendered, then compared with the reviewed ones by ImageMagick.
 void ExpectSamePicture(const Target& t, const std::string& name)
 {
