@@ -582,6 +582,95 @@ TEST_F(GlyphPainterTest, QuadraticContourFillsAlikeInPathAndPolygonModes)
     EXPECT_EQ(polygon.At(45, 86), 0u);
 }
 
+TEST_F(GlyphPainterTest, RectangleHelpersMakeEmptyResultsEmpty)
+{
+    SRECT a{0, 0, 10, 10};
+    IntersectSRect(a, SRECT{5, 5, 20, 20});
+    EXPECT_EQ(a.xMin, 5);
+    EXPECT_EQ(a.xMax, 10);
+    IntersectSRect(a, SRECT{11, 0, 20, 20});
+    EXPECT_EQ(a.xMin, 32767);
+    EXPECT_EQ(a.xMax, -32767);
+    const LRECT d = DeflateLRect(LRECT::FromCoords(0, 0, 10, 10), 2, 3);
+    EXPECT_EQ(d.xMin, 2);
+    EXPECT_EQ(d.yMax, 7);
+    EXPECT_TRUE(DeflateLRect(LRECT::FromCoords(0, 0, 10, 10), 6, 0).IsEmpty());
+    EXPECT_EQ(NodeTypeColumn(NODE_CURVE), 2);
+    EXPECT_EQ(NodeTypeColumn(NODE_MOVE), 1);
+    EXPECT_EQ(NodeTypeColumn(NODE_QCURVE), 4);
+    EXPECT_EQ(NodeTypeColumn(NODE_LINE), 0);
+}
+
+TEST_F(GlyphPainterTest, GridStepGrowsUntilLinesAreAboutTenPixelsApart)
+{
+    GLYPH g(1);
+    GlyphPainter painter(&g);
+    View view(VIEW_GRID, 0, 100, 0.2); // a step of 100 units is 20 pixels
+    view.v.gridX = view.v.gridY = 20;  // 4 pixels: the step is doubled (round(2.5) is 2), 8 pixels
+    Recorded r;
+    painter.DrawGrid(view.v, r.canvas, LRECT::FromCoords(0, 0, 99, 99));
+    std::vector<int> xs;
+    for (int x = 0; x < 100; ++x)
+        if (r.target.At(x, 50) != kWhite && r.target.At(x, 49) != kWhite && r.target.At(x, 51) != kWhite)
+            xs.push_back(x);
+    ASSERT_GE(xs.size(), 6u);
+    for (size_t i = 1; i < xs.size(); ++i)
+        EXPECT_EQ(xs[i] - xs[i - 1], 8);
+    // Without the view flag nothing is drawn.
+    View off(0, 0, 100, 0.2);
+    Recorded none;
+    painter.DrawGrid(off.v, none.canvas, LRECT::FromCoords(0, 0, 99, 99));
+    EXPECT_TRUE(none.recorder.calls.empty());
+}
+
+TEST_F(GlyphPainterTest, SelectedStemIsHighlightedByABandAcrossTheArea)
+{
+    GLYPH g(1);
+    Add(g, NODE_MOVE, {Pt(0, 0)});
+    g.hints = new GLYPHHINTS(1);
+    g.hints->horizontal = {ITEM4A{20, 30}};
+    g.selectedKind = 4;
+    g.selectedItem = 0;
+    View view(0, 10, 90);
+    GlyphPainter painter(&g);
+    Recorded r;
+    painter.DrawSelectionHighlight(view.v, r.canvas, LRECT::FromCoords(0, 0, 99, 99));
+    // The stem spans y 70 to 40: lines one pixel outside it.
+    EXPECT_GE(r.IndexOf("MoveTo 0 39"), 0);
+    EXPECT_GE(r.IndexOf("MoveTo 0 71"), 0);
+    EXPECT_GE(r.IndexOf("SetROP2 7"), 0);
+    // An index past the stems draws nothing.
+    g.selectedItem = 3;
+    Recorded none;
+    painter.DrawSelectionHighlight(view.v, none.canvas, LRECT::FromCoords(0, 0, 99, 99));
+    EXPECT_TRUE(none.recorder.calls.empty());
+}
+
+TEST_F(GlyphPainterTest, HintLinkStemAndArc)
+{
+    GLYPH g(1);
+    Add(g, NODE_MOVE, {Pt(0, 0)});
+    Add(g, NODE_LINE, {Pt(40, 0)});
+    Add(g, NODE_LINE, {Pt(40, 30)});
+    g.hints = new GLYPHHINTS(1);
+    g.hints->horizontalPairs = {NODEPAIR{1, 2}, NODEPAIR{2, -2}};
+    View view(VIEW_HINTS, 10, 90);
+    GlyphPainter painter(&g);
+    Recorded r;
+    painter.DrawHintLinks(view.v, r.canvas, LRECT::FromCoords(0, 0, 99, 99));
+    // Both links' edges as pattern lines; the arc only for the link of two nodes.
+    const std::vector<std::string> lines = r.recorder.Only("DrawPatternHLine");
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], Call("DrawPatternHLine", {-2, 101, 90, 0x000A0329}));
+    EXPECT_EQ(lines[1], Call("DrawPatternHLine", {-2, 101, 60, 0x000A0329}));
+    EXPECT_EQ(r.recorder.Only("CubicCurveTo"), std::vector<std::string>{Call("CubicCurveTo", {50, 75, 50, 75, 50, 60})});
+    // With VIEW_NO_HINT_LINKS nothing.
+    View hidden(VIEW_HINTS | VIEW_NO_HINT_LINKS, 10, 90);
+    Recorded none;
+    painter.DrawHintLinks(hidden.v, none.canvas, LRECT::FromCoords(0, 0, 99, 99));
+    EXPECT_TRUE(none.recorder.calls.empty());
+}
+
 // The pictures: rendered, then compared with the reviewed ones by ImageMagick.
 void ExpectSamePicture(const Target& t, const std::string& name)
 {

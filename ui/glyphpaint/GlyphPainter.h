@@ -116,6 +116,22 @@ struct GlyphPainter
     // options bit 0: every node's index as well.
     void DrawContourNumbers(const MASTERVIEW& view, CDrawCanvas& canvas, const CONTOUR& contour, int32_t options);
     void DrawPointLabel(const MASTERVIEW& view, CDrawCanvas& canvas, int32_t node, int32_t part, COLORREF colour);
+    void DrawAnchorHandle(const MASTERVIEW& view, CDrawCanvas& canvas, int32_t index);
+    void DrawAnchors(const MASTERVIEW& view, CDrawCanvas& canvas);
+    // pen null: pen 9 (dotted) for the guides.
+    void DrawGuides(const MASTERVIEW& view, CDrawCanvas& canvas, HPEN pen, const LRECT& area);
+    void DrawEmBox(const MASTERVIEW& view, CDrawCanvas& canvas, const LRECT& area, int32_t offset);
+    // A note sprite at the point, kept 10 pixels inside the area's right and bottom.
+    void DrawNoteMarker(const MASTERVIEW& view, CDrawCanvas& canvas, const char* note, const LRECT& area,
+                        LPOINT point);
+    // The highlight of the glyph's selected item (its selection kind and index).
+    void DrawSelectionHighlight(const MASTERVIEW& view, CDrawCanvas& canvas, const LRECT& area);
+    void DrawMasterLinks(const MASTERVIEW& view, CDrawCanvas& canvas, double slant);
+    void DrawSecondLayer(const MASTERVIEW& view, CDrawCanvas& canvas);
+    // Metric lines and stems for a printer at a resolution in dots per inch.
+    void PrintMetricLines(const MASTERVIEW& view, CDrawCanvas& canvas, int32_t resolution, const LRECT& area);
+    // The outline with node symbols for a printer.
+    void PrintContour(const MASTERVIEW& view, CDrawCanvas& canvas, int32_t resolution, const GLYPHLIST* glyphs);
 };
 
 // ---- strokes and node details
