@@ -19,7 +19,9 @@
 #include "outline/engine/TRANSFORM.h"
 #include "tests/common/WindowTestSupport.h"
 #include "ui/canvas/CDrawResources.h"
+#include "ui/canvas/CDrawCanvas.h"
 #include "ui/glyphpaint/GlyphRenderings.h"
+#include "tests/ui/FilledMemoryDC.h"
 
 namespace {
 
@@ -245,6 +247,122 @@ TEST_F(GlyphRenderingsTest, DigitsOfTheInstalledFontMatchFreeTypesRendering)
     EXPECT_EQ(number->GetMasterBounds(0, nullptr, 0).yMin, digits[0]->GetMasterBounds(0, nullptr, 0).yMin + 200);
     FreeDigitGlyphs(digits);
     EXPECT_EQ(digits[0], nullptr);
+}
+
+bool PlaneBit(const GreyPlanes& g, int k, int32_t x, int32_t row)
+{
+    return (g.planes[k][size_t(row) * size_t(g.rowBytes) + size_t(x / 8)] & (0x80 >> (x % 8))) != 0;
+}
+
+TEST_F(GlyphRenderingsTest, GreyPlanesHoldTheInvertedLevelsFromTheBottomRowUp)
+{
+    GLYPH g(1);
+    AddRectangle(g, 0, 0, 10, 6);
+    Add(g, NODE_MOVE, {Pt(0, 6)});
+    Add(g, NODE_LINE, {Pt(0, 8)});
+    Add(g, NODE_LINE, {Pt(5, 8)});
+    Add(g, NODE_LINE, {Pt(5, 6)});
+    g.advances[0].x = 12;
+    std::vector<GLYPH*> list{&g};
+    const GreyPlanes planes = RenderGreyPlanes(GLYPHLIST(list), 0, nullptr);
+    EXPECT_EQ(planes.width, 13);
+    EXPECT_EQ(planes.height, 9);
+    EXPECT_EQ(planes.rowBytes, 2);
+    // Full ink is level 0: every plane bit set once inverted; no ink is level 7: all clear.
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_TRUE(PlaneBit(planes, k, 3, 0)) << k;  // bottom row, inside
+        EXPECT_FALSE(PlaneBit(planes, k, 11, 0)) << k; // right of the box
+        EXPECT_TRUE(PlaneBit(planes, k, 2, 7)) << k;  // the narrow top part
+        EXPECT_FALSE(PlaneBit(planes, k, 8, 7)) << k;
+    }
+    // An outline without points: all bits set.
+    GLYPH empty(1);
+    empty.advances[0].x = 5;
+    std::vector<GLYPH*> none{&empty};
+    const GreyPlanes blank = RenderGreyPlanes(GLYPHLIST(none), 0, nullptr);
+    ASSERT_FALSE(blank.planes[0].empty());
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(blank.planes[k], std::vector<uint8_t>(blank.planes[k].size(), 0xFF));
+}
+
+TEST_F(GlyphRenderingsTest, ThumbnailIsFramedAndShaded)
+{
+    GLYPH g(1);
+    AddRectangle(g, 0, 0, 100, 100);
+    g.advances[0].x = 100;
+    std::vector<GLYPH*> list{&g};
+    HBITMAP thumb = RenderThumbnail(GLYPHLIST(list), 0, 1, 24, nullptr);
+    ASSERT_NE(thumb, nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ previous = SelectObject(dc, thumb);
+    EXPECT_EQ(GetPixel(dc, 5, 0) & 0xFFFFFF, 0xC0C0C0u);
+    EXPECT_EQ(GetPixel(dc, 0, 5) & 0xFFFFFF, 0xC0C0C0u);
+    EXPECT_EQ(GetPixel(dc, 23, 5) & 0xFFFFFF, 0xA0A0A0u);
+    EXPECT_EQ(GetPixel(dc, 5, 23) & 0xFFFFFF, 0xA0A0A0u);
+    EXPECT_EQ(GetPixel(dc, 12, 12) & 0xFFFFFF, 0x800000u); // black ink, blue 128
+    SelectObject(dc, previous);
+    DeleteDC(dc);
+    DeleteObject(thumb);
+
+    LRECT bounds;
+    TRANSFORM t;
+    t.sy = -0.2;
+    t.sx = 0.2;
+    MASTERVIEW view;
+    view.scaler = &t;
+    HBITMAP smooth = RenderSmoothBitmap(view, g, bounds, nullptr, 0);
+    ASSERT_NE(smooth, nullptr);
+    EXPECT_EQ(bounds.xMin, -1);
+    HDC sdc = CreateCompatibleDC(nullptr);
+    HGDIOBJ sprev = SelectObject(sdc, smooth);
+    EXPECT_EQ(GetPixel(sdc, 10 - bounds.xMin, -10 - bounds.yMin) & 0xFFFFFF, 0u);
+    EXPECT_EQ(GetPixel(sdc, 0, 0) & 0xFFFFFF, 0xFFFFFFu);
+    SelectObject(sdc, sprev);
+    DeleteDC(sdc);
+    DeleteObject(smooth);
+}
+
+TEST_F(GlyphRenderingsTest, SystemGlyphWithColourFringesOnlyWhenSaturated)
+{
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans"));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    ASSERT_NE(match, nullptr);
+    FcChar8* path = nullptr;
+    FcPatternGetString(match, FC_FILE, 0, &path);
+    const std::string file = reinterpret_cast<const char*>(path);
+    FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+    for (int saturation : {0, 100}) {
+        FilledMemoryDC target(60, 60, 0xFFFFFF);
+        CDrawCanvas canvas;
+        PAINTSTRUCT ps{};
+        ps.hdc = target.dc;
+        ps.rcPaint = RECT{0, 0, 60, 60};
+        canvas.SetPaintStruct(ps);
+        canvas.BeginOffscreen();
+        canvas.ReadPixelBuffer();
+        POINT pen{5, 45};
+        ASSERT_TRUE(DrawSystemGlyph(canvas, pen, 'W', saturation, file, 0, 40));
+        EXPECT_GT(pen.x, 30);
+        canvas.WritePixelBuffer();
+        canvas.FreePixelBuffer();
+        canvas.FlushOffscreen(1);
+        int ink = 0, coloured = 0;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 60; ++x) {
+                const COLORREF c = target.At(x, y);
+                ink += c != 0xFFFFFF;
+                coloured += !(GetRValue(c) == GetGValue(c) && GetGValue(c) == GetBValue(c));
+            }
+        EXPECT_GT(ink, 100) << saturation;
+        if (saturation == 0)
+            EXPECT_EQ(coloured, 0);
+        else
+            EXPECT_GT(coloured, 20);
+    }
 }
 
 } // namespace

@@ -28,6 +28,13 @@ inline bool IsSelected(uint16_t header) { return (header & kNodeSelected) != 0; 
 inline bool IsSmooth(uint16_t header) { return (header & kNodeSmooth) != 0; }
 inline bool IsMarked(uint16_t header) { return (header & kContourMark) != 0; }
 
+// Whether the view blends (master -1) with weights of no more masters than
+// the values hold; otherwise one master is read.
+inline bool BlendsOver(const MASTERVIEW& view, int32_t masters)
+{
+    return view.master < 0 && view.weights && view.weights->count >= 1 && view.weights->count <= masters;
+}
+
 // The view without its scaler: points come out in glyph units.
 MASTERVIEW UnmappedView(const MASTERVIEW& view);
 // A node's points for the view's master (master 0 for a blend without

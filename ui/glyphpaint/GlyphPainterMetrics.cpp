@@ -44,7 +44,7 @@ COLORREF LinkColour()
 // The (position, width) of a stem row of masters items for the view.
 void StemForView(const MASTERVIEW& view, const ITEM4A* row, int32_t masters, int16_t out[2])
 {
-    if (view.master >= 0 || !view.weights) {
+    if (!BlendsOver(view, masters)) {
         const int32_t m = std::clamp(view.master, 0, masters - 1);
         out[0] = row[m].a;
         out[1] = row[m].b;
@@ -96,7 +96,7 @@ void GlyphPainter::DrawMarks(const MASTERVIEW& view, CDrawCanvas& canvas, const 
         VLine(canvas, area, x0);
     GLYPHADVANCE advance;
     int32_t height;
-    if (view.master >= 0 || !view.weights) {
+    if (!BlendsOver(view, gm)) {
         const int32_t m = std::clamp(view.master, 0, gm - 1);
         advance = glyph->advances[m];
         height = glyph->masterValues[m];

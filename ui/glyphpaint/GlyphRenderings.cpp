@@ -204,7 +204,7 @@ MonoRendering RenderMonoRaster(const GLYPHLIST& glyphs, int32_t index, const MMW
     MMWEIGHTS equal;
     equal.Init(std::clamp(source->masters, 1, MAXMASTERS));
     equal.SetEqual();
-    ScaledView view(-1, weights ? weights : &equal, 1.0);
+    ScaledView view(-1, weights && weights->count <= source->masters ? weights : &equal, 1.0);
     view.t.sy = 1.0;
     std::unique_ptr<GLYPH> copy(CopyGlyph(*source));
     if (!copy)

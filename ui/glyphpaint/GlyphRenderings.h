@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "outline/engine/Geometry.h"
+#include "platform/GDI.h"
+
+class CDrawCanvas;
 
 class CONTOUR_ITERATOR;
 class GLYPH;
@@ -56,6 +59,39 @@ MonoRendering RenderMonoRaster(const GLYPHLIST& glyphs, int32_t index, const MMW
 // The glyph's bitmap layer rendered from its outline at numerator /
 // denominator, its box the glyph's bounds.
 void ImageFromOutline(GLYPH& glyph, int32_t numerator, const GLYPHLIST* glyphs, int32_t denominator);
+
+// An eight-level grey rendering as three bit planes (bit 0 of a pixel's
+// level in the first plane), rows from the bottom up, of the same layout as
+// RenderMonoRaster's, the planes inverted (all bits set for an outline
+// without points).
+struct GreyPlanes
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t rowBytes = 0;
+    std::vector<uint8_t> planes[3];
+};
+GreyPlanes RenderGreyPlanes(const GLYPHLIST& glyphs, int32_t index, const MMWEIGHTS* weights);
+
+// The glyph drawn anti-aliased in black on a white bitmap compatible with the
+// screen over its view box (grown by a pixel on every side); bounds receives
+// the box. Null for nothing to draw. The caller deletes the bitmap.
+HBITMAP RenderSmoothBitmap(const MASTERVIEW& view, const GLYPH& glyph, LRECT& bounds, const GLYPHLIST* glyphs,
+                           double slant);
+// A size x size 32-bit thumbnail of glyph `index` fitted with its advance,
+// anti-aliased in black, its blue bytes 128 when shaded, with a frame (top
+// and left 192 grey, right and bottom 160 grey). The caller deletes it.
+HBITMAP RenderThumbnail(const GLYPHLIST& glyphs, int32_t index, int32_t shaded, int32_t size,
+                        const MMWEIGHTS* weights);
+// The glyph with its advance fitted into a 32 x 32 cell, 1 bit.
+MonoRendering RenderCell32(const GLYPH& glyph, const GLYPHLIST* glyphs);
+
+// One character of a font file's face drawn at the pen position with
+// sub-pixel colour fringes (saturation in percent) into the canvas pixel
+// buffer, or blended grey on the device without one; the pen position
+// advances by the character's advance. False when the character cannot be read.
+bool DrawSystemGlyph(CDrawCanvas& canvas, POINT& pen, uint32_t character, int32_t saturation,
+                     const std::string& fontFile, int32_t faceIndex, int32_t emPixels);
 
 // Left and right profile strings of the glyph at half scale over the rows
 // start / 2 .. end / 2.
