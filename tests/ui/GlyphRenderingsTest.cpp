@@ -275,6 +275,21 @@ TEST_F(GlyphRenderingsTest, GreyPlanesHoldTheInvertedLevelsFromTheBottomRowUp)
         EXPECT_TRUE(PlaneBit(planes, k, 2, 7)) << k;  // the narrow top part
         EXPECT_FALSE(PlaneBit(planes, k, 8, 7)) << k;
     }
+    // A glyph with only its bitmap layer: each unit pixel sampled from the
+    // layer's pixels under it (here 2 x 2 units a pixel; set bits are ink).
+    GLYPH picture(1);
+    picture.advances[0].x = 8;
+    picture.image.Allocate(4, 4);
+    picture.image.Fill(0);
+    picture.image.SetPixel(0, 0, 1); // the top-left 2 x 2 units
+    picture.imageBox = SRECT{0, 0, 8, 8};
+    std::vector<GLYPH*> pictures{&picture};
+    const GreyPlanes sampled = RenderGreyPlanes(GLYPHLIST(pictures), 0, nullptr);
+    ASSERT_EQ(sampled.height, 9);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_TRUE(PlaneBit(sampled, k, 0, 7)) << k;  // under the set pixel: level 0
+        EXPECT_FALSE(PlaneBit(sampled, k, 4, 7)) << k; // clear pixels: level 7
+    }
     // An outline without points: all bits set.
     GLYPH empty(1);
     empty.advances[0].x = 5;

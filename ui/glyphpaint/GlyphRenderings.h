@@ -63,7 +63,7 @@ void ImageFromOutline(GLYPH& glyph, int32_t numerator, const GLYPHLIST* glyphs, 
 // An eight-level grey rendering as three bit planes (bit 0 of a pixel's
 // level in the first plane), rows from the bottom up, of the same layout as
 // RenderMonoRaster's, the planes inverted (all bits set for an outline
-// without points).
+// without points). A glyph with only a bitmap layer is sampled from it.
 struct GreyPlanes
 {
     int32_t width = 0;

@@ -59,6 +59,52 @@ LRECT BoxWithAdvance(const GLYPH& g, int32_t master, const GLYPHLIST* glyphs)
     return r;
 }
 
+// The planes of a glyph that has only its bitmap layer: each pixel (one unit
+// square, rows from yMin up) sums the areas of the layer's clear pixels under
+// it, the ratio quantised.
+void SampleImage(const GLYPH& g, int32_t xMin, int32_t yMin, GreyPlanes& out)
+{
+    const IMAGE& image = g.image;
+    const SRECT& box = g.imageBox;
+    const double pw = double(box.xMax - box.xMin) / image.width, ph = double(box.yMax - box.yMin) / image.height;
+    if (int64_t{image.rowBytes} * image.height > image.size)
+        return;
+    for (auto& plane : out.planes)
+        std::fill(plane.begin(), plane.end(), 0);
+    for (int32_t r = 0; r < out.height; ++r) {
+        const double y0 = yMin + r, y1 = y0 + 1;
+        // Image rows run from the top of the box down.
+        const int32_t j0 = std::max(0, int32_t(std::floor((box.yMax - y1) / ph)));
+        const int32_t j1 = std::min(image.height - 1, int32_t(std::floor((box.yMax - y0) / ph)));
+        for (int32_t c = 0; c < out.width; ++c) {
+            const double x0 = xMin + c, x1 = x0 + 1;
+            const int32_t i0 = std::max(0, int32_t(std::floor((x0 - box.xMin) / pw)));
+            const int32_t i1 = std::min(image.width - 1, int32_t(std::floor((x1 - box.xMin) / pw)));
+            double clear = 0;
+            for (int32_t j = j0; j <= j1; ++j) {
+                const double top = box.yMax - j * ph, bottom = top - ph;
+                const double h = std::min(y1, top) - std::max(y0, bottom);
+                if (h <= 0)
+                    continue;
+                for (int32_t i = i0; i <= i1; ++i) {
+                    const double left = box.xMin + i * pw, w = std::min(x1, left + pw) - std::max(x0, left);
+                    if (w > 0 && !(image.data[int64_t{j} * image.rowBytes + i / 8] & (0x80 >> (i % 8))))
+                        clear += w * h;
+                }
+            }
+            const int32_t level = GreyLevel8(int32_t(std::min(clear, 1.0) * 255));
+            const size_t at = size_t(r) * size_t(out.rowBytes) + size_t(c >> 3);
+            const uint8_t bit = uint8_t(0x80 >> (c & 7));
+            for (int k = 0; k < 3; ++k)
+                if (level & (1 << k))
+                    out.planes[k][at] |= bit;
+        }
+    }
+    for (auto& plane : out.planes)
+        for (uint8_t& v : plane)
+            v = uint8_t(~v);
+}
+
 } // namespace
 
 GreyPlanes RenderGreyPlanes(const GLYPHLIST& glyphs, int32_t index, const MMWEIGHTS* weights)
@@ -85,6 +131,9 @@ GreyPlanes RenderGreyPlanes(const GLYPHLIST& glyphs, int32_t index, const MMWEIG
     LRECT bounds;
     BuildRasterOutline(view, *copy, raster, bounds, nullptr, 0);
     const int32_t advance = view.weights->Blend(&copy->advances[0].x, int32_t(sizeof(GLYPHADVANCE)));
+    if (bounds.IsEmpty() && !copy->image.IsEmpty() && !copy->imageBox.IsEmpty())
+        bounds = LRECT::FromCoords(copy->imageBox.xMin * 64, copy->imageBox.yMin * 64, copy->imageBox.xMax * 64 - 1,
+                                   copy->imageBox.yMax * 64 - 1);
     const int32_t xMin = std::min(0, bounds.IsEmpty() ? 0 : bounds.xMin >> 6);
     const int32_t xMax = std::max(advance, bounds.IsEmpty() ? 0 : (bounds.xMax + 63) >> 6);
     const int32_t yMin = bounds.IsEmpty() ? 0 : bounds.yMin >> 6;
@@ -97,6 +146,11 @@ GreyPlanes RenderGreyPlanes(const GLYPHLIST& glyphs, int32_t index, const MMWEIG
     out.rowBytes = ((width + 15) >> 3) & ~1;
     for (auto& plane : out.planes)
         plane.assign(size_t(out.rowBytes) * size_t(height), 0xFF);
+    if (raster.points.size() <= 1 && !copy->image.IsEmpty() && copy->imageBox.xMax > copy->imageBox.xMin &&
+        copy->imageBox.yMax > copy->imageBox.yMin) {
+        SampleImage(*copy, xMin, yMin, out);
+        return out;
+    }
     if (raster.points.size() <= 1 || raster.points.size() > 32767)
         return out;
     std::vector<FT_Vector> points(raster.points.size());
