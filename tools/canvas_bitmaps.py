@@ -192,6 +192,13 @@ def markers(tile_size):
                 colour = TEAL
             shape(col, col * 7, img_y, colour)
             shape(col, col * 7, mask_y, BLACK)
+    # Row 0, columns 5 and 6: the single-layer tick ends (ring, plus), blitted
+    # as NOT(source XOR destination), so that their white leaves the picture
+    # as it is; and the 3 x 3 tangent dot at the top left of column 5's mask.
+    for col in (5, 6):
+        c.rect(col * 7, 0, col * 7 + 6, 6, WHITE, filled=True)
+        shape(col, col * 7, 0, GREY)
+    c.rect(35, 7, 37, 9, BLACK, filled=True)
     return c
 
 

@@ -1,4 +1,5 @@
 #include "ui/canvas/CDrawCanvas.h"
+#include "ui/canvas/CanvasRecorder.h"
 
 #include <algorithm>
 #include <climits>
@@ -30,6 +31,7 @@ CDrawCanvas::CDrawCanvas(int) : CDrawCanvas() {}
 
 CDrawCanvas::~CDrawCanvas()
 {
+    m_recorder = nullptr;
     // Leftovers of a caller that did not end its states: discard them so
     // that no context or bitmap outlives the canvas.
     if (m_offscreen) {
@@ -193,6 +195,7 @@ void CDrawCanvas::EndOffscreen()
 
 int32_t CDrawCanvas::ReadPixelBuffer()
 {
+    CanvasRecordScope record(m_recorder, "ReadPixelBuffer", {});
     if (!m_offscreen || !m_ownsPixels)
         return 0;
     FreePixelBuffer();
@@ -216,6 +219,7 @@ int32_t CDrawCanvas::ReadPixelBuffer()
 
 int32_t CDrawCanvas::WritePixelBuffer()
 {
+    CanvasRecordScope record(m_recorder, "WritePixelBuffer", {});
     if (!m_offscreen || !m_pixels || !m_ownsPixels)
         return 0;
     SetViewportOrgEx(m_memDC, 0, 0, nullptr);
@@ -226,6 +230,7 @@ int32_t CDrawCanvas::WritePixelBuffer()
 
 void CDrawCanvas::FreePixelBuffer()
 {
+    CanvasRecordScope record(m_recorder, "FreePixelBuffer", {});
     if (m_ownsPixels)
         std::free(m_pixels);
     m_pixels = nullptr;
@@ -270,6 +275,7 @@ int32_t CDrawCanvas::DeleteOffscreenBitmap()
 
 HGDIOBJ CDrawCanvas::SelectPen(HPEN pen)
 {
+    CanvasRecordScope record(m_recorder, "SelectPen", {PenStyle(pen), PenColour(pen)});
     HGDIOBJ previous = pen ? SelectObject(m_dc, pen) : nullptr;
     m_pen = pen;
     return previous;
@@ -277,6 +283,7 @@ HGDIOBJ CDrawCanvas::SelectPen(HPEN pen)
 
 HGDIOBJ CDrawCanvas::SelectBrush(HBRUSH brush)
 {
+    CanvasRecordScope record(m_recorder, "SelectBrush", {brush ? 1 : 0});
     HGDIOBJ previous = brush ? SelectObject(m_dc, brush) : nullptr;
     m_brush = brush;
     return previous;
@@ -307,21 +314,42 @@ void CDrawCanvas::SelectNewBrush(COLORREF colour)
         DeleteObject(old);
 }
 
-int CDrawCanvas::SetROP2(int mode) { return ::SetROP2(m_dc, mode); }
+int CDrawCanvas::SetROP2(int mode)
+{
+    CanvasRecordScope record(m_recorder, "SetROP2", {mode});
+    return ::SetROP2(m_dc, mode);
+}
 
 int CDrawCanvas::SaveDC()
 {
+    CanvasRecordScope record(m_recorder, "SaveDC", {});
     m_saveId = ::SaveDC(m_dc);
     return m_saveId;
 }
 
-BOOL CDrawCanvas::RestoreDC() { return ::RestoreDC(m_dc, -1); }
+BOOL CDrawCanvas::RestoreDC()
+{
+    CanvasRecordScope record(m_recorder, "RestoreDC", {});
+    return ::RestoreDC(m_dc, -1);
+}
 
-COLORREF CDrawCanvas::SetTextColor(COLORREF colour) { return ::SetTextColor(m_dc, colour); }
+COLORREF CDrawCanvas::SetTextColor(COLORREF colour)
+{
+    CanvasRecordScope record(m_recorder, "SetTextColor", {colour});
+    return ::SetTextColor(m_dc, colour);
+}
 
-COLORREF CDrawCanvas::SetBkColor(COLORREF colour) { return ::SetBkColor(m_dc, colour); }
+COLORREF CDrawCanvas::SetBkColor(COLORREF colour)
+{
+    CanvasRecordScope record(m_recorder, "SetBkColor", {colour});
+    return ::SetBkColor(m_dc, colour);
+}
 
-int CDrawCanvas::SetBkMode(int mode) { return ::SetBkMode(m_dc, mode); }
+int CDrawCanvas::SetBkMode(int mode)
+{
+    CanvasRecordScope record(m_recorder, "SetBkMode", {mode});
+    return ::SetBkMode(m_dc, mode);
+}
 
 void CDrawCanvas::SetTextColors(COLORREF text, COLORREF background)
 {
@@ -333,6 +361,7 @@ void CDrawCanvas::SetTextColors(COLORREF text, COLORREF background)
 
 void CDrawCanvas::MoveTo(int32_t x, int32_t y)
 {
+    CanvasRecordScope record(m_recorder, "MoveTo", {x, y});
     MoveToEx(m_dc, x, y, nullptr);
     m_curX = x;
     m_curY = y;
@@ -340,6 +369,7 @@ void CDrawCanvas::MoveTo(int32_t x, int32_t y)
 
 int32_t CDrawCanvas::LineTo(int32_t x, int32_t y)
 {
+    CanvasRecordScope record(m_recorder, "LineTo", {x, y});
     ::LineTo(m_dc, x, y);
     m_curX = x;
     m_curY = y;
@@ -348,12 +378,14 @@ int32_t CDrawCanvas::LineTo(int32_t x, int32_t y)
 
 void CDrawCanvas::DrawHLine(int32_t x1, int32_t x2, int32_t y)
 {
+    CanvasRecordScope record(m_recorder, "DrawHLine", {x1, x2, y});
     MoveTo(x1, y);
     LineTo(x2, y);
 }
 
 void CDrawCanvas::DrawVLine(int32_t y1, int32_t y2, int32_t x)
 {
+    CanvasRecordScope record(m_recorder, "DrawVLine", {y1, y2, x});
     MoveTo(x, y1);
     LineTo(x, y2);
 }
@@ -451,6 +483,7 @@ void CDrawCanvas::DrawFocusRect(const RECT& r)
 
 void CDrawCanvas::DrawPatternHLine(int32_t x1, int32_t x2, int32_t y, DWORD rop)
 {
+    CanvasRecordScope record(m_recorder, "DrawPatternHLine", {x1, x2, y, rop});
     SelectBrush(CacheBrush(kPatternBrush));
     PatBlt(m_dc, x1, y, x2 - x1, 1, rop);
 }
@@ -463,6 +496,7 @@ void CDrawCanvas::PatternRect(const RECT& r, COLORREF colour, DWORD rop)
 
 void CDrawCanvas::DrawPatternVLine(int32_t y1, int32_t y2, int32_t x, DWORD rop)
 {
+    CanvasRecordScope record(m_recorder, "DrawPatternVLine", {y1, y2, x, rop});
     SelectBrush(CacheBrush(kPatternBrush));
     PatBlt(m_dc, x, y1, 1, y2 - y1, rop);
 }
@@ -508,6 +542,7 @@ void CDrawCanvas::Draw3DFrameDouble(const RECT& r)
 
 void CDrawCanvas::OpenSourceDC()
 {
+    CanvasRecordScope record(m_recorder, "OpenSourceDC", {});
     if (m_sourceDC)
         return;
     m_sourceDC = CreateCompatibleDC(m_dc);
@@ -516,6 +551,7 @@ void CDrawCanvas::OpenSourceDC()
 
 BOOL CDrawCanvas::CloseSourceDC()
 {
+    CanvasRecordScope record(m_recorder, "CloseSourceDC", {});
     if (!m_sourceDC)
         return 0;
     if (m_prevSourceBitmap)
@@ -545,6 +581,7 @@ int32_t CDrawCanvas::SelectSourceBitmap(HBITMAP bitmap)
 BOOL CDrawCanvas::BlitBitmap(HBITMAP bitmap, int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx, int32_t sy,
                              DWORD rop)
 {
+    CanvasRecordScope record(m_recorder, "BlitBitmap", {x, y, w, h, sx, sy, rop});
     const int32_t opened = SelectSourceBitmap(bitmap);
     const BOOL r = BitBlt(m_dc, x, y, w, h, m_sourceDC, sx, sy, rop);
     if (opened)
@@ -555,6 +592,7 @@ BOOL CDrawCanvas::BlitBitmap(HBITMAP bitmap, int32_t x, int32_t y, int32_t w, in
 BOOL CDrawCanvas::StretchBitmap(HBITMAP bitmap, int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx, int32_t sy,
                                 int32_t sw, int32_t sh, DWORD rop)
 {
+    CanvasRecordScope record(m_recorder, "StretchBitmap", {x, y, w, h, sx, sy, sw, sh, rop});
     const int32_t opened = SelectSourceBitmap(bitmap);
     const BOOL r = StretchBlt(m_dc, x, y, w, h, m_sourceDC, sx, sy, sw, sh, rop);
     if (opened)
@@ -565,6 +603,7 @@ BOOL CDrawCanvas::StretchBitmap(HBITMAP bitmap, int32_t x, int32_t y, int32_t w,
 BOOL CDrawCanvas::BlitBitmapAligned(HBITMAP bitmap, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t w, int32_t h,
                                     DWORD rop, int32_t alignment)
 {
+    CanvasRecordScope record(m_recorder, "BlitBitmapAligned", {x, y, sx, sy, w, h, rop, alignment});
     switch (alignment & 0x0F) {
     case 1: x -= w; break;
     case 2: x -= w / 2; break;
@@ -585,6 +624,7 @@ BOOL CDrawCanvas::BlitBitmapAligned(HBITMAP bitmap, int32_t x, int32_t y, int32_
 BOOL CDrawCanvas::BlitBitmapTile(HBITMAP strip, int32_t x, int32_t y, int32_t tileW, int32_t tileH, uint32_t cell,
                                  DWORD rop, int32_t alignment)
 {
+    CanvasRecordScope record(m_recorder, "BlitBitmapTile", {x, y, tileW, tileH, cell & 0xFFFF, cell >> 16, rop});
     const int32_t column = int32_t(cell & 0xFFFF);
     const int32_t row = int32_t(cell >> 16);
     return BlitBitmapAligned(strip, x, y, column * tileW, row * tileH, tileW, tileH, rop, alignment);
@@ -592,6 +632,7 @@ BOOL CDrawCanvas::BlitBitmapTile(HBITMAP strip, int32_t x, int32_t y, int32_t ti
 
 void CDrawCanvas::DrawTextBitmap(const RECT& r, const char* text, UINT format, int32_t throughBitmap, DWORD rop)
 {
+    CanvasRecordScope record(m_recorder, "DrawTextBitmap", {r.left, r.top, r.right, r.bottom, format});
     if (!throughBitmap) {
         RECT box = r;
         DrawTextA(m_dc, text, -1, &box, format);

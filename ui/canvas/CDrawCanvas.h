@@ -10,6 +10,8 @@
 #include "platform/CDC.h"
 #include "platform/GDI.h"
 
+struct CanvasRecorder;
+
 class CDrawCanvas
 {
 public:
@@ -163,6 +165,8 @@ public:
     int32_t m_saveId = 0;
     HPEN m_ownPen = nullptr;
     HBRUSH m_ownBrush = nullptr;
+    // Tests: every outermost operation is logged here when set.
+    CanvasRecorder* m_recorder = nullptr;
 
 private:
     bool m_ownsPixels = true; // false after UseDIBSection: the section owns them

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "ui/canvas/CDrawCanvas.h"
+#include "ui/canvas/CanvasRecorder.h"
 #include "ui/canvas/CDrawCanvasCurve.h"
 #include "ui/canvas/CDrawCanvasPreferences.h"
 #include "ui/canvas/CDrawCanvasSmooth.h"
@@ -58,6 +59,7 @@ void PlotCurve(const CanvasCurve& curve)
 
 void CDrawCanvas::BlendPixel(int32_t x, int32_t y, int32_t alpha, COLORREF colour, int32_t percent)
 {
+    CanvasRecordScope record(m_recorder, "BlendPixel", {x, y, alpha, colour, percent});
     x = S16(x);
     y = S16(y);
     switch (SDeviceBlend::Mode(alpha, percent)) {
@@ -70,6 +72,7 @@ void CDrawCanvas::BlendPixel(int32_t x, int32_t y, int32_t alpha, COLORREF colou
 
 void CDrawCanvas::BlendBufferPixel(int32_t x, int32_t y, int32_t alpha, COLORREF colour)
 {
+    CanvasRecordScope record(m_recorder, "BlendBufferPixel", {x, y, alpha, colour});
     if (!HasBuffer())
         return;
     SCanvasPixels px{m_pixels, m_originX, m_originY, m_header.bmiHeader.biWidth, BufferHeight()};
@@ -78,6 +81,7 @@ void CDrawCanvas::BlendBufferPixel(int32_t x, int32_t y, int32_t alpha, COLORREF
 
 void CDrawCanvas::PlotSubpixel(int32_t x, int32_t y, int32_t alpha, COLORREF colour, int32_t factor)
 {
+    CanvasRecordScope record(m_recorder, "PlotSubpixel", {x, y, alpha, colour, factor});
     if (!HasBuffer())
         return;
     SCanvasPixels px{m_pixels, m_originX, m_originY, m_header.bmiHeader.biWidth, BufferHeight()};
@@ -138,6 +142,7 @@ void CDrawCanvas::DrawDottedVLine(int32_t x, int32_t y1, int32_t y2, COLORREF ev
 void CDrawCanvas::DrawSmoothLineBuffered(int32_t x0, int32_t y0, int32_t x1, int32_t y1, COLORREF colour,
                                          int32_t percent)
 {
+    CanvasRecordScope record(m_recorder, "DrawSmoothLineBuffered", {x0, y0, x1, y1, colour, percent});
     if (percent == 0)
         return;
     ++m_segments;
@@ -153,6 +158,7 @@ void CDrawCanvas::DrawSmoothLineBuffered(int32_t x0, int32_t y0, int32_t x1, int
 
 void CDrawCanvas::DrawSmoothLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, COLORREF colour, int32_t percent)
 {
+    CanvasRecordScope record(m_recorder, "DrawSmoothLine", {x0, y0, x1, y1, colour, percent});
     if (percent == 0)
         return;
     const RECT bounds = SegmentBounds(S16(x0), S16(y0), S16(x1), S16(y1));
@@ -175,6 +181,7 @@ void CDrawCanvas::DrawSmoothLineScaled(int32_t x0, int32_t y0, int32_t x1, int32
 
 void CDrawCanvas::DrawSmoothCurve(POINT start, POINT c1, POINT c2, POINT end, COLORREF colour, int32_t factor)
 {
+    CanvasRecordScope record(m_recorder, "DrawSmoothCurve", {start.x, start.y, c1.x, c1.y, c2.x, c2.y, end.x, end.y, colour, factor});
     const RECT bounds = PointsBounds({start, c1, c2, end}, 10);
     m_segments += 3;
     m_curX = end.x;
@@ -191,6 +198,7 @@ void CDrawCanvas::DrawSmoothCurve(POINT start, POINT c1, POINT c2, POINT end, CO
 
 void CDrawCanvas::DrawSmoothCurveAlt(POINT start, POINT control, POINT end, COLORREF colour, int32_t factor)
 {
+    CanvasRecordScope record(m_recorder, "DrawSmoothCurveAlt", {start.x, start.y, control.x, control.y, end.x, end.y, colour, factor});
     const RECT bounds = PointsBounds({start, control, end}, 10);
     m_segments += 2;
     m_curX = end.x;
@@ -209,6 +217,7 @@ void CDrawCanvas::DrawSmoothCurveAlt(POINT start, POINT control, POINT end, COLO
 
 void CDrawCanvas::QuadCurveTo(int32_t cx, int32_t cy, int32_t ex, int32_t ey)
 {
+    CanvasRecordScope record(m_recorder, "QuadCurveTo", {cx, cy, ex, ey});
     const RECT bounds = PointsBounds({POINT{m_curX, m_curY}, POINT{cx, cy}, POINT{ex, ey}}, 10);
     if (!RectVisible(m_dc, &bounds)) {
         m_segments += 3;
@@ -229,6 +238,7 @@ void CDrawCanvas::QuadCurveTo(int32_t cx, int32_t cy, int32_t ex, int32_t ey)
 
 void CDrawCanvas::CubicCurveTo(int32_t c1x, int32_t c1y, int32_t c2x, int32_t c2y, int32_t ex, int32_t ey)
 {
+    CanvasRecordScope record(m_recorder, "CubicCurveTo", {c1x, c1y, c2x, c2y, ex, ey});
     const RECT bounds = PointsBounds({POINT{m_curX, m_curY}, POINT{c1x, c1y}, POINT{c2x, c2y}, POINT{ex, ey}}, 10);
     if (!RectVisible(m_dc, &bounds)) {
         m_segments += 3;
@@ -295,6 +305,7 @@ void CDrawCanvas::LineToWithArrow(int32_t x, int32_t y, double limit)
 
 void CDrawCanvas::SmoothLineToWithArrow(int32_t x, int32_t y, double limit, COLORREF colour)
 {
+    CanvasRecordScope record(m_recorder, "SmoothLineToWithArrow", {x, y, (long long)limit, colour});
     if (x == m_curX && y == m_curY)
         return;
     const int32_t dx = x - m_curX, dy = y - m_curY;
@@ -311,6 +322,7 @@ void CDrawCanvas::SmoothLineToWithArrow(int32_t x, int32_t y, double limit, COLO
 
 void CDrawCanvas::SmoothDeviceLineToWithArrow(int32_t x, int32_t y, double limit, COLORREF colour)
 {
+    CanvasRecordScope record(m_recorder, "SmoothDeviceLineToWithArrow", {x, y, (long long)limit, colour});
     if (x == m_curX && y == m_curY)
         return;
     const int32_t dx = x - m_curX, dy = y - m_curY;
@@ -352,6 +364,7 @@ bool CurveArrow(int32_t px, int32_t py, int32_t cx, int32_t cy, int32_t ex, int3
 
 void CDrawCanvas::CurveToWithArrow(int32_t cx, int32_t cy, int32_t ex, int32_t ey, double limit, int32_t tipAtEnd)
 {
+    CanvasRecordScope record(m_recorder, "CurveToWithArrow", {cx, cy, ex, ey, (long long)limit});
     POINT tip;
     double ux, uy, len;
     if (!CurveArrow(m_curX, m_curY, cx, cy, ex, ey, limit, tipAtEnd, tip, ux, uy, len))
@@ -365,6 +378,7 @@ void CDrawCanvas::CurveToWithArrow(int32_t cx, int32_t cy, int32_t ex, int32_t e
 void CDrawCanvas::CurveToWithArrowAlt(int32_t cx, int32_t cy, int32_t ex, int32_t ey, double limit, int32_t tipAtEnd,
                                       COLORREF colour)
 {
+    CanvasRecordScope record(m_recorder, "CurveToWithArrowAlt", {cx, cy, ex, ey, (long long)limit, colour});
     POINT tip;
     double ux, uy, len;
     if (!CurveArrow(m_curX, m_curY, cx, cy, ex, ey, limit, tipAtEnd, tip, ux, uy, len))
@@ -377,6 +391,7 @@ void CDrawCanvas::CurveToWithArrowAlt(int32_t cx, int32_t cy, int32_t ex, int32_
 
 int32_t CDrawCanvas::ClosePath(int32_t arrow, int32_t force, double arrowLength, COLORREF colour)
 {
+    CanvasRecordScope record(m_recorder, "ClosePath", {arrow, force, colour});
     if (!force && m_segments <= 1)
         return 0;
     colour &= 0xFFFFFF;
@@ -392,6 +407,7 @@ int32_t CDrawCanvas::ClosePath(int32_t arrow, int32_t force, double arrowLength,
 
 int32_t CDrawCanvas::ClosePathWithPen(int32_t arrow, int32_t force, double arrowLength, HPEN pen)
 {
+    CanvasRecordScope record(m_recorder, "ClosePathWithPen", {arrow, force, PenColour(pen)});
     if (!force && m_segments <= 1)
         return 0;
     HPEN previous = m_pen;
@@ -423,6 +439,7 @@ void CDrawCanvas::DrawNodeMarker(int32_t x, int32_t y, int32_t size, int32_t squ
 
 void CDrawCanvas::DrawSquareHandle(int32_t x, int32_t y, int32_t s)
 {
+    CanvasRecordScope record(m_recorder, "DrawSquareHandle", {x, y, s});
     SaveDC();
     SetROP2(R2_COPYPEN);
     SelectPen(DrawResources() ? DrawResources()->GetPen(kRedPen) : nullptr);
@@ -437,6 +454,7 @@ void CDrawCanvas::DrawSquareHandle(int32_t x, int32_t y, int32_t s)
 
 void CDrawCanvas::DrawRoundHandle(int32_t x, int32_t y, int32_t s)
 {
+    CanvasRecordScope record(m_recorder, "DrawRoundHandle", {x, y, s});
     SaveDC();
     SetROP2(R2_XORPEN);
     SelectPen(static_cast<HPEN>(GetStockObject(WHITE_PEN)));
@@ -447,6 +465,7 @@ void CDrawCanvas::DrawRoundHandle(int32_t x, int32_t y, int32_t s)
 
 void CDrawCanvas::DrawTinyNumber(int32_t x, int32_t y, int32_t value, int32_t flags, DWORD rop)
 {
+    CanvasRecordScope record(m_recorder, "DrawTinyNumber", {x, y, value, flags, rop});
     char text[16];
     const int n = std::snprintf(text, sizeof text, "%i", value);
     HBITMAP strip = DrawResources() ? DrawResources()->GetBitmap(kTinyDigits) : nullptr;
