@@ -30,19 +30,16 @@ int32_t Scaled(double value, double scale)
 
 const char* ImportErrorText(int code)
 {
+    // The link's texts, except that a busy editor counts as not responding.
     switch (code)
     {
     case kKVNoServer:
-    case kKVNoServer2: return "Unable to find the outline font editor that is capable to accept data from Pixmarque.";
-    case kKVNoLaunchMemory: return "Not enough free memory to launch outline font editor.";
+    case kKVNoLaunchMemory:
     case kKVWrongVersion:
-        return "Cannot communicate with this version of the outline font editor. Update of Kerovia, Quenlark or "
-               "other Kerovia-family program is necessary.";
-    case kKVCanceled: return "Data transfer canceled";
-    case kKVNoMemory: return "Not enough memory.";
-    default:
-        return "Outline font editor is not responding in time. Please, witch to outline editor and close "
-               "unnecessary modal dialogs.";
+    case kKVCanceled:
+    case kKVNoMemory:
+    case kKVNoServer2: return KVLinkErrorText(code);
+    default: return KVLinkErrorText(kKVNotResponding);
     }
 }
 

@@ -53,6 +53,28 @@ int Run(KVLinkHandle* handle, int32_t code, const ArgumentWriter& arguments, int
     }
 }
 
+// One received glyph record as a handle of that index (null when the record
+// holds no glyph).
+int ReadLinkHandle(KVReply& reply, int32_t index, KVLinkGlyph** out)
+{
+    *out = nullptr;
+    GLYPH* glyph = nullptr;
+    int16_t box[4] = {0, 0, 0, 0};
+    if (const int code = ReadLinkGlyph(reply, &glyph, box); code != 0 || !glyph)
+        return code;
+    auto* handle = new (std::nothrow) KVLinkGlyph();
+    if (!handle)
+    {
+        delete glyph;
+        return kKVNoMemory;
+    }
+    handle->glyph = glyph;
+    handle->index = index;
+    std::copy(box, box + 4, handle->box);
+    *out = handle;
+    return 0;
+}
+
 void WriteBlock(KVRequest& request, const BYTESTREAM& stream)
 {
     const int32_t n = stream.Tell();
@@ -186,23 +208,9 @@ int KVLinkGetGlyph(KVLinkHandle* handle, int32_t font, int32_t index, int32_t un
         },
         kKVNotResponding,
         [&](KVReply& reply) {
-            GLYPH* glyph = nullptr;
-            int16_t box[4] = {0, 0, 0, 0};
-            if (const int code = ReadLinkGlyph(reply, &glyph, box); code != 0)
+            if (const int code = ReadLinkHandle(reply, index, out); code != 0)
                 return code;
-            if (!glyph)
-                return kKVNotResponding;
-            auto* handleOut = new (std::nothrow) KVLinkGlyph();
-            if (!handleOut)
-            {
-                delete glyph;
-                return kKVNoMemory;
-            }
-            handleOut->glyph = glyph;
-            handleOut->index = index;
-            std::copy(box, box + 4, handleOut->box);
-            *out = handleOut;
-            return 0;
+            return *out ? 0 : kKVNotResponding;
         });
 }
 
@@ -278,25 +286,11 @@ int KVLinkGetGlyphs(KVLinkHandle* handle, int32_t font, const int32_t* indexes, 
         [&](KVReply& reply) {
             for (int32_t i = 0; i < count; ++i)
             {
-                GLYPH* glyph = nullptr;
-                int16_t box[4] = {0, 0, 0, 0};
-                if (const int code = ReadLinkGlyph(reply, &glyph, box); code != 0)
+                // A slot without a glyph stays null.
+                KVLinkGlyph* got = nullptr;
+                if (const int code = ReadLinkHandle(reply, indexes[i], &got); code != 0)
                     return code;
-                if (!glyph)
-                {
-                    out.push_back(nullptr);
-                    continue;
-                }
-                auto* handleOut = new (std::nothrow) KVLinkGlyph();
-                if (!handleOut)
-                {
-                    delete glyph;
-                    return kKVNoMemory;
-                }
-                handleOut->glyph = glyph;
-                handleOut->index = indexes[i];
-                std::copy(box, box + 4, handleOut->box);
-                out.push_back(handleOut);
+                out.push_back(got);
             }
             return 0;
         });
@@ -320,22 +314,12 @@ int KVLinkGetGlyphRange(KVLinkHandle* handle, int32_t font, int32_t first, int32
         [&](KVReply& reply) {
             for (int32_t i = 0; i < count; ++i)
             {
-                GLYPH* glyph = nullptr;
-                int16_t box[4] = {0, 0, 0, 0};
-                if (const int code = ReadLinkGlyph(reply, &glyph, box); code != 0)
+                KVLinkGlyph* got = nullptr;
+                if (const int code = ReadLinkHandle(reply, first + i, &got); code != 0)
                     return code;
-                if (!glyph)
+                if (!got)
                     return kKVNotResponding;
-                auto* handleOut = new (std::nothrow) KVLinkGlyph();
-                if (!handleOut)
-                {
-                    delete glyph;
-                    return kKVNoMemory;
-                }
-                handleOut->glyph = glyph;
-                handleOut->index = first + i;
-                std::copy(box, box + 4, handleOut->box);
-                out.push_back(handleOut);
+                out.push_back(got);
             }
             return 0;
         });

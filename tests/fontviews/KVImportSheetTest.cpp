@@ -267,6 +267,18 @@ TEST_F(KVImport, TheSampleViewRebuildsOnlyForChangedChoices)
     for (int32_t row = 0; row < 3; ++row)
         EXPECT_EQ(6, InkRuns(grey, width, baselines[row] - 1)) << row;
     EXPECT_EQ(1 + 9 + 12 + 24 - 3, captions[0].rect.top);
+    // Three equal letters: one outline, drawn three times.
+    view.SetSample(0, "aaa", sizes, 1, false);
+    view.OnIdleUpdateCmdUI(0, 0);
+    ASSERT_TRUE(view.Viewer());
+    EXPECT_EQ(1, view.Viewer()->LoadedCount());
+    std::vector<uint8_t> same(size_t(width * height), 255);
+    view.Viewer()->RenderRows(same, width, height, RECT{0, 0, width, height}, sizes, 1, nullptr, 10);
+    EXPECT_EQ(3, InkRuns(same, width, baselines[0] - 1));
+
+    view.SetSample(0, "ABCabc", sizes, 3, false);
+    view.OnIdleUpdateCmdUI(0, 0);
+    ASSERT_TRUE(view.Viewer());
     int32_t w = 0, h = 0;
     view.Viewer()->MeasureSamples(sizes, 3, &w, &h);
     EXPECT_EQ(9 + 12 + 36, h);
