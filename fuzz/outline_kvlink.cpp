@@ -1,10 +1,11 @@
 // Fuzz target of the replies of the outline editor's link: the bytes answer
-// every command of a link and are read as a run of glyph records, without
-// a crash, a hang or a read past the end.
+// every command of a link (outline retrieval included) and are read as a
+// run of glyph records, without a crash, a hang or a read past the end.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "outline/bridge/COutlineContour.h"
 #include "outline/bridge/KVClient.h"
 #include "outline/bridge/KVLinkCommands.h"
 #include "outline/bridge/KVLinkGlyph.h"
@@ -63,6 +64,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (KVLinkGlyph* g : got)
             if (g)
                 KVLinkFreeGlyph(g);
+        const uint16_t codes[3] = {0x41, 0x41, 0xC1};
+        int32_t mapped[3];
+        (void)KVLinkMapCodes(link, 0, 3, codes, mapped);
+        COutlinesArray contours;
+        std::vector<int32_t> advances;
+        (void)KVLinkGetOutlines(link, 0, 1000, codes, 3, contours, advances);
+        std::vector<GLYPH*> all;
+        (void)KVLinkGetAllGlyphs(link, 0, all, nullptr);
+        for (int32_t i = 0; i < static_cast<int32_t>(all.size()) && i < 8; ++i)
+        {
+            COutlineContour contour;
+            (void)KVLinkArrayGlyphToContour(all, i, 1000, contour);
+        }
+        KVLinkFreeGlyphArray(all);
     }
     if (link)
         KVLinkClose(link);

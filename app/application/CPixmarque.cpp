@@ -208,7 +208,8 @@ ON_COMMAND(ID_FILE_CLOSE_ALL, OnFileCloseAll)
      return 1;
  }},
 // Open Installed and Import > Outline Font: the bitmap fonts of an installed
-// face or of an outline font file; always enabled.
+// face or of a font open in the outline editor; always enabled (the import
+// sheet says when the editor cannot be reached).
 {MsgKind::Command, UINT(ID_OPEN_INSTALLED), UINT(ID_OPEN_INSTALLED),
  [](CCmdTarget* t, WPARAM, LPARAM) -> LRESULT {
      OnOpenInstalledFont(*static_cast<CPixmarque*>(t));

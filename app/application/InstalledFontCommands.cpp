@@ -5,24 +5,8 @@
 #include "core/AppServices.h"
 #include "fontdoc/CFamilyDocument.h"
 #include "fontdoc/CFontHandler.h"
+#include "fontviews/CKVImportSheet.h"
 #include "fontviews/CPQOpenInstalledDlg.h"
-#include "formats/InstalledFontReader.h"
-#include "platform/FileDialogs.h"
-
-namespace fs = std::filesystem;
-
-namespace
-{
-constexpr const char* kOutlineFilter =
-    "Outline fonts (*.ttf;*.otf;*.ttc;*.pfa;*.pfb;*.t1)|*.ttf;*.otf;*.ttc;*.pfa;*.pfb;*.t1|All files (*.*)|*.*||";
-
-void RunDialog(CPixmarque& app, CPQOpenInstalledDlg& dialog)
-{
-    if (dialog.DoModal() != IDOK)
-        return;
-    PlaceImportedFonts(app, dialog.TakeFonts(), CPQOpenInstalledDlg::ImportAsOneProject());
-}
-} // namespace
 
 void PlaceImportedFonts(CPixmarque& app, std::vector<std::unique_ptr<CBmpFont>> fonts, bool asProject)
 {
@@ -46,22 +30,13 @@ void PlaceImportedFonts(CPixmarque& app, std::vector<std::unique_ptr<CBmpFont>> 
 void OnOpenInstalledFont(CPixmarque& app)
 {
     CPQOpenInstalledDlg dialog(app.m_pMainWnd);
-    RunDialog(app, dialog);
+    if (dialog.DoModal() == IDOK)
+        PlaceImportedFonts(app, dialog.TakeFonts(), CPQOpenInstalledDlg::ImportAsOneProject());
 }
 
 void OnImportOutlineFont(CPixmarque& app)
 {
-    const std::vector<fs::path> paths = RunOpenFileDialog(app.m_pMainWnd, "Import Outline Font", kOutlineFilter, false);
-    if (paths.empty() || paths.front().empty())
-        return;
-    std::vector<InstalledFontEntry> faces = ListFontFileFaces(paths.front());
-    if (faces.empty())
-    {
-        ShowMessageBox(0, "The file '" + paths.front().string() + "' is not an outline font that can be read.",
-                       kStrCaption, kMbIconStop);
-        return;
-    }
-    CPQOpenInstalledDlg dialog(app.m_pMainWnd);
-    dialog.SetEntries(std::move(faces), "Import Outline Font");
-    RunDialog(app, dialog);
+    CKVImportSheet sheet(app.m_pMainWnd);
+    if (sheet.DoModal() == IDOK)
+        PlaceImportedFonts(app, sheet.TakeFonts(), CKVImportSheet::ImportAsOneProject());
 }

@@ -1,6 +1,6 @@
 #pragma once
-// File > Open Installed and File > Import > Outline Font: the installed faces,
-// or the faces of an outline font file, made into bitmap fonts at the sizes
+// File > Open Installed and File > Import > Outline Font: an installed face,
+// or a font open in the outline editor, made into bitmap fonts at the sizes
 // and depth the dialog asks for, then opened in windows or a new project.
 #include <memory>
 #include <vector>

@@ -10,6 +10,7 @@
 #include "outline/engine/BYTESTREAM.h"
 #include "outline/engine/COMPONENT.h"
 #include "outline/engine/GLYPH.h"
+#include "outline/engine/GLYPHSET.h"
 #include "outline/engine/MMWEIGHTS.h"
 
 namespace
@@ -50,6 +51,28 @@ int Run(KVLinkHandle* handle, int32_t code, const ArgumentWriter& arguments, int
     {
         return kKVNoMemory;
     }
+}
+
+// One received glyph record as a handle of that index (null when the record
+// holds no glyph).
+int ReadLinkHandle(KVReply& reply, int32_t index, KVLinkGlyph** out)
+{
+    *out = nullptr;
+    GLYPH* glyph = nullptr;
+    int16_t box[4] = {0, 0, 0, 0};
+    if (const int code = ReadLinkGlyph(reply, &glyph, box); code != 0 || !glyph)
+        return code;
+    auto* handle = new (std::nothrow) KVLinkGlyph();
+    if (!handle)
+    {
+        delete glyph;
+        return kKVNoMemory;
+    }
+    handle->glyph = glyph;
+    handle->index = index;
+    std::copy(box, box + 4, handle->box);
+    *out = handle;
+    return 0;
 }
 
 void WriteBlock(KVRequest& request, const BYTESTREAM& stream)
@@ -170,6 +193,81 @@ int ReadLinkGlyph(KVReply& reply, GLYPH** out, int16_t box[4])
     }
 }
 
+int KVLinkGetGlyph(KVLinkHandle* handle, int32_t font, int32_t index, int32_t units, KVLinkGlyph** out)
+{
+    if (!out)
+        return kKVNotResponding;
+    *out = nullptr;
+    return Run(
+        handle, 2,
+        [&](KVRequest& r) {
+            r.Int32(font);
+            r.Int32(1);
+            r.Int32(units);
+            r.Int32(index);
+        },
+        kKVNotResponding,
+        [&](KVReply& reply) {
+            if (const int code = ReadLinkHandle(reply, index, out); code != 0)
+                return code;
+            return *out ? 0 : kKVNotResponding;
+        });
+}
+
+int KVLinkFindGlyph(KVLinkHandle* handle, int32_t font, const char* name, int32_t* out)
+{
+    if (!name || !out)
+        return kKVNotResponding;
+    return Run(
+        handle, 4,
+        [&](KVRequest& r) {
+            r.Int32(font);
+            r.Int32(1);
+            r.String(name);
+        },
+        0,
+        [&](KVReply& reply) {
+            *out = reply.Int32();
+            return 0;
+        });
+}
+
+int KVLinkGetCodeMap(KVLinkHandle* handle, int32_t font, std::vector<int32_t>& table)
+{
+    table.assign(65536, -1);
+    return Run(handle, 21, [&](KVRequest& r) { r.Int32(font); }, kKVNotResponding, [&](KVReply& reply) {
+        // Each code at most once: a longer map is malformed.
+        for (int32_t n = 0; n <= 65536; ++n)
+        {
+            const uint16_t code = reply.UInt16();
+            if (code == 0xFFFF)
+                return 0;
+            table[code] = reply.Int32();
+        }
+        return kKVNotResponding;
+    });
+}
+
+int KVLinkMapCodes(KVLinkHandle* handle, int32_t font, int32_t count, const uint16_t* codes, int32_t* out)
+{
+    if (!codes || !out || count < 0)
+        return kKVNotResponding;
+    std::vector<int32_t> table;
+    try
+    {
+        const int result = KVLinkGetCodeMap(handle, font, table);
+        if (result != 0)
+            return result;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return kKVNoMemory;
+    }
+    for (int32_t i = 0; i < count; ++i)
+        out[i] = table[codes[i]];
+    return 0;
+}
+
 int KVLinkGetGlyphs(KVLinkHandle* handle, int32_t font, const int32_t* indexes, int32_t count, int32_t units,
                     std::vector<KVLinkGlyph*>& out)
 {
@@ -188,25 +286,11 @@ int KVLinkGetGlyphs(KVLinkHandle* handle, int32_t font, const int32_t* indexes, 
         [&](KVReply& reply) {
             for (int32_t i = 0; i < count; ++i)
             {
-                GLYPH* glyph = nullptr;
-                int16_t box[4] = {0, 0, 0, 0};
-                if (const int code = ReadLinkGlyph(reply, &glyph, box); code != 0)
+                // A slot without a glyph stays null.
+                KVLinkGlyph* got = nullptr;
+                if (const int code = ReadLinkHandle(reply, indexes[i], &got); code != 0)
                     return code;
-                if (!glyph)
-                {
-                    out.push_back(nullptr);
-                    continue;
-                }
-                auto* handleOut = new (std::nothrow) KVLinkGlyph();
-                if (!handleOut)
-                {
-                    delete glyph;
-                    return kKVNoMemory;
-                }
-                handleOut->glyph = glyph;
-                handleOut->index = indexes[i];
-                std::copy(box, box + 4, handleOut->box);
-                out.push_back(handleOut);
+                out.push_back(got);
             }
             return 0;
         });
@@ -230,22 +314,12 @@ int KVLinkGetGlyphRange(KVLinkHandle* handle, int32_t font, int32_t first, int32
         [&](KVReply& reply) {
             for (int32_t i = 0; i < count; ++i)
             {
-                GLYPH* glyph = nullptr;
-                int16_t box[4] = {0, 0, 0, 0};
-                if (const int code = ReadLinkGlyph(reply, &glyph, box); code != 0)
+                KVLinkGlyph* got = nullptr;
+                if (const int code = ReadLinkHandle(reply, first + i, &got); code != 0)
                     return code;
-                if (!glyph)
+                if (!got)
                     return kKVNotResponding;
-                auto* handleOut = new (std::nothrow) KVLinkGlyph();
-                if (!handleOut)
-                {
-                    delete glyph;
-                    return kKVNoMemory;
-                }
-                handleOut->glyph = glyph;
-                handleOut->index = first + i;
-                std::copy(box, box + 4, handleOut->box);
-                out.push_back(handleOut);
+                out.push_back(got);
             }
             return 0;
         });
@@ -256,6 +330,8 @@ int KVLinkGetAllGlyphs(KVLinkHandle* handle, int32_t font, std::vector<GLYPH*>& 
     constexpr int32_t kBatch = 64;
     int32_t total = 0;
     int result = KVLinkGetGlyphCount(handle, font, &total);
+    if (result == 0 && (total < 0 || total > kKVMaxGlyphCount))
+        result = kKVNotResponding;
     if (result == 0)
     {
         if (progress)
@@ -287,9 +363,16 @@ int KVLinkArrayGlyphToContour(const std::vector<GLYPH*>& glyphs, int32_t i, doub
 {
     if (i < 0 || static_cast<size_t>(i) >= glyphs.size() || !glyphs[static_cast<size_t>(i)])
         return kKVNotResponding;
-    const GLYPH* glyph = glyphs[static_cast<size_t>(i)];
     contour.Clear();
     contour.SetUnitsPerEm(units);
+    FlattenLinkGlyph(glyphs[static_cast<size_t>(i)], glyphs, units, contour);
+    return 0;
+}
+
+void FlattenLinkGlyph(const GLYPH* glyph, const std::vector<GLYPH*>& glyphs, double units, COutlineContour& contour)
+{
+    if (!glyph)
+        return;
     if (glyph->components)
     {
         const GLYPHLIST list(glyphs);
@@ -304,7 +387,151 @@ int KVLinkArrayGlyphToContour(const std::vector<GLYPH*>& glyphs, int32_t i, doub
     }
     if (glyph->count > 0)
         contour.AppendCONTOUR(glyph, units);
+}
+
+void KVLinkFreeGlyphArray(std::vector<GLYPH*>& glyphs)
+{
+    for (GLYPH* g : glyphs)
+        delete g;
+    glyphs.clear();
+}
+
+int KVLinkGlyphFromArray(const std::vector<GLYPH*>& glyphs, int32_t i, KVLinkGlyph** out)
+{
+    if (!out)
+        return kKVNotResponding;
+    *out = nullptr;
+    if (i < 0 || static_cast<size_t>(i) >= glyphs.size() || !glyphs[static_cast<size_t>(i)])
+        return kKVNotResponding;
+    try
+    {
+        auto handle = std::make_unique<KVLinkGlyph>();
+        handle->glyph = CopyGlyph(*glyphs[static_cast<size_t>(i)]);
+        if (!handle->glyph)
+            return kKVNoMemory;
+        handle->index = i;
+        const SRECT r = handle->glyph->GetBounds(0);
+        handle->box[0] = r.xMin;
+        handle->box[1] = r.yMin;
+        handle->box[2] = r.xMax;
+        handle->box[3] = r.yMax;
+        *out = handle.release();
+        return 0;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return kKVNoMemory;
+    }
+}
+
+namespace
+{
+int ResolveComponents(GLYPH* glyph, std::vector<GLYPH*>& cache, int32_t index, KVLinkHandle* handle, int32_t font,
+                      int32_t units, int32_t depth)
+{
+    if (index < 0 || static_cast<size_t>(index) >= cache.size())
+    {
+        delete glyph;
+        return 0;
+    }
+    delete cache[static_cast<size_t>(index)];
+    cache[static_cast<size_t>(index)] = glyph;
+    if (!glyph || !glyph->components || depth >= kMaxComponentNesting)
+        return 0;
+    // The list may not change while the fetched glyphs are resolved.
+    std::vector<int32_t> wanted;
+    for (const COMPONENT& c : *glyph->components)
+        wanted.push_back(c.glyph);
+    for (int32_t referenced : wanted)
+    {
+        if (referenced < 0 || static_cast<size_t>(referenced) >= cache.size() ||
+            cache[static_cast<size_t>(referenced)])
+            continue;
+        KVLinkGlyph* fetched = nullptr;
+        if (const int code = KVLinkGetGlyph(handle, font, referenced, units, &fetched); code != 0)
+            return code;
+        GLYPH* part = fetched->glyph;
+        fetched->glyph = nullptr;
+        KVLinkFreeGlyph(fetched);
+        if (const int code = ResolveComponents(part, cache, referenced, handle, font, units, depth + 1); code != 0)
+            return code;
+    }
     return 0;
+}
+} // namespace
+
+int KVLinkResolveComponents(GLYPH* glyph, std::vector<GLYPH*>& cache, int32_t index, KVLinkHandle* handle,
+                            int32_t font, int32_t units)
+{
+    return ResolveComponents(glyph, cache, index, handle, font, units, 0);
+}
+
+int KVLinkGetOutlines(KVLinkHandle* handle, int32_t font, int32_t units, const uint16_t* codes, int32_t count,
+                      COutlinesArray& contours, std::vector<int32_t>& advances)
+{
+    if (!handle || !handle->client || !codes || count < 0)
+        return kKVNotResponding;
+    std::vector<GLYPH*> cache;
+    std::vector<KVLinkGlyph*> fetched;
+    auto release = [&] {
+        for (KVLinkGlyph* g : fetched)
+            if (g)
+                KVLinkFreeGlyph(g);
+        KVLinkFreeGlyphArray(cache);
+    };
+    try
+    {
+        int32_t total = 0;
+        int result = KVLinkGetGlyphCount(handle, font, &total);
+        if (result == 0 && (total < 0 || total > kKVMaxGlyphCount))
+            result = kKVNotResponding;
+        if (result != 0)
+            return result;
+        cache.assign(static_cast<size_t>(total), nullptr);
+        std::vector<int32_t> indexes(static_cast<size_t>(count), -1);
+        if (count > 0 && (result = KVLinkMapCodes(handle, font, count, codes, indexes.data())) != 0)
+            return release(), result;
+        int32_t notdef = -1;
+        if ((result = KVLinkFindGlyph(handle, font, ".notdef", &notdef)) != 0)
+            return release(), result;
+        if (notdef < 0 || notdef >= total)
+            notdef = 0;
+        // A code without a glyph, or mapped outside the font, shows ".notdef".
+        for (int32_t& index : indexes)
+            if (index < 0 || index >= total)
+                index = notdef;
+        if ((result = KVLinkGetGlyphs(handle, font, indexes.data(), count, units, fetched)) != 0)
+            return release(), result;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const int32_t index = indexes[static_cast<size_t>(i)];
+            KVLinkGlyph* got = static_cast<size_t>(i) < fetched.size() ? fetched[static_cast<size_t>(i)] : nullptr;
+            const bool inFont = index >= 0 && index < total;
+            if (got && inFont && !cache[static_cast<size_t>(index)])
+            {
+                GLYPH* glyph = got->glyph;
+                got->glyph = nullptr;
+                if ((result = KVLinkResolveComponents(glyph, cache, index, handle, font, units)) != 0)
+                    return release(), result;
+            }
+            const GLYPH* cached = inFont ? cache[static_cast<size_t>(index)] : nullptr;
+            advances.push_back(cached ? cached->advances[0].x : 0);
+            auto contour = std::unique_ptr<COutlineContour>(new (std::nothrow) COutlineContour());
+            if (contour && cached)
+            {
+                contour->SetUnitsPerEm(units);
+                FlattenLinkGlyph(cached, cache, units, *contour);
+            }
+            contours.Append(contour.release());
+        }
+        release();
+        return 0;
+    }
+    catch (const std::bad_alloc&)
+    {
+        release();
+        return kKVNoMemory;
+    }
 }
 
 int KVLinkPutGlyphs(KVLinkHandle* handle, int32_t font, KVGlyphList* list, uint8_t flag1, uint8_t flag2,

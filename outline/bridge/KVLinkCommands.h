@@ -11,6 +11,7 @@
 #include "outline/bridge/KVLinkGlyph.h"
 
 class COutlineContour;
+class COutlinesArray;
 class GLYPH;
 
 // String properties (commands 13, 14).
@@ -58,6 +59,17 @@ void WriteLinkGlyph(const GLYPH* glyph, KVRequest& request);
 // and its box; 133 for a malformed record. A box cut short is kept as read.
 int ReadLinkGlyph(KVReply& reply, GLYPH** out, int16_t box[4]);
 
+// One glyph at the units (command 2); 133 when the record holds none.
+int KVLinkGetGlyph(KVLinkHandle* handle, int32_t font, int32_t index, int32_t units, KVLinkGlyph** out);
+// The index of the glyph of that name (command 4); left unchanged when the
+// editor refuses.
+int KVLinkFindGlyph(KVLinkHandle* handle, int32_t font, const char* name, int32_t* out);
+// The editor's code map (command 21) into a table of 65536 glyph indexes
+// (-1 for a code without a glyph).
+int KVLinkGetCodeMap(KVLinkHandle* handle, int32_t font, std::vector<int32_t>& table);
+// The glyph index of each 16-bit code (-1 for none).
+int KVLinkMapCodes(KVLinkHandle* handle, int32_t font, int32_t count, const uint16_t* codes, int32_t* out);
+
 int KVLinkGetGlyphs(KVLinkHandle* handle, int32_t font, const int32_t* indexes, int32_t count, int32_t units,
                     std::vector<KVLinkGlyph*>& out);
 // Glyphs first .. first + count - 1; a slot without a glyph ends the
@@ -75,6 +87,30 @@ int KVLinkGetAllGlyphs(KVLinkHandle* handle, int32_t font, std::vector<GLYPH*>& 
 // most kMaxComponentNesting deep and never round a cycle), then its own
 // outline. 133 for an empty slot.
 int KVLinkArrayGlyphToContour(const std::vector<GLYPH*>& glyphs, int32_t i, double units, COutlineContour& contour);
+// Deletes every glyph of a retrieved array and empties it.
+void KVLinkFreeGlyphArray(std::vector<GLYPH*>& glyphs);
+// A new handle (the caller frees it) with a copy of glyph i, index i and the
+// bounds of its first master. 133 for an empty slot.
+int KVLinkGlyphFromArray(const std::vector<GLYPH*>& glyphs, int32_t i, KVLinkGlyph** out);
+// Appends the glyph to the contour at the units: first each component, the
+// referenced glyph of the array placed by its offsets and scales (a bad
+// index, a cycle or nesting past kMaxComponentNesting gives nothing), then
+// the glyph's own outline.
+void FlattenLinkGlyph(const GLYPH* glyph, const std::vector<GLYPH*>& glyphs, double units, COutlineContour& contour);
+// Stores the glyph (taken over) in cache slot index and fetches, at the
+// units, every glyph its components refer to that the cache lacks, and
+// theirs in turn (at most kMaxComponentNesting deep).
+int KVLinkResolveComponents(GLYPH* glyph, std::vector<GLYPH*>& cache, int32_t index, KVLinkHandle* handle,
+                            int32_t font, int32_t units);
+// The outlines and advance widths of 16-bit character codes: one contour
+// (null when none could be made) and one advance per code, in code order.
+// Codes without a glyph take ".notdef", else glyph 0. On a failure the
+// arrays hold what was appended before it.
+int KVLinkGetOutlines(KVLinkHandle* handle, int32_t font, int32_t units, const uint16_t* codes, int32_t count,
+                      COutlinesArray& contours, std::vector<int32_t>& advances);
+// The most glyphs an editor font may announce.
+constexpr int32_t kKVMaxGlyphCount = 65536;
+
 int KVLinkPutGlyphs(KVLinkHandle* handle, int32_t font, KVGlyphList* list, uint8_t flag1, uint8_t flag2,
                     int32_t units);
 int KVLinkGetFontCount(KVLinkHandle* handle, int32_t* out);

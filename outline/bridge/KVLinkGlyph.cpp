@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "outline/bridge/COutlineContour.h"
 #include "outline/engine/CONTOUR.h"
 #include "outline/engine/GLYPH.h"
 
@@ -143,6 +144,80 @@ int KVLinkSetGlyphImage(KVLinkGlyph* handle, const KVImageRecord* record)
     handle->glyph->FreeImage();
     image.MoveTo(handle->glyph->image);
     handle->glyph->imageBox = SRECT{record->box[0], record->box[1], record->box[2], record->box[3]};
+    return 0;
+}
+
+int KVLinkGetGlyphIndex(KVLinkGlyph* handle, int32_t* out)
+{
+    if (!handle || !out)
+        return kKVNotResponding;
+    *out = handle->index;
+    return 0;
+}
+
+int KVLinkGetUnicodeCount(KVLinkGlyph* handle, uint16_t* out)
+{
+    if (!handle || !handle->glyph || !out)
+        return kKVNotResponding;
+    *out = static_cast<uint16_t>(std::max(0, handle->glyph->GetUnicodeCount()));
+    return 0;
+}
+
+int KVLinkGetUnicode(KVLinkGlyph* handle, int32_t i, uint16_t* out)
+{
+    if (!handle || !handle->glyph || !out || i < 0 || i >= handle->glyph->GetUnicodeCount())
+        return kKVNotResponding;
+    *out = static_cast<uint16_t>(handle->glyph->GetUnicode(i));
+    return 0;
+}
+
+int KVLinkGetKeyedValueCount(KVLinkGlyph* handle, int32_t* out)
+{
+    if (!handle || !handle->glyph || !out)
+        return kKVNotResponding;
+    *out = static_cast<int32_t>(handle->glyph->keys.size());
+    return 0;
+}
+
+int KVLinkGetKeyedValue(KVLinkGlyph* handle, int32_t i, int32_t* key, int16_t* value)
+{
+    if (!handle || !handle->glyph || !key || !value)
+        return kKVNotResponding;
+    const GLYPH& g = *handle->glyph;
+    const size_t masters = static_cast<size_t>(std::max(g.masters, 1));
+    if (i < 0 || static_cast<size_t>(i) >= g.keys.size() || !g.keyedValues ||
+        static_cast<size_t>(i) * masters >= g.keyedValues->size())
+        return kKVNotResponding;
+    *key = g.keys[static_cast<size_t>(i)];
+    *value = (*g.keyedValues)[static_cast<size_t>(i) * masters];
+    return 0;
+}
+
+int KVLinkGetGlyphBox(KVLinkGlyph* handle, int16_t box[4])
+{
+    if (!handle || !handle->glyph || !box)
+        return kKVNotResponding;
+    if (handle->box[0] || handle->box[1] || handle->box[2] || handle->box[3])
+    {
+        std::copy(handle->box, handle->box + 4, box);
+        return 0;
+    }
+    const SRECT r = handle->glyph->GetBounds(0);
+    box[0] = r.xMin;
+    box[1] = r.yMin;
+    box[2] = r.xMax;
+    box[3] = r.yMax;
+    return 0;
+}
+
+int KVLinkGlyphToContour(KVLinkGlyph* handle, double units, COutlineContour* contour)
+{
+    if (!handle || !handle->glyph || !contour)
+        return kKVNotResponding;
+    contour->Clear();
+    contour->SetUnitsPerEm(units);
+    if (handle->glyph->count > 0)
+        contour->AppendCONTOUR(handle->glyph, units);
     return 0;
 }
 

@@ -8,6 +8,7 @@
 
 #include "outline/bridge/KVClient.h"
 
+class COutlineContour;
 class GLYPH;
 
 struct KVLinkGlyph
@@ -50,6 +51,18 @@ int KVLinkAddLineNode(KVLinkGlyph* handle, int32_t point);
 int KVLinkAddOffCurveNode(KVLinkGlyph* handle, int32_t point);
 int KVLinkAddCurveNode(KVLinkGlyph* handle, int32_t first, int32_t second, int32_t end);
 int KVLinkSetGlyphImage(KVLinkGlyph* handle, const KVImageRecord* image);
+int KVLinkGetGlyphIndex(KVLinkGlyph* handle, int32_t* out);
+// The list's count, else 1 for a non-zero single value, else 0.
+int KVLinkGetUnicodeCount(KVLinkGlyph* handle, uint16_t* out);
+int KVLinkGetUnicode(KVLinkGlyph* handle, int32_t i, uint16_t* out);
+// Key i and the first master's value i (133 outside the list).
+int KVLinkGetKeyedValueCount(KVLinkGlyph* handle, int32_t* out);
+int KVLinkGetKeyedValue(KVLinkGlyph* handle, int32_t i, int32_t* key, int16_t* value);
+// The handle's box; when all four values are 0, the bounds of the glyph's
+// first master.
+int KVLinkGetGlyphBox(KVLinkGlyph* handle, int16_t box[4]);
+// Empties the contour, sets its units per em and appends the glyph's outline.
+int KVLinkGlyphToContour(KVLinkGlyph* handle, double units, COutlineContour* contour);
 
 int KVLinkNewGlyphList(KVGlyphList** out);
 int KVLinkAppendGlyph(KVGlyphList* list, KVLinkGlyph* handle);

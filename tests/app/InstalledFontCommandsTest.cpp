@@ -1,6 +1,6 @@
-// File > Open Installed through the application: enabled, the real dialog,
-// one font window per size, or one new project holding them; a cancelled
-// project still opens every font in a window.
+// File > Open Installed and Import > Outline Font through the application:
+// enabled, the real dialogs, one font window per size, or one new project
+// holding them; a cancelled project still opens every font in a window.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -21,8 +21,12 @@
 #include "fontdoc/CFamilyDocument.h"
 #include "fontdoc/CFontDocument.h"
 #include "fontdoc/CProjectStorage.h"
+#include "fontviews/CKVImportSheet.h"
 #include "fontviews/CPQOpenInstalledDlg.h"
+#include "outline/bridge/KVLinkCommands.h"
+#include "outline/bridge/KVLinkGlyph.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/common/FakeKeroviaFonts.h"
 #include "tests/fontdoc/FontDocTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -39,7 +43,8 @@ protected:
         CPQOpenInstalledDlg::LastFontName() = "DejaVu Sans";
         CDialog::SetModalHook([this](CDialog& d) {
             shown.push_back(d.GetTemplateId());
-            if (d.GetTemplateId() == CPQOpenInstalledDlg::kTemplateId)
+            if (d.GetTemplateId() == CPQOpenInstalledDlg::kTemplateId ||
+                d.GetTemplateId() == CKVImportSheet::kTemplateId)
             {
                 d.SetDlgItemText(kIdPointSizesEdit, "12 24");
                 d.CheckDlgButton(CPQOpenInstalledDlg::kIdOneProject, asProject ? 1 : 0);
@@ -55,6 +60,7 @@ protected:
         CDialog::SetModalHook(nullptr);
         SetSaveDialogRunner(nullptr);
         CPQOpenInstalledDlg::ImportAsOneProject() = false;
+        CKVImportSheet::ImportAsOneProject() = false;
     }
     // The pixel sizes of the open font documents.
     static std::multiset<int> OpenFontSizes()
@@ -112,4 +118,37 @@ TEST_F(InstalledFontCommands, AsOneProjectTheFontsGoIntoANewProjectOrElseIntoWin
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(doc->GetStorage().CountFonts(false), 2);
     EXPECT_TRUE(fs::exists(project)) << "the project is saved";
+}
+
+TEST_F(InstalledFontCommands, ImportOutlineFontTakesAFontOfTheOutlineEditor)
+{
+    FakeKeroviaFonts served;
+    served.fonts.resize(1);
+    served.fonts[0].strings[kKVStrFamilyName] = "Quire";
+    auto glyph = std::make_unique<GLYPH>(1);
+    KVLinkGlyph handle;
+    handle.glyph = glyph.get();
+    KVLinkAddMoveNode(&handle, KVPackPoint(0, 0));
+    KVLinkAddLineNode(&handle, KVPackPoint(500, 0));
+    KVLinkAddLineNode(&handle, KVPackPoint(500, 500));
+    handle.glyph = nullptr;
+    glyph->AddUnicode('A');
+    glyph->advances[0].x = 600;
+    served.fonts[0].glyphs.push_back(std::move(glyph));
+    FakeKeroviaEditor editor([&](const std::vector<uint8_t>& r) { return served.Answer(r); });
+
+    CCmdUI ui(ID_IMPORT_OUTLINE);
+    t.App().OnCmdMsg(ID_IMPORT_OUTLINE, CN_UPDATE_COMMAND_UI, &ui);
+    EXPECT_TRUE(ui.IsEnabled());
+    SAppOptions::Current()->BDFDefaults[6] = SAppOptions::Current()->BDFDefaults[7] = 72;
+    ASSERT_TRUE(t.App().OnCmdMsg(ID_IMPORT_OUTLINE, CN_COMMAND, nullptr));
+    EXPECT_EQ(shown, std::vector<UINT>{CKVImportSheet::kTemplateId});
+    EXPECT_EQ(OpenFontSizes(), (std::multiset<int>{12, 24}));
+    auto& all = LDocument::AllDocuments();
+    for (int32_t i = 1; i <= all.GetCount(); ++i)
+        if (auto* doc = dynamic_cast<CFontDocument*>(all[i]); doc && doc->GetFont())
+        {
+            EXPECT_EQ("Quire", doc->GetFont()->GetNaming().FAMILY_NAME);
+            EXPECT_EQ(1, doc->GetFont()->GetGlyphCount());
+        }
 }

@@ -14,6 +14,7 @@
 #include "outline/engine/COMPONENT.h"
 #include "outline/engine/GLYPH.h"
 #include "tests/common/FakeKeroviaEditor.h"
+#include "tests/common/FakeKeroviaFonts.h"
 
 namespace
 {
@@ -431,4 +432,194 @@ TEST(KVLink, ComponentsAreFlattenedWithoutFollowingCycles)
     EXPECT_EQ(kKVNotResponding, KVLinkArrayGlyphToContour(glyphs, 9, 1000, cyclic));
     for (GLYPH* g : glyphs)
         delete g;
+}
+
+namespace
+{
+std::unique_ptr<GLYPH> Box(const char* name, int32_t unicode, int16_t x0, int16_t y0, int16_t x1, int16_t y1,
+                           int16_t advance)
+{
+    auto g = std::make_unique<GLYPH>(1);
+    KVLinkGlyph handle;
+    handle.glyph = g.get();
+    KVLinkAddMoveNode(&handle, KVPackPoint(x0, y0));
+    KVLinkAddLineNode(&handle, KVPackPoint(x1, y0));
+    KVLinkAddLineNode(&handle, KVPackPoint(x1, y1));
+    KVLinkAddLineNode(&handle, KVPackPoint(x0, y1));
+    handle.glyph = nullptr;
+    g->SetName(name, 1);
+    if (unicode)
+        g->AddUnicode(unicode);
+    g->advances[0].x = advance;
+    return g;
+}
+
+void Refer(GLYPH& g, int32_t to, int16_t dx, int16_t dy, double scale)
+{
+    if (!g.components)
+        g.components = new std::vector<COMPONENT>();
+    COMPONENT c;
+    c.glyph = to;
+    c.masters = {COMPONENTMASTER{dx, dy, scale, scale}};
+    g.components->push_back(c);
+}
+
+// .notdef, A, acute, Aacute (A and acute placed), B.
+FakeKeroviaFonts ServedFont()
+{
+    FakeKeroviaFonts served;
+    FakeKeroviaFont font;
+    font.glyphs.push_back(Box(".notdef", 0, 0, 0, 400, 700, 500));
+    font.glyphs.push_back(Box("A", 'A', 0, 0, 600, 700, 650));
+    font.glyphs.push_back(Box("acute", 0, 0, 0, 100, 100, 0));
+    auto aacute = std::make_unique<GLYPH>(1);
+    aacute->SetName("Aacute", 1);
+    aacute->AddUnicode(0xC1);
+    aacute->advances[0].x = 650;
+    Refer(*aacute, 1, 0, 0, 1.0);
+    Refer(*aacute, 2, 250, 800, 2.0);
+    font.glyphs.push_back(std::move(aacute));
+    font.glyphs.push_back(Box("B", 'B', 0, 0, 550, 700, 600));
+    served.fonts.push_back(std::move(font));
+    return served;
+}
+
+PixRect BoundsOf(const COutlineContour& c)
+{
+    PixRect r{};
+    c.GetBounds(r);
+    return r;
+}
+} // namespace
+
+TEST(KVLinkOutlines, TwoCodesOfOneGlyphShareOneCachedGlyph)
+{
+    const FakeKeroviaFonts served = ServedFont();
+    FakeKeroviaEditor editor([&](const Bytes& r) { return served.Answer(r); });
+    Link link;
+    ASSERT_EQ(0, link.opened);
+    // 'A' twice, and a code the font lacks, which shows .notdef.
+    const uint16_t codes[3] = {'A', 'A', 'Z'};
+    COutlinesArray contours;
+    std::vector<int32_t> advances;
+    ASSERT_EQ(0, KVLinkGetOutlines(link.handle, 0, 1000, codes, 3, contours, advances));
+    ASSERT_EQ(3, contours.Count());
+    EXPECT_EQ((std::vector<int32_t>{650, 650, 500}), advances);
+    ASSERT_TRUE(contours[0] && contours[1] && contours[2]);
+    EXPECT_EQ(4, contours[0]->GetPointCount());
+    EXPECT_EQ(contours[0]->GetPointCount(), contours[1]->GetPointCount());
+    EXPECT_EQ(BoundsOf(*contours[0]).right, BoundsOf(*contours[1]).right);
+    EXPECT_EQ(400, BoundsOf(*contours[2]).right);
+    // Glyph count, code map, .notdef by name, then one fetch of the three.
+    const auto requests = editor.Requests();
+    ASSERT_EQ(4u, requests.size());
+    EXPECT_EQ(Ints({17, 0, 0}), requests[0]);
+    EXPECT_EQ(Ints({21, 0, 0}), requests[1]);
+    EXPECT_EQ(FakeKeroviaEditor::CodeOf(requests[2]), 4);
+    EXPECT_EQ(Ints({2, 0, 3, 1000, 1, 1, 0, 0}), requests[3]);
+    contours.DeleteAll();
+}
+
+TEST(KVLinkOutlines, ComponentsOutsideTheCodesAreFetchedByIndexAndPlaced)
+{
+    const FakeKeroviaFonts served = ServedFont();
+    FakeKeroviaEditor editor([&](const Bytes& r) { return served.Answer(r); });
+    Link link;
+    ASSERT_EQ(0, link.opened);
+    const uint16_t codes[1] = {0xC1};
+    COutlinesArray contours;
+    std::vector<int32_t> advances;
+    ASSERT_EQ(0, KVLinkGetOutlines(link.handle, 0, 1000, codes, 1, contours, advances));
+    ASSERT_EQ(1, contours.Count());
+    EXPECT_EQ(std::vector<int32_t>{650}, advances);
+    // A and the acute doubled and moved to (250, 800).
+    EXPECT_EQ(8, contours[0]->GetPointCount());
+    const PixRect b = BoundsOf(*contours[0]);
+    EXPECT_EQ(0, b.left);
+    EXPECT_EQ(600, b.right);
+    EXPECT_EQ(1000, b.bottom);
+    const auto requests = editor.Requests();
+    ASSERT_EQ(6u, requests.size());
+    EXPECT_EQ(Ints({2, 0, 1, 1000, 3, 0}), requests[3]);
+    EXPECT_EQ(Ints({2, 0, 1, 1000, 1, 0}), requests[4]);
+    EXPECT_EQ(Ints({2, 0, 1, 1000, 2, 0}), requests[5]);
+    contours.DeleteAll();
+}
+
+TEST(KVLinkOutlines, TheCodeMapAndHostileCounts)
+{
+    Bytes answer;
+    FakeKeroviaEditor editor([&](const Bytes&) { return answer; });
+    Link link;
+    ASSERT_EQ(0, link.opened);
+    KVRequest map;
+    map.Int32(kKVReplyOK);
+    map.Int16(0x41);
+    map.Int32(5);
+    map.Int16(0x42);
+    map.Int32(7);
+    map.Int16(-1);
+    answer = map.Data();
+    const uint16_t codes[2] = {0x41, 0x43};
+    int32_t out[2] = {};
+    ASSERT_EQ(0, KVLinkMapCodes(link.handle, 0, 2, codes, out));
+    EXPECT_EQ(5, out[0]);
+    EXPECT_EQ(-1, out[1]);
+    // A map without its end.
+    answer.resize(answer.size() - 2);
+    EXPECT_EQ(kKVNotResponding, KVLinkMapCodes(link.handle, 0, 2, codes, out));
+    // A font that claims more glyphs than any font holds.
+    answer = Ints({kKVReplyOK, 0x7FFFFFFF});
+    COutlinesArray contours;
+    std::vector<int32_t> advances;
+    EXPECT_EQ(kKVNotResponding, KVLinkGetOutlines(link.handle, 0, 1000, codes, 2, contours, advances));
+    std::vector<GLYPH*> glyphs;
+    EXPECT_EQ(kKVNotResponding, KVLinkGetAllGlyphs(link.handle, 0, glyphs, nullptr));
+    EXPECT_TRUE(glyphs.empty());
+    // The editor refuses the single glyph.
+    answer = Ints({0});
+    KVLinkGlyph* glyph = nullptr;
+    EXPECT_EQ(kKVNotResponding, KVLinkGetGlyph(link.handle, 0, 1, 1000, &glyph));
+    EXPECT_EQ(nullptr, glyph);
+}
+
+TEST(KVLinkOutlines, HandlesOfARetrievedArray)
+{
+    FakeKeroviaFonts served = ServedFont();
+    std::vector<GLYPH*> glyphs;
+    for (auto& g : served.fonts[0].glyphs)
+        glyphs.push_back(g.release());
+    glyphs.push_back(nullptr);
+    KVLinkGlyph* handle = nullptr;
+    ASSERT_EQ(0, KVLinkGlyphFromArray(glyphs, 4, &handle));
+    int32_t index = -1;
+    KVLinkGetGlyphIndex(handle, &index);
+    EXPECT_EQ(4, index);
+    int16_t box[4] = {};
+    ASSERT_EQ(0, KVLinkGetGlyphBox(handle, box));
+    EXPECT_EQ((std::vector<int16_t>{0, 0, 550, 700}), std::vector<int16_t>(box, box + 4));
+    // A handle received with an all-zero box measures its outline.
+    std::fill(handle->box, handle->box + 4, int16_t(0));
+    std::fill(box, box + 4, int16_t(9));
+    ASSERT_EQ(0, KVLinkGetGlyphBox(handle, box));
+    EXPECT_EQ((std::vector<int16_t>{0, 0, 550, 700}), std::vector<int16_t>(box, box + 4));
+    uint16_t count = 0, unicode = 0;
+    ASSERT_EQ(0, KVLinkGetUnicodeCount(handle, &count));
+    ASSERT_EQ(1, count);
+    ASSERT_EQ(0, KVLinkGetUnicode(handle, 0, &unicode));
+    EXPECT_EQ('B', unicode);
+    EXPECT_EQ(kKVNotResponding, KVLinkGetUnicode(handle, 1, &unicode));
+    int32_t keys = -1, key = 0;
+    int16_t value = 0;
+    ASSERT_EQ(0, KVLinkGetKeyedValueCount(handle, &keys));
+    EXPECT_EQ(0, keys);
+    EXPECT_EQ(kKVNotResponding, KVLinkGetKeyedValue(handle, 0, &key, &value));
+    COutlineContour contour;
+    ASSERT_EQ(0, KVLinkGlyphToContour(handle, 2048, &contour));
+    EXPECT_EQ(4, contour.GetPointCount());
+    KVLinkFreeGlyph(handle);
+    EXPECT_EQ(kKVNotResponding, KVLinkGlyphFromArray(glyphs, 5, &handle));
+    EXPECT_EQ(kKVNotResponding, KVLinkGlyphFromArray(glyphs, -1, &handle));
+    KVLinkFreeGlyphArray(glyphs);
+    EXPECT_TRUE(glyphs.empty());
 }
