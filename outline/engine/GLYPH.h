@@ -275,11 +275,17 @@ public:
     void RecheckHints();
     // Node references (node-pair stems, set markers, selection) around node
     // insertion, removal and renumbering (map: old -> new, -1 removed).
-    // The stored hinting bytes are dropped, since they number the old nodes.
+    // The stored hinting bytes follow the nodes through the hinting editor.
     void AdjustHintPointIndices(int32_t first, int32_t n);
     void OnPointsRemoved(MASTERVIEW* view, int32_t first, int32_t n);
     void RemapPoints(const int32_t* map, int32_t mapCount);
     void ReverseContours();
+    // The stored hinting bytes alone kept in step with a point edit (see
+    // HINTINGEDIT.h): n points inserted before first, n points from first
+    // removed (both run just before the edit), or points renumbered.
+    void InsertHintingPoints(int32_t first, int32_t n);
+    void RemoveHintingPoints(int32_t first, int32_t n);
+    void RemapHintingPoints(const int32_t* map, int32_t mapCount);
 
     // Removes the overlaps of the outline (all contours with 0x1000 or when
     // nothing is selected, else the contours with a selected node; the low
