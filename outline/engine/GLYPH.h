@@ -247,8 +247,8 @@ public:
     // node i at t (mode 3: a quadratic control point into a straight
     // segment) and answers its index or -1; DeleteNode removes node i (handle
     // 1 or 2: a cubic's control points) with the repairs that keep the
-    // contour well formed. Both drop the TrueType data, the stored hinting
-    // bytes and the hint-replacement list.
+    // contour well formed. Both drop the TrueType data and the
+    // hint-replacement list; the stored hinting bytes follow the nodes.
     int32_t InsertNode(MASTERVIEW* view, int32_t i, double t, int32_t mode);
     void DeleteNode(MASTERVIEW* view, int32_t i, int32_t handle);
     using CONTOUR::InsertNode;
