@@ -233,7 +233,7 @@ void GLYPH::DeleteNode(MASTERVIEW* view, int32_t i, int32_t handle)
     OUTLINEEDIT bracket(this);
     PrepareNodeEdit();
     // Every removal first takes the node out of the stored commands.
-    auto RemovePoint = [this](int32_t k) {
+    auto removeNode = [this](int32_t k) {
         RemoveHintingPoints(k, 1);
         RemoveNode(k);
     };
@@ -266,12 +266,12 @@ void GLYPH::DeleteNode(MASTERVIEW* view, int32_t i, int32_t handle)
         const bool offBefore = i > start && GetNode(i - 1)[0] == NODE_QCURVE;
         const bool cubicAfter = i < last && GetNode(i + 1)[0] == NODE_CURVE;
         if (!(offBefore && cubicAfter))
-            RemovePoint(i);
+            removeNode(i);
         break;
     }
     case NODE_MOVE: {
         if (i == count - 1 || last == i) {
-            RemovePoint(i);
+            removeNode(i);
             if (selectedNode >= count)
                 selectedNode = -1;
             break;
@@ -279,7 +279,7 @@ void GLYPH::DeleteNode(MASTERVIEW* view, int32_t i, int32_t handle)
         const uint8_t next = GetNode(i + 1)[0];
         if (next == NODE_LINE || next == NODE_QCURVE) {
             const uint16_t header = Node::Header(GetNode(i));
-            RemovePoint(i);
+            removeNode(i);
             // The next node becomes the move node (an off-curve point takes the move's place as its point).
             Node::SetHeader(GetNode(i), header);
         } else if (next == NODE_CURVE) {
@@ -293,13 +293,13 @@ void GLYPH::DeleteNode(MASTERVIEW* view, int32_t i, int32_t handle)
                     setPoint(last, 0, m, point(n, 0, m));
                     setPoint(i, 0, m, point(n, 0, m));
                 }
-                RemovePoint(n);
+                removeNode(n);
             } else if (open || samePoint(last, i)) {
                 for (int32_t m = 0; m < masters; ++m)
                     setPoint(i, 0, m, point(n, 0, m));
                 uint8_t* mv = GetNode(i);
                 Node::SetHeader(mv, static_cast<uint16_t>(Node::Header(mv) & ~(kNodeSelected | kNodeSmooth | kNodeSmoothHV | kNodeSmoothExtra)));
-                RemovePoint(n);
+                removeNode(n);
             } else {
                 for (int32_t m = 0; m < masters; ++m)
                     setPoint(i, 0, m, point(last, 0, m));
@@ -319,31 +319,31 @@ void GLYPH::DeleteNode(MASTERVIEW* view, int32_t i, int32_t handle)
             CONTOUR::RemoveNode(i);
             InsertNode(b.bytes, i);
             if (samePoint(i, start) && i != start)
-                RemovePoint(i);
+                removeNode(i);
         } else if (i < last && GetNode(i + 1)[0] == NODE_LINE) {
             for (int32_t m = 0; m < masters; ++m)
                 setPoint(i, 0, m, point(i + 1, 0, m));
-            RemovePoint(i + 1);
+            removeNode(i + 1);
         } else if (i == last) {
             if (open || samePoint(i, start))
-                RemovePoint(i);
+                removeNode(i);
             else
                 for (int32_t m = 0; m < masters; ++m)
                     setPoint(i, 0, m, point(start, 0, m));
         } else if (GetNode(i + 1)[0] == NODE_CURVE) {
             join(i, i + 1);
-            RemovePoint(i);
+            removeNode(i);
         } else {
-            RemovePoint(i);
+            removeNode(i);
         }
         break;
     case NODE_QCURVE:
         for (int32_t k : {i + 1, i + 2, i - 1, i - 2})
             Touch(view, *this, k);
-        RemovePoint(i);
+        removeNode(i);
         break;
     default:
-        RemovePoint(i);
+        removeNode(i);
         break;
     }
     if (selectedNode >= count)
