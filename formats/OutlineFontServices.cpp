@@ -78,8 +78,11 @@ void RenderGlyphOutlines(CBmpFont& font, int32_t first)
         if (!glyph || !glyph->HasOutline())
             continue;
         std::unique_ptr<CPixMap> rendered(glyph->GetOutline()->Render(xPixels, yPixels, 0, rasterizer.get(), true, 0));
+        // The grey rendering's opacity is the coverage already: a 32-bit
+        // font keeps it as it is (making it again from the ink would turn
+        // every covered pixel opaque).
         if (rendered)
-            glyph->CopyBitmapFrom(work, *rendered, 0, 0, nullptr, nullptr, true);
+            glyph->CopyBitmapFrom(work, *rendered, 0, 0, nullptr, nullptr, false);
     }
 }
 

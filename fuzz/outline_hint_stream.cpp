@@ -1,12 +1,14 @@
 // Stored hint command streams: the strict check, the lenient reader into the
 // simulator's typed commands, a run of whatever was read over a small glyph
-// at two sizes, and a write-read-write round trip.
+// at two sizes, a write-read-write round trip, and point edits of a glyph
+// holding the stream (what survives them is sound for the outline).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "outline/engine/GLYPH.h"
+#include "outline/hinting/HintStreamUpkeep.h"
 #include "outline/hinting/TTH_INTERPRETER.h"
 
 namespace {
@@ -63,5 +65,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (in.LoadProgram() != 1 || in.GetCount() != read)
             std::abort();
     }
+
+    InstallHintStreamUpkeep(true);
+    std::free(g.hintingBytes);
+    g.hintingBytes = static_cast<uint8_t*>(std::malloc(size > 0 ? size : 1));
+    std::memcpy(g.hintingBytes, data, size);
+    g.hintingSize = n;
+    auto sound = [&g] {
+        TTH_LIMITS limits;
+        limits.points = g.count + 2;
+        return g.hintingBytes == nullptr || TTH_BASIC_INTERPRETER::CheckStream(g.hintingBytes, g.hintingSize, limits);
+    };
+    const int32_t at = size > 0 ? data[0] % g.count : 1;
+    g.InsertNode(nullptr, at, 0.5, 0);
+    if (!sound())
+        std::abort();
+    g.DuplicateNode(nullptr, at);
+    g.ReverseContours();
+    g.DeleteNode(nullptr, (at + 3) % g.count, 0);
+    if (!sound())
+        std::abort();
+    InstallHintStreamUpkeep(false);
     return 0;
 }

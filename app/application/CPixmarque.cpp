@@ -41,6 +41,7 @@
 #include "fontdoc/CFontHandler.h"
 #include "formats/CProjectConverter.h"
 #include "outline/bridge/CRasterizer.h"
+#include "outline/hinting/HintStreamUpkeep.h"
 #include "platform/CContextMenuManager.h"
 #include "platform/CFrameWnd.h"
 #include "platform/Clipboard.h"
@@ -274,6 +275,7 @@ CPixmarque::~CPixmarque()
     if (m_windowFactories.deleteDrawResources)
         m_windowFactories.deleteDrawResources();
     SetFontCreationDefaults(nullptr);
+    InstallHintStreamUpkeep(false);
     delete EnginePreferences();
     SetEnginePreferences(nullptr);
     DoneOutlineRasterizers();
@@ -449,6 +451,8 @@ void CPixmarque::InitApplicationData()
     ApplyConverterOptions(m_options);
     InitEnginePreferences(m_options);
     SetFontCreationDefaults(&EngineFontCreationDefaults());
+    // Outline point edits keep the glyphs' stored hint commands in step.
+    InstallHintStreamUpkeep(true);
     PublishDocumentOptions();
     ProgressCancelFlag = 0;
 

@@ -222,8 +222,9 @@ void CONTOUR::Reverse(int32_t* map)
                 newStart = result.count - 1;
             } else if (following[0] == NODE_QCURVE) {
                 if (node[0] == NODE_MOVE && newStart >= 0 && Node::SamePoint0(node, result.GetNode(newStart), M)) {
+                    // The old start lives on as the new one.
                     if (map != nullptr)
-                        map[j] = -1;
+                        map[j] = newStart;
                     continue;
                 }
                 AppendWith(result, node, static_cast<uint16_t>(NODE_LINE | (own & kNodeSelected)), M);

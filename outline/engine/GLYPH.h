@@ -248,8 +248,8 @@ public:
     // node i at t (mode 3: a quadratic control point into a straight
     // segment) and answers its index or -1; DeleteNode removes node i (handle
     // 1 or 2: a cubic's control points) with the repairs that keep the
-    // contour well formed. Both drop the TrueType data, the stored hinting
-    // bytes and the hint-replacement list.
+    // contour well formed. Both drop the TrueType data and the
+    // hint-replacement list; the stored hinting bytes follow the nodes.
     int32_t InsertNode(MASTERVIEW* view, int32_t i, double t, int32_t mode);
     void DeleteNode(MASTERVIEW* view, int32_t i, int32_t handle);
     using CONTOUR::InsertNode;
@@ -276,11 +276,17 @@ public:
     void RecheckHints();
     // Node references (node-pair stems, set markers, selection) around node
     // insertion, removal and renumbering (map: old -> new, -1 removed).
-    // The stored hinting bytes are dropped, since they number the old nodes.
+    // The stored hinting bytes follow the nodes through the hinting editor.
     void AdjustHintPointIndices(int32_t first, int32_t n);
     void OnPointsRemoved(MASTERVIEW* view, int32_t first, int32_t n);
     void RemapPoints(const int32_t* map, int32_t mapCount);
     void ReverseContours();
+    // The stored hinting bytes alone kept in step with a point edit (see
+    // HINTINGEDIT.h): n points inserted before first, n points from first
+    // removed (both run just before the edit), or points renumbered.
+    void InsertHintingPoints(int32_t first, int32_t n);
+    void RemoveHintingPoints(int32_t first, int32_t n);
+    void RemapHintingPoints(const int32_t* map, int32_t mapCount);
 
     // Removes the overlaps of the outline (all contours with 0x1000 or when
     // nothing is selected, else the contours with a selected node; the low

@@ -269,21 +269,23 @@ int32_t GLYPH::CutAt(MASTERVIEW* view, int32_t& i, int32_t test)
     } else if (test != 0) {
         return 1;
     }
-    ClearHinting();
     if (hints != nullptr)
         hints->replacement.clear();
     if (view != nullptr)
         view->AddNodeRange(*this, start, end);
     if (i != start && i != end && open) {
-        // An open contour splits in two after node i.
+        // An open contour splits in two after node i; the references behind
+        // it follow the new move node.
         const NodeBytes move = Remade(*this, i, NODE_MOVE, kContourMark);
         ClearBits(GetNode(i), kSmoothBits);
         ClearBits(GetNode(start), kSmoothBits);
         ClearBits(GetNode(end), kSmoothBits);
+        AdjustHintPointIndices(i + 1, 1);
         CONTOUR::InsertNode(move.data(), i + 1);
         UpdateHintFlags();
         return 1;
     }
+    ClearHinting();
     if (i != start) {
         // Closed: the contour starts at node i first.
         SetContourStart(i, nullptr);

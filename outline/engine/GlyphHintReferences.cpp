@@ -1,29 +1,93 @@
 // Node references of a glyph's hints kept across node insertion, removal
-// and renumbering. The stored hinting bytes number the old nodes and are
-// dropped: no command reader is available to rewrite them.
+// and renumbering. The stored hinting bytes are rewritten by the hinting
+// editor when one is installed, else dropped.
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 #include "outline/engine/GLYPH.h"
 #include "outline/engine/GLYPHHINTS.h"
+#include "outline/engine/HINTINGEDIT.h"
 
 namespace
 {
 
 bool IsNodeItemKind(int16_t kind) { return kind == 1 || kind == 17 || kind == 18; }
 
+HintingEditor gHintingEditor = nullptr;
+
 } // namespace
+
+void SetHintingEditor(HintingEditor editor) { gHintingEditor = editor; }
+
+HintingEditor GetHintingEditor() { return gHintingEditor; }
+
+namespace
+{
+
+void EditHinting(GLYPH& g, const HINTINGEDIT& edit)
+{
+    if (g.layersSwapped != 0 || g.hintingBytes == nullptr)
+        return;
+    uint8_t* out = nullptr;
+    int32_t size = 0;
+    if (gHintingEditor == nullptr || gHintingEditor(g.hintingBytes, g.hintingSize, edit, out, size) == 0) {
+        g.ClearHintingBytes();
+        return;
+    }
+    std::free(g.hintingBytes);
+    g.hintingBytes = out;
+    g.hintingSize = out != nullptr ? size : 0;
+}
+
+} // namespace
+
+void GLYPH::InsertHintingPoints(int32_t first, int32_t n)
+{
+    if (n <= 0)
+        return;
+    HINTINGEDIT e;
+    e.kind = HINTINGEDIT::kInsert;
+    e.first = first;
+    e.count = n;
+    e.points = count + 2;
+    EditHinting(*this, e);
+}
+
+void GLYPH::RemoveHintingPoints(int32_t first, int32_t n)
+{
+    if (n <= 0)
+        return;
+    HINTINGEDIT e;
+    e.kind = HINTINGEDIT::kRemove;
+    e.first = first;
+    e.count = n;
+    e.points = count + 2;
+    EditHinting(*this, e);
+}
+
+void GLYPH::RemapHintingPoints(const int32_t* map, int32_t mapCount)
+{
+    HINTINGEDIT e;
+    e.kind = HINTINGEDIT::kRemap;
+    e.map = map;
+    e.mapCount = map != nullptr ? std::max(0, mapCount) : 0;
+    e.points = e.mapCount;
+    EditHinting(*this, e);
+}
 
 void GLYPH::AdjustHintPointIndices(int32_t first, int32_t n)
 {
-    if (layersSwapped != 0 || hints == nullptr || n <= 0)
+    if (layersSwapped != 0 || n <= 0)
         return;
     FreeTrueTypeData();
+    // The stored commands follow the nodes whether or not there are stem hints.
+    InsertHintingPoints(first, n);
+    if (hints == nullptr)
+        return;
     for (std::vector<NODEPAIR>* list : {&hints->horizontalPairs, &hints->verticalPairs})
         for (NODEPAIR& p : *list)
             p.ShiftForInsert(first, n);
-    ClearHintingBytes();
 }
 
 void GLYPH::OnPointsRemoved(MASTERVIEW* /*view*/, int32_t first, int32_t n)
@@ -44,7 +108,7 @@ void GLYPH::OnPointsRemoved(MASTERVIEW* /*view*/, int32_t first, int32_t n)
     if (layersSwapped != 0)
         return;
     FreeTrueTypeData();
-    ClearHintingBytes();
+    RemoveHintingPoints(first, n);
     if (hints == nullptr)
         return;
     std::vector<ITEM6A>& list = hints->replacement;
@@ -83,7 +147,7 @@ void GLYPH::RemapPoints(const int32_t* map, int32_t mapCount)
     if (layersSwapped != 0 || map == nullptr || (count == 0 && HasParts(0x20) == 0))
         return;
     auto mapped = [map, mapCount](int32_t i) { return i >= 0 && i < mapCount ? map[i] : -1; };
-    ClearHintingBytes();
+    RemapHintingPoints(map, mapCount);
     if (selectedNode >= 0) {
         selectedNode = mapped(selectedNode);
         selectedPart = 0;
@@ -138,8 +202,8 @@ void GLYPH::ReverseContours()
 {
     if (count <= 0)
         return;
-    // Reversing may add a node (a curve run that reached the old end), so the
-    // two points after the outline map from the old count to the new one.
+    // The reversal may add or drop nodes (quadratic runs): the phantom
+    // points behind the old nodes go behind the new ones.
     const int32_t before = count;
     std::vector<int32_t> map(static_cast<size_t>(before) + 2, -1);
     Reverse(map.data());

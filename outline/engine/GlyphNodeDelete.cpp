@@ -58,6 +58,8 @@ int32_t GLYPH::DeleteFlaggedNodes()
         return 0;
     PrepareNodeEdit();
     CONTOUR out(masters);
+    // Old node -> new node for the stored commands (phantom points last).
+    std::vector<int32_t> map(static_cast<size_t>(count) + 2, -1);
     std::vector<CURVE> pending(static_cast<size_t>(masters));
     auto lp = [&](const uint8_t* n, int32_t j, int32_t m) { return Node::GetPoint(n, masters, j, m).AsLongPoint(); };
     for (int32_t s = 0; s < count;) {
@@ -108,6 +110,7 @@ int32_t GLYPH::DeleteFlaggedNodes()
             } else {
                 b.Set(masters, Node::Header(n), pts.data());
             }
+            map[static_cast<size_t>(k)] = out.count;
             out.AppendNode(b.bytes);
             hasPending = false;
             lastKept = k;
@@ -116,6 +119,9 @@ int32_t GLYPH::DeleteFlaggedNodes()
     }
     if (out.error != 0)
         return 0;
+    map[static_cast<size_t>(count)] = out.count;
+    map[static_cast<size_t>(count) + 1] = out.count + 1;
+    RemapHintingPoints(map.data(), static_cast<int32_t>(map.size()));
     TakeBuffer(&out);
     if (selectedNode >= count)
         selectedNode = -1;

@@ -47,7 +47,6 @@ void GLYPH::PrepareNodeEdit()
     if (hints != nullptr)
         hints->replacement.clear();
     FreeTrueTypeData();
-    ClearHintingBytes();
 }
 
 int32_t GLYPH::NextInContour(int32_t i) const
@@ -101,6 +100,7 @@ int32_t GLYPH::InsertNode(MASTERVIEW* view, int32_t i, double t, int32_t mode)
             straight(i - 1, i);
         }
         b.Set(masters, NODE_QCURVE, pts.data());
+        InsertHintingPoints(at, 1);
         InsertNode(b.bytes, at);
         result = at;
     } else if (kind == NODE_LINE) {
@@ -108,6 +108,7 @@ int32_t GLYPH::InsertNode(MASTERVIEW* view, int32_t i, double t, int32_t mode)
             return -1; // a record that does not start with a move node
         straight(i - 1, i);
         b.Set(masters, NODE_LINE, pts.data());
+        InsertHintingPoints(i, 1);
         InsertNode(b.bytes, i);
         result = i;
     } else if (kind == NODE_MOVE) {
@@ -119,6 +120,8 @@ int32_t GLYPH::InsertNode(MASTERVIEW* view, int32_t i, double t, int32_t mode)
             // The contour starts at the new point.
             const uint16_t header = Node::Header(GetNode(i));
             b.Set(masters, NODE_LINE, pts.data());
+            // The new start comes before the old one, which moves on by one.
+            InsertHintingPoints(i, 1);
             InsertNode(b.bytes, i + 1);
             uint8_t* newNode = GetNode(i + 1);
             uint8_t* oldMove = GetNode(i);
@@ -137,6 +140,7 @@ int32_t GLYPH::InsertNode(MASTERVIEW* view, int32_t i, double t, int32_t mode)
             result = i;
         } else {
             b.Set(masters, NODE_LINE, pts.data());
+            InsertHintingPoints(last + 1, 1);
             InsertNode(b.bytes, last + 1);
             result = last + 1;
         }
@@ -157,6 +161,7 @@ int32_t GLYPH::InsertNode(MASTERVIEW* view, int32_t i, double t, int32_t mode)
             right[static_cast<size_t>(1 * masters + m)] = S(r.control2);
         }
         b.Set(masters, NODE_CURVE | kNodeSmooth, left.data());
+        InsertHintingPoints(i, 1);
         InsertNode(b.bytes, i);
         uint8_t* old = GetNode(i + 1);
         for (int32_t m = 0; m < masters; ++m) {
@@ -175,6 +180,7 @@ int32_t GLYPH::InsertNode(MASTERVIEW* view, int32_t i, double t, int32_t mode)
                 pts[static_cast<size_t>(m)] = e;
             }
             b.Set(masters, NODE_LINE, pts.data());
+            InsertHintingPoints(i + 1, 1);
             InsertNode(b.bytes, i + 1);
             result = i + 1;
         } else if (t < 0.05) {
@@ -186,6 +192,7 @@ int32_t GLYPH::InsertNode(MASTERVIEW* view, int32_t i, double t, int32_t mode)
                 pts[static_cast<size_t>(m)] = s;
             }
             b.Set(masters, NODE_LINE, pts.data());
+            InsertHintingPoints(i, 1);
             InsertNode(b.bytes, i);
             result = i;
         } else {
@@ -202,6 +209,7 @@ int32_t GLYPH::InsertNode(MASTERVIEW* view, int32_t i, double t, int32_t mode)
             NODEBUF off, on;
             off.Set(masters, NODE_QCURVE, two.data());
             on.Set(masters, NODE_LINE, two.data() + masters);
+            InsertHintingPoints(i, 2);
             InsertNode(off.bytes, i);
             InsertNode(on.bytes, i + 1);
             uint8_t* old = GetNode(i + 2);
@@ -224,6 +232,11 @@ void GLYPH::DeleteNode(MASTERVIEW* view, int32_t i, int32_t handle)
         return;
     OUTLINEEDIT bracket(this);
     PrepareNodeEdit();
+    // Every removal first takes the node out of the stored commands.
+    auto removeNode = [this](int32_t k) {
+        RemoveHintingPoints(k, 1);
+        RemoveNode(k);
+    };
     Touch(view, *this, i);
     Touch(view, *this, i - 1);
     const uint8_t kind = GetNode(i)[0];
@@ -253,12 +266,12 @@ void GLYPH::DeleteNode(MASTERVIEW* view, int32_t i, int32_t handle)
         const bool offBefore = i > start && GetNode(i - 1)[0] == NODE_QCURVE;
         const bool cubicAfter = i < last && GetNode(i + 1)[0] == NODE_CURVE;
         if (!(offBefore && cubicAfter))
-            RemoveNode(i);
+            removeNode(i);
         break;
     }
     case NODE_MOVE: {
         if (i == count - 1 || last == i) {
-            RemoveNode(i);
+            removeNode(i);
             if (selectedNode >= count)
                 selectedNode = -1;
             break;
@@ -266,7 +279,7 @@ void GLYPH::DeleteNode(MASTERVIEW* view, int32_t i, int32_t handle)
         const uint8_t next = GetNode(i + 1)[0];
         if (next == NODE_LINE || next == NODE_QCURVE) {
             const uint16_t header = Node::Header(GetNode(i));
-            RemoveNode(i);
+            removeNode(i);
             // The next node becomes the move node (an off-curve point takes the move's place as its point).
             Node::SetHeader(GetNode(i), header);
         } else if (next == NODE_CURVE) {
@@ -280,13 +293,13 @@ void GLYPH::DeleteNode(MASTERVIEW* view, int32_t i, int32_t handle)
                     setPoint(last, 0, m, point(n, 0, m));
                     setPoint(i, 0, m, point(n, 0, m));
                 }
-                RemoveNode(n);
+                removeNode(n);
             } else if (open || samePoint(last, i)) {
                 for (int32_t m = 0; m < masters; ++m)
                     setPoint(i, 0, m, point(n, 0, m));
                 uint8_t* mv = GetNode(i);
                 Node::SetHeader(mv, static_cast<uint16_t>(Node::Header(mv) & ~(kNodeSelected | kNodeSmooth | kNodeSmoothHV | kNodeSmoothExtra)));
-                RemoveNode(n);
+                removeNode(n);
             } else {
                 for (int32_t m = 0; m < masters; ++m)
                     setPoint(i, 0, m, point(last, 0, m));
@@ -302,34 +315,35 @@ void GLYPH::DeleteNode(MASTERVIEW* view, int32_t i, int32_t handle)
             for (int32_t m = 0; m < masters; ++m)
                 p[static_cast<size_t>(m)] = Node::GetPoint(n, masters, 0, m);
             b.Set(masters, static_cast<uint16_t>((Node::Header(n) & ~0xFF) | NODE_LINE), p.data());
-            RemoveNode(i);
+            // The node keeps its place: the commands keep naming it.
+            CONTOUR::RemoveNode(i);
             InsertNode(b.bytes, i);
             if (samePoint(i, start) && i != start)
-                RemoveNode(i);
+                removeNode(i);
         } else if (i < last && GetNode(i + 1)[0] == NODE_LINE) {
             for (int32_t m = 0; m < masters; ++m)
                 setPoint(i, 0, m, point(i + 1, 0, m));
-            RemoveNode(i + 1);
+            removeNode(i + 1);
         } else if (i == last) {
             if (open || samePoint(i, start))
-                RemoveNode(i);
+                removeNode(i);
             else
                 for (int32_t m = 0; m < masters; ++m)
                     setPoint(i, 0, m, point(start, 0, m));
         } else if (GetNode(i + 1)[0] == NODE_CURVE) {
             join(i, i + 1);
-            RemoveNode(i);
+            removeNode(i);
         } else {
-            RemoveNode(i);
+            removeNode(i);
         }
         break;
     case NODE_QCURVE:
         for (int32_t k : {i + 1, i + 2, i - 1, i - 2})
             Touch(view, *this, k);
-        RemoveNode(i);
+        removeNode(i);
         break;
     default:
-        RemoveNode(i);
+        removeNode(i);
         break;
     }
     if (selectedNode >= count)

@@ -132,7 +132,8 @@ void GLYPH::DuplicateNode(MASTERVIEW* view, int32_t i)
         view->ResetTouchedBox();
         Touch(view, *this, i);
     }
-    ClearHinting();
+    // References at or after the node move one place.
+    AdjustHintPointIndices(i, 1);
     const std::vector<uint8_t> line = NodeWith(*this, NODE_LINE, Point0(*this, i));
     CONTOUR::InsertNode(line.data(), i + 1);
     UpdateHintFlags();
@@ -144,8 +145,8 @@ void GLYPH::DeleteContour(int32_t i)
         return;
     if (hints != nullptr)
         hints->replacement.clear();
-    ClearHinting();
     const int32_t start = FindContourStart(i), end = FindContourEnd(i);
+    OnPointsRemoved(nullptr, start, end - start + 1);
     RemoveNodes(start, end - start + 1);
     if (selectedNode >= count)
         selectedNode = -1;

@@ -136,14 +136,16 @@ void TTH_RING::ScaleWidth(int32_t a, int32_t b)
     width = static_cast<int32_t>(RoundHalfDownClamped(static_cast<double>(b) / a * width, INT32_MIN, INT32_MAX));
 }
 
-void TTH_RING::ScalePosition(int32_t a, int32_t b)
+HPOINT HPOINT::ScaleBy(int32_t a, int32_t b) const
 {
     if (a == 0)
-        return;
+        return *this;
     const double s = static_cast<double>(b) / a;
-    position.x = static_cast<int32_t>(RoundHalfDownClamped(position.x * s, INT32_MIN, INT32_MAX));
-    position.y = static_cast<int32_t>(RoundHalfDownClamped(position.y * s, INT32_MIN, INT32_MAX));
+    return HPOINT{static_cast<int32_t>(RoundHalfDownClamped(x * s, INT32_MIN, INT32_MAX)),
+                  static_cast<int32_t>(RoundHalfDownClamped(y * s, INT32_MIN, INT32_MAX))};
 }
+
+void TTH_RING::ScalePosition(int32_t a, int32_t b) { position = position.ScaleBy(a, b); }
 
 void TTH_RING::WidthToPixels() { width = std::max(1, width / 64) * 64; }
 

@@ -30,11 +30,24 @@ int32_t Saturate32(int64_t v);
 // b with the sign of a (zero counts as positive).
 int32_t CopySign(int32_t a, int32_t b);
 
+struct DPOINT_XY
+{
+    double x = 0;
+    double y = 0;
+};
+
 // A 32-bit point (26.6 in the hinting records).
 struct HPOINT
 {
     int32_t x = 0;
     int32_t y = 0;
+
+    // The point times b / a, rounded with halves down (a = 0: unchanged).
+    HPOINT ScaleBy(int32_t a, int32_t b) const;
+    // A 26.6 point in whole units, rounded the same way.
+    HPOINT From26() const { return ScaleBy(64, 1); }
+    // A 26.6 point in fractional units.
+    DPOINT_XY To26Double() const { return DPOINT_XY{x / 64.0, y / 64.0}; }
 };
 
 // A 32-bit box; empty as (INT32_MAX, INT32_MAX) .. (-INT32_MAX, -INT32_MAX).
@@ -44,12 +57,6 @@ struct HRECT
     int32_t yMin = 2147483647;
     int32_t xMax = -2147483647;
     int32_t yMax = -2147483647;
-};
-
-struct DPOINT_XY
-{
-    double x = 0;
-    double y = 0;
 };
 
 struct TTH_POINT

@@ -9,6 +9,7 @@
 #include "app/SEnginePreferences.h"
 #include "outline/font/CODEPAGE.h"
 #include "outline/font/FONTPARAMS.h"
+#include "outline/hinting/HintStreamUpkeep.h"
 #include "tests/app/AppTestSupport.h"
 
 TEST(FontCreationDefaults, TheStartedApplicationLendsItsPreferences)
@@ -17,6 +18,8 @@ TEST(FontCreationDefaults, TheStartedApplicationLendsItsPreferences)
         TestPixmarque t;
         ASSERT_TRUE(t.Start());
         ASSERT_EQ(GetFontCreationDefaults(), &EngineFontCreationDefaults());
+        // Point edits of outline glyphs keep their stored hint commands.
+        EXPECT_EQ(GetHintingEditor(), &EditHintStreamPoints);
         SEnginePreferences* prefs = EnginePreferences();
         ASSERT_NE(prefs, nullptr);
         FreeCodePages();
@@ -68,6 +71,7 @@ TEST(FontCreationDefaults, TheStartedApplicationLendsItsPreferences)
     }
     // The application gone, nothing is installed.
     EXPECT_EQ(GetFontCreationDefaults(), nullptr);
+    EXPECT_EQ(GetHintingEditor(), nullptr);
     FONTPARAMS p;
     EXPECT_EQ(p.CopyFromPreferences(), 0);
     EXPECT_EQ(p.CopyToPreferences(), 0);

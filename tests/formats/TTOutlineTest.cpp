@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "formats/OutlineFontServices.h"
 #include "outline/bridge/COutlineContour.h"
 #include "outline/bridge/COutlineFont.h"
+#include "pixmap/CPixMap.h"
 #include "sfnt/TTF_FILE.h"
 
 namespace {
@@ -351,6 +353,49 @@ TEST(TTOutline, RenderedGlyphsMatchFreeTypeInk)
         EXPECT_GT(levels.size(), 2u) << code;
         EXPECT_NEAR(box.left, theirs.left, 1) << code;
         EXPECT_NEAR(box.top, theirs.top, 1) << code;
+    }
+    FT_Done_Face(face);
+}
+
+// At 32 bits a rendered glyph keeps the grey levels as opacity: the ink
+// (the sum of opacities) equals FreeType's anti-aliased coverage.
+TEST(TTOutline, RenderedGlyphsKeepGreyLevelsAtThirtyTwoBits)
+{
+    if (!fs::exists(kDejaVuMono))
+        GTEST_FAIL() << kDejaVuMono << " missing (fonts-dejavu-core)";
+    const int ppem = 24;
+    auto font = Import(kDejaVuMono, ppem, 32, true);
+    ASSERT_TRUE(font);
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Face(FreeTypeLibrary(), kDejaVuMono.c_str(), 0, &face), 0);
+    ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, ppem), 0);
+    for (uint32_t code : {0x41u, 0x67u, 0x4Fu, 0x2Eu}) {
+        const FT_UInt gi = FT_Get_Char_Index(face, code);
+        ASSERT_EQ(FT_Load_Glyph(face, gi, FT_LOAD_RENDER | FT_LOAD_NO_HINTING), 0);
+        const FT_Bitmap& bm = face->glyph->bitmap;
+        double theirs = 0;
+        for (unsigned r = 0; r < bm.rows; ++r)
+            for (unsigned c = 0; c < bm.width; ++c)
+                theirs += bm.buffer[static_cast<long>(r) * bm.pitch + c];
+
+        CGlyph* g = font->GetGlyph(static_cast<int32_t>(gi));
+        ASSERT_TRUE(g && g->HasBitmap()) << code;
+        ASSERT_EQ(g->GetDepth(), 32) << code;
+        CPixMap work;
+        font->SetupPixMap(work);
+        g->GetPixMap(work, false);
+        std::set<uint32_t> levels;
+        double ours = 0;
+        const PixRect b = work.Bounds();
+        for (int32_t y = b.top; y < b.bottom; ++y)
+            for (int32_t x = b.left; x < b.right; ++x) {
+                const uint32_t alpha = work.GetPixel(x, y) >> 24;
+                levels.insert(alpha);
+                ours += alpha;
+            }
+        work.SetData(nullptr, 0, 0, 0, 0, 0, false);
+        EXPECT_GT(levels.size(), 4u) << code;
+        EXPECT_NEAR(ours, theirs, theirs * 0.03) << code;
     }
     FT_Done_Face(face);
 }

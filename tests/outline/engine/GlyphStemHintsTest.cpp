@@ -10,6 +10,7 @@
 #include "outline/engine/BYTESTREAM.h"
 #include "outline/engine/GLYPH.h"
 #include "outline/engine/GLYPHHINTS.h"
+#include "outline/engine/HINTINGEDIT.h"
 #include "outline/engine/GLYPHSET.h"
 #include "outline/engine/HINTSETBUILDER.h"
 #include "outline/engine/MASTERVIEW.h"
@@ -321,11 +322,14 @@ TEST(HintReferences, MarkersAndLayersAfterRemoval)
     EXPECT_NE(g.hintingBytes, nullptr);
     g.layersSwapped = 0;
 
-    // Insertion on a glyph without stem hints leaves the stored bytes.
+    // Insertion on a glyph without stem hints still keeps the stored bytes
+    // in step with the nodes: without a hinting editor they go.
     delete g.hints;
     g.hints = nullptr;
+    ASSERT_EQ(GetHintingEditor(), nullptr);
     g.AdjustHintPointIndices(0, 2);
-    EXPECT_EQ(g.hintingSize, 4);
+    EXPECT_EQ(g.hintingBytes, nullptr);
+    EXPECT_EQ(g.hintingSize, 0);
 }
 
 TEST(HintReferences, ReversingRemapsPairsAndMarkers)

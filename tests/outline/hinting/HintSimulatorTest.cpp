@@ -91,6 +91,43 @@ TEST(HintPoints, SpansRingsAndStemPlacement)
     EXPECT_EQ(CopySign(0, -7), 7);
 }
 
+// Plain point conversions round halves down, as the rings' scaling does.
+TEST(HintPoints, ScaleAndFixedPointConversions)
+{
+    struct Case
+    {
+        HPOINT p;
+        int32_t a, b;
+        HPOINT expected;
+    };
+    const Case cases[] = {
+        {{10, -10}, 4, 3, {7, -8}},    // 7.5 and -7.5 go down
+        {{3, 5}, 2, 1, {1, 2}},        // 1.5 and 2.5 go down
+        {{-3, -5}, 2, 1, {-2, -3}},    // -1.5 and -2.5 go down too
+        {{100, 200}, 0, 7, {100, 200}}, // no scale for a = 0
+        {{INT32_MAX, INT32_MIN}, 1, 2, {INT32_MAX, INT32_MIN}},
+    };
+    for (const Case& c : cases) {
+        const HPOINT r = c.p.ScaleBy(c.a, c.b);
+        EXPECT_EQ(r.x, c.expected.x) << c.p.x << " * " << c.b << " / " << c.a;
+        EXPECT_EQ(r.y, c.expected.y) << c.p.y << " * " << c.b << " / " << c.a;
+    }
+    const HPOINT whole = HPOINT{96, -96}.From26();
+    const HPOINT half = HPOINT{32, 33}.From26();
+    EXPECT_EQ(whole.x, 1);  // 1.5 -> 1
+    EXPECT_EQ(whole.y, -2); // -1.5 -> -2
+    EXPECT_EQ(half.x, 0);
+    EXPECT_EQ(half.y, 1);
+    const DPOINT_XY d = HPOINT{96, -16}.To26Double();
+    EXPECT_DOUBLE_EQ(d.x, 1.5);
+    EXPECT_DOUBLE_EQ(d.y, -0.25);
+
+    TTH_RING ring(HPOINT{3, -3}, 64, 0);
+    ring.ScalePosition(2, 1);
+    EXPECT_EQ(ring.position.x, 1);
+    EXPECT_EQ(ring.position.y, -2);
+}
+
 TEST(HintExecution, SingleLinks)
 {
     // Stem -1 keeps the exact distance, then the child's rounding applies.
