@@ -63,20 +63,10 @@ GLYPH* GLYPH::AddAxisMasters() const
         b.Set(n, Node::Header(node), pts.data());
         g->AppendNode(b.bytes);
     }
-    auto twice = [m](const ITEM4A* row, int32_t i) { return row[i % m]; };
-    if (hints != nullptr) {
-        g->hints = new GLYPHHINTS(n);
-        g->hints->horizontal = MapRows(hints->horizontal, m, n, twice);
-        g->hints->vertical = MapRows(hints->vertical, m, n, twice);
-        g->hints->replacement = hints->replacement;
-        g->hints->horizontalPairs = hints->horizontalPairs; // nodes are the same in every master
-        g->hints->verticalPairs = hints->verticalPairs;
-    }
-    if (guides != nullptr) {
-        g->guides = new HINTDATA(n);
-        g->guides->horizontal = MapRows(guides->horizontal, m, n, twice);
-        g->guides->vertical = MapRows(guides->vertical, m, n, twice);
-    }
+    if (hints != nullptr && hints->masters == m)
+        g->hints = hints->DoubleMasters();
+    if (guides != nullptr && guides->masters == m)
+        g->guides = guides->DoubleMasters();
     CopyIdentity(*this, *g);
     for (int32_t k = 0; k < n; ++k) {
         g->advances[k] = advances[k % m];
@@ -122,23 +112,10 @@ GLYPH* GLYPH::InterpolateMasterPairs(int32_t n, const int32_t (*pairs)[2], doubl
         b.Set(n, Node::Header(node), pts.data());
         g->AppendNode(b.bytes);
     }
-    auto blendItem = [pairs, t](const ITEM4A* row, int32_t i) {
-        const ITEM4A a = row[pairs[i][0]], c = row[pairs[i][1]];
-        return ITEM4A{Between(a.a, c.a, t), Between(a.b, c.b, t)};
-    };
-    if (hints != nullptr) {
-        g->hints = new GLYPHHINTS(n);
-        g->hints->horizontal = MapRows(hints->horizontal, m, n, blendItem);
-        g->hints->vertical = MapRows(hints->vertical, m, n, blendItem);
-        g->hints->replacement = hints->replacement;
-        g->hints->horizontalPairs = hints->horizontalPairs; // nodes are the same in every master
-        g->hints->verticalPairs = hints->verticalPairs;
-    }
-    if (guides != nullptr) {
-        g->guides = new HINTDATA(n);
-        g->guides->horizontal = MapRows(guides->horizontal, m, n, blendItem);
-        g->guides->vertical = MapRows(guides->vertical, m, n, blendItem);
-    }
+    if (hints != nullptr && hints->masters == m)
+        g->hints = hints->InterpolateMasterPairs(n, pairs, t);
+    if (guides != nullptr && guides->masters == m)
+        g->guides = guides->InterpolateMasterPairs(n, pairs, t);
     CopyIdentity(*this, *g);
     for (int32_t k = 0; k < n; ++k) {
         const GLYPHADVANCE a = advances[pairs[k][0]], c = advances[pairs[k][1]];
