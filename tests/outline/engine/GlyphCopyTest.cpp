@@ -3,9 +3,11 @@
 // instances take each value from the chosen master or the blend.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -386,4 +388,108 @@ TEST(GlyphCopy, InstancesTakeEachValueFromTheirMasterOrTheBlend)
     EXPECT_EQ((*blend.components)[0].masters[0].dx, 25);
     EXPECT_DOUBLE_EQ((*blend.components)[0].masters[0].sx, 0.625);
     EXPECT_EQ((*blend.keyedValues)[1], 37);
+}
+
+namespace {
+
+// Each part of a glyph as bytes, by name.
+std::map<std::string, std::string> Parts(const GLYPH& g)
+{
+    std::map<std::string, std::string> out;
+    auto bytes = [](auto write) {
+        BYTESTREAM s;
+        s.InitAlloc(256);
+        s.growable = 1;
+        write(s);
+        return std::string(reinterpret_cast<const char*>(s.start), static_cast<size_t>(s.Tell()));
+    };
+    out["nodes"] = Nodes(g);
+    out["components"] = bytes([&](BYTESTREAM& s) {
+        if (g.components != nullptr)
+            for (const COMPONENT& c : *g.components) {
+                s.PutInt(c.glyph);
+                for (const COMPONENTMASTER& m : c.masters) {
+                    s.PutInt(m.dx);
+                    s.PutInt(m.dy);
+                }
+            }
+    });
+    out["stems"] = bytes([&](BYTESTREAM& s) {
+        if (g.hints != nullptr) {
+            g.hints->Write(s);
+            g.hints->WriteNodePairs(s);
+        }
+    });
+    out["guides"] = bytes([&](BYTESTREAM& s) {
+        if (g.guides != nullptr)
+            g.guides->Write(s);
+    });
+    out["second layer"] = bytes([&](BYTESTREAM& s) { g.WriteSecondLayerPart(s); });
+    out["image"] = bytes([&](BYTESTREAM& s) { g.WriteImage(s); });
+    out["image list"] = bytes([&](BYTESTREAM& s) { g.imageList.Write(s); });
+    out["metrics"] = bytes([&](BYTESTREAM& s) {
+        for (int32_t k = 0; k < g.masters; ++k) {
+            s.PutInt(g.advances[k].x);
+            s.PutInt(g.advances[k].y);
+            s.PutInt(g.masterValues[k]);
+        }
+    });
+    out["word"] = std::to_string(g.word);
+    out["identity"] = std::string(g.name != nullptr ? g.name : "") + "|" + g.text2 + "|" + g.text3 + "|" +
+                      std::to_string(g.GetUnicodeCount()) + "|" + std::to_string(g.flags);
+    out["hinting bytes"] = std::to_string(g.hintingSize);
+    return out;
+}
+
+} // namespace
+
+TEST(GlyphCopy, EachPartFlagTakesItsPartsAndLeavesTheRest)
+{
+    const auto source = RichGlyph();
+    const auto from = Parts(*source);
+    struct Case
+    {
+        uint32_t flags;
+        std::vector<std::string> taken;
+    };
+    const Case cases[] = {
+        {GLYPH::kCopyOutline, {"nodes", "components"}},
+        {GLYPH::kCopySecondLayer, {"second layer"}},
+        {GLYPH::kCopyGuides, {"guides"}},
+        {GLYPH::kCopyImage, {"image"}},
+        {GLYPH::kCopyImageList, {"image list"}},
+        {GLYPH::kCopyWord, {"word"}},
+        {GLYPH::kCopyMetrics, {"metrics"}},
+        {GLYPH::kCopyOutline | GLYPH::kCopyGuides | GLYPH::kCopyMetrics, {"nodes", "components", "guides", "metrics"}},
+    };
+    for (const Case& c : cases) {
+        GLYPH g(2);
+        Add(g, NODE_MOVE, {{0, 0}, {0, 0}});
+        Add(g, NODE_LINE, {{50, 50}, {60, 60}});
+        g.SetName("target", 0);
+        g.text2 = "mine";
+        g.advances[1].x = 222;
+        g.hints = new GLYPHHINTS(2);
+        g.hints->horizontal = {{1, 2}, {3, 4}};
+        g.guides = new HINTDATA(2);
+        g.guides->vertical = {{9, 0}, {9, 0}};
+        g.image.Allocate(3, 3);
+        g.imageBox = SRECT{0, 0, 3, 3};
+        g.word = 99;
+        g.hintingBytes = static_cast<uint8_t*>(std::malloc(1));
+        g.hintingBytes[0] = 1;
+        g.hintingSize = 1;
+        const auto before = Parts(g);
+        g.CopyParts(source.get(), c.flags, -1, nullptr, nullptr, 0, 0);
+        const auto after = Parts(g);
+        for (const auto& [part, bytes] : after) {
+            const bool taken = std::find(c.taken.begin(), c.taken.end(), part) != c.taken.end();
+            if (part == "hinting bytes" && (c.flags & GLYPH::kCopyOutline) != 0)
+                EXPECT_EQ(bytes, "0"); // a new outline drops them
+            else if (taken)
+                EXPECT_EQ(bytes, from.at(part)) << std::hex << c.flags << ": " << part;
+            else
+                EXPECT_EQ(bytes, before.at(part)) << std::hex << c.flags << ": " << part;
+        }
+    }
 }
