@@ -11,8 +11,8 @@ class GLYPH;
 struct DRAGSTATE : NODEDRAG
 {
     GLYPH* glyph = nullptr;
-    uint16_t header = 0;   // the dragged node's header at the start
-    int32_t part = 0;      // 0 the point or segment, 1 and 2 a cubic's handles
+    uint16_t header = 0; // the dragged node's header at the start
+    int32_t part = 0;    // 0 the point or segment, 1 and 2 a cubic's handles
     double parameter = 1.0;
     int32_t options = 0;
     int32_t segmentEnd = -1; // -1 none, 0 the start end, 1 the end, 2 both handles

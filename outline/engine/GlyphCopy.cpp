@@ -240,8 +240,9 @@ void GLYPH::Assign(const GLYPH& source)
     FreeDrag();
 }
 
-void GLYPH::CopyParts(const GLYPH* source, uint32_t partFlags, int32_t componentGlyph, const GLYPHLIST* glyphs,
-                      const GLYPHLIST* sourceGlyphs, int32_t sourceHeight, int32_t height)
+void GLYPH::CopyParts(const GLYPH* source, uint32_t partFlags, int32_t componentGlyph,
+                      const GLYPHLIST* glyphs, const GLYPHLIST* sourceGlyphs, int32_t sourceHeight,
+                      int32_t height)
 {
     if (source == nullptr || source == this || source->masters != masters)
         return;
@@ -269,8 +270,9 @@ void GLYPH::CopyParts(const GLYPH* source, uint32_t partFlags, int32_t component
         CopyImage(*source, *this, false);
     if ((partFlags & kCopyImageList) != 0)
         CopyImageList(*source, *this);
-    if ((partFlags & kCopyAsComponent) != 0 && componentGlyph >= 0 && glyphs != nullptr && sourceGlyphs != nullptr &&
-        glyphs->items == sourceGlyphs->items && glyphs->count == sourceGlyphs->count)
+    if ((partFlags & kCopyAsComponent) != 0 && componentGlyph >= 0 && glyphs != nullptr &&
+        sourceGlyphs != nullptr && glyphs->items == sourceGlyphs->items &&
+        glyphs->count == sourceGlyphs->count)
         AddComponent(componentGlyph, *glyphs, nullptr, 0);
     if ((partFlags & kCopyWord) != 0)
         word = source->word;

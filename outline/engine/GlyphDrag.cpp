@@ -15,10 +15,22 @@ namespace {
 constexpr double kBothHandlesFrom = 0.07;
 constexpr double kBothHandlesTo = 0.93;
 
-DPOINT Difference(SPOINT a, SPOINT b) { return DPOINT{static_cast<double>(a.x) - b.x, static_cast<double>(a.y) - b.y}; }
-double Length(SPOINT a, SPOINT b) { return std::hypot(static_cast<double>(a.x) - b.x, static_cast<double>(a.y) - b.y); }
-DPOINT UnitOf(DPOINT v) { return UnitVectorOrSame(v.x, v.y); }
-bool IsZero(DPOINT v) { return v.x == 0 && v.y == 0; }
+DPOINT Difference(SPOINT a, SPOINT b)
+{
+    return DPOINT{static_cast<double>(a.x) - b.x, static_cast<double>(a.y) - b.y};
+}
+double Length(SPOINT a, SPOINT b)
+{
+    return std::hypot(static_cast<double>(a.x) - b.x, static_cast<double>(a.y) - b.y);
+}
+DPOINT UnitOf(DPOINT v)
+{
+    return UnitVectorOrSame(v.x, v.y);
+}
+bool IsZero(DPOINT v)
+{
+    return v.x == 0 && v.y == 0;
+}
 
 // The drag's view of the outline in one master: contours, kinds, smooth bits.
 struct Outline
@@ -105,7 +117,10 @@ void SetUpPoint(DRAGSTATE& d, const Outline& o, int32_t i)
 }
 
 // The axis a handle lies nearer to.
-DPOINT AxisOf(DPOINT v) { return std::fabs(v.x) >= std::fabs(v.y) ? DPOINT{1, 0} : DPOINT{0, 1}; }
+DPOINT AxisOf(DPOINT v)
+{
+    return std::fabs(v.x) >= std::fabs(v.y) ? DPOINT{1, 0} : DPOINT{0, 1};
+}
 
 // The point before node p's point along the segment that arrives there
 // (a line's start, or the closing line's); false when there is none.

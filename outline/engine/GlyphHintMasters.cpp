@@ -40,8 +40,8 @@ ITEM4A BlendRow(const MMWEIGHTS& w, const ITEM4A* row)
 }
 
 // Per master (position, width) of a pair from a point list; 0 when it does not fit.
-bool PairRowFromPoints(const std::vector<SPOINT>& points, const NODEPAIR& pair, int32_t direction, int32_t masters,
-                       std::vector<ITEM4A>& row)
+bool PairRowFromPoints(const std::vector<SPOINT>& points, const NODEPAIR& pair, int32_t direction,
+                       int32_t masters, std::vector<ITEM4A>& row)
 {
     std::vector<int16_t> v(static_cast<size_t>(2 * masters));
     if (NODEPAIR::GetCoordinatesFromPoints(pair, points, masters, v.data(), direction) == 0)
@@ -64,8 +64,8 @@ ITEM4A ViewRowValue(const MASTERVIEW& view, const ITEM4A* row, int32_t masters)
 
 } // namespace
 
-int32_t NODEPAIR::GetCoordinatesFromPoints(const NODEPAIR& pair, const std::vector<SPOINT>& points, int32_t masters,
-                                           int16_t* out, int32_t direction)
+int32_t NODEPAIR::GetCoordinatesFromPoints(const NODEPAIR& pair, const std::vector<SPOINT>& points,
+                                           int32_t masters, int16_t* out, int32_t direction)
 {
     if (pair.first < 0 || pair.second < -2 || masters < 1 || masters > kPointRow)
         return 0;
@@ -177,8 +177,9 @@ void GLYPHHINTS::ReorderMasters(const int32_t* order)
     vertical = MapRows(vertical, masters, masters, reorder);
 }
 
-int32_t GLYPHHINTS::NodePairEdgeInPoints(const MASTERVIEW& view, const std::vector<SPOINT>& points, int32_t index,
-                                         int32_t secondEdge, int32_t direction, int32_t& out) const
+int32_t GLYPHHINTS::NodePairEdgeInPoints(const MASTERVIEW& view, const std::vector<SPOINT>& points,
+                                         int32_t index, int32_t secondEdge, int32_t direction,
+                                         int32_t& out) const
 {
     const std::vector<NODEPAIR>& pairs = Pairs(direction);
     if (pairs.empty())
@@ -192,9 +193,9 @@ int32_t GLYPHHINTS::NodePairEdgeInPoints(const MASTERVIEW& view, const std::vect
     return 1;
 }
 
-int32_t GLYPHHINTS::HitNodePairStemInPoints(const MASTERVIEW& view, const std::vector<SPOINT>& points, int32_t x,
-                                            int32_t y, int32_t direction, int32_t tolerance, int32_t* edge,
-                                            int32_t* coordinate) const
+int32_t GLYPHHINTS::HitNodePairStemInPoints(const MASTERVIEW& view, const std::vector<SPOINT>& points,
+                                            int32_t x, int32_t y, int32_t direction, int32_t tolerance,
+                                            int32_t* edge, int32_t* coordinate) const
 {
     if ((view.flags & kShowHints) == 0)
         return -1;

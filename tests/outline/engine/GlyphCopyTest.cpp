@@ -242,7 +242,8 @@ TEST(GlyphCopy, CopyPartsTakesTheSelectedPartsOnly)
     {
         // 0x2000 keeps the hinting bytes.
         auto g = fresh();
-        g->CopyParts(source.get(), GLYPH::kCopyOutline | GLYPH::kCopyOutlineKeepHinting, -1, nullptr, nullptr, 0, 0);
+        g->CopyParts(source.get(), GLYPH::kCopyOutline | GLYPH::kCopyOutlineKeepHinting, -1, nullptr, nullptr,
+                     0, 0);
         ASSERT_NE(g->hintingBytes, nullptr);
         EXPECT_EQ(g->hintingBytes[0], 9);
     }
@@ -251,8 +252,8 @@ TEST(GlyphCopy, CopyPartsTakesTheSelectedPartsOnly)
         auto g = fresh();
         const std::string nodes = Nodes(*g);
         g->CopyParts(source.get(),
-                     GLYPH::kCopySecondLayer | GLYPH::kCopyGuides | GLYPH::kCopyImage | GLYPH::kCopyImageList |
-                         GLYPH::kCopyWord,
+                     GLYPH::kCopySecondLayer | GLYPH::kCopyGuides | GLYPH::kCopyImage |
+                         GLYPH::kCopyImageList | GLYPH::kCopyWord,
                      -1, nullptr, nullptr, 0, 0);
         EXPECT_EQ(Nodes(*g), nodes);
         ASSERT_NE(g->secondLayer, nullptr);
@@ -269,7 +270,8 @@ TEST(GlyphCopy, CopyPartsTakesTheSelectedPartsOnly)
     {
         // Advances last: 0x8 with 0x4 ends with the source's.
         auto g = fresh();
-        g->CopyParts(source.get(), GLYPH::kCopyMetrics | GLYPH::kCopyRightSidebearing, -1, nullptr, nullptr, 0, 0);
+        g->CopyParts(source.get(), GLYPH::kCopyMetrics | GLYPH::kCopyRightSidebearing, -1, nullptr, nullptr,
+                     0, 0);
         EXPECT_EQ(g->advances[0].x, 600);
         EXPECT_EQ(g->advances[1].x, 820);
         EXPECT_EQ(g->masterValues[1], 9);
@@ -295,8 +297,8 @@ TEST(GlyphCopy, CopyPartsMatchesSidebearingsPerMaster)
     Add(*g, NODE_LINE, {{230, 500}, {340, 500}});
     g->advances[0].x = 300;
     g->advances[1].x = 400;
-    g->CopyParts(source.get(), GLYPH::kCopyLeftSidebearing | GLYPH::kCopyRightSidebearing, -1, nullptr, nullptr, 0,
-                 0);
+    g->CopyParts(source.get(), GLYPH::kCopyLeftSidebearing | GLYPH::kCopyRightSidebearing, -1, nullptr,
+                 nullptr, 0, 0);
     // Master 0: shifted by 70, right sidebearing 100; master 1: by 80, right 120.
     EXPECT_EQ(Node::GetPoint(g->GetNode(0), 2, 0, 0).x, 100);
     EXPECT_EQ(Node::GetPoint(g->GetNode(0), 2, 0, 1).x, 120);
@@ -305,8 +307,8 @@ TEST(GlyphCopy, CopyPartsMatchesSidebearingsPerMaster)
     // An empty glyph has no sidebearings to match and stays as it is.
     GLYPH empty(2);
     empty.advances[0].x = 50;
-    empty.CopyParts(source.get(), GLYPH::kCopyLeftSidebearing | GLYPH::kCopyRightSidebearing, -1, nullptr, nullptr, 0,
-                    0);
+    empty.CopyParts(source.get(), GLYPH::kCopyLeftSidebearing | GLYPH::kCopyRightSidebearing, -1, nullptr,
+                    nullptr, 0, 0);
     EXPECT_EQ(empty.advances[0].x, 50);
     EXPECT_EQ(empty.accumulatedShift.x, 0);
 }
@@ -325,8 +327,8 @@ TEST(GlyphCopy, CopyPartsOnSwappedLayersWorksOnTheRealOutline)
     const std::string shown = Nodes(*g);
     g->CopyParts(source.get(), GLYPH::kCopyOutline, -1, nullptr, nullptr, 0, 0);
     EXPECT_EQ(g->layersSwapped, 1);
-    EXPECT_EQ(Nodes(*g), shown);                           // the layer on show is untouched
-    EXPECT_EQ(Nodes(*g->secondLayer), Nodes(*source));     // the real outline took the copy
+    EXPECT_EQ(Nodes(*g), shown);                       // the layer on show is untouched
+    EXPECT_EQ(Nodes(*g->secondLayer), Nodes(*source)); // the real outline took the copy
 }
 
 TEST(GlyphCopy, CopyPartsAddsAComponentOnlyWithinOneList)
@@ -367,7 +369,7 @@ TEST(GlyphCopy, InstancesTakeEachValueFromTheirMasterOrTheBlend)
     EXPECT_STREQ(second.name, "Rich.alternate.name");
     EXPECT_EQ(second.GetUnicodeCount(), 2);
     EXPECT_EQ(second.text3, "three");
-    EXPECT_EQ(second.image.width, 0);   // not taken from a multiple-master source
+    EXPECT_EQ(second.image.width, 0); // not taken from a multiple-master source
     EXPECT_EQ(second.ttData, nullptr);
     EXPECT_EQ(second.hintingSize, 3);
     ASSERT_NE(second.secondLayer, nullptr);
@@ -460,7 +462,8 @@ TEST(GlyphCopy, EachPartFlagTakesItsPartsAndLeavesTheRest)
         {GLYPH::kCopyImageList, {"image list"}},
         {GLYPH::kCopyWord, {"word"}},
         {GLYPH::kCopyMetrics, {"metrics"}},
-        {GLYPH::kCopyOutline | GLYPH::kCopyGuides | GLYPH::kCopyMetrics, {"nodes", "components", "guides", "metrics"}},
+        {GLYPH::kCopyOutline | GLYPH::kCopyGuides | GLYPH::kCopyMetrics,
+         {"nodes", "components", "guides", "metrics"}},
     };
     for (const Case& c : cases) {
         GLYPH g(2);

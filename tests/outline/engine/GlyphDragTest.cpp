@@ -25,14 +25,20 @@ void Add(GLYPH& g, uint16_t kind, std::vector<std::pair<int, int>> pts)
     g.AppendNode(b.bytes);
 }
 
-SPOINT P(const GLYPH& g, int i, int j = 0, int m = 0) { return Node::GetPoint(g.GetNode(i), g.masters, j, m); }
+SPOINT P(const GLYPH& g, int i, int j = 0, int m = 0)
+{
+    return Node::GetPoint(g.GetNode(i), g.masters, j, m);
+}
 
 double Cross(SPOINT a, SPOINT o, SPOINT b)
 {
     return (static_cast<double>(a.x) - o.x) * (static_cast<double>(b.y) - o.y) -
            (static_cast<double>(a.y) - o.y) * (static_cast<double>(b.x) - o.x);
 }
-double Dist(SPOINT a, SPOINT b) { return std::hypot(double(a.x) - b.x, double(a.y) - b.y); }
+double Dist(SPOINT a, SPOINT b)
+{
+    return std::hypot(double(a.x) - b.x, double(a.y) - b.y);
+}
 
 // The cubic ending at node i at u, in master m.
 DPOINT CubicAt(const GLYPH& g, int i, double u, int m = 0)
@@ -132,7 +138,7 @@ TEST(GlyphDrag, SegmentsFollowThePointerAtTheGrabbedParameter)
     MASTERVIEW view;
     for (int options : {0, 2}) {
         GLYPH g(1);
-    Shape(g);
+        Shape(g);
         const DPOINT before = CubicAt(g, 2, 0.5);
         EXPECT_EQ(g.BeginDrag(&view, 2, 0, 0.5, options), 2);
         const SPOINT grab = g.drag->grab;

@@ -75,8 +75,10 @@ TEST(GlyphHintMasters, DoublingInterpolatingAndReorderingKeepEachMaster)
     ASSERT_EQ(d->horizontal.size(), 8u);
     for (int32_t row = 0; row < 2; ++row)
         for (int32_t m = 0; m < 4; ++m) {
-            EXPECT_EQ(d->horizontal[static_cast<size_t>(4 * row + m)].a, h.horizontal[static_cast<size_t>(2 * row + m % 2)].a);
-            EXPECT_EQ(d->horizontal[static_cast<size_t>(4 * row + m)].b, h.horizontal[static_cast<size_t>(2 * row + m % 2)].b);
+            EXPECT_EQ(d->horizontal[static_cast<size_t>(4 * row + m)].a,
+                      h.horizontal[static_cast<size_t>(2 * row + m % 2)].a);
+            EXPECT_EQ(d->horizontal[static_cast<size_t>(4 * row + m)].b,
+                      h.horizontal[static_cast<size_t>(2 * row + m % 2)].b);
         }
     EXPECT_EQ(d->verticalPairs.size(), 1u);
 
@@ -148,7 +150,9 @@ TEST(GlyphHintMasters, NodePairStemsOnAPointList)
     // Four nodes, a row of 16 per-master slots each: node 0 at y 0 / 10,
     // node 3 at y 700 / 760, node 1 at x 100 / 140.
     std::vector<SPOINT> points(4 * NODEPAIR::kPointRow);
-    auto at = [&](int node, int m) -> SPOINT& { return points[static_cast<size_t>(node * NODEPAIR::kPointRow + m)]; };
+    auto at = [&](int node, int m) -> SPOINT& {
+        return points[static_cast<size_t>(node * NODEPAIR::kPointRow + m)];
+    };
     at(0, 0) = SPOINT{0, 0};
     at(0, 1) = SPOINT{0, 10};
     at(3, 0) = SPOINT{0, 700};
@@ -175,12 +179,14 @@ TEST(GlyphHintMasters, NodePairStemsOnAPointList)
 
     view.master = 1;
     int32_t edge = -1, coordinate = 0;
-    EXPECT_EQ(h.HitNodePairStemInPoints(view, points, 0, 758, 1, 3, &edge, &coordinate), -1); // hints not shown
+    EXPECT_EQ(h.HitNodePairStemInPoints(view, points, 0, 758, 1, 3, &edge, &coordinate),
+              -1); // hints not shown
     view.flags = 0x10000;
     EXPECT_EQ(h.HitNodePairStemInPoints(view, points, 0, 758, 1, 3, &edge, &coordinate), 0);
     EXPECT_EQ(edge, 1);
     EXPECT_EQ(coordinate, 760);
-    EXPECT_EQ(h.HitNodePairStemInPoints(view, points, 0, 700, 1, 3, &edge, &coordinate), -1); // master 0's edge
+    EXPECT_EQ(h.HitNodePairStemInPoints(view, points, 0, 700, 1, 3, &edge, &coordinate),
+              -1); // master 0's edge
     view.master = 0;
     EXPECT_EQ(h.HitNodePairStemInPoints(view, points, 0, 700, 1, 3, &edge, &coordinate), 0);
 
