@@ -315,6 +315,8 @@ void GLYPH::CopyParts(const GLYPH* source, uint32_t partFlags, int32_t component
 
 void GLYPH::ResetHinting()
 {
+    if (layersSwapped != 0)
+        return;
     selectedNode = -1;
     selectedPart = 0;
     selectedItem = -1;

@@ -275,6 +275,8 @@ int32_t GLYPH::PrepareDrag(MASTERVIEW* view, int32_t i, int32_t part, double par
     d.alignOppositeHandle = EDITSETTINGS::alignOppositeHandle;
     const Outline o{*this, m};
     const uint8_t kind = o.Kind(i);
+    if (!std::isfinite(parameter))
+        parameter = d.parameter = 1.0; // no place on the segment: the node's point
     if (parameter == 1.0 || part == 1 || part == 2) {
         if ((part == 1 || part == 2) && kind == NODE_CURVE)
             SetUpHandle(d, o, i, part);

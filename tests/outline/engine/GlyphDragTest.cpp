@@ -234,6 +234,12 @@ TEST(GlyphDrag, OnlyTheViewsMasterChangesAndBlendsRefuse)
     EXPECT_EQ(g.drag, nullptr);
     EXPECT_TRUE(g.DragTo(&view, SPOINT{5, 5}).Equals(SPOINT{5, 5}));
     EXPECT_TRUE(P(g, 1, 0, 1).Equals(SPOINT{1250, 30}));
+    // No place on the segment: the node's point is dragged.
+    view.master = 0;
+    view.weights = nullptr;
+    EXPECT_EQ(g.BeginDrag(&view, 1, 0, std::nan(""), 0), 0);
+    g.DragTo(&view, SPOINT{210, 5});
+    EXPECT_TRUE(P(g, 1, 0, 0).Equals(SPOINT{210, 5}));
     // Copies and resets drop the drag state.
     view.master = 0;
     g.BeginDrag(&view, 1, 0, 1.0, 0);
