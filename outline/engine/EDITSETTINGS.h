@@ -15,4 +15,11 @@ struct EDITSETTINGS
     static bool separateSnapAxes;
     // Where a duplicated selection goes.
     static SPOINT duplicateOffset;
+    // Drags move points freely (off: points within 1 unit, or 2 with the
+    // drag option 0x100, of an anchor count as on it).
+    static bool freeDrag;
+    // Segment drags keep both handles' directions (the drag option 2 inverts it).
+    static bool segmentDragKeepsDirections;
+    // Projected handle drags turn the opposite handle along.
+    static bool alignOppositeHandle;
 };

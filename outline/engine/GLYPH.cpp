@@ -71,6 +71,7 @@ GLYPH::GLYPH(int32_t masterCount) : CONTOUR(masterCount)
 
 GLYPH::~GLYPH()
 {
+    FreeDrag();
     if (ownsBuffer)
         Clear();
     image.Free();
@@ -135,6 +136,7 @@ void GLYPH::AllocateMasterArrays()
 
 void GLYPH::FreeParts()
 {
+    FreeDrag();
     if (advances != &inlineAdvance)
         std::free(advances);
     if (masterValues != &inlineMasterValue)

@@ -15,6 +15,7 @@
 #include "outline/engine/MMWEIGHTS.h"
 
 struct BYTESTREAM;
+struct DRAGSTATE;
 struct GLYPHLIST;
 struct MASTERVIEW;
 struct GLYPHANCHORS;
@@ -85,14 +86,60 @@ public:
     int32_t selectedItem = -1;
     int16_t selectedKind = 0;
     int16_t selectedPoint = 0;
+    DRAGSTATE* drag = nullptr; // the current interactive drag, made by BeginDrag
 
     explicit GLYPH(int32_t masterCount = 1);
+    // A one-master glyph, then a whole copy of the source (null: empty).
+    explicit GLYPH(const GLYPH* source);
+    // The one-master instance of the source: its master, or for -1 the
+    // blend at the weights (without weights master 0's values); a
+    // one-master source is copied whole. Image, image list, TrueType data,
+    // flags and swapped layers stay behind.
+    GLYPH(const GLYPH* source, int32_t master, const MMWEIGHTS* weights);
     GLYPH(const GLYPH&) = delete;
     GLYPH& operator=(const GLYPH&) = delete;
     ~GLYPH() override;
 
     void Reset(int32_t masterCount);
     void Clear();
+
+    // Copying. Assign makes this glyph a whole copy of the source (the
+    // selection kept while it fits, the drag state dropped). CopyParts takes
+    // the parts the flags select from a source of the same masters count,
+    // working on the real outline while the layers are swapped; stem hints
+    // are not taken. Sidebearings are matched per master on the bounds (or,
+    // with kCopySidebearingsAtHeight, where the outlines cross the heights);
+    // kCopyMetrics acts last.
+    static constexpr uint32_t kCopyOutline = 0x1;
+    static constexpr uint32_t kCopyLeftSidebearing = 0x2;
+    static constexpr uint32_t kCopyRightSidebearing = 0x4;
+    static constexpr uint32_t kCopyMetrics = 0x8;
+    static constexpr uint32_t kCopyGuides = 0x40;
+    static constexpr uint32_t kCopyImageList = 0x100;
+    static constexpr uint32_t kCopyImage = 0x200;
+    static constexpr uint32_t kCopySecondLayer = 0x400;
+    static constexpr uint32_t kCopyAsComponent = 0x800;
+    static constexpr uint32_t kCopySidebearingsAtHeight = 0x1000;
+    static constexpr uint32_t kCopyOutlineKeepHinting = 0x2000;
+    static constexpr uint32_t kCopyWord = 0x8000;
+    void Assign(const GLYPH& source);
+    void CopyParts(const GLYPH* source, uint32_t partFlags, int32_t componentGlyph, const GLYPHLIST* glyphs,
+                   const GLYPHLIST* sourceGlyphs, int32_t sourceHeight, int32_t height);
+    // Selection cleared, TrueType data, hinting bytes and hint sets dropped.
+    void ResetHinting();
+
+    // Interactive drags in the view's master (a blend refuses: -1, no drag
+    // state). BeginDrag prepares the drag of node i's point or handle
+    // (part 0, 1, 2; parameter 1) or of the segment ending at node i at the
+    // parameter (options 1: points without their handles, 2: segment drags
+    // keep or free the handles' directions against the preference, 4:
+    // segment drags move the segment's nodes, 0x100: wider snapping); it
+    // answers the segment end acted on (0 start, 1 end, 2 both handles) and
+    // 0 for point and handle drags. DragTo applies the drag for the pointer
+    // (glyph units) and answers the point used; without a drag the point.
+    int32_t BeginDrag(MASTERVIEW* view, int32_t i, int32_t part, double parameter, int32_t options);
+    SPOINT DragTo(MASTERVIEW* view, SPOINT point);
+    void FreeDrag();
 
     int32_t SetName(const char* text, int32_t refresh);
     // nameAgrees: 0 when the glyph's Unicode values contradict its name.
@@ -474,4 +521,5 @@ private:
     // Flag 2 of CutWithLine: the closed contour through both cut points
     // split along the line, or the two closed contours joined along it.
     int32_t SplitOrConnectAtCuts(SPOINT a, SPOINT b, int32_t master);
+    int32_t PrepareDrag(MASTERVIEW* view, int32_t i, int32_t part, double parameter, int32_t options);
 };

@@ -11,6 +11,7 @@ struct BYTESTREAM;
 class CONTOUR;
 class GLYPH;
 struct MASTERVIEW;
+struct MMWEIGHTS;
 
 // One master's value of a stem or guide: position (offset) and width (slope).
 struct ITEM4A
@@ -114,6 +115,26 @@ struct GLYPHHINTS
     // -1); 0 when the direction has no node pairs.
     int32_t NodePairEdge(const MASTERVIEW& view, const CONTOUR* contour, int32_t index, int32_t secondEdge,
                          int32_t direction, int32_t& out) const;
+
+    // Node-pair stems on a point list of NODEPAIR::kPointRow slots per node
+    // (slot m: the node's point in master m), as NodePairEdge and HitNodePairStem.
+    int32_t NodePairEdgeInPoints(const MASTERVIEW& view, const std::vector<SPOINT>& points, int32_t index,
+                                 int32_t secondEdge, int32_t direction, int32_t& out) const;
+    int32_t HitNodePairStemInPoints(const MASTERVIEW& view, const std::vector<SPOINT>& points, int32_t x, int32_t y,
+                                    int32_t direction, int32_t tolerance, int32_t* edge, int32_t* coordinate) const;
+
+    // Per-master copies. Assign makes a full copy (null: one master, no
+    // stems). The others make new records (the caller owns them): one master
+    // (the source's master, or for -1 the blend at the weights; -1 without
+    // weights keeps only the node pairs), every master twice, or count
+    // masters each between its pair (a, b) at factor; null for a master or
+    // pair the source lacks or beyond MAXMASTERS. ReorderMasters: master j
+    // takes the old master order[j].
+    void Assign(const GLYPHHINTS* other);
+    static GLYPHHINTS* CopyForMaster(const GLYPHHINTS& source, int32_t master, const MMWEIGHTS* weights);
+    GLYPHHINTS* DoubleMasters() const;
+    GLYPHHINTS* InterpolateMasterPairs(int32_t count, const int32_t (*pairs)[2], double factor) const;
+    void ReorderMasters(const int32_t* order);
 
     // Hint replacement queries.
     int32_t FindSetForNode(int32_t node) const;

@@ -14,51 +14,7 @@
 
 GLYPH* CopyGlyph(const GLYPH& source)
 {
-    BYTESTREAM s;
-    s.InitAlloc(std::max<int32_t>(4096, 8 * source.masters * source.count + 1024));
-    s.growable = 1;
-    source.Write(s);
-    const int32_t n = s.Tell();
-    s.Rewind();
-    s.size = n;
-    auto* g = new GLYPH(1);
-    if (g->Read(s) == 0) {
-        delete g;
-        return nullptr;
-    }
-    if (source.image.data != nullptr) {
-        source.image.CopyTo(g->image);
-        g->imageBox = source.imageBox;
-    }
-    g->imageList.CopyFrom(&source.imageList);
-    for (size_t i = 0; i < source.imageList.items.size(); ++i) {
-        g->imageList.items[i].value3 = source.imageList.items[i].value3;
-        g->imageList.items[i].value4 = source.imageList.items[i].value4;
-    }
-    g->text2 = source.text2;
-    g->text3 = source.text3;
-    g->flags = source.flags;
-    // The record keeps the fixed stems only.
-    if (source.hints != nullptr && (!source.hints->horizontalPairs.empty() || !source.hints->verticalPairs.empty())) {
-        if (g->hints == nullptr)
-            g->hints = new GLYPHHINTS(g->masters);
-        g->hints->horizontalPairs = source.hints->horizontalPairs;
-        g->hints->verticalPairs = source.hints->verticalPairs;
-    }
-    g->changed = source.changed;
-    g->CopyUnicodesFrom(&source);
-    for (int32_t k = 0; k < source.masters && k < g->masters; ++k)
-        g->masterValues[k] = source.masterValues[k];
-    g->accumulatedShift = source.accumulatedShift;
-    g->layersSwapped = source.layersSwapped;
-    g->mark = source.mark;
-    g->word = source.word;
-    g->closingValues[0] = source.closingValues[0];
-    g->closingValues[1] = source.closingValues[1];
-    g->CopySecondLayerFrom(source);
-    if (source.anchors != nullptr)
-        g->anchors = new GLYPHANCHORS(*source.anchors);
-    return g;
+    return new GLYPH(&source);
 }
 
 void GLYPHSET::DeleteGlyphs()

@@ -9,8 +9,7 @@
 struct BYTESTREAM;
 class GLYPH;
 
-// A full copy of a glyph through its record and the parts the record leaves
-// out (image, positioned images, notes, flags, selection, master values).
+// A full copy of a glyph (GLYPH::Assign); the caller owns it.
 GLYPH* CopyGlyph(const GLYPH& source);
 
 class GLYPHSET

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 struct BYTESTREAM;
 
@@ -243,6 +244,12 @@ struct NODEPAIR
     // not fit the contour. A second index -2 is a top ghost (width -20), -1 a
     // bottom ghost (width -21, the position moved up by 21).
     int32_t GetCoordinates(const CONTOUR* contour, int16_t* out, int32_t direction) const;
+    // The same from a point list of kPointRow slots per node, slot m holding
+    // the node's point in master m; 0 for a negative first index, a second
+    // below -2 or a node beyond the list.
+    static constexpr int32_t kPointRow = 16;
+    static int32_t GetCoordinatesFromPoints(const NODEPAIR& pair, const std::vector<SPOINT>& points, int32_t masters,
+                                            int16_t* out, int32_t direction);
     void Swap()
     {
         if (second >= 0)

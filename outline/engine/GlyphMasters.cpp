@@ -29,7 +29,8 @@ std::vector<Item> MapRows(const std::vector<Item>& rows, int32_t oldMasters, int
     return out;
 }
 
-// Copies what does not depend on masters: names, codes, image, flags.
+// Copies what does not depend on masters: names, codes, notes, word,
+// accumulated shift, image, positioned images, flags.
 void CopyIdentity(const GLYPH& from, GLYPH& to)
 {
     if (from.name != nullptr)
@@ -38,9 +39,37 @@ void CopyIdentity(const GLYPH& from, GLYPH& to)
     to.nameAgrees = from.nameAgrees;
     to.flags = from.flags;
     to.keys = from.keys;
+    to.text2 = from.text2;
+    to.text3 = from.text3;
+    to.word = from.word;
+    to.accumulatedShift = from.accumulatedShift;
     if (from.image.width > 0 && from.image.height > 0 && from.image.data != nullptr) {
         from.image.CopyTo(to.image);
         to.imageBox = from.imageBox;
+    }
+    // The new glyph replaces the old one: its positioned images go along.
+    to.imageList.CopyFrom(&from.imageList);
+    for (size_t i = 0; i < from.imageList.items.size() && i < to.imageList.items.size(); ++i) {
+        to.imageList.items[i].value3 = from.imageList.items[i].value3;
+        to.imageList.items[i].value4 = from.imageList.items[i].value4;
+    }
+}
+
+// The nodes of an outline of m masters rebuilt in n, point j of new master
+// k being value(node, j, k).
+template <typename F>
+void RebuildNodes(const CONTOUR& from, CONTOUR& to, int32_t n, F value)
+{
+    const int32_t m = from.masters;
+    const uint8_t* node = from.GetNode(0);
+    for (int32_t i = 0; i < from.count && node != nullptr; ++i, node += Node::Size(node, m)) {
+        NODEBUF b;
+        std::vector<SPOINT> pts;
+        for (int32_t j = 0; j < Node::Points(node); ++j)
+            for (int32_t k = 0; k < n; ++k)
+                pts.push_back(value(node, j, k));
+        b.Set(n, Node::Header(node), pts.data());
+        to.AppendNode(b.bytes);
     }
 }
 
@@ -50,33 +79,28 @@ GLYPH* GLYPH::AddAxisMasters() const
 {
     if (masters < 2 || 2 * masters > MAXMASTERS)
         return nullptr;
+    if (layersSwapped != 0) {
+        // The real outline, not the layer on show.
+        GLYPH real(this);
+        real.SwapSecondLayer(0);
+        return real.AddAxisMasters();
+    }
     const int32_t m = masters, n = 2 * m;
     std::unique_ptr<GLYPH> g(new GLYPH(n));
     // Masters m ... 2m - 1 copy masters 0 ... m - 1, node by node.
-    const uint8_t* node = GetNode(0);
-    for (int32_t i = 0; i < count && node != nullptr; ++i, node += Node::Size(node, m)) {
-        NODEBUF b;
-        std::vector<SPOINT> pts;
-        for (int32_t j = 0; j < Node::Points(node); ++j)
-            for (int32_t k = 0; k < n; ++k)
-                pts.push_back(Node::GetPoint(node, m, j, k % m));
-        b.Set(n, Node::Header(node), pts.data());
-        g->AppendNode(b.bytes);
+    auto twice = [m](const uint8_t* node, int32_t j, int32_t k) { return Node::GetPoint(node, m, j, k % m); };
+    RebuildNodes(*this, *g, n, twice);
+    if (secondLayer != nullptr && secondLayer->masters == m) {
+        g->secondLayer = new CONTOUR(n);
+        RebuildNodes(*secondLayer, *g->secondLayer, n, twice);
+        g->layerWeights.CopyFrom(&layerWeights);
+        for (int32_t k = 0; k < n; ++k)
+            g->secondAdvances[k] = secondAdvances[k % m];
     }
-    auto twice = [m](const ITEM4A* row, int32_t i) { return row[i % m]; };
-    if (hints != nullptr) {
-        g->hints = new GLYPHHINTS(n);
-        g->hints->horizontal = MapRows(hints->horizontal, m, n, twice);
-        g->hints->vertical = MapRows(hints->vertical, m, n, twice);
-        g->hints->replacement = hints->replacement;
-        g->hints->horizontalPairs = hints->horizontalPairs; // nodes are the same in every master
-        g->hints->verticalPairs = hints->verticalPairs;
-    }
-    if (guides != nullptr) {
-        g->guides = new HINTDATA(n);
-        g->guides->horizontal = MapRows(guides->horizontal, m, n, twice);
-        g->guides->vertical = MapRows(guides->vertical, m, n, twice);
-    }
+    if (hints != nullptr && hints->masters == m)
+        g->hints = hints->DoubleMasters();
+    if (guides != nullptr && guides->masters == m)
+        g->guides = guides->DoubleMasters();
     CopyIdentity(*this, *g);
     for (int32_t k = 0; k < n; ++k) {
         g->advances[k] = advances[k % m];
@@ -108,37 +132,34 @@ GLYPH* GLYPH::InterpolateMasterPairs(int32_t n, const int32_t (*pairs)[2], doubl
     for (int32_t i = 0; i < n; ++i)
         if (pairs[i][0] < 0 || pairs[i][0] >= m || pairs[i][1] < 0 || pairs[i][1] >= m)
             return nullptr; // every pair must name masters of this glyph
+    if (layersSwapped != 0) {
+        GLYPH real(this);
+        real.SwapSecondLayer(0);
+        return real.InterpolateMasterPairs(n, pairs, t);
+    }
     std::unique_ptr<GLYPH> g(new GLYPH(n));
-    const uint8_t* node = GetNode(0);
-    for (int32_t i = 0; i < count && node != nullptr; ++i, node += Node::Size(node, m)) {
-        NODEBUF b;
-        std::vector<SPOINT> pts;
-        for (int32_t j = 0; j < Node::Points(node); ++j)
-            for (int32_t k = 0; k < n; ++k) {
-                const SPOINT a = Node::GetPoint(node, m, j, pairs[k][0]);
-                const SPOINT c = Node::GetPoint(node, m, j, pairs[k][1]);
-                pts.push_back(SPOINT{Between(a.x, c.x, t), Between(a.y, c.y, t)});
-            }
-        b.Set(n, Node::Header(node), pts.data());
-        g->AppendNode(b.bytes);
-    }
-    auto blendItem = [pairs, t](const ITEM4A* row, int32_t i) {
-        const ITEM4A a = row[pairs[i][0]], c = row[pairs[i][1]];
-        return ITEM4A{Between(a.a, c.a, t), Between(a.b, c.b, t)};
+    auto between = [m, pairs, t](const uint8_t* node, int32_t j, int32_t k) {
+        const SPOINT a = Node::GetPoint(node, m, j, pairs[k][0]);
+        const SPOINT c = Node::GetPoint(node, m, j, pairs[k][1]);
+        return SPOINT{Between(a.x, c.x, t), Between(a.y, c.y, t)};
     };
-    if (hints != nullptr) {
-        g->hints = new GLYPHHINTS(n);
-        g->hints->horizontal = MapRows(hints->horizontal, m, n, blendItem);
-        g->hints->vertical = MapRows(hints->vertical, m, n, blendItem);
-        g->hints->replacement = hints->replacement;
-        g->hints->horizontalPairs = hints->horizontalPairs; // nodes are the same in every master
-        g->hints->verticalPairs = hints->verticalPairs;
+    RebuildNodes(*this, *g, n, between);
+    if (secondLayer != nullptr && secondLayer->masters == m) {
+        g->secondLayer = new CONTOUR(n);
+        RebuildNodes(*secondLayer, *g->secondLayer, n, between);
+        g->layerWeights.CopyFrom(&layerWeights);
+        // Each new master's layer advance from its own pair (unset stays unset).
+        for (int32_t k = 0; k < n; ++k) {
+            const GLYPHADVANCE a = secondAdvances[pairs[k][0]], c = secondAdvances[pairs[k][1]];
+            g->secondAdvances[k] = a.x == kUnsetAdvance || c.x == kUnsetAdvance
+                                       ? GLYPHADVANCE{kUnsetAdvance, 0}
+                                       : GLYPHADVANCE{Between(a.x, c.x, t), Between(a.y, c.y, t)};
+        }
     }
-    if (guides != nullptr) {
-        g->guides = new HINTDATA(n);
-        g->guides->horizontal = MapRows(guides->horizontal, m, n, blendItem);
-        g->guides->vertical = MapRows(guides->vertical, m, n, blendItem);
-    }
+    if (hints != nullptr && hints->masters == m)
+        g->hints = hints->InterpolateMasterPairs(n, pairs, t);
+    if (guides != nullptr && guides->masters == m)
+        g->guides = guides->InterpolateMasterPairs(n, pairs, t);
     CopyIdentity(*this, *g);
     for (int32_t k = 0; k < n; ++k) {
         const GLYPHADVANCE a = advances[pairs[k][0]], c = advances[pairs[k][1]];

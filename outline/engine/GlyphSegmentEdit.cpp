@@ -204,10 +204,11 @@ int32_t GLYPH::SquareCorner(MASTERVIEW* view, int32_t i, int32_t apply)
     if (target.Equals(B))
         return 0;
     if (apply != 0) {
+        // A drag of the outgoing point, so that what hangs on it follows.
         ClearHinting();
-        Touch(view, *this, next);
-        Node::SetPoint(GetNode(next), masters, slot, m, target);
-        Touch(view, *this, next);
+        if (BeginDrag(view, next, slot == 1 ? 1 : 0, 1.0, 0) >= 0)
+            DragTo(view, target);
+        FreeDrag();
     }
     return 1;
 }
@@ -224,26 +225,26 @@ int32_t GLYPH::AlignSelectedNodes(MASTERVIEW* view)
             box.AddPoint(Node::GetPoint(GetNode(i), masters, 0, m));
     const bool toLeft = box.xMax - box.xMin < box.yMax - box.yMin;
     ClearHinting();
-    auto shift = [&](uint8_t* node, int32_t j, SPOINT d) {
-        SPOINT p = Node::GetPoint(node, masters, j, m);
-        p.Add(d);
-        Node::SetPoint(node, masters, j, m, p);
-    };
+    SRECT touched;
+    touched.Reset();
     for (int32_t i = 0; i < count; ++i) {
-        uint8_t* n = GetNode(i);
+        const uint8_t* n = GetNode(i);
         if (!Node::IsSelected(n))
             continue;
         const SPOINT p = Node::GetPoint(n, masters, 0, m);
-        const SPOINT d = toLeft ? SPOINT::Make(box.xMin - p.x, 0) : SPOINT::Make(0, box.yMin - p.y);
-        Touch(view, *this, i);
-        // The node moves with the handles attached to it.
-        shift(n, 0, d);
-        if (n[0] == NODE_CURVE)
-            shift(n, 2, d);
-        if (i < FindContourEnd(i) && GetNode(i + 1)[0] == NODE_CURVE)
-            shift(GetNode(i + 1), 1, d);
-        Touch(view, *this, i);
+        const SPOINT target = toLeft ? SPOINT::Make(box.xMin, p.y) : SPOINT::Make(p.x, box.yMin);
+        // Each node is dragged there, its handles and smooth joins following.
+        if (BeginDrag(view, i, 0, 1.0, 0) < 0)
+            break;
+        DragTo(view, target);
+        if (view != nullptr && !view->touched.IsEmpty()) {
+            touched.AddPoint(SPOINT{view->touched.xMin, view->touched.yMin});
+            touched.AddPoint(SPOINT{view->touched.xMax, view->touched.yMax});
+        }
     }
+    FreeDrag();
+    if (view != nullptr)
+        view->touched = touched;
     return 1;
 }
 
@@ -293,10 +294,8 @@ void GLYPH::ReorderMasters(const int32_t* map)
         seen[static_cast<size_t>(map[j])] = true;
     }
     CONTOUR::ReorderMasters(map);
-    if (hints != nullptr && hints->masters == masters) {
-        ReorderRows(hints->horizontal, hints->masters, map);
-        ReorderRows(hints->vertical, hints->masters, map);
-    }
+    if (hints != nullptr && hints->masters == masters)
+        hints->ReorderMasters(map);
     if (guides != nullptr && guides->masters == masters)
         guides->ReorderMasters(map);
     std::vector<GLYPHADVANCE> adv(advances, advances + masters);

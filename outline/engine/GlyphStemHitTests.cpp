@@ -1,4 +1,6 @@
 // Hit tests of stem hints for the glyph views and node-pair stem edges.
+#include <algorithm>
+
 #include "outline/engine/CONTOUR.h"
 #include "outline/engine/GLYPHHINTS.h"
 #include "outline/engine/MASTERVIEW.h"
@@ -17,8 +19,10 @@ ITEM4A ViewValue(const MASTERVIEW& view, const ITEM4A* row, int32_t masters)
         return row[view.master < masters ? view.master : 0];
     if (view.weights == nullptr)
         return ITEM4A{0, 21};
-    const int16_t* values = &row[0].a;
-    return ITEM4A{Wrap16(view.weights->Blend(values, 2)), Wrap16(view.weights->Blend(values + 1, 2))};
+    // Strides are in bytes: one ITEM4A per master; weights beyond the row's masters are not read.
+    MMWEIGHTS w = *view.weights;
+    w.count = std::clamp(w.count, 0, std::min(masters, MAXMASTERS));
+    return ITEM4A{Wrap16(w.Blend(&row[0].a, sizeof(ITEM4A))), Wrap16(w.Blend(&row[0].b, sizeof(ITEM4A)))};
 }
 
 bool PairRow(const CONTOUR* contour, const NODEPAIR& pair, int32_t direction, int32_t masters, std::vector<ITEM4A>& row)

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "outline/engine/BYTESTREAM.h"
+#include "outline/engine/DRAGSTATE.h"
+#include "outline/engine/EDITSETTINGS.h"
 #include "outline/engine/GLYPHHINTS.h"
 #include "outline/engine/GLYPH.h"
 #include "outline/engine/MASTERVIEW.h"
@@ -520,6 +522,101 @@ TEST(GlyphEditUndo, RandomContourAndInteractiveEditsStayValidAndUndoToTheStart)
     for (const char* op : {"to quadratics", "to curve", "to curves", "guideline", "snap", "reverse with hints",
                            "split with line", "combine with", "both sets", "second set", "shape", "segments"})
         EXPECT_GE(changed[op], 3) << op;
+}
+
+// Drags of points, handles and segments in every mode the node kinds and
+// smooth bits lead to, among edits that make smooth joins and new nodes:
+// the validator stays green, only the view's master moves, and undo returns
+// to the starting bytes.
+TEST(GlyphEditUndo, RandomDragsStayValidAndUndoToTheStart)
+{
+    int32_t edits = 0;
+    MASTERVIEW view;
+    view.flags = 3;
+    std::map<int32_t, int> modes;
+    auto others = [&](const GLYPH& g) {
+        std::vector<int16_t> v;
+        for (int32_t i = 0; i < g.count; ++i)
+            for (int32_t j = 0; j < Node::Points(g.GetNode(i)); ++j)
+                for (int32_t m = 0; m < g.masters; ++m)
+                    if (m != view.master) {
+                        const SPOINT p = Node::GetPoint(g.GetNode(i), g.masters, j, m);
+                        v.push_back(p.x);
+                        v.push_back(p.y);
+                    }
+        return v;
+    };
+    auto edit = [&](GLYPH& g, std::mt19937& rng) -> std::string {
+        std::uniform_int_distribution<int> node(0, g.count - 1), what(0, 11), small(0, 3);
+        std::uniform_real_distribution<double> t(0.0, 1.0);
+        std::uniform_int_distribution<int> coord(-200, 1400);
+        view.master = std::uniform_int_distribution<int>(0, g.masters - 1)(rng);
+        if (small(rng) == 0) {
+            g.DeselectAll();
+            const int first = node(rng);
+            for (int i = first; i <= std::min(g.count - 1, first + small(rng)); ++i)
+                Node::Select(g.GetNode(i));
+        }
+        const int op = what(rng);
+        const int32_t a = node(rng);
+        switch (op) {
+        case 8: g.ToggleSmooth(&view, a, small(rng) == 0); return "toggle smooth";
+        case 9: g.SmoothNode(&view, a, small(rng) == 0); return "smooth";
+        case 10: g.InsertNode(&view, a, t(rng), small(rng) == 0 ? 3 : 0); return "insert";
+        case 11: g.SquareCorner(&view, a, 1); return "square corner";
+        default: break;
+        }
+        // A drag: point or handle, or a segment at a parameter, with options.
+        const int32_t part = small(rng) % 3;
+        const double u = op < 3 ? 1.0 : t(rng);
+        static constexpr int32_t kOptions[] = {0, 1, 2, 4, 0x100, 3};
+        const int32_t options = kOptions[std::uniform_int_distribution<int>(0, 5)(rng)];
+        EDITSETTINGS::freeDrag = small(rng) != 0;
+        const std::vector<int16_t> before = others(g);
+        int32_t at = a;
+        if (u != 1.0 && small(rng) < 2) // curves often: their segment drags have the most modes
+            for (int32_t k = 0; k < g.count; ++k)
+                if (g.GetNode((a + k) % g.count)[0] == NODE_CURVE) {
+                    at = (a + k) % g.count;
+                    break;
+                }
+        const int32_t answer = g.BeginDrag(&view, at, part, u, options);
+        EDITSETTINGS::freeDrag = true;
+        if (answer < 0)
+            return "refused drag";
+        ++modes[g.drag->mode];
+        for (int k = small(rng); k >= 0; --k)
+            g.DragTo(&view, SPOINT::Make(coord(rng), coord(rng)));
+        EXPECT_EQ(others(g), before) << "a drag in master " << view.master << " moved another master";
+        if (small(rng) == 0)
+            g.FreeDrag();
+        return u == 1.0 ? "point drag" : "segment drag";
+    };
+    std::map<std::string, int> ran;
+    auto counted = [&](GLYPH& g, std::mt19937& rng) {
+        const std::string op = edit(g, rng);
+        ++ran[op];
+        return op;
+    };
+    for (uint32_t seed = 777; seed < 783; ++seed) {
+        auto samples = EditSamples();
+        // Smooth cubic joins, closed on the start point, in two masters.
+        auto smooth = std::make_unique<GLYPH>(2);
+        const uint16_t s = kNodeSmooth;
+        Add(*smooth, static_cast<uint16_t>(NODE_MOVE | s), {{0, 0}, {0, 10}});
+        Add(*smooth, static_cast<uint16_t>(NODE_CURVE | s), {{300, 0}, {310, 5}, {50, -80}, {60, -70}, {250, -80}, {260, -75}});
+        Add(*smooth, static_cast<uint16_t>(NODE_CURVE | kNodeSmoothHV), {{300, 300}, {310, 320}, {350, 80}, {360, 85}, {300, 200}, {310, 210}});
+        Add(*smooth, static_cast<uint16_t>(NODE_LINE | s), {{100, 300}, {110, 310}});
+        Add(*smooth, static_cast<uint16_t>(NODE_CURVE | s), {{0, 0}, {0, 10}, {50, 300}, {60, 310}, {-50, 80}, {-40, 90}});
+        samples.push_back(std::move(smooth));
+        RandomEditsUndo(samples, 50, seed, counted, edits);
+    }
+    EXPECT_GT(edits, 1500);
+    for (const char* op : {"point drag", "segment drag", "toggle smooth", "smooth", "insert", "square corner"})
+        EXPECT_GE(ran[op], 20) << op;
+    // The drags met most of the modes that points, handles and segments take.
+    for (int32_t mode : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 15, 22, 23, 24, 25, 29, 32, 33})
+        EXPECT_GE(modes[mode], 1) << "mode " << mode;
 }
 
 TEST(UndoHistory, KeepsTheNewest256AndRemapsKeys)

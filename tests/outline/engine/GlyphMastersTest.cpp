@@ -157,3 +157,54 @@ TEST(GlyphMasters, InterpolationEdgeCases)
     GLYPH one(1);
     EXPECT_EQ(one.InterpolateMasterPairs(1, pair, 0.5), nullptr);
 }
+
+TEST(GlyphMasters, TheSecondLayerAndTheRealOutlineGetTheirOwnMasters)
+{
+    auto make = [](GLYPH& g, int x0, int x1) {
+        NODEBUF b;
+        const SPOINT pts[2] = {SPOINT::Make(x0, 0), SPOINT::Make(x1, 0)};
+        b.Set(2, NODE_MOVE, pts);
+        g.AppendNode(b.bytes);
+    };
+    GLYPH layer(2);
+    make(layer, 10, 30);
+    layer.advances[0].x = 100;
+    layer.advances[1].x = 300;
+    GLYPH g(2);
+    make(g, 500, 700);
+    g.SetSecondLayer(&layer, nullptr, nullptr);
+    g.text2 = "note";
+    g.word = 3;
+    IMAGEITEM item;
+    item.identifier = 5;
+    item.image = std::make_unique<IMAGE>();
+    g.imageList.items.push_back(std::move(item));
+    for (int swapped : {0, 1}) {
+        if (swapped != 0)
+            g.SwapSecondLayer(0);
+        ASSERT_EQ(g.layersSwapped, swapped);
+        std::unique_ptr<GLYPH> d(g.AddAxisMasters());
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->layersSwapped, 0);
+        EXPECT_EQ(Node::GetPoint(d->GetNode(0), 4, 0, 3).x, 700) << swapped;
+        ASSERT_NE(d->secondLayer, nullptr);
+        EXPECT_EQ(d->secondLayer->masters, 4);
+        EXPECT_EQ(Node::GetPoint(d->secondLayer->GetNode(0), 4, 0, 2).x, 10);
+        EXPECT_EQ(Node::GetPoint(d->secondLayer->GetNode(0), 4, 0, 3).x, 30);
+        EXPECT_EQ(d->secondAdvances[3].x, 300);
+        EXPECT_EQ(d->text2, "note");
+        EXPECT_EQ(d->word, 3);
+        EXPECT_EQ(d->imageList.Count(), 1);
+        // New masters (1, 1) and (0, 1) at 0.5: each from its own pair.
+        const int32_t pairs[2][2] = {{1, 1}, {0, 1}};
+        std::unique_ptr<GLYPH> i(g.InterpolateMasterPairs(2, pairs, 0.5));
+        ASSERT_NE(i, nullptr);
+        EXPECT_EQ(Node::GetPoint(i->GetNode(0), 2, 0, 0).x, 700);
+        EXPECT_EQ(Node::GetPoint(i->GetNode(0), 2, 0, 1).x, 600);
+        ASSERT_NE(i->secondLayer, nullptr);
+        EXPECT_EQ(Node::GetPoint(i->secondLayer->GetNode(0), 2, 0, 0).x, 30);
+        EXPECT_EQ(Node::GetPoint(i->secondLayer->GetNode(0), 2, 0, 1).x, 20);
+        EXPECT_EQ(i->secondAdvances[0].x, 300);
+        EXPECT_EQ(i->secondAdvances[1].x, 200);
+    }
+}

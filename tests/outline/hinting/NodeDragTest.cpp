@@ -5,7 +5,7 @@
 
 #include "outline/engine/CONTOUR.h"
 #include "outline/engine/MASTERVIEW.h"
-#include "outline/hinting/NODEDRAG.h"
+#include "outline/engine/NODEDRAG.h"
 
 namespace {
 

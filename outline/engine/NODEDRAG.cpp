@@ -1,4 +1,4 @@
-#include "outline/hinting/NODEDRAG.h"
+#include "outline/engine/NODEDRAG.h"
 
 #include <cmath>
 #include <cstdlib>
