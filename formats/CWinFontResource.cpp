@@ -460,10 +460,13 @@ std::unique_ptr<CBmpFont> ReadFntResource(const CWinFontResource& res, CDocument
             dims.PIXEL_SIZE = em;
         style.SetRelativeWeight(res.weight / 10);
         style.SetMacFontStyle((res.italic != 0) * 2 + (res.weight > 500));
-        // An ascent beyond the cell is a broken header: the cell holds it.
-        const int32_t ascent = std::min<int32_t>(res.ascent, res.pixHeight);
-        dims.SetAscentDescent(static_cast<int16_t>(ascent - res.internalLeading),
-                              static_cast<int16_t>(res.pixHeight - ascent),
+        // A broken header's metrics are held by the cell (an ascent beyond
+        // it, a leading beyond the ascent), and the cell by the largest glyph.
+        const int32_t cell = std::min<int32_t>(res.pixHeight, kMaxSide);
+        const int32_t ascent = std::min<int32_t>(res.ascent, cell);
+        const int32_t leading = std::min<int32_t>(res.internalLeading, ascent);
+        dims.SetAscentDescent(static_cast<int16_t>(ascent - leading),
+                              static_cast<int16_t>(cell - ascent),
                               static_cast<int16_t>(std::min<int32_t>(res.avgWidth * 10, 0x7FFF)));
         dims.LEADING = res.externalLeading;
         font->GetFormat().PITCH_AND_FAMILY = res.pitchAndFamily;
@@ -529,7 +532,7 @@ std::unique_ptr<CBmpFont> ReadFntResource(const CWinFontResource& res, CDocument
                 box.width = static_cast<int16_t>(e.width);
                 box.height = static_cast<int16_t>(e.height);
                 box.xOffset = 0;
-                box.yOffset = static_cast<int16_t>(ascent - res.pixHeight);
+                box.yOffset = static_cast<int16_t>(ascent - cell);
                 glyph = std::make_unique<CGlyph>(box, depth, 0, rows.data(), static_cast<uint32_t>(rows.size()), 0);
             }
             else

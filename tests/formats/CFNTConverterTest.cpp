@@ -237,21 +237,33 @@ TEST(CFNTConverter, DamagedFilesAreRefusedOrSkipGlyphs)
     EXPECT_EQ(ReadBytes(v3), nullptr);
 }
 
-TEST(CFNTConverter, AnAscentBeyondTheCellIsHeldByTheCell)
+TEST(CFNTConverter, BrokenVerticalMetricsAreHeldByTheCell)
 {
     // A header claiming an ascent of 13,617 pixels in a 0-pixel cell once gave
     // a font whose write-back built a bit image of hundreds of megabytes.
     auto font = SampleFont();
-    std::vector<uint8_t> bytes = FntBytes(*font);
-    const uint32_t pixHeight = bytes[88] | (bytes[89] << 8);
-    Put16(bytes, 74, 13617); // dfAscent
-    std::unique_ptr<CBmpFont> back = ReadBytes(bytes);
-    ASSERT_NE(back, nullptr);
-    const CFontDimensions& dims = back->GetDimensions();
-    EXPECT_LE(dims.FONT_ASCENT + dims.FONT_DESCENT, static_cast<int32_t>(pixHeight));
-    EXPECT_GE(dims.FONT_DESCENT, 0);
-    EXPECT_GE(back->FindByUnicode('X').glyph, 0);
-    EXPECT_LT(FntBytes(*back).size(), 4 * bytes.size());
+    // An internal leading of 34,305 pixels over an ascent of 0 did the same.
+    const std::vector<uint8_t> good = FntBytes(*font);
+    const uint32_t pixHeight = good[88] | (good[89] << 8);
+    struct Case
+    {
+        const char* what;
+        size_t at;
+        uint32_t value;
+    } cases[] = {{"ascent beyond the cell", 74, 13617}, {"leading beyond the ascent", 76, 34305}};
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> bytes = good;
+        Put16(bytes, c.at, c.value);
+        std::unique_ptr<CBmpFont> back = ReadBytes(bytes);
+        ASSERT_NE(back, nullptr) << c.what;
+        const CFontDimensions& dims = back->GetDimensions();
+        EXPECT_LE(dims.FONT_ASCENT + dims.FONT_DESCENT, static_cast<int32_t>(pixHeight)) << c.what;
+        EXPECT_GE(dims.FONT_ASCENT, 0) << c.what;
+        EXPECT_GE(dims.FONT_DESCENT, 0) << c.what;
+        EXPECT_GE(back->FindByUnicode('X').glyph, 0) << c.what;
+        EXPECT_LT(FntBytes(*back).size(), 4 * bytes.size()) << c.what;
+    }
 }
 
 TEST(CFNTConverter, OddColumnCountAtTheEndOfTheImageReadsNoFurther)
