@@ -94,6 +94,10 @@ struct MOVEDNODE
 // One outline of parts.size() masters from one-master outlines with the same
 // nodes; false (merged unchanged) when they differ.
 bool MergeMasterOutlines(const std::vector<const CONTOUR*>& parts, CONTOUR& merged);
+// Unites the closed contours of first and second in each master on its own
+// and gathers the results into merged: 0, the remover's code, or the code of
+// masters whose results differ.
+int32_t UniteEachMaster(const CONTOUR& first, const CONTOUR& second, CONTOUR& merged);
 
 // The followed position of a point between references A and B that moved to
 // A' and B': per axis, its fraction of the span is kept; outside the span it

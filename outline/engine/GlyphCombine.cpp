@@ -34,16 +34,13 @@ bool MergeMasterOutlines(const std::vector<const CONTOUR*>& parts, CONTOUR& merg
     return merged.error == 0;
 }
 
-int32_t CONTOUR::CombineWith(const CONTOUR& other, int32_t master)
+int32_t UniteEachMaster(const CONTOUR& first, const CONTOUR& second, CONTOUR& merged)
 {
-    (void)master; // every master is united on its own
-    if (other.masters != masters)
-        return kContourMasters;
     std::vector<std::unique_ptr<CONTOUR>> results;
-    for (int32_t m = 0; m < masters; ++m) {
+    for (int32_t m = 0; m < first.masters; ++m) {
         OVERLAP a, b;
-        Walk(&a, m, 0, kWalkSkipMarked);
-        other.Walk(&b, m, 0, kWalkSkipMarked);
+        first.Walk(&a, m, 0, CONTOUR::kWalkSkipMarked);
+        second.Walk(&b, m, 0, CONTOUR::kWalkSkipMarked);
         const int32_t code = a.Unite(&b, 0);
         if (code != 0)
             return code;
@@ -55,9 +52,17 @@ int32_t CONTOUR::CombineWith(const CONTOUR& other, int32_t master)
     std::vector<const CONTOUR*> parts;
     for (const auto& r : results)
         parts.push_back(r.get());
+    return MergeMasterOutlines(parts, merged) ? 0 : GLYPH::kOverlapMastersDiffer;
+}
+
+int32_t CONTOUR::CombineWith(const CONTOUR& other, int32_t master)
+{
+    (void)master; // every master is united on its own
+    if (other.masters != masters)
+        return kContourMasters;
     CONTOUR merged(masters);
-    if (!MergeMasterOutlines(parts, merged))
-        return GLYPH::kOverlapMastersDiffer;
+    if (const int32_t code = UniteEachMaster(*this, other, merged); code != 0)
+        return code;
     // Open contours take no part; they stay as they were.
     for (int32_t s = 0; s < count;) {
         const int32_t e = FindContourEnd(s);

@@ -196,25 +196,9 @@ int32_t GLYPH::CombineContourWithRest(int32_t i, int32_t master)
     rest.AppendNodesFrom(this, 0, start);
     taken.AppendNodesFrom(this, start, end - start + 1);
     rest.AppendNodesFrom(this, end + 1, count - end - 1);
-    std::vector<std::unique_ptr<CONTOUR>> results;
-    for (int32_t m = 0; m < masters; ++m) {
-        OVERLAP a, b;
-        rest.Walk(&a, m, 0, CONTOUR::kWalkSkipMarked);
-        taken.Walk(&b, m, 0, CONTOUR::kWalkSkipMarked);
-        const int32_t code = a.Unite(&b, 0);
-        if (code != 0)
-            return code;
-        auto out = std::make_unique<CONTOUR>(1);
-        SIMPLE_ITERATOR writer(out.get());
-        a.kept.Walk(&writer);
-        results.push_back(std::move(out));
-    }
-    std::vector<const CONTOUR*> parts;
-    for (const auto& r : results)
-        parts.push_back(r.get());
     CONTOUR merged(masters);
-    if (!MergeMasterOutlines(parts, merged))
-        return kOverlapMastersDiffer;
+    if (const int32_t code = UniteEachMaster(rest, taken, merged); code != 0)
+        return code;
     // Open contours take no part; they stay as they were.
     for (int32_t s = 0; s < count;) {
         const int32_t e = FindContourEnd(s);

@@ -44,15 +44,6 @@ void AddSquare(CONTOUR& g, int x, int y, int size, int shift = 0)
     }
 }
 
-std::string Bytes(const GLYPH& g)
-{
-    BYTESTREAM s;
-    s.InitAlloc(1024);
-    s.growable = 1;
-    g.Write(s);
-    return std::string(reinterpret_cast<const char*>(s.start), static_cast<size_t>(s.Tell()));
-}
-
 SPOINT P(const CONTOUR& g, int i, int j = 0, int m = 0) { return Node::GetPoint(g.GetNode(i), g.masters, j, m); }
 
 double Area(const CONTOUR& c, int32_t master = 0)
