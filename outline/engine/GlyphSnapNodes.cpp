@@ -27,21 +27,6 @@ struct NEAREST
     }
 };
 
-void MoveNodeWithHandles(GLYPH& g, int32_t i, int32_t m, SPOINT d)
-{
-    auto shift = [&](uint8_t* node, int32_t j) {
-        SPOINT p = Node::GetPoint(node, g.masters, j, m);
-        p.Add(d);
-        Node::SetPoint(node, g.masters, j, m, p);
-    };
-    uint8_t* n = g.GetNode(i);
-    shift(n, 0);
-    if (n[0] == NODE_CURVE)
-        shift(n, 2);
-    if (n[0] != NODE_QCURVE && i < g.FindContourEnd(i) && g.GetNode(i + 1)[0] == NODE_CURVE)
-        shift(g.GetNode(i + 1), 1);
-}
-
 } // namespace
 
 int32_t GLYPH::MoveNodesWithGuideline(MASTERVIEW* view, const ITEM4A& oldGuide, const ITEM4A& newGuide, int32_t axis,
@@ -65,10 +50,13 @@ int32_t GLYPH::MoveNodesWithGuideline(MASTERVIEW* view, const ITEM4A& oldGuide, 
         ClearHinting();
         if (view != nullptr)
             view->AddNode(GetNode(i), masters, 0);
-        MoveNodeWithHandles(*this, i, m, axis == 1 ? SPOINT::Make(to - coordinate, 0) : SPOINT::Make(0, to - coordinate));
+        // Dragged onto the new guideline, its handles and smooth joins following.
+        if (BeginDrag(view, i, 0, 1.0, 0) >= 0)
+            DragTo(view, axis == 1 ? SPOINT::Make(to, p.y) : SPOINT::Make(p.x, to));
         if (view != nullptr)
             view->AddNode(GetNode(i), masters, 0);
     }
+    FreeDrag();
     return result;
 }
 
@@ -134,8 +122,10 @@ int32_t GLYPH::SnapNodesToHints(MASTERVIEW* view, int32_t tolerance, int32_t kin
             ClearHinting();
         moved = 1;
         view->AddNode(GetNode(i), masters, 0);
-        MoveNodeWithHandles(*this, i, m, SPOINT::Make(x - p.x, y - p.y));
+        if (BeginDrag(view, i, 0, 1.0, 0) >= 0)
+            DragTo(view, SPOINT::Make(x, y));
         view->AddNode(GetNode(i), masters, 0);
     }
+    FreeDrag();
     return moved;
 }
