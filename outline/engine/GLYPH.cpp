@@ -444,8 +444,9 @@ int32_t GLYPH::ReadNodes(CONTOUR& contour, BYTESTREAM& stream)
     int32_t m = stream.GetInt();
     int32_t size = stream.GetInt();
     int32_t n = stream.GetInt();
-    // Each node takes at least its code byte; one point of every master must fit the index reach.
-    if (m < 1 || 2 + 4 * static_cast<int64_t>(m) > kContourMaxBytes || size < 0 || size > kContourMaxBytes ||
+    // Each node takes at least its code byte; no outline has more masters
+    // than the engine's node buffers hold.
+    if (m < 1 || m > MAXMASTERS || size < 0 || size > kContourMaxBytes ||
         n < 0 || n > stream.Remaining())
         return 0;
     contour.masters = m;

@@ -205,6 +205,9 @@ void HINTSETBUILDER::Build()
 
 void HINTSETBUILDER::CollectRange(int32_t first, int32_t end)
 {
+    // A marker's node comes from stored bytes (the magnitude of INT32_MIN
+    // stays negative): the range keeps to the outline's nodes.
+    first = std::clamp(first, 0, std::max(end, 0));
     setStart = first;
     nodeCount = end;
     current.clear();
