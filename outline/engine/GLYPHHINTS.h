@@ -27,6 +27,10 @@ struct ITEM6A
     int32_t value = 0;
 };
 
+// The node a set marker names: its value's magnitude (INT32_MIN, which has
+// none, names no node of any outline).
+inline int32_t MarkerNode(int32_t value) { return value == INT32_MIN ? INT32_MAX : (value < 0 ? -value : value); }
+
 // Stems are numbered across both forms: a direction's fixed stems first, in
 // list order, then its node-pair stems. Direction 1 is horizontal (y edges),
 // 2 vertical (x edges).

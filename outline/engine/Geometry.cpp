@@ -1,6 +1,7 @@
 #include "outline/engine/Geometry.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "outline/engine/BYTESTREAM.h"
 
@@ -320,10 +321,12 @@ bool VECTOR::HitTest(HITRECORD& record) const
 
 void NODEPAIR::ShiftForInsert(int32_t p, int32_t n)
 {
+    // Stored indexes near the limit stay there rather than wrap.
+    auto shifted = [n](int32_t v) { return static_cast<int32_t>(std::min<int64_t>(int64_t{v} + n, INT32_MAX)); };
     if (first >= p)
-        first += n;
+        first = shifted(first);
     if (second >= p)
-        second += n;
+        second = shifted(second);
 }
 
 bool NODEPAIR::ShiftForDelete(int32_t p, int32_t n)

@@ -115,7 +115,7 @@ void GLYPH::OnPointsRemoved(MASTERVIEW* /*view*/, int32_t first, int32_t n)
     for (size_t i = 0; i < list.size();) {
         ITEM6A& e = list[i];
         if (e.kind == 255) {
-            const int32_t a = std::abs(e.value);
+            const int32_t a = MarkerNode(e.value);
             if (a >= first && a < end) {
                 list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
                 continue;
@@ -164,7 +164,7 @@ void GLYPH::RemapPoints(const int32_t* map, int32_t mapCount)
     for (size_t i = 0; i < list.size();) {
         ITEM6A& e = list[i];
         if (e.kind == 255 && e.value < count) {
-            const int32_t to = mapped(std::abs(e.value));
+            const int32_t to = mapped(MarkerNode(e.value));
             if (to < 0) {
                 list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
                 continue;

@@ -344,7 +344,7 @@ int32_t GLYPHHINTS::FindSetForNode(int32_t node) const
     for (size_t i = 0; i < replacement.size(); ++i) {
         if (replacement[i].kind != 255)
             continue;
-        const int32_t d = std::abs(replacement[i].value);
+        const int32_t d = MarkerNode(replacement[i].value);
         if (b <= node && node < d)
             break;
         b = d;
@@ -367,7 +367,7 @@ int32_t GLYPHHINTS::FindSetEntry(int32_t kind, int32_t value, int32_t from) cons
 int32_t GLYPHHINTS::FindSetMarker(int32_t node) const
 {
     for (size_t i = 0; i < replacement.size(); ++i)
-        if (replacement[i].kind == 255 && std::abs(replacement[i].value) == node)
+        if (replacement[i].kind == 255 && MarkerNode(replacement[i].value) == node)
             return static_cast<int32_t>(i);
     return -1;
 }

@@ -233,14 +233,14 @@ int32_t HINTSETBUILDER::JoinSets(int32_t m)
     int32_t f = 0, p = 0;
     for (int32_t i = m - 1; i >= 0; --i)
         if (list[static_cast<size_t>(i)].kind == 255) {
-            f = std::abs(list[static_cast<size_t>(i)].value);
+            f = MarkerNode(list[static_cast<size_t>(i)].value);
             p = i + 1;
             break;
         }
     int32_t e = total, q = static_cast<int32_t>(list.size()) - 1;
     for (int32_t i = m + 1; i < static_cast<int32_t>(list.size()); ++i)
         if (list[static_cast<size_t>(i)].kind == 255) {
-            e = std::abs(list[static_cast<size_t>(i)].value);
+            e = MarkerNode(list[static_cast<size_t>(i)].value);
             q = i - 1;
             break;
         }
@@ -267,7 +267,7 @@ int32_t HINTSETBUILDER::SplitSet(int32_t a)
     for (int32_t k = 0; k < static_cast<int32_t>(list.size()); ++k) {
         if (list[static_cast<size_t>(k)].kind != 255)
             continue;
-        const int32_t c = std::abs(list[static_cast<size_t>(k)].value);
+        const int32_t c = MarkerNode(list[static_cast<size_t>(k)].value);
         if (b < a && a < c) {
             CollectRange(a, std::min(c, total));
             nodeCount = total;
