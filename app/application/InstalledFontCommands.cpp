@@ -3,6 +3,7 @@
 #include "app/application/CPixmarque.h"
 #include "bmpfont/CBmpFont.h"
 #include "core/AppServices.h"
+#include "core/CommandFailure.h"
 #include "fontdoc/CFamilyDocument.h"
 #include "fontdoc/CFontHandler.h"
 #include "fontviews/CKVImportSheet.h"
@@ -29,14 +30,22 @@ void PlaceImportedFonts(CPixmarque& app, std::vector<std::unique_ptr<CBmpFont>> 
 
 void OnOpenInstalledFont(CPixmarque& app)
 {
-    CPQOpenInstalledDlg dialog(app.m_pMainWnd);
-    if (dialog.DoModal() == IDOK)
-        PlaceImportedFonts(app, dialog.TakeFonts(), CPQOpenInstalledDlg::ImportAsOneProject());
+    try {
+        CPQOpenInstalledDlg dialog(app.m_pMainWnd);
+        if (dialog.DoModal() == IDOK)
+            PlaceImportedFonts(app, dialog.TakeFonts(), CPQOpenInstalledDlg::ImportAsOneProject());
+    } catch (...) {
+        ReportCommandFailure("Open Installed", std::current_exception());
+    }
 }
 
 void OnImportOutlineFont(CPixmarque& app)
 {
-    CKVImportSheet sheet(app.m_pMainWnd);
-    if (sheet.DoModal() == IDOK)
-        PlaceImportedFonts(app, sheet.TakeFonts(), CKVImportSheet::ImportAsOneProject());
+    try {
+        CKVImportSheet sheet(app.m_pMainWnd);
+        if (sheet.DoModal() == IDOK)
+            PlaceImportedFonts(app, sheet.TakeFonts(), CKVImportSheet::ImportAsOneProject());
+    } catch (...) {
+        ReportCommandFailure("Outline Font", std::current_exception());
+    }
 }

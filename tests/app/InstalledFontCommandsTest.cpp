@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "app/application/WindowFactories.h"
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CFontDimensions.h"
+#include "core/AppServices.h"
 #include "core/CCmdUI.h"
 #include "core/CStorageManager.h"
 #include "core/LDocument.h"
@@ -49,6 +51,8 @@ protected:
                 d.SetDlgItemText(kIdPointSizesEdit, "12 24");
                 d.CheckDlgButton(CPQOpenInstalledDlg::kIdOneProject, asProject ? 1 : 0);
                 d.OnOK();
+                if (failInDialog)
+                    throw std::runtime_error("no room for the fonts");
             }
             if (!d.IsEnded())
                 d.EndDialog(d.GetTemplateId() == IDD_SAVECLOSE ? 1 : IDCANCEL);
@@ -76,6 +80,7 @@ protected:
     TestPixmarque t;
     std::vector<UINT> shown;
     bool asProject = false;
+    bool failInDialog = false;
 };
 } // namespace
 
@@ -151,4 +156,33 @@ TEST_F(InstalledFontCommands, ImportOutlineFontTakesAFontOfTheOutlineEditor)
             EXPECT_EQ("Quire", doc->GetFont()->GetNaming().FAMILY_NAME);
             EXPECT_EQ(1, doc->GetFont()->GetGlyphCount());
         }
+}
+
+TEST_F(InstalledFontCommands, AFailureIsShownAndGoesNoFurther)
+{
+    struct Recorder : IAppServices
+    {
+        std::vector<std::string> texts;
+        int ShowMessageBox(int, const std::string& text, int, int) override
+        {
+            texts.push_back(text);
+            return kIdOk;
+        }
+        intptr_t SendProgressMessage(int, intptr_t) override { return 0; }
+        int RunSaveCloseDialog(int, const std::string&) override { return kIdCancel; }
+    } rec;
+    IAppServices* prev = SetAppServices(&rec);
+    failInDialog = true;
+    FakeKeroviaFonts served;
+    served.fonts.resize(1);
+    FakeKeroviaEditor editor([&](const std::vector<uint8_t>& r) { return served.Answer(r); });
+    for (const UINT command : {ID_OPEN_INSTALLED, ID_IMPORT_OUTLINE})
+    {
+        rec.texts.clear();
+        EXPECT_NO_THROW(t.App().OnCmdMsg(command, CN_COMMAND, nullptr));
+        ASSERT_EQ(rec.texts.size(), 1u) << command;
+        EXPECT_NE(rec.texts[0].find("no room for the fonts"), std::string::npos) << rec.texts[0];
+        EXPECT_TRUE(OpenFontSizes().empty());
+    }
+    SetAppServices(prev);
 }
