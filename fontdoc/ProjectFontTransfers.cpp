@@ -127,6 +127,7 @@ void CProjectStorage::TransferItem(CProjectStorage& source, CProjectItem& item, 
     const bool cross = &source != this;
     const bool mayLink = cross ? source.FontsStayInOwnFiles() && KeepsFontReferences() : SharesItemsInProject();
     bool link = false;
+    bool moved = false;
     switch (mode)
     {
     case SSendFontEvent::kCopy:
@@ -138,16 +139,16 @@ void CProjectStorage::TransferItem(CProjectStorage& source, CProjectItem& item, 
         if (cross)
             link = !handler->IsFamilyFile() && GetTypeCode() == kTypeProject;
         else
-        {
-            item.SetMarked(true);
-            link = true;
-        }
+            link = moved = true;
         break;
     }
     if (link)
         AddItemByReference(position, handler, embedded);
     else
         AddFontCopy(position, handler, embedded);
+    // The old place goes only once the new one holds the font.
+    if (moved)
+        item.SetMarked(true);
 }
 
 void CFamilyDocument::QueueSendFont(const SSendFontEvent& event)

@@ -505,3 +505,19 @@ TEST_F(HandlerFixture, SendEventsMoveAFontToAnotherStyleAndSkipDropsOnItsOwnPlac
     CProjectStorage loose(std::filesystem::path(), kTypeNone, nullptr);
     EXPECT_THROW(loose.SendFont(SSendFontEvent{&storage, 0, 0, 0, SSendFontEvent::kCopy, 0, 0}, false), int32_t);
 }
+
+TEST_F(HandlerFixture, AMoveThatFailsKeepsTheFontInItsOldPlace)
+{
+    auto project = MakeProjectWithFamily(mManager);
+    CProjectStorage& storage = project->GetStorage();
+    CFontHandler* h = CFontHandler::CreateForFont(MakeFont("Proj"), false);
+    auto* doc = new FakeFontDocument(h);
+    CStyleInfo plain;
+    storage.AddFont(storage.GetFamily(1)->GetNaming(), plain, h, false, false);
+    doc->failMembership = true;
+    storage.SendFont(SSendFontEvent{&storage, 1, 1, 0, SSendFontEvent::kMove, 1, 2}, false);
+    EXPECT_THROW(project->ProcessPendingEvents(), std::runtime_error);
+    doc->failMembership = false;
+    ASSERT_EQ(storage.GetStyle(1, 1)->GetCount(), 1) << "the font is not lost";
+    EXPECT_EQ(storage.GetStyle(1, 1)->GetFontHandler(1), h);
+}

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -80,7 +81,12 @@ public:
     }
     void OnFontInfoChanged() override { ++infoChanged; }
     void OnFontChanged() override { ++fontChanged; }
-    void OnProjectMembershipChanged() override { ++membershipChanged; }
+    void OnProjectMembershipChanged() override
+    {
+        ++membershipChanged;
+        if (failMembership)
+            throw std::runtime_error("membership refused");
+    }
     void OnFontReplaced() override { ++fontReplaced; }
     void SwitchToHandler(CFontHandler& h) override
     {
@@ -113,6 +119,7 @@ public:
     int infoChanged = 0, fontChanged = 0, membershipChanged = 0, fontReplaced = 0, switched = 0, released = 0,
         forgotten = 0, broughtToFront = 0, savedNow = 0, undoableRemovals = 0;
     bool handlerDeleted = false;
+    bool failMembership = false;
     bool* deletedFlag = nullptr;
     bool* handlerDeletedFlag = nullptr;
 };
