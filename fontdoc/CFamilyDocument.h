@@ -171,6 +171,5 @@ private:
     void* mWindow = nullptr;
     SProjectPosition mFontInfoPosition;
     std::vector<SSendFontEvent> mSendQueue;
-    bool mEventsPending = false;
     bool mProcessing = false;
 };

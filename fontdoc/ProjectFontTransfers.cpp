@@ -154,14 +154,12 @@ void CProjectStorage::TransferItem(CProjectStorage& source, CProjectItem& item, 
 void CFamilyDocument::QueueSendFont(const SSendFontEvent& event)
 {
     mSendQueue.push_back(event);
-    mEventsPending = true;
 }
 
 void CFamilyDocument::ProcessPendingEvents()
 {
-    if (!mEventsPending || mProcessing)
+    if (mSendQueue.empty() || mProcessing)
         return;
-    mEventsPending = false;
     mProcessing = true;
     std::vector<CProjectStorage*> targets;
     std::exception_ptr failure;
