@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <string>
+#include <type_traits>
 
 #include "app/SAppOptions.h"
 #include "bmpfont/ColorTableArray.h"
@@ -181,7 +182,10 @@ void CFontColorModeDialog<Base>::OnOK()
         options->BDFDefaults[kDepthSlot] = m_depth;
         options->ColorTable = m_tableIndex;
     }
-    this->EndDialog(IDOK);
+    if constexpr (std::is_same_v<Base, CDialog>)
+        this->EndDialog(IDOK);
+    else
+        Base::OnOK(); // the import sheet imports and closes when it succeeds
 }
 
 template <class Base>

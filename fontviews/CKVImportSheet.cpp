@@ -219,13 +219,6 @@ bool CKVImportSheet::Import()
     return true;
 }
 
-void CKVImportSheet::OnOK()
-{
-    if (!UpdateData(TRUE) || !CheckResolutions() || !Import())
-        return;
-    CFontMultiDimensionsDialog::OnOK();
-}
-
 std::vector<std::unique_ptr<CBmpFont>> CKVImportSheet::TakeFonts() { return std::move(m_fonts); }
 
 LRESULT CKVImportSheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

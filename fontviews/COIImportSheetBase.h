@@ -9,4 +9,10 @@ public:
     COIImportSheetBase(UINT templateId, CWnd* parent) : CDialog(templateId, parent) {}
     // Reads the choices and makes the fonts; false keeps the dialog open.
     virtual bool Import() = 0;
+    // Reached once the layers above have read, checked and stored the choices.
+    void OnOK() override
+    {
+        if (Import())
+            EndDialog(IDOK);
+    }
 };

@@ -277,13 +277,6 @@ bool CPQOpenInstalledDlg::Import()
     return true;
 }
 
-void CPQOpenInstalledDlg::OnOK()
-{
-    if (!UpdateData(TRUE) || !CheckResolutions() || !Import())
-        return;
-    CFontMultiDimensionsDialog::OnOK();
-}
-
 std::vector<std::unique_ptr<CBmpFont>> CPQOpenInstalledDlg::TakeFonts() { return std::move(m_fonts); }
 
 LRESULT CPQOpenInstalledDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -47,7 +47,6 @@ public:
 
     void DoDataExchange(CDataExchange* pDX) override;
     bool OnInitDialog() override;
-    void OnOK() override;
     bool Import() override;
     void OnSizesChanged() override;
     void OnModeChanged() override;
