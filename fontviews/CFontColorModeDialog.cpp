@@ -408,3 +408,4 @@ LRESULT CFontColorModeDialog<Base>::WindowProc(UINT message, WPARAM wParam, LPAR
 
 template class CFontColorModeDialog<CDialog>;
 template class CFontColorModeDialog<COIImportSheetBase>;
+template class CFontColorModeDialog<CKVImportSheetBase>;

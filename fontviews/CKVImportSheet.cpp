@@ -35,7 +35,7 @@ std::string& CKVImportSheet::SampleText()
 }
 
 CKVImportSheet::CKVImportSheet(CWnd* parent)
-    : CFontMultiDimensionsDialog<CFontColorModeDialog<COIImportSheetBase>>(kTemplateId, parent)
+    : CFontMultiDimensionsDialog<CFontColorModeDialog<CKVImportSheetBase>>(kTemplateId, parent)
 {
     RegisterKVImportSheetTemplate();
     m_source.Refill();

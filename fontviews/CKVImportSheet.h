@@ -16,7 +16,7 @@
 
 class CBmpFont;
 
-class CKVImportSheet : public CFontMultiDimensionsDialog<CFontColorModeDialog<COIImportSheetBase>>
+class CKVImportSheet : public CFontMultiDimensionsDialog<CFontColorModeDialog<CKVImportSheetBase>>
 {
 public:
     static constexpr UINT kTemplateId = 358;

@@ -16,3 +16,11 @@ public:
             EndDialog(IDOK);
     }
 };
+
+// The outline-editor import's own base: a separate class, so that its dialog
+// keeps its size settings apart from Open Installed's.
+class CKVImportSheetBase : public COIImportSheetBase
+{
+public:
+    using COIImportSheetBase::COIImportSheetBase;
+};

@@ -12,6 +12,7 @@
 #include "bmpfont/CFontDimensions.h"
 #include "bmpfont/ColorTableArray.h"
 #include "core/AppServices.h"
+#include "fontviews/CKVImportSheet.h"
 #include "fontviews/CPQOpenInstalledDlg.h"
 #include "platform/CListBox.h"
 
@@ -193,6 +194,7 @@ TEST_F(OpenInstalled, ZeroResolutionIsRefusedAndTheDialogStaysOpen)
     Run(dialog, [&](CPQOpenInstalledDlg& d) {
         Toggle(d, kIdProportionalCheck);
         EXPECT_FALSE(CPQOpenInstalledDlg::Proportional());
+        EXPECT_TRUE(CKVImportSheet::Proportional()) << "the outline import keeps its own setting";
         Type(d, kIdResolutionYEdit, "0");
         Click(d, IDOK);
         stillOpen = !d.IsEnded();
