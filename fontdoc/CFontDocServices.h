@@ -33,7 +33,8 @@ struct SNewFontChoice
     int32_t tableIndex = 0; // standard colour table of the depth; 0: the depth's default
     uint32_t targetFormat = 0x3F3F3F3F; // the format the font is saved in ('????': any)
     // A font for placed image cells: the dialog asks a family name and has no
-    // colour section (the font takes the image's depth and colours).
+    // colour section (the font takes the image's depth and colours); it starts
+    // from pointSize and keeps the stored default point size.
     bool forPicture = false;
 };
 

@@ -35,6 +35,13 @@ CFontDimensionsADDialog::CFontDimensionsADDialog(UINT templateId, CWnd* parent)
         m_depth = kBDFDefaults[kDepthSlot];
 }
 
+void CFontDimensionsADDialog::ProposePointSize(int32_t points)
+{
+    m_dims.Start(points, m_dims.resolutionX, m_dims.resolutionY);
+    OnPixelSizeChanged();
+    m_pointSizeProposed = true;
+}
+
 void CFontDimensionsADDialog::OnPixelSizeChanged()
 {
     m_ascender = m_dims.pixelSize * 70 / 100;
@@ -107,7 +114,8 @@ void CFontDimensionsADDialog::StoreDefaults()
     SAppOptions* options = SAppOptions::Current();
     if (!options)
         return;
-    options->BDFDefaults[kPointSlot] = m_dims.pointSize;
+    if (!m_pointSizeProposed)
+        options->BDFDefaults[kPointSlot] = m_dims.pointSize;
     options->BDFDefaults[kResXSlot] = m_dims.resolutionX;
     options->BDFDefaults[kResYSlot] = m_dims.resolutionY;
     if (m_hasControls)

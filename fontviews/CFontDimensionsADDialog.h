@@ -27,6 +27,10 @@ public:
     int32_t FontAscent() const { return m_ascender; }
     int32_t FontDescent() const { return m_descender < 0 ? -m_descender : 0; }
 
+    // Starts from this point size in place of the stored default, which OK
+    // then leaves as it was.
+    void ProposePointSize(int32_t points);
+
     // As shown: the descender counts downwards from the baseline (negative).
     int32_t m_ascender = 0, m_descender = 0;
 
@@ -46,4 +50,7 @@ protected:
     // The sizes, resolutions and colour-mode choice become the defaults of
     // the next new font.
     void StoreDefaults();
+
+private:
+    bool m_pointSizeProposed = false;
 };

@@ -152,25 +152,11 @@ int32_t PlaceRecordsIntoDocument(CFontDocument& document, const std::vector<SPla
 CFontDocument* MakeNewFontDocument(const CPixMap& picture, double meanScale, bool& cancelled)
 {
     cancelled = false;
-    // The dialog proposes the cells' scale as point size; the stored default
-    // comes back afterwards.
-    struct SProposedPointSize
-    {
-        SAppOptions* options = SAppOptions::Current();
-        int32_t& Slot() const { return options->BDFDefaults[5]; } // "BDF" "Defaults": the point size
-        int32_t remembered = options ? Slot() : 0;
-        ~SProposedPointSize()
-        {
-            if (options)
-                Slot() = remembered;
-        }
-    } proposed;
-    if (proposed.options) {
-        const double size = std::ceil(meanScale - 0.5);
-        proposed.Slot() = size >= 1 ? int32_t(std::min(size, 1000.0)) : 1; // NaN gives 1
-    }
     SNewFontChoice choice;
     choice.forPicture = true;
+    // The dialog proposes the cells' scale as point size.
+    const double size = std::ceil(meanScale - 0.5);
+    choice.pointSize = size >= 1 ? int32_t(std::min(size, 1000.0)) : 1; // NaN gives 1
     if (!FontDocServices().RunNewFontDialog(choice, false)) {
         cancelled = true;
         return nullptr;

@@ -279,7 +279,10 @@ bool CFontDocDialogs::RunNewFontDialog(SNewFontChoice& choice, bool familyFixed)
     const int codePage = choice.codePage > 0 ? choice.codePage : -1;
     std::unique_ptr<CNewFontDialog> dialog;
     if (choice.forPicture)
+    {
         dialog = std::make_unique<CNewFontDialog>(nullptr, -1, -1, AfxGetMainWnd(), kIdNewFontPlaceTemplate); // Plain shown
+        dialog->ProposePointSize(choice.pointSize);
+    }
     else if (familyFixed)
         dialog = std::make_unique<CNewFamilyFontDialog>(choice.familyName.c_str(), style, codePage, AfxGetMainWnd());
     else
