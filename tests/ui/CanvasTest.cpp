@@ -3,13 +3,16 @@
 // pixels of a target image.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "tests/common/WindowTestSupport.h"
 #include "tests/ui/FilledMemoryDC.h"
 #include "ui/canvas/CDrawCanvas.h"
 #include "ui/canvas/CDrawCanvasPreferences.h"
+#include "ui/canvas/CanvasRecorder.h"
 #include "ui/canvas/CDrawResources.h"
 
 namespace {
@@ -623,3 +626,20 @@ TEST(CanvasBounds, InflateAndUnion)
 }
 
 } // namespace
+
+TEST(CanvasRecorderLog, RealNumbersAreCutAndHeldInRange)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        double value;
+        long long shown;
+    } cases[] = {{5.9, 5},
+                 {-5.9, -5},
+                 {inf, std::numeric_limits<long long>::max()},
+                 {-inf, std::numeric_limits<long long>::min()},
+                 {1e300, std::numeric_limits<long long>::max()},
+                 {std::nan(""), 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(RecordedNumber(c.value), c.shown) << c.value;
+}

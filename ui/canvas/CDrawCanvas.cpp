@@ -275,7 +275,9 @@ int32_t CDrawCanvas::DeleteOffscreenBitmap()
 
 HGDIOBJ CDrawCanvas::SelectPen(HPEN pen)
 {
-    CanvasRecordScope record(m_recorder, "SelectPen", {PenStyle(pen), PenColour(pen)});
+    CanvasRecordScope record(m_recorder, "SelectPen", [&] {
+        return std::vector<long long>{PenStyle(pen), PenColour(pen)};
+    });
     HGDIOBJ previous = pen ? SelectObject(m_dc, pen) : nullptr;
     m_pen = pen;
     return previous;

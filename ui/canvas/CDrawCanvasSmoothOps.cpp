@@ -305,7 +305,9 @@ void CDrawCanvas::LineToWithArrow(int32_t x, int32_t y, double limit)
 
 void CDrawCanvas::SmoothLineToWithArrow(int32_t x, int32_t y, double limit, COLORREF colour)
 {
-    CanvasRecordScope record(m_recorder, "SmoothLineToWithArrow", {x, y, (long long)limit, colour});
+    CanvasRecordScope record(m_recorder, "SmoothLineToWithArrow", [&] {
+        return std::vector<long long>{x, y, RecordedNumber(limit), colour};
+    });
     if (x == m_curX && y == m_curY)
         return;
     const int32_t dx = x - m_curX, dy = y - m_curY;
@@ -322,7 +324,9 @@ void CDrawCanvas::SmoothLineToWithArrow(int32_t x, int32_t y, double limit, COLO
 
 void CDrawCanvas::SmoothDeviceLineToWithArrow(int32_t x, int32_t y, double limit, COLORREF colour)
 {
-    CanvasRecordScope record(m_recorder, "SmoothDeviceLineToWithArrow", {x, y, (long long)limit, colour});
+    CanvasRecordScope record(m_recorder, "SmoothDeviceLineToWithArrow", [&] {
+        return std::vector<long long>{x, y, RecordedNumber(limit), colour};
+    });
     if (x == m_curX && y == m_curY)
         return;
     const int32_t dx = x - m_curX, dy = y - m_curY;
@@ -364,7 +368,9 @@ bool CurveArrow(int32_t px, int32_t py, int32_t cx, int32_t cy, int32_t ex, int3
 
 void CDrawCanvas::CurveToWithArrow(int32_t cx, int32_t cy, int32_t ex, int32_t ey, double limit, int32_t tipAtEnd)
 {
-    CanvasRecordScope record(m_recorder, "CurveToWithArrow", {cx, cy, ex, ey, (long long)limit});
+    CanvasRecordScope record(m_recorder, "CurveToWithArrow", [&] {
+        return std::vector<long long>{cx, cy, ex, ey, RecordedNumber(limit)};
+    });
     POINT tip;
     double ux, uy, len;
     if (!CurveArrow(m_curX, m_curY, cx, cy, ex, ey, limit, tipAtEnd, tip, ux, uy, len))
@@ -378,7 +384,9 @@ void CDrawCanvas::CurveToWithArrow(int32_t cx, int32_t cy, int32_t ex, int32_t e
 void CDrawCanvas::CurveToWithArrowAlt(int32_t cx, int32_t cy, int32_t ex, int32_t ey, double limit, int32_t tipAtEnd,
                                       COLORREF colour)
 {
-    CanvasRecordScope record(m_recorder, "CurveToWithArrowAlt", {cx, cy, ex, ey, (long long)limit, colour});
+    CanvasRecordScope record(m_recorder, "CurveToWithArrowAlt", [&] {
+        return std::vector<long long>{cx, cy, ex, ey, RecordedNumber(limit), colour};
+    });
     POINT tip;
     double ux, uy, len;
     if (!CurveArrow(m_curX, m_curY, cx, cy, ex, ey, limit, tipAtEnd, tip, ux, uy, len))
@@ -407,7 +415,9 @@ int32_t CDrawCanvas::ClosePath(int32_t arrow, int32_t force, double arrowLength,
 
 int32_t CDrawCanvas::ClosePathWithPen(int32_t arrow, int32_t force, double arrowLength, HPEN pen)
 {
-    CanvasRecordScope record(m_recorder, "ClosePathWithPen", {arrow, force, PenColour(pen)});
+    CanvasRecordScope record(m_recorder, "ClosePathWithPen", [&] {
+        return std::vector<long long>{arrow, force, PenColour(pen)};
+    });
     if (!force && m_segments <= 1)
         return 0;
     HPEN previous = m_pen;
