@@ -1,6 +1,7 @@
 #include "fontviews/CKeroviaSampleViewer.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "core/Rounding.h"
 #include "core/StatusViewer.h"
@@ -98,12 +99,14 @@ void CKeroviaSampleViewer::Load(int32_t font)
     KVLinkHandle* link = nullptr;
     int code = KVLinkOpen(0, nullptr, 0, &link);
     int32_t value = 0;
+    // The editor's metrics are 16-bit font values; anything beyond is held there.
+    auto metric = [&value] { return std::clamp<int32_t>(value, INT16_MIN, INT16_MAX); };
     if (code == 0 && (code = KVLinkGetNumberProperty(link, font, kKVNumUnitsPerEm, 0, &value)) == 0)
-        mUnitsPerEm = value > 0 ? value : 1000;
+        mUnitsPerEm = value > 0 ? metric() : 1000;
     if (code == 0 && (code = KVLinkGetNumberProperty(link, font, kKVNumAscender, 0, &value)) == 0)
-        mAscender = value != 0 ? value : 700;
+        mAscender = value != 0 ? metric() : 700;
     if (code == 0 && (code = KVLinkGetNumberProperty(link, font, kKVNumDescender, 0, &value)) == 0)
-        mDescender = -(value != 0 ? value : -200);
+        mDescender = -(value != 0 ? metric() : -200);
     if (code == 0)
         code = KVLinkGetOutlines(link, font, mUnitsPerEm, mDistinct.data(), DistinctCount(), mOutlines, mAdvances);
     if (link)

@@ -298,3 +298,21 @@ TEST_F(KVImport, ZeroAscenderAndDescenderTakeTheDefaults)
     EXPECT_TRUE(dynamic_cast<const CGraysRasterizer*>(viewer.Rasterizer()));
     EXPECT_EQ(2, viewer.LoadedCount());
 }
+
+TEST_F(KVImport, MetricsBeyondSixteenBitsAreHeldAtTheLimits)
+{
+    FakeKeroviaFonts served = Served();
+    served.fonts[0].numbers[kKVNumUnitsPerEm] = INT32_MAX;
+    served.fonts[0].numbers[kKVNumAscender] = INT32_MAX;
+    served.fonts[0].numbers[kKVNumDescender] = INT32_MIN;
+    FakeKeroviaEditor editor([&](const Bytes& r) { return served.Answer(r); });
+    CKeroviaSampleViewer viewer;
+    viewer.SetText(u"AB", 0, true);
+    EXPECT_EQ(32767, viewer.Ascender());
+    EXPECT_EQ(32768, viewer.Descender());
+    EXPECT_EQ(32767, viewer.UnitsPerEm());
+    const int32_t sizes[] = {12};
+    int32_t w = -1, h = -1;
+    viewer.MeasureSamples(sizes, 1, &w, &h);
+    EXPECT_EQ(24, h); // 65535 units of a 32767-unit em at 12 pixels
+}
