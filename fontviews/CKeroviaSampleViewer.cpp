@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include <QString>
+
 #include "core/Rounding.h"
 #include "core/StatusViewer.h"
 #include "editing/tools/CBrushSampleWnd.h"
@@ -23,44 +25,7 @@ int32_t Round(double v) { return static_cast<int32_t>(RoundHalfDownClamped(v, -1
 
 std::u16string Utf8ToUtf16(const std::string& text)
 {
-    std::u16string out;
-    size_t i = 0;
-    while (i < text.size())
-    {
-        const uint8_t c = static_cast<uint8_t>(text[i]);
-        const int n = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
-        if (n < 0)
-        {
-            ++i;
-            continue;
-        }
-        uint32_t code = n == 0 ? c : (c & (0x3Fu >> n));
-        int k = 1;
-        for (; k <= n; ++k)
-        {
-            if (i + static_cast<size_t>(k) >= text.size())
-                break;
-            const uint8_t next = static_cast<uint8_t>(text[i + static_cast<size_t>(k)]);
-            if ((next & 0xC0) != 0x80)
-                break;
-            code = (code << 6) | (next & 0x3Fu);
-        }
-        if (k <= n)
-        {
-            ++i;
-            continue;
-        }
-        i += static_cast<size_t>(n) + 1;
-        if (code >= 0x10000)
-        {
-            code -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
-        }
-        else
-            out.push_back(static_cast<char16_t>(code));
-    }
-    return out;
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toStdU16String();
 }
 
 CKeroviaSampleViewer::CKeroviaSampleViewer() = default;

@@ -65,5 +65,5 @@ private:
     bool mNotReady = true;
 };
 
-// UTF-8 text as UTF-16 code units (bytes that are no UTF-8 are skipped).
+// UTF-8 text as UTF-16 code units (bytes that are no UTF-8 become U+FFFD).
 std::u16string Utf8ToUtf16(const std::string& text);

@@ -316,3 +316,14 @@ TEST_F(KVImport, MetricsBeyondSixteenBitsAreHeldAtTheLimits)
     viewer.MeasureSamples(sizes, 1, &w, &h);
     EXPECT_EQ(24, h); // 65535 units of a 32767-unit em at 12 pixels
 }
+
+TEST_F(KVImport, SampleTextBeyondUnicodeIsNoCharacter)
+{
+    EXPECT_EQ(u"A\U0001F600", Utf8ToUtf16("A\xF0\x9F\x98\x80"));
+    // F4 90 80 80 would be U+110000.
+    const std::u16string beyond = Utf8ToUtf16("\xF4\x90\x80\x80" "B");
+    ASSERT_FALSE(beyond.empty());
+    EXPECT_EQ(u'B', beyond.back());
+    for (const char16_t c : beyond)
+        EXPECT_TRUE(c < 0xD800 || c > 0xDFFF) << int(c);
+}
