@@ -1,11 +1,10 @@
 #include "platform/InstalledFontFaces.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <algorithm>
 #include <cstring>
 #include <set>
 
+#include "platform/FontconfigList.h"
 #include "platform/InstalledFonts.h"
 
 namespace
@@ -39,15 +38,9 @@ int32_t Weight(int fcWeight)
 std::vector<SInstalledFontFace> EnumInstalledFontFaces()
 {
     std::vector<SInstalledFontFace> faces;
-    if (!FcInit())
-        return faces;
-    FcPattern* pattern = FcPatternCreate();
-    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_FULLNAME, FC_FILE, FC_INDEX, FC_FONTFORMAT,
-                                            FC_SCALABLE, FC_WEIGHT, FC_SLANT, nullptr);
-    FcFontSet* set = pattern && objects ? FcFontList(nullptr, pattern, objects) : nullptr;
-    for (int i = 0; set && i < set->nfont; ++i)
-    {
-        FcPattern* font = set->fonts[i];
+    ForEachInstalledFont({FC_FAMILY, FC_STYLE, FC_FULLNAME, FC_FILE, FC_INDEX, FC_FONTFORMAT, FC_SCALABLE, FC_WEIGHT,
+                          FC_SLANT},
+                         [&](FcPattern* font) {
         SInstalledFontFace face;
         for (int n = 0;; ++n)
         {
@@ -57,7 +50,7 @@ std::vector<SInstalledFontFace> EnumInstalledFontFaces()
             face.families.push_back(std::move(name));
         }
         if (face.families.empty())
-            continue;
+            return;
         face.family = face.families.front();
         face.style = Text(font, FC_STYLE);
         face.fullName = Text(font, FC_FULLNAME);
@@ -65,29 +58,16 @@ std::vector<SInstalledFontFace> EnumInstalledFontFaces()
             face.fullName = face.style.empty() ? face.family : face.family + " " + face.style;
         face.file = Text(font, FC_FILE);
         FcPatternGetInteger(font, FC_INDEX, 0, &face.index);
-        const std::string format = Text(font, FC_FONTFORMAT);
-        FcBool scalable = FcFalse;
-        if (format == "TrueType" || format == "CFF")
-            face.type = TRUETYPE_FONTTYPE;
-        else if (FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) == FcResultMatch && scalable)
-            face.type = DEVICE_FONTTYPE;
-        else
-            face.type = RASTER_FONTTYPE;
+        face.type = InstalledFontType(font);
         int value = FC_WEIGHT_REGULAR;
         if (FcPatternGetInteger(font, FC_WEIGHT, 0, &value) == FcResultMatch)
             face.weight = Weight(value);
         if (FcPatternGetInteger(font, FC_SLANT, 0, &value) == FcResultMatch)
             face.italic = value != FC_SLANT_ROMAN;
         if (face.file.empty() || face.fullName[0] == '@')
-            continue;
+            return;
         faces.push_back(std::move(face));
-    }
-    if (set)
-        FcFontSetDestroy(set);
-    if (objects)
-        FcObjectSetDestroy(objects);
-    if (pattern)
-        FcPatternDestroy(pattern);
+    });
     // One entry per full name: the first in file order.
     std::sort(faces.begin(), faces.end(), [](const SInstalledFontFace& a, const SInstalledFontFace& b) {
         return a.fullName != b.fullName ? a.fullName < b.fullName

@@ -1,30 +1,48 @@
 #include "platform/InstalledFonts.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <cstring>
 #include <map>
+
+#include "platform/FontconfigList.h"
+
+void ForEachInstalledFont(std::initializer_list<const char*> objects, const std::function<void(FcPattern*)>& visit)
+{
+    if (!FcInit())
+        return;
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* set = FcObjectSetCreate();
+    bool built = pattern && set;
+    for (const char* object : objects)
+        built = built && FcObjectSetAdd(set, object);
+    FcFontSet* fonts = built ? FcFontList(nullptr, pattern, set) : nullptr;
+    for (int i = 0; fonts && i < fonts->nfont; ++i)
+        visit(fonts->fonts[i]);
+    if (fonts)
+        FcFontSetDestroy(fonts);
+    if (set)
+        FcObjectSetDestroy(set);
+    if (pattern)
+        FcPatternDestroy(pattern);
+}
+
+int32_t InstalledFontType(FcPattern* font)
+{
+    FcChar8* format = nullptr;
+    FcBool scalable = FcFalse;
+    if (FcPatternGetString(font, FC_FONTFORMAT, 0, &format) == FcResultMatch && format &&
+        (std::strcmp(reinterpret_cast<const char*>(format), "TrueType") == 0 ||
+         std::strcmp(reinterpret_cast<const char*>(format), "CFF") == 0))
+        return TRUETYPE_FONTTYPE;
+    if (FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) == FcResultMatch && scalable)
+        return DEVICE_FONTTYPE;
+    return RASTER_FONTTYPE;
+}
 
 std::vector<SInstalledFontFamily> EnumInstalledFontFamilies()
 {
     std::map<std::string, int32_t> families;
-    if (!FcInit())
-        return {};
-    FcPattern* pattern = FcPatternCreate();
-    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FONTFORMAT, FC_SCALABLE, nullptr);
-    FcFontSet* set = pattern && objects ? FcFontList(nullptr, pattern, objects) : nullptr;
-    for (int i = 0; set && i < set->nfont; ++i)
-    {
-        FcPattern* font = set->fonts[i];
-        FcChar8* format = nullptr;
-        FcBool scalable = FcFalse;
-        int32_t type = RASTER_FONTTYPE;
-        if (FcPatternGetString(font, FC_FONTFORMAT, 0, &format) == FcResultMatch && format &&
-            (std::strcmp(reinterpret_cast<const char*>(format), "TrueType") == 0 ||
-             std::strcmp(reinterpret_cast<const char*>(format), "CFF") == 0))
-            type = TRUETYPE_FONTTYPE;
-        else if (FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) == FcResultMatch && scalable)
-            type = DEVICE_FONTTYPE;
+    ForEachInstalledFont({FC_FAMILY, FC_FONTFORMAT, FC_SCALABLE}, [&](FcPattern* font) {
+        const int32_t type = InstalledFontType(font);
         FcChar8* family = nullptr;
         for (int n = 0; FcPatternGetString(font, FC_FAMILY, n, &family) == FcResultMatch; ++n)
         {
@@ -33,13 +51,7 @@ std::vector<SInstalledFontFamily> EnumInstalledFontFamilies()
             if (known < type)
                 known = type;
         }
-    }
-    if (set)
-        FcFontSetDestroy(set);
-    if (objects)
-        FcObjectSetDestroy(objects);
-    if (pattern)
-        FcPatternDestroy(pattern);
+    });
     std::vector<SInstalledFontFamily> out;
     out.reserve(families.size());
     for (const auto& [name, type] : families)
