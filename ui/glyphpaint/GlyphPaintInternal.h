@@ -1,8 +1,12 @@
 #pragma once
 // What the painter sources share: resource look-ups, point reading and the
 // one-master display contour.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "outline/engine/CONTOUR.h"
 #include "outline/engine/GLYPH.h"
@@ -12,6 +16,32 @@
 class CDrawCanvas;
 
 namespace glyphpaint {
+
+// A FreeType library with one face of a font file; face is null when the
+// file cannot be opened.
+struct FreeTypeFace
+{
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    FreeTypeFace(const std::string& file, int32_t index)
+    {
+        if (FT_Init_FreeType(&library) != 0) {
+            library = nullptr;
+            return;
+        }
+        if (FT_New_Face(library, file.c_str(), index, &face) != 0)
+            face = nullptr;
+    }
+    ~FreeTypeFace()
+    {
+        if (face)
+            FT_Done_Face(face);
+        if (library)
+            FT_Done_FreeType(library);
+    }
+    FreeTypeFace(const FreeTypeFace&) = delete;
+    FreeTypeFace& operator=(const FreeTypeFace&) = delete;
+};
 
 // Cache items of the drawing resources (null before start-up built them).
 HPEN ResourcePen(int32_t index);

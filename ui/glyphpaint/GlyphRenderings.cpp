@@ -378,30 +378,6 @@ int32_t AutoKernOutline(GLYPH& glyph, int32_t other, const AUTOKERNPARAMS& param
 
 namespace {
 
-struct FreeTypeFace
-{
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    FreeTypeFace(const std::string& file, int32_t index)
-    {
-        if (FT_Init_FreeType(&library) != 0) {
-            library = nullptr;
-            return;
-        }
-        if (FT_New_Face(library, file.c_str(), index, &face) != 0)
-            face = nullptr;
-    }
-    ~FreeTypeFace()
-    {
-        if (face)
-            FT_Done_Face(face);
-        if (library)
-            FT_Done_FreeType(library);
-    }
-    FreeTypeFace(const FreeTypeFace&) = delete;
-    FreeTypeFace& operator=(const FreeTypeFace&) = delete;
-};
-
 struct ListPoint
 {
     LPOINT p;

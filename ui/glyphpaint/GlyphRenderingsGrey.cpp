@@ -310,12 +310,10 @@ MonoRendering RenderCell32(const GLYPH& glyph, const GLYPHLIST* glyphs)
 bool DrawSystemGlyph(CDrawCanvas& canvas, POINT& pen, uint32_t character, int32_t saturation,
                      const std::string& fontFile, int32_t faceIndex, int32_t emPixels)
 {
-    FT_Library library = nullptr;
-    if (FT_Init_FreeType(&library) != 0)
-        return false;
-    FT_Face face = nullptr;
+    const FreeTypeFace loaded(fontFile, faceIndex);
+    FT_Face face = loaded.face;
     bool drawn = false;
-    if (FT_New_Face(library, fontFile.c_str(), faceIndex, &face) == 0 && FT_Set_Pixel_Sizes(face, 0, FT_UInt(emPixels)) == 0 &&
+    if (face && FT_Set_Pixel_Sizes(face, 0, FT_UInt(emPixels)) == 0 &&
         FT_Load_Char(face, character, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) == 0 &&
         face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
         FT_Outline& outline = face->glyph->outline;
@@ -366,8 +364,5 @@ bool DrawSystemGlyph(CDrawCanvas& canvas, POINT& pen, uint32_t character, int32_
         }
         pen.x += int32_t(face->glyph->advance.x >> 6);
     }
-    if (face)
-        FT_Done_Face(face);
-    FT_Done_FreeType(library);
     return drawn;
 }
