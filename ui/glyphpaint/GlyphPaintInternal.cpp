@@ -12,14 +12,6 @@ HBRUSH ResourceBrush(int32_t index) { return DrawResources() ? DrawResources()->
 HBITMAP ResourceBitmap(int32_t index) { return DrawResources() ? DrawResources()->GetBitmap(index) : nullptr; }
 HFONT ResourceFont(int32_t index) { return DrawResources() ? DrawResources()->GetFont(index) : nullptr; }
 
-COLORREF PenColourOf(HPEN pen)
-{
-    LOGPEN lp{};
-    if (!pen || !GetObject(pen, sizeof lp, &lp))
-        return 0;
-    return lp.lopnColor;
-}
-
 COLORREF Darkened(COLORREF colour)
 {
     auto down = [](int v) { return unsigned(std::max(v - 40, 0)); };

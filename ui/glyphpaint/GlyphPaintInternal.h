@@ -12,6 +12,7 @@
 #include "outline/engine/GLYPH.h"
 #include "outline/engine/MASTERVIEW.h"
 #include "platform/GDI.h"
+#include "ui/canvas/CanvasRecorder.h"
 
 class CDrawCanvas;
 
@@ -49,7 +50,11 @@ HBRUSH ResourceBrush(int32_t index);
 HBITMAP ResourceBitmap(int32_t index);
 HFONT ResourceFont(int32_t index);
 // A pen's colour (0 for none).
-COLORREF PenColourOf(HPEN pen);
+inline COLORREF PenColourOf(HPEN pen)
+{
+    const long long colour = PenColour(pen);
+    return colour < 0 ? 0 : static_cast<COLORREF>(colour);
+}
 // The colour with each channel lowered by 40, not below 0.
 COLORREF Darkened(COLORREF colour);
 
