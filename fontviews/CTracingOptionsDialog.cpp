@@ -308,11 +308,7 @@ void CTracingOptionsDialog::OnOK()
 {
     Exchange(TRUE);
     gTracingOptions.curveFit = static_cast<float>(gCurveFitTenths * 0.1);
-    gTracingOptions.threshold = gTracePreviewThreshold.level;
-    gTracingOptions.thresholdMode = gTracePreviewThreshold.mode;
-    gTracingOptions.thresholdColor = static_cast<uint32_t>(gTracePreviewThreshold.color[0]) |
-                                     static_cast<uint32_t>(gTracePreviewThreshold.color[1]) << 8 |
-                                     static_cast<uint32_t>(gTracePreviewThreshold.color[2]) << 16;
+    gTracingOptions.SetThreshold(gTracePreviewThreshold);
     if (m_options)
         *m_options = gTracingOptions;
     StoreTracerSettings(gTracingOptions);
@@ -327,11 +323,7 @@ void CTracingOptionsDialog::UpdatePreview()
     try {
         STracingOptions settings = gTracingOptions;
         settings.curveFit = static_cast<float>(gCurveFitTenths * 0.1);
-        settings.threshold = gTracePreviewThreshold.level;
-        settings.thresholdMode = gTracePreviewThreshold.mode;
-        settings.thresholdColor = static_cast<uint32_t>(gTracePreviewThreshold.color[0]) |
-                                  static_cast<uint32_t>(gTracePreviewThreshold.color[1]) << 8 |
-                                  static_cast<uint32_t>(gTracePreviewThreshold.color[2]) << 16;
+        settings.SetThreshold(gTracePreviewThreshold);
         COutlineContour outline;
         int32_t px = 0, py = 0;
         if (m_fontMode) {

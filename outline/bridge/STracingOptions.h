@@ -29,4 +29,11 @@ struct STracingOptions
         t.color[2] = static_cast<uint8_t>((thresholdColor >> 16) & 0xFF);
         return t;
     }
+    void SetThreshold(const ThresholdSettings& t)
+    {
+        threshold = t.level;
+        thresholdMode = t.mode;
+        thresholdColor = static_cast<uint32_t>(t.color[0]) | static_cast<uint32_t>(t.color[1]) << 8 |
+                         static_cast<uint32_t>(t.color[2]) << 16;
+    }
 };
