@@ -33,9 +33,14 @@ void SetTracerOptions(SAppOptions& o, const STracingOptions& t)
     o.TracerThrColor = static_cast<int32_t>(t.thresholdColor);
 }
 
-void WireTracerSettings(SAppOptions& options)
+void WireTracerSettings(SAppOptions* options)
 {
     STracerSettingsHooks& hooks = TracerSettingsHooks();
-    hooks.load = [&options] { return TracerOptionsOf(options); };
-    hooks.store = [&options](const STracingOptions& t) { SetTracerOptions(options, t); };
+    if (!options)
+    {
+        hooks = {};
+        return;
+    }
+    hooks.load = [options] { return TracerOptionsOf(*options); };
+    hooks.store = [options](const STracingOptions& t) { SetTracerOptions(*options, t); };
 }

@@ -6,5 +6,5 @@ struct SAppOptions;
 
 STracingOptions TracerOptionsOf(const SAppOptions& options);
 void SetTracerOptions(SAppOptions& options, const STracingOptions& tracing);
-// Points the tracer's settings hooks at the record.
-void WireTracerSettings(SAppOptions& options);
+// Points the tracer's settings hooks at the record; null takes them away.
+void WireTracerSettings(SAppOptions* options);

@@ -20,6 +20,7 @@
 #include "app/CSplashWnd.h"
 #include "app/MessageBoxes.h"
 #include "app/Resources.h"
+#include "app/TracerOptions.h"
 #include "app/SEnginePreferences.h"
 #include "app/StringTable.h"
 #include "bmpfont/SFontModelCatalogues.h"
@@ -275,6 +276,7 @@ CPixmarque::~CPixmarque()
     if (m_windowFactories.deleteDrawResources)
         m_windowFactories.deleteDrawResources();
     SetFontCreationDefaults(nullptr);
+    WireTracerSettings(nullptr);
     InstallHintStreamUpkeep(false);
     delete EnginePreferences();
     SetEnginePreferences(nullptr);

@@ -135,7 +135,7 @@ void InstallWindowFactories(CPixmarque& app)
     kerovia.askEachTime = &app.m_options.AskEachTime;
     kerovia.dontAskAgain = &app.m_options.DontAskAgain;
     kerovia.replace = &app.m_options.Replace;
-    WireTracerSettings(app.m_options);
+    WireTracerSettings(&app.m_options);
     app.m_windowFactories.runOptionsDialog = [](CPixmarque& pixmarque) { RunOptionsDialog(pixmarque); };
     app.m_windowFactories.createPanel = [](int panel) -> CDialog* {
         if (panel == CMainFrame::kToolOptions)

@@ -19,6 +19,7 @@
 #include "tests/app/AppTestSupport.h"
 #include "app/application/WindowFactories.h"
 #include "fontviews/CFilterDialogs.h"
+#include "outline/bridge/TracerSettings.h"
 #include "pixmap/CPixMap.h"
 
 namespace
@@ -110,6 +111,22 @@ TEST(WindowFactories, FontEditingServicesReadTheOptions)
     t.App().m_options.GenerateEmptyGlyphFirst = 0;
     EXPECT_FALSE(hooks.generateEmptyGlyphFirst());
     EXPECT_FALSE(hooks.isShiftDown());
+}
+
+TEST(WindowFactories, TheTracerSettingsGoWithTheApplication)
+{
+    TestApp();
+    {
+        TestPixmarque t;
+        InstallWindowFactories(t.App());
+        ASSERT_TRUE(t.Start());
+        t.App().m_options.TracerTolerance = 3;
+        EXPECT_EQ(CurrentTracerSettings().tolerance, 3);
+    }
+    // No hook is left pointing into the options of the closed application.
+    EXPECT_FALSE(bool(TracerSettingsHooks().load));
+    EXPECT_FALSE(bool(TracerSettingsHooks().store));
+    EXPECT_EQ(CurrentTracerSettings().tolerance, STracingOptions().tolerance);
 }
 } // namespace
 
