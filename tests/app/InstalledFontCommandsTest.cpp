@@ -50,9 +50,9 @@ protected:
             {
                 d.SetDlgItemText(kIdPointSizesEdit, "12 24");
                 d.CheckDlgButton(CPQOpenInstalledDlg::kIdOneProject, asProject ? 1 : 0);
-                d.OnOK();
                 if (failInDialog)
                     throw std::runtime_error("no room for the fonts");
+                d.OnOK();
             }
             if (!d.IsEnded())
                 d.EndDialog(d.GetTemplateId() == IDD_SAVECLOSE ? 1 : IDCANCEL);
