@@ -210,6 +210,20 @@ def framed(w, h, fill, frame, marks=()):
     return c
 
 
+def glyph_marks():
+    """Five 11 x 11 diamond sprites of a glyph's marks: the images on black
+    (row 0), their masks, black on white (row 11)."""
+    c = Canvas(55, 22, BLACK)
+    for t, colour in enumerate((RED, BLUE, LIME, YELLOW, MAGENTA)):
+        for y in range(11):
+            for x in range(11):
+                d = abs(x - 5) + abs(y - 5)
+                inside = d <= 5
+                c.set(t * 11 + x, y, (WHITE if (x, y) == (4, 4) else GREY if d == 5 else colour) if inside else BLACK)
+                c.set(t * 11 + x, 11 + y, BLACK if inside else WHITE)
+    return c
+
+
 def arrows(w, h, cells, colour):
     """Cells of small triangles pointing right, left, down, up in turn."""
     c = Canvas(w, h, SILVER)
@@ -282,7 +296,7 @@ def build():
         256: ("pal", framed(16, 26, SILVER, GREY, [(8, y, BLACK) for y in range(3, 23)])),
         260: ("pal", arrows(42, 7, 6, BLACK)),
         213: ("pal", arrows(48, 14, 4, TEAL)),
-        341: ("pal", framed(55, 22, WHITE, GREY, [(x, 11, BLUE) for x in range(2, 53)])),
+        341: ("pal", glyph_marks()),
         521: ("pal", framed(9, 36, SILVER, GREY, [(4, y, BLACK) for y in range(2, 34, 2)])),
         400: ("pal", framed(30, 20, WHITE, BLACK, [(x, x * 20 // 30, RED) for x in range(30)])),
         421: ("mono", framed(13, 13, 1, 0, [(6, y, 0) for y in range(13)] + [(x, 6, 0) for x in range(13)])),

@@ -169,6 +169,9 @@ void GLYPH::FreeParts()
     imageList.Clear();
     text2.clear();
     text3.clear();
+    marks.Clear();
+    preview.Free();
+    preview.size = 0;
     CONTOUR::Free();
 }
 

@@ -10,6 +10,8 @@
 
 #include "outline/engine/COMPONENT.h"
 #include "outline/engine/CONTOUR.h"
+#include "outline/engine/GLYPHMARK.h"
+#include "outline/engine/GLYPHPREVIEW.h"
 #include "outline/engine/IMAGE.h"
 #include "outline/engine/IMAGELIST.h"
 #include "outline/engine/MMWEIGHTS.h"
@@ -87,6 +89,8 @@ public:
     int16_t selectedKind = 0;
     int16_t selectedPoint = 0;
     DRAGSTATE* drag = nullptr; // the current interactive drag, made by BeginDrag
+    GLYPHMARKS marks;       // objects marked on the glyph, copied with it
+    GLYPHPREVIEW preview;   // the painter's preview picture, copied with the glyph
 
     explicit GLYPH(int32_t masterCount = 1);
     // A one-master glyph, then a whole copy of the source (null: empty).
@@ -94,7 +98,7 @@ public:
     // The one-master instance of the source: its master, or for -1 the
     // blend at the weights (without weights master 0's values); a
     // one-master source is copied whole. Image, image list, TrueType data,
-    // flags and swapped layers stay behind.
+    // flags, swapped layers, marks and preview stay behind.
     GLYPH(const GLYPH* source, int32_t master, const MMWEIGHTS* weights);
     GLYPH(const GLYPH&) = delete;
     GLYPH& operator=(const GLYPH&) = delete;

@@ -237,6 +237,8 @@ void GLYPH::Assign(const GLYPH& source)
     flags = source.flags;
     CopyUnicodesFrom(&source);
     nameAgrees = source.nameAgrees;
+    marks = source.marks;
+    preview = source.preview;
     FreeDrag();
 }
 

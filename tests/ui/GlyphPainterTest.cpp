@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -15,7 +17,10 @@
 #include <unistd.h>
 
 #include "outline/engine/GLYPH.h"
+#include "outline/engine/GLYPHANCHORS.h"
 #include "outline/engine/GLYPHHINTS.h"
+#include "outline/engine/GLYPHMARK.h"
+#include "outline/engine/HINTDATA.h"
 #include "outline/engine/MASTERVIEW.h"
 #include "outline/engine/TRANSFORM.h"
 #include "tests/common/RunCommand.h"
@@ -671,6 +676,177 @@ TEST_F(GlyphPainterTest, HintLinkStemAndArc)
     EXPECT_TRUE(none.recorder.calls.empty());
 }
 
+// The calls among the names given, in order.
+std::vector<std::string> Filtered(const CanvasRecorder& recorder, std::initializer_list<const char*> names)
+{
+    std::vector<std::string> out;
+    for (const std::string& c : recorder.calls)
+        for (const char* n : names) {
+            const size_t len = std::string(n).size();
+            if (c.compare(0, len, n) == 0 && (c.size() == len || c[len] == ' ')) {
+                out.push_back(c);
+                break;
+            }
+        }
+    return out;
+}
+
+std::string PenCall(HPEN pen) { return Call("SelectPen", {PenStyle(pen), PenColour(pen)}); }
+
+TEST_F(GlyphPainterTest, OfferedZoneMarkCaretAndLinkPainters)
+{
+    // Glyph units onto pixels: x + 10, 90 - y; the area is 100 x 100.
+    const LRECT area = LRECT::FromCoords(0, 0, 99, 99);
+    HPEN red = CreatePen(PS_SOLID, 1, 0x0000FF);
+    const std::string pen4 = PenCall(DrawResources()->GetPen(4)), pen7 = PenCall(DrawResources()->GetPen(7));
+    auto hline = [](int y) { return std::vector<std::string>{Call("MoveTo", {0, y}), Call("LineTo", {100, y})}; };
+    auto vline = [](int x, int y0, int y1) {
+        return std::vector<std::string>{Call("MoveTo", {x, y0}), Call("LineTo", {x, y1})};
+    };
+    auto join = [](std::initializer_list<std::vector<std::string>> parts) {
+        std::vector<std::string> out;
+        for (const auto& p : parts)
+            out.insert(out.end(), p.begin(), p.end());
+        return out;
+    };
+    struct Case
+    {
+        const char* name;
+        int32_t flags;
+        std::function<void(GLYPH&, GlyphPainter&)> setup;
+        std::function<void(GlyphPainter&, const MASTERVIEW&, CDrawCanvas&)> paint;
+        std::vector<std::string> expected; // the drawing calls, in order
+    };
+    auto guides = [](std::vector<ITEM4A> h, std::vector<ITEM4A> v) {
+        return [h, v](GLYPH& g, GlyphPainter&) {
+            g.guides = new HINTDATA(1);
+            g.guides->horizontal = h;
+            g.guides->vertical = v;
+        };
+    };
+    auto zone = [&](int32_t direction, int32_t index) {
+        return [=](GlyphPainter& p, const MASTERVIEW& v, CDrawCanvas& c) { p.DrawHintZone(v, c, direction, index, area); };
+    };
+    auto carets = [](std::vector<int16_t> xs, int32_t selected) {
+        return [xs, selected](GLYPH& g, GlyphPainter& p) {
+            g.anchors = new GLYPHANCHORS();
+            for (int16_t x : xs) {
+                DATABLOCK d;
+                d.value = x;
+                g.anchors->carets.push_back(d);
+            }
+            p.selectedGuide = selected;
+        };
+    };
+    auto marks = [](GLYPH& g, GlyphPainter&) {
+        Add(g, NODE_MOVE, {Pt(0, 0)});
+        Add(g, NODE_LINE, {Pt(40, 30)});
+        g.marks.Add(std::make_unique<NODEMARK>(1, 0));
+        g.marks.Add(std::make_unique<NODEMARK>(5, 0)); // no such node: not shown
+    };
+    const std::vector<Case> cases = {
+        {"a horizontal zone: lines a pixel inside and outside its span (y 70 to 40)", 0, guides({{20, 30}}, {}),
+         zone(1, 0), join({{pen7, Call("SetROP2", {R2_XORPEN})}, hline(39), hline(41), hline(69), hline(71)})},
+        {"a zone of no width: each line once, or XOR would erase it", 0, guides({{20, 0}}, {}), zone(1, 0),
+         join({{pen7, Call("SetROP2", {R2_XORPEN})}, hline(69), hline(71)})},
+        {"a zone two pixels wide: the inside lines meet", 0, guides({{20, 2}}, {}), zone(1, 0),
+         join({{pen7, Call("SetROP2", {R2_XORPEN})}, hline(67), hline(69), hline(71)})},
+        {"the selected vertical zone (x 15 to 25) through the selection highlight", 0,
+         [](GLYPH& g, GlyphPainter&) {
+             g.guides = new HINTDATA(1);
+             g.guides->vertical = {ITEM4A{5, 10}};
+             g.selectedKind = 3;
+             g.selectedItem = 0;
+         },
+         [&](GlyphPainter& p, const MASTERVIEW& v, CDrawCanvas& c) { p.DrawSelectionHighlight(v, c, area); },
+         join({{pen7, Call("SetROP2", {R2_XORPEN})}, vline(14, 0, 100), vline(16, 0, 100), vline(24, 0, 100),
+               vline(26, 0, 100)})},
+        {"a zone index past the rows", 0, guides({{20, 30}}, {}), zone(1, 1), {}},
+        {"a zone without hint data", 0, [](GLYPH&, GlyphPainter&) {}, zone(1, 0), {}},
+        {"marks: the sprite, mask then image, centred on each mark that still applies", VIEW_GLYPH_MARKS, marks,
+         [](GlyphPainter& p, const MASTERVIEW& v, CDrawCanvas& c) { p.DrawGlyphMarks(v, c); },
+         {Call("BlitBitmap", {45, 55, 11, 11, 0, 11, SRCAND}), Call("BlitBitmap", {45, 55, 11, 11, 0, 0, SRCPAINT})}},
+        {"marks without their view flag", 0, marks,
+         [](GlyphPainter& p, const MASTERVIEW& v, CDrawCanvas& c) { p.DrawGlyphMarks(v, c); }, {}},
+        {"carets: pen 4, lines across the area, position and number", VIEW_ANCHORS, carets({20, 45}, -1),
+         [&](GlyphPainter& p, const MASTERVIEW& v, CDrawCanvas& c) { p.DrawAnchorGuides(v, c, nullptr, area); },
+         join({{pen4}, vline(30, -1, 100),
+               {Call("DrawTinyNumber", {32, 1, 20, 0, SRCCOPY}), Call("DrawTinyNumber", {32, 8, 1, 0, SRCCOPY})},
+               vline(55, -1, 100),
+               {Call("DrawTinyNumber", {57, 1, 45, 0, SRCCOPY}), Call("DrawTinyNumber", {57, 8, 2, 0, SRCCOPY})}})},
+        {"carets: the selected one left out, the given pen, no labels", VIEW_ANCHORS | VIEW_NO_HINT_LABELS,
+         carets({20, 45}, 0),
+         [&](GlyphPainter& p, const MASTERVIEW& v, CDrawCanvas& c) { p.DrawAnchorGuides(v, c, red, area); },
+         join({{PenCall(red)}, vline(55, -1, 100)})},
+        {"carets without the anchors' view flag", 0, carets({20}, -1),
+         [&](GlyphPainter& p, const MASTERVIEW& v, CDrawCanvas& c) { p.DrawAnchorGuides(v, c, nullptr, area); }, {}},
+    };
+    for (const Case& c : cases) {
+        GLYPH g(1);
+        GlyphPainter painter(&g);
+        c.setup(g, painter);
+        View view(c.flags);
+        Recorded r;
+        c.paint(painter, view.v, r.canvas);
+        EXPECT_EQ(Filtered(r.recorder, {"SelectPen", "SetROP2", "MoveTo", "LineTo", "BlitBitmap", "DrawTinyNumber"}),
+                  c.expected)
+            << c.name;
+        // Every state change is undone.
+        EXPECT_EQ(r.recorder.Only("SaveDC").size(), r.recorder.Only("RestoreDC").size()) << c.name;
+    }
+    DeleteObject(red);
+}
+
+TEST_F(GlyphPainterTest, HintLinksFromAPointListDrawAsTheGlyphsOwn)
+{
+    GLYPH g(2);
+    Add(g, NODE_MOVE, {Pt(0, 10), Pt(0, 14)});
+    Add(g, NODE_LINE, {Pt(40, 50), Pt(44, 56)});
+    Add(g, NODE_LINE, {Pt(40, 70), Pt(44, 76)});
+    g.hints = new GLYPHHINTS(2);
+    g.hints->horizontalPairs = {NODEPAIR{0, 1}, NODEPAIR{1, -2}, NODEPAIR{0, -1}};
+    g.hints->verticalPairs = {NODEPAIR{0, 2}, NODEPAIR{1, 2}};
+    g.selectedKind = 13; // the second vertical link is selected: not drawn
+    g.selectedItem = 1;
+    // The point list: a row of slots per node, slot m the point in master m.
+    std::vector<SPOINT> points(size_t(g.count) * NODEPAIR::kPointRow);
+    for (int32_t i = 0; i < g.count; ++i)
+        for (int32_t m = 0; m < g.masters; ++m)
+            points[size_t(i) * NODEPAIR::kPointRow + size_t(m)] = Node::GetPoint(g.GetNode(i), g.masters, 0, m);
+    GlyphPainter painter(&g);
+    const LRECT area = LRECT::FromCoords(0, 0, 99, 99);
+    MMWEIGHTS half;
+    half.Init(2);
+    half.SetEqual();
+    for (int32_t master : {0, 1, -1}) {
+        View view(VIEW_HINTS, 10, 90);
+        view.v.master = master;
+        view.v.weights = master < 0 ? &half : nullptr;
+        Recorded own, listed;
+        painter.DrawHintLinks(view.v, own.canvas, area);
+        painter.DrawHintLinksAlt(view.v, listed.canvas, area, points);
+        ASSERT_FALSE(own.recorder.calls.empty()) << master;
+        EXPECT_EQ(listed.recorder.calls, own.recorder.calls) << master;
+    }
+    // Master 0: the link of two nodes spans y 80 to 40 and is joined by its arc.
+    View view(VIEW_HINTS, 10, 90);
+    Recorded r;
+    painter.DrawHintLinksAlt(view.v, r.canvas, area, points);
+    EXPECT_EQ(r.recorder.Only("DrawPatternHLine")[0], Call("DrawPatternHLine", {-2, 101, 80, 0x000A0329}));
+    EXPECT_EQ(r.recorder.Only("DrawPatternHLine")[1], Call("DrawPatternHLine", {-2, 101, 40, 0x000A0329}));
+    EXPECT_EQ(r.recorder.Only("CubicCurveTo")[0], Call("CubicCurveTo", {10, 60, 50, 60, 50, 40}));
+    // A list holding none of the nodes draws no link.
+    Recorded none;
+    painter.DrawHintLinksAlt(view.v, none.canvas, area, std::vector<SPOINT>(NODEPAIR::kPointRow - 1));
+    EXPECT_TRUE(none.recorder.Only("CubicCurveTo").empty());
+    EXPECT_TRUE(none.recorder.Only("DrawPatternHLine").empty());
+    // Without VIEW_HINTS nothing.
+    View off(0, 10, 90);
+    Recorded hidden;
+    painter.DrawHintLinksAlt(off.v, hidden.canvas, area, points);
+    EXPECT_TRUE(hidden.recorder.calls.empty());
+}
+
 // The pictures: rendered, then compared with the reviewed ones by ImageMagick.
 void ExpectSamePicture(const Target& t, const std::string& name)
 {
@@ -772,6 +948,35 @@ TEST_F(GlyphPainterTest, ReferencePictures)
         painter.DrawAntialiased(view.v, o.canvas, 0x800000, nullptr, 0, 60);
         o.Flush();
         ExpectSamePicture(o.target, "filled.png");
+    }
+    {
+        // Offered painters: a horizontal and a vertical hint zone XORed over a
+        // filled outline, numbered caret lines and a glyph mark.
+        SmoothOutlines() = 0;
+        GLYPH g(1);
+        AddShape(g);
+        g.guides = new HINTDATA(1);
+        g.guides->horizontal = {ITEM4A{20, 30}, ITEM4A{60, 0}};
+        g.guides->vertical = {ITEM4A{15, 20}};
+        g.anchors = new GLYPHANCHORS();
+        for (int16_t x : {25, 64}) {
+            DATABLOCK d;
+            d.value = x;
+            g.anchors->carets.push_back(d);
+        }
+        g.marks.Add(std::make_unique<NODEMARK>(2, 0));
+        Target t(96, 96, kWhite);
+        CDrawCanvas c;
+        c.AttachDC(t.dc);
+        View view(VIEW_ANCHORS | VIEW_GLYPH_MARKS, 12, 85);
+        GlyphPainter painter(&g);
+        painter.DrawOutline(view.v, c, nullptr, nullptr, nullptr, 0, 0);
+        painter.DrawHintZone(view.v, c, 1, 0, area);
+        painter.DrawHintZone(view.v, c, 1, 1, area);
+        painter.DrawHintZone(view.v, c, 2, 0, area);
+        painter.DrawAnchorGuides(view.v, c, nullptr, area);
+        painter.DrawGlyphMarks(view.v, c);
+        ExpectSamePicture(t, "offered.png");
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 #include <fontconfig/fontconfig.h>
 
 #include <memory>
@@ -20,6 +21,7 @@
 #include "tests/common/WindowTestSupport.h"
 #include "ui/canvas/CDrawResources.h"
 #include "ui/canvas/CDrawCanvas.h"
+#include "ui/glyphpaint/GlyphPainterPreferences.h"
 #include "ui/glyphpaint/GlyphRenderings.h"
 #include "tests/ui/FilledMemoryDC.h"
 
@@ -290,14 +292,183 @@ TEST_F(GlyphRenderingsTest, GreyPlanesHoldTheInvertedLevelsFromTheBottomRowUp)
         EXPECT_TRUE(PlaneBit(sampled, k, 0, 7)) << k;  // under the set pixel: level 0
         EXPECT_FALSE(PlaneBit(sampled, k, 4, 7)) << k; // clear pixels: level 7
     }
-    // An outline without points: all bits set.
+    // An outline without points is blank, as a rendering is where it has no
+    // coverage (level 7): every bit clear once inverted, not solid ink.
     GLYPH empty(1);
     empty.advances[0].x = 5;
     std::vector<GLYPH*> none{&empty};
     const GreyPlanes blank = RenderGreyPlanes(GLYPHLIST(none), 0, nullptr);
     ASSERT_FALSE(blank.planes[0].empty());
     for (int k = 0; k < 3; ++k)
-        EXPECT_EQ(blank.planes[k], std::vector<uint8_t>(blank.planes[k].size(), 0xFF));
+        EXPECT_EQ(blank.planes[k], std::vector<uint8_t>(blank.planes[k].size(), 0x00));
+}
+
+TEST_F(GlyphRenderingsTest, GreyPlaneLevelThresholds)
+{
+    const std::vector<std::pair<int, int>> cases = {{0, 7},   {18, 7},  {19, 6},  {54, 6},  {55, 5},  {91, 5},
+                                                    {92, 4},  {127, 4}, {128, 3}, {164, 3}, {165, 2}, {200, 2},
+                                                    {201, 1}, {236, 1}, {237, 0}, {255, 0}};
+    for (const auto& [coverage, level] : cases)
+        EXPECT_EQ(GreyPlaneLevel(coverage), level) << coverage;
+}
+
+TEST_F(GlyphRenderingsTest, MonoRasterMatchesFreeTypesOwnMonochromeRendering)
+{
+    // Lines and quadratic splines pass to the scan converter unflattened, so
+    // FreeType rendering the same points is the reference.
+    struct P
+    {
+        int x, y;
+        bool on;
+    };
+    const std::vector<std::vector<P>> contours = {
+        {{5, 0, true}, {5, 40, true}, {20, 70, false}, {35, 40, true}, {35, 0, true}},
+        {{45, 5, true}, {70, 5, true}, {57, 50, true}},
+        {{12, 10, true}, {28, 10, true}, {28, 30, false}, {12, 30, true}}, // a counter, the other way round
+    };
+    GLYPH g(1);
+    for (const auto& contour : contours)
+        for (size_t i = 0; i < contour.size(); ++i)
+            Add(g, i == 0 ? NODE_MOVE : contour[i].on ? NODE_LINE : NODE_QCURVE, {Pt(contour[i].x, contour[i].y)});
+    g.advances[0].x = 80;
+    std::vector<GLYPH*> list{&g};
+    const MonoRendering raster = RenderMonoRaster(GLYPHLIST(list), 0, nullptr);
+    ASSERT_EQ(raster.width, 81); // the origin to the advance
+    ASSERT_EQ(raster.height, 71); // the lowest to the highest point
+    EXPECT_EQ(raster.bounds.xMin, 0);
+    EXPECT_EQ(raster.bounds.yMin, 0);
+
+    std::vector<FT_Vector> points;
+    std::vector<char> tags;
+    std::vector<short> ends;
+    for (const auto& contour : contours) {
+        for (const P& p : contour) {
+            points.push_back(FT_Vector{p.x * 64, p.y * 64});
+            tags.push_back(p.on ? FT_CURVE_TAG_ON : FT_CURVE_TAG_CONIC);
+        }
+        ends.push_back(short(points.size() - 1));
+    }
+    FT_Outline outline{};
+    outline.n_points = short(points.size());
+    outline.n_contours = short(ends.size());
+    outline.points = points.data();
+    outline.tags = tags.data();
+    outline.contours = ends.data();
+    FT_Library library = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    FT_Bitmap bitmap{};
+    bitmap.width = 81;
+    bitmap.rows = 71;
+    bitmap.pitch = (81 + 7) / 8;
+    bitmap.pixel_mode = FT_PIXEL_MODE_MONO;
+    std::vector<uint8_t> bits(size_t(bitmap.pitch) * bitmap.rows, 0);
+    bitmap.buffer = bits.data();
+    ASSERT_EQ(FT_Outline_Get_Bitmap(library, &outline, &bitmap), 0);
+    FT_Done_FreeType(library);
+    int ink = 0, differ = 0;
+    for (int32_t y = 0; y < 71; ++y)
+        for (int32_t x = 0; x < 81; ++x) {
+            const bool reference = bits[size_t(y) * size_t(bitmap.pitch) + size_t(x / 8)] & (0x80 >> (x % 8));
+            ink += reference;
+            differ += reference != InkAt(raster, x, y);
+        }
+    EXPECT_GT(ink, 1000);
+    EXPECT_EQ(differ, 0);
+    EXPECT_FALSE(InkAt(raster, 20, 70 - 20)); // inside the counter
+    EXPECT_TRUE(InkAt(raster, 20, 70 - 35));
+}
+
+TEST_F(GlyphRenderingsTest, PreviewIsReplacedByTheChosenRenderingAndHeldByTheGlyph)
+{
+    const uint32_t savedOptions = GlyphPainterPreferences().previewOptions;
+    GLYPH g(1);
+    AddRectangle(g, 10, 0, 50, 30);
+    g.advances[0].x = 60;
+    std::vector<GLYPH*> list{&g};
+    const GLYPHLIST glyphs(list);
+
+    GlyphPainterPreferences().previewOptions = 0;
+    UpdateGlyphPreview(24, glyphs, 0, nullptr);
+    const MonoRendering mono = RenderMonoRaster(glyphs, 0, nullptr);
+    EXPECT_EQ(g.preview.size, 24);
+    EXPECT_EQ(g.preview.planes, 1);
+    EXPECT_EQ(g.preview.width, mono.width);
+    EXPECT_EQ(g.preview.height, mono.height);
+    EXPECT_EQ(g.preview.rowBytes, mono.rowBytes);
+    EXPECT_EQ(g.preview.bits, mono.bits);
+    EXPECT_EQ(g.preview.box.xMin, 0);
+    EXPECT_EQ(g.preview.box.xMax, 60);
+    EXPECT_EQ(g.preview.box.yMax, 30);
+
+    GlyphPainterPreferences().previewOptions = 0x800;
+    UpdateGlyphPreview(32, glyphs, 0, nullptr);
+    const GreyPlanes grey = RenderGreyPlanes(glyphs, 0, nullptr);
+    EXPECT_EQ(g.preview.size, 32);
+    EXPECT_EQ(g.preview.planes, 3);
+    EXPECT_EQ(g.preview.width, grey.width);
+    EXPECT_EQ(g.preview.rowBytes, grey.rowBytes);
+    std::vector<uint8_t> joined;
+    for (const auto& plane : grey.planes)
+        joined.insert(joined.end(), plane.begin(), plane.end());
+    EXPECT_EQ(g.preview.bits, joined);
+    EXPECT_EQ(g.preview.box.xMax, grey.bounds.xMax);
+
+    // Nothing to render: the old picture goes, the size stays.
+    GlyphPainterPreferences().previewOptions = 0;
+    g.Clear();
+    g.preview.bits.assign(40, 0xEE);
+    g.preview.planes = 1;
+    UpdateGlyphPreview(16, glyphs, 0, nullptr);
+    EXPECT_TRUE(g.preview.IsEmpty());
+    EXPECT_TRUE(g.preview.box.IsEmpty());
+    EXPECT_EQ(g.preview.size, 16);
+    UpdateGlyphPreview(16, glyphs, 3, nullptr); // no such glyph: nothing happens
+    GlyphPainterPreferences().previewOptions = savedOptions;
+}
+
+TEST_F(GlyphRenderingsTest, GreyRasterSetUpAgainAfterItsRelease)
+{
+    GLYPH g(1);
+    AddRectangle(g, 0, 0, 10, 6);
+    g.advances[0].x = 12;
+    std::vector<GLYPH*> list{&g};
+    InitGreyRaster();
+    const GreyPlanes before = RenderGreyPlanes(GLYPHLIST(list), 0, nullptr);
+    DoneGreyRaster();
+    const GreyPlanes after = RenderGreyPlanes(GLYPHLIST(list), 0, nullptr);
+    InitGreyRaster();
+    ASSERT_FALSE(before.planes[0].empty());
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(after.planes[k], before.planes[k]) << k;
+}
+
+TEST_F(GlyphRenderingsTest, ThumbnailTintedByTheGlyphsColourMark)
+{
+    GLYPH g(1);
+    AddRectangle(g, 0, 0, 50, 100);
+    g.advances[0].x = 100;
+    std::vector<GLYPH*> list{&g};
+    struct Case
+    {
+        int16_t mark;
+        COLORREF paper;
+    };
+    // Saturation 0.9: hue 0 (a mark whose low byte is 0) gives red 255, green and
+    // blue 25; hue 245 red 255, green 25, blue 85; no mark: white paper.
+    const Case cases[] = {{0, 0xFFFFFF}, {256, 0x1919FF}, {245, 0x5519FF}};
+    for (const Case& c : cases) {
+        g.mark = c.mark;
+        HBITMAP thumb = RenderThumbnail(GLYPHLIST(list), 0, 0, 24, nullptr);
+        ASSERT_NE(thumb, nullptr);
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ previous = SelectObject(dc, thumb);
+        EXPECT_EQ(GetPixel(dc, 18, 12) & 0xFFFFFF, c.paper) << c.mark;
+        EXPECT_EQ(GetPixel(dc, 5, 12) & 0xFFFFFF, 0u) << c.mark; // ink stays black
+        EXPECT_EQ(GetPixel(dc, 5, 0) & 0xFFFFFF, 0xC0C0C0u) << c.mark; // the frame after the tint
+        SelectObject(dc, previous);
+        DeleteDC(dc);
+        DeleteObject(thumb);
+    }
 }
 
 TEST_F(GlyphRenderingsTest, ThumbnailIsFramedAndShaded)

@@ -5,6 +5,7 @@
 // the other masters, the bitmap layer, metric lines and hints. A plain
 // record; it keeps nothing between calls.
 #include <cstdint>
+#include <vector>
 
 #include "outline/engine/Geometry.h"
 #include "platform/GDI.h"
@@ -110,6 +111,19 @@ struct GlyphPainter
                       const LRECT& area);
     void DrawLinkBand(const MASTERVIEW& view, CDrawCanvas& canvas, int32_t direction, int32_t index,
                       const LRECT& area);
+    // XORed lines a pixel inside and outside the span of row index of the
+    // glyph's hint data (direction 1 horizontal, 2 vertical), each line once.
+    void DrawHintZone(const MASTERVIEW& view, CDrawCanvas& canvas, int32_t direction, int32_t index,
+                      const LRECT& area);
+    // The sprite of each mark of the glyph that still applies, at its point.
+    void DrawGlyphMarks(const MASTERVIEW& view, CDrawCanvas& canvas);
+    // Vertical lines at the caret positions kept with the anchors, numbered;
+    // pen null: pen 4.
+    void DrawAnchorGuides(const MASTERVIEW& view, CDrawCanvas& canvas, HPEN pen, const LRECT& area);
+    // DrawHintLinks with the links evaluated on a point list of
+    // NODEPAIR::kPointRow slots per node (slot m: the node's point in master m).
+    void DrawHintLinksAlt(const MASTERVIEW& view, CDrawCanvas& canvas, const LRECT& area,
+                          const std::vector<SPOINT>& points);
     void DrawSecondLayerSmooth(const MASTERVIEW& view, CDrawCanvas& canvas);
     void DrawContourSmoothOther(const MASTERVIEW& view, CDrawCanvas& canvas, const CONTOUR& contour);
     void FillContourPolygon(const MASTERVIEW& view, CDrawCanvas& canvas, const CONTOUR& contour);

@@ -193,6 +193,8 @@ void GlyphPainter::DrawSelectionHighlight(const MASTERVIEW& view, CDrawCanvas& c
     const int32_t item = glyph->selectedItem;
     switch (glyph->selectedKind) {
     case 1: DrawNodeHandle(view, canvas, glyph->selectedNode); break;
+    case 2: DrawHintZone(view, canvas, 1, item, area); break;
+    case 3: DrawHintZone(view, canvas, 2, item, area); break;
     case 4: DrawStemBand(view, canvas, 1, item, area); break;
     case 5: DrawStemBand(view, canvas, 2, item, area); break;
     case 12: DrawLinkBand(view, canvas, 1, item, area); break;

@@ -215,6 +215,48 @@ void GlyphPainter::DrawHintLinks(const MASTERVIEW& view, CDrawCanvas& canvas, co
     canvas.RestoreDC();
 }
 
+void GlyphPainter::DrawHintLinksAlt(const MASTERVIEW& view, CDrawCanvas& canvas, const LRECT& area,
+                                    const std::vector<SPOINT>& points)
+{
+    if (!glyph || !(view.flags & VIEW_HINTS) || (view.flags & VIEW_NO_HINT_LINKS) || !glyph->hints)
+        return;
+    const int32_t m = std::clamp(masters, 1, NODEPAIR::kPointRow);
+    const int64_t rows = int64_t(points.size()) / NODEPAIR::kPointRow;
+    // A node's point for the view: its master's slot or the blend of its row.
+    auto pointOf = [&](int32_t node) {
+        const SPOINT* row = &points[size_t(int64_t{node} * NODEPAIR::kPointRow)];
+        if (BlendsOver(view, m))
+            return view.weights->BlendPoint(row);
+        return row[std::clamp(view.master, 0, m - 1)];
+    };
+    canvas.SaveDC();
+    canvas.SetROP2(R2_NOTXORPEN);
+    canvas.SelectPen(ResourcePen(1));
+    std::vector<int16_t> values(size_t(m) * 2);
+    std::vector<ITEM4A> stemRows(static_cast<size_t>(m));
+    for (int32_t direction = 1; direction <= 2; ++direction) {
+        const std::vector<NODEPAIR>& links = glyph->hints->Pairs(direction);
+        const int16_t selectedKind = direction == 1 ? kSelectedHorizontalLink : kSelectedVerticalLink;
+        const int32_t selected = glyph->selectedKind == selectedKind ? glyph->selectedItem : -1;
+        for (size_t k = 0; k < links.size(); ++k) {
+            const NODEPAIR& link = links[k];
+            if (int32_t(k) == selected ||
+                !NODEPAIR::GetCoordinatesFromPoints(link, points, m, values.data(), direction))
+                continue;
+            for (size_t i = 0; i < stemRows.size(); ++i)
+                stemRows[i] = ITEM4A{values[2 * i], values[2 * i + 1]};
+            int16_t stem[2];
+            StemForView(view, stemRows.data(), m, stem);
+            DrawStemSpan(view, canvas, stem, direction, area, link.second < 0 ? 1 : 0, -1, 0x000A0329);
+            if (link.second < 0 || link.first >= rows || link.second >= rows)
+                continue;
+            DrawLinkArc(view, canvas, MapPoint(view, pointOf(link.first)), MapPoint(view, pointOf(link.second)),
+                        direction);
+        }
+    }
+    canvas.RestoreDC();
+}
+
 void GlyphPainter::DrawHintLink(const MASTERVIEW& view, CDrawCanvas& canvas, const NODEPAIR& link,
                                 int32_t direction, const LRECT& area, const CONTOUR* contour)
 {

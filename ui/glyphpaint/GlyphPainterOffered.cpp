@@ -1,11 +1,14 @@
 // Painters offered for an outline editing view: grid, bands of the selected
-// stem or link, node and contour details, other contours and the second layer.
+// stem, link or hint zone, glyph marks, caret lines, node and contour
+// details, other contours and the second layer.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
+#include "outline/engine/GLYPHANCHORS.h"
 #include "outline/engine/GLYPHHINTS.h"
+#include "outline/engine/HINTDATA.h"
 #include "outline/engine/POLYGONIZER.h"
 #include "ui/canvas/CDrawCanvas.h"
 #include "ui/glyphpaint/GlyphPaintInternal.h"
@@ -248,6 +251,84 @@ void GlyphPainter::DrawLinkBand(const MASTERVIEW& view, CDrawCanvas& canvas, int
     int32_t a = 0;
     const int32_t b = view.MapSpan(values[2 * m], values[2 * m + 1], direction, a);
     DrawBand(view, canvas, direction, a, b, area);
+}
+
+void GlyphPainter::DrawHintZone(const MASTERVIEW& view, CDrawCanvas& canvas, int32_t direction, int32_t index,
+                                const LRECT& area)
+{
+    if (!glyph || !glyph->guides || (direction != 1 && direction != 2))
+        return;
+    const HINTDATA& data = *glyph->guides;
+    const int32_t count = direction == 1 ? data.CountHorizontal() : data.CountVertical();
+    if (index < 0 || index >= count)
+        return;
+    const int32_t hm = std::max(data.masters, 1);
+    const ITEM4A* row = &(direction == 1 ? data.horizontal : data.vertical)[size_t(index) * size_t(hm)];
+    ITEM4A value = row[std::clamp(view.master, 0, hm - 1)];
+    if (BlendsOver(view, hm))
+        value = ITEM4A{int16_t(view.weights->Blend(&row[0].a, int32_t(sizeof(ITEM4A)))),
+                       int16_t(view.weights->Blend(&row[0].b, int32_t(sizeof(ITEM4A))))};
+    int32_t a = 0;
+    const int32_t b = view.MapSpan(value.a, value.b, direction, a);
+    const int32_t lo = std::min(a, b), hi = std::max(a, b);
+    // XOR: a line drawn twice would vanish, so a narrow span draws each once.
+    std::vector<int32_t> at = {lo - 1, lo + 1, hi - 1, hi + 1};
+    std::sort(at.begin(), at.end());
+    at.erase(std::unique(at.begin(), at.end()), at.end());
+    canvas.SaveDC();
+    canvas.SelectPen(ResourcePen(7));
+    canvas.SetROP2(R2_XORPEN);
+    for (int32_t p : at) {
+        if (direction == 1) {
+            canvas.MoveTo(area.xMin, p);
+            canvas.LineTo(area.xMax + 1, p);
+        } else {
+            canvas.MoveTo(p, area.yMin);
+            canvas.LineTo(p, area.yMax + 1);
+        }
+    }
+    canvas.RestoreDC();
+}
+
+void GlyphPainter::DrawGlyphMarks(const MASTERVIEW& view, CDrawCanvas& canvas)
+{
+    if (!glyph || !(view.flags & VIEW_GLYPH_MARKS) || glyph->marks.IsEmpty())
+        return;
+    HBITMAP sprite = ResourceBitmap(10);
+    if (!sprite)
+        return;
+    for (int32_t i = 0; i < glyph->marks.Count(); ++i) {
+        GLYPHMARK& mark = glyph->marks.At(i);
+        if (!mark.Update(*glyph))
+            continue;
+        const LPOINT p = MapPoint(view, mark.Point());
+        canvas.BlitBitmap(sprite, p.x - 5, p.y - 5, 11, 11, 0, 11, SRCAND);
+        canvas.BlitBitmap(sprite, p.x - 5, p.y - 5, 11, 11, 0, 0, SRCPAINT);
+    }
+}
+
+void GlyphPainter::DrawAnchorGuides(const MASTERVIEW& view, CDrawCanvas& canvas, HPEN pen, const LRECT& area)
+{
+    if (!glyph || !(view.flags & VIEW_ANCHORS) || !glyph->anchors || glyph->anchors->carets.empty())
+        return;
+    const bool labels = !(view.flags & VIEW_NO_HINT_LABELS);
+    canvas.SaveDC();
+    canvas.SelectPen(pen ? pen : ResourcePen(4));
+    canvas.SetTextColors(0xFFFFFF, 0x808080);
+    const int32_t count = glyph->anchors->CaretCount();
+    for (int32_t i = 0; i < count; ++i) {
+        if (i == selectedGuide)
+            continue;
+        const int32_t position = glyph->anchors->carets[size_t(i)].value;
+        const int32_t x = view.MapX(position);
+        canvas.MoveTo(x, area.yMin - 1);
+        canvas.LineTo(x, area.yMax + 1);
+        if (!labels)
+            continue;
+        canvas.DrawTinyNumber(x + 2, area.yMin + 1, position, 0, SRCCOPY);
+        canvas.DrawTinyNumber(x + 2, area.yMin + 8, i + 1, 0, SRCCOPY);
+    }
+    canvas.RestoreDC();
 }
 
 void GlyphPainter::DrawSecondLayerSmooth(const MASTERVIEW& view, CDrawCanvas& canvas)

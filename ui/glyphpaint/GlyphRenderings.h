@@ -69,9 +69,23 @@ struct GreyPlanes
     int32_t width = 0;
     int32_t height = 0;
     int32_t rowBytes = 0;
+    LRECT bounds; // the box rendered, glyph units (inclusive)
     std::vector<uint8_t> planes[3];
 };
 GreyPlanes RenderGreyPlanes(const GLYPHLIST& glyphs, int32_t index, const MMWEIGHTS* weights);
+// The level of a coverage in the grey planes before they are inverted: 0
+// full ink (237 and up) to 7 none (below 19).
+int32_t GreyPlaneLevel(int32_t coverage);
+
+// Replaces the preview of glyph `index` of the list: the old picture freed,
+// the size kept, then the grey planes when bit 0x800 of the preview options
+// is set, else the 1-bit rendering of RenderMonoRaster (rows from the top).
+void UpdateGlyphPreview(int32_t size, const GLYPHLIST& glyphs, int32_t index, const MMWEIGHTS* weights);
+
+// Set-up and release of the grey scan converter's shared state, as start-up
+// and exit do it; a rendering after the release sets it up again.
+void InitGreyRaster();
+void DoneGreyRaster();
 
 // The glyph drawn anti-aliased in black on a white bitmap compatible with the
 // screen over its view box (grown by a pixel on every side); bounds receives
@@ -79,7 +93,8 @@ GreyPlanes RenderGreyPlanes(const GLYPHLIST& glyphs, int32_t index, const MMWEIG
 HBITMAP RenderSmoothBitmap(const MASTERVIEW& view, const GLYPH& glyph, LRECT& bounds, const GLYPHLIST* glyphs,
                            double slant);
 // A size x size 32-bit thumbnail of glyph `index` fitted with its advance,
-// anti-aliased in black, its blue bytes 128 when shaded, with a frame (top
+// anti-aliased in black, tinted by the glyph's colour mark (hue from its low
+// byte) when it has one, its blue bytes 128 when shaded, with a frame (top
 // and left 192 grey, right and bottom 160 grey). The caller deletes it.
 HBITMAP RenderThumbnail(const GLYPHLIST& glyphs, int32_t index, int32_t shaded, int32_t size,
                         const MMWEIGHTS* weights);

@@ -1,6 +1,6 @@
-// Grey renderings of engine glyphs: eight-level bit planes, the anti-aliased
-// bitmap and thumbnail, the 32 x 32 cell, and characters of a font file drawn
-// with sub-pixel colour fringes.
+// Grey renderings of engine glyphs: eight-level bit planes, the glyph's
+// preview, the anti-aliased bitmap and thumbnail, the 32 x 32 cell, and
+// characters of a font file drawn with sub-pixel colour fringes.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -18,6 +18,7 @@
 #include "ui/canvas/CDrawCanvas.h"
 #include "ui/glyphpaint/GlyphPaintInternal.h"
 #include "ui/glyphpaint/GlyphPainter.h"
+#include "ui/glyphpaint/GlyphPainterPreferences.h"
 #include "ui/glyphpaint/GlyphRasterOutline.h"
 #include "ui/glyphpaint/GlyphRenderings.h"
 
@@ -27,8 +28,9 @@ namespace {
 
 constexpr int32_t kMaxSide = 16384;
 
-// The level of a coverage, 0 for full ink to 7 for none.
-int32_t InkLevel(int32_t coverage)
+} // namespace
+
+int32_t GreyPlaneLevel(int32_t coverage)
 {
     if (coverage >= 237)
         return 0;
@@ -45,6 +47,29 @@ int32_t InkLevel(int32_t coverage)
     if (coverage >= 19)
         return 6;
     return 7;
+}
+
+namespace {
+
+// The colour of a glyph's colour mark: hue from the mark's low byte
+// (0..255 round the circle), saturation 0.9, full value.
+COLORREF MarkColour(int16_t mark)
+{
+    const double h = (mark & 0xFF) * 6.0 / 256.0, s = 0.9;
+    const int32_t sector = int32_t(std::floor(h));
+    const double f = h - sector;
+    const double p = 1 - s, q = 1 - s * f, t = 1 - s * (1 - f);
+    double r = 1, g = 1, b = 1;
+    switch (sector) {
+    case 0: r = 1, g = t, b = p; break;
+    case 1: r = q, g = 1, b = p; break;
+    case 2: r = p, g = 1, b = t; break;
+    case 3: r = p, g = q, b = 1; break;
+    case 4: r = t, g = p, b = 1; break;
+    default: r = 1, g = p, b = q; break;
+    }
+    auto byte = [](double v) { return uint32_t(std::clamp(RoundNearestHalfDownToInt(v * 255), 0, 255)); };
+    return byte(r) | (byte(g) << 8) | (byte(b) << 16);
 }
 
 // A glyph's box with its origin and advance for one master, in glyph units.
@@ -144,8 +169,11 @@ GreyPlanes RenderGreyPlanes(const GLYPHLIST& glyphs, int32_t index, const MMWEIG
     out.width = width;
     out.height = height;
     out.rowBytes = ((width + 15) >> 3) & ~1;
+    out.bounds = LRECT::FromCoords(xMin, yMin, xMax, yMax);
+    // Nothing to render is level 7 everywhere: all bits clear once inverted,
+    // as where a rendering has no coverage.
     for (auto& plane : out.planes)
-        plane.assign(size_t(out.rowBytes) * size_t(height), 0xFF);
+        plane.assign(size_t(out.rowBytes) * size_t(height), 0x00);
     if (raster.points.size() <= 1 && !copy->image.IsEmpty() && copy->imageBox.xMax > copy->imageBox.xMin &&
         copy->imageBox.yMax > copy->imageBox.yMin) {
         SampleImage(*copy, xMin, yMin, out);
@@ -171,7 +199,7 @@ GreyPlanes RenderGreyPlanes(const GLYPHLIST& glyphs, int32_t index, const MMWEIG
     for (int32_t r = 0; r < height; ++r) {
         const uint8_t* row = coverage->Data() + int64_t{height - 1 - r} * coverage->RowBytes();
         for (int32_t x = 0; x < width; ++x) {
-            const int32_t level = InkLevel(row[x]);
+            const int32_t level = GreyPlaneLevel(row[x]);
             const size_t at = size_t(r) * size_t(out.rowBytes) + size_t(x >> 3);
             const uint8_t bit = uint8_t(0x80 >> (x & 7));
             for (int k = 0; k < 3; ++k)
@@ -184,6 +212,44 @@ GreyPlanes RenderGreyPlanes(const GLYPHLIST& glyphs, int32_t index, const MMWEIG
             v = uint8_t(~v);
     return out;
 }
+
+void UpdateGlyphPreview(int32_t size, const GLYPHLIST& glyphs, int32_t index, const MMWEIGHTS* weights)
+{
+    GLYPH* glyph = glyphs.At(index);
+    if (!glyph)
+        return;
+    GLYPHPREVIEW& preview = glyph->preview;
+    preview.Free();
+    preview.size = size;
+    if (GlyphPainterPreferences().previewOptions & 0x800) {
+        GreyPlanes grey = RenderGreyPlanes(glyphs, index, weights);
+        if (grey.width <= 0 || grey.planes[0].empty())
+            return;
+        const size_t plane = grey.planes[0].size();
+        preview.bits.resize(plane * 3);
+        for (size_t k = 0; k < 3; ++k)
+            std::copy(grey.planes[k].begin(), grey.planes[k].end(), preview.bits.begin() + std::ptrdiff_t(k * plane));
+        preview.planes = 3;
+        preview.width = grey.width;
+        preview.height = grey.height;
+        preview.rowBytes = grey.rowBytes;
+        preview.box = grey.bounds;
+        return;
+    }
+    MonoRendering mono = RenderMonoRaster(glyphs, index, weights);
+    if (mono.width <= 0 || mono.bits.empty())
+        return;
+    preview.bits = std::move(mono.bits);
+    preview.planes = 1;
+    preview.width = mono.width;
+    preview.height = mono.height;
+    preview.rowBytes = mono.rowBytes;
+    preview.box = mono.bounds;
+}
+
+void InitGreyRaster() { InitOutlineRasterizers(); }
+
+void DoneGreyRaster() { DoneOutlineRasterizers(); }
 
 HBITMAP RenderSmoothBitmap(const MASTERVIEW& view, const GLYPH& glyph, LRECT& bounds, const GLYPHLIST* glyphs,
                            double slant)
@@ -271,11 +337,18 @@ HBITMAP RenderThumbnail(const GLYPHLIST& glyphs, int32_t index, int32_t shaded, 
     }
     SelectObject(dc, previous);
     DeleteDC(dc);
-    // Shading and the frame, on the section's own pixels (rows from the top, blue first).
+    // The colour mark, shading and the frame, on the section's own pixels
+    // (rows from the top, blue first).
+    const COLORREF tint = MarkColour(glyph->mark);
+    const uint8_t lower[3] = {uint8_t(255 - ((tint >> 16) & 0xFF)), uint8_t(255 - ((tint >> 8) & 0xFF)),
+                              uint8_t(255 - (tint & 0xFF))};
     auto* px = static_cast<uint8_t*>(bits);
     for (int32_t y = 0; y < size; ++y)
         for (int32_t x = 0; x < size; ++x) {
             uint8_t* p = px + (int64_t{y} * size + x) * 4;
+            if (glyph->mark != 0)
+                for (int c = 0; c < 3; ++c)
+                    p[c] = uint8_t(std::max(0, p[c] - lower[c]));
             if (shaded)
                 p[0] = 128;
             int32_t grey = -1;

@@ -496,3 +496,94 @@ TEST(GlyphCopy, EachPartFlagTakesItsPartsAndLeavesTheRest)
         }
     }
 }
+
+namespace {
+
+// A picture of bytes that are easy to tell apart.
+void SetPreview(GLYPH& g, int32_t size, uint8_t first)
+{
+    g.preview.size = size;
+    g.preview.planes = 1;
+    g.preview.width = 12;
+    g.preview.height = 3;
+    g.preview.rowBytes = 2;
+    g.preview.box = LRECT::FromCoords(0, -1, 11, 1);
+    g.preview.bits = {first, 1, 2, 3, 4, uint8_t(first + 5)};
+}
+
+} // namespace
+
+TEST(GlyphCopy, MarksAndPreviewTravelWithWholeCopiesAndGoWithTheGlyph)
+{
+    auto source = std::make_unique<GLYPH>(2);
+    Add(*source, NODE_MOVE, {{10, 0}, {12, 0}});
+    Add(*source, NODE_LINE, {{40, 30}, {44, 36}});
+    source->marks.Add(std::make_unique<NODEMARK>(1, 1));
+    SetPreview(*source, 24, 0xA0);
+
+    // The copy constructor and Assign: a picture and marks of the copy's own.
+    GLYPH copy(source.get());
+    GLYPH assigned(2);
+    SetPreview(assigned, 8, 0x10); // replaced, not leaked
+    assigned.Assign(*source);
+    for (GLYPH* g : {&copy, &assigned}) {
+        EXPECT_EQ(g->preview.size, 24);
+        EXPECT_EQ(g->preview.bits, source->preview.bits);
+        EXPECT_NE(g->preview.bits.data(), source->preview.bits.data());
+        ASSERT_EQ(g->marks.Count(), 1);
+        EXPECT_NE(&g->marks.At(0), &source->marks.At(0));
+    }
+    // The source gone, the copies still hold theirs (a shared block would be freed here).
+    source.reset();
+    EXPECT_EQ(copy.preview.bits[5], 0xA5);
+    ASSERT_TRUE(copy.marks.At(0).Update(copy));
+    EXPECT_EQ(copy.marks.At(0).Point().x, 44);
+    EXPECT_EQ(copy.marks.At(0).Point().y, 36);
+
+    // A source without them leaves none behind in the target: no stale picture.
+    GLYPH plain(2);
+    assigned.Assign(plain);
+    EXPECT_TRUE(assigned.preview.IsEmpty());
+    EXPECT_TRUE(assigned.preview.box.IsEmpty());
+    EXPECT_TRUE(assigned.marks.IsEmpty());
+
+    // A one-master instance does not take them: they describe the masters.
+    GLYPH instance(&copy, 0, nullptr);
+    EXPECT_TRUE(instance.preview.IsEmpty());
+    EXPECT_TRUE(instance.marks.IsEmpty());
+
+    // Clear frees them.
+    copy.Clear();
+    EXPECT_TRUE(copy.preview.IsEmpty());
+    EXPECT_EQ(copy.preview.size, 0);
+    EXPECT_TRUE(copy.marks.IsEmpty());
+}
+
+TEST(GlyphCopy, NodeMarksFollowTheirNodeAndLapseWithIt)
+{
+    GLYPH g(1);
+    Add(g, NODE_MOVE, {{10, 20}});
+    Add(g, NODE_LINE, {{40, 30}});
+    struct Case
+    {
+        int32_t node;
+        int32_t master;
+        bool applies;
+        int16_t x, y;
+    };
+    const Case cases[] = {{0, 0, true, 10, 20}, {1, 0, true, 40, 30}, {2, 0, false, 0, 0},
+                          {-1, 0, false, 0, 0}, {1, 1, false, 0, 0}};
+    for (const Case& c : cases) {
+        NODEMARK mark(c.node, c.master);
+        EXPECT_EQ(mark.Update(g), c.applies) << c.node << " " << c.master;
+        if (c.applies) {
+            EXPECT_EQ(mark.Point().x, c.x);
+            EXPECT_EQ(mark.Point().y, c.y);
+        }
+    }
+    // A mark whose node goes lapses at its next update.
+    NODEMARK mark(1, 0);
+    ASSERT_TRUE(mark.Update(g));
+    g.Clear();
+    EXPECT_FALSE(mark.Update(g));
+}
