@@ -3,7 +3,9 @@
 // leaving them, and the traced sample in the lower pane.
 #include "tests/fontviews/ActionDialogTestSupport.h"
 
+#include "fontviews/CSampleGlyphWnd.h"
 #include "fontviews/CTracingOptionsDialog.h"
+#include "outline/engine/GLYPH.h"
 #include "outline/bridge/TracerSettings.h"
 
 using namespace actiondlg_test;
@@ -143,10 +145,17 @@ TEST_F(TracingOptionsDialog, OneBitPicturesSkipTheConversion)
         EXPECT_FALSE(Visible(d, CTracingOptionsDialog::kIdThresholdMode));
         EXPECT_TRUE(Visible(d, CTracingOptionsDialog::kIdToleranceSlider));
         ASSERT_NE(d.GetTracedPreview(), nullptr);
-        // The ring of ink traces to a shape with a hole: the middle is clear.
-        const CPixMap& traced = *d.GetTracedPreview();
-        const PixRect& b = traced.Bounds();
-        EXPECT_GT(b.right - b.left, 10);
+        // The ring of ink traces to an outer contour and a hole, shown in the
+        // lower pane's sample window.
+        const GLYPH& traced = *d.GetTracedPreview();
+        EXPECT_EQ(traced.CountContours(), 2);
+        const SRECT b = traced.GetBounds(0);
+        EXPECT_GT(b.xMax - b.xMin, 500);
+        ASSERT_NE(d.GetSampleWindow(), nullptr);
+        EXPECT_EQ(d.GetSampleWindow()->GetGlyph(), d.GetTracedPreview());
+        EXPECT_EQ(d.GetSampleWindow()->FormatScalePercent(), "100%");
+        Click(d, CTracingOptionsDialog::kIdSampleZoomIn);
+        EXPECT_EQ(d.GetDlgItemText(CTracingOptionsDialog::kIdSampleZoomLabel), "200%");
     });
     EXPECT_GT(withHeight, withoutHeight + 50);
 }
