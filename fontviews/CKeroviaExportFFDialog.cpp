@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+
+#include <QWidget>
 
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CFontDimensions.h"
@@ -121,6 +124,9 @@ bool CKeroviaExportFFDialog::OnInitDialog()
         if (!m_sampleWnd->Create(nullptr, "", WS_CHILD | WS_VISIBLE, rect, this, kIdSample))
             m_sampleWnd.reset();
     }
+    for (const auto& [id, tip] : {std::pair<UINT, const char*>{kIdSampleZoomIn, "Zoom In"}, {kIdSampleZoomOut, "Zoom Out"}})
+        if (QWidget* button = GetDlgItemWidget(id))
+            button->setToolTip(tip);
     m_updating = true;
     CSampledActionDialog<CSimpleWholeFontDialog>::OnInitDialog();
     m_updating = false;

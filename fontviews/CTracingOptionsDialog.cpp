@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include <QWidget>
 
@@ -208,6 +209,9 @@ bool CTracingOptionsDialog::OnInitDialog()
         if (!m_sampleWnd->Create(nullptr, "", WS_CHILD | WS_VISIBLE, rect, this, kIdSample))
             m_sampleWnd.reset();
     }
+    for (const auto& [id, tip] : {std::pair<UINT, const char*>{kIdSampleZoomIn, "Zoom In"}, {kIdSampleZoomOut, "Zoom Out"}})
+        if (QWidget* button = GetDlgItemWidget(id))
+            button->setToolTip(tip);
     m_shown = 1;
     UpdatePreview();
     Exchange(FALSE);

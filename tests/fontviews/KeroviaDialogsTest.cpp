@@ -3,6 +3,8 @@
 // trace-mode choice, and the pixel-font settings with their limits.
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
 #include <string>
 #include <vector>
 
@@ -213,6 +215,8 @@ TEST_F(KeroviaDialogs, PixelFontSampleIsTheSampleGlyphBuiltFromPrimitives)
             ++compared;
         }
         // "+" zooms the sample in, "100%" fits it again.
+        EXPECT_EQ(d.GetDlgItemWidget(CKeroviaExportFFDialog::kIdSampleZoomIn)->toolTip().toStdString(), "Zoom In");
+        EXPECT_EQ(d.GetDlgItemWidget(CKeroviaExportFFDialog::kIdSampleZoomOut)->toolTip().toStdString(), "Zoom Out");
         actiondlg_test::Click(d, CKeroviaExportFFDialog::kIdSampleZoomIn);
         EXPECT_EQ(d.GetDlgItemText(CKeroviaExportFFDialog::kIdSampleZoomLabel), "200%");
         actiondlg_test::Click(d, CKeroviaExportFFDialog::kIdSampleZoomLabel);
