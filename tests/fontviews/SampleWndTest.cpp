@@ -31,6 +31,7 @@
 #include "ui/canvas/CDrawResources.h"
 #include "ui/canvas/CanvasRecorder.h"
 #include "ui/glyphpaint/GlyphPainter.h"
+#include "ui/glyphpaint/GlyphPainterPreferences.h"
 
 namespace
 {
@@ -107,7 +108,19 @@ protected:
     {
         TestApp();
         InstallDrawResources(nullptr);
+        // The pictures are made with the default painter preferences.
+        savedSmooth = SmoothOutlines();
+        savedPrefs = GlyphPainterPreferences();
+        SmoothOutlines() = 1;
+        GlyphPainterPreferences() = SGlyphPainterPreferences{};
     }
+    void TearDown() override
+    {
+        SmoothOutlines() = savedSmooth;
+        GlyphPainterPreferences() = savedPrefs;
+    }
+    int32_t savedSmooth = 1;
+    SGlyphPainterPreferences savedPrefs;
     std::unique_ptr<GLYPH> glyph = SquareGlyph();
     FONT font{0};
     OverlaySampleWnd wnd;
