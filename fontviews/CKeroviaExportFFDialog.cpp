@@ -2,13 +2,23 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+
+#include <QWidget>
 
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CFontDimensions.h"
+#include "bmpfont/CGlyph.h"
 #include "core/AppServices.h"
+#include "core/Errors.h"
+#include "core/Rounding.h"
 #include "fontdoc/ActionDialogs.h"
 #include "fontdoc/CFontAction.h"
 #include "fontdoc/CKVExportFFAction.h"
+#include "fontdoc/PixelPrimitives.h"
+#include "fontviews/CSampleGlyphWnd.h"
+#include "outline/engine/GLYPH.h"
+#include "pixmap/CPixMap.h"
 #include "platform/CComboBox.h"
 #include "platform/CDataExchange.h"
 
@@ -27,7 +37,7 @@ void RegisterTemplate()
         return;
     done = true;
     using D = CKeroviaExportFFDialog;
-    const int16_t cx = 260, cy = 176;
+    const int16_t cx = 380, cy = 176;
     DLGITEMDEF editable{DlgItemKind::RadioButton, D::kIdEditable, "Pixels are &editable in Vectorion with Pixel tool",
                         10, 112, 240, 10, 0};
     editable.style = WS_GROUP | WS_TABSTOP;
@@ -47,6 +57,10 @@ void RegisterTemplate()
          Check(D::kIdLinked, "&Linked", 145, 74, 50),
          editable,
          {DlgItemKind::RadioButton, D::kIdOverlap, "&Overlap pixels (not editable)", 10, 126, 240, 10, 0},
+         {DlgItemKind::Frame, D::kIdSample, "", 262, 10, 110, 110, DI_HIDDEN | DI_DISABLED},
+         Button(D::kIdSampleZoomIn, "+", 290, 124, 14, 12),
+         Button(D::kIdSampleZoomLabel, "100%", 305, 124, 26, 12),
+         Button(D::kIdSampleZoomOut, "-", 332, 124, 14, 12),
          Check(kIdWholeFontCheck, "Export all glyphs of the &font", 10, int16_t(cy - 22), 120),
          {DlgItemKind::DefButton, IDOK, "Export", int16_t(cx - 112), int16_t(cy - 22), 50, 14, 0},
          Button(IDCANCEL, "Cancel", int16_t(cx - 57), int16_t(cy - 22), 50, 14)}});
@@ -56,16 +70,35 @@ int RunExportFFDialog(const SActionDialogRequest& request)
 {
     if (!request.fontAction)
         return kNoActionDialog;
-    const CBmpFont* font = request.fontAction->GetFont();
-    CKeroviaExportFFDialog dialog(nullptr, font ? font->GetDimensions().GetPixelSize(false) : 0);
+    CKeroviaExportFFDialog dialog(request.fontAction, nullptr);
     return dialog.DoModal() == IDOK ? kIdOk : kIdCancel;
 }
 } // namespace
 
-CKeroviaExportFFDialog::CKeroviaExportFFDialog(CWnd* parent, int32_t sourcePixels)
-    : CSimpleWholeFontDialog(kTemplateId, parent), m_sourcePixels(sourcePixels)
+CKeroviaExportFFDialog::CKeroviaExportFFDialog(CFontAction* action, CWnd* parent)
+    : CSampledActionDialog<CSimpleWholeFontDialog>(kTemplateId, parent), m_sourcePixels(0)
 {
     RegisterTemplate();
+    if (!action)
+        throw int32_t(kErrAssert);
+    m_fontAction = action;
+    m_fontMode = 1;
+    m_sampleFont = action->GetFont();
+    m_sampleGlyph = nullptr;
+    action->GetSampleGlyph(m_sampleFont, m_sampleGlyph);
+    m_sourcePixels = m_sampleFont ? m_sampleFont->GetDimensions().GetPixelSize(false) : 0;
+}
+
+CKeroviaExportFFDialog::CKeroviaExportFFDialog(CWnd* parent, int32_t sourcePixels)
+    : CSampledActionDialog<CSimpleWholeFontDialog>(kTemplateId, parent), m_sourcePixels(sourcePixels)
+{
+    RegisterTemplate();
+}
+
+CKeroviaExportFFDialog::~CKeroviaExportFFDialog()
+{
+    // The window goes before the glyph it shows.
+    m_sampleWnd.reset();
 }
 
 void CKeroviaExportFFDialog::Install()
@@ -83,16 +116,81 @@ bool CKeroviaExportFFDialog::OnInitDialog()
         for (const char* name : kPrimitiveNames)
             kinds->AddString(name);
     SetDlgItemText(kIdSourcePPM, std::to_string(m_sourcePixels));
+    if (CWnd* frame = GetDlgItem(kIdSample))
+    {
+        CRect rect = frame->GetWindowRect();
+        ScreenToClient(&rect);
+        m_sampleWnd = std::make_unique<CSampleGlyphWnd>();
+        if (!m_sampleWnd->Create(nullptr, "", WS_CHILD | WS_VISIBLE, rect, this, kIdSample))
+            m_sampleWnd.reset();
+    }
+    for (const auto& [id, tip] : {std::pair<UINT, const char*>{kIdSampleZoomIn, "Zoom In"}, {kIdSampleZoomOut, "Zoom Out"}})
+        if (QWidget* button = GetDlgItemWidget(id))
+            button->setToolTip(tip);
     m_updating = true;
-    CSimpleWholeFontDialog::OnInitDialog();
+    CSampledActionDialog<CSimpleWholeFontDialog>::OnInitDialog();
     m_updating = false;
     ShowControlsForKind();
+    UpdatePreview();
     return true;
+}
+
+void CKeroviaExportFFDialog::UpdatePreview()
+{
+    SPixelFontExportSettings& s = PixelFontExportSettings();
+    const SPixelFontExportSettings before = s;
+    s.width = std::clamp(s.width, 0, 10000);
+    s.horizontalScale = std::clamp(s.horizontalScale, 0, 1000);
+    s.verticalScale = std::clamp(s.verticalScale, 0, 1000);
+    // The data exchange clamped typed values already: the controls show them.
+    const bool shownClamped = GetSafeHwnd() && ((GetDlgItem(kIdWidth) && GetDlgItemText(kIdWidth) != std::to_string(s.width)) ||
+                                                GetDlgItemText(kIdHorizontal) != std::to_string(s.horizontalScale) ||
+                                                GetDlgItemText(kIdVertical) != std::to_string(s.verticalScale));
+    if (s.width != before.width || s.horizontalScale != before.horizontalScale ||
+        s.verticalScale != before.verticalScale || shownClamped)
+        Exchange(FALSE);
+    std::unique_ptr<GLYPH> sample;
+    try
+    {
+        if (m_fontAction)
+            m_fontAction->GetSampleGlyph(m_sampleFont, m_sampleGlyph);
+        if (m_sampleFont && m_sampleGlyph)
+        {
+            const int32_t size = std::clamp(s.targetSize, 1, 2048);
+            const int32_t step = RoundHalfDownToInt(1000.0 / size);
+            const double ratio = static_cast<double>(m_sampleFont->GetDimensions().GetPixelSize(false)) / size;
+            CPixMap work;
+            m_sampleFont->SetupPixMap(work);
+            sample.reset(BuildPixelGlyph(work, *m_sampleGlyph, s.kind, s.overlap ? 3 : 0, s.horizontalScale,
+                                         s.verticalScale, step, ratio, 0.0, s.width, s.overlap));
+        }
+    }
+    catch (...)
+    {
+        // A failed sample shows the empty glyph.
+        sample.reset();
+    }
+    if (!sample)
+        sample = std::make_unique<GLYPH>(1);
+    if (m_sampleWnd)
+    {
+        m_sampleWnd->SetGlyph(sample.get(), 1000);
+        SetDlgItemText(kIdSampleZoomLabel, m_sampleWnd->FormatScalePercent());
+    }
+    m_sample = std::move(sample);
+}
+
+bool CKeroviaExportFFDialog::OnControlCommand(UINT id, UINT code)
+{
+    (void)id;
+    if (!m_updating && (code == EN_CHANGE || code == CBN_SELCHANGE || code == CBN_EDITCHANGE || code == BN_CLICKED))
+        NoteChange();
+    return false;
 }
 
 void CKeroviaExportFFDialog::DoDataExchange(CDataExchange* pDX)
 {
-    CSimpleWholeFontDialog::DoDataExchange(pDX);
+    CSampledActionDialog<CSimpleWholeFontDialog>::DoDataExchange(pDX);
     SPixelFontExportSettings& s = PixelFontExportSettings();
     int size = s.targetSize, kind = s.kind - 1, width = s.width, h = s.horizontalScale, v = s.verticalScale;
     int linked = s.linked, overlap = s.overlap;
@@ -131,6 +229,22 @@ void CKeroviaExportFFDialog::ShowControlsForKind()
 
 LRESULT CKeroviaExportFFDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_COMMAND && m_sampleWnd)
+    {
+        const UINT id = LOWORD(wParam), code = HIWORD(wParam);
+        if ((code == BN_CLICKED || code == BN_DOUBLECLICKED) &&
+            (id == kIdSampleZoomIn || id == kIdSampleZoomOut || id == kIdSampleZoomLabel))
+        {
+            if (id == kIdSampleZoomIn)
+                m_sampleWnd->ZoomIn();
+            else if (id == kIdSampleZoomOut)
+                m_sampleWnd->ZoomOut();
+            else
+                m_sampleWnd->Fit();
+            SetDlgItemText(kIdSampleZoomLabel, m_sampleWnd->FormatScalePercent());
+            return 1;
+        }
+    }
     if (message == WM_COMMAND && !m_updating)
     {
         const UINT id = LOWORD(wParam), code = HIWORD(wParam);
@@ -150,5 +264,5 @@ LRESULT CKeroviaExportFFDialog::WindowProc(UINT message, WPARAM wParam, LPARAM l
             m_updating = false;
         }
     }
-    return CSimpleWholeFontDialog::WindowProc(message, wParam, lParam);
+    return CSampledActionDialog<CSimpleWholeFontDialog>::WindowProc(message, wParam, lParam);
 }

@@ -1,12 +1,17 @@
 #pragma once
 // "Outline Pixelfont Export" (template 27438): the target size, the pixel
 // primitive, its width and scales, whether pixels overlap, and the
-// whole-font box of Export > Outline Pixelfont.
+// whole-font box of Export > Outline Pixelfont, with a live sample of the
+// font's sample glyph built from pixel primitives.
 #include <cstdint>
+#include <memory>
 
 #include "fontviews/CActionDialogs.h"
 
-class CKeroviaExportFFDialog : public CSimpleWholeFontDialog
+class CSampleGlyphWnd;
+class GLYPH;
+
+class CKeroviaExportFFDialog : public CSampledActionDialog<CSimpleWholeFontDialog>
 {
 public:
     static constexpr UINT kTemplateId = 27438;
@@ -19,15 +24,28 @@ public:
     static constexpr UINT kIdLinked = 1308;
     static constexpr UINT kIdEditable = 1249;
     static constexpr UINT kIdOverlap = 1250;
+    static constexpr UINT kIdSample = 1460;
+    static constexpr UINT kIdSampleZoomIn = 1461, kIdSampleZoomLabel = 1462, kIdSampleZoomOut = 1463;
 
+    // For a font action (null throws): the sample is the action's sample glyph.
+    CKeroviaExportFFDialog(CFontAction* action, CWnd* parent);
+    // Without an action: the settings alone, an empty sample.
     CKeroviaExportFFDialog(CWnd* parent, int32_t sourcePixels);
+    ~CKeroviaExportFFDialog() override;
+
     void DoDataExchange(CDataExchange* pDX) override;
     bool OnInitDialog() override;
+    // Rebuilds the sample from the current settings.
+    void UpdatePreview() override;
+
+    const GLYPH* GetSample() const { return m_sample.get(); }
+    CSampleGlyphWnd* GetSampleWindow() const { return m_sampleWnd.get(); }
 
     static void Install();
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    bool OnControlCommand(UINT id, UINT code) override;
 
 private:
     // Width for the line kinds, scales for all but the luminance shapes.
@@ -35,4 +53,6 @@ private:
 
     int32_t m_sourcePixels;
     bool m_updating = false;
+    std::unique_ptr<CSampleGlyphWnd> m_sampleWnd;
+    std::unique_ptr<GLYPH> m_sample;
 };

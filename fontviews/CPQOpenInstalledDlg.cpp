@@ -5,9 +5,13 @@
 #include "bmpfont/CBmpFont.h"
 #include "core/AppServices.h"
 #include "fontviews/CActionDialogs.h"
-#include "platform/CListBox.h"
 #include "platform/InstalledFontFaces.h"
+#include "platform/InstalledFonts.h"
 #include "ui/canvas/CDrawCanvas.h"
+#include "ui/canvas/CDrawResources.h"
+
+#include <QFontMetrics>
+#include <QWidget>
 
 using namespace ActionDialogLayout;
 
@@ -15,6 +19,8 @@ namespace
 {
 constexpr int32_t kPreviewMaxPixels = 24;
 constexpr const char* kTextCannotRead = "The font '%s' cannot be read.";
+constexpr COLORREF kMagenta = 0xFF00FF;
+constexpr int kScrollBarWidth = 16;
 
 InstalledFontEntry EntryOf(const SInstalledFontFace& face)
 {
@@ -139,6 +145,30 @@ void CPQOpenInstalledDlg::DoDataExchange(CDataExchange* pDX)
     }
 }
 
+int32_t CPQOpenInstalledDlg::FontTypeImage(int32_t type)
+{
+    if (type & TRUETYPE_FONTTYPE)
+        return 0;
+    if (type & DEVICE_FONTTYPE)
+        return 1;
+    if (type & RASTER_FONTTYPE)
+        return 2;
+    return 4;
+}
+
+int CPQOpenInstalledDlg::CompareEntries(const InstalledFontEntry& a, int32_t indexA, const InstalledFontEntry& b,
+                                        int32_t indexB, int32_t column)
+{
+    if (column == 0)
+        return a.type - b.type;
+    if (column == 1)
+    {
+        const int c = a.fullName.compare(b.fullName);
+        return c < 0 ? -1 : c > 0 ? 1 : 0;
+    }
+    return indexA - indexB;
+}
+
 void CPQOpenInstalledDlg::FillList()
 {
     if (!m_entriesGiven)
@@ -147,15 +177,46 @@ void CPQOpenInstalledDlg::FillList()
         for (const SInstalledFontFace& face : EnumInstalledFontFaces())
             m_entries.push_back(EntryOf(face));
     }
-    // By full name, byte-wise.
+    // Held by full name, byte-wise.
     std::stable_sort(m_entries.begin(), m_entries.end(),
                      [](const InstalledFontEntry& a, const InstalledFontEntry& b) { return a.fullName < b.fullName; });
-    auto* list = dynamic_cast<CListBox*>(GetDlgItem(kIdFontList));
-    if (!list)
+    if (!m_list.GetSafeHwnd())
         return;
-    list->ResetContent();
-    for (const InstalledFontEntry& e : m_entries)
-        list->AddString(e.fullName.c_str());
+    m_list.DeleteAllItems();
+    for (size_t i = 0; i < m_entries.size(); ++i)
+    {
+        const int row = m_list.InsertItem(m_list.GetItemCount(), "");
+        m_list.SetItemText(row, 1, m_entries[i].fullName);
+        m_list.SetItemImage(row, FontTypeImage(m_entries[i].type));
+        m_list.SetItemData(row, uintptr_t(i));
+    }
+}
+
+void CPQOpenInstalledDlg::SortBy(int32_t column)
+{
+    m_sortColumn = column;
+    m_list.SortItems([this](uintptr_t a, uintptr_t b) {
+        const size_t ia = size_t(a), ib = size_t(b);
+        if (ia >= m_entries.size() || ib >= m_entries.size())
+            return int(ia) - int(ib);
+        return CompareEntries(m_entries[ia], int32_t(ia), m_entries[ib], int32_t(ib), m_sortColumn);
+    });
+    if (m_selected >= 0)
+        m_list.EnsureVisible(m_list.FindItemByData(uintptr_t(m_selected)), false);
+}
+
+void CPQOpenInstalledDlg::OnListNotify(UINT code, const NMLISTVIEW& info)
+{
+    if (code == LVN_ITEMCHANGED && (info.uNewState & LVIS_SELECTED) && info.iItem >= 0)
+    {
+        UpdateData(TRUE);
+        SelectFont(int32_t(m_list.GetItemData(info.iItem)));
+        UpdateData(FALSE);
+    }
+    else if (code == NM_DBLCLK && info.iItem >= 0)
+        OnOK();
+    else if (code == LVN_COLUMNCLICK)
+        SortBy(info.iSubItem);
 }
 
 bool CPQOpenInstalledDlg::OnInitDialog()
@@ -169,8 +230,25 @@ bool CPQOpenInstalledDlg::OnInitDialog()
         ScreenToClient(&r);
         m_preview.Create(nullptr, "", WS_CHILD | WS_VISIBLE | WS_BORDER, r, this, kIdPreview);
     }
+    if (m_list.SubclassDlgItem(kIdFontList, this))
+    {
+        m_list.ModifyListStyle(0, LVS_REPORT | LVS_SHOWSELALWAYS);
+        m_list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
+        if (QWidget* w = m_list.GetSafeHwnd())
+            m_list.SetRowHeight(std::max(18, QFontMetrics(w->font()).height() + 2));
+        m_list.SetSmallImages(LoadProgramBitmap(kFontTypeBitmap), 16, kMagenta);
+        m_list.InsertColumn(0, "", LVCFMT_LEFT, kImageColumnWidth);
+        const int nameWidth = m_list.GetClientRect().Width() - kScrollBarWidth - kImageColumnWidth;
+        QWidget* w = m_list.GetSafeHwnd();
+        const int headerWidth = w ? QFontMetrics(w->font()).horizontalAdvance("Font Name") + 12 : 0;
+        m_list.InsertColumn(1, "Font Name", LVCFMT_LEFT, std::max(nameWidth, headerWidth));
+        m_list.UseStandardDrawing(true);
+        m_list.SetNotifyHandler([this](UINT code, const NMLISTVIEW& info) { OnListNotify(code, info); });
+    }
     FillList();
-    int32_t select = m_entries.empty() ? -1 : 0;
+    SortBy(1);
+    // The font chosen last time, else the first in the list.
+    int32_t select = m_list.GetItemCount() > 0 ? int32_t(m_list.GetItemData(0)) : (m_entries.empty() ? -1 : 0);
     for (size_t i = 0; i < m_entries.size(); ++i)
         if (!LastFontName().empty() && m_entries[i].fullName == LastFontName())
             select = int32_t(i);
@@ -183,8 +261,19 @@ void CPQOpenInstalledDlg::SelectFont(int32_t entry)
 {
     m_selected = entry >= 0 && size_t(entry) < m_entries.size() ? entry : -1;
     m_nameText = m_selected >= 0 ? m_entries[size_t(m_selected)].fullName : std::string();
-    if (auto* list = dynamic_cast<CListBox*>(GetDlgItem(kIdFontList)); list && list->GetCurSel() != m_selected)
-        list->SetCurSel(m_selected);
+    if (m_list.GetSafeHwnd())
+    {
+        const int row = m_selected >= 0 ? m_list.FindItemByData(uintptr_t(m_selected)) : -1;
+        if (row < 0 || !m_list.GetItemState(row, LVIS_SELECTED))
+        {
+            m_list.SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+            if (row >= 0)
+            {
+                m_list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+                m_list.EnsureVisible(row, false);
+            }
+        }
+    }
     if (m_selected >= 0)
     {
         m_preview.m_font = LogFontOf(m_entries[size_t(m_selected)]);
@@ -279,26 +368,6 @@ bool CPQOpenInstalledDlg::Import()
 
 std::vector<std::unique_ptr<CBmpFont>> CPQOpenInstalledDlg::TakeFonts() { return std::move(m_fonts); }
 
-LRESULT CPQOpenInstalledDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_COMMAND && LOWORD(wParam) == kIdFontList && !IsWritingControls())
-    {
-        const UINT code = HIWORD(wParam);
-        if (code == LBN_SELCHANGE)
-        {
-            if (auto* list = dynamic_cast<CListBox*>(GetDlgItem(kIdFontList)))
-                SelectFont(list->GetCurSel());
-            return 1;
-        }
-        if (code == LBN_DBLCLK)
-        {
-            OnOK();
-            return 1;
-        }
-    }
-    return CFontMultiDimensionsDialog::WindowProc(message, wParam, lParam);
-}
-
 void RegisterOpenInstalledTemplate()
 {
     static bool done = false;
@@ -308,8 +377,8 @@ void RegisterOpenInstalledTemplate()
     constexpr int16_t x = 195, e = 252;
     std::vector<DLGITEMDEF> items{
         Label("&Select the font:", 7, 7, 180, 1944, DI_BOLD),
-        {DlgItemKind::ListBox, CPQOpenInstalledDlg::kIdFontList, "", 7, 18, 180, 196, 0,
-         LBS_NOTIFY | WS_VSCROLL | WS_TABSTOP},
+        // The list control takes the place of this one.
+        {DlgItemKind::ListBox, CPQOpenInstalledDlg::kIdFontList, "", 7, 18, 180, 196, 0, WS_TABSTOP},
         {DlgItemKind::Static, CPQOpenInstalledDlg::kIdPreviewPlace, "", x, 18, 188, 110, DI_HIDDEN},
         Label("Filename", x, 132, 188, CPQOpenInstalledDlg::kIdFontName),
         Label("Font properties:", x, 146, 188, 1945, DI_BOLD),

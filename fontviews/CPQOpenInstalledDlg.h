@@ -11,6 +11,7 @@
 #include "fontviews/CFontMultiDimensionsDialog.h"
 #include "fontviews/COIImportSheetBase.h"
 #include "formats/InstalledFontReader.h"
+#include "platform/CListCtrl.h"
 #include "platform/CWnd.h"
 #include "platform/LOGFONT.h"
 
@@ -40,6 +41,14 @@ public:
     static constexpr UINT kIdOneProject = 1057;
     static constexpr UINT kIdOutlines = 1058;
     static constexpr UINT kIdPreview = 10;
+    // The strip of font-type pictures and the picture of each type.
+    static constexpr int32_t kFontTypeBitmap = 740;
+    static constexpr int32_t kImageColumnWidth = 20;
+    static int32_t FontTypeImage(int32_t type);
+    // Compares two entries for a sort column: 0 font type, 1 full name
+    // (byte-wise, case-sensitive), any other the entries' order.
+    static int CompareEntries(const InstalledFontEntry& a, int32_t indexA, const InstalledFontEntry& b,
+                              int32_t indexB, int32_t column);
 
     explicit CPQOpenInstalledDlg(CWnd* parent = nullptr);
     // Lists these faces (of one font file) in place of the installed ones.
@@ -56,6 +65,10 @@ public:
     // entry −1 selects nothing.
     void SelectFont(int32_t entry);
     const std::vector<InstalledFontEntry>& Entries() const { return m_entries; }
+    // Re-sorts the list by a column (as a click on its title does).
+    void SortBy(int32_t column);
+    int32_t SortColumn() const { return m_sortColumn; }
+    CListCtrl& FontList() { return m_list; }
     int32_t SelectedEntry() const { return m_selected; }
     // The fonts the import made, handed over.
     std::vector<std::unique_ptr<CBmpFont>> TakeFonts();
@@ -67,17 +80,17 @@ public:
     static bool& ImportOutlines();
     static std::string& LastFontName();
 
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-
 private:
     void FillList();
     void RefreshPreview();
+    void OnListNotify(UINT code, const NMLISTVIEW& info);
 
     std::vector<InstalledFontEntry> m_entries;
     bool m_entriesGiven = false;
     std::string m_caption;
     int32_t m_selected = -1;
+    int32_t m_sortColumn = 1;
+    CListCtrl m_list;
     std::string m_nameText;
     CInstalledFontPreview m_preview;
     std::vector<std::unique_ptr<CBmpFont>> m_fonts;

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "editing/tools/CBrushSampleWnd.h"
+#include "fontviews/PaintSteps.h"
 #include "outline/engine/GLYPH.h"
-#include "outline/engine/POLYGONIZER.h"
-#include "pixmap/CPixMap.h"
+#include "platform/CDC.h"
+#include "ui/canvas/CDrawCanvas.h"
+#include "ui/canvas/CDrawResources.h"
 
 BEGIN_MESSAGE_MAP(CSampleGlyphWnd, CWnd)
 ON_WM_PAINT()
@@ -17,7 +18,6 @@ END_MESSAGE_MAP()
 
 namespace
 {
-constexpr uint8_t kFrameGrey = 128;
 constexpr int16_t kCentred = 0x22;
 
 // Rounds halves up: ceil(x - 0.5).
@@ -63,14 +63,12 @@ void CSampleGlyphWnd::Fit()
         Repaint();
         return;
     }
-    // The glyph's box with its origin and advance.
-    const SRECT b = m_glyph->GetBounds(0);
-    LRECT source;
-    source.xMin = std::min<int32_t>(b.xMin, 0);
-    source.xMax = std::max<int32_t>(b.xMax, m_glyph->advances ? m_glyph->advances[0].x : 0);
-    source.yMin = b.yMin;
-    source.yMax = b.yMax;
-    if (source.xMin > source.xMax || source.yMin > source.yMax)
+    // The glyph's box with its origin and advance, at 100 percent.
+    MASTERVIEW unscaled;
+    unscaled.Init(0, &m_weights, m_view.flags | MASTERVIEW::kShowMetrics, nullptr, 0xFFFF, 0);
+    const SRECT b = m_glyph->GetBoundsWithAdvance(unscaled, 0.0, m_glyphs);
+    LRECT source{b.xMin, b.yMin, b.xMax, b.yMax};
+    if (source.xMin >= source.xMax || source.yMin >= source.yMax)
         source = LRECT{0, 0, m_unitsPerEm, m_unitsPerEm};
     const CRect area = ClientArea();
     const LRECT destination{area.left + kInset, area.top + kInset, area.right - kInset, area.bottom - kInset};
@@ -109,49 +107,46 @@ std::string CSampleGlyphWnd::FormatScalePercent() const
     return std::to_string(RoundNearest(m_transform.sx / fitted * 100.0)) + "%";
 }
 
-std::vector<uint8_t> CSampleGlyphWnd::Render(int32_t width, int32_t height) const
+void CSampleGlyphWnd::Paint(CDrawCanvas& canvas, const CRect& client)
 {
-    if (width <= 0 || height <= 0)
-        return {};
-    std::vector<uint8_t> grey(size_t(width) * size_t(height), 255);
-    if (m_glyph && m_glyph->CountPoints() > 0)
+    NotePaintStep(canvas, "FrameRect");
+    if (CDrawResources* resources = DrawResources())
+        canvas.FrameRectWithBrush(client, resources->GetBrush(kFrameBrush));
+    canvas.SaveDC();
+    IntersectClipRect(canvas.m_dc, client.left + 1, client.top + 1, client.right - 1, client.bottom - 1);
+    m_painter.SetGlyph(m_glyph);
+    NotePaintStep(canvas, "GlyphPainter::DrawImage");
+    m_painter.DrawImage(m_view, canvas);
+    if (m_view.flags & VIEW_FILLED)
     {
-        LRECT clip{1, 1, width - 1, height - 1};
-        POLYGONIZER polygonizer(m_glyph, &m_view, &clip, nullptr, 0.0, POLYGONIZER::kAdaptive);
-        std::vector<LPOINT> points;
-        std::vector<int32_t> sizes;
-        const int32_t made = polygonizer.Run(points, sizes);
-        if (made > 0)
-        {
-            if (sizes.empty())
-                sizes.push_back(made);
-            std::vector<PixPoint> pixels;
-            pixels.reserve(points.size());
-            for (const LPOINT& p : points)
-                pixels.push_back(PixPoint{p.x, p.y});
-            std::vector<int> counts(sizes.begin(), sizes.end());
-            CPixMap ink(PixRect{0, 0, width, height}, 8, nullptr, 0, nullptr, false);
-            if (!ink.IsEmpty())
-            {
-                const uint32_t white = ink.WhiteValue(), black = white == 0 ? 255u : 0u;
-                ink.FillPolyPolygon(pixels.data(), counts.data(), static_cast<int>(counts.size()), 0, black);
-                for (int32_t y = 1; y < height - 1; ++y)
-                    for (int32_t x = 1; x < width - 1; ++x)
-                        if (ink.GetPixel(x, y) != white)
-                            grey[size_t(y) * size_t(width) + size_t(x)] = 0;
-            }
-        }
+        NotePaintStep(canvas, "GlyphPainter::DrawOutline");
+        m_painter.DrawOutline(m_view, canvas, nullptr, nullptr, m_glyphs, 0.0, 0);
     }
-    for (int32_t x = 0; x < width; ++x)
-        grey[size_t(x)] = grey[size_t(height - 1) * size_t(width) + size_t(x)] = kFrameGrey;
-    for (int32_t y = 0; y < height; ++y)
-        grey[size_t(y) * size_t(width)] = grey[size_t(y) * size_t(width) + size_t(width - 1)] = kFrameGrey;
-    return grey;
+    if (canvas.m_pixels)
+    {
+        canvas.WritePixelBuffer();
+        canvas.FreePixelBuffer();
+    }
+    NotePaintStep(canvas, "GlyphPainter::DrawMarks");
+    m_painter.DrawMarks(m_view, canvas, LRECT{client.left, client.top, client.right, client.bottom});
+    NotePaintStep(canvas, "GlyphPainter::DrawOtherMasters");
+    m_painter.DrawOtherMasters(m_view, canvas, 0, m_glyphs, 0.0);
+    if (canvas.m_pixels)
+    {
+        canvas.WritePixelBuffer();
+        canvas.FreePixelBuffer();
+    }
+    canvas.RestoreDC();
 }
 
 void CSampleGlyphWnd::OnPaint()
 {
-    PaintGreyLevels(*this, [this](int32_t width, int32_t height) { return Render(width, height); });
+    CPaintDC dc(this);
+    CDrawCanvas canvas;
+    canvas.SetPaintStruct(dc.m_ps);
+    canvas.BeginOffscreen();
+    Paint(canvas, GetClientRect());
+    canvas.FlushOffscreen(1);
 }
 
 void CSampleGlyphWnd::OnLButtonDown(UINT, CPoint point)

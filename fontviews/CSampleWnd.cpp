@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "editing/tools/CBrushSampleWnd.h"
+#include "fontviews/PaintSteps.h"
+#include "outline/engine/COMPONENT.h"
 #include "outline/engine/GLYPH.h"
-#include "outline/engine/POLYGONIZER.h"
 #include "outline/font/FONT.h"
-#include "pixmap/CPixMap.h"
+#include "platform/CDC.h"
+#include "ui/canvas/CDrawCanvas.h"
+#include "ui/glyphpaint/GlyphPainter.h"
 
 BEGIN_MESSAGE_MAP(CSampleWnd, CWnd)
 ON_WM_PAINT()
@@ -21,25 +23,29 @@ namespace
 {
 constexpr double kDegrees = 0.017453292519943295;
 constexpr int32_t kCentred = 34;
-constexpr uint8_t kBackground = 236; // the window colour without a glyph
-constexpr uint8_t kFrameGrey = 128;
-constexpr uint8_t kMarkerGrey = 96;
-constexpr uint8_t kBandGrey = 64;
-
-void Put(std::vector<uint8_t>& grey, int32_t width, int32_t height, int32_t x, int32_t y, uint8_t v)
-{
-    if (x >= 0 && y >= 0 && x < width && y < height)
-        grey[size_t(y) * size_t(width) + size_t(x)] = v;
-}
 
 // Device units back to glyph units: (p - offset) / scale, halves down.
 int32_t Unmap(int32_t p, int32_t offset, double scale)
 {
     return scale == 0.0 ? 0 : static_cast<int32_t>(std::ceil((p - offset) / scale - 0.5));
 }
+
+CRect Normalised(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    return CRect(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+}
 } // namespace
 
-CSampleWnd::CSampleWnd() { m_view.Init(-1, &m_weights, kViewFlags, &m_transform, 0xFFFF, 0); }
+CSampleWnd::CSampleWnd() : m_pen(CreatePen(PS_DOT, 0, kHintPenColour))
+{
+    m_view.Init(-1, &m_weights, kViewFlags, &m_transform, 0xFFFF, 0);
+}
+
+CSampleWnd::~CSampleWnd()
+{
+    if (m_pen)
+        DeleteObject(m_pen);
+}
 
 CRect CSampleWnd::ClientArea() const
 {
@@ -50,7 +56,7 @@ CRect CSampleWnd::ClientArea() const
     return r;
 }
 
-void CSampleWnd::Repaint()
+void CSampleWnd::Refresh()
 {
     if (GetSafeHwnd())
         Invalidate(TRUE);
@@ -74,112 +80,102 @@ void CSampleWnd::FitGlyph()
 {
     if (!m_glyph || !m_font)
         return;
-    const SRECT b = m_glyph->GetBounds(0);
-    LRECT box;
-    box.xMin = std::min<int32_t>(b.xMin, 0);
-    box.xMax = std::max<int32_t>(b.xMax, m_glyph->advances ? m_glyph->advances[0].x : 0);
-    box.yMin = b.yMin;
-    box.yMax = b.yMax;
-    if (box.xMin > box.xMax || box.yMin > box.yMax)
+    MASTERVIEW unscaled;
+    unscaled.Init(m_view.master, &m_weights, m_view.flags | MASTERVIEW::kShowMetrics, nullptr, 0xFFFF, 0);
+    const GLYPHLIST glyphs(m_font->glyphs);
+    const SRECT b = m_glyph->GetBoundsWithAdvance(unscaled, 0.0, &glyphs);
+    LRECT box{b.xMin, b.yMin, b.xMax, b.yMax};
+    if (box.xMin >= box.xMax || box.yMin >= box.yMax)
         box = LRECT{0, 0, 1000, 1000};
     const CRect area = ClientArea();
     m_transform.FitRect(LRECT{area.left, area.top, area.right, area.bottom}, box, true, kCentred, true, false, 1.0);
-    Repaint();
+    Refresh();
 }
 
-void CSampleWnd::DrawOverlay(std::vector<uint8_t>&, int32_t, int32_t) const {}
+void CSampleWnd::DrawOverlay(CDrawCanvas&, const CRect&) {}
 
-std::vector<uint8_t> CSampleWnd::Render(int32_t width, int32_t height) const
+void CSampleWnd::Paint(CDrawCanvas& canvas, const CRect& clientRect)
 {
-    if (width <= 0 || height <= 0)
-        return {};
-    const bool shown = m_glyph && m_font;
-    std::vector<uint8_t> grey(size_t(width) * size_t(height), shown ? 255 : kBackground);
-    if (shown && m_glyph->CountPoints() > 0)
+    CRect client = clientRect;
+    client.NormalizeRect();
+    const LRECT area{client.left, client.top, client.right, client.bottom};
+    if (m_glyph && m_font)
     {
+        GlyphPainter painter(m_glyph);
+        painter.altMarkers = alternativeMarkers;
         const double slant = Slant();
+        const GLYPHLIST glyphs(m_font->glyphs);
+        NotePaintStep(canvas, "GlyphPainter::DrawStemHints");
+        painter.DrawStemHints(m_view, canvas, m_glyph->hints, m_pen, area);
+        NotePaintStep(canvas, "GlyphPainter::DrawHintLinks");
+        painter.DrawHintLinks(m_view, canvas, area);
+        NotePaintStep(canvas, "GlyphPainter::DrawMarks");
+        painter.DrawMarks(m_view, canvas, area);
         if (filled)
         {
-            LRECT clip{0, 0, width, height};
-            POLYGONIZER polygonizer(m_glyph, &m_view, &clip, nullptr, slant, POLYGONIZER::kAdaptive);
-            std::vector<LPOINT> points;
-            std::vector<int32_t> sizes;
-            const int32_t made = polygonizer.Run(points, sizes);
-            if (made > 0)
+            NotePaintStep(canvas, "GlyphPainter::DrawAntialiased");
+            painter.DrawAntialiased(m_view, canvas, 0, &glyphs, slant, 100);
+            if (m_view.flags & VIEW_NODES)
             {
-                if (sizes.empty())
-                    sizes.push_back(made);
-                std::vector<PixPoint> pixels;
-                for (const LPOINT& p : points)
-                    pixels.push_back(PixPoint{p.x, p.y});
-                std::vector<int> counts(sizes.begin(), sizes.end());
-                CPixMap ink(PixRect{0, 0, width, height}, 8, nullptr, 0, nullptr, false);
-                if (!ink.IsEmpty())
-                {
-                    const uint32_t white = ink.WhiteValue(), black = white == 0 ? 255u : 0u;
-                    ink.FillPolyPolygon(pixels.data(), counts.data(), static_cast<int>(counts.size()), 0, black);
-                    for (int32_t y = 0; y < height; ++y)
-                        for (int32_t x = 0; x < width; ++x)
-                            if (ink.GetPixel(x, y) != white)
-                                grey[size_t(y) * size_t(width) + size_t(x)] = 0;
-                }
+                // The node markers over the filled glyph.
+                const int32_t flags = m_view.flags;
+                m_view.flags = kMarkerFlags;
+                NotePaintStep(canvas, "GlyphPainter::DrawContour");
+                painter.DrawContour(m_view, canvas, nullptr, &glyphs, 0, slant);
+                m_view.flags = flags;
             }
         }
-        if (!filled || (m_view.flags & kViewNodes))
+        else
         {
-            // A marker on each node's end point.
-            const int32_t masters = m_glyph->masters;
-            const uint8_t* node = m_glyph->buffer;
-            const int32_t size = alternativeMarkers ? 2 : 1;
-            for (int32_t i = 0; node && i < m_glyph->count; ++i)
-            {
-                const int32_t n = Node::Points(node);
-                if (n > 0)
-                {
-                    const SPOINT p = Node::GetPoint(node, masters, n - 1, 0);
-                    const int32_t x = m_transform.MapX(p.x + static_cast<int32_t>(std::lround(p.y * slant)));
-                    const int32_t y = m_transform.MapY(p.y);
-                    for (int32_t dy = -size; dy <= size; ++dy)
-                        for (int32_t dx = -size; dx <= size; ++dx)
-                            if (std::abs(dx) == size || std::abs(dy) == size)
-                                Put(grey, width, height, x + dx, y + dy, kMarkerGrey);
-                }
-                node += Node::Size(node, masters);
-            }
+            NotePaintStep(canvas, "GlyphPainter::DrawOtherMasters");
+            painter.DrawOtherMasters(m_view, canvas, 0, &glyphs, slant);
         }
     }
-    DrawOverlay(grey, width, height);
-    if (m_dragging)
+    else
     {
-        for (int32_t x = m_band.left; x <= m_band.right; x += 2)
-        {
-            Put(grey, width, height, x, m_band.top, kBandGrey);
-            Put(grey, width, height, x, m_band.bottom, kBandGrey);
-        }
-        for (int32_t y = m_band.top; y <= m_band.bottom; y += 2)
-        {
-            Put(grey, width, height, m_band.left, y, kBandGrey);
-            Put(grey, width, height, m_band.right, y, kBandGrey);
-        }
+        NotePaintStep(canvas, "FillRectBrush9");
+        canvas.FillRectBrush9(client);
     }
-    // The border: a light top-left edge for a raised frame, a dark one inset.
-    const uint8_t topLeft = raisedFrame ? 255 : kFrameGrey, bottomRight = raisedFrame ? kFrameGrey : 255;
-    for (int32_t x = 0; x < width; ++x)
+    NotePaintStep(canvas, "DrawOverlay");
+    DrawOverlay(canvas, client);
+    if (canvas.m_pixels)
     {
-        Put(grey, width, height, x, 0, topLeft);
-        Put(grey, width, height, x, height - 1, bottomRight);
+        canvas.WritePixelBuffer();
+        canvas.FreePixelBuffer();
     }
-    for (int32_t y = 0; y < height; ++y)
+    if (raisedFrame)
     {
-        Put(grey, width, height, 0, y, topLeft);
-        Put(grey, width, height, width - 1, y, bottomRight);
+        NotePaintStep(canvas, "Draw3DFrame");
+        canvas.Draw3DFrame(client);
     }
-    return grey;
+    else
+    {
+        NotePaintStep(canvas, "DrawInsetFrame");
+        canvas.Draw3DFrameDouble(client);
+    }
 }
 
 void CSampleWnd::OnPaint()
 {
-    PaintGreyLevels(*this, [this](int32_t width, int32_t height) { return Render(width, height); });
+    CPaintDC dc(this);
+    CDrawCanvas canvas;
+    canvas.SetPaintStruct(dc.m_ps);
+    canvas.BeginOffscreen();
+    Paint(canvas, GetClientRect());
+    canvas.FlushOffscreen(1);
+}
+
+void CSampleWnd::DrawDragFrame()
+{
+    HWND window = GetSafeHwnd();
+    if (!window)
+        return;
+    HDC dc = GetDC(window);
+    if (!dc)
+        return;
+    const RECT r{m_band.left, m_band.top, m_band.right, m_band.bottom};
+    ::DrawFocusRect(dc, &r);
+    ReleaseDC(window, dc);
 }
 
 void CSampleWnd::OnLButtonDown(UINT, CPoint point)
@@ -191,17 +187,17 @@ void CSampleWnd::OnLButtonDown(UINT, CPoint point)
     m_dragging = 1;
     if (GetSafeHwnd())
         SetCapture();
-    Repaint();
+    DrawDragFrame();
 }
 
 void CSampleWnd::OnMouseMove(UINT, CPoint point)
 {
     if (!m_glyph || !m_dragging || (point.x == m_current.x && point.y == m_current.y))
         return;
+    DrawDragFrame();
     m_current = point;
-    m_band = CRect(std::min(m_anchor.x, point.x), std::min(m_anchor.y, point.y), std::max(m_anchor.x, point.x),
-                   std::max(m_anchor.y, point.y));
-    Repaint();
+    m_band = Normalised(m_anchor.x, m_anchor.y, point.x, point.y);
+    DrawDragFrame();
 }
 
 void CSampleWnd::OnLButtonUp(UINT, CPoint)
@@ -210,21 +206,18 @@ void CSampleWnd::OnLButtonUp(UINT, CPoint)
         ReleaseCapture();
     if (!m_glyph || !m_dragging)
         return;
+    DrawDragFrame();
     m_dragging = 0;
-    Repaint();
     if (m_band.Width() < kSmallestBand || m_band.Height() < kSmallestBand)
         return;
-    LRECT units;
     const int32_t x1 = Unmap(m_band.left, m_transform.dx, m_transform.sx);
     const int32_t x2 = Unmap(m_band.right, m_transform.dx, m_transform.sx);
     const int32_t y1 = Unmap(m_band.top, m_transform.dy, m_transform.sy);
     const int32_t y2 = Unmap(m_band.bottom, m_transform.dy, m_transform.sy);
-    units.xMin = std::min(x1, x2);
-    units.xMax = std::max(x1, x2);
-    units.yMin = std::min(y1, y2);
-    units.yMax = std::max(y1, y2);
+    const LRECT units{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
     const CRect area = ClientArea();
     m_transform.FitRect(LRECT{area.left, area.top, area.right, area.bottom}, units, true, kCentred, true, false, 1.0);
+    Refresh();
 }
 
 void CSampleWnd::OnRButtonDown(UINT, CPoint)
@@ -235,8 +228,8 @@ void CSampleWnd::OnRButtonDown(UINT, CPoint)
     {
         if (GetSafeHwnd())
             ReleaseCapture();
+        DrawDragFrame();
         m_dragging = 0;
-        Repaint();
         return;
     }
     FitGlyph();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include <QWidget>
 
@@ -11,12 +12,12 @@
 #include "bmpfont/CGlyph.h"
 #include "core/Rounding.h"
 #include "editing/actions/CImageActions.h"
-#include "editing/zoom/CPixMapView.h"
+#include "fontviews/CSampleGlyphWnd.h"
 #include "fontdoc/ActionDialogs.h"
 #include "fontdoc/ActionParameters.h"
 #include "fontdoc/CFontAction.h"
 #include "outline/bridge/COutlineContour.h"
-#include "outline/bridge/CRasterizer.h"
+#include "outline/engine/GLYPH.h"
 #include "outline/bridge/TracerSettings.h"
 #include "pixmap/CPixMap.h"
 #include "platform/CComboBox.h"
@@ -172,13 +173,7 @@ void CTracingOptionsDialog::Setup(STracingOptions* options, BOOL withConversion)
     m_showWholeFontCheck = 0;
 }
 
-CTracingOptionsDialog::~CTracingOptionsDialog()
-{
-    if (m_sampleView)
-        m_sampleView->SetImages(nullptr, nullptr);
-    delete m_sampleView;
-    delete m_traced;
-}
+CTracingOptionsDialog::~CTracingOptionsDialog() = default;
 
 void CTracingOptionsDialog::DoDataExchange(CDataExchange* pDX)
 {
@@ -210,14 +205,13 @@ bool CTracingOptionsDialog::OnInitDialog()
     if (CWnd* frame = GetDlgItem(kIdSample)) {
         CRect rect = frame->GetWindowRect();
         ScreenToClient(&rect);
-        m_sampleView = new CPixMapView();
-        if (!m_sampleView->Create(WS_CHILD | WS_VISIBLE, rect, this, kIdSample)) {
-            delete m_sampleView;
-            m_sampleView = nullptr;
-        } else {
-            m_sampleView->SetPaintData(nullptr);
-        }
+        m_sampleWnd = std::make_unique<CSampleGlyphWnd>();
+        if (!m_sampleWnd->Create(nullptr, "", WS_CHILD | WS_VISIBLE, rect, this, kIdSample))
+            m_sampleWnd.reset();
     }
+    for (const auto& [id, tip] : {std::pair<UINT, const char*>{kIdSampleZoomIn, "Zoom In"}, {kIdSampleZoomOut, "Zoom Out"}})
+        if (QWidget* button = GetDlgItemWidget(id))
+            button->setToolTip(tip);
     m_shown = 1;
     UpdatePreview();
     Exchange(FALSE);
@@ -324,56 +318,67 @@ void CTracingOptionsDialog::UpdatePreview()
         STracingOptions settings = gTracingOptions;
         settings.curveFit = static_cast<float>(gCurveFitTenths * 0.1);
         settings.SetThreshold(gTracePreviewThreshold);
-        COutlineContour outline;
-        int32_t px = 0, py = 0;
+        auto traced = std::make_unique<GLYPH>(1);
         if (m_fontMode) {
-            if (m_sampleFont && m_sampleGlyph) {
-                CPixMap work;
-                m_sampleFont->SetupPixMap(work);
-                m_sampleGlyph->GetPixMap(work, false);
-                const CPixMap bitmap(work, true);
-                work.SetData(nullptr, 0, 0, 0, 0, 0, false);
-                px = static_cast<int32_t>(m_sampleFont->GetDimensions().GetPixelSize(true));
-                py = static_cast<int32_t>(m_sampleFont->GetDimensions().GetPixelSize(false));
-                outline.TraceSmooth(bitmap, px, py, 1000.0, settings, true);
-            }
+            if (m_sampleFont && m_sampleGlyph)
+                TraceSampleGlyph(settings, *traced);
         } else if (m_sourceImage && !m_sourceImage->IsEmpty()) {
-            px = py = m_sourceImage->Height();
-            outline.TraceSmooth(*m_sourceImage, px, py, 1000.0, settings, true);
+            COutlineContour outline;
+            const int32_t size = m_sourceImage->Height();
+            outline.TraceSmooth(*m_sourceImage, size, size, 1000.0, settings, true);
+            outline.ToCONTOUR(traced.get(), 1000.0, true);
+            traced->advances[0].x =
+                static_cast<int32_t>(std::ceil(m_sourceImage->Width() * 1000.0 / size - 0.5));
         }
-        if (m_sampleView)
-            m_sampleView->SetImages(nullptr, nullptr);
-        delete m_traced;
-        m_traced = nullptr;
-        if (!outline.IsEmpty() && px > 0 && py > 0) {
-            // Drawn larger than the bitmap, so that the curves show.
-            const int32_t extent = std::max(px, py);
-            const double scale = std::clamp(200.0 / extent, 1.0, 8.0);
-            CGraysRasterizer grays(100);
-            m_traced = outline.Render(px * scale, py * scale, 0, &grays, true, 0);
-        }
-        if (m_sampleView) {
-            m_sampleView->SetImages(m_traced, nullptr);
-            m_sampleView->UpdateWindow();
-        }
+        // The window shows the new glyph before the old one goes.
+        if (m_sampleWnd)
+            m_sampleWnd->SetGlyph(traced.get(), 1000);
+        m_traced = std::move(traced);
     } catch (...) {
-        // A failed preview leaves the pane empty.
+        // A failed preview leaves the pane as it was.
     }
+}
+
+void CTracingOptionsDialog::TraceSampleGlyph(const STracingOptions& settings, GLYPH& glyph)
+{
+    const CFontDimensions& d = m_sampleFont->GetDimensions();
+    const int32_t px = static_cast<int32_t>(d.GetPixelSize(true));
+    const int32_t py = static_cast<int32_t>(d.GetPixelSize(false));
+    if (px <= 0 || py <= 0)
+        return;
+    CPixMap work;
+    m_sampleFont->SetupPixMap(work);
+    m_sampleGlyph->GetPixMap(work, false);
+    const CPixMap bitmap(work, true);
+    work.SetData(nullptr, 0, 0, 0, 0, 0, false);
+    COutlineContour outline;
+    outline.TraceSmooth(bitmap, px, py, 1000.0, settings, true);
+    outline.ToCONTOUR(&glyph, 1000.0, true);
+    m_sampleGlyph->DrawMask(work, gTracePreviewThreshold, &glyph.image, false);
+    work.SetData(nullptr, 0, 0, 0, 0, 0, false);
+    // Pixels to thousandths of an em, halves down.
+    auto h = [px](int32_t v) { return static_cast<int16_t>(std::ceil(v * 1000.0 / px - 0.5)); };
+    auto v = [py](int32_t v) { return static_cast<int16_t>(std::ceil(v * 1000.0 / py - 0.5)); };
+    const CGlyph& g = *m_sampleGlyph;
+    glyph.advances[0].x = h(g.GetAdvance());
+    glyph.imageBox = SRECT{h(g.GetXOffset()), v(g.GetYOffset()), h(g.GetXOffset() + g.GetWidth()),
+                           v(g.GetYOffset() + g.GetHeight())};
 }
 
 LRESULT CTracingOptionsDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_COMMAND && m_sampleView) {
+    if (message == WM_COMMAND && m_sampleWnd) {
         const UINT id = LOWORD(wParam), code = HIWORD(wParam);
         if ((code == BN_CLICKED || code == BN_DOUBLECLICKED) &&
             (id == kIdSampleZoomIn || id == kIdSampleZoomOut || id == kIdSampleZoomLabel)) {
             if (id == kIdSampleZoomIn)
-                m_sampleView->ZoomBy(1);
+                m_sampleWnd->ZoomIn();
             else if (id == kIdSampleZoomOut)
-                m_sampleView->ZoomBy(-1);
+                m_sampleWnd->ZoomOut();
             else
-                m_sampleView->SetZoom(1);
-            SetDlgItemText(kIdSampleZoomLabel, ActionDialogZoomText(m_sampleView->GetZoom()));
+                m_sampleWnd->Fit();
+            SetDlgItemText(kIdSampleZoomLabel, m_sampleWnd->FormatScalePercent());
+            NoteChange();
             return 1;
         }
     }

@@ -7,8 +7,10 @@
 #include "fontviews/CFilterDialogs.h"
 #include "outline/bridge/STracingOptions.h"
 
-class CPixMapView;
-class CPixMap;
+#include <memory>
+
+class CSampleGlyphWnd;
+class GLYPH;
 
 // The copy of the settings the dialog edits; kept between dialogs.
 extern STracingOptions gTracingOptions;
@@ -37,8 +39,9 @@ public:
     void OnOK() override;
     void UpdatePreview() override;
 
-    // The traced outline of the sample, rendered for the lower pane.
-    const CPixMap* GetTracedPreview() const { return m_traced; }
+    // The traced outline of the sample, shown in the lower pane.
+    const GLYPH* GetTracedPreview() const { return m_traced.get(); }
+    CSampleGlyphWnd* GetSampleWindow() const { return m_sampleWnd.get(); }
     int32_t m_alwaysUse = 0;
 
 protected:
@@ -51,13 +54,16 @@ private:
     void Setup(STracingOptions* options, BOOL withConversion);
     void RefreshEdits();
     void DropConversionSection();
+    // The outline glyph of the font's sample: traced, with its black-and-white
+    // image and metrics in thousandths of an em.
+    void TraceSampleGlyph(const STracingOptions& settings, GLYPH& glyph);
 
     STracingOptions* m_options;
     STracingOptions m_saved;
     int32_t m_withConversion = 1;
     int32_t m_shown = 0;
-    CPixMapView* m_sampleView = nullptr;
-    CPixMap* m_traced = nullptr;
+    std::unique_ptr<CSampleGlyphWnd> m_sampleWnd;
+    std::unique_ptr<GLYPH> m_traced;
 };
 
 // The preset whose tolerance, straighten angle and curve fit (tenths) are

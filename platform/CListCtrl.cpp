@@ -18,7 +18,11 @@ constexpr int kDragThreshold = 4;
 
 CListCtrl::CListCtrl() = default;
 
-CListCtrl::~CListCtrl() = default;
+CListCtrl::~CListCtrl()
+{
+    if (m_images)
+        DeleteObject(m_images);
+}
 
 BEGIN_MESSAGE_MAP(CListCtrl, CWnd)
 ON_WM_PAINT()
@@ -41,7 +45,143 @@ void CListCtrl::OnPaint()
     const CRect client = GetClientRect();
     CBrush window(GetSysColor(COLOR_WINDOW));
     dc.FillRect(&client, &window);
+    if (m_header)
+        DrawHeader(&dc);
     PaintRows(&dc);
+}
+
+void CListCtrl::SetSmallImages(HBITMAP strip, int imageWidth, COLORREF transparent)
+{
+    if (m_images && m_images != strip)
+        DeleteObject(m_images);
+    m_images = strip;
+    m_imageWidth = imageWidth > 0 ? imageWidth : 16;
+    m_transparent = transparent & 0xFFFFFF;
+    Invalidate();
+}
+
+void CListCtrl::UseStandardDrawing(bool withHeader)
+{
+    m_standard = true;
+    m_header = withHeader;
+    SetRowsTop(withHeader ? m_rowHeight + 4 : 0);
+    Invalidate();
+}
+
+bool CListCtrl::SetItemText(int index, int column, const std::string& text)
+{
+    if (index < 0 || index >= int(m_items.size()) || column < 0)
+        return false;
+    SItem& item = m_items[size_t(index)];
+    if (column == 0)
+        item.text = text;
+    else
+    {
+        if (item.more.size() < size_t(column))
+            item.more.resize(size_t(column));
+        item.more[size_t(column) - 1] = text;
+    }
+    Invalidate();
+    return true;
+}
+
+std::string CListCtrl::GetItemText(int index, int column) const
+{
+    if (index < 0 || index >= int(m_items.size()) || column < 0)
+        return std::string();
+    const SItem& item = m_items[size_t(index)];
+    if (column == 0)
+        return item.text;
+    return size_t(column) <= item.more.size() ? item.more[size_t(column) - 1] : std::string();
+}
+
+bool CListCtrl::SetItemImage(int index, int image)
+{
+    if (index < 0 || index >= int(m_items.size()))
+        return false;
+    m_items[size_t(index)].image = image;
+    Invalidate();
+    return true;
+}
+
+int CListCtrl::GetItemImage(int index) const
+{
+    return index >= 0 && index < int(m_items.size()) ? m_items[size_t(index)].image : -1;
+}
+
+void CListCtrl::SortItems(const std::function<int(uintptr_t a, uintptr_t b)>& compare)
+{
+    if (!compare)
+        return;
+    const uintptr_t anchor = m_anchor >= 0 && m_anchor < int(m_items.size()) ? m_items[size_t(m_anchor)].data : 0;
+    const bool hadAnchor = m_anchor >= 0 && m_anchor < int(m_items.size());
+    std::stable_sort(m_items.begin(), m_items.end(),
+                     [&compare](const SItem& a, const SItem& b) { return compare(a.data, b.data) < 0; });
+    m_anchor = hadAnchor ? FindItemByData(anchor) : -1;
+    Invalidate();
+}
+
+void CListCtrl::DrawHeader(CDC* dc)
+{
+    HDC hdc = dc->GetSafeHdc();
+    const CRect client = GetClientRect();
+    RECT strip{client.left, client.top, client.right, client.top + m_rowsTop};
+    ::FillRect(hdc, &strip, GetSysColorBrush(COLOR_BTNFACE));
+    ::SetBkMode(hdc, TRANSPARENT);
+    ::SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
+    int left = -m_scrollX;
+    for (const SColumn& c : m_columns)
+    {
+        RECT cell{left, strip.top, left + c.width, strip.bottom};
+        ::DrawEdge(hdc, &cell, EDGE_RAISED, BF_RECT);
+        RECT text{cell.left + 6, cell.top, cell.right - 4, cell.bottom};
+        ::DrawTextA(hdc, c.heading.c_str(), int(c.heading.size()), &text,
+                    DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+        left += c.width;
+    }
+}
+
+void CListCtrl::DrawStandardRow(SListDrawItem* item)
+{
+    HDC hdc = item->pDC->GetSafeHdc();
+    const bool selected = (item->itemState & LVIS_SELECTED) != 0;
+    RECT row{item->rcItem.left, item->rcItem.top, item->rcItem.right, item->rcItem.bottom};
+    if (selected)
+        ::FillRect(hdc, &row, GetSysColorBrush(COLOR_HIGHLIGHT));
+    ::SetBkMode(hdc, TRANSPARENT);
+    ::SetTextColor(hdc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    const SItem& data = m_items[size_t(item->itemID)];
+    int left = item->rcItem.left;
+    for (int c = 0; c < int(m_columns.size()); ++c)
+    {
+        const int width = m_columns[size_t(c)].width;
+        if (c == 0 && m_images && data.image >= 0)
+        {
+            // The picture, its transparent colour left out, centred in the column.
+            HDC source = ::CreateCompatibleDC(hdc);
+            HGDIOBJ old = ::SelectObject(source, m_images);
+            const int size = m_imageWidth;
+            const int x0 = left + std::max(0, (width - size) / 2);
+            const int y0 = row.top + std::max(0, (row.bottom - row.top - size) / 2);
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size && x0 + x < left + width; ++x)
+                {
+                    const COLORREF pixel = ::GetPixel(source, data.image * size + x, y) & 0xFFFFFF;
+                    if (pixel != m_transparent)
+                        ::SetPixel(hdc, x0 + x, y0 + y, pixel);
+                }
+            ::SelectObject(source, old);
+            ::DeleteDC(source);
+        }
+        else
+        {
+            const std::string text = c == 0 ? data.text : GetItemText(item->itemID, c);
+            RECT cell{left + 4, row.top, left + width - 2, row.bottom};
+            ::DrawTextA(hdc, text.c_str(), int(text.size()), &cell,
+                        DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+        }
+        left += width;
+    }
 }
 
 int CListCtrl::InsertColumn(int column, const std::string& heading, int, int width)
@@ -265,18 +405,32 @@ void CListCtrl::PaintRows(CDC* dc)
         item.itemID = i;
         item.itemState = m_items[size_t(i)].state & LVIS_SELECTED;
         GetItemRect(i, &item.rcItem);
-        DrawItem(&item);
+        if (m_standard)
+            DrawStandardRow(&item);
+        else
+            DrawItem(&item);
     }
 }
 
 void CListCtrl::SelectOnly(int index)
 {
+    const bool newlySelected =
+        index >= 0 && index < int(m_items.size()) && !(m_items[size_t(index)].state & LVIS_SELECTED);
     for (int i = 0; i < int(m_items.size()); ++i)
     {
         UINT& s = m_items[size_t(i)].state;
         s = i == index ? (s | LVIS_SELECTED) : (s & ~LVIS_SELECTED);
     }
     Invalidate();
+    if (newlySelected)
+    {
+        NMLISTVIEW info;
+        info.iItem = index;
+        info.uNewState = LVIS_SELECTED;
+        OnReflectedNotify(LVN_ITEMCHANGED, &info);
+        if (m_notify)
+            m_notify(LVN_ITEMCHANGED, info);
+    }
 }
 
 void CListCtrl::SelectRange(int from, int to)
@@ -304,6 +458,8 @@ void CListCtrl::Notify(UINT code, int item, int column, CPoint point)
     info.iSubItem = column;
     info.ptAction = point;
     OnReflectedNotify(code, &info);
+    if (m_notify)
+        m_notify(code, info);
 }
 
 LRESULT CListCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -314,6 +470,19 @@ LRESULT CListCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case kRButtonDown:
     {
         const CPoint p = ParamPoint(lParam);
+        if (m_header && p.y >= 0 && p.y < m_rowsTop)
+        {
+            // A click on a column title.
+            int left = -m_scrollX;
+            for (int c = 0; c < int(m_columns.size()); ++c)
+            {
+                const int right = left + m_columns[size_t(c)].width;
+                if (message == kLButtonDown && p.x >= left && p.x < right)
+                    Notify(LVN_COLUMNCLICK, -1, c, p);
+                left = right;
+            }
+            return 0;
+        }
         int column = 0;
         const int row = HitTest(p, &column);
         if (QWidget* w = GetSafeHwnd())

@@ -3,12 +3,16 @@
 // state bits, columns of given widths, a fixed row height, selection, focus,
 // scrolling by rows, and the click, double-click and begin-drag
 // notifications, which reach the control itself (reflected). Rows are drawn
-// by the control's owner-draw operation.
+// by the control's owner-draw operation, or, with the standard drawing, as
+// an image from the small-image strip and the columns' texts under a header
+// whose column clicks are notified; rows can be sorted by their item data.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/CWnd.h"
+#include "platform/GDI.h"
 
 class CDC;
 
@@ -30,11 +34,14 @@ constexpr int LVCFMT_LEFT = 0;
 
 // Notification codes (NM_CLICK and NM_DBLCLK with the common ones).
 constexpr UINT LVN_BEGINDRAG = UINT(-109);
+constexpr UINT LVN_ITEMCHANGED = UINT(-101);
+constexpr UINT LVN_COLUMNCLICK = UINT(-108);
 
 struct NMLISTVIEW
 {
     int iItem = -1;
     int iSubItem = 0;
+    UINT uNewState = 0;
     CPoint ptAction;
 };
 
@@ -85,6 +92,26 @@ public:
     UINT GetSelectedCount() const;
     // The row whose item data equals the value, from start + 1; -1 when none.
     int FindItemByData(uintptr_t data, int start = -1) const;
+    // The text of a column of a row (column 0 is the row's own text).
+    bool SetItemText(int index, int column, const std::string& text);
+    std::string GetItemText(int index, int column) const;
+    // The picture of a row from the small-image strip (-1 none).
+    bool SetItemImage(int index, int image);
+    int GetItemImage(int index) const;
+    // Sorts the rows by comparing their item data (less than 0: a goes first);
+    // rows that compare equal keep their order.
+    void SortItems(const std::function<int(uintptr_t a, uintptr_t b)>& compare);
+
+    // Standard drawing: the small images (a strip of square-less pictures of
+    // the width, the colour transparent; owned) and a header of the column
+    // titles, whose clicks are notified as LVN_COLUMNCLICK.
+    void SetSmallImages(HBITMAP strip, int imageWidth, COLORREF transparent);
+    void UseStandardDrawing(bool withHeader);
+    // Notifications also go to this handler (after the reflected ones).
+    void SetNotifyHandler(std::function<void(UINT code, const NMLISTVIEW& info)> handler)
+    {
+        m_notify = std::move(handler);
+    }
 
     // Geometry.
     void SetRowHeight(int height) { m_rowHeight = height > 0 ? height : 1; }
@@ -123,6 +150,9 @@ protected:
     virtual void DrawItem(SListDrawItem* item) { (void)item; }
     // Runs the owner draw of every visible row.
     void PaintRows(CDC* dc);
+    // The standard row: its image in column 0, the texts, the selection.
+    void DrawStandardRow(SListDrawItem* item);
+    void DrawHeader(CDC* dc);
     // Fills the client area with the window colour, then draws the rows.
     void OnPaint();
 
@@ -132,6 +162,8 @@ private:
         std::string text;
         uintptr_t data = 0;
         UINT state = 0;
+        int image = -1;
+        std::vector<std::string> more; // the texts of columns 1 on
     };
     struct SColumn
     {
@@ -157,6 +189,13 @@ private:
     int m_pressRow = -1;
     int m_pressColumn = 0;
     CPoint m_pressPoint;
+    // Standard drawing.
+    bool m_standard = false;
+    bool m_header = false;
+    HBITMAP m_images = nullptr;
+    int m_imageWidth = 16;
+    COLORREF m_transparent = 0;
+    std::function<void(UINT, const NMLISTVIEW&)> m_notify;
 
     DECLARE_MESSAGE_MAP()
 };

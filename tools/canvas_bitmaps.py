@@ -281,6 +281,41 @@ def legend340():
     return c
 
 
+# The font-type pictures of the Open Installed list (16 x 16 each; magenta
+# is transparent): 0 TrueType, 1 device, 2 raster, 4 any other type.
+FONT_TYPES = [
+    ["................", "................", "..BBBBBBB.......", "..B..B..B.......", ".....B..........",
+     ".....B.GGGGGGG..", ".....B.G..G..G..", ".....B....G.....", "....BBB...G.....", "..........G.....",
+     "..........G.....", ".........GGG....", "................", "................", "................",
+     "................"],
+    ["................", "....KKKKKKKK....", "....KWWWWWWK....", "....KWKKKKWK....", "..KKKKKKKKKKKK..",
+     ".KSSSSSSSSSSSSK.", ".KSSSSSSSSSSGSK.", ".KSSSSSSSSSSSSK.", ".KKKKKKKKKKKKKK.", ".KSSKWWWWWWKSSK.",
+     "..KKKWKKKKWKKK..", "....KWWWWWWK....", "....KKKKKKKK....", "................", "................",
+     "................"],
+    ["................", "......RRRR......", ".....RR..RR.....", ".....RR..RR.....", "....RR....RR....",
+     "....RR....RR....", "...RRRRRRRRRR...", "...RR......RR...", "..RR........RR..", "..RR........RR..",
+     ".RRRR......RRRR.", "................", "................", "................", "................",
+     "................"],
+    ["................"] * 16,
+    ["................", "................", ".....NNNNNN.....", "....NN....NN....", "...NN......NN...",
+     "...N........N...", "..NN........NN..", "..N..........N..", "..N..........N..", "..NN........NN..",
+     "...N........N...", "...NN......NN...", "....NN....NN....", ".....NNNNNN.....", "................",
+     "................"],
+    ["................"] * 16,
+]
+FONT_TYPE_COLOURS = {".": MAGENTA, "B": NAVY, "G": GREY, "K": BLACK, "W": WHITE, "S": SILVER, "R": MAROON,
+                     "N": TEAL}
+
+
+def font_type_strip():
+    c = Canvas(16 * len(FONT_TYPES), 16, MAGENTA)
+    for i, picture in enumerate(FONT_TYPES):
+        for y, row in enumerate(picture):
+            for x, ch in enumerate(row):
+                c.set(16 * i + x, y, FONT_TYPE_COLOURS[ch])
+    return c
+
+
 def build():
     small = digit_strip("0123456789-ABCDEF", 4, 6, GLYPHS)
     out = {
@@ -307,6 +342,7 @@ def build():
         349: ("mono", turned(small, 4)),
         347: ("rgb", legend347()),
         340: ("mono", legend340()),
+        740: ("pal", font_type_strip()),
     }
     return out
 

@@ -3,10 +3,21 @@
 // trace-mode choice, and the pixel-font settings with their limits.
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
 #include <string>
 #include <vector>
 
+#include "bmpfont/CBmpFont.h"
+#include "bmpfont/CFontDimensions.h"
+#include "bmpfont/CGlyph.h"
+#include "core/Errors.h"
 #include "fontdoc/ActionDialogs.h"
+#include "fontdoc/PixelPrimitives.h"
+#include "fontviews/CSampleGlyphWnd.h"
+#include "formats/CBDFConverter.h"
+#include "outline/engine/GLYPH.h"
+#include "pixmap/CPixMap.h"
 #include "fontdoc/CKVExportFFAction.h"
 #include "fontdoc/KeroviaExport.h"
 #include "fontviews/CActionDialogs.h"
@@ -17,6 +28,7 @@
 #include "platform/CDialog.h"
 #include "tests/common/FakeKeroviaEditor.h"
 #include "tests/common/WindowTestSupport.h"
+#include "tests/fontviews/ActionDialogTestSupport.h"
 
 namespace
 {
@@ -144,5 +156,74 @@ TEST_F(KeroviaDialogs, PixelFontSettingsAreKeptWithinTheirLimits)
     EXPECT_EQ(2048, PixelFontExportSettings().targetSize);
     EXPECT_EQ(150, PixelFontExportSettings().verticalScale);
     EXPECT_EQ(10000, PixelFontExportSettings().width);
+    PixelFontExportSettings() = SPixelFontExportSettings();
+}
+
+// The live sample is the sample glyph built from pixel primitives with the
+// dialog's current settings, at 1000 units per em in the sample window.
+TEST_F(KeroviaDialogs, PixelFontSampleIsTheSampleGlyphBuiltFromPrimitives)
+{
+    LoadTestCatalogues();
+    PixelFontExportSettings() = SPixelFontExportSettings();
+    CBDFConverter converter;
+    std::unique_ptr<CBmpFont> font(
+        converter.ImportPath(std::filesystem::path(PM_TEST_DATA) / "formats" / "sfnt" / "misc4x6.bdf"));
+    ASSERT_NE(font, nullptr);
+    CKVExportFFAction action(true, font.get(), 1);
+    EXPECT_THROW(CKeroviaExportFFDialog(static_cast<CFontAction*>(nullptr), nullptr), int32_t);
+    CKeroviaExportFFDialog dialog(&action, nullptr);
+    struct Case
+    {
+        const char* size;
+        int kindIndex;
+        const char* width;
+    };
+    int compared = 0;
+    CDialog::SetModalHook([&](CDialog& d) {
+        auto& x = dynamic_cast<CKeroviaExportFFDialog&>(d);
+        ASSERT_NE(x.GetSampleGlyph(), nullptr);
+        ASSERT_NE(x.GetSampleWindow(), nullptr);
+        for (const Case& c : {Case{"8", 0, "10"}, Case{"12", 1, "10"}, Case{"10", 2, "40"}, Case{"0", 6, "20000"}})
+        {
+            d.SetDlgItemText(CKeroviaExportFFDialog::kIdTargetSize, c.size);
+            dynamic_cast<CComboBox*>(d.GetDlgItem(CKeroviaExportFFDialog::kIdPrimitive))->SetCurSel(c.kindIndex);
+            d.SetDlgItemText(CKeroviaExportFFDialog::kIdWidth, c.width);
+            x.NoteChange();
+            EXPECT_TRUE(x.IsPreviewPending());
+            x.CheckPreviewDue(GetTickCount() + 1000);
+            const SPixelFontExportSettings& s = PixelFontExportSettings();
+            EXPECT_EQ(s.kind, c.kindIndex + 1);
+            EXPECT_LE(s.width, 10000);
+            EXPECT_EQ(d.GetDlgItemText(CKeroviaExportFFDialog::kIdWidth), std::to_string(s.width));
+            const int32_t size = std::clamp(s.targetSize, 1, 2048);
+            CPixMap work;
+            font->SetupPixMap(work);
+            std::unique_ptr<GLYPH> expected(BuildPixelGlyph(
+                work, *x.GetSampleGlyph(), s.kind, 0, s.horizontalScale, s.verticalScale,
+                int32_t(std::ceil(1000.0 / size - 0.5)), double(font->GetDimensions().GetPixelSize(false)) / size,
+                0.0, s.width, 0));
+            ASSERT_NE(expected, nullptr);
+            const GLYPH* shown = x.GetSample();
+            ASSERT_NE(shown, nullptr);
+            EXPECT_GT(shown->count, 0) << c.size;
+            EXPECT_EQ(shown->count, expected->count) << c.size;
+            ASSERT_EQ(shown->used, expected->used) << c.size;
+            EXPECT_TRUE(std::equal(shown->buffer, shown->buffer + shown->used, expected->buffer)) << c.size;
+            EXPECT_EQ(shown->advances[0].x, expected->advances[0].x);
+            EXPECT_EQ(x.GetSampleWindow()->GetGlyph(), shown);
+            EXPECT_EQ(x.GetSampleWindow()->GetUnitsPerEm(), 1000);
+            ++compared;
+        }
+        // "+" zooms the sample in, "100%" fits it again.
+        EXPECT_EQ(d.GetDlgItemWidget(CKeroviaExportFFDialog::kIdSampleZoomIn)->toolTip().toStdString(), "Zoom In");
+        EXPECT_EQ(d.GetDlgItemWidget(CKeroviaExportFFDialog::kIdSampleZoomOut)->toolTip().toStdString(), "Zoom Out");
+        actiondlg_test::Click(d, CKeroviaExportFFDialog::kIdSampleZoomIn);
+        EXPECT_EQ(d.GetDlgItemText(CKeroviaExportFFDialog::kIdSampleZoomLabel), "200%");
+        actiondlg_test::Click(d, CKeroviaExportFFDialog::kIdSampleZoomLabel);
+        EXPECT_EQ(d.GetDlgItemText(CKeroviaExportFFDialog::kIdSampleZoomLabel), "100%");
+        d.OnCancel();
+    });
+    EXPECT_EQ(IDCANCEL, dialog.DoModal());
+    EXPECT_EQ(compared, 4);
     PixelFontExportSettings() = SPixelFontExportSettings();
 }

@@ -14,7 +14,8 @@
 #include "core/AppServices.h"
 #include "fontviews/CKVImportSheet.h"
 #include "fontviews/CPQOpenInstalledDlg.h"
-#include "platform/CListBox.h"
+#include "platform/CListCtrl.h"
+#include "platform/InstalledFonts.h"
 
 using namespace actiondlg_test;
 
@@ -135,10 +136,13 @@ TEST_F(OpenInstalled, ListsFontconfigsFacesAndImportsDejaVuSansAtEverySize)
                   EXPECT_EQ(d.Entries()[size_t(d.SelectedEntry())].fullName, "DejaVu Sans");
                   EXPECT_EQ(d.GetDlgItemText(CPQOpenInstalledDlg::kIdFontName), "DejaVu Sans");
                   EXPECT_EQ(d.Sizes(), (std::vector<int32_t>{12, 24}));
-                  auto* list = dynamic_cast<CListBox*>(d.GetDlgItem(CPQOpenInstalledDlg::kIdFontList));
-                  ASSERT_TRUE(list);
-                  EXPECT_EQ(list->GetCount(), int(d.Entries().size()));
-                  EXPECT_EQ(list->GetCurSel(), d.SelectedEntry());
+                  CListCtrl& list = d.FontList();
+                  EXPECT_EQ(list.GetItemCount(), int(d.Entries().size()));
+                  const int row = list.GetNextItem(-1, LVNI_SELECTED);
+                  ASSERT_GE(row, 0);
+                  EXPECT_EQ(int32_t(list.GetItemData(row)), d.SelectedEntry());
+                  EXPECT_EQ(list.GetItemText(row, 1), "DejaVu Sans");
+                  EXPECT_EQ(list.GetItemImage(row), 0) << "a TrueType face";
                   Click(d, IDOK);
               }));
     EXPECT_TRUE(mApp.texts.empty()) << mApp.texts.front();
@@ -237,4 +241,81 @@ TEST_F(OpenInstalled, AFileOfItsOwnListsItsFacesAndAnEmptySizeListMakesNothing)
     ASSERT_EQ(fonts.size(), 1u);
     EXPECT_EQ(fonts[0]->GetDimensions().PIXEL_SIZE, 16);
     EXPECT_GT(fonts[0]->GetGlyphCount(), 300);
+}
+
+// The list: a picture per font type, sorted by name at first; a click on
+// the picture column's title sorts by type, on "Font Name" by name
+// (byte-wise, capitals first); any other column keeps the entries' order.
+TEST_F(OpenInstalled, TheListSortsByTheClickedColumn)
+{
+    auto entry = [](const char* name, int32_t type) {
+        InstalledFontEntry e;
+        e.fullName = name;
+        e.family = name;
+        e.type = type;
+        return e;
+    };
+    CPQOpenInstalledDlg::LastFontName() = "beta";
+    CPQOpenInstalledDlg dialog;
+    dialog.SetEntries({entry("beta", TRUETYPE_FONTTYPE), entry("Alpha", RASTER_FONTTYPE),
+                       entry("alpha", DEVICE_FONTTYPE), entry("Beta", TRUETYPE_FONTTYPE), entry("Zed", 0)},
+                      "Open Installed Font");
+    Run(dialog, [](CPQOpenInstalledDlg& d) {
+        CListCtrl& list = d.FontList();
+        auto names = [&list]() {
+            std::vector<std::string> out;
+            for (int i = 0; i < list.GetItemCount(); ++i)
+                out.push_back(list.GetItemText(i, 1));
+            return out;
+        };
+        auto images = [&list]() {
+            std::vector<int> out;
+            for (int i = 0; i < list.GetItemCount(); ++i)
+                out.push_back(list.GetItemImage(i));
+            return out;
+        };
+        using Names = std::vector<std::string>;
+        EXPECT_EQ(d.SortColumn(), 1);
+        EXPECT_EQ(names(), (Names{"Alpha", "Beta", "Zed", "alpha", "beta"}));
+        EXPECT_EQ(images(), (std::vector<int>{2, 0, 4, 1, 0}));
+        EXPECT_EQ(list.GetColumnCount(), 2);
+        EXPECT_EQ(list.GetColumnHeading(0), "");
+        EXPECT_EQ(list.GetColumnWidth(0), 20);
+        EXPECT_EQ(list.GetColumnHeading(1), "Font Name");
+        // The font chosen last time is chosen again.
+        EXPECT_EQ(d.GetDlgItemText(CPQOpenInstalledDlg::kIdFontName), "beta");
+        ASSERT_GT(list.GetRowsTop(), 0) << "a header";
+        const int header = list.GetRowsTop() / 2;
+        struct Case
+        {
+            int x;
+            int column;
+            Names order;
+        };
+        for (const Case& c : {Case{5, 0, {"Zed", "Alpha", "alpha", "Beta", "beta"}},
+                              Case{40, 1, {"Alpha", "Beta", "Zed", "alpha", "beta"}},
+                              Case{5, 0, {"Zed", "Alpha", "alpha", "Beta", "beta"}}})
+        {
+            list.SendMessage(CListCtrl::kLButtonDown, 0, CListCtrl::PointParam(c.x, header));
+            list.SendMessage(CListCtrl::kLButtonUp, 0, CListCtrl::PointParam(c.x, header));
+            EXPECT_EQ(d.SortColumn(), c.column);
+            EXPECT_EQ(names(), c.order) << c.column;
+        }
+        // The chosen font stays chosen through the sorts.
+        const int row = list.GetNextItem(-1, LVNI_SELECTED);
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(list.GetItemText(row, 1), "beta");
+        // Another column: the entries' own order.
+        d.SortBy(2);
+        EXPECT_EQ(names(), (Names{"Alpha", "Beta", "Zed", "alpha", "beta"}));
+        // A click on a row chooses its font.
+        CRect second;
+        ASSERT_TRUE(list.GetItemRect(1, &second));
+        list.SendMessage(CListCtrl::kLButtonDown, 0, CListCtrl::PointParam(40, second.top + 2));
+        list.SendMessage(CListCtrl::kLButtonUp, 0, CListCtrl::PointParam(40, second.top + 2));
+        EXPECT_EQ(d.GetDlgItemText(CPQOpenInstalledDlg::kIdFontName), "Beta");
+        EXPECT_EQ(d.Entries()[size_t(d.SelectedEntry())].fullName, "Beta");
+        EXPECT_EQ(CPQOpenInstalledDlg::LastFontName(), "Beta");
+    });
+    EXPECT_EQ(CPQOpenInstalledDlg::FontTypeImage(TRUETYPE_FONTTYPE | DEVICE_FONTTYPE), 0);
 }

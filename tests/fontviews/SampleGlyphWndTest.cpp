@@ -1,13 +1,19 @@
 // The outline preview window of the Trace Options dialog: a glyph fitted
-// into its area, zoom steps and their limits, the percentage label and
-// dragging.
+// into its area and painted by the glyph painters in their order, zoom steps
+// and their limits, the percentage label and dragging.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "fontviews/CSampleGlyphWnd.h"
 #include "outline/bridge/COutlineContour.h"
 #include "outline/engine/GLYPH.h"
+#include "tests/common/WindowTestSupport.h"
+#include "tests/ui/FilledMemoryDC.h"
+#include "ui/canvas/CDrawCanvas.h"
+#include "ui/canvas/CDrawResources.h"
+#include "ui/canvas/CanvasRecorder.h"
 
 namespace
 {
@@ -25,17 +31,39 @@ std::unique_ptr<GLYPH> SquareGlyph()
     return glyph;
 }
 
-int InkCount(const std::vector<uint8_t>& grey)
+// Paints the window over a 200 x 200 white target as its paint handler does.
+struct Painted
 {
-    int n = 0;
-    for (uint8_t v : grey)
-        n += v == 0 ? 1 : 0;
-    return n;
-}
+    FilledMemoryDC dc{200, 200, 0xFFFFFF};
+    CanvasRecorder recorder;
+    explicit Painted(CSampleGlyphWnd& wnd)
+    {
+        TestApp();
+        InstallDrawResources(nullptr);
+        CDrawCanvas canvas;
+        PAINTSTRUCT ps{};
+        ps.hdc = dc.dc;
+        ps.rcPaint = RECT{0, 0, 200, 200};
+        canvas.SetPaintStruct(ps);
+        canvas.BeginOffscreen();
+        canvas.m_recorder = &recorder;
+        wnd.Paint(canvas, CRect(0, 0, 200, 200));
+        canvas.m_recorder = nullptr;
+        canvas.FlushOffscreen(1);
+    }
+    std::vector<std::string> Steps() const
+    {
+        std::vector<std::string> steps;
+        for (const std::string& c : recorder.calls)
+            if (c.rfind("GlyphPainter::", 0) == 0 || c == "FrameRect")
+                steps.push_back(c);
+        return steps;
+    }
+    bool Dark(int x, int y) const { return (dc.At(x, y) & 0xFF) < 0x80; }
+};
 
-// Fitted into 200 × 200 less 5 a side, the 600-unit box gets 190 pixels:
-// the square fills two thirds of the width and of its own height.
-TEST(SampleGlyphWnd, FitsTheGlyphWithItsAdvance)
+// Fitted into 200 × 200 less 5 a side, the 600-unit box gets 190 pixels.
+TEST(SampleGlyphWnd, FitsTheGlyphWithItsAdvanceAndPaintsItThroughThePainters)
 {
     auto glyph = SquareGlyph();
     CSampleGlyphWnd wnd;
@@ -44,18 +72,20 @@ TEST(SampleGlyphWnd, FitsTheGlyphWithItsAdvance)
     EXPECT_NEAR(190.0 / 600.0, wnd.GetTransform().sx, 1e-9);
     EXPECT_LT(wnd.GetTransform().sy, 0.0);
     EXPECT_EQ("100%", wnd.FormatScalePercent());
-    const std::vector<uint8_t> grey = wnd.Render(200, 200);
-    ASSERT_EQ(40000u, grey.size());
-    // 400 × 400 units at 190/600: about 127 pixels square.
-    const int ink = InkCount(grey);
-    EXPECT_NEAR(127 * 127, ink, 600);
-    // The square's left edge lies 100 units right of the origin.
-    const int32_t left = wnd.GetTransform().MapX(100), mid = wnd.GetTransform().MapY(200);
-    EXPECT_EQ(0, grey[size_t(mid) * 200 + size_t(left + 2)]);
-    EXPECT_EQ(255, grey[size_t(mid) * 200 + size_t(left - 3)]);
-    // The frame.
-    EXPECT_EQ(128, grey[0]);
-    EXPECT_EQ(128, grey[199 * 200 + 100]);
+    Painted p(wnd);
+    EXPECT_EQ(p.Steps(), (std::vector<std::string>{"FrameRect", "GlyphPainter::DrawImage", "GlyphPainter::DrawMarks",
+                                                   "GlyphPainter::DrawOtherMasters"}));
+    // The outline, not filled: the left edge 100 units right of the origin is
+    // ink, the middle of the square and the space left of it are not.
+    const TRANSFORM& t = wnd.GetTransform();
+    const int32_t left = t.MapX(100), mid = t.MapY(200);
+    EXPECT_TRUE(p.Dark(left, mid) || p.Dark(left + 1, mid) || p.Dark(left - 1, mid));
+    EXPECT_FALSE(p.Dark(t.MapX(300), mid));
+    EXPECT_FALSE(p.Dark(left - 8, mid));
+    // The frame in brush 7.
+    EXPECT_EQ(p.dc.At(0, 0), 0x3F3F3Fu);
+    EXPECT_EQ(p.dc.At(100, 199), 0x3F3F3Fu);
+    EXPECT_EQ(p.dc.At(199, 100), 0x3F3F3Fu);
 }
 
 TEST(SampleGlyphWnd, ZoomStepsStopAtTheirLimits)
@@ -100,7 +130,12 @@ TEST(SampleGlyphWnd, DraggingMovesTheGlyphAndNoGlyphShowsTheFrameOnly)
     EXPECT_EQ(before.dx + 15, wnd.GetTransform().dx);
     EXPECT_EQ(before.dy - 6, wnd.GetTransform().dy);
 
+    // Without a glyph: the frame and white inside.
     wnd.SetGlyph(nullptr, 1000);
-    EXPECT_EQ(0, InkCount(wnd.Render(50, 40)));
+    Painted p(wnd);
+    EXPECT_EQ(p.dc.At(0, 0), 0x3F3F3Fu);
+    for (int y = 1; y < 199; y += 7)
+        for (int x = 1; x < 199; x += 7)
+            ASSERT_EQ(p.dc.At(x, y), 0xFFFFFFu) << x << "," << y;
 }
 } // namespace

@@ -3,7 +3,16 @@
 // leaving them, and the traced sample in the lower pane.
 #include "tests/fontviews/ActionDialogTestSupport.h"
 
+#include "fontviews/CSampleGlyphWnd.h"
 #include "fontviews/CTracingOptionsDialog.h"
+#include "outline/engine/GLYPH.h"
+#include "bmpfont/CBmpFont.h"
+#include "bmpfont/CFontDimensions.h"
+#include "bmpfont/CGlyph.h"
+#include "formats/CBDFConverter.h"
+
+#include <cmath>
+#include <filesystem>
 #include "outline/bridge/TracerSettings.h"
 
 using namespace actiondlg_test;
@@ -143,10 +152,56 @@ TEST_F(TracingOptionsDialog, OneBitPicturesSkipTheConversion)
         EXPECT_FALSE(Visible(d, CTracingOptionsDialog::kIdThresholdMode));
         EXPECT_TRUE(Visible(d, CTracingOptionsDialog::kIdToleranceSlider));
         ASSERT_NE(d.GetTracedPreview(), nullptr);
-        // The ring of ink traces to a shape with a hole: the middle is clear.
-        const CPixMap& traced = *d.GetTracedPreview();
-        const PixRect& b = traced.Bounds();
-        EXPECT_GT(b.right - b.left, 10);
+        // The ring of ink traces to an outer contour and a hole, shown in the
+        // lower pane's sample window.
+        const GLYPH& traced = *d.GetTracedPreview();
+        EXPECT_EQ(traced.CountContours(), 2);
+        const SRECT b = traced.GetBounds(0);
+        EXPECT_GT(b.xMax - b.xMin, 500);
+        ASSERT_NE(d.GetSampleWindow(), nullptr);
+        EXPECT_EQ(d.GetSampleWindow()->GetGlyph(), d.GetTracedPreview());
+        EXPECT_EQ(d.GetSampleWindow()->FormatScalePercent(), "100%");
+        Click(d, CTracingOptionsDialog::kIdSampleZoomIn);
+        EXPECT_EQ(d.GetDlgItemText(CTracingOptionsDialog::kIdSampleZoomLabel), "200%");
     });
     EXPECT_GT(withHeight, withoutHeight + 50);
+}
+
+// For a font, the sample glyph is traced at 1000 units per em and shown
+// with its black-and-white image; the advance and the image's box are the
+// glyph's pixel metrics in thousandths of the pixel size.
+TEST_F(TracingOptionsDialog, TheFontsSampleGlyphIsTracedWithItsImageAndMetrics)
+{
+    LoadTestCatalogues();
+    CBDFConverter converter;
+    std::unique_ptr<CBmpFont> font(
+        converter.ImportPath(std::filesystem::path(PM_TEST_DATA) / "formats" / "sfnt" / "misc4x6.bdf"));
+    ASSERT_NE(font, nullptr);
+    InvertFontAction fontAction(font.get(), false);
+    STracingOptions options;
+    CTracingOptionsDialog dialog(&options, &fontAction, FALSE, nullptr);
+    bool ran = false;
+    CDialog::SetModalHook([&](CDialog& d) {
+        ran = true;
+        auto& t = dynamic_cast<CTracingOptionsDialog&>(d);
+        CGlyph* sample = t.GetSampleGlyph();
+        ASSERT_NE(sample, nullptr);
+        const GLYPH* traced = t.GetTracedPreview();
+        ASSERT_NE(traced, nullptr);
+        EXPECT_GT(traced->count, 0);
+        const double w = font->GetDimensions().GetPixelSize(true), h = font->GetDimensions().GetPixelSize(false);
+        auto thousandths = [](int v, double size) { return int(std::ceil(v * 1000.0 / size - 0.5)); };
+        EXPECT_EQ(traced->advances[0].x, thousandths(sample->GetAdvance(), w));
+        EXPECT_EQ(traced->imageBox.xMin, thousandths(sample->GetXOffset(), w));
+        EXPECT_EQ(traced->imageBox.yMin, thousandths(sample->GetYOffset(), h));
+        EXPECT_EQ(traced->imageBox.xMax, thousandths(sample->GetXOffset() + sample->GetWidth(), w));
+        EXPECT_EQ(traced->imageBox.yMax, thousandths(sample->GetYOffset() + sample->GetHeight(), h));
+        EXPECT_EQ(traced->image.width, sample->GetWidth());
+        EXPECT_EQ(traced->image.height, sample->GetHeight());
+        EXPECT_EQ(t.GetSampleWindow()->GetGlyph(), traced);
+        d.OnCancel();
+    });
+    dialog.DoModal();
+    CDialog::SetModalHook(nullptr);
+    EXPECT_TRUE(ran);
 }
