@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include <QWidget>
 
@@ -26,6 +27,8 @@ CListCtrl::~CListCtrl()
 
 BEGIN_MESSAGE_MAP(CListCtrl, CWnd)
 ON_WM_PAINT()
+ON_WM_SIZE()
+ON_WM_VSCROLL()
 // A list control takes double clicks as such (its class asks for them).
 PM_MSG_ENTRY(kLButtonDblClk, return self->DefWindowProc(kLButtonDblClk, w, l);)
 END_MESSAGE_MAP()
@@ -230,9 +233,12 @@ int CListCtrl::GetTotalWidth() const
 int CListCtrl::InsertItem(int index, const std::string& text)
 {
     index = std::clamp(index, 0, int(m_items.size()));
-    m_items.insert(m_items.begin() + index, SItem{text, 0, 0});
+    SItem item;
+    item.text = text;
+    m_items.insert(m_items.begin() + index, std::move(item));
     if (m_anchor >= index)
         ++m_anchor;
+    UpdateScrollBar();
     Invalidate();
     return index;
 }
@@ -247,6 +253,7 @@ bool CListCtrl::DeleteItem(int index)
     else if (m_anchor > index)
         --m_anchor;
     m_top = std::clamp(m_top, 0, std::max(0, int(m_items.size()) - 1));
+    UpdateScrollBar();
     Invalidate();
     return true;
 }
@@ -257,6 +264,7 @@ bool CListCtrl::DeleteAllItems()
     m_top = 0;
     m_anchor = -1;
     m_pressRow = -1;
+    UpdateScrollBar();
     Invalidate();
     return true;
 }
@@ -352,8 +360,83 @@ bool CListCtrl::EnsureVisible(int index, bool partialOk)
         if (!(partialOk && partlyShown))
             m_top = std::max(0, index - page + 1);
     }
+    UpdateScrollBar();
     Invalidate();
     return true;
+}
+
+void CListCtrl::UpdateScrollBar()
+{
+    if (!GetSafeHwnd())
+        return;
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMin = 0;
+    info.nMax = std::max(0, int(m_items.size()) - 1);
+    info.nPage = UINT(GetCountPerPage());
+    info.nPos = m_top;
+    SetScrollInfo(SB_VERT, &info, TRUE);
+}
+
+void CListCtrl::ScrollTo(int top)
+{
+    const int last = std::max(0, int(m_items.size()) - GetCountPerPage());
+    top = std::clamp(top, 0, last);
+    if (top == m_top)
+        return;
+    m_top = top;
+    UpdateScrollBar();
+    Invalidate();
+}
+
+void CListCtrl::OnSize(UINT, int, int)
+{
+    // A taller list may show rows above the top one.
+    const int last = std::max(0, int(m_items.size()) - GetCountPerPage());
+    if (m_top > last)
+    {
+        m_top = last;
+        Invalidate();
+    }
+    UpdateScrollBar();
+}
+
+void CListCtrl::OnVScroll(UINT code, UINT, CScrollBar*)
+{
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    GetScrollInfo(SB_VERT, &info, SIF_ALL);
+    const int page = GetCountPerPage();
+    switch (code)
+    {
+    case SB_LINEUP:
+        ScrollTo(m_top - 1);
+        break;
+    case SB_LINEDOWN:
+        ScrollTo(m_top + 1);
+        break;
+    case SB_PAGEUP:
+        ScrollTo(m_top - page);
+        break;
+    case SB_PAGEDOWN:
+        ScrollTo(m_top + page);
+        break;
+    case SB_THUMBTRACK:
+        ScrollTo(info.nTrackPos);
+        break;
+    case SB_THUMBPOSITION:
+        ScrollTo(info.nPos);
+        break;
+    case SB_TOP:
+        ScrollTo(0);
+        break;
+    case SB_BOTTOM:
+        ScrollTo(int(m_items.size()));
+        break;
+    default:
+        break;
+    }
 }
 
 int CListCtrl::HitTest(CPoint point, int* column) const
@@ -588,13 +671,7 @@ LRESULT CListCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     {
         // Three rows per notch.
         const int notches = int(int16_t((wParam >> 16) & 0xFFFF)) / 120;
-        const int last = std::max(0, int(m_items.size()) - GetCountPerPage());
-        const int top = std::clamp(m_top - 3 * notches, 0, last);
-        if (top != m_top)
-        {
-            m_top = top;
-            Invalidate();
-        }
+        ScrollTo(m_top - 3 * notches);
         return 1;
     }
     default:

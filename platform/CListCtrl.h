@@ -172,6 +172,11 @@ private:
     };
     void SelectOnly(int index);
     void SelectRange(int from, int to);
+    // The vertical bar shows the rows' range, the rows that fit and the top row.
+    void UpdateScrollBar();
+    void ScrollTo(int top);
+    void OnSize(UINT type, int cx, int cy);
+    void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
     void SetFocusRow(int index);
     void Notify(UINT code, int item, int column, CPoint point);
 

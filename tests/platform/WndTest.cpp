@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/CFrameWnd.h"
+#include "platform/CListCtrl.h"
 #include "platform/CScrollBar.h"
 #include "platform/CWnd.h"
 
@@ -1075,4 +1076,35 @@ TEST(Wnd, BackgroundIsErasedBeforeThePaint)
     EXPECT_EQ(plain.pixelBefore, 0xFFFFFFFFu);
     EXPECT_EQ(plain.GetSurface().pixel(6, 6), 0xFF000000u); // outside the update area
     EXPECT_FALSE(plain.lastErase);
+}
+
+TEST(Wnd, ListControlScrollBarFollowsItsRows)
+{
+    Host host;
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(WS_VISIBLE | LVS_REPORT, CRect(0, 0, 100, 80), &host.top, 2));
+    const int page = list.GetCountPerPage();
+    for (int i = 0; i < 40; ++i)
+        list.InsertItem(i, "row " + std::to_string(i));
+    SCROLLINFO si{sizeof si, 0, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(list.GetScrollInfo(SB_VERT, &si));
+    EXPECT_EQ(si.nMin, 0);
+    EXPECT_EQ(si.nMax, 39);
+    EXPECT_EQ(si.nPage, UINT(page));
+    EXPECT_EQ(si.nPos, 0);
+    QScrollBar* bar = list.GetScrollBarWidget(SB_VERT);
+    ASSERT_NE(bar, nullptr);
+    // The bar's page step moves the rows, and the rows move the bar.
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(list.GetTopIndex(), page);
+    list.EnsureVisible(39, false);
+    EXPECT_EQ(list.GetTopIndex(), 40 - page);
+    ASSERT_TRUE(list.GetScrollInfo(SB_VERT, &si));
+    EXPECT_EQ(si.nPos, 40 - page);
+    bar->triggerAction(QAbstractSlider::SliderToMinimum);
+    EXPECT_EQ(list.GetTopIndex(), 0);
+    // Rows that all fit need no bar.
+    list.DeleteAllItems();
+    list.InsertItem(0, "only");
+    EXPECT_EQ(list.GetStyle() & WS_VSCROLL, 0u);
 }
