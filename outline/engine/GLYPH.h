@@ -509,8 +509,13 @@ private:
     // Edits refuse node lists of undefined kinds or without a move node
     // first (a hostile record can hold them).
     bool HasOnlyKnownNodes() const;
-    // Replaces oldCount nodes from first by the given node bytes.
-    void ReplaceNodes(int32_t first, int32_t oldCount, const std::vector<std::vector<uint8_t>>& nodes);
+    // Replaces oldCount nodes from first by the given node bytes (false, the
+    // outline unchanged, when they cannot be held). ReplaceNodes and
+    // TakeOutline keep the stems on their nodes and drop the hint sets;
+    // SpliceNodes leaves every node reference to the caller.
+    bool ReplaceNodes(int32_t first, int32_t oldCount, const std::vector<std::vector<uint8_t>>& nodes);
+    bool SpliceNodes(int32_t first, int32_t oldCount, const std::vector<std::vector<uint8_t>>& nodes);
+    void TakeOutline(CONTOUR* source);
     int32_t NextInContour(int32_t i) const;
     int32_t PreviousInContour(int32_t i) const;
     // The quadratic piece around off-curve node i, in master m.

@@ -56,6 +56,7 @@ int32_t GLYPH::DeleteFlaggedNodes()
         any = Node::IsSelected(GetNode(i));
     if (!any || !HasOnlyKnownNodes())
         return 0;
+    OUTLINEEDIT bracket(this);
     PrepareNodeEdit();
     CONTOUR out(masters);
     // Old node -> new node for the stored commands (phantom points last).
@@ -122,7 +123,7 @@ int32_t GLYPH::DeleteFlaggedNodes()
     map[static_cast<size_t>(count)] = out.count;
     map[static_cast<size_t>(count) + 1] = out.count + 1;
     RemapHintingPoints(map.data(), static_cast<int32_t>(map.size()));
-    TakeBuffer(&out);
+    TakeOutline(&out);
     if (selectedNode >= count)
         selectedNode = -1;
     UpdateHintFlags();

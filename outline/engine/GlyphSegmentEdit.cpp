@@ -53,6 +53,8 @@ int32_t GLYPH::MakeLine(MASTERVIEW* view, int32_t& i)
     if (i <= 0 || i >= count || GetNode(i)[0] == NODE_MOVE || !HasOnlyKnownNodes())
         return 0;
     ClearHinting();
+    OUTLINEEDIT bracket(this);
+    PrepareNodeEdit();
     const int32_t start = FindContourStart(i), end = FindContourEnd(i);
     uint8_t* previous = GetNode(i - 1);
     Node::SetHeader(previous, static_cast<uint16_t>(Node::Header(previous) & ~kSmoothBits));
@@ -94,6 +96,8 @@ int32_t GLYPH::LineToCurve(MASTERVIEW* view, int32_t& i, int32_t flags)
         return 0;
     FreeTrueTypeData();
     ClearHintingBytes();
+    OUTLINEEDIT bracket(this);
+    PrepareNodeEdit();
     Touch(view, *this, from);
     Touch(view, *this, i);
     std::vector<SPOINT> pts(static_cast<size_t>(masters) * 3);
