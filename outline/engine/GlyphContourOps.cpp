@@ -355,6 +355,8 @@ int32_t GLYPH::OpenContourAt(int32_t i)
     if (i < 0 || i >= count || !HasOnlyKnownNodes())
         return count;
     ClearHinting();
+    OUTLINEEDIT bracket(this);
+    PrepareNodeEdit();
     const int32_t start = FindContourStart(i), end = FindContourEnd(i);
     const bool wasOff = GetNode(i)[0] == NODE_QCURVE;
     if (start == end) {
