@@ -159,6 +159,35 @@ TEST(GlyphStemHints, MergeNumbersTheComponentsSet)
     EXPECT_TRUE(empty.replacement.empty());
 }
 
+TEST(GlyphStemHints, MergeHoldsNumbersNearTheLimits)
+{
+    // Node and stem numbers read from a file may lie anywhere in 32 bits:
+    // shifted by the merge they stay at the limit instead of wrapping.
+    GLYPHHINTS a(1), b(1);
+    a.horizontal.push_back({0, 50});
+    b.horizontal.push_back({100, 40});
+    b.horizontalPairs = {{INT32_MAX - 3, INT32_MAX}, {5, -2}};
+    b.verticalPairs = {{1, INT32_MAX - 1}};
+    b.replacement = {{1, INT32_MAX}, {255, INT32_MIN}, {255, -INT32_MAX}, {255, INT32_MAX - 2}, {255, -3}, {2, 1}};
+    a.Merge(&b, 12);
+    EXPECT_EQ(a.horizontalPairs[0].first, INT32_MAX);
+    EXPECT_EQ(a.horizontalPairs[0].second, INT32_MAX);
+    EXPECT_EQ(a.horizontalPairs[1].first, 17);
+    EXPECT_EQ(a.horizontalPairs[1].second, -2);
+    EXPECT_EQ(a.verticalPairs[0].second, INT32_MAX);
+    // The replacement list: this record's set, the component's marker, then
+    // the component's entries (stems counted on from this record's).
+    ASSERT_EQ(a.replacement.size(), 8u);
+    std::vector<Entry> tail;
+    for (size_t k = 2; k < a.replacement.size(); ++k)
+        tail.emplace_back(a.replacement[k].kind, a.replacement[k].value);
+    EXPECT_EQ(tail, (std::vector<Entry>{
+                        {1, INT32_MAX}, {255, INT32_MIN}, {255, INT32_MIN}, {255, INT32_MAX}, {255, -15}, {2, 1}}));
+    for (const ITEM6A& e : a.replacement)
+        if (e.kind == 255 && e.value != 12 && e.value != -15)
+            EXPECT_GT(MarkerNode(e.value), 1000000); // names no node of any outline
+}
+
 TEST(HintSets, OverlappingStemsOnDifferentNodesGetTheirOwnSets)
 {
     // Nodes 1..3 lie on stem 0 (y 100 and 120), nodes 5..7 on stem 1 (y 110
