@@ -207,7 +207,7 @@ int32_t GLYPH::CombineContourWithRest(int32_t i, int32_t master)
         s = e + 1;
     }
     if (merged.error != 0)
-        return 0;
+        return kOverlapNoMemory;
     ClearHinting();
     if (hints != nullptr)
         hints->replacement.clear();
