@@ -1,6 +1,5 @@
 // Contour-level edits of a glyph: choosing a contour's start and reversing a
 // contour.
-#include <memory>
 #include <vector>
 
 #include "outline/engine/GLYPH.h"
@@ -135,11 +134,6 @@ int32_t GLYPH::ReverseContour(int32_t i, std::vector<int32_t>* map)
         return 0;
     if (map == nullptr)
         ClearHinting();
-    // With a map the hints are the caller's to renumber: the rewrite's
-    // stem-hint bracket must leave them as they were.
-    std::unique_ptr<GLYPHHINTS> kept;
-    if (map != nullptr && hints != nullptr)
-        kept = std::make_unique<GLYPHHINTS>(*hints);
     const int32_t start = FindContourStart(i), last = FindContourEnd(i);
     const int32_t n = last - start + 1;
     // Points in drawing order (the start first), with the segment kinds.
@@ -242,9 +236,12 @@ int32_t GLYPH::ReverseContour(int32_t i, std::vector<int32_t>* map)
         nodes.emplace_back(b.bytes, b.bytes + Node::Size(b.bytes, masters));
     }
     const int32_t before = n;
-    ReplaceNodes(start, before, nodes);
-    if (kept != nullptr)
-        *hints = *kept;
+    // With a map the references are the caller's to renumber.
+    if (!(map != nullptr ? SpliceNodes(start, before, nodes) : ReplaceNodes(start, before, nodes))) {
+        if (map != nullptr)
+            map->clear();
+        return 0;
+    }
     const int32_t delta = static_cast<int32_t>(nodes.size()) - before;
     if (map != nullptr) {
         map->assign(static_cast<size_t>(count - delta), -1);
