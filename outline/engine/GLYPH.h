@@ -526,5 +526,4 @@ private:
     // Flag 2 of CutWithLine: the closed contour through both cut points
     // split along the line, or the two closed contours joined along it.
     int32_t SplitOrConnectAtCuts(SPOINT a, SPOINT b, int32_t master);
-    int32_t PrepareDrag(MASTERVIEW* view, int32_t i, int32_t part, double parameter, int32_t options);
 };
