@@ -159,6 +159,41 @@ TEST(GlyphStemHints, MergeNumbersTheComponentsSet)
     EXPECT_TRUE(empty.replacement.empty());
 }
 
+TEST(GlyphStemHints, ShiftingStemsOfOneMaster)
+{
+    // (first, last, master, delta) -> the positions of three stems in both masters.
+    struct Case
+    {
+        int32_t first, last, master, delta;
+        std::vector<int> positions;
+    };
+    const std::vector<Case> cases = {
+        {0, -1, 1, 5, {10, 15, 20, 25, 30, 35}},  // last below 0: to the end
+        {-3, 0, 0, -4, {6, 10, 20, 20, 30, 30}},  // first below 0 counts as 0
+        {1, 7, 0, 32767, {10, 10, 32787 - 65536, 20, 32797 - 65536, 30}}, // 16-bit positions wrap
+        {0, -1, 2, 5, {10, 10, 20, 20, 30, 30}},  // no such master
+        {0, -1, 0, 0, {10, 10, 20, 20, 30, 30}},  // nothing for delta 0
+    };
+    for (const Case& c : cases) {
+        for (int32_t d = 1; d <= 2; ++d) {
+            GLYPHHINTS h(2);
+            for (int16_t p : {10, 20, 30})
+                h.Fixed(d).insert(h.Fixed(d).end(), {ITEM4A{p, 7}, ITEM4A{p, 7}});
+            if (d == 1)
+                h.ShiftHorizontalStems(c.delta, c.first, c.last, c.master);
+            else
+                h.ShiftVerticalStems(c.delta, c.first, c.last, c.master);
+            std::vector<int> positions;
+            for (const ITEM4A& r : h.Fixed(d)) {
+                positions.push_back(r.a);
+                EXPECT_EQ(r.b, 7);
+            }
+            EXPECT_EQ(positions, c.positions) << "direction " << d << ", delta " << c.delta;
+            EXPECT_TRUE(h.Fixed(3 - d).empty());
+        }
+    }
+}
+
 TEST(GlyphStemHints, MergeHoldsNumbersNearTheLimits)
 {
     // Node and stem numbers read from a file may lie anywhere in 32 bits:
