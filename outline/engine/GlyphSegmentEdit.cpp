@@ -82,7 +82,7 @@ int32_t GLYPH::LineToCurve(MASTERVIEW* view, int32_t& i, int32_t flags)
     if (i < 0 || i >= count || !HasOnlyKnownNodes())
         return 0;
     const uint8_t* n = GetNode(i);
-    const int32_t start = FindContourStart(i), end = FindContourEnd(i);
+    const int32_t end = FindContourEnd(i);
     if (n[0] == NODE_CURVE || n[0] == NODE_QCURVE || (n[0] == NODE_MOVE && (Node::Header(n) & kContourMark) != 0))
         return 0;
     const int32_t from = n[0] == NODE_MOVE ? end : i - 1;
@@ -117,7 +117,6 @@ int32_t GLYPH::LineToCurve(MASTERVIEW* view, int32_t& i, int32_t flags)
         RemoveNode(i);
         CONTOUR::InsertNode(b.bytes, i);
     }
-    (void)start;
     UpdateHintFlags();
     return 1;
 }
