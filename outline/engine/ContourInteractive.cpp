@@ -14,12 +14,6 @@ constexpr uint16_t kSmoothBits = kNodeSmooth | kNodeSmoothHV | kNodeSmoothExtra;
 
 int32_t EditMaster(const MASTERVIEW* view) { return view != nullptr ? view->master : 0; }
 
-void Touch(MASTERVIEW* view, const CONTOUR& c, int32_t i)
-{
-    if (view != nullptr && i >= 0 && i < c.count)
-        view->AddNode(c.GetNode(i), c.masters, 0);
-}
-
 void SetBits(uint8_t* n, uint16_t bits) { Node::SetHeader(n, static_cast<uint16_t>(Node::Header(n) | bits)); }
 void ClearBits(uint8_t* n, uint16_t bits) { Node::SetHeader(n, static_cast<uint16_t>(Node::Header(n) & ~bits)); }
 
@@ -51,7 +45,7 @@ void CONTOUR::TransformSelected(MASTERVIEW* view, PointOperation op, double a, d
         uint8_t* n = GetNode(i);
         if (all == 0 && !Node::IsSelected(n))
             continue;
-        Touch(view, *this, i);
+        TouchNode(view, *this, i);
         auto apply = [&](uint8_t* node, int32_t j) {
             SPOINT r;
             Node::SetPoint(node, masters, j, m, op(r, Node::GetPoint(node, masters, j, m), a, b, context));
@@ -60,11 +54,11 @@ void CONTOUR::TransformSelected(MASTERVIEW* view, PointOperation op, double a, d
         if (n[0] == NODE_CURVE)
             apply(n, 2);
         if (i + 1 < count && GetNode(i + 1)[0] == NODE_CURVE) {
-            Touch(view, *this, i + 1);
+            TouchNode(view, *this, i + 1);
             apply(GetNode(i + 1), 1);
-            Touch(view, *this, i + 1);
+            TouchNode(view, *this, i + 1);
         }
-        Touch(view, *this, i);
+        TouchNode(view, *this, i);
     }
 }
 
@@ -173,8 +167,8 @@ int32_t CONTOUR::SmoothNode(MASTERVIEW* view, int32_t i, int32_t axisSnap)
         Node::SetPoint(in, masters, 2, m, newA);
     if (out != nullptr)
         Node::SetPoint(out, masters, 1, m, newB);
-    Touch(view, *this, i);
-    Touch(view, *this, i < end ? i + 1 : start + 1);
+    TouchNode(view, *this, i);
+    TouchNode(view, *this, i < end ? i + 1 : start + 1);
     return 1;
 }
 
@@ -209,7 +203,7 @@ int32_t CONTOUR::ToggleSmooth(MASTERVIEW* view, int32_t i, int32_t axis)
         if ((n[0] == NODE_LINE && (offNext || offPrevious)) || (n[0] == NODE_MOVE && offNext))
             Node::SetHeader(n, static_cast<uint16_t>(h ^ kNodeSmooth));
     }
-    Touch(view, *this, i);
+    TouchNode(view, *this, i);
     return 1;
 }
 
@@ -250,7 +244,7 @@ int32_t CONTOUR::RetractHandles(MASTERVIEW* view, int32_t i, int32_t which, int3
     }
     if (apply == 0 || !away)
         return away ? 1 : 0;
-    Touch(view, *this, i);
+    TouchNode(view, *this, i);
     for (int32_t m = m0; m <= m1; ++m) {
         const SPOINT P = Node::GetPoint(n, masters, 0, m);
         if (inNode >= 0)
@@ -261,10 +255,10 @@ int32_t CONTOUR::RetractHandles(MASTERVIEW* view, int32_t i, int32_t which, int3
     ClearBits(GetNode(i), kSmoothBits);
     for (int32_t k : {inNode, outNode})
         if (k > 0) {
-            Touch(view, *this, k);
+            TouchNode(view, *this, k);
             CurveToLine(k);
         }
-    Touch(view, *this, i);
+    TouchNode(view, *this, i);
     return 1;
 }
 
@@ -278,12 +272,12 @@ int32_t CONTOUR::MakeArcAtNode(MASTERVIEW* view, int32_t i)
         return 0;
     auto p = [&](const uint8_t* node, int32_t j) { return Node::GetPoint(node, masters, j, m).AsLongPoint(); };
     CURVE c{p(GetNode(i - 1), 0), p(n, 1), p(n, 2), p(n, 0)};
-    Touch(view, *this, i);
+    TouchNode(view, *this, i);
     if (!c.MakeArc())
         return 0;
     Node::SetPoint(n, masters, 1, m, SPOINT::Make(c.control1.x, c.control1.y));
     Node::SetPoint(n, masters, 2, m, SPOINT::Make(c.control2.x, c.control2.y));
-    Touch(view, *this, i);
+    TouchNode(view, *this, i);
     return 1;
 }
 

@@ -8,12 +8,6 @@
 
 namespace {
 
-void Touch(MASTERVIEW* view, const CONTOUR& c, int32_t i)
-{
-    if (view != nullptr && i >= 0 && i < c.count)
-        view->AddNode(c.GetNode(i), c.masters, 0);
-}
-
 // Node i's point j as the view maps it (master 0 unmapped without a view).
 LPOINT ViewPoint(const MASTERVIEW* view, const CONTOUR& c, int32_t i, int32_t j)
 {
@@ -56,7 +50,7 @@ void CONTOUR::ToggleContourSelection(MASTERVIEW* view, int32_t node)
     const int32_t last = FindContourEnd(node);
     for (int32_t i = FindContourStart(node); i <= last; ++i) {
         Node::ToggleSelection(GetNode(i));
-        Touch(view, *this, i);
+        TouchNode(view, *this, i);
     }
 }
 
@@ -69,7 +63,7 @@ void CONTOUR::DeselectContour(MASTERVIEW* view, int32_t node)
     const int32_t last = FindContourEnd(node);
     for (int32_t i = FindContourStart(node); i <= last; ++i) {
         Node::Deselect(GetNode(i));
-        Touch(view, *this, i);
+        TouchNode(view, *this, i);
     }
 }
 
@@ -82,14 +76,14 @@ int32_t CONTOUR::SelectInRect(MASTERVIEW* view, const LRECT& rect, int32_t keep,
             answer = 1;
             if (testOnly == 0) {
                 Node::Deselect(n);
-                Touch(view, *this, i);
+                TouchNode(view, *this, i);
             }
         }
         if (rect.Contains(ViewPoint(view, *this, i, 0))) {
             answer = 1;
             if (testOnly == 0) {
                 Node::ToggleSelection(n);
-                Touch(view, *this, i);
+                TouchNode(view, *this, i);
             }
         }
     }
@@ -103,7 +97,7 @@ void CONTOUR::GetSelectionBounds(MASTERVIEW* view) const
     view->ResetTouchedBox();
     for (int32_t i = 0; i < count; ++i)
         if (Node::IsSelected(GetNode(i)))
-            Touch(view, *this, i);
+            TouchNode(view, *this, i);
 }
 
 SRECT CONTOUR::GetSelectionBoundsWithHandles(MASTERVIEW* view) const

@@ -513,8 +513,13 @@ private:
     // Edits refuse node lists of undefined kinds or without a move node
     // first (a hostile record can hold them).
     bool HasOnlyKnownNodes() const;
-    // Replaces oldCount nodes from first by the given node bytes.
-    void ReplaceNodes(int32_t first, int32_t oldCount, const std::vector<std::vector<uint8_t>>& nodes);
+    // Replaces oldCount nodes from first by the given node bytes (false, the
+    // outline unchanged, when they cannot be held). ReplaceNodes and
+    // TakeOutline keep the stems on their nodes and drop the hint sets;
+    // SpliceNodes leaves every node reference to the caller.
+    bool ReplaceNodes(int32_t first, int32_t oldCount, const std::vector<std::vector<uint8_t>>& nodes);
+    bool SpliceNodes(int32_t first, int32_t oldCount, const std::vector<std::vector<uint8_t>>& nodes);
+    void TakeOutline(CONTOUR* source);
     int32_t NextInContour(int32_t i) const;
     int32_t PreviousInContour(int32_t i) const;
     // The quadratic piece around off-curve node i, in master m.
@@ -525,5 +530,4 @@ private:
     // Flag 2 of CutWithLine: the closed contour through both cut points
     // split along the line, or the two closed contours joined along it.
     int32_t SplitOrConnectAtCuts(SPOINT a, SPOINT b, int32_t master);
-    int32_t PrepareDrag(MASTERVIEW* view, int32_t i, int32_t part, double parameter, int32_t options);
 };

@@ -50,10 +50,11 @@ int32_t GLYPH::CutWithLine(MASTERVIEW* view, const VECTOR& line, int32_t master,
     if (view != nullptr)
         view->AddNodeRange(*this, 0, count - 1);
     const int32_t before = count;
+    OUTLINEEDIT bracket(this);
     ClearHinting();
     if (hints != nullptr)
         hints->replacement.clear();
-    TakeBuffer(&merged);
+    TakeOutline(&merged);
     selectedNode = -1;
     if ((flags & 1) != 0) {
         for (const SPOINT& p : cuts) {
@@ -181,8 +182,7 @@ int32_t GLYPH::SplitOrConnectAtCuts(SPOINT a, SPOINT b, int32_t master)
     }
     if (rebuilt.error != 0)
         return 0;
-    OUTLINEEDIT bracket(this);
-    TakeBuffer(&rebuilt);
+    TakeOutline(&rebuilt);
     return 1;
 }
 
@@ -207,11 +207,11 @@ int32_t GLYPH::CombineContourWithRest(int32_t i, int32_t master)
         s = e + 1;
     }
     if (merged.error != 0)
-        return 0;
+        return kOverlapNoMemory;
     ClearHinting();
     if (hints != nullptr)
         hints->replacement.clear();
-    TakeBuffer(&merged);
+    TakeOutline(&merged);
     selectedNode = -1;
     MarkSmoothNodes(0);
     UpdateHintFlags();

@@ -1,6 +1,5 @@
 // Contour-level edits of a glyph: choosing a contour's start and reversing a
 // contour.
-#include <memory>
 #include <vector>
 
 #include "outline/engine/GLYPH.h"
@@ -19,15 +18,36 @@ constexpr uint16_t kKeepBits = kNodeSelected | kNodeSmooth | kNodeSmoothHV | kNo
 
 } // namespace
 
-void GLYPH::ReplaceNodes(int32_t first, int32_t oldCount, const std::vector<std::vector<uint8_t>>& nodes)
+bool GLYPH::SpliceNodes(int32_t first, int32_t oldCount, const std::vector<std::vector<uint8_t>>& nodes)
 {
-    OUTLINEEDIT bracket(this);
     CONTOUR rebuilt(masters);
     rebuilt.AppendNodesFrom(this, 0, first);
     for (const auto& n : nodes)
         rebuilt.AppendNode(n.data());
     rebuilt.AppendNodesFrom(this, first + oldCount, count - first - oldCount);
+    if (rebuilt.error != 0 || rebuilt.count != count - oldCount + static_cast<int32_t>(nodes.size()))
+        return false;
     TakeBuffer(&rebuilt);
+    return true;
+}
+
+bool GLYPH::ReplaceNodes(int32_t first, int32_t oldCount, const std::vector<std::vector<uint8_t>>& nodes)
+{
+    OUTLINEEDIT bracket(this);
+    if (!SpliceNodes(first, oldCount, nodes))
+        return false;
+    // Hint sets start at node numbers of the old outline.
+    if (hints != nullptr && layersSwapped == 0)
+        hints->ClearReplacement();
+    return true;
+}
+
+void GLYPH::TakeOutline(CONTOUR* source)
+{
+    OUTLINEEDIT bracket(this);
+    TakeBuffer(source);
+    if (hints != nullptr && layersSwapped == 0)
+        hints->ClearReplacement();
 }
 
 int32_t GLYPH::SetContourStart(int32_t i, int32_t* change)
@@ -37,12 +57,14 @@ int32_t GLYPH::SetContourStart(int32_t i, int32_t* change)
     if (i < 0 || i >= count || !HasOnlyKnownNodes())
         return 0;
     ClearHinting();
+    OUTLINEEDIT bracket(this);
     int32_t inserted = 0;
     if (GetNode(i)[0] == NODE_QCURVE) {
         if (i == 0)
             return 0;
         if (GetNode(i - 1)[0] != NODE_QCURVE)
             return SetContourStart(i - 1, change);
+        PrepareNodeEdit();
         // The implied midpoint of the two off-curve points becomes the start.
         std::vector<SPOINT> mid(static_cast<size_t>(masters));
         for (int32_t m = 0; m < masters; ++m) {
@@ -112,11 +134,6 @@ int32_t GLYPH::ReverseContour(int32_t i, std::vector<int32_t>* map)
         return 0;
     if (map == nullptr)
         ClearHinting();
-    // With a map the hints are the caller's to renumber: the rewrite's
-    // stem-hint bracket must leave them as they were.
-    std::unique_ptr<GLYPHHINTS> kept;
-    if (map != nullptr && hints != nullptr)
-        kept = std::make_unique<GLYPHHINTS>(*hints);
     const int32_t start = FindContourStart(i), last = FindContourEnd(i);
     const int32_t n = last - start + 1;
     // Points in drawing order (the start first), with the segment kinds.
@@ -219,9 +236,12 @@ int32_t GLYPH::ReverseContour(int32_t i, std::vector<int32_t>* map)
         nodes.emplace_back(b.bytes, b.bytes + Node::Size(b.bytes, masters));
     }
     const int32_t before = n;
-    ReplaceNodes(start, before, nodes);
-    if (kept != nullptr)
-        *hints = *kept;
+    // With a map the references are the caller's to renumber.
+    if (!(map != nullptr ? SpliceNodes(start, before, nodes) : ReplaceNodes(start, before, nodes))) {
+        if (map != nullptr)
+            map->clear();
+        return 0;
+    }
     const int32_t delta = static_cast<int32_t>(nodes.size()) - before;
     if (map != nullptr) {
         map->assign(static_cast<size_t>(count - delta), -1);

@@ -250,7 +250,7 @@ int32_t GLYPH::MoveContour(int32_t i, int32_t k)
         rebuilt.AppendNodesFrom(this, c.start, c.end - c.start + 1);
     if (rebuilt.error != 0)
         return 0;
-    TakeBuffer(&rebuilt);
+    TakeOutline(&rebuilt);
     selectedNode = -1;
     return 1;
 }
@@ -269,6 +269,7 @@ int32_t GLYPH::CutAt(MASTERVIEW* view, int32_t& i, int32_t test)
     } else if (test != 0) {
         return 1;
     }
+    OUTLINEEDIT bracket(this);
     if (hints != nullptr)
         hints->replacement.clear();
     if (view != nullptr)
@@ -313,6 +314,8 @@ void GLYPH::DeleteSegmentTo(MASTERVIEW* view, int32_t i)
     if (view != nullptr)
         view->AddNodeRange(*this, start, end);
     ClearHinting();
+    OUTLINEEDIT bracket(this);
+    PrepareNodeEdit();
     if (!IsOpen(*this, i)) {
         if (i == start) {
             SetBits(GetNode(start), kContourMark);
@@ -352,6 +355,8 @@ int32_t GLYPH::OpenContourAt(int32_t i)
     if (i < 0 || i >= count || !HasOnlyKnownNodes())
         return count;
     ClearHinting();
+    OUTLINEEDIT bracket(this);
+    PrepareNodeEdit();
     const int32_t start = FindContourStart(i), end = FindContourEnd(i);
     const bool wasOff = GetNode(i)[0] == NODE_QCURVE;
     if (start == end) {
@@ -469,6 +474,8 @@ int32_t GLYPH::JoinEnds(MASTERVIEW* view, int32_t& a, int32_t& b, int32_t test)
     if (test != 0)
         return 1;
     ClearHinting();
+    OUTLINEEDIT bracket(this);
+    PrepareNodeEdit();
     if (view != nullptr) {
         view->AddNodeRange(*this, FindContourStart(a), FindContourEnd(a));
         view->AddNodeRange(*this, FindContourStart(b), FindContourEnd(b));
@@ -521,7 +528,7 @@ int32_t GLYPH::JoinEnds(MASTERVIEW* view, int32_t& a, int32_t& b, int32_t test)
     }
     if (rebuilt.error != 0)
         return 0;
-    TakeBuffer(&rebuilt);
+    TakeOutline(&rebuilt);
     a = b = welded;
     selectedNode = -1;
     UpdateHintFlags();
@@ -640,6 +647,7 @@ void GLYPH::DeleteSelectedSegments(int32_t master)
     if (count == 0 || !HasOnlyKnownNodes())
         return;
     ClearHinting();
+    OUTLINEEDIT bracket(this);
     SetStartsAtSelection(0);
     CONTOUR out(masters);
     CollectRuns(*this, out, [&](int32_t a, int32_t b) {
@@ -647,7 +655,7 @@ void GLYPH::DeleteSelectedSegments(int32_t master)
     });
     if (out.error != 0)
         return;
-    TakeBuffer(&out);
+    TakeOutline(&out);
     if (master >= 0 && master < masters)
         MarkSmoothNodes(master);
     selectedNode = -1;
@@ -670,7 +678,7 @@ int32_t GLYPH::DuplicateSelection()
     rebuilt.AppendNodesFrom(this, 0, count);
     if (rebuilt.error != 0)
         return 0;
-    TakeBuffer(&rebuilt);
+    TakeOutline(&rebuilt);
     selectedNode = -1;
     UpdateHintFlags();
     return 1;

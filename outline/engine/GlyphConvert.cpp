@@ -44,21 +44,6 @@ std::vector<uint8_t> MakeNode(int32_t masters, uint16_t header, const std::vecto
     return std::vector<uint8_t>(b.bytes, b.bytes + Node::Size(b.bytes, masters));
 }
 
-// Replaces oldCount nodes from first without the stem-hint bracket (the
-// callers renumber the references through a map).
-bool Replace(CONTOUR& c, int32_t first, int32_t oldCount, const NodeList& nodes)
-{
-    CONTOUR rebuilt(c.masters);
-    rebuilt.AppendNodesFrom(&c, 0, first);
-    for (const auto& n : nodes)
-        rebuilt.AppendNode(n.data());
-    rebuilt.AppendNodesFrom(&c, first + oldCount, c.count - first - oldCount);
-    if (rebuilt.error != 0 || rebuilt.count != c.count - oldCount + static_cast<int32_t>(nodes.size()))
-        return false;
-    c.TakeBuffer(&rebuilt);
-    return true;
-}
-
 // Old node -> new node when oldCount nodes from first became newCount;
 // replaced nodes go to -1 except `kept` (an old index), which goes to the
 // last new node; the two points after the last node follow it.
@@ -187,7 +172,7 @@ int32_t GLYPH::CurveToQuadratics(MASTERVIEW* view, int32_t i)
     const int32_t oldCount = count;
     const std::vector<int32_t> map =
         ReplacementMap(oldCount, i, 1, static_cast<int32_t>(nodes.size()), i);
-    if (!Replace(*this, i, 1, nodes))
+    if (!SpliceNodes(i, 1, nodes))
         return 0;
     RemapPoints(map.data(), static_cast<int32_t>(map.size()));
     if (view != nullptr)
@@ -248,7 +233,7 @@ int32_t GLYPH::QuadraticsToCurve(MASTERVIEW* view, int32_t i)
     const int32_t replaced = (after >= 0 ? after : e) - s + 1;
     const std::vector<int32_t> map =
         ReplacementMap(count, s, replaced, static_cast<int32_t>(nodes.size()), after);
-    if (!Replace(*this, s, replaced, nodes))
+    if (!SpliceNodes(s, replaced, nodes))
         return 0;
     RemapPoints(map.data(), static_cast<int32_t>(map.size()));
     ClearHinting();

@@ -245,14 +245,6 @@ void GLYPH::FreeDrag()
 
 int32_t GLYPH::BeginDrag(MASTERVIEW* view, int32_t i, int32_t part, double parameter, int32_t options)
 {
-    const int32_t answer = PrepareDrag(view, i, part, parameter, options);
-    if (drag != nullptr)
-        drag->node = GetNode(drag->nodeIndex);
-    return answer;
-}
-
-int32_t GLYPH::PrepareDrag(MASTERVIEW* view, int32_t i, int32_t part, double parameter, int32_t options)
-{
     const int32_t m = view != nullptr ? view->master : 0;
     if (m < 0 || m >= masters || i < 0 || i >= count || !HasOnlyKnownNodes()) {
         FreeDrag();
@@ -262,13 +254,7 @@ int32_t GLYPH::PrepareDrag(MASTERVIEW* view, int32_t i, int32_t part, double par
         drag = new DRAGSTATE();
     DRAGSTATE& d = *drag;
     d = DRAGSTATE{};
-    d.glyph = this;
     d.contour = this;
-    d.header = Node::Header(GetNode(i));
-    d.part = part;
-    d.parameter = parameter;
-    d.options = options;
-    d.masterCount = masters;
     d.master = m;
     d.flags = (options & 1) != 0 ? NODEDRAG::kFlagAlone : 0;
     d.snapTolerance = EDITSETTINGS::freeDrag ? 0 : ((options & 0x100) != 0 ? 2 : 1);
@@ -276,7 +262,7 @@ int32_t GLYPH::PrepareDrag(MASTERVIEW* view, int32_t i, int32_t part, double par
     const Outline o{*this, m};
     const uint8_t kind = o.Kind(i);
     if (!std::isfinite(parameter))
-        parameter = d.parameter = 1.0; // no place on the segment: the node's point
+        parameter = 1.0; // no place on the segment: the node's point
     if (parameter == 1.0 || part == 1 || part == 2) {
         if ((part == 1 || part == 2) && kind == NODE_CURVE)
             SetUpHandle(d, o, i, part);
@@ -298,8 +284,7 @@ int32_t GLYPH::PrepareDrag(MASTERVIEW* view, int32_t i, int32_t part, double par
         d.prevIndex = before;
         d.dirtyFirst = before;
         d.dirtyLast = i;
-        d.segmentEnd = kind == NODE_CURVE ? 2 : 0;
-        return d.segmentEnd;
+        return kind == NODE_CURVE ? 2 : 0;
     }
     if (kind != NODE_CURVE) {
         // The nearer end follows, scaled so that the grabbed point stays under the pointer.
@@ -307,8 +292,7 @@ int32_t GLYPH::PrepareDrag(MASTERVIEW* view, int32_t i, int32_t part, double par
         SetUpPoint(d, o, first ? before : i);
         d.scaledGrab = 1;
         d.factors[0] = first ? 1.0 / (1.0 - u) : 1.0 / u;
-        d.segmentEnd = first ? 0 : 1;
-        return d.segmentEnd;
+        return first ? 0 : 1;
     }
     if (u <= kBothHandlesFrom || u >= kBothHandlesTo) {
         // Near an end the handle at that end moves with the pointer.
@@ -318,8 +302,7 @@ int32_t GLYPH::PrepareDrag(MASTERVIEW* view, int32_t i, int32_t part, double par
             d.offsetGrab = 1;
             d.base2 = SPOINT::Make(o.Point(i, j).x - d.grab.x, o.Point(i, j).y - d.grab.y);
         }
-        d.segmentEnd = j == 1 ? 0 : 1;
-        return d.segmentEnd;
+        return j == 1 ? 0 : 1;
     }
     // Both handles move so that the grabbed point follows the pointer.
     d.nodeIndex = i;
@@ -369,7 +352,6 @@ int32_t GLYPH::PrepareDrag(MASTERVIEW* view, int32_t i, int32_t part, double par
     }
     if (((options & 2) != 0) != EDITSETTINGS::segmentDragKeepsDirections)
         d.mode = 7;
-    d.segmentEnd = 2;
     return 2;
 }
 

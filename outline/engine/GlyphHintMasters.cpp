@@ -5,26 +5,10 @@
 #include <algorithm>
 
 #include "outline/engine/GLYPHHINTS.h"
-#include "outline/engine/MASTERVIEW.h"
+#include "outline/engine/MasterRows.h"
 #include "outline/engine/MMWEIGHTS.h"
 
 namespace {
-
-constexpr int32_t kShowHints = 0x10000;
-
-// The rows of a list (rows of masters items) taken through a function of
-// one row and the new master's index.
-template <typename F>
-std::vector<ITEM4A> MapRows(const std::vector<ITEM4A>& rows, int32_t masters, int32_t newMasters, F f)
-{
-    std::vector<ITEM4A> out;
-    const auto m = static_cast<size_t>(masters);
-    out.reserve(rows.size() / m * static_cast<size_t>(newMasters));
-    for (size_t r = 0; r + m <= rows.size(); r += m)
-        for (int32_t j = 0; j < newMasters; ++j)
-            out.push_back(f(&rows[r], j));
-    return out;
-}
 
 // Weights limited to the masters a row holds.
 MMWEIGHTS Limited(const MMWEIGHTS& w, int32_t masters)
@@ -37,29 +21,6 @@ MMWEIGHTS Limited(const MMWEIGHTS& w, int32_t masters)
 ITEM4A BlendRow(const MMWEIGHTS& w, const ITEM4A* row)
 {
     return ITEM4A{Wrap16(w.Blend(&row[0].a, sizeof(ITEM4A))), Wrap16(w.Blend(&row[0].b, sizeof(ITEM4A)))};
-}
-
-// Per master (position, width) of a pair from a point list; 0 when it does not fit.
-bool PairRowFromPoints(const std::vector<SPOINT>& points, const NODEPAIR& pair, int32_t direction,
-                       int32_t masters, std::vector<ITEM4A>& row)
-{
-    std::vector<int16_t> v(static_cast<size_t>(2 * masters));
-    if (NODEPAIR::GetCoordinatesFromPoints(pair, points, masters, v.data(), direction) == 0)
-        return false;
-    row.resize(static_cast<size_t>(masters));
-    for (int32_t m = 0; m < masters; ++m)
-        row[static_cast<size_t>(m)] = {v[static_cast<size_t>(2 * m)], v[static_cast<size_t>(2 * m + 1)]};
-    return true;
-}
-
-// The view's value of a per-master row (position 0, width 21 for a blend without weights).
-ITEM4A ViewRowValue(const MASTERVIEW& view, const ITEM4A* row, int32_t masters)
-{
-    if (view.master >= 0)
-        return row[view.master < masters ? view.master : 0];
-    if (view.weights == nullptr)
-        return ITEM4A{0, 21};
-    return BlendRow(Limited(*view.weights, masters), row);
 }
 
 } // namespace
@@ -154,8 +115,7 @@ GLYPHHINTS* GLYPHHINTS::InterpolateMasterPairs(int32_t count, const int32_t (*pa
     auto* d = new GLYPHHINTS(count);
     auto between = [&](const ITEM4A* row, int32_t j) {
         const ITEM4A a = row[pairs[j][0]], b = row[pairs[j][1]];
-        return ITEM4A{Wrap16(a.a + RoundNearestHalfDownToInt(factor * (b.a - a.a))),
-                      Wrap16(a.b + RoundNearestHalfDownToInt(factor * (b.b - a.b)))};
+        return ITEM4A{Between(a.a, b.a, factor), Between(a.b, b.b, factor)};
     };
     d->horizontal = MapRows(horizontal, masters, count, between);
     d->vertical = MapRows(vertical, masters, count, between);
@@ -175,44 +135,4 @@ void GLYPHHINTS::ReorderMasters(const int32_t* order)
     auto reorder = [order](const ITEM4A* row, int32_t j) { return row[order[j]]; };
     horizontal = MapRows(horizontal, masters, masters, reorder);
     vertical = MapRows(vertical, masters, masters, reorder);
-}
-
-int32_t GLYPHHINTS::NodePairEdgeInPoints(const MASTERVIEW& view, const std::vector<SPOINT>& points,
-                                         int32_t index, int32_t secondEdge, int32_t direction,
-                                         int32_t& out) const
-{
-    const std::vector<NODEPAIR>& pairs = Pairs(direction);
-    if (pairs.empty())
-        return 0;
-    std::vector<ITEM4A> row;
-    if (index < 0 || index >= static_cast<int32_t>(pairs.size()) ||
-        !PairRowFromPoints(points, pairs[static_cast<size_t>(index)], direction, masters, row))
-        return 0;
-    const ITEM4A s = ViewRowValue(view, row.data(), masters);
-    out = secondEdge != 0 ? s.a + s.b : s.a;
-    return 1;
-}
-
-int32_t GLYPHHINTS::HitNodePairStemInPoints(const MASTERVIEW& view, const std::vector<SPOINT>& points,
-                                            int32_t x, int32_t y, int32_t direction, int32_t tolerance,
-                                            int32_t* edge, int32_t* coordinate) const
-{
-    if ((view.flags & kShowHints) == 0)
-        return -1;
-    const std::vector<NODEPAIR>& pairs = Pairs(direction);
-    std::vector<ITEM4A> row;
-    for (size_t i = 0; i < pairs.size(); ++i) {
-        if (!PairRowFromPoints(points, pairs[i], direction, masters, row))
-            continue;
-        const ITEM4A s = ViewRowValue(view, row.data(), masters);
-        const int32_t e = view.HitSpan(s.a, s.b, direction == 1 ? y : x, direction, tolerance);
-        if (e < 0)
-            continue;
-        if (edge != nullptr)
-            *edge = e;
-        if (coordinate != nullptr)
-            *coordinate = e == 0 ? s.a : s.a + s.b;
-        return static_cast<int32_t>(i);
-    }
-    return -1;
 }

@@ -10,12 +10,6 @@
 
 namespace {
 
-void Touch(MASTERVIEW* view, const CONTOUR& c, int32_t i)
-{
-    if (view != nullptr && i >= 0 && i < c.count)
-        view->AddNode(c.GetNode(i), c.masters, 0);
-}
-
 bool Near(LPOINT p, LPOINT probe, int32_t tolerance)
 {
     return std::llabs(int64_t{p.x} - probe.x) <= tolerance && std::llabs(int64_t{p.y} - probe.y) <= tolerance;
@@ -34,13 +28,13 @@ void GLYPH::AddNodeArea(MASTERVIEW* view, int32_t node, int32_t part) const
     if (view == nullptr || node < 0 || node >= count)
         return;
     const int32_t start = FindContourStart(node), end = FindContourEnd(node);
-    Touch(view, *this, GetNode(node)[0] == NODE_MOVE ? end : node - 1);
-    Touch(view, *this, node);
+    TouchNode(view, *this, GetNode(node)[0] == NODE_MOVE ? end : node - 1);
+    TouchNode(view, *this, node);
     if (node < count - 1)
-        Touch(view, *this, node + 1);
+        TouchNode(view, *this, node + 1);
     const uint8_t* n = GetNode(node);
     if (n[0] == NODE_CURVE && part == 2 && node == end && Node::SamePoint0(n, GetNode(start), masters) != 0)
-        Touch(view, *this, start + 1);
+        TouchNode(view, *this, start + 1);
 }
 
 int32_t GLYPH::SetSelectedNode(MASTERVIEW* view, int32_t node, int32_t part, int32_t force)
@@ -227,19 +221,19 @@ void GLYPH::MoveSelected(MASTERVIEW* view, SPOINT d, int32_t options)
         const uint8_t* n = GetNode(i);
         const int32_t start = FindContourStart(i), end = FindContourEnd(i);
         if (n[0] == NODE_MOVE) {
-            Touch(view, *this, end);
+            TouchNode(view, *this, end);
             if (view != nullptr && (view->flags & 0x20) != 0)
-                Touch(view, *this, i - 1);
+                TouchNode(view, *this, i - 1);
         } else {
-            Touch(view, *this, i - 1);
+            TouchNode(view, *this, i - 1);
             if (i - 1 > start && GetNode(i - 1)[0] == NODE_QCURVE)
-                Touch(view, *this, i - 2);
+                TouchNode(view, *this, i - 2);
         }
-        Touch(view, *this, i);
+        TouchNode(view, *this, i);
         if (i < end)
-            Touch(view, *this, i + 1);
+            TouchNode(view, *this, i + 1);
         else
-            Touch(view, *this, start);
+            TouchNode(view, *this, start);
     };
     for (int32_t i = 0; i < count; ++i) {
         uint8_t* n = GetNode(i);

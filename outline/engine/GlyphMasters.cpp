@@ -10,24 +10,10 @@
 #include "outline/engine/GLYPHANCHORS.h"
 #include "outline/engine/GLYPHHINTS.h"
 #include "outline/engine/HINTDATA.h"
+#include "outline/engine/MasterRows.h"
 #include "outline/engine/MMWEIGHTS.h"
 
 namespace {
-
-// a + round(t (b - a)), halves down.
-int16_t Between(int32_t a, int32_t b, double t) { return Wrap16(a + RoundNearestHalfDownToInt(t * (b - a))); }
-
-// Per-master rows (rows of old masters items) mapped to rows of n items.
-template <typename Item, typename F>
-std::vector<Item> MapRows(const std::vector<Item>& rows, int32_t oldMasters, int32_t n, F item)
-{
-    std::vector<Item> out;
-    const size_t m = static_cast<size_t>(oldMasters);
-    for (size_t r = 0; r + m <= rows.size(); r += m)
-        for (int32_t i = 0; i < n; ++i)
-            out.push_back(item(&rows[r], i));
-    return out;
-}
 
 // Copies what does not depend on masters: names, codes, notes, word,
 // accumulated shift, image, positioned images, flags.

@@ -56,6 +56,7 @@ int32_t GLYPH::DeleteFlaggedNodes()
         any = Node::IsSelected(GetNode(i));
     if (!any || !HasOnlyKnownNodes())
         return 0;
+    OUTLINEEDIT bracket(this);
     PrepareNodeEdit();
     CONTOUR out(masters);
     // Old node -> new node for the stored commands (phantom points last).
@@ -122,32 +123,12 @@ int32_t GLYPH::DeleteFlaggedNodes()
     map[static_cast<size_t>(count)] = out.count;
     map[static_cast<size_t>(count) + 1] = out.count + 1;
     RemapHintingPoints(map.data(), static_cast<int32_t>(map.size()));
-    TakeBuffer(&out);
+    TakeOutline(&out);
     if (selectedNode >= count)
         selectedNode = -1;
     UpdateHintFlags();
     return 1;
 }
-
-namespace {
-
-// The target within the tolerance of value (view units), if any is nearer.
-struct Snap1
-{
-    int32_t best;
-    int64_t distance;
-    bool moved = false;
-    void Try(int32_t target, int64_t d, int32_t tolerance)
-    {
-        if (d <= tolerance && d < distance) {
-            best = target;
-            distance = d;
-            moved = true;
-        }
-    }
-};
-
-} // namespace
 
 int32_t GLYPH::SnapPoint(const MASTERVIEW& view, int32_t tolerance, int32_t kinds, SPOINT& point,
                          const HINTDATA* furtherGuides, const CONTOUR* outline,
@@ -159,12 +140,12 @@ int32_t GLYPH::SnapPoint(const MASTERVIEW& view, int32_t tolerance, int32_t kind
     auto on = [&](int32_t kind, int32_t flag) { return (kinds & kind) != 0 && (flag == 0 || (view.flags & flag) != 0); };
     // Each stage snaps x and y independently; a later success overrides.
     auto snapAxes = [&](const std::vector<int32_t>& xs, const std::vector<int32_t>& ys) {
-        Snap1 sx{point.x, INT64_MAX}, sy{point.y, INT64_MAX};
+        NEAREST sx{point.x}, sy{point.y};
         for (int32_t x : xs)
             sx.Try(x, dx(point.x, x), tolerance);
         for (int32_t y : ys)
             sy.Try(y, dy(point.y, y), tolerance);
-        point = SPOINT::Make(sx.best, sy.best);
+        point = SPOINT::Make(sx.value, sy.value);
     };
     auto nearestOnOutline = [&](const CONTOUR& c) {
         if (c.count == 0 || c.count >= 500)

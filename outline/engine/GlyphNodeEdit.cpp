@@ -21,12 +21,6 @@ SPOINT Mid(SPOINT a, SPOINT b) { return SPOINT::Make((a.x + b.x) / 2, (a.y + b.y
 LPOINT L(SPOINT p) { return LPOINT{p.x, p.y}; }
 SPOINT S(LPOINT p) { return SPOINT::Make(p.x, p.y); }
 
-void Touch(MASTERVIEW* view, const GLYPH& g, int32_t i)
-{
-    if (view != nullptr && i >= 0 && i < g.count)
-        view->AddNode(g.GetNode(i), g.masters, 0);
-}
-
 } // namespace
 
 bool GLYPH::HasOnlyKnownNodes() const
@@ -88,7 +82,7 @@ int32_t GLYPH::InsertNode(MASTERVIEW* view, int32_t i, double t, int32_t mode)
     int32_t result = -1;
     if (mode == 3) {
         for (int32_t k : {i + 1, i + 2, i - 1, i - 2})
-            Touch(view, *this, k);
+            TouchNode(view, *this, k);
         int32_t at = i;
         if (kind == NODE_MOVE) {
             const int32_t last = FindContourEnd(i);
@@ -220,8 +214,8 @@ int32_t GLYPH::InsertNode(MASTERVIEW* view, int32_t i, double t, int32_t mode)
     } else {
         return -1;
     }
-    Touch(view, *this, result);
-    Touch(view, *this, result + 1);
+    TouchNode(view, *this, result);
+    TouchNode(view, *this, result + 1);
     UpdateHintFlags();
     return result;
 }
@@ -237,8 +231,8 @@ void GLYPH::DeleteNode(MASTERVIEW* view, int32_t i, int32_t handle)
         RemoveHintingPoints(k, 1);
         RemoveNode(k);
     };
-    Touch(view, *this, i);
-    Touch(view, *this, i - 1);
+    TouchNode(view, *this, i);
+    TouchNode(view, *this, i - 1);
     const uint8_t kind = GetNode(i)[0];
     const int32_t start = FindContourStart(i), last = FindContourEnd(i);
     const bool open = (Node::Header(GetNode(start)) & kContourMark) != 0;
@@ -339,7 +333,7 @@ void GLYPH::DeleteNode(MASTERVIEW* view, int32_t i, int32_t handle)
         break;
     case NODE_QCURVE:
         for (int32_t k : {i + 1, i + 2, i - 1, i - 2})
-            Touch(view, *this, k);
+            TouchNode(view, *this, k);
         removeNode(i);
         break;
     default:

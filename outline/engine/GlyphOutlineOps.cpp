@@ -23,24 +23,6 @@ constexpr int32_t kBuiltInShape[][3] = {
 // A shape list is read up to its end mark, or this many entries.
 constexpr int32_t kMaxShapeEntries = 65536;
 
-// Selection cleared, TrueType data, hinting bytes and hint sets dropped
-// (nothing while the layers are swapped).
-void ResetHintingOf(GLYPH& g)
-{
-    if (g.layersSwapped != 0)
-        return;
-    g.selectedNode = -1;
-    g.selectedPart = 0;
-    g.selectedItem = -1;
-    g.selectedKind = 0;
-    g.selectedPoint = 0;
-    g.FreeTrueTypeData();
-    g.ClearHintingBytes();
-    if (g.hints != nullptr)
-        g.hints->replacement.clear();
-    g.UpdateHintFlags();
-}
-
 // Contours that take part (all with the flag or without a selection, else
 // those with a selected node; never open ones), and the others in order.
 void SplitForOverlap(const GLYPH& g, int32_t flags, CONTOUR& part, CONTOUR& untouched)
@@ -93,7 +75,7 @@ int32_t RemoveOverlapSets(GLYPH& g, int32_t flags, bool both)
     if (untouched.error != 0)
         return kOverlapNoMemory;
     g.TakeBuffer(&untouched);
-    ResetHintingOf(g);
+    g.ResetHinting();
     g.MarkSmoothNodes(0);
     return 0;
 }
@@ -154,7 +136,7 @@ void GLYPH::AddShape(const int32_t (*shape)[3], int32_t size)
         return;
     if (shape == nullptr)
         shape = kBuiltInShape;
-    ResetHintingOf(*this);
+    ResetHinting();
     std::vector<std::unique_ptr<CONTOUR>> perMaster;
     for (int32_t m = 0; m < masters; ++m) {
         perMaster.push_back(std::make_unique<CONTOUR>(1));
@@ -260,7 +242,7 @@ void GLYPH::FitImageToOutline(int32_t master, const GLYPHLIST* glyphs, int32_t h
 
 int32_t GLYPH::OutlineChanged()
 {
-    ResetHintingOf(*this);
+    ResetHinting();
     MarkSmoothNodes(0);
     return 0;
 }

@@ -15,12 +15,6 @@ namespace {
 
 constexpr uint16_t kSmoothBits = kNodeSmooth | kNodeSmoothHV | kNodeSmoothExtra;
 
-void Touch(MASTERVIEW* view, const CONTOUR& c, int32_t i)
-{
-    if (view != nullptr && i >= 0 && i < c.count)
-        view->AddNode(c.GetNode(i), c.masters, 0);
-}
-
 std::vector<uint8_t> NodeWith(const CONTOUR& c, uint16_t header, const std::vector<SPOINT>& points)
 {
     NODEBUF b;
@@ -53,11 +47,13 @@ int32_t GLYPH::MakeLine(MASTERVIEW* view, int32_t& i)
     if (i <= 0 || i >= count || GetNode(i)[0] == NODE_MOVE || !HasOnlyKnownNodes())
         return 0;
     ClearHinting();
+    OUTLINEEDIT bracket(this);
+    PrepareNodeEdit();
     const int32_t start = FindContourStart(i), end = FindContourEnd(i);
     uint8_t* previous = GetNode(i - 1);
     Node::SetHeader(previous, static_cast<uint16_t>(Node::Header(previous) & ~kSmoothBits));
-    Touch(view, *this, i - 1);
-    Touch(view, *this, i);
+    TouchNode(view, *this, i - 1);
+    TouchNode(view, *this, i);
     const uint16_t selected = Node::Header(GetNode(i)) & kNodeSelected;
     const bool closed = (Node::Header(GetNode(start)) & kContourMark) == 0;
     if (i == start + 1 && closed && end > i && GetNode(end)[0] == NODE_CURVE &&
@@ -86,7 +82,7 @@ int32_t GLYPH::LineToCurve(MASTERVIEW* view, int32_t& i, int32_t flags)
     if (i < 0 || i >= count || !HasOnlyKnownNodes())
         return 0;
     const uint8_t* n = GetNode(i);
-    const int32_t start = FindContourStart(i), end = FindContourEnd(i);
+    const int32_t end = FindContourEnd(i);
     if (n[0] == NODE_CURVE || n[0] == NODE_QCURVE || (n[0] == NODE_MOVE && (Node::Header(n) & kContourMark) != 0))
         return 0;
     const int32_t from = n[0] == NODE_MOVE ? end : i - 1;
@@ -94,8 +90,10 @@ int32_t GLYPH::LineToCurve(MASTERVIEW* view, int32_t& i, int32_t flags)
         return 0;
     FreeTrueTypeData();
     ClearHintingBytes();
-    Touch(view, *this, from);
-    Touch(view, *this, i);
+    OUTLINEEDIT bracket(this);
+    PrepareNodeEdit();
+    TouchNode(view, *this, from);
+    TouchNode(view, *this, i);
     std::vector<SPOINT> pts(static_cast<size_t>(masters) * 3);
     for (int32_t m = 0; m < masters; ++m) {
         const SPOINT a = Node::GetPoint(GetNode(from), masters, 0, m), b = Node::GetPoint(n, masters, 0, m);
@@ -119,7 +117,6 @@ int32_t GLYPH::LineToCurve(MASTERVIEW* view, int32_t& i, int32_t flags)
         RemoveNode(i);
         CONTOUR::InsertNode(b.bytes, i);
     }
-    (void)start;
     UpdateHintFlags();
     return 1;
 }
@@ -130,7 +127,7 @@ void GLYPH::DuplicateNode(MASTERVIEW* view, int32_t i)
         return;
     if (view != nullptr) {
         view->ResetTouchedBox();
-        Touch(view, *this, i);
+        TouchNode(view, *this, i);
     }
     // References at or after the node move one place.
     AdjustHintPointIndices(i, 1);

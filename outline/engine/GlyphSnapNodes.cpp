@@ -8,27 +8,6 @@
 #include "outline/engine/HINTDATA.h"
 #include "outline/engine/MASTERVIEW.h"
 
-namespace {
-
-int32_t GuideCoordinate(const ITEM4A& guide, int32_t other) { return HINTDATA::GuideAt(guide, other); }
-
-// The nearest candidate within the tolerance, as distances in view units.
-struct NEAREST
-{
-    int32_t value;
-    int64_t distance = INT64_MAX;
-
-    void Try(int32_t candidate, int64_t d, int32_t tolerance)
-    {
-        if (d <= tolerance && d < distance) {
-            value = candidate;
-            distance = d;
-        }
-    }
-};
-
-} // namespace
-
 int32_t GLYPH::MoveNodesWithGuideline(MASTERVIEW* view, const ITEM4A& oldGuide, const ITEM4A& newGuide, int32_t axis,
                                       int32_t tolerance, int32_t apply)
 {
@@ -39,7 +18,7 @@ int32_t GLYPH::MoveNodesWithGuideline(MASTERVIEW* view, const ITEM4A& oldGuide, 
     for (int32_t i = 0; i < count; ++i) {
         const SPOINT p = Node::GetPoint(GetNode(i), masters, 0, m);
         const int32_t coordinate = axis == 1 ? p.x : p.y, other = axis == 1 ? p.y : p.x;
-        const int32_t from = GuideCoordinate(oldGuide, other), to = GuideCoordinate(newGuide, other);
+        const int32_t from = HINTDATA::GuideAt(oldGuide, other), to = HINTDATA::GuideAt(newGuide, other);
         if (std::abs(to - from) > tolerance || std::abs(coordinate - from) > 1)
             continue;
         result = 1;
@@ -111,9 +90,9 @@ int32_t GLYPH::SnapNodesToHints(MASTERVIEW* view, int32_t tolerance, int32_t kin
         if (on(0x2, 0x40000) && guides != nullptr && guides->masters == masters) {
             std::vector<int32_t> xs, ys;
             for (size_t r = static_cast<size_t>(m); r < guides->horizontal.size(); r += static_cast<size_t>(masters))
-                ys.push_back(GuideCoordinate(guides->horizontal[r], p.x));
+                ys.push_back(HINTDATA::GuideAt(guides->horizontal[r], p.x));
             for (size_t r = static_cast<size_t>(m); r < guides->vertical.size(); r += static_cast<size_t>(masters))
-                xs.push_back(GuideCoordinate(guides->vertical[r], p.y));
+                xs.push_back(HINTDATA::GuideAt(guides->vertical[r], p.y));
             stage(xs, ys);
         }
         if (x == p.x && y == p.y)

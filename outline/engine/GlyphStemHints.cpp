@@ -279,9 +279,7 @@ void GLYPHHINTS::Merge(const GLYPHHINTS* other, int32_t nodeOffset)
     for (int32_t d = 1; d <= 2; ++d) {
         Fixed(d).insert(Fixed(d).end(), other->Fixed(d).begin(), other->Fixed(d).end());
         for (NODEPAIR p : other->Pairs(d)) {
-            p.first += nodeOffset;
-            if (p.second >= 0)
-                p.second += nodeOffset;
+            p.ShiftForInsert(0, nodeOffset);
             Pairs(d).push_back(p);
         }
     }
@@ -294,13 +292,16 @@ void GLYPHHINTS::Merge(const GLYPHHINTS* other, int32_t nodeOffset)
             replacement.push_back({2, v + i});
         return;
     }
+    // Numbers read from a file stay at the limits rather than wrap: a
+    // marker of INT32_MIN or INT32_MAX and a stem of INT32_MAX name nothing.
+    auto held = [](int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); };
     for (ITEM6A e : other->replacement) {
         if (e.kind == 1)
-            e.value += h;
+            e.value = held(int64_t{e.value} + h);
         else if (e.kind == 2)
-            e.value += v;
-        else if (e.kind == 255)
-            e.value = e.value <= 0 ? e.value - nodeOffset : e.value + nodeOffset;
+            e.value = held(int64_t{e.value} + v);
+        else if (e.kind == 255 && e.value != INT32_MIN)
+            e.value = held(e.value <= 0 ? int64_t{e.value} - nodeOffset : int64_t{e.value} + nodeOffset);
         replacement.push_back(e);
     }
 }

@@ -7,23 +7,7 @@
 #include "outline/engine/BYTESTREAM.h"
 #include "outline/engine/MASTERVIEW.h"
 #include "outline/engine/MMWEIGHTS.h"
-
-namespace {
-
-int32_t R(double t) { return static_cast<int32_t>(std::ceil(t - 0.5)); }
-
-// The rows of a list taken through a function of one row's master values.
-template <typename F>
-std::vector<ITEM4A> MapRows(const std::vector<ITEM4A>& rows, int32_t masters, int32_t newMasters, F f)
-{
-    std::vector<ITEM4A> out;
-    for (size_t r = 0; r + static_cast<size_t>(masters) <= rows.size(); r += static_cast<size_t>(masters))
-        for (int32_t j = 0; j < newMasters; ++j)
-            out.push_back(f(&rows[r], j));
-    return out;
-}
-
-} // namespace
+#include "outline/engine/MasterRows.h"
 
 bool GUIDENAME::operator==(const GUIDENAME& o) const
 {
@@ -108,10 +92,7 @@ HINTDATA* HINTDATA::InterpolateMasterPairs(int32_t count, const int32_t (*pairs)
     auto* d = new HINTDATA(count);
     auto between = [&](const ITEM4A* row, int32_t j) {
         const ITEM4A a = row[pairs[j][0]], b = row[pairs[j][1]];
-        ITEM4A v;
-        v.a = static_cast<int16_t>(a.a + R(factor * (b.a - a.a)));
-        v.b = static_cast<int16_t>(a.b + R(factor * (b.b - a.b)));
-        return v;
+        return ITEM4A{Between(a.a, b.a, factor), Between(a.b, b.b, factor)};
     };
     d->horizontal = MapRows(horizontal, masters, count, between);
     d->vertical = MapRows(vertical, masters, count, between);
@@ -159,7 +140,7 @@ bool HINTDATA::IsEqual(const HINTDATA& other) const
 
 int32_t HINTDATA::GuideAt(const ITEM4A& value, int32_t u)
 {
-    return value.b == 0 ? value.a : value.a + R(u * 0.0001 * value.b);
+    return value.b == 0 ? value.a : value.a + RoundNearestHalfDownToInt(u * 0.0001 * value.b);
 }
 
 int32_t HINTDATA::HitGuide(const MASTERVIEW& view, int32_t tolerance, LPOINT point, int32_t direction,

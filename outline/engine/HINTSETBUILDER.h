@@ -37,12 +37,7 @@ struct HINTSETBUILDER
     void Build();
     void ProcessNode(int32_t node, int32_t closing);
     void Flush(int32_t closing);
-    // 1 when the stem was added or its overlap resolved, 0 when a new set is needed.
-    int32_t AddHorizontal(int32_t stem, int32_t allowKeep) { return Add(1, stem, allowKeep); }
-    int32_t AddVertical(int32_t stem, int32_t allowKeep) { return Add(2, stem, allowKeep); }
     void AppendEntry(int16_t kind, int32_t stem) { current.push_back({kind, stem}); }
-    int32_t HorizontalStemOnNoNode(int32_t stem) const { return StemOnNoNode(1, stem); }
-    int32_t VerticalStemOnNoNode(int32_t stem) const { return StemOnNoNode(2, stem); }
     // The set for nodes first..end-1 into the current set.
     void CollectRange(int32_t first, int32_t end);
     // Removes marker m and merges the sets around it; the merged set's index.
@@ -53,15 +48,15 @@ struct HINTSETBUILDER
     // Fills the stem tables from the glyph and sets the node count.
     void FillTables();
     bool NodeOnStem(int32_t node, int32_t kind, int32_t stem) const;
-    bool NodeOnHorizontalStem(int32_t node, int32_t stem) const { return NodeOnStem(node, 1, stem); }
-    bool NodeOnVerticalStem(int32_t node, int32_t stem) const { return NodeOnStem(node, 2, stem); }
     bool HasEqual(int32_t kind, int32_t stem) const;
     int32_t FindOverlap(int32_t kind, int32_t stem) const;
     bool HasStemOnCurrentNode(int32_t kind) const;
     static bool RangesOverlap(int32_t a, int32_t b, int32_t c, int32_t d);
 
 private:
+    // 1 when the stem was added or its overlap resolved, 0 when a new set is needed.
     int32_t Add(int16_t kind, int32_t stem, int32_t allowKeep);
+    // 1 when no node of the range lies on the stem.
     int32_t StemOnNoNode(int32_t kind, int32_t stem) const;
     const ITEM4A* Row(int32_t kind, int32_t stem) const;
     int32_t Count(int32_t kind) const { return kind == 1 ? horizontalCount : verticalCount; }

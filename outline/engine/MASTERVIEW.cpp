@@ -227,6 +227,12 @@ void MASTERVIEW::AddNodeRange(const CONTOUR& contour, int32_t first, int32_t las
             AddNode(n, contour.masters, 0);
 }
 
+void TouchNode(MASTERVIEW* view, const CONTOUR& contour, int32_t i)
+{
+    if (view != nullptr && i >= 0 && i < contour.count)
+        view->AddNode(contour.GetNode(i), contour.masters, 0);
+}
+
 int32_t NODEPAIR::GetCoordinates(const CONTOUR* contour, int16_t* out, int32_t direction) const
 {
     if (contour == nullptr || first < 0 || first >= contour->count || second >= contour->count)

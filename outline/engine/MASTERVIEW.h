@@ -72,6 +72,10 @@ struct MASTERVIEW
     void AddSelection(const GLYPH& glyph);
 };
 
+// Adds node i of the contour to the view's touched box (nothing without a
+// view or for an index outside the contour).
+void TouchNode(MASTERVIEW* view, const CONTOUR& contour, int32_t i);
+
 // 1 when the node's coordinate (y for direction 1, x for 2) equals the value
 // of every tested master (master -1: all); 0 for an off-curve node.
 int32_t NodeOnEdges(const uint8_t* node, const int16_t* values, int32_t direction, int32_t masters, int32_t master);
@@ -80,3 +84,19 @@ int32_t NodeDistanceToEdges(const uint8_t* node, const int16_t* values, int32_t 
                             int32_t master);
 // The bits of the glyph's metric lines near the probe (0 unless the view shows metrics).
 int32_t HitMetrics(const GLYPH& glyph, const MASTERVIEW& view, int32_t tolerance, LPOINT probe, int32_t distinguish);
+
+// The nearest of the candidates tried within the tolerance (distances in
+// view units); the value stays as it was when none is.
+struct NEAREST
+{
+    int32_t value;
+    int64_t distance = INT64_MAX;
+
+    void Try(int32_t candidate, int64_t d, int32_t tolerance)
+    {
+        if (d <= tolerance && d < distance) {
+            value = candidate;
+            distance = d;
+        }
+    }
+};

@@ -17,23 +17,19 @@ struct NODEDRAG
     static constexpr uint16_t kFlagAllMasters = 0x2000; // mirroring writes every master
 
     CONTOUR* contour = nullptr;
-    uint8_t* node = nullptr;
     int32_t pointIndex = 0;
     int32_t nodeIndex = 0;
     int32_t prevIndex = -1;
     int32_t nextIndex = -1;
-    int32_t masterCount = 1;
     int32_t master = 0;
     uint16_t flags = 0;
     int32_t mode = 0;
     int32_t scaledGrab = 0;
     int32_t offsetGrab = 0;
-    int32_t reserved = 0;
     int32_t snapTolerance = 0;
     int32_t dirtyFirst = 0;
     int32_t dirtyLast = -1;
     int32_t dirtyExtra[2] = {-1, -1};
-    int32_t hitKind = 0;
     double factors[8] = {};
     SPOINT base1, base2;
     SPOINT grab;

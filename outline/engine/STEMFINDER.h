@@ -61,9 +61,6 @@ public:
     void Run();
     int32_t FindZone(int32_t y) const;
 
-    const std::vector<EDGE>& HorizontalEdges() const { return horizontal_; }
-    const std::vector<EDGE>& VerticalEdges() const { return vertical_; }
-
 private:
     enum Fit { kFits, kTooNarrow, kTooWide };
     void AddSegment(SPOINT from, SPOINT to, int32_t node, Kind kind, bool smooth);

@@ -505,6 +505,27 @@ TEST(GlyphContourOps, CombineContourWithRest)
     const int before = h.count;
     EXPECT_EQ(h.CombineContourWithRest(5, 0), GLYPH::kOverlapMastersDiffer);
     EXPECT_EQ(h.count, before);
+    // A cross of two bars unites into four more nodes; with open contours
+    // filling the outline almost to its limit the result cannot be held:
+    // the failure comes back and the glyph stays as it was.
+    GLYPH full(1);
+    Add(full, NODE_MOVE, {{0, 40}});
+    Add(full, NODE_LINE, {{300, 40}});
+    Add(full, NODE_LINE, {{300, 60}});
+    Add(full, NODE_LINE, {{0, 60}});
+    Add(full, NODE_MOVE, {{140, 0}});
+    Add(full, NODE_LINE, {{160, 0}});
+    Add(full, NODE_LINE, {{160, 300}});
+    Add(full, NODE_LINE, {{140, 300}});
+    const int32_t line = Node::Size(full.GetNode(1), 1);
+    Add(full, static_cast<uint16_t>(NODE_MOVE | kContourMark), {{500, 500}});
+    for (int k = 0; full.used + line <= kContourMaxBytes - 2 * line; ++k)
+        Add(full, NODE_LINE, {{600 + k % 2, 500 + k % 7}});
+    ASSERT_EQ(full.error, 0);
+    const int32_t fullCount = full.count;
+    EXPECT_EQ(full.CombineContourWithRest(0, 0), kOverlapNoMemory);
+    EXPECT_EQ(full.count, fullCount);
+    EXPECT_EQ(full.error, 0);
 }
 
 TEST(GlyphSegmentEdit, LinesCurvesNodesAndCorners)

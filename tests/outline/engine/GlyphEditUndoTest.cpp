@@ -70,6 +70,21 @@ std::string Bytes(const GLYPH& g)
     return ::testing::AssertionSuccess();
 }
 
+// Stems tied to nodes name nodes of the outline, outside any edit.
+::testing::AssertionResult StemsOnNodes(const GLYPH& g)
+{
+    if (g.hints == nullptr)
+        return ::testing::AssertionSuccess();
+    if (g.hints->editDepth != 0 || g.hints->pendingHorizontal != -1 || g.hints->pendingVertical != -1)
+        return ::testing::AssertionFailure() << "an edit bracket stayed open";
+    for (int32_t d = 1; d <= 2; ++d)
+        for (const NODEPAIR& p : g.hints->Pairs(d))
+            if (p.first < 0 || p.first >= g.count || p.second < -2 || p.second >= g.count)
+                return ::testing::AssertionFailure()
+                       << "stem on nodes " << p.first << ", " << p.second << " of " << g.count;
+    return ::testing::AssertionSuccess();
+}
+
 void Add(GLYPH& g, uint16_t kind, std::vector<std::pair<int, int>> pts)
 {
     NODEBUF b;
@@ -382,7 +397,12 @@ TEST(GlyphEditUndo, RandomContourAndInteractiveEditsStayValidAndUndoToTheStart)
         case 25: g.JoinSelectedEnds(&view, 40); return "selected ends";
         case 26: g.OpenContoursAtSelection(); return "open selection";
         case 27: g.SetStartsAtSelection(small(rng) & 1); return "starts at selection";
-        case 28: g.DeleteSelectedContours(); return "selected contours";
+        case 28: {
+            // An outline operation: the glyph's caller keeps the stems on their nodes.
+            OUTLINEEDIT bracket(&g);
+            g.DeleteSelectedContours();
+            return "selected contours";
+        }
         case 29: g.SetSelectedNode(&view, a, small(rng), 0); return "selected node";
         case 30: g.MirrorSelected(&view, -1, 1, SPOINT::Make(800, 0), 0); return "mirror";
         case 31: g.ScaleSelected(&view, 0.5 + t(rng), 0.5 + t(rng), SPOINT::Make(0, 0), 0); return "scale";
@@ -466,6 +486,7 @@ TEST(GlyphEditUndo, RandomContourAndInteractiveEditsStayValidAndUndoToTheStart)
                 b.Set(g.masters, kind, row.data());
                 square.AppendNode(b.bytes);
             }
+            OUTLINEEDIT bracket(&g);
             if (g.CombineWith(square, view.master) == 0)
                 g.OutlineChanged();
             return "combine with";
@@ -493,6 +514,7 @@ TEST(GlyphEditUndo, RandomContourAndInteractiveEditsStayValidAndUndoToTheStart)
                 rebuilt.AppendNodesFrom(c.get(), 0, c->count);
             }
             if (rebuilt.error == 0 && rebuilt.count > 0) {
+                OUTLINEEDIT bracket(&g);
                 g.TakeBuffer(&rebuilt);
                 g.OutlineChanged();
             }
@@ -502,19 +524,32 @@ TEST(GlyphEditUndo, RandomContourAndInteractiveEditsStayValidAndUndoToTheStart)
         }
     };
     std::map<std::string, int> ran, changed;
+    int withPairs = 0; // edits after which stems were still tied to nodes
     auto counted = [&](GLYPH& g, std::mt19937& rng) {
         const std::string before = Bytes(g);
+        const bool stemsHeld = StemsOnNodes(g);
         const std::string op = edit(g, rng);
         ++ran[op];
         if (Bytes(g) != before)
             ++changed[op];
+        if (stemsHeld)
+            EXPECT_TRUE(StemsOnNodes(g)) << op;
+        if (g.hints != nullptr && !(g.hints->horizontalPairs.empty() && g.hints->verticalPairs.empty()))
+            ++withPairs;
         return op;
     };
     for (uint32_t seed = 4242; seed < 4250; ++seed) {
         auto samples = EditSamples();
+        // Stems tied to nodes: the last two nodes, and a ghost on the first.
+        for (auto& g : samples) {
+            g->hints = new GLYPHHINTS(g->masters);
+            g->hints->horizontalPairs = {NODEPAIR{g->count - 2, g->count - 1}, NODEPAIR{0, -2}};
+            g->hints->verticalPairs = {NODEPAIR{1, g->count - 1}};
+        }
         RandomEditsUndo(samples, 60, seed, counted, edits);
     }
     EXPECT_GT(edits, 1500);
+    EXPECT_GT(withPairs, edits / 2);
     EXPECT_EQ(ran.size(), 55u); // every kind of edit ran
     for (const auto& [op, n] : ran)
         EXPECT_GE(n, 10) << op;

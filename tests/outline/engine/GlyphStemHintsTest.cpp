@@ -3,6 +3,8 @@
 // references after point edits, and undo of hint edits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -155,6 +157,70 @@ TEST(GlyphStemHints, MergeNumbersTheComponentsSet)
     empty.Merge(&b, 5);
     EXPECT_EQ(empty.CountFixed(1), 2);
     EXPECT_TRUE(empty.replacement.empty());
+}
+
+TEST(GlyphStemHints, ShiftingStemsOfOneMaster)
+{
+    // (first, last, master, delta) -> the positions of three stems in both masters.
+    struct Case
+    {
+        int32_t first, last, master, delta;
+        std::vector<int> positions;
+    };
+    const std::vector<Case> cases = {
+        {0, -1, 1, 5, {10, 15, 20, 25, 30, 35}},  // last below 0: to the end
+        {-3, 0, 0, -4, {6, 10, 20, 20, 30, 30}},  // first below 0 counts as 0
+        {1, 7, 0, 32767, {10, 10, 32787 - 65536, 20, 32797 - 65536, 30}}, // 16-bit positions wrap
+        {0, -1, 2, 5, {10, 10, 20, 20, 30, 30}},  // no such master
+        {0, -1, 0, 0, {10, 10, 20, 20, 30, 30}},  // nothing for delta 0
+    };
+    for (const Case& c : cases) {
+        for (int32_t d = 1; d <= 2; ++d) {
+            GLYPHHINTS h(2);
+            for (int16_t p : {10, 20, 30})
+                h.Fixed(d).insert(h.Fixed(d).end(), {ITEM4A{p, 7}, ITEM4A{p, 7}});
+            if (d == 1)
+                h.ShiftHorizontalStems(c.delta, c.first, c.last, c.master);
+            else
+                h.ShiftVerticalStems(c.delta, c.first, c.last, c.master);
+            std::vector<int> positions;
+            for (const ITEM4A& r : h.Fixed(d)) {
+                positions.push_back(r.a);
+                EXPECT_EQ(r.b, 7);
+            }
+            EXPECT_EQ(positions, c.positions) << "direction " << d << ", delta " << c.delta;
+            EXPECT_TRUE(h.Fixed(3 - d).empty());
+        }
+    }
+}
+
+TEST(GlyphStemHints, MergeHoldsNumbersNearTheLimits)
+{
+    // Node and stem numbers read from a file may lie anywhere in 32 bits:
+    // shifted by the merge they stay at the limit instead of wrapping.
+    GLYPHHINTS a(1), b(1);
+    a.horizontal.push_back({0, 50});
+    b.horizontal.push_back({100, 40});
+    b.horizontalPairs = {{INT32_MAX - 3, INT32_MAX}, {5, -2}};
+    b.verticalPairs = {{1, INT32_MAX - 1}};
+    b.replacement = {{1, INT32_MAX}, {255, INT32_MIN}, {255, -INT32_MAX}, {255, INT32_MAX - 2}, {255, -3}, {2, 1}};
+    a.Merge(&b, 12);
+    EXPECT_EQ(a.horizontalPairs[0].first, INT32_MAX);
+    EXPECT_EQ(a.horizontalPairs[0].second, INT32_MAX);
+    EXPECT_EQ(a.horizontalPairs[1].first, 17);
+    EXPECT_EQ(a.horizontalPairs[1].second, -2);
+    EXPECT_EQ(a.verticalPairs[0].second, INT32_MAX);
+    // The replacement list: this record's set, the component's marker, then
+    // the component's entries (stems counted on from this record's).
+    ASSERT_EQ(a.replacement.size(), 8u);
+    std::vector<Entry> tail;
+    for (size_t k = 2; k < a.replacement.size(); ++k)
+        tail.emplace_back(a.replacement[k].kind, a.replacement[k].value);
+    EXPECT_EQ(tail, (std::vector<Entry>{
+                        {1, INT32_MAX}, {255, INT32_MIN}, {255, INT32_MIN}, {255, INT32_MAX}, {255, -15}, {2, 1}}));
+    for (const ITEM6A& e : a.replacement)
+        if (e.kind == 255 && e.value != 12 && e.value != -15)
+            EXPECT_GT(MarkerNode(e.value), 1000000); // names no node of any outline
 }
 
 TEST(HintSets, OverlappingStemsOnDifferentNodesGetTheirOwnSets)
@@ -501,4 +567,164 @@ TEST(GlyphStemHints, HitTestsFindTheEdgeUnderThePoint)
     ASSERT_EQ(g.hints->NodePairEdge(view, &g, 0, 0, 1, out), 1);
     EXPECT_EQ(out, 101);
     EXPECT_EQ(g.hints->NodePairEdge(view, &g, 0, 0, 2, out), 0);
+}
+
+namespace
+{
+
+// A quadratic contour, two open contours (A ends on its own start), a
+// square S1, a triangle C that ends on its start, and the rectangle S2 that
+// carries the stems: x 200..300, y 300..420. No other node lies on those edges.
+constexpr int32_t kA = 4;   // A's move node
+constexpr int32_t kS1 = 10; // S1's move node
+constexpr int32_t kC = 14;  // C's move node
+constexpr int32_t kS2 = 18; // S2's move node
+
+void StemFixture(GLYPH& g, bool linked)
+{
+    Add(g, NODE_MOVE, {{1000, 1000}});
+    Add(g, NODE_QCURVE, {{1000, 1080}});
+    Add(g, NODE_QCURVE, {{1080, 1080}});
+    Add(g, NODE_LINE, {{1080, 1000}});
+    Add(g, NODE_MOVE, {{500, 500}});
+    Add(g, NODE_LINE, {{600, 500}});
+    Add(g, NODE_LINE, {{600, 560}});
+    Add(g, NODE_LINE, {{500, 500}});
+    Add(g, NODE_MOVE, {{700, 650}});
+    Add(g, NODE_LINE, {{800, 650}});
+    for (int32_t s : {kA, kA + 4})
+        Node::SetHeader(g.GetNode(s), static_cast<uint16_t>(Node::Header(g.GetNode(s)) | kContourMark));
+    Polygon(g, {{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+    Polygon(g, {{400, 0}, {450, 0}, {450, 50}, {400, 0}});
+    Polygon(g, {{200, 300}, {300, 300}, {300, 420}, {200, 420}});
+    AddStem(g, 1, 300, 120);
+    AddStem(g, 2, 200, 100);
+    if (linked) {
+        ASSERT_EQ(g.hints->LinkStems(&g, 0, 0, -1), 1);
+        ASSERT_EQ(g.hints->horizontalPairs.size(), 1u);
+        ASSERT_EQ(g.hints->verticalPairs.size(), 1u);
+    } else {
+        // Fixed stems and a hint set that starts at S2's first node.
+        g.hints->replacement = {{1, 0}, {255, kS2}, {2, 0}};
+    }
+}
+
+std::vector<std::pair<int, int>> StemRows(const GLYPH& g)
+{
+    std::vector<ITEM4A> h, v;
+    g.hints->CollectStems(&g, h, v, nullptr, false);
+    std::vector<std::pair<int, int>> rows;
+    for (const ITEM4A& r : h)
+        rows.emplace_back(r.a, r.b);
+    rows.emplace_back(-9999, 0); // between the directions
+    for (const ITEM4A& r : v)
+        rows.emplace_back(r.a, r.b);
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+int32_t NodeAt(const GLYPH& g, int x, int y)
+{
+    for (int32_t i = 0; i < g.count; ++i) {
+        const SPOINT p = Node::GetPoint(g.GetNode(i), 1, 0, 0);
+        if (p.x == x && p.y == y)
+            return i;
+    }
+    return -1;
+}
+
+void SelectRange(GLYPH& g, int32_t first, int32_t last)
+{
+    g.DeselectAll();
+    for (int32_t i = first; i <= last; ++i)
+        Node::Select(g.GetNode(i));
+}
+
+} // namespace
+
+// Contour edits that renumber the nodes: stems tied to nodes still name the
+// nodes at the stem's edges, and a hint set never starts at a node other
+// than the one it started at.
+TEST(HintReferences, RenumberingEditsKeepStemsAndSetsOnTheirNodes)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(GLYPH&)> edit;
+    };
+    const std::vector<Case> cases = {
+        {"move contour", [](GLYPH& g) { EXPECT_EQ(g.MoveContour(kS2, 0), 1); }},
+        {"duplicate selection", [](GLYPH& g) {
+             SelectRange(g, kS2, kS2 + 3);
+             EXPECT_EQ(g.DuplicateSelection(), 1);
+         }},
+        {"join two contours", [](GLYPH& g) {
+             int32_t a = kA + 3, b = kA + 4;
+             EXPECT_EQ(g.JoinEnds(nullptr, a, b, 0), 1);
+         }},
+        {"close a contour", [](GLYPH& g) {
+             int32_t a = kA, b = kA + 3;
+             EXPECT_EQ(g.JoinEnds(nullptr, a, b, 0), 1);
+         }},
+        {"delete selected segments", [](GLYPH& g) {
+             SelectRange(g, kS1, kS1 + 3);
+             g.DeleteSelectedSegments(0);
+         }},
+        {"cut a closed contour", [](GLYPH& g) {
+             int32_t at = kS1 + 2;
+             EXPECT_EQ(g.CutAt(nullptr, at, 0), 1);
+         }},
+        {"delete segment", [](GLYPH& g) { g.DeleteSegmentTo(nullptr, kA + 1); }},
+        {"delete flagged nodes", [](GLYPH& g) {
+             SelectRange(g, kS1 + 1, kS1 + 1);
+             EXPECT_EQ(g.DeleteFlaggedNodes(), 1);
+         }},
+        {"cut with a line", [](GLYPH& g) {
+             // Four cuts through S1 and C; the closing duplicates of A and C go.
+             EXPECT_EQ(g.CutWithLine(nullptr, VECTOR{{-50, 25}, {460, 25}}, 0, 0), 1);
+         }},
+        {"combine contour with the rest", [](GLYPH& g) { g.CombineContourWithRest(kS1, 0); }},
+        {"make line", [](GLYPH& g) {
+             int32_t at = kC + 3;
+             EXPECT_EQ(g.MakeLine(nullptr, at), 1);
+         }},
+        {"line to curve", [](GLYPH& g) {
+             int32_t at = 0;
+             EXPECT_EQ(g.LineToCurve(nullptr, at, 0), 1);
+         }},
+        {"contour start", [](GLYPH& g) {
+             // A start between two off-curve points inserts their midpoint.
+             EXPECT_EQ(g.SetContourStart(2, nullptr), 1);
+         }},
+    };
+    for (const Case& c : cases) {
+        for (bool linked : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (linked ? ", linked stems" : ", hint sets"));
+            GLYPH g(1);
+            StemFixture(g, linked);
+            if (HasFatalFailure())
+                return;
+            const auto rows = StemRows(g);
+            c.edit(g);
+            EXPECT_NE(NodeAt(g, 200, 300), kS2) << "the edit did not renumber S2";
+            EXPECT_EQ(g.hints->editDepth, 0);
+            EXPECT_EQ(StemRows(g), rows);
+            if (linked) {
+                EXPECT_EQ(g.hints->horizontalPairs.size(), 1u);
+                EXPECT_EQ(g.hints->verticalPairs.size(), 1u);
+                EXPECT_EQ(g.hints->CountFixed(1) + g.hints->CountFixed(2), 0);
+            }
+            for (const ITEM6A& e : g.hints->replacement) {
+                if (e.kind != 255)
+                    continue;
+                const int32_t node = MarkerNode(e.value);
+                if (node >= g.count) {
+                    ADD_FAILURE() << "the set starts at node " << node << " of " << g.count;
+                    continue;
+                }
+                const SPOINT p = Node::GetPoint(g.GetNode(node), 1, 0, 0);
+                EXPECT_TRUE(p.x == 200 && p.y == 300) << "the set starts at (" << p.x << ", " << p.y << ")";
+            }
+        }
+    }
 }

@@ -35,13 +35,11 @@ NODEDRAG Drag(CONTOUR& c, int32_t mode, int32_t node, int32_t point)
 {
     NODEDRAG d;
     d.contour = &c;
-    d.node = c.GetNode(node);
     d.mode = mode;
     d.nodeIndex = node;
     d.pointIndex = point;
     d.prevIndex = node - 1;
     d.nextIndex = node + 1;
-    d.masterCount = c.masters;
     return d;
 }
 
