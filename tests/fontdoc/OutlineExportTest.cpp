@@ -326,7 +326,7 @@ TEST_F(OutlineExport, OutlineFontUnitsImagesAndProperties)
     action.Run();
     EXPECT_EQ(0, action.GetLinkResult());
     ASSERT_EQ(2, action.GetGlyphCount());
-    KVLinkGlyph* a = action.GetGlyphList()->items[0];
+    KVLinkGlyph* a = (*action.GetGlyphList()->items)[0];
     EXPECT_EQ(0, a->glyph->count) << "no outline was kept";
     EXPECT_EQ(62, a->glyph->imageBox.xMin);
     EXPECT_EQ(375, a->glyph->imageBox.xMax);
@@ -334,7 +334,7 @@ TEST_F(OutlineExport, OutlineFontUnitsImagesAndProperties)
     EXPECT_EQ(5, a->glyph->image.width);
     EXPECT_EQ(1, a->glyph->image.GetPixel(0, 0));
     EXPECT_EQ(0x41, a->glyph->GetUnicode(0));
-    KVLinkGlyph* space = action.GetGlyphList()->items[1];
+    KVLinkGlyph* space = (*action.GetGlyphList()->items)[1];
     EXPECT_TRUE(space->glyph->image.IsEmpty());
     EXPECT_EQ(0x20, space->glyph->GetUnicode(0));
 
