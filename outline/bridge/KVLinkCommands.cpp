@@ -740,28 +740,3 @@ int KVLinkSendBlock(KVLinkHandle* handle, int32_t a, int32_t b, int32_t c, int32
             return static_cast<int>(static_cast<uint16_t>(status));
         });
 }
-
-std::vector<KVFontEntry> KVListEditorFonts()
-{
-    std::vector<KVFontEntry> fonts;
-    KVLinkHandle* link = nullptr;
-    if (KVLinkOpen(0, nullptr, 0, &link) == 0)
-    {
-        int32_t count = 0;
-        if (KVLinkGetFontCount(link, &count) == 0 && count > 0)
-        {
-            // An editor cannot hold more fonts than it can name in a reply.
-            count = std::min<int32_t>(count, 4096);
-            for (int32_t i = 0; i < count; ++i)
-            {
-                char name[kKVPropertyLimit + 2] = {};
-                if (KVLinkGetStringProperty(link, i, kKVStrFontName, 0, kKVPropertyLimit + 1, name) != 0)
-                    break;
-                fonts.push_back({name, i});
-            }
-        }
-    }
-    if (link)
-        KVLinkClose(link);
-    return fonts;
-}

@@ -338,7 +338,8 @@ TEST_F(OutlineExport, OutlineFontUnitsImagesAndProperties)
     EXPECT_TRUE(space->glyph->image.IsEmpty());
     EXPECT_EQ(0x20, space->glyph->GetUnicode(0));
 
-    // The requests after the font list: a new font, its properties, the glyphs, the end.
+    // A new font (the target dialog, which lists the editor's fonts, is not
+    // wired here), its properties, the glyphs, the end.
     std::vector<int32_t> codes;
     bool ascent = false;
     for (const auto& request : editor.Requests())
@@ -353,9 +354,8 @@ TEST_F(OutlineExport, OutlineFontUnitsImagesAndProperties)
         }
     }
     EXPECT_TRUE(ascent);
-    ASSERT_GE(codes.size(), 4u);
-    EXPECT_EQ(8, codes.front()) << "the target list";
-    EXPECT_EQ(12, codes[1]) << "a new font";
+    ASSERT_GE(codes.size(), 3u);
+    EXPECT_EQ(12, codes.front()) << "a new font";
     EXPECT_EQ(3, codes[codes.size() - 2]);
     EXPECT_EQ(11, codes.back());
 }
