@@ -228,7 +228,7 @@ void CKVExportAction::SaveZNB()
     FONT outline(0);
     FillFontInfo(*mFont, outline);
     FillFontMetrics(*mFont, outline, mScale);
-    for (KVLinkGlyph* handle : mList->items)
+    for (KVLinkGlyph* handle : *mList->items)
         if (handle && handle->glyph && outline.AddGlyph(handle->glyph, 0) != -1)
             handle->glyph = nullptr; // the font owns it now
     const std::filesystem::path path = AskZnbPath(ProposedName());

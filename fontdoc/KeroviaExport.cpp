@@ -9,7 +9,6 @@
 #include "core/Rounding.h"
 #include "fontdoc/ActionDialogs.h"
 #include "outline/bridge/KVClient.h"
-#include "outline/bridge/KVLinkCommands.h"
 #include "outline/font/FONT.h"
 #include "outline/font/FONTINFO.h"
 
@@ -53,25 +52,15 @@ int32_t& KeroviaTargetIndex()
 bool ChooseKeroviaTarget(int32_t& target)
 {
     SKeroviaTargetChoice choice;
-    const std::vector<KVFontEntry> fonts = KVListEditorFonts();
-    for (const KVFontEntry& f : fonts)
-        choice.fonts.push_back(f.name);
-    int32_t& index = KeroviaTargetIndex();
-    if (choice.fonts.empty())
-        index = 1;
-    else if (index > static_cast<int32_t>(choice.fonts.size()) + 1)
-        index = static_cast<int32_t>(choice.fonts.size()) + 1;
-    choice.index = index;
     SActionDialogRequest request;
     request.dialogName = "CKeroviaTargetDialog";
     request.extra = &choice;
     const int answer = RunActionDialog(request);
-    if (answer != kIdOk && answer != kNoActionDialog)
+    if (answer == kNoActionDialog)
+        choice.target = 1;
+    else if (answer != kIdOk)
         return false;
-    if (choice.index < 1 || choice.index > static_cast<int32_t>(fonts.size()) + 1)
-        choice.index = 1;
-    index = choice.index;
-    target = index == 1 ? 1 : fonts[static_cast<size_t>(index - 2)].index + 2;
+    target = choice.target;
     return true;
 }
 

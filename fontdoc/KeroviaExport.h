@@ -46,15 +46,15 @@ struct SKeroviaExportChoice // "CKeroviaExportDialog"
     int32_t alwaysApply = 0;
     bool deepFont = false; // deeper than 1 bit: the tracing options offer a threshold
 };
-struct SKeroviaTargetChoice // "CKeroviaTargetDialog"
+struct SKeroviaTargetChoice // "CKeroviaTargetDialog", which lists the editor's fonts itself
 {
-    std::vector<std::string> fonts; // the editor's open fonts, in its order
-    int32_t index = 1;              // 1 "New font...", n + 1 the n-th font
+    int32_t target = 1; // 1 a new font, else the chosen font's editor index + 2
 };
-// The process-wide entry of the target dialog (1 "New font...").
+// The process-wide entry of the target dialog: 1 "New font...", n + 1 the
+// n-th open font of the editor.
 int32_t& KeroviaTargetIndex();
-// Runs the target dialog with the editor's open fonts: false on Cancel; the
-// target is 1 for a new font, else the chosen font's editor index + 2.
+// Runs the target dialog: false on Cancel; the target is 1 for a new font,
+// else the chosen font's editor index + 2. Without the dialog, a new font.
 bool ChooseKeroviaTarget(int32_t& target);
 
 // The naming, style and creation values of an outline font of 1000 units

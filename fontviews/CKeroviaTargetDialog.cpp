@@ -1,17 +1,20 @@
 #include "fontviews/CKeroviaTargetDialog.h"
 
-#include <algorithm>
+#include <cstring>
+#include <string>
 
 #include "core/AppServices.h"
 #include "fontdoc/ActionDialogs.h"
 #include "fontdoc/KeroviaExport.h"
-#include "platform/CComboBox.h"
+#include "formats/CKeroviaFontImporter.h"
 #include "platform/CDataExchange.h"
 
 using namespace ActionDialogLayout;
 
 namespace
 {
+constexpr const char* kTextNewFont = "New font...";
+
 void RegisterTemplate()
 {
     static bool done = false;
@@ -36,11 +39,10 @@ int RunTargetDialog(const SActionDialogRequest& request)
     if (!choice)
         return kNoActionDialog;
     CKeroviaTargetDialog dialog(nullptr);
-    dialog.m_fonts = choice->fonts;
-    dialog.m_index = choice->index;
     if (dialog.DoModal() != IDOK)
         return kIdCancel;
-    choice->index = dialog.m_index;
+    const CKVImportTarget* target = dialog.GetTarget();
+    choice->target = target ? target->index + 2 : 1;
     return kIdOk;
 }
 } // namespace
@@ -50,34 +52,82 @@ CKeroviaTargetDialog::CKeroviaTargetDialog(CWnd* parent) : CSimpleWholeFontDialo
     RegisterTemplate();
 }
 
+CKeroviaTargetDialog::~CKeroviaTargetDialog() { FreeTargets(); }
+
 void CKeroviaTargetDialog::Install()
 {
     RegisterTemplate();
     RegisterActionDialog("CKeroviaTargetDialog", &RunTargetDialog);
 }
 
+void CKeroviaTargetDialog::FreeTargets()
+{
+    for (int32_t i = 1; i <= m_targets.GetCount(); ++i)
+        delete m_targets[i];
+    m_targets.RemoveItems(m_targets.GetCount(), 1);
+}
+
 bool CKeroviaTargetDialog::OnInitDialog()
 {
-    const int32_t count = static_cast<int32_t>(m_fonts.size());
-    if (count == 0)
-        m_index = 1;
-    m_index = std::clamp(m_index, 1, count + 1);
-    if (auto* combo = dynamic_cast<CComboBox*>(GetDlgItem(kIdPlaceInto)))
+    CSimpleWholeFontDialog::OnInitDialog();
+    RefillTargets();
+    FillCombo();
+    return true;
+}
+
+void CKeroviaTargetDialog::RefillTargets()
+{
+    FreeTargets();
+    CKeroviaFontListSource source;
+    source.Refill();
+    for (int32_t i = 0; i < source.GetCount(); ++i)
     {
-        combo->ResetContent();
-        combo->AddString("New font...");
-        for (const std::string& name : m_fonts)
-            combo->AddString(name.c_str());
-        combo->EnableWindow(count > 0);
+        const char* name = source.GetName(i);
+        auto* target = new CKVImportTarget{};
+        std::strncpy(target->name, name ? name : "", sizeof target->name - 1);
+        target->name[sizeof target->name - 1] = 0;
+        target->index = source.GetFontIndex(i);
+        m_targets.Append(target);
     }
-    return CSimpleWholeFontDialog::OnInitDialog();
+}
+
+void CKeroviaTargetDialog::FillCombo()
+{
+    std::string first = kTextNewFont;
+    if (m_combo.GetSafeHwnd() && m_combo.GetCount() > 0)
+        m_combo.GetLBText(0, first);
+    int32_t& index = KeroviaTargetIndex();
+    const int32_t count = m_targets.GetCount();
+    if (count == 0 || index < 1)
+        index = 1;
+    else if (index > count + 1)
+        index = count + 1;
+    if (m_combo.GetSafeHwnd())
+    {
+        m_combo.ResetContent();
+        m_combo.AddString(first.c_str());
+        for (int32_t i = 1; i <= count; ++i)
+            m_combo.AddString(m_targets[i]->name);
+        m_combo.EnableWindow(count > 0);
+    }
+    UpdateData(FALSE);
 }
 
 void CKeroviaTargetDialog::DoDataExchange(CDataExchange* pDX)
 {
     CSimpleWholeFontDialog::DoDataExchange(pDX);
-    int selection = m_index - 1;
+    DDX_Control(pDX, kIdPlaceInto, m_combo);
+    int32_t& index = KeroviaTargetIndex();
+    int selection = index - 1;
     DDX_CBIndex(pDX, kIdPlaceInto, selection);
     if (pDX->m_bSaveAndValidate && selection >= 0)
-        m_index = selection + 1;
+        index = selection + 1;
+}
+
+const CKVImportTarget* CKeroviaTargetDialog::GetTarget() const
+{
+    const int32_t index = KeroviaTargetIndex();
+    if (index < 2 || index - 1 > m_targets.GetCount())
+        return nullptr;
+    return m_targets[index - 1];
 }

@@ -1,6 +1,7 @@
 // Fuzz target of the replies of the outline editor's link: the bytes answer
-// every command of a link (outline retrieval included) and are read as a
-// run of glyph records, without a crash, a hang or a read past the end.
+// every command of a link (outline retrieval included), are read as a run
+// of glyph records, and as one engine record into a glyph handle whose parts
+// are then read back, without a crash, a hang or a read past the end.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -24,6 +25,44 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (ReadLinkGlyph(reply, &glyph, box) != 0 || reply.Remaining() == before)
                 break;
             delete glyph;
+        }
+    }
+    if (!bytes.empty() && bytes.size() < (1u << 24))
+    {
+        KVLinkGlyph* handle = nullptr;
+        if (KVLinkNewGlyph(&handle) == 0)
+        {
+            if (KVLinkReadGlyphRecord(handle, bytes.data(), static_cast<int32_t>(bytes.size())) == 0)
+            {
+                KVNodeRecord node;
+                for (int32_t i = 0; KVLinkGetNode(handle, i, &node) == 0 && i < 4096; ++i)
+                {
+                }
+                int32_t n = 0, key = 0;
+                int16_t value = 0;
+                KVComponentRecord component;
+                (void)KVLinkGetComponentCount(handle, &n);
+                for (int32_t i = 0; i < n && i < 256; ++i)
+                    (void)KVLinkGetComponent(handle, i, &component);
+                (void)KVLinkGetKeyedValueCount(handle, &n);
+                for (int32_t i = 0; i < n && i < 256; ++i)
+                    (void)KVLinkGetKeyedValue(handle, i, &key, &value);
+                uint16_t count = 0, unicodes[64];
+                (void)KVLinkGetUnicodeList(handle, 64, &count, unicodes);
+                KVImageRecord image;
+                (void)KVLinkGetGlyphImage(handle, &image);
+                int16_t box[4];
+                (void)KVLinkGetGlyphBox(handle, box);
+                COutlineContour contour;
+                (void)KVLinkGlyphToContour(handle, 1000, &contour);
+                int32_t size = 0;
+                if (KVLinkGlyphRecordSize(handle, &size) == 0 && size > 0)
+                {
+                    std::vector<uint8_t> again(static_cast<size_t>(size));
+                    (void)KVLinkWriteGlyphRecord(handle, again.data(), size);
+                }
+            }
+            KVLinkFreeGlyph(handle);
         }
     }
     KVSetLoopback([&bytes](const std::vector<uint8_t>&, std::vector<uint8_t>& reply) {

@@ -62,15 +62,12 @@ int ReadLinkHandle(KVReply& reply, int32_t index, KVLinkGlyph** out)
     int16_t box[4] = {0, 0, 0, 0};
     if (const int code = ReadLinkGlyph(reply, &glyph, box); code != 0 || !glyph)
         return code;
-    auto* handle = new (std::nothrow) KVLinkGlyph();
+    KVLinkGlyph* handle = KVLinkMakeHandle(glyph, index, box);
     if (!handle)
     {
         delete glyph;
         return kKVNoMemory;
     }
-    handle->glyph = glyph;
-    handle->index = index;
-    std::copy(box, box + 4, handle->box);
     *out = handle;
     return 0;
 }
@@ -405,17 +402,16 @@ int KVLinkGlyphFromArray(const std::vector<GLYPH*>& glyphs, int32_t i, KVLinkGly
         return kKVNotResponding;
     try
     {
-        auto handle = std::make_unique<KVLinkGlyph>();
-        handle->glyph = CopyGlyph(*glyphs[static_cast<size_t>(i)]);
-        if (!handle->glyph)
+        std::unique_ptr<GLYPH> copy(CopyGlyph(*glyphs[static_cast<size_t>(i)]));
+        if (!copy)
             return kKVNoMemory;
-        handle->index = i;
-        const SRECT r = handle->glyph->GetBounds(0);
-        handle->box[0] = r.xMin;
-        handle->box[1] = r.yMin;
-        handle->box[2] = r.xMax;
-        handle->box[3] = r.yMax;
-        *out = handle.release();
+        const SRECT r = copy->GetBounds(0);
+        const int16_t box[4] = {r.xMin, r.yMin, r.xMax, r.yMax};
+        KVLinkGlyph* handle = KVLinkMakeHandle(copy.get(), i, box);
+        if (!handle)
+            return kKVNoMemory;
+        copy.release();
+        *out = handle;
         return 0;
     }
     catch (const std::bad_alloc&)
@@ -537,7 +533,7 @@ int KVLinkGetOutlines(KVLinkHandle* handle, int32_t font, int32_t units, const u
 int KVLinkPutGlyphs(KVLinkHandle* handle, int32_t font, KVGlyphList* list, uint8_t flag1, uint8_t flag2,
                     int32_t units)
 {
-    if (!list)
+    if (!list || !list->items)
         return kKVNotResponding;
     return Run(
         handle, 3,
@@ -546,20 +542,20 @@ int KVLinkPutGlyphs(KVLinkHandle* handle, int32_t font, KVGlyphList* list, uint8
             r.Byte(flag1);
             r.Byte(flag2);
             r.Int32(units);
-            r.Int32(static_cast<int32_t>(list->items.size()));
-            for (KVLinkGlyph* g : list->items)
+            r.Int32(static_cast<int32_t>(list->items->size()));
+            for (KVLinkGlyph* g : *list->items)
                 WriteLinkGlyph(g ? g->glyph : nullptr, r);
         },
         0,
         [&](KVReply& reply) {
             const int32_t n = reply.Int32();
-            if (n < 0 || static_cast<size_t>(n) > list->items.size())
+            if (n < 0 || static_cast<size_t>(n) > list->items->size())
                 return kKVNotResponding;
             for (int32_t i = 0; i < n; ++i)
             {
                 const int32_t index = reply.Int32();
                 const std::string name = reply.String(kKVGlyphNameLimit);
-                if (KVLinkGlyph* g = list->items[static_cast<size_t>(i)])
+                if (KVLinkGlyph* g = (*list->items)[static_cast<size_t>(i)])
                 {
                     g->index = index;
                     if (g->glyph)
@@ -692,7 +688,7 @@ int KVLinkReplaceGlyphs(KVLinkHandle* handle, int32_t font, int32_t target, KVGl
         return code;
     if (!can)
         return kKVCannotReplace;
-    if (!list || !handle)
+    if (!list || !list->items || !handle)
         return 0;
     return Run(
         handle, 25,
@@ -702,8 +698,8 @@ int KVLinkReplaceGlyphs(KVLinkHandle* handle, int32_t font, int32_t target, KVGl
             r.Byte(flag1);
             r.Byte(flag2);
             r.Int32(units);
-            r.Int32(static_cast<int32_t>(list->items.size()));
-            for (KVLinkGlyph* g : list->items)
+            r.Int32(static_cast<int32_t>(list->items->size()));
+            for (KVLinkGlyph* g : *list->items)
                 WriteLinkGlyph(g ? g->glyph : nullptr, r);
         },
         kKVBusy,
@@ -713,7 +709,7 @@ int KVLinkReplaceGlyphs(KVLinkHandle* handle, int32_t font, int32_t target, KVGl
                 return kKVNotResponding;
             if (!outIndexes)
                 return 0;
-            const size_t take = std::min(static_cast<size_t>(n), list->items.size());
+            const size_t take = std::min(static_cast<size_t>(n), list->items->size());
             for (size_t i = 0; i < take; ++i)
                 outIndexes->push_back(reply.Int32());
             return 0;
@@ -743,29 +739,4 @@ int KVLinkSendBlock(KVLinkHandle* handle, int32_t a, int32_t b, int32_t c, int32
                 *out = reply.Int32();
             return static_cast<int>(static_cast<uint16_t>(status));
         });
-}
-
-std::vector<KVFontEntry> KVListEditorFonts()
-{
-    std::vector<KVFontEntry> fonts;
-    KVLinkHandle* link = nullptr;
-    if (KVLinkOpen(0, nullptr, 0, &link) == 0)
-    {
-        int32_t count = 0;
-        if (KVLinkGetFontCount(link, &count) == 0 && count > 0)
-        {
-            // An editor cannot hold more fonts than it can name in a reply.
-            count = std::min<int32_t>(count, 4096);
-            for (int32_t i = 0; i < count; ++i)
-            {
-                char name[kKVPropertyLimit + 2] = {};
-                if (KVLinkGetStringProperty(link, i, kKVStrFontName, 0, kKVPropertyLimit + 1, name) != 0)
-                    break;
-                fonts.push_back({name, i});
-            }
-        }
-    }
-    if (link)
-        KVLinkClose(link);
-    return fonts;
 }

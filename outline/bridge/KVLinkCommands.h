@@ -130,12 +130,3 @@ int KVLinkCanReplace(KVLinkHandle* handle, uint8_t* out);
 // The editor's status (0 accepted); 136 for a refused transaction.
 int KVLinkSendBlock(KVLinkHandle* handle, int32_t a, int32_t b, int32_t c, int32_t size, const void* data,
                     int32_t* out);
-
-// The editor's open fonts: name and index in the editor's order; empty when
-// no editor answers.
-struct KVFontEntry
-{
-    std::string name;
-    int32_t index = 0;
-};
-std::vector<KVFontEntry> KVListEditorFonts();

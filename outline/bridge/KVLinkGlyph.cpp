@@ -1,6 +1,7 @@
 #include "outline/bridge/KVLinkGlyph.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -29,17 +30,30 @@ int AddNode(KVLinkGlyph* handle, uint8_t kind, const SPOINT* points)
 }
 } // namespace
 
+KVLinkGlyph* KVLinkMakeHandle(GLYPH* glyph, int32_t index, const int16_t box[4])
+{
+    void* memory = std::malloc(sizeof(KVLinkGlyph));
+    if (!memory)
+        return nullptr;
+    auto* handle = new (memory) KVLinkGlyph();
+    handle->glyph = glyph;
+    handle->index = index;
+    if (box)
+        std::copy(box, box + 4, handle->box);
+    return handle;
+}
+
 int KVLinkNewGlyph(KVLinkGlyph** out)
 {
     if (!out)
         return kKVNotResponding;
-    auto* handle = new (std::nothrow) KVLinkGlyph();
-    if (!handle)
+    auto* glyph = new (std::nothrow) GLYPH(1);
+    if (!glyph)
         return kKVNoMemory;
-    handle->glyph = new (std::nothrow) GLYPH(1);
-    if (!handle->glyph)
+    KVLinkGlyph* handle = KVLinkMakeHandle(glyph, -1, nullptr);
+    if (!handle)
     {
-        delete handle;
+        delete glyph;
         return kKVNoMemory;
     }
     *out = handle;
@@ -51,7 +65,8 @@ int KVLinkFreeGlyph(KVLinkGlyph* handle)
     if (!handle)
         return kKVNotResponding;
     delete handle->glyph;
-    delete handle;
+    handle->~KVLinkGlyph();
+    std::free(handle);
     return 0;
 }
 
@@ -71,6 +86,15 @@ int KVLinkGetGlyphName(KVLinkGlyph* handle, int32_t size, char* buffer)
     const size_t n = std::min(std::strlen(name), static_cast<size_t>(size - 1));
     std::memcpy(buffer, name, n);
     buffer[n] = 0;
+    return 0;
+}
+
+int KVLinkCompareGlyphName(KVLinkGlyph* handle, const char* text, int32_t* out)
+{
+    if (!handle || !handle->glyph || !text || !out)
+        return kKVNotResponding;
+    const char* name = handle->glyph->name ? handle->glyph->name : "";
+    *out = std::strcmp(name, text) == 0 ? 1 : 0;
     return 0;
 }
 
@@ -171,6 +195,83 @@ int KVLinkGetUnicode(KVLinkGlyph* handle, int32_t i, uint16_t* out)
     return 0;
 }
 
+int KVLinkGetUnicodeList(KVLinkGlyph* handle, int32_t capacity, uint16_t* count, uint16_t* values)
+{
+    if (!handle || !handle->glyph || !count || capacity < 0 || (capacity > 0 && !values))
+        return kKVNotResponding;
+    const int32_t n = std::max(0, handle->glyph->GetUnicodeCount());
+    *count = static_cast<uint16_t>(n);
+    if (n > capacity)
+        return kKVNoMemory;
+    for (int32_t i = 0; i < n; ++i)
+        values[i] = static_cast<uint16_t>(handle->glyph->GetUnicode(i));
+    return 0;
+}
+
+int KVLinkSetUnicodeList(KVLinkGlyph* handle, int32_t count, const int32_t* values)
+{
+    if (!handle || !handle->glyph || count < 0 || count > GLYPH::kMaxUnicodes || (count > 0 && !values))
+        return kKVNotResponding;
+    handle->glyph->ClearUnicodes();
+    for (int32_t i = 0; i < count; ++i)
+        handle->glyph->AddUnicode(values[i]);
+    return 0;
+}
+
+int KVLinkSetUnicodeAt(KVLinkGlyph* handle, int32_t i, int32_t value)
+{
+    if (!handle || !handle->glyph || value == -1)
+        return kKVNotResponding;
+    GLYPH& g = *handle->glyph;
+    // Without a list the single value is entry 0.
+    const int32_t entries = g.unicodeList ? g.GetUnicodeCount() : 1;
+    if (i < 0 || i >= entries)
+        return kKVNotResponding;
+    g.SetUnicode(value, i);
+    return 0;
+}
+
+int KVLinkFindUnicode(KVLinkGlyph* handle, int32_t value, int16_t* out)
+{
+    if (!handle || !handle->glyph || !out)
+        return kKVNotResponding;
+    *out = static_cast<int16_t>(handle->glyph->FindUnicode(value));
+    return 0;
+}
+
+int KVLinkClearUnicodes(KVLinkGlyph* handle)
+{
+    if (!handle || !handle->glyph)
+        return kKVNotResponding;
+    handle->glyph->ClearUnicodes();
+    return 0;
+}
+
+int KVLinkRemoveUnicode(KVLinkGlyph* handle, int32_t value)
+{
+    if (!handle || !handle->glyph)
+        return kKVNotResponding;
+    const int32_t i = handle->glyph->FindUnicode(value);
+    if (i < 0 || !handle->glyph->RemoveUnicode(i))
+        return kKVNotResponding;
+    return 0;
+}
+
+int KVLinkCopyUnicodes(KVLinkGlyph* handle, KVLinkGlyph* source)
+{
+    if (!handle || !handle->glyph || !source || !source->glyph)
+        return kKVNotResponding;
+    try
+    {
+        handle->glyph->CopyUnicodesFrom(source->glyph);
+    }
+    catch (int)
+    {
+        return kKVNoMemory;
+    }
+    return 0;
+}
+
 int KVLinkGetKeyedValueCount(KVLinkGlyph* handle, int32_t* out)
 {
     if (!handle || !handle->glyph || !out)
@@ -225,17 +326,27 @@ int KVLinkNewGlyphList(KVGlyphList** out)
 {
     if (!out)
         return kKVNotResponding;
-    *out = new (std::nothrow) KVGlyphList();
-    return *out ? 0 : kKVNoMemory;
+    void* memory = std::malloc(sizeof(KVGlyphList));
+    if (!memory)
+        return kKVNoMemory;
+    auto* list = new (memory) KVGlyphList();
+    list->items = new (std::nothrow) std::vector<KVLinkGlyph*>();
+    if (!list->items)
+    {
+        std::free(memory);
+        return kKVNoMemory;
+    }
+    *out = list;
+    return 0;
 }
 
 int KVLinkAppendGlyph(KVGlyphList* list, KVLinkGlyph* handle)
 {
-    if (!list || !handle)
+    if (!list || !list->items || !handle)
         return kKVNotResponding;
     try
     {
-        list->items.push_back(handle);
+        list->items->push_back(handle);
     }
     catch (const std::bad_alloc&)
     {
@@ -244,22 +355,46 @@ int KVLinkAppendGlyph(KVGlyphList* list, KVLinkGlyph* handle)
     return 0;
 }
 
+int KVLinkForEachGlyph(KVGlyphList* list, KVGlyphCallback callback, void* context)
+{
+    if (!list || !list->items || !callback)
+        return kKVNotResponding;
+    // By position: a callback may append to the list.
+    for (size_t i = 0; i < list->items->size(); ++i)
+    {
+        KVLinkGlyph* handle = (*list->items)[i];
+        if (const int result = callback(handle ? handle->glyph : nullptr, context); result != 0)
+            return result;
+    }
+    return 0;
+}
+
 int KVLinkFreeGlyphList(KVGlyphList* list)
 {
-    if (!list)
+    if (!list || !list->items)
         return kKVNotResponding;
     int result = 0;
-    for (KVLinkGlyph* handle : list->items)
+    for (KVLinkGlyph* handle : *list->items)
         if (KVLinkFreeGlyph(handle) != 0)
             result = kKVNotResponding;
-    list->items.clear();
+    list->items->clear();
     return result;
+}
+
+int KVLinkClearList(KVGlyphList* list)
+{
+    if (!list || !list->items)
+        return kKVNotResponding;
+    list->items->clear();
+    return 0;
 }
 
 int KVLinkDeleteList(KVGlyphList* list)
 {
     if (!list)
         return kKVNotResponding;
-    delete list;
+    delete list->items;
+    list->~KVGlyphList();
+    std::free(list);
     return 0;
 }

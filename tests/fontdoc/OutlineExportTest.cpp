@@ -326,7 +326,7 @@ TEST_F(OutlineExport, OutlineFontUnitsImagesAndProperties)
     action.Run();
     EXPECT_EQ(0, action.GetLinkResult());
     ASSERT_EQ(2, action.GetGlyphCount());
-    KVLinkGlyph* a = action.GetGlyphList()->items[0];
+    KVLinkGlyph* a = (*action.GetGlyphList()->items)[0];
     EXPECT_EQ(0, a->glyph->count) << "no outline was kept";
     EXPECT_EQ(62, a->glyph->imageBox.xMin);
     EXPECT_EQ(375, a->glyph->imageBox.xMax);
@@ -334,11 +334,12 @@ TEST_F(OutlineExport, OutlineFontUnitsImagesAndProperties)
     EXPECT_EQ(5, a->glyph->image.width);
     EXPECT_EQ(1, a->glyph->image.GetPixel(0, 0));
     EXPECT_EQ(0x41, a->glyph->GetUnicode(0));
-    KVLinkGlyph* space = action.GetGlyphList()->items[1];
+    KVLinkGlyph* space = (*action.GetGlyphList()->items)[1];
     EXPECT_TRUE(space->glyph->image.IsEmpty());
     EXPECT_EQ(0x20, space->glyph->GetUnicode(0));
 
-    // The requests after the font list: a new font, its properties, the glyphs, the end.
+    // A new font (the target dialog, which lists the editor's fonts, is not
+    // wired here), its properties, the glyphs, the end.
     std::vector<int32_t> codes;
     bool ascent = false;
     for (const auto& request : editor.Requests())
@@ -353,9 +354,8 @@ TEST_F(OutlineExport, OutlineFontUnitsImagesAndProperties)
         }
     }
     EXPECT_TRUE(ascent);
-    ASSERT_GE(codes.size(), 4u);
-    EXPECT_EQ(8, codes.front()) << "the target list";
-    EXPECT_EQ(12, codes[1]) << "a new font";
+    ASSERT_GE(codes.size(), 3u);
+    EXPECT_EQ(12, codes.front()) << "a new font";
     EXPECT_EQ(3, codes[codes.size() - 2]);
     EXPECT_EQ(11, codes.back());
 }

@@ -3,10 +3,11 @@
 // trace-mode choice, and the pixel-font settings with their limits.
 #include <gtest/gtest.h>
 
-#include <QWidget>
-
+#include <memory>
 #include <string>
 #include <vector>
+
+#include <QWidget>
 
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CFontDimensions.h"
@@ -43,8 +44,9 @@ protected:
     }
     void TearDown() override { CDialog::SetModalHook(nullptr); }
 
-    // Runs the target dialog; records its list and state, then presses OK.
-    bool Choose(int32_t& target, int pick = -1)
+    // Runs the target dialog; records its list and state, then presses OK
+    // (or Cancel).
+    bool Choose(int32_t& target, int pick = -1, bool cancel = false)
     {
         items.clear();
         CDialog::SetModalHook([&](CDialog& d) {
@@ -61,7 +63,10 @@ protected:
             enabled = combo->IsWindowEnabled();
             if (pick >= 0)
                 combo->SetCurSel(pick);
-            d.OnOK();
+            if (cancel)
+                d.OnCancel();
+            else
+                d.OnOK();
         });
         const bool ok = ChooseKeroviaTarget(target);
         CDialog::SetModalHook(nullptr);
@@ -115,6 +120,130 @@ TEST_F(KeroviaDialogs, TheTargetListShowsTheEditorsFonts)
     EXPECT_EQ(0 + 2, target);
     ASSERT_TRUE(Choose(target));
     EXPECT_EQ(1, selection);
+}
+
+namespace
+{
+// An editor whose open fonts carry these face names ("" none at all).
+std::vector<uint8_t> FontsNamed(const std::vector<std::string>& names, const std::vector<uint8_t>& request)
+{
+    KVReply in(request);
+    const int32_t code = in.Int32();
+    if (code == 8)
+        return FakeKeroviaEditor::Ok([&](KVRequest& r) { r.Int32(int32_t(names.size())); });
+    if (code == 13)
+    {
+        const int32_t font = in.Int32();
+        const int32_t id = in.Int32();
+        if (font < 0 || size_t(font) >= names.size())
+            return {0, 0, 0, 0};
+        return FakeKeroviaEditor::Ok([&](KVRequest& r) { r.String(id == 3 ? names[size_t(font)] : ""); });
+    }
+    return FakeKeroviaEditor::Ok();
+}
+} // namespace
+
+TEST_F(KeroviaDialogs, EachOpeningAsksTheEditorForItsFonts)
+{
+    const std::string longName(300, 'Q');
+    struct Case
+    {
+        const char* name;
+        bool running;
+        std::vector<std::string> fonts;
+        int32_t indexBefore;
+        int pick;
+        bool cancel;
+        std::vector<std::string> items;
+        bool enabled;
+        int selection;
+        bool ok;
+        int32_t target;
+        int32_t indexAfter;
+    } cases[] = {
+        {"no editor", false, {}, 4, -1, false, {"New font..."}, false, 0, true, 1, 1},
+        {"no editor, cancelled", false, {}, 3, -1, true, {"New font..."}, false, 0, false, -7, 1},
+        {"an editor without fonts", true, {}, 2, -1, false, {"New font..."}, false, 0, true, 1, 1},
+        {"two fonts, the entry kept", true, {"Quire Sans", "Quire Mono"}, 2, -1, false,
+         {"New font...", "Quire Sans", "Quire Mono"}, true, 1, true, 2, 2},
+        {"two fonts, an entry past them", true, {"Quire Sans", "Quire Mono"}, 9, -1, false,
+         {"New font...", "Quire Sans", "Quire Mono"}, true, 2, true, 3, 3},
+        {"two fonts, a new font chosen", true, {"Quire Sans", "Quire Mono"}, 3, 0, false,
+         {"New font...", "Quire Sans", "Quire Mono"}, true, 2, true, 1, 1},
+        {"cancelled, the entry stays", true, {"Quire Sans", "Quire Mono"}, 2, 2, true,
+         {"New font...", "Quire Sans", "Quire Mono"}, true, 1, false, -7, 2},
+        {"fonts without names", true, {"", "Quire", ""}, 4, -1, false,
+         {"New font...", "Untitled 1", "Quire", "Untitled 2"}, true, 3, true, 4, 4},
+        {"a long name is cut to 255 characters", true, {longName}, 2, -1, false,
+         {"New font...", std::string(255, 'Q')}, true, 1, true, 2, 2},
+    };
+    for (const Case& c : cases)
+    {
+        std::unique_ptr<FakeKeroviaEditor> editor;
+        if (c.running)
+            editor = std::make_unique<FakeKeroviaEditor>(
+                [&](const std::vector<uint8_t>& r) { return FontsNamed(c.fonts, r); });
+        else
+            KVSetServerPath("/nonexistent/pm-kerovia-link");
+        KeroviaTargetIndex() = c.indexBefore;
+        int32_t target = -7;
+        EXPECT_EQ(c.ok, Choose(target, c.pick, c.cancel)) << c.name;
+        EXPECT_EQ(c.items, items) << c.name;
+        EXPECT_EQ(c.enabled, enabled) << c.name;
+        EXPECT_EQ(c.selection, selection) << c.name;
+        EXPECT_EQ(c.target, target) << c.name;
+        EXPECT_EQ(c.indexAfter, KeroviaTargetIndex()) << c.name;
+        if (editor)
+        {
+            // One connection: the font count, then the names.
+            EXPECT_EQ(1, editor->Connections()) << c.name;
+            const auto requests = editor->Requests();
+            ASSERT_FALSE(requests.empty()) << c.name;
+            EXPECT_EQ(8, FakeKeroviaEditor::CodeOf(requests.front())) << c.name;
+        }
+        editor.reset();
+        KVSetServerPath({});
+    }
+}
+
+TEST_F(KeroviaDialogs, TheListIsFetchedAfreshEachTime)
+{
+    std::vector<std::string> fonts = {"Quire Sans", "Quire Mono"};
+    FakeKeroviaEditor editor([&](const std::vector<uint8_t>& r) { return FontsNamed(fonts, r); });
+    KeroviaTargetIndex() = 3;
+    int32_t target = 0;
+    ASSERT_TRUE(Choose(target));
+    EXPECT_EQ(3, target);
+    // A font opened in the editor meanwhile is listed at the next export;
+    // the entry chosen before stays selected.
+    fonts.push_back("Quire Serif");
+    ASSERT_TRUE(Choose(target));
+    EXPECT_EQ(items, (std::vector<std::string>{"New font...", "Quire Sans", "Quire Mono", "Quire Serif"}));
+    EXPECT_EQ(2, selection);
+    EXPECT_EQ(2, editor.Connections());
+    // Fonts closed in the editor: the entry falls back to the last one left.
+    fonts.resize(1);
+    ASSERT_TRUE(Choose(target));
+    EXPECT_EQ(1, selection);
+    EXPECT_EQ(2, target);
+
+    // The dialog on its own: its targets and the one chosen.
+    fonts = {"Quire Sans", "Quire Mono"};
+    KeroviaTargetIndex() = 3;
+    CKeroviaTargetDialog dialog(nullptr);
+    EXPECT_EQ(0, dialog.GetTargetCount()) << "an empty list until it opens";
+    CDialog::SetModalHook([](CDialog& d) { d.OnOK(); });
+    ASSERT_EQ(IDOK, dialog.DoModal());
+    CDialog::SetModalHook(nullptr);
+    ASSERT_EQ(2, dialog.GetTargetCount());
+    const CKVImportTarget* chosen = dialog.GetTarget();
+    ASSERT_NE(nullptr, chosen);
+    EXPECT_STREQ("Quire Mono", chosen->name);
+    EXPECT_EQ(1, chosen->index);
+    KeroviaTargetIndex() = 1;
+    EXPECT_EQ(nullptr, dialog.GetTarget());
+    KeroviaTargetIndex() = 7;
+    EXPECT_EQ(nullptr, dialog.GetTarget()) << "an entry past the list names no font";
 }
 
 TEST_F(KeroviaDialogs, TheTraceModeComesBackFromTheExportDialog)
