@@ -51,6 +51,9 @@ bool OT_ITEM_VARIATION_STORE::Read(const uint8_t* bytes, uint32_t size, uint32_t
         }
     }
     data.resize(dataCount);
+    // Records may share their bytes; the region indexes copied over all of
+    // them stay within what the table could hold.
+    uint64_t copied = 0;
     for (uint32_t d = 0; d < dataCount; ++d) {
         const uint64_t dataAt = uint64_t{at} + U32(bytes, at + 8 + 4 * d);
         if (!Fits(size, dataAt, 6))
@@ -61,7 +64,8 @@ bool OT_ITEM_VARIATION_STORE::Read(const uint8_t* bytes, uint32_t size, uint32_t
         item.longWords = (words & 0x8000) != 0;
         item.wordCount = words & 0x7FFF;
         const uint32_t count = U16(bytes, uint32_t(dataAt) + 4);
-        if (item.wordCount > count || !Fits(size, dataAt + 6, uint64_t{count} * 2))
+        copied += count;
+        if (item.wordCount > count || !Fits(size, dataAt + 6, uint64_t{count} * 2) || copied > size / 2)
             return fail();
         for (uint32_t r = 0; r < count; ++r) {
             const uint16_t index = uint16_t(U16(bytes, uint32_t(dataAt) + 6 + 2 * r));

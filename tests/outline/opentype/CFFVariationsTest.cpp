@@ -13,6 +13,7 @@
 #include "outline/engine/MMWEIGHTS.h"
 #include "outline/font/FONT.h"
 #include "outline/opentype/CFF_READER.h"
+#include "outline/opentype/OTItemVariations.h"
 #include "outline/opentype/OpenTypeImport.h"
 #include "sfnt/TTF_FILE.h"
 
@@ -203,4 +204,50 @@ TEST(CFFVariations, MultipleMasterBlendGivesEachMasterItsValues)
         FONT f(1);
         EXPECT_EQ(ReadCFFFont(t.data(), uint32_t(t.size()), &f), c.result) << c.what;
     }
+}
+
+namespace {
+
+// An item variation store of one axis and regions regions, with records
+// offsets that all name one data record of every region.
+std::vector<uint8_t> SharedRecordStore(uint32_t regions, uint32_t records)
+{
+    std::vector<uint8_t> t;
+    const uint32_t listAt = 8 + 4 * records, recordAt = listAt + 4 + 6 * regions;
+    Put16(t, 1);
+    Put16(t, listAt >> 16);
+    Put16(t, listAt & 0xFFFF);
+    Put16(t, records);
+    for (uint32_t d = 0; d < records; ++d) {
+        Put16(t, recordAt >> 16);
+        Put16(t, recordAt & 0xFFFF);
+    }
+    Put16(t, 1);
+    Put16(t, regions);
+    for (uint32_t r = 0; r < regions; ++r) {
+        Put16(t, 0);
+        Put16(t, 0x4000);
+        Put16(t, 0x4000);
+    }
+    Put16(t, 0); // items
+    Put16(t, 0); // words
+    Put16(t, regions);
+    for (uint32_t r = 0; r < regions; ++r)
+        Put16(t, r);
+    return t;
+}
+
+} // namespace
+
+TEST(CFFVariations, DataRecordsSharingTheirBytesAreBounded)
+{
+    OT_ITEM_VARIATION_STORE store;
+    const std::vector<uint8_t> one = SharedRecordStore(1000, 1);
+    ASSERT_TRUE(store.Read(one.data(), uint32_t(one.size()), 0));
+    EXPECT_EQ(store.data.size(), 1u);
+    EXPECT_EQ(store.data[0].regionIndexes.size(), 1000u);
+    // A thousand records on the same thousand indexes would copy a million.
+    const std::vector<uint8_t> shared = SharedRecordStore(1000, 1000);
+    EXPECT_FALSE(store.Read(shared.data(), uint32_t(shared.size()), 0));
+    EXPECT_TRUE(store.data.empty());
 }
