@@ -291,6 +291,9 @@ int32_t Importer::ReadFDSelect(int32_t n)
         for (uint32_t r = 0; r < ranges; ++r, p += 3) {
             const int32_t first = (p[0] << 8) | p[1];
             const int32_t next = (p[3] << 8) | p[4];
+            // Ranges ascend: a glyph is given its font DICT once.
+            if (next < first)
+                return kCFFErrIndex;
             for (int32_t g = first; g < next && g < n; ++g)
                 fdIndex[size_t(g)] = p[2];
         }
@@ -300,7 +303,7 @@ int32_t Importer::ReadFDSelect(int32_t n)
             return kCFFErrIndex;
         const uint32_t ranges = (uint32_t{table[at + 1]} << 24) | (uint32_t{table[at + 2]} << 16) |
                                 (uint32_t{table[at + 3]} << 8) | table[at + 4];
-        if (ranges > size || !Fits(at + 5, ranges * 6 + 4))
+        if (!Fits(at + 5, 4) || ranges > (size - at - 5 - 4) / 6)
             return kCFFErrIndex;
         const uint8_t* p = table + at + 5;
         auto u32 = [](const uint8_t* q) {
@@ -308,6 +311,8 @@ int32_t Importer::ReadFDSelect(int32_t n)
         };
         for (uint32_t r = 0; r < ranges; ++r, p += 6) {
             const uint32_t first = u32(p), next = u32(p + 6);
+            if (next < first)
+                return kCFFErrIndex;
             for (uint32_t g = first; g < next && g < uint32_t(n); ++g)
                 fdIndex[g] = uint16_t((p[4] << 8) | p[5]);
         }

@@ -251,3 +251,54 @@ TEST(CFFVariations, DataRecordsSharingTheirBytesAreBounded)
     EXPECT_FALSE(store.Read(shared.data(), uint32_t(shared.size()), 0));
     EXPECT_TRUE(store.data.empty());
 }
+
+namespace {
+
+void Put32(std::vector<uint8_t>& b, uint32_t v)
+{
+    Put16(b, v >> 16);
+    Put16(b, v & 0xFFFF);
+}
+
+// A CFF2 table of four empty glyphs and the FDSelect given.
+std::vector<uint8_t> CFF2WithFDSelect(const std::vector<uint8_t>& fdSelect)
+{
+    std::vector<uint8_t> t = {2, 0, 5, 0, 13};
+    t.push_back(29);
+    Put32(t, 22);
+    t.push_back(17); // CharStrings
+    t.push_back(29);
+    Put32(t, 32);
+    t.insert(t.end(), {12, 37}); // FDSelect
+    Put32(t, 0);                 // global subroutines
+    Put32(t, 4);
+    t.insert(t.end(), {1, 1, 1, 1, 1, 1});
+    t.insert(t.end(), fdSelect.begin(), fdSelect.end());
+    return t;
+}
+
+} // namespace
+
+TEST(CFFVariations, FDSelectRangesMustAscend)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> fdSelect;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {"format 3 ascending", {3, 0, 2, 0, 0, 0, 0, 2, 0, 0, 4}, 0},
+        {"format 3 back to glyph 0", {3, 0, 3, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 4}, kCFFErrIndex},
+        {"format 4 ascending", {4, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 4}, 0},
+        {"format 4 back to glyph 0",
+         {4, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4},
+         kCFFErrIndex},
+        {"format 4 more ranges than bytes", {4, 0x40, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4}, kCFFErrIndex},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> t = CFF2WithFDSelect(c.fdSelect);
+        FONT f(1);
+        EXPECT_EQ(ReadCFFFont(t.data(), uint32_t(t.size()), &f), c.result) << c.what;
+    }
+}
