@@ -205,9 +205,9 @@ void GVAR_TABLE::ApplyToFont(FONT& font, const TTF& ttf, const std::vector<OT_VA
         // A composite's points are its components' offsets.
         const size_t componentPoints = tg && tg->GetKind() == kGlyphComposite ? tg->GetComponentCount() : 0;
         if (tg && tg->GetKind() == kGlyphSimple) {
+            // In font units, as the deltas are.
             tg->DecodeOutline();
-            points.resize(tg->GetPointArray().size());
-            points.resize(size_t(std::max(0, tg->GetPoints(points.data(), int32_t(points.size())))));
+            points = tg->GetPointArray();
             ends = tg->GetContourEnds();
         }
         // Node k of the glyph is point nodeOf[k], or the middle of the two
