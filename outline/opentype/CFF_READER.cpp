@@ -156,7 +156,8 @@ int32_t CFF_READER::Blend(int32_t n)
     const int32_t base = depth - int32_t(used);
     for (int32_t i = 0; i < n; ++i) {
         Operand& o = stack[size_t(base + i)];
-        const Operand* deltas = &stack[size_t(base + n + int64_t{i} * perResult)];
+        // With no deltas per result this points just past the results.
+        const Operand* deltas = stack.data() + (base + n + int64_t{i} * perResult);
         const double defaultValue = o.m[0];
         for (int32_t j = 0; j < masters && j < kMaxMasters; ++j) {
             double v = cff2 ? o.m[j] : defaultValue;
