@@ -181,8 +181,5 @@ private:
 // contour of its own); answers the overlap remover's code (0 = done).
 int32_t MergeWithPolygon(CONTOUR* contour, const CONTOUR& traced);
 
-// Drops from each contour a last line node that returns to its start.
-void RemoveClosingLines(CONTOUR* contour);
-
 // Frees the three arrays of an outline record built by BuildRasterOutline.
 void FreeRasterOutline(FT_Outline_& outline);

@@ -11,12 +11,6 @@
 #include "pixmap/CPixMap.h"
 #include "pixmap/ThresholdSettings.h"
 
-void RemoveClosingLines(CONTOUR* contour)
-{
-    if (contour != nullptr)
-        contour->RemoveClosingLines();
-}
-
 void COutlineContour::TraceFromMappedPixMap(const CPixMap& pixmap, int32_t px, int32_t py, double unitsPerEm,
                                             const ThresholdSettings& threshold, bool flipY)
 {
@@ -72,7 +66,7 @@ void COutlineContour::TraceSmooth(const CPixMap& pixmap, int32_t px, int32_t py,
             qy = -qy;
             result->Reverse();
         }
-        RemoveClosingLines(result.get());
+        result->RemoveClosingLines();
         Reserve(3 * result->count);
         auto at = [&](const uint8_t* node, int32_t j) {
             const SPOINT p = Node::GetPoint(node, 1, j, 0);
