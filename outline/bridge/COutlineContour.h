@@ -131,8 +131,8 @@ public:
     void TraceFromMappedPixMap(const CPixMap& pixmap, int32_t px, int32_t py, double unitsPerEm,
                                const ThresholdSettings& threshold, bool flipY);
     // Replaces the contour by smooth outlines fitted to a pixmap of any depth
-    // (mapped to one bit by the options' threshold). Never throws: a failure
-    // leaves the contour empty.
+    // (mapped to one bit by the options' threshold). Never throws: a failure,
+    // or a pixmap wider or taller than 3276 pixels, leaves the contour empty.
     void TraceSmooth(const CPixMap& pixmap, int32_t px, int32_t py, double unitsPerEm, const STracingOptions& options,
                      bool flipY);
     // Unites the pixel outlines of a 1-bit pixmap, moved back by (ox, oy)

@@ -31,6 +31,10 @@ void COutlineContour::TraceSmooth(const CPixMap& pixmap, int32_t px, int32_t py,
     const PixRect& b = pixmap.Bounds();
     if (pixmap.Data() == nullptr || b.IsEmpty() || px <= 0 || py <= 0)
         return;
+    // The finder gives tenths of a pixel in 16 bits.
+    constexpr int32_t kMaxSmoothExtent = 3276;
+    if (int64_t{b.right} - b.left > kMaxSmoothExtent || int64_t{b.bottom} - b.top > kMaxSmoothExtent)
+        return;
     try {
         IMAGE image;
         image.Allocate(b.right - b.left, b.bottom - b.top);
