@@ -105,8 +105,10 @@ public:
         int32_t i;
         return Pop(i, x);
     }
-    int32_t PutTransient(int32_t index, int32_t integer, double real);
-    int32_t GetTransient(int32_t index, int32_t& integer, double& real) const;
+    // Pushes a copy of an operand with every master's value.
+    int32_t PushOperand(const Operand& o);
+    int32_t PutTransient(int32_t index, const Operand& o);
+    int32_t GetTransient(int32_t index, Operand& o) const;
     // The blend of the n results below the top: each master's value of a
     // result becomes its default plus that master's share of the deltas.
     // With k masters of a multiple-master font the deltas are master by

@@ -302,3 +302,36 @@ TEST(CFFVariations, FDSelectRangesMustAscend)
         EXPECT_EQ(ReadCFFFont(t.data(), uint32_t(t.size()), &f), c.result) << c.what;
     }
 }
+
+TEST(CFFVariations, StackOperatorsKeepEachMastersValues)
+{
+    // 2 masters on one axis; "100 50 1 blend" is 100 in the first, 150 in the second.
+    const std::vector<uint8_t> mm = {141, 28, 1, 244, 139, 139, 139};
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> program; // ... rmoveto 200 hlineto endchar
+        SPOINT first, second;
+    };
+    const Case cases[] = {
+        {"dup", {239, 189, 140, 16, 12, 27, 21}, {100, 100}, {150, 150}},
+        {"exch", {239, 189, 140, 16, 139, 12, 28, 21}, {0, 100}, {0, 150}},
+        {"index", {239, 189, 140, 16, 139, 12, 29, 21}, {100, 100}, {150, 150}},
+        {"put and get", {239, 189, 140, 16, 139, 12, 20, 139, 139, 12, 21, 21}, {0, 100}, {0, 150}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> program = c.program;
+        program.insert(program.end(), {247, 92, 6, 14});
+        std::vector<uint8_t> t = MultipleMasterTable(mm, program);
+        FONT font(1);
+        ASSERT_EQ(ReadCFFFont(t.data(), uint32_t(t.size()), &font), 0) << c.what;
+        ASSERT_EQ(font.glyphs.size(), 1u);
+        const GLYPH* g = font.glyphs[0];
+        ASSERT_TRUE(g && g->masters == 2 && g->count >= 1) << c.what;
+        const SPOINT m0 = Node::GetPoint(g->GetNode(0), 2, 0, 0), m1 = Node::GetPoint(g->GetNode(0), 2, 0, 1);
+        EXPECT_EQ(m0.x, c.first.x) << c.what;
+        EXPECT_EQ(m0.y, c.first.y) << c.what;
+        EXPECT_EQ(m1.x, c.second.x) << c.what;
+        EXPECT_EQ(m1.y, c.second.y) << c.what;
+    }
+}
