@@ -158,30 +158,17 @@ void ReadVerticalMetrics(const OTF_READER& reader, FONT& font)
 
 
 // The names of fvar's named instances (name table, Windows first), in
-// instance order. 0, or -1 for a damaged fvar.
-int32_t ReadInstanceNames(OTF_FONT& reader, const nameTABLE* name, std::vector<std::string>& names)
+// instance order.
+std::vector<std::string> InstanceNames(const FVAR_TABLE& fvar, const nameTABLE* name)
 {
-    names.clear();
-    OT_VARIATIONS variations;
-    const OTF_TABLE* entry = reader.GetTable(Tag4("fvar"));
-    if (!entry)
-        return 0;
-    variations.fvar.tag = entry->tag;
-    variations.fvar.offset = entry->offset;
-    variations.fvar.length = entry->length;
-    variations.fvar.owner = &reader;
-    try {
-        variations.fvar.Read(nullptr);
-    } catch (const OT_EXCEPTION&) {
-        return -1;
-    }
-    for (const OT_NAMED_INSTANCE& i : variations.fvar.instances) {
+    std::vector<std::string> names;
+    for (const OT_NAMED_INSTANCE& i : fvar.instances) {
         const char* text = name ? name->GetString(i.subfamilyNameID, 3) : nullptr;
         if (!text || !*text)
             text = name ? name->GetString(i.subfamilyNameID, 1) : nullptr;
         names.emplace_back(text ? text : "");
     }
-    return 0;
+    return names;
 }
 
 // CFF2 glyphs: their names from post and their advances from hmtx, varied
@@ -272,15 +259,27 @@ int32_t ImportOpenTypeFont(OTF_READER& reader, TTF_FILE* source, FONT* font, int
     }
     const nameTABLE* name = tablesRead ? ttf.GetName() : nullptr;
     const OTF_TABLE* fvar = reader.GetTable(Tag4("fvar"));
+    // fvar is read once, by the first step that needs it.
+    OT_VARIATIONS variations;
+    std::vector<std::string> instanceNames;
+    const auto readFvar = [&]() {
+        if (variations.hasFvar)
+            return true;
+        try {
+            variations.hasFvar = ReadVariationTable(reader, Tag4("fvar"), variations.fvar);
+        } catch (const OT_EXCEPTION&) {
+            return false;
+        }
+        instanceNames = InstanceNames(variations.fvar, name);
+        return variations.hasFvar;
+    };
     bool axesRead = false;
     if (cff || cff2) {
         // The design space of CFF2 outlines comes first: their glyphs take
         // every master at once.
         CFF_MASTER_LOCATIONS locations;
         if (cff2 && fvar) {
-            std::vector<std::string> instanceNames;
-            if (ReadInstanceNames(reader, name, instanceNames) != 0 ||
-                ReadFvarAxes(reader, font, instanceNames, locations) != 0)
+            if (!readFvar() || ReadFvarAxes(variations.fvar, font, instanceNames, locations) != 0)
                 return -1;
             axesRead = true;
         }
@@ -298,15 +297,8 @@ int32_t ImportOpenTypeFont(OTF_READER& reader, TTF_FILE* source, FONT* font, int
         }
         // A multiple-master font's axes come from its Top DICT; fvar ranges them.
         if (fvar && font->axes.axisCount > 0 && !axesRead) {
-            std::vector<std::string> instanceNames;
-            if (ReadInstanceNames(reader, name, instanceNames) != 0)
+            if (!readFvar())
                 return -1;
-            OT_VARIATIONS variations;
-            try {
-                ReadVariationTables(reader, variations);
-            } catch (const OT_EXCEPTION&) {
-                return -1;
-            }
             variations.fvar.DescribeAxes(font, instanceNames);
             axesRead = true;
         }
@@ -331,17 +323,15 @@ int32_t ImportOpenTypeFont(OTF_READER& reader, TTF_FILE* source, FONT* font, int
     // The design space of a variable font, unless the outlines are to be
     // changed (fitted, reversed or rescaled).
     if ((options & 0x0E) == 0 && fvar && !axesRead) {
-        OT_VARIATIONS variations;
+        if (!readFvar())
+            return -1;
         try {
             ReadVariationTables(reader, variations);
         } catch (const OT_EXCEPTION&) {
             return -1;
         }
-        std::vector<std::string> names;
-        if (ReadInstanceNames(reader, name, names) != 0)
-            return -1;
         font->axes = MMAXES();
-        variations.fvar.AddToFont(font, names);
+        variations.fvar.AddToFont(font, instanceNames);
         // The glyph deltas of TrueType outlines give the new masters their shapes.
         if (variations.hasGvar && !cff && tablesRead) {
             try {
