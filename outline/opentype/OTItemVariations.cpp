@@ -82,22 +82,23 @@ bool OT_ITEM_VARIATION_STORE::Read(const uint8_t* bytes, uint32_t size, uint32_t
     return true;
 }
 
+double AxisScalar(double start, double peak, double end, double v)
+{
+    if (peak == 0.0 || start > peak || peak > end || (start < 0.0 && end > 0.0) || v == peak)
+        return 1.0;
+    if (v <= start || v >= end)
+        return 0.0;
+    return v < peak ? (v - start) / (peak - start) : (end - v) / (end - peak);
+}
+
 double OT_ITEM_VARIATION_STORE::RegionScalar(size_t region, const std::vector<double>& location) const
 {
     if (region >= regions.size())
         return 0.0;
     double scalar = 1.0;
     const REGION& r = regions[region];
-    for (size_t a = 0; a < r.size(); ++a) {
-        const double start = r[a][0], peak = r[a][1], end = r[a][2];
-        const double v = a < location.size() ? location[a] : 0.0;
-        // Axes that the region does not bound, or bounds wrongly, do not count.
-        if (peak == 0.0 || start > peak || peak > end || (start < 0.0 && end > 0.0) || v == peak)
-            continue;
-        if (v <= start || v >= end)
-            return 0.0;
-        scalar *= v < peak ? (v - start) / (peak - start) : (end - v) / (end - peak);
-    }
+    for (size_t a = 0; a < r.size() && scalar != 0.0; ++a)
+        scalar *= AxisScalar(r[a][0], r[a][1], r[a][2], a < location.size() ? location[a] : 0.0);
     return scalar;
 }
 
