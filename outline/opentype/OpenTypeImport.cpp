@@ -288,6 +288,9 @@ int32_t ImportOpenTypeFont(OTF_READER& reader, TTF_FILE* source, FONT* font, int
             return -1;
         if (ReadCFFFont(bytes.data(), uint32_t(bytes.size()), font, cff2 && fvar ? &locations : nullptr) != 0)
             return -1;
+        if (const OTF_TABLE* mmfx = reader.GetTable(Tag4("MMFX"));
+            mmfx && ReadMMFXTable(source, mmfx->offset, mmfx->length, font) != 0)
+            return -1;
         try {
             if (cff2)
                 ReadCFF2Metrics(reader, tablesRead ? ttf.GetPost() : nullptr, *font, locations);

@@ -9,6 +9,7 @@
 #include "outline/engine/GLYPH.h"
 #include "outline/engine/IMAGELIST.h"
 #include "outline/engine/SIMPLE_ITERATOR.h"
+#include "outline/files/BlueZones.h"
 #include "outline/font/FONT.h"
 #include "outline/opentype/OTF_FONT.h"
 #include "outline/opentype/OpenTypeImport.h"
@@ -215,8 +216,10 @@ void FinishTrueTypeFont(const OTF_FONT& container, const TTF& ttf, FONT& font, i
     if (options & kTTBitmaps)
         AttachBitmaps(ttf, font);
     if (options & kTTAnalyseHints) {
-        // The font's blue values measured from its glyphs, then six standard stems each way.
+        // The font's blue values measured from its glyphs and the TrueType
+        // zones they give, then six standard stems each way.
         font.ComputeAlignmentZones();
+        BuildZonesFromBlues(&font);
         font.CollectStandardStems(0, 6, 6);
     }
     if (options & (kTTKeepTables | kTTKeepLayoutTables)) {

@@ -141,11 +141,14 @@ void OneItemIndex(std::vector<uint8_t>& b, const std::vector<uint8_t>& item)
 }
 
 // A multiple-master "CFF " table of one glyph: a Top DICT with
-// MultipleMaster (masters, design values, three more) and CharStrings.
-std::vector<uint8_t> MultipleMasterTable(const std::vector<uint8_t>& mm, const std::vector<uint8_t>& charstring)
+// MultipleMaster (masters, design values, three more), the further entries
+// given and CharStrings.
+std::vector<uint8_t> MultipleMasterTable(const std::vector<uint8_t>& mm, const std::vector<uint8_t>& charstring,
+                                         const std::vector<uint8_t>& more = {})
 {
     std::vector<uint8_t> top = mm;
     top.insert(top.end(), {12, 24});
+    top.insert(top.end(), more.begin(), more.end());
     const uint32_t charStringsAt = uint32_t(4 + 6 + 5 + (top.size() + 4) + 2 + 2);
     top.insert(top.end(), {28, uint8_t(charStringsAt >> 8), uint8_t(charStringsAt), 17});
     std::vector<uint8_t> t = {1, 0, 4, 1};
@@ -334,4 +337,21 @@ TEST(CFFVariations, StackOperatorsKeepEachMastersValues)
         EXPECT_EQ(m1.x, c.second.x) << c.what;
         EXPECT_EQ(m1.y, c.second.y) << c.what;
     }
+}
+
+TEST(CFFVariations, FontBBoxBlendedInTheTopDictGivesEachMasterItsBox)
+{
+    // 2 masters; FontBBox from a DICT program: "-10 -20 500 700 10 20 100 50
+    // 4 blend endchar", so the second master's box is 0 0 600 750.
+    const std::vector<uint8_t> mm = {141, 28, 1, 244, 139, 139, 139};
+    const std::vector<uint8_t> box = {31, 129, 119, 248, 136, 249, 80, 149, 159, 239, 189, 143, 16, 14, 5};
+    std::vector<uint8_t> t = MultipleMasterTable(mm, {139, 139, 21, 14}, box);
+    FONT font(1);
+    ASSERT_EQ(ReadCFFFont(t.data(), uint32_t(t.size()), &font), 0);
+    ASSERT_EQ(font.GetMasterCount(), 2);
+    ASSERT_GE(font.masterValues.size(), 2u);
+    const SRECT& a = font.masterValues[0].fontBox;
+    const SRECT& b = font.masterValues[1].fontBox;
+    EXPECT_EQ(std::vector<int>({a.xMin, a.yMin, a.xMax, a.yMax}), std::vector<int>({-10, -20, 500, 700}));
+    EXPECT_EQ(std::vector<int>({b.xMin, b.yMin, b.xMax, b.yMax}), std::vector<int>({0, 0, 600, 750}));
 }
