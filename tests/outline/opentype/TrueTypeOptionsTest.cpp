@@ -235,7 +235,19 @@ TEST(TrueTypeOptions, HintAnalysisGivesStemsAndStandardStems)
     ASSERT_TRUE(l && l->hints);
     EXPECT_EQ(l->hints->CountVertical(), 1); // the stem of "l"
     EXPECT_FALSE(font.tt.verticalStems.empty());
-    EXPECT_GT(font.info.blueCounts[MASTERVALUES::kBlueValues], 0);
+    const int32_t blues = font.info.blueCounts[MASTERVALUES::kBlueValues];
+    ASSERT_GE(blues, 4);
+    // The TrueType zones come from the measured blue values: the baseline
+    // pair the first bottom zone, the others top zones.
+    const MASTERVALUES& v = font.masterValues[0];
+    ASSERT_FALSE(font.tt.bottomZones.empty());
+    EXPECT_EQ(font.tt.bottomZones[0].name, "b: 0");
+    EXPECT_EQ(font.tt.bottomZones[0].position, v.Value(MASTERVALUES::kBlueValues, 1));
+    EXPECT_EQ(font.tt.bottomZones[0].width, v.Value(MASTERVALUES::kBlueValues, 1) - v.Value(MASTERVALUES::kBlueValues, 0));
+    ASSERT_EQ(int32_t(font.tt.topZones.size()), blues / 2 - 1);
+    EXPECT_EQ(font.tt.topZones[0].name, "t: 0");
+    EXPECT_EQ(font.tt.topZones[0].position, v.Value(MASTERVALUES::kBlueValues, 2));
+    EXPECT_EQ(font.tt.topZones[0].width, v.Value(MASTERVALUES::kBlueValues, 3) - v.Value(MASTERVALUES::kBlueValues, 2));
     TTF_FILE_RAM again(static_cast<const void*>(bytes.data()), int64_t(bytes.size()));
     OTF_READER plain;
     FONT none(1);
@@ -243,4 +255,5 @@ TEST(TrueTypeOptions, HintAnalysisGivesStemsAndStandardStems)
     const GLYPH* bare = Find(none, "l");
     ASSERT_TRUE(bare);
     EXPECT_EQ(bare->hints, nullptr);
+    EXPECT_TRUE(none.tt.topZones.empty() && none.tt.bottomZones.empty());
 }
