@@ -131,6 +131,9 @@ std::unique_ptr<GLYPH> ConvertTrueTypeGlyphWith(const TTF& ttf, TTGLYPH* tg, dou
         if (tg->advanceHeight != 0)
             glyph->advances[0].y =
                 Clamp16((static_cast<double>(tg->yMax) + tg->topSideBearing - tg->advanceHeight) * scale);
+        // Grid rounding and instructions as the first component has them.
+        constexpr uint32_t kFromFirst = kRoundXYToGrid | kHaveInstructions;
+        glyph->flags = (glyph->flags & ~kFromFirst) | (tg->GetComponents().front().flags & kFromFirst);
         glyph->components = new std::vector<COMPONENT>();
         for (const TTComponent& c : tg->GetComponents()) {
             COMPONENT part;

@@ -81,6 +81,11 @@ TEST(TrueTypeOptions, EachBitDoesItsStep)
              ASSERT_TRUE(ii && ii->components && ii->components->size() == 2u);
              EXPECT_EQ((*ii->components)[1].glyph, Index(f, "I"));
              EXPECT_EQ(ii->count, 0);
+             // Grid rounding and instructions (0x104) from the first component.
+             EXPECT_EQ(ii->flags & 0x104, 0x4u);
+             const GLYPH* up = Find(f, "Iup");
+             ASSERT_TRUE(up && up->components);
+             EXPECT_EQ(up->flags & 0x104, 0x100u);
              EXPECT_EQ(f.GetMasterCount(), 2);
              EXPECT_TRUE(f.tables.empty());
              EXPECT_EQ(f.info.unitsPerEm, 1000);
