@@ -10,6 +10,7 @@
 #include "outline/engine/COMPONENT.h"
 #include "outline/engine/GLYPH.h"
 #include "outline/font/FONT.h"
+#include "outline/font/NAMETABLE.h"
 #include "outline/opentype/CFF_READER.h"
 #include "outline/opentype/OTItemVariations.h"
 #include "outline/opentype/TTGlyphConvert.h"
@@ -34,34 +35,43 @@ const TTcmapSubtable* UnicodeSubtable(const cmapTABLE& cmap)
     return nullptr;
 }
 
-// Unicode values from cmap for the glyphs the outline pass made.
-void AddCmapUnicodes(const TTF& ttf, FONT& font)
+// Unicode values from cmap for the glyphs the outline pass made. With
+// enterNames the names of the glyphs mapped from codes below 0x10000 (those
+// post gave) enter the process-wide glyph-name table with their codes.
+void AddCmapUnicodes(const TTF& ttf, FONT& font, bool enterNames)
 {
     const cmapTABLE* cmap = ttf.GetCmap();
     const TTcmapSubtable* uni = cmap ? UnicodeSubtable(*cmap) : nullptr;
     if (!uni)
         return;
     const uint32_t glyphs = uint32_t(font.glyphs.size());
+    const postTABLE* post = enterNames && GlobalNameTable ? ttf.GetPost() : nullptr;
+    std::vector<std::pair<std::string, int32_t>> names;
     auto add = [&](uint32_t code, uint32_t g) {
-        if (g > 0 && g < glyphs && font.glyphs[g])
-            font.glyphs[g]->AddUnicode(int32_t(code));
+        if (g == 0 || g >= glyphs || !font.glyphs[g])
+            return;
+        font.glyphs[g]->AddUnicode(int32_t(code));
+        if (post && code <= 0xFFFF && font.glyphs[g]->name && post->GetGlyphName(uint16_t(g)) == font.glyphs[g]->name)
+            names.emplace_back(font.glyphs[g]->name, int32_t(code));
     };
     if (uni->GetFormat() != 12) {
         for (uint32_t code = 0; code <= 0xFFFF; ++code)
             add(code, uni->Lookup(code));
-        return;
+    } else {
+        // Format 12 maps ranges of codes: walk them in code order.
+        std::vector<TTcmapGroup> groups = uni->groups;
+        std::sort(groups.begin(), groups.end(),
+                  [](const TTcmapGroup& a, const TTcmapGroup& b) { return a.startCharCode < b.startCharCode; });
+        uint32_t next = 0; // codes below it are done: an earlier group wins an overlap
+        for (const TTcmapGroup& group : groups) {
+            const uint32_t end = std::min<uint32_t>(group.endCharCode, 0x10FFFF);
+            for (uint32_t code = std::max(group.startCharCode, next); code <= end && code >= group.startCharCode; ++code)
+                add(code, group.startGlyphID + (code - group.startCharCode));
+            next = std::max(next, end + 1);
+        }
     }
-    // Format 12 maps ranges of codes: walk them in code order.
-    std::vector<TTcmapGroup> groups = uni->groups;
-    std::sort(groups.begin(), groups.end(),
-              [](const TTcmapGroup& a, const TTcmapGroup& b) { return a.startCharCode < b.startCharCode; });
-    uint32_t next = 0; // codes below it are done: an earlier group wins an overlap
-    for (const TTcmapGroup& group : groups) {
-        const uint32_t end = std::min<uint32_t>(group.endCharCode, 0x10FFFF);
-        for (uint32_t code = std::max(group.startCharCode, next); code <= end && code >= group.startCharCode; ++code)
-            add(code, group.startGlyphID + (code - group.startCharCode));
-        next = std::max(next, end + 1);
-    }
+    if (!names.empty())
+        GlobalNameTable->EnterNames(names);
 }
 
 // The sfnt library's target units per em for the length of one import.
@@ -319,7 +329,7 @@ int32_t ImportOpenTypeFont(OTF_READER& reader, TTF_FILE* source, FONT* font, int
     }
     try {
         if (tablesRead)
-            AddCmapUnicodes(ttf, *font);
+            AddCmapUnicodes(ttf, *font, !cff && !cff2 && (options & kTTEnterNames));
     } catch (...) {
         // A damaged cmap leaves the glyphs without Unicode values.
     }

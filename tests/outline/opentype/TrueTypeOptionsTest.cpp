@@ -14,6 +14,7 @@
 #include "outline/engine/GLYPHHINTS.h"
 #include "outline/engine/IMAGELIST.h"
 #include "outline/font/FONT.h"
+#include "outline/font/NAMETABLE.h"
 #include "outline/opentype/OpenTypeImport.h"
 #include "outline/opentype/TTReaderOptions.h"
 #include "sfnt/TTF_FILE.h"
@@ -261,4 +262,44 @@ TEST(TrueTypeOptions, HintAnalysisGivesStemsAndStandardStems)
     ASSERT_TRUE(bare);
     EXPECT_EQ(bare->hints, nullptr);
     EXPECT_TRUE(none.tt.topZones.empty() && none.tt.bottomZones.empty());
+}
+
+TEST(TrueTypeOptions, GlyphNamesEnterTheNameTable)
+{
+    // DejaVu Sans maps 0x41 to "A" and 0x237 to "dotlessj"; the table knows
+    // "A" at another code and not "dotlessj".
+    const std::vector<uint8_t> bytes = ReadFile(DejaVuSans());
+    ASSERT_FALSE(bytes.empty()) << DejaVuSans();
+    struct Case
+    {
+        const char* what;
+        int32_t options;
+        int32_t codeOfA;
+        int32_t codeOfDotlessj; // -1: no entry
+    };
+    const Case cases[] = {
+        {"without the bit", 0, 0x100, -1},
+        {"with the bit", kTTEnterNames, 0x41, 0x237},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NAMETABLE table;
+        table.AddEntry("A", 0x100, false);
+        GlobalNameTable = &table;
+        TTF_FILE_RAM stream(static_cast<const void*>(bytes.data()), int64_t(bytes.size()));
+        OTF_READER reader;
+        FONT font(1);
+        const int32_t result = ImportOpenTypeFont(reader, &stream, &font, c.options);
+        GlobalNameTable = nullptr;
+        ASSERT_EQ(result, 0);
+        const int32_t a = table.FindName("A");
+        ASSERT_GE(a, 0);
+        EXPECT_EQ(table.GetEntry(a).code, c.codeOfA);
+        const int32_t j = table.FindName("dotlessj");
+        EXPECT_EQ(j < 0 ? -1 : table.GetEntry(j).code, c.codeOfDotlessj);
+        if (c.options & kTTEnterNames)
+            EXPECT_GT(table.GetCount(), 2000); // every named glyph cmap reaches
+        else
+            EXPECT_EQ(table.GetCount(), 1);
+    }
 }
