@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "outline/engine/GLYPH.h"
 #include "outline/engine/GLYPHHINTS.h"
 #include "outline/engine/IMAGELIST.h"
+#include "outline/engine/TTGLYPHDATA.h"
 #include "outline/font/FONT.h"
 #include "outline/font/NAMETABLE.h"
 #include "outline/opentype/OpenTypeImport.h"
@@ -149,6 +151,9 @@ TEST(TrueTypeOptions, EachBitDoesItsStep)
              EXPECT_EQ(f.tt.programs[0].size(), 171u);  // fpgm
              EXPECT_EQ(f.tt.programs[1].size(), 1384u); // prep
              EXPECT_EQ(f.tt.programs[2].size(), 510u);  // cvt
+             // head's flags 0x1F without 0x10 (no hdmx), 0x10000 added.
+             EXPECT_EQ(f.tt.ttFlags, 0x3000F);
+             EXPECT_EQ(f.tt.lowestRecPpem, 8);
          }},
         {"every other table kept", &dejavu, kTTKeepTables, 0,
          [](const FONT& f) {
@@ -302,4 +307,72 @@ TEST(TrueTypeOptions, GlyphNamesEnterTheNameTable)
         else
             EXPECT_EQ(table.GetCount(), 1);
     }
+}
+
+TEST(TrueTypeOptions, HintingDataAsTheFileHasIt)
+{
+    // tools/make_hinted_font.py documents the values it writes.
+    const std::filesystem::path dir = TempDir();
+    const std::filesystem::path file = dir / "hinted.ttf";
+    std::string log;
+    ASSERT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("make_hinted_font.py") + " " + Quote(file) + " 2>&1", &log),
+              0)
+        << log;
+    const std::vector<uint8_t> bytes = ReadFile(file);
+    for (const int32_t options : {0, int32_t(kTTKeepHinting)}) {
+        SCOPED_TRACE(options);
+        TTF_FILE_RAM stream(static_cast<const void*>(bytes.data()), int64_t(bytes.size()));
+        OTF_READER reader;
+        FONT font(1);
+        ASSERT_EQ(ImportOpenTypeFont(reader, &stream, &font, options), 0);
+        const TTINFO& tt = font.tt;
+        const GLYPH* i = Find(font, "I");
+        const GLYPH* ii = Find(font, "II");
+        ASSERT_TRUE(i && ii);
+        if (!options) {
+            EXPECT_EQ(i->ttData, nullptr);
+            EXPECT_TRUE(tt.programs[0].empty() && tt.gaspRanges.empty() && tt.triples.empty());
+            EXPECT_EQ(tt.hintingLimits, (std::array<int32_t, 6>{}));
+            continue;
+        }
+        EXPECT_EQ(tt.programs[0], std::vector<uint8_t>({0x2C}));
+        EXPECT_EQ(tt.programs[1], std::vector<uint8_t>({0xB0, 0x00, 0x21}));
+        EXPECT_EQ(tt.programs[2], std::vector<uint8_t>({0x10, 0x20, 0x30, 0x40}));
+        EXPECT_EQ(tt.hintingLimits, (std::array<int32_t, 6>{2, 5, 7, 3, 1, 64}));
+        ASSERT_EQ(tt.gaspRanges.size(), 2u);
+        EXPECT_EQ(tt.gaspRanges[0], (TTINFO::GASPRANGE{8, 2}));
+        EXPECT_EQ(tt.gaspRanges[1], (TTINFO::GASPRANGE{0xFFFF, 0xF}));
+        // The 1:1 group, not the 2:1 group before it.
+        EXPECT_EQ(tt.triples, (std::vector<std::array<int16_t, 3>>{{12, 10, -3}, {14, 12, -4}}));
+        // head's 0x1B, 0x10000 added, 0x100000 for vhea; the default 0x20000 kept.
+        EXPECT_EQ(tt.ttFlags, 0x13001B);
+        EXPECT_EQ(tt.lowestRecPpem, 7);
+        EXPECT_EQ(tt.fontDirectionHint, 1);
+        EXPECT_EQ(tt.pixelSizes, std::vector<uint8_t>({12, 16}));
+        EXPECT_EQ(tt.unitsPerEm, 1000);
+        ASSERT_NE(i->ttData, nullptr);
+        const TTGLYPHDATA& d = *i->ttData;
+        EXPECT_EQ(d.advanceWidth, 300);
+        EXPECT_EQ(d.leftSideBearing, 50);
+        EXPECT_EQ(d.flag, 1);
+        EXPECT_EQ(std::vector<int>({d.xMin, d.yMin, d.xMax, d.yMax}), std::vector<int>({50, 0, 250, 700}));
+        ASSERT_EQ(d.contourCount, 1);
+        EXPECT_EQ(d.contourEnds[0], 3);
+        ASSERT_EQ(d.pointCount, 4);
+        const int expected[4][3] = {{50, 0, 1}, {50, 700, 1}, {250, 700, 1}, {250, 0, 1}};
+        for (int p = 0; p < 4; ++p)
+            EXPECT_EQ(std::vector<int>({d.points[p].x, d.points[p].y, d.points[p].flag & 1}),
+                      std::vector<int>(expected[p], expected[p] + 3))
+                << p;
+        ASSERT_EQ(d.instructionCount, 3);
+        EXPECT_EQ(std::vector<uint8_t>(d.instructions, d.instructions + 3), std::vector<uint8_t>({0xB0, 0x01, 0x21}));
+        ASSERT_EQ(d.metricsSize, 2);
+        EXPECT_EQ(std::vector<uint8_t>(d.metrics, d.metrics + 2), std::vector<uint8_t>({4, 5}));
+        ASSERT_NE(ii->ttData, nullptr);
+        EXPECT_EQ(ii->ttData->flag, 2);
+        EXPECT_EQ(ii->ttData->pointCount, 0);
+        ASSERT_EQ(ii->ttData->metricsSize, 2);
+        EXPECT_EQ(std::vector<uint8_t>(ii->ttData->metrics, ii->ttData->metrics + 2), std::vector<uint8_t>({7, 9}));
+    }
+    std::filesystem::remove_all(dir);
 }
