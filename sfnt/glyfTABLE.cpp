@@ -659,14 +659,24 @@ int32_t TTGLYPH::Scale(int32_t value, uint16_t upem)
     return -((upem / 2 - target * value) / upem);
 }
 
+TTPoint TTGLYPH::ScalePoint(const TTPoint& p) const
+{
+    TTPoint out;
+    out.x = static_cast<int16_t>(Scale(p.x + leftSideBearing - xMin));
+    out.y = static_cast<int16_t>(Scale(p.y));
+    out.flags = p.flags & 0xFFu;
+    return out;
+}
+
 int32_t TTGLYPH::GetPoints(TTPoint* out, int32_t capacity)
 {
     if (kind != kGlyphSimple || unitsPerEm == 0 || pointCount > capacity || !out)
         return 0;
     for (int32_t i = 0; i < pointCount && static_cast<size_t>(i) < points.size(); ++i) {
-        out[i].x = static_cast<int16_t>(Scale(points[static_cast<size_t>(i)].x + leftSideBearing - xMin));
-        out[i].y = static_cast<int16_t>(Scale(points[static_cast<size_t>(i)].y));
-        out[i].flags = (out[i].flags & ~0xFFu) | (points[static_cast<size_t>(i)].flags & 0xFFu);
+        const TTPoint p = ScalePoint(points[static_cast<size_t>(i)]);
+        out[i].x = p.x;
+        out[i].y = p.y;
+        out[i].flags = (out[i].flags & ~0xFFu) | p.flags;
     }
     return pointCount;
 }

@@ -67,6 +67,9 @@ public:
     bool FlattenOutline(std::vector<TTPoint>& points, std::vector<uint16_t>& contourEnds);
     static int32_t Scale(int32_t value, uint16_t unitsPerEm);
     int32_t Scale(int32_t value) const { return Scale(value, unitsPerEm); }
+    // A point of the outline in the target units, its x moved so that the
+    // outline starts at the left side bearing; the low byte of its flags.
+    TTPoint ScalePoint(const TTPoint& p) const;
     static uint16_t TargetUnitsPerEm;
 
     int32_t GetKind() const { return kind; }

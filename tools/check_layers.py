@@ -25,13 +25,16 @@ import sys
 # The outline libraries sit below the bitmap font model, which keeps outline
 # contours and reads their data files. Libraries on one line are side by side:
 # neither may use the other.
+# The OpenType import builds TrueType zones from blue values as the outline
+# files do, with their code.
 LAYERS = [
     ["core"],
     ["sfnt", "lumiglyph/xml"],
     ["pixmap"],
     ["outline/engine"],
     ["outline/font"],
-    ["outline/files", "outline/opentype", "outline/hinting"],
+    ["outline/files", "outline/hinting"],
+    ["outline/opentype"],
     ["outline/bridge"],
     ["bmpfont"],
     ["formats"],

@@ -2,7 +2,8 @@
 """Builds a small TrueType variable font with fontTools' varLib whose
 composite glyphs move their components with the weight: "II" places "I"
 twice, the second one further right as the stem grows; "Iup" places "I"
-once, raised and shifted; "empty" before them has neither outline nor
+once, raised and shifted, its component without ROUND_XY_TO_GRID and
+followed by instructions; "empty" before them has neither outline nor
 advance. Two masters on one weight axis (100 to 900,
 default 100).
 
@@ -16,6 +17,7 @@ from fontTools.designspaceLib import AxisDescriptor, DesignSpaceDocument, Source
 from fontTools.fontBuilder import FontBuilder
 from fontTools.pens.ttGlyphPen import TTGlyphPen
 from fontTools import varLib
+from fontTools.ttLib.tables import ttProgram
 
 
 def master(path, stem):
@@ -66,6 +68,10 @@ def main():
             s.location = {"Weight": weight}
             doc.addSource(s)
         font, _, _ = varLib.build(doc)
+        iup = font["glyf"]["Iup"]
+        iup.components[0].flags &= ~0x4
+        iup.program = ttProgram.Program()
+        iup.program.fromBytecode(b"\xb0\x00\x21")  # PUSHB[0] 0, POP
         font.save(out)
 
 

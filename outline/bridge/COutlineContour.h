@@ -131,8 +131,8 @@ public:
     void TraceFromMappedPixMap(const CPixMap& pixmap, int32_t px, int32_t py, double unitsPerEm,
                                const ThresholdSettings& threshold, bool flipY);
     // Replaces the contour by smooth outlines fitted to a pixmap of any depth
-    // (mapped to one bit by the options' threshold). Never throws: a failure
-    // leaves the contour empty.
+    // (mapped to one bit by the options' threshold). Never throws: a failure,
+    // or a pixmap wider or taller than 3276 pixels, leaves the contour empty.
     void TraceSmooth(const CPixMap& pixmap, int32_t px, int32_t py, double unitsPerEm, const STracingOptions& options,
                      bool flipY);
     // Unites the pixel outlines of a 1-bit pixmap, moved back by (ox, oy)
@@ -180,9 +180,6 @@ private:
 // Replaces the engine contour by its union with the traced outlines (each a
 // contour of its own); answers the overlap remover's code (0 = done).
 int32_t MergeWithPolygon(CONTOUR* contour, const CONTOUR& traced);
-
-// Drops from each contour a last line node that returns to its start.
-void RemoveClosingLines(CONTOUR* contour);
 
 // Frees the three arrays of an outline record built by BuildRasterOutline.
 void FreeRasterOutline(FT_Outline_& outline);

@@ -11,12 +11,6 @@
 #include "pixmap/CPixMap.h"
 #include "pixmap/ThresholdSettings.h"
 
-void RemoveClosingLines(CONTOUR* contour)
-{
-    if (contour != nullptr)
-        contour->RemoveClosingLines();
-}
-
 void COutlineContour::TraceFromMappedPixMap(const CPixMap& pixmap, int32_t px, int32_t py, double unitsPerEm,
                                             const ThresholdSettings& threshold, bool flipY)
 {
@@ -36,6 +30,10 @@ void COutlineContour::TraceSmooth(const CPixMap& pixmap, int32_t px, int32_t py,
     SetUnitsPerEm(unitsPerEm);
     const PixRect& b = pixmap.Bounds();
     if (pixmap.Data() == nullptr || b.IsEmpty() || px <= 0 || py <= 0)
+        return;
+    // The finder gives tenths of a pixel in 16 bits.
+    constexpr int32_t kMaxSmoothExtent = 3276;
+    if (int64_t{b.right} - b.left > kMaxSmoothExtent || int64_t{b.bottom} - b.top > kMaxSmoothExtent)
         return;
     try {
         IMAGE image;
@@ -72,7 +70,7 @@ void COutlineContour::TraceSmooth(const CPixMap& pixmap, int32_t px, int32_t py,
             qy = -qy;
             result->Reverse();
         }
-        RemoveClosingLines(result.get());
+        result->RemoveClosingLines();
         Reserve(3 * result->count);
         auto at = [&](const uint8_t* node, int32_t j) {
             const SPOINT p = Node::GetPoint(node, 1, j, 0);

@@ -1,6 +1,7 @@
 // Curve fitting of the runs of smooth edges of one analysed polygon, and
 // the emission of the finished contour into the finder's output.
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "outline/bridge/ContourFinder.h"
@@ -254,12 +255,12 @@ RECORD* FINDERCONTEXT::FitRuns()
                 r = shorter != nullptr ? shorter : e;
             }
         }
-        for (RECORD*& c : controls)
-            if (c != nullptr) {
-                last = EmitPoint(c, last);
-                delete c;
-                c = nullptr;
-            }
+        // Owned here, so that a failing emission frees them too.
+        const std::unique_ptr<RECORD> owned[2] = {std::unique_ptr<RECORD>(controls[0]),
+                                                  std::unique_ptr<RECORD>(controls[1])};
+        for (const std::unique_ptr<RECORD>& c : owned)
+            if (c != nullptr)
+                last = EmitPoint(c.get(), last);
         last = EmitPoint(r->to, last);
         e = edges.Next(r);
     }

@@ -10,6 +10,7 @@
 #include "core/CSafeFileWriter.h"
 
 #include <string>
+#include <unordered_map>
 
 NAMETABLE* GlobalNameTable = nullptr;
 
@@ -205,6 +206,27 @@ void NAMETABLE::AddEntry(const char* name, int32_t code, bool alternate)
         return;
     entries_.push_back({name, code, static_cast<int16_t>(alternate ? 1 : 0)});
     Rebuild();
+}
+
+void NAMETABLE::EnterNames(const std::vector<std::pair<std::string, int32_t>>& names)
+{
+    // Entries are only appended until the rebuild: the name index still
+    // finds the old ones, the map the new ones.
+    std::unordered_map<std::string, size_t> added;
+    for (const auto& [name, code] : names) {
+        if (name.empty() || code < 0)
+            continue;
+        if (const int32_t e = FindName(name.c_str()); e >= 0) {
+            entries_[static_cast<size_t>(e)].code = code;
+        } else if (const auto it = added.find(name); it != added.end()) {
+            entries_[it->second].code = code;
+        } else {
+            added.emplace(name, entries_.size());
+            entries_.push_back({name, code, 0});
+        }
+    }
+    if (!names.empty())
+        Rebuild();
 }
 
 bool NAMETABLE::ReadFile(const std::filesystem::path& path)

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct NAMEENTRY
@@ -51,6 +52,9 @@ public:
 
     // Adds an entry and rebuilds the indexes.
     void AddEntry(const char* name, int32_t code, bool alternate);
+    // Enters (name, code) pairs in order: a known name's entry takes the
+    // code, an unknown name becomes a new entry. The indexes are rebuilt once.
+    void EnterNames(const std::vector<std::pair<std::string, int32_t>>& names);
     void Clear();
 
 private:

@@ -57,6 +57,12 @@ struct TopDict
     int32_t vstore = 0;
     bool cid = false;
     std::vector<PrivateRange> privates;
+    // FontMatrix; FontBBox with every master's values.
+    bool hasMatrix = false;
+    std::array<double, 6> matrix{};
+    bool hasBox = false;
+    std::array<CFF_READER::Operand, 4> box{};
+    int32_t boxMasters = 1; // the masters the operands had values for
     // MultipleMaster: masters, the user design vector; BlendAxisTypes.
     int32_t mmMasters = 0;
     std::vector<double> designVector;
@@ -75,6 +81,7 @@ public:
 private:
     int32_t ReadHeader();
     int32_t SetUpMasters();
+    void StoreMatrixAndBox();
     int32_t ReadVariationStore();
     const char* String(int32_t sid) { return CFFStandardString(strings, sid, scratch); }
     int32_t ReadTopDict(const uint8_t* dict, uint32_t length);
@@ -142,8 +149,20 @@ int32_t Importer::ReadTopDict(const uint8_t* dict, uint32_t length)
                 info.uniqueId = o.i;
             break;
         }
-        case kOpFontMatrix: e = Exactly(reader, 6); break;
-        case kOpFontBBox: e = Exactly(reader, 4); break;
+        case kOpFontMatrix:
+            if ((e = Exactly(reader, 6)) == 0) {
+                top.hasMatrix = true;
+                for (size_t i = 0; i < top.matrix.size(); ++i)
+                    top.matrix[i] = reader.stack[i].r;
+            }
+            break;
+        case kOpFontBBox:
+            if ((e = Exactly(reader, 4)) == 0) {
+                top.hasBox = true;
+                std::copy_n(reader.stack.begin(), top.box.size(), top.box.begin());
+                top.boxMasters = reader.masters;
+            }
+            break;
         case kOpXUID:
             info.xuidCount = int16_t(std::min(reader.depth, FONTINFO::kMaxXuid));
             for (int32_t i = 0; i < info.xuidCount; ++i)
@@ -168,6 +187,8 @@ int32_t Importer::ReadTopDict(const uint8_t* dict, uint32_t length)
             if (reader.depth < 5)
                 return kCFFErrMultipleMaster;
             top.mmMasters = reader.stack[0].i;
+            // Blends later in the DICT take a delta per further master.
+            reader.masters = std::clamp(top.mmMasters, 1, CFF_READER::kMaxMasters);
             top.designVector.clear();
             for (int32_t a = 1; a < reader.depth - 3; ++a)
                 top.designVector.push_back(reader.stack[size_t(a)].r);
@@ -291,6 +312,9 @@ int32_t Importer::ReadFDSelect(int32_t n)
         for (uint32_t r = 0; r < ranges; ++r, p += 3) {
             const int32_t first = (p[0] << 8) | p[1];
             const int32_t next = (p[3] << 8) | p[4];
+            // Ranges ascend: a glyph is given its font DICT once.
+            if (next < first)
+                return kCFFErrIndex;
             for (int32_t g = first; g < next && g < n; ++g)
                 fdIndex[size_t(g)] = p[2];
         }
@@ -300,7 +324,7 @@ int32_t Importer::ReadFDSelect(int32_t n)
             return kCFFErrIndex;
         const uint32_t ranges = (uint32_t{table[at + 1]} << 24) | (uint32_t{table[at + 2]} << 16) |
                                 (uint32_t{table[at + 3]} << 8) | table[at + 4];
-        if (ranges > size || !Fits(at + 5, ranges * 6 + 4))
+        if (!Fits(at + 5, 4) || ranges > (size - at - 5 - 4) / 6)
             return kCFFErrIndex;
         const uint8_t* p = table + at + 5;
         auto u32 = [](const uint8_t* q) {
@@ -308,6 +332,8 @@ int32_t Importer::ReadFDSelect(int32_t n)
         };
         for (uint32_t r = 0; r < ranges; ++r, p += 6) {
             const uint32_t first = u32(p), next = u32(p + 6);
+            if (next < first)
+                return kCFFErrIndex;
             for (uint32_t g = first; g < next && g < uint32_t(n); ++g)
                 fdIndex[g] = uint16_t((p[4] << 8) | p[5]);
         }
@@ -527,6 +553,26 @@ int32_t Importer::SetUpMasters()
     return 0;
 }
 
+// The font matrix into every master; the box into each master from that
+// master's values of the operands.
+void Importer::StoreMatrixAndBox()
+{
+    if (font.masterValues.empty())
+        font.masterValues.resize(1);
+    const size_t masters = std::min(font.masterValues.size(), size_t(std::max(reader.masters, 1)));
+    for (size_t m = 0; m < masters; ++m) {
+        MASTERVALUES& v = font.masterValues[m];
+        if (top.hasMatrix)
+            v.fontMatrix = top.matrix;
+        if (top.hasBox) {
+            const auto at = [&](size_t i) {
+                return Clamp16(m < size_t(top.boxMasters) ? top.box[i].m[m] : top.box[i].r);
+            };
+            v.fontBox = SRECT{at(0), at(1), at(2), at(3)};
+        }
+    }
+}
+
 // CFF2: the regions of each item variation data and their scalars at
 // every master's location.
 int32_t Importer::ReadVariationStore()
@@ -562,6 +608,7 @@ int32_t Importer::Run()
     reader.globalBias = CFFSubrBias(int32_t(std::min<uint32_t>(reader.globalSubrs.count, INT32_MAX)));
     if (int32_t e = SetUpMasters(); e < 0)
         return e;
+    StoreMatrixAndBox();
     if (int32_t e = ReadVariationStore(); e < 0)
         return e;
     if (int32_t e = ReadFontDicts(); e < 0)
@@ -639,3 +686,5 @@ int32_t ReadCFFFont(const uint8_t* table, uint32_t size, FONT* font, const CFF_M
     auto importer = std::make_unique<Importer>(table, size, *font, locations);
     return importer->Run();
 }
+
+int32_t ReadMMFXTable(TTF_FILE*, uint32_t, uint32_t, FONT* font) { return font ? 0 : kCFFErrNoFont; }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "outline/files/BlueZones.h"
 #include "outline/font/FONT.h"
 #include "outline/opentype/CFF_READER.h"
 
@@ -186,6 +187,7 @@ void CFF_PRIVATE_VALUES::Finish(FONT& font) const
     }
     JoinPairs(font, MASTERVALUES::kBlueValues);
     JoinPairs(font, MASTERVALUES::kOtherBlues);
+    BuildZonesFromBlues(&font);
     PutStandardFirst(font, MASTERVALUES::kStemSnapH, sawStdHW, &MASTERVALUES::stdHW);
     PutStandardFirst(font, MASTERVALUES::kStemSnapV, sawStdVW, &MASTERVALUES::stdVW);
     auto stems = [&](int32_t array, std::vector<STEM>& list, const char* pattern) {

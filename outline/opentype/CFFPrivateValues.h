@@ -14,8 +14,9 @@ public:
     // one of the hinting operators: 1 taken, 0 not one of them, or a
     // negative operand-count error.
     int32_t Take(int32_t op, const CFF_READER& reader, FONT& font);
-    // Sorts the arrays, joins touching blue pairs, puts the standard stems
-    // first among the snap widths and gives the font a stem per snap width.
+    // Sorts the arrays, joins touching blue pairs and builds the TrueType
+    // zones from them, puts the standard stems first among the snap widths
+    // and gives the font a stem per snap width.
     void Finish(FONT& font) const;
 
 private:

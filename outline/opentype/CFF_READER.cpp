@@ -128,6 +128,14 @@ int32_t CFF_READER::Push(int32_t integer, double real)
 
 int32_t CFF_READER::PushReal(double x) { return Push(ToInt(x), x); }
 
+int32_t CFF_READER::PushOperand(const Operand& o)
+{
+    if (depth >= StackLimit() || depth >= int32_t(stack.size()))
+        return kCFFErrOverflow;
+    stack[size_t(depth)] = o;
+    return ++depth;
+}
+
 int32_t CFF_READER::Pop(int32_t& integer, double& real)
 {
     if (depth <= 0)
@@ -156,7 +164,8 @@ int32_t CFF_READER::Blend(int32_t n)
     const int32_t base = depth - int32_t(used);
     for (int32_t i = 0; i < n; ++i) {
         Operand& o = stack[size_t(base + i)];
-        const Operand* deltas = &stack[size_t(base + n + int64_t{i} * perResult)];
+        // With no deltas per result this points just past the results.
+        const Operand* deltas = stack.data() + (base + n + int64_t{i} * perResult);
         const double defaultValue = o.m[0];
         for (int32_t j = 0; j < masters && j < kMaxMasters; ++j) {
             double v = cff2 ? o.m[j] : defaultValue;
@@ -182,20 +191,19 @@ int32_t CFF_READER::Blend(int32_t n)
     return depth;
 }
 
-int32_t CFF_READER::PutTransient(int32_t index, int32_t integer, double real)
+int32_t CFF_READER::PutTransient(int32_t index, const Operand& o)
 {
     if (index < 0 || index >= kTransientSize)
         return kCFFErrTransient;
-    transient[index] = Operand{integer, real};
+    transient[index] = o;
     return 0;
 }
 
-int32_t CFF_READER::GetTransient(int32_t index, int32_t& integer, double& real) const
+int32_t CFF_READER::GetTransient(int32_t index, Operand& o) const
 {
     if (index < 0 || index >= kTransientSize)
         return kCFFErrTransient;
-    integer = transient[index].i;
-    real = transient[index].r;
+    o = transient[index];
     return 0;
 }
 

@@ -9,6 +9,7 @@
 
 class FONT;
 class GLYPH;
+class TTF_FILE;
 
 // Errors of the CFF reader.
 enum : int32_t {
@@ -105,8 +106,10 @@ public:
         int32_t i;
         return Pop(i, x);
     }
-    int32_t PutTransient(int32_t index, int32_t integer, double real);
-    int32_t GetTransient(int32_t index, int32_t& integer, double& real) const;
+    // Pushes a copy of an operand with every master's value.
+    int32_t PushOperand(const Operand& o);
+    int32_t PutTransient(int32_t index, const Operand& o);
+    int32_t GetTransient(int32_t index, Operand& o) const;
     // The blend of the n results below the top: each master's value of a
     // result becomes its default plus that master's share of the deltas.
     // With k masters of a multiple-master font the deltas are master by
@@ -177,3 +180,8 @@ using CFF_MASTER_LOCATIONS = std::vector<std::vector<double>>;
 // locations given (none: one master, the default outlines). 0 or a negative
 // error; the font keeps the glyphs read before an error.
 int32_t ReadCFFFont(const uint8_t* table, uint32_t size, FONT* font, const CFF_MASTER_LOCATIONS* locations = nullptr);
+
+// The "MMFX" table of a multiple-master font at offset of the stream: its
+// metric expressions are not used, nothing is read. kCFFErrNoFont without a
+// font, else 0.
+int32_t ReadMMFXTable(TTF_FILE* stream, uint32_t offset, uint32_t length, FONT* font);

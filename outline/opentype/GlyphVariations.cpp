@@ -5,6 +5,7 @@
 
 #include "outline/engine/GLYPH.h"
 #include "outline/font/FONT.h"
+#include "outline/opentype/OTItemVariations.h"
 #include "outline/opentype/OpenTypeImport.h"
 #include "outline/opentype/VariationTables.h"
 #include "sfnt/TTF.h"
@@ -63,26 +64,16 @@ struct TUPLE
     uint16_t size = 0;
 };
 
-// The tuple's weight at a location of normalised coordinates.
+// The tuple's weight at a location of normalised coordinates. Without
+// intermediate bounds a tuple spans from 0 to its peak.
 double Scalar(const TUPLE& t, const std::vector<double>& location)
 {
     double scalar = 1.0;
-    for (size_t i = 0; i < t.peak.size() && i < location.size(); ++i) {
-        const double peak = t.peak[i], v = location[i];
-        if (peak == 0.0 || v == peak)
-            continue;
-        if (t.intermediate) {
-            const double s = t.start[i], e = t.end[i];
-            if (s > peak || peak > e || (s < 0.0 && e > 0.0))
-                continue;
-            if (v <= s || v >= e)
-                return 0.0;
-            scalar *= v < peak ? (v - s) / (peak - s) : (e - v) / (e - peak);
-        } else {
-            if (v == 0.0 || v < std::min(0.0, peak) || v > std::max(0.0, peak))
-                return 0.0;
-            scalar *= v / peak;
-        }
+    for (size_t i = 0; i < t.peak.size() && i < location.size() && scalar != 0.0; ++i) {
+        const double peak = t.peak[i];
+        const double start = t.intermediate ? t.start[i] : std::min(0.0, peak);
+        const double end = t.intermediate ? t.end[i] : std::max(0.0, peak);
+        scalar *= AxisScalar(start, peak, end, location[i]);
     }
     return scalar;
 }
@@ -205,9 +196,9 @@ void GVAR_TABLE::ApplyToFont(FONT& font, const TTF& ttf, const std::vector<OT_VA
         // A composite's points are its components' offsets.
         const size_t componentPoints = tg && tg->GetKind() == kGlyphComposite ? tg->GetComponentCount() : 0;
         if (tg && tg->GetKind() == kGlyphSimple) {
+            // In font units, as the deltas are.
             tg->DecodeOutline();
-            points.resize(tg->GetPointArray().size());
-            points.resize(size_t(std::max(0, tg->GetPoints(points.data(), int32_t(points.size())))));
+            points = tg->GetPointArray();
             ends = tg->GetContourEnds();
         }
         // Node k of the glyph is point nodeOf[k], or the middle of the two

@@ -51,6 +51,9 @@ bool OT_ITEM_VARIATION_STORE::Read(const uint8_t* bytes, uint32_t size, uint32_t
         }
     }
     data.resize(dataCount);
+    // Records may share their bytes; the region indexes copied over all of
+    // them stay within what the table could hold.
+    uint64_t copied = 0;
     for (uint32_t d = 0; d < dataCount; ++d) {
         const uint64_t dataAt = uint64_t{at} + U32(bytes, at + 8 + 4 * d);
         if (!Fits(size, dataAt, 6))
@@ -61,7 +64,8 @@ bool OT_ITEM_VARIATION_STORE::Read(const uint8_t* bytes, uint32_t size, uint32_t
         item.longWords = (words & 0x8000) != 0;
         item.wordCount = words & 0x7FFF;
         const uint32_t count = U16(bytes, uint32_t(dataAt) + 4);
-        if (item.wordCount > count || !Fits(size, dataAt + 6, uint64_t{count} * 2))
+        copied += count;
+        if (item.wordCount > count || !Fits(size, dataAt + 6, uint64_t{count} * 2) || copied > size / 2)
             return fail();
         for (uint32_t r = 0; r < count; ++r) {
             const uint16_t index = uint16_t(U16(bytes, uint32_t(dataAt) + 6 + 2 * r));
@@ -78,22 +82,23 @@ bool OT_ITEM_VARIATION_STORE::Read(const uint8_t* bytes, uint32_t size, uint32_t
     return true;
 }
 
+double AxisScalar(double start, double peak, double end, double v)
+{
+    if (peak == 0.0 || start > peak || peak > end || (start < 0.0 && end > 0.0) || v == peak)
+        return 1.0;
+    if (v <= start || v >= end)
+        return 0.0;
+    return v < peak ? (v - start) / (peak - start) : (end - v) / (end - peak);
+}
+
 double OT_ITEM_VARIATION_STORE::RegionScalar(size_t region, const std::vector<double>& location) const
 {
     if (region >= regions.size())
         return 0.0;
     double scalar = 1.0;
     const REGION& r = regions[region];
-    for (size_t a = 0; a < r.size(); ++a) {
-        const double start = r[a][0], peak = r[a][1], end = r[a][2];
-        const double v = a < location.size() ? location[a] : 0.0;
-        // Axes that the region does not bound, or bounds wrongly, do not count.
-        if (peak == 0.0 || start > peak || peak > end || (start < 0.0 && end > 0.0) || v == peak)
-            continue;
-        if (v <= start || v >= end)
-            return 0.0;
-        scalar *= v < peak ? (v - start) / (peak - start) : (end - v) / (end - peak);
-    }
+    for (size_t a = 0; a < r.size() && scalar != 0.0; ++a)
+        scalar *= AxisScalar(r[a][0], r[a][1], r[a][2], a < location.size() ? location[a] : 0.0);
     return scalar;
 }
 

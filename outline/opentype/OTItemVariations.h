@@ -6,6 +6,11 @@
 #include <cstdint>
 #include <vector>
 
+// One axis's share of the weight of a region or tuple at coordinate v: 1 on
+// an axis it does not bound (peak 0) or bounds wrongly, 0 outside (start,
+// end), else the fraction of the way from start or end to the peak.
+double AxisScalar(double start, double peak, double end, double v);
+
 class OT_ITEM_VARIATION_STORE
 {
 public:

@@ -33,6 +33,7 @@ public:
     void RegisterClasses(OT_DATA& data) override;
     void ForEachList(const std::function<void(const OT_COVERAGE&)>& f) const override;
     void WriteFeatureText(std::ostream& out, OT_DATA& data) override;
+    void RefreshGlyphNames(FONT* font, const OT_DATA& data) override;
     // Index of the first pair record whose lists hold a and b, -1.
     int32_t FindPair(int32_t a, int32_t b) const;
 

@@ -229,6 +229,14 @@ void OT_LSP_SINGLE::RefreshGlyphNames(FONT* font, const OT_DATA& data) { glyphs.
 
 void OT_LSP_CURSIVE::RefreshGlyphNames(FONT* font, const OT_DATA& data) { glyphs.RefreshNames(font, &data); }
 
+void OT_LSP_PAIR::RefreshGlyphNames(FONT* font, const OT_DATA& data)
+{
+    for (const auto& pair : pairs) {
+        pair->first.RefreshNames(font, &data);
+        pair->second.RefreshNames(font, &data);
+    }
+}
+
 void OT_LSP_MARKTOBASE::RefreshGlyphNames(FONT* font, const OT_DATA& data)
 {
     marks.RefreshNames(font, &data);

@@ -10,6 +10,7 @@
 #include "outline/engine/COMPONENT.h"
 #include "outline/engine/GLYPH.h"
 #include "outline/font/FONT.h"
+#include "outline/font/NAMETABLE.h"
 #include "outline/opentype/CFF_READER.h"
 #include "outline/opentype/OTItemVariations.h"
 #include "outline/opentype/TTGlyphConvert.h"
@@ -34,34 +35,43 @@ const TTcmapSubtable* UnicodeSubtable(const cmapTABLE& cmap)
     return nullptr;
 }
 
-// Unicode values from cmap for the glyphs the outline pass made.
-void AddCmapUnicodes(const TTF& ttf, FONT& font)
+// Unicode values from cmap for the glyphs the outline pass made. With
+// enterNames the names of the glyphs mapped from codes below 0x10000 (those
+// post gave) enter the process-wide glyph-name table with their codes.
+void AddCmapUnicodes(const TTF& ttf, FONT& font, bool enterNames)
 {
     const cmapTABLE* cmap = ttf.GetCmap();
     const TTcmapSubtable* uni = cmap ? UnicodeSubtable(*cmap) : nullptr;
     if (!uni)
         return;
     const uint32_t glyphs = uint32_t(font.glyphs.size());
+    const postTABLE* post = enterNames && GlobalNameTable ? ttf.GetPost() : nullptr;
+    std::vector<std::pair<std::string, int32_t>> names;
     auto add = [&](uint32_t code, uint32_t g) {
-        if (g > 0 && g < glyphs && font.glyphs[g])
-            font.glyphs[g]->AddUnicode(int32_t(code));
+        if (g == 0 || g >= glyphs || !font.glyphs[g])
+            return;
+        font.glyphs[g]->AddUnicode(int32_t(code));
+        if (post && code <= 0xFFFF && font.glyphs[g]->name && post->GetGlyphName(uint16_t(g)) == font.glyphs[g]->name)
+            names.emplace_back(font.glyphs[g]->name, int32_t(code));
     };
     if (uni->GetFormat() != 12) {
         for (uint32_t code = 0; code <= 0xFFFF; ++code)
             add(code, uni->Lookup(code));
-        return;
+    } else {
+        // Format 12 maps ranges of codes: walk them in code order.
+        std::vector<TTcmapGroup> groups = uni->groups;
+        std::sort(groups.begin(), groups.end(),
+                  [](const TTcmapGroup& a, const TTcmapGroup& b) { return a.startCharCode < b.startCharCode; });
+        uint32_t next = 0; // codes below it are done: an earlier group wins an overlap
+        for (const TTcmapGroup& group : groups) {
+            const uint32_t end = std::min<uint32_t>(group.endCharCode, 0x10FFFF);
+            for (uint32_t code = std::max(group.startCharCode, next); code <= end && code >= group.startCharCode; ++code)
+                add(code, group.startGlyphID + (code - group.startCharCode));
+            next = std::max(next, end + 1);
+        }
     }
-    // Format 12 maps ranges of codes: walk them in code order.
-    std::vector<TTcmapGroup> groups = uni->groups;
-    std::sort(groups.begin(), groups.end(),
-              [](const TTcmapGroup& a, const TTcmapGroup& b) { return a.startCharCode < b.startCharCode; });
-    uint32_t next = 0; // codes below it are done: an earlier group wins an overlap
-    for (const TTcmapGroup& group : groups) {
-        const uint32_t end = std::min<uint32_t>(group.endCharCode, 0x10FFFF);
-        for (uint32_t code = std::max(group.startCharCode, next); code <= end && code >= group.startCharCode; ++code)
-            add(code, group.startGlyphID + (code - group.startCharCode));
-        next = std::max(next, end + 1);
-    }
+    if (!names.empty())
+        GlobalNameTable->EnterNames(names);
 }
 
 // The sfnt library's target units per em for the length of one import.
@@ -158,30 +168,17 @@ void ReadVerticalMetrics(const OTF_READER& reader, FONT& font)
 
 
 // The names of fvar's named instances (name table, Windows first), in
-// instance order. 0, or -1 for a damaged fvar.
-int32_t ReadInstanceNames(OTF_FONT& reader, const nameTABLE* name, std::vector<std::string>& names)
+// instance order.
+std::vector<std::string> InstanceNames(const FVAR_TABLE& fvar, const nameTABLE* name)
 {
-    names.clear();
-    OT_VARIATIONS variations;
-    const OTF_TABLE* entry = reader.GetTable(Tag4("fvar"));
-    if (!entry)
-        return 0;
-    variations.fvar.tag = entry->tag;
-    variations.fvar.offset = entry->offset;
-    variations.fvar.length = entry->length;
-    variations.fvar.owner = &reader;
-    try {
-        variations.fvar.Read(nullptr);
-    } catch (const OT_EXCEPTION&) {
-        return -1;
-    }
-    for (const OT_NAMED_INSTANCE& i : variations.fvar.instances) {
+    std::vector<std::string> names;
+    for (const OT_NAMED_INSTANCE& i : fvar.instances) {
         const char* text = name ? name->GetString(i.subfamilyNameID, 3) : nullptr;
         if (!text || !*text)
             text = name ? name->GetString(i.subfamilyNameID, 1) : nullptr;
         names.emplace_back(text ? text : "");
     }
-    return 0;
+    return names;
 }
 
 // CFF2 glyphs: their names from post and their advances from hmtx, varied
@@ -272,15 +269,27 @@ int32_t ImportOpenTypeFont(OTF_READER& reader, TTF_FILE* source, FONT* font, int
     }
     const nameTABLE* name = tablesRead ? ttf.GetName() : nullptr;
     const OTF_TABLE* fvar = reader.GetTable(Tag4("fvar"));
+    // fvar is read once, by the first step that needs it.
+    OT_VARIATIONS variations;
+    std::vector<std::string> instanceNames;
+    const auto readFvar = [&]() {
+        if (variations.hasFvar)
+            return true;
+        try {
+            variations.hasFvar = ReadVariationTable(reader, Tag4("fvar"), variations.fvar);
+        } catch (const OT_EXCEPTION&) {
+            return false;
+        }
+        instanceNames = InstanceNames(variations.fvar, name);
+        return variations.hasFvar;
+    };
     bool axesRead = false;
     if (cff || cff2) {
         // The design space of CFF2 outlines comes first: their glyphs take
         // every master at once.
         CFF_MASTER_LOCATIONS locations;
         if (cff2 && fvar) {
-            std::vector<std::string> instanceNames;
-            if (ReadInstanceNames(reader, name, instanceNames) != 0 ||
-                ReadFvarAxes(reader, font, instanceNames, locations) != 0)
+            if (!readFvar() || ReadFvarAxes(variations.fvar, font, instanceNames, locations) != 0)
                 return -1;
             axesRead = true;
         }
@@ -288,6 +297,9 @@ int32_t ImportOpenTypeFont(OTF_READER& reader, TTF_FILE* source, FONT* font, int
         if (!ReadTableBytes(reader, cff ? *cff : *cff2, bytes))
             return -1;
         if (ReadCFFFont(bytes.data(), uint32_t(bytes.size()), font, cff2 && fvar ? &locations : nullptr) != 0)
+            return -1;
+        if (const OTF_TABLE* mmfx = reader.GetTable(Tag4("MMFX"));
+            mmfx && ReadMMFXTable(source, mmfx->offset, mmfx->length, font) != 0)
             return -1;
         try {
             if (cff2)
@@ -298,15 +310,8 @@ int32_t ImportOpenTypeFont(OTF_READER& reader, TTF_FILE* source, FONT* font, int
         }
         // A multiple-master font's axes come from its Top DICT; fvar ranges them.
         if (fvar && font->axes.axisCount > 0 && !axesRead) {
-            std::vector<std::string> instanceNames;
-            if (ReadInstanceNames(reader, name, instanceNames) != 0)
+            if (!readFvar())
                 return -1;
-            OT_VARIATIONS variations;
-            try {
-                ReadVariationTables(reader, variations);
-            } catch (const OT_EXCEPTION&) {
-                return -1;
-            }
             variations.fvar.DescribeAxes(font, instanceNames);
             axesRead = true;
         }
@@ -324,24 +329,22 @@ int32_t ImportOpenTypeFont(OTF_READER& reader, TTF_FILE* source, FONT* font, int
     }
     try {
         if (tablesRead)
-            AddCmapUnicodes(ttf, *font);
+            AddCmapUnicodes(ttf, *font, !cff && !cff2 && (options & kTTEnterNames));
     } catch (...) {
         // A damaged cmap leaves the glyphs without Unicode values.
     }
     // The design space of a variable font, unless the outlines are to be
     // changed (fitted, reversed or rescaled).
     if ((options & 0x0E) == 0 && fvar && !axesRead) {
-        OT_VARIATIONS variations;
+        if (!readFvar())
+            return -1;
         try {
             ReadVariationTables(reader, variations);
         } catch (const OT_EXCEPTION&) {
             return -1;
         }
-        std::vector<std::string> names;
-        if (ReadInstanceNames(reader, name, names) != 0)
-            return -1;
         font->axes = MMAXES();
-        variations.fvar.AddToFont(font, names);
+        variations.fvar.AddToFont(font, instanceNames);
         // The glyph deltas of TrueType outlines give the new masters their shapes.
         if (variations.hasGvar && !cff && tablesRead) {
             try {

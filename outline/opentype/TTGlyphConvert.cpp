@@ -43,11 +43,7 @@ std::unique_ptr<GLYPH> ConvertTrueTypeGlyph(TTGLYPH* tg, double scale)
         {
             std::vector<TTPoint> pts(raw.size());
             for (size_t i = 0; i < raw.size(); ++i)
-            {
-                pts[i].x = static_cast<int16_t>(tg->Scale(raw[i].x + tg->leftSideBearing - tg->xMin));
-                pts[i].y = static_cast<int16_t>(tg->Scale(raw[i].y));
-                pts[i].flags = raw[i].flags & 0xFFu;
-            }
+                pts[i] = tg->ScalePoint(raw[i]);
             size_t first = 0;
             // Room for every point and one inserted start per contour, at once.
             glyph->ReserveBytes(static_cast<int32_t>(std::min<size_t>((pts.size() + ends.size()) * 6, kContourMaxBytes)));

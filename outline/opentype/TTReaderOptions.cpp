@@ -1,6 +1,7 @@
 #include "outline/opentype/TTReaderOptions.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "core/Rounding.h"
@@ -9,7 +10,10 @@
 #include "outline/engine/GLYPH.h"
 #include "outline/engine/IMAGELIST.h"
 #include "outline/engine/SIMPLE_ITERATOR.h"
+#include "outline/engine/TTGLYPHDATA.h"
+#include "outline/files/BlueZones.h"
 #include "outline/font/FONT.h"
+#include "outline/opentype/OTBuffer.h"
 #include "outline/opentype/OTF_FONT.h"
 #include "outline/opentype/OpenTypeImport.h"
 #include "outline/opentype/TTGlyphConvert.h"
@@ -130,6 +134,9 @@ std::unique_ptr<GLYPH> ConvertTrueTypeGlyphWith(const TTF& ttf, TTGLYPH* tg, dou
         if (tg->advanceHeight != 0)
             glyph->advances[0].y =
                 Clamp16((static_cast<double>(tg->yMax) + tg->topSideBearing - tg->advanceHeight) * scale);
+        // Grid rounding and instructions as the first component has them.
+        constexpr uint32_t kFromFirst = kRoundXYToGrid | kHaveInstructions;
+        glyph->flags = (glyph->flags & ~kFromFirst) | (tg->GetComponents().front().flags & kFromFirst);
         glyph->components = new std::vector<COMPONENT>();
         for (const TTComponent& c : tg->GetComponents()) {
             COMPONENT part;
@@ -208,6 +215,180 @@ void AttachBitmaps(const TTF& ttf, FONT& font)
     }
 }
 
+// A table's bytes in a bounds-checked buffer; false when the font has no
+// such table or it lies beyond the file.
+bool TableBuffer(const OTF_FONT& container, const char* tag, std::vector<uint8_t>& bytes, OT_BUFFER& buffer)
+{
+    const OTF_TABLE* table = container.GetTable(MakeTag(tag));
+    if (!table || !ReadTableBytes(container, *table, bytes))
+        return false;
+    buffer.Init(bytes.data(), uint32_t(bytes.size()));
+    return true;
+}
+
+// The font-wide TrueType hinting values: the programs and control values,
+// the maxp limits, the grid-fitting ranges, the VDMX 1:1 entries, head's
+// flags, smallest size and direction hint, and the hdmx sizes. A table cut
+// short gives what was read before its end.
+void ReadHintingData(const OTF_FONT& container, TTINFO& tt)
+{
+    int32_t k = 0;
+    for (const char* tag : {"fpgm", "prep", "cvt "}) {
+        const OTF_TABLE* table = container.GetTable(MakeTag(tag));
+        std::vector<uint8_t> bytes;
+        if (table && ReadTableBytes(container, *table, bytes))
+            tt.programs[size_t(k)] = std::move(bytes);
+        ++k;
+    }
+    std::vector<uint8_t> bytes;
+    OT_BUFFER b;
+    try {
+        // maxZones, maxTwilightPoints, maxStorage, maxFunctionDefs,
+        // maxInstructionDefs, maxStackElements.
+        if (TableBuffer(container, "maxp", bytes, b) && b.ReadULong(0) >= 0x00010000)
+            for (size_t i = 0; i < tt.hintingLimits.size(); ++i)
+                tt.hintingLimits[i] = b.ReadUShort(uint32_t(14 + 2 * i));
+    } catch (const OT_EXCEPTION&) {
+    }
+    try {
+        if (TableBuffer(container, "gasp", bytes, b)) {
+            const uint16_t ranges = b.ReadUShort(2);
+            tt.gaspRanges.clear();
+            for (uint32_t i = 0; i < ranges && ranges <= 100; ++i) {
+                const uint16_t maxPpem = b.ReadUShort(4 + 4 * i);
+                tt.gaspRanges.push_back({maxPpem, b.ReadUShort()});
+            }
+        }
+    } catch (const OT_EXCEPTION&) {
+    }
+    try {
+        // The group of the first ratio of 1:1 (any x ratio 1, y from 1 to 1).
+        if (TableBuffer(container, "VDMX", bytes, b)) {
+            const uint16_t ratios = b.ReadUShort(4);
+            for (uint32_t r = 0; r < ratios; ++r) {
+                const uint32_t at = 6 + 4 * r;
+                if (b.ReadByte(at + 1) != 1 || b.ReadByte(at + 2) != 1 || b.ReadByte(at + 3) != 1)
+                    continue;
+                const uint16_t group = b.ReadUShort(6 + 4 * uint32_t(ratios) + 2 * r);
+                const uint16_t records = b.ReadUShort(group);
+                tt.triples.clear();
+                for (uint32_t e = 0; e < records; ++e) {
+                    const uint32_t entry = group + 4 + 6 * e;
+                    tt.triples.push_back({int16_t(b.ReadUShort(entry)), int16_t(b.ReadUShort(entry + 2)),
+                                          int16_t(b.ReadUShort(entry + 4))});
+                }
+                break;
+            }
+        }
+    } catch (const OT_EXCEPTION&) {
+    }
+    try {
+        if (TableBuffer(container, "head", bytes, b)) {
+            tt.ttFlags |= b.ReadUShort(16);
+            tt.lowestRecPpem = b.ReadUShort(46);
+            tt.fontDirectionHint = int16_t(b.ReadUShort(48));
+        }
+    } catch (const OT_EXCEPTION&) {
+    }
+    tt.ttFlags = (tt.ttFlags & ~0x40000) | 0x10000;
+    if (container.GetTable(MakeTag("vhea")))
+        tt.ttFlags |= 0x100000;
+    std::vector<uint8_t> sizes;
+    try {
+        if (TableBuffer(container, "hdmx", bytes, b)) {
+            const int16_t records = int16_t(b.ReadUShort(2));
+            const uint32_t recordSize = b.ReadULong(4);
+            // A glyph's widths are a byte per size: at most 255 sizes.
+            for (int32_t r = 0; r < records && r < 255; ++r)
+                sizes.push_back(b.ReadByte(uint32_t(std::min<uint64_t>(8 + uint64_t(r) * recordSize, UINT32_MAX))));
+        }
+    } catch (const OT_EXCEPTION&) {
+    }
+    if (!sizes.empty())
+        tt.pixelSizes = sizes;
+    else
+        tt.ttFlags &= ~0x10;
+}
+
+// Each glyph's TrueType data in font units: metrics, box, contour ends,
+// points and instructions; and with hdmx records its width at every size.
+void StoreGlyphData(const OTF_FONT& container, const TTF& ttf, FONT& font)
+{
+    std::vector<uint8_t> hdmx;
+    OT_BUFFER widths;
+    uint32_t sizes = 0, recordSize = 0;
+    try {
+        if (TableBuffer(container, "hdmx", hdmx, widths)) {
+            sizes = uint32_t(std::clamp<int32_t>(int16_t(widths.ReadUShort(2)), 0, 255));
+            recordSize = widths.ReadULong(4);
+        }
+    } catch (const OT_EXCEPTION&) {
+        sizes = 0;
+    }
+    const int32_t count = std::min<int32_t>(int32_t(font.glyphs.size()), ttf.GetGlyphCount());
+    for (int32_t g = 0; g < count; ++g) {
+        GLYPH* glyph = font.glyphs[size_t(g)];
+        TTGLYPH* tg = ttf.GetGlyph(g);
+        if (!glyph || !tg)
+            continue;
+        const bool wasLoaded = tg->IsResident() || tg->IsLoaded();
+        if (!wasLoaded && tg->Load() != 0)
+            continue;
+        auto data = std::make_unique<TTGLYPHDATA>();
+        data->advanceWidth = tg->advanceWidth;
+        data->leftSideBearing = tg->leftSideBearing;
+        data->advanceHeight = tg->advanceHeight;
+        data->topSideBearing = tg->topSideBearing;
+        data->flag = uint8_t(tg->GetKind());
+        data->xMin = tg->xMin;
+        data->yMin = tg->yMin;
+        data->xMax = tg->xMax;
+        data->yMax = tg->yMax;
+        const std::vector<uint16_t>& ends = tg->GetContourEnds();
+        const std::vector<TTPoint>& points = tg->GetPointArray();
+        const std::vector<uint8_t>& code = tg->GetInstructions();
+        if (!ends.empty() && ends.size() <= 0x7FFF) {
+            data->contourEnds = static_cast<uint16_t*>(std::calloc(ends.size(), sizeof(uint16_t)));
+            if (data->contourEnds) {
+                std::copy(ends.begin(), ends.end(), data->contourEnds);
+                data->contourCount = int16_t(ends.size());
+            }
+        }
+        if (!points.empty() && points.size() <= 0x7FFF) {
+            data->points = static_cast<TTPOINT*>(std::calloc(points.size(), sizeof(TTPOINT)));
+            if (data->points) {
+                for (size_t i = 0; i < points.size(); ++i)
+                    data->points[i] = TTPOINT{int32_t(points[i].flags & 0xFF), points[i].x, points[i].y};
+                data->pointCount = int16_t(points.size());
+            }
+        }
+        if (!code.empty() && code.size() <= 0x7FFF) {
+            data->instructions = static_cast<uint8_t*>(std::malloc(code.size()));
+            if (data->instructions) {
+                std::copy(code.begin(), code.end(), data->instructions);
+                data->instructionCount = int16_t(code.size());
+            }
+        }
+        if (!wasLoaded)
+            tg->FreeOutline();
+        if (sizes > 0) {
+            std::vector<uint8_t> row;
+            try {
+                for (uint32_t r = 0; r < sizes; ++r)
+                    row.push_back(widths.ReadByte(uint32_t(std::min<uint64_t>(8 + uint64_t(r) * recordSize + 2 + uint32_t(g), UINT32_MAX))));
+            } catch (const OT_EXCEPTION&) {
+                row.clear(); // a record cut short: no widths
+            }
+            if (!row.empty() && (data->metrics = static_cast<uint8_t*>(std::malloc(row.size()))) != nullptr) {
+                std::copy(row.begin(), row.end(), data->metrics);
+                data->metricsSize = uint8_t(row.size());
+            }
+        }
+        delete glyph->ttData;
+        glyph->ttData = data.release();
+    }
+}
+
 } // namespace
 
 void FinishTrueTypeFont(const OTF_FONT& container, const TTF& ttf, FONT& font, int32_t options)
@@ -215,8 +396,10 @@ void FinishTrueTypeFont(const OTF_FONT& container, const TTF& ttf, FONT& font, i
     if (options & kTTBitmaps)
         AttachBitmaps(ttf, font);
     if (options & kTTAnalyseHints) {
-        // The font's blue values measured from its glyphs, then six standard stems each way.
+        // The font's blue values measured from its glyphs and the TrueType
+        // zones they give, then six standard stems each way.
         font.ComputeAlignmentZones();
+        BuildZonesFromBlues(&font);
         font.CollectStandardStems(0, 6, 6);
     }
     if (options & (kTTKeepTables | kTTKeepLayoutTables)) {
@@ -237,15 +420,8 @@ void FinishTrueTypeFont(const OTF_FONT& container, const TTF& ttf, FONT& font, i
         }
     }
     if (options & kTTKeepHinting) {
-        // The font program, the pre-program and the control values.
-        int32_t k = 0;
-        for (const char* tag : {"fpgm", "prep", "cvt "}) {
-            const OTF_TABLE* table = container.GetTable(MakeTag(tag));
-            std::vector<uint8_t> bytes;
-            if (table && ReadTableBytes(container, *table, bytes))
-                font.tt.programs[size_t(k)] = std::move(bytes);
-            ++k;
-        }
+        ReadHintingData(container, font.tt);
+        StoreGlyphData(container, ttf, font);
     } else {
         font.tt.SetUnitsPerEm(font.info.unitsPerEm);
     }

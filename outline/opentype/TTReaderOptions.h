@@ -24,6 +24,7 @@ enum : int32_t {
     kTTRemoveEmpty = 0x0100,      // glyphs without outline, advance or components removed
     kTTKeepLayoutTables = 0x0200, // GDEF, GPOS and GSUB kept with the font
     kTTRefuseLarge = 0x1000,      // a font of more than 1000 glyphs is refused
+    kTTEnterNames = 0x8000,       // the names of the glyphs cmap maps enter the glyph-name table
 };
 
 // One glyph as the options ask: a composite whose components are all placed

@@ -256,16 +256,18 @@ int32_t CFF_READER::Arithmetic(int32_t op)
     case 1018: // drop
         return pop(a) ? 0 : kCFFErrUnderflow;
     case 1020: { // put
-        if (!pop(b) || !pop(a)) return kCFFErrUnderflow;
-        PutTransient(b.i, a.i, a.r); // an index outside the array stores nothing
+        if (depth < 2) return kCFFErrUnderflow;
+        depth -= 2;
+        // An index outside the array stores nothing.
+        PutTransient(stack[size_t(depth) + 1].i, stack[size_t(depth)]);
         return 0;
     }
     case 1021: { // get
         if (!pop(a)) return kCFFErrUnderflow;
         Operand t;
-        if (GetTransient(a.i, t.i, t.r) < 0)
+        if (GetTransient(a.i, t) < 0)
             t = Operand{};
-        return push(t.i, t.r);
+        return PushOperand(t) < 0 ? kCFFErrOverflow : 0;
     }
     case 1022: { // ifelse
         Operand s1, s2, r1, r2;
@@ -282,20 +284,21 @@ int32_t CFF_READER::Arithmetic(int32_t op)
         if (!pop(a)) return kCFFErrUnderflow;
         if (a.r < 0) return kCFFErrSqrt;
         return PushReal(std::sqrt(a.r)) < 0 ? kCFFErrOverflow : 0;
-    case 1027: // dup
-        if (!pop(a)) return kCFFErrUnderflow;
-        if (push(a.i, a.r) < 0) return kCFFErrOverflow;
-        return push(a.i, a.r);
+    case 1027: { // dup
+        if (depth < 1) return kCFFErrUnderflow;
+        const Operand c = stack[size_t(depth - 1)];
+        return PushOperand(c) < 0 ? kCFFErrOverflow : 0;
+    }
     case 1028: // exch
-        if (!pop2()) return kCFFErrUnderflow;
-        if (push(b.i, b.r) < 0) return kCFFErrOverflow;
-        return push(a.i, a.r);
+        if (depth < 2) return kCFFErrUnderflow;
+        std::swap(stack[size_t(depth - 1)], stack[size_t(depth - 2)]);
+        return 0;
     case 1029: { // index
         if (!pop(a)) return kCFFErrUnderflow;
         const int32_t i = a.i < 1 ? 0 : a.i;
         if (i >= depth) return kCFFErrUnderflow;
         const Operand c = stack[size_t(depth - 1 - i)];
-        return push(c.i, c.r);
+        return PushOperand(c) < 0 ? kCFFErrOverflow : 0;
     }
     case 1030: { // roll
         if (!pop(b) || !pop(a)) return kCFFErrUnderflow;

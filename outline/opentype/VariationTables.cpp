@@ -1,7 +1,6 @@
 #include "outline/opentype/VariationTables.h"
 
 #include <algorithm>
-#include <tuple>
 
 #include "outline/font/FONT.h"
 #include "outline/opentype/CFF_READER.h"
@@ -160,22 +159,27 @@ int32_t AVAR_TABLE::Read(TTF_FILE* stream)
     return 0;
 }
 
+bool ReadVariationTable(OTF_FONT& font, OTTAG tag, OTF_TABLE& table)
+{
+    const OTF_TABLE* entry = font.GetTable(tag);
+    if (!entry)
+        return false;
+    if (table.state == OTF_TABLE::kStateParsed)
+        return true;
+    table.tag = tag;
+    table.offset = entry->offset;
+    table.length = entry->length;
+    table.checksum = entry->checksum;
+    table.owner = &font;
+    table.Read(nullptr);
+    return true;
+}
+
 void ReadVariationTables(OTF_FONT& font, OT_VARIATIONS& out)
 {
-    for (auto [tag, table, present] : {std::tuple{Tag4("fvar"), static_cast<OTF_TABLE*>(&out.fvar), &out.hasFvar},
-                                       std::tuple{Tag4("avar"), static_cast<OTF_TABLE*>(&out.avar), &out.hasAvar},
-                                       std::tuple{Tag4("gvar"), static_cast<OTF_TABLE*>(&out.gvar), &out.hasGvar}}) {
-        const OTF_TABLE* entry = font.GetTable(tag);
-        *present = entry != nullptr;
-        if (!entry)
-            continue;
-        table->tag = tag;
-        table->offset = entry->offset;
-        table->length = entry->length;
-        table->checksum = entry->checksum;
-        table->owner = &font;
-        table->Read(nullptr);
-    }
+    out.hasFvar = ReadVariationTable(font, Tag4("fvar"), out.fvar);
+    out.hasAvar = ReadVariationTable(font, Tag4("avar"), out.avar);
+    out.hasGvar = ReadVariationTable(font, Tag4("gvar"), out.gvar);
 }
 
 std::vector<std::vector<double>> MasterCorners(const std::vector<OT_VARIATION_AXIS>& axes, int32_t axisCount,
@@ -190,25 +194,12 @@ std::vector<std::vector<double>> MasterCorners(const std::vector<OT_VARIATION_AX
     return corners;
 }
 
-int32_t ReadFvarAxes(OTF_FONT& container, FONT* font, const std::vector<std::string>& instanceNames,
+int32_t ReadFvarAxes(const FVAR_TABLE& fvar, FONT* font, const std::vector<std::string>& instanceNames,
                      std::vector<std::vector<double>>& locations)
 {
     locations.clear();
     if (!font)
         return kCFFErrNoFont;
-    const OTF_TABLE* entry = container.GetTable(Tag4("fvar"));
-    if (!entry)
-        return 0;
-    FVAR_TABLE fvar;
-    fvar.tag = entry->tag;
-    fvar.offset = entry->offset;
-    fvar.length = entry->length;
-    fvar.owner = &container;
-    try {
-        fvar.Read(nullptr);
-    } catch (const OT_EXCEPTION& e) {
-        return e.code;
-    }
     font->axes = MMAXES();
     fvar.AddToFont(font, instanceNames);
     locations = MasterCorners(fvar.axes, font->axes.axisCount, font->GetMasterCount());

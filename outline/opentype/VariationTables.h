@@ -94,7 +94,8 @@ public:
 std::vector<uint16_t> ReadPackedPointNumbers(const std::vector<uint8_t>& bytes, uint32_t& at, uint32_t end, bool& all);
 
 // The variation tables of a font whose directory has been read: each is read
-// when present (none: an empty record). Throws OT_EXCEPTION for a damaged one.
+// when present and not read yet (none: an empty record). Throws OT_EXCEPTION
+// for a damaged one.
 struct OT_VARIATIONS
 {
     bool hasFvar = false;
@@ -105,6 +106,9 @@ struct OT_VARIATIONS
     GVAR_TABLE gvar;
 };
 void ReadVariationTables(OTF_FONT& font, OT_VARIATIONS& out);
+// One of them: false when the font has no such table; a table read before
+// is kept. Throws OT_EXCEPTION for a damaged one.
+bool ReadVariationTable(OTF_FONT& font, OTTAG tag, OTF_TABLE& table);
 
 // Each master's corner of the design space in normalised coordinates: bit a
 // of the master number puts axis a at its maximum (1, or 0 when the maximum
@@ -112,9 +116,9 @@ void ReadVariationTables(OTF_FONT& font, OT_VARIATIONS& out);
 std::vector<std::vector<double>> MasterCorners(const std::vector<OT_VARIATION_AXIS>& axes, int32_t axisCount,
                                                int32_t masters);
 
-// The fvar probe of a font with CFF2 outlines, before they are read: the
-// font takes the axes (its masters doubling with each) and the named
-// instances, and locations each master's corner. 0, kCFFErrNoFont (-110)
-// without a font, or the OT_EXCEPTION code of a damaged fvar.
-int32_t ReadFvarAxes(OTF_FONT& container, FONT* font, const std::vector<std::string>& instanceNames,
+// The design space of a font with CFF2 outlines, before they are read: the
+// font takes fvar's axes (its masters doubling with each) and named
+// instances, and locations each master's corner. 0, or kCFFErrNoFont (-110)
+// without a font.
+int32_t ReadFvarAxes(const FVAR_TABLE& fvar, FONT* font, const std::vector<std::string>& instanceNames,
                      std::vector<std::vector<double>>& locations);

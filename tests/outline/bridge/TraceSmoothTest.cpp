@@ -141,3 +141,22 @@ TEST(TraceSmooth, PixelTraceOfDejaVuGlyphsIsPixelExact)
         EXPECT_EQ(Compare(*source, back.get()).differing, 0);
     }
 }
+
+TEST(TraceSmooth, PixmapsBeyondTheFindersRangeLeaveTheContourEmpty)
+{
+    struct Case
+    {
+        int32_t width, height;
+        bool traced;
+    };
+    for (const Case& c : {Case{3276, 2, true}, Case{3277, 2, false}, Case{2, 3277, false}}) {
+        CPixMap bar(PixRect{0, 0, c.width, c.height}, 1, nullptr, 0, nullptr, false);
+        for (int32_t y = 0; y < c.height; ++y)
+            for (int32_t x = 0; x < c.width; ++x)
+                bar.SetPixel(x, y, 1);
+        COutlineContour traced;
+        STracingOptions options;
+        traced.TraceSmooth(bar, 64, 64, 1000.0, options, true);
+        EXPECT_EQ(!traced.IsEmpty(), c.traced) << c.width << "x" << c.height;
+    }
+}

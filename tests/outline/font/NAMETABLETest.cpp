@@ -197,3 +197,20 @@ TEST(ShippedNameTable, AgreesWithAdobeGlyphList)
     EXPECT_EQ(static_cast<size_t>(t.GetCount()), single);
     std::filesystem::remove_all(dir);
 }
+
+TEST(NameTable, EnteredNamesTakeTheirCodes)
+{
+    // A known name takes the new code; an unknown one is added once, the
+    // last of its codes kept; the code index follows.
+    NAMETABLE table;
+    table.AddEntry("A", 0x100, false);
+    table.EnterNames({{"A", 0x41}, {"zz", 0x300}, {"zz", 0x301}, {"", 0x302}, {"neg", -1}});
+    ASSERT_EQ(table.GetCount(), 2);
+    EXPECT_EQ(table.GetEntry(table.FindName("A")).code, 0x41);
+    EXPECT_EQ(table.GetEntry(table.FindName("zz")).code, 0x301);
+    char buf[64];
+    ASSERT_EQ(table.GlyphNameFor(buf, 0x301), 1);
+    EXPECT_STREQ(buf, "zz");
+    ASSERT_EQ(table.GlyphNameFor(buf, 0x41), 1);
+    EXPECT_STREQ(buf, "A");
+}

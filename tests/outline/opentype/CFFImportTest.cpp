@@ -5,6 +5,7 @@
 #include "OpenTypeTestSupport.h"
 #include "OutlineDump.h"
 #include "outline/font/FONT.h"
+#include "outline/opentype/CFF_READER.h"
 #include "outline/opentype/OpenTypeImport.h"
 #include "sfnt/TTF_FILE.h"
 
@@ -77,4 +78,41 @@ TEST(CFFImport, PrivateDictHintingValuesEqualFontTools)
     EXPECT_EQ(font.tt.horizontalStems[0].width, v.stdHW);
     EXPECT_EQ(font.tt.horizontalStems[0].name, "y: " + std::to_string(v.stdHW));
     EXPECT_EQ(font.tt.verticalStems.size(), size_t(font.info.blueCounts[MASTERVALUES::kStemSnapV]));
+}
+
+TEST(CFFImport, TopDictBoxAndMatrixAndZonesFromBlueValues)
+{
+    // A font built by fontTools: FontBBox -20 -250 800 900, FontMatrix with a
+    // slant, BlueValues -15 0 500 515 700 712, OtherBlues -250 -235; with and
+    // without an MMFX table, which is accepted and not read.
+    const std::filesystem::path dir = TempDir();
+    for (const bool mmfx : {false, true}) {
+        SCOPED_TRACE(mmfx ? "with MMFX" : "without MMFX");
+        const std::filesystem::path file = dir / (mmfx ? "zones-mmfx.otf" : "zones.otf");
+        std::string log;
+        ASSERT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("make_cff_zones_font.py") + " " + Quote(file) +
+                                 (mmfx ? " mmfx" : "") + " 2>&1",
+                             &log),
+                  0)
+            << log;
+        const std::vector<uint8_t> bytes = ReadFile(file);
+        TTF_FILE_RAM stream(static_cast<const void*>(bytes.data()), int64_t(bytes.size()));
+        OTF_READER reader;
+        FONT font(1);
+        ASSERT_EQ(ImportOpenTypeFont(reader, &stream, &font, 0), 0);
+        const MASTERVALUES& v = font.masterValues[0];
+        EXPECT_EQ(std::vector<int>({v.fontBox.xMin, v.fontBox.yMin, v.fontBox.xMax, v.fontBox.yMax}),
+                  std::vector<int>({-20, -250, 800, 900}));
+        EXPECT_EQ(std::vector<double>(v.fontMatrix.begin(), v.fontMatrix.end()),
+                  std::vector<double>({0.001, 0, 0.00025, 0.001, 0, 0}));
+        std::string zones;
+        for (const auto* list : {&font.tt.bottomZones, &font.tt.topZones})
+            for (const ZONE& z : *list)
+                zones += z.name + " " + std::to_string(z.position) + " " + std::to_string(z.width) + "\n";
+        EXPECT_EQ(zones, "b: 0 0 15\nb: 1 -235 15\nt: 0 500 15\nt: 1 700 12\n");
+    }
+    FONT font(1);
+    EXPECT_EQ(ReadMMFXTable(nullptr, 0, 0, nullptr), kCFFErrNoFont);
+    EXPECT_EQ(ReadMMFXTable(nullptr, 0, 0, &font), 0);
+    std::filesystem::remove_all(dir);
 }

@@ -13,6 +13,7 @@
 #include "outline/engine/MMWEIGHTS.h"
 #include "outline/font/FONT.h"
 #include "outline/opentype/CFF_READER.h"
+#include "outline/opentype/OTItemVariations.h"
 #include "outline/opentype/OpenTypeImport.h"
 #include "sfnt/TTF_FILE.h"
 
@@ -140,11 +141,14 @@ void OneItemIndex(std::vector<uint8_t>& b, const std::vector<uint8_t>& item)
 }
 
 // A multiple-master "CFF " table of one glyph: a Top DICT with
-// MultipleMaster (masters, design values, three more) and CharStrings.
-std::vector<uint8_t> MultipleMasterTable(const std::vector<uint8_t>& mm, const std::vector<uint8_t>& charstring)
+// MultipleMaster (masters, design values, three more), the further entries
+// given and CharStrings.
+std::vector<uint8_t> MultipleMasterTable(const std::vector<uint8_t>& mm, const std::vector<uint8_t>& charstring,
+                                         const std::vector<uint8_t>& more = {})
 {
     std::vector<uint8_t> top = mm;
     top.insert(top.end(), {12, 24});
+    top.insert(top.end(), more.begin(), more.end());
     const uint32_t charStringsAt = uint32_t(4 + 6 + 5 + (top.size() + 4) + 2 + 2);
     top.insert(top.end(), {28, uint8_t(charStringsAt >> 8), uint8_t(charStringsAt), 17});
     std::vector<uint8_t> t = {1, 0, 4, 1};
@@ -203,4 +207,151 @@ TEST(CFFVariations, MultipleMasterBlendGivesEachMasterItsValues)
         FONT f(1);
         EXPECT_EQ(ReadCFFFont(t.data(), uint32_t(t.size()), &f), c.result) << c.what;
     }
+}
+
+namespace {
+
+// An item variation store of one axis and regions regions, with records
+// offsets that all name one data record of every region.
+std::vector<uint8_t> SharedRecordStore(uint32_t regions, uint32_t records)
+{
+    std::vector<uint8_t> t;
+    const uint32_t listAt = 8 + 4 * records, recordAt = listAt + 4 + 6 * regions;
+    Put16(t, 1);
+    Put16(t, listAt >> 16);
+    Put16(t, listAt & 0xFFFF);
+    Put16(t, records);
+    for (uint32_t d = 0; d < records; ++d) {
+        Put16(t, recordAt >> 16);
+        Put16(t, recordAt & 0xFFFF);
+    }
+    Put16(t, 1);
+    Put16(t, regions);
+    for (uint32_t r = 0; r < regions; ++r) {
+        Put16(t, 0);
+        Put16(t, 0x4000);
+        Put16(t, 0x4000);
+    }
+    Put16(t, 0); // items
+    Put16(t, 0); // words
+    Put16(t, regions);
+    for (uint32_t r = 0; r < regions; ++r)
+        Put16(t, r);
+    return t;
+}
+
+} // namespace
+
+TEST(CFFVariations, DataRecordsSharingTheirBytesAreBounded)
+{
+    OT_ITEM_VARIATION_STORE store;
+    const std::vector<uint8_t> one = SharedRecordStore(1000, 1);
+    ASSERT_TRUE(store.Read(one.data(), uint32_t(one.size()), 0));
+    EXPECT_EQ(store.data.size(), 1u);
+    EXPECT_EQ(store.data[0].regionIndexes.size(), 1000u);
+    // A thousand records on the same thousand indexes would copy a million.
+    const std::vector<uint8_t> shared = SharedRecordStore(1000, 1000);
+    EXPECT_FALSE(store.Read(shared.data(), uint32_t(shared.size()), 0));
+    EXPECT_TRUE(store.data.empty());
+}
+
+namespace {
+
+void Put32(std::vector<uint8_t>& b, uint32_t v)
+{
+    Put16(b, v >> 16);
+    Put16(b, v & 0xFFFF);
+}
+
+// A CFF2 table of four empty glyphs and the FDSelect given.
+std::vector<uint8_t> CFF2WithFDSelect(const std::vector<uint8_t>& fdSelect)
+{
+    std::vector<uint8_t> t = {2, 0, 5, 0, 13};
+    t.push_back(29);
+    Put32(t, 22);
+    t.push_back(17); // CharStrings
+    t.push_back(29);
+    Put32(t, 32);
+    t.insert(t.end(), {12, 37}); // FDSelect
+    Put32(t, 0);                 // global subroutines
+    Put32(t, 4);
+    t.insert(t.end(), {1, 1, 1, 1, 1, 1});
+    t.insert(t.end(), fdSelect.begin(), fdSelect.end());
+    return t;
+}
+
+} // namespace
+
+TEST(CFFVariations, FDSelectRangesMustAscend)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> fdSelect;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {"format 3 ascending", {3, 0, 2, 0, 0, 0, 0, 2, 0, 0, 4}, 0},
+        {"format 3 back to glyph 0", {3, 0, 3, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 4}, kCFFErrIndex},
+        {"format 4 ascending", {4, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 4}, 0},
+        {"format 4 back to glyph 0",
+         {4, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4},
+         kCFFErrIndex},
+        {"format 4 more ranges than bytes", {4, 0x40, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4}, kCFFErrIndex},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> t = CFF2WithFDSelect(c.fdSelect);
+        FONT f(1);
+        EXPECT_EQ(ReadCFFFont(t.data(), uint32_t(t.size()), &f), c.result) << c.what;
+    }
+}
+
+TEST(CFFVariations, StackOperatorsKeepEachMastersValues)
+{
+    // 2 masters on one axis; "100 50 1 blend" is 100 in the first, 150 in the second.
+    const std::vector<uint8_t> mm = {141, 28, 1, 244, 139, 139, 139};
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> program; // ... rmoveto 200 hlineto endchar
+        SPOINT first, second;
+    };
+    const Case cases[] = {
+        {"dup", {239, 189, 140, 16, 12, 27, 21}, {100, 100}, {150, 150}},
+        {"exch", {239, 189, 140, 16, 139, 12, 28, 21}, {0, 100}, {0, 150}},
+        {"index", {239, 189, 140, 16, 139, 12, 29, 21}, {100, 100}, {150, 150}},
+        {"put and get", {239, 189, 140, 16, 139, 12, 20, 139, 139, 12, 21, 21}, {0, 100}, {0, 150}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> program = c.program;
+        program.insert(program.end(), {247, 92, 6, 14});
+        std::vector<uint8_t> t = MultipleMasterTable(mm, program);
+        FONT font(1);
+        ASSERT_EQ(ReadCFFFont(t.data(), uint32_t(t.size()), &font), 0) << c.what;
+        ASSERT_EQ(font.glyphs.size(), 1u);
+        const GLYPH* g = font.glyphs[0];
+        ASSERT_TRUE(g && g->masters == 2 && g->count >= 1) << c.what;
+        const SPOINT m0 = Node::GetPoint(g->GetNode(0), 2, 0, 0), m1 = Node::GetPoint(g->GetNode(0), 2, 0, 1);
+        EXPECT_EQ(m0.x, c.first.x) << c.what;
+        EXPECT_EQ(m0.y, c.first.y) << c.what;
+        EXPECT_EQ(m1.x, c.second.x) << c.what;
+        EXPECT_EQ(m1.y, c.second.y) << c.what;
+    }
+}
+
+TEST(CFFVariations, FontBBoxBlendedInTheTopDictGivesEachMasterItsBox)
+{
+    // 2 masters; FontBBox from a DICT program: "-10 -20 500 700 10 20 100 50
+    // 4 blend endchar", so the second master's box is 0 0 600 750.
+    const std::vector<uint8_t> mm = {141, 28, 1, 244, 139, 139, 139};
+    const std::vector<uint8_t> box = {31, 129, 119, 248, 136, 249, 80, 149, 159, 239, 189, 143, 16, 14, 5};
+    std::vector<uint8_t> t = MultipleMasterTable(mm, {139, 139, 21, 14}, box);
+    FONT font(1);
+    ASSERT_EQ(ReadCFFFont(t.data(), uint32_t(t.size()), &font), 0);
+    ASSERT_EQ(font.GetMasterCount(), 2);
+    ASSERT_GE(font.masterValues.size(), 2u);
+    const SRECT& a = font.masterValues[0].fontBox;
+    const SRECT& b = font.masterValues[1].fontBox;
+    EXPECT_EQ(std::vector<int>({a.xMin, a.yMin, a.xMax, a.yMax}), std::vector<int>({-10, -20, 500, 700}));
+    EXPECT_EQ(std::vector<int>({b.xMin, b.yMin, b.xMax, b.yMax}), std::vector<int>({0, 0, 600, 750}));
 }

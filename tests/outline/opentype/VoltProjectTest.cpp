@@ -179,6 +179,12 @@ TEST(VoltText, SubstituteGlyphsAreNamedAfterTheirSources)
     const int32_t l = AddLookup(data, OT_LOOKUP::kGSUB, 4, "l001", One(std::move(ligature)));
     data.AddLatinFeature(std::make_unique<OT_FEATURE>(MakeTag("smcp"))).lookupIndexes = {s};
     data.AddLatinFeature(std::make_unique<OT_FEATURE>(MakeTag("liga"))).lookupIndexes = {l};
+    // A kerning pair of two renamed glyphs.
+    auto pair = std::make_unique<OT_LSP_PAIR>();
+    pair->pairs.push_back(std::make_unique<OT_PAIR>());
+    pair->pairs[0]->first.Append(&font, 3, &data);
+    pair->pairs[0]->second.Append(&font, 8, &data);
+    const int32_t k = AddLookup(data, OT_LOOKUP::kGPOS, 2, "p002", One(std::move(pair)));
     // The unnamed glyph 1 was named "_1" by its reference.
     EXPECT_STREQ(font.GetGlyph(1)->name, "_1");
     data.NameSubstituteGlyphs(&font);
@@ -191,6 +197,9 @@ TEST(VoltText, SubstituteGlyphsAreNamedAfterTheirSources)
     // The references carry the new names.
     const auto& refreshed = dynamic_cast<const OT_LSS_SINGLE&>(*data.lookups[size_t(s)]->subtables[0]);
     EXPECT_EQ(refreshed.output.glyphs[1].name, "a.sc_smcp");
+    const auto& kerned = dynamic_cast<const OT_LSP_PAIR&>(*data.lookups[size_t(k)]->subtables[0]);
+    EXPECT_EQ(kerned.pairs[0]->first.glyphs[0].name, "a.sc_smcp");
+    EXPECT_EQ(kerned.pairs[0]->second.glyphs[0].name, "f_i");
     // With a.smcp and a.sc_smcp taken, a.sc.alt's substitute takes the last candidate.
     font.GetGlyph(3)->SetName("_9", 0);
     font.GetGlyph(1)->SetName("a.sc_smcp", 0);
