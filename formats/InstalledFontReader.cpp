@@ -7,6 +7,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_BITMAP_H
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TYPE1_TABLES_H
@@ -136,7 +137,8 @@ struct OutlineSink
     }
 };
 
-// The rendered bitmap of the glyph slot in our layout; false when it has none.
+// The rendered bitmap of the glyph slot in our layout; false when its pixels
+// cannot be taken.
 bool TakeBitmap(FT_GlyphSlot slot, int32_t depth, InstalledGlyphBitmap& out)
 {
     const FT_Bitmap& bm = slot->bitmap;
@@ -148,6 +150,30 @@ bool TakeBitmap(FT_GlyphSlot slot, int32_t depth, InstalledGlyphBitmap& out)
     out.metrics.cellIncY = static_cast<int16_t>(std::clamp<FT_Pos>((slot->advance.y + 32) >> 6, -32768, 32767));
     if (bm.width == 0 || bm.rows == 0)
         return true;
+    // Strikes of 2 or 4 bits a pixel (and any other mode) become a byte a
+    // pixel of num_grays levels first.
+    FT_Bitmap converted;
+    FT_Bitmap_Init(&converted);
+    struct Release
+    {
+        FT_Library library;
+        FT_Bitmap* bitmap;
+        ~Release() { FT_Bitmap_Done(library, bitmap); }
+    } release{slot->library, &converted};
+    const FT_Bitmap* source = &bm;
+    if (bm.pixel_mode != FT_PIXEL_MODE_MONO && bm.pixel_mode != FT_PIXEL_MODE_GRAY)
+    {
+        if (FT_Bitmap_Convert(slot->library, &bm, &converted, 1) != 0 || converted.width != bm.width ||
+            converted.rows != bm.rows)
+            return false;
+        source = &converted;
+    }
+    const bool mono = source->pixel_mode == FT_PIXEL_MODE_MONO;
+    const uint32_t pitch = static_cast<uint32_t>(std::abs(source->pitch));
+    if (!source->buffer || pitch < (mono ? (source->width + 7) / 8 : source->width))
+        return false;
+    const int32_t top = mono ? 1 : std::max(1, source->num_grays - 1);
+
     const int32_t width = static_cast<int32_t>(bm.width);
     const int32_t bits = depth == 1 ? width : 8 * width;
     const size_t rowBytes = static_cast<size_t>(4 * ((bits + 31) / 32));
@@ -155,21 +181,23 @@ bool TakeBitmap(FT_GlyphSlot slot, int32_t depth, InstalledGlyphBitmap& out)
     const int32_t levels = depth == 2 ? 5 : depth == 4 ? 17 : 256;
     for (uint32_t r = 0; r < bm.rows; ++r)
     {
-        const uint8_t* src = bm.buffer + static_cast<ptrdiff_t>(r) * bm.pitch;
+        // A negative pitch stores the rows from the bottom.
+        const uint32_t stored = source->pitch < 0 ? bm.rows - 1 - r : r;
+        const uint8_t* src = source->buffer + static_cast<size_t>(stored) * pitch;
         uint8_t* dst = out.bytes.data() + r * rowBytes;
         if (depth == 1)
         {
-            if (bm.pixel_mode == FT_PIXEL_MODE_MONO)
+            if (mono)
                 std::memcpy(dst, src, (bm.width + 7) / 8);
             else
                 for (int32_t x = 0; x < width; ++x)
-                    if (src[x] >= 128)
+                    if (src[x] * 255 / top >= 128)
                         dst[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
             continue;
         }
         for (int32_t x = 0; x < width; ++x)
         {
-            const int32_t v = bm.pixel_mode == FT_PIXEL_MODE_MONO ? ((src[x / 8] >> (7 - x % 8)) & 1) * 255 : src[x];
+            const int32_t v = mono ? ((src[x / 8] >> (7 - x % 8)) & 1) * 255 : std::min(src[x] * 255 / top, 255);
             dst[x] = static_cast<uint8_t>(levels == 256 ? v : (v * (levels - 1) + 127) / 255);
         }
     }
@@ -325,9 +353,14 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
                     data->failures.push_back({g, pixels});
                     continue;
                 }
-                bitmap.pixelSize = pixels;
                 bitmap.depth = depth;
-                TakeBitmap(face.face->glyph, depth, bitmap);
+                if (!TakeBitmap(face.face->glyph, depth, bitmap))
+                {
+                    bitmap = InstalledGlyphBitmap{};
+                    data->failures.push_back({g, pixels});
+                    continue;
+                }
+                bitmap.pixelSize = pixels;
             }
         }
     }

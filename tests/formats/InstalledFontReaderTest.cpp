@@ -331,3 +331,67 @@ TEST(InstalledFontReader, ABitmapOnlyFaceIsReadAtItsNearestStrike)
     EXPECT_EQ(a->GetYOffset(), -1);
     EXPECT_EQ(a->GetAdvance(), 5);
 }
+
+TEST(InstalledFontReader, TwoBitStrikesKeepTheirGreyLevels)
+{
+    // fontTools' 2-bit strike at 16 pixels: glyph, width, height and rows
+    // packed two bits a pixel.
+    const fs::path font = fs::path(PM_SOURCE_DIR) / "tests/data/sfnt/eb_formats.ttf";
+    std::ifstream in(fs::path(PM_SOURCE_DIR) / "tests/data/sfnt/eb_formats.expected");
+    std::map<int, std::vector<std::vector<int>>> strike; // glyph: rows of levels 0..3
+    bool inStrike = false;
+    for (std::string line; std::getline(in, line);)
+    {
+        std::istringstream f(line);
+        std::string tag;
+        f >> tag;
+        if (tag == "strike")
+        {
+            int ppem = 0, depth = 0;
+            f >> ppem >> depth;
+            inStrike = ppem == 16 && depth == 2;
+        }
+        else if (tag == "bitmap" && inStrike)
+        {
+            int gid = 0, w = 0, h = 0, adv = 0, bx = 0, by = 0;
+            std::string rows;
+            f >> gid >> w >> h >> adv >> bx >> by >> rows;
+            std::istringstream r(rows);
+            for (std::string hex; std::getline(r, hex, ',');)
+            {
+                std::vector<int> levels;
+                for (int x = 0; x < w; ++x)
+                {
+                    const int byte = std::stoi(hex.substr(static_cast<size_t>(x / 4) * 2, 2), nullptr, 16);
+                    levels.push_back((byte >> (6 - 2 * (x % 4))) & 3);
+                }
+                strike[gid].push_back(levels);
+            }
+        }
+    }
+    ASSERT_EQ(strike.size(), 2u);
+    for (const int depth : {1, 8})
+    {
+        InstalledFontSettings settings = Settings(depth == 1 ? 1 : 2, depth);
+        settings.sizes = {16};
+        settings.resolutionX = settings.resolutionY = 72;
+        std::unique_ptr<InstalledFontData> data = ReadInstalledFont(Entry(font), settings);
+        ASSERT_TRUE(data);
+        std::unique_ptr<CBmpFont> built = BuildInstalledFontSize(data.get(), settings, 0);
+        ASSERT_TRUE(built);
+        for (const auto& [gid, rows] : strike)
+        {
+            const CGlyph& g = *built->GetGlyph(gid);
+            ASSERT_EQ(g.GetHeight(), int(rows.size())) << gid;
+            ASSERT_EQ(g.GetWidth(), int(rows[0].size())) << gid;
+            for (size_t y = 0; y < rows.size(); ++y)
+                for (size_t x = 0; x < rows[y].size(); ++x)
+                {
+                    const uint8_t* row = g.GetBitmap() + y * static_cast<size_t>(g.GetRowBytes());
+                    const int got = depth == 1 ? (row[x / 8] >> (7 - x % 8)) & 1 : row[x];
+                    const int want = depth == 1 ? (rows[y][x] >= 2 ? 1 : 0) : rows[y][x] * 85;
+                    EXPECT_EQ(got, want) << "depth " << depth << " glyph " << gid << " at " << x << "," << y;
+                }
+        }
+    }
+}
