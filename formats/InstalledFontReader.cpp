@@ -328,45 +328,39 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
         settings.readDepth = 8;
     const int32_t depth = settings.readDepth;
     const FT_Int32 flags = depth == 1 ? (FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) : FT_LOAD_RENDER;
+    // Failures other than a cancel (no memory) go to the caller, which reports them.
     bool cancelled = false;
-    try
+    for (size_t s = 0; s < settings.sizes.size() && !cancelled; ++s)
     {
-        for (size_t s = 0; s < settings.sizes.size() && !cancelled; ++s)
+        const int32_t pixels = As16(PointsToPixels(settings.sizes[s], settings.resolutionY, 0));
+        data->pixelSizes.push_back(pixels);
+        data->sizeMetrics.push_back(TextMetrics(face.face, pixels));
+        const bool sized = SetSize(face.face, pixels);
+        for (int32_t g = 0; g < count; ++g)
         {
-            const int32_t pixels = As16(PointsToPixels(settings.sizes[s], settings.resolutionY, 0));
-            data->pixelSizes.push_back(pixels);
-            data->sizeMetrics.push_back(TextMetrics(face.face, pixels));
-            const bool sized = SetSize(face.face, pixels);
-            for (int32_t g = 0; g < count; ++g)
+            InstalledGlyph& glyph = data->glyphs[static_cast<size_t>(g)];
+            glyph.bitmaps.emplace_back();
+            if (progress && progress->Step())
             {
-                InstalledGlyph& glyph = data->glyphs[static_cast<size_t>(g)];
-                glyph.bitmaps.emplace_back();
-                if (progress && progress->Step())
-                {
-                    cancelled = true;
-                    break;
-                }
-                InstalledGlyphBitmap& bitmap = glyph.bitmaps.back();
-                if (!sized || FT_Load_Glyph(face.face, static_cast<FT_UInt>(g), flags) != 0 ||
-                    face.face->glyph->format != FT_GLYPH_FORMAT_BITMAP)
-                {
-                    data->failures.push_back({g, pixels});
-                    continue;
-                }
-                bitmap.depth = depth;
-                if (!TakeBitmap(face.face->glyph, depth, bitmap))
-                {
-                    bitmap = InstalledGlyphBitmap{};
-                    data->failures.push_back({g, pixels});
-                    continue;
-                }
-                bitmap.pixelSize = pixels;
+                cancelled = true;
+                break;
             }
+            InstalledGlyphBitmap& bitmap = glyph.bitmaps.back();
+            if (!sized || FT_Load_Glyph(face.face, static_cast<FT_UInt>(g), flags) != 0 ||
+                face.face->glyph->format != FT_GLYPH_FORMAT_BITMAP)
+            {
+                data->failures.push_back({g, pixels});
+                continue;
+            }
+            bitmap.depth = depth;
+            if (!TakeBitmap(face.face->glyph, depth, bitmap))
+            {
+                bitmap = InstalledGlyphBitmap{};
+                data->failures.push_back({g, pixels});
+                continue;
+            }
+            bitmap.pixelSize = pixels;
         }
-    }
-    catch (...)
-    {
-        cancelled = true;
     }
     progress.reset();
     if (cancelled)

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <new>
 #include <sstream>
 
 #include "FormatsTestUtil.h"
 #include "bmpfont/CFontDimensions.h"
 #include "tests/common/RunCommand.h"
+#include "core/StatusViewer.h"
 #include "formats/InstalledFontReader.h"
 
 namespace
@@ -394,4 +396,19 @@ TEST(InstalledFontReader, TwoBitStrikesKeepTheirGreyLevels)
                 }
         }
     }
+}
+
+TEST(InstalledFontReader, AFailureWhileRenderingIsNoCancel)
+{
+    // The progress's first report runs out of memory.
+    StatusViewer::SetTickSource([]() -> uint32_t { throw std::bad_alloc(); });
+    struct Restore
+    {
+        ~Restore() { StatusViewer::SetTickSource(nullptr); }
+    } restore;
+    InstalledFontSettings settings = Settings(1, 1);
+    settings.outlines = false;
+    bool cancelled = false;
+    EXPECT_THROW(ReadInstalledFont(Entry(kDejaVu), settings, &cancelled), std::bad_alloc);
+    EXPECT_FALSE(cancelled);
 }
