@@ -204,6 +204,17 @@ bool TakeBitmap(FT_GlyphSlot slot, int32_t depth, InstalledGlyphBitmap& out)
     return true;
 }
 
+// The pixel of a read bitmap as a grey value 0..255, whatever depth it was
+// read at.
+int32_t ReadGrey(const InstalledGlyphBitmap& bitmap, int32_t sourceRow, int32_t x, int32_t y)
+{
+    const uint8_t* row = bitmap.bytes.data() + static_cast<size_t>(y) * static_cast<size_t>(sourceRow);
+    if (bitmap.depth == 1)
+        return (row[x / 8] >> (7 - x % 8)) & 1 ? 255 : 0;
+    const int32_t top = bitmap.depth == 2 ? 4 : bitmap.depth == 4 ? 16 : 255;
+    return std::min(row[x] * 255 / top, 255);
+}
+
 // The grey value of each level at the depth (identity at depth 8).
 std::vector<uint8_t> LevelMap(int32_t depth)
 {
@@ -401,7 +412,8 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
 std::unique_ptr<CBmpFont> BuildInstalledFontSize(const InstalledFontData* data, const InstalledFontSettings& settings,
                                                  size_t a)
 {
-    if (!data || a >= data->pixelSizes.size() || a >= data->sizeMetrics.size())
+    const int32_t r = settings.readDepth;
+    if (!data || a >= data->pixelSizes.size() || a >= data->sizeMetrics.size() || (r != 1 && r != 2 && r != 4 && r != 8))
         return nullptr;
     const int32_t pixelSize = data->pixelSizes[a];
     const InstalledTextMetrics& m = data->sizeMetrics[a];
@@ -459,19 +471,28 @@ std::unique_ptr<CBmpFont> BuildInstalledFontSize(const InstalledFontData* data, 
             box.yOffset = As16(bitmap->metrics.originY - height);
             if (width <= 0 || height <= 0)
                 glyph = std::make_unique<CGlyph>(static_cast<uint16_t>(depth));
-            else if (depth == 1)
+            else if (depth == 1 && bitmap->depth == 1)
                 glyph = std::make_unique<CGlyph>(box, 1, static_cast<uint16_t>(sourceRow), bitmap->bytes.data(),
                                                  static_cast<uint32_t>(int64_t(height) * sourceRow), 0);
             else
             {
+                // The rows are read at the bitmap's depth and packed at the font's.
                 const int32_t rowBytes = RowBytesForBits(width * depth);
                 std::vector<uint8_t> packed(static_cast<size_t>(rowBytes) * static_cast<size_t>(height), 0);
                 const int32_t perByte = 8 / depth;
+                const int32_t levels = depth == 2 ? 5 : depth == 4 ? 17 : 256;
                 for (int32_t y = 0; y < height; ++y)
                     for (int32_t x = 0; x < width; ++x)
                     {
-                        const uint8_t v = bitmap->bytes[static_cast<size_t>(y) * sourceRow + x];
-                        const uint8_t level = map[std::min<size_t>(v, map.size() - 1)];
+                        uint8_t level = 0;
+                        if (bitmap->depth == depth)
+                            level = map[std::min<size_t>(bitmap->bytes[static_cast<size_t>(y) * sourceRow + x],
+                                                         map.size() - 1)];
+                        else if (depth == 1)
+                            level = ReadGrey(*bitmap, sourceRow, x, y) >= 128 ? 1 : 0;
+                        else
+                            level = map[static_cast<size_t>(
+                                (ReadGrey(*bitmap, sourceRow, x, y) * (levels - 1) + 127) / 255)];
                         uint8_t& out = packed[static_cast<size_t>(y) * rowBytes + x / perByte];
                         if (depth == 8)
                             out = level;

@@ -118,7 +118,9 @@ constexpr int32_t kInstalledSpaceAdvance = 200;
 // out of memory are thrown, never taken for a cancel.
 std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& entry, InstalledFontSettings& settings,
                                                      bool* cancelled = nullptr);
-// The bitmap font of one size index; null without data or for an index out of range.
+// The bitmap font of one size index at the settings' read depth, whatever
+// depth the data was read at; null without data, for an index out of range
+// or a read depth other than 1, 2, 4 or 8.
 std::unique_ptr<CBmpFont> BuildInstalledFontSize(const InstalledFontData* data, const InstalledFontSettings& settings,
                                                  size_t sizeIndex);
 // The message of the glyphs that could not be rendered; empty when there were none.

@@ -302,6 +302,66 @@ TEST(InstalledFontReader, ColourModeReadsGreyAndConvertsTheFont)
     EXPECT_EQ(font->GetColorTable(), nullptr);
 }
 
+TEST(InstalledFontReader, DataReadAtOneDepthIsBuiltAtAnother)
+{
+    ASSERT_TRUE(fs::exists(kDejaVu)) << "fonts-dejavu-core is not installed";
+    // Pixel (x, y) of a glyph: the bit at depth 1, the byte at depth 8.
+    const auto pixel = [](const CGlyph& g, int x, int y) {
+        const uint8_t* row = g.GetBitmap() + static_cast<size_t>(y) * static_cast<size_t>(g.GetRowBytes());
+        return g.GetDepth() == 1 ? (row[x / 8] >> (7 - x % 8)) & 1 : int(row[x]);
+    };
+    struct Case
+    {
+        int readAt, builtAt;
+    };
+    for (const Case c : {Case{1, 8}, Case{8, 1}})
+    {
+        SCOPED_TRACE(std::to_string(c.readAt) + " to " + std::to_string(c.builtAt));
+        InstalledFontSettings settings = Settings(c.readAt == 1 ? 1 : 2, c.readAt);
+        settings.outlines = false;
+        std::unique_ptr<InstalledFontData> data = ReadInstalledFont(Entry(kDejaVu), settings);
+        ASSERT_TRUE(data);
+        std::unique_ptr<CBmpFont> read = BuildInstalledFontSize(data.get(), settings, 0);
+        settings.depth = settings.readDepth = c.builtAt;
+        std::unique_ptr<CBmpFont> built = BuildInstalledFontSize(data.get(), settings, 0);
+        ASSERT_TRUE(read && built);
+        EXPECT_EQ(built->GetDepth(), c.builtAt);
+        ASSERT_EQ(read->GetGlyphCount(), built->GetGlyphCount());
+        int wrong = 0;
+        for (int i = 0; i < read->GetGlyphCount(); ++i)
+        {
+            const CGlyph& r = *read->GetGlyph(i);
+            const CGlyph& b = *built->GetGlyph(i);
+            if (b.GetDepth() != c.builtAt || r.HasBitmap() != b.HasBitmap() || r.GetWidth() != b.GetWidth() ||
+                r.GetHeight() != b.GetHeight() || r.GetXOffset() != b.GetXOffset() ||
+                r.GetYOffset() != b.GetYOffset())
+            {
+                if (++wrong < 5)
+                    ADD_FAILURE() << "shape of glyph " << i;
+                continue;
+            }
+            for (int y = 0; r.HasBitmap() && y < r.GetHeight(); ++y)
+                for (int x = 0; x < r.GetWidth(); ++x)
+                {
+                    const int want = c.readAt == 1 ? pixel(r, x, y) * 255 : (pixel(r, x, y) >= 128 ? 1 : 0);
+                    if (pixel(b, x, y) != want && ++wrong < 5)
+                        ADD_FAILURE() << "glyph " << i << " at " << x << "," << y;
+                }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+    // A read depth that no bitmap font has builds nothing.
+    InstalledFontSettings settings = Settings(2, 8);
+    settings.outlines = false;
+    std::unique_ptr<InstalledFontData> data = ReadInstalledFont(Entry(kDejaVu), settings);
+    ASSERT_TRUE(data);
+    for (const int depth : {0, 3, 16, 32})
+    {
+        settings.readDepth = depth;
+        EXPECT_EQ(BuildInstalledFontSize(data.get(), settings, 0), nullptr) << depth;
+    }
+}
+
 TEST(InstalledFontReader, ABitmapOnlyFaceIsReadAtItsNearestStrike)
 {
     const fs::path bdf = fs::path(PM_SOURCE_DIR) / "tests/data/app/three-glyphs.bdf";
