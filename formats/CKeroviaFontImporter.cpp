@@ -270,8 +270,9 @@ CGlyph* CKeroviaFontImporter::ReadGlyph(int32_t index)
         std::unique_ptr<CPixMap> rendered(contour->Render(pixels, pixels, 0, mRasterizer.get(), true, 0));
         if (mChoice.keepOutlines)
             glyph->SetOutline(contour.release());
+        // The grey rendering's opacity is the coverage already: kept as it is.
         if (rendered)
-            glyph->CopyBitmapFrom(mPixMap, *rendered, 0, 0, nullptr, nullptr, true);
+            glyph->CopyBitmapFrom(mPixMap, *rendered, 0, 0, nullptr, nullptr, false);
     }
     KVLinkFreeGlyph(handle);
     return glyph.release();

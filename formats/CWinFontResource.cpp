@@ -363,13 +363,23 @@ std::unique_ptr<CWinFontResource> BuildFntResource(const CBmpFont& source, const
     auto cellRowBytes = [&](int32_t width) -> uint64_t {
         return width > 0 ? 2 * ((static_cast<uint64_t>(width) * depth + 15) / 16) : 0;
     };
-    uint64_t widthBytes = cellRowBytes(average);
+    struct SCell
+    {
+        const CGlyph* glyph;
+        int32_t width;
+    };
+    std::vector<SCell> cells;
+    cells.reserve(static_cast<size_t>(last - first + 2));
     for (int32_t c = first; c <= last; ++c)
     {
         const int32_t g = table.GetGlyphIndex(c);
         const CGlyph* glyph = g >= 0 ? font.GetGlyph(g) : nullptr;
-        widthBytes += cellRowBytes(glyph ? glyph->GetAdvance() : average);
+        cells.push_back({glyph, glyph ? glyph->GetAdvance() : average});
     }
+    cells.push_back({nullptr, average}); // the absent character
+    uint64_t widthBytes = 0;
+    for (const SCell& cell : cells)
+        widthBytes += cellRowBytes(cell.width);
     if (widthBytes > 0xFFFF)
         ThrowAssert();
     res->widthBytes = static_cast<uint16_t>(widthBytes);
@@ -417,13 +427,8 @@ std::unique_ptr<CWinFontResource> BuildFntResource(const CBmpFont& source, const
         }
         res->glyphs.push_back(e);
     };
-    for (int32_t c = first; c <= last; ++c)
-    {
-        const int32_t g = table.GetGlyphIndex(c);
-        const CGlyph* glyph = g >= 0 ? font.GetGlyph(g) : nullptr;
-        appendEntry(glyph, glyph ? glyph->GetAdvance() : average);
-    }
-    appendEntry(nullptr, average); // the absent character
+    for (const SCell& cell : cells)
+        appendEntry(cell.glyph, cell.width);
 
     if (depth > 1 || res->bits.size() > 60000)
     {

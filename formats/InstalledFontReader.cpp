@@ -7,6 +7,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_BITMAP_H
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TYPE1_TABLES_H
@@ -136,7 +137,8 @@ struct OutlineSink
     }
 };
 
-// The rendered bitmap of the glyph slot in our layout; false when it has none.
+// The rendered bitmap of the glyph slot in our layout; false when its pixels
+// cannot be taken.
 bool TakeBitmap(FT_GlyphSlot slot, int32_t depth, InstalledGlyphBitmap& out)
 {
     const FT_Bitmap& bm = slot->bitmap;
@@ -148,6 +150,30 @@ bool TakeBitmap(FT_GlyphSlot slot, int32_t depth, InstalledGlyphBitmap& out)
     out.metrics.cellIncY = static_cast<int16_t>(std::clamp<FT_Pos>((slot->advance.y + 32) >> 6, -32768, 32767));
     if (bm.width == 0 || bm.rows == 0)
         return true;
+    // Strikes of 2 or 4 bits a pixel (and any other mode) become a byte a
+    // pixel of num_grays levels first.
+    FT_Bitmap converted;
+    FT_Bitmap_Init(&converted);
+    struct Release
+    {
+        FT_Library library;
+        FT_Bitmap* bitmap;
+        ~Release() { FT_Bitmap_Done(library, bitmap); }
+    } release{slot->library, &converted};
+    const FT_Bitmap* source = &bm;
+    if (bm.pixel_mode != FT_PIXEL_MODE_MONO && bm.pixel_mode != FT_PIXEL_MODE_GRAY)
+    {
+        if (FT_Bitmap_Convert(slot->library, &bm, &converted, 1) != 0 || converted.width != bm.width ||
+            converted.rows != bm.rows)
+            return false;
+        source = &converted;
+    }
+    const bool mono = source->pixel_mode == FT_PIXEL_MODE_MONO;
+    const uint32_t pitch = static_cast<uint32_t>(std::abs(source->pitch));
+    if (!source->buffer || pitch < (mono ? (source->width + 7) / 8 : source->width))
+        return false;
+    const int32_t top = mono ? 1 : std::max(1, source->num_grays - 1);
+
     const int32_t width = static_cast<int32_t>(bm.width);
     const int32_t bits = depth == 1 ? width : 8 * width;
     const size_t rowBytes = static_cast<size_t>(4 * ((bits + 31) / 32));
@@ -155,25 +181,38 @@ bool TakeBitmap(FT_GlyphSlot slot, int32_t depth, InstalledGlyphBitmap& out)
     const int32_t levels = depth == 2 ? 5 : depth == 4 ? 17 : 256;
     for (uint32_t r = 0; r < bm.rows; ++r)
     {
-        const uint8_t* src = bm.buffer + static_cast<ptrdiff_t>(r) * bm.pitch;
+        // A negative pitch stores the rows from the bottom.
+        const uint32_t stored = source->pitch < 0 ? bm.rows - 1 - r : r;
+        const uint8_t* src = source->buffer + static_cast<size_t>(stored) * pitch;
         uint8_t* dst = out.bytes.data() + r * rowBytes;
         if (depth == 1)
         {
-            if (bm.pixel_mode == FT_PIXEL_MODE_MONO)
+            if (mono)
                 std::memcpy(dst, src, (bm.width + 7) / 8);
             else
                 for (int32_t x = 0; x < width; ++x)
-                    if (src[x] >= 128)
+                    if (src[x] * 255 / top >= 128)
                         dst[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
             continue;
         }
         for (int32_t x = 0; x < width; ++x)
         {
-            const int32_t v = bm.pixel_mode == FT_PIXEL_MODE_MONO ? ((src[x / 8] >> (7 - x % 8)) & 1) * 255 : src[x];
+            const int32_t v = mono ? ((src[x / 8] >> (7 - x % 8)) & 1) * 255 : std::min(src[x] * 255 / top, 255);
             dst[x] = static_cast<uint8_t>(levels == 256 ? v : (v * (levels - 1) + 127) / 255);
         }
     }
     return true;
+}
+
+// The pixel of a read bitmap as a grey value 0..255, whatever depth it was
+// read at.
+int32_t ReadGrey(const InstalledGlyphBitmap& bitmap, int32_t sourceRow, int32_t x, int32_t y)
+{
+    const uint8_t* row = bitmap.bytes.data() + static_cast<size_t>(y) * static_cast<size_t>(sourceRow);
+    if (bitmap.depth == 1)
+        return (row[x / 8] >> (7 - x % 8)) & 1 ? 255 : 0;
+    const int32_t top = bitmap.depth == 2 ? 4 : bitmap.depth == 4 ? 16 : 255;
+    return std::min(row[x] * 255 / top, 255);
 }
 
 // The grey value of each level at the depth (identity at depth 8).
@@ -300,40 +339,39 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
         settings.readDepth = 8;
     const int32_t depth = settings.readDepth;
     const FT_Int32 flags = depth == 1 ? (FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) : FT_LOAD_RENDER;
+    // Failures other than a cancel (no memory) go to the caller, which reports them.
     bool cancelled = false;
-    try
+    for (size_t s = 0; s < settings.sizes.size() && !cancelled; ++s)
     {
-        for (size_t s = 0; s < settings.sizes.size() && !cancelled; ++s)
+        const int32_t pixels = As16(PointsToPixels(settings.sizes[s], settings.resolutionY, 0));
+        data->pixelSizes.push_back(pixels);
+        data->sizeMetrics.push_back(TextMetrics(face.face, pixels));
+        const bool sized = SetSize(face.face, pixels);
+        for (int32_t g = 0; g < count; ++g)
         {
-            const int32_t pixels = As16(PointsToPixels(settings.sizes[s], settings.resolutionY, 0));
-            data->pixelSizes.push_back(pixels);
-            data->sizeMetrics.push_back(TextMetrics(face.face, pixels));
-            const bool sized = SetSize(face.face, pixels);
-            for (int32_t g = 0; g < count; ++g)
+            InstalledGlyph& glyph = data->glyphs[static_cast<size_t>(g)];
+            glyph.bitmaps.emplace_back();
+            if (progress && progress->Step())
             {
-                InstalledGlyph& glyph = data->glyphs[static_cast<size_t>(g)];
-                glyph.bitmaps.emplace_back();
-                if (progress && progress->Step())
-                {
-                    cancelled = true;
-                    break;
-                }
-                InstalledGlyphBitmap& bitmap = glyph.bitmaps.back();
-                if (!sized || FT_Load_Glyph(face.face, static_cast<FT_UInt>(g), flags) != 0 ||
-                    face.face->glyph->format != FT_GLYPH_FORMAT_BITMAP)
-                {
-                    data->failures.push_back({g, pixels});
-                    continue;
-                }
-                bitmap.pixelSize = pixels;
-                bitmap.depth = depth;
-                TakeBitmap(face.face->glyph, depth, bitmap);
+                cancelled = true;
+                break;
             }
+            InstalledGlyphBitmap& bitmap = glyph.bitmaps.back();
+            if (!sized || FT_Load_Glyph(face.face, static_cast<FT_UInt>(g), flags) != 0 ||
+                face.face->glyph->format != FT_GLYPH_FORMAT_BITMAP)
+            {
+                data->failures.push_back({g, pixels});
+                continue;
+            }
+            bitmap.depth = depth;
+            if (!TakeBitmap(face.face->glyph, depth, bitmap))
+            {
+                bitmap = InstalledGlyphBitmap{};
+                data->failures.push_back({g, pixels});
+                continue;
+            }
+            bitmap.pixelSize = pixels;
         }
-    }
-    catch (...)
-    {
-        cancelled = true;
     }
     progress.reset();
     if (cancelled)
@@ -374,7 +412,8 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
 std::unique_ptr<CBmpFont> BuildInstalledFontSize(const InstalledFontData* data, const InstalledFontSettings& settings,
                                                  size_t a)
 {
-    if (!data || a >= data->pixelSizes.size() || a >= data->sizeMetrics.size())
+    const int32_t r = settings.readDepth;
+    if (!data || a >= data->pixelSizes.size() || a >= data->sizeMetrics.size() || (r != 1 && r != 2 && r != 4 && r != 8))
         return nullptr;
     const int32_t pixelSize = data->pixelSizes[a];
     const InstalledTextMetrics& m = data->sizeMetrics[a];
@@ -432,19 +471,28 @@ std::unique_ptr<CBmpFont> BuildInstalledFontSize(const InstalledFontData* data, 
             box.yOffset = As16(bitmap->metrics.originY - height);
             if (width <= 0 || height <= 0)
                 glyph = std::make_unique<CGlyph>(static_cast<uint16_t>(depth));
-            else if (depth == 1)
+            else if (depth == 1 && bitmap->depth == 1)
                 glyph = std::make_unique<CGlyph>(box, 1, static_cast<uint16_t>(sourceRow), bitmap->bytes.data(),
                                                  static_cast<uint32_t>(int64_t(height) * sourceRow), 0);
             else
             {
+                // The rows are read at the bitmap's depth and packed at the font's.
                 const int32_t rowBytes = RowBytesForBits(width * depth);
                 std::vector<uint8_t> packed(static_cast<size_t>(rowBytes) * static_cast<size_t>(height), 0);
                 const int32_t perByte = 8 / depth;
+                const int32_t levels = depth == 2 ? 5 : depth == 4 ? 17 : 256;
                 for (int32_t y = 0; y < height; ++y)
                     for (int32_t x = 0; x < width; ++x)
                     {
-                        const uint8_t v = bitmap->bytes[static_cast<size_t>(y) * sourceRow + x];
-                        const uint8_t level = map[std::min<size_t>(v, map.size() - 1)];
+                        uint8_t level = 0;
+                        if (bitmap->depth == depth)
+                            level = map[std::min<size_t>(bitmap->bytes[static_cast<size_t>(y) * sourceRow + x],
+                                                         map.size() - 1)];
+                        else if (depth == 1)
+                            level = ReadGrey(*bitmap, sourceRow, x, y) >= 128 ? 1 : 0;
+                        else
+                            level = map[static_cast<size_t>(
+                                (ReadGrey(*bitmap, sourceRow, x, y) * (levels - 1) + 127) / 255)];
                         uint8_t& out = packed[static_cast<size_t>(y) * rowBytes + x / perByte];
                         if (depth == 8)
                             out = level;

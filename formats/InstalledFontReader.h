@@ -114,10 +114,13 @@ constexpr int32_t kInstalledSpaceAdvance = 200;
 
 // Reads the face with the settings; null when the settings are refused, the
 // face cannot be opened or the user cancelled (then *cancelled is set). The
-// settings' read depth becomes 8 in colour mode.
+// settings' read depth becomes 8 in colour mode. Failures such as running
+// out of memory are thrown, never taken for a cancel.
 std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& entry, InstalledFontSettings& settings,
                                                      bool* cancelled = nullptr);
-// The bitmap font of one size index; null without data or for an index out of range.
+// The bitmap font of one size index at the settings' read depth, whatever
+// depth the data was read at; null without data, for an index out of range
+// or a read depth other than 1, 2, 4 or 8.
 std::unique_ptr<CBmpFont> BuildInstalledFontSize(const InstalledFontData* data, const InstalledFontSettings& settings,
                                                  size_t sizeIndex);
 // The message of the glyphs that could not be rendered; empty when there were none.

@@ -8,7 +8,6 @@ attachment point (the point's position), "caret NAME X P" for each caret
 
 usage: outline_gdef_fixture.py font out
 """
-import io
 import sys
 
 from fontTools.feaLib.builder import addOpenTypeFeaturesFromString

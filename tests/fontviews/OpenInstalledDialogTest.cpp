@@ -21,16 +21,16 @@ using namespace actiondlg_test;
 
 namespace
 {
-// Every family name fc-list prints (names separated by commas; a backslash
-// escapes the next character).
-std::set<std::string> FcListFamilies()
+// The family names fc-list prints (names separated by commas; a backslash
+// escapes the next character): every one, or the first of each line.
+std::set<std::string> FcListFamilies(bool firstOnly = false)
 {
     std::set<std::string> names;
     FILE* pipe = popen("fc-list : family", "r");
     if (!pipe)
         return names;
     std::string name;
-    bool escaped = false;
+    bool escaped = false, first = true;
     for (int c; (c = std::fgetc(pipe)) != EOF;)
     {
         if (escaped)
@@ -39,9 +39,10 @@ std::set<std::string> FcListFamilies()
             escaped = true;
         else if (c == ',' || c == '\n')
         {
-            if (!name.empty())
+            if ((first || !firstOnly) && !name.empty())
                 names.insert(name);
             name.clear();
+            first = c == '\n';
         }
         else
             name.push_back(char(c));
@@ -166,28 +167,8 @@ TEST_F(OpenInstalled, EveryFamilyOfFcListHasAFace)
             families.insert(e.family);
     });
     // The first name of each line fc-list prints.
-    std::set<std::string> firstNames;
-    FILE* pipe = popen("fc-list : family", "r");
-    ASSERT_TRUE(pipe);
-    std::string name;
-    bool escaped = false, first = true;
-    for (int c; (c = std::fgetc(pipe)) != EOF;)
-    {
-        if (escaped)
-            name.push_back(char(c)), escaped = false;
-        else if (c == '\\')
-            escaped = true;
-        else if (c == ',' || c == '\n')
-        {
-            if (first && !name.empty())
-                firstNames.insert(name);
-            name.clear();
-            first = c == '\n';
-        }
-        else
-            name.push_back(char(c));
-    }
-    pclose(pipe);
+    const std::set<std::string> firstNames = FcListFamilies(true);
+    ASSERT_FALSE(firstNames.empty());
     EXPECT_EQ(families, firstNames);
 }
 

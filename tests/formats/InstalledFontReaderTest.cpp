@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <new>
 #include <sstream>
 
 #include "FormatsTestUtil.h"
 #include "bmpfont/CFontDimensions.h"
 #include "tests/common/RunCommand.h"
+#include "core/StatusViewer.h"
 #include "formats/InstalledFontReader.h"
 
 namespace
@@ -300,6 +302,66 @@ TEST(InstalledFontReader, ColourModeReadsGreyAndConvertsTheFont)
     EXPECT_EQ(font->GetColorTable(), nullptr);
 }
 
+TEST(InstalledFontReader, DataReadAtOneDepthIsBuiltAtAnother)
+{
+    ASSERT_TRUE(fs::exists(kDejaVu)) << "fonts-dejavu-core is not installed";
+    // Pixel (x, y) of a glyph: the bit at depth 1, the byte at depth 8.
+    const auto pixel = [](const CGlyph& g, int x, int y) {
+        const uint8_t* row = g.GetBitmap() + static_cast<size_t>(y) * static_cast<size_t>(g.GetRowBytes());
+        return g.GetDepth() == 1 ? (row[x / 8] >> (7 - x % 8)) & 1 : int(row[x]);
+    };
+    struct Case
+    {
+        int readAt, builtAt;
+    };
+    for (const Case c : {Case{1, 8}, Case{8, 1}})
+    {
+        SCOPED_TRACE(std::to_string(c.readAt) + " to " + std::to_string(c.builtAt));
+        InstalledFontSettings settings = Settings(c.readAt == 1 ? 1 : 2, c.readAt);
+        settings.outlines = false;
+        std::unique_ptr<InstalledFontData> data = ReadInstalledFont(Entry(kDejaVu), settings);
+        ASSERT_TRUE(data);
+        std::unique_ptr<CBmpFont> read = BuildInstalledFontSize(data.get(), settings, 0);
+        settings.depth = settings.readDepth = c.builtAt;
+        std::unique_ptr<CBmpFont> built = BuildInstalledFontSize(data.get(), settings, 0);
+        ASSERT_TRUE(read && built);
+        EXPECT_EQ(built->GetDepth(), c.builtAt);
+        ASSERT_EQ(read->GetGlyphCount(), built->GetGlyphCount());
+        int wrong = 0;
+        for (int i = 0; i < read->GetGlyphCount(); ++i)
+        {
+            const CGlyph& r = *read->GetGlyph(i);
+            const CGlyph& b = *built->GetGlyph(i);
+            if (b.GetDepth() != c.builtAt || r.HasBitmap() != b.HasBitmap() || r.GetWidth() != b.GetWidth() ||
+                r.GetHeight() != b.GetHeight() || r.GetXOffset() != b.GetXOffset() ||
+                r.GetYOffset() != b.GetYOffset())
+            {
+                if (++wrong < 5)
+                    ADD_FAILURE() << "shape of glyph " << i;
+                continue;
+            }
+            for (int y = 0; r.HasBitmap() && y < r.GetHeight(); ++y)
+                for (int x = 0; x < r.GetWidth(); ++x)
+                {
+                    const int want = c.readAt == 1 ? pixel(r, x, y) * 255 : (pixel(r, x, y) >= 128 ? 1 : 0);
+                    if (pixel(b, x, y) != want && ++wrong < 5)
+                        ADD_FAILURE() << "glyph " << i << " at " << x << "," << y;
+                }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+    // A read depth that no bitmap font has builds nothing.
+    InstalledFontSettings settings = Settings(2, 8);
+    settings.outlines = false;
+    std::unique_ptr<InstalledFontData> data = ReadInstalledFont(Entry(kDejaVu), settings);
+    ASSERT_TRUE(data);
+    for (const int depth : {0, 3, 16, 32})
+    {
+        settings.readDepth = depth;
+        EXPECT_EQ(BuildInstalledFontSize(data.get(), settings, 0), nullptr) << depth;
+    }
+}
+
 TEST(InstalledFontReader, ABitmapOnlyFaceIsReadAtItsNearestStrike)
 {
     const fs::path bdf = fs::path(PM_SOURCE_DIR) / "tests/data/app/three-glyphs.bdf";
@@ -330,4 +392,83 @@ TEST(InstalledFontReader, ABitmapOnlyFaceIsReadAtItsNearestStrike)
     ASSERT_TRUE(a);
     EXPECT_EQ(a->GetYOffset(), -1);
     EXPECT_EQ(a->GetAdvance(), 5);
+}
+
+TEST(InstalledFontReader, TwoBitStrikesKeepTheirGreyLevels)
+{
+    // fontTools' 2-bit strike at 16 pixels: glyph, width, height and rows
+    // packed two bits a pixel.
+    const fs::path font = fs::path(PM_SOURCE_DIR) / "tests/data/sfnt/eb_formats.ttf";
+    std::ifstream in(fs::path(PM_SOURCE_DIR) / "tests/data/sfnt/eb_formats.expected");
+    std::map<int, std::vector<std::vector<int>>> strike; // glyph: rows of levels 0..3
+    bool inStrike = false;
+    for (std::string line; std::getline(in, line);)
+    {
+        std::istringstream f(line);
+        std::string tag;
+        f >> tag;
+        if (tag == "strike")
+        {
+            int ppem = 0, depth = 0;
+            f >> ppem >> depth;
+            inStrike = ppem == 16 && depth == 2;
+        }
+        else if (tag == "bitmap" && inStrike)
+        {
+            int gid = 0, w = 0, h = 0, adv = 0, bx = 0, by = 0;
+            std::string rows;
+            f >> gid >> w >> h >> adv >> bx >> by >> rows;
+            std::istringstream r(rows);
+            for (std::string hex; std::getline(r, hex, ',');)
+            {
+                std::vector<int> levels;
+                for (int x = 0; x < w; ++x)
+                {
+                    const int byte = std::stoi(hex.substr(static_cast<size_t>(x / 4) * 2, 2), nullptr, 16);
+                    levels.push_back((byte >> (6 - 2 * (x % 4))) & 3);
+                }
+                strike[gid].push_back(levels);
+            }
+        }
+    }
+    ASSERT_EQ(strike.size(), 2u);
+    for (const int depth : {1, 8})
+    {
+        InstalledFontSettings settings = Settings(depth == 1 ? 1 : 2, depth);
+        settings.sizes = {16};
+        settings.resolutionX = settings.resolutionY = 72;
+        std::unique_ptr<InstalledFontData> data = ReadInstalledFont(Entry(font), settings);
+        ASSERT_TRUE(data);
+        std::unique_ptr<CBmpFont> built = BuildInstalledFontSize(data.get(), settings, 0);
+        ASSERT_TRUE(built);
+        for (const auto& [gid, rows] : strike)
+        {
+            const CGlyph& g = *built->GetGlyph(gid);
+            ASSERT_EQ(g.GetHeight(), int(rows.size())) << gid;
+            ASSERT_EQ(g.GetWidth(), int(rows[0].size())) << gid;
+            for (size_t y = 0; y < rows.size(); ++y)
+                for (size_t x = 0; x < rows[y].size(); ++x)
+                {
+                    const uint8_t* row = g.GetBitmap() + y * static_cast<size_t>(g.GetRowBytes());
+                    const int got = depth == 1 ? (row[x / 8] >> (7 - x % 8)) & 1 : row[x];
+                    const int want = depth == 1 ? (rows[y][x] >= 2 ? 1 : 0) : rows[y][x] * 85;
+                    EXPECT_EQ(got, want) << "depth " << depth << " glyph " << gid << " at " << x << "," << y;
+                }
+        }
+    }
+}
+
+TEST(InstalledFontReader, AFailureWhileRenderingIsNoCancel)
+{
+    // The progress's first report runs out of memory.
+    StatusViewer::SetTickSource([]() -> uint32_t { throw std::bad_alloc(); });
+    struct Restore
+    {
+        ~Restore() { StatusViewer::SetTickSource(nullptr); }
+    } restore;
+    InstalledFontSettings settings = Settings(1, 1);
+    settings.outlines = false;
+    bool cancelled = false;
+    EXPECT_THROW(ReadInstalledFont(Entry(kDejaVu), settings, &cancelled), std::bad_alloc);
+    EXPECT_FALSE(cancelled);
 }

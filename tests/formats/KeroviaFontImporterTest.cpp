@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "FormatsTestUtil.h"
 #include "bmpfont/CBmpFont.h"
@@ -104,7 +105,7 @@ std::vector<uint8_t> Expected(const COutlineContour& outline, const CBmpFont& fo
     CPixMap work;
     font.SetupPixMap(work);
     if (rendered)
-        glyph.CopyBitmapFrom(work, *rendered, 0, 0, nullptr, nullptr, true);
+        glyph.CopyBitmapFrom(work, *rendered, 0, 0, nullptr, nullptr, false);
     *box = glyph.GetBoundsRect();
     uint32_t n = 0;
     uint8_t* bytes = glyph.CopyBitmapBytes(n, 0);
@@ -251,6 +252,38 @@ TEST(KeroviaFontImporter, MetricsKerningRasterisersAndOutlines)
             EXPECT_FALSE(font->GetGlyph(i)->HasOutline()) << i;
         EXPECT_GT(font->GetGlyph(0)->GetWidth(), 0);
     }
+    EXPECT_TRUE(app.messages.empty());
+}
+
+TEST(KeroviaFontImporter, ThirtyTwoBitGlyphsKeepTheirGreyLevels)
+{
+    const FakeKeroviaFonts served = SmallFonts();
+    FakeKeroviaEditor editor([&](const Bytes& r) { return served.Answer(r); });
+    CRecordingServices app;
+    CKeroviaFontImporter importer(Choice(32, false));
+    std::unique_ptr<CBmpFont> font = ImportOne(importer, 12);
+    ASSERT_TRUE(font);
+    ASSERT_EQ(32, font->GetDepth());
+    // A's square covers 7.2 x 7.2 pixels from 0.6 pixels right of the
+    // origin: its edges are partly covered, and its opacity sums the coverage.
+    CGlyph* a = font->GetGlyph(0);
+    ASSERT_TRUE(a && a->HasBitmap());
+    CPixMap work;
+    font->SetupPixMap(work);
+    a->GetPixMap(work, false);
+    std::set<uint32_t> levels;
+    double opacity = 0;
+    const PixRect b = work.Bounds();
+    for (int32_t y = b.top; y < b.bottom; ++y)
+        for (int32_t x = b.left; x < b.right; ++x)
+        {
+            const uint32_t alpha = work.GetPixel(x, y) >> 24;
+            levels.insert(alpha);
+            opacity += alpha;
+        }
+    work.SetData(nullptr, 0, 0, 0, 0, 0, false);
+    EXPECT_GT(levels.size(), 3u);
+    EXPECT_NEAR(opacity, 7.2 * 7.2 * 255, 7.2 * 7.2 * 255 * 0.03);
     EXPECT_TRUE(app.messages.empty());
 }
 
