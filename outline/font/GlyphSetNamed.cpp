@@ -60,11 +60,11 @@ void WriteTrailer(BYTESTREAM& s, const GLYPH& g)
 
 bool ReadTrailer(BYTESTREAM& s, GLYPH& g)
 {
-    const int32_t n = s.GetInt();
-    const int32_t extra = n - 2 * g.masters - 2;
+    const int64_t n = s.GetInt();
+    const int64_t extra = n - 2 * static_cast<int64_t>(g.masters) - 2;
     if (extra < 0 || extra > s.Remaining())
         return false;
-    for (int32_t k = 0; k < extra; ++k)
+    for (int64_t k = 0; k < extra; ++k)
         s.GetInt();
     for (int32_t m = 0; m < g.masters; ++m) {
         g.advances[m].x = static_cast<int16_t>(s.GetInt());
