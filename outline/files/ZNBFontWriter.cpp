@@ -10,6 +10,7 @@
 #include "outline/engine/GLYPHANCHORS.h"
 #include "outline/engine/GLYPHHINTS.h"
 #include "outline/engine/HINTDATA.h"
+#include "outline/engine/MainLayerScope.h"
 #include "outline/files/ZNBRecords.h"
 #include "outline/files/ZNBWriter.h"
 #include "outline/font/CODEPAGE.h"
@@ -397,20 +398,7 @@ int32_t ZNBWriter::WriteGlyph(const GLYPH* glyph, bool second)
     if (!second) {
         // A glyph showing its second layer is written with its outline in
         // the glyph record, then shown as it was.
-        struct ShowOutline
-        {
-            GLYPH* g;
-            explicit ShowOutline(GLYPH* glyph) : g(glyph->layersSwapped != 0 ? glyph : nullptr)
-            {
-                if (g != nullptr)
-                    g->SwapSecondLayer(0);
-            }
-            ~ShowOutline()
-            {
-                if (g != nullptr)
-                    g->SwapSecondLayer(0);
-            }
-        } shown(const_cast<GLYPH*>(glyph));
+        const MainLayerScope shown(const_cast<GLYPH*>(glyph));
         encoder_.Rewind();
         if (glyph->Write(encoder_) == 0 || !WriteEncodedRecord(kGlyph))
             return 0;

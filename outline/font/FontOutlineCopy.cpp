@@ -7,31 +7,11 @@
 #include "outline/engine/COMPONENT.h"
 #include "outline/engine/GLYPH.h"
 #include "outline/engine/GLYPHSET.h"
+#include "outline/engine/MainLayerScope.h"
 #include "outline/engine/TRANSFORM.h"
 #include "outline/font/FONT.h"
 
 namespace {
-
-// Shows a glyph's own outline for the time of a copy.
-class OwnOutline
-{
-public:
-    explicit OwnOutline(GLYPH* g) : g_(g != nullptr && g->layersSwapped != 0 ? g : nullptr)
-    {
-        if (g_ != nullptr)
-            g_->SwapSecondLayer(0);
-    }
-    ~OwnOutline()
-    {
-        if (g_ != nullptr)
-            g_->SwapSecondLayer(0);
-    }
-    OwnOutline(const OwnOutline&) = delete;
-    OwnOutline& operator=(const OwnOutline&) = delete;
-
-private:
-    GLYPH* g_;
-};
 
 // The glyph whose outline is taken: a copy with its components decomposed
 // when it has components (always with force, else only when the copy has
@@ -79,7 +59,7 @@ void FONT::CopyOutlinesFrom(FONT* other, const MMWEIGHTS* weights, int32_t flags
             GLYPH* s = other->GetGlyph(i);
             if (s == nullptr || s->name == nullptr)
                 continue;
-            const OwnOutline shown(s);
+            const MainLayerScope shown(s);
             const GLYPHLIST otherList(other->glyphs);
             std::unique_ptr<GLYPH> temp;
             int32_t index = -1;
@@ -136,7 +116,7 @@ void FONT::CopyOutlinesFrom(FONT* other, const MMWEIGHTS* weights, int32_t flags
             g->CheckLayers();
             continue;
         }
-        const OwnOutline shown(s);
+        const MainLayerScope shown(s);
         const GLYPHLIST otherList(other->glyphs);
         std::unique_ptr<GLYPH> temp;
         g->SetSecondLayer(OutlineSource(s, otherList, temp, false), weights, &scale);
