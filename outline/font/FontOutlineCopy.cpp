@@ -1,9 +1,9 @@
 // Taking another font's outlines as the second layers of this font's glyphs.
 #include <algorithm>
-#include <cmath>
 #include <memory>
 #include <vector>
 
+#include "core/Rounding.h"
 #include "outline/engine/COMPONENT.h"
 #include "outline/engine/GLYPH.h"
 #include "outline/engine/GLYPHSET.h"
@@ -29,8 +29,7 @@ const GLYPH* OutlineSource(GLYPH* s, const GLYPHLIST& list, std::unique_ptr<GLYP
 
 int16_t Scaled(int32_t v, double scale)
 {
-    const double r = std::ceil(v * scale - 0.5);
-    return static_cast<int16_t>(r < -32768 ? -32768 : r > 32767 ? 32767 : r);
+    return static_cast<int16_t>(RoundHalfDownClamped(v * scale, INT16_MIN, INT16_MAX));
 }
 
 } // namespace
