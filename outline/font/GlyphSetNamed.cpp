@@ -14,15 +14,6 @@ namespace {
 
 constexpr int32_t kMaxName = 2047;
 
-// The font's glyphs as component references resolve in them.
-std::vector<GLYPH*> FontGlyphs(FONT& font)
-{
-    std::vector<GLYPH*> list;
-    for (int32_t i = 0; i < font.GetGlyphCount(); ++i)
-        list.push_back(font.GetGlyph(i));
-    return list;
-}
-
 bool HasComponents(const GLYPH& g) { return g.components != nullptr && !g.components->empty(); }
 
 // A font index for a name, or -1.
@@ -102,8 +93,7 @@ std::vector<uint8_t> WriteNamedGlyphSet(GLYPHSET& set, NAMEDGLYPHSET& state, int
     std::vector<std::string> members;
     for (const auto& g : set.glyphs)
         members.push_back(g->name != nullptr ? g->name : "");
-    const std::vector<GLYPH*> fontList = FontGlyphs(font);
-    const GLYPHLIST fontGlyphs(fontList);
+    const GLYPHLIST fontGlyphs(font.glyphs);
     // A font glyph index as a reference: a member of the set, else a name.
     auto reference = [&](int32_t index, int32_t& out) {
         const GLYPH* target = fontGlyphs.At(index);
@@ -244,8 +234,7 @@ bool ReadNamedGlyphSet(GLYPHSET& set, NAMEDGLYPHSET& state, const uint8_t* bytes
         state.names.push_back(name.c_str()); // up to a NUL, as a text
     }
     state.readOrder.assign(static_cast<size_t>(count), -1);
-    const std::vector<GLYPH*> fontList = FontGlyphs(font);
-    const GLYPHLIST fontGlyphs(fontList);
+    const GLYPHLIST fontGlyphs(font.glyphs);
     auto readOne = [&](int32_t& v) -> std::unique_ptr<GLYPH> {
         std::unique_ptr<GLYPH> g(GLYPHSET::ReadEntry(s, v));
         if (g == nullptr || !ReadTrailer(s, *g))
