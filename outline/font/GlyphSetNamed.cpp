@@ -2,6 +2,7 @@
 #include "outline/font/GlyphSetNamed.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
 
@@ -136,13 +137,8 @@ std::vector<uint8_t> WriteNamedGlyphSet(GLYPHSET& set, NAMEDGLYPHSET& state, int
             }
         }
     }
-    int64_t points = 0;
-    for (const auto& g : set.glyphs)
-        points += int64_t{g->masters} * g->count;
-    for (const auto& n : state.names)
-        points += static_cast<int64_t>(n.size());
     BYTESTREAM s;
-    s.InitAlloc(static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(4 * points, 65535), 1 << 30)));
+    s.InitAlloc(65535);
     s.growable = 1;
     s.PutInt(set.Count());
     s.PutInt(set.glyphs.empty() ? 1 : set.glyphs[0]->masters);
@@ -154,6 +150,10 @@ std::vector<uint8_t> WriteNamedGlyphSet(GLYPHSET& set, NAMEDGLYPHSET& state, int
         s.PutString(n.c_str());
     state.names.clear();
     for (int32_t i = 0; i < set.Count(); ++i) {
+        // Doubling while it fills keeps a large set from being copied again
+        // every few hundred bytes.
+        if (s.size - s.Tell() < 65535)
+            s.ReserveTotal(static_cast<int32_t>(std::min<int64_t>(2 * int64_t{s.size}, INT32_MAX - 1024)));
         if (set.glyphs[static_cast<size_t>(i)]->layersSwapped == 0)
             set.glyphs[static_cast<size_t>(i)]->FreeTrueTypeData();
         set.WriteEntry(s, i);
