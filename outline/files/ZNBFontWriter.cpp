@@ -337,14 +337,15 @@ int32_t ZNBWriter::WriteGlyphParts(const GLYPH* g)
         return 0;
     if (g->secondLayer != nullptr) {
         const GLYPHADVANCE& a = g->secondAdvances[0];
-        const uint8_t first[4] = {static_cast<uint8_t>(a.x), static_cast<uint8_t>(static_cast<uint16_t>(a.x) >> 8),
-                                  static_cast<uint8_t>(a.y), static_cast<uint8_t>(static_cast<uint16_t>(a.y) >> 8)};
+        std::vector<uint8_t> first;
+        PutLE(first, static_cast<uint16_t>(a.x), 2);
+        PutLE(first, static_cast<uint16_t>(a.y), 2);
         if (!encoded(kGlyphLayer,
                      [&](BYTESTREAM& s) {
                          g->layerWeights.Write(s);
                          GLYPH::WriteNodes(*g->secondLayer, s);
                      }) ||
-            !WriteRecord(kGlyphLayerAdvance, first, 4))
+            !WriteRecord(kGlyphLayerAdvance, first.data(), 4))
             return 0;
         if (g->masters > 1 && !encoded(kGlyphLayerAdvances, [&](BYTESTREAM& s) {
                 for (int32_t k = 1; k < g->masters && k < MAXMASTERS; ++k) {
