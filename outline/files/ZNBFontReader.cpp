@@ -56,6 +56,18 @@ std::string Name63(BYTESTREAM& s)
     return name;
 }
 
+// A contour read with another master count takes the given masters, each
+// from its first.
+void ToMasters(std::unique_ptr<CONTOUR>& c, int32_t masters)
+{
+    if (c->count > 0 && c->masters != masters) {
+        auto converted = std::make_unique<CONTOUR>(masters);
+        converted->AssignMaster(c.get(), 0);
+        c = std::move(converted);
+    }
+    c->masters = masters;
+}
+
 struct Decoder
 {
     BYTESTREAM s;
@@ -631,13 +643,7 @@ bool ZNBReader::ReadGlyphPart(uint16_t key, uint32_t n, GLYPH* g, FONT&)
         auto layer = std::make_unique<CONTOUR>(g->masters);
         if (w.Read(d.s) == 0 || GLYPH::ReadNodes(*layer, d.s) == 0 || !d.Ok())
             return false;
-        if (layer->count > 0 && layer->masters != g->masters) {
-            // Into the glyph's masters, from the layer's first.
-            CONTOUR converted(g->masters);
-            converted.AssignMaster(layer.get(), 0);
-            layer->Copy(converted);
-        }
-        layer->masters = g->masters;
+        ToMasters(layer, g->masters);
         g->FreeSecondLayer();
         g->secondLayer = layer.release();
         g->layerWeights.CopyFrom(&w);
@@ -860,13 +866,8 @@ int32_t ZNBReader::ReadFont(FONT*& font, FONT** second, int32_t options)
             Decoder d(b);
             auto outline = std::make_unique<CONTOUR>(font->GetMasterCount());
             ok = ok && GLYPH::ReadNodes(*outline, d.s) != 0 && d.Ok();
-            if (ok && outline->count > 0 && outline->masters != font->GetMasterCount()) {
-                auto converted = std::make_unique<CONTOUR>(font->GetMasterCount());
-                converted->AssignMaster(outline.get(), 0);
-                outline = std::move(converted);
-            }
             if (ok) {
-                outline->masters = font->GetMasterCount();
+                ToMasters(outline, font->GetMasterCount());
                 font->outline = std::move(outline);
             }
             break;
