@@ -169,6 +169,7 @@ void GLYPH::FreeParts()
     imageList.Clear();
     text2.clear();
     text3.clear();
+    storedBlocks = {};
     CONTOUR::Free();
 }
 
