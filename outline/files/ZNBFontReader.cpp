@@ -675,6 +675,10 @@ bool ZNBReader::ReadGlyphPart(uint16_t key, uint32_t n, GLYPH* g, FONT&)
         for (int32_t m = 0; m < g->masters; ++m)
             g->masterValues[m] = static_cast<int16_t>(d.s.GetInt());
         return d.Ok();
+    case kGlyphBlocks[0]:
+    case kGlyphBlocks[1]:
+        g->storedBlocks[key == kGlyphBlocks[0] ? 0 : 1] = b;
+        return true;
     case kGlyphNote1:
     case kGlyphNote2:
         (key == kGlyphNote1 ? g->text2 : g->text3) = Text(b);

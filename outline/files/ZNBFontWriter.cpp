@@ -333,6 +333,12 @@ int32_t ZNBWriter::WriteGlyphParts(const GLYPH* g)
                 s.PutInt(g->masterValues[k]);
         }))
         return 0;
+    auto block = [&](size_t i) {
+        const std::vector<uint8_t>& bytes = g->storedBlocks[i];
+        return bytes.empty() || WriteRecord(kGlyphBlocks[i], bytes.data(), static_cast<int64_t>(bytes.size()));
+    };
+    if (!block(1))
+        return 0;
     if (g->flags != 0 && !WriteRecord(kGlyphFlags, &g->flags, 4))
         return 0;
     if (g->secondLayer != nullptr) {
@@ -377,6 +383,8 @@ int32_t ZNBWriter::WriteGlyphParts(const GLYPH* g)
         if (!WriteRecord(kGlyphMark, mark, 2))
             return 0;
     }
+    if (!block(0))
+        return 0;
     if ((!g->text2.empty() && !WriteStringRecord(kGlyphNote1, g->text2.c_str())) ||
         (!g->text3.empty() && !WriteStringRecord(kGlyphNote2, g->text3.c_str())))
         return 0;

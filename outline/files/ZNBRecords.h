@@ -114,6 +114,8 @@ constexpr uint16_t kGlyphPointLists = 2008;
 constexpr uint16_t kGlyphFlags = 2010;
 constexpr uint16_t kGlyphImageList = 2013;
 constexpr uint16_t kGlyphNote1 = 2017;
+// The glyph's two stored byte blocks, kept as they are.
+constexpr std::array<uint16_t, 2> kGlyphBlocks = {2015, 2019};
 constexpr uint16_t kGlyphMasterValues = 2023;
 constexpr uint16_t kGlyphTrailing = 2027;
 constexpr uint16_t kGlyphMark = 2012;
