@@ -378,9 +378,9 @@ int32_t ZNBWriter::WriteGlyphParts(const GLYPH* g)
         (!large.empty() && !WriteRecord(kUnicodes32, large.data(), static_cast<int64_t>(large.size()))))
         return 0;
     if (g->mark != 0) {
-        const uint8_t mark[2] = {static_cast<uint8_t>(static_cast<uint16_t>(g->mark) & 0xFF),
-                                 static_cast<uint8_t>(static_cast<uint16_t>(g->mark) >> 8)};
-        if (!WriteRecord(kGlyphMark, mark, 2))
+        std::vector<uint8_t> mark;
+        PutLE(mark, static_cast<uint16_t>(g->mark), 2);
+        if (!WriteRecord(kGlyphMark, mark.data(), 2))
             return 0;
     }
     if (!block(0))
