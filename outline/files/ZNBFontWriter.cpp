@@ -36,6 +36,16 @@ void PutDouble(std::vector<uint8_t>& out, double d)
 
 } // namespace
 
+void znb::PackComponent(const COMPONENT& c, std::vector<uint8_t>& out)
+{
+    const COMPONENTMASTER m = c.masters.empty() ? COMPONENTMASTER() : c.masters.front();
+    PutLE(out, static_cast<uint16_t>(m.dx), 2);
+    PutLE(out, static_cast<uint16_t>(m.dy), 2);
+    PutDouble(out, m.sx);
+    PutDouble(out, m.sy);
+    PutLE(out, static_cast<uint32_t>(c.glyph), 4);
+}
+
 std::vector<uint8_t> znb::PackMasterValues(const MASTERVALUES& v)
 {
     std::vector<uint8_t> out;
@@ -425,6 +435,12 @@ int32_t ZNBWriter::WriteGlyph(const GLYPH* glyph, bool second)
     }
     PutRecord(kGlyphAdvances, encoder_.start, static_cast<size_t>(encoder_.Tell()));
     PutStringRecord(kStagedName, glyph->name);
+    if (glyph->components != nullptr) {
+        std::vector<uint8_t> components;
+        for (const COMPONENT& c : *glyph->components)
+            PackComponent(c, components);
+        PutRecord(kStagedComponents, components.data(), components.size());
+    }
     PutRecord(kStagedEnd, nullptr, 0);
     return FlushStaging() ? 1 : 0;
 }
@@ -466,6 +482,8 @@ int32_t ZNBWriter::WriteFont(FONT* font, FONT* second)
         if (!WriteEncodedRecord(kFontOutline))
             return 0;
     }
+    if (!font->defaultGlyphName.empty() && !WriteStringRecord(kDefaultGlyph, font->defaultGlyphName.c_str()))
+        return 0;
     for (GLYPH* g : font->glyphs) {
         if (g == nullptr ? !WriteRecord(kEmptySlot, nullptr, 0) : WriteGlyph(g, false) == 0)
             return 0;
@@ -495,4 +513,27 @@ int32_t ZNBWriter::WriteFont(FONT* font, FONT* second)
     if (!WriteEncodedRecord(kFileInfo) || !WriteRecord(kFontEnd, nullptr, 0) || !WriteRecord(kFileEnd, nullptr, 0))
         return 0;
     return IsOk() ? 1 : 0;
+}
+
+int32_t ZNBWriter::WriteGlyphValues(const FONT* font)
+{
+    if (font == nullptr || !WriteRecord(kGlyphValues, nullptr, 0))
+        return 0;
+    for (size_t i = 0; i < font->glyphs.size(); ++i) {
+        const GLYPH* g = font->glyphs[i];
+        if (g == nullptr || g->keyedValues == nullptr)
+            continue;
+        for (size_t row = 0; row < g->keys.size(); ++row) {
+            // The header covers the glyph index only; the key and the
+            // values follow it directly.
+            std::vector<uint8_t> b;
+            PutLE(b, static_cast<uint32_t>(i), 4);
+            PutLE(b, static_cast<uint32_t>(g->keys[row]), 4);
+            for (int32_t m = 0; m < g->masters; ++m)
+                PutLE(b, static_cast<uint16_t>((*g->keyedValues)[row * static_cast<size_t>(g->masters) + static_cast<size_t>(m)]), 2);
+            if (!WriteRecordHeader(kGlyphValue, 4) || !WriteBytes(b.data(), static_cast<int64_t>(b.size())))
+                return 0;
+        }
+    }
+    return WriteRecord(kGlyphValuesEnd, nullptr, 0) ? 1 : 0;
 }

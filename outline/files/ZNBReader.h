@@ -73,6 +73,7 @@ private:
     bool ReadEncodings(FONT& font, bool older);
     bool ReadGlyphPart(uint16_t key, uint32_t n, GLYPH* glyph, FONT& font);
     bool ReadStagedGlyph(FONT& target);
+    bool ReadGlyphValues(FONT& font);
     bool ReadOldGlyph(FONT& font, std::vector<int32_t>& numbers);
     // The older kind's stored node blocks (records 1305 ... 1306 of block
     // 261) and the places glyphs refer to them.
@@ -100,4 +101,11 @@ private:
     };
     std::vector<std::vector<uint8_t>> oldNodeBlocks_; // by number
     std::vector<OLDREFERENCE> oldReferences_;
+    struct GLYPHVALUE
+    {
+        int32_t glyph = 0;
+        int32_t key = 0;
+        std::vector<int16_t> row; // one value per master
+    };
+    std::vector<GLYPHVALUE> glyphValues_; // applied once the glyphs are read
 };
