@@ -924,6 +924,8 @@ void ZNBReader::FinishFont(FONT& font)
         font.glyphs.pop_back();
     const int32_t count = font.GetGlyphCount();
     for (GLYPH* g : font.glyphs) {
+        if (g != nullptr)
+            JoinQuadraticsToCurves(*g);
         if (g == nullptr || g->components == nullptr)
             continue;
         auto& list = *g->components;
@@ -1080,6 +1082,8 @@ int32_t ZNBReader::ReadFont(FONT*& font, FONT** second, int32_t options)
         tt.ascender = static_cast<int16_t>(std::clamp<int32_t>(tt.typoAscender, INT16_MIN, INT16_MAX));
         tt.descender = static_cast<int16_t>(std::clamp<int32_t>(tt.typoDescender, INT16_MIN, INT16_MAX));
     }
+    FinishTrueType(*font);
     FinishFont(*font);
+    FillStemDefaults(*font);
     return IsOk() ? 1 : 0;
 }

@@ -80,10 +80,18 @@ private:
     bool ReadOldNodeBlocks();
     bool InsertOldNodeBlocks(FONT& font);
     void FinishFont(FONT& font);
+    // The steps after a ZNB file's records: the path, the TrueType values
+    // at the font's units per em and the TrueType stem lists' defaults.
+    void FinishTrueType(FONT& font);
+    static void FillStemDefaults(FONT& font);
+    // An on-curve node between a quadratic off-curve node and a cubic node.
+    static void JoinQuadraticsToCurves(GLYPH& glyph);
     int64_t Remaining();
     bool ReadHeaderBytes(uint8_t header[44]);
 
+    static constexpr size_t kMaxPath = 2047;
     TTF_FILE* stream_ = nullptr;
+    std::string path_; // when the reader opened the file
     std::unique_ptr<TTF_FILE> own_;
     uint32_t version_ = 0;
     bool failed_ = false;
