@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <string>
@@ -395,6 +398,27 @@ TEST(ZNBStagedGlyph, GlyphValuesBlockAddsKeyedValues)
     cut.insert(cut.end(), end.begin(), end.end());
     ASSERT_EQ(Read(cut, back), 1);
     EXPECT_EQ(back->GetGlyph(0)->GetKeyedValue(back->GetGlyph(0)->FindKeyedValue(1), 0, nullptr), 16);
+}
+
+// The fuzz seed of these records is a whole file that reads back.
+TEST(ZNBStagedGlyph, TheSeedFileReadsWhole)
+{
+    std::ifstream in(std::filesystem::path(PM_SOURCE_DIR) / "fuzz/corpus/outline_znb/staged-raw-glyphs-values.znb",
+                     std::ios::binary);
+    ASSERT_TRUE(in.good());
+    const Bytes b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::unique_ptr<FONT> font, second;
+    ASSERT_EQ(Read(b, font, &second), 1);
+    EXPECT_EQ(font->defaultGlyphName, "base");
+    ASSERT_EQ(font->GetGlyphCount(), 2);
+    EXPECT_EQ(font->GetGlyph(0)->count, 3);
+    ASSERT_NE(font->GetGlyph(1)->components, nullptr);
+    EXPECT_EQ(font->GetGlyph(1)->components->size(), 2u);
+    const GLYPH* g = font->GetGlyph(0);
+    EXPECT_EQ(g->GetKeyedValue(g->FindKeyedValue(1), 0, nullptr), -40);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(second->GetGlyphCount(), 1);
+    EXPECT_NE(second->GetGlyph(0)->components, nullptr);
 }
 
 } // namespace
