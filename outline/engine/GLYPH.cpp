@@ -172,6 +172,7 @@ void GLYPH::FreeParts()
     marks.Clear();
     preview.Free();
     preview.size = 0;
+    storedBlocks = {};
     CONTOUR::Free();
 }
 

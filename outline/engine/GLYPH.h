@@ -3,6 +3,7 @@
 // name, Unicode values, per-master advances, stem hints, guidelines,
 // components, keyed values, a 1-bit image, TrueType data and stored hinting
 // bytes; the glyph record reader and writer.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -75,6 +76,7 @@ public:
     IMAGELIST imageList;       // positioned images
     std::string text2;         // the two note texts the outline editor's file keeps
     std::string text3;
+    std::array<std::vector<uint8_t>, 2> storedBlocks; // two byte blocks the file keeps as they are
     // The second outline layer (in this glyph's masters), the weights it was
     // blended at and its advances per master (x = kUnsetAdvance: unset).
     static constexpr int16_t kUnsetAdvance = -32000;
@@ -119,6 +121,7 @@ public:
     static constexpr uint32_t kCopyRightSidebearing = 0x4;
     static constexpr uint32_t kCopyMetrics = 0x8;
     static constexpr uint32_t kCopyGuides = 0x40;
+    static constexpr uint32_t kCopySecondBlock = 0x80; // storedBlocks[1]
     static constexpr uint32_t kCopyImageList = 0x100;
     static constexpr uint32_t kCopyImage = 0x200;
     static constexpr uint32_t kCopySecondLayer = 0x400;

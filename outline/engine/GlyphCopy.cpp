@@ -129,6 +129,7 @@ GLYPH::GLYPH(const GLYPH* source, int32_t master, const MMWEIGHTS* weights) : GL
         anchors = new GLYPHANCHORS(*source->anchors, master, &w, source->masters);
     closingValues[0] = source->closingValues[0];
     closingValues[1] = source->closingValues[1];
+    storedBlocks = source->storedBlocks;
     CopyHintingBytes(*source, *this);
     if (source->components != nullptr) {
         components = new std::vector<COMPONENT>();
@@ -232,6 +233,7 @@ void GLYPH::Assign(const GLYPH& source)
         ttData->CopyFrom(*source.ttData);
     }
     CopyHintingBytes(source, *this);
+    storedBlocks = source.storedBlocks;
     CopySecondLayerFrom(source);
     CopyImageList(source, *this);
     flags = source.flags;
@@ -268,6 +270,8 @@ void GLYPH::CopyParts(const GLYPH* source, uint32_t partFlags, int32_t component
         CopySecondLayerFrom(*source);
     if ((partFlags & kCopyGuides) != 0)
         CopyGuides(*source, *this);
+    if ((partFlags & kCopySecondBlock) != 0)
+        storedBlocks[1] = source->storedBlocks[1];
     if ((partFlags & kCopyImage) != 0)
         CopyImage(*source, *this, false);
     if ((partFlags & kCopyImageList) != 0)

@@ -15,8 +15,8 @@
 
 namespace {
 
-// Copies what does not depend on masters: names, codes, notes, word,
-// accumulated shift, image, positioned images, flags.
+// Copies what does not depend on masters: names, codes, notes, stored
+// blocks, word, accumulated shift, image, positioned images, flags.
 void CopyIdentity(const GLYPH& from, GLYPH& to)
 {
     if (from.name != nullptr)
@@ -27,6 +27,7 @@ void CopyIdentity(const GLYPH& from, GLYPH& to)
     to.keys = from.keys;
     to.text2 = from.text2;
     to.text3 = from.text3;
+    to.storedBlocks = from.storedBlocks;
     to.word = from.word;
     to.accumulatedShift = from.accumulatedShift;
     if (from.image.width > 0 && from.image.height > 0 && from.image.data != nullptr) {

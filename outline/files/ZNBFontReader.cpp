@@ -56,6 +56,18 @@ std::string Name63(BYTESTREAM& s)
     return name;
 }
 
+// A contour read with another master count takes the given masters, each
+// from its first.
+void ToMasters(std::unique_ptr<CONTOUR>& c, int32_t masters)
+{
+    if (c->count > 0 && c->masters != masters) {
+        auto converted = std::make_unique<CONTOUR>(masters);
+        converted->AssignMaster(c.get(), 0);
+        c = std::move(converted);
+    }
+    c->masters = masters;
+}
+
 struct Decoder
 {
     BYTESTREAM s;
@@ -631,13 +643,7 @@ bool ZNBReader::ReadGlyphPart(uint16_t key, uint32_t n, GLYPH* g, FONT&)
         auto layer = std::make_unique<CONTOUR>(g->masters);
         if (w.Read(d.s) == 0 || GLYPH::ReadNodes(*layer, d.s) == 0 || !d.Ok())
             return false;
-        if (layer->count > 0 && layer->masters != g->masters) {
-            // Into the glyph's masters, from the layer's first.
-            CONTOUR converted(g->masters);
-            converted.AssignMaster(layer.get(), 0);
-            layer->Copy(converted);
-        }
-        layer->masters = g->masters;
+        ToMasters(layer, g->masters);
         g->FreeSecondLayer();
         g->secondLayer = layer.release();
         g->layerWeights.CopyFrom(&w);
@@ -669,6 +675,10 @@ bool ZNBReader::ReadGlyphPart(uint16_t key, uint32_t n, GLYPH* g, FONT&)
         for (int32_t m = 0; m < g->masters; ++m)
             g->masterValues[m] = static_cast<int16_t>(d.s.GetInt());
         return d.Ok();
+    case kGlyphBlocks[0]:
+    case kGlyphBlocks[1]:
+        g->storedBlocks[key == kGlyphBlocks[0] ? 0 : 1] = b;
+        return true;
     case kGlyphNote1:
     case kGlyphNote2:
         (key == kGlyphNote1 ? g->text2 : g->text3) = Text(b);
@@ -690,40 +700,170 @@ bool ZNBReader::ReadGlyphPart(uint16_t key, uint32_t n, GLYPH* g, FONT&)
     }
 }
 
+void znb::UnpackComponent(const uint8_t* p, int32_t masters, COMPONENT& c)
+{
+    c.Reset(masters);
+    COMPONENTMASTER m;
+    m.dx = static_cast<int16_t>(LE(p, 2));
+    m.dy = static_cast<int16_t>(LE(p + 2, 2));
+    m.sx = LEDouble(p + 4);
+    m.sy = LEDouble(p + 12);
+    c.glyph = static_cast<int32_t>(LE(p + 20, 4));
+    std::fill(c.masters.begin(), c.masters.end(), m);
+}
+
+namespace {
+
+// Rows of one int16 pair per master (4 bytes each).
+bool UnpackRows(const std::vector<uint8_t>& b, std::vector<ITEM4A>& rows)
+{
+    if (b.size() % 4 != 0)
+        return false;
+    rows.assign(b.size() / 4, ITEM4A());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows[i].a = static_cast<int16_t>(LE(b.data() + 4 * i, 2));
+        rows[i].b = static_cast<int16_t>(LE(b.data() + 4 * i + 2, 2));
+    }
+    return true;
+}
+
+// Guides given by their offsets alone, one int16 per master.
+bool UnpackGuideOffsets(const std::vector<uint8_t>& b, std::vector<ITEM4A>& rows)
+{
+    if (b.size() % 2 != 0)
+        return false;
+    rows.assign(b.size() / 2, ITEM4A());
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i].a = static_cast<int16_t>(LE(b.data() + 2 * i, 2));
+    return true;
+}
+
+// A packed one-master node buffer appended node by node; false for a kind
+// the engine does not know or a node cut by the end.
+bool AppendNodeBuffer(const std::vector<uint8_t>& b, CONTOUR& contour)
+{
+    size_t at = 0;
+    while (at < b.size()) {
+        const uint8_t kind = b[at];
+        if (kind != NODE_MOVE && kind != NODE_LINE && kind != NODE_CURVE && kind != NODE_QCURVE && kind != 0x51)
+            return false;
+        const auto size = static_cast<size_t>(Node::SizeFor(kind, contour.masters));
+        if (size > b.size() - at || contour.AppendNode(b.data() + at) == nullptr)
+            return false;
+        at += size;
+    }
+    return true;
+}
+
+} // namespace
+
 bool ZNBReader::ReadStagedGlyph(FONT& target)
 {
     uint16_t k = 0;
     uint32_t n = 0;
     std::vector<uint8_t> b;
     auto glyph = std::make_unique<GLYPH>(1);
+    int32_t declaredNodes = -1;
     bool first = true;
+    auto hints = [&]() -> GLYPHHINTS& {
+        if (glyph->hints == nullptr)
+            glyph->hints = new GLYPHHINTS(glyph->masters);
+        return *glyph->hints;
+    };
+    auto guides = [&]() -> HINTDATA& {
+        if (glyph->guides == nullptr)
+            glyph->guides = new HINTDATA(glyph->masters);
+        return *glyph->guides;
+    };
     while (ReadRecordHeader(k, n)) {
         if (k == kStagedEnd) {
-            if (!SkipRecord(n))
+            // The node count given must be the count the buffer held.
+            if (!SkipRecord(n) || (declaredNodes >= 0 && declaredNodes != glyph->count))
                 return false;
             target.glyphs.push_back(glyph.release());
             return true;
         }
         if (k == kFileEnd || k == kFontEnd || !ReadPayload(n, b))
             return false;
-        if (first && k != 1235 && k != 1249 && k != kGlyphNodes)
+        if (first && k != kStagedMasters && k != kStagedNodeCount && k != kGlyphNodes)
             return false;
         first = false;
         Decoder d(b);
+        int16_t v = 0;
         switch (k) {
-        case 1235: {
-            int16_t masters = 0;
-            if (!Short(b, masters) || masters != 1)
+        case kStagedMasters:
+            if (!Short(b, v) || v != 1)
                 return false;
             break;
-        }
+        case kStagedNodeCount:
+            if (!Short(b, v) || v < 0)
+                return false;
+            declaredNodes = v;
+            break;
         case kStagedName:
             if (b.size() > kMaxStagedName)
                 return false;
             glyph->SetName(Text(b).c_str(), 0);
             break;
+        case kStagedWidths:
+            if (b.size() != 2 * static_cast<size_t>(glyph->masters))
+                return false;
+            for (int32_t m = 0; m < glyph->masters; ++m)
+                glyph->advances[m].x = static_cast<int16_t>(LE(b.data() + 2 * m, 2));
+            break;
+        case kStagedAdvances:
+            if (b.size() != 4 * static_cast<size_t>(glyph->masters))
+                return false;
+            for (int32_t m = 0; m < glyph->masters; ++m) {
+                glyph->advances[m].x = static_cast<int16_t>(LE(b.data() + 4 * m, 2));
+                glyph->advances[m].y = static_cast<int16_t>(LE(b.data() + 4 * m + 2, 2));
+            }
+            break;
+        case kStagedNodeBuffer:
+            glyph->Free();
+            glyph->masters = 1;
+            if (!AppendNodeBuffer(b, *glyph))
+                return false;
+            break;
+        case kStagedHorizontalStems:
+        case kStagedVerticalStems:
+            if (!UnpackRows(b, k == kStagedHorizontalStems ? hints().horizontal : hints().vertical))
+                return false;
+            break;
+        case kStagedReplacement:
+            if (b.size() % 6 != 0)
+                return false;
+            hints().replacement.assign(b.size() / 6, ITEM6A());
+            for (size_t i = 0; i < hints().replacement.size(); ++i) {
+                hints().replacement[i].kind = static_cast<int16_t>(LE(b.data() + 6 * i, 2));
+                hints().replacement[i].value = static_cast<int32_t>(LE(b.data() + 6 * i + 2, 4));
+            }
+            break;
+        case kStagedHorizontalGuides:
+        case kStagedVerticalGuides:
+            if (!UnpackGuideOffsets(b, k == kStagedHorizontalGuides ? guides().horizontal : guides().vertical))
+                return false;
+            break;
+        case kStagedComponents: {
+            if (b.size() % kComponentSize != 0)
+                return false;
+            auto list = std::make_unique<std::vector<COMPONENT>>(b.size() / kComponentSize);
+            for (size_t i = 0; i < list->size(); ++i)
+                UnpackComponent(b.data() + kComponentSize * i, glyph->masters, (*list)[i]);
+            delete glyph->components;
+            glyph->components = list.release();
+            break;
+        }
         case kGlyphNodes:
             if (GLYPH::ReadNodes(*glyph, d.s) == 0 || glyph->masters != 1)
+                return false;
+            break;
+        case kStagedHints:
+            if (!hints().Read(d.s) || !d.Ok())
+                return false;
+            break;
+        case kStagedGuides:
+            if (!guides().Read(d.s) || !d.Ok())
                 return false;
             break;
         case kGlyphAdvances:
@@ -736,8 +876,44 @@ bool ZNBReader::ReadStagedGlyph(FONT& target)
     return false;
 }
 
+bool ZNBReader::ReadGlyphValues(FONT& font)
+{
+    uint16_t k = 0;
+    uint32_t n = 0;
+    const int32_t masters = font.GetMasterCount();
+    std::vector<uint8_t> b;
+    while (ReadRecordHeader(k, n)) {
+        if (k == kGlyphValuesEnd)
+            return SkipRecord(n);
+        if (k == kFileEnd || k == kFontEnd)
+            return false;
+        if (k != kGlyphValue) {
+            if (!SkipRecord(n))
+                return false;
+            continue;
+        }
+        // The header covers the glyph index only: the key and the values
+        // follow whatever length it declares.
+        if (!ReadPayload(8 + 2 * static_cast<uint32_t>(masters), b))
+            return false;
+        GLYPHVALUE v{static_cast<int32_t>(LE(b.data(), 4)), static_cast<int32_t>(LE(b.data() + 4, 4)), {}};
+        v.row.resize(static_cast<size_t>(masters));
+        for (size_t m = 0; m < v.row.size(); ++m)
+            v.row[m] = static_cast<int16_t>(LE(b.data() + 8 + 2 * m, 2));
+        glyphValues_.push_back(std::move(v));
+    }
+    return false;
+}
+
 void ZNBReader::FinishFont(FONT& font)
 {
+    // Glyph values may come before or after their glyphs.
+    for (const GLYPHVALUE& v : glyphValues_) {
+        GLYPH* g = v.glyph >= 0 && v.glyph < font.GetGlyphCount() ? font.glyphs[static_cast<size_t>(v.glyph)] : nullptr;
+        if (g != nullptr && g->masters == static_cast<int32_t>(v.row.size()))
+            g->SetKeyedValue(v.key, v.row[0], 0, false, v.row.data());
+    }
+    glyphValues_.clear();
     const int32_t masters = font.GetMasterCount();
     for (GLYPH*& g : font.glyphs)
         if (g != nullptr && (g->masters < 1 || g->masters != masters)) {
@@ -748,6 +924,8 @@ void ZNBReader::FinishFont(FONT& font)
         font.glyphs.pop_back();
     const int32_t count = font.GetGlyphCount();
     for (GLYPH* g : font.glyphs) {
+        if (g != nullptr)
+            JoinQuadraticsToCurves(*g);
         if (g == nullptr || g->components == nullptr)
             continue;
         auto& list = *g->components;
@@ -769,6 +947,7 @@ int32_t ZNBReader::ReadFont(FONT*& font, FONT** second, int32_t options)
     imagesInverted_ = false;
     zonesRead_ = false;
     valuesRead_ = false;
+    glyphValues_.clear();
     uint16_t k = 0;
     uint32_t n = 0;
     if (!CheckHeader() || !ReadRecordHeader(k, n) || k != kFileStart || n != 0 || !ReadRecordHeader(k, n) ||
@@ -833,6 +1012,11 @@ int32_t ZNBReader::ReadFont(FONT*& font, FONT** second, int32_t options)
                 current->AddUnicode(static_cast<int32_t>(LE(b.data() + i, static_cast<int>(size))));
             break;
         }
+        case kDefaultGlyph:
+            ok = ReadPayload(n, b);
+            font->defaultGlyphName = Text(b);
+            break;
+        case kGlyphValues: ok = SkipRecord(n) && ReadGlyphValues(*font); break;
         case kFontParams: {
             ok = ReadPayload(n, b);
             Decoder d(b);
@@ -860,13 +1044,8 @@ int32_t ZNBReader::ReadFont(FONT*& font, FONT** second, int32_t options)
             Decoder d(b);
             auto outline = std::make_unique<CONTOUR>(font->GetMasterCount());
             ok = ok && GLYPH::ReadNodes(*outline, d.s) != 0 && d.Ok();
-            if (ok && outline->count > 0 && outline->masters != font->GetMasterCount()) {
-                auto converted = std::make_unique<CONTOUR>(font->GetMasterCount());
-                converted->AssignMaster(outline.get(), 0);
-                outline = std::move(converted);
-            }
             if (ok) {
-                outline->masters = font->GetMasterCount();
+                ToMasters(outline, font->GetMasterCount());
                 font->outline = std::move(outline);
             }
             break;
@@ -903,6 +1082,8 @@ int32_t ZNBReader::ReadFont(FONT*& font, FONT** second, int32_t options)
         tt.ascender = static_cast<int16_t>(std::clamp<int32_t>(tt.typoAscender, INT16_MIN, INT16_MAX));
         tt.descender = static_cast<int16_t>(std::clamp<int32_t>(tt.typoDescender, INT16_MIN, INT16_MAX));
     }
+    FinishTrueType(*font);
     FinishFont(*font);
+    FillStemDefaults(*font);
     return IsOk() ? 1 : 0;
 }

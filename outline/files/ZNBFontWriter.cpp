@@ -10,6 +10,7 @@
 #include "outline/engine/GLYPHANCHORS.h"
 #include "outline/engine/GLYPHHINTS.h"
 #include "outline/engine/HINTDATA.h"
+#include "outline/engine/MainLayerScope.h"
 #include "outline/files/ZNBRecords.h"
 #include "outline/files/ZNBWriter.h"
 #include "outline/font/CODEPAGE.h"
@@ -34,6 +35,16 @@ void PutDouble(std::vector<uint8_t>& out, double d)
 }
 
 } // namespace
+
+void znb::PackComponent(const COMPONENT& c, std::vector<uint8_t>& out)
+{
+    const COMPONENTMASTER m = c.masters.empty() ? COMPONENTMASTER() : c.masters.front();
+    PutLE(out, static_cast<uint16_t>(m.dx), 2);
+    PutLE(out, static_cast<uint16_t>(m.dy), 2);
+    PutDouble(out, m.sx);
+    PutDouble(out, m.sy);
+    PutLE(out, static_cast<uint32_t>(c.glyph), 4);
+}
 
 std::vector<uint8_t> znb::PackMasterValues(const MASTERVALUES& v)
 {
@@ -332,18 +343,25 @@ int32_t ZNBWriter::WriteGlyphParts(const GLYPH* g)
                 s.PutInt(g->masterValues[k]);
         }))
         return 0;
+    auto block = [&](size_t i) {
+        const std::vector<uint8_t>& bytes = g->storedBlocks[i];
+        return bytes.empty() || WriteRecord(kGlyphBlocks[i], bytes.data(), static_cast<int64_t>(bytes.size()));
+    };
+    if (!block(1))
+        return 0;
     if (g->flags != 0 && !WriteRecord(kGlyphFlags, &g->flags, 4))
         return 0;
     if (g->secondLayer != nullptr) {
         const GLYPHADVANCE& a = g->secondAdvances[0];
-        const uint8_t first[4] = {static_cast<uint8_t>(a.x), static_cast<uint8_t>(static_cast<uint16_t>(a.x) >> 8),
-                                  static_cast<uint8_t>(a.y), static_cast<uint8_t>(static_cast<uint16_t>(a.y) >> 8)};
+        std::vector<uint8_t> first;
+        PutLE(first, static_cast<uint16_t>(a.x), 2);
+        PutLE(first, static_cast<uint16_t>(a.y), 2);
         if (!encoded(kGlyphLayer,
                      [&](BYTESTREAM& s) {
                          g->layerWeights.Write(s);
                          GLYPH::WriteNodes(*g->secondLayer, s);
                      }) ||
-            !WriteRecord(kGlyphLayerAdvance, first, 4))
+            !WriteRecord(kGlyphLayerAdvance, first.data(), 4))
             return 0;
         if (g->masters > 1 && !encoded(kGlyphLayerAdvances, [&](BYTESTREAM& s) {
                 for (int32_t k = 1; k < g->masters && k < MAXMASTERS; ++k) {
@@ -370,11 +388,13 @@ int32_t ZNBWriter::WriteGlyphParts(const GLYPH* g)
         (!large.empty() && !WriteRecord(kUnicodes32, large.data(), static_cast<int64_t>(large.size()))))
         return 0;
     if (g->mark != 0) {
-        const uint8_t mark[2] = {static_cast<uint8_t>(static_cast<uint16_t>(g->mark) & 0xFF),
-                                 static_cast<uint8_t>(static_cast<uint16_t>(g->mark) >> 8)};
-        if (!WriteRecord(kGlyphMark, mark, 2))
+        std::vector<uint8_t> mark;
+        PutLE(mark, static_cast<uint16_t>(g->mark), 2);
+        if (!WriteRecord(kGlyphMark, mark.data(), 2))
             return 0;
     }
+    if (!block(0))
+        return 0;
     if ((!g->text2.empty() && !WriteStringRecord(kGlyphNote1, g->text2.c_str())) ||
         (!g->text3.empty() && !WriteStringRecord(kGlyphNote2, g->text3.c_str())))
         return 0;
@@ -397,20 +417,7 @@ int32_t ZNBWriter::WriteGlyph(const GLYPH* glyph, bool second)
     if (!second) {
         // A glyph showing its second layer is written with its outline in
         // the glyph record, then shown as it was.
-        struct ShowOutline
-        {
-            GLYPH* g;
-            explicit ShowOutline(GLYPH* glyph) : g(glyph->layersSwapped != 0 ? glyph : nullptr)
-            {
-                if (g != nullptr)
-                    g->SwapSecondLayer(0);
-            }
-            ~ShowOutline()
-            {
-                if (g != nullptr)
-                    g->SwapSecondLayer(0);
-            }
-        } shown(const_cast<GLYPH*>(glyph));
+        const MainLayerScope shown(const_cast<GLYPH*>(glyph));
         encoder_.Rewind();
         if (glyph->Write(encoder_) == 0 || !WriteEncodedRecord(kGlyph))
             return 0;
@@ -428,6 +435,12 @@ int32_t ZNBWriter::WriteGlyph(const GLYPH* glyph, bool second)
     }
     PutRecord(kGlyphAdvances, encoder_.start, static_cast<size_t>(encoder_.Tell()));
     PutStringRecord(kStagedName, glyph->name);
+    if (glyph->components != nullptr) {
+        std::vector<uint8_t> components;
+        for (const COMPONENT& c : *glyph->components)
+            PackComponent(c, components);
+        PutRecord(kStagedComponents, components.data(), components.size());
+    }
     PutRecord(kStagedEnd, nullptr, 0);
     return FlushStaging() ? 1 : 0;
 }
@@ -469,6 +482,8 @@ int32_t ZNBWriter::WriteFont(FONT* font, FONT* second)
         if (!WriteEncodedRecord(kFontOutline))
             return 0;
     }
+    if (!font->defaultGlyphName.empty() && !WriteStringRecord(kDefaultGlyph, font->defaultGlyphName.c_str()))
+        return 0;
     for (GLYPH* g : font->glyphs) {
         if (g == nullptr ? !WriteRecord(kEmptySlot, nullptr, 0) : WriteGlyph(g, false) == 0)
             return 0;
@@ -498,4 +513,27 @@ int32_t ZNBWriter::WriteFont(FONT* font, FONT* second)
     if (!WriteEncodedRecord(kFileInfo) || !WriteRecord(kFontEnd, nullptr, 0) || !WriteRecord(kFileEnd, nullptr, 0))
         return 0;
     return IsOk() ? 1 : 0;
+}
+
+int32_t ZNBWriter::WriteGlyphValues(const FONT* font)
+{
+    if (font == nullptr || !WriteRecord(kGlyphValues, nullptr, 0))
+        return 0;
+    for (size_t i = 0; i < font->glyphs.size(); ++i) {
+        const GLYPH* g = font->glyphs[i];
+        if (g == nullptr || g->keyedValues == nullptr)
+            continue;
+        for (size_t row = 0; row < g->keys.size(); ++row) {
+            // The header covers the glyph index only; the key and the
+            // values follow it directly.
+            std::vector<uint8_t> b;
+            PutLE(b, static_cast<uint32_t>(i), 4);
+            PutLE(b, static_cast<uint32_t>(g->keys[row]), 4);
+            for (int32_t m = 0; m < g->masters; ++m)
+                PutLE(b, static_cast<uint16_t>((*g->keyedValues)[row * static_cast<size_t>(g->masters) + static_cast<size_t>(m)]), 2);
+            if (!WriteRecordHeader(kGlyphValue, 4) || !WriteBytes(b.data(), static_cast<int64_t>(b.size())))
+                return 0;
+        }
+    }
+    return WriteRecord(kGlyphValuesEnd, nullptr, 0) ? 1 : 0;
 }

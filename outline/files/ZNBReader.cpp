@@ -22,7 +22,7 @@ constexpr uint16_t kFontNameKey = 1026;
 
 ZNBReader::ZNBReader(TTF_FILE* stream) : stream_(stream) {}
 
-ZNBReader::ZNBReader(const std::filesystem::path& path)
+ZNBReader::ZNBReader(const std::filesystem::path& path) : path_(path.string().substr(0, kMaxPath))
 {
     own_ = std::make_unique<TTF_FILE_BUFFERED>(path, 0);
     stream_ = own_.get();

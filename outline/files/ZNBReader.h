@@ -73,16 +73,25 @@ private:
     bool ReadEncodings(FONT& font, bool older);
     bool ReadGlyphPart(uint16_t key, uint32_t n, GLYPH* glyph, FONT& font);
     bool ReadStagedGlyph(FONT& target);
+    bool ReadGlyphValues(FONT& font);
     bool ReadOldGlyph(FONT& font, std::vector<int32_t>& numbers);
     // The older kind's stored node blocks (records 1305 ... 1306 of block
     // 261) and the places glyphs refer to them.
     bool ReadOldNodeBlocks();
     bool InsertOldNodeBlocks(FONT& font);
     void FinishFont(FONT& font);
+    // The steps after a ZNB file's records: the path, the TrueType values
+    // at the font's units per em and the TrueType stem lists' defaults.
+    void FinishTrueType(FONT& font);
+    static void FillStemDefaults(FONT& font);
+    // An on-curve node between a quadratic off-curve node and a cubic node.
+    static void JoinQuadraticsToCurves(GLYPH& glyph);
     int64_t Remaining();
     bool ReadHeaderBytes(uint8_t header[44]);
 
+    static constexpr size_t kMaxPath = 2047;
     TTF_FILE* stream_ = nullptr;
+    std::string path_; // when the reader opened the file
     std::unique_ptr<TTF_FILE> own_;
     uint32_t version_ = 0;
     bool failed_ = false;
@@ -100,4 +109,11 @@ private:
     };
     std::vector<std::vector<uint8_t>> oldNodeBlocks_; // by number
     std::vector<OLDREFERENCE> oldReferences_;
+    struct GLYPHVALUE
+    {
+        int32_t glyph = 0;
+        int32_t key = 0;
+        std::vector<int16_t> row; // one value per master
+    };
+    std::vector<GLYPHVALUE> glyphValues_; // applied once the glyphs are read
 };

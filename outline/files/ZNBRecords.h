@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "outline/engine/COMPONENT.h"
 #include "outline/font/FONTINFO.h"
 #include "outline/font/MASTERVALUES.h"
 
@@ -114,6 +115,8 @@ constexpr uint16_t kGlyphPointLists = 2008;
 constexpr uint16_t kGlyphFlags = 2010;
 constexpr uint16_t kGlyphImageList = 2013;
 constexpr uint16_t kGlyphNote1 = 2017;
+// The glyph's two stored byte blocks, kept as they are.
+constexpr std::array<uint16_t, 2> kGlyphBlocks = {2015, 2019};
 constexpr uint16_t kGlyphMasterValues = 2023;
 constexpr uint16_t kGlyphTrailing = 2027;
 constexpr uint16_t kGlyphMark = 2012;
@@ -145,6 +148,23 @@ constexpr uint16_t kStagedGlyph = 1236;
 constexpr uint16_t kSecondGlyph = 1239;
 constexpr uint16_t kStagedEnd = 1231;
 constexpr uint16_t kStagedName = 1232;
+// Records of a staged glyph.
+constexpr uint16_t kStagedMasters = 1235;
+constexpr uint16_t kStagedWidths = 1237;
+constexpr uint16_t kStagedNodeBuffer = 1238;
+constexpr uint16_t kStagedHorizontalStems = 1242;
+constexpr uint16_t kStagedVerticalStems = 1243;
+constexpr uint16_t kStagedHorizontalGuides = 1244;
+constexpr uint16_t kStagedVerticalGuides = 1245;
+constexpr uint16_t kStagedAdvances = 1248;
+constexpr uint16_t kStagedNodeCount = 1249;
+constexpr uint16_t kStagedComponents = 1251;
+constexpr uint16_t kStagedReplacement = 1520;
+constexpr uint16_t kStagedHints = 2003;
+constexpr uint16_t kStagedGuides = 2004;
+// A record of the glyph values block: a glyph index, a key and one value
+// per master.
+constexpr uint16_t kGlyphValue = 1410;
 constexpr uint16_t kFontParams = 1743;
 constexpr uint16_t kFontParamsFlags = 1744;
 constexpr uint16_t kFileInfo = 1742;
@@ -217,5 +237,12 @@ constexpr size_t kMasterValuesSize = 400;
 std::vector<uint8_t> PackMasterValues(const MASTERVALUES& values);
 // False unless the bytes are exactly 400.
 bool UnpackMasterValues(const uint8_t* bytes, size_t n, MASTERVALUES& values);
+
+// A component of master 0 as 24 bytes: x and y offset (int16), x and y
+// scale (doubles), glyph index (int32).
+constexpr size_t kComponentSize = 24;
+void PackComponent(const COMPONENT& component, std::vector<uint8_t>& out);
+// Every master of the component takes the stored offset and scales.
+void UnpackComponent(const uint8_t* bytes, int32_t masters, COMPONENT& component);
 
 } // namespace znb

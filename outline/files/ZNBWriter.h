@@ -47,6 +47,8 @@ public:
     int32_t WriteEncodings(const FONT* font, bool second);
     int32_t WriteFontInfo(const FONT* font);
     int32_t WriteMasters(const FONT* font);
+    // The glyph values block: each glyph's keyed values, one 1410 record a key.
+    int32_t WriteGlyphValues(const FONT* font);
     // The glyph records of one glyph (the encoded form of the main font, or
     // the staged form of the second font); 0 for a null glyph or a failed write.
     int32_t WriteGlyph(const GLYPH* glyph, bool second);

@@ -379,6 +379,7 @@ public:
     int32_t kerningReplaced = 0;
     std::string metricsString; // set by metric-file import
     std::string sourceFile;    // the file the font was read from, when known
+    std::string defaultGlyphName; // the glyph of the default character, when named
     uint32_t flagWord = 0;     // kept for the outline editor's file
     // Two note texts and three byte blocks the outline editor's file carries
     // unchanged; the pixel-font export puts its grid step in the first note.

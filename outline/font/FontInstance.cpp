@@ -254,6 +254,7 @@ void FONT::MakeInstance(FONT** out, const MMWEIGHTS* weightsIn, int32_t fullCopy
     f.extraByte = extraByte;
     f.metricsString = metricsString;
     f.sourceFile = sourceFile;
+    f.defaultGlyphName = defaultGlyphName;
     f.params = params ? std::make_unique<FONTPARAMS>(*params) : nullptr;
     f.paramsFlags = paramsFlags;
     f.glyphIndexList = glyphIndexList;

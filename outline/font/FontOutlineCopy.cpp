@@ -1,37 +1,17 @@
 // Taking another font's outlines as the second layers of this font's glyphs.
 #include <algorithm>
-#include <cmath>
 #include <memory>
 #include <vector>
 
+#include "core/Rounding.h"
 #include "outline/engine/COMPONENT.h"
 #include "outline/engine/GLYPH.h"
 #include "outline/engine/GLYPHSET.h"
+#include "outline/engine/MainLayerScope.h"
 #include "outline/engine/TRANSFORM.h"
 #include "outline/font/FONT.h"
 
 namespace {
-
-// Shows a glyph's own outline for the time of a copy.
-class OwnOutline
-{
-public:
-    explicit OwnOutline(GLYPH* g) : g_(g != nullptr && g->layersSwapped != 0 ? g : nullptr)
-    {
-        if (g_ != nullptr)
-            g_->SwapSecondLayer(0);
-    }
-    ~OwnOutline()
-    {
-        if (g_ != nullptr)
-            g_->SwapSecondLayer(0);
-    }
-    OwnOutline(const OwnOutline&) = delete;
-    OwnOutline& operator=(const OwnOutline&) = delete;
-
-private:
-    GLYPH* g_;
-};
 
 // The glyph whose outline is taken: a copy with its components decomposed
 // when it has components (always with force, else only when the copy has
@@ -49,8 +29,7 @@ const GLYPH* OutlineSource(GLYPH* s, const GLYPHLIST& list, std::unique_ptr<GLYP
 
 int16_t Scaled(int32_t v, double scale)
 {
-    const double r = std::ceil(v * scale - 0.5);
-    return static_cast<int16_t>(r < -32768 ? -32768 : r > 32767 ? 32767 : r);
+    return static_cast<int16_t>(RoundHalfDownClamped(v * scale, INT16_MIN, INT16_MAX));
 }
 
 } // namespace
@@ -79,7 +58,7 @@ void FONT::CopyOutlinesFrom(FONT* other, const MMWEIGHTS* weights, int32_t flags
             GLYPH* s = other->GetGlyph(i);
             if (s == nullptr || s->name == nullptr)
                 continue;
-            const OwnOutline shown(s);
+            const MainLayerScope shown(s);
             const GLYPHLIST otherList(other->glyphs);
             std::unique_ptr<GLYPH> temp;
             int32_t index = -1;
@@ -136,7 +115,7 @@ void FONT::CopyOutlinesFrom(FONT* other, const MMWEIGHTS* weights, int32_t flags
             g->CheckLayers();
             continue;
         }
-        const OwnOutline shown(s);
+        const MainLayerScope shown(s);
         const GLYPHLIST otherList(other->glyphs);
         std::unique_ptr<GLYPH> temp;
         g->SetSecondLayer(OutlineSource(s, otherList, temp, false), weights, &scale);

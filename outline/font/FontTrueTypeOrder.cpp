@@ -111,12 +111,13 @@ int32_t FONT::PrepareForTrueType(int32_t flags)
             for (GLYPH* g : glyphs) {
                 if (!g)
                     continue;
+                if (g->count != 0 && !g->HasParts(6)) {
+                    HintGlyph(g, m, zones, hintParameters);
+                    continue;
+                }
                 if (g->count == 0) {
                     delete g->hints;
                     g->hints = nullptr;
-                } else if (!g->HasParts(6)) {
-                    g->ProcessHints(m, zones.data(), static_cast<int32_t>(zones.size()), nullptr, info.unitsPerEm,
-                                    hintParameters);
                 }
                 g->UpdateHintFlags();
             }

@@ -206,6 +206,7 @@ void CopyGlyphPictureAndFlags(const GLYPH& source, GLYPH& target)
     target.accumulatedShift = source.accumulatedShift;
     target.text2 = source.text2;
     target.text3 = source.text3;
+    target.storedBlocks = source.storedBlocks;
     target.flags = source.flags;
     target.mark = source.mark;
 }

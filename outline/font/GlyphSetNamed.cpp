@@ -2,6 +2,7 @@
 #include "outline/font/GlyphSetNamed.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
 
@@ -13,15 +14,6 @@
 namespace {
 
 constexpr int32_t kMaxName = 2047;
-
-// The font's glyphs as component references resolve in them.
-std::vector<GLYPH*> FontGlyphs(FONT& font)
-{
-    std::vector<GLYPH*> list;
-    for (int32_t i = 0; i < font.GetGlyphCount(); ++i)
-        list.push_back(font.GetGlyph(i));
-    return list;
-}
 
 bool HasComponents(const GLYPH& g) { return g.components != nullptr && !g.components->empty(); }
 
@@ -60,11 +52,11 @@ void WriteTrailer(BYTESTREAM& s, const GLYPH& g)
 
 bool ReadTrailer(BYTESTREAM& s, GLYPH& g)
 {
-    const int32_t n = s.GetInt();
-    const int32_t extra = n - 2 * g.masters - 2;
+    const int64_t n = s.GetInt();
+    const int64_t extra = n - 2 * static_cast<int64_t>(g.masters) - 2;
     if (extra < 0 || extra > s.Remaining())
         return false;
-    for (int32_t k = 0; k < extra; ++k)
+    for (int64_t k = 0; k < extra; ++k)
         s.GetInt();
     for (int32_t m = 0; m < g.masters; ++m) {
         g.advances[m].x = static_cast<int16_t>(s.GetInt());
@@ -102,8 +94,7 @@ std::vector<uint8_t> WriteNamedGlyphSet(GLYPHSET& set, NAMEDGLYPHSET& state, int
     std::vector<std::string> members;
     for (const auto& g : set.glyphs)
         members.push_back(g->name != nullptr ? g->name : "");
-    const std::vector<GLYPH*> fontList = FontGlyphs(font);
-    const GLYPHLIST fontGlyphs(fontList);
+    const GLYPHLIST fontGlyphs(font.glyphs);
     // A font glyph index as a reference: a member of the set, else a name.
     auto reference = [&](int32_t index, int32_t& out) {
         const GLYPH* target = fontGlyphs.At(index);
@@ -146,13 +137,8 @@ std::vector<uint8_t> WriteNamedGlyphSet(GLYPHSET& set, NAMEDGLYPHSET& state, int
             }
         }
     }
-    int64_t points = 0;
-    for (const auto& g : set.glyphs)
-        points += int64_t{g->masters} * g->count;
-    for (const auto& n : state.names)
-        points += static_cast<int64_t>(n.size());
     BYTESTREAM s;
-    s.InitAlloc(static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(4 * points, 65535), 1 << 30)));
+    s.InitAlloc(65535);
     s.growable = 1;
     s.PutInt(set.Count());
     s.PutInt(set.glyphs.empty() ? 1 : set.glyphs[0]->masters);
@@ -164,6 +150,10 @@ std::vector<uint8_t> WriteNamedGlyphSet(GLYPHSET& set, NAMEDGLYPHSET& state, int
         s.PutString(n.c_str());
     state.names.clear();
     for (int32_t i = 0; i < set.Count(); ++i) {
+        // Doubling while it fills keeps a large set from being copied again
+        // every few hundred bytes.
+        if (s.size - s.Tell() < 65535)
+            s.ReserveTotal(static_cast<int32_t>(std::min<int64_t>(2 * int64_t{s.size}, INT32_MAX - 1024)));
         if (set.glyphs[static_cast<size_t>(i)]->layersSwapped == 0)
             set.glyphs[static_cast<size_t>(i)]->FreeTrueTypeData();
         set.WriteEntry(s, i);
@@ -244,8 +234,7 @@ bool ReadNamedGlyphSet(GLYPHSET& set, NAMEDGLYPHSET& state, const uint8_t* bytes
         state.names.push_back(name.c_str()); // up to a NUL, as a text
     }
     state.readOrder.assign(static_cast<size_t>(count), -1);
-    const std::vector<GLYPH*> fontList = FontGlyphs(font);
-    const GLYPHLIST fontGlyphs(fontList);
+    const GLYPHLIST fontGlyphs(font.glyphs);
     auto readOne = [&](int32_t& v) -> std::unique_ptr<GLYPH> {
         std::unique_ptr<GLYPH> g(GLYPHSET::ReadEntry(s, v));
         if (g == nullptr || !ReadTrailer(s, *g))

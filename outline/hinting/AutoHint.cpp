@@ -268,8 +268,8 @@ void AutoHinter::StemInZone(int32_t lo, int32_t hi, int32_t stem, int32_t zone, 
         for (int32_t k = 0; k < in.GetCount() && !covered; ++k) {
             const TTH_COMMAND* cmd = in.GetCommand(k);
             if (cmd->type == TTH_DOUBLELINKV)
-                covered = DoubleLinkVNear(*cmd, g, tolerance, i, HINTXY{0, static_cast<int16_t>(Y(i))},
-                                          HINTXY{in.origin.x, in.origin.y}, g.FindContourEnd(i)) != 0;
+                covered = DoubleLinkVNear(*cmd, g, tolerance, i, SPOINT{0, static_cast<int16_t>(Y(i))},
+                                          SPOINT{in.origin.x, in.origin.y}, g.FindContourEnd(i)) != 0;
             else if (cmd->type == TTH_SINGLELINKV)
                 covered = cmd->parameters[1] == i ||
                           ((cmd->parameters[0] == aligned || (first >= 0 && cmd->parameters[0] == first)) &&
@@ -336,8 +336,8 @@ void AutoHinter::FreeStem(int32_t lo, int32_t hi, int32_t stem)
             for (int32_t k = 0; k < in.GetCount() && !covered; ++k) {
                 const TTH_COMMAND* cmd = in.GetCommand(k);
                 if (cmd->type == TTH_DOUBLELINKV)
-                    covered = DoubleLinkVNear(*cmd, g, tolerance, i, HINTXY{0, static_cast<int16_t>(Y(i))},
-                                              HINTXY{in.origin.x, in.origin.y}, g.FindContourEnd(i)) != 0;
+                    covered = DoubleLinkVNear(*cmd, g, tolerance, i, SPOINT{0, static_cast<int16_t>(Y(i))},
+                                              SPOINT{in.origin.x, in.origin.y}, g.FindContourEnd(i)) != 0;
                 else if (cmd->type == TTH_SINGLELINKV)
                     covered = cmd->parameters[1] == i ||
                               (cmd->parameters[0] == edge && Neighbours(cmd->parameters[1], i) && Same(Y(cmd->parameters[1]), Y(i)));

@@ -238,8 +238,8 @@ void AutoHinter::Companions(int32_t a, int32_t b, bool general)
             for (int32_t k = 0; k < in.GetCount() && !covered; ++k) {
                 const TTH_COMMAND* cmd = in.GetCommand(k);
                 if (cmd->type == TTH_DOUBLELINKH)
-                    covered = DoubleLinkHNear(*cmd, g, tolerance, i, HINTXY{static_cast<int16_t>(X(i)), 0},
-                                              HINTXY{in.origin.x, in.origin.y}, g.FindContourEnd(i)) != 0;
+                    covered = DoubleLinkHNear(*cmd, g, tolerance, i, SPOINT{static_cast<int16_t>(X(i)), 0},
+                                              SPOINT{in.origin.x, in.origin.y}, g.FindContourEnd(i)) != 0;
                 else if (cmd->type == TTH_SINGLELINKH)
                     covered = cmd->parameters[1] == i ||
                               (Valid(cmd->parameters[1]) && Neighbours(cmd->parameters[1], i) && X(cmd->parameters[1]) == X(i));

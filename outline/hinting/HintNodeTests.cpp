@@ -125,16 +125,16 @@ int32_t LinkNear(const TTH_COMMAND& command, const CONTOUR& c, int32_t tolerance
 
 } // namespace
 
-int32_t DoubleLinkVNear(const TTH_COMMAND& command, const CONTOUR& c, int32_t tolerance, int32_t node, HINTXY target,
-                        HINTXY origin, int32_t end)
+int32_t DoubleLinkVNear(const TTH_COMMAND& command, const CONTOUR& c, int32_t tolerance, int32_t node, SPOINT target,
+                        SPOINT origin, int32_t end)
 {
     if (command.type != TTH_DOUBLELINKV)
         return 0;
     return LinkNear(command, c, tolerance, node, target.y, origin.y, end, false);
 }
 
-int32_t DoubleLinkHNear(const TTH_COMMAND& command, const CONTOUR& c, int32_t tolerance, int32_t node, HINTXY target,
-                        HINTXY origin, int32_t end)
+int32_t DoubleLinkHNear(const TTH_COMMAND& command, const CONTOUR& c, int32_t tolerance, int32_t node, SPOINT target,
+                        SPOINT origin, int32_t end)
 {
     if (command.type != TTH_DOUBLELINKH)
         return 0;

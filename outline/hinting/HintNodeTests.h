@@ -5,14 +5,10 @@
 // a closing node that repeats the move node's point is skipped.
 #include <cstdint>
 
+#include "outline/engine/Geometry.h"
+
 class CONTOUR;
 class TTH_COMMAND;
-
-struct HINTXY
-{
-    int16_t x = 0;
-    int16_t y = 0;
-};
 
 // 0 for one node; in one contour |a - b|, or 1 for its move node and its
 // last node; in different contours at least 2. Ends of -1 are looked up.
@@ -25,7 +21,7 @@ int32_t HasCloseNeighbours(const CONTOUR& contour, int32_t node, int32_t start, 
 // For a DOUBLELINKV: 1 when its first point lies within one node of node and
 // at the target height (tolerance), 2 for its second point, else 0.
 int32_t DoubleLinkVNear(const TTH_COMMAND& command, const CONTOUR& contour, int32_t tolerance, int32_t node,
-                        HINTXY target, HINTXY origin, int32_t end);
+                        SPOINT target, SPOINT origin, int32_t end);
 // The same for a DOUBLELINKH along x (1 for either point).
 int32_t DoubleLinkHNear(const TTH_COMMAND& command, const CONTOUR& contour, int32_t tolerance, int32_t node,
-                        HINTXY target, HINTXY origin, int32_t end);
+                        SPOINT target, SPOINT origin, int32_t end);

@@ -12,6 +12,9 @@ namespace {
 
 constexpr int32_t kMapEntries = 64;
 constexpr int32_t kMaxZonesOfAKind = 12;
+// A zone mapping keeps the kind apart from the index within it: adding a
+// bottom zone shifts the combined numbers of the top ones.
+constexpr int32_t kTopZone = 0x10000;
 
 const HINTZONE* ZoneAt(const TTH_INTERPRETER& in, int32_t combined, bool& bottom)
 {
@@ -146,7 +149,8 @@ void TTH_INTERPRETER::ImportProgram(FONT* sourceFont, GLYPH* target, const GLYPH
                             z->width = static_cast<int32_t>(upper - position);
                         }
                     }
-                    mapped = found;
+                    const bool foundTop = found >= bottomZones.count;
+                    mapped = foundTop ? kTopZone | (found - bottomZones.count) : found;
                 } else {
                     DYNARRAY<HINTZONE>& mine = top ? topZones : bottomZones;
                     if (mine.count >= kMaxZonesOfAKind) {
@@ -162,7 +166,7 @@ void TTH_INTERPRETER::ImportProgram(FONT* sourceFont, GLYPH* target, const GLYPH
                             record.name = (top ? "t: " : "b: ") + std::to_string(records.size());
                             records.push_back(record);
                         }
-                        mapped = top ? n + bottomZones.count : n;
+                        mapped = top ? kTopZone | n : n;
                     }
                 }
             }
@@ -171,9 +175,9 @@ void TTH_INTERPRETER::ImportProgram(FONT* sourceFont, GLYPH* target, const GLYPH
                 continue;
             }
             // The kind of the command follows the destination zone.
-            const bool toTop = mapped >= bottomZones.count;
+            const bool toTop = (mapped & kTopZone) != 0;
             c->type = toTop ? TTH_ALIGNTOP : TTH_ALIGNBOTTOM;
-            c->parameters[1] = toTop ? mapped - bottomZones.count : mapped;
+            c->parameters[1] = mapped & ~kTopZone;
             continue;
         }
         if (c->type < TTH_SINGLELINKH || c->type > TTH_DOUBLELINKV)

@@ -9,6 +9,7 @@
 
 #include "core/CSafeFileWriter.h"
 #include "core/Rounding.h"
+#include "outline/engine/Geometry.h"
 #include "outline/hinting/TTH_INTERPRETER.h"
 
 namespace {
@@ -82,9 +83,8 @@ private:
     size_t mPos = 0;
 };
 
-int32_t Low32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
 // The low 32 bits of v * 64, without overflowing for any v.
-int32_t Low32Times64(int64_t v) { return Low32(static_cast<int64_t>(static_cast<uint64_t>(v) << 6)); }
+int32_t Low32Times64(int64_t v) { return Wrap32(static_cast<int64_t>(static_cast<uint64_t>(v) << 6)); }
 int16_t Low16(int64_t v) { return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(v))); }
 
 } // namespace
@@ -214,7 +214,7 @@ int32_t TTH_INTERPRETER::LoadTextFrom(const std::string& text)
         for (int64_t i = 0; i < k && !in.AtEnd(); ++i) {
             int64_t w = 0;
             in.Int(w);
-            const int32_t v = Low32(w);
+            const int32_t v = Wrap32(w);
             units.AppendItems(&v, 1);
         }
         px.Assign(units);
@@ -244,7 +244,7 @@ int32_t TTH_INTERPRETER::LoadTextFrom(const std::string& text)
         for (int32_t k = 0; k < c->parameterCount; ++k) {
             int64_t v = c->parameters[k];
             in.Int(v);
-            c->parameters[k] = Low32(v);
+            c->parameters[k] = Wrap32(v);
         }
         try {
             AppendCommand(c);

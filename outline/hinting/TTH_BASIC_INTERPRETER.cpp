@@ -100,11 +100,9 @@ uint8_t* TTH_BASIC_INTERPRETER::WriteCommands(int32_t& outSize) const
             ++n;
     if (n == 0)
         return nullptr;
-    const int64_t room = static_cast<int64_t>(kStreamBytesPerCommand) * n + 64;
-    if (room > INT32_MAX)
-        ThrowArrayGrow();
     BYTESTREAM s;
-    s.InitAlloc(static_cast<int32_t>(room));
+    s.InitAlloc(256);
+    s.growable = 1;
     s.PutInt(n);
     for (int32_t i = 0; i < commands.count; ++i) {
         const TTH_COMMAND* c = commands.data[i];

@@ -25,10 +25,6 @@ struct TTH_LIMITS
 class TTH_BASIC_INTERPRETER
 {
 public:
-    // A stream holds at most this many bytes per command, plus kStreamTrailerBytes.
-    static constexpr int32_t kStreamBytesPerCommand = 21;
-    static constexpr int32_t kStreamTrailerBytes = 16;
-
     DYNARRAY<TTH_COMMAND*> commands;
     struct
     {

@@ -1,5 +1,7 @@
 #include "outline/hinting/TTH_COMMAND.h"
 
+#include "outline/engine/Geometry.h"
+
 namespace {
 
 // Indexed by type code: parameters, point parameters, stem parameter, horizontal.
@@ -53,7 +55,7 @@ int32_t TTH_COMMAND::StemParameterIndex() const
 void TTH_EMPTY_COMMAND::OffsetPoints(int32_t delta)
 {
     for (int32_t i = 0; i < pointParameterCount && i < kMaxParameters; ++i)
-        parameters[i] = WrapAdd(parameters[i], delta);
+        parameters[i] = Wrap32(static_cast<int64_t>(parameters[i]) + delta);
 }
 
 int32_t TTH_EMPTY_COMMAND::UsesPoint(int32_t point) const
@@ -68,7 +70,7 @@ void TTH_EMPTY_COMMAND::InsertPoints(int32_t first, int32_t count)
 {
     for (int32_t i = 0; i < pointParameterCount && i < kMaxParameters; ++i)
         if (parameters[i] >= first)
-            parameters[i] = WrapAdd(parameters[i], count);
+            parameters[i] = Wrap32(static_cast<int64_t>(parameters[i]) + count);
 }
 
 int32_t TTH_EMPTY_COMMAND::RemovePoints(int32_t first, int32_t count)

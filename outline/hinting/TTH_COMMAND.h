@@ -90,9 +90,3 @@ public:
     void RemapStem(std::span<const int32_t> verticalLinkMap, std::span<const int32_t> horizontalLinkMap);
     void RemapZone(std::span<const int32_t> topMap, std::span<const int32_t> bottomMap);
 };
-
-// Adds without signed overflow (wraps as 32-bit arithmetic does).
-inline int32_t WrapAdd(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}

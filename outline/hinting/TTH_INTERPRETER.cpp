@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "core/Rounding.h"
-#include "outline/engine/BYTESTREAM.h"
 #include "outline/engine/GLYPH.h"
 #include "outline/font/FONT.h"
 #include "outline/hinting/TTH_TYPED_COMMANDS.h"
@@ -76,30 +75,24 @@ void TTH_INTERPRETER::BuildPoints(const GLYPHLIST* glyphs)
     referencePoints.Reserve(glyph->count + 2);
 
     if (glyph->HasParts(0x20)) {
-        // A composite: hint a decomposed one-master copy.
-        BYTESTREAM s;
-        s.Allocate(256);
-        s.growable = 1;
-        glyph->Write(s);
-        const int32_t size = s.Tell();
-        BYTESTREAM in;
-        in.Attach(s.start, size);
-        auto copy = std::make_unique<GLYPH>(1);
+        // A composite: hint a decomposed copy. Without a glyph list the
+        // components stay, so they are dropped: the copy holds no parts then.
+        auto copy = std::make_unique<GLYPH>(glyph);
         GLYPHLIST list;
         if (glyphs != nullptr)
             list = *glyphs;
         else if (font != nullptr)
             list = GLYPHLIST(font->glyphs);
-        if (copy->Read(in) != 0) {
-            copy->DecomposeComponents(list, 7);
-            if (copy->HasCubic())
-                copy->ConvertToSplines();
-            GLYPH* saved = glyph;
-            glyph = copy.get();
-            BuildPoints(nullptr);
-            glyph = saved;
-            return;
-        }
+        copy->DecomposeComponents(list, 7);
+        delete copy->components;
+        copy->components = nullptr;
+        if (copy->HasCubic())
+            copy->ConvertToSplines();
+        GLYPH* saved = glyph;
+        glyph = copy.get();
+        BuildPoints(nullptr);
+        glyph = saved;
+        return;
     }
 
     const int32_t masters = glyph->masters;

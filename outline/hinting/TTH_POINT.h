@@ -81,10 +81,10 @@ struct TTH_POINT
     void TouchY() { touched |= 2; }
     int32_t IsTouchedX() const { return touched & 1 ? 1 : 0; }
     int32_t IsTouchedY() const { return touched & 2 ? 1 : 0; }
-    void MoveX(int32_t d) { x = WrapAdd32(x, d); }
-    void MoveY(int32_t d) { y = WrapAdd32(y, d); }
-    void SetXFrom(const TTH_POINT& other, int32_t d) { x = WrapAdd32(other.x, d); }
-    void SetYFrom(const TTH_POINT& other, int32_t d) { y = WrapAdd32(other.y, d); }
+    void MoveX(int32_t d) { x = Wrap32(static_cast<int64_t>(x) + d); }
+    void MoveY(int32_t d) { y = Wrap32(static_cast<int64_t>(y) + d); }
+    void SetXFrom(const TTH_POINT& other, int32_t d) { x = Wrap32(static_cast<int64_t>(other.x) + d); }
+    void SetYFrom(const TTH_POINT& other, int32_t d) { y = Wrap32(static_cast<int64_t>(other.y) + d); }
     void SetXPixels(int32_t n) { x = Saturate32(static_cast<int64_t>(n) * 64); }
     void SetYPixels(int32_t n) { y = Saturate32(static_cast<int64_t>(n) * 64); }
     void Set(SPOINT p, uint16_t t)
@@ -127,11 +127,6 @@ struct TTH_POINT
     void InterpolateY(const TTH_POINT& a1, const TTH_POINT& b1, const TTH_POINT& a0, const TTH_POINT& b0);
     void InterpolateClampedX(const TTH_POINT& a1, const TTH_POINT& b1, const TTH_POINT& a0, const TTH_POINT& b0);
     void InterpolateClampedY(const TTH_POINT& a1, const TTH_POINT& b1, const TTH_POINT& a0, const TTH_POINT& b0);
-
-    static int32_t WrapAdd32(int32_t a, int32_t b)
-    {
-        return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-    }
 };
 
 // One coordinate of a point interpolated between references (a0, b0 unhinted,

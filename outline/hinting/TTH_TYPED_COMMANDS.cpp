@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/Rounding.h"
+#include "outline/engine/Geometry.h"
 #include "outline/hinting/TTH_INTERPRETER.h"
 
 namespace {
@@ -34,7 +35,7 @@ void TTH_BASIC_COMMAND::OffsetPoints(int32_t delta)
 {
     const int32_t n = PointParameterCount();
     for (int32_t i = 0; i < n; ++i)
-        parameters[i] = WrapAdd(parameters[i], delta);
+        parameters[i] = Wrap32(static_cast<int64_t>(parameters[i]) + delta);
 }
 
 void TTH_BASIC_COMMAND::RoundX(TTH_INTERPRETER& in, int32_t point, int32_t mode)

@@ -18,6 +18,7 @@
 #include "outline/engine/COMPONENT.h"
 #include "outline/engine/CURVE.h"
 #include "outline/engine/CURVEFITTER.h"
+#include "outline/engine/MainLayerScope.h"
 #include "outline/engine/GLYPH.h"
 #include "outline/engine/GLYPHSET.h"
 #include "outline/engine/MASTERVIEW.h"
@@ -52,28 +53,6 @@ struct ScaledView
         v.weights = weights;
         v.scaler = &t;
     }
-};
-
-// Shows the main layer for the length of a scope when the second is on show.
-class MainLayer
-{
-public:
-    explicit MainLayer(GLYPH& g) : m_glyph(g), m_swapped(g.layersSwapped != 0)
-    {
-        if (m_swapped)
-            m_glyph.SwapSecondLayer(0);
-    }
-    ~MainLayer()
-    {
-        if (m_swapped)
-            m_glyph.SwapSecondLayer(0);
-    }
-    MainLayer(const MainLayer&) = delete;
-    MainLayer& operator=(const MainLayer&) = delete;
-
-private:
-    GLYPH& m_glyph;
-    bool m_swapped;
 };
 
 // The rendering's row profile, margins clamped on both sides.
@@ -299,7 +278,7 @@ int32_t AutoSpaceOutline(GLYPH& glyph, const AUTOSPACEPARAMS& parameters, int32_
 {
     if (master < 0 || master >= glyph.masters)
         return 0;
-    MainLayer mainLayer(glyph);
+    const MainLayerScope mainLayer(glyph);
     const SRECT bounds = glyph.GetMasterBounds(master, glyphs, 0);
     if (bounds.IsEmpty())
         return 0;
@@ -339,8 +318,8 @@ int32_t AutoKernOutline(GLYPH& glyph, int32_t other, const AUTOKERNPARAMS& param
     GLYPH* second = glyphs.At(other);
     if (!second || master < 0 || master >= glyph.masters || master >= second->masters)
         return 0;
-    MainLayer a(glyph);
-    std::unique_ptr<MainLayer> b(second != &glyph ? new MainLayer(*second) : nullptr);
+    const MainLayerScope a(glyph);
+    const MainLayerScope b(second != &glyph ? second : nullptr);
     Profile mine(glyph, master, nullptr, &glyphs), theirs(*second, master, nullptr, &glyphs);
     if (!mine.ok || !theirs.ok)
         return 0;

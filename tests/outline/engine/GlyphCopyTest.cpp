@@ -124,6 +124,7 @@ std::unique_ptr<GLYPH> RichGlyph()
     g->SetSecondLayer(&layer, nullptr, nullptr);
     g->text2 = "two";
     g->text3 = "three";
+    g->storedBlocks = {std::vector<uint8_t>{1, 2}, std::vector<uint8_t>{3, 4, 5}};
     g->flags |= 0x00010000;
     g->changed = 1;
     g->word = 12;
@@ -153,9 +154,11 @@ TEST(GlyphCopy, AssignAndTheCopyConstructorEqualTheSourceInEveryPart)
         EXPECT_EQ(g.masterValues[1], 9);
         EXPECT_EQ(g.accumulatedShift.x, 4);
         EXPECT_EQ(g.layersSwapped, 0);
+        EXPECT_EQ(g.storedBlocks, source->storedBlocks);
     }
     GLYPH copy(source.get());
     EXPECT_EQ(Entry(copy), entry);
+    EXPECT_EQ(copy.storedBlocks, source->storedBlocks);
     // The copy owns its parts: changing it leaves the source as it was.
     copy.hints->vertical[0].a = 1;
     copy.anchors->anchors[0].positions[0].x = 1;
@@ -168,6 +171,7 @@ TEST(GlyphCopy, AssignAndTheCopyConstructorEqualTheSourceInEveryPart)
     EXPECT_EQ(Entry(copy), Entry(plain));
     EXPECT_EQ(copy.hints, nullptr);
     EXPECT_EQ(copy.secondLayer, nullptr);
+    EXPECT_TRUE(copy.storedBlocks[0].empty() && copy.storedBlocks[1].empty());
 }
 
 TEST(GlyphCopy, AssignSizesTheMasterArrays)
@@ -369,6 +373,7 @@ TEST(GlyphCopy, InstancesTakeEachValueFromTheirMasterOrTheBlend)
     EXPECT_STREQ(second.name, "Rich.alternate.name");
     EXPECT_EQ(second.GetUnicodeCount(), 2);
     EXPECT_EQ(second.text3, "three");
+    EXPECT_EQ(second.storedBlocks, source->storedBlocks);
     EXPECT_EQ(second.image.width, 0); // not taken from a multiple-master source
     EXPECT_EQ(second.ttData, nullptr);
     EXPECT_EQ(second.hintingSize, 3);
@@ -440,6 +445,8 @@ std::map<std::string, std::string> Parts(const GLYPH& g)
     out["identity"] = std::string(g.name != nullptr ? g.name : "") + "|" + g.text2 + "|" + g.text3 + "|" +
                       std::to_string(g.GetUnicodeCount()) + "|" + std::to_string(g.flags);
     out["hinting bytes"] = std::to_string(g.hintingSize);
+    for (size_t i = 0; i < g.storedBlocks.size(); ++i)
+        out["block " + std::to_string(i)] = std::string(g.storedBlocks[i].begin(), g.storedBlocks[i].end());
     return out;
 }
 
@@ -458,6 +465,7 @@ TEST(GlyphCopy, EachPartFlagTakesItsPartsAndLeavesTheRest)
         {GLYPH::kCopyOutline, {"nodes", "components"}},
         {GLYPH::kCopySecondLayer, {"second layer"}},
         {GLYPH::kCopyGuides, {"guides"}},
+        {GLYPH::kCopySecondBlock, {"block 1"}},
         {GLYPH::kCopyImage, {"image"}},
         {GLYPH::kCopyImageList, {"image list"}},
         {GLYPH::kCopyWord, {"word"}},
@@ -479,6 +487,7 @@ TEST(GlyphCopy, EachPartFlagTakesItsPartsAndLeavesTheRest)
         g.image.Allocate(3, 3);
         g.imageBox = SRECT{0, 0, 3, 3};
         g.word = 99;
+        g.storedBlocks = {std::vector<uint8_t>{9}, std::vector<uint8_t>{8}};
         g.hintingBytes = static_cast<uint8_t*>(std::malloc(1));
         g.hintingBytes[0] = 1;
         g.hintingSize = 1;

@@ -174,6 +174,7 @@ TEST(GlyphMasters, TheSecondLayerAndTheRealOutlineGetTheirOwnMasters)
     make(g, 500, 700);
     g.SetSecondLayer(&layer, nullptr, nullptr);
     g.text2 = "note";
+    g.storedBlocks = {std::vector<uint8_t>{1}, std::vector<uint8_t>{2, 3}};
     g.word = 3;
     IMAGEITEM item;
     item.identifier = 5;
@@ -193,6 +194,7 @@ TEST(GlyphMasters, TheSecondLayerAndTheRealOutlineGetTheirOwnMasters)
         EXPECT_EQ(Node::GetPoint(d->secondLayer->GetNode(0), 4, 0, 3).x, 30);
         EXPECT_EQ(d->secondAdvances[3].x, 300);
         EXPECT_EQ(d->text2, "note");
+        EXPECT_EQ(d->storedBlocks, g.storedBlocks);
         EXPECT_EQ(d->word, 3);
         EXPECT_EQ(d->imageList.Count(), 1);
         // New masters (1, 1) and (0, 1) at 0.5: each from its own pair.
@@ -206,5 +208,6 @@ TEST(GlyphMasters, TheSecondLayerAndTheRealOutlineGetTheirOwnMasters)
         EXPECT_EQ(Node::GetPoint(i->secondLayer->GetNode(0), 2, 0, 1).x, 20);
         EXPECT_EQ(i->secondAdvances[0].x, 300);
         EXPECT_EQ(i->secondAdvances[1].x, 200);
+        EXPECT_EQ(i->storedBlocks, g.storedBlocks);
     }
 }

@@ -736,8 +736,8 @@ GLYPH* Triangle2(const char* name, int16_t advance, int16_t grow, int32_t unicod
 }
 
 // A two-master font with outlines, stem hints, anchors, kerning, classes,
-// second layers (one on show), its own outline layer, guides, grid-fitting
-// ranges and a PCLT record.
+// stored byte blocks, second layers (one on show), its own outline layer,
+// guides, grid-fitting ranges and a PCLT record.
 std::unique_ptr<FONT> MakeTwoMasterFont()
 {
     auto font = std::make_unique<FONT>(1);
@@ -774,6 +774,7 @@ std::unique_ptr<FONT> MakeTwoMasterFont()
     a->SetSecondLayer(layer.get(), nullptr, nullptr);
     a->closingValues[0] = -3;
     a->closingValues[1] = 1234;
+    a->storedBlocks = {std::vector<uint8_t>{1, 2, 3}, std::vector<uint8_t>{0xFE, 0, 7, 9}};
 
     GLYPH* b = Triangle2("B", 620, 80, 0x42);
     MMWEIGHTS half;
@@ -884,6 +885,7 @@ TEST(ZNBFont, ATwoMasterFontWithEveryPartIsByteForByte)
     EXPECT_EQ(a->flags & 0x0C000000u, 0x08000000u);
     EXPECT_EQ(a->closingValues[0], -3);
     EXPECT_EQ(a->closingValues[1], 1234);
+    EXPECT_EQ(a->storedBlocks, font->GetGlyph(0)->storedBlocks);
     // The glyph on show comes back with its outline in place and the shown layer second.
     const GLYPH* b = back->GetGlyph(3);
     EXPECT_EQ(b->layersSwapped, 0);
@@ -918,8 +920,19 @@ TEST(ZNBFont, LayerAndAnchorRecordsInTheirOrderAndBytes)
     std::vector<uint16_t> glyphA;
     for (auto k = std::find(keys.begin(), keys.end(), 2001) + 1; k != keys.end() && *k != 2001 && *k != 2006; ++k)
         glyphA.push_back(*k);
-    const std::vector<uint16_t> expected = {2008, 2023, 2010, 2009, 2011, 2028, 2027, 1250, 2018, 2020, 2029, 2031};
+    const std::vector<uint16_t> expected = {2008, 2023, 2019, 2010, 2009, 2011, 2028,
+                                            2027, 1250, 2015, 2018, 2020, 2029, 2031};
     EXPECT_EQ(glyphA, expected);
+    // The stored blocks as they are: the second after the two master values,
+    // the first after the code 0x41.
+    const auto found = [&](const std::vector<uint8_t>& run) {
+        return std::search(bytes.begin(), bytes.end(), run.begin(), run.end()) != bytes.end();
+    };
+    EXPECT_TRUE(found({0xE7, 0x07, 0x02, 0x00, 139, 139, 0xE3, 0x07, 0x04, 0x00, 0xFE, 0x00, 0x07, 0x09, 0xDA, 0x07}));
+    EXPECT_TRUE(found({0xE2, 0x04, 0x02, 0x00, 0x41, 0x00, 0xDF, 0x07, 0x03, 0x00, 1, 2, 3, 0xE2, 0x07}));
+    // Empty blocks are not written.
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), 2015), 1);
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), 2019), 1);
     const auto at = [&](uint16_t k) { return std::find(keys.begin(), keys.end(), k) - keys.begin(); };
     EXPECT_EQ(at(1295), at(1296) + 1); // the font's outline after its guides
     EXPECT_LT(at(1265), at(1264));

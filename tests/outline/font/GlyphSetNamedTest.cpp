@@ -126,3 +126,30 @@ TEST(GlyphSetNamed, MemberReferencesAndHostileBlocks)
     NAMEDGLYPHSET hs;
     EXPECT_FALSE(ReadNamedGlyphSet(h, hs, huge, sizeof huge, 0, target, 5));
 }
+
+TEST(GlyphSetNamed, SetsLargerThanTheFirstBlockTravelWhole)
+{
+    // Far-out coordinates take five bytes each, so the stream runs well past 64 KiB.
+    FONT font(0);
+    GLYPHSET set;
+    constexpr int32_t kGlyphs = 3000;
+    for (int32_t i = 0; i < kGlyphs; ++i) {
+        std::unique_ptr<GLYPH> g(Box("b", -30000 + i, -20000, 30000 - i, 20000 + i));
+        set.AddCopy(*g, i);
+    }
+    NAMEDGLYPHSET state;
+    const std::vector<uint8_t> bytes = WriteNamedGlyphSet(set, state, 0, font, 1);
+    ASSERT_GT(bytes.size(), 3u * 65535u);
+    GLYPHSET in;
+    NAMEDGLYPHSET st;
+    ASSERT_TRUE(ReadNamedGlyphSet(in, st, bytes.data(), static_cast<int32_t>(bytes.size()), 0, font, 1));
+    ASSERT_EQ(in.Count(), kGlyphs);
+    for (int32_t i : {0, kGlyphs / 2, kGlyphs - 1}) {
+        const GLYPH& g = *in.glyphs[static_cast<size_t>(i)];
+        ASSERT_EQ(g.count, 4) << i;
+        EXPECT_EQ(in.values[static_cast<size_t>(i)], i);
+        const SPOINT p = Node::GetPoint(g.GetNode(2), 1, 0, 0);
+        EXPECT_EQ(p.x, 30000 - i);
+        EXPECT_EQ(p.y, 20000 + i);
+    }
+}

@@ -141,7 +141,9 @@ TEST(HintStream, SizeRuleAndByteIdenticalRoundTrip)
     in.origin.y = 32767;
     const std::vector<uint8_t> bytes = Write(in);
     const int32_t n = in.GetCount();
-    EXPECT_LE(static_cast<int32_t>(bytes.size()), TTH_BASIC_INTERPRETER::kStreamBytesPerCommand * n + TTH_BASIC_INTERPRETER::kStreamTrailerBytes);
+    // At most a type byte and four five-byte numbers a command; a count and an
+    // origin of up to five bytes each and a one-byte terminator.
+    EXPECT_LE(static_cast<int32_t>(bytes.size()), 21 * n + 16);
 
     TTH_BASIC_INTERPRETER back;
     back.ReadCommands(bytes.data(), static_cast<int32_t>(bytes.size()), 0);
@@ -160,6 +162,20 @@ TEST(HintStream, SizeRuleAndByteIdenticalRoundTrip)
     wide.origin.x = -20000;
     wide.origin.y = 20000;
     EXPECT_EQ(static_cast<int32_t>(Write(wide).size()), 21 * 3 + 16 - 4); // the count 3 takes one byte
+
+    // Commands holding all six parameters are written whole.
+    TTH_BASIC_INTERPRETER six;
+    for (int32_t i = 0; i < 10; ++i) {
+        auto* c = six.CreateCommand(3);
+        c->Init(3, TTH_COMMAND::kMaxParameters);
+        for (int32_t k = 0; k < TTH_COMMAND::kMaxParameters; ++k)
+            c->parameters[k] = INT32_MIN + k;
+        six.AppendCommand(c);
+    }
+    const std::vector<uint8_t> sixBytes = Write(six);
+    ASSERT_EQ(static_cast<int32_t>(sixBytes.size()), 1 + 31 * 10 + 3);
+    EXPECT_EQ(sixBytes[1 + 31 * 9], 3);
+    EXPECT_EQ(sixBytes.back(), 139); // the origin's y, 0
 }
 
 TEST(HintStream, LenientReading)

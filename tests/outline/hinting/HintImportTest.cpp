@@ -81,6 +81,24 @@ TEST(HintImport, ZonesAreMatchedWidenedOrAdded)
     EXPECT_EQ(dest->tt.topZones[1].name, "t: 1");
 }
 
+TEST(HintImport, TopZoneMappingSurvivesAnAddedBottomZone)
+{
+    // The second top align reuses the first one's mapping after a bottom zone was added.
+    auto source = MakeHintFont(1000);
+    source->tt.bottomZones = {Zone(-15, 15)};
+    source->tt.topZones = {Zone(700, 20)};
+    auto dest = MakeHintFont(1000);
+    dest->tt.bottomZones = {Zone(-300, 10)};
+    dest->tt.topZones = {Zone(700, 20)};
+    auto g = MakeHintGlyph({{NODE_MOVE, 0, 0}, {NODE_LINE, 10, 700}, {NODE_LINE, 20, 0}}, 100);
+    Store(*g, {{1, 0, 0}, {2, 1, 0}, {1, 2, 0}});
+    TTH_INTERPRETER in;
+    in.SetFont(dest.get());
+    in.ImportProgram(source.get(), g.get(), nullptr);
+    EXPECT_EQ(Program(*g), (std::vector<Row>{{1, 0, 0}, {1, 2, 0}, {2, 1, 1}}));
+    EXPECT_EQ(dest->tt.bottomZones.size(), 2u);
+}
+
 TEST(HintImport, FullZoneListsTurnAlignsIntoRounding)
 {
     auto source = MakeHintFont(1000);

@@ -188,10 +188,10 @@ TEST(HintNodes, DistancesAndShapes)
     EXPECT_EQ(HasCloseNeighbours(*g, 2, 0, 4), 0);
 
     TTH_COMMAND_DOUBLELINKV dl(1, 3, -1);
-    EXPECT_EQ(DoubleLinkVNear(dl, *g, 5, 2, HINTXY{0, 100}, HINTXY{}, 4), 2);
-    EXPECT_EQ(DoubleLinkVNear(dl, *g, 5, 0, HINTXY{0, 3}, HINTXY{}, 4), 1);
-    EXPECT_EQ(DoubleLinkVNear(dl, *g, 1, 0, HINTXY{0, 10}, HINTXY{}, 4), 0);
+    EXPECT_EQ(DoubleLinkVNear(dl, *g, 5, 2, SPOINT{0, 100}, SPOINT{}, 4), 2);
+    EXPECT_EQ(DoubleLinkVNear(dl, *g, 5, 0, SPOINT{0, 3}, SPOINT{}, 4), 1);
+    EXPECT_EQ(DoubleLinkVNear(dl, *g, 1, 0, SPOINT{0, 10}, SPOINT{}, 4), 0);
     TTH_COMMAND_DOUBLELINKH dh(0, 1, -1);
-    EXPECT_EQ(DoubleLinkHNear(dh, *g, 0, 2, HINTXY{100, 0}, HINTXY{}, 4), 1);
-    EXPECT_EQ(DoubleLinkHNear(dl, *g, 0, 2, HINTXY{100, 0}, HINTXY{}, 4), 0);
+    EXPECT_EQ(DoubleLinkHNear(dh, *g, 0, 2, SPOINT{100, 0}, SPOINT{}, 4), 1);
+    EXPECT_EQ(DoubleLinkHNear(dl, *g, 0, 2, SPOINT{100, 0}, SPOINT{}, 4), 0);
 }

@@ -440,6 +440,14 @@ TEST(HintSimulator, CompositesAndMarkedContours)
     EXPECT_EQ(in.referencePoints.data[5].x, 200 * 64);
     EXPECT_EQ(composite->count, 0); // the glyph itself is left as it was
 
+    // Without a glyph list or font the components cannot be resolved: only
+    // the phantom points are left, and the glyph keeps its components.
+    in.SetGlyph(composite.get(), nullptr);
+    EXPECT_EQ(in.referencePoints.count, 2);
+    EXPECT_EQ(in.referencePoints.data[1].x, 200 * 64);
+    ASSERT_NE(composite->components, nullptr);
+    EXPECT_EQ(composite->components->size(), 1u);
+
     // Marked contours are left out when asked.
     auto two = MakeHintGlyph({{NODE_MOVE, 0, 0}, {NODE_LINE, 10, 0}, {NODE_MOVE, 50, 0}, {NODE_LINE, 60, 0}}, 100);
     uint8_t* second = two->GetNode(2);
