@@ -90,17 +90,6 @@ void CWholeFontDialog::RestoreParameters()
         restore();
 }
 
-void CWholeFontDialog::SetAction(CFontAction* action)
-{
-    if (!action)
-        throw int32_t(kErrAssert);
-    m_fontAction = action;
-    m_fontMode = 1;
-    m_sampleFont = action->GetFont();
-    m_sampleGlyph = nullptr;
-    action->GetSampleGlyph(m_sampleFont, m_sampleGlyph);
-}
-
 void CWholeFontDialog::DoDataExchange(CDataExchange* pDX)
 {
     CSimpleWholeFontDialog::DoDataExchange(pDX);

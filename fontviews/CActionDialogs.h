@@ -91,6 +91,8 @@ public:
     bool IsFontMode() const { return m_fontMode != 0; }
     CFontAction* GetFontAction() const { return m_fontAction; }
     CImageAction* GetImageAction() const { return m_imageAction; }
+    // Works on a font action: its font and sample glyph feed the preview.
+    void SetAction(CFontAction* action);
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -165,7 +167,6 @@ public:
     CWholeFontDialog(CFontAction* action, UINT templateId, BOOL ownTemplate, CWnd* parent);
     CWholeFontDialog(CImageAction* action, UINT templateId, BOOL ownTemplate, CWnd* parent);
 
-    void SetAction(CFontAction* action);
     void DoDataExchange(CDataExchange* pDX) override;
     bool OnInitDialog() override;
     // Cancel puts back the parameters the dialog found, so that a cancelled

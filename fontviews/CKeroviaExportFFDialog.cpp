@@ -4,13 +4,10 @@
 #include <string>
 #include <utility>
 
-#include <QWidget>
-
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CFontDimensions.h"
 #include "bmpfont/CGlyph.h"
 #include "core/AppServices.h"
-#include "core/Errors.h"
 #include "core/Rounding.h"
 #include "fontdoc/ActionDialogs.h"
 #include "fontdoc/CFontAction.h"
@@ -79,13 +76,7 @@ CKeroviaExportFFDialog::CKeroviaExportFFDialog(CFontAction* action, CWnd* parent
     : CSampledActionDialog<CSimpleWholeFontDialog>(kTemplateId, parent), m_sourcePixels(0)
 {
     RegisterTemplate();
-    if (!action)
-        throw int32_t(kErrAssert);
-    m_fontAction = action;
-    m_fontMode = 1;
-    m_sampleFont = action->GetFont();
-    m_sampleGlyph = nullptr;
-    action->GetSampleGlyph(m_sampleFont, m_sampleGlyph);
+    SetAction(action);
     m_sourcePixels = m_sampleFont ? m_sampleFont->GetDimensions().GetPixelSize(false) : 0;
 }
 
@@ -116,17 +107,7 @@ bool CKeroviaExportFFDialog::OnInitDialog()
         for (const char* name : kPrimitiveNames)
             kinds->AddString(name);
     SetDlgItemText(kIdSourcePPM, std::to_string(m_sourcePixels));
-    if (CWnd* frame = GetDlgItem(kIdSample))
-    {
-        CRect rect = frame->GetWindowRect();
-        ScreenToClient(&rect);
-        m_sampleWnd = std::make_unique<CSampleGlyphWnd>();
-        if (!m_sampleWnd->Create(nullptr, "", WS_CHILD | WS_VISIBLE, rect, this, kIdSample))
-            m_sampleWnd.reset();
-    }
-    for (const auto& [id, tip] : {std::pair<UINT, const char*>{kIdSampleZoomIn, "Zoom In"}, {kIdSampleZoomOut, "Zoom Out"}})
-        if (QWidget* button = GetDlgItemWidget(id))
-            button->setToolTip(tip);
+    m_sampleWnd = CSampleGlyphWnd::CreateOver(*this, kIdSample, kIdSampleZoomIn, kIdSampleZoomOut);
     m_updating = true;
     CSampledActionDialog<CSimpleWholeFontDialog>::OnInitDialog();
     m_updating = false;

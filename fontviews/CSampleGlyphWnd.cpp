@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+
+#include <QWidget>
 
 #include "fontviews/PaintSteps.h"
 #include "outline/engine/GLYPH.h"
 #include "platform/CDC.h"
+#include "platform/CDialog.h"
 #include "ui/canvas/CDrawCanvas.h"
 #include "ui/canvas/CDrawResources.h"
 
@@ -23,6 +27,22 @@ constexpr int16_t kCentred = 0x22;
 // Rounds halves up: ceil(x - 0.5).
 long RoundNearest(double x) { return static_cast<long>(std::ceil(x - 0.5)); }
 } // namespace
+
+std::unique_ptr<CSampleGlyphWnd> CSampleGlyphWnd::CreateOver(CDialog& dialog, UINT frameId, UINT zoomInId, UINT zoomOutId)
+{
+    std::unique_ptr<CSampleGlyphWnd> wnd;
+    if (CWnd* frame = dialog.GetDlgItem(frameId)) {
+        CRect rect = frame->GetWindowRect();
+        dialog.ScreenToClient(&rect);
+        wnd = std::make_unique<CSampleGlyphWnd>();
+        if (!wnd->Create(nullptr, "", WS_CHILD | WS_VISIBLE, rect, &dialog, frameId))
+            wnd.reset();
+    }
+    for (const auto& [id, tip] : {std::pair<UINT, const char*>{zoomInId, "Zoom In"}, {zoomOutId, "Zoom Out"}})
+        if (QWidget* button = dialog.GetDlgItemWidget(id))
+            button->setToolTip(tip);
+    return wnd;
+}
 
 CSampleGlyphWnd::CSampleGlyphWnd() { m_view.Init(0, &m_weights, kFlagsSmall, &m_transform, 0xFFFF, 0); }
 

@@ -3,6 +3,7 @@
 // one outline glyph fitted into the window with its own zoom, painted by the
 // glyph painters; dragging with the left button moves it.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "outline/engine/MASTERVIEW.h"
@@ -14,6 +15,8 @@
 class CDrawCanvas;
 class GLYPH;
 struct GLYPHLIST;
+
+class CDialog;
 
 class CSampleGlyphWnd : public CWnd
 {
@@ -29,6 +32,10 @@ public:
     static constexpr int32_t kFrameBrush = 7;
 
     CSampleGlyphWnd();
+
+    // Creates the window over a dialog's placeholder control (null when the
+    // dialog has none) and gives the dialog's zoom buttons their tool tips.
+    static std::unique_ptr<CSampleGlyphWnd> CreateOver(CDialog& dialog, UINT frameId, UINT zoomInId, UINT zoomOutId);
 
     // Shows the glyph (not owned; null shows the frame only); fits it when
     // a fit is due or the units per em changed, else repaints.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "bmpfont/CGlyph.h"
+#include "core/Errors.h"
 #include "editing/actions/CImageAction.h"
 #include "fontdoc/CFontAction.h"
 #include "pixmap/CPixMap.h"
@@ -187,4 +188,16 @@ LRESULT CSampledActionDialog<Base>::WindowProc(UINT message, WPARAM wParam, LPAR
         return 0;
     }
     return Base::WindowProc(message, wParam, lParam);
+}
+
+template <class Base>
+void CSampledActionDialog<Base>::SetAction(CFontAction* action)
+{
+    if (!action)
+        throw int32_t(kErrAssert);
+    m_fontAction = action;
+    m_fontMode = 1;
+    m_sampleFont = action->GetFont();
+    m_sampleGlyph = nullptr;
+    action->GetSampleGlyph(m_sampleFont, m_sampleGlyph);
 }

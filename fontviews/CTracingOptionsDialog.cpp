@@ -202,16 +202,7 @@ bool CTracingOptionsDialog::OnInitDialog()
     CThresholdModeDialog::OnInitDialog();
     if (!m_withConversion)
         DropConversionSection();
-    if (CWnd* frame = GetDlgItem(kIdSample)) {
-        CRect rect = frame->GetWindowRect();
-        ScreenToClient(&rect);
-        m_sampleWnd = std::make_unique<CSampleGlyphWnd>();
-        if (!m_sampleWnd->Create(nullptr, "", WS_CHILD | WS_VISIBLE, rect, this, kIdSample))
-            m_sampleWnd.reset();
-    }
-    for (const auto& [id, tip] : {std::pair<UINT, const char*>{kIdSampleZoomIn, "Zoom In"}, {kIdSampleZoomOut, "Zoom Out"}})
-        if (QWidget* button = GetDlgItemWidget(id))
-            button->setToolTip(tip);
+    m_sampleWnd = CSampleGlyphWnd::CreateOver(*this, kIdSample, kIdSampleZoomIn, kIdSampleZoomOut);
     m_shown = 1;
     UpdatePreview();
     Exchange(FALSE);
