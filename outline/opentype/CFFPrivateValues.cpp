@@ -160,8 +160,8 @@ int32_t CFF_PRIVATE_VALUES::Take(int32_t op, const CFF_READER& reader, FONT& fon
         const double value = InMaster(reader, top, m);
         switch (op) {
         case kOpBlueScale:
-            if (top.r != 0.0)
-                v.blueScale = top.r;
+            if (value != 0.0)
+                v.blueScale = value;
             break;
         case kOpBlueShift: v.blueShift = Rounded(value); break;
         case kOpBlueFuzz: v.blueFuzz = Rounded(value); break;
