@@ -97,9 +97,10 @@ void ZNBReader::JoinQuadraticsToCurves(GLYPH& g)
                            SPOINT{static_cast<int16_t>(RoundHalfDownToInt((q.x + c.x) / 2.0)),
                                   static_cast<int16_t>(RoundHalfDownToInt((q.y + c.y) / 2.0))});
         }
+        // The hint references move while the node count is still the old one.
+        g.AdjustHintPointIndices(i + 1, 1);
         if (g.InsertNode(node.bytes, i + 1) == nullptr)
             return;
-        g.AdjustHintPointIndices(i + 1, 1);
         ++i;
     }
 }
