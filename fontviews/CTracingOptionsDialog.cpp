@@ -318,8 +318,8 @@ void CTracingOptionsDialog::UpdatePreview()
             const int32_t size = m_sourceImage->Height();
             outline.TraceSmooth(*m_sourceImage, size, size, 1000.0, settings, true);
             outline.ToCONTOUR(traced.get(), 1000.0, true);
-            traced->advances[0].x =
-                static_cast<int32_t>(std::ceil(m_sourceImage->Width() * 1000.0 / size - 0.5));
+            traced->advances[0].x = static_cast<int16_t>(
+                RoundHalfDownClamped(m_sourceImage->Width() * 1000.0 / size, INT16_MIN, INT16_MAX));
         }
         // The window shows the new glyph before the old one goes.
         if (m_sampleWnd)
@@ -348,8 +348,8 @@ void CTracingOptionsDialog::TraceSampleGlyph(const STracingOptions& settings, GL
     m_sampleGlyph->DrawMask(work, gTracePreviewThreshold, &glyph.image, false);
     work.SetData(nullptr, 0, 0, 0, 0, 0, false);
     // Pixels to thousandths of an em, halves down.
-    auto h = [px](int32_t v) { return static_cast<int16_t>(std::ceil(v * 1000.0 / px - 0.5)); };
-    auto v = [py](int32_t v) { return static_cast<int16_t>(std::ceil(v * 1000.0 / py - 0.5)); };
+    auto h = [px](int32_t v) { return static_cast<int16_t>(RoundHalfDownClamped(v * 1000.0 / px, INT16_MIN, INT16_MAX)); };
+    auto v = [py](int32_t v) { return static_cast<int16_t>(RoundHalfDownClamped(v * 1000.0 / py, INT16_MIN, INT16_MAX)); };
     const CGlyph& g = *m_sampleGlyph;
     glyph.advances[0].x = h(g.GetAdvance());
     glyph.imageBox = SRECT{h(g.GetXOffset()), v(g.GetYOffset()), h(g.GetXOffset() + g.GetWidth()),
