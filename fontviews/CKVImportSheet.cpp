@@ -193,7 +193,8 @@ bool CKVImportSheet::Import()
             for (size_t i = 0; i < m_sizes.size() && ok && !m_importer->IsCancelled(); ++i)
             {
                 std::unique_ptr<CBmpFont> font = m_importer->BuildFont(m_sizes[i]);
-                if (!font)
+                // A glyph the link failed to give ends the import, reported.
+                if (!font || m_importer->HasReported())
                 {
                     ok = false;
                     break;
@@ -209,6 +210,9 @@ bool CKVImportSheet::Import()
     }
     const bool reported = m_importer->HasReported();
     m_importer.reset();
+    // Nothing half made is handed on.
+    if (!ok)
+        m_fonts.clear();
     if (!ok && !reported)
     {
         std::string text = kTextFontImportError;
