@@ -232,7 +232,7 @@ bool CPQOpenInstalledDlg::OnInitDialog()
     }
     if (m_list.SubclassDlgItem(kIdFontList, this))
     {
-        m_list.ModifyListStyle(0, LVS_REPORT | LVS_SHOWSELALWAYS);
+        m_list.ModifyListStyle(0, LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS);
         m_list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
         if (QWidget* w = m_list.GetSafeHwnd())
             m_list.SetRowHeight(std::max(18, QFontMetrics(w->font()).height() + 2));

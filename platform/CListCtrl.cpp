@@ -566,6 +566,9 @@ LRESULT CListCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             }
             return 0;
         }
+        // A single-selection list takes every click as a plain one.
+        if (GetListStyle() & LVS_SINGLESEL)
+            wParam &= ~(kMkControl | kMkShift);
         int column = 0;
         const int row = HitTest(p, &column);
         if (QWidget* w = GetSafeHwnd())

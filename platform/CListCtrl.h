@@ -18,6 +18,7 @@ class CDC;
 
 // List styles.
 constexpr uint32_t LVS_REPORT = 0x0001;
+constexpr uint32_t LVS_SINGLESEL = 0x0004;
 constexpr uint32_t LVS_SHOWSELALWAYS = 0x0008;
 constexpr uint32_t LVS_ALIGNLEFT = 0x0800;
 constexpr uint32_t LVS_OWNERDRAWFIXED = 0x0400;

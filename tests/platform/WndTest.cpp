@@ -1108,3 +1108,24 @@ TEST(Wnd, ListControlScrollBarFollowsItsRows)
     list.InsertItem(0, "only");
     EXPECT_EQ(list.GetStyle() & WS_VSCROLL, 0u);
 }
+
+TEST(Wnd, SingleSelectionListTakesModifiedClicksAsPlainOnes)
+{
+    Host host;
+    for (const bool single : {false, true}) {
+        SCOPED_TRACE(single);
+        CListCtrl list;
+        ASSERT_TRUE(list.Create(WS_VISIBLE | LVS_REPORT | (single ? LVS_SINGLESEL : 0), CRect(0, 0, 100, 80),
+                                &host.top, 3));
+        list.InsertColumn(0, "Name", LVCFMT_LEFT, 80);
+        for (int i = 0; i < 4; ++i)
+            list.InsertItem(i, "row " + std::to_string(i));
+        list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 4));
+        list.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(10, 4));
+        list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, MAKELPARAM(10, 36));
+        list.SendMessage(WM_LBUTTONUP, MK_CONTROL, MAKELPARAM(10, 36));
+        EXPECT_EQ(list.GetSelectedCount(), single ? 1u : 2u);
+        EXPECT_NE(list.GetItemState(2, LVIS_SELECTED), 0u);
+        EXPECT_EQ(list.GetItemState(0, LVIS_SELECTED) != 0, !single);
+    }
+}
