@@ -63,7 +63,6 @@ public:
 protected:
     SFontImportChoice mChoice;
     std::unique_ptr<CBmpFont> mFont;
-    COutlinesArray mOutlines;
     CPixMap mPixMap;
     std::string mCaption;
     int32_t mCurrent = 0;

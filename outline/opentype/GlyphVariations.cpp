@@ -32,8 +32,6 @@ uint32_t Get32(const std::vector<uint8_t>& b, uint32_t at, uint32_t end)
     return (uint32_t(Get16(b, at, end)) << 16) | Get16(b, at + 2, end);
 }
 
-double F2Dot14(uint16_t v) { return int16_t(v) / 16384.0; }
-
 // Packed deltas until count are known; runs of zeros, words or bytes.
 std::vector<double> ReadPackedDeltas(const std::vector<uint8_t>& b, uint32_t& at, uint32_t end, size_t count)
 {

@@ -8,8 +8,6 @@ uint32_t U16(const uint8_t* b, uint32_t at) { return (uint32_t{b[at]} << 8) | b[
 
 uint32_t U32(const uint8_t* b, uint32_t at) { return (U16(b, at) << 16) | U16(b, at + 2); }
 
-double F2Dot14(const uint8_t* b, uint32_t at) { return int16_t(U16(b, at)) / 16384.0; }
-
 } // namespace
 
 bool OT_ITEM_VARIATION_STORE::Read(const uint8_t* bytes, uint32_t size, uint32_t at)
@@ -18,7 +16,6 @@ bool OT_ITEM_VARIATION_STORE::Read(const uint8_t* bytes, uint32_t size, uint32_t
     data.clear();
     axisCount = 0;
     bytes_ = bytes;
-    size_ = size;
     auto fail = [this]() {
         regions.clear();
         data.clear();
@@ -46,7 +43,7 @@ bool OT_ITEM_VARIATION_STORE::Read(const uint8_t* bytes, uint32_t size, uint32_t
             region.resize(axisCount);
             for (auto& axis : region) {
                 for (double& v : axis)
-                    v = F2Dot14(bytes, p), p += 2;
+                    v = F2Dot14(uint16_t(U16(bytes, p))), p += 2;
             }
         }
     }

@@ -11,6 +11,9 @@
 // end), else the fraction of the way from start or end to the peak.
 double AxisScalar(double start, double peak, double end, double v);
 
+// A 2.14 fixed-point value.
+inline double F2Dot14(uint16_t v) { return int16_t(v) / 16384.0; }
+
 class OT_ITEM_VARIATION_STORE
 {
 public:
@@ -42,7 +45,6 @@ public:
 
 private:
     const uint8_t* bytes_ = nullptr;
-    uint32_t size_ = 0;
 };
 
 // The advance deltas of HVAR for a glyph at a location: its delta-set

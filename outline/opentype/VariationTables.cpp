@@ -4,12 +4,12 @@
 
 #include "outline/font/FONT.h"
 #include "outline/opentype/CFF_READER.h"
+#include "outline/opentype/OTItemVariations.h"
 #include "outline/opentype/OpenTypeImport.h"
 
 namespace {
 
 double Fixed(uint32_t v) { return int32_t(v) / 65536.0; }
-double F2Dot14(uint16_t v) { return int16_t(v) / 16384.0; }
 
 // The table's bytes in a buffer of their own, bounds-checked.
 std::vector<uint8_t> Bytes(const OTF_TABLE& table, TTF_FILE* stream)
