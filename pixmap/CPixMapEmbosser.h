@@ -1,6 +1,7 @@
 #pragma once
 // The relief kernel of Emboss: K(i, j) = i sin(-a) + j cos(-a) over a square of
 // radius r, with the divisor n x n - 1.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

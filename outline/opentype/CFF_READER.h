@@ -4,6 +4,7 @@
 // whole table into an engine FONT. Every length, count and offset of the
 // table is checked against the table's bytes before use; failures are
 // negative results, never throws.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -3,6 +3,7 @@
 // HVAR advances): regions of the normalised design space and rows of deltas
 // per region, read bounds-checked from a table's bytes.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
