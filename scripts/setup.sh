@@ -55,7 +55,10 @@ case "$kind" in
   release)
     # The application, every library and the benchmarks, and only the test
     # programs too slow under the sanitizers (the sanitizer build runs the rest).
-    cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+    # The same compiler and header caches as the sanitizer build that CI makes,
+    # so that what CI compiles is what this compiles.
+    cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
     cmake --build build/release -j "$jobs" --target pm_release_set
     ;;
   asan)
@@ -63,7 +66,7 @@ case "$kind" in
     # time gcc takes. Line tables only (-g1): sanitizer stacks keep file and
     # line, and the build is much lighter than with full debug information.
     cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
-      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DPM_SANITIZE=ON
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DPM_SANITIZE=ON -DPM_WERROR=ON
     cmake --build build/asan -j "$jobs"
     ;;
   *)
