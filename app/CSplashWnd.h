@@ -9,6 +9,7 @@
 class CSplashWnd : public CWnd
 {
 public:
+    using CWnd::Create;
     CSplashWnd();
     ~CSplashWnd() override;
 

@@ -127,7 +127,7 @@ QIcon CommandPicture(UINT id)
     for (const SCommandPicture& c : kCommandPictures) {
         if (c.id != id)
             continue;
-        for (const std::string name : {std::string(c.name), std::string(c.name) + "@2x"}) {
+        for (const std::string& name : {std::string(c.name), std::string(c.name) + "@2x"}) {
             const QImage image = EmbeddedPicture(name.c_str());
             if (!image.isNull())
                 icon.addPixmap(QPixmap::fromImage(image));

@@ -159,7 +159,7 @@ std::string CImportAction::UniqueGlyphName(const CBmpFont& font, const std::stri
     }
     for (;; ++n) {
         char suffix[16];
-        std::snprintf(suffix, sizeof suffix, ".%0.3d", n);
+        std::snprintf(suffix, sizeof suffix, ".%.3d", n);
         const std::string candidate = stem + suffix;
         if (font.FindGlyphByName(candidate.c_str(), false).glyph < 0 && !taken.count(candidate))
             return candidate;

@@ -30,10 +30,8 @@
 
 namespace
 {
-constexpr int32_t kStrAnalysingGlyphs = 50391;
 constexpr int32_t kStrProcessingGlyphs = 50394;
 constexpr int32_t kStrMakingOutlines = 50419;
-constexpr int32_t kStrBuildingMetrics = 50420;
 
 STTExportOptions gOptions;
 

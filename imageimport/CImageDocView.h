@@ -19,7 +19,7 @@ public:
     int OnCreate(LPCREATESTRUCT createStruct);
     void OnPaint();
     BOOL OnEraseBkgnd(CDC* dc);
-    void OnTimer(UINT id);
+    void OnTimer(UINT id) override;
     void OnDestroy();
     BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
     void OnZoomMenuRange(UINT id);

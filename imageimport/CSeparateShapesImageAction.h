@@ -13,6 +13,7 @@ class CShapesList;
 class CSeparateShapesImageAction : public CImageAction
 {
 public:
+    using CImageAction::Run;
     // The view takes the undo record and the list the cells; a preview-only
     // action may have neither.
     CSeparateShapesImageAction(CImgImportView* view, CImageActionTarget* target, CShapesList* shapes);

@@ -46,6 +46,7 @@ constexpr UINT BST_FOCUS = 0x0008;
 class CButton : public CWnd
 {
 public:
+    using CWnd::Create;
     CButton() = default;
 
     BOOL Create(LPCTSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);

@@ -78,6 +78,7 @@ BOOL GetComboBoxInfo(HWND hwndCombo, PCOMBOBOXINFO pcbi);
 class CComboBox : public CWnd
 {
 public:
+    using CWnd::Create;
     CComboBox() = default;
 
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);

@@ -111,6 +111,7 @@ bool HandleControlTextMessage(QWidget* widget, UINT message, WPARAM wParam, LPAR
 class CDialog : public CWnd
 {
 public:
+    using CWnd::Create;
     explicit CDialog(UINT templateId = 0, CWnd* parent = nullptr);
     ~CDialog() override;
 

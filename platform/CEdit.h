@@ -31,6 +31,7 @@ constexpr UINT EM_SETREADONLY = 0x00CF;
 class CEdit : public CWnd
 {
 public:
+    using CWnd::Create;
     CEdit() = default;
 
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);

@@ -71,6 +71,7 @@ protected:
 class CMDIFrameWnd : public CFrameWnd
 {
 public:
+    using CWnd::Create;
     CMDIFrameWnd();
     ~CMDIFrameWnd() override;
 
@@ -123,6 +124,7 @@ protected:
 class CMDIChildWnd : public CFrameWnd
 {
 public:
+    using CWnd::Create;
     CMDIChildWnd();
     ~CMDIChildWnd() override;
     // Creates the child inside the main frame's MDI area around content
@@ -156,6 +158,7 @@ protected:
 class CMiniFrameWnd : public CFrameWnd
 {
 public:
+    using CWnd::Create;
     bool Create(const std::string& caption, uint32_t style, const CRect& rect, CWnd* parent);
 
 protected:

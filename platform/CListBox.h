@@ -39,6 +39,7 @@ constexpr UINT LBN_DBLCLK = 2;
 class CListBox : public CWnd
 {
 public:
+    using CWnd::Create;
     CListBox() = default;
 
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);

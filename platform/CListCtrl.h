@@ -58,6 +58,7 @@ struct SListDrawItem
 class CListCtrl : public CWnd
 {
 public:
+    using CWnd::Create;
     CListCtrl();
     ~CListCtrl() override;
 

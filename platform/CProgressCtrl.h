@@ -7,6 +7,7 @@ class QProgressBar;
 class CProgressCtrl : public CWnd
 {
 public:
+    using CWnd::Create;
     CProgressCtrl() = default;
 
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);

@@ -13,6 +13,7 @@ constexpr DWORD SBS_VERT = 0x0001;
 class CScrollBar : public CWnd
 {
 public:
+    using CWnd::Create;
     CScrollBar();
     ~CScrollBar() override;
 

@@ -28,6 +28,7 @@ constexpr UINT TB_ENDTRACK = 8;
 class CSliderCtrl : public CWnd
 {
 public:
+    using CWnd::Create;
     CSliderCtrl() = default;
 
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);

@@ -20,6 +20,7 @@ constexpr DWORD UDS_NOTHOUSANDS = 0x0080;
 class CSpinButtonCtrl : public CWnd
 {
 public:
+    using CWnd::Create;
     CSpinButtonCtrl() = default;
 
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);

@@ -37,6 +37,7 @@ constexpr UINT STM_GETIMAGE = 0x0173;
 class CStatic : public CWnd
 {
 public:
+    using CWnd::Create;
     CStatic() = default;
 
     BOOL Create(LPCTSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID = 0xFFFF);

@@ -68,6 +68,7 @@ std::string RequestToolTipText(CWnd* owner, HWND tooltip, UINT_PTR idFrom, UINT 
 class CToolTipCtrl : public CWnd
 {
 public:
+    using CWnd::Create;
     CToolTipCtrl();
     ~CToolTipCtrl() override;
 

@@ -95,6 +95,7 @@ using LPNMTREEVIEW = NMTREEVIEW*;
 class CTreeCtrl : public CWnd
 {
 public:
+    using CWnd::Create;
     CTreeCtrl() = default;
 
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);

@@ -85,6 +85,15 @@ struct RECT
     LONG bottom;
 };
 
+// One equality per kind, so that the classes below compare with each other and
+// with the plain records without ambiguity.
+constexpr bool operator==(const POINT& a, const POINT& b) { return a.x == b.x && a.y == b.y; }
+constexpr bool operator==(const SIZE& a, const SIZE& b) { return a.cx == b.cx && a.cy == b.cy; }
+constexpr bool operator==(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 using LPPOINT = POINT*;
 using LPSIZE = SIZE*;
 using LPRECT = RECT*;
@@ -96,8 +105,6 @@ public:
     constexpr CSize() : SIZE{0, 0} {}
     constexpr CSize(int x, int y) : SIZE{LONG(x), LONG(y)} {}
     constexpr CSize(const SIZE& s) : SIZE(s) {}
-    constexpr bool operator==(const SIZE& o) const { return cx == o.cx && cy == o.cy; }
-    constexpr bool operator!=(const SIZE& o) const { return !(*this == o); }
     constexpr CSize operator+(const SIZE& o) const { return CSize(cx + o.cx, cy + o.cy); }
     constexpr CSize operator-(const SIZE& o) const { return CSize(cx - o.cx, cy - o.cy); }
     constexpr CSize operator-() const { return CSize(-cx, -cy); }
@@ -115,8 +122,6 @@ public:
     void Offset(int dx, int dy) { x += dx; y += dy; }
     void Offset(const POINT& p) { x += p.x; y += p.y; }
     void SetPoint(int X, int Y) { x = X; y = Y; }
-    constexpr bool operator==(const POINT& o) const { return x == o.x && y == o.y; }
-    constexpr bool operator!=(const POINT& o) const { return !(*this == o); }
     constexpr CPoint operator+(const SIZE& s) const { return CPoint(x + s.cx, y + s.cy); }
     constexpr CPoint operator-(const SIZE& s) const { return CPoint(x - s.cx, y - s.cy); }
     constexpr CPoint operator+(const POINT& p) const { return CPoint(x + p.x, y + p.y); }
@@ -212,8 +217,6 @@ public:
     {
         return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
     }
-    constexpr bool operator==(const RECT& o) const { return EqualRect(o); }
-    constexpr bool operator!=(const RECT& o) const { return !EqualRect(o); }
     CRect& operator&=(const RECT& o) { IntersectRect(*this, o); return *this; }
     CRect& operator|=(const RECT& o) { UnionRect(*this, o); return *this; }
     CRect operator&(const RECT& o) const { CRect r; r.IntersectRect(*this, o); return r; }

@@ -23,6 +23,7 @@ constexpr UINT kPixMapViewTimer = 555;
 class CPixMapView : public CZoomWnd
 {
 public:
+    using CWnd::Create;
     CPixMapView();
     ~CPixMapView() override;
 

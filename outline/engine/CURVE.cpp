@@ -413,7 +413,8 @@ void CURVE::SplitAtExtremes(const SplitCallback& callback, int32_t flags) const
     while (n > 0 && Equals(PointAtRounded(roots[n - 1]), end))
         --n;
     double ts[5];
-    std::copy(roots, roots + n, ts);
+    for (int32_t i = 0; i < n; ++i)
+        ts[i] = roots[i];
     ts[n] = 1;
     const int32_t count = n + 1;
     double previous = 0;

@@ -207,10 +207,10 @@ bool HINTDATA::ReadNames(BYTESTREAM& stream)
                 return false;
             GUIDENAME n;
             n.value = stream.GetInt();
-            char text[64];
+            char text[64] = {};
             stream.GetString(text, 63);
             text[63] = 0;
-            std::strncpy(n.name, text, 31);
+            std::memcpy(n.name, text, 31);
             n.name[31] = 0;
             SetName(direction, key - 1, n);
         }

@@ -341,7 +341,7 @@ int32_t WriteMMM(FONT& font, const std::filesystem::path& path, int32_t)
     out.U16((info.fixedPitch ? 11 : 3) | (info.panose[1] == 4 || info.panose[1] == 5 ? 4 : 0));
     out.Text(TruncateAtWord(info.notice.c_str(), 72), 72);
     char version[16];
-    std::snprintf(version, sizeof version, "%0.3u.%0.3u", static_cast<unsigned>(info.versionMajor) % 1000,
+    std::snprintf(version, sizeof version, "%.3u.%.3u", static_cast<unsigned>(info.versionMajor) % 1000,
                   static_cast<unsigned>(info.versionMinor) % 1000);
     out.Text(version, 8);
     out.Text(FirstPresent({&info.fontName, &info.familyName, &info.preferredFamily}, kUntitled), 80);
@@ -730,7 +730,7 @@ int32_t WriteAMFM(FONT& font, const std::filesystem::path& path, int32_t mode)
         w.SelectMaster(m);
         METRICSFILE record(&font, &w, 1);
         char name[16];
-        std::snprintf(name, sizeof name, "%0.2d", static_cast<int>(m));
+        std::snprintf(name, sizeof name, "%.2d", static_cast<int>(m));
         if (WriteAFM(record, path.parent_path() / (base + name + ".afm"), mode) != 0)
             result = 1;
     }

@@ -63,7 +63,7 @@ void WriteFontGroups(std::ostream& out, FONT* font)
             continue;
         std::string name = base;
         for (int32_t counter = 1; used.count(Lower(name)) && counter <= 999; ++counter) {
-            char suffix[8];
+            char suffix[16];
             std::snprintf(suffix, sizeof suffix, "%.3d", counter);
             name = base + suffix;
         }

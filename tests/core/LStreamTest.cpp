@@ -199,7 +199,8 @@ TEST(LHandleStream, CopyDetachSetHandle)
     c = a;
     EXPECT_TRUE(c.GetSwapBytes());
     EXPECT_EQ(Bytes(c), Bytes(a));
-    c = c;
+    const LHandleStream& self = c;
+    c = self;
     EXPECT_EQ(Bytes(c), Bytes(a));
 
     MemoryHandle* h = a.DetachDataHandle();

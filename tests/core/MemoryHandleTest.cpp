@@ -155,7 +155,8 @@ TEST(StMemoryBuffer, CopyAssignReleaseAdopt)
     StMemoryBuffer c;
     c = a;
     EXPECT_EQ(c.Bytes()[2], 9);
-    c = c;
+    const StMemoryBuffer& self = c;
+    c = self;
     EXPECT_EQ(c.Bytes()[2], 9);
     StMemoryBuffer empty;
     c = empty;

@@ -224,7 +224,8 @@ TEST_F(EditableViewCommands, OtherIdsAskTheDerivedViewAndFallBackToThePencil)
     view.maker = nullptr;
     view.SelectTool(4242);
     ASSERT_NE(view.GetCurrentTool(), nullptr);
-    EXPECT_EQ(typeid(*view.GetCurrentTool()), typeid(CPenTool));
+    const auto* tool = view.GetCurrentTool();
+    EXPECT_EQ(typeid(*tool), typeid(CPenTool));
     EXPECT_EQ(CEditableZoomView::GetLastToolId(), 4242);
 }
 

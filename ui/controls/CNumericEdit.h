@@ -82,6 +82,7 @@ private:
 class CNumericEdit : public CWnd
 {
 public:
+    using CWnd::Create;
     static constexpr UINT kButtonId = 1, kEditId = 2, kSpinId = 3;
 
     CNumericEdit();

@@ -66,6 +66,7 @@ const QImage* FindToolBarBitmap(UINT id);
 class CToolBarCtrl : public CWnd
 {
 public:
+    using CWnd::Create;
     CToolBarCtrl() = default;
 
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);

@@ -10,6 +10,7 @@ class CDC;
 class CSmartSplitterBar : public CWnd
 {
 public:
+    using CWnd::Create;
     static constexpr int kBarSize = 6;
 
     CSmartSplitterBar();

@@ -22,13 +22,6 @@ std::unique_ptr<FONT> FontWith(std::initializer_list<const char*> names)
     return f;
 }
 
-int32_t Index(FONT& f, const char* name)
-{
-    int32_t i = -1;
-    f.FindGlyph(name, i, 0);
-    return i;
-}
-
 std::string Written(const FONT& f)
 {
     std::ostringstream out;
