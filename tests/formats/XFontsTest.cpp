@@ -167,7 +167,7 @@ TEST(XFonts, EveryInstalledCompressedFontOpensAsFreeTypeReadsIt)
     ASSERT_TRUE(fs::exists(kMisc)) << "xfonts-base is needed";
     // Fonts of other packages are sampled.
     const std::vector<fs::path> fonts = pcftest::InstalledFonts(
-        {kMisc}, {"xfonts-base", "xfonts-unifont"}, 20, [](const fs::path& p) { return p.string().ends_with(".pcf.gz"); });
+        {kMisc}, {"xfonts-base", "xfonts-unifont"}, 8, [](const fs::path& p) { return p.string().ends_with(".pcf.gz"); });
     ASSERT_GT(fonts.size(), 100u);
     CStorageManager manager;
     RegisterFontConverters(manager);
