@@ -27,7 +27,7 @@ const MENUITEMDEF kMainMenu[] = {
     {2, ID_TWAIN_ACQUIRE, "&Acquire..."},
     {1, 0, nullptr},
     {1, ID_FILE_SAVE, "&Save\tCtrl+S"},
-    {1, ID_FILE_SAVE_AS, "Save &As..."},
+    {1, ID_FILE_SAVE_AS, "Save &As...\tCtrl+Shift+S"},
     {1, 32887, "Save Cop&y As..."},
     {1, 32888, "&Revert"},
     {1, ID_FILE_CLOSE, "&Close"},

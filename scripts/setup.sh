@@ -14,6 +14,7 @@ PACKAGES=(
   python3-fonttools python3-numpy python3-scipy unicode-data xfonts-base fonts-dejavu-core
   python3-psautohint
   unifont pcf2bdf python3-freetype
+  fonts-liberation2
   adwaita-icon-theme
   mold clang libclang-rt-dev
   xfonts-75dpi xfonts-100dpi xfonts-unifont fontforge python3-fontforge

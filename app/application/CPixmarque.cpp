@@ -406,8 +406,12 @@ bool CPixmarque::InitInstance()
     m_twain.SetParentWindow(frame);
     if (m_windowFactories.createDrawResources)
         m_windowFactories.createDrawResources();
-    if (m_showWindow)
+    if (m_showWindow) {
         frame->ShowWindow(SW_SHOWNORMAL);
+        // Shown, the window is the active one and takes the keys, as a
+        // window manager would make it (some desktops have none).
+        frame->BringWindowToTop();
+    }
     frame->UpdateCmdUI();
     m_startupFinished = true;
     // A new font at start-up when the options ask for one.

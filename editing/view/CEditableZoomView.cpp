@@ -796,11 +796,13 @@ bool CEditableZoomView::TranslateEvent(QEvent* event)
 {
     // Printable keys typed over an unlocked view are the view's: the
     // accelerators never see them, and the key press reaches OnKeyDown.
+    // With Alt a letter is a system key (a menu's), as with Ctrl a command's.
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
         const QString text = key->text();
         const uint32_t character = text.isEmpty() ? 0 : uint32_t(text.at(0).unicode());
-        if (TakesKeyBeforeAccelerators((key->modifiers() & Qt::ControlModifier) != 0, character)) {
+        const bool command = (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0;
+        if (TakesKeyBeforeAccelerators(command, character)) {
             event->accept();
             return true;
         }

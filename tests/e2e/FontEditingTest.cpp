@@ -6,7 +6,6 @@
 #include <functional>
 #include <optional>
 #include <iostream>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -175,13 +174,16 @@ protected:
     }
 
     // Opens the glyph of the letter by type-to-find in the chart and a double
-    // click on the cell that it selected; false when no glyph canvas shows.
-    bool OpenGlyph(const Rect& chart, const std::string& letter, Rect& canvas)
+    // click on the cell that it selected, then types the text at once (keys
+    // for the new window); false when no glyph canvas shows.
+    bool OpenGlyph(const Rect& chart, const std::string& letter, Rect& canvas, const std::string& thenType = "")
     {
         Rect heading, body;
         if (!FindByTyping(chart, letter, heading, body))
             return false;
         mDesktop.DoubleClick(heading.CenterX(), body.CenterY());
+        if (!thenType.empty())
+            mDesktop.Type(thenType);
         std::optional<Rect> found;
         WaitUntil(
             [&] {
@@ -255,25 +257,77 @@ protected:
         return mDesktop.WaitForNoWindow("^Make Bold$", kPatience);
     }
 
-    // Closes a glyph window that covers the chart: its title bar's close
-    // button, the white cross right of the font window's, one cascade step
-    // lower. True once the chart is whole on the screen.
-    bool CloseGlyphWindow(const Rect& chart)
+    // Closes the glyph window whose canvas is given, with the close button
+    // of its title bar: the bar is the first blue above the canvas, the
+    // button the white cross at the bar's right end. True once the chart is
+    // whole on the screen.
+    bool CloseGlyphWindow(const Rect& chart, const Rect& canvas)
     {
+        const auto isTitle = [](uint32_t c) {
+            const int r = int(c >> 16), b = int(c & 0xFF);
+            return b > 0x90 && b > r + 80;
+        };
+        const Image shot = mDesktop.SettledScreenshot();
+        int row = canvas.y;
+        while (row > mMainRect.y && !isTitle(shot.At(canvas.CenterX(), row)))
+            --row;
+        int end = canvas.CenterX();
+        while (end + 1 < mMainRect.Right() && isTitle(shot.At(end + 1, row)))
+            ++end;
+        const auto white = [](uint32_t c) { return c == 0xFFFFFF; };
+        const auto cross = BoxOf(shot, Rect{end - 24, row - 24, 25, 25}, white);
+        if (row <= mMainRect.y || !cross)
+            return false;
+        mDesktop.Click(cross->CenterX(), cross->CenterY());
         Rect shown;
-        for (int attempt = 0; attempt < 4; ++attempt) {
-            const Image shot = mDesktop.SettledScreenshot();
-            if (FindChart(shot, mMainRect, shown) && shown.width >= chart.width - 2)
-                return true;
-            const auto cross = BoxOf(shot, Rect{chart.Right() + 20, chart.y + 4, 40, 16},
-                                     [](uint32_t c) { return c == 0xFFFFFF; });
-            if (!cross)
-                return false;
-            mDesktop.Click(cross->CenterX(), cross->CenterY());
-            WaitUntil([&] { return FindChart(mDesktop.SettledScreenshot(), mMainRect, shown) && shown.width >= chart.width - 2; },
-                      10s, 100ms);
-        }
-        return false;
+        return WaitUntil(
+            [&] { return FindChart(mDesktop.SettledScreenshot(), mMainRect, shown) && shown.width >= chart.width - 2; },
+            kPatience, 100ms);
+    }
+
+    // The top of the workspace, where the docked Tools bar starts too: its
+    // grey runs up the strip that cascaded windows leave free at the right.
+    int WorkspaceTop(const Image& shot) const
+    {
+        const int x = mMainRect.Right() - 4, middle = mMainRect.CenterY();
+        const uint32_t grey = shot.At(x, middle);
+        int y = middle;
+        while (y > mMainRect.y && shot.At(x, y - 1) == grey)
+            --y;
+        return y;
+    }
+
+    // Turns the keyboard lock of the glyph window on: the padlock's solid
+    // body is the only block of black below the canvas. True once its
+    // button shows the change.
+    bool LockKeys(const Rect& canvas)
+    {
+        const Image shot = mDesktop.SettledScreenshot();
+        std::optional<Rect> body;
+        for (int y = canvas.Bottom(); y + 4 < mMainRect.Bottom() && !body; ++y)
+            for (int x = mMainRect.x; x + 5 < std::min(canvas.Right(), mMainRect.Right()) && !body; ++x) {
+                bool solid = true;
+                for (int dy = 0; dy < 4 && solid; ++dy)
+                    for (int dx = 0; dx < 5 && solid; ++dx)
+                        solid = shot.At(x + dx, y + dy) == 0x000000;
+                if (solid)
+                    body = Rect{x, y, 5, 4};
+            }
+        if (!body)
+            return false;
+        const Rect button{body->x - 8, body->y - 12, 24, 24};
+        const auto pixels = [&](const Image& image) {
+            std::vector<uint32_t> out;
+            for (int y = button.y; y < button.Bottom(); ++y)
+                for (int x = button.x; x < button.Right(); ++x)
+                    out.push_back(image.Inside(x, y) ? image.At(x, y) : 0);
+            return out;
+        };
+        // Seen first with the pointer over it, so that hovering is no change.
+        mDesktop.MoveMouse(body->CenterX(), body->CenterY());
+        const std::vector<uint32_t> open = pixels(mDesktop.SettledScreenshot());
+        mDesktop.Click(body->CenterX(), body->CenterY());
+        return WaitUntil([&] { return pixels(mDesktop.SettledScreenshot()) != open; }, kPatience, 100ms);
     }
 
     // Raises the font window over a glyph window with a click on its title
@@ -353,20 +407,10 @@ protected:
         return out;
     }
 
-    // Opens the File menu with a click and clicks its item at the offset
-    // from the main window's top (the menu's rows have a fixed height).
-    void ChooseFileMenuItem(int itemY)
-    {
-        const Image before = mDesktop.Screenshot();
-        mDesktop.Click(mMainRect.x + 18, mMainRect.y + 8);
-        WaitUntil([&] { return mDesktop.Screenshot().rgb != before.rgb; }, kPatience, 50ms);
-        mDesktop.Click(mMainRect.x + 60, mMainRect.y + itemY);
-    }
-
-    // File > Save As, then the path typed into the file dialog.
+    // Save As by its keys, then the path typed into the file dialog.
     bool SaveAs(const fs::path& target)
     {
-        ChooseFileMenuItem(195);
+        mDesktop.Key("ctrl+shift+s");
         std::optional<std::string> dialog;
         WaitUntil(
             [&] {
@@ -397,6 +441,8 @@ protected:
         return WaitUntil([&] { return fs::exists(target) && mDesktop.FindWindows(".").size() == 1; }, kPatience);
     }
 
+    // The Tools bar's Select and pencil buttons below the workspace's top.
+    static constexpr int kSelectButton = 23, kPencilButton = 101;
     static constexpr uint32_t kSelectedHeading = 0x848400;
     static constexpr uint32_t kSelectedCell = 0x7F8BC9;
     static constexpr uint32_t kCanvasGrey = 0xE7E7F2;
@@ -489,11 +535,12 @@ TEST_F(ProgramTest, FontFromCommandLineOpensAtUsableSize)
     EXPECT_GT(chart.height, mMainRect.height / 4) << "the font window is shorter than a quarter of the main window";
     EXPECT_GT(shot.Count(chart.x, chart.y, chart.Right(), chart.Bottom(), IsInk), 500) << "no glyphs drawn";
 
-    // Window > Cascade keeps the window at a usable size.
+    // Window > Cascade (by its letters) keeps the window at a usable size.
     const Image before = mDesktop.Screenshot();
-    mDesktop.Click(mMainRect.x + 149, mMainRect.y + 8);
-    WaitUntil([&] { return mDesktop.Screenshot().rgb != before.rgb; }, kPatience, 50ms);
-    mDesktop.Click(mMainRect.x + 175, mMainRect.y + 40);
+    mDesktop.Key("alt+w");
+    ASSERT_TRUE(WaitUntil([&] { return mDesktop.Screenshot().rgb != before.rgb; }, kPatience, 50ms))
+        << "Alt+W opened no menu";
+    mDesktop.Key("c");
     Rect cascaded;
     ASSERT_TRUE(WaitUntil(
         [&] {
@@ -569,10 +616,15 @@ TEST_F(ProgramTest, DrawUndoRedoSaveAndReopen)
     StartWith({font.string()});
     const Rect chart = WaitForChart();
 
+    // A key typed as soon as the glyph window opens is that window's: its
+    // type-to-find shows B (the chart's would select B and leave A shown).
     Rect canvas;
-    ASSERT_TRUE(OpenGlyph(chart, "A", canvas)) << "glyph A did not open in a glyph window";
-    const std::vector<std::string> sourceA = Trim(original.at('A').pixels);
+    ASSERT_TRUE(OpenGlyph(chart, "A", canvas, "B")) << "glyph A did not open in a glyph window";
     std::vector<std::string> seen;
+    ASSERT_TRUE(WaitForCanvas(canvas, Trim(original.at('B').pixels), seen))
+        << "B typed into the new glyph window did not reach it";
+    mDesktop.Type("A");
+    const std::vector<std::string> sourceA = Trim(original.at('A').pixels);
     ASSERT_TRUE(WaitForCanvas(canvas, sourceA, seen)) << "the canvas does not show A";
     const Image shot = mDesktop.SettledScreenshot();
     const auto ink = BoxOf(shot, canvas, [](uint32_t c) { return c == 0x000000; });
@@ -585,8 +637,10 @@ TEST_F(ProgramTest, DrawUndoRedoSaveAndReopen)
     auto clickPixel = [&](int column) { mDesktop.Click(ink->x + column * pitch + pitch / 2, ink->y + pitch / 2); };
 
     // The pencil from the Tools bar, docked at the main window's left: one
-    // column of 24-pixel buttons, Select first, the pencil after a separator.
-    mDesktop.Click(mMainRect.x + 15, mMainRect.y + 152);
+    // column of 24-pixel buttons from the top of the workspace, Select
+    // first, the pencil after a separator.
+    const int tools = WorkspaceTop(shot);
+    mDesktop.Click(mMainRect.x + 15, tools + kPencilButton);
     clickPixel(first);
     std::vector<std::string> drawnA = sourceA;
     drawnA[0][first] = '#';
@@ -599,8 +653,8 @@ TEST_F(ProgramTest, DrawUndoRedoSaveAndReopen)
     // The pencil by its letter: another tool first (Select, at the top of the
     // Tools bar), the keyboard lock on (the padlock after the zoom buttons at
     // the glyph window's lower left), then P.
-    mDesktop.Click(mMainRect.x + 15, mMainRect.y + 74);
-    mDesktop.Click(canvas.x - 99, canvas.Bottom() + 13);
+    mDesktop.Click(mMainRect.x + 15, tools + kSelectButton);
+    ASSERT_TRUE(LockKeys(canvas)) << "the keyboard lock did not close";
     mDesktop.SettledScreenshot();
     mDesktop.MoveMouse(canvas.CenterX(), canvas.Bottom() - 20);
     mDesktop.Key("p");
@@ -610,7 +664,7 @@ TEST_F(ProgramTest, DrawUndoRedoSaveAndReopen)
     ASSERT_TRUE(WaitForCanvas(canvas, drawnA, seen)) << "P did not choose the pencil";
 
     // Close the glyph window, then save from the font window.
-    ASSERT_TRUE(CloseGlyphWindow(chart)) << "the glyph window did not close";
+    ASSERT_TRUE(CloseGlyphWindow(chart, canvas)) << "the glyph window did not close";
     const auto savedBefore = fs::last_write_time(font);
     ASSERT_TRUE(RaiseFontWindow(chart));
     mDesktop.Key("ctrl+s");
@@ -664,17 +718,14 @@ TEST_F(ProgramTest, FlipAndMakeBoldFromMenuAndContextMenuUndoSaveAndReopen)
     ASSERT_TRUE(OpenGlyph(chart, "A", canvas)) << "glyph A did not open in a glyph window";
     const std::vector<uint32_t> covered = ChartPixels(mDesktop.SettledScreenshot(), chart);
     mDesktop.Click(canvas.CenterX(), canvas.CenterY(), 3);
-    WaitUntil([&] { return ChartPixels(mDesktop.Screenshot(), chart) != covered; }, 5s, 50ms);
+    WaitUntil([&] { return ChartPixels(mDesktop.Screenshot(), chart) != covered; }, kPatience, 50ms);
     mDesktop.Key("w");
     Rect whole;
     ASSERT_TRUE(WaitUntil(
         [&] { return FindChart(mDesktop.SettledScreenshot(), mMainRect, whole) && whole.width >= chart.width - 2; },
         kPatience, 100ms))
         << "Open Font Window did not bring the chart back";
-    // A moment later it is still in front.
-    std::this_thread::sleep_for(500ms);
-    ASSERT_TRUE(FindChart(mDesktop.SettledScreenshot(), mMainRect, whole) && whole.width >= chart.width - 2)
-        << "the glyph window came back over the chart";
+    // It stays in front: the letters typed next select cells in its chart.
 
     // A to Z: a click on A's cell, a shift-click on Z's.
     Rect zHeading, zBody, aHeading, aBody;
@@ -699,14 +750,14 @@ TEST_F(ProgramTest, FlipAndMakeBoldFromMenuAndContextMenuUndoSaveAndReopen)
     std::vector<uint32_t> shown = ChartPixels(mDesktop.SettledScreenshot(), chart), next;
     // Tools > Flip Horizontal from the menu bar.
     mDesktop.Key("alt+t");
-    WaitUntil([&] { return ChartPixels(mDesktop.Screenshot(), chart) != shown; }, 5s, 50ms);
+    WaitUntil([&] { return ChartPixels(mDesktop.Screenshot(), chart) != shown; }, kPatience, 50ms);
     mDesktop.Key("h");
     ASSERT_TRUE(WaitForChartChange(chart, shown, next)) << "Flip Horizontal from the menu changed nothing";
     shown = next;
 
     // Make Bold from the chart's context menu (Tools submenu); Enter is OK.
     mDesktop.Click(zHeading.CenterX(), zBody.CenterY(), 3);
-    WaitUntil([&] { return ChartPixels(mDesktop.Screenshot(), chart) != shown; }, 5s, 50ms);
+    WaitUntil([&] { return ChartPixels(mDesktop.Screenshot(), chart) != shown; }, kPatience, 50ms);
     mDesktop.Key("t");
     mDesktop.Key("b");
     ASSERT_TRUE(AcceptMakeBold()) << "Make Bold from the context menu showed no dialog, or Enter did not end it";
@@ -715,7 +766,7 @@ TEST_F(ProgramTest, FlipAndMakeBoldFromMenuAndContextMenuUndoSaveAndReopen)
 
     // Make Bold from the menu bar.
     mDesktop.Key("alt+t");
-    WaitUntil([&] { return ChartPixels(mDesktop.Screenshot(), chart) != shown; }, 5s, 50ms);
+    WaitUntil([&] { return ChartPixels(mDesktop.Screenshot(), chart) != shown; }, kPatience, 50ms);
     mDesktop.Key("b");
     ASSERT_TRUE(AcceptMakeBold()) << "Make Bold from the menu showed no dialog, or Enter did not end it";
     ASSERT_TRUE(WaitForChartChange(chart, shown, next)) << "Make Bold from the menu changed nothing";
@@ -724,7 +775,7 @@ TEST_F(ProgramTest, FlipAndMakeBoldFromMenuAndContextMenuUndoSaveAndReopen)
 
     // Flip Horizontal from the context menu, then undone.
     mDesktop.Click(zHeading.CenterX(), zBody.CenterY(), 3);
-    WaitUntil([&] { return ChartPixels(mDesktop.Screenshot(), chart) != shown; }, 5s, 50ms);
+    WaitUntil([&] { return ChartPixels(mDesktop.Screenshot(), chart) != shown; }, kPatience, 50ms);
     mDesktop.Key("t");
     mDesktop.Key("h");
     ASSERT_TRUE(WaitForChartChange(chart, shown, next)) << "Flip Horizontal from the context menu changed nothing";

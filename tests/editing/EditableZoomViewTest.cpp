@@ -724,6 +724,7 @@ TEST_F(EditableZoomView, UnlockedViewTakesLettersBeforeAccelerators)
     EXPECT_TRUE(overridden(Qt::Key_B, Qt::NoModifier, "b"));
     EXPECT_TRUE(overridden(Qt::Key_B, Qt::ShiftModifier, "B"));
     EXPECT_FALSE(overridden(Qt::Key_B, Qt::ControlModifier, "\x02"));
+    EXPECT_FALSE(overridden(Qt::Key_F, Qt::AltModifier, "f")); // a menu's letter
     EXPECT_FALSE(overridden(Qt::Key_Space, Qt::NoModifier, " "));
     EXPECT_FALSE(overridden(Qt::Key_F2, Qt::NoModifier, ""));
     // Locked keys leave the letters to the accelerators.

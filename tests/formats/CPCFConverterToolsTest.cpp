@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "formats/PCFFile.h"
 #include "tests/formats/XFormatsTestSupport.h"
@@ -107,6 +108,15 @@ TEST(CPCFConverterTools, EveryBdftopcfVariantReadsLikeItsBdf)
                             "pcf2bdf -o v$0.bdf v$0.pcf' < variants.txt"));
         std::vector<InkGlyph> expected = ParseBdfGlyphs(bdf);
         ASSERT_FALSE(expected.empty()) << name;
+        // Most variants read back to the same text: each text is parsed once.
+        std::map<std::vector<uint8_t>, std::vector<InkGlyph>> parsed;
+        auto readBack = [&](const std::filesystem::path& file) -> const std::vector<InkGlyph>& {
+            std::vector<uint8_t> text = ReadAll(file);
+            auto it = parsed.find(text);
+            if (it == parsed.end())
+                it = parsed.emplace(std::move(text), ParseBdfGlyphs(file)).first;
+            return it->second;
+        };
         for (size_t i = 0; i < variants.size(); ++i)
         {
             const std::string& variant = variants[i];
@@ -117,7 +127,7 @@ TEST(CPCFConverterTools, EveryBdftopcfVariantReadsLikeItsBdf)
             std::vector<InkGlyph> ink = InkOf(font);
             // pcf2bdf reads every variant as we do.
             std::filesystem::path back = tmp.path / ("v" + std::to_string(i) + ".bdf");
-            EXPECT_EQ(Compare(ParseBdfGlyphs(back), InkOf(font, true)), "") << name << " " << variant;
+            EXPECT_EQ(Compare(readBack(back), InkOf(font, true)), "") << name << " " << variant;
             // bdftopcf writes 8-byte padding, and scan units wider than the
             // padding with swapped bytes, inconsistently (FreeType and pcf2bdf
             // lose those glyphs too); every other variant keeps the source glyphs.
@@ -137,16 +147,14 @@ TEST(CPCFConverterTools, EveryInstalledFontAgreesWithPcf2bdf)
     if (!ToolsPresent())
         FAIL() << "pcf2bdf, bdftopcf or xfonts-base missing";
     TempDir tmp;
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(kMisc))
-    {
-        // The unifont files are left out for time: ten times the glyphs of
-        // all others together, in the same table forms.
-        std::string fileName = entry.path().filename().string();
-        if (fileName.ends_with(".pcf.gz") && !fileName.starts_with("unifont"))
-            files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
+    // The unifont files are left out for time: ten times the glyphs of all
+    // others together, in the same table forms. Fonts of other packages are
+    // sampled.
+    const std::vector<std::filesystem::path> files =
+        InstalledFonts({kMisc}, {"xfonts-base"}, 12, [](const std::filesystem::path& p) {
+            const std::string fileName = p.filename().string();
+            return fileName.ends_with(".pcf.gz") && !fileName.starts_with("unifont");
+        });
     ASSERT_GT(files.size(), 50u);
     std::string list;
     for (size_t i = 0; i < files.size(); ++i)

@@ -134,20 +134,17 @@ std::string CheckFont(const fs::path& pcfgz, const fs::path& scratch, bool& skip
 TEST(XFontsCharsets, EveryEightBitFontAgreesWithIconvAndFreeType)
 {
     const fs::path scratch = ScratchDir("xfonts_charsets");
-    std::vector<fs::path> fonts;
-    for (const char* dir : {"/usr/share/fonts/X11/misc", "/usr/share/fonts/X11/75dpi", "/usr/share/fonts/X11/100dpi"})
-    {
+    const std::vector<fs::path> folders = {"/usr/share/fonts/X11/misc", "/usr/share/fonts/X11/75dpi",
+                                           "/usr/share/fonts/X11/100dpi"};
+    for (const fs::path& dir : folders)
         ASSERT_TRUE(fs::exists(dir)) << dir << " (xfonts-base, xfonts-75dpi, xfonts-100dpi)";
-        for (const auto& e : fs::directory_iterator(dir))
-            if (e.path().string().ends_with(".pcf.gz"))
-                fonts.push_back(e.path());
-    }
-    std::sort(fonts.begin(), fonts.end());
+    // The big Unicode fonts have no single-byte set; fonts of other packages are sampled.
+    const std::vector<fs::path> fonts = pcftest::InstalledFonts(
+        folders, {"xfonts-base", "xfonts-75dpi", "xfonts-100dpi"}, 20,
+        [](const fs::path& p) { return p.string().ends_with(".pcf.gz") && fs::file_size(p) <= 200000; });
     int checked = 0;
     for (const fs::path& p : fonts)
     {
-        if (fs::file_size(p) > 200000)
-            continue; // the big Unicode fonts have no single-byte set
         bool skipped = false;
         EXPECT_EQ(CheckFont(p, scratch, skipped), "") << p;
         checked += skipped ? 0 : 1;

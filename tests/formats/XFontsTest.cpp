@@ -13,6 +13,7 @@
 #include "formats/CompressedFontFile.h"
 #include "formats/FormatRegistration.h"
 #include "FormatsTestUtil.h"
+#include "XFormatsTestSupport.h"
 
 namespace
 {
@@ -144,15 +145,12 @@ TEST(XFonts, EveryFontReadsLikeFreeType)
         FAIL() << "pcf2bdf, bdftopcf or xfonts-base missing";
     const fs::path scratch = ScratchDir("xfonts_all");
     int checked = 0;
-    std::vector<fs::path> fonts;
-    for (auto& e : fs::directory_iterator(kMisc))
-        if (e.path().string().ends_with(".pcf.gz"))
-            fonts.push_back(e.path());
-    std::sort(fonts.begin(), fonts.end());
+    // The huge Unicode fonts are the benchmark's; fonts of other packages are sampled.
+    const std::vector<fs::path> fonts = pcftest::InstalledFonts({kMisc}, {"xfonts-base"}, 20, [](const fs::path& p) {
+        return p.string().ends_with(".pcf.gz") && fs::file_size(p) <= 200000;
+    });
     for (const fs::path& p : fonts)
     {
-        if (fs::file_size(p) > 200000)
-            continue; // the huge Unicode fonts are the benchmark's
         // Every font is read; every tenth goes through our writer and bdftopcf too.
         EXPECT_EQ(CheckOneFont(p, scratch, checked % 10 == 0), "") << p.filename();
         ++checked;
@@ -167,11 +165,9 @@ TEST(XFonts, EveryFontReadsLikeFreeType)
 TEST(XFonts, EveryInstalledCompressedFontOpensAsFreeTypeReadsIt)
 {
     ASSERT_TRUE(fs::exists(kMisc)) << "xfonts-base is needed";
-    std::vector<fs::path> fonts;
-    for (auto& e : fs::directory_iterator(kMisc))
-        if (e.path().string().ends_with(".pcf.gz"))
-            fonts.push_back(e.path());
-    std::sort(fonts.begin(), fonts.end());
+    // Fonts of other packages are sampled.
+    const std::vector<fs::path> fonts = pcftest::InstalledFonts(
+        {kMisc}, {"xfonts-base", "xfonts-unifont"}, 8, [](const fs::path& p) { return p.string().ends_with(".pcf.gz"); });
     ASSERT_GT(fonts.size(), 100u);
     CStorageManager manager;
     RegisterFontConverters(manager);

@@ -3,6 +3,7 @@
 // folders, the X font tools, gzip files and a minimal BDF glyph parser.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -65,6 +66,55 @@ inline std::vector<uint8_t> Gunzip(const std::filesystem::path& p)
     return out;
 }
 
+// The files of the installed Debian packages (`dpkg-query -L`).
+inline std::set<std::filesystem::path> PackageFiles(const std::vector<std::string>& packages)
+{
+    std::set<std::filesystem::path> files;
+    std::string cmd = "dpkg-query -L";
+    for (const std::string& p : packages)
+        cmd += " " + p;
+    FILE* pipe = popen((cmd + " 2>/dev/null").c_str(), "r");
+    if (!pipe)
+        return files;
+    char line[4096];
+    while (std::fgets(line, sizeof line, pipe))
+    {
+        std::string s(line);
+        while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
+            s.pop_back();
+        if (!s.empty())
+            files.insert(s);
+    }
+    pclose(pipe);
+    return files;
+}
+
+// The font files in the folders that pass the filter, sorted by name: all
+// of those that the named packages installed, and of the others (a desktop
+// may hold thousands) an even sample of at most `others`, so that any
+// package installed beside them is read without the time growing with it.
+template <typename Filter>
+std::vector<std::filesystem::path> InstalledFonts(const std::vector<std::filesystem::path>& folders,
+                                                  const std::vector<std::string>& packages, size_t others,
+                                                  Filter filter)
+{
+    const std::set<std::filesystem::path> known = PackageFiles(packages);
+    std::vector<std::filesystem::path> ours, foreign;
+    for (const std::filesystem::path& folder : folders)
+    {
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+            if (filter(e.path()))
+                (known.count(e.path()) ? ours : foreign).push_back(e.path());
+    }
+    std::sort(ours.begin(), ours.end());
+    std::sort(foreign.begin(), foreign.end());
+    for (size_t i = 0; i < others && i < foreign.size(); ++i)
+        ours.push_back(foreign[i * foreign.size() / std::min(others, foreign.size())]);
+    std::sort(ours.begin(), ours.end());
+    return ours;
+}
+
 struct TempDir
 {
     TempDir()
@@ -113,10 +163,8 @@ inline std::vector<InkGlyph> ParseBdfGlyphs(const std::filesystem::path& path)
     int w = 0, h = 0, xo = 0, yo = 0, row = -1;
     while (std::getline(in, line))
     {
-        std::istringstream ls(line);
-        std::string key;
-        ls >> key;
-        if (row >= 0 && key != "ENDCHAR")
+        // Bitmap rows, most of the lines, are read without a stream.
+        if (row >= 0 && line.rfind("ENDCHAR", 0) != 0)
         {
             for (int x = 0; x < w; ++x)
             {
@@ -127,6 +175,9 @@ inline std::vector<InkGlyph> ParseBdfGlyphs(const std::filesystem::path& path)
             ++row;
             continue;
         }
+        std::istringstream ls(line);
+        std::string key;
+        ls >> key;
         if (key == "STARTCHAR")
         {
             g = InkGlyph();

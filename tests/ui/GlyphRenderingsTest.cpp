@@ -7,7 +7,6 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
-#include <fontconfig/fontconfig.h>
 
 #include <memory>
 #include <string>
@@ -214,41 +213,51 @@ MonoRendering FreeTypeMono(const std::string& file, int index, uint32_t characte
     return out;
 }
 
-TEST_F(GlyphRenderingsTest, DigitsOfTheInstalledFontMatchFreeTypesRendering)
+// Two faces whose outlines differ in kind: DejaVu Sans joins its curves
+// with single control points, Liberation Sans often with two in a row.
+const char* const kDigitFonts[] = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+    "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
+};
+
+TEST_F(GlyphRenderingsTest, DigitsOfAFontFileMatchFreeTypesRendering)
+{
+    for (const char* file : kDigitFonts) {
+        GLYPH* digits[10];
+        ASSERT_TRUE(BuildDigitGlyphsFromFile(digits, file, 0)) << file;
+        for (int d = 0; d < 10; ++d) {
+            std::vector<GLYPH*> list{digits[d]};
+            const MonoRendering ours = RenderMonoRaster(GLYPHLIST(list), 0, nullptr);
+            const MonoRendering theirs = FreeTypeMono(file, 0, uint32_t('0' + d));
+            const int inkOurs = Ink(ours), inkTheirs = Ink(theirs);
+            ASSERT_GT(inkTheirs, 1000) << file << " " << d;
+            // The curves keep the shape: the ink differs only along the edges.
+            EXPECT_NEAR(inkOurs, inkTheirs, inkTheirs / 50) << file << " " << d;
+        }
+        std::unique_ptr<GLYPH> number(NumberOutline(digits, 2026));
+        ASSERT_NE(number, nullptr);
+        EXPECT_EQ(number->advances[0].x,
+                  digits[2]->advances[0].x * 2 + digits[0]->advances[0].x + digits[6]->advances[0].x);
+        EXPECT_EQ(number->count, digits[2]->count * 2 + digits[0]->count + digits[6]->count);
+        EXPECT_EQ(number->GetMasterBounds(0, nullptr, 0).yMin, digits[0]->GetMasterBounds(0, nullptr, 0).yMin + 200);
+        FreeDigitGlyphs(digits);
+        EXPECT_EQ(digits[0], nullptr);
+    }
+    // A file that is no font gives no digits.
+    GLYPH* none[10];
+    EXPECT_FALSE(BuildDigitGlyphsFromFile(none, std::string(PM_SOURCE_DIR) + "/README.md", 0));
+    EXPECT_EQ(none[0], nullptr);
+}
+
+// The program's own use: whatever face fontconfig gives for "Arial" here,
+// its digits are read.
+TEST_F(GlyphRenderingsTest, DigitsOfTheFaceForArialAreRead)
 {
     GLYPH* digits[10];
     ASSERT_TRUE(BuildDigitGlyphs(digits)) << "fontconfig finds no face for \"Arial\"";
-    std::string file;
-    int index = 0;
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("Arial"));
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    ASSERT_NE(match, nullptr);
-    FcChar8* path = nullptr;
-    FcPatternGetString(match, FC_FILE, 0, &path);
-    file = reinterpret_cast<const char*>(path);
-    FcPatternGetInteger(match, FC_INDEX, 0, &index);
-    FcPatternDestroy(match);
-    FcPatternDestroy(pattern);
-
-    for (int d : {0, 2, 8}) {
-        std::vector<GLYPH*> list{digits[d]};
-        const MonoRendering ours = RenderMonoRaster(GLYPHLIST(list), 0, nullptr);
-        const MonoRendering theirs = FreeTypeMono(file, index, uint32_t('0' + d));
-        const int inkOurs = Ink(ours), inkTheirs = Ink(theirs);
-        ASSERT_GT(inkTheirs, 1000) << d;
-        EXPECT_NEAR(inkOurs, inkTheirs, inkTheirs / 50) << d; // the fitted curves keep the shape
-    }
-    std::unique_ptr<GLYPH> number(NumberOutline(digits, 2026));
-    ASSERT_NE(number, nullptr);
-    EXPECT_EQ(number->advances[0].x,
-              digits[2]->advances[0].x * 2 + digits[0]->advances[0].x + digits[6]->advances[0].x);
-    EXPECT_EQ(number->count, digits[2]->count * 2 + digits[0]->count + digits[6]->count);
-    EXPECT_EQ(number->GetMasterBounds(0, nullptr, 0).yMin, digits[0]->GetMasterBounds(0, nullptr, 0).yMin + 200);
+    for (GLYPH* digit : digits)
+        EXPECT_GT(digit->count, 0);
     FreeDigitGlyphs(digits);
-    EXPECT_EQ(digits[0], nullptr);
 }
 
 bool PlaneBit(const GreyPlanes& g, int k, int32_t x, int32_t row)
@@ -510,17 +519,7 @@ TEST_F(GlyphRenderingsTest, ThumbnailIsFramedAndShaded)
 
 TEST_F(GlyphRenderingsTest, SystemGlyphWithColourFringesOnlyWhenSaturated)
 {
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans"));
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    ASSERT_NE(match, nullptr);
-    FcChar8* path = nullptr;
-    FcPatternGetString(match, FC_FILE, 0, &path);
-    const std::string file = reinterpret_cast<const char*>(path);
-    FcPatternDestroy(match);
-    FcPatternDestroy(pattern);
+    const std::string file = kDigitFonts[0];
     for (int saturation : {0, 100}) {
         FilledMemoryDC target(60, 60, 0xFFFFFF);
         CDrawCanvas canvas;

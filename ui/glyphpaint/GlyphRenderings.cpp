@@ -108,13 +108,13 @@ void FlattenOutline(const MASTERVIEW& view, const GLYPH& glyph, std::vector<FLAT
         case NODE_LINE: list.push_back(FLATITEM{p[0].x, p[0].y, 1}); break;
         case NODE_QCURVE: list.push_back(FLATITEM{p[0].x, p[0].y, 2}); break;
         case NODE_CURVE: {
+            // At most 30 steps a curve: a distance tolerance of 30 units would
+            // cut whole arcs of a glyph some hundreds of units high to chords.
             const CURVE c{previous, p[1].AsLongPoint(), p[2].AsLongPoint(), p[0].AsLongPoint()};
-            std::vector<FLATITEM>* out = &list;
-            c.FlattenToCallback(
-                [](int32_t x, int32_t y, void* context) {
-                    static_cast<std::vector<FLATITEM>*>(context)->push_back(FLATITEM{Wrap16(x), Wrap16(y), 1});
-                },
-                30, out);
+            LPOINT points[40];
+            const int32_t n = c.Flatten(points, 30);
+            for (int32_t k = 0; k < n; ++k)
+                list.push_back(FLATITEM{Wrap16(points[k].x), Wrap16(points[k].y), 1});
             if (list.empty() || list.back().x != p[0].x || list.back().y != p[0].y)
                 list.push_back(FLATITEM{p[0].x, p[0].y, 1});
             break;
@@ -488,9 +488,14 @@ bool BuildDigitGlyphs(GLYPH* digits[10])
         }
         FcPatternDestroy(pattern);
     }
-    if (file.empty())
-        return false;
-    FreeTypeFace font(file, index);
+    return !file.empty() && BuildDigitGlyphsFromFile(digits, file, index);
+}
+
+bool BuildDigitGlyphsFromFile(GLYPH* digits[10], const std::string& fontFile, int32_t faceIndex)
+{
+    for (int i = 0; i < 10; ++i)
+        digits[i] = nullptr;
+    FreeTypeFace font(fontFile, faceIndex);
     if (!font.face)
         return false;
     for (int d = 0; d < 10; ++d) {

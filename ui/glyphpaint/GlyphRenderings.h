@@ -41,7 +41,7 @@ struct MonoRendering
 int32_t GreyLevel8(int32_t value);
 
 // The glyph's outline for the view (glyph units, no slant); cubic curves
-// flattened at tolerance 30.
+// flattened into at most 30 steps each.
 void FlattenOutline(const MASTERVIEW& view, const GLYPH& glyph, std::vector<FLATITEM>& list);
 
 // The glyph drawn in black on white on a monochrome bitmap of its view box
@@ -144,6 +144,8 @@ int32_t ImportSystemGlyph(CONTOUR_ITERATOR& receiver, const std::string& fontFil
 // The glyphs of "0" to "9" from the installed font fontconfig gives for
 // "Arial", at an em of 500; false (digits null) when none can be read.
 bool BuildDigitGlyphs(GLYPH* digits[10]);
+// The same from the face of a font file.
+bool BuildDigitGlyphsFromFile(GLYPH* digits[10], const std::string& fontFile, int32_t faceIndex);
 // The outline of a number set from the digit glyphs, 200 units up; the
 // caller owns it.
 GLYPH* NumberOutline(GLYPH* const digits[10], uint32_t number);
