@@ -188,6 +188,11 @@ public:
     int32_t ClearSelection();
     int32_t HasSelectedNodeItem() const;
     int32_t SelectionIsNoneOr17Or18() const;
+    // Selects an item (kind 0: none) and adds the areas of the old and the
+    // new selection to the view's touched box (view may be null); the point
+    // within the node is kept for node items (kinds 1, 17, 18) only. 0 when
+    // nothing was and nothing is selected, else 1.
+    int32_t SelectItem(MASTERVIEW* view, int16_t kind, int32_t index, int16_t point);
     // The accumulated shift packed as x in the low half, y in the high half.
     uint32_t GetAccumulatedShift() const { return accumulatedShift.Packed(); }
 

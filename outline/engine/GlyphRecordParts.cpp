@@ -79,6 +79,21 @@ int32_t GLYPH::SelectionIsNoneOr17Or18() const
     return selectedItem < 0 || selectedKind == 0 || selectedKind == 17 || selectedKind == 18 ? 1 : 0;
 }
 
+int32_t GLYPH::SelectItem(MASTERVIEW* view, int16_t kind, int32_t index, int16_t point)
+{
+    if (kind == 0 && selectedKind == 0)
+        return 0;
+    if (view != nullptr)
+        view->AddSelection(*this);
+    selectedKind = kind;
+    selectedItem = index;
+    const bool nodeItem = kind == 1 || kind == 17 || kind == 18;
+    selectedPoint = nodeItem && index >= 0 ? point : 0;
+    if (view != nullptr)
+        view->AddSelection(*this);
+    return 1;
+}
+
 void GLYPH::BuildInstanceCache(const MASTERVIEW& view)
 {
     FreeInstanceCache();

@@ -162,6 +162,17 @@ TEST(GlyphRecordParts, SelectionHelpers)
     EXPECT_EQ(g.selectedPart, 0);
     EXPECT_EQ(g.selectedItem, -1);
     EXPECT_EQ(g.selectedKind, 0);
+    // Selecting an item: a node item keeps its point, others do not.
+    EXPECT_EQ(g.SelectItem(nullptr, 0, 5, 2), 0);
+    EXPECT_EQ(g.SelectItem(nullptr, 17, 5, 2), 1);
+    EXPECT_EQ(g.selectedItem, 5);
+    EXPECT_EQ(g.selectedPoint, 2);
+    EXPECT_EQ(g.SelectItem(nullptr, 4, 1, 2), 1);
+    EXPECT_EQ(g.selectedPoint, 0);
+    EXPECT_EQ(g.SelectItem(nullptr, 1, -1, 2), 1);
+    EXPECT_EQ(g.selectedPoint, 0);
+    EXPECT_EQ(g.SelectItem(nullptr, 0, -1, 0), 1);
+    EXPECT_EQ(g.selectedKind, 0);
     g.accumulatedShift = SPOINT{-2, 3};
     EXPECT_EQ(g.GetAccumulatedShift(), 0x0003FFFEu);
 }
