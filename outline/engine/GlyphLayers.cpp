@@ -7,6 +7,7 @@
 #include "outline/engine/BYTESTREAM.h"
 #include "outline/engine/GLYPH.h"
 #include "outline/engine/GLYPHANCHORS.h"
+#include "outline/engine/GlyphStreamParts.h"
 #include "outline/engine/TRANSFORM.h"
 
 bool GLYPH::separateLayerAdvances = false;
@@ -160,13 +161,9 @@ void GLYPH::WriteSecondLayerPart(BYTESTREAM& s, bool nodeFlags) const
 
 bool GLYPH::ReadSecondLayerPart(BYTESTREAM& s, bool nodeFlags)
 {
-    if (s.Remaining() <= 0)
-        return false;
-    const int32_t present = s.GetByte();
-    if (present == 0)
-        return true;
-    if (present != 1)
-        return false;
+    const int32_t present = GetPresence(s);
+    if (present <= 0)
+        return present == 0;
     MMWEIGHTS w;
     if (w.Read(s) == 0)
         return false;

@@ -76,6 +76,16 @@ inline bool GetBlock(BYTESTREAM& s, std::vector<uint8_t>& block)
     return true;
 }
 
+// A part's presence byte: 1 present, 0 absent, -1 for any other byte or
+// the end of the stream.
+inline int32_t GetPresence(BYTESTREAM& s)
+{
+    if (s.Remaining() <= 0)
+        return -1;
+    const int32_t present = s.GetByte();
+    return present == 0 || present == 1 ? present : -1;
+}
+
 // The glyph's hinting data (the names of its guidelines, which the record
 // leaves out): the byte 1 and the names, or the byte 0 without guidelines.
 inline void PutHintingData(BYTESTREAM& s, const GLYPH& g)
@@ -92,13 +102,9 @@ inline void PutHintingData(BYTESTREAM& s, const GLYPH& g)
 // or the guidelines do not have.
 inline bool GetHintingData(BYTESTREAM& s, GLYPH& g)
 {
-    if (s.Remaining() <= 0)
-        return false;
-    const int32_t present = s.GetByte();
-    if (present == 0)
-        return true;
-    if (present != 1)
-        return false;
+    const int32_t present = GetPresence(s);
+    if (present <= 0)
+        return present == 0;
     if (g.guides == nullptr)
         g.guides = new HINTDATA(g.masters);
     return g.guides->ReadNames(s);

@@ -140,7 +140,7 @@ TEST(AutoHintFreeType, DejaVuStemsStayAPixelWideAndMStaysSymmetric)
         TTH_INTERPRETER in;
         in.SetFontAndGlyph(g, font.get());
         const bool m = std::string(g->name) == "m";
-        in.AutoHint(g, 10 | (m ? kAutoHintThreeStems : 0));
+        in.AutoHint(g, 10u | (m ? static_cast<uint32_t>(kAutoHintThreeStems) : 0u));
         ASSERT_GT(in.GetCount(), 0);
         // The program as the glyph keeps it (in its canonical order).
         ASSERT_EQ(in.StoreProgram(g), 1);
