@@ -2,6 +2,7 @@
 
 #include "core/NameRange.h"
 #include "outline/font/FindDataFile.h"
+#include "outline/font/GLYPHALIASES.h"
 
 SFontModelCatalogues::SFontModelCatalogues() { GlobalNameTable = &outlineNames; }
 
@@ -9,6 +10,7 @@ SFontModelCatalogues::~SFontModelCatalogues()
 {
     if (GlobalNameTable == &outlineNames)
         GlobalNameTable = nullptr;
+    GlobalAliases().Free();
 }
 
 void SFontModelCatalogues::Load(const SDataFolders& f, SCatalogueOptions& options, TemplateMessageSink* sink)
@@ -45,6 +47,9 @@ void SFontModelCatalogues::Load(const SDataFolders& f, SCatalogueOptions& option
 
     if (FindDataFile(p, "data", options.rangesFileName))
         ranges.Load(p);
+    // The composite builder's alias recipes (empty without the file).
+    GlobalAliases().Free();
+    GlobalAliases().Read("aliases.dat");
 
     ENCODINGFILES& files = GlobalEncodingFiles();
     files.Clear();

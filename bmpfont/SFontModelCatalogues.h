@@ -51,6 +51,7 @@ struct SFontModelCatalogues
     SFontModelCatalogues& operator=(const SFontModelCatalogues&) = delete;
 
     // Loads every catalogue; also settles the data folders of FindDataFile,
-    // the outline library's encoding-file registry and the template store.
+    // the outline library's encoding-file registry and alias list and the
+    // template store.
     void Load(const SDataFolders& folders, SCatalogueOptions& options, TemplateMessageSink* sink = nullptr);
 };

@@ -51,6 +51,16 @@ std::string DescribeException(std::exception_ptr error)
 
 void SetErrorLogWriter(ErrorLogWriter writer) { gLogWriter.store(writer); }
 
+void WriteErrorLog(const std::string& text)
+{
+    try {
+        if (ErrorLogWriter writer = gLogWriter.load())
+            writer(text);
+    } catch (...) {
+        // A log that cannot be written must not end the program.
+    }
+}
+
 void ReportCommandFailure(const std::string& what, std::exception_ptr error)
 {
     try {

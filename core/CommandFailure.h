@@ -13,6 +13,8 @@ std::string DescribeException(std::exception_ptr error);
 // nothing is logged).
 using ErrorLogWriter = void (*)(const std::string& text);
 void SetErrorLogWriter(ErrorLogWriter writer);
+// Writes one entry to the error log (nothing without a writer). Never throws.
+void WriteErrorLog(const std::string& text);
 
 // Writes "<what>: <description>" to the error log and shows it in a message
 // box with the stop icon. Never throws.

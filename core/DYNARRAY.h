@@ -71,10 +71,12 @@ struct DYNARRAY
         FillSlots(oldCapacity, capacity - 1, defaultItem);
     }
 
-    void Reserve(int32_t n)
+    // Room up to slot index: at or past the count, the capacity grows by
+    // index - count slots (the count stays).
+    void ReserveTo(int32_t index)
     {
-        if (n >= count)
-            Grow(n - count);
+        if (index >= count)
+            Grow(index - count);
     }
 
     // Zeroes slots first..last, then writes the item into each of their cells.

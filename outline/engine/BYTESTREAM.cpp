@@ -262,6 +262,19 @@ int32_t BYTESTREAM::GetInt()
     return b; // 0 to 31: a type byte
 }
 
+bool BYTESTREAM::GetWholeInt(int32_t& value)
+{
+    const int32_t left = Remaining();
+    if (left <= 0)
+        return false;
+    const int32_t b = *current;
+    const int32_t size = b == 255 ? 5 : b >= 247 ? 2 : 1;
+    if (size > left)
+        return false;
+    value = GetInt();
+    return true;
+}
+
 void BYTESTREAM::GetString(char* buffer, int32_t n)
 {
     if (buffer != nullptr && n > 0)

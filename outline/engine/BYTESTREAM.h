@@ -35,6 +35,9 @@ struct BYTESTREAM
     uint8_t GetByte();
     void GetBytes(void* destination, int32_t n);
     int32_t GetInt();
+    // GetInt of a number that lies whole before the end; false (nothing
+    // read) when the end comes first.
+    bool GetWholeInt(int32_t& value);
     void GetString(char* buffer, int32_t n);
 
     void Rewind() { current = start; }

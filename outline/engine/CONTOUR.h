@@ -178,9 +178,12 @@ public:
     int32_t HasQuadratic() const { return HasKind(NODE_QCURVE); }
     int32_t HasCubic() const { return HasKind(NODE_CURVE); }
     int32_t HasQuadratics() const { return HasQuadratic(); }
-    // Rebuilds a one-master outline with its quadratic runs fitted into
-    // cubic curves; outlines of several masters are left alone.
-    void ConvertToCubic(int32_t master);
+    // Rebuilds the outline with its quadratic runs fitted into cubic curves
+    // (several masters: each fitted on its own, or every quadratic piece as
+    // its exact cubic where the fits differ). 1 when converted; 0 without
+    // quadratics, for a master outside the outline, or when the masters'
+    // outlines cannot be kept compatible (the outline unchanged).
+    int32_t ConvertToCubic(int32_t master);
     int32_t HasMarkedContour() const;
     CONTOUR* ExtractMarked() const;
 

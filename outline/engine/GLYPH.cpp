@@ -97,11 +97,9 @@ void GLYPH::Reset(int32_t masterCount)
     ttData = nullptr;
     hintingBytes = nullptr;
     hintingSize = 0;
-    selectedNode = -1;
-    selectedPart = 0;
-    selectedItem = -1;
-    selectedKind = 0;
-    selectedPoint = 0;
+    instanceCache = nullptr;
+    cachedBox = SRECT{};
+    ClearSelection();
     unicode = 0;
     unicodeList = nullptr;
     nameAgrees = 1;
@@ -158,6 +156,9 @@ void GLYPH::FreeParts()
     keyedValues = nullptr;
     ttData = nullptr;
     keys.clear();
+    classKeys.clear();
+    FreeInstanceCache();
+    scratch.clear();
     if (name != nullptr && name != nameBuffer)
         std::free(name);
     name = nullptr;

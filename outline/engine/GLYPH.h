@@ -93,6 +93,13 @@ public:
     DRAGSTATE* drag = nullptr; // the current interactive drag, made by BeginDrag
     GLYPHMARKS marks;       // objects marked on the glyph, copied with it
     GLYPHPREVIEW preview;   // the painter's preview picture, copied with the glyph
+    std::vector<int32_t> classKeys; // the keyed classes whose key glyph this is (class indexes)
+    // A one-master instance of the outline for the last master selection
+    // (BuildInstanceCache), or null.
+    CONTOUR* instanceCache = nullptr;
+    // A scratch block and the cached bounds kept beside it, copied with the glyph.
+    std::vector<uint8_t> scratch;
+    SRECT cachedBox;
 
     explicit GLYPH(int32_t masterCount = 1);
     // A one-master glyph, then a whole copy of the source (null: empty).
@@ -161,10 +168,48 @@ public:
     void ClearUnicodes();
     void CopyUnicodesFrom(const GLYPH* other);
 
+    // The name table's codes for the glyph's name in table order (none for
+    // a nameless glyph, or without a table).
+    void SetUnicodesFromName();
+
     GLYPHADVANCE GetAdvance(int32_t master) const;
+    // The advances (x) of another glyph of the same masters count, and its
+    // TrueType metrics block (this glyph's is dropped when it has none).
+    void CopyMetricsFrom(const GLYPH* other);
     int32_t FindKeyedValue(int32_t key) const;
+    // The key's value in the view's master (or blend), scaled by the view's
+    // x scale when it has one; kNoKeyedValue for an absent key.
+    int32_t GetKeyedValueScaled(const MASTERVIEW& view, int32_t key) const;
     int32_t HasParts(uint32_t mask) const;
     int32_t FreeImage();
+
+    // Selection: none (answers 0); whether a node item (kinds 1, 17, 18) is
+    // selected; whether nothing or a kind 0, 17 or 18 item is.
+    int32_t ClearSelection();
+    int32_t HasSelectedNodeItem() const;
+    int32_t SelectionIsNoneOr17Or18() const;
+    // Selects an item (kind 0: none) and adds the areas of the old and the
+    // new selection to the view's touched box (view may be null); the point
+    // within the node is kept for node items (kinds 1, 17, 18) only. 0 when
+    // nothing was and nothing is selected, else 1.
+    int32_t SelectItem(MASTERVIEW* view, int16_t kind, int32_t index, int16_t point);
+    // The accumulated shift packed as x in the low half, y in the high half.
+    uint32_t GetAccumulatedShift() const { return accumulatedShift.Packed(); }
+
+    // A one-master copy of the view's master (or blend) with its smooth
+    // marks, replacing the previous one.
+    void BuildInstanceCache(const MASTERVIEW& view);
+    void FreeInstanceCache();
+    // The scratch block freed and the cached bounds emptied.
+    void ResetCachedBox();
+
+    // The triple block (the second stored block): a list of int32 triples
+    // as a count and the values in the stream's number coding; an empty
+    // list leaves the block empty. Reading answers false for a block that
+    // does not hold what its count says (the list then stays empty).
+    using TRIPLE = std::array<int32_t, 3>;
+    void WriteTripleBlock(const std::vector<TRIPLE>& list);
+    bool ReadTripleBlock(std::vector<TRIPLE>& list) const;
 
     // Second layer. SetSecondLayer stores the source's outline in this
     // glyph's masters: node for node when the masters agree and no weights
@@ -185,11 +230,11 @@ public:
     // The second layer, its weights and advances taken over from another glyph.
     void CopySecondLayerFrom(const GLYPH& other);
     // The glyph-stream part of the second layer: the byte 1, the weights,
-    // the nodes and each master's advance; the byte
-    // 0 without a layer. The reader refuses a layer of other masters or
-    // counts the data cannot hold.
-    void WriteSecondLayerPart(BYTESTREAM& stream) const;
-    bool ReadSecondLayerPart(BYTESTREAM& stream);
+    // the nodes, each master's advance and (with nodeFlags) the layer's
+    // node selection; the byte 0 without a layer. The reader refuses a
+    // layer of other masters or counts the data cannot hold.
+    void WriteSecondLayerPart(BYTESTREAM& stream, bool nodeFlags = false) const;
+    bool ReadSecondLayerPart(BYTESTREAM& stream, bool nodeFlags = false);
     // Whether the glyph holds data that a flags word and a mask select
     // (lists: null, or two optional counted lists whose first int32 is the count).
     struct FLAGGEDLISTS
@@ -366,11 +411,12 @@ public:
     void ShiftKeys(int32_t first, int32_t delta);
     void SwapKeys(int32_t a, int32_t b);
 
-    // Whole-outline rewrites. MakeExtremes cuts the cubics of one master at
-    // their extremes (merge: the shared merge setting of the cutter); 1 when
-    // the node count changed. A glyph of several masters is left alone (the
-    // cut outline would hold one master's geometry in all). AddExtremes is
-    // MakeExtremes without merging.
+    // Whole-outline rewrites. MakeExtremes cuts the cubics at the extremes of
+    // one master, every master at the same parameters (merge: the shared
+    // merge setting of the cutter); 1 when the node count changed, and
+    // kMastersDiffer, the glyph unchanged, when the masters' cut outlines
+    // differ in their nodes. AddExtremes is MakeExtremes without merging.
+    static constexpr int32_t kMastersDiffer = kOverlapMastersDiffer;
     int32_t MakeExtremes(int32_t master, double merge);
     int32_t AddExtremes(int32_t master) { return MakeExtremes(master, 0.0); }
     // Cubic curves to quadratic splines, compatible in every master; the

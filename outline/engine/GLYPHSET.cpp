@@ -49,8 +49,8 @@ void GLYPHSET::WriteEntry(BYTESTREAM& s, int32_t position) const
     s.PutByte(codes);
     for (int32_t i = 0; i < codes; ++i)
         s.PutInt(g.GetUnicode(i));
-    s.PutInt(g.changed);
-    s.PutInt(0); // no byte block
+    s.PutInt(g.mark);
+    PutBlock(s, g.storedBlocks[0]);
     PutText(s, g.text2);
     PutText(s, g.text3);
     WriteAnchorPart(s, g.anchors, g.masters);
@@ -63,7 +63,10 @@ void GLYPHSET::WriteEntry(BYTESTREAM& s, int32_t position) const
     s.PutInt(static_cast<int32_t>(g.flags));
     g.imageList.Write(s);
     PutHintingBytes(s, g);
-    s.PutByte(0); // no hinting data
+    PutHintingData(s, g);
+    // The word and the triple block, which no part above carries.
+    s.PutInt(g.word);
+    PutBlock(s, g.storedBlocks[1]);
 }
 
 GLYPH* GLYPHSET::ReadEntry(BYTESTREAM& s, int32_t& value)
@@ -89,12 +92,8 @@ GLYPH* GLYPHSET::ReadEntry(BYTESTREAM& s, int32_t& value)
     g->ClearUnicodes();
     for (int32_t i = 0; i < codes; ++i)
         g->AddUnicode(s.GetInt());
-    g->changed = s.GetInt();
-    const int32_t block = s.GetInt();
-    if (block < 0 || block > s.Remaining())
-        return nullptr;
-    s.Skip(block);
-    if (!GetText(s, g->text2) || !GetText(s, g->text3))
+    g->mark = static_cast<int16_t>(s.GetInt());
+    if (!GetBlock(s, g->storedBlocks[0]) || !GetText(s, g->text2) || !GetText(s, g->text3))
         return nullptr;
     if (!ReadAnchorPart(s, g->anchors))
         return nullptr;
@@ -103,14 +102,15 @@ GLYPH* GLYPHSET::ReadEntry(BYTESTREAM& s, int32_t& value)
     g->flags = static_cast<uint32_t>(s.GetInt());
     if (!g->imageList.Read(s))
         return nullptr;
-    if (!GetHintingBytes(s, *g))
+    if (!GetHintingBytes(s, *g) || !GetHintingData(s, *g))
         return nullptr;
     // Reads past the end give zeros without moving: the entry is whole only
-    // when its last byte is still there.
+    // when its last part is still there.
     if (s.Remaining() <= 0)
         return nullptr;
-    if (s.GetByte() != 0)
-        return nullptr; // hinting data is not kept
+    g->word = static_cast<int16_t>(s.GetInt());
+    if (!GetBlock(s, g->storedBlocks[1]))
+        return nullptr;
     return g.release();
 }
 

@@ -23,8 +23,7 @@ public:
     void AddCopy(const GLYPH& glyph, int32_t value);
 
     void WriteEntry(BYTESTREAM& stream, int32_t position) const;
-    // A glyph entry, or null when it does not read (or holds hinting data,
-    // which this engine does not keep).
+    // A glyph entry, or null when it does not read.
     static GLYPH* ReadEntry(BYTESTREAM& stream, int32_t& value);
 
     // The plain stream: count, the first glyph's masters (1 for none), three

@@ -84,14 +84,25 @@ SPOINT& SPOINT::RotateAboutHalf(SPOINT& r, SPOINT p, double sinA, double cosA, S
     return RotateAbout(r, p, sinA, cosA, DPOINT{c2.x * 0.5, c2.y * 0.5});
 }
 
-SRECT SRECT::FromPoints(SPOINT a, SPOINT b)
+SRECT SRECT::FromPoints(SPOINT a, SPOINT b) { return FromCoords(a.x, a.y, b.x, b.y); }
+
+SRECT SRECT::FromCoords(int16_t x1, int16_t y1, int16_t x2, int16_t y2)
 {
     SRECT r;
-    r.xMin = std::min(a.x, b.x);
-    r.xMax = std::max(a.x, b.x);
-    r.yMin = std::min(a.y, b.y);
-    r.yMax = std::max(a.y, b.y);
+    r.xMin = std::min(x1, x2);
+    r.xMax = std::max(x1, x2);
+    r.yMin = std::min(y1, y2);
+    r.yMax = std::max(y1, y2);
     return r;
+}
+
+SRECT& SRECT::Include(const SRECT& other)
+{
+    xMin = std::min(xMin, other.xMin);
+    yMin = std::min(yMin, other.yMin);
+    xMax = std::max(xMax, other.xMax);
+    yMax = std::max(yMax, other.yMax);
+    return *this;
 }
 
 SRECT& SRECT::AddPoint(SPOINT p)

@@ -100,8 +100,12 @@ struct SRECT
         *this = SRECT{};
         return *this;
     }
+    // The box of two corners, the smaller values as minimum.
     static SRECT FromPoints(SPOINT a, SPOINT b);
+    static SRECT FromCoords(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
     SRECT& AddPoint(SPOINT p);
+    // Extends the box by another (smaller minima, larger maxima).
+    SRECT& Include(const SRECT& other);
     bool IsEmpty() const { return xMax < xMin || yMax < yMin; }
     bool Contains(SPOINT p) const { return p.x >= xMin && p.x <= xMax && p.y >= yMin && p.y <= yMax; }
     bool Intersects(const SRECT& o) const
@@ -111,7 +115,8 @@ struct SRECT
     static SRECT FromLRECT(const LRECT& r);
     SRECT& Offset(int32_t dx, int32_t dy);
     SRECT& Offset(SPOINT d) { return Offset(d.x, d.y); }
-    SPOINT XRange() const { return SPOINT{xMin, xMax}; }
+    // (x min, x max).
+    SPOINT XSpan() const { return SPOINT{xMin, xMax}; }
 };
 
 // 32-bit point operations (products widened to 64 bits).

@@ -260,8 +260,7 @@ int32_t GLYPH::AddComponent(int32_t index, const GLYPHLIST& glyphs, const SPOINT
         components->push_back(c);
     }
     if ((flags & 4) != 0)
-        for (int32_t m = 0; m < masters; ++m)
-            advances[m].x = ref->advances[m].x;
+        CopyMetricsFrom(ref);
     return 1;
 }
 

@@ -125,6 +125,7 @@ GLYPH::GLYPH(const GLYPH* source, int32_t master, const MMWEIGHTS* weights) : GL
         layerWeights.CopyFrom(&source->layerWeights);
     }
     keys = source->keys;
+    classKeys = source->classKeys;
     if (source->anchors != nullptr)
         anchors = new GLYPHANCHORS(*source->anchors, master, &w, source->masters);
     closingValues[0] = source->closingValues[0];
@@ -178,6 +179,7 @@ void GLYPH::Assign(const GLYPH& source)
         Clear();
     const int32_t before = masters;
     Copy(source);
+    FreeInstanceCache(); // it showed the old outline
     layersSwapped = source.layersSwapped;
     word = source.word;
     if (selectedNode >= count) {
@@ -208,9 +210,12 @@ void GLYPH::Assign(const GLYPH& source)
     }
     closingValues[0] = source.closingValues[0];
     closingValues[1] = source.closingValues[1];
+    scratch = source.scratch;
+    cachedBox = source.cachedBox;
     CopyGuides(source, *this);
     delete anchors;
     anchors = source.anchors != nullptr ? new GLYPHANCHORS(*source.anchors) : nullptr;
+    classKeys = source.classKeys;
     accumulatedShift = source.accumulatedShift;
     mark = source.mark;
     CopyComponents(source, *this);
@@ -323,11 +328,7 @@ void GLYPH::ResetHinting()
 {
     if (layersSwapped != 0)
         return;
-    selectedNode = -1;
-    selectedPart = 0;
-    selectedItem = -1;
-    selectedKind = 0;
-    selectedPoint = 0;
+    ClearSelection();
     ClearHinting();
     if (hints != nullptr)
         hints->ClearReplacement();

@@ -7,6 +7,7 @@
 #include "outline/engine/BYTESTREAM.h"
 #include "outline/engine/GLYPH.h"
 #include "outline/engine/GLYPHANCHORS.h"
+#include "outline/engine/GlyphStreamParts.h"
 #include "outline/engine/TRANSFORM.h"
 
 bool GLYPH::separateLayerAdvances = false;
@@ -19,15 +20,6 @@ int16_t ScaleValue(int16_t v, double scale)
 {
     const double r = std::ceil(v * scale - 0.5);
     return Clamp16(std::isfinite(r) ? static_cast<int64_t>(r) : 0);
-}
-
-void ClearSelectionOf(GLYPH& g)
-{
-    g.selectedNode = -1;
-    g.selectedPart = 0;
-    g.selectedItem = -1;
-    g.selectedKind = 0;
-    g.selectedPoint = 0;
 }
 
 void MapContour(CONTOUR& c, const TRANSFORM& t)
@@ -113,7 +105,7 @@ void GLYPH::SwapSecondLayer(int32_t keep)
     if (keep != 0 && layersSwapped != 0) {
         // The outline on show stays; the former outline stays the second layer.
         layersSwapped = 0;
-        ClearSelectionOf(*this);
+        ClearSelection();
         return;
     }
     const int32_t layerMasters = std::min(masters, MAXMASTERS);
@@ -135,7 +127,7 @@ void GLYPH::SwapSecondLayer(int32_t keep)
     FreeSecondLayer();
     secondLayer = former.release();
     layersSwapped = keep != 0 ? 0 : (layersSwapped == 0 ? 1 : 0);
-    ClearSelectionOf(*this);
+    ClearSelection();
     CheckLayers();
 }
 
@@ -150,7 +142,7 @@ void GLYPH::CopySecondLayerFrom(const GLYPH& other)
     std::copy(std::begin(other.secondAdvances), std::end(other.secondAdvances), secondAdvances);
 }
 
-void GLYPH::WriteSecondLayerPart(BYTESTREAM& s) const
+void GLYPH::WriteSecondLayerPart(BYTESTREAM& s, bool nodeFlags) const
 {
     if (secondLayer == nullptr) {
         s.PutByte(0);
@@ -163,17 +155,15 @@ void GLYPH::WriteSecondLayerPart(BYTESTREAM& s) const
         s.PutInt(secondAdvances[k].x);
         s.PutInt(secondAdvances[k].y);
     }
+    if (nodeFlags)
+        secondLayer->WriteSelection(s);
 }
 
-bool GLYPH::ReadSecondLayerPart(BYTESTREAM& s)
+bool GLYPH::ReadSecondLayerPart(BYTESTREAM& s, bool nodeFlags)
 {
-    if (s.Remaining() <= 0)
-        return false;
-    const int32_t present = s.GetByte();
-    if (present == 0)
-        return true;
-    if (present != 1)
-        return false;
+    const int32_t present = GetPresence(s);
+    if (present <= 0)
+        return present == 0;
     MMWEIGHTS w;
     if (w.Read(s) == 0)
         return false;
@@ -191,6 +181,8 @@ bool GLYPH::ReadSecondLayerPart(BYTESTREAM& s)
             return false;
         a[k].y = static_cast<int16_t>(s.GetInt());
     }
+    if (nodeFlags)
+        layer->ReadSelection(s);
     FreeSecondLayer();
     secondLayer = layer.release();
     layerWeights.CopyFrom(&w);

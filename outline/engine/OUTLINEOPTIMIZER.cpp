@@ -527,7 +527,7 @@ int32_t OUTLINEOPTIMIZER::Optimize(int32_t master)
     if (quadratic)
         g.ConvertToCubic(0);
     int32_t extremes = 0;
-    if ((options.flags & OPTIMIZEOPTIONS::kAddExtremes) != 0 && g.masters == 1) {
+    if ((options.flags & OPTIMIZEOPTIONS::kAddExtremes) != 0) {
         g.AddExtremes(master);
         extremes = 1;
     }

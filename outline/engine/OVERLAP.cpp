@@ -3,8 +3,9 @@
 #include "outline/engine/OVERLAP.h"
 
 #include <cmath>
-#include <cstdio>
 #include <new>
+
+#include "core/CommandFailure.h"
 
 OVERLAP::OVERLAP()
 {
@@ -429,8 +430,7 @@ void OVERLAP::PairDisplay()
     auto leaves = [](const OLNODE* n) { return ((n->flags >> 1) ^ (n->flags >> 5)) & 1; };
     while (display.count > 1) {
         if ((display.count & 1) != 0) {
-            std::fputs(kOddDisplay, stdout);
-            std::fputc('\n', stdout);
+            WriteErrorLog(kOddDisplay);
             --display.count;
         }
         bool linked = false;

@@ -334,7 +334,7 @@ public:
 
     // The first sweep stops with kOverlapSweepLimit after this many event groups.
     static constexpr int32_t kMaxGroups = 65536;
-    // The printed text of a vertex with an odd number of pieces.
+    // The error-log entry of a vertex with an odd number of pieces.
     static constexpr const char* kOddDisplay = "an odd display.len";
 
     OVERLAP();

@@ -57,6 +57,52 @@ void MAKE_EXTREMES_ITERATOR::CurveTo(const CURVE& c)
                       mergeSetting != 0 ? 0x1003 : 3);
 }
 
+void MASTERS_EXTREMES_ITERATOR::Begin()
+{
+    for (int32_t i = 0; i < masters; ++i)
+        receivers[i]->Begin();
+}
+
+void MASTERS_EXTREMES_ITERATOR::MoveTo(LPOINT, int32_t mark)
+{
+    for (int32_t i = 0; i < masters; ++i)
+        receivers[i]->MoveTo(point[static_cast<size_t>(i)], mark);
+}
+
+void MASTERS_EXTREMES_ITERATOR::QuadTo(const SHORTSPLINE&, int32_t endFlag)
+{
+    for (int32_t i = 0; i < masters; ++i)
+        receivers[i]->QuadTo(quadratic[static_cast<size_t>(i)], endFlag);
+}
+
+void MASTERS_EXTREMES_ITERATOR::CurveTo(const CURVE& c)
+{
+    c.SplitAtExtremes(
+        [&](double t0, double t1) {
+            for (int32_t i = 0; i < masters; ++i)
+                receivers[i]->CurveToEx(cubic[static_cast<size_t>(i)].SubCurve(t0, t1), t1 != 1 ? 1 : 0);
+        },
+        MAKE_EXTREMES_ITERATOR::mergeSetting != 0 ? 0x1003 : 3);
+}
+
+void MASTERS_EXTREMES_ITERATOR::LineTo(LPOINT)
+{
+    for (int32_t i = 0; i < masters; ++i)
+        receivers[i]->LineTo(lineSegment[static_cast<size_t>(i)].end);
+}
+
+void MASTERS_EXTREMES_ITERATOR::CloseContour()
+{
+    for (int32_t i = 0; i < masters; ++i)
+        receivers[i]->CloseContour();
+}
+
+void MASTERS_EXTREMES_ITERATOR::End()
+{
+    for (int32_t i = 0; i < masters; ++i)
+        receivers[i]->End();
+}
+
 void InflectionSplitCurveTo(CONTOUR_ITERATOR* receiver, const CURVE& c)
 {
     const LPOINT A = Sub(c.control1, c.start);

@@ -63,6 +63,26 @@ public:
     void CurveTo(const CURVE& c) override;
 };
 
+// The same cut for every master: the walked master's cubics are cut at their
+// extremes and receiver i gets master i's segments, cubics cut at the same
+// parameters (one receiver per master of the walked contour).
+class MASTERS_EXTREMES_ITERATOR : public CONTOUR_ITERATOR
+{
+public:
+    CONTOUR_ITERATOR* const* receivers = nullptr; // not owned
+
+    explicit MASTERS_EXTREMES_ITERATOR(CONTOUR_ITERATOR* const* r) : receivers(r) {}
+
+    void Begin() override;
+    void MoveTo(LPOINT p, int32_t mark) override;
+    void QuadTo(const SHORTSPLINE& s, int32_t endFlag) override;
+    void CurveTo(const CURVE& c) override;
+    void LineSegment(const VECTOR& v) override { LineTo(v.end); }
+    void LineTo(LPOINT p) override;
+    void CloseContour() override;
+    void End() override;
+};
+
 // Sends a cubic to the receiver cut at its inflections that lie strictly
 // between 0.05 and 0.95.
 void InflectionSplitCurveTo(CONTOUR_ITERATOR* receiver, const CURVE& c);

@@ -1,12 +1,14 @@
 // The glyph undo history and its snapshots.
 #include "outline/engine/UNDOHISTORY.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <set>
 #include <string>
 
+#include "core/Errors.h"
 #include "outline/engine/BYTESTREAM.h"
 #include "outline/engine/GLYPH.h"
 #include "outline/engine/GLYPHANCHORS.h"
@@ -35,7 +37,7 @@ uint8_t* SnapshotGlyph(const UNDOFONT* font, int32_t& length, const GLYPH* glyph
     if (glyph == nullptr)
         return nullptr;
     BYTESTREAM s;
-    s.InitAlloc(std::max<int32_t>(65535, 4 * glyph->masters * glyph->count));
+    s.InitAlloc(static_cast<int32_t>(std::clamp<int64_t>(int64_t{4} * glyph->masters * glyph->count, 65535, 1 << 30)));
     s.growable = 1;
     s.PutByte(1);
     glyph->Write(s);
@@ -49,7 +51,7 @@ uint8_t* SnapshotGlyph(const UNDOFONT* font, int32_t& length, const GLYPH* glyph
     } else {
         s.PutByte(0);
     }
-    glyph->WriteSecondLayerPart(s);
+    glyph->WriteSecondLayerPart(s, true);
     if (glyph->HasParts(64)) {
         s.PutByte(1);
         glyph->WriteImage(s);
@@ -65,10 +67,10 @@ uint8_t* SnapshotGlyph(const UNDOFONT* font, int32_t& length, const GLYPH* glyph
     PutText(s, glyph->text2);
     PutText(s, glyph->text3);
     PutHintingBytes(s, *glyph);
-    s.PutInt(0); // class keys
+    PutValues(s, glyph->classKeys);
     WriteAnchorPart(s, glyph->anchors, glyph->masters);
     s.PutInt(glyph->mark);
-    s.PutInt(0); // second byte block
+    PutBlock(s, glyph->storedBlocks[0]);
     s.PutInt(glyph->closingValues[0]);
     s.PutInt(glyph->closingValues[1]);
     s.PutInt(glyph->layersSwapped);
@@ -76,12 +78,14 @@ uint8_t* SnapshotGlyph(const UNDOFONT* font, int32_t& length, const GLYPH* glyph
         s.PutInt(glyph->masterValues[k]);
     s.PutInt(glyph->selectedNode);
     s.PutInt(glyph->selectedPart);
-    s.PutByte(0); // no hinting data
-    if (font != nullptr) {
+    // The word and the triple block, which no part above carries.
+    s.PutInt(glyph->word);
+    PutBlock(s, glyph->storedBlocks[1]);
+    PutHintingData(s, *glyph);
+    if (font != nullptr)
         font->WriteHintSettings(s);
-    } else {
+    else
         s.PutByte(0);
-    }
     length = s.Tell();
     auto* out = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(std::max(length, 1))));
     if (out != nullptr)
@@ -96,13 +100,17 @@ GLYPH* RestoreGlyphSnapshot(UNDOFONT* font, const uint8_t* bytes, int32_t length
     BYTESTREAM s;
     s.Attach(bytes, length);
     std::unique_ptr<GLYPH> g;
-    auto bad = [&s]() { return s.IsPastEnd() != 0; };
+    // Reads past the end give zeros without moving: a part is whole only
+    // while its first byte is still there.
+    auto more = [&s]() { return s.Remaining() > 0; };
     if (s.GetByte() != 0) {
         g = std::make_unique<GLYPH>(1);
-        if (g->Read(s) == 0 || bad())
+        if (g->Read(s) == 0 || !more())
             return nullptr;
         g->ReadSelection(s);
         g->changed = s.GetInt();
+        if (!more())
+            return nullptr;
         if (s.GetByte() != 0) {
             auto* h = new GLYPHHINTS(g->masters);
             if (!h->Read(s) || !h->ReadNodePairs(s)) {
@@ -112,7 +120,7 @@ GLYPH* RestoreGlyphSnapshot(UNDOFONT* font, const uint8_t* bytes, int32_t length
             delete g->hints;
             g->hints = h;
         }
-        if (!g->ReadSecondLayerPart(s))
+        if (!g->ReadSecondLayerPart(s, true) || !more())
             return nullptr;
         if (s.GetByte() != 0 && g->ReadImage(s) == 0)
             return nullptr;
@@ -127,20 +135,13 @@ GLYPH* RestoreGlyphSnapshot(UNDOFONT* font, const uint8_t* bytes, int32_t length
             return nullptr;
         if (!GetText(s, g->text2) || !GetText(s, g->text3))
             return nullptr;
-        if (!GetHintingBytes(s, *g))
+        if (!GetHintingBytes(s, *g) || !GetValues(s, g->classKeys))
             return nullptr;
-        const int32_t classes = s.GetInt();
-        if (classes < 0 || classes > s.Remaining())
-            return nullptr;
-        for (int32_t i = 0; i < classes; ++i)
-            s.GetInt();
         if (!ReadAnchorPart(s, g->anchors))
             return nullptr;
         g->mark = static_cast<int16_t>(s.GetInt());
-        const int32_t block = s.GetInt();
-        if (block < 0 || block > s.Remaining())
+        if (!GetBlock(s, g->storedBlocks[0]))
             return nullptr;
-        s.Skip(block);
         g->closingValues[0] = static_cast<int16_t>(s.GetInt());
         g->closingValues[1] = static_cast<int16_t>(s.GetInt());
         g->layersSwapped = s.GetInt();
@@ -148,16 +149,35 @@ GLYPH* RestoreGlyphSnapshot(UNDOFONT* font, const uint8_t* bytes, int32_t length
             g->masterValues[k] = static_cast<int16_t>(s.GetInt());
         g->selectedNode = s.GetInt();
         g->selectedPart = s.GetInt();
-        // Reads past the end give zeros without moving: the snapshot is
-        // whole only when its hinting-data flag and the font's part remain.
-        if (s.Remaining() < 2)
-            return nullptr;
-        if (s.GetByte() != 0)
-            return nullptr; // hinting data is not kept here
+        g->word = static_cast<int16_t>(s.GetInt());
+        if (!GetBlock(s, g->storedBlocks[1]) || !GetHintingData(s, *g) || !more())
+            return nullptr; // the font's part follows, at least its byte
     }
     if (font != nullptr && s.Remaining() > 0)
         font->ReadHintSettings(s, change);
     return g.release();
+}
+
+void UNDOENTRY::InitEmpty()
+{
+    Clear();
+    data = static_cast<uint8_t*>(std::calloc(1, kEmptyBlock));
+    if (data == nullptr)
+        ThrowArrayGrow();
+    key = kUndoKeyNew;
+}
+
+void UNDOENTRY::InitSnapshot(const UNDOFONT* font, const GLYPH* glyph, int32_t entryKey, int16_t entryKind)
+{
+    Clear();
+    data = SnapshotGlyph(font, length, glyph);
+    key = entryKey;
+    kind = entryKind;
+}
+
+GLYPH* UNDOENTRY::Restore(UNDOFONT* font, uint8_t& change) const
+{
+    return RestoreGlyphSnapshot(font, data, length, change);
 }
 
 void UNDOHISTORY::Clear()
@@ -185,17 +205,22 @@ void UNDOHISTORY::Append(const UNDOENTRY& e)
     entries[count++] = e;
 }
 
+uint8_t* UNDOHISTORY::AddEmpty()
+{
+    UNDOENTRY e;
+    e.InitEmpty();
+    Append(e);
+    return e.data;
+}
+
 void UNDOHISTORY::AddSnapshot(const UNDOFONT* font, const GLYPH* glyph, int32_t key, int16_t kind)
 {
     if (glyph == nullptr)
         return;
     UNDOENTRY e;
-    e.data = SnapshotGlyph(font, e.length, glyph);
+    e.InitSnapshot(font, glyph, key, kind);
     if (e.data == nullptr)
         return;
-    e.key = key;
-    e.kind = kind;
-    e.position = -1;
     Append(e);
 }
 
@@ -330,7 +355,7 @@ GLYPH* UNDOHISTORY::Undo(UNDOFONT* font, const GLYPH* current, int32_t& key, uin
     const int32_t d = FindNth(key, c + 1, any);
     if (d < 0)
         return nullptr;
-    GLYPH* g = RestoreGlyphSnapshot(font, entries[d].data, entries[d].length, change);
+    GLYPH* g = entries[d].Restore(font, change);
     if (g == nullptr)
         return nullptr;
     entries[FindLast(key)].position = static_cast<int16_t>(c + 1);
@@ -353,7 +378,7 @@ GLYPH* UNDOHISTORY::Redo(UNDOFONT* font, int32_t& key, uint8_t& change)
     const int32_t d = FindNth(key, b - 1, any);
     if (d < 0)
         return nullptr;
-    GLYPH* g = RestoreGlyphSnapshot(font, entries[d].data, entries[d].length, change);
+    GLYPH* g = entries[d].Restore(font, change);
     if (g == nullptr)
         return nullptr;
     entries[last].position = static_cast<int16_t>(b - 1);

@@ -34,8 +34,19 @@ struct UNDOENTRY
     int32_t length = 0;
     int16_t position = -1;
 
+    // Size of the zeroed block of an empty entry.
+    static constexpr int32_t kEmptyBlock = 20;
+
+    // No data, length 0, key, kind and position -1 (nothing is freed).
     void Clear();
+    void Reset() { Clear(); }
     void FreeData();
+    // A zeroed block of kEmptyBlock bytes with length 0, key -2.
+    void InitEmpty();
+    // The glyph's snapshot (no data for a null glyph).
+    void InitSnapshot(const UNDOFONT* font, const GLYPH* glyph, int32_t entryKey, int16_t entryKind);
+    // A new glyph from the snapshot, or null.
+    GLYPH* Restore(UNDOFONT* font, uint8_t& change) const;
     bool Matches(int32_t k) const { return key == k || key == kUndoKeyAll; }
 };
 
@@ -59,6 +70,9 @@ public:
     ~UNDOHISTORY() { Clear(); }
 
     void Clear();
+    // Appends an empty entry (the oldest goes when the history is full)
+    // and answers its block.
+    uint8_t* AddEmpty();
     void AddSnapshot(const UNDOFONT* font, const GLYPH* glyph, int32_t key, int16_t kind);
     int32_t FindLast(int32_t key) const;
     int32_t FindNth(int32_t key, int32_t n, bool onlyContent) const;

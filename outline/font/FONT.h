@@ -12,6 +12,7 @@
 
 #include "outline/engine/MMWEIGHTS.h"
 #include "outline/engine/STEMFINDER.h"
+#include "outline/engine/UNDOHISTORY.h"
 #include "outline/font/ENCODING.h"
 #include "outline/font/FONTINFO.h"
 #include "outline/font/FONTPARAMS.h"
@@ -37,7 +38,7 @@ struct OutlineFontSettings
 };
 OutlineFontSettings& FontSettings();
 
-class FONT
+class FONT : public UNDOFONT
 {
 public:
     // Notification codes.
@@ -69,6 +70,15 @@ public:
     FONT(const FONT&) = delete;
     FONT& operator=(const FONT&) = delete;
     virtual ~FONT();
+
+    // The hint settings that travel with glyph snapshots: the font's
+    // guidelines, each master's BlueValues and OtherBlues with their counts,
+    // BlueShift, BlueFuzz, StdHW and StdVW, and the hinting value. Reading
+    // sets change bits 8 (guidelines), 0x80 (zones and per-master values)
+    // and 0x10 (hinting value) where they differ; a part for other masters
+    // or one the data cannot hold changes nothing.
+    void WriteHintSettings(BYTESTREAM& stream) const override;
+    void ReadHintSettings(BYTESTREAM& stream, uint8_t& change) override;
 
     virtual void OnGlyphDeleted(int32_t index);
     virtual void OnGlyphsRenumbered(const int32_t* table);
@@ -337,7 +347,6 @@ public:
     std::vector<std::string> classes;      // "name: members"
     std::vector<uint8_t> kerningClassData; // stored kerning-class settings
     std::vector<uint8_t> metricsClassData; // stored metrics-class settings
-    std::vector<std::vector<int32_t>> keyClasses; // per glyph: keyed classes it is the key of
     std::vector<int32_t> glyphIndexList;
     double boldThreshold = 0.5;
     std::vector<MASTERVALUES> masterValues; // one block per master, room for MAXMASTERS

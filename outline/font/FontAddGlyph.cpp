@@ -29,7 +29,10 @@ int32_t FONT::CodeOfSlot(int32_t slot) const
 void FONT::TakeOverContent(int32_t target, GLYPH* glyph)
 {
     GLYPH* t = glyphs[static_cast<size_t>(target)];
-    CopyGlyphRecord(*glyph, *t);
+    // The index keeps the classes it is the key of.
+    std::vector<int32_t> classKeys = std::move(t->classKeys);
+    t->Assign(*glyph);
+    t->classKeys = std::move(classKeys);
     delete glyph;
 }
 

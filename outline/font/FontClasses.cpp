@@ -234,14 +234,16 @@ int32_t FONT::ResolveClass(std::vector<int32_t>& out, const char* definition)
 
 int32_t FONT::IndexClassKeyGlyphs()
 {
-    keyClasses.assign(glyphs.size(), {});
+    for (GLYPH* g : glyphs)
+        if (g)
+            g->classKeys.clear();
     for (size_t i = 0; i < classes.size(); ++i) {
         if (!IsKeyedClassName(ClassNameOf(classes[i].c_str())))
             continue;
         std::string key;
         int32_t g = -1;
-        if (ClassKeyMember(classes[i].c_str(), key) && FindGlyph(key.c_str(), g, 0))
-            keyClasses[static_cast<size_t>(g)].push_back(static_cast<int32_t>(i));
+        if (ClassKeyMember(classes[i].c_str(), key) && FindGlyph(key.c_str(), g, 0) && GetGlyph(g))
+            GetGlyph(g)->classKeys.push_back(static_cast<int32_t>(i));
     }
     return static_cast<int32_t>(classes.size());
 }

@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <numeric>
+#include <string>
+#include <unordered_map>
 
 #include "outline/engine/GLYPH.h"
 #include "outline/font/FONT.h"
@@ -297,62 +300,76 @@ void FONT::ImportGlyphs(const FONT& other, int32_t flags)
         for (GLYPH* g : glyphs)
             if (g)
                 g->mark = 0;
+    // The glyph of this font that uses each code before the import (the first).
+    std::unordered_map<int32_t, int32_t> codeHolder;
+    if (!(flags & 1))
+        for (int32_t i = 0; i < GetGlyphCount(); ++i)
+            if (const GLYPH* g = GetGlyph(i))
+                for (int32_t k = 0; k < g->GetUnicodeCount(); ++k)
+                    codeHolder.emplace(g->GetUnicode(k), i);
     std::vector<int32_t> newIndex(static_cast<size_t>(other.GetGlyphCount()), -1);
-    std::vector<int32_t> appended;
+    std::vector<int32_t> taken; // glyphs that received an imported glyph's content
     for (int32_t i = 0; i < other.GetGlyphCount(); ++i) {
         const GLYPH* source = other.GetGlyph(i);
         if (!source)
             continue;
-        auto* copy = new GLYPH(source->masters);
-        CopyGlyphRecord(*source, *copy);
+        auto copy = std::make_unique<GLYPH>(source);
+        copy->classKeys.clear(); // class indexes of the other font
         if (flags & 2)
             copy->mark = kImportedMark;
         if (!(flags & 1)) {
             int32_t clash = -1;
             if (copy->name && FindGlyph(copy->name, clash, 0)) {
+                GLYPH* existing = glyphs[static_cast<size_t>(clash)];
                 if (flags & 2)
-                    glyphs[static_cast<size_t>(clash)]->mark = kClashingMark;
-                if (flags & 4) {
-                    delete copy;
+                    existing->mark = kClashingMark;
+                if (flags & 4)
                     continue;
-                }
                 if (flags & 0x20) {
-                    CopyGlyphRecord(*copy, *glyphs[static_cast<size_t>(clash)]);
-                    glyphs[static_cast<size_t>(clash)]->changed = 1;
+                    existing->Assign(*copy);
+                    existing->changed = 1;
                     newIndex[static_cast<size_t>(i)] = clash;
-                    delete copy;
+                    taken.push_back(clash);
                     continue;
                 }
+                // The imported glyph yields first; the existing one only
+                // while the clash stands.
                 std::string unique;
                 if (flags & 8) {
                     MakeUniqueName(copy->name, unique);
                     copy->SetName(unique.c_str(), 1);
                 } else if (flags & 0x10) {
                     MakeUniqueName(copy->name, unique);
-                    glyphs[static_cast<size_t>(clash)]->SetName(unique.c_str(), 1);
+                    existing->SetName(unique.c_str(), 1);
                 }
                 DropNameIndex();
             }
             for (int32_t k = copy->GetUnicodeCount() - 1; k >= 0; --k) {
-                const int32_t holder = FindGlyphByUnicode(copy->GetUnicode(k));
-                if (holder < 0)
+                const auto holder = codeHolder.find(copy->GetUnicode(k));
+                if (holder == codeHolder.end())
                     continue;
-                if (flags & 8)
+                if (flags & 8) {
                     copy->RemoveUnicode(k);
-                else if (flags & 0x10)
-                    if (GLYPH* h = GetGlyph(holder))
-                        h->RemoveUnicode(h->FindUnicode(copy->GetUnicode(k)));
+                } else if (flags & 0x10) {
+                    GLYPH* h = GetGlyph(holder->second);
+                    const int32_t at = h ? h->FindUnicode(holder->first) : -1;
+                    if (at >= 0)
+                        h->RemoveUnicode(at);
+                }
             }
         }
-        newIndex[static_cast<size_t>(i)] = AppendGlyph(copy);
-        appended.push_back(newIndex[static_cast<size_t>(i)]);
+        newIndex[static_cast<size_t>(i)] = AppendGlyph(copy.get());
+        taken.push_back(newIndex[static_cast<size_t>(i)]);
+        copy.release();
     }
+    std::sort(taken.begin(), taken.end());
+    taken.erase(std::unique(taken.begin(), taken.end()), taken.end());
     const GLYPHLIST sourceGlyphs(other.glyphs);
-    for (int32_t a : appended) {
+    for (int32_t a : taken) {
         GLYPH* g = glyphs[static_cast<size_t>(a)];
         g->FreeTrueTypeData();
-        // A component whose glyph did not come along is resolved from the
-        // other font's glyphs, so the composite keeps its look.
+        // A composite whose parts did not all come along keeps its look
+        // as outline, taken from the other font's glyphs.
         bool missing = false;
         if (g->components)
             for (const COMPONENT& c : *g->components)
@@ -361,7 +378,7 @@ void FONT::ImportGlyphs(const FONT& other, int32_t flags)
                     missing = true;
         if (missing)
             g->DecomposeComponents(sourceGlyphs, 7);
-        RenumberGlyphReferences(*g, newIndex.data(), static_cast<int32_t>(newIndex.size()));
+        g->RemapGlyphReferences(newIndex.data(), static_cast<int32_t>(newIndex.size()), sourceGlyphs, 0);
         if (other.info.unitsPerEm != info.unitsPerEm && other.info.unitsPerEm != 0) {
             const double f = static_cast<double>(info.unitsPerEm) / other.info.unitsPerEm;
             g->ClearHinting();

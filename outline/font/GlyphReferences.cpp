@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "outline/engine/BYTESTREAM.h"
 #include "outline/engine/GLYPH.h"
-#include "outline/engine/GLYPHANCHORS.h"
 
 namespace
 {
@@ -177,24 +175,6 @@ void ClearMasterKeyedValues(GLYPH& glyph, int32_t master)
     }
     for (int32_t p = 0; p < KeyedValueCount(glyph); ++p)
         SetKeyedValueAt(glyph, p, master, 0);
-}
-
-void CopyGlyphRecord(const GLYPH& source, GLYPH& target)
-{
-    BYTESTREAM stream;
-    stream.InitAlloc(256);
-    stream.growable = 1;
-    source.Write(stream);
-    const int32_t n = stream.Tell();
-    BYTESTREAM in;
-    in.Attach(stream.start, n);
-    target.Clear();
-    target.Reset(source.masters);
-    target.Read(in);
-    in.Detach();
-    // The record leaves the anchors out.
-    if (source.anchors)
-        target.anchors = new GLYPHANCHORS(*source.anchors);
 }
 
 void CopyGlyphPictureAndFlags(const GLYPH& source, GLYPH& target)

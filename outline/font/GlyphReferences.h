@@ -33,9 +33,6 @@ void CompactKeyedValues(GLYPH& glyph);
 // A one-master glyph loses every key; otherwise the master's values become 0.
 void ClearMasterKeyedValues(GLYPH& glyph, int32_t master);
 
-// A full copy of a glyph's record (outline, names, codes, metrics, hints,
-// components, keyed values) into another glyph.
-void CopyGlyphRecord(const GLYPH& source, GLYPH& target);
 // What a glyph rebuilt from another in other masters takes over as it is:
 // the picture and its box, the shift, the texts, the flags and the mark.
 void CopyGlyphPictureAndFlags(const GLYPH& source, GLYPH& target);

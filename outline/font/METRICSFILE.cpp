@@ -33,14 +33,6 @@ SRECT BlendedBox(const GLYPH& g, const MMWEIGHTS& w)
     return blended.GetBounds(0);
 }
 
-void Include(SRECT& box, const SRECT& r)
-{
-    box.xMin = std::min(box.xMin, r.xMin);
-    box.yMin = std::min(box.yMin, r.yMin);
-    box.xMax = std::max(box.xMax, r.xMax);
-    box.yMax = std::max(box.yMax, r.yMax);
-}
-
 } // namespace
 
 int32_t CHARMETRIC::FindKern(int32_t right) const
@@ -213,7 +205,7 @@ void METRICSFILE::LoadFromFont(FONT* font, const MMWEIGHTS* weights, int32_t wit
                             static_cast<int16_t>(Round(b.xMax * s)), static_cast<int16_t>(Round(b.yMax * s))};
         }
         c.box = box;
-        Include(values.fontBox, box);
+        values.fontBox.Include(box);
         if (!(selection && i == 0) && index >= 0 && static_cast<size_t>(index) < recordOf.size())
             recordOf[static_cast<size_t>(index)] = static_cast<int32_t>(characters.size());
         characters.push_back(std::move(c));

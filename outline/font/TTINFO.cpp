@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "outline/engine/BYTESTREAM.h"
@@ -247,6 +248,19 @@ int32_t FixedFromDouble(double x)
         return INT32_MIN;
     return static_cast<int32_t>(v);
 }
+
+int32_t NearestDistance(const int32_t* values, int32_t count, int32_t x)
+{
+    int64_t best = 65536;
+    for (int32_t i = 0; i < count; ++i) {
+        const int64_t d = std::llabs(static_cast<int64_t>(values[i]) - x);
+        if (i == 0 || d < best)
+            best = d;
+    }
+    return static_cast<int32_t>(std::min<int64_t>(best, INT32_MAX));
+}
+
+int32_t AbsShort(int16_t v) { return v < 0 ? -static_cast<int32_t>(v) : v; }
 
 void TTINFO::SetDefaults(uint16_t units)
 {

@@ -205,3 +205,7 @@ public:
 
 // 16.16 fixed point: the integer part shifted plus the rounded fraction.
 int32_t FixedFromDouble(double x);
+// The smallest |value - x| over the values; 65536 for none.
+int32_t NearestDistance(const int32_t* values, int32_t count, int32_t x);
+// The magnitude of a 16-bit value (32768 for -32768).
+int32_t AbsShort(int16_t v);

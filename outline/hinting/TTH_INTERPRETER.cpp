@@ -72,7 +72,7 @@ void TTH_INTERPRETER::BuildPoints(const GLYPHLIST* glyphs)
         currentPoints.Assign(referencePoints);
         return;
     }
-    referencePoints.Reserve(glyph->count + 2);
+    referencePoints.ReserveTo(glyph->count + 2);
 
     if (glyph->HasParts(0x20)) {
         // A composite: hint a decomposed copy. Without a glyph list the

@@ -71,9 +71,9 @@ TEST(DYNARRAY, GrowRoundsFromTheCapacity)
     EXPECT_EQ(a.capacity, 16);
     a.Grow(1);
     EXPECT_EQ(a.capacity, 32);
-    a.Reserve(20);
+    a.ReserveTo(20);
     EXPECT_EQ(a.capacity, 32);
-    a.Reserve(40);
+    a.ReserveTo(40);
     EXPECT_EQ(a.capacity, 64); // capacity 32 + 24 rounded up
     a.Free();
 }

@@ -3,6 +3,7 @@
 // without harm.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "outline/engine/GLYPHANCHORS.h"
 #include "outline/engine/GLYPHHINTS.h"
 #include "outline/engine/GLYPHSET.h"
+#include "outline/engine/HINTDATA.h"
 #include "outline/engine/UNDOHISTORY.h"
 #include "tests/outline/engine/OutlineTestSupport.h"
 
@@ -26,6 +28,50 @@ std::string Record(const GLYPH& g)
     s.growable = 1;
     g.Write(s);
     return std::string(reinterpret_cast<const char*>(s.start), static_cast<size_t>(s.Tell()));
+}
+
+// Guidelines with names (the hinting data), class keys, the stored blocks,
+// the word and the mark.
+void AddEditorParts(GLYPH& g)
+{
+    g.guides = new HINTDATA(g.masters);
+    g.guides->horizontal.push_back(ITEM4A{480, 0});
+    g.guides->vertical.push_back(ITEM4A{120, 3});
+    g.guides->vertical.push_back(ITEM4A{-40, 0});
+    GUIDENAME n;
+    std::strcpy(n.name, "x-height");
+    n.value = 9;
+    g.guides->SetName(1, 0, n);
+    std::strcpy(n.name, "stem");
+    n.value = -1;
+    g.guides->SetName(2, 1, n);
+    g.classKeys = {2, 5};
+    g.storedBlocks[0] = {0, 1, 2, 250};
+    g.storedBlocks[1] = {7};
+    g.word = -12;
+    g.mark = 170;
+}
+
+// Everything a glyph keeps beyond its record, as text (the class keys,
+// which name classes of the glyph's own font, only when asked for).
+std::string EditorParts(const GLYPH& g, bool classKeys = false)
+{
+    std::string out;
+    if (g.guides != nullptr)
+        for (int32_t d = 1; d <= 2; ++d)
+            for (int32_t i = 0; i < (d == 1 ? g.guides->CountHorizontal() : g.guides->CountVertical()); ++i)
+                if (const GUIDENAME* n = g.guides->Name(d, i))
+                    out += std::to_string(d) + ":" + std::to_string(i) + "=" + n->name + "/" + std::to_string(n->value) + " ";
+    if (classKeys)
+        for (int32_t k : g.classKeys)
+            out += "k" + std::to_string(k) + " ";
+    for (const auto& b : g.storedBlocks) {
+        out += "[";
+        for (uint8_t v : b)
+            out += std::to_string(v) + ",";
+        out += "] ";
+    }
+    return out + "w" + std::to_string(g.word) + " m" + std::to_string(g.mark);
 }
 
 GLYPHSET Sample()
@@ -63,6 +109,8 @@ GLYPHSET Sample()
             g.anchors->anchors[0].extra = 5;
             g.anchors->SetCaretCount(2, 600);
         }
+        if (i % 2 == 1)
+            AddEditorParts(g);
         set.AddCopy(g, v++);
     }
     return set;
@@ -91,6 +139,7 @@ TEST(GlyphSet, PlainStreamKeepsEveryPart)
         EXPECT_EQ(b.GetUnicodeCount(), 2);
         EXPECT_EQ(b.GetUnicode(1), a.GetUnicode(1));
         EXPECT_EQ(b.text2, a.text2);
+        EXPECT_EQ(EditorParts(b), EditorParts(a)) << i;
         EXPECT_EQ(b.flags, a.flags);
         EXPECT_EQ(b.image.GetPixel(3, 2), 1);
         EXPECT_EQ(b.image.GetPixel(4, 2), 0);
@@ -164,4 +213,55 @@ TEST(GlyphSet, CutSnapshotsDoNotRestore)
     ASSERT_NE(whole->anchors, nullptr); // anchors come back with an undo
     EXPECT_EQ(whole->anchors->anchors[0].positions[0].y, 700);
     std::free(snap);
+}
+
+TEST(GlyphSet, HintingDataPartsReadBackAndWriteBackByteIdentical)
+{
+    GLYPHSET set = Sample();
+    const int32_t values[3] = {1, 2, 3};
+    const std::vector<uint8_t> bytes = set.WritePlain(values);
+    GLYPHSET back;
+    int32_t got[3];
+    ASSERT_TRUE(back.ReadPlain(bytes.data(), static_cast<int32_t>(bytes.size()), got));
+    ASSERT_EQ(back.Count(), set.Count());
+    ASSERT_NE(back.glyphs[1]->guides, nullptr);
+    EXPECT_EQ(EditorParts(*back.glyphs[1]), "1:0=x-height/9 2:1=stem/-1 [0,1,2,250,] [7,] w-12 m170");
+    EXPECT_EQ(back.WritePlain(got), bytes);
+}
+
+TEST(UndoHistory, SnapshotsKeepTheHintingDataClassKeysAndStoredBlocks)
+{
+    GLYPHSET set = Sample();
+    const GLYPH& g = *set.glyphs[1];
+    int32_t length = 0;
+    uint8_t* snap = SnapshotGlyph(nullptr, length, &g);
+    ASSERT_NE(snap, nullptr);
+    uint8_t change = 0;
+    std::unique_ptr<GLYPH> back(RestoreGlyphSnapshot(nullptr, snap, length, change));
+    std::free(snap);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(Record(*back), Record(g));
+    EXPECT_EQ(EditorParts(*back, true), EditorParts(g, true));
+    EXPECT_EQ(change, 0);
+}
+
+TEST(UndoHistory, EmptyEntriesTakeTheirPlaceInTheHistory)
+{
+    UNDOHISTORY h;
+    GLYPHSET set = Sample();
+    for (int32_t i = 0; i < UNDOHISTORY::kSlots; ++i)
+        h.AddSnapshot(nullptr, set.glyphs[0].get(), i, kUndoContent);
+    uint8_t* block = h.AddEmpty();
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(h.count, UNDOHISTORY::kSlots);
+    const UNDOENTRY& e = h.entries[h.count - 1];
+    EXPECT_EQ(e.data, block);
+    EXPECT_EQ(e.length, 0);
+    EXPECT_EQ(e.key, kUndoKeyNew);
+    EXPECT_EQ(e.kind, -1);
+    EXPECT_EQ(e.position, -1);
+    for (int32_t i = 0; i < UNDOENTRY::kEmptyBlock; ++i)
+        EXPECT_EQ(block[i], 0);
+    EXPECT_EQ(h.FindLast(0), -1); // the oldest went
+    EXPECT_EQ(h.entries[0].key, 1);
 }

@@ -391,16 +391,53 @@ TEST(OUTLINEOPTIMIZER, DejaVuGlyphsStayCloseToTheirOriginals)
     std::remove(path.c_str());
 }
 
-TEST(OUTLINEOPTIMIZER, WholeOutlineRewritesKeepOtherMasters)
+TEST(OUTLINEOPTIMIZER, WholeOutlineRewritesKeepMastersCompatible)
 {
-    // Cutting or converting through one master would give every master its
-    // geometry: glyphs of several masters are left as they are.
+    // Two masters of different shapes: a cubic arch and a closing quadratic.
+    auto node = [](CONTOUR& c, uint8_t kind, std::vector<SPOINT> row) {
+        NODEBUF n;
+        n.Set(2, kind, row.data());
+        c.AppendNode(n.bytes);
+    };
     GLYPH g(2);
-    Point(g, NODE_MOVE, 0, 0, 2);
-    Curve(g, {0, 400}, {400, 400}, {400, 0}, 2);
-    Point(g, NODE_QCURVE, 200, -100, 2);
-    CONTOUR before(&g);
-    EXPECT_EQ(g.MakeExtremes(1, 0.0), 0);
-    g.ConvertToCubic(0);
-    EXPECT_EQ(g.Equals(before), 1);
+    node(g, NODE_MOVE, {{0, 0}, {0, 0}});
+    // Rows: end, first control, second control, each master 0 then 1.
+    node(g, NODE_CURVE, {{400, 0}, {500, 0}, {0, 400}, {0, 600}, {400, 400}, {300, 200}});
+    node(g, NODE_QCURVE, {{200, -100}, {250, -300}});
+    const CURVE arch1({0, 0}, {0, 600}, {300, 200}, {500, 0});
+
+    // Cut where master 0 peaks (t = 0.5); master 1 is cut at the same
+    // parameter and its two pieces still trace its own arch.
+    ASSERT_EQ(g.MakeExtremes(0, 0.0), 1);
+    EXPECT_EQ(g.masters, 2);
+    EXPECT_EQ(Kinds(g), "MCCQ");
+    EXPECT_EQ(At(g, 1, 0, 0).x, 200);
+    EXPECT_EQ(At(g, 1, 0, 0).y, 300);
+    const CURVE first1(At(g, 0, 0, 1), At(g, 1, 1, 1), At(g, 1, 2, 1), At(g, 1, 0, 1));
+    const CURVE second1(At(g, 1, 0, 1), At(g, 2, 1, 1), At(g, 2, 2, 1), At(g, 2, 0, 1));
+    for (double t = 0; t <= 1.0; t += 0.125) {
+        const DPOINT a = first1.PointAt(t), b = arch1.PointAt(t / 2);
+        const DPOINT c = second1.PointAt(t), d = arch1.PointAt(0.5 + t / 2);
+        EXPECT_NEAR(a.x, b.x, 1.0) << t;
+        EXPECT_NEAR(a.y, b.y, 1.0) << t;
+        EXPECT_NEAR(c.x, d.x, 1.0) << t;
+        EXPECT_NEAR(c.y, d.y, 1.0) << t;
+    }
+    // Nothing further to cut.
+    EXPECT_EQ(g.MakeExtremes(0, 0.0), 0);
+
+    // The quadratic becomes a cubic in both masters, each on its own curve.
+    ASSERT_EQ(g.ConvertToCubic(0), 1);
+    EXPECT_EQ(g.masters, 2);
+    EXPECT_EQ(g.HasQuadratic(), 0);
+    for (int32_t m = 0; m < 2; ++m) {
+        const LPOINT control = m == 0 ? LPOINT{200, -100} : LPOINT{250, -300};
+        const LPOINT from = m == 0 ? LPOINT{400, 0} : LPOINT{500, 0};
+        const int32_t last = g.count - 1;
+        ASSERT_EQ(g.GetNode(last)[0], NODE_CURVE);
+        const CURVE c(At(g, last - 1, 0, m), At(g, last, 1, m), At(g, last, 2, m), At(g, last, 0, m));
+        const DPOINT mid = c.PointAt(0.5);
+        EXPECT_NEAR(mid.x, (from.x + 2.0 * control.x) / 4, 1.0) << m;
+        EXPECT_NEAR(mid.y, 2.0 * control.y / 4, 1.0) << m;
+    }
 }

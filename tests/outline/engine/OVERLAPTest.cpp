@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
+#include "core/CommandFailure.h"
 #include "outline/engine/CONTOUR.h"
 #include "outline/engine/OVERLAP.h"
 #include "outline/engine/SIMPLE_ITERATOR.h"
@@ -240,6 +242,36 @@ TEST(Overlap, PairingThatLinksNothingEnds)
     EXPECT_EQ(a->next, nullptr);
     EXPECT_EQ(b->next, nullptr);
     EXPECT_EQ(o.display.count, 2);
+}
+
+namespace {
+std::vector<std::string>* gLogged = nullptr;
+} // namespace
+
+TEST(Overlap, AnOddVertexGoesToTheErrorLogNotToStandardOutput)
+{
+    std::vector<std::string> logged;
+    gLogged = &logged;
+    SetErrorLogWriter([](const std::string& text) { gLogged->push_back(text); });
+    OVERLAP o;
+    o.Begin();
+    OLNODE* a = o.NewNode();
+    OLNODE* b = o.NewNode();
+    OLNODE* c = o.NewNode();
+    *a = OLNODE{0, 0, 10, 0, 0, 1, nullptr, nullptr, 0, 0};
+    *b = OLNODE{0, 0, 10, 10, 0, 1, nullptr, nullptr, 0, 0};
+    *c = OLNODE{0, 0, 0, 10, 0, 1, nullptr, nullptr, 0, 0};
+    o.display.Append(a);
+    o.display.Append(b);
+    o.display.Append(c);
+    testing::internal::CaptureStdout();
+    o.PairDisplay();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    SetErrorLogWriter(nullptr);
+    gLogged = nullptr;
+    EXPECT_EQ(printed, "");
+    EXPECT_EQ(logged, (std::vector<std::string>{"an odd display.len"}));
+    EXPECT_EQ(o.display.count, 2); // the odd piece is left out
 }
 
 TEST(Overlap, TooManySweepGroupsIsAnError)

@@ -133,7 +133,7 @@ TEST(FontClasses, FlagsLookupAndCompaction)
     EXPECT_TRUE(keys.empty());
     EXPECT_EQ(members, (std::vector<int32_t>{0}));
     f->IndexClassKeyGlyphs();
-    EXPECT_EQ(f->keyClasses[2], (std::vector<int32_t>{1}));
+    EXPECT_EQ(f->glyphs[2]->classKeys, (std::vector<int32_t>{1}));
 
     for (int32_t flag : {0, 1}) {
         f->axes.masterCount = 2;

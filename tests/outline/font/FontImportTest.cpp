@@ -98,6 +98,88 @@ TEST(FontImport, CompositeWhosePartsStayBehindKeepsItsLook)
     EXPECT_EQ(kept.count, 0);
 }
 
+namespace
+{
+
+// Names, codes and marks of every glyph, "name[codes]mark" joined by spaces.
+std::string Glyphs(const FONT& font)
+{
+    std::string out;
+    for (int32_t i = 0; i < font.GetGlyphCount(); ++i) {
+        const GLYPH* g = font.GetGlyph(i);
+        out += (i > 0 ? " " : "") + std::string(g->name ? g->name : "") + "[";
+        for (int32_t k = 0; k < g->GetUnicodeCount(); ++k)
+            out += (k > 0 ? "," : "") + std::to_string(g->GetUnicode(k));
+        out += "]" + (g->mark != 0 ? std::to_string(g->mark) : "");
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(FontImport, NameAndCodeClashesFollowTheFlags)
+{
+    // The font holds A (65) and B (66, 98); the other font brings A (65),
+    // C (66) and D (67).
+    struct Case
+    {
+        int32_t flags;
+        const char* result;
+    } cases[] = {
+        {0, "A[65] B[66,98] A[65] C[66] D[67]"},
+        {1, "A[65] B[66,98] A[65] C[66] D[67]"},
+        {8, "A[65] B[66,98] A.001[] C[] D[67]"},
+        {0x10, "A.001[] B[98] A[65] C[66] D[67]"},
+        {8 | 0x10, "A[65] B[66,98] A.001[] C[] D[67]"}, // the imported glyph yields first
+        {4, "A[65] B[66,98] C[66] D[67]"},
+        {4 | 8, "A[65] B[66,98] C[] D[67]"},
+        {4 | 0x10, "A[65] B[98] C[66] D[67]"},
+        {0x20, "A[65] B[66,98] C[66] D[67]"},
+        {0x20 | 8, "A[65] B[66,98] C[] D[67]"},
+        {2 | 8, "A[65]170 B[66,98] A.001[]80 C[]80 D[67]80"},
+        {1 | 2 | 8, "A[65] B[66,98] A[65]80 C[66]80 D[67]80"},
+    };
+    for (const Case& c : cases) {
+        FONT other(0);
+        other.glyphs = {MakeGlyph("A", {65}), MakeGlyph("C", {66}), MakeGlyph("D", {67})};
+        other.glyphs[0]->advances[0].x = 777;
+        FONT font(0);
+        font.glyphs = {MakeGlyph("A", {65}), MakeGlyph("B", {66, 98})};
+        font.ImportGlyphs(other, c.flags);
+        EXPECT_EQ(Glyphs(font), c.result) << "flags " << c.flags;
+        // With 0x20 the existing A takes the imported one's content.
+        EXPECT_EQ(font.GetGlyph(0)->advances[0].x, (c.flags & 0x25) == 0x20 ? 777 : 0) << "flags " << c.flags;
+        EXPECT_EQ(font.IsModified(), 1);
+    }
+}
+
+TEST(FontImport, ImportedGlyphsAreWhole)
+{
+    FONT other(0);
+    GLYPH* a = Boxed("A", 600, 0, 0, 600, 700);
+    a->AddUnicode(0x41);
+    a->AddUnicode(0x391);
+    a->image.Allocate(4, 4);
+    a->image.SetPixel(1, 1, 1);
+    a->imageBox = SRECT{0, 0, 40, 40};
+    a->text2 = "note";
+    a->storedBlocks[1] = {1, 2, 3};
+    a->classKeys = {3}; // a class of the other font
+    other.glyphs = {a};
+    FONT font(0);
+    font.ImportGlyphs(other, 0);
+    ASSERT_EQ(font.GetGlyphCount(), 1);
+    const GLYPH& g = *font.GetGlyph(0);
+    EXPECT_EQ(g.GetUnicodeCount(), 2);
+    EXPECT_EQ(g.GetUnicode(1), 0x391);
+    EXPECT_EQ(g.image.GetPixel(1, 1), 1);
+    EXPECT_EQ(g.imageBox.xMax, 40);
+    EXPECT_EQ(g.text2, "note");
+    EXPECT_EQ(g.storedBlocks[1], (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_TRUE(g.classKeys.empty());
+    EXPECT_EQ(g.count, 4);
+}
+
 TEST(FontImport, OtherUnitsPerEmScaleTheWholeGlyph)
 {
     auto source = Source();

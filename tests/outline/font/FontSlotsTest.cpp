@@ -2,6 +2,7 @@
 // slots, in every map mode; random edit sequences keep the font consistent.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 
 #include "tests/outline/font/FontTestSupport.h"
@@ -132,12 +133,45 @@ TEST(FontSlots, PlaceInEncodingSlot)
     EXPECT_EQ(font.GetGlyph(1)->GetUnicode(0), 0x41);
     EXPECT_EQ(CheckFont(font), "");
     // With 0x08 the content is replaced in place; the passed glyph is freed.
+    // Every part of the glyph comes along: picture, second layer, images,
+    // notes, stored blocks and mark.
     GLYPH* fresh = MakeGlyph("y");
     fresh->advances[0].x = 321;
+    fresh->image.Allocate(8, 4);
+    fresh->image.SetPixel(2, 1, 1);
+    fresh->imageBox = SRECT{0, 0, 80, 40};
+    GLYPH layer(1);
+    NODEBUF n;
+    const SPOINT p{10, 20};
+    n.Set(1, NODE_MOVE, &p);
+    layer.AppendNode(n.bytes);
+    fresh->SetSecondLayer(&layer, nullptr, nullptr);
+    IMAGEITEM item;
+    item.identifier = 4;
+    item.image = std::make_unique<IMAGE>();
+    item.image->Allocate(3, 3);
+    fresh->imageList.items.push_back(std::move(item));
+    fresh->text2 = "first note";
+    fresh->text3 = "second note";
+    fresh->storedBlocks[0] = {9, 8};
+    fresh->mark = 77;
     EXPECT_EQ(font.SetSlotGlyph(65, fresh, 0x08, -1), 1);
     EXPECT_EQ(font.GetGlyphCount(), 2);
-    EXPECT_STREQ(font.GetGlyph(1)->name, "A");
-    EXPECT_EQ(font.GetGlyph(1)->advances[0].x, 321);
+    const GLYPH& replaced = *font.GetGlyph(1);
+    EXPECT_STREQ(replaced.name, "A");
+    EXPECT_EQ(replaced.GetUnicode(0), 0x41);
+    EXPECT_EQ(replaced.advances[0].x, 321);
+    EXPECT_EQ(replaced.image.GetPixel(2, 1), 1);
+    EXPECT_EQ(replaced.imageBox.xMax, 80);
+    ASSERT_NE(replaced.secondLayer, nullptr);
+    EXPECT_EQ(replaced.secondLayer->count, 1);
+    ASSERT_EQ(replaced.imageList.Count(), 1);
+    EXPECT_EQ(replaced.imageList.items[0].identifier, 4);
+    EXPECT_EQ(replaced.text2, "first note");
+    EXPECT_EQ(replaced.text3, "second note");
+    EXPECT_EQ(replaced.storedBlocks[0], (std::vector<uint8_t>{9, 8}));
+    EXPECT_EQ(replaced.mark, 77);
+    EXPECT_EQ(replaced.changed, 1);
     // A slot beyond the last one is never left as a gap.
     const int32_t last = font.lastSlot;
     font.SetSlotGlyph(last + 50, MakeGlyph("far"), 0, -1);

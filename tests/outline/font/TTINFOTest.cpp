@@ -104,6 +104,17 @@ for i in range(-40000, 40001):
     EXPECT_EQ(FixedFromDouble(-1e9), INT32_MIN);
 }
 
+TEST(TTINFO, NearestDistanceAndAbsShort)
+{
+    EXPECT_EQ(NearestDistance(nullptr, 0, 5), 65536);
+    const int32_t values[] = {-100, 40, 90, INT32_MIN};
+    EXPECT_EQ(NearestDistance(values, 3, 60), 20);
+    EXPECT_EQ(NearestDistance(values, 3, -200), 100);
+    EXPECT_EQ(NearestDistance(values + 3, 1, INT32_MAX), INT32_MAX); // no overflow
+    EXPECT_EQ(AbsShort(-5), 5);
+    EXPECT_EQ(AbsShort(INT16_MIN), 32768);
+}
+
 TEST(TTINFO, StemsZonesAndDefaults)
 {
     const STEM stem(100, 2048);

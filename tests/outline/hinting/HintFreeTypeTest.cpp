@@ -9,177 +9,17 @@
 // zero), and that is not what these tests compare.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
+#include <tuple>
 #include <vector>
 
+#include "HintCompiler.h"
 #include "HintTestSupport.h"
 #include "outline/hinting/TTH_INTERPRETER.h"
 #include "outline/hinting/TTH_TYPED_COMMANDS.h"
 
-namespace fs = std::filesystem;
+using namespace hintft;
 
 namespace {
-
-struct Pt
-{
-    int16_t x, y;
-    bool on;
-};
-using Contours = std::vector<std::vector<Pt>>;
-
-// The TrueType instructions of a visual program.
-class Compiler
-{
-public:
-    std::vector<uint8_t> bytes;
-
-    void Compile(const TTH_INTERPRETER& in)
-    {
-        for (int32_t i = 0; i < in.GetCount(); ++i)
-            if (in.GetCommand(i)->type < TTH_FINALDELTAH)
-                Command(*in.GetCommand(i));
-        bytes.push_back(0x30); // IUP[y]
-        bytes.push_back(0x31); // IUP[x]
-        for (int32_t i = 0; i < in.GetCount(); ++i)
-            if (in.GetCommand(i)->type >= TTH_FINALDELTAH)
-                Command(*in.GetCommand(i));
-    }
-
-private:
-    void Push(std::vector<int32_t> values)
-    {
-        bytes.push_back(0x41); // NPUSHW
-        bytes.push_back(static_cast<uint8_t>(values.size()));
-        for (int32_t v : values) {
-            bytes.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
-            bytes.push_back(static_cast<uint8_t>(v & 0xFF));
-        }
-    }
-    void RoundState(int32_t mode)
-    {
-        switch (mode) {
-        case kRoundDown: bytes.push_back(0x7D); break;       // RDTG
-        case kRoundUp: bytes.push_back(0x7C); break;         // RUTG
-        case kRoundHalfGrid: bytes.push_back(0x19); break;   // RTHG
-        case kRoundDoubleGrid: bytes.push_back(0x3D); break; // RTDG
-        default: bytes.push_back(0x18); break;               // RTG
-        }
-    }
-    // Rounds the point's position by the mode (MDAP), or only touches it.
-    void Place(int32_t point, int32_t mode)
-    {
-        if (mode >= 0)
-            RoundState(mode);
-        Push({point});
-        bytes.push_back(mode >= 0 ? 0x2F : 0x2E);
-    }
-    void Command(const TTH_COMMAND& c)
-    {
-        const int32_t* p = c.parameters;
-        bytes.push_back(c.IsHorizontal() ? 0x01 : 0x00); // SVTCA
-        switch (c.type) {
-        case TTH_ALIGNH:
-        case TTH_ALIGNV: Place(p[0], p[1]); break;
-        case TTH_SINGLELINKH:
-        case TTH_SINGLELINKV:
-            ASSERT_TRUE(p[2] == -1 || p[2] == -2);
-            RoundState(kRoundGrid);
-            Push({p[0]});
-            bytes.push_back(0x10); // SRP0
-            Push({p[1]});
-            bytes.push_back(p[2] == -1 ? 0xC0 : 0xCC); // MDRP, exact or rounded at least one pixel
-            if (p[3] >= 0)
-                Place(p[1], p[3]);
-            break;
-        case TTH_INTERPOLATEH:
-        case TTH_INTERPOLATEV:
-            Push({p[1]});
-            bytes.push_back(0x11); // SRP1
-            Push({p[2]});
-            bytes.push_back(0x12); // SRP2
-            Push({p[0]});
-            bytes.push_back(0x39); // IP
-            if (p[3] >= 0)
-                Place(p[0], p[3]);
-            break;
-        default: {
-            // A delta: one DELTAP1 entry (base 9, eighths) per size of its range.
-            ASSERT_TRUE(p[1] != 0 && p[1] >= -8 && p[1] <= 8);
-            std::vector<int32_t> args;
-            int32_t n = 0;
-            for (int32_t size = std::max(p[2], 9); size <= std::min(p[3], 24); ++size, ++n) {
-                args.push_back(((size - 9) << 4) | (p[1] < 0 ? p[1] + 8 : p[1] + 7));
-                args.push_back(p[0]);
-            }
-            if (n == 0)
-                break;
-            args.push_back(n);
-            Push(args);
-            bytes.push_back(0x5D); // DELTAP1
-            break;
-        }
-        }
-    }
-};
-
-std::string Run(const std::string& command)
-{
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[4096];
-        while (std::fgets(buf, sizeof buf, p))
-            out += buf;
-        ::pclose(p);
-    }
-    return out;
-}
-
-// FreeType's hinted points per size (26.6), from the helper script.
-std::vector<std::vector<int32_t>> FreeTypePoints(const Contours& contours, int16_t advance, const std::vector<uint8_t>& program)
-{
-    const fs::path dir = fs::temp_directory_path() / ("pm-hintft-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    {
-        std::ofstream recipe(dir / "recipe.txt");
-        recipe << "upem 2048\nadvance " << advance << "\nprogram ";
-        char hex[3];
-        for (uint8_t b : program) {
-            std::snprintf(hex, sizeof hex, "%02X", b);
-            recipe << hex;
-        }
-        recipe << "\nppems";
-        for (int32_t s = 9; s <= 24; ++s)
-            recipe << ' ' << s;
-        recipe << '\n';
-        for (const auto& c : contours) {
-            for (const Pt& p : c)
-                recipe << p.x << ',' << p.y << ',' << (p.on ? 1 : 0) << ' ';
-            recipe << '\n';
-        }
-    }
-    const std::string script = std::string(PM_SOURCE_DIR) + "/tests/outline/hinting/hint_freetype.py";
-    const std::string out = Run("/usr/bin/python3 '" + script + "' '" + (dir / "recipe.txt").string() + "' '" + (dir / "f.ttf").string() + "' 2>&1");
-    fs::remove_all(dir);
-    std::vector<std::vector<int32_t>> sizes;
-    std::istringstream lines(out);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream words(line);
-        std::vector<int32_t> values;
-        int32_t v = 0;
-        while (words >> v)
-            values.push_back(v);
-        if (words.eof() && !values.empty())
-            sizes.push_back(values);
-        else
-            ADD_FAILURE() << "helper said: " << line;
-    }
-    return sizes;
-}
 
 std::unique_ptr<GLYPH> GlyphOf(const Contours& contours, int16_t advance)
 {
@@ -210,17 +50,49 @@ TTH_COMMAND* FinalDelta(bool horizontal, int32_t point, int32_t shift, int32_t f
     return c;
 }
 
-void ExpectSameAsFreeType(std::vector<TTH_COMMAND*> program)
+// Zones and stems in multiples of 32 units, so that they scale exactly too.
+// Bottom zones: the baseline (48 units deep, a pixel from 43 ppem) and one at
+// 224 (96 deep: a pixel from 22 ppem); top zones at 800 and 1472 (96 and 0
+// high), with corrections at some sizes. Horizontal stems of 224 (scaled)
+// and 192 (2 pixels from 14 ppem, 3 from 20); vertical stems of 160 (2
+// pixels from 16 ppem) and 256 (scaled).
+void ZonesAndStems(FONT& font)
+{
+    TTINFO& tt = font.tt;
+    const int16_t zones[4][2] = {{0, 48}, {224, 96}, {800, 96}, {1472, 0}};
+    for (int32_t i = 0; i < 4; ++i) {
+        ZONE z;
+        z.position = zones[i][0];
+        z.width = zones[i][1];
+        (i < 2 ? tt.bottomZones : tt.topZones).push_back(z);
+    }
+    for (const auto& [zone, ppem, delta] : {std::tuple{0, 10, -4}, {0, 11, 4}, {2, 12, 4}, {2, 13, -3}, {2, 20, 8},
+                                            {3, 9, -8}, {3, 17, 4}, {3, 18, -4}, {1, 23, -4}})
+        tt.zoneDeltas.push_back(ZONEDELTA{static_cast<int16_t>(zone), static_cast<int16_t>(ppem), static_cast<int16_t>(delta)});
+    STEM h1, h2, v1, v2;
+    h1.width = 224;
+    h2.width = 192;
+    h2.thresholds = {14, 20, 30, 40, 50};
+    v1.width = 160;
+    v1.thresholds = {16, 26, 36, 46, 56};
+    v2.width = 256;
+    tt.horizontalStems = {h1, h2};
+    tt.verticalStems = {v1, v2};
+}
+
+void ExpectSameAsFreeType(std::vector<TTH_COMMAND*> program, bool withZonesAndStems = false)
 {
     auto font = MakeHintFont(2048);
+    if (withZonesAndStems)
+        ZonesAndStems(*font);
     auto g = GlyphOf(kGlyph, 1300);
     TTH_INTERPRETER in;
     in.SetFontAndGlyph(g.get(), font.get());
     for (TTH_COMMAND* c : program)
         in.AppendCommand(c);
     Compiler compiler;
-    compiler.Compile(in);
-    const auto freetype = FreeTypePoints(kGlyph, 1300, compiler.bytes);
+    compiler.Compile(in, *font);
+    const auto freetype = FreeTypePoints(kGlyph, 1300, compiler);
     ASSERT_EQ(freetype.size(), 16u);
     for (const auto& row : freetype) {
         const int32_t size = row[0];
@@ -278,4 +150,46 @@ TEST(HintFreeType, MiddleAndFinalDeltas)
         FinalDelta(false, 2, 2, 9, 16),
         FinalDelta(true, 6, -8, 20, 24),
     });
+}
+
+TEST(HintFreeType, ZoneAlignmentsWithTheirCorrections)
+{
+    ExpectSameAsFreeType({
+        new TTH_COMMAND_ALIGNBOTTOM(0, 0),
+        new TTH_COMMAND_ALIGNBOTTOM(7, 1),
+        new TTH_COMMAND_ALIGNTOP(5, 0),
+        new TTH_COMMAND_ALIGNTOP(13, 1),
+        new TTH_COMMAND_ALIGNBOTTOM(11, 0),
+        new TTH_COMMAND_ALIGNTOP(9, 0),
+    }, true);
+}
+
+TEST(HintFreeType, SingleLinksToStemsWithThresholds)
+{
+    ExpectSameAsFreeType({
+        new TTH_COMMAND_ALIGNH(11, kRoundGrid),
+        new TTH_COMMAND_SINGLELINKH(11, 12, 0, -1),  // 160 units, stepped
+        new TTH_COMMAND_ALIGNH(7, kRoundGrid),
+        new TTH_COMMAND_SINGLELINKH(7, 8, 1, -1),    // 256 units, scaled
+        new TTH_COMMAND_SINGLELINKH(8, 3, 0, -1),    // 256 units against 160: rounded
+        new TTH_COMMAND_ALIGNBOTTOM(0, 0),
+        new TTH_COMMAND_SINGLELINKV(0, 7, 0, -1),    // 224 units, scaled
+        new TTH_COMMAND_SINGLELINKV(7, 3, 1, kRoundHalfGrid), // 384 units against 192: rounded
+        new TTH_COMMAND_ALIGNTOP(5, 0),
+        new TTH_COMMAND_SINGLELINKV(5, 10, 1, -1),   // 224 units against 192, stepped
+    }, true);
+}
+
+TEST(HintFreeType, DoubleLinks)
+{
+    ExpectSameAsFreeType({
+        new TTH_COMMAND_DOUBLELINKH(11, 12, 0),  // stepped stem
+        new TTH_COMMAND_DOUBLELINKH(7, 8, 1),    // scaled stem
+        new TTH_COMMAND_DOUBLELINKH(0, 1, -1),   // no stem, distance rounded
+        new TTH_COMMAND_DOUBLELINKH(5, 3, -2),
+        new TTH_COMMAND_DOUBLELINKV(0, 7, 0),
+        new TTH_COMMAND_DOUBLELINKV(10, 5, 1),   // reversed order, stepped stem
+        new TTH_COMMAND_DOUBLELINKV(11, 13, -1),
+        new TTH_COMMAND_DOUBLELINKV(8, 9, -2),
+    }, true);
 }
