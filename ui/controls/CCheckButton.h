@@ -38,7 +38,7 @@ public:
     // Creates the button as a child window, then lets the class adjust it.
     virtual BOOL Create(LPCTSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
     // Called once the window exists.
-    virtual void PreSubclassWindow() {}
+    void PreSubclassWindow() override {}
     // Binds the button to a dialog's control: the button takes the control's
     // place (rectangle, id, text, state; a check box gives BS_AUTOCHECKBOX)
     // and the control is hidden.
