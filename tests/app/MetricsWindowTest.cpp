@@ -90,6 +90,16 @@ struct Session
         return fontFrame;
     }
     bool Command(UINT id) { return t.App().m_pMainFrame->OnCmdMsg(id, CN_COMMAND, nullptr); }
+    // The font window, then a Metrics window on its document; null when
+    // either did not open.
+    CFontSampleDocFrame* OpenMetrics()
+    {
+        if (!started || !OpenFont() || !Command(kCmdMetricsWindow))
+            return nullptr;
+        PumpAppEvents();
+        const std::vector<CFontSampleDocFrame*> windows = MetricsWindows();
+        return windows.size() == 1 ? windows[0] : nullptr;
+    }
     bool Enabled(UINT id)
     {
         CCmdUI ui(id);
@@ -246,12 +256,8 @@ TEST(MetricsWindow, PlacementSurvivesARestart)
 TEST(MetricsWindow, TableBottomBarAndKerningDialogs)
 {
     Session s;
-    ASSERT_TRUE(s.started);
-    ASSERT_NE(s.OpenFont(), nullptr);
-    ASSERT_TRUE(s.Command(kCmdMetricsWindow));
-    PumpAppEvents();
-    ASSERT_EQ(s.MetricsWindows().size(), 1u);
-    CFontSampleDocFrame* frame = s.MetricsWindows()[0];
+    CFontSampleDocFrame* frame = s.OpenMetrics();
+    ASSERT_NE(frame, nullptr);
     CKerningViewMM* table = frame->GetTable();
     ASSERT_NE(table, nullptr);
     CFontSampleView* view = frame->GetSampleView();
@@ -303,7 +309,9 @@ TEST(MetricsWindow, TableBottomBarAndKerningDialogs)
     for (const SBevelMenuItem& item : bar->GetToolsButton().GetMenuItems())
     {
         if (item.id == 35004 || item.id == 33023 || item.id == 40546)
+        {
             EXPECT_FALSE(item.flags & CBevelButton::MF_GRAYED) << item.id;
+        }
     }
 
     // The Size menu and the two steps set the zoom; the Size button shows it.
@@ -360,12 +368,8 @@ std::map<UINT, QAction*> MenuActions(QMenu* menu)
 TEST(MetricsWindow, ContextMenusTableButtonAndKeys)
 {
     Session s;
-    ASSERT_TRUE(s.started);
-    ASSERT_NE(s.OpenFont(), nullptr);
-    ASSERT_TRUE(s.Command(kCmdMetricsWindow));
-    PumpAppEvents();
-    ASSERT_EQ(s.MetricsWindows().size(), 1u);
-    CFontSampleDocFrame* frame = s.MetricsWindows()[0];
+    CFontSampleDocFrame* frame = s.OpenMetrics();
+    ASSERT_NE(frame, nullptr);
     CFontSampleView* view = frame->GetSampleView();
     CContextMenuManager* menus = CContextMenuManager::Current();
     ASSERT_NE(menus, nullptr);
@@ -468,11 +472,8 @@ TEST(MetricsWindow, ContextMenusTableButtonAndKeys)
 TEST(MetricsWindow, ADoubleClickOnACellEditsIt)
 {
     Session s;
-    ASSERT_TRUE(s.started);
-    ASSERT_NE(s.OpenFont(), nullptr);
-    ASSERT_TRUE(s.Command(kCmdMetricsWindow));
-    PumpAppEvents();
-    CFontSampleDocFrame* frame = s.MetricsWindows().at(0);
+    CFontSampleDocFrame* frame = s.OpenMetrics();
+    ASSERT_NE(frame, nullptr);
     CFontSampleView* view = frame->GetSampleView();
     CKerningViewMM* table = frame->GetTable();
     view->SetMode(kSampleModeMetrics, true, true);

@@ -5,18 +5,17 @@
 // main window, and the font saved as BDF; the saved advances and kerning
 // are read back with a plain parse of the file.
 #include <algorithm>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "E2EHarness.h"
+#include "tests/common/PlainBdf.h"
 
 namespace fs = std::filesystem;
 using namespace e2e;
@@ -43,60 +42,30 @@ bool IsHeading(uint32_t c)
     return r > 230 && g > 230 && b > 120 && b < 215;
 }
 
-// One glyph of a BDF as its text gives it.
-struct SPlainGlyph
+// The advances by code and the kerning pairs by codes of a BDF, as a plain
+// reading gives them (pairs name glyphs with a Unicode value as "U" and
+// four hexadecimal digits).
+struct SSavedMetrics
 {
-    std::string name;
-    int code = -1;
-    int advance = 0;
-};
-
-// A plain reading of a BDF: the glyphs by code and the kerning pairs
-// (codes and value) of its KERNING_PAIR properties.
-struct SPlainBdf
-{
-    std::map<int, SPlainGlyph> glyphs;
+    std::map<int, int> advances;
+    std::map<int, std::string> names;
     std::map<std::pair<int, int>, int> kerning;
 };
 
 int CodeOfKey(const std::string& key)
 {
-    // Glyphs with a Unicode value are named "U" and four hexadecimal digits.
     return key.size() == 5 && key[0] == 'U' ? int(std::stoul(key.substr(1), nullptr, 16)) : -1;
 }
 
-SPlainBdf ReadPlainBdf(const fs::path& file)
+SSavedMetrics ReadMetrics(const fs::path& file)
 {
-    SPlainBdf bdf;
-    std::ifstream in(file);
-    std::string line;
-    SPlainGlyph g;
-    while (std::getline(in, line))
-    {
-        std::istringstream s(line);
-        std::string key;
-        s >> key;
-        if (key == "STARTCHAR")
-            g = SPlainGlyph{}, s >> g.name;
-        else if (key == "ENCODING")
-            s >> g.code;
-        else if (key == "DWIDTH")
-            s >> g.advance;
-        else if (key == "ENDCHAR")
-            bdf.glyphs[g.code] = g;
-        else if (key == "KERNING_PAIR")
-        {
-            std::string rest;
-            std::getline(s, rest);
-            rest.erase(std::remove(rest.begin(), rest.end(), '"'), rest.end());
-            std::istringstream pair(rest);
-            std::string left, right;
-            int value = 0;
-            if (pair >> left >> right >> value)
-                bdf.kerning[{CodeOfKey(left), CodeOfKey(right)}] = value;
-        }
-    }
-    return bdf;
+    SSavedMetrics m;
+    const plainbdf::SFont font = plainbdf::Read(file);
+    for (const plainbdf::SGlyph& g : font.glyphs)
+        m.advances[g.code] = g.advance, m.names[g.code] = g.name;
+    for (const plainbdf::SPair& p : font.kerning)
+        m.kerning[{CodeOfKey(p.left), CodeOfKey(p.right)}] = p.value;
+    return m;
 }
 
 // The columns inside a rectangle that hold a vertical line of the colour at
@@ -222,8 +191,8 @@ protected:
 
 TEST_F(MetricsWindowProgram, TypedSampleDraggedAndEditedMetricsAndKerningReachTheSavedBdf)
 {
-    const SPlainBdf original = ReadPlainBdf(kFixture);
-    ASSERT_TRUE(original.glyphs.count('A') && original.glyphs.count('V'));
+    const SSavedMetrics original = ReadMetrics(kFixture);
+    ASSERT_TRUE(original.advances.count('A') && original.advances.count('V'));
     ASSERT_TRUE(original.kerning.empty());
     StartOnFont();
 
@@ -350,19 +319,19 @@ TEST_F(MetricsWindowProgram, TypedSampleDraggedAndEditedMetricsAndKerningReachTh
     const auto before = fs::last_write_time(mFont);
     mDesktop.Key("ctrl+s");
     ASSERT_TRUE(WaitUntil([&] { return fs::last_write_time(mFont) != before; }, kPatience)) << "Save wrote nothing";
-    SPlainBdf saved;
+    SSavedMetrics saved;
     ASSERT_TRUE(WaitUntil(
         [&] {
-            saved = ReadPlainBdf(mFont);
-            return saved.glyphs.size() == original.glyphs.size();
+            saved = ReadMetrics(mFont);
+            return saved.advances.size() == original.advances.size();
         },
         kPatience));
-    for (const auto& [code, glyph] : original.glyphs)
+    for (const auto& [code, advance] : original.advances)
     {
-        ASSERT_TRUE(saved.glyphs.count(code)) << code;
-        const int expected = code == 'A' ? 9 : code == 'V' ? glyph.advance + 2 : glyph.advance;
-        EXPECT_EQ(saved.glyphs.at(code).advance, expected) << glyph.name;
-        EXPECT_EQ(saved.glyphs.at(code).name, glyph.name);
+        ASSERT_TRUE(saved.advances.count(code)) << code;
+        const int expected = code == 'A' ? 9 : code == 'V' ? advance + 2 : advance;
+        EXPECT_EQ(saved.advances.at(code), expected) << original.names.at(code);
+        EXPECT_EQ(saved.names.at(code), original.names.at(code));
     }
     EXPECT_EQ(saved.kerning, (std::map<std::pair<int, int>, int>{{{'A', 'V'}, -2}}));
     EXPECT_TRUE(mDesktop.ProgramRunning());

@@ -746,7 +746,9 @@ TEST_F(SampleViewTest, TheGlyphMetricsSwitchGivesArrowMarksOrCrosses)
         EXPECT_EQ(PaintedPixel(r.left + 6, base.y), purple) << "cross";
         EXPECT_EQ(PaintedPixel(r.left, base.y - 6), purple) << "cross";
         if (mode == kSampleModeMetrics)
+        {
             EXPECT_EQ(PaintedPixel(r.right - 6, base.y), purple) << "the right edge's cross";
+        }
         mView->ToggleOption(ID_SAMPLE_SIDEBEARINGS);
     }
 }

@@ -5,15 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "formats/CBDFConverter.h"
 #include "metrics/SampleTextForms.h"
 #include "platform/Clipboard.h"
+#include "tests/common/PlainBdf.h"
 #include "tests/metrics/SampleViewFixture.h"
 
 namespace fs = std::filesystem;
@@ -33,28 +31,6 @@ struct SPlainGlyph
 
 std::ostream& operator<<(std::ostream& out, const SPlainGlyph& g) { return out << g.name << "/" << g.code; }
 
-// Glyph names and codes of a BDF, read line by line.
-std::vector<SPlainGlyph> ReadPlainBdf(const fs::path& bdf)
-{
-    std::vector<SPlainGlyph> glyphs;
-    std::ifstream in(bdf);
-    std::string line;
-    SPlainGlyph g;
-    while (std::getline(in, line))
-    {
-        std::istringstream s(line);
-        std::string key;
-        s >> key;
-        if (key == "STARTCHAR")
-            g = SPlainGlyph{}, s >> g.name;
-        else if (key == "ENCODING")
-            s >> g.code;
-        else if (key == "ENDCHAR")
-            glyphs.push_back(g);
-    }
-    return glyphs;
-}
-
 class SampleGlyphText : public SampleViewTest
 {
 protected:
@@ -66,25 +42,21 @@ protected:
         const fs::path pcf = mFolder.Path() / "font.pcf", bdf = mFolder.Path() / "font.bdf";
         ASSERT_EQ(std::system(("gzip -dc " + Quote(source) + " > " + Quote(pcf)).c_str()), 0) << "gzip failed";
         ASSERT_EQ(std::system(("pcf2bdf -o " + Quote(bdf) + " " + Quote(pcf)).c_str()), 0) << "pcf2bdf failed";
-        mPlain = ReadPlainBdf(bdf);
-        ASSERT_GT(mPlain.size(), 190u);
+        mPlain = plainbdf::Read(bdf);
+        ASSERT_GT(mPlain.glyphs.size(), 190u);
         CBDFConverter converter;
         Open(converter.ImportPath(bdf), 400, 120);
         ASSERT_NE(Font(), nullptr);
     }
     SPlainGlyph ByName(const std::string& name) const
     {
-        for (const SPlainGlyph& g : mPlain)
-            if (g.name == name)
-                return g;
-        return {};
+        const plainbdf::SGlyph* g = mPlain.ByName(name);
+        return g ? SPlainGlyph{g->name, g->code} : SPlainGlyph{};
     }
     SPlainGlyph ByCode(int32_t code) const
     {
-        for (const SPlainGlyph& g : mPlain)
-            if (g.code == code)
-                return g;
-        return {};
+        const plainbdf::SGlyph* g = mPlain.ByCode(code);
+        return g ? SPlainGlyph{g->name, g->code} : SPlainGlyph{};
     }
     // The sample's items as the font names and codes them; a line break as "|".
     std::vector<SPlainGlyph> Shown() const
@@ -109,7 +81,7 @@ protected:
     }
 
     TempFolder mFolder;
-    std::vector<SPlainGlyph> mPlain;
+    plainbdf::SFont mPlain;
 };
 
 void PutOnClipboard(const std::string& bytes)
