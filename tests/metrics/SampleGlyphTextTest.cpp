@@ -160,3 +160,22 @@ TEST_F(SampleGlyphText, PastedTextIsGlyphTextInUtf8OrSingleBytes)
         << "the euro sign of Windows-1252 is not in the font";
     EXPECT_EQ(mView->GetCaret(), 3);
 }
+
+// The program's own sample line of figures and punctuation is glyph text
+// too: its slash and backslash are doubled, and every character is a glyph.
+TEST_F(SampleGlyphText, TheShippedPunctuationLineShowsEveryCharacter)
+{
+    OpenXFont();
+    mView->SampleLines() = CFontSampleView::ReadSampleLines(fs::path(PM_SOURCE_DIR) / "data" / "data" / "Preview.txt");
+    const std::string figures = "0123456789 !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~";
+    int32_t line = -1;
+    for (size_t i = 0; i < mView->SampleLines().size(); ++i)
+        if (mView->SampleLines()[i].rfind("0123456789", 0) == 0)
+            line = int32_t(i);
+    ASSERT_GE(line, 0);
+    mView->SetTextFromLine(line);
+    std::vector<SPlainGlyph> expected;
+    for (char c : figures)
+        expected.push_back(ByCode(static_cast<unsigned char>(c)));
+    EXPECT_EQ(Shown(), expected);
+}
