@@ -744,6 +744,35 @@ int32_t CBmpFont::GetAverageWidth() const
     return mDimensions->GetPixelSize(true) * 10 / 2;
 }
 
+bool CBmpFont::ConformSpacingToAdvances()
+{
+    bool agree = true;
+    const CGlyph* first = nullptr;
+    for (int32_t i = 0; i < GetGlyphCount() && agree; ++i)
+        if (const CGlyph* g = GetGlyph(i))
+        {
+            if (!first)
+                first = g;
+            agree = g->GetAdvance() == first->GetAdvance();
+        }
+    if (mStyle.IsFixedPitch() && !agree)
+    {
+        mSpacingWhileAgreeing = mStyle.SPACING;
+        mStyle.SetSpacing(false, false);
+        return true;
+    }
+    // Advances that agree again (an undo) give the mark back.
+    if (agree && mSpacingWhileAgreeing != 0 && mStyle.SPACING == 8)
+    {
+        mStyle.SPACING = mSpacingWhileAgreeing;
+        mSpacingWhileAgreeing = 0;
+        return true;
+    }
+    if (mStyle.IsFixedPitch())
+        mSpacingWhileAgreeing = 0;
+    return false;
+}
+
 SGlyphRect CBmpFont::GetBoundsRect() const
 {
     SFontBounds b = const_cast<CGlyphsList&>(mGlyphs).GetBounds();

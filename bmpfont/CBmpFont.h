@@ -194,6 +194,11 @@ public:
     int32_t GetAverageWidth() const;
     int32_t GetMaxAdvance(bool unicodeOnly) const { return mGlyphs.GetMaxAdvance(unicodeOnly); }
     SGlyphRect GetBoundsRect() const;
+    // A font is fixed pitch (or character cell) only while its glyphs'
+    // advances agree: with advances that differ the style's mark becomes
+    // proportional, and comes back when they agree again while it is still
+    // proportional. Answers whether the mark changed.
+    bool ConformSpacingToAdvances();
     void UpdateDimensionsFromBounds();
     void RefreshFontInfo();
     // True when the glyphs were scaled.
@@ -247,6 +252,9 @@ private:
     uint8_t mCustomTable = 0;
     SFontNamingInfo mNaming;
     CStyleInfo mStyle;
+    // The fixed-pitch mark the style had before the advances stopped agreeing
+    // (0 none); not stored.
+    int32_t mSpacingWhileAgreeing = 0;
     CFormatSpecificInfo mFormat;
     std::unique_ptr<CFontDimensions> mDimensions;
     CCommentsList mComments;

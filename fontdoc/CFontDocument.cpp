@@ -836,6 +836,9 @@ void CFontDocument::UpdateCommandUI(CCmdUI& ui)
 
 void CFontDocument::NotifyGlyphChanged(const SGlyphChangedMsg& change)
 {
+    // A changed advance can end a fixed pitch.
+    if (CBmpFont* font = GetFont())
+        font->ConformSpacingToAdvances();
     SGlyphChangedMsg copy = change;
     Send(kMsgGlyphChanged, &copy);
     SetModified(true);

@@ -4,8 +4,13 @@
 #include <initializer_list>
 #include <string>
 
+#include <QWidget>
+
+#include "bmpfont/CBmpFont.h"
 #include "bmpfont/CUnicodeRangeArray.h"
 #include "fontdoc/ActionDialogs.h"
+#include "fontdoc/CFontAction.h"
+#include "fontdoc/FontInfoCommand.h"
 #include "fontdoc/GlyphInfoParameters.h"
 #include "fontviews/CGetGlyphDlg.h"
 #include "fontviews/CGlyphInfoWindow.h"
@@ -24,7 +29,10 @@ constexpr UINT kLeftMode = 1411, kLeftUnit = 271, kRightMode = 1414, kRightUnit 
 constexpr UINT kLeftValue = 1412, kRightValue = 1413;
 constexpr UINT kWidthMode = 255, kWidthValue = 1391, kWidthUnit = 274, kWidthAlign = 265;
 constexpr UINT kWhiteSpace = 264, kCustomA = 1408, kCustomB = 1309, kKeep = 270, kKeepPercent = 1409;
-constexpr UINT kShapeInfluence = 1410;
+constexpr UINT kShapeInfluence = 1410, kConversion = 1303;
+// Font Info's page of the black-and-white conversion.
+constexpr int32_t kConversionPage = 1023;
+constexpr UINT kConversionPicture = 819;
 
 const std::initializer_list<const char*> kModes = {"Don't change", "Set to", "Increase by", "Decrease by"};
 const std::initializer_list<const char*> kUnits = {"Pixels", "Percents"};
@@ -282,12 +290,30 @@ bool CMetricsGenerateDialog::OnInitDialog()
     Fill(*this, kKeep, {"Never", "If new metrics will differ not more than"});
     Fill(*this, kShapeInfluence, {"Very little", "Little", "Medium", "Greatly", "Very greatly"});
     CWholeFontDialog::OnInitDialog();
+    m_conversion.SubclassDlgItem(kConversion, this);
+    if (!m_conversion.SetBitmap(kConversionPicture))
+        m_conversion.SetWindowText("B/W");
+    if (QWidget* w = m_conversion.GetSafeHwnd())
+        w->setToolTip(QStringLiteral("Change B&W conversion options"));
+    // Only a font deeper than one bit has a conversion to black and white.
+    CFontAction* action = GetFontAction();
+    const bool deep = action && action->GetFont() && action->GetFont()->GetDepth() >= 2 && action->GetDocument();
+    m_conversion.EnableWindow(deep);
+    m_conversion.ShowWindow(deep ? SW_SHOW : SW_HIDE);
     Exchange(FALSE);
     return true;
 }
 
 bool CMetricsGenerateDialog::OnControlCommand(UINT id, UINT code)
 {
+    if (id == kConversion && code == BN_CLICKED)
+    {
+        Exchange(TRUE);
+        if (CFontAction* action = GetFontAction(); action && action->GetDocument())
+            ShowFontInfo(*action->GetDocument(), kConversionPage);
+        NoteChange();
+        return true;
+    }
     if (code == EN_SETFOCUS && (id == kKeepPercent || id == kCustomA || id == kCustomB))
     {
         Exchange(TRUE);
@@ -348,7 +374,8 @@ void RegisterGlyphInfoDialogTemplates()
                                  {Label("&White space:", 135, 8, 80), Combo(kWhiteSpace, 220, 6, 100),
                                   Label("Custom &left:", 135, 24, 50), Edit(kCustomA, 185, 22, 30),
                                   Label("&right:", 225, 24, 30), Edit(kCustomB, 255, 22, 30),
-                                  Label("Shape &influence:", 135, 40, 80), Combo(kShapeInfluence, 220, 38, 100),
+                                  Label("Shape &influence:", 135, 40, 80), Combo(kShapeInfluence, 220, 38, 80),
+                                  Button(kConversion, "", 302, 37, 18, 14),
                                   Label("When do you want to &keep existing metrics?", 135, 56, 185),
                                   Combo(kKeep, 135, 67, 150), Edit(kKeepPercent, 289, 67, 22),
                                   Label("%", 313, 69, 8)},

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "fontviews/CActionDialogs.h"
+#include "ui/controls/CCheckButton.h"
 
 class CMakeNamesFromUnicodeDialog : public CWholeFontDialog
 {
@@ -62,6 +63,11 @@ public:
 
 protected:
     bool OnControlCommand(UINT id, UINT code) override;
+
+private:
+    // Opens Font Info on the black-and-white conversion of a font deeper
+    // than one bit (hidden for others).
+    CCheckButton m_conversion;
 };
 
 void RegisterGlyphInfoDialogTemplates();

@@ -47,7 +47,8 @@ void FillMenu(CBevelButton& button, const SBarMenuItem (&items)[N], bool withTab
 }
 
 // Left edge and width of the bar's controls, in pixels.
-constexpr int kSizeW = 56, kStepW = 18, kModeW = 76, kOptionsW = 72, kToolsW = 60, kComboMinW = 60, kLoadW = 20;
+constexpr int kSizeW = 56, kStepW = 18, kModeW = 76, kOptionsW = 72, kToolsW = 60, kComboMinW = 60, kLoadW = 20,
+              kTableW = 20;
 } // namespace
 
 UINT CSampleMenuButton::TrackDropDownMenu(int x, int y)
@@ -95,14 +96,23 @@ BOOL CDlgFontSampleBottom::Create(const RECT& rect, CWnd* parent, UINT id)
         return FALSE;
     const CRect none(0, 0, 1, 1);
     if (!m_btnSize.Create("100%", WS_CHILD | WS_VISIBLE, none, this, IDC_SIZE) ||
-        !m_btnZoomOut.Create("-", WS_CHILD | WS_VISIBLE, none, this, IDC_ZOOM_OUT) ||
-        !m_btnZoomIn.Create("+", WS_CHILD | WS_VISIBLE, none, this, IDC_ZOOM_IN) ||
+        !m_btnZoomOut.Create("", WS_CHILD | WS_VISIBLE, none, this, IDC_ZOOM_OUT) ||
+        !m_btnZoomIn.Create("", WS_CHILD | WS_VISIBLE, none, this, IDC_ZOOM_IN) ||
         !m_btnMode.Create("Preview", WS_CHILD | WS_VISIBLE, none, this, IDC_MODE) ||
         !m_btnOptions.Create("Options", WS_CHILD | WS_VISIBLE, none, this, IDC_OPTIONS) ||
         !m_btnTools.Create("Tools", WS_CHILD | WS_VISIBLE, none, this, IDC_TOOLS) ||
         !m_preview.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, none, this, IDC_PREVIEW) ||
-        !m_btnLoad.Create("...", WS_CHILD | WS_VISIBLE, none, this, IDC_LOAD))
+        !m_btnLoad.Create("...", WS_CHILD | WS_VISIBLE, none, this, IDC_LOAD) ||
+        !m_btnTable.Create("", WS_CHILD | WS_VISIBLE, none, this, IDC_TABLE))
         return FALSE;
+    // The pictures of the steps and of the table button, with a sign in
+    // their place when the program has none.
+    if (!m_btnZoomOut.SetBitmap(kZoomOutImage))
+        m_btnZoomOut.SetWindowText("-");
+    if (!m_btnZoomIn.SetBitmap(kZoomInImage))
+        m_btnZoomIn.SetWindowText("+");
+    if (QWidget* w = m_btnTable.GetSafeHwnd())
+        w->setToolTip("Open the glyph view");
     FillMenu(m_btnSize, kSizeMenu, false);
     SetZoomItem(m_pView ? m_pView->GetZoom() - 1 : 4);
     if (QWidget* w = m_btnZoomOut.GetSafeHwnd())
@@ -110,7 +120,7 @@ BOOL CDlgFontSampleBottom::Create(const RECT& rect, CWnd* parent, UINT id)
     if (QWidget* w = m_btnZoomIn.GetSafeHwnd())
         w->setToolTip("Increase text size");
     FillMenu(m_btnMode, kModeMenu, false);
-    FillMenu(m_btnOptions, kOptionsMenu, true);
+    FillMenu(m_btnOptions, kOptionsMenu, m_fontWindow == 0);
     FillMenu(m_btnTools, kToolsMenu, false);
     m_btnOptions.m_onOpen = [this](CSampleMenuButton& button) { UpdateMenuItems(button); };
     m_btnTools.m_onOpen = [this](CSampleMenuButton& button) { UpdateMenuItems(button); };
@@ -137,9 +147,16 @@ void CDlgFontSampleBottom::Layout(int cx, int cy)
     x += kOptionsW;
     m_btnTools.MoveWindow(x, 0, kToolsW, cy);
     x += kToolsW;
-    const int comboWidth = std::max(kComboMinW, cx - x - kLoadW - 4);
+    // The table button at the right end, outside the font window only.
+    const bool table = m_fontWindow == 0;
+    const int tableRoom = table ? kTableW + 2 : 0;
+    const int comboWidth = std::max(kComboMinW, cx - x - kLoadW - tableRoom - 4);
     m_preview.MoveWindow(x, 0, comboWidth, cy);
     m_btnLoad.MoveWindow(x + comboWidth + 2, 0, kLoadW, cy);
+    m_btnTable.ShowWindow(table ? SW_SHOW : SW_HIDE);
+    m_btnTable.EnableWindow(table);
+    if (table)
+        m_btnTable.MoveWindow(x + comboWidth + 2 + kLoadW + 2, 0, kTableW, cy);
 }
 
 void CDlgFontSampleBottom::SetMode(int mode)
@@ -173,10 +190,16 @@ void CDlgFontSampleBottom::SetZoomItem(int position)
     m_btnSize.Invalidate(FALSE);
 }
 
-void CDlgFontSampleBottom::UpdatePaneButton(bool glyphPaneShown)
+void CDlgFontSampleBottom::UpdateTableButton()
 {
-    m_paneImage = glyphPaneShown ? kGlyphPaneShownImage : kGlyphPaneHiddenImage;
-    m_tableChecked = glyphPaneShown;
+    const bool shown = m_paneShown ? m_paneShown() : true;
+    m_paneImage = shown ? kGlyphPaneShownImage : kGlyphPaneHiddenImage;
+    m_tableChecked = shown;
+    if (m_btnTable.IsWindow())
+    {
+        m_btnTable.SetBitmap(UINT(m_paneImage));
+        m_btnTable.Invalidate(FALSE);
+    }
     ShowOptionsChecks();
     if (IsWindow())
         Invalidate(FALSE);
@@ -219,6 +242,8 @@ void CDlgFontSampleBottom::RunMenuCommand(UINT id)
     {
         if (m_onTogglePane)
             m_onTogglePane();
+        if (m_pView && m_pView->IsWindow())
+            m_pView->SetFocus();
         return;
     }
     if (m_pView && m_pView->RunCommand(id))
@@ -251,6 +276,12 @@ bool CDlgFontSampleBottom::OnCommand(UINT id)
                 m_pView->SetFocus();
             }
         }
+        return true;
+    }
+    if (id == IDC_TABLE)
+    {
+        // The owner's table or glyph pane; the view keeps the focus.
+        RunMenuCommand(ID_SAMPLE_TABLE);
         return true;
     }
     if (id == IDC_ZOOM_OUT || id == IDC_ZOOM_IN)

@@ -11,6 +11,7 @@
 #include "platform/CComboBox.h"
 #include "platform/CWnd.h"
 #include "ui/controls/CBevelButton.h"
+#include "ui/controls/CCheckButton.h"
 
 constexpr int kSampleBottomHeight = 20;
 constexpr int kGlyphPaneShownImage = 364;
@@ -34,7 +35,10 @@ class CDlgFontSampleBottom : public CWnd
 {
 public:
     static constexpr UINT IDC_MODE = 1221, IDC_OPTIONS = 1175, IDC_TOOLS = 1301, IDC_PREVIEW = 2100,
-                          IDC_LOAD = 2166, IDC_SIZE = 32946, IDC_ZOOM_OUT = 1274, IDC_ZOOM_IN = 1275;
+                          IDC_LOAD = 2166, IDC_TABLE = 2167, IDC_SIZE = 32946, IDC_ZOOM_OUT = 1274,
+                          IDC_ZOOM_IN = 1275;
+    // The pictures of the zoom steps.
+    static constexpr UINT kZoomOutImage = 304, kZoomInImage = 667;
     // The Size menu's items: zoom codes 1 to 10.
     static constexpr UINT ID_ZOOM_FIRST = 51448, ID_ZOOM_LAST = 51457;
     // The preview combo's choice (the view sets the chosen sample line).
@@ -45,17 +49,23 @@ public:
 
     void SetMode(int mode);
     int GetMode() const { return m_mode; }
-    // The glyph-pane button's image and the check mark of its "&Table" item.
-    void UpdatePaneButton(bool glyphPaneShown);
+    // The table button's picture and the check mark of the "&Table" item
+    // from whether the owner shows its table (Metrics window) or glyph pane
+    // (font window); shown when there is no owner.
+    void UpdateTableButton();
     int GetPaneButtonImage() const { return m_paneImage; }
     bool IsTableChecked() const { return m_tableChecked; }
+    // The table button: shown only outside the font window.
+    CCheckButton& GetTableButton() { return m_btnTable; }
 
     // Set by the container: the bar belongs to a font window.
     int m_fontWindow = 0;
     // The glyph pane is hidden: the bar leaves room for the restore grip.
     bool m_glyphPaneHidden = false;
-    // The owner's toggle of the glyph pane (the pane button).
+    // The owner's toggle of the glyph pane (the pane button), and whether
+    // it shows the pane.
     std::function<void()> m_onTogglePane;
+    std::function<bool()> m_paneShown;
 
     // The view whose commands the menus give; set by the container.
     CFontSampleView* m_pView = nullptr;
@@ -86,7 +96,7 @@ private:
 
     CBevelButton m_btnSize, m_btnMode;
     CSampleMenuButton m_btnOptions, m_btnTools;
-    CButton m_btnZoomOut, m_btnZoomIn;
+    CCheckButton m_btnZoomOut, m_btnZoomIn, m_btnTable;
     CComboBox m_preview;
     CButton m_btnLoad;
     int m_mode = 0;

@@ -117,6 +117,7 @@ LRESULT CFontDocFrame::OnCreateFrame(WPARAM, LPARAM)
     m_pSampleView->m_fontWindow = 1;
     m_pSampleView->m_pOwnerFrame = this;
     m_pSampleView->m_onTogglePane = [this] { ToggleGlyphPane(); };
+    m_pSampleView->m_paneShown = [this] { return !m_glyphPaneHidden; };
     m_pSampleView->m_onShowPaneAt = [this](int x) {
         POINT p{x, 0};
         m_pSampleView->MapWindowPoints(this, &p, 1);
@@ -283,7 +284,7 @@ void CFontDocFrame::SetSampleGlyphPaneHidden(bool hidden)
 void CFontDocFrame::UpdateSamplePaneButton()
 {
     if (m_pSampleView && m_pSampleView->IsWindow())
-        m_pSampleView->GetBottomBar()->UpdatePaneButton(!m_glyphPaneHidden);
+        m_pSampleView->GetBottomBar()->UpdateTableButton();
 }
 
 void CFontDocFrame::UpdatePaneVisibility()

@@ -1,6 +1,9 @@
 #include "metrics/CFontSampleDocFrame.h"
 
+#include <QAction>
+#include <QKeySequence>
 #include <QTimer>
+#include <QWidget>
 
 #include "app/AppShell.h"
 #include "app/ErrorLog.h"
@@ -34,6 +37,17 @@ constexpr struct
     {32867, 32867}, // another Metrics window
     {32896, 32899}, // image and outline exports
     {35004, 35005}, // Import and Export Metrics
+};
+
+// The window's own keys; the main menu's (Open, Save, Undo, the clipboard)
+// reach it through the command routing.
+constexpr struct
+{
+    const char* keys;
+    UINT command;
+} kWindowKeys[] = {
+    {"Ctrl++", 32869},      {"Ctrl+=", 32869},       {"Ctrl+-", 32870}, {"Ctrl+]", 40551}, {"Ctrl+[", 40552},
+    {"Ctrl+PgDown", 35006}, {"Ctrl+PgUp", 35007},    {"Ctrl+A", 57642},
 };
 
 // Redraw after an options change.
@@ -120,6 +134,7 @@ LRESULT CFontSampleDocFrame::OnCreateFrame(WPARAM, LPARAM)
     m_pContainer->m_pOwnerFrame = this;
     m_pContainer->m_onTogglePane = [this] { ToggleTable(); };
     m_pContainer->m_onShowPaneAt = [this](int x) { ShowTableAt(x); };
+    m_pContainer->m_paneShown = [this] { return m_pTable && !m_tableHidden; };
     const CRect left(0, 0, std::max(0, client.Width() - TableWidthFor(client.Width())), client.Height());
     if (!m_pContainer->Create(WS_CHILD | WS_VISIBLE, left, this, kContainerId))
         return -1;
@@ -147,7 +162,40 @@ LRESULT CFontSampleDocFrame::OnCreateFrame(WPARAM, LPARAM)
     RecalcLayout(client.Width(), client.Height());
     RestoreWindowPlacement(this, kPlacementName);
     UpdateTableButton();
+    LoadWindowKeys();
     return 0;
+}
+
+QAction* CFontSampleDocFrame::FindWindowKey(UINT command) const
+{
+    if (QWidget* window = GetSafeHwnd())
+        for (QAction* action : window->actions())
+            if (action->data().toUInt() == command && !action->shortcut().isEmpty())
+                return action;
+    return nullptr;
+}
+
+void CFontSampleDocFrame::LoadWindowKeys()
+{
+    QWidget* window = GetSafeHwnd();
+    if (!window)
+        return;
+    for (const auto& key : kWindowKeys)
+    {
+        // A key of a command that is off does nothing (it types nothing either).
+        auto* action = new QAction(window);
+        action->setShortcut(QKeySequence(QString::fromLatin1(key.keys)));
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        action->setData(key.command);
+        const UINT command = key.command;
+        QObject::connect(action, &QAction::triggered, window, [this, command]() {
+            CCmdUI ui(command);
+            ui.Enable(false);
+            if (OnCmdMsg(command, CN_UPDATE_COMMAND_UI, &ui) && ui.IsEnabled())
+                OnCmdMsg(command, CN_COMMAND, nullptr);
+        });
+        window->addAction(action);
+    }
 }
 
 void CFontSampleDocFrame::RecalcLayout(int cx, int cy)
@@ -248,7 +296,7 @@ void CFontSampleDocFrame::ToggleTable()
 void CFontSampleDocFrame::UpdateTableButton()
 {
     if (m_pContainer)
-        m_pContainer->GetBottomBar()->UpdatePaneButton(m_pTable && !m_tableHidden);
+        m_pContainer->GetBottomBar()->UpdateTableButton();
 }
 
 void CFontSampleDocFrame::OnSize(UINT type, int cx, int cy)

@@ -14,6 +14,7 @@ class CFontSampleViewMM;
 class CFontSampleDocFrame;
 class CKerningViewMM;
 class IAppShell;
+class QAction;
 
 // The bar between the sample container and the table.
 class CClassMetricsDocVerticalSplitterBar : public CSmartSplitterBar
@@ -65,6 +66,10 @@ public:
     // The user moved the splitter.
     void OnSplitterMoved();
 
+    // The window's own key of a command (zoom, next and previous glyph and
+    // sample line, Select All); null for another command.
+    QAction* FindWindowKey(UINT command) const;
+
     // CFontSubWindow: lets go of the document, then closes.
     void ReleaseDocument() override;
 
@@ -88,6 +93,9 @@ private:
     void ForgetActiveSubView();
 
     void UpdateTableButton();
+    // Each key runs its command when the command is on.
+    void LoadWindowKeys();
+
 
     CFontSampleViewMM* m_pContainer = nullptr;
     CKerningViewMM* m_pTable = nullptr;

@@ -24,11 +24,15 @@
 #include "core/AppServices.h"
 #include "core/CSafeFileWriter.h"
 #include "metrics/GlyphIdentifiers.h"
+#include "metrics/SampleContextMenus.h"
+#include "metrics/SampleTextForms.h"
 #include "outline/font/FindDataFile.h"
 #include "pixmap/CPixMap.h"
 #include "platform/CDC.h"
 #include "platform/CWinApp.h"
+#include "platform/CContextMenuManager.h"
 #include "platform/Clipboard.h"
+#include "platform/ColorDialog.h"
 #include "ui/canvas/CDrawCanvas.h"
 #include "ui/canvas/StSmallDigits.h"
 
@@ -36,6 +40,8 @@ namespace
 {
 constexpr const char* kSection = "MetricsWindow";
 constexpr const char* kTextSection = "FontSampleViewText";
+// The document's glyph text with "\n" read as a line break.
+constexpr uint32_t kGlyphTextLineBreaks = 1;
 int gLastZoom = 5;
 
 int ProfileInt(const char* section, const char* name, int fallback)
@@ -49,6 +55,12 @@ void WriteProfile(const char* section, const char* name, int value)
     if (CWinApp* app = AfxGetApp())
         app->WriteProfileInt(section, name, value);
 }
+
+// The feedback's marks, in view pixels.
+constexpr int32_t kArrowMarkSize = 4;
+// The arrow marks sit this far above the feet of the edges, over the value.
+constexpr int32_t kArrowMarkLift = 10;
+constexpr int32_t kCrossSize = 13;
 
 bool Meets(const RECT& a, const RECT& b)
 {
@@ -173,40 +185,39 @@ void CFontSampleView::SyncTextBox()
     }
 }
 
-void CFontSampleView::ParseInto(const std::string& text, std::vector<SSampleItem>& out) const
+void CFontSampleView::ParseLine(const std::u16string& line, std::vector<SSampleItem>& out) const
 {
     CBmpFont* font = Font();
-    if (!font)
+    if (!font || !m_pDocument || line.empty())
         return;
-    // UTF-8 to code points; invalid bytes are taken as Latin-1.
-    for (size_t i = 0; i < text.size();)
+    // Runs of ASCII go through the document's glyph-text reading (escapes,
+    // glyph names, "\n" line breaks); any other character is its Unicode
+    // value's glyph.
+    std::vector<int32_t> values(line.size() + 1);
+    std::u16string run;
+    auto flush = [&] {
+        const int32_t n =
+            m_pDocument->ParseGlyphText(values.data(), int32_t(values.size()), run, nullptr, -1, kGlyphTextLineBreaks);
+        for (int32_t i = 0; i < n; ++i)
+        {
+            if (values[size_t(i)] == -1)
+                continue;
+            SSampleItem item;
+            item.glyph = values[size_t(i)] == -2 ? -1 : values[size_t(i)];
+            out.push_back(item);
+        }
+        run.clear();
+    };
+    for (char16_t c : line)
     {
-        const auto c = static_cast<uint8_t>(text[i]);
-        uint32_t u = c;
-        size_t n = 1;
-        if (c >= 0xC0 && c < 0xE0 && i + 1 < text.size() && (uint8_t(text[i + 1]) & 0xC0) == 0x80)
+        if (c < 0x80)
         {
-            u = ((c & 0x1F) << 6) | (uint8_t(text[i + 1]) & 0x3F);
-            n = 2;
-        }
-        else if (c >= 0xE0 && c < 0xF0 && i + 2 < text.size() && (uint8_t(text[i + 1]) & 0xC0) == 0x80 &&
-                 (uint8_t(text[i + 2]) & 0xC0) == 0x80)
-        {
-            u = ((c & 0x0F) << 12) | ((uint8_t(text[i + 1]) & 0x3F) << 6) | (uint8_t(text[i + 2]) & 0x3F);
-            n = 3;
-        }
-        i += n;
-        if (u == '\r' || u == '\n')
-        {
-            out.push_back(SSampleItem{});
-            if (u == '\r' && i < text.size() && text[i] == '\n')
-                ++i;
+            run += c;
             continue;
         }
-        if (u >= 0xFFFF)
-            continue;
-        const GlyphIndexEx found = font->FindByUnicode(static_cast<uint16_t>(u));
-        if (found.glyph >= 0)
+        if (!run.empty())
+            flush();
+        if (const GlyphIndexEx found = font->FindByUnicode(uint16_t(c)); found.glyph >= 0)
         {
             SSampleItem item;
             item.glyph = found.glyph;
@@ -214,26 +225,27 @@ void CFontSampleView::ParseInto(const std::string& text, std::vector<SSampleItem
             out.push_back(item);
         }
     }
+    if (!run.empty())
+        flush();
+}
+
+void CFontSampleView::ParseLines(const std::vector<std::u16string>& lines, std::vector<SSampleItem>& out) const
+{
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        if (i > 0)
+            out.push_back(SSampleItem{});
+        ParseLine(lines[i], out);
+    }
 }
 
 void CFontSampleView::SetTextFromString(const std::string& text)
 {
-    std::string line;
-    std::string converted;
-    for (size_t i = 0; i < text.size(); ++i)
-    {
-        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n')
-        {
-            converted += '\r';
-            ++i;
-        }
-        else
-            converted += text[i];
-    }
     ClearSelection();
     m_items.clear();
     m_caret = -1;
-    ParseInto(converted);
+    const std::u16string line = SampleLineBreaks(DecodeSampleText(text, AnsiCodePageCharacter));
+    ParseLines(SplitSampleLines(line, line.size()), m_items);
     SyncTextBox();
 }
 
@@ -905,6 +917,27 @@ void CFontSampleView::DrawTextCaret(CDrawCanvas& canvas, const CRect& client)
         canvas.InvertRect(r);
 }
 
+namespace
+{
+// The mark at the foot of a draggable edge: a small double arrow across it.
+void DrawArrowMark(CDrawCanvas& canvas, int32_t x, int32_t y, COLORREF colour)
+{
+    for (int32_t dy = -kArrowMarkSize + 1; dy < kArrowMarkSize; ++dy)
+    {
+        const int32_t reach = kArrowMarkSize - std::abs(dy);
+        canvas.FillSolidRect(RECT{x - 1 - reach, y + dy, x - 1, y + dy + 1}, colour);
+        canvas.FillSolidRect(RECT{x + 2, y + dy, x + 2 + reach, y + dy + 1}, colour);
+    }
+}
+
+// An edge's place on the baseline without the side-bearing marks.
+void DrawCross(CDrawCanvas& canvas, int32_t x, int32_t y)
+{
+    canvas.DrawHLine(x - kCrossSize / 2, x + kCrossSize / 2 + 1, y);
+    canvas.DrawVLine(y - kCrossSize / 2, y + kCrossSize / 2 + 1, x);
+}
+} // namespace
+
 void CFontSampleView::DrawFeedback(CDrawCanvas& canvas)
 {
     if (m_mode != kSampleModeMetrics && m_mode != kSampleModeKerning)
@@ -918,16 +951,37 @@ void CFontSampleView::DrawFeedback(CDrawCanvas& canvas)
     const int32_t bottom = std::max(int32_t(caret.bottom), int32_t(point.y) + 12);
     const bool startsLine = StartsLine(current);
     canvas.SelectNewPen(kFeedbackColour);
+    // With the side-bearing marks: the edges, arrow marks at their feet and
+    // the value; without: crosses on the baseline.
     if (m_mode == kSampleModeMetrics)
     {
-        canvas.DrawVLine(caret.top, bottom, caret.left);
-        canvas.DrawVLine(caret.top, bottom, caret.right);
-        DrawSmallNumber(&canvas, caret.right - 3, bottom, value, 10, 1, 0, SRCCOPY);
+        if (m_showSidebearings)
+        {
+            canvas.DrawVLine(caret.top, bottom, caret.left);
+            canvas.DrawVLine(caret.top, bottom, caret.right);
+            if (!startsLine)
+                DrawArrowMark(canvas, caret.left, bottom - kArrowMarkLift, kFeedbackColour);
+            DrawArrowMark(canvas, caret.right, bottom - kArrowMarkLift, kFeedbackColour);
+            DrawSmallNumber(&canvas, caret.right - 3, bottom, value, 10, 1, 0, SRCCOPY);
+        }
+        else
+        {
+            DrawCross(canvas, caret.left, point.y);
+            DrawCross(canvas, caret.right, point.y);
+        }
     }
     else if (!startsLine)
     {
-        canvas.DrawVLine(caret.top, bottom, caret.left);
-        DrawSmallNumber(&canvas, caret.left - 2, bottom, value, 10, 1, 0, SRCCOPY);
+        // The glyph's kerned left edge, the handle that drags the kerning.
+        const int32_t edge = caret.left + ToView(value);
+        if (m_showSidebearings)
+        {
+            canvas.DrawVLine(caret.top, bottom, edge);
+            DrawArrowMark(canvas, edge, bottom - kArrowMarkLift, kFeedbackColour);
+            DrawSmallNumber(&canvas, edge - 2, bottom, value, 10, 1, 0, SRCCOPY);
+        }
+        else
+            DrawCross(canvas, edge, point.y);
     }
     canvas.SelectNewPen(RGB(0, 0, 0));
 }
@@ -995,6 +1049,11 @@ LRESULT CFontSampleView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnScroll(1, UINT(LOWORD(wParam)), int(int16_t(HIWORD(wParam))), true);
         return 0;
     case WM_KEYDOWN:
+        if (wParam == VK_APPS)
+        {
+            ShowContextMenu(CaretMenuPoint());
+            return 0;
+        }
         if (wParam == VK_SPACE || wParam == VK_CONTROL || wParam == VK_SHIFT)
             UpdateCursorAtPointer();
         if (OnArrowKey(UINT(wParam)))
@@ -1044,6 +1103,23 @@ LRESULT CFontSampleView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_KILLFOCUS:
         Invalidate(FALSE);
         break;
+    case WM_RBUTTONDOWN:
+    {
+        SetFocus();
+        CPoint point(int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam)));
+        ClientToScreen(&point);
+        ShowContextMenu(point);
+        return 0;
+    }
+    case WM_CONTEXTMENU:
+    {
+        // From the keyboard (-1, -1): at the caret.
+        CPoint point(int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam)));
+        if (point.x == -1 && point.y == -1)
+            point = CaretMenuPoint();
+        ShowContextMenu(point);
+        return 0;
+    }
     case WM_LBUTTONDBLCLK:
         OnDoubleClick(CPoint(int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam))), UINT(wParam));
         return 0;
@@ -1118,6 +1194,8 @@ bool CFontSampleView::RunCommand(UINT id)
         SetMode(int(id - ID_SAMPLE_MODE_PREVIEW), true, true);
     else if (id == ID_SAMPLE_AUTO_KERNING || id == ID_SAMPLE_REMOVE_KERNING)
         RunKerningCommand(id);
+    else if (id == ID_SAMPLE_BACKGROUND)
+        ChooseBackground();
     else if (id == ID_SAMPLE_EXPORT_PREVIEW)
         ExportPreviewCommand();
     else if (id == ID_SAMPLE_EDIT_LINES)
@@ -1175,6 +1253,9 @@ bool CFontSampleView::UpdateCommand(CCmdUI& ui)
         return true;
     case ID_SAMPLE_HEADER:
         ui.SetCheck(m_showHeader);
+        ui.Enable(true);
+        return true;
+    case ID_SAMPLE_BACKGROUND:
         ui.Enable(true);
         return true;
     case ID_SAMPLE_ZOOM_OUT:
@@ -1240,6 +1321,37 @@ bool CFontSampleView::OnCmdMsg(UINT id, int code, CCmdUI* ui)
     if (code == CN_UPDATE_COMMAND_UI && ui && ui->m_nID == id && UpdateCommand(*ui))
         return true;
     return CDragWnd::OnCmdMsg(id, code, ui);
+}
+
+CPoint CFontSampleView::CaretMenuPoint()
+{
+    RECT caret;
+    CPoint point(0, 0);
+    if (GetCaretRect(caret))
+        point = CPoint(caret.left, caret.bottom);
+    ClientToScreen(&point);
+    return point;
+}
+
+UINT CFontSampleView::ShowContextMenu(CPoint screen)
+{
+    if (m_selecting || m_snap.active || !IsWindow())
+        return 0;
+    auto* container = dynamic_cast<CFontSampleViewMM*>(GetParent());
+    const UINT menu = SampleContextMenuId(m_mode, container && !container->m_fontWindow);
+    RegisterSampleContextMenus();
+    return menu && CContextMenuManager::ShowForWindow(menu, QPoint(screen.x, screen.y), this) ? menu : 0;
+}
+
+void CFontSampleView::ChooseBackground()
+{
+    COLORREF colour = m_background;
+    if (!RunColorDialog(IsWindow() ? GetSafeHwnd() : nullptr, colour))
+        return;
+    m_background = colour;
+    if (auto* app = dynamic_cast<IAppShell*>(AfxGetApp()))
+        app->Options().SampleBackground = int32_t(colour & 0xFFFFFF);
+    RepaintAll();
 }
 
 void CFontSampleView::RunKerningCommand(UINT id)

@@ -32,6 +32,7 @@ constexpr UINT ID_SAMPLE_ZOOM_IN = 1275;
 constexpr UINT ID_SAMPLE_SIDEBEARINGS = 32961;
 constexpr UINT ID_SAMPLE_METRICS = 32962;
 constexpr UINT ID_SAMPLE_BASELINES = 32963;
+constexpr UINT ID_SAMPLE_BACKGROUND = 32972;
 constexpr UINT ID_SAMPLE_WRAPPING = 32973;
 constexpr UINT ID_SAMPLE_UNDERLINE = 33013;
 constexpr UINT ID_SAMPLE_HEADER = 33015;
@@ -108,8 +109,8 @@ public:
     void AppendGlyph(int32_t glyph, bool sync);
     void AppendLineBreak();
     void SyncTextBox();
-    // A stored sample line: backslash-n breaks the line; other characters are
-    // looked up by their Unicode value.
+    // A stored sample line (UTF-8, else single-byte text): backslash-n
+    // breaks the line; the rest is glyph text (\XXXX, /name, \\, //).
     void SetTextFromString(const std::string& text);
     void SetTextFromLine(int32_t index);
     // Command 1232: the preview texts edited in the "Load Text" dialog.
@@ -166,8 +167,9 @@ public:
     bool CopyText();
     void CutText();
     void PasteText();
-    // Text at the caret (a selection replaced): lines end at CR, LF or CR LF,
-    // a line break between lines, at most kMaxPastedLine bytes of a line.
+    // Glyph text at the caret (a selection replaced): UTF-8, else single-byte
+    // text; lines end at CR, LF or CR LF, a line break between lines, at most
+    // kMaxPastedLine characters of a line.
     void InsertLines(const std::string& text);
     static constexpr size_t kMaxPastedLine = 2047;
     // A character (below U+FFFF) as UTF-8, the text form of the view.
@@ -211,6 +213,14 @@ public:
     bool m_showSidebearings = true, m_showMetrics = true, m_showBaselines = true, m_showUnderline = true;
     bool m_wrapping = false, m_showHeader = true;
     COLORREF m_background = RGB(255, 255, 255);
+
+    // The context menu of the mode at a screen point (none while a text
+    // selection or an item drag runs); answers the menu resource shown, 0
+    // for none.
+    UINT ShowContextMenu(CPoint screen);
+    // Command 32972: the background colour from the colour dialog, kept in
+    // the options.
+    void ChooseBackground();
 
     // ---- zoom and coordinates -------------------------------------------------------
     void SetZoom(int code, bool relayout);
@@ -327,9 +337,10 @@ public:
 private:
     void OnPaintMessage();
     void DrawGlyph(CDrawCanvas& canvas, int32_t glyph, const RECT& ink, int32_t left, int32_t top);
-    // Items of typed or stored text (UTF-8; CR, LF and CR LF break lines).
-    void ParseInto(const std::string& text, std::vector<SSampleItem>& out) const;
-    void ParseInto(const std::string& text) { ParseInto(text, m_items); }
+    // The items of one line of glyph text, and of lines with a line break
+    // between each two.
+    void ParseLine(const std::u16string& line, std::vector<SSampleItem>& out) const;
+    void ParseLines(const std::vector<std::u16string>& lines, std::vector<SSampleItem>& out) const;
     void ApplySelectionFlags();
     // Mouse in Text mode (caret and selection), hand scrolling, the drag
     // protocol's messages; true when taken.
@@ -338,6 +349,8 @@ private:
     bool OnDragMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
     void OnDoubleClick(CPoint point, UINT flags);
     void UpdateCursorAtPointer();
+    // Where a context menu opened from the keyboard goes (screen).
+    CPoint CaretMenuPoint();
     int32_t PositionOnLine(int32_t line, int32_t x, bool* atLineEnd = nullptr) const;
     void RepaintAll();
 

@@ -130,7 +130,7 @@ void CFontSampleView::DragItem(CPoint point, UINT flags)
     if (!m_snap.active)
         return;
     const CPoint font(ViewToFont(point.x, 0), ViewToFont(point.y, 1));
-    if (font == m_lastFontPoint)
+    if (font.x == m_lastFontPoint.x && font.y == m_lastFontPoint.y)
         return;
     if (m_thresholdPending)
     {

@@ -22,6 +22,8 @@ BOOL CFontSampleViewMM::Create(DWORD style, const RECT& rect, CWnd* parent, UINT
     if (!CWnd::Create(nullptr, "", style | WS_CHILD | WS_CLIPCHILDREN, rect, parent, id))
         return FALSE;
     const CRect none(0, 0, 1, 1);
+    // The bar of the font window has no table.
+    m_bottom.m_fontWindow = m_fontWindow;
     if (!m_header.Create(nullptr, "", WS_CHILD | WS_VISIBLE, none, this, 1) || !m_view.Create(none, this, 2) ||
         !m_bottom.Create(none, this, 3))
         return FALSE;
@@ -32,6 +34,7 @@ BOOL CFontSampleViewMM::Create(DWORD style, const RECT& rect, CWnd* parent, UINT
         if (m_onTogglePane)
             m_onTogglePane();
     };
+    m_bottom.m_paneShown = [this] { return m_paneShown ? m_paneShown() : true; };
     m_view.LoadSettings();
     m_view.RebuildHotLines();
     const CRect client = GetClientRect();

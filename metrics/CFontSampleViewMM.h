@@ -37,6 +37,8 @@ public:
     // of a hidden one from an x position on.
     std::function<void()> m_onTogglePane;
     std::function<void(int)> m_onShowPaneAt;
+    // Whether the owner shows its glyph pane (or table).
+    std::function<bool()> m_paneShown;
     // The strip at the bottom right that brings a hidden pane back (empty
     // while the pane is shown).
     CRect GetGripRect() const;

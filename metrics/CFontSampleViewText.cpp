@@ -8,6 +8,7 @@
 #include "core/AppServices.h"
 #include "fontdoc/CFontDocument.h"
 #include "metrics/CFontSampleView.h"
+#include "metrics/SampleTextForms.h"
 #include "platform/Clipboard.h"
 #include "ui/windows/CDragWnd.h"
 #include "ui/windows/UiMessages.h"
@@ -413,24 +414,7 @@ void CFontSampleView::InsertLines(const std::string& text)
     if (m_selStart >= 0)
         DeleteItems(true);
     std::vector<SSampleItem> inserted;
-    for (size_t start = 0; start <= text.size();)
-    {
-        size_t end = text.find_first_of("\r\n", start);
-        const bool lastLine = end == std::string::npos;
-        if (lastLine)
-            end = text.size();
-        size_t length = std::min(end - start, kMaxPastedLine);
-        // A cut line ends on a whole character.
-        while (length > 0 && length < end - start && (uint8_t(text[start + length]) & 0xC0) == 0x80)
-            --length;
-        ParseInto(text.substr(start, length), inserted);
-        if (lastLine)
-            break;
-        inserted.push_back(SSampleItem{});
-        start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
-        if (start == text.size())
-            break;
-    }
+    ParseLines(SplitSampleLines(DecodeSampleText(text, AnsiCodePageCharacter), kMaxPastedLine), inserted);
     const int32_t caret = std::clamp(m_caret < 0 ? 0 : m_caret, int32_t(0), int32_t(m_items.size()));
     m_items.insert(m_items.begin() + caret, inserted.begin(), inserted.end());
     SetCaret(caret + int32_t(inserted.size()));

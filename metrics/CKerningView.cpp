@@ -112,6 +112,8 @@ const CGlyph* CKerningView::GlyphOf(int32_t glyph) const
 
 // ---------------------------------------------------------------- widths
 
+int32_t CKerningView::GetPlacementKind(const char*) { return kPlacementKind; }
+
 void CKerningView::ReadWidths()
 {
     CWinApp* app = AfxGetApp();

@@ -89,6 +89,8 @@ public:
     void ReadPairs(std::string_view text);
     void DeselectAll();
 
+    // The table's stored widths are named after its kind 'KVsf'.
+    int32_t GetPlacementKind(const char* name) override;
     void OnRowSelected(int row) override;
     void OnColumnClick(int column) override;
     void RememberColumnWidths();

@@ -61,7 +61,10 @@ LRESULT CKerningViewMM::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         EndCellEdit(wParam);
         return 0;
     case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
     {
+        // The second press of a double click selected its row with the
+        // first: it edits as a press on a selected row does.
         int row = -1, column = -1;
         const CPoint point(int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam)));
         if (!(wParam & (MK_SHIFT | MK_CONTROL)) && CellAt(point, row, column) && IsCellEditable(column) &&

@@ -6,6 +6,7 @@
 #include "fontdoc/CFamilyDocument.h"
 #include "fontdoc/CProjectStorage.h"
 #include "metrics/CProjectInfoPages.h"
+#include "metrics/PageKeys.h"
 #include "platform/CComboBox.h"
 #include "platform/CDataExchange.h"
 #include "platform/CTreeCtrl.h"
@@ -134,6 +135,7 @@ CProjectInfoBaseDlg::CProjectInfoBaseDlg(CProjectStorage* project, CFamilyDocume
 
 CProjectInfoBaseDlg::~CProjectInfoBaseDlg()
 {
+    m_keys.reset();
     for (CProjectInfoPage* page : m_pages)
     {
         if (page->IsWindow())
@@ -203,7 +205,30 @@ bool CProjectInfoBaseDlg::OnInitDialog()
                 tree->Expand(item, TVE_EXPAND);
     }
     EnableApply(false);
+    CPageKeys::SPageKeysLink keys;
+    keys.dialog = this;
+    keys.nextCommand = kIdNext;
+    keys.previousCommand = kIdPrevious;
+    keys.tree = [this]() -> CWnd* { return Tree(); };
+    keys.hasPage = [this] { return GetPage(m_current) && GetPage(m_current)->IsWindow(); };
+    keys.focusPage = [this] {
+        if (CProjectInfoPage* page = GetPage(m_current))
+            FocusFirstPageControl(*page);
+    };
+    m_keys = std::make_unique<CPageKeys>(std::move(keys));
     return true;
+}
+
+void CProjectInfoBaseDlg::ReloadPages()
+{
+    if (m_project)
+        m_values.LoadFrom(*m_project);
+    for (CProjectInfoPage* page : m_pages)
+        if (page->IsWindow())
+        {
+            page->Load();
+            page->ShowValues();
+        }
 }
 
 void CProjectInfoBaseDlg::ShowPage(int index)

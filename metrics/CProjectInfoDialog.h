@@ -4,6 +4,7 @@
 // project's values; OK and Apply write the copy into the project and mark
 // its document modified, Cancel writes nothing.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "ui/controls/CPanelDlg.h"
 
 class CFamilyDocument;
+class CPageKeys;
 class CProjectStorage;
 class CTreeCtrl;
 
@@ -73,6 +75,9 @@ public:
     bool HidePage();
     bool StorePage();
     void GoToPage(int delta);
+    // Every page that has its window shows the project's values again (the
+    // pages' unstored edits are dropped).
+    void ReloadPages();
     bool Apply();
     // Called by the pages when the user edits them.
     void EnableApply(bool on);
@@ -96,6 +101,8 @@ protected:
     std::vector<void*> m_items;
     std::string m_title;
     int m_current = -1;
+    // Ctrl+Tab and Ctrl+Shift+Tab turn the pages.
+    std::unique_ptr<CPageKeys> m_keys;
 
     DECLARE_MESSAGE_MAP()
 };

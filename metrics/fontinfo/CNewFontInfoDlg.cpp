@@ -1,7 +1,5 @@
 #include "metrics/fontinfo/CNewFontInfoDlg.h"
 
-#include <QApplication>
-#include <QKeyEvent>
 #include <QWidget>
 
 #include "app/AppShell.h"
@@ -11,6 +9,7 @@
 #include "fontdoc/CFontHandler.h"
 #include "metrics/fontinfo/CTTO_PQ_Core.h"
 #include "metrics/fontinfo/FontInfoPages.h"
+#include "metrics/PageKeys.h"
 #include "platform/CComboBox.h"
 #include "platform/CDataExchange.h"
 
@@ -52,48 +51,6 @@ std::vector<std::string> Lines(const CPropertiesList& list)
         lines.emplace_back(list.GetItem(i));
     return lines;
 }
-// The page keys: Ctrl+Tab posts "next page", Ctrl+Shift+Tab "previous
-// page" from any control of the dialog or its pages; plain Tab on the tree
-// moves into the current page.
-class PageKeys : public QObject
-{
-public:
-    explicit PageKeys(CNewFontInfoDlg& dialog) : mDialog(dialog) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
-            return false;
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab)
-            return false;
-        QWidget* dialog = mDialog.GetSafeHwnd();
-        auto* widget = static_cast<QWidget*>(watched);
-        if (!dialog || widget->window() != dialog)
-            return false;
-        const auto mods = key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
-        if (mods & Qt::ControlModifier)
-        {
-            if (mods & Qt::AltModifier)
-                return false;
-            const bool previous = (mods & Qt::ShiftModifier) || key->key() == Qt::Key_Backtab;
-            mDialog.PostMessage(WM_COMMAND, MAKEWPARAM(previous ? kIdFontInfoPrevious : kIdFontInfoNext, BN_CLICKED),
-                                0);
-            return true;
-        }
-        CTreeCtrl* tree = mDialog.GetTree();
-        if (!mods && key->key() == Qt::Key_Tab && tree && widget == tree->GetSafeHwnd() && mDialog.GetCurrentPage())
-        {
-            mDialog.FocusCurrentPage();
-            return true;
-        }
-        return false;
-    }
-
-private:
-    CNewFontInfoDlg& mDialog;
-};
 } // namespace
 
 // The dialog's copies. Property lines typed on a page that a record knows
@@ -211,8 +168,6 @@ CNewFontInfoDlg::CNewFontInfoDlg(const SFontInfoSet& set, CFontInfoReceiverMixIn
 
 CNewFontInfoDlg::~CNewFontInfoDlg()
 {
-    if (m_keys && QCoreApplication::instance())
-        QCoreApplication::instance()->removeEventFilter(m_keys.get());
     for (auto& page : m_pages)
         if (page && page->IsWindow())
             page->DestroyWindow();
@@ -310,10 +265,15 @@ std::string CNewFontInfoDlg::MakeWindowTitle() const
         named = true;
         if (m_set.style)
         {
+            // The face name, else the family name with the added style name
+            // after it when there is one.
             name = m_set.style->FACE_NAME;
-            if (name.empty() && m_set.naming && !m_set.naming->FAMILY_NAME.empty() &&
-                !m_set.style->ADD_STYLE_NAME.empty())
-                name = m_set.naming->FAMILY_NAME + " " + m_set.style->ADD_STYLE_NAME;
+            if (name.empty() && m_set.naming)
+            {
+                name = m_set.naming->FAMILY_NAME;
+                if (!name.empty() && !m_set.style->ADD_STYLE_NAME.empty())
+                    name += " " + m_set.style->ADD_STYLE_NAME;
+            }
         }
     }
     else if (m_set.naming)
@@ -385,28 +345,24 @@ bool CNewFontInfoDlg::OnInitDialog()
     }
     FillFilter();
     ApplyFilter();
-    if (!m_keys && QCoreApplication::instance())
+    if (!m_keys)
     {
-        m_keys = std::make_unique<PageKeys>(*this);
-        QCoreApplication::instance()->installEventFilter(m_keys.get());
+        CPageKeys::SPageKeysLink link;
+        link.dialog = this;
+        link.nextCommand = kIdFontInfoNext;
+        link.previousCommand = kIdFontInfoPrevious;
+        link.tree = [this]() -> CWnd* { return GetTree(); };
+        link.hasPage = [this] { return GetCurrentPage() != nullptr; };
+        link.focusPage = [this] { FocusCurrentPage(); };
+        m_keys = std::make_unique<CPageKeys>(std::move(link));
     }
     return true;
 }
 
 void CNewFontInfoDlg::FocusCurrentPage()
 {
-    CTTO_PQ_Core* page = GetCurrentPage();
-    QWidget* w = page ? page->GetSafeHwnd() : nullptr;
-    if (!w)
-        return;
-    for (QWidget* child = w->nextInFocusChain(); child && child != w; child = child->nextInFocusChain())
-        if (w->isAncestorOf(child) && (child->focusPolicy() & Qt::TabFocus) && child->isEnabled() &&
-            child->isVisible())
-        {
-            child->setFocus(Qt::TabFocusReason);
-            return;
-        }
-    page->SetFocus();
+    if (CTTO_PQ_Core* page = GetCurrentPage())
+        FocusFirstPageControl(*page);
 }
 
 void CNewFontInfoDlg::FillFilter()

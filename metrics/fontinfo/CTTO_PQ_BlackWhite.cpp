@@ -2,15 +2,28 @@
 
 #include <algorithm>
 
+#include "app/SAppOptions.h"
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CGlyph.h"
 #include "editing/zoom/CPixMapView.h"
 #include "fontdoc/CFontHandler.h"
 #include "metrics/fontinfo/FontInfoPages.h"
 #include "pixmap/CPixMap.h"
+#include "pixmap/CPixMapDIB.h"
 #include "platform/CComboBox.h"
 #include "platform/CDataExchange.h"
 #include "platform/CSliderCtrl.h"
+
+const uint32_t* CTTO_PQ_BlackWhite::TransparentPixelFill()
+{
+    // As the editing views show transparent pixels: a grid of the chosen
+    // size, or one colour.
+    const SAppOptions* options = SAppOptions::Current();
+    const uint32_t colour = options ? uint32_t(options->Background) : 0xFFFFFFu;
+    return GetTransparencyPattern(options ? options->Mode : 0,
+                                  std::clamp<int32_t>(options ? options->TransparencySize : 0, 0, 2),
+                                  uint8_t(colour & 0xFF), uint8_t((colour >> 8) & 0xFF), uint8_t((colour >> 16) & 0xFF));
+}
 
 CTTO_PQ_BlackWhite::CTTO_PQ_BlackWhite(CWnd* parent) : CTTO_PQ_Core(kIdBlackWhitePage, parent) {}
 
@@ -60,6 +73,8 @@ bool CTTO_PQ_BlackWhite::OnInitDialog()
         m_preview = std::make_unique<CPixMapView>();
         if (!m_preview->Create(WS_CHILD | WS_VISIBLE, r, this, kIdBlackWhitePreview))
             m_preview.reset();
+        else
+            m_preview->SetPaintData(TransparentPixelFill());
     }
     WriteControls();
     if (m_picker.GetSafeHwnd() && m_colorButton.GetSafeHwnd())

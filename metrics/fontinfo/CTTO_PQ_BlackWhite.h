@@ -34,6 +34,8 @@ public:
     void StoreToFontInfo() override;
 
     void Preview();
+    // The 16 × 16 fill of transparent pixels the transparency options choose.
+    static const uint32_t* TransparentPixelFill();
     CPixMapView* GetPreview() const { return m_preview.get(); }
     const CGlyph* GetSampleGlyph() const { return m_sample; }
     const CGlyph* GetConvertedGlyph() const { return m_converted.get(); }

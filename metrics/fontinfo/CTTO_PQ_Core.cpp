@@ -4,7 +4,9 @@
 #include <cstdio>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QWidget>
 
 #include "core/AppServices.h"
@@ -78,9 +80,30 @@ bool CTTO_PQ_Core::ReadControls() { return UpdateData(TRUE) != FALSE; }
 
 bool CTTO_PQ_Core::ReadControlsQuietly()
 {
+    // A field that does not read (yet) must not take the focus or select its
+    // text: the user is still typing in it ("-" before the digits).
+    QWidget* focus = QApplication::focusWidget();
+    auto* edit = qobject_cast<QLineEdit*>(focus);
+    const int cursor = edit ? edit->cursorPosition() : 0;
+    const int selStart = edit && edit->hasSelectedText() ? edit->selectionStart() : -1;
+    const int selLength = edit && edit->hasSelectedText() ? int(edit->selectedText().size()) : 0;
     ++m_quiet;
     const bool ok = UpdateData(TRUE) != FALSE;
     --m_quiet;
+    if (focus && QApplication::focusWidget() != focus)
+        focus->setFocus();
+    if (edit)
+    {
+        if (selStart < 0)
+        {
+            edit->deselect();
+            edit->setCursorPosition(cursor);
+        }
+        else if (cursor == selStart)
+            edit->setSelection(selStart + selLength, -selLength);
+        else
+            edit->setSelection(selStart, selLength);
+    }
     return ok;
 }
 

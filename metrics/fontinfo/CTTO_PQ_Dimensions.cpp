@@ -9,6 +9,7 @@
 #include "bmpfont/CFontDimensions.h"
 #include "bmpfont/CGlyph.h"
 #include "metrics/fontinfo/FontInfoPages.h"
+#include "metrics/fontinfo/KeyDimensions.h"
 #include "platform/CDataExchange.h"
 
 namespace
@@ -169,15 +170,19 @@ void CTTO_PQ_Dimensions::ShowMetric(UINT field)
     ++m_updating;
     SGuide guide{kGeneral, 0, 0};
     bool lines = true;
+    // The marks are what "Recalculate" would take.
+    const SKeyDimensions measured = MeasureKeyDimensions(*m_font);
+    const int32_t capHeight = measured.capHeight >= 0 ? measured.capHeight : m_font->MeasureCapHeight();
+    const int32_t xHeight = measured.xHeight >= 0 ? measured.xHeight : m_font->MeasureXHeight();
     switch (field)
     {
-    case kIdDimensionsAscender: guide = {kAscender, -m_ascender, -m_font->MeasureAscent()}; break;
+    case kIdDimensionsAscender: guide = {kAscender, -m_ascender, -measured.ascent}; break;
     // The measured depth lies below the baseline, where the line of the
     // descender is.
-    case kIdDimensionsDescender: guide = {kDescender, m_descender, m_font->MeasureDescent()}; break;
+    case kIdDimensionsDescender: guide = {kDescender, m_descender, measured.descent}; break;
     case kIdDimensionsLineGap: guide = {kDescender, -m_lineGap, -m_lineGap}; break;
-    case kIdDimensionsCapHeight: guide = {kCapHeight, -m_capHeight, -m_font->MeasureCapHeight()}; break;
-    case kIdDimensionsXHeight: guide = {kXHeight, -m_xHeight, -m_font->MeasureXHeight()}; break;
+    case kIdDimensionsCapHeight: guide = {kCapHeight, -m_capHeight, -capHeight}; break;
+    case kIdDimensionsXHeight: guide = {kXHeight, -m_xHeight, -xHeight}; break;
     case kIdDimensionsUnderline: guide = {kDescender, -m_underline, -m_underline}; break;
     default: lines = false; break;
     }
@@ -219,7 +224,20 @@ void CTTO_PQ_Dimensions::Recalculate()
         return;
     CFontDimensions scratch(*m_set->dimensions);
     PutInto(scratch);
-    scratch.MeasureAscentDescent();
+    // From the ink of the glyphs: a font without descending glyphs has no
+    // descender; the caps and x heights stay when the font has none of their
+    // letters.
+    if (const CBmpFont* font = scratch.owner)
+    {
+        const SKeyDimensions measured = MeasureKeyDimensions(*font);
+        scratch.FONT_ASCENT = measured.ascent;
+        scratch.FONT_DESCENT = measured.descent;
+        scratch.LEADING = measured.lineGap;
+        if (measured.capHeight >= 0)
+            scratch.CAP_HEIGHT = measured.capHeight;
+        if (measured.xHeight >= 0)
+            scratch.X_HEIGHT = measured.xHeight;
+    }
     TakeFrom(scratch);
     ++m_updating;
     WriteControls();

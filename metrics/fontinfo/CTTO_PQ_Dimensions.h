@@ -3,7 +3,8 @@
 // heights, italic angle and underline of the dimensions record, with a
 // preview of a reference glyph whose guide line follows the metric being
 // edited (and may be dragged) and a mark at the value measured from the
-// font's glyphs. "Recalculate" measures ascender, descender and line gap.
+// font's glyphs. "Recalculate" measures ascender, descender, line gap, caps
+// and x height from the ink of the glyphs.
 #include <string>
 
 #include "fontviews/CGlyphViewPane.h"

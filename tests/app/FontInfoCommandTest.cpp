@@ -1,6 +1,7 @@
 // Font > Font Info in the running application: the command opens the Font
 // Info dialog on the font of the active window; OK writes the edits into
-// the font as one undo step, Cancel leaves font and undo list alone.
+// the font as one undo step, Cancel leaves font and undo list alone; Generate
+// Metrics opens it on the black-and-white conversion.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -18,10 +19,12 @@
 #include "app/Resources.h"
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CFontDimensions.h"
+#include "bmpfont/CGlyph.h"
 #include "core/CCmdUI.h"
 #include "fontdoc/CFontDocServices.h"
 #include "fontdoc/CFontDocument.h"
 #include "fontdoc/CFontHandler.h"
+#include "fontviews/CFontView.h"
 #include "formats/CBDFConverter.h"
 #include "metrics/CFontDocFrame.h"
 #include "metrics/fontinfo/CTTO_PQ_Cmap.h"
@@ -216,4 +219,49 @@ TEST_F(FontInfoCommand, EncodingKeyDimensionsAndPclEditsAreOneUndoStep)
     EXPECT_EQ(font.GetNaming().DEFAULT_CHAR, defaultChar);
     EXPECT_EQ(font.GetNaming().PCL_TYPEFACE_FAMILY, pcl);
     EXPECT_FALSE(doc->GetUndoList().CanUndo());
+}
+
+// Generate Metrics of a font deeper than one bit offers its black-and-white
+// conversion: the button opens Font Info on that page; a 1-bit font's dialog
+// hides it.
+TEST_F(FontInfoCommand, GenerateMetricsOpensTheBlackAndWhiteConversion)
+{
+    auto* deep = new CBmpFont;
+    deep->SetDepth(8);
+    deep->GetNaming().FAMILY_NAME = "Grey";
+    auto* glyph = new CGlyph("A");
+    glyph->SetDepth(8);
+    glyph->SetSize(3, 3);
+    glyph->AddUnicode('A');
+    deep->AppendGlyph(glyph);
+    CFontDocument* greyDoc = CFontDocument::Create(*CFontHandler::CreateForFont(deep, false));
+    ASSERT_NE(greyDoc, nullptr);
+    for (CFontDocument* document : {greyDoc, doc})
+    {
+        auto* frame = dynamic_cast<CFontDocFrame*>(static_cast<CWnd*>(document->GetDocumentWindow()));
+        ASSERT_NE(frame, nullptr);
+        frame->MDIActivate();
+        PumpAppEvents();
+        frame->GetFontView()->SelectCellRange(0, 0, false, false, true);
+        const bool grey = document == greyDoc;
+        int32_t shownPage = -1;
+        bool offered = false;
+        CDialog::SetModalHook([&](CDialog& d) {
+            if (auto* info = dynamic_cast<CNewFontInfoDlg*>(&d))
+                shownPage = info->GetPageType(info->GetCurrentIndex());
+            else if (CWnd* button = d.GetDlgItem(1303); button && d.GetTemplateId() == 322)
+            {
+                offered = button->GetSafeHwnd()->isVisibleTo(d.GetSafeHwnd()) && button->IsWindowEnabled();
+                if (offered)
+                    d.SendMessage(WM_COMMAND, MAKEWPARAM(1303, BN_CLICKED), LPARAM(button->GetSafeHwnd()));
+            }
+            if (!d.IsEnded())
+                d.OnCancel();
+        });
+        EXPECT_TRUE(main->OnCmdMsg(40546, CN_COMMAND, nullptr));
+        PumpAppEvents();
+        CDialog::SetModalHook(nullptr);
+        EXPECT_EQ(offered, grey);
+        EXPECT_EQ(shownPage, grey ? int32_t(kPageBlackWhite) : -1);
+    }
 }

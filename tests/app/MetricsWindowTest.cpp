@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include <QAction>
 #include <QApplication>
+#include <QKeySequence>
+#include <QMenu>
 #include <QMdiSubWindow>
 #include <QPointer>
 
@@ -28,6 +32,7 @@
 #include "metrics/CFontSampleView.h"
 #include "metrics/CFontSampleViewMM.h"
 #include "metrics/CKerningViewMM.h"
+#include "platform/CContextMenuManager.h"
 #include "tests/app/AppTestSupport.h"
 #include "ui/canvas/CDrawResources.h"
 #include "ui/windows/UiMessages.h"
@@ -85,6 +90,16 @@ struct Session
         return fontFrame;
     }
     bool Command(UINT id) { return t.App().m_pMainFrame->OnCmdMsg(id, CN_COMMAND, nullptr); }
+    // The font window, then a Metrics window on its document; null when
+    // either did not open.
+    CFontSampleDocFrame* OpenMetrics()
+    {
+        if (!started || !OpenFont() || !Command(kCmdMetricsWindow))
+            return nullptr;
+        PumpAppEvents();
+        const std::vector<CFontSampleDocFrame*> windows = MetricsWindows();
+        return windows.size() == 1 ? windows[0] : nullptr;
+    }
     bool Enabled(UINT id)
     {
         CCmdUI ui(id);
@@ -241,12 +256,8 @@ TEST(MetricsWindow, PlacementSurvivesARestart)
 TEST(MetricsWindow, TableBottomBarAndKerningDialogs)
 {
     Session s;
-    ASSERT_TRUE(s.started);
-    ASSERT_NE(s.OpenFont(), nullptr);
-    ASSERT_TRUE(s.Command(kCmdMetricsWindow));
-    PumpAppEvents();
-    ASSERT_EQ(s.MetricsWindows().size(), 1u);
-    CFontSampleDocFrame* frame = s.MetricsWindows()[0];
+    CFontSampleDocFrame* frame = s.OpenMetrics();
+    ASSERT_NE(frame, nullptr);
     CKerningViewMM* table = frame->GetTable();
     ASSERT_NE(table, nullptr);
     CFontSampleView* view = frame->GetSampleView();
@@ -298,7 +309,9 @@ TEST(MetricsWindow, TableBottomBarAndKerningDialogs)
     for (const SBevelMenuItem& item : bar->GetToolsButton().GetMenuItems())
     {
         if (item.id == 35004 || item.id == 33023 || item.id == 40546)
+        {
             EXPECT_FALSE(item.flags & CBevelButton::MF_GRAYED) << item.id;
+        }
     }
 
     // The Size menu and the two steps set the zoom; the Size button shows it.
@@ -333,3 +346,155 @@ TEST(MetricsWindow, TableBottomBarAndKerningDialogs)
     EXPECT_TRUE(container->GetGripRect().IsRectEmpty());
 }
 } // namespace
+
+namespace
+{
+// The actions of a shown context menu, by command.
+std::map<UINT, QAction*> MenuActions(QMenu* menu)
+{
+    std::map<UINT, QAction*> actions;
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator())
+            actions[a->data().toUInt()] = a;
+    return actions;
+}
+} // namespace
+
+// A right-button press in the sample view opens the menu of its mode (the
+// Metrics window's, with the table; the font window's pane has its own);
+// its items run through the window's command routing. The table button
+// shows and hides the table with its picture; the window's own keys run the
+// view's commands.
+TEST(MetricsWindow, ContextMenusTableButtonAndKeys)
+{
+    Session s;
+    CFontSampleDocFrame* frame = s.OpenMetrics();
+    ASSERT_NE(frame, nullptr);
+    CFontSampleView* view = frame->GetSampleView();
+    CContextMenuManager* menus = CContextMenuManager::Current();
+    ASSERT_NE(menus, nullptr);
+    view->SetTextFromString("AV");
+    const struct
+    {
+        int mode;
+        UINT menu;
+        UINT offered; // an item of that mode's menu
+    } modes[] = {{kSampleModePreview, 676, 33013}, {kSampleModeText, 677, 57634},
+                 {kSampleModeMetrics, 678, 32961}, {kSampleModeKerning, 679, 33023}};
+    for (const auto& m : modes)
+    {
+        SCOPED_TRACE(m.mode);
+        view->SetMode(m.mode, false, true);
+        view->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(20, 20));
+        QMenu* menu = menus->GetPopupMenu(m.menu, frame);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_TRUE(menu->isVisible());
+        const std::map<UINT, QAction*> actions = MenuActions(menu);
+        EXPECT_TRUE(actions.count(m.offered));
+        EXPECT_TRUE(actions.count(CFontSampleDocFrame::ID_TOGGLE_TABLE)) << "the Metrics window's menu has the table";
+        menu->hide();
+    }
+    // Metrics mode: "Glyph Metrics" from the menu flips the view's switch.
+    view->SetMode(kSampleModeMetrics, false, true);
+    EXPECT_EQ(view->ShowContextMenu(CPoint(10, 10)), 678u);
+    QMenu* menu = menus->GetPopupMenu(678, frame);
+    const bool marks = view->m_showSidebearings;
+    QAction* glyphMetrics = MenuActions(menu).at(32961);
+    EXPECT_TRUE(glyphMetrics->isEnabled());
+    glyphMetrics->trigger();
+    EXPECT_NE(view->m_showSidebearings, marks);
+    menu->hide();
+    view->ToggleOption(32961);
+    // The font window's sample pane offers its own menus, without the table.
+    view->SetMode(kSampleModeText, false, true);
+    CFontSampleView* pane = s.fontFrame->GetSampleView()->GetView();
+    pane->SetMode(kSampleModeKerning, false, true);
+    EXPECT_EQ(pane->ShowContextMenu(CPoint(10, 10)), 674u);
+    QMenu* paneMenu = menus->GetPopupMenu(674, s.fontFrame);
+    ASSERT_NE(paneMenu, nullptr);
+    EXPECT_FALSE(MenuActions(paneMenu).count(CFontSampleDocFrame::ID_TOGGLE_TABLE));
+    paneMenu->hide();
+    pane->SetMode(kSampleModeText, false, true);
+
+    // The table button: shown in the Metrics window, hides and shows the table.
+    CDlgFontSampleBottom* bar = frame->GetContainer()->GetBottomBar();
+    CCheckButton& button = bar->GetTableButton();
+    EXPECT_TRUE(button.IsWindowVisible());
+    EXPECT_FALSE(s.fontFrame->GetSampleView()->GetBottomBar()->GetTableButton().IsWindowVisible());
+    EXPECT_EQ(bar->GetPaneButtonImage(), kGlyphPaneShownImage);
+    button.NotifyClicked();
+    EXPECT_TRUE(frame->IsTableHidden());
+    EXPECT_EQ(bar->GetPaneButtonImage(), kGlyphPaneHiddenImage);
+    button.NotifyClicked();
+    EXPECT_FALSE(frame->IsTableHidden());
+    EXPECT_EQ(bar->GetPaneButtonImage(), kGlyphPaneShownImage);
+
+    // The window's keys: zoom, next and previous glyph, Select All.
+    const struct
+    {
+        UINT command;
+        const char* keys;
+    } keys[] = {{32869, "Ctrl++"},      {32870, "Ctrl+-"},    {40551, "Ctrl+]"},
+                {40552, "Ctrl+["},      {35006, "Ctrl+PgDown"}, {35007, "Ctrl+PgUp"},
+                {57642, "Ctrl+A"}};
+    for (const auto& k : keys)
+    {
+        QAction* action = frame->FindWindowKey(k.command);
+        ASSERT_NE(action, nullptr) << k.keys;
+        EXPECT_EQ(action->shortcut(), QKeySequence(k.keys)) << k.keys;
+    }
+    const auto press = [&](UINT command) { frame->FindWindowKey(command)->trigger(); };
+    view->SetZoom(5, true);
+    press(32869);
+    EXPECT_EQ(view->GetZoom(), 6);
+    press(32870);
+    EXPECT_EQ(view->GetZoom(), 5);
+    view->SetMode(kSampleModeMetrics, false, true);
+    view->SetCurrentItem(0);
+    press(40551);
+    EXPECT_EQ(view->CurrentItem(), 1);
+    press(40552);
+    EXPECT_EQ(view->CurrentItem(), 0);
+    // At the first glyph Previous is off: its key does nothing.
+    press(40552);
+    EXPECT_EQ(view->CurrentItem(), 0);
+    // At the largest zoom, zooming in does nothing.
+    view->SetZoom(10, true);
+    press(32869);
+    EXPECT_EQ(view->GetZoom(), 10);
+    view->SetMode(kSampleModeText, false, true);
+    press(57642);
+    EXPECT_EQ(view->GetSelEnd(), 2);
+}
+
+// A double click on a glyph row's Width cell selects the row with the first
+// press and opens its editor with the second; Enter stores the value.
+TEST(MetricsWindow, ADoubleClickOnACellEditsIt)
+{
+    Session s;
+    CFontSampleDocFrame* frame = s.OpenMetrics();
+    ASSERT_NE(frame, nullptr);
+    CFontSampleView* view = frame->GetSampleView();
+    CKerningViewMM* table = frame->GetTable();
+    view->SetMode(kSampleModeMetrics, true, true);
+    ASSERT_EQ(table->GetTableMode(), kSampleModeMetrics);
+    const int32_t b = s.Glyph("B");
+    int row = -1;
+    for (int r = 0; r < table->GetItemCount() && row < 0; ++r)
+        if (int32_t(table->GetItemData(r)) == b)
+            row = r;
+    ASSERT_GE(row, 0);
+    table->EnsureVisible(row, false);
+    CRect cell;
+    ASSERT_TRUE(table->GetSubItemRect(row, 1, &cell));
+    const LPARAM at = MAKELPARAM(cell.left + 3, cell.top + 3);
+    table->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    table->SendMessage(WM_LBUTTONUP, 0, at);
+    EXPECT_EQ(table->GetCellEdit(), nullptr) << "the first press only selects";
+    table->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    ASSERT_NE(table->GetCellEdit(), nullptr);
+    EXPECT_EQ(table->GetEditColumn(), 1);
+    table->GetCellEdit()->SetWindowText("9");
+    table->SendMessage(WM_INPLACE_EDIT_END, VK_RETURN, 0);
+    EXPECT_EQ(s.doc->GetFont()->GetGlyph(b)->GetAdvance(), 9);
+}

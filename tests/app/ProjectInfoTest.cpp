@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 
 #include "app/CMsgDlg.h"
 #include "app/Resources.h"
@@ -245,4 +246,42 @@ TEST_F(ProjectInfo, AFieldThatFailsItsCheckKeepsThePageAndTheDialog)
     EXPECT_TRUE(ended);
     EXPECT_EQ(doc->GetStorage().versMajor, 7);
     EXPECT_TRUE(doc->IsModified());
+}
+
+// Ctrl+Tab and Ctrl+Shift+Tab turn the pages from inside a page; plain Tab
+// on the tree goes into the page; ReloadPages shows what the project holds.
+TEST_F(ProjectInfo, CtrlTabTurnsThePagesAndReloadShowsTheProject)
+{
+    auto* doc = new CFamilyDocument(&t.App().m_fontStorage, t.Folder().Path() / "Keys.fnp", kTypeProject);
+    doc->Save();
+    RunInfo(doc, [&](CProjectInfoBaseDlg& d) {
+        ASSERT_EQ(d.GetCurrentPage(), 0);
+        QWidget* field = d.GetPage(0)->GetDlgItemWidget(kIdInfoCreatedBy);
+        ASSERT_NE(field, nullptr);
+        QKeyEvent next(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
+        QApplication::sendEvent(field, &next);
+        QApplication::processEvents();
+        EXPECT_EQ(d.GetCurrentPage(), 1);
+        EXPECT_EQ(d.GetDlgItemText(1474), "Version");
+        QKeyEvent previous(QEvent::KeyPress, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QApplication::sendEvent(d.GetPage(1)->GetSafeHwnd(), &previous);
+        QApplication::processEvents();
+        EXPECT_EQ(d.GetCurrentPage(), 0);
+        QApplication::sendEvent(d.GetPage(0)->GetSafeHwnd(), &previous);
+        QApplication::processEvents();
+        EXPECT_EQ(d.GetCurrentPage(), 3) << "the first page's previous is the last";
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(d.Tree()->GetSafeHwnd(), &tab);
+        QWidget* focus = d.GetSafeHwnd()->focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_TRUE(d.GetPage(3)->GetSafeHwnd()->isAncestorOf(focus));
+
+        // A page's unstored edit gives way to the project's values.
+        d.GoToPage(-3);
+        Type(*d.GetPage(0), kIdInfoCreatedBy, "Typed");
+        doc->GetStorage().foundry = "From the project";
+        d.ReloadPages();
+        EXPECT_EQ(d.GetPage(0)->GetDlgItemText(kIdInfoCreatedBy), "From the project");
+        d.OnCancel();
+    });
 }

@@ -4,6 +4,10 @@
 // switch, and Cancel writing nothing.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -14,6 +18,7 @@
 #include "bmpfont/CFontDimensions.h"
 #include "metrics/fontinfo/CNewFontInfoDlg.h"
 #include "metrics/fontinfo/CTTO_PQ_Core.h"
+#include "metrics/fontinfo/CTTO_PQ_Dimensions.h"
 #include "metrics/fontinfo/CTTO_PQ_UPM.h"
 #include "platform/CTreeCtrl.h"
 #include "tests/metrics/FontInfoTestSupport.h"
@@ -226,4 +231,62 @@ TEST_F(FontInfoDialog, EnterAndEscapeInsideAPageActOnTheDialog)
 {
     EXPECT_EQ(Run(WholeFont(), [&](CNewFontInfoDlg& d) { Page(d, kPageNote)->OnOK(); }), IDOK);
     EXPECT_EQ(Run(WholeFont(), [&](CNewFontInfoDlg& d) { Page(d, kPageNote)->OnCancel(); }), IDCANCEL);
+}
+
+// Without a face name the title names the family, with the added style name
+// when there is one; "Untitled" only when there is no name at all.
+TEST_F(FontInfoDialog, TheTitleNamesTheFamilyOfAFontWithoutFaceName)
+{
+    const struct
+    {
+        const char *family, *face, *added, *title;
+    } cases[] = {
+        {"Sample", "", "", "Font Info for Font: Sample"},
+        {"Sample", "", "Sans", "Font Info for Font: Sample Sans"},
+        {"Sample", "Sample Bold", "Sans", "Font Info for Font: Sample Bold"},
+        {"", "", "Sans", "Font Info for Font: Untitled"},
+    };
+    for (const auto& c : cases)
+    {
+        mFont->GetNaming().FAMILY_NAME = c.family;
+        mFont->GetStyle().FACE_NAME = c.face;
+        mFont->GetStyle().ADD_STYLE_NAME = c.added;
+        Run(WholeFont(), [&](CNewFontInfoDlg& d) {
+            EXPECT_EQ(d.MakeWindowTitle(), c.title);
+            EXPECT_EQ(d.GetWindowText(), c.title);
+        });
+    }
+}
+
+// A minus typed over a number field's selected text stays while the digits
+// follow (the field does not read yet, and must not select itself).
+TEST_F(FontInfoDialog, AMinusTypedOverTheSelectedNumberStays)
+{
+    mFont->GetDimensions().owner = mFont.get();
+    mFont->GetDimensions().FONT_DESCENT = 2;
+    Run(WholeFont(), [&](CNewFontInfoDlg& d) {
+        CTTO_PQ_Core* page = d.GetPage(d.FindPageOfType(kPageDimensions));
+        ASSERT_TRUE(d.SwitchToPage(d.FindPageOfType(kPageDimensions)));
+        QWidget* window = d.GetSafeHwnd();
+        window->show();
+        window->activateWindow();
+        for (UINT id : {kIdDimensionsAscender, kIdDimensionsDescender, kIdDimensionsItalic})
+        {
+            auto* field = qobject_cast<QLineEdit*>(page->GetDlgItemWidget(id));
+            ASSERT_NE(field, nullptr);
+            field->setFocus();
+            QApplication::processEvents();
+            field->selectAll();
+            for (const char* key : {"-", "5"})
+            {
+                QKeyEvent press(QEvent::KeyPress, key[0] == '-' ? Qt::Key_Minus : Qt::Key_5, Qt::NoModifier, key);
+                QApplication::sendEvent(field, &press);
+            }
+            EXPECT_EQ(field->text().toStdString(), "-5") << id;
+        }
+        d.OnOK();
+    });
+    EXPECT_EQ(mFont->GetDimensions().FONT_ASCENT, -5);
+    EXPECT_EQ(mFont->GetDimensions().FONT_DESCENT, 5);
+    EXPECT_EQ(mFont->GetDimensions().ITALIC_ANGLE, -5);
 }

@@ -4,7 +4,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -451,4 +454,119 @@ TEST_F(FontInfoExport, TheDefaultCharacterReachesTheFnt)
     ASSERT_EQ(FT_Get_WinFNT_Header(face, &h), 0);
     // Our writer stores the absolute code.
     EXPECT_EQ(h.default_char, 0x3F);
+}
+
+namespace
+{
+// How far a FreeType glyph's ink reaches above and below the baseline.
+struct SFreeTypeInk
+{
+    bool inked = false;
+    int top = 0, depth = 0;
+};
+
+SFreeTypeInk InkOf(FT_Face face, FT_ULong code)
+{
+    SFreeTypeInk ink;
+    if (FT_Load_Char(face, code, FT_LOAD_RENDER | FT_LOAD_MONOCHROME) != 0)
+        return ink;
+    const FT_Bitmap& b = face->glyph->bitmap;
+    for (unsigned row = 0; row < b.rows; ++row)
+        for (unsigned x = 0; x < b.width; ++x)
+            if (b.buffer[row * unsigned(std::abs(b.pitch)) + x / 8] & (0x80 >> (x % 8)))
+            {
+                const int y = face->glyph->bitmap_top - int(row); // top of this row
+                if (!ink.inked)
+                    ink.top = y;
+                ink.inked = true;
+                ink.depth = std::max(ink.depth, 1 - y);
+                break;
+            }
+    return ink;
+}
+
+// The BDF text with only the glyphs whose codes pass the test.
+std::string KeepGlyphs(const std::string& bdf, const std::function<bool(int)>& keep)
+{
+    std::istringstream in(bdf);
+    std::string out, glyph, line;
+    int kept = 0;
+    bool inGlyph = false, keepIt = false;
+    while (std::getline(in, line))
+    {
+        if (line.rfind("STARTCHAR", 0) == 0)
+            inGlyph = true, glyph.clear(), keepIt = false;
+        if (!inGlyph)
+        {
+            if (line.rfind("CHARS ", 0) != 0)
+                out += line + "\n";
+            continue;
+        }
+        if (line.rfind("ENCODING ", 0) == 0)
+            keepIt = keep(std::atoi(line.c_str() + 9));
+        glyph += line + "\n";
+        if (line == "ENDCHAR")
+        {
+            inGlyph = false;
+            if (keepIt)
+                out += glyph, ++kept;
+        }
+    }
+    const size_t end = out.find("ENDFONT");
+    std::string glyphs = out.substr(out.find("STARTCHAR"), end - out.find("STARTCHAR"));
+    return out.substr(0, out.find("STARTCHAR")) + "CHARS " + std::to_string(kept) + "\n" + glyphs + "ENDFONT\n";
+}
+} // namespace
+
+// "Recalculate" on 6x13 of xfonts-base cut to capitals A to P and digits,
+// none of which goes below the baseline: descender 0, the caps height the
+// ink height of H, ascender and line gap from the ink, the x height kept
+// (no x, y, v or w); checked against FreeType's reading of the saved BDF.
+TEST_F(FontInfoExport, RecalculateMeasuresTheInkOfTheSavedGlyphs)
+{
+    const fs::path source = "/usr/share/fonts/X11/misc/6x13-ISO8859-1.pcf.gz";
+    ASSERT_TRUE(fs::exists(source)) << "xfonts-base is not installed";
+    const fs::path pcf = folder.Path() / "6x13.pcf", bdf = folder.Path() / "6x13.bdf", cut = folder.Path() / "cut.bdf";
+    ASSERT_EQ(std::system(("gzip -dc '" + source.string() + "' > '" + pcf.string() + "'").c_str()), 0);
+    ASSERT_EQ(std::system(("pcf2bdf -o '" + bdf.string() + "' '" + pcf.string() + "'").c_str()), 0);
+    {
+        std::ofstream out(cut, std::ios::binary);
+        out << KeepGlyphs(ReadFile(bdf), [](int code) { return (code >= 'A' && code <= 'P') || std::isdigit(code); });
+    }
+    CBDFConverter converter;
+    font.reset(converter.ImportPath(cut));
+    ASSERT_TRUE(font);
+    ASSERT_EQ(font->GetGlyphCount(), 26);
+    CFontDimensions& d = font->GetDimensions();
+    d.owner = font.get();
+    d.CAP_HEIGHT = 12;
+    d.FONT_DESCENT = 5;
+    d.X_HEIGHT = 7;
+    RunOk([&](CNewFontInfoDlg& dialog) {
+        CTTO_PQ_Core* keys = Page(dialog, kPageDimensions);
+        keys->SendMessage(WM_COMMAND, MAKEWPARAM(kIdDimensionsRecalculate, BN_CLICKED), LPARAM(1));
+        EXPECT_EQ(keys->GetDlgItemText(kIdDimensionsDescender), "0");
+    });
+    FreeTypeFace face(Export());
+    ASSERT_TRUE(face);
+    int ascent = 0, caps = 0, depth = 0;
+    for (FT_ULong code = 0; code < 128; ++code)
+    {
+        const SFreeTypeInk ink = InkOf(face, code);
+        depth = std::max(depth, ink.depth);
+        if (std::strchr("BDIJK", int(code)) && code)
+            ascent = std::max(ascent, ink.top);
+        if (std::strchr("HIKLBEF", int(code)) && code)
+            caps = std::max(caps, ink.top);
+    }
+    const SFreeTypeInk h = InkOf(face, 'H');
+    ASSERT_TRUE(h.inked);
+    EXPECT_EQ(depth, 0) << "a glyph of the cut font descends";
+    EXPECT_EQ(caps, h.top) << "H is the tallest of the caps-height letters";
+    EXPECT_NE(h.top, 12);
+    EXPECT_EQ(Atom(face, "CAP_HEIGHT"), std::to_string(h.top));
+    EXPECT_EQ(Atom(face, "FONT_ASCENT"), std::to_string(ascent));
+    EXPECT_EQ(Atom(face, "FONT_DESCENT"), "0");
+    EXPECT_EQ(Atom(face, "X_HEIGHT"), "7");
+    EXPECT_EQ(font->GetDimensions().LEADING, (ascent + 0) * 20 / 100);
 }

@@ -38,11 +38,15 @@ void Choose(CTTO_PQ_Core* page, UINT id, int row)
     page->SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), LPARAM(1));
 }
 
+// A glyph inked over its whole box, 3 pixels wide.
 CGlyph* Glyph(const char* name, uint16_t height, int16_t y)
 {
     auto* g = new CGlyph(name);
+    g->SetDepth(1);
     g->SetSize(3, height);
     g->SetYOffset(y);
+    for (int32_t row = 0; row < height; ++row)
+        g->SetRowFromHex(row, "E0");
     return g;
 }
 } // namespace

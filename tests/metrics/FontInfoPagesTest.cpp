@@ -5,6 +5,8 @@
 // format leaves enabled.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include <tuple>
 #include <vector>
 
+#include "app/SAppOptions.h"
 #include "bmpfont/CVendorsList.h"
 #include "fontdoc/CFontHandler.h"
 #include "formats/CBDFConverter.h"
@@ -516,4 +519,37 @@ TEST_F(FontInfoDialog, BlackWhitePreviewShowsTheLastGlyphWithAPicture)
         ASSERT_NE(page->GetConvertedGlyph(), nullptr);
         EXPECT_NE(page->GetPreview(), nullptr);
     });
+}
+
+// The preview fills transparent pixels as the editing views do: a grid of
+// the chosen size, or the chosen colour.
+TEST(BlackWhitePage, TransparentPixelsTakeTheTransparencyOptions)
+{
+    std::unique_ptr<SAppOptions> own;
+    SAppOptions* options = SAppOptions::Current();
+    if (!options)
+    {
+        own = std::make_unique<SAppOptions>();
+        options = own.get();
+    }
+    ASSERT_EQ(SAppOptions::Current(), options);
+    const SAppOptions saved = *options;
+    options->Mode = 0;
+    options->Background = 0x0000FF00; // green
+    const uint32_t* fill = CTTO_PQ_BlackWhite::TransparentPixelFill();
+    ASSERT_NE(fill, nullptr);
+    EXPECT_TRUE(std::all_of(fill, fill + 256, [&](uint32_t c) { return (c & 0xFFFFFF) == (fill[0] & 0xFFFFFF); }));
+    EXPECT_EQ(fill[0] & 0xFFFFFF, 0x00FF00u);
+    options->Mode = 1;
+    for (int32_t size = 0; size < 3; ++size)
+    {
+        options->TransparencySize = size;
+        fill = CTTO_PQ_BlackWhite::TransparentPixelFill();
+        ASSERT_NE(fill, nullptr);
+        // Squares of 2, 4 and 8 pixels: the first row changes colour there.
+        const int32_t square = 2 << size;
+        EXPECT_EQ(fill[0], fill[square - 1]) << size;
+        EXPECT_NE(fill[0], fill[square]) << size;
+    }
+    *options = saved;
 }

@@ -591,10 +591,16 @@ TEST(SampleViewContainer, PlacesHeaderViewAndBarAndUpdatesThePaneButton)
     mm.m_glyphPaneHidden = true;
     mm.Refresh();
     EXPECT_EQ(mm.GetBottomBar()->GetClientRect().Width(), 300 - kSampleBottomGripRoom);
-    mm.GetBottomBar()->UpdatePaneButton(false);
+    // The font window's bar has no table button; the owner tells whether
+    // its pane shows.
+    EXPECT_FALSE(mm.GetBottomBar()->GetTableButton().IsWindowVisible());
+    bool shown = false;
+    mm.m_paneShown = [&] { return shown; };
+    mm.GetBottomBar()->UpdateTableButton();
     EXPECT_EQ(mm.GetBottomBar()->GetPaneButtonImage(), 366);
     EXPECT_FALSE(mm.GetBottomBar()->IsTableChecked());
-    mm.GetBottomBar()->UpdatePaneButton(true);
+    shown = true;
+    mm.GetBottomBar()->UpdateTableButton();
     EXPECT_EQ(mm.GetBottomBar()->GetPaneButtonImage(), 364);
     EXPECT_TRUE(mm.GetBottomBar()->IsTableChecked());
     int toggled = 0;
@@ -683,4 +689,66 @@ TEST_F(SampleViewTest, TheCurrentItemsEdgesAreShownAndFollowTheDrag)
     for (int yy = 0; yy < s.height(); ++yy)
         for (int xx = 0; xx < s.width(); ++xx)
             ASSERT_NE(s.pixel(xx, yy) & 0xFFFFFFu, purple & 0xFFFFFFu) << xx << "," << yy;
+}
+
+// A fixed-pitch font stays so while its advances agree: moving a glyph's
+// bitmap keeps the mark, a changed advance makes the font proportional, its
+// undo makes it fixed again.
+TEST_F(SampleViewTest, AChangedAdvanceEndsTheFixedPitch)
+{
+    CBmpFont* font = MakeFont(3);
+    font->GetStyle().SetSpacing(true, true);
+    Open(font);
+    mView->SetTextFromString("AB");
+    mView->SetMode(kSampleModeMetrics, false, true);
+    mView->SetCurrentItem(0);
+    CGlyph* a = Font()->GetGlyph(0);
+    mDocument->SetGlyphMetrics(0, a->GetXOffset() + 1, a->GetYOffset(), a->GetAdvance(), a->GetScalableWidth(), true);
+    EXPECT_TRUE(Font()->GetStyle().IsFixedPitch());
+    EXPECT_EQ(Font()->GetStyle().SPACING, 32);
+    mView->NudgeCurrent(1);
+    EXPECT_EQ(Font()->GetGlyph(0)->GetAdvance(), 13);
+    EXPECT_FALSE(Font()->GetStyle().IsFixedPitch());
+    EXPECT_EQ(Font()->GetStyle().SPACING, 8);
+    // Undone, the advances agree again and the mark is back.
+    mDocument->ExecuteCommand(kCmdEditUndo, 0);
+    EXPECT_EQ(Font()->GetGlyph(0)->GetAdvance(), 12);
+    EXPECT_EQ(Font()->GetStyle().SPACING, 32);
+}
+
+// The "Glyph Metrics" switch: on, the current item's edges with arrow marks
+// at their feet; off, crosses on the baseline at the edges.
+TEST_F(SampleViewTest, TheGlyphMetricsSwitchGivesArrowMarksOrCrosses)
+{
+    OpenMisc6x10(300, 120);
+    mView->SetZoom(7, false);
+    mView->SetTextFromString("AB");
+    const uint32_t purple = qRgb(102, 0, 153) & 0xFFFFFFu;
+    for (int mode : {kSampleModeMetrics, kSampleModeKerning})
+    {
+        SCOPED_TRACE(mode);
+        mView->SetMode(mode, false, true);
+        mView->SetCurrentItem(1);
+        mView->m_showSidebearings = true;
+        RECT r;
+        POINT base;
+        int32_t value = 0;
+        ASSERT_TRUE(mView->GetCaretRect(r, base, value));
+        const int32_t mid = (r.top + base.y) / 2;
+        const int32_t foot = std::max(int32_t(r.bottom), int32_t(base.y) + 12) - 10;
+        EXPECT_EQ(PaintedPixel(r.left, mid), purple);
+        EXPECT_EQ(PaintedPixel(r.left + 3, foot), purple) << "arrow mark";
+        EXPECT_NE(PaintedPixel(r.left + 6, base.y), purple);
+        mView->ToggleOption(ID_SAMPLE_SIDEBEARINGS);
+        EXPECT_FALSE(mView->m_showSidebearings);
+        EXPECT_NE(PaintedPixel(r.left, mid), purple);
+        EXPECT_NE(PaintedPixel(r.left + 3, foot), purple);
+        EXPECT_EQ(PaintedPixel(r.left + 6, base.y), purple) << "cross";
+        EXPECT_EQ(PaintedPixel(r.left, base.y - 6), purple) << "cross";
+        if (mode == kSampleModeMetrics)
+        {
+            EXPECT_EQ(PaintedPixel(r.right - 6, base.y), purple) << "the right edge's cross";
+        }
+        mView->ToggleOption(ID_SAMPLE_SIDEBEARINGS);
+    }
 }
