@@ -20,6 +20,8 @@
 namespace
 {
 constexpr const char* kSection = "MetricsWindow";
+// 'KVsf': the placement kind of the table's stored widths.
+constexpr int32_t kPlacementKind = 1263956838;
 
 // Deletes the closed in-place editors.
 constexpr UINT WM_RELEASE_CELL_EDITS = WM_USER + 0x1E1;
