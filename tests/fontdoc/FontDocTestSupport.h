@@ -1,11 +1,16 @@
 #pragma once
 // Set-up shared by the font-document tests.
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CGlyph.h"
 #include "bmpfont/CodePageArray.h"
+#include "core/AppServices.h"
+#include "fontdoc/ActionDialogs.h"
+#include "fontdoc/FontCommandDialogs.h"
 
 // The built-in code pages while the object lives (naming records need them);
 // code pages that are already installed are kept.
@@ -40,3 +45,30 @@ inline std::unique_ptr<CBmpFont> OneGlyphFont(const std::string& family)
     font->AppendGlyph(g);
     return font;
 }
+
+// The parameter dialogs of the font commands answered with OK (the current
+// parameters stand) while the object lives: a command whose dialog is not
+// installed is grey. Dialogs installed before are left as they are.
+class StAcceptedDialogs
+{
+public:
+    StAcceptedDialogs()
+    {
+        for (uint32_t id = 3400; id <= 40560; ++id)
+            if (const char* name = FontCommandDialogName(id); name && !HasActionDialog(name))
+            {
+                RegisterActionDialog(name, [](const SActionDialogRequest&) { return kIdOk; });
+                mNames.push_back(name);
+            }
+    }
+    ~StAcceptedDialogs()
+    {
+        for (const std::string& name : mNames)
+            UnregisterActionDialog(name);
+    }
+    StAcceptedDialogs(const StAcceptedDialogs&) = delete;
+    StAcceptedDialogs& operator=(const StAcceptedDialogs&) = delete;
+
+private:
+    std::vector<std::string> mNames;
+};
