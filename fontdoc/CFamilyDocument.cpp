@@ -29,7 +29,7 @@ std::string ProjectNameFromPath(const std::filesystem::path& path)
 
 void CFamilyDocument::SetViewHook(ViewHook hook) { gViewHook = std::move(hook); }
 
-std::filesystem::path AbsoluteProjectPath(const std::filesystem::path& path)
+std::filesystem::path AbsoluteFilePath(const std::filesystem::path& path)
 {
     if (path.empty() || path.is_absolute())
         return path;
@@ -39,7 +39,7 @@ std::filesystem::path AbsoluteProjectPath(const std::filesystem::path& path)
 }
 
 CFamilyDocument::CFamilyDocument(CStorageManager* manager, const std::filesystem::path& path, uint32_t typeCode)
-    : mManager(manager), mStorage(AbsoluteProjectPath(path), typeCode, this)
+    : mManager(manager), mStorage(AbsoluteFilePath(path), typeCode, this)
 {
     mStorage.project = ProjectNameFromPath(path);
     // The project window (none without the windows layer).
@@ -61,7 +61,7 @@ void CFamilyDocument::SetFile(const std::filesystem::path& path, uint32_t typeCo
     mFile.reset();
     if (!path.empty())
     {
-        mFile = std::make_unique<LFile>(AbsoluteProjectPath(path));
+        mFile = std::make_unique<LFile>(AbsoluteFilePath(path));
         SetHasFileFlag(true);
     }
     SetModified(false);

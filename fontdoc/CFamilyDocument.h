@@ -25,10 +25,11 @@ class CStorageManager;
 // Commands of a project document.
 constexpr uint32_t kCmdSaveCopyAs = 32887;
 
-// A project file's path made absolute (against the working folder), so that
-// the references of a project named by its bare file name resolve against
-// the folder the file is in; an empty path stays empty.
-std::filesystem::path AbsoluteProjectPath(const std::filesystem::path& path);
+// A file's path made absolute (against the working folder), so that a font
+// or project named by a relative path keeps naming the same file and the
+// references of a project resolve against the folder the file is in; an
+// empty path stays empty.
+std::filesystem::path AbsoluteFilePath(const std::filesystem::path& path);
 
 // Broadcast codes of a project document.
 constexpr int32_t kMsgProjectChanged = 0x50724368;  // 'PrCh': parameter 1 = modifies the project

@@ -135,7 +135,7 @@ bool CFamilyFileServices::NeedsOwnFile(CFontHandler& handler)
 LDocument* CFamilyFileServices::OpenFamilyFile(CFamilyFileConverter& converter, CStorageManager& manager,
                                                const std::filesystem::path& named)
 {
-    const std::filesystem::path path = AbsoluteProjectPath(named);
+    const std::filesystem::path path = AbsoluteFilePath(named);
     auto document = std::make_unique<CFamilyDocument>(&manager, path, converter.GetTypeCode());
     if (ReadInto(converter, path, document->GetStorage()) != 0)
         return nullptr;
@@ -160,7 +160,7 @@ LDocument* CFamilyFileServices::OpenFamilyFile(CFamilyFileConverter& converter, 
 
 CBmpFont* CFamilyFileServices::OpenAsSingleFont(CFamilyFileConverter& converter, CFontHandlerLink& link)
 {
-    const std::filesystem::path path = AbsoluteProjectPath(link.GetLocation().path);
+    const std::filesystem::path path = AbsoluteFilePath(link.GetLocation().path);
     StTemporaryProject project(path, converter.GetTypeCode());
     if (ReadInto(converter, path, project.Storage()) != 0 || project.Storage().CountFonts(false) != 1)
         return nullptr;
@@ -210,7 +210,7 @@ int16_t CFamilyFileServices::SaveFontAsFamily(CFamilyFileConverter& converter, C
 int16_t CFamilyFileServices::SaveFamilyDocument(CFamilyFileConverter& converter, const std::filesystem::path& named,
                                                 LDocument* document)
 {
-    const std::filesystem::path path = AbsoluteProjectPath(named);
+    const std::filesystem::path path = AbsoluteFilePath(named);
     auto* project = dynamic_cast<CFamilyDocumentLink*>(document);
     CProjectStorage* storage = project ? project->GetProjectStorage() : nullptr;
     if (!storage)

@@ -961,7 +961,12 @@ TEST_F(FamilyFiles, AProjectNamedByItsBareFileNameResolvesAgainstItsFolder)
     const bool bound = opened && opened->GetProjectPath(projectPath);
     std::vector<CFontHandler*> items = opened ? Items(opened->GetStorage()) : std::vector<CFontHandler*>();
     const bool saved = opened && opened->StoreAs("copy.fnp", kTypeProject, true);
+    // The font named by its relative path is the project's font.
+    CBDFConverter bdf;
+    CFontHandler* byRelativePath = mTable->FindOrOpenFileHandler("fonts/a.bdf", bdf);
     fs::current_path(workingFolder);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(byRelativePath, items[0]);
     ASSERT_TRUE(opened);
     ASSERT_TRUE(bound);
     EXPECT_EQ(projectPath, mDir / "small.fnp");
