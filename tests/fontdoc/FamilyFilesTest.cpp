@@ -86,14 +86,7 @@ SInk InkOfCode(const CBmpFont& font, uint16_t unicode)
         return ink;
     const CGlyph& g = *font.GetGlyph(at.glyph);
     ink.advance = g.GetAdvance();
-    if (!g.HasBitmap())
-        return ink;
-    const uint8_t* bits = g.GetBitmap();
-    const int top = g.GetYOffset() + g.GetHeight();
-    for (int r = 0; r < g.GetHeight(); ++r)
-        for (int c = 0; c < g.GetWidth(); ++c)
-            if (bits[r * g.GetRowBytes() + c / 8] & (0x80 >> (c % 8)))
-                ink.pixels.insert({g.GetXOffset() + c, top - 1 - r});
+    ink.pixels = GlyphInkPoints(g);
     return ink;
 }
 

@@ -2,7 +2,9 @@
 // Set-up shared by the font-document tests.
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bmpfont/CBmpFont.h"
@@ -30,6 +32,21 @@ public:
 private:
     std::unique_ptr<CodePageArray> mPages;
 };
+
+// The ink pixels of a 1-bit glyph, x right and y up from its origin.
+inline std::set<std::pair<int, int>> GlyphInkPoints(const CGlyph& g)
+{
+    std::set<std::pair<int, int>> ink;
+    if (!g.HasBitmap())
+        return ink;
+    const uint8_t* bits = g.GetBitmap();
+    const int top = g.GetYOffset() + g.GetHeight();
+    for (int r = 0; r < g.GetHeight(); ++r)
+        for (int c = 0; c < g.GetWidth(); ++c)
+            if (bits[r * g.GetRowBytes() + c / 8] & (0x80 >> (c % 8)))
+                ink.insert({g.GetXOffset() + c, top - 1 - r});
+    return ink;
+}
 
 // A 1-bit font of one 3x3 glyph for U+0041.
 inline std::unique_ptr<CBmpFont> OneGlyphFont(const std::string& family)

@@ -31,21 +31,7 @@ uint16_t gKeys = 0;
 uint16_t Keys() { return gKeys; }
 
 using Ink = std::set<std::pair<int, int>>;
-
-// A glyph's ink pixels, x right and y up from the origin.
-Ink InkOf(const CGlyph& g)
-{
-    Ink ink;
-    if (!g.HasBitmap())
-        return ink;
-    const uint8_t* bits = g.GetBitmap();
-    const int top = g.GetYOffset() + g.GetHeight();
-    for (int r = 0; r < g.GetHeight(); ++r)
-        for (int c = 0; c < g.GetWidth(); ++c)
-            if (bits[r * g.GetRowBytes() + c / 8] & (0x80 >> (c % 8)))
-                ink.insert({g.GetXOffset() + c, top - 1 - r});
-    return ink;
-}
+Ink InkOf(const CGlyph& g) { return GlyphInkPoints(g); }
 
 // A 1-bit font of the characters as FreeType renders them (monochrome) at
 // 64 pixels from DejaVu Sans; null when the font cannot be read.
