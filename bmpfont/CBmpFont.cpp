@@ -390,10 +390,17 @@ std::string CBmpFont::FormatColorTableEntry(int32_t i) const
 void CBmpFont::ChangeColorMode(uint16_t depth, int32_t tableIndex, CColorTable* customTable, bool dither,
                                uint32_t colourKey)
 {
+    const ThresholdSettings threshold = mThreshold;
+    ChangeColorMode(depth, tableIndex, customTable, dither, colourKey, threshold);
+}
+
+void CBmpFont::ChangeColorMode(uint16_t depth, int32_t tableIndex, CColorTable* customTable, bool dither,
+                               uint32_t colourKey, const ThresholdSettings& threshold)
+{
     const CColorTable* target = tableIndex < 1 ? customTable : StandardColorTable(depth, tableIndex);
     CPixMap work;
     SetupPixMap(work);
-    mGlyphs.ChangeDepth(depth, target, dither, colourKey, mThreshold, work);
+    mGlyphs.ChangeDepth(depth, target, dither, colourKey, threshold, work);
     work.SetData(nullptr, 0, 0, 0, 0, 0, false);
     mDepth = depth;
     if (tableIndex < 1)

@@ -136,8 +136,12 @@ public:
     void SetCustomColorEntry(int32_t i, uint32_t rgb);
     void ParseColorTableEntry(const char* text);
     std::string FormatColorTableEntry(int32_t i) const;
+    // Down to one bit the glyphs go through the font's threshold record, or
+    // through the given one (the record stays as it was).
     void ChangeColorMode(uint16_t depth, int32_t tableIndex, CColorTable* customTable, bool keepColours,
                          uint32_t colourKey);
+    void ChangeColorMode(uint16_t depth, int32_t tableIndex, CColorTable* customTable, bool keepColours,
+                         uint32_t colourKey, const ThresholdSettings& threshold);
     bool IsGrayscale() const;
     // An adaptive table of 2^depth colours learnt from every glyph (and the
     // extra pixmap): a new table named "Custom" the caller owns, or null for

@@ -1,6 +1,8 @@
 #include "core/LDocument.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "core/AppServices.h"
@@ -122,6 +124,17 @@ bool LDocument::ConfirmRevert()
     return ShowMessageBox(0, text, kStrCaption, kMbYesNo | kMbIconQuestion) == kIdOk;
 }
 
+namespace
+{
+// A relative path and the absolute one of the same file name one document.
+bool SameAbsolutePath(const std::filesystem::path& a, const std::filesystem::path& b)
+{
+    std::error_code ec, ed;
+    const std::filesystem::path x = std::filesystem::absolute(a, ec), y = std::filesystem::absolute(b, ed);
+    return !ec && !ed && x.lexically_normal() == y.lexically_normal();
+}
+} // namespace
+
 LDocument* FindDocumentByPath(const std::filesystem::path& path)
 {
     TArray<LDocument*>& all = LDocument::AllDocuments();
@@ -129,7 +142,7 @@ LDocument* FindDocumentByPath(const std::filesystem::path& path)
     {
         LDocument* doc = all[i];
         std::filesystem::path own;
-        if (doc->GetFilePath(own) && own.native() == path.native())
+        if (doc->GetFilePath(own) && (own.native() == path.native() || SameAbsolutePath(own, path)))
             return doc;
     }
     return nullptr;

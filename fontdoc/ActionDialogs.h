@@ -9,8 +9,8 @@
 class CFontAction;
 class CImageAction;
 
-// Answer of RunActionDialog when no dialog of that name is installed: the
-// action then goes ahead with the current process-wide parameters.
+// Answer of RunActionDialog when no dialog of that name is installed; it
+// never counts as OK (the command is grey while its dialog is missing).
 constexpr int kNoActionDialog = -1;
 
 struct SActionDialogRequest {

@@ -59,6 +59,7 @@ int32_t gFillShiftX = 0;
 int32_t gFillShiftY = 0;
 
 ThresholdSettings gTracePreviewThreshold;
+STracingOptions gTracingOptions;
 
 int32_t gImageSizeWidthUnit = 1;
 int32_t gImageSizeHeightUnit = 1;
@@ -149,6 +150,7 @@ void ResetActionParameters()
     gFillShiftX = gFillShiftY = 0;
 
     gTracePreviewThreshold = ThresholdSettings();
+    gTracingOptions = STracingOptions();
 
     gImageSizeWidthUnit = gImageSizeHeightUnit = 1;
     gImageSizeProportional = 1;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "outline/bridge/STracingOptions.h"
 #include "pixmap/BackgroundRemovalSettings.h"
 #include "pixmap/RGBAColor.h"
 #include "pixmap/ThresholdSettings.h"
@@ -86,6 +87,9 @@ extern int32_t gFillShiftY;                 // 0 pixels
 
 // ---- tracing ----
 extern ThresholdSettings gTracePreviewThreshold; // level 50, by 1
+// The Trace Options dialog's copy of the tracer settings (its threshold is
+// gTracePreviewThreshold while the dialog is open), kept between dialogs.
+extern STracingOptions gTracingOptions;
 
 // ---- Image Size ----
 extern int32_t gImageSizeWidthUnit;         // 1 "Pixels", 2 "Percent"

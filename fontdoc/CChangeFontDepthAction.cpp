@@ -51,11 +51,10 @@ void CChangeFontDepthAction::ProcessAllGlyphs()
     const int32_t depth = gColorModeDepth;
     // Table index 0 hands the font the adaptive table, which it adopts.
     const int32_t index = !Indexed(depth) ? 1 : mOwnTable ? 0 : gColorModeTableIndex;
-    // Down to one bit the glyphs go through the font's threshold settings.
-    if (depth == 1)
-        mFont->GetThreshold() = gColorModeThreshold;
+    // Down to one bit the glyphs go through the dialog's threshold; the
+    // font's own threshold record stays as it was.
     mFont->ChangeColorMode(static_cast<uint16_t>(depth), index, mOwnTable, gUseDithering != 0,
-                           MatteColorOpaque().value);
+                           MatteColorOpaque().value, gColorModeThreshold);
     mOwnTable = nullptr;
     mChanged = 1;
     if (mDocument)

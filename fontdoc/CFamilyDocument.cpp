@@ -1,5 +1,7 @@
 #include "fontdoc/CFamilyDocument.h"
 
+#include <system_error>
+
 #include "core/AppServices.h"
 #include "core/CCmdUI.h"
 #include "core/CStorageManager.h"
@@ -27,8 +29,17 @@ std::string ProjectNameFromPath(const std::filesystem::path& path)
 
 void CFamilyDocument::SetViewHook(ViewHook hook) { gViewHook = std::move(hook); }
 
+std::filesystem::path AbsoluteFilePath(const std::filesystem::path& path)
+{
+    if (path.empty() || path.is_absolute())
+        return path;
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    return ec ? path : absolute.lexically_normal();
+}
+
 CFamilyDocument::CFamilyDocument(CStorageManager* manager, const std::filesystem::path& path, uint32_t typeCode)
-    : mManager(manager), mStorage(path, typeCode, this)
+    : mManager(manager), mStorage(AbsoluteFilePath(path), typeCode, this)
 {
     mStorage.project = ProjectNameFromPath(path);
     // The project window (none without the windows layer).
@@ -50,7 +61,7 @@ void CFamilyDocument::SetFile(const std::filesystem::path& path, uint32_t typeCo
     mFile.reset();
     if (!path.empty())
     {
-        mFile = std::make_unique<LFile>(path);
+        mFile = std::make_unique<LFile>(AbsoluteFilePath(path));
         SetHasFileFlag(true);
     }
     SetModified(false);

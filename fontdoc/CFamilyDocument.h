@@ -25,6 +25,12 @@ class CStorageManager;
 // Commands of a project document.
 constexpr uint32_t kCmdSaveCopyAs = 32887;
 
+// A file's path made absolute (against the working folder), so that a font
+// or project named by a relative path keeps naming the same file and the
+// references of a project resolve against the folder the file is in; an
+// empty path stays empty.
+std::filesystem::path AbsoluteFilePath(const std::filesystem::path& path);
+
 // Broadcast codes of a project document.
 constexpr int32_t kMsgProjectChanged = 0x50724368;  // 'PrCh': parameter 1 = modifies the project
 constexpr int32_t kMsgProjectReloaded = 0x50724163; // 'PrAc'

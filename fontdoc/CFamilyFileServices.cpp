@@ -133,8 +133,9 @@ bool CFamilyFileServices::NeedsOwnFile(CFontHandler& handler)
 }
 
 LDocument* CFamilyFileServices::OpenFamilyFile(CFamilyFileConverter& converter, CStorageManager& manager,
-                                               const std::filesystem::path& path)
+                                               const std::filesystem::path& named)
 {
+    const std::filesystem::path path = AbsoluteFilePath(named);
     auto document = std::make_unique<CFamilyDocument>(&manager, path, converter.GetTypeCode());
     if (ReadInto(converter, path, document->GetStorage()) != 0)
         return nullptr;
@@ -159,7 +160,7 @@ LDocument* CFamilyFileServices::OpenFamilyFile(CFamilyFileConverter& converter, 
 
 CBmpFont* CFamilyFileServices::OpenAsSingleFont(CFamilyFileConverter& converter, CFontHandlerLink& link)
 {
-    const std::filesystem::path path = link.GetLocation().path;
+    const std::filesystem::path path = AbsoluteFilePath(link.GetLocation().path);
     StTemporaryProject project(path, converter.GetTypeCode());
     if (ReadInto(converter, path, project.Storage()) != 0 || project.Storage().CountFonts(false) != 1)
         return nullptr;
@@ -206,9 +207,10 @@ int16_t CFamilyFileServices::SaveFontAsFamily(CFamilyFileConverter& converter, C
     }
 }
 
-int16_t CFamilyFileServices::SaveFamilyDocument(CFamilyFileConverter& converter, const std::filesystem::path& path,
+int16_t CFamilyFileServices::SaveFamilyDocument(CFamilyFileConverter& converter, const std::filesystem::path& named,
                                                 LDocument* document)
 {
+    const std::filesystem::path path = AbsoluteFilePath(named);
     auto* project = dynamic_cast<CFamilyDocumentLink*>(document);
     CProjectStorage* storage = project ? project->GetProjectStorage() : nullptr;
     if (!storage)

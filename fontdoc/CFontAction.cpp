@@ -100,8 +100,8 @@ bool CFontAction::RunNamedDialog(const char* dialogName)
     SActionDialogRequest request;
     request.dialogName = dialogName;
     request.fontAction = this;
-    const int answer = RunActionDialog(request);
-    return answer == kIdOk || answer == kNoActionDialog;
+    // A dialog that is not installed never stands for OK.
+    return RunActionDialog(request) == kIdOk;
 }
 
 bool CFontAction::ConfirmWholeFont() { return mTarget->ConfirmWholeFont(0, 0, mTitleId); }

@@ -96,8 +96,7 @@ public:
 
 protected:
     // Runs the parameter dialog of that class name with this action: true
-    // for OK, and when no such dialog is installed (the current parameters
-    // then stand); false for Cancel.
+    // for OK; false for Cancel and when no such dialog is installed.
     bool RunNamedDialog(const char* dialogName);
 
     CBmpFont* mFont;

@@ -82,6 +82,12 @@ public:
         (void)document;
         return false;
     }
+    // Brings the project's window to the top; false when it has none.
+    virtual bool ShowProjectWindow(CFamilyDocument& project)
+    {
+        (void)project;
+        return false;
+    }
     // Shows collected error lines in the error console, modally.
     virtual void ShowErrorConsole(const std::string& text) { (void)text; }
     // The check console: the problems found with "Save what is possible" and

@@ -5,7 +5,9 @@
 #include "fontdoc/CPictureExportAction.h"
 #include "fontdoc/CTracePixelsAction.h"
 #include "fontdoc/FontOutlineCommands.h"
+#include "fontdoc/FontCommandDialogs.h"
 #include "fontdoc/FontInfoCommand.h"
+#include "fontdoc/FontProjectCommands.h"
 #include "fontdoc/CFontInfoOperation.h"
 #include "fontdoc/FontFilterCommands.h"
 #include "fontdoc/FontTransformCommands.h"
@@ -679,6 +681,9 @@ void CFontDocument::OnFontInfoApplied()
 
 bool CFontDocument::ExecuteCommand(uint32_t command, intptr_t parameter)
 {
+    // Without its dialog a command cannot do its job: it is not this document's to run.
+    if (!FontCommandDialogAvailable(command))
+        return false;
     std::shared_ptr<bool> alive = mAlive;
     switch (command)
     {
@@ -750,7 +755,8 @@ bool CFontDocument::ExecuteCommand(uint32_t command, intptr_t parameter)
         return true;
     default:
         if (!RunFontTransformCommand(*this, command) && !RunFontFilterCommand(*this, command) &&
-            !RunGlyphInfoCommand(*this, command) && !RunFontOutlineCommand(*this, command))
+            !RunGlyphInfoCommand(*this, command) && !RunFontOutlineCommand(*this, command) &&
+            !RunFontProjectCommand(*this, command))
             return false;
         break;
     }
@@ -768,7 +774,7 @@ bool CFontDocument::ExecuteCommand(uint32_t command, intptr_t parameter)
 
 void CFontDocument::UpdateCommandUI(CCmdUI& ui)
 {
-    if (mBusy)
+    if (mBusy || !FontCommandDialogAvailable(ui.m_nID))
     {
         ui.Enable(false);
         return;
@@ -823,7 +829,8 @@ void CFontDocument::UpdateCommandUI(CCmdUI& ui)
         ui.Enable(GetFont() && CanShowFontInfo());
         break;
     default:
-        if (UpdateFontFilterCommand(*this, ui) || UpdateFontOutlineCommand(*this, ui))
+        if (UpdateFontFilterCommand(*this, ui) || UpdateFontOutlineCommand(*this, ui) ||
+            UpdateFontProjectCommand(*this, ui))
             break;
         // A command the document does not run (yet) stays grey.
         if (!UpdateGlyphInfoCommand(ui))

@@ -153,9 +153,10 @@ CFontHandler* CFontHandlersTable::FindOrCreateHandler(const std::string& name, c
     return new CFontHandler(name, location, typeCode, pixelSize, depth, gray, document);
 }
 
-CFontHandler* CFontHandlersTable::FindOrOpenFileHandler(const std::filesystem::path& path,
+CFontHandler* CFontHandlersTable::FindOrOpenFileHandler(const std::filesystem::path& named,
                                                         CDocumentStorage& converter)
 {
+    const std::filesystem::path path = AbsoluteFilePath(named);
     const SFontLocation location(path, -1, -1, 0);
     if (CFontHandler* existing = FindHandler(location))
         return existing;

@@ -85,7 +85,7 @@ bool CKVExportAction::AskTraceSettings()
             int32_t dontAsk = mAlwaysApply ? *mAlwaysApply : 0;
             request.extra = &dontAsk;
             const int answer = RunActionDialog(request);
-            if (answer != kIdOk && answer != kNoActionDialog)
+            if (answer != kIdOk)
                 return false;
             if (mAlwaysApply)
                 *mAlwaysApply = dontAsk;
@@ -104,7 +104,7 @@ bool CKVExportAction::AskTraceSettings()
                 request.fontAction = this;
                 request.extra = &choice;
                 const int answer = RunActionDialog(request);
-                if (answer != kIdOk && answer != kNoActionDialog)
+                if (answer != kIdOk)
                     return false;
                 if (mAlwaysApply)
                     *mAlwaysApply = choice.alwaysApply;
@@ -331,8 +331,10 @@ void CKVExportAction::SendOverLink()
 
 bool CanExportOutlineFont(const CFontDocument& document)
 {
+    // The export asks its settings in these dialogs; without them it cannot run.
     const CBmpFont* font = document.GetFont();
-    return font && font->GetGlyphCount() > 0;
+    return font && font->GetGlyphCount() > 0 && HasActionDialog("CTracingOptionsDialog") &&
+           HasActionDialog("CKeroviaExportDialog") && HasActionDialog("CKeroviaTargetDialog");
 }
 
 void RunExportOutlineFont(CFontDocument& document)

@@ -7,6 +7,7 @@
 #include "fontdoc/CFontDocument.h"
 #include "fontdoc/CMergeAction.h"
 #include "fontdoc/CRasterizeAction.h"
+#include "fontdoc/CTraceContoursAction.h"
 
 bool IsFontOutlineCommand(uint32_t command)
 {
@@ -17,6 +18,7 @@ bool IsFontOutlineCommand(uint32_t command)
     case kCmdFillOutline:
     case kCmdClearOutline:
     case kCmdBlendFonts:
+    case kCmdTraceBitmap:
         return true;
     default:
         return false;
@@ -57,8 +59,8 @@ bool RunFontOutlineCommand(CFontDocument& document, uint32_t command)
             RunFontAction<CRasterizeAction>(font);
         break;
     case kCmdFillOutline:
-        if (FontSelectionHasOutline(document))
-            RunFontAction<CFillContourAction>(font);
+        // Its dialog comes first; glyphs without an outline stay as they are.
+        RunFontAction<CFillContourAction>(font);
         break;
     case kCmdClearOutline:
         if (FontSelectionHasOutline(document))
@@ -66,6 +68,9 @@ bool RunFontOutlineCommand(CFontDocument& document, uint32_t command)
         break;
     case kCmdBlendFonts:
         BlendFonts(document);
+        break;
+    case kCmdTraceBitmap:
+        RunTraceBitmap(document);
         break;
     default:
         return false;
@@ -79,10 +84,11 @@ bool UpdateFontOutlineCommand(CFontDocument& document, CCmdUI& ui)
     {
     case kCmdClearBitmap:
     case kCmdBlendFonts:
+    case kCmdTraceBitmap:
+    case kCmdFillOutline:
         ui.Enable(document.GetFont() != nullptr);
         return true;
     case kCmdRasterizeOutline:
-    case kCmdFillOutline:
     case kCmdClearOutline:
         ui.Enable(FontSelectionHasOutline(document));
         return true;

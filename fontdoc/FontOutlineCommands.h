@@ -1,6 +1,6 @@
 #pragma once
-// The outline-layer commands of a font window (Rasterize, Fill, Clear
-// Outline), Clear Bitmap and Blend: which id runs which action over the
+// The outline-layer commands of a font window (Trace Bitmap, Rasterize,
+// Fill, Clear Outline), Clear Bitmap and Blend: which id runs which action over the
 // document's font, and when each is enabled.
 #include <cstdint>
 

@@ -55,10 +55,7 @@ bool ChooseKeroviaTarget(int32_t& target)
     SActionDialogRequest request;
     request.dialogName = "CKeroviaTargetDialog";
     request.extra = &choice;
-    const int answer = RunActionDialog(request);
-    if (answer == kNoActionDialog)
-        choice.target = 1;
-    else if (answer != kIdOk)
+    if (RunActionDialog(request) != kIdOk)
         return false;
     target = choice.target;
     return true;

@@ -8,6 +8,7 @@
 #include "fontviews/CKeroviaExportFFDialog.h"
 #include "fontviews/CKeroviaTargetDialog.h"
 #include "fontviews/CMergeDialog.h"
+#include "fontviews/CFilterDialog.h"
 #include "fontviews/CFilterDialogs.h"
 #include "fontviews/CGlyphInfoDialogs.h"
 #include "fontviews/CImageSizeDialogs.h"
@@ -56,6 +57,7 @@ void RegisterActionDialogTemplates()
     RegisterRemoveBackgroundTemplate();
     RegisterChangePPMTemplate();
     RegisterChangeDepthTemplate();
+    RegisterFilterDialogTemplate();
 }
 
 void RegisterActionDialogs()
@@ -80,6 +82,7 @@ void RegisterActionDialogs()
     Install<CItalizeDialog>("CItalizeDialog");
     Install<CMakeBoldDialog>("CMakeBoldDialog");
     Install<CRemoveBackgroundDialog>("CRemoveBackgroundDialog");
+    Install<CFilterDialog>("CFilterDialog");
     RegisterTracingOptionsDialog();
     InstallImageSizeDialogs();
     InstallChangePPMDialog();

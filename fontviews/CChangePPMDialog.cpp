@@ -32,6 +32,14 @@ CChangePPMDialog::CChangePPMDialog(CChangePPMAction* action)
     m_showWholeFontCheck = 0;
     const CFontDimensions& d = action->GetFont()->GetDimensions();
     m_dims.Start(d.pointSize, int32_t(d.RESOLUTION_X), int32_t(d.RESOLUTION_Y));
+    // The font's own pixel size, not one worked out again from its point
+    // size (12 points at 75 dpi would give 12 for a 13-pixel font).
+    if (const int32_t own = d.GetPixelSize(false); own > 0)
+    {
+        if (m_dims.resolutionX == m_dims.resolutionY)
+            m_dims.pixelSizeX = own;
+        m_dims.pixelSize = own;
+    }
     m_parameterEdit = gResampleParameter;
     KeepOnCancel(&gScaleMethod);
     KeepOnCancel(&gResampleParameter);

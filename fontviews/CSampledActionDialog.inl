@@ -105,8 +105,12 @@ void CSampledActionDialog<Base>::UpdatePreview()
                     throw;
                 }
                 m_previewGlyph = copy;
-                if (m_previewView)
+                if (m_previewView) {
                     m_previewView->SetGlyphs(m_sampleFont, m_sampleGlyph, m_previewGlyph);
+                    // The first preview fits the glyph in: the label tells the zoom it took.
+                    if (this->GetDlgItem(kIdZoomLabel))
+                        this->SetDlgItemText(kIdZoomLabel, ActionDialogZoomText(m_previewView->GetZoom()));
+                }
             } else if (m_previewView) {
                 m_previewView->SetImages(nullptr, nullptr);
             }

@@ -25,8 +25,6 @@
 
 using namespace ActionDialogLayout;
 
-STracingOptions gTracingOptions;
-
 namespace
 {
 // The curve fit as the slider and the edit hold it, in tenths.
@@ -221,24 +219,26 @@ void CTracingOptionsDialog::DropConversionSection()
         m_previewView->ShowWindow(SW_HIDE);
     }
     CWnd* separator = GetDlgItem(kIdSeparator);
-    if (!separator)
+    QWidget* self = GetSafeHwnd();
+    if (!separator || !self)
         return;
     CRect line = separator->GetWindowRect();
     ScreenToClient(&line);
     const int shift = line.top;
-    const UINT below[] = {kIdSeparator, kIdTracingLabel, kIdSample, kIdSampleZoomOut, kIdSampleZoomLabel,
-                          kIdSampleZoomIn, kIdPreset, kIdToleranceSlider, kIdToleranceEdit, kIdCurveFitSlider,
-                          kIdCurveFitEdit, kIdStraightenSlider, kIdStraightenEdit, kIdCurves, kIdExtremePoints,
-                          kIdAlwaysUse, kIdBottomLine, kIdWholeFontCheck, IDOK, IDCANCEL};
-    for (UINT id : below)
-        if (CWnd* control = GetDlgItem(id)) {
-            CRect r = control->GetWindowRect();
-            ScreenToClient(&r);
-            control->MoveWindow(r.left, r.top - shift, r.Width(), r.Height(), FALSE);
+    // Every window above the separator goes; every one below it (labels
+    // without an id too) moves up by the separator's top, the separator first.
+    for (QWidget* child : self->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow())
+            continue;
+        if (child->geometry().top() < shift) {
+            child->setEnabled(false);
+            child->hide();
+            continue;
         }
+        child->move(child->x(), child->y() - shift);
+    }
     // The dialog's size is fixed: it is fixed again, lower.
-    if (QWidget* self = GetSafeHwnd())
-        self->setFixedSize(self->width(), std::max(1, self->height() - shift));
+    self->setFixedSize(self->width(), std::max(1, self->height() - shift));
 }
 
 void CTracingOptionsDialog::RefreshEdits()

@@ -4,6 +4,7 @@
 // that tracing with them gives drawn in the lower pane.
 #include <cstdint>
 
+#include "fontdoc/ActionParameters.h"
 #include "fontviews/CFilterDialogs.h"
 #include "outline/bridge/STracingOptions.h"
 
@@ -12,8 +13,7 @@
 class CSampleGlyphWnd;
 class GLYPH;
 
-// The copy of the settings the dialog edits; kept between dialogs.
-extern STracingOptions gTracingOptions;
+// The dialog edits gTracingOptions (fontdoc/ActionParameters.h).
 
 class CTracingOptionsDialog : public CThresholdModeDialog
 {

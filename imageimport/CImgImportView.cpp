@@ -60,15 +60,6 @@ public:
     }
 };
 
-// Colours of the cells (0x00BBGGRR): frames without options, the tints
-// combined with the image by destination AND brush, the highlight of
-// selected cells while they are dragged.
-constexpr COLORREF kCellColor = 0x00FF0000;
-constexpr COLORREF kSelectedCellColor = 0x000000FF;
-constexpr COLORREF kCellTint = 0x00DCDCDC;
-constexpr COLORREF kSelectedCellTint = 0x00DCFFFF;
-constexpr COLORREF kCellHighlight = 0x0000FF00;
-constexpr DWORD kRopDestAndBrush = 0x00A000C9;
 
 } // namespace
 
@@ -212,61 +203,10 @@ void CImgImportView::DrawAfterImage(CDrawCanvas& canvas, const CRect& clip, cons
                                     const PixRect& imageRect)
 {
     CEditableZoomView::DrawAfterImage(canvas, clip, viewRect, imageRect);
-    DrawCells(canvas, clip, m_showCells != 0, m_showBaselines != 0, IsDraggingCells());
+    DrawCells(canvas, clip, m_showCells != 0, m_showBaselines != 0, m_showMasks != 0, IsDraggingCells());
+    DrawMarkedCell(canvas);
     if (auto* scale = dynamic_cast<CScaleTool*>(GetCurrentTool()))
         scale->DrawBar(canvas);
-}
-
-void CImgImportView::DrawCells(CDrawCanvas& canvas, const CRect& clip, bool frames, bool baselines, bool highlight)
-{
-    const SAppOptions* o = App() ? &App()->Options() : nullptr;
-    const COLORREF cellColour = o ? COLORREF(o->Cell) : kCellColor;
-    const COLORREF selectedColour = o ? COLORREF(o->SelCell) : kSelectedCellColor;
-    auto frame = [&canvas](const RECT& r, COLORREF c) {
-        canvas.FillSolidRect(RECT{r.left, r.top, r.right, r.top + 1}, c);
-        canvas.FillSolidRect(RECT{r.left, r.bottom - 1, r.right, r.bottom}, c);
-        canvas.FillSolidRect(RECT{r.left, r.top, r.left + 1, r.bottom}, c);
-        canvas.FillSolidRect(RECT{r.right - 1, r.top, r.right, r.bottom}, c);
-    };
-    // A 5 x 5 square at a corner; hollow ones are cleared and framed.
-    auto handle = [&canvas, &frame](int32_t x, int32_t y, COLORREF c, bool hollow) {
-        const RECT square{x - 2, y - 2, x + 3, y + 3};
-        if (!hollow) {
-            canvas.FillSolidRect(square, c);
-            return;
-        }
-        canvas.FillSolidRect(square, RGB(255, 255, 255));
-        frame(square, c);
-    };
-    for (int32_t i = 1; i <= m_shapes.GetCount(); ++i) {
-        const CShapesInfo* cell = m_shapes.GetCell(i);
-        const bool selected = m_shapes.IsCellSelected(i);
-        const CRect r = ImageToViewRect(cell->GetRect());
-        if (r.right + 2 <= clip.left || clip.right <= r.left - 2 || r.bottom + 2 <= clip.top || clip.bottom <= r.top - 2)
-            continue;
-        const COLORREF c = selected ? selectedColour : cellColour;
-        const bool plain = !(selected && highlight);
-        if (frames) {
-            canvas.PatternRect(RECT{r.left + 1, r.top + 1, r.right, r.bottom},
-                               selected ? kSelectedCellTint : kCellTint, kRopDestAndBrush);
-            if (plain)
-                frame(RECT{r.left, r.top, r.right + 1, r.bottom + 1}, c);
-            if (plain && i == m_shapes.activeCell)
-                for (int32_t x : {int32_t(r.left), int32_t(r.right)})
-                    for (int32_t y : {int32_t(r.top), int32_t(r.bottom)})
-                        handle(x, y, c, false);
-            if (!plain) {
-                frame(RECT{r.left, r.top, r.right + 1, r.bottom + 1}, kCellHighlight);
-                frame(RECT{r.left - 1, r.top - 1, r.right + 2, r.bottom + 2}, kCellHighlight);
-            }
-        }
-        if (baselines && plain) {
-            const int32_t y = ImageToViewPoint(PixPoint{cell->right - 1, TruncatedCoordinate(cell->baseline)}).y;
-            canvas.FillSolidRect(RECT{r.left, y, r.right, y + 1}, c);
-            handle(r.left, y, c, true);
-            handle(r.right, y, c, true);
-        }
-    }
 }
 
 void CImgImportView::GetOutlineColor(uint8_t rgb[3])
@@ -754,12 +694,13 @@ void CImgImportView::AlignBaselines(UINT id)
     const int type = static_cast<int>(id) - static_cast<int>(kCmdAlignTop);
     if (type < 0 || type > 3 || (type == 3 && !GetImage()))
         return;
-    // The selected cells take the top-most, mean or bottom-most baseline of
-    // the selection, or the one found in the image under them.
+    // The selected cells (all cells without a selection) take the top-most,
+    // mean or bottom-most baseline among them, or the one found in the image
+    // under them.
     std::vector<double> values;
     PixRect box{};
     for (int32_t i = 1; i <= m_shapes.GetCount(); ++i)
-        if (m_shapes.IsCellSelected(i)) {
+        if (m_shapes.ActsOn(i)) {
             const CShapesInfo* cell = m_shapes.GetCell(i);
             box = values.empty() ? cell->GetRect() : UnionPixRect(box, cell->GetRect());
             values.push_back(cell->baseline);
@@ -769,7 +710,7 @@ void CImgImportView::AlignBaselines(UINT id)
     PushCellsInfoUndo();
     const double target = AlignedBaseline(type, values, GetImage(), box);
     for (int32_t i = 1; i <= m_shapes.GetCount(); ++i)
-        if (m_shapes.IsCellSelected(i)) {
+        if (m_shapes.ActsOn(i)) {
             m_shapes.InvalidateCell(i, this);
             m_shapes.GetCellForChange(i)->SetBaseline(target, false);
             m_shapes.InvalidateCell(i, this);
@@ -962,11 +903,12 @@ void CImgImportView::OnUpdateCellCommand(CCmdUI* cmdUI)
     const bool image = GetImage() != nullptr;
     switch (cmdUI->m_nID) {
     case kCmdMergeCells:
-    case kCmdSelectionFromCell:
+    case kCmdSelectionFromCell: cmdUI->Enable(selected); break;
+    // Without a selection the alignment acts on every cell.
     case kCmdAlignTop:
     case kCmdAlignTop + 1:
     case kCmdAlignTop + 2:
-    case kCmdAlignAuto: cmdUI->Enable(selected); break;
+    case kCmdAlignAuto: cmdUI->Enable(cells && (cmdUI->m_nID != kCmdAlignAuto || image)); break;
     case kCmdCellFromSelection: cmdUI->Enable(HasSelection() != 0); break;
     case kCmdSeparateShapes:
     case kCmdLoadSeparation: cmdUI->Enable(image); break;

@@ -18,6 +18,7 @@ class CCmdUI;
 class CFontDocument;
 class CImgImportDocument;
 class COutlineContour;
+class CShapesInfo;
 
 // Tool ids of the cell tools.
 constexpr int32_t kScaleToolId = 3315;
@@ -121,9 +122,17 @@ public:
     void DrawAfterImage(CDrawCanvas& canvas, const CRect& clip, const CRect& viewRect,
                         const PixRect& imageRect) override;
     // The cells over the painted image: tint and frame (frames), corner
-    // handles of the active cell, baselines with end handles; while the
-    // selected cells are dragged out (highlight) they show a green frame.
-    void DrawCells(CDrawCanvas& canvas, const CRect& clip, bool frames, bool baselines, bool highlight);
+    // handles of the active cell, baselines with end handles, the outline of
+    // each cell's mask in the "CellMask" colour (masks); while the selected
+    // cells are dragged out (highlight) they show a green double frame.
+    void DrawCells(CDrawCanvas& canvas, const CRect& clip, bool frames, bool baselines, bool masks, bool highlight);
+    // The green double frame of every selected cell.
+    void DrawSelectionFrames(CDrawCanvas& canvas);
+    // The marker of the marked cell (none for 0): a grey square inverted
+    // over the cell's centre.
+    void DrawMarkedCell(CDrawCanvas& canvas);
+    void SetMarkedCell(int32_t index);
+    int32_t GetMarkedCell() const { return m_shapes.markedCell; }
     void GetOutlineColor(uint8_t rgb[3]) override;
     int GetOutlineStyle() override;
     void OnContextMenu(int32_t x, int32_t y) override;
@@ -270,6 +279,11 @@ public:
     DECLARE_MESSAGE_MAP()
 
 protected:
+    // One cell's mask outline (its frame built on first use).
+    void DrawCellMask(CDrawCanvas& canvas, const CRect& clip, CShapesInfo& cell, COLORREF colour);
+    // The view rectangle of a cell's marker (empty for no cell).
+    RECT MarkerRect(int32_t index);
+
     CShapesList m_shapes{false};
     CImgImportDocument* m_document = nullptr;
     int32_t m_cellDrag = 0;

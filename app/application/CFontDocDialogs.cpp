@@ -30,6 +30,7 @@
 #include "fontdoc/CPictureExportAction.h"
 #include "fontviews/CNewFontDialog.h"
 #include "metrics/CProjectInfoDialog.h"
+#include "platform/CFrameWnd.h"
 #include "platform/CWinApp.h"
 #include "platform/Clipboard.h"
 #include "platform/FileDialogs.h"
@@ -256,6 +257,16 @@ bool CFontDocDialogs::CreateFamilyWindow(CFamilyDocument& document)
 {
     CPixmarque* app = CPixmarque::Get();
     return app && app->CreateFamilyWindow(&document) != nullptr;
+}
+
+bool CFontDocDialogs::ShowProjectWindow(CFamilyDocument& project)
+{
+    auto* frame = dynamic_cast<CMDIChildWnd*>(static_cast<CWnd*>(project.GetDocumentWindow()));
+    if (!frame || !frame->IsWindow())
+        return false;
+    frame->ShowWindow(SW_SHOW);
+    frame->MDIActivate();
+    return true;
 }
 
 EExportErrorChoice CFontDocDialogs::ShowExportErrors(const std::string& message, bool canContinue, bool allowSkip)

@@ -85,6 +85,7 @@ public:
     LDocument* CreateFontDocument(CFontHandler& handler) override;
     bool CreateFontWindow(CFontDocument& document) override;
     bool CreateFamilyWindow(CFamilyDocument& document) override;
+    bool ShowProjectWindow(CFamilyDocument& project) override;
     // The export error dialog (27433).
     EExportErrorChoice ShowExportErrors(const std::string& message, bool canContinue, bool allowSkip) override;
     // The font-items clipboard format.

@@ -7,7 +7,7 @@
 int RunImageActionDialog(const char* dialogName, CImageAction* action, void* extra)
 {
     const int answer = RunImageActionDialogAnswer(dialogName, action, extra);
-    return answer == IDOK || answer == kNoActionDialog ? 1 : 0;
+    return answer == IDOK ? 1 : 0;
 }
 
 int RunImageActionDialogAnswer(const char* dialogName, CImageAction* action, void* extra)

@@ -5,8 +5,8 @@
 // parameters from fontdoc/ActionParameters.h after its dialog.
 //
 // Dialogs are found by class name through RunActionDialog
-// (fontdoc/ActionDialogs.h): IDOK goes ahead, IDCANCEL cancels, and
-// kNoActionDialog (no dialog installed) goes ahead with the current values.
+// (fontdoc/ActionDialogs.h): IDOK goes ahead; IDCANCEL and kNoActionDialog
+// (no dialog installed) cancel.
 // The `extra` pointer of the request is null except for:
 //   "CChangeDepthDialog"     -> SColorModeDialogInfo*
 //   "CImageSizeDialog"       -> SImageSizeDialogInfo* (the dialog fills newWidth/newHeight)

@@ -158,10 +158,9 @@ int CImageSizeAction::RunDialog()
 {
     SImageSizeDialogInfo info = SizeInfoOf(GetTarget() ? GetTarget()->GetPixMap() : nullptr);
     const int answer = RunImageActionDialogAnswer("CImageSizeDialog", this, &info);
-    if (answer != IDOK && answer != kNoActionDialog)
+    if (answer != IDOK)
         return 0;
-    if (answer == IDOK)
-        SetApplyToOutlineLayer(gImageSizeOutline); // the dialog's own outline check box
+    SetApplyToOutlineLayer(gImageSizeOutline); // the dialog's own outline check box
     m_horizontalFactor = info.oldWidth ? static_cast<double>(info.newWidth) / info.oldWidth : 1.0;
     m_verticalFactor = info.oldHeight ? static_cast<double>(info.newHeight) / info.oldHeight : 1.0;
     return 1;

@@ -3,7 +3,7 @@
 // fontdoc/ActionDialogs.h).
 class CImageAction;
 
-// 1 to go ahead (IDOK, or no dialog installed), 0 when cancelled.
+// 1 to go ahead (IDOK), 0 when cancelled or when no dialog is installed.
 int RunImageActionDialog(const char* dialogName, CImageAction* action, void* extra = nullptr);
 // The dialog's own answer: IDOK, IDCANCEL or kNoActionDialog.
 int RunImageActionDialogAnswer(const char* dialogName, CImageAction* action, void* extra = nullptr);

@@ -11,6 +11,7 @@
 #include "imageimport/separation/PlacementRecords.h"
 #include "pixmap/CPixMap.h"
 #include "pixmap/CPixMapFiller.h"
+#include "pixmap/CPixMapMaskFrame.h"
 
 namespace {
 
@@ -83,6 +84,9 @@ void CShapesList::SplitCell(int32_t index, bool alongRow, int32_t x, int32_t y, 
     for (CShapesInfo* cell : {p.get(), q.get()})
         if (cell->mask) {
             cell->mask->CropTo(cell->GetRect());
+            // The outline drawn for the old mask is stale.
+            delete cell->maskFrame;
+            cell->maskFrame = nullptr;
             if (cell->mask->IsEmpty())
                 cell->DropMask();
         }

@@ -1,8 +1,10 @@
 // Walks every menu and toolbar command of the main window and of each kind of
-// document window (font, glyph, image, project) in the real application: a
-// command that is enabled must reach a handler that does its job (something
-// the user can see changes: a document, the windows, the screen, the check
-// marks, the clipboard) or shows a dialog. Grey commands are honest.
+// document window (font, glyph, image, project, metrics) in the real
+// application: a command that is enabled must reach a handler that does its
+// job (something the user can see changes: a document, the windows, the
+// screen, the check marks, the clipboard) or shows a dialog; a command that
+// works through a parameter dialog shows that dialog. Grey commands are
+// honest, and none is grey where its enabling rule says it applies.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,12 +43,14 @@
 #include "core/CStorageManager.h"
 #include "core/LDocument.h"
 #include "core/LHandleStream.h"
+#include "editing/actions/CImageActions.h"
 #include "editing/view/CEditableZoomView.h"
 #include "fontdoc/CFamilyDocument.h"
 #include "fontdoc/TOperationList.h"
 #include "outline/bridge/COutlineContour.h"
 #include "pixmap/CPixMap.h"
 #include "fontdoc/CFontDocument.h"
+#include "fontdoc/FontCommandDialogs.h"
 #include "fontviews/CGlyphDocFrame.h"
 #include "metrics/CFontDocFrame.h"
 #include "ui/windows/CFontCellChart.h"
@@ -78,7 +82,8 @@ enum class EKind
     Font,
     Glyph,
     Image,
-    Project
+    Project,
+    Metrics
 };
 
 const char* KindName(EKind kind)
@@ -90,6 +95,7 @@ const char* KindName(EKind kind)
     case EKind::Glyph: return "glyph window";
     case EKind::Image: return "image window";
     case EKind::Project: return "project window";
+    case EKind::Metrics: return "metrics window";
     }
     return "";
 }
@@ -107,7 +113,7 @@ const SException kExceptions[] = {
     {ID_APP_EXIT, {EKind::Main}, "ends the program the walk runs in (the shell tests quit through it)"},
     {ID_FILE_CLOSE, {EKind::Main}, "closes the window the walk needs (the window tests close through it)"},
     {ID_FILE_CLOSE_ALL, {EKind::Main}, "closes the windows the walk needs (the shell tests cover it)"},
-    {ID_FILE_MRU_FILE1, {EKind::Font, EKind::Glyph, EKind::Image},
+    {ID_FILE_MRU_FILE1, {EKind::Font, EKind::Glyph, EKind::Image, EKind::Metrics},
      "the recent file is the one the walk has open: its window only comes to the top"},
     {ID_WINDOW_CASCADE, {EKind::Font, EKind::Glyph, EKind::Image, EKind::Project},
      "the walk's one window already stands where cascading puts it"},
@@ -121,6 +127,9 @@ const SException kExceptions[] = {
     {ID_EDIT_PASTE, {EKind::Font},
      "pastes the glyph just copied from the selected cell back onto it (the glyph clipboard tests paste "
      "into other cells and fonts)"},
+    {40532, {EKind::Font},
+     "the edges of the walk's one-pixel strokes are the strokes themselves (the filter tests check Find Edges "
+     "against ImageMagick)"},
     {40544, {EKind::Glyph}, "the walk's glyph already has the value its name gives"},
     {40549, {EKind::Glyph}, "copies metrics into the program's own metrics clipboard, which the walk does not see"},
     {40550, {EKind::Glyph}, "pastes the metrics just copied from the same glyph"},
@@ -164,6 +173,7 @@ protected:
         CSplashWnd::EnableSplashScreen(true);
         CDialog::SetModalHook([this](CDialog& dialog) {
             ++dialogs;
+            templates.push_back(dialog.GetTemplateId());
             dialog.EndDialog(dialog.GetTemplateId() == IDD_SAVECLOSE ? 1 : IDCANCEL);
         });
         CLinkFileDialog::SetRunHook([this](CLinkFileDialog& dialog) {
@@ -305,14 +315,36 @@ protected:
         return found;
     }
 
-    // Runs every enabled command once; the problems found, one a line.
-    std::string Walk(EKind kind, const std::function<void()>& activate)
+    // The parameter dialog a command of the window kind works through (null: none).
+    static const char* DialogOf(EKind kind, UINT id)
+    {
+        switch (kind)
+        {
+        case EKind::Font: return FontCommandDialogName(id);
+        case EKind::Glyph:
+        case EKind::Image: return id == 40514 ? nullptr : ImageActionDialogName(id);
+        default: return nullptr;
+        }
+    }
+
+    // Runs every enabled command once; the problems found, one a line. The
+    // commands of mustEnable are to be offered, enabled.
+    std::string Walk(EKind kind, const std::function<void()>& activate, const std::set<UINT>& mustEnable = {})
     {
         std::ostringstream problems;
         activate();
         Settle();
         const std::map<UINT, QAction*> commands = VisibleCommands();
         EXPECT_FALSE(commands.empty());
+        for (UINT id : mustEnable)
+        {
+            const auto found = commands.find(id);
+            if (found == commands.end())
+                problems << KindName(kind) << ": " << id << " is not offered\n";
+            else if (!found->second->isEnabled())
+                problems << KindName(kind) << ": " << id << " \"" << found->second->text().toStdString()
+                         << "\" is grey where its rule says it applies\n";
+        }
         for (const auto& [id, action] : commands)
         {
             activate();
@@ -329,6 +361,10 @@ protected:
             if (dialogs == dialogsBefore && after == before)
                 problems << KindName(kind) << ": " << id << " \"" << text.toStdString()
                          << "\" is enabled and did nothing\n";
+            else if (DialogOf(kind, id) && dialogs == dialogsBefore)
+                problems << KindName(kind) << ": " << id << " \"" << text.toStdString()
+                         << "\" works without showing its dialog " << DialogOf(kind, id) << "\n";
+            shownBy[id] = dialogs > dialogsBefore ? templates.back() : 0;
         }
         return problems.str();
     }
@@ -356,6 +392,9 @@ protected:
 
     TestPixmarque t;
     int dialogs = 0;
+    // The template of every dialog shown, in order, and per command the last one it showed.
+    std::vector<UINT> templates;
+    std::map<UINT, UINT> shownBy;
     QTimer watchdog;
 };
 } // namespace
@@ -374,6 +413,16 @@ TEST_F(CommandWalk, FontWindow)
     CFontCellChart* chart = frame->GetChartView()->GetFontView()->GetChart();
     const int32_t cellOfA = document->GetIndex().FindCellByText("A");
     ASSERT_GE(cellOfA, 0);
+    // Enabled by the font document's rules for a 1-bit font with a cell
+    // selected: always, Trace Pixels at depth 1, Export Set of Images with a
+    // selected cell.
+    std::set<UINT> always{3408, 32867, 35004, 35005, 40513, 40514, 40515, 40520, 40521, 40553, 32898};
+    for (UINT id = 40501; id <= 40511; ++id)
+        always.insert(id);
+    for (UINT id = 40526; id <= 40536; ++id)
+        always.insert(id);
+    for (UINT id = 40539; id <= 40549; ++id)
+        always.insert(id);
     // Each command finds "A" alone selected (the glyph without a code is a
     // solid block that no flip or turn changes).
     EXPECT_EQ(Walk(EKind::Font,
@@ -384,8 +433,10 @@ TEST_F(CommandWalk, FontWindow)
                            chart->ClearSelection();
                            chart->SelectRange(cellOfA, cellOfA);
                        }
-                   }),
+                   },
+                   always),
               "");
+    EXPECT_EQ(shownBy[40531], 306u) << "Custom Filter showed no Custom Filter dialog";
 }
 
 TEST_F(CommandWalk, GlyphWindow)
@@ -400,7 +451,15 @@ TEST_F(CommandWalk, GlyphWindow)
     ASSERT_NE(frame, nullptr);
     // "B": no flip or turn leaves it as it was.
     static_cast<CGlyphDocFrame*>(frame)->ShowGlyph(1);
-    EXPECT_EQ(Walk(EKind::Glyph, [&] { Activate(frame); }), "");
+    // The image commands the editable view always enables, and the tracing
+    // ones of a 1-bit glyph with an outline layer.
+    std::set<UINT> always{40514, 40515, 40520};
+    for (UINT id = 40501; id <= 40511; ++id)
+        always.insert(id);
+    for (UINT id = 40526; id <= 40532; ++id)
+        always.insert(id);
+    EXPECT_EQ(Walk(EKind::Glyph, [&] { Activate(frame); }, always), "");
+    EXPECT_EQ(shownBy[40531], 306u) << "Custom Filter showed no Custom Filter dialog";
 }
 
 TEST_F(CommandWalk, ImageWindow)
@@ -414,7 +473,15 @@ TEST_F(CommandWalk, ImageWindow)
     ASSERT_NE(area, nullptr);
     QMdiSubWindow* sub = area->activeSubWindow();
     ASSERT_NE(sub, nullptr);
-    EXPECT_EQ(Walk(EKind::Image, [&] { area->setActiveSubWindow(sub); }), "");
+    // A picture of more than 1 bit: every image command but those of an
+    // outline it does not have, and the image window's own.
+    std::set<UINT> always{40514, 32992, 32993, 32994};
+    for (UINT id = 40501; id <= 40511; ++id)
+        always.insert(id);
+    for (UINT id = 40517; id <= 40532; ++id)
+        always.insert(id);
+    EXPECT_EQ(Walk(EKind::Image, [&] { area->setActiveSubWindow(sub); }, always), "");
+    EXPECT_EQ(shownBy[40531], 306u) << "Custom Filter showed no Custom Filter dialog";
 }
 
 TEST_F(CommandWalk, ProjectWindow)
@@ -422,4 +489,18 @@ TEST_F(CommandWalk, ProjectWindow)
     auto* project = new CFamilyDocument(&t.App().m_fontStorage, t.Folder().Path() / "walk.fnp", kTypeProject);
     ASSERT_NE(project->GetDocumentWindow(), nullptr);
     EXPECT_EQ(Walk(EKind::Project, [&] { Activate(project->GetDocumentWindow()); }), "");
+}
+
+TEST_F(CommandWalk, MetricsWindow)
+{
+    CFontDocument* document = OpenFont();
+    ASSERT_NE(document, nullptr);
+    ASSERT_TRUE(document->ExecuteCommand(32867, 0));
+    PumpAppEvents();
+    QMdiArea* area = t.App().m_pMainFrame->MDIClient();
+    ASSERT_NE(area, nullptr);
+    QMdiSubWindow* sub = area->activeSubWindow();
+    ASSERT_NE(sub, nullptr);
+    ASSERT_NE(sub->windowTitle().indexOf("Metrics"), -1) << sub->windowTitle().toStdString();
+    EXPECT_EQ(Walk(EKind::Metrics, [&] { area->setActiveSubWindow(sub); }), "");
 }

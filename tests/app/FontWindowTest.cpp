@@ -438,8 +438,9 @@ TEST_F(FontWindow, ForwardedCommandsReachTheDocument)
     EXPECT_FALSE(Update(57643).IsEnabled());
     EXPECT_FALSE(Update(40501).IsEnabled());
     doc->SetBusy(false);
-    // A forwarded command the document does not run goes on along the routing.
-    EXPECT_FALSE(frame->OnCmdMsg(33080, CN_COMMAND, nullptr));
+    // Open Project Window is the document's; a command no one runs goes on
+    // along the routing.
+    EXPECT_TRUE(frame->OnCmdMsg(33080, CN_COMMAND, nullptr));
     EXPECT_FALSE(frame->OnCmdMsg(41000, CN_COMMAND, nullptr));
 }
 

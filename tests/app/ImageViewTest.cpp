@@ -1,7 +1,14 @@
 // The image-import view: the layer switches kept in the options, the enabling
 // of the cell commands, cell selection by point and by region, a cell made
-// from the image selection, and cells dropped when the image is replaced.
+// from the image selection, cells dropped when the image is replaced, and
+// the drawing of the cell masks and of the marked cell.
 #include <gtest/gtest.h>
+
+#include <set>
+#include <utility>
+
+#include <QApplication>
+#include <QImage>
 
 #include "core/CCmdUI.h"
 #include "editing/tools/CToolOptions.h"
@@ -85,7 +92,7 @@ TEST_F(ImageView, CellCommandsAreEnabledByCellsSelectionAndImageSelection)
         int selected; // a cell selected
     } cases[] = {
         {kCmdMergeCells, 0, 0, 1},       {kCmdDetectBoxes, 0, 1, 1},  {kCmdAutoBaselines, 0, 1, 1},
-        {kCmdBaselinesToBottom, 0, 1, 1}, {kCmdAlignTop, 0, 0, 1},     {kCmdAlignAuto, 0, 0, 1},
+        {kCmdBaselinesToBottom, 0, 1, 1}, {kCmdAlignTop, 0, 1, 1},     {kCmdAlignAuto, 0, 1, 1},
         {kCmdRemoveMasks, 0, 1, 1},      {kCmdResetCellScales, 0, 1, 1}, {kCmdCellFromSelection, 0, 0, 0},
         {kCmdUpdateMasks, 0, 0, 0},      {kCmdScaleFromToolOptions, 1, 1, 1},
     };
@@ -203,6 +210,17 @@ TEST_F(ImageView, AlignBaselinesTopCenterAndBottom)
     }
     std::vector<double> two{10, 11};
     EXPECT_EQ(CImgImportView::AlignedBaseline(1, two, nullptr, PixRect{}), 10); // 10.5 rounds down
+    // Without a selection every cell takes the baseline found among all of them.
+    for (int32_t i = 1; i <= 4; ++i) {
+        view->GetShapesList().GetCellForChange(i)->baseline = baselines[i - 1];
+        view->GetShapesList().SetCellSelected(i, false);
+    }
+    RecordingCmdUI ui(kCmdAlignTop + 2);
+    view->OnCmdMsg(kCmdAlignTop + 2, CN_UPDATE_COMMAND_UI, &ui);
+    EXPECT_EQ(ui.enabled, 1);
+    view->OnCmdMsg(kCmdAlignTop + 2, CN_COMMAND, nullptr);
+    for (int32_t i = 1; i <= 4; ++i)
+        EXPECT_EQ(view->GetShapesList().GetCell(i)->baseline, 13) << "cell " << i;
 }
 
 // Auto Align finds the baseline in the image: below the body of the ink,
@@ -254,4 +272,116 @@ TEST_F(ImageView, CellCommandsActOnTheSelectionAndScalesFollowTheBaselines)
     EXPECT_DOUBLE_EQ(shapes.GetCell(3)->scale, 12.34);
     view->OnUndo();
     EXPECT_DOUBLE_EQ(shapes.GetCell(3)->scale, 20);
+}
+
+namespace {
+// Paints the view and answers its surface.
+QImage Painted(CImgImportView& view)
+{
+    view.RedrawWindow();
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    return view.GetSurface().copy();
+}
+} // namespace
+
+// With masks shown, every cell's mask is outlined in the "CellMask" colour:
+// that colour lies exactly on the mask's edges, between its ink and the
+// rest, and nowhere else.
+TEST_F(ImageView, CellMasksAreOutlinedInTheirColourExactlyOnTheirEdges)
+{
+    CPixMap& image = *view->GetImage();
+    // An L and a ring, each in a cell of its own.
+    for (int32_t y = 3; y < 12; ++y)
+        image.SetPixel(4, y, 0xFF000000u);
+    for (int32_t x = 4; x < 9; ++x)
+        image.SetPixel(x, 11, 0xFF000000u);
+    for (int32_t y = 4; y < 13; ++y)
+        for (int32_t x = 20; x < 29; ++x)
+            if (y == 4 || y == 12 || x == 20 || x == 28)
+                image.SetPixel(x, y, 0xFF000000u);
+    view->AddCellFromRect(PixRect{2, 2, 12, 15}, false, false);
+    view->AddCellFromRect(PixRect{18, 2, 31, 15}, false, false);
+    CShapesList& shapes = view->GetShapesList();
+    shapes.MakeCellMasks(image, view);
+    ASSERT_TRUE(shapes.GetCell(1)->HasMask());
+    ASSERT_TRUE(shapes.GetCell(2)->HasMask());
+    ASSERT_TRUE(view->GetShowMasks());
+
+    const QImage surface = Painted(*view);
+    const QRgb maskColour = qRgb(0x00, 0xAF, 0x00); // "CellMask" 0x0000AF00
+    // The view pixels on the edges between a mask's ink and the rest.
+    std::set<std::pair<int, int>> edges;
+    for (int32_t i = 1; i <= shapes.GetCount(); ++i) {
+        const CPixMap& mask = *shapes.GetCell(i)->mask;
+        const PixRect b = mask.Bounds();
+        auto ink = [&](int32_t x, int32_t y) { return mask.ContainsPoint(x, y) && mask.GetPixel(x, y) != 0; };
+        for (int32_t y = b.top; y <= b.bottom; ++y)
+            for (int32_t x = b.left; x <= b.right; ++x) {
+                // Between rows y - 1 and y at column x, and columns x - 1 and x at row y.
+                if (ink(x, y - 1) != ink(x, y)) {
+                    const PixPoint a = view->ImageToViewPoint(PixPoint{x, y});
+                    const PixPoint z = view->ImageToViewPoint(PixPoint{x + 1, y});
+                    for (int32_t vx = a.x; vx < z.x; ++vx)
+                        edges.insert({vx, a.y});
+                }
+                if (ink(x - 1, y) != ink(x, y)) {
+                    const PixPoint a = view->ImageToViewPoint(PixPoint{x, y});
+                    const PixPoint z = view->ImageToViewPoint(PixPoint{x, y + 1});
+                    for (int32_t vy = a.y; vy < z.y; ++vy)
+                        edges.insert({a.x, vy});
+                }
+            }
+    }
+    ASSERT_FALSE(edges.empty());
+    std::set<std::pair<int, int>> coloured;
+    for (int y = 0; y < surface.height(); ++y)
+        for (int x = 0; x < surface.width(); ++x)
+            if ((surface.pixel(x, y) & 0xFFFFFFu) == (maskColour & 0xFFFFFFu))
+                coloured.insert({x, y});
+    std::set<std::pair<int, int>> onScreen;
+    for (const auto& p : edges)
+        if (p.first >= 0 && p.second >= 0 && p.first < surface.width() && p.second < surface.height())
+            onScreen.insert(p);
+    ASSERT_GT(onScreen.size(), 40u);
+    EXPECT_EQ(coloured, onScreen);
+
+    // Hidden, the outlines go.
+    view->OnBackgroundCommand(kCmdShowMasks);
+    const QImage hidden = Painted(*view);
+    for (const auto& p : onScreen)
+        EXPECT_NE(hidden.pixel(p.first, p.second) & 0xFFFFFFu, maskColour & 0xFFFFFFu);
+    view->OnBackgroundCommand(kCmdShowMasks);
+}
+
+// The marked cell shows a grey square inverted over its centre; moving the
+// mark leaves nothing behind on the old cell.
+TEST_F(ImageView, MarkedCellMarkerMovesWithoutATrace)
+{
+    AddCells(5);
+    const QImage plain = Painted(*view);
+    auto centre = [&](int32_t index) {
+        const CRect r = view->ImageToViewRect(view->GetShapesList().GetCell(index)->GetRect());
+        return std::make_pair(int((r.left + r.right) / 2), int((r.top + r.bottom) / 2));
+    };
+    auto same = [](const QImage& a, const QImage& b, std::pair<int, int> c) {
+        for (int dy = -4; dy <= 4; ++dy)
+            for (int dx = -4; dx <= 4; ++dx)
+                if (a.pixel(c.first + dx, c.second + dy) != b.pixel(c.first + dx, c.second + dy))
+                    return false;
+        return true;
+    };
+    view->SetMarkedCell(3);
+    EXPECT_EQ(view->GetMarkedCell(), 3);
+    const QImage marked = Painted(*view);
+    EXPECT_FALSE(same(plain, marked, centre(3)));
+    // The marker inverts with grey: white becomes 0x7F7F7F.
+    EXPECT_EQ(marked.pixel(centre(3).first, centre(3).second) & 0xFFFFFFu,
+              (plain.pixel(centre(3).first, centre(3).second) ^ 0x808080u) & 0xFFFFFFu);
+    view->SetMarkedCell(5);
+    const QImage moved = Painted(*view);
+    EXPECT_TRUE(same(plain, moved, centre(3)));
+    EXPECT_FALSE(same(plain, moved, centre(5)));
+    view->SetMarkedCell(0);
+    EXPECT_TRUE(same(plain, Painted(*view), centre(5)));
 }

@@ -1,10 +1,16 @@
 // Place into Font through the application: a page of text that ImageMagick
 // rendered is separated into cells and placed into a new font, which is
 // saved as BDF; bdftopcf accepts the file and FreeType renders every glyph
-// with the ink of its cell. The glyph-import dialog's controls.
+// with the ink of its cell. The glyph-import dialog's controls and the name
+// ranges it offers.
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -324,4 +330,42 @@ TEST_F(PlaceIntoFont, CellsReplaceTheGlyphsOfTheirCodesInAnOpenFontWithUndo)
     EXPECT_EQ(font->FindByUnicode(0x41).glyph, a);
     EXPECT_NE(bitsOf(font->GetGlyph(a)), oldBits);
     EXPECT_LT(font->FindGlyphByName("A.001", false).glyph, 0);
+}
+
+// "Names" offers the name ranges the program ships; Escape in the open list
+// closes the list and leaves the dialog open.
+TEST_F(PlaceIntoFont, NamesListTheShippedRangesAndEscapeClosesOnlyTheList)
+{
+    bool stillOpen = false;
+    int ranges = 0;
+    std::string chosen;
+    CDialog::SetModalHook([&](CDialog& d) {
+        auto& dialog = dynamic_cast<CGlyphImportDialog&>(d);
+        d.GetSafeHwnd()->show();
+        Select(dialog, kIdImportAssignMode, 0);
+        ASSERT_TRUE(dialog.GetDlgItem(kIdImportNameRange)->IsWindowVisible());
+        auto* combo = qobject_cast<QComboBox*>(dialog.GetDlgItemWidget(kIdImportNameRange));
+        ASSERT_NE(combo, nullptr);
+        ranges = combo->count();
+        const int capitals = combo->findText("Capital letters");
+        ASSERT_GE(capitals, 0);
+        combo->setCurrentIndex(capitals);
+        combo->showPopup();
+        PumpEvents();
+        ASSERT_TRUE(combo->view()->isVisible());
+        QWidget* popup = QApplication::activePopupWidget();
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(popup ? popup : combo->view(), &escape);
+        PumpEvents();
+        EXPECT_FALSE(combo->view()->isVisible());
+        stillOpen = !d.IsEnded() && d.GetSafeHwnd()->isVisible();
+        chosen = combo->currentText().toStdString();
+        dialog.OnOK();
+    });
+    CFontDocGlyphImportDialog dialog;
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_GE(ranges, 17);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(chosen, "Capital letters");
+    EXPECT_EQ(SGlyphImportOptions::Load().nameRange, "Capital letters");
 }

@@ -126,9 +126,38 @@ ActionDialogRunner Answer(int answer, std::function<void(const SActionDialogRequ
     };
 }
 
+// Every image action's dialog answers OK with the parameters as they stand,
+// while the object lives: a command whose dialog is not installed does not
+// run. Dialogs installed before are left as they are.
+class StAcceptedImageDialogs
+{
+public:
+    StAcceptedImageDialogs()
+    {
+        std::vector<std::string> names{"CTracingOptionsDialog"};
+        for (UINT id = 32990; id <= 40540; ++id)
+            if (const char* name = ImageActionDialogName(id))
+                names.push_back(name);
+        for (const std::string& name : names)
+            if (!HasActionDialog(name)) {
+                RegisterActionDialog(name, Answer(IDOK));
+                m_names.push_back(name);
+            }
+    }
+    ~StAcceptedImageDialogs()
+    {
+        for (const std::string& name : m_names)
+            UnregisterActionDialog(name);
+    }
+
+private:
+    std::vector<std::string> m_names;
+};
+
 class ImageActions : public ::testing::Test
 {
 protected:
+    StAcceptedImageDialogs dialogs;
     void SetUp() override
     {
         TestApp();
@@ -876,6 +905,7 @@ TEST_F(ImageActions, ScalePreviewStaysCentredOnThePartItWasMadeFrom)
 class ImageActionsOnView : public SelectionFixture
 {
 protected:
+    StAcceptedImageDialogs dialogs;
     void SetUp() override
     {
         SelectionFixture::SetUp();

@@ -347,3 +347,39 @@ TEST_F(ColorModeFixture, DitheringToOneBitKeepsTheGreyAsAPattern)
         doc->CloseDocument();
     }
 }
+
+// Down to one bit the glyphs go through the dialog's threshold, handed to
+// the conversion: the font's own threshold record stays as it was.
+TEST_F(ColorModeFixture, OneBitTakesTheDialogsThresholdAndKeepsTheFonts)
+{
+    CBmpFont* f = MakeFont(1, "Grey");
+    f->SetDepth(8);
+    f->SetDefaultColorTable();
+    CGlyph& g = *f->GetGlyph(0);
+    g.SetDepth(8);
+    g.SetBBox(8, 8, 8, 0);
+    // Level 128 of the grey table: half ink.
+    std::fill(g.GetBitmap(), g.GetBitmap() + g.GetBitmapSize(), uint8_t(128));
+    // The font's record would ink it; the dialog's threshold does not.
+    f->GetThreshold().level = 10;
+    f->GetThreshold().mode = kThresholdLuminosity;
+    CFontDocument* doc = OpenNew(f);
+    ASSERT_NE(nullptr, doc);
+    CBmpFont& font = *doc->GetFont();
+    RegisterActionDialog("CChangeDepthDialog", [](const SActionDialogRequest&) {
+        gColorModeDepth = 1;
+        gColorModeTableIndex = 1;
+        gUseDithering = 0;
+        gColorModeThreshold.level = 90;
+        gColorModeThreshold.mode = kThresholdLuminosity;
+        return kIdOk;
+    });
+    ASSERT_TRUE(doc->ExecuteCommand(kCmdColorMode, 0));
+    ASSERT_EQ(1, font.GetDepth());
+    const std::vector<uint32_t> colours = GlyphColours(font, *font.GetGlyph(0));
+    EXPECT_EQ(0, std::count_if(colours.begin(), colours.end(),
+                               [](uint32_t c) { return (c & 0x00FFFFFF) == 0 && (c >> 24) != 0; }));
+    EXPECT_EQ(10, font.GetThreshold().level);
+    EXPECT_EQ(kThresholdLuminosity, font.GetThreshold().mode);
+    doc->CloseDocument();
+}

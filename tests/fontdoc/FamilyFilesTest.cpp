@@ -86,14 +86,7 @@ SInk InkOfCode(const CBmpFont& font, uint16_t unicode)
         return ink;
     const CGlyph& g = *font.GetGlyph(at.glyph);
     ink.advance = g.GetAdvance();
-    if (!g.HasBitmap())
-        return ink;
-    const uint8_t* bits = g.GetBitmap();
-    const int top = g.GetYOffset() + g.GetHeight();
-    for (int r = 0; r < g.GetHeight(); ++r)
-        for (int c = 0; c < g.GetWidth(); ++c)
-            if (bits[r * g.GetRowBytes() + c / 8] & (0x80 >> (c % 8)))
-                ink.pixels.insert({g.GetXOffset() + c, top - 1 - r});
+    ink.pixels = GlyphInkPoints(g);
     return ink;
 }
 
@@ -933,4 +926,48 @@ TEST_F(FamilyFiles, ACompressedFontSetOpensAndSavesThroughSaveAs)
     EXPECT_EQ(back->GetStorage().CountFonts(false), doc->GetStorage().CountFonts(false));
     delete back;
     delete doc;
+}
+
+TEST_F(FamilyFiles, AProjectNamedByItsBareFileNameResolvesAgainstItsFolder)
+{
+    // small.fnp lists fonts/a.bdf beside it.
+    fs::create_directories(mDir / "fonts");
+    const fs::path font = mDir / "fonts" / "a.bdf";
+    fs::copy_file(Fixture("sfnt/misc4x6.bdf"), font);
+    {
+        auto* project = new CFamilyDocument(&mManager, fs::path(), kTypeProject);
+        CFontHandler* h = mTable->FindOrCreateHandler("", SFontLocation(font, -1, -1, 0), kTypeBDF, 6, 1, true,
+                                                      nullptr);
+        std::unique_ptr<CBmpFont> bdf = Bdf("sfnt/misc4x6.bdf");
+        project->GetStorage().AddFont(bdf->GetNaming(), bdf->GetStyle(), h, false, true);
+        ASSERT_TRUE(project->StoreAs(mDir / "small.fnp", kTypeProject, false));
+        delete project;
+    }
+    ASSERT_NE(ReadBytes(mDir / "small.fnp").find("LOCATION fonts/a.bdf\r\n"), std::string::npos)
+        << ReadBytes(mDir / "small.fnp");
+
+    // Opened and saved again by the bare file name, from another working folder.
+    const fs::path workingFolder = fs::current_path();
+    fs::current_path(mDir);
+    CFamilyDocument* opened = Open("small.fnp", kTypeProject);
+    fs::path projectPath;
+    const bool bound = opened && opened->GetProjectPath(projectPath);
+    std::vector<CFontHandler*> items = opened ? Items(opened->GetStorage()) : std::vector<CFontHandler*>();
+    const bool saved = opened && opened->StoreAs("copy.fnp", kTypeProject, true);
+    // The font named by its relative path is the project's font.
+    CBDFConverter bdf;
+    CFontHandler* byRelativePath = mTable->FindOrOpenFileHandler("fonts/a.bdf", bdf);
+    fs::current_path(workingFolder);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(byRelativePath, items[0]);
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(bound);
+    EXPECT_EQ(projectPath, mDir / "small.fnp");
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0]->GetLocation().path, font);
+    EXPECT_TRUE(items[0]->Load(false));
+    ASSERT_TRUE(saved);
+    EXPECT_NE(ReadBytes(mDir / "copy.fnp").find("LOCATION fonts/a.bdf\r\n"), std::string::npos)
+        << ReadBytes(mDir / "copy.fnp");
+    delete opened;
 }

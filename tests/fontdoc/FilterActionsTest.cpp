@@ -263,6 +263,7 @@ protected:
     }
 
     ColorTableArray tables; // the standard tables: 256 greys at depth 8
+    StAcceptedDialogs dialogs;
     NoChart chart;
     CFontDocument* doc = nullptr;
     CBmpFont* font = nullptr;
@@ -306,6 +307,18 @@ TEST_F(FilterFixture, FiltersMatchImageMagickAndUndoExactly)
                                 "'3x3: -1,-7,-1 -7,65,-7 -1,-7,-1'");
          },
          FilterCase::kMargin, 1, 2, 1},
+        // The custom kernel of Custom Filter, scale 0 (its sum): within one level.
+        {"custom filter", kCmdCustomFilter,
+         [] {
+             const int16_t kernel[9] = {-1, -1, -1, -1, 9, -1, -1, -1, -1};
+             std::copy(kernel, kernel + 9, gCustomFilterKernel);
+             gCustomFilterScale = 0;
+         },
+         [] {
+             return std::string("-background white -flatten -define convolve:scale='!' -morphology Convolve "
+                                "'3x3: -1,-1,-1 -1,9,-1 -1,-1,-1'");
+         },
+         FilterCase::kMargin, 1, 1, 1},
         // t = 128: darkness 128 and more is ink, the rest white.
         {"threshold 50", kCmdThreshold, [] { gThresholdSpec.level = 50; },
          [] { return "-channel RGB -threshold " + std::to_string(127 * 257); }, FilterCase::kGlyph, 0, 0},

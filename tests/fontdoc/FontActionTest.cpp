@@ -533,7 +533,7 @@ TEST_F(FontActionFixture, NamedDialogAnswers)
     };
     std::unique_ptr<CBmpFont> bare(MakeFont(1));
     Probe probe(false, bare.get(), -1);
-    EXPECT_TRUE(probe.Ask()); // none installed: the current parameters stand
+    EXPECT_FALSE(probe.Ask()); // none installed: never taken for OK
     const SActionDialogRequest* seen = nullptr;
     SActionDialogRequest copy;
     int answer = kIdCancel;

@@ -1,11 +1,18 @@
 #pragma once
 // Set-up shared by the font-document tests.
+#include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CGlyph.h"
 #include "bmpfont/CodePageArray.h"
+#include "core/AppServices.h"
+#include "fontdoc/ActionDialogs.h"
+#include "fontdoc/FontCommandDialogs.h"
 
 // The built-in code pages while the object lives (naming records need them);
 // code pages that are already installed are kept.
@@ -26,6 +33,21 @@ private:
     std::unique_ptr<CodePageArray> mPages;
 };
 
+// The ink pixels of a 1-bit glyph, x right and y up from its origin.
+inline std::set<std::pair<int, int>> GlyphInkPoints(const CGlyph& g)
+{
+    std::set<std::pair<int, int>> ink;
+    if (!g.HasBitmap())
+        return ink;
+    const uint8_t* bits = g.GetBitmap();
+    const int top = g.GetYOffset() + g.GetHeight();
+    for (int r = 0; r < g.GetHeight(); ++r)
+        for (int c = 0; c < g.GetWidth(); ++c)
+            if (bits[r * g.GetRowBytes() + c / 8] & (0x80 >> (c % 8)))
+                ink.insert({g.GetXOffset() + c, top - 1 - r});
+    return ink;
+}
+
 // A 1-bit font of one 3x3 glyph for U+0041.
 inline std::unique_ptr<CBmpFont> OneGlyphFont(const std::string& family)
 {
@@ -40,3 +62,30 @@ inline std::unique_ptr<CBmpFont> OneGlyphFont(const std::string& family)
     font->AppendGlyph(g);
     return font;
 }
+
+// The parameter dialogs of the font commands answered with OK (the current
+// parameters stand) while the object lives: a command whose dialog is not
+// installed is grey. Dialogs installed before are left as they are.
+class StAcceptedDialogs
+{
+public:
+    StAcceptedDialogs()
+    {
+        for (uint32_t id = 3400; id <= 40560; ++id)
+            if (const char* name = FontCommandDialogName(id); name && !HasActionDialog(name))
+            {
+                RegisterActionDialog(name, [](const SActionDialogRequest&) { return kIdOk; });
+                mNames.push_back(name);
+            }
+    }
+    ~StAcceptedDialogs()
+    {
+        for (const std::string& name : mNames)
+            UnregisterActionDialog(name);
+    }
+    StAcceptedDialogs(const StAcceptedDialogs&) = delete;
+    StAcceptedDialogs& operator=(const StAcceptedDialogs&) = delete;
+
+private:
+    std::vector<std::string> mNames;
+};

@@ -671,8 +671,7 @@ TEST_F(DocumentFixture, CommandsTheDocumentDoesNotRunStayGrey)
     ASSERT_NE(nullptr, doc);
     // Forwarded by the font windows but without a handler here: never enabled,
     // and not run (the routing goes on).
-    for (uint32_t id : {40552u, 40553u, 32867u, 32896u,
-                        33002u, 35004u, 33080u})
+    for (uint32_t id : {40552u, 40553u, 32867u, 32896u, 33002u, 35004u})
     {
         CCmdUI ui(id);
         ui.Enable(true);
@@ -680,12 +679,26 @@ TEST_F(DocumentFixture, CommandsTheDocumentDoesNotRunStayGrey)
         EXPECT_FALSE(ui.IsEnabled()) << id;
         EXPECT_FALSE(doc->ExecuteCommand(id, 0)) << id;
     }
-    // Those it runs are enabled.
-    for (uint32_t id : {40501u, 40509u, 40510u, 40520u, 40532u, 40545u, 3408u, kCmdFontSaveCopyAs, kCmdFileSaveAs})
+    // Open Project Window is the document's, grey for a font in no project.
     {
+        CCmdUI ui(33080);
+        ui.Enable(true);
+        doc->UpdateCommandUI(ui);
+        EXPECT_FALSE(ui.IsEnabled());
+    }
+    // Those it runs are enabled; those that take their parameters in a dialog
+    // only while the dialog is installed.
+    auto enabled = [&](uint32_t id) {
         CCmdUI ui(id);
         ui.Enable(false);
         doc->UpdateCommandUI(ui);
-        EXPECT_TRUE(ui.IsEnabled()) << id;
-    }
+        return ui.IsEnabled();
+    };
+    for (uint32_t id : {40501u, 40520u, 40532u, 40536u, 40539u, kCmdFontSaveCopyAs, kCmdFileSaveAs})
+        EXPECT_TRUE(enabled(id)) << id;
+    for (uint32_t id : {40509u, 40510u, 40545u, 3408u})
+        EXPECT_FALSE(enabled(id)) << id;
+    StAcceptedDialogs dialogs;
+    for (uint32_t id : {40509u, 40510u, 40545u, 3408u})
+        EXPECT_TRUE(enabled(id)) << id;
 }

@@ -121,6 +121,8 @@ protected:
         "CAssignUnicodeDialog", "CMakeNamesFromUnicodeDialog", "CShiftGlyphsDialog", "CSidebearingsAdjustDialog",
         "CWidthAdjustDialog",   "CMetricsGenerateDialog"};
 
+    // The dialogs a test does not answer itself take the parameters as set.
+    StAcceptedDialogs dialogs;
     FakeChart chart;
     CFontDocument* doc = nullptr;
     CBmpFont* font = nullptr;

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "bmpfont/CFontDimensions.h"
+#include "fontdoc/ActionDialogs.h"
 #include "fontdoc/CFontMetricsImportAction.h"
 #include "outline/files/AfmFile.h"
 #include "outline/font/METRICSFILE.h"
@@ -39,8 +40,20 @@ CBmpFont* NamedFont()
     return font;
 }
 
+// The "Import Metrics File" dialog answers OK with the options each test set.
 class MetricsImportFixture : public DocumentFixture
 {
+protected:
+    void SetUp() override
+    {
+        DocumentFixture::SetUp();
+        RegisterActionDialog(kMetricsImportDialogName, [](const SActionDialogRequest&) { return kIdOk; });
+    }
+    void TearDown() override
+    {
+        UnregisterActionDialog(kMetricsImportDialogName);
+        DocumentFixture::TearDown();
+    }
 };
 
 } // namespace

@@ -88,6 +88,8 @@ std::string WrittenBy(CFontFileConverter& converter, CBmpFont& font)
 class OutlineFixture : public DocumentFixture
 {
 protected:
+    // The dialogs answer OK with the parameters set by each test.
+    StAcceptedDialogs dialogs;
     void SetUp() override
     {
         DocumentFixture::SetUp();
@@ -257,17 +259,22 @@ TEST_F(OutlineFixture, EachCommandChangesTheSelectionWithOneUndo)
     }
 }
 
-// Rasterize, Fill and Clear Outline are grey while no selected glyph has an
-// outline, and a glyph without one stays out of the run and its record.
+// Rasterize and Clear Outline are grey while no selected glyph has an
+// outline; Fill is always there (its dialog comes first). A glyph without an
+// outline stays out of the run and its record.
 TEST_F(OutlineFixture, OutlineCommandsNeedAnOutlineInTheSelection)
 {
     OpenShapes();
     Select({2});
-    for (uint32_t id : {kCmdRasterizeOutline, kCmdFillOutline, kCmdClearOutline})
+    for (uint32_t id : {kCmdRasterizeOutline, kCmdClearOutline})
     {
         EXPECT_FALSE(Enabled(id)) << id;
         EXPECT_TRUE(Command(id)) << id;
     }
+    const std::string alone = BytesOf(2);
+    EXPECT_TRUE(Enabled(kCmdFillOutline));
+    EXPECT_TRUE(Command(kCmdFillOutline));
+    EXPECT_EQ(alone, BytesOf(2));
     EXPECT_EQ(0, UndoCount());
     EXPECT_TRUE(Enabled(kCmdClearBitmap));
     EXPECT_TRUE(Enabled(kCmdBlendFonts));

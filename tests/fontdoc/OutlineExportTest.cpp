@@ -14,6 +14,7 @@
 #include "bmpfont/CFontDimensions.h"
 #include "bmpfont/CGlyph.h"
 #include "bmpfont/CStyleInfo.h"
+#include "fontdoc/ActionDialogs.h"
 #include "fontdoc/CFontAction.h"
 #include "fontdoc/CKVExportAction.h"
 #include "fontdoc/CKVExportFFAction.h"
@@ -95,14 +96,21 @@ protected:
         SfntClock::Set(1700000000);
         PixelFontExportSettings() = SPixelFontExportSettings();
         KeroviaTargetIndex() = 1;
+        // The export's dialogs answer OK with the settings as they stand.
+        for (const char* name : kExportDialogs)
+            RegisterActionDialog(name, [](const SActionDialogRequest&) { return kIdOk; });
     }
     void TearDown() override
     {
+        for (const char* name : kExportDialogs)
+            UnregisterActionDialog(name);
         KeroviaOptions() = SKeroviaOptions();
         KeroviaHooks() = SKeroviaHooks();
         SfntClock::Set(std::nullopt);
     }
 
+    static constexpr const char* kExportDialogs[] = {"CTracingOptionsDialog", "CKeroviaExportDialog",
+                                                     "CKeroviaTargetDialog", "CKeroviaExportFFDialog"};
     StBuiltInCodePages pages;
     ScratchDir scratch;
     int32_t saveZNB = 1;

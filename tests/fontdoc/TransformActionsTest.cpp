@@ -13,6 +13,7 @@
 
 #include "core/CCmdUI.h"
 #include "fontdoc/ActionDialogs.h"
+#include "fontdoc/FontCommandDialogs.h"
 #include "fontdoc/ActionParameters.h"
 #include "fontdoc/CFontAction.h"
 #include "fontdoc/CFontActionTarget.h"
@@ -138,6 +139,8 @@ bool SamePoints(const std::vector<SOutlinePoint>& a, const std::vector<SOutlineP
 class TransformFixture : public DocumentFixture
 {
 protected:
+    // The dialogs answer OK with the parameters set by each test.
+    StAcceptedDialogs dialogs;
     void SetUp() override
     {
         DocumentFixture::SetUp();
@@ -277,11 +280,12 @@ TEST_F(TransformFixture, DialogAnswersAndParameterLimits)
         {"scale cancelled", kCmdScaleGlyphs, "CScaleDialog", kIdCancel, [] { gScaleWidth = 200; }, false},
         {"scale 100 by 100", kCmdScaleGlyphs, "CScaleDialog", kIdOk, [] {}, false},
         {"scale 100 by 150", kCmdScaleGlyphs, "CScaleDialog", kIdOk, [] { gScaleHeight = 150; }, true},
-        {"scale without a dialog", kCmdScaleGlyphs, nullptr, 0, [] { gScaleWidth = 50; }, true},
+        // Without its dialog the command is grey and not run.
+        {"scale without its dialog", kCmdScaleGlyphs, nullptr, 0, [] { gScaleWidth = 50; }, false},
         {"slant 45", kCmdSlantGlyphs, "CItalizeDialog", kIdOk, [] { gSlantAngle = 45.0; }, true},
         {"slant -45", kCmdSlantGlyphs, "CItalizeDialog", kIdOk, [] { gSlantAngle = -45.0; }, true},
         {"slant 45.5", kCmdSlantGlyphs, "CItalizeDialog", kIdOk, [] { gSlantAngle = 45.5; }, false},
-        {"slant -45.5 without a dialog", kCmdSlantGlyphs, nullptr, 0, [] { gSlantAngle = -45.5; }, false},
+        {"slant -45 without its dialog", kCmdSlantGlyphs, nullptr, 0, [] { gSlantAngle = -45.0; }, false},
         {"slant cancelled", kCmdSlantGlyphs, "CItalizeDialog", kIdCancel, [] { gSlantAngle = 20.0; }, false},
         {"bold cancelled", kCmdMakeBold, "CMakeBoldDialog", kIdCancel, [] {}, false},
         {"bold by 2", kCmdMakeBold, "CMakeBoldDialog", kIdOk, [] { gBoldShift = 2; }, true},
@@ -300,9 +304,12 @@ TEST_F(TransformFixture, DialogAnswersAndParameterLimits)
                 return c.answer;
             });
         else
+        {
+            UnregisterActionDialog(FontCommandDialogName(c.command));
             c.set();
+        }
         const std::string before = GlyphBytes(*font);
-        EXPECT_TRUE(Command(c.command));
+        EXPECT_EQ(c.dialog != nullptr, Command(c.command));
         EXPECT_EQ(c.changes, before != GlyphBytes(*font));
         EXPECT_EQ(c.changes, doc->GetUndoList().CanUndo());
         EXPECT_EQ(c.changes, doc->IsModified());

@@ -34,7 +34,7 @@ inline const std::vector<std::string>& InstalledNames()
         "CFillContourDialog", "CColorizeDialog",    "CImageSizeDialog",    "CCanvasSizeDialog",
         "CRemoveBackgroundDialog", "CChangePPMDialog", "CChangeDepthDialog", "CMakeNamesFromUnicodeDialog",
         "CAssignUnicodeDialog", "CSidebearingsAdjustDialog", "CWidthAdjustDialog", "CMetricsGenerateDialog",
-        "CTracingOptionsDialog"};
+        "CTracingOptionsDialog", "CFilterDialog"};
     return names;
 }
 

@@ -2,11 +2,16 @@
 // follow each other, the limits, and the values the action gets.
 #include "tests/fontviews/ActionDialogTestSupport.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CFontDimensions.h"
 #include "fontdoc/CChangePPMAction.h"
+#include "editing/zoom/CPixMapView.h"
 #include "fontviews/CChangePPMDialog.h"
 #include "formats/CBDFConverter.h"
 
@@ -79,6 +84,7 @@ TEST_F(ChangePPM, DialogHandsTheValuesToTheAction)
     ASSERT_NE(nullptr, font);
     font->GetDimensions().SetResolution(72, 72);
     font->GetDimensions().SetPointSize(12, 0);
+    font->GetDimensions().SetPixelSize(12, 0);
     for (const int button : {IDOK, IDCANCEL})
     {
         SCOPED_TRACE(button == IDOK ? "OK" : "Cancel");
@@ -105,4 +111,39 @@ TEST_F(ChangePPM, DialogHandsTheValuesToTheAction)
             EXPECT_EQ(16, action.PixelSize());
         }
     }
+}
+
+// The dialog shows the font's own pixel size: 6x13 of xfonts-base (as
+// pcf2bdf writes it) is 13 pixels at 12 points and 75 dpi, where the point
+// size would make 12.5 and round to 12. Its preview's zoom label tells the
+// zoom the preview shows.
+TEST_F(ChangePPM, ShowsTheFontsOwnPixelSizeAndTheZoomItShows)
+{
+    const std::filesystem::path source = "/usr/share/fonts/X11/misc/6x13-ISO8859-1.pcf.gz";
+    ASSERT_TRUE(std::filesystem::exists(source)) << "xfonts-base is not installed";
+    const std::string base = (std::filesystem::temp_directory_path() / ("pm_ppm_" + std::to_string(::getpid()))).string();
+    ASSERT_EQ(0, std::system(("gzip -dc '" + source.string() + "' > '" + base + ".pcf' && pcf2bdf -o '" + base +
+                              ".bdf' '" + base + ".pcf'")
+                                 .c_str()))
+        << "pcf2bdf failed";
+    CBDFConverter converter;
+    std::unique_ptr<CBmpFont> font(converter.ImportPath(base + ".bdf"));
+    std::filesystem::remove(base + ".pcf");
+    std::filesystem::remove(base + ".bdf");
+    ASSERT_NE(nullptr, font);
+    ASSERT_EQ(13, font->GetDimensions().GetPixelSize(false));
+    CChangePPMAction action(true, font.get());
+    RunFont("CChangePPMDialog", &action, [&](CWholeFontDialog& base) {
+        auto& d = dynamic_cast<CChangePPMDialog&>(base);
+        EXPECT_EQ("12", d.GetDlgItemText(kIdPointSize));
+        EXPECT_EQ("13", d.GetDlgItemText(kIdPixelSize));
+        EXPECT_EQ("75", d.GetDlgItemText(kIdResolutionX));
+        PreviewNow(d);
+        ASSERT_NE(nullptr, d.GetPreviewView());
+        EXPECT_EQ(ActionDialogZoomText(d.GetPreviewView()->GetZoom()), d.GetDlgItemText(kIdZoomLabel));
+        // "100%" shows the glyph at its size.
+        Click(d, kIdZoomLabel);
+        EXPECT_EQ(1, d.GetPreviewView()->GetZoom());
+        EXPECT_EQ("100%", d.GetDlgItemText(kIdZoomLabel));
+    });
 }

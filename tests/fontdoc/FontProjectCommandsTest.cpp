@@ -1,0 +1,210 @@
+// The Font menu commands of a font document that reach beyond its font:
+// Duplicate, Add to Project, Remove from Project, Open Project Window and
+// Create Glyphs, with their enabling; and the rule that a command whose
+// dialog is not installed is grey and not run.
+#include "tests/fontdoc/FontDocumentTestFixture.h"
+
+#include "core/CCmdUI.h"
+#include "fontdoc/ActionDialogs.h"
+#include "fontdoc/CFamilyDocument.h"
+#include "fontdoc/FontCommandDialogs.h"
+#include "fontdoc/FontProjectCommands.h"
+#include "formats/CProjectConverter.h"
+
+using namespace fontdoctest;
+
+namespace
+{
+// The project chooser picks the first candidate; the project windows that
+// are brought to the top are recorded.
+class ProjectServices : public DocServices
+{
+public:
+    bool ChooseProject(const std::string&, const std::string&, const std::vector<CFamilyDocument*>& candidates,
+                       bool, bool& embedded, CFamilyDocument*& chosen) override
+    {
+        ++chooserRuns;
+        if (!choose || candidates.empty())
+            return false;
+        chosen = candidates.front();
+        embedded = false;
+        return true;
+    }
+    bool ShowProjectWindow(CFamilyDocument& project) override
+    {
+        shown.push_back(&project);
+        return true;
+    }
+    bool choose = true;
+    int chooserRuns = 0;
+    std::vector<CFamilyDocument*> shown;
+};
+
+class ProjectCommands : public DocumentFixture
+{
+protected:
+    void SetUp() override
+    {
+        DocumentFixture::SetUp();
+        SetFontDocServices(&mProjects);
+    }
+    void TearDown() override
+    {
+        DocumentFixture::TearDown();
+        SetFontDocServices(nullptr);
+    }
+    static bool Enabled(CFontDocument& doc, uint32_t id)
+    {
+        CCmdUI ui(id);
+        ui.Enable(true);
+        doc.UpdateCommandUI(ui);
+        return ui.IsEnabled();
+    }
+    int32_t Handlers() const { return mTable->GetCount(); }
+
+    ProjectServices mProjects;
+};
+} // namespace
+
+TEST_F(ProjectCommands, DuplicateOpensACopyWithoutAFile)
+{
+    CFontDocument* doc = OpenFile(CopyBdf());
+    ASSERT_NE(nullptr, doc);
+    ASSERT_TRUE(Enabled(*doc, kCmdDuplicateFont));
+    const int32_t before = LDocument::AllDocuments().GetCount();
+    ASSERT_TRUE(doc->ExecuteCommand(kCmdDuplicateFont, 0));
+    TArray<LDocument*>& all = LDocument::AllDocuments();
+    ASSERT_EQ(before + 1, all.GetCount());
+    auto* copy = dynamic_cast<CFontDocument*>(all[all.GetCount()]);
+    ASSERT_NE(nullptr, copy);
+    ASSERT_NE(doc, copy);
+    EXPECT_NE(doc->GetHandler(), copy->GetHandler());
+    EXPECT_NE(doc->GetFont(), copy->GetFont());
+    EXPECT_FALSE(copy->HasFile());
+    EXPECT_EQ(GlyphBytes(*doc->GetFont()), GlyphBytes(*copy->GetFont()));
+    // The copy is a font of its own: editing it leaves the original alone.
+    copy->GetFont()->GetGlyph(0)->SetName("changed");
+    EXPECT_NE(GlyphBytes(*doc->GetFont()), GlyphBytes(*copy->GetFont()));
+}
+
+TEST_F(ProjectCommands, DuplicateWithoutAWindowLeavesNoHandlerBehind)
+{
+    CFontDocument* doc = OpenFile(CopyBdf());
+    ASSERT_NE(nullptr, doc);
+    const int32_t handlers = Handlers();
+    mProjects.makeWindows = false;
+    EXPECT_TRUE(doc->ExecuteCommand(kCmdDuplicateFont, 0));
+    EXPECT_EQ(handlers, Handlers());
+}
+
+TEST_F(ProjectCommands, AddToProjectRemoveFromProjectAndTheProjectWindow)
+{
+    CFontDocument* doc = OpenFile(CopyBdf());
+    ASSERT_NE(nullptr, doc);
+    // No open project can take the font: grey, and the project commands of a
+    // font outside any project too.
+    EXPECT_FALSE(Enabled(*doc, kCmdAddToProject));
+    EXPECT_FALSE(Enabled(*doc, kCmdRemoveFromProject));
+    EXPECT_FALSE(Enabled(*doc, kCmdOpenProjectWindow));
+
+    auto* project = new CFamilyDocument(&mManager, mDir / "walk.fnp", kTypeProject);
+    ASSERT_TRUE(Enabled(*doc, kCmdAddToProject));
+    // The chooser cancelled: nothing changes.
+    mProjects.choose = false;
+    EXPECT_TRUE(doc->ExecuteCommand(kCmdAddToProject, 0));
+    EXPECT_EQ(1, mProjects.chooserRuns);
+    EXPECT_EQ(0, project->GetStorage().CountFonts(false));
+    EXPECT_FALSE(doc->GetHandler()->IsInProject());
+
+    mProjects.choose = true;
+    EXPECT_TRUE(doc->ExecuteCommand(kCmdAddToProject, 0));
+    EXPECT_EQ(1, project->GetStorage().CountFonts(false));
+    EXPECT_TRUE(doc->GetHandler()->IsInProject());
+    EXPECT_TRUE(project->IsModified());
+    // Listed once: the project cannot take it again.
+    EXPECT_FALSE(Enabled(*doc, kCmdAddToProject));
+    EXPECT_TRUE(Enabled(*doc, kCmdRemoveFromProject));
+    EXPECT_TRUE(Enabled(*doc, kCmdOpenProjectWindow));
+
+    EXPECT_TRUE(doc->ExecuteCommand(kCmdOpenProjectWindow, 0));
+    ASSERT_EQ(1u, mProjects.shown.size());
+    EXPECT_EQ(project, mProjects.shown.front());
+
+    // Removing asks first; No keeps the font in the project.
+    mApp.messageAnswer = kIdNo;
+    EXPECT_TRUE(doc->ExecuteCommand(kCmdRemoveFromProject, 0));
+    EXPECT_EQ(1, project->GetStorage().CountFonts(false));
+    ASSERT_EQ(1u, mApp.messages.size());
+    EXPECT_NE(std::string::npos, mApp.messages.back().find("remove the font")) << mApp.messages.back();
+    mApp.messageAnswer = kIdYes;
+    EXPECT_TRUE(doc->ExecuteCommand(kCmdRemoveFromProject, 0));
+    EXPECT_EQ(0, project->GetStorage().CountFonts(false));
+    ASSERT_NE(nullptr, doc->GetHandler());
+    EXPECT_FALSE(doc->GetHandler()->IsInProject());
+    EXPECT_FALSE(Enabled(*doc, kCmdRemoveFromProject));
+    EXPECT_FALSE(Enabled(*doc, kCmdOpenProjectWindow));
+    EXPECT_TRUE(Enabled(*doc, kCmdAddToProject));
+    // The font itself stays open and unchanged.
+    EXPECT_EQ(95, doc->GetFont()->GetGlyphCount());
+    delete project;
+}
+
+TEST_F(ProjectCommands, CreateGlyphsFillsTheEmptySelectedCells)
+{
+    CFontDocument* doc = OpenNew(MakeFont(2));
+    ASSERT_NE(nullptr, doc);
+    SelectionChart chart;
+    doc->SetChart(&chart);
+    CFontIndex& index = doc->GetIndex();
+    std::vector<int32_t> empty;
+    for (int32_t cell = 0; cell < index.GetCount() && empty.size() < 2; ++cell)
+        if (index.GetEntry(cell).glyph < 0)
+            empty.push_back(cell);
+    ASSERT_EQ(2u, empty.size());
+    chart.selection.Resize(index.GetCount());
+    for (int32_t cell : empty)
+        chart.selection.SetBit(cell);
+    ASSERT_TRUE(Enabled(*doc, kCmdCreateGlyphs));
+    EXPECT_TRUE(doc->ExecuteCommand(kCmdCreateGlyphs, 0));
+    EXPECT_EQ(4, doc->GetFont()->GetGlyphCount());
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_TRUE(doc->ExecuteCommand(kCmdEditUndo, 0));
+    EXPECT_EQ(2, doc->GetFont()->GetGlyphCount());
+    doc->SetChart(nullptr);
+}
+
+TEST_F(ProjectCommands, ACommandWhoseDialogIsMissingIsGreyAndDoesNothing)
+{
+    CFontDocument* doc = OpenNew(MakeFont(2));
+    ASSERT_NE(nullptr, doc);
+    SelectionChart chart;
+    doc->SetChart(&chart);
+    const std::string before = GlyphBytes(*doc->GetFont());
+    const bool modified = doc->IsModified();
+    // Every dialog-backed command of the table, with none of the dialogs installed.
+    for (uint32_t id = 3400; id <= 40560; ++id)
+    {
+        const char* dialog = FontCommandDialogName(id);
+        if (!dialog || HasActionDialog(dialog))
+            continue;
+        EXPECT_FALSE(Enabled(*doc, id)) << id;
+        EXPECT_FALSE(doc->ExecuteCommand(id, 0)) << id;
+    }
+    EXPECT_EQ(before, GlyphBytes(*doc->GetFont()));
+    EXPECT_EQ(0, doc->GetUndoList().GetPosition());
+    EXPECT_EQ(modified, doc->IsModified());
+
+    // With its dialog, Custom Filter is enabled and runs what the dialog chose.
+    int shown = 0;
+    RegisterActionDialog("CFilterDialog", [&shown](const SActionDialogRequest& request) {
+        ++shown;
+        EXPECT_NE(nullptr, request.fontAction);
+        return kIdCancel;
+    });
+    EXPECT_TRUE(Enabled(*doc, 40531));
+    EXPECT_TRUE(doc->ExecuteCommand(40531, 0));
+    EXPECT_EQ(1, shown);
+    EXPECT_EQ(before, GlyphBytes(*doc->GetFont()));
+    UnregisterActionDialog("CFilterDialog");
+    doc->SetChart(nullptr);
+}

@@ -1,0 +1,215 @@
+// Trace Bitmap of a font window: the Trace Options dialog first unless the
+// document's "Always use these settings" is on (Ctrl brings it back), the
+// dialog's choice of that flag, undo, and outlines that give back the
+// glyphs: DejaVu Sans rendered at 64 pixels by FreeType, traced, then
+// rasterised again, differ from the source by at most 3 % of the ink.
+#include "tests/fontdoc/FontDocumentTestFixture.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <set>
+#include <utility>
+
+#include "core/CCmdUI.h"
+#include "fontdoc/ActionDialogs.h"
+#include "fontdoc/ActionParameters.h"
+#include "fontdoc/CFontAction.h"
+#include "fontdoc/CTraceContoursAction.h"
+#include "fontdoc/FontOutlineCommands.h"
+#include "outline/bridge/COutlineContour.h"
+#include "outline/bridge/TracerSettings.h"
+
+using namespace fontdoctest;
+
+namespace
+{
+constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr int32_t kPixels = 64;
+
+uint16_t gKeys = 0;
+uint16_t Keys() { return gKeys; }
+
+using Ink = std::set<std::pair<int, int>>;
+Ink InkOf(const CGlyph& g) { return GlyphInkPoints(g); }
+
+// A 1-bit font of the characters as FreeType renders them (monochrome) at
+// 64 pixels from DejaVu Sans; null when the font cannot be read.
+CBmpFont* RenderDejaVu(const std::string& characters)
+{
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library))
+        return nullptr;
+    FT_Face face = nullptr;
+    CBmpFont* font = nullptr;
+    if (FT_New_Face(library, kDejaVuSans, 0, &face) == 0 && FT_Set_Pixel_Sizes(face, 0, kPixels) == 0)
+    {
+        font = MakeFont(0, "DejaVu Sans");
+        font->GetDimensions().SetPixelSize(kPixels, 0);
+        font->GetDimensions().SetAscentDescent(int32_t(face->size->metrics.ascender >> 6),
+                                               int32_t(-(face->size->metrics.descender >> 6)), 0);
+        for (char c : characters)
+        {
+            if (FT_Load_Char(face, FT_ULong(static_cast<unsigned char>(c)), FT_LOAD_RENDER | FT_LOAD_TARGET_MONO))
+                continue;
+            const FT_Bitmap& b = face->glyph->bitmap;
+            auto* g = new CGlyph(std::string(1, c).c_str());
+            g->SetDepth(1);
+            g->SetBBox(uint16_t(b.width), uint16_t(b.rows), int16_t(face->glyph->bitmap_top),
+                       int16_t(face->glyph->bitmap_left));
+            for (unsigned r = 0; r < b.rows; ++r)
+                for (unsigned x = 0; x < b.width; ++x)
+                    if (b.buffer[r * unsigned(b.pitch) + x / 8] & (0x80 >> (x % 8)))
+                        g->GetBitmap()[r * g->GetRowBytes() + x / 8] |= uint8_t(0x80 >> (x % 8));
+            g->AddUnicode(static_cast<unsigned char>(c));
+            g->SetAdvance(*font, double(face->glyph->advance.x >> 6));
+            font->AppendGlyph(g);
+        }
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    return font;
+}
+
+class TraceBitmap : public DocumentFixture
+{
+protected:
+    void SetUp() override
+    {
+        DocumentFixture::SetUp();
+        ResetActionParameters();
+        SetFontActionModifierSource(&Keys);
+        gKeys = 0;
+        RegisterActionDialog("CTracingOptionsDialog", [this](const SActionDialogRequest& request) {
+            ++dialogs;
+            EXPECT_NE(nullptr, request.fontAction);
+            if (auto* alwaysUse = static_cast<int32_t*>(request.extra))
+                *alwaysUse = dialogAlwaysUse;
+            return dialogAnswer;
+        });
+    }
+    void TearDown() override
+    {
+        StoreTracerSettings(STracingOptions());
+        UnregisterActionDialog("CTracingOptionsDialog");
+        SetFontActionModifierSource(nullptr);
+        DocumentFixture::TearDown();
+    }
+    // A document on the font with the cells of the glyphs selected.
+    CFontDocument* Open(CBmpFont* font, const std::vector<int32_t>& glyphs)
+    {
+        CFontDocument* doc = OpenNew(font);
+        if (!doc)
+            return nullptr;
+        doc->SetChart(&chart);
+        chart.selection.Resize(doc->GetIndex().GetCount());
+        chart.selection.ClearAll();
+        for (int32_t glyph : glyphs)
+            chart.selection.SetBit(doc->GetIndex().FindGlyph(glyph));
+        return doc;
+    }
+    static bool HasOutline(const CBmpFont& font, int32_t glyph)
+    {
+        const CGlyph* g = font.GetGlyph(glyph);
+        return g && g->HasOutline();
+    }
+
+    SelectionChart chart;
+    int dialogs = 0;
+    int dialogAnswer = kIdOk;
+    int32_t dialogAlwaysUse = 0;
+};
+} // namespace
+
+TEST_F(TraceBitmap, TheDialogComesFirstUnlessAlwaysUseIsOnAndCtrlBringsItBack)
+{
+    CFontDocument* doc = Open(MakeFont(3), {1});
+    ASSERT_NE(nullptr, doc);
+    CBmpFont& font = *doc->GetFont();
+    CCmdUI ui(kCmdTraceBitmap);
+    doc->UpdateCommandUI(ui);
+    EXPECT_TRUE(ui.IsEnabled());
+
+    // Cancel: nothing traced, no undo step.
+    dialogAnswer = kIdCancel;
+    EXPECT_TRUE(doc->ExecuteCommand(kCmdTraceBitmap, 0));
+    EXPECT_EQ(1, dialogs);
+    EXPECT_FALSE(HasOutline(font, 1));
+    EXPECT_EQ(0, doc->GetUndoList().GetPosition());
+
+    // OK with "Always use" ticked: the selected glyph is traced, the others
+    // are not, and the document keeps the choice.
+    dialogAnswer = kIdOk;
+    dialogAlwaysUse = 1;
+    EXPECT_TRUE(doc->ExecuteCommand(kCmdTraceBitmap, 0));
+    EXPECT_EQ(2, dialogs);
+    EXPECT_TRUE(HasOutline(font, 1));
+    EXPECT_FALSE(HasOutline(font, 0));
+    EXPECT_FALSE(HasOutline(font, 2));
+    EXPECT_EQ(1, doc->GetTraceDialogSuppressed());
+    EXPECT_TRUE(doc->IsModified());
+
+    // Undo takes the outline away again.
+    EXPECT_TRUE(doc->ExecuteCommand(kCmdEditUndo, 0));
+    EXPECT_FALSE(HasOutline(font, 1));
+
+    // The flag on: no dialog.
+    EXPECT_TRUE(doc->ExecuteCommand(kCmdTraceBitmap, 0));
+    EXPECT_EQ(2, dialogs);
+    EXPECT_TRUE(HasOutline(font, 1));
+
+    // Ctrl held: the dialog again, which may turn the flag off.
+    gKeys = 0x1100;
+    dialogAlwaysUse = 0;
+    EXPECT_TRUE(doc->ExecuteCommand(kCmdTraceBitmap, 0));
+    EXPECT_EQ(3, dialogs);
+    EXPECT_EQ(0, doc->GetTraceDialogSuppressed());
+    gKeys = 0;
+    EXPECT_TRUE(doc->ExecuteCommand(kCmdTraceBitmap, 0));
+    EXPECT_EQ(4, dialogs);
+    doc->SetChart(nullptr);
+}
+
+TEST_F(TraceBitmap, OutlinesOfDejaVuSansRasteriseBackWithinThreePercentOfTheInk)
+{
+    const std::string characters = "aegSR8&@";
+    CBmpFont* font = RenderDejaVu(characters);
+    ASSERT_NE(nullptr, font) << "fonts-dejavu-core is not installed (" << kDejaVuSans << ")";
+    ASSERT_EQ(int32_t(characters.size()), font->GetGlyphCount());
+    std::vector<Ink> sources;
+    std::vector<int32_t> all;
+    for (int32_t i = 0; i < font->GetGlyphCount(); ++i)
+    {
+        sources.push_back(InkOf(*font->GetGlyph(i)));
+        ASSERT_GT(sources.back().size(), 100u) << characters[size_t(i)];
+        all.push_back(i);
+    }
+    CFontDocument* doc = Open(font, all);
+    ASSERT_NE(nullptr, doc);
+    // The tracer's "Very tight" settings, kept for the document: no dialog.
+    STracingOptions veryTight;
+    veryTight.tolerance = 1;
+    veryTight.straightenAngle = 1;
+    veryTight.curveFit = 0.0f;
+    veryTight.preset = 0;
+    StoreTracerSettings(veryTight);
+    doc->SetTraceDialogSuppressed(1);
+    ASSERT_TRUE(doc->ExecuteCommand(kCmdTraceBitmap, 0));
+    EXPECT_EQ(0, dialogs);
+    for (int32_t i = 0; i < font->GetGlyphCount(); ++i)
+        ASSERT_TRUE(HasOutline(*font, i)) << characters[size_t(i)];
+    // The outlines rasterised again in place of the bitmaps.
+    ASSERT_TRUE(doc->ExecuteCommand(kCmdRasterizeOutline, 0));
+    for (int32_t i = 0; i < font->GetGlyphCount(); ++i)
+    {
+        const Ink back = InkOf(*font->GetGlyph(i));
+        size_t differ = 0;
+        for (const auto& p : back)
+            differ += sources[size_t(i)].count(p) ? 0 : 1;
+        for (const auto& p : sources[size_t(i)])
+            differ += back.count(p) ? 0 : 1;
+        EXPECT_LE(differ * 100, sources[size_t(i)].size() * 3)
+            << characters[size_t(i)] << ": " << differ << " of " << sources[size_t(i)].size() << " ink pixels differ";
+    }
+    doc->SetChart(nullptr);
+}
