@@ -1,5 +1,6 @@
 #include "lumiglyph/xml/XmlStreams.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -76,15 +77,17 @@ void FileStream::OpenForWriting(const std::string& path)
     mDescriptor = fd;
 }
 
-void FileStream::Read(void* buffer, int32_t count)
+namespace {
+// Moves count bytes through read or write, again after an interruption;
+// 258 when fewer moved.
+template <typename Transfer>
+void TransferAll(int descriptor, int32_t count, Transfer transfer)
 {
     if (count < 0)
         throw lg::error(kXmlErrShortTransfer);
-    mPosition += count;
-    auto* out = static_cast<uint8_t*>(buffer);
     size_t done = 0;
-    while (mDescriptor >= 0 && done < static_cast<size_t>(count)) {
-        const ssize_t n = ::read(mDescriptor, out + done, static_cast<size_t>(count) - done);
+    while (descriptor >= 0 && done < static_cast<size_t>(count)) {
+        const ssize_t n = transfer(done, static_cast<size_t>(count) - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -94,22 +97,18 @@ void FileStream::Read(void* buffer, int32_t count)
     if (done != static_cast<size_t>(count))
         throw lg::error(kXmlErrShortTransfer);
 }
+} // namespace
+
+void FileStream::Read(void* buffer, int32_t count)
+{
+    mPosition += std::max(count, 0);
+    auto* out = static_cast<uint8_t*>(buffer);
+    TransferAll(mDescriptor, count, [&](size_t done, size_t n) { return ::read(mDescriptor, out + done, n); });
+}
 
 void FileStream::Write(const void* buffer, int32_t count)
 {
-    if (count < 0)
-        throw lg::error(kXmlErrShortTransfer);
-    mPosition += count;
+    mPosition += std::max(count, 0);
     const auto* in = static_cast<const uint8_t*>(buffer);
-    size_t done = 0;
-    while (mDescriptor >= 0 && done < static_cast<size_t>(count)) {
-        const ssize_t n = ::write(mDescriptor, in + done, static_cast<size_t>(count) - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
-    if (done != static_cast<size_t>(count))
-        throw lg::error(kXmlErrShortTransfer);
+    TransferAll(mDescriptor, count, [&](size_t done, size_t n) { return ::write(mDescriptor, in + done, n); });
 }

@@ -417,22 +417,33 @@ void FINDERCONTEXT::WriteContour(FINDERPARAMS& params)
 
 // ---------------------------------------------------------------- entry
 
-int32_t FindContours(FINDERPARAMS* params)
+namespace {
+// Runs one search on a new context; the integer that aborted it, else 0.
+template <typename Search>
+int32_t RunFinder(FINDERPARAMS& params, Search search)
 {
-    if (params == nullptr || params->source == nullptr)
-        return 0;
     try {
         FINDERCONTEXT context;
-        context.SetParams(*params);
-        context.SetStep(params->step > 0 ? params->step : params->tolerance);
-        context.TraceImage(params->source);
-        context.WriteContour(*params);
+        context.SetParams(params);
+        search(context);
+        context.WriteContour(params);
         return 0;
     } catch (int32_t code) {
         return code;
     } catch (const std::bad_alloc&) {
         return kNoMemory;
     }
+}
+} // namespace
+
+int32_t FindContours(FINDERPARAMS* params)
+{
+    if (params == nullptr || params->source == nullptr)
+        return 0;
+    return RunFinder(*params, [params](FINDERCONTEXT& context) {
+        context.SetStep(params->step > 0 ? params->step : params->tolerance);
+        context.TraceImage(params->source);
+    });
 }
 
 void FINDERCONTEXT::LoadPolygon(const CONTOUR& contour)
@@ -473,16 +484,8 @@ int32_t SmoothPolygon(FINDERPARAMS* params)
 {
     if (params == nullptr || params->polygon == nullptr)
         return 0;
-    try {
-        FINDERCONTEXT context;
-        context.SetParams(*params);
+    return RunFinder(*params, [params](FINDERCONTEXT& context) {
         context.LoadPolygon(*params->polygon);
         context.ProcessContour();
-        context.WriteContour(*params);
-        return 0;
-    } catch (int32_t code) {
-        return code;
-    } catch (const std::bad_alloc&) {
-        return kNoMemory;
-    }
+    });
 }

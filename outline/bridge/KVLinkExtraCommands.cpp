@@ -284,3 +284,53 @@ void KVLinkFreeCommand24(KVCommand24Result* result)
     std::free(result->data);
     std::free(result);
 }
+
+int KVLinkOpenFull(int, int mode, int, int, KVLinkHandle** out)
+{
+    if (!out)
+        return kKVNotResponding;
+    const int code = KVLinkOpen(mode, nullptr, 0, out);
+    if (*out)
+        (*out)->mode = mode;
+    return code;
+}
+
+int KVLinkProbeFontCount()
+{
+    KVLinkHandle* link = nullptr;
+    int32_t count = 0;
+    const int opened = KVLinkOpen(0, nullptr, 0, &link);
+    const int code = opened == 0 ? KVLinkGetFontCount(link, &count) : opened;
+    if (link)
+        KVLinkClose(link);
+    return code == 0 ? count : 0;
+}
+
+int KVLinkServerState()
+{
+    KVLinkHandle* link = nullptr;
+    const int code = KVLinkOpen(0, nullptr, 0, &link);
+    if (link)
+        KVLinkClose(link);
+    return code == 0 ? 0 : 2;
+}
+
+int KVLinkGetClientWord(KVLinkHandle** handle, int* out)
+{
+    if (!handle || !*handle || !(*handle)->client || !out)
+        return kKVNotResponding;
+    *out = (*handle)->client->GetReservedWord();
+    return 0;
+}
+
+int KVLinkUnsupported(int* handle, int)
+{
+    return handle ? kKVNoInterface : kKVNotResponding;
+}
+
+int KVLinkNotify(KVLinkHandle** handle, int value)
+{
+    if (!handle || !*handle || !(*handle)->client)
+        return kKVNotResponding;
+    return (*handle)->client->Notify(2057, value, 0);
+}

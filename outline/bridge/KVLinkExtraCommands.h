@@ -11,6 +11,21 @@
 
 class GLYPH;
 
+// The handle API's further operations.
+// KVLinkOpen with the given mode word; the other values are not used.
+int KVLinkOpenFull(int first, int mode, int second, int third, KVLinkHandle** out);
+// The editor's number of open fonts on a connection of its own: 0 when it
+// cannot be reached or refuses (never -1: the server counts as available).
+int KVLinkProbeFontCount();
+// 0 when a connection's handshake is accepted, else 2.
+int KVLinkServerState();
+// The client's reserved word (0); 133 for null arguments.
+int KVLinkGetClientWord(KVLinkHandle** handle, int* out);
+// 133 when either argument is null, else 134.
+int KVLinkUnsupported(int* handle, int value);
+// Notification 2057 with the value; 133 for a null handle or client.
+int KVLinkNotify(KVLinkHandle** handle, int value);
+
 // Command 1: stores a glyph at an index; 0 when the editor answers with
 // the same index, else 133.
 int KVLinkStoreGlyph(KVLinkHandle* handle, int32_t font, int32_t index, int32_t units, const GLYPH* glyph);
