@@ -1,6 +1,7 @@
 #include "outline/bridge/KVLinkExtraCommands.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -240,6 +241,63 @@ int KVLinkCommand23(KVLinkHandle* handle, int32_t value, uint16_t code, int32_t 
             std::memcpy(buffer, text.data(), n);
             if (n < static_cast<size_t>(size))
                 buffer[n] = 0;
+            return 0;
+        });
+}
+
+int KVLinkCommand27(KVLinkHandle* handle, int32_t value, const uint8_t first4[4], int32_t count, const void* data)
+{
+    if (!first4 || count < 0 || (count > 0 && !data))
+        return kKVNotResponding;
+    return KVLinkTransact(
+        handle, 27,
+        [&](KVRequest& r) {
+            r.Int32(value);
+            r.Bytes(first4, 4);
+            r.Int32(count);
+            r.Bytes(data, static_cast<size_t>(count));
+        },
+        kKVNotResponding, [&](KVReply& reply) { return static_cast<int>(reply.Int32()); });
+}
+
+int KVLinkCommand28(KVLinkHandle* handle, int32_t value, int32_t count, int32_t c, const void* data, int32_t* out1,
+                    void* out2, int32_t* out3Size, uint8_t** out3)
+{
+    if (count < 0 || count > INT32_MAX / 4 || (count > 0 && !data) || !out1 || !out3Size || !out3)
+        return kKVNotResponding;
+    *out3 = nullptr;
+    *out3Size = 0;
+    const size_t bytes = 4 * static_cast<size_t>(count);
+    return KVLinkTransact(
+        handle, 28,
+        [&](KVRequest& r) {
+            r.Int32(value);
+            r.Int32(count);
+            r.Int32(c);
+            r.Bytes(data, bytes);
+        },
+        kKVBusy,
+        [&](KVReply& reply) {
+            const int16_t status = reply.Int16();
+            if (status != 0)
+                return static_cast<int>(status);
+            *out1 = reply.Int32();
+            if (bytes > reply.Remaining())
+                return kKVNotResponding;
+            if (out2)
+                reply.Bytes(out2, bytes);
+            else
+                for (size_t i = 0; i < bytes; ++i)
+                    reply.Byte();
+            const int32_t m = reply.Int32();
+            if (m < 0 || static_cast<size_t>(m) > reply.Remaining())
+                return kKVNotResponding;
+            auto* block = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(m) + 1));
+            if (!block)
+                return kKVNoMemory;
+            reply.Bytes(block, static_cast<size_t>(m));
+            *out3 = block;
+            *out3Size = m;
             return 0;
         });
 }

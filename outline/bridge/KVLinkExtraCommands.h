@@ -54,6 +54,14 @@ int KVLinkCommand22(KVLinkHandle* handle, int32_t first, int32_t second);
 // Command 23: the reply text, at most `size` bytes, terminated when room is left.
 int KVLinkCommand23(KVLinkHandle* handle, int32_t value, uint16_t code, int32_t size, char* buffer);
 
+// Command 27: the editor's int32 answer becomes the result.
+int KVLinkCommand27(KVLinkHandle* handle, int32_t value, const uint8_t first4[4], int32_t count, const void* data);
+// Command 28: 4 x count bytes out; the editor's int16 status is the result,
+// and with status 0 out1, 4 x count bytes into out2 (when given) and a new
+// malloc'd block of out3Size bytes in out3 (the caller frees it).
+int KVLinkCommand28(KVLinkHandle* handle, int32_t value, int32_t count, int32_t c, const void* data, int32_t* out1,
+                    void* out2, int32_t* out3Size, uint8_t** out3);
+
 // Command 24's result (malloc'd; free with KVLinkFreeCommand24).
 struct KVCommand24Result
 {

@@ -868,3 +868,36 @@ TEST(KVLinkExtraCommands, ProbesAndTheFurtherHandleOperations)
     EXPECT_EQ(2, KVLinkServerState());
     KVSetServerPath({});
 }
+
+// Commands 27 and 28: their request bytes and results.
+TEST(KVLinkExtraCommands, RawDataCommands)
+{
+    FakeKeroviaEditor editor([](const Bytes& request) -> Bytes {
+        if (FakeKeroviaEditor::CodeOf(request) == 27)
+            return FakeKeroviaEditor::Ok([](KVRequest& r) { r.Int32(4); });
+        return FakeKeroviaEditor::Ok([](KVRequest& r) {
+            r.Int16(0);
+            r.Int32(77);
+            r.Int32(0x04030201);
+            r.Int32(3);
+            r.Bytes("abc", 3);
+        });
+    });
+    Link link;
+    ASSERT_EQ(0, link.opened);
+    const uint8_t first4[4] = {1, 2, 3, 4};
+    const uint8_t data[2] = {9, 8};
+    EXPECT_EQ(4, KVLinkCommand27(link.handle, 5, first4, 2, data));
+    EXPECT_EQ(Concat(Ints({27, 5}), Bytes{1, 2, 3, 4, 2, 0, 0, 0, 9, 8, 0, 0, 0, 0}), editor.Requests().back());
+    const int32_t sent = 0x0A0B0C0D;
+    int32_t out1 = 0, out3Size = 0;
+    uint8_t out2[4] = {};
+    uint8_t* out3 = nullptr;
+    EXPECT_EQ(0, KVLinkCommand28(link.handle, 6, 1, 2, &sent, &out1, out2, &out3Size, &out3));
+    EXPECT_EQ(Concat(Ints({28, 6, 1, 2}), Bytes{0x0D, 0x0C, 0x0B, 0x0A, 0, 0, 0, 0}), editor.Requests().back());
+    EXPECT_EQ(77, out1);
+    EXPECT_EQ(1, out2[0]);
+    ASSERT_EQ(3, out3Size);
+    EXPECT_EQ(0, std::memcmp(out3, "abc", 3));
+    std::free(out3);
+}
