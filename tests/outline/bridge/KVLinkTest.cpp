@@ -7,6 +7,7 @@
 #include <functional>
 #include <cstring>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -867,6 +868,44 @@ TEST(KVLinkExtraCommands, ProbesAndTheFurtherHandleOperations)
     EXPECT_EQ(0, KVLinkProbeFontCount());
     EXPECT_EQ(2, KVLinkServerState());
     KVSetServerPath({});
+}
+
+// The client's operations that no part of the program calls: they answer
+// their fixed values without reaching the editor, and the link still works.
+TEST(KVLinkExtraCommands, TheClientsIdleOperationsSendNothing)
+{
+    FakeKeroviaEditor editor(DefaultAnswer);
+    Link link;
+    ASSERT_EQ(0, link.opened);
+    KVClient& client = *link.handle->client;
+    client.Idle();
+    client.Reset();
+    EXPECT_EQ(0, client.Flush());
+    EXPECT_EQ(0, client.PendingCount());
+    EXPECT_EQ(-50, client.Unsupported());
+    EXPECT_EQ(0, client.GetReservedWord());
+    EXPECT_TRUE(editor.Requests().empty());
+    EXPECT_EQ(1, editor.Connections());
+    int32_t fonts = 0;
+    EXPECT_EQ(0, KVLinkGetFontCount(link.handle, &fonts));
+    EXPECT_EQ(2, fonts);
+    EXPECT_EQ(1u, editor.Requests().size());
+}
+
+// The second client copies the process-wide word when it is made.
+TEST(KVLinkExtraCommands, TheSecondClientKeepsTheWordItWasMadeWith)
+{
+    const int32_t saved = KVAEClientWord();
+    KVAEClientWord() = 0x4B564145;
+    auto client = std::make_unique<KVAEClient>();
+    KVAEClientWord() = 9;
+    EXPECT_EQ(0x4B564145, client->Word());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(0, client->Reserved(i));
+    client.reset();
+    const KVAEClient later;
+    EXPECT_EQ(9, later.Word());
+    KVAEClientWord() = saved;
 }
 
 // Commands 27 and 28: their request bytes and results.
