@@ -322,8 +322,9 @@ TEST(LumiglyphFile, OnePicturePerFontKeepsEveryPixel)
                     EXPECT_EQ(b->GetXOffset(), a->GetXOffset()) << label;
                     EXPECT_EQ(b->GetYOffset(), a->GetYOffset()) << label;
                     EXPECT_EQ(b->GetAdvance(), a->GetAdvance()) << label;
-                    if (a->HasBitmap())
+                    if (a->HasBitmap()) {
                         EXPECT_EQ(0, std::memcmp(a->GetBitmap(), b->GetBitmap(), a->GetBitmapSize())) << label;
+                    }
                 }
             }
         }
