@@ -48,6 +48,15 @@ CKVExportAction::CKVExportAction(bool detached, CBmpFont* font, int32_t* alwaysA
         throw kKVNoMemory;
 }
 
+CKVExportAction::CKVExportAction(bool detached, CBmpFont* font, const SKVPresetTarget& preset,
+                                 int32_t* alwaysApply, int32_t* traceMode)
+    : CKVExportAction(detached, font, alwaysApply, traceMode)
+{
+    mHasPreset = true;
+    mPreset = preset;
+    mTargetFont = preset.fontIndex + 2;
+}
+
 CKVExportAction::~CKVExportAction()
 {
     if (mList)
@@ -64,7 +73,7 @@ bool CKVExportAction::RunDialog()
         gApplyToWholeFont = 1;
     if (!mFont || !AskTraceSettings())
         return false;
-    if (KeroviaOptions().SaveZNB())
+    if (KeroviaOptions().SaveZNB() || mHasPreset)
         return true;
     return ChooseKeroviaTarget(mTargetFont);
 }
@@ -248,14 +257,22 @@ void CKVExportAction::SendOverLink()
 {
     KVLinkHandle* link = nullptr;
     const SKeroviaOptions& options = KeroviaOptions();
-    int code = KVLinkOpen(options.Get(options.serverMode, 0), nullptr, 0, &link);
+    int code = mHasPreset ? KVLinkOpenEx(mPreset.linkValue, 0, &link)
+                          : KVLinkOpen(options.Get(options.serverMode, 0), nullptr, 0, &link);
     auto fail = [&](int failure) {
         mLinkResult = failure;
         ReportLinkError(failure);
     };
     if (code != 0)
-        fail(code);
-    else
+    {
+        // No editor answers: the file is offered instead.
+        mLinkResult = code;
+        if (link)
+            KVLinkClose(link);
+        if (OfferZnbInstead(code))
+            SaveZNB();
+        return;
+    }
     {
         try
         {
@@ -270,7 +287,7 @@ void CKVExportAction::SendOverLink()
             }
             if (code == 0 && font < 0)
                 code = kKVNoInterface;
-            if (code == 0 && mTargetFont == 1)
+            if (code == 0 && mTargetFont == 1 && !mHasPreset)
             {
                 const CStyleInfo& style = mFont->GetStyle();
                 const SFontNamingInfo& naming = mFont->GetNaming();
@@ -313,7 +330,13 @@ void CKVExportAction::SendOverLink()
                         code = KVLinkSetNumberProperty(link, font, id, 0, value);
             }
             const uint8_t replace = static_cast<uint8_t>(options.Get(options.replace, 0));
-            if (code == 0)
+            if (code == 0 && mHasPreset)
+            {
+                code = KVLinkReplaceGlyphs(link, font, mPreset.replaceTarget, mList, replace, 1, 1000, nullptr);
+                if (code == kKVCannotReplace)
+                    code = KVLinkPutGlyphs(link, font, mList, replace, 1, 1000);
+            }
+            else if (code == 0)
                 code = KVLinkPutGlyphs(link, font, mList, replace, 1, 1000);
             if (code == 0)
                 code = KVLinkEndFont(link, font);

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "fontdoc/CFontTransformAction.h"
+#include "fontdoc/KeroviaExport.h"
 
 class CFontDocument;
 class FONT;
@@ -20,6 +21,11 @@ public:
     // alwaysApply and traceMode belong to the caller (the document's flag
     // or the options); null stands for 0.
     CKVExportAction(bool detached, CBmpFont* font, int32_t* alwaysApply, int32_t* traceMode);
+    // The same with a preset target: no target dialog, no font properties,
+    // and the glyphs replace the target's (added when the editor cannot
+    // replace glyphs).
+    CKVExportAction(bool detached, CBmpFont* font, const SKVPresetTarget& preset, int32_t* alwaysApply,
+                    int32_t* traceMode);
     ~CKVExportAction() override;
 
     bool UsesWholeFont(bool) override { return true; }
@@ -57,6 +63,8 @@ private:
     KVGlyphList* mList = nullptr;
     int32_t mCount = 0;
     int32_t mTargetFont = 1;
+    bool mHasPreset = false;
+    SKVPresetTarget mPreset;
     int mLinkResult = 0;
     std::filesystem::path mSavedPath;
 };

@@ -45,6 +45,13 @@ CKVExportFFAction::CKVExportFFAction(bool detached, CBmpFont* font, int32_t ping
     mSettings.width = 0;
 }
 
+CKVExportFFAction::CKVExportFFAction(bool detached, CBmpFont* font, int32_t pingFlag, const SKVPresetTarget& preset)
+    : CKVExportFFAction(detached, font, pingFlag)
+{
+    mHasPreset = true;
+    mPreset = preset;
+}
+
 CKVExportFFAction::~CKVExportFFAction() = default;
 
 bool CKVExportFFAction::RunDialog()
@@ -181,15 +188,17 @@ void CKVExportFFAction::EndGlyphs()
     KVLinkHandle* link = nullptr;
     if (!options.SaveZNB())
     {
-        const int code = KVLinkOpen(options.Get(options.serverMode, 0), nullptr, 0, &link);
+        const int code = mHasPreset ? KVLinkOpenEx(mPreset.linkValue, 0, &link)
+                                    : KVLinkOpen(options.Get(options.serverMode, 0), nullptr, 0, &link);
         if (code != 0)
         {
-            // The link is down: reported, and no file is written instead.
+            // No editor answers: the file is offered instead.
             mLinkResult = code;
-            ReportLinkError(code);
             if (link)
                 KVLinkClose(link);
-            return;
+            link = nullptr;
+            if (!OfferZnbInstead(code))
+                return;
         }
     }
     if (!link)

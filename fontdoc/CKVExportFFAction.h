@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fontdoc/CFontTransformAction.h"
+#include "fontdoc/KeroviaExport.h"
 
 class CFontDocument;
 class FONT;
@@ -35,6 +36,8 @@ class CKVExportFFAction : public CFontTransformAction
 public:
     static constexpr int32_t kTitle = 50169; // "Exporting outline font..."
     CKVExportFFAction(bool detached, CBmpFont* font, int32_t pingFlag);
+    // The same with a preset target: the link opens with its value.
+    CKVExportFFAction(bool detached, CBmpFont* font, int32_t pingFlag, const SKVPresetTarget& preset);
     ~CKVExportFFAction() override;
 
     bool UsesWholeFont(bool) override { return true; }
@@ -71,6 +74,8 @@ private:
     int32_t mInset = 0;
     int32_t mTargetFont = 1;
     int32_t mPingFlag = 1;
+    bool mHasPreset = false;
+    SKVPresetTarget mPreset;
     std::vector<uint8_t> mBytes;
     std::filesystem::path mSavedPath;
     int mLinkResult = 0;

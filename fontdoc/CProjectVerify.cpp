@@ -180,8 +180,17 @@ bool CProjectStorage::Verify(CDocumentStorage* converter, std::string* errors)
         !IsSingleFamilyStyle())
     {
         out += "The desired format doesn't support multiple families and/or styles in one file.\r\n";
-        for (size_t n = 1; n < mFamilies.size(); ++n)
-            mFamilies[n]->SetCheckResults(false);
+        // Only the first family's first style is written: the others are
+        // named, and left out.
+        for (size_t n = 0; n < mFamilies.size(); ++n)
+            for (int32_t st = n == 0 ? 2 : 1; st <= mFamilies[n]->GetCount(); ++st) {
+                CStyle* style = mFamilies[n]->GetStyle(st);
+                const std::string& face = style->GetRecord().FACE_NAME;
+                out += "  Not saved: " + mFamilies[n]->GetNaming().FAMILY_NAME + ", " +
+                       (face.empty() ? style->GetName() : face) + " (" + std::to_string(style->GetCount()) +
+                       (style->GetCount() == 1 ? " font)\r\n" : " fonts)\r\n");
+                style->SetCheckResults(false);
+            }
         result = false;
     }
     for (const auto& family : mFamilies)

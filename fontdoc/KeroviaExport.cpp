@@ -43,6 +43,12 @@ std::filesystem::path AskZnbPath(const std::string& proposedName)
 
 void ReportLinkError(int code) { ShowMessageBox(0, KVLinkErrorText(code), kStrCaption, kMbIconStop); }
 
+bool OfferZnbInstead(int code)
+{
+    const std::string text = std::string(KVLinkErrorText(code)) + "\n\n" + kTextOfferZnb;
+    return ShowMessageBox(0, text, kStrCaption, kMbYesNo | kMbIconQuestion) == kIdYes;
+}
+
 int32_t& KeroviaTargetIndex()
 {
     static int32_t index = 1;

@@ -38,6 +38,20 @@ std::filesystem::path AskZnbPath(const std::string& proposedName);
 
 // The message of a link code in the program's message box.
 void ReportLinkError(int code);
+// The link could not be opened: the message of its code and the offer to
+// save a ZNB file instead; true when the user accepts.
+constexpr const char* kTextOfferZnb = "Save the outline font as a ZNB file instead?";
+bool OfferZnbInstead(int code);
+
+// A target fixed by the caller in place of the target dialog: the editor
+// font the glyphs go to, the value the link is opened with (KVLinkOpenEx)
+// and the target of the glyph replacement (command 25).
+struct SKVPresetTarget
+{
+    int32_t fontIndex = 0;
+    int32_t linkValue = 0;
+    int32_t replaceTarget = 0;
+};
 
 // The dialogs' choices passed as SActionDialogRequest::extra.
 struct SKeroviaExportChoice // "CKeroviaExportDialog"

@@ -25,6 +25,7 @@ CLMGConverter::CLMGConverter()
     : CFamilyFileConverter(kStrLMGName, kTypeLMG, kStrLMGExtension, kCanRead | kCanWrite | kHoldsSeveralFonts,
                            "Lumiglyph", ".lmg")
 {
+    RegisterXmlMessages();
 }
 
 bool CLMGConverter::IdentifyFile(const std::filesystem::path& path)
@@ -57,7 +58,9 @@ int16_t CLMGConverter::ReadFamily(const std::filesystem::path& path, CProjectSto
     SLumiglyphHeader header;
     std::vector<std::unique_ptr<CBmpFont>> fonts;
     std::vector<std::string> warnings;
-    const std::filesystem::path folder = path.parent_path();
+    // A bare file name lies in the current folder.
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::absolute(path, ec).parent_path();
     if (!ReadLumiglyph(data.data(), data.size(), header, fonts, mLastError, &folder, &warnings))
         return kStatusNotThisFormat;
     for (const std::string& w : warnings)
@@ -103,7 +106,9 @@ int16_t CLMGConverter::WriteFamily(const std::filesystem::path& path, CProjectSt
     SFamilyWriteSet set;
     if (const int16_t status = CollectItems(storage, set))
         return status;
-    // The first family's first style that holds a bitmap font.
+    // The first family's first style that holds a bitmap font: the file
+    // cannot hold the fonts of other styles and families (the project's
+    // check named them before the write).
     std::vector<const CBmpFont*> fonts;
     SLumiglyphHeader header;
     int32_t family = -1, style = -1;
@@ -164,7 +169,8 @@ int16_t CLMGConverter::WriteFamily(const std::filesystem::path& path, CProjectSt
         return kStatusWriteFailed;
     }
     // The pictures beside the file first: when one fails, the old file stays.
-    if (const int16_t status = WritePictureFiles(path.parent_path(), pictures))
+    std::error_code ec;
+    if (const int16_t status = WritePictureFiles(std::filesystem::absolute(path, ec).parent_path(), pictures))
         return status;
     CSafeFileWriter writer(path);
     if (!writer.IsOpen()) {

@@ -32,8 +32,9 @@ bool IsBlank(char32_t c)
 }
 
 // A whole integer in C notation (base 0: 0x hexadecimal, 0 octal), leading
-// white space allowed; saturates at the 64-bit limits.
-bool ParseCInteger(const std::string& s, int64_t& value, bool automaticBase)
+// white space allowed; saturates at the 64-bit limits (with unsigned64, a
+// value above the signed range keeps its unsigned 64 bits).
+bool ParseCInteger(const std::string& s, int64_t& value, bool automaticBase, bool unsigned64 = false)
 {
     size_t i = 0;
     while (i < s.size() && IsBlank(static_cast<unsigned char>(s[i])))
@@ -72,7 +73,9 @@ bool ParseCInteger(const std::string& s, int64_t& value, bool automaticBase)
     }
     if (i == start || i != s.size())
         return false;
-    if (saturated || v > uint64_t(INT64_MAX))
+    if (unsigned64 && !negative && !saturated)
+        value = static_cast<int64_t>(v);
+    else if (saturated || v > uint64_t(INT64_MAX))
         value = negative ? INT64_MIN : INT64_MAX;
     else
         value = negative ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
@@ -104,7 +107,7 @@ bool ParseScalar(int type, const std::string& s, int64_t& integer, double& real)
         return true;
     }
     int64_t v;
-    if (!ParseCInteger(s, v, type != kLgHuge && type != kLgQword))
+    if (!ParseCInteger(s, v, type != kLgHuge && type != kLgQword, type == kLgQword))
         return false;
     switch (type) {
     case kLgChar: integer = static_cast<int8_t>(v); break;
@@ -168,21 +171,28 @@ std::string FormatInt(int64_t v)
     return std::string(b, r.ptr);
 }
 
-std::string FormatReal(double v)
+// The shortest decimal text that reads back as the same value (a float as
+// a float), without exponent and without the locale.
+std::string FormatReal(double v, bool single)
 {
     char b[400];
-    auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::fixed, 6);
-    return std::string(b, r.ptr);
+    auto r = single ? std::to_chars(b, b + sizeof b, static_cast<float>(v), std::chars_format::fixed)
+                    : std::to_chars(b, b + sizeof b, v, std::chars_format::fixed);
+    return r.ec == std::errc() ? std::string(b, r.ptr) : std::string("0");
 }
 
+// 64-bit values are written whole.
 std::string FormatNumber(int type, int64_t integer, double real)
 {
     switch (type) {
-    case kLgHuge: return FormatInt(static_cast<int32_t>(static_cast<uint32_t>(integer)));
-    case kLgDword:
-    case kLgQword: return FormatInt(static_cast<uint32_t>(integer));
+    case kLgDword: return FormatInt(static_cast<uint32_t>(integer));
+    case kLgQword: {
+        char b[24];
+        auto r = std::to_chars(b, b + sizeof b, static_cast<uint64_t>(integer));
+        return std::string(b, r.ptr);
+    }
     case kLgFloat:
-    case kLgDouble: return FormatReal(real);
+    case kLgDouble: return FormatReal(real, type == kLgFloat);
     default: return FormatInt(integer);
     }
 }
@@ -262,20 +272,110 @@ void ReplayEvents(XmlWriter& writer, const lgEventList& events)
 
 // ---- items
 
-void lgDataItem::SetInt(const std::string& itemName, int32_t value)
+namespace {
+void Reset(lgDataItem& item, const std::string& itemName, int32_t type, bool isVital)
 {
-    *this = lgDataItem();
-    name = itemName;
-    type = kLgInt;
+    item = lgDataItem();
+    item.name = itemName;
+    item.type = type;
+    item.vital = isVital;
+}
+} // namespace
+
+void lgDataItem::SetVoid(const std::string& itemName, bool isVital)
+{
+    Reset(*this, itemName, kLgVoid, isVital);
+}
+
+void lgDataItem::SetChar(const std::string& itemName, int32_t value, bool isVital)
+{
+    Reset(*this, itemName, kLgChar, isVital);
+    integer = static_cast<int8_t>(value);
+}
+
+void lgDataItem::SetByte(const std::string& itemName, int32_t value, bool isVital)
+{
+    Reset(*this, itemName, kLgByte, isVital);
+    integer = static_cast<uint8_t>(value);
+}
+
+void lgDataItem::SetShort(const std::string& itemName, int32_t value, bool isVital)
+{
+    Reset(*this, itemName, kLgShort, isVital);
+    integer = static_cast<int16_t>(value);
+}
+
+void lgDataItem::SetWord(const std::string& itemName, int32_t value, bool isVital)
+{
+    Reset(*this, itemName, kLgWord, isVital);
+    integer = static_cast<uint16_t>(value);
+}
+
+void lgDataItem::SetInt(const std::string& itemName, int32_t value, bool isVital)
+{
+    Reset(*this, itemName, kLgInt, isVital);
     integer = value;
 }
 
-void lgDataItem::SetString(const std::string& itemName, const std::string& ansi)
+void lgDataItem::SetDword(const std::string& itemName, uint32_t value, bool isVital)
 {
-    *this = lgDataItem();
-    name = itemName;
-    type = kLgString;
+    Reset(*this, itemName, kLgDword, isVital);
+    integer = value;
+}
+
+void lgDataItem::SetHuge(const std::string& itemName, int64_t value, bool isVital)
+{
+    Reset(*this, itemName, kLgHuge, isVital);
+    integer = value;
+}
+
+void lgDataItem::SetQword(const std::string& itemName, uint64_t value, bool isVital)
+{
+    Reset(*this, itemName, kLgQword, isVital);
+    integer = static_cast<int64_t>(value);
+}
+
+void lgDataItem::SetFloat(const std::string& itemName, float value, bool isVital)
+{
+    Reset(*this, itemName, kLgFloat, isVital);
+    real = value;
+}
+
+void lgDataItem::SetDouble(const std::string& itemName, double value, bool isVital)
+{
+    Reset(*this, itemName, kLgDouble, isVital);
+    real = value;
+}
+
+void lgDataItem::SetString(const std::string& itemName, const std::string& ansi, bool isVital)
+{
+    Reset(*this, itemName, kLgString, isVital);
     text = AnsiToUtf16(ansi);
+}
+
+void lgDataItem::SetWString(const std::string& itemName, const std::u16string& value, bool isVital)
+{
+    Reset(*this, itemName, kLgWString, isVital);
+    text = value;
+}
+
+void lgDataItem::SetUString(const std::string& itemName, const std::u32string& value, bool isVital)
+{
+    Reset(*this, itemName, kLgUString, isVital);
+    codePoints = value;
+}
+
+void lgDataItem::SetRawData(const std::string& itemName, const uint8_t* bytes, size_t count, bool isVital)
+{
+    Reset(*this, itemName, kLgRawData, isVital);
+    if (bytes != nullptr)
+        raw.assign(bytes, bytes + count);
+}
+
+void lgDataItem::SetObject(const std::string& itemName, std::unique_ptr<lgDataObject> value, bool isVital)
+{
+    Reset(*this, itemName, kLgObject, isVital);
+    object = std::move(value);
 }
 
 void lgDataItem::SetText(const std::string& itemName, const std::string& ansi)
@@ -329,6 +429,7 @@ void lgDataItem::Write(XmlWriter& w, const lgDocument& document) const
         } else if ((type == kLgString || type == kLgWString) && text) {
             w.WriteTextW(*text);
         } else if (type == kLgRawData) {
+            w.WriteHexBytes(raw.data(), raw.size());
             w.NewLine();
         } else if (type == kLgObject && object) {
             w.NewLine();

@@ -82,6 +82,8 @@ public:
     double real = 0;
     std::optional<std::u16string> text;  // string (as UTF-16 of the ANSI text) and wstring
     std::unique_ptr<lgDataObject> object;
+    std::vector<uint8_t> raw;            // rawdata, written as hexadecimal lines
+    std::optional<std::u32string> codePoints;  // ustring
     // Arrays.
     std::vector<int64_t> integers;
     std::vector<double> reals;
@@ -89,8 +91,25 @@ public:
     std::vector<std::unique_ptr<lgDataObject>> objects;
     std::string objectKind;  // kind name of an object item read
 
-    void SetInt(const std::string& itemName, int32_t value);
-    void SetString(const std::string& itemName, const std::string& ansi);
+    // The setters clear the item, then give it the name, the type and the
+    // value (kept at the type's width).
+    void SetVoid(const std::string& itemName, bool isVital = false);
+    void SetChar(const std::string& itemName, int32_t value, bool isVital = false);
+    void SetByte(const std::string& itemName, int32_t value, bool isVital = false);
+    void SetShort(const std::string& itemName, int32_t value, bool isVital = false);
+    void SetWord(const std::string& itemName, int32_t value, bool isVital = false);
+    void SetInt(const std::string& itemName, int32_t value, bool isVital = false);
+    void SetDword(const std::string& itemName, uint32_t value, bool isVital = false);
+    void SetHuge(const std::string& itemName, int64_t value, bool isVital = false);
+    void SetQword(const std::string& itemName, uint64_t value, bool isVital = false);
+    void SetFloat(const std::string& itemName, float value, bool isVital = false);
+    void SetDouble(const std::string& itemName, double value, bool isVital = false);
+    void SetString(const std::string& itemName, const std::string& ansi, bool isVital = false);
+    void SetWString(const std::string& itemName, const std::u16string& value, bool isVital = false);
+    // Unicode strings are kept but written without their value.
+    void SetUString(const std::string& itemName, const std::u32string& value, bool isVital = false);
+    void SetRawData(const std::string& itemName, const uint8_t* bytes, size_t count, bool isVital = false);
+    void SetObject(const std::string& itemName, std::unique_ptr<lgDataObject> value, bool isVital = false);
     // A string when every character is below 128, else a wstring.
     void SetText(const std::string& itemName, const std::string& ansi);
     void SetObjects(const std::string& itemName, std::vector<std::unique_ptr<lgDataObject>> list);

@@ -1,6 +1,7 @@
 #include "lumiglyph/LumiglyphFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -21,6 +22,10 @@
 #include "lumiglyph/xml/XmlStreams.h"
 #include "lumiglyph/xml/XmlWriter.h"
 #include "pixmap/CPixMap.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -393,44 +398,103 @@ const std::vector<std::unique_ptr<lgDataObject>>* ObjectsOf(const lgDocument& d,
     return i && i->type == kLgObject && i->isArray ? &i->objects : nullptr;
 }
 
-// A picture file of at most the largest part a MIME picture may hold.
+// A picture file of at most the largest part a MIME picture may hold, opened
+// without following a last symbolic link.
 bool ReadSmallFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes)
 {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
         return false;
-    const uintmax_t length = std::filesystem::file_size(path, ec);
-    if (ec || length > lgMimeDecoder::kMaxBytes)
-        return false;
-    std::ifstream in(path, std::ios::binary);
-    bytes.resize(static_cast<size_t>(length));
-    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
-    return in.gcount() == std::streamsize(bytes.size());
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
+              uintmax_t(st.st_size) <= lgMimeDecoder::kMaxBytes;
+    if (ok) {
+        bytes.resize(static_cast<size_t>(st.st_size));
+        size_t done = 0;
+        while (ok && done < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            ok = n > 0;
+            if (ok)
+                done += size_t(n);
+        }
+    }
+    ::close(fd);
+    return ok;
 }
 
-// The local file a picture reference names, resolved against the document's
-// folder; empty when it names none.
-std::filesystem::path LocalFileOf(const std::filesystem::path& folder, const std::string& reference)
+} // namespace
+
+SLgPictureReference ResolvePictureReference(const std::filesystem::path& folder, const std::string& reference)
 {
-    lgUri base, ref;
-    std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(folder, ec);
-    base.Parse("file://" + EscapeURIText((ec ? folder : absolute).generic_string(), 4096, kURIClassPath) +
-               "/document.lmg");
+    SLgPictureReference result;
+    if (reference.empty()) {
+        result.refusal = "it names no file";
+        return result;
+    }
+    // Only a relative path stays inside the folder: no scheme (file: and
+    // drive letters included), no authority, no absolute path, no "..", no
+    // backslash or NUL, also when percent-encoded.
+    lgUri ref;
     ref.Parse(reference);
-    const lgUri r = lgUri::Resolve(base, ref);
-    if (reference.empty() || r.isOpaque || (r.hasScheme && r.scheme != "file") ||
-        (r.hasAuthority && !r.authority.empty() && r.authority != "localhost"))
-        return {};
-    const std::string path = UnescapeURIText("/" + r.path);
-    if (path.find('\0') != std::string::npos)
-        return {};
-    return std::filesystem::path(path);
+    if (ref.hasScheme || ref.isOpaque || ref.hasAuthority || ref.absolutePath || ref.hasQuery) {
+        result.refusal = "it is not a path inside the document's folder";
+        return result;
+    }
+    const std::string path = UnescapeURIText(ref.path);
+    if (path.empty() || path.find('\0') != std::string::npos || path.find('\\') != std::string::npos ||
+        path.front() == '/') {
+        result.refusal = "it is not a path inside the document's folder";
+        return result;
+    }
+    std::filesystem::path relative;
+    for (size_t from = 0; from <= path.size();) {
+        size_t to = path.find('/', from);
+        if (to == std::string::npos)
+            to = path.size();
+        const std::string segment = path.substr(from, to - from);
+        if (segment == "..") {
+            result.refusal = "it leads out of the document's folder";
+            return result;
+        }
+        if (!segment.empty() && segment != ".")
+            relative /= segment;
+        from = to + 1;
+    }
+    if (relative.empty()) {
+        result.refusal = "it names no file";
+        return result;
+    }
+    // Symbolic links are followed only while they stay inside the folder.
+    std::error_code ec;
+    const std::filesystem::path base = std::filesystem::weakly_canonical(std::filesystem::absolute(folder, ec), ec);
+    if (ec) {
+        result.refusal = "the document's folder cannot be read";
+        return result;
+    }
+    result.path = base / relative;
+    const std::filesystem::path real = std::filesystem::weakly_canonical(result.path, ec);
+    if (ec) {
+        result.refusal = "it cannot be resolved";
+        return result;
+    }
+    auto b = base.begin(), r = real.begin();
+    for (; b != base.end() && r != real.end() && *b == *r; ++b, ++r) {
+    }
+    if (b != base.end() || r == real.end()) {
+        result.refusal = "it leads out of the document's folder";
+        return result;
+    }
+    result.path = real;
+    return result;
 }
 
-// Pictures named by a reference ("system") are read from files beside the
-// document; all pictures of the file stay bounded together. False when they
-// would pass that bound.
+namespace {
+
+// Pictures named by a reference ("system") are read from files inside the
+// document's folder; all pictures of the file stay bounded together. False
+// when they would pass that bound.
 bool LoadPictureFiles(lgPhotoGlyphManager& photo, const std::filesystem::path* folder,
                       std::vector<std::string>* warnings)
 {
@@ -447,13 +511,19 @@ bool LoadPictureFiles(lgPhotoGlyphManager& photo, const std::filesystem::path* f
                           "Reading Lumiglyph images...");
     for (lgPhotoImage* p : wanted) {
         progress.Step();
-        const std::filesystem::path file = folder ? LocalFileOf(*folder, p->id.empty() ? p->publicId : p->id)
-                                                  : std::filesystem::path();
+        const std::string& reference = p->id.empty() ? p->publicId : p->id;
+        const SLgPictureReference file =
+            folder ? ResolvePictureReference(*folder, reference) : SLgPictureReference{{}, "no folder is known"};
+        if (!file.refusal.empty()) {
+            if (warnings)
+                warnings->push_back("Lumiglyph image file '" + reference + "' was not read: " + file.refusal);
+            continue;
+        }
         lgPicture picture;
         std::vector<uint8_t> bytes;
-        if (file.empty() || !ReadSmallFile(file, bytes) || !ReadPngFromMemory(bytes, picture)) {
+        if (!ReadSmallFile(file.path, bytes) || !ReadPngFromMemory(bytes, picture)) {
             if (warnings)
-                warnings->push_back("Cannot find or load Lumiglyph image file '" + file.string() + "'");
+                warnings->push_back("Cannot find or load Lumiglyph image file '" + file.path.string() + "'");
             continue;
         }
         total += int64_t(picture.width) * picture.height;
@@ -514,7 +584,9 @@ bool HeightsHold(const lgKerningPair& pair, int32_t ppm)
     return false;
 }
 
-void ApplyHeader(const lgDocument& d, CBmpFont& font, int32_t ppm, int32_t upm)
+// upmIsPointSize: the units per em are the point size of the file's sizes
+// (as this converter writes them), not design units.
+void ApplyHeader(const lgDocument& d, CBmpFont& font, int32_t ppm, int32_t upm, bool upmIsPointSize)
 {
     font.SetDepth(32);
     font.SetDefaultColorTable();
@@ -527,7 +599,7 @@ void ApplyHeader(const lgDocument& d, CBmpFont& font, int32_t ppm, int32_t upm)
     if (style.VERSION.empty())
         style.VERSION = "Version " + std::to_string(IntOf(d, "ver_hi")) + "." + std::to_string(IntOf(d, "ver_lo"));
     CFontDimensions& dim = font.GetDimensions();
-    if (upm == ppm || upm <= 0) {
+    if (upm == ppm || upm <= 0 || !upmIsPointSize) {
         dim.SetResolution(72, 72);
         dim.SetPixelSize(static_cast<int16_t>(ppm), 0);
     } else {
@@ -698,15 +770,24 @@ bool ReadLumiglyph(const uint8_t* data, size_t size, SLumiglyphHeader& h,
     fonts.clear();
     lgDocument doc;
     Managers m(doc);
+    RegisterXmlMessages();
     try {
         StatusViewer progress(0, 1, "Reading Lumiglyph file...");
         MemoryInputStream in(data, size);
         XmlInputBuffer buffer(in);
         XmlReader reader(buffer);
+        // External entities are announced first; they are not loaded.
+        int event = reader.Next();
+        for (; event == kXmlEventExternalSystem || event == kXmlEventExternalPublic; event = reader.Next())
+            if (warnings)
+                warnings->push_back("External entity '" + reader.SystemLiteral() +
+                                    "' was not loaded: Lumiglyph files are read without external entities");
+        reader.PushBack();
         progress.Step();
         doc.ReadXml(reader);
     } catch (const lg::error& e) {
-        error = "not a readable Lumiglyph file (error " + std::to_string(e.code) + ")";
+        error = "not a readable Lumiglyph file (error " + std::to_string(e.code) +
+                (e.message ? std::string(": ") + e.message : std::string()) + ")";
         return false;
     } catch (int e) {
         error = "not a readable Lumiglyph file (error " + std::to_string(e) + ")";
@@ -756,17 +837,25 @@ bool ReadLumiglyph(const uint8_t* data, size_t size, SLumiglyphHeader& h,
             if (const auto* map = dynamic_cast<const lgUnicodeMap*>(o.get()))
                 unicodes.emplace(map->id, static_cast<uint32_t>(map->unc));
 
-    // The units per em scale every size: 0 (or none) and values no point
-    // size holds are refused, as are sizes whose resolution would not fit.
-    const bool anySize = std::any_of(sizes.begin(), sizes.end(),
-                                     [](const auto& size) { return size.first > 0 && size.first <= 0x7FFF; });
-    if (anySize) {
-        if (upm <= 0 || upm > 0x7FFF) {
+    // The units per em scale every size's metrics; without them (or 0) the
+    // metrics are pixels. Files written here give the point size of their
+    // sizes, so that a size's resolution is ppm x 72 / upm; units far above
+    // the sizes (1000 for 24 ppm would be 2 dpi) are design units, and the
+    // sizes then open at 72 dpi. Negative units and units no point size holds
+    // are refused, as are sizes whose resolution would not fit.
+    int32_t largest = 0;
+    for (const auto& size : sizes)
+        if (size.first > 0 && size.first <= 0x7FFF)
+            largest = std::max(largest, size.first);
+    const bool upmIsPointSize = upm > 0 && int64_t(upm) <= int64_t(largest) * 2;
+    if (largest > 0) {
+        if (upm < 0 || upm > 0x7FFF) {
             error = "the file's units per em (" + std::to_string(upm) + ") are out of range";
             return false;
         }
         for (const auto& size : sizes)
-            if (size.first > 0 && size.first <= 0x7FFF && int64_t(size.first) * 72 > int64_t(upm) * 0x7FFF) {
+            if (upmIsPointSize && size.first > 0 && size.first <= 0x7FFF &&
+                int64_t(size.first) * 72 > int64_t(upm) * 0x7FFF) {
                 error = "the size " + std::to_string(size.first) + " does not fit the file's units per em (" +
                         std::to_string(upm) + ")";
                 return false;
@@ -824,7 +913,7 @@ bool ReadLumiglyph(const uint8_t* data, size_t size, SLumiglyphHeader& h,
         if (!h.codePage.empty())
             font->GetNaming().SetCodePageByName(h.codePage.c_str(), false);  // unknown names give the default
         font->GetNaming().macFamilyId = 128;
-        ApplyHeader(doc, *font, ppm, upm);
+        ApplyHeader(doc, *font, ppm, upm, upmIsPointSize);
         // The first glyph made from each record id, for the kerning.
         std::map<std::string, int32_t> glyphOfId;
         for (const auto& [record, s] : images) {
@@ -898,7 +987,7 @@ bool ReadLumiglyph(const uint8_t* data, size_t size, SLumiglyphHeader& h,
                 error = "the file holds too many kerning pairs";
                 return false;
             }
-            const int32_t value = static_cast<int32_t>(int64_t(p.pair->x) * ppm / upm);
+            const int32_t value = static_cast<int32_t>(upm > 0 ? int64_t(p.pair->x) * ppm / upm : p.pair->x);
             entries.push_back({left, right, value});
         }
         std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {

@@ -51,6 +51,18 @@ std::vector<uint8_t> WriteLumiglyph(const std::vector<const CBmpFont*>& fonts, c
                                     const SLumiglyphOptions& options = {}, const std::string& baseName = {},
                                     std::vector<SLumiglyphPictureFile>* files = nullptr);
 
+// The file a picture reference names inside the document's folder, or why it
+// is refused: only a relative path that stays inside the folder (also after
+// percent-decoding and through symbolic links) names a file; a scheme
+// ("file:" included), an absolute path, "..", a backslash or a link that
+// leads out is refused.
+struct SLgPictureReference
+{
+    std::filesystem::path path;
+    std::string refusal; // empty when path names the file
+};
+SLgPictureReference ResolvePictureReference(const std::filesystem::path& folder, const std::string& reference);
+
 // One 32-bit font per size, in ascending sizes. False (with a short reason)
 // when the bytes are not a readable Lumiglyph document. Pictures stored
 // beside the document are read from folder (none without one); one that

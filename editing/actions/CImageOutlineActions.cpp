@@ -1,8 +1,10 @@
 // The image actions of the bitmap and outline layers: clear bitmap,
 // rasterize, fill, trace and clear outline.
 #include <memory>
+#include <string>
 
 #include "editing/actions/CImageActions.h"
+#include "core/AppServices.h"
 #include "editing/actions/ImageActionDialogs.h"
 #include "fontdoc/ActionParameters.h"
 #include "outline/bridge/COutlineContour.h"
@@ -119,8 +121,15 @@ void CImageTraceAction::ApplyToPixMap(CPixMap* pixmap, const CPixMap*)
     if (!target || !pixmap)
         return;
     const int32_t ppem = target->GetPixelsPerEm();
-    m_ownOutline->TraceSmooth(*pixmap, ppem, ppem, ppem == 1 ? 1.0 : 1000.0, CurrentTracerSettings(),
-                              target->IsYFlipped());
+    // A trace that cannot run leaves the outline as it was.
+    if (!m_ownOutline->TraceSmooth(*pixmap, ppem, ppem, ppem == 1 ? 1.0 : 1000.0, CurrentTracerSettings(),
+                                   target->IsYFlipped())) {
+        ShowMessageBox(0,
+                       "The image cannot be traced: it is too large (at most " + std::to_string(kMaxSmoothTraceExtent) +
+                           " pixels across) or there is not enough memory. The outline was left as it was.",
+                       kStrCaption, kMbOk | kMbIconStop);
+        return;
+    }
     m_traced = 1;
 }
 

@@ -438,6 +438,7 @@ void XmlReader::SkipMarkupDeclaration()
 
 void XmlReader::ParseEntityDeclaration()
 {
+    ExternalDeclaration external;
     Expect("<!ENTITY");
     RequireSpace();
     bool parameter = false;
@@ -478,15 +479,18 @@ void XmlReader::ParseEntityDeclaration()
         if (Looking("SYSTEM")) {
             Expect("SYSTEM");
             RequireSpace();
-            ReadQuoted(kXmlErrLiteralQuote);
+            external.systemLiteral = XmlValueToText(ReadQuoted(kXmlErrLiteralQuote));
         } else if (Looking("PUBLIC")) {
             Expect("PUBLIC");
             RequireSpace();
-            for (char32_t c : ReadQuoted(kXmlErrLiteralQuote))
+            const std::u32string id = ReadQuoted(kXmlErrLiteralQuote);
+            for (char32_t c : id)
                 if (!IsPubidChar(c))
                     Fail(kXmlErrPublicIdCharacter);
+            external.publicId = CodePointsToUtf16(id);
+            external.hasPublicId = true;
             RequireSpace();
-            ReadQuoted(kXmlErrLiteralQuote);
+            external.systemLiteral = XmlValueToText(ReadQuoted(kXmlErrLiteralQuote));
         } else {
             Fail(SourceAtEnd() ? kXmlErrUnexpectedEnd : kXmlErrSyntax);
         }
@@ -511,7 +515,10 @@ void XmlReader::ParseEntityDeclaration()
         Fail(kXmlErrEntityExpansion);
     if (table.capacity() == 0)
         table.reserve(4096);
+    const bool announce = e.external && !e.unparsed;
     table.push_back(std::move(e));
+    if (announce)
+        mExternalDeclared.push_back(std::move(external));
 }
 
 void XmlReader::ParseDoctype()
@@ -708,20 +715,25 @@ void XmlReader::ParseEndTag()
     mValue.clear();
 }
 
-void XmlReader::ReadReferenceInContent()
+bool XmlReader::ReadReferenceInContent()
 {
     if (Peek(1) == '#') {
         AppendLimited(mValue, ReadCharReference());
-        return;
+        return true;
     }
     const std::u32string name = ReadReferenceName();
     if (const Entity* e = FindEntity(name, false)) {
+        if (e->external && !e->unparsed) {
+            mName = name;
+            return false;
+        }
         PushEntity(*e, false);
     } else if (char32_t p = FindPredefined(name)) {
         AppendLimited(mValue, p);
     } else {
         Fail(kXmlErrUndeclaredEntity);
     }
+    return true;
 }
 
 // Content of an element: merges character data, references, CDATA sections
@@ -768,7 +780,11 @@ int XmlReader::ReadContent()
             return kXmlEventStartElement;
         }
         if (c == '&') {
-            ReadReferenceInContent();
+            if (!ReadReferenceInContent()) {
+                mValue.clear();
+                mExternalReferenced = true;
+                return kXmlEventExternalReference;
+            }
             continue;
         }
         if (c == ']' && Looking("]]>"))
@@ -783,6 +799,19 @@ int XmlReader::Next()
         mPushedBack = false;
         return mEvent;
     }
+    if (mExternalReferenced)
+        Fail(kXmlErrExternalEntity);
+    auto announce = [this] {
+        ExternalDeclaration d = std::move(mExternalDeclared.front());
+        mExternalDeclared.erase(mExternalDeclared.begin());
+        mSystemLiteral = std::move(d.systemLiteral);
+        mPublicId = std::move(d.publicId);
+        mName.clear();
+        mValue.clear();
+        return mEvent = d.hasPublicId ? kXmlEventExternalPublic : kXmlEventExternalSystem;
+    };
+    if (!mExternalDeclared.empty())
+        return announce();
     if (mNextAttribute < mAttributes.size()) {
         mName = mAttributes[mNextAttribute].first;
         mValue = mAttributes[mNextAttribute].second;
@@ -806,13 +835,14 @@ int XmlReader::Next()
         mPhase = Phase::Prolog;
         [[fallthrough]];
     case Phase::Prolog: {
-        bool doctype = false;
         for (;;) {
             if (ParseMisc())
                 continue;
-            if (!doctype && Looking("<!DOCTYPE")) {
+            if (!mDoctypeSeen && Looking("<!DOCTYPE")) {
                 ParseDoctype();
-                doctype = true;
+                mDoctypeSeen = true;
+                if (!mExternalDeclared.empty())
+                    return announce();
                 continue;
             }
             break;
@@ -899,4 +929,35 @@ bool XmlNameEquals(const std::u32string& name, const char* text)
 std::string XmlCodePointsToUtf8(const std::u32string& text)
 {
     return Utf16ToUtf8(CodePointsToUtf16(text));
+}
+
+void XmlReader::Restart()
+{
+    mSources.clear();
+    mGeneral.clear();
+    mParameter.clear();
+    mExpanded = 0;
+    mPhase = Phase::Start;
+    mEvent = -1;
+    mPushedBack = false;
+    mName.clear();
+    mValue.clear();
+    mOpen.clear();
+    mAttributes.clear();
+    mNextAttribute = 0;
+    mEmptyElementPending = false;
+    mDoctypeSeen = false;
+    mExternalDeclared.clear();
+    mSystemLiteral.clear();
+    mPublicId.clear();
+    mExternalReferenced = false;
+}
+
+std::string XmlUtf16ToText(const std::u16string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char16_t u : text)
+        out.push_back(u < 127 ? static_cast<char>(u) : '?');
+    return out;
 }

@@ -3,8 +3,11 @@
 // (start of an element, an attribute, text, end of an element, end of the
 // document) and reads the current name and value.
 //
-// The input is hostile: external entities are never loaded (a reference to
-// one is refused), entity references may not recurse, their nesting and the
+// The input is hostile: external entities are never loaded. Their
+// declarations are announced (events 16 and 17, with the system literal and
+// public identifier), and a reference to one in content is announced as
+// event 18 and ends the parse: the next call refuses with 20507. Entity
+// references may not recurse, their nesting and the
 // text they expand to are bounded, and so are element nesting and the length
 // of names, values and texts. Every failure is thrown as lg::error.
 #include <cstdint>
@@ -20,6 +23,9 @@ enum XmlEvent : int
     kXmlEventEndElement = 2,
     kXmlEventAttribute = 4,
     kXmlEventText = 5,
+    kXmlEventExternalSystem = 16, // an external entity declared with a system literal only
+    kXmlEventExternalPublic = 17, // ... with a public identifier and a system literal
+    kXmlEventExternalReference = 18, // a reference to an entity whose text is not loaded
 };
 
 class XmlReader
@@ -47,6 +53,13 @@ public:
     int SkipElement();
     // Reads until a start (true) or an end of element or document (false).
     bool NextChildElement();
+    // The declaration of events 16 and 17: its system literal (8-bit) and
+    // public identifier (UTF-16; empty for event 16).
+    const std::string& SystemLiteral() const { return mSystemLiteral; }
+    const std::u16string& PublicId() const { return mPublicId; }
+    // Starts a new document at the input's current position: no event, no
+    // open element, no entity declared.
+    void Restart();
 
 private:
     struct Entity;
@@ -81,7 +94,8 @@ private:
     void ParseEndTag();
     void ReadAttributeValue(std::u32string& value);
     void ExpandInAttribute(const Entity& entity, std::u32string& value, int depth);
-    void ReadReferenceInContent();
+    // False for a reference to an external entity (nothing read past it).
+    bool ReadReferenceInContent();
     void PushEntity(const Entity& entity, bool declarations);
     void PopEntity();
     const Entity* FindEntity(const std::u32string& name, bool parameter) const;
@@ -109,11 +123,24 @@ private:
     std::vector<std::pair<std::u32string, std::u32string>> mAttributes;
     size_t mNextAttribute = 0;
     bool mEmptyElementPending = false;
+    bool mDoctypeSeen = false;
+    struct ExternalDeclaration
+    {
+        std::string systemLiteral;
+        std::u16string publicId;
+        bool hasPublicId = false;
+    };
+    std::vector<ExternalDeclaration> mExternalDeclared; // not yet announced
+    std::string mSystemLiteral;
+    std::u16string mPublicId;
+    bool mExternalReferenced = false; // event 18 was given: the parse ends
 };
 
 // The ASCII text of a value; empty when any code point is 128 or more.
 std::string XmlValueToText(const std::u32string& value);
 // True when the code points equal the bytes of the text (case-sensitive).
 bool XmlNameEquals(const std::u32string& name, const char* text);
+// 8-bit text of UTF-16 units: those below 127 as they are, others "?".
+std::string XmlUtf16ToText(const std::u16string& text);
 // UTF-8 bytes of code points.
 std::string XmlCodePointsToUtf8(const std::u32string& text);

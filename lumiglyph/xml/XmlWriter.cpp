@@ -143,9 +143,10 @@ void XmlWriter::WriteUInt(uint32_t value)
 void XmlWriter::WriteDouble(double value)
 {
     Close();
-    // As "%f": six decimals, without the locale.
+    // The shortest decimal text that reads back as the same double, without
+    // exponent and without the locale.
     char buf[400];
-    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 6);
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
     Put(std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
 }
 

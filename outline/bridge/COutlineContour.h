@@ -58,6 +58,10 @@ SIntPoint ShearPoint(int32_t x, int32_t y, double p0, double p1, double cx, doub
 SIntPoint OffsetPoint(int32_t x, int32_t y, double dx, double dy, double, double);
 SIntPoint RotatePointAbout(int32_t x, int32_t y, double s, double c, double cx, double cy);
 
+// The largest bitmap the smooth tracer takes: its coordinates are 16-bit.
+constexpr int32_t kMaxSmoothTraceExtent = 32000;
+constexpr int64_t kMaxSmoothTracePixels = int64_t(1) << 28;
+
 class COutlineContour
 {
 public:
@@ -131,9 +135,11 @@ public:
     void TraceFromMappedPixMap(const CPixMap& pixmap, int32_t px, int32_t py, double unitsPerEm,
                                const ThresholdSettings& threshold, bool flipY);
     // Replaces the contour by smooth outlines fitted to a pixmap of any depth
-    // (mapped to one bit by the options' threshold). Never throws: a failure,
-    // or a pixmap wider or taller than 3276 pixels, leaves the contour empty.
-    void TraceSmooth(const CPixMap& pixmap, int32_t px, int32_t py, double unitsPerEm, const STracingOptions& options,
+    // (mapped to one bit by the options' threshold). Never throws. False when
+    // the trace could not run (a pixmap beyond kMaxSmoothTraceExtent pixels
+    // across or kMaxSmoothTracePixels in all, or out of memory): the contour
+    // is then empty and the caller keeps what it had.
+    bool TraceSmooth(const CPixMap& pixmap, int32_t px, int32_t py, double unitsPerEm, const STracingOptions& options,
                      bool flipY);
     // Unites the pixel outlines of a 1-bit pixmap, moved back by (ox, oy)
     // pixels, with a non-empty contour (non-zero rule, outer contours

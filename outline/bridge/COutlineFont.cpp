@@ -10,6 +10,7 @@
 #include "core/LStream.h"
 #include "core/MemoryHandle.h"
 #include "outline/opentype/OTF_FONT.h"
+#include "sfnt/TTF.h"
 #include "sfnt/TTF_FILE.h"
 
 namespace {
@@ -111,6 +112,22 @@ COutlineFont::COutlineFont(const void* data, size_t size, int16_t kind) : mKind(
     }
     if (kind == kKindSfnt)
         RemoveBitmapTables();
+}
+
+COutlineFont::COutlineFont(TTF& font) : mKind(kKindSfnt)
+{
+    TTF_FILE_RAM out(4096);
+    font.SetOutput(&out);
+    try {
+        font.WriteFont();
+    } catch (...) {
+        font.SetOutput(nullptr);
+        throw kErrAssert;
+    }
+    font.SetOutput(nullptr);
+    if (font.GetError() != 0 || !out.IsOk())
+        throw kErrAssert;
+    mBytes.assign(out.GetBuffer(), out.GetBuffer() + out.Size());
 }
 
 COutlineFont::~COutlineFont() = default;

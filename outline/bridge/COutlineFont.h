@@ -9,6 +9,7 @@
 #include <vector>
 
 class LStream;
+class TTF;
 class TTF_FILE;
 class CBmpFont;
 class CStyleInfo;
@@ -37,6 +38,9 @@ public:
     COutlineFont(const std::filesystem::path& path, int16_t kind);
     COutlineFont(TTF_FILE& stream, int16_t kind);
     COutlineFont(const void* data, size_t size, int16_t kind);
+    // The font of an sfnt resource, written whole (an sfnt); a write error
+    // throws 'asrt'.
+    explicit COutlineFont(TTF& font);
     virtual ~COutlineFont();
     COutlineFont& operator=(const COutlineFont&) = delete;
     void Assign(const COutlineFont& other);

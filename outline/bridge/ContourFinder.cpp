@@ -417,20 +417,75 @@ void FINDERCONTEXT::WriteContour(FINDERPARAMS& params)
 
 // ---------------------------------------------------------------- entry
 
-int32_t FindContours(FINDERPARAMS* params)
+namespace {
+// Runs one search on a new context; the integer that aborted it, else 0.
+template <typename Search>
+int32_t RunFinder(FINDERPARAMS& params, Search search)
 {
-    if (params == nullptr || params->source == nullptr)
-        return 0;
     try {
         FINDERCONTEXT context;
-        context.SetParams(*params);
-        context.SetStep(params->tolerance);
-        context.TraceImage(params->source);
-        context.WriteContour(*params);
+        context.SetParams(params);
+        search(context);
+        context.WriteContour(params);
         return 0;
     } catch (int32_t code) {
         return code;
     } catch (const std::bad_alloc&) {
         return kNoMemory;
     }
+}
+} // namespace
+
+int32_t FindContours(FINDERPARAMS* params)
+{
+    if (params == nullptr || params->source == nullptr)
+        return 0;
+    return RunFinder(*params, [params](FINDERCONTEXT& context) {
+        context.SetStep(params->step > 0 ? params->step : params->tolerance);
+        context.TraceImage(params->source);
+    });
+}
+
+void FINDERCONTEXT::LoadPolygon(const CONTOUR& contour)
+{
+    const int32_t n = contour.count;
+    if (n < 2)
+        throw 0;
+    std::vector<SPOINT> points;
+    points.reserve(static_cast<size_t>(n));
+    const uint8_t* node = contour.buffer;
+    for (int32_t i = 0; i < n; ++i) {
+        if (node[0] != NODE_MOVE && node[0] != NODE_LINE)
+            throw 0;
+        points.push_back(Node::GetPoint(node, contour.masters, 0, 0));
+        node = Node::Next(const_cast<uint8_t*>(node), contour.masters);
+    }
+    auto same = [](const SPOINT& a, const SPOINT& b) { return a.x == b.x && a.y == b.y; };
+    // Leading points equal to the next are passed over; then once around.
+    size_t start = 0;
+    while (start + 1 < points.size() && same(points[start], points[start + 1]))
+        ++start;
+    const SPOINT* before = nullptr;
+    for (size_t k = 0; k < points.size(); ++k) {
+        const SPOINT& p = points[(start + k) % points.size()];
+        if (before == nullptr || !same(p, *before))
+            polygon.Append(new RECORD(static_cast<float>(p.x), static_cast<float>(p.y), kPointPlain, 0));
+        before = &p;
+    }
+    // The walk came back to its start: a closing point equal to the first
+    // is no vertex of its own.
+    if (polygon.Count() > 1 && polygon.First()->x == polygon.Last()->x && polygon.First()->y == polygon.Last()->y)
+        LIST<RECORD*>::Delete(polygon.Last());
+    pointCount = polygon.Count();
+    orientation = 1;
+}
+
+int32_t SmoothPolygon(FINDERPARAMS* params)
+{
+    if (params == nullptr || params->polygon == nullptr)
+        return 0;
+    return RunFinder(*params, [params](FINDERCONTEXT& context) {
+        context.LoadPolygon(*params->polygon);
+        context.ProcessContour();
+    });
 }

@@ -24,6 +24,8 @@ struct FINDERPARAMS
     FinderCancelProc cancel = nullptr; // (0, 0) per contour; non-zero aborts
     CONTOUR* result = nullptr;         // out: owned by the caller
     IMAGE* source = nullptr;
+    const CONTOUR* polygon = nullptr;  // the source of SmoothPolygon: move and line nodes
+    int32_t step = 0;                  // lattice step of the walk; 0: the tolerance
 };
 
 // ---------------------------------------------------------------- lists
@@ -233,6 +235,8 @@ public:
     void OffsetToPixelEdges();
     void ProcessContour();
     void WriteContour(FINDERPARAMS& params);
+    // The polygon of a contour of move and line nodes (throws 0 for another).
+    void LoadPolygon(const CONTOUR& contour);
     void ClearAll();
 
     // Corner and tangent analysis.
@@ -287,6 +291,11 @@ public:
 // record or its source is null; otherwise the integer that aborted the
 // search (2005 out of memory, or the cancel callback's answer).
 int32_t FindContours(FINDERPARAMS* params);
+// The same pipeline for a known polygon (params->polygon: at least two
+// nodes, each a move or a line), smoothed and fitted as one contour in its
+// given order. 0 also when it is missing or not such a polygon (then no
+// result); otherwise the integer that aborted it.
+int32_t SmoothPolygon(FINDERPARAMS* params);
 
 // Sign of (b.y - a.y)(c.x - a.x) - (c.y - a.y)(b.x - a.x).
 int32_t Orientation(const OBPOINT& a, const OBPOINT& b, const OBPOINT& c);

@@ -86,6 +86,12 @@ std::filesystem::path KVLinkServerPath()
     return tmp / ("kerovia-link-" + std::to_string(getuid()));
 }
 
+int32_t& KVAEClientWord()
+{
+    static int32_t word = 0;
+    return word;
+}
+
 void KVSetLoopback(KVLoopback loopback) { gLoopback = std::move(loopback); }
 
 void KVSetServerPath(const std::filesystem::path& path) { gServerPath = path; }

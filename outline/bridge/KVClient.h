@@ -123,6 +123,15 @@ public:
     // The text of the last transport failure (empty when none).
     const std::string& GetLastError() const { return mError; }
 
+    // Operations offered for the editor's other clients and not used here:
+    // none of them reaches the editor.
+    void Idle() {}
+    void Reset() {}
+    int Flush() { return 0; }
+    int PendingCount() const { return 0; }
+    // -50: the client does not support the request.
+    int16_t Unsupported() const { return -50; }
+
 private:
     bool SendFrame(uint8_t op, const void* data, size_t n);
     bool ReceiveFrame(std::vector<uint8_t>& out);
@@ -132,6 +141,28 @@ private:
     bool mLoopback = false;
     int32_t mReserved = 0;
     std::string mError;
+};
+
+// The process-wide word that a KVAEClient copies when it is made (0 unless set).
+int32_t& KVAEClientWord();
+
+// A second client of the editor that keeps a copy of the process-wide word
+// and three words that stay 0; it does nothing beyond being made and ended.
+class KVAEClient
+{
+public:
+    KVAEClient() : mWord(KVAEClientWord()) {}
+    KVAEClient(const KVAEClient&) = delete;
+    KVAEClient& operator=(const KVAEClient&) = delete;
+    virtual ~KVAEClient() = default;
+
+    int32_t Word() const { return mWord; }
+    // Word i of the three (0 to 2); always 0.
+    int32_t Reserved(int i) const { return i >= 0 && i < 3 ? mReserved[i] : 0; }
+
+private:
+    int32_t mWord;
+    int32_t mReserved[3] = {0, 0, 0};
 };
 
 struct KVLinkHandle

@@ -13,18 +13,8 @@
 #include "outline/engine/GLYPHSET.h"
 #include "outline/engine/MMWEIGHTS.h"
 
-namespace
-{
-constexpr int32_t kRecordStreamSize = 60000;
-
-using ArgumentWriter = std::function<void(KVRequest&)>;
-using ResultReader = std::function<int(KVReply&)>;
-
-// One transaction: the code and arguments out, the status and results back.
-// `otherStatus` is answered for a status other than 9999; a null reader
-// means the reply is not read at all.
-int Run(KVLinkHandle* handle, int32_t code, const ArgumentWriter& arguments, int otherStatus,
-        const ResultReader& results)
+int KVLinkTransact(KVLinkHandle* handle, int32_t code, const KVArgumentWriter& arguments, int otherStatus,
+                   const KVResultReader& results)
 {
     if (!handle || !handle->client)
         return kKVNotResponding;
@@ -51,6 +41,19 @@ int Run(KVLinkHandle* handle, int32_t code, const ArgumentWriter& arguments, int
     {
         return kKVNoMemory;
     }
+}
+
+namespace
+{
+constexpr int32_t kRecordStreamSize = 60000;
+
+using ArgumentWriter = KVArgumentWriter;
+using ResultReader = KVResultReader;
+
+int Run(KVLinkHandle* handle, int32_t code, const ArgumentWriter& arguments, int otherStatus,
+        const ResultReader& results)
+{
+    return KVLinkTransact(handle, code, arguments, otherStatus, results);
 }
 
 // One received glyph record as a handle of that index (null when the record

@@ -53,6 +53,14 @@ enum : int32_t
 constexpr size_t kKVGlyphNameLimit = 255;
 constexpr size_t kKVPropertyLimit = 1023;
 
+// One transaction: the code and arguments out, the status and results back.
+// `otherStatus` is answered for a status other than 9999; a null reader
+// means the reply is not read at all. A reply that ends early answers 133.
+using KVArgumentWriter = std::function<void(KVRequest&)>;
+using KVResultReader = std::function<int(KVReply&)>;
+int KVLinkTransact(KVLinkHandle* handle, int32_t code, const KVArgumentWriter& arguments, int otherStatus,
+                   const KVResultReader& results);
+
 // The glyph records inside commands 1, 2, 3 and 25.
 void WriteLinkGlyph(const GLYPH* glyph, KVRequest& request);
 // 0 with the glyph (owned by the caller; null when the record holds none)

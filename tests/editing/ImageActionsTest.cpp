@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bmpfont/ColorTableArray.h"
+#include "core/AppServices.h"
 #include "editing/actions/CImageActions.h"
 #include "outline/bridge/TracerSettings.h"
 #include "editing/view/CEZVFullImageTarget.h"
@@ -20,6 +21,7 @@
 #include "fontdoc/CFontAction.h"
 #include "outline/bridge/COutlineContour.h"
 #include "pixmap/CPixMap.h"
+#include "tests/common/WindowTestSupport.h"
 
 using namespace selection_test;
 
@@ -884,6 +886,25 @@ TEST_F(ImageActions, TraceRunFollowsTheTracerSettings)
         EXPECT_NEAR(b.top, -14 * 62.5, 40);
     }
     StoreTracerSettings(STracingOptions());
+}
+
+// An image the tracer cannot take says so and leaves the outline as it was.
+TEST_F(ImageActions, ATraceThatCannotRunSaysSoAndKeepsTheOutline)
+{
+    std::unique_ptr<CPixMap> image(new CPixMap(PixRect{0, 0, kMaxSmoothTraceExtent + 1, 1}, 1, nullptr, 0, nullptr,
+                                               false));
+    image->SetPixel(5, 0, 1);
+    const COutlineContour square = Square(0, 0, 100, 100);
+    PlainTarget target(image.get(), &square, 16, 1);
+    RecordingServices services;
+    IAppServices* previous = SetAppServices(&services);
+    CImageTraceAction trace(&target);
+    trace.Execute();
+    SetAppServices(previous);
+    EXPECT_FALSE(target.IsOutlineChanged());
+    EXPECT_EQ(PointsOf(*target.GetOutline()), PointsOf(square));
+    ASSERT_EQ(services.texts.size(), 1u);
+    EXPECT_NE(services.texts[0].find("cannot be traced"), std::string::npos) << services.texts[0];
 }
 
 TEST_F(ImageActions, ScalePreviewStaysCentredOnThePartItWasMadeFrom)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "bmpfont/CBmpFont.h"
+#include "core/AppServices.h"
 #include "bmpfont/CFontDimensions.h"
 #include "bmpfont/CGlyph.h"
 #include "bmpfont/CStyleInfo.h"
@@ -420,10 +421,35 @@ TEST_F(OutlineExport, MissingOutlinesAreTracedSmoothly)
     EXPECT_NEAR(r.yMax - r.yMin, 625, 40);
 }
 
-TEST_F(OutlineExport, ALinkThatIsDownIsReportedAndWritesNothing)
+namespace
+{
+// Message boxes answered with one answer, their texts kept.
+struct AnsweringServices : IAppServices
+{
+    explicit AnsweringServices(int a) : answer(a), previous(SetAppServices(this)) {}
+    ~AnsweringServices() override { SetAppServices(previous); }
+    int ShowMessageBox(int, const std::string& text, int, int style) override
+    {
+        messages.push_back(text);
+        styles.push_back(style);
+        return answer;
+    }
+    intptr_t SendProgressMessage(int, intptr_t) override { return 0; }
+    int RunSaveCloseDialog(int, const std::string&) override { return kIdCancel; }
+    int answer;
+    IAppServices* previous;
+    std::vector<std::string> messages;
+    std::vector<int> styles;
+};
+} // namespace
+
+// Without an editor both exports say why and offer the ZNB file instead;
+// declined, nothing is written.
+TEST_F(OutlineExport, ALinkThatIsDownIsReportedAndWritesNothingWhenDeclined)
 {
     KVSetServerPath(scratch.path / "nobody");
     saveZNB = 0;
+    AnsweringServices services(kIdNo);
     auto font = BuildFont({SGlyphSpec("A", {0x41})});
     CKVExportAction outline(true, font.get(), nullptr, &traceMode);
     outline.Run();
@@ -432,5 +458,112 @@ TEST_F(OutlineExport, ALinkThatIsDownIsReportedAndWritesNothing)
     pixels.Run();
     EXPECT_EQ(kKVNoServer, pixels.GetLinkResult());
     EXPECT_TRUE(proposedNames.empty());
+    ASSERT_EQ(2u, services.messages.size());
+    for (size_t i = 0; i < 2; ++i)
+    {
+        EXPECT_NE(std::string::npos, services.messages[i].find(KVLinkErrorText(kKVNoServer)));
+        EXPECT_NE(std::string::npos, services.messages[i].find(kTextOfferZnb));
+        EXPECT_EQ(kMbYesNo, services.styles[i] & 0x0F);
+    }
     KVSetServerPath({});
+}
+
+// Accepted, Export > Outline Font writes the ZNB file, and the outline
+// library's reader gives back the same glyphs: names, advances, Unicode
+// values and outlines.
+TEST_F(OutlineExport, WithoutAnEditorTheZnbFileIsWrittenWhenAccepted)
+{
+    KVSetServerPath(scratch.path / "nobody");
+    saveZNB = 0;
+    traceMode = 0;
+    AnsweringServices services(kIdYes);
+    auto font = BuildFont({SGlyphSpec("A", {0x41}, 7, 5, 4, 1, 0), SGlyphSpec("B", {0x42}, 8, 6, 5, 0, 0),
+                           SGlyphSpec("space", {0x20}, 4, 0, 0, 0, 0)});
+    font->GetDimensions().SetPixelSize(16, 0);
+    CPixMap work;
+    font->SetupPixMap(work);
+    for (int32_t g = 0; g < 2; ++g)
+    {
+        font->GetGlyph(g)->GetPixMap(work, false);
+        const PixRect b = work.Bounds();
+        for (int32_t y = b.top; y < b.bottom; ++y)
+            for (int32_t x = b.left; x < b.right; ++x)
+                work.SetPixel(x, y, (x + y) % 3 != 0 ? 1 : 0);
+        work.SetData(nullptr, 0, 0, 0, 0, 0, false);
+    }
+    CKVExportAction outline(true, font.get(), nullptr, &traceMode);
+    outline.Run();
+    EXPECT_EQ(kKVNoServer, outline.GetLinkResult());
+    ASSERT_FALSE(outline.GetSavedPath().empty());
+    ASSERT_EQ(1u, proposedNames.size());
+    std::unique_ptr<FONT> back = ReadZNBFont(ReadFile(outline.GetSavedPath()));
+    ASSERT_NE(nullptr, back);
+    ASSERT_EQ(3, back->GetGlyphCount());
+    const int32_t advances[3] = {437, 500, 250};
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        const GLYPH* g = back->GetGlyph(i);
+        EXPECT_STREQ(font->GetGlyph(i)->GetName().c_str(), g->name) << i;
+        EXPECT_EQ(advances[i], g->advances[0].x) << i;
+        ASSERT_GE(g->GetUnicodeCount(), 1) << i;
+        EXPECT_EQ(static_cast<int32_t>(font->GetGlyph(i)->GetUnicodeAt(0)), g->GetUnicode(0)) << i;
+        EXPECT_EQ(i < 2, g->count > 0) << "traced outlines for the inked glyphs: " << i;
+    }
+    // The pixel-font export writes its file the same way.
+    CKVExportFFAction pixels(true, font.get(), 1);
+    pixels.Run();
+    ASSERT_FALSE(pixels.GetSavedPath().empty());
+    std::unique_ptr<FONT> pixelsBack = ReadZNBFont(ReadFile(pixels.GetSavedPath()));
+    ASSERT_NE(nullptr, pixelsBack);
+    EXPECT_EQ(3, pixelsBack->GetGlyphCount());
+    KVSetServerPath({});
+}
+
+// A preset target: the link opens with its value, no target dialog, no new
+// font and no properties; the glyphs replace the target's, and are put when
+// the editor cannot replace glyphs.
+TEST_F(OutlineExport, APresetTargetReplacesGlyphsOrPutsThem)
+{
+    auto font = BuildFont({SGlyphSpec("A", {0x41}, 7, 5, 4, 1, 0)});
+    for (const uint8_t canReplace : {uint8_t(1), uint8_t(0)})
+    {
+        FakeKeroviaEditor editor([&](const std::vector<uint8_t>& request) {
+            switch (FakeKeroviaEditor::CodeOf(request))
+            {
+            case 26: return FakeKeroviaEditor::Ok([&](KVRequest& r) { r.Byte(canReplace); });
+            case 25:
+                return FakeKeroviaEditor::Ok([](KVRequest& r) {
+                    r.Int32(1);
+                    r.Int32(9);
+                });
+            case 3: return FakeKeroviaEditor::Ok([](KVRequest& r) { r.Int32(0); });
+            default: return FakeKeroviaEditor::Ok();
+            }
+        });
+        saveZNB = 0;
+        traceMode = 0;
+        SKVPresetTarget preset;
+        preset.fontIndex = 5;
+        preset.linkValue = 3;
+        preset.replaceTarget = 7;
+        CKVExportAction action(true, font.get(), preset, nullptr, &traceMode);
+        action.Run();
+        EXPECT_EQ(0, action.GetLinkResult());
+        EXPECT_EQ(7, action.GetTarget());
+        std::vector<int32_t> codes;
+        for (const auto& request : editor.Requests())
+            codes.push_back(FakeKeroviaEditor::CodeOf(request));
+        const std::vector<int32_t> expected =
+            canReplace ? std::vector<int32_t>{26, 25, 11} : std::vector<int32_t>{26, 3, 11};
+        EXPECT_EQ(expected, codes) << int(canReplace);
+        for (const auto& request : editor.Requests())
+            if (FakeKeroviaEditor::CodeOf(request) == 25)
+            {
+                KVReply r(request);
+                r.Int32();
+                EXPECT_EQ(5, r.Int32()) << "the preset font";
+                EXPECT_EQ(7, r.Int32()) << "the preset target";
+            }
+        EXPECT_TRUE(proposedNames.empty());
+    }
 }

@@ -103,6 +103,68 @@ TEST(LgDataItem, ArraysOfNumbersAreWrittenSeventeenToALine)
     EXPECT_EQ(back.document.header[0].integers.size(), 20u);
 }
 
+// Every setter: its type, its value at the type's width, the vital flag, and
+// the text written; numbers come back whole (64-bit values, doubles and
+// floats at their full precision).
+TEST(LgDataItem, EverySetterWritesItsTypeAndValueAndReadsBack)
+{
+    Doc d;
+    auto add = [&](auto set) {
+        d.document.header.emplace_back();
+        set(d.document.header.back());
+    };
+    add([](lgDataItem& i) { i.SetVoid("v", true); });
+    add([](lgDataItem& i) { i.SetChar("c", 0x1FF); });
+    add([](lgDataItem& i) { i.SetByte("b", -1); });
+    add([](lgDataItem& i) { i.SetShort("s", 0x18000); });
+    add([](lgDataItem& i) { i.SetWord("w", -1); });
+    add([](lgDataItem& i) { i.SetInt("i", -7, true); });
+    add([](lgDataItem& i) { i.SetDword("dw", 4000000000u); });
+    add([](lgDataItem& i) { i.SetHuge("h", INT64_MIN); });
+    add([](lgDataItem& i) { i.SetQword("q", UINT64_MAX); });
+    add([](lgDataItem& i) { i.SetFloat("f", 0.1f); });
+    add([](lgDataItem& i) { i.SetDouble("d", 0.1); });
+    add([](lgDataItem& i) { i.SetDouble("tiny", 1e-300); });
+    add([](lgDataItem& i) { i.SetString("str", "abc"); });
+    add([](lgDataItem& i) { i.SetWString("ws", u"\u2122"); });
+    add([](lgDataItem& i) { i.SetUString("us", U"\U0001F600"); });
+    const uint8_t raw[] = {0x00, 0xAB};
+    add([&](lgDataItem& i) { i.SetRawData("raw", raw, sizeof raw); });
+    add([](lgDataItem& i) {
+        auto pair = std::make_unique<lgKerningPair>();
+        pair->left = "A";
+        pair->right = "V";
+        pair->x = -3;
+        i.SetObject("pair", std::move(pair));
+    });
+    const std::string text = d.WriteHeader();
+    for (const char* line : {"<v type=\"void\" vital=\"true\"></v>", "<c type=\"char\">-1</c>", "<b type=\"byte\">255</b>",
+                             "<s type=\"short\">-32768</s>", "<w type=\"word\">65535</w>",
+                             "<i type=\"int\" vital=\"true\">-7</i>", "<dw type=\"dword\">4000000000</dw>",
+                             "<h type=\"huge\">-9223372036854775808</h>", "<q type=\"qword\">18446744073709551615</q>",
+                             "<f type=\"float\">0.1</f>", "<d type=\"double\">0.1</d>", "<str type=\"string\">abc</str>",
+                             "<ws type=\"wstring\">\xE2\x84\xA2</ws>", "<us type=\"ustring\"></us>", "00 ab",
+                             "<pair type=\"kerning_pair\">"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+    // Without the void item, which the reader refuses by design.
+    Doc back;
+    ASSERT_EQ(back.Read(text.substr(text.find("\r\n") + 2)), 0) << text;
+    const lgDataItemList& h = back.document.header;
+    ASSERT_GE(h.size(), 15u);
+    EXPECT_EQ(FindItem(h, "h")->integer, INT64_MIN);
+    EXPECT_EQ(static_cast<uint64_t>(FindItem(h, "q")->integer), UINT64_MAX);
+    EXPECT_EQ(FindItem(h, "dw")->integer, 4000000000);
+    EXPECT_EQ(static_cast<float>(FindItem(h, "f")->real), 0.1f);
+    EXPECT_EQ(FindItem(h, "d")->real, 0.1);
+    EXPECT_EQ(FindItem(h, "tiny")->real, 1e-300);
+    EXPECT_TRUE(FindItem(h, "i")->vital);
+    EXPECT_EQ(FindItem(h, "ws")->GetText(), "\x99"); // the trademark sign in Windows-1252
+    EXPECT_FALSE(FindItem(h, "us")->text.has_value());
+    const auto* pair = dynamic_cast<const lgKerningPair*>(FindItem(h, "pair")->object.get());
+    ASSERT_NE(pair, nullptr);
+    EXPECT_EQ(pair->x, -3);
+}
+
 TEST(LgDataItem, TextsAboveAsciiBecomeWideStrings)
 {
     Doc d;

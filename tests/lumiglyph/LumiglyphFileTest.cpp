@@ -223,10 +223,12 @@ TEST(LumiglyphFile, SizesAndMetricsFollowTheUnitsPerEm)
     // Ascending sizes; a shape without a picture gives a glyph without a bitmap.
     EXPECT_EQ(fonts[0]->GetDimensions().GetPixelSize(false), 12);
     const CFontDimensions& d = fonts[1]->GetDimensions();
-    EXPECT_EQ(d.RESOLUTION_Y, 2u);
-    EXPECT_EQ(d.POINT_SIZE, 10000u);
+    // 1000 units at 24 pixels are design units, not a point size (which
+    // would give 2 dpi): the size opens at 72 dpi.
+    EXPECT_EQ(d.RESOLUTION_Y, 72u);
+    EXPECT_EQ(d.POINT_SIZE, 240u);
     EXPECT_EQ(d.PIXEL_SIZE, 24);
-    EXPECT_EQ(d.pointSize, 864);
+    EXPECT_EQ(d.pointSize, 24);
     EXPECT_EQ(d.FONT_ASCENT, 19 - 2);  // 800 and 100 at 24 of 1000, truncated
     EXPECT_EQ(d.FONT_DESCENT, 4);
     EXPECT_EQ(fonts[1]->GetStyle().VERSION, "Version 2.5");
@@ -234,6 +236,40 @@ TEST(LumiglyphFile, SizesAndMetricsFollowTheUnitsPerEm)
     EXPECT_EQ(h.stageNumber, 3);
     EXPECT_FALSE(fonts[1]->GetGlyph(0)->HasBitmap());
     EXPECT_EQ(fonts[1]->GetGlyph(0)->GetAdvance(), 5);
+}
+
+// Units that are the point size of the sizes (as written here) give each size
+// its resolution; without units the metrics are pixels at 72 dpi.
+TEST(LumiglyphFile, UnitsThatArePointSizesGiveTheResolution)
+{
+    const std::string glyphs =
+        "<glyphs><glyph id=\"a\"><image id=\"v0\" type=\"photo\"><shape><ppm int=\"24\"/>"
+        "<bbox x=\"0\" y=\"0\" width=\"3\" height=\"4\"/><base x=\"0\" y=\"4\"/><delta x=\"5\" y=\"0\"/></shape>"
+        "</image><image id=\"v1\" type=\"photo\"><shape><ppm int=\"12\"/>"
+        "<bbox x=\"0\" y=\"0\" width=\"3\" height=\"4\"/><base x=\"0\" y=\"4\"/><delta x=\"3\" y=\"0\"/></shape>"
+        "</image></glyph></glyphs><data/></LmG>";
+    const struct
+    {
+        std::string upm;
+        uint32_t resolution12, resolution24;
+        int32_t ascent24;
+    } cases[] = {
+        {"<upm type=\"int\">12</upm>", 72, 144, 18},
+        {"", 72, 72, 9},
+    };
+    for (const auto& c : cases) {
+        const std::string doc = "<LmG version=\"1.0\"><header>" + c.upm + "<ascender type=\"int\">9</ascender></header>" +
+                                glyphs;
+        SLumiglyphHeader h;
+        std::vector<std::unique_ptr<CBmpFont>> fonts;
+        std::string error;
+        ASSERT_TRUE(ReadLumiglyph(reinterpret_cast<const uint8_t*>(doc.data()), doc.size(), h, fonts, error)) << error;
+        ASSERT_EQ(fonts.size(), 2u);
+        EXPECT_EQ(fonts[0]->GetDimensions().RESOLUTION_Y, c.resolution12) << c.upm;
+        EXPECT_EQ(fonts[1]->GetDimensions().RESOLUTION_Y, c.resolution24) << c.upm;
+        EXPECT_EQ(fonts[1]->GetDimensions().PIXEL_SIZE, 24) << c.upm;
+        EXPECT_EQ(fonts[1]->GetDimensions().FONT_ASCENT, c.ascent24) << c.upm;
+    }
 }
 
 // One picture per font, in both layouts, inside the file and beside it: the
@@ -286,8 +322,9 @@ TEST(LumiglyphFile, OnePicturePerFontKeepsEveryPixel)
                     EXPECT_EQ(b->GetXOffset(), a->GetXOffset()) << label;
                     EXPECT_EQ(b->GetYOffset(), a->GetYOffset()) << label;
                     EXPECT_EQ(b->GetAdvance(), a->GetAdvance()) << label;
-                    if (a->HasBitmap())
+                    if (a->HasBitmap()) {
                         EXPECT_EQ(0, std::memcmp(a->GetBitmap(), b->GetBitmap(), a->GetBitmapSize())) << label;
+                    }
                 }
             }
         }

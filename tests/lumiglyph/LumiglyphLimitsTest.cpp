@@ -93,8 +93,8 @@ TEST(LumiglyphLimits, UnitsPerEmOutsideWhatASizeCanTakeAreRefused)
         int ppm;
         bool ok;
     } cases[] = {
-        {"", 12, false},                  // no units per em
-        {Upm(0), 12, false},
+        {"", 12, true},                   // no units per em: metrics in pixels
+        {Upm(0), 12, true},
         {Upm(-1000), 12, false},
         {Upm(40000), 12, false},          // no point size holds it
         {Upm(1), 1000, false},            // a resolution of 72000

@@ -11,9 +11,11 @@
 #include "core/CStorageManager.h"
 #include "fontdoc/CFamilyDocument.h"
 #include "fontdoc/CFamilyFileServices.h"
+#include "fontdoc/CFontDocServices.h"
 #include "fontdoc/CFontHandler.h"
 #include "fontdoc/CFontHandlersTable.h"
 #include "fontdoc/CProjectStorage.h"
+#include "fontdoc/SProjectPosition.h"
 #include "formats/FormatRegistration.h"
 #include "lumiglyph/CLMGConverter.h"
 #include "lumiglyph/LumiglyphFile.h"
@@ -292,6 +294,182 @@ TEST_F(LumiglyphProject, AMissingPictureFileIsReportedAndItsGlyphHasNoBitmap)
     ASSERT_EQ(fonts.size(), 1u);
     EXPECT_TRUE(fonts[0]->GetGlyph(0)->HasBitmap());
     EXPECT_FALSE(fonts[0]->GetGlyph(2)->HasBitmap());
+}
+
+// Picture references that leave the document's folder are refused by
+// reason; the others name a file inside it.
+TEST_F(LumiglyphProject, PictureReferencesStayInsideTheDocumentsFolder)
+{
+    const fs::path folder = mDir / "doc";
+    fs::create_directories(folder / "sub");
+    std::ofstream(mDir / "outside.png") << "outside";
+    std::ofstream(folder / "inside.png") << "inside";
+    std::ofstream(folder / "sub" / "deep.png") << "deep";
+    fs::create_symlink(mDir / "outside.png", folder / "link.png");
+    fs::create_symlink("sub/deep.png", folder / "inner-link.png");
+    fs::create_symlink(mDir, folder / "up");
+    const struct
+    {
+        const char* reference;
+        const char* inside; // the file it names, or null when refused
+    } cases[] = {
+        {"inside.png", "inside.png"},
+        {"./sub/../inside.png", nullptr},
+        {"sub/deep.png", "sub/deep.png"},
+        {"sub%2Fdeep.png", "sub/deep.png"},
+        {"inner-link.png", "sub/deep.png"},
+        {"../outside.png", nullptr},
+        {"sub/../../outside.png", nullptr},
+        {"%2e%2e/outside.png", nullptr},
+        {"%2E%2E%2Foutside.png", nullptr},
+        {"..\\outside.png", nullptr},
+        {"sub\\deep.png", nullptr},
+        {"/etc/hostname", nullptr},
+        {"%2Fetc/hostname", nullptr},
+        {"\\etc\\hostname", nullptr},
+        {"file:///etc/hostname", nullptr},
+        {"file:../outside.png", nullptr},
+        {"FILE://localhost/etc/hostname", nullptr},
+        {"//server/share/x.png", nullptr},
+        {"C:\\x.png", nullptr},
+        {"link.png", nullptr},
+        {"up/outside.png", nullptr},
+        {"inside.png?x", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        const SLgPictureReference r = ResolvePictureReference(folder, c.reference);
+        if (c.inside) {
+            EXPECT_TRUE(r.refusal.empty()) << c.reference << ": " << r.refusal;
+            EXPECT_EQ(r.path, fs::canonical(folder / c.inside)) << c.reference;
+        } else {
+            EXPECT_FALSE(r.refusal.empty()) << c.reference << " gave " << r.path;
+        }
+    }
+}
+
+// A file naming "../outside.png", "/etc/hostname" and a link out of its
+// folder opens, by its bare file name, with those pictures refused (each
+// with a message) and the rest of the font intact; the picture inside the
+// folder is found beside the file, not beside the current folder's parent.
+TEST_F(LumiglyphProject, PicturesOutsideTheFolderAreRefusedAndTheRestOpens)
+{
+    struct Restore
+    {
+        SLumiglyphOptions old = GetLumiglyphOptions();
+        fs::path cwd = fs::current_path();
+        ~Restore()
+        {
+            SetLumiglyphOptions(old);
+            fs::current_path(cwd);
+        }
+    } restore;
+    auto font = SquaresFont(12);
+    SLumiglyphOptions o;
+    o.embedded = 2;
+    std::vector<SLumiglyphPictureFile> files;
+    const auto bytes = WriteLumiglyph({font.get()}, SLumiglyphHeader(), o, "Sq", &files);
+    ASSERT_EQ(files.size(), 3u);
+    const fs::path folder = mDir / "doc";
+    fs::create_directories(folder / "Sq-Imgs");
+    std::ofstream(folder / files[0].path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(files[0].png.data()), std::streamsize(files[0].png.size()));
+    // Real pictures outside: read, they would give the glyphs bitmaps.
+    for (const auto* name : {"outside.png", "secret.png"})
+        std::ofstream(mDir / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(files[1].png.data()), std::streamsize(files[1].png.size()));
+    fs::create_symlink(mDir / "secret.png", folder / "link.png");
+    std::string text(bytes.begin(), bytes.end());
+    auto replace = [&](const std::string& from, const std::string& to) {
+        const size_t at = text.find("system=\"" + from + "\"");
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size() + 9, "system=\"" + to + "\"");
+    };
+    // A fourth glyph record, a copy of the third, whose picture is the link.
+    const size_t glyphsEnd = text.find("</glyphs>");
+    ASSERT_NE(glyphsEnd, std::string::npos);
+    const size_t lastGlyph = text.rfind("<glyph ", glyphsEnd);
+    std::string fourth = text.substr(lastGlyph, glyphsEnd - lastGlyph);
+    const size_t id = fourth.find("id=\"c\"");
+    ASSERT_NE(id, std::string::npos);
+    fourth.replace(id, 6, "id=\"d\"");
+    text.insert(glyphsEnd, fourth);
+    replace(files[1].path, "../outside.png");
+    replace(files[2].path, "/etc/hostname");
+    replace(files[2].path, "link.png");
+    std::ofstream(folder / "doc.lmg", std::ios::binary) << text;
+
+    fs::current_path(folder);
+    CFamilyDocument* doc = Open("doc.lmg");
+    ASSERT_TRUE(doc);
+    std::vector<CFontHandler*> items = Items(doc->GetStorage());
+    ASSERT_EQ(items.size(), 1u);
+    ASSERT_TRUE(items[0]->Load(false));
+    const CBmpFont& read = *items[0]->GetLoadedFont();
+    ASSERT_EQ(read.GetGlyphCount(), 4);
+    EXPECT_TRUE(read.GetGlyph(0)->HasBitmap());
+    for (int32_t i = 1; i < 4; ++i) {
+        EXPECT_FALSE(read.GetGlyph(i)->HasBitmap()) << i;
+        EXPECT_EQ(read.GetGlyph(i)->GetName(), std::string(1, char('a' + i)));
+        EXPECT_EQ(read.GetGlyph(i)->GetUnicodeCount() > 0, i < 3) << i;
+    }
+    const CDocumentStorage* converter = mManager.FindStorage(kTypeLMG, kCanRead);
+    ASSERT_TRUE(converter && converter->GetErrorLog());
+    const std::string log = converter->GetErrorLog()->GetText();
+    for (const char* name : {"'../outside.png'", "'/etc/hostname'", "'link.png'"})
+        EXPECT_NE(log.find(name), std::string::npos) << name << " in\n" << log;
+    EXPECT_NE(log.find("leads out of the document's folder"), std::string::npos) << log;
+    delete doc;
+}
+
+// A project of two families saved as Lumiglyph: the check before the write
+// names the fonts the file cannot hold; cancelled there, nothing is written;
+// let go on, the first family's style alone is saved.
+TEST_F(LumiglyphProject, SavingSeveralStylesSaysWhichFontsTheFileCannotHold)
+{
+    struct Console : CFontDocServices
+    {
+        CFontDocServices* previous = &FontDocServices();
+        Console() { SetFontDocServices(this); }
+        ~Console() override { SetFontDocServices(previous); }
+        bool ShowCheckConsole(const std::string& text) override
+        {
+            texts.push_back(text);
+            return goOn;
+        }
+        std::vector<std::string> texts;
+        bool goOn = false;
+    } console;
+    auto large = SquaresFont(20), small = SquaresFont(10), third = SquaresFont(14);
+    CFamilyDocument* doc = Open(WriteFile("two.lmg", {large.get(), small.get()}));
+    CFamilyDocument* other = Open(WriteFile("other.lmg", {third.get()}));
+    ASSERT_TRUE(doc && other);
+    CProjectStorage& storage = doc->GetStorage();
+    SFontNamingInfo naming;
+    naming.FAMILY_NAME = "Other";
+    SProjectPosition position;
+    position.family = storage.AddFamily(naming);
+    CStyleInfo style;
+    style.FACE_NAME = "Other Bold";
+    position.style = storage.AddStyle(position.family, style);
+    storage.AddItemByReference(position, Items(other->GetStorage())[0], false);
+    ASSERT_EQ(Items(storage).size(), 3u);
+
+    const fs::path out = mDir / "styles.lmg";
+    EXPECT_FALSE(doc->StoreAs(out, kTypeLMG, true));
+    EXPECT_FALSE(fs::exists(out));
+    ASSERT_EQ(console.texts.size(), 1u);
+    // Families are kept in name order: "Other" comes first and is written.
+    EXPECT_NE(console.texts[0].find("Not saved: Squares, Squares Regular (2 fonts)"), std::string::npos)
+        << console.texts[0];
+    console.goOn = true;
+    EXPECT_TRUE(doc->StoreAs(out, kTypeLMG, true));
+    CFamilyDocument* back = Open(out);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(Items(back->GetStorage()).size(), 1u);
+    delete back;
+    delete other;
+    delete doc;
 }
 
 } // namespace

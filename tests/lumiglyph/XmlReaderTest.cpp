@@ -245,6 +245,139 @@ TEST(XmlReader, RefusesExternalEntitiesInsteadOfLoadingThem)
     EXPECT_EQ(Events("<!DOCTYPE r [<!ENTITY x SYSTEM \"x\">]><r/>"), "OK S 72 E 72");
 }
 
+// External entities are announced, never loaded: each declaration is an
+// event 16 (system literal) or 17 (with a public identifier) before the
+// root; a reference to one in content is event 18 with its name, and the
+// parse ends there with a refusal that says why.
+TEST(XmlReader, AnnouncesExternalEntitiesAndEndsAtAReferenceToOne)
+{
+    const std::string doc = "<!DOCTYPE r [<!ENTITY a SYSTEM \"pics/a.ent\"><!ENTITY b PUBLIC \"-//Quire//B\" "
+                            "\"b.ent\"><!ENTITY c \"inner\"><!ENTITY d SYSTEM \"d.png\" NDATA png>]>"
+                            "<r>x&c;&a;y</r>";
+    MemoryInputStream in(doc.data(), doc.size());
+    XmlInputBuffer buffer(in);
+    XmlReader reader(buffer);
+    RegisterXmlMessages();
+    ASSERT_EQ(reader.Next(), kXmlEventExternalSystem);
+    EXPECT_EQ(reader.SystemLiteral(), "pics/a.ent");
+    EXPECT_TRUE(reader.PublicId().empty());
+    ASSERT_EQ(reader.Next(), kXmlEventExternalPublic);
+    EXPECT_EQ(reader.SystemLiteral(), "b.ent");
+    EXPECT_EQ(reader.PublicId(), u"-//Quire//B");
+    reader.PushBack();
+    EXPECT_EQ(reader.Next(), kXmlEventExternalPublic);
+    ASSERT_EQ(reader.Next(), kXmlEventStartElement);
+    ASSERT_EQ(reader.Next(), kXmlEventExternalReference);
+    EXPECT_EQ(reader.CurrentName(), U"a");
+    try {
+        reader.Next();
+        FAIL() << "the parse goes on after an external reference";
+    } catch (const lg::error& e) {
+        EXPECT_EQ(e.code, kXmlErrExternalEntity);
+        ASSERT_NE(e.message, nullptr);
+        EXPECT_NE(std::string(e.message).find("external entity"), std::string::npos);
+    }
+}
+
+// Restart begins a new document where the input stands.
+TEST(XmlReader, RestartBeginsANewDocument)
+{
+    const std::string doc = "<!DOCTYPE a [<!ENTITY e \"E\">]><a><b k=\"&e;\"/></a>";
+    MemoryInputStream in(doc.data(), doc.size());
+    XmlInputBuffer buffer(in);
+    XmlReader reader(buffer);
+    ASSERT_EQ(reader.Next(), kXmlEventStartElement);
+    EXPECT_EQ(reader.CurrentName(), U"a");
+    reader.Restart();
+    // "<b .../>" is now a root, and the entity of the old prolog is gone.
+    try {
+        reader.Next();
+        FAIL() << "the old document's entity is still declared";
+    } catch (const lg::error& e) {
+        EXPECT_EQ(e.code, kXmlErrUndeclaredEntity);
+    }
+    const std::string second = "<b k=\"v\"/>";
+    MemoryInputStream in2(second.data(), second.size());
+    XmlInputBuffer buffer2(in2);
+    XmlReader again(buffer2);
+    ASSERT_EQ(again.Next(), kXmlEventStartElement);
+    again.Restart();
+    // Nothing is open after a restart, and nothing is left to read.
+    EXPECT_EQ(again.Next(), kXmlEventEndOfDocument);
+}
+
+TEST(XmlReader, Utf16ToTextKeepsAsciiBelow127)
+{
+    EXPECT_EQ(XmlUtf16ToText(u"Ab c~\u007F\u00E9\u2122\U0001F600"), "Ab c~?????");
+    EXPECT_EQ(XmlUtf16ToText(u""), "");
+}
+
+// The message registry: ranges searched in order; codes outside every range,
+// and codes of a range without a pair, carry no message.
+TEST(XmlError, MessagesComeFromTheRegisteredRanges)
+{
+    static const lg::MessagePair pairs[] = {{90001, "first"}, {90003, "third"}};
+    ASSERT_TRUE(lg::RegisterMessages(90000, 90009, pairs, 2));
+    static const lg::MessagePair shadowed[] = {{90001, "shadowed"}};
+    ASSERT_TRUE(lg::RegisterMessages(90001, 90001, shadowed, 1));
+    EXPECT_FALSE(lg::RegisterMessages(90011, 90010, nullptr, 0));
+    EXPECT_STREQ(lg::error(90001).message, "first");
+    EXPECT_STREQ(lg::error(90003, 4, 5).message, "third");
+    EXPECT_EQ(lg::error(90002).message, nullptr);
+    EXPECT_EQ(lg::error(90010).message, nullptr);
+    EXPECT_EQ(lg::error(-90001).message, nullptr);
+    RegisterXmlMessages();
+    EXPECT_STREQ(lg::error(kXmlErrVersion).message, "an XML version other than 1.0");
+}
+
+// The file stream: sizes, exact reads and writes, and its errors; a document
+// read through it in 16 KB blocks.
+TEST(XmlFileStream, ReadsAndWritesFilesAndRefusesShortTransfers)
+{
+    const auto path = std::filesystem::temp_directory_path() / ("pm_xmlfile_" + std::to_string(::getpid()) + ".xml");
+    std::string doc = "<?xml version=\"1.0\"?><r>";
+    for (int i = 0; i < 5000; ++i)
+        doc += "<i n=\"" + std::to_string(i) + "\"/>";
+    doc += "</r>";
+    {
+        FileStream out;
+        out.OpenForWriting(path.string());
+        out.Write(doc.data(), static_cast<int32_t>(doc.size()));
+        EXPECT_EQ(out.Position(), static_cast<int64_t>(doc.size()));
+    }
+    FileStream in;
+    in.OpenForReading(path.string());
+    EXPECT_EQ(in.Remaining(), static_cast<int64_t>(doc.size()));
+    XmlInputBuffer buffer(in);
+    XmlReader reader(buffer);
+    int items = 0;
+    for (int e; (e = reader.Next()) != kXmlEventEndOfDocument;)
+        items += e == kXmlEventStartElement ? 1 : 0;
+    EXPECT_EQ(items, 5001);
+    EXPECT_TRUE(in.AtEnd());
+    char ten[10];
+    FileStream small;
+    std::ofstream(path, std::ios::binary) << "123456";
+    small.OpenForReading(path.string());
+    try {
+        small.Read(ten, 10);
+        FAIL();
+    } catch (const lg::error& e) {
+        EXPECT_EQ(e.code, kXmlErrShortTransfer);
+    }
+    FileStream missing;
+    try {
+        missing.OpenForReading((path.string() + ".missing"));
+        FAIL();
+    } catch (const lg::error& e) {
+        EXPECT_EQ(e.code, kXmlErrCannotOpen);
+        EXPECT_EQ(e.line, -1);
+        EXPECT_EQ(e.column, -1);
+    }
+    EXPECT_THROW(missing.OpenForWriting("/proc/no-such-folder/x.xml"), lg::error);
+    std::filesystem::remove(path);
+}
+
 TEST(XmlReader, BoundsEntityGrowthAndNesting)
 {
     EXPECT_EQ(ErrorOf(Laughs()), kXmlErrEntityExpansion);
@@ -314,7 +447,7 @@ TEST(XmlReader, ReadsBackWhatTheWriterWrote)
     w.EndElement();
     w.EndElement();
     EXPECT_EQ(Events(out.Text()), Events("<LmG version=\"1 &lt;&amp;&gt;&apos;&quot;&#9;&#10;&#13;\">"
-                                         "caf\xC3\xA9 \xF0\x9F\x98\x80&#13;\n<d>0.250000</d></LmG>"));
+                                         "caf\xC3\xA9 \xF0\x9F\x98\x80&#13;\n<d>0.25</d></LmG>"));
     EXPECT_NE(Events(out.Text()).find(Hex(U"1 <&>'\"\t\n\r")), std::string::npos);
 }
 

@@ -64,7 +64,7 @@ TEST_F(WriterFixture, NumbersAreFormattedLikePrintf)
     w.WriteText(" ");
     w.WriteDouble(-1234.0000004);
     w.EndElement();
-    EXPECT_EQ(Body(), "<n>-5 4294967295 0.500000 -1234.000000</n>");
+    EXPECT_EQ(Body(), "<n>-5 4294967295 0.5 -1234.0000004</n>");
 }
 
 TEST_F(WriterFixture, EscapesTextAndAttributes)

@@ -14,6 +14,7 @@
 #include "core/Errors.h"
 #include "core/LHandleStream.h"
 #include "core/MemoryHandle.h"
+#include "sfnt/TTF.h"
 #include "sfnt/TTF_FILE.h"
 
 namespace fs = std::filesystem;
@@ -337,6 +338,40 @@ TEST(COutlineFontSave, FailuresLeaveTheOldFile)
 
     EXPECT_EQ(f.SaveToFile(target), 0);
     EXPECT_EQ(ReadFileBytes(target), body);
+}
+
+// The font of an sfnt resource is written whole and held as an sfnt that
+// fontTools reads with the same glyphs and valid checksums.
+TEST(COutlineFontResource, TheResourcesFontIsWrittenAndHeld)
+{
+    std::vector<uint8_t> in = ReadFileBytes(kSfntData / "misc6x10-ms.ttf");
+    ASSERT_FALSE(in.empty());
+    TTF_FILE_RAM ram(in.data(), static_cast<int64_t>(in.size()));
+    TTF font(0);
+    font.SetInput(&ram);
+    font.ReadFont();
+    ASSERT_TRUE(font.GetError() == 0 || font.GetError() == kTTErrRange) << font.GetError();
+    COutlineFont held(font);
+    EXPECT_EQ(held.GetKind(), COutlineFont::kKindSfnt);
+    EXPECT_EQ(held.GetKindFlags(), kOutlineKindSfnt);
+    ASSERT_TRUE(held.HasData());
+    TempDir dir("resource");
+    const fs::path out = dir.path / "held.ttf";
+    ASSERT_EQ(held.SaveToFile(out), 0);
+    const std::string got = RunPython(R"PY(
+import sys
+from fontTools.ttLib import TTFont
+a = TTFont(sys.argv[1], checkChecksums=2)
+b = TTFont(sys.argv[1] + '.orig')
+print('glyphs', a.getGlyphOrder() == b.getGlyphOrder(), len(a.getGlyphOrder()))
+print('cmap', a.getBestCmap() == b.getBestCmap())
+)PY",
+                                      [&] {
+                                          fs::copy_file(kSfntData / "misc6x10-ms.ttf", fs::path(out.string() + ".orig"));
+                                          return out;
+                                      }());
+    EXPECT_NE(got.find("glyphs True"), std::string::npos) << got;
+    EXPECT_NE(got.find("cmap True"), std::string::npos) << got;
 }
 
 TEST(COutlineFontCopy, CopiesBytesAndKind)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <cstring>
 #include <random>
@@ -384,4 +385,85 @@ TEST(TraceSmoothOptions, MappedPixMapTracesPixelEdges)
     for (const SOutlinePoint& p : c.Points())
         points.push_back({p.x, p.y});
     EXPECT_EQ(points, (std::vector<std::pair<int32_t, int32_t>>{{1, 1}, {3, 1}, {3, 2}, {1, 2}, {1, 1}}));
+}
+
+namespace {
+std::unique_ptr<CONTOUR> PolygonOf(const std::vector<std::pair<int, int>>& points, uint16_t firstKind = NODE_MOVE)
+{
+    auto c = std::make_unique<CONTOUR>(1);
+    for (size_t i = 0; i < points.size(); ++i) {
+        const SPOINT p{static_cast<int16_t>(points[i].first), static_cast<int16_t>(points[i].second)};
+        NODEBUF node;
+        node.Set(1, i == 0 ? firstKind : NODE_LINE, &p);
+        c->AppendNode(node.bytes);
+    }
+    return c;
+}
+} // namespace
+
+// A known polygon smoothed as one contour: a square keeps its corners and
+// straight sides; a 24-gon round a circle becomes cubic curves that stay
+// near the circle; anything but move and line nodes gives no result.
+TEST(SmoothPolygon, SquaresStayAndRoundPolygonsBecomeCurves)
+{
+    FINDERPARAMS none;
+    EXPECT_EQ(SmoothPolygon(nullptr), 0);
+    EXPECT_EQ(SmoothPolygon(&none), 0);
+    EXPECT_EQ(none.result, nullptr);
+
+    auto square = PolygonOf({{0, 0}, {0, 40}, {40, 40}, {40, 0}, {0, 0}});
+    FINDERPARAMS p;
+    p.curveMode = 3;
+    p.outputScale = 1.0f;
+    p.polygon = square.get();
+    ASSERT_EQ(SmoothPolygon(&p), 0);
+    ASSERT_NE(p.result, nullptr);
+    std::unique_ptr<CONTOUR> squareOut(p.result);
+    int32_t lines = 0, curves = 0;
+    const uint8_t* n = squareOut->buffer;
+    std::set<std::pair<int, int>> corners;
+    for (int32_t i = 0; i < squareOut->count; ++i, n = Node::Next(const_cast<uint8_t*>(n), 1)) {
+        lines += n[0] == NODE_LINE ? 1 : 0;
+        curves += n[0] == NODE_CURVE ? 1 : 0;
+        const SPOINT q = Node::GetPoint(n, 1, 0, 0);
+        corners.insert({q.x, q.y});
+    }
+    EXPECT_EQ(curves, 0);
+    EXPECT_EQ(lines, 4);
+    EXPECT_EQ(corners, (std::set<std::pair<int, int>>{{0, 0}, {0, 40}, {40, 40}, {40, 0}}));
+
+    std::vector<std::pair<int, int>> round;
+    for (int k = 0; k < 24; ++k) {
+        const double a = -k * 2 * M_PI / 24; // clockwise, y up
+        round.emplace_back(static_cast<int>(std::lround(100 + 80 * std::cos(a))),
+                           static_cast<int>(std::lround(100 + 80 * std::sin(a))));
+    }
+    auto polygon = PolygonOf(round);
+    FINDERPARAMS q;
+    q.curveMode = 3;
+    q.outputScale = 1.0f;
+    q.extremePoints = 1;
+    q.polygon = polygon.get();
+    ASSERT_EQ(SmoothPolygon(&q), 0);
+    ASSERT_NE(q.result, nullptr);
+    std::unique_ptr<CONTOUR> roundOut(q.result);
+    curves = 0;
+    n = roundOut->buffer;
+    for (int32_t i = 0; i < roundOut->count; ++i, n = Node::Next(const_cast<uint8_t*>(n), 1)) {
+        curves += n[0] == NODE_CURVE ? 1 : 0;
+        const SPOINT e = Node::GetPoint(n, 1, 0, 0);
+        EXPECT_NEAR(std::hypot(e.x - 100.0, e.y - 100.0), 80.0, 2.0) << i;
+    }
+    EXPECT_GE(curves, 4);
+    EXPECT_LE(curves, 12);
+
+    auto notPolygon = PolygonOf({{0, 0}, {10, 0}, {10, 10}}, NODE_QCURVE);
+    FINDERPARAMS r;
+    r.polygon = notPolygon.get();
+    EXPECT_EQ(SmoothPolygon(&r), 0);
+    EXPECT_EQ(r.result, nullptr);
+    auto one = PolygonOf({{5, 5}});
+    r.polygon = one.get();
+    EXPECT_EQ(SmoothPolygon(&r), 0);
+    EXPECT_EQ(r.result, nullptr);
 }

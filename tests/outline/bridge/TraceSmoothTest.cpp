@@ -142,21 +142,30 @@ TEST(TraceSmooth, PixelTraceOfDejaVuGlyphsIsPixelExact)
     }
 }
 
-TEST(TraceSmooth, PixmapsBeyondTheFindersRangeLeaveTheContourEmpty)
+// Bitmaps past the tenths-of-a-pixel range trace in coarser units; beyond the
+// tracer's range the trace says it did not run.
+TEST(TraceSmooth, LargeBitmapsTraceAndTooLargeOnesSaySo)
 {
     struct Case
     {
         int32_t width, height;
         bool traced;
     };
-    for (const Case& c : {Case{3276, 2, true}, Case{3277, 2, false}, Case{2, 3277, false}}) {
+    for (const Case& c : {Case{3276, 2, true}, Case{5000, 3, true}, Case{32001, 2, false}, Case{2, 32001, false}}) {
         CPixMap bar(PixRect{0, 0, c.width, c.height}, 1, nullptr, 0, nullptr, false);
         for (int32_t y = 0; y < c.height; ++y)
             for (int32_t x = 0; x < c.width; ++x)
                 bar.SetPixel(x, y, 1);
         COutlineContour traced;
         STracingOptions options;
-        traced.TraceSmooth(bar, 64, 64, 1000.0, options, true);
+        EXPECT_EQ(traced.TraceSmooth(bar, 64, 64, 1000.0, options, true), c.traced) << c.width << "x" << c.height;
         EXPECT_EQ(!traced.IsEmpty(), c.traced) << c.width << "x" << c.height;
+        if (c.traced) {
+            // The bar's far end lands where its pixels end.
+            int32_t right = INT32_MIN;
+            for (const SOutlinePoint& p : traced.Points())
+                right = std::max(right, p.x);
+            EXPECT_NEAR(right, c.width * 1000.0 / 64, 1000.0 / 64) << c.width;
+        }
     }
 }
