@@ -147,11 +147,13 @@ TEST(LayoutImport, DejaVuSansKerningAndClassTextsAfterImport)
         int32_t g = -1;
         EXPECT_TRUE(font.FindGlyph(first.c_str(), g, 0)) << c;
     }
-    // Without a container nothing of the layout reaches the font.
+    // Without a container nothing of the layout reaches the font: its
+    // kerning is the pairs of the 'kern' table.
     FONT plain(1);
     ASSERT_EQ(Import(bytes, plain, nullptr), 0);
     EXPECT_TRUE(plain.classes.empty());
-    EXPECT_EQ(DumpKerning(plain), "");
+    EXPECT_EQ(DumpKerning(plain),
+              Output(std::string(kPython) + " " + ToolScript("outline_kerning_expand.py") + " kern " + Quote(DejaVuSans())));
 }
 
 TEST(LayoutImport, LayoutTablesReadPastTheirEndFailTheImport)
