@@ -38,7 +38,7 @@ int32_t RoundHalfDown(double v) { return static_cast<int32_t>(std::ceil(v - 0.5)
 
 // Past this many kerning pairs a file is refused: a real font's pairs stay far
 // below it, and it bounds what a hostile file can make the reader hold.
-constexpr size_t kMaxKernPairs = size_t{1} << 22;
+constexpr size_t kMaxKernPairs = size_t{1} << 21;
 
 int16_t Clamp16(long v) { return static_cast<int16_t>(std::clamp<long>(v, -32768, 32767)); }
 
@@ -60,9 +60,9 @@ void SkipLine(std::istream& in)
 }
 
 // Tokens of a section line: blanks, line feeds and semicolons separate.
-std::vector<std::string_view> LineTokens(std::string_view line)
+void LineTokens(std::string_view line, std::vector<std::string_view>& t)
 {
-    std::vector<std::string_view> t;
+    t.clear();
     size_t start = 0;
     for (size_t i = 0; i <= line.size(); ++i) {
         const char c = i < line.size() ? line[i] : ' ';
@@ -72,12 +72,26 @@ std::vector<std::string_view> LineTokens(std::string_view line)
             start = i + 1;
         }
     }
+}
+
+std::vector<std::string_view> LineTokens(std::string_view line)
+{
+    std::vector<std::string_view> t;
+    LineTokens(line, t);
     return t;
 }
 
 // C integer syntax ("%i": 0x hexadecimal, a leading 0 octal); 0 when unreadable.
 long IntOf(std::string_view s)
 {
+    // Plain decimal numbers without the copy.
+    const size_t sign = !s.empty() && s[0] == '-' ? 1 : 0;
+    if (s.size() > sign + 1 ? s[sign] != '0' : s.size() == sign + 1) {
+        long v = 0;
+        const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+        if (ec == std::errc() && end == s.data() + s.size())
+            return v;
+    }
     const std::string text(s.substr(0, 64));
     char* end = nullptr;
     const long v = std::strtol(text.c_str(), &end, 0);
@@ -149,10 +163,11 @@ bool ReadKernPairs(std::istream& in, METRICSFILE& m, size_t& seen, std::string* 
     };
     std::vector<KPXLINE> lines;
     std::string line;
+    std::vector<std::string_view> t;
     while (NextLine(in, line)) {
         if (line.empty())
             continue;
-        const auto t = LineTokens(line);
+        LineTokens(line, t);
         if (t.empty() || t[0] != "KPX")
             break;
         if (++seen > kMaxKernPairs) {

@@ -10,7 +10,7 @@ class ENCODING;
 class METRICSFILE;
 
 // Fills the record from the file: 0, or 1 when reading failed (the message,
-// when given, says why where the reader knows: a file of more than 4,194,304
+// when given, says why where the reader knows: a file of more than 2,097,152
 // kerning pairs is refused). A file that cannot be opened gives 0 and
 // leaves the record as it is. Widths, boxes and kerning values written as
 // decimal numbers are rounded, halves going down.
