@@ -155,7 +155,7 @@ std::vector<std::string> InstanceNames(const FVAR_TABLE& fvar, const nameTABLE* 
 void ReadCFF2Metrics(const OTF_READER& reader, const postTABLE* post, FONT& font, const CFF_MASTER_LOCATIONS& locations)
 {
     for (size_t g = 0; g < font.glyphs.size(); ++g) {
-        const std::string text = post ? post->GetGlyphName(uint16_t(g)) : std::string();
+        const std::string text = post ? PostGlyphName(*post, int32_t(g)) : std::string();
         if (font.glyphs[g] && !text.empty())
             font.glyphs[g]->SetName(text.c_str(), 0);
     }
@@ -317,6 +317,13 @@ int32_t ImportOpenTypeFont(OTF_READER& reader, TTF_FILE* source, FONT* font, int
     } catch (...) {
         // A damaged cmap leaves the glyphs without Unicode values.
     }
+    // Glyphs still unnamed are named by their index.
+    std::string glyphName;
+    for (int32_t i = 0; i < font->GetGlyphCount(); ++i)
+        if (GLYPH* g = font->glyphs[size_t(i)]; g && (!g->name || !*g->name)) {
+            font->MakeGlyphName(i, glyphName, 0);
+            g->SetName(glyphName.c_str(), 0);
+        }
     if (tablesRead) {
         MeasureMissingHeights(*font);
         const TABLE_HEAD* head = dynamic_cast<TABLE_HEAD*>(reader.GetTable(Tag4("head")));
