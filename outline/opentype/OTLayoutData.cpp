@@ -71,10 +71,11 @@ int32_t OT_DATA::ReadLayoutTable(const uint8_t* bytes, uint32_t length, uint16_t
     } catch (const OT_EXCEPTION& e) {
         return OnException(e.code);
     }
-    int32_t r = ReadLookups(lookupList, font);
-    if (!r)
+    // A null offset is a list the table does not have.
+    int32_t r = lookupList ? ReadLookups(lookupList, font) : 0;
+    if (!r && featureList)
         r = ReadFeatures(featureList);
-    if (!r)
+    if (!r && scriptList)
         r = ReadScripts(scriptList);
     return r;
 }

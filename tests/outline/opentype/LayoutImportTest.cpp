@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 
 #include "LayoutDump.h"
@@ -174,7 +175,6 @@ TEST(LayoutImport, LayoutTablesReadPastTheirEndFailTheImport)
         {"GPOS LookupList past the end", "GPOS", 8, 0xFFF0, false},
         {"GSUB FeatureList past the end", "GSUB", 6, 0xFFF0, false},
         {"GSUB cut inside its header", "GSUB", 5, 0, true},
-        {"kern cut inside its first subtable", "kern", 10, 0, true},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = good;
@@ -192,6 +192,54 @@ TEST(LayoutImport, LayoutTablesReadPastTheirEndFailTheImport)
         EXPECT_EQ(Import(bytes, outlines, nullptr), 0) << c.what;
         EXPECT_GT(outlines.GetGlyphCount(), 5000) << c.what;
     }
+}
+
+TEST(LayoutImport, DamagedKernTableEndsOnlyTheKernStep)
+{
+    std::vector<uint8_t> bytes = ReadFile(DejaVuSans());
+    ASSERT_FALSE(bytes.empty());
+    const size_t entry = EntryOf(bytes, "kern");
+    ASSERT_NE(entry, 0u);
+    Put32(bytes, entry + 12, 10); // cut inside its first subtable
+    FONT font(1);
+    OT_DATA data;
+    EXPECT_EQ(Import(bytes, font, &data), 0);
+    // GPOS and GSUB were read, the finishing steps ran.
+    EXPECT_FALSE(font.classes.empty());
+    EXPECT_GT(font.GetGlyphCount(), 5000);
+}
+
+TEST(LayoutImport, LayoutTablesWithoutListsImport)
+{
+    const auto dir = TempDir();
+    const auto path = dir / "no-lookups.ttf";
+    // DejaVu Sans with a GPOS of no lists at all and a GSUB of empty ones.
+    const std::string script =
+        "import sys\n"
+        "from fontTools.ttLib import TTFont, newTable\n"
+        "from fontTools.ttLib.tables import otTables as ot\n"
+        "f = TTFont(sys.argv[1])\n"
+        "for tag in ('GPOS', 'GSUB'):\n"
+        "    t = getattr(ot, tag)()\n"
+        "    t.Version = 0x00010000\n"
+        "    t.ScriptList = t.FeatureList = t.LookupList = None\n"
+        "    if tag == 'GSUB':\n"
+        "        t.ScriptList = ot.ScriptList(); t.ScriptList.ScriptRecord = []; t.ScriptList.ScriptCount = 0\n"
+        "        t.FeatureList = ot.FeatureList(); t.FeatureList.FeatureRecord = []; t.FeatureList.FeatureCount = 0\n"
+        "        t.LookupList = ot.LookupList(); t.LookupList.Lookup = []; t.LookupList.LookupCount = 0\n"
+        "    f[tag] = newTable(tag); f[tag].table = t\n"
+        "f.save(sys.argv[2])\n";
+    const auto scriptPath = dir / "no-lookups.py";
+    {
+        std::ofstream(scriptPath) << script;
+    }
+    ASSERT_EQ(RunCommand(std::string(kPython) + " " + Quote(scriptPath) + " " + Quote(DejaVuSans()) + " " + Quote(path)), 0);
+    const std::vector<uint8_t> bytes = ReadFile(path);
+    FONT font(1);
+    OT_DATA data;
+    EXPECT_EQ(Import(bytes, font, &data), 0);
+    // The 'kern' table still gives its pairs.
+    EXPECT_EQ(DumpKerning(font), Output(std::string(kPython) + " " + ToolScript("outline_kerning_expand.py") + " kern " + Quote(path)));
 }
 
 TEST(LayoutImport, ClassTextMarksTheKeyOfAKerningClass)
