@@ -360,6 +360,13 @@ public:
     // kerning: glyph pairs first, then class pairs on their key glyphs. With
     // a reader its values replace those of the records (per master with keys).
     void TransferKerning(FONT* font, const AATKerningReader* reader, const int32_t* keys);
+    // The kerning of a one-master font made to say what a shaper applies:
+    // every "kern" lookup of a default language system, in lookup order,
+    // the first subtable that takes a pair giving its value, the values of
+    // the lookups summed. When the font's class kerning expanded differs,
+    // the pairs are stored glyph by glyph and the classes no longer kern.
+    // False when the pairs are too many to hold (the kerning left as it is).
+    bool SettleKerning(FONT* font) const;
 
     // The GDEF class of glyph g (0 when GDEF does not list it).
     int16_t GlyphClassOf(int32_t g) const;

@@ -97,8 +97,10 @@ int32_t RunLayoutSteps(OTF_READER& reader, OT_DATA& data, FONT* font, const std:
         data.classText.clear();
         data.hasClassText = false;
     }
-    if (on.kerningTransfer)
+    if (on.kerningTransfer) {
         data.StoreKerningClassFlags(font, true);
+        data.SettleKerning(font);
+    }
     if (changed)
         data.Clear();
     data.classRecords.clear();
