@@ -12,6 +12,8 @@ usage: outline_font_values.py values font
            getBestCmap() ("-" for a slot it does not map)
        outline_font_values.py symbol out.ttf   (only a (3,0) subtable: U+F041 "A")
        outline_font_values.py mac out.ttf      (only a (1,0) subtable: 0x41 "A", 0xD2 "quotedblleft")
+       outline_font_values.py size out.ttf     (a GPOS of only a 'size' feature, by feaLib)
+       outline_font_values.py sizeparams font  ("size" and the five parameters in decipoints, or "size none")
 """
 import sys
 
@@ -101,6 +103,24 @@ def main():
         s.platformID, s.platEncID, s.language = 1, 0, 0
         s.cmap = {0x41: "A", 0xD2: "quotedblleft"}
         small_font(sys.argv[2], s)
+    elif mode == "size":
+        from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
+        s = cmap_format_4(4)
+        s.platformID, s.platEncID, s.language = 3, 1, 0
+        s.cmap = {0x41: "A", 0x201C: "quotedblleft"}
+        small_font(sys.argv[2], s)
+        font = TTFont(sys.argv[2])
+        addOpenTypeFeaturesFromString(font, "feature size { parameters 10.0 3 8.0 13.9; } size;")
+        font.save(sys.argv[2])
+    elif mode == "sizeparams":
+        font = TTFont(sys.argv[2])
+        for record in font["GPOS"].table.FeatureList.FeatureRecord if "GPOS" in font else []:
+            p = record.Feature.FeatureParams
+            if record.FeatureTag == "size" and p is not None:
+                print("size", round(p.DesignSize * 10), p.SubfamilyID, p.SubfamilyNameID,
+                      round(p.RangeStart * 10), round(p.RangeEnd * 10))
+                return
+        print("size none")
     else:
         sys.exit(__doc__)
 

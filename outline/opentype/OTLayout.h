@@ -234,6 +234,8 @@ class OT_FEATURE_INFO : public OT_TAGOBJECT
 public:
     using OT_TAGOBJECT::OT_TAGOBJECT;
     bool hasText = false;
+    // The 'size' feature's parameters (see OT_FEATURE), empty otherwise.
+    std::vector<uint16_t> sizeParameters;
     std::vector<std::pair<const OT_LANGUAGE*, int32_t>> pairs;
 };
 
@@ -244,6 +246,9 @@ class OT_FEATURE : public OT_TAGOBJECT
 public:
     using OT_TAGOBJECT::OT_TAGOBJECT;
     std::vector<int32_t> lookupIndexes;
+    // A 'size' feature holds no lookups, only its parameters: design size
+    // and range ends in decipoints, subfamily id and menu name id.
+    std::vector<uint16_t> sizeParameters;
     std::vector<OT_LANGUAGE*> languages;   // borrowed
 };
 
