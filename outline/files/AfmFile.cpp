@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -103,7 +104,7 @@ long IntOf(std::string_view s)
 long MetricOf(std::string_view s)
 {
     if (s.find_first_of(".eE") == std::string_view::npos || s.find_first_of("xX") != std::string_view::npos)
-        return IntOf(s);
+        return std::clamp<long>(IntOf(s), INT32_MIN, INT32_MAX);
     std::string_view digits = s;
     if (!digits.empty() && digits[0] == '+')
         digits.remove_prefix(1);

@@ -105,8 +105,10 @@ void OT_DATA::TransferKerning(FONT* font, const AATKerningReader* reader, const 
 
 namespace {
 
-// Pairs held at most while settling: beyond it the class kerning stays.
+// Pairs held and pairs visited at most while settling: beyond them the
+// kerning stays as transferred.
 constexpr size_t kMaxSettledPairs = size_t{1} << 21;
+constexpr uint64_t kMaxSettleSteps = uint64_t{1} << 25;
 
 uint64_t PairKey(int32_t left, int32_t right) { return (uint64_t(uint32_t(left)) << 32) | uint32_t(right); }
 
@@ -139,6 +141,7 @@ bool OT_DATA::SettleKerning(FONT* font) const
     std::unordered_map<uint64_t, int32_t> truth;
     std::unordered_map<uint64_t, int32_t> taken; // of one lookup
     std::unordered_set<int32_t> coveredLeft;     // by its format 2 subtables so far
+    uint64_t steps = 0;
     for (int32_t l : order) {
         if (l < 0 || size_t(l) >= lookups.size() || !lookups[size_t(l)])
             continue;
@@ -157,6 +160,9 @@ bool OT_DATA::SettleKerning(FONT* font) const
                 for (const OT_GLYPHREF& a : r->first.glyphs) {
                     if (a.glyphIndex < 0 || coveredLeft.count(a.glyphIndex))
                         continue;
+                    steps += r->second.glyphs.size() + 1;
+                    if (steps > kMaxSettleSteps)
+                        return false;
                     for (const OT_GLYPHREF& b : r->second.glyphs) {
                         if (b.glyphIndex < 0)
                             continue;

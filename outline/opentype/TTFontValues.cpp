@@ -290,7 +290,7 @@ void ReadTrueTypeFontValues(const OTF_FONT& container, const TTF& ttf, FONT& fon
         const int32_t units = head ? head->unitsPerEm : 0;
         uint16_t winAscent = os2->usWinAscent, winDescent = os2->usWinDescent;
         if (units > 0 && head) {
-            if (winDescent > 0x10000 - 6 * units)
+            if (6 * units < 0x10000 && winDescent > 0x10000 - 6 * units)
                 winDescent = static_cast<uint16_t>(0x10000 - winDescent);
             if (std::abs(winDescent + head->yMin) > 4 * units)
                 winDescent = static_cast<uint16_t>(-head->yMin);
