@@ -268,7 +268,17 @@ int32_t ImportOpenTypeFont(OTF_READER& reader, TTF_FILE* source, FONT* font, int
         // every master at once.
         CFF_MASTER_LOCATIONS locations;
         if (cff2 && fvar) {
-            if (!readFvar() || ReadFvarAxes(variations.fvar, font, instanceNames, locations) != 0)
+            if (!readFvar())
+                return -1;
+            try {
+                variations.hasAvar = ReadVariationTable(reader, Tag4("avar"), variations.avar);
+            } catch (const OT_EXCEPTION&) {
+                return -1;
+            }
+            const AVAR_TABLE* avar = variations.hasAvar ? &variations.avar : nullptr;
+            if (reader.atInstance)
+                locations.assign(1, NormalizedLocation(variations.fvar, avar, reader.instance));
+            else if (ReadFvarAxes(variations.fvar, avar, font, instanceNames, locations) != 0)
                 return -1;
             axesRead = true;
         }
@@ -340,12 +350,19 @@ int32_t ImportOpenTypeFont(OTF_READER& reader, TTF_FILE* source, FONT* font, int
         } catch (const OT_EXCEPTION&) {
             return -1;
         }
-        font->axes = MMAXES();
-        variations.fvar.AddToFont(font, instanceNames);
-        // The glyph deltas of TrueType outlines give the new masters their shapes.
+        const AVAR_TABLE* avar = variations.hasAvar ? &variations.avar : nullptr;
+        std::vector<std::vector<double>> locations;
+        if (reader.atInstance) {
+            locations.assign(1, NormalizedLocation(variations.fvar, avar, reader.instance));
+        } else {
+            font->axes = MMAXES();
+            variations.fvar.AddToFont(font, instanceNames, avar);
+            locations = MasterLocations(variations.fvar.axes, font->GetMasterCount());
+        }
+        // The glyph deltas of TrueType outlines give the masters their shapes.
         if (variations.hasGvar && !cff && tablesRead) {
             try {
-                variations.gvar.ApplyToFont(*font, ttf, variations.fvar.axes);
+                variations.gvar.ApplyToFont(*font, ttf, variations.fvar.axes, locations);
             } catch (const OT_EXCEPTION&) {
                 return -1;
             }
