@@ -101,52 +101,50 @@ void InterpolateUntouched(const std::vector<double>& orig, std::vector<double>& 
     }
 }
 
-// The glyph's summed deltas at a location, point by point (the four
-// phantom points last): each tuple's explicit deltas scaled by its weight
-// on each axis in turn (axes in tag order), its untouched points inferred,
-// the tuples added in order.
-void SumDeltas(const std::vector<TUPLE>& tuples, const std::vector<size_t>& axisOrder, const std::vector<double>& location,
-               const std::vector<double>& ox, const std::vector<double>& oy, const std::vector<uint16_t>& ends,
-               std::vector<double>& dx, std::vector<double>& dy)
+// Adds one tuple's deltas at a location to the glyph's sums, point by
+// point (the four phantom points last): the explicit deltas scaled by the
+// tuple's weight on each axis in turn (axes in tag order), its untouched
+// points inferred. tx and ty are scratch.
+void AddTupleDeltas(const TUPLE& t, const std::vector<size_t>& axisOrder, const std::vector<double>& location,
+                    const std::vector<double>& ox, const std::vector<double>& oy, const std::vector<uint16_t>& ends,
+                    std::vector<double>& dx, std::vector<double>& dy, std::vector<double>& tx, std::vector<double>& ty)
 {
     const size_t total = ox.size();
-    dx.assign(total, 0.0);
-    dy.assign(total, 0.0);
-    std::vector<double> tx, ty;
-    for (const TUPLE& t : tuples) {
-        tx = t.x;
-        ty = t.y;
-        bool dropped = false;
-        for (size_t a : axisOrder) {
-            if (a >= t.peak.size() || t.peak[a] == 0.0)
-                continue;
-            const double s = AxisScalar(t.start[a], t.peak[a], t.end[a], a < location.size() ? location[a] : 0.0);
-            if (s == 0.0) {
-                dropped = true;
-                break;
-            }
-            if (s == 1.0)
-                continue;
-            for (size_t p = 0; p < total; ++p) {
-                tx[p] *= s;
-                ty[p] *= s;
-            }
-        }
-        if (dropped)
+    bool copied = false;
+    for (size_t a : axisOrder) {
+        if (a >= t.peak.size() || t.peak[a] == 0.0)
             continue;
-        if (!t.all) {
-            size_t from = 0;
-            for (uint16_t last : ends)
-                if (last >= from && last < total) {
-                    InterpolateUntouched(ox, tx, t.touched, from, last);
-                    InterpolateUntouched(oy, ty, t.touched, from, last);
-                    from = size_t(last) + 1;
-                }
+        const double s = AxisScalar(t.start[a], t.peak[a], t.end[a], a < location.size() ? location[a] : 0.0);
+        if (s == 0.0)
+            return;
+        if (s == 1.0)
+            continue;
+        if (!copied) {
+            tx = t.x;
+            ty = t.y;
+            copied = true;
         }
         for (size_t p = 0; p < total; ++p) {
-            dx[p] += tx[p];
-            dy[p] += ty[p];
+            tx[p] *= s;
+            ty[p] *= s;
         }
+    }
+    if (!copied) {
+        tx = t.x;
+        ty = t.y;
+    }
+    if (!t.all) {
+        size_t from = 0;
+        for (uint16_t last : ends)
+            if (last >= from && last < total) {
+                InterpolateUntouched(ox, tx, t.touched, from, last);
+                InterpolateUntouched(oy, ty, t.touched, from, last);
+                from = size_t(last) + 1;
+            }
+    }
+    for (size_t p = 0; p < total; ++p) {
+        dx[p] += tx[p];
+        dy[p] += ty[p];
     }
 }
 
@@ -328,6 +326,19 @@ void GVAR_TABLE::ApplyToFont(FONT& font, const TTF& ttf, const std::vector<OT_VA
             const size_t total = g.ox.size();
             // Headers, then the serialised data: shared points, then per tuple.
             std::vector<TUPLE> tuples;
+            // Each master's summed deltas, away from the default (where every
+            // delta is 0 and the master keeps the glyph as the outline tables
+            // give it). The tuples are added one by one as they are read.
+            std::vector<bool> atDefault(size_t(masters), true);
+            std::vector<std::vector<double>> sumX(static_cast<size_t>(masters)), sumY(static_cast<size_t>(masters));
+            for (size_t m = 0; m < size_t(masters); ++m) {
+                const std::vector<double>& location = locations[m];
+                atDefault[m] = std::all_of(location.begin(), location.end(), [](double v) { return v == 0.0; });
+                if (!atDefault[m]) {
+                    sumX[m].assign(total, 0.0);
+                    sumY[m].assign(total, 0.0);
+                }
+            }
             const uint32_t begin = glyphData[size_t(j)], end = glyphData[size_t(j) + 1];
             if (begin < end) {
                 const uint16_t word = Get16(bytes, begin, end);
@@ -371,6 +382,7 @@ void GVAR_TABLE::ApplyToFont(FONT& font, const TTF& ttf, const std::vector<OT_VA
                 std::vector<uint16_t> shared;
                 if (word & 0x8000)
                     shared = ReadPackedPointNumbers(bytes, at, end, sharedAll);
+                std::vector<double> tx, ty;
                 for (size_t k = 0; k < tuples.size(); ++k) {
                     TUPLE& t = tuples[k];
                     const uint32_t tupleEnd = uint32_t(std::min<uint64_t>(uint64_t{at} + headers[k].size, end));
@@ -395,20 +407,24 @@ void GVAR_TABLE::ApplyToFont(FONT& font, const TTF& ttf, const std::vector<OT_VA
                         t.y[p] = ys[i];
                         t.touched[p] = true;
                     }
+                    for (size_t m = 0; m < size_t(masters); ++m)
+                        if (!atDefault[m])
+                            AddTupleDeltas(t, axisOrder, locations[m], g.ox, g.oy, g.ends, sumX[m], sumY[m], tx, ty);
+                    // Only the sums are kept.
+                    std::vector<double>().swap(t.x);
+                    std::vector<double>().swap(t.y);
+                    std::vector<bool>().swap(t.touched);
                 }
             }
             const size_t phantom = total - 4;
             if (!composites)
                 originShift[size_t(j)].assign(size_t(masters), 0);
-            std::vector<double> dx, dy;
             std::vector<SPOINT> moved(g.outlinePoints);
             for (int32_t m = 0; m < masters; ++m) {
-                // At the default every delta is 0: the master keeps the
-                // glyph as the outline tables give it.
-                const std::vector<double>& location = locations[size_t(m)];
-                if (std::all_of(location.begin(), location.end(), [](double v) { return v == 0.0; }))
+                if (atDefault[size_t(m)])
                     continue;
-                SumDeltas(tuples, axisOrder, location, g.ox, g.oy, g.ends, dx, dy);
+                const std::vector<double>& dx = sumX[size_t(m)];
+                const std::vector<double>& dy = sumY[size_t(m)];
                 const double left = g.leftSide + dx[phantom], right = g.rightSide + dx[phantom + 1];
                 glyph->advances[m].x = Clamp16(std::max(0.0, RoundHalfUp(right - left)));
                 if (g.tg->advanceHeight != 0) {
