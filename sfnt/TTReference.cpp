@@ -277,8 +277,8 @@ const uint16_t kMacRomanHigh[128] = {
 
 const char* const kStandardNames[kStandardGlyphCount] = {
     ".notdef",
-    "null",
-    "CR",
+    ".null",
+    "nonmarkingreturn",
     "space",
     "exclam",
     "quotedbl",
@@ -444,11 +444,11 @@ const char* const kStandardNames[kStandardGlyphCount] = {
     "radical",
     "florin",
     "approxequal",
-    "increment",
+    "Delta",
     "guillemotleft",
     "guillemotright",
     "ellipsis",
-    "nbspace",
+    "nonbreakingspace",
     "Agrave",
     "Atilde",
     "Otilde",
@@ -471,7 +471,7 @@ const char* const kStandardNames[kStandardGlyphCount] = {
     "fi",
     "fl",
     "daggerdbl",
-    "middot",
+    "periodcentered",
     "quotesinglbase",
     "quotedblbase",
     "perthousand",
@@ -494,7 +494,7 @@ const char* const kStandardNames[kStandardGlyphCount] = {
     "dotlessi",
     "circumflex",
     "tilde",
-    "overscore",
+    "macron",
     "breve",
     "dotaccent",
     "ring",
@@ -526,14 +526,14 @@ const char* const kStandardNames[kStandardGlyphCount] = {
     "franc",
     "Gbreve",
     "gbreve",
-    "Idot",
+    "Idotaccent",
     "Scedilla",
     "scedilla",
     "Cacute",
     "cacute",
     "Ccaron",
     "ccaron",
-    "dslash"
+    "dcroat"
 };
 
 template <class R, size_t N>

@@ -136,7 +136,7 @@ int UnicodeToWindows1252(uint16_t unit); // -1 when not representable
 uint16_t MacRomanToUnicode(uint8_t byte);
 int UnicodeToMacRoman(uint16_t unit);
 
-// The standard order of 258 glyph names, as this library names them.
+// The standard order of the 258 glyph names of the post table (format 1).
 const char* GetStandardGlyphName(int index);
 int FindStandardGlyphName(const char* name);
 constexpr int kStandardGlyphCount = 258;

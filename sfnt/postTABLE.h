@@ -19,6 +19,7 @@ public:
     std::string GetGlyphName(int32_t glyphIndex) const;
     bool HasNames() const { return hasNames; }
     std::vector<TTGlyphName>& GetNames() { return names; }
+    const std::vector<TTGlyphName>& GetNames() const { return names; }
 
     uint32_t version = 0x00030000;
     uint32_t italicAngle = 0;

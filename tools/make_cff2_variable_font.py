@@ -3,7 +3,7 @@
 masters made by FontBuilder: one weight axis (100 to 900, default 100), the
 stems, advances and Private DICT blue zones and standard stems varying. "I"
 is a rectangle, "O" two curves of cubics, "H" two stems joined by a bar
-whose charstring carries stem hints.
+whose charstring carries stem hints; "space" draws nothing.
 
     make_cff2_variable_font.py OUT
 """
@@ -28,10 +28,10 @@ def rect(pen, x0, y0, x1, y1):
 
 def master(path, stem):
     fb = FontBuilder(1000, isTTF=False)
-    order = [".notdef", "I", "O", "H"]
+    order = [".notdef", "I", "O", "H", "space"]
     fb.setupGlyphOrder(order)
-    fb.setupCharacterMap({0x49: "I", 0x4F: "O", 0x48: "H"})
-    advances = {".notdef": 500, "I": 200 + stem, "O": 700 + stem, "H": 600 + stem}
+    fb.setupCharacterMap({0x49: "I", 0x4F: "O", 0x48: "H", 0x20: "space"})
+    advances = {".notdef": 500, "I": 200 + stem, "O": 700 + stem, "H": 600 + stem, "space": 250 + stem}
     charstrings = {}
     for name in (".notdef", "I"):
         pen = T2CharStringPen(advances[name], None)
@@ -58,6 +58,8 @@ def master(path, stem):
         "endchar"])
     h.program[0] = advances["H"]
     charstrings["H"] = h
+    # A glyph that draws nothing: in CFF2 its charstring is empty.
+    charstrings["space"] = T2CharStringPen(advances["space"], None).getCharString()
     fb.setupCFF("PixmarqueVar-" + str(stem), {"FullName": "Pixmarque Var"}, charstrings,
                 {"BlueValues": [-12, 0, 700, 712 + stem // 20], "StdVW": stem, "StdHW": 40})
     fb.setupHorizontalMetrics({n: (advances[n], 50) for n in order})

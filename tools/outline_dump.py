@@ -84,8 +84,8 @@ def draw_composite(font, name, pen):
         pen.closePath()
 
 
-def main():
-    font = TTFont(sys.argv[1])
+def dump(font):
+    """Prints the dump of an opened font."""
     glyphs = font.getGlyphSet()
     hmtx = font["hmtx"]
     order = font.getGlyphOrder()
@@ -101,6 +101,10 @@ def main():
     ids = {n: i for i, n in enumerate(order)}
     for code, name in sorted(font.getBestCmap().items()):
         print("U+%04X %d" % (code, ids[name]))
+
+
+def main():
+    dump(TTFont(sys.argv[1]))
 
 
 if __name__ == "__main__":

@@ -2,11 +2,15 @@
 #include "outline/files/AfmFile.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <string_view>
 #include <strings.h>
 #include <unordered_map>
 
@@ -33,6 +37,10 @@ constexpr size_t kMaxCharacters = 65536;
 
 int32_t RoundHalfDown(double v) { return static_cast<int32_t>(std::ceil(v - 0.5)); }
 
+// Past this many kerning pairs a file is refused: a real font's pairs stay far
+// below it, and it bounds what a hostile file can make the reader hold.
+constexpr size_t kMaxKernPairs = size_t{1} << 21;
+
 int16_t Clamp16(long v) { return static_cast<int16_t>(std::clamp<long>(v, -32768, 32767)); }
 
 std::string Word(std::istream& in)
@@ -53,29 +61,58 @@ void SkipLine(std::istream& in)
 }
 
 // Tokens of a section line: blanks, line feeds and semicolons separate.
-std::vector<std::string> LineTokens(const std::string& line)
+void LineTokens(std::string_view line, std::vector<std::string_view>& t)
 {
-    std::vector<std::string> t;
-    std::string cur;
-    for (char c : line) {
+    t.clear();
+    size_t start = 0;
+    for (size_t i = 0; i <= line.size(); ++i) {
+        const char c = i < line.size() ? line[i] : ' ';
         if (c == ' ' || c == '\n' || c == ';' || c == '\r') {
-            if (!cur.empty())
-                t.push_back(cur);
-            cur.clear();
-        } else {
-            cur.push_back(c);
+            if (i > start)
+                t.push_back(line.substr(start, i - start));
+            start = i + 1;
         }
     }
-    if (!cur.empty())
-        t.push_back(cur);
+}
+
+std::vector<std::string_view> LineTokens(std::string_view line)
+{
+    std::vector<std::string_view> t;
+    LineTokens(line, t);
     return t;
 }
 
-long IntOf(const std::string& s)
+// C integer syntax ("%i": 0x hexadecimal, a leading 0 octal); 0 when unreadable.
+long IntOf(std::string_view s)
 {
+    // Plain decimal numbers without the copy.
+    const size_t sign = !s.empty() && s[0] == '-' ? 1 : 0;
+    if (s.size() > sign + 1 ? s[sign] != '0' : s.size() == sign + 1) {
+        long v = 0;
+        const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+        if (ec == std::errc() && end == s.data() + s.size())
+            return v;
+    }
+    const std::string text(s.substr(0, 64));
     char* end = nullptr;
-    const long v = std::strtol(s.c_str(), &end, 0);
-    return end == s.c_str() ? 0 : v;
+    const long v = std::strtol(text.c_str(), &end, 0);
+    return end == text.c_str() ? 0 : v;
+}
+
+// A metric value: an integer in C syntax, or a decimal number rounded with
+// halves going down (277.78 gives 278, -27.5 gives -28).
+long MetricOf(std::string_view s)
+{
+    if (s.find_first_of(".eE") == std::string_view::npos || s.find_first_of("xX") != std::string_view::npos)
+        return std::clamp<long>(IntOf(s), INT32_MIN, INT32_MAX);
+    std::string_view digits = s;
+    if (!digits.empty() && digits[0] == '+')
+        digits.remove_prefix(1);
+    double v = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+    if (ec != std::errc() || end == digits.data() || !std::isfinite(v))
+        return 0;
+    return static_cast<long>(RoundHalfDown(std::clamp(v, -2147483648.0, 2147483647.0)));
 }
 
 // Whole lines up to 1,024 characters; false at the end of the stream.
@@ -84,13 +121,14 @@ bool NextLine(std::istream& in, std::string& line)
     line.clear();
     if (!in.good())
         return false;
-    char c;
-    while (in.get(c)) {
+    std::streambuf* buffer = in.rdbuf();
+    for (int c = buffer->sbumpc(); c != std::char_traits<char>::eof(); c = buffer->sbumpc()) {
         if (c == '\n')
             return true;
         if (c != '\r' && line.size() < kLineRoom)
-            line.push_back(c);
+            line.push_back(static_cast<char>(c));
     }
+    in.setstate(std::ios::eofbit);
     return !line.empty();
 }
 
@@ -100,6 +138,103 @@ void ReadNumber(std::istream& in, T& target)
     T v{};
     if (in >> v)
         target = v;
+}
+
+// The lines of a "StartKernPairs" section, in linear time: the pairs are
+// gathered in file order, then each pair's lines are replayed in a sort by
+// pair, which gives every left character the list the line-by-line
+// CHARMETRIC::SetKern would give. False, with the message, for a file of
+// more than kMaxKernPairs pair lines (seen counts those of the whole file).
+bool ReadKernPairs(std::istream& in, METRICSFILE& m, size_t& seen, std::string* message)
+{
+    // The first character of each name.
+    std::unordered_map<std::string_view, int32_t> byName;
+    byName.reserve(m.characters.size());
+    for (size_t i = m.characters.size(); i-- > 0;)
+        if (!m.characters[i].name.empty())
+            byName[m.characters[i].name] = static_cast<int32_t>(i);
+    auto find = [&](std::string_view name) {
+        const auto at = byName.find(name);
+        return at != byName.end() ? at->second : -1;
+    };
+    struct KPXLINE
+    {
+        int32_t left, right, amount;
+        uint32_t order;
+    };
+    std::vector<KPXLINE> lines;
+    std::string line;
+    std::vector<std::string_view> t;
+    while (NextLine(in, line)) {
+        if (line.empty())
+            continue;
+        LineTokens(line, t);
+        if (t.empty() || t[0] != "KPX")
+            break;
+        if (++seen > kMaxKernPairs) {
+            if (message != nullptr)
+                *message = "The metrics file holds more than " + std::to_string(kMaxKernPairs) +
+                           " kerning pairs; it was not read.";
+            return false;
+        }
+        if (t.size() < 4)
+            continue;
+        const int32_t left = find(t[1]), right = find(t[2]);
+        if (left >= 0 && right >= 0)
+            lines.push_back({left, right, static_cast<int32_t>(MetricOf(t[3])), static_cast<uint32_t>(lines.size())});
+    }
+    std::stable_sort(lines.begin(), lines.end(), [](const KPXLINE& a, const KPXLINE& b) {
+        return a.left != b.left ? a.left < b.left : a.right < b.right;
+    });
+    // Per pair: present after its last line when that value is not 0, at
+    // the place of the line that last added it to its left character's list
+    // (pairs the character held before the section keep their places).
+    struct KEPT
+    {
+        int32_t right, amount;
+        uint32_t added;
+    };
+    std::vector<KEPT> kept;
+    std::vector<std::pair<int32_t, size_t>> before; // (right, place in kept), by right
+    for (size_t i = 0; i < lines.size();) {
+        const int32_t left = lines[i].left;
+        std::vector<CHARKERN>& list = m.characters[static_cast<size_t>(left)].kerning;
+        kept.clear();
+        before.clear();
+        for (const CHARKERN& k : list) {
+            before.emplace_back(k.right, kept.size());
+            kept.push_back({k.right, k.amount, 0});
+        }
+        std::sort(before.begin(), before.end());
+        while (i < lines.size() && lines[i].left == left) {
+            const int32_t right = lines[i].right;
+            const auto old = std::lower_bound(before.begin(), before.end(), std::make_pair(right, size_t{0}));
+            KEPT* held = old != before.end() && old->first == right ? &kept[old->second] : nullptr;
+            bool present = held != nullptr && held->amount != 0;
+            KEPT pair = held != nullptr ? *held : KEPT{right, 0, 0};
+            for (; i < lines.size() && lines[i].left == left && lines[i].right == right; ++i) {
+                if (lines[i].amount == 0)
+                    present = false;
+                else if (!present) {
+                    present = true;
+                    pair.added = lines[i].order + 1;
+                }
+                pair.amount = lines[i].amount;
+            }
+            if (!present)
+                pair.amount = 0;
+            if (held != nullptr)
+                *held = pair;
+            else if (present)
+                kept.push_back(pair);
+        }
+        std::stable_sort(kept.begin(), kept.end(), [](const KEPT& a, const KEPT& b) { return a.added < b.added; });
+        list.clear();
+        for (const KEPT& k : kept)
+            if (k.amount != 0)
+                list.push_back({k.right, k.amount});
+    }
+    return true;
 }
 
 } // namespace
@@ -139,12 +274,13 @@ void MapSlotsToCharacters(const METRICSFILE& m, const ENCODING& e, std::vector<i
     }
 }
 
-int32_t ReadAFM(METRICSFILE& m, const std::filesystem::path& path)
+int32_t ReadAFM(METRICSFILE& m, const std::filesystem::path& path, std::string* message)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in.is_open())
         return 0;
     FONTINFO& info = m.info;
+    size_t kernLines = 0;
     while (in.good()) {
         const std::string word = Word(in);
         if (word.empty())
@@ -231,7 +367,7 @@ int32_t ReadAFM(METRICSFILE& m, const std::filesystem::path& path)
                 if (line.empty())
                     continue;
                 const auto t = LineTokens(line);
-                if (t.empty() || strcasecmp(t[0].c_str(), "EndCharMetrics") == 0)
+                if (t.empty() || strcasecmp(std::string(t[0]).c_str(), "EndCharMetrics") == 0)
                     break;
                 CHARMETRIC c;
                 long code = -1;
@@ -239,13 +375,13 @@ int32_t ReadAFM(METRICSFILE& m, const std::filesystem::path& path)
                     if (t[i] == "C" && i + 1 < t.size())
                         code = IntOf(t[++i]);
                     else if (t[i] == "WX" && i + 1 < t.size())
-                        c.width = static_cast<int32_t>(IntOf(t[++i]));
+                        c.width = static_cast<int32_t>(MetricOf(t[++i]));
                     else if (t[i] == "N" && i + 1 < t.size())
                         c.name = t[++i];
                     else if (t[i] == "B") {
                         int16_t* box[4] = {&c.box.xMin, &c.box.yMin, &c.box.xMax, &c.box.yMax};
                         for (int k = 0; k < 4 && i + 1 < t.size(); ++k)
-                            *box[k] = Clamp16(IntOf(t[++i]));
+                            *box[k] = Clamp16(MetricOf(t[++i]));
                     }
                 }
                 if (m.characters.size() >= kMaxCharacters)
@@ -258,27 +394,8 @@ int32_t ReadAFM(METRICSFILE& m, const std::filesystem::path& path)
         }
         case kStartKernPairs: {
             SkipLine(in);
-            // The first character of each name, looked up per pair.
-            std::unordered_map<std::string, int32_t> byName;
-            for (size_t i = m.characters.size(); i-- > 0;)
-                if (!m.characters[i].name.empty())
-                    byName[m.characters[i].name] = static_cast<int32_t>(i);
-            auto find = [&](const std::string& name, int32_t& index) {
-                const auto at = byName.find(name);
-                index = at != byName.end() ? at->second : -1;
-                return index >= 0;
-            };
-            std::string line;
-            while (NextLine(in, line)) {
-                if (line.empty())
-                    continue;
-                const auto t = LineTokens(line);
-                if (t.empty() || t[0] != "KPX")
-                    break;
-                int32_t left = -1, right = -1;
-                if (t.size() >= 4 && find(t[1], left) && find(t[2], right))
-                    m.characters[static_cast<size_t>(left)].SetKern(right, static_cast<int32_t>(IntOf(t[3])));
-            }
+            if (!ReadKernPairs(in, m, kernLines, message))
+                return 1;
             break;
         }
         default: SkipLine(in); break;

@@ -437,8 +437,13 @@ int32_t WriteContourEPS(std::streambuf* buffer, FONT* font, const CONTOUR* conto
     const SRECT box = one.GetBounds(0);
     // The conformance mark makes the file an EPS file to other readers.
     out << "%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: Kerovia\n%%Title:\n%%CreationDate: Fri Jun 23 18:43:07 1995\n";
-    out << "%%BoundingBox: " << Number(box.xMin * f) << ' ' << Number(box.yMin * f) << ' ' << Number(box.xMax * f)
-        << ' ' << Number(box.yMax * f) << '\n';
+    // The box in whole points around the outline, as the structuring
+    // conventions want it, and exactly beside it.
+    const auto whole = [](double v) { return std::to_string(static_cast<int64_t>(v)); };
+    out << "%%BoundingBox: " << whole(std::floor(box.xMin * f)) << ' ' << whole(std::floor(box.yMin * f)) << ' '
+        << whole(std::ceil(box.xMax * f)) << ' ' << whole(std::ceil(box.yMax * f)) << '\n';
+    out << "%%HiResBoundingBox: " << Number(box.xMin * f) << ' ' << Number(box.yMin * f) << ' '
+        << Number(box.xMax * f) << ' ' << Number(box.yMax * f) << '\n';
     for (const char* line : kPrologLines)
         out << line << '\n';
 

@@ -53,7 +53,7 @@ MetricFileKind IdentifyMetricFile(const std::filesystem::path& path)
 int32_t ReadMetricFile(METRICSFILE& metrics, const std::filesystem::path& path, std::string* message)
 {
     switch (IdentifyMetricFile(path)) {
-    case MetricFileKind::kAfm: return ReadAFM(metrics, path);
+    case MetricFileKind::kAfm: return ReadAFM(metrics, path, message);
     case MetricFileKind::kPfm: return ReadPFM(metrics, path);
     default:
         if (message != nullptr)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -113,6 +114,78 @@ bool znb::UnpackMasterValues(const uint8_t* p, size_t n, MASTERVALUES& v)
     for (int32_t* x : {&v.averageWidth, &v.maxAdvance, &v.referenceValue, &v.ascender, &v.descender, &v.xHeight,
                        &v.capHeight})
         *x = i32();
+    return true;
+}
+
+bool znb::DecodeStems(uint16_t key, const std::vector<uint8_t>& b, TTINFO& tt)
+{
+    Decoder d(b);
+    if (key == kStemValue6) {
+        for (auto* list : {&tt.horizontalStems, &tt.verticalStems})
+            for (STEM& stem : *list)
+                stem.flags = static_cast<int16_t>(d.s.GetInt());
+        return true;
+    }
+    for (auto* list : {&tt.horizontalStems, &tt.verticalStems}) {
+        const int32_t count = Count(d.s, key == kStemThresholds2 ? 2 : key == kStemNames ? 3 : 4);
+        if (count < 0)
+            return false;
+        list->resize(static_cast<size_t>(count));
+        for (STEM& stem : *list) {
+            if (key != kStemNames) {
+                for (int32_t j = 0; j < (key == kStemThresholds2 ? 2 : 4); ++j)
+                    stem.thresholds[static_cast<size_t>(j)] = static_cast<int16_t>(d.s.GetInt());
+                continue;
+            }
+            stem.width = static_cast<int16_t>(d.s.GetInt());
+            const int32_t length = d.s.GetByte();
+            if (length > 63 || length > d.s.Remaining())
+                return false;
+            stem.name.assign(reinterpret_cast<const char*>(d.s.current), static_cast<size_t>(length));
+            d.s.Skip(length);
+            stem.thresholds[4] = static_cast<int16_t>(d.s.GetInt());
+        }
+    }
+    return d.Ok();
+}
+
+bool znb::DecodeZones(const std::vector<uint8_t>& b, TTINFO& tt)
+{
+    Decoder d(b);
+    for (auto* list : {&tt.topZones, &tt.bottomZones}) {
+        const int32_t count = Count(d.s, 3);
+        if (count < 0)
+            return false;
+        list->assign(static_cast<size_t>(count), ZONE());
+        for (ZONE& zone : *list) {
+            zone.position = static_cast<int16_t>(d.s.GetInt());
+            zone.width = static_cast<int16_t>(d.s.GetInt());
+            zone.name = Name63(d.s);
+        }
+    }
+    return d.Ok();
+}
+
+bool znb::DecodeSnapStems(bool horizontal, const std::vector<uint8_t>& b, std::vector<STEM>& stems, uint16_t units,
+                          std::vector<int16_t>* widths)
+{
+    if (b.size() % 4 != 0)
+        return false;
+    for (size_t i = 0; i < b.size() / 4; ++i) {
+        const uint32_t bits = LE(b.data() + 4 * i, 4);
+        float value = 0;
+        std::memcpy(&value, &bits, 4);
+        if (!std::isfinite(value))
+            return false;
+        const auto width = static_cast<int16_t>(std::clamp<double>(std::ceil(value - 0.5), -32768, 32767));
+        if (widths != nullptr)
+            widths->push_back(width);
+        STEM stem(width, units);
+        char name[32];
+        std::snprintf(name, sizeof name, horizontal ? "Y: %d" : "X: %d", width);
+        stem.name = name;
+        stems.push_back(stem);
+    }
     return true;
 }
 
@@ -316,57 +389,17 @@ bool ZNBReader::ReadFontInfo(FONT& font)
             break;
         }
         case kStemThresholds:
-        case kStemNames: {
-            Decoder d(b);
-            for (auto* list : {&tt.horizontalStems, &tt.verticalStems}) {
-                const int32_t count = Count(d.s, k == kStemNames ? 3 : 4);
-                if (count < 0)
-                    return false;
-                list->resize(static_cast<size_t>(count));
-                for (STEM& stem : *list) {
-                    if (k == kStemThresholds) {
-                        for (int32_t j = 0; j < 4; ++j)
-                            stem.thresholds[static_cast<size_t>(j)] = static_cast<int16_t>(d.s.GetInt());
-                        continue;
-                    }
-                    stem.width = static_cast<int16_t>(d.s.GetInt());
-                    const int32_t length = d.s.GetByte();
-                    if (length > 63 || length > d.s.Remaining())
-                        return false;
-                    stem.name.assign(reinterpret_cast<const char*>(d.s.current), static_cast<size_t>(length));
-                    d.s.Skip(length);
-                    stem.thresholds[4] = static_cast<int16_t>(d.s.GetInt());
-                }
-            }
-            if (!d.Ok())
+        case kStemNames:
+        case kStemThresholds2:
+        case kStemValue6:
+            if (!DecodeStems(k, b, tt))
                 return false;
             break;
-        }
-        case kStemValue6: {
-            Decoder d(b);
-            for (auto* list : {&tt.horizontalStems, &tt.verticalStems})
-                for (STEM& stem : *list)
-                    stem.flags = static_cast<int16_t>(d.s.GetInt());
-            break;
-        }
-        case kZones: {
-            Decoder d(b);
-            for (auto* list : {&tt.topZones, &tt.bottomZones}) {
-                const int32_t count = Count(d.s, 3);
-                if (count < 0)
-                    return false;
-                list->assign(static_cast<size_t>(count), ZONE());
-                for (ZONE& zone : *list) {
-                    zone.position = static_cast<int16_t>(d.s.GetInt());
-                    zone.width = static_cast<int16_t>(d.s.GetInt());
-                    zone.name = Name63(d.s);
-                }
-            }
-            if (!d.Ok())
+        case kZones:
+            if (!DecodeZones(b, tt))
                 return false;
             zonesRead_ = true;
             break;
-        }
         case kZoneDeltas: {
             Decoder d(b);
             const int32_t count = Count(d.s, 3);

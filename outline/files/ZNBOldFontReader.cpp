@@ -11,6 +11,8 @@
 
 #include "outline/engine/CONTOUR.h"
 #include "outline/engine/GLYPH.h"
+#include "outline/engine/GLYPHHINTS.h"
+#include "outline/engine/HINTDATA.h"
 #include "outline/files/ZNBReader.h"
 #include "outline/files/ZNBRecords.h"
 #include "outline/font/FONT.h"
@@ -21,10 +23,36 @@ namespace {
 
 constexpr uint16_t kOldHinting = 258;
 constexpr uint16_t kOldGlyphs = 259;
+constexpr uint16_t kOldHintLists = 260;
 constexpr uint16_t kOldGlyph = 1230;
 constexpr uint16_t kOldNumber = 1200;
 constexpr uint16_t kOldNodes = 1201;
+constexpr uint16_t kOldLayerNodes = 1202;
+constexpr uint16_t kOldHorizontalGuides = 1203;
+constexpr uint16_t kOldVerticalGuides = 1204;
+constexpr uint16_t kOldHorizontalStems = 1205;
+constexpr uint16_t kOldVerticalStems = 1206;
+// Stems by number into the lists of block 260, and the offsets that move them.
+constexpr uint16_t kOldHorizontalStemNumbers = 1208;
+constexpr uint16_t kOldVerticalStemNumbers = 1209;
+constexpr uint16_t kOldVerticalStemOffset = 1211;
+constexpr uint16_t kOldHorizontalStemOffset = 1212;
+constexpr uint16_t kOldAdvanceWithOffset = 1216;
 constexpr uint16_t kOldAdvance = 1217;
+constexpr uint16_t kOldImage = 1223;
+constexpr uint16_t kOldReplacement = 1290;
+constexpr uint16_t kOldHorizontalStemList = 1282;
+constexpr uint16_t kOldVerticalStemList = 1283;
+// The Type 1 hinting values of block 258.
+constexpr uint16_t kOldBlueValues = 1100; // to 1103: the four blue arrays
+constexpr uint16_t kOldBlueScale = 1104;
+constexpr uint16_t kOldBlueShift = 1105;
+constexpr uint16_t kOldBlueFuzz = 1106;
+constexpr uint16_t kOldStdHW = 1107;
+constexpr uint16_t kOldStdVW = 1108;
+constexpr uint16_t kOldForceBold = 1111;
+// The largest side of a glyph image the older kind carries.
+constexpr int32_t kOldImageSide = 4096;
 constexpr uint16_t kOldComponents = 1224;
 constexpr uint16_t kOldName = 1232;
 constexpr uint16_t kOldUnicodes = 1250;
@@ -67,7 +95,7 @@ struct ReferenceNode
 // Five-byte nodes (x, y, a flag byte) into the glyph; false for a kind this
 // reader does not know or a curve or reference cut short. References are
 // collected when a list is given, refused otherwise.
-bool AppendOldNodes(GLYPH& g, const std::vector<uint8_t>& b, std::vector<ReferenceNode>* references = nullptr)
+bool AppendOldNodes(CONTOUR& g, const std::vector<uint8_t>& b, std::vector<ReferenceNode>* references = nullptr)
 {
     if (b.size() % 5 != 0)
         return false;
@@ -111,6 +139,54 @@ bool AppendOldNodes(GLYPH& g, const std::vector<uint8_t>& b, std::vector<Referen
     return true;
 }
 
+// Stem snaps of master 0 as 32-bit reals: the snap array (as many as it
+// has room for) and one TrueType stem each.
+bool AddOldStemSnaps(bool horizontal, const std::vector<uint8_t>& b, FONT& font, uint16_t units)
+{
+    const MASTERVALUES::Array array = horizontal ? MASTERVALUES::kStemSnapH : MASTERVALUES::kStemSnapV;
+    std::vector<int16_t> widths;
+    if (b.size() / 4 > static_cast<size_t>(MASTERVALUES::kRoom[array]) ||
+        !DecodeSnapStems(horizontal, b, horizontal ? font.tt.horizontalStems : font.tt.verticalStems, units, &widths))
+        return false;
+    MASTERVALUES* m0 = font.GetMasterHinting(0);
+    for (size_t i = 0; i < widths.size() && m0 != nullptr; ++i)
+        m0->Value(array, static_cast<int32_t>(i)) = widths[i];
+    font.info.blueCounts[static_cast<size_t>(array)] = static_cast<int32_t>(widths.size());
+    return true;
+}
+
+// A glyph image: a 2-byte kind (0 a bitmap, other kinds are left out), a
+// 14-byte header (the image box in glyph units: left, bottom, right, top;
+// then the width, the height and the bytes of a row) and the rows, top row
+// first, leftmost pixel in the high bit.
+bool ReadOldImage(const std::vector<uint8_t>& b, GLYPH& glyph)
+{
+    if (b.size() < 2)
+        return false;
+    if (S16(b.data()) != 0)
+        return true;
+    if (b.size() < 16)
+        return false;
+    const uint8_t* h = b.data() + 2;
+    const int32_t width = static_cast<uint16_t>(S16(h + 8));
+    const int32_t height = static_cast<uint16_t>(S16(h + 10));
+    const int32_t rowBytes = static_cast<uint16_t>(S16(h + 12));
+    if (width > kOldImageSide || height > kOldImageSide || rowBytes < (width + 7) / 8 ||
+        b.size() - 16 != static_cast<size_t>(rowBytes) * static_cast<size_t>(height))
+        return false;
+    glyph.FreeImage();
+    if (width == 0 || height == 0)
+        return true;
+    if (glyph.image.Allocate(width, height) == nullptr)
+        return false;
+    const uint8_t* rows = b.data() + 16;
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            glyph.image.SetPixel(x, y, (rows[y * rowBytes + x / 8] >> (7 - x % 8)) & 1);
+    glyph.imageBox = SRECT{S16(h), S16(h + 2), S16(h + 4), S16(h + 6)};
+    return true;
+}
+
 } // namespace
 
 bool ZNBReader::ReadOldGlyph(FONT& font, std::vector<int32_t>& numbers)
@@ -120,10 +196,22 @@ bool ZNBReader::ReadOldGlyph(FONT& font, std::vector<int32_t>& numbers)
     std::vector<uint8_t> b;
     uint16_t k = 0;
     uint32_t n = 0;
+    auto hints = [&]() -> GLYPHHINTS& {
+        if (glyph->hints == nullptr)
+            glyph->hints = new GLYPHHINTS(1);
+        return *glyph->hints;
+    };
+    OLDSTEMS numbered[2];
     while (ReadRecordHeader(k, n)) {
         if (k == kStagedEnd) {
             if (!SkipRecord(n))
                 return false;
+            for (int32_t d = 0; d < 2; ++d)
+                if (!numbered[d].numbers.empty()) {
+                    numbered[d].glyph = font.glyphs.size();
+                    numbered[d].direction = d;
+                    oldStems_.push_back(std::move(numbered[d]));
+                }
             numbers.push_back(number);
             font.glyphs.push_back(glyph.release());
             return true;
@@ -145,10 +233,78 @@ bool ZNBReader::ReadOldGlyph(FONT& font, std::vector<int32_t>& numbers)
             break;
         }
         case kOldAdvance:
+        case kOldAdvanceWithOffset:
             if (b.size() != 2)
                 return false;
             glyph->advances[0].x = S16(b.data());
             break;
+        case kOldLayerNodes: {
+            auto layer = std::make_unique<CONTOUR>(1);
+            if (!AppendOldNodes(*layer, b))
+                return false;
+            glyph->FreeSecondLayer();
+            glyph->secondLayer = layer.release();
+            break;
+        }
+        case kOldHorizontalGuides:
+        case kOldVerticalGuides: {
+            if (b.size() % 2 != 0)
+                return false;
+            if (glyph->guides == nullptr)
+                glyph->guides = new HINTDATA(1);
+            std::vector<ITEM4A>& rows = k == kOldHorizontalGuides ? glyph->guides->horizontal : glyph->guides->vertical;
+            rows.assign(b.size() / 2, ITEM4A());
+            for (size_t i = 0; i < rows.size(); ++i)
+                rows[i].a = S16(b.data() + 2 * i);
+            break;
+        }
+        case kOldHorizontalStems:
+        case kOldVerticalStems: {
+            if (b.size() % 4 != 0)
+                return false;
+            std::vector<ITEM4A>& rows = k == kOldHorizontalStems ? hints().horizontal : hints().vertical;
+            rows.assign(b.size() / 4, ITEM4A());
+            for (size_t i = 0; i < rows.size(); ++i)
+                rows[i] = ITEM4A{S16(b.data() + 4 * i), S16(b.data() + 4 * i + 2)};
+            break;
+        }
+        case kOldHorizontalStemNumbers:
+        case kOldVerticalStemNumbers: {
+            if (b.size() % 2 != 0)
+                return false;
+            OLDSTEMS& list = numbered[k == kOldHorizontalStemNumbers ? 0 : 1];
+            for (size_t i = 0; i < b.size(); i += 2)
+                list.numbers.push_back(static_cast<uint16_t>(S16(b.data() + i)));
+            break;
+        }
+        case kOldHorizontalStemOffset:
+        case kOldVerticalStemOffset:
+            if (b.size() != 2)
+                return false;
+            numbered[k == kOldHorizontalStemOffset ? 0 : 1].offset = S16(b.data());
+            break;
+        case kOldImage:
+            if (!ReadOldImage(b, *glyph))
+                return false;
+            break;
+        case kOldReplacement: {
+            if (b.size() % 4 != 0)
+                return false;
+            std::vector<ITEM6A>& list = hints().replacement;
+            list.clear();
+            for (size_t i = 0; i < b.size(); i += 4) {
+                const uint16_t kind = static_cast<uint16_t>(S16(b.data() + i));
+                const int32_t value = static_cast<uint16_t>(S16(b.data() + i + 2));
+                // A set starts at a point; its stems follow by number.
+                if (kind == 0)
+                    list.push_back({255, value});
+                else if (kind == 4096 || kind == 4352)
+                    list.push_back({static_cast<int16_t>(kind == 4096 ? 1 : 2), value});
+                else
+                    return false;
+            }
+            break;
+        }
         case kOldName:
             if (b.size() > kMaxStagedName)
                 return false;
@@ -258,6 +414,107 @@ bool ZNBReader::InsertOldNodeBlocks(FONT& font)
     return true;
 }
 
+bool ZNBReader::ReadOldHinting(FONT& font)
+{
+    MASTERVALUES* m0 = font.GetMasterHinting(0);
+    if (m0 == nullptr)
+        return false;
+    uint16_t k = 0;
+    uint32_t n = 0;
+    std::vector<uint8_t> b;
+    const uint16_t units = font.info.unitsPerEm;
+    while (ReadRecordHeader(k, n)) {
+        if (k == kOldHinting + 256)
+            return SkipRecord(n);
+        if (k == kFileEnd || k == kFontEnd || !ReadPayload(n, b))
+            return false;
+        switch (k) {
+        case kOldBlueValues:
+        case kOldBlueValues + 1:
+        case kOldBlueValues + 2:
+        case kOldBlueValues + 3: {
+            // int16 values, as many as the array has room for.
+            const auto array = static_cast<MASTERVALUES::Array>(k - kOldBlueValues);
+            if (b.size() % 2 != 0 || b.size() / 2 > static_cast<size_t>(MASTERVALUES::kRoom[array]))
+                return false;
+            for (size_t i = 0; i < b.size() / 2; ++i)
+                m0->Value(array, static_cast<int32_t>(i)) = S16(b.data() + 2 * i);
+            font.info.blueCounts[static_cast<size_t>(array)] = static_cast<int32_t>(b.size() / 2);
+            break;
+        }
+        case kOldBlueScale:
+            if (b.size() != 4 || !std::isfinite(F32(b.data())))
+                return false;
+            m0->blueScale = F32(b.data());
+            break;
+        case kOldBlueShift:
+        case kOldBlueFuzz:
+        case kOldForceBold:
+            if (b.size() != 2)
+                return false;
+            (k == kOldBlueShift ? m0->blueShift : k == kOldBlueFuzz ? m0->blueFuzz : m0->forceBold) = S16(b.data());
+            break;
+        case kOldStdHW:
+        case kOldStdVW:
+            if (b.size() != 4 || !std::isfinite(F32(b.data())))
+                return false;
+            (k == kOldStdHW ? m0->stdHW : m0->stdVW) =
+                static_cast<int32_t>(std::clamp<double>(std::ceil(F32(b.data()) - 0.5), -32768, 32767));
+            break;
+        case kSnapStemsH:
+        case kSnapStemsV:
+            if (!AddOldStemSnaps(k == kSnapStemsH, b, font, units))
+                return false;
+            break;
+        default: break;
+        }
+    }
+    return false;
+}
+
+bool ZNBReader::ReadOldHintLists()
+{
+    uint16_t k = 0;
+    uint32_t n = 0;
+    std::vector<uint8_t> b;
+    while (ReadRecordHeader(k, n)) {
+        if (k == kOldHintLists + 256)
+            return SkipRecord(n);
+        if (k == kFileEnd || k == kFontEnd || !ReadPayload(n, b))
+            return false;
+        if (k != kOldHorizontalStemList && k != kOldVerticalStemList)
+            continue;
+        if (b.size() % 4 != 0)
+            return false;
+        std::vector<ITEM4A>& list = oldStemLists_[k == kOldHorizontalStemList ? 0 : 1];
+        list.assign(b.size() / 4, ITEM4A());
+        for (size_t i = 0; i < list.size(); ++i)
+            list[i] = ITEM4A{S16(b.data() + 4 * i), S16(b.data() + 4 * i + 2)};
+    }
+    return false;
+}
+
+bool ZNBReader::ResolveOldStems(FONT& font)
+{
+    for (const OLDSTEMS& stems : oldStems_) {
+        GLYPH* g = stems.glyph < font.glyphs.size() ? font.glyphs[stems.glyph] : nullptr;
+        if (g == nullptr)
+            return false;
+        const std::vector<ITEM4A>& list = oldStemLists_[stems.direction];
+        if (g->hints == nullptr)
+            g->hints = new GLYPHHINTS(1);
+        std::vector<ITEM4A>& rows = stems.direction == 0 ? g->hints->horizontal : g->hints->vertical;
+        for (uint16_t number : stems.numbers) {
+            if (number == 0 || number > list.size())
+                return false;
+            ITEM4A item = list[number - 1u];
+            item.a = static_cast<int16_t>(std::clamp(item.a + stems.offset, -32768, 32767));
+            rows.push_back(item);
+        }
+    }
+    return true;
+}
+
 int32_t ZNBReader::ReadOldFont(FONT*& font, int32_t)
 {
     if (font == nullptr)
@@ -266,6 +523,9 @@ int32_t ZNBReader::ReadOldFont(FONT*& font, int32_t)
     extraSlotNames_.clear();
     oldNodeBlocks_.clear();
     oldReferences_.clear();
+    oldStemLists_[0].clear();
+    oldStemLists_[1].clear();
+    oldStems_.clear();
     uint16_t k = 0;
     uint32_t n = 0;
     if (!CheckOldHeader() || !ReadRecordHeader(k, n) || k != kFileStart || n != 0 || !ReadRecordHeader(k, n) ||
@@ -273,20 +533,6 @@ int32_t ZNBReader::ReadOldFont(FONT*& font, int32_t)
         return 0;
     std::vector<int32_t> numbers; // glyph number of each glyph read
     std::vector<uint8_t> b;
-    // Skips the records of a block this reader does not take in.
-    auto skipBlock = [&](uint16_t end) {
-        uint16_t key = 0;
-        uint32_t length = 0;
-        while (ReadRecordHeader(key, length)) {
-            if (!SkipRecord(length))
-                return false;
-            if (key == end)
-                return true;
-            if (key == kFileEnd)
-                return false;
-        }
-        return false;
-    };
     struct Kerning
     {
         int32_t left, right, value;
@@ -309,22 +555,19 @@ int32_t ZNBReader::ReadOldFont(FONT*& font, int32_t)
             break;
         }
         case kOldNodeBlocks: ok = SkipRecord(n) && ReadOldNodeBlocks(); break;
+        case kOldHinting: ok = SkipRecord(n) && ReadOldHinting(*font); break;
+        case kOldHintLists: ok = SkipRecord(n) && ReadOldHintLists(); break;
         case kOldKerning:
             ok = ReadPayload(n, b) && b.size() == 6;
             if (ok)
                 kerning.push_back({static_cast<uint16_t>(S16(b.data())), static_cast<uint16_t>(S16(b.data() + 2)), S16(b.data() + 4)});
             break;
-        default:
-            if (k >= kOldHinting && k <= kOldHinting + 3)
-                ok = SkipRecord(n) && skipBlock(static_cast<uint16_t>(k + 256));
-            else
-                ok = SkipRecord(n);
-            break;
+        default: ok = SkipRecord(n); break;
         }
         if (!ok || !IsOk())
             return 0;
     }
-    if (!IsOk() || !InsertOldNodeBlocks(*font))
+    if (!IsOk() || !InsertOldNodeBlocks(*font) || !ResolveOldStems(*font))
         return 0;
     // Glyph numbers to indexes.
     std::vector<int32_t> indexOf(kOldGlyphNumbers, -1);

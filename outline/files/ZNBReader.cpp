@@ -4,7 +4,9 @@
 #include <cstring>
 #include <vector>
 
+#include "outline/files/ZNBRecords.h"
 #include "outline/files/ZNBWriter.h"
+#include "outline/font/FONT.h"
 #include "sfnt/TTF_FILE.h"
 
 namespace {
@@ -187,3 +189,45 @@ bool ZNBReader::ReadFontName(char* name, size_t size)
     }
     return false;
 }
+
+bool ZNBReader::ProbeFontInfo(FONT& font, bool stems)
+{
+    if (!CheckHeader() && !CheckOldHeader())
+        return false;
+    bool zones = false;
+    uint16_t k = 0;
+    uint32_t n = 0;
+    std::vector<uint8_t> b;
+    while (ReadRecordHeader(k, n) && !EndsFontInfo(k)) {
+        const bool wanted = k == znb::kUnitsPerEm ||
+                            (stems ? k == znb::kStemThresholds || k == znb::kStemThresholds2 || k == znb::kStemNames ||
+                                         k == znb::kStemValue6 || k == znb::kSnapStemsH || k == znb::kSnapStemsV
+                                   : k == znb::kZones);
+        if (!wanted) {
+            if (!SkipRecord(n))
+                return false;
+            continue;
+        }
+        if (!ReadPayload(n, b))
+            return false;
+        if (k == znb::kUnitsPerEm) {
+            if (b.size() == 2 && (b[0] | b[1]) != 0)
+                font.tt.unitsPerEm = static_cast<uint16_t>(b[0] | (b[1] << 8));
+        } else if (k == znb::kZones) {
+            if (!znb::DecodeZones(b, font.tt))
+                return false;
+            zones = true;
+        } else if (k == znb::kSnapStemsH || k == znb::kSnapStemsV) {
+            if (!znb::DecodeSnapStems(k == znb::kSnapStemsH, b, k == znb::kSnapStemsH ? font.tt.horizontalStems : font.tt.verticalStems,
+                                      font.tt.unitsPerEm, nullptr))
+                return false;
+        } else if (!znb::DecodeStems(k, b, font.tt)) {
+            return false;
+        }
+    }
+    return stems ? IsOk() : zones;
+}
+
+bool ZNBReader::ReadZones(FONT& font) { return ProbeFontInfo(font, false); }
+
+bool ZNBReader::ReadTrueTypeStems(FONT& font) { return ProbeFontInfo(font, true); }

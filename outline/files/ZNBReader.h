@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "outline/engine/GLYPHHINTS.h"
+
 class TTF_FILE;
 class FONT;
 class GLYPH;
@@ -66,6 +68,16 @@ public:
     // The same for the older outline file kind.
     int32_t ReadOldFont(FONT*& font, int32_t options);
 
+    // Probes of the font information (up to key 513) into an existing
+    // font. ReadZones takes the units per em and the alignment zones into
+    // its TrueType values: true when a zones record was read.
+    // ReadTrueTypeStems takes the units per em and the TrueType stem
+    // records, and the stem snaps of the older kind as stems: true when the
+    // font information was walked to its end. Both fail for a header of
+    // neither kind or a record they cannot decode.
+    bool ReadZones(FONT& font);
+    bool ReadTrueTypeStems(FONT& font);
+
 private:
     bool ReadPayload(uint32_t n, std::vector<uint8_t>& bytes);
     bool ReadFontInfo(FONT& font);
@@ -75,6 +87,13 @@ private:
     bool ReadStagedGlyph(FONT& target);
     bool ReadGlyphValues(FONT& font);
     bool ReadOldGlyph(FONT& font, std::vector<int32_t>& numbers);
+    // The older kind's Type 1 hinting values of master 0 (block 258), and
+    // the two lists of stem hints glyphs give by number (block 260).
+    bool ReadOldHinting(FONT& font);
+    bool ReadOldHintLists();
+    bool ResolveOldStems(FONT& font);
+    // A probe's walk of the font information from the start of the file.
+    bool ProbeFontInfo(FONT& font, bool stems);
     // The older kind's stored node blocks (records 1305 ... 1306 of block
     // 261) and the places glyphs refer to them.
     bool ReadOldNodeBlocks();
@@ -109,6 +128,17 @@ private:
     };
     std::vector<std::vector<uint8_t>> oldNodeBlocks_; // by number
     std::vector<OLDREFERENCE> oldReferences_;
+    // Stem hints of the older kind given by number: 1-based indexes into
+    // the horizontal (0) or vertical (1) list, moved by the glyph's offset.
+    std::vector<ITEM4A> oldStemLists_[2];
+    struct OLDSTEMS
+    {
+        size_t glyph = 0; // in reading order
+        int32_t direction = 0;
+        std::vector<uint16_t> numbers;
+        int16_t offset = 0;
+    };
+    std::vector<OLDSTEMS> oldStems_;
     struct GLYPHVALUE
     {
         int32_t glyph = 0;

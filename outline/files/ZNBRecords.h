@@ -13,6 +13,7 @@
 #include "outline/engine/COMPONENT.h"
 #include "outline/font/FONTINFO.h"
 #include "outline/font/MASTERVALUES.h"
+#include "outline/font/TTINFO.h"
 
 namespace znb {
 
@@ -73,6 +74,11 @@ constexpr uint16_t kTTTriples = 1271;
 constexpr uint16_t kStemThresholds = 1268;
 constexpr uint16_t kStemNames = 1269;
 constexpr uint16_t kStemValue6 = 1524;
+// The older two-value form of the stem thresholds.
+constexpr uint16_t kStemThresholds2 = 1266;
+// The older kind's stem snaps (32-bit reals), horizontal and vertical.
+constexpr uint16_t kSnapStemsH = 1109;
+constexpr uint16_t kSnapStemsV = 1110;
 constexpr uint16_t kZones = 1255;
 constexpr uint16_t kUnicodeRanges = 2021;
 constexpr uint16_t kHintingValue = 2032;
@@ -237,6 +243,17 @@ constexpr size_t kMasterValuesSize = 400;
 std::vector<uint8_t> PackMasterValues(const MASTERVALUES& values);
 // False unless the bytes are exactly 400.
 bool UnpackMasterValues(const uint8_t* bytes, size_t n, MASTERVALUES& values);
+
+// The TrueType stem records (thresholds in either form, widths and names,
+// the sixth values) and the zones record into the TrueType values; false
+// for a count the payload cannot hold.
+bool DecodeStems(uint16_t key, const std::vector<uint8_t>& payload, TTINFO& tt);
+bool DecodeZones(const std::vector<uint8_t>& payload, TTINFO& tt);
+// Stem snaps of the older kind (32-bit reals): one stem each, of the rounded
+// width, named "Y: %d" (horizontal) or "X: %d", appended; the widths too
+// when asked. False for a payload of another size or a value not finite.
+bool DecodeSnapStems(bool horizontal, const std::vector<uint8_t>& payload, std::vector<STEM>& stems, uint16_t units,
+                     std::vector<int16_t>* widths);
 
 // A component of master 0 as 24 bytes: x and y offset (int16), x and y
 // scale (doubles), glyph index (int32).

@@ -218,21 +218,22 @@ void METRICSFILE::LoadFromFont(FONT* font, const MMWEIGHTS* weights, int32_t wit
     if (selection)
         return;
     (void)first;
-    for (int32_t g = 0; g < font->GetGlyphCount(); ++g) {
-        const GLYPH* glyph = font->GetGlyph(g);
-        const int32_t rec = recordOf[static_cast<size_t>(g)];
-        if (!glyph || rec < 0 || !glyph->keyedValues)
+    // Every pair the font kerns: its own pairs and its class pairs expanded.
+    std::vector<FONT::FLATPAIR> pairs;
+    font->FlattenKerning(pairs, 0, 0, nullptr, 0, nullptr, 0);
+    for (const FONT::FLATPAIR& pair : pairs) {
+        if (pair.left < 0 || pair.right < 0 || static_cast<size_t>(pair.left) >= recordOf.size() ||
+            static_cast<size_t>(pair.right) >= recordOf.size())
             continue;
-        for (size_t p = 0; p < glyph->keys.size(); ++p) {
-            const int32_t right = glyph->keys[p];
-            if (right < 0 || right >= font->GetGlyphCount() || recordOf[static_cast<size_t>(right)] < 0)
-                continue;
-            double v = 0;
-            for (int32_t m = 0; m < glyph->masters && m < MAXMASTERS; ++m)
-                v += (glyph->masters > 1 ? w.x[m] : 1.0) *
-                     (*glyph->keyedValues)[p * static_cast<size_t>(glyph->masters) + static_cast<size_t>(m)];
-            characters[static_cast<size_t>(rec)].kerning.push_back({recordOf[static_cast<size_t>(right)], Round(v * s)});
-        }
+        const int32_t rec = recordOf[static_cast<size_t>(pair.left)];
+        const int32_t right = recordOf[static_cast<size_t>(pair.right)];
+        if (rec < 0 || right < 0)
+            continue;
+        const size_t masters = pair.values.size();
+        double v = 0;
+        for (size_t m = 0; m < masters && m < static_cast<size_t>(MAXMASTERS); ++m)
+            v += (masters > 1 ? w.x[m] : 1.0) * pair.values[m];
+        characters[static_cast<size_t>(rec)].kerning.push_back({right, Round(v * s)});
     }
 }
 

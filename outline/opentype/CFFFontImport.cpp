@@ -634,9 +634,7 @@ int32_t Importer::Run()
         auto glyph = std::make_unique<GLYPH>(masters);
         const char* text = nullptr;
         if (cff2) {
-            // CFF2 keeps no names: post gives them later.
-            std::snprintf(name, sizeof name, "_%d", g);
-            text = name;
+            // CFF2 keeps no names: post, cmap or the glyph's index give them later.
         } else if (top.cid) {
             if (g == 0)
                 text = ".notdef";
@@ -650,10 +648,13 @@ int32_t Importer::Run()
                 text = name;
             }
         }
-        glyph->SetName(text, 0);
+        if (text)
+            glyph->SetName(text, 0);
         const uint32_t length = charStrings.ItemLength(g);
         if (length == 0) {
-            font.glyphs.push_back(nullptr);
+            // An empty CFF2 charstring is a glyph that draws nothing (a
+            // space); a CFF one lacks even its endchar.
+            font.glyphs.push_back(cff2 ? glyph.release() : nullptr);
             continue;
         }
         reader.currentDict = fdIndex[size_t(g)];

@@ -1,5 +1,6 @@
 // gvar: the glyph deltas of a TrueType variable font, evaluated at the
-// corners of the design space that the font's masters stand for.
+// locations the font's masters stand for, as an instance of the font at
+// each location has its points.
 #include <algorithm>
 #include <cmath>
 
@@ -54,30 +55,24 @@ std::vector<double> ReadPackedDeltas(const std::vector<uint8_t>& b, uint32_t& at
     return out;
 }
 
+// One tuple variation of a glyph: its region (per axis start, peak, end)
+// and its explicit deltas, by point.
 struct TUPLE
 {
     std::vector<double> peak, start, end;
-    bool intermediate = false;
-    bool privatePoints = false;
-    uint16_t size = 0;
+    std::vector<double> x, y;
+    std::vector<bool> touched;
+    bool all = false;
 };
 
-// The tuple's weight at a location of normalised coordinates. Without
-// intermediate bounds a tuple spans from 0 to its peak.
-double Scalar(const TUPLE& t, const std::vector<double>& location)
-{
-    double scalar = 1.0;
-    for (size_t i = 0; i < t.peak.size() && i < location.size() && scalar != 0.0; ++i) {
-        const double peak = t.peak[i];
-        const double start = t.intermediate ? t.start[i] : std::min(0.0, peak);
-        const double end = t.intermediate ? t.end[i] : std::max(0.0, peak);
-        scalar *= AxisScalar(start, peak, end, location[i]);
-    }
-    return scalar;
-}
+// The rounding of instances: halves up.
+double RoundHalfUp(double v) { return std::floor(v + 0.5); }
 
-// Deltas of the untouched points of one contour [first, last], per coordinate,
-// from the touched points around them.
+int16_t Clamp16(double v) { return int16_t(std::clamp(v, -32768.0, 32767.0)); }
+
+// Deltas of the untouched points of one contour [first, last] of a
+// coordinate, from the touched points around them: the nearer one's delta
+// beyond both, else the straight interpolation between them.
 void InterpolateUntouched(const std::vector<double>& orig, std::vector<double>& delta, const std::vector<bool>& touched,
                           size_t first, size_t last)
 {
@@ -90,23 +85,68 @@ void InterpolateUntouched(const std::vector<double>& orig, std::vector<double>& 
     const size_t n = last - first + 1;
     for (size_t r = 0; r < refs.size(); ++r) {
         const size_t a = refs[r], b = refs[(r + 1) % refs.size()];
-        const double c1 = orig[a], c2 = orig[b], d1 = delta[a], d2 = delta[b];
+        double x1 = orig[a], x2 = orig[b], d1 = delta[a], d2 = delta[b];
+        if (x1 > x2) {
+            std::swap(x1, x2);
+            std::swap(d1, d2);
+        }
+        const double scale = x1 == x2 ? 0.0 : (d2 - d1) / (x2 - x1);
         for (size_t p = first + (a - first + 1) % n; p != b; p = first + (p - first + 1) % n) {
             const double c = orig[p];
-            double d;
-            if (c1 == c2) {
-                d = d1 == d2 ? d1 : 0.0;
-            } else {
-                const double lo = std::min(c1, c2), hi = std::max(c1, c2);
-                const double dlo = c1 < c2 ? d1 : d2, dhi = c1 < c2 ? d2 : d1;
-                d = c <= lo ? dlo : c >= hi ? dhi : dlo + (c - lo) * (dhi - dlo) / (hi - lo);
-            }
-            delta[p] = d;
+            if (x1 == x2)
+                delta[p] = d1 == d2 ? d1 : 0.0;
+            else
+                delta[p] = c <= x1 ? d1 : c >= x2 ? d2 : d1 + (c - x1) * scale;
         }
     }
 }
 
-int16_t Clamp16(double v) { return int16_t(std::clamp<long>(std::lround(v), -32768, 32767)); }
+// Adds one tuple's deltas at a location to the glyph's sums, point by
+// point (the four phantom points last): the explicit deltas scaled by the
+// tuple's weight on each axis in turn (axes in tag order), its untouched
+// points inferred. tx and ty are scratch.
+void AddTupleDeltas(const TUPLE& t, const std::vector<size_t>& axisOrder, const std::vector<double>& location,
+                    const std::vector<double>& ox, const std::vector<double>& oy, const std::vector<uint16_t>& ends,
+                    std::vector<double>& dx, std::vector<double>& dy, std::vector<double>& tx, std::vector<double>& ty)
+{
+    const size_t total = ox.size();
+    bool copied = false;
+    for (size_t a : axisOrder) {
+        if (a >= t.peak.size() || t.peak[a] == 0.0)
+            continue;
+        const double s = AxisScalar(t.start[a], t.peak[a], t.end[a], a < location.size() ? location[a] : 0.0);
+        if (s == 0.0)
+            return;
+        if (s == 1.0)
+            continue;
+        if (!copied) {
+            tx = t.x;
+            ty = t.y;
+            copied = true;
+        }
+        for (size_t p = 0; p < total; ++p) {
+            tx[p] *= s;
+            ty[p] *= s;
+        }
+    }
+    if (!copied) {
+        tx = t.x;
+        ty = t.y;
+    }
+    if (!t.all) {
+        size_t from = 0;
+        for (uint16_t last : ends)
+            if (last >= from && last < total) {
+                InterpolateUntouched(ox, tx, t.touched, from, last);
+                InterpolateUntouched(oy, ty, t.touched, from, last);
+                from = size_t(last) + 1;
+            }
+    }
+    for (size_t p = 0; p < total; ++p) {
+        dx[p] += tx[p];
+        dy[p] += ty[p];
+    }
+}
 
 } // namespace
 
@@ -172,165 +212,271 @@ int32_t GVAR_TABLE::Read(TTF_FILE* stream)
     return 0;
 }
 
-void GVAR_TABLE::ApplyToFont(FONT& font, const TTF& ttf, const std::vector<OT_VARIATION_AXIS>& axes) const
+namespace {
+
+// What ApplyToFont needs of one TrueType glyph: its points in font units
+// (the outline's, or a composite's component offsets) with the four phantom
+// points after them, its contour ends, and where each of the engine glyph's
+// nodes comes from.
+struct GLYPHPOINTS
 {
-    const int32_t fontAxes = font.axes.axisCount;
-    if (axisCount != fontAxes || size_t(fontAxes) > axes.size())
+    TTGLYPH* tg = nullptr;
+    std::vector<double> ox, oy;
+    std::vector<uint16_t> ends;
+    size_t outlinePoints = 0;   // points of a simple glyph's outline
+    size_t componentPoints = 0; // offsets of a composite kept as components
+    // Node k of the glyph is point nodeOf[k], or the middle of the two
+    // points of its pair when the contour had no on-curve point.
+    std::vector<std::pair<int32_t, int32_t>> nodeOf;
+    bool outline = false; // the glyph's nodes follow the points
+    double leftSide = 0.0, rightSide = 0.0, top = 0.0, bottom = 0.0;
+};
+
+GLYPHPOINTS PointsOf(const TTF& ttf, int32_t j, const GLYPH& glyph)
+{
+    GLYPHPOINTS g;
+    g.tg = ttf.GetGlyph(j);
+    TTGLYPH* tg = g.tg;
+    if (tg && !tg->IsResident() && !tg->IsLoaded() && tg->Load() != 0)
+        g.tg = tg = nullptr;
+    std::vector<TTPoint> points;
+    if (tg && tg->GetKind() == kGlyphSimple) {
+        tg->DecodeOutline();
+        points = tg->GetPointArray();
+        g.ends = tg->GetContourEnds();
+    }
+    if (tg && tg->GetKind() == kGlyphComposite)
+        g.componentPoints = tg->GetComponentCount();
+    g.outlinePoints = points.size();
+    size_t first = 0;
+    for (uint16_t last : g.ends) {
+        if (last < first || last >= points.size()) {
+            g.nodeOf.clear();
+            break;
+        }
+        const size_t n = last - first + 1;
+        size_t start = n;
+        for (size_t k = 0; k < n && start == n; ++k)
+            if (points[first + k].flags & kOnCurve)
+                start = k;
+        if (start == n) {
+            g.nodeOf.push_back({int32_t(last), int32_t(first)});
+            start = 0;
+        }
+        for (size_t k = 0; k < n; ++k) {
+            const int32_t p = int32_t(first + (start + k) % n);
+            g.nodeOf.push_back({p, p});
+        }
+        first = last + 1;
+    }
+    g.outline = g.componentPoints == 0 && int32_t(g.nodeOf.size()) == glyph.count;
+    for (const TTPoint& p : points) {
+        g.ox.push_back(p.x);
+        g.oy.push_back(p.y);
+    }
+    if (tg) {
+        for (const TTComponent& c : tg->GetComponents()) {
+            const bool offsets = (c.flags & kArgsAreXY) != 0;
+            g.ox.push_back(offsets ? c.argument1 : 0);
+            g.oy.push_back(offsets ? c.argument2 : 0);
+        }
+        // The phantom points: the origin and the advance on the baseline,
+        // the vertical origin and advance on the y axis.
+        g.leftSide = double(tg->xMin) - tg->leftSideBearing;
+        g.rightSide = g.leftSide + tg->advanceWidth;
+        if (tg->advanceHeight != 0) {
+            g.top = double(tg->topSideBearing) + tg->yMax;
+            g.bottom = g.top - tg->advanceHeight;
+        }
+    }
+    g.ox.insert(g.ox.end(), {g.leftSide, g.rightSide, 0.0, 0.0});
+    g.oy.insert(g.oy.end(), {0.0, 0.0, g.top, g.bottom});
+    return g;
+}
+
+} // namespace
+
+void GVAR_TABLE::ApplyToFont(FONT& font, const TTF& ttf, const std::vector<OT_VARIATION_AXIS>& axes,
+                             const std::vector<std::vector<double>>& locations) const
+{
+    if (axisCount != axes.size())
         throw OT_EXCEPTION{kOTErrAxisCount};
     const int32_t masters = font.GetMasterCount();
-    const std::vector<std::vector<double>> corners = MasterCorners(axes, fontAxes, masters);
+    if (locations.size() != size_t(masters))
+        throw OT_EXCEPTION{kOTErrAxisCount};
+    // The axes in the order of their tags, as each tuple's weight is applied.
+    std::vector<size_t> axisOrder(axes.size());
+    for (size_t a = 0; a < axisOrder.size(); ++a)
+        axisOrder[a] = a;
+    std::stable_sort(axisOrder.begin(), axisOrder.end(), [&](size_t a, size_t b) { return axes[a].tag < axes[b].tag; });
     const int32_t glyphs = std::min<int32_t>(font.GetGlyphCount(), int32_t(glyphData.size()) - 1);
-    for (int32_t j = 0; j < glyphs; ++j) {
-        GLYPH* glyph = font.GetGlyph(j);
-        const uint32_t begin = glyphData[size_t(j)], end = glyphData[size_t(j) + 1];
-        if (!glyph || glyph->masters != masters || begin == end)
-            continue;
-        // The TrueType points in order, and where each sits among the glyph's nodes.
-        TTGLYPH* tg = ttf.GetGlyph(j);
-        if (tg && !tg->IsResident() && !tg->IsLoaded() && tg->Load() != 0)
-            tg = nullptr;
-        std::vector<TTPoint> points;
-        std::vector<uint16_t> ends;
-        // A composite's points are its components' offsets.
-        const size_t componentPoints = tg && tg->GetKind() == kGlyphComposite ? tg->GetComponentCount() : 0;
-        if (tg && tg->GetKind() == kGlyphSimple) {
-            // In font units, as the deltas are.
-            tg->DecodeOutline();
-            points = tg->GetPointArray();
-            ends = tg->GetContourEnds();
-        }
-        // Node k of the glyph is point nodeOf[k], or the middle of the two
-        // points of its pair when the contour had no on-curve point.
-        std::vector<std::pair<int32_t, int32_t>> nodeOf;
-        size_t first = 0;
-        for (uint16_t last : ends) {
-            if (last < first || last >= points.size()) {
-                nodeOf.clear();
-                break;
-            }
-            const size_t n = last - first + 1;
-            size_t start = n;
-            for (size_t k = 0; k < n && start == n; ++k)
-                if (points[first + k].flags & kOnCurve)
-                    start = k;
-            if (start == n) {
-                nodeOf.push_back({int32_t(last), int32_t(first)});
-                start = 0;
-            }
-            for (size_t k = 0; k < n; ++k) {
-                const int32_t p = int32_t(first + (start + k) % n);
-                nodeOf.push_back({p, p});
-            }
-            first = last + 1;
-        }
-        const bool outline = componentPoints == 0 && int32_t(nodeOf.size()) == glyph->count;
-        const size_t total = points.size() + componentPoints + 4;
-        std::vector<double> ox(total, 0.0), oy(total, 0.0);
-        for (size_t p = 0; p < points.size(); ++p) {
-            ox[p] = points[p].x;
-            oy[p] = points[p].y;
-        }
-        // Headers, then the serialised data: shared points, then per tuple.
-        const uint16_t word = Get16(bytes, begin, end);
-        const uint32_t dataAt = begin + Get16(bytes, begin + 2, end);
-        uint32_t at = begin + 4;
-        std::vector<TUPLE> tuples(word & 0x0FFF);
-        for (TUPLE& t : tuples) {
-            t.size = Get16(bytes, at, end);
-            const uint16_t index = Get16(bytes, at + 2, end);
-            at += 4;
-            t.intermediate = (index & 0x4000) != 0;
-            t.privatePoints = (index & 0x2000) != 0;
-            if (index & 0x8000) {
-                for (int32_t a = 0; a < fontAxes; ++a, at += 2)
-                    t.peak.push_back(F2Dot14(Get16(bytes, at, end)));
-            } else {
-                if ((index & 0x0FFF) >= sharedTuples.size())
-                    throw OT_EXCEPTION{kOTErrPastEnd};
-                t.peak = sharedTuples[index & 0x0FFF];
-            }
-            if (t.intermediate)
-                for (std::vector<double>* v : {&t.start, &t.end})
-                    for (int32_t a = 0; a < fontAxes; ++a, at += 2)
-                        v->push_back(F2Dot14(Get16(bytes, at, end)));
-        }
-        at = dataAt;
-        bool sharedAll = true;
-        std::vector<uint16_t> shared;
-        if (word & 0x8000)
-            shared = ReadPackedPointNumbers(bytes, at, end, sharedAll);
-        // Summed deltas per master and point.
-        std::vector<std::vector<double>> dx(size_t(masters), std::vector<double>(total, 0.0)), dy = dx;
-        for (const TUPLE& t : tuples) {
-            const uint32_t tupleEnd = uint32_t(std::min<uint64_t>(uint64_t{at} + t.size, end));
-            uint32_t q = at;
-            bool all = sharedAll;
-            std::vector<uint16_t> own;
-            if (t.privatePoints)
-                own = ReadPackedPointNumbers(bytes, q, tupleEnd, all);
-            const std::vector<uint16_t>& list = t.privatePoints ? own : shared;
-            const size_t n = all ? total : list.size();
-            const std::vector<double> xs = ReadPackedDeltas(bytes, q, tupleEnd, n);
-            const std::vector<double> ys = ReadPackedDeltas(bytes, q, tupleEnd, n);
-            at = tupleEnd;
-            std::vector<double> tx(total, 0.0), ty(total, 0.0);
-            std::vector<bool> touched(total, all);
-            for (size_t k = 0; k < n; ++k) {
-                const size_t p = all ? k : list[k];
-                if (p >= total)
-                    continue;
-                tx[p] = xs[k];
-                ty[p] = ys[k];
-                touched[p] = true;
-            }
-            if (!all) {
-                size_t from = 0;
-                for (uint16_t last : ends)
-                    if (last >= from && last < points.size()) {
-                        InterpolateUntouched(ox, tx, touched, from, last);
-                        InterpolateUntouched(oy, ty, touched, from, last);
-                        from = size_t(last) + 1;
-                    }
-            }
-            for (int32_t m = 0; m < masters; ++m) {
-                const double s = Scalar(t, corners[size_t(m)]);
-                if (s == 0.0)
-                    continue;
-                for (size_t p = 0; p < total; ++p) {
-                    dx[size_t(m)][p] += s * tx[p];
-                    dy[size_t(m)][p] += s * ty[p];
+    // Each glyph's origin moves with its left phantom point: by how much
+    // (rounded) at each master, for the composites placed by their parts.
+    std::vector<std::vector<int32_t>> originShift(size_t(std::max(glyphs, 0)));
+    // Simple glyphs first: the composites kept as components need the
+    // origins of their parts.
+    for (const bool composites : {false, true}) {
+        for (int32_t j = 0; j < glyphs; ++j) {
+            GLYPH* glyph = font.GetGlyph(j);
+            if (!glyph || glyph->masters != masters)
+                continue;
+            const GLYPHPOINTS g = PointsOf(ttf, j, *glyph);
+            if (!g.tg || (g.componentPoints > 0) != composites)
+                continue;
+            const size_t total = g.ox.size();
+            // Headers, then the serialised data: shared points, then per tuple.
+            std::vector<TUPLE> tuples;
+            // Each master's summed deltas, away from the default (where every
+            // delta is 0 and the master keeps the glyph as the outline tables
+            // give it). The tuples are added one by one as they are read.
+            std::vector<bool> atDefault(size_t(masters), true);
+            std::vector<std::vector<double>> sumX(static_cast<size_t>(masters)), sumY(static_cast<size_t>(masters));
+            for (size_t m = 0; m < size_t(masters); ++m) {
+                const std::vector<double>& location = locations[m];
+                atDefault[m] = std::all_of(location.begin(), location.end(), [](double v) { return v == 0.0; });
+                if (!atDefault[m]) {
+                    sumX[m].assign(total, 0.0);
+                    sumY[m].assign(total, 0.0);
                 }
             }
-        }
-        // Master 0's own values are the base of every master.
-        const GLYPHADVANCE base = glyph->advances[0];
-        std::vector<SPOINT> basePoints;
-        if (outline)
-            for (int32_t k = 0; k < glyph->count; ++k)
-                basePoints.push_back(Node::GetPoint(glyph->GetNode(k), masters, 0, 0));
-        const size_t phantom = points.size() + componentPoints;
-        // A composite kept as components: its points are their offsets.
-        std::vector<COMPONENTMASTER> baseOffsets;
-        if (componentPoints > 0 && glyph->components && glyph->components->size() == componentPoints)
-            for (const COMPONENT& c : *glyph->components)
-                baseOffsets.push_back(c.masters.empty() ? COMPONENTMASTER{} : c.masters[0]);
-        for (int32_t m = 0; m < masters; ++m) {
-            const auto& mx = dx[size_t(m)];
-            const auto& my = dy[size_t(m)];
-            glyph->advances[m].x = Clamp16(base.x + mx[phantom + 1] - mx[phantom]);
-            // The origin is the first phantom point: the outline moves against it.
-            for (size_t k = 0; k < basePoints.size(); ++k) {
-                const auto [a, b] = nodeOf[k];
-                const double x = basePoints[k].x + (mx[size_t(a)] + mx[size_t(b)]) / 2 - mx[phantom];
-                const double y = basePoints[k].y + (my[size_t(a)] + my[size_t(b)]) / 2;
-                Node::SetPoint(glyph->GetNode(int32_t(k)), masters, 0, m, SPOINT::Make(Clamp16(x), Clamp16(y)));
+            const uint32_t begin = glyphData[size_t(j)], end = glyphData[size_t(j) + 1];
+            if (begin < end) {
+                const uint16_t word = Get16(bytes, begin, end);
+                const uint32_t dataAt = begin + Get16(bytes, begin + 2, end);
+                uint32_t at = begin + 4;
+                struct HEADER
+                {
+                    uint16_t size;
+                    bool privatePoints;
+                };
+                std::vector<HEADER> headers;
+                for (uint32_t k = 0; k < (word & 0x0FFFu); ++k) {
+                    TUPLE t;
+                    const uint16_t size = Get16(bytes, at, end);
+                    const uint16_t index = Get16(bytes, at + 2, end);
+                    at += 4;
+                    if (index & 0x8000) {
+                        for (uint32_t a = 0; a < axisCount; ++a, at += 2)
+                            t.peak.push_back(F2Dot14(Get16(bytes, at, end)));
+                    } else {
+                        if ((index & 0x0FFF) >= sharedTuples.size())
+                            throw OT_EXCEPTION{kOTErrPastEnd};
+                        t.peak = sharedTuples[index & 0x0FFF];
+                    }
+                    if (index & 0x4000) {
+                        for (std::vector<double>* v : {&t.start, &t.end})
+                            for (uint32_t a = 0; a < axisCount; ++a, at += 2)
+                                v->push_back(F2Dot14(Get16(bytes, at, end)));
+                    } else {
+                        // Without bounds a tuple spans from 0 to its peak.
+                        for (double p : t.peak) {
+                            t.start.push_back(std::min(0.0, p));
+                            t.end.push_back(std::max(0.0, p));
+                        }
+                    }
+                    headers.push_back({size, (index & 0x2000) != 0});
+                    tuples.push_back(std::move(t));
+                }
+                at = dataAt;
+                bool sharedAll = true;
+                std::vector<uint16_t> shared;
+                if (word & 0x8000)
+                    shared = ReadPackedPointNumbers(bytes, at, end, sharedAll);
+                std::vector<double> tx, ty;
+                for (size_t k = 0; k < tuples.size(); ++k) {
+                    TUPLE& t = tuples[k];
+                    const uint32_t tupleEnd = uint32_t(std::min<uint64_t>(uint64_t{at} + headers[k].size, end));
+                    uint32_t q = at;
+                    t.all = sharedAll;
+                    std::vector<uint16_t> own;
+                    if (headers[k].privatePoints)
+                        own = ReadPackedPointNumbers(bytes, q, tupleEnd, t.all);
+                    const std::vector<uint16_t>& list = headers[k].privatePoints ? own : shared;
+                    const size_t n = t.all ? total : list.size();
+                    const std::vector<double> xs = ReadPackedDeltas(bytes, q, tupleEnd, n);
+                    const std::vector<double> ys = ReadPackedDeltas(bytes, q, tupleEnd, n);
+                    at = tupleEnd;
+                    t.x.assign(total, 0.0);
+                    t.y.assign(total, 0.0);
+                    t.touched.assign(total, t.all);
+                    for (size_t i = 0; i < n; ++i) {
+                        const size_t p = t.all ? i : list[i];
+                        if (p >= total)
+                            continue;
+                        t.x[p] = xs[i];
+                        t.y[p] = ys[i];
+                        t.touched[p] = true;
+                    }
+                    for (size_t m = 0; m < size_t(masters); ++m)
+                        if (!atDefault[m])
+                            AddTupleDeltas(t, axisOrder, locations[m], g.ox, g.oy, g.ends, sumX[m], sumY[m], tx, ty);
+                    // Only the sums are kept.
+                    std::vector<double>().swap(t.x);
+                    std::vector<double>().swap(t.y);
+                    std::vector<bool>().swap(t.touched);
+                }
             }
-            for (size_t k = 0; k < baseOffsets.size(); ++k) {
-                std::vector<COMPONENTMASTER>& offsets = (*glyph->components)[k].masters;
-                if (size_t(m) >= offsets.size())
+            const size_t phantom = total - 4;
+            if (!composites)
+                originShift[size_t(j)].assign(size_t(masters), 0);
+            std::vector<SPOINT> moved(g.outlinePoints);
+            for (int32_t m = 0; m < masters; ++m) {
+                if (atDefault[size_t(m)])
                     continue;
-                offsets[size_t(m)].dx = Clamp16(baseOffsets[k].dx + mx[k] - mx[phantom]);
-                offsets[size_t(m)].dy = Clamp16(baseOffsets[k].dy + my[k]);
+                const std::vector<double>& dx = sumX[size_t(m)];
+                const std::vector<double>& dy = sumY[size_t(m)];
+                const double left = g.leftSide + dx[phantom], right = g.rightSide + dx[phantom + 1];
+                glyph->advances[m].x = Clamp16(std::max(0.0, RoundHalfUp(right - left)));
+                if (g.tg->advanceHeight != 0) {
+                    const double top = g.top + dy[phantom + 2], bottom = g.bottom + dy[phantom + 3];
+                    glyph->advances[m].y =
+                        Clamp16(RoundHalfUp(top) - std::max(0.0, RoundHalfUp(top - bottom)));
+                }
+                // The instance's points and left side bearing, rounded; the
+                // outline stands at that bearing.
+                double xMin = 0.0;
+                for (size_t p = 0; p < g.outlinePoints; ++p) {
+                    const double x = RoundHalfUp(g.ox[p] + dx[p]);
+                    xMin = p == 0 ? x : std::min(xMin, x);
+                    moved[p] = SPOINT::Make(Clamp16(x), Clamp16(RoundHalfUp(g.oy[p] + dy[p])));
+                }
+                const double shift = RoundHalfUp(xMin - left) - xMin;
+                if (!composites)
+                    originShift[size_t(j)][size_t(m)] = int32_t(std::clamp(shift - (double(g.tg->leftSideBearing) - g.tg->xMin), -32768.0, 32767.0));
+                if (g.outline) {
+                    for (int32_t k = 0; k < glyph->count; ++k) {
+                        const auto [a, b] = g.nodeOf[size_t(k)];
+                        const SPOINT pa = moved[size_t(a)], pb = moved[size_t(b)];
+                        const double ax = pa.x + shift, bx = pb.x + shift;
+                        const SPOINT p = a == b ? SPOINT::Make(Clamp16(ax), pa.y)
+                                                : SPOINT::Make(Clamp16(std::ceil((ax + bx) / 2.0 - 0.5)),
+                                                               Clamp16(std::ceil((pa.y + pb.y) / 2.0 - 0.5)));
+                        Node::SetPoint(glyph->GetNode(k), masters, 0, m, p);
+                    }
+                }
+                // A composite kept as components: its points are their offsets,
+                // and each part stands at its own origin.
+                if (composites && glyph->components && glyph->components->size() == g.componentPoints) {
+                    const std::vector<TTComponent>& parts = g.tg->GetComponents();
+                    const double own = RoundHalfUp(-left) - (double(g.tg->leftSideBearing) - g.tg->xMin);
+                    for (size_t k = 0; k < g.componentPoints; ++k) {
+                        std::vector<COMPONENTMASTER>& offsets = (*glyph->components)[k].masters;
+                        if (size_t(m) >= offsets.size() || offsets.empty())
+                            continue;
+                        const TTComponent& c = parts[k];
+                        const TTGLYPH* source = ttf.GetGlyph(c.glyphIndex);
+                        const double sx = offsets[0].sx;
+                        const double partShift =
+                            c.glyphIndex < originShift.size() && size_t(m) < originShift[c.glyphIndex].size()
+                                ? originShift[c.glyphIndex][size_t(m)]
+                                : 0.0;
+                        const double x = RoundHalfUp(g.ox[k] + dx[k]);
+                        const double bearing = (double(g.tg->leftSideBearing) - g.tg->xMin + own) -
+                                               (source ? sx * (double(source->leftSideBearing) - source->xMin + partShift) : 0.0);
+                        offsets[size_t(m)].dx = Clamp16(std::ceil(x + bearing - 0.5));
+                        offsets[size_t(m)].dy = Clamp16(RoundHalfUp(g.oy[k] + dy[k]));
+                    }
+                }
             }
         }
     }

@@ -292,7 +292,7 @@ int32_t OTF_FONT::WriteFont(int32_t forceOpenType)
         ++entrySelector;
     const uint16_t searchRange = uint16_t(16u << entrySelector);
     const uint16_t rangeShift = uint16_t(n * 16 - searchRange);
-    const bool otto = forceOpenType != 0 || FindTable(Tag4("CFF ")) >= 0;
+    const bool otto = forceOpenType != 0 || FindTable(Tag4("CFF ")) >= 0 || FindTable(Tag4("CFF2")) >= 0;
 
     std::vector<uint8_t> header(12 + 16 * size_t{n}, 0);
     Put32(header.data(), otto ? 0x4F54544Fu : 0x00010000u);

@@ -107,6 +107,8 @@ void OT_DATA::WriteFeatureFile(bool texts)
             featureInfos.push_back(std::make_unique<OT_FEATURE_INFO>(f->tag));
             featureInfos.back()->note = f->note;
         }
+        if (!f->sizeParameters.empty())
+            featureInfos[size_t(i)]->sizeParameters = f->sizeParameters;
         for (const OT_LANGUAGE* l : f->languages)
             for (int32_t lookup : f->lookupIndexes)
                 featureInfos[size_t(i)]->pairs.emplace_back(l, lookup);
@@ -155,6 +157,16 @@ void OT_DATA::WriteFeatureBlock(std::ostream& out, int32_t index)
     const OT_FEATURE_INFO& info = *featureInfos[size_t(index)];
     if (info.hasText) {
         out << info.name;
+        return;
+    }
+    if (info.sizeParameters.size() == 5 && info.pairs.empty()) {
+        // Sizes in decipoints as points with one decimal.
+        const auto points = [](uint16_t d) { return std::to_string(d / 10) + "." + std::to_string(d % 10); };
+        const std::vector<uint16_t>& p = info.sizeParameters;
+        out << "feature size {\n  parameters " << points(p[0]) << ' ' << p[1];
+        if (p[1] != 0 || p[3] != 0 || p[4] != 0)
+            out << ' ' << points(p[3]) << ' ' << points(p[4]);
+        out << ";\n} size;\n";
         return;
     }
     if (info.pairs.empty())

@@ -234,6 +234,8 @@ class OT_FEATURE_INFO : public OT_TAGOBJECT
 public:
     using OT_TAGOBJECT::OT_TAGOBJECT;
     bool hasText = false;
+    // The 'size' feature's parameters (see OT_FEATURE), empty otherwise.
+    std::vector<uint16_t> sizeParameters;
     std::vector<std::pair<const OT_LANGUAGE*, int32_t>> pairs;
 };
 
@@ -244,6 +246,9 @@ class OT_FEATURE : public OT_TAGOBJECT
 public:
     using OT_TAGOBJECT::OT_TAGOBJECT;
     std::vector<int32_t> lookupIndexes;
+    // A 'size' feature holds no lookups, only its parameters: design size
+    // and range ends in decipoints, subfamily id and menu name id.
+    std::vector<uint16_t> sizeParameters;
     std::vector<OT_LANGUAGE*> languages;   // borrowed
 };
 
@@ -360,6 +365,13 @@ public:
     // kerning: glyph pairs first, then class pairs on their key glyphs. With
     // a reader its values replace those of the records (per master with keys).
     void TransferKerning(FONT* font, const AATKerningReader* reader, const int32_t* keys);
+    // The kerning of a one-master font made to say what a shaper applies:
+    // every "kern" lookup of a default language system, in lookup order,
+    // the first subtable that takes a pair giving its value, the values of
+    // the lookups summed. When the font's class kerning expanded differs,
+    // the pairs are stored glyph by glyph and the classes no longer kern.
+    // False when the pairs are too many to hold (the kerning left as it is).
+    bool SettleKerning(FONT* font) const;
 
     // The GDEF class of glyph g (0 when GDEF does not list it).
     int16_t GlyphClassOf(int32_t g) const;

@@ -71,10 +71,11 @@ int32_t OT_DATA::ReadLayoutTable(const uint8_t* bytes, uint32_t length, uint16_t
     } catch (const OT_EXCEPTION& e) {
         return OnException(e.code);
     }
-    int32_t r = ReadLookups(lookupList, font);
-    if (!r)
+    // A null offset is a list the table does not have.
+    int32_t r = lookupList ? ReadLookups(lookupList, font) : 0;
+    if (!r && featureList)
         r = ReadFeatures(featureList);
-    if (!r)
+    if (!r && scriptList)
         r = ReadScripts(scriptList);
     return r;
 }
@@ -187,8 +188,19 @@ int32_t OT_DATA::ReadFeatures(uint32_t listOffset)
             if (feature->tag == MakeTag("    "))
                 feature->tag = MakeTag("REQD");
             const uint32_t at = OTOffset(*this, listOffset, ReadUShort(record + 4));
-            ReadUShort(at); // featureParams
+            const uint16_t params = ReadUShort(at);
             const uint16_t n = ReadUShort();
+            if (feature->tag == MakeTag("size") && params != 0) {
+                // Design size, subfamily id, menu name id, range start and
+                // end; parameters the table does not hold are left out.
+                try {
+                    const uint32_t p = OTOffset(*this, at, params);
+                    for (uint32_t v = 0; v < 5; ++v)
+                        feature->sizeParameters.push_back(ReadUShort(p + 2 * v));
+                } catch (const OT_EXCEPTION&) {
+                    feature->sizeParameters.clear();
+                }
+            }
             OTOffset(*this, at, 4u + 2u * n);
             for (uint16_t i = 0; i < n; ++i) {
                 const uint16_t index = ReadUShort(at + 4u + 2u * i);
@@ -217,6 +229,13 @@ int32_t OT_DATA::ReadFeatures(uint32_t listOffset)
             featureRemap[size_t(p.feature)] = static_cast<int32_t>(ordered.size());
             ordered.push_back(std::move(features[size_t(p.feature)]));
         }
+        // Features of parameters alone stay, after those with lookups.
+        for (size_t f = size_t(before); f < features.size(); ++f)
+            if (!placed[f] && features[f] && !features[f]->sizeParameters.empty()) {
+                placed[f] = true;
+                featureRemap[f] = static_cast<int32_t>(ordered.size());
+                ordered.push_back(std::move(features[f]));
+            }
         features = std::move(ordered);
     } catch (const OT_EXCEPTION& e) {
         return OnException(e.code);

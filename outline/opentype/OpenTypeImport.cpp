@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "outline/font/NAMETABLE.h"
 #include "outline/opentype/CFF_READER.h"
 #include "outline/opentype/OTItemVariations.h"
+#include "outline/opentype/TTCmapImport.h"
+#include "outline/opentype/TTFontValues.h"
 #include "outline/opentype/TTGlyphConvert.h"
 #include "outline/opentype/TTReaderOptions.h"
 #include "outline/opentype/VariationTables.h"
@@ -25,53 +28,23 @@
 
 namespace {
 
-// The Unicode subtable, in the order of preference; null without one.
-const TTcmapSubtable* UnicodeSubtable(const cmapTABLE& cmap)
+// A glyph's post name as a glyph name: a glyph other than the first on
+// standard entry 0 is "null"; separators and signs that glyph names cannot
+// hold become "_", and a name that starts with a digit gets "_" in front.
+std::string PostGlyphName(const postTABLE& post, int32_t g)
 {
-    static const uint16_t kKeys[][2] = {{3, 10}, {0, 6}, {0, 4}, {3, 1}, {0, 3}, {0, 2}, {0, 1}, {0, 0}};
-    for (const auto& k : kKeys)
-        if (const TTcmapSubtable* s = cmap.FindSubtable(k[0], k[1]); s && (s->GetFormat() == 12 || !s->IsEmpty()))
-            return s;
-    return nullptr;
-}
-
-// Unicode values from cmap for the glyphs the outline pass made. With
-// enterNames the names of the glyphs mapped from codes below 0x10000 (those
-// post gave) enter the process-wide glyph-name table with their codes.
-void AddCmapUnicodes(const TTF& ttf, FONT& font, bool enterNames)
-{
-    const cmapTABLE* cmap = ttf.GetCmap();
-    const TTcmapSubtable* uni = cmap ? UnicodeSubtable(*cmap) : nullptr;
-    if (!uni)
-        return;
-    const uint32_t glyphs = uint32_t(font.glyphs.size());
-    const postTABLE* post = enterNames && GlobalNameTable ? ttf.GetPost() : nullptr;
-    std::vector<std::pair<std::string, int32_t>> names;
-    auto add = [&](uint32_t code, uint32_t g) {
-        if (g == 0 || g >= glyphs || !font.glyphs[g])
-            return;
-        font.glyphs[g]->AddUnicode(int32_t(code));
-        if (post && code <= 0xFFFF && font.glyphs[g]->name && post->GetGlyphName(uint16_t(g)) == font.glyphs[g]->name)
-            names.emplace_back(font.glyphs[g]->name, int32_t(code));
-    };
-    if (uni->GetFormat() != 12) {
-        for (uint32_t code = 0; code <= 0xFFFF; ++code)
-            add(code, uni->Lookup(code));
-    } else {
-        // Format 12 maps ranges of codes: walk them in code order.
-        std::vector<TTcmapGroup> groups = uni->groups;
-        std::sort(groups.begin(), groups.end(),
-                  [](const TTcmapGroup& a, const TTcmapGroup& b) { return a.startCharCode < b.startCharCode; });
-        uint32_t next = 0; // codes below it are done: an earlier group wins an overlap
-        for (const TTcmapGroup& group : groups) {
-            const uint32_t end = std::min<uint32_t>(group.endCharCode, 0x10FFFF);
-            for (uint32_t code = std::max(group.startCharCode, next); code <= end && code >= group.startCharCode; ++code)
-                add(code, group.startGlyphID + (code - group.startCharCode));
-            next = std::max(next, end + 1);
-        }
-    }
-    if (!names.empty())
-        GlobalNameTable->EnterNames(names);
+    std::string name = post.GetGlyphName(g);
+    const auto& entries = post.GetNames();
+    if (g > 0 && size_t(g) < entries.size() && !entries[size_t(g)].HasOwnName() && entries[size_t(g)].GetIndex() == 0)
+        return "null";
+    if (name.size() > 255)
+        name.resize(255);
+    for (char& c : name)
+        if (std::strchr("-= \\/()[],:;`\"'%$!<>|", c) && c != 0)
+            c = '_';
+    if (!name.empty() && name[0] >= '0' && name[0] <= '9')
+        name.insert(name.begin(), '_');
+    return name;
 }
 
 // The sfnt library's target units per em for the length of one import.
@@ -103,7 +76,6 @@ int32_t ReadTrueTypeGlyphs(const TTF& ttf, FONT& font, int32_t options)
     const double scale = headUnits ? double(units) / headUnits : 1.0;
     const TargetUnits target(units);
     const postTABLE* post = ttf.GetPost();
-    char fallback[32];
     for (int32_t g = 0; g < count; ++g) {
         std::unique_ptr<GLYPH> glyph;
         try {
@@ -112,12 +84,9 @@ int32_t ReadTrueTypeGlyphs(const TTF& ttf, FONT& font, int32_t options)
             glyph.reset(); // a contour that could not grow
         }
         if (glyph) {
-            std::string name = post ? post->GetGlyphName(g) : std::string();
-            if (name.empty()) {
-                std::snprintf(fallback, sizeof fallback, "_%d", g);
-                name = fallback;
-            }
-            glyph->SetName(name.c_str(), 0);
+            // Glyphs post does not name are named from cmap, or by their index.
+            if (const std::string name = post ? PostGlyphName(*post, g) : std::string(); !name.empty())
+                glyph->SetName(name.c_str(), 0);
             if (options & kTTAnalyseHints)
                 AnalyseGlyphHints(font, *glyph);
         }
@@ -186,7 +155,7 @@ std::vector<std::string> InstanceNames(const FVAR_TABLE& fvar, const nameTABLE* 
 void ReadCFF2Metrics(const OTF_READER& reader, const postTABLE* post, FONT& font, const CFF_MASTER_LOCATIONS& locations)
 {
     for (size_t g = 0; g < font.glyphs.size(); ++g) {
-        const std::string text = post ? post->GetGlyphName(uint16_t(g)) : std::string();
+        const std::string text = post ? PostGlyphName(*post, int32_t(g)) : std::string();
         if (font.glyphs[g] && !text.empty())
             font.glyphs[g]->SetName(text.c_str(), 0);
     }
@@ -218,6 +187,16 @@ void ReadCFF2Metrics(const OTF_READER& reader, const postTABLE* post, FONT& font
             glyph->advances[m].x = int16_t(std::clamp<double>(std::ceil(advance + delta - 0.5), -32768.0, 32767.0));
         }
     }
+}
+
+// The names and font-level values of the sfnt tables, for a FONT of the
+// given units per em (the scale of the metrics).
+void ReadFontLevelValues(const OTF_READER& reader, const TTF& ttf, FONT& font, uint16_t units)
+{
+    const auto* head = dynamic_cast<TABLE_HEAD*>(reader.GetTable(Tag4("head")));
+    const double scale = head && head->unitsPerEm >= 16 ? double(units) / head->unitsPerEm : 1.0;
+    ReadTrueTypeNames(ttf, font);
+    ReadTrueTypeFontValues(reader, ttf, font, scale);
 }
 
 } // namespace
@@ -289,7 +268,17 @@ int32_t ImportOpenTypeFont(OTF_READER& reader, TTF_FILE* source, FONT* font, int
         // every master at once.
         CFF_MASTER_LOCATIONS locations;
         if (cff2 && fvar) {
-            if (!readFvar() || ReadFvarAxes(variations.fvar, font, instanceNames, locations) != 0)
+            if (!readFvar())
+                return -1;
+            try {
+                variations.hasAvar = ReadVariationTable(reader, Tag4("avar"), variations.avar);
+            } catch (const OT_EXCEPTION&) {
+                return -1;
+            }
+            const AVAR_TABLE* avar = variations.hasAvar ? &variations.avar : nullptr;
+            if (reader.atInstance)
+                locations.assign(1, NormalizedLocation(variations.fvar, avar, reader.instance));
+            else if (ReadFvarAxes(variations.fvar, avar, font, instanceNames, locations) != 0)
                 return -1;
             axesRead = true;
         }
@@ -324,14 +313,32 @@ int32_t ImportOpenTypeFont(OTF_READER& reader, TTF_FILE* source, FONT* font, int
         int32_t glyphOptions = options & 0xFFFF;
         if ((options & 0x0E) == 0 && fvar && reader.GetTable(Tag4("gvar")))
             glyphOptions &= ~kTTDecompose;
+        if ((options & kTTRefuseLarge) && ttf.GetGlyphCount() > 1000)
+            return 2;
+        ReadFontLevelValues(reader, ttf, *font, (options & kTTUnits1000) ? 1000 : font->info.unitsPerEm);
         if (const int32_t r = ReadTrueTypeGlyphs(ttf, *font, glyphOptions); r != 0)
             return r;
+    } else if (tablesRead) {
+        ReadFontLevelValues(reader, ttf, *font, font->info.unitsPerEm);
     }
     try {
         if (tablesRead)
-            AddCmapUnicodes(ttf, *font, !cff && !cff2 && (options & kTTEnterNames));
+            ReadTrueTypeCmap(ttf, *font, !cff && !cff2 && (options & kTTEnterNames));
     } catch (...) {
         // A damaged cmap leaves the glyphs without Unicode values.
+    }
+    // Glyphs still unnamed are named by their index.
+    std::string glyphName;
+    for (int32_t i = 0; i < font->GetGlyphCount(); ++i)
+        if (GLYPH* g = font->glyphs[size_t(i)]; g && (!g->name || !*g->name)) {
+            font->MakeGlyphName(i, glyphName, 0);
+            g->SetName(glyphName.c_str(), 0);
+        }
+    if (tablesRead) {
+        MeasureMissingHeights(*font);
+        const TABLE_HEAD* head = dynamic_cast<TABLE_HEAD*>(reader.GetTable(Tag4("head")));
+        if (head && head->unitsPerEm >= 16)
+            ReadTrueTypeKernPairs(ttf, *font, double(font->info.unitsPerEm) / head->unitsPerEm);
     }
     // The design space of a variable font, unless the outlines are to be
     // changed (fitted, reversed or rescaled).
@@ -343,12 +350,19 @@ int32_t ImportOpenTypeFont(OTF_READER& reader, TTF_FILE* source, FONT* font, int
         } catch (const OT_EXCEPTION&) {
             return -1;
         }
-        font->axes = MMAXES();
-        variations.fvar.AddToFont(font, instanceNames);
-        // The glyph deltas of TrueType outlines give the new masters their shapes.
+        const AVAR_TABLE* avar = variations.hasAvar ? &variations.avar : nullptr;
+        std::vector<std::vector<double>> locations;
+        if (reader.atInstance) {
+            locations.assign(1, NormalizedLocation(variations.fvar, avar, reader.instance));
+        } else {
+            font->axes = MMAXES();
+            variations.fvar.AddToFont(font, instanceNames, avar);
+            locations = MasterLocations(variations.fvar.axes, font->GetMasterCount());
+        }
+        // The glyph deltas of TrueType outlines give the masters their shapes.
         if (variations.hasGvar && !cff && tablesRead) {
             try {
-                variations.gvar.ApplyToFont(*font, ttf, variations.fvar.axes);
+                variations.gvar.ApplyToFont(*font, ttf, variations.fvar.axes, locations);
             } catch (const OT_EXCEPTION&) {
                 return -1;
             }

@@ -2,6 +2,7 @@
 // The import of a whole sfnt font (CFF or TrueType outlines) into an engine FONT.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "outline/opentype/OTF_FONT.h"
@@ -29,6 +30,11 @@ class OTF_READER : public OTF_FONT
 public:
     OT_DATA* layout = nullptr;
     OT_IMPORT_SWITCHES switches;
+    // When set, a variable font is read as its instance at these user
+    // coordinates (fvar axis tag and value; axes left out at their
+    // defaults): one master, without axes or named instances.
+    bool atInstance = false;
+    std::vector<std::pair<OTTAG, double>> instance;
 };
 
 // 0 on success; kOTErrDirectory (-2) for a bad directory, kOTErrNoSource
@@ -41,7 +47,8 @@ public:
 // Options: the TrueType reader's bits (TTReaderOptions.h; a CFF font takes
 // only the kept tables of them); any of 0x0E (the outlines are to be
 // changed) skips the variation tables of TrueType outlines. CFF2 outlines
-// always take the axes of fvar, their glyphs one master per corner.
+// always take the axes of fvar, their glyphs one master per corner (see
+// EngineAxes), or the reader's instance.
 int32_t ImportOpenTypeFont(OTF_READER& reader, TTF_FILE* source, FONT* font, int32_t options);
 
 // The layout steps of the import into the reader's layout container. The

@@ -64,14 +64,19 @@ int32_t RunLayoutSteps(OTF_READER& reader, OT_DATA& data, FONT* font, const std:
             changed = true;
         }
     }
-    if (LayoutTableBytes(reader, Tag4("kern"), bytes)) {
-        AATKerningReader kern;
-        kern.Init(bytes.data(), uint32_t(bytes.size()));
-        int32_t converted = 0;
-        kern.ConvertKerningToGPOS(font, &data, hasFvar ? 1 : 0, &converted);
-        if ((hasFvar || converted) && on.kerningTransfer)
-            data.TransferKerning(font, &kern, nullptr);
-        changed = true;
+    // A 'kern' table that cannot be read ends this step only.
+    try {
+        if (LayoutTableBytes(reader, Tag4("kern"), bytes)) {
+            changed = true;
+            AATKerningReader kern;
+            kern.Init(bytes.data(), uint32_t(bytes.size()));
+            int32_t converted = 0;
+            kern.ConvertKerningToGPOS(font, &data, hasFvar ? 1 : 0, &converted);
+            if ((hasFvar || converted) && on.kerningTransfer)
+                data.TransferKerning(font, &kern, nullptr);
+        }
+    } catch (const OT_EXCEPTION&) {
+    } catch (int32_t) {
     }
     // The table copies go with this call.
     data.Init(nullptr, 0);
@@ -92,8 +97,10 @@ int32_t RunLayoutSteps(OTF_READER& reader, OT_DATA& data, FONT* font, const std:
         data.classText.clear();
         data.hasClassText = false;
     }
-    if (on.kerningTransfer)
+    if (on.kerningTransfer) {
         data.StoreKerningClassFlags(font, true);
+        data.SettleKerning(font);
+    }
     if (changed)
         data.Clear();
     data.classRecords.clear();

@@ -1,6 +1,8 @@
 #include "outline/opentype/VariationTables.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 #include "outline/font/FONT.h"
 #include "outline/opentype/CFF_READER.h"
@@ -97,12 +99,50 @@ void RangeAxis(MMAXES& space, int32_t n, const OT_VARIATION_AXIS& a)
     }
 }
 
-void AddInstances(FONT* font, const std::vector<OT_NAMED_INSTANCE>& instances, const std::vector<std::string>& names)
+// One side of an axis as engine axis n: the default at 0, the end at 1, and
+// between them the design coordinates where avar bends the side.
+void RangeSide(MMAXES& space, int32_t n, const OT_VARIATION_AXIS& a, int32_t side,
+               const std::vector<std::pair<double, double>>* segments)
+{
+    const double reach = side > 0 ? a.maxValue - a.defaultValue : a.defaultValue - a.minValue;
+    std::vector<std::array<double, 2>> points{{a.defaultValue, 0.0}, {side > 0 ? a.maxValue : a.minValue, 1.0}};
+    if (segments)
+        for (const auto& [from, to] : *segments)
+            if (from * side > 0.0 && from * side < 1.0)
+                points.push_back({a.defaultValue + from * reach, to * side});
+    std::sort(points.begin(), points.end());
+    // The ends and as many bends as the axis holds, spread along the side.
+    const size_t room = MMAXES::kMaxPoints;
+    if (points.size() > room) {
+        std::vector<std::array<double, 2>> kept;
+        for (size_t k = 0; k < room; ++k)
+            kept.push_back(points[k * (points.size() - 1) / (room - 1)]);
+        points = kept;
+    }
+    for (size_t k = 0; k < points.size(); ++k)
+        space.points[size_t(n)][k] = points[k];
+    space.pointCounts[size_t(n)] = int32_t(points.size());
+}
+
+void AddInstances(FONT* font, const std::vector<OT_NAMED_INSTANCE>& instances, const std::vector<std::string>& names,
+                  const std::vector<OT_ENGINE_AXIS>& engine, const std::vector<OT_VARIATION_AXIS>& axes)
 {
     for (size_t i = 0; i < instances.size(); ++i) {
         VALUESET v;
-        for (size_t a = 0; a < instances[i].coordinates.size() && a < v.values.size(); ++a)
-            v.values[a] = instances[i].coordinates[a];
+        const std::vector<double>& c = instances[i].coordinates;
+        if (engine.empty()) {
+            for (size_t a = 0; a < c.size() && a < v.values.size(); ++a)
+                v.values[a] = c[a];
+        }
+        // On each side the instance stands at its coordinate when it lies
+        // on that side, else at the default.
+        for (size_t e = 0; e < engine.size() && e < v.values.size(); ++e) {
+            const size_t a = size_t(engine[e].axis);
+            if (a >= c.size() || a >= axes.size())
+                continue;
+            const double d = axes[a].defaultValue;
+            v.values[e] = engine[e].side > 0 ? std::max(c[a], d) : std::min(c[a], d);
+        }
         if (i < names.size())
             v.name = names[i].substr(0, 31);
         font->instances.push_back(v);
@@ -111,19 +151,45 @@ void AddInstances(FONT* font, const std::vector<OT_NAMED_INSTANCE>& instances, c
 
 } // namespace
 
-int32_t FVAR_TABLE::AddToFont(FONT* font, const std::vector<std::string>& instanceNames) const
+std::vector<OT_ENGINE_AXIS> EngineAxes(const std::vector<OT_VARIATION_AXIS>& axes)
+{
+    std::vector<OT_ENGINE_AXIS> engine;
+    for (size_t a = 0; a < axes.size(); ++a)
+        for (int32_t side : {-1, 1}) {
+            const double end = side > 0 ? axes[a].maxValue : axes[a].minValue;
+            if ((end - axes[a].defaultValue) * side > 0.0 && engine.size() < size_t(MMAXES::kMaxAxes))
+                engine.push_back({int32_t(a), side});
+        }
+    return engine;
+}
+
+int32_t FVAR_TABLE::AddToFont(FONT* font, const std::vector<std::string>& instanceNames, const AVAR_TABLE* avar) const
 {
     if (!font)
         return kOTErrNoFont;
     MMAXES& space = font->axes;
-    for (const OT_VARIATION_AXIS& a : axes) {
+    std::vector<OT_ENGINE_AXIS> engine = EngineAxes(axes);
+    // An axis on both sides of its default is named for each side.
+    std::vector<int32_t> sides(axes.size(), 0);
+    for (const OT_ENGINE_AXIS& e : engine)
+        ++sides[size_t(e.axis)];
+    size_t added = 0;
+    for (; added < engine.size(); ++added) {
+        const OT_ENGINE_AXIS& e = engine[added];
+        const OT_VARIATION_AXIS& a = axes[size_t(e.axis)];
+        std::string name = TagToString(a.tag);
+        if (sides[size_t(e.axis)] > 1)
+            name += e.side > 0 ? "+" : "-";
         // The design space holds four axes and sixteen masters; every glyph
         // takes the new masters with the axis.
-        if (space.axisCount >= MMAXES::kMaxAxes || !font->AddAxis(TagToString(a.tag).c_str()))
+        if (space.axisCount >= MMAXES::kMaxAxes || !font->AddAxis(name.c_str()))
             break;
-        RangeAxis(space, space.axisCount - 1, a);
+        const std::vector<std::pair<double, double>>* segments =
+            avar && size_t(e.axis) < avar->segments.size() ? &avar->segments[size_t(e.axis)] : nullptr;
+        RangeSide(space, space.axisCount - 1, a, e.side, segments);
     }
-    AddInstances(font, instances, instanceNames);
+    engine.resize(added);
+    AddInstances(font, instances, instanceNames, engine, axes);
     return 0;
 }
 
@@ -133,7 +199,7 @@ int32_t FVAR_TABLE::DescribeAxes(FONT* font, const std::vector<std::string>& ins
         return kOTErrNoFont;
     for (int32_t n = 0; n < font->axes.axisCount && size_t(n) < axes.size(); ++n)
         RangeAxis(font->axes, n, axes[size_t(n)]);
-    AddInstances(font, instances, instanceNames);
+    AddInstances(font, instances, instanceNames, {}, axes);
     return 0;
 }
 
@@ -182,26 +248,94 @@ void ReadVariationTables(OTF_FONT& font, OT_VARIATIONS& out)
     out.hasGvar = ReadVariationTable(font, Tag4("gvar"), out.gvar);
 }
 
-std::vector<std::vector<double>> MasterCorners(const std::vector<OT_VARIATION_AXIS>& axes, int32_t axisCount,
-                                               int32_t masters)
+std::vector<std::vector<double>> MasterLocations(const std::vector<OT_VARIATION_AXIS>& axes, int32_t masters)
 {
-    std::vector<std::vector<double>> corners(size_t(std::max(masters, 0)), std::vector<double>(size_t(std::max(axisCount, 0)), 0.0));
+    const std::vector<OT_ENGINE_AXIS> engine = EngineAxes(axes);
+    std::vector<std::vector<double>> locations(size_t(std::max(masters, 0)), std::vector<double>(axes.size(), 0.0));
     for (int32_t m = 0; m < masters; ++m)
-        for (int32_t a = 0; a < axisCount && size_t(a) < axes.size(); ++a)
-            corners[size_t(m)][size_t(a)] =
-                (m >> a) & 1 ? (axes[size_t(a)].maxValue > axes[size_t(a)].defaultValue ? 1.0 : 0.0)
-                             : (axes[size_t(a)].minValue < axes[size_t(a)].defaultValue ? -1.0 : 0.0);
-    return corners;
+        for (size_t e = 0; e < engine.size(); ++e)
+            if ((m >> e) & 1)
+                locations[size_t(m)][size_t(engine[e].axis)] += engine[e].side;
+    return locations;
 }
 
-int32_t ReadFvarAxes(const FVAR_TABLE& fvar, FONT* font, const std::vector<std::string>& instanceNames,
-                     std::vector<std::vector<double>>& locations)
+namespace {
+
+// Font tools' rounding of fixed-point values: halves up.
+double RoundHalfUp(double v) { return std::floor(v + 0.5); }
+
+// avar's map of a normalised coordinate: straight between its pairs, shifted
+// beyond them.
+double MapSegments(double v, const std::vector<std::pair<double, double>>& map)
+{
+    if (map.empty())
+        return v;
+    double lowKey = map[0].first, highKey = map[0].first;
+    for (const auto& [from, to] : map) {
+        if (from == v)
+            return to;
+        lowKey = std::min(lowKey, from);
+        highKey = std::max(highKey, from);
+    }
+    const auto at = [&](double key) {
+        for (const auto& [from, to] : map)
+            if (from == key)
+                return to;
+        return key;
+    };
+    if (v < lowKey)
+        return v + at(lowKey) - lowKey;
+    if (v > highKey)
+        return v + at(highKey) - highKey;
+    double a = lowKey, b = highKey;
+    for (const auto& [from, to] : map) {
+        if (from < v)
+            a = std::max(a, from);
+        if (from > v)
+            b = std::min(b, from);
+    }
+    const double va = at(a), vb = at(b);
+    return va + (vb - va) * (v - a) / (b - a);
+}
+
+} // namespace
+
+std::vector<double> NormalizedLocation(const FVAR_TABLE& fvar, const AVAR_TABLE* avar,
+                                       const std::vector<std::pair<OTTAG, double>>& user)
+{
+    std::vector<double> location(fvar.axes.size(), 0.0);
+    for (size_t a = 0; a < fvar.axes.size(); ++a) {
+        const OT_VARIATION_AXIS& axis = fvar.axes[a];
+        double v = axis.defaultValue;
+        for (const auto& [tag, value] : user)
+            if (tag == axis.tag)
+                v = value;
+        const double lower = axis.minValue, def = axis.defaultValue, upper = axis.maxValue;
+        if (!(lower <= def && def <= upper) || !std::isfinite(v))
+            continue;
+        v = std::max(std::min(v, upper), lower);
+        double n = 0.0;
+        if (v == def || lower == upper)
+            n = 0.0;
+        else if ((v < def && lower != def) || (v > def && upper == def))
+            n = (v - def) / (def - lower);
+        else
+            n = (v - def) / (upper - def);
+        if (avar && a < avar->segments.size() && !avar->segments[a].empty())
+            n = MapSegments(n, avar->segments[a]);
+        location[a] = RoundHalfUp(n * 16384.0) / 16384.0;
+    }
+    return location;
+}
+
+int32_t ReadFvarAxes(const FVAR_TABLE& fvar, const AVAR_TABLE* avar, FONT* font,
+                     const std::vector<std::string>& instanceNames, std::vector<std::vector<double>>& locations)
 {
     locations.clear();
     if (!font)
         return kCFFErrNoFont;
     font->axes = MMAXES();
-    fvar.AddToFont(font, instanceNames);
-    locations = MasterCorners(fvar.axes, font->axes.axisCount, font->GetMasterCount());
+    fvar.AddToFont(font, instanceNames, avar);
+    locations = MasterLocations(fvar.axes, font->GetMasterCount());
     return 0;
 }

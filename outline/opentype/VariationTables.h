@@ -4,12 +4,14 @@
 // from the container.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "outline/opentype/OTF_FONT.h"
 
 class FONT;
 class TTF;
+class AVAR_TABLE;
 
 struct OT_VARIATION_AXIS
 {
@@ -38,10 +40,11 @@ public:
     int32_t Read(TTF_FILE* stream) override;
     // Written back only as raw bytes.
     int32_t Write(TTF_FILE*) override { return 0; }
-    // Adds the axes (at most four, while the font has fewer than 16 masters)
-    // to the font, doubling its masters per axis, and the named instances to
-    // its instance list. -8 without a font.
-    int32_t AddToFont(FONT* font, const std::vector<std::string>& instanceNames) const;
+    // Adds the engine axes of EngineAxes to the font, doubling its masters
+    // per axis (avar, when given, places the design coordinates between the
+    // default and each end), and the named instances to its instance list,
+    // each at its coordinates on every engine axis. -8 without a font.
+    int32_t AddToFont(FONT* font, const std::vector<std::string>& instanceNames, const AVAR_TABLE* avar) const;
     // For a font that has its axes already (a multiple-master CFF font's):
     // their design ranges and the named instances. -8 without a font.
     int32_t DescribeAxes(FONT* font, const std::vector<std::string>& instanceNames) const;
@@ -72,15 +75,17 @@ public:
     using OTF_TABLE::OTF_TABLE;
     int32_t Read(TTF_FILE* stream) override;
     int32_t Write(TTF_FILE*) override { return 0; }
-    // Sets every master of the font's glyphs (after the axes were added;
-    // master bit i: axis i at its maximum, else at its minimum) to the
-    // outline and advance the deltas give at that corner of the design
-    // space. Points a tuple leaves out are interpolated (IUP). The TrueType
-    // glyphs give the point order; a composite kept as components varies
-    // their offsets; a glyph whose outline does not match its points (a
-    // decomposed composite) varies only its advance. Throws OT_EXCEPTION -9 when the axis counts
-    // differ, -100 for data beyond the table.
-    void ApplyToFont(FONT& font, const TTF& ttf, const std::vector<OT_VARIATION_AXIS>& axes) const;
+    // Sets master m of every glyph of the font to the outline and advance
+    // the deltas give at locations[m], as an instance of the font at that
+    // location draws them: each tuple's deltas scaled axis by axis, the
+    // points it leaves out interpolated (IUP), the sums rounded with halves
+    // up, the outline moved with its left side bearing. The TrueType glyphs
+    // give the point order; a composite kept as components varies their
+    // offsets; a glyph whose outline does not match its points (a decomposed
+    // composite) varies only its advance. Throws OT_EXCEPTION -9 when gvar's
+    // axis count is not fvar's, -100 for data beyond the table.
+    void ApplyToFont(FONT& font, const TTF& ttf, const std::vector<OT_VARIATION_AXIS>& axes,
+                     const std::vector<std::vector<double>>& locations) const;
 
     uint32_t version = 0;
     uint16_t axisCount = 0;
@@ -110,15 +115,37 @@ void ReadVariationTables(OTF_FONT& font, OT_VARIATIONS& out);
 // is kept. Throws OT_EXCEPTION for a damaged one.
 bool ReadVariationTable(OTF_FONT& font, OTTAG tag, OTF_TABLE& table);
 
-// Each master's corner of the design space in normalised coordinates: bit a
-// of the master number puts axis a at its maximum (1, or 0 when the maximum
-// is the default), else at its minimum (-1, or 0 when that is the default).
-std::vector<std::vector<double>> MasterCorners(const std::vector<OT_VARIATION_AXIS>& axes, int32_t axisCount,
-                                               int32_t masters);
+// The engine's design space of a variable font. Master 0 is the default
+// outline, and each side of an axis on which the font varies is an engine
+// axis of its own, from the default (0) to that end of the axis (1): an axis
+// whose default lies inside its range gives two, the lower side first. The
+// engine blends masters linearly between the corners of its axes, and a
+// variable font is linear on each side of its default, so that the default
+// and every location whose tuples peak at the ends blend exactly. At most
+// four engine axes; the sides beyond them are left out.
+struct OT_ENGINE_AXIS
+{
+    int32_t axis = 0; // the fvar axis
+    int32_t side = 1; // 1 towards its maximum, -1 towards its minimum
+};
+std::vector<OT_ENGINE_AXIS> EngineAxes(const std::vector<OT_VARIATION_AXIS>& axes);
+
+// Each master's location in normalised coordinates, one per fvar axis: bit
+// e of the master number puts engine axis e at its end. A corner that puts
+// an axis at both of its ends, which no location of the font reaches, is
+// taken at that axis's default.
+std::vector<std::vector<double>> MasterLocations(const std::vector<OT_VARIATION_AXIS>& axes, int32_t masters);
+
+// The normalised location of user coordinates (fvar axis tag and value;
+// axes left out at their defaults, tags the font lacks ignored), as the
+// instancer of font tools takes it: clamped to the axis, from the default
+// to either end, through avar when given, held to 2.14.
+std::vector<double> NormalizedLocation(const FVAR_TABLE& fvar, const AVAR_TABLE* avar,
+                                       const std::vector<std::pair<OTTAG, double>>& user);
 
 // The design space of a font with CFF2 outlines, before they are read: the
-// font takes fvar's axes (its masters doubling with each) and named
-// instances, and locations each master's corner. 0, or kCFFErrNoFont (-110)
-// without a font.
-int32_t ReadFvarAxes(const FVAR_TABLE& fvar, FONT* font, const std::vector<std::string>& instanceNames,
-                     std::vector<std::vector<double>>& locations);
+// font takes the engine axes of fvar (its masters doubling with each) and
+// the named instances, and locations each master's location. 0, or
+// kCFFErrNoFont (-110) without a font.
+int32_t ReadFvarAxes(const FVAR_TABLE& fvar, const AVAR_TABLE* avar, FONT* font,
+                     const std::vector<std::string>& instanceNames, std::vector<std::vector<double>>& locations);

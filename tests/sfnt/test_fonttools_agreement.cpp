@@ -4,6 +4,7 @@
 #include "sfnt/cmapTABLE.h"
 #include "sfnt/glyfTABLE.h"
 #include "sfnt/kernTABLE.h"
+#include "sfnt/TTReference.h"
 #include "sfnt/postTABLE.h"
 
 #include <gtest/gtest.h>
@@ -188,13 +189,7 @@ TEST(SfntFontToolsAgreement, KerningAndGlyphNamesMatch)
                 int i;
                 std::string name;
                 in >> i >> name;
-                // the library's standard order names eight entries its own way
-                static const std::map<std::string, std::string> kAlias = {
-                    {".null", "null"}, {"nonmarkingreturn", "CR"}, {"Delta", "increment"},
-                    {"nonbreakingspace", "nbspace"}, {"periodcentered", "middot"}, {"macron", "overscore"},
-                    {"Idotaccent", "Idot"}, {"dcroat", "dslash"}};
-                auto alias = kAlias.find(name);
-                EXPECT_EQ(f.font->GetPost()->GetGlyphName(i), alias == kAlias.end() ? name : alias->second);
+                EXPECT_EQ(f.font->GetPost()->GetGlyphName(i), name);
                 EXPECT_EQ(f.font->GetGlyph(i)->GetName(), f.font->GetPost()->GetGlyphName(i));
                 ++names;
             }
@@ -202,4 +197,21 @@ TEST(SfntFontToolsAgreement, KerningAndGlyphNamesMatch)
         EXPECT_GT(pairs, 1000u);
         EXPECT_EQ(names, f.font->GetGlyphCount());
     }
+}
+
+TEST(SfntFontToolsAgreement, StandardGlyphNamesAreThePostOrder)
+{
+    std::string out;
+    ASSERT_EQ(RunCommand(std::string(kPython) +
+                             " -c 'from fontTools.ttLib.standardGlyphOrder import standardGlyphOrder as s; print(\" \".join(s))'",
+                         &out),
+              0);
+    std::istringstream in(out);
+    std::string name;
+    int index = 0;
+    for (; in >> name; ++index) {
+        EXPECT_EQ(GetStandardGlyphName(index) ? GetStandardGlyphName(index) : "", name) << index;
+        EXPECT_EQ(FindStandardGlyphName(name.c_str()), index) << name;
+    }
+    EXPECT_EQ(index, kStandardGlyphCount);
 }

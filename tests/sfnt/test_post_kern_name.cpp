@@ -21,9 +21,8 @@ TEST(SfntPost, EveryVersionReadsItsNames)
         const char* file;
         std::vector<std::string> names;
     } cases[] = {
-        {"post_v1.ttf", {".notdef", "null", "CR", "space", "exclam", "quotedbl"}},
-        // fontTools stores "Delta" as standard entry 168, which this library calls "increment"
-        {"post_v2.ttf", {".notdef", "space", "A", "increment", "increment", "a_very_long_glyph_name_x", "uni0416"}},
+        {"post_v1.ttf", {".notdef", ".null", "nonmarkingreturn", "space", "exclam", "quotedbl"}},
+        {"post_v2.ttf", {".notdef", "space", "A", "Delta", "increment", "a_very_long_glyph_name_x", "uni0416"}},
         {"post_v25.ttf", {".notdef", "space", "A", "B", "a", "b"}},
         {"post_v3.ttf", {"", "", ""}},
     };
@@ -45,9 +44,9 @@ TEST(SfntPost, WriterPicksFormatAndStandardIndexes)
         std::string data;
     } cases[] = {
         {{".notdef", "space", "A"}, 0x00020000, {0, 3, 36}, ""},
-        {{".notdef", "null"}, 0x00030000, {}, ""},
-        {{".notdef", "Delta", "increment"}, 0x00020000, {0, 258, 168}, "\x05" "Delta"},
-        {{".notdef", "dslash", "dcroat"}, 0x00020000, {0, 257, 258}, "\x06" "dcroat"},
+        {{".notdef", ".null"}, 0x00030000, {}, ""},
+        {{".notdef", "Delta", "increment"}, 0x00020000, {0, 168, 258}, "\x09" "increment"},
+        {{".notdef", "dslash", "dcroat"}, 0x00020000, {0, 258, 257}, "\x06" "dslash"},
     };
     for (const auto& c : cases) {
         TTF font;
@@ -90,8 +89,8 @@ TEST(SfntPost, NameRecordsShortAndLong)
     EXPECT_EQ(n.GetName(), "sixteen_chars_xx");
     n.SetIndex(36);
     EXPECT_EQ(n.GetName(), "A");
-    EXPECT_EQ(FindStandardGlyphName("increment"), 168);
-    EXPECT_EQ(FindStandardGlyphName("Delta"), -1);
+    EXPECT_EQ(FindStandardGlyphName("Delta"), 168);
+    EXPECT_EQ(FindStandardGlyphName("increment"), -1);
 }
 
 TEST(SfntPost, HostileStringDataFails)

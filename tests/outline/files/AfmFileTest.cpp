@@ -2,9 +2,11 @@
 // gives, and the AFM we write from it reads back the same in afmLib.
 #include <gtest/gtest.h>
 #include <set>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "outline/files/AfmFile.h"
+#include "outline/files/MetricFileKind.h"
 #include "outline/font/METRICSFILE.h"
 #include "tests/outline/files/Type1TestSupport.h"
 
@@ -139,5 +141,94 @@ TEST(AfmFile, FontForgeMergesTheAfmWeWrite)
         const auto merged = MergedKerning(UrwFolder() / (std::string(name) + ".t1"), out);
         EXPECT_EQ(merged, expected);
     }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(AfmFile, DecimalMetricsAreRoundedAndRepeatedPairsKeepTheirLastValue)
+{
+    LoadEncodingFiles();
+    const auto dir = std::filesystem::temp_directory_path() / ("pm_afm_reals_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string text = "StartFontMetrics 2.0\r\nStartCharMetrics 3\r\n"
+                             "C 65 ; WX 277.78 ; N A ; B -10.5 0 300.4 700.6 ;\r\n"
+                             "C 66 ; WX 0x1F4 ; N B ; B 1e1 -2.5 +3.5 4 ;\r\n"
+                             "C 67 ; WX -27.5 ; N C ;\r\nEndCharMetrics\r\nStartKernPairs 6\r\n"
+                             "KPX A B 10\r\nKPX A C -27.78\r\nKPX A B 0\r\nKPX B A -27.5\r\nKPX A B 30.5\r\n"
+                             "KPX B C 2.5\r\nEndKernPairs\r\nEndFontMetrics\r\n";
+    {
+        std::ofstream(dir / "in.afm", std::ios::binary) << text;
+    }
+    METRICSFILE m;
+    ASSERT_EQ(ReadAFM(m, dir / "in.afm"), 0);
+    ASSERT_EQ(m.characters.size(), 3u);
+    struct Expected
+    {
+        int32_t width;
+        SRECT box;
+        std::vector<std::pair<int32_t, int32_t>> pairs; // right, amount, in list order
+    };
+    const Expected expected[] = {
+        {278, SRECT{-11, 0, 300, 701}, {{2, -28}, {1, 30}}},
+        {500, SRECT{10, -3, 3, 4}, {{0, -28}, {2, 2}}},
+        {-28, SRECT{0x7FFF, 0x7FFF, -32767, -32767}, {}},
+    };
+    for (size_t i = 0; i < 3; ++i) {
+        const CHARMETRIC& c = m.characters[i];
+        EXPECT_EQ(c.width, expected[i].width) << c.name;
+        EXPECT_EQ(c.box.xMin, expected[i].box.xMin) << c.name;
+        EXPECT_EQ(c.box.yMin, expected[i].box.yMin) << c.name;
+        EXPECT_EQ(c.box.xMax, expected[i].box.xMax) << c.name;
+        EXPECT_EQ(c.box.yMax, expected[i].box.yMax) << c.name;
+        std::vector<std::pair<int32_t, int32_t>> pairs;
+        for (const CHARKERN& k : c.kerning)
+            pairs.emplace_back(k.right, k.amount);
+        EXPECT_EQ(pairs, expected[i].pairs) << c.name;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// A hostile file of ten million kerning pairs (about 150 MB) is refused
+// with a message after reading at most 2,097,152 of them, within a bound of
+// time (CPU seconds, generous enough for a loaded machine under the
+// sanitizers: the quadratic reader took minutes) and of memory.
+TEST(AfmFile, TenMillionKerningPairsAreRefusedWithinBounds)
+{
+    LoadEncodingFiles();
+    const auto dir = std::filesystem::temp_directory_path() / ("pm_afm_big_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto path = dir / "big.afm";
+    {
+        std::ofstream out(path, std::ios::binary);
+        std::string block = "StartFontMetrics 2.0\r\nStartCharMetrics 1000\r\n";
+        for (int i = 0; i < 1000; ++i)
+            block += "C -1 ; WX 500 ; N g" + std::to_string(i) + " ;\r\n";
+        block += "EndCharMetrics\r\nStartKernData\r\nStartKernPairs 10000000\r\n";
+        out << block;
+        // A thousand lines per right-hand character, each block ten times.
+        for (int right = 0; right < 1000; ++right) {
+            block.clear();
+            for (int left = 0; left < 1000; ++left)
+                block += "KPX g" + std::to_string(left) + " g" + std::to_string(right) + " -" +
+                         std::to_string((left + right) % 97 + 1) + "\r\n";
+            for (int k = 0; k < 10; ++k)
+                out << block;
+        }
+        out << "EndKernPairs\r\nEndKernData\r\nEndFontMetrics\r\n";
+        ASSERT_TRUE(out.good());
+    }
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    METRICSFILE m;
+    std::string message;
+    EXPECT_NE(ReadMetricFile(m, path, &message), 0);
+    EXPECT_NE(message.find("2097152"), std::string::npos) << message;
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    const double cpu = double(after.ru_utime.tv_sec - before.ru_utime.tv_sec) +
+                       double(after.ru_utime.tv_usec - before.ru_utime.tv_usec) / 1e6;
+    EXPECT_LT(cpu, 120.0);
+    // The peak grows by at most the pairs' records (16 bytes each) and their
+    // sanitizer shadow, far from the file's size times any factor.
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 512L * 1024) << "kilobytes";
     std::filesystem::remove_all(dir);
 }

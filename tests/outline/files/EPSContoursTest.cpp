@@ -5,7 +5,14 @@
 #include <string>
 #include <vector>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
 #include "outline/engine/CONTOUR.h"
+#include "outline/font/FONT.h"
+#include "tests/common/RunCommand.h"
 #include "outline/files/EPSContours.h"
 
 namespace {
@@ -187,7 +194,7 @@ TEST(EPSContours, ExportWritesTheDialectAndReadsBack)
     ASSERT_TRUE(c);
     const std::string text = Export(*c);
     EXPECT_EQ(text.rfind("%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: Kerovia\n%%Title:\n%%CreationDate: Fri Jun 23 18:43:07 1995\n"
-                         "%%BoundingBox: 0.00 0.00 300.00 200.00\n%%EndComments\n",
+                         "%%BoundingBox: 0 0 300 200\n%%HiResBoundingBox: 0.00 0.00 300.00 200.00\n%%EndComments\n",
                          0),
               0u)
         << text;
@@ -207,6 +214,37 @@ TEST(EPSContours, ExportWritesTheDialectAndReadsBack)
         EXPECT_EQ(n[i].header & 0xFF, m[i].header & 0xFF) << i;
         EXPECT_EQ(n[i].points[0].x, m[i].points[0].x * 10) << i;
     }
+}
+
+TEST(EPSContours, BoundingBoxIsWholePointsAroundWhatGhostscriptDraws)
+{
+    // 2048 units per em: the points scale by 1000 / 2048 to fractions.
+    auto c = Import(std::string(kHead) + "0.3 0.7 m 100 0.7 l 70.1 70.1 l f\n");
+    ASSERT_TRUE(c);
+    FONT font(1);
+    font.info.unitsPerEm = 2048;
+    std::stringbuf out(std::ios_base::out);
+    ASSERT_EQ(WriteContourEPS(&out, &font, c.get(), 0), 1);
+    const std::string text = out.str();
+    EXPECT_NE(text.find("\n%%BoundingBox: 1 3 489 343\n%%HiResBoundingBox: 1.46 3.42 488.28 342.29\n"),
+              std::string::npos)
+        << text;
+    const auto path = std::filesystem::temp_directory_path() / ("pm_eps_bbox_" + std::to_string(::getpid()) + ".eps");
+    {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    std::string drawn;
+    ASSERT_EQ(pmtest::RunCommand("gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=bbox '" + path.string() + "' 2>&1", &drawn), 0);
+    std::filesystem::remove(path);
+    const size_t at = drawn.find("%%BoundingBox:");
+    ASSERT_NE(at, std::string::npos) << drawn;
+    int llx = 0, lly = 0, urx = 0, ury = 0;
+    ASSERT_EQ(std::sscanf(drawn.c_str() + at, "%%%%BoundingBox: %d %d %d %d", &llx, &lly, &urx, &ury), 4) << drawn;
+    EXPECT_GE(llx, 1);
+    EXPECT_GE(lly, 3);
+    EXPECT_LE(urx, 489);
+    EXPECT_LE(ury, 343);
+    EXPECT_GT(urx, 480);
 }
 
 TEST(EPSContours, ExportClosesWithALineOnlyWhenNeeded)

@@ -58,10 +58,19 @@ TEST(CFFVariations, CFF2MastersEqualFontToolsInstances)
     ASSERT_EQ(imported.GetMasterCount(), 2);
     ASSERT_EQ(imported.instances.size(), 2u);
     EXPECT_EQ(imported.instances[1].name, "Black");
-    ASSERT_EQ(imported.glyphs.size(), 4u);
+    ASSERT_EQ(imported.glyphs.size(), 5u);
     for (const GLYPH* g : imported.glyphs)
         ASSERT_TRUE(g && g->masters == 2);
     EXPECT_STREQ(imported.glyphs[3]->name, "H");
+    // The space's charstring is empty: the glyph keeps its advances and code.
+    const GLYPH* space = imported.glyphs[4];
+    EXPECT_STREQ(space->name, "space");
+    EXPECT_EQ(space->count, 0);
+    EXPECT_EQ(space->advances[0].x, 270);
+    EXPECT_EQ(space->advances[1].x, 450);
+    ASSERT_EQ(space->GetUnicodeCount(), 1);
+    EXPECT_EQ(space->GetUnicode(0), 0x20);
+    EXPECT_STREQ(imported.encoding->GetName(0x20), "space");
     for (int32_t m = 0; m < 2; ++m) {
         std::unique_ptr<FONT> instance = Master(imported, m);
         ASSERT_NE(instance, nullptr);

@@ -6,13 +6,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 
 #include "LayoutDump.h"
 #include "LayoutTestSupport.h"
 #include "outline/engine/GLYPH.h"
 #include "outline/engine/GLYPHANCHORS.h"
+#include "core/Rounding.h"
+#include "outline/files/AfmFile.h"
 #include "outline/font/FONT.h"
+#include "outline/font/METRICSFILE.h"
 #include "outline/opentype/OTLayout.h"
 #include "outline/opentype/OpenTypeImport.h"
 #include "sfnt/TTF_FILE.h"
@@ -58,9 +62,23 @@ std::string FirstDifferentLine(const std::string& ours, const std::string& their
     }
 }
 
-std::string KerningOf(const std::filesystem::path& font)
+// The pairs of glyphs below n as a shaper applies them.
+std::string OpenTypeKerningOf(const std::filesystem::path& font, int32_t n)
 {
-    return Output(std::string(kPython) + " " + ToolScript("outline_kerning_expand.py") + " gpos " + Quote(font));
+    return Output(std::string(kPython) + " " + ToolScript("outline_kerning_opentype.py") + " pairs " + Quote(font) + " " +
+                  std::to_string(n));
+}
+
+// The font's kerning with its classes expanded, pairs of glyphs below n.
+std::string FlatKerning(FONT& font, int32_t n)
+{
+    std::vector<FONT::FLATPAIR> pairs;
+    font.FlattenKerning(pairs, 0, 0, nullptr, 0, nullptr, 0);
+    std::string s;
+    for (const FONT::FLATPAIR& p : pairs)
+        if (p.left < n && p.right < n && !p.values.empty())
+            s += std::to_string(p.left) + " " + std::to_string(p.right) + " " + std::to_string(p.values[0]) + "\n";
+    return s;
 }
 
 int32_t Import(const std::vector<uint8_t>& bytes, FONT& font, OT_DATA* layout)
@@ -112,8 +130,8 @@ TEST(LayoutImport, CffFixtureLayoutEqualsTtxAndItsKerningFontTools)
     EXPECT_EQ(FirstDifferentLine(ours, expected), "");
     EXPECT_FALSE(data.lookups.empty());
     // The "kern" feature's pairs are in the glyphs, in the sfnt's units.
-    const std::string kerning = DumpKerning(font);
-    EXPECT_EQ(kerning, KerningOf(CffFixture()));
+    const std::string kerning = FlatKerning(font, 300);
+    EXPECT_EQ(kerning, OpenTypeKerningOf(CffFixture(), 300));
     EXPECT_GT(std::count(kerning.begin(), kerning.end(), '\n'), 10);
     // The class texts went to the font and the container let its own go.
     EXPECT_TRUE(data.classRecords.empty());
@@ -126,7 +144,9 @@ TEST(LayoutImport, DejaVuSansKerningAndClassTextsAfterImport)
     FONT font(1);
     OT_DATA data;
     ASSERT_EQ(Import(bytes, font, &data), 0);
-    EXPECT_EQ(DumpKerning(font), KerningOf(DejaVuSans()));
+    const std::string kerning = FlatKerning(font, 300);
+    EXPECT_EQ(kerning, OpenTypeKerningOf(DejaVuSans(), 300));
+    EXPECT_GT(std::count(kerning.begin(), kerning.end(), '\n'), 1000);
     // Its 'kern' table (glyph pairs only) changed the layout: the lists go.
     EXPECT_TRUE(data.lookups.empty());
     EXPECT_TRUE(data.features.empty());
@@ -147,11 +167,13 @@ TEST(LayoutImport, DejaVuSansKerningAndClassTextsAfterImport)
         int32_t g = -1;
         EXPECT_TRUE(font.FindGlyph(first.c_str(), g, 0)) << c;
     }
-    // Without a container nothing of the layout reaches the font.
+    // Without a container nothing of the layout reaches the font: its
+    // kerning is the pairs of the 'kern' table.
     FONT plain(1);
     ASSERT_EQ(Import(bytes, plain, nullptr), 0);
     EXPECT_TRUE(plain.classes.empty());
-    EXPECT_EQ(DumpKerning(plain), "");
+    EXPECT_EQ(DumpKerning(plain),
+              Output(std::string(kPython) + " " + ToolScript("outline_kerning_expand.py") + " kern " + Quote(DejaVuSans())));
 }
 
 TEST(LayoutImport, LayoutTablesReadPastTheirEndFailTheImport)
@@ -172,7 +194,6 @@ TEST(LayoutImport, LayoutTablesReadPastTheirEndFailTheImport)
         {"GPOS LookupList past the end", "GPOS", 8, 0xFFF0, false},
         {"GSUB FeatureList past the end", "GSUB", 6, 0xFFF0, false},
         {"GSUB cut inside its header", "GSUB", 5, 0, true},
-        {"kern cut inside its first subtable", "kern", 10, 0, true},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = good;
@@ -190,6 +211,70 @@ TEST(LayoutImport, LayoutTablesReadPastTheirEndFailTheImport)
         EXPECT_EQ(Import(bytes, outlines, nullptr), 0) << c.what;
         EXPECT_GT(outlines.GetGlyphCount(), 5000) << c.what;
     }
+}
+
+TEST(LayoutImport, KerningOfTwoScriptsAddsUpAsShapersApplyIt)
+{
+    const auto path = TempDir() / "two-scripts.ttf";
+    ASSERT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("outline_kerning_opentype.py") + " twoscripts " + Quote(path)), 0);
+    const std::vector<uint8_t> bytes = ReadFile(path);
+    FONT font(1);
+    OT_DATA data;
+    ASSERT_EQ(Import(bytes, font, &data), 0);
+    const std::string expected = OpenTypeKerningOf(path, 100);
+    EXPECT_EQ(FlatKerning(font, 100), expected);
+    // A V: the glyph pair wins over the class pair in its lookup, the
+    // second lookup adds; the Hebrew feature's pair is there too.
+    EXPECT_NE(expected.find("1 4 -90\n"), std::string::npos) << expected;
+    EXPECT_NE(expected.find("9 10 -40\n"), std::string::npos) << expected;
+}
+
+TEST(LayoutImport, DamagedKernTableEndsOnlyTheKernStep)
+{
+    std::vector<uint8_t> bytes = ReadFile(DejaVuSans());
+    ASSERT_FALSE(bytes.empty());
+    const size_t entry = EntryOf(bytes, "kern");
+    ASSERT_NE(entry, 0u);
+    Put32(bytes, entry + 12, 10); // cut inside its first subtable
+    FONT font(1);
+    OT_DATA data;
+    EXPECT_EQ(Import(bytes, font, &data), 0);
+    // GPOS and GSUB were read, the finishing steps ran.
+    EXPECT_FALSE(font.classes.empty());
+    EXPECT_GT(font.GetGlyphCount(), 5000);
+}
+
+TEST(LayoutImport, LayoutTablesWithoutListsImport)
+{
+    const auto dir = TempDir();
+    const auto path = dir / "no-lookups.ttf";
+    // DejaVu Sans with a GPOS of no lists at all and a GSUB of empty ones.
+    const std::string script =
+        "import sys\n"
+        "from fontTools.ttLib import TTFont, newTable\n"
+        "from fontTools.ttLib.tables import otTables as ot\n"
+        "f = TTFont(sys.argv[1])\n"
+        "for tag in ('GPOS', 'GSUB'):\n"
+        "    t = getattr(ot, tag)()\n"
+        "    t.Version = 0x00010000\n"
+        "    t.ScriptList = t.FeatureList = t.LookupList = None\n"
+        "    if tag == 'GSUB':\n"
+        "        t.ScriptList = ot.ScriptList(); t.ScriptList.ScriptRecord = []; t.ScriptList.ScriptCount = 0\n"
+        "        t.FeatureList = ot.FeatureList(); t.FeatureList.FeatureRecord = []; t.FeatureList.FeatureCount = 0\n"
+        "        t.LookupList = ot.LookupList(); t.LookupList.Lookup = []; t.LookupList.LookupCount = 0\n"
+        "    f[tag] = newTable(tag); f[tag].table = t\n"
+        "f.save(sys.argv[2])\n";
+    const auto scriptPath = dir / "no-lookups.py";
+    {
+        std::ofstream(scriptPath) << script;
+    }
+    ASSERT_EQ(RunCommand(std::string(kPython) + " " + Quote(scriptPath) + " " + Quote(DejaVuSans()) + " " + Quote(path)), 0);
+    const std::vector<uint8_t> bytes = ReadFile(path);
+    FONT font(1);
+    OT_DATA data;
+    EXPECT_EQ(Import(bytes, font, &data), 0);
+    // The 'kern' table still gives its pairs.
+    EXPECT_EQ(DumpKerning(font), Output(std::string(kPython) + " " + ToolScript("outline_kerning_expand.py") + " kern " + Quote(path)));
 }
 
 TEST(LayoutImport, ClassTextMarksTheKeyOfAKerningClass)
@@ -260,4 +345,32 @@ TEST(LayoutImport, KerningClassesAreFlaggedLeftAndRight)
     }
     EXPECT_GT(left, 0);
     EXPECT_GT(right, 0);
+}
+
+TEST(LayoutImport, AfmOfAClassKernedFontHoldsEveryFlattenedPair)
+{
+    const std::vector<uint8_t> bytes = ReadFile(DejaVuSans());
+    FONT font(1);
+    OT_DATA data;
+    ASSERT_EQ(Import(bytes, font, &data), 0);
+    std::vector<KERNCLASS> classes;
+    font.LoadKerningClasses(classes);
+    ASSERT_TRUE(std::any_of(classes.begin(), classes.end(), [](const KERNCLASS& k) { return k.left || k.right; }));
+    std::vector<FONT::FLATPAIR> flat;
+    font.FlattenKerning(flat, 0, 0, nullptr, 0, nullptr, 0);
+    std::vector<std::string> expected;
+    for (const FONT::FLATPAIR& p : flat)
+        expected.push_back(std::string("K ") + font.GetGlyph(p.left)->name + " " + font.GetGlyph(p.right)->name + " " +
+                           std::to_string(RoundNearestHalfDownToInt(p.values[0] * 1000.0 / font.info.unitsPerEm)));
+    std::sort(expected.begin(), expected.end());
+    const auto path = TempDir() / "dejavu.afm";
+    METRICSFILE metrics(&font, nullptr, 0);
+    ASSERT_EQ(WriteAFM(metrics, path, 0), 0);
+    std::istringstream read(Output(std::string(kPython) + " " + ToolScript("outline_afm_metrics.py") + " " + Quote(path)));
+    std::vector<std::string> theirs;
+    for (std::string line; std::getline(read, line);)
+        if (line.rfind("K ", 0) == 0)
+            theirs.push_back(line);
+    EXPECT_GT(expected.size(), 2000u);
+    EXPECT_EQ(theirs, expected);
 }

@@ -301,3 +301,29 @@ TEST(OTF_FONT, StripsBitmapTables)
     const std::vector<uint8_t> tiny = {0, 1, 0, 0};
     EXPECT_FALSE(StripBitmapTables(tiny, out));
 }
+
+TEST(OTF_FONT, RewrittenCFF2FontIsOpenTypeForFreeTypeAndOts)
+{
+    const auto dir = TempDir();
+    const auto source = dir / "cff2.otf";
+    const auto rewritten = dir / "cff2-rewritten.otf";
+    ASSERT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("make_cff2_variable_font.py") + " " + Quote(source)), 0);
+    const std::vector<uint8_t> bytes = ReadFile(source);
+    ASSERT_FALSE(bytes.empty());
+    TTF_FILE_RAM stream(static_cast<const void*>(bytes.data()), int64_t(bytes.size()));
+    OTF_FONT font;
+    font.source = &stream;
+    ASSERT_GT(font.ReadDirectory(), 0);
+    ASSERT_GE(font.FindTable(Tag4("CFF2")), 0);
+    const std::vector<uint8_t> out = WriteAll(font);
+    EXPECT_EQ(Get32(out, 0), 0x4F54544Fu);
+    ASSERT_TRUE(WriteFile(rewritten, out));
+    std::string report;
+    EXPECT_EQ(RunCommand("ots-sanitize " + Quote(rewritten) + " 2>&1", &report), 0) << report;
+    // FreeType opens it and draws a glyph of it.
+    EXPECT_EQ(RunCommand(std::string(kPython) + " -c 'import freetype,sys; f = freetype.Face(sys.argv[1]); "
+                                                "f.set_char_size(48 * 64); f.load_char(\"I\"); "
+                                                "sys.exit(0 if f.glyph.outline.n_points > 0 else 1)' " +
+                         Quote(rewritten)),
+              0);
+}

@@ -1,8 +1,13 @@
 // The variation tables of a variable font built by fontTools' varLib, read
-// and checked against ttx.
+// and checked against ttx, and the outlines of its masters and instances
+// against fontTools' instancer.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <sstream>
 
 #include "OpenTypeTestSupport.h"
@@ -311,6 +316,140 @@ TEST(VariationTables, ComponentOffsetsOfEachMasterEqualFontToolsInstance)
                   0);
         EXPECT_EQ(FirstDifference(DumpGlyphs(*instance, NamesOf(expected)), expected), "") << "decomposed, master " << m;
         delete instance;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+// The dumps of variable_instances_dump.py by location argument.
+std::map<std::string, std::string> InstanceDumps(const std::string& text)
+{
+    std::map<std::string, std::string> out;
+    std::string* current = nullptr;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("location ", 0) == 0)
+            current = &out[line.substr(9)];
+        else if (current)
+            *current += line + "\n";
+    }
+    return out;
+}
+
+// Dumps alike in their words, the numbers within the tolerance: the first
+// line where they are not, or "".
+std::string FirstDifferenceWithin(const std::string& a, const std::string& b, int32_t tolerance)
+{
+    std::istringstream la(a), lb(b);
+    std::string x, y;
+    while (true) {
+        const bool moreA = bool(std::getline(la, x)), moreB = bool(std::getline(lb, y));
+        if (!moreA || !moreB)
+            return moreA == moreB ? "" : "lengths differ at " + (moreA ? x : y);
+        std::istringstream wa(x), wb(y);
+        std::string u, v;
+        while (true) {
+            const bool ua = bool(wa >> u), ub = bool(wb >> v);
+            if (!ua || !ub) {
+                if (ua != ub)
+                    return x + " | " + y;
+                break;
+            }
+            const bool numbers = (std::isdigit(u.back()) != 0) && (std::isdigit(v.back()) != 0) &&
+                                 (std::isdigit(u[0]) != 0 || u[0] == '-') && (std::isdigit(v[0]) != 0 || v[0] == '-');
+            if (numbers ? std::abs(std::stoi(u) - std::stoi(v)) > tolerance : u != v)
+                return x + " | " + y;
+        }
+    }
+}
+
+} // namespace
+
+TEST(VariationTables, InteriorDefaultIsMasterZeroAndNamedInstancesEqualTheInstancer)
+{
+    const std::filesystem::path dir = TempDir();
+    const std::filesystem::path path = dir / "interior.ttf";
+    std::string log;
+    ASSERT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("make_variable_interior_font.py") + " " + Quote(path) +
+                             " 2>&1",
+                         &log),
+              0)
+        << log;
+    // The named instances as ttx gives their user coordinates (wght, wdth).
+    std::string text;
+    ASSERT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("variation_dump.py") + " " + Quote(path), &text), 0);
+    std::vector<std::pair<std::string, std::string>> named;
+    for (const Record& r : Parse(text))
+        if (r.kind == "instance" && r.words.size() == 4)
+            named.emplace_back(r.words[2], r.words[3]);
+    ASSERT_EQ(named.size(), 10u);
+    // Each reachable corner of the masters, then each named instance.
+    const std::vector<std::pair<int32_t, std::string>> corners = {
+        {1, "wght=100,wdth=100"}, {2, "wght=900,wdth=100"}, {4, "wght=400,wdth=75"}, {5, "wght=100,wdth=75"},
+        {6, "wght=900,wdth=75"}};
+    std::string args = " default";
+    for (const auto& [m, location] : corners)
+        args += " " + location;
+    for (const auto& [w, d] : named)
+        args += " wght=" + w + ",wdth=" + d;
+    ASSERT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("variable_instances_dump.py") + " " + Quote(path) + args +
+                             " 2>&1",
+                         &text),
+              0)
+        << text;
+    const std::map<std::string, std::string> expected = InstanceDumps(text);
+    const std::vector<uint8_t> bytes = ReadFile(path);
+
+    // The design space: master 0 is the default; weight varies on both sides
+    // of it, width below it only.
+    TTF_FILE_RAM stream(static_cast<const void*>(bytes.data()), int64_t(bytes.size()));
+    OTF_READER reader;
+    FONT font(1);
+    ASSERT_EQ(ImportOpenTypeFont(reader, &stream, &font, 0), 0);
+    ASSERT_EQ(font.axes.axisCount, 3);
+    EXPECT_EQ(font.axes.axes[0].name, "wght-");
+    EXPECT_EQ(font.axes.axes[1].name, "wght+");
+    EXPECT_EQ(font.axes.axes[2].name, "wdth");
+    ASSERT_EQ(font.GetMasterCount(), 8);
+    ASSERT_EQ(font.instances.size(), 10u);
+    const std::vector<std::string> names = NamesOf(expected.at("default"));
+    const auto master = [&](int32_t m) {
+        MMWEIGHTS weights;
+        weights.count = font.GetMasterCount();
+        for (int32_t k = 0; k < weights.count; ++k)
+            weights.x[k] = weights.y[k] = k == m ? 1.0 : 0.0;
+        FONT* instance = nullptr;
+        font.MakeInstance(&instance, &weights, 1, nullptr);
+        std::unique_ptr<FONT> owned(instance);
+        return DumpGlyphs(*owned, names);
+    };
+    EXPECT_EQ(FirstDifference(master(0), expected.at("default")), "") << "the default";
+    // The font's own weights show the default.
+    EXPECT_EQ(font.weights.x[0], 1.0);
+    for (const auto& [m, location] : corners)
+        EXPECT_EQ(FirstDifference(master(m), expected.at(location)), "") << location;
+
+    for (size_t i = 0; i < named.size(); ++i) {
+        const std::string location = "wght=" + named[i].first + ",wdth=" + named[i].second;
+        // Read at the instance: the instancer's outlines and advances exactly.
+        TTF_FILE_RAM again(static_cast<const void*>(bytes.data()), int64_t(bytes.size()));
+        OTF_READER at;
+        at.atInstance = true;
+        at.instance = {{Tag4("wght"), std::stod(named[i].first)}, {Tag4("wdth"), std::stod(named[i].second)}};
+        FONT instance(1);
+        ASSERT_EQ(ImportOpenTypeFont(at, &again, &instance, 0), 0);
+        EXPECT_EQ(instance.GetMasterCount(), 1);
+        EXPECT_EQ(instance.axes.axisCount, 0);
+        EXPECT_EQ(FirstDifference(DumpGlyphs(instance, names), expected.at(location)), "") << location;
+        // The masters blended at the instance's coordinates: within a unit
+        // (each master is rounded on its own).
+        MMWEIGHTS weights;
+        font.axes.GetMasterWeights(font.instances[i].values, weights);
+        FONT* blended = nullptr;
+        font.MakeInstance(&blended, &weights, 1, nullptr);
+        std::unique_ptr<FONT> owned(blended);
+        EXPECT_EQ(FirstDifferenceWithin(DumpGlyphs(*owned, names), expected.at(location), 1), "") << location << " blended";
     }
     std::filesystem::remove_all(dir);
 }

@@ -1,0 +1,214 @@
+#include "outline/opentype/TTCmapImport.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "outline/engine/GLYPH.h"
+#include "outline/font/CODEPAGE.h"
+#include "outline/font/CodePageTable.h"
+#include "outline/font/FONT.h"
+#include "outline/font/NAMETABLE.h"
+#include "sfnt/OS2TABLE.h"
+#include "sfnt/TTF.h"
+#include "sfnt/TTReference.h"
+#include "sfnt/cmapTABLE.h"
+
+namespace {
+
+constexpr uint32_t kCodes = 0x10000;
+
+enum class CmapKind { kUnicode, kSymbol, kMacRoman };
+
+// A 16-bit map from code to glyph (0 none).
+using CodeMap = std::vector<uint16_t>;
+
+CodeMap MapOf(const TTcmapSubtable& s)
+{
+    CodeMap map(kCodes, 0);
+    for (uint32_t c = 0; c < kCodes; ++c)
+        map[c] = static_cast<uint16_t>(std::min<uint32_t>(s.Lookup(c), 0xFFFF));
+    return map;
+}
+
+bool Usable(const TTcmapSubtable* s) { return s && (s->GetFormat() == 12 ? !s->groups.empty() : !s->IsEmpty()); }
+
+// A CJK subtable turned into a Unicode map through the application's code
+// page of that kind (0 Japanese, 1 Simplified Chinese, 2 Traditional Chinese,
+// 3 Korean); empty without the code page.
+CodeMap CodePageForCJKCharset(const TTcmapSubtable& cjk, int32_t kind)
+{
+    static const char* const kPages[] = {"MS Windows 932 Japanese", "MS Windows 936 Chinese PRC",
+                                         "MS Windows 950 Chinese (Traditional)", "MS Windows 949 Korean"};
+    if (kind < 0 || kind > 3)
+        return {};
+    const int32_t page = FindCodePageByName(kPages[kind], false);
+    const CODEPAGE* cp = page >= 0 ? GetCodePage(page) : nullptr;
+    if (!cp)
+        return {};
+    CodeMap map(kCodes, 0);
+    bool any = false;
+    auto copy = [&](uint32_t code, int32_t unicode) {
+        if (unicode <= 0 || unicode >= static_cast<int32_t>(kCodes))
+            return;
+        if (const uint32_t g = cjk.Lookup(code); g != 0 && g <= 0xFFFF) {
+            map[static_cast<size_t>(unicode)] = static_cast<uint16_t>(g);
+            any = true;
+        }
+    };
+    for (int32_t c = 0; c < 256; ++c)
+        copy(static_cast<uint32_t>(c), cp->Code(c));
+    for (int32_t lead = 1; lead < 256; ++lead) {
+        if (cp->FindLeadBlock(lead) < 0)
+            continue;
+        const int32_t* block = cp->GetTable(lead);
+        for (int32_t trail = 0; trail < 256; ++trail)
+            copy(static_cast<uint32_t>(lead << 8 | trail), block[trail + 1]);
+    }
+    if (!any)
+        return {};
+    return map;
+}
+
+// The subtable of the import and its kind; false without one.
+bool ChooseSubtable(const cmapTABLE& cmap, CodeMap& map, CmapKind& kind)
+{
+    kind = CmapKind::kUnicode;
+    if (const TTcmapSubtable* s = cmap.FindSubtable(3, 1); Usable(s)) {
+        map = MapOf(*s);
+        return true;
+    }
+    if (const TTcmapSubtable* s = cmap.FindSubtable(3, 0); Usable(s)) {
+        map = MapOf(*s);
+        kind = CmapKind::kSymbol;
+        return true;
+    }
+    for (uint16_t e = 2; e <= 5; ++e)
+        if (const TTcmapSubtable* s = cmap.FindSubtable(3, e); Usable(s))
+            if (map = CodePageForCJKCharset(*s, e - 2); !map.empty())
+                return true;
+    for (uint16_t e : {4, 3, 2, 1, 0})
+        if (const TTcmapSubtable* s = cmap.FindSubtable(0, e); Usable(s)) {
+            map = MapOf(*s);
+            return true;
+        }
+    static const std::pair<uint16_t, int32_t> kMacCJK[] = {{1, 0}, {2, 2}, {3, 3}, {25, 1}};
+    for (uint16_t e = 1; e <= 32; ++e)
+        for (const auto& [encoding, cjkKind] : kMacCJK)
+            if (encoding == e)
+                if (const TTcmapSubtable* s = cmap.FindSubtable(1, e); Usable(s))
+                    if (map = CodePageForCJKCharset(*s, cjkKind); !map.empty())
+                        return true;
+    if (const TTcmapSubtable* s = cmap.FindSubtable(1, 0); Usable(s)) {
+        map = MapOf(*s);
+        kind = CmapKind::kMacRoman;
+        return true;
+    }
+    return false;
+}
+
+bool Unnamed(const GLYPH* g) { return !g->name || !*g->name || std::strcmp(g->name, "null") == 0; }
+
+// The glyph takes the value and, when unnamed, the name the table gives it.
+void GiveValue(GLYPH* g, int32_t unicode, std::vector<std::pair<std::string, int32_t>>* entered)
+{
+    g->AddUnicode(unicode);
+    char name[80];
+    if (Unnamed(g)) {
+        if (unicode >= 0x10000)
+            std::snprintf(name, sizeof name, "u%X", static_cast<unsigned>(unicode));
+        else if (!GlobalNameTable || !GlobalNameTable->GlyphNameFor(name, static_cast<uint32_t>(unicode)))
+            std::snprintf(name, sizeof name, unicode < 0x10000 ? "uni%.4X" : "u%X", static_cast<unsigned>(unicode));
+        g->SetName(name, 0);
+    }
+    if (entered && unicode < 0x10000 && g->name)
+        entered->emplace_back(g->name, unicode);
+}
+
+} // namespace
+
+void ReadTrueTypeCmap(const TTF& ttf, FONT& font, bool enterNames)
+{
+    const cmapTABLE* cmap = ttf.GetCmap();
+    const int32_t glyphs = font.GetGlyphCount();
+    auto glyphAt = [&](uint32_t g) -> GLYPH* {
+        return g > 0 && g < static_cast<uint32_t>(glyphs) ? font.glyphs[g] : nullptr;
+    };
+    std::vector<std::pair<std::string, int32_t>> names;
+    auto* entered = enterNames && GlobalNameTable ? &names : nullptr;
+    CodeMap map;
+    CmapKind kind = CmapKind::kUnicode;
+    if (cmap && ChooseSubtable(*cmap, map, kind)) {
+        if (!font.encoding)
+            font.encoding = std::make_unique<ENCODING>();
+        ENCODING& encoding = *font.encoding;
+        encoding.Clear();
+        encoding.NameEmptySlots();
+        // Unicode to the slot of the Windows Latin 1 code page.
+        std::vector<int16_t> slotOf;
+        if (kind == CmapKind::kUnicode) {
+            slotOf.assign(kCodes, -1);
+            if (const int32_t* page = CodePageTable(0))
+                for (int32_t s = 255; s >= 0; --s)
+                    if (const int32_t u = page[s + 1]; u >= 0 && u < static_cast<int32_t>(kCodes))
+                        slotOf[static_cast<size_t>(u)] = static_cast<int16_t>(s);
+        }
+        for (uint32_t c = 0; c < kCodes; ++c) {
+            GLYPH* g = glyphAt(map[c]);
+            if (!g)
+                continue;
+            int32_t unicode = static_cast<int32_t>(c);
+            if (kind == CmapKind::kMacRoman) {
+                if (c >= 256)
+                    continue;
+                unicode = MacRomanToUnicode(static_cast<uint8_t>(c));
+            }
+            GiveValue(g, unicode, entered);
+            const int32_t slot = kind == CmapKind::kSymbol     ? static_cast<int32_t>(c) - 0xF000
+                                 : kind == CmapKind::kMacRoman ? static_cast<int32_t>(c)
+                                                               : slotOf[c];
+            if (slot >= 0 && slot < ENCODING::kSlots && g->name)
+                encoding.SetName(slot, g->name);
+        }
+        if (kind == CmapKind::kSymbol)
+            font.codePageMode = 0;
+    }
+    // Values beyond the 16-bit codes from a full Unicode subtable.
+    for (const auto& [platform, encodingId] : {std::pair<uint16_t, uint16_t>{3, 10}, {0, 6}, {0, 4}}) {
+        const TTcmapSubtable* full = cmap ? cmap->FindSubtable(platform, encodingId) : nullptr;
+        if (!full || full->GetFormat() != 12)
+            continue;
+        std::vector<TTcmapGroup> groups = full->groups;
+        std::sort(groups.begin(), groups.end(),
+                  [](const TTcmapGroup& a, const TTcmapGroup& b) { return a.startCharCode < b.startCharCode; });
+        uint32_t next = 0; // codes below it are done: an earlier group wins an overlap
+        for (const TTcmapGroup& group : groups) {
+            const uint32_t end = std::min<uint32_t>(group.endCharCode, 0x10FFFF);
+            for (uint32_t c = std::max(group.startCharCode, next); c <= end && c >= group.startCharCode; ++c)
+                if (GLYPH* g = glyphAt(group.startGlyphID + (c - group.startCharCode)))
+                    GiveValue(g, static_cast<int32_t>(c), nullptr);
+            next = std::max(next, end + 1);
+        }
+        break;
+    }
+    if (!names.empty())
+        GlobalNameTable->EnterNames(names);
+    // The glyph of the default character.
+    if (const OS2TABLE* os2 = ttf.GetOS2(); os2 && os2->version >= 2 && os2->usDefaultChar != 0) {
+        const int32_t index = font.FindGlyphByUnicode(os2->usDefaultChar);
+        if (const GLYPH* g = font.GetGlyph(index); g && g->name)
+            font.defaultGlyphName = g->name;
+    }
+    if (font.encoding)
+        font.encoding->UpdateCodes();
+    std::string name;
+    for (int32_t i = 0; i < glyphs; ++i)
+        if (GLYPH* g = font.glyphs[static_cast<size_t>(i)]; g && Unnamed(g)) {
+            font.MakeGlyphName(i, name, 0);
+            g->SetName(name.c_str(), 0);
+        }
+    font.MakeNamesUnique();
+}
