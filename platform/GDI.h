@@ -619,6 +619,8 @@ COLORREF GetPixel(HDC dc, int x, int y);
 
 // DIBs: 1, 4, 8, 24 and 32 bits, rows bottom-up (positive height) or
 // top-down (negative height).
+// The header of a top-down 32-bit DIB (BI_RGB) of the size.
+BITMAPINFO TopDownInfo32(int width, int height);
 int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info, UINT usage);
 int SetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, const void* bits,
               const BITMAPINFO* info, UINT usage);
