@@ -687,6 +687,11 @@ inline BOOL GetTextMetrics(HDC dc, TEXTMETRICA* metrics) { return GetTextMetrics
 
 DWORD GetSysColor(int index);
 int GetSystemMetrics(int index);
+// System settings: whether windows show their content while dragged (on,
+// as on a fresh system; the set form changes it for this process only).
+constexpr UINT SPI_SETDRAGFULLWINDOWS = 0x0025;
+constexpr UINT SPI_GETDRAGFULLWINDOWS = 0x0026;
+BOOL SystemParametersInfo(UINT action, UINT param, void* value, UINT winIni);
 int MulDiv(int number, int numerator, int denominator);
 
 // ---------------------------------------------------------------- test and bridge hooks
