@@ -106,8 +106,8 @@ ON_UPDATE_COMMAND_UI(ID_ZOOM_IN, OnUpdateNotBusy)
 ON_UPDATE_COMMAND_UI(ID_ZOOM_OUT, OnUpdateNotBusy)
 ON_UPDATE_COMMAND_UI(ID_EDIT_SELECT_ALL, OnUpdateNotBusy)
 ON_UPDATE_COMMAND_UI_RANGE(ID_SELECT_ENCODED, ID_SELECT_WITHOUT_UNICODE, OnUpdateNotBusy)
-ON_UPDATE_COMMAND_UI(ID_EDIT_CUT, OnUpdateSelectionCommand)
-ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, OnUpdateSelectionCommand)
+ON_UPDATE_COMMAND_UI(ID_EDIT_CUT, OnUpdateCopyCommand)
+ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, OnUpdateCopyCommand)
 ON_UPDATE_COMMAND_UI(ID_EDIT_CLEAR, OnUpdateSelectionCommand)
 ON_UPDATE_COMMAND_UI(ID_DESELECT, OnUpdateSelectionCommand)
 ON_UPDATE_COMMAND_UI(ID_EDIT_PASTE, OnUpdatePaste)
@@ -624,6 +624,18 @@ void CFontView::OnUpdateNotBusy(CCmdUI* ui) { ui->Enable(!IsBusy()); }
 void CFontView::OnUpdateSelectionCommand(CCmdUI* ui)
 {
     ui->Enable(!IsBusy() && m_pIndex && m_pIndex->GetSelection().NextSetBit(-1) >= 0);
+}
+
+// Copy and Cut need a glyph among the selected cells: empty cells put nothing
+// on the clipboard.
+void CFontView::OnUpdateCopyCommand(CCmdUI* ui)
+{
+    bool glyph = false;
+    if (m_pIndex)
+        for (int32_t cell = m_pIndex->GetSelection().NextSetBit(-1); cell >= 0 && !glyph;
+             cell = m_pIndex->GetSelection().NextSetBit(cell))
+            glyph = m_pIndex->GetEntry(cell).glyph >= 0;
+    ui->Enable(!IsBusy() && glyph);
 }
 
 void CFontView::OnUpdateProperties(CCmdUI* ui)
