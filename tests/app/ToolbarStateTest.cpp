@@ -51,8 +51,9 @@ TEST(ToolbarState, WithNothingOpenTheButtonsFollowTheMenus)
             if (action->isSeparator() || id == 0)
                 continue;
             // The button's state is the menu item's.
-            if (QAction* menu = frame->FindAction(id); menu && menu != action)
+            if (QAction* menu = frame->FindAction(id); menu && menu != action) {
                 EXPECT_EQ(action->isEnabled(), menu->isEnabled()) << id;
+            }
             if (std::find(std::begin(grey), std::end(grey), id) == std::end(grey))
                 continue;
             ++checked;

@@ -266,7 +266,7 @@ void CZipSliderCtl::PaintOn(HDC dc)
     const CRect client = GetSafeHwnd() ? GetClientRect() : CRect();
     if (!m_background)
         SetBitmaps(0, 0, 0, kStretch | kStartAtTravel);
-    else if (client != m_client)
+    else if (!client.EqualRect(m_client))
         BuildBackground();
     if (m_background)
         m_background->Draw(dc, client);
