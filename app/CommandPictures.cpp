@@ -118,6 +118,19 @@ QImage EmbeddedPicture(const char* name)
     return {};
 }
 
+QImage DisabledPicture(const QImage& picture)
+{
+    QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int grey = qGray(row[x]);
+            row[x] = qRgba(grey, grey, grey, qAlpha(row[x]) * kDisabledOpacity / 100);
+        }
+    }
+    return image;
+}
+
 QIcon CommandPicture(UINT id)
 {
     static std::map<UINT, QIcon> cache;
@@ -129,8 +142,11 @@ QIcon CommandPicture(UINT id)
             continue;
         for (const std::string& name : {std::string(c.name), std::string(c.name) + "@2x"}) {
             const QImage image = EmbeddedPicture(name.c_str());
-            if (!image.isNull())
-                icon.addPixmap(QPixmap::fromImage(image));
+            if (image.isNull())
+                continue;
+            icon.addPixmap(QPixmap::fromImage(image));
+            // The theme's dark pictures would look enabled greyed by the style.
+            icon.addPixmap(QPixmap::fromImage(DisabledPicture(image)), QIcon::Disabled);
         }
         break;
     }

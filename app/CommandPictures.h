@@ -8,8 +8,12 @@
 
 #include "platform/PlatformTypes.h"
 
-// The picture of a command, or a null icon when it has none.
+// The picture of a command, or a null icon when it has none; its disabled
+// form is grey and faint.
 QIcon CommandPicture(UINT id);
+// A picture's disabled form: grey at kDisabledOpacity percent of its opacity.
+constexpr int kDisabledOpacity = 35;
+QImage DisabledPicture(const QImage& picture);
 // An embedded picture by name ("tool-pencil", "theme/edit-undo"; "@2x" for
 // the double size); a null image when there is none.
 QImage EmbeddedPicture(const char* name);

@@ -228,24 +228,37 @@ int LoadFontFromProfile(const std::string& valueName, LOGFONTA& font, bool moder
     return 1;
 }
 
-void SaveLongArrayToProfile(const std::string& valueName, const std::vector<int32_t>& values)
+void WriteProfileLongArray(const std::string& section, const std::string& valueName,
+                           const std::vector<int32_t>& values)
 {
     if (CWinApp* app = CWinApp::Current()) {
         std::vector<uint8_t> b;
         for (int32_t v : values)
             Put32(b, v);
-        app->WriteProfileBinary("TempLongArrays", valueName, b.data(), b.size());
+        app->WriteProfileBinary(section, valueName, b.data(), b.size());
     }
 }
 
-int LoadLongArrayFromProfile(const std::string& valueName, std::vector<int32_t>& values)
+bool GetProfileLongArray(const std::string& section, const std::string& valueName, std::vector<int32_t>& values)
 {
     values.clear();
     std::vector<uint8_t> b;
     CWinApp* app = CWinApp::Current();
-    if (app && app->GetProfileBinary("TempLongArrays", valueName, b) && b.size() % 4 == 0)
-        for (size_t i = 0; i < b.size(); i += 4)
-            values.push_back(Get32(b.data() + i));
+    if (!app || !app->GetProfileBinary(section, valueName, b) || b.size() % 4 != 0)
+        return false;
+    for (size_t i = 0; i < b.size(); i += 4)
+        values.push_back(Get32(b.data() + i));
+    return true;
+}
+
+void SaveLongArrayToProfile(const std::string& valueName, const std::vector<int32_t>& values)
+{
+    WriteProfileLongArray("TempLongArrays", valueName, values);
+}
+
+int LoadLongArrayFromProfile(const std::string& valueName, std::vector<int32_t>& values)
+{
+    GetProfileLongArray("TempLongArrays", valueName, values);
     return 1;
 }
 
@@ -306,6 +319,31 @@ void RestoreListColumnWidths(CListCtrl& list, const std::string& valueName)
     const int32_t screen = GetSystemMetrics(SM_CXSCREEN);
     for (int i = 0; i < list.GetColumnCount(); ++i)
         list.SetColumnWidth(i, GetStoredColumnWidth(i, widths, std::min<int32_t>(100, std::max(10, screen)), screen));
+}
+
+void SetupListView(CListCtrl& list, uint32_t viewStyle)
+{
+    if (viewStyle == 0)
+        viewStyle = LVS_REPORT | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER;
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    list.SetBkColor(face);
+    list.SetTextBkColor(face);
+    list.ModifyListStyle(LVS_TYPEMASK, viewStyle);
+    list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+}
+
+int GetSelectedListItem(const CListCtrl& list) { return list.GetNextItem(-1, LVNI_SELECTED); }
+
+void SelectListItem(CListCtrl& list, int index)
+{
+    for (int i = list.GetNextItem(-1, LVNI_SELECTED); i >= 0; i = list.GetNextItem(i, LVNI_SELECTED))
+        list.SetItemState(i, 0, LVIS_SELECTED);
+    const int count = list.GetItemCount();
+    if (count == 0)
+        return;
+    index = std::clamp(index, 0, count - 1);
+    list.SetItemState(index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    list.EnsureVisible(index, false);
 }
 
 std::string FormatIntString(int64_t value) { return std::to_string(value); }

@@ -57,6 +57,12 @@ void SaveFontToProfile(const std::string& valueName, const LOGFONTA& font);
 int LoadFontFromProfile(const std::string& valueName, LOGFONTA& font, bool modernFamily);
 void SaveLongArrayToProfile(const std::string& valueName, const std::vector<int32_t>& values);
 int LoadLongArrayFromProfile(const std::string& valueName, std::vector<int32_t>& values);
+// The same in any section: 32-bit little-endian integers, 4 bytes each. The
+// read answers false (values empty) for a missing value or one whose size is
+// not a multiple of 4.
+void WriteProfileLongArray(const std::string& section, const std::string& valueName,
+                           const std::vector<int32_t>& values);
+bool GetProfileLongArray(const std::string& section, const std::string& valueName, std::vector<int32_t>& values);
 
 // Dialog helpers: each does nothing for a missing control.
 void EnableDlgItem(CWnd* window, UINT controlId, bool enable);
@@ -72,6 +78,14 @@ int32_t GetStoredColumnWidth(int index, const std::vector<int32_t>& widths, int3
 // 100 (at most the screen width) for a column without one.
 void SaveListColumnWidths(const CListCtrl& list, const std::string& valueName);
 void RestoreListColumnWidths(CListCtrl& list, const std::string& valueName);
+// A list's look: the button-face colour behind it and its texts, the view
+// style's bits (0: a report view that always shows its selection, with a
+// header that does not sort), full-row selection and grid lines.
+void SetupListView(CListCtrl& list, uint32_t viewStyle);
+// The first selected row, -1 when none.
+int GetSelectedListItem(const CListCtrl& list);
+// Makes the row (at most the last) the only selected one, focused and in view.
+void SelectListItem(CListCtrl& list, int index);
 
 std::string FormatIntString(int64_t value);
 // "YYYYMMDDhhmmss..." (24 characters) as "DD.MM.YYYY  hh:mm:ss"; other lengths give "".

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "bmpfont/CBmpFont.h"
+#include "bmpfont/CCodePage.h"
 #include "bmpfont/CFontDimensions.h"
 #include "bmpfont/CGlyph.h"
 #include "bmpfont/CKerningList.h"
@@ -26,6 +27,11 @@ void CBmpFont::FillMetricsFileInfo(METRICSFILE& file) const
     FONTINFO& info = file.info;
     info.familyName = naming.FAMILY_NAME;
     info.windowsCharset = static_cast<int16_t>(naming.MS_CHARSET);
+    info.macFondId = static_cast<int16_t>(ScriptFromFondId(naming.macFamilyId));
+    info.extraText = naming.PCL_CHARSET;
+    info.versionMajor = static_cast<uint16_t>(style.HI_VERSION);
+    info.versionMinor = static_cast<uint16_t>(style.LO_VERSION);
+    info.versionText = style.VERSION;
     info.copyright = naming.COPYRIGHT;
     info.notice = naming.NOTICE;
     info.manufacturer = naming.FOUNDRY;

@@ -277,7 +277,8 @@ int32_t CStorageManager::SaveDocumentAs(const std::filesystem::path& path, uint3
 }
 
 int32_t CStorageManager::RunDialog(FormatChoiceList& list, const std::string& title,
-                                   const std::string& proposedName, SSaveReply& reply, uint32_t& typeCode)
+                                   const std::string& proposedName, SSaveReply& reply, uint32_t& typeCode,
+                                   const std::filesystem::path& folder)
 {
     mLastTypeCode = typeCode;
     reply.accepted = 0;
@@ -288,6 +289,7 @@ int32_t CStorageManager::RunDialog(FormatChoiceList& list, const std::string& ti
     list.AppendFilter(request.filter);
     request.defaultExtension = list.DefaultExtensionFor(typeCode);
     request.proposedName = proposedName;
+    request.folder = folder;
     const size_t dot = request.proposedName.rfind('.');
     if (dot != std::string::npos)
         request.proposedName.erase(dot);
@@ -312,7 +314,11 @@ int32_t CStorageManager::RunSaveAsDialog(const std::string& title, LDocument* do
     std::string name = proposedName;
     if (name.empty() && document)
         document->GetDocumentName(name);
-    RunDialog(list, title, name, reply, typeCode);
+    // The dialog opens in the folder of the document's file.
+    std::filesystem::path folder;
+    if (std::filesystem::path path; document && document->GetFilePath(path) && path.has_parent_path())
+        folder = path.parent_path();
+    RunDialog(list, title, name, reply, typeCode, folder);
     if (reply.accepted)
         typeCode = reply.typeCode;
     mDialogDocument = nullptr;

@@ -69,6 +69,7 @@ struct SSaveDialogRequest
     std::string proposedName;    // without its extension
     std::string filter;          // "Name (*.ext)|*.ext|..."
     std::string defaultExtension; // with its leading dot
+    std::filesystem::path folder; // where the dialog opens; empty: its own choice
 };
 // Runs the system Save dialog: answers true and the chosen path when the user
 // confirms. The application installs it; without one every dialog is cancelled.
@@ -115,7 +116,7 @@ public:
 
 private:
     int32_t RunDialog(FormatChoiceList& list, const std::string& title, const std::string& proposedName,
-                      SSaveReply& reply, uint32_t& typeCode);
+                      SSaveReply& reply, uint32_t& typeCode, const std::filesystem::path& folder = {});
 
     TArray<CDocumentStorage*> mStorages;
     FormatChoiceList* mDialogList = nullptr;

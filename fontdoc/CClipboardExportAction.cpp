@@ -5,6 +5,7 @@
 #include "core/LHandleStream.h"
 #include "core/MemoryHandle.h"
 #include "fontdoc/GlyphClipboard.h"
+#include "pixmap/CPixMapDIB.h"
 #include "pixmap/CPixMapSerializer.h"
 #include "pixmap/PixMapPNG.h"
 
@@ -56,9 +57,16 @@ int32_t CClipboardExportAction::ChangeGlyph(bool)
             throw error;
         mOffsetLeft = mWork.Bounds().left;
         mOffsetTop = mWork.Bounds().top;
-        auto png = std::make_unique<LHandleStream>();
-        if (WritePixMapAsPNG(mWork, *png) == kPngOK)
-            mPngStream = std::move(png);
+        // The standard bitmap holds the pixels made opaque over white (none
+        // for a glyph too wide for a display bitmap).
+        if (mWork.Width() < kMaxDIBWidth) {
+            CPixMapDIB flat(mWork.Bounds());
+            flat.CopyPixelsFrom(mWork, 0, 0);
+            flat.FlattenOverPattern(nullptr);
+            auto png = std::make_unique<LHandleStream>();
+            if (WritePixMapAsPNG(flat, *png) == kPngOK)
+                mPngStream = std::move(png);
+        }
     }
     mFailed = false;
     return 0;

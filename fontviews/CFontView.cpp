@@ -19,8 +19,8 @@
 #include "platform/CFrameWnd.h"
 #include "pixmap/CPixMap.h"
 #include "pixmap/CPixMapDIB.h"
-#include "ui/canvas/CDisplayBitmap.h"
 #include "ui/canvas/CDrawCanvas.h"
+#include "ui/canvas/PixMapDisplay.h"
 #include "ui/controls/CBevelButton.h"
 #include "ui/windows/CFontBottomDlg.h"
 #include "ui/windows/CFontDocView.h"
@@ -106,8 +106,8 @@ ON_UPDATE_COMMAND_UI(ID_ZOOM_IN, OnUpdateNotBusy)
 ON_UPDATE_COMMAND_UI(ID_ZOOM_OUT, OnUpdateNotBusy)
 ON_UPDATE_COMMAND_UI(ID_EDIT_SELECT_ALL, OnUpdateNotBusy)
 ON_UPDATE_COMMAND_UI_RANGE(ID_SELECT_ENCODED, ID_SELECT_WITHOUT_UNICODE, OnUpdateNotBusy)
-ON_UPDATE_COMMAND_UI(ID_EDIT_CUT, OnUpdateSelectionCommand)
-ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, OnUpdateSelectionCommand)
+ON_UPDATE_COMMAND_UI(ID_EDIT_CUT, OnUpdateCopyCommand)
+ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, OnUpdateCopyCommand)
 ON_UPDATE_COMMAND_UI(ID_EDIT_CLEAR, OnUpdateSelectionCommand)
 ON_UPDATE_COMMAND_UI(ID_DESELECT, OnUpdateSelectionCommand)
 ON_UPDATE_COMMAND_UI(ID_EDIT_PASTE, OnUpdatePaste)
@@ -454,20 +454,22 @@ void CFontView::DrawCell(CDrawCanvas& canvas, const RECT& rect, int32_t cell, bo
         // The glyph over the area's colour, inside the grid lines.
         const RECT glyphArea{image.left, image.top, image.right - 1, image.bottom};
         const uint32_t background = 0xFF000000u | uint32_t(ToOption(area));
-        CDisplayBitmap dib(glyphArea, background);
-        if (CPixMap* target = dib.PixMap())
+        const PixRect box{glyphArea.left, glyphArea.top, glyphArea.right, glyphArea.bottom};
+        if (!box.IsEmpty() && box.Width() < kMaxDIBWidth)
         {
+            InstallDisplaySections();
+            CPixMapDIB dib(box);
+            std::fill_n(dib.Bits(), size_t(box.Width()) * size_t(box.Height()), background);
             uint32_t pattern[kTransparencyPatternSize];
             std::fill_n(pattern, kTransparencyPatternSize, background);
             const bool showOutline = options && options->FontChartShowOutline;
             const uint32_t outlineColour = 0xFF000000u | (options ? uint32_t(options->Contour) & 0xFFFFFF : 0);
             CPixMap work;
             font->SetupPixMap(work);
-            glyph->DrawInCell(*target, PixRect{glyphArea.left, glyphArea.top, glyphArea.right, glyphArea.bottom}, work,
-                              font->GetDimensions().GetPixelSize(true), options && options->SmallZoom,
+            glyph->DrawInCell(dib, box, work, font->GetDimensions().GetPixelSize(true), options && options->SmallZoom,
                               options ? std::max(1, options->SmallZoomLimit) : 1,
                               showOutline ? &outlineColour : nullptr, pattern, nullptr);
-            dib.BlitTo(dc);
+            BlitDIB(dib, dc);
         }
     }
     else if (glyphNumber < 0 && slot >= 0 && options && options->ShowTemplate)
@@ -622,6 +624,18 @@ void CFontView::OnUpdateNotBusy(CCmdUI* ui) { ui->Enable(!IsBusy()); }
 void CFontView::OnUpdateSelectionCommand(CCmdUI* ui)
 {
     ui->Enable(!IsBusy() && m_pIndex && m_pIndex->GetSelection().NextSetBit(-1) >= 0);
+}
+
+// Copy and Cut need a glyph among the selected cells: empty cells put nothing
+// on the clipboard.
+void CFontView::OnUpdateCopyCommand(CCmdUI* ui)
+{
+    bool glyph = false;
+    if (m_pIndex)
+        for (int32_t cell = m_pIndex->GetSelection().NextSetBit(-1); cell >= 0 && !glyph;
+             cell = m_pIndex->GetSelection().NextSetBit(cell))
+            glyph = m_pIndex->GetEntry(cell).glyph >= 0;
+    ui->Enable(!IsBusy() && glyph);
 }
 
 void CFontView::OnUpdateProperties(CCmdUI* ui)

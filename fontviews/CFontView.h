@@ -213,6 +213,7 @@ protected:
     bool IsBusy() const;
     void OnUpdateNotBusy(CCmdUI* ui);
     void OnUpdateSelectionCommand(CCmdUI* ui);
+    void OnUpdateCopyCommand(CCmdUI* ui);
     void OnUpdatePaste(CCmdUI* ui);
     void OnUpdateProperties(CCmdUI* ui);
     void OnUpdateNext(CCmdUI* ui);

@@ -18,8 +18,10 @@
 namespace
 {
 // The font document's commands: the image commands, Font Info, Find Glyph,
-// undo and redo, the save family, the metrics window and the imports.
-const UINT kDocumentCommands[] = {40553, 3408, 57643, 57644, 32887, 57603, 57604, 32888, 32867, 32896, 32897, 32899};
+// undo and redo, the save family, the metrics window, the exports and the
+// metrics import and export.
+const UINT kDocumentCommands[] = {40553, 3408,  57643, 57644, 32887, 57603, 57604,
+                                  32888, 32867, 32896, 32897, 32899, 35004, 35005};
 constexpr UINT kImageCommandFirst = 40501;
 constexpr UINT kImageCommandLast = 40552;
 

@@ -7,7 +7,6 @@
 
 #include "bmpfont/ColorTableArray.h"
 #include "core/Errors.h"
-#include "editing/view/CEditViewSelection.h"
 #include "imageimport/CImgImportDocument.h"
 #include "imageimport/CNewImageDlg.h"
 #include "imageimport/EPSClipboard.h"
@@ -16,6 +15,7 @@
 #include "pixmap/RGBAColor.h"
 #include "platform/Clipboard.h"
 #include "platform/GDI.h"
+#include "ui/canvas/PixMapDisplay.h"
 
 std::unique_ptr<CPixMap> ClipboardBitmap()
 {
@@ -30,7 +30,7 @@ std::unique_ptr<CPixMap> ClipboardBitmap()
     HBITMAP bitmap = CreateBitmapFromImage(decoded.convertToFormat(QImage::Format_ARGB32));
     if (!bitmap)
         return nullptr;
-    std::unique_ptr<CPixMap> pixmap(NewPixMapFromBitmap(bitmap));
+    std::unique_ptr<CPixMap> pixmap(NewPixMapFromBitmap(bitmap, true, true));
     ::DeleteObject(bitmap);
     return pixmap;
 }

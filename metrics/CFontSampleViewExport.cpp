@@ -34,13 +34,7 @@ std::unique_ptr<CPixMap> CFontSampleView::RenderPreview()
     const int32_t w = std::min<int32_t>(size.cx + 30, std::min<int32_t>(MaxPixmapWidthForDepth(32), kRowBytesMask / 4));
     const int32_t h = std::min<int32_t>(size.cy + 30, 32000);
     std::unique_ptr<CPixMap> picture;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = 40;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = TopDownInfo32(w, h);
     void* bits = nullptr;
     HBITMAP dib = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (dib && bits)

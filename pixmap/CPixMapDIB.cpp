@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 
@@ -49,17 +50,38 @@ uint16_t RowBytesOf(const PixRect& bounds)
     return static_cast<uint16_t>(rowBytes);
 }
 
-uint32_t* WhiteBits(const PixRect& bounds)
+std::atomic<void* (*)(int32_t, int32_t, uint32_t**)> gCreateSection{nullptr};
+std::atomic<void (*)(void*)> gDestroySection{nullptr};
+
+// White words for the bounds: in a bitmap of the installed maker, else in
+// memory of our own.
+void MakeWhiteBits(const PixRect& bounds, SDIBBits& out)
 {
     const uint16_t rowBytes = RowBytesOf(bounds);
     if (rowBytes == 0)
-        return nullptr;
-    const size_t words = size_t(rowBytes / 4) * size_t(int64_t(bounds.bottom) - bounds.top);
+        return;
+    const int32_t width = rowBytes / 4, height = int32_t(int64_t(bounds.bottom) - bounds.top);
+    const size_t words = size_t(width) * size_t(height);
+    auto* create = gCreateSection.load();
+    auto* destroy = gDestroySection.load();
+    if (create && destroy) {
+        uint32_t* bits = nullptr;
+        if (void* section = create(width, height, &bits)) {
+            if (bits) {
+                out.mSection = section;
+                out.mDestroy = destroy;
+                out.mBits = bits;
+                std::fill_n(bits, words, kCheckerWhite);
+                return;
+            }
+            destroy(section);
+        }
+    }
     auto* bits = static_cast<uint32_t*>(std::malloc(words * 4));
     if (!bits)
         ThrowNilPointer();
     std::fill_n(bits, words, kCheckerWhite);
-    return bits;
+    out.mBits = bits;
 }
 
 inline uint32_t PatternAt(const uint32_t* pattern, int32_t x, int32_t y)
@@ -81,9 +103,23 @@ const uint32_t* GetTransparencyPattern(int32_t kind, int32_t index, uint8_t red,
     return p.data();
 }
 
-SDIBBits::SDIBBits(const PixRect& bounds) : mBits(WhiteBits(bounds)) {}
+void SetDIBSectionMaker(const SDIBSectionMaker& maker)
+{
+    // Both or none.
+    const bool whole = maker.create && maker.destroy;
+    gDestroySection.store(whole ? maker.destroy : nullptr);
+    gCreateSection.store(whole ? maker.create : nullptr);
+}
 
-SDIBBits::~SDIBBits() { std::free(mBits); }
+SDIBBits::SDIBBits(const PixRect& bounds) { MakeWhiteBits(bounds, *this); }
+
+SDIBBits::~SDIBBits()
+{
+    if (mSection)
+        mDestroy(mSection);
+    else
+        std::free(mBits);
+}
 
 CPixMapDIB::CPixMapDIB(const PixRect& bounds)
     : SDIBBits(bounds), CPixMap(mBits ? bounds : PixRect{}, 32, nullptr, RowBytesOf(bounds), mBits, false)
@@ -92,6 +128,17 @@ CPixMapDIB::CPixMapDIB(const PixRect& bounds)
 
 // The pixmap part lets go of the bits before they are freed.
 CPixMapDIB::~CPixMapDIB() { Clear(); }
+
+void* CPixMapDIB::ReleaseSection()
+{
+    if (!mSection)
+        return nullptr;
+    Clear();
+    void* section = mSection;
+    mSection = nullptr;
+    mBits = nullptr;
+    return section;
+}
 
 void CPixMapDIB::FlattenOverPattern(const uint32_t* pattern)
 {

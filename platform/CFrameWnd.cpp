@@ -76,8 +76,9 @@ void CActionCmdUI::Enable(bool on)
 void CActionCmdUI::SetCheck(int check)
 {
     CCmdUI::SetCheck(check);
-    if (!mAction->isCheckable())
-        mAction->setCheckable(true);
+    // As a menu item: a mark when checked, nothing at all when not (a
+    // checkable action would show an empty box).
+    mAction->setCheckable(check != 0);
     mAction->setChecked(check != 0);
 }
 

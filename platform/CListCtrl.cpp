@@ -42,11 +42,25 @@ bool CListCtrl::Create(uint32_t style, const CRect& rect, CWnd* parent, UINT id)
     return true;
 }
 
+bool CListCtrl::SetBkColor(COLORREF colour)
+{
+    m_bkColor = colour;
+    Invalidate();
+    return true;
+}
+
+bool CListCtrl::SetTextBkColor(COLORREF colour)
+{
+    m_textBkColor = colour;
+    Invalidate();
+    return true;
+}
+
 void CListCtrl::OnPaint()
 {
     CPaintDC dc(this);
     const CRect client = GetClientRect();
-    CBrush window(GetSysColor(COLOR_WINDOW));
+    CBrush window(m_bkColor == CLR_NONE ? GetSysColor(COLOR_WINDOW) : m_bkColor);
     dc.FillRect(&client, &window);
     if (m_header)
         DrawHeader(&dc);
@@ -151,6 +165,12 @@ void CListCtrl::DrawStandardRow(SListDrawItem* item)
     RECT row{item->rcItem.left, item->rcItem.top, item->rcItem.right, item->rcItem.bottom};
     if (selected)
         ::FillRect(hdc, &row, GetSysColorBrush(COLOR_HIGHLIGHT));
+    else if (m_textBkColor != CLR_NONE)
+    {
+        HBRUSH back = ::CreateSolidBrush(m_textBkColor);
+        ::FillRect(hdc, &row, back);
+        ::DeleteObject(back);
+    }
     ::SetBkMode(hdc, TRANSPARENT);
     ::SetTextColor(hdc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     const SItem& data = m_items[size_t(item->itemID)];
@@ -184,6 +204,16 @@ void CListCtrl::DrawStandardRow(SListDrawItem* item)
                         DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
         }
         left += width;
+        if (m_exStyle & LVS_EX_GRIDLINES)
+        {
+            RECT line{left - 1, row.top, left, row.bottom};
+            ::FillRect(hdc, &line, GetSysColorBrush(COLOR_3DLIGHT));
+        }
+    }
+    if (m_exStyle & LVS_EX_GRIDLINES)
+    {
+        RECT line{row.left, row.bottom - 1, row.right, row.bottom};
+        ::FillRect(hdc, &line, GetSysColorBrush(COLOR_3DLIGHT));
     }
 }
 
@@ -560,7 +590,7 @@ LRESULT CListCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             for (int c = 0; c < int(m_columns.size()); ++c)
             {
                 const int right = left + m_columns[size_t(c)].width;
-                if (message == kLButtonDown && p.x >= left && p.x < right)
+                if (message == kLButtonDown && p.x >= left && p.x < right && !(GetListStyle() & LVS_NOSORTHEADER))
                     Notify(LVN_COLUMNCLICK, -1, c, p);
                 left = right;
             }

@@ -17,13 +17,22 @@
 class CDC;
 
 // List styles.
+constexpr uint32_t LVS_ICON = 0x0000;
 constexpr uint32_t LVS_REPORT = 0x0001;
+constexpr uint32_t LVS_SMALLICON = 0x0002;
+constexpr uint32_t LVS_LIST = 0x0003;
+constexpr uint32_t LVS_TYPEMASK = 0x0003;
 constexpr uint32_t LVS_SINGLESEL = 0x0004;
 constexpr uint32_t LVS_SHOWSELALWAYS = 0x0008;
 constexpr uint32_t LVS_ALIGNLEFT = 0x0800;
 constexpr uint32_t LVS_OWNERDRAWFIXED = 0x0400;
 constexpr uint32_t LVS_NOCOLUMNHEADER = 0x4000;
+constexpr uint32_t LVS_NOSORTHEADER = 0x8000;
+constexpr uint32_t LVS_EX_GRIDLINES = 0x0001;
 constexpr uint32_t LVS_EX_FULLROWSELECT = 0x0020;
+// No colour: the list's background and its texts' background take the
+// window colour.
+constexpr COLORREF CLR_NONE = 0xFFFFFFFF;
 
 // Item states and the next-item flags.
 constexpr UINT LVIS_FOCUSED = 0x0001;
@@ -69,6 +78,12 @@ public:
     void ModifyListStyle(uint32_t remove, uint32_t add) { ModifyStyle(remove & 0xFFFF, add & 0xFFFF); }
     uint32_t GetExtendedStyle() const { return m_exStyle; }
     void SetExtendedStyle(uint32_t style) { m_exStyle = style; }
+    // The background of the list and of its rows' texts (CLR_NONE: the
+    // window colour).
+    bool SetBkColor(COLORREF colour);
+    COLORREF GetBkColor() const { return m_bkColor; }
+    bool SetTextBkColor(COLORREF colour);
+    COLORREF GetTextBkColor() const { return m_textBkColor; }
 
     // Columns.
     int InsertColumn(int column, const std::string& heading, int format = LVCFMT_LEFT, int width = -1);
@@ -185,6 +200,8 @@ private:
     std::vector<SItem> m_items;
     std::vector<SColumn> m_columns;
     uint32_t m_exStyle = 0;
+    COLORREF m_bkColor = CLR_NONE;
+    COLORREF m_textBkColor = CLR_NONE;
     int m_rowHeight = 16;
     int m_rowsTop = 0;
     int m_top = 0;

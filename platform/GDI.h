@@ -619,6 +619,8 @@ COLORREF GetPixel(HDC dc, int x, int y);
 
 // DIBs: 1, 4, 8, 24 and 32 bits, rows bottom-up (positive height) or
 // top-down (negative height).
+// The header of a top-down 32-bit DIB (BI_RGB) of the size.
+BITMAPINFO TopDownInfo32(int width, int height);
 int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info, UINT usage);
 int SetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, const void* bits,
               const BITMAPINFO* info, UINT usage);
@@ -685,6 +687,11 @@ inline BOOL GetTextMetrics(HDC dc, TEXTMETRICA* metrics) { return GetTextMetrics
 
 DWORD GetSysColor(int index);
 int GetSystemMetrics(int index);
+// System settings: whether windows show their content while dragged (on,
+// as on a fresh system; the set form changes it for this process only).
+constexpr UINT SPI_SETDRAGFULLWINDOWS = 0x0025;
+constexpr UINT SPI_GETDRAGFULLWINDOWS = 0x0026;
+BOOL SystemParametersInfo(UINT action, UINT param, void* value, UINT winIni);
 int MulDiv(int number, int numerator, int denominator);
 
 // ---------------------------------------------------------------- test and bridge hooks

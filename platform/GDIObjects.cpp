@@ -2,6 +2,7 @@
 // regions, system colours and metrics.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <unordered_map>
@@ -379,6 +380,23 @@ HBRUSH GetSysColorBrush(int index)
         GdiRegister(b);
     }
     return b.get();
+}
+
+BOOL SystemParametersInfo(UINT action, UINT param, void* value, UINT)
+{
+    static std::atomic<bool> dragFullWindows{true};
+    switch (action) {
+    case SPI_GETDRAGFULLWINDOWS:
+        if (!value)
+            return FALSE;
+        *static_cast<BOOL*>(value) = dragFullWindows.load() ? TRUE : FALSE;
+        return TRUE;
+    case SPI_SETDRAGFULLWINDOWS:
+        dragFullWindows.store(param != 0);
+        return TRUE;
+    default:
+        return FALSE;
+    }
 }
 
 int GetSystemMetrics(int index)

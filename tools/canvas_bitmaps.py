@@ -316,6 +316,49 @@ def font_type_strip():
     return c
 
 
+def slider_channel():
+    """The slider's groove, 383 x 7, stretched over the slider's width: a
+    sunken white channel."""
+    c = Canvas(383, 7, (255, 255, 255))
+    for x in range(383):
+        c.set(x, 0, (128, 128, 128))
+        c.set(x, 1, (64, 64, 64))
+        c.set(x, 5, (212, 208, 200))
+    for y in range(6):
+        c.set(0, y, (128, 128, 128))
+        c.set(382, y, (212, 208, 200))
+    return c
+
+
+# The slider's thumb, 15 x 11: a pointer with its tip down; magenta (its
+# top-left pixel) is transparent.
+THUMB = ["M.............M", "WWWWWWWWWWWWWWK", "WSSSSSSSSSSSSGK", "WSSSSSSSSSSSSGK", "WSSSSSSSSSSSSGK",
+         "WSSSSSSSSSSSSGK", "MWSSSSSSSSSSGKM", "MMWSSSSSSSSGKMM", "MMMWSSSSSSGKMMM", "MMMMWSSSSGKMMMM",
+         "MMMMMMWGKMMMMMM"]
+# The header's divider cursors, 19 x 19 with the hot spot at (9, 9): 131 a
+# bar with arrows to both sides, 132 two bars (a hidden column's divider);
+# magenta is transparent.
+DIVIDER = ["MMMMMMMMMMMMMMMMMMM", "MMMMMMMMWWWMMMMMMMM", "MMMMMMMMWKWMMMMMMMM", "MMMMMMMMWKWMMMMMMMM",
+           "MMMMMMMMWKWMMMMMMMM", "MMMMMMMMWKWMMMMMMMM", "MMMMWMMMWKWMMMWMMMM", "MMMWWMMMWKWMMMWWMMM",
+           "MMWKWWWWWKWWWWWKWMM", "MWKKKKKKKKKKKKKKKWM", "MMWKWWWWWKWWWWWKWMM", "MMMWWMMMWKWMMMWWMMM",
+           "MMMMWMMMWKWMMMWMMMM", "MMMMMMMMWKWMMMMMMMM", "MMMMMMMMWKWMMMMMMMM", "MMMMMMMMWKWMMMMMMMM",
+           "MMMMMMMMWKWMMMMMMMM", "MMMMMMMMWWWMMMMMMMM", "MMMMMMMMMMMMMMMMMMM"]
+DIVIDER_OPEN = ["MMMMMMMMMMMMMMMMMMM", "MMMMMMWWWMWWWMMMMMM", "MMMMMMWKWMWKWMMMMMM", "MMMMMMWKWMWKWMMMMMM",
+                "MMMMMMWKWMWKWMMMMMM", "MMMMMMWKWMWKWMMMMMM", "MMMWMMWKWMWKWMMWMMM", "MMWWMMWKWMWKWMMWWMM",
+                "MWKWWWWKWMWKWWWWKWM", "WKKKKKKKWMWKKKKKKKW", "MWKWWWWKWMWKWWWWKWM", "MMWWMMWKWMWKWMMWWMM",
+                "MMMWMMWKWMWKWMMWMMM", "MMMMMMWKWMWKWMMMMMM", "MMMMMMWKWMWKWMMMMMM", "MMMMMMWKWMWKWMMMMMM",
+                "MMMMMMWKWMWKWMMMMMM", "MMMMMMWWWMWWWMMMMMM", "MMMMMMMMMMMMMMMMMMM"]
+PICTURE_COLOURS = {"M": MAGENTA, ".": SILVER, "W": WHITE, "S": SILVER, "G": GREY, "K": BLACK}
+
+
+def picture(rows):
+    c = Canvas(len(rows[0]), len(rows), MAGENTA)
+    for y, row in enumerate(rows):
+        for x, ch in enumerate(row):
+            c.set(x, y, PICTURE_COLOURS[ch])
+    return c
+
+
 def build():
     small = digit_strip("0123456789-ABCDEF", 4, 6, GLYPHS)
     out = {
@@ -343,6 +386,11 @@ def build():
         347: ("rgb", legend347()),
         340: ("mono", legend340()),
         740: ("pal", font_type_strip()),
+        # The slider's channel and thumb, the header's divider cursors.
+        375: ("rgb", slider_channel()),
+        376: ("pal", picture(THUMB)),
+        131: ("pal", picture(DIVIDER)),
+        132: ("pal", picture(DIVIDER_OPEN)),
     }
     return out
 

@@ -105,6 +105,8 @@ ON_COMMAND(ID_WINDOW_CASCADE, OnWindowCascade)
 ON_COMMAND(ID_WINDOW_TILE_HORZ, OnWindowTile)
 ON_UPDATE_COMMAND_UI(ID_WINDOW_CASCADE, OnUpdateWindowArrange)
 ON_UPDATE_COMMAND_UI(ID_WINDOW_TILE_HORZ, OnUpdateWindowArrange)
+ON_COMMAND(ID_FILE_CLOSE, OnFileClose)
+ON_UPDATE_COMMAND_UI(ID_FILE_CLOSE, OnUpdateFileClose)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() = default;
@@ -835,6 +837,16 @@ void CMainFrame::OnUpdateWindowArrange(CCmdUI* ui)
 {
     ui->Enable(MDIClient() && !MDIClient()->subWindowList().isEmpty());
 }
+
+// Close for a window that does not close itself (a glyph window): the
+// active window is asked to close.
+void CMainFrame::OnFileClose()
+{
+    if (CMDIChildWnd* child = MDIGetActive())
+        child->PostMessage(WM_CLOSE, 0, 0);
+}
+
+void CMainFrame::OnUpdateFileClose(CCmdUI* ui) { ui->Enable(MDIGetActive() != nullptr); }
 
 bool CMainFrame::TranslateEvent(QEvent* event)
 {

@@ -135,6 +135,8 @@ private:
     void OnWindowCascade();
     void OnWindowTile();
     void OnUpdateWindowArrange(CCmdUI* ui);
+    void OnFileClose();
+    void OnUpdateFileClose(CCmdUI* ui);
     void CreateToolBarKit();
     void SetUpTearOffMenus();
     void SetUpUserTools();

@@ -26,6 +26,7 @@
 #include "bmpfont/SFontModelCatalogues.h"
 #include "core/AppServices.h"
 #include "core/CommandFailure.h"
+#include "imageimport/CImageDocFrame.h"
 #include "imageimport/CImgImportDocument.h"
 #include "imageimport/NewImageCommand.h"
 #include "pixmap/CPixMap.h"
@@ -47,6 +48,8 @@
 #include "platform/CFrameWnd.h"
 #include "platform/Clipboard.h"
 #include "platform/FileDialogs.h"
+#include "ui/windows/CFamilyDocFrame.h"
+#include "ui/windows/CFontSubWindow.h"
 
 namespace fs = std::filesystem;
 
@@ -360,6 +363,22 @@ void CPixmarque::EnableUserTools(UINT placeholder, UINT first, UINT last)
     m_kitSetup.toolLast = last;
 }
 
+fs::path CPixmarque::ActiveDocumentFolder() const
+{
+    CMDIChildWnd* child = m_pMainFrame ? m_pMainFrame->MDIGetActive() : nullptr;
+    const LDocument* document = nullptr;
+    if (auto* font = dynamic_cast<CFontSubWindow*>(child))
+        document = font->GetDocument();
+    else if (auto* project = dynamic_cast<CFamilyDocFrame*>(child))
+        document = project->GetDocument();
+    else if (auto* image = dynamic_cast<CImageDocFrame*>(child))
+        document = image->GetImageDocument();
+    fs::path path;
+    if (!document || !document->GetFilePath(path))
+        return {};
+    return path.parent_path();
+}
+
 bool CPixmarque::InitInstance()
 {
     // Hooks of the plain libraries.
@@ -372,7 +391,10 @@ bool CPixmarque::InitInstance()
     InstallConverterErrorWindows(true);
     StatusViewer::SetBeepHook(&Beep);
     SetSaveDialogRunner([this](const SSaveDialogRequest& r, fs::path& chosen) {
-        chosen = RunSaveFileDialog(m_pMainWnd, r.title, r.filter, r.proposedName + r.defaultExtension);
+        // In the folder of the document saved, else of the active window's.
+        const fs::path folder = r.folder.empty() ? ActiveDocumentFolder() : r.folder;
+        const std::string name = r.proposedName + r.defaultExtension;
+        chosen = RunSaveFileDialog(m_pMainWnd, r.title, r.filter, folder.empty() ? name : (folder / name).string());
         return !chosen.empty();
     });
 

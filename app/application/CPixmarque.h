@@ -64,6 +64,10 @@ public:
     void InitApplicationData();
     int ExitInstance() override;
 
+    // The folder of the file of the document in the active window (font,
+    // glyph, metrics, project or image window); empty without one.
+    std::filesystem::path ActiveDocumentFolder() const;
+
     int OpenPath(const std::string& path);
     int OpenDocumentFile(const std::string& path);
     bool OnDDECommand(const std::string& command);

@@ -29,13 +29,7 @@ void DrawGreyRows(CDrawCanvas& canvas, int32_t x, int32_t y, int32_t w, int32_t 
         const uint32_t g = inverted ? 255u - grey[i] : grey[i];
         pixels[i] = 0xFF000000u | g << 16 | g << 8 | g;
     }
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = 40;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = TopDownInfo32(w, h);
     ::SetDIBitsToDevice(canvas.m_dc, x, y, DWORD(w), DWORD(h), 0, 0, 0, UINT(h), pixels.data(), &info,
                         DIB_RGB_COLORS);
 }

@@ -22,13 +22,7 @@ void DrawGreyLevels(HDC dc, int32_t x, int32_t y, int32_t width, int32_t height,
     std::vector<uint32_t> pixels(size_t(width) * size_t(height));
     for (size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = 0xFF000000u | uint32_t(grey[i]) << 16 | uint32_t(grey[i]) << 8 | grey[i];
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = 40;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = TopDownInfo32(width, height);
     ::SetDIBitsToDevice(dc, x, y, DWORD(width), DWORD(height), 0, 0, 0, UINT(height), pixels.data(), &info,
                         DIB_RGB_COLORS);
 }

@@ -3,14 +3,13 @@
 #include <memory>
 #include <vector>
 
-#include <QImage>
-
 #include "core/Errors.h"
 #include "core/LStream.h"
 #include "editing/view/CEditableZoomView.h"
 #include "pixmap/CPixMapSerializer.h"
 #include "ui/canvas/CContour.h"
 #include "ui/canvas/CDrawCanvas.h"
+#include "ui/canvas/PixMapDisplay.h"
 
 namespace {
 
@@ -173,7 +172,7 @@ CPixMap* CEditViewSelection::GetFloating()
 HBITMAP CEditViewSelection::CreateBitmap()
 {
     CPixMap* floating = GetFloating();
-    return floating ? CreateBitmapOfPixMap(*floating) : nullptr;
+    return floating ? CreatePixMapBitmap(*floating) : nullptr;
 }
 
 void CEditViewSelection::WriteClipboardRecord(LStream& stream)
@@ -440,7 +439,7 @@ void CEditViewSelection::PlaceFloating(const CPixMap& pixmap, PixPoint point, co
 
 void CEditViewSelection::PlaceBitmap(HBITMAP bitmap, PixPoint point)
 {
-    std::unique_ptr<CPixMap> pixmap(NewPixMapFromBitmap(bitmap));
+    std::unique_ptr<CPixMap> pixmap(NewPixMapFromBitmap(bitmap, true, true));
     if (pixmap)
         PlaceFloating(*pixmap, point, nullptr, false, false, false);
 }
@@ -490,38 +489,4 @@ void CEditViewSelection::DrawFrame(CDrawCanvas& canvas, int32_t phase)
     ::SetBkColor(dc, oldBack);
     ::SetTextColor(dc, oldText);
     ::SetBrushOrgEx(dc, oldOrigin.x, oldOrigin.y, nullptr);
-}
-
-// ---------------------------------------------------------------- device bitmaps
-
-HBITMAP CreateBitmapOfPixMap(const CPixMap& pixmap)
-{
-    if (pixmap.IsEmpty())
-        return nullptr;
-    const int32_t w = pixmap.Width(), h = pixmap.Height();
-    QImage image(w, h, QImage::Format_ARGB32);
-    if (image.isNull())
-        return nullptr;
-    for (int32_t y = 0; y < h; ++y)
-        pixmap.ReadRowRGB(0, y, w, reinterpret_cast<uint32_t*>(image.scanLine(y)));
-    return ::CreateBitmapFromImage(image);
-}
-
-CPixMap* NewPixMapFromBitmap(HBITMAP bitmap)
-{
-    if (!bitmap)
-        return nullptr;
-    BITMAP info{};
-    if (::GetObject(bitmap, sizeof(info), &info) == 0)
-        return nullptr;
-    QImage image = ::ImageFromBitmap(bitmap);
-    if (image.isNull() || image.width() <= 0 || image.height() <= 0)
-        return nullptr;
-    image = image.convertToFormat(QImage::Format_ARGB32);
-    const int32_t w = image.width(), h = image.height();
-    const int depth = info.bmBitsPixel == 1 ? 1 : 32;
-    auto pixmap = std::make_unique<CPixMap>(PixRect{0, 0, w, h}, depth, nullptr, 0, nullptr, false);
-    for (int32_t y = 0; y < h; ++y)
-        pixmap->WriteRowRGB(0, y, w, reinterpret_cast<const uint32_t*>(image.constScanLine(y)));
-    return pixmap.release();
 }

@@ -127,12 +127,6 @@ private:
     CPixMapMaskFrame m_frame;
 };
 
-// Pixmaps and device bitmaps: a 32-bit device bitmap of a pixmap's pixels
-// (null for an empty pixmap), and a new pixmap of a device bitmap's pixels
-// (1-bit for a monochrome bitmap, else 32-bit; null for a null bitmap).
-HBITMAP CreateBitmapOfPixMap(const CPixMap& pixmap);
-CPixMap* NewPixMapFromBitmap(HBITMAP bitmap);
-
 // The colour tolerance of the fill tool and the magic wand, in percent
 // (the tool options; 10 at start), and its 0 to 128 form.
 int32_t GetToolTolerance();

@@ -26,6 +26,7 @@
 #include "platform/CFrameWnd.h"
 #include "platform/Clipboard.h"
 #include "platform/GDI.h"
+#include "ui/canvas/PixMapDisplay.h"
 #include "ui/windows/CFontSubView.h"
 #include "ui/windows/UiMessages.h"
 
@@ -98,7 +99,7 @@ void CEditableZoomView::Copy()
             } else {
                 if (const int16_t error = WritePixMapToStream(*m_image, stream, nullptr))
                     throw error;
-                bitmap = CreateBitmapOfPixMap(*m_image);
+                bitmap = CreatePixMapBitmap(*m_image);
             }
             PutHandleOnClipboard(PixMapFormat(), stream.GetDataHandle());
             if (bitmap) {
@@ -431,7 +432,7 @@ void CEditableZoomView::RenderText(const std::string& text, bool deferred)
         if (!text.empty())
             ::DrawTextA(dc, text.c_str(), int(text.size()), &box, DT_NOPREFIX);
         ::SelectObject(dc, oldBitmap);
-        pixels.reset(NewPixMapFromBitmap(bitmap));
+        pixels.reset(NewPixMapFromBitmap(bitmap, true, true));
         ::DeleteObject(bitmap);
     }
     if (oldFont)

@@ -11,11 +11,10 @@
 #include "bmpfont/CGlyph.h"
 #include "pixmap/CPixMapDIB.h"
 #include "pixmap/CPixMap.h"
-#include "pixmap/PixMapZoom.h"
 #include "platform/CDC.h"
 #include "platform/GDI.h"
-#include "ui/canvas/CDisplayBitmap.h"
 #include "ui/canvas/CDrawCanvas.h"
+#include "ui/canvas/PixMapDisplay.h"
 
 namespace {
 
@@ -121,16 +120,9 @@ void CPixMapView::DrawTile(CDC* dc, const CRect& tile)
     }
     const CPixMap* offset = OffsetImage();
     const PixRect ob = offset ? offset->Bounds() : shown->Bounds();
-    CDisplayBitmap dib(tile, 0xFFFFFFu);
-    CPixMap* target = dib.PixMap();
-    if (!target) {
-        ::PatBlt(*dc, tile.left, tile.top, w, h, WHITENESS);
-        return;
-    }
-    const int32_t origin[2] = {tile.left + ob.left, tile.top + ob.top};
-    const PixRect zoomRect{tile.left, tile.top, tile.right, tile.bottom};
-    ZoomCompositeIntoDIB(*shown, *target, origin, 1, zoomRect, zoomRect, shown->Depth() == 32 ? m_pattern : nullptr);
-    dib.BlitTo(*dc);
+    const PixRect source{tile.left + ob.left, tile.top + ob.top, tile.right + ob.left, tile.bottom + ob.top};
+    const RECT to{tile.left, tile.top, tile.right, tile.bottom};
+    DrawOnCDCThroughDIB(*shown, *dc, source, true, &to, shown->Depth() == 32 ? m_pattern : nullptr);
 }
 
 void CPixMapView::DrawOverlay(CDC* dc, const CRect& clip, int num, int den, int scrollX, int scrollY)

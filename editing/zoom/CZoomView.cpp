@@ -1,6 +1,7 @@
 #include "editing/zoom/CZoomView.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 
 #include "app/CommandPictures.h"
@@ -18,12 +19,11 @@
 #include "editing/zoom/CZoomViewTool.h"
 #include "pixmap/CPixMap.h"
 #include "pixmap/CPixMapSerializer.h"
-#include "pixmap/PixMapZoom.h"
 #include "platform/CDC.h"
 #include "platform/CScrollBar.h"
-#include "ui/canvas/CDisplayBitmap.h"
 #include "ui/canvas/CDrawCanvas.h"
 #include "ui/canvas/CDrawResources.h"
+#include "ui/canvas/PixMapDisplay.h"
 
 #include <QImage>
 
@@ -931,16 +931,13 @@ void CZoomView::PaintView(CDrawCanvas& canvas) { PaintSequence(canvas); }
 
 // ---------------------------------------------------------------- painting
 
-HBITMAP CZoomView::RenderImageToDIB(const PixRect& imageRect, const CRect& viewRect)
+HBITMAP CZoomView::RenderImageToDIB(HDC dc, const PixRect& imageRect, const CRect& viewRect)
 {
-    CDisplayBitmap dib(viewRect, 0xFFFFFFu);
-    CPixMap* target = dib.PixMap();
-    if (!target)
-        return nullptr;
     const int32_t origin[2] = {imageRect.left, imageRect.top};
-    const PixRect zoomRect{viewRect.left, viewRect.top, viewRect.right, viewRect.bottom};
-    ZoomCompositeIntoDIB(*m_image, *target, origin, GetZoom(), zoomRect, zoomRect, GetBackgroundPattern());
-    return dib.Release();
+    PixRect rect{viewRect.left, viewRect.top, viewRect.right, viewRect.bottom};
+    std::unique_ptr<CPixMapDIB> dib(
+        RenderToDIB(*m_image, origin, dc, GetZoom(), rect, GetBackgroundPattern(), nullptr, nullptr));
+    return dib ? ReleaseDIBSection(*dib) : nullptr;
 }
 
 void CZoomView::PaintSequence(CDrawCanvas& canvas)
@@ -970,7 +967,7 @@ void CZoomView::PaintSequence(CDrawCanvas& canvas)
         canvas.ClearRect(viewRect);
         // 5. Image, overlay, outline, grid and the first hot-line phase, off-screen.
         if (viewRect.Width() > 0 && viewRect.Height() > 0) {
-            HBITMAP bitmap = RenderImageToDIB(imageRect, viewRect);
+            HBITMAP bitmap = RenderImageToDIB(dc, imageRect, viewRect);
             if (bitmap) {
                 HDC memory = ::CreateCompatibleDC(dc);
                 HGDIOBJ old = ::SelectObject(memory, bitmap);

@@ -262,8 +262,9 @@ protected:
     void EndTrackingTimers();
     // Paints the sequence.
     void PaintSequence(CDrawCanvas& canvas);
-    // Renders the image part into a new 32-bit DIB section of viewRect's size.
-    HBITMAP RenderImageToDIB(const PixRect& imageRect, const CRect& viewRect);
+    // Renders the image part into a new 32-bit DIB section of viewRect's size
+    // (transparent pixels over the pattern, or over what dc shows).
+    HBITMAP RenderImageToDIB(HDC dc, const PixRect& imageRect, const CRect& viewRect);
     // The pixel grid drawn straight on the canvas's context.
     void DrawGridLines(CDrawCanvas& canvas, const CRect& viewRect, bool buffered);
     bool CursorOverThisView(CPoint* clientPoint = nullptr);

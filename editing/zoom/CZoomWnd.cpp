@@ -22,13 +22,7 @@ int32_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
 
 HBITMAP MakeSection(int32_t width, int32_t height, uint32_t** bits)
 {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = 40;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = TopDownInfo32(width, height);
     void* raw = nullptr;
     HBITMAP section = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &raw, nullptr, 0);
     if (section && !raw) {

@@ -6,6 +6,10 @@
 #include <sstream>
 #include <unistd.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
 #include "app/CSplashWnd.h"
 #include "bmpfont/SFontModelCatalogues.h"
 #include "core/LDocument.h"
@@ -52,6 +56,15 @@ void PumpAppEvents()
         QApplication::processEvents();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+QImage ClipboardImage()
+{
+    QImage image;
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (data && data->hasFormat("image/png"))
+        image.loadFromData(data->data("image/png"), "PNG");
+    return image;
 }
 
 void CloseAllDocuments()

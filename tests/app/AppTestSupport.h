@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QImage>
 
 #include "app/application/CPixmarque.h"
 #include "core/AppServices.h"
@@ -37,6 +38,9 @@ void UseSettings(TestPixmarque& t, const std::string& text);
 
 // Delivers posted events and deferred deletions, a few rounds.
 void PumpAppEvents();
+
+// The standard bitmap on the clipboard (its PNG); a null image without one.
+QImage ClipboardImage();
 
 // Asks every open document to close, newest first; the test's dialog hook
 // answers the close prompts (documents that refuse stay open).

@@ -269,3 +269,57 @@ TEST(ProfileHelpers, StoredColumnWidthsAreClamped)
         EXPECT_EQ(GetStoredColumnWidth(c.index, widths, 100, 1920), c.expected) << c.index;
     EXPECT_EQ(GetStoredColumnWidth(5, widths, 100, 60), 60); // default cut to a narrow screen
 }
+
+// A list set up by the helper: button-face colours, report view showing its
+// selection with a header that does not sort, full rows and grid lines; the
+// selection helpers find and set the one selected row.
+TEST(ProfileHelpers, ListViewSetupAndSelection)
+{
+    TestPixmarque app;
+    CWnd parent;
+    ASSERT_TRUE(parent.Create("", "", WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_LIST, CRect(0, 0, 280, 180), &parent, 1));
+    SetupListView(list, 0);
+    EXPECT_EQ(list.GetBkColor(), GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(list.GetTextBkColor(), GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(list.GetListStyle() & LVS_TYPEMASK, LVS_REPORT);
+    EXPECT_TRUE(list.GetListStyle() & LVS_SHOWSELALWAYS);
+    EXPECT_TRUE(list.GetListStyle() & LVS_NOSORTHEADER);
+    EXPECT_EQ(list.GetExtendedStyle() & (LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES),
+              LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    SetupListView(list, LVS_SMALLICON);
+    EXPECT_EQ(list.GetListStyle() & LVS_TYPEMASK, LVS_SMALLICON);
+
+    EXPECT_EQ(GetSelectedListItem(list), -1);
+    SelectListItem(list, 3); // no rows: nothing
+    EXPECT_EQ(GetSelectedListItem(list), -1);
+    for (int i = 0; i < 30; ++i)
+        list.InsertItem(i, "row " + std::to_string(i));
+    list.SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
+    list.SetItemState(5, LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_EQ(GetSelectedListItem(list), 2);
+    SelectListItem(list, 99); // clamped to the last row
+    EXPECT_EQ(GetSelectedListItem(list), 29);
+    EXPECT_EQ(list.GetSelectedCount(), 1u);
+    EXPECT_EQ(list.GetNextItem(-1, LVNI_FOCUSED), 29);
+    EXPECT_GE(29, list.GetTopIndex());
+    EXPECT_LT(29, list.GetTopIndex() + list.GetCountPerPage() + 1);
+    parent.DestroyWindow();
+}
+
+// Integer arrays in any section of the profile; a value whose size is not a
+// multiple of 4 reads as nothing.
+TEST(ProfileHelpers, IntegerArraysInAnySection)
+{
+    TestPixmarque app;
+    WriteProfileLongArray("Some Section", "Widths", {1, -2, 70000});
+    std::vector<int32_t> read;
+    ASSERT_TRUE(GetProfileLongArray("Some Section", "Widths", read));
+    EXPECT_EQ(read, (std::vector<int32_t>{1, -2, 70000}));
+    const uint8_t odd[] = {1, 2, 3};
+    app.App().WriteProfileBinary("Some Section", "Odd", odd, sizeof odd);
+    EXPECT_FALSE(GetProfileLongArray("Some Section", "Odd", read));
+    EXPECT_TRUE(read.empty());
+    EXPECT_FALSE(GetProfileLongArray("Some Section", "Missing", read));
+}

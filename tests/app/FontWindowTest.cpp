@@ -9,6 +9,8 @@
 #include <vector>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -24,9 +26,12 @@
 #include "fontdoc/CFontDocServices.h"
 #include "fontdoc/CFontDocument.h"
 #include "fontdoc/CFontHandler.h"
+#include "fontdoc/CFontIndex.h"
 #include "formats/CBDFConverter.h"
 #include "metrics/CDlgFontSampleBottom.h"
 #include "metrics/CFontSampleViewMM.h"
+#include "pixmap/CPixMap.h"
+#include "pixmap/RGBAColor.h"
 #include "platform/GDI.h"
 #include "tests/app/AppTestSupport.h"
 #include "ui/canvas/CDrawResources.h"
@@ -580,3 +585,71 @@ TEST_F(FontWindow, ADocumentThatClosesTakesItsWindow)
     EXPECT_TRUE(t.App().GetProfileBinary("WindowPos", CFontDocFrame::kPlacementName, placement));
 }
 } // namespace
+
+// Copy and Cut of the font window need a glyph among the selected cells:
+// empty cells put nothing on the clipboard.
+TEST_F(FontWindow, CopyNeedsAGlyphAmongTheSelectedCells)
+{
+    ASSERT_NE(Open(), nullptr);
+    doc->SetActiveSubView(Chart());
+    CFontIndex& index = doc->GetIndex();
+    int32_t empty = -1, glyph = -1;
+    for (int32_t cell = 0; cell < index.GetCount(); ++cell)
+    {
+        if (index.GetEntry(cell).glyph < 0)
+            empty = empty < 0 ? cell : empty;
+        else
+            glyph = glyph < 0 ? cell : glyph;
+    }
+    ASSERT_GE(empty, 0);
+    ASSERT_GE(glyph, 0);
+    auto state = [&](UINT id) {
+        CCmdUI ui(id);
+        frame->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui);
+        return ui.IsEnabled();
+    };
+    Chart()->SelectRange(empty, empty);
+    ASSERT_EQ(Chart()->GetSelectedCount(), 1);
+    EXPECT_FALSE(state(57634));
+    EXPECT_FALSE(state(57635));
+    EXPECT_TRUE(state(57632)); // Delete still takes empty cells
+    Chart()->SelectRange(glyph, glyph);
+    EXPECT_TRUE(state(57634));
+    EXPECT_TRUE(state(57635));
+}
+
+// The standard bitmap that Copy puts beside the glyphs holds the first
+// glyph's pixels made opaque over white.
+TEST_F(FontWindow, CopiedBitmapIsFlattenedOverWhite)
+{
+    ASSERT_NE(Open(), nullptr);
+    doc->SetActiveSubView(Chart());
+    CBmpFont& font = *doc->GetFont();
+    const int32_t a = font.FindGlyphByName("A", false).glyph;
+    ASSERT_GE(a, 0);
+    font.SetDepth(32);
+    const uint32_t colours[4] = {0x80000000u, 0x00FFFFFFu, 0xFF0000FFu, 0x40FF0000u};
+    CPixMap pixels(PixRect{0, -2, 2, 0}, 32, nullptr, 0, nullptr, false);
+    for (int32_t i = 0; i < 4; ++i)
+        pixels.SetPixel(i % 2, -2 + i / 2, colours[i]);
+    CGlyph* glyph = font.GetGlyph(a);
+    glyph->SetDepth(32);
+    glyph->SetBitmap(pixels);
+    CFontIndex& index = doc->GetIndex();
+    int32_t cell = 0;
+    while (cell < index.GetCount() && index.GetEntry(cell).glyph != a)
+        ++cell;
+    ASSERT_LT(cell, index.GetCount());
+    Chart()->SelectRange(cell, cell);
+    QGuiApplication::clipboard()->clear();
+    ASSERT_TRUE(frame->OnCmdMsg(57634, CN_COMMAND, nullptr));
+    const QImage png = ClipboardImage();
+    ASSERT_FALSE(png.isNull());
+    ASSERT_EQ(png.size(), QSize(2, 2));
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        RGBAColor flat(colours[i]);
+        flat.FlattenOverWhite();
+        EXPECT_EQ(png.pixel(i % 2, i / 2), QRgb(flat.value)) << i;
+    }
+}

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -25,8 +28,10 @@
 #include "fontdoc/CFontDocument.h"
 #include "fontdoc/CFontDocumentWindow.h"
 #include "fontdoc/CFontHandler.h"
+#include "fontdoc/MetricsFileCommands.h"
 #include "formats/CBDFConverter.h"
 #include "pixmap/CPixMap.h"
+#include "pixmap/RGBAColor.h"
 #include "tests/app/AppTestSupport.h"
 #include "ui/canvas/CDrawResources.h"
 #include "fontviews/CGlyphDocFrame.h"
@@ -488,4 +493,64 @@ TEST_F(GlyphWindow, CheckerboardShowsBehindTransparentPixelsOfA32BitGlyph)
         EXPECT_TRUE(seen.count(0xC0C0C0u) && seen.count(0xFFFFFFu)) << grid;
         EXPECT_GT(blocks, 0);
     }
+}
+
+// In a glyph window of a kerned font, File > Close closes that window (the
+// font stays open) and File > Export > Metrics is there.
+TEST_F(GlyphWindow, CloseAndExportMetricsWorkInTheGlyphWindow)
+{
+    Font().GetGlyphs().SetKerning(GlyphNamed("A"), GlyphNamed("V"), -1);
+    CGlyphDocFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    CMainFrame* main = t.App().m_pMainFrame;
+    ASSERT_EQ(main->MDIGetActive(), static_cast<CMDIChildWnd*>(frame));
+    for (UINT id : {57602u, 35004u, 35005u})
+    {
+        CCmdUI ui(id);
+        EXPECT_TRUE(main->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui)) << id;
+        EXPECT_EQ(ui.IsEnabled(), id != 35004u || CanImportMetrics(*mDocument)) << id;
+    }
+    QPointer<QMdiSubWindow> sub = frame->SubWindow();
+    EXPECT_TRUE(main->OnCmdMsg(57602, CN_COMMAND, nullptr));
+    Pump();
+    EXPECT_TRUE(sub.isNull());
+    EXPECT_EQ(CountGlyphWindows(), 0);
+    ASSERT_NE(mDocument->GetFont(), nullptr);
+    // Without a window Close is grey.
+    CCmdUI none(57602);
+    main->OnCmdMsg(57602, CN_UPDATE_COMMAND_UI, &none);
+    EXPECT_FALSE(none.IsEnabled());
+}
+
+// Copy in a glyph window without a selection puts the whole image on the
+// clipboard; its standard bitmap is made opaque over white.
+TEST_F(GlyphWindow, CopiedBitmapIsFlattenedOverWhite)
+{
+    const int32_t a = GlyphNamed("A");
+    ASSERT_GE(a, 0);
+    Font().SetDepth(32);
+    const uint32_t colours[4] = {0x80000000u, 0x00FFFFFFu, 0xFF0000FFu, 0x40FF0000u};
+    CPixMap pixels(PixRect{0, -2, 2, 0}, 32, nullptr, 0, nullptr, false);
+    for (int32_t i = 0; i < 4; ++i)
+        pixels.SetPixel(i % 2, -2 + i / 2, colours[i]);
+    CGlyph* glyph = Font().GetGlyph(a);
+    glyph->SetDepth(32);
+    glyph->SetBitmap(pixels);
+    CGlyphDocFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    frame->SetGlyph(a, 0x41, 0);
+    const CPixMap* image = frame->GetDocView()->GetImage();
+    ASSERT_NE(image, nullptr);
+    QGuiApplication::clipboard()->clear();
+    ASSERT_TRUE(frame->OnCmdMsg(57634, CN_COMMAND, nullptr));
+    const QImage png = ClipboardImage();
+    ASSERT_FALSE(png.isNull());
+    ASSERT_EQ(png.size(), QSize(image->Width(), image->Height()));
+    for (int32_t y = 0; y < png.height(); ++y)
+        for (int32_t x = 0; x < png.width(); ++x)
+        {
+            RGBAColor flat(image->GetPixel(image->Bounds().left + x, image->Bounds().top + y));
+            flat.FlattenOverWhite();
+            EXPECT_EQ(png.pixel(x, y), QRgb(flat.value)) << x << "," << y;
+        }
 }

@@ -63,14 +63,19 @@ class MetricsExportFixture : public DocumentFixture
 
 } // namespace
 
-TEST_F(MetricsExportFixture, AfmAndPfmOfABitmapFont)
+// The glyph-name table the program loads at start-up names the code page.
+static void LoadGlyphNames()
 {
-    // The glyph-name table the program loads at start-up names the code page.
     static NAMETABLE names;
     if (GlobalNameTable == nullptr) {
         ASSERT_TRUE(names.ReadFile(std::filesystem::path(PM_SOURCE_DIR) / "data" / "mapping" / "STANDARD.NAM"));
         GlobalNameTable = &names;
     }
+}
+
+TEST_F(MetricsExportFixture, AfmAndPfmOfABitmapFont)
+{
+    LoadGlyphNames();
     std::unique_ptr<CBmpFont> font(KernedFont());
     const auto dir = std::filesystem::temp_directory_path() / ("pm_metrics_export_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
@@ -103,5 +108,34 @@ TEST_F(MetricsExportFixture, AfmAndPfmOfABitmapFont)
     // A folder that does not exist: a failure with a message, not a success.
     EXPECT_FALSE(ExportMetricsFile(*font, dir / "missing" / "x.afm", error));
     EXPECT_FALSE(error.empty());
+    std::filesystem::remove_all(dir);
+}
+
+// The font's version fields, Macintosh script and PCL symbol set go into the
+// metrics file; an exported AFM carries the version text, as afmLib reads it.
+TEST_F(MetricsExportFixture, VersionScriptAndSymbolSetReachTheMetricsFile)
+{
+    LoadGlyphNames();
+    std::unique_ptr<CBmpFont> font(KernedFont());
+    font->GetStyle().HI_VERSION = 2;
+    font->GetStyle().LO_VERSION = 5;
+    font->GetStyle().VERSION = "002.005";
+    font->GetNaming().macFamilyId = 0x4000 + (6 << 9); // a family id of script 7 (Cyrillic)
+    font->GetNaming().PCL_CHARSET = " 8U";
+    std::unique_ptr<METRICSFILE> built(font->BuildMetricsFile());
+    EXPECT_EQ(built->info.versionMajor, 2);
+    EXPECT_EQ(built->info.versionMinor, 5);
+    EXPECT_EQ(built->info.versionText, "002.005");
+    EXPECT_EQ(built->info.macFondId, 7);
+    EXPECT_EQ(built->info.extraText, " 8U");
+
+    const auto dir = std::filesystem::temp_directory_path() / ("pm_metrics_version_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string error;
+    ASSERT_TRUE(ExportMetricsFile(*font, dir / "font.afm", error)) << error;
+    const std::string version = RunTool("/usr/bin/python3 -c \"import sys; from fontTools import afmLib; "
+                                        "print(afmLib.AFM(sys.argv[1]).Version)\" " +
+                                        (dir / "font.afm").string());
+    EXPECT_EQ(version, "002.005\n");
     std::filesystem::remove_all(dir);
 }

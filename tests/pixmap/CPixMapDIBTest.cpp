@@ -92,3 +92,53 @@ TEST(CPixMapDIB, RenderingOverThePatternWithAnExtraRectangle)
     PixRect none{};
     EXPECT_EQ(RenderToDIB(image, origin, 2, none, checker, nullptr, dib.get()), dib.get());
 }
+
+namespace
+{
+// A window system's bitmaps, recorded: each is a block of words.
+struct FakeSections
+{
+    static inline int made = 0, destroyed = 0;
+    static void* Create(int32_t width, int32_t height, uint32_t** bits)
+    {
+        ++made;
+        *bits = new uint32_t[size_t(width) * size_t(height)];
+        return *bits;
+    }
+    static void Destroy(void* section)
+    {
+        ++destroyed;
+        delete[] static_cast<uint32_t*>(section);
+    }
+};
+} // namespace
+
+// With a maker installed the pixels live in its bitmap, which goes with the
+// pixmap or to whoever takes it; without one they are plain memory.
+TEST(CPixMapDIB, PixelsLiveInTheInstalledMakersBitmaps)
+{
+    SetDIBSectionMaker(SDIBSectionMaker{&FakeSections::Create, &FakeSections::Destroy});
+    {
+        CPixMapDIB dib(PixRect{0, 0, 3, 2});
+        ASSERT_NE(dib.Section(), nullptr);
+        EXPECT_EQ(dib.Section(), static_cast<void*>(dib.Bits()));
+        EXPECT_EQ(dib.Bits()[5], 0xFFFFFFFFu);
+        EXPECT_EQ(FakeSections::made, 1);
+    }
+    EXPECT_EQ(FakeSections::destroyed, 1);
+    {
+        CPixMapDIB dib(PixRect{0, 0, 2, 2});
+        void* section = dib.ReleaseSection();
+        ASSERT_NE(section, nullptr);
+        EXPECT_TRUE(dib.IsEmpty());
+        EXPECT_EQ(dib.Bits(), nullptr);
+        FakeSections::Destroy(section);
+    }
+    EXPECT_EQ(FakeSections::destroyed, 2);
+    SetDIBSectionMaker(SDIBSectionMaker{});
+    CPixMapDIB plain(PixRect{0, 0, 2, 2});
+    EXPECT_EQ(plain.Section(), nullptr);
+    EXPECT_EQ(plain.ReleaseSection(), nullptr);
+    EXPECT_FALSE(plain.IsEmpty());
+    EXPECT_EQ(FakeSections::made, 2);
+}

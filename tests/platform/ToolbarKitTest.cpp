@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "core/AppServices.h"
+#include "platform/CFrameWnd.h"
 #include "platform/CKeyboardShortcutsDlg.h"
 #include "platform/CSettingsStore.h"
 #include "platform/CToolBarKit.h"
@@ -632,4 +633,20 @@ TEST(KeyboardShortcutsDialog, AssignRefuseRemoveAndReset)
     CKeyboardShortcutsDlg dlg(keys, &f.frame);
     EXPECT_EQ(dlg.DoModal(), IDOK);
     CDialog::SetModalHook(nullptr);
+}
+
+// An update handler's check state on a menu or toolbar action: a mark when
+// checked, and an unchecked item is a plain one (no empty box).
+TEST(CommandUI, UncheckedItemsStayPlain)
+{
+    QAction action("Close");
+    CActionCmdUI ui(&action, 57602);
+    ui.SetCheck(0);
+    EXPECT_FALSE(action.isCheckable());
+    ui.SetCheck(1);
+    EXPECT_TRUE(action.isCheckable());
+    EXPECT_TRUE(action.isChecked());
+    ui.SetCheck(0);
+    EXPECT_FALSE(action.isCheckable());
+    EXPECT_FALSE(action.isChecked());
 }

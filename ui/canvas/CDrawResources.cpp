@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/CommandPictures.h"
+#include "platform/CWnd.h"
 #include "platform/LOGFONT.h"
 #include "ui/canvas/CDrawCanvasPreferences.h"
 #include "ui/canvas/CDrawResourcesBitmaps.h"
@@ -131,6 +132,46 @@ HBITMAP LoadProgramBitmap(int32_t id)
     if (mono)
         image = image.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
     return CreateBitmapFromImage(image);
+}
+
+namespace
+{
+// The hot spots of the program's cursors.
+struct SCursorHotSpot
+{
+    int32_t id;
+    int x, y;
+};
+constexpr SCursorHotSpot kCursorHotSpots[] = {
+    {131, 9, 9}, // a column divider
+    {132, 9, 9}, // the divider of a hidden column
+};
+} // namespace
+
+HCURSOR LoadProgramCursor(int32_t id)
+{
+    // Made once, then shared under its id.
+    if (HCURSOR made = ::LoadImageCursor(UINT(id), QImage(), 0, 0))
+        return made;
+    const SCursorHotSpot* spot = nullptr;
+    for (const SCursorHotSpot& s : kCursorHotSpots)
+        if (s.id == id)
+            spot = &s;
+    QImage image;
+    for (int i = 0; spot && i < kEmbeddedBitmapCount && image.isNull(); ++i)
+        if (kEmbeddedBitmaps[i].id == id)
+            image = QImage::fromData(kEmbeddedBitmaps[i].png, int(kEmbeddedBitmaps[i].size), "PNG");
+    if (image.isNull())
+        return nullptr;
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (row[x] == key)
+                row[x] = 0;
+    }
+    return ::LoadImageCursor(UINT(id), image, spot->x, spot->y);
 }
 
 HFONT CreatePointFontHandle(const char* face, int32_t tenthsOfPoint)

@@ -61,6 +61,10 @@ void DeleteDrawResources();
 // A bitmap of the program's resources by number (null when there is none):
 // the embedded pictures, or the command pictures' "bitmap-<id>".
 HBITMAP LoadProgramBitmap(int32_t id);
+// A cursor of the program's resources by number, shared for the program's
+// life (null when there is none): its picture's top-left colour is
+// transparent.
+HCURSOR LoadProgramCursor(int32_t id);
 
 // A font of a face and a size in tenths of a point at the screen resolution.
 HFONT CreatePointFontHandle(const char* face, int32_t tenthsOfPoint);

@@ -102,7 +102,7 @@ void CZipBackGroundBitmap::Release()
 }
 
 void CZipBackGroundBitmap::Build(const RECT& client, int32_t resource, uint32_t flags, int32_t thumbWidth,
-                                 int32_t thumbHeight)
+                                 int32_t thumbHeight, COLORREF faceColour)
 {
     // A second build replaces the first background.
     Release();
@@ -114,7 +114,7 @@ void CZipBackGroundBitmap::Build(const RECT& client, int32_t resource, uint32_t 
     if (!Attach(::CreateBitmap(rw, rh, 1, UINT(GetDeviceCaps(m_dc, BITSPIXEL)), nullptr)))
         return;
     m_previous = static_cast<HBITMAP>(SelectObject(m_dc, m_hObject));
-    HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+    HBRUSH face = CreateSolidBrush(faceColour);
     ::FillRect(m_dc, &client, face);
     ::DeleteObject(face);
     if (resource == 0)

@@ -41,8 +41,10 @@ class CZipBackGroundBitmap : public CZipBitmap
 public:
     ~CZipBackGroundBitmap() override;
     // A face-coloured background of the client rectangle's size with the
-    // channel bitmap (resource, 0 for none) placed by the flags.
-    void Build(const RECT& client, int32_t resource, uint32_t flags, int32_t thumbWidth, int32_t thumbHeight);
+    // channel bitmap (resource, 0 for none) placed by the flags; the face is
+    // the button face unless the caller names the colour of its window.
+    void Build(const RECT& client, int32_t resource, uint32_t flags, int32_t thumbWidth, int32_t thumbHeight,
+               COLORREF face = GetSysColor(COLOR_BTNFACE));
     // Copies that rectangle of the background to the same place of dc.
     void Draw(HDC dc, const RECT& r);
 

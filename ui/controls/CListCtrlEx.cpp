@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/ErrorLog.h"
 #include "platform/CDC.h"
 #include "platform/CWinApp.h"
 #include "platform/GDI.h"
@@ -10,31 +11,13 @@
 namespace
 {
 const char* ModePrefix(bool kerningMode) { return kerningMode ? "Kerning Mode " : "Metrics Mode "; }
-
-std::vector<uint8_t> PackInts(const std::vector<int32_t>& values)
-{
-    std::vector<uint8_t> bytes;
-    bytes.reserve(values.size() * 4);
-    for (int32_t v : values)
-        for (int shift = 0; shift < 32; shift += 8)
-            bytes.push_back(uint8_t(uint32_t(v) >> shift));
-    return bytes;
-}
-
-// The stored value as count 32-bit integers; false when its size differs.
-bool UnpackInts(const std::vector<uint8_t>& bytes, int count, std::vector<int32_t>& values)
-{
-    if (count < 0 || bytes.size() != size_t(count) * 4)
-        return false;
-    values.assign(size_t(count), 0);
-    for (size_t i = 0; i < values.size(); ++i)
-        values[i] = int32_t(uint32_t(bytes[4 * i]) | uint32_t(bytes[4 * i + 1]) << 8 |
-                            uint32_t(bytes[4 * i + 2]) << 16 | uint32_t(bytes[4 * i + 3]) << 24);
-    return true;
-}
 } // namespace
 
-CListCtrlEx::CListCtrlEx(const char* section) { SetProfileSection(section); }
+CListCtrlEx::CListCtrlEx(const char* section)
+{
+    SetProfileSection(section);
+    m_header.Bind(this);
+}
 
 CListCtrlEx::~CListCtrlEx() = default;
 
@@ -72,13 +55,9 @@ bool CListCtrlEx::SaveColumnLayout(bool kerningMode)
     m_header.GetColumnWidths(widths.data(), count);
     m_header.GetColumnsVisibility(visible.data(), count);
     app->WriteProfileInt(m_section, prefix + "Column Count", count);
-    const std::vector<uint8_t> widthBytes = PackInts(widths);
-    app->WriteProfileBinary(m_section, prefix + "Column Width", widthBytes.data(), widthBytes.size());
+    WriteProfileLongArray(m_section, prefix + "Column Width", widths);
     if (!kerningMode)
-    {
-        const std::vector<uint8_t> visibleBytes = PackInts(visible);
-        app->WriteProfileBinary(m_section, prefix + "Column Visible", visibleBytes.data(), visibleBytes.size());
-    }
+        WriteProfileLongArray(m_section, prefix + "Column Visible", visible);
     return true;
 }
 
@@ -91,29 +70,19 @@ bool CListCtrlEx::LoadColumnLayout(bool kerningMode)
     const int count = GetColumnCount();
     if (app->GetProfileInt(m_section, prefix + "Column Count", -1) != count)
         return false;
-    std::vector<uint8_t> bytes;
     std::vector<int32_t> values;
-    if (!app->GetProfileBinary(m_section, prefix + "Column Width", bytes) || !UnpackInts(bytes, count, values))
+    if (!GetProfileLongArray(m_section, prefix + "Column Width", values) || values.size() != size_t(count))
         return false;
     for (int32_t& width : values)
         width = std::clamp(width, 0, 0x7FFF);
     m_header.SetColumnWidths(count, values.data());
     if (kerningMode)
         return true;
-    if (!app->GetProfileBinary(m_section, prefix + "Column Visible", bytes) || !UnpackInts(bytes, count, values))
+    if (!GetProfileLongArray(m_section, prefix + "Column Visible", values) || values.size() != size_t(count))
         return false;
-    for (int i = 0; i < count; ++i)
-    {
-        // A column hidden by the load keeps width 0; shown later, it gets back
-        // the width it was inserted with.
-        if (CHeaderCtrlEx::SColumnRecord* record = m_header.GetColumnRecord(i); record && !values[size_t(i)])
-        {
-            record->visible = 0;
-            m_header.SetColumnWidth(i, 0);
-        }
-        else if (record)
-            record->visible = 1;
-    }
+    // A column hidden by the load gets width 0 and goes to the end of the
+    // order; shown later, it gets back the width it was inserted with.
+    m_header.SetColumnsVisibility(count, values.data());
     return true;
 }
 
@@ -136,13 +105,24 @@ void CListCtrlEx::AutoFitColumn(int column)
     m_header.Invalidate(FALSE);
 }
 
+void CListCtrlEx::OnDividerDoubleClick(int column)
+{
+    AutoFitColumn(m_header.NearestVisibleColumn(column));
+}
+
+bool CListCtrlEx::OnHeaderEndDrag(int)
+{
+    if (m_header.IsWindow())
+        m_header.PostMessage(HeaderEndDragMessage(), 0, 0);
+    return true;
+}
+
 bool CListCtrlEx::GetSubItemRect(int row, int column, CRect* rect) const
 {
     if (!rect || column < 0 || column >= GetColumnCount() || !GetItemRect(row, rect))
         return false;
-    int left = rect->left;
-    for (int i = 0; i < column; ++i)
-        left += GetColumnWidth(i);
+    // The header's left edges already count the scrolling.
+    const int left = m_header.LeftOf(column);
     rect->left = left;
     rect->right = left + GetColumnWidth(column);
     return true;

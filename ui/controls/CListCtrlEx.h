@@ -45,12 +45,19 @@ public:
     virtual std::string GetCellText(int row, int column) const;
     // A click on a column's header button.
     virtual void OnColumnClick(int column) { (void)column; }
+    // A double click on a divider of the header: the column (or the nearest
+    // visible one before it) fits its texts.
+    void OnDividerDoubleClick(int column);
+    // A column was dropped at a new place of the header: accepted, and the
+    // header puts the hidden columns back at the end afterwards.
+    bool OnHeaderEndDrag(int column);
     // A row became selected by the user (mouse or keys).
     virtual void OnRowSelected(int row) { (void)row; }
     // Sets the column to its widest text over all rows plus 12; nothing
     // without rows.
     void AutoFitColumn(int column);
-    // The cell's rectangle in client coordinates.
+    // The cell's rectangle in client coordinates (columns in the header's
+    // display order).
     bool GetSubItemRect(int row, int column, CRect* rect) const;
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

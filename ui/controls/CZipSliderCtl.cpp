@@ -5,13 +5,21 @@
 
 #include <QEvent>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QPainter>
 #include <QPointer>
-#include <QSlider>
 #include <QToolTip>
+
+#include "platform/GDI.h"
+#include "ui/canvas/CDrawResources.h"
+#include "ui/canvas/CZipBitmap.h"
 
 namespace
 {
+// The thumb's size when its picture is missing.
+constexpr int kFallbackThumbWidth = 15;
+constexpr int kFallbackThumbHeight = 11;
+
 // Paints and tracks the mouse in place of the trackbar's own look.
 class ZipSliderWatcher : public QObject
 {
@@ -54,31 +62,21 @@ private:
     QPointer<QObject> mAlive;
 };
 
-QImage LoadPicture(UINT id)
+// A transparent picture of the program's resources (its top-left colour).
+std::unique_ptr<CZipTransBitmap> LoadThumb(UINT id)
 {
-    char name[32];
-    std::snprintf(name, sizeof name, ":/bitmaps/%u.png", id);
-    return QImage(QString::fromLatin1(name));
+    auto thumb = std::make_unique<CZipTransBitmap>();
+    if (!thumb->Load(int32_t(id), COLORREF(-1)))
+        return nullptr;
+    return thumb;
 }
 
-// A thumb picture: the colour of its top-left pixel is transparent.
-QImage LoadThumbPicture(UINT id)
-{
-    QImage picture = LoadPicture(id);
-    if (picture.isNull())
-        return picture;
-    picture = picture.convertToFormat(QImage::Format_ARGB32);
-    const QRgb key = picture.pixel(0, 0);
-    for (int y = 0; y < picture.height(); ++y)
-    {
-        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        for (int x = 0; x < picture.width(); ++x)
-            if (row[x] == key)
-                row[x] = 0;
-    }
-    return picture;
-}
+bool Contains(const CRect& r, CPoint p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 } // namespace
+
+CZipSliderCtl::CZipSliderCtl() = default;
+
+CZipSliderCtl::~CZipSliderCtl() = default;
 
 QWidget* CZipSliderCtl::CreateWidgetForWindow(const CREATESTRUCT& cs, QWidget* parent)
 {
@@ -108,13 +106,47 @@ void CZipSliderCtl::SetBitmaps(UINT channel, UINT thumb, UINT pressedThumb, UINT
     Watch();
     m_tooltipFollows = (flags & kTooltipFollows) != 0;
     m_tooltip = (flags & (kTooltip | kTooltipFollows)) != 0;
-    m_channel = LoadPicture(channel ? channel : 375);
-    m_thumb = LoadThumbPicture(thumb ? thumb : 376);
-    m_pressedThumb = pressedThumb ? LoadThumbPicture(pressedThumb) : QImage();
+    m_pressedThumb = pressedThumb ? LoadThumb(pressedThumb) : nullptr;
+    m_thumb = LoadThumb(thumb ? thumb : kDefaultThumb);
+    m_channelId = channel ? channel : kDefaultChannel;
+    m_flags = flags;
+    BuildBackground();
     Invalidate(TRUE);
 }
 
+void CZipSliderCtl::BuildBackground()
+{
+    m_client = GetSafeHwnd() ? GetClientRect() : CRect();
+    if (!m_background)
+        m_background = std::make_unique<CZipBackGroundBitmap>();
+    m_background->Build(m_client, int32_t(m_channelId), m_flags, ThumbWidth(), ThumbHeight(), FaceColour());
+}
+
+COLORREF CZipSliderCtl::FaceColour() const
+{
+    // The face of the dialog or panel the slider sits on.
+    if (QWidget* w = GetSafeHwnd())
+    {
+        const QColor c = w->palette().color(QPalette::Window);
+        return RGB(unsigned(c.red()), unsigned(c.green()), unsigned(c.blue()));
+    }
+    return GetSysColor(COLOR_BTNFACE);
+}
+
+int CZipSliderCtl::ThumbWidth() const { return m_thumb ? m_thumb->GetWidth() : kFallbackThumbWidth; }
+
+int CZipSliderCtl::ThumbHeight() const { return m_thumb ? m_thumb->GetHeight() : kFallbackThumbHeight; }
+
+void CZipSliderCtl::SetPos(int position, BOOL redraw)
+{
+    CSliderCtrl::SetPos(std::clamp(position, GetRangeMin(), GetRangeMax()));
+    if (redraw)
+        Invalidate(TRUE);
+}
+
 std::string CZipSliderCtl::GetTooltipText() const { return std::to_string(GetPos()); }
+
+void CZipSliderCtl::SetCursor(UINT resource) { m_cursor = LoadProgramCursor(int32_t(resource)); }
 
 void CZipSliderCtl::ShowTooltip()
 {
@@ -145,20 +177,26 @@ CRect CZipSliderCtl::GetThumbRect() const
     const CRect client = GetSafeHwnd() ? GetClientRect() : CRect();
     const int lo = GetRangeMin(), hi = GetRangeMax();
     const double fraction = hi > lo ? double(GetPos() - lo) / double(hi - lo) : 0.0;
-    const int thumbWidth = m_thumb.isNull() ? kThumbWidth : m_thumb.width();
-    const int thumbHeight = m_thumb.isNull() ? kThumbHeight : m_thumb.height();
-    const int left = int(fraction * (client.Width() - 2 * kEndMargin - 1)) + client.left - thumbWidth / 2 + kEndMargin;
-    return CRect(left, client.top, left + thumbWidth, thumbHeight);
+    const int w = ThumbWidth(), h = ThumbHeight();
+    if (IsVertical())
+    {
+        const int top = int(fraction * (client.Height() - 2 * kEndMargin - 1)) + client.top - h / 2 + kEndMargin;
+        return CRect(client.left, top, w, top + h);
+    }
+    const int left = int(fraction * (client.Width() - 2 * kEndMargin - 1)) + client.left - w / 2 + kEndMargin;
+    return CRect(left, client.top, left + w, h);
 }
 
 int CZipSliderCtl::PosFromPoint(CPoint point) const
 {
+    // A vertical slider measures along its height.
     const CRect client = GetSafeHwnd() ? GetClientRect() : CRect();
-    const int span = client.Width() - 2 * kEndMargin;
+    const bool vertical = IsVertical();
+    const int span = (vertical ? client.Height() : client.Width()) - 2 * kEndMargin;
     if (span <= 0)
         return GetRangeMin();
-    const double v = double(GetRangeMax() - GetRangeMin()) * (point.x - client.left - kEndMargin) / span +
-                     GetRangeMin() + 0.5;
+    const int along = vertical ? point.y - client.top : point.x - client.left;
+    const double v = double(GetRangeMax() - GetRangeMin()) * (along - kEndMargin) / span + GetRangeMin() + 0.5;
     return int(std::clamp(v, -2147483648.0, 2147483647.0));
 }
 
@@ -178,9 +216,13 @@ void CZipSliderCtl::TellParent()
 void CZipSliderCtl::Press(CPoint point)
 {
     m_buttonDown = true;
-    const CRect thumb = GetThumbRect();
-    const bool onThumb = point.x >= thumb.left && point.x < thumb.right && point.y >= thumb.top &&
-                         point.y < std::max(thumb.bottom, GetClientRect().bottom);
+    CRect reach = GetThumbRect();
+    // The thumb is grabbed across the whole breadth of the control.
+    if (IsVertical())
+        reach.right = std::max(reach.right, GetClientRect().right);
+    else
+        reach.bottom = std::max(reach.bottom, GetClientRect().bottom);
+    const bool onThumb = Contains(reach, point);
     if (onThumb)
     {
         m_thumbHeld = true;
@@ -219,44 +261,65 @@ void CZipSliderCtl::Release()
     Invalidate(FALSE);
 }
 
-QImage CZipSliderCtl::Render() const
+void CZipSliderCtl::PaintOn(HDC dc)
 {
     const CRect client = GetSafeHwnd() ? GetClientRect() : CRect();
-    QImage image(std::max(1, int(client.Width())), std::max(1, int(client.Height())), QImage::Format_ARGB32);
-    image.fill(GetSafeHwnd() ? GetSafeHwnd()->palette().window().color() : QColor(240, 240, 240));
-    QPainter painter(&image);
+    if (!m_background)
+        SetBitmaps(0, 0, 0, kStretch | kStartAtTravel);
+    else if (!client.EqualRect(m_client))
+        BuildBackground();
+    if (m_background)
+        m_background->Draw(dc, client);
+    CZipTransBitmap* picture = m_thumbHeld && m_pressedThumb ? m_pressedThumb.get() : m_thumb.get();
     const CRect thumb = GetThumbRect();
-    const int thumbWidth = thumb.Width();
-    // The channel from 13 - thumb width / 2 to as far from the right end,
-    // centred on the thumb's height.
-    const int channelLeft = kEndMargin - thumbWidth / 2;
-    const QRect channel(channelLeft, std::max(0, (thumb.Height() - 7) / 2),
-                        std::max(1, int(client.Width()) - 2 * channelLeft), 7);
-    if (!m_channel.isNull())
-        painter.drawImage(channel, m_channel);
-    else
+    if (picture)
+        picture->Draw(dc, thumb.left, thumb.top);
+}
+
+QImage CZipSliderCtl::Render()
+{
+    const CRect client = GetSafeHwnd() ? GetClientRect() : CRect();
+    const int w = std::max(1, int(client.Width())), h = std::max(1, int(client.Height()));
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = ::CreateBitmap(w, h, 1, 32, nullptr);
+    QImage image;
+    if (dc && bitmap)
     {
-        painter.fillRect(channel, QColor(255, 255, 255));
-        painter.setPen(QColor(128, 128, 128));
-        painter.drawLine(channel.topLeft(), channel.topRight());
-        painter.drawLine(channel.topLeft(), channel.bottomLeft());
-        painter.setPen(QColor(224, 224, 224));
-        painter.drawLine(channel.bottomLeft(), channel.bottomRight());
-        painter.drawLine(channel.topRight(), channel.bottomRight());
+        HGDIOBJ old = ::SelectObject(dc, bitmap);
+        PaintOn(dc);
+        ::SelectObject(dc, old);
+        image = ImageFromBitmap(bitmap);
     }
-    const QImage& picture = (m_thumbHeld && !m_pressedThumb.isNull()) ? m_pressedThumb : m_thumb;
-    if (!picture.isNull())
-        painter.drawImage(thumb.left, thumb.top, picture);
-    else
-    {
-        // A pointer: a box with a point at the bottom.
-        const QColor face = m_thumbHeld ? QColor(200, 200, 200) : QColor(230, 230, 230);
-        const int l = thumb.left, t = thumb.top, w = thumbWidth, h = thumb.Height();
-        const QPoint shape[] = {{l, t}, {l + w - 1, t}, {l + w - 1, t + h - 5}, {l + w / 2, t + h - 1},
-                                {l, t + h - 5}};
-        painter.setPen(QColor(64, 64, 64));
-        painter.setBrush(face);
-        painter.drawPolygon(shape, 5);
-    }
+    if (bitmap)
+        ::DeleteObject(bitmap);
+    if (dc)
+        ::DeleteDC(dc);
     return image;
+}
+
+LRESULT CZipSliderCtl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message)
+    {
+    case TBM_GETPOS:
+        return GetPos();
+    case TBM_SETPOS:
+        SetPos(int(lParam), BOOL(wParam));
+        return 0;
+    case WM_SETCURSOR:
+        if (m_cursor)
+        {
+            ::SetCursor(m_cursor);
+            return TRUE;
+        }
+        break;
+    case WM_KEYDOWN: {
+        const LRESULT result = CSliderCtrl::WindowProc(message, wParam, lParam);
+        Invalidate(FALSE);
+        return result;
+    }
+    default:
+        break;
+    }
+    return CSliderCtrl::WindowProc(message, wParam, lParam);
 }
