@@ -6,19 +6,23 @@
 // median of FreeType's loads, five before and five after them, in the same
 // process (both in process CPU time, the same statistic on both sides, so
 // that a burst of load on a shared machine weighs on neither); 1.0 or less is
-// the goal.
+// the goal. The cold runs do each open in a fresh process, the program's
+// start-up done, as a user's first open.
 #include <benchmark/benchmark.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <algorithm>
 #include <ctime>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CodePageArray.h"
@@ -158,32 +162,34 @@ double Median(std::vector<double> runs)
     return runs.size() % 2 ? runs[half] : (runs[half - 1] + runs[half]) / 2;
 }
 
-// FreeType opening each file and loading every glyph, five times: the
-// seconds of each run are added to `runs`.
-void FreeTypeRuns(const std::vector<fs::path>& files, std::vector<double>& runs)
+// FreeType opening each file (every face of a font set) and loading every glyph.
+void FreeTypeLoadAll(const std::vector<fs::path>& files)
 {
     FT_Library library;
     FT_Init_FreeType(&library);
+    for (const fs::path& f : files)
+        for (FT_Long index = 0, faces = 1; index < faces; ++index)
+        {
+            FT_Face face;
+            if (FT_New_Face(library, f.c_str(), index, &face))
+                break;
+            faces = face->num_faces;
+            for (FT_Long g = 0; g < face->num_glyphs; ++g)
+                FT_Load_Glyph(face, static_cast<FT_UInt>(g), FT_LOAD_RENDER);
+            FT_Done_Face(face);
+        }
+    FT_Done_FreeType(library);
+}
+
+// The same five times: the seconds of each run are added to `runs`.
+void FreeTypeRuns(const std::vector<fs::path>& files, std::vector<double>& runs)
+{
     for (int r = 0; r < 5; ++r)
     {
         const double start = CpuSeconds();
-        for (const fs::path& f : files)
-        {
-            // Every face of the file (a font set holds several).
-            for (FT_Long index = 0, faces = 1; index < faces; ++index)
-            {
-                FT_Face face;
-                if (FT_New_Face(library, f.c_str(), index, &face))
-                    break;
-                faces = face->num_faces;
-                for (FT_Long g = 0; g < face->num_glyphs; ++g)
-                    FT_Load_Glyph(face, static_cast<FT_UInt>(g), FT_LOAD_RENDER);
-                FT_Done_Face(face);
-            }
-        }
+        FreeTypeLoadAll(files);
         runs.push_back(CpuSeconds() - start);
     }
-    FT_Done_FreeType(library);
 }
 
 // Runs the work under the benchmark and reports its ratio to FreeType's time.
@@ -221,6 +227,18 @@ void ReadAll(const std::vector<fs::path>& files)
     }
 }
 
+void ReadFonSets(const std::vector<fs::path>& files)
+{
+    for (const fs::path& f : files)
+    {
+        CFONConverter converter;
+        std::string name;
+        std::vector<SFonFont> fonts;
+        converter.ReadFonts(f, name, fonts);
+        benchmark::DoNotOptimize(fonts.data());
+    }
+}
+
 void BM_UnifontBDFRead(benchmark::State& state)
 {
     VersusFreeType(state, {UnifontBDF()}, [] { ReadAll<CBDFConverter>({UnifontBDF()}); });
@@ -250,16 +268,119 @@ void BM_XfontsBasePCFRead(benchmark::State& state)
 void BM_WindowsFontSetsRead(benchmark::State& state)
 {
     SetUpCodePages();
-    VersusFreeType(state, FonFiles(), [] {
-        for (const fs::path& f : FonFiles())
+    VersusFreeType(state, FonFiles(), [] { ReadFonSets(FonFiles()); });
+}
+
+// ---- cold runs: each open in a fresh process, as a user's first open
+
+// The cases of a cold run: the files and our reading of them.
+struct SColdCase
+{
+    const char* name;
+    const std::vector<fs::path>& (*files)();
+    void (*ours)(const std::vector<fs::path>&);
+};
+
+const std::vector<fs::path>& UnifontPCFList()
+{
+    static const std::vector<fs::path> l{UnifontPCF()};
+    return l;
+}
+
+const std::vector<fs::path>& UnifontBDFList()
+{
+    static const std::vector<fs::path> l{UnifontBDF()};
+    return l;
+}
+
+const SColdCase kColdCases[] = {
+    {"unifont.pcf", UnifontPCFList, ReadAll<CPCFConverter>},
+    {"unifont.bdf", UnifontBDFList, ReadAll<CBDFConverter>},
+    {"X11 misc PCF", MiscPCFs, ReadAll<CPCFConverter>},
+    {"50 .fon", FonFiles, ReadFonSets},
+};
+
+// In the child: PM_BENCH_COLD names the case and the side ("3:ours" or
+// "3:freetype"); the CPU seconds of the one open go to PM_BENCH_COLD_OUT.
+void ColdChild(benchmark::State& state)
+{
+    const std::string what = std::getenv("PM_BENCH_COLD");
+    const size_t colon = what.find(':');
+    const size_t index = std::stoul(what.substr(0, colon));
+    const bool ours = what.substr(colon + 1) == "ours";
+    const SColdCase& c = kColdCases[index];
+    const std::vector<fs::path>& files = c.files();
+    if (ours)
+        SetUpCodePages(); // the program's start, before the user opens a font
+    const double start = CpuSeconds();
+    if (ours)
+        c.ours(files);
+    else
+        FreeTypeLoadAll(files);
+    const double seconds = CpuSeconds() - start;
+    if (FILE* out = std::fopen(std::getenv("PM_BENCH_COLD_OUT"), "w"))
+    {
+        std::fprintf(out, "%.9f\n", seconds);
+        std::fclose(out);
+    }
+    std::_Exit(0);
+    for (auto _ : state)
+    {
+    }
+}
+
+[[maybe_unused]] const int gColdChild = std::getenv("PM_BENCH_COLD") ? (benchmark::RegisterBenchmark("ColdChild", ColdChild), 0) : 0;
+
+double ColdRun(size_t index, bool ours)
+{
+    const fs::path out = fs::temp_directory_path() / ("pm_bench_cold_" + std::to_string(getpid()));
+    const std::string exe = fs::read_symlink("/proc/self/exe").string();
+    const std::string cmd = "PM_BENCH_COLD=" + std::to_string(index) + (ours ? ":ours" : ":freetype") +
+                            " PM_BENCH_COLD_OUT='" + out.string() + "' '" + exe +
+                            "' --benchmark_filter=ColdChild > /dev/null 2>&1";
+    fs::remove(out);
+    if (std::system(cmd.c_str()) != 0)
+        return -1;
+    double seconds = -1;
+    if (FILE* in = std::fopen(out.c_str(), "r"))
+    {
+        if (std::fscanf(in, "%lf", &seconds) != 1)
+            seconds = -1;
+        std::fclose(in);
+    }
+    fs::remove(out);
+    return seconds;
+}
+
+// Each iteration: our open and FreeType's, each in a fresh process.
+void BM_Cold(benchmark::State& state)
+{
+    const size_t index = static_cast<size_t>(state.range(0));
+    const SColdCase& c = kColdCases[index];
+    state.SetLabel(c.name);
+    const std::vector<fs::path>& files = c.files(); // unpacked before the children start
+    if (files.empty() || files.front().empty())
+    {
+        state.SkipWithError("the fonts or the X font tools are missing");
+        return;
+    }
+    std::vector<double> ourRuns, freetypeRuns;
+    for (auto _ : state)
+    {
+        const double o = ColdRun(index, true);
+        const double f = ColdRun(index, false);
+        if (o < 0 || f < 0)
         {
-            CFONConverter converter;
-            std::string name;
-            std::vector<SFonFont> fonts;
-            converter.ReadFonts(f, name, fonts);
-            benchmark::DoNotOptimize(fonts.data());
+            state.SkipWithError("a cold run failed");
+            return;
         }
-    });
+        ourRuns.push_back(o);
+        freetypeRuns.push_back(f);
+    }
+    const double freetype = Median(freetypeRuns);
+    state.counters["freetype_ms"] = freetype * 1000;
+    state.counters["ours_ms"] = Median(ourRuns) * 1000;
+    state.counters["vs_freetype"] = freetype > 0 ? Median(ourRuns) / freetype : 0;
 }
 
 } // namespace
@@ -269,3 +390,5 @@ BENCHMARK(BM_UnifontPCFRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnifontBDFReadAndWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XfontsBasePCFRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowsFontSetsRead)->Unit(benchmark::kMillisecond);
+// The same opens, each in a fresh process (the first open of a started program).
+BENCHMARK(BM_Cold)->DenseRange(0, 3)->Iterations(7)->Unit(benchmark::kMillisecond)->UseRealTime();

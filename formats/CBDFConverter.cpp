@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "bmpfont/CodePageArray.h"
 #include "bmpfont/GlyphNames.h"
 #include "formats/XCharsetTable.h"
+#include "formats/XTwoByteCharset.h"
 #include "core/AppServices.h"
 #include "core/Errors.h"
 #include "core/LStream.h"
@@ -226,6 +228,7 @@ private:
     int16_t mBox[4] = {0, 0, 0, 0};
     int32_t mRow = 0;
     const CCodePage* mPage = nullptr;
+    const CXTwoByteCharset* mTwoByte = nullptr;
     bool mCodePageReady = false;
     uint64_t mBitmapLimit;
     uint64_t mBitmapBytes = 0;
@@ -266,6 +269,7 @@ CBmpFont* CBDFReader::Read(LStream& stream)
         return nullptr;
     }
     CBmpFont& font = *mFont;
+    PrepareCodePage();
     font.ApplyDeferredKerning();
     SFontNamingInfo& naming = font.GetNaming();
     const CFormatSpecificInfo& format = font.GetFormat();
@@ -407,14 +411,20 @@ void CBDFReader::PrepareCodePage()
     if (mCodePageReady)
         return;
     mCodePageReady = true;
-    mPage = XCharsetCodePage(mFont->GetFormat());
+    CFormatSpecificInfo& format = mFont->GetFormat();
+    TakeXCharsetFromXlfd(format, format.xlfdName);
+    mPage = XCharsetCodePage(format);
     if (mPage)
         mFont->GetNaming().SetCodePageByName(mPage->Name(), true);
+    else
+        mTwoByte = CXTwoByteCharset::Find(format);
 }
 
 // The Unicode value of an ENCODING code; 0xFFFF for none. Codes of a known
-// single-byte character set go through its code page; any other code is kept
-// as it is, so that a font of an unknown set keeps its codes.
+// single-byte character set go through its code page, those of a known
+// two-byte set through its table (none where the value lies beyond 16 bits);
+// any other code is kept as it is, so that a font of an unknown set keeps
+// its codes.
 uint16_t CBDFReader::EncodingToUnicode(int64_t code)
 {
     PrepareCodePage();
@@ -424,6 +434,8 @@ uint16_t CBDFReader::EncodingToUnicode(int64_t code)
         return mFont->CodeToUnicode(static_cast<int32_t>(code));
     if (mPage)
         return code <= 255 ? CodePageToUnicode(mPage, static_cast<int32_t>(code)) : 0xFFFF;
+    if (mTwoByte)
+        return mTwoByte->CodeToModelValue(code);
     return static_cast<uint16_t>(code);
 }
 
@@ -558,6 +570,9 @@ int32_t CBDFReader::GlyphLine(const char* line, const Tokens& t)
                 return kStopUnknown;
         if (v[0] < 0 || v[0] > 0xFFFF || v[1] < 0 || v[1] > 0xFFFF || v[2] < -32768 || v[2] > 32767 ||
             v[3] < -32768 || v[3] > 32767)
+            return kStopUnknown;
+        // The glyph's top (offset plus height) must fit 16 bits too.
+        if (v[3] + v[1] > 32767)
             return kStopUnknown;
         g->SetBBox(static_cast<uint16_t>(v[0]), static_cast<uint16_t>(v[1]), static_cast<int16_t>(v[3] + v[1]),
                    static_cast<int16_t>(v[2]));
@@ -713,16 +728,87 @@ const char* BDFLineTerminator(int32_t option)
     }
 }
 
-std::string XlfdWithSpacing(const std::string& xlfd, char spacing)
+namespace
 {
-    // The spacing field is the twelfth of fifteen.
+// The positions of the fourteen dashes of a fifteen-field XLFD name; empty
+// for any other name.
+std::vector<size_t> XlfdDashes(const std::string& xlfd)
+{
     std::vector<size_t> dashes;
     for (size_t i = 0; i < xlfd.size(); ++i)
         if (xlfd[i] == '-')
             dashes.push_back(i);
     if (dashes.size() != 14)
+        dashes.clear();
+    return dashes;
+}
+} // namespace
+
+std::string XlfdField(const std::string& xlfd, int32_t field)
+{
+    const std::vector<size_t> dashes = XlfdDashes(xlfd);
+    if (dashes.empty() || field < 1 || field > 14)
+        return {};
+    const size_t from = dashes[static_cast<size_t>(field) - 1] + 1;
+    const size_t to = field < 14 ? dashes[static_cast<size_t>(field)] : xlfd.size();
+    return xlfd.substr(from, to - from);
+}
+
+std::string XlfdWithField(const std::string& xlfd, int32_t field, const std::string& value)
+{
+    const std::vector<size_t> dashes = XlfdDashes(xlfd);
+    if (dashes.empty() || field < 1 || field > 14 || value.find('-') != std::string::npos)
         return xlfd;
-    return xlfd.substr(0, dashes[10] + 1) + spacing + xlfd.substr(dashes[11]);
+    const size_t from = dashes[static_cast<size_t>(field) - 1] + 1;
+    const size_t to = field < 14 ? dashes[static_cast<size_t>(field)] : xlfd.size();
+    return xlfd.substr(0, from) + value + xlfd.substr(to);
+}
+
+std::string XlfdWithSpacing(const std::string& xlfd, char spacing)
+{
+    // The spacing field is the twelfth of fifteen.
+    return XlfdWithField(xlfd, 11, std::string(1, spacing));
+}
+
+int32_t XlfdAverageWidth(const CBmpFont& font)
+{
+    // The mean of the absolute advances, in tenths of a pixel, rounded.
+    const int32_t n = font.GetGlyphCount();
+    int64_t sum = 0, count = 0;
+    for (int32_t i = 0; i < n; ++i)
+        if (const CGlyph* g = font.GetGlyph(i))
+        {
+            sum += std::abs(static_cast<int64_t>(g->GetAdvance()));
+            ++count;
+        }
+    return count ? static_cast<int32_t>((sum * 10 + count / 2) / count) : 0;
+}
+
+void GreyLevels(const uint8_t* rows, uint32_t rowBytes, uint32_t width, uint32_t height, uint32_t depth,
+                std::vector<uint8_t>& out)
+{
+    // The darkness of each pixel (0 white, 255 black) from its luminance.
+    out.assign(static_cast<size_t>(width) * height, 0);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x)
+        {
+            const uint32_t v = GetPixel(rows + static_cast<size_t>(y) * rowBytes, x, depth);
+            uint32_t r, g, b;
+            if (depth == 16)
+            {
+                r = ((v >> 10) & 31) * 255 / 31;
+                g = ((v >> 5) & 31) * 255 / 31;
+                b = (v & 31) * 255 / 31;
+            }
+            else
+            {
+                r = (v >> 16) & 255;
+                g = (v >> 8) & 255;
+                b = v & 255;
+            }
+            const uint32_t luminance = (299 * r + 587 * g + 114 * b + 500) / 1000;
+            out[static_cast<size_t>(y) * width + x] = static_cast<uint8_t>(255 - luminance);
+        }
 }
 
 void SetSpacingFromXlfd(CBmpFont& font, const SBDFOptions& options)
@@ -794,8 +880,39 @@ void WriteBDF(CBmpFont& font, const SBDFOptions& options, LStream& stream, const
 {
     const char* end = BDFLineTerminator(options.lineTerminator);
     CBDFWriter w(stream, end);
-    const uint32_t depth = font.GetDepth() ? font.GetDepth() : 1;
-    const CFontDimensions& dims = font.GetDimensions();
+    const uint32_t fontDepth = font.GetDepth() ? font.GetDepth() : 1;
+    // BDF holds 1, 2, 4 and 8 bits a pixel: direct colours go as 8-bit grey levels.
+    const uint32_t depth = fontDepth > 8 ? 8 : fontDepth;
+    CFontDimensions& dims = font.GetDimensions();
+    CFormatSpecificInfo& format = font.GetFormat();
+
+    // What the file declares, without changing the font: its character set
+    // (the codes written are Unicode values unless the font names another
+    // set) and the average advance as the XLFD defines it.
+    struct SDeclaredRestore
+    {
+        CFormatSpecificInfo& format;
+        CFontDimensions& dims;
+        std::string registry, encoding;
+        int32_t averageWidth;
+        ~SDeclaredRestore()
+        {
+            format.CHARSET_REGISTRY = registry;
+            format.CHARSET_ENCODING = encoding;
+            dims.AVERAGE_WIDTH = averageWidth;
+        }
+    } declared{format, dims, format.CHARSET_REGISTRY, format.CHARSET_ENCODING, dims.AVERAGE_WIDTH};
+    if (format.CHARSET_REGISTRY.empty() && format.CHARSET_ENCODING.empty())
+    {
+        if (!options.encodingCodepoints)
+        {
+            format.CHARSET_REGISTRY = "ISO10646";
+            format.CHARSET_ENCODING = "1";
+        }
+        else if (font.GetNaming().ENC_MODE == 2)
+            XCharsetOfCodePage(font.GetCodePage(), format.CHARSET_REGISTRY, format.CHARSET_ENCODING);
+    }
+    dims.AVERAGE_WIDTH = XlfdAverageWidth(font);
 
     // A save never changes an advance: a font declared fixed-pitch whose
     // glyphs differ in advance is written as proportional.
@@ -822,11 +939,17 @@ void WriteBDF(CBmpFont& font, const SBDFOptions& options, LStream& stream, const
     w.Line("STARTFONT 2.1");
     for (int32_t i = 1; i <= font.GetComments().GetCount(); ++i)
         w.Line(std::string("COMMENT ") + font.GetComments().GetLine(i));
-    std::string xlfd = font.GetFormat().xlfdName;
+    std::string xlfd = format.xlfdName;
     if (xlfd.empty())
-        font.GetFormat().BuildXlfdName(font.GetNaming(), font.GetStyle(), dims, &xlfd);
-    else if (asProportional)
-        xlfd = XlfdWithSpacing(xlfd, 'P');
+        format.BuildXlfdName(font.GetNaming(), font.GetStyle(), dims, &xlfd);
+    else
+    {
+        if (asProportional)
+            xlfd = XlfdWithField(xlfd, 11, "P");
+        xlfd = XlfdWithField(xlfd, 12, std::to_string(dims.AVERAGE_WIDTH));
+        if (XlfdField(xlfd, 13).empty() && XlfdField(xlfd, 14).empty())
+            xlfd = XlfdWithField(XlfdWithField(xlfd, 13, format.CHARSET_REGISTRY), 14, format.CHARSET_ENCODING);
+    }
     w.Line("FONT " + xlfd);
     if (depth > 1)
         w.Line(Numbers("SIZE", {dims.pointSize, static_cast<int64_t>(dims.RESOLUTION_X),
@@ -864,8 +987,11 @@ void WriteBDF(CBmpFont& font, const SBDFOptions& options, LStream& stream, const
         table = std::make_unique<CEncodedGlyphsTable>();
         table->Build(font, false, true, true, false);
     }
-    // Codes in the file's own character set when it is a known code page.
-    const CCodePage* page = XCharsetCodePage(font.GetFormat());
+    // Codes in the file's own character set when it is a known code page or
+    // two-byte set.
+    const CCodePage* page = XCharsetCodePage(format);
+    const CXTwoByteCharset* twoByte = page ? nullptr : CXTwoByteCharset::Find(format);
+    std::vector<uint8_t> grey;
     std::vector<uint8_t> cell;
     for (int32_t i = 0; i < glyphCount; ++i)
     {
@@ -881,7 +1007,9 @@ void WriteBDF(CBmpFont& font, const SBDFOptions& options, LStream& stream, const
         if (table)
             code = table->FindGlyph(i);
         else if (g->HasUnicode())
-            code = page ? CodePageFromUnicode(page, g->GetFirstUnicode()) : g->GetFirstUnicode();
+            code = page      ? CodePageFromUnicode(page, g->GetFirstUnicode())
+                   : twoByte ? twoByte->UnicodeToCode(g->GetFirstUnicode())
+                             : g->GetFirstUnicode();
         else
             code = -1; // unencoded: never the code of another glyph
         w.Line(Numbers("ENCODING", {code}));
@@ -893,6 +1021,12 @@ void WriteBDF(CBmpFont& font, const SBDFOptions& options, LStream& stream, const
         int32_t x = bits ? g->GetXOffset() : 0, y = bits ? g->GetYOffset() : 0;
         const uint8_t* source = bits ? g->GetBitmap() : nullptr;
         uint32_t sourceRow = g->GetRowBytes();
+        if (source && fontDepth > 8)
+        {
+            GreyLevels(source, sourceRow, width, height, fontDepth, grey);
+            source = grey.data();
+            sourceRow = width;
+        }
         if (options.padCells && box.width > 0 && box.height > 0)
         {
             // The glyph drawn into a cell of the font's bounding box.

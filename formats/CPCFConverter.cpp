@@ -12,6 +12,7 @@
 #include "bmpfont/CodePageArray.h"
 #include "bmpfont/GlyphNames.h"
 #include "formats/XCharsetTable.h"
+#include "formats/XTwoByteCharset.h"
 #include "core/LStream.h"
 #include "formats/PCFFile.h"
 
@@ -88,16 +89,28 @@ CBmpFont* BuildFontFromPCF(const SPCFFont& pcf)
         font->GetProperties().AddPropertyLine(line.c_str());
     }
 
-    // Codes of a known single-byte character set go through its code page;
-    // any other code is kept as its value.
-    const CCodePage* page = XCharsetCodePage(font->GetFormat());
+    CFormatSpecificInfo& format = font->GetFormat();
+    for (const SPCFProperty& p : pcf.properties)
+        if (p.isString && p.name == "FONT")
+            TakeXCharsetFromXlfd(format, p.text);
+
+    // Codes of a known single-byte character set go through its code page,
+    // those of a known two-byte set through its table; any other code is
+    // kept as its value.
+    const CCodePage* page = XCharsetCodePage(format);
+    const CXTwoByteCharset* twoByte = page ? nullptr : CXTwoByteCharset::Find(format);
     if (page)
         font->GetNaming().SetCodePageByName(page->Name(), true);
-    else
+    else if (!twoByte)
         font->GetProperties().AddPropertyLine("NO_UNICODES");
 
-    font->GetNaming().DEFAULT_CHAR =
-        page && pcf.defaultChar <= 255 ? CodePageToUnicode(page, pcf.defaultChar) : pcf.defaultChar;
+    if (page)
+        font->GetNaming().DEFAULT_CHAR =
+            pcf.defaultChar <= 255 ? CodePageToUnicode(page, pcf.defaultChar) : pcf.defaultChar;
+    else if (twoByte)
+        font->GetNaming().DEFAULT_CHAR = twoByte->CodeToModelValue(pcf.defaultChar);
+    else
+        font->GetNaming().DEFAULT_CHAR = pcf.defaultChar;
     if (pcf.constantWidth)
         font->GetStyle().SetSpacing(true, false);
     font->GetDimensions().FONT_ASCENT = pcf.fontAscent;
@@ -133,10 +146,15 @@ CBmpFont* BuildFontFromPCF(const SPCFFont& pcf)
                 static_cast<uint16_t>(font->GetDimensions().PixelsToScalable(m.characterWidth, true)));
         }
         glyph->SetWidths(lastScalable, m.characterWidth);
-        if (m.code >= 0 && !page)
+        if (m.code >= 0 && page)
+        {
+            if (m.code <= 255)
+                glyph->AddUnicode(CodePageToUnicode(page, m.code));
+        }
+        else if (m.code >= 0 && twoByte)
+            glyph->AddUnicode(twoByte->CodeToModelValue(m.code));
+        else if (m.code >= 0)
             glyph->AddUnicode(static_cast<uint32_t>(m.code));
-        else if (m.code >= 0 && m.code <= 255)
-            glyph->AddUnicode(CodePageToUnicode(page, m.code));
         if (i < pcf.names.size() && !pcf.names[i].empty())
             batch.SetName(*glyph, pcf.names[i].data(), pcf.names[i].size());
         font->AppendGlyph(glyph.release());

@@ -56,16 +56,6 @@ std::string Format2(const char* pattern, int32_t a, int32_t b)
     return buffer;
 }
 
-uint8_t CodeOf(const SFontNamingInfo& naming, uint32_t unicode)
-{
-    if (!naming.codePage)
-        return 0;
-    if (unicode == 0xFFFF)
-        return 0xFF;
-    const int32_t code = naming.UnicodeToCode(static_cast<uint16_t>(unicode));
-    return code >= 0 && code <= 255 ? static_cast<uint8_t>(code) : 0xFF;
-}
-
 uint16_t Clamp16(int64_t v) { return static_cast<uint16_t>(std::clamp<int64_t>(v, 0, 0xFFFF)); }
 
 // The code page of a Windows character set; null when the catalogue has none.
@@ -325,10 +315,16 @@ std::unique_ptr<CWinFontResource> BuildFntResource(const CBmpFont& source, const
     res->weight = Clamp16(static_cast<int64_t>(style.GetRelativeWeight()) * 10);
     res->charSet = static_cast<uint8_t>(naming.MS_CHARSET);
     res->pitchAndFamily = static_cast<uint8_t>(font.GetFormat().PITCH_AND_FAMILY);
-    res->defaultChar = CodeOf(naming, naming.DEFAULT_CHAR);
-    res->breakChar = CodeOf(naming, static_cast<uint32_t>(font.GetFormat().BREAK_CHAR));
     res->firstChar = static_cast<uint8_t>(first);
     res->lastChar = static_cast<uint8_t>(last);
+    // Relative to the first character, and inside the range: a character
+    // the font lacks gives the first one.
+    auto inRange = [&](uint32_t unicode) {
+        const int32_t code = naming.codePage && unicode < 0xFFFF ? naming.UnicodeToCode(static_cast<uint16_t>(unicode)) : -1;
+        return static_cast<uint8_t>(code >= first && code <= last ? code - first : 0);
+    };
+    res->defaultChar = inRange(naming.DEFAULT_CHAR);
+    res->breakChar = inRange(static_cast<uint32_t>(font.GetFormat().BREAK_CHAR));
     res->maxWidth = Clamp16(table.GetMaxAdvance());
 
     SFontBounds box;
@@ -475,8 +471,9 @@ std::unique_ptr<CBmpFont> ReadFntResource(const CWinFontResource& res, CDocument
                               static_cast<int16_t>(std::min<int32_t>(res.avgWidth * 10, 0x7FFF)));
         dims.LEADING = res.externalLeading;
         font->GetFormat().PITCH_AND_FAMILY = res.pitchAndFamily;
-        naming.SetMsCharset(res.charSet, true, res.defaultChar);
-        font->GetFormat().BREAK_CHAR = naming.CodeToUnicode(res.breakChar);
+        naming.SetMsCharset(res.charSet, true, res.DefaultCode());
+        if (res.BreakCode() >= 0)
+            font->GetFormat().BREAK_CHAR = naming.CodeToUnicode(res.BreakCode());
         naming.FAMILY_NAME = res.faceName;
 
         uint16_t depth = 1;
