@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "bmpfont/CBmpFont.h"
@@ -36,12 +37,24 @@ namespace fs = std::filesystem;
 
 namespace
 {
+// Files our readers failed to read: a failed read is no measure of speed.
+int gReadFailures = 0;
+
 // Process CPU time: steadier than wall time on a shared machine.
 double CpuSeconds()
 {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Pages the process has touched for the first time so far (minor faults):
+// on a fresh process nearly all the cost of memory a reader fills.
+long MinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
 }
 
 // The program's set-up: its heap policy and its code pages.
@@ -119,6 +132,7 @@ const std::vector<fs::path>& MiscPCFs()
 const std::vector<fs::path>& FonFiles()
 {
     static const std::vector<fs::path> files = [] {
+        SetUpCodePages(); // the PCF reader and the FON writer need the code pages
         std::vector<fs::path> out;
         const fs::path corpus = fs::path(PM_BENCH_SOURCE_DIR) / "fuzz" / "corpus" / "fontdoc_family_files";
         for (const char* name : {"ff-5x7.fon", "4x6-ISO8859-1.fon", "6x13B-ISO8859-1.fon"})
@@ -210,6 +224,11 @@ void VersusFreeType(benchmark::State& state, const std::vector<fs::path>& files,
         ourRuns.push_back(CpuSeconds() - start);
     }
     FreeTypeRuns(files, freetypeRuns);
+    if (gReadFailures)
+    {
+        state.SkipWithError("our reader failed on a file");
+        return;
+    }
     const double freetype = Median(freetypeRuns);
     state.counters["freetype_ms"] = freetype * 1000;
     state.counters["ours_ms"] = Median(ourRuns) * 1000;
@@ -223,6 +242,8 @@ void ReadAll(const std::vector<fs::path>& files)
     {
         Converter converter;
         std::unique_ptr<CBmpFont> font(converter.ImportPath(f));
+        if (!font)
+            ++gReadFailures;
         benchmark::DoNotOptimize(font.get());
     }
 }
@@ -234,7 +255,8 @@ void ReadFonSets(const std::vector<fs::path>& files)
         CFONConverter converter;
         std::string name;
         std::vector<SFonFont> fonts;
-        converter.ReadFonts(f, name, fonts);
+        if (converter.ReadFonts(f, name, fonts) != 0 || fonts.empty())
+            ++gReadFailures;
         benchmark::DoNotOptimize(fonts.data());
     }
 }
@@ -301,7 +323,8 @@ const SColdCase kColdCases[] = {
 };
 
 // In the child: PM_BENCH_COLD names the case and the side ("3:ours" or
-// "3:freetype"); the CPU seconds of the one open go to PM_BENCH_COLD_OUT.
+// "3:freetype"); the CPU seconds of the one open and the pages it touched
+// first go to PM_BENCH_COLD_OUT.
 void ColdChild(benchmark::State& state)
 {
     const std::string what = std::getenv("PM_BENCH_COLD");
@@ -312,15 +335,18 @@ void ColdChild(benchmark::State& state)
     const std::vector<fs::path>& files = c.files();
     if (ours)
         SetUpCodePages(); // the program's start, before the user opens a font
+    const long faults = MinorFaults();
     const double start = CpuSeconds();
     if (ours)
         c.ours(files);
     else
         FreeTypeLoadAll(files);
     const double seconds = CpuSeconds() - start;
+    if (gReadFailures)
+        std::_Exit(1);
     if (FILE* out = std::fopen(std::getenv("PM_BENCH_COLD_OUT"), "w"))
     {
-        std::fprintf(out, "%.9f\n", seconds);
+        std::fprintf(out, "%.9f %ld\n", seconds, MinorFaults() - faults);
         std::fclose(out);
     }
     std::_Exit(0);
@@ -331,7 +357,8 @@ void ColdChild(benchmark::State& state)
 
 [[maybe_unused]] const int gColdChild = std::getenv("PM_BENCH_COLD") ? (benchmark::RegisterBenchmark("ColdChild", ColdChild), 0) : 0;
 
-double ColdRun(size_t index, bool ours)
+// The CPU seconds of one cold open (-1 when it failed) and its page faults.
+double ColdRun(size_t index, bool ours, double& faults)
 {
     const fs::path out = fs::temp_directory_path() / ("pm_bench_cold_" + std::to_string(getpid()));
     const std::string exe = fs::read_symlink("/proc/self/exe").string();
@@ -344,7 +371,7 @@ double ColdRun(size_t index, bool ours)
     double seconds = -1;
     if (FILE* in = std::fopen(out.c_str(), "r"))
     {
-        if (std::fscanf(in, "%lf", &seconds) != 1)
+        if (std::fscanf(in, "%lf %lf", &seconds, &faults) != 2)
             seconds = -1;
         std::fclose(in);
     }
@@ -364,11 +391,12 @@ void BM_Cold(benchmark::State& state)
         state.SkipWithError("the fonts or the X font tools are missing");
         return;
     }
-    std::vector<double> ourRuns, freetypeRuns;
+    std::vector<double> ourRuns, freetypeRuns, ourFaults, freetypeFaults;
     for (auto _ : state)
     {
-        const double o = ColdRun(index, true);
-        const double f = ColdRun(index, false);
+        double of = 0, ff = 0;
+        const double o = ColdRun(index, true, of);
+        const double f = ColdRun(index, false, ff);
         if (o < 0 || f < 0)
         {
             state.SkipWithError("a cold run failed");
@@ -376,11 +404,15 @@ void BM_Cold(benchmark::State& state)
         }
         ourRuns.push_back(o);
         freetypeRuns.push_back(f);
+        ourFaults.push_back(of);
+        freetypeFaults.push_back(ff);
     }
     const double freetype = Median(freetypeRuns);
     state.counters["freetype_ms"] = freetype * 1000;
     state.counters["ours_ms"] = Median(ourRuns) * 1000;
     state.counters["vs_freetype"] = freetype > 0 ? Median(ourRuns) / freetype : 0;
+    state.counters["ours_faults"] = Median(ourFaults);
+    state.counters["freetype_faults"] = Median(freetypeFaults);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "bmpfont/CBmpFont.h"
@@ -152,6 +153,9 @@ void TakeUnicodeSuffixes(CGlyph& glyph)
     const char* raw = glyph.GetRawName();
     if (!raw)
         return;
+    const size_t length = std::strlen(raw);
+    if (length < 8 || std::memcmp(raw + length - 8, ".uni", 4) != 0)
+        return;
     std::string name = raw;
     std::vector<uint16_t> values;
     while (name.size() >= 8 && name.compare(name.size() - 8, 4, ".uni") == 0)
@@ -180,7 +184,8 @@ class CBDFReader
 public:
     CBDFReader(CBDFConverter& converter, const SBDFOptions& options, int64_t streamLength)
         : mConverter(converter), mOptions(options),
-          mBitmapLimit(static_cast<uint64_t>(streamLength > 0 ? streamLength : 0) / 2 + 65536)
+          mBitmapLimit(static_cast<uint64_t>(streamLength > 0 ? streamLength : 0) / 2 + 65536),
+          mStreamLength(streamLength > 0 ? streamLength : 0)
     {
     }
 
@@ -195,7 +200,7 @@ private:
         kGlyphs
     };
 
-    int32_t Line(char* line, int32_t lineNumber);
+    int32_t Line(char* line, int32_t length, int32_t lineNumber);
     int32_t HeaderLine(const char* line, const Tokens& t);
     int32_t PropertyLine(const char* line, const Tokens& t);
     int32_t GlyphLine(const char* line, const Tokens& t);
@@ -210,13 +215,12 @@ private:
         const char* text = std::strlen(line) > 8 ? line + 8 : "";
         mFont->GetComments().AddLine(text);
     }
-    CGlyph* LastGlyph() const
-    {
-        const int32_t n = mFont->GetGlyphCount();
-        return n > 0 ? mFont->GetGlyph(n - 1) : nullptr;
-    }
+    CGlyph* LastGlyph() const { return mGlyph; }
     uint16_t EncodingToUnicode(int64_t code);
     void PrepareCodePage();
+    void StartGlyphs(int32_t count);
+    int32_t RowLine(std::string_view row);
+    void PutRows(bool trim);
     void EndGlyph();
 
     CBDFConverter& mConverter;
@@ -234,15 +238,22 @@ private:
     uint64_t mBitmapBytes = 0;
     CPixMap mWork;
     Tokens mTokens;
-    // The glyphs come from one arena (their bitmaps are sized line by line).
-    CGlyphBatch mBatch{CGlyphBatch::EstimateBytes(4096, 0)};
+    int64_t mStreamLength;
+    // The glyphs and their bitmaps come from one arena, sized by the count of CHARS.
+    std::optional<CGlyphBatch> mBatch;
+    CGlyph* mGlyph = nullptr; // the last glyph begun
+    // The rows of the glyph being read, given to it (trimmed to its ink) at its end.
+    std::vector<uint8_t> mRows;
+    uint32_t mRowBytes = 0;
+    uint16_t mRowsDepth = 0;
+    bool mRowsPending = false;
 };
 
 CBmpFont* CBDFReader::Read(LStream& stream)
 {
     int32_t lines = 0;
     const int32_t result = ReadStreamLines(
-        stream, [this](char* line, int32_t, int32_t number) { return Line(line, number); }, &lines);
+        stream, [this](char* line, int32_t length, int32_t number) { return Line(line, length, number); }, &lines);
     if (result == kErrRead && mFont)
     {
         // A line longer than the line buffer.
@@ -268,6 +279,7 @@ CBmpFont* CBDFReader::Read(LStream& stream)
         mConverter.NoteFailureShown();
         return nullptr;
     }
+    PutRows(false); // a glyph after ENDFONT that was not ended
     CBmpFont& font = *mFont;
     PrepareCodePage();
     font.ApplyDeferredKerning();
@@ -288,9 +300,25 @@ CBmpFont* CBDFReader::Read(LStream& stream)
     return mFont.release();
 }
 
-int32_t CBDFReader::Line(char* line, int32_t lineNumber)
+int32_t CBDFReader::Line(char* line, int32_t length, int32_t lineNumber)
 {
     mLineNumber = lineNumber;
+    if (mHandler == kGlyphs && (mFlags & kInBitmap) && (mFlags & kInChar) && (mFlags & kSeenChars))
+    {
+        // The many rows of a bitmap go without splitting the line into words.
+        const char* s = line;
+        const char* end = line + length;
+        while (s < end && (*s == ' ' || *s == '\t'))
+            ++s;
+        const char* e = s;
+        while (e < end && *e && *e != ' ' && *e != '\t')
+            ++e;
+        if (s == e)
+            return 0;
+        const std::string_view key(s, static_cast<size_t>(e - s));
+        if (key != "COMMENT" && key != "ENDFONT" && key != "ENDCHAR" && key != "STARTCHAR" && key != "ENCODING")
+            return RowLine(key);
+    }
     Tokens& t = mTokens;
     SplitTokens(line, t);
     if (t.empty())
@@ -373,9 +401,7 @@ int32_t CBDFReader::HeaderLine(const char* line, const Tokens& t)
     if (key == "CHARS")
     {
         mFlags |= kSeenChars;
-        const int32_t n = NumberOr(t, 1, 0);
-        if (n > 0 && n < 65536)
-            mFont->GetGlyphs().Reserve(n);
+        StartGlyphs(NumberOr(t, 1, 0));
         mHandler = kGlyphs;
         return 0;
     }
@@ -439,17 +465,78 @@ uint16_t CBDFReader::EncodingToUnicode(int64_t code)
     return static_cast<uint16_t>(code);
 }
 
+void CBDFReader::StartGlyphs(int32_t count)
+{
+    if (count > 0 && count < 65536)
+        mFont->GetGlyphs().Reserve(count);
+    if (mBatch)
+        return;
+    // A glyph takes at least a STARTCHAR and an ENDCHAR line.
+    const int64_t most = mStreamLength / 16 + 1;
+    const int64_t expected = std::clamp<int64_t>(count, 256, std::max<int64_t>(most, 256));
+    mBatch.emplace(CGlyphBatch::EstimateBytes(static_cast<size_t>(expected), 16));
+}
+
+// A row of the bitmap being read.
+int32_t CBDFReader::RowLine(std::string_view row)
+{
+    CGlyph* g = LastGlyph();
+    if (!g)
+        return kStopUnknown;
+    if (mRow < g->GetHeight())
+    {
+        if (!mRows.empty())
+            ParseHexRow(row.data(), row.size(), mRows.data() + static_cast<size_t>(mRow) * mRowBytes, mRowsDepth,
+                        mRowBytes);
+        ++mRow;
+    }
+    else if (!(mFlags & kExtraRowsReported))
+    {
+        Warn(Format1("Glyph %ld: extra rows removed.", std::to_string(mFont->GetGlyphCount() - 1)));
+        mFlags |= kExtraRowsReported;
+    }
+    return 0;
+}
+
+// Gives the rows read to their glyph, trimmed to the ink when asked (the
+// bitmap then takes the ink's box).
+void CBDFReader::PutRows(bool trim)
+{
+    if (!mRowsPending)
+        return;
+    mRowsPending = false;
+    CGlyph* g = LastGlyph();
+    if (!g)
+        return;
+    const uint32_t width = g->GetWidth(), height = g->GetHeight();
+    if (mRows.empty())
+    {
+        g->SetDepth(mRowsDepth);
+        return;
+    }
+    SGlyphBox box{static_cast<int16_t>(width), static_cast<int16_t>(height), g->GetXOffset(), g->GetYOffset()};
+    CBlockArena* arena = g->GetArena();
+    if (trim && mRowsDepth == 1)
+    {
+        g->SetOneBitRowsTrimmed(box, mRowBytes, mRows.data(), arena);
+        return;
+    }
+    g->SetBitmapRows(box, mRowsDepth, static_cast<uint16_t>(mRowBytes), mRows.data(),
+                     static_cast<uint32_t>(mRows.size()), 0, arena);
+    if (trim)
+    {
+        mFont->SetupPixMap(mWork);
+        g->TrimBitmap(mWork);
+    }
+}
+
 void CBDFReader::EndGlyph()
 {
     CGlyph* g = LastGlyph();
     if (!g)
         return;
     TakeUnicodeSuffixes(*g);
-    if (g->HasBitmap())
-    {
-        mFont->SetupPixMap(mWork);
-        g->TrimBitmap(mWork);
-    }
+    PutRows(true);
 }
 
 int32_t CBDFReader::GlyphLine(const char* line, const Tokens& t)
@@ -468,13 +555,12 @@ int32_t CBDFReader::GlyphLine(const char* line, const Tokens& t)
             return kStopNoChars;
         }
         mFlags |= kSeenChars;
-        const int32_t n = NumberOr(t, 1, 0);
-        if (n > 0 && n < 65536)
-            mFont->GetGlyphs().Reserve(n);
+        StartGlyphs(NumberOr(t, 1, 0));
         return 0;
     }
     if (key == "ENDFONT")
     {
+        PutRows(false);
         mFlags &= ~kInFont;
         const CStyleInfo& style = mFont->GetStyle();
         CFontDimensions& dims = mFont->GetDimensions();
@@ -491,10 +577,18 @@ int32_t CBDFReader::GlyphLine(const char* line, const Tokens& t)
     }
     if (key == "STARTCHAR")
     {
-        std::unique_ptr<CGlyph> glyph(mBatch.NewGlyph());
-        const std::string name = JoinFrom(t, 1);
-        if (!name.empty())
-            mBatch.SetName(*glyph, name.data(), name.size());
+        PutRows(false); // a glyph without ENDCHAR keeps its rows as they are
+        if (!mBatch)
+            StartGlyphs(0);
+        std::unique_ptr<CGlyph> glyph(mBatch->NewGlyph());
+        if (t.size() == 2)
+            mBatch->SetName(*glyph, t[1].data(), t[1].size());
+        else if (t.size() > 2)
+        {
+            const std::string name = JoinFrom(t, 1);
+            mBatch->SetName(*glyph, name.data(), name.size());
+        }
+        mGlyph = glyph.get();
         mFont->AppendGlyph(glyph.release());
         mFlags = (mFlags & ~(kSeenEncoding | kSeenSWidth | kSeenDWidth | kSeenBBX | kInBitmap | kExtraRowsReported)) |
                  kInChar;
@@ -528,19 +622,7 @@ int32_t CBDFReader::GlyphLine(const char* line, const Tokens& t)
     if (!g)
         return kStopUnknown;
     if (mFlags & kInBitmap)
-    {
-        if (mRow < g->GetHeight())
-        {
-            g->SetRowFromHex(mRow, t[0].data(), t[0].size());
-            ++mRow;
-        }
-        else if (!(mFlags & kExtraRowsReported))
-        {
-            Warn(Format1("Glyph %ld: extra rows removed.", std::to_string(mFont->GetGlyphCount() - 1)));
-            mFlags |= kExtraRowsReported;
-        }
-        return 0;
-    }
+        return RowLine(t[0]);
     if (key == "SWIDTH")
     {
         const int32_t sw = NumberOr(t, 1, 0);
@@ -593,7 +675,16 @@ int32_t CBDFReader::GlyphLine(const char* line, const Tokens& t)
         mBitmapBytes += static_cast<uint64_t>(g->GetHeight()) * ((static_cast<uint64_t>(g->GetWidth()) * depth + 7) / 8);
         if (mBitmapBytes > mBitmapLimit)
             return kStopUnknown;
-        g->SetDepth(static_cast<uint16_t>(depth));
+        // The rows are read into the reader's buffer, white until given.
+        const uint32_t rowBytes = GlyphRowBytes(depth * g->GetWidth());
+        if (rowBytes > 0x7FFF)
+            ThrowAssert();
+        mRowBytes = rowBytes;
+        mRowsDepth = static_cast<uint16_t>(depth);
+        mRows.resize(static_cast<size_t>(rowBytes) * g->GetHeight());
+        if (!mRows.empty())
+            FillWithWhite(static_cast<uint32_t>(mRows.size()), static_cast<int>(depth), mRows.data());
+        mRowsPending = true;
         mRow = 0;
         mFlags |= kInBitmap;
         return 0;

@@ -8,6 +8,7 @@
 #include "bmpfont/CEncodedGlyphsTable.h"
 #include "bmpfont/CFontDimensions.h"
 #include "bmpfont/CGlyph.h"
+#include "bmpfont/CGlyphBatch.h"
 #include "bmpfont/CGlyphsList.h"
 #include "bmpfont/CNameTable.h"
 #include "bmpfont/CodePageArray.h"
@@ -483,6 +484,9 @@ std::unique_ptr<CBmpFont> ReadFntResource(const CWinFontResource& res, CDocument
         CPixMap work;
         font->SetupPixMap(work);
         const int32_t count = static_cast<int32_t>(res.lastChar) - res.firstChar + 1;
+        // The glyphs and their bitmaps come from one arena.
+        CGlyphBatch batch(CGlyphBatch::EstimateBytes(static_cast<size_t>(std::max(count, 0)), 0) + res.bits.size());
+        std::vector<uint8_t> rows;
         for (int32_t i = 0; i < count && i < static_cast<int32_t>(res.glyphs.size()); ++i)
         {
             const SWinGlyphEntry& e = res.glyphs[static_cast<size_t>(i)];
@@ -521,7 +525,7 @@ std::unique_ptr<CBmpFont> ReadFntResource(const CWinFontResource& res, CDocument
             if (e.width > 0 && e.height > 0)
             {
                 const uint8_t* src = res.bits.data() + (e.offset - res.bitsOffset);
-                std::vector<uint8_t> rows(static_cast<size_t>(need));
+                rows.resize(static_cast<size_t>(need));
                 for (uint32_t r = 0; r < e.height; ++r)
                     for (uint64_t k = 0; k < columns; ++k)
                         rows[static_cast<size_t>(r * columns + k)] = src[static_cast<size_t>(k * e.height + r)];
@@ -535,10 +539,17 @@ std::unique_ptr<CBmpFont> ReadFntResource(const CWinFontResource& res, CDocument
                 box.height = static_cast<int16_t>(e.height);
                 box.xOffset = 0;
                 box.yOffset = static_cast<int16_t>(ascent - cell);
-                glyph = std::make_unique<CGlyph>(box, depth, 0, rows.data(), static_cast<uint32_t>(rows.size()), 0);
+                if (depth == 1)
+                {
+                    // Trimmed to the ink at once, as TrimBitmap would.
+                    glyph.reset(batch.NewGlyph(depth));
+                    glyph->SetOneBitRowsTrimmed(box, static_cast<uint32_t>(columns), rows.data(), &batch.GetArena());
+                }
+                else
+                    glyph.reset(batch.NewGlyph(box, depth, 0, rows.data(), static_cast<uint32_t>(rows.size()), 0));
             }
             else
-                glyph = std::make_unique<CGlyph>(depth);
+                glyph.reset(batch.NewGlyph(depth));
             glyph->SetAdvance(*font, advance);
             if (font->GetCodePage())
             {
@@ -547,11 +558,12 @@ std::unique_ptr<CBmpFont> ReadFntResource(const CWinFontResource& res, CDocument
                 const CNameTable* names = CNameTable::Global();
                 const std::string name = names ? names->GetGlyphName(u) : std::string();
                 if (!name.empty() && !IsUndefinedCodeValue(font->GetCodePage(), u))
-                    glyph->SetName(name.c_str());
+                    batch.SetName(*glyph, name.data(), name.size());
             }
             else
                 glyph->AddUnicode(static_cast<uint32_t>(c));
-            glyph->TrimBitmap(work);
+            if (depth != 1)
+                glyph->TrimBitmap(work);
             font->AppendGlyph(glyph.release());
         }
     }
