@@ -96,9 +96,10 @@ void BM_PCFToBitmapFonts(benchmark::State& state)
     for (auto _ : state)
         for (const auto& bytes : fonts)
         {
-            SPCFFont pcf;
+            std::vector<uint8_t> file = bytes;
+            CPCFTables pcf;
             std::string error;
-            if (!ParsePCF(bytes.data(), bytes.size(), pcf, error))
+            if (!pcf.Parse(file.data(), file.size(), error))
                 state.SkipWithError(error.c_str());
             std::unique_ptr<CBmpFont> font(BuildFontFromPCF(pcf));
             benchmark::DoNotOptimize(font->GetGlyphCount());

@@ -6,19 +6,24 @@
 // median of FreeType's loads, five before and five after them, in the same
 // process (both in process CPU time, the same statistic on both sides, so
 // that a burst of load on a shared machine weighs on neither); 1.0 or less is
-// the goal.
+// the goal. The cold runs do each open in a fresh process, the program's
+// start-up done, as a user's first open.
 #include <benchmark/benchmark.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <algorithm>
 #include <ctime>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CodePageArray.h"
@@ -32,12 +37,24 @@ namespace fs = std::filesystem;
 
 namespace
 {
+// Files our readers failed to read: a failed read is no measure of speed.
+int gReadFailures = 0;
+
 // Process CPU time: steadier than wall time on a shared machine.
 double CpuSeconds()
 {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Pages the process has touched for the first time so far (minor faults):
+// on a fresh process nearly all the cost of memory a reader fills.
+long MinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
 }
 
 // The program's set-up: its heap policy and its code pages.
@@ -115,6 +132,7 @@ const std::vector<fs::path>& MiscPCFs()
 const std::vector<fs::path>& FonFiles()
 {
     static const std::vector<fs::path> files = [] {
+        SetUpCodePages(); // the PCF reader and the FON writer need the code pages
         std::vector<fs::path> out;
         const fs::path corpus = fs::path(PM_BENCH_SOURCE_DIR) / "fuzz" / "corpus" / "fontdoc_family_files";
         for (const char* name : {"ff-5x7.fon", "4x6-ISO8859-1.fon", "6x13B-ISO8859-1.fon"})
@@ -158,32 +176,34 @@ double Median(std::vector<double> runs)
     return runs.size() % 2 ? runs[half] : (runs[half - 1] + runs[half]) / 2;
 }
 
-// FreeType opening each file and loading every glyph, five times: the
-// seconds of each run are added to `runs`.
-void FreeTypeRuns(const std::vector<fs::path>& files, std::vector<double>& runs)
+// FreeType opening each file (every face of a font set) and loading every glyph.
+void FreeTypeLoadAll(const std::vector<fs::path>& files)
 {
     FT_Library library;
     FT_Init_FreeType(&library);
+    for (const fs::path& f : files)
+        for (FT_Long index = 0, faces = 1; index < faces; ++index)
+        {
+            FT_Face face;
+            if (FT_New_Face(library, f.c_str(), index, &face))
+                break;
+            faces = face->num_faces;
+            for (FT_Long g = 0; g < face->num_glyphs; ++g)
+                FT_Load_Glyph(face, static_cast<FT_UInt>(g), FT_LOAD_RENDER);
+            FT_Done_Face(face);
+        }
+    FT_Done_FreeType(library);
+}
+
+// The same five times: the seconds of each run are added to `runs`.
+void FreeTypeRuns(const std::vector<fs::path>& files, std::vector<double>& runs)
+{
     for (int r = 0; r < 5; ++r)
     {
         const double start = CpuSeconds();
-        for (const fs::path& f : files)
-        {
-            // Every face of the file (a font set holds several).
-            for (FT_Long index = 0, faces = 1; index < faces; ++index)
-            {
-                FT_Face face;
-                if (FT_New_Face(library, f.c_str(), index, &face))
-                    break;
-                faces = face->num_faces;
-                for (FT_Long g = 0; g < face->num_glyphs; ++g)
-                    FT_Load_Glyph(face, static_cast<FT_UInt>(g), FT_LOAD_RENDER);
-                FT_Done_Face(face);
-            }
-        }
+        FreeTypeLoadAll(files);
         runs.push_back(CpuSeconds() - start);
     }
-    FT_Done_FreeType(library);
 }
 
 // Runs the work under the benchmark and reports its ratio to FreeType's time.
@@ -204,6 +224,11 @@ void VersusFreeType(benchmark::State& state, const std::vector<fs::path>& files,
         ourRuns.push_back(CpuSeconds() - start);
     }
     FreeTypeRuns(files, freetypeRuns);
+    if (gReadFailures)
+    {
+        state.SkipWithError("our reader failed on a file");
+        return;
+    }
     const double freetype = Median(freetypeRuns);
     state.counters["freetype_ms"] = freetype * 1000;
     state.counters["ours_ms"] = Median(ourRuns) * 1000;
@@ -217,7 +242,22 @@ void ReadAll(const std::vector<fs::path>& files)
     {
         Converter converter;
         std::unique_ptr<CBmpFont> font(converter.ImportPath(f));
+        if (!font)
+            ++gReadFailures;
         benchmark::DoNotOptimize(font.get());
+    }
+}
+
+void ReadFonSets(const std::vector<fs::path>& files)
+{
+    for (const fs::path& f : files)
+    {
+        CFONConverter converter;
+        std::string name;
+        std::vector<SFonFont> fonts;
+        if (converter.ReadFonts(f, name, fonts) != 0 || fonts.empty())
+            ++gReadFailures;
+        benchmark::DoNotOptimize(fonts.data());
     }
 }
 
@@ -250,16 +290,129 @@ void BM_XfontsBasePCFRead(benchmark::State& state)
 void BM_WindowsFontSetsRead(benchmark::State& state)
 {
     SetUpCodePages();
-    VersusFreeType(state, FonFiles(), [] {
-        for (const fs::path& f : FonFiles())
+    VersusFreeType(state, FonFiles(), [] { ReadFonSets(FonFiles()); });
+}
+
+// ---- cold runs: each open in a fresh process, as a user's first open
+
+// The cases of a cold run: the files and our reading of them.
+struct SColdCase
+{
+    const char* name;
+    const std::vector<fs::path>& (*files)();
+    void (*ours)(const std::vector<fs::path>&);
+};
+
+const std::vector<fs::path>& UnifontPCFList()
+{
+    static const std::vector<fs::path> l{UnifontPCF()};
+    return l;
+}
+
+const std::vector<fs::path>& UnifontBDFList()
+{
+    static const std::vector<fs::path> l{UnifontBDF()};
+    return l;
+}
+
+const SColdCase kColdCases[] = {
+    {"unifont.pcf", UnifontPCFList, ReadAll<CPCFConverter>},
+    {"unifont.bdf", UnifontBDFList, ReadAll<CBDFConverter>},
+    {"X11 misc PCF", MiscPCFs, ReadAll<CPCFConverter>},
+    {"50 .fon", FonFiles, ReadFonSets},
+};
+
+// In the child: PM_BENCH_COLD names the case and the side ("3:ours" or
+// "3:freetype"); the CPU seconds of the one open and the pages it touched
+// first go to PM_BENCH_COLD_OUT.
+void ColdChild(benchmark::State& state)
+{
+    const std::string what = std::getenv("PM_BENCH_COLD");
+    const size_t colon = what.find(':');
+    const size_t index = std::stoul(what.substr(0, colon));
+    const bool ours = what.substr(colon + 1) == "ours";
+    const SColdCase& c = kColdCases[index];
+    const std::vector<fs::path>& files = c.files();
+    if (ours)
+        SetUpCodePages(); // the program's start, before the user opens a font
+    const long faults = MinorFaults();
+    const double start = CpuSeconds();
+    if (ours)
+        c.ours(files);
+    else
+        FreeTypeLoadAll(files);
+    const double seconds = CpuSeconds() - start;
+    if (gReadFailures)
+        std::_Exit(1);
+    if (FILE* out = std::fopen(std::getenv("PM_BENCH_COLD_OUT"), "w"))
+    {
+        std::fprintf(out, "%.9f %ld\n", seconds, MinorFaults() - faults);
+        std::fclose(out);
+    }
+    std::_Exit(0);
+    for (auto _ : state)
+    {
+    }
+}
+
+[[maybe_unused]] const int gColdChild = std::getenv("PM_BENCH_COLD") ? (benchmark::RegisterBenchmark("ColdChild", ColdChild), 0) : 0;
+
+// The CPU seconds of one cold open (-1 when it failed) and its page faults.
+double ColdRun(size_t index, bool ours, double& faults)
+{
+    const fs::path out = fs::temp_directory_path() / ("pm_bench_cold_" + std::to_string(getpid()));
+    const std::string exe = fs::read_symlink("/proc/self/exe").string();
+    const std::string cmd = "PM_BENCH_COLD=" + std::to_string(index) + (ours ? ":ours" : ":freetype") +
+                            " PM_BENCH_COLD_OUT='" + out.string() + "' '" + exe +
+                            "' --benchmark_filter=ColdChild > /dev/null 2>&1";
+    fs::remove(out);
+    if (std::system(cmd.c_str()) != 0)
+        return -1;
+    double seconds = -1;
+    if (FILE* in = std::fopen(out.c_str(), "r"))
+    {
+        if (std::fscanf(in, "%lf %lf", &seconds, &faults) != 2)
+            seconds = -1;
+        std::fclose(in);
+    }
+    fs::remove(out);
+    return seconds;
+}
+
+// Each iteration: our open and FreeType's, each in a fresh process.
+void BM_Cold(benchmark::State& state)
+{
+    const size_t index = static_cast<size_t>(state.range(0));
+    const SColdCase& c = kColdCases[index];
+    state.SetLabel(c.name);
+    const std::vector<fs::path>& files = c.files(); // unpacked before the children start
+    if (files.empty() || files.front().empty())
+    {
+        state.SkipWithError("the fonts or the X font tools are missing");
+        return;
+    }
+    std::vector<double> ourRuns, freetypeRuns, ourFaults, freetypeFaults;
+    for (auto _ : state)
+    {
+        double of = 0, ff = 0;
+        const double o = ColdRun(index, true, of);
+        const double f = ColdRun(index, false, ff);
+        if (o < 0 || f < 0)
         {
-            CFONConverter converter;
-            std::string name;
-            std::vector<SFonFont> fonts;
-            converter.ReadFonts(f, name, fonts);
-            benchmark::DoNotOptimize(fonts.data());
+            state.SkipWithError("a cold run failed");
+            return;
         }
-    });
+        ourRuns.push_back(o);
+        freetypeRuns.push_back(f);
+        ourFaults.push_back(of);
+        freetypeFaults.push_back(ff);
+    }
+    const double freetype = Median(freetypeRuns);
+    state.counters["freetype_ms"] = freetype * 1000;
+    state.counters["ours_ms"] = Median(ourRuns) * 1000;
+    state.counters["vs_freetype"] = freetype > 0 ? Median(ourRuns) / freetype : 0;
+    state.counters["ours_faults"] = Median(ourFaults);
+    state.counters["freetype_faults"] = Median(freetypeFaults);
 }
 
 } // namespace
@@ -269,3 +422,5 @@ BENCHMARK(BM_UnifontPCFRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnifontBDFReadAndWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XfontsBasePCFRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowsFontSetsRead)->Unit(benchmark::kMillisecond);
+// The same opens, each in a fresh process (the first open of a started program).
+BENCHMARK(BM_Cold)->DenseRange(0, 3)->Iterations(7)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -104,7 +104,9 @@ int32_t CFormatSpecificInfo::ParseProperty(const char* key, const char* value)
 
 void CFormatSpecificInfo::WriteProperties(CPropertiesList& list) const
 {
-    WriteRegistryProperty(list, "FONTNAME_REGISTRY", FONTNAME_REGISTRY.c_str());
+    // An empty registry is the XLFD default: a font without one gains no line.
+    if (!FONTNAME_REGISTRY.empty())
+        WriteRegistryProperty(list, "FONTNAME_REGISTRY", FONTNAME_REGISTRY.c_str());
     WriteStringProperty(list, "CHARSET_REGISTRY", CHARSET_REGISTRY.c_str());
     WriteStringProperty(list, "CHARSET_ENCODING", CHARSET_ENCODING.c_str());
     WriteIntProperty(list, "PITCH_AND_FAMILY", PITCH_AND_FAMILY, true);

@@ -1,11 +1,14 @@
 #include "bmpfont/CGlyph.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CFontDimensions.h"
@@ -48,6 +51,33 @@ int HexDigit(char c)
 }
 } // namespace
 
+namespace
+{
+// Rows of a few bytes each, as glyph bitmaps mostly are, copied without a
+// library call per row.
+template <uint32_t N>
+void CopyRowsOf(const uint8_t* from, uint32_t fromStep, uint8_t* to, uint32_t toStep, uint32_t rows)
+{
+    for (uint32_t i = 0; i < rows; ++i, from += fromStep, to += toStep)
+        std::memcpy(to, from, N);
+}
+} // namespace
+
+void CopyRows(const uint8_t* from, uint32_t fromStep, uint8_t* to, uint32_t toStep, uint32_t bytes, uint32_t rows)
+{
+    switch (bytes)
+    {
+    case 0: return;
+    case 1: CopyRowsOf<1>(from, fromStep, to, toStep, rows); return;
+    case 2: CopyRowsOf<2>(from, fromStep, to, toStep, rows); return;
+    case 3: CopyRowsOf<3>(from, fromStep, to, toStep, rows); return;
+    case 4: CopyRowsOf<4>(from, fromStep, to, toStep, rows); return;
+    default:
+        for (uint32_t i = 0; i < rows; ++i)
+            std::memcpy(to + static_cast<size_t>(i) * toStep, from + static_cast<size_t>(i) * fromStep, bytes);
+    }
+}
+
 uint32_t GlyphRowBytes(uint32_t bits)
 {
     switch (GetRowAlignmentCode())
@@ -75,21 +105,31 @@ CGlyph::CGlyph(const char* name)
 CGlyph::CGlyph(const SGlyphBox& box, uint16_t depth, uint16_t rowBytes, const uint8_t* bytes, uint32_t byteCount,
                int32_t layout, CBlockArena* bitmapArena)
 {
+    SetBitmapRows(box, depth, rowBytes, bytes, byteCount, layout, bitmapArena);
+}
+
+void CGlyph::SetBitmapRows(const SGlyphBox& box, uint16_t depth, uint16_t rowBytes, const uint8_t* bytes,
+                           uint32_t byteCount, int32_t layout, CBlockArena* bitmapArena)
+{
+    uint32_t rb = rowBytes ? rowBytes : GlyphRowBytes(static_cast<uint32_t>(depth) * static_cast<uint16_t>(box.width));
+    if (rb > 0x7FFF)
+        ThrowAssert();
+    ReleaseBitmapMemory();
+    mBitmapSize = 0;
     mWidth = static_cast<uint16_t>(box.width);
     mHeight = static_cast<uint16_t>(box.height);
     mXOffset = box.xOffset;
     mYOffset = box.yOffset;
     mDepth = depth;
-    uint32_t rb = rowBytes ? rowBytes : GlyphRowBytes(static_cast<uint32_t>(depth) * mWidth);
-    if (rb > 0x7FFF)
-        ThrowAssert();
     mRowBytes = static_cast<uint16_t>(rb);
     uint32_t size = static_cast<uint32_t>(mRowBytes) * mHeight;
     if (size)
     {
-        AllocateBitmap(size, false, bitmapArena); // LoadBits clears it
+        AllocateBitmap(size, false, bitmapArena); // LoadBits clears what the bytes do not cover
         LoadBits(bytes, byteCount, layout);
     }
+    if (mOwner || mRenderCache)
+        MarkMetricsChanged();
 }
 
 CGlyph::CGlyph(LStream& stream)
@@ -809,16 +849,12 @@ void CGlyph::TrimBitmap(CPixMap& work)
     SetBitmap(work);
 }
 
-// The 1-bit case of TrimBitmap without a pixmap: the same bounds, row bytes
-// and cleared padding, found and copied on the bytes themselves.
-void CGlyph::TrimOneBitBitmap()
+SGlyphRect OneBitInkBounds(const uint8_t* bits, uint32_t width, uint32_t height, uint32_t rowBytes)
 {
-    const uint32_t width = mWidth, height = mHeight, rowBytes = mRowBytes;
-    const uint8_t* bits = mBitmap;
-    auto ink = [&](uint32_t x, uint32_t y) { return (bits[y * rowBytes + x / 8] >> (7 - x % 8)) & 1; };
     // Whole bytes of a row inside the width, and the mask of the last one.
     const uint32_t fullBytes = width / 8;
     const uint8_t lastMask = static_cast<uint8_t>(0xFF00u >> (width % 8));
+    const uint32_t usedBytes = (width + 7) / 8;
     auto rowHasInk = [&](uint32_t y) {
         const uint8_t* row = bits + static_cast<size_t>(y) * rowBytes;
         for (uint32_t i = 0; i < fullBytes; ++i)
@@ -830,25 +866,117 @@ void CGlyph::TrimOneBitBitmap()
     while (top < bottom && !rowHasInk(top))
         ++top;
     if (top == bottom)
+        return SGlyphRect{};
+    while (!rowHasInk(bottom - 1))
+        --bottom;
+    // The columns with ink: the rows with ink laid over each other.
+    uint8_t small[64];
+    std::vector<uint8_t> large;
+    uint8_t* any = small;
+    if (usedBytes > sizeof small)
+    {
+        large.assign(usedBytes, 0);
+        any = large.data();
+    }
+    else
+        std::memset(small, 0, usedBytes);
+    for (uint32_t y = top; y < bottom; ++y)
+    {
+        const uint8_t* row = bits + static_cast<size_t>(y) * rowBytes;
+        for (uint32_t i = 0; i < usedBytes; ++i)
+            any[i] |= row[i];
+    }
+    if (width % 8)
+        any[fullBytes] &= lastMask;
+    uint32_t first = 0;
+    while (!any[first])
+        ++first;
+    uint32_t last = usedBytes - 1;
+    while (!any[last])
+        --last;
+    const uint32_t left = first * 8 + static_cast<uint32_t>(std::countl_zero(any[first]));
+    const uint32_t right = last * 8 + 8 - static_cast<uint32_t>(std::countr_zero(any[last]));
+    return SGlyphRect{static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right),
+                      static_cast<int32_t>(bottom)};
+}
+
+void CopyOneBitRect(const uint8_t* bits, uint32_t rowBytes, const SGlyphRect& rect, uint8_t* out, uint32_t outRowBytes)
+{
+    const uint32_t left = static_cast<uint32_t>(rect.left), top = static_cast<uint32_t>(rect.top);
+    const uint32_t newWidth = static_cast<uint32_t>(rect.right - rect.left);
+    const uint32_t newHeight = static_cast<uint32_t>(rect.bottom - rect.top);
+    const uint32_t shift = left % 8;
+    const uint32_t bytes = (newWidth + 7) / 8;
+    for (uint32_t y = 0; y < newHeight; ++y)
+    {
+        const uint8_t* src = bits + static_cast<size_t>(top + y) * rowBytes + left / 8;
+        const uint32_t available = rowBytes - left / 8; // bytes of the source row from src on
+        uint8_t* dst = out + static_cast<size_t>(y) * outRowBytes;
+        if (shift == 0)
+            std::memcpy(dst, src, bytes);
+        else
+            for (uint32_t i = 0; i < bytes; ++i)
+            {
+                uint32_t v = static_cast<uint32_t>(src[i]) << shift;
+                if (i + 1 < available)
+                    v |= src[i + 1] >> (8 - shift);
+                dst[i] = static_cast<uint8_t>(v);
+            }
+        if (newWidth % 8)
+            dst[(newWidth - 1) / 8] &= static_cast<uint8_t>(0xFF00u >> (newWidth % 8));
+        if (outRowBytes > bytes)
+            std::memset(dst + bytes, 0, outRowBytes - bytes);
+    }
+}
+
+void CGlyph::SetOneBitRowsTrimmed(const SGlyphBox& box, uint32_t rowBytes, const uint8_t* rows, CBlockArena* arena)
+{
+    const uint32_t width = static_cast<uint16_t>(box.width), height = static_cast<uint16_t>(box.height);
+    const SGlyphRect ink = rows && width && height ? OneBitInkBounds(rows, width, height, rowBytes) : SGlyphRect{};
+    if (ink.bottom == ink.top)
+    {
+        SetBitmapRows(SGlyphBox{}, 1, 0, nullptr, 0, 0);
+        return;
+    }
+    const uint32_t inkWidth = static_cast<uint32_t>(ink.right - ink.left);
+    const uint32_t inkHeight = static_cast<uint32_t>(ink.bottom - ink.top);
+    const uint32_t inkRowBytes = GlyphRowBytes(inkWidth);
+    SGlyphBox inkBox;
+    inkBox.xOffset = static_cast<int16_t>(box.xOffset + ink.left);
+    inkBox.yOffset = static_cast<int16_t>(box.yOffset + static_cast<int32_t>(height) - ink.bottom);
+    if (inkRowBytes > 0x7FFF)
+        ThrowAssert();
+    ReleaseBitmapMemory();
+    mBitmapSize = 0;
+    mWidth = static_cast<uint16_t>(inkWidth);
+    mHeight = static_cast<uint16_t>(inkHeight);
+    mXOffset = inkBox.xOffset;
+    mYOffset = inkBox.yOffset;
+    mDepth = 1;
+    mRowBytes = static_cast<uint16_t>(inkRowBytes);
+    // Every byte of the bitmap is written by the copy: it is not cleared first.
+    AllocateBitmap(inkRowBytes * inkHeight, false, arena);
+    CopyOneBitRect(rows, rowBytes, ink, mBitmap, inkRowBytes);
+    if (mOwner || mRenderCache)
+        MarkMetricsChanged();
+}
+
+// The 1-bit case of TrimBitmap without a pixmap: the same bounds, row bytes
+// and cleared padding, found and copied on the bytes themselves.
+void CGlyph::TrimOneBitBitmap()
+{
+    const uint32_t width = mWidth, height = mHeight, rowBytes = mRowBytes;
+    const SGlyphRect ink = OneBitInkBounds(mBitmap, width, height, rowBytes);
+    if (ink.bottom == ink.top)
     {
         FreeBitmap();
         mRowBytes = 0;
         return;
     }
-    while (!rowHasInk(bottom - 1))
-        --bottom;
-    auto columnHasInk = [&](uint32_t x) {
-        for (uint32_t y = top; y < bottom; ++y)
-            if (ink(x, y))
-                return true;
-        return false;
-    };
-    uint32_t left = 0, right = width;
-    while (!columnHasInk(left))
-        ++left;
-    while (!columnHasInk(right - 1))
-        --right;
-    if (left == 0 && right == width && top == 0 && bottom == height)
+    const uint32_t fullBytes = width / 8;
+    const uint8_t lastMask = static_cast<uint8_t>(0xFF00u >> (width % 8));
+    if (ink.left == 0 && static_cast<uint32_t>(ink.right) == width && ink.top == 0 &&
+        static_cast<uint32_t>(ink.bottom) == height)
     {
         // Already tight: only the padding of each row is cleared.
         for (uint32_t y = 0; y < height && width % 8; ++y)
@@ -860,32 +988,17 @@ void CGlyph::TrimOneBitBitmap()
         return;
     }
 
-    const uint32_t newWidth = right - left, newHeight = bottom - top;
+    const uint32_t newWidth = static_cast<uint32_t>(ink.right - ink.left);
+    const uint32_t newHeight = static_cast<uint32_t>(ink.bottom - ink.top);
     const uint32_t newRowBytes = DefaultRowBytesFor(static_cast<int32_t>(newWidth), 1);
     uint8_t* out = AllocBytes(newRowBytes * newHeight);
-    std::memset(out, 0, static_cast<size_t>(newRowBytes) * newHeight);
-    const uint32_t shift = left % 8;
-    for (uint32_t y = 0; y < newHeight; ++y)
-    {
-        const uint8_t* src = bits + static_cast<size_t>(top + y) * rowBytes + left / 8;
-        const uint32_t available = rowBytes - left / 8; // bytes of the source row from src on
-        uint8_t* dst = out + static_cast<size_t>(y) * newRowBytes;
-        for (uint32_t i = 0; i < (newWidth + 7) / 8; ++i)
-        {
-            uint32_t v = static_cast<uint32_t>(src[i]) << shift;
-            if (shift && i + 1 < available)
-                v |= src[i + 1] >> (8 - shift);
-            dst[i] = static_cast<uint8_t>(v);
-        }
-        if (newWidth % 8)
-            dst[(newWidth - 1) / 8] &= static_cast<uint8_t>(0xFF00u >> (newWidth % 8));
-    }
+    CopyOneBitRect(mBitmap, rowBytes, ink, out, newRowBytes);
     ReleaseBitmapMemory();
     mBitmap = out;
     mBitmapSize = newRowBytes * newHeight;
     mRowBytes = static_cast<uint16_t>(newRowBytes);
-    mXOffset = static_cast<int16_t>(mXOffset + static_cast<int32_t>(left));
-    mYOffset = static_cast<int16_t>(mYOffset + static_cast<int32_t>(height - bottom));
+    mXOffset = static_cast<int16_t>(mXOffset + ink.left);
+    mYOffset = static_cast<int16_t>(mYOffset + static_cast<int32_t>(height) - ink.bottom);
     mWidth = static_cast<uint16_t>(newWidth);
     mHeight = static_cast<uint16_t>(newHeight);
     MarkMetricsChanged();
@@ -903,7 +1016,10 @@ void CGlyph::LoadBits(const uint8_t* bytes, uint32_t byteCount, int32_t layout)
         std::memcpy(mBitmap, bytes, mBitmapSize);
         return;
     }
-    FillWithWhite(mBitmapSize, mDepth ? mDepth : 1, mBitmap);
+    const uint32_t srcRow = mHeight ? (byteCount ? byteCount / mHeight : mRowBytes) : 0;
+    // Rows at least as long as ours overwrite every byte: nothing to clear first.
+    if (!(bytes && byteCount && layout != 1 && layout != 2 && srcRow >= mRowBytes))
+        FillWithWhite(mBitmapSize, mDepth ? mDepth : 1, mBitmap);
     if (!bytes)
         return;
     if (layout == 1)
@@ -933,15 +1049,13 @@ void CGlyph::LoadBits(const uint8_t* bytes, uint32_t byteCount, int32_t layout)
     }
     else
     {
-        uint32_t srcRow = mHeight ? (byteCount ? byteCount / mHeight : mRowBytes) : 0;
         if (srcRow == mRowBytes)
         {
             std::memcpy(mBitmap, bytes, byteCount ? std::min(byteCount, mBitmapSize) : 0);
             return;
         }
         uint32_t n = std::min<uint32_t>(srcRow, mRowBytes);
-        for (uint32_t i = 0; i < mHeight; ++i)
-            std::memcpy(mBitmap + static_cast<size_t>(i) * mRowBytes, bytes + static_cast<size_t>(i) * srcRow, n);
+        CopyRows(bytes, srcRow, mBitmap, mRowBytes, n, mHeight);
     }
 }
 
@@ -1050,10 +1164,36 @@ void ParseHexRow(const char* text, uint8_t* row, uint16_t depth, uint32_t rowByt
 
 void ParseHexRow(const char* text, size_t len, uint8_t* row, uint16_t depth, uint32_t rowBytes)
 {
-    std::memset(row, 0, rowBytes);
     if (!text)
+    {
+        std::memset(row, 0, rowBytes);
         return;
-    uint32_t step = depth <= 8 ? 1 : depth == 16 ? 2 : 4;
+    }
+    if (depth <= 8)
+    {
+        // One byte from each pair of digits; a missing or bad digit counts 0.
+        static const auto kValue = [] {
+            std::array<uint8_t, 256> t{};
+            for (int c = 0; c < 256; ++c)
+            {
+                const int h = HexDigit(static_cast<char>(c));
+                t[static_cast<size_t>(c)] = static_cast<uint8_t>(h < 0 ? 0 : h);
+            }
+            return t;
+        }();
+        const auto* p = reinterpret_cast<const unsigned char*>(text);
+        const uint32_t whole = static_cast<uint32_t>(std::min<size_t>(len / 2, rowBytes));
+        for (uint32_t i = 0; i < whole; ++i)
+            row[i] = static_cast<uint8_t>((kValue[p[2 * i]] << 4) | kValue[p[2 * i + 1]]);
+        uint32_t i = whole;
+        if (i < rowBytes && len % 2)
+            row[i++] = static_cast<uint8_t>(kValue[p[len - 1]] << 4);
+        if (i < rowBytes)
+            std::memset(row + i, 0, rowBytes - i);
+        return;
+    }
+    std::memset(row, 0, rowBytes);
+    uint32_t step = depth == 16 ? 2 : 4;
     size_t pos = 0;
     for (uint32_t i = 0; i + step <= rowBytes; i += step)
     {

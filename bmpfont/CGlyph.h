@@ -125,6 +125,15 @@ public:
     bool DropEmptyBitmap();
     void TrimBitmap(CPixMap& work);
     void LoadBits(const uint8_t* bytes, uint32_t byteCount, int32_t layout);
+    // Replaces the box and the bitmap as the constructor of the same
+    // arguments makes them (depth included).
+    void SetBitmapRows(const SGlyphBox& box, uint16_t depth, uint16_t rowBytes, const uint8_t* bytes,
+                       uint32_t byteCount, int32_t layout, CBlockArena* bitmapArena = nullptr);
+    // A 1-bit bitmap given by the rows of the box, trimmed to its ink as
+    // TrimBitmap leaves it (the box shrinks to the ink; without ink there is
+    // no bitmap and the box is empty).
+    void SetOneBitRowsTrimmed(const SGlyphBox& box, uint32_t rowBytes, const uint8_t* rows,
+                              CBlockArena* bitmapArena = nullptr);
     void SetRowsFrom(const uint8_t* source, uint32_t sourceRowLength, uint32_t startOffset);
     void ReplaceBitmapBytes(const uint8_t* bytes, int32_t n);
     int32_t CopyBitsTo(uint8_t* buffer, int32_t rowLength) const;
@@ -246,9 +255,19 @@ std::string EscapeGlyphName(const char* text, bool decode);
 // 1 for a U key (value set), 2 for an N key (name set), else 0.
 int32_t ParseGlyphKey(const char* key, std::string& name, uint32_t& value);
 
+// The ink of a 1-bit bitmap (rows most significant bit first): the rows and
+// columns holding ink, as [left, right) x [top, bottom) counted from the top
+// left pixel; all zero when there is none.
+SGlyphRect OneBitInkBounds(const uint8_t* bits, uint32_t width, uint32_t height, uint32_t rowBytes);
+// Copies the part of a 1-bit bitmap inside the rectangle to rows of
+// outRowBytes, the bits beyond the width cleared.
+void CopyOneBitRect(const uint8_t* bits, uint32_t rowBytes, const SGlyphRect& rect, uint8_t* out, uint32_t outRowBytes);
+
 // Hexadecimal rows of the BDF BITMAP lines.
 std::string FormatHexRow(const uint8_t* row, uint16_t depth, uint32_t rowBytes);
 void ParseHexRow(const char* text, uint8_t* row, uint16_t depth, uint32_t rowBytes);
 void ParseHexRow(const char* text, size_t length, uint8_t* row, uint16_t depth, uint32_t rowBytes);
+// Copies `bytes` of each of `rows` rows from one bitmap to another.
+void CopyRows(const uint8_t* from, uint32_t fromStep, uint8_t* to, uint32_t toStep, uint32_t bytes, uint32_t rows);
 // Bytes per row for a row of bits under the current row alignment.
 uint32_t GlyphRowBytes(uint32_t bits);

@@ -323,7 +323,9 @@ GlyphIndexEx CGlyphsList::FindByName(const char* text) const
     for (int32_t i = 0; i < GetCount(); ++i)
     {
         const char* n = mGlyphs[static_cast<size_t>(i)]->GetRawName();
-        if (std::strcmp(n ? n : "", text) == 0)
+        if (!n)
+            n = "";
+        if (n[0] == text[0] && std::strcmp(n, text) == 0)
             return {i, 0};
     }
     return {};

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <new>
 
+#include <sys/mman.h>
+
 #include "core/Errors.h"
 
 #if defined(__has_feature)
@@ -20,12 +22,38 @@
 struct CBlockArena::Block
 {
     Block* next;
-    size_t size; // bytes after the header
+    size_t size;   // bytes after the header
+    size_t mapped; // bytes of its own mapping, 0 for a block of the heap
 };
 
 namespace
 {
-constexpr size_t kHeader = (sizeof(void*) * 2 + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+constexpr size_t kHeader = (sizeof(void*) * 3 + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+
+// Blocks of this size and above are mappings of whole huge pages: the
+// system backs each 2 MB with one page, where small pages cost a fault each
+// 4 KB on first touch. (The sanitised build keeps them on the heap, where
+// the leak checker looks for pointers.)
+constexpr size_t kHugePage = size_t(2) << 20;
+
+#ifndef PM_ARENA_ASAN
+// A mapping of `bytes` (a multiple of kHugePage) that starts on a huge page; null on failure.
+void* MapHugeBlock(size_t bytes)
+{
+    void* raw = mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        return nullptr;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t aligned = (start + kHugePage - 1) & ~(uintptr_t(kHugePage) - 1);
+    if (aligned > start)
+        munmap(raw, aligned - start);
+    const uintptr_t end = start + bytes + kHugePage;
+    if (end > aligned + bytes)
+        munmap(reinterpret_cast<void*>(aligned + bytes), end - (aligned + bytes));
+    madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE); // advice only: failure leaves small pages
+    return reinterpret_cast<void*>(aligned);
+}
+#endif
 } // namespace
 
 CBlockArena* CBlockArena::Create(size_t blockSize)
@@ -46,7 +74,10 @@ CBlockArena::~CBlockArena()
 #ifdef PM_ARENA_ASAN
         ASAN_UNPOISON_MEMORY_REGION(b, kHeader + b->size);
 #endif
-        std::free(b);
+        if (b->mapped)
+            munmap(b, b->mapped);
+        else
+            std::free(b);
         b = next;
     }
 }
@@ -64,13 +95,29 @@ void CBlockArena::Release(int64_t count)
 
 CBlockArena::Block* CBlockArena::NewBlock(size_t size)
 {
-    if (size > SIZE_MAX - kHeader)
+    if (size > SIZE_MAX - kHeader - kHugePage)
         ThrowMemoryError();
-    auto* b = static_cast<Block*>(std::malloc(kHeader + size));
+    Block* b = nullptr;
+    size_t mapped = 0;
+#ifndef PM_ARENA_ASAN
+    if (kHeader + size >= kHugePage)
+    {
+        // The whole of the last huge page is usable.
+        mapped = (kHeader + size + kHugePage - 1) & ~(kHugePage - 1);
+        b = static_cast<Block*>(MapHugeBlock(mapped));
+        if (b)
+            size = mapped - kHeader;
+        else
+            mapped = 0;
+    }
+#endif
+    if (!b)
+        b = static_cast<Block*>(std::malloc(kHeader + size));
     if (!b)
         ThrowMemoryError();
     b->next = mBlocks;
     b->size = size;
+    b->mapped = mapped;
     mBlocks = b;
     ++mBlockCount;
 #ifdef PM_ARENA_ASAN
@@ -108,7 +155,7 @@ void* CBlockArena::Allocate(size_t size, size_t alignment)
     {
         Block* b = NewBlock(mBlockSize);
         mNext = reinterpret_cast<uint8_t*>(b) + kHeader;
-        mEnd = mNext + mBlockSize;
+        mEnd = mNext + b->size;
         p = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(mNext) + alignment - 1) & mask);
         mBytesAllocated += static_cast<size_t>(p + size - mNext);
         mNext = p + size;

@@ -19,7 +19,8 @@ public:
     CBlockArena& operator=(const CBlockArena&) = delete;
 
     // A new arena holding one reference for its maker. Blocks are at least
-    // blockSize bytes; a larger request gets a block of its own.
+    // blockSize bytes; a larger request gets a block of its own. Blocks of
+    // 2 MB and more are mapped on huge pages where the system offers them.
     static CBlockArena* Create(size_t blockSize = kDefaultBlockSize);
 
     void Retain(int64_t count = 1);

@@ -16,6 +16,10 @@ public:
     int16_t PutBytes(const void* buffer, int32_t& count) override;
     int16_t GetBytes(void* buffer, int32_t& count) override;
 
+    // The bytes themselves (the stream's length of them), for readers that
+    // parse them where they are.
+    const uint8_t* GetData() const { return mBytes ? mBytes->data() : nullptr; }
+
 private:
     std::shared_ptr<const std::vector<uint8_t>> mBytes;
 };

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "bmpfont/CBmpFont.h"
@@ -14,6 +16,7 @@
 #include "bmpfont/CodePageArray.h"
 #include "bmpfont/GlyphNames.h"
 #include "formats/XCharsetTable.h"
+#include "formats/XTwoByteCharset.h"
 #include "core/AppServices.h"
 #include "core/Errors.h"
 #include "core/LStream.h"
@@ -150,6 +153,9 @@ void TakeUnicodeSuffixes(CGlyph& glyph)
     const char* raw = glyph.GetRawName();
     if (!raw)
         return;
+    const size_t length = std::strlen(raw);
+    if (length < 8 || std::memcmp(raw + length - 8, ".uni", 4) != 0)
+        return;
     std::string name = raw;
     std::vector<uint16_t> values;
     while (name.size() >= 8 && name.compare(name.size() - 8, 4, ".uni") == 0)
@@ -178,7 +184,8 @@ class CBDFReader
 public:
     CBDFReader(CBDFConverter& converter, const SBDFOptions& options, int64_t streamLength)
         : mConverter(converter), mOptions(options),
-          mBitmapLimit(static_cast<uint64_t>(streamLength > 0 ? streamLength : 0) / 2 + 65536)
+          mBitmapLimit(static_cast<uint64_t>(streamLength > 0 ? streamLength : 0) / 2 + 65536),
+          mStreamLength(streamLength > 0 ? streamLength : 0)
     {
     }
 
@@ -193,7 +200,7 @@ private:
         kGlyphs
     };
 
-    int32_t Line(char* line, int32_t lineNumber);
+    int32_t Line(char* line, int32_t length, int32_t lineNumber);
     int32_t HeaderLine(const char* line, const Tokens& t);
     int32_t PropertyLine(const char* line, const Tokens& t);
     int32_t GlyphLine(const char* line, const Tokens& t);
@@ -208,13 +215,12 @@ private:
         const char* text = std::strlen(line) > 8 ? line + 8 : "";
         mFont->GetComments().AddLine(text);
     }
-    CGlyph* LastGlyph() const
-    {
-        const int32_t n = mFont->GetGlyphCount();
-        return n > 0 ? mFont->GetGlyph(n - 1) : nullptr;
-    }
+    CGlyph* LastGlyph() const { return mGlyph; }
     uint16_t EncodingToUnicode(int64_t code);
     void PrepareCodePage();
+    void StartGlyphs(int32_t count);
+    int32_t RowLine(std::string_view row);
+    void PutRows(bool trim);
     void EndGlyph();
 
     CBDFConverter& mConverter;
@@ -226,20 +232,28 @@ private:
     int16_t mBox[4] = {0, 0, 0, 0};
     int32_t mRow = 0;
     const CCodePage* mPage = nullptr;
+    const CXTwoByteCharset* mTwoByte = nullptr;
     bool mCodePageReady = false;
     uint64_t mBitmapLimit;
     uint64_t mBitmapBytes = 0;
     CPixMap mWork;
     Tokens mTokens;
-    // The glyphs come from one arena (their bitmaps are sized line by line).
-    CGlyphBatch mBatch{CGlyphBatch::EstimateBytes(4096, 0)};
+    int64_t mStreamLength;
+    // The glyphs and their bitmaps come from one arena, sized by the count of CHARS.
+    std::optional<CGlyphBatch> mBatch;
+    CGlyph* mGlyph = nullptr; // the last glyph begun
+    // The rows of the glyph being read, given to it (trimmed to its ink) at its end.
+    std::vector<uint8_t> mRows;
+    uint32_t mRowBytes = 0;
+    uint16_t mRowsDepth = 0;
+    bool mRowsPending = false;
 };
 
 CBmpFont* CBDFReader::Read(LStream& stream)
 {
     int32_t lines = 0;
     const int32_t result = ReadStreamLines(
-        stream, [this](char* line, int32_t, int32_t number) { return Line(line, number); }, &lines);
+        stream, [this](char* line, int32_t length, int32_t number) { return Line(line, length, number); }, &lines);
     if (result == kErrRead && mFont)
     {
         // A line longer than the line buffer.
@@ -265,7 +279,9 @@ CBmpFont* CBDFReader::Read(LStream& stream)
         mConverter.NoteFailureShown();
         return nullptr;
     }
+    PutRows(false); // a glyph after ENDFONT that was not ended
     CBmpFont& font = *mFont;
+    PrepareCodePage();
     font.ApplyDeferredKerning();
     SFontNamingInfo& naming = font.GetNaming();
     const CFormatSpecificInfo& format = font.GetFormat();
@@ -284,9 +300,25 @@ CBmpFont* CBDFReader::Read(LStream& stream)
     return mFont.release();
 }
 
-int32_t CBDFReader::Line(char* line, int32_t lineNumber)
+int32_t CBDFReader::Line(char* line, int32_t length, int32_t lineNumber)
 {
     mLineNumber = lineNumber;
+    if (mHandler == kGlyphs && (mFlags & kInBitmap) && (mFlags & kInChar) && (mFlags & kSeenChars))
+    {
+        // The many rows of a bitmap go without splitting the line into words.
+        const char* s = line;
+        const char* end = line + length;
+        while (s < end && (*s == ' ' || *s == '\t'))
+            ++s;
+        const char* e = s;
+        while (e < end && *e && *e != ' ' && *e != '\t')
+            ++e;
+        if (s == e)
+            return 0;
+        const std::string_view key(s, static_cast<size_t>(e - s));
+        if (key != "COMMENT" && key != "ENDFONT" && key != "ENDCHAR" && key != "STARTCHAR" && key != "ENCODING")
+            return RowLine(key);
+    }
     Tokens& t = mTokens;
     SplitTokens(line, t);
     if (t.empty())
@@ -369,9 +401,7 @@ int32_t CBDFReader::HeaderLine(const char* line, const Tokens& t)
     if (key == "CHARS")
     {
         mFlags |= kSeenChars;
-        const int32_t n = NumberOr(t, 1, 0);
-        if (n > 0 && n < 65536)
-            mFont->GetGlyphs().Reserve(n);
+        StartGlyphs(NumberOr(t, 1, 0));
         mHandler = kGlyphs;
         return 0;
     }
@@ -407,14 +437,20 @@ void CBDFReader::PrepareCodePage()
     if (mCodePageReady)
         return;
     mCodePageReady = true;
-    mPage = XCharsetCodePage(mFont->GetFormat());
+    CFormatSpecificInfo& format = mFont->GetFormat();
+    TakeXCharsetFromXlfd(format, format.xlfdName);
+    mPage = XCharsetCodePage(format);
     if (mPage)
         mFont->GetNaming().SetCodePageByName(mPage->Name(), true);
+    else
+        mTwoByte = CXTwoByteCharset::Find(format);
 }
 
 // The Unicode value of an ENCODING code; 0xFFFF for none. Codes of a known
-// single-byte character set go through its code page; any other code is kept
-// as it is, so that a font of an unknown set keeps its codes.
+// single-byte character set go through its code page, those of a known
+// two-byte set through its table (none where the value lies beyond 16 bits);
+// any other code is kept as it is, so that a font of an unknown set keeps
+// its codes.
 uint16_t CBDFReader::EncodingToUnicode(int64_t code)
 {
     PrepareCodePage();
@@ -424,7 +460,74 @@ uint16_t CBDFReader::EncodingToUnicode(int64_t code)
         return mFont->CodeToUnicode(static_cast<int32_t>(code));
     if (mPage)
         return code <= 255 ? CodePageToUnicode(mPage, static_cast<int32_t>(code)) : 0xFFFF;
+    if (mTwoByte)
+        return mTwoByte->CodeToModelValue(code);
     return static_cast<uint16_t>(code);
+}
+
+void CBDFReader::StartGlyphs(int32_t count)
+{
+    if (count > 0 && count < 65536)
+        mFont->GetGlyphs().Reserve(count);
+    if (mBatch)
+        return;
+    // A glyph takes at least a STARTCHAR and an ENDCHAR line.
+    const int64_t most = mStreamLength / 16 + 1;
+    const int64_t expected = std::clamp<int64_t>(count, 256, std::max<int64_t>(most, 256));
+    mBatch.emplace(CGlyphBatch::EstimateBytes(static_cast<size_t>(expected), 16));
+}
+
+// A row of the bitmap being read.
+int32_t CBDFReader::RowLine(std::string_view row)
+{
+    CGlyph* g = LastGlyph();
+    if (!g)
+        return kStopUnknown;
+    if (mRow < g->GetHeight())
+    {
+        if (!mRows.empty())
+            ParseHexRow(row.data(), row.size(), mRows.data() + static_cast<size_t>(mRow) * mRowBytes, mRowsDepth,
+                        mRowBytes);
+        ++mRow;
+    }
+    else if (!(mFlags & kExtraRowsReported))
+    {
+        Warn(Format1("Glyph %ld: extra rows removed.", std::to_string(mFont->GetGlyphCount() - 1)));
+        mFlags |= kExtraRowsReported;
+    }
+    return 0;
+}
+
+// Gives the rows read to their glyph, trimmed to the ink when asked (the
+// bitmap then takes the ink's box).
+void CBDFReader::PutRows(bool trim)
+{
+    if (!mRowsPending)
+        return;
+    mRowsPending = false;
+    CGlyph* g = LastGlyph();
+    if (!g)
+        return;
+    const uint32_t width = g->GetWidth(), height = g->GetHeight();
+    if (mRows.empty())
+    {
+        g->SetDepth(mRowsDepth);
+        return;
+    }
+    SGlyphBox box{static_cast<int16_t>(width), static_cast<int16_t>(height), g->GetXOffset(), g->GetYOffset()};
+    CBlockArena* arena = g->GetArena();
+    if (trim && mRowsDepth == 1)
+    {
+        g->SetOneBitRowsTrimmed(box, mRowBytes, mRows.data(), arena);
+        return;
+    }
+    g->SetBitmapRows(box, mRowsDepth, static_cast<uint16_t>(mRowBytes), mRows.data(),
+                     static_cast<uint32_t>(mRows.size()), 0, arena);
+    if (trim)
+    {
+        mFont->SetupPixMap(mWork);
+        g->TrimBitmap(mWork);
+    }
 }
 
 void CBDFReader::EndGlyph()
@@ -433,11 +536,7 @@ void CBDFReader::EndGlyph()
     if (!g)
         return;
     TakeUnicodeSuffixes(*g);
-    if (g->HasBitmap())
-    {
-        mFont->SetupPixMap(mWork);
-        g->TrimBitmap(mWork);
-    }
+    PutRows(true);
 }
 
 int32_t CBDFReader::GlyphLine(const char* line, const Tokens& t)
@@ -456,13 +555,12 @@ int32_t CBDFReader::GlyphLine(const char* line, const Tokens& t)
             return kStopNoChars;
         }
         mFlags |= kSeenChars;
-        const int32_t n = NumberOr(t, 1, 0);
-        if (n > 0 && n < 65536)
-            mFont->GetGlyphs().Reserve(n);
+        StartGlyphs(NumberOr(t, 1, 0));
         return 0;
     }
     if (key == "ENDFONT")
     {
+        PutRows(false);
         mFlags &= ~kInFont;
         const CStyleInfo& style = mFont->GetStyle();
         CFontDimensions& dims = mFont->GetDimensions();
@@ -479,10 +577,18 @@ int32_t CBDFReader::GlyphLine(const char* line, const Tokens& t)
     }
     if (key == "STARTCHAR")
     {
-        std::unique_ptr<CGlyph> glyph(mBatch.NewGlyph());
-        const std::string name = JoinFrom(t, 1);
-        if (!name.empty())
-            mBatch.SetName(*glyph, name.data(), name.size());
+        PutRows(false); // a glyph without ENDCHAR keeps its rows as they are
+        if (!mBatch)
+            StartGlyphs(0);
+        std::unique_ptr<CGlyph> glyph(mBatch->NewGlyph());
+        if (t.size() == 2)
+            mBatch->SetName(*glyph, t[1].data(), t[1].size());
+        else if (t.size() > 2)
+        {
+            const std::string name = JoinFrom(t, 1);
+            mBatch->SetName(*glyph, name.data(), name.size());
+        }
+        mGlyph = glyph.get();
         mFont->AppendGlyph(glyph.release());
         mFlags = (mFlags & ~(kSeenEncoding | kSeenSWidth | kSeenDWidth | kSeenBBX | kInBitmap | kExtraRowsReported)) |
                  kInChar;
@@ -516,19 +622,7 @@ int32_t CBDFReader::GlyphLine(const char* line, const Tokens& t)
     if (!g)
         return kStopUnknown;
     if (mFlags & kInBitmap)
-    {
-        if (mRow < g->GetHeight())
-        {
-            g->SetRowFromHex(mRow, t[0].data(), t[0].size());
-            ++mRow;
-        }
-        else if (!(mFlags & kExtraRowsReported))
-        {
-            Warn(Format1("Glyph %ld: extra rows removed.", std::to_string(mFont->GetGlyphCount() - 1)));
-            mFlags |= kExtraRowsReported;
-        }
-        return 0;
-    }
+        return RowLine(t[0]);
     if (key == "SWIDTH")
     {
         const int32_t sw = NumberOr(t, 1, 0);
@@ -559,6 +653,9 @@ int32_t CBDFReader::GlyphLine(const char* line, const Tokens& t)
         if (v[0] < 0 || v[0] > 0xFFFF || v[1] < 0 || v[1] > 0xFFFF || v[2] < -32768 || v[2] > 32767 ||
             v[3] < -32768 || v[3] > 32767)
             return kStopUnknown;
+        // The glyph's top (offset plus height) must fit 16 bits too.
+        if (v[3] + v[1] > 32767)
+            return kStopUnknown;
         g->SetBBox(static_cast<uint16_t>(v[0]), static_cast<uint16_t>(v[1]), static_cast<int16_t>(v[3] + v[1]),
                    static_cast<int16_t>(v[2]));
         if (!(mFlags & kSeenDWidth))
@@ -578,7 +675,16 @@ int32_t CBDFReader::GlyphLine(const char* line, const Tokens& t)
         mBitmapBytes += static_cast<uint64_t>(g->GetHeight()) * ((static_cast<uint64_t>(g->GetWidth()) * depth + 7) / 8);
         if (mBitmapBytes > mBitmapLimit)
             return kStopUnknown;
-        g->SetDepth(static_cast<uint16_t>(depth));
+        // The rows are read into the reader's buffer, white until given.
+        const uint32_t rowBytes = GlyphRowBytes(depth * g->GetWidth());
+        if (rowBytes > 0x7FFF)
+            ThrowAssert();
+        mRowBytes = rowBytes;
+        mRowsDepth = static_cast<uint16_t>(depth);
+        mRows.resize(static_cast<size_t>(rowBytes) * g->GetHeight());
+        if (!mRows.empty())
+            FillWithWhite(static_cast<uint32_t>(mRows.size()), static_cast<int>(depth), mRows.data());
+        mRowsPending = true;
         mRow = 0;
         mFlags |= kInBitmap;
         return 0;
@@ -713,16 +819,87 @@ const char* BDFLineTerminator(int32_t option)
     }
 }
 
-std::string XlfdWithSpacing(const std::string& xlfd, char spacing)
+namespace
 {
-    // The spacing field is the twelfth of fifteen.
+// The positions of the fourteen dashes of a fifteen-field XLFD name; empty
+// for any other name.
+std::vector<size_t> XlfdDashes(const std::string& xlfd)
+{
     std::vector<size_t> dashes;
     for (size_t i = 0; i < xlfd.size(); ++i)
         if (xlfd[i] == '-')
             dashes.push_back(i);
     if (dashes.size() != 14)
+        dashes.clear();
+    return dashes;
+}
+} // namespace
+
+std::string XlfdField(const std::string& xlfd, int32_t field)
+{
+    const std::vector<size_t> dashes = XlfdDashes(xlfd);
+    if (dashes.empty() || field < 1 || field > 14)
+        return {};
+    const size_t from = dashes[static_cast<size_t>(field) - 1] + 1;
+    const size_t to = field < 14 ? dashes[static_cast<size_t>(field)] : xlfd.size();
+    return xlfd.substr(from, to - from);
+}
+
+std::string XlfdWithField(const std::string& xlfd, int32_t field, const std::string& value)
+{
+    const std::vector<size_t> dashes = XlfdDashes(xlfd);
+    if (dashes.empty() || field < 1 || field > 14 || value.find('-') != std::string::npos)
         return xlfd;
-    return xlfd.substr(0, dashes[10] + 1) + spacing + xlfd.substr(dashes[11]);
+    const size_t from = dashes[static_cast<size_t>(field) - 1] + 1;
+    const size_t to = field < 14 ? dashes[static_cast<size_t>(field)] : xlfd.size();
+    return xlfd.substr(0, from) + value + xlfd.substr(to);
+}
+
+std::string XlfdWithSpacing(const std::string& xlfd, char spacing)
+{
+    // The spacing field is the twelfth of fifteen.
+    return XlfdWithField(xlfd, 11, std::string(1, spacing));
+}
+
+int32_t XlfdAverageWidth(const CBmpFont& font)
+{
+    // The mean of the absolute advances, in tenths of a pixel, rounded.
+    const int32_t n = font.GetGlyphCount();
+    int64_t sum = 0, count = 0;
+    for (int32_t i = 0; i < n; ++i)
+        if (const CGlyph* g = font.GetGlyph(i))
+        {
+            sum += std::abs(static_cast<int64_t>(g->GetAdvance()));
+            ++count;
+        }
+    return count ? static_cast<int32_t>((sum * 10 + count / 2) / count) : 0;
+}
+
+void GreyLevels(const uint8_t* rows, uint32_t rowBytes, uint32_t width, uint32_t height, uint32_t depth,
+                std::vector<uint8_t>& out)
+{
+    // The darkness of each pixel (0 white, 255 black) from its luminance.
+    out.assign(static_cast<size_t>(width) * height, 0);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x)
+        {
+            const uint32_t v = GetPixel(rows + static_cast<size_t>(y) * rowBytes, x, depth);
+            uint32_t r, g, b;
+            if (depth == 16)
+            {
+                r = ((v >> 10) & 31) * 255 / 31;
+                g = ((v >> 5) & 31) * 255 / 31;
+                b = (v & 31) * 255 / 31;
+            }
+            else
+            {
+                r = (v >> 16) & 255;
+                g = (v >> 8) & 255;
+                b = v & 255;
+            }
+            const uint32_t luminance = (299 * r + 587 * g + 114 * b + 500) / 1000;
+            out[static_cast<size_t>(y) * width + x] = static_cast<uint8_t>(255 - luminance);
+        }
 }
 
 void SetSpacingFromXlfd(CBmpFont& font, const SBDFOptions& options)
@@ -794,8 +971,39 @@ void WriteBDF(CBmpFont& font, const SBDFOptions& options, LStream& stream, const
 {
     const char* end = BDFLineTerminator(options.lineTerminator);
     CBDFWriter w(stream, end);
-    const uint32_t depth = font.GetDepth() ? font.GetDepth() : 1;
-    const CFontDimensions& dims = font.GetDimensions();
+    const uint32_t fontDepth = font.GetDepth() ? font.GetDepth() : 1;
+    // BDF holds 1, 2, 4 and 8 bits a pixel: direct colours go as 8-bit grey levels.
+    const uint32_t depth = fontDepth > 8 ? 8 : fontDepth;
+    CFontDimensions& dims = font.GetDimensions();
+    CFormatSpecificInfo& format = font.GetFormat();
+
+    // What the file declares, without changing the font: its character set
+    // (the codes written are Unicode values unless the font names another
+    // set) and the average advance as the XLFD defines it.
+    struct SDeclaredRestore
+    {
+        CFormatSpecificInfo& format;
+        CFontDimensions& dims;
+        std::string registry, encoding;
+        int32_t averageWidth;
+        ~SDeclaredRestore()
+        {
+            format.CHARSET_REGISTRY = registry;
+            format.CHARSET_ENCODING = encoding;
+            dims.AVERAGE_WIDTH = averageWidth;
+        }
+    } declared{format, dims, format.CHARSET_REGISTRY, format.CHARSET_ENCODING, dims.AVERAGE_WIDTH};
+    if (format.CHARSET_REGISTRY.empty() && format.CHARSET_ENCODING.empty())
+    {
+        if (!options.encodingCodepoints)
+        {
+            format.CHARSET_REGISTRY = "ISO10646";
+            format.CHARSET_ENCODING = "1";
+        }
+        else if (font.GetNaming().ENC_MODE == 2)
+            XCharsetOfCodePage(font.GetCodePage(), format.CHARSET_REGISTRY, format.CHARSET_ENCODING);
+    }
+    dims.AVERAGE_WIDTH = XlfdAverageWidth(font);
 
     // A save never changes an advance: a font declared fixed-pitch whose
     // glyphs differ in advance is written as proportional.
@@ -822,11 +1030,17 @@ void WriteBDF(CBmpFont& font, const SBDFOptions& options, LStream& stream, const
     w.Line("STARTFONT 2.1");
     for (int32_t i = 1; i <= font.GetComments().GetCount(); ++i)
         w.Line(std::string("COMMENT ") + font.GetComments().GetLine(i));
-    std::string xlfd = font.GetFormat().xlfdName;
+    std::string xlfd = format.xlfdName;
     if (xlfd.empty())
-        font.GetFormat().BuildXlfdName(font.GetNaming(), font.GetStyle(), dims, &xlfd);
-    else if (asProportional)
-        xlfd = XlfdWithSpacing(xlfd, 'P');
+        format.BuildXlfdName(font.GetNaming(), font.GetStyle(), dims, &xlfd);
+    else
+    {
+        if (asProportional)
+            xlfd = XlfdWithField(xlfd, 11, "P");
+        xlfd = XlfdWithField(xlfd, 12, std::to_string(dims.AVERAGE_WIDTH));
+        if (XlfdField(xlfd, 13).empty() && XlfdField(xlfd, 14).empty())
+            xlfd = XlfdWithField(XlfdWithField(xlfd, 13, format.CHARSET_REGISTRY), 14, format.CHARSET_ENCODING);
+    }
     w.Line("FONT " + xlfd);
     if (depth > 1)
         w.Line(Numbers("SIZE", {dims.pointSize, static_cast<int64_t>(dims.RESOLUTION_X),
@@ -864,8 +1078,11 @@ void WriteBDF(CBmpFont& font, const SBDFOptions& options, LStream& stream, const
         table = std::make_unique<CEncodedGlyphsTable>();
         table->Build(font, false, true, true, false);
     }
-    // Codes in the file's own character set when it is a known code page.
-    const CCodePage* page = XCharsetCodePage(font.GetFormat());
+    // Codes in the file's own character set when it is a known code page or
+    // two-byte set.
+    const CCodePage* page = XCharsetCodePage(format);
+    const CXTwoByteCharset* twoByte = page ? nullptr : CXTwoByteCharset::Find(format);
+    std::vector<uint8_t> grey;
     std::vector<uint8_t> cell;
     for (int32_t i = 0; i < glyphCount; ++i)
     {
@@ -881,7 +1098,9 @@ void WriteBDF(CBmpFont& font, const SBDFOptions& options, LStream& stream, const
         if (table)
             code = table->FindGlyph(i);
         else if (g->HasUnicode())
-            code = page ? CodePageFromUnicode(page, g->GetFirstUnicode()) : g->GetFirstUnicode();
+            code = page      ? CodePageFromUnicode(page, g->GetFirstUnicode())
+                   : twoByte ? twoByte->UnicodeToCode(g->GetFirstUnicode())
+                             : g->GetFirstUnicode();
         else
             code = -1; // unencoded: never the code of another glyph
         w.Line(Numbers("ENCODING", {code}));
@@ -893,6 +1112,12 @@ void WriteBDF(CBmpFont& font, const SBDFOptions& options, LStream& stream, const
         int32_t x = bits ? g->GetXOffset() : 0, y = bits ? g->GetYOffset() : 0;
         const uint8_t* source = bits ? g->GetBitmap() : nullptr;
         uint32_t sourceRow = g->GetRowBytes();
+        if (source && fontDepth > 8)
+        {
+            GreyLevels(source, sourceRow, width, height, fontDepth, grey);
+            source = grey.data();
+            sourceRow = width;
+        }
         if (options.padCells && box.width > 0 && box.height > 0)
         {
             // The glyph drawn into a cell of the font's bounding box.

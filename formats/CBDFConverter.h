@@ -56,5 +56,17 @@ void WriteBDF(CBmpFont& font, const SBDFOptions& options, LStream& stream, const
 void SetSpacingFromXlfd(CBmpFont& font, const SBDFOptions& options);
 // The XLFD name with another spacing field; the name itself when it has not 15 fields.
 std::string XlfdWithSpacing(const std::string& xlfd, char spacing);
+// Field 1 (foundry) to 14 (encoding) of a fifteen-field XLFD name ("" for
+// another name), and the name with one field replaced (the name itself when
+// it has not 15 fields or the value holds a dash).
+std::string XlfdField(const std::string& xlfd, int32_t field);
+std::string XlfdWithField(const std::string& xlfd, int32_t field, const std::string& value);
+// AVERAGE_WIDTH as the XLFD defines it: the mean of the glyphs' absolute
+// advances in tenths of a pixel, rounded; 0 without glyphs.
+int32_t XlfdAverageWidth(const CBmpFont& font);
+// The rows of a 16- or 32-bit bitmap as 8-bit grey levels (0 white, 255
+// black), width bytes a row.
+void GreyLevels(const uint8_t* rows, uint32_t rowBytes, uint32_t width, uint32_t height, uint32_t depth,
+                std::vector<uint8_t>& out);
 // The glyph-ranges values of a set of Unicode values (a 65536-entry table).
 std::vector<std::string> BuildGlyphRanges(const std::vector<bool>& present);

@@ -158,7 +158,7 @@ int16_t CFONConverter::ReadFontsFromMemory(const uint8_t* data, size_t size, std
         SFonFont f;
         f.index = i;
         f.naming.FAMILY_NAME = res->faceName;
-        f.naming.SetMsCharset(res->charSet, true, res->defaultChar);
+        f.naming.SetMsCharset(res->charSet, true, res->DefaultCode());
         f.naming.COPYRIGHT = CopyFixedText(res->copyright, 60);
         f.style.MAC_FONT_STYLE = (res->italic ? 2 : 0) + (res->weight > 500 ? 1 : 0);
         f.style.SetRelativeWeight(res->weight / 10);

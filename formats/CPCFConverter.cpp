@@ -1,6 +1,12 @@
 #include "formats/CPCFConverter.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <climits>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,8 +18,52 @@
 #include "bmpfont/CodePageArray.h"
 #include "bmpfont/GlyphNames.h"
 #include "formats/XCharsetTable.h"
+#include "formats/XTwoByteCharset.h"
+#include "core/CBufferedFileStream.h"
+#include "core/CSharedBytesStream.h"
 #include "core/LStream.h"
 #include "formats/PCFFile.h"
+
+namespace
+{
+// A file's bytes mapped read-only: its pages come from the system's file
+// cache, neither copied nor cleared.
+class CMappedFile
+{
+public:
+    CMappedFile() = default;
+    CMappedFile(const CMappedFile&) = delete;
+    CMappedFile& operator=(const CMappedFile&) = delete;
+    ~CMappedFile()
+    {
+        if (mData)
+            munmap(mData, mSize);
+    }
+
+    // False when the path is not a regular file of `size` bytes or cannot be mapped.
+    bool Map(const std::filesystem::path& path, size_t size)
+    {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        struct stat info{};
+        void* p = MAP_FAILED;
+        if (size > 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) == size)
+            p = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        ::close(fd);
+        if (p == MAP_FAILED)
+            return false;
+        mData = p;
+        mSize = size;
+        return true;
+    }
+    const uint8_t* GetData() const { return static_cast<const uint8_t*>(mData); }
+
+private:
+    void* mData = nullptr;
+    size_t mSize = 0;
+};
+} // namespace
 
 CPCFConverter::CPCFConverter() : CFontFileConverter(kStrPCFName, kTypePCF, kStrPCFExtension, kCanRead, "X11 Font", ".pcf")
 {
@@ -38,10 +88,27 @@ CBmpFont* CPCFConverter::ReadFont(LStream& stream)
         mLastError = "empty file";
         return nullptr;
     }
-    std::vector<uint8_t> data(static_cast<size_t>(length));
-    stream.ReadBlock(data.data(), length);
-    SPCFFont pcf;
-    if (!ParsePCF(std::move(data), pcf, mLastError))
+    // The bytes are parsed where they are: an unpacked file in memory as it
+    // is, a large file on disk mapped from the system's cache (fresh memory
+    // for it would cost a page fault each 4 KB, a mapping costs about as
+    // much as reading a small file). A small file is read into the heap.
+    constexpr int32_t kMapFrom = 1 << 20;
+    const uint8_t* data = nullptr;
+    CMappedFile mapped;
+    std::unique_ptr<uint8_t[]> copy;
+    if (const auto* bytes = dynamic_cast<const CSharedBytesStream*>(&stream))
+        data = bytes->GetData();
+    else if (const auto* file = dynamic_cast<const CBufferedFileStream*>(&stream);
+             file && length >= kMapFrom && mapped.Map(file->GetPath(), static_cast<size_t>(length)))
+        data = mapped.GetData();
+    if (!data)
+    {
+        copy.reset(new uint8_t[static_cast<size_t>(length)]);
+        stream.ReadBlock(copy.get(), length);
+        data = copy.get();
+    }
+    CPCFTables pcf;
+    if (!pcf.Parse(data, static_cast<size_t>(length), mLastError))
         return nullptr;
     return BuildFontFromPCF(pcf);
 }
@@ -76,7 +143,7 @@ bool ValidPropertyName(const std::string& name)
 
 } // namespace
 
-CBmpFont* BuildFontFromPCF(const SPCFFont& pcf)
+CBmpFont* BuildFontFromPCF(const CPCFTables& pcf)
 {
     auto font = std::make_unique<CBmpFont>();
     font->SetDepth(1);
@@ -88,30 +155,44 @@ CBmpFont* BuildFontFromPCF(const SPCFFont& pcf)
         font->GetProperties().AddPropertyLine(line.c_str());
     }
 
-    // Codes of a known single-byte character set go through its code page;
-    // any other code is kept as its value.
-    const CCodePage* page = XCharsetCodePage(font->GetFormat());
+    CFormatSpecificInfo& format = font->GetFormat();
+    for (const SPCFProperty& p : pcf.properties)
+        if (p.isString && p.name == "FONT")
+            TakeXCharsetFromXlfd(format, p.text);
+
+    // Codes of a known single-byte character set go through its code page,
+    // those of a known two-byte set through its table; any other code is
+    // kept as its value.
+    const CCodePage* page = XCharsetCodePage(format);
+    const CXTwoByteCharset* twoByte = page ? nullptr : CXTwoByteCharset::Find(format);
     if (page)
         font->GetNaming().SetCodePageByName(page->Name(), true);
-    else
+    else if (!twoByte)
         font->GetProperties().AddPropertyLine("NO_UNICODES");
 
-    font->GetNaming().DEFAULT_CHAR =
-        page && pcf.defaultChar <= 255 ? CodePageToUnicode(page, pcf.defaultChar) : pcf.defaultChar;
+    if (page)
+        font->GetNaming().DEFAULT_CHAR =
+            pcf.defaultChar <= 255 ? CodePageToUnicode(page, pcf.defaultChar) : pcf.defaultChar;
+    else if (twoByte)
+        font->GetNaming().DEFAULT_CHAR = twoByte->CodeToModelValue(pcf.defaultChar);
+    else
+        font->GetNaming().DEFAULT_CHAR = pcf.defaultChar;
     if (pcf.constantWidth)
         font->GetStyle().SetSpacing(true, false);
     font->GetDimensions().FONT_ASCENT = pcf.fontAscent;
     font->GetDimensions().FONT_DESCENT = pcf.fontDescent;
 
-    font->GetGlyphs().Reserve(static_cast<int32_t>(pcf.metrics.size()));
-    // The glyphs and their bitmaps come from one arena.
-    CGlyphBatch batch(CGlyphBatch::EstimateBytes(pcf.metrics.size(), 0) + pcf.bitmapBlock.size());
+    const size_t count = pcf.GetGlyphCount();
+    font->GetGlyphs().Reserve(static_cast<int32_t>(count));
+    // The glyphs and their bitmaps come from one arena; the rows of a bitmap
+    // take the bytes its width needs, without the file's padding.
+    CGlyphBatch batch(CGlyphBatch::EstimateBytes(count, 0) + pcf.GetBitmapDataSize());
     int32_t lastAdvance = INT32_MIN;
     int16_t lastScalable = 0;
-    for (size_t i = 0; i < pcf.metrics.size(); ++i)
+    for (size_t i = 0; i < count; ++i)
     {
-        const SPCFMetric& m = pcf.metrics[i];
-        const SPCFGlyphImage& img = pcf.images[i];
+        const SPCFMetric m = pcf.GetMetric(i);
+        const SPCFGlyphImage img = pcf.GetImage(m);
         std::unique_ptr<CGlyph> glyph;
         if (img.rows.empty() || img.width > 0x7FFF || img.height > 0x7FFF || img.rowBytes > 0x7FFF)
             glyph.reset(batch.NewGlyph(static_cast<uint16_t>(1)));
@@ -122,8 +203,7 @@ CBmpFont* BuildFontFromPCF(const SPCFFont& pcf)
             box.height = static_cast<int16_t>(img.height);
             box.xOffset = m.leftSideBearing;
             box.yOffset = static_cast<int16_t>(-static_cast<int32_t>(m.descent));
-            glyph.reset(batch.NewGlyph(box, 1, static_cast<uint16_t>(img.rowBytes), img.rows.data(),
-                                       static_cast<uint32_t>(img.rows.size()), 0));
+            glyph.reset(batch.NewGlyph(box, 1, 0, img.rows.data(), static_cast<uint32_t>(img.rows.size()), 0));
         }
         // Glyphs mostly share a few advances: each scalable width is worked out once.
         if (m.characterWidth != lastAdvance)
@@ -133,12 +213,18 @@ CBmpFont* BuildFontFromPCF(const SPCFFont& pcf)
                 static_cast<uint16_t>(font->GetDimensions().PixelsToScalable(m.characterWidth, true)));
         }
         glyph->SetWidths(lastScalable, m.characterWidth);
-        if (m.code >= 0 && !page)
+        if (m.code >= 0 && page)
+        {
+            if (m.code <= 255)
+                glyph->AddUnicode(CodePageToUnicode(page, m.code));
+        }
+        else if (m.code >= 0 && twoByte)
+            glyph->AddUnicode(twoByte->CodeToModelValue(m.code));
+        else if (m.code >= 0)
             glyph->AddUnicode(static_cast<uint32_t>(m.code));
-        else if (m.code >= 0 && m.code <= 255)
-            glyph->AddUnicode(CodePageToUnicode(page, m.code));
-        if (i < pcf.names.size() && !pcf.names[i].empty())
-            batch.SetName(*glyph, pcf.names[i].data(), pcf.names[i].size());
+        const std::string_view name = pcf.GetName(i);
+        if (!name.empty())
+            batch.SetName(*glyph, name.data(), name.size());
         font->AppendGlyph(glyph.release());
     }
     return font.release();

@@ -5,7 +5,7 @@
 
 #include "formats/CFontFileConverter.h"
 
-struct SPCFFont;
+class CPCFTables;
 
 constexpr uint32_t kTypePCF = 0x42494E41; // 'BINA'
 constexpr int32_t kStrPCFName = 50468;
@@ -31,4 +31,4 @@ private:
 };
 
 // Builds a font from parsed tables.
-CBmpFont* BuildFontFromPCF(const SPCFFont& pcf);
+CBmpFont* BuildFontFromPCF(const CPCFTables& pcf);

@@ -134,6 +134,7 @@ void CSFNTResource::PrepareBitmapTables(uint32_t mode, const SFontNamingInfo& na
     mNames.clear();
     mStrikes.clear();
     mAverageWidths.clear();
+    mFixedPitch = -1;
     try
     {
         CreateTable<ebdtTABLE>(*mFont, kTTIdEBDT);
@@ -191,7 +192,21 @@ void CSFNTResource::AddStrike(CBmpFont* font)
     if (!font)
         ThrowNil();
     mStrikes.push_back(font);
-    mAverageWidths.push_back(font->GetAverageWidth());
+    // The advances themselves, not a stored average that an edit may have
+    // left behind: one advance for all glyphs makes the strike fixed pitch.
+    int32_t common = -1;
+    bool same = true;
+    for (int32_t i = 0; i < font->GetGlyphCount() && same; ++i)
+        if (const CGlyph* g = font->GetGlyph(i))
+        {
+            if (common < 0)
+                common = g->GetAdvance();
+            same = g->GetAdvance() == common;
+        }
+    same = same && common >= 0;
+    mFixedPitch = (mFixedPitch != 0 && same) ? 1 : 0;
+    const int32_t computed = font->ComputeAverageWidth();
+    mAverageWidths.push_back(same ? common * 10 : computed != 0 ? computed : font->GetAverageWidth());
     auto* data = dynamic_cast<ebdtTABLE*>(mFont->GetTableById(kTTIdEBDT));
     if (!data)
         ThrowNil();
@@ -501,7 +516,7 @@ void CSFNTResource::BuildFont(const SFontNamingInfo& naming, const CStyleInfo& s
         if (mNextId != total)
             ThrowAsrt();
 
-        FillWidths(style.IsFixedPitch(), total);
+        FillWidths(FixedPitch(style), total);
         CreateTable<maxpTABLE>(*mFont, kTTIdmaxp)->numGlyphs = static_cast<uint16_t>(total);
         BuildGasp();
         const CBmpFont* reference = mStrikes.front();
@@ -533,6 +548,11 @@ void CSFNTResource::BuildFont(const SFontNamingInfo& naming, const CStyleInfo& s
     }
     mUnicodeSlots.clear();
     mExtraSlots.clear();
+}
+
+bool CSFNTResource::FixedPitch(const CStyleInfo& style) const
+{
+    return mFixedPitch < 0 ? style.IsFixedPitch() : mFixedPitch == 1;
 }
 
 void CSFNTResource::FillWidths(bool fixedPitch, uint32_t count)
@@ -703,7 +723,7 @@ void CSFNTResource::BuildPost(const CStyleInfo& style, const CBmpFont& reference
         // the underline is given in pixels of the largest strike
         post->underlinePosition = Clamp16(R(dim.UNDERLINE_POSITION * scale));
         post->underlineThickness = Clamp16(R(dim.UNDERLINE_THICKNESS * scale));
-        post->isFixedPitch = style.IsFixedPitch() ? 1 : 0;
+        post->isFixedPitch = FixedPitch(style) ? 1 : 0;
     }
     post->GetNames().clear();
     bool any = false;
@@ -982,9 +1002,13 @@ void CSFNTResource::WriteNamesAndStyle(const SFontNamingInfo& naming, const CSty
     }
     if (OS2TABLE* os2 = mFont->GetOS2())
     {
-        std::memset(os2->achVendID, 0, 4);
-        for (size_t i = 0; i < 4 && i < naming.VENDOR.size(); ++i)
-            os2->achVendID[i] = static_cast<uint8_t>(naming.VENDOR[i]);
+        // Four printable characters padded with spaces; "NONE" without a vendor.
+        const std::string vendor = naming.VENDOR.empty() ? std::string("NONE") : naming.VENDOR;
+        for (size_t i = 0; i < 4; ++i)
+        {
+            const unsigned char c = i < vendor.size() ? static_cast<unsigned char>(vendor[i]) : ' ';
+            os2->achVendID[i] = c >= 32 && c <= 126 ? c : ' ';
+        }
         os2->ulCodePageRange1 = style.codePageRanges.CP_RANGE_1;
         os2->ulCodePageRange2 = style.codePageRanges.CP_RANGE_2;
         if (naming.IsSymbolCharset())
@@ -994,9 +1018,12 @@ void CSFNTResource::WriteNamesAndStyle(const SFontNamingInfo& naming, const CSty
         os2->fsSelection = mac == 0 ? 0x40 : static_cast<uint16_t>(((mac & 1) ? 0x20 : 0) | ((mac & 2) ? 0x01 : 0));
         os2->usWeightClass = static_cast<uint16_t>(std::clamp(style.GetRelativeWeight() * 10, 0, 1000));
         os2->usWidthClass = static_cast<uint16_t>(std::clamp(style.GetRelativeSetwidth() / 10, 0, 9));
-        if (style.IsFixedPitch())
-            os2->panose[3] = 9;
-        os2->fsType &= 0x30F;
+        if (FixedPitch(style))
+            os2->panose[3] = 9; // monospaced
+        else if (mFixedPitch == 0 && os2->panose[3] == 9)
+            os2->panose[3] = 0;
+        // Bit 0 is reserved: only the embedding bits 1 to 3, 8 and 9 stay.
+        os2->fsType &= 0x30E;
         os2->SetState(kTTStateEdited);
     }
     if (headTABLE* head = mFont->GetHead())

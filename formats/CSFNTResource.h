@@ -98,6 +98,10 @@ private:
     std::vector<SSlot> mExtraSlots;
     std::vector<CBmpFont*> mStrikes;
     std::vector<int32_t> mAverageWidths;
+    // 1 when the glyphs of each strike share one advance, 0 when they do
+    // not, -1 before a strike is added (the style's spacing decides).
+    int32_t mFixedPitch = -1;
+    bool FixedPitch(const CStyleInfo& style) const;
     // width records: ppem -> advance of every glyph id
     int32_t mMinPpem = 0, mMaxPpem = 0;
     std::vector<std::vector<uint8_t>> mWidths;

@@ -8,6 +8,7 @@
 #include "bmpfont/CEncodedGlyphsTable.h"
 #include "bmpfont/CFontDimensions.h"
 #include "bmpfont/CGlyph.h"
+#include "bmpfont/CGlyphBatch.h"
 #include "bmpfont/CGlyphsList.h"
 #include "bmpfont/CNameTable.h"
 #include "bmpfont/CodePageArray.h"
@@ -54,16 +55,6 @@ std::string Format2(const char* pattern, int32_t a, int32_t b)
     char buffer[200];
     std::snprintf(buffer, sizeof buffer, pattern, a, b);
     return buffer;
-}
-
-uint8_t CodeOf(const SFontNamingInfo& naming, uint32_t unicode)
-{
-    if (!naming.codePage)
-        return 0;
-    if (unicode == 0xFFFF)
-        return 0xFF;
-    const int32_t code = naming.UnicodeToCode(static_cast<uint16_t>(unicode));
-    return code >= 0 && code <= 255 ? static_cast<uint8_t>(code) : 0xFF;
 }
 
 uint16_t Clamp16(int64_t v) { return static_cast<uint16_t>(std::clamp<int64_t>(v, 0, 0xFFFF)); }
@@ -325,10 +316,16 @@ std::unique_ptr<CWinFontResource> BuildFntResource(const CBmpFont& source, const
     res->weight = Clamp16(static_cast<int64_t>(style.GetRelativeWeight()) * 10);
     res->charSet = static_cast<uint8_t>(naming.MS_CHARSET);
     res->pitchAndFamily = static_cast<uint8_t>(font.GetFormat().PITCH_AND_FAMILY);
-    res->defaultChar = CodeOf(naming, naming.DEFAULT_CHAR);
-    res->breakChar = CodeOf(naming, static_cast<uint32_t>(font.GetFormat().BREAK_CHAR));
     res->firstChar = static_cast<uint8_t>(first);
     res->lastChar = static_cast<uint8_t>(last);
+    // Relative to the first character, and inside the range: a character
+    // the font lacks gives the first one.
+    auto inRange = [&](uint32_t unicode) {
+        const int32_t code = naming.codePage && unicode < 0xFFFF ? naming.UnicodeToCode(static_cast<uint16_t>(unicode)) : -1;
+        return static_cast<uint8_t>(code >= first && code <= last ? code - first : 0);
+    };
+    res->defaultChar = inRange(naming.DEFAULT_CHAR);
+    res->breakChar = inRange(static_cast<uint32_t>(font.GetFormat().BREAK_CHAR));
     res->maxWidth = Clamp16(table.GetMaxAdvance());
 
     SFontBounds box;
@@ -475,8 +472,9 @@ std::unique_ptr<CBmpFont> ReadFntResource(const CWinFontResource& res, CDocument
                               static_cast<int16_t>(std::min<int32_t>(res.avgWidth * 10, 0x7FFF)));
         dims.LEADING = res.externalLeading;
         font->GetFormat().PITCH_AND_FAMILY = res.pitchAndFamily;
-        naming.SetMsCharset(res.charSet, true, res.defaultChar);
-        font->GetFormat().BREAK_CHAR = naming.CodeToUnicode(res.breakChar);
+        naming.SetMsCharset(res.charSet, true, res.DefaultCode());
+        if (res.BreakCode() >= 0)
+            font->GetFormat().BREAK_CHAR = naming.CodeToUnicode(res.BreakCode());
         naming.FAMILY_NAME = res.faceName;
 
         uint16_t depth = 1;
@@ -486,6 +484,9 @@ std::unique_ptr<CBmpFont> ReadFntResource(const CWinFontResource& res, CDocument
         CPixMap work;
         font->SetupPixMap(work);
         const int32_t count = static_cast<int32_t>(res.lastChar) - res.firstChar + 1;
+        // The glyphs and their bitmaps come from one arena.
+        CGlyphBatch batch(CGlyphBatch::EstimateBytes(static_cast<size_t>(std::max(count, 0)), 0) + res.bits.size());
+        std::vector<uint8_t> rows;
         for (int32_t i = 0; i < count && i < static_cast<int32_t>(res.glyphs.size()); ++i)
         {
             const SWinGlyphEntry& e = res.glyphs[static_cast<size_t>(i)];
@@ -524,7 +525,7 @@ std::unique_ptr<CBmpFont> ReadFntResource(const CWinFontResource& res, CDocument
             if (e.width > 0 && e.height > 0)
             {
                 const uint8_t* src = res.bits.data() + (e.offset - res.bitsOffset);
-                std::vector<uint8_t> rows(static_cast<size_t>(need));
+                rows.resize(static_cast<size_t>(need));
                 for (uint32_t r = 0; r < e.height; ++r)
                     for (uint64_t k = 0; k < columns; ++k)
                         rows[static_cast<size_t>(r * columns + k)] = src[static_cast<size_t>(k * e.height + r)];
@@ -538,10 +539,17 @@ std::unique_ptr<CBmpFont> ReadFntResource(const CWinFontResource& res, CDocument
                 box.height = static_cast<int16_t>(e.height);
                 box.xOffset = 0;
                 box.yOffset = static_cast<int16_t>(ascent - cell);
-                glyph = std::make_unique<CGlyph>(box, depth, 0, rows.data(), static_cast<uint32_t>(rows.size()), 0);
+                if (depth == 1)
+                {
+                    // Trimmed to the ink at once, as TrimBitmap would.
+                    glyph.reset(batch.NewGlyph(depth));
+                    glyph->SetOneBitRowsTrimmed(box, static_cast<uint32_t>(columns), rows.data(), &batch.GetArena());
+                }
+                else
+                    glyph.reset(batch.NewGlyph(box, depth, 0, rows.data(), static_cast<uint32_t>(rows.size()), 0));
             }
             else
-                glyph = std::make_unique<CGlyph>(depth);
+                glyph.reset(batch.NewGlyph(depth));
             glyph->SetAdvance(*font, advance);
             if (font->GetCodePage())
             {
@@ -550,11 +558,12 @@ std::unique_ptr<CBmpFont> ReadFntResource(const CWinFontResource& res, CDocument
                 const CNameTable* names = CNameTable::Global();
                 const std::string name = names ? names->GetGlyphName(u) : std::string();
                 if (!name.empty() && !IsUndefinedCodeValue(font->GetCodePage(), u))
-                    glyph->SetName(name.c_str());
+                    batch.SetName(*glyph, name.data(), name.size());
             }
             else
                 glyph->AddUnicode(static_cast<uint32_t>(c));
-            glyph->TrimBitmap(work);
+            if (depth != 1)
+                glyph->TrimBitmap(work);
             font->AppendGlyph(glyph.release());
         }
     }

@@ -85,6 +85,11 @@ struct SWinFontHeader
     uint8_t firstChar = 0, lastChar = 0, defaultChar = 0, breakChar = 0;
     uint16_t widthBytes = 0;
     uint32_t device = 0, face = 0;
+
+    // The default and break characters are stored relative to the first
+    // character; these give their codes (-1 beyond 255).
+    int32_t DefaultCode() const { return firstChar + defaultChar <= 255 ? firstChar + defaultChar : -1; }
+    int32_t BreakCode() const { return firstChar + breakChar <= 255 ? firstChar + breakChar : -1; }
 };
 // Reads the shared bytes; writes them with the given size and name offsets.
 void ResReadFontHeader(SWinResReader& in, SWinFontHeader& h);

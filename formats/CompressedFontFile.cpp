@@ -2,6 +2,12 @@
 
 #include <zlib.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <algorithm>
 #include <fstream>
 #include <mutex>
@@ -17,25 +23,39 @@ constexpr uint8_t kGzip1 = 0x8B;
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The whole file into `out`; false, with a reason, when it cannot be read or
-// holds more than `limit` bytes.
+// holds more than `limit` bytes. One opening of the file, one read for it.
 bool ReadWholeFile(const fs::path& path, std::vector<uint8_t>& out, std::string& error, size_t limit)
 {
     out.clear();
-    std::error_code ec;
-    const uintmax_t size = fs::file_size(path, ec);
-    if (ec)
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info{};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
     {
+        if (fd >= 0)
+            ::close(fd);
         error = "cannot read the file";
         return false;
     }
+    const uintmax_t size = static_cast<uintmax_t>(info.st_size);
     if (size > limit)
     {
+        ::close(fd);
         error = "the file is too large";
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
     out.resize(static_cast<size_t>(size));
-    if (!in || (size > 0 && !in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(size))))
+    size_t got = 0;
+    while (got < out.size())
+    {
+        const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    if (got != out.size())
     {
         error = "cannot read the file";
         out.clear();
@@ -213,7 +233,18 @@ void ReleaseUnpackedGzipFiles()
 bool ReadFontFileBytes(const fs::path& path, std::vector<uint8_t>& out, std::string& error, size_t limit)
 {
     out.clear();
-    if (IsGzipFile(path))
-        return UnpackGzipFile(path, out, error, std::min(limit, kMaxUnpackedFontSize));
-    return ReadWholeFile(path, out, error, limit);
+    if (!ReadWholeFile(path, out, error, limit))
+        return false;
+    if (out.size() < 2 || out[0] != kGzip0 || out[1] != kGzip1)
+        return true;
+    // A compressed file: its packed bytes too are held to the unpacked limit.
+    const size_t unpackedLimit = std::min(limit, kMaxUnpackedFontSize);
+    std::vector<uint8_t> packed;
+    packed.swap(out);
+    if (packed.size() > unpackedLimit)
+    {
+        error = "the file is too large";
+        return false;
+    }
+    return UnpackGzipData(packed.data(), packed.size(), out, error, unpackedLimit);
 }

@@ -1,9 +1,10 @@
 #pragma once
-// The tables of an X11 portable compiled font (PCF), parsed from memory into
-// plain records. Every count, offset and length is checked against the bytes
-// of its table; a malformed file gives an error text and no data.
+// The tables of an X11 portable compiled font (PCF). Every count, offset and
+// length is checked against the bytes of its table when the file is parsed;
+// a malformed file gives an error text and no data.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,11 +49,64 @@ struct SPCFGlyphImage
     int32_t width = 0;   // right - left side bearing; below 1 means no bitmap
     int32_t height = 0;  // ascent + descent; below 1 means no bitmap
     uint32_t rowBytes = 0;
-    std::span<const uint8_t> rows; // in the font's bitmap block; most significant bit leftmost, rows padded to rowBytes
+    std::span<const uint8_t> rows; // in the file's bitmap data; most significant bit leftmost, rows padded to rowBytes
 };
 
-// The images and names point into the blocks the font owns: it moves but
-// never copies.
+// The tables of a file read where the file's bytes are: the font-wide
+// values are parsed at once, and each glyph's metric, image and name are
+// taken from the bytes when asked for (a large font needs no copy of them).
+struct SPCFFont;
+
+class CPCFTables
+{
+public:
+    // Parses bytes the caller keeps while the tables are used, without
+    // changing them: bitmap data stored in another bit or byte order is put
+    // in order (leftmost pixel in the most significant bit) in a copy the
+    // tables hold. Answers false with a short reason in error.
+    bool Parse(const uint8_t* data, size_t size, std::string& error);
+
+    size_t GetGlyphCount() const { return mCodes.size(); }
+    // Glyph i < GetGlyphCount().
+    SPCFMetric GetMetric(size_t i) const;
+    SPCFGlyphImage GetImage(size_t i) const;
+    SPCFGlyphImage GetImage(const SPCFMetric& metric) const; // of a metric these tables gave
+    std::string_view GetName(size_t i) const; // empty when the pool gives none
+    // Bytes of bitmap data: the images of all glyphs take no more.
+    size_t GetBitmapDataSize() const { return mBitmapData.size(); }
+
+    const SPCFProperty* FindProperty(const char* name) const;
+
+    std::vector<SPCFProperty> properties;
+    uint16_t defaultChar = 0xFFFF;
+    bool constantWidth = false;
+    int32_t fontAscent = 0;
+    int32_t fontDescent = 0;
+
+private:
+    friend class CPCFParser;
+    friend bool ParsePCF(const uint8_t* data, size_t size, SPCFFont& font, std::string& error);
+
+    // A table of per-glyph values: where they start and their byte order.
+    struct SArray
+    {
+        const uint8_t* at = nullptr;
+        bool bigEndian = false;
+        uint32_t Word(size_t i) const;
+    };
+    SArray mMetrics;
+    bool mCompressedMetrics = false;
+    std::vector<int32_t> mCodes; // one per glyph
+    SArray mBitmapOffsets;
+    std::span<const uint8_t> mBitmapData;
+    std::unique_ptr<uint8_t[]> mOrderedBits; // the bitmap data in order, when the file's is not
+    uint32_t mPad = 1;
+    SArray mNameOffsets;
+    std::span<const uint8_t> mNamePool;
+};
+
+// A parsed file with its glyphs listed: the images and names point into
+// the copy of the file the font owns (it moves but never copies).
 struct SPCFFont
 {
     SPCFFont() = default;
@@ -65,8 +119,8 @@ struct SPCFFont
     std::vector<SPCFMetric> metrics;
     std::vector<SPCFGlyphImage> images;  // one per metric
     std::vector<std::string_view> names; // one per metric (empty when the pool gives none)
-    std::vector<uint8_t> bitmapBlock;    // holds the bitmap data, bits and bytes in order
-    std::vector<char> namePool;          // the glyph-name texts; a zero byte follows each name
+    std::vector<uint8_t> file;           // the copy of the file
+    std::unique_ptr<uint8_t[]> orderedBits; // the bitmap data in order, when the file's is not
     uint16_t defaultChar = 0xFFFF;
     bool constantWidth = false;
     int32_t fontAscent = 0;
@@ -81,6 +135,3 @@ bool IsPCFData(const uint8_t* data, size_t size);
 // Parses a whole file. Answers true with the font, or false with a short
 // reason in error.
 bool ParsePCF(const uint8_t* data, size_t size, SPCFFont& font, std::string& error);
-// The same over a file the font takes in: its bitmap data is put in order in
-// place rather than copied (the file is left empty once the font has it).
-bool ParsePCF(std::vector<uint8_t>&& file, SPCFFont& font, std::string& error);

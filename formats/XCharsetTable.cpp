@@ -28,6 +28,7 @@ constexpr SXCharset kCharsets[] = {
     {"ISO8859-11", "ISO 8859-11 Thai"},
     // TIS-620 is ISO 8859-11 without the no-break space at 0xA0.
     {"TIS620-0", "ISO 8859-11 Thai"},
+    {"TIS620.2529-0", "ISO 8859-11 Thai"},
     {"TIS620.2529-1", "ISO 8859-11 Thai"},
     {"TIS620.2533-0", "ISO 8859-11 Thai"},
     {"TIS620.2533-1", "ISO 8859-11 Thai"},
@@ -68,6 +69,12 @@ constexpr SXCharset kCharsets[] = {
     {"IBM-CP869", "MS DOS 869 Greek Modern"},
     {"JISX0201.1976-0", "JIS X 0201 Japanese Roman and Katakana"},
     {"Apple-Roman", "MacOS Roman"},
+    {"VISCII1.1-1", "VISCII Vietnamese"},
+    {"VISCII1-1", "VISCII Vietnamese"},
+    {"ARMSCII-8", "ARMSCII-8 Armenian"},
+    {"GEORGIAN-PS", "Georgian PS"},
+    {"GEORGIAN-ACADEMY", "Georgian Academy"},
+    {"GOST19768.74-1", "GOST 19768-74 Cyrillic"},
 };
 
 
@@ -90,4 +97,42 @@ const CCodePage* XCharsetCodePage(const CFormatSpecificInfo& format)
         return nullptr;
     const int32_t index = pages->FindIndexByName(name, true);
     return index > 0 ? pages->GetCodePage(index) : nullptr;
+}
+
+bool TakeXCharsetFromXlfd(CFormatSpecificInfo& format, const std::string& name)
+{
+    if (!format.CHARSET_REGISTRY.empty() || !format.CHARSET_ENCODING.empty())
+        return false;
+    // The last two of the fifteen fields of "-FOUNDRY-FAMILY-...-REGISTRY-ENCODING".
+    size_t dashes = 0;
+    for (char c : name)
+        dashes += c == '-' ? 1 : 0;
+    if (dashes != 14)
+        return false;
+    const size_t last = name.rfind('-');
+    const size_t before = name.rfind('-', last - 1);
+    std::string registry = name.substr(before + 1, last - before - 1);
+    std::string encoding = name.substr(last + 1);
+    if (registry.empty() || encoding.empty() || registry == "*" || encoding == "*")
+        return false;
+    format.CHARSET_REGISTRY = registry;
+    format.CHARSET_ENCODING = encoding;
+    return true;
+}
+
+bool XCharsetOfCodePage(const CCodePage* page, std::string& registry, std::string& encoding)
+{
+    if (!page)
+        return false;
+    for (const SXCharset& c : kCharsets)
+        if (std::string_view(page->Name()) == c.page)
+        {
+            // The registry ends at the last dash ("ISO8859-1", "TIS620.2529-0").
+            const std::string name = c.name;
+            const size_t dash = name.rfind('-');
+            registry = name.substr(0, dash);
+            encoding = name.substr(dash + 1);
+            return true;
+        }
+    return false;
 }

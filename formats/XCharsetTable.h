@@ -13,3 +13,9 @@ const char* XCharsetCodePageName(const std::string& registry, const std::string&
 // The loaded code page of the font's character set; null as above or when
 // the catalogue lacks the page.
 const CCodePage* XCharsetCodePage(const CFormatSpecificInfo& format);
+// A font whose properties name no character set takes the one of its XLFD
+// name (the last two of its fifteen fields); true when it did.
+bool TakeXCharsetFromXlfd(CFormatSpecificInfo& format, const std::string& xlfd);
+// The X character set of a catalogue code page (the first name of the table
+// that names the page); false and nothing set when there is none.
+bool XCharsetOfCodePage(const CCodePage* page, std::string& registry, std::string& encoding);

@@ -11,6 +11,10 @@ Sources (all public, from the Debian system):
   - glibc's charmap JIS_X0201 (/usr/share/i18n/charmaps, package libc-bin),
     for the single-byte Japanese set of X fonts; its katakana 0xA1-0xDF are
     taken in the half-width forms that iconv (and the shift_jis codec) give.
+  - glibc's charmaps VISCII, ARMSCII-8, GEORGIAN-PS, GEORGIAN-ACADEMY and
+    GOST_19768-74, for the single-byte sets of X fonts that Python has no
+    codec of, and WINDOWS-31J, CP949, JOHAB, GBK and BIG5 for the single
+    bytes of the Windows character sets 128, 129, 130, 134 and 136.
 
 Outputs:
   - data/codepage/<group>/*.cpg          the code-page files
@@ -173,6 +177,16 @@ FILES = [
     ('Windows', 'cp874', "MS Windows/DOS 874 Thai", 16, 'cp874', ["MS Windows 874 Thai(OEM)"], None),
     ('Windows', 'pt154', "ParaType PT154 Cyrillic Asian", 65535, 'ptcp154', ["PT154"], None),
     ('Windows', 'symbol', "MS Windows Symbol", 31, 'symbol', [], None),
+    # The single-byte codes of the Windows character sets 128, 129, 130, 134
+    # and 136 (their lead bytes stay undefined), named as the charset table
+    # names their pages.
+    ('Windows', 'cp932', "Japanese ShiftJIS", 65535, 'charmap:WINDOWS-31J', ["MS Windows 932 Japanese"], None),
+    ('Windows', 'cp949', "Korean EUC-KR or Unified Hangul Code *", 65535, 'charmap:CP949',
+     ["MS Windows 949 Korean"], None),
+    ('Windows', 'johab', "Korean Hangeul (Johab) *", 65535, 'charmap:JOHAB', ["MS Windows 1361 Korean Johab"], None),
+    ('Windows', 'cp936', "Simplified Chinese GB2312 (EUC-CN / GBK) *", 65535, 'charmap:GBK',
+     ["MS Windows 936 Simplified Chinese"], None),
+    ('Windows', 'cp950', "Chinese BIG5 *", 65535, 'charmap:BIG5', ["MS Windows 950 Traditional Chinese"], None),
     ('Macintosh', 'macroman', "MacOS Roman", 29, 'mac_roman', ["Mac OS Roman"], 0),
     ('Macintosh', 'macce', "MacOS Central European Roman", 65535, 'mac_latin2', [], 29),
     ('Macintosh', 'maccyrillic', "MacOS Cyrillic", 65535, 'mac_cyrillic', [], 7),
@@ -214,6 +228,11 @@ FILES = [
     ('ISO', 'koi8-r', "KOI8-R Cyrillic (Russian)", 65535, 'koi8_r', ["KOI8-R"], None),
     ('ISO', 'koi8-u', "KOI8-U Cyrillic (Ukrainian)", 65535, 'koi8_u', ["KOI8-U"], None),
     ('ISO', 'jisx0201', "JIS X 0201 Japanese Roman and Katakana", 65535, 'charmap:JIS_X0201', ["JIS X 0201"], None),
+    ('ISO', 'viscii', "VISCII Vietnamese", 65535, 'charmap:VISCII', ["VISCII"], None),
+    ('ISO', 'armscii8', "ARMSCII-8 Armenian", 65535, 'charmap:ARMSCII-8', ["ARMSCII-8"], None),
+    ('ISO', 'georgian-ps', "Georgian PS", 65535, 'charmap:GEORGIAN-PS', ["GEORGIAN-PS"], None),
+    ('ISO', 'georgian-academy', "Georgian Academy", 65535, 'charmap:GEORGIAN-ACADEMY', ["GEORGIAN-ACADEMY"], None),
+    ('ISO', 'gost19768', "GOST 19768-74 Cyrillic", 65535, 'charmap:GOST_19768-74', ["GOST 19768-74"], None),
     ('EBCDIC', 'cp037', "EBCDIC 037 US/Canada", 65535, 'cp037', ["IBM 037"], None),
     ('EBCDIC', 'cp273', "EBCDIC 273 Germany", 65535, 'cp273', ["IBM 273"], None),
     ('EBCDIC', 'cp500', "EBCDIC 500 International", 65535, 'cp500', ["IBM 500"], None),

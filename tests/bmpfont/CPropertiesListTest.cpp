@@ -167,8 +167,6 @@ TEST(CPropertiesList, CodedValuesAndRegistry)
         {"DEFAULT_CHAR -1", "DEFAULT_CHAR -1"},
         {"DEFAULT_CHAR 65", "DEFAULT_CHAR 65"},
         {"FONTNAME_REGISTRY \"+ABC-\"", "FONTNAME_REGISTRY \"+ABC-\""},
-        {"FONTNAME_REGISTRY \"-\"", "FONTNAME_REGISTRY \"\""},
-        {"FONTNAME_REGISTRY \"\"", "FONTNAME_REGISTRY \"\""},
         {"VENDOR \"say \"\"hi\"\"\"", "VENDOR \"say \"\"hi\"\"\""},
     };
     for (const auto& c : cases)
@@ -177,6 +175,14 @@ TEST(CPropertiesList, CodedValuesAndRegistry)
         font.GetProperties().AddPropertyLine(c.line);
         EXPECT_EQ(font.GetProperties().GetCount(), 0) << c.line;
         EXPECT_TRUE(Has(FontLines(font), c.written)) << c.line;
+    }
+    // An empty font-name registry writes no line.
+    for (const char* line : {"FONTNAME_REGISTRY \"-\"", "FONTNAME_REGISTRY \"\""})
+    {
+        CBmpFont empty;
+        empty.GetProperties().AddPropertyLine(line);
+        for (const std::string& l : FontLines(empty))
+            EXPECT_EQ(l.find("FONTNAME_REGISTRY"), std::string::npos) << line;
     }
     CBmpFont font;
     font.GetProperties().AddPropertyLine("FONTNAME_REGISTRY \"+ABC-\"");

@@ -2,6 +2,7 @@
 // and hostile tables.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <memory>
 
@@ -287,4 +288,40 @@ TEST(CPCFConverter, ReadsAnInstalledFont)
     ASSERT_GE(a.glyph, 0);
     EXPECT_STREQ(font->GetGlyph(a.glyph)->GetRawName(), "A");
     EXPECT_EQ(font->GetGlyph(a.glyph)->GetAdvance(), 6);
+}
+
+// A file of more than a megabyte is parsed from a mapping of the file, a
+// compressed one from its unpacked bytes: both give the same glyphs.
+TEST(CPCFConverter, ALargeFileReadsAsItsCompressedCopy)
+{
+    std::filesystem::path src = "/usr/share/fonts/X11/misc/unifont.pcf.gz";
+    if (!std::filesystem::exists(src) || !HaveTool("gzip"))
+        GTEST_FAIL() << "xfonts-unifont or gzip missing";
+    TempDir tmp;
+    std::filesystem::path pcf = tmp.path / "unifont.pcf";
+    ASSERT_TRUE(RunTool("gzip -dc " + Quote(src) + " > " + Quote(pcf)));
+    ASSERT_GT(std::filesystem::file_size(pcf), 1u << 20);
+    CPCFConverter plainReader, packedReader;
+    std::unique_ptr<CBmpFont> plain(plainReader.ImportPath(pcf));
+    std::unique_ptr<CBmpFont> packed(packedReader.ImportPath(src));
+    ASSERT_TRUE(plain && packed);
+    ASSERT_GT(plain->GetGlyphCount(), 50000);
+    ASSERT_EQ(plain->GetGlyphCount(), packed->GetGlyphCount());
+    int32_t differing = 0;
+    for (int32_t i = 0; i < plain->GetGlyphCount(); ++i)
+    {
+        const CGlyph& a = *plain->GetGlyph(i);
+        const CGlyph& b = *packed->GetGlyph(i);
+        const bool same = std::string(a.GetRawName() ? a.GetRawName() : "") ==
+                              std::string(b.GetRawName() ? b.GetRawName() : "") &&
+                          a.GetUnicodes().Equals(b.GetUnicodes()) && a.GetAdvance() == b.GetAdvance() &&
+                          a.GetWidth() == b.GetWidth() && a.GetHeight() == b.GetHeight() &&
+                          a.GetXOffset() == b.GetXOffset() && a.GetYOffset() == b.GetYOffset() &&
+                          a.GetRowBytes() == b.GetRowBytes() && a.HasBitmap() == b.HasBitmap() &&
+                          (!a.HasBitmap() || std::memcmp(a.GetBitmap(), b.GetBitmap(),
+                                                         static_cast<size_t>(a.GetRowBytes()) * a.GetHeight()) == 0);
+        if (!same && ++differing < 5)
+            ADD_FAILURE() << "glyph " << i << " differs";
+    }
+    EXPECT_EQ(differing, 0);
 }

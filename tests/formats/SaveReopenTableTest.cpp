@@ -229,13 +229,14 @@ TEST(SaveReopen, EveryWritableFormatKeepsWhatItHolds)
             EXPECT_NE(0, back->GetProperties().FindLine("MY_PROPERTY"));
         }
     }
-    // The BDF text: LF line ends, the glyphs' own names and the empty XLFD fields.
+    // The BDF text: LF line ends, the glyphs' own names, the empty XLFD fields
+    // and no font-name registry that the font does not have.
     const std::string text = ReadFileBytes(dir / "font.bdf");
     EXPECT_EQ(std::string::npos, text.find('\r'));
     EXPECT_NE(std::string::npos, text.find("\nSTARTCHAR A\n"));
     EXPECT_EQ(std::string::npos, text.find(".uni0041"));
     EXPECT_NE(std::string::npos, text.find("\nADD_STYLE_NAME \"\"\n"));
-    EXPECT_NE(std::string::npos, text.find("\nFONTNAME_REGISTRY \"\"\n"));
+    EXPECT_EQ(std::string::npos, text.find("FONTNAME_REGISTRY"));
     fs::remove_all(dir);
 }
 

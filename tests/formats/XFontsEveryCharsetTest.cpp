@@ -1,0 +1,284 @@
+// The X fonts installed on the machine, of every character set that glibc
+// iconv knows, read compressed: each code of the font (as pcf2bdf reads it)
+// gives the glyph its iconv value, or none where the value does not fit the
+// model, and no glyph carries a value iconv does not give. The fonts are
+// found at run time; a few fonts of each character set are checked, with a
+// sample of their glyphs. One font of each set is also written as bitmap
+// TrueType, and FreeType's Unicode map of it gives each sampled glyph's
+// picture under its value.
+#include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_BDF_H
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+
+#include "bmpfont/CBmpFont.h"
+#include "bmpfont/GlyphIndexesArray.h"
+#include "formats/CPCFConverter.h"
+#include "formats/CTTFConverter.h"
+#include "FormatsTestUtil.h"
+#include "XCharsetIconv.h"
+#include "XFormatsTestSupport.h"
+
+namespace
+{
+
+constexpr size_t kFontsPerSet = 2;
+constexpr size_t kGlyphsPerFont = 300;
+
+std::vector<fs::path> InstalledFonts()
+{
+    std::vector<fs::path> fonts;
+    const fs::path root = "/usr/share/fonts/X11";
+    if (!fs::exists(root))
+        return fonts;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        if (e.is_regular_file() && e.path().string().ends_with(".pcf.gz"))
+            fonts.push_back(e.path());
+    std::sort(fonts.begin(), fonts.end());
+    return fonts;
+}
+
+// The character set a font declares, its properties or else its XLFD name,
+// as FreeType reads them (without the glyphs).
+std::string CharsetOfPcf(const fs::path& pcfgz)
+{
+    FT_Face face = nullptr;
+    if (FT_New_Face(FreeTypeLibrary(), pcfgz.c_str(), 0, &face))
+        return "";
+    std::string charset;
+    const char* registry = nullptr;
+    const char* encoding = nullptr;
+    BDF_PropertyRec font;
+    if (FT_Get_BDF_Charset_ID(face, &encoding, &registry) == 0 && registry && encoding)
+        charset = std::string(registry) + "-" + encoding;
+    else if (FT_Get_BDF_Property(face, "FONT", &font) == 0 && font.type == BDF_PROPERTY_TYPE_ATOM && font.u.atom)
+    {
+        const std::string name = font.u.atom;
+        if (std::count(name.begin(), name.end(), '-') == 14)
+            charset = name.substr(name.rfind('-', name.rfind('-') - 1) + 1);
+    }
+    FT_Done_Face(face);
+    return xcs::Upper(charset);
+}
+
+// The glyphs of a BDF file in file order: every code, the ink of one glyph
+// in `step` (counted by CHARS) only.
+std::vector<pcftest::InkGlyph> ParseBdfSampled(const fs::path& path, size_t& step)
+{
+    std::vector<pcftest::InkGlyph> glyphs;
+    std::ifstream in(path);
+    std::string line;
+    pcftest::InkGlyph g;
+    int w = 0, h = 0, xo = 0, yo = 0, row = -1;
+    bool ink = false;
+    step = 1;
+    while (std::getline(in, line))
+    {
+        if (row >= 0 && line.rfind("ENDCHAR", 0) != 0)
+        {
+            if (ink)
+                for (int x = 0; x < w; ++x)
+                {
+                    const size_t digit = static_cast<size_t>(x / 4);
+                    if (digit < line.size() && (pcftest::HexValue(line[digit]) & (8 >> (x % 4))))
+                        g.AddInk(xo + x, yo + h - 1 - row);
+                }
+            ++row;
+            continue;
+        }
+        std::istringstream ls(line);
+        std::string key;
+        ls >> key;
+        if (key == "CHARS")
+        {
+            size_t count = 0;
+            ls >> count;
+            step = std::max<size_t>(1, count / kGlyphsPerFont);
+        }
+        else if (key == "STARTCHAR")
+        {
+            g = pcftest::InkGlyph();
+            ink = glyphs.size() % step == 0;
+        }
+        else if (key == "ENCODING")
+            ls >> g.code;
+        else if (key == "DWIDTH")
+            ls >> g.advance;
+        else if (key == "BBX")
+            ls >> w >> h >> xo >> yo;
+        else if (key == "BITMAP")
+            row = 0;
+        else if (key == "ENDCHAR")
+        {
+            row = -1;
+            g.Finish();
+            glyphs.push_back(std::move(g));
+        }
+    }
+    return glyphs;
+}
+
+struct SCheck
+{
+    std::string failure;
+    int32_t checked = 0;
+};
+
+// One font against its pcf2bdf reading and iconv.
+SCheck CheckFont(const fs::path& pcfgz, const fs::path& scratch, const xcs::SIconvSet& set, bool writeSfnt)
+{
+    SCheck result;
+    const fs::path pcf = scratch / "font.pcf";
+    const fs::path bdf = scratch / "font.bdf";
+    pcftest::WriteAll(pcf, pcftest::Gunzip(pcfgz));
+    if (!RunCommand("pcf2bdf -o '" + bdf.string() + "' '" + pcf.string() + "'"))
+        return {"pcf2bdf failed", 0};
+    size_t step = 1;
+    const std::vector<pcftest::InkGlyph> glyphs = ParseBdfSampled(bdf, step);
+    CPCFConverter converter;
+    std::unique_ptr<CBmpFont> font(converter.ImportPath(pcfgz));
+    if (!font)
+        return {"our reader refused it", 0};
+    // Our glyphs by value.
+    std::map<uint16_t, std::vector<const CGlyph*>> byValue;
+    for (int32_t i = 0; i < font->GetGlyphCount(); ++i)
+    {
+        const CGlyph* g = font->GetGlyph(i);
+        for (int32_t k = 0; k < g->GetUnicodes().GetCount(); ++k)
+            byValue[g->GetUnicodes().GetAt(k)].push_back(g);
+    }
+    // Every value we gave must be iconv's for some code of the font.
+    std::set<uint16_t> given;
+    std::vector<std::pair<uint16_t, const pcftest::InkGlyph*>> sampled;
+    for (size_t i = 0; i < glyphs.size(); ++i)
+    {
+        const pcftest::InkGlyph& g = glyphs[i];
+        if (g.code < 0)
+            continue;
+        const uint32_t want = xcs::IconvCode(set, static_cast<uint32_t>(g.code));
+        if (want == xcs::kUnknownSet)
+            return {"iconv lacks the set", 0};
+        const uint32_t model = want == xcs::kUndefined ? 0xFFFF : xcs::ModelValue(want);
+        if (model != 0xFFFF)
+            given.insert(static_cast<uint16_t>(model));
+        if (i % step != 0)
+            continue;
+        ++result.checked;
+        if (model == 0xFFFF)
+            continue;
+        auto it = byValue.find(static_cast<uint16_t>(model));
+        if (it == byValue.end())
+            return {"code " + std::to_string(g.code) + ": no glyph has U+" + std::to_string(model), result.checked};
+        bool same = false;
+        for (const CGlyph* ours : it->second)
+        {
+            const SInk ink = InkOf(*ours);
+            std::vector<int64_t> packed;
+            for (const auto& p : ink.pixels)
+                packed.push_back((static_cast<int64_t>(p.first) << 32) | static_cast<uint32_t>(p.second));
+            std::sort(packed.begin(), packed.end());
+            same = same || (packed == g.ink && ink.advance == g.advance);
+        }
+        if (!same)
+            return {"code " + std::to_string(g.code) + ": U+" + std::to_string(model) + " has another picture",
+                    result.checked};
+        sampled.emplace_back(static_cast<uint16_t>(model), &g);
+    }
+    for (const auto& [value, list] : byValue)
+        if (value < 0xE000 || value > 0xF8FF) // private stand-ins of undefined single-byte codes keep their place
+            if (!given.count(value))
+                return {"a glyph has U+" + std::to_string(value) + ", which no code of the font gives", result.checked};
+
+    if (writeSfnt && !sampled.empty())
+    {
+        // Only the sampled glyphs go to the file: the big fonts would check nothing more.
+        std::set<uint16_t> keep;
+        for (const auto& [value, g] : sampled)
+            keep.insert(value);
+        std::vector<int32_t> drop;
+        for (int32_t i = 0; i < font->GetGlyphCount(); ++i)
+        {
+            const CGlyph* g = font->GetGlyph(i);
+            bool kept = false;
+            for (int32_t k = 0; k < g->GetUnicodes().GetCount(); ++k)
+                kept = kept || keep.count(g->GetUnicodes().GetAt(k));
+            if (!kept)
+                drop.push_back(i);
+        }
+        font->DeleteGlyphs(GlyphIndexesArray(drop.data(), static_cast<int32_t>(drop.size())));
+        const fs::path ttf = scratch / "font.ttf";
+        if (CTTFConverter::WriteFamilyFile(ttf, {font.get()}, nullptr, font->GetNaming(), font->GetStyle()) != 0)
+            return {"the bitmap TrueType writer failed", result.checked};
+        SFreeTypeFont ft;
+        if (!LoadWithFreeType(ttf, ft))
+            return {"FreeType cannot open the written file", result.checked};
+        for (const auto& [value, g] : sampled)
+        {
+            auto it = ft.charmap.find(value);
+            if (it == ft.charmap.end())
+                return {"written file: FreeType maps no glyph to U+" + std::to_string(value), result.checked};
+            const SInk& ink = ft.glyphs[it->second];
+            std::vector<int64_t> packed;
+            for (const auto& p : ink.pixels)
+                packed.push_back((static_cast<int64_t>(p.first) << 32) | static_cast<uint32_t>(p.second));
+            std::sort(packed.begin(), packed.end());
+            if (packed != g->ink)
+                return {"written file: U+" + std::to_string(value) + " has another picture", result.checked};
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+TEST(XFontsEveryCharset, InstalledFontsReadWithIconvValuesAndWriteToFreeType)
+{
+    ASSERT_TRUE(HaveTool("pcf2bdf"));
+    const std::vector<fs::path> fonts = InstalledFonts();
+    ASSERT_FALSE(fonts.empty()) << "no X fonts installed (xfonts-base)";
+    // The fonts of each character set iconv knows; a few of each, spread
+    // over the sorted list.
+    std::map<std::string, std::vector<fs::path>> bySet;
+    for (const fs::path& p : fonts)
+    {
+        if (fs::file_size(p) > 4000000)
+            continue; // unifont: the Unicode sets are checked by other fonts
+        const std::string charset = CharsetOfPcf(p);
+        if (charset.find('-') == std::string::npos)
+            continue;
+        std::string registry = charset.substr(0, charset.rfind('-'));
+        std::string encoding = charset.substr(charset.rfind('-') + 1);
+        if (xcs::IconvSetOf(registry, encoding).charset)
+            bySet[charset].push_back(p);
+    }
+    const fs::path scratch = ScratchDir("xfonts_every_charset");
+    int32_t fontsChecked = 0;
+    bool twoByteSeen = false;
+    for (const auto& [charset, list] : bySet)
+    {
+        const std::string registry = charset.substr(0, charset.rfind('-'));
+        const std::string encoding = charset.substr(charset.rfind('-') + 1);
+        const xcs::SIconvSet set = xcs::IconvSetOf(registry, encoding);
+        twoByteSeen = twoByteSeen || set.twoByte;
+        const size_t n = std::min(kFontsPerSet, list.size());
+        for (size_t k = 0; k < n; ++k)
+        {
+            const fs::path& p = list[k * list.size() / n];
+            const SCheck check = CheckFont(p, scratch, set, k == 0);
+            EXPECT_EQ(check.failure, "") << p << " (" << charset << ")";
+            EXPECT_GT(check.checked, 0) << p;
+            ++fontsChecked;
+        }
+    }
+    // xfonts-base alone holds fonts of GB 2312, JIS X 0208 and KS C 5601.
+    EXPECT_TRUE(twoByteSeen);
+    EXPECT_GT(fontsChecked, 20);
+    fs::remove_all(scratch);
+}
