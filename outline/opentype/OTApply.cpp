@@ -94,6 +94,8 @@ int32_t OT_LSS_LIGATURE::ApplySubstitution(const OT_COVERAGE& run, OT_COVERAGE& 
 
 int32_t OT_LSS_CHAINED_CONTEXT::ApplySubstitution(const OT_COVERAGE& run, OT_COVERAGE& out, OT_DATA& data, int32_t& p)
 {
+    if (positioning)
+        return 0;
     for (const auto& r : rules)
         if (r->Matches(run, p))
             return r->Apply(run, out, data, p);
@@ -129,6 +131,11 @@ bool OT_CONTEXT::Matches(const OT_COVERAGE& run, int32_t p) const
            MatchGlyphLists(run, p + in, lookahead, false);
 }
 
+int64_t OT_CONTEXT::Callee(const OT_LOOKUPRECORD& record, const OT_DATA& data) const
+{
+    return int64_t{lookupBase >= 0 ? lookupBase : data.firstLookup} + record.lookupIndex;
+}
+
 int32_t OT_CONTEXT::LookupAt(int32_t n, const OT_DATA& data) const
 {
     int32_t i = 0, s = 0;
@@ -140,7 +147,7 @@ int32_t OT_CONTEXT::LookupAt(int32_t n, const OT_DATA& data) const
                 record = &r;
                 break;
             }
-        const int64_t index = record ? int64_t{data.firstLookup} + record->lookupIndex : -1;
+        const int64_t index = record ? Callee(*record, data) : -1;
         if (index < 0 || index >= int64_t(data.lookups.size())) {
             if (i == n)
                 return -1;

@@ -2,11 +2,15 @@
 // with its script and language sections, and the class definitions.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <ostream>
 #include <sstream>
 
+#include "outline/font/FONT.h"
+#include "outline/font/FontClasses.h"
 #include "outline/opentype/OTLayout.h"
 #include "outline/opentype/OTPosSubtables.h"
+#include "outline/opentype/OTSubstSubtables.h"
 
 namespace {
 
@@ -174,6 +178,13 @@ void OT_DATA::WriteFeatureBlock(std::ostream& out, int32_t index)
     const OTTAG tag = info.tag;
     const bool kern = tag == MakeTag("kern"), aalt = tag == MakeTag("aalt");
     const std::string t = TagText(tag);
+    writer.blockTag = t;
+    {
+        std::vector<int32_t> used;
+        for (const auto& p : info.pairs)
+            used.push_back(p.second);
+        WriteCalledLookups(out, used);
+    }
     out << "feature " << t << " {";
     if (!info.note.empty())
         out << " # " << info.note;
@@ -192,11 +203,11 @@ void OT_DATA::WriteFeatureBlock(std::ostream& out, int32_t index)
             WriteFeatureLookups(out, pending, tag, named, kern);
             pending.clear();
             script = s;
-            if (scriptCount != 0 || s != MakeTag("latn")) {
-                if (aalt)
-                    break;
-                out << " script " << TagText(s) << ';';
-            }
+            // Every section names its script, "latn" too: rules before a
+            // script statement would go to every language system of the file.
+            if (aalt)
+                break;
+            out << " script " << TagText(s) << ';';
             ++scriptCount;
             out << '\n';
             language = MakeTag("....");
@@ -236,6 +247,66 @@ void OT_DATA::WriteFeatureBlock(std::ostream& out, int32_t index)
     out << "} " << t << ";\n";
 }
 
+std::string OT_DATA::CalledLookupName(int64_t lookup) const
+{
+    return writer.blockTag + "_" + std::to_string(lookup);
+}
+
+void OT_DATA::WriteLookupRules(std::ostream& out, int32_t n, const std::string& name, bool kern)
+{
+    OT_LOOKUP& lookup = *lookups[size_t(n)];
+    writer.lookupName = name;
+    writer.markGlyphs.clear();
+    WriteLookupFlag(out, lookup.flag);
+    auto classPairs = [&](const OT_LOOKUP_SUBTABLE& s) {
+        return lookup.kind == OT_LOOKUP::kGPOS && lookup.type == 2 && s.format == 2;
+    };
+    for (size_t k = 0; k < lookup.subtables.size(); ++k)
+        if (!kern || !classPairs(*lookup.subtables[k])) {
+            writer.subtable = static_cast<int32_t>(k);
+            lookup.subtables[k]->WriteFeatureText(out, *this);
+        }
+    if (kern)
+        for (size_t k = 0; k < lookup.subtables.size(); ++k)
+            if (classPairs(*lookup.subtables[k])) {
+                writer.subtable = static_cast<int32_t>(k);
+                lookup.subtables[k]->WriteFeatureText(out, *this);
+                if (k + 1 < lookup.subtables.size())
+                    out << "   subtable;\n";
+            }
+}
+
+void OT_DATA::WriteCalledLookups(std::ostream& out, const std::vector<int32_t>& lookupIndexes)
+{
+    std::vector<char> seen(lookups.size(), 0);
+    std::vector<int32_t> order;
+    // Depth first: a callee is written before the lookups that call it.
+    const std::function<void(int32_t)> visit = [&](int32_t n) {
+        for (const auto& s : lookups[size_t(n)]->subtables)
+            if (const auto* context = dynamic_cast<const OT_LSS_CHAINED_CONTEXT*>(s.get()))
+                for (const auto& rule : context->rules)
+                    for (const OT_LOOKUPRECORD& r : rule->records) {
+                        const int64_t callee = rule->Callee(r, *this);
+                        if (callee < 0 || callee >= int64_t(lookups.size()) || seen[size_t(callee)])
+                            continue;
+                        seen[size_t(callee)] = 1;
+                        visit(static_cast<int32_t>(callee));
+                        order.push_back(static_cast<int32_t>(callee));
+                    }
+    };
+    for (int32_t n : lookupIndexes)
+        if (n >= 0 && size_t(n) < lookups.size())
+            visit(n);
+    for (int32_t n : order) {
+        const std::string name = CalledLookupName(n);
+        out << "lookup " << name << " {\n";
+        lastLookupFlag = 0;
+        WriteLookupRules(out, n, name, false);
+        out << "} " << name << ";\n";
+    }
+    lastLookupFlag = 0;
+}
+
 void OT_DATA::WriteFeatureLookups(std::ostream& out, const std::vector<int32_t>& indexes, OTTAG tag,
                                   std::vector<int32_t>& named, bool kern)
 {
@@ -249,28 +320,18 @@ void OT_DATA::WriteFeatureLookups(std::ostream& out, const std::vector<int32_t>&
             out << "lookup " << name << ";\n";
             continue;
         }
-        OT_LOOKUP& lookup = *lookups[size_t(n)];
-        if (blocks) {
+        // Mark attachment defines its mark classes: it is written once, in a block.
+        const OT_LOOKUP& lookup = *lookups[size_t(n)];
+        const bool marks = lookup.kind == OT_LOOKUP::kGPOS && lookup.type >= 4 && lookup.type <= 6;
+        const bool block = blocks || marks;
+        if (block) {
             out << "lookup " << name << " {\n";
             named.push_back(n);
             // A lookup block starts from no flag and leaves none behind.
             lastLookupFlag = 0;
         }
-        WriteLookupFlag(out, lookup.flag);
-        auto classPairs = [&](const OT_LOOKUP_SUBTABLE& s) {
-            return lookup.kind == OT_LOOKUP::kGPOS && lookup.type == 2 && s.format == 2;
-        };
-        for (const auto& s : lookup.subtables)
-            if (!kern || !classPairs(*s))
-                s->WriteFeatureText(out, *this);
-        if (kern)
-            for (size_t k = 0; k < lookup.subtables.size(); ++k)
-                if (classPairs(*lookup.subtables[k])) {
-                    lookup.subtables[k]->WriteFeatureText(out, *this);
-                    if (k + 1 < lookup.subtables.size())
-                        out << "   subtable;\n";
-                }
-        if (blocks) {
+        WriteLookupRules(out, n, name, kern);
+        if (block) {
             out << "} " << name << ";\n";
             lastLookupFlag = 0;
         }
@@ -313,9 +374,29 @@ void OT_DATA::WriteClasses(std::ostream& out)
     }
 }
 
-void OT_DATA::WriteWholeFeatureFile(std::ostream& out, OTTAG leaveOut)
+void OT_DATA::WriteWholeFeatureFile(std::ostream& out, OTTAG leaveOut, const FONT* font)
 {
-    WriteClasses(out);
+    const bool records = std::any_of(classRecords.begin(), classRecords.end(),
+                                     [](const OT_GLYPHCLASS& r) { return r.useCount > 0 && r.glyphs; });
+    if (!hasClassText && !records && font) {
+        // The import handed the definitions to the font and let its own go.
+        for (const std::string& definition : font->classes) {
+            const std::string name = ClassNameOf(definition.c_str());
+            std::vector<std::string> members = ClassMembers(definition.c_str());
+            if (name.empty() || members.empty())
+                continue;
+            out << '@' << name << " = [";
+            for (size_t i = 0; i < members.size(); ++i) {
+                std::string& m = members[i];
+                if (!m.empty() && m.back() == '\'')
+                    m.pop_back();
+                out << (i ? " " : "") << m;
+            }
+            out << "];\n";
+        }
+    } else {
+        WriteClasses(out);
+    }
     out << "\r\n";
     for (size_t i = 0; i < featureInfos.size(); ++i)
         if (featureInfos[i]->tag != leaveOut) {

@@ -319,7 +319,9 @@ public:
     void WriteLookupFlag(std::ostream& out, uint16_t flag);
     void WriteClasses(std::ostream& out);
     // The class definitions and every feature block but the one of the tag.
-    void WriteWholeFeatureFile(std::ostream& out, OTTAG leaveOut);
+    // When the layout holds no class definitions (the import handed them to
+    // the font), those of the font are written.
+    void WriteWholeFeatureFile(std::ostream& out, OTTAG leaveOut, const FONT* font = nullptr);
     // The "aalt" block over the features of single and alternate substitutions.
     void WriteAaltFeature();
     // Names substitute and ligature glyphs that came without a name, then
@@ -394,6 +396,20 @@ public:
     std::string classText;
     bool hasClassText = false;
     int32_t lastLookupFlag = 0;
+    // What the feature-file writer keeps while it writes one block: the
+    // block's tag text, the name of the lookup and the subtable being
+    // written (mark class names are made from them), and the mark glyphs
+    // the lookup has given a class.
+    struct FeatureWriterState
+    {
+        std::string blockTag;
+        std::string lookupName;
+        int32_t subtable = 0;
+        std::vector<int32_t> markGlyphs;
+    } writer;
+    // The name under which a block defines, before its feature, a lookup
+    // that its contextual rules call.
+    std::string CalledLookupName(int64_t lookup) const;
     // Lookups being applied (nested through contextual rules), outermost first.
     std::vector<const OT_LOOKUP*> applying;
     static constexpr size_t kMaxApplyDepth = 8;
@@ -414,6 +430,11 @@ public:
     OT_CLASSDEFINITION markAttachClassDef;  // GDEF MarkAttachClassDef
 
 private:
+    // The flag line and the subtables' rules of lookup n, under the name.
+    void WriteLookupRules(std::ostream& out, int32_t n, const std::string& name, bool kern);
+    // Top-level lookup blocks of every lookup the contextual rules of the
+    // lookups call (callees before their callers), each once.
+    void WriteCalledLookups(std::ostream& out, const std::vector<int32_t>& lookupIndexes);
     void ReadLangSys(OT_LANGUAGE& language, uint32_t offset);
     void ReadLookup(uint32_t at, int32_t number, FONT* font);
 

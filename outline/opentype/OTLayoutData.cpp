@@ -43,6 +43,10 @@ std::unique_ptr<OT_LOOKUP_SUBTABLE> OT_DATA::CreateSubtable(uint16_t kind, uint1
         case 2: return std::make_unique<OT_LSP_PAIR>();
         case 3: return std::make_unique<OT_LSP_CURSIVE>();
         case 4: return std::make_unique<OT_LSP_MARKTOBASE>();
+        case 5: return std::make_unique<OT_LSP_MARKTOLIGATURE>();
+        case 6: return std::make_unique<OT_LSP_MARKTOBASE>(true);
+        case 7: return std::make_unique<OT_LSS_CONTEXT>(true);
+        case 8: return std::make_unique<OT_LSS_CHAINED_CONTEXT>(true);
         default: return nullptr;
         }
     }

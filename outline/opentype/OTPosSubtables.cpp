@@ -199,6 +199,25 @@ void OT_LSP_CURSIVE::RegisterClasses(OT_DATA& data) { data.RegisterClass(glyphs,
 
 // Mark-to-base attachment.
 
+namespace {
+
+// The MarkArray: a class and an anchor per mark.
+void ReadMarkArray(OT_BUFFER& buffer, uint32_t markArray, std::vector<OT_MARKRECORD>& records)
+{
+    const uint16_t markCount = buffer.ReadUShort(markArray);
+    OTOffset(buffer, markArray, 2u + 4u * markCount);
+    for (uint16_t i = 0; i < markCount; ++i) {
+        OT_MARKRECORD r;
+        r.markClass = buffer.ReadUShort(markArray + 2u + 4u * i);
+        const uint16_t at = buffer.ReadUShort();
+        r.anchor.ReadOpenType(buffer, OTOffset(buffer, markArray, at));
+        NameAnchor(r.anchor, "_mark%d", r.markClass);
+        records.push_back(r);
+    }
+}
+
+} // namespace
+
 void OT_LSP_MARKTOBASE::Read(OT_BUFFER& buffer, uint32_t o, FONT* font, OT_DATA& data)
 {
     format = buffer.ReadUShort(o);
@@ -209,16 +228,7 @@ void OT_LSP_MARKTOBASE::Read(OT_BUFFER& buffer, uint32_t o, FONT* font, OT_DATA&
     const uint32_t baseArray = OTOffset(buffer, o, buffer.ReadUShort());
     marks.Read(buffer, OTOffset(buffer, o, markCov), font, &data);
     bases.Read(buffer, OTOffset(buffer, o, baseCov), font, &data);
-    const uint16_t markCount = buffer.ReadUShort(markArray);
-    OTOffset(buffer, markArray, 2u + 4u * markCount);
-    for (uint16_t i = 0; i < markCount; ++i) {
-        OT_MARKRECORD r;
-        r.markClass = buffer.ReadUShort(markArray + 2u + 4u * i);
-        const uint16_t at = buffer.ReadUShort();
-        r.anchor.ReadOpenType(buffer, OTOffset(buffer, markArray, at));
-        NameAnchor(r.anchor, "_mark%d", r.markClass);
-        markRecords.push_back(r);
-    }
+    ReadMarkArray(buffer, markArray, markRecords);
     const uint16_t baseCount = buffer.ReadUShort(baseArray);
     OTOffset(buffer, baseArray, 2u + 2u * uint32_t(classCount) * baseCount);
     for (uint16_t i = 0; i < baseCount && i < bases.Count(); ++i) {
@@ -249,4 +259,48 @@ void OT_LSP_MARKTOBASE::ForEachList(const std::function<void(const OT_COVERAGE&)
 {
     f(marks);
     f(bases);
+}
+
+// Mark-to-ligature attachment.
+
+void OT_LSP_MARKTOLIGATURE::Read(OT_BUFFER& buffer, uint32_t o, FONT* font, OT_DATA& data)
+{
+    format = buffer.ReadUShort(o);
+    const uint16_t markCov = buffer.ReadUShort();
+    const uint16_t ligCov = buffer.ReadUShort();
+    classCount = buffer.ReadUShort();
+    const uint32_t markArray = OTOffset(buffer, o, buffer.ReadUShort());
+    const uint32_t ligArray = OTOffset(buffer, o, buffer.ReadUShort());
+    marks.Read(buffer, OTOffset(buffer, o, markCov), font, &data);
+    ligatures.Read(buffer, OTOffset(buffer, o, ligCov), font, &data);
+    ReadMarkArray(buffer, markArray, markRecords);
+    const uint16_t count = buffer.ReadUShort(ligArray);
+    OTOffset(buffer, ligArray, 2u + 2u * count);
+    for (uint16_t i = 0; i < count && i < ligatures.Count(); ++i) {
+        const uint32_t attach = OTOffset(buffer, ligArray, buffer.ReadUShort(ligArray + 2u + 2u * i));
+        const uint16_t components = buffer.ReadUShort(attach);
+        const uint32_t n = uint32_t(components) * classCount;
+        OTOffset(buffer, attach, 2u + 2u * n);
+        data.CountGlyphRefs(n);
+        std::vector<OT_ANCHOR> anchors(n);
+        for (uint32_t k = 0; k < n; ++k) {
+            // A null offset is an anchor the component does not have.
+            if (const uint16_t at = buffer.ReadUShort(attach + 2u + 2u * k))
+                anchors[k].ReadOpenType(buffer, OTOffset(buffer, attach, at));
+            NameAnchor(anchors[k], "mark%d", int32_t(k % classCount));
+        }
+        componentAnchors.push_back(std::move(anchors));
+    }
+}
+
+void OT_LSP_MARKTOLIGATURE::RegisterClasses(OT_DATA& data)
+{
+    data.RegisterClass(marks, false);
+    data.RegisterClass(ligatures, false);
+}
+
+void OT_LSP_MARKTOLIGATURE::ForEachList(const std::function<void(const OT_COVERAGE&)>& f) const
+{
+    f(marks);
+    f(ligatures);
 }

@@ -71,9 +71,12 @@ struct OT_MARKRECORD
     OT_ANCHOR anchor;
 };
 
+// Mark-to-base attachment, and mark-to-mark (the same layout, the bases
+// being marks).
 class OT_LSP_MARKTOBASE : public OT_LOOKUP_SUBTABLE
 {
 public:
+    explicit OT_LSP_MARKTOBASE(bool mark = false) : toMark(mark) {}
     void Read(OT_BUFFER& buffer, uint32_t o, FONT* font, OT_DATA& data) override;
     void RegisterClasses(OT_DATA& data) override;
     void ForEachList(const std::function<void(const OT_COVERAGE&)>& f) const override;
@@ -85,4 +88,24 @@ public:
     uint16_t classCount = 0;
     std::vector<OT_MARKRECORD> markRecords;
     std::vector<OT_ANCHOR> baseAnchors;   // classCount per base glyph that exists in the engine font
+    bool toMark = false;
+};
+
+// Mark-to-ligature attachment: per ligature glyph, per component, an
+// anchor for each mark class.
+class OT_LSP_MARKTOLIGATURE : public OT_LOOKUP_SUBTABLE
+{
+public:
+    void Read(OT_BUFFER& buffer, uint32_t o, FONT* font, OT_DATA& data) override;
+    void RegisterClasses(OT_DATA& data) override;
+    void ForEachList(const std::function<void(const OT_COVERAGE&)>& f) const override;
+    void WriteFeatureText(std::ostream& out, OT_DATA& data) override;
+    void RefreshGlyphNames(FONT* font, const OT_DATA& data) override;
+
+    OT_COVERAGE marks;
+    OT_COVERAGE ligatures;
+    uint16_t classCount = 0;
+    std::vector<OT_MARKRECORD> markRecords;
+    // Per ligature glyph: classCount anchors per component, component by component.
+    std::vector<std::vector<OT_ANCHOR>> componentAnchors;
 };
