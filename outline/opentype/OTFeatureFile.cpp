@@ -14,6 +14,9 @@
 
 namespace {
 
+// The part of a ligature lookup that holds its ligatures of one component.
+constexpr int32_t kSingleComponentLigatures = -2;
+
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 // The first of base1, base2, ... that no class record bears.
@@ -252,7 +255,7 @@ std::string OT_DATA::CalledLookupName(int64_t lookup) const
     return writer.blockTag + "_" + std::to_string(lookup);
 }
 
-void OT_DATA::WriteLookupRules(std::ostream& out, int32_t n, const std::string& name, bool kern)
+void OT_DATA::WriteLookupRules(std::ostream& out, int32_t n, const std::string& name, bool kern, int32_t only)
 {
     OT_LOOKUP& lookup = *lookups[size_t(n)];
     writer.lookupName = name;
@@ -262,7 +265,7 @@ void OT_DATA::WriteLookupRules(std::ostream& out, int32_t n, const std::string& 
         return lookup.kind == OT_LOOKUP::kGPOS && lookup.type == 2 && s.format == 2;
     };
     for (size_t k = 0; k < lookup.subtables.size(); ++k)
-        if (!kern || !classPairs(*lookup.subtables[k])) {
+        if ((only < 0 || size_t(only) == k) && (!kern || !classPairs(*lookup.subtables[k]))) {
             writer.subtable = static_cast<int32_t>(k);
             lookup.subtables[k]->WriteFeatureText(out, *this);
         }
@@ -316,24 +319,50 @@ void OT_DATA::WriteFeatureLookups(std::ostream& out, const std::vector<int32_t>&
     const std::string t = TagText(tag);
     for (int32_t n : indexes) {
         const std::string name = t + std::to_string(n);
+        const OT_LOOKUP& lookup = *lookups[size_t(n)];
+        // Mark attachment defines its mark classes: it is written once, in a
+        // block. A mark may have a class in each subtable, which one lookup
+        // of the file cannot say: the subtables become lookups of their own,
+        // the last first, so that the first subtable that takes a mark and
+        // its base has the last word, as it has the only one in the font.
+        const bool marks = lookup.kind == OT_LOOKUP::kGPOS && lookup.type >= 4 && lookup.type <= 6;
+        std::vector<std::pair<std::string, int32_t>> parts;   // name, subtable (-1: all)
+        if (marks && lookup.subtables.size() > 1)
+            for (size_t k = lookup.subtables.size(); k-- > 0;)
+                parts.emplace_back(name + "_" + std::to_string(k), static_cast<int32_t>(k));
+        else
+            parts.emplace_back(name, -1);
+        // A ligature of one component reads as a single substitution, which
+        // a block of ligatures cannot hold: those follow in a block of their own.
+        const bool single = lookup.kind == OT_LOOKUP::kGSUB && lookup.type == 4 &&
+                            std::any_of(lookup.subtables.begin(), lookup.subtables.end(), [](const auto& s) {
+                                const auto* l = dynamic_cast<const OT_LSS_LIGATURE*>(s.get());
+                                return l && std::any_of(l->components.begin(), l->components.end(),
+                                                        [](const auto& c) { return c->Count() == 1; });
+                            });
+        if (single)
+            parts.emplace_back(name + "_1", kSingleComponentLigatures);
         if (std::find(named.begin(), named.end(), n) != named.end()) {
-            out << "lookup " << name << ";\n";
+            for (const auto& part : parts)
+                out << "lookup " << part.first << ";\n";
             continue;
         }
-        // Mark attachment defines its mark classes: it is written once, in a block.
-        const OT_LOOKUP& lookup = *lookups[size_t(n)];
-        const bool marks = lookup.kind == OT_LOOKUP::kGPOS && lookup.type >= 4 && lookup.type <= 6;
         const bool block = blocks || marks;
-        if (block) {
-            out << "lookup " << name << " {\n";
+        if (block)
             named.push_back(n);
-            // A lookup block starts from no flag and leaves none behind.
-            lastLookupFlag = 0;
-        }
-        WriteLookupRules(out, n, name, kern);
-        if (block) {
-            out << "} " << name << ";\n";
-            lastLookupFlag = 0;
+        for (const auto& [partName, subtable] : parts) {
+            if (block) {
+                out << "lookup " << partName << " {\n";
+                // A lookup block starts from no flag and leaves none behind.
+                lastLookupFlag = 0;
+            }
+            writer.ligatures = subtable == kSingleComponentLigatures ? 2 : single && block ? 1 : 0;
+            WriteLookupRules(out, n, partName, kern, subtable == kSingleComponentLigatures ? -1 : subtable);
+            writer.ligatures = 0;
+            if (block) {
+                out << "} " << partName << ";\n";
+                lastLookupFlag = 0;
+            }
         }
     }
 }

@@ -105,6 +105,9 @@ void OT_LSS_ALTERNATE::WriteFeatureText(std::ostream& out, OT_DATA& data)
 void OT_LSS_LIGATURE::WriteFeatureText(std::ostream& out, OT_DATA& data)
 {
     for (size_t i = 0; i < components.size() && i < ligatures.glyphs.size(); ++i) {
+        const int32_t part = data.writer.ligatures;
+        if ((part == 1 && components[i]->Count() == 1) || (part == 2 && components[i]->Count() != 1))
+            continue;
         out << "    sub ";
         WriteSequence(out, *components[i], data);
         out << " by " << ligatures.glyphs[i].name << ";\n";

@@ -406,6 +406,8 @@ public:
         std::string lookupName;
         int32_t subtable = 0;
         std::vector<int32_t> markGlyphs;
+        // Ligatures written: 0 all, 1 those of two or more components, 2 those of one.
+        int32_t ligatures = 0;
     } writer;
     // The name under which a block defines, before its feature, a lookup
     // that its contextual rules call.
@@ -430,8 +432,9 @@ public:
     OT_CLASSDEFINITION markAttachClassDef;  // GDEF MarkAttachClassDef
 
 private:
-    // The flag line and the subtables' rules of lookup n, under the name.
-    void WriteLookupRules(std::ostream& out, int32_t n, const std::string& name, bool kern);
+    // The flag line and the subtables' rules of lookup n (only one subtable
+    // when only is 0 or more), under the name.
+    void WriteLookupRules(std::ostream& out, int32_t n, const std::string& name, bool kern, int32_t only = -1);
     // Top-level lookup blocks of every lookup the contextual rules of the
     // lookups call (callees before their callers), each once.
     void WriteCalledLookups(std::ostream& out, const std::vector<int32_t>& lookupIndexes);
