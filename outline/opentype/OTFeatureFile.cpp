@@ -11,11 +11,22 @@
 #include "outline/opentype/OTLayout.h"
 #include "outline/opentype/OTPosSubtables.h"
 #include "outline/opentype/OTSubstSubtables.h"
+#include "outline/opentype/OTTagDescriptions.h"
 
 namespace {
 
 // The part of a ligature lookup that holds its ligatures of one component.
 constexpr int32_t kSingleComponentLigatures = -2;
+
+// " # " and the tag's description, when the table has one.
+bool WriteDescription(std::ostream& out, OTTAG tag, int32_t kind)
+{
+    char text[64] = {};
+    if (!FindTagDescription(tag, kind, text, sizeof text - 1))
+        return false;
+    out << " # " << text;
+    return true;
+}
 
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
@@ -189,8 +200,9 @@ void OT_DATA::WriteFeatureBlock(std::ostream& out, int32_t index)
         WriteCalledLookups(out, used);
     }
     out << "feature " << t << " {";
+    const bool described = WriteDescription(out, tag, kTagFeature);
     if (!info.note.empty())
-        out << " # " << info.note;
+        out << (described ? "\n" : "") << " # " << info.note;
     out << '\n';
     OTTAG script = MakeTag("....");
     OTTAG language = MakeTag("....");
@@ -212,6 +224,7 @@ void OT_DATA::WriteFeatureBlock(std::ostream& out, int32_t index)
                 break;
             out << " script " << TagText(s) << ';';
             ++scriptCount;
+            WriteDescription(out, s, kTagScript);
             out << '\n';
             language = MakeTag("....");
             defaults = 0;
@@ -237,6 +250,7 @@ void OT_DATA::WriteFeatureBlock(std::ostream& out, int32_t index)
                 if (l->requiredFeature >= 0 && size_t(l->requiredFeature) < features.size() &&
                     features[size_t(l->requiredFeature)] && features[size_t(l->requiredFeature)]->tag == tag)
                     out << " # required";
+                WriteDescription(out, l->tag, kTagLanguage);
                 out << '\n';
                 if (inherits) {
                     i += size_t(defaults) - 1;
@@ -473,4 +487,65 @@ void OT_DATA::WriteAaltFeature()
     moved->hasText = true;
     featureInfos.erase(featureInfos.begin() + info);
     featureInfos.insert(featureInfos.begin(), std::move(moved));
+}
+
+void OT_DATA::WriteVertFeature(FONT* font, const std::vector<std::pair<uint16_t, uint16_t>>& pairs)
+{
+    const OTTAG vert = MakeTag("vert");
+    if (pairs.empty() || FindFeatureInfo(vert) >= 0)
+        return;
+    auto info = std::make_unique<OT_FEATURE_INFO>(vert);
+    std::ostringstream text;
+    text << "feature vert {\n # vertical substitutions\n";
+    for (const auto& [from, to] : pairs) {
+        if (from == 0xFFFF || to == 0xFFFF || from == to)
+            continue;
+        OT_GLYPHREF a, b;
+        a.Set(font, from, this);
+        b.Set(font, to, this);
+        text << "    sub " << a.name << " by " << b.name << ";\n";
+    }
+    text << "} vert;\n";
+    info->name = text.str();
+    info->hasText = true;
+    featureInfos.push_back(std::move(info));
+}
+
+int32_t OT_DATA::FindFeatureLine(int32_t line, int32_t& block, int32_t& lineInBlock)
+{
+    // The file as WriteWholeFeatureFile lays it out, a line feed after each part.
+    std::vector<std::string> parts;
+    std::ostringstream classes;
+    WriteClasses(classes);
+    parts.push_back(classes.str() + "\n");
+    for (size_t i = 0; i < featureInfos.size(); ++i) {
+        std::ostringstream b;
+        WriteFeatureBlock(b, static_cast<int32_t>(i));
+        parts.push_back(b.str() + "\n");
+    }
+    // A line ends at CR or LF; CR LF and LF CR end one line.
+    int32_t seen = 0;
+    char previous = 0;
+    bool pairOpen = false;
+    for (size_t p = 0; p < parts.size(); ++p) {
+        const int32_t before = seen;
+        for (char c : parts[p]) {
+            if (c != '\r' && c != '\n') {
+                pairOpen = false;
+                continue;
+            }
+            if (pairOpen && c != previous) {
+                pairOpen = false;
+                continue;
+            }
+            previous = c;
+            pairOpen = true;
+            if (++seen == line) {
+                block = p == 0 ? -1 : static_cast<int32_t>(p) - 1;
+                lineInBlock = p == 0 ? line : line - before;
+                return 1;
+            }
+        }
+    }
+    return 0;
 }

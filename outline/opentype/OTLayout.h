@@ -322,6 +322,20 @@ public:
     // When the layout holds no class definitions (the import handed them to
     // the font), those of the font are written.
     void WriteWholeFeatureFile(std::ostream& out, OTTAG leaveOut, const FONT* font = nullptr);
+    // Splits a feature-file text of length characters into feature infos,
+    // one a block (tag and text), and keeps the text before the first block
+    // as the prologue when it holds more than blanks and line ends.
+    void ReadFeatureBlocks(std::istream& in, int32_t length);
+    // Replaces a whole word in the class text and every feature text;
+    // answers the number of feature infos visited.
+    int32_t ReplaceWordInTexts(const std::string& word, const std::string& replacement);
+    // Adds a "vert" block of the substitutions (from, to) unless one exists;
+    // pairs of glyph 0xFFFF or of a glyph with itself are left out.
+    void WriteVertFeature(FONT* font, const std::vector<std::pair<uint16_t, uint16_t>>& pairs);
+    // The feature block (-1: the class definitions) and the line within it
+    // of line number line (from 1) of the whole feature file; 0 when the
+    // file has fewer lines.
+    int32_t FindFeatureLine(int32_t line, int32_t& block, int32_t& lineInBlock);
     // The "aalt" block over the features of single and alternate substitutions.
     void WriteAaltFeature();
     // Names substitute and ligature glyphs that came without a name, then
@@ -395,6 +409,8 @@ public:
     std::vector<std::unique_ptr<OT_FEATURE_INFO>> featureInfos;
     std::string classText;
     bool hasClassText = false;
+    // The text before the first block of a feature file read by ReadFeatureBlocks.
+    std::string prologueText;
     int32_t lastLookupFlag = 0;
     // What the feature-file writer keeps while it writes one block: the
     // block's tag text, the name of the lookup and the subtable being
@@ -444,6 +460,17 @@ private:
     int64_t glyphRefs = 0;
     std::vector<int16_t> gdefClasses;   // by glyph index
 };
+
+// Every occurrence of word in text with a separator of the feature-file
+// language (or the text's end) on either side, replaced; false (out
+// untouched) when there is none.
+bool ReplaceWholeWord(const std::string& text, const std::string& word, const std::string& replacement,
+                      std::string& out);
+// Every line of the text (runs of CR and LF split it) followed by the separator.
+std::string JoinLines(const std::string& text, const std::string& separator);
+// The position of the first token (split at the delimiters) equal to name,
+// tokens that begin with "#" skipping to their line's end; npos when none.
+size_t FindToken(const std::string& text, const std::string& name, const char* delimiters);
 
 // Kerning values of the sfnt into the font's units: the font's units per em
 // over the sfnt's (its TrueType information).

@@ -206,7 +206,7 @@ TEST(FeatureFile, SubtableLines)
         {&one, "    sub a by a.sc;\n"},
         {&six, "    sub [a b c d] by [A B C D];\n    sub [e f] by [E F];\n"},
         {&alternates, "    sub a by a.alt;\n    sub b from [b.alt b.ss01];\n"},
-        {&multiple, "#    sub ffi by f f i;\n"},
+        {&multiple, "    sub ffi by f f i;\n"},
         {&ligature, "    sub f i by f_i;\n    sub uni2460 by one;\n"},
         {&pairs, "    pos A V -50;\n    pos A V <0 7 -50 0>;\n"},
     };
@@ -233,9 +233,17 @@ TEST(FeatureFile, ContextualRulesWriteWhatTheirLookupsProduce)
     auto rule = Rule({"a"}, uint16_t(s));
     rule->rules[0]->backtrack.push_back(Owned({"space"}));
     rule->rules[0]->lookahead.push_back(Owned({"b", "c"}));
-    EXPECT_EQ(TextOf(*rule, data), "    sub space a' [b c] by a.init;\n");
+    data.writer.blockTag = "init";
+    EXPECT_EQ(TextOf(*rule, data), "    sub space a' lookup init_0 [b c];\n");
+    // Two input positions, the lookup at the second; a rule that calls nothing.
+    rule->rules[0]->input.push_back(Owned({"b"}));
+    rule->rules[0]->records[0].sequenceIndex = 1;
+    EXPECT_EQ(TextOf(*rule, data), "    sub space a' b' lookup init_0 [b c];\n");
     rule->rules[0]->records.clear();
-    EXPECT_EQ(TextOf(*rule, data), "    ignore sub space a' [b c];\n");
+    EXPECT_EQ(TextOf(*rule, data), "    ignore sub space a' b' [b c];\n");
+    // A position that can hold no glyph: the rule never matches and is left out.
+    rule->rules[0]->lookahead.push_back(std::make_unique<OT_COVERAGE>());
+    EXPECT_EQ(TextOf(*rule, data), "");
 }
 
 TEST(FeatureFile, LookupsThatReachThemselvesEnd)
@@ -269,7 +277,7 @@ TEST(FeatureFile, LookupsThatReachThemselvesEnd)
     std::ostringstream text;
     for (const auto& l : data.lookups)
         l->subtables[0]->WriteFeatureText(text, data);
-    EXPECT_NE(text.str().find("    sub a' by a;\n"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("    sub a' lookup _0;\n"), std::string::npos) << text.str();
 }
 
 TEST(FeatureFile, BlocksByScriptAndLanguage)
@@ -314,7 +322,7 @@ TEST(FeatureFile, BlocksByScriptAndLanguage)
     ASSERT_EQ(data.featureInfos.size(), 1u);
     EXPECT_EQ(data.featureInfos[0]->name,
               "feature liga {\n"
-              "\n"
+              " script latn;\n"
               "lookup liga0 {\n    sub a by a.x;\n} liga0;\n"
               "lookup liga1 {\n    sub a by a.x;\n} liga1;\n"
               " language TRK exclude_dflt;\n"
