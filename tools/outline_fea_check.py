@@ -19,7 +19,8 @@ import unicodedata
 
 from fontTools import unicodedata as ftud
 from fontTools.feaLib.builder import addOpenTypeFeatures
-from fontTools.ttLib import TTFont
+from fontTools.ttLib import TTFont, newTable
+from fontTools.ttLib.tables import otTables
 
 # Texts every font of a script meets in use.
 FIXED = {
@@ -78,6 +79,45 @@ def shape(path, texts):
     return out[:len(texts)]
 
 
+def keep_empty_scripts(original, font):
+    """Gives the rebuilt font the scripts (and the whole GSUB or GPOS) the
+    original holds without any feature: the feature-file syntax cannot say
+    them, yet a shaper picks its script by them (a missing DFLT sends it to
+    'latn', a missing GPOS to its own mark placement)."""
+    for tag in ("GSUB", "GPOS"):
+        if tag not in original:
+            continue
+        if tag not in font:
+            table = otTables.GSUB() if tag == "GSUB" else otTables.GPOS()
+            table.Version = 0x00010000
+            table.ScriptList = otTables.ScriptList()
+            table.ScriptList.ScriptRecord = []
+            table.FeatureList = otTables.FeatureList()
+            table.FeatureList.FeatureRecord = []
+            table.LookupList = otTables.LookupList()
+            table.LookupList.Lookup = []
+            font[tag] = newTable(tag)
+            font[tag].table = table
+        old = original[tag].table.ScriptList
+        new = font[tag].table.ScriptList
+        if old is None or new is None:
+            continue
+        have = {r.ScriptTag for r in new.ScriptRecord}
+        for record in old.ScriptRecord:
+            if record.ScriptTag in have:
+                continue
+            empty = otTables.ScriptRecord()
+            empty.ScriptTag = record.ScriptTag
+            empty.Script = otTables.Script()
+            empty.Script.DefaultLangSys = otTables.DefaultLangSys()
+            empty.Script.DefaultLangSys.LookupOrder = None
+            empty.Script.DefaultLangSys.ReqFeatureIndex = 0xFFFF
+            empty.Script.DefaultLangSys.FeatureIndex = []
+            empty.Script.LangSysRecord = []
+            new.ScriptRecord.append(empty)
+        new.ScriptRecord.sort(key=lambda r: r.ScriptTag)
+
+
 def check(font_path, fea_path, names_path, workdir):
     font = TTFont(font_path)
     names = open(names_path, encoding="utf-8").read().split("\n")[:len(font.getGlyphOrder())]
@@ -91,6 +131,7 @@ def check(font_path, fea_path, names_path, workdir):
         addOpenTypeFeatures(font, fea_path, tables=["GSUB", "GPOS"])
     except Exception as e:  # feaLib reports syntax and build errors alike
         return "compile %s: %s" % (font_path, str(e).split("\n")[0][:400]), False
+    keep_empty_scripts(TTFont(font_path), font)
     rebuilt = os.path.join(workdir, os.path.basename(font_path) + ".rebuilt")
     font.save(rebuilt)
     texts = samples(TTFont(font_path))

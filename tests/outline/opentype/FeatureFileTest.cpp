@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "FeatureFileSupport.h"
 #include "LayoutTestSupport.h"
 #include "outline/engine/GLYPH.h"
 #include "outline/opentype/OTPosSubtables.h"
@@ -80,6 +81,37 @@ TEST(FeatureFile, DejaVuSansRecompiledShapesAsTheOriginal)
     EXPECT_NE(Shape(rebuilt, strings[0]), Shape(rebuilt, strings[0], "-kern"));
     EXPECT_NE(Shape(rebuilt, strings[1]), Shape(rebuilt, strings[1], "-liga"));
     EXPECT_NE(Shape(rebuilt, strings[8]), Shape(rebuilt, strings[8], "-init,-medi,-fina"));
+    std::filesystem::remove_all(dir);
+}
+
+// The whole file the import writes, for DejaVu (Latin, Greek, Cyrillic,
+// Arabic, Hebrew, Lao, Armenian marks...) and URW OpenType fonts of each
+// design: feaLib compiles it back onto the font and HarfBuzz shapes samples
+// of every script the font maps as it shapes the original.
+TEST(FeatureFile, ImportedFontsRecompileAndShapeAsTheOriginal)
+{
+    const std::filesystem::path fonts[] = {
+        "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+        "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+        "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
+        "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf",
+        "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf",
+        "/usr/share/fonts/opentype/urw-base35/C059-Italic.otf",
+        "/usr/share/fonts/opentype/urw-base35/URWGothic-Demi.otf",
+        "/usr/share/fonts/opentype/urw-base35/Z003-MediumItalic.otf",
+        "/usr/share/fonts/opentype/urw-base35/StandardSymbolsPS.otf",
+    };
+    const auto dir = TempDir();
+    std::string args;
+    for (const auto& font : fonts) {
+        const std::string base = font.stem().string();
+        const auto fea = dir / (base + ".fea"), names = dir / (base + ".names");
+        ASSERT_TRUE(WriteFeatureFileOf(font, fea, names)) << font;
+        args += " " + Quote(font) + " " + Quote(fea) + " " + Quote(names);
+    }
+    std::string log;
+    EXPECT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("outline_fea_check.py") + args + " 2>&1", &log), 0)
+        << log;
     std::filesystem::remove_all(dir);
 }
 
