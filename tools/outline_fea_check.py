@@ -68,6 +68,10 @@ def samples(font):
             for m in marks[:: max(1, len(marks) // 40)]:
                 b = rnd.choice(letters)
                 texts.append(b + m + rnd.choice(letters) + m + rnd.choice(marks))
+    # A small font: every ordered pair of its characters.
+    chars = [c for script in sorted(by_script) for c in by_script[script]]
+    if len(chars) <= 16:
+        texts.extend(a + b for a in chars for b in chars)
     # hb-shape's batch mode splits its lines at ";" and reads each text from the line.
     return [t for t in dict.fromkeys(texts) if ";" not in t and "\n" not in t and t.strip()]
 

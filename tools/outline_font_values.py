@@ -13,6 +13,7 @@ usage: outline_font_values.py values font
        outline_font_values.py symbol out.ttf   (only a (3,0) subtable: U+F041 "A")
        outline_font_values.py mac out.ttf      (only a (1,0) subtable: 0x41 "A", 0xD2 "quotedblleft")
        outline_font_values.py size out.ttf     (a GPOS of only a 'size' feature, by feaLib)
+       outline_font_values.py pairs out.ttf    (a 'kern' feature whose pairs move both glyphs, by feaLib)
        outline_font_values.py sizeparams font  ("size" and the five parameters in decipoints, or "size none")
 """
 import sys
@@ -111,6 +112,18 @@ def main():
         small_font(sys.argv[2], s)
         font = TTFont(sys.argv[2])
         addOpenTypeFeaturesFromString(font, "feature size { parameters 10.0 3 8.0 13.9; } size;")
+        font.save(sys.argv[2])
+    elif mode == "pairs":
+        # Kerning pairs that move the second glyph as well as the first.
+        from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
+        s = cmap_format_4(4)
+        s.platformID, s.platEncID, s.language = 3, 1, 0
+        s.cmap = {0x41: "A", 0x201C: "quotedblleft"}
+        small_font(sys.argv[2], s)
+        font = TTFont(sys.argv[2])
+        addOpenTypeFeaturesFromString(font, "languagesystem DFLT dflt; languagesystem latn dflt;\n"
+                                      "feature kern { pos A <0 0 -30 0> quotedblleft <20 -10 40 0>;\n"
+                                      "pos quotedblleft <NULL> A <0 0 25 0>; } kern;")
         font.save(sys.argv[2])
     elif mode == "sizeparams":
         font = TTFont(sys.argv[2])

@@ -200,18 +200,27 @@ void OT_LSP_PAIR::WriteFeatureText(std::ostream& out, OT_DATA& data)
         const int32_t mode = format == 2 || p->first.Count() > 1 || p->second.Count() > 1 ? 2 : 0;
         out << "    pos ";
         p->first.WriteGlyphs(out, data, 0, -1, mode);
+        if (secondFormat) {
+            // A value for the second glyph follows it, the first glyph's
+            // value (or none) follows the first: "pos A B <v>" would give
+            // the value to the first glyph.
+            out << ' ';
+            if (firstFormat)
+                p->firstValue.WriteText(out);
+            else
+                out << "<NULL>";
+            out << ' ';
+            p->second.WriteGlyphs(out, data, 0, -1, mode);
+            out << ' ';
+            p->secondValue.WriteText(out);
+            out << ";\n";
+            continue;
+        }
         out << ' ';
         p->second.WriteGlyphs(out, data, 0, -1, mode);
         if (firstFormat) {
             out << ' ';
             p->firstValue.WriteShortText(out);
-        }
-        if (secondFormat) {
-            out << ' ';
-            if (firstFormat)
-                p->secondValue.WriteShortText(out);
-            else
-                out << p->secondValue.v[OT_VALUE::XAdvance];
         }
         out << ";\n";
     }

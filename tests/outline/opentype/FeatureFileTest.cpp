@@ -115,6 +115,24 @@ TEST(FeatureFile, ImportedFontsRecompileAndShapeAsTheOriginal)
     std::filesystem::remove_all(dir);
 }
 
+// Pairs that move the second glyph: the rebuilt font shapes as the original.
+TEST(FeatureFile, PairValuesOfTheSecondGlyphRecompile)
+{
+    const auto dir = TempDir();
+    const auto font = dir / "pairs.ttf", fea = dir / "pairs.fea", names = dir / "pairs.names";
+    ASSERT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("outline_font_values.py") + " pairs " + Quote(font)), 0);
+    ASSERT_TRUE(WriteFeatureFileOf(font, fea, names));
+    std::string log;
+    EXPECT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("outline_fea_check.py") + " " + Quote(font) + " " +
+                             Quote(fea) + " " + Quote(names) + " 2>&1",
+                         &log),
+              0)
+        << log;
+    // The samples meet both pairs.
+    EXPECT_NE(Shape(font, "A\u201cA"), Shape(font, "A\u201cA", "-kern"));
+    std::filesystem::remove_all(dir);
+}
+
 TEST(FeatureFile, SizeFeatureKeepsItsParameters)
 {
     const auto dir = TempDir();
@@ -248,6 +266,12 @@ TEST(FeatureFile, SubtableLines)
     pairs.format = 2;
     pairs.pairs.pop_back();
     EXPECT_EQ(TextOf(pairs, data), "    pos [A] [V] -50;\n");
+    // A value for the second glyph stands behind it, the first's before it.
+    pairs.secondFormat = 4;
+    pairs.pairs[0]->secondValue.v[OT_VALUE::XAdvance] = 20;
+    EXPECT_EQ(TextOf(pairs, data), "    pos [A] <0 0 -50 0> [V] <0 0 20 0>;\n");
+    pairs.firstFormat = 0;
+    EXPECT_EQ(TextOf(pairs, data), "    pos [A] <NULL> [V] <0 0 20 0>;\n");
     std::ostringstream flags;
     data.WriteLookupFlag(flags, 0x000A);
     data.WriteLookupFlag(flags, 0x000A);
