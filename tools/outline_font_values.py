@@ -66,8 +66,7 @@ def values(path):
     print("\n".join(out))
 
 
-def small_font(path, subtable):
-    names = [".notdef", "A", "quotedblleft"]
+def small_font(path, subtable, names=(".notdef", "A", "quotedblleft")):
     fb = FontBuilder(1000, isTTF=True)
     fb.setupGlyphOrder(names)
     glyphs = {}
@@ -114,16 +113,19 @@ def main():
         addOpenTypeFeaturesFromString(font, "feature size { parameters 10.0 3 8.0 13.9; } size;")
         font.save(sys.argv[2])
     elif mode == "pairs":
-        # Kerning pairs that move the second glyph as well as the first.
+        # Kerning pairs that move the second glyph as well as the first, and
+        # class pairs whose first class 0 holds B between glyphs of class 1
+        # (the class definition then lists B with class 0).
         from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
         s = cmap_format_4(4)
         s.platformID, s.platEncID, s.language = 3, 1, 0
-        s.cmap = {0x41: "A", 0x201C: "quotedblleft"}
-        small_font(sys.argv[2], s)
+        s.cmap = {0x41: "A", 0x42: "B", 0x43: "C", 0x44: "D", 0x201C: "quotedblleft"}
+        small_font(sys.argv[2], s, [".notdef", "A", "B", "C", "D", "quotedblleft"])
         font = TTFont(sys.argv[2])
         addOpenTypeFeaturesFromString(font, "languagesystem DFLT dflt; languagesystem latn dflt;\n"
                                       "feature kern { pos A <0 0 -30 0> quotedblleft <20 -10 40 0>;\n"
-                                      "pos quotedblleft <NULL> A <0 0 25 0>; } kern;")
+                                      "pos quotedblleft <NULL> A <0 0 25 0>;\n"
+                                      "pos [A C] [quotedblleft] -40; pos [B D quotedblleft] [A] -20; } kern;")
         font.save(sys.argv[2])
     elif mode == "sizeparams":
         font = TTFont(sys.argv[2])

@@ -92,10 +92,12 @@ void OT_LSP_PAIR::Read(OT_BUFFER& buffer, uint32_t o, FONT* font, OT_DATA& data)
             throw OT_EXCEPTION{kOTErrPastEnd};
         if (!record)
             count1 = 0;
-        // The glyphs of class 0 of the first position: the coverage less what classDef1 lists.
+        // The glyphs of class 0 of the first position: the coverage less what
+        // classDef1 gives another class (a format 1 array may list class 0).
         std::vector<bool> listed(0x10000, false);
-        for (const OT_GLYPHREF& d : def1.glyphs)
-            listed[size_t(d.glyphIndex) & 0xFFFF] = true;
+        for (size_t k = 0; k < def1.glyphs.size() && k < def1.classes.size(); ++k)
+            if (def1.classes[k] != 0)
+                listed[size_t(def1.glyphs[k].glyphIndex) & 0xFFFF] = true;
         OT_COVERAGE rest;
         for (const OT_GLYPHREF& g : coverage.glyphs)
             if (!listed[size_t(g.glyphIndex) & 0xFFFF])

@@ -115,8 +115,9 @@ TEST(FeatureFile, ImportedFontsRecompileAndShapeAsTheOriginal)
     std::filesystem::remove_all(dir);
 }
 
-// Pairs that move the second glyph: the rebuilt font shapes as the original.
-TEST(FeatureFile, PairValuesOfTheSecondGlyphRecompile)
+// Pairs that move the second glyph, and a class pair whose first class 0
+// the class definition lists: the rebuilt font shapes as the original.
+TEST(FeatureFile, PairsRecompileAsTheOriginal)
 {
     const auto dir = TempDir();
     const auto font = dir / "pairs.ttf", fea = dir / "pairs.fea", names = dir / "pairs.names";
