@@ -365,18 +365,15 @@ void OT_DATA::WriteFeatureLookups(std::ostream& out, const std::vector<int32_t>&
         if (block)
             named.push_back(n);
         for (const auto& [partName, subtable] : parts) {
-            if (block) {
+            // Within a feature a lookup block starts from the flag written
+            // last and leaves its own behind (only a script line resets it).
+            if (block)
                 out << "lookup " << partName << " {\n";
-                // A lookup block starts from no flag and leaves none behind.
-                lastLookupFlag = 0;
-            }
             writer.ligatures = subtable == kSingleComponentLigatures ? 2 : single && block ? 1 : 0;
             WriteLookupRules(out, n, partName, kern, subtable == kSingleComponentLigatures ? -1 : subtable);
             writer.ligatures = 0;
-            if (block) {
+            if (block)
                 out << "} " << partName << ";\n";
-                lastLookupFlag = 0;
-            }
         }
     }
 }

@@ -375,13 +375,15 @@ TEST(FeatureFile, BlocksByScriptAndLanguage)
     fewer->lookupIndexes = {0};
     fewer->languages = {language(latn, "TRK ")};
     data.features.push_back(std::move(fewer));
+    // A lookup block leaves its flag to the next one: the second says its own.
+    data.lookups[0]->flag = 0x0008;
     data.WriteFeatureFile(true);
     ASSERT_EQ(data.featureInfos.size(), 1u);
     EXPECT_EQ(data.featureInfos[0]->name,
               "feature liga {\n"
               " script latn;\n"
-              "lookup liga0 {\n    sub a by a.x;\n} liga0;\n"
-              "lookup liga1 {\n    sub a by a.x;\n} liga1;\n"
+              "lookup liga0 {\nlookupflag IgnoreMarks;\n    sub a by a.x;\n} liga0;\n"
+              "lookup liga1 {\nlookupflag 0;\n    sub a by a.x;\n} liga1;\n"
               " language TRK exclude_dflt;\n"
               "lookup liga0;\n"
               " language DEU;\n"
