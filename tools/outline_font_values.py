@@ -14,6 +14,8 @@ usage: outline_font_values.py values font
        outline_font_values.py mac out.ttf      (only a (1,0) subtable: 0x41 "A", 0xD2 "quotedblleft")
        outline_font_values.py size out.ttf     (a GPOS of only a 'size' feature, by feaLib)
        outline_font_values.py pairs out.ttf    (a 'kern' feature whose pairs move both glyphs, by feaLib)
+       outline_font_values.py morph out.ttf table tag   (glyphs A-D and quotedblleft, and the table's bytes as 'morx' or 'mort')
+       outline_font_values.py morphmap font    ("glyph substitute" per line of every noncontextual 'morx' subtable, as fontTools reads it)
        outline_font_values.py sizeparams font  ("size" and the five parameters in decipoints, or "size none")
 """
 import sys
@@ -127,6 +129,24 @@ def main():
                                       "pos quotedblleft <NULL> A <0 0 25 0>;\n"
                                       "pos [A C] [quotedblleft] -40; pos [B D quotedblleft] [A] -20; } kern;")
         font.save(sys.argv[2])
+    elif mode == "morph":
+        from fontTools.ttLib.tables.DefaultTable import DefaultTable
+        s = cmap_format_4(4)
+        s.platformID, s.platEncID, s.language = 3, 1, 0
+        s.cmap = {0x41: "A", 0x42: "B", 0x43: "C", 0x44: "D", 0x201C: "quotedblleft"}
+        small_font(sys.argv[2], s, [".notdef", "A", "B", "C", "D", "quotedblleft"])
+        font = TTFont(sys.argv[2])
+        table = DefaultTable(sys.argv[4])
+        table.data = open(sys.argv[3], "rb").read()
+        font[sys.argv[4]] = table
+        font.save(sys.argv[2])
+    elif mode == "morphmap":
+        font = TTFont(sys.argv[2])
+        for chain in font["morx"].table.MorphChain:
+            for sub in chain.MorphSubtable:
+                mapping = getattr(sub.SubStruct, "Substitution", None)
+                for glyph in sorted(mapping or {}, key=font.getGlyphID):
+                    print(glyph, mapping[glyph])
     elif mode == "sizeparams":
         font = TTFont(sys.argv[2])
         for record in font["GPOS"].table.FeatureList.FeatureRecord if "GPOS" in font else []:

@@ -195,3 +195,22 @@ int32_t CMORPH::ProcessChains(const CMORPH_HANDLERS& handlers) const
         }
     return 0;
 }
+
+uint32_t AATFeatureTag(uint16_t featureType, uint16_t featureSetting)
+{
+    bool numbered = false;
+    return AATFeatureRowTag(FindAATFeatureIndex(featureType, featureSetting), numbered);
+}
+
+bool FindAATFeatureByTag(uint32_t tag, uint16_t& featureType, uint16_t& featureSetting)
+{
+    featureType = featureSetting = 0;
+    bool numbered = false;
+    for (size_t i = 0; i < std::size(kAATFeatures); ++i)
+        if (AATFeatureRowTag(static_cast<int32_t>(i), numbered) == tag) {
+            featureType = kAATFeatures[i].type;
+            featureSetting = kAATFeatures[i].setting;
+            return true;
+        }
+    return false;
+}
