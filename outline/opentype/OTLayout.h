@@ -97,6 +97,11 @@ public:
     // to the end), one glyph bare unless bracket mode is 2, several in
     // brackets unless bracket mode is 0.
     void WriteGlyphs(std::ostream& out, const OT_DATA& data, int32_t start, int32_t count, int32_t bracketMode) const;
+    // The positional form of the glyph at index, a feature mask: 8 alone, 1
+    // joined to what follows only, 2 to what precedes only, 4 to both; 0
+    // outside the run or for the break glyph. Glyphs of classes 2 to 4 are
+    // passed over; the break glyph or the run's end joins nothing.
+    int32_t JoiningForm(int32_t index, int32_t breakGlyph) const;
 
     std::vector<OT_GLYPHREF> glyphs;
     int32_t classIndex = -1;
@@ -154,6 +159,13 @@ struct OT_ANCHOR
 };
 
 // A candidate class of the feature texts: a glyph list shared by name.
+// The position of one glyph of a run as positioning lookups leave it.
+struct OT_POSITION
+{
+    int32_t glyph = 0;
+    int32_t xPlacement = 0, yPlacement = 0, xAdvance = 0, yAdvance = 0;
+};
+
 struct OT_GLYPHCLASS
 {
     OT_COVERAGE* glyphs = nullptr;   // borrowed from its subtable
@@ -188,6 +200,13 @@ public:
     // Runs the subtable at position p of the run: appends what it produces to
     // out, advances p and answers how many glyphs it produced (0: not applied).
     virtual int32_t ApplySubstitution(const OT_COVERAGE&, OT_COVERAGE&, OT_DATA&, int32_t&) { return 0; }
+    // Adds the subtable's values to the position records (one a glyph of the
+    // run, the first n looked at) from position p on; moves p past a pair
+    // it applied to. Answers 1 when it applied a value.
+    virtual int32_t ApplyPositioning(const OT_COVERAGE&, std::vector<OT_POSITION>&, int32_t, OT_DATA&, int32_t&)
+    {
+        return 0;
+    }
     // The rules as feature-file lines.
     virtual void WriteFeatureText(std::ostream& out, OT_DATA& data) = 0;
     // The rules as VOLT project text, each line ended by a carriage return.
@@ -226,6 +245,16 @@ public:
     // 0: every position). Lookups applied from inside themselves, or nested
     // deeper than the container allows, leave their run unchanged.
     void ApplySubstitution(const OT_COVERAGE& in, OT_COVERAGE& out, OT_DATA& data, int32_t mask);
+    // Runs the lookup's positioning over the run into its position records
+    // (feature mask 0: every position; else the positions whose joining form
+    // shares a bit with it).
+    void ApplyPositioning(const OT_COVERAGE& run, std::vector<OT_POSITION>& records, OT_DATA& data, int32_t mask);
+    // True when the lookup flag passes over a glyph of this GDEF class.
+    bool Ignores(int16_t glyphClass) const
+    {
+        return (glyphClass == 1 && (flag & 0x0002)) || (glyphClass == 2 && (flag & 0x0004)) ||
+               (glyphClass == 3 && (flag & 0x0008));
+    }
 };
 
 // The text of one feature block and the (language system, lookup) pairs it is written from.

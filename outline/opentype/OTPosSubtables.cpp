@@ -306,3 +306,52 @@ void OT_LSP_MARKTOLIGATURE::ForEachList(const std::function<void(const OT_COVERA
     f(marks);
     f(ligatures);
 }
+
+namespace {
+
+void AddValue(OT_POSITION& r, const OT_VALUE& v)
+{
+    r.xPlacement += v.v[OT_VALUE::XPlacement];
+    r.yPlacement += v.v[OT_VALUE::YPlacement];
+    r.xAdvance += v.v[OT_VALUE::XAdvance];
+    r.yAdvance += v.v[OT_VALUE::YAdvance];
+}
+
+} // namespace
+
+int32_t OT_LSP_SINGLE::ApplyPositioning(const OT_COVERAGE& run, std::vector<OT_POSITION>& records, int32_t, OT_DATA&,
+                                        int32_t& p)
+{
+    if (records.empty() || p < 0 || p >= run.Count() || size_t(p) >= records.size())
+        return 0;
+    const int32_t d = glyphs.IndexOf(run.glyphs[size_t(p)]);
+    if (d < 0 || values.empty() || (values.size() != 1 && size_t(d) >= values.size()))
+        return 0;
+    AddValue(records[size_t(p)], values.size() == 1 ? values[0] : values[size_t(d)]);
+    return 1;
+}
+
+int32_t OT_LSP_PAIR::ApplyPositioning(const OT_COVERAGE& run, std::vector<OT_POSITION>& records, int32_t n, OT_DATA&,
+                                      int32_t& p)
+{
+    if (records.empty() || p < 0)
+        return 0;
+    const int32_t end = std::min({run.Count(), n, static_cast<int32_t>(records.size())});
+    int32_t applied = 0;
+    for (int32_t a = p; a + 1 < end; ++a) {
+        const int32_t k = FindPair(records[size_t(a)].glyph, records[size_t(a) + 1].glyph);
+        if (k >= 0) {
+            if (firstFormat)
+                AddValue(records[size_t(a)], pairs[size_t(k)]->firstValue);
+            // A pair that moves its second glyph uses it up: the next pair
+            // starts after it.
+            if (secondFormat)
+                AddValue(records[size_t(a) + 1], pairs[size_t(k)]->secondValue);
+            p = secondFormat ? a + 2 : a + 1;
+            applied = 1;
+        } else if (format == 2 && coverage.IndexOfGlyph(records[size_t(a)].glyph) >= 0) {
+            p = a + 1;
+        }
+    }
+    return applied;
+}

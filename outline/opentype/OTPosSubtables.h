@@ -12,6 +12,9 @@ public:
     void MarkClassesUsed(OT_DATA& data, int32_t feature) const override { MarkAll(data, feature); }
     void WriteFeatureText(std::ostream& out, OT_DATA& data) override;
     void RefreshGlyphNames(FONT* font, const OT_DATA& data) override;
+    // The glyph at p takes its value; p stays.
+    int32_t ApplyPositioning(const OT_COVERAGE& run, std::vector<OT_POSITION>& records, int32_t n, OT_DATA& data,
+                             int32_t& p) override;
 
     OT_COVERAGE glyphs;
     uint16_t valueFormat = 0;
@@ -36,6 +39,11 @@ public:
     void RefreshGlyphNames(FONT* font, const OT_DATA& data) override;
     // Index of the first pair record whose lists hold a and b, -1.
     int32_t FindPair(int32_t a, int32_t b) const;
+    // Every pair of neighbouring records from p on takes its values; p
+    // ends after the last first glyph the subtable covered (after the
+    // second glyph of a pair that moved it).
+    int32_t ApplyPositioning(const OT_COVERAGE& run, std::vector<OT_POSITION>& records, int32_t n, OT_DATA& data,
+                             int32_t& p) override;
 
     uint16_t firstFormat = 0;
     uint16_t secondFormat = 0;
