@@ -174,17 +174,24 @@ void CMORPH::WalkLookup(const uint8_t* d, size_t n, const std::function<void(uin
     }
 }
 
+void CMORPH::FeatureOf(const CMORPH_CHAIN& chain, const CMORPH_CHAIN_SUBTABLE& sub, uint16_t& type,
+                       uint16_t& setting)
+{
+    type = setting = 0;
+    for (const CMORPH_CHAIN_FEATURE& f : chain.features)
+        if (f.enableFlags & sub.subFeatureFlags) {
+            type = f.featureType;
+            setting = f.featureSetting;
+            return;
+        }
+}
+
 int32_t CMORPH::ProcessChains(const CMORPH_HANDLERS& handlers) const
 {
     for (const CMORPH_CHAIN& chain : chains)
         for (const CMORPH_CHAIN_SUBTABLE& sub : chain.subtables) {
             uint16_t type = 0, setting = 0;
-            for (const CMORPH_CHAIN_FEATURE& f : chain.features)
-                if (f.enableFlags & sub.subFeatureFlags) {
-                    type = f.featureType;
-                    setting = f.featureSetting;
-                    break;
-                }
+            FeatureOf(chain, sub, type, setting);
             if (handlers.begin(type, setting, sub.coverage, (sub.coverage & 0x40000000) ? 1 : 0))
                 continue;
             if (sub.Type() == 4)

@@ -76,6 +76,10 @@ public:
     CMORPH(FONT* f, int32_t morx) : font(f), form(morx) {}
     // 0, or -1 when a chain, feature entry or subtable does not fit.
     int32_t Read(const uint8_t* data, uint32_t length);
+    // The feature of the first entry of the chain that enables the subtable
+    // (type and setting 0 when none does).
+    static void FeatureOf(const CMORPH_CHAIN& chain, const CMORPH_CHAIN_SUBTABLE& sub, uint16_t& type,
+                          uint16_t& setting);
     // Reports every subtable of every chain to the handlers.
     int32_t ProcessChains(const CMORPH_HANDLERS& handlers) const;
     // Reports (glyph, value) of every entry of an AAT lookup table (formats 0, 2, 4, 6 and 8).

@@ -198,12 +198,7 @@ void CMORPH::Dump(std::ostream& out) const
         out << "\n";
         for (const CMORPH_CHAIN_SUBTABLE& sub : chain.subtables) {
             uint16_t type = 0, setting = 0;
-            for (const CMORPH_CHAIN_FEATURE& f : chain.features)
-                if (f.enableFlags & sub.subFeatureFlags) {
-                    type = f.featureType;
-                    setting = f.featureSetting;
-                    break;
-                }
+            FeatureOf(chain, sub, type, setting);
             const char* direction = (sub.coverage & 0x40000000) ? "RTL" : "LTR";
             if (const uint32_t tag = AATFeatureTag(type, setting))
                 out << Format("%.8X (%s) as '%c%c%c%c'\n", unsigned(sub.subFeatureFlags), direction,
