@@ -91,6 +91,14 @@ def small_font(path, subtable, names=(".notdef", "A", "quotedblleft")):
     fb.save(path)
 
 
+def five_glyph_font(path):
+    """A small font of A to D and quotedblleft with a (3,1) character map."""
+    s = cmap_format_4(4)
+    s.platformID, s.platEncID, s.language = 3, 1, 0
+    s.cmap = {0x41: "A", 0x42: "B", 0x43: "C", 0x44: "D", 0x201C: "quotedblleft"}
+    small_font(path, s, [".notdef", "A", "B", "C", "D", "quotedblleft"])
+
+
 def main():
     mode = sys.argv[1]
     if mode == "values":
@@ -119,10 +127,7 @@ def main():
         # class pairs whose first class 0 holds B between glyphs of class 1
         # (the class definition then lists B with class 0).
         from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
-        s = cmap_format_4(4)
-        s.platformID, s.platEncID, s.language = 3, 1, 0
-        s.cmap = {0x41: "A", 0x42: "B", 0x43: "C", 0x44: "D", 0x201C: "quotedblleft"}
-        small_font(sys.argv[2], s, [".notdef", "A", "B", "C", "D", "quotedblleft"])
+        five_glyph_font(sys.argv[2])
         font = TTFont(sys.argv[2])
         addOpenTypeFeaturesFromString(font, "languagesystem DFLT dflt; languagesystem latn dflt;\n"
                                       "feature kern { pos A <0 0 -30 0> quotedblleft <20 -10 40 0>;\n"
@@ -131,10 +136,7 @@ def main():
         font.save(sys.argv[2])
     elif mode == "morph":
         from fontTools.ttLib.tables.DefaultTable import DefaultTable
-        s = cmap_format_4(4)
-        s.platformID, s.platEncID, s.language = 3, 1, 0
-        s.cmap = {0x41: "A", 0x42: "B", 0x43: "C", 0x44: "D", 0x201C: "quotedblleft"}
-        small_font(sys.argv[2], s, [".notdef", "A", "B", "C", "D", "quotedblleft"])
+        five_glyph_font(sys.argv[2])
         font = TTFont(sys.argv[2])
         table = DefaultTable(sys.argv[4])
         table.data = open(sys.argv[3], "rb").read()

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "FeatureFileSupport.h"
 #include "LayoutTestSupport.h"
 #include "outline/engine/GLYPH.h"
 #include "outline/opentype/OTTagDescriptions.h"
@@ -85,7 +86,7 @@ TEST(FeatureBlocks, LineOfTheWholeFile)
 TEST(FeatureBlocks, VertBlockCompilesAndApplies)
 {
     const auto dir = TempDir();
-    const auto font = dir / "vert.ttf", fea = dir / "vert.fea", names = dir / "vert.names", rebuilt = dir / "vert2.ttf";
+    const auto font = dir / "vert.ttf", rebuilt = dir / "vert2.ttf";
     ASSERT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("outline_font_values.py") + " pairs " + Quote(font)), 0);
     LoadedLayout layout;
     LoadLayout(ReadFile(font), layout);
@@ -95,18 +96,8 @@ TEST(FeatureBlocks, VertBlockCompilesAndApplies)
     ASSERT_EQ(layout.data.featureInfos.size(), 1u);
     const std::string text = layout.data.featureInfos[0]->name;
     EXPECT_EQ(text, "feature vert {\n # vertical substitutions\n    sub A by B;\n    sub D by quotedblleft;\n} vert;\n");
-    const std::string body = "languagesystem DFLT dflt;\n" + text;
-    ASSERT_TRUE(WriteFile(fea, std::vector<uint8_t>(body.begin(), body.end())));
-    std::string order;
-    for (int32_t i = 0; i < layout.font.GetGlyphCount(); ++i)
-        order += std::string(layout.font.GetGlyph(i)->name) + "\n";
-    ASSERT_TRUE(WriteFile(names, std::vector<uint8_t>(order.begin(), order.end())));
     std::string log;
-    ASSERT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("outline_kerning_expand.py") + " compile-layout " +
-                             Quote(font) + " " + Quote(fea) + " " + Quote(rebuilt) + " " + Quote(names) + " 2>&1",
-                         &log),
-              0)
-        << log;
+    ASSERT_TRUE(CompileLayout(font, layout.font, "languagesystem DFLT dflt;\n" + text, rebuilt, log)) << log;
     std::string vertical, horizontal;
     ASSERT_EQ(RunCommand("hb-shape --no-positions --direction=ttb " + Quote(rebuilt) + " ABCD", &vertical), 0);
     ASSERT_EQ(RunCommand("hb-shape --no-positions " + Quote(rebuilt) + " ABCD", &horizontal), 0);

@@ -137,7 +137,7 @@ TEST(FeatureFile, PairsRecompileAsTheOriginal)
 TEST(FeatureFile, SizeFeatureKeepsItsParameters)
 {
     const auto dir = TempDir();
-    const auto font = dir / "size.ttf", fea = dir / "size.fea", names = dir / "size-names.txt", rebuilt = dir / "size2.ttf";
+    const auto font = dir / "size.ttf", rebuilt = dir / "size2.ttf";
     const std::string tool = std::string(kPython) + " " + ToolScript("outline_font_values.py");
     ASSERT_EQ(RunCommand(tool + " size " + Quote(font)), 0);
     LoadedLayout layout;
@@ -151,17 +151,8 @@ TEST(FeatureFile, SizeFeatureKeepsItsParameters)
     layout.data.WriteWholeFeatureFile(text, 0);
     const std::string body = text.str();
     EXPECT_NE(body.find("feature size {\n  parameters 10.0 3 8.0 13.9;\n} size;\n"), std::string::npos) << body;
-    ASSERT_TRUE(WriteFile(fea, std::vector<uint8_t>(body.begin(), body.end())));
-    std::string order;
-    for (int32_t i = 0; i < layout.font.GetGlyphCount(); ++i)
-        order += std::string(layout.font.GetGlyph(i)->name) + "\n";
-    ASSERT_TRUE(WriteFile(names, std::vector<uint8_t>(order.begin(), order.end())));
     std::string log;
-    ASSERT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("outline_kerning_expand.py") + " compile-layout " +
-                             Quote(font) + " " + Quote(fea) + " " + Quote(rebuilt) + " " + Quote(names) + " 2>&1",
-                         &log),
-              0)
-        << log << body;
+    ASSERT_TRUE(CompileLayout(font, layout.font, body, rebuilt, log)) << log << body;
     std::string before, after;
     ASSERT_EQ(RunCommand(tool + " sizeparams " + Quote(font), &before), 0);
     ASSERT_EQ(RunCommand(tool + " sizeparams " + Quote(rebuilt), &after), 0);
