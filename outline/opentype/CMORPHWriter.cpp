@@ -66,6 +66,9 @@ std::vector<uint8_t> CMORPH_CHAIN_SUBTABLE::BuildNoncontextualLookup() const
     // The guard glyph 0xFFFF cannot be substituted; it closes the list.
     if (!units.empty() && units.back().first == 0xFFFF)
         units.pop_back();
+    // The unit count is 16-bit, the guard among them.
+    if (units.size() > 0xFFFE)
+        units.resize(0xFFFE);
     units.emplace_back(0xFFFF, 0);
     const uint32_t n = static_cast<uint32_t>(units.size());
     uint32_t power = 1, selector = 0;
