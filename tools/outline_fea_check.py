@@ -68,10 +68,11 @@ def samples(font):
             for m in marks[:: max(1, len(marks) // 40)]:
                 b = rnd.choice(letters)
                 texts.append(b + m + rnd.choice(letters) + m + rnd.choice(marks))
-    # A small font: every ordered pair of its characters.
-    chars = [c for script in sorted(by_script) for c in by_script[script]]
+    # A small font: every ordered pair and triple of its characters.
+    chars = [c for script in sorted(by_script) for c in by_script[script]] + marks
     if len(chars) <= 16:
         texts.extend(a + b for a in chars for b in chars)
+        texts.extend(a + b + c for a in chars for b in chars for c in chars)
     # hb-shape's batch mode splits its lines at ";" and reads each text from the line.
     return [t for t in dict.fromkeys(texts) if ";" not in t and "\n" not in t and t.strip()]
 
@@ -122,6 +123,29 @@ def keep_empty_scripts(original, font):
         new.ScriptRecord.sort(key=lambda r: r.ScriptTag)
 
 
+def keep_gdef(original, font):
+    """The original GDEF with the mark filtering sets and mark attachment
+    classes feaLib made for the lookup flags it compiled (the lookups name
+    them by feaLib's numbers); the file does not state the glyph classes,
+    caret and attachment lists, so those stay the original's."""
+    if original is None:
+        return
+    if "GDEF" not in font:
+        font["GDEF"] = original
+        return
+    built, old = font["GDEF"].table, original.table
+    for name in ("GlyphClassDef", "AttachList", "LigCaretList", "VarStore"):
+        setattr(built, name, getattr(old, name, None))
+    version = getattr(old, "Version", 0x00010000)
+    if getattr(built, "MarkGlyphSetsDef", None) is not None:
+        version = max(version, 0x00010002)
+    else:
+        built.MarkGlyphSetsDef = None
+        if version == 0x00010002:
+            version = 0x00010000
+    built.Version = version
+
+
 def check(font_path, fea_path, names_path, workdir):
     font = TTFont(font_path)
     names = open(names_path, encoding="utf-8").read().split("\n")[:len(font.getGlyphOrder())]
@@ -131,10 +155,13 @@ def check(font_path, fea_path, names_path, workdir):
     for tag in ("GSUB", "GPOS", "morx", "mort", "kern"):
         if tag in font:
             del font[tag]
+    # Read now, under the names of the file.
+    original_gdef = font["GDEF"] if "GDEF" in font else None
     try:
-        addOpenTypeFeatures(font, fea_path, tables=["GSUB", "GPOS"])
+        addOpenTypeFeatures(font, fea_path, tables=["GSUB", "GPOS", "GDEF"])
     except Exception as e:  # feaLib reports syntax and build errors alike
         return "compile %s: %s" % (font_path, str(e).split("\n")[0][:400]), False
+    keep_gdef(original_gdef, font)
     keep_empty_scripts(TTFont(font_path), font)
     rebuilt = os.path.join(workdir, os.path.basename(font_path) + ".rebuilt")
     font.save(rebuilt)

@@ -14,6 +14,7 @@ usage: outline_font_values.py values font
        outline_font_values.py mac out.ttf      (only a (1,0) subtable: 0x41 "A", 0xD2 "quotedblleft")
        outline_font_values.py size out.ttf     (a GPOS of only a 'size' feature, by feaLib)
        outline_font_values.py pairs out.ttf    (a 'kern' feature whose pairs move both glyphs, by feaLib)
+       outline_font_values.py marks out.ttf    (B and C marks; 'kern' lookups with a mark filtering set and a mark attachment class, by feaLib)
        outline_font_values.py morph out.ttf table tag   (glyphs A-D and quotedblleft, and the table's bytes as 'morx' or 'mort')
        outline_font_values.py morphmap font    ("glyph substitute" per line of every noncontextual 'morx' subtable, as fontTools reads it)
        outline_font_values.py sizeparams font  ("size" and the five parameters in decipoints, or "size none")
@@ -133,6 +134,17 @@ def main():
                                       "feature kern { pos A <0 0 -30 0> quotedblleft <20 -10 40 0>;\n"
                                       "pos quotedblleft <NULL> A <0 0 25 0>;\n"
                                       "pos [A C] [quotedblleft] -40; pos [B D quotedblleft] [A] -20; } kern;")
+        font.save(sys.argv[2])
+    elif mode == "marks":
+        from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
+        five_glyph_font(sys.argv[2])
+        font = TTFont(sys.argv[2])
+        addOpenTypeFeaturesFromString(font, "languagesystem DFLT dflt; languagesystem latn dflt;\n"
+                                      "table GDEF { GlyphClassDef [A D quotedblleft], , [B C], ; } GDEF;\n"
+                                      "feature kern {\n"
+                                      "lookup f { lookupflag UseMarkFilteringSet [B]; pos A D -50; } f;\n"
+                                      "lookup m { lookupflag MarkAttachmentType [C]; pos D A -70; } m;\n"
+                                      "} kern;")
         font.save(sys.argv[2])
     elif mode == "morph":
         from fontTools.ttLib.tables.DefaultTable import DefaultTable

@@ -274,7 +274,7 @@ void OT_DATA::WriteLookupRules(std::ostream& out, int32_t n, const std::string& 
     OT_LOOKUP& lookup = *lookups[size_t(n)];
     writer.lookupName = name;
     writer.markGlyphs.clear();
-    WriteLookupFlag(out, lookup.flag);
+    WriteLookupFlag(out, lookup.flag, lookup.markFilteringSet);
     auto classPairs = [&](const OT_LOOKUP_SUBTABLE& s) {
         return lookup.kind == OT_LOOKUP::kGPOS && lookup.type == 2 && s.format == 2;
     };
@@ -378,13 +378,24 @@ void OT_DATA::WriteFeatureLookups(std::ostream& out, const std::vector<int32_t>&
     }
 }
 
-void OT_DATA::WriteLookupFlag(std::ostream& out, uint16_t flag)
+void OT_DATA::WriteLookupFlag(std::ostream& out, uint16_t flag) { WriteLookupFlag(out, flag, -1); }
+
+void OT_DATA::WriteLookupFlag(std::ostream& out, uint16_t flag, int32_t markSet)
 {
-    if (flag == lastLookupFlag)
+    // The mark attachment class and the filtering set as GDEF lists them.
+    OT_COVERAGE attach, filter;
+    if (flag & 0xFF00)
+        markAttachClassDef.GlyphsOfClass(attach, uint16_t(flag >> 8));
+    if ((flag & 0x0010) && markSet >= 0 && size_t(markSet) < markGlyphSets.size())
+        filter.glyphs = markGlyphSets[size_t(markSet)].glyphs;
+    else
+        markSet = -1;
+    const int64_t key = int64_t(flag) | (int64_t(markSet + 1) << 16);
+    if (key == lastLookupFlag)
         return;
-    lastLookupFlag = flag;
+    lastLookupFlag = key;
     out << "lookupflag";
-    if (!(flag & 0x000F)) {
+    if (!(flag & 0x000F) && attach.glyphs.empty() && filter.glyphs.empty()) {
         out << " 0;\n";
         return;
     }
@@ -394,6 +405,14 @@ void OT_DATA::WriteLookupFlag(std::ostream& out, uint16_t flag)
     for (const auto& [bit, word] : words)
         if (flag & bit)
             out << word;
+    if (!attach.glyphs.empty()) {
+        out << " MarkAttachmentType ";
+        attach.WriteGlyphs(out, *this, 0, -1, 2);
+    }
+    if (!filter.glyphs.empty()) {
+        out << " UseMarkFilteringSet ";
+        filter.WriteGlyphs(out, *this, 0, -1, 2);
+    }
     out << ";\n";
 }
 

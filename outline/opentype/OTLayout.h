@@ -232,6 +232,8 @@ public:
     uint16_t kind = 0;
     uint16_t type = 0;
     uint16_t flag = 0;
+    // The GDEF mark glyph set of flag bit 0x0010, -1.
+    int32_t markFilteringSet = -1;
     // The lookup type as stored, before an extension was resolved.
     uint16_t storedType = 0;
     // Subtables of a type the model does not keep are counted only.
@@ -346,6 +348,10 @@ public:
     void WriteFeatureLookups(std::ostream& out, const std::vector<int32_t>& lookupIndexes, OTTAG tag,
                              std::vector<int32_t>& named, bool kern);
     void WriteLookupFlag(std::ostream& out, uint16_t flag);
+    // The same with the lookup's mark filtering set (-1: none): the mark
+    // attachment class (flag bits 8 to 15) and the filtering set (flag bit
+    // 0x0010) are written as the glyph lists GDEF gives them.
+    void WriteLookupFlag(std::ostream& out, uint16_t flag, int32_t markSet);
     void WriteClasses(std::ostream& out);
     // The class definitions and every feature block but the one of the tag.
     // When the layout holds no class definitions (the import handed them to
@@ -440,7 +446,8 @@ public:
     bool hasClassText = false;
     // The text before the first block of a feature file read by ReadFeatureBlocks.
     std::string prologueText;
-    int32_t lastLookupFlag = 0;
+    // The flag and, above bit 16, the mark filtering set plus one.
+    int64_t lastLookupFlag = 0;
     // What the feature-file writer keeps while it writes one block: the
     // block's tag text, the name of the lookup and the subtable being
     // written (mark class names are made from them), and the mark glyphs
@@ -475,6 +482,7 @@ public:
     } morph;
     OT_CLASSDEFINITION glyphClassDef;       // GDEF GlyphClassDef
     OT_CLASSDEFINITION markAttachClassDef;  // GDEF MarkAttachClassDef
+    std::vector<OT_COVERAGE> markGlyphSets; // GDEF MarkGlyphSetsDef
 
 private:
     // The flag line and the subtables' rules of lookup n (only one subtable

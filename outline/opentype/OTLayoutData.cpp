@@ -89,6 +89,7 @@ int32_t OT_DATA::ReadGDEF(const uint8_t* bytes, uint32_t length, FONT* font)
     Init(bytes, length);
     glyphClassDef = OT_CLASSDEFINITION();
     markAttachClassDef = OT_CLASSDEFINITION();
+    markGlyphSets.clear();
     gdefClasses.clear();
     try {
         const uint16_t classes = ReadUShort(4);
@@ -99,6 +100,20 @@ int32_t OT_DATA::ReadGDEF(const uint8_t* bytes, uint32_t length, FONT* font)
             markAttachClassDef.Read(*this, markAttach, font, this);
     } catch (const OT_EXCEPTION& e) {
         return OnException(e.code);
+    }
+    // Version 1.2 and later: the mark glyph sets of filtering lookups. Damaged
+    // sets are left out; the classes stand.
+    try {
+        if (ReadUShort(0) == 1 && ReadUShort(2) >= 2)
+            if (const uint16_t sets = ReadUShort(12)) {
+                const uint16_t count = ReadUShort(OTOffset(*this, 0, sets) + 2u);
+                OTOffset(*this, sets, 4u + 4u * count);
+                markGlyphSets.resize(count);
+                for (uint16_t i = 0; i < count; ++i)
+                    markGlyphSets[i].Read(*this, OTOffset(*this, sets, ReadULong(sets + 4u + 4u * i)), font, this);
+            }
+    } catch (const OT_EXCEPTION&) {
+        markGlyphSets.clear();
     }
     for (size_t i = 0; i < glyphClassDef.glyphs.size(); ++i) {
         const size_t g = size_t(glyphClassDef.glyphs[i].glyphIndex);
@@ -121,6 +136,8 @@ void OT_DATA::ReadLookup(uint32_t at, int32_t number, FONT* font)
     const uint16_t count = ReadUShort();
     lookup->storedSubtables = count;
     OTOffset(*this, at, 6u + 2u * count);
+    if (lookup->flag & 0x0010)
+        lookup->markFilteringSet = ReadUShort(OTOffset(*this, at, 6u + 2u * count));
     const uint16_t extension = tableKind == OT_LOOKUP::kGPOS ? kGposExtension : kGsubExtension;
     for (uint16_t j = 0; j < count; ++j) {
         uint32_t o = OTOffset(*this, at, ReadUShort(at + 6u + 2u * j));

@@ -134,6 +134,26 @@ TEST(FeatureFile, PairsRecompileAsTheOriginal)
     std::filesystem::remove_all(dir);
 }
 
+// Lookups that see only the marks of a filtering set or of an attachment
+// class: the rebuilt font shapes as the original.
+TEST(FeatureFile, MarkFilteringRecompilesAsTheOriginal)
+{
+    const auto dir = TempDir();
+    const auto font = dir / "marks.ttf", fea = dir / "marks.fea", names = dir / "marks.names";
+    ASSERT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("outline_font_values.py") + " marks " + Quote(font)), 0);
+    ASSERT_TRUE(WriteFeatureFileOf(font, fea, names));
+    std::string log;
+    EXPECT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("outline_fea_check.py") + " " + Quote(font) + " " +
+                             Quote(fea) + " " + Quote(names) + " 2>&1",
+                         &log),
+              0)
+        << log;
+    // The samples meet marks the lookups pass over and marks they stop at.
+    EXPECT_NE(Shape(font, "ACD"), Shape(font, "ABD"));
+    EXPECT_NE(Shape(font, "DBA"), Shape(font, "DCA"));
+    std::filesystem::remove_all(dir);
+}
+
 TEST(FeatureFile, SizeFeatureKeepsItsParameters)
 {
     const auto dir = TempDir();
