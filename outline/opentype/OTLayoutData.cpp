@@ -136,8 +136,9 @@ void OT_DATA::ReadLookup(uint32_t at, int32_t number, FONT* font)
     const uint16_t count = ReadUShort();
     lookup->storedSubtables = count;
     OTOffset(*this, at, 6u + 2u * count);
-    if (lookup->flag & 0x0010)
-        lookup->markFilteringSet = ReadUShort(OTOffset(*this, at, 6u + 2u * count));
+    // A filtering set the lookup has no room for is none.
+    if ((lookup->flag & 0x0010) && uint64_t{at} + 8u + 2u * count <= GetSize())
+        lookup->markFilteringSet = ReadUShort(at + 6u + 2u * count);
     const uint16_t extension = tableKind == OT_LOOKUP::kGPOS ? kGposExtension : kGsubExtension;
     for (uint16_t j = 0; j < count; ++j) {
         uint32_t o = OTOffset(*this, at, ReadUShort(at + 6u + 2u * j));
