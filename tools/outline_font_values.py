@@ -13,6 +13,10 @@ usage: outline_font_values.py values font
        outline_font_values.py symbol out.ttf   (only a (3,0) subtable: U+F041 "A")
        outline_font_values.py mac out.ttf      (only a (1,0) subtable: 0x41 "A", 0xD2 "quotedblleft")
        outline_font_values.py size out.ttf     (a GPOS of only a 'size' feature, by feaLib)
+       outline_font_values.py pairs out.ttf    (a 'kern' feature whose pairs move both glyphs, by feaLib)
+       outline_font_values.py marks out.ttf    (B and C marks; 'kern' lookups with a mark filtering set and a mark attachment class, by feaLib)
+       outline_font_values.py morph out.ttf table tag   (glyphs A-D and quotedblleft, and the table's bytes as 'morx' or 'mort')
+       outline_font_values.py morphmap font    ("glyph substitute" per line of every noncontextual 'morx' subtable, as fontTools reads it)
        outline_font_values.py sizeparams font  ("size" and the five parameters in decipoints, or "size none")
 """
 import sys
@@ -65,8 +69,7 @@ def values(path):
     print("\n".join(out))
 
 
-def small_font(path, subtable):
-    names = [".notdef", "A", "quotedblleft"]
+def small_font(path, subtable, names=(".notdef", "A", "quotedblleft")):
     fb = FontBuilder(1000, isTTF=True)
     fb.setupGlyphOrder(names)
     glyphs = {}
@@ -87,6 +90,14 @@ def small_font(path, subtable):
     fb.setupPost()
     fb.font["cmap"].tables = [subtable]
     fb.save(path)
+
+
+def five_glyph_font(path):
+    """A small font of A to D and quotedblleft with a (3,1) character map."""
+    s = cmap_format_4(4)
+    s.platformID, s.platEncID, s.language = 3, 1, 0
+    s.cmap = {0x41: "A", 0x42: "B", 0x43: "C", 0x44: "D", 0x201C: "quotedblleft"}
+    small_font(path, s, [".notdef", "A", "B", "C", "D", "quotedblleft"])
 
 
 def main():
@@ -112,6 +123,44 @@ def main():
         font = TTFont(sys.argv[2])
         addOpenTypeFeaturesFromString(font, "feature size { parameters 10.0 3 8.0 13.9; } size;")
         font.save(sys.argv[2])
+    elif mode == "pairs":
+        # Kerning pairs that move the second glyph as well as the first, and
+        # class pairs whose first class 0 holds B between glyphs of class 1
+        # (the class definition then lists B with class 0).
+        from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
+        five_glyph_font(sys.argv[2])
+        font = TTFont(sys.argv[2])
+        addOpenTypeFeaturesFromString(font, "languagesystem DFLT dflt; languagesystem latn dflt;\n"
+                                      "feature kern { pos A <0 0 -30 0> quotedblleft <20 -10 40 0>;\n"
+                                      "pos quotedblleft <NULL> A <0 0 25 0>;\n"
+                                      "pos [A C] [quotedblleft] -40; pos [B D quotedblleft] [A] -20; } kern;")
+        font.save(sys.argv[2])
+    elif mode == "marks":
+        from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
+        five_glyph_font(sys.argv[2])
+        font = TTFont(sys.argv[2])
+        addOpenTypeFeaturesFromString(font, "languagesystem DFLT dflt; languagesystem latn dflt;\n"
+                                      "table GDEF { GlyphClassDef [A D quotedblleft], , [B C], ; } GDEF;\n"
+                                      "feature kern {\n"
+                                      "lookup f { lookupflag UseMarkFilteringSet [B]; pos A D -50; } f;\n"
+                                      "lookup m { lookupflag MarkAttachmentType [C]; pos D A -70; } m;\n"
+                                      "} kern;")
+        font.save(sys.argv[2])
+    elif mode == "morph":
+        from fontTools.ttLib.tables.DefaultTable import DefaultTable
+        five_glyph_font(sys.argv[2])
+        font = TTFont(sys.argv[2])
+        table = DefaultTable(sys.argv[4])
+        table.data = open(sys.argv[3], "rb").read()
+        font[sys.argv[4]] = table
+        font.save(sys.argv[2])
+    elif mode == "morphmap":
+        font = TTFont(sys.argv[2])
+        for chain in font["morx"].table.MorphChain:
+            for sub in chain.MorphSubtable:
+                mapping = getattr(sub.SubStruct, "Substitution", None)
+                for glyph in sorted(mapping or {}, key=font.getGlyphID):
+                    print(glyph, mapping[glyph])
     elif mode == "sizeparams":
         font = TTFont(sys.argv[2])
         for record in font["GPOS"].table.FeatureList.FeatureRecord if "GPOS" in font else []:

@@ -15,7 +15,7 @@ import sys
 
 from fontTools.ttLib import TTFont
 
-UNKEPT = {1: {5, 6, 7, 8}, 2: {7, 8}}   # lookup types the model keeps no subtables for
+UNKEPT = {1: set(), 2: {7, 8}}   # lookup types the model keeps no subtables for
 LETTERS = {1: "spcblmtxUU", 2: "smaltxUUU"}
 
 
@@ -152,8 +152,8 @@ def dump_subtable(out, kind, ltype, s, names, class_glyphs, anchor, value, nonze
         for g in sorted(s.ligatures, key=lambda n: gid[n]):
             for lig in s.ligatures[g]:
                 out.append("  ligature %s > %s" % (names([g] + list(lig.Component), True), lig.LigGlyph))
-    elif kind == 2 and ltype in (5, 6):
-        dump_rules(out, ltype == 6, s, names, class_glyphs)
+    elif ltype in ((5, 6) if kind == 2 else (7, 8)):
+        dump_rules(out, ltype in (6, 8), s, names, class_glyphs, "Subst" if kind == 2 else "Pos")
     elif kind == 1 and ltype == 1:
         glyphs = s.Coverage.glyphs
         vals = [s.Value] * len(glyphs) if s.Format == 1 else s.Value
@@ -185,15 +185,26 @@ def dump_subtable(out, kind, ltype, s, names, class_glyphs, anchor, value, nonze
     elif kind == 1 and ltype == 3:
         for g, r in zip(s.Coverage.glyphs, s.EntryExitRecord):
             out.append("  cursive %s %s %s" % (g, anchor(r.EntryAnchor), anchor(r.ExitAnchor)))
-    elif kind == 1 and ltype == 4:
-        for g, r in zip(s.MarkCoverage.glyphs, s.MarkArray.MarkRecord):
+    elif kind == 1 and ltype in (4, 5, 6):
+        marks, records = (s.Mark1Coverage, s.Mark1Array) if ltype == 6 else (s.MarkCoverage, s.MarkArray)
+        for g, r in zip(marks.glyphs, records.MarkRecord):
             out.append("  mark %s %d %s" % (g, r.Class, anchor(r.MarkAnchor)))
-        for g, r in zip(s.BaseCoverage.glyphs, s.BaseArray.BaseRecord):
-            for j, a in enumerate(r.BaseAnchor):
-                out.append("  base %s %d %s" % (g, j, anchor(a)))
+        if ltype == 4:
+            for g, r in zip(s.BaseCoverage.glyphs, s.BaseArray.BaseRecord):
+                for j, a in enumerate(r.BaseAnchor):
+                    out.append("  base %s %d %s" % (g, j, anchor(a)))
+        elif ltype == 6:
+            for g, r in zip(s.Mark2Coverage.glyphs, s.Mark2Array.Mark2Record):
+                for j, a in enumerate(r.Mark2Anchor):
+                    out.append("  base %s %d %s" % (g, j, anchor(a)))
+        else:
+            for g, r in zip(s.LigatureCoverage.glyphs, s.LigatureArray.LigatureAttach):
+                for k, c in enumerate(r.ComponentRecord):
+                    for j, a in enumerate(c.LigatureAnchor):
+                        out.append("  ligature %s %d %d %s" % (g, k, j, anchor(a)))
 
 
-def dump_rules(out, chained, s, names, class_glyphs):
+def dump_rules(out, chained, s, names, class_glyphs, kind):
     def records(rs):
         return " ".join("%d:%d" % (r.SequenceIndex, r.LookupListIndex) for r in rs)
 
@@ -202,32 +213,32 @@ def dump_rules(out, chained, s, names, class_glyphs):
                                                          " ".join(names(x) for x in la), records(rs)))
 
     pre = "Chain" if chained else ""
-    kind = "Subst"
+    short = "Sub" if kind == "Subst" else "Pos"
+    rec = kind + "LookupRecord"
     if s.Format == 3:
         if chained:
             rule([c.glyphs for c in s.BacktrackCoverage], [c.glyphs for c in s.InputCoverage],
-                 [c.glyphs for c in s.LookAheadCoverage], s.SubstLookupRecord)
+                 [c.glyphs for c in s.LookAheadCoverage], getattr(s, rec))
         else:
-            rule([], [c.glyphs for c in s.Coverage], [], s.SubstLookupRecord)
+            rule([], [c.glyphs for c in s.Coverage], [], getattr(s, rec))
     elif s.Format == 1:
-        sets = getattr(s, pre + "SubRuleSet")
+        sets = getattr(s, pre + short + "RuleSet")
         for g, rs in zip(s.Coverage.glyphs, sets):
-            for r in (getattr(rs, pre + "SubRule") if rs else []):
+            for r in (getattr(rs, pre + short + "Rule") if rs else []):
                 bt = [[x] for x in r.Backtrack] if chained else []
                 la = [[x] for x in r.LookAhead] if chained else []
-                rule(bt, [[g]] + [[x] for x in r.Input], la, r.SubstLookupRecord)
+                rule(bt, [[g]] + [[x] for x in r.Input], la, getattr(r, rec))
     elif s.Format == 2:
-        sets = getattr(s, pre + "SubClassSet")
+        sets = getattr(s, pre + short + "ClassSet")
         icd = s.InputClassDef if chained else s.ClassDef
         bcd = s.BacktrackClassDef if chained else None
         lcd = s.LookAheadClassDef if chained else None
         for i, cs in enumerate(sets):
-            for r in (getattr(cs, pre + "SubClassRule") if cs else []):
+            for r in (getattr(cs, pre + short + "ClassRule") if cs else []):
                 bt = [class_glyphs(bcd, c) for c in r.Backtrack] if chained else []
                 la = [class_glyphs(lcd, c) for c in r.LookAhead] if chained else []
                 inp = [class_glyphs(icd, i)] + [class_glyphs(icd, c) for c in (r.Input if chained else r.Class)]
-                rule(bt, inp, la, r.SubstLookupRecord)
-    del kind
+                rule(bt, inp, la, getattr(r, rec))
 
 
 if __name__ == "__main__":

@@ -174,17 +174,24 @@ void CMORPH::WalkLookup(const uint8_t* d, size_t n, const std::function<void(uin
     }
 }
 
+void CMORPH::FeatureOf(const CMORPH_CHAIN& chain, const CMORPH_CHAIN_SUBTABLE& sub, uint16_t& type,
+                       uint16_t& setting)
+{
+    type = setting = 0;
+    for (const CMORPH_CHAIN_FEATURE& f : chain.features)
+        if (f.enableFlags & sub.subFeatureFlags) {
+            type = f.featureType;
+            setting = f.featureSetting;
+            return;
+        }
+}
+
 int32_t CMORPH::ProcessChains(const CMORPH_HANDLERS& handlers) const
 {
     for (const CMORPH_CHAIN& chain : chains)
         for (const CMORPH_CHAIN_SUBTABLE& sub : chain.subtables) {
             uint16_t type = 0, setting = 0;
-            for (const CMORPH_CHAIN_FEATURE& f : chain.features)
-                if (f.enableFlags & sub.subFeatureFlags) {
-                    type = f.featureType;
-                    setting = f.featureSetting;
-                    break;
-                }
+            FeatureOf(chain, sub, type, setting);
             if (handlers.begin(type, setting, sub.coverage, (sub.coverage & 0x40000000) ? 1 : 0))
                 continue;
             if (sub.Type() == 4)
@@ -194,4 +201,23 @@ int32_t CMORPH::ProcessChains(const CMORPH_HANDLERS& handlers) const
             handlers.end();
         }
     return 0;
+}
+
+uint32_t AATFeatureTag(uint16_t featureType, uint16_t featureSetting)
+{
+    bool numbered = false;
+    return AATFeatureRowTag(FindAATFeatureIndex(featureType, featureSetting), numbered);
+}
+
+bool FindAATFeatureByTag(uint32_t tag, uint16_t& featureType, uint16_t& featureSetting)
+{
+    featureType = featureSetting = 0;
+    bool numbered = false;
+    for (size_t i = 0; i < std::size(kAATFeatures); ++i)
+        if (AATFeatureRowTag(static_cast<int32_t>(i), numbered) == tag) {
+            featureType = kAATFeatures[i].type;
+            featureSetting = kAATFeatures[i].setting;
+            return true;
+        }
+    return false;
 }

@@ -7,7 +7,6 @@
 
 void OT_LOOKUP::ApplySubstitution(const OT_COVERAGE& in, OT_COVERAGE& out, OT_DATA& data, int32_t mask)
 {
-    (void)mask; // every caller applies at every position
     OT_COVERAGE work;
     work.glyphs = in.glyphs;
     // A lookup reached again from inside itself, or too deep, changes nothing.
@@ -17,9 +16,8 @@ void OT_LOOKUP::ApplySubstitution(const OT_COVERAGE& in, OT_COVERAGE& out, OT_DA
         data.applying.push_back(this);
         int32_t p = 0;
         while (p < work.Count()) {
-            const int16_t cls = work.glyphs[size_t(p)].glyphClass;
-            const bool ignored = (cls == 1 && (flag & 0x0002)) || (cls == 2 && (flag & 0x0004)) ||
-                                 (cls == 3 && (flag & 0x0008));
+            const bool ignored = Ignores(work.glyphs[size_t(p)].glyphClass) ||
+                                 (mask && !(mask & work.JoiningForm(p, data.breakGlyph)));
             bool applied = false;
             for (size_t s = 0; s < subtables.size() && !ignored && !applied; ++s) {
                 OT_COVERAGE produced;
@@ -40,6 +38,26 @@ void OT_LOOKUP::ApplySubstitution(const OT_COVERAGE& in, OT_COVERAGE& out, OT_DA
     }
     out.glyphs = std::move(work.glyphs);
     out.classIndex = -1;
+}
+
+void OT_LOOKUP::ApplyPositioning(const OT_COVERAGE& run, std::vector<OT_POSITION>& records, OT_DATA& data,
+                                 int32_t mask)
+{
+    const int32_t count = std::min(run.Count(), static_cast<int32_t>(records.size()));
+    for (int32_t i = 0; i < count; ++i) {
+        if (Ignores(run.glyphs[size_t(i)].glyphClass) || (mask && !(mask & run.JoiningForm(i, data.breakGlyph))))
+            continue;
+        // The first subtable that takes the glyph has it: one that applied a
+        // value, or a pair subtable that covered it.
+        for (const auto& s : subtables) {
+            int32_t p = i;
+            if (s->ApplyPositioning(run, records, i + 2, data, p) || p != i) {
+                // A second glyph the pair moved takes no pair of its own.
+                i = std::max(i, p - 1);
+                break;
+            }
+        }
+    }
 }
 
 int32_t OT_LSS_SINGLE::ApplySubstitution(const OT_COVERAGE& run, OT_COVERAGE& out, OT_DATA&, int32_t& p)
@@ -94,6 +112,8 @@ int32_t OT_LSS_LIGATURE::ApplySubstitution(const OT_COVERAGE& run, OT_COVERAGE& 
 
 int32_t OT_LSS_CHAINED_CONTEXT::ApplySubstitution(const OT_COVERAGE& run, OT_COVERAGE& out, OT_DATA& data, int32_t& p)
 {
+    if (positioning)
+        return 0;
     for (const auto& r : rules)
         if (r->Matches(run, p))
             return r->Apply(run, out, data, p);
@@ -129,6 +149,11 @@ bool OT_CONTEXT::Matches(const OT_COVERAGE& run, int32_t p) const
            MatchGlyphLists(run, p + in, lookahead, false);
 }
 
+int64_t OT_CONTEXT::Callee(const OT_LOOKUPRECORD& record, const OT_DATA& data) const
+{
+    return int64_t{lookupBase >= 0 ? lookupBase : data.firstLookup} + record.lookupIndex;
+}
+
 int32_t OT_CONTEXT::LookupAt(int32_t n, const OT_DATA& data) const
 {
     int32_t i = 0, s = 0;
@@ -140,7 +165,7 @@ int32_t OT_CONTEXT::LookupAt(int32_t n, const OT_DATA& data) const
                 record = &r;
                 break;
             }
-        const int64_t index = record ? int64_t{data.firstLookup} + record->lookupIndex : -1;
+        const int64_t index = record ? Callee(*record, data) : -1;
         if (index < 0 || index >= int64_t(data.lookups.size())) {
             if (i == n)
                 return -1;

@@ -2,13 +2,31 @@
 // with its script and language sections, and the class definitions.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <ostream>
 #include <sstream>
 
+#include "outline/font/FONT.h"
+#include "outline/font/FontClasses.h"
 #include "outline/opentype/OTLayout.h"
 #include "outline/opentype/OTPosSubtables.h"
+#include "outline/opentype/OTSubstSubtables.h"
+#include "outline/opentype/OTTagDescriptions.h"
 
 namespace {
+
+// The part of a ligature lookup that holds its ligatures of one component.
+constexpr int32_t kSingleComponentLigatures = -2;
+
+// " # " and the tag's description, when the table has one.
+bool WriteDescription(std::ostream& out, OTTAG tag, int32_t kind)
+{
+    char text[64] = {};
+    if (!FindTagDescription(tag, kind, text, sizeof text - 1))
+        return false;
+    out << " # " << text;
+    return true;
+}
 
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
@@ -174,9 +192,17 @@ void OT_DATA::WriteFeatureBlock(std::ostream& out, int32_t index)
     const OTTAG tag = info.tag;
     const bool kern = tag == MakeTag("kern"), aalt = tag == MakeTag("aalt");
     const std::string t = TagText(tag);
+    writer.blockTag = t;
+    {
+        std::vector<int32_t> used;
+        for (const auto& p : info.pairs)
+            used.push_back(p.second);
+        WriteCalledLookups(out, used);
+    }
     out << "feature " << t << " {";
+    const bool described = WriteDescription(out, tag, kTagFeature);
     if (!info.note.empty())
-        out << " # " << info.note;
+        out << (described ? "\n" : "") << " # " << info.note;
     out << '\n';
     OTTAG script = MakeTag("....");
     OTTAG language = MakeTag("....");
@@ -192,12 +218,13 @@ void OT_DATA::WriteFeatureBlock(std::ostream& out, int32_t index)
             WriteFeatureLookups(out, pending, tag, named, kern);
             pending.clear();
             script = s;
-            if (scriptCount != 0 || s != MakeTag("latn")) {
-                if (aalt)
-                    break;
-                out << " script " << TagText(s) << ';';
-            }
+            // Every section names its script, "latn" too: rules before a
+            // script statement would go to every language system of the file.
+            if (aalt)
+                break;
+            out << " script " << TagText(s) << ';';
             ++scriptCount;
+            WriteDescription(out, s, kTagScript);
             out << '\n';
             language = MakeTag("....");
             defaults = 0;
@@ -223,6 +250,7 @@ void OT_DATA::WriteFeatureBlock(std::ostream& out, int32_t index)
                 if (l->requiredFeature >= 0 && size_t(l->requiredFeature) < features.size() &&
                     features[size_t(l->requiredFeature)] && features[size_t(l->requiredFeature)]->tag == tag)
                     out << " # required";
+                WriteDescription(out, l->tag, kTagLanguage);
                 out << '\n';
                 if (inherits) {
                     i += size_t(defaults) - 1;
@@ -236,6 +264,66 @@ void OT_DATA::WriteFeatureBlock(std::ostream& out, int32_t index)
     out << "} " << t << ";\n";
 }
 
+std::string OT_DATA::CalledLookupName(int64_t lookup) const
+{
+    return writer.blockTag + "_" + std::to_string(lookup);
+}
+
+void OT_DATA::WriteLookupRules(std::ostream& out, int32_t n, const std::string& name, bool kern, int32_t only)
+{
+    OT_LOOKUP& lookup = *lookups[size_t(n)];
+    writer.lookupName = name;
+    writer.markGlyphs.clear();
+    WriteLookupFlag(out, lookup.flag, lookup.markFilteringSet);
+    auto classPairs = [&](const OT_LOOKUP_SUBTABLE& s) {
+        return lookup.kind == OT_LOOKUP::kGPOS && lookup.type == 2 && s.format == 2;
+    };
+    for (size_t k = 0; k < lookup.subtables.size(); ++k)
+        if ((only < 0 || size_t(only) == k) && (!kern || !classPairs(*lookup.subtables[k]))) {
+            writer.subtable = static_cast<int32_t>(k);
+            lookup.subtables[k]->WriteFeatureText(out, *this);
+        }
+    if (kern)
+        for (size_t k = 0; k < lookup.subtables.size(); ++k)
+            if (classPairs(*lookup.subtables[k])) {
+                writer.subtable = static_cast<int32_t>(k);
+                lookup.subtables[k]->WriteFeatureText(out, *this);
+                if (k + 1 < lookup.subtables.size())
+                    out << "   subtable;\n";
+            }
+}
+
+void OT_DATA::WriteCalledLookups(std::ostream& out, const std::vector<int32_t>& lookupIndexes)
+{
+    std::vector<char> seen(lookups.size(), 0);
+    std::vector<int32_t> order;
+    // Depth first: a callee is written before the lookups that call it.
+    const std::function<void(int32_t)> visit = [&](int32_t n) {
+        for (const auto& s : lookups[size_t(n)]->subtables)
+            if (const auto* context = dynamic_cast<const OT_LSS_CHAINED_CONTEXT*>(s.get()))
+                for (const auto& rule : context->rules)
+                    for (const OT_LOOKUPRECORD& r : rule->records) {
+                        const int64_t callee = rule->Callee(r, *this);
+                        if (callee < 0 || callee >= int64_t(lookups.size()) || seen[size_t(callee)])
+                            continue;
+                        seen[size_t(callee)] = 1;
+                        visit(static_cast<int32_t>(callee));
+                        order.push_back(static_cast<int32_t>(callee));
+                    }
+    };
+    for (int32_t n : lookupIndexes)
+        if (n >= 0 && size_t(n) < lookups.size())
+            visit(n);
+    for (int32_t n : order) {
+        const std::string name = CalledLookupName(n);
+        out << "lookup " << name << " {\n";
+        lastLookupFlag = 0;
+        WriteLookupRules(out, n, name, false);
+        out << "} " << name << ";\n";
+    }
+    lastLookupFlag = 0;
+}
+
 void OT_DATA::WriteFeatureLookups(std::ostream& out, const std::vector<int32_t>& indexes, OTTAG tag,
                                   std::vector<int32_t>& named, bool kern)
 {
@@ -245,45 +333,69 @@ void OT_DATA::WriteFeatureLookups(std::ostream& out, const std::vector<int32_t>&
     const std::string t = TagText(tag);
     for (int32_t n : indexes) {
         const std::string name = t + std::to_string(n);
+        const OT_LOOKUP& lookup = *lookups[size_t(n)];
+        // Mark attachment defines its mark classes: it is written once, in a
+        // block. A mark may have a class in each subtable, which one lookup
+        // of the file cannot say: the subtables become lookups of their own,
+        // the last first, so that the first subtable that takes a mark and
+        // its base has the last word, as it has the only one in the font.
+        const bool marks = lookup.kind == OT_LOOKUP::kGPOS && lookup.type >= 4 && lookup.type <= 6;
+        std::vector<std::pair<std::string, int32_t>> parts;   // name, subtable (-1: all)
+        if (marks && lookup.subtables.size() > 1)
+            for (size_t k = lookup.subtables.size(); k-- > 0;)
+                parts.emplace_back(name + "_" + std::to_string(k), static_cast<int32_t>(k));
+        else
+            parts.emplace_back(name, -1);
+        // A ligature of one component reads as a single substitution, which
+        // a block of ligatures cannot hold: those follow in a block of their own.
+        const bool single = lookup.kind == OT_LOOKUP::kGSUB && lookup.type == 4 &&
+                            std::any_of(lookup.subtables.begin(), lookup.subtables.end(), [](const auto& s) {
+                                const auto* l = dynamic_cast<const OT_LSS_LIGATURE*>(s.get());
+                                return l && std::any_of(l->components.begin(), l->components.end(),
+                                                        [](const auto& c) { return c->Count() == 1; });
+                            });
+        if (single)
+            parts.emplace_back(name + "_1", kSingleComponentLigatures);
         if (std::find(named.begin(), named.end(), n) != named.end()) {
-            out << "lookup " << name << ";\n";
+            for (const auto& part : parts)
+                out << "lookup " << part.first << ";\n";
             continue;
         }
-        OT_LOOKUP& lookup = *lookups[size_t(n)];
-        if (blocks) {
-            out << "lookup " << name << " {\n";
+        const bool block = blocks || marks;
+        if (block)
             named.push_back(n);
-            // A lookup block starts from no flag and leaves none behind.
-            lastLookupFlag = 0;
-        }
-        WriteLookupFlag(out, lookup.flag);
-        auto classPairs = [&](const OT_LOOKUP_SUBTABLE& s) {
-            return lookup.kind == OT_LOOKUP::kGPOS && lookup.type == 2 && s.format == 2;
-        };
-        for (const auto& s : lookup.subtables)
-            if (!kern || !classPairs(*s))
-                s->WriteFeatureText(out, *this);
-        if (kern)
-            for (size_t k = 0; k < lookup.subtables.size(); ++k)
-                if (classPairs(*lookup.subtables[k])) {
-                    lookup.subtables[k]->WriteFeatureText(out, *this);
-                    if (k + 1 < lookup.subtables.size())
-                        out << "   subtable;\n";
-                }
-        if (blocks) {
-            out << "} " << name << ";\n";
-            lastLookupFlag = 0;
+        for (const auto& [partName, subtable] : parts) {
+            // Within a feature a lookup block starts from the flag written
+            // last and leaves its own behind (only a script line resets it).
+            if (block)
+                out << "lookup " << partName << " {\n";
+            writer.ligatures = subtable == kSingleComponentLigatures ? 2 : single && block ? 1 : 0;
+            WriteLookupRules(out, n, partName, kern, subtable == kSingleComponentLigatures ? -1 : subtable);
+            writer.ligatures = 0;
+            if (block)
+                out << "} " << partName << ";\n";
         }
     }
 }
 
-void OT_DATA::WriteLookupFlag(std::ostream& out, uint16_t flag)
+void OT_DATA::WriteLookupFlag(std::ostream& out, uint16_t flag) { WriteLookupFlag(out, flag, -1); }
+
+void OT_DATA::WriteLookupFlag(std::ostream& out, uint16_t flag, int32_t markSet)
 {
-    if (flag == lastLookupFlag)
+    // The mark attachment class and the filtering set as GDEF lists them.
+    OT_COVERAGE attach, filter;
+    if (flag & 0xFF00)
+        markAttachClassDef.GlyphsOfClass(attach, uint16_t(flag >> 8));
+    if ((flag & 0x0010) && markSet >= 0 && size_t(markSet) < markGlyphSets.size())
+        filter.glyphs = markGlyphSets[size_t(markSet)].glyphs;
+    else
+        markSet = -1;
+    const int64_t key = int64_t(flag) | (int64_t(markSet + 1) << 16);
+    if (key == lastLookupFlag)
         return;
-    lastLookupFlag = flag;
+    lastLookupFlag = key;
     out << "lookupflag";
-    if (!(flag & 0x000F)) {
+    if (!(flag & 0x000F) && attach.glyphs.empty() && filter.glyphs.empty()) {
         out << " 0;\n";
         return;
     }
@@ -293,6 +405,14 @@ void OT_DATA::WriteLookupFlag(std::ostream& out, uint16_t flag)
     for (const auto& [bit, word] : words)
         if (flag & bit)
             out << word;
+    if (!attach.glyphs.empty()) {
+        out << " MarkAttachmentType ";
+        attach.WriteGlyphs(out, *this, 0, -1, 2);
+    }
+    if (!filter.glyphs.empty()) {
+        out << " UseMarkFilteringSet ";
+        filter.WriteGlyphs(out, *this, 0, -1, 2);
+    }
     out << ";\n";
 }
 
@@ -313,9 +433,29 @@ void OT_DATA::WriteClasses(std::ostream& out)
     }
 }
 
-void OT_DATA::WriteWholeFeatureFile(std::ostream& out, OTTAG leaveOut)
+void OT_DATA::WriteWholeFeatureFile(std::ostream& out, OTTAG leaveOut, const FONT* font)
 {
-    WriteClasses(out);
+    const bool records = std::any_of(classRecords.begin(), classRecords.end(),
+                                     [](const OT_GLYPHCLASS& r) { return r.useCount > 0 && r.glyphs; });
+    if (!hasClassText && !records && font) {
+        // The import handed the definitions to the font and let its own go.
+        for (const std::string& definition : font->classes) {
+            const std::string name = ClassNameOf(definition.c_str());
+            std::vector<std::string> members = ClassMembers(definition.c_str());
+            if (name.empty() || members.empty())
+                continue;
+            out << '@' << name << " = [";
+            for (size_t i = 0; i < members.size(); ++i) {
+                std::string& m = members[i];
+                if (!m.empty() && m.back() == '\'')
+                    m.pop_back();
+                out << (i ? " " : "") << m;
+            }
+            out << "];\n";
+        }
+    } else {
+        WriteClasses(out);
+    }
     out << "\r\n";
     for (size_t i = 0; i < featureInfos.size(); ++i)
         if (featureInfos[i]->tag != leaveOut) {
@@ -363,4 +503,65 @@ void OT_DATA::WriteAaltFeature()
     moved->hasText = true;
     featureInfos.erase(featureInfos.begin() + info);
     featureInfos.insert(featureInfos.begin(), std::move(moved));
+}
+
+void OT_DATA::WriteVertFeature(FONT* font, const std::vector<std::pair<uint16_t, uint16_t>>& pairs)
+{
+    const OTTAG vert = MakeTag("vert");
+    if (pairs.empty() || FindFeatureInfo(vert) >= 0)
+        return;
+    auto info = std::make_unique<OT_FEATURE_INFO>(vert);
+    std::ostringstream text;
+    text << "feature vert {\n # vertical substitutions\n";
+    for (const auto& [from, to] : pairs) {
+        if (from == 0xFFFF || to == 0xFFFF || from == to)
+            continue;
+        OT_GLYPHREF a, b;
+        a.Set(font, from, this);
+        b.Set(font, to, this);
+        text << "    sub " << a.name << " by " << b.name << ";\n";
+    }
+    text << "} vert;\n";
+    info->name = text.str();
+    info->hasText = true;
+    featureInfos.push_back(std::move(info));
+}
+
+int32_t OT_DATA::FindFeatureLine(int32_t line, int32_t& block, int32_t& lineInBlock)
+{
+    // The file as WriteWholeFeatureFile lays it out, a line feed after each part.
+    std::vector<std::string> parts;
+    std::ostringstream classes;
+    WriteClasses(classes);
+    parts.push_back(classes.str() + "\n");
+    for (size_t i = 0; i < featureInfos.size(); ++i) {
+        std::ostringstream b;
+        WriteFeatureBlock(b, static_cast<int32_t>(i));
+        parts.push_back(b.str() + "\n");
+    }
+    // A line ends at CR or LF; CR LF and LF CR end one line.
+    int32_t seen = 0;
+    char previous = 0;
+    bool pairOpen = false;
+    for (size_t p = 0; p < parts.size(); ++p) {
+        const int32_t before = seen;
+        for (char c : parts[p]) {
+            if (c != '\r' && c != '\n') {
+                pairOpen = false;
+                continue;
+            }
+            if (pairOpen && c != previous) {
+                pairOpen = false;
+                continue;
+            }
+            previous = c;
+            pairOpen = true;
+            if (++seen == line) {
+                block = p == 0 ? -1 : static_cast<int32_t>(p) - 1;
+                lineInBlock = p == 0 ? line : line - before;
+                return 1;
+            }
+        }
+    }
+    return 0;
 }

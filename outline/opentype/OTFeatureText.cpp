@@ -1,6 +1,8 @@
 // The feature-file lines of each lookup subtable. Rules the syntax written
 // here cannot carry are written as comment lines.
+#include <algorithm>
 #include <ostream>
+#include <sstream>
 
 #include "outline/opentype/OTLayout.h"
 #include "outline/opentype/OTPosSubtables.h"
@@ -53,17 +55,6 @@ void OT_VALUE::WriteShortText(std::ostream& out) const
 
 namespace {
 
-void WriteAnchorText(std::ostream& out, const OT_ANCHOR& a)
-{
-    if (a.format == 0) {
-        out << '0';
-        return;
-    }
-    out << a.x << ' ' << a.y;
-    if (a.point >= 0)
-        out << ' ' << a.point;
-}
-
 // Sequence form: the class name, or the names without brackets.
 void WriteSequence(std::ostream& out, const OT_COVERAGE& list, const OT_DATA& data)
 {
@@ -91,12 +82,14 @@ void OT_LSS_SINGLE::WriteFeatureText(std::ostream& out, OT_DATA& data)
     out << ";\n";
 }
 
-void OT_LSS_MULTIPLE::WriteFeatureText(std::ostream& out, OT_DATA& data)
+void OT_LSS_MULTIPLE::WriteFeatureText(std::ostream& out, OT_DATA&)
 {
+    // The glyphs one by one: a class name cannot stand for a sequence.
     for (size_t i = 0; i < sequences.size() && i < input.glyphs.size(); ++i) {
-        out << "#    sub " << input.glyphs[i].name << " by ";
-        WriteSequence(out, *sequences[i], data);
-        out << ";\n";
+        out << "    sub " << input.glyphs[i].name << " by";
+        for (const OT_GLYPHREF& g : sequences[i]->glyphs)
+            out << ' ' << g.name;
+        out << (sequences[i]->glyphs.empty() ? " NULL;\n" : ";\n");
     }
 }
 
@@ -112,6 +105,9 @@ void OT_LSS_ALTERNATE::WriteFeatureText(std::ostream& out, OT_DATA& data)
 void OT_LSS_LIGATURE::WriteFeatureText(std::ostream& out, OT_DATA& data)
 {
     for (size_t i = 0; i < components.size() && i < ligatures.glyphs.size(); ++i) {
+        const int32_t part = data.writer.ligatures;
+        if ((part == 1 && components[i]->Count() == 1) || (part == 2 && components[i]->Count() != 1))
+            continue;
         out << "    sub ";
         WriteSequence(out, *components[i], data);
         out << " by " << ligatures.glyphs[i].name << ";\n";
@@ -120,28 +116,35 @@ void OT_LSS_LIGATURE::WriteFeatureText(std::ostream& out, OT_DATA& data)
 
 void OT_LSS_CHAINED_CONTEXT::WriteFeatureText(std::ostream& out, OT_DATA& data)
 {
+    const char* keyword = positioning ? "pos" : "sub";
     for (const auto& rule : rules) {
         const int32_t n = static_cast<int32_t>(rule->input.size());
-        std::vector<int32_t> at(size_t(n), -1);
-        int32_t applied = 0;
-        bool lastIsLigature = false;
+        if (n == 0)
+            continue;
+        // An input position that a lookup acts on and that lists no glyph
+        // takes the lookup's input glyphs.
         for (int32_t i = 0; i < n; ++i) {
-            at[size_t(i)] = rule->LookupAt(i, data);
-            if (at[size_t(i)] < 0)
-                continue;
-            const OT_LOOKUP& lookup = *data.lookups[size_t(at[size_t(i)])];
-            ++applied;
-            lastIsLigature = lookup.type == 4;
+            const int32_t l = rule->LookupAt(i, data);
             OT_COVERAGE& list = *rule->input[size_t(i)];
-            if (list.glyphs.empty())
-                for (const auto& s : lookup.subtables)
+            if (l >= 0 && list.glyphs.empty() && list.classIndex < 0)
+                for (const auto& s : data.lookups[size_t(l)]->subtables)
                     s->CollectInputGlyphs(list);
         }
-        const bool several = applied > 1;
-        if (several && !lastIsLigature)
-            out << '#';
-        const bool substitutes = !rule->records.empty();
-        out << (substitutes ? "    sub" : "    ignore sub");
+        // A position that can hold no glyph never matches: the rule is left out.
+        bool empty = false;
+        for (const OT_LISTS* lists : {&rule->backtrack, &rule->input, &rule->lookahead})
+            for (const auto& list : *lists)
+                empty = empty || (list->glyphs.empty() && list->classIndex < 0);
+        if (empty)
+            continue;
+        // The lookups each input position calls, by name, in record order.
+        std::vector<std::vector<std::string>> calls(static_cast<size_t>(n));
+        for (const OT_LOOKUPRECORD& r : rule->records) {
+            const int64_t callee = rule->Callee(r, data);
+            if (r.sequenceIndex < n && callee >= 0 && callee < int64_t(data.lookups.size()))
+                calls[r.sequenceIndex].push_back(data.CalledLookupName(callee));
+        }
+        out << (rule->records.empty() ? "    ignore " : "    ") << keyword;
         for (size_t k = rule->backtrack.size(); k-- > 0;) {
             out << ' ';
             rule->backtrack[k]->WriteGlyphs(out, data, 0, -1, 1);
@@ -149,45 +152,13 @@ void OT_LSS_CHAINED_CONTEXT::WriteFeatureText(std::ostream& out, OT_DATA& data)
         for (int32_t i = 0; i < n; ++i) {
             out << ' ';
             rule->input[size_t(i)]->WriteGlyphs(out, data, 0, -1, 1);
-            if (substitutes ? at[size_t(i)] >= 0 : i == 0)
-                out << '\'';
+            out << '\'';
+            for (const std::string& name : calls[size_t(i)])
+                out << " lookup " << name;
         }
         for (const auto& l : rule->lookahead) {
             out << ' ';
             l->WriteGlyphs(out, data, 0, -1, 1);
-        }
-        if (substitutes) {
-            out << " by";
-            for (int32_t p = 0; p < n;) {
-                const int32_t l = at[size_t(p)];
-                if (l < 0) {
-                    ++p;
-                    continue;
-                }
-                int32_t m = 0;
-                for (int32_t q = p; q < n; ++q)
-                    m += at[size_t(q)] == l;
-                OT_COVERAGE result;
-                const OT_COVERAGE& first = *rule->input[size_t(p)];
-                for (int32_t k = 0; k < first.Count(); ++k) {
-                    OT_COVERAGE sequence, produced;
-                    for (int32_t q = p; q < p + m && q < n; ++q) {
-                        const OT_COVERAGE& list = *rule->input[size_t(q)];
-                        if (list.Count())
-                            sequence.glyphs.push_back(list.glyphs[size_t(std::min(k, list.Count() - 1))]);
-                    }
-                    data.lookups[size_t(l)]->ApplySubstitution(sequence, produced, data, 0);
-                    result.glyphs.insert(result.glyphs.end(), produced.glyphs.begin(), produced.glyphs.end());
-                }
-                out << ' ';
-                if (several && lastIsLigature) {
-                    if (!result.glyphs.empty())
-                        out << result.glyphs.front().name;
-                    break;
-                }
-                result.WriteGlyphs(out, data, 0, -1, 1);
-                p += std::max(m, 1);
-            }
         }
         out << ";\n";
     }
@@ -229,51 +200,150 @@ void OT_LSP_PAIR::WriteFeatureText(std::ostream& out, OT_DATA& data)
         const int32_t mode = format == 2 || p->first.Count() > 1 || p->second.Count() > 1 ? 2 : 0;
         out << "    pos ";
         p->first.WriteGlyphs(out, data, 0, -1, mode);
+        if (secondFormat) {
+            // A value for the second glyph follows it, the first glyph's
+            // value (or none) follows the first: "pos A B <v>" would give
+            // the value to the first glyph.
+            out << ' ';
+            if (firstFormat)
+                p->firstValue.WriteText(out);
+            else
+                out << "<NULL>";
+            out << ' ';
+            p->second.WriteGlyphs(out, data, 0, -1, mode);
+            out << ' ';
+            p->secondValue.WriteText(out);
+            out << ";\n";
+            continue;
+        }
         out << ' ';
         p->second.WriteGlyphs(out, data, 0, -1, mode);
         if (firstFormat) {
             out << ' ';
             p->firstValue.WriteShortText(out);
         }
-        if (secondFormat) {
-            out << ' ';
-            if (firstFormat)
-                p->secondValue.WriteShortText(out);
-            else
-                out << p->secondValue.v[OT_VALUE::XAdvance];
-        }
         out << ";\n";
     }
 }
 
+namespace {
+
+// An anchor in feature-file form.
+void WriteAnchor(std::ostream& out, const OT_ANCHOR& a)
+{
+    if (a.format == 0) {
+        out << "<anchor NULL>";
+        return;
+    }
+    out << "<anchor " << a.x << ' ' << a.y;
+    if (a.point >= 0)
+        out << " contourpoint " << a.point;
+    out << '>';
+}
+
+bool SameAnchor(const OT_ANCHOR& a, const OT_ANCHOR& b)
+{
+    return a.format == b.format && a.x == b.x && a.y == b.y && a.point == b.point;
+}
+
+// The mark classes of an attachment subtable, each mark with its anchor;
+// answers the class names, empty for a class without marks. A mark that an
+// earlier subtable of the lookup gave a class keeps that one.
+std::vector<std::string> WriteMarkClasses(std::ostream& out, OT_DATA& data, const OT_COVERAGE& marks,
+                                          const std::vector<OT_MARKRECORD>& records, uint16_t classCount)
+{
+    std::vector<std::string> names(classCount);
+    std::vector<char> done(records.size(), 0);
+    auto& taken = data.writer.markGlyphs;
+    for (size_t i = 0; i < records.size() && i < marks.glyphs.size(); ++i) {
+        const uint16_t c = records[i].markClass;
+        if (done[i] || c >= classCount)
+            continue;
+        // The marks of the class with the same anchor, in one statement.
+        OT_COVERAGE group;
+        for (size_t j = i; j < records.size() && j < marks.glyphs.size(); ++j)
+            if (!done[j] && records[j].markClass == c && SameAnchor(records[j].anchor, records[i].anchor)) {
+                done[j] = 1;
+                const int32_t g = marks.glyphs[j].glyphIndex;
+                if (std::find(taken.begin(), taken.end(), g) != taken.end())
+                    continue;
+                taken.push_back(g);
+                group.glyphs.push_back(marks.glyphs[j]);
+            }
+        if (group.glyphs.empty())
+            continue;
+        if (names[c].empty())
+            names[c] = "@MC_" + data.writer.lookupName + "_" + std::to_string(data.writer.subtable) + "_" +
+                       std::to_string(c);
+        out << "    markClass ";
+        group.WriteGlyphs(out, data, 0, -1, 2);
+        out << ' ';
+        WriteAnchor(out, records[i].anchor);
+        out << ' ' << names[c] << ";\n";
+    }
+    return names;
+}
+
+// " <anchor> mark @class" for each class of the row that has marks and an anchor.
+bool WriteMarkAnchors(std::ostream& out, const std::vector<std::string>& names, const OT_ANCHOR* row)
+{
+    bool any = false;
+    for (size_t c = 0; c < names.size(); ++c)
+        if (!names[c].empty() && row[c].format != 0) {
+            out << ' ';
+            WriteAnchor(out, row[c]);
+            out << " mark " << names[c];
+            any = true;
+        }
+    return any;
+}
+
+} // namespace
+
 void OT_LSP_CURSIVE::WriteFeatureText(std::ostream& out, OT_DATA&)
 {
     for (size_t i = 0; i < anchors.size() && i < glyphs.glyphs.size(); ++i) {
-        out << "#    pos cursive " << glyphs.glyphs[i].name << ' ';
-        WriteAnchorText(out, anchors[i].entry);
-        out << ", ";
-        WriteAnchorText(out, anchors[i].exit);
+        if (anchors[i].entry.format == 0 && anchors[i].exit.format == 0)
+            continue;
+        out << "    pos cursive " << glyphs.glyphs[i].name << ' ';
+        WriteAnchor(out, anchors[i].entry);
+        out << ' ';
+        WriteAnchor(out, anchors[i].exit);
         out << ";\n";
     }
 }
 
 void OT_LSP_MARKTOBASE::WriteFeatureText(std::ostream& out, OT_DATA& data)
 {
-    for (uint16_t c = 0; c < classCount; ++c) {
-        OT_COVERAGE ofClass;
-        for (size_t i = 0; i < markRecords.size() && i < marks.glyphs.size(); ++i)
-            if (markRecords[i].markClass == c) {
-                out << "#    mark " << marks.glyphs[i].name << ' ';
-                WriteAnchorText(out, markRecords[i].anchor);
-                out << ";\n";
-                ofClass.glyphs.push_back(marks.glyphs[i]);
+    const std::vector<std::string> names = WriteMarkClasses(out, data, marks, markRecords, classCount);
+    for (size_t b = 0; b < bases.glyphs.size() && (b + 1) * classCount <= baseAnchors.size(); ++b) {
+        std::ostringstream rule;
+        if (WriteMarkAnchors(rule, names, &baseAnchors[b * classCount]))
+            out << (toMark ? "    pos mark " : "    pos base ") << bases.glyphs[b].name << rule.str() << ";\n";
+    }
+}
+
+void OT_LSP_MARKTOLIGATURE::WriteFeatureText(std::ostream& out, OT_DATA& data)
+{
+    const std::vector<std::string> names = WriteMarkClasses(out, data, marks, markRecords, classCount);
+    if (!classCount)
+        return;
+    for (size_t l = 0; l < ligatures.glyphs.size() && l < componentAnchors.size(); ++l) {
+        const std::vector<OT_ANCHOR>& anchors = componentAnchors[l];
+        std::ostringstream rule;
+        bool any = false;
+        for (size_t k = 0; k * classCount < anchors.size(); ++k) {
+            if (k)
+                rule << " ligComponent";
+            std::ostringstream component;
+            if (WriteMarkAnchors(component, names, &anchors[k * classCount])) {
+                rule << component.str();
+                any = true;
+            } else {
+                rule << " <anchor NULL>";
             }
-        for (size_t b = 0; b < bases.glyphs.size() && size_t(b) * classCount + c < baseAnchors.size(); ++b) {
-            out << "#    pos " << bases.glyphs[b].name << " mark ";
-            ofClass.WriteGlyphs(out, data, 0, -1, 1);
-            out << ' ';
-            WriteAnchorText(out, baseAnchors[b * classCount + c]);
-            out << ";\n";
         }
+        if (any)
+            out << "    pos ligature " << ligatures.glyphs[l].name << rule.str() << ";\n";
     }
 }

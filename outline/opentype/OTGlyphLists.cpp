@@ -268,3 +268,25 @@ void OT_ANCHOR::ReadOpenType(OT_BUFFER& buffer, uint32_t offset)
     if (format == 2)
         point = buffer.ReadUShort();
 }
+
+int32_t OT_COVERAGE::JoiningForm(int32_t index, int32_t breakGlyph) const
+{
+    if (index < 0 || index >= Count() || glyphs[size_t(index)].glyphIndex == breakGlyph)
+        return 0;
+    if (Count() == 1)
+        return 8;
+    // A neighbour is the nearest glyph of class 0 or 1 on that side, marks,
+    // ligatures and components passed over, before the break glyph.
+    auto joined = [&](int32_t step) {
+        for (int32_t j = index + step; j >= 0 && j < Count(); j += step) {
+            const OT_GLYPHREF& g = glyphs[size_t(j)];
+            if (g.glyphIndex == breakGlyph)
+                return false;
+            if (g.glyphClass == 0 || g.glyphClass == 1)
+                return true;
+        }
+        return false;
+    };
+    const bool before = joined(-1), after = joined(1);
+    return before && after ? 4 : after ? 1 : before ? 2 : 8;
+}

@@ -106,7 +106,7 @@ std::unique_ptr<OT_FEATURE_INFO> BuildKernFeature(FONT* font, std::vector<KERNCL
 {
     if (!font)
         return nullptr;
-    Writer w{*font, classes, master, weights, {}, {}};
+    Writer w{*font, classes, master, weights, {}, {}, 0, false};
     w.text << "feature kern {\n";
     for (size_t c = 0; c < classes.size() && c < font->classes.size(); ++c)
         if ((classes[c].left || classes[c].right) && classes[c].keyGlyph < 0) {

@@ -97,6 +97,11 @@ public:
     // to the end), one glyph bare unless bracket mode is 2, several in
     // brackets unless bracket mode is 0.
     void WriteGlyphs(std::ostream& out, const OT_DATA& data, int32_t start, int32_t count, int32_t bracketMode) const;
+    // The positional form of the glyph at index, a feature mask: 8 alone, 1
+    // joined to what follows only, 2 to what precedes only, 4 to both; 0
+    // outside the run or for the break glyph. Glyphs of classes 2 to 4 are
+    // passed over; the break glyph or the run's end joins nothing.
+    int32_t JoiningForm(int32_t index, int32_t breakGlyph) const;
 
     std::vector<OT_GLYPHREF> glyphs;
     int32_t classIndex = -1;
@@ -154,6 +159,13 @@ struct OT_ANCHOR
 };
 
 // A candidate class of the feature texts: a glyph list shared by name.
+// The position of one glyph of a run as positioning lookups leave it.
+struct OT_POSITION
+{
+    int32_t glyph = 0;
+    int32_t xPlacement = 0, yPlacement = 0, xAdvance = 0, yAdvance = 0;
+};
+
 struct OT_GLYPHCLASS
 {
     OT_COVERAGE* glyphs = nullptr;   // borrowed from its subtable
@@ -188,6 +200,13 @@ public:
     // Runs the subtable at position p of the run: appends what it produces to
     // out, advances p and answers how many glyphs it produced (0: not applied).
     virtual int32_t ApplySubstitution(const OT_COVERAGE&, OT_COVERAGE&, OT_DATA&, int32_t&) { return 0; }
+    // Adds the subtable's values to the position records (one a glyph of the
+    // run, the first n looked at) from position p on; moves p past a pair
+    // it applied to. Answers 1 when it applied a value.
+    virtual int32_t ApplyPositioning(const OT_COVERAGE&, std::vector<OT_POSITION>&, int32_t, OT_DATA&, int32_t&)
+    {
+        return 0;
+    }
     // The rules as feature-file lines.
     virtual void WriteFeatureText(std::ostream& out, OT_DATA& data) = 0;
     // The rules as VOLT project text, each line ended by a carriage return.
@@ -213,6 +232,8 @@ public:
     uint16_t kind = 0;
     uint16_t type = 0;
     uint16_t flag = 0;
+    // The GDEF mark glyph set of flag bit 0x0010, -1.
+    int32_t markFilteringSet = -1;
     // The lookup type as stored, before an extension was resolved.
     uint16_t storedType = 0;
     // Subtables of a type the model does not keep are counted only.
@@ -226,6 +247,16 @@ public:
     // 0: every position). Lookups applied from inside themselves, or nested
     // deeper than the container allows, leave their run unchanged.
     void ApplySubstitution(const OT_COVERAGE& in, OT_COVERAGE& out, OT_DATA& data, int32_t mask);
+    // Runs the lookup's positioning over the run into its position records
+    // (feature mask 0: every position; else the positions whose joining form
+    // shares a bit with it).
+    void ApplyPositioning(const OT_COVERAGE& run, std::vector<OT_POSITION>& records, OT_DATA& data, int32_t mask);
+    // True when the lookup flag passes over a glyph of this GDEF class.
+    bool Ignores(int16_t glyphClass) const
+    {
+        return (glyphClass == 1 && (flag & 0x0002)) || (glyphClass == 2 && (flag & 0x0004)) ||
+               (glyphClass == 3 && (flag & 0x0008));
+    }
 };
 
 // The text of one feature block and the (language system, lookup) pairs it is written from.
@@ -317,9 +348,29 @@ public:
     void WriteFeatureLookups(std::ostream& out, const std::vector<int32_t>& lookupIndexes, OTTAG tag,
                              std::vector<int32_t>& named, bool kern);
     void WriteLookupFlag(std::ostream& out, uint16_t flag);
+    // The same with the lookup's mark filtering set (-1: none): the mark
+    // attachment class (flag bits 8 to 15) and the filtering set (flag bit
+    // 0x0010) are written as the glyph lists GDEF gives them.
+    void WriteLookupFlag(std::ostream& out, uint16_t flag, int32_t markSet);
     void WriteClasses(std::ostream& out);
     // The class definitions and every feature block but the one of the tag.
-    void WriteWholeFeatureFile(std::ostream& out, OTTAG leaveOut);
+    // When the layout holds no class definitions (the import handed them to
+    // the font), those of the font are written.
+    void WriteWholeFeatureFile(std::ostream& out, OTTAG leaveOut, const FONT* font = nullptr);
+    // Splits a feature-file text of length characters into feature infos,
+    // one a block (tag and text), and keeps the text before the first block
+    // as the prologue when it holds more than blanks and line ends.
+    void ReadFeatureBlocks(std::istream& in, int32_t length);
+    // Replaces a whole word in the class text and every feature text;
+    // answers the number of feature infos visited.
+    int32_t ReplaceWordInTexts(const std::string& word, const std::string& replacement);
+    // Adds a "vert" block of the substitutions (from, to) unless one exists;
+    // pairs of glyph 0xFFFF or of a glyph with itself are left out.
+    void WriteVertFeature(FONT* font, const std::vector<std::pair<uint16_t, uint16_t>>& pairs);
+    // The feature block (-1: the class definitions) and the line within it
+    // of line number line (from 1) of the whole feature file; 0 when the
+    // file has fewer lines.
+    int32_t FindFeatureLine(int32_t line, int32_t& block, int32_t& lineInBlock);
     // The "aalt" block over the features of single and alternate substitutions.
     void WriteAaltFeature();
     // Names substitute and ligature glyphs that came without a name, then
@@ -393,7 +444,26 @@ public:
     std::vector<std::unique_ptr<OT_FEATURE_INFO>> featureInfos;
     std::string classText;
     bool hasClassText = false;
-    int32_t lastLookupFlag = 0;
+    // The text before the first block of a feature file read by ReadFeatureBlocks.
+    std::string prologueText;
+    // The flag and, above bit 16, the mark filtering set plus one.
+    int64_t lastLookupFlag = 0;
+    // What the feature-file writer keeps while it writes one block: the
+    // block's tag text, the name of the lookup and the subtable being
+    // written (mark class names are made from them), and the mark glyphs
+    // the lookup has given a class.
+    struct FeatureWriterState
+    {
+        std::string blockTag;
+        std::string lookupName;
+        int32_t subtable = 0;
+        std::vector<int32_t> markGlyphs;
+        // Ligatures written: 0 all, 1 those of two or more components, 2 those of one.
+        int32_t ligatures = 0;
+    } writer;
+    // The name under which a block defines, before its feature, a lookup
+    // that its contextual rules call.
+    std::string CalledLookupName(int64_t lookup) const;
     // Lookups being applied (nested through contextual rules), outermost first.
     std::vector<const OT_LOOKUP*> applying;
     static constexpr size_t kMaxApplyDepth = 8;
@@ -412,14 +482,32 @@ public:
     } morph;
     OT_CLASSDEFINITION glyphClassDef;       // GDEF GlyphClassDef
     OT_CLASSDEFINITION markAttachClassDef;  // GDEF MarkAttachClassDef
+    std::vector<OT_COVERAGE> markGlyphSets; // GDEF MarkGlyphSetsDef
 
 private:
+    // The flag line and the subtables' rules of lookup n (only one subtable
+    // when only is 0 or more), under the name.
+    void WriteLookupRules(std::ostream& out, int32_t n, const std::string& name, bool kern, int32_t only = -1);
+    // Top-level lookup blocks of every lookup the contextual rules of the
+    // lookups call (callees before their callers), each once.
+    void WriteCalledLookups(std::ostream& out, const std::vector<int32_t>& lookupIndexes);
     void ReadLangSys(OT_LANGUAGE& language, uint32_t offset);
     void ReadLookup(uint32_t at, int32_t number, FONT* font);
 
     int64_t glyphRefs = 0;
     std::vector<int16_t> gdefClasses;   // by glyph index
 };
+
+// Every occurrence of word in text with a separator of the feature-file
+// language (or the text's end) on either side, replaced; false (out
+// untouched) when there is none.
+bool ReplaceWholeWord(const std::string& text, const std::string& word, const std::string& replacement,
+                      std::string& out);
+// Every line of the text (runs of CR and LF split it) followed by the separator.
+std::string JoinLines(const std::string& text, const std::string& separator);
+// The position of the first token (split at the delimiters) equal to name,
+// tokens that begin with "#" skipping to their line's end; npos when none.
+size_t FindToken(const std::string& text, const std::string& name, const char* delimiters);
 
 // Kerning values of the sfnt into the font's units: the font's units per em
 // over the sfnt's (its TrueType information).

@@ -43,6 +43,10 @@ std::unique_ptr<OT_LOOKUP_SUBTABLE> OT_DATA::CreateSubtable(uint16_t kind, uint1
         case 2: return std::make_unique<OT_LSP_PAIR>();
         case 3: return std::make_unique<OT_LSP_CURSIVE>();
         case 4: return std::make_unique<OT_LSP_MARKTOBASE>();
+        case 5: return std::make_unique<OT_LSP_MARKTOLIGATURE>();
+        case 6: return std::make_unique<OT_LSP_MARKTOBASE>(true);
+        case 7: return std::make_unique<OT_LSS_CONTEXT>(true);
+        case 8: return std::make_unique<OT_LSS_CHAINED_CONTEXT>(true);
         default: return nullptr;
         }
     }
@@ -85,6 +89,7 @@ int32_t OT_DATA::ReadGDEF(const uint8_t* bytes, uint32_t length, FONT* font)
     Init(bytes, length);
     glyphClassDef = OT_CLASSDEFINITION();
     markAttachClassDef = OT_CLASSDEFINITION();
+    markGlyphSets.clear();
     gdefClasses.clear();
     try {
         const uint16_t classes = ReadUShort(4);
@@ -95,6 +100,20 @@ int32_t OT_DATA::ReadGDEF(const uint8_t* bytes, uint32_t length, FONT* font)
             markAttachClassDef.Read(*this, markAttach, font, this);
     } catch (const OT_EXCEPTION& e) {
         return OnException(e.code);
+    }
+    // Version 1.2 and later: the mark glyph sets of filtering lookups. Damaged
+    // sets are left out; the classes stand.
+    try {
+        if (ReadUShort(0) == 1 && ReadUShort(2) >= 2)
+            if (const uint16_t sets = ReadUShort(12)) {
+                const uint16_t count = ReadUShort(OTOffset(*this, 0, sets) + 2u);
+                OTOffset(*this, sets, 4u + 4u * count);
+                markGlyphSets.resize(count);
+                for (uint16_t i = 0; i < count; ++i)
+                    markGlyphSets[i].Read(*this, OTOffset(*this, sets, ReadULong(sets + 4u + 4u * i)), font, this);
+            }
+    } catch (const OT_EXCEPTION&) {
+        markGlyphSets.clear();
     }
     for (size_t i = 0; i < glyphClassDef.glyphs.size(); ++i) {
         const size_t g = size_t(glyphClassDef.glyphs[i].glyphIndex);
@@ -117,6 +136,9 @@ void OT_DATA::ReadLookup(uint32_t at, int32_t number, FONT* font)
     const uint16_t count = ReadUShort();
     lookup->storedSubtables = count;
     OTOffset(*this, at, 6u + 2u * count);
+    // A filtering set the lookup has no room for is none.
+    if ((lookup->flag & 0x0010) && uint64_t{at} + 8u + 2u * count <= GetSize())
+        lookup->markFilteringSet = ReadUShort(at + 6u + 2u * count);
     const uint16_t extension = tableKind == OT_LOOKUP::kGPOS ? kGposExtension : kGsubExtension;
     for (uint16_t j = 0; j < count; ++j) {
         uint32_t o = OTOffset(*this, at, ReadUShort(at + 6u + 2u * j));

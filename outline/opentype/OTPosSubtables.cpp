@@ -92,10 +92,12 @@ void OT_LSP_PAIR::Read(OT_BUFFER& buffer, uint32_t o, FONT* font, OT_DATA& data)
             throw OT_EXCEPTION{kOTErrPastEnd};
         if (!record)
             count1 = 0;
-        // The glyphs of class 0 of the first position: the coverage less what classDef1 lists.
+        // The glyphs of class 0 of the first position: the coverage less what
+        // classDef1 gives another class (a format 1 array may list class 0).
         std::vector<bool> listed(0x10000, false);
-        for (const OT_GLYPHREF& d : def1.glyphs)
-            listed[size_t(d.glyphIndex) & 0xFFFF] = true;
+        for (size_t k = 0; k < def1.glyphs.size() && k < def1.classes.size(); ++k)
+            if (def1.classes[k] != 0)
+                listed[size_t(def1.glyphs[k].glyphIndex) & 0xFFFF] = true;
         OT_COVERAGE rest;
         for (const OT_GLYPHREF& g : coverage.glyphs)
             if (!listed[size_t(g.glyphIndex) & 0xFFFF])
@@ -199,6 +201,25 @@ void OT_LSP_CURSIVE::RegisterClasses(OT_DATA& data) { data.RegisterClass(glyphs,
 
 // Mark-to-base attachment.
 
+namespace {
+
+// The MarkArray: a class and an anchor per mark.
+void ReadMarkArray(OT_BUFFER& buffer, uint32_t markArray, std::vector<OT_MARKRECORD>& records)
+{
+    const uint16_t markCount = buffer.ReadUShort(markArray);
+    OTOffset(buffer, markArray, 2u + 4u * markCount);
+    for (uint16_t i = 0; i < markCount; ++i) {
+        OT_MARKRECORD r;
+        r.markClass = buffer.ReadUShort(markArray + 2u + 4u * i);
+        const uint16_t at = buffer.ReadUShort();
+        r.anchor.ReadOpenType(buffer, OTOffset(buffer, markArray, at));
+        NameAnchor(r.anchor, "_mark%d", r.markClass);
+        records.push_back(r);
+    }
+}
+
+} // namespace
+
 void OT_LSP_MARKTOBASE::Read(OT_BUFFER& buffer, uint32_t o, FONT* font, OT_DATA& data)
 {
     format = buffer.ReadUShort(o);
@@ -209,16 +230,7 @@ void OT_LSP_MARKTOBASE::Read(OT_BUFFER& buffer, uint32_t o, FONT* font, OT_DATA&
     const uint32_t baseArray = OTOffset(buffer, o, buffer.ReadUShort());
     marks.Read(buffer, OTOffset(buffer, o, markCov), font, &data);
     bases.Read(buffer, OTOffset(buffer, o, baseCov), font, &data);
-    const uint16_t markCount = buffer.ReadUShort(markArray);
-    OTOffset(buffer, markArray, 2u + 4u * markCount);
-    for (uint16_t i = 0; i < markCount; ++i) {
-        OT_MARKRECORD r;
-        r.markClass = buffer.ReadUShort(markArray + 2u + 4u * i);
-        const uint16_t at = buffer.ReadUShort();
-        r.anchor.ReadOpenType(buffer, OTOffset(buffer, markArray, at));
-        NameAnchor(r.anchor, "_mark%d", r.markClass);
-        markRecords.push_back(r);
-    }
+    ReadMarkArray(buffer, markArray, markRecords);
     const uint16_t baseCount = buffer.ReadUShort(baseArray);
     OTOffset(buffer, baseArray, 2u + 2u * uint32_t(classCount) * baseCount);
     for (uint16_t i = 0; i < baseCount && i < bases.Count(); ++i) {
@@ -249,4 +261,97 @@ void OT_LSP_MARKTOBASE::ForEachList(const std::function<void(const OT_COVERAGE&)
 {
     f(marks);
     f(bases);
+}
+
+// Mark-to-ligature attachment.
+
+void OT_LSP_MARKTOLIGATURE::Read(OT_BUFFER& buffer, uint32_t o, FONT* font, OT_DATA& data)
+{
+    format = buffer.ReadUShort(o);
+    const uint16_t markCov = buffer.ReadUShort();
+    const uint16_t ligCov = buffer.ReadUShort();
+    classCount = buffer.ReadUShort();
+    const uint32_t markArray = OTOffset(buffer, o, buffer.ReadUShort());
+    const uint32_t ligArray = OTOffset(buffer, o, buffer.ReadUShort());
+    marks.Read(buffer, OTOffset(buffer, o, markCov), font, &data);
+    ligatures.Read(buffer, OTOffset(buffer, o, ligCov), font, &data);
+    ReadMarkArray(buffer, markArray, markRecords);
+    const uint16_t count = buffer.ReadUShort(ligArray);
+    OTOffset(buffer, ligArray, 2u + 2u * count);
+    for (uint16_t i = 0; i < count && i < ligatures.Count(); ++i) {
+        const uint32_t attach = OTOffset(buffer, ligArray, buffer.ReadUShort(ligArray + 2u + 2u * i));
+        const uint16_t components = buffer.ReadUShort(attach);
+        const uint32_t n = uint32_t(components) * classCount;
+        OTOffset(buffer, attach, 2u + 2u * n);
+        data.CountGlyphRefs(n);
+        std::vector<OT_ANCHOR> anchors(n);
+        for (uint32_t k = 0; k < n; ++k) {
+            // A null offset is an anchor the component does not have.
+            if (const uint16_t at = buffer.ReadUShort(attach + 2u + 2u * k))
+                anchors[k].ReadOpenType(buffer, OTOffset(buffer, attach, at));
+            NameAnchor(anchors[k], "mark%d", int32_t(k % classCount));
+        }
+        componentAnchors.push_back(std::move(anchors));
+    }
+}
+
+void OT_LSP_MARKTOLIGATURE::RegisterClasses(OT_DATA& data)
+{
+    data.RegisterClass(marks, false);
+    data.RegisterClass(ligatures, false);
+}
+
+void OT_LSP_MARKTOLIGATURE::ForEachList(const std::function<void(const OT_COVERAGE&)>& f) const
+{
+    f(marks);
+    f(ligatures);
+}
+
+namespace {
+
+void AddValue(OT_POSITION& r, const OT_VALUE& v)
+{
+    r.xPlacement += v.v[OT_VALUE::XPlacement];
+    r.yPlacement += v.v[OT_VALUE::YPlacement];
+    r.xAdvance += v.v[OT_VALUE::XAdvance];
+    r.yAdvance += v.v[OT_VALUE::YAdvance];
+}
+
+} // namespace
+
+int32_t OT_LSP_SINGLE::ApplyPositioning(const OT_COVERAGE& run, std::vector<OT_POSITION>& records, int32_t, OT_DATA&,
+                                        int32_t& p)
+{
+    if (records.empty() || p < 0 || p >= run.Count() || size_t(p) >= records.size())
+        return 0;
+    const int32_t d = glyphs.IndexOf(run.glyphs[size_t(p)]);
+    if (d < 0 || values.empty() || (values.size() != 1 && size_t(d) >= values.size()))
+        return 0;
+    AddValue(records[size_t(p)], values.size() == 1 ? values[0] : values[size_t(d)]);
+    return 1;
+}
+
+int32_t OT_LSP_PAIR::ApplyPositioning(const OT_COVERAGE& run, std::vector<OT_POSITION>& records, int32_t n, OT_DATA&,
+                                      int32_t& p)
+{
+    if (records.empty() || p < 0)
+        return 0;
+    const int32_t end = std::min({run.Count(), n, static_cast<int32_t>(records.size())});
+    int32_t applied = 0;
+    for (int32_t a = p; a + 1 < end; ++a) {
+        const int32_t k = FindPair(records[size_t(a)].glyph, records[size_t(a) + 1].glyph);
+        if (k >= 0) {
+            if (firstFormat)
+                AddValue(records[size_t(a)], pairs[size_t(k)]->firstValue);
+            // A pair that moves its second glyph uses it up: the next pair
+            // starts after it.
+            if (secondFormat)
+                AddValue(records[size_t(a) + 1], pairs[size_t(k)]->secondValue);
+            p = secondFormat ? a + 2 : a + 1;
+            applied = 1;
+        } else if (format == 2 && coverage.IndexOfGlyph(records[size_t(a)].glyph) >= 0) {
+            p = a + 1;
+        }
+    }
+    return applied;
 }

@@ -289,7 +289,25 @@ struct RuleSetReader
 
 } // namespace
 
+namespace {
+
+// The rules call lookups of the table being read.
+void SetLookupBase(std::vector<std::unique_ptr<OT_CONTEXT>>& rules, const OT_DATA& data)
+{
+    for (auto& r : rules)
+        if (r->lookupBase < 0)
+            r->lookupBase = data.firstLookup;
+}
+
+} // namespace
+
 void OT_LSS_CHAINED_CONTEXT::Read(OT_BUFFER& buffer, uint32_t o, FONT* font, OT_DATA& data)
+{
+    ReadRules(buffer, o, font, data);
+    SetLookupBase(rules, data);
+}
+
+void OT_LSS_CHAINED_CONTEXT::ReadRules(OT_BUFFER& buffer, uint32_t o, FONT* font, OT_DATA& data)
 {
     format = buffer.ReadUShort(o);
     auto records = [&](OT_CONTEXT& rule, uint16_t n) { ReadRecords(buffer, rule, n); };
@@ -322,7 +340,7 @@ void OT_LSS_CHAINED_CONTEXT::Read(OT_BUFFER& buffer, uint32_t o, FONT* font, OT_
     }
 }
 
-void OT_LSS_CONTEXT::Read(OT_BUFFER& buffer, uint32_t o, FONT* font, OT_DATA& data)
+void OT_LSS_CONTEXT::ReadRules(OT_BUFFER& buffer, uint32_t o, FONT* font, OT_DATA& data)
 {
     format = buffer.ReadUShort(o);
     auto records = [&](OT_CONTEXT& rule, uint16_t n) { ReadRecords(buffer, rule, n); };

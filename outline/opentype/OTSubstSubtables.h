@@ -81,7 +81,12 @@ public:
     OT_LISTS lookahead;
     OT_LISTS input;
     std::vector<OT_LOOKUPRECORD> records;
+    // The container's index of the table's first lookup when the rule was
+    // read; -1: the container's first lookup.
+    int32_t lookupBase = -1;
 
+    // The container's index of the lookup a record calls.
+    int64_t Callee(const OT_LOOKUPRECORD& record, const OT_DATA& data) const;
     // The lookup (index in the container) that applies at input position n, -1.
     int32_t LookupAt(int32_t n, const OT_DATA& data) const;
     bool Matches(const OT_COVERAGE& run, int32_t p) const;
@@ -93,6 +98,9 @@ public:
 class OT_LSS_CHAINED_CONTEXT : public OT_LOOKUP_SUBTABLE
 {
 public:
+    // Positioning rules (GPOS contextual and chaining contextual
+    // positioning) read and written alike; they substitute nothing.
+    explicit OT_LSS_CHAINED_CONTEXT(bool pos = false) : positioning(pos) {}
     void Read(OT_BUFFER& buffer, uint32_t o, FONT* font, OT_DATA& data) override;
     void RegisterClasses(OT_DATA& data) override;
     void ForEachList(const std::function<void(const OT_COVERAGE&)>& f) const override;
@@ -104,13 +112,18 @@ public:
     void RefreshGlyphNames(FONT* font, const OT_DATA& data) override;
 
     std::vector<std::unique_ptr<OT_CONTEXT>> rules;
+    bool positioning = false;
 
 protected:
     void ReadRecords(OT_BUFFER& buffer, OT_CONTEXT& rule, uint16_t count);
+    virtual void ReadRules(OT_BUFFER& buffer, uint32_t o, FONT* font, OT_DATA& data);
 };
 
 class OT_LSS_CONTEXT : public OT_LSS_CHAINED_CONTEXT
 {
 public:
-    void Read(OT_BUFFER& buffer, uint32_t o, FONT* font, OT_DATA& data) override;
+    using OT_LSS_CHAINED_CONTEXT::OT_LSS_CHAINED_CONTEXT;
+
+protected:
+    void ReadRules(OT_BUFFER& buffer, uint32_t o, FONT* font, OT_DATA& data) override;
 };

@@ -13,6 +13,7 @@
 #include "outline/font/FontClasses.h"
 #include "outline/opentype/OTLayout.h"
 #include "outline/opentype/OTSubstSubtables.h"
+#include "outline/opentype/OTTagDescriptions.h"
 
 namespace {
 
@@ -77,6 +78,17 @@ void WriteFontGroups(std::ostream& out, FONT* font)
 
 } // namespace
 
+namespace {
+
+// The tag's description when the table has one, else the tag itself.
+std::string Described(OTTAG tag, int32_t kind)
+{
+    char text[256] = {};
+    return FindTagDescription(tag, kind, text, sizeof text - 1) ? std::string(text) : TagToString(tag);
+}
+
+} // namespace
+
 void OT_DATA::WriteVoltProject(std::ostream& out, FONT* font)
 {
     out << kEnd;
@@ -99,7 +111,7 @@ void OT_DATA::WriteVoltProject(std::ostream& out, FONT* font)
             if (gsub.empty())
                 continue;
             const std::string t = TagToString(feature.tag);
-            out << "DEF_FEATURE NAME \"" << t << "\" TAG \"" << t << '"' << kEnd;
+            out << "DEF_FEATURE NAME \"" << Described(feature.tag, kTagFeature) << "\" TAG \"" << t << '"' << kEnd;
             for (const OT_LOOKUP* l : gsub)
                 out << " LOOKUP \"" << TagToString(l->tag) << '"' << kEnd;
             out << "END_FEATURE" << kEnd;
@@ -110,12 +122,12 @@ void OT_DATA::WriteVoltProject(std::ostream& out, FONT* font)
         if (!script)
             continue;
         const std::string t = TagToString(script->tag);
-        out << "DEF_SCRIPT NAME \"" << t << "\" TAG \"" << t << '"' << kEnd << kEnd;
+        out << "DEF_SCRIPT NAME \"" << Described(script->tag, kTagScript) << "\" TAG \"" << t << '"' << kEnd << kEnd;
         if (script->defaultLanguage)
             writeLanguage(*script->defaultLanguage, "Default", "dflt");
         for (const auto& language : script->languages)
             if (language)
-                writeLanguage(*language, TagToString(language->tag), TagToString(language->tag));
+                writeLanguage(*language, Described(language->tag, kTagLanguage), TagToString(language->tag));
         out << "END_SCRIPT" << kEnd;
     }
     // Context groups: every set of two or more glyphs of the contextual rules gets a number.

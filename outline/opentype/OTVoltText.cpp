@@ -243,6 +243,12 @@ void OT_LSP_MARKTOBASE::RefreshGlyphNames(FONT* font, const OT_DATA& data)
     bases.RefreshNames(font, &data);
 }
 
+void OT_LSP_MARKTOLIGATURE::RefreshGlyphNames(FONT* font, const OT_DATA& data)
+{
+    marks.RefreshNames(font, &data);
+    ligatures.RefreshNames(font, &data);
+}
+
 void OT_DATA::NameSubstituteGlyphs(FONT* font)
 {
     for (const auto& feature : features) {

@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "FeatureFileSupport.h"
 #include "LayoutTestSupport.h"
 #include "outline/engine/GLYPH.h"
 #include "outline/opentype/OTPosSubtables.h"
@@ -83,10 +84,80 @@ TEST(FeatureFile, DejaVuSansRecompiledShapesAsTheOriginal)
     std::filesystem::remove_all(dir);
 }
 
+// The whole file the import writes, for DejaVu (Latin, Greek, Cyrillic,
+// Arabic, Hebrew, Lao, Armenian marks...) and URW OpenType fonts of each
+// design: feaLib compiles it back onto the font and HarfBuzz shapes samples
+// of every script the font maps as it shapes the original.
+TEST(FeatureFile, ImportedFontsRecompileAndShapeAsTheOriginal)
+{
+    const std::filesystem::path fonts[] = {
+        "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+        "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+        "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
+        "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf",
+        "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf",
+        "/usr/share/fonts/opentype/urw-base35/C059-Italic.otf",
+        "/usr/share/fonts/opentype/urw-base35/URWGothic-Demi.otf",
+        "/usr/share/fonts/opentype/urw-base35/Z003-MediumItalic.otf",
+        "/usr/share/fonts/opentype/urw-base35/StandardSymbolsPS.otf",
+    };
+    const auto dir = TempDir();
+    std::string args;
+    for (const auto& font : fonts) {
+        const std::string base = font.stem().string();
+        const auto fea = dir / (base + ".fea"), names = dir / (base + ".names");
+        ASSERT_TRUE(WriteFeatureFileOf(font, fea, names)) << font;
+        args += " " + Quote(font) + " " + Quote(fea) + " " + Quote(names);
+    }
+    std::string log;
+    EXPECT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("outline_fea_check.py") + args + " 2>&1", &log), 0)
+        << log;
+    std::filesystem::remove_all(dir);
+}
+
+// Pairs that move the second glyph, and a class pair whose first class 0
+// the class definition lists: the rebuilt font shapes as the original.
+TEST(FeatureFile, PairsRecompileAsTheOriginal)
+{
+    const auto dir = TempDir();
+    const auto font = dir / "pairs.ttf", fea = dir / "pairs.fea", names = dir / "pairs.names";
+    ASSERT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("outline_font_values.py") + " pairs " + Quote(font)), 0);
+    ASSERT_TRUE(WriteFeatureFileOf(font, fea, names));
+    std::string log;
+    EXPECT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("outline_fea_check.py") + " " + Quote(font) + " " +
+                             Quote(fea) + " " + Quote(names) + " 2>&1",
+                         &log),
+              0)
+        << log;
+    // The samples meet both pairs.
+    EXPECT_NE(Shape(font, "A\u201cA"), Shape(font, "A\u201cA", "-kern"));
+    std::filesystem::remove_all(dir);
+}
+
+// Lookups that see only the marks of a filtering set or of an attachment
+// class: the rebuilt font shapes as the original.
+TEST(FeatureFile, MarkFilteringRecompilesAsTheOriginal)
+{
+    const auto dir = TempDir();
+    const auto font = dir / "marks.ttf", fea = dir / "marks.fea", names = dir / "marks.names";
+    ASSERT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("outline_font_values.py") + " marks " + Quote(font)), 0);
+    ASSERT_TRUE(WriteFeatureFileOf(font, fea, names));
+    std::string log;
+    EXPECT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("outline_fea_check.py") + " " + Quote(font) + " " +
+                             Quote(fea) + " " + Quote(names) + " 2>&1",
+                         &log),
+              0)
+        << log;
+    // The samples meet marks the lookups pass over and marks they stop at.
+    EXPECT_NE(Shape(font, "ACD"), Shape(font, "ABD"));
+    EXPECT_NE(Shape(font, "DBA"), Shape(font, "DCA"));
+    std::filesystem::remove_all(dir);
+}
+
 TEST(FeatureFile, SizeFeatureKeepsItsParameters)
 {
     const auto dir = TempDir();
-    const auto font = dir / "size.ttf", fea = dir / "size.fea", names = dir / "size-names.txt", rebuilt = dir / "size2.ttf";
+    const auto font = dir / "size.ttf", rebuilt = dir / "size2.ttf";
     const std::string tool = std::string(kPython) + " " + ToolScript("outline_font_values.py");
     ASSERT_EQ(RunCommand(tool + " size " + Quote(font)), 0);
     LoadedLayout layout;
@@ -100,17 +171,8 @@ TEST(FeatureFile, SizeFeatureKeepsItsParameters)
     layout.data.WriteWholeFeatureFile(text, 0);
     const std::string body = text.str();
     EXPECT_NE(body.find("feature size {\n  parameters 10.0 3 8.0 13.9;\n} size;\n"), std::string::npos) << body;
-    ASSERT_TRUE(WriteFile(fea, std::vector<uint8_t>(body.begin(), body.end())));
-    std::string order;
-    for (int32_t i = 0; i < layout.font.GetGlyphCount(); ++i)
-        order += std::string(layout.font.GetGlyph(i)->name) + "\n";
-    ASSERT_TRUE(WriteFile(names, std::vector<uint8_t>(order.begin(), order.end())));
     std::string log;
-    ASSERT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("outline_kerning_expand.py") + " compile-layout " +
-                             Quote(font) + " " + Quote(fea) + " " + Quote(rebuilt) + " " + Quote(names) + " 2>&1",
-                         &log),
-              0)
-        << log << body;
+    ASSERT_TRUE(CompileLayout(font, layout.font, body, rebuilt, log)) << log << body;
     std::string before, after;
     ASSERT_EQ(RunCommand(tool + " sizeparams " + Quote(font), &before), 0);
     ASSERT_EQ(RunCommand(tool + " sizeparams " + Quote(rebuilt), &after), 0);
@@ -206,7 +268,7 @@ TEST(FeatureFile, SubtableLines)
         {&one, "    sub a by a.sc;\n"},
         {&six, "    sub [a b c d] by [A B C D];\n    sub [e f] by [E F];\n"},
         {&alternates, "    sub a by a.alt;\n    sub b from [b.alt b.ss01];\n"},
-        {&multiple, "#    sub ffi by f f i;\n"},
+        {&multiple, "    sub ffi by f f i;\n"},
         {&ligature, "    sub f i by f_i;\n    sub uni2460 by one;\n"},
         {&pairs, "    pos A V -50;\n    pos A V <0 7 -50 0>;\n"},
     };
@@ -216,6 +278,12 @@ TEST(FeatureFile, SubtableLines)
     pairs.format = 2;
     pairs.pairs.pop_back();
     EXPECT_EQ(TextOf(pairs, data), "    pos [A] [V] -50;\n");
+    // A value for the second glyph stands behind it, the first's before it.
+    pairs.secondFormat = 4;
+    pairs.pairs[0]->secondValue.v[OT_VALUE::XAdvance] = 20;
+    EXPECT_EQ(TextOf(pairs, data), "    pos [A] <0 0 -50 0> [V] <0 0 20 0>;\n");
+    pairs.firstFormat = 0;
+    EXPECT_EQ(TextOf(pairs, data), "    pos [A] <NULL> [V] <0 0 20 0>;\n");
     std::ostringstream flags;
     data.WriteLookupFlag(flags, 0x000A);
     data.WriteLookupFlag(flags, 0x000A);
@@ -233,9 +301,17 @@ TEST(FeatureFile, ContextualRulesWriteWhatTheirLookupsProduce)
     auto rule = Rule({"a"}, uint16_t(s));
     rule->rules[0]->backtrack.push_back(Owned({"space"}));
     rule->rules[0]->lookahead.push_back(Owned({"b", "c"}));
-    EXPECT_EQ(TextOf(*rule, data), "    sub space a' [b c] by a.init;\n");
+    data.writer.blockTag = "init";
+    EXPECT_EQ(TextOf(*rule, data), "    sub space a' lookup init_0 [b c];\n");
+    // Two input positions, the lookup at the second; a rule that calls nothing.
+    rule->rules[0]->input.push_back(Owned({"b"}));
+    rule->rules[0]->records[0].sequenceIndex = 1;
+    EXPECT_EQ(TextOf(*rule, data), "    sub space a' b' lookup init_0 [b c];\n");
     rule->rules[0]->records.clear();
-    EXPECT_EQ(TextOf(*rule, data), "    ignore sub space a' [b c];\n");
+    EXPECT_EQ(TextOf(*rule, data), "    ignore sub space a' b' [b c];\n");
+    // A position that can hold no glyph: the rule never matches and is left out.
+    rule->rules[0]->lookahead.push_back(std::make_unique<OT_COVERAGE>());
+    EXPECT_EQ(TextOf(*rule, data), "");
 }
 
 TEST(FeatureFile, LookupsThatReachThemselvesEnd)
@@ -269,7 +345,7 @@ TEST(FeatureFile, LookupsThatReachThemselvesEnd)
     std::ostringstream text;
     for (const auto& l : data.lookups)
         l->subtables[0]->WriteFeatureText(text, data);
-    EXPECT_NE(text.str().find("    sub a' by a;\n"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("    sub a' lookup _0;\n"), std::string::npos) << text.str();
 }
 
 TEST(FeatureFile, BlocksByScriptAndLanguage)
@@ -310,13 +386,15 @@ TEST(FeatureFile, BlocksByScriptAndLanguage)
     fewer->lookupIndexes = {0};
     fewer->languages = {language(latn, "TRK ")};
     data.features.push_back(std::move(fewer));
+    // A lookup block leaves its flag to the next one: the second says its own.
+    data.lookups[0]->flag = 0x0008;
     data.WriteFeatureFile(true);
     ASSERT_EQ(data.featureInfos.size(), 1u);
     EXPECT_EQ(data.featureInfos[0]->name,
               "feature liga {\n"
-              "\n"
-              "lookup liga0 {\n    sub a by a.x;\n} liga0;\n"
-              "lookup liga1 {\n    sub a by a.x;\n} liga1;\n"
+              " script latn;\n"
+              "lookup liga0 {\nlookupflag IgnoreMarks;\n    sub a by a.x;\n} liga0;\n"
+              "lookup liga1 {\nlookupflag 0;\n    sub a by a.x;\n} liga1;\n"
               " language TRK exclude_dflt;\n"
               "lookup liga0;\n"
               " language DEU;\n"

@@ -124,6 +124,14 @@ inline void DumpSubtable(std::vector<std::string>& out, const OT_LOOKUP& lookup,
         for (size_t i = 0; i < mb->baseAnchors.size(); ++i)
             out.push_back("  base " + NameOf(mb->bases.glyphs[i / mb->classCount]) + " " +
                           std::to_string(i % mb->classCount) + " " + AnchorText(mb->baseAnchors[i]));
+    } else if (auto* ml = dynamic_cast<const OT_LSP_MARKTOLIGATURE*>(&sub)) {
+        for (size_t i = 0; i < ml->markRecords.size() && i < ml->marks.glyphs.size(); ++i)
+            out.push_back("  mark " + NameOf(ml->marks.glyphs[i]) + " " + std::to_string(ml->markRecords[i].markClass) + " " +
+                          AnchorText(ml->markRecords[i].anchor));
+        for (size_t l = 0; l < ml->componentAnchors.size(); ++l)
+            for (size_t i = 0; i < ml->componentAnchors[l].size(); ++i)
+                out.push_back("  ligature " + NameOf(ml->ligatures.glyphs[l]) + " " + std::to_string(i / ml->classCount) +
+                              " " + std::to_string(i % ml->classCount) + " " + AnchorText(ml->componentAnchors[l][i]));
     }
 }
 
