@@ -43,10 +43,17 @@ public:
     // Writes back the buffer; with sync, also asks the system to put the file
     // on the disk. 0 or kErrWrite.
     int16_t Flush(bool sync = false);
+    // The system's error number of the first failed write since the open (0
+    // when none): ENOSPC, EROFS, EIO, ...
+    int GetSystemError() const { return mSystemError; }
+    // Test hook: every later write fails with this error number (0: none).
+    void FailWritesWith(int error);
 
 private:
     class BufferedFile;
     std::filesystem::path mPath;
     std::unique_ptr<BufferedFile> mFile;
     int16_t mMode = -1;
+    int mSystemError = 0;
+    int mWriteFault = 0;
 };
