@@ -8,6 +8,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/SaveFailure.h"
+
 // A file descriptor with one 64 KB window of the file kept in memory. The
 // window holds [mStart, mStart + mValid); bytes in [mDirtyLo, mDirtyHi) are
 // newer than the disk.
@@ -202,6 +204,14 @@ void CBufferedFileStream::SetPath(const std::filesystem::path& path)
 
 void CBufferedFileStream::CreateNewFile(int32_t, int32_t, int16_t) {}
 
+void CBufferedFileStream::NoteSystemError(int error)
+{
+    mSystemError = error;
+    // Noted at once, so that a writer that reports its own failure can name the reason.
+    if (!mShownPath.empty())
+        NoteSaveFailure(mShownPath, error);
+}
+
 void CBufferedFileStream::FailWritesWith(int error)
 {
     mWriteFault = error;
@@ -238,7 +248,7 @@ int16_t CBufferedFileStream::Flush(bool sync)
     {
         NoteWriteError(kErrWrite);
         if (mSystemError == 0)
-            mSystemError = mFile->Errno() != 0 ? mFile->Errno() : EIO;
+            NoteSystemError(mFile->Errno() != 0 ? mFile->Errno() : EIO);
     }
     return ok ? 0 : kErrWrite;
 }
@@ -300,7 +310,7 @@ int16_t CBufferedFileStream::PutBytes(const void* buffer, int32_t& count)
     count = static_cast<int32_t>(n);
     int16_t result = (count < asked) ? kErrWrite : 0;
     if (result != 0 && mSystemError == 0)
-        mSystemError = mFile->Errno() != 0 ? mFile->Errno() : (tooLong ? EFBIG : EBADF);
+        NoteSystemError(mFile->Errno() != 0 ? mFile->Errno() : (tooLong ? EFBIG : EBADF));
     NoteWriteError(result);
     return result;
 }

@@ -48,12 +48,18 @@ public:
     int GetSystemError() const { return mSystemError; }
     // Test hook: every later write fails with this error number (0: none).
     void FailWritesWith(int error);
+    // The first failed write is noted as the failure of a save of this file
+    // (see SaveFailure.h).
+    void NoteFailuresAs(const std::filesystem::path& shown) { mShownPath = shown; }
 
 private:
     class BufferedFile;
     std::filesystem::path mPath;
     std::unique_ptr<BufferedFile> mFile;
     int16_t mMode = -1;
+    void NoteSystemError(int error);
+
     int mSystemError = 0;
     int mWriteFault = 0;
+    std::filesystem::path mShownPath;
 };

@@ -105,6 +105,7 @@ CSafeFileWriter::CSafeFileWriter(const fs::path& target) : mShownPath(target), m
         return;
     }
     mStream.FailWritesWith(FaultAt(EStep::kWrite));
+    mStream.NoteFailuresAs(mShownPath);
 }
 
 CSafeFileWriter::~CSafeFileWriter()
