@@ -167,6 +167,8 @@ struct SUnpackedCache
     uintmax_t size = 0;
     fs::file_time_type time;
     std::shared_ptr<const std::vector<uint8_t>> bytes;
+    // A file that could not be unpacked is not unpacked again by the next reader.
+    std::string error;
 };
 
 SUnpackedCache& UnpackedCache()
@@ -185,12 +187,17 @@ std::shared_ptr<const std::vector<uint8_t>> SharedUnpackedGzipFile(const fs::pat
     if (!sizeError && !timeError)
     {
         std::lock_guard<std::mutex> hold(cache.lock);
-        if (cache.bytes && cache.path == path && cache.size == size && cache.time == time)
+        if (cache.path == path && cache.size == size && cache.time == time && (cache.bytes || !cache.error.empty()))
+        {
+            if (!cache.bytes)
+                error = cache.error;
             return cache.bytes;
+        }
     }
     auto bytes = std::make_shared<std::vector<uint8_t>>();
-    if (!UnpackGzipFile(path, *bytes, error))
-        return nullptr;
+    const bool unpacked = UnpackGzipFile(path, *bytes, error);
+    if (!unpacked)
+        bytes.reset();
     if (!sizeError && !timeError)
     {
         std::lock_guard<std::mutex> hold(cache.lock);
@@ -198,6 +205,7 @@ std::shared_ptr<const std::vector<uint8_t>> SharedUnpackedGzipFile(const fs::pat
         cache.size = size;
         cache.time = time;
         cache.bytes = bytes;
+        cache.error = unpacked ? std::string() : (error.empty() ? std::string("the file cannot be unpacked") : error);
     }
     return bytes;
 }
@@ -207,13 +215,24 @@ void ReleaseUnpackedGzipFiles()
     SUnpackedCache& cache = UnpackedCache();
     std::lock_guard<std::mutex> hold(cache.lock);
     cache.bytes.reset();
+    cache.error.clear();
     cache.path.clear();
 }
 
 bool ReadFontFileBytes(const fs::path& path, std::vector<uint8_t>& out, std::string& error, size_t limit)
 {
     out.clear();
-    if (IsGzipFile(path))
-        return UnpackGzipFile(path, out, error, std::min(limit, kMaxUnpackedFontSize));
-    return ReadWholeFile(path, out, error, limit);
+    if (!IsGzipFile(path))
+        return ReadWholeFile(path, out, error, limit);
+    // A file that every reader probes is unpacked once: a bomb is refused once.
+    std::shared_ptr<const std::vector<uint8_t>> bytes = SharedUnpackedGzipFile(path, error);
+    if (!bytes)
+        return false;
+    if (bytes->size() > limit)
+    {
+        error = "the unpacked file is too large";
+        return false;
+    }
+    out = *bytes;
+    return true;
 }
