@@ -201,7 +201,7 @@ SOutcome ReadOutlineFont(SReaders&, const fs::path& path)
     OTF_READER reader;
     FONT font(1);
     SOutcome out;
-    out.read = ImportOpenTypeFont(reader, &stream, &font, 0x2FF) == 1 && font.GetGlyphCount() > 0;
+    out.read = ImportOpenTypeFont(reader, &stream, &font, 0x2FF) == 0 && font.GetGlyphCount() > 0;
     return out;
 }
 
@@ -270,7 +270,7 @@ const SCase kCases[] = {
     {"65k.jpg", OpenFile, false, "", kHeap},
     {"100k.eps", OpenFile, false, "", kHeap},
     // Outline fonts and metrics.
-    {"composite-self.ttf", ReadOutlineFont, false, "", kHeap},
+    {"composite-self.ttf", ReadOutlineFont, true, "", kHeap},
     {"subrs-recursive.otf", ReadOutlineFont, false, "", kHeap},
     {"subrs-recursive.pfa", ReadType1, true, "", kHeap},
     {"counts-2g.afm", ReadMetrics, true, "", kHeap},
