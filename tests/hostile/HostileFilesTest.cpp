@@ -446,7 +446,9 @@ TEST_F(HostileFiles, EachIsReadOrRefusedWithinItsBounds)
                     static_cast<double>(m.heapBytes) / (1 << 20), m.seconds, m.outcome.message.substr(0, 80).c_str());
         EXPECT_EQ(m.outcome.read, c.read);
         if (*c.message)
+        {
             EXPECT_NE(m.outcome.message.find(c.message), std::string::npos) << m.outcome.message;
+        }
         EXPECT_LE(m.heapBytes, c.heapMB << 20);
         EXPECT_LE(m.seconds, kProcessorSeconds);
     }

@@ -234,7 +234,9 @@ protected:
         for (const auto& [name, bytes] : after)
             EXPECT_NE(name.front(), '.') << "left behind: " << name;
         if (situation.kind != ESituation::kReadOnlyFile)
+        {
             EXPECT_EQ(after.size(), before.size());
+        }
         EXPECT_TRUE(dialogs.empty());
         // Told once, naming the file and the reason.
         ASSERT_EQ(env->services.texts.size(), 1u);
@@ -242,9 +244,11 @@ protected:
         EXPECT_NE(told.find("Cannot save the file '" + folder.string() + "/"), std::string::npos) << told;
         EXPECT_NE(told.find("': " + Reason(situation.error)), std::string::npos) << told;
         if (situation.kind == ESituation::kReadOnlyFile)
+        {
             EXPECT_NE(told.find("'" + target.string() + "': " + Reason(EACCES) + " (the file is read-only)."),
                       std::string::npos)
                 << told;
+        }
     }
 
     void ExpectEveryWriterRefused(const std::vector<SWriter>& writers)
