@@ -8,6 +8,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/SaveFailure.h"
+
 // A file descriptor with one 64 KB window of the file kept in memory. The
 // window holds [mStart, mStart + mValid); bytes in [mDirtyLo, mDirtyHi) are
 // newer than the disk.
@@ -18,6 +20,9 @@ public:
     ~BufferedFile() { ::close(mFd); }
 
     bool Failed() const { return mFailed; }
+    // The system's error of the first failed write-back or sync (0 when none).
+    int Errno() const { return mErrno; }
+    void FailWritesWith(int error) { mFault = error; }
     int64_t Tell() const { return mPos; }
     int64_t Size() const { return mSize; }
     void Seek(int64_t pos) { mPos = std::max<int64_t>(pos, 0); }
@@ -33,7 +38,15 @@ public:
         return !mFailed;
     }
 
-    bool Sync() { return Flush() && fsync(mFd) == 0; }
+    bool Sync()
+    {
+        if (!Flush())
+            return false;
+        if (fsync(mFd) == 0)
+            return true;
+        NoteErrno(errno);
+        return false;
+    }
 
     int64_t Read(void* out, int64_t count)
     {
@@ -72,6 +85,11 @@ public:
 
     int64_t Write(const void* in, int64_t count)
     {
+        if (mFault != 0)
+        {
+            NoteErrno(mFault);
+            mFailed = true;
+        }
         if (mFailed)
             return 0;
         const char* src = static_cast<const char*>(in);
@@ -140,10 +158,20 @@ private:
             if (r < 0 && errno == EINTR)
                 continue;
             if (r <= 0)
+            {
+                // A write that takes nothing means the disk is full.
+                NoteErrno(r < 0 ? errno : ENOSPC);
                 return false;
+            }
             done += r;
         }
         return true;
+    }
+
+    void NoteErrno(int error)
+    {
+        if (mErrno == 0)
+            mErrno = error != 0 ? error : EIO;
     }
 
     int mFd;
@@ -155,6 +183,8 @@ private:
     int64_t mDirtyLo = 0;
     int64_t mDirtyHi = 0;
     bool mFailed = false;
+    int mErrno = 0;
+    int mFault = 0;
 };
 
 CBufferedFileStream::CBufferedFileStream() = default;
@@ -174,10 +204,26 @@ void CBufferedFileStream::SetPath(const std::filesystem::path& path)
 
 void CBufferedFileStream::CreateNewFile(int32_t, int32_t, int16_t) {}
 
+void CBufferedFileStream::NoteSystemError(int error)
+{
+    mSystemError = error;
+    // Noted at once, so that a writer that reports its own failure can name the reason.
+    if (!mShownPath.empty())
+        NoteSaveFailure(mShownPath, error);
+}
+
+void CBufferedFileStream::FailWritesWith(int error)
+{
+    mWriteFault = error;
+    if (mFile)
+        mFile->FailWritesWith(error);
+}
+
 int16_t CBufferedFileStream::Open(int16_t mode)
 {
     Close();
     ClearWriteError();
+    mSystemError = 0;
     int flags = mode == kModeRead ? O_RDONLY : (O_RDWR | O_CREAT | O_TRUNC);
     int fd = ::open(mPath.c_str(), flags | O_CLOEXEC, 0666);
     if (fd < 0)
@@ -188,6 +234,7 @@ int16_t CBufferedFileStream::Open(int16_t mode)
         return -1;
     }
     mFile = std::make_unique<BufferedFile>(fd, st.st_size);
+    mFile->FailWritesWith(mWriteFault);
     mMode = mode;
     return 1;
 }
@@ -198,7 +245,11 @@ int16_t CBufferedFileStream::Flush(bool sync)
         return kErrNoFileOpen;
     bool ok = sync ? mFile->Sync() : mFile->Flush();
     if (!ok)
+    {
         NoteWriteError(kErrWrite);
+        if (mSystemError == 0)
+            NoteSystemError(mFile->Errno() != 0 ? mFile->Errno() : EIO);
+    }
     return ok ? 0 : kErrWrite;
 }
 
@@ -254,9 +305,12 @@ int16_t CBufferedFileStream::PutBytes(const void* buffer, int32_t& count)
         return kErrNoFileOpen;
     }
     int32_t asked = count;
-    int64_t n = (mMode == kModeRead || int64_t(mFile->Tell()) + asked > INT32_MAX) ? 0 : mFile->Write(buffer, asked);
+    const bool tooLong = int64_t(mFile->Tell()) + asked > INT32_MAX;
+    int64_t n = (mMode == kModeRead || tooLong) ? 0 : mFile->Write(buffer, asked);
     count = static_cast<int32_t>(n);
     int16_t result = (count < asked) ? kErrWrite : 0;
+    if (result != 0 && mSystemError == 0)
+        NoteSystemError(mFile->Errno() != 0 ? mFile->Errno() : (tooLong ? EFBIG : EBADF));
     NoteWriteError(result);
     return result;
 }

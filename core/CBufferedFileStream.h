@@ -43,10 +43,23 @@ public:
     // Writes back the buffer; with sync, also asks the system to put the file
     // on the disk. 0 or kErrWrite.
     int16_t Flush(bool sync = false);
+    // The system's error number of the first failed write since the open (0
+    // when none): ENOSPC, EROFS, EIO, ...
+    int GetSystemError() const { return mSystemError; }
+    // Test hook: every later write fails with this error number (0: none).
+    void FailWritesWith(int error);
+    // The first failed write is noted as the failure of a save of this file
+    // (see SaveFailure.h).
+    void NoteFailuresAs(const std::filesystem::path& shown) { mShownPath = shown; }
 
 private:
     class BufferedFile;
     std::filesystem::path mPath;
     std::unique_ptr<BufferedFile> mFile;
     int16_t mMode = -1;
+    void NoteSystemError(int error);
+
+    int mSystemError = 0;
+    int mWriteFault = 0;
+    std::filesystem::path mShownPath;
 };

@@ -1,15 +1,28 @@
 #include "core/CSafeFileWriter.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/SaveFailure.h"
+
 namespace fs = std::filesystem;
 
 namespace {
+
+std::atomic<int> gFaultStep{0};
+std::atomic<int> gFaultError{0};
+
+// The error a test asked for at this step, or 0.
+int FaultAt(CSafeFileWriter::EStep step)
+{
+    return gFaultStep.load() == static_cast<int>(step) ? gFaultError.load() : 0;
+}
 
 // The file a save really replaces: the end of a chain of symbolic links.
 fs::path ResolveTarget(const fs::path& target)
@@ -27,8 +40,40 @@ fs::path ResolveTarget(const fs::path& target)
 
 } // namespace
 
-CSafeFileWriter::CSafeFileWriter(const fs::path& target) : mTarget(ResolveTarget(target))
+void CSafeFileWriter::InjectFault(EStep step, int error)
 {
+    gFaultError = error;
+    gFaultStep = error != 0 ? static_cast<int>(step) : 0;
+}
+
+bool CSafeFileWriter::IsReadOnlyFile(const fs::path& path, int& error)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+        return false;
+    // The permissions alone decide for the superuser too, whom they do not stop.
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        error = EACCES;
+        return true;
+    }
+    if (::access(path.c_str(), W_OK) != 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+        error = errno == EROFS ? EROFS : EACCES;
+        return true;
+    }
+    return false;
+}
+
+CSafeFileWriter::CSafeFileWriter(const fs::path& target) : mShownPath(target), mTarget(ResolveTarget(target))
+{
+    int readOnly = 0;
+    if (IsReadOnlyFile(mTarget, readOnly)) {
+        Fail(readOnly, readOnly == EACCES ? "the file is read-only" : std::string());
+        return;
+    }
+    if (const int fault = FaultAt(EStep::kCreate)) {
+        Fail(fault);
+        return;
+    }
     fs::path folder = mTarget.parent_path();
     if (folder.empty())
         folder = ".";
@@ -41,7 +86,7 @@ CSafeFileWriter::CSafeFileWriter(const fs::path& target) : mTarget(ResolveTarget
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
-            Fail("cannot create a temporary file beside the target", errno);
+            Fail(errno);
             return;
         }
         ::close(fd);
@@ -49,15 +94,18 @@ CSafeFileWriter::CSafeFileWriter(const fs::path& target) : mTarget(ResolveTarget
         break;
     }
     if (mTempPath.empty()) {
-        Fail("cannot create a temporary file beside the target", EEXIST);
+        Fail(EEXIST, "no free name for a temporary file");
         return;
     }
     mStream.SetPath(mTempPath);
     if (mStream.Open(CBufferedFileStream::kModeReadWrite) < 0) {
-        Fail("cannot open the temporary file", errno);
+        Fail(errno);
         ::unlink(mTempPath.c_str());
         mTempPath.clear();
+        return;
     }
+    mStream.FailWritesWith(FaultAt(EStep::kWrite));
+    mStream.NoteFailuresAs(mShownPath);
 }
 
 CSafeFileWriter::~CSafeFileWriter()
@@ -66,15 +114,21 @@ CSafeFileWriter::~CSafeFileWriter()
         Abandon();
 }
 
-void CSafeFileWriter::Fail(const std::string& what, int err)
+void CSafeFileWriter::Fail(int error, const std::string& detail)
 {
-    mError = what;
-    if (err)
-        mError += std::string(": ") + std::strerror(err);
+    SSaveFailure failure;
+    failure.path = mShownPath;
+    failure.error = error != 0 ? error : EIO;
+    failure.detail = detail;
+    mErrno = failure.error;
+    mError = FormatSaveFailure(failure);
+    NoteSaveFailure(failure.path, failure.error, failure.detail);
 }
 
 void CSafeFileWriter::Abandon()
 {
+    if (mError.empty() && mStream.GetWriteError() != 0)
+        Fail(mStream.GetSystemError());
     mStream.Close();
     if (!mTempPath.empty()) {
         ::unlink(mTempPath.c_str());
@@ -88,22 +142,27 @@ bool CSafeFileWriter::Commit()
         return true;
     if (!mStream.IsOpen() || mTempPath.empty()) {
         if (mError.empty())
-            mError = "no file to save";
+            Fail(EBADF, "no file to save");
         Abandon();
         return false;
     }
     if (mStream.GetWriteError() != 0) {
-        Fail("writing the file failed", ENOSPC);
+        Fail(mStream.GetSystemError());
         Abandon();
         return false;
     }
     if (mStream.Flush(true) != 0 || mStream.GetWriteError() != 0) {
-        Fail("writing the file to the disk failed", errno);
+        Fail(mStream.GetSystemError());
+        Abandon();
+        return false;
+    }
+    if (const int fault = FaultAt(EStep::kFlush)) {
+        Fail(fault);
         Abandon();
         return false;
     }
     if (mStream.Close() != 0) {
-        Fail("closing the file failed", errno);
+        Fail(mStream.GetSystemError());
         Abandon();
         return false;
     }
@@ -111,8 +170,9 @@ bool CSafeFileWriter::Commit()
     struct stat st;
     if (::stat(mTarget.c_str(), &st) == 0)
         ::chmod(mTempPath.c_str(), st.st_mode & 07777);
-    if (::rename(mTempPath.c_str(), mTarget.c_str()) != 0) {
-        Fail("replacing the file failed", errno);
+    const int fault = FaultAt(EStep::kRename);
+    if (fault != 0 || ::rename(mTempPath.c_str(), mTarget.c_str()) != 0) {
+        Fail(fault != 0 ? fault : errno);
         Abandon();
         return false;
     }
@@ -130,8 +190,10 @@ bool CSafeFileWriter::Commit()
 
 bool CSafeFileWriter::WriteFile(const fs::path& target, const void* data, size_t size)
 {
-    if (size > 0x7FFFFFFF)
+    if (size > 0x7FFFFFFF) {
+        NoteSaveFailure(target, EFBIG);
         return false;
+    }
     CSafeFileWriter writer(target);
     if (!writer.IsOpen())
         return false;

@@ -3,7 +3,11 @@
 // file in the target's folder, every write is checked, the file is flushed to
 // the disk and only then renamed over the target. Until Commit succeeds the
 // target is untouched; a writer destroyed without a successful Commit removes
-// its temporary file.
+// its temporary file. A target whose permissions say read-only is refused,
+// as desktop editors do, whoever runs the program.
+//
+// Every failure is noted with the target and the system's reason (see
+// SaveFailure.h), so that the end of the save tells the user why.
 //
 //   CSafeFileWriter writer(path);
 //   if (!writer.IsOpen()) ... report writer.GetError()
@@ -18,6 +22,16 @@
 class CSafeFileWriter
 {
 public:
+    // The steps of a save at which a test can make the system fail.
+    enum class EStep
+    {
+        kNone,
+        kCreate, // making the temporary file
+        kWrite,  // every write into it
+        kFlush,  // putting it on the disk
+        kRename, // moving it over the target
+    };
+
     explicit CSafeFileWriter(const std::filesystem::path& target);
     CSafeFileWriter(const CSafeFileWriter&) = delete;
     CSafeFileWriter& operator=(const CSafeFileWriter&) = delete;
@@ -31,23 +45,36 @@ public:
     // Checks every write, flushes, syncs and renames the file over the target.
     // Answers false (and leaves the target as it was) on any failure.
     bool Commit();
-    // Gives up: closes and removes the temporary file.
+    // Gives up: closes and removes the temporary file. A write that had
+    // failed is noted as the save's failure.
     void Abandon();
 
     const std::filesystem::path& GetTarget() const { return mTarget; }
     const std::filesystem::path& GetTempPath() const { return mTempPath; }
-    // A short text for the last failure (empty when none).
+    // The message of the last failure, naming the file and the reason (empty when none).
     const std::string& GetError() const { return mError; }
+    // The system's error number of the last failure (0 when none).
+    int GetErrno() const { return mErrno; }
 
     // Writes a whole file from memory through a writer; true on success.
     static bool WriteFile(const std::filesystem::path& target, const void* data, size_t size);
 
-private:
-    void Fail(const std::string& what, int err);
+    // True when the file exists and its permissions (or its file system) do
+    // not let it be written; error is then EACCES or EROFS.
+    static bool IsReadOnlyFile(const std::filesystem::path& path, int& error);
 
-    std::filesystem::path mTarget;
+    // Test hook: every later save fails at the step with the system error
+    // number (kNone or error 0 ends it). Process-wide.
+    static void InjectFault(EStep step, int error);
+
+private:
+    void Fail(int error, const std::string& detail = std::string());
+
+    std::filesystem::path mShownPath; // the path the caller named
+    std::filesystem::path mTarget;    // the file replaced: the end of its symbolic links
     std::filesystem::path mTempPath;
     CBufferedFileStream mStream;
     bool mCommitted = false;
     std::string mError;
+    int mErrno = 0;
 };

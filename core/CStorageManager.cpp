@@ -5,6 +5,7 @@
 #include "core/AppServices.h"
 #include "core/Errors.h"
 #include "core/LDocument.h"
+#include "core/SaveFailure.h"
 #include "core/TextUtilities.h"
 
 namespace
@@ -273,7 +274,14 @@ int32_t CStorageManager::SaveDocumentAs(const std::filesystem::path& path, uint3
         return 0;
     }
     writer->SetFileNameFromPath(path);
-    return writer->SaveDocument(path, document) == 0 ? 1 : 0;
+    StSaveReport report;
+    const int16_t status = writer->SaveDocument(path, document);
+    if (status == 0)
+        return 1;
+    // The user learns why, with the file, unless the user stopped the save.
+    if (status != kStatusAbandoned)
+        report.Report(path, "it could not be written as " + writer->GetFormatName());
+    return 0;
 }
 
 int32_t CStorageManager::RunDialog(FormatChoiceList& list, const std::string& title,

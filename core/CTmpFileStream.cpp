@@ -1,5 +1,6 @@
 #include "core/CTmpFileStream.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -79,6 +80,7 @@ bool CTmpFileStream::SwitchToFile()
         return false;
     }
     mBlock.reset();
+    mBlockFilled = 0;
     if (gRecord)
         gRecord(path);
     mInFile = true;
@@ -114,14 +116,27 @@ void CTmpFileStream::SetLength(int32_t length)
         length = 0;
     if (!mInFile && length > kMemoryLimit && !SwitchToFile())
         ThrowReadError();
-    if (!mInFile && !mBlock && length > 0)
-        mBlock = std::make_unique<uint8_t[]>(kMemoryLimit); // zero-filled
+    if (!mInFile && length > 0)
+        ZeroBlockUpTo(length); // a longer stream reads zeros
     LStream::SetLength(length);
     if (mInFile) {
         if (!ReopenFile())
             ThrowReadError();
         mFile.SetLength(length);
         mFile.SetPosition(mPosition);
+    }
+}
+
+void CTmpFileStream::ZeroBlockUpTo(int32_t to)
+{
+    // Many streams stay small: the block is not cleared whole up front.
+    if (!mBlock) {
+        mBlock = std::make_unique_for_overwrite<uint8_t[]>(kMemoryLimit);
+        mBlockFilled = 0;
+    }
+    if (to > mBlockFilled) {
+        std::memset(mBlock.get() + mBlockFilled, 0, size_t(to - mBlockFilled));
+        mBlockFilled = to;
     }
 }
 
@@ -151,10 +166,10 @@ int16_t CTmpFileStream::PutBytes(const void* buffer, int32_t& count)
         NoteWriteError(result);
         return result;
     }
-    if (!mBlock)
-        mBlock = std::make_unique<uint8_t[]>(kMemoryLimit);
+    ZeroBlockUpTo(mPosition);
     std::memcpy(mBlock.get() + mPosition, buffer, size_t(count));
     mPosition += count;
+    mBlockFilled = std::max(mBlockFilled, mPosition);
     if (mPosition > mLength)
         mLength = mPosition;
     return 0;

@@ -49,9 +49,12 @@ private:
     // Moves the bytes to a new temporary file; false when that fails.
     bool SwitchToFile();
     bool ReopenFile();
+    // Makes the memory block, with its bytes up to `to` zero where never written.
+    void ZeroBlockUpTo(int32_t to);
 
     LFileStream mFile;
     std::unique_ptr<uint8_t[]> mBlock;
+    int32_t mBlockFilled = 0; // the bytes of the block written or zeroed so far
     bool mInFile = false;
     bool mFileClosed = false;
 };

@@ -15,6 +15,7 @@
 #include "core/Errors.h"
 #include "core/LDocument.h"
 #include "core/PathUtils.h"
+#include "core/SaveFailure.h"
 #include "core/StatusViewer.h"
 #include "fontdoc/CFamilyDocument.h"
 #include "fontdoc/CFontDocServices.h"
@@ -308,6 +309,9 @@ bool CFontHandler::Save(bool check, const SFontNamingInfo* naming, const CStyleI
 
     int16_t code = 0;
     std::shared_ptr<bool> alive = mAlive;
+    CDocumentStorage* const writer = mWriter;
+    const fs::path target = mLocation.path;
+    StSaveReport report;
     try
     {
         if (CFamilyFileConverter* family = AsFamily(mWriter))
@@ -381,6 +385,9 @@ bool CFontHandler::Save(bool check, const SFontNamingInfo* naming, const CStyleI
     {
         code = kErrWrite;
     }
+    // The user learns why, with the file.
+    if (code != 0)
+        report.Report(target, "it could not be written as " + writer->GetFormatName());
     if (!*alive)
         return code == 0;
     if (code == 0)
@@ -464,6 +471,8 @@ bool CFontHandler::SaveAsSeparateFile(const SFontNamingInfo* naming, const CStyl
     }
     if (!ok)
     {
+        // The member's own save has told the user; an outline file's failure is told here.
+        ShowSaveFailure();
         mTypeCode = oldType;
         mReader = oldReader;
         mWriter = oldWriter;

@@ -8,6 +8,7 @@
 #include "bmpfont/CGlyph.h"
 #include "core/AppServices.h"
 #include "core/CSafeFileWriter.h"
+#include "core/SaveFailure.h"
 #include "core/Rounding.h"
 #include "fontdoc/ActionDialogs.h"
 #include "fontdoc/CFontActionTarget.h"
@@ -206,9 +207,10 @@ void CKVExportFFAction::EndGlyphs()
         const std::filesystem::path path = AskZnbPath(ProposedName());
         if (path.empty())
             return;
+        StSaveReport report;
         if (!CSafeFileWriter::WriteFile(path, mBytes.data(), mBytes.size()))
         {
-            ShowMessageBox(0, kTextCannotWrite, kStrCaption, kMbIconStop);
+            ShowMessageBox(0, WithSaveFailure(kTextCannotWrite), kStrCaption, kMbIconStop);
             return;
         }
         mSavedPath = path;

@@ -7,6 +7,7 @@
 #include "bmpfont/CStyleInfo.h"
 #include "core/AppServices.h"
 #include "core/CStorageManager.h"
+#include "core/SaveFailure.h"
 #include "fontdoc/ActionDialogs.h"
 #include "fontdoc/CFontDocument.h"
 #include "fontdoc/CFontMetricsImportAction.h"
@@ -18,15 +19,16 @@ bool ExportMetricsFile(const CBmpFont& font, const std::filesystem::path& path, 
 {
     std::unique_ptr<METRICSFILE> metrics(font.BuildMetricsFile());
     const bool pfm = strcasecmp(path.extension().string().c_str(), ".pfm") == 0;
+    StSaveReport report;
     const int32_t result = pfm ? WritePFM(*metrics, path, 0, nullptr) : WriteAFM(*metrics, path, 0);
     std::error_code ec;
+    // Nothing was written: a file already there stays as it was.
     if (result == -2) {
         error = "No glyph of the font has a code of the Windows code page: the PFM file is not written.";
-        std::filesystem::remove(path, ec);
         return false;
     }
     if (result != 0 || !std::filesystem::is_regular_file(path, ec)) {
-        error = "The metrics file " + path.string() + " could not be written.";
+        error = WithSaveFailure("The metrics file " + path.string() + " could not be written.");
         return false;
     }
     return true;

@@ -15,6 +15,7 @@
 #include "core/LHandleStream.h"
 #include "core/LStream.h"
 #include "core/LDocument.h"
+#include "core/SaveFailure.h"
 #include "formats/CompressedFontFile.h"
 #include "formats/FontWriteGuard.h"
 
@@ -241,15 +242,20 @@ int16_t CFontFileConverter::WriteToTarget(CBmpFont& font,
     catch (...)
     {
         status = kStatusWriteRestored;
-        mLastExportError = "the font could not be written";
     }
     if (status == 0 && !writer->Commit())
-    {
         status = kStatusWriteRestored;
-        mLastExportError = writer->GetError();
-    }
     if (status != 0)
+    {
+        // A write the system refused names its reason; any other failure is the writer's.
         writer->Abandon();
+        mLastExportError = writer->GetError();
+        if (mLastExportError.empty())
+        {
+            mLastExportError = "the font could not be written";
+            NoteSaveFailure(GetCurrentPath(), 0, mLastExportError);
+        }
+    }
     return status;
 }
 

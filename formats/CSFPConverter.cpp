@@ -21,6 +21,7 @@
 #include "core/Errors.h"
 #include "core/LStream.h"
 #include "core/Rounding.h"
+#include "core/SaveFailure.h"
 #include "formats/CAFPResource.h"
 
 namespace
@@ -92,7 +93,9 @@ void ShowError(int32_t stringId)
 {
     const char* text = stringId == kStrSFPReadError ? "An error occured during loading HP Soft Font"
                                                     : "An error occured during saving HP Soft Font";
-    ShowMessageBox(0, text, kCaptionProduct, kStyleError);
+    // A failed save also names the file and the system's reason.
+    ShowMessageBox(0, stringId == kStrSFPReadError ? std::string(text) : WithSaveFailure(text), kCaptionProduct,
+                   kStyleError);
 }
 
 // Reads n bytes or throws the read error.

@@ -7,6 +7,7 @@
 #include "bmpfont/CFontDimensions.h"
 #include "core/AppServices.h"
 #include "core/CSafeFileWriter.h"
+#include "core/SaveFailure.h"
 #include "core/StatusViewer.h"
 #include "formats/CSFNTResource.h"
 #include "formats/CTTReader.h"
@@ -26,6 +27,13 @@ bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& byte
 {
     std::string error;
     return ReadFontFileBytes(path, bytes, error, static_cast<size_t>(kMaxFileSize));
+}
+
+// The format's message, with the file and the system's reason when the disk refused it.
+void ShowNotSaved()
+{
+    ShowMessageBox(0, WithSaveFailure("The font or project is not valid. Font was not saved."), kStrCaption,
+                   kMbIconStop);
 }
 } // namespace
 
@@ -124,7 +132,7 @@ int16_t CTTFConverter::WriteFamily(const std::filesystem::path& path, CProjectSt
     }
     if (!naming || (strikes.empty() && !outline))
     {
-        ShowMessageBox(0, "The font or project is not valid. Font was not saved.", kStrCaption, kMbIconStop);
+        ShowNotSaved();
         return -1;
     }
     const int16_t status = WriteFamilyFile(path, strikes, outline, *naming, *record);
@@ -230,8 +238,9 @@ int16_t CTTFConverter::WriteFamilyFile(const std::filesystem::path& path, const 
     // the target is replaced only by a complete file
     if (bytes.empty() || !CSafeFileWriter::WriteFile(path, bytes.data(), bytes.size()))
     {
-        ShowMessageBox(0, "The font or project is not valid. Font was not saved.", kStrCaption, kMbIconStop);
+        ShowNotSaved();
         return -1;
     }
     return kStatusOk;
 }
+

@@ -187,6 +187,8 @@ struct SUnpackedCache
     uintmax_t size = 0;
     fs::file_time_type time;
     std::shared_ptr<const std::vector<uint8_t>> bytes;
+    // A file that could not be unpacked is not unpacked again by the next reader.
+    std::string error;
 };
 
 SUnpackedCache& UnpackedCache()
@@ -205,12 +207,17 @@ std::shared_ptr<const std::vector<uint8_t>> SharedUnpackedGzipFile(const fs::pat
     if (!sizeError && !timeError)
     {
         std::lock_guard<std::mutex> hold(cache.lock);
-        if (cache.bytes && cache.path == path && cache.size == size && cache.time == time)
+        if (cache.path == path && cache.size == size && cache.time == time && (cache.bytes || !cache.error.empty()))
+        {
+            if (!cache.bytes)
+                error = cache.error;
             return cache.bytes;
+        }
     }
     auto bytes = std::make_shared<std::vector<uint8_t>>();
-    if (!UnpackGzipFile(path, *bytes, error))
-        return nullptr;
+    const bool unpacked = UnpackGzipFile(path, *bytes, error);
+    if (!unpacked)
+        bytes.reset();
     if (!sizeError && !timeError)
     {
         std::lock_guard<std::mutex> hold(cache.lock);
@@ -218,6 +225,7 @@ std::shared_ptr<const std::vector<uint8_t>> SharedUnpackedGzipFile(const fs::pat
         cache.size = size;
         cache.time = time;
         cache.bytes = bytes;
+        cache.error = unpacked ? std::string() : (error.empty() ? std::string("the file cannot be unpacked") : error);
     }
     return bytes;
 }
@@ -227,6 +235,7 @@ void ReleaseUnpackedGzipFiles()
     SUnpackedCache& cache = UnpackedCache();
     std::lock_guard<std::mutex> hold(cache.lock);
     cache.bytes.reset();
+    cache.error.clear();
     cache.path.clear();
 }
 
@@ -237,14 +246,16 @@ bool ReadFontFileBytes(const fs::path& path, std::vector<uint8_t>& out, std::str
         return false;
     if (out.size() < 2 || out[0] != kGzip0 || out[1] != kGzip1)
         return true;
-    // A compressed file: its packed bytes too are held to the unpacked limit.
-    const size_t unpackedLimit = std::min(limit, kMaxUnpackedFontSize);
-    std::vector<uint8_t> packed;
-    packed.swap(out);
-    if (packed.size() > unpackedLimit)
+    // A file that every reader probes is unpacked once: a bomb is refused once.
+    out.clear();
+    std::shared_ptr<const std::vector<uint8_t>> bytes = SharedUnpackedGzipFile(path, error);
+    if (!bytes)
+        return false;
+    if (bytes->size() > limit)
     {
-        error = "the file is too large";
+        error = "the unpacked file is too large";
         return false;
     }
-    return UnpackGzipData(packed.data(), packed.size(), out, error, unpackedLimit);
+    out = *bytes;
+    return true;
 }

@@ -32,7 +32,11 @@ struct SEnvironment
         RegisterFontConverters(manager);
         CFontHandler::SetFontManager(&manager);
         InstallFamilyFileServices();
-        const std::filesystem::path dir = std::filesystem::temp_directory_path();
+        // Every written family is synced to the disk: in memory that costs nothing.
+        std::error_code ec;
+        const std::filesystem::path dir = std::filesystem::is_directory("/dev/shm", ec)
+                                              ? std::filesystem::path("/dev/shm")
+                                              : std::filesystem::temp_directory_path();
         input = dir / ("pm_fuzz_family_in_" + std::to_string(::getpid()));
         output = dir / ("pm_fuzz_family_out_" + std::to_string(::getpid()));
     }

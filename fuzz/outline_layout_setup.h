@@ -29,6 +29,9 @@ inline int RunLayoutTable(const uint8_t* data, size_t size, uint16_t kind)
     FONT font(1);
     AddFuzzGlyphs(font);
     OT_DATA layout;
+    // Eight glyphs need no millions of references: a smaller budget reaches
+    // the same paths, the refusal past it among them, at a fraction of the cost.
+    layout.maxGlyphRefs = int64_t{1} << 15;
     if (kind == 0) {
         layout.ReadGDEF(data, uint32_t(size), &font);
     } else {

@@ -161,6 +161,10 @@ bool CImgImportDocument::SaveToPath(const std::filesystem::path& path, uint32_t 
     try {
         Save();
     } catch (...) {
+        m_lastSaveOk = false;
+    }
+    // A failed save keeps the document's own file.
+    if (!m_lastSaveOk) {
         mFile = std::move(oldFile);
         m_fileType = oldType;
         return false;

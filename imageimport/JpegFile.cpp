@@ -10,6 +10,7 @@
 
 #include "core/AppServices.h"
 #include "core/CSafeFileWriter.h"
+#include "core/SaveFailure.h"
 #include "imageimport/CImageFileConverter.h"
 
 namespace {
@@ -210,7 +211,7 @@ bool WriteRgbBuffer(const std::filesystem::path& path, const uint8_t* rgb, uint3
     if (!EncodeRgbBuffer(rgb, width, height, colour, quality, bytes))
         return false;
     if (!CSafeFileWriter::WriteFile(path, bytes.data(), bytes.size())) {
-        ShowMessageBox(0, "JpegFile :\nCan't open " + path.string() + "\n", kStrCaption, kMbOk);
+        ShowMessageBox(0, WithSaveFailure("JpegFile :\nCan't open " + path.string() + "\n"), kStrCaption, kMbOk);
         return false;
     }
     return true;

@@ -2,8 +2,10 @@
 
 #include "app/AppShell.h"
 #include "app/StringTable.h"
+#include "core/AppServices.h"
 #include "core/CStorageManager.h"
 #include "core/Errors.h"
+#include "core/SaveFailure.h"
 #include "imageimport/CGIFFileConverter.h"
 #include "imageimport/CImageFileConverter.h"
 #include "imageimport/CJPEGFileConverter.h"
@@ -120,12 +122,16 @@ int16_t SavePixMapToImageFile(const std::filesystem::path& path, uint32_t typeCo
     if (target.string().find('.') == std::string::npos)
         target += converter->GetExtension();
     int16_t result = 0;
+    StSaveReport report;
     try {
         result = converter->WriteImageFile(target, pixmap);
     } catch (...) {
         result = kErrWrite;
     }
     if (result != 0)
-        ShowPictureError(kStrCannotWritePicture, kTextCannotWritePicture, {target.string()});
+        ShowMessageBox(0,
+                       WithSaveFailure(FormatPictureMessage(kStrCannotWritePicture, kTextCannotWritePicture,
+                                                            {target.string()})),
+                       kStrCaption, kMbIconStop);
     return result;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Runs every fuzz target of an instrumented libFuzzer build for a given time
-and prints, per target, the executions, the coverage counters (instrumented
-and reached), the corpus size and the findings.
+and prints, per target, the executions, the coverage counters (instrumented,
+and reached before and after the fuzzing: edges and features), the corpus
+size before and after, and the findings (--markdown: as a Markdown table).
 
 Build the targets first (clang, libraries instrumented as well):
     CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DPM_LIBFUZZER=ON -DPM_SANITIZE=ON
@@ -85,7 +86,8 @@ def run_target(args, target):
             for f in os.listdir(folder):
                 if os.path.isfile(os.path.join(folder, f)):
                     shutil.copyfile(os.path.join(folder, f), os.path.join(work, f))
-    log = open(os.path.join(home, "log.txt"), "a")
+    # The log of this campaign only: the report reads its first start as "before".
+    log = open(os.path.join(home, "log.txt"), "w")
     runs = 0
     start = time.time()
     while True:
@@ -114,6 +116,7 @@ def report_target(args, target):
     """The row of one target, from its log and its folders."""
     home = os.path.join(args.build, "campaign", target)
     execs = counters = cov = ft = seconds = runs = done = 0
+    cov0 = ft0 = files0 = None
     log = os.path.join(home, "log.txt")
     lines = open(log, errors="replace").read().splitlines() if os.path.isfile(log) else []
     for line in lines:
@@ -124,6 +127,10 @@ def report_target(args, target):
         m = re.search(r"\((\d+) inline 8-bit counters\)", line)
         if m:
             counters = max(counters, int(m.group(1)))
+        # The coverage of the corpus alone, before any fuzzing: the first run's start.
+        m = re.match(r"#\d+\s+INITED\s+cov: (\d+) ft: (\d+) corp: (\d+)", line)
+        if m and cov0 is None:
+            cov0, ft0, files0 = int(m.group(1)), int(m.group(2)), int(m.group(3))
         m = re.match(r"#\d+\s+\S+\s+cov: (\d+) ft: (\d+)", line)
         if m:
             cov = max(cov, int(m.group(1)))
@@ -141,6 +148,7 @@ def report_target(args, target):
     found = [f for f in names if re.match(r"(crash|leak|timeout|oom)-", f)]
     slow = [f for f in names if f.startswith("slow-unit-")]
     return {"target": target, "execs": execs, "seconds": seconds, "counters": counters, "cov": cov, "ft": ft,
+            "cov0": cov0 or 0, "ft0": ft0 or 0, "files0": files0 or 0,
             "files": files, "bytes": size, "findings": found, "slow": len(slow), "runs": runs}
 
 
@@ -188,6 +196,7 @@ def main():
     parser.add_argument("--seeds", help="folder of seed folders (tools/fuzz_seeds.sh)")
     parser.add_argument("--merge", action="store_true", help="minimise into fuzz/corpus instead of fuzzing")
     parser.add_argument("--report", action="store_true", help="print the table of the last campaign only")
+    parser.add_argument("--markdown", action="store_true", help="print the table as Markdown, to paste into notes")
     args = parser.parse_args()
     args.build = os.path.abspath(args.build)
     if args.seeds:
@@ -206,17 +215,39 @@ def main():
         else:
             rows = list(pool.map(lambda t: run_target(args, t), names))
 
-    header = "%-28s %10s %6s %7s %8s %6s %6s %8s %5s  %s" % (
-        "target", "execs", "secs", "exec/s", "counters", "cov", "files", "bytes", "slow", "findings")
-    print(header)
-    print("-" * len(header))
-    for r in rows:
-        print("%-28s %10d %6d %7d %8d %6d %6d %8d %5d  %s" % (
-            r["target"], r["execs"], r["seconds"], r["execs"] // max(r["seconds"], 1), r["counters"], r["cov"],
-            r["files"], r["bytes"], r["slow"], ", ".join(r["findings"]) if r["findings"] else "none"))
+    print_table(rows, args.markdown)
     total = sum(len(r["findings"]) for r in rows)
-    print("%d targets, %d findings" % (len(rows), total))
+    print("%d targets, %d executions, %d findings" % (len(rows), sum(r["execs"] for r in rows), total))
     sys.exit(1 if total else 0)
+
+
+def print_table(rows, markdown):
+    """One row per target: executions, then coverage (edges, features) and
+    corpus files before the fuzzing (the corpus alone) and after it."""
+    columns = ["target", "execs", "secs", "exec/s", "counters", "cov before", "cov after", "ft before",
+               "ft after", "files before", "files after", "bytes", "slow", "findings"]
+    table = []
+    for r in rows:
+        table.append([r["target"], r["execs"], r["seconds"], r["execs"] // max(r["seconds"], 1), r["counters"],
+                      r["cov0"], r["cov"], r["ft0"], r["ft"], r["files0"], r["files"], r["bytes"], r["slow"],
+                      ", ".join(r["findings"]) if r["findings"] else "none"])
+    if markdown:
+        print("| " + " | ".join(columns) + " |")
+        print("|" + "|".join("---" if i == 0 or i == len(columns) - 1 else "---:" for i in range(len(columns))) + "|")
+        for row in table:
+            print("| " + " | ".join(str(v) for v in row) + " |")
+        return
+    widths = [max(len(str(c)), *(len(str(row[i])) for row in table)) if table else len(str(c))
+              for i, c in enumerate(columns)]
+
+    def line(values):
+        return "  ".join(str(v).ljust(w) if i in (0, len(columns) - 1) else str(v).rjust(w)
+                         for i, (v, w) in enumerate(zip(values, widths))).rstrip()
+
+    print(line(columns))
+    print("-" * len(line(columns)))
+    for row in table:
+        print(line(row))
 
 
 if __name__ == "__main__":

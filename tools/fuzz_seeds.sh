@@ -1,14 +1,22 @@
 #!/usr/bin/env bash
 # Makes seed files for the fuzz targets from real files and independent tools
-# (bdftopcf, pcf2bdf, fontforge, fontTools, ImageMagick, libtiff tools), one
-# folder per target under the output folder. The seeds are then minimised
-# into fuzz/corpus/<target>/ with libFuzzer's -merge=1 (tools/fuzz_campaign.sh
-# --merge-seeds does that).
+# (bdftopcf, pcf2bdf, fontforge, fontTools, ImageMagick, libtiff tools), and
+# through the program's own writers (the seed maker of a build) for the
+# targets whose inputs only the program writes, one folder per target under
+# the output folder. The seeds are then minimised into fuzz/corpus/<target>/
+# with libFuzzer's -merge=1 (tools/fuzz_campaign.py --merge --seeds <folder>).
 #
-#   tools/fuzz_seeds.sh [output folder]     (default build/fuzz-seeds)
+#   tools/fuzz_seeds.sh [output folder] [build folder]
+#       (default build/fuzz-seeds, and build/fuzz or else build/asan)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 out="$(realpath -m "${1:-$here/build/fuzz-seeds}")"
+build="${2:-}"
+if [ -z "$build" ]; then
+  build="$here/build/fuzz"
+  [ -x "$build/fuzz/fuzz_seed_maker" ] || build="$here/build/asan"
+fi
+maker="$(realpath -m "$build")/fuzz/fuzz_seed_maker"
 py=/usr/bin/python3
 misc=/usr/share/fonts/X11/misc
 dejavu=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
@@ -167,4 +175,31 @@ open(sys.argv[2], 'w', encoding='latin-1').write(''.join(out))
 EOF
   seed outline_metric_files "$f-cut.afm"
 done
+# Glyph outlines, stems, named glyph sets and the scanning product's
+# documents, written by the program itself: URW Type 1 and OpenType fonts
+# and DejaVu cut to a few glyphs (its accented letters are composites), and
+# lines of text and icons as pictures.
+"$py" -m fontTools.subset "$dejavu" --text="AÁOBHgeso8&´" --glyph-names --output-file=dejavu-composites.ttf
+fonts=(dejavu-composites.ttf "$urw/NimbusSans-Regular.otf" "$urw/C059-Italic.otf")
+for f in NimbusSans-Regular NimbusRoman-Italic URWBookman-Light C059-Bold Z003-MediumItalic NimbusMonoPS-Bold; do
+  [ -f "$t1/$f.t1" ] && fonts+=("$t1/$f.t1")
+done
+pictures=()
+for text in "Abc 123" "gjpqy" "HELLO, World!"; do
+  name="text-${#pictures[@]}.png"
+  convert -font "$dejavu" -pointsize 18 label:"$text" -monochrome "$name"
+  pictures+=("$name")
+done
+for icon in 16x16/legacy/accessories-character-map-symbolic.symbolic 48x48/mimetypes/text-x-generic; do
+  [ -f "/usr/share/icons/Adwaita/$icon.png" ] && { cp "/usr/share/icons/Adwaita/$icon.png" "icon-${#pictures[@]}.png"; pictures+=("icon-${#pictures[@]}.png"); }
+done
+"$maker" "$out" "${fonts[@]}" "${pictures[@]}"
+# Glyphs saved as EPS by fontforge, the other writer the EPS reader meets.
+for f in NimbusSans-Regular C059-Italic; do
+  fontforge -lang=ff -c 'Open($1); Select("A"); SelectMore("g"); SelectMore("ampersand"); Export("'"$out"'/outline_eps/ff-'"$f"'-%n.eps")' \
+    "$t1/$f.t1" > /dev/null 2>&1 || true
+done
+# The scanning product's documents of the test scripts (both versions).
+python3 "$here/tests/imageimport/scripts/make_wkd_documents.py" wkd > /dev/null
+for x in wkd/*.wk wkd/*.wkd; do [ -f "$x" ] && seed imageimport_wkd "$x" "script-$(basename "$x")"; done
 echo "seeds in $out"

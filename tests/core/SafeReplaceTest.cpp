@@ -1,0 +1,220 @@
+// The safe-replace service under failures of the system at each step of a
+// save (made through its test hook), read-only files and folders, and the
+// note that tells the user once why a save failed.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "core/AppServices.h"
+#include "core/CSafeFileWriter.h"
+#include "core/SaveFailure.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TempDir
+{
+public:
+    TempDir()
+    {
+        std::string pattern = (fs::temp_directory_path() / "pmsafe-XXXXXX").string();
+        mPath = mkdtemp(pattern.data());
+    }
+    ~TempDir()
+    {
+        std::error_code ec;
+        fs::permissions(mPath, fs::perms::owner_all, ec);
+        fs::remove_all(mPath, ec);
+    }
+    const fs::path& Path() const { return mPath; }
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(mPath))
+            out.push_back(e.path().filename().string());
+        return out;
+    }
+
+private:
+    fs::path mPath;
+};
+
+void WriteText(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+std::string ReadText(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Reason(int error) { return std::error_code(error, std::generic_category()).message(); }
+
+// Message boxes recorded while the object lives.
+class Recorder : public IAppServices
+{
+public:
+    Recorder() : mOld(SetAppServices(this)) {}
+    ~Recorder() override { SetAppServices(mOld); }
+    int ShowMessageBox(int, const std::string& text, int, int) override
+    {
+        texts.push_back(text);
+        return kIdOk;
+    }
+    intptr_t SendProgressMessage(int, intptr_t) override { return 0; }
+    int RunSaveCloseDialog(int, const std::string&) override { return kIdCancel; }
+    std::vector<std::string> texts;
+
+private:
+    IAppServices* mOld;
+};
+
+struct StFault
+{
+    StFault(CSafeFileWriter::EStep step, int error) { CSafeFileWriter::InjectFault(step, error); }
+    ~StFault() { CSafeFileWriter::InjectFault(CSafeFileWriter::EStep::kNone, 0); }
+};
+
+} // namespace
+
+TEST(SafeReplace, EveryStepThatFailsKeepsTheOldFileAndSaysWhy)
+{
+    using Step = CSafeFileWriter::EStep;
+    TempDir dir;
+    const fs::path target = dir.Path() / "font.bdf";
+    const std::string old = "the old file, which must survive";
+    // Over 64 KB, so that the new bytes also reach the disk before the commit.
+    const std::string fresh(200000, 'n');
+    for (Step step : {Step::kCreate, Step::kWrite, Step::kFlush, Step::kRename})
+        for (int error : {ENOSPC, EROFS, EACCES, EIO})
+        {
+            SCOPED_TRACE(std::to_string(static_cast<int>(step)) + " " + Reason(error));
+            WriteText(target, old);
+            StSaveReport report;
+            {
+                StFault fault(step, error);
+                CSafeFileWriter writer(target);
+                EXPECT_EQ(writer.IsOpen(), step != Step::kCreate);
+                writer.Stream().WriteBlock(fresh.data(), static_cast<int32_t>(fresh.size()));
+                EXPECT_FALSE(writer.Commit());
+                EXPECT_EQ(writer.GetErrno(), error);
+                EXPECT_EQ(writer.GetError(), "Cannot save the file '" + target.string() + "': " + Reason(error) + ".");
+            }
+            EXPECT_EQ(ReadText(target), old);
+            EXPECT_EQ(dir.Names(), std::vector<std::string>{"font.bdf"});
+            ASSERT_TRUE(HasSaveFailure());
+            EXPECT_EQ(PeekSaveFailure().path, target);
+            EXPECT_EQ(PeekSaveFailure().error, error);
+        }
+    // The whole-file form says the same, and works again without the fault.
+    {
+        StFault fault(Step::kWrite, ENOSPC);
+        StSaveReport report;
+        EXPECT_FALSE(CSafeFileWriter::WriteFile(target, "x", 1));
+        EXPECT_EQ(PeekSaveFailure().error, ENOSPC);
+    }
+    EXPECT_TRUE(CSafeFileWriter::WriteFile(target, "new", 3));
+    EXPECT_EQ(ReadText(target), "new");
+    // Outside a save the user started nothing is kept for a later one.
+    EXPECT_FALSE(CSafeFileWriter::WriteFile(dir.Path() / "none" / "x", "x", 1));
+    EXPECT_FALSE(HasSaveFailure());
+}
+
+TEST(SafeReplace, AReadOnlyFileIsRefusedWhoeverRunsTheProgram)
+{
+    TempDir dir;
+    const fs::path target = dir.Path() / "locked.pqb";
+    WriteText(target, "old");
+    ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+    int error = 0;
+    EXPECT_TRUE(CSafeFileWriter::IsReadOnlyFile(target, error));
+    EXPECT_EQ(error, EACCES);
+    StSaveReport report;
+    {
+        CSafeFileWriter writer(target);
+        EXPECT_FALSE(writer.IsOpen());
+        EXPECT_FALSE(writer.Commit());
+        EXPECT_EQ(writer.GetError(),
+                  "Cannot save the file '" + target.string() + "': " + Reason(EACCES) + " (the file is read-only).");
+    }
+    EXPECT_EQ(ReadText(target), "old");
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"locked.pqb"});
+    EXPECT_EQ(PeekSaveFailure().error, EACCES);
+    EXPECT_EQ(PeekSaveFailure().detail, "the file is read-only");
+    // Through a symbolic link too; a writable file and a new one are saved.
+    fs::create_symlink(target, dir.Path() / "link.pqb");
+    EXPECT_FALSE(CSafeFileWriter::WriteFile(dir.Path() / "link.pqb", "x", 1));
+    ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+    EXPECT_FALSE(CSafeFileWriter::IsReadOnlyFile(target, error));
+    EXPECT_FALSE(CSafeFileWriter::IsReadOnlyFile(dir.Path() / "none", error));
+    EXPECT_TRUE(CSafeFileWriter::WriteFile(dir.Path() / "link.pqb", "x", 1));
+    EXPECT_EQ(ReadText(target), "x");
+}
+
+TEST(SafeReplace, AReadOnlyFolderTakesNoFile)
+{
+    TempDir dir;
+    const fs::path folder = dir.Path() / "ro";
+    fs::create_directory(folder);
+    const fs::path target = folder / "font.fnt";
+    WriteText(target, "old");
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    StSaveReport report;
+    // The superuser's writes are not stopped by the folder's permissions: the
+    // system's refusal is then made through the hook.
+    StFault fault(CSafeFileWriter::EStep::kCreate, ::geteuid() == 0 ? EACCES : 0);
+    EXPECT_FALSE(CSafeFileWriter::WriteFile(target, "new", 3));
+    EXPECT_EQ(ReadText(target), "old");
+    EXPECT_EQ(PeekSaveFailure().error, EACCES);
+    EXPECT_EQ(FormatSaveFailure(PeekSaveFailure()),
+              "Cannot save the file '" + target.string() + "': " + Reason(EACCES) + ".");
+    ::chmod(folder.c_str(), 0755);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
+TEST(SafeReplace, TheUserIsToldOnceAndTheSystemsReasonWins)
+{
+    Recorder recorder;
+    {
+        StSaveReport outer;
+        NoteSaveFailure("/f/a.bdf", 0, "the font could not be written");
+        NoteSaveFailure("/f/a.bdf", ENOSPC);
+        NoteSaveFailure("/f/b.bdf", 0, "later");
+        NoteSaveFailure("/f/c.bdf", EROFS);
+        EXPECT_EQ(FormatSaveFailure(PeekSaveFailure()), "Cannot save the file '/f/a.bdf': " + Reason(ENOSPC) + ".");
+        {
+            // An inner save tells; the outer one then says nothing more.
+            StSaveReport inner;
+            inner.Report("/f/a.bdf", "unused");
+        }
+        EXPECT_TRUE(SaveFailureTold());
+        outer.Report("/f/project.fnp", "it could not be written");
+    }
+    ASSERT_EQ(recorder.texts.size(), 1u);
+    EXPECT_EQ(recorder.texts[0], "Cannot save the file '/f/a.bdf': " + Reason(ENOSPC) + ".");
+    // The span ends with nothing noted; a failure without a note gets the given reason.
+    EXPECT_FALSE(HasSaveFailure());
+    EXPECT_FALSE(SaveFailureTold());
+    {
+        StSaveReport report;
+        report.Report("/f/x.fon", "it could not be written as Windows Font Set");
+    }
+    ASSERT_EQ(recorder.texts.size(), 2u);
+    EXPECT_EQ(recorder.texts[1], "Cannot save the file '/f/x.fon': it could not be written as Windows Font Set.");
+    // A writer's own message takes the note.
+    {
+        StSaveReport report;
+        NoteSaveFailure("/f/y.ttf", EACCES, "the file is read-only");
+        EXPECT_EQ(WithSaveFailure("Font was not saved."),
+                  "Font was not saved.\nCannot save the file '/f/y.ttf': " + Reason(EACCES) + " (the file is read-only).");
+        report.Report("/f/y.ttf", "unused");
+    }
+    EXPECT_EQ(recorder.texts.size(), 2u);
+}

@@ -1,0 +1,321 @@
+#!/usr/bin/python3
+"""Makes the hostile files of the hostile-files test (tests/hostile/): one or
+more per reader, each small on the disk and built to make a careless reader
+hang, recurse without end or allocate without bound (counts of 2^31, pictures
+of 100,000 x 100,000 pixels, tables that point at each other, subroutines and
+composites that call themselves, entity expansion, projects that list
+themselves). The decompression bombs are made by the test itself.
+
+    tools/make_hostile_files.py [output folder]   (default tests/data/hostile)
+"""
+import os
+import struct
+import sys
+import zlib
+
+from fontTools.fontBuilder import FontBuilder
+from fontTools.misc import eexec
+from fontTools.pens.t2CharStringPen import T2CharStringPen
+from fontTools.pens.ttGlyphPen import TTGlyphPen
+from fontTools.ttLib import TTFont
+from fontTools.ttLib.tables import _g_l_y_f
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "tests", "data", "hostile")
+FIXTURES = os.path.join(ROOT, "tests", "data", "formats")
+BIG = 0x7FFFFFFF
+
+
+def write(name, data):
+    if isinstance(data, str):
+        data = data.encode("latin-1")
+    with open(os.path.join(OUT, name), "wb") as f:
+        f.write(data)
+
+
+# ---- bitmap fonts
+
+def bdf():
+    glyph = "STARTCHAR A\nENCODING 65\nSWIDTH 500 0\nDWIDTH 4 0\nBBX %s\nBITMAP\n%s\nENDCHAR\n"
+    head = ("STARTFONT 2.1\nFONT -x-hostile-medium-r-normal--6-60-75-75-c-40-iso10646-1\nSIZE 6 75 75\n"
+            "FONTBOUNDINGBOX %s\nSTARTPROPERTIES 1\nFONT_ASCENT 5\nENDPROPERTIES\nCHARS %s\n")
+    write("chars-2g.bdf", head % ("4 6 0 -1", "2147483648") + glyph % ("4 6 0 -1", "40\n" * 5 + "40") + "ENDFONT\n")
+    write("bbox-100k.bdf", head % ("100000 100000 0 0", "1") + glyph % ("100000 100000 0 0", "FF") + "ENDFONT\n")
+
+
+def pcf():
+    # Tables that overlap the table of contents and each other, with counts
+    # that fill the file: properties, metrics and bitmaps on the same bytes.
+    toc_types = [1, 4, 8, 32, 128]
+    count = len(toc_types)
+    toc_end = 8 + 16 * count
+    body = struct.pack("<I", 0) + struct.pack("<I", BIG) * 16
+    size = toc_end + len(body)
+    data = b"\x01fcp" + struct.pack("<I", count)
+    for t in toc_types:
+        # Every table starts at the table of contents itself and runs to the end.
+        data += struct.pack("<IIII", t, 0, size, 0)
+    write("circular.pcf", data + body)
+    # 2^31 - 1 tables declared.
+    write("tables-2g.pcf", b"\x01fcp" + struct.pack("<I", BIG) + b"\0" * 64)
+    # Metrics: an uncompressed table of 2^31 - 1 entries.
+    metrics = struct.pack("<II", 0, BIG) + b"\0" * 24
+    data = b"\x01fcp" + struct.pack("<I", 1) + struct.pack("<IIII", 4, 0, len(metrics), 24) + metrics
+    write("metrics-2g.pcf", data)
+
+
+def fnt():
+    # A version 3 header with the largest sizes and every character.
+    h = bytearray(148)
+    struct.pack_into("<HI", h, 0, 0x300, 148 + 4)
+    struct.pack_into("<H", h, 66, 0)           # dfType
+    struct.pack_into("<HH", h, 86, 0xFFFF, 0xFFFF)  # dfPixWidth, dfPixHeight
+    h[95], h[96] = 0, 255                      # first and last character
+    struct.pack_into("<HH", h, 91, 0xFFFF, 0xFFFF)  # average and largest width
+    write("sizes-64k.fnt", bytes(h) + b"\xff" * 4)
+
+
+def fon():
+    # An executable whose new header is the old header: the resource table
+    # offset points back at the start.
+    mz = bytearray(b"MZ" + b"\0" * 62)
+    struct.pack_into("<I", mz, 0x3C, 0)
+    write("self-header.fon", bytes(mz))
+    # The real font set, its resource count made 2^15 - 1.
+    with open(os.path.join(FIXTURES, "fon", "ff-5x7.fon"), "rb") as f:
+        data = bytearray(f.read())
+    ne = struct.unpack_from("<I", data, 0x3C)[0]
+    res = ne + struct.unpack_from("<H", data, ne + 0x24)[0]
+    # First type entry after the alignment shift: its count.
+    struct.pack_into("<H", data, res + 2 + 2, 0x7FFF)
+    write("resources-32k.fon", bytes(data))
+
+
+def palm():
+    # 65535 records declared, the 16 that are listed all starting at the header.
+    name = b"hostile".ljust(32, b"\0")
+    head = name + struct.pack(">HHIIIIII4s4sIIH", 0, 1, 0, 0, 0, 0, 0, 0, b"Font", b"Font", 0, 0, 0xFFFF)
+    records = b"".join(struct.pack(">IBBH", 0, 0, 0, i) for i in range(16))
+    write("records-64k.pdb", head + records)
+
+
+def sfnt_bitmap():
+    # The bitmap font, its glyph count made 65535 with nothing behind it.
+    with open(os.path.join(FIXTURES, "sfnt", "misc4x6-ms.ttf"), "rb") as f:
+        data = bytearray(f.read())
+    tables = struct.unpack_from(">H", data, 4)[0]
+    for i in range(tables):
+        tag, _, offset, _ = struct.unpack_from(">4sIII", data, 12 + 16 * i)
+        if tag == b"maxp":
+            struct.pack_into(">H", data, offset + 4, 0xFFFF)
+        if tag == b"EBLC":
+            # Every strike's glyph range: all of them.
+            count = struct.unpack_from(">I", data, offset + 4)[0]
+            for s in range(count):
+                at = offset + 8 + 48 * s
+                struct.pack_into(">HH", data, at + 40, 0, 0xFFFF)
+    write("glyphs-64k.ttf", bytes(data))
+
+
+def sfp():
+    # A font descriptor of 2^31 bytes, then one character of the largest size.
+    write("descriptor-2g.sfp", b"\x1b)s2147483647W" + b"\0" * 64 + b"\x1b*c65E\x1b(s65535W" + b"\0" * 16)
+
+
+def pqb():
+    # The native header, then records whose lengths run past the file.
+    header = bytes([ord("D"), ord("P"), ord("Q"), ord("B"), 2, 1, 3, 0, 12, 0, 0, 0])
+    write("records-2g.pqb", header + b"\xff" * 64)
+
+
+def template():
+    # The newer glyph template: 2^32 - 1 glyphs in an empty block.
+    def s(text):
+        return struct.pack(">H", len(text)) + text
+    data = b"KVNwTmpl" + struct.pack(">I", 1) + s(b"x") + s(b"") + s(b"") + b"\x0c\x01" + struct.pack(">H", 0)
+    data += struct.pack(">I", 0xFFFFFFFF) + b"\0\0\0\0" + struct.pack(">I", 0) + struct.pack(">I", 0)
+    write("glyphs-4g.kvt", data)
+
+
+def lumiglyph():
+    # Entities that each hold ten of the one before: a billion references.
+    lol = ['<!ENTITY a0 "lol">']
+    for i in range(1, 10):
+        lol.append('<!ENTITY a%d "%s">' % (i, ("&a%d;" % (i - 1)) * 10))
+    text = ('<?xml version="1.0"?>\n<!DOCTYPE LmG [\n%s\n]>\n<LmG version="1.0">&a9;</LmG>\n' % "\n".join(lol))
+    write("entities.lmg", text)
+    # An entity that refers to itself.
+    write("self-entity.lmg", '<?xml version="1.0"?>\n<!DOCTYPE LmG [<!ENTITY a "&a;">]>\n'
+                             '<LmG version="1.0">&a;</LmG>\n')
+
+
+def project():
+    def fnp(location, fonts=1):
+        lines = ["STARTPROJECT 1.0", "PROJECT Hostile", "STARTPROPERTIES 0", "ENDPROPERTIES",
+                 "FAMILIES 1 %d" % fonts, "FAMILY Hostile", "ENCODING ", "MSCHARSET 0", "PCLCHARSET ",
+                 "FONDID 0", "EXPANDED 1", "STYLE 0", "EXPANDED 1"]
+        for _ in range(fonts):
+            lines += ["FONT Hostile 6", "LOCATION " + location, "NFNTINFO 0 1 0",
+                      "TYPE %d" % 0x466D6C79, "SIZE 6", "COLORS 1", "GRAYSCALED 0", "EMBEDDED 0", "ENDFONT"]
+        return "\r\n".join(lines + ["ENDPROJECT", ""])
+    # A project whose font is the project itself, and two that list each other.
+    write("self.fnp", fnp("self.fnp"))
+    write("ping.fnp", fnp("pong.fnp"))
+    write("pong.fnp", fnp("ping.fnp"))
+    # 2^31 fonts declared.
+    write("fonts-2g.fnp", fnp("self.fnp").replace("FAMILIES 1 1", "FAMILIES 2147483647 2147483647"))
+
+
+# ---- pictures
+
+def png_chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+
+def pictures():
+    ihdr = struct.pack(">IIBBBBB", 100000, 100000, 1, 0, 0, 0, 0)
+    write("100k.png", b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", ihdr) +
+          png_chunk(b"IDAT", zlib.compress(b"\0" * 64)) + png_chunk(b"IEND", b""))
+    # BMP of 100,000 x 100,000 pixels, one bit each.
+    info = struct.pack("<IiiHHIIiiII", 40, 100000, 100000, 1, 1, 0, 0, 2835, 2835, 2, 0)
+    write("100k.bmp", b"BM" + struct.pack("<IHHI", 14 + 40 + 8 + 16, 0, 0, 14 + 40 + 8) + info +
+          b"\0\0\0\0\xff\xff\xff\0" + b"\0" * 16)
+    # GIF of the largest size, 65535 x 65535.
+    gif = b"GIF89a" + struct.pack("<HHBBB", 0xFFFF, 0xFFFF, 0x80, 0, 0) + b"\0\0\0\xff\xff\xff"
+    gif += b"," + struct.pack("<HHHHB", 0, 0, 0xFFFF, 0xFFFF, 0) + b"\x02\x02\x44\x01\0;"
+    write("64k.gif", gif)
+    # TIFF of 100,000 x 100,000 pixels in one strip of 16 bytes.
+    entries = [(256, 4, 1, 100000), (257, 4, 1, 100000), (258, 3, 1, 1), (259, 3, 1, 1), (262, 3, 1, 1),
+               (273, 4, 1, 8 + 2 + 12 * 9 + 4), (277, 3, 1, 1), (278, 4, 1, 100000), (279, 4, 1, 16)]
+    ifd = struct.pack("<H", len(entries))
+    for tag, kind, count, value in entries:
+        ifd += struct.pack("<HHI", tag, kind, count) + (struct.pack("<HH", value, 0) if kind == 3
+                                                       else struct.pack("<I", value))
+    write("100k.tif", b"II*\0" + struct.pack("<I", 8) + ifd + struct.pack("<I", 0) + b"\0" * 16)
+    # JPEG whose frame says 65,500 x 65,500.
+    sof = b"\xff\xc0" + struct.pack(">HBHHB", 11, 8, 65500, 65500, 1) + b"\x01\x11\x00"
+    dqt = b"\xff\xdb" + struct.pack(">HB", 67, 0) + bytes([1] * 64)
+    sos = b"\xff\xda" + struct.pack(">HB", 8, 1) + b"\x01\x00\x00\x3f\x00"
+    write("65k.jpg", b"\xff\xd8" + dqt + sof + sos + b"\0" * 32 + b"\xff\xd9")
+    # EPS with a bounding box of 100,000 points a side.
+    write("100k.eps", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100000 100000\n"
+                      "newpath 0 0 moveto 100000 100000 lineto stroke\nshowpage\n%%EOF\n")
+
+
+# ---- outline fonts
+
+def outline_fonts():
+    # A composite glyph whose component is itself, and two that use each other.
+    fb = FontBuilder(1000, isTTF=True)
+    order = [".notdef", "A", "B", "C"]
+    fb.setupGlyphOrder(order)
+    fb.setupCharacterMap({0x41: "A", 0x42: "B", 0x43: "C"})
+    pen = TTGlyphPen(None)
+    pen.moveTo((0, 0))
+    pen.lineTo((0, 500))
+    pen.lineTo((500, 0))
+    pen.closePath()
+    simple = pen.glyph()
+    glyphs = {".notdef": simple, "A": simple, "B": simple, "C": simple}
+    fb.setupGlyf(glyphs)
+    fb.setupHorizontalMetrics({n: (500, 0) for n in order})
+    fb.setupHorizontalHeader(ascent=800, descent=-200)
+    fb.setupNameTable({"familyName": "Hostile", "styleName": "Regular"})
+    fb.setupOS2()
+    fb.setupPost()
+    glyf = fb.font["glyf"]
+
+    def composite(*names):
+        g = _g_l_y_f.Glyph()
+        g.numberOfContours = -1
+        g.xMin = g.yMin = 0
+        g.xMax = g.yMax = 500
+        g.components = []
+        for n in names:
+            c = _g_l_y_f.GlyphComponent()
+            c.glyphName, c.x, c.y, c.flags = n, 0, 0, 0
+            g.components.append(c)
+        return g
+    glyf["A"] = composite("A")
+    glyf["B"] = composite("C")
+    glyf["C"] = composite("B")
+    fb.font["head"].flags = 3
+    fb.font.recalcBBoxes = False
+    fb.save(os.path.join(OUT, "composite-self.ttf"))
+
+    # CFF whose glyph calls a subroutine that calls itself.
+    fb = FontBuilder(1000, isTTF=False)
+    fb.setupGlyphOrder([".notdef", "A"])
+    fb.setupCharacterMap({0x41: "A"})
+    pen = T2CharStringPen(500, None)
+    pen.moveTo((0, 0))
+    pen.lineTo((0, 500))
+    pen.closePath()
+    notdef = pen.getCharString()
+    pen = T2CharStringPen(500, None)
+    recursive = pen.getCharString()
+    fb.setupCFF("Hostile", {"FullName": "Hostile"}, {".notdef": notdef, "A": recursive}, {})
+    cff = fb.font["CFF "].cff
+    top = cff.topDictIndex[0]
+    from fontTools.misc.psCharStrings import T2CharString
+    from fontTools.cffLib import SubrsIndex
+    subrs = SubrsIndex()
+    # Subroutine 0 (bias 107: index -107) calls itself.
+    subrs.append(T2CharString(program=[-107, "callsubr", "return"]))
+    top.Private.Subrs = subrs
+    top.CharStrings["A"] = T2CharString(program=[500, -107, "callsubr", "endchar"], private=top.Private,
+                                        globalSubrs=cff.GlobalSubrs)
+    top.CharStrings["A"].program = [500, -107, "callsubr", "endchar"]
+    fb.setupHorizontalMetrics({".notdef": (500, 0), "A": (500, 0)})
+    fb.setupHorizontalHeader(ascent=800, descent=-200)
+    fb.setupNameTable({"familyName": "Hostile", "styleName": "Regular"})
+    fb.setupOS2()
+    fb.setupPost()
+    fb.font.recalcBBoxes = False
+    fb.save(os.path.join(OUT, "subrs-recursive.otf"))
+
+    # Type 1: the same recursion through Subrs and 2^31 CharStrings declared.
+    def cs(program):
+        return eexec.encrypt(b"\0\0\0\0" + program, 4330)[0]
+    subr0 = bytes([139 + 0, 10, 11])          # 0 callsubr return
+    glyph = bytes([139, 139 + 100, 13]) + bytes([139 + 0, 10]) + bytes([14])  # hsbw, 0 callsubr, endchar
+    private = (b"dup /Private 8 dict dup begin\n/RD{string currentfile exch readstring pop}executeonly def\n"
+               b"/ND{noaccess def}executeonly def\n/NP{noaccess put}executeonly def\n/lenIV 4 def\n"
+               b"/Subrs 1 array\ndup 0 %d RD " % len(cs(subr0)) + cs(subr0) + b" NP\nND\n"
+               b"2 index /CharStrings 2147483647 dict dup begin\n/A %d RD " % len(cs(glyph)) + cs(glyph) +
+               b" ND\nend\nend\nreadonly put\nnoaccess put\ndup/FontName get exch definefont pop\n"
+               b"mark currentfile closefile\n")
+    clear = (b"%!PS-AdobeFont-1.0: Hostile 001.000\n11 dict begin\n/FontName /Hostile def\n/FontType 1 def\n"
+             b"/PaintType 0 def\n/FontMatrix [0.001 0 0 0.001 0 0] readonly def\n"
+             b"/FontBBox {0 0 500 500} readonly def\n/Encoding StandardEncoding def\ncurrentdict end\n"
+             b"currentfile eexec\n")
+    encrypted = eexec.encrypt(b"\0\0\0\0" + private, 55665)[0]
+    write("subrs-recursive.pfa", clear + encrypted.hex().encode() + b"\n" + (b"0" * 64 + b"\n") * 8 +
+          b"cleartomark\n")
+
+    # AFM with 2^31 - 1 character metrics and kerning pairs declared.
+    write("counts-2g.afm", "StartFontMetrics 2.0\nFontName Hostile\nStartCharMetrics 2147483647\n"
+                           "C 65 ; WX 500 ; N A ; B 0 0 500 500 ;\nEndCharMetrics\nStartKernData\n"
+                           "StartKernPairs 2147483647\nKPX A A -10\nEndKernPairs\nEndKernData\n"
+                           "EndFontMetrics\n")
+    # PFM whose extents and kerning tables lie past the file, and a pair count of 65535.
+    pfm = bytearray(117 + 30)
+    struct.pack_into("<HI", pfm, 0, 0x100, len(pfm))
+    pfm[95], pfm[96] = 0, 255
+    struct.pack_into("<H", pfm, 117, 30)
+    struct.pack_into("<I", pfm, 117 + 2 + 4, 0xFFFFFF00)     # extents
+    struct.pack_into("<I", pfm, 117 + 2 + 4 * 5, len(pfm) - 2)  # kerning pairs
+    struct.pack_into("<H", pfm, len(pfm) - 2, 0xFFFF)
+    write("tables-past-end.pfm", bytes(pfm))
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    for make in (bdf, pcf, fnt, fon, palm, sfnt_bitmap, sfp, pqb, template, lumiglyph, project, pictures,
+                 outline_fonts):
+        make()
+    print("hostile files in", OUT)
+
+
+if __name__ == "__main__":
+    main()
