@@ -63,6 +63,8 @@ public:
 
 private:
     QFont ControlFont() const;
+    // The sample's width in a preview font.
+    int32_t SampleWidth(const QFont& font) const;
     void InstallDelegate();
 
     std::map<std::string, QFont> m_previewFonts;
