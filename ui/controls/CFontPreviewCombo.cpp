@@ -7,6 +7,7 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <tuple>
 
 #include "platform/CDataExchange.h"
 
@@ -140,6 +141,20 @@ int32_t CFontPreviewCombo::MeasureItem(int index)
 }
 
 int32_t CFontPreviewCombo::SampleWidth(const QFont& font) const
+{
+    // Loading a family's font is the dear part and installed fonts seldom
+    // change while the program runs: a refill, or the next combo, reuses the
+    // widths measured before.
+    static std::map<std::tuple<QString, int, std::string>, int32_t> measured;
+    const auto key = std::make_tuple(font.family(), font.pixelSize(), m_sampleText);
+    if (const auto it = measured.find(key); it != measured.end())
+        return it->second;
+    const int32_t width = MeasureSample(font);
+    measured.emplace(key, width);
+    return width;
+}
+
+int32_t CFontPreviewCombo::MeasureSample(const QFont& font) const
 {
     // Measured in the family's own glyphs: letting Qt look for fallback
     // fonts asks fontconfig to sort every installed font, per family.
