@@ -188,7 +188,9 @@ int64_t TTF_FILE_RAM::Write(const void* p, int64_t n)
             status = -1;
             return 0;
         }
-        int64_t grown = capacity + std::max(growth, n);
+        // Grows by at least half: a large table written piece by piece is
+        // copied a few times, not once per step.
+        int64_t grown = capacity + std::max({growth, n, capacity / 2});
         if (grown < position + n)
             grown = position + n;
         auto* q = static_cast<uint8_t*>(std::realloc(block, static_cast<size_t>(grown)));

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "bmpfont/SFontModelCatalogues.h"
+#include "outline/font/GLYPHALIASES.h"
 #include "tests/common/SaneTestDevice.h"
 
 // Under LeakSanitizer: allocations the system's font and message-bus
@@ -58,6 +59,9 @@ void LoadTestCatalogues()
     // The catalogues become the globals when they are made. An application
     // started since may have put its own in their place (read from its empty
     // test folders) or cleared them, so the repository's are made anew then.
+    // The catalogues empty the alias list when they go: it is made first, so
+    // that it is destroyed after them at exit.
+    GlobalAliases();
     static std::unique_ptr<SFontModelCatalogues> catalogues;
     if (catalogues && CodePageArray::Global() == &catalogues->codePages &&
         CEncodingArray::Global() == &catalogues->encodings && CUnicodeRangeArray::Global() == &catalogues->ranges &&

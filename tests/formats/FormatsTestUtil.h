@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the converter tests: scratch folders, outside tools,
 // FreeType's view of a font and ours.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -130,14 +131,18 @@ inline bool LoadWithFreeType(const fs::path& path, SFreeTypeFont& out, bool anyC
         SInk& ink = out.glyphs[static_cast<size_t>(gi)];
         ink.advance = static_cast<int>(slot->advance.x >> 6);
         const FT_Bitmap& bm = slot->bitmap;
+        // Collected and sorted first: the set is then built in one pass.
+        std::vector<std::pair<int, int>> on;
+        on.reserve(size_t{bm.rows} * bm.width);
         for (unsigned r = 0; r < bm.rows; ++r)
             for (unsigned c = 0; c < bm.width; ++c)
             {
                 const unsigned char* row = bm.buffer + static_cast<long>(r) * bm.pitch;
-                bool on = bm.pixel_mode == FT_PIXEL_MODE_MONO ? (row[c / 8] & (0x80 >> (c % 8))) != 0 : row[c] != 0;
-                if (on)
-                    ink.pixels.insert({slot->bitmap_left + static_cast<int>(c), slot->bitmap_top - 1 - static_cast<int>(r)});
+                if (bm.pixel_mode == FT_PIXEL_MODE_MONO ? (row[c / 8] & (0x80 >> (c % 8))) != 0 : row[c] != 0)
+                    on.push_back({slot->bitmap_left + static_cast<int>(c), slot->bitmap_top - 1 - static_cast<int>(r)});
             }
+        std::sort(on.begin(), on.end());
+        ink.pixels.insert(on.begin(), on.end());
     }
     if (face->charmap)
     {

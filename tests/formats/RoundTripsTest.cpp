@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "bmpfont/CBmpFont.h"
 #include "formats/CBDFConverter.h"
@@ -46,11 +47,16 @@ std::map<uint32_t, SInk> InkByUnicode(const fs::path& file, const std::string& c
         error = "FreeType cannot open " + file.filename().string();
         return out;
     }
+    // A glyph is moved out at its last use, copied before.
+    std::vector<int> uses(ft.glyphs.size());
+    for (const auto& [code, gi] : ft.charmap)
+        if (gi < uses.size())
+            ++uses[gi];
     for (const auto& [code, gi] : ft.charmap)
     {
         const uint32_t u = charset.empty() ? code : code < 256 ? IconvByte(charset, static_cast<int>(code)) : 0xFFFF;
         if (u != 0xFFFF && u < 0xFFFF && gi < ft.glyphs.size())
-            out.emplace(u, ft.glyphs[gi]);
+            out.emplace(u, --uses[gi] == 0 ? std::move(ft.glyphs[gi]) : ft.glyphs[gi]);
     }
     return out;
 }

@@ -7,6 +7,7 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <tuple>
 
 #include "platform/CDataExchange.h"
 
@@ -132,12 +133,51 @@ int32_t CFontPreviewCombo::MeasureItem(int index)
     if (m_mode == kNameThenSample || m_mode == kSampleThenName)
     {
         m_widestName = std::max(m_widestName, int32_t(QFontMetrics(ControlFont()).horizontalAdvance(QString::fromStdString(name))));
-        m_widestSample =
-            std::max(m_widestSample, int32_t(QFontMetrics(font).horizontalAdvance(QString::fromStdString(m_sampleText))));
+        m_widestSample = std::max(m_widestSample, SampleWidth(font));
     }
     else
         m_widestName = m_widestSample = 0;
     return m_sampleHeight + 4;
+}
+
+int32_t CFontPreviewCombo::SampleWidth(const QFont& font) const
+{
+    // Loading a family's font is the dear part and installed fonts seldom
+    // change while the program runs: a refill, or the next combo, reuses the
+    // widths measured before.
+    static std::map<std::tuple<QString, int, std::string>, int32_t> measured;
+    const auto key = std::make_tuple(font.family(), font.pixelSize(), m_sampleText);
+    if (const auto it = measured.find(key); it != measured.end())
+        return it->second;
+    const int32_t width = MeasureSample(font);
+    measured.emplace(key, width);
+    return width;
+}
+
+int32_t CFontPreviewCombo::MeasureSample(const QFont& font) const
+{
+    // Measured in the family's own glyphs: letting Qt look for fallback
+    // fonts asks fontconfig to sort every installed font, per family.
+    // Characters the family lacks are drawn from the default font, and
+    // measured there.
+    QFont own(font);
+    own.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::NoFontMerging));
+    const QFontMetrics metrics(own);
+    const QString text = QString::fromStdString(m_sampleText);
+    const QList<uint> codes = text.toUcs4();
+    if (std::all_of(codes.begin(), codes.end(), [&](uint c) { return metrics.inFontUcs4(c); }))
+        return metrics.horizontalAdvance(text);
+    QFont fallback;
+    fallback.setPixelSize(font.pixelSize());
+    const QFontMetrics fallbackMetrics(fallback);
+    int width = 0;
+    for (const uint c : codes)
+    {
+        const char32_t code = c;
+        const QString one = QString::fromUcs4(&code, 1);
+        width += metrics.inFontUcs4(c) ? metrics.horizontalAdvance(one) : fallbackMetrics.horizontalAdvance(one);
+    }
+    return width;
 }
 
 int32_t CFontPreviewCombo::DroppedWidth() const

@@ -63,6 +63,10 @@ public:
 
 private:
     QFont ControlFont() const;
+    // The sample's width in a preview font, measured once per family,
+    // height and sample text.
+    int32_t SampleWidth(const QFont& font) const;
+    int32_t MeasureSample(const QFont& font) const;
     void InstallDelegate();
 
     std::map<std::string, QFont> m_previewFonts;
