@@ -144,7 +144,7 @@ public:
     void Read() override;
     void Write() override;
 
-    TTGLYPH* GetGlyph(int32_t index) const { return dynamic_cast<TTGLYPH*>(GetChild(index)); }
+    TTGLYPH* GetGlyph(int32_t index) const { return ObjectAs<TTGLYPH>(GetChild(index)); }
     void SetGlyph(TTGLYPH* glyph, uint16_t index);
     void AddGlyph(TTGLYPH* glyph);
     uint32_t GetPointCount(uint16_t glyphIndex) const;
