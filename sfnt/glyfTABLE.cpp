@@ -654,25 +654,6 @@ TTGLYPH* TTGLYPH::DecodeOutline()
     return this;
 }
 
-int32_t TTGLYPH::Scale(int32_t value, uint16_t upem)
-{
-    int32_t target = TargetUnitsPerEm;
-    if (upem == 0 || upem == target)
-        return value;
-    if (value >= 0)
-        return (target * value + upem / 2) / upem;
-    return -((upem / 2 - target * value) / upem);
-}
-
-TTPoint TTGLYPH::ScalePoint(const TTPoint& p) const
-{
-    TTPoint out;
-    out.x = static_cast<int16_t>(Scale(p.x + leftSideBearing - xMin));
-    out.y = static_cast<int16_t>(Scale(p.y));
-    out.flags = p.flags & 0xFFu;
-    return out;
-}
-
 int32_t TTGLYPH::GetPoints(TTPoint* out, int32_t capacity)
 {
     if (kind != kGlyphSimple || unitsPerEm == 0 || pointCount > capacity || !out)
