@@ -62,6 +62,9 @@ public:
             Ref(code) = glyph;
     }
 
+    // Page `index` (codes index*256 …), null when no code of it was set.
+    const Page* PageAt(size_t index) const { return index < mPages.size() ? mPages[index].get() : nullptr; }
+
     // True when some code of page `index` (codes index*256 …) maps to a glyph.
     bool PageUsed(size_t index) const
     {

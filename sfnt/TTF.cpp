@@ -157,12 +157,14 @@ void TTF::AddTable(int id, TTF_TABLE* table)
         tableIndex[id] = n;
 }
 
-TTF_TABLE* TTF::GetTableById(int id) const
+TTObject* TTF::TableObject(int id) const
 {
     if (id < 0 || id >= kKnownTableCount || tableIndex[id] == 0)
         return nullptr;
-    return dynamic_cast<TTF_TABLE*>(GetChild(tableIndex[id] - 1));
+    return GetChild(tableIndex[id] - 1);
 }
+
+TTF_TABLE* TTF::GetTableById(int id) const { return ObjectAs<TTF_TABLE>(TableObject(id)); }
 
 TTF_TABLE* TTF::GetTableByTag(uint32_t tag) const
 {
@@ -172,23 +174,23 @@ TTF_TABLE* TTF::GetTableByTag(uint32_t tag) const
     return nullptr;
 }
 
-headTABLE* TTF::GetHead() const { return dynamic_cast<headTABLE*>(GetTableById(kTTIdhead)); }
-hheaTABLE* TTF::GetHhea() const { return dynamic_cast<hheaTABLE*>(GetTableById(kTTIdhhea)); }
-maxpTABLE* TTF::GetMaxp() const { return dynamic_cast<maxpTABLE*>(GetTableById(kTTIdmaxp)); }
-OS2TABLE* TTF::GetOS2() const { return dynamic_cast<OS2TABLE*>(GetTableById(kTTIdOS2)); }
-cmapTABLE* TTF::GetCmap() const { return dynamic_cast<cmapTABLE*>(GetTableById(kTTIdcmap)); }
-glyfTABLE* TTF::GetGlyf() const { return dynamic_cast<glyfTABLE*>(GetTableById(kTTIdglyf)); }
-hdmxTABLE* TTF::GetHdmx() const { return dynamic_cast<hdmxTABLE*>(GetTableById(kTTIdhdmx)); }
-bhedTABLE* TTF::GetBhed() const { return dynamic_cast<bhedTABLE*>(GetTableById(kTTIdbhed)); }
-hmtxTABLE* TTF::GetHmtx() const { return dynamic_cast<hmtxTABLE*>(GetTableById(kTTIdhmtx)); }
-kernTABLE* TTF::GetKern() const { return dynamic_cast<kernTABLE*>(GetTableById(kTTIdkern)); }
-locaTABLE* TTF::GetLoca() const { return dynamic_cast<locaTABLE*>(GetTableById(kTTIdloca)); }
-nameTABLE* TTF::GetName() const { return dynamic_cast<nameTABLE*>(GetTableById(kTTIdname)); }
-postTABLE* TTF::GetPost() const { return dynamic_cast<postTABLE*>(GetTableById(kTTIdpost)); }
-fpgmTABLE* TTF::GetFpgm() const { return dynamic_cast<fpgmTABLE*>(GetTableById(kTTIdfpgm)); }
-prepTABLE* TTF::GetPrep() const { return dynamic_cast<prepTABLE*>(GetTableById(kTTIdprep)); }
-vheaTABLE* TTF::GetVhea() const { return dynamic_cast<vheaTABLE*>(GetTableById(kTTIdvhea)); }
-blocTABLE* TTF::GetBloc() const { return dynamic_cast<blocTABLE*>(GetTableById(kTTIdbloc)); }
+headTABLE* TTF::GetHead() const { return ObjectAs<headTABLE>(TableObject(kTTIdhead)); }
+hheaTABLE* TTF::GetHhea() const { return ObjectAs<hheaTABLE>(TableObject(kTTIdhhea)); }
+maxpTABLE* TTF::GetMaxp() const { return ObjectAs<maxpTABLE>(TableObject(kTTIdmaxp)); }
+OS2TABLE* TTF::GetOS2() const { return ObjectAs<OS2TABLE>(TableObject(kTTIdOS2)); }
+cmapTABLE* TTF::GetCmap() const { return ObjectAs<cmapTABLE>(TableObject(kTTIdcmap)); }
+glyfTABLE* TTF::GetGlyf() const { return ObjectAs<glyfTABLE>(TableObject(kTTIdglyf)); }
+hdmxTABLE* TTF::GetHdmx() const { return ObjectAs<hdmxTABLE>(TableObject(kTTIdhdmx)); }
+bhedTABLE* TTF::GetBhed() const { return ObjectAs<bhedTABLE>(TableObject(kTTIdbhed)); }
+hmtxTABLE* TTF::GetHmtx() const { return ObjectAs<hmtxTABLE>(TableObject(kTTIdhmtx)); }
+kernTABLE* TTF::GetKern() const { return ObjectAs<kernTABLE>(TableObject(kTTIdkern)); }
+locaTABLE* TTF::GetLoca() const { return ObjectAs<locaTABLE>(TableObject(kTTIdloca)); }
+nameTABLE* TTF::GetName() const { return ObjectAs<nameTABLE>(TableObject(kTTIdname)); }
+postTABLE* TTF::GetPost() const { return ObjectAs<postTABLE>(TableObject(kTTIdpost)); }
+fpgmTABLE* TTF::GetFpgm() const { return ObjectAs<fpgmTABLE>(TableObject(kTTIdfpgm)); }
+prepTABLE* TTF::GetPrep() const { return ObjectAs<prepTABLE>(TableObject(kTTIdprep)); }
+vheaTABLE* TTF::GetVhea() const { return ObjectAs<vheaTABLE>(TableObject(kTTIdvhea)); }
+blocTABLE* TTF::GetBloc() const { return ObjectAs<blocTABLE>(TableObject(kTTIdbloc)); }
 
 uint16_t TTF::GetMaxpGlyphCount() const
 {

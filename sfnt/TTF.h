@@ -115,6 +115,8 @@ public:
 
 private:
     bool ReadHeader(uint16_t* numTables);
+    // The child that holds the known table, whatever its class.
+    TTObject* TableObject(int id) const;
 
     uint32_t winMetricsPadding = 0;
     int32_t boundsMargin = 0;

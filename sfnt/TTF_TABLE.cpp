@@ -21,7 +21,7 @@ TTF_TABLE::TTF_TABLE(uint32_t tag_, TTObject* owner_, uint32_t length_, uint32_t
     owner = owner_;
 }
 
-TTF* TTF_TABLE::GetFont() const { return dynamic_cast<TTF*>(owner); }
+TTF* TTF_TABLE::GetFont() const { return ObjectAs<TTF>(owner); }
 
 bool TTF_TABLE::BeginRead()
 {

@@ -3,6 +3,7 @@
 // error word, which callers test after each step.
 #include <cstddef>
 #include <cstdint>
+#include <typeinfo>
 #include <vector>
 
 class TTF_FILE;
@@ -108,3 +109,15 @@ protected:
     TTF_FILE* input = nullptr;
     TTF_FILE* output = nullptr;
 };
+
+// The object as a T when it is one: its exact class is tested first, much
+// cheaper than a cast through the class tree, which then settles the rest.
+template <class T>
+T* ObjectAs(TTObject* object)
+{
+    if (!object)
+        return nullptr;
+    if (typeid(*object) == typeid(T))
+        return static_cast<T*>(object);
+    return dynamic_cast<T*>(object);
+}

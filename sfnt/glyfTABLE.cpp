@@ -65,7 +65,7 @@ TTGLYPH::TTGLYPH(int32_t kind_, int16_t x0, int16_t y0, int16_t x1, int16_t y1)
     advanceHeight = static_cast<uint16_t>(y1 - y0);
 }
 
-glyfTABLE* TTGLYPH::GetTable() const { return dynamic_cast<glyfTABLE*>(owner); }
+glyfTABLE* TTGLYPH::GetTable() const { return ObjectAs<glyfTABLE>(owner); }
 
 void TTGLYPH::CopyGlyph(const TTGLYPH& o)
 {
@@ -218,7 +218,12 @@ void TTGLYPH::Read()
             return;
         }
     }
-    std::vector<uint8_t> bytes;
+    // One buffer per thread, kept from glyph to glyph up to a size that
+    // holds any usual glyph; a larger one is read into a buffer of its own.
+    constexpr uint64_t kKeptBytes = 262144;
+    thread_local std::vector<uint8_t> kept;
+    std::vector<uint8_t> own;
+    std::vector<uint8_t>& bytes = avail <= kKeptBytes ? kept : own;
     try {
         bytes.resize(avail);
     } catch (...) {
@@ -647,25 +652,6 @@ TTGLYPH* TTGLYPH::DecodeOutline()
     resident = 1;
     loaded = 1;
     return this;
-}
-
-int32_t TTGLYPH::Scale(int32_t value, uint16_t upem)
-{
-    int32_t target = TargetUnitsPerEm;
-    if (upem == 0 || upem == target)
-        return value;
-    if (value >= 0)
-        return (target * value + upem / 2) / upem;
-    return -((upem / 2 - target * value) / upem);
-}
-
-TTPoint TTGLYPH::ScalePoint(const TTPoint& p) const
-{
-    TTPoint out;
-    out.x = static_cast<int16_t>(Scale(p.x + leftSideBearing - xMin));
-    out.y = static_cast<int16_t>(Scale(p.y));
-    out.flags = p.flags & 0xFFu;
-    return out;
 }
 
 int32_t TTGLYPH::GetPoints(TTPoint* out, int32_t capacity)

@@ -65,11 +65,26 @@ public:
     int32_t AddContour(const TTPoint* points, int32_t count);
     // Copies the outline (flattened for a composite) into caller-owned arrays.
     bool FlattenOutline(std::vector<TTPoint>& points, std::vector<uint16_t>& contourEnds);
-    static int32_t Scale(int32_t value, uint16_t unitsPerEm);
+    static int32_t Scale(int32_t value, uint16_t upem)
+    {
+        const int32_t target = TargetUnitsPerEm;
+        if (upem == 0 || upem == target)
+            return value;
+        if (value >= 0)
+            return (target * value + upem / 2) / upem;
+        return -((upem / 2 - target * value) / upem);
+    }
     int32_t Scale(int32_t value) const { return Scale(value, unitsPerEm); }
     // A point of the outline in the target units, its x moved so that the
     // outline starts at the left side bearing; the low byte of its flags.
-    TTPoint ScalePoint(const TTPoint& p) const;
+    TTPoint ScalePoint(const TTPoint& p) const
+    {
+        TTPoint out;
+        out.x = static_cast<int16_t>(Scale(p.x + leftSideBearing - xMin));
+        out.y = static_cast<int16_t>(Scale(p.y));
+        out.flags = p.flags & 0xFFu;
+        return out;
+    }
     static uint16_t TargetUnitsPerEm;
 
     int32_t GetKind() const { return kind; }
@@ -144,7 +159,7 @@ public:
     void Read() override;
     void Write() override;
 
-    TTGLYPH* GetGlyph(int32_t index) const { return dynamic_cast<TTGLYPH*>(GetChild(index)); }
+    TTGLYPH* GetGlyph(int32_t index) const { return ObjectAs<TTGLYPH>(GetChild(index)); }
     void SetGlyph(TTGLYPH* glyph, uint16_t index);
     void AddGlyph(TTGLYPH* glyph);
     uint32_t GetPointCount(uint16_t glyphIndex) const;

@@ -277,6 +277,28 @@ uint8_t* CONTOUR::AppendNode(const uint8_t* node)
     return dst;
 }
 
+bool CONTOUR::AppendNodes(const uint8_t* nodes, int32_t bytes, int32_t n)
+{
+    if (nodes == nullptr || bytes <= 0 || n <= 0 || error != 0)
+        return false;
+    Grow(bytes);
+    if (error != 0 || static_cast<int64_t>(used) + bytes > capacity)
+        return false;
+    uint8_t* dst = buffer + used;
+    std::memcpy(dst, nodes, static_cast<size_t>(bytes));
+    uint8_t* last = dst;
+    for (int32_t offset = 0, k = 0; k < n && offset < bytes; ++k) {
+        last = dst + offset;
+        if (indexValid)
+            index.push_back(static_cast<uint16_t>((used + offset) / 2));
+        offset += Node::Size(last, masters);
+    }
+    count += n;
+    used += bytes;
+    lastNode = last;
+    return true;
+}
+
 uint8_t* CONTOUR::InsertNode(const uint8_t* node, int32_t i)
 {
     if (i >= count)

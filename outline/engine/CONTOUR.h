@@ -150,6 +150,9 @@ public:
     const uint8_t* GetNode(int32_t i) const { return const_cast<CONTOUR*>(this)->GetNode(i); }
     int32_t BuildIndex();
     uint8_t* AppendNode(const uint8_t* node);
+    // Appends n packed nodes of this contour's masters taking bytes in all;
+    // false, with nothing appended, when they do not fit.
+    bool AppendNodes(const uint8_t* nodes, int32_t bytes, int32_t n);
     uint8_t* InsertNode(const uint8_t* node, int32_t i);
     void RemoveNode(int32_t i);
     void RemoveLastNode();

@@ -29,6 +29,16 @@ using CodeMap = std::vector<uint16_t>;
 CodeMap MapOf(const TTcmapSubtable& s)
 {
     CodeMap map(kCodes, 0);
+    if (s.format != 12)
+    {
+        // The subtable's own map, page by page; pages it lacks map to 0.
+        const size_t codes = std::min<size_t>(s.map.size(), kCodes);
+        for (size_t first = 0; first < codes; first += CmapGlyphMap::kPageSize)
+            if (const CmapGlyphMap::Page* page = s.map.PageAt(first / CmapGlyphMap::kPageSize))
+                std::copy_n(page->begin(), std::min<size_t>(CmapGlyphMap::kPageSize, codes - first),
+                            map.begin() + static_cast<std::ptrdiff_t>(first));
+        return map;
+    }
     for (uint32_t c = 0; c < kCodes; ++c)
         map[c] = static_cast<uint16_t>(std::min<uint32_t>(s.Lookup(c), 0xFFFF));
     return map;

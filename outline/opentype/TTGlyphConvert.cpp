@@ -12,6 +12,87 @@ namespace
 // Largest point count of a glyph outline that is converted.
 constexpr size_t kMaxOutlinePoints = 32767;
 
+// A node of one point of one master: kind, flags, x, y.
+constexpr size_t kOneMasterNodeBytes = 6;
+
+// Appends one node of one master: kind, no flags, the point.
+uint8_t* PutNode(uint8_t* at, uint8_t kind, const TTPoint& p)
+{
+    const auto x = static_cast<uint16_t>(p.x), y = static_cast<uint16_t>(p.y);
+    at[0] = kind;
+    at[1] = 0;
+    at[2] = static_cast<uint8_t>(x & 0xFF);
+    at[3] = static_cast<uint8_t>(x >> 8);
+    at[4] = static_cast<uint8_t>(y & 0xFF);
+    at[5] = static_cast<uint8_t>(y >> 8);
+    return at + kOneMasterNodeBytes;
+}
+
+bool IsOn(const TTPoint& p) { return (p.flags & kOnCurve) != 0; }
+
+// The contours of raw (unscaled, ends[c] the last point of contour c) into
+// the glyph's nodes: each contour starts with a move to its first on-curve
+// point, or, without one, to the middle of its last and first points; the
+// rest follow as lines and quadratic off-curve points. All nodes are packed
+// into one block sized beforehand. False on a bad contour end or a
+// contour too large for the glyph.
+bool AppendTrueTypeContours(GLYPH& glyph, const TTGLYPH& tg, const std::vector<TTPoint>& raw,
+                            const std::vector<uint16_t>& ends)
+{
+    // Node count: every point, and one inserted start per contour without an
+    // on-curve point.
+    size_t nodes = 0;
+    size_t first = 0;
+    for (const uint16_t last : ends)
+    {
+        if (last < first || last >= raw.size())
+            return false;
+        const auto begin = raw.begin() + static_cast<std::ptrdiff_t>(first);
+        const auto end = raw.begin() + static_cast<std::ptrdiff_t>(last) + 1;
+        nodes += (last + 1 - first) + (std::find_if(begin, end, IsOn) == end ? 1 : 0);
+        first = last + 1;
+    }
+    const size_t bytes = nodes * kOneMasterNodeBytes;
+    if (nodes == 0)
+        return glyph.error == 0;
+    if (bytes > static_cast<size_t>(kContourMaxBytes))
+        return false;
+    // One block per thread, kept from glyph to glyph.
+    thread_local std::vector<uint8_t> block;
+    block.resize(bytes);
+    uint8_t* at = block.data();
+    const auto put = [&](uint8_t kind, const TTPoint& p) { at = PutNode(at, kind, tg.ScalePoint(p)); };
+    first = 0;
+    for (const uint16_t last : ends)
+    {
+        const auto begin = raw.begin() + static_cast<std::ptrdiff_t>(first);
+        const auto end = raw.begin() + static_cast<std::ptrdiff_t>(last) + 1;
+        first = last + 1;
+        const auto firstOn = std::find_if(begin, end, IsOn);
+        if (firstOn == end)
+        {
+            // No on-curve point: one goes between the last and the first.
+            const TTPoint a = tg.ScalePoint(end[-1]), b = tg.ScalePoint(*begin);
+            TTPoint mid;
+            // Halves go down, as every rounding here does.
+            mid.x = static_cast<int16_t>(RoundHalfDownToInt((a.x + b.x) / 2.0));
+            mid.y = static_cast<int16_t>(RoundHalfDownToInt((a.y + b.y) / 2.0));
+            at = PutNode(at, NODE_MOVE, mid);
+            for (auto p = begin; p != end; ++p)
+                put(NODE_QCURVE, *p);
+            continue;
+        }
+        // From the first on-curve point round to the one before it.
+        put(NODE_MOVE, *firstOn);
+        for (auto p = firstOn + 1; p != end; ++p)
+            put(IsOn(*p) ? NODE_LINE : NODE_QCURVE, *p);
+        for (auto p = begin; p != firstOn; ++p)
+            put(IsOn(*p) ? NODE_LINE : NODE_QCURVE, *p);
+    }
+    return glyph.AppendNodes(block.data(), static_cast<int32_t>(bytes), static_cast<int32_t>(nodes)) &&
+           glyph.error == 0;
+}
+
 } // namespace
 
 std::unique_ptr<GLYPH> ConvertTrueTypeGlyph(TTGLYPH* tg, double scale)
@@ -33,65 +114,24 @@ std::unique_ptr<GLYPH> ConvertTrueTypeGlyph(TTGLYPH* tg, double scale)
     bool ok = true;
     if (tg->GetKind() != kGlyphEmpty)
     {
-        // A composite is flattened into arrays of our own: the sfnt glyph
-        // keeps its components, whose offsets the glyph deltas address.
-        std::vector<TTPoint> raw;
-        std::vector<uint16_t> ends;
-        if (!tg->FlattenOutline(raw, ends) || raw.size() > kMaxOutlinePoints)
-            ok = false; // an unresolved composite, or too many points
-        else if (!raw.empty())
+        // A simple glyph's own arrays are read in place; a composite is
+        // flattened into arrays of our own, as the sfnt glyph keeps its
+        // components, whose offsets the glyph deltas address.
+        std::vector<TTPoint> flatPoints;
+        std::vector<uint16_t> flatEnds;
+        const std::vector<TTPoint>* raw = &tg->GetPointArray();
+        const std::vector<uint16_t>* ends = &tg->GetContourEnds();
+        if (tg->GetKind() != kGlyphSimple)
         {
-            std::vector<TTPoint> pts(raw.size());
-            for (size_t i = 0; i < raw.size(); ++i)
-                pts[i] = tg->ScalePoint(raw[i]);
-            size_t first = 0;
-            // Room for every point and one inserted start per contour, at once.
-            glyph->ReserveBytes(static_cast<int32_t>(std::min<size_t>((pts.size() + ends.size()) * 6, kContourMaxBytes)));
-            std::vector<TTPoint> contour;
-            contour.reserve(pts.size() + 1);
-            for (size_t c = 0; c < ends.size() && ok; ++c)
-            {
-                const size_t last = ends[c];
-                if (last < first || last >= pts.size())
-                {
-                    ok = false;
-                    break;
-                }
-                contour.assign(pts.begin() + static_cast<std::ptrdiff_t>(first),
-                               pts.begin() + static_cast<std::ptrdiff_t>(last) + 1);
-                first = last + 1;
-                auto on = [](const TTPoint& p) { return (p.flags & kOnCurve) != 0; };
-                auto firstOn = std::find_if(contour.begin(), contour.end(), on);
-                if (firstOn == contour.end())
-                {
-                    // No on-curve point: one goes between the last and the first.
-                    TTPoint mid;
-                    mid.flags = kOnCurve;
-                    // Halves go down, as every rounding here does.
-                    mid.x = static_cast<int16_t>(RoundHalfDownToInt((contour.back().x + contour.front().x) / 2.0));
-                    mid.y = static_cast<int16_t>(RoundHalfDownToInt((contour.back().y + contour.front().y) / 2.0));
-                    contour.insert(contour.begin(), mid);
-                }
-                else
-                    std::rotate(contour.begin(), firstOn, contour.end());
-                for (size_t k = 0; k < contour.size(); ++k)
-                {
-                    const TTPoint& p = contour[k];
-                    const uint8_t kind = k == 0 ? NODE_MOVE : on(p) ? NODE_LINE : NODE_QCURVE;
-                    NODEBUF node;
-                    SPOINT sp = SPOINT::Make(p.x, p.y);
-                    node.Set(1, kind, &sp);
-                    if (!glyph->AppendNode(node.bytes))
-                    {
-                        ok = false;
-                        break;
-                    }
-                }
-            }
-            if (glyph->error != 0)
-                ok = false;
-            glyph->Trim(0);
+            if (!tg->FlattenOutline(flatPoints, flatEnds))
+                ok = false; // an unresolved composite
+            raw = &flatPoints;
+            ends = &flatEnds;
         }
+        if (ok && raw->size() > kMaxOutlinePoints)
+            ok = false;
+        else if (ok && !raw->empty())
+            ok = AppendTrueTypeContours(*glyph, *tg, *raw, *ends);
     }
     if (!wasResident && !tg->IsResident())
         tg->FreeOutline();
