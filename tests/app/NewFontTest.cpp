@@ -162,7 +162,8 @@ TEST_F(NewFontApp, TwelvePixelFontInEveryDepthCompilesWithBdftopcf)
         CBDFConverter reader;
         std::unique_ptr<CBmpFont> back(reader.ImportPath(bdf));
         ASSERT_NE(back, nullptr);
-        EXPECT_EQ(back->GetDepth(), c.depth);
+        // BDF holds at most 8 bits of grey.
+        EXPECT_EQ(back->GetDepth(), std::min<int>(c.depth, 8));
         CloseAllDocuments();
     }
     answer = nullptr;

@@ -333,7 +333,7 @@ TEST(StartupKit, NamedContextMenusShowTheirResourceForTheFrame)
     EXPECT_FALSE(menus.AddMenu("Image Context Menu", 999));
 
     // A menu without data shows nothing.
-    EXPECT_EQ(menus.ShowPopupMenu(679, QPoint(5, 5), frame), nullptr);
+    EXPECT_EQ(menus.ShowPopupMenu(60999, QPoint(5, 5), frame), nullptr);
     CContextMenuManager::RegisterMenuResource(319, kImageMenu);
     QMenu* popup = menus.ShowPopupMenu(menus.GetMenuByName("Image Context Menu"), QPoint(5, 5), frame);
     ASSERT_NE(popup, nullptr);

@@ -452,8 +452,8 @@ TEST_F(FontInfoExport, TheDefaultCharacterReachesTheFnt)
     ASSERT_TRUE(face);
     FT_WinFNT_HeaderRec h;
     ASSERT_EQ(FT_Get_WinFNT_Header(face, &h), 0);
-    // Our writer stores the absolute code.
-    EXPECT_EQ(h.default_char, 0x3F);
+    // The format keeps it relative to the first character.
+    EXPECT_EQ(h.default_char + h.first_char, 0x3F);
 }
 
 namespace
