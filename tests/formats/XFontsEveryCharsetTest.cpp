@@ -68,63 +68,6 @@ std::string CharsetOfPcf(const fs::path& pcfgz)
     return xcs::Upper(charset);
 }
 
-// The glyphs of a BDF file in file order: every code, the ink of one glyph
-// in `step` (counted by CHARS) only.
-std::vector<pcftest::InkGlyph> ParseBdfSampled(const fs::path& path, size_t& step)
-{
-    std::vector<pcftest::InkGlyph> glyphs;
-    std::ifstream in(path);
-    std::string line;
-    pcftest::InkGlyph g;
-    int w = 0, h = 0, xo = 0, yo = 0, row = -1;
-    bool ink = false;
-    step = 1;
-    while (std::getline(in, line))
-    {
-        if (row >= 0 && line.rfind("ENDCHAR", 0) != 0)
-        {
-            if (ink)
-                for (int x = 0; x < w; ++x)
-                {
-                    const size_t digit = static_cast<size_t>(x / 4);
-                    if (digit < line.size() && (pcftest::HexValue(line[digit]) & (8 >> (x % 4))))
-                        g.AddInk(xo + x, yo + h - 1 - row);
-                }
-            ++row;
-            continue;
-        }
-        std::istringstream ls(line);
-        std::string key;
-        ls >> key;
-        if (key == "CHARS")
-        {
-            size_t count = 0;
-            ls >> count;
-            step = std::max<size_t>(1, count / kGlyphsPerFont);
-        }
-        else if (key == "STARTCHAR")
-        {
-            g = pcftest::InkGlyph();
-            ink = glyphs.size() % step == 0;
-        }
-        else if (key == "ENCODING")
-            ls >> g.code;
-        else if (key == "DWIDTH")
-            ls >> g.advance;
-        else if (key == "BBX")
-            ls >> w >> h >> xo >> yo;
-        else if (key == "BITMAP")
-            row = 0;
-        else if (key == "ENDCHAR")
-        {
-            row = -1;
-            g.Finish();
-            glyphs.push_back(std::move(g));
-        }
-    }
-    return glyphs;
-}
-
 struct SCheck
 {
     std::string failure;
@@ -141,7 +84,7 @@ SCheck CheckFont(const fs::path& pcfgz, const fs::path& scratch, const xcs::SIco
     if (!RunCommand("pcf2bdf -o '" + bdf.string() + "' '" + pcf.string() + "'"))
         return {"pcf2bdf failed", 0};
     size_t step = 1;
-    const std::vector<pcftest::InkGlyph> glyphs = ParseBdfSampled(bdf, step);
+    const std::vector<pcftest::InkGlyph> glyphs = pcftest::ParseBdfGlyphs(bdf, kGlyphsPerFont, &step);
     CPCFConverter converter;
     std::unique_ptr<CBmpFont> font(converter.ImportPath(pcfgz));
     if (!font)

@@ -153,9 +153,13 @@ inline int HexValue(char c)
     return 0;
 }
 
-// The glyphs of a BDF file in file order.
-inline std::vector<InkGlyph> ParseBdfGlyphs(const std::filesystem::path& path)
+// The glyphs of a BDF file in file order. With `inkSample` set, the ink of
+// one glyph in `*step` only (about `inkSample` glyphs, counted by CHARS).
+inline std::vector<InkGlyph> ParseBdfGlyphs(const std::filesystem::path& path, size_t inkSample = 0,
+                                            size_t* step = nullptr)
 {
+    size_t every = 1;
+    bool ink = true;
     std::vector<InkGlyph> glyphs;
     std::ifstream in(path);
     std::string line;
@@ -166,21 +170,29 @@ inline std::vector<InkGlyph> ParseBdfGlyphs(const std::filesystem::path& path)
         // Bitmap rows, most of the lines, are read without a stream.
         if (row >= 0 && line.rfind("ENDCHAR", 0) != 0)
         {
-            for (int x = 0; x < w; ++x)
-            {
-                size_t digit = static_cast<size_t>(x / 4);
-                if (digit < line.size() && (HexValue(line[digit]) & (8 >> (x % 4))))
-                    g.AddInk(xo + x, yo + h - 1 - row);
-            }
+            if (ink)
+                for (int x = 0; x < w; ++x)
+                {
+                    size_t digit = static_cast<size_t>(x / 4);
+                    if (digit < line.size() && (HexValue(line[digit]) & (8 >> (x % 4))))
+                        g.AddInk(xo + x, yo + h - 1 - row);
+                }
             ++row;
             continue;
         }
         std::istringstream ls(line);
         std::string key;
         ls >> key;
-        if (key == "STARTCHAR")
+        if (key == "CHARS" && inkSample > 0)
+        {
+            size_t count = 0;
+            ls >> count;
+            every = std::max<size_t>(1, count / inkSample);
+        }
+        else if (key == "STARTCHAR")
         {
             g = InkGlyph();
+            ink = glyphs.size() % every == 0;
             ls >> std::ws;
             std::getline(ls, g.name);
         }
@@ -199,6 +211,8 @@ inline std::vector<InkGlyph> ParseBdfGlyphs(const std::filesystem::path& path)
             glyphs.push_back(std::move(g));
         }
     }
+    if (step)
+        *step = every;
     return glyphs;
 }
 
