@@ -172,44 +172,52 @@ TEST_F(TraceBitmap, TheDialogComesFirstUnlessAlwaysUseIsOnAndCtrlBringsItBack)
 
 TEST_F(TraceBitmap, OutlinesOfDejaVuSansRasteriseBackWithinThreePercentOfTheInk)
 {
-    const std::string characters = "aegSR8&@";
-    CBmpFont* font = RenderDejaVu(characters);
-    ASSERT_NE(nullptr, font) << "fonts-dejavu-core is not installed (" << kDejaVuSans << ")";
-    ASSERT_EQ(int32_t(characters.size()), font->GetGlyphCount());
-    std::vector<Ink> sources;
-    std::vector<int32_t> all;
-    for (int32_t i = 0; i < font->GetGlyphCount(); ++i)
-    {
-        sources.push_back(InkOf(*font->GetGlyph(i)));
-        ASSERT_GT(sources.back().size(), 100u) << characters[size_t(i)];
-        all.push_back(i);
-    }
-    CFontDocument* doc = Open(font, all);
-    ASSERT_NE(nullptr, doc);
-    // The tracer's "Very tight" settings, kept for the document: no dialog.
+    // The tracer's default ("Normal") and its "Very tight" settings, kept for
+    // the document: no dialog.
     STracingOptions veryTight;
     veryTight.tolerance = 1;
     veryTight.straightenAngle = 1;
     veryTight.curveFit = 0.0f;
     veryTight.preset = 0;
-    StoreTracerSettings(veryTight);
-    doc->SetTraceDialogSuppressed(1);
-    ASSERT_TRUE(doc->ExecuteCommand(kCmdTraceBitmap, 0));
-    EXPECT_EQ(0, dialogs);
-    for (int32_t i = 0; i < font->GetGlyphCount(); ++i)
-        ASSERT_TRUE(HasOutline(*font, i)) << characters[size_t(i)];
-    // The outlines rasterised again in place of the bitmaps.
-    ASSERT_TRUE(doc->ExecuteCommand(kCmdRasterizeOutline, 0));
-    for (int32_t i = 0; i < font->GetGlyphCount(); ++i)
+    const std::pair<const char*, STracingOptions> settings[] = {{"Normal", STracingOptions{}},
+                                                                {"Very tight", veryTight}};
+    const std::string characters = "aegSR8&@";
+    for (const auto& [preset, options] : settings)
     {
-        const Ink back = InkOf(*font->GetGlyph(i));
-        size_t differ = 0;
-        for (const auto& p : back)
-            differ += sources[size_t(i)].count(p) ? 0 : 1;
-        for (const auto& p : sources[size_t(i)])
-            differ += back.count(p) ? 0 : 1;
-        EXPECT_LE(differ * 100, sources[size_t(i)].size() * 3)
-            << characters[size_t(i)] << ": " << differ << " of " << sources[size_t(i)].size() << " ink pixels differ";
+        SCOPED_TRACE(preset);
+        CBmpFont* font = RenderDejaVu(characters);
+        ASSERT_NE(nullptr, font) << "fonts-dejavu-core is not installed (" << kDejaVuSans << ")";
+        ASSERT_EQ(int32_t(characters.size()), font->GetGlyphCount());
+        std::vector<Ink> sources;
+        std::vector<int32_t> all;
+        for (int32_t i = 0; i < font->GetGlyphCount(); ++i)
+        {
+            sources.push_back(InkOf(*font->GetGlyph(i)));
+            ASSERT_GT(sources.back().size(), 100u) << characters[size_t(i)];
+            all.push_back(i);
+        }
+        CFontDocument* doc = Open(font, all);
+        ASSERT_NE(nullptr, doc);
+        StoreTracerSettings(options);
+        doc->SetTraceDialogSuppressed(1);
+        ASSERT_TRUE(doc->ExecuteCommand(kCmdTraceBitmap, 0));
+        EXPECT_EQ(0, dialogs);
+        for (int32_t i = 0; i < font->GetGlyphCount(); ++i)
+            ASSERT_TRUE(HasOutline(*font, i)) << characters[size_t(i)];
+        // The outlines rasterised again in place of the bitmaps.
+        ASSERT_TRUE(doc->ExecuteCommand(kCmdRasterizeOutline, 0));
+        for (int32_t i = 0; i < font->GetGlyphCount(); ++i)
+        {
+            const Ink back = InkOf(*font->GetGlyph(i));
+            size_t differ = 0;
+            for (const auto& p : back)
+                differ += sources[size_t(i)].count(p) ? 0 : 1;
+            for (const auto& p : sources[size_t(i)])
+                differ += back.count(p) ? 0 : 1;
+            EXPECT_LE(differ * 100, sources[size_t(i)].size() * 3)
+                << characters[size_t(i)] << ": " << differ << " of " << sources[size_t(i)].size()
+                << " ink pixels differ";
+        }
+        doc->SetChart(nullptr);
     }
-    doc->SetChart(nullptr);
 }
