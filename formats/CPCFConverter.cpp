@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -179,8 +181,16 @@ CBmpFont* BuildFontFromPCF(const CPCFTables& pcf)
         font->GetNaming().DEFAULT_CHAR = pcf.defaultChar;
     if (pcf.constantWidth)
         font->GetStyle().SetSpacing(true, false);
-    font->GetDimensions().FONT_ASCENT = pcf.fontAscent;
-    font->GetDimensions().FONT_DESCENT = pcf.fontDescent;
+    CFontDimensions& dims = font->GetDimensions();
+    dims.FONT_ASCENT = pcf.fontAscent;
+    dims.FONT_DESCENT = pcf.fontDescent;
+    // PCF has no SIZE line: the whole points come from the properties, as
+    // pcf2bdf gives them.
+    if (dims.POINT_SIZE > 0)
+        dims.pointSize = static_cast<int32_t>(std::min<uint32_t>((dims.POINT_SIZE + 5) / 10, 0x7FFF));
+    else if (dims.PIXEL_SIZE > 0 && dims.RESOLUTION_Y > 0 && dims.RESOLUTION_Y <= 0x7FFF)
+        dims.pointSize = static_cast<int32_t>(std::min<int64_t>(
+            (int64_t{dims.PIXEL_SIZE} * 72 + dims.RESOLUTION_Y / 2) / dims.RESOLUTION_Y, 0x7FFF));
 
     const size_t count = pcf.GetGlyphCount();
     font->GetGlyphs().Reserve(static_cast<int32_t>(count));

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <string>
 
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CFontDimensions.h"
@@ -284,6 +285,18 @@ TEST(CPCFConverter, ReadsAnInstalledFont)
     EXPECT_EQ(font->GetNaming().FAMILY_NAME, "Fixed");
     EXPECT_EQ(font->GetDimensions().FONT_ASCENT, 11);
     EXPECT_EQ(font->GetDimensions().FONT_DESCENT, 2);
+    // The size as pcf2bdf gives it on its SIZE line: PCF has none.
+    std::filesystem::path bdf = tmp.path / "6x13.bdf";
+    ASSERT_TRUE(RunTool("pcf2bdf -o " + Quote(bdf) + " " + Quote(pcf)));
+    std::ifstream in(bdf);
+    std::string key;
+    int points = -1, resX = -1, resY = -1;
+    while (in >> key && key != "SIZE")
+        in.ignore(1 << 20, '\n');
+    in >> points >> resX >> resY;
+    EXPECT_EQ(font->GetDimensions().pointSize, points);
+    EXPECT_EQ(int(font->GetDimensions().RESOLUTION_Y), resY);
+    EXPECT_EQ(font->GetDimensions().GetPixelSize(false), 13);
     GlyphIndexEx a = font->FindByUnicode('A');
     ASSERT_GE(a.glyph, 0);
     EXPECT_STREQ(font->GetGlyph(a.glyph)->GetRawName(), "A");
