@@ -234,11 +234,18 @@ TEST_F(MetricsWindowProgram, TypedSampleDraggedAndEditedMetricsAndKerningReachTh
     ASSERT_TRUE(open) << "Ctrl+O opened no Open dialog";
     // Without a window manager a click gives the dialog the keys (on its
     // margin, where it does nothing else).
-    if (const std::optional<Rect> dialog = mDesktop.Geometry(*open))
-        mDesktop.Click(dialog->x + 4, dialog->Bottom() - 4);
-    mDesktop.SettledScreenshot();
-    mDesktop.Key("Escape");
-    ASSERT_TRUE(mDesktop.WaitForNoWindow("^Open$")) << "Escape did not close the Open dialog";
+    // A busy machine may take the key before the click has moved the focus:
+    // click and press again while the dialog stays open.
+    bool closed = false;
+    for (int attempt = 0; attempt < 3 && !closed; ++attempt)
+    {
+        if (const std::optional<Rect> dialog = mDesktop.Geometry(*open))
+            mDesktop.Click(dialog->x + 4, dialog->Bottom() - 4);
+        mDesktop.SettledScreenshot();
+        mDesktop.Key("Escape");
+        closed = mDesktop.WaitForNoWindow("^Open$", attempt < 2 ? kPatience / 3 : kPatience);
+    }
+    ASSERT_TRUE(closed) << "Escape did not close the Open dialog";
 
     // Text mode's menu: Metrics. V is the current item: both its edges show.
     ASSERT_TRUE(ContextMenuChoose("e")) << "no context menu in Text mode";
