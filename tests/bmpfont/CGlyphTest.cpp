@@ -415,7 +415,9 @@ TEST(CGlyph, OneBitTrimMatchesThePixMapPath)
             EXPECT_EQ(fast.GetDepth(), slow.GetDepth()) << label;
             ASSERT_EQ(fast.GetBitmapSize(), slow.GetBitmapSize()) << label;
             if (fast.HasBitmap())
+            {
                 EXPECT_EQ(std::memcmp(fast.GetBitmap(), slow.GetBitmap(), fast.GetBitmapSize()), 0) << label;
+            }
         }
     }
     SetRowAlignmentCode(savedAlignment);
