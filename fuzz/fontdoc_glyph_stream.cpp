@@ -1,6 +1,7 @@
 // Reads the input as the clipboard's glyph stream into a 1-bit and a 32-bit
 // font's work pixmap; every glyph that reads must write and read back to the
 // same record.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -40,8 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 const std::vector<uint8_t> first = Record(*glyph, work);
                 work.SetDepthFields(depth, nullptr);
                 // Prefixed by a count of one, the record must read back.
-                std::vector<uint8_t> again = {1, 0, 0, 0};
-                again.insert(again.end(), first.begin(), first.end());
+                std::vector<uint8_t> again(4 + first.size(), 0);
+                again[0] = 1;
+                std::copy(first.begin(), first.end(), again.begin() + 4);
                 CGlyphStreamReader back(again);
                 std::unique_ptr<CGlyph> copy = back.Next(work);
                 work.Clear();

@@ -131,7 +131,9 @@ TEST_F(Scanner, AcquiresLineArtGreyAndColourAsScanimageScans)
         // The pattern has ink and paper (its 16-bit colours are all dark).
         EXPECT_GT(inks, 0);
         if (std::string(c.depth) != "16")
+        {
             EXPECT_LT(inks, pnm.width * pnm.height);
+        }
     }
 }
 

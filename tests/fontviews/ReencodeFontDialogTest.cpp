@@ -99,7 +99,9 @@ TEST_F(ReencodeDialog, KindsListsAndTexts)
             const std::string prefix = middle.substr(0, middle.find(" is ") + 4);
             EXPECT_EQ(0u, d.GetDlgItemText(1945).find(prefix));
             if (c.kind != kReencodeUnicodeRange)
+            {
                 EXPECT_EQ(c.middle, d.GetDlgItemText(1945));
+            }
             List(d).SetCurSel(2);
             d.SendMessage(WM_COMMAND, MAKEWPARAM(1414, LBN_SELCHANGE), LPARAM(d.GetDlgItemWidget(1414)));
             Click(d, IDOK);

@@ -4,6 +4,7 @@
 // the settings that are refused.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <new>
 #include <sstream>
@@ -253,7 +254,9 @@ TEST(InstalledFontReader, AFontWithoutSpaceGetsOneAndABrokenGlyphIsReported)
     std::unique_ptr<CBmpFont> good = BuildInstalledFontSize(whole.get(), settings, 0);
     for (int i = 0; i < int(glyphs); ++i)
         if (i != b)
+        {
             EXPECT_EQ(HexRows(*font->GetGlyph(i)), HexRows(*good->GetGlyph(i))) << i;
+        }
     fs::remove_all(dir);
 }
 

@@ -187,7 +187,9 @@ TEST(KeroviaFontImporter, DejaVuSansServedByTheEditorEqualsOurRendering)
             const CGlyph* got = bitmap->GetGlyph(i);
             ASSERT_TRUE(got);
             if (g->name)
+            {
                 EXPECT_EQ(std::string(g->name), got->GetName()) << i;
+            }
             COutlineContour outline(source.info.unitsPerEm);
             FlattenLinkGlyph(g, glyphs, source.info.unitsPerEm, outline);
             SGlyphRect box;

@@ -203,7 +203,9 @@ TEST(SaveReopen, EveryWritableFormatKeepsWhatItHolds)
         // A format of a code range (FNT) fills the codes between with blank glyphs.
         for (const auto& [code, glyph] : got)
             if (!expected.count(code))
+            {
                 EXPECT_TRUE(glyph.ink.pixels.empty()) << "extra code " << code;
+            }
         for (const auto& [code, glyph] : expected)
         {
             SCOPED_TRACE(code);
@@ -211,12 +213,18 @@ TEST(SaveReopen, EveryWritableFormatKeepsWhatItHolds)
             ASSERT_NE(it, got.end());
             EXPECT_EQ(Describe(glyph.ink), Describe(it->second.ink));
             if (row.holdsName(glyph.name, code))
+            {
                 EXPECT_EQ(glyph.name, it->second.name);
+            }
         }
         if (row.family)
+        {
             EXPECT_EQ("Sample", back->GetNaming().FAMILY_NAME);
+        }
         if (row.pixelSize)
+        {
             EXPECT_EQ(13, back->GetDimensions().GetPixelSize(false));
+        }
         if (row.ascent)
         {
             EXPECT_EQ(11, back->GetDimensions().FONT_ASCENT);

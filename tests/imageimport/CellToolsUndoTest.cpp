@@ -241,7 +241,9 @@ TEST(ScaleBarArt, StyleFollowsTheBarsLength)
         EXPECT_EQ(style.bands, c.bands) << c.d;
         EXPECT_EQ(ticks, c.ticks) << c.d;
         if (c.marks == 3)
+        {
             EXPECT_TRUE(style.markAt[7]) << c.d;
+        }
     }
     EXPECT_DOUBLE_EQ(BarHalfWidth(BarStyleFor(200)), 15.5);
     EXPECT_DOUBLE_EQ(BarHalfWidth(BarStyleFor(5)), 9.5);

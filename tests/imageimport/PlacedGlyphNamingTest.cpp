@@ -83,7 +83,9 @@ TEST_F(PlacedGlyphNaming, EachModeNamesTheCells)
         EXPECT_EQ(fromTable ? CNameTable::Global()->GetGlyphName(c.unicode) : std::string(c.name), Name(*glyph));
         EXPECT_EQ(c.unicode != 0, glyph->HasUnicode());
         if (c.unicode)
+        {
             EXPECT_EQ(c.unicode, glyph->GetFirstUnicode());
+        }
         // The cell's bar of ink is the glyph.
         EXPECT_EQ(1, glyph->GetWidth());
         EXPECT_EQ(6, glyph->GetHeight());

@@ -118,6 +118,11 @@ TEST_F(WKDDocuments, DamagedVersionThreeCountsGiveErrorsNotPictures)
     constexpr size_t kImage = 136 + 11;
     auto patched = [&](size_t at, uint32_t value) {
         std::vector<uint8_t> b = good;
+        if (b.size() < at + 4)
+        {
+            ADD_FAILURE() << "the fixture ends before offset " << at;
+            return b;
+        }
         for (int i = 0; i < 4; ++i)
             b[at + size_t(i)] = uint8_t(value >> (8 * i));
         return b;

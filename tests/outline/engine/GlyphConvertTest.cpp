@@ -98,7 +98,9 @@ std::vector<uint8_t> Render(FT_Library lib, const CONTOUR& c, int32_t master)
     bitmap.num_grays = 256;
     bitmap.buffer = pixels.data();
     if (!points.empty())
+    {
         EXPECT_EQ(FT_Outline_Get_Bitmap(lib, &outline, &bitmap), 0);
+    }
     return pixels;
 }
 

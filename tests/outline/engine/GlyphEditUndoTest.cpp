@@ -533,7 +533,9 @@ TEST(GlyphEditUndo, RandomContourAndInteractiveEditsStayValidAndUndoToTheStart)
         if (Bytes(g) != before)
             ++changed[op];
         if (stemsHeld)
+        {
             EXPECT_TRUE(StemsOnNodes(g)) << op;
+        }
         if (g.hints != nullptr && !(g.hints->horizontalPairs.empty() && g.hints->verticalPairs.empty()))
             ++withPairs;
         return op;

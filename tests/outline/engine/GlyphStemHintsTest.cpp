@@ -220,7 +220,9 @@ TEST(GlyphStemHints, MergeHoldsNumbersNearTheLimits)
                         {1, INT32_MAX}, {255, INT32_MIN}, {255, INT32_MIN}, {255, INT32_MAX}, {255, -15}, {2, 1}}));
     for (const ITEM6A& e : a.replacement)
         if (e.kind == 255 && e.value != 12 && e.value != -15)
+        {
             EXPECT_GT(MarkerNode(e.value), 1000000); // names no node of any outline
+        }
 }
 
 TEST(HintSets, OverlappingStemsOnDifferentNodesGetTheirOwnSets)

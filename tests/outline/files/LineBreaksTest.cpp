@@ -26,7 +26,9 @@ TEST(NormalizeLineBreaks, RewritesToTheCallersSeparator)
         std::string out;
         EXPECT_EQ(NormalizeLineBreaks(c.text, c.separator, out), c.changed) << c.text;
         if (c.changed)
+        {
             EXPECT_EQ(out, c.result) << c.text;
+        }
     }
 }
 

@@ -372,10 +372,14 @@ TEST(ZNBStagedGlyph, GlyphValuesBlockAddsKeyedValues)
         };
         const Bytes file = FileWith({}, [&](ZNBWriter& writer) {
             if (before)
+            {
                 EXPECT_TRUE(writer.WriteBytes(block.data(), static_cast<int64_t>(block.size())));
+            }
             glyphs(writer);
             if (!before)
+            {
                 EXPECT_TRUE(writer.WriteBytes(block.data(), static_cast<int64_t>(block.size())));
+            }
         });
         std::unique_ptr<FONT> back;
         ASSERT_EQ(Read(file, back), 1) << before;

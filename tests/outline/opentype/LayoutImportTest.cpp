@@ -341,7 +341,9 @@ TEST(LayoutImport, KerningClassesAreFlaggedLeftAndRight)
         right += flags[i].right;
         // Only kerning classes ("_" names) are flagged.
         if (flags[i].left || flags[i].right)
+        {
             EXPECT_EQ(font.classes[i][0], '_') << font.classes[i];
+        }
     }
     EXPECT_GT(left, 0);
     EXPECT_GT(right, 0);
