@@ -14,6 +14,14 @@ HEADER      check only these (paths below the root); default every header
             below the root but the tests and build folders.
 
 Exits 1 and lists each header that does not compile alone, with its first error.
+
+Most of the time goes to parsing the same system and toolkit headers again and
+again. A header sees every system header that it or one of our headers it
+includes names, whatever order they come in; so a few such sets, those of the
+headers most included, are parsed once into header caches, and a header is
+checked with the largest cache whose set it reaches anyway. A cache thus holds
+none of our headers and nothing the header would not see without it. A header
+that fails with its cache is checked again without it before it is reported.
 """
 import argparse
 import concurrent.futures
@@ -21,6 +29,7 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
 
 SKIPPED_DIRS = {"tests", ".git", ".ci"}
 # The compiler's own folders: named with -I they would come before its C++ headers.
@@ -41,9 +50,113 @@ def headers_below(root):
     return found
 
 
-def check(compiler, root, flags, header):
+QUOTED = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+ANGLED = re.compile(r'^\s*#\s*include\s+<([^>]+)>', re.M)
+# How many header caches at the most.
+CACHES = 48
+
+
+class Includes:
+    """What each header of the tree names: our headers, and system headers."""
+
+    def __init__(self, root):
+        self.root = root
+        self.ours = {}
+        self.system = {}
+        self.reach = {}
+
+    def read(self, header):
+        if header in self.ours:
+            return
+        try:
+            with open(os.path.join(self.root, header), encoding="utf-8", errors="replace") as f:
+                text = f.read()
+        except OSError:
+            text = ""
+        ours = []
+        for name in QUOTED.findall(text):
+            for candidate in (os.path.normpath(os.path.join(os.path.dirname(header), name)),
+                              os.path.normpath(name)):
+                if os.path.isfile(os.path.join(self.root, candidate)):
+                    ours.append(candidate)
+                    break
+        self.ours[header] = ours
+        self.system[header] = ANGLED.findall(text)
+
+    def closure(self, header):
+        """The header and every one of ours it includes, directly or not."""
+        seen, todo = set(), [header]
+        while todo:
+            h = todo.pop()
+            if h in seen:
+                continue
+            seen.add(h)
+            self.read(h)
+            todo += self.ours[h]
+        return seen
+
+    def system_reach(self, header):
+        """The system headers named by the header's closure, in a stable order."""
+        if header not in self.reach:
+            names = []
+            for h in sorted(self.closure(header)):
+                names += [n for n in self.system[h] if n not in names]
+            self.reach[header] = names
+        return self.reach[header]
+
+
+def weight(names):
+    """A rough cost of parsing system headers: the toolkit's are the heavy ones."""
+    return sum(5 if n.startswith("Q") else 1 for n in names)
+
+
+def make_caches(compiler, root, flags, headers, includes, folder, pool):
+    """Header caches chosen greedily to save the most parsing over the headers: [(set, args)]."""
+    reach = [frozenset(includes.system_reach(h)) for h in headers]
+    candidates = {}
+    for h in headers:
+        for c in includes.closure(h):
+            names = includes.system_reach(c)
+            if len(names) >= 2:
+                candidates.setdefault(frozenset(names), names)
+    best = [0] * len(headers)
+    sets = []
+    while len(sets) < CACHES and candidates:
+        gains = {}
+        for key in candidates:
+            w = weight(key)
+            gains[key] = sum(w - best[i] for i, r in enumerate(reach) if w > best[i] and key <= r)
+        key = max(gains, key=lambda k: (gains[k], sorted(k)))
+        if gains[key] <= 0:
+            break
+        sets.append(candidates.pop(key))
+        w = weight(key)
+        best = [max(b, w) if key <= r else b for b, r in zip(best, reach)]
+    clang = "clang" in subprocess.run([compiler, "--version"], capture_output=True, text=True).stdout
+
+    def build(index):
+        source = os.path.join(folder, f"cache{index}.h")
+        with open(source, "w", encoding="utf-8") as f:
+            f.writelines(f"#include <{name}>\n" for name in sets[index])
+        out = source[:-2] + ".pch" if clang else source + ".gch"
+        done = subprocess.run([compiler, "-std=c++20", "-I", root] + flags + ["-x", "c++-header", source, "-o", out],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if done.returncode != 0:
+            return None
+        return (set(sets[index]), ["-include-pch", out] if clang else ["-include", source])
+
+    return [c for c in pool.map(build, range(len(sets))) if c]
+
+
+def best_cache(caches, reach):
+    """The cache of the largest set that the header reaches anyway."""
+    fitting = [c for c in caches if c[0] <= reach]
+    return max(fitting, key=lambda c: len(c[0]))[1] if fitting else None
+
+
+def check(compiler, root, flags, header, cache=None):
     args = [compiler, "-std=c++20", "-fsyntax-only",
-            "-I", root] + flags + ["-x", "c++", os.path.join(root, header)]
+            "-I", root] + flags + (cache or []) + ["-x", "c++", os.path.join(root, header)]
     done = subprocess.run(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     if done.returncode == 0:
         return None
@@ -66,8 +179,19 @@ def main():
             flags = [l.strip() for l in f if l.strip() and not is_system_dir(l.strip()[2:])]
     headers = a.headers or headers_below(a.root)
     failed = []
-    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, a.jobs)) as pool:
-        for header, error in zip(headers, pool.map(lambda h: check(a.compiler, a.root, flags, h), headers)):
+    includes = Includes(a.root)
+    with tempfile.TemporaryDirectory() as folder, \
+            concurrent.futures.ThreadPoolExecutor(max_workers=max(1, a.jobs)) as pool:
+        caches = make_caches(a.compiler, a.root, flags, headers, includes, folder, pool)
+
+        def one(h):
+            cache = best_cache(caches, set(includes.system_reach(h)))
+            error = check(a.compiler, a.root, flags, h, cache)
+            if error and cache:
+                error = check(a.compiler, a.root, flags, h)
+            return error
+
+        for header, error in zip(headers, pool.map(one, headers)):
             if error:
                 failed.append((header, error))
     for header, error in failed:
