@@ -66,7 +66,7 @@ TEST(CFFOutline, HeldFontGivesEveryGlyphRenderedAsFreeTypeDoes)
         FT_Get_Glyph_Name(face, FT_UInt(gi), name, sizeof name);
         EXPECT_EQ(g->GetName(), std::string(name)) << gi;
         const std::set<std::pair<int, int>> theirs = FreeTypeInk(face, FT_UInt(gi));
-        const std::set<std::pair<int, int>> ours = InkOf(*g).pixels;
+        const CInkPixels ours = InkOf(*g).pixels;
         if (ours != theirs) {
             ++different;
             if (first.empty())

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <utility>
 #include <map>
 #include <set>
 #include <sstream>
@@ -51,11 +53,72 @@ inline bool HaveTool(const char* name)
 
 inline bool RunCommand(const std::string& cmd) { return std::system((cmd + " 2>/dev/null").c_str()) == 0; }
 
-// One glyph as a set of ink pixels in font coordinates (x right, y up from
-// the baseline; a pixel is named by its lower-left corner) plus its advance.
+// Ink pixels (x, y), each once, in scan order: rows from the top, each left to
+// right. A glyph scanned that way appends them in order, with no sorting or
+// tree to build; pixels added in another order are sorted when next read.
+class CInkPixels
+{
+public:
+    using value_type = std::pair<int, int>;
+    using const_iterator = std::vector<value_type>::const_iterator;
+    using iterator = const_iterator;
+
+    CInkPixels() = default;
+    CInkPixels(std::initializer_list<value_type> pixels) { insert(pixels.begin(), pixels.end()); }
+    template <class It>
+    CInkPixels(It first, It last)
+    {
+        insert(first, last);
+    }
+
+    void insert(const value_type& p)
+    {
+        if (!m_pixels.empty() && !Before(m_pixels.back(), p))
+            m_ordered = false;
+        m_pixels.push_back(p);
+    }
+    template <class It>
+    void insert(It first, It last)
+    {
+        for (; first != last; ++first)
+            insert(*first);
+    }
+    bool empty() const { return m_pixels.empty(); }
+    size_t size() const { return Ordered().size(); }
+    size_t count(const value_type& p) const
+    {
+        const std::vector<value_type>& v = Ordered();
+        return std::binary_search(v.begin(), v.end(), p, Before) ? 1 : 0;
+    }
+    const_iterator begin() const { return Ordered().begin(); }
+    const_iterator end() const { return Ordered().end(); }
+    bool operator==(const CInkPixels& other) const { return Ordered() == other.Ordered(); }
+    bool operator==(const std::set<value_type>& other) const { return *this == CInkPixels(other.begin(), other.end()); }
+
+private:
+    static bool Before(const value_type& a, const value_type& b)
+    {
+        return a.second != b.second ? a.second > b.second : a.first < b.first;
+    }
+    const std::vector<value_type>& Ordered() const
+    {
+        if (!m_ordered)
+        {
+            std::sort(m_pixels.begin(), m_pixels.end(), Before);
+            m_pixels.erase(std::unique(m_pixels.begin(), m_pixels.end()), m_pixels.end());
+            m_ordered = true;
+        }
+        return m_pixels;
+    }
+    mutable std::vector<value_type> m_pixels;
+    mutable bool m_ordered = true;
+};
+
+// One glyph as its ink pixels in font coordinates (x right, y up from the
+// baseline; a pixel is named by its lower-left corner) plus its advance.
 struct SInk
 {
-    std::set<std::pair<int, int>> pixels;
+    CInkPixels pixels;
     int advance = 0;
     bool operator==(const SInk&) const = default;
 };
@@ -131,18 +194,13 @@ inline bool LoadWithFreeType(const fs::path& path, SFreeTypeFont& out, bool anyC
         SInk& ink = out.glyphs[static_cast<size_t>(gi)];
         ink.advance = static_cast<int>(slot->advance.x >> 6);
         const FT_Bitmap& bm = slot->bitmap;
-        // Collected and sorted first: the set is then built in one pass.
-        std::vector<std::pair<int, int>> on;
-        on.reserve(size_t{bm.rows} * bm.width);
         for (unsigned r = 0; r < bm.rows; ++r)
+        {
+            const unsigned char* row = bm.buffer + static_cast<long>(r) * bm.pitch;
             for (unsigned c = 0; c < bm.width; ++c)
-            {
-                const unsigned char* row = bm.buffer + static_cast<long>(r) * bm.pitch;
                 if (bm.pixel_mode == FT_PIXEL_MODE_MONO ? (row[c / 8] & (0x80 >> (c % 8))) != 0 : row[c] != 0)
-                    on.push_back({slot->bitmap_left + static_cast<int>(c), slot->bitmap_top - 1 - static_cast<int>(r)});
-            }
-        std::sort(on.begin(), on.end());
-        ink.pixels.insert(on.begin(), on.end());
+                    ink.pixels.insert({slot->bitmap_left + static_cast<int>(c), slot->bitmap_top - 1 - static_cast<int>(r)});
+        }
     }
     if (face->charmap)
     {

@@ -162,7 +162,7 @@ TEST(XCharsets, EveryCodeReadsAsIconvAndIsWrittenBackAtItsCode)
         {
             int code = 0;
             for (int64_t p : g.ink)
-                code |= 0x80 >> static_cast<int>(p >> 32);
+                code |= 0x80 >> pcftest::InkGlyph::InkX(p);
             EXPECT_EQ(g.code, code) << label;
         }
 

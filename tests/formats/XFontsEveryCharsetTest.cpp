@@ -28,6 +28,16 @@
 
 namespace
 {
+// Ink packed as the BDF parser packs it.
+std::vector<int64_t> Packed(const SInk& ink)
+{
+    pcftest::InkGlyph g;
+    for (const auto& [x, y] : ink.pixels)
+        g.AddInk(x, y);
+    g.Finish();
+    return g.ink;
+}
+
 
 constexpr size_t kFontsPerSet = 2;
 constexpr size_t kGlyphsPerFont = 300;
@@ -123,11 +133,7 @@ SCheck CheckFont(const fs::path& pcfgz, const fs::path& scratch, const xcs::SIco
         for (const CGlyph* ours : it->second)
         {
             const SInk ink = InkOf(*ours);
-            std::vector<int64_t> packed;
-            for (const auto& p : ink.pixels)
-                packed.push_back((static_cast<int64_t>(p.first) << 32) | static_cast<uint32_t>(p.second));
-            std::sort(packed.begin(), packed.end());
-            same = same || (packed == g.ink && ink.advance == g.advance);
+            same = same || (Packed(ink) == g.ink && ink.advance == g.advance);
         }
         if (!same)
             return {"code " + std::to_string(g.code) + ": U+" + std::to_string(model) + " has another picture",
@@ -167,12 +173,7 @@ SCheck CheckFont(const fs::path& pcfgz, const fs::path& scratch, const xcs::SIco
             auto it = ft.charmap.find(value);
             if (it == ft.charmap.end())
                 return {"written file: FreeType maps no glyph to U+" + std::to_string(value), result.checked};
-            const SInk& ink = ft.glyphs[it->second];
-            std::vector<int64_t> packed;
-            for (const auto& p : ink.pixels)
-                packed.push_back((static_cast<int64_t>(p.first) << 32) | static_cast<uint32_t>(p.second));
-            std::sort(packed.begin(), packed.end());
-            if (packed != g->ink)
+            if (Packed(ft.glyphs[it->second]) != g->ink)
                 return {"written file: U+" + std::to_string(value) + " has another picture", result.checked};
         }
     }

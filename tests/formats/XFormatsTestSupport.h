@@ -137,9 +137,18 @@ struct InkGlyph
     std::string name;
     int32_t code = -1;
     int32_t advance = 0;
-    std::vector<int64_t> ink; // packed (x, y), sorted
-    void AddInk(int x, int y) { ink.push_back((static_cast<int64_t>(x) << 32) | static_cast<uint32_t>(y)); }
-    void Finish() { std::sort(ink.begin(), ink.end()); }
+    // Packed so that a scan from the top row, each row left to right, comes sorted.
+    std::vector<int64_t> ink;
+    void AddInk(int x, int y)
+    {
+        ink.push_back(-static_cast<int64_t>(y) * (int64_t{1} << 32) + (static_cast<uint32_t>(x) ^ 0x80000000u));
+    }
+    static int InkX(int64_t p) { return static_cast<int32_t>(static_cast<uint32_t>(p) ^ 0x80000000u); }
+    void Finish()
+    {
+        if (!std::is_sorted(ink.begin(), ink.end()))
+            std::sort(ink.begin(), ink.end());
+    }
 };
 
 inline int HexValue(char c)
