@@ -23,6 +23,7 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QFileDialog>
+#include <QHashFunctions>
 #include <QImage>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -69,10 +70,7 @@ uint64_t Mix(uint64_t h, uint64_t v) { return (h ^ v) * 1099511628211ull; }
 
 uint64_t HashBytes(uint64_t h, const void* data, size_t size)
 {
-    const auto* p = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < size; ++i)
-        h = Mix(h, p[i]);
-    return h;
+    return Mix(h, qHashBits(data, size, static_cast<size_t>(h)));
 }
 
 // The kinds of window the walk visits.
@@ -220,7 +218,9 @@ protected:
         PumpAppEvents();
     }
 
-    SState State()
+    // The screen part is left 0 without withScreen: grabbing the window is
+    // the costly part, needed only when nothing else tells a change.
+    SState State(bool withScreen = true)
     {
         SState s;
         TArray<LDocument*>& docs = LDocument::AllDocuments();
@@ -266,8 +266,8 @@ protected:
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->isVisible())
                 ++s.windows;
-        const QImage shot = Main()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-        s.screen = HashBytes(14695981039346656037ull, shot.constBits(), static_cast<size_t>(shot.sizeInBytes()));
+        if (withScreen)
+            s.screen = Screen();
         uint64_t m = 14695981039346656037ull;
         for (QAction* a : Main()->findChildren<QAction*>())
             m = Mix(Mix(m, a->isChecked() ? 3 : 5), a->isVisible() ? 7 : 11);
@@ -283,6 +283,12 @@ protected:
             }
         s.clipboard = c;
         return s;
+    }
+
+    uint64_t Screen()
+    {
+        const QImage shot = Main()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        return HashBytes(14695981039346656037ull, shot.constBits(), static_cast<size_t>(shot.sizeInBytes()));
     }
 
     // The menu and toolbar commands that the user sees now, by id (first one wins).
@@ -357,7 +363,10 @@ protected:
             action->trigger();
             Settle();
             PumpAppEvents();
-            const SState after = State();
+            SState after = State(false);
+            after.screen = before.screen;
+            if (dialogs == dialogsBefore && after == before)
+                after.screen = Screen();
             if (dialogs == dialogsBefore && after == before)
                 problems << KindName(kind) << ": " << id << " \"" << text.toStdString()
                          << "\" is enabled and did nothing\n";
