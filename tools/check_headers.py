@@ -54,6 +54,8 @@ QUOTED = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 ANGLED = re.compile(r'^\s*#\s*include\s+<([^>]+)>', re.M)
 # How many header caches at the most.
 CACHES = 48
+# Making a cache costs about as much as parsing its set this many times.
+BUILD_COST = 4
 
 
 class Includes:
@@ -122,10 +124,12 @@ def make_caches(compiler, root, flags, headers, includes, folder, pool):
     best = [0] * len(headers)
     sets = []
     while len(sets) < CACHES and candidates:
+        # What a cache saves over the headers, less what making it costs
+        # (parsing its set once, and writing the cache).
         gains = {}
         for key in candidates:
             w = weight(key)
-            gains[key] = sum(w - best[i] for i, r in enumerate(reach) if w > best[i] and key <= r)
+            gains[key] = sum(w - best[i] for i, r in enumerate(reach) if w > best[i] and key <= r) - BUILD_COST * w
         key = max(gains, key=lambda k: (gains[k], sorted(k)))
         if gains[key] <= 0:
             break
