@@ -15,13 +15,15 @@ HEADER      check only these (paths below the root); default every header
 
 Exits 1 and lists each header that does not compile alone, with its first error.
 
-Most of the time goes to parsing the same system and toolkit headers again and
-again. A header sees every system header that it or one of our headers it
-includes names, whatever order they come in; so a few such sets, those of the
-headers most included, are parsed once into header caches, and a header is
-checked with the largest cache whose set it reaches anyway. A cache thus holds
-none of our headers and nothing the header would not see without it. A header
-that fails with its cache is checked again without it before it is reported.
+Most of the time goes to parsing the same system, toolkit and base headers
+again and again. A header sees every system header that it or one of our
+headers it includes names, whatever order they come in, and every one of our
+headers it includes, directly or not; so a few such sets (a set of system
+headers, or one of our headers with all it includes) are parsed once into
+header caches, and a header is checked with the heaviest cache whose set it
+sees anyway. A cache thus holds nothing the header would not see without it,
+and never the header itself. A header that fails with its cache is checked
+again without it before it is reported.
 """
 import argparse
 import concurrent.futures
@@ -56,6 +58,8 @@ ANGLED = re.compile(r'^\s*#\s*include\s+<([^>]+)>', re.M)
 CACHES = 48
 # Making a cache costs about as much as parsing its set this many times.
 BUILD_COST = 4
+# Parsing one of our headers against parsing a system header.
+OUR_WEIGHT = 0.25
 
 
 class Includes:
@@ -107,55 +111,74 @@ class Includes:
         return self.reach[header]
 
 
-def weight(names):
-    """A rough cost of parsing system headers: the toolkit's are the heavy ones."""
-    return sum(5 if n.startswith("Q") else 1 for n in names)
+def reach_of(includes, header):
+    """What a header sees anyway: the system headers of its closure, as <name>,
+    and our headers that it includes directly or not, as "path" (not itself)."""
+    return frozenset([f"<{n}>" for n in includes.system_reach(header)] +
+                     [f'"{c}"' for c in includes.closure(header) if c != header])
+
+
+def weight(items):
+    """A rough cost of parsing a set: the toolkit's headers are the heavy ones, ours are light."""
+    return sum(5 if i.startswith("<Q") else 1 if i.startswith("<") else OUR_WEIGHT for i in items)
 
 
 def make_caches(compiler, root, flags, headers, includes, folder, pool):
-    """Header caches chosen greedily to save the most parsing over the headers: [(set, args)]."""
-    reach = [frozenset(includes.system_reach(h)) for h in headers]
+    """Header caches chosen greedily to save the most parsing over the headers:
+    [(set, weight, args)]. A cache holds a set of system headers, or one of our
+    headers with what it includes."""
+    reach = [reach_of(includes, h) for h in headers]
     candidates = {}
     for h in headers:
         for c in includes.closure(h):
             names = includes.system_reach(c)
             if len(names) >= 2:
-                candidates.setdefault(frozenset(names), names)
+                candidates.setdefault(frozenset(f"<{n}>" for n in names), ([f"<{n}>" for n in names], None))
+            if c != h:
+                candidates.setdefault(reach_of(includes, c) | {f'"{c}"'}, ([f"<{n}>" for n in names], c))
+    users = {key: [i for i, r in enumerate(reach) if key <= r] for key in candidates}
     best = [0] * len(headers)
-    sets = []
-    while len(sets) < CACHES and candidates:
+    chosen = []
+    while len(chosen) < CACHES and candidates:
         # What a cache saves over the headers, less what making it costs
         # (parsing its set once, and writing the cache).
         gains = {}
         for key in candidates:
             w = weight(key)
-            gains[key] = sum(w - best[i] for i, r in enumerate(reach) if w > best[i] and key <= r) - BUILD_COST * w
+            gains[key] = sum(w - best[i] for i in users[key] if w > best[i]) - BUILD_COST * w
         key = max(gains, key=lambda k: (gains[k], sorted(k)))
         if gains[key] <= 0:
             break
-        sets.append(candidates.pop(key))
+        chosen.append((key, candidates.pop(key)))
         w = weight(key)
-        best = [max(b, w) if key <= r else b for b, r in zip(best, reach)]
+        for i in users[key]:
+            best[i] = max(best[i], w)
     clang = "clang" in subprocess.run([compiler, "--version"], capture_output=True, text=True).stdout
 
     def build(index):
+        key, (names, ours) = chosen[index]
         source = os.path.join(folder, f"cache{index}.h")
         with open(source, "w", encoding="utf-8") as f:
-            f.writelines(f"#include <{name}>\n" for name in sets[index])
+            f.writelines(f"#include {name}\n" for name in names)
+            if ours:
+                f.write(f'#include "{ours}"\n')
         out = source[:-2] + ".pch" if clang else source + ".gch"
-        done = subprocess.run([compiler, "-std=c++20", "-I", root] + flags + ["-x", "c++-header", source, "-o", out],
+        # Templates the set uses are instantiated once in the cache, not again for every header.
+        instantiate = ["-fpch-instantiate-templates"] if clang else []
+        done = subprocess.run([compiler, "-std=c++20", "-I", root] + flags + instantiate +
+                              ["-x", "c++-header", source, "-o", out],
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         if done.returncode != 0:
             return None
-        return (set(sets[index]), ["-include-pch", out] if clang else ["-include", source])
+        return (key, weight(key), ["-include-pch", out] if clang else ["-include", source])
 
-    return [c for c in pool.map(build, range(len(sets))) if c]
+    return [c for c in pool.map(build, range(len(chosen))) if c]
 
 
 def best_cache(caches, reach):
-    """The cache of the largest set that the header reaches anyway."""
+    """The cache of the heaviest set that the header sees anyway."""
     fitting = [c for c in caches if c[0] <= reach]
-    return max(fitting, key=lambda c: len(c[0]))[1] if fitting else None
+    return max(fitting, key=lambda c: c[1])[2] if fitting else None
 
 
 def check(compiler, root, flags, header, cache=None):
@@ -189,7 +212,7 @@ def main():
         caches = make_caches(a.compiler, a.root, flags, headers, includes, folder, pool)
 
         def one(h):
-            cache = best_cache(caches, set(includes.system_reach(h)))
+            cache = best_cache(caches, reach_of(includes, h))
             error = check(a.compiler, a.root, flags, h, cache)
             if error and cache:
                 error = check(a.compiler, a.root, flags, h)
