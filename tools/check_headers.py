@@ -59,7 +59,7 @@ CACHES = 48
 # Making a cache costs about as much as parsing its set this many times.
 BUILD_COST = 4
 # Parsing one of our headers against parsing a system header.
-OUR_WEIGHT = 0.25
+OUR_WEIGHT = 0.5
 
 
 class Includes:
