@@ -303,7 +303,7 @@ int KVLinkReadGlyphRecord(KVLinkGlyph* handle, const void* data, int32_t size)
         s.Attach(data, size);
         // The engine also stops at the end of the data or at a tag it does
         // not know; only a record closed by its end tag is whole.
-        if (!read->Read(s) || s.Tell() <= 0 || s.start[s.Tell() - 1] != kRecordEndTag)
+        if (!read->Read(s) || s.Tell() <= 0 || s.IsPastEnd() || s.start[s.Tell() - 1] != kRecordEndTag)
             return kKVNotResponding;
         delete handle->glyph;
         handle->glyph = read.release();

@@ -35,7 +35,14 @@ constexpr size_t kLineRoom = 1024;
 constexpr size_t kWordRoom = 255;
 constexpr size_t kMaxCharacters = 65536;
 
-int32_t RoundHalfDown(double v) { return static_cast<int32_t>(std::ceil(v - 0.5)); }
+// Rounded, and held within 32 bits: a hostile number may be out of any range.
+int32_t RoundHalfDown(double v)
+{
+    const double r = std::ceil(v - 0.5);
+    if (std::isnan(r))
+        return 0;
+    return static_cast<int32_t>(std::clamp(r, -2147483648.0, 2147483647.0));
+}
 
 // Past this many kerning pairs a file is refused: a real font's pairs stay far
 // below it, and it bounds what a hostile file can make the reader hold.
