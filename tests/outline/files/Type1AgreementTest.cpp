@@ -1,5 +1,6 @@
 // Every URW base35 Type 1 font read by our reader against fontTools (glyph
 // names, advance widths, outlines) and t1disasm (stem hints).
+#include <cctype>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <map>
@@ -21,12 +22,21 @@ struct Expected
 };
 using FontGlyphs = std::map<std::string, Expected>;
 
+// The words of a line (a stream per line costs more than the whole check).
 std::vector<std::string> Split(const std::string& s)
 {
-    std::istringstream in(s);
     std::vector<std::string> t;
-    for (std::string w; in >> w;)
-        t.push_back(w);
+    const auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    for (size_t i = 0; i < s.size();) {
+        while (i < s.size() && space(s[i]))
+            ++i;
+        size_t j = i;
+        while (j < s.size() && !space(s[j]))
+            ++j;
+        if (j > i)
+            t.emplace_back(s, i, j - i);
+        i = j;
+    }
     return t;
 }
 
@@ -77,6 +87,8 @@ std::vector<std::string> NormalizePen(const std::vector<std::string>& ops)
 // Equal lines; a fraction fontTools leaves (div) may differ by one unit.
 bool SameLine(const std::string& ours, const std::string& theirs)
 {
+    if (ours == theirs)
+        return true;
     const auto a = Split(ours);
     const auto b = Split(theirs);
     if (a.size() != b.size() || a[0] != b[0])
