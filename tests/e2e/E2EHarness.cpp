@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -402,6 +403,32 @@ std::optional<std::string> Desktop::ActiveWindow() const
     while (!id.empty() && id.back() == '\n')
         id.pop_back();
     return id;
+}
+
+bool Desktop::TypeIntoFileDialog(const std::string& dialog, const std::string& text,
+                                 const std::function<bool()>& done, std::chrono::milliseconds patience) const
+{
+    if (const std::optional<Rect> geometry = Geometry(dialog))
+        MoveMouse(geometry->CenterX(), geometry->CenterY());
+    const auto open = [&] {
+        const std::vector<std::string> windows = FindWindows(".");
+        return std::find(windows.begin(), windows.end(), dialog) != windows.end();
+    };
+    const auto finished = [&] { return done() && !open(); };
+    // A slow program maps the dialog before its name field takes keys:
+    // type once it has drawn itself, and again while it stays open.
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        SettledScreenshot();
+        Key("ctrl+a");
+        Type(text);
+        Key("Return");
+        if (WaitUntil(finished, patience / 3))
+            return true;
+        if (!open())
+            break;
+    }
+    return WaitUntil(finished, patience);
 }
 
 void Desktop::MoveMouse(int x, int y) const

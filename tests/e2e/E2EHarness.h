@@ -128,6 +128,13 @@ public:
     void Type(const std::string& text) const;  // literal text
     void MoveMouse(int x, int y) const;
 
+    // Types text into the name field of a file dialog (a window of
+    // FindWindows) and presses Return, again while the dialog stays open,
+    // until done() holds and the dialog has closed. The pointer is put on the
+    // dialog first: without a window manager the keys go where it is.
+    bool TypeIntoFileDialog(const std::string& dialog, const std::string& text, const std::function<bool()>& done,
+                            std::chrono::milliseconds patience) const;
+
     Image Screenshot() const;
     // Waits until two screenshots in a row are equal (the program has settled).
     Image SettledScreenshot(std::chrono::milliseconds timeout = 5000ms) const;

@@ -422,23 +422,7 @@ protected:
             kPatience, 100ms);
         if (!dialog)
             return false;
-        const auto geometry = mDesktop.Geometry(*dialog);
-        if (!geometry)
-            return false;
-        mDesktop.MoveMouse(geometry->CenterX(), geometry->CenterY());
-        // A slow program maps the dialog before its name field takes keys:
-        // type once it has drawn itself, and again while it stays open.
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            mDesktop.SettledScreenshot();
-            mDesktop.Key("ctrl+a");
-            mDesktop.Type(target.string());
-            mDesktop.Key("Return");
-            if (WaitUntil([&] { return fs::exists(target) && mDesktop.FindWindows(".").size() == 1; }, kPatience / 3))
-                return true;
-            if (mDesktop.FindWindows(".").size() == 1)
-                break;
-        }
-        return WaitUntil([&] { return fs::exists(target) && mDesktop.FindWindows(".").size() == 1; }, kPatience);
+        return mDesktop.TypeIntoFileDialog(*dialog, target.string(), [&] { return fs::exists(target); }, kPatience);
     }
 
     // The Tools bar's Select and pencil buttons below the workspace's top.

@@ -5,6 +5,7 @@
 // FreeType glyph for glyph as the original.
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -191,14 +192,9 @@ TEST_F(ProjectRoad, ADuplicateSavedAsBdfHasEveryGlyphOfTheOriginal)
     // The copy has no file: Ctrl+S asks where to save it; its path is typed
     // into the file dialog.
     mDesktop.Key("ctrl+s");
-    ASSERT_TRUE(mDesktop.WaitForWindow("^Save", kPatience)) << "saving the copy showed no file dialog";
-    for (int attempt = 0; attempt < 3 && !fs::exists(copy); ++attempt) {
-        mDesktop.SettledScreenshot();
-        mDesktop.Key("ctrl+a");
-        mDesktop.Type(copy.string());
-        mDesktop.Key("Return");
-        WaitUntil([&] { return fs::exists(copy); }, kPatience / 3);
-    }
+    const std::optional<std::string> dialog = mDesktop.WaitForWindow("^Save", kPatience);
+    ASSERT_TRUE(dialog) << "saving the copy showed no file dialog";
+    mDesktop.TypeIntoFileDialog(*dialog, copy.string(), [&] { return fs::exists(copy); }, kPatience);
     std::map<uint32_t, GlyphBits> saved;
     ASSERT_TRUE(WaitUntil(
         [&] {
