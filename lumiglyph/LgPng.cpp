@@ -84,6 +84,8 @@ bool ReadPngFromMemory(const std::vector<uint8_t>& bytes, lgPicture& picture)
     }
     png_set_read_fn(png, &src, ReadFromMemory);
     png_set_user_limits(png, 1u << 20, 1u << 20);
+    // A chunk's length is taken on trust: a few bytes may claim gigabytes.
+    png_set_chunk_malloc_max(png, 8000000); // the limit libpng suggests
     png_read_info(png, info);
     const png_uint_32 w = png_get_image_width(png, info);
     const png_uint_32 h = png_get_image_height(png, info);

@@ -24,6 +24,9 @@
 namespace {
 
 constexpr int16_t kPngLibError = kErrPngMemory; // -108
+// The most a single chunk may take (the limit libpng suggests): real files
+// stay far below it.
+constexpr png_alloc_size_t kPngChunkMalloc = 8000000;
 
 struct PngSession
 {
@@ -287,6 +290,8 @@ int16_t ReadPixMapFromPNG(LStream& stream, CPixMap& pixmap)
         return kPngLibError;
     }
     png_set_read_fn(png, &session, PngReadFn);
+    // A chunk's length is taken on trust: a few bytes may claim gigabytes.
+    png_set_chunk_malloc_max(png, kPngChunkMalloc);
     ReadWork work;
     int16_t status = 0;
     try {
