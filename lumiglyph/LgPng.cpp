@@ -4,6 +4,8 @@
 #include <cstring>
 #include <png.h>
 
+#include "pixmap/PixMapPNG.h"
+
 namespace {
 struct ReadSource
 {
@@ -71,6 +73,14 @@ bool ReadPngFromMemory(const std::vector<uint8_t>& bytes, lgPicture& picture)
     picture = lgPicture();
     if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0)
         return false;
+    const auto size = static_cast<int64_t>(bytes.size());
+    if (PngHasImpossibleChunk(8, size, [&](int64_t at, uint8_t head[8]) {
+            if (at < 0 || at + 8 > size)
+                return false;
+            std::memcpy(head, bytes.data() + at, 8);
+            return true;
+        }))
+        return false;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
     if (!png)
         return false;
@@ -84,8 +94,6 @@ bool ReadPngFromMemory(const std::vector<uint8_t>& bytes, lgPicture& picture)
     }
     png_set_read_fn(png, &src, ReadFromMemory);
     png_set_user_limits(png, 1u << 20, 1u << 20);
-    // A chunk's length is taken on trust: a few bytes may claim gigabytes.
-    png_set_chunk_malloc_max(png, 8000000); // the limit libpng suggests
     png_read_info(png, info);
     const png_uint_32 w = png_get_image_width(png, info);
     const png_uint_32 h = png_get_image_height(png, info);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -24,8 +25,7 @@
 namespace {
 
 constexpr int16_t kPngLibError = kErrPngMemory; // -108
-// The most a single chunk may take (the limit libpng suggests): real files
-// stay far below it.
+// The most a chunk other than image data may hold (libpng's own limit).
 constexpr png_alloc_size_t kPngChunkMalloc = 8000000;
 
 struct PngSession
@@ -42,6 +42,42 @@ void PngErrorFn(png_structp png, png_const_charp)
 }
 
 void PngWarningFn(png_structp, png_const_charp) {}
+
+} // namespace
+
+bool PngHasImpossibleChunk(int64_t start, int64_t end, const std::function<bool(int64_t at, uint8_t head[8])>& readHead)
+{
+    for (int64_t at = start; at + 8 <= end;) {
+        uint8_t head[8];
+        if (!readHead(at, head))
+            return false;
+        const uint32_t length = (uint32_t{head[0]} << 24) | (uint32_t{head[1]} << 16) | (uint32_t{head[2]} << 8) | head[3];
+        if (std::memcmp(head + 4, "IEND", 4) == 0)
+            return false;
+        if (std::memcmp(head + 4, "IDAT", 4) != 0 && length > kPngChunkMalloc && length > end - at - 12)
+            return true;
+        at += 12 + int64_t{length};
+    }
+    return false;
+}
+
+namespace {
+
+bool HasImpossibleChunk(LStream& stream)
+{
+    const int64_t start = stream.GetPosition();
+    bool impossible = false;
+    try {
+        impossible = PngHasImpossibleChunk(start + 8, stream.GetLength(), [&](int64_t at, uint8_t head[8]) {
+            int32_t count = 8;
+            stream.SetPosition(static_cast<int32_t>(at));
+            return stream.GetBytes(head, count) == 0 && count == 8;
+        });
+    } catch (...) {
+    }
+    stream.SetPosition(static_cast<int32_t>(start));
+    return impossible;
+}
 
 void PngReadFn(png_structp png, png_bytep data, size_t length)
 {
@@ -279,6 +315,8 @@ int RunRead(png_structp png, png_infop info, ReadWork& work, CPixMap& pixmap)
 int16_t ReadPixMapFromPNG(LStream& stream, CPixMap& pixmap)
 {
     pixmap.Clear();
+    if (HasImpossibleChunk(stream))
+        return kErrRead;
     PngSession session;
     session.stream = &stream;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &session, PngErrorFn, PngWarningFn);
@@ -290,8 +328,6 @@ int16_t ReadPixMapFromPNG(LStream& stream, CPixMap& pixmap)
         return kPngLibError;
     }
     png_set_read_fn(png, &session, PngReadFn);
-    // A chunk's length is taken on trust: a few bytes may claim gigabytes.
-    png_set_chunk_malloc_max(png, kPngChunkMalloc);
     ReadWork work;
     int16_t status = 0;
     try {

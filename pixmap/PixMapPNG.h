@@ -2,6 +2,7 @@
 // PNG reading and writing of pixmaps through a stream (libpng).
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 
 class CPixMap;
 class LStream;
@@ -24,6 +25,13 @@ int16_t ReadPixMapFromPNG(LStream& stream, CPixMap& pixmap);
 // made or committed. A read answers kErrRead when the file cannot be opened.
 int16_t SavePixMapAsPNGFile(const CPixMap& pixmap, const std::filesystem::path& path);
 int16_t ReadPixMapFromPNGFile(const std::filesystem::path& path, CPixMap& pixmap);
+
+// True when a chunk of the PNG data from `start` to `end` (past the signature)
+// other than image data claims more bytes than are left and more than libpng's
+// chunk limit: libpng only warns of such a length and allocates it before it
+// finds the data missing. `readHead` gives the 8 bytes (length and type) at an
+// offset, false when it cannot.
+bool PngHasImpossibleChunk(int64_t start, int64_t end, const std::function<bool(int64_t at, uint8_t head[8])>& readHead);
 
 // Largest pixel memory a PNG read allocates, in bytes.
 constexpr int64_t kMaxPngPixelBytes = int64_t(256) << 20;

@@ -435,3 +435,44 @@ TEST(PngFile, SaveReplacesSafelyAndReadsBack)
     EXPECT_EQ(ReadPixMapFromPNGFile(file, back), kErrRead);
     EXPECT_TRUE(back.IsEmpty());
 }
+
+// A chunk whose length claims more than the file holds is refused before
+// libpng allocates it; image data and chunks that are really there are read.
+TEST(PngRead, ChunkClaimingMoreThanTheFileHoldsIsRefusedBeforeReading)
+{
+    const auto good = MakePng(4, 1, 8, 0, {}, {}, {{0, 64, 128, 255}});
+    const size_t afterHeader = 8 + 12 + 13; // signature and IHDR
+    auto withChunk = [&](const char* tag, uint32_t claimed, size_t present) {
+        std::vector<uint8_t> png(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(afterHeader));
+        PutBE32(png, claimed);
+        png.insert(png.end(), tag, tag + 4);
+        png.insert(png.end(), present, uint8_t{'x'});
+        return png;
+    };
+    auto scan = [](const std::vector<uint8_t>& png) {
+        return PngHasImpossibleChunk(8, static_cast<int64_t>(png.size()), [&](int64_t at, uint8_t head[8]) {
+            std::memcpy(head, png.data() + at, 8);
+            return true;
+        });
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> png;
+        bool impossible;
+    } cases[] = {
+        {"whole file", good, false},
+        {"text claiming 2 GB", withChunk("tEXt", 0x7FFFFFF0u, 100), true},
+        {"text claiming 9 MB, 100 bytes there", withChunk("zTXt", 9000000, 100), true},
+        {"text claiming 9 MB, all there", withChunk("tEXt", 9000000, 9000000 + 4), false},
+        {"text claiming 1 MB, cut short", withChunk("tEXt", 1000000, 100), false},
+        {"image data claiming 2 GB", withChunk("IDAT", 0x7FFFFFF0u, 100), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(scan(c.png), c.impossible) << c.what;
+        if (c.impossible) {
+            CPixMap p;
+            EXPECT_LT(ReadBytes(c.png, p), 0) << c.what;
+        }
+    }
+}
