@@ -1,6 +1,7 @@
 // Corner and tangent analysis of one traced polygon: collinear points go,
 // every point is classified as corner, tight or smooth, the sides get the
 // handle vectors of the curves along them, stair steps are straightened.
+#include <algorithm>
 #include <cmath>
 
 #include "outline/bridge/ContourFinder.h"
@@ -18,6 +19,14 @@ bool Finite(FVEC a) { return std::isfinite(a.x) && std::isfinite(a.y); }
 bool Diagonal(FVEC a) { return std::fabs(a.x) > 0.001 && std::fabs(a.y) > 0.001; }
 bool SameWay(FVEC a, FVEC b) { return a.x * b.x > 0 && a.y * b.y > 0; }
 bool IsCornerOrTight(const RECORD* r) { return r->kind == kPointCorner || r->kind == kPointTight; }
+// Distance of p from the segment a-b.
+double SegmentDistance(FVEC p, FVEC a, FVEC b)
+{
+    const FVEC d = Sub(b, a);
+    const double l2 = Dot(d, d);
+    const double t = l2 > 0 ? std::clamp(Dot(Sub(p, a), d) / l2, 0.0, 1.0) : 0.0;
+    return Len(Sub(p, Add(a, Mul(d, t))));
+}
 bool IsExtremeEdge(int32_t kind) { return kind >= kPointTop && kind <= kPointLeft; }
 
 } // namespace
@@ -324,9 +333,10 @@ void FINDERCONTEXT::MergeStraightRuns()
                 const double u = -Cross(w, d1) / den;
                 if (s > 1 && u > 1) {
                     const FVEC x = Add(Pt(p->from), Mul(d1, s));
-                    const double dist =
-                        std::fabs(Cross(Sub(x, Pt(e->from)), Sub(Pt(e->to), Pt(e->from)))) / e->length;
-                    if (dist < tolerance) {
+                    // Nearly parallel sides meet far away: the corner must stay
+                    // within the tolerance of the side it replaces, not only of
+                    // its line.
+                    if (SegmentDistance(x, Pt(e->from), Pt(e->to)) < tolerance) {
                         RECORD* end = e->to;
                         e->from->x = static_cast<float>(x.x);
                         e->from->y = static_cast<float>(x.y);

@@ -467,3 +467,31 @@ TEST(SmoothPolygon, SquaresStayAndRoundPolygonsBecomeCurves)
     EXPECT_EQ(SmoothPolygon(&r), 0);
     EXPECT_EQ(r.result, nullptr);
 }
+
+// Two sides nearly parallel meet far beyond the short side between them: the
+// short side stays rather than a spike to where they meet. Without curves
+// every point is a corner; each stays within the tolerance of the pixels.
+TEST(ContourFinder, NearlyParallelSidesDoNotMeetFarAway)
+{
+    // '.' pixels are the traced ones here.
+    auto image = MakeImage({"#################", "#################", "#################", "#################",
+                            "####.###.###.###.", "#################", "#################", "#################",
+                            "####.############", "#################", "#################", "#################",
+                            ".################"});
+    FINDERPARAMS params;
+    params.tolerance = 4;
+    params.curveMode = 1;
+    params.straightenAngle = 6;
+    params.curveFit = 3.6f;
+    ASSERT_EQ(Find(params, *image), 0);
+    std::unique_ptr<CONTOUR> result(params.result);
+    ASSERT_NE(result, nullptr);
+    const int reach = 10 * (params.tolerance + 1);
+    int far = 0;
+    for (const WrittenNode& n : Nodes(*result)) {
+        const auto [x, y] = n.points[0];
+        if (x < -reach || x > 10 * 17 + reach || y < -reach || y > 10 * 13 + reach)
+            ++far;
+    }
+    EXPECT_EQ(far, 0);
+}
