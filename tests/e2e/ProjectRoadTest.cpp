@@ -3,6 +3,7 @@
 // View > Open Project Window and saved, the two opened again with the font
 // in the project; and Font > Duplicate, whose copy saved as BDF reads in
 // FreeType glyph for glyph as the original.
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -24,11 +25,19 @@ const fs::path kFixture = fs::path(PM_TEST_DATA) / "formats/sfnt/misc6x10.bdf";
 // Generous: sanitizer builds on a busy machine are slow.
 constexpr auto kPatience = 45s;
 
-// Where the menu bar's titles sit, from the main window's left edge.
-constexpr int kViewMenuX = 94, kFontMenuX = 136, kMenuBarY = 10;
-// The rows of the Font menu, from the main window's top: Add to Project and
-// Remove from Project.
-constexpr int kAddToProjectY = 171, kRemoveFromProjectY = 196;
+// Rows of the Font menu, counted from its first (Font Info), separators not
+// counted. Where they are depends on the interface font, so they are found
+// on the screen.
+constexpr int kAddToProjectRow = 5, kRemoveFromProjectRow = 6;
+
+// The highlight of a chosen menu title or row.
+bool IsHighlight(uint32_t c)
+{
+    const int r = int(c >> 16), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+    return b > 150 && r < 120 && b > r + 60 && b > g + 20;
+}
+// Text of a menu row, black or grey, on the menu's pale ground.
+bool IsText(uint32_t c) { return std::max({(c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF}) < 200; }
 
 std::string ReadText(const fs::path& path)
 {
@@ -103,23 +112,68 @@ protected:
         return false;
     }
 
-    // Opens a menu of the menu bar with a click on its title.
-    void OpenMenu(int titleX)
+    // Opens a menu of the menu bar from the keyboard: Alt with the title's
+    // letter, then Left to the titles before it (File and Font share F, so
+    // Font is reached from Glyph; Right would open a submenu); the
+    // screenshot once the menu shows.
+    Image OpenMenu(const char* altKey, int left = 0)
     {
-        const Image before = mDesktop.Screenshot();
-        mDesktop.Click(mMainRect.x + titleX, mMainRect.y + kMenuBarY);
+        const Image before = mDesktop.SettledScreenshot();
+        mDesktop.Key(altKey);
+        for (int i = 0; i < left; ++i)
+            mDesktop.Key("Left");
         WaitUntil([&] { return mDesktop.Screenshot().rgb != before.rgb; }, kPatience, 50ms);
-        mDesktop.SettledScreenshot();
+        return mDesktop.SettledScreenshot();
     }
+    Image OpenFontMenu() { return OpenMenu("alt+g", 1); }
 
-    // Whether the Font menu's row shows its text in black (enabled) rather
-    // than grey; the menu is opened and closed again.
-    bool FontMenuRowEnabled(int rowY)
+    // Whether a row of the Font menu shows its text in black (enabled)
+    // rather than grey; the menu is opened and closed again. Opened from the
+    // keyboard, the menu shows its first row highlighted, wider than the
+    // highlighted title above it; the rows below are the bands of text
+    // under it (frame lines and separators are thinner).
+    bool FontMenuRowEnabled(int row)
     {
-        OpenMenu(kFontMenuX);
-        const Image shot = mDesktop.SettledScreenshot();
-        const int x = mMainRect.x + kFontMenuX + 10, y = mMainRect.y + rowY;
-        const bool enabled = shot.Count(x, y - 6, x + 120, y + 6, IsDark) > 20;
+        const Image shot = OpenFontMenu();
+        int top = -1, left = 0, right = 0;
+        for (int y = mMainRect.y; y < mMainRect.Bottom() && y < shot.height && top < 0; ++y) {
+            int l = -1, r = -1;
+            for (int x = mMainRect.x; x < mMainRect.Right() && x < shot.width; ++x)
+                if (IsHighlight(shot.At(x, y))) {
+                    if (l < 0)
+                        l = x;
+                    r = x;
+                }
+            if (l >= 0 && r - l > 100) {
+                top = y;
+                left = l;
+                right = r;
+            }
+        }
+        bool enabled = false, found = false;
+        if (top >= 0) {
+            const int x0 = left + 20, x1 = std::min(right, left + 160);
+            int y = top;
+            while (y < shot.height && shot.Count(left, y, right + 1, y + 1, IsHighlight) > 100)
+                ++y;
+            for (int at = 0; at < row && y < mMainRect.Bottom();) {
+                if (shot.Count(x0, y, x1, y + 1, IsText) == 0) {
+                    ++y;
+                    continue;
+                }
+                int end = y;
+                while (end + 1 < mMainRect.Bottom() && shot.Count(x0, end + 1, x1, end + 2, IsText) > 0)
+                    ++end;
+                if (end - y + 1 >= 5 && ++at == row) {
+                    found = true;
+                    enabled = shot.Count(x0, y, x1, end + 1, IsDark) > 20;
+                }
+                y = end + 1;
+            }
+        }
+        if (!found)
+            mDesktop.Record("font-menu");
+        EXPECT_TRUE(found) << "no row " << row << " in the Font menu";
         mDesktop.Key("Escape");
         mDesktop.SettledScreenshot();
         return enabled;
@@ -139,20 +193,20 @@ TEST_F(ProjectRoad, AFontAddedToAProjectIsThereWhenBothOpenAgain)
     std::ofstream(project, std::ios::binary) << "STARTPROJECT 1.0\nPROJECT road\nFAMILIES 0 0\nENDPROJECT\n";
     StartWith({project.string(), font.string()});
     ASSERT_TRUE(ActivateFontWindow()) << "no font window";
-    EXPECT_FALSE(FontMenuRowEnabled(kRemoveFromProjectY)) << "Remove from Project is enabled for a font in no project";
-    ASSERT_TRUE(FontMenuRowEnabled(kAddToProjectY)) << "Add to Project is grey with a project open";
+    EXPECT_FALSE(FontMenuRowEnabled(kRemoveFromProjectRow)) << "Remove from Project is enabled for a font in no project";
+    ASSERT_TRUE(FontMenuRowEnabled(kAddToProjectRow)) << "Add to Project is grey with a project open";
 
     // Font > Add to Project: the chooser lists the project; Enter takes it.
-    OpenMenu(kFontMenuX);
+    OpenFontMenu();
     mDesktop.Key("a");
     ASSERT_TRUE(mDesktop.WaitForWindow("^Add Fonts$", kPatience)) << "Add to Project showed no project chooser";
     mDesktop.Key("Return");
     ASSERT_TRUE(mDesktop.WaitForNoWindow("^Add Fonts$", kPatience));
     mDesktop.SettledScreenshot();
-    EXPECT_TRUE(FontMenuRowEnabled(kRemoveFromProjectY)) << "Remove from Project stays grey for a project font";
+    EXPECT_TRUE(FontMenuRowEnabled(kRemoveFromProjectRow)) << "Remove from Project stays grey for a project font";
 
     // View > Open Project Window brings the project up; Ctrl+S saves it.
-    OpenMenu(kViewMenuX);
+    OpenMenu("alt+v");
     mDesktop.Key("w");
     mDesktop.SettledScreenshot();
     mDesktop.Key("ctrl+s");
@@ -166,8 +220,8 @@ TEST_F(ProjectRoad, AFontAddedToAProjectIsThereWhenBothOpenAgain)
     mDesktop.Stop();
     StartWith({project.string(), font.string()});
     ASSERT_TRUE(ActivateFontWindow()) << "no font window after the reopen";
-    EXPECT_TRUE(FontMenuRowEnabled(kRemoveFromProjectY)) << "the reopened font is not in the reopened project";
-    EXPECT_FALSE(FontMenuRowEnabled(kAddToProjectY));
+    EXPECT_TRUE(FontMenuRowEnabled(kRemoveFromProjectRow)) << "the reopened font is not in the reopened project";
+    EXPECT_FALSE(FontMenuRowEnabled(kAddToProjectRow));
     EXPECT_TRUE(mDesktop.ProgramRunning());
 }
 
@@ -184,7 +238,7 @@ TEST_F(ProjectRoad, ADuplicateSavedAsBdfHasEveryGlyphOfTheOriginal)
 
     // Font > Duplicate opens the copy in a window of its own, in front.
     const Image before = mDesktop.SettledScreenshot();
-    OpenMenu(kFontMenuX);
+    OpenFontMenu();
     mDesktop.Key("d");
     ASSERT_TRUE(WaitUntil([&] { return mDesktop.SettledScreenshot().rgb != before.rgb; }, kPatience))
         << "Duplicate showed nothing";

@@ -131,11 +131,13 @@ TEST_F(ActionDialog, ImagePreviewShowsTheActionsPixels)
         CPixMapView* view = d.GetPreviewView();
         ASSERT_NE(view, nullptr);
         EXPECT_FALSE(d.IsFontMode());
-        // No preview before the quiet time has passed.
-        d.CheckPreviewDue(GetTickCount());
-        EXPECT_EQ(d.GetPreviewImage(), nullptr);
+        // No preview within the quiet time after a change: a time taken
+        // before typing is inside it, however slowly the typing ran.
+        const DWORD beforeTyping = GetTickCount();
         Type(d, 1346, "3");
         Type(d, 1347, "2");
+        d.CheckPreviewDue(beforeTyping);
+        EXPECT_EQ(d.GetPreviewImage(), nullptr);
         EXPECT_TRUE(d.IsPreviewPending());
         PreviewNow(d);
         EXPECT_FALSE(d.IsPreviewPending());
