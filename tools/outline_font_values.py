@@ -2,13 +2,18 @@
 """Font-level values of an sfnt font as fontTools reads them, for the tests
 of the outline import; and small fonts with a single character map.
 
-usage: outline_font_values.py values font
-           one "key value" line each: name0 .. name19 (name.getDebugName,
-           Windows-1252 with "?" for other characters, backslashes, line
-           feeds and carriage returns written \\, \n and \r), weight, width,
-           fsType, fsSelection, panose, italic, uthick, upos, typoAsc,
-           typoDesc, xheight, capheight (OS/2 version 2 and later), then
-           "slot N name" for the 256 slots of Windows-1252 through
+usage: outline_font_values.py values font...
+           per font a line "font path", then one "key value" line each:
+           name0 .. name19 (name.getDebugName, Windows-1252 with "?" for
+           other characters, backslashes, line feeds and carriage returns
+           written \\, \n and \r), weight, width, fsType, fsSelection,
+           panose, italic, uthick, upos, typoAsc, typoDesc, typoGap, winAsc,
+           winDesc, avgWidth, os2 (the eleven sizes from ySubscriptXSize to
+           sFamilyClass), unicodeRanges, codePageRanges, vendor, hheaAsc,
+           hheaDesc, revision (major and minor), year, xheight, capheight
+           (OS/2 version 2 and later), pclt (the PCLT fields, or "none"),
+           glyphs (the glyph order), then "slot N name" for the 256 slots of
+           Windows-1252 (its five unassigned bytes as the C1 controls) through
            getBestCmap() ("-" for a slot it does not map)
        outline_font_values.py symbol out.ttf   (only a (3,0) subtable: U+F041 "A")
        outline_font_values.py mac out.ttf      (only a (1,0) subtable: 0x41 "A", 0xD2 "quotedblleft")
@@ -19,7 +24,10 @@ usage: outline_font_values.py values font
        outline_font_values.py morphmap font    ("glyph substitute" per line of every noncontextual 'morx' subtable, as fontTools reads it)
        outline_font_values.py sizeparams font  ("size" and the five parameters in decipoints, or "size none")
 """
+import math
+import struct
 import sys
+import time
 
 from fontTools.fontBuilder import FontBuilder
 from fontTools.pens.ttGlyphPen import TTGlyphPen
@@ -34,10 +42,22 @@ def narrow(text):
     return text.replace("\\", "\\\\").replace("\n", "\\n").replace("\r", "\\r")
 
 
+def revision(fixed):
+    """Major and minor version of a 16.16 revision: the fraction in
+    thousandths, without trailing zeros."""
+    bits = round(fixed * 65536)
+    minor = int(math.floor((bits & 0xFFFF) * 1000.0 / 65535.0 + 0.5))
+    for _ in range(3):
+        if minor == 0 or minor % 10:
+            break
+        minor //= 10
+    return "%d %d" % (bits >> 16, minor)
+
+
 def values(path):
     font = TTFont(path)
     name = font["name"]
-    out = []
+    out = ["font " + path]
     for i in range(20):
         if i != 15:
             out.append("name%d %s" % (i, narrow(name.getDebugName(i))))
@@ -55,6 +75,30 @@ def values(path):
     out.append("upos %d" % (post.underlinePosition - int(post.underlineThickness / 2)))
     out.append("typoAsc %d" % os2.sTypoAscender)
     out.append("typoDesc %d" % os2.sTypoDescender)
+    out.append("typoGap %d" % os2.sTypoLineGap)
+    out.append("winAsc %d" % os2.usWinAscent)
+    out.append("winDesc %d" % os2.usWinDescent)
+    out.append("avgWidth %d" % os2.xAvgCharWidth)
+    out.append("os2 " + " ".join(str(getattr(os2, f)) for f in (
+        "ySubscriptXSize", "ySubscriptYSize", "ySubscriptXOffset", "ySubscriptYOffset", "ySuperscriptXSize",
+        "ySuperscriptYSize", "ySuperscriptXOffset", "ySuperscriptYOffset", "yStrikeoutSize",
+        "yStrikeoutPosition", "sFamilyClass")))
+    out.append("unicodeRanges %d %d %d %d" % (os2.ulUnicodeRange1, os2.ulUnicodeRange2, os2.ulUnicodeRange3,
+                                              os2.ulUnicodeRange4))
+    out.append("codePageRanges %d %d" % (getattr(os2, "ulCodePageRange1", 0), getattr(os2, "ulCodePageRange2", 0)))
+    out.append("vendor " + os2.achVendID.rstrip("".join(chr(c) for c in range(33))))
+    out.append("hheaAsc %d" % font["hhea"].ascent)
+    out.append("hheaDesc %d" % font["hhea"].descent)
+    out.append("revision " + revision(font["head"].fontRevision))
+    out.append("year %d" % time.gmtime(font["head"].created - 2082844800).tm_year)
+    if "PCLT" in font:
+        # fontTools keeps PCLT as raw bytes: the fields of the OpenType layout.
+        f = struct.unpack(">LLHHHHHH16s8s6sbbBB", font.reader["PCLT"][:54])
+        out.append("pclt " + " ".join(str(v) for v in f[1:8]) + " " + " ".join(v.hex() for v in f[8:11]) +
+                   " " + " ".join(str(v & 0xFF) for v in f[11:14]))
+    else:
+        out.append("pclt none")
+    out.append("glyphs " + " ".join(font.getGlyphOrder()))
     if os2.version >= 2:
         out.append("xheight %d" % os2.sxHeight)
         out.append("capheight %d" % os2.sCapHeight)
@@ -63,7 +107,7 @@ def values(path):
         try:
             u = ord(bytes([slot]).decode("cp1252"))
         except UnicodeDecodeError:
-            u = None
+            u = slot  # 0x81, 0x8D, 0x8F, 0x90 and 0x9D: the C1 controls, as Windows maps them
         glyph = best.get(u) if u is not None else None
         out.append("slot %d %s" % (slot, glyph if glyph and glyph != ".notdef" else "-"))
     print("\n".join(out))
@@ -103,7 +147,8 @@ def five_glyph_font(path):
 def main():
     mode = sys.argv[1]
     if mode == "values":
-        values(sys.argv[2])
+        for path in sys.argv[2:]:
+            values(path)
     elif mode == "symbol":
         s = cmap_format_4(4)
         s.platformID, s.platEncID, s.language = 3, 0, 0

@@ -1,7 +1,10 @@
 // Names, metrics and encoding slots of sfnt fonts against fontTools' reading.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <sstream>
 
@@ -35,74 +38,167 @@ std::string Escaped(const std::string& s)
     return out;
 }
 
-// The tool's "key value" lines; slots under "slot N".
-std::map<std::string, std::string> FontToolsValues(const std::filesystem::path& path)
+using Values = std::map<std::string, std::string>;
+
+// The tool's "key value" lines per font; slots under "slot N".
+std::map<std::string, Values> FontToolsValues(const std::vector<std::filesystem::path>& paths)
 {
+    std::string command = std::string(kPython) + " " + ToolScript("outline_font_values.py") + " values";
+    for (const auto& path : paths)
+        command += " " + Quote(path);
     std::string out;
-    EXPECT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("outline_font_values.py") + " values " + Quote(path), &out), 0);
-    std::map<std::string, std::string> values;
+    EXPECT_EQ(RunCommand(command, &out), 0);
+    std::map<std::string, Values> fonts;
+    Values* values = nullptr;
     std::istringstream in(out);
     std::string line;
     while (std::getline(in, line)) {
         size_t space = line.find(' ');
         if (line.rfind("slot ", 0) == 0)
             space = line.find(' ', 5);
-        values[line.substr(0, space)] = space == std::string::npos ? "" : line.substr(space + 1);
+        const std::string key = line.substr(0, space), value = space == std::string::npos ? "" : line.substr(space + 1);
+        if (key == "font")
+            values = &fonts[value];
+        else if (values)
+            (*values)[key] = value;
     }
-    return values;
+    return fonts;
+}
+
+template <class Array>
+std::string Joined(const Array& values)
+{
+    std::string out;
+    for (const auto& v : values)
+        out += (out.empty() ? "" : " ") + std::to_string(v);
+    return out;
+}
+
+std::string Hex(const uint8_t* bytes, size_t n)
+{
+    std::string out;
+    char two[3];
+    for (size_t i = 0; i < n; ++i) {
+        std::snprintf(two, sizeof two, "%02x", bytes[i]);
+        out += two;
+    }
+    return out;
+}
+
+// The DejaVu Sans and Serif faces and every URW base font.
+std::vector<std::filesystem::path> RealFonts()
+{
+    std::vector<std::filesystem::path> fonts;
+    for (const char* dir : {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/opentype/urw-base35"}) {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
+            const std::string file = entry.path().filename().string();
+            if (file.rfind("DejaVuSerif", 0) == 0 || (file.rfind("DejaVuSans", 0) == 0 && file.find("Mono") == std::string::npos) ||
+                entry.path().extension() == ".otf")
+                fonts.push_back(entry.path());
+        }
+        EXPECT_FALSE(error) << dir;
+    }
+    std::sort(fonts.begin(), fonts.end());
+    return fonts;
+}
+
+void ExpectValuesEqual(const FONT& font, Values& theirs)
+{
+    const FONTINFO& info = font.info;
+    const TTINFO& tt = font.tt;
+    const std::pair<int, const std::string*> names[] = {
+        {0, &info.copyright},       {1, &info.familyName},          {2, &info.styleName},   {3, &info.uniqueFontId},
+        {4, &info.fullName},        {5, &info.versionString},       {6, &info.fontName},    {7, &info.trademark},
+        {8, &info.manufacturer},    {9, &info.designer},            {10, &info.notice},     {11, &info.vendorUrl},
+        {12, &info.designerUrl},    {13, &info.license},            {14, &info.licenseUrl}, {16, &info.preferredFamily},
+        {17, &info.preferredStyle}, {18, &info.compatibleFullName}, {19, &info.sampleText},
+    };
+    for (const auto& [id, field] : names)
+        EXPECT_EQ(Escaped(*field), theirs["name" + std::to_string(id)]) << "name id " << id;
+    EXPECT_EQ(info.menuName, info.familyName);
+    EXPECT_EQ(std::to_string(info.weightClass), theirs["weight"]);
+    EXPECT_EQ(std::to_string(tt.weightClass), theirs["weight"]);
+    EXPECT_EQ(std::to_string(tt.widthClass), theirs["width"]);
+    EXPECT_EQ(std::to_string(info.styleFlags), theirs["fsSelection"]);
+    EXPECT_EQ(std::to_string(tt.extraValue), theirs["fsSelection"]);
+    EXPECT_EQ(Joined(info.panose), theirs["panose"]);
+    EXPECT_EQ(Joined(tt.panose), theirs["panose"]);
+    char italic[32];
+    std::snprintf(italic, sizeof italic, "%.6f", info.italicAngle);
+    EXPECT_EQ(italic, theirs["italic"]);
+    EXPECT_EQ(std::to_string(info.underlineThickness), theirs["uthick"]);
+    EXPECT_EQ(std::to_string(info.underlinePosition), theirs["upos"]);
+    const MASTERVALUES& v = font.masterValues[0];
+    EXPECT_EQ(std::to_string(v.ascender), theirs["typoAsc"]);
+    EXPECT_EQ(std::to_string(v.descender), theirs["typoDesc"]);
+    EXPECT_EQ(Joined(std::array<int32_t, 3>{tt.typoAscender, tt.typoDescender, tt.typoLineGap}),
+              theirs["typoAsc"] + " " + theirs["typoDesc"] + " " + theirs["typoGap"]);
+    EXPECT_EQ(std::to_string(tt.winAscent), theirs["winAsc"]);
+    EXPECT_EQ(std::to_string(tt.winDescent), theirs["winDesc"]);
+    EXPECT_EQ(std::to_string(-tt.scaledValue), theirs["avgWidth"]);
+    EXPECT_EQ(Joined(tt.os2), theirs["os2"]);
+    std::array<uint32_t, 4> ranges{};
+    for (size_t i = 0; i < 16; ++i)
+        ranges[i / 4] |= uint32_t{tt.unicodeRanges[i]} << (8 * (i % 4));
+    EXPECT_EQ(Joined(ranges), theirs["unicodeRanges"]);
+    EXPECT_EQ(Joined(std::array<uint32_t, 2>{uint32_t(tt.codePageRanges[0]), uint32_t(tt.codePageRanges[1])}),
+              theirs["codePageRanges"]);
+    EXPECT_EQ(std::string(info.vendorId.data(), strnlen(info.vendorId.data(), 4)), theirs["vendor"]);
+    EXPECT_EQ(std::to_string(tt.ascender) + " " + std::to_string(tt.descender),
+              theirs["hheaAsc"] + " " + theirs["hheaDesc"]);
+    EXPECT_EQ(std::to_string(info.versionMajor) + " " + std::to_string(info.versionMinor), theirs["revision"]);
+    EXPECT_EQ(std::to_string(info.copyrightYear), theirs["year"]);
+    if (theirs.count("xheight")) {
+        EXPECT_EQ(std::to_string(v.xHeight), theirs["xheight"]);
+        EXPECT_EQ(std::to_string(v.capHeight), theirs["capheight"]);
+    } else {
+        // Measured from the glyphs when OS/2 does not give them.
+        EXPECT_GT(v.xHeight, 0);
+        EXPECT_GT(v.capHeight, v.xHeight);
+    }
+    if (theirs["pclt"] == "none") {
+        EXPECT_EQ(font.extraByte, 0);
+    } else {
+        EXPECT_EQ(font.extraByte, 1);
+        const FONTEXTRA& e = font.extra;
+        EXPECT_EQ(std::to_string(uint32_t(e.value)) + " " + Joined(e.shorts) + " " + Hex(e.block16.data(), 16) + " " +
+                      Hex(e.block8.data(), 8) + " " + Hex(e.block6.data(), 6) + " " + Joined(e.bytes),
+                  theirs["pclt"]);
+    }
+    // Glyph names: post's (the format's standard names included), else the CFF charset's.
+    std::istringstream order(theirs["glyphs"]);
+    int32_t index = 0;
+    for (std::string name; order >> name; ++index) {
+        const GLYPH* g = font.GetGlyph(index);
+        ASSERT_NE(g, nullptr) << index;
+        EXPECT_STREQ(g->name, name.c_str()) << "glyph " << index;
+    }
+    EXPECT_EQ(index, font.GetGlyphCount());
+    ASSERT_TRUE(font.encoding);
+    for (int32_t slot = 0; slot < 256; ++slot) {
+        const std::string& expected = theirs["slot " + std::to_string(slot)];
+        char empty[16];
+        std::snprintf(empty, sizeof empty, "_%04i", slot);
+        const char* ours = font.encoding->GetName(slot);
+        EXPECT_EQ(ours ? ours : "", expected == "-" ? std::string(empty) : expected) << "slot " << slot;
+    }
 }
 
 } // namespace
 
 TEST(FontValues, NamesMetricsAndSlotsEqualFontTools)
 {
-    const std::filesystem::path fonts[] = {
-        DejaVuSans(),
-        "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Italic.ttf",
-        "/usr/share/fonts/opentype/urw-base35/NimbusSans-Italic.otf",
-        "/usr/share/fonts/opentype/urw-base35/URWBookman-Demi.otf",
-    };
+    const std::vector<std::filesystem::path> fonts = RealFonts();
+    ASSERT_EQ(fonts.size(), 17u + 35u);
+    auto theirs = FontToolsValues(fonts);
+    ASSERT_EQ(theirs.size(), fonts.size());
     for (const auto& path : fonts) {
         SCOPED_TRACE(path.string());
-        auto theirs = FontToolsValues(path);
-        ASSERT_GT(theirs.size(), 256u);
+        Values& values = theirs[path.string()];
+        ASSERT_GT(values.size(), 256u);
         const auto font = ImportFile(path);
-        const FONTINFO& info = font->info;
-        const std::pair<int, const std::string*> names[] = {
-            {0, &info.copyright},       {1, &info.familyName},        {2, &info.styleName},    {3, &info.uniqueFontId},
-            {4, &info.fullName},        {5, &info.versionString},     {6, &info.fontName},     {7, &info.trademark},
-            {8, &info.manufacturer},    {9, &info.designer},          {10, &info.notice},      {11, &info.vendorUrl},
-            {12, &info.designerUrl},    {13, &info.license},          {14, &info.licenseUrl},  {16, &info.preferredFamily},
-            {17, &info.preferredStyle}, {18, &info.compatibleFullName}, {19, &info.sampleText},
-        };
-        for (const auto& [id, field] : names)
-            EXPECT_EQ(Escaped(*field), theirs["name" + std::to_string(id)]) << "name id " << id;
-        EXPECT_EQ(std::to_string(info.weightClass), theirs["weight"]);
-        EXPECT_EQ(std::to_string(info.styleFlags), theirs["fsSelection"]);
-        std::string panose;
-        for (uint8_t b : info.panose)
-            panose += (panose.empty() ? "" : " ") + std::to_string(b);
-        EXPECT_EQ(panose, theirs["panose"]);
-        char italic[32];
-        std::snprintf(italic, sizeof italic, "%.6f", info.italicAngle);
-        EXPECT_EQ(italic, theirs["italic"]);
-        EXPECT_EQ(std::to_string(info.underlineThickness), theirs["uthick"]);
-        EXPECT_EQ(std::to_string(info.underlinePosition), theirs["upos"]);
-        const MASTERVALUES& v = font->masterValues[0];
-        EXPECT_EQ(std::to_string(v.ascender), theirs["typoAsc"]);
-        EXPECT_EQ(std::to_string(v.descender), theirs["typoDesc"]);
-        if (theirs.count("xheight")) {
-            EXPECT_EQ(std::to_string(v.xHeight), theirs["xheight"]);
-            EXPECT_EQ(std::to_string(v.capHeight), theirs["capheight"]);
-        }
-        ASSERT_TRUE(font->encoding);
-        for (int32_t slot = 0; slot < 256; ++slot) {
-            const std::string& expected = theirs["slot " + std::to_string(slot)];
-            char empty[16];
-            std::snprintf(empty, sizeof empty, "_%04i", slot);
-            const char* ours = font->encoding->GetName(slot);
-            EXPECT_EQ(ours ? ours : "", expected == "-" ? std::string(empty) : expected) << "slot " << slot;
-        }
+        ExpectValuesEqual(*font, values);
     }
 }
 
