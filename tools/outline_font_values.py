@@ -17,6 +17,13 @@ usage: outline_font_values.py values font...
            getBestCmap() ("-" for a slot it does not map)
        outline_font_values.py symbol out.ttf   (only a (3,0) subtable: U+F041 "A")
        outline_font_values.py mac out.ttf      (only a (1,0) subtable: 0x41 "A", 0xD2 "quotedblleft")
+       outline_font_values.py variant out.ttf case
+           a small font ("A", "quotedblleft") made for one case: macnames
+           (names only on the Macintosh, "Café Sans" "Roman", no PostScript
+           name), german (Windows names in German 0x407 and French 0x40C
+           only), noname (no name table), metrics (1000 units, usWinDescent
+           65036, usWinAscent 5000, fsType 0x000C, revision 2.5), italic (no
+           OS/2, macStyle italic, italic angle 0)
        outline_font_values.py size out.ttf     (a GPOS of only a 'size' feature, by feaLib)
        outline_font_values.py pairs out.ttf    (a 'kern' feature whose pairs move both glyphs, by feaLib)
        outline_font_values.py marks out.ttf    (B and C marks; 'kern' lookups with a mark filtering set and a mark attachment class, by feaLib)
@@ -136,6 +143,39 @@ def small_font(path, subtable, names=(".notdef", "A", "quotedblleft")):
     fb.save(path)
 
 
+def variant(path, case):
+    s = cmap_format_4(4)
+    s.platformID, s.platEncID, s.language = 3, 1, 0
+    s.cmap = {0x41: "A", 0x201C: "quotedblleft"}
+    small_font(path, s)
+    font = TTFont(path)
+    name = font["name"]
+    if case == "macnames":
+        name.names = []
+        for i, text in ((1, "Caf\u00e9 Sans"), (2, "Roman"), (4, "Caf\u00e9 Sans Roman"), (0, "\u00a9 2020 Somebody")):
+            name.setName(text, i, 1, 0, 0)
+    elif case == "german":
+        name.names = []
+        for lang, family in ((0x40C, "Exemple"), (0x407, "Beispiel")):
+            name.setName(family, 1, 3, 1, lang)
+            name.setName("Normal", 2, 3, 1, lang)
+    elif case == "noname":
+        del font["name"]
+    elif case == "metrics":
+        os2 = font["OS/2"]
+        os2.usWinDescent = 65036
+        os2.usWinAscent = 5000
+        os2.fsType = 0x000C
+        font["head"].fontRevision = 2.5
+    elif case == "italic":
+        del font["OS/2"]
+        font["head"].macStyle = 2
+        font["post"].italicAngle = 0
+    else:
+        sys.exit("unknown case " + case)
+    font.save(path)
+
+
 def five_glyph_font(path):
     """A small font of A to D and quotedblleft with a (3,1) character map."""
     s = cmap_format_4(4)
@@ -159,6 +199,8 @@ def main():
         s.platformID, s.platEncID, s.language = 1, 0, 0
         s.cmap = {0x41: "A", 0xD2: "quotedblleft"}
         small_font(sys.argv[2], s)
+    elif mode == "variant":
+        variant(sys.argv[2], sys.argv[3])
     elif mode == "size":
         from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
         s = cmap_format_4(4)

@@ -240,3 +240,58 @@ TEST(FontValues, SymbolAndMacintoshOnlyCharacterMaps)
         }
     }
 }
+
+TEST(FontValues, NamesAndMetricsOfUnusualFonts)
+{
+    const auto dir = TempDir();
+    auto make = [&](const char* kind) {
+        const auto path = dir / (std::string("variant-") + kind + ".ttf");
+        EXPECT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("outline_font_values.py") + " variant " +
+                                 Quote(path) + " " + kind,
+                             nullptr),
+                  0);
+        return ImportFile(path);
+    };
+    {
+        // Macintosh names are Mac OS Roman in the file and Windows Latin 1 in the font.
+        SCOPED_TRACE("macnames");
+        const auto font = make("macnames");
+        EXPECT_EQ(font->info.familyName, "Caf\xE9 Sans");
+        EXPECT_EQ(font->info.styleName, "Roman");
+        EXPECT_EQ(font->info.fullName, "Caf\xE9 Sans Roman");
+        EXPECT_EQ(font->info.copyright, "\xA9 2020 Somebody");
+        // Made of family and style, printable ASCII only.
+        EXPECT_EQ(font->info.fontName, "CafSans-Roman");
+        EXPECT_EQ(font->info.macName, "Caf\xE9 Sans");
+    }
+    {
+        // No English names: the first language on Windows; every record is kept.
+        SCOPED_TRACE("german");
+        const auto font = make("german");
+        EXPECT_EQ(font->info.familyName, "Beispiel");
+        EXPECT_EQ(font->info.fontName, "Beispiel-Normal");
+        EXPECT_EQ(font->tt.nameRecords.size(), 4u);
+    }
+    {
+        SCOPED_TRACE("noname");
+        const auto font = make("noname");
+        EXPECT_EQ(font->info.familyName, "UntitledTrueType");
+        EXPECT_EQ(font->info.fontName, "UntitledTrueType");
+        EXPECT_EQ(font->info.menuName, "UntitledTrueType");
+    }
+    {
+        // A descent stored negative and an ascent far above the glyphs' box.
+        SCOPED_TRACE("metrics");
+        const auto font = make("metrics");
+        EXPECT_EQ(font->tt.winDescent, 500);
+        EXPECT_EQ(font->tt.winAscent, 700);
+        EXPECT_EQ(font->tt.fsType, 8);
+        EXPECT_EQ(font->info.versionMajor, 2);
+        EXPECT_EQ(font->info.versionMinor, 5);
+    }
+    {
+        SCOPED_TRACE("italic without OS/2");
+        const auto font = make("italic");
+        EXPECT_EQ(font->info.italicAngle, -12.0);
+    }
+}
