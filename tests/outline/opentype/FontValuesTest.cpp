@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -294,4 +295,33 @@ TEST(FontValues, NamesAndMetricsOfUnusualFonts)
         const auto font = make("italic");
         EXPECT_EQ(font->info.italicAngle, -12.0);
     }
+}
+
+TEST(FontValues, KernTablePairsBecomeTheGlyphsKerning)
+{
+    // DejaVu Sans's 'kern' pairs, scaled from 2048 to 1000 units per em
+    // with halves going down.
+    std::string out;
+    ASSERT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("outline_kerning_expand.py") + " kern " +
+                             Quote(DejaVuSans()),
+                         &out),
+              0);
+    const auto font = ImportFile(DejaVuSans(), 0x0008);
+    ASSERT_EQ(font->info.unitsPerEm, 1000);
+    std::istringstream expected(out);
+    std::map<int32_t, size_t> pairsOf;
+    size_t n = 0;
+    for (int32_t l, r, v; expected >> l >> r >> v; ++n) {
+        const GLYPH* left = font->GetGlyph(l);
+        ASSERT_NE(left, nullptr) << l;
+        const int32_t row = left->FindKeyedValue(r);
+        ASSERT_GE(row, 0) << l << " " << r;
+        EXPECT_EQ(left->GetKeyedValue(row, 0, nullptr), int32_t(std::ceil(v * 1000.0 / 2048.0 - 0.5))) << l << " " << r;
+        pairsOf[l] += v != 0 ? 1 : 0;
+    }
+    EXPECT_GT(n, 2000u);
+    // No pair beyond the table's.
+    for (int32_t i = 0; i < font->GetGlyphCount(); ++i)
+        if (const GLYPH* g = font->GetGlyph(i))
+            EXPECT_EQ(g->keys.size(), pairsOf.count(i) ? pairsOf[i] : 0u) << i;
 }
