@@ -21,7 +21,7 @@ usage: outline_font_values.py values font...
            a small font ("A", "quotedblleft") made for one case: macnames
            (names only on the Macintosh, "Café Sans" "Roman", no PostScript
            name), german (Windows names in German 0x407 and French 0x40C
-           only), noname (no name table), metrics (1000 units, usWinDescent
+           only), noname (no name table), nocmap (no cmap), metrics (1000 units, usWinDescent
            65036, usWinAscent 5000, fsType 0x000C, revision 2.5), italic (no
            OS/2, macStyle italic, italic angle 0)
        outline_font_values.py size out.ttf     (a GPOS of only a 'size' feature, by feaLib)
@@ -161,6 +161,8 @@ def variant(path, case):
             name.setName("Normal", 2, 3, 1, lang)
     elif case == "noname":
         del font["name"]
+    elif case == "nocmap":
+        del font["cmap"]
     elif case == "metrics":
         os2 = font["OS/2"]
         os2.usWinDescent = 65036

@@ -151,12 +151,14 @@ void ReadTrueTypeCmap(const TTF& ttf, FONT& font, bool enterNames)
     auto* entered = enterNames && GlobalNameTable ? &names : nullptr;
     CodeMap map;
     CmapKind kind = CmapKind::kUnicode;
+    // The slots are the character map's alone: none without a subtable.
+    if (!font.encoding)
+        font.encoding = std::make_unique<ENCODING>();
+    ENCODING& encoding = *font.encoding;
+    encoding.Clear();
+    encoding.NameEmptySlots();
+    font.codePage = -1;
     if (cmap && ChooseSubtable(*cmap, map, kind)) {
-        if (!font.encoding)
-            font.encoding = std::make_unique<ENCODING>();
-        ENCODING& encoding = *font.encoding;
-        encoding.Clear();
-        encoding.NameEmptySlots();
         // Unicode to the slot of the Windows Latin 1 code page.
         std::vector<int16_t> slotOf;
         if (kind == CmapKind::kUnicode) {
@@ -185,6 +187,10 @@ void ReadTrueTypeCmap(const TTF& ttf, FONT& font, bool enterNames)
         }
         if (kind == CmapKind::kSymbol)
             font.codePageMode = 0;
+        // The application's symbol or Mac OS Roman code page, when loaded.
+        font.codePage = kind == CmapKind::kSymbol     ? GetSymbolCodePage()
+                        : kind == CmapKind::kMacRoman ? GetMacRomanCodePage()
+                                                      : -1;
     }
     // Values beyond the 16-bit codes from a full Unicode subtable.
     for (const auto& [platform, encodingId] : {std::pair<uint16_t, uint16_t>{3, 10}, {0, 6}, {0, 4}}) {
@@ -212,8 +218,7 @@ void ReadTrueTypeCmap(const TTF& ttf, FONT& font, bool enterNames)
         if (const GLYPH* g = font.GetGlyph(index); g && g->name)
             font.defaultGlyphName = g->name;
     }
-    if (font.encoding)
-        font.encoding->UpdateCodes();
+    encoding.UpdateCodes();
     std::string name;
     for (int32_t i = 0; i < glyphs; ++i)
         if (GLYPH* g = font.glyphs[static_cast<size_t>(i)]; g && Unnamed(g)) {

@@ -11,6 +11,7 @@
 
 #include "OpenTypeTestSupport.h"
 #include "outline/engine/GLYPH.h"
+#include "outline/font/CODEPAGE.h"
 #include "outline/font/FONT.h"
 #include "outline/opentype/OpenTypeImport.h"
 #include "sfnt/TTF_FILE.h"
@@ -206,16 +207,21 @@ TEST(FontValues, NamesMetricsAndSlotsEqualFontTools)
 TEST(FontValues, SymbolAndMacintoshOnlyCharacterMaps)
 {
     const auto dir = TempDir();
+    // The application's code pages, for the font's code-page reference.
+    ASSERT_EQ(LoadCodePages(std::filesystem::path(PM_SOURCE_DIR) / "data"), 1);
+    ASSERT_GE(GetSymbolCodePage(), 0);
+    ASSERT_GE(GetMacRomanCodePage(), 0);
     struct Case
     {
         const char* kind;
         int32_t slot;     // of glyph "A"
         int32_t unicode;  // of glyph "A"
         int32_t quoteUnicode;
+        int32_t codePage;
     };
     const Case cases[] = {
-        {"symbol", 0x41, 0xF041, -1},
-        {"mac", 0x41, 0x41, 0x201C},
+        {"symbol", 0x41, 0xF041, -1, GetSymbolCodePage()},
+        {"mac", 0x41, 0x41, 0x201C, GetMacRomanCodePage()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -231,6 +237,7 @@ TEST(FontValues, SymbolAndMacintoshOnlyCharacterMaps)
         EXPECT_STREQ(a->name, "A");
         EXPECT_EQ(a->GetUnicode(0), c.unicode);
         EXPECT_STREQ(font->encoding->GetName(c.slot), "A");
+        EXPECT_EQ(font->codePage, c.codePage);
         const GLYPH* quote = font->GetGlyph(2);
         ASSERT_NE(quote, nullptr);
         if (c.quoteUnicode < 0) {
@@ -240,6 +247,27 @@ TEST(FontValues, SymbolAndMacintoshOnlyCharacterMaps)
             EXPECT_STREQ(font->encoding->GetName(0xD2), "quotedblleft");
         }
     }
+    {
+        // A Unicode font refers to no code page; one without a character map
+        // has only empty slots, whatever its glyphs are named.
+        const auto unicode = ImportFile(DejaVuSans());
+        EXPECT_EQ(unicode->codePage, -1);
+        const auto path = dir / "nocmap.ttf";
+        ASSERT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("outline_font_values.py") + " variant " +
+                                 Quote(path) + " nocmap",
+                             nullptr),
+                  0);
+        const auto font = ImportFile(path);
+        ASSERT_EQ(font->GetGlyphCount(), 3);
+        EXPECT_STREQ(font->GetGlyph(1)->name, "A");
+        EXPECT_EQ(font->GetGlyph(1)->GetUnicodeCount(), 0);
+        char empty[16];
+        for (int32_t slot = 0; slot < 256; ++slot) {
+            std::snprintf(empty, sizeof empty, "_%04i", slot);
+            EXPECT_STREQ(font->encoding->GetName(slot), empty) << slot;
+        }
+    }
+    FreeCodePages();
 }
 
 TEST(FontValues, NamesAndMetricsOfUnusualFonts)
