@@ -12,7 +12,9 @@
 #include "OpenTypeTestSupport.h"
 #include "outline/engine/GLYPH.h"
 #include "outline/font/CODEPAGE.h"
+#include "outline/files/PfmFile.h"
 #include "outline/font/FONT.h"
+#include "outline/font/METRICSFILE.h"
 #include "outline/opentype/OpenTypeImport.h"
 #include "sfnt/TTF_FILE.h"
 
@@ -242,6 +244,15 @@ TEST(FontValues, SymbolAndMacintoshOnlyCharacterMaps)
         ASSERT_NE(quote, nullptr);
         if (c.quoteUnicode < 0) {
             EXPECT_EQ(quote->GetUnicodeCount(), 0);
+            // The font's own slots make its PFM: "A" is its one character.
+            EXPECT_EQ(font->codePageMode, 0);
+            METRICSFILE metrics(font.get(), nullptr, 1);
+            const auto pfm = dir / "symbol.pfm";
+            ASSERT_EQ(WritePFM(metrics, pfm, 0, nullptr), 0);
+            const std::vector<uint8_t> bytes = ReadFile(pfm);
+            ASSERT_GT(bytes.size(), 97u);
+            EXPECT_EQ(bytes[95], 0x41); // dfFirstChar
+            EXPECT_EQ(bytes[96], 0x41); // dfLastChar
         } else {
             EXPECT_EQ(quote->GetUnicode(0), c.quoteUnicode);
             EXPECT_STREQ(font->encoding->GetName(0xD2), "quotedblleft");
