@@ -18,7 +18,9 @@ usage: outline_font_values.py values font...
        outline_font_values.py symbol out.ttf   (only a (3,0) subtable: U+F041 "A")
        outline_font_values.py mac out.ttf      (only a (1,0) subtable: 0x41 "A", 0xD2 "quotedblleft")
        outline_font_values.py variant out.ttf case
-           a small font ("A", "quotedblleft") made for one case: macnames
+           a small font ("A", "quotedblleft") made for one case: post (glyphs named
+           with the post table's standard names that older lists name
+           otherwise, and "overscore" and "middot"), macnames
            (names only on the Macintosh, "Café Sans" "Roman", no PostScript
            name), german (Windows names in German 0x407 and French 0x40C
            only), noname (no name table), nocmap (no cmap), metrics (1000 units, usWinDescent
@@ -143,11 +145,15 @@ def small_font(path, subtable, names=(".notdef", "A", "quotedblleft")):
     fb.save(path)
 
 
+POST_NAMES = [".notdef", ".null", "nonmarkingreturn", "A", "periodcentered", "macron", "overscore", "Idotaccent",
+              "dcroat", "Delta", "nonbreakingspace", "middot", "quotedblleft"]
+
+
 def variant(path, case):
     s = cmap_format_4(4)
     s.platformID, s.platEncID, s.language = 3, 1, 0
     s.cmap = {0x41: "A", 0x201C: "quotedblleft"}
-    small_font(path, s)
+    small_font(path, s, POST_NAMES if case == "post" else (".notdef", "A", "quotedblleft"))
     font = TTFont(path)
     name = font["name"]
     if case == "macnames":
@@ -159,6 +165,8 @@ def variant(path, case):
         for lang, family in ((0x40C, "Exemple"), (0x407, "Beispiel")):
             name.setName(family, 1, 3, 1, lang)
             name.setName("Normal", 2, 3, 1, lang)
+    elif case == "post":
+        pass  # post format 2: the standard names by index, the others as strings
     elif case == "noname":
         del font["name"]
     elif case == "nocmap":

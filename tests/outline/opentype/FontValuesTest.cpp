@@ -293,6 +293,18 @@ TEST(FontValues, NamesAndMetricsOfUnusualFonts)
         return ImportFile(path);
     };
     {
+        // The post table's standard names as the format lists them, beside
+        // names of its own such as "overscore".
+        SCOPED_TRACE("post");
+        const auto font = make("post");
+        const char* const names[] = {".notdef",    ".null",   "nonmarkingreturn", "A",     "periodcentered",
+                                     "macron",     "overscore", "Idotaccent",     "dcroat", "Delta",
+                                     "nonbreakingspace", "middot", "quotedblleft"};
+        ASSERT_EQ(font->GetGlyphCount(), int32_t(std::size(names)));
+        for (int32_t i = 0; i < font->GetGlyphCount(); ++i)
+            EXPECT_STREQ(font->GetGlyph(i)->name, names[i]) << i;
+    }
+    {
         // Macintosh names are Mac OS Roman in the file and Windows Latin 1 in the font.
         SCOPED_TRACE("macnames");
         const auto font = make("macnames");
