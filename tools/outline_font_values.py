@@ -18,7 +18,9 @@ usage: outline_font_values.py values font...
        outline_font_values.py symbol out.ttf   (only a (3,0) subtable: U+F041 "A")
        outline_font_values.py mac out.ttf      (only a (1,0) subtable: 0x41 "A", 0xD2 "quotedblleft")
        outline_font_values.py variant out.ttf case
-           a small font ("A", "quotedblleft") made for one case: post (glyphs named
+           a small font ("A", "quotedblleft") made for one case: sjis and macjapanese (only a
+           (3,2) or (1,1) Shift-JIS subtable; prints "glyph unicode" per glyph
+           by Python's cp932 codec), post (glyphs named
            with the post table's standard names that older lists name
            otherwise, and "overscore" and "middot"), macnames
            (names only on the Macintosh, "Café Sans" "Roman", no PostScript
@@ -26,6 +28,7 @@ usage: outline_font_values.py values font...
            only), noname (no name table), nocmap (no cmap), metrics (1000 units, usWinDescent
            65036, usWinAscent 5000, fsType 0x000C, revision 2.5), italic (no
            OS/2, macStyle italic, italic angle 0)
+       outline_font_values.py sjis-codepage out.cpg   (a whole Shift-JIS code page by Python's cp932 codec)
        outline_font_values.py size out.ttf     (a GPOS of only a 'size' feature, by feaLib)
        outline_font_values.py pairs out.ttf    (a 'kern' feature whose pairs move both glyphs, by feaLib)
        outline_font_values.py marks out.ttf    (B and C marks; 'kern' lookups with a mark filtering set and a mark attachment class, by feaLib)
@@ -149,7 +152,41 @@ POST_NAMES = [".notdef", ".null", "nonmarkingreturn", "A", "periodcentered", "ma
               "dcroat", "Delta", "nonbreakingspace", "middot", "quotedblleft"]
 
 
+SJIS = {0x41: "A", 0xB1: "akata", 0x82A0: "ahira", 0x889F: "kanji"}
+
+
+def japanese(path, platform, encoding):
+    """Only a Shift-JIS subtable; prints "glyph unicode" for each glyph as
+    Python's cp932 codec reads its code."""
+    s = cmap_format_4(4)
+    s.platformID, s.platEncID, s.language = platform, encoding, 0
+    s.cmap = dict(SJIS)
+    small_font(path, s, [".notdef"] + list(SJIS.values()))
+    for code, glyph in SJIS.items():
+        raw = bytes([code]) if code < 256 else bytes([code >> 8, code & 0xFF])
+        print(glyph, ord(raw.decode("cp932")))
+
+
+def sjis_codepage(path):
+    """A whole Shift-JIS code page, double-byte codes included, as Python's
+    cp932 codec reads them, named like the shipped single-byte page."""
+    lines = ["%%KEROVIA CODEPAGE: 65535; Japanese ShiftJIS", "%!AKA: MS Windows 932 Japanese"]
+    for code in list(range(256)) + [(lead << 8) | trail for lead in range(0x81, 0x100) for trail in range(0x40, 0x100)]:
+        raw = bytes([code]) if code < 256 else bytes([code >> 8, code & 0xFF])
+        try:
+            text = raw.decode("cp932")
+        except UnicodeDecodeError:
+            continue
+        if len(text) == 1:
+            lines.append("0x%02X 0x%04X" % (code, ord(text)))
+    with open(path, "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
 def variant(path, case):
+    if case in ("sjis", "macjapanese"):
+        japanese(path, *((3, 2) if case == "sjis" else (1, 1)))
+        return
     s = cmap_format_4(4)
     s.platformID, s.platEncID, s.language = 3, 1, 0
     s.cmap = {0x41: "A", 0x201C: "quotedblleft"}
@@ -209,6 +246,8 @@ def main():
         s.platformID, s.platEncID, s.language = 1, 0, 0
         s.cmap = {0x41: "A", 0xD2: "quotedblleft"}
         small_font(sys.argv[2], s)
+    elif mode == "sjis-codepage":
+        sjis_codepage(sys.argv[2])
     elif mode == "variant":
         variant(sys.argv[2], sys.argv[3])
     elif mode == "size":

@@ -55,7 +55,10 @@ CodeMap CodePageForCJKCharset(const TTcmapSubtable& cjk, int32_t kind)
                                          "MS Windows 950 Chinese (Traditional)", "MS Windows 949 Korean"};
     if (kind < 0 || kind > 3)
         return {};
-    const int32_t page = FindCodePageByName(kPages[kind], false);
+    // By name, else by another name of the page with the same Windows number.
+    int32_t page = FindCodePageByAnyName(kPages[kind], false);
+    if (page < 0)
+        page = FindCodePageByAnyName(kPages[kind], true);
     const CODEPAGE* cp = page >= 0 ? GetCodePage(page) : nullptr;
     if (!cp)
         return {};

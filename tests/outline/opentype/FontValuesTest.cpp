@@ -376,3 +376,57 @@ TEST(FontValues, KernTablePairsBecomeTheGlyphsKerning)
         if (const GLYPH* g = font->GetGlyph(i))
             EXPECT_EQ(g->keys.size(), pairsOf.count(i) ? pairsOf[i] : 0u) << i;
 }
+
+TEST(FontValues, ShiftJisSubtablesThroughTheJapaneseCodePage)
+{
+    const auto dir = TempDir();
+    // A whole Shift-JIS code page from Python's codec; the shipped one holds
+    // only the single bytes.
+    const auto whole = dir / "pages";
+    std::filesystem::create_directories(whole / "codepage");
+    ASSERT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("outline_font_values.py") + " sjis-codepage " +
+                             Quote(whole / "codepage" / "cp932.cpg"),
+                         nullptr),
+              0);
+    for (const char* kind : {"sjis", "macjapanese"}) {
+        SCOPED_TRACE(kind);
+        const auto path = dir / (std::string(kind) + ".ttf");
+        std::string out;
+        ASSERT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("outline_font_values.py") + " variant " +
+                                 Quote(path) + " " + kind,
+                             &out),
+                  0);
+        std::map<std::string, int32_t> expected;
+        std::istringstream lines(out);
+        for (std::string name; lines >> name;)
+            lines >> expected[name];
+        ASSERT_EQ(expected.size(), 4u);
+        auto unicodeOf = [](FONT& font, const std::string& name) {
+            int32_t index = -1;
+            EXPECT_TRUE(font.FindGlyph(name.c_str(), index, 0)) << name;
+            const GLYPH* g = font.GetGlyph(index);
+            return g && g->GetUnicodeCount() == 1 ? g->GetUnicode(0) : -1;
+        };
+        {
+            // Without the application's code pages the subtable cannot be read.
+            const auto font = ImportFile(path);
+            for (const auto& [name, unicode] : expected)
+                EXPECT_EQ(unicodeOf(*font, name), -1) << name;
+        }
+        {
+            // The shipped page: the single-byte codes.
+            ASSERT_EQ(LoadCodePages(std::filesystem::path(PM_SOURCE_DIR) / "data"), 1);
+            const auto font = ImportFile(path);
+            for (const auto& [name, unicode] : expected)
+                EXPECT_EQ(unicodeOf(*font, name), unicode < 0x100 || unicode >= 0xFF61 ? unicode : -1) << name;
+            EXPECT_STREQ(font->encoding->GetName(0x41), "A");
+            FreeCodePages();
+        }
+        ASSERT_EQ(LoadCodePages(whole), 1);
+        const auto font = ImportFile(path);
+        for (const auto& [name, unicode] : expected)
+            EXPECT_EQ(unicodeOf(*font, name), unicode) << name;
+        EXPECT_STREQ(font->encoding->GetName(0x41), "A");
+        FreeCodePages();
+    }
+}
