@@ -12,7 +12,8 @@ usage: outline_font_values.py values font...
            sFamilyClass), unicodeRanges, codePageRanges, vendor, hheaAsc,
            hheaDesc, revision (major and minor), year, xheight, capheight
            (OS/2 version 2 and later), pclt (the PCLT fields, or "none"),
-           glyphs (the glyph order), then "slot N name" for the 256 slots of
+           glyphs (the glyph order), default (the glyph of usDefaultChar, or
+           "-"), then "slot N name" for the 256 slots of
            Windows-1252 (its five unassigned bytes as the C1 controls) through
            getBestCmap() ("-" for a slot it does not map)
        outline_font_values.py symbol out.ttf   (only a (3,0) subtable: U+F041 "A")
@@ -22,11 +23,13 @@ usage: outline_font_values.py values font...
            (3,2) or (1,1) Shift-JIS subtable; prints "glyph unicode" per glyph
            by Python's cp932 codec), post (glyphs named
            with the post table's standard names that older lists name
-           otherwise, and "overscore" and "middot"), macnames
+           otherwise, "overscore", "middot" and names with signs and digits),
+           macnames
            (names only on the Macintosh, "Café Sans" "Roman", no PostScript
            name), german (Windows names in German 0x407 and French 0x40C
            only), noname (no name table), nocmap (no cmap), metrics (1000 units, usWinDescent
-           65036, usWinAscent 5000, fsType 0x000C, revision 2.5), italic (no
+           65036, usWinAscent 5000, fsType 0x000C, usDefaultChar U+201C,
+           revision 2.5), italic (no
            OS/2, macStyle italic, italic angle 0)
        outline_font_values.py sjis-codepage out.cpg   (a whole Shift-JIS code page by Python's cp932 codec)
        outline_font_values.py size out.ttf     (a GPOS of only a 'size' feature, by feaLib)
@@ -111,10 +114,12 @@ def values(path):
     else:
         out.append("pclt none")
     out.append("glyphs " + " ".join(font.getGlyphOrder()))
+    best = font.getBestCmap()
+    default = best.get(os2.usDefaultChar) if os2.version >= 2 and os2.usDefaultChar else None
+    out.append("default " + (default or "-"))
     if os2.version >= 2:
         out.append("xheight %d" % os2.sxHeight)
         out.append("capheight %d" % os2.sCapHeight)
-    best = font.getBestCmap()
     for slot in range(256):
         try:
             u = ord(bytes([slot]).decode("cp1252"))
@@ -149,7 +154,8 @@ def small_font(path, subtable, names=(".notdef", "A", "quotedblleft")):
 
 
 POST_NAMES = [".notdef", ".null", "nonmarkingreturn", "A", "periodcentered", "macron", "overscore", "Idotaccent",
-              "dcroat", "Delta", "nonbreakingspace", "middot", "quotedblleft"]
+              "dcroat", "Delta", "nonbreakingspace", "middot", "one.alt", "a(b)", "9lives", "semi;colon x",
+              "quotedblleft"]
 
 
 SJIS = {0x41: "A", 0xB1: "akata", 0x82A0: "ahira", 0x889F: "kanji"}
@@ -213,6 +219,7 @@ def variant(path, case):
         os2.usWinDescent = 65036
         os2.usWinAscent = 5000
         os2.fsType = 0x000C
+        os2.usDefaultChar = 0x201C
         font["head"].fontRevision = 2.5
     elif case == "italic":
         del font["OS/2"]

@@ -179,6 +179,7 @@ void ExpectValuesEqual(const FONT& font, Values& theirs)
         EXPECT_STREQ(g->name, name.c_str()) << "glyph " << index;
     }
     EXPECT_EQ(index, font.GetGlyphCount());
+    EXPECT_EQ(font.defaultGlyphName.empty() ? "-" : font.defaultGlyphName, theirs["default"]);
     ASSERT_TRUE(font.encoding);
     for (int32_t slot = 0; slot < 256; ++slot) {
         const std::string& expected = theirs["slot " + std::to_string(slot)];
@@ -297,9 +298,11 @@ TEST(FontValues, NamesAndMetricsOfUnusualFonts)
         // names of its own such as "overscore".
         SCOPED_TRACE("post");
         const auto font = make("post");
-        const char* const names[] = {".notdef",    ".null",   "nonmarkingreturn", "A",     "periodcentered",
-                                     "macron",     "overscore", "Idotaccent",     "dcroat", "Delta",
-                                     "nonbreakingspace", "middot", "quotedblleft"};
+        // Signs glyph names cannot hold become "_"; a leading digit gets one in front.
+        const char* const names[] = {".notdef",    ".null",     "nonmarkingreturn", "A",       "periodcentered",
+                                     "macron",     "overscore", "Idotaccent",       "dcroat",  "Delta",
+                                     "nonbreakingspace", "middot", "one.alt", "a_b_", "_9lives", "semi_colon_x",
+                                     "quotedblleft"};
         ASSERT_EQ(font->GetGlyphCount(), int32_t(std::size(names)));
         for (int32_t i = 0; i < font->GetGlyphCount(); ++i)
             EXPECT_STREQ(font->GetGlyph(i)->name, names[i]) << i;
@@ -338,6 +341,7 @@ TEST(FontValues, NamesAndMetricsOfUnusualFonts)
         EXPECT_EQ(font->tt.winDescent, 500);
         EXPECT_EQ(font->tt.winAscent, 700);
         EXPECT_EQ(font->tt.fsType, 8);
+        EXPECT_EQ(font->defaultGlyphName, "quotedblleft");
         EXPECT_EQ(font->info.versionMajor, 2);
         EXPECT_EQ(font->info.versionMinor, 5);
     }
