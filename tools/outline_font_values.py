@@ -24,7 +24,8 @@ usage: outline_font_values.py values font...
            by Python's cp932 codec), post (glyphs named
            with the post table's standard names that older lists name
            otherwise, "overscore", "middot" and names with signs and digits),
-           macnames
+           emoji ((3,1) with "A", (3,10) with "A" and U+1F600, no post
+           names), macnames
            (names only on the Macintosh, "Café Sans" "Roman", no PostScript
            name), german (Windows names in German 0x407 and French 0x40C
            only), noname (no name table), nocmap (no cmap), metrics (1000 units, usWinDescent
@@ -210,6 +211,17 @@ def variant(path, case):
             name.setName("Normal", 2, 3, 1, lang)
     elif case == "post":
         pass  # post format 2: the standard names by index, the others as strings
+    elif case == "emoji":
+        # Glyph 2 ("quotedblleft" by order) mapped only from U+1F600; no post names.
+        from fontTools.ttLib.tables._c_m_a_p import cmap_format_12
+        full = cmap_format_12(12)
+        full.platformID, full.platEncID, full.language = 3, 10, 0
+        full.cmap = {0x41: "A", 0x1F600: "quotedblleft"}
+        bmp = cmap_format_4(4)
+        bmp.platformID, bmp.platEncID, bmp.language = 3, 1, 0
+        bmp.cmap = {0x41: "A"}
+        font["cmap"].tables = [bmp, full]
+        font["post"].formatType = 3.0
     elif case == "noname":
         del font["name"]
     elif case == "nocmap":

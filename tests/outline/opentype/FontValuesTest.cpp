@@ -308,6 +308,22 @@ TEST(FontValues, NamesAndMetricsOfUnusualFonts)
             EXPECT_STREQ(font->GetGlyph(i)->name, names[i]) << i;
     }
     {
+        // A glyph mapped only beyond the 16-bit codes is named "u" and its
+        // code; it takes no slot.
+        SCOPED_TRACE("emoji");
+        const auto font = make("emoji");
+        ASSERT_EQ(font->GetGlyphCount(), 3);
+        const GLYPH* smile = font->GetGlyph(2);
+        EXPECT_STREQ(smile->name, "u1F600");
+        ASSERT_EQ(smile->GetUnicodeCount(), 1);
+        EXPECT_EQ(smile->GetUnicode(0), 0x1F600);
+        EXPECT_EQ(font->GetGlyph(1)->GetUnicodeCount(), 1);
+        for (int32_t slot = 0; slot < 256; ++slot)
+            if (slot != 0x41)
+                EXPECT_EQ(font->encoding->GetName(slot)[0], '_') << slot;
+        EXPECT_STREQ(font->encoding->GetName(0x41), font->GetGlyph(1)->name);
+    }
+    {
         // Macintosh names are Mac OS Roman in the file and Windows Latin 1 in the font.
         SCOPED_TRACE("macnames");
         const auto font = make("macnames");
