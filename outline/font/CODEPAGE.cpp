@@ -94,6 +94,7 @@ int32_t CODEPAGE::ReadFile(const std::filesystem::path& path)
 int32_t CODEPAGE::ReadBytes(const char* data, size_t size)
 {
     name[0] = 0;
+    aliases.clear();
     leadBlocks_.clear();
     DataTextFile f;
     f.OpenBytes(std::string_view(data, size));
@@ -145,6 +146,15 @@ int32_t CODEPAGE::ReadBytes(const char* data, size_t size)
             while (g < line.size() && Blankish(static_cast<unsigned char>(line[g])))
                 ++g;
             CopyCut(group, sizeof group, line.substr(g));
+            continue;
+        }
+        if (DataLineStartsWith(line, "%!AKA:"))
+        {
+            size_t a = 6;
+            while (a < line.size() && Blankish(static_cast<unsigned char>(line[a])))
+                ++a;
+            if (a < line.size())
+                aliases.push_back(line.substr(a));
             continue;
         }
         if (line[0] == '%' || line[0] == '#')
@@ -291,6 +301,26 @@ int32_t FindCodePageByName(const char* name, bool prefix15)
         if (CompareNoCaseASCII(a, b) == 0)
             return static_cast<int32_t>(i);
     }
+    return -1;
+}
+
+int32_t FindCodePageByAnyName(const char* name, bool prefix15)
+{
+    if (const int32_t found = FindCodePageByName(name, prefix15); found >= 0 || !name)
+        return found;
+    auto same = [&](std::string_view a, std::string_view b) {
+        if (prefix15)
+        {
+            a = a.substr(0, 15);
+            b = b.substr(0, 15);
+        }
+        return CompareNoCaseASCII(a, b) == 0;
+    };
+    auto& pages = Pages();
+    for (size_t i = 0; i < pages.size(); ++i)
+        for (const std::string& alias : pages[i]->aliases)
+            if (same(alias, name))
+                return static_cast<int32_t>(i);
     return -1;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CODEPAGE
@@ -26,6 +27,7 @@ public:
 
     char name[80] = {};
     char group[64] = {};
+    std::vector<std::string> aliases; // the file's "%!AKA:" names
     int32_t& id() { return table_[0]; }
     int32_t id() const { return table_[0]; }
     int32_t Code(int32_t c) const { return table_[static_cast<size_t>(c) + 1]; }
@@ -51,6 +53,8 @@ const int32_t* GetCodePageTable(int32_t index, int32_t lead);
 // Writable access for the built-in table lookup (it stamps the built-in id).
 CODEPAGE* GetCodePageForUpdate(int32_t index);
 int32_t FindCodePageByName(const char* name, bool prefix15);
+// As FindCodePageByName, then among the pages' other names ("%!AKA:").
+int32_t FindCodePageByAnyName(const char* name, bool prefix15);
 int32_t GetSymbolCodePage();
 int32_t GetMacRomanCodePage();
 // The distinct values of count tables of 256 pointers, ascending.

@@ -55,7 +55,10 @@ CodeMap CodePageForCJKCharset(const TTcmapSubtable& cjk, int32_t kind)
                                          "MS Windows 950 Chinese (Traditional)", "MS Windows 949 Korean"};
     if (kind < 0 || kind > 3)
         return {};
-    const int32_t page = FindCodePageByName(kPages[kind], false);
+    // By name, else by another name of the page with the same Windows number.
+    int32_t page = FindCodePageByAnyName(kPages[kind], false);
+    if (page < 0)
+        page = FindCodePageByAnyName(kPages[kind], true);
     const CODEPAGE* cp = page >= 0 ? GetCodePage(page) : nullptr;
     if (!cp)
         return {};
@@ -151,12 +154,14 @@ void ReadTrueTypeCmap(const TTF& ttf, FONT& font, bool enterNames)
     auto* entered = enterNames && GlobalNameTable ? &names : nullptr;
     CodeMap map;
     CmapKind kind = CmapKind::kUnicode;
+    // The slots are the character map's alone: none without a subtable.
+    if (!font.encoding)
+        font.encoding = std::make_unique<ENCODING>();
+    ENCODING& encoding = *font.encoding;
+    encoding.Clear();
+    encoding.NameEmptySlots();
+    font.codePage = -1;
     if (cmap && ChooseSubtable(*cmap, map, kind)) {
-        if (!font.encoding)
-            font.encoding = std::make_unique<ENCODING>();
-        ENCODING& encoding = *font.encoding;
-        encoding.Clear();
-        encoding.NameEmptySlots();
         // Unicode to the slot of the Windows Latin 1 code page.
         std::vector<int16_t> slotOf;
         if (kind == CmapKind::kUnicode) {
@@ -185,6 +190,10 @@ void ReadTrueTypeCmap(const TTF& ttf, FONT& font, bool enterNames)
         }
         if (kind == CmapKind::kSymbol)
             font.codePageMode = 0;
+        // The application's symbol or Mac OS Roman code page, when loaded.
+        font.codePage = kind == CmapKind::kSymbol     ? GetSymbolCodePage()
+                        : kind == CmapKind::kMacRoman ? GetMacRomanCodePage()
+                                                      : -1;
     }
     // Values beyond the 16-bit codes from a full Unicode subtable.
     for (const auto& [platform, encodingId] : {std::pair<uint16_t, uint16_t>{3, 10}, {0, 6}, {0, 4}}) {
@@ -212,8 +221,7 @@ void ReadTrueTypeCmap(const TTF& ttf, FONT& font, bool enterNames)
         if (const GLYPH* g = font.GetGlyph(index); g && g->name)
             font.defaultGlyphName = g->name;
     }
-    if (font.encoding)
-        font.encoding->UpdateCodes();
+    encoding.UpdateCodes();
     std::string name;
     for (int32_t i = 0; i < glyphs; ++i)
         if (GLYPH* g = font.glyphs[static_cast<size_t>(i)]; g && Unnamed(g)) {

@@ -56,7 +56,16 @@ const TTNameRecord* FindRecord(const nameTABLE& name, int32_t language, uint16_t
     return nullptr;
 }
 
-std::string TextOf(const TTNameRecord* r) { return r ? Trimmed(r->GetText()) : std::string(); }
+// The record's text in Windows Latin 1, the font strings' code page, whatever
+// the platform (Macintosh names are Mac OS Roman in the file).
+std::string TextOf(const TTNameRecord* r)
+{
+    if (!r)
+        return {};
+    if (r->platformID == kWindows || !r->GetWideText())
+        return Trimmed(r->GetText());
+    return Trimmed(TTWideToNarrow(r->Wide(), kWindows).c_str());
+}
 
 // The language and platform of the font strings: the English variants on
 // Windows, then on the Macintosh (US English is language 0 there), then any

@@ -1,8 +1,7 @@
 // Every glyph of DejaVu Sans, read by the TrueType importer and copied into
 // an empty font by the glyph import, keeps the codes that ttx's reading of the
-// Unicode character map gives it. Glyphs are matched by number: the sfnt
-// reader names six of them (the post table's standard Macintosh names)
-// otherwise than fontTools does.
+// Unicode character map gives it. Glyphs are matched by number; their names
+// are checked against fontTools' glyph order with the font values.
 #include <gtest/gtest.h>
 
 #include <filesystem>
