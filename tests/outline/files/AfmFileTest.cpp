@@ -285,3 +285,56 @@ TEST(AfmFile, KerningPairsPastTheLimitAreRefused)
     }
     std::filesystem::remove_all(dir);
 }
+
+// A Type 1 font's /Notice and /Copyright, read by our reader (from the text
+// program and from a segmented one made with t1binary), are what fontTools'
+// t1Lib reads, and the AFM written from the font carries them as "Notice"
+// and as the "Copyright" comment, as afmLib reads them.
+TEST(AfmFile, Type1NoticeAndCopyrightReachTheAfm)
+{
+    LoadEncodingFiles();
+    const auto dir = std::filesystem::temp_directory_path() / ("pm_afm_notice_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto pfb = dir / "NimbusSans-Regular.pfb";
+    ASSERT_EQ(RunCommand("t1binary " + (UrwFolder() / "NimbusSans-Regular.t1").string() + " " + pfb.string(), nullptr),
+              0)
+        << "t1utils";
+    const std::vector<std::filesystem::path> fonts = {pfb, UrwFolder() / "StandardSymbolsPS.t1",
+                                                      UrwFolder() / "D050000L.t1"};
+    const auto script = dir / "notices.py";
+    {
+        std::ofstream(script) << "import sys\n"
+                                 "from fontTools import t1Lib, afmLib\n"
+                                 "a = sys.argv[1:]\n"
+                                 "for t1, afm in zip(a[0::2], a[1::2]):\n"
+                                 "    f = t1Lib.T1Font(t1)\n"
+                                 "    f.parse()\n"
+                                 "    i = f.font['FontInfo']\n"
+                                 "    print('%s|%s' % (i.get('Notice', ''), i.get('Copyright', '')))\n"
+                                 "    m = afmLib.AFM(afm)\n"
+                                 "    c = [x[10:] for x in m._comments if x.startswith('Copyright ')]\n"
+                                 "    print('%s|%s' % (getattr(m, 'Notice', ''), c[0] if c else ''))\n";
+    }
+    std::string command = std::string(kPython) + " " + script.string();
+    std::vector<std::string> ours;
+    for (size_t i = 0; i < fonts.size(); ++i) {
+        auto font = ReadType1(fonts[i]);
+        ASSERT_NE(font, nullptr) << fonts[i];
+        ours.push_back(font->info.copyright + "|" + font->info.notice);
+        METRICSFILE m(font.get(), nullptr, 0);
+        const auto afm = dir / (std::to_string(i) + ".afm");
+        ASSERT_EQ(WriteAFM(m, afm, 0), 0);
+        command += " " + fonts[i].string() + " " + afm.string();
+    }
+    std::string out;
+    ASSERT_EQ(RunCommand(command, &out), 0) << command;
+    std::istringstream in(out);
+    for (size_t i = 0; i < fonts.size(); ++i) {
+        std::string t1, afm;
+        ASSERT_TRUE(std::getline(in, t1) && std::getline(in, afm)) << out;
+        EXPECT_GT(t1.size(), 20u) << fonts[i];
+        EXPECT_EQ(ours[i], t1) << fonts[i];
+        EXPECT_EQ(afm, t1) << fonts[i];
+    }
+    std::filesystem::remove_all(dir);
+}
