@@ -6,6 +6,8 @@
 
 #include "outline/files/AfmFile.h"
 #include "outline/files/MetricFileKind.h"
+#include "outline/font/FontClasses.h"
+#include "outline/font/GlyphReferences.h"
 #include "outline/font/METRICSFILE.h"
 #include "tests/outline/files/Type1TestSupport.h"
 
@@ -336,5 +338,58 @@ TEST(AfmFile, Type1NoticeAndCopyrightReachTheAfm)
         EXPECT_EQ(ours[i], t1) << fonts[i];
         EXPECT_EQ(afm, t1) << fonts[i];
     }
+    std::filesystem::remove_all(dir);
+}
+
+// The AFM of a font that kerns by classes holds each pair the classes stand
+// for: class against class, class against glyph and glyph against class,
+// with a member's own pair taking the place of its class pair and an own
+// zero removing one. afmLib and our reader read the same pairs back.
+TEST(AfmFile, ClassKerningIsWrittenPairByPair)
+{
+    LoadEncodingFiles();
+    const auto dir = std::filesystem::temp_directory_path() / ("pm_afm_classes_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    FONT font(1);
+    font.info.unitsPerEm = 2048;
+    const char* names[] = {"A", "Agrave", "V", "W", "T", "o", "e", "period"};
+    for (const char* name : names) {
+        auto* g = new GLYPH(1);
+        g->SetName(name, 1);
+        font.glyphs.push_back(g);
+    }
+    font.classes = {"_A: A' Agrave", "_V: V' W", "_o: o' e"};
+    std::vector<KERNCLASS> kern(3);
+    kern[0].left = 1;
+    kern[1].right = 1;
+    kern[2].right = 1;
+    font.StoreKerningClasses(kern);
+    // Font units; the AFM has 1000 units per em.
+    SetKeyedValue(*font.glyphs[0], 2, -164, 0); // _A _V
+    SetKeyedValue(*font.glyphs[1], 3, -82, 0);  // Agrave W, in place of its class pair
+    SetKeyedValue(*font.glyphs[4], 5, 205, 0);  // T _o
+    SetKeyedValue(*font.glyphs[4], 6, 0, 0);    // T e: none
+    SetKeyedValue(*font.glyphs[0], 7, -123, 0); // _A period
+    SetKeyedValue(*font.glyphs[2], 0, -102, 0); // V A: V kerns as a glyph on the left
+    const std::vector<std::string> expected = {"K A V -80",      "K A W -80",           "K A period -60",
+                                               "K Agrave V -80", "K Agrave W -40",      "K Agrave period -60",
+                                               "K T o 100",      "K V A -50"};
+    METRICSFILE metrics(&font, nullptr, 0);
+    const auto path = dir / "classes.afm";
+    ASSERT_EQ(WriteAFM(metrics, path, 0), 0);
+    std::vector<std::string> theirs;
+    const auto read = AfmLib({path});
+    ASSERT_EQ(read.count(path.string()), 1u);
+    for (const std::string& line : read.at(path.string()))
+        if (line.rfind("K ", 0) == 0)
+            theirs.push_back(line);
+    EXPECT_EQ(theirs, expected);
+    METRICSFILE back;
+    ASSERT_EQ(ReadAFM(back, path), 0);
+    std::vector<std::string> ours;
+    for (const std::string& line : Lines(back))
+        if (line.rfind("K ", 0) == 0)
+            ours.push_back(line);
+    EXPECT_EQ(ours, expected);
     std::filesystem::remove_all(dir);
 }
