@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -145,6 +146,18 @@ void ReadNumber(std::istream& in, T& target)
     T v{};
     if (in >> v)
         target = v;
+}
+
+// A font-wide metric, which the format allows to be a decimal number:
+// rounded as the character metrics are and held to the field's range. A
+// word that is no number fails the stream, which ends the reading.
+template <typename T>
+void ReadMetric(std::istream& in, T& target)
+{
+    double v = 0;
+    if (in >> v)
+        target = static_cast<T>(std::clamp<int32_t>(RoundHalfDown(v), std::numeric_limits<T>::min(),
+                                                     std::numeric_limits<T>::max()));
 }
 
 // Name look-ups that take a view of a line's token without a copy.
@@ -375,17 +388,17 @@ int32_t ReadAFM(METRICSFILE& m, const std::filesystem::path& path, std::string* 
             SkipLine(in);
             break;
         case kUnderlinePosition:
-            ReadNumber(in, info.underlinePosition);
+            ReadMetric(in, info.underlinePosition);
             SkipLine(in);
             break;
         case kUnderlineThickness:
-            ReadNumber(in, info.underlineThickness);
+            ReadMetric(in, info.underlineThickness);
             SkipLine(in);
             break;
-        case kCapHeight: ReadNumber(in, m.values.capHeight); SkipLine(in); break;
-        case kXHeight: ReadNumber(in, m.values.xHeight); SkipLine(in); break;
-        case kDescender: ReadNumber(in, m.values.descender); SkipLine(in); break;
-        case kAscender: ReadNumber(in, m.values.ascender); SkipLine(in); break;
+        case kCapHeight: ReadMetric(in, m.values.capHeight); SkipLine(in); break;
+        case kXHeight: ReadMetric(in, m.values.xHeight); SkipLine(in); break;
+        case kDescender: ReadMetric(in, m.values.descender); SkipLine(in); break;
+        case kAscender: ReadMetric(in, m.values.ascender); SkipLine(in); break;
         case kEncodingScheme: {
             const int32_t k = KeywordIndex(Word(in).c_str());
             if (k == kStandardEncoding || k == kAdobeStandardEncoding) {

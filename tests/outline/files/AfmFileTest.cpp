@@ -150,7 +150,9 @@ TEST(AfmFile, DecimalMetricsAreRoundedAndRepeatedPairsKeepTheirLastValue)
     LoadEncodingFiles();
     const auto dir = std::filesystem::temp_directory_path() / ("pm_afm_reals_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    const std::string text = "StartFontMetrics 2.0\r\nStartCharMetrics 3\r\n"
+    const std::string text = "StartFontMetrics 2.0\r\nCapHeight 718.5\r\nXHeight 523.6\r\nAscender 718.78\r\n"
+                             "Descender -207.5\r\nUnderlinePosition -75.5\r\nUnderlineThickness 50.4\r\n"
+                             "StartCharMetrics 3\r\n"
                              "C 65 ; WX 277.78 ; N A ; B -10.5 0 300.4 700.6 ;\r\n"
                              "C 66 ; WX 0x1F4 ; N B ; B 1e1 -2.5 +3.5 4 ;\r\n"
                              "C 67 ; WX -27.5 ; N C ;\r\nEndCharMetrics\r\nStartKernPairs 6\r\n"
@@ -161,6 +163,12 @@ TEST(AfmFile, DecimalMetricsAreRoundedAndRepeatedPairsKeepTheirLastValue)
     }
     METRICSFILE m;
     ASSERT_EQ(ReadAFM(m, dir / "in.afm"), 0);
+    EXPECT_EQ(m.values.capHeight, 718);
+    EXPECT_EQ(m.values.xHeight, 524);
+    EXPECT_EQ(m.values.ascender, 719);
+    EXPECT_EQ(m.values.descender, -208);
+    EXPECT_EQ(m.info.underlinePosition, -76);
+    EXPECT_EQ(m.info.underlineThickness, 50);
     ASSERT_EQ(m.characters.size(), 3u);
     struct Expected
     {
