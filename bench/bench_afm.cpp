@@ -1,7 +1,7 @@
 // AFM reading of large kerning sections: the time per pair stays flat as the
 // pairs grow to a million, whether they come in one section of distinct
 // pairs or in one section each, all for one left character (the shape that
-// made the reader quadratic).
+// made the reader quadratic); and writing such a record back.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -99,5 +99,30 @@ BENCHMARK(BM_AfmOneSectionPerPair)
     ->Range(1 << 12, 1 << 20)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
+
+// Writing back what the distinct-pairs file reads to.
+void BM_AfmWrite(benchmark::State& state)
+{
+    const int64_t pairs = state.range(0);
+    METRICSFILE m;
+    std::string message;
+    if (ReadAFM(m, File(Shape::kDistinct, pairs), &message) != 0) {
+        state.SkipWithError(message.c_str());
+        return;
+    }
+    const fs::path out = fs::temp_directory_path() / "pm_bench_afm_written.afm";
+    // The writer sorts the record's characters: the same work on every pass.
+    for (auto _ : state) {
+        if (WriteAFM(m, out, 0) != 0) {
+            state.SkipWithError("the AFM file could not be written");
+            return;
+        }
+    }
+    state.SetComplexityN(pairs);
+    state.SetBytesProcessed(static_cast<int64_t>(fs::file_size(out)) * state.iterations());
+    state.SetItemsProcessed(pairs * state.iterations());
+    fs::remove(out);
+}
+BENCHMARK(BM_AfmWrite)->RangeMultiplier(4)->Range(1 << 12, 1 << 18)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 } // namespace

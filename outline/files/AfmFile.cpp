@@ -499,10 +499,14 @@ int32_t WriteAFM(METRICSFILE& m, const std::filesystem::path& path, int32_t mode
     std::vector<size_t> order(n);
     for (size_t i = 0; i < n; ++i)
         order[i] = i;
-    auto firstSlot = [&](const std::string& name) {
+    // Each character's first slot in the record's encoding, looked up once.
+    std::vector<int32_t> slotOf(n, -1);
+    for (size_t i = 0; i < n; ++i) {
+        const std::string& name = m.characters[i].name;
         int32_t pos = -1;
-        return name.empty() ? -1 : (m.encoding.FindNameExcept(name.c_str(), pos) ? pos : -1);
-    };
+        if (!name.empty() && m.encoding.FindNameExcept(name.c_str(), pos))
+            slotOf[i] = pos;
+    }
     std::stable_sort(order.begin(), order.end(), [&](size_t ia, size_t ib) {
         const CHARMETRIC& a = m.characters[ia];
         const CHARMETRIC& b2 = m.characters[ib];
@@ -512,7 +516,7 @@ int32_t WriteAFM(METRICSFILE& m, const std::filesystem::path& path, int32_t mode
             return bLast;
         if (aLast)
             return false;
-        const int32_t sa = firstSlot(a.name), sb = firstSlot(b2.name);
+        const int32_t sa = slotOf[ia], sb = slotOf[ib];
         if (sa >= 0 && sb >= 0)
             return sa < sb;
         if ((sa >= 0) != (sb >= 0))
