@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -147,102 +148,145 @@ void ReadNumber(std::istream& in, T& target)
         target = v;
 }
 
-// The lines of a "StartKernPairs" section, in linear time: the pairs are
-// gathered in file order, then each pair's lines are replayed in a sort by
-// pair, which gives every left character the list the line-by-line
-// CHARMETRIC::SetKern would give. False, with the message, for a file of
-// more than kMaxKernPairs pair lines (seen counts those of the whole file).
-bool ReadKernPairs(std::istream& in, METRICSFILE& m, size_t& seen, std::string* message)
+// A font-wide metric, which the format allows to be a decimal number:
+// rounded as the character metrics are and held to the field's range. A
+// word that is no number fails the stream, which ends the reading.
+template <typename T>
+void ReadMetric(std::istream& in, T& target)
 {
-    // The first character of each name.
-    std::unordered_map<std::string_view, int32_t> byName;
-    byName.reserve(m.characters.size());
-    for (size_t i = m.characters.size(); i-- > 0;)
-        if (!m.characters[i].name.empty())
-            byName[m.characters[i].name] = static_cast<int32_t>(i);
-    auto find = [&](std::string_view name) {
-        const auto at = byName.find(name);
-        return at != byName.end() ? at->second : -1;
-    };
+    double v = 0;
+    if (in >> v)
+        target = static_cast<T>(std::clamp<int32_t>(RoundHalfDown(v), std::numeric_limits<T>::min(),
+                                                     std::numeric_limits<T>::max()));
+}
+
+// Name look-ups that take a view of a line's token without a copy.
+struct NameHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+// The kerning pairs of the whole file: gathered as their lines are read and
+// given to their left characters once, at the end, so the reading stays
+// linear however the pairs are spread over sections and characters.
+class KernPairs
+{
+public:
+    explicit KernPairs(const METRICSFILE& m)
+    {
+        for (size_t i = 0; i < m.characters.size(); ++i)
+            Added(m.characters[i].name, i);
+    }
+
+    // A character appended to the record: a name keeps its first character.
+    void Added(const std::string& name, size_t index)
+    {
+        if (!name.empty())
+            byName_.emplace(name, static_cast<int32_t>(index));
+    }
+
+    // The lines of one "StartKernPairs" section. False, with the message,
+    // past kMaxKernPairs pair lines in the file.
+    bool ReadSection(std::istream& in, std::string* message)
+    {
+        std::string line;
+        std::vector<std::string_view> t;
+        while (NextLine(in, line)) {
+            if (line.empty())
+                continue;
+            LineTokens(line, t);
+            if (t.empty() || t[0] != "KPX")
+                break;
+            if (++seen_ > kMaxKernPairs) {
+                if (message != nullptr)
+                    *message = "The metrics file holds more than " + std::to_string(kMaxKernPairs) +
+                               " kerning pairs; it was not read.";
+                return false;
+            }
+            if (t.size() < 4)
+                continue;
+            const int32_t left = Find(t[1]), right = Find(t[2]);
+            if (left >= 0 && right >= 0)
+                lines_.push_back({left, right, static_cast<int32_t>(MetricOf(t[3])), static_cast<uint32_t>(lines_.size())});
+        }
+        return true;
+    }
+
+    // Gives every left character the list that CHARMETRIC::SetKern, line by
+    // line, would give: each pair's lines replayed in a sort by pair, a pair
+    // kept at the place of the line that last added it (pairs the character
+    // held before keep their places).
+    void Apply(METRICSFILE& m)
+    {
+        std::stable_sort(lines_.begin(), lines_.end(), [](const KPXLINE& a, const KPXLINE& b) {
+            return a.left != b.left ? a.left < b.left : a.right < b.right;
+        });
+        struct KEPT
+        {
+            int32_t right, amount;
+            uint32_t added;
+        };
+        std::vector<KEPT> kept;
+        std::vector<std::pair<int32_t, size_t>> before; // (right, place in kept), by right
+        for (size_t i = 0; i < lines_.size();) {
+            const int32_t left = lines_[i].left;
+            std::vector<CHARKERN>& list = m.characters[static_cast<size_t>(left)].kerning;
+            kept.clear();
+            before.clear();
+            for (const CHARKERN& k : list) {
+                before.emplace_back(k.right, kept.size());
+                kept.push_back({k.right, k.amount, 0});
+            }
+            std::sort(before.begin(), before.end());
+            while (i < lines_.size() && lines_[i].left == left) {
+                const int32_t right = lines_[i].right;
+                const auto old = std::lower_bound(before.begin(), before.end(), std::make_pair(right, size_t{0}));
+                KEPT* held = old != before.end() && old->first == right ? &kept[old->second] : nullptr;
+                bool present = held != nullptr && held->amount != 0;
+                KEPT pair = held != nullptr ? *held : KEPT{right, 0, 0};
+                for (; i < lines_.size() && lines_[i].left == left && lines_[i].right == right; ++i) {
+                    if (lines_[i].amount == 0)
+                        present = false;
+                    else if (!present) {
+                        present = true;
+                        pair.added = lines_[i].order + 1;
+                    }
+                    pair.amount = lines_[i].amount;
+                }
+                if (!present)
+                    pair.amount = 0;
+                if (held != nullptr)
+                    *held = pair;
+                else if (present)
+                    kept.push_back(pair);
+            }
+            std::stable_sort(kept.begin(), kept.end(), [](const KEPT& a, const KEPT& b) { return a.added < b.added; });
+            list.clear();
+            for (const KEPT& k : kept)
+                if (k.amount != 0)
+                    list.push_back({k.right, k.amount});
+        }
+        lines_.clear();
+    }
+
+private:
     struct KPXLINE
     {
         int32_t left, right, amount;
         uint32_t order;
     };
-    std::vector<KPXLINE> lines;
-    std::string line;
-    std::vector<std::string_view> t;
-    while (NextLine(in, line)) {
-        if (line.empty())
-            continue;
-        LineTokens(line, t);
-        if (t.empty() || t[0] != "KPX")
-            break;
-        if (++seen > kMaxKernPairs) {
-            if (message != nullptr)
-                *message = "The metrics file holds more than " + std::to_string(kMaxKernPairs) +
-                           " kerning pairs; it was not read.";
-            return false;
-        }
-        if (t.size() < 4)
-            continue;
-        const int32_t left = find(t[1]), right = find(t[2]);
-        if (left >= 0 && right >= 0)
-            lines.push_back({left, right, static_cast<int32_t>(MetricOf(t[3])), static_cast<uint32_t>(lines.size())});
-    }
-    std::stable_sort(lines.begin(), lines.end(), [](const KPXLINE& a, const KPXLINE& b) {
-        return a.left != b.left ? a.left < b.left : a.right < b.right;
-    });
-    // Per pair: present after its last line when that value is not 0, at
-    // the place of the line that last added it to its left character's list
-    // (pairs the character held before the section keep their places).
-    struct KEPT
+
+    int32_t Find(std::string_view name) const
     {
-        int32_t right, amount;
-        uint32_t added;
-    };
-    std::vector<KEPT> kept;
-    std::vector<std::pair<int32_t, size_t>> before; // (right, place in kept), by right
-    for (size_t i = 0; i < lines.size();) {
-        const int32_t left = lines[i].left;
-        std::vector<CHARKERN>& list = m.characters[static_cast<size_t>(left)].kerning;
-        kept.clear();
-        before.clear();
-        for (const CHARKERN& k : list) {
-            before.emplace_back(k.right, kept.size());
-            kept.push_back({k.right, k.amount, 0});
-        }
-        std::sort(before.begin(), before.end());
-        while (i < lines.size() && lines[i].left == left) {
-            const int32_t right = lines[i].right;
-            const auto old = std::lower_bound(before.begin(), before.end(), std::make_pair(right, size_t{0}));
-            KEPT* held = old != before.end() && old->first == right ? &kept[old->second] : nullptr;
-            bool present = held != nullptr && held->amount != 0;
-            KEPT pair = held != nullptr ? *held : KEPT{right, 0, 0};
-            for (; i < lines.size() && lines[i].left == left && lines[i].right == right; ++i) {
-                if (lines[i].amount == 0)
-                    present = false;
-                else if (!present) {
-                    present = true;
-                    pair.added = lines[i].order + 1;
-                }
-                pair.amount = lines[i].amount;
-            }
-            if (!present)
-                pair.amount = 0;
-            if (held != nullptr)
-                *held = pair;
-            else if (present)
-                kept.push_back(pair);
-        }
-        std::stable_sort(kept.begin(), kept.end(), [](const KEPT& a, const KEPT& b) { return a.added < b.added; });
-        list.clear();
-        for (const KEPT& k : kept)
-            if (k.amount != 0)
-                list.push_back({k.right, k.amount});
+        const auto at = byName_.find(name);
+        return at != byName_.end() ? at->second : -1;
     }
-    return true;
-}
+
+    std::unordered_map<std::string, int32_t, NameHash, std::equal_to<>> byName_;
+    std::vector<KPXLINE> lines_;
+    size_t seen_ = 0;
+};
 
 } // namespace
 
@@ -287,7 +331,7 @@ int32_t ReadAFM(METRICSFILE& m, const std::filesystem::path& path, std::string* 
     if (!in.is_open())
         return 0;
     FONTINFO& info = m.info;
-    size_t kernLines = 0;
+    KernPairs kern(m);
     while (in.good()) {
         const std::string word = Word(in);
         if (word.empty())
@@ -344,17 +388,17 @@ int32_t ReadAFM(METRICSFILE& m, const std::filesystem::path& path, std::string* 
             SkipLine(in);
             break;
         case kUnderlinePosition:
-            ReadNumber(in, info.underlinePosition);
+            ReadMetric(in, info.underlinePosition);
             SkipLine(in);
             break;
         case kUnderlineThickness:
-            ReadNumber(in, info.underlineThickness);
+            ReadMetric(in, info.underlineThickness);
             SkipLine(in);
             break;
-        case kCapHeight: ReadNumber(in, m.values.capHeight); SkipLine(in); break;
-        case kXHeight: ReadNumber(in, m.values.xHeight); SkipLine(in); break;
-        case kDescender: ReadNumber(in, m.values.descender); SkipLine(in); break;
-        case kAscender: ReadNumber(in, m.values.ascender); SkipLine(in); break;
+        case kCapHeight: ReadMetric(in, m.values.capHeight); SkipLine(in); break;
+        case kXHeight: ReadMetric(in, m.values.xHeight); SkipLine(in); break;
+        case kDescender: ReadMetric(in, m.values.descender); SkipLine(in); break;
+        case kAscender: ReadMetric(in, m.values.ascender); SkipLine(in); break;
         case kEncodingScheme: {
             const int32_t k = KeywordIndex(Word(in).c_str());
             if (k == kStandardEncoding || k == kAdobeStandardEncoding) {
@@ -395,19 +439,21 @@ int32_t ReadAFM(METRICSFILE& m, const std::filesystem::path& path, std::string* 
                     continue;
                 if (code >= 0 && code < 256 && code < m.slotCount)
                     m.encoding.SetName(static_cast<int32_t>(code), c.name.c_str());
+                kern.Added(c.name, m.characters.size());
                 m.characters.push_back(std::move(c));
             }
             break;
         }
         case kStartKernPairs: {
             SkipLine(in);
-            if (!ReadKernPairs(in, m, kernLines, message))
+            if (!kern.ReadSection(in, message))
                 return 1;
             break;
         }
         default: SkipLine(in); break;
         }
     }
+    kern.Apply(m);
     return in.bad() ? 1 : 0;
 }
 
@@ -453,10 +499,14 @@ int32_t WriteAFM(METRICSFILE& m, const std::filesystem::path& path, int32_t mode
     std::vector<size_t> order(n);
     for (size_t i = 0; i < n; ++i)
         order[i] = i;
-    auto firstSlot = [&](const std::string& name) {
+    // Each character's first slot in the record's encoding, looked up once.
+    std::vector<int32_t> slotOf(n, -1);
+    for (size_t i = 0; i < n; ++i) {
+        const std::string& name = m.characters[i].name;
         int32_t pos = -1;
-        return name.empty() ? -1 : (m.encoding.FindNameExcept(name.c_str(), pos) ? pos : -1);
-    };
+        if (!name.empty() && m.encoding.FindNameExcept(name.c_str(), pos))
+            slotOf[i] = pos;
+    }
     std::stable_sort(order.begin(), order.end(), [&](size_t ia, size_t ib) {
         const CHARMETRIC& a = m.characters[ia];
         const CHARMETRIC& b2 = m.characters[ib];
@@ -466,7 +516,7 @@ int32_t WriteAFM(METRICSFILE& m, const std::filesystem::path& path, int32_t mode
             return bLast;
         if (aLast)
             return false;
-        const int32_t sa = firstSlot(a.name), sb = firstSlot(b2.name);
+        const int32_t sa = slotOf[ia], sb = slotOf[ib];
         if (sa >= 0 && sb >= 0)
             return sa < sb;
         if ((sa >= 0) != (sb >= 0))

@@ -12,8 +12,9 @@ class METRICSFILE;
 // Fills the record from the file: 0, or 1 when reading failed (the message,
 // when given, says why where the reader knows: a file of more than 2,097,152
 // kerning pairs is refused). A file that cannot be opened gives 0 and
-// leaves the record as it is. Widths, boxes and kerning values written as
-// decimal numbers are rounded, halves going down.
+// leaves the record as it is. Widths, boxes, kerning values and the
+// font-wide heights and underline written as decimal numbers are rounded,
+// halves going down.
 int32_t ReadAFM(METRICSFILE& metrics, const std::filesystem::path& path, std::string* message = nullptr);
 // Writes the record; non-zero when writing failed. Mode bits 0 and 1: may
 // "AdobeStandardEncoding" be written (0 never, 1 always, 2 for a standard
