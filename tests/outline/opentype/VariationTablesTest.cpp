@@ -3,8 +3,6 @@
 // against fontTools' instancer.
 #include <gtest/gtest.h>
 
-#include <cctype>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -335,33 +333,6 @@ std::map<std::string, std::string> InstanceDumps(const std::string& text)
             *current += line + "\n";
     }
     return out;
-}
-
-// Dumps alike in their words, the numbers within the tolerance: the first
-// line where they are not, or "".
-std::string FirstDifferenceWithin(const std::string& a, const std::string& b, int32_t tolerance)
-{
-    std::istringstream la(a), lb(b);
-    std::string x, y;
-    while (true) {
-        const bool moreA = bool(std::getline(la, x)), moreB = bool(std::getline(lb, y));
-        if (!moreA || !moreB)
-            return moreA == moreB ? "" : "lengths differ at " + (moreA ? x : y);
-        std::istringstream wa(x), wb(y);
-        std::string u, v;
-        while (true) {
-            const bool ua = bool(wa >> u), ub = bool(wb >> v);
-            if (!ua || !ub) {
-                if (ua != ub)
-                    return x + " | " + y;
-                break;
-            }
-            const bool numbers = (std::isdigit(u.back()) != 0) && (std::isdigit(v.back()) != 0) &&
-                                 (std::isdigit(u[0]) != 0 || u[0] == '-') && (std::isdigit(v[0]) != 0 || v[0] == '-');
-            if (numbers ? std::abs(std::stoi(u) - std::stoi(v)) > tolerance : u != v)
-                return x + " | " + y;
-        }
-    }
 }
 
 } // namespace
