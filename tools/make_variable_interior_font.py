@@ -11,7 +11,11 @@ left of its origin (its left side bearing is not its xMin, so that the
 origin moves); "II" and "Iup" composites whose component offsets vary;
 "space" an empty glyph whose advance varies.
 
-    make_variable_interior_font.py OUT
+With --intermediate a sixth master, SemiBold at weight 600 and off the
+straight line from Regular to Black, gives gvar tuples of intermediate
+regions.
+
+    make_variable_interior_font.py [--intermediate] OUT
 """
 import os
 import sys
@@ -89,7 +93,13 @@ def master(path, stem, wide):
 
 
 def main():
-    out = sys.argv[1]
+    args = sys.argv[1:]
+    intermediate = "--intermediate" in args
+    out = [a for a in args if a != "--intermediate"][0]
+    sources = [("regular", 80, 100, 400, 100), ("thin", 20, 100, 100, 100), ("black", 200, 100, 900, 100),
+               ("condensed", 70, 75, 400, 75), ("condensed-black", 170, 75, 900, 75)]
+    if intermediate:
+        sources.append(("semibold", 160, 100, 600, 100))
     with tempfile.TemporaryDirectory() as tmp:
         doc = DesignSpaceDocument()
         weight = AxisDescriptor()
@@ -101,9 +111,7 @@ def main():
         width.tag, width.name = "wdth", "Width"
         width.minimum, width.default, width.maximum = 75, 100, 100
         doc.addAxis(width)
-        for name, stem, wide, w, d in (("regular", 80, 100, 400, 100), ("thin", 20, 100, 100, 100),
-                                       ("black", 200, 100, 900, 100), ("condensed", 70, 75, 400, 75),
-                                       ("condensed-black", 170, 75, 900, 75)):
+        for name, stem, wide, w, d in sources:
             path = os.path.join(tmp, name + ".ttf")
             master(path, stem, wide)
             s = SourceDescriptor()

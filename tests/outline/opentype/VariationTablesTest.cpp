@@ -424,3 +424,62 @@ TEST(VariationTables, InteriorDefaultIsMasterZeroAndNamedInstancesEqualTheInstan
     }
     std::filesystem::remove_all(dir);
 }
+
+TEST(VariationTables, IntermediateRegionsGiveTheInstancersOutlines)
+{
+    // A SemiBold master off the line from Regular to Black: gvar tuples of
+    // intermediate regions, which the engine's corners cannot blend but an
+    // instance read at its location follows exactly.
+    const std::filesystem::path dir = TempDir();
+    const std::filesystem::path path = dir / "intermediate.ttf";
+    std::string text;
+    ASSERT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("make_variable_interior_font.py") + " --intermediate " +
+                             Quote(path) + " 2>&1",
+                         &text),
+              0)
+        << text;
+    const std::vector<std::pair<std::string, std::string>> locations = {
+        {"600", "100"}, {"500", "100"}, {"700", "100"}, {"650", "87.5"}, {"900", "100"}, {"100", "100"}};
+    std::string args = " default";
+    for (const auto& [w, d] : locations)
+        args += " wght=" + w + ",wdth=" + d;
+    ASSERT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("variable_instances_dump.py") + " " + Quote(path) + args +
+                             " 2>&1",
+                         &text),
+              0)
+        << text;
+    const std::map<std::string, std::string> expected = InstanceDumps(text);
+    const std::vector<std::string> names = NamesOf(expected.at("default"));
+    const std::vector<uint8_t> bytes = ReadFile(path);
+    for (const auto& [w, d] : locations) {
+        const std::string location = "wght=" + w + ",wdth=" + d;
+        TTF_FILE_RAM stream(static_cast<const void*>(bytes.data()), int64_t(bytes.size()));
+        OTF_READER at;
+        at.atInstance = true;
+        at.instance = {{Tag4("wght"), std::stod(w)}, {Tag4("wdth"), std::stod(d)}};
+        FONT instance(1);
+        ASSERT_EQ(ImportOpenTypeFont(at, &stream, &instance, 0), 0);
+        EXPECT_EQ(FirstDifference(DumpGlyphs(instance, names), expected.at(location)), "") << location;
+    }
+    // The masters: the default as glyf has it, the ends of weight as the
+    // instancer makes them (the intermediate region weighs nothing there).
+    TTF_FILE_RAM stream(static_cast<const void*>(bytes.data()), int64_t(bytes.size()));
+    OTF_READER reader;
+    FONT font(1);
+    ASSERT_EQ(ImportOpenTypeFont(reader, &stream, &font, 0), 0);
+    ASSERT_EQ(font.GetMasterCount(), 8);
+    const auto master = [&](int32_t m) {
+        MMWEIGHTS weights;
+        weights.count = font.GetMasterCount();
+        for (int32_t k = 0; k < weights.count; ++k)
+            weights.x[k] = weights.y[k] = k == m ? 1.0 : 0.0;
+        FONT* one = nullptr;
+        font.MakeInstance(&one, &weights, 1, nullptr);
+        std::unique_ptr<FONT> owned(one);
+        return DumpGlyphs(*owned, names);
+    };
+    EXPECT_EQ(FirstDifference(master(0), expected.at("default")), "") << "the default";
+    EXPECT_EQ(FirstDifference(master(1), expected.at("wght=100,wdth=100")), "") << "Thin";
+    EXPECT_EQ(FirstDifference(master(2), expected.at("wght=900,wdth=100")), "") << "Black";
+    std::filesystem::remove_all(dir);
+}
