@@ -9,7 +9,9 @@ Glyphs: "I" a rectangle; "O" a contour of off-curve points only; "H" two
 rectangles whose middle points varLib leaves to interpolation; "A" drawn
 left of its origin (its left side bearing is not its xMin, so that the
 origin moves); "II" and "Iup" composites whose component offsets vary;
-"space" an empty glyph whose advance varies.
+"Acomp" a composite of "A"; "Anest" and "IInest" composites of composites
+and "Irot" one with a rotated component, which the reader draws as
+outlines; "space" an empty glyph whose advance varies.
 
 With --intermediate a sixth master, SemiBold at weight 600 and off the
 straight line from Regular to Black, gives gvar tuples of intermediate
@@ -26,7 +28,7 @@ from fontTools.fontBuilder import FontBuilder
 from fontTools.pens.ttGlyphPen import TTGlyphPen
 from fontTools import varLib
 
-ORDER = [".notdef", "space", "I", "O", "H", "A", "II", "Iup"]
+ORDER = [".notdef", "space", "I", "O", "H", "A", "II", "Iup", "Acomp", "Anest", "IInest", "Irot"]
 
 
 def master(path, stem, wide):
@@ -72,6 +74,21 @@ def master(path, stem, wide):
     pen = TTGlyphPen(glyphs)
     pen.addComponent("I", (1, 0, 0, 1, stem // 3, 100 + stem // 2))
     glyphs["Iup"] = pen.glyph()
+    pen = TTGlyphPen(glyphs)
+    pen.addComponent("A", (1, 0, 0, 1, stem // 4, 0))
+    glyphs["Acomp"] = pen.glyph()
+    pen = TTGlyphPen(glyphs)
+    pen.addComponent("Acomp", (1, 0, 0, 1, 10 + stem // 5, 0))
+    pen.addComponent("I", (1, 0, 0, 1, 400, 0))
+    glyphs["Anest"] = pen.glyph()
+    pen = TTGlyphPen(glyphs)
+    pen.addComponent("Iup", (1, 0, 0, 1, 0, 0))
+    pen.addComponent("II", (1, 0, 0, 1, 300 + stem, 0))
+    glyphs["IInest"] = pen.glyph()
+    pen = TTGlyphPen(glyphs)
+    pen.addComponent("I", (0, 1, -1, 0, 750 + stem, 40))
+    pen.addComponent("A", (1, 0, 0, 1, 20, 0))
+    glyphs["Irot"] = pen.glyph()
     fb.setupGlyf(glyphs)
     glyf = fb.font["glyf"]
     metrics = {}
@@ -84,6 +101,10 @@ def master(path, stem, wide):
                     "II": (300 + 2 * stem + int(40 * k), 50), "Iup": (200 + stem, 50 + stem // 3)})
     # "A" keeps a left side bearing of 10 whatever its xMin: its origin moves.
     metrics["A"] = (int(520 * k) + stem, 10)
+    metrics["Acomp"] = (int(520 * k) + stem + 30, metrics["Acomp"][1])
+    metrics["Anest"] = (900, metrics["Anest"][1])
+    metrics["IInest"] = (1000 + 2 * stem, metrics["IInest"][1])
+    metrics["Irot"] = (800 + stem, metrics["Irot"][1])
     fb.setupHorizontalMetrics(metrics)
     fb.setupHorizontalHeader(ascent=800, descent=-200)
     fb.setupNameTable({"familyName": "Pixmarque Interior", "styleName": "Regular"})
