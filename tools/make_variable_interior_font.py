@@ -10,8 +10,8 @@ rectangles whose middle points varLib leaves to interpolation; "A" drawn
 left of its origin (its left side bearing is not its xMin, so that the
 origin moves); "II" and "Iup" composites whose component offsets vary;
 "Acomp" a composite of "A"; "Anest" and "IInest" composites of composites
-and "Irot" one with a rotated component, which the reader draws as
-outlines; "space" an empty glyph whose advance varies.
+"Irot" one with a rotated component and "Ipair" one whose second component
+is placed by points, which the reader draws as outlines; "space" an empty glyph whose advance varies.
 
 With --intermediate a sixth master, SemiBold at weight 600 and off the
 straight line from Regular to Black, gives gvar tuples of intermediate
@@ -28,7 +28,7 @@ from fontTools.fontBuilder import FontBuilder
 from fontTools.pens.ttGlyphPen import TTGlyphPen
 from fontTools import varLib
 
-ORDER = [".notdef", "space", "I", "O", "H", "A", "II", "Iup", "Acomp", "Anest", "IInest", "Irot"]
+ORDER = [".notdef", "space", "I", "O", "H", "A", "II", "Iup", "Acomp", "Anest", "IInest", "Irot", "Ipair"]
 
 
 def master(path, stem, wide):
@@ -89,6 +89,14 @@ def master(path, stem, wide):
     pen.addComponent("I", (0, 1, -1, 0, 750 + stem, 40))
     pen.addComponent("A", (1, 0, 0, 1, 20, 0))
     glyphs["Irot"] = pen.glyph()
+    pen = TTGlyphPen(glyphs)
+    pen.addComponent("I", (1, 0, 0, 1, 0, 0))
+    pen.addComponent("I", (1, 0, 0, 1, 0, 0))
+    glyphs["Ipair"] = pen.glyph()
+    # The second "I" placed by points: its first point on the first one's last.
+    second = glyphs["Ipair"].components[1]
+    del second.x, second.y
+    second.firstPt, second.secondPt = 3, 0
     fb.setupGlyf(glyphs)
     glyf = fb.font["glyf"]
     metrics = {}
@@ -105,6 +113,7 @@ def master(path, stem, wide):
     metrics["Anest"] = (900, metrics["Anest"][1])
     metrics["IInest"] = (1000 + 2 * stem, metrics["IInest"][1])
     metrics["Irot"] = (800 + stem, metrics["Irot"][1])
+    metrics["Ipair"] = (300 + 2 * stem, metrics["Ipair"][1])
     fb.setupHorizontalMetrics(metrics)
     fb.setupHorizontalHeader(ascent=800, descent=-200)
     fb.setupNameTable({"familyName": "Pixmarque Interior", "styleName": "Regular"})
