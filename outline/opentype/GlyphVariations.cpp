@@ -413,6 +413,44 @@ private:
     uint32_t& budget;
 };
 
+// A composite the reader drew as one outline (nested, rotated or placed by
+// points), not as its components.
+bool DrawnAsOutline(const GLYPH* glyph, const TTGLYPH* tg)
+{
+    return glyph && tg && tg->GetKind() == kGlyphComposite && glyph->count > 0 &&
+           !(glyph->components && glyph->components->size() == tg->GetComponentCount());
+}
+
+// The glyphs below gvar's count whose points the composites drawn as
+// outlines are made of, those composites among them, each glyph once.
+std::vector<bool> PartsOfOutlineComposites(const FONT& font, const TTF& ttf, int32_t glyphs)
+{
+    std::vector<bool> parts(size_t(std::max(glyphs, 0)), false);
+    std::vector<int32_t> open;
+    for (int32_t j = 0; j < glyphs; ++j) {
+        TTGLYPH* tg = ttf.GetGlyph(j);
+        if (tg && !tg->IsResident() && !tg->IsLoaded() && tg->GetKind() != kGlyphEmpty && tg->Load() != 0)
+            continue;
+        if (!parts[size_t(j)] && DrawnAsOutline(font.GetGlyph(j), tg)) {
+            parts[size_t(j)] = true;
+            open.push_back(j);
+        }
+        while (!open.empty()) {
+            TTGLYPH* g = ttf.GetGlyph(open.back());
+            open.pop_back();
+            if (!g || (!g->IsResident() && !g->IsLoaded() && g->GetKind() != kGlyphEmpty && g->Load() != 0) ||
+                g->GetKind() != kGlyphComposite)
+                continue;
+            for (const TTComponent& c : g->GetComponents())
+                if (c.glyphIndex < parts.size() && !parts[c.glyphIndex]) {
+                    parts[c.glyphIndex] = true;
+                    open.push_back(c.glyphIndex);
+                }
+        }
+    }
+    return parts;
+}
+
 } // namespace
 
 void GVAR_TABLE::ApplyToFont(FONT& font, const TTF& ttf, const std::vector<OT_VARIATION_AXIS>& axes,
@@ -436,6 +474,7 @@ void GVAR_TABLE::ApplyToFont(FONT& font, const TTF& ttf, const std::vector<OT_VA
     // and those composites with their left phantom point at each master.
     std::vector<INSTANCEPOINTS> instancePoints(static_cast<size_t>(masters));
     std::vector<std::pair<int32_t, std::vector<double>>> flattened;
+    const std::vector<bool> parts = PartsOfOutlineComposites(font, ttf, glyphs);
     // Simple glyphs first: the composites kept as components need the
     // origins of their parts.
     for (const bool composites : {false, true}) {
@@ -546,8 +585,7 @@ void GVAR_TABLE::ApplyToFont(FONT& font, const TTF& ttf, const std::vector<OT_VA
             // A composite the reader drew as one outline (nested, rotated or
             // placed by points): drawn again at each master once every
             // glyph's points are known.
-            const bool asOutline = composites && glyph->count > 0 &&
-                                   !(glyph->components && glyph->components->size() == g.componentPoints);
+            const bool asOutline = composites && DrawnAsOutline(glyph, g.tg);
             if (asOutline)
                 flattened.push_back({j, std::vector<double>(size_t(masters), 0.0)});
             for (int32_t m = 0; m < masters; ++m) {
@@ -561,7 +599,7 @@ void GVAR_TABLE::ApplyToFont(FONT& font, const TTF& ttf, const std::vector<OT_VA
                     points.resize(size_t(glyphs));
                 if (asOutline)
                     flattened.back().second[size_t(m)] = left;
-                if (composites)
+                if (composites && parts[size_t(j)])
                     for (size_t k = 0; k < g.componentPoints; ++k)
                         points[size_t(j)].push_back({RoundHalfUp(g.ox[k] + dx[k]), RoundHalfUp(g.oy[k] + dy[k])});
                 glyph->advances[m].x = Clamp16(std::max(0.0, RoundHalfUp(right - left)));
@@ -579,7 +617,7 @@ void GVAR_TABLE::ApplyToFont(FONT& font, const TTF& ttf, const std::vector<OT_VA
                     moved[p] = SPOINT::Make(Clamp16(x), Clamp16(RoundHalfUp(g.oy[p] + dy[p])));
                 }
                 const double shift = RoundHalfUp(xMin - left) - xMin;
-                if (!composites)
+                if (!composites && parts[size_t(j)])
                     for (size_t p = 0; p < g.outlinePoints; ++p)
                         points[size_t(j)].push_back({double(moved[p].x), double(moved[p].y)});
                 if (!composites)
