@@ -5,7 +5,11 @@ stems, advances and Private DICT blue zones and standard stems varying. "I"
 is a rectangle, "O" two curves of cubics, "H" two stems joined by a bar
 whose charstring carries stem hints; "space" draws nothing.
 
-    make_cff2_variable_font.py OUT
+With --interior the default lies inside the axis: a third master, Regular
+at weight 400, is the default, and five named instances stand on both sides
+of it.
+
+    make_cff2_variable_font.py [--interior] OUT
 """
 import os
 import sys
@@ -71,23 +75,29 @@ def master(path, stem):
 
 
 def main():
-    out = sys.argv[1]
+    args = sys.argv[1:]
+    interior = "--interior" in args
+    out = [a for a in args if a != "--interior"][0]
+    # (name, stem, weight); the default master first.
+    sources = [("thin", 20, 100), ("black", 200, 900)]
+    instances = [("Thin", 100), ("Black", 900)]
+    if interior:
+        sources = [("regular", 80, 400)] + sources
+        instances = [("Thin", 100), ("Light", 250), ("Regular", 400), ("Bold", 700), ("Black", 900)]
     with tempfile.TemporaryDirectory() as tmp:
-        thin = os.path.join(tmp, "thin.otf")
-        black = os.path.join(tmp, "black.otf")
-        master(thin, 20)
-        master(black, 200)
         doc = DesignSpaceDocument()
         axis = AxisDescriptor()
         axis.tag, axis.name = "wght", "Weight"
-        axis.minimum, axis.default, axis.maximum = 100, 100, 900
+        axis.minimum, axis.default, axis.maximum = 100, 400 if interior else 100, 900
         doc.addAxis(axis)
-        for path, weight in ((thin, 100), (black, 900)):
+        for name, stem, weight in sources:
+            path = os.path.join(tmp, name + ".otf")
+            master(path, stem)
             s = SourceDescriptor()
             s.path = path
             s.location = {"Weight": weight}
             doc.addSource(s)
-        for name, weight in (("Thin", 100), ("Black", 900)):
+        for name, weight in instances:
             i = InstanceDescriptor()
             i.familyName, i.styleName = "Pixmarque Var", name
             i.location = {"Weight": weight}

@@ -9,9 +9,15 @@ Glyphs: "I" a rectangle; "O" a contour of off-curve points only; "H" two
 rectangles whose middle points varLib leaves to interpolation; "A" drawn
 left of its origin (its left side bearing is not its xMin, so that the
 origin moves); "II" and "Iup" composites whose component offsets vary;
-"space" an empty glyph whose advance varies.
+"Acomp" a composite of "A"; "Anest" and "IInest" composites of composites
+"Irot" one with a rotated component and "Ipair" one whose second component
+is placed by points, which the reader draws as outlines; "space" an empty glyph whose advance varies.
 
-    make_variable_interior_font.py OUT
+With --intermediate a sixth master, SemiBold at weight 600 and off the
+straight line from Regular to Black, gives gvar tuples of intermediate
+regions.
+
+    make_variable_interior_font.py [--intermediate] OUT
 """
 import os
 import sys
@@ -22,7 +28,7 @@ from fontTools.fontBuilder import FontBuilder
 from fontTools.pens.ttGlyphPen import TTGlyphPen
 from fontTools import varLib
 
-ORDER = [".notdef", "space", "I", "O", "H", "A", "II", "Iup"]
+ORDER = [".notdef", "space", "I", "O", "H", "A", "II", "Iup", "Acomp", "Anest", "IInest", "Irot", "Ipair"]
 
 
 def master(path, stem, wide):
@@ -68,6 +74,29 @@ def master(path, stem, wide):
     pen = TTGlyphPen(glyphs)
     pen.addComponent("I", (1, 0, 0, 1, stem // 3, 100 + stem // 2))
     glyphs["Iup"] = pen.glyph()
+    pen = TTGlyphPen(glyphs)
+    pen.addComponent("A", (1, 0, 0, 1, stem // 4, 0))
+    glyphs["Acomp"] = pen.glyph()
+    pen = TTGlyphPen(glyphs)
+    pen.addComponent("Acomp", (1, 0, 0, 1, 10 + stem // 5, 0))
+    pen.addComponent("I", (1, 0, 0, 1, 400, 0))
+    glyphs["Anest"] = pen.glyph()
+    pen = TTGlyphPen(glyphs)
+    pen.addComponent("Iup", (1, 0, 0, 1, 0, 0))
+    pen.addComponent("II", (1, 0, 0, 1, 300 + stem, 0))
+    glyphs["IInest"] = pen.glyph()
+    pen = TTGlyphPen(glyphs)
+    pen.addComponent("I", (0, 1, -1, 0, 750 + stem, 40))
+    pen.addComponent("A", (1, 0, 0, 1, 20, 0))
+    glyphs["Irot"] = pen.glyph()
+    pen = TTGlyphPen(glyphs)
+    pen.addComponent("I", (1, 0, 0, 1, 0, 0))
+    pen.addComponent("I", (1, 0, 0, 1, 0, 0))
+    glyphs["Ipair"] = pen.glyph()
+    # The second "I" placed by points: its first point on the first one's last.
+    second = glyphs["Ipair"].components[1]
+    del second.x, second.y
+    second.firstPt, second.secondPt = 3, 0
     fb.setupGlyf(glyphs)
     glyf = fb.font["glyf"]
     metrics = {}
@@ -80,6 +109,11 @@ def master(path, stem, wide):
                     "II": (300 + 2 * stem + int(40 * k), 50), "Iup": (200 + stem, 50 + stem // 3)})
     # "A" keeps a left side bearing of 10 whatever its xMin: its origin moves.
     metrics["A"] = (int(520 * k) + stem, 10)
+    metrics["Acomp"] = (int(520 * k) + stem + 30, metrics["Acomp"][1])
+    metrics["Anest"] = (900, metrics["Anest"][1])
+    metrics["IInest"] = (1000 + 2 * stem, metrics["IInest"][1])
+    metrics["Irot"] = (800 + stem, metrics["Irot"][1])
+    metrics["Ipair"] = (300 + 2 * stem, metrics["Ipair"][1])
     fb.setupHorizontalMetrics(metrics)
     fb.setupHorizontalHeader(ascent=800, descent=-200)
     fb.setupNameTable({"familyName": "Pixmarque Interior", "styleName": "Regular"})
@@ -89,7 +123,13 @@ def master(path, stem, wide):
 
 
 def main():
-    out = sys.argv[1]
+    args = sys.argv[1:]
+    intermediate = "--intermediate" in args
+    out = [a for a in args if a != "--intermediate"][0]
+    sources = [("regular", 80, 100, 400, 100), ("thin", 20, 100, 100, 100), ("black", 200, 100, 900, 100),
+               ("condensed", 70, 75, 400, 75), ("condensed-black", 170, 75, 900, 75)]
+    if intermediate:
+        sources.append(("semibold", 160, 100, 600, 100))
     with tempfile.TemporaryDirectory() as tmp:
         doc = DesignSpaceDocument()
         weight = AxisDescriptor()
@@ -101,9 +141,7 @@ def main():
         width.tag, width.name = "wdth", "Width"
         width.minimum, width.default, width.maximum = 75, 100, 100
         doc.addAxis(width)
-        for name, stem, wide, w, d in (("regular", 80, 100, 400, 100), ("thin", 20, 100, 100, 100),
-                                       ("black", 200, 100, 900, 100), ("condensed", 70, 75, 400, 75),
-                                       ("condensed-black", 170, 75, 900, 75)):
+        for name, stem, wide, w, d in sources:
             path = os.path.join(tmp, name + ".ttf")
             master(path, stem, wide)
             s = SourceDescriptor()

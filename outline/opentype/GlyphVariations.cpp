@@ -2,7 +2,11 @@
 // locations the font's masters stand for, as an instance of the font at
 // each location has its points.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "outline/engine/GLYPH.h"
 #include "outline/font/FONT.h"
@@ -232,6 +236,34 @@ struct GLYPHPOINTS
     double leftSide = 0.0, rightSide = 0.0, top = 0.0, bottom = 0.0;
 };
 
+// Node k of an outline drawn from these points (contours from their first
+// on-curve point) is point map[k], or the middle of the two points of its
+// pair when the contour had no on-curve point; empty when the ends do not fit.
+std::vector<std::pair<int32_t, int32_t>> NodeMap(const std::vector<TTPoint>& points, const std::vector<uint16_t>& ends)
+{
+    std::vector<std::pair<int32_t, int32_t>> nodeOf;
+    size_t first = 0;
+    for (uint16_t last : ends) {
+        if (last < first || last >= points.size())
+            return {};
+        const size_t n = last - first + 1;
+        size_t start = n;
+        for (size_t k = 0; k < n && start == n; ++k)
+            if (points[first + k].flags & kOnCurve)
+                start = k;
+        if (start == n) {
+            nodeOf.push_back({int32_t(last), int32_t(first)});
+            start = 0;
+        }
+        for (size_t k = 0; k < n; ++k) {
+            const int32_t p = int32_t(first + (start + k) % n);
+            nodeOf.push_back({p, p});
+        }
+        first = last + 1;
+    }
+    return nodeOf;
+}
+
 GLYPHPOINTS PointsOf(const TTF& ttf, int32_t j, const GLYPH& glyph)
 {
     GLYPHPOINTS g;
@@ -248,27 +280,7 @@ GLYPHPOINTS PointsOf(const TTF& ttf, int32_t j, const GLYPH& glyph)
     if (tg && tg->GetKind() == kGlyphComposite)
         g.componentPoints = tg->GetComponentCount();
     g.outlinePoints = points.size();
-    size_t first = 0;
-    for (uint16_t last : g.ends) {
-        if (last < first || last >= points.size()) {
-            g.nodeOf.clear();
-            break;
-        }
-        const size_t n = last - first + 1;
-        size_t start = n;
-        for (size_t k = 0; k < n && start == n; ++k)
-            if (points[first + k].flags & kOnCurve)
-                start = k;
-        if (start == n) {
-            g.nodeOf.push_back({int32_t(last), int32_t(first)});
-            start = 0;
-        }
-        for (size_t k = 0; k < n; ++k) {
-            const int32_t p = int32_t(first + (start + k) % n);
-            g.nodeOf.push_back({p, p});
-        }
-        first = last + 1;
-    }
+    g.nodeOf = NodeMap(points, g.ends);
     g.outline = g.componentPoints == 0 && int32_t(g.nodeOf.size()) == glyph.count;
     for (const TTPoint& p : points) {
         g.ox.push_back(p.x);
@@ -294,6 +306,151 @@ GLYPHPOINTS PointsOf(const TTF& ttf, int32_t j, const GLYPH& glyph)
     return g;
 }
 
+// One master's instance points of every glyph, in the font's units before
+// any bearing moves them, rounded as an instance file holds them: a simple
+// glyph's outline points, a composite's component offsets. A glyph without
+// an entry keeps the points its table gives.
+using INSTANCEPOINTS = std::vector<std::vector<std::array<double, 2>>>;
+
+// A composite's outline at one master, its components' outlines placed as
+// the sfnt library flattens the default (same points in the same order,
+// contours of mirrored components reversed), each part at that master.
+// The parts visited count down the budget, as the library's do.
+class FLATTENER
+{
+public:
+    FLATTENER(const TTF& ttf, const INSTANCEPOINTS& points, uint32_t& budget) : ttf(ttf), points(points), budget(budget)
+    {
+    }
+
+    bool Flatten(int32_t j, std::vector<std::array<double, 2>>& out, std::vector<TTPoint>& flags,
+                 std::vector<uint16_t>& ends, int depth = 0)
+    {
+        out.clear();
+        flags.clear();
+        ends.clear();
+        if (depth > kMaxComponentDepth || budget == 0)
+            return false;
+        --budget;
+        TTGLYPH* tg = ttf.GetGlyph(j);
+        if (!tg || (!tg->IsResident() && !tg->IsLoaded() && tg->GetKind() != kGlyphEmpty && tg->Load() != 0))
+            return false;
+        const std::vector<std::array<double, 2>>* own =
+            size_t(j) < points.size() && !points[size_t(j)].empty() ? &points[size_t(j)] : nullptr;
+        if (tg->GetKind() == kGlyphSimple) {
+            tg->DecodeOutline();
+            flags = tg->GetPointArray();
+            ends = tg->GetContourEnds();
+            const bool varied = own && own->size() == flags.size();
+            for (size_t p = 0; p < flags.size(); ++p)
+                out.push_back(varied ? (*own)[p] : std::array<double, 2>{double(flags[p].x), double(flags[p].y)});
+            return true;
+        }
+        if (tg->GetKind() != kGlyphComposite)
+            return true;
+        const std::vector<TTComponent>& parts = tg->GetComponents();
+        std::vector<std::array<double, 2>> cp;
+        std::vector<TTPoint> cf;
+        std::vector<uint16_t> ce;
+        for (size_t k = 0; k < parts.size(); ++k) {
+            const TTComponent& c = parts[k];
+            TTGLYPH* part = ttf.GetGlyph(c.glyphIndex);
+            if (!part || part == tg || !Flatten(c.glyphIndex, cp, cf, ce, depth + 1))
+                continue;
+            for (auto& [x, y] : cp) {
+                if (c.flags & kHaveScale) {
+                    x *= c.scale / 16384.0;
+                    y *= c.scale / 16384.0;
+                }
+                if (c.flags & (kHaveXYScale | kHaveTwoByTwo)) {
+                    const double nx = x * (c.xscale / 16384.0) + y * (c.scale10 / 16384.0);
+                    y = y * (c.yscale / 16384.0) + x * (c.scale01 / 16384.0);
+                    x = nx;
+                }
+            }
+            double ox = 0.0, oy = 0.0;
+            if (c.flags & kArgsAreXY) {
+                const bool varied = own && own->size() == parts.size();
+                ox = varied ? (*own)[k][0] : c.argument1;
+                oy = varied ? (*own)[k][1] : c.argument2;
+            } else if ((c.argument1 || c.argument2) && !out.empty() && uint16_t(c.argument1) < out.size() &&
+                       uint16_t(c.argument2) < cp.size()) {
+                // The part's point on the composite's point.
+                ox = out[uint16_t(c.argument1)][0] - cp[uint16_t(c.argument2)][0];
+                oy = out[uint16_t(c.argument1)][1] - cp[uint16_t(c.argument2)][1];
+            }
+            for (auto& [x, y] : cp) {
+                x += ox;
+                y += oy;
+            }
+            if (c.flags & (kHaveScale | kHaveXYScale | kHaveTwoByTwo)) {
+                const int32_t det = ((c.yscale * c.xscale) >> 14) - ((c.scale01 * c.scale10) >> 14);
+                if (det & 0x8000) {
+                    size_t from = 0;
+                    for (uint16_t e : ce) {
+                        if (e + 1u > cp.size() || e < from)
+                            break;
+                        std::reverse(cp.begin() + std::ptrdiff_t(from), cp.begin() + e + 1);
+                        std::reverse(cf.begin() + std::ptrdiff_t(from), cf.begin() + e + 1);
+                        from = e + 1u;
+                    }
+                }
+            }
+            if (out.size() + cp.size() > 0xFFFF)
+                break;
+            const uint16_t base = uint16_t(out.size());
+            for (uint16_t e : ce)
+                ends.push_back(uint16_t(e + base));
+            out.insert(out.end(), cp.begin(), cp.end());
+            flags.insert(flags.end(), cf.begin(), cf.end());
+        }
+        return true;
+    }
+
+private:
+    const TTF& ttf;
+    const INSTANCEPOINTS& points;
+    uint32_t& budget;
+};
+
+// A composite the reader drew as one outline (nested, rotated or placed by
+// points), not as its components.
+bool DrawnAsOutline(const GLYPH* glyph, const TTGLYPH* tg)
+{
+    return glyph && tg && tg->GetKind() == kGlyphComposite && glyph->count > 0 &&
+           !(glyph->components && glyph->components->size() == tg->GetComponentCount());
+}
+
+// The glyphs below gvar's count whose points the composites drawn as
+// outlines are made of, those composites among them, each glyph once.
+std::vector<bool> PartsOfOutlineComposites(const FONT& font, const TTF& ttf, int32_t glyphs)
+{
+    std::vector<bool> parts(size_t(std::max(glyphs, 0)), false);
+    std::vector<int32_t> open;
+    for (int32_t j = 0; j < glyphs; ++j) {
+        TTGLYPH* tg = ttf.GetGlyph(j);
+        if (tg && !tg->IsResident() && !tg->IsLoaded() && tg->GetKind() != kGlyphEmpty && tg->Load() != 0)
+            continue;
+        if (!parts[size_t(j)] && DrawnAsOutline(font.GetGlyph(j), tg)) {
+            parts[size_t(j)] = true;
+            open.push_back(j);
+        }
+        while (!open.empty()) {
+            TTGLYPH* g = ttf.GetGlyph(open.back());
+            open.pop_back();
+            if (!g || (!g->IsResident() && !g->IsLoaded() && g->GetKind() != kGlyphEmpty && g->Load() != 0) ||
+                g->GetKind() != kGlyphComposite)
+                continue;
+            for (const TTComponent& c : g->GetComponents())
+                if (c.glyphIndex < parts.size() && !parts[c.glyphIndex]) {
+                    parts[c.glyphIndex] = true;
+                    open.push_back(c.glyphIndex);
+                }
+        }
+    }
+    return parts;
+}
+
 } // namespace
 
 void GVAR_TABLE::ApplyToFont(FONT& font, const TTF& ttf, const std::vector<OT_VARIATION_AXIS>& axes,
@@ -313,6 +470,11 @@ void GVAR_TABLE::ApplyToFont(FONT& font, const TTF& ttf, const std::vector<OT_VA
     // Each glyph's origin moves with its left phantom point: by how much
     // (rounded) at each master, for the composites placed by their parts.
     std::vector<std::vector<int32_t>> originShift(size_t(std::max(glyphs, 0)));
+    // Each master's instance points, for the composites drawn as outlines,
+    // and those composites with their left phantom point at each master.
+    std::vector<INSTANCEPOINTS> instancePoints(static_cast<size_t>(masters));
+    std::vector<std::pair<int32_t, std::vector<double>>> flattened;
+    const std::vector<bool> parts = PartsOfOutlineComposites(font, ttf, glyphs);
     // Simple glyphs first: the composites kept as components need the
     // origins of their parts.
     for (const bool composites : {false, true}) {
@@ -420,12 +582,26 @@ void GVAR_TABLE::ApplyToFont(FONT& font, const TTF& ttf, const std::vector<OT_VA
             if (!composites)
                 originShift[size_t(j)].assign(size_t(masters), 0);
             std::vector<SPOINT> moved(g.outlinePoints);
+            // A composite the reader drew as one outline (nested, rotated or
+            // placed by points): drawn again at each master once every
+            // glyph's points are known.
+            const bool asOutline = composites && DrawnAsOutline(glyph, g.tg);
+            if (asOutline)
+                flattened.push_back({j, std::vector<double>(size_t(masters), 0.0)});
             for (int32_t m = 0; m < masters; ++m) {
                 if (atDefault[size_t(m)])
                     continue;
                 const std::vector<double>& dx = sumX[size_t(m)];
                 const std::vector<double>& dy = sumY[size_t(m)];
                 const double left = g.leftSide + dx[phantom], right = g.rightSide + dx[phantom + 1];
+                INSTANCEPOINTS& points = instancePoints[size_t(m)];
+                if (points.empty())
+                    points.resize(size_t(glyphs));
+                if (asOutline)
+                    flattened.back().second[size_t(m)] = left;
+                if (composites && parts[size_t(j)])
+                    for (size_t k = 0; k < g.componentPoints; ++k)
+                        points[size_t(j)].push_back({RoundHalfUp(g.ox[k] + dx[k]), RoundHalfUp(g.oy[k] + dy[k])});
                 glyph->advances[m].x = Clamp16(std::max(0.0, RoundHalfUp(right - left)));
                 if (g.tg->advanceHeight != 0) {
                     const double top = g.top + dy[phantom + 2], bottom = g.bottom + dy[phantom + 3];
@@ -441,6 +617,9 @@ void GVAR_TABLE::ApplyToFont(FONT& font, const TTF& ttf, const std::vector<OT_VA
                     moved[p] = SPOINT::Make(Clamp16(x), Clamp16(RoundHalfUp(g.oy[p] + dy[p])));
                 }
                 const double shift = RoundHalfUp(xMin - left) - xMin;
+                if (!composites && parts[size_t(j)])
+                    for (size_t p = 0; p < g.outlinePoints; ++p)
+                        points[size_t(j)].push_back({double(moved[p].x), double(moved[p].y)});
                 if (!composites)
                     originShift[size_t(j)][size_t(m)] = int32_t(std::clamp(shift - (double(g.tg->leftSideBearing) - g.tg->xMin), -32768.0, 32767.0));
                 if (g.outline) {
@@ -477,6 +656,44 @@ void GVAR_TABLE::ApplyToFont(FONT& font, const TTF& ttf, const std::vector<OT_VA
                         offsets[size_t(m)].dy = Clamp16(RoundHalfUp(g.oy[k] + dy[k]));
                     }
                 }
+            }
+        }
+    }
+    // The composites drawn as outlines: their parts' points at each master,
+    // placed as the default's are, standing at the master's bearing.
+    const INSTANCEPOINTS none;
+    for (const auto& [j, lefts] : flattened) {
+        GLYPH* glyph = font.GetGlyph(j);
+        std::vector<std::array<double, 2>> out;
+        std::vector<TTPoint> flags;
+        std::vector<uint16_t> ends;
+        // One budget for the glyph at every master.
+        uint32_t budget = kMaxComponentVisits;
+        if (!FLATTENER(ttf, none, budget).Flatten(j, out, flags, ends))
+            continue;
+        const std::vector<std::pair<int32_t, int32_t>> nodeOf = NodeMap(flags, ends);
+        if (int32_t(nodeOf.size()) != glyph->count)
+            continue;
+        const size_t count = out.size();
+        for (int32_t m = 0; m < masters; ++m) {
+            if (instancePoints[size_t(m)].empty() ||
+                !FLATTENER(ttf, instancePoints[size_t(m)], budget).Flatten(j, out, flags, ends) || out.size() != count)
+                continue;
+            double xMin = 0.0;
+            for (size_t p = 0; p < count; ++p)
+                xMin = p == 0 ? out[p][0] : std::min(xMin, out[p][0]);
+            xMin = RoundHalfUp(xMin);
+            const double shift = RoundHalfUp(xMin - lefts[size_t(m)]) - xMin;
+            const auto at = [&](int32_t p) {
+                return std::array<double, 2>{std::ceil(out[size_t(p)][0] - 0.5) + shift, std::ceil(out[size_t(p)][1] - 0.5)};
+            };
+            for (int32_t k = 0; k < glyph->count; ++k) {
+                const auto [a, b] = nodeOf[size_t(k)];
+                const std::array<double, 2> pa = at(a), pb = at(b);
+                const SPOINT p = a == b ? SPOINT::Make(Clamp16(pa[0]), Clamp16(pa[1]))
+                                        : SPOINT::Make(Clamp16(std::ceil((pa[0] + pb[0]) / 2.0 - 0.5)),
+                                                       Clamp16(std::ceil((pa[1] + pb[1]) / 2.0 - 0.5)));
+                Node::SetPoint(glyph->GetNode(k), masters, 0, m, p);
             }
         }
     }

@@ -81,9 +81,9 @@ public:
     // points it leaves out interpolated (IUP), the sums rounded with halves
     // up, the outline moved with its left side bearing. The TrueType glyphs
     // give the point order; a composite kept as components varies their
-    // offsets; a glyph whose outline does not match its points (a decomposed
-    // composite) varies only its advance. Throws OT_EXCEPTION -9 when gvar's
-    // axis count is not fvar's, -100 for data beyond the table.
+    // offsets; one drawn as an outline is drawn again from its parts at each
+    // master. Throws OT_EXCEPTION -9 when gvar's axis count is not fvar's,
+    // -100 for data beyond the table.
     void ApplyToFont(FONT& font, const TTF& ttf, const std::vector<OT_VARIATION_AXIS>& axes,
                      const std::vector<std::vector<double>>& locations) const;
 

@@ -1,9 +1,12 @@
 // CFF outlines read into engine glyphs, checked against fontTools' reading
-// of the same file.
+// of the same file; a CFF2 font without variations among them.
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 #include "OpenTypeTestSupport.h"
 #include "OutlineDump.h"
+#include "outline/engine/GLYPH.h"
 #include "outline/font/FONT.h"
 #include "outline/opentype/CFF_READER.h"
 #include "outline/opentype/OpenTypeImport.h"
@@ -114,5 +117,37 @@ TEST(CFFImport, TopDictBoxAndMatrixAndZonesFromBlueValues)
     FONT font(1);
     EXPECT_EQ(ReadMMFXTable(nullptr, 0, 0, nullptr), kCFFErrNoFont);
     EXPECT_EQ(ReadMMFXTable(nullptr, 0, 0, &font), 0);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(CFFImport, CFF2FontWithoutVariationsKeepsGlyphsThatDrawNothing)
+{
+    const std::filesystem::path dir = TempDir();
+    const std::filesystem::path path = dir / "static-cff2.otf";
+    ASSERT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("make_cff2_static_font.py") + " " + Quote(path)), 0);
+    const std::vector<uint8_t> bytes = ReadFile(path);
+    ASSERT_FALSE(bytes.empty());
+    const std::string expected = Expected(path);
+    const std::vector<std::string> names = NamesOf(expected);
+    for (const int32_t options : {0, 0x2FF}) {
+        TTF_FILE_RAM stream(static_cast<const void*>(bytes.data()), int64_t(bytes.size()));
+        OTF_READER reader;
+        FONT font(1);
+        ASSERT_EQ(ImportOpenTypeFont(reader, &stream, &font, options), 0) << options;
+        EXPECT_EQ(font.GetMasterCount(), 1);
+        ASSERT_EQ(font.glyphs.size(), names.size());
+        // Outlines, names, advances and codes as fontTools reads them: the
+        // empty charstrings of space and nbspace are glyphs, not gaps.
+        EXPECT_EQ(FirstDifference(DumpGlyphs(font, names), expected), "") << options;
+        for (const auto& [g, code, advance] : {std::tuple{1, 0x20, 260}, std::tuple{4, 0xA0, 265}}) {
+            const GLYPH* glyph = font.glyphs[size_t(g)];
+            ASSERT_NE(glyph, nullptr) << g;
+            EXPECT_STREQ(glyph->name, names[size_t(g)].c_str());
+            EXPECT_EQ(glyph->count, 0);
+            EXPECT_EQ(glyph->advances[0].x, advance);
+            ASSERT_EQ(glyph->GetUnicodeCount(), 1);
+            EXPECT_EQ(glyph->GetUnicode(0), code);
+        }
+    }
     std::filesystem::remove_all(dir);
 }

@@ -1,8 +1,11 @@
 // Outlines of several masters from CFF: a CFF2 variable font built by
 // fontTools' varLib, checked master by master against fontTools' instances,
-// and the blend of a multiple-master "CFF " table.
+// also one whose default lies inside its axis, and the blend of a
+// multiple-master "CFF " table.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -363,4 +366,78 @@ TEST(CFFVariations, FontBBoxBlendedInTheTopDictGivesEachMasterItsBox)
     const SRECT& b = font.masterValues[1].fontBox;
     EXPECT_EQ(std::vector<int>({a.xMin, a.yMin, a.xMax, a.yMax}), std::vector<int>({-10, -20, 500, 700}));
     EXPECT_EQ(std::vector<int>({b.xMin, b.yMin, b.xMax, b.yMax}), std::vector<int>({0, 0, 600, 750}));
+}
+
+TEST(CFFVariations, CFF2InteriorDefaultIsMasterZeroAndInstancesEqualFontTools)
+{
+    const std::filesystem::path dir = TempDir();
+    const std::filesystem::path font = dir / "interior-cff2.otf";
+    ASSERT_EQ(Python("make_cff2_variable_font.py", "--interior " + Quote(font)), "");
+    // The font as fontTools draws it (its default), and its static instances.
+    const std::vector<int32_t> weights = {100, 250, 400, 700, 900};
+    std::map<int32_t, std::string> expected;
+    std::string text;
+    ASSERT_EQ(Python("outline_dump.py", Quote(font), &text), "");
+    const std::string atDefault = text;
+    for (int32_t w : weights) {
+        const std::filesystem::path out = dir / ("interior-" + std::to_string(w) + ".otf");
+        ASSERT_EQ(Python("variable_instance.py", Quote(font) + " " + Quote(out) + " wght=" + std::to_string(w)), "");
+        ASSERT_EQ(Python("outline_dump.py", Quote(out), &expected[w]), "");
+    }
+    const std::vector<std::string> names = NamesOf(atDefault);
+    const std::vector<uint8_t> bytes = ReadFile(font);
+
+    TTF_FILE_RAM stream(static_cast<const void*>(bytes.data()), int64_t(bytes.size()));
+    OTF_READER reader;
+    FONT imported(1);
+    ASSERT_EQ(ImportOpenTypeFont(reader, &stream, &imported, 0), 0);
+    // Weight varies on both sides of its default: an engine axis each.
+    ASSERT_EQ(imported.axes.axisCount, 2);
+    EXPECT_EQ(imported.axes.axes[0].name, "wght-");
+    EXPECT_EQ(imported.axes.axes[1].name, "wght+");
+    ASSERT_EQ(imported.GetMasterCount(), 4);
+    ASSERT_EQ(imported.instances.size(), weights.size());
+    EXPECT_EQ(imported.weights.x[0], 1.0);
+    // Master 0 is the default, masters 1 and 2 the ends of the axis; the
+    // corner of both ends, which no location reaches, is the default too.
+    EXPECT_EQ(FirstDifference(DumpGlyphs(*Master(imported, 0), names), atDefault), "") << "the default";
+    EXPECT_EQ(FirstDifference(DumpGlyphs(*Master(imported, 0), names), expected[400]), "") << "Regular";
+    EXPECT_EQ(FirstDifference(DumpGlyphs(*Master(imported, 1), names), expected[100]), "") << "Thin";
+    EXPECT_EQ(FirstDifference(DumpGlyphs(*Master(imported, 2), names), expected[900]), "") << "Black";
+    EXPECT_EQ(FirstDifference(DumpGlyphs(*Master(imported, 3), names), atDefault), "") << "both ends";
+    // The empty space keeps its advance in every master.
+    const GLYPH* space = imported.glyphs[4];
+    ASSERT_NE(space, nullptr);
+    EXPECT_STREQ(space->name, "space");
+    EXPECT_EQ(space->advances[0].x, 330);
+    EXPECT_EQ(space->advances[1].x, 270);
+    EXPECT_EQ(space->advances[2].x, 450);
+
+    for (size_t i = 0; i < weights.size(); ++i) {
+        const int32_t w = weights[i];
+        // fontTools' instance rounds each relative operand of a charstring,
+        // so that between the masters its points may stray by a unit.
+        const bool master = w == 100 || w == 400 || w == 900;
+        const auto differs = [&](const std::string& ours) {
+            return master ? FirstDifference(ours, expected[w]) : FirstDifferenceWithin(ours, expected[w], 1);
+        };
+        // Read at the named instance.
+        TTF_FILE_RAM again(static_cast<const void*>(bytes.data()), int64_t(bytes.size()));
+        OTF_READER at;
+        at.atInstance = true;
+        at.instance = {{Tag4("wght"), double(w)}};
+        FONT instance(1);
+        ASSERT_EQ(ImportOpenTypeFont(at, &again, &instance, 0), 0);
+        EXPECT_EQ(instance.GetMasterCount(), 1);
+        EXPECT_EQ(differs(DumpGlyphs(instance, names)), "") << "wght " << w;
+        // The masters blended at the instance's coordinates.
+        MMWEIGHTS blend;
+        imported.axes.GetMasterWeights(imported.instances[i].values, blend);
+        FONT* blended = nullptr;
+        imported.MakeInstance(&blended, &blend, 1, nullptr);
+        std::unique_ptr<FONT> owned(blended);
+        ASSERT_NE(owned, nullptr);
+        EXPECT_EQ(differs(DumpGlyphs(*owned, names)), "") << "wght " << w << " blended";
+    }
+    std::filesystem::remove_all(dir);
 }

@@ -307,23 +307,35 @@ TEST(OTF_FONT, RewrittenCFF2FontIsOpenTypeForFreeTypeAndOts)
     const auto dir = TempDir();
     const auto source = dir / "cff2.otf";
     const auto rewritten = dir / "cff2-rewritten.otf";
-    ASSERT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("make_cff2_variable_font.py") + " " + Quote(source)), 0);
-    const std::vector<uint8_t> bytes = ReadFile(source);
-    ASSERT_FALSE(bytes.empty());
-    TTF_FILE_RAM stream(static_cast<const void*>(bytes.data()), int64_t(bytes.size()));
-    OTF_FONT font;
-    font.source = &stream;
-    ASSERT_GT(font.ReadDirectory(), 0);
-    ASSERT_GE(font.FindTable(Tag4("CFF2")), 0);
-    const std::vector<uint8_t> out = WriteAll(font);
-    EXPECT_EQ(Get32(out, 0), 0x4F54544Fu);
-    ASSERT_TRUE(WriteFile(rewritten, out));
-    std::string report;
-    EXPECT_EQ(RunCommand("ots-sanitize " + Quote(rewritten) + " 2>&1", &report), 0) << report;
-    // FreeType opens it and draws a glyph of it.
-    EXPECT_EQ(RunCommand(std::string(kPython) + " -c 'import freetype,sys; f = freetype.Face(sys.argv[1]); "
-                                                "f.set_char_size(48 * 64); f.load_char(\"I\"); "
-                                                "sys.exit(0 if f.glyph.outline.n_points > 0 else 1)' " +
-                         Quote(rewritten)),
-              0);
+    struct Case
+    {
+        const char* script;
+        int32_t spaceAdvance; // at the default
+    };
+    for (const Case& c : {Case{"make_cff2_variable_font.py", 270}, Case{"make_cff2_static_font.py", 260}}) {
+        ASSERT_EQ(RunCommand(std::string(kPython) + " " + ToolScript(c.script) + " " + Quote(source)), 0) << c.script;
+        const std::vector<uint8_t> bytes = ReadFile(source);
+        ASSERT_FALSE(bytes.empty());
+        TTF_FILE_RAM stream(static_cast<const void*>(bytes.data()), int64_t(bytes.size()));
+        OTF_FONT font;
+        font.source = &stream;
+        ASSERT_GT(font.ReadDirectory(), 0);
+        ASSERT_GE(font.FindTable(Tag4("CFF2")), 0);
+        const std::vector<uint8_t> out = WriteAll(font);
+        EXPECT_EQ(Get32(out, 0), 0x4F54544Fu) << c.script;
+        EXPECT_EQ(WholeFileSum(out), 0xB1B0AFBAu) << c.script;
+        ASSERT_TRUE(WriteFile(rewritten, out));
+        std::string report;
+        EXPECT_EQ(RunCommand("ots-sanitize " + Quote(rewritten) + " 2>&1", &report), 0) << c.script << report;
+        // FreeType opens it, draws a glyph of it and gives the space its advance.
+        EXPECT_EQ(RunCommand(std::string(kPython) +
+                             " -c 'import freetype,sys; f = freetype.Face(sys.argv[1]); "
+                             "f.set_char_size(48 * 64); f.load_char(\"I\"); drawn = f.glyph.outline.n_points > 0; "
+                             "f.load_char(\" \", freetype.FT_LOAD_NO_SCALE); "
+                             "sys.exit(0 if drawn and f.glyph.advance.x == int(sys.argv[2]) else 1)' " +
+                             Quote(rewritten) + " " + std::to_string(c.spaceAdvance)),
+                  0)
+            << c.script;
+    }
+    std::filesystem::remove_all(dir);
 }

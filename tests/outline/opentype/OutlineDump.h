@@ -2,9 +2,13 @@
 // The text form of an engine font's glyphs that tools/outline_dump.py prints
 // for fontTools' reading of the same file.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -127,6 +131,33 @@ inline std::string FirstDifference(const std::string& a, const std::string& b)
     const size_t from = a.rfind('\n', i == 0 ? 0 : i - 1);
     const size_t start = from == std::string::npos ? 0 : from + 1;
     return "line " + std::to_string(line + 1) + ":\n  ours:   " + a.substr(start, 160) + "\n  theirs: " + b.substr(start, 160);
+}
+
+// Dumps alike in their words, the numbers within the tolerance: the first
+// line where they are not, or "".
+inline std::string FirstDifferenceWithin(const std::string& a, const std::string& b, int32_t tolerance)
+{
+    std::istringstream la(a), lb(b);
+    std::string x, y;
+    while (true) {
+        const bool moreA = bool(std::getline(la, x)), moreB = bool(std::getline(lb, y));
+        if (!moreA || !moreB)
+            return moreA == moreB ? "" : "lengths differ at " + (moreA ? x : y);
+        std::istringstream wa(x), wb(y);
+        std::string u, v;
+        while (true) {
+            const bool ua = bool(wa >> u), ub = bool(wb >> v);
+            if (!ua || !ub) {
+                if (ua != ub)
+                    return x + " | " + y;
+                break;
+            }
+            const bool numbers = (std::isdigit(u.back()) != 0) && (std::isdigit(v.back()) != 0) &&
+                                 (std::isdigit(u[0]) != 0 || u[0] == '-') && (std::isdigit(v[0]) != 0 || v[0] == '-');
+            if (numbers ? std::abs(std::stoi(u) - std::stoi(v)) > tolerance : u != v)
+                return x + " | " + y;
+        }
+    }
 }
 
 } // namespace ottest

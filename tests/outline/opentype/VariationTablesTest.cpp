@@ -3,8 +3,6 @@
 // against fontTools' instancer.
 #include <gtest/gtest.h>
 
-#include <cctype>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -337,33 +335,6 @@ std::map<std::string, std::string> InstanceDumps(const std::string& text)
     return out;
 }
 
-// Dumps alike in their words, the numbers within the tolerance: the first
-// line where they are not, or "".
-std::string FirstDifferenceWithin(const std::string& a, const std::string& b, int32_t tolerance)
-{
-    std::istringstream la(a), lb(b);
-    std::string x, y;
-    while (true) {
-        const bool moreA = bool(std::getline(la, x)), moreB = bool(std::getline(lb, y));
-        if (!moreA || !moreB)
-            return moreA == moreB ? "" : "lengths differ at " + (moreA ? x : y);
-        std::istringstream wa(x), wb(y);
-        std::string u, v;
-        while (true) {
-            const bool ua = bool(wa >> u), ub = bool(wb >> v);
-            if (!ua || !ub) {
-                if (ua != ub)
-                    return x + " | " + y;
-                break;
-            }
-            const bool numbers = (std::isdigit(u.back()) != 0) && (std::isdigit(v.back()) != 0) &&
-                                 (std::isdigit(u[0]) != 0 || u[0] == '-') && (std::isdigit(v[0]) != 0 || v[0] == '-');
-            if (numbers ? std::abs(std::stoi(u) - std::stoi(v)) > tolerance : u != v)
-                return x + " | " + y;
-        }
-    }
-}
-
 } // namespace
 
 TEST(VariationTables, InteriorDefaultIsMasterZeroAndNamedInstancesEqualTheInstancer)
@@ -451,5 +422,64 @@ TEST(VariationTables, InteriorDefaultIsMasterZeroAndNamedInstancesEqualTheInstan
         std::unique_ptr<FONT> owned(blended);
         EXPECT_EQ(FirstDifferenceWithin(DumpGlyphs(*owned, names), expected.at(location), 1), "") << location << " blended";
     }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(VariationTables, IntermediateRegionsGiveTheInstancersOutlines)
+{
+    // A SemiBold master off the line from Regular to Black: gvar tuples of
+    // intermediate regions, which the engine's corners cannot blend but an
+    // instance read at its location follows exactly.
+    const std::filesystem::path dir = TempDir();
+    const std::filesystem::path path = dir / "intermediate.ttf";
+    std::string text;
+    ASSERT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("make_variable_interior_font.py") + " --intermediate " +
+                             Quote(path) + " 2>&1",
+                         &text),
+              0)
+        << text;
+    const std::vector<std::pair<std::string, std::string>> locations = {
+        {"600", "100"}, {"500", "100"}, {"700", "100"}, {"650", "87.5"}, {"900", "100"}, {"100", "100"}};
+    std::string args = " default";
+    for (const auto& [w, d] : locations)
+        args += " wght=" + w + ",wdth=" + d;
+    ASSERT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("variable_instances_dump.py") + " " + Quote(path) + args +
+                             " 2>&1",
+                         &text),
+              0)
+        << text;
+    const std::map<std::string, std::string> expected = InstanceDumps(text);
+    const std::vector<std::string> names = NamesOf(expected.at("default"));
+    const std::vector<uint8_t> bytes = ReadFile(path);
+    for (const auto& [w, d] : locations) {
+        const std::string location = "wght=" + w + ",wdth=" + d;
+        TTF_FILE_RAM stream(static_cast<const void*>(bytes.data()), int64_t(bytes.size()));
+        OTF_READER at;
+        at.atInstance = true;
+        at.instance = {{Tag4("wght"), std::stod(w)}, {Tag4("wdth"), std::stod(d)}};
+        FONT instance(1);
+        ASSERT_EQ(ImportOpenTypeFont(at, &stream, &instance, 0), 0);
+        EXPECT_EQ(FirstDifference(DumpGlyphs(instance, names), expected.at(location)), "") << location;
+    }
+    // The masters: the default as glyf has it, the ends of weight as the
+    // instancer makes them (the intermediate region weighs nothing there).
+    TTF_FILE_RAM stream(static_cast<const void*>(bytes.data()), int64_t(bytes.size()));
+    OTF_READER reader;
+    FONT font(1);
+    ASSERT_EQ(ImportOpenTypeFont(reader, &stream, &font, 0), 0);
+    ASSERT_EQ(font.GetMasterCount(), 8);
+    const auto master = [&](int32_t m) {
+        MMWEIGHTS weights;
+        weights.count = font.GetMasterCount();
+        for (int32_t k = 0; k < weights.count; ++k)
+            weights.x[k] = weights.y[k] = k == m ? 1.0 : 0.0;
+        FONT* one = nullptr;
+        font.MakeInstance(&one, &weights, 1, nullptr);
+        std::unique_ptr<FONT> owned(one);
+        return DumpGlyphs(*owned, names);
+    };
+    EXPECT_EQ(FirstDifference(master(0), expected.at("default")), "") << "the default";
+    EXPECT_EQ(FirstDifference(master(1), expected.at("wght=100,wdth=100")), "") << "Thin";
+    EXPECT_EQ(FirstDifference(master(2), expected.at("wght=900,wdth=100")), "") << "Black";
     std::filesystem::remove_all(dir);
 }
