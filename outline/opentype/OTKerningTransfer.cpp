@@ -52,7 +52,6 @@ const OT_LOOKUP* PairLookup(const OT_DATA& data, int32_t l)
 struct SetEvaluation
 {
     const OT_DATA& data;
-    FONT* font;
     const AATKerningReader* reader;
     const int32_t* keys;
     int32_t masters;
@@ -299,7 +298,7 @@ void OT_DATA::TransferKerning(FONT* font, const AATKerningReader* reader, const 
     const double scale = KerningScale(font);
     // Each set is what a shaper applies under one script; a pair takes the
     // value of the first set that gives it one ("latn" first).
-    SetEvaluation evaluation{*this, font, reader, keys, masters, scale};
+    SetEvaluation evaluation{*this, reader, keys, masters, scale};
     PairValues pairs;
     bool flat = true;
     for (const std::vector<int32_t>& set : sets) {

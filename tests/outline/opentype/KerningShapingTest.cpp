@@ -207,6 +207,35 @@ TEST(KerningShaping, AFontClassLeavesOutPairsAnEarlierSubtableTakes)
     EXPECT_EQ(HarfBuzzKerning(font, "\u00C1W", "latn"), -50);
 }
 
+TEST(KerningShaping, KernTablePairsTheLayoutDoesNotTakeStay)
+{
+    // GPOS kerns A V and T o; the 'kern' table says A V too (the layout's
+    // value stands) and T a, which the layout does not take.
+    const auto font = Compile("languagesystem DFLT dflt;\nlanguagesystem latn dflt;\n"
+                              "feature kern { pos A V -80; pos T o -60; } kern;\n",
+                              "with-kern");
+    const auto path = font.parent_path() / "with-kern-table.ttf";
+    const std::string script = "import sys\n"
+                               "from fontTools.ttLib import TTFont, newTable\n"
+                               "from fontTools.ttLib.tables._k_e_r_n import KernTable_format_0\n"
+                               "f = TTFont(sys.argv[1])\n"
+                               "k = newTable('kern'); k.version = 0\n"
+                               "t = KernTable_format_0(); t.version = 0; t.coverage = 1; t.format = 0\n"
+                               "t.kernTable = {('A', 'V'): -999, ('T', 'a'): -33}\n"
+                               "k.kernTables = [t]; f['kern'] = k\n"
+                               "f.save(sys.argv[2])\n";
+    const auto scriptPath = font.parent_path() / "with-kern.py";
+    {
+        std::ofstream(scriptPath) << script;
+    }
+    ASSERT_EQ(RunCommand(std::string(kPython) + " " + Quote(scriptPath) + " " + Quote(font) + " " + Quote(path)), 0);
+    FONT imported(1);
+    OT_DATA data;
+    ASSERT_EQ(Import(ReadFile(path), imported, &data), 0);
+    EXPECT_EQ(FlatKerning(imported, 100), "1 4 -80\n6 7 -60\n6 8 -33\n");
+    EXPECT_EQ(HarfBuzzKerning(path, "AV", "latn"), -80);
+}
+
 TEST(KerningShaping, DejaVuSansKerningEqualsTheShapersAmongItsFirstGlyphs)
 {
     const std::vector<uint8_t> bytes = ReadFile(DejaVuSans());
