@@ -248,6 +248,13 @@ int32_t OT_DATA::ReadFeatures(uint32_t listOffset)
         if (featureRemap.size() < size_t(before) + count)
             featureRemap.resize(size_t(before) + count, -1);
         std::fill(featureRemap.begin() + before, featureRemap.begin() + before + count, -1);
+        // An earlier table's features keep their positions, which its language
+        // systems hold; their lookups all come before this table's.
+        for (size_t f = 0; f < size_t(before); ++f) {
+            placed[f] = true;
+            featureRemap[f] = static_cast<int32_t>(f);
+            ordered.push_back(std::move(features[f]));
+        }
         for (const Pair& p : pairs) {
             if (placed[size_t(p.feature)])
                 continue;

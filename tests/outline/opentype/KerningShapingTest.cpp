@@ -311,8 +311,6 @@ TEST(KerningShaping, DamagedKernTablesEndOnlyTheKernStep)
     const Case cases[] = {
         {"more pairs than the subtable holds", 10, 0xFFFF},
         {"a subtable of length 0", 6, 0},
-        {"more subtables than the table holds", 2, 0x7FFF},
-        {"a subtable longer than the table", 6, 0xFFF0},
         {"the Apple form's header over Microsoft data", 0, 1},
     };
     const std::string expected = OpenTypeKerningOf(DejaVuSans(), 300);

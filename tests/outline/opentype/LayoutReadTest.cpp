@@ -80,8 +80,9 @@ TEST(LayoutRead, LanguageSystemsNameOnlyTheFeaturesOfTheirTable)
     // DejaVu Sans with the first feature of GPOS and of GSUB naming only a
     // lookup past the list (both are dropped: GSUB's first raw index, which
     // its script DFLT names, is where GPOS's last feature was), and the same font with a GSUB that has no
-    // FeatureList while its language systems name features. Each language
-    // system names each feature once.
+    // FeatureList while its language systems name features, and with a
+    // 'size' feature in GPOS (parameters, no lookups) that GSUB's features
+    // must not move. Each language system names each feature once.
     const std::string script =
         "import sys\n"
         "from fontTools.ttLib import TTFont\n"
@@ -90,6 +91,15 @@ TEST(LayoutRead, LanguageSystemsNameOnlyTheFeaturesOfTheirTable)
         "    for tag in ('GPOS', 'GSUB'):\n"
         "        f[tag].table.FeatureList.FeatureRecord[0].Feature.LookupListIndex = [9999]\n"
         "    f['GSUB'].table.ScriptList.ScriptRecord[0].Script.DefaultLangSys.FeatureIndex.insert(0, 0)\n"
+        "elif sys.argv[3] == 'size':\n"
+        "    from fontTools.ttLib.tables import otTables as ot\n"
+        "    t = f['GPOS'].table\n"
+        "    r = ot.FeatureRecord(); r.FeatureTag = 'size'; r.Feature = ot.Feature()\n"
+        "    r.Feature.LookupListIndex = []; r.Feature.LookupCount = 0\n"
+        "    p = ot.FeatureParamsSize(); p.DesignSize = 100; p.SubfamilyID = 0; p.SubfamilyNameID = 0\n"
+        "    p.RangeStart = 0; p.RangeEnd = 0; r.Feature.FeatureParams = p\n"
+        "    t.FeatureList.FeatureRecord.append(r)\n"
+        "    t.ScriptList.ScriptRecord[0].Script.DefaultLangSys.FeatureIndex.append(len(t.FeatureList.FeatureRecord) - 1)\n"
         "else:\n"
         "    f['GSUB'].table.FeatureList = None\n"
         "f.save(sys.argv[2])\n"
@@ -105,7 +115,8 @@ TEST(LayoutRead, LanguageSystemsNameOnlyTheFeaturesOfTheirTable)
         "        systems += [(l.LangSysTag, l.LangSys) for l in s.Script.LangSysRecord]\n"
         "        for name, system in systems:\n"
         "            for i in system.FeatureIndex:\n"
-        "                if any(k < count for k in records[i].Feature.LookupListIndex):\n"
+        "                feature = records[i].Feature\n"
+        "                if any(k < count for k in feature.LookupListIndex) or feature.FeatureParams:\n"
         "                    lines.append('%s %s %s' % (s.ScriptTag, name, records[i].FeatureTag))\n"
         "print('\\n'.join(sorted(lines)))\n";
     const auto dir = TempDir();
@@ -113,7 +124,7 @@ TEST(LayoutRead, LanguageSystemsNameOnlyTheFeaturesOfTheirTable)
     {
         std::ofstream(scriptPath) << script;
     }
-    for (const char* kind : {"dropped", "no-feature-list"}) {
+    for (const char* kind : {"dropped", "no-feature-list", "size"}) {
         const auto path = dir / (std::string(kind) + ".ttf");
         std::string expected;
         ASSERT_EQ(RunCommand(std::string(kPython) + " " + Quote(scriptPath) + " " + Quote(DejaVuSans()) + " " + Quote(path) +
