@@ -1,20 +1,27 @@
 #!/usr/bin/python3
-"""Kerning as a shaper applies it, from fontTools' reading of GPOS: the
-lookups of the "kern" features of every script's default language system
-(of every "kern" feature when none names one) in lookup order; in a lookup
-the first subtable that takes the pair gives its value (a glyph pair
-subtable takes the pairs it lists, a class subtable every pair whose first
-glyph it covers); the values of the lookups are summed. A value is the
-first glyph's XAdvance plus the second glyph's XPlacement.
+"""Kerning as a shaper applies it, from fontTools' reading of GPOS. A script
+whose default language system names "kern" features applies their lookups
+in lookup order; in a lookup the first subtable that takes the pair gives
+its value (a glyph pair subtable takes the pairs it lists, a class subtable
+every pair whose first glyph it covers); the values of the lookups add up.
+A pair takes the value of the first script that gives it one ("latn" first,
+then by tag); when no default language system names a "kern" feature, the
+lookups of every "kern" feature count as one script. A value is the first
+glyph's XAdvance plus the second glyph's XPlacement, each lookup's scaled to
+upem units per em when it is given (ceil(v * upem / unitsPerEm - 0.5)).
 
-usage: outline_kerning_opentype.py pairs font N
+usage: outline_kerning_opentype.py pairs font N [upem]
            "left right value" per pair of glyph indexes below N with a
            non-zero value, sorted
        outline_kerning_opentype.py twoscripts out.ttf
            a small font whose two "kern" features (Latin, Hebrew) are
            compiled by feaLib: glyph and class pairs that overlap in one
            lookup, and a second Latin lookup whose values add up
+       outline_kerning_opentype.py compile fea out.ttf
+           the feature file compiled by feaLib onto the glyphs of the
+           two-script font
 """
+import math
 import sys
 
 from fontTools.fontBuilder import FontBuilder
@@ -23,21 +30,29 @@ from fontTools.pens.ttGlyphPen import TTGlyphPen
 from fontTools.ttLib import TTFont
 
 
-def kern_lookups(table):
+def kern_lookup_sets(table):
     features = table.FeatureList.FeatureRecord if table.FeatureList else []
-    chosen = set()
+    sets = []
     if table.ScriptList:
         for record in table.ScriptList.ScriptRecord:
             default = record.Script.DefaultLangSys
-            if default:
-                for f in default.FeatureIndex:
-                    if features[f].FeatureTag == "kern":
-                        chosen.update(features[f].Feature.LookupListIndex)
-    if not chosen:
+            if not default:
+                continue
+            chosen = set()
+            for f in default.FeatureIndex:
+                if features[f].FeatureTag == "kern":
+                    chosen.update(features[f].Feature.LookupListIndex)
+            if chosen:
+                sets.append((record.ScriptTag != "latn", record.ScriptTag, sorted(chosen)))
+    sets = [s for _, _, s in sorted(sets)]
+    if not sets:
+        chosen = set()
         for f in features:
             if f.FeatureTag == "kern":
                 chosen.update(f.Feature.LookupListIndex)
-    return sorted(chosen)
+        if chosen:
+            sets.append(sorted(chosen))
+    return sets
 
 
 def subtables(lookup):
@@ -69,24 +84,34 @@ def subtable_value(sub, left, right):
     return value(getattr(record, "Value1", None), getattr(record, "Value2", None))
 
 
-def pairs(path, n):
+def pairs(path, n, upem=None):
     font = TTFont(path)
     order = font.getGlyphOrder()[:n]
     table = font["GPOS"].table
+    scale = upem / font["head"].unitsPerEm if upem else 1
+
+    def scaled(v):
+        return math.ceil(v * scale - 0.5) if upem else v
+
     total = {}
-    for index in kern_lookups(table):
-        kind, subs = subtables(table.LookupList.Lookup[index])
-        if kind != 2:
-            continue
-        for left in order:
-            if not any(left in s.Coverage.glyphs for s in subs):
+    for lookups in kern_lookup_sets(table):
+        sums = {}
+        for index in lookups:
+            kind, subs = subtables(table.LookupList.Lookup[index])
+            if kind != 2:
                 continue
-            for right in order:
-                for s in subs:
-                    v = subtable_value(s, left, right)
-                    if v is not None:
-                        total[(left, right)] = total.get((left, right), 0) + v
-                        break
+            for left in order:
+                if not any(left in s.Coverage.glyphs for s in subs):
+                    continue
+                for right in order:
+                    for s in subs:
+                        v = subtable_value(s, left, right)
+                        if v is not None:
+                            sums[(left, right)] = sums.get((left, right), 0) + scaled(v)
+                            break
+        for pair, v in sums.items():
+            if not total.get(pair):
+                total[pair] = v
     gid = font.getReverseGlyphMap()
     for (l, r), v in sorted(((gid[l], gid[r]), v) for (l, r), v in total.items()):
         if v:
@@ -122,10 +147,12 @@ feature kern {
 """
 
 
-def two_scripts(path):
-    names = [".notdef", "A", "Agrave", "Aacute", "V", "W", "T", "o", "a", "alef", "bet"]
+def two_scripts(path, features=FEATURES):
+    names = [".notdef", "A", "Agrave", "Aacute", "V", "W", "T", "o", "a", "alef", "bet", "Y", "comma", "period",
+             "Yacute"] + ["x%d" % i for i in range(10)]
     codes = {"A": 0x41, "Agrave": 0xC0, "Aacute": 0xC1, "V": 0x56, "W": 0x57, "T": 0x54, "o": 0x6F, "a": 0x61,
-             "alef": 0x5D0, "bet": 0x5D1}
+             "alef": 0x5D0, "bet": 0x5D1, "Y": 0x59, "comma": 0x2C, "period": 0x2E, "Yacute": 0xDD}
+    codes.update({"x%d" % i: 0x30 + i for i in range(10)})
     fb = FontBuilder(1000, isTTF=True)
     fb.setupGlyphOrder(names)
     glyphs = {}
@@ -144,15 +171,18 @@ def two_scripts(path):
     fb.setupOS2()
     fb.setupNameTable({"familyName": "Two Scripts", "styleName": "Regular"})
     fb.setupPost()
-    addOpenTypeFeaturesFromString(fb.font, FEATURES)
+    addOpenTypeFeaturesFromString(fb.font, features)
     fb.save(path)
 
 
 def main():
-    if len(sys.argv) == 4 and sys.argv[1] == "pairs":
-        pairs(sys.argv[2], int(sys.argv[3]))
+    if len(sys.argv) in (4, 5) and sys.argv[1] == "pairs":
+        pairs(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]) if len(sys.argv) == 5 else None)
     elif len(sys.argv) == 3 and sys.argv[1] == "twoscripts":
         two_scripts(sys.argv[2])
+    elif len(sys.argv) == 4 and sys.argv[1] == "compile":
+        with open(sys.argv[2]) as f:
+            two_scripts(sys.argv[3], f.read())
     else:
         sys.exit(__doc__)
 

@@ -18,10 +18,11 @@ using Classes = std::vector<OT_COVERAGE>;
 
 // A pair lookup from the classes and a cell function, attached to "kern".
 void AttachPairLookup(OT_DATA& layout, FONT* font, const Classes& left, const Classes& right, double scale,
-                      const std::function<int32_t(uint32_t, uint32_t)>& cell, int32_t format)
+                      const std::function<int32_t(uint32_t, uint32_t)>& cell, int32_t format, size_t table)
 {
     (void)font;
     auto lookup = std::make_unique<OT_LOOKUP>();
+    lookup->kernSubtable = static_cast<int32_t>(table);
     lookup->kind = OT_LOOKUP::kGPOS;
     lookup->type = lookup->storedType = 2;
     lookup->tag = MakeTag("kern");
@@ -208,7 +209,7 @@ int32_t AATKerningReader::ConvertKerningToGPOS(FONT* font, OT_DATA* layout, int3
                     const CAATKerningTableFmt2& table = *t;
                     AttachPairLookup(*layout, font, left, right, scale, [&](uint32_t i, uint32_t j) {
                         return table.At(uint64_t{table.array} + uint64_t{i} * rowWidth + 2u * j);
-                    }, 2);
+                    }, 2, tables.size());
                     if (converted)
                         *converted = 1;
                 }
@@ -242,7 +243,7 @@ int32_t AATKerningReader::ConvertKerningToGPOS(FONT* font, OT_DATA* layout, int3
                     }
                     const CAATKerningTableFmt3& table = *t;
                     AttachPairLookup(*layout, font, left, right, scale,
-                                     [&](uint32_t i, uint32_t j) { return table.CellValue(i, j); }, 3);
+                                     [&](uint32_t i, uint32_t j) { return table.CellValue(i, j); }, 3, tables.size());
                     if (converted)
                         *converted = 1;
                 }

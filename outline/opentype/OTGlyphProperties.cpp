@@ -135,7 +135,7 @@ int32_t OT_DATA::StoreKerningClassFlags(FONT* font, bool keep) const
     if (kern < 0)
         return kern;
     std::vector<uint8_t> left(classRecords.size(), 0), right(classRecords.size(), 0);
-    for (int32_t l : features[size_t(kern)]->lookupIndexes) {
+    for (int32_t l : KerningLookups()) {
         if (l < 0 || size_t(l) >= lookups.size() || !lookups[size_t(l)] || lookups[size_t(l)]->type != 2)
             continue;
         for (const auto& sub : lookups[size_t(l)]->subtables) {

@@ -241,6 +241,9 @@ public:
     int32_t used = 0;
     // Values already in the font's units (lookups converted from 'kern').
     bool fontUnits = false;
+    // The 'kern' subtable a converted lookup was made from: its index among
+    // the subtables its reader keeps; -1 for a lookup read from GPOS.
+    int32_t kernSubtable = -1;
     std::vector<std::unique_ptr<OT_LOOKUP_SUBTABLE>> subtables;
 
     // Runs the lookup over the input run into the output run (feature mask
@@ -412,16 +415,31 @@ public:
     // Appends the feature, listed by the default language system of script
     // "latn" (both made when missing).
     OT_FEATURE& AddLatinFeature(std::unique_ptr<OT_FEATURE> feature);
-    // Copies the pair adjustments of the feature "kern" into the glyphs'
-    // kerning: glyph pairs first, then class pairs on their key glyphs. With
-    // a reader its values replace those of the records (per master with keys).
+    // The "kern" pair lookups a shaper applies: one set a script whose
+    // default language system names a "kern" feature ("latn" first, then
+    // by tag; equal sets once), each in lookup order; when no default
+    // language system names one, the lookups of every "kern" feature.
+    std::vector<std::vector<int32_t>> KerningLookupSets() const;
+    // The pair lookups of "kern" features made from a 'kern' table, in
+    // lookup order; the sets above leave them out.
+    std::vector<int32_t> ConvertedKerningLookups() const;
+    // Every lookup of both, in lookup order.
+    std::vector<int32_t> KerningLookups() const;
+    // The kerning of the "kern" lookups into the glyphs as a shaper applies
+    // it: in a lookup the first subtable that takes a pair gives its value,
+    // the values of a set's lookups add up, and a pair takes the value of
+    // the first set that gives one; the lookups made from a 'kern' table
+    // come after every set. Every pair goes on its left glyph; pairs the
+    // lookups do not take keep the font's own (its 'kern' table's).
+    // With a reader and keys, a lookup made from the 'kern' table gives the
+    // masters whose key is its subtable's the subtable's values, the others 0. Past the bounds of pairs held, class pairs are
+    // stored on their key glyphs instead.
     void TransferKerning(FONT* font, const AATKerningReader* reader, const int32_t* keys);
-    // The kerning of a one-master font made to say what a shaper applies:
-    // every "kern" lookup of a default language system, in lookup order,
-    // the first subtable that takes a pair giving its value, the values of
-    // the lookups summed. When the font's class kerning expanded differs,
-    // the pairs are stored glyph by glyph and the classes no longer kern.
-    // False when the pairs are too many to hold (the kerning left as it is).
+    // After the kerning classes are flagged: the glyph pairs that the
+    // classes of the font repeat go, pairs the classes would give wrongly
+    // get a row of zeros, so that the classes expanded say what the glyph
+    // pairs said. Without a flat transfer before, false and nothing done;
+    // when the classes would spread past the bound, they stop kerning.
     bool SettleKerning(FONT* font) const;
 
     // The GDEF class of glyph g (0 when GDEF does not list it).
@@ -484,6 +502,9 @@ public:
     OT_CLASSDEFINITION markAttachClassDef;  // GDEF MarkAttachClassDef
     std::vector<OT_COVERAGE> markGlyphSets; // GDEF MarkGlyphSetsDef
 
+    // Whether the last TransferKerning stored every pair on its left glyph.
+    bool kerningStoredFlat = false;
+
 private:
     // The flag line and the subtables' rules of lookup n (only one subtable
     // when only is 0 or more), under the name.
@@ -493,6 +514,8 @@ private:
     void WriteCalledLookups(std::ostream& out, const std::vector<int32_t>& lookupIndexes);
     void ReadLangSys(OT_LANGUAGE& language, uint32_t offset);
     void ReadLookup(uint32_t at, int32_t number, FONT* font);
+    // Glyph pairs on their left glyphs, class pairs on their key glyphs.
+    void TransferKerningToKeyGlyphs(FONT* font, const AATKerningReader* reader, const int32_t* keys) const;
 
     int64_t glyphRefs = 0;
     std::vector<int16_t> gdefClasses;   // by glyph index

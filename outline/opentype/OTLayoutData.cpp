@@ -67,6 +67,8 @@ int32_t OT_DATA::ReadLayoutTable(const uint8_t* bytes, uint32_t length, uint16_t
     tableKind = kind;
     firstFeature = static_cast<int32_t>(features.size());
     firstLookup = static_cast<int32_t>(lookups.size());
+    // A table without a FeatureList has no features its language systems may name.
+    tableFeatureCount = 0;
     uint16_t scriptList = 0, featureList = 0, lookupList = 0;
     try {
         scriptList = ReadUShort(4);
@@ -242,8 +244,17 @@ int32_t OT_DATA::ReadFeatures(uint32_t listOffset)
         std::vector<bool> placed(features.size(), false);
         // Every raw index of this table is covered; a dropped feature maps to -1.
         tableFeatureCount = count;
+        // Entries an earlier table left at these raw indexes are not this table's.
         if (featureRemap.size() < size_t(before) + count)
             featureRemap.resize(size_t(before) + count, -1);
+        std::fill(featureRemap.begin() + before, featureRemap.begin() + before + count, -1);
+        // An earlier table's features keep their positions, which its language
+        // systems hold; their lookups all come before this table's.
+        for (size_t f = 0; f < size_t(before); ++f) {
+            placed[f] = true;
+            featureRemap[f] = static_cast<int32_t>(f);
+            ordered.push_back(std::move(features[f]));
+        }
         for (const Pair& p : pairs) {
             if (placed[size_t(p.feature)])
                 continue;
@@ -382,7 +393,9 @@ void OT_DATA::Clear()
     lookups.clear();
     featureRemap.clear();
     firstFeature = firstLookup = 0;
+    tableFeatureCount = 0;
     glyphRefs = 0;
+    kerningStoredFlat = false;
 }
 
 OT_FEATURE& OT_DATA::AddLatinFeature(std::unique_ptr<OT_FEATURE> feature)

@@ -18,8 +18,9 @@ using namespace ottest;
 
 namespace {
 
-// Every kerning value of master 0 as "left right value" lines, sorted.
-std::string DumpKerning(const FONT& font)
+// Every kerning value of master 0 as "left right value" lines, sorted;
+// pairs of glyphs below n.
+std::string DumpKerning(const FONT& font, int32_t n = 0x7FFFFFFF)
 {
     std::vector<std::tuple<int32_t, int32_t, int32_t>> pairs;
     for (int32_t i = 0; i < font.GetGlyphCount(); ++i) {
@@ -27,13 +28,24 @@ std::string DumpKerning(const FONT& font)
         if (!g->keyedValues)
             continue;
         for (size_t r = 0; r < g->keys.size(); ++r)
-            pairs.emplace_back(i, g->keys[r], g->GetKeyedValue(int32_t(r), 0, nullptr));
+            if (i < n && g->keys[r] < n)
+                pairs.emplace_back(i, g->keys[r], g->GetKeyedValue(int32_t(r), 0, nullptr));
     }
     std::sort(pairs.begin(), pairs.end());
     std::string s;
     for (const auto& [l, r, v] : pairs)
         s += std::to_string(l) + " " + std::to_string(r) + " " + std::to_string(v) + "\n";
     return s;
+}
+
+// The pairs a shaper applies, by fontTools: "left right value" lines.
+std::string OpenTypeKerning(const std::filesystem::path& font, const std::string& args)
+{
+    std::string out;
+    EXPECT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("outline_kerning_opentype.py") + " pairs " + Quote(font) + args,
+                         &out),
+              0);
+    return out;
 }
 
 std::string Expand(const std::string& args)
@@ -43,8 +55,9 @@ std::string Expand(const std::string& args)
     return out;
 }
 
-// The font's GPOS kerning transferred into its glyphs at the units per em given.
-std::string TransferGPOS(const std::filesystem::path& path, uint16_t unitsPerEm)
+// The font's GPOS kerning transferred into its glyphs at the units per em
+// given, pairs of glyphs below n.
+std::string TransferGPOS(const std::filesystem::path& path, uint16_t unitsPerEm, int32_t n = 0x7FFFFFFF)
 {
     const std::vector<uint8_t> bytes = ReadFile(path);
     TTF_FILE_RAM stream(static_cast<const void*>(bytes.data()), int64_t(bytes.size()));
@@ -60,7 +73,7 @@ std::string TransferGPOS(const std::filesystem::path& path, uint16_t unitsPerEm)
     OT_DATA data;
     EXPECT_EQ(data.ReadLayoutTable(gpos.data(), uint32_t(gpos.size()), OT_LOOKUP::kGPOS, &font), 0);
     data.TransferKerning(&font, nullptr, nullptr);
-    return DumpKerning(font);
+    return DumpKerning(font, n);
 }
 
 struct Bytes
@@ -116,9 +129,10 @@ TEST(Kerning, DejaVuSansKernTableEqualsFontTools)
 
 TEST(Kerning, DejaVuSansGposIntoGlyphsEqualsFontTools)
 {
-    // Class pairs (format 2) only, scaled from 2048 to 1000 units per em.
-    const std::string ours = TransferGPOS(DejaVuSans(), 1000);
-    EXPECT_EQ(ours, Expand("gpos " + Quote(DejaVuSans()) + " 1000"));
+    // Class pairs (format 2) only, scaled from 2048 to 1000 units per em,
+    // every pair on its left glyph as a shaper applies it.
+    const std::string ours = TransferGPOS(DejaVuSans(), 1000, 400);
+    EXPECT_EQ(ours, OpenTypeKerning(DejaVuSans(), " 400 1000"));
     EXPECT_GT(ours.size(), 5000u);
 }
 
@@ -139,14 +153,12 @@ TEST(Kerning, GlyphAndClassPairsIntoGlyphsEqualFontTools)
     }()));
     Expand("compile " + Quote(DejaVuSans()) + " " + Quote(fea) + " " + Quote(font));
     const std::string ours = TransferGPOS(font, 2048);
-    const std::string expected = Expand("gpos " + Quote(font));
-    EXPECT_EQ(ours, expected);
-    // Agrave Y keeps its exception; Aacute W (-50, as its class pair says)
-    // goes. A V holds the class value: a class pair is kept on its key
-    // glyphs, which leaves no room for their own exception.
-    EXPECT_NE(ours.find("130 60 10\n"), std::string::npos) << ours;
-    EXPECT_EQ(ours.find("131 58 "), std::string::npos) << ours;
-    EXPECT_NE(ours.find("36 57 -50\n"), std::string::npos) << ours;
+    EXPECT_EQ(ours, OpenTypeKerning(font, " 100000"));
+    // The glyph pairs come first in their lookup: A V keeps -80 though A is
+    // the key of its class, Agrave Y its 10; T o takes -121, T oacute the
+    // class value -7; Aacute W says -50 as its class pair does.
+    for (const char* pair : {"36 57 -80\n", "130 60 10\n", "55 82 -121\n", "55 181 -7\n", "131 58 -50\n", "36 58 -50\n"})
+        EXPECT_NE(ours.find(pair), std::string::npos) << pair << ours;
     std::filesystem::remove_all(dir);
 }
 
@@ -211,16 +223,35 @@ TEST(Kerning, ClassSubtablesBecomePairLookups)
     EXPECT_EQ(p3.pairs[0]->first.glyphs[1].glyphIndex, 3);
     EXPECT_EQ(p3.pairs[1]->firstValue.v[OT_VALUE::XAdvance], -15);
 
-    // Into the glyphs: class pairs on their key glyphs; the converted values
-    // are in the font's units already and are not scaled again.
+    // Into the glyphs, every pair on its left glyph, the two subtables'
+    // values added; the converted values are in the font's units already
+    // and are not scaled again.
     data.TransferKerning(&font, nullptr, nullptr);
     const std::string fromRecords = DumpKerning(font);
-    EXPECT_EQ(fromRecords, "0 0 15\n0 2 -15\n1 0 15\n1 2 15\n1 4 12\n1 6 -20\n2 6 3\n");
-    // With the reader, glyph pairs take its values (scaled once).
+    EXPECT_EQ(fromRecords, "0 0 15\n0 1 15\n0 2 -15\n0 3 -15\n"
+                           "1 0 15\n1 1 15\n1 2 15\n1 3 15\n1 4 12\n1 6 -20\n"
+                           "2 0 15\n2 1 15\n2 2 15\n2 3 15\n2 6 3\n"
+                           "3 0 15\n3 1 15\n3 2 -15\n3 3 -15\n3 6 3\n");
+    // With the reader and no keys the values are the same.
     for (int32_t i = 0; i < font.GetGlyphCount(); ++i)
         font.GetGlyph(i)->ClearKeyedValues();
     data.TransferKerning(&font, &reader, nullptr);
     EXPECT_EQ(DumpKerning(font), fromRecords);
+    // With keys, a master takes the values of the subtables of its key:
+    // key 0 for both masters of a two-master font gives both the same.
+    FONT two(1);
+    MakeFont(two, 8);
+    two.axes.masterCount = 2;
+    for (int32_t i = 0; i < two.GetGlyphCount(); ++i) {
+        delete two.glyphs[size_t(i)];
+        two.glyphs[size_t(i)] = new GLYPH(2);
+    }
+    const int32_t keys[2] = {0, 1};
+    data.TransferKerning(&two, &reader, keys);
+    const GLYPH* g1 = two.GetGlyph(1);
+    ASSERT_NE(g1->FindKeyedValue(4), -1);
+    EXPECT_EQ(g1->GetKeyedValue(g1->FindKeyedValue(4), 0, nullptr), 12);
+    EXPECT_EQ(g1->GetKeyedValue(g1->FindKeyedValue(4), 1, nullptr), 0);
 }
 
 TEST(Kerning, HostileKernTablesAreRefused)
