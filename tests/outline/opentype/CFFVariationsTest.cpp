@@ -31,17 +31,6 @@ std::string Python(const std::string& script, const std::string& args, std::stri
     return rc == 0 ? "" : script + " failed: " + (out ? *out : log);
 }
 
-// A one-master copy of master m of the font.
-std::unique_ptr<FONT> Master(FONT& font, int32_t m)
-{
-    MMWEIGHTS weights;
-    weights.count = font.GetMasterCount();
-    for (int32_t k = 0; k < weights.count; ++k)
-        weights.x[k] = weights.y[k] = k == m ? 1.0 : 0.0;
-    FONT* instance = nullptr;
-    font.MakeInstance(&instance, &weights, 1, nullptr);
-    return std::unique_ptr<FONT>(instance);
-}
 
 } // namespace
 

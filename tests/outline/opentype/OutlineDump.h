@@ -18,6 +18,18 @@
 
 namespace ottest {
 
+// A one-master copy of master m of the font.
+inline std::unique_ptr<FONT> Master(FONT& font, int32_t m)
+{
+    MMWEIGHTS weights;
+    weights.count = font.GetMasterCount();
+    for (int32_t k = 0; k < weights.count; ++k)
+        weights.x[k] = weights.y[k] = k == m ? 1.0 : 0.0;
+    FONT* instance = nullptr;
+    font.MakeInstance(&instance, &weights, 1, nullptr);
+    return std::unique_ptr<FONT>(instance);
+}
+
 inline std::string DumpGlyphs(const FONT& font, const std::vector<std::string>& names)
 {
     std::string out;

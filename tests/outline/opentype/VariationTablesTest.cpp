@@ -385,16 +385,7 @@ TEST(VariationTables, InteriorDefaultIsMasterZeroAndNamedInstancesEqualTheInstan
     ASSERT_EQ(font.GetMasterCount(), 8);
     ASSERT_EQ(font.instances.size(), 10u);
     const std::vector<std::string> names = NamesOf(expected.at("default"));
-    const auto master = [&](int32_t m) {
-        MMWEIGHTS weights;
-        weights.count = font.GetMasterCount();
-        for (int32_t k = 0; k < weights.count; ++k)
-            weights.x[k] = weights.y[k] = k == m ? 1.0 : 0.0;
-        FONT* instance = nullptr;
-        font.MakeInstance(&instance, &weights, 1, nullptr);
-        std::unique_ptr<FONT> owned(instance);
-        return DumpGlyphs(*owned, names);
-    };
+    const auto master = [&](int32_t m) { return DumpGlyphs(*Master(font, m), names); };
     EXPECT_EQ(FirstDifference(master(0), expected.at("default")), "") << "the default";
     // The font's own weights show the default.
     EXPECT_EQ(font.weights.x[0], 1.0);
@@ -468,16 +459,7 @@ TEST(VariationTables, IntermediateRegionsGiveTheInstancersOutlines)
     FONT font(1);
     ASSERT_EQ(ImportOpenTypeFont(reader, &stream, &font, 0), 0);
     ASSERT_EQ(font.GetMasterCount(), 8);
-    const auto master = [&](int32_t m) {
-        MMWEIGHTS weights;
-        weights.count = font.GetMasterCount();
-        for (int32_t k = 0; k < weights.count; ++k)
-            weights.x[k] = weights.y[k] = k == m ? 1.0 : 0.0;
-        FONT* one = nullptr;
-        font.MakeInstance(&one, &weights, 1, nullptr);
-        std::unique_ptr<FONT> owned(one);
-        return DumpGlyphs(*owned, names);
-    };
+    const auto master = [&](int32_t m) { return DumpGlyphs(*Master(font, m), names); };
     EXPECT_EQ(FirstDifference(master(0), expected.at("default")), "") << "the default";
     EXPECT_EQ(FirstDifference(master(1), expected.at("wght=100,wdth=100")), "") << "Thin";
     EXPECT_EQ(FirstDifference(master(2), expected.at("wght=900,wdth=100")), "") << "Black";
