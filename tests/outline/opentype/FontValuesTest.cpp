@@ -318,9 +318,11 @@ TEST(FontValues, NamesAndMetricsOfUnusualFonts)
         ASSERT_EQ(smile->GetUnicodeCount(), 1);
         EXPECT_EQ(smile->GetUnicode(0), 0x1F600);
         EXPECT_EQ(font->GetGlyph(1)->GetUnicodeCount(), 1);
-        for (int32_t slot = 0; slot < 256; ++slot)
-            if (slot != 0x41)
+        for (int32_t slot = 0; slot < 256; ++slot) {
+            if (slot != 0x41) {
                 EXPECT_EQ(font->encoding->GetName(slot)[0], '_') << slot;
+            }
+        }
         EXPECT_STREQ(font->encoding->GetName(0x41), font->GetGlyph(1)->name);
     }
     {
@@ -392,9 +394,11 @@ TEST(FontValues, KernTablePairsBecomeTheGlyphsKerning)
     }
     EXPECT_GT(n, 2000u);
     // No pair beyond the table's.
-    for (int32_t i = 0; i < font->GetGlyphCount(); ++i)
-        if (const GLYPH* g = font->GetGlyph(i))
+    for (int32_t i = 0; i < font->GetGlyphCount(); ++i) {
+        if (const GLYPH* g = font->GetGlyph(i)) {
             EXPECT_EQ(g->keys.size(), pairsOf.count(i) ? pairsOf[i] : 0u) << i;
+        }
+    }
 }
 
 TEST(FontValues, ShiftJisSubtablesThroughTheJapaneseCodePage)
