@@ -179,6 +179,14 @@ CPixMap* DecodeRGBA(TIFF* tif, int32_t w, int32_t h, int depth, const TiffSizeCh
         return nullptr;
     if (!PictureFitsMemory(w, h, 4))
         return nullptr;
+    // libtiff decodes a whole strip or tile at once, every sample of it (up to
+    // 65,535 a pixel): that buffer must fit as well.
+    const uint64_t unit = TIFFIsTiled(tif) ? TIFFTileSize64(tif) : TIFFStripSize64(tif);
+    uint16_t planar = PLANARCONFIG_CONTIG;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    const uint64_t planes = planar == PLANARCONFIG_SEPARATE ? 4 : 1;
+    if (unit == 0 || unit > uint64_t(kMaxPicturePixelBytes) / planes)
+        return nullptr;
     std::vector<uint32_t> raster(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
     // Top row first, so that the picture keeps its orientation.
     if (!TIFFReadRGBAImageOriented(tif, static_cast<uint32_t>(w), static_cast<uint32_t>(h), raster.data(),

@@ -192,6 +192,16 @@ def pictures():
         ifd += struct.pack("<HHI", tag, kind, count) + (struct.pack("<HH", value, 0) if kind == 3
                                                        else struct.pack("<I", value))
     write("100k.tif", b"II*\0" + struct.pack("<I", 8) + ifd + struct.pack("<I", 0) + b"\0" * 16)
+    # TIFF of 8,000 x 1 pixels of 65,535 samples of 16 bits each: its one
+    # row decodes to 1 GB, from a deflated strip of a few bytes.
+    strip = zlib.compress(b"\0" * 64)
+    entries = [(256, 4, 1, 8000), (257, 4, 1, 1), (258, 3, 1, 16), (259, 3, 1, 8), (262, 3, 1, 1),
+               (273, 4, 1, 8 + 2 + 12 * 9 + 4), (277, 3, 1, 65535), (278, 4, 1, 1), (279, 4, 1, len(strip))]
+    ifd = struct.pack("<H", len(entries))
+    for tag, kind, count, value in entries:
+        ifd += struct.pack("<HHI", tag, kind, count) + (struct.pack("<HH", value, 0) if kind == 3
+                                                       else struct.pack("<I", value))
+    write("samples-64k.tif", b"II*\0" + struct.pack("<I", 8) + ifd + struct.pack("<I", 0) + strip)
     # JPEG whose frame says 65,500 x 65,500.
     sof = b"\xff\xc0" + struct.pack(">HBHHB", 11, 8, 65500, 65500, 1) + b"\x01\x11\x00"
     dqt = b"\xff\xdb" + struct.pack(">HB", 67, 0) + bytes([1] * 64)

@@ -267,6 +267,7 @@ const SCase kCases[] = {
     {"100k.bmp", OpenFile, false, "", kHeap},
     {"64k.gif", OpenFile, false, "", kHeap},
     {"100k.tif", OpenFile, false, "", kHeap},
+    {"samples-64k.tif", OpenFile, false, "", kHeap},
     {"65k.jpg", OpenFile, false, "", kHeap},
     {"100k.eps", OpenFile, false, "", kHeap},
     // Outline fonts and metrics.
