@@ -50,14 +50,20 @@ ORDER = {257: {k: i for i, k in enumerate(FONT_INFO)},
 # 2001, in their order.
 GLYPH_PARTS = [2008, 2007, 2013, 2023, 2019, 2010, 2009, 2011, 2028, 2027, 1250, 1253, 2012, 2015, 2017, 2034,
                2018, 2020, 2029, 2031]
-# What a staged glyph holds: the raw form (1236) and the second font's (1239).
+# What a staged glyph holds: the raw form of the main font (1236), and the
+# second font's glyph (1239) in the encoded or the raw form.
 STAGED = {1236: [1235, 1249, 1248, 1238, 1242, 1243, 1520, 1244, 1245, 1232, 1251],
-          1239: [2002, 2005, 1232, 1251]}
+          1239: [1235, 1249, 1248, 1238, 2002, 2005, 1232, 1251]}
+ORDER.update({k: {key: i for i, key in enumerate(v)} for k, v in STAGED.items()})
+# The font's records in their order; the glyph slots (and a glyph values
+# block) share one place.
+FONT = [10, 262, 257, 271, 1294, 1296, 1295, 1066, [2001, 2006, 1236, 272] + GLYPH_PARTS, 268, 1239, 1743, 1744,
+        1742]
+ORDER[4] = {k: i for i, e in enumerate(FONT) for k in (e if isinstance(e, list) else (e,))}
 # Keys each block holds directly.
 HOLDS = {
     1: {4},
-    4: {10, 262, 257, 271, 1294, 1296, 1295, 1066, 2001, 2006, 1236, 1239, 268, 272, 1743, 1744, 1742}
-    | set(GLYPH_PARTS),
+    4: set(ORDER[4]),
     257: set(FONT_INFO),
     262: {1500, 1501, 1502},
     268: {1500, 1502},
@@ -227,6 +233,12 @@ def truetype_form(p):
             raise Bad("TrueType sub-part %d" % sub)
 
 
+# The TrueType values (1264) in their order, ended by 50.
+TT_VALUES = list(range(51, 61)) + [86, 87] + list(range(61, 83)) + [92, 83, 88, 84]
+# The font-creation parameters (1743) in their order, ended by 100.
+FONT_PARAMS = (list(range(1, 15)) + [114, 15, 115] + list(range(16, 31)) +
+               [44, 51, 31, 32, 33, 42, 34, 35, 36, 47, 37, 38, 39, 40, 41, 43, 45, 46, 38, 48, 50, 49])
+
 # Tags of the glyph record in the order they are written.
 GLYPH_TAGS = [1, 8, 2, 3, 4, 5, 6, 9, 10, 15]
 
@@ -339,6 +351,8 @@ class Walker:
                 at += extra
             self.records += 1
             keys.append(key)
+            if key in BLOCKS:
+                ranks.pop(key, None)
             try:
                 if stack and key not in CLOSERS and key not in HOLDS.get(stack[-1], ()):
                     raise Bad("not a record of block %d" % stack[-1])
@@ -444,14 +458,23 @@ class Walker:
                 raise Bad("file information %s" % values)
         elif key == 1743:
             # The font-creation parameters: tag and number, ended by 100.
-            while p.byte() != 100:
+            tags = []
+            while True:
+                tag = p.byte()
+                if tag == 100:
+                    break
+                tags.append(tag)
                 p.int()
+            if tags != FONT_PARAMS:
+                raise Bad("font-creation parameters tagged %s" % tags)
         elif key == 1264:
             # The TrueType values: tag and value(s), ended by 50.
+            tags = []
             while True:
                 tag = p.byte()
                 if tag == 50:
                     break
+                tags.append(tag)
                 if tag == 76:
                     p.bytes(10)
                 elif tag in (83, 88):
@@ -459,10 +482,12 @@ class Walker:
                 elif tag == 84:
                     p.int()
                     p.int()
-                elif 51 <= tag <= 92:
+                elif tag in TT_VALUES:
                     p.int()
                 else:
                     raise Bad("TrueType value tag %d" % tag)
+            if tags != TT_VALUES:
+                raise Bad("TrueType values tagged %s" % tags)
         elif key == 1271 or key == 1273:
             for _ in range(p.count()):
                 p.ints(3)
