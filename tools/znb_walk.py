@@ -12,8 +12,9 @@ anchors and hint names) to its last byte. A glyph-values record (1410)
 declares 4 bytes and is followed by 4 + 2 x masters more.
 
     znb_walk.py FILE...
-Prints "ok FILE RECORDS DECODED" per file, where DECODED counts the encoded
-payloads walked to their last byte; or "bad FILE: OFFSET: REASON" and exits
+Prints "ok FILE RECORDS DECODED KEYS" per file, where DECODED counts the
+encoded payloads walked to their last byte and KEYS lists the keys met,
+ascending, separated by commas; or "bad FILE: OFFSET: REASON" and exits
 with 1.
 """
 import struct
@@ -30,7 +31,7 @@ SHORT = {1503, 1034, 1048, 1030, 1031, 1054, 1134, 1132, 1130, 1131, 1135, 1090,
          1534, 1535, 1267, 1057, 1058, 1060, 1270, 1278, 1279, 1272, 1274, 1275, 1604, 2032, 2022, 1513, 1744,
          1502, 1235, 1249, 2012}
 FIXED = {1044: 4, 1029: 8, 1047: 8, 1118: 10, 1121: 4, 1133: 80, 2021: 16, 2030: 4, 1515: 16, 1516: 640,
-         1505: 36, 1536: 400, 2010: 4, 2011: 4, 2027: 4}
+         1505: 36, 1536: 400, 2010: 4, 2011: 4, 2027: 4, 1410: 4}
 STRINGS = {1026, 1046, 1038, 1025, 1027, 1024, 1056, 1092, 1028, 1065, 1069, 1070, 1037, 1061, 1062, 1063, 1064,
            1039, 1128, 1129, 1127, 1137, 1139, 1140, 1059, 2025, 2033, 1277, 1514, 1504, 1066, 1232, 2017, 2034}
 RAW = {1261, 1262, 1263, 2016, 2024, 2026, 1238, 2015, 2019}
@@ -322,7 +323,7 @@ class Walker:
         d = self.data
         at = HEADER
         stack = []
-        keys = []
+        keys = self.keys = []
         ranks = {}
         while at < len(d):
             start = at
@@ -608,7 +609,7 @@ def main():
         w = Walker(data)
         try:
             w.walk()
-            print("ok", path, w.records, w.decoded)
+            print("ok", path, w.records, w.decoded, ",".join(str(k) for k in sorted(set(w.keys))))
         except Bad as e:
             print("bad %s: %s" % (path, e))
             status = 1

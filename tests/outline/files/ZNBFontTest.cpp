@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -1099,7 +1100,20 @@ TEST(ZNBFont, EveryPartIsWalkedByTheIndependentWalker)
                                  &out),
               0)
         << out;
-    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 4) << out;
     EXPECT_EQ(out.find("bad"), std::string::npos) << out;
+    // The keys each file was meant to show, from the walker's list of the keys met.
+    std::vector<std::string> keys;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        keys.push_back("," + line.substr(line.rfind(' ') + 1) + ",");
+    ASSERT_EQ(keys.size(), 4u) << out;
+    const std::vector<std::pair<size_t, std::vector<int>>> shown = {
+        {0, {262, 2007, 2013, 2012, 1253, 2018, 2020, 2029, 2009, 2028, 2031, 1294, 1296, 1295, 1743, 1744}},
+        {2, {268, 1239, 2002, 2005}},
+        {3, {1236, 1235, 1238, 1242, 1243, 1245, 1239}}};
+    for (const auto& [file, wanted] : shown)
+        for (int key : wanted)
+            EXPECT_NE(keys[file].find("," + std::to_string(key) + ","), std::string::npos) << file << " " << key;
+    EXPECT_EQ(keys[1].find(",262,"), std::string::npos) << "no encodings block with options 4";
     std::filesystem::remove_all(dir);
 }
