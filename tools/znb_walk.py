@@ -301,6 +301,7 @@ class Walker:
         self.glyph = None  # masters of the glyph whose parts may follow
         self.part = -1     # the last part record of that glyph
         self.staged = None  # masters of the staged glyph
+        self.slots = {}     # the last slot named in an encodings block
         self.records = 0
         self.decoded = 0
 
@@ -398,6 +399,7 @@ class Walker:
             else:
                 stack.append(key)
                 self.staged = None
+                self.slots = {}
             return
         if key == 2006:
             if n != 0:
@@ -439,6 +441,11 @@ class Walker:
         if key in (1500, 1501):
             if n < 3 or 0 in payload[2:]:
                 raise Bad("a slot name of %d bytes" % n)
+            # Named slots ascending, each encoding's own.
+            slot = struct.unpack("<H", payload[:2])[0]
+            if slot <= self.slots.get(key, -1):
+                raise Bad("slot %d after slot %d" % (slot, self.slots[key]))
+            self.slots[key] = slot
             return
         if key == 2014:
             if n < 4:
