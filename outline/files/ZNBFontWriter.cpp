@@ -410,11 +410,68 @@ int32_t ZNBWriter::WriteGlyphParts(const GLYPH* g)
     return 1;
 }
 
+int32_t ZNBWriter::WriteRawGlyph(const GLYPH* glyph, bool second)
+{
+    const MainLayerScope shown(const_cast<GLYPH*>(glyph));
+    const int32_t masters = glyph->masters;
+    std::vector<uint8_t> b;
+    BeginStaging();
+    PutRecord(second ? kSecondGlyph : kStagedGlyph, nullptr, 0);
+    PutShortRecord(kStagedMasters, masters);
+    PutShortRecord(kStagedNodeCount, glyph->count);
+    for (int32_t m = 0; m < masters; ++m) {
+        PutLE(b, static_cast<uint16_t>(glyph->advances[m].x), 2);
+        PutLE(b, static_cast<uint16_t>(glyph->advances[m].y), 2);
+    }
+    PutRecord(kStagedAdvances, b.data(), b.size());
+    PutRecord(kStagedNodeBuffer, glyph->buffer, glyph->buffer != nullptr ? static_cast<size_t>(glyph->used) : 0);
+    if (!second) {
+        // Stem hints: a position and a width per hint and master.
+        const auto rows = [&](uint16_t key, const std::vector<ITEM4A>& items, bool widths) {
+            b.clear();
+            for (const ITEM4A& item : items) {
+                PutLE(b, static_cast<uint16_t>(item.a), 2);
+                if (widths)
+                    PutLE(b, static_cast<uint16_t>(item.b), 2);
+            }
+            PutRecord(key, b.data(), b.size());
+        };
+        if (glyph->hints != nullptr) {
+            rows(kStagedHorizontalStems, glyph->hints->horizontal, true);
+            rows(kStagedVerticalStems, glyph->hints->vertical, true);
+            if (!glyph->hints->replacement.empty()) {
+                b.clear();
+                for (const ITEM6A& item : glyph->hints->replacement) {
+                    PutLE(b, static_cast<uint16_t>(item.kind), 2);
+                    PutLE(b, static_cast<uint32_t>(item.value), 4);
+                }
+                PutRecord(kStagedReplacement, b.data(), b.size());
+            }
+        }
+        // Guides: an offset per row and master.
+        if (glyph->guides != nullptr) {
+            if (!glyph->guides->horizontal.empty())
+                rows(kStagedHorizontalGuides, glyph->guides->horizontal, false);
+            if (!glyph->guides->vertical.empty())
+                rows(kStagedVerticalGuides, glyph->guides->vertical, false);
+        }
+    }
+    PutStringRecord(kStagedName, glyph->name);
+    if (glyph->components != nullptr) {
+        b.clear();
+        for (const COMPONENT& c : *glyph->components)
+            PackComponent(c, b);
+        PutRecord(kStagedComponents, b.data(), b.size());
+    }
+    PutRecord(kStagedEnd, nullptr, 0);
+    return FlushStaging() ? 1 : 0;
+}
+
 int32_t ZNBWriter::WriteGlyph(const GLYPH* glyph, bool second)
 {
     if (glyph == nullptr)
         return 0;
-    if (!second) {
+    if (!second && encodedGlyphs) {
         // A glyph showing its second layer is written with its outline in
         // the glyph record, then shown as it was.
         const MainLayerScope shown(const_cast<GLYPH*>(glyph));
@@ -423,6 +480,9 @@ int32_t ZNBWriter::WriteGlyph(const GLYPH* glyph, bool second)
             return 0;
         return WriteGlyphParts(glyph);
     }
+    if (!encodedGlyphs)
+        return WriteRawGlyph(glyph, second);
+    const MainLayerScope shown(const_cast<GLYPH*>(glyph));
     BeginStaging();
     PutRecord(kSecondGlyph, nullptr, 0);
     encoder_.Rewind();

@@ -76,11 +76,16 @@ public:
 
     uint16_t options = 7;
     int32_t originTag = -1;
+    // Glyphs as encoded records; clear, each glyph is staged raw.
     bool encodedGlyphs = true;
 
 private:
     void ResetBuffers();
     bool WriteNamedSlots(uint16_t key, const ENCODING* encoding);
+    // A glyph staged whole with its node buffer, advances, stem hints and
+    // guides as they are kept in memory: the form of a writer whose
+    // encodedGlyphs is clear.
+    int32_t WriteRawGlyph(const GLYPH* glyph, bool second);
     // The record header bytes (4 or 6) into out; answers their count.
     static size_t RecordHeader(uint16_t key, int64_t length, uint8_t out[6]);
 

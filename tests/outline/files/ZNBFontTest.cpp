@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "outline/font/ENCODINGFILES.h"
 #include "outline/font/FONT.h"
 #include "sfnt/TTF_FILE.h"
+#include "tests/common/RunCommand.h"
 
 namespace {
 
@@ -1046,4 +1048,72 @@ TEST(ZNBFont, NodePairStemsTravelBesideTheGlyphRecord)
     FONT* none = nullptr;
     EXPECT_NE(badReader.ReadFont(none, nullptr, 0), 1);
     delete none;
+}
+
+// The two-master font with every part, images and a second font besides,
+// written in each form of the writer and walked by the independent walker
+// of the file format (tools/znb_walk.py): every payload consumed exactly,
+// every record in its block and order.
+TEST(ZNBFont, EveryPartIsWalkedByTheIndependentWalker)
+{
+    auto font = MakeTwoMasterFont();
+    GLYPH* v = font->GetGlyph(2);
+    ASSERT_NE(v->image.Allocate(10, 3), nullptr);
+    v->image.SetPixel(0, 0, 1);
+    v->image.SetPixel(9, 2, 1);
+    v->imageBox = SRECT{0, 0, 100, 30};
+    IMAGEITEM item;
+    item.identifier = 12;
+    item.value1 = -3;
+    item.image = std::make_unique<IMAGE>();
+    ASSERT_NE(item.image->Allocate(17, 2), nullptr);
+    item.image->SetPixel(16, 1, 1);
+    v->imageList.items.push_back(std::move(item));
+    v->mark = 245;
+    v->AddUnicode(0x1F600);
+    auto second = MakeTwoMasterFont();
+
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("pm_znb_walk_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string args;
+    const auto write = [&](const char* name, uint16_t options, bool encoded, FONT* with) {
+        TTF_FILE_RAM ram(4096);
+        ZNBWriter w(&ram);
+        w.options = options;
+        w.encodedGlyphs = encoded;
+        ASSERT_EQ(w.WriteFont(font.get(), with), 1) << name;
+        const std::filesystem::path path = dir / name;
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(ram.GetBuffer()), static_cast<std::streamsize>(ram.Size()));
+        ASSERT_TRUE(out.good()) << name;
+        args += " '" + path.string() + "'";
+    };
+    write("every.znb", 7, true, nullptr);
+    write("export.znb", 4, true, nullptr);
+    write("second.znb", 7, true, second.get());
+    write("raw.znb", 7, false, second.get());
+    std::string out;
+    EXPECT_EQ(pmtest::RunCommand("/usr/bin/python3 '" + (std::filesystem::path(PM_SOURCE_DIR) / "tools" /
+                                                          "znb_walk.py").string() +
+                                     "'" + args + " 2>&1",
+                                 &out),
+              0)
+        << out;
+    EXPECT_EQ(out.find("bad"), std::string::npos) << out;
+    // The keys each file was meant to show, from the walker's list of the keys met.
+    std::vector<std::string> keys;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        keys.push_back("," + line.substr(line.rfind(' ') + 1) + ",");
+    ASSERT_EQ(keys.size(), 4u) << out;
+    const std::vector<std::pair<size_t, std::vector<int>>> shown = {
+        {0, {262, 2007, 2013, 2012, 1253, 2018, 2020, 2029, 2009, 2028, 2031, 1294, 1296, 1295, 1743, 1744}},
+        {2, {268, 1239, 2002, 2005}},
+        {3, {1236, 1235, 1238, 1242, 1243, 1245, 1239}}};
+    for (const auto& [file, wanted] : shown)
+        for (int key : wanted)
+            EXPECT_NE(keys[file].find("," + std::to_string(key) + ","), std::string::npos) << file << " " << key;
+    EXPECT_EQ(keys[1].find(",262,"), std::string::npos) << "no encodings block with options 4";
+    std::filesystem::remove_all(dir);
 }

@@ -193,6 +193,38 @@ TEST(ZNBStagedGlyph, ARawGlyphKeepsEveryPart)
     EXPECT_EQ(c.masters[0].sy, 2.0);
 }
 
+// A writer whose glyphs are not encoded stages each glyph raw: the glyph read
+// from the hand-made records is written back as the same records, and the
+// file reads back with the same glyph.
+TEST(ZNBStagedGlyph, AWriterOfRawGlyphsStagesThemAsRead)
+{
+    std::vector<Record> records = RawGlyph();
+    records.push_back({1231, {}});
+    std::unique_ptr<FONT> font;
+    ASSERT_EQ(Read(FileWith(records), font), 1);
+    TTF_FILE_RAM ram(4096);
+    ZNBWriter w(&ram);
+    w.encodedGlyphs = false;
+    ASSERT_EQ(w.WriteFont(font.get(), nullptr), 1);
+    const Bytes file = Contents(ram);
+    Bytes expected;
+    for (const Record& r : records) {
+        const Bytes header = Le({r.first, static_cast<int32_t>(r.second.size())}, 2);
+        expected.insert(expected.end(), header.begin(), header.end());
+        expected.insert(expected.end(), r.second.begin(), r.second.end());
+    }
+    EXPECT_NE(std::search(file.begin(), file.end(), expected.begin(), expected.end()), file.end());
+    std::unique_ptr<FONT> back;
+    ASSERT_EQ(Read(file, back), 1);
+    ASSERT_EQ(back->GetGlyphCount(), 2);
+    EXPECT_STREQ(back->GetGlyph(0)->name, "base");
+    TTF_FILE_RAM again(4096);
+    ZNBWriter w2(&again);
+    w2.encodedGlyphs = false;
+    ASSERT_EQ(w2.WriteFont(back.get(), nullptr), 1);
+    EXPECT_EQ(Contents(again), file);
+}
+
 TEST(ZNBStagedGlyph, OlderAndEncodedPartsOfAStagedGlyph)
 {
     GLYPHHINTS hints(1);

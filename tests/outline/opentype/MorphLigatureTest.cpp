@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <sstream>
 
 #include "outline/engine/GLYPH.h"
 #include "outline/font/FONT.h"
@@ -304,4 +305,22 @@ TEST(MorphVertical, MortTableRoundTrip)
     morx.ConvertMorphTable(font.get(), table.data(), int32_t(table.size()), 1, 1);
     EXPECT_TRUE(morx.lookups.empty());
     EXPECT_TRUE(OT_DATA().BuildVerticalMortTable().empty());
+}
+
+TEST(MorphLigature, DumpNamesTheGlyphsAndMarksPartialComponents)
+{
+    // Glyph 3, the ligature, is past the font's glyphs.
+    std::unique_ptr<FONT> font(NamedFont({".notdef", "f", "i"}));
+    const std::string head = " 0 type: 00000001, select: 00000002, enable: 00000001, disable: FFFFFFFE\n"
+                             "\n"
+                             "00000001 (LTR) as 'liga'\n"
+                             "Coverage: 00000002, flags: 00000001\n";
+    for (const bool lastOnly : {false, true}) {
+        const std::vector<uint8_t> table = MorxOf(FThenI(lastOnly));
+        CMORPH reader(font.get(), 1);
+        ASSERT_EQ(reader.Read(table.data(), uint32_t(table.size())), 0);
+        std::ostringstream out;
+        reader.Dump(out);
+        EXPECT_EQ(out.str(), head + (lastOnly ? "1(f) 2(i') => " : "1(f) 2(i) => ") + "3(\?\?\?ORPHAN\?\?\?)\n\n");
+    }
 }

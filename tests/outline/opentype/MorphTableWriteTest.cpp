@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "OpenTypeTestSupport.h"
+#include "outline/engine/GLYPH.h"
+#include "outline/font/FONT.h"
 #include "outline/opentype/CMORPH.h"
 
 using namespace ottest;
@@ -131,5 +133,28 @@ TEST(MorphTableWrite, DumpText)
                          "Format: 6\n"
                          " 1(\?\?\?NO FONT\?\?\?) => 3(\?\?\?NO FONT\?\?\?)\n"
                          " 65535(\?\?\?NO FONT\?\?\?) => 0(\?\?\?NO FONT\?\?\?)\n"
+                         "\n");
+}
+
+TEST(MorphTableWrite, DumpTextOfTheOlderFormNamesGlyphs)
+{
+    // Glyph 1 is named, glyph 2's slot is empty, glyph 3 is past the font.
+    FONT font(1);
+    font.glyphs = {new GLYPH(1), new GLYPH(1), nullptr};
+    font.glyphs[1]->SetName("A", 0);
+    const std::vector<uint8_t> bytes = Table(0, {{1, 3}, {2, 1}}).Write();
+    CMORPH table(&font, 0);
+    ASSERT_EQ(table.Read(bytes.data(), uint32_t(bytes.size())), 0);
+    std::ostringstream out;
+    table.Dump(out);
+    // The 16-bit coverage of the older form, in decimal.
+    EXPECT_EQ(out.str(), " 0 type: 00000003, select: 00000004, enable: 00000001, disable: FFFFFFFE\n"
+                         "\n"
+                         "00000001 (LTR) as 'smcp'\n"
+                         "Coverage: 8196, flags: 00000001\n"
+                         "Format: 6\n"
+                         " 1(A) => 3(\?\?\?ORPHAN\?\?\?)\n"
+                         " 2(\?\?\?ORPHAN\?\?\?) => 1(A)\n"
+                         " 65535(\?\?\?ORPHAN\?\?\?) => 0()\n"
                          "\n");
 }
