@@ -244,6 +244,9 @@ void CKVExportAction::SaveZNB()
     if (path.empty())
         return;
     ZNBWriter writer(path);
+    // What the outline editor reads: the extended font information, no encodings block, caller tag 0.
+    writer.options = 4;
+    writer.originTag = 0;
     const bool written = writer.WriteFont(&outline, nullptr) != 0;
     if (!writer.Close() || !written)
     {

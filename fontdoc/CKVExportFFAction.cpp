@@ -163,6 +163,9 @@ bool CKVExportFFAction::WriteFontBytes()
     font.tt.verticalStems.push_back(y);
     TTF_FILE_RAM ram(4096);
     ZNBWriter writer(&ram);
+    // What the outline editor reads: the extended font information, no encodings block, caller tag 0.
+    writer.options = 4;
+    writer.originTag = 0;
     const bool written = writer.WriteFont(&font, nullptr) != 0;
     writer.Close();
     mBytes.clear();

@@ -128,8 +128,11 @@ TEST_F(ZNBExportWalk, BothExportsSaveFilesFramedWhole)
     // Glyph records in every file, images in the export of images, and the
     // pixel font's note with its grid step.
     auto keys = [&](size_t i) { return "," + lines[i].substr(lines[i].rfind(' ') + 1) + ","; };
-    for (size_t i = 0; i < lines.size(); ++i)
+    // No encodings block in what the outline editor gets.
+    for (size_t i = 0; i < lines.size(); ++i) {
         EXPECT_NE(keys(i).find(",2001,"), std::string::npos) << lines[i];
+        EXPECT_EQ(keys(i).find(",262,"), std::string::npos) << lines[i];
+    }
     EXPECT_NE(keys(2).find(",2007,"), std::string::npos) << lines[2];
     EXPECT_NE(keys(3).find(",2025,"), std::string::npos) << lines[3];
 }
