@@ -316,6 +316,8 @@ void OT_LSP_CURSIVE::WriteFeatureText(std::ostream& out, OT_DATA&)
 void OT_LSP_MARKTOBASE::WriteFeatureText(std::ostream& out, OT_DATA& data)
 {
     const std::vector<std::string> names = WriteMarkClasses(out, data, marks, markRecords, classCount);
+    if (!classCount)
+        return;
     for (size_t b = 0; b < bases.glyphs.size() && (b + 1) * classCount <= baseAnchors.size(); ++b) {
         std::ostringstream rule;
         if (WriteMarkAnchors(rule, names, &baseAnchors[b * classCount]))
