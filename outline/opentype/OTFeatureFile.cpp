@@ -149,6 +149,22 @@ void OT_DATA::WriteFeatureFile(bool texts)
         }
         return a.second < b.second;
     };
+    // Lookups of two or more feature tags.
+    writer.shared.assign(lookups.size(), 0);
+    writer.sharedWrittenBy.clear();
+    {
+        std::vector<int32_t> users(lookups.size(), 0);
+        for (const auto& info : featureInfos) {
+            std::vector<char> mine(lookups.size(), 0);
+            for (const auto& p : info->pairs)
+                if (p.second >= 0 && size_t(p.second) < lookups.size() && !mine[size_t(p.second)]) {
+                    mine[size_t(p.second)] = 1;
+                    ++users[size_t(p.second)];
+                }
+        }
+        for (size_t l = 0; l < lookups.size(); ++l)
+            writer.shared[l] = users[l] > 1;
+    }
     for (size_t i = 0; i < featureInfos.size(); ++i) {
         std::stable_sort(featureInfos[i]->pairs.begin(), featureInfos[i]->pairs.end(), before);
         if (texts) {
@@ -273,6 +289,7 @@ void OT_DATA::WriteLookupRules(std::ostream& out, int32_t n, const std::string& 
 {
     OT_LOOKUP& lookup = *lookups[size_t(n)];
     writer.lookupName = name;
+    writer.lookup = &lookup;
     writer.markGlyphs.clear();
     WriteLookupFlag(out, lookup.flag, lookup.markFilteringSet);
     auto classPairs = [&](const OT_LOOKUP_SUBTABLE& s) {
@@ -291,6 +308,7 @@ void OT_DATA::WriteLookupRules(std::ostream& out, int32_t n, const std::string& 
                 if (k + 1 < lookup.subtables.size())
                     out << "   subtable;\n";
             }
+    writer.lookup = nullptr;
 }
 
 void OT_DATA::WriteCalledLookups(std::ostream& out, const std::vector<int32_t>& lookupIndexes)
@@ -329,10 +347,15 @@ void OT_DATA::WriteFeatureLookups(std::ostream& out, const std::vector<int32_t>&
 {
     if (indexes.empty())
         return;
-    const bool blocks = tag != MakeTag("aalt") && (kern || indexes.size() >= 2);
+    const bool aalt = tag == MakeTag("aalt");
+    const bool blocks = !aalt && (kern || indexes.size() >= 2);
     const std::string t = TagText(tag);
     for (int32_t n : indexes) {
-        const std::string name = t + std::to_string(n);
+        // A lookup another block wrote goes by the name it has there.
+        const bool shared = !aalt && size_t(n) < writer.shared.size() && writer.shared[size_t(n)];
+        const auto by = writer.sharedWrittenBy.find(n);
+        const bool elsewhere = shared && by != writer.sharedWrittenBy.end() && by->second != t;
+        const std::string name = (elsewhere ? by->second : t) + std::to_string(n);
         const OT_LOOKUP& lookup = *lookups[size_t(n)];
         // Mark attachment defines its mark classes: it is written once, in a
         // block. A mark may have a class in each subtable, which one lookup
@@ -356,14 +379,16 @@ void OT_DATA::WriteFeatureLookups(std::ostream& out, const std::vector<int32_t>&
                             });
         if (single)
             parts.emplace_back(name + "_1", kSingleComponentLigatures);
-        if (std::find(named.begin(), named.end(), n) != named.end()) {
+        if (elsewhere || std::find(named.begin(), named.end(), n) != named.end()) {
             for (const auto& part : parts)
                 out << "lookup " << part.first << ";\n";
             continue;
         }
-        const bool block = blocks || marks;
+        const bool block = blocks || marks || shared;
         if (block)
             named.push_back(n);
+        if (shared)
+            writer.sharedWrittenBy[n] = t;
         for (const auto& [partName, subtable] : parts) {
             // Within a feature a lookup block starts from the flag written
             // last and leaves its own behind (only a script line resets it).
@@ -390,6 +415,10 @@ void OT_DATA::WriteLookupFlag(std::ostream& out, uint16_t flag, int32_t markSet)
         filter.glyphs = markGlyphSets[size_t(markSet)].glyphs;
     else
         markSet = -1;
+    // An attachment class or a filtering set that holds no glyph lets no
+    // mark through: the lookup ignores marks.
+    if (((flag & 0xFF00) && attach.glyphs.empty()) || ((flag & 0x0010) && filter.glyphs.empty()))
+        flag |= 0x0008;
     const int64_t key = int64_t(flag) | (int64_t(markSet + 1) << 16);
     if (key == lastLookupFlag)
         return;
