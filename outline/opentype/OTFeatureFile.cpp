@@ -55,6 +55,35 @@ std::string TagText(OTTAG tag)
     return t;
 }
 
+// "languagesystem" statements for every script and language of the
+// layout, DFLT first. The feature blocks name their scripts; the "aalt"
+// block goes to these and not to a DFLT script the font does not have,
+// which would make a shaper take the font for one of no script.
+std::string LanguageSystemLines(const OT_DATA& data)
+{
+    std::vector<std::string> lines;
+    const auto add = [&](OTTAG script, const std::string& language) {
+        std::string line = "languagesystem " + TagText(script) + " " + language + ";\n";
+        if (std::find(lines.begin(), lines.end(), line) == lines.end())
+            lines.push_back(std::move(line));
+    };
+    const OTTAG dflt = MakeTag("DFLT");
+    for (int pass = 0; pass < 2; ++pass)
+        for (const auto& script : data.scripts) {
+            if (!script || (script->tag == dflt) != (pass == 0))
+                continue;
+            if (script->defaultLanguage)
+                add(script->tag, "dflt");
+            for (const auto& l : script->languages)
+                if (l)
+                    add(script->tag, l->tag == dflt ? std::string("dflt") : TagText(l->tag));
+        }
+    std::string text;
+    for (const std::string& line : lines)
+        text += line;
+    return text;
+}
+
 } // namespace
 
 void OT_DATA::NameClasses()
@@ -464,6 +493,7 @@ void OT_DATA::WriteClasses(std::ostream& out)
 
 void OT_DATA::WriteWholeFeatureFile(std::ostream& out, OTTAG leaveOut, const FONT* font)
 {
+    out << LanguageSystemLines(*this);
     const bool records = std::any_of(classRecords.begin(), classRecords.end(),
                                      [](const OT_GLYPHCLASS& r) { return r.useCount > 0 && r.glyphs; });
     if (!hasClassText && !records && font) {
@@ -558,11 +588,12 @@ void OT_DATA::WriteVertFeature(FONT* font, const std::vector<std::pair<uint16_t,
 
 int32_t OT_DATA::FindFeatureLine(int32_t line, int32_t& block, int32_t& lineInBlock)
 {
-    // The file as WriteWholeFeatureFile lays it out, a line feed after each part.
+    // The file as WriteWholeFeatureFile lays it out, a line feed after each
+    // part; the language systems belong to the class part.
     std::vector<std::string> parts;
     std::ostringstream classes;
     WriteClasses(classes);
-    parts.push_back(classes.str() + "\n");
+    parts.push_back(LanguageSystemLines(*this) + classes.str() + "\n");
     for (size_t i = 0; i < featureInfos.size(); ++i) {
         std::ostringstream b;
         WriteFeatureBlock(b, static_cast<int32_t>(i));

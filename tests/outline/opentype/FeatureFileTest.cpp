@@ -17,21 +17,6 @@ using namespace ottest;
 
 namespace {
 
-// "languagesystem" lines for every script and language of the layout.
-std::string LanguageSystems(const OT_DATA& data)
-{
-    std::string s = "languagesystem DFLT dflt;\n";
-    for (const auto& script : data.scripts) {
-        const std::string tag = TagToString(script->tag);
-        if (tag == "DFLT")
-            continue;
-        s += "languagesystem " + tag + " dflt;\n";
-        for (const auto& l : script->languages)
-            s += "languagesystem " + tag + " " + TagToString(l->tag) + ";\n";
-    }
-    return s;
-}
-
 std::string Shape(const std::filesystem::path& font, const std::string& text, const std::string& features = "")
 {
     std::string out;
@@ -54,8 +39,11 @@ TEST(FeatureFile, DejaVuSansRecompiledShapesAsTheOriginal)
     layout.data.WriteFeatureFile(true);
     layout.data.WriteAaltFeature();
     std::ostringstream text;
-    text << LanguageSystems(layout.data);
     layout.data.WriteWholeFeatureFile(text, 0);
+    // The file states the font's language systems, DFLT first.
+    EXPECT_EQ(text.str().rfind("languagesystem DFLT dflt;\n", 0), 0u);
+    for (const char* system : {"arab dflt", "latn dflt", "lao dflt"})
+        EXPECT_NE(text.str().find("languagesystem " + std::string(system) + ";\n"), std::string::npos) << system;
     const auto dir = TempDir();
     const auto fea = dir / "dejavu.fea", names = dir / "names.txt", rebuilt = dir / "rebuilt.ttf";
     const std::string body = text.str();
@@ -224,7 +212,6 @@ TEST(FeatureFile, SizeFeatureKeepsItsParameters)
     layout.data.NameClasses();
     layout.data.WriteFeatureFile(true);
     std::ostringstream text;
-    text << LanguageSystems(layout.data);
     layout.data.WriteWholeFeatureFile(text, 0);
     const std::string body = text.str();
     EXPECT_NE(body.find("feature size {\n  parameters 10.0 3 8.0 13.9;\n} size;\n"), std::string::npos) << body;
@@ -494,7 +481,6 @@ TEST(FeatureFile, MorxConvertedShapesAsTheMorphTable)
     data.NameClasses();
     data.WriteFeatureFile(true);
     std::ostringstream text;
-    text << LanguageSystems(data);
     data.WriteWholeFeatureFile(text, 0);
     const std::string body = text.str();
     ASSERT_TRUE(WriteFile(fea, std::vector<uint8_t>(body.begin(), body.end())));
@@ -581,7 +567,6 @@ TEST(FeatureFile, MorxLigaturesConvertedShapeAsTheMorphTable)
     data.NameClasses();
     data.WriteFeatureFile(true);
     std::ostringstream text;
-    text << LanguageSystems(data);
     data.WriteWholeFeatureFile(text, 0);
     const std::string body = text.str();
     ASSERT_TRUE(WriteFile(fea, std::vector<uint8_t>(body.begin(), body.end())));
