@@ -148,7 +148,9 @@ def keep_gdef(original, font):
 
 def check(font_path, fea_path, names_path, workdir):
     font = TTFont(font_path)
-    names = open(names_path, encoding="utf-8").read().split("\n")[:len(font.getGlyphOrder())]
+    # The glyph count from maxp: the glyph order of a CFF font would decompile
+    # (and the save then recompile) the whole CFF table.
+    names = open(names_path, encoding="utf-8").read().split("\n")[:font["maxp"].numGlyphs]
     if len(set(names)) != len(names):
         return "compile %s: glyph names repeat" % font_path, False
     font.setGlyphOrder(names)
@@ -162,7 +164,8 @@ def check(font_path, fea_path, names_path, workdir):
     except Exception as e:  # feaLib reports syntax and build errors alike
         return "compile %s: %s" % (font_path, str(e).split("\n")[0][:400]), False
     keep_gdef(original_gdef, font)
-    keep_empty_scripts(TTFont(font_path), font)
+    # Lazy: only the script lists are read, not every lookup.
+    keep_empty_scripts(TTFont(font_path, lazy=True), font)
     rebuilt = os.path.join(workdir, os.path.basename(font_path) + ".rebuilt")
     font.save(rebuilt)
     texts = samples(TTFont(font_path))

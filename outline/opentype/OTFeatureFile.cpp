@@ -55,6 +55,35 @@ std::string TagText(OTTAG tag)
     return t;
 }
 
+// "languagesystem" statements for every script and language of the
+// layout, DFLT first. The feature blocks name their scripts; the "aalt"
+// block goes to these and not to a DFLT script the font does not have,
+// which would make a shaper take the font for one of no script.
+std::string LanguageSystemLines(const OT_DATA& data)
+{
+    std::vector<std::string> lines;
+    const auto add = [&](OTTAG script, const std::string& language) {
+        std::string line = "languagesystem " + TagText(script) + " " + language + ";\n";
+        if (std::find(lines.begin(), lines.end(), line) == lines.end())
+            lines.push_back(std::move(line));
+    };
+    const OTTAG dflt = MakeTag("DFLT");
+    for (int pass = 0; pass < 2; ++pass)
+        for (const auto& script : data.scripts) {
+            if (!script || (script->tag == dflt) != (pass == 0))
+                continue;
+            if (script->defaultLanguage)
+                add(script->tag, "dflt");
+            for (const auto& l : script->languages)
+                if (l)
+                    add(script->tag, l->tag == dflt ? std::string("dflt") : TagText(l->tag));
+        }
+    std::string text;
+    for (const std::string& line : lines)
+        text += line;
+    return text;
+}
+
 } // namespace
 
 void OT_DATA::NameClasses()
@@ -149,6 +178,22 @@ void OT_DATA::WriteFeatureFile(bool texts)
         }
         return a.second < b.second;
     };
+    // Lookups of two or more feature tags.
+    writer.shared.assign(lookups.size(), 0);
+    writer.sharedWrittenBy.clear();
+    {
+        std::vector<int32_t> users(lookups.size(), 0);
+        for (const auto& info : featureInfos) {
+            std::vector<char> mine(lookups.size(), 0);
+            for (const auto& p : info->pairs)
+                if (p.second >= 0 && size_t(p.second) < lookups.size() && !mine[size_t(p.second)]) {
+                    mine[size_t(p.second)] = 1;
+                    ++users[size_t(p.second)];
+                }
+        }
+        for (size_t l = 0; l < lookups.size(); ++l)
+            writer.shared[l] = users[l] > 1;
+    }
     for (size_t i = 0; i < featureInfos.size(); ++i) {
         std::stable_sort(featureInfos[i]->pairs.begin(), featureInfos[i]->pairs.end(), before);
         if (texts) {
@@ -273,6 +318,7 @@ void OT_DATA::WriteLookupRules(std::ostream& out, int32_t n, const std::string& 
 {
     OT_LOOKUP& lookup = *lookups[size_t(n)];
     writer.lookupName = name;
+    writer.lookup = &lookup;
     writer.markGlyphs.clear();
     WriteLookupFlag(out, lookup.flag, lookup.markFilteringSet);
     auto classPairs = [&](const OT_LOOKUP_SUBTABLE& s) {
@@ -291,6 +337,7 @@ void OT_DATA::WriteLookupRules(std::ostream& out, int32_t n, const std::string& 
                 if (k + 1 < lookup.subtables.size())
                     out << "   subtable;\n";
             }
+    writer.lookup = nullptr;
 }
 
 void OT_DATA::WriteCalledLookups(std::ostream& out, const std::vector<int32_t>& lookupIndexes)
@@ -329,10 +376,15 @@ void OT_DATA::WriteFeatureLookups(std::ostream& out, const std::vector<int32_t>&
 {
     if (indexes.empty())
         return;
-    const bool blocks = tag != MakeTag("aalt") && (kern || indexes.size() >= 2);
+    const bool aalt = tag == MakeTag("aalt");
+    const bool blocks = !aalt && (kern || indexes.size() >= 2);
     const std::string t = TagText(tag);
     for (int32_t n : indexes) {
-        const std::string name = t + std::to_string(n);
+        // A lookup another block wrote goes by the name it has there.
+        const bool shared = !aalt && size_t(n) < writer.shared.size() && writer.shared[size_t(n)];
+        const auto by = writer.sharedWrittenBy.find(n);
+        const bool elsewhere = shared && by != writer.sharedWrittenBy.end() && by->second != t;
+        const std::string name = (elsewhere ? by->second : t) + std::to_string(n);
         const OT_LOOKUP& lookup = *lookups[size_t(n)];
         // Mark attachment defines its mark classes: it is written once, in a
         // block. A mark may have a class in each subtable, which one lookup
@@ -356,14 +408,16 @@ void OT_DATA::WriteFeatureLookups(std::ostream& out, const std::vector<int32_t>&
                             });
         if (single)
             parts.emplace_back(name + "_1", kSingleComponentLigatures);
-        if (std::find(named.begin(), named.end(), n) != named.end()) {
+        if (elsewhere || std::find(named.begin(), named.end(), n) != named.end()) {
             for (const auto& part : parts)
                 out << "lookup " << part.first << ";\n";
             continue;
         }
-        const bool block = blocks || marks;
+        const bool block = blocks || marks || shared;
         if (block)
             named.push_back(n);
+        if (shared)
+            writer.sharedWrittenBy[n] = t;
         for (const auto& [partName, subtable] : parts) {
             // Within a feature a lookup block starts from the flag written
             // last and leaves its own behind (only a script line resets it).
@@ -390,6 +444,10 @@ void OT_DATA::WriteLookupFlag(std::ostream& out, uint16_t flag, int32_t markSet)
         filter.glyphs = markGlyphSets[size_t(markSet)].glyphs;
     else
         markSet = -1;
+    // An attachment class or a filtering set that holds no glyph lets no
+    // mark through: the lookup ignores marks.
+    if (((flag & 0xFF00) && attach.glyphs.empty()) || ((flag & 0x0010) && filter.glyphs.empty()))
+        flag |= 0x0008;
     const int64_t key = int64_t(flag) | (int64_t(markSet + 1) << 16);
     if (key == lastLookupFlag)
         return;
@@ -435,6 +493,7 @@ void OT_DATA::WriteClasses(std::ostream& out)
 
 void OT_DATA::WriteWholeFeatureFile(std::ostream& out, OTTAG leaveOut, const FONT* font)
 {
+    out << LanguageSystemLines(*this);
     const bool records = std::any_of(classRecords.begin(), classRecords.end(),
                                      [](const OT_GLYPHCLASS& r) { return r.useCount > 0 && r.glyphs; });
     if (!hasClassText && !records && font) {
@@ -529,11 +588,12 @@ void OT_DATA::WriteVertFeature(FONT* font, const std::vector<std::pair<uint16_t,
 
 int32_t OT_DATA::FindFeatureLine(int32_t line, int32_t& block, int32_t& lineInBlock)
 {
-    // The file as WriteWholeFeatureFile lays it out, a line feed after each part.
+    // The file as WriteWholeFeatureFile lays it out, a line feed after each
+    // part; the language systems belong to the class part.
     std::vector<std::string> parts;
     std::ostringstream classes;
     WriteClasses(classes);
-    parts.push_back(classes.str() + "\n");
+    parts.push_back(LanguageSystemLines(*this) + classes.str() + "\n");
     for (size_t i = 0; i < featureInfos.size(); ++i) {
         std::ostringstream b;
         WriteFeatureBlock(b, static_cast<int32_t>(i));

@@ -191,39 +191,105 @@ void OT_LSP_SINGLE::WriteFeatureText(std::ostream& out, OT_DATA& data)
     }
 }
 
+namespace {
+
+// One pair rule: a value for the second glyph follows it and the first
+// glyph's value (or none) follows the first ("pos A B <v>" would give the
+// value to the first glyph).
+void WritePair(std::ostream& out, const OT_DATA& data, const OT_PAIR& p, int32_t mode, uint16_t firstFormat,
+               uint16_t secondFormat)
+{
+    out << "    pos ";
+    p.first.WriteGlyphs(out, data, 0, -1, mode);
+    if (secondFormat) {
+        out << ' ';
+        if (firstFormat)
+            p.firstValue.WriteText(out);
+        else
+            out << "<NULL>";
+        out << ' ';
+        p.second.WriteGlyphs(out, data, 0, -1, mode);
+        out << ' ';
+        p.secondValue.WriteText(out);
+        out << ";\n";
+        return;
+    }
+    out << ' ';
+    p.second.WriteGlyphs(out, data, 0, -1, mode);
+    if (firstFormat) {
+        out << ' ';
+        p.firstValue.WriteShortText(out);
+    }
+    out << ";\n";
+}
+
+} // namespace
+
 void OT_LSP_PAIR::WriteFeatureText(std::ostream& out, OT_DATA& data)
 {
+    // A class pair subtable takes every first glyph of its coverage, with
+    // zero values where it lists no pair, and the subtables after it in
+    // the lookup never see that glyph. feaLib writes the glyph pairs of a
+    // lookup before its class pairs: glyph pairs that an earlier class
+    // pair subtable hides are left out.
+    std::vector<bool> hidden;
+    if (format == 1 && data.writer.lookup)
+        for (int32_t k = 0; k < data.writer.subtable && size_t(k) < data.writer.lookup->subtables.size(); ++k) {
+            const auto* earlier = dynamic_cast<const OT_LSP_PAIR*>(data.writer.lookup->subtables[size_t(k)].get());
+            if (!earlier || earlier->format != 2)
+                continue;
+            for (const OT_GLYPHREF& g : earlier->coverage.glyphs)
+                if (g.glyphIndex >= 0) {
+                    if (hidden.size() <= size_t(g.glyphIndex))
+                        hidden.resize(size_t(g.glyphIndex) + 1, false);
+                    hidden[size_t(g.glyphIndex)] = true;
+                }
+        }
     const int32_t space = data.FindClass("_space");
+    std::vector<bool> written;
+    const OT_PAIR* sample = nullptr;
     for (const auto& p : pairs) {
         if (p->first.Count() > 100 && space >= 0 && p->first.classIndex == space && p->second.Count() < 4)
             continue;
+        if (format == 1 && p->first.Count() == 1) {
+            const int32_t g = p->first.glyphs[0].glyphIndex;
+            if (g >= 0 && size_t(g) < hidden.size() && hidden[size_t(g)])
+                continue;
+        }
         const int32_t mode = format == 2 || p->first.Count() > 1 || p->second.Count() > 1 ? 2 : 0;
-        out << "    pos ";
-        p->first.WriteGlyphs(out, data, 0, -1, mode);
-        if (secondFormat) {
-            // A value for the second glyph follows it, the first glyph's
-            // value (or none) follows the first: "pos A B <v>" would give
-            // the value to the first glyph.
-            out << ' ';
-            if (firstFormat)
-                p->firstValue.WriteText(out);
-            else
-                out << "<NULL>";
-            out << ' ';
-            p->second.WriteGlyphs(out, data, 0, -1, mode);
-            out << ' ';
-            p->secondValue.WriteText(out);
-            out << ";\n";
+        WritePair(out, data, *p, mode, firstFormat, secondFormat);
+        if (format != 2)
             continue;
-        }
-        out << ' ';
-        p->second.WriteGlyphs(out, data, 0, -1, mode);
-        if (firstFormat) {
-            out << ' ';
-            p->firstValue.WriteShortText(out);
-        }
-        out << ";\n";
+        sample = sample ? sample : p.get();
+        for (const OT_GLYPHREF& g : p->first.glyphs)
+            if (g.glyphIndex >= 0) {
+                if (written.size() <= size_t(g.glyphIndex))
+                    written.resize(size_t(g.glyphIndex) + 1, false);
+                written[size_t(g.glyphIndex)] = true;
+            }
     }
+    if (format != 2)
+        return;
+    // The covered glyphs without a pair, with zero values against a second
+    // class the subtable already has (or a glyph of its own), so that they
+    // stay in its coverage.
+    OT_PAIR rest;
+    for (const OT_GLYPHREF& g : coverage.glyphs)
+        if (g.glyphIndex >= 0 && (size_t(g.glyphIndex) >= written.size() || !written[size_t(g.glyphIndex)])) {
+            if (written.size() <= size_t(g.glyphIndex))
+                written.resize(size_t(g.glyphIndex) + 1, false);
+            written[size_t(g.glyphIndex)] = true;
+            rest.first.glyphs.push_back(g);
+        }
+    if (rest.first.glyphs.empty())
+        return;
+    if (sample) {
+        rest.second.glyphs = sample->second.glyphs;
+        rest.second.classIndex = sample->second.classIndex;
+    } else {
+        rest.second.glyphs.push_back(coverage.glyphs[0]);
+    }
+    WritePair(out, data, rest, 2, firstFormat ? firstFormat : uint16_t(secondFormat ? 0 : 4), secondFormat);
 }
 
 namespace {

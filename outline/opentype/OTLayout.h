@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -474,10 +475,19 @@ public:
     {
         std::string blockTag;
         std::string lookupName;
+        // The lookup being written and the index of the subtable in it.
+        const OT_LOOKUP* lookup = nullptr;
         int32_t subtable = 0;
         std::vector<int32_t> markGlyphs;
         // Ligatures written: 0 all, 1 those of two or more components, 2 those of one.
         int32_t ligatures = 0;
+        // Lookups that features of two or more tags use: each is written
+        // once, as a named block in the first feature block that uses it,
+        // and the later blocks refer to it by that name (a copy in each
+        // would apply it twice). By lookup index, the tag text of the block
+        // that wrote it (empty until then).
+        std::vector<char> shared;
+        std::map<int32_t, std::string> sharedWrittenBy;
     } writer;
     // The name under which a block defines, before its feature, a lookup
     // that its contextual rules call.

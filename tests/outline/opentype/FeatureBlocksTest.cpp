@@ -81,6 +81,21 @@ TEST(FeatureBlocks, LineOfTheWholeFile)
     int32_t block = 0, inBlock = 0;
     EXPECT_EQ(data.FindFeatureLine(11, block, inBlock), 0);
     EXPECT_EQ(data.FindFeatureLine(0, block, inBlock), 0);
+    // The whole file opens with the language systems, DFLT first; they count
+    // with the class part.
+    data.scripts.push_back(std::make_unique<OT_SCRIPT>(MakeTag("latn")));
+    data.scripts.back()->defaultLanguage = std::make_unique<OT_LANGUAGE>(MakeTag("DFLT"));
+    data.scripts.back()->languages.push_back(std::make_unique<OT_LANGUAGE>(MakeTag("TRK ")));
+    data.scripts.push_back(std::make_unique<OT_SCRIPT>(MakeTag("DFLT")));
+    data.scripts.back()->defaultLanguage = std::make_unique<OT_LANGUAGE>(MakeTag("DFLT"));
+    std::ostringstream whole;
+    data.WriteWholeFeatureFile(whole, 0);
+    EXPECT_EQ(whole.str().substr(0, 79), "languagesystem DFLT dflt;\nlanguagesystem latn dflt;\nlanguagesystem latn TRK;\n@a");
+    ASSERT_EQ(data.FindFeatureLine(4, block, inBlock), 1);
+    EXPECT_EQ(block, -1);
+    ASSERT_EQ(data.FindFeatureLine(6, block, inBlock), 1);
+    EXPECT_EQ(block, 0);
+    EXPECT_EQ(inBlock, 1);
 }
 
 TEST(FeatureBlocks, VertBlockCompilesAndApplies)

@@ -17,21 +17,6 @@ using namespace ottest;
 
 namespace {
 
-// "languagesystem" lines for every script and language of the layout.
-std::string LanguageSystems(const OT_DATA& data)
-{
-    std::string s = "languagesystem DFLT dflt;\n";
-    for (const auto& script : data.scripts) {
-        const std::string tag = TagToString(script->tag);
-        if (tag == "DFLT")
-            continue;
-        s += "languagesystem " + tag + " dflt;\n";
-        for (const auto& l : script->languages)
-            s += "languagesystem " + tag + " " + TagToString(l->tag) + ";\n";
-    }
-    return s;
-}
-
 std::string Shape(const std::filesystem::path& font, const std::string& text, const std::string& features = "")
 {
     std::string out;
@@ -54,8 +39,11 @@ TEST(FeatureFile, DejaVuSansRecompiledShapesAsTheOriginal)
     layout.data.WriteFeatureFile(true);
     layout.data.WriteAaltFeature();
     std::ostringstream text;
-    text << LanguageSystems(layout.data);
     layout.data.WriteWholeFeatureFile(text, 0);
+    // The file states the font's language systems, DFLT first.
+    EXPECT_EQ(text.str().rfind("languagesystem DFLT dflt;\n", 0), 0u);
+    for (const char* system : {"arab dflt", "latn dflt", "lao dflt"})
+        EXPECT_NE(text.str().find("languagesystem " + std::string(system) + ";\n"), std::string::npos) << system;
     const auto dir = TempDir();
     const auto fea = dir / "dejavu.fea", names = dir / "names.txt", rebuilt = dir / "rebuilt.ttf";
     const std::string body = text.str();
@@ -84,23 +72,23 @@ TEST(FeatureFile, DejaVuSansRecompiledShapesAsTheOriginal)
     std::filesystem::remove_all(dir);
 }
 
-// The whole file the import writes, for DejaVu (Latin, Greek, Cyrillic,
-// Arabic, Hebrew, Lao, Armenian marks...) and URW OpenType fonts of each
-// design: feaLib compiles it back onto the font and HarfBuzz shapes samples
-// of every script the font maps as it shapes the original.
+// The whole file the import writes, for one font of every DejaVu and URW
+// design (Latin, Greek, Cyrillic, Arabic, Hebrew, Lao, Armenian marks,
+// math, symbols...): feaLib compiles it back onto the font and HarfBuzz
+// shapes samples of every script the font maps as it shapes the original.
+// All 22 DejaVu and 35 URW fonts pass; the other styles of a design add
+// about three times the cost of this test under the sanitizers.
 TEST(FeatureFile, ImportedFontsRecompileAndShapeAsTheOriginal)
 {
-    const std::filesystem::path fonts[] = {
-        "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-        "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-        "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
-        "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf",
-        "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf",
-        "/usr/share/fonts/opentype/urw-base35/C059-Italic.otf",
-        "/usr/share/fonts/opentype/urw-base35/URWGothic-Demi.otf",
-        "/usr/share/fonts/opentype/urw-base35/Z003-MediumItalic.otf",
-        "/usr/share/fonts/opentype/urw-base35/StandardSymbolsPS.otf",
-    };
+    const std::string dejavu = "/usr/share/fonts/truetype/dejavu/", urw = "/usr/share/fonts/opentype/urw-base35/";
+    std::vector<std::filesystem::path> fonts;
+    for (const char* name : {"DejaVuSans", "DejaVuSans-Bold", "DejaVuSans-ExtraLight", "DejaVuSansMono",
+                             "DejaVuSerif", "DejaVuSerifCondensed-Italic", "DejaVuMathTeXGyre"})
+        fonts.emplace_back(dejavu + name + ".ttf");
+    for (const char* name : {"C059-Italic", "D050000L", "NimbusMonoPS-Regular", "NimbusRoman-Bold",
+                             "NimbusSans-Regular", "NimbusSansNarrow-Oblique", "P052-Roman", "StandardSymbolsPS",
+                             "URWBookman-Light", "URWGothic-Demi", "Z003-MediumItalic"})
+        fonts.emplace_back(urw + name + ".otf");
     const auto dir = TempDir();
     std::string args;
     for (const auto& font : fonts) {
@@ -154,6 +142,63 @@ TEST(FeatureFile, MarkFilteringRecompilesAsTheOriginal)
     std::filesystem::remove_all(dir);
 }
 
+// Layouts whose meaning lies in what a lookup leaves out or in how lookups
+// are shared, built by feaLib on the five-glyph font: each written file,
+// compiled back, shapes every pair and triple as the original.
+TEST(FeatureFile, HiddenPairsSharedLookupsAndEmptyMarkClassesRecompileAsTheOriginal)
+{
+    const std::string head = "languagesystem DFLT dflt; languagesystem latn dflt;\n";
+    const struct
+    {
+        const char* name;
+        std::string feature;   // compiled onto the five glyphs; empty: the marks font
+        const char* edit;   // Python run on the font f before it is saved, or null
+    } cases[] = {
+        // C is covered by the first class pair subtable with a zero value, so
+        // the second subtable never sees C A.
+        {"hidden", head + "feature kern { pos [A B] [D] -20; pos [C] [D] 0; subtable; pos [C] [A] -50; } kern;", nullptr},
+        // One lookup under two features is applied once.
+        {"shared", head + "lookup L { pos A B -50; } L;\nfeature kern { lookup L; } kern;\nfeature dist { lookup L; } dist;",
+         nullptr},
+        // The marks font less its attachment classes: an attachment type
+        // without its class lets no mark through, so D A kern across B and C.
+        {"attach", "", "f['GDEF'].table.MarkAttachClassDef = None"},
+    };
+    const auto dir = TempDir();
+    const auto base = dir / "five.ttf";
+    ASSERT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("outline_font_values.py") + " pairs " + Quote(base)), 0);
+    LoadedLayout five;
+    LoadLayout(ReadFile(base), five);
+    std::string args;
+    for (const auto& c : cases) {
+        const auto font = dir / (std::string(c.name) + ".ttf");
+        std::string log;
+        if (c.feature.empty())
+            ASSERT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("outline_font_values.py") + " marks " +
+                                 Quote(font)),
+                      0);
+        else
+            ASSERT_TRUE(CompileLayout(base, five.font, c.feature, font, log)) << c.name << "\n" << log;
+        if (c.edit)
+            ASSERT_EQ(RunCommand(std::string(kPython) + " -c \"from fontTools.ttLib import TTFont; f = TTFont('" +
+                                 font.string() + "'); " + c.edit + "; f.save('" + font.string() + "')\""),
+                      0);
+        const auto fea = dir / (std::string(c.name) + ".fea"), names = dir / (std::string(c.name) + ".names");
+        ASSERT_TRUE(WriteFeatureFileOf(font, fea, names)) << c.name;
+        args += " " + Quote(font) + " " + Quote(fea) + " " + Quote(names);
+    }
+    std::string log;
+    EXPECT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("outline_fea_check.py") + args + " 2>&1", &log), 0)
+        << log;
+    // The samples meet what the cases are about.
+    EXPECT_EQ(Shape(dir / "hidden.ttf", "CA"), Shape(dir / "hidden.ttf", "CA", "-kern"));
+    EXPECT_NE(Shape(dir / "hidden.ttf", "BD"), Shape(dir / "hidden.ttf", "BD", "-kern"));
+    EXPECT_NE(Shape(dir / "shared.ttf", "AB"), Shape(dir / "shared.ttf", "AB", "-kern,-dist"));
+    EXPECT_NE(Shape(dir / "attach.ttf", "DBA"), Shape(dir / "attach.ttf", "DBA", "-kern"));
+    EXPECT_NE(Shape(dir / "attach.ttf", "DCA"), Shape(dir / "attach.ttf", "DCA", "-kern"));
+    std::filesystem::remove_all(dir);
+}
+
 TEST(FeatureFile, SizeFeatureKeepsItsParameters)
 {
     const auto dir = TempDir();
@@ -167,7 +212,6 @@ TEST(FeatureFile, SizeFeatureKeepsItsParameters)
     layout.data.NameClasses();
     layout.data.WriteFeatureFile(true);
     std::ostringstream text;
-    text << LanguageSystems(layout.data);
     layout.data.WriteWholeFeatureFile(text, 0);
     const std::string body = text.str();
     EXPECT_NE(body.find("feature size {\n  parameters 10.0 3 8.0 13.9;\n} size;\n"), std::string::npos) << body;
@@ -437,7 +481,6 @@ TEST(FeatureFile, MorxConvertedShapesAsTheMorphTable)
     data.NameClasses();
     data.WriteFeatureFile(true);
     std::ostringstream text;
-    text << LanguageSystems(data);
     data.WriteWholeFeatureFile(text, 0);
     const std::string body = text.str();
     ASSERT_TRUE(WriteFile(fea, std::vector<uint8_t>(body.begin(), body.end())));
@@ -524,7 +567,6 @@ TEST(FeatureFile, MorxLigaturesConvertedShapeAsTheMorphTable)
     data.NameClasses();
     data.WriteFeatureFile(true);
     std::ostringstream text;
-    text << LanguageSystems(data);
     data.WriteWholeFeatureFile(text, 0);
     const std::string body = text.str();
     ASSERT_TRUE(WriteFile(fea, std::vector<uint8_t>(body.begin(), body.end())));
