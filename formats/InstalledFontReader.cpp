@@ -313,9 +313,6 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
             if (FT_Load_Glyph(face.face, static_cast<FT_UInt>(g), FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
                 face.face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
                 continue;
-            // Room for every point and the on-curve points between conics.
-            const FT_Outline& outline = face.face->glyph->outline;
-            glyph.outline.Reserve(2 * outline.n_points + outline.n_contours);
             OutlineSink sink{&glyph.outline};
             if (FT_Outline_Decompose(&face.face->glyph->outline, &funcs, &sink) != 0)
             {
@@ -353,8 +350,6 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
         for (int32_t g = 0; g < count; ++g)
         {
             InstalledGlyph& glyph = data->glyphs[static_cast<size_t>(g)];
-            if (s == 0)
-                glyph.bitmaps.reserve(settings.sizes.size());
             glyph.bitmaps.emplace_back();
             if (progress && progress->Step())
             {
