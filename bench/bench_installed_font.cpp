@@ -3,11 +3,14 @@
 // import (FreeType renders, then the font is built) and through the held
 // outline font (our TrueType reader and rasterisers), against FreeType alone
 // loading and rendering every glyph at the same size. Each benchmark prints
-// "vs_freetype": its time over FreeType's in the same process.
+// "vs_freetype": its time over FreeType's in the same process. The heap keeps
+// freed memory as the program's start sets it (PM_DEFAULT_HEAP=1 measures
+// with the C library's own policy).
 #include <benchmark/benchmark.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -15,6 +18,7 @@
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CFontDimensions.h"
 #include "bmpfont/CodePageArray.h"
+#include "core/ProcessHeap.h"
 #include "formats/InstalledFontReader.h"
 #include "formats/OutlineFontServices.h"
 #include "outline/bridge/COutlineFont.h"
@@ -35,6 +39,8 @@ double CpuSeconds()
 void SetUp()
 {
     static bool done = [] {
+        if (!std::getenv("PM_DEFAULT_HEAP"))
+            KeepFreedMemoryForReuse(); // as the program's start does
         auto* pages = new CodePageArray();
         pages->AddBuiltInCodePages();
         pages->ResolveDefaults();

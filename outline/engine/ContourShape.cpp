@@ -55,11 +55,14 @@ void CONTOUR::MarkSmoothNodes(int32_t m)
         if (LongEnough(in) && LongEnough(out) && Collinear(in, out))
             SetBits(move, kNodeSmooth);
     };
+    // The end of the contour that holds node i, found once per contour.
+    int32_t end = -1;
     for (int32_t i = 0; i < count; ++i) {
         uint8_t* node = GetNode(i);
         ClearBits(node, kSmoothBits);
         const uint8_t kind = node[0];
-        const int32_t end = FindContourEnd(i);
+        if (i > end)
+            end = FindContourEnd(i);
         if (kind == NODE_MOVE) {
             if (i > 0)
                 closeTest(contourStart, i - 1);

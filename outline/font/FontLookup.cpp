@@ -1,7 +1,9 @@
 // Glyph lookup by name, code and slot; the encoding map of map modes 1 and 4;
 // the Unicode-to-glyph table; the code-page encoding switch.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "outline/engine/GLYPH.h"
 #include "outline/font/ENCODINGFILES.h"
@@ -53,18 +55,43 @@ int32_t FONT::FindGlyph(const char* name, int32_t& index, int32_t useIndex)
 
 void FONT::BuildSortedNameIndex()
 {
-    nameIndex.resize(glyphs.size());
-    for (size_t i = 0; i < nameIndex.size(); ++i)
-        nameIndex[i] = static_cast<int32_t>(i);
-    std::stable_sort(nameIndex.begin(), nameIndex.end(), [this](int32_t a, int32_t b) {
-        const GLYPH* ga = GetGlyph(a);
-        const GLYPH* gb = GetGlyph(b);
-        const char* na = ga ? ga->name : nullptr;
-        const char* nb = gb ? gb->name : nullptr;
-        if (!na || !nb)
-            return na != nullptr;
-        return std::strcmp(na, nb) < 0;
+    // Names in strcmp order, glyphs without one last, ties in glyph order.
+    // Each name's first eight bytes, big-endian and zero-filled, order most
+    // pairs without reaching the names themselves.
+    struct Entry
+    {
+        uint64_t prefix;
+        const char* name;
+        int32_t glyph;
+    };
+    std::vector<Entry> entries(glyphs.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const GLYPH* g = GetGlyph(static_cast<int32_t>(i));
+        const char* name = g ? g->name : nullptr;
+        uint64_t prefix = 0;
+        for (int32_t k = 0; name && k < 8; ++k) {
+            const auto c = static_cast<unsigned char>(name[k]);
+            prefix |= uint64_t{c} << (56 - 8 * k);
+            if (c == 0)
+                break;
+        }
+        entries[i] = {prefix, name, static_cast<int32_t>(i)};
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (!a.name || !b.name) {
+            if ((a.name != nullptr) != (b.name != nullptr))
+                return a.name != nullptr;
+            return a.glyph < b.glyph;
+        }
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
+        // The same first eight bytes: equal names if they end within them.
+        const int c = (a.prefix & 0xFF) == 0 ? 0 : std::strcmp(a.name + 8, b.name + 8);
+        return c != 0 ? c < 0 : a.glyph < b.glyph;
     });
+    nameIndex.resize(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        nameIndex[i] = entries[i].glyph;
 }
 
 GLYPH* FONT::GetGlyphByName(const char* name)

@@ -23,24 +23,51 @@ constexpr uint32_t kCodes = 0x10000;
 
 enum class CmapKind { kUnicode, kSymbol, kMacRoman };
 
-// A 16-bit map from code to glyph (0 none).
-using CodeMap = std::vector<uint16_t>;
+// The glyph of each 16-bit code (0 none): the chosen subtable read in
+// place, or a table of our own (a CJK subtable through its code page).
+struct CodeMap
+{
+    const TTcmapSubtable* subtable = nullptr;
+    std::vector<uint16_t> table;
+
+    bool empty() const { return subtable == nullptr && table.empty(); }
+
+    // Calls f(code, glyph) for every code below 0x10000 that has a glyph, in
+    // code order.
+    template <class F>
+    void ForEach(F f) const
+    {
+        if (!table.empty()) {
+            for (uint32_t c = 0; c < kCodes && c < table.size(); ++c)
+                if (table[c] != 0)
+                    f(c, table[c]);
+            return;
+        }
+        if (!subtable)
+            return;
+        const TTcmapSubtable& s = *subtable;
+        if (s.format != 12) {
+            // The subtable's own map, page by page; pages it lacks map to 0.
+            const size_t codes = std::min<size_t>(s.map.size(), kCodes);
+            for (size_t first = 0; first < codes; first += CmapGlyphMap::kPageSize)
+                if (const CmapGlyphMap::Page* page = s.map.PageAt(first / CmapGlyphMap::kPageSize)) {
+                    const size_t n = std::min<size_t>(CmapGlyphMap::kPageSize, codes - first);
+                    for (size_t k = 0; k < n; ++k)
+                        if ((*page)[k] != 0)
+                            f(static_cast<uint32_t>(first + k), (*page)[k]);
+                }
+            return;
+        }
+        for (uint32_t c = 0; c < kCodes; ++c)
+            if (const auto g = static_cast<uint16_t>(std::min<uint32_t>(s.Lookup(c), 0xFFFF)); g != 0)
+                f(c, g);
+    }
+};
 
 CodeMap MapOf(const TTcmapSubtable& s)
 {
-    CodeMap map(kCodes, 0);
-    if (s.format != 12)
-    {
-        // The subtable's own map, page by page; pages it lacks map to 0.
-        const size_t codes = std::min<size_t>(s.map.size(), kCodes);
-        for (size_t first = 0; first < codes; first += CmapGlyphMap::kPageSize)
-            if (const CmapGlyphMap::Page* page = s.map.PageAt(first / CmapGlyphMap::kPageSize))
-                std::copy_n(page->begin(), std::min<size_t>(CmapGlyphMap::kPageSize, codes - first),
-                            map.begin() + static_cast<std::ptrdiff_t>(first));
-        return map;
-    }
-    for (uint32_t c = 0; c < kCodes; ++c)
-        map[c] = static_cast<uint16_t>(std::min<uint32_t>(s.Lookup(c), 0xFFFF));
+    CodeMap map;
+    map.subtable = &s;
     return map;
 }
 
@@ -62,13 +89,14 @@ CodeMap CodePageForCJKCharset(const TTcmapSubtable& cjk, int32_t kind)
     const CODEPAGE* cp = page >= 0 ? GetCodePage(page) : nullptr;
     if (!cp)
         return {};
-    CodeMap map(kCodes, 0);
+    CodeMap map;
+    map.table.assign(kCodes, 0);
     bool any = false;
     auto copy = [&](uint32_t code, int32_t unicode) {
         if (unicode <= 0 || unicode >= static_cast<int32_t>(kCodes))
             return;
         if (const uint32_t g = cjk.Lookup(code); g != 0 && g <= 0xFFFF) {
-            map[static_cast<size_t>(unicode)] = static_cast<uint16_t>(g);
+            map.table[static_cast<size_t>(unicode)] = static_cast<uint16_t>(g);
             any = true;
         }
     };
@@ -162,32 +190,39 @@ void ReadTrueTypeCmap(const TTF& ttf, FONT& font, bool enterNames)
     encoding.NameEmptySlots();
     font.codePage = -1;
     if (cmap && ChooseSubtable(*cmap, map, kind)) {
-        // Unicode to the slot of the Windows Latin 1 code page.
-        std::vector<int16_t> slotOf;
-        if (kind == CmapKind::kUnicode) {
-            slotOf.assign(kCodes, -1);
-            if (const int32_t* page = CodePageTable(0))
-                for (int32_t s = 255; s >= 0; --s)
+        // Unicode to the slot of the Windows Latin 1 code page: the lowest
+        // slot of each value, in the order of the values.
+        std::vector<std::pair<int32_t, int16_t>> slotOf;
+        if (kind == CmapKind::kUnicode)
+            if (const int32_t* page = CodePageTable(0)) {
+                for (int32_t s = 0; s < 256; ++s)
                     if (const int32_t u = page[s + 1]; u >= 0 && u < static_cast<int32_t>(kCodes))
-                        slotOf[static_cast<size_t>(u)] = static_cast<int16_t>(s);
-        }
-        for (uint32_t c = 0; c < kCodes; ++c) {
-            GLYPH* g = glyphAt(map[c]);
+                        slotOf.emplace_back(u, static_cast<int16_t>(s));
+                std::stable_sort(slotOf.begin(), slotOf.end(),
+                                 [](const auto& a, const auto& b) { return a.first < b.first; });
+            }
+        const auto unicodeSlot = [&slotOf](uint32_t c) -> int32_t {
+            const auto it = std::lower_bound(slotOf.begin(), slotOf.end(), static_cast<int32_t>(c),
+                                             [](const auto& p, int32_t u) { return p.first < u; });
+            return it != slotOf.end() && it->first == static_cast<int32_t>(c) ? it->second : -1;
+        };
+        map.ForEach([&](uint32_t c, uint16_t glyph) {
+            GLYPH* g = glyphAt(glyph);
             if (!g)
-                continue;
+                return;
             int32_t unicode = static_cast<int32_t>(c);
             if (kind == CmapKind::kMacRoman) {
                 if (c >= 256)
-                    continue;
+                    return;
                 unicode = MacRomanToUnicode(static_cast<uint8_t>(c));
             }
             GiveValue(g, unicode, entered);
             const int32_t slot = kind == CmapKind::kSymbol     ? static_cast<int32_t>(c) - 0xF000
                                  : kind == CmapKind::kMacRoman ? static_cast<int32_t>(c)
-                                                               : slotOf[c];
+                                                               : unicodeSlot(c);
             if (slot >= 0 && slot < ENCODING::kSlots && g->name)
                 encoding.SetName(slot, g->name);
-        }
+        });
         if (kind == CmapKind::kSymbol)
             font.codePageMode = 0;
         // The application's symbol or Mac OS Roman code page, when loaded.

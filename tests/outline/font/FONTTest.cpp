@@ -2,6 +2,10 @@
 // operations, lookup, naming and kerning upkeep.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #include "outline/font/GlyphReferences.h"
 #include "outline/font/TextToGlyphs.h"
 #include "tests/outline/font/FontTestSupport.h"
@@ -457,4 +461,37 @@ TEST(FONT, GenerateUnicodesAndNames)
     EXPECT_STREQ(named.GetGlyph(0)->name, "B");
     EXPECT_STREQ(named.GetGlyph(1)->name, ".notdef");
     EXPECT_STREQ(named.GetGlyph(2)->name, "NULL");
+}
+
+TEST(FONT, NameIndexIsInByteOrderWithTiesInGlyphOrder)
+{
+    // Names that share their first eight bytes or end inside them, bytes of
+    // 0x80 and above, empty and missing names, and repeats.
+    const char* const names[] = {"uni0041",  "uni00410", "uni0041",   "abcdefghij", "abcdefghi", "abcdefgh",
+                                 "abcdefgi", "",         "\xC3\xA9t\xC3\xA9", "zz",  "abcdefghij", "a"};
+    FONT font(0);
+    for (const char* n : names)
+        font.glyphs.push_back(MakeGlyph(n));
+    font.glyphs.push_back(nullptr);
+    font.glyphs.push_back(new GLYPH(1)); // no name at all
+    std::vector<int32_t> expected(font.glyphs.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        expected[i] = static_cast<int32_t>(i);
+    std::stable_sort(expected.begin(), expected.end(), [&](int32_t a, int32_t b) {
+        const GLYPH* ga = font.GetGlyph(a);
+        const GLYPH* gb = font.GetGlyph(b);
+        const char* na = ga ? ga->name : nullptr;
+        const char* nb = gb ? gb->name : nullptr;
+        if (!na || !nb)
+            return na != nullptr;
+        return std::strcmp(na, nb) < 0;
+    });
+    font.BuildSortedNameIndex();
+    EXPECT_EQ(font.nameIndex, expected);
+    int32_t index = -1;
+    ASSERT_EQ(font.FindGlyph("abcdefghij", index, 1), 1);
+    EXPECT_STREQ(font.GetGlyph(index)->name, "abcdefghij");
+    ASSERT_EQ(font.FindGlyph("\xC3\xA9t\xC3\xA9", index, 1), 1);
+    EXPECT_EQ(index, 8);
+    EXPECT_EQ(font.FindGlyph("abcdefghik", index, 1), 0);
 }

@@ -1,0 +1,295 @@
+// Reading every glyph's outline of real outline fonts beside FreeType in the
+// same run: TrueType (DejaVu and Liberation), CFF (the URW base35 OpenType
+// fonts) and Type 1 (the URW base35 Type 1 fonts), each from memory.
+//
+// FreeType's side opens each font, loads every glyph unscaled
+// (FT_LOAD_NO_SCALE) and decomposes its outline (FT_Outline_Decompose).
+// Ours, per kind:
+//   - outlines: the glyph outlines read into the engine's form, the glyphs
+//     of a FONT (TrueType: the sfnt tables read and every glyph converted;
+//     CFF: the table directory and the CFF table read into glyphs);
+//   - import: the whole OpenType import of a user's open (names, metrics,
+//     cmap, kerning and the outlines), or, for Type 1, the whole font read.
+// Each prints "vs_freetype": the median of our iterations over the median of
+// FreeType's runs, one before them and one after each, both in process CPU
+// time.
+// The heap keeps freed memory as the program's start sets it
+// (PM_DEFAULT_HEAP=1 measures with the C library's own policy).
+#include <benchmark/benchmark.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/ProcessHeap.h"
+#include "outline/engine/GLYPH.h"
+#include "outline/files/TYPE1PARSER.h"
+#include "outline/font/FONT.h"
+#include "outline/opentype/CFF_READER.h"
+#include "outline/opentype/OTF_FONT.h"
+#include "outline/opentype/OpenTypeImport.h"
+#include "outline/opentype/TTReaderOptions.h"
+#include "sfnt/TTF.h"
+#include "sfnt/TTF_FILE.h"
+#include "sfnt/glyfTABLE.h"
+#include "sfnt/headTABLE.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+using Bytes = std::vector<uint8_t>;
+using FontSet = std::vector<Bytes>;
+
+// Process CPU time: steadier than wall time on a shared machine.
+double CpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double Median(std::vector<double> runs)
+{
+    if (runs.empty())
+        return 0;
+    std::sort(runs.begin(), runs.end());
+    const size_t half = runs.size() / 2;
+    return runs.size() % 2 ? runs[half] : (runs[half - 1] + runs[half]) / 2;
+}
+
+Bytes ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The files of a folder with the extension, in name order; empty when one is missing.
+FontSet Folder(const fs::path& dir, const std::string& extension)
+{
+    std::vector<fs::path> paths;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec))
+        if (e.path().extension() == extension)
+            paths.push_back(e.path());
+    std::sort(paths.begin(), paths.end());
+    FontSet fonts;
+    for (const fs::path& p : paths)
+        fonts.push_back(ReadAll(p));
+    return fonts;
+}
+
+const FontSet& TrueTypeFonts()
+{
+    static const FontSet fonts = [] {
+        FontSet out;
+        for (const char* path : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                 "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf",
+                                 "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
+                                 "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
+                                 "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf"})
+            out.push_back(ReadAll(path));
+        return out;
+    }();
+    return fonts;
+}
+
+const FontSet& CffFonts()
+{
+    static const FontSet fonts = Folder("/usr/share/fonts/opentype/urw-base35", ".otf");
+    return fonts;
+}
+
+const FontSet& Type1Fonts()
+{
+    static const FontSet fonts = Folder("/usr/share/fonts/type1/urw-base35", ".t1");
+    return fonts;
+}
+
+bool Complete(const FontSet& fonts)
+{
+    return !fonts.empty() && std::none_of(fonts.begin(), fonts.end(), [](const Bytes& b) { return b.empty(); });
+}
+
+// FreeType opening each font, loading every glyph unscaled and decomposing
+// its outline. The number of glyphs it could not load goes to `failures`.
+void FreeTypeLoadAll(FT_Library library, const FontSet& fonts, int64_t& failures)
+{
+    FT_Outline_Funcs funcs{};
+    funcs.move_to = [](const FT_Vector*, void* u) { return ++*static_cast<int64_t*>(u), 0; };
+    funcs.line_to = [](const FT_Vector*, void* u) { return ++*static_cast<int64_t*>(u), 0; };
+    funcs.conic_to = [](const FT_Vector*, const FT_Vector*, void* u) { return ++*static_cast<int64_t*>(u), 0; };
+    funcs.cubic_to = [](const FT_Vector*, const FT_Vector*, const FT_Vector*, void* u) {
+        return ++*static_cast<int64_t*>(u), 0;
+    };
+    int64_t calls = 0;
+    for (const Bytes& bytes : fonts)
+    {
+        FT_Face face = nullptr;
+        if (FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face) != 0)
+        {
+            ++failures;
+            continue;
+        }
+        for (FT_Long g = 0; g < face->num_glyphs; ++g)
+            if (FT_Load_Glyph(face, static_cast<FT_UInt>(g), FT_LOAD_NO_SCALE) != 0 ||
+                FT_Outline_Decompose(&face->glyph->outline, &funcs, &calls) != 0)
+                ++failures;
+        FT_Done_Face(face);
+    }
+    benchmark::DoNotOptimize(calls);
+}
+
+// Runs our work under the benchmark and reports its ratio to FreeType's time.
+// Our work answers false when a font failed.
+void VersusFreeType(benchmark::State& state, const FontSet& fonts, const std::function<bool(const Bytes&)>& ours)
+{
+    if (!Complete(fonts))
+    {
+        state.SkipWithError("the fonts are missing");
+        return;
+    }
+    static const bool heapSet = std::getenv("PM_DEFAULT_HEAP") || KeepFreedMemoryForReuse();
+    (void)heapSet;
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0)
+    {
+        state.SkipWithError("FreeType failed");
+        return;
+    }
+    int64_t freetypeFailures = 0;
+    std::vector<double> freetypeRuns, ourRuns;
+    const auto freetypeOnce = [&] {
+        const double start = CpuSeconds();
+        FreeTypeLoadAll(library, fonts, freetypeFailures);
+        freetypeRuns.push_back(CpuSeconds() - start);
+    };
+    freetypeOnce();
+    bool failed = false;
+    for (auto _ : state)
+    {
+        const double start = CpuSeconds();
+        for (const Bytes& bytes : fonts)
+            failed = !ours(bytes) || failed;
+        ourRuns.push_back(CpuSeconds() - start);
+        // FreeType's run beside each of ours, so that a change of load on a
+        // shared machine weighs on both.
+        state.PauseTiming();
+        freetypeOnce();
+        state.ResumeTiming();
+    }
+    FT_Done_FreeType(library);
+    if (failed || freetypeFailures != 0)
+    {
+        state.SkipWithError(failed ? "our reader failed on a font" : "FreeType failed on a glyph");
+        return;
+    }
+    const double freetype = Median(freetypeRuns);
+    state.counters["fonts"] = static_cast<double>(fonts.size());
+    state.counters["freetype_ms"] = freetype * 1000;
+    state.counters["ours_ms"] = Median(ourRuns) * 1000;
+    state.counters["vs_freetype"] = freetype > 0 ? Median(ourRuns) / freetype : 0;
+}
+
+// The whole OpenType import of one font, as a user's open without outline changes.
+bool ImportOpenType(const Bytes& bytes)
+{
+    TTF_FILE_RAM stream(static_cast<const void*>(bytes.data()), static_cast<int64_t>(bytes.size()));
+    OTF_READER reader;
+    auto font = std::make_unique<FONT>(1);
+    const bool ok = ImportOpenTypeFont(reader, &stream, font.get(), 0) == 0 && font->GetGlyphCount() > 0;
+    benchmark::DoNotOptimize(font->glyphs.data());
+    return ok;
+}
+
+// The sfnt tables of a TrueType font read and every glyph converted, in the
+// font's own units, into the glyphs of a FONT.
+bool ReadTrueTypeOutlines(const Bytes& bytes)
+{
+    TTF_FILE_RAM stream(static_cast<const void*>(bytes.data()), static_cast<int64_t>(bytes.size()));
+    TTF ttf(0);
+    try
+    {
+        ttf.SetInput(&stream);
+        ttf.ReadFont();
+    }
+    catch (...)
+    {
+        return false;
+    }
+    const headTABLE* head = ttf.GetHead();
+    if (!head)
+        return false;
+    const uint16_t saved = TTGLYPH::TargetUnitsPerEm;
+    TTGLYPH::TargetUnitsPerEm = head->unitsPerEm;
+    auto font = std::make_unique<FONT>(1);
+    const int32_t count = ttf.GetGlyphCount();
+    font->glyphs.reserve(static_cast<size_t>(count));
+    int32_t converted = 0;
+    for (int32_t g = 0; g < count; ++g)
+    {
+        std::unique_ptr<GLYPH> glyph = ConvertTrueTypeGlyphWith(ttf, ttf.GetGlyph(g), 1.0, 0);
+        converted += glyph != nullptr;
+        font->glyphs.push_back(glyph.release());
+    }
+    TTGLYPH::TargetUnitsPerEm = saved;
+    benchmark::DoNotOptimize(font->glyphs.data());
+    return converted == count;
+}
+
+// The table directory and the CFF table of a font read into the glyphs of a FONT.
+bool ReadCffOutlines(const Bytes& bytes)
+{
+    TTF_FILE_RAM stream(static_cast<const void*>(bytes.data()), static_cast<int64_t>(bytes.size()));
+    OTF_READER reader;
+    reader.source = &stream;
+    try
+    {
+        reader.ReadDirectory();
+    }
+    catch (...)
+    {
+        return false;
+    }
+    const OTF_TABLE* cff = reader.GetTable(Tag4("CFF "));
+    Bytes table;
+    if (!cff || !ReadTableBytes(reader, *cff, table))
+        return false;
+    auto font = std::make_unique<FONT>(1);
+    const bool ok = ReadCFFFont(table.data(), static_cast<uint32_t>(table.size()), font.get()) == 0 &&
+                    font->GetGlyphCount() > 0;
+    benchmark::DoNotOptimize(font->glyphs.data());
+    return ok;
+}
+
+bool ReadType1(const Bytes& bytes)
+{
+    TYPE1PARSER parser(bytes.data(), bytes.size());
+    FONT* font = nullptr;
+    const bool ok = parser.ReadType1Font(font, nullptr, 0) == 1 && font && font->GetGlyphCount() > 0;
+    delete font;
+    return ok;
+}
+
+void BM_TrueTypeOutlines(benchmark::State& state) { VersusFreeType(state, TrueTypeFonts(), ReadTrueTypeOutlines); }
+void BM_TrueTypeImport(benchmark::State& state) { VersusFreeType(state, TrueTypeFonts(), ImportOpenType); }
+void BM_CffOutlines(benchmark::State& state) { VersusFreeType(state, CffFonts(), ReadCffOutlines); }
+void BM_CffImport(benchmark::State& state) { VersusFreeType(state, CffFonts(), ImportOpenType); }
+void BM_Type1Read(benchmark::State& state) { VersusFreeType(state, Type1Fonts(), ReadType1); }
+} // namespace
+
+BENCHMARK(BM_TrueTypeOutlines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrueTypeImport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CffOutlines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CffImport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Type1Read)->Unit(benchmark::kMillisecond);
