@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchClock.h"
 #include "core/ProcessHeap.h"
 #include "outline/engine/GLYPH.h"
 #include "outline/files/TYPE1PARSER.h"
@@ -50,23 +51,6 @@ namespace
 {
 using Bytes = std::vector<uint8_t>;
 using FontSet = std::vector<Bytes>;
-
-// Process CPU time: steadier than wall time on a shared machine.
-double CpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double Median(std::vector<double> runs)
-{
-    if (runs.empty())
-        return 0;
-    std::sort(runs.begin(), runs.end());
-    const size_t half = runs.size() / 2;
-    return runs.size() % 2 ? runs[half] : (runs[half - 1] + runs[half]) / 2;
-}
 
 Bytes ReadAll(const fs::path& path)
 {

@@ -25,6 +25,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "bench/BenchClock.h"
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CodePageArray.h"
 #include "core/LStream.h"
@@ -39,14 +40,6 @@ namespace
 {
 // Files our readers failed to read: a failed read is no measure of speed.
 int gReadFailures = 0;
-
-// Process CPU time: steadier than wall time on a shared machine.
-double CpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 // Pages the process has touched for the first time so far (minor faults):
 // on a fresh process nearly all the cost of memory a reader fills.
@@ -165,15 +158,6 @@ const std::vector<fs::path>& FonFiles()
         return out;
     }();
     return files;
-}
-
-double Median(std::vector<double> runs)
-{
-    if (runs.empty())
-        return 0;
-    std::sort(runs.begin(), runs.end());
-    const size_t half = runs.size() / 2;
-    return runs.size() % 2 ? runs[half] : (runs[half - 1] + runs[half]) / 2;
 }
 
 // FreeType opening each file (every face of a font set) and loading every glyph.

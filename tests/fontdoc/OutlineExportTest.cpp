@@ -35,6 +35,7 @@
 #include "tests/common/FakeKeroviaEditor.h"
 #include "tests/fontdoc/FontDocTestSupport.h"
 #include "tests/fontdoc/FontIndexTestSupport.h"
+#include "tests/fontdoc/KeroviaExportFixture.h"
 
 namespace fs = std::filesystem;
 using namespace fontindex_test;
@@ -79,45 +80,7 @@ std::vector<uint8_t> ReadFile(const fs::path& path)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-// The options and hooks the exports read, put back after each test.
-class OutlineExport : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        KeroviaOptions() = SKeroviaOptions();
-        KeroviaOptions().saveZNB = &saveZNB;
-        KeroviaOptions().outlineMode = &traceMode;
-        KeroviaHooks().askZnbPath = [this](const std::string& proposed) {
-            proposedNames.push_back(proposed);
-            return scratch.path / ("out-" + std::to_string(proposedNames.size()) + ".znb");
-        };
-        gApplyToWholeFont = 1;
-        // The fonts' creation dates come from one fixed moment.
-        SfntClock::Set(1700000000);
-        PixelFontExportSettings() = SPixelFontExportSettings();
-        KeroviaTargetIndex() = 1;
-        // The export's dialogs answer OK with the settings as they stand.
-        for (const char* name : kExportDialogs)
-            RegisterActionDialog(name, [](const SActionDialogRequest&) { return kIdOk; });
-    }
-    void TearDown() override
-    {
-        for (const char* name : kExportDialogs)
-            UnregisterActionDialog(name);
-        KeroviaOptions() = SKeroviaOptions();
-        KeroviaHooks() = SKeroviaHooks();
-        SfntClock::Set(std::nullopt);
-    }
-
-    static constexpr const char* kExportDialogs[] = {"CTracingOptionsDialog", "CKeroviaExportDialog",
-                                                     "CKeroviaTargetDialog", "CKeroviaExportFFDialog"};
-    StBuiltInCodePages pages;
-    ScratchDir scratch;
-    int32_t saveZNB = 1;
-    int32_t traceMode = 0;
-    std::vector<std::string> proposedNames;
-};
+using OutlineExport = KeroviaExportTest;
 
 // 6x13 of xfonts-base, through pcf2bdf and our BDF reader.
 std::unique_ptr<CBmpFont> LoadFixedBdf(const fs::path& folder)

@@ -26,47 +26,14 @@
 #include "tests/common/RunCommand.h"
 #include "tests/fontdoc/FontDocTestSupport.h"
 #include "tests/fontdoc/FontIndexTestSupport.h"
+#include "tests/fontdoc/KeroviaExportFixture.h"
 
 namespace fs = std::filesystem;
 using namespace fontindex_test;
 
 namespace
 {
-class ZNBExportWalk : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        KeroviaOptions() = SKeroviaOptions();
-        KeroviaOptions().saveZNB = &saveZNB;
-        KeroviaOptions().outlineMode = &traceMode;
-        KeroviaHooks().askZnbPath = [this](const std::string&) {
-            return scratch.path / ("export-" + std::to_string(++saved) + ".znb");
-        };
-        gApplyToWholeFont = 1;
-        SfntClock::Set(1700000000);
-        PixelFontExportSettings() = SPixelFontExportSettings();
-        KeroviaTargetIndex() = 1;
-        for (const char* name : kExportDialogs)
-            RegisterActionDialog(name, [](const SActionDialogRequest&) { return kIdOk; });
-    }
-    void TearDown() override
-    {
-        for (const char* name : kExportDialogs)
-            UnregisterActionDialog(name);
-        KeroviaOptions() = SKeroviaOptions();
-        KeroviaHooks() = SKeroviaHooks();
-        SfntClock::Set(std::nullopt);
-    }
-
-    static constexpr const char* kExportDialogs[] = {"CTracingOptionsDialog", "CKeroviaExportDialog",
-                                                     "CKeroviaTargetDialog", "CKeroviaExportFFDialog"};
-    StBuiltInCodePages pages;
-    ScratchDir scratch;
-    int32_t saveZNB = 1;
-    int32_t traceMode = 0;
-    int32_t saved = 0;
-};
+using ZNBExportWalk = KeroviaExportTest;
 
 // Two inked glyphs and a blank one, at 16 pixels.
 std::unique_ptr<CBmpFont> InkedFont()
