@@ -173,16 +173,18 @@ TEST(FeatureFile, HiddenPairsSharedLookupsAndEmptyMarkClassesRecompileAsTheOrigi
     for (const auto& c : cases) {
         const auto font = dir / (std::string(c.name) + ".ttf");
         std::string log;
-        if (c.feature.empty())
+        if (c.feature.empty()) {
             ASSERT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("outline_font_values.py") + " marks " +
                                  Quote(font)),
                       0);
-        else
+        } else {
             ASSERT_TRUE(CompileLayout(base, five.font, c.feature, font, log)) << c.name << "\n" << log;
-        if (c.edit)
+        }
+        if (c.edit) {
             ASSERT_EQ(RunCommand(std::string(kPython) + " -c \"from fontTools.ttLib import TTFont; f = TTFont('" +
                                  font.string() + "'); " + c.edit + "; f.save('" + font.string() + "')\""),
                       0);
+        }
         const auto fea = dir / (std::string(c.name) + ".fea"), names = dir / (std::string(c.name) + ".names");
         ASSERT_TRUE(WriteFeatureFileOf(font, fea, names)) << c.name;
         args += " " + Quote(font) + " " + Quote(fea) + " " + Quote(names);
