@@ -2,7 +2,7 @@
 // family files, the picture readers and the outline readers): each is read
 // or refused, with the reader's message, within a bound of memory and time.
 // The files are made by tools/make_hostile_files.py; the decompression bombs
-// are made here.
+// and the 10-million-pair AFM are made here.
 //
 // Each file is read in a child process, so that a crash or a hang is one
 // failed row. Memory is the peak of the live heap the child allocated while
@@ -275,6 +275,7 @@ const SCase kCases[] = {
     {"subrs-recursive.otf", ReadOutlineFont, false, "", kHeap},
     {"subrs-recursive.pfa", ReadType1, true, "", kHeap},
     {"counts-2g.afm", ReadMetrics, true, "", kHeap},
+    {"pairs-10m.afm", ReadMetrics, false, "more than 2097152 kerning pairs", 128},
     {"tables-past-end.pfm", ReadMetrics, true, "", kHeap},
 };
 
@@ -405,6 +406,23 @@ void WritePngBomb(const fs::path& path)
     std::ofstream(path, std::ios::binary) << png;
 }
 
+// An AFM file of n kerning pairs among two glyphs (about 12 bytes a pair).
+void WriteManyPairsAfm(const fs::path& path, size_t n)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << "StartFontMetrics 2.0\nStartCharMetrics 2\nC 65 ; WX 500 ; N A ;\nC 66 ; WX 500 ; N B ;\n"
+           "EndCharMetrics\nStartKernData\nStartKernPairs " << n << "\n";
+    const std::string block = [] {
+        std::string b;
+        for (int i = 0; i < 1000; ++i)
+            b += i % 2 ? "KPX B A -7\n" : "KPX A B -7\n";
+        return b;
+    }();
+    for (size_t i = 0; i < n / 1000; ++i)
+        out << block;
+    out << "EndKernPairs\nEndKernData\nEndFontMetrics\n";
+}
+
 class HostileFiles : public ::testing::Test
 {
 protected:
@@ -414,6 +432,7 @@ protected:
         sMade = mkdtemp(pattern);
         WriteZeroGzip(sMade / "bomb.bdf.gz", size_t(300) << 20);
         WritePngBomb(sMade / "bomb.png");
+        WriteManyPairsAfm(sMade / "pairs-10m.afm", 10000000);
     }
     static void TearDownTestSuite()
     {
