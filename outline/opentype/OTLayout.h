@@ -342,6 +342,15 @@ public:
     // for a list of two or more glyphs.
     void RegisterClass(OT_COVERAGE& list, bool kerning);
     void Clear();
+    // Drops this layout's scripts, features, lookups, feature blocks and class
+    // text, then copies the other's feature blocks (tag, note and text) and
+    // its class text.
+    void AssignFrom(const OT_DATA& other);
+    // Drops this layout's scripts, features and lookups and takes the other's,
+    // with their first feature and lookup and the class records their lists
+    // refer to; with withBlocks its feature blocks
+    // and class text too. The other's lists are left empty.
+    void TakeFrom(OT_DATA& other, bool withBlocks);
 
     // Sorts, merges and names the class records (after their key glyphs or
     // the first feature that uses them) and gives lists their classes.

@@ -2,6 +2,8 @@
 // into one model, and the glyph classes of GDEF.
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <utility>
 
 #include "outline/opentype/OTLayout.h"
 #include "outline/opentype/OTPosSubtables.h"
@@ -396,6 +398,52 @@ void OT_DATA::Clear()
     tableFeatureCount = 0;
     glyphRefs = 0;
     kerningStoredFlat = false;
+}
+
+void OT_DATA::AssignFrom(const OT_DATA& other)
+{
+    if (&other == this)
+        return;
+    scripts.clear();
+    features.clear();
+    lookups.clear();
+    featureInfos.clear();
+    classText.clear();
+    hasClassText = false;
+    for (const auto& info : other.featureInfos) {
+        auto copy = std::make_unique<OT_FEATURE_INFO>(info->tag, info->name.c_str());
+        copy->SetNote(info->note.c_str());
+        copy->hasText = info->hasText;
+        copy->sizeParameters = info->sizeParameters;
+        featureInfos.push_back(std::move(copy));
+    }
+    classText = other.classText;
+    hasClassText = other.hasClassText;
+}
+
+void OT_DATA::TakeFrom(OT_DATA& other, bool withBlocks)
+{
+    if (&other == this)
+        return;
+    scripts = std::move(other.scripts);
+    features = std::move(other.features);
+    lookups = std::move(other.lookups);
+    // The lookups' glyph lists name their classes by index into these.
+    classRecords = std::move(other.classRecords);
+    other.scripts.clear();
+    other.features.clear();
+    other.lookups.clear();
+    other.classRecords.clear();
+    firstFeature = other.firstFeature;
+    firstLookup = other.firstLookup;
+    if (withBlocks) {
+        featureInfos = std::move(other.featureInfos);
+        other.featureInfos.clear();
+        classText = std::move(other.classText);
+        hasClassText = other.hasClassText;
+        other.classText.clear();
+        other.hasClassText = false;
+    }
 }
 
 OT_FEATURE& OT_DATA::AddLatinFeature(std::unique_ptr<OT_FEATURE> feature)

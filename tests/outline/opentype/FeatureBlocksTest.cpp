@@ -189,3 +189,52 @@ TEST(FeatureBlocks, TextHelpers)
     EXPECT_EQ(data.classText, "@upper = [A B];\n");
     EXPECT_EQ(data.featureInfos[0]->name, "feature smcp {\r\n sub @upper by [a b];\r\n} smcp;\r\n");
 }
+
+// A layout taken over by another writes the same feature file, and the
+// one it came from is left empty; a copy keeps the blocks and class text.
+TEST(FeatureBlocks, TakenAndCopiedLayoutsWriteTheSameFile)
+{
+    const std::vector<uint8_t> bytes = ReadFile(DejaVuSans());
+    ASSERT_FALSE(bytes.empty());
+    LoadedLayout layout;
+    LoadLayout(bytes, layout);
+    layout.data.NameClasses();
+    layout.data.WriteFeatureFile(true);
+    std::ostringstream original;
+    layout.data.WriteWholeFeatureFile(original, 0);
+    const size_t scripts = layout.data.scripts.size(), lookups = layout.data.lookups.size();
+    ASSERT_GT(lookups, 10u);
+
+    OT_DATA copy;
+    copy.scripts.push_back(std::make_unique<OT_SCRIPT>(MakeTag("grek")));
+    copy.AssignFrom(layout.data);
+    EXPECT_TRUE(copy.scripts.empty());
+    EXPECT_TRUE(copy.lookups.empty());
+    ASSERT_EQ(copy.featureInfos.size(), layout.data.featureInfos.size());
+    for (size_t i = 0; i < copy.featureInfos.size(); ++i) {
+        EXPECT_EQ(copy.featureInfos[i]->tag, layout.data.featureInfos[i]->tag);
+        EXPECT_EQ(copy.featureInfos[i]->name, layout.data.featureInfos[i]->name);
+        EXPECT_EQ(copy.featureInfos[i]->note, layout.data.featureInfos[i]->note);
+    }
+    EXPECT_EQ(copy.classText, layout.data.classText);
+
+    OT_DATA taken;
+    taken.TakeFrom(layout.data, true);
+    EXPECT_TRUE(layout.data.scripts.empty());
+    EXPECT_TRUE(layout.data.features.empty());
+    EXPECT_TRUE(layout.data.lookups.empty());
+    EXPECT_TRUE(layout.data.featureInfos.empty());
+    EXPECT_EQ(taken.scripts.size(), scripts);
+    EXPECT_EQ(taken.lookups.size(), lookups);
+    std::ostringstream again;
+    taken.WriteWholeFeatureFile(again, 0);
+    EXPECT_EQ(again.str(), original.str());
+    // The blocks written anew from the taken lookups are the same too.
+    taken.featureInfos.clear();
+    taken.classText.clear();
+    taken.hasClassText = false;
+    taken.WriteFeatureFile(true);
+    std::ostringstream rewritten;
+    taken.WriteWholeFeatureFile(rewritten, 0);
+    EXPECT_EQ(rewritten.str(), original.str());
+}
