@@ -201,7 +201,7 @@ bool ImportOpenType(const Bytes& bytes)
 bool ReadTrueTypeOutlines(const Bytes& bytes)
 {
     TTF_FILE_RAM stream(static_cast<const void*>(bytes.data()), static_cast<int64_t>(bytes.size()));
-    TTF ttf(0);
+    TTF ttf(kTTLazyGlyphs); // as the import reads them: each outline when it is converted
     try
     {
         ttf.SetInput(&stream);

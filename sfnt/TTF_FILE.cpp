@@ -220,6 +220,15 @@ int64_t TTF_FILE_RAM::Read(void* p, int64_t n)
     return k;
 }
 
+const uint8_t* TTF_FILE_RAM::ReadInPlace(int64_t n)
+{
+    if (!block || n < 0 || n > length - position)
+        return nullptr;
+    const uint8_t* at = block + position;
+    position += n;
+    return at;
+}
+
 int64_t TTF_FILE_RAM::Seek(int64_t offset, int origin)
 {
     if (!block)

@@ -15,6 +15,9 @@ public:
     virtual int64_t Tell() = 0;
     virtual int64_t Size() = 0;
     virtual void Close() = 0;
+    // The bytes from the position on, in place, for a stream held in memory
+    // that has them all; null otherwise. The position moves past them.
+    virtual const uint8_t* ReadInPlace(int64_t) { return nullptr; }
     bool IsOk() const { return status == 0; }
     int32_t GetStatus() const { return status; }
 
@@ -56,6 +59,7 @@ public:
     TTF_FILE_RAM& operator=(const TTF_FILE_RAM&) = delete;
     int64_t Write(const void* buffer, int64_t count) override;
     int64_t Read(void* buffer, int64_t count) override;
+    const uint8_t* ReadInPlace(int64_t count) override;
     int64_t Seek(int64_t offset, int origin) override;
     int64_t Tell() override;
     int64_t Size() override;

@@ -139,28 +139,44 @@ uint32_t TTF_TABLE::WriteItems(const void* buffer, int itemSize, uint32_t count)
     return static_cast<uint32_t>(std::max<int64_t>(0, out->Write(tmp.data(), static_cast<int64_t>(tmp.size()))));
 }
 
+namespace {
+
+// Reads n (at most 4) bytes of one number; false with the error set when the
+// stream is missing or ends first.
+bool ReadNumberBytes(TTF_FILE* in, uint8_t* bytes, int n, int32_t& error)
+{
+    if (!in || in->GetStatus() < 0) {
+        error = kTTErrNoStream;
+        return false;
+    }
+    if (in->Read(bytes, n) != n) {
+        error = kTTErrShortRead;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 uint8_t TTF_TABLE::ReadU8()
 {
-    uint8_t v = 0;
-    if (ReadItems(&v, 1, 1) != 1)
-        return 0;
-    return v;
+    uint8_t b[1];
+    return ReadNumberBytes(FindInput(), b, 1, error) ? b[0] : 0;
 }
 
 uint16_t TTF_TABLE::ReadU16()
 {
-    uint16_t v = 0;
-    if (ReadItems(&v, 2, 1) != 1)
-        return 0;
-    return v;
+    uint8_t b[2];
+    return ReadNumberBytes(FindInput(), b, 2, error) ? static_cast<uint16_t>((b[0] << 8) | b[1]) : 0;
 }
 
 uint32_t TTF_TABLE::ReadU32()
 {
-    uint32_t v = 0;
-    if (ReadItems(&v, 4, 1) != 1)
+    uint8_t b[4];
+    if (!ReadNumberBytes(FindInput(), b, 4, error))
         return 0;
-    return v;
+    return (static_cast<uint32_t>(b[0]) << 24) | (static_cast<uint32_t>(b[1]) << 16) |
+           (static_cast<uint32_t>(b[2]) << 8) | b[3];
 }
 
 void TTF_TABLE::WriteU16(uint16_t v)

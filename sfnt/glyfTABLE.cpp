@@ -52,6 +52,28 @@ bool FitsByte(int16_t v, bool isSigned)
     return isSigned ? (v >= -128 && v <= 127) : (v >= 0 && v <= 255);
 }
 
+// The bytes one coordinate takes: one for a short delta, none for a repeated
+// coordinate, else two.
+inline size_t CoordinateBytes(uint32_t flags, uint32_t shortBit, uint32_t sameBit)
+{
+    const size_t isShort = (flags & shortBit) != 0, same = (flags & sameBit) != 0;
+    return isShort | ((1 - isShort) & (1 - same)) << 1;
+}
+
+// One coordinate's delta read at `pos`, which moves past it; the bytes are
+// known to be there.
+inline int32_t CoordinateDelta(const uint8_t* p, size_t n, size_t& pos, uint32_t flags, uint32_t shortBit,
+                               uint32_t sameBit)
+{
+    const bool isShort = (flags & shortBit) != 0, same = (flags & sameBit) != 0;
+    const int32_t first = pos < n ? p[pos] : 0;
+    const int32_t second = pos + 1 < n ? p[pos + 1] : 0;
+    const int32_t shortDelta = same ? first : -first;
+    const int32_t longDelta = same ? 0 : static_cast<int16_t>((first << 8) | second);
+    pos += CoordinateBytes(flags, shortBit, sameBit);
+    return isShort ? shortDelta : longDelta;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- TTGLYPH
@@ -72,6 +94,7 @@ void TTGLYPH::CopyGlyph(const TTGLYPH& o)
     CopyBase(o);
     resident = o.resident;
     loaded = o.loaded;
+    headerRead = o.headerRead;
     kind = o.kind;
     dataOffset = o.dataOffset;
     dataLength = o.dataLength;
@@ -199,42 +222,166 @@ int32_t TTGLYPH::Load()
     return error;
 }
 
-void TTGLYPH::Read()
+// The glyph's bytes from the current input position, bounded by its table:
+// in place when the input holds them in memory, else in a buffer kept per
+// thread up to a size that holds any usual glyph (a larger one goes into
+// `own`). Null with the error set when they can't be read.
+const uint8_t* TTGLYPH::ReadBytes(std::vector<uint8_t>& own)
 {
     TTF_FILE* in = FindInput();
     if (!in || in->GetStatus() < 0) {
         error = kTTErrNoStream;
-        return;
+        return nullptr;
     }
-    state = kTTStateLoaded;
-    error = kTTErrNone;
-    // The glyph's bytes, bounded by its table.
     uint64_t avail = dataLength;
     if (glyfTABLE* t = GetTable()) {
         int64_t end = std::min<int64_t>(t->TableEnd(), in->Size());
         int64_t left = end - in->Tell();
         if (left < 0 || static_cast<uint64_t>(left) < avail) {
             error = kTTErrShortRead;
-            return;
+            return nullptr;
         }
     }
-    // One buffer per thread, kept from glyph to glyph up to a size that
-    // holds any usual glyph; a larger one is read into a buffer of its own.
+    static const uint8_t kNone = 0;
+    if (avail == 0)
+        return &kNone;
+    if (const uint8_t* inPlace = in->ReadInPlace(static_cast<int64_t>(avail)))
+        return inPlace;
     constexpr uint64_t kKeptBytes = 262144;
     thread_local std::vector<uint8_t> kept;
-    std::vector<uint8_t> own;
     std::vector<uint8_t>& bytes = avail <= kKeptBytes ? kept : own;
     try {
         bytes.resize(avail);
     } catch (...) {
         error = kTTErrMemory;
-        return;
+        return nullptr;
     }
-    if (avail && in->Read(bytes.data(), static_cast<int64_t>(avail)) != static_cast<int64_t>(avail)) {
+    if (in->Read(bytes.data(), static_cast<int64_t>(avail)) != static_cast<int64_t>(avail)) {
         error = kTTErrShortRead;
-        return;
+        return nullptr;
     }
-    Cursor c{bytes.data(), bytes.size()};
+    return bytes.data();
+}
+
+int32_t DecodeSimpleGlyph(const uint8_t* p, size_t n, int16_t contours, TTSimpleOutline& out)
+{
+    if (contours < 0 || contours > 16000)
+        return kTTErrRange;
+    const size_t endCount = static_cast<size_t>(contours);
+    size_t pos = 10;
+    if (n < pos || n - pos < 2 * endCount + 2)
+        return kTTErrShortRead;
+    const auto u16 = [p](size_t at) { return static_cast<uint16_t>((p[at] << 8) | p[at + 1]); };
+    out.contourEnds.resize(endCount);
+    for (size_t i = 0; i < endCount; ++i, pos += 2) {
+        out.contourEnds[i] = u16(pos);
+        if (i > 0 && out.contourEnds[i] < out.contourEnds[i - 1])
+            return kTTErrRange;
+    }
+    const uint32_t count = endCount == 0 ? 0 : static_cast<uint32_t>(out.contourEnds.back()) + 1;
+    if (count > 0x7FFF) // the point count is a signed 16-bit number
+        return kTTErrRange;
+    out.instructionLength = u16(pos);
+    pos += 2;
+    if (n - pos < out.instructionLength)
+        return kTTErrShortRead;
+    out.instructionsAt = pos;
+    pos += out.instructionLength;
+    // Flags, with the bytes their coordinates take, so that the coordinates
+    // are known to be there before they are read.
+    out.points.resize(count);
+    TTPoint* points = out.points.data();
+    size_t coordinateBytes = 0;
+    for (uint32_t i = 0; i < count;) {
+        if (pos >= n)
+            return kTTErrShortRead;
+        const uint8_t f = p[pos++];
+        uint32_t run = 1;
+        if (f & kRepeat) {
+            if (pos >= n)
+                return kTTErrShortRead;
+            run += std::min<uint32_t>(p[pos++], count - i - 1);
+        }
+        coordinateBytes += run * (CoordinateBytes(f, kXShort, kXSame) + CoordinateBytes(f, kYShort, kYSame));
+        for (uint32_t k = 0; k < run; ++k)
+            points[i++].flags = f;
+        // The last point of a run keeps no repeat bit.
+        if (f & kRepeat)
+            points[i - 1].flags &= ~static_cast<uint32_t>(kRepeat);
+    }
+    if (n - pos < coordinateBytes)
+        return kTTErrShortRead;
+    // The coordinates are deltas; written without branches on the flags,
+    // which follow no pattern a processor could predict.
+    int32_t v = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t f = points[i].flags;
+        v += CoordinateDelta(p, n, pos, f, kXShort, kXSame);
+        points[i].x = static_cast<int16_t>(v);
+    }
+    v = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t f = points[i].flags;
+        v += CoordinateDelta(p, n, pos, f, kYShort, kYSame);
+        points[i].y = static_cast<int16_t>(v);
+    }
+    return kTTErrNone;
+}
+
+int32_t TTGLYPH::ReadSimpleOutline(TTSimpleOutline& out)
+{
+    if (kind != kGlyphSimple || dataLength == 0)
+        return kTTErrRange;
+    glyfTABLE* table = GetTable();
+    TTF_FILE* in = FindInput();
+    if (!table || !in || in->GetStatus() < 0)
+        return kTTErrNoStream;
+    const int64_t target = static_cast<int64_t>(table->GetFileOffset()) + dataOffset;
+    if (in->Seek(target, 0) != target)
+        return kTTErrShortRead;
+    const int32_t saved = error;
+    std::vector<uint8_t> own;
+    const uint8_t* bytes = ReadBytes(own);
+    const int32_t readError = error;
+    error = saved;
+    if (!bytes)
+        return readError;
+    Cursor c{bytes, dataLength};
+    const int16_t contours = c.S16();
+    const int16_t x0 = c.S16(), y0 = c.S16(), x1 = c.S16(), y1 = c.S16();
+    if (c.fail)
+        return kTTErrShortRead;
+    if (contours < 0)
+        return kTTErrRange;
+    if (x1 < x0 || y1 < y0)
+        return kTTErrRange;
+    return DecodeSimpleGlyph(bytes, dataLength, contours, out);
+}
+
+int32_t TTGLYPH::ReadKind()
+{
+    if (resident || loaded || headerRead || kind == kGlyphEmpty || dataLength == 0)
+        return kind;
+    glyfTABLE* table = GetTable();
+    TTF_FILE* in = FindInput();
+    if (!table || !in || in->GetStatus() < 0 || dataLength < 10)
+        return -1;
+    const int64_t target = static_cast<int64_t>(table->GetFileOffset()) + dataOffset;
+    uint8_t contours[2];
+    if (in->Seek(target, 0) != target || in->Read(contours, 2) != 2)
+        return -1;
+    return (contours[0] & 0x80) ? kGlyphComposite : kGlyphSimple;
+}
+
+void TTGLYPH::Read()
+{
+    state = kTTStateLoaded;
+    error = kTTErrNone;
+    std::vector<uint8_t> own;
+    const uint8_t* bytes = ReadBytes(own);
+    if (!bytes)
+        return;
+    Cursor c{bytes, dataLength};
     numberOfContours = c.S16();
     kind = numberOfContours < 0 ? kGlyphComposite : kGlyphSimple;
     xMin = c.S16();
@@ -258,70 +405,24 @@ void TTGLYPH::Read()
     instructionLength = 0;
     components.clear();
     if (kind == kGlyphSimple) {
-        if (numberOfContours > 16000) {
-            error = kTTErrRange;
-            return;
-        }
-        contourEnds.resize(static_cast<size_t>(numberOfContours));
-        for (auto& e : contourEnds)
-            e = c.U16();
-        uint32_t count = contourEnds.empty() ? 0 : static_cast<uint32_t>(contourEnds.back()) + 1;
-        for (size_t i = 1; i < contourEnds.size(); ++i)
-            if (contourEnds[i] < contourEnds[i - 1]) {
-                error = kTTErrRange;
-                return;
-            }
-        if (count > 0x7FFF) { // the point count is a signed 16-bit number
-            error = kTTErrRange;
-            return;
-        }
-        instructionLength = c.U16();
-        if (!c.Has(instructionLength)) {
-            error = kTTErrShortRead;
-            return;
-        }
-        instructions.assign(bytes.data() + c.pos, bytes.data() + c.pos + instructionLength);
-        c.pos += instructionLength;
-        points.resize(count);
-        for (uint32_t i = 0; i < count && !c.fail;) {
-            uint8_t f = c.U8();
-            points[i++].flags = f;
-            if (f & kRepeat) {
-                uint32_t r = c.U8();
-                for (uint32_t k = 0; k < r && i < count; ++k)
-                    points[i++].flags = f;
-                points[i - 1].flags &= ~static_cast<uint32_t>(kRepeat);
-            }
-        }
-        int32_t v = 0;
-        for (auto& p : points) {
-            if (p.flags & kXShort) {
-                int32_t d = c.U8();
-                v += (p.flags & kXSame) ? d : -d;
-            } else if (!(p.flags & kXSame)) {
-                v += c.S16();
-            }
-            p.x = static_cast<int16_t>(v);
-        }
-        v = 0;
-        for (auto& p : points) {
-            if (p.flags & kYShort) {
-                int32_t d = c.U8();
-                v += (p.flags & kYSame) ? d : -d;
-            } else if (!(p.flags & kYSame)) {
-                v += c.S16();
-            }
-            p.y = static_cast<int16_t>(v);
-        }
-        if (c.fail) {
-            error = kTTErrShortRead;
-            points.clear();
+        TTSimpleOutline outline;
+        outline.contourEnds = std::move(contourEnds);
+        outline.points = std::move(points);
+        error = DecodeSimpleGlyph(bytes, dataLength, numberOfContours, outline);
+        if (error != kTTErrNone) {
+            // Arrays decoded before the error are not kept.
             contourEnds.clear();
+            points.clear();
             return;
         }
-        pointCount = static_cast<int16_t>(count);
+        contourEnds = std::move(outline.contourEnds);
+        points = std::move(outline.points);
+        instructionLength = outline.instructionLength;
+        instructions.assign(bytes + outline.instructionsAt, bytes + outline.instructionsAt + outline.instructionLength);
+        pointCount = static_cast<int16_t>(points.size());
     } else {
         uint32_t flags = 0;
+        components.reserve(4);
         do {
             TTComponent k;
             flags = c.U16();
@@ -366,7 +467,7 @@ void TTGLYPH::Read()
                 error = kTTErrShortRead;
                 return;
             }
-            instructions.assign(bytes.data() + c.pos, bytes.data() + c.pos + instructionLength);
+            instructions.assign(bytes + c.pos, bytes + c.pos + instructionLength);
         }
         componentCount = static_cast<uint16_t>(components.size());
     }
@@ -551,23 +652,46 @@ int32_t TTGLYPH::AddContour(const TTPoint* pts, int32_t count)
 
 bool TTGLYPH::FlattenOutline(std::vector<TTPoint>& outPoints, std::vector<uint16_t>& outEnds)
 {
+    outPoints.clear();
+    outEnds.clear();
     uint32_t budget = kMaxComponentVisits;
     return Flatten(outPoints, outEnds, 0, budget);
 }
 
+namespace {
+
+// Appends an outline's points, and its contour ends moved by `base`.
+void AppendOutline(std::vector<TTPoint>& points, std::vector<uint16_t>& ends, const std::vector<TTPoint>& from,
+                   const std::vector<uint16_t>& fromEnds, size_t base)
+{
+    points.insert(points.end(), from.begin(), from.end());
+    for (uint16_t e : fromEnds)
+        ends.push_back(static_cast<uint16_t>(e + base));
+}
+
+} // namespace
+
+// Appends the outline, components placed, to the arrays (ends index the
+// whole array); false, with nothing appended, when it can't be read.
 bool TTGLYPH::Flatten(std::vector<TTPoint>& outPoints, std::vector<uint16_t>& outEnds, int depth, uint32_t& budget)
 {
-    outPoints.clear();
-    outEnds.clear();
     if (depth > kMaxComponentDepth || budget == 0)
         return false;
     --budget;
-    bool wasLoaded = loaded || resident;
-    if (!resident && !loaded && kind != kGlyphEmpty && Load())
+    const size_t start = outPoints.size();
+    const bool wasLoaded = loaded || resident;
+    if (!wasLoaded && kind == kGlyphSimple) {
+        // Read straight from the file, the glyph left unloaded.
+        thread_local TTSimpleOutline outline;
+        if (ReadSimpleOutline(outline) != kTTErrNone)
+            return false;
+        AppendOutline(outPoints, outEnds, outline.points, outline.contourEnds, start);
+        return true;
+    }
+    if (!wasLoaded && kind != kGlyphEmpty && Load())
         return false;
     if (kind == kGlyphSimple) {
-        outPoints = points;
-        outEnds = contourEnds;
+        AppendOutline(outPoints, outEnds, points, contourEnds, start);
     } else if (kind == kGlyphComposite) {
         glyfTABLE* table = GetTable();
         for (const TTComponent& k : components) {
@@ -576,11 +700,14 @@ bool TTGLYPH::Flatten(std::vector<TTPoint>& outPoints, std::vector<uint16_t>& ou
             TTGLYPH* g = table->GetGlyph(k.glyphIndex);
             if (!g || g == this)
                 continue;
-            std::vector<TTPoint> cp;
-            std::vector<uint16_t> ce;
-            if (!g->Flatten(cp, ce, depth + 1, budget))
+            // The component's points and ends go after this glyph's so far.
+            const size_t base = outPoints.size(), endBase = outEnds.size();
+            if (!g->Flatten(outPoints, outEnds, depth + 1, budget))
                 continue;
-            for (auto& p : cp) {
+            TTPoint* cp = outPoints.data() + base;
+            const size_t cpCount = outPoints.size() - base;
+            for (size_t i = 0; i < cpCount; ++i) {
+                TTPoint& p = cp[i];
                 int32_t x = p.x, y = p.y;
                 if (k.flags & kHaveScale) {
                     x = (x * k.scale) >> 14;
@@ -596,37 +723,39 @@ bool TTGLYPH::Flatten(std::vector<TTPoint>& outPoints, std::vector<uint16_t>& ou
                 p.y = static_cast<int16_t>(y);
             }
             int32_t ox = 0, oy = 0;
+            const size_t own = base - start; // this glyph's points before the component
             if (k.flags & kArgsAreXY) {
                 ox = k.argument1;
                 oy = k.argument2;
-            } else if ((k.argument1 || k.argument2) && !outPoints.empty() &&
-                       static_cast<uint16_t>(k.argument1) < outPoints.size() &&
-                       static_cast<uint16_t>(k.argument2) < cp.size()) {
-                ox = outPoints[static_cast<uint16_t>(k.argument1)].x - cp[static_cast<uint16_t>(k.argument2)].x;
-                oy = outPoints[static_cast<uint16_t>(k.argument1)].y - cp[static_cast<uint16_t>(k.argument2)].y;
+            } else if ((k.argument1 || k.argument2) && own > 0 && static_cast<uint16_t>(k.argument1) < own &&
+                       static_cast<uint16_t>(k.argument2) < cpCount) {
+                const TTPoint& matched = outPoints[start + static_cast<uint16_t>(k.argument1)];
+                ox = matched.x - cp[static_cast<uint16_t>(k.argument2)].x;
+                oy = matched.y - cp[static_cast<uint16_t>(k.argument2)].y;
             }
-            for (auto& p : cp) {
-                p.x = static_cast<int16_t>(p.x + ox);
-                p.y = static_cast<int16_t>(p.y + oy);
+            for (size_t i = 0; i < cpCount; ++i) {
+                cp[i].x = static_cast<int16_t>(cp[i].x + ox);
+                cp[i].y = static_cast<int16_t>(cp[i].y + oy);
             }
             if (k.flags & (kHaveScale | kHaveXYScale | kHaveTwoByTwo)) {
                 int32_t det = ((k.yscale * k.xscale) >> 14) - ((k.scale01 * k.scale10) >> 14);
                 if (det & 0x8000) {
                     size_t s = 0;
-                    for (uint16_t e : ce) {
-                        if (e + 1u > cp.size() || e < s)
+                    for (size_t c = endBase; c < outEnds.size(); ++c) {
+                        // The component's own end, counted from its first point.
+                        const size_t e = static_cast<uint16_t>(outEnds[c] - base);
+                        if (e + 1 > cpCount || e < s)
                             break;
-                        std::reverse(cp.begin() + static_cast<std::ptrdiff_t>(s), cp.begin() + e + 1);
-                        s = e + 1u;
+                        std::reverse(cp + s, cp + e + 1);
+                        s = e + 1;
                     }
                 }
             }
-            if (outPoints.size() + cp.size() > 0xFFFF)
+            if (outPoints.size() - start > 0xFFFF) {
+                outPoints.resize(base);
+                outEnds.resize(endBase);
                 break;
-            uint16_t base = static_cast<uint16_t>(outPoints.size());
-            for (uint16_t e : ce)
-                outEnds.push_back(static_cast<uint16_t>(e + base));
-            outPoints.insert(outPoints.end(), cp.begin(), cp.end());
+            }
         }
     }
     if (!wasLoaded)
@@ -760,15 +889,18 @@ void glyfTABLE::Read()
         in->Seek(static_cast<int64_t>(fileOffset) + g->dataOffset, 0);
         if (lazy) {
             g->SetResident(false);
-            if (!Need(10))
+            uint8_t header[10];
+            if (!Need(10) || !ReadBytes(header, 10))
                 return;
-            g->numberOfContours = ReadS16();
+            const auto s16 = [&header](int at) { return static_cast<int16_t>((header[at] << 8) | header[at + 1]); };
+            g->numberOfContours = s16(0);
             g->SetKind(g->numberOfContours < 0 ? kGlyphComposite : kGlyphSimple);
-            g->xMin = ReadS16();
-            g->yMin = ReadS16();
-            g->xMax = ReadS16();
-            g->yMax = ReadS16();
+            g->xMin = s16(2);
+            g->yMin = s16(4);
+            g->xMax = s16(6);
+            g->yMax = s16(8);
             g->unitsPerEm = upem;
+            g->headerRead = true;
         } else {
             g->SetResident(false);
             g->SetKind(kGlyphSimple);

@@ -3,6 +3,7 @@
 #include "sfnt/TTF_TABLE.h"
 #include "sfnt/TTGlyphName.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -32,6 +33,20 @@ struct TTComponent {
     int16_t scale = 0x4000, xscale = 0x4000, scale10 = 0, scale01 = 0, yscale = 0x4000;
 };
 
+// A simple glyph's outline as its bytes hold it: contour ends, points with
+// their flag bytes, and where its instructions lie in those bytes.
+struct TTSimpleOutline {
+    std::vector<uint16_t> contourEnds;
+    std::vector<TTPoint> points;
+    size_t instructionsAt = 0;
+    uint16_t instructionLength = 0;
+};
+
+// Decodes the simple glyph of `size` bytes (its 10-byte header included) with
+// `contours` contours into `out`, whose arrays are reused; kTTErrNone, or the
+// error that stopped it (the arrays then hold nothing of use).
+int32_t DecodeSimpleGlyph(const uint8_t* bytes, size_t size, int16_t contours, TTSimpleOutline& out);
+
 // Values of a glyph made in memory.
 struct TTGlyphValues {
     int32_t kind = kGlyphEmpty;
@@ -58,6 +73,12 @@ public:
     void SetPostIndex(int16_t index);
     void SetPostNameBytes(const uint8_t* bytes, uint32_t length);
     int32_t Load();
+    // The outline of a simple glyph read from its file into `out`, the glyph
+    // itself left as it is: kTTErrNone or the error.
+    int32_t ReadSimpleOutline(TTSimpleOutline& out);
+    // The glyph's kind, read from the sign of its contour count in the file
+    // when the glyph is not loaded; -1 when it can't be read.
+    int32_t ReadKind();
     TTGLYPH* DecodeOutline();
     int32_t GetPoints(TTPoint* points, int32_t capacity);
     void FreeOutline();
@@ -127,6 +148,7 @@ public:
 
 private:
     friend class glyfTABLE;
+    const uint8_t* ReadBytes(std::vector<uint8_t>& own);
     void ReadSimple(int64_t end);
     void ReadComposite(int64_t end);
     void WriteSimple();
@@ -137,6 +159,7 @@ private:
 
     int32_t resident = 1;
     int32_t loaded = 0;
+    bool headerRead = false; // kind and box read from the file with the table
     int32_t kind = kGlyphEmpty;
     TTGlyphName name;
     std::vector<uint16_t> contourEnds;

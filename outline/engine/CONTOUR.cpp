@@ -277,6 +277,24 @@ uint8_t* CONTOUR::AppendNode(const uint8_t* node)
     return dst;
 }
 
+bool CONTOUR::AppendNodes(const uint8_t* nodes, int32_t bytes, int32_t n, int32_t lastOffset)
+{
+    // Without an index to extend, the nodes need not be walked.
+    if (indexValid || lastOffset < 0 || lastOffset >= bytes)
+        return AppendNodes(nodes, bytes, n);
+    if (nodes == nullptr || n <= 0 || error != 0)
+        return false;
+    Grow(bytes);
+    if (error != 0 || static_cast<int64_t>(used) + bytes > capacity)
+        return false;
+    uint8_t* dst = buffer + used;
+    std::memcpy(dst, nodes, static_cast<size_t>(bytes));
+    count += n;
+    used += bytes;
+    lastNode = dst + lastOffset;
+    return true;
+}
+
 bool CONTOUR::AppendNodes(const uint8_t* nodes, int32_t bytes, int32_t n)
 {
     if (nodes == nullptr || bytes <= 0 || n <= 0 || error != 0)

@@ -153,6 +153,8 @@ public:
     // Appends n packed nodes of this contour's masters taking bytes in all;
     // false, with nothing appended, when they do not fit.
     bool AppendNodes(const uint8_t* nodes, int32_t bytes, int32_t n);
+    // The same, the caller giving where the last of the nodes starts.
+    bool AppendNodes(const uint8_t* nodes, int32_t bytes, int32_t n, int32_t lastOffset);
     uint8_t* InsertNode(const uint8_t* node, int32_t i);
     void RemoveNode(int32_t i);
     void RemoveLastNode();

@@ -235,7 +235,7 @@ int32_t ImportOpenTypeFont(OTF_READER& reader, TTF_FILE* source, FONT* font, int
     // The tables beside the outlines, through the sfnt library.
     // A CFF font whose other tables the library refuses keeps its outlines
     // and their names, without Unicode values.
-    TTF ttf(0);
+    TTF ttf(kTTLazyGlyphs); // each outline is read when it is converted
     bool tablesRead = true;
     try {
         source->Seek(0, 0);

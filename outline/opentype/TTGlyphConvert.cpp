@@ -89,7 +89,8 @@ bool AppendTrueTypeContours(GLYPH& glyph, const TTGLYPH& tg, const std::vector<T
         for (auto p = begin; p != firstOn; ++p)
             put(IsOn(*p) ? NODE_LINE : NODE_QCURVE, *p);
     }
-    return glyph.AppendNodes(block.data(), static_cast<int32_t>(bytes), static_cast<int32_t>(nodes)) &&
+    return glyph.AppendNodes(block.data(), static_cast<int32_t>(bytes), static_cast<int32_t>(nodes),
+                             static_cast<int32_t>(bytes - kOneMasterNodeBytes)) &&
            glyph.error == 0;
 }
 
@@ -100,7 +101,14 @@ std::unique_ptr<GLYPH> ConvertTrueTypeGlyph(TTGLYPH* tg, double scale)
     if (!tg)
         return nullptr;
     const bool wasResident = tg->IsResident();
-    if (!wasResident && !tg->IsLoaded() && tg->Load() != 0)
+    // A simple glyph left in its file is decoded into arrays kept per
+    // thread, without loading it.
+    thread_local TTSimpleOutline simple;
+    const bool inFile = !wasResident && !tg->IsLoaded();
+    const bool direct = inFile && tg->GetKind() == kGlyphSimple;
+    if (direct && tg->ReadSimpleOutline(simple) != kTTErrNone)
+        return nullptr;
+    if (inFile && !direct && tg->Load() != 0)
         return nullptr;
     auto glyph = std::make_unique<GLYPH>(1);
     glyph->advances[0].x = static_cast<int16_t>(std::clamp(RoundHalfDownToInt(tg->advanceWidth * scale), -32768, 32767));
@@ -117,10 +125,10 @@ std::unique_ptr<GLYPH> ConvertTrueTypeGlyph(TTGLYPH* tg, double scale)
         // A simple glyph's own arrays are read in place; a composite is
         // flattened into arrays of our own, as the sfnt glyph keeps its
         // components, whose offsets the glyph deltas address.
-        std::vector<TTPoint> flatPoints;
-        std::vector<uint16_t> flatEnds;
-        const std::vector<TTPoint>* raw = &tg->GetPointArray();
-        const std::vector<uint16_t>* ends = &tg->GetContourEnds();
+        thread_local std::vector<TTPoint> flatPoints;
+        thread_local std::vector<uint16_t> flatEnds;
+        const std::vector<TTPoint>* raw = direct ? &simple.points : &tg->GetPointArray();
+        const std::vector<uint16_t>* ends = direct ? &simple.contourEnds : &tg->GetContourEnds();
         if (tg->GetKind() != kGlyphSimple)
         {
             if (!tg->FlattenOutline(flatPoints, flatEnds))

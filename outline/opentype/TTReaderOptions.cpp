@@ -25,18 +25,6 @@ namespace {
 
 int16_t Clamp16(double v) { return int16_t(std::clamp(RoundHalfDownToInt(v), -32768, 32767)); }
 
-// The glyph's kind, loading it for the question when it is not loaded.
-int32_t KindOf(TTGLYPH* g)
-{
-    if (g->IsResident() || g->IsLoaded())
-        return g->GetKind();
-    if (g->Load() != 0)
-        return -1;
-    const int32_t kind = g->GetKind();
-    g->FreeOutline();
-    return kind;
-}
-
 struct OUTLINEPOINT
 {
     SPOINT p;
@@ -96,7 +84,8 @@ void Redraw(GLYPH& g, int32_t options)
 
 bool KeepsComponents(const TTF& ttf, TTGLYPH* glyph)
 {
-    if (!glyph || KindOf(glyph) != kGlyphComposite)
+    // Kinds are read from the file: only the composite itself is loaded.
+    if (!glyph || glyph->ReadKind() != kGlyphComposite)
         return false;
     const bool wasLoaded = glyph->IsResident() || glyph->IsLoaded();
     if (!wasLoaded && glyph->Load() != 0)
@@ -111,7 +100,7 @@ bool KeepsComponents(const TTF& ttf, TTGLYPH* glyph)
             break;
         }
         TTGLYPH* part = ttf.GetGlyph(c.glyphIndex);
-        if (!part || part == glyph || KindOf(part) != kGlyphSimple) {
+        if (!part || part == glyph || part->ReadKind() != kGlyphSimple) {
             keep = false;
             break;
         }
@@ -125,6 +114,21 @@ std::unique_ptr<GLYPH> ConvertTrueTypeGlyphWith(const TTF& ttf, TTGLYPH* tg, dou
 {
     if (!tg)
         return nullptr;
+    // A composite left in its file is loaded once, for the questions and the
+    // conversion both, and freed again at the end.
+    const bool loadHere = !tg->IsResident() && !tg->IsLoaded() && tg->ReadKind() == kGlyphComposite;
+    if (loadHere && tg->Load() != 0)
+        return nullptr;
+    struct Unload
+    {
+        TTGLYPH* glyph;
+        bool on;
+        ~Unload()
+        {
+            if (on && !glyph->IsResident())
+                glyph->FreeOutline();
+        }
+    } unload{tg, loadHere};
     if (!(options & kTTDecompose) && KeepsComponents(ttf, tg)) {
         const bool wasLoaded = tg->IsResident() || tg->IsLoaded();
         if (!wasLoaded && tg->Load() != 0)
@@ -138,6 +142,7 @@ std::unique_ptr<GLYPH> ConvertTrueTypeGlyphWith(const TTF& ttf, TTGLYPH* tg, dou
         constexpr uint32_t kFromFirst = kRoundXYToGrid | kHaveInstructions;
         glyph->flags = (glyph->flags & ~kFromFirst) | (tg->GetComponents().front().flags & kFromFirst);
         glyph->components = new std::vector<COMPONENT>();
+        glyph->components->reserve(tg->GetComponents().size());
         for (const TTComponent& c : tg->GetComponents()) {
             COMPONENT part;
             part.glyph = c.glyphIndex;

@@ -110,6 +110,34 @@ TEST(SfntGlyf, HostileGlyphsAreRefused)
     }
 }
 
+TEST(SfntGlyf, CoordinatesDecodeToTheGlyphsLastByte)
+{
+    // Two points: x 256 (word) then +5 (byte); y -2 then +3 (words), the
+    // last coordinate ending with the glyph's last byte.
+    const std::vector<uint8_t> b = {0, 1, 0, 0, 0xFF, 0xFE, 1, 5, 0, 1, 0, 1, 0, 0,
+                                    kOnCurve, kOnCurve | kXShort | kXSame, 0x01, 0x00, 5, 0xFF, 0xFE, 0x00, 0x03};
+    TTSimpleOutline out;
+    // Arrays reused from an earlier glyph hold nothing of it afterwards.
+    out.points.assign(7, TTPoint{kRepeat, 99, 99});
+    ASSERT_EQ(DecodeSimpleGlyph(b.data(), b.size(), 1, out), kTTErrNone);
+    ASSERT_EQ(out.points.size(), 2u);
+    EXPECT_EQ(out.points[0].x, 256);
+    EXPECT_EQ(out.points[1].x, 261);
+    EXPECT_EQ(out.points[0].y, -2);
+    EXPECT_EQ(out.points[1].y, 1);
+    EXPECT_EQ(out.points[1].flags, uint32_t{kOnCurve | kXShort | kXSame});
+    EXPECT_EQ(out.contourEnds, (std::vector<uint16_t>{1}));
+    // One byte less: the last coordinate is not there.
+    EXPECT_EQ(DecodeSimpleGlyph(b.data(), b.size() - 1, 1, out), kTTErrShortRead);
+    // The loaded glyph reads the same points.
+    TTF_FILE_RAM in(static_cast<const void*>(b.data()), static_cast<int64_t>(b.size()));
+    auto g = ReadGlyph(b, in);
+    ASSERT_EQ(g->GetError(), 0);
+    ASSERT_EQ(g->GetPointArray().size(), 2u);
+    EXPECT_EQ(g->GetPointArray()[1].x, 261);
+    EXPECT_EQ(g->GetPointArray()[1].y, 1);
+}
+
 TEST(SfntGlyf, CompositeKeepsTransformAndOffsetFlags)
 {
     TTGLYPH g(kGlyphComposite, 0, 0, 0, 0);
