@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "core/Rounding.h"
@@ -162,7 +163,7 @@ std::unique_ptr<GLYPH> ConvertTrueTypeGlyphWith(const TTF& ttf, TTGLYPH* tg, dou
             m.dx = Clamp16(tg->Scale(RoundHalfDownToInt(c.argument1 + shift)));
             m.dy = Clamp16(tg->Scale(c.argument2));
             part.masters.assign(1, m);
-            glyph->components->push_back(part);
+            glyph->components->push_back(std::move(part));
         }
         if (!wasLoaded)
             tg->FreeOutline();
