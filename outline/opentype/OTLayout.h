@@ -325,6 +325,12 @@ public:
     // "x" and the point number) and ligature carets into the glyphs' anchor
     // records. Throws OT_EXCEPTION past the table's end or beyond 2^18 points.
     void StoreGDEFInGlyphs(const uint8_t* bytes, uint32_t length, FONT* font);
+    // A GDEF table (version 1.0, no attachment points, no mark attachment
+    // classes) of the first 65535 glyphs: with flag bit 0 their glyph
+    // classes (1 to 4; other values are no class), with flag bit 2 their
+    // ligature carets by coordinate. Empty when neither part has content,
+    // and also, with kOTErrCounts in error, when 16-bit offsets cannot hold it.
+    static std::vector<uint8_t> BuildGDEFTable(const FONT* font, uint32_t flags, int32_t* error = nullptr);
     // The flags of the classes the "kern" pairs use into the font's class
     // data (with keep). FindFeature's negative answer without "kern", else 0.
     int32_t StoreKerningClassFlags(FONT* font, bool keep) const;
