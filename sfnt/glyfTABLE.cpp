@@ -328,34 +328,122 @@ int32_t DecodeSimpleGlyph(const uint8_t* p, size_t n, int16_t contours, TTSimple
     return kTTErrNone;
 }
 
+int32_t DecodeCompositeGlyph(const uint8_t* p, size_t n, std::vector<TTComponent>& out, size_t& instructionsAt,
+                             uint16_t& instructionLength)
+{
+    out.clear();
+    instructionsAt = 0;
+    instructionLength = 0;
+    Cursor c{p, n};
+    c.pos = 10;
+    uint32_t flags = 0;
+    do {
+        TTComponent k;
+        flags = c.U16();
+        k.flags = flags;
+        k.glyphIndex = c.U16();
+        if (flags & kArgsAreWords) {
+            k.argument1 = c.S16();
+            k.argument2 = c.S16();
+        } else {
+            uint8_t a = c.U8(), b = c.U8();
+            if (flags & kArgsAreXY) {
+                k.argument1 = static_cast<int8_t>(a);
+                k.argument2 = static_cast<int8_t>(b);
+            } else {
+                k.argument1 = a;
+                k.argument2 = b;
+            }
+        }
+        if (flags & kHaveScale) {
+            k.scale = c.S16();
+        } else if (flags & kHaveXYScale) {
+            k.xscale = c.S16();
+            k.yscale = c.S16();
+        } else if (flags & kHaveTwoByTwo) {
+            k.xscale = c.S16();
+            k.scale01 = c.S16();
+            k.scale10 = c.S16();
+            k.yscale = c.S16();
+        }
+        if (c.fail)
+            break;
+        out.push_back(k);
+    } while (flags & kMoreComponents);
+    if (c.fail || out.empty())
+        return kTTErrShortRead;
+    if (out.back().flags & kHaveInstructions) {
+        const uint16_t length = c.U16();
+        if (!c.Has(length))
+            return kTTErrShortRead;
+        instructionsAt = c.pos;
+        instructionLength = length;
+    }
+    return kTTErrNone;
+}
+
+// The glyph's bytes from its file with their header checked, the glyph left
+// as it is; null with `result` set when they can't be read.
+const uint8_t* TTGLYPH::ReadFileBytes(std::vector<uint8_t>& own, int16_t& contours, int32_t& result)
+{
+    glyfTABLE* table = GetTable();
+    TTF_FILE* in = FindInput();
+    if (!table || !in || in->GetStatus() < 0) {
+        result = kTTErrNoStream;
+        return nullptr;
+    }
+    const int64_t target = static_cast<int64_t>(table->GetFileOffset()) + dataOffset;
+    if (in->Seek(target, 0) != target) {
+        result = kTTErrShortRead;
+        return nullptr;
+    }
+    const int32_t saved = error;
+    const uint8_t* bytes = ReadBytes(own);
+    result = error;
+    error = saved;
+    if (!bytes)
+        return nullptr;
+    Cursor c{bytes, dataLength};
+    contours = c.S16();
+    const int16_t x0 = c.S16(), y0 = c.S16(), x1 = c.S16(), y1 = c.S16();
+    result = c.fail ? kTTErrShortRead : x1 < x0 || y1 < y0 ? kTTErrRange : kTTErrNone;
+    return result == kTTErrNone ? bytes : nullptr;
+}
+
 int32_t TTGLYPH::ReadSimpleOutline(TTSimpleOutline& out)
 {
     if (kind != kGlyphSimple || dataLength == 0)
         return kTTErrRange;
-    glyfTABLE* table = GetTable();
-    TTF_FILE* in = FindInput();
-    if (!table || !in || in->GetStatus() < 0)
-        return kTTErrNoStream;
-    const int64_t target = static_cast<int64_t>(table->GetFileOffset()) + dataOffset;
-    if (in->Seek(target, 0) != target)
-        return kTTErrShortRead;
-    const int32_t saved = error;
     std::vector<uint8_t> own;
-    const uint8_t* bytes = ReadBytes(own);
-    const int32_t readError = error;
-    error = saved;
+    int16_t contours = 0;
+    int32_t result = kTTErrNone;
+    const uint8_t* bytes = ReadFileBytes(own, contours, result);
     if (!bytes)
-        return readError;
-    Cursor c{bytes, dataLength};
-    const int16_t contours = c.S16();
-    const int16_t x0 = c.S16(), y0 = c.S16(), x1 = c.S16(), y1 = c.S16();
-    if (c.fail)
-        return kTTErrShortRead;
+        return result;
     if (contours < 0)
         return kTTErrRange;
-    if (x1 < x0 || y1 < y0)
-        return kTTErrRange;
     return DecodeSimpleGlyph(bytes, dataLength, contours, out);
+}
+
+int32_t TTGLYPH::ReadComponents(std::vector<TTComponent>& out)
+{
+    out.clear();
+    if (kind != kGlyphComposite || dataLength == 0)
+        return kTTErrRange;
+    std::vector<uint8_t> own;
+    int16_t contours = 0;
+    int32_t result = kTTErrNone;
+    const uint8_t* bytes = ReadFileBytes(own, contours, result);
+    if (!bytes)
+        return result;
+    if (contours >= 0)
+        return kTTErrRange;
+    size_t instructionsAt = 0;
+    uint16_t length = 0;
+    result = DecodeCompositeGlyph(bytes, dataLength, out, instructionsAt, length);
+    if (result != kTTErrNone)
+        out.clear();
+    return result;
 }
 
 int32_t TTGLYPH::ReadKind()
@@ -421,54 +509,14 @@ void TTGLYPH::Read()
         instructions.assign(bytes + outline.instructionsAt, bytes + outline.instructionsAt + outline.instructionLength);
         pointCount = static_cast<int16_t>(points.size());
     } else {
-        uint32_t flags = 0;
-        components.reserve(4);
-        do {
-            TTComponent k;
-            flags = c.U16();
-            k.flags = flags;
-            k.glyphIndex = c.U16();
-            if (flags & kArgsAreWords) {
-                k.argument1 = c.S16();
-                k.argument2 = c.S16();
-            } else {
-                uint8_t a = c.U8(), b = c.U8();
-                if (flags & kArgsAreXY) {
-                    k.argument1 = static_cast<int8_t>(a);
-                    k.argument2 = static_cast<int8_t>(b);
-                } else {
-                    k.argument1 = a;
-                    k.argument2 = b;
-                }
-            }
-            if (flags & kHaveScale) {
-                k.scale = c.S16();
-            } else if (flags & kHaveXYScale) {
-                k.xscale = c.S16();
-                k.yscale = c.S16();
-            } else if (flags & kHaveTwoByTwo) {
-                k.xscale = c.S16();
-                k.scale01 = c.S16();
-                k.scale10 = c.S16();
-                k.yscale = c.S16();
-            }
-            if (c.fail)
-                break;
-            components.push_back(k);
-        } while (flags & kMoreComponents);
-        if (c.fail || components.empty()) {
-            error = kTTErrShortRead;
+        size_t instructionsAt = 0;
+        error = DecodeCompositeGlyph(bytes, dataLength, components, instructionsAt, instructionLength);
+        if (error != kTTErrNone) {
             components.clear();
+            instructionLength = 0;
             return;
         }
-        if (components.back().flags & kHaveInstructions) {
-            instructionLength = c.U16();
-            if (!c.Has(instructionLength)) {
-                error = kTTErrShortRead;
-                return;
-            }
-            instructions.assign(bytes + c.pos, bytes + c.pos + instructionLength);
-        }
+        instructions.assign(bytes + instructionsAt, bytes + instructionsAt + instructionLength);
         componentCount = static_cast<uint16_t>(components.size());
     }
     loaded = 1;

@@ -47,6 +47,12 @@ struct TTSimpleOutline {
 // error that stopped it (the arrays then hold nothing of use).
 int32_t DecodeSimpleGlyph(const uint8_t* bytes, size_t size, int16_t contours, TTSimpleOutline& out);
 
+// Decodes the components of the composite glyph of `size` bytes (its header
+// included) into `out`, with where its instructions lie; kTTErrNone or the
+// error that stopped it.
+int32_t DecodeCompositeGlyph(const uint8_t* bytes, size_t size, std::vector<TTComponent>& out,
+                             size_t& instructionsAt, uint16_t& instructionLength);
+
 // Values of a glyph made in memory.
 struct TTGlyphValues {
     int32_t kind = kGlyphEmpty;
@@ -76,6 +82,9 @@ public:
     // The outline of a simple glyph read from its file into `out`, the glyph
     // itself left as it is: kTTErrNone or the error.
     int32_t ReadSimpleOutline(TTSimpleOutline& out);
+    // The components of a composite glyph read from its file into `out`,
+    // the glyph itself left as it is: kTTErrNone or the error.
+    int32_t ReadComponents(std::vector<TTComponent>& out);
     // The glyph's kind, read from the sign of its contour count in the file
     // when the glyph is not loaded; -1 when it can't be read.
     int32_t ReadKind();
@@ -149,6 +158,7 @@ public:
 private:
     friend class glyfTABLE;
     const uint8_t* ReadBytes(std::vector<uint8_t>& own);
+    const uint8_t* ReadFileBytes(std::vector<uint8_t>& own, int16_t& contours, int32_t& result);
     void ReadSimple(int64_t end);
     void ReadComposite(int64_t end);
     void WriteSimple();

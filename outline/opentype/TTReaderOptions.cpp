@@ -83,57 +83,55 @@ void Redraw(GLYPH& g, int32_t options)
 
 } // namespace
 
-bool KeepsComponents(const TTF& ttf, TTGLYPH* glyph)
+namespace {
+
+// A composite's components: its own when it is loaded, else read from the
+// file into a list kept per thread. Null when they can't be read.
+const std::vector<TTComponent>* ComponentsOf(TTGLYPH& glyph)
 {
-    // Kinds are read from the file: only the composite itself is loaded.
-    if (!glyph || glyph->ReadKind() != kGlyphComposite)
+    if (glyph.IsResident() || glyph.IsLoaded())
+        return &glyph.GetComponents();
+    thread_local std::vector<TTComponent> read;
+    return glyph.ReadComponents(read) == kTTErrNone ? &read : nullptr;
+}
+
+bool KeepsParts(const TTF& ttf, const TTGLYPH* glyph, const std::vector<TTComponent>& parts)
+{
+    if (parts.empty())
         return false;
-    const bool wasLoaded = glyph->IsResident() || glyph->IsLoaded();
-    if (!wasLoaded && glyph->Load() != 0)
-        return false;
-    bool keep = !glyph->GetComponents().empty();
-    for (const TTComponent& c : glyph->GetComponents()) {
+    for (const TTComponent& c : parts) {
         // Points matched instead of offsets, rotation or slant, and nested
         // composites are decomposed.
         if (!(c.flags & kArgsAreXY) || ((c.flags & kHaveTwoByTwo) && (c.scale01 != 0 || c.scale10 != 0)) ||
-            c.glyphIndex >= ttf.GetGlyphCount()) {
-            keep = false;
-            break;
-        }
+            c.glyphIndex >= ttf.GetGlyphCount())
+            return false;
         TTGLYPH* part = ttf.GetGlyph(c.glyphIndex);
-        if (!part || part == glyph || part->ReadKind() != kGlyphSimple) {
-            keep = false;
-            break;
-        }
+        if (!part || part == glyph || part->ReadKind() != kGlyphSimple)
+            return false;
     }
-    if (!wasLoaded)
-        glyph->FreeOutline();
-    return keep;
+    return true;
+}
+
+} // namespace
+
+bool KeepsComponents(const TTF& ttf, TTGLYPH* glyph)
+{
+    if (!glyph || glyph->ReadKind() != kGlyphComposite)
+        return false;
+    const std::vector<TTComponent>* parts = ComponentsOf(*glyph);
+    return parts && KeepsParts(ttf, glyph, *parts);
 }
 
 std::unique_ptr<GLYPH> ConvertTrueTypeGlyphWith(const TTF& ttf, TTGLYPH* tg, double scale, int32_t options)
 {
     if (!tg)
         return nullptr;
-    // A composite left in its file is loaded once, for the questions and the
-    // conversion both, and freed again at the end.
-    const bool loadHere = !tg->IsResident() && !tg->IsLoaded() && tg->ReadKind() == kGlyphComposite;
-    if (loadHere && tg->Load() != 0)
+    // A composite's components are read without loading it; one that stays
+    // components is made from them.
+    const std::vector<TTComponent>* parts = nullptr;
+    if (tg->ReadKind() == kGlyphComposite && !(parts = ComponentsOf(*tg)))
         return nullptr;
-    struct Unload
-    {
-        TTGLYPH* glyph;
-        bool on;
-        ~Unload()
-        {
-            if (on && !glyph->IsResident())
-                glyph->FreeOutline();
-        }
-    } unload{tg, loadHere};
-    if (!(options & kTTDecompose) && KeepsComponents(ttf, tg)) {
-        const bool wasLoaded = tg->IsResident() || tg->IsLoaded();
-        if (!wasLoaded && tg->Load() != 0)
-            return nullptr;
+    if (!(options & kTTDecompose) && parts && KeepsParts(ttf, tg, *parts)) {
         auto glyph = std::make_unique<GLYPH>(1);
         glyph->advances[0].x = Clamp16(tg->advanceWidth * scale);
         if (tg->advanceHeight != 0)
@@ -141,10 +139,10 @@ std::unique_ptr<GLYPH> ConvertTrueTypeGlyphWith(const TTF& ttf, TTGLYPH* tg, dou
                 Clamp16((static_cast<double>(tg->yMax) + tg->topSideBearing - tg->advanceHeight) * scale);
         // Grid rounding and instructions as the first component has them.
         constexpr uint32_t kFromFirst = kRoundXYToGrid | kHaveInstructions;
-        glyph->flags = (glyph->flags & ~kFromFirst) | (tg->GetComponents().front().flags & kFromFirst);
+        glyph->flags = (glyph->flags & ~kFromFirst) | (parts->front().flags & kFromFirst);
         glyph->components = new std::vector<COMPONENT>();
-        glyph->components->reserve(tg->GetComponents().size());
-        for (const TTComponent& c : tg->GetComponents()) {
+        glyph->components->reserve(parts->size());
+        for (const TTComponent& c : *parts) {
             COMPONENT part;
             part.glyph = c.glyphIndex;
             COMPONENTMASTER m;
@@ -165,8 +163,6 @@ std::unique_ptr<GLYPH> ConvertTrueTypeGlyphWith(const TTF& ttf, TTGLYPH* tg, dou
             part.masters.assign(1, m);
             glyph->components->push_back(std::move(part));
         }
-        if (!wasLoaded)
-            tg->FreeOutline();
         return glyph;
     }
     std::unique_ptr<GLYPH> glyph = ConvertTrueTypeGlyph(tg, scale);
