@@ -382,16 +382,19 @@ int32_t DecodeCompositeGlyph(const uint8_t* p, size_t n, std::vector<TTComponent
     return kTTErrNone;
 }
 
-// The glyph's bytes from its file with their header checked, the glyph left
-// as it is; null with `result` set when they can't be read.
-const uint8_t* TTGLYPH::ReadFileBytes(std::vector<uint8_t>& own, int16_t& contours, int32_t& result)
+// The bytes of a glyph of the kind from its file with their header checked,
+// the glyph left as it is; null with `result` set when they can't be read.
+const uint8_t* TTGLYPH::ReadFileBytes(std::vector<uint8_t>& own, int32_t wanted, int32_t& result, int16_t& contours)
 {
     glyfTABLE* table = GetTable();
     TTF_FILE* in = FindInput();
-    if (!table || !in || in->GetStatus() < 0) {
+    result = kTTErrNone;
+    if (kind != wanted || dataLength == 0)
+        result = kTTErrRange;
+    else if (!table || !in || in->GetStatus() < 0)
         result = kTTErrNoStream;
+    if (result != kTTErrNone)
         return nullptr;
-    }
     const int64_t target = static_cast<int64_t>(table->GetFileOffset()) + dataOffset;
     if (in->Seek(target, 0) != target) {
         result = kTTErrShortRead;
@@ -406,41 +409,33 @@ const uint8_t* TTGLYPH::ReadFileBytes(std::vector<uint8_t>& own, int16_t& contou
     Cursor c{bytes, dataLength};
     contours = c.S16();
     const int16_t x0 = c.S16(), y0 = c.S16(), x1 = c.S16(), y1 = c.S16();
-    result = c.fail ? kTTErrShortRead : x1 < x0 || y1 < y0 ? kTTErrRange : kTTErrNone;
+    if (c.fail)
+        result = kTTErrShortRead;
+    else if (x1 < x0 || y1 < y0 || (contours < 0) != (wanted == kGlyphComposite))
+        result = kTTErrRange;
     return result == kTTErrNone ? bytes : nullptr;
 }
 
 int32_t TTGLYPH::ReadSimpleOutline(TTSimpleOutline& out)
 {
-    if (kind != kGlyphSimple || dataLength == 0)
-        return kTTErrRange;
     std::vector<uint8_t> own;
-    int16_t contours = 0;
     int32_t result = kTTErrNone;
-    const uint8_t* bytes = ReadFileBytes(own, contours, result);
-    if (!bytes)
-        return result;
-    if (contours < 0)
-        return kTTErrRange;
-    return DecodeSimpleGlyph(bytes, dataLength, contours, out);
+    int16_t contours = 0;
+    const uint8_t* bytes = ReadFileBytes(own, kGlyphSimple, result, contours);
+    return bytes ? DecodeSimpleGlyph(bytes, dataLength, contours, out) : result;
 }
 
 int32_t TTGLYPH::ReadComponents(std::vector<TTComponent>& out)
 {
     out.clear();
-    if (kind != kGlyphComposite || dataLength == 0)
-        return kTTErrRange;
     std::vector<uint8_t> own;
-    int16_t contours = 0;
     int32_t result = kTTErrNone;
-    const uint8_t* bytes = ReadFileBytes(own, contours, result);
-    if (!bytes)
-        return result;
-    if (contours >= 0)
-        return kTTErrRange;
+    int16_t contours = 0;
+    const uint8_t* bytes = ReadFileBytes(own, kGlyphComposite, result, contours);
     size_t instructionsAt = 0;
     uint16_t length = 0;
-    result = DecodeCompositeGlyph(bytes, dataLength, out, instructionsAt, length);
+    if (bytes)
+        result = DecodeCompositeGlyph(bytes, dataLength, out, instructionsAt, length);
     if (result != kTTErrNone)
         out.clear();
     return result;

@@ -158,7 +158,7 @@ public:
 private:
     friend class glyfTABLE;
     const uint8_t* ReadBytes(std::vector<uint8_t>& own);
-    const uint8_t* ReadFileBytes(std::vector<uint8_t>& own, int16_t& contours, int32_t& result);
+    const uint8_t* ReadFileBytes(std::vector<uint8_t>& own, int32_t wanted, int32_t& result, int16_t& contours);
     void ReadSimple(int64_t end);
     void ReadComposite(int64_t end);
     void WriteSimple();

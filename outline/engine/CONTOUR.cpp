@@ -279,24 +279,6 @@ uint8_t* CONTOUR::AppendNode(const uint8_t* node)
 
 bool CONTOUR::AppendNodes(const uint8_t* nodes, int32_t bytes, int32_t n, int32_t lastOffset)
 {
-    // Without an index to extend, the nodes need not be walked.
-    if (indexValid || lastOffset < 0 || lastOffset >= bytes)
-        return AppendNodes(nodes, bytes, n);
-    if (nodes == nullptr || n <= 0 || error != 0)
-        return false;
-    Grow(bytes);
-    if (error != 0 || static_cast<int64_t>(used) + bytes > capacity)
-        return false;
-    uint8_t* dst = buffer + used;
-    std::memcpy(dst, nodes, static_cast<size_t>(bytes));
-    count += n;
-    used += bytes;
-    lastNode = dst + lastOffset;
-    return true;
-}
-
-bool CONTOUR::AppendNodes(const uint8_t* nodes, int32_t bytes, int32_t n)
-{
     if (nodes == nullptr || bytes <= 0 || n <= 0 || error != 0)
         return false;
     Grow(bytes);
@@ -304,8 +286,11 @@ bool CONTOUR::AppendNodes(const uint8_t* nodes, int32_t bytes, int32_t n)
         return false;
     uint8_t* dst = buffer + used;
     std::memcpy(dst, nodes, static_cast<size_t>(bytes));
-    uint8_t* last = dst;
-    for (int32_t offset = 0, k = 0; k < n && offset < bytes; ++k) {
+    // The nodes are walked to extend the index, or to find the last of them
+    // when the caller does not say where it starts.
+    const bool known = !indexValid && lastOffset >= 0 && lastOffset < bytes;
+    uint8_t* last = known ? dst + lastOffset : dst;
+    for (int32_t offset = 0, k = 0; !known && k < n && offset < bytes; ++k) {
         last = dst + offset;
         if (indexValid)
             index.push_back(static_cast<uint16_t>((used + offset) / 2));

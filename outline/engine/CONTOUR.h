@@ -152,9 +152,8 @@ public:
     uint8_t* AppendNode(const uint8_t* node);
     // Appends n packed nodes of this contour's masters taking bytes in all;
     // false, with nothing appended, when they do not fit.
-    bool AppendNodes(const uint8_t* nodes, int32_t bytes, int32_t n);
-    // The same, the caller giving where the last of the nodes starts.
-    bool AppendNodes(const uint8_t* nodes, int32_t bytes, int32_t n, int32_t lastOffset);
+    // lastOffset, when the caller knows it, is where the last of them starts.
+    bool AppendNodes(const uint8_t* nodes, int32_t bytes, int32_t n, int32_t lastOffset = -1);
     uint8_t* InsertNode(const uint8_t* node, int32_t i);
     void RemoveNode(int32_t i);
     void RemoveLastNode();
