@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "core/Rounding.h"
 #include "outline/bridge/COutlineContour.h"
@@ -46,10 +48,7 @@ bool COutlineContour::BuildRasterOutline(const SContourTransform& t, FT_Outline_
 {
     std::memset(&outline, 0, sizeof outline);
     int32_t contours = 0, points = 0;
-    if (!CountContours(contours, points))
-        return false;
-    // The record counts in 16 bits, and every contour must start with a move.
-    if (contours < 1 || contours > 32767 || points > 32767 || fPoints.front().type != kOutlineMove)
+    if (!RasterOutlineCounts(contours, points))
         return false;
     outline.contours = static_cast<short*>(std::calloc(static_cast<size_t>(contours), sizeof(short)));
     outline.points = static_cast<FT_Vector*>(std::calloc(static_cast<size_t>(points), sizeof(FT_Vector)));
@@ -58,6 +57,21 @@ bool COutlineContour::BuildRasterOutline(const SContourTransform& t, FT_Outline_
         FreeRasterOutline(outline);
         return false;
     }
+    FillRasterOutline(t, outline, contours, bounds, grow);
+    return true;
+}
+
+bool COutlineContour::RasterOutlineCounts(int32_t& contours, int32_t& points) const
+{
+    if (!CountContours(contours, points))
+        return false;
+    // The record counts in 16 bits, and every contour must start with a move.
+    return contours >= 1 && contours <= 32767 && points <= 32767 && fPoints.front().type == kOutlineMove;
+}
+
+void COutlineContour::FillRasterOutline(const SContourTransform& t, FT_Outline_& outline, int32_t contours,
+                                        PixRect& bounds, int32_t grow) const
+{
     int32_t i = 0, c = 0;
     auto put = [&](const SIntPoint& p, char tag) {
         outline.points[i].x = p.x;
@@ -115,7 +129,7 @@ bool COutlineContour::BuildRasterOutline(const SContourTransform& t, FT_Outline_
         bounds = b;
     }
     if (bounds.left > bounds.right || bounds.top > bounds.bottom)
-        return true; // the caller sees the inverted bounds
+        return; // the caller sees the inverted bounds
     // 26.6 to pixels: floor for the origin, one pixel beyond the ceiling for the far side.
     bounds.left = bounds.left >> 6;
     bounds.top = bounds.top >> 6;
@@ -126,6 +140,60 @@ bool COutlineContour::BuildRasterOutline(const SContourTransform& t, FT_Outline_
         outline.points[p].x += dx;
         outline.points[p].y += dy;
     }
+}
+
+struct COneBitRendering::Storage
+{
+    std::vector<FT_Vector> points;
+    std::vector<char> tags;
+    std::vector<short> contours;
+};
+
+COneBitRendering::COneBitRendering() : fStorage(std::make_unique<Storage>()) {}
+
+COneBitRendering::~COneBitRendering() = default;
+
+bool COutlineContour::RenderOneBit(double xs, double ys, COneBitRendering& out) const
+{
+    out.left = out.top = out.width = out.height = out.rowBytes = 0;
+    SContourTransform t{xs * 64 / fUnitsPerEm, ys * 64 / fUnitsPerEm, 0};
+    if (!std::isfinite(t.xScale) || !std::isfinite(t.yScale))
+        return false;
+    int32_t contours = 0, points = 0;
+    if (!RasterOutlineCounts(contours, points))
+        return false;
+    COneBitRendering::Storage& storage = *out.fStorage;
+    // Grown, never shrunk: the arrays serve every later contour.
+    if (storage.points.size() < static_cast<size_t>(points)) {
+        storage.points.resize(static_cast<size_t>(points));
+        storage.tags.resize(static_cast<size_t>(points));
+    }
+    if (storage.contours.size() < static_cast<size_t>(contours))
+        storage.contours.resize(static_cast<size_t>(contours));
+    FT_Outline outline;
+    std::memset(&outline, 0, sizeof outline);
+    outline.points = storage.points.data();
+    outline.tags = storage.tags.data();
+    outline.contours = storage.contours.data();
+    PixRect bounds{INT_MAX, INT_MAX, static_cast<int32_t>(0x80000001), static_cast<int32_t>(0x80000001)};
+    FillRasterOutline(t, outline, contours, bounds, 0);
+    if (bounds.left > bounds.right || bounds.top > bounds.bottom)
+        return false;
+    bounds.right = Clamp32(int64_t{bounds.right} + 2);
+    bounds.bottom = Clamp32(int64_t{bounds.bottom} + 2);
+    if (!OneBitRenderable(bounds))
+        return false;
+    const int32_t width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
+    SOneBitBox box;
+    if (!ScanConvertOneBit(outline, width, height, out.fBits, box))
+        return false;
+    // Where the box lies in the pixmap Render makes, whose bounds are these
+    // turned upside down.
+    out.left = static_cast<int32_t>(int64_t{bounds.left} + box.x);
+    out.top = static_cast<int32_t>(-int64_t{bounds.top} - box.y - box.height);
+    out.width = box.width;
+    out.height = box.height;
+    out.rowBytes = box.rowBytes;
     return true;
 }
 
