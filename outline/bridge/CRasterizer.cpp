@@ -90,14 +90,11 @@ CPixMap* CGraysRasterizer::Render(const FT_Outline_& outline, const PixRect& bou
     return pix;
 }
 
-bool ScanConvertOneBit(const FT_Outline_& outline, int32_t width, int32_t height, std::vector<uint8_t>& bits,
-                       SOneBitBox& box)
+SOneBitBox OneBitScanBox(const FT_BBox& cbox, int32_t width, int32_t height)
 {
     // The pixel box FreeType gives a monochrome glyph: the control box rounded
     // so that a pixel centre inside it is always included. Scan conversion
     // clipped to that box places dropout pixels as FreeType's own rendering does.
-    FT_BBox cbox;
-    FT_Outline_Get_CBox(const_cast<FT_Outline*>(&outline), &cbox);
     auto round = [](FT_Pos lo, FT_Pos hi, FT_Pos& first, FT_Pos& last) {
         first = (lo >> 6) + (((lo & 63) + 31) >> 6);
         last = (hi >> 6) + (((hi & 63) + 32) >> 6);
@@ -117,10 +114,12 @@ bool ScanConvertOneBit(const FT_Outline_& outline, int32_t width, int32_t height
     x1 = std::clamp<FT_Pos>(x1, x0, width);
     y0 = std::clamp<FT_Pos>(y0, 0, height);
     y1 = std::clamp<FT_Pos>(y1, y0, height);
-    box = SOneBitBox{static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1 - x0),
-                     static_cast<int32_t>(y1 - y0), static_cast<int32_t>((x1 - x0 + 7) / 8)};
-    if (x0 == x1 || y0 == y1)
-        return true;
+    return SOneBitBox{static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1 - x0),
+                      static_cast<int32_t>(y1 - y0), static_cast<int32_t>((x1 - x0 + 7) / 8)};
+}
+
+bool ScanConvertOneBitBox(const FT_Outline_& outline, const SOneBitBox& box, std::vector<uint8_t>& bits)
+{
     FT_Bitmap bitmap;
     std::memset(&bitmap, 0, sizeof bitmap);
     bitmap.rows = static_cast<unsigned int>(box.height);
@@ -133,11 +132,23 @@ bool ScanConvertOneBit(const FT_Outline_& outline, int32_t width, int32_t height
     FT_Library library = Library();
     if (library == nullptr)
         return false;
+    // FreeType reads the outline only; its record type is not const-correct.
+    return FT_Outline_Get_Bitmap(library, const_cast<FT_Outline*>(&outline), &bitmap) == 0;
+}
+
+bool ScanConvertOneBit(const FT_Outline_& outline, int32_t width, int32_t height, std::vector<uint8_t>& bits,
+                       SOneBitBox& box)
+{
+    FT_BBox cbox;
+    FT_Outline_Get_CBox(const_cast<FT_Outline*>(&outline), &cbox);
+    box = OneBitScanBox(cbox, width, height);
+    if (box.width == 0 || box.height == 0)
+        return true;
     FT_Outline& moved = const_cast<FT_Outline&>(outline);
-    FT_Outline_Translate(&moved, -64 * x0, -64 * y0);
-    const FT_Error error = FT_Outline_Get_Bitmap(library, &moved, &bitmap);
-    FT_Outline_Translate(&moved, 64 * x0, 64 * y0);
-    return error == 0;
+    FT_Outline_Translate(&moved, -64 * FT_Pos{box.x}, -64 * FT_Pos{box.y});
+    const bool done = ScanConvertOneBitBox(outline, box, bits);
+    FT_Outline_Translate(&moved, 64 * FT_Pos{box.x}, 64 * FT_Pos{box.y});
+    return done;
 }
 
 CPixMap* CBlackWhiteRasterizer::Render(const FT_Outline_& outline, const PixRect& bounds)

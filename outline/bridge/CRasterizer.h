@@ -8,6 +8,7 @@
 
 class CPixMap;
 struct FT_Outline_;
+struct FT_BBox_;
 
 // Start-up and exit of the shared rasteriser state.
 void InitOutlineRasterizers();
@@ -60,6 +61,11 @@ struct SOneBitBox
 // empty box is no ink. False when the scan converter fails.
 bool ScanConvertOneBit(const FT_Outline_& outline, int32_t width, int32_t height, std::vector<uint8_t>& bits,
                        SOneBitBox& box);
+// Its two steps: the box for the outline's control box (26.6, relative to
+// the pixmap's bottom-left corner), and the box's bits for an outline whose
+// points are relative to the box's corner.
+SOneBitBox OneBitScanBox(const FT_BBox_& cbox, int32_t width, int32_t height);
+bool ScanConvertOneBitBox(const FT_Outline_& outline, const SOneBitBox& box, std::vector<uint8_t>& bits);
 // Whether a 1-bit rendering of the pixel bounds may be made.
 bool OneBitRenderable(const PixRect& bounds);
 
