@@ -164,6 +164,14 @@ void COutlineContour::Append(const COutlineContour& other)
     DropCache();
 }
 
+void COutlineContour::AppendPoints(const SOutlinePoint* items, size_t n)
+{
+    if (items == nullptr || n == 0)
+        return;
+    fPoints.insert(fPoints.end(), items, items + n);
+    DropCache();
+}
+
 int32_t COutlineContour::GetSegment(int32_t index, int16_t& type, SIntPoint points[3], const SContourTransform& t) const
 {
     int32_t n = GetPointCount();

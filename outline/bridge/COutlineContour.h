@@ -2,6 +2,7 @@
 // The outline kept with a bitmap glyph: a flat list of points (move, line,
 // cubic segment, quadratic off-curve point) in its own integer units, a
 // units-per-em scale and one cached grey rendering of itself.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <sstream>
@@ -112,6 +113,8 @@ public:
     void AddSegment(int16_t type, const SIntPoint* points);
     // Appends the other's items when both units per em are exactly equal.
     void Append(const COutlineContour& other);
+    // Appends n items as they are.
+    void AppendPoints(const SOutlinePoint* items, size_t n);
     // Reads the segment at an index through the transform; answers the next index.
     int32_t GetSegment(int32_t index, int16_t& type, SIntPoint points[3], const SContourTransform& t) const;
     bool CountContours(int32_t& contours, int32_t& points) const;
