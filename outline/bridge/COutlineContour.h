@@ -191,9 +191,9 @@ private:
     void AppendNodes(const CONTOUR* contour);
     // The counts of the outline record, false when it cannot hold the contour.
     bool RasterOutlineCounts(int32_t& contours, int32_t& points) const;
-    // Fills the record, whose arrays hold the counts, and widens the bounds
-    // by its points (26.6).
-    void FillRasterOutline(const SContourTransform& t, FT_Outline_& outline, int32_t contours, PixRect& bounds) const;
+    // Fills the record, whose arrays have room for the counts, and widens the
+    // bounds by its points (26.6).
+    void FillRasterOutline(const SContourTransform& t, FT_Outline_& outline, PixRect& bounds) const;
     // Grows the bounds, turns them to pixels and moves the points to their corner.
     void PlaceRasterOutline(const SContourTransform& t, FT_Outline_& outline, PixRect& bounds, int32_t grow) const;
 

@@ -83,7 +83,7 @@ bool COutlineContour::BuildRasterOutline(const SContourTransform& t, FT_Outline_
         FreeRasterOutline(outline);
         return false;
     }
-    FillRasterOutline(t, outline, contours, bounds);
+    FillRasterOutline(t, outline, bounds);
     PlaceRasterOutline(t, outline, bounds, grow);
     return true;
 }
@@ -96,8 +96,7 @@ bool COutlineContour::RasterOutlineCounts(int32_t& contours, int32_t& points) co
     return contours >= 1 && contours <= 32767 && points <= 32767 && fPoints.front().type == kOutlineMove;
 }
 
-void COutlineContour::FillRasterOutline(const SContourTransform& t, FT_Outline_& outline, int32_t contours,
-                                        PixRect& bounds) const
+void COutlineContour::FillRasterOutline(const SContourTransform& t, FT_Outline_& outline, PixRect& bounds) const
 {
     int32_t i = 0, c = 0;
     auto put = [&](const SIntPoint& p, char tag) {
@@ -141,7 +140,8 @@ void COutlineContour::FillRasterOutline(const SContourTransform& t, FT_Outline_&
         put(q, type == kOutlineOffCurve ? FT_CURVE_TAG_CONIC : FT_CURVE_TAG_ON);
         ++k;
     }
-    outline.n_contours = static_cast<short>(contours);
+    // The first item is a move: every move after it ended a contour.
+    outline.n_contours = static_cast<short>(c + 1);
     outline.n_points = static_cast<short>(i);
     outline.contours[c] = static_cast<short>(i - 1);
     // Small sizes are scan-converted finely, as FreeType's own glyph loaders ask.
@@ -192,8 +192,13 @@ bool COutlineContour::RenderOneBit(double xs, double ys, COneBitRendering& out) 
     SContourTransform t{xs * 64 / fUnitsPerEm, ys * 64 / fUnitsPerEm, 0};
     if (!std::isfinite(t.xScale) || !std::isfinite(t.yScale))
         return false;
-    int32_t contours = 0, points = 0;
-    if (!RasterOutlineCounts(contours, points))
+    // Each item gives at most one point, a curve cut short three: within
+    // that the record's 16-bit counts hold, and the items need no counting.
+    const int32_t n = GetPointCount();
+    int32_t contours = n, points = n + 2;
+    if (n == 0 || fPoints.front().type != kOutlineMove)
+        return false;
+    if (points > 32767 && !RasterOutlineCounts(contours, points))
         return false;
     COneBitRendering::Storage& storage = *out.fStorage;
     // Grown, never shrunk: the arrays serve every later contour.
@@ -209,7 +214,7 @@ bool COutlineContour::RenderOneBit(double xs, double ys, COneBitRendering& out) 
     outline.tags = storage.tags.data();
     outline.contours = storage.contours.data();
     PixRect bounds{INT_MAX, INT_MAX, static_cast<int32_t>(0x80000001), static_cast<int32_t>(0x80000001)};
-    FillRasterOutline(t, outline, contours, bounds);
+    FillRasterOutline(t, outline, bounds);
     if (bounds.left > bounds.right || bounds.top > bounds.bottom)
         return false;
     // Every point widened the bounds: in 26.6 they are the control box.
