@@ -118,8 +118,45 @@ void BM_HeldOutlineFontDejaVu16(benchmark::State& state)
     }
     Report(state, ours, theirs);
 }
+
+// The held path's two steps apart: reading every glyph's outline (no
+// rendering), and rendering the outlines of a font read once.
+void BM_HeldOutlineReadDejaVu(benchmark::State& state)
+{
+    SetUp();
+    COutlineFont outline(std::filesystem::path(kDejaVu), COutlineFont::kKindSfnt);
+    for (auto _ : state)
+    {
+        CBmpFont font;
+        font.GetDimensions().SetPixelSize(kPixels, 0);
+        outline.LoadGlyphOutlines(&font, false, nullptr);
+        benchmark::DoNotOptimize(font.GetGlyphCount());
+    }
+}
+
+void BM_HeldOutlineRenderDejaVu16(benchmark::State& state)
+{
+    SetUp();
+    COutlineFont outline(std::filesystem::path(kDejaVu), COutlineFont::kKindSfnt);
+    CBmpFont read;
+    read.GetDimensions().SetPixelSize(kPixels, 0);
+    outline.LoadGlyphOutlines(&read, false, nullptr);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto font = std::make_unique<CBmpFont>(read);
+        state.ResumeTiming();
+        RenderGlyphOutlines(*font, 0);
+        benchmark::DoNotOptimize(font->GetGlyphCount());
+        state.PauseTiming();
+        font.reset();
+        state.ResumeTiming();
+    }
+}
 } // namespace
 
 BENCHMARK(BM_FreeTypeRenderDejaVu16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InstalledFontImportDejaVu16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeldOutlineFontDejaVu16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeldOutlineReadDejaVu)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeldOutlineRenderDejaVu16)->Unit(benchmark::kMillisecond);

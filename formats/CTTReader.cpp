@@ -352,46 +352,45 @@ uint32_t CTTReader::OutlineGlyphCount() const
     return mFont->GetGlyphCount();
 }
 
-bool CTTReader::ConvertOutlines(std::vector<std::unique_ptr<GLYPH>>& outlines, uint32_t count, StatusViewer* viewer)
+std::unique_ptr<GLYPH> CTTReader::ConvertOutline(uint32_t g)
 {
     if (mCFF)
     {
-        // The CFF glyphs, taken over and brought to 1000 units per em.
-        outlines.clear();
-        outlines.resize(count);
+        // The CFF glyph, taken over and brought to 1000 units per em.
         FONT* cff = CffOutlines();
-        const double scale = cff && cff->info.unitsPerEm ? 1000.0 / cff->info.unitsPerEm : 1.0;
-        for (uint32_t g = 0; cff && g < count && g < cff->glyphs.size(); ++g)
+        if (!cff || g >= cff->glyphs.size())
+            return nullptr;
+        const double scale = cff->info.unitsPerEm ? 1000.0 / cff->info.unitsPerEm : 1.0;
+        std::unique_ptr<GLYPH> glyph(cff->glyphs[g]);
+        cff->glyphs[g] = nullptr;
+        if (glyph && scale != 1.0)
         {
-            GLYPH* glyph = cff->glyphs[g];
-            cff->glyphs[g] = nullptr;
-            outlines[g].reset(glyph);
-            if (glyph && scale != 1.0)
-            {
-                for (int32_t i = 0; i < glyph->count; ++i)
-                    Node::ScaleMaster(glyph->GetNode(i), glyph->masters, 0, scale, scale);
-                glyph->advances[0].x = static_cast<int16_t>(
-                    std::clamp(RoundHalfDownToInt(glyph->advances[0].x * scale), -32768, 32767));
-            }
-            if (viewer && viewer->Step())
-                return false;
+            for (int32_t i = 0; i < glyph->count; ++i)
+                Node::ScaleMaster(glyph->GetNode(i), glyph->masters, 0, scale, scale);
+            glyph->advances[0].x = static_cast<int16_t>(
+                std::clamp(RoundHalfDownToInt(glyph->advances[0].x * scale), -32768, 32767));
         }
-        return true;
+        return glyph;
     }
     const headTABLE* head = mFont->GetHead();
     const uint16_t unitsPerEm = head && head->unitsPerEm ? head->unitsPerEm : 1000;
+    try
+    {
+        return ConvertGlyph(mFont->GetGlyph(static_cast<int32_t>(g)), unitsPerEm);
+    }
+    catch (int32_t)
+    {
+        return nullptr; // a contour that could not grow
+    }
+}
+
+bool CTTReader::ConvertOutlines(std::vector<std::unique_ptr<GLYPH>>& outlines, uint32_t count, StatusViewer* viewer)
+{
     outlines.clear();
     outlines.resize(count);
     for (uint32_t g = 0; g < count; ++g)
     {
-        try
-        {
-            outlines[g] = ConvertGlyph(mFont->GetGlyph(static_cast<int32_t>(g)), unitsPerEm);
-        }
-        catch (int32_t)
-        {
-            outlines[g].reset(); // a contour that could not grow
-        }
+        outlines[g] = ConvertOutline(g);
         if (viewer && viewer->Step())
             return false;
     }
@@ -589,20 +588,31 @@ bool CTTReader::ImportGlyphs(CBmpFont* target, StatusViewer* viewer)
     const uint32_t count = std::max<uint32_t>(mFont->GetMaxpGlyphCount(), outlineCount);
     int32_t codePage = -1;
     auto unicodes = TTBuildUnicodeLists(*mFont, count, codePage);
-    std::vector<std::unique_ptr<GLYPH>> outlines;
-    if (!ConvertOutlines(outlines, outlineCount, viewer))
-        return false;
     const postTABLE* post = mFont->GetPost();
     const int32_t pixelSize = target->GetDimensions().GetPixelSize(true);
+    // Each glyph is made while its engine outline is fresh, and the font
+    // takes them once all outlines are converted (a cancel before leaves it
+    // as it was).
+    std::vector<std::unique_ptr<CGlyph>> glyphs(count);
     for (uint32_t g = 0; g < count; ++g)
     {
         auto glyph = std::make_unique<CGlyph>(target->GetDepth());
-        if (g < outlines.size())
-            AttachOutline(*glyph, outlines[g].get(), true, pixelSize);
-        SetGlyphName(*glyph, post, g < outlines.size() ? outlines[g].get() : nullptr, g);
+        std::unique_ptr<GLYPH> outline;
+        if (g < outlineCount)
+        {
+            outline = ConvertOutline(g);
+            AttachOutline(*glyph, outline.get(), true, pixelSize);
+        }
+        SetGlyphName(*glyph, post, outline.get(), g);
         for (uint16_t u : unicodes[g])
             glyph->AddUnicode(u);
-        target->AppendGlyph(glyph.release());
+        glyphs[g] = std::move(glyph);
+        if (g < outlineCount && viewer && viewer->Step())
+            return false;
+    }
+    for (uint32_t g = 0; g < count; ++g)
+    {
+        target->AppendGlyph(glyphs[g].release());
         if (viewer && viewer->Step())
             return false;
     }

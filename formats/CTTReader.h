@@ -47,6 +47,9 @@ private:
     // One engine glyph per glyph id (null where one cannot be converted);
     // false when cancelled.
     bool ConvertOutlines(std::vector<std::unique_ptr<GLYPH>>& outlines, uint32_t count, StatusViewer* viewer);
+    // The engine glyph of one glyph id at 1000 units per em (a CFF glyph is
+    // taken over from the CFF outlines); null when it cannot be converted.
+    std::unique_ptr<GLYPH> ConvertOutline(uint32_t g);
 
     // The outlines of a CFF font, read whole on first use; null when unreadable.
     FONT* CffOutlines();

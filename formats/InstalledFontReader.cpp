@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -104,35 +105,43 @@ InstalledTextMetrics TextMetrics(FT_Face face, int32_t ppem)
     return m;
 }
 
-// Appends the outline points of the loaded glyph, integer parts only.
+// Collects the outline points of the loaded glyph, integer parts only, as
+// COutlineContour::AddSegment lists them; the list is kept from glyph to glyph.
 struct OutlineSink
 {
-    COutlineContour* contour;
+    std::vector<SOutlinePoint> points;
     static int32_t Whole(FT_Pos v) { return static_cast<int32_t>(v >> 6); }
-    static SIntPoint P(const FT_Vector* v) { return SIntPoint{Whole(v->x), Whole(v->y)}; }
+    void Add(uint8_t type, const FT_Vector* v)
+    {
+        SOutlinePoint p;
+        p.type = type;
+        p.x = Whole(v->x);
+        p.y = Whole(v->y);
+        points.push_back(p);
+    }
     static int Move(const FT_Vector* to, void* user)
     {
-        const SIntPoint p = P(to);
-        static_cast<OutlineSink*>(user)->contour->AddSegment(kOutlineMove, &p);
+        static_cast<OutlineSink*>(user)->Add(kOutlineMove, to);
         return 0;
     }
     static int Line(const FT_Vector* to, void* user)
     {
-        const SIntPoint p = P(to);
-        static_cast<OutlineSink*>(user)->contour->AddSegment(kOutlineLine, &p);
+        static_cast<OutlineSink*>(user)->Add(kOutlineLine, to);
         return 0;
     }
     static int Conic(const FT_Vector* control, const FT_Vector* to, void* user)
     {
-        const SIntPoint c = P(control), p = P(to);
-        static_cast<OutlineSink*>(user)->contour->AddSegment(kOutlineOffCurve, &c);
-        static_cast<OutlineSink*>(user)->contour->AddSegment(kOutlineLine, &p);
+        auto* sink = static_cast<OutlineSink*>(user);
+        sink->Add(kOutlineOffCurve, control);
+        sink->Add(kOutlineLine, to);
         return 0;
     }
     static int Cubic(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user)
     {
-        const SIntPoint points[3] = {P(to), P(c1), P(c2)};
-        static_cast<OutlineSink*>(user)->contour->AddSegment(kOutlineCurve, points);
+        auto* sink = static_cast<OutlineSink*>(user);
+        sink->Add(kOutlineCurve, to);
+        sink->Add(kOutlineCurve, c1);
+        sink->Add(kOutlineCurve, c2);
         return 0;
     }
 };
@@ -307,18 +316,20 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
         funcs.line_to = &OutlineSink::Line;
         funcs.conic_to = &OutlineSink::Conic;
         funcs.cubic_to = &OutlineSink::Cubic;
+        OutlineSink sink;
         for (int32_t g = 0; g < count; ++g)
         {
             InstalledGlyph& glyph = data->glyphs[static_cast<size_t>(g)];
             if (FT_Load_Glyph(face.face, static_cast<FT_UInt>(g), FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
                 face.face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
                 continue;
-            OutlineSink sink{&glyph.outline};
+            sink.points.clear();
             if (FT_Outline_Decompose(&face.face->glyph->outline, &funcs, &sink) != 0)
             {
                 glyph.outline.Clear();
                 continue;
             }
+            glyph.outline.AppendPoints(sink.points.data(), sink.points.size());
             const FT_Glyph_Metrics& gm = face.face->glyph->metrics;
             glyph.emMetrics.blackBoxX = static_cast<int32_t>(gm.width >> 6);
             glyph.emMetrics.blackBoxY = static_cast<int32_t>(gm.height >> 6);

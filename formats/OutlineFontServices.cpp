@@ -62,6 +62,33 @@ bool COutlineFontReaders::LoadGlyphOutlines(const COutlineFont& font, CBmpFont* 
     return result;
 }
 
+namespace {
+// The 1-bit rendering of the glyph's outline copied in as CopyBitmapFrom
+// copies a pixmap of it; false when the rendering is too large for that and
+// the pixmap has to be made.
+bool CopyOneBitRendering(CGlyph& glyph, const COneBitRendering& rendering)
+{
+    if (rendering.width > 0x7FFF || rendering.height > 0x7FFF)
+        return false;
+    const SGlyphRect ink =
+        rendering.width > 0 && rendering.height > 0
+            ? OneBitInkBounds(rendering.Bits(), static_cast<uint32_t>(rendering.width),
+                              static_cast<uint32_t>(rendering.height), static_cast<uint32_t>(rendering.rowBytes))
+            : SGlyphRect{};
+    if (ink.top == ink.bottom) {
+        glyph.FreeBitmap();
+        return true;
+    }
+    SGlyphBox box;
+    box.width = static_cast<int16_t>(rendering.width);
+    box.height = static_cast<int16_t>(rendering.height);
+    box.xOffset = static_cast<int16_t>(rendering.left);
+    box.yOffset = static_cast<int16_t>(-int64_t{rendering.top} - rendering.height);
+    glyph.SetOneBitRowsTrimmed(box, static_cast<uint32_t>(rendering.rowBytes), rendering.Bits());
+    return true;
+}
+} // namespace
+
 void RenderGlyphOutlines(CBmpFont& font, int32_t first)
 {
     std::unique_ptr<CRasterizer> rasterizer;
@@ -73,10 +100,19 @@ void RenderGlyphOutlines(CBmpFont& font, int32_t first)
     font.SetupPixMap(work);
     const double xPixels = font.GetDimensions().GetPixelSize(true);
     const double yPixels = font.GetDimensions().GetPixelSize(false);
+    // One bit a pixel goes from the scan converter's bits into the glyph.
+    const bool oneBit = font.GetDepth() < 2 && work.Depth() == 1;
+    COneBitRendering bits;
     for (int32_t i = std::max(0, first); i < font.GetGlyphCount(); ++i) {
         CGlyph* glyph = font.GetGlyph(i);
         if (!glyph || !glyph->HasOutline())
             continue;
+        if (oneBit) {
+            if (!glyph->GetOutline()->RenderOneBit(xPixels, yPixels, bits))
+                continue;
+            if (CopyOneBitRendering(*glyph, bits))
+                continue;
+        }
         std::unique_ptr<CPixMap> rendered(glyph->GetOutline()->Render(xPixels, yPixels, 0, rasterizer.get(), true, 0));
         // The grey rendering's opacity is the coverage already: a 32-bit
         // font keeps it as it is (making it again from the ink would turn

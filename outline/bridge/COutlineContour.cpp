@@ -164,6 +164,14 @@ void COutlineContour::Append(const COutlineContour& other)
     DropCache();
 }
 
+void COutlineContour::AppendPoints(const SOutlinePoint* items, size_t n)
+{
+    if (items == nullptr || n == 0)
+        return;
+    fPoints.insert(fPoints.end(), items, items + n);
+    DropCache();
+}
+
 int32_t COutlineContour::GetSegment(int32_t index, int16_t& type, SIntPoint points[3], const SContourTransform& t) const
 {
     int32_t n = GetPointCount();
@@ -413,7 +421,11 @@ void COutlineContour::ToCONTOUR(CONTOUR* target, double targetUnitsPerEm, bool c
 
 void COutlineContour::AppendNodes(const CONTOUR* contour)
 {
-    int32_t masters = contour->masters;
+    const int32_t masters = contour->masters;
+    // Room for every point of the nodes (a hint: the walk below decides).
+    const int64_t pointBytes = int64_t{contour->used} - 2 * int64_t{contour->count};
+    if (masters > 0 && pointBytes > 0)
+        fPoints.reserve(fPoints.size() + static_cast<size_t>(pointBytes / (4 * int64_t{masters})));
     const uint8_t* n = contour->GetNode(0);
     for (int32_t i = 0; i < contour->count && n != nullptr; ++i, n += Node::Size(n, masters)) {
         uint8_t type;
@@ -424,14 +436,14 @@ void COutlineContour::AppendNodes(const CONTOUR* contour)
         case NODE_QCURVE: type = kOutlineOffCurve; break;
         default: continue;
         }
-        int npts = type == kOutlineCurve ? 3 : 1;
-        for (int j = 0; j < npts; ++j) {
-            // The first master's points.
-            SPOINT p = Node::GetPoint(n, masters, j, 0);
+        // The first master's points: all the node's kind says it holds.
+        const int32_t npts = Node::Points(n);
+        for (int32_t j = 0; j < npts; ++j) {
+            const uint8_t* p = Node::PointAddress(n, masters, j, 0);
             SOutlinePoint item;
             item.type = type;
-            item.x = p.x;
-            item.y = p.y;
+            item.x = static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
+            item.y = static_cast<int16_t>(static_cast<uint16_t>(p[2] | (p[3] << 8)));
             fPoints.push_back(item);
         }
     }
@@ -440,10 +452,8 @@ void COutlineContour::AppendNodes(const CONTOUR* contour)
 int32_t COutlineContour::SetFromCONTOUR(const GLYPH* glyph, double unitsPerEm)
 {
     fUnitsPerEm = unitsPerEm;
-    if (glyph != nullptr && glyph->HasParts(0x21)) {
-        fPoints.reserve(fPoints.size() + static_cast<size_t>(glyph->count));
+    if (glyph != nullptr && glyph->HasParts(0x21))
         AppendNodes(glyph);
-    }
     DropCache();
     return 0;
 }
@@ -451,10 +461,8 @@ int32_t COutlineContour::SetFromCONTOUR(const GLYPH* glyph, double unitsPerEm)
 void COutlineContour::AppendCONTOUR(const CONTOUR* contour, double unitsPerEm)
 {
     fUnitsPerEm = unitsPerEm;
-    if (contour != nullptr) {
-        fPoints.reserve(static_cast<size_t>(contour->count));
+    if (contour != nullptr)
         AppendNodes(contour);
-    }
     DropCache();
 }
 

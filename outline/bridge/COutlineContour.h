@@ -2,6 +2,7 @@
 // The outline kept with a bitmap glyph: a flat list of points (move, line,
 // cubic segment, quadratic off-curve point) in its own integer units, a
 // units-per-em scale and one cached grey rendering of itself.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <sstream>
@@ -62,6 +63,32 @@ SIntPoint RotatePointAbout(int32_t x, int32_t y, double s, double c, double cx, 
 constexpr int32_t kMaxSmoothTraceExtent = 32000;
 constexpr int64_t kMaxSmoothTracePixels = int64_t(1) << 28;
 
+// A 1-bit rendering of COutlineContour::RenderOneBit, and the storage kept
+// between renderings of many contours.
+class COneBitRendering
+{
+public:
+    COneBitRendering();
+    ~COneBitRendering();
+    COneBitRendering(const COneBitRendering&) = delete;
+    COneBitRendering& operator=(const COneBitRendering&) = delete;
+
+    // Rows from the top, most significant bit leftmost; the top-left pixel
+    // is at (left, top) in the pixmap's coordinates (y down).
+    const uint8_t* Bits() const { return fBits.data(); }
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t rowBytes = 0;
+
+private:
+    friend class COutlineContour;
+    struct Storage;
+    std::unique_ptr<Storage> fStorage;
+    std::vector<uint8_t> fBits;
+};
+
 class COutlineContour
 {
 public:
@@ -86,6 +113,8 @@ public:
     void AddSegment(int16_t type, const SIntPoint* points);
     // Appends the other's items when both units per em are exactly equal.
     void Append(const COutlineContour& other);
+    // Appends n items as they are.
+    void AppendPoints(const SOutlinePoint* items, size_t n);
     // Reads the segment at an index through the transform; answers the next index.
     int32_t GetSegment(int32_t index, int16_t& type, SIntPoint points[3], const SContourTransform& t) const;
     bool CountContours(int32_t& contours, int32_t& points) const;
@@ -151,11 +180,22 @@ public:
     // Rendering through the rasterisers.
     bool BuildRasterOutline(const SContourTransform& t, FT_Outline_& outline, PixRect& bounds, int32_t grow) const;
     CPixMap* Render(double xs, double ys, double shear, CRasterizer* rasterizer, bool yUp, int32_t grow) const;
+    // What Render(xs, ys, 0, black-and-white rasteriser, true, 0) makes,
+    // without the pixmap: the bits of the box the scan converter fills (the
+    // rest of that pixmap is blank). False where Render answers null.
+    bool RenderOneBit(double xs, double ys, COneBitRendering& out) const;
     CPixMap* GetRendered(int32_t ppem, int32_t intensity);
 
 private:
     void DropCache();
     void AppendNodes(const CONTOUR* contour);
+    // The counts of the outline record, false when it cannot hold the contour.
+    bool RasterOutlineCounts(int32_t& contours, int32_t& points) const;
+    // Fills the record, whose arrays have room for the counts, and widens the
+    // bounds by its points (26.6).
+    void FillRasterOutline(const SContourTransform& t, FT_Outline_& outline, PixRect& bounds) const;
+    // Grows the bounds, turns them to pixels and moves the points to their corner.
+    void PlaceRasterOutline(const SContourTransform& t, FT_Outline_& outline, PixRect& bounds, int32_t grow) const;
 
     std::vector<SOutlinePoint> fPoints;
     CPixMap* fRendered = nullptr;

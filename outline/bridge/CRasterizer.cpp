@@ -90,19 +90,12 @@ CPixMap* CGraysRasterizer::Render(const FT_Outline_& outline, const PixRect& bou
     return pix;
 }
 
-CPixMap* CBlackWhiteRasterizer::Render(const FT_Outline_& outline, const PixRect& bounds)
+SOneBitBox OneBitScanBox(const FT_BBox& cbox, int32_t width, int32_t height)
 {
-    if (!RenderableBounds(bounds, 1))
-        return nullptr;
-    std::unique_ptr<CPixMap> pix(new CPixMap(bounds, 1, nullptr, 0, nullptr, false));
-    if (pix->Data() == nullptr)
-        return nullptr;
     // The pixel box FreeType gives a monochrome glyph: the control box rounded
     // so that a pixel centre inside it is always included. Scan conversion
     // clipped to that box places dropout pixels as FreeType's own rendering does.
-    FT_BBox cbox;
-    FT_Outline_Get_CBox(const_cast<FT_Outline*>(&outline), &cbox);
-    auto box = [](FT_Pos lo, FT_Pos hi, FT_Pos& first, FT_Pos& last) {
+    auto round = [](FT_Pos lo, FT_Pos hi, FT_Pos& first, FT_Pos& last) {
         first = (lo >> 6) + (((lo & 63) + 31) >> 6);
         last = (hi >> 6) + (((hi & 63) + 32) >> 6);
         // A box collapsed to nothing grows by a pixel on the side the
@@ -115,44 +108,74 @@ CPixMap* CBlackWhiteRasterizer::Render(const FT_Outline_& outline, const PixRect
         }
     };
     FT_Pos x0, x1, y0, y1;
-    box(cbox.xMin, cbox.xMax, x0, x1);
-    box(cbox.yMin, cbox.yMax, y0, y1);
-    const FT_Pos width = pix->Width(), height = pix->Height();
+    round(cbox.xMin, cbox.xMax, x0, x1);
+    round(cbox.yMin, cbox.yMax, y0, y1);
     x0 = std::clamp<FT_Pos>(x0, 0, width);
     x1 = std::clamp<FT_Pos>(x1, x0, width);
     y0 = std::clamp<FT_Pos>(y0, 0, height);
     y1 = std::clamp<FT_Pos>(y1, y0, height);
-    if (x0 == x1 || y0 == y1)
-        return pix.release();
+    return SOneBitBox{static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1 - x0),
+                      static_cast<int32_t>(y1 - y0), static_cast<int32_t>((x1 - x0 + 7) / 8)};
+}
+
+bool ScanConvertOneBitBox(const FT_Outline_& outline, const SOneBitBox& box, std::vector<uint8_t>& bits)
+{
     FT_Bitmap bitmap;
     std::memset(&bitmap, 0, sizeof bitmap);
-    bitmap.rows = static_cast<unsigned int>(y1 - y0);
-    bitmap.width = static_cast<unsigned int>(x1 - x0);
-    bitmap.pitch = static_cast<int>((x1 - x0 + 7) / 8);
-    std::vector<uint8_t> bits(static_cast<size_t>(bitmap.pitch) * bitmap.rows, 0);
+    bitmap.rows = static_cast<unsigned int>(box.height);
+    bitmap.width = static_cast<unsigned int>(box.width);
+    bitmap.pitch = box.rowBytes;
+    bits.assign(static_cast<size_t>(bitmap.pitch) * bitmap.rows, 0);
     bitmap.buffer = bits.data();
     bitmap.pixel_mode = FT_PIXEL_MODE_MONO;
-    {
-        std::lock_guard<std::recursive_mutex> lock(gRasterMutex);
-        FT_Library library = Library();
-        if (library == nullptr)
-            return nullptr;
-        FT_Outline& moved = const_cast<FT_Outline&>(outline);
-        FT_Outline_Translate(&moved, -64 * x0, -64 * y0);
-        const FT_Error error = FT_Outline_Get_Bitmap(library, &moved, &bitmap);
-        FT_Outline_Translate(&moved, 64 * x0, 64 * y0);
-        if (error != 0)
-            return nullptr;
-    }
-    // Bitmap row 0 is the top of the box, y1 - 1 from the bottom of the pixmap.
+    std::lock_guard<std::recursive_mutex> lock(gRasterMutex);
+    FT_Library library = Library();
+    if (library == nullptr)
+        return false;
+    // FreeType reads the outline only; its record type is not const-correct.
+    return FT_Outline_Get_Bitmap(library, const_cast<FT_Outline*>(&outline), &bitmap) == 0;
+}
+
+bool ScanConvertOneBit(const FT_Outline_& outline, int32_t width, int32_t height, std::vector<uint8_t>& bits,
+                       SOneBitBox& box)
+{
+    FT_BBox cbox;
+    FT_Outline_Get_CBox(const_cast<FT_Outline*>(&outline), &cbox);
+    box = OneBitScanBox(cbox, width, height);
+    if (box.width == 0 || box.height == 0)
+        return true;
+    FT_Outline& moved = const_cast<FT_Outline&>(outline);
+    FT_Outline_Translate(&moved, -64 * FT_Pos{box.x}, -64 * FT_Pos{box.y});
+    const bool done = ScanConvertOneBitBox(outline, box, bits);
+    FT_Outline_Translate(&moved, 64 * FT_Pos{box.x}, 64 * FT_Pos{box.y});
+    return done;
+}
+
+CPixMap* CBlackWhiteRasterizer::Render(const FT_Outline_& outline, const PixRect& bounds)
+{
+    if (!RenderableBounds(bounds, 1))
+        return nullptr;
+    std::unique_ptr<CPixMap> pix(new CPixMap(bounds, 1, nullptr, 0, nullptr, false));
+    if (pix->Data() == nullptr)
+        return nullptr;
+    const int32_t width = pix->Width(), height = pix->Height();
+    SOneBitBox box;
+    if (!ScanConvertOneBit(outline, width, height, fBits, box))
+        return nullptr;
+    // Box row 0 is the top of the box, y0 + height - 1 from the bottom of the pixmap.
     uint8_t* data = pix->Data();
     const int32_t rowBytes = pix->RowBytes();
-    for (FT_Pos r = 0; r < y1 - y0; ++r) {
-        const uint8_t* from = bits.data() + r * bitmap.pitch;
-        uint8_t* to = data + (height - y1 + r) * rowBytes;
-        for (FT_Pos c = 0; c < x1 - x0; ++c)
+    for (int32_t r = 0; r < box.height; ++r) {
+        const uint8_t* from = fBits.data() + static_cast<size_t>(r) * box.rowBytes;
+        uint8_t* to = data + static_cast<size_t>(height - box.y - box.height + r) * rowBytes;
+        for (int32_t c = 0; c < box.width; ++c)
             if (from[c >> 3] & (0x80 >> (c & 7)))
-                to[(x0 + c) >> 3] |= static_cast<uint8_t>(0x80 >> ((x0 + c) & 7));
+                to[(box.x + c) >> 3] |= static_cast<uint8_t>(0x80 >> ((box.x + c) & 7));
     }
     return pix.release();
+}
+
+bool OneBitRenderable(const PixRect& bounds)
+{
+    return RenderableBounds(bounds, 1);
 }

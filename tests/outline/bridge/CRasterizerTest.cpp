@@ -257,3 +257,122 @@ TEST(CRasterizer, MatchesFreeTypeRenderingOfFontGlyphs)
             diffs += Ours(pix.get(), x, y) != Theirs(ft.face->glyph, x, y);
     EXPECT_GT(diffs, 20);
 }
+
+namespace {
+
+// The pixel of a 1-bit rendering in y-down pixel coordinates, 0 outside.
+uint32_t OneBit(const COneBitRendering& r, int x, int y)
+{
+    const int col = x - r.left, row = y - r.top;
+    if (col < 0 || row < 0 || col >= r.width || row >= r.height)
+        return 0;
+    return (r.Bits()[row * r.rowBytes + col / 8] >> (7 - col % 8)) & 1;
+}
+
+} // namespace
+
+// The 1-bit rendering without a pixmap gives FreeType's monochrome rendering
+// where the scale is exact, and the black-and-white rasteriser's pixmap at
+// the small sizes bitmap fonts are made at (finer scan conversion there), for
+// contours one after another in the same storage.
+TEST(CRasterizer, OneBitRenderingMatchesFreeTypeAndThePixmap)
+{
+    FreeTypeFace ft;
+    if (ft.face == nullptr)
+        GTEST_FAIL() << "no " << kFontPath;
+    const char32_t chars[] = {U'a', U'g', U'S', U'@', U'O', U'&', U'8', U'ß', U'€', U'ж', U'.', U'-', U'|'};
+    CBlackWhiteRasterizer mono;
+    COneBitRendering bits;
+    int compared = 0;
+    for (int ppem : {7, 9, 12, 16, 23, 32, 64, 96}) {
+        const bool exact = ppem % 32 == 0;
+        for (char32_t ch : chars) {
+            FT_UInt gid = FT_Get_Char_Index(ft.face, ch);
+            ASSERT_NE(gid, 0u);
+            ASSERT_EQ(FT_Load_Glyph(ft.face, gid, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING), 0);
+            const COutlineContour contour = FromFreeType(ft.face->glyph->outline, 2048);
+            ASSERT_TRUE(contour.RenderOneBit(ppem, ppem, bits));
+            std::unique_ptr<CPixMap> pix(contour.Render(ppem, ppem, 0, &mono, true, 0));
+            ASSERT_NE(pix, nullptr);
+            int x0 = pix->Bounds().left, y0 = pix->Bounds().top, x1 = pix->Bounds().right, y1 = pix->Bounds().bottom;
+            // The box lies inside the pixmap.
+            EXPECT_TRUE(bits.left >= x0 && bits.top >= y0 && bits.left + bits.width <= x1 &&
+                        bits.top + bits.height <= y1);
+            FT_GlyphSlot slot = ft.face->glyph;
+            if (exact) {
+                ASSERT_EQ(FT_Set_Pixel_Sizes(ft.face, 0, static_cast<FT_UInt>(ppem)), 0);
+                ASSERT_EQ(FT_Load_Glyph(ft.face, gid, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP), 0);
+                ASSERT_EQ(FT_Render_Glyph(slot, FT_RENDER_MODE_MONO), 0);
+                x0 = std::min<int>(x0, slot->bitmap_left);
+                y0 = std::min<int>(y0, -slot->bitmap_top);
+                x1 = std::max<int>(x1, slot->bitmap_left + static_cast<int>(slot->bitmap.width));
+                y1 = std::max<int>(y1, -slot->bitmap_top + static_cast<int>(slot->bitmap.rows));
+            }
+            int againstPixmap = 0, againstFreeType = 0, ink = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) {
+                    const uint32_t o = OneBit(bits, x, y);
+                    againstPixmap += o != Ours(pix.get(), x, y);
+                    if (exact)
+                        againstFreeType += o != Theirs(slot, x, y);
+                    ink += o != 0;
+                }
+            EXPECT_EQ(againstPixmap, 0) << "U+" << std::hex << static_cast<uint32_t>(ch) << std::dec << " at " << ppem;
+            EXPECT_EQ(againstFreeType, 0) << "U+" << std::hex << static_cast<uint32_t>(ch) << std::dec << " at " << ppem;
+            // (The period falls between pixel centres at 7 pixels.)
+            if (ppem > 7)
+                EXPECT_GT(ink, 0) << "U+" << std::hex << static_cast<uint32_t>(ch) << std::dec << " at " << ppem;
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 8 * 13);
+}
+
+// Where Render answers null the 1-bit rendering fails; a cubic curve and a
+// sliver thinner than a pixel agree with the pixmap.
+TEST(CRasterizer, OneBitRenderingRefusesWhatRenderRefuses)
+{
+    COneBitRendering bits;
+    COutlineContour empty;
+    EXPECT_FALSE(empty.RenderOneBit(12, 12, bits));
+    COutlineContour noMove;
+    AddPoint(noMove, kOutlineLine, 0, 0);
+    AddPoint(noMove, kOutlineLine, 100, 100);
+    EXPECT_FALSE(noMove.RenderOneBit(12, 12, bits));
+    COutlineContour huge;
+    AddPoint(huge, kOutlineMove, 0, 0);
+    AddPoint(huge, kOutlineLine, 2000000000, 0);
+    AddPoint(huge, kOutlineLine, 2000000000, 2000000000);
+    EXPECT_FALSE(huge.RenderOneBit(1000, 1000, bits));
+    COutlineContour noScale(0.0);
+    AddPoint(noScale, kOutlineMove, 0, 0);
+    AddPoint(noScale, kOutlineLine, 100, 100);
+    AddPoint(noScale, kOutlineLine, 100, 0);
+    EXPECT_FALSE(noScale.RenderOneBit(12, 12, bits));
+
+    CBlackWhiteRasterizer mono;
+    COutlineContour cubic;
+    AddPoint(cubic, kOutlineMove, 0, 0);
+    AddPoint(cubic, kOutlineLine, 0, 700);
+    AddPoint(cubic, kOutlineLine, 600, 700);
+    SIntPoint curve[3] = {{600, 0}, {900, 500}, {800, 100}};
+    cubic.AddSegment(kOutlineCurve, curve);
+    COutlineContour sliver;
+    AddPoint(sliver, kOutlineMove, 100, 100);
+    AddPoint(sliver, kOutlineLine, 101, 900);
+    AddPoint(sliver, kOutlineLine, 102, 100);
+    for (const COutlineContour* c : {&cubic, &sliver})
+        for (int ppem : {5, 12, 40}) {
+            ASSERT_TRUE(c->RenderOneBit(ppem, ppem, bits));
+            std::unique_ptr<CPixMap> pix(c->Render(ppem, ppem, 0, &mono, true, 0));
+            ASSERT_NE(pix, nullptr);
+            int diffs = 0, ink = 0;
+            for (int y = pix->Bounds().top; y < pix->Bounds().bottom; ++y)
+                for (int x = pix->Bounds().left; x < pix->Bounds().right; ++x) {
+                    diffs += OneBit(bits, x, y) != Ours(pix.get(), x, y);
+                    ink += Ours(pix.get(), x, y) != 0;
+                }
+            EXPECT_EQ(diffs, 0) << ppem;
+            EXPECT_GT(ink, 0) << ppem;
+        }
+}
