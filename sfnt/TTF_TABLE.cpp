@@ -236,6 +236,17 @@ int64_t TTF_TABLE::TableRemaining()
     return end > pos ? end - pos : 0;
 }
 
+std::vector<uint8_t> TTF_TABLE::ReadAhead(uint64_t max)
+{
+    const uint64_t n = std::min<uint64_t>(max, static_cast<uint64_t>(std::max<int64_t>(0, TableRemaining())));
+    std::vector<uint8_t> bytes;
+    if (n == 0 || !Alloc(bytes, static_cast<size_t>(n)))
+        return bytes;
+    if (!ReadBytes(bytes.data(), static_cast<uint32_t>(n)))
+        bytes.clear();
+    return bytes;
+}
+
 bool TTF_TABLE::Need(uint64_t n)
 {
     if (n > static_cast<uint64_t>(TableRemaining())) {

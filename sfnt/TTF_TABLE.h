@@ -82,6 +82,9 @@ public:
     int64_t TableEnd() const { return static_cast<int64_t>(fileOffset) + fileLength; }
     // True when n bytes remain in the table; else error 4.
     bool Need(uint64_t n);
+    // The next bytes of the table, at most `max`, read at once: fewer when
+    // the table ends first; empty with the error set when they can't be read.
+    std::vector<uint8_t> ReadAhead(uint64_t max);
     // Resizes with error 1 on failure.
     template <class T>
     bool Alloc(std::vector<T>& v, size_t n)

@@ -109,12 +109,10 @@ int32_t TTObject::RemoveChildren(int32_t first, int32_t last)
     return GetChildCount();
 }
 
-TTF_FILE* TTStreamed::FindInput()
+TTF_FILE* TTStreamed::FindOwnersInput()
 {
-    if (!input) {
-        if (auto* o = dynamic_cast<TTStreamed*>(owner))
-            input = o->FindInput();
-    }
+    if (auto* o = dynamic_cast<TTStreamed*>(owner))
+        input = o->FindInput();
     return input;
 }
 

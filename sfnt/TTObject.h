@@ -100,7 +100,7 @@ public:
     }
 
     // The object's stream, else its owner's (kept once found).
-    TTF_FILE* FindInput();
+    TTF_FILE* FindInput() { return input ? input : FindOwnersInput(); }
     TTF_FILE* FindOutput();
     void SetInput(TTF_FILE* s) { input = s; }
     void SetOutput(TTF_FILE* s) { output = s; }
@@ -108,6 +108,9 @@ public:
 protected:
     TTF_FILE* input = nullptr;
     TTF_FILE* output = nullptr;
+
+private:
+    TTF_FILE* FindOwnersInput();
 };
 
 // The object as a T when it is one: its exact class is tested first, much

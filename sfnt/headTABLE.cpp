@@ -533,17 +533,27 @@ void ReadMetrics(TTF_TABLE& t, const MetricsLayout<Header>& m)
         return;
     if (!t.BeginRead())
         return;
+    // The records are read at once; the table ending early stops them with
+    // the error of a short read.
+    const int32_t count = g->GetChildCount();
+    const int32_t longCount = std::min<int32_t>(h->*m.longCount, count);
+    const std::vector<uint8_t> bytes = t.ReadAhead(4 * uint64_t(std::max(0, longCount)) + 2 * uint64_t(count - std::max(0, longCount)));
+    if (t.GetError())
+        return;
+    size_t at = 0;
     uint16_t advance = 0;
-    for (int32_t i = 0; i < g->GetChildCount(); ++i) {
+    for (int32_t i = 0; i < count; ++i) {
         TTGLYPH* gl = g->GetGlyph(i);
-        if (i < h->*m.longCount) {
-            if (!t.Need(4))
-                return;
-            advance = t.ReadU16();
-        } else if (!t.Need(2)) {
+        if (bytes.size() - at < (i < h->*m.longCount ? 4u : 2u)) {
+            t.SetError(kTTErrShortRead);
             return;
         }
-        int16_t bearing = t.ReadS16();
+        if (i < h->*m.longCount) {
+            advance = static_cast<uint16_t>((bytes[at] << 8) | bytes[at + 1]);
+            at += 2;
+        }
+        const auto bearing = static_cast<int16_t>((bytes[at] << 8) | bytes[at + 1]);
+        at += 2;
         if (gl) {
             gl->*m.advance = advance;
             gl->*m.bearing = bearing;
@@ -603,19 +613,30 @@ void locaTABLE::Read()
     if (!BeginRead())
         return;
     g->SetReadFlag(false);
-    bool shortFormat = head->indexToLocFormat == 0;
-    auto next = [&]() -> uint32_t {
+    // The offsets are read at once; the table ending early stops them with
+    // the error of a short read.
+    const bool shortFormat = head->indexToLocFormat == 0;
+    const size_t entry = shortFormat ? 2 : 4;
+    const std::vector<uint8_t> bytes = ReadAhead(entry * (uint64_t(g->GetChildCount()) + 1));
+    const size_t entries = bytes.size() / entry;
+    auto offset = [&](size_t k) -> uint32_t {
+        const uint8_t* b = bytes.data() + k * entry;
         if (shortFormat)
-            return Need(2) ? static_cast<uint32_t>(ReadU16()) * 2 : 0;
-        return Need(4) ? ReadU32() : 0;
+            return static_cast<uint32_t>((b[0] << 8) | b[1]) * 2;
+        return (static_cast<uint32_t>(b[0]) << 24) | (static_cast<uint32_t>(b[1]) << 16) |
+               (static_cast<uint32_t>(b[2]) << 8) | b[3];
     };
-    uint32_t current = next();
-    if (error)
+    if (error || entries == 0) {
+        error = error ? error : kTTErrShortRead;
         return;
+    }
+    uint32_t current = offset(0);
     for (int32_t i = 0; i < g->GetChildCount(); ++i) {
-        uint32_t following = next();
-        if (error)
+        if (size_t(i) + 1 >= entries) {
+            error = kTTErrShortRead;
             return;
+        }
+        uint32_t following = offset(size_t(i) + 1);
         TTGLYPH* gl = g->GetGlyph(i);
         if (gl) {
             gl->dataOffset = current;

@@ -130,6 +130,14 @@ TEST(SfntMetrics, HmtxReadRepeatsTheLastAdvance)
         EXPECT_EQ(font.GetGlyph(i)->advanceWidth, adv[i]);
         EXPECT_EQ(font.GetGlyph(i)->leftSideBearing, lsb[i]);
     }
+    // Cut inside the third glyph's bearing: the first two are read, then the
+    // error, not a read past the table.
+    TableSource shortSrc({0x01, 0x00, 0, 1, 0x01, 0x10, 0, 2, 0});
+    auto bad = shortSrc.Read<hmtxTABLE>(&font);
+    EXPECT_EQ(bad->GetError(), kTTErrShortRead);
+    EXPECT_EQ(font.GetGlyph(1)->advanceWidth, 0x110);
+    EXPECT_EQ(font.GetGlyph(1)->leftSideBearing, 2);
+    EXPECT_EQ(font.GetGlyph(2)->leftSideBearing, 30);
 }
 
 TEST(SfntMetrics, HeaderRecomputation)
