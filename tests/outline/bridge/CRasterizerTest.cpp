@@ -320,8 +320,9 @@ TEST(CRasterizer, OneBitRenderingMatchesFreeTypeAndThePixmap)
             EXPECT_EQ(againstPixmap, 0) << "U+" << std::hex << static_cast<uint32_t>(ch) << std::dec << " at " << ppem;
             EXPECT_EQ(againstFreeType, 0) << "U+" << std::hex << static_cast<uint32_t>(ch) << std::dec << " at " << ppem;
             // (The period falls between pixel centres at 7 pixels.)
-            if (ppem > 7)
+            if (ppem > 7) {
                 EXPECT_GT(ink, 0) << "U+" << std::hex << static_cast<uint32_t>(ch) << std::dec << " at " << ppem;
+            }
             ++compared;
         }
     }
