@@ -33,16 +33,7 @@ void Widen(PixRect& b, const SIntPoint& p)
 // have it inline.
 inline int32_t ScaleCoordinate(int32_t v, double scale)
 {
-    if (scale == 1.0)
-        return v;
-    const double r = RoundHalfDown(v * scale);
-    if (std::isnan(r))
-        return 0;
-    if (r >= 2147483647.0)
-        return INT32_MAX;
-    if (r <= -2147483648.0)
-        return INT32_MIN;
-    return static_cast<int32_t>(r);
+    return scale == 1.0 ? v : static_cast<int32_t>(RoundHalfDownClamped(v * scale, INT32_MIN, INT32_MAX));
 }
 
 // 26.6 bounds to pixels: floor for the origin, one pixel beyond the ceiling
