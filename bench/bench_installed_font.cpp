@@ -1,6 +1,7 @@
 // Bitmap fonts from outlines beside FreeType in the same run: every glyph of
 // DejaVu Sans made into a bitmap font at 16 pixels through the installed-font
-// import (FreeType renders, then the font is built) and through the held
+// import (FreeType renders, then the font is built; with each glyph's outline
+// kept, as the dialog's default asks, and without) and through the held
 // outline font (our TrueType reader and rasterisers), against FreeType alone
 // loading and rendering every glyph at the same size. Each benchmark prints
 // "vs_freetype": its time over FreeType's in the same process. The heap keeps
@@ -75,6 +76,7 @@ void BM_FreeTypeRenderDejaVu16(benchmark::State& state)
         FreeTypeSeconds();
 }
 
+// state.range(0): 1 when each glyph keeps its outline.
 void BM_InstalledFontImportDejaVu16(benchmark::State& state)
 {
     SetUp();
@@ -86,6 +88,7 @@ void BM_InstalledFontImportDejaVu16(benchmark::State& state)
     {
         InstalledFontSettings settings;
         settings.sizes = {12};
+        settings.outlines = state.range(0) != 0;
         settings.resolutionX = settings.resolutionY = 96;
         const double start = CpuSeconds();
         std::unique_ptr<InstalledFontData> data = ReadInstalledFont(entry, settings);
@@ -156,7 +159,7 @@ void BM_HeldOutlineRenderDejaVu16(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_FreeTypeRenderDejaVu16)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InstalledFontImportDejaVu16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InstalledFontImportDejaVu16)->ArgName("outlines")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeldOutlineFontDejaVu16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeldOutlineReadDejaVu)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeldOutlineRenderDejaVu16)->Unit(benchmark::kMillisecond);
