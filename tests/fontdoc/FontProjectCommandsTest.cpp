@@ -130,13 +130,14 @@ TEST_F(ProjectCommands, AddToProjectRemoveFromProjectAndTheProjectWindow)
     ASSERT_EQ(1u, mProjects.shown.size());
     EXPECT_EQ(project, mProjects.shown.front());
 
-    // Removing asks first; No keeps the font in the project.
-    mApp.messageAnswer = kIdNo;
+    // Removing asks first; No keeps the font in the project. (The
+    // program's message box answers "Yes" and "No" with 1 and 2.)
+    mApp.messageAnswer = kIdCancel;
     EXPECT_TRUE(doc->ExecuteCommand(kCmdRemoveFromProject, 0));
     EXPECT_EQ(1, project->GetStorage().CountFonts(false));
     ASSERT_EQ(1u, mApp.messages.size());
     EXPECT_NE(std::string::npos, mApp.messages.back().find("remove the font")) << mApp.messages.back();
-    mApp.messageAnswer = kIdYes;
+    mApp.messageAnswer = kIdOk;
     EXPECT_TRUE(doc->ExecuteCommand(kCmdRemoveFromProject, 0));
     EXPECT_EQ(0, project->GetStorage().CountFonts(false));
     ASSERT_NE(nullptr, doc->GetHandler());
