@@ -487,7 +487,9 @@ TEST_F(DocumentFixture, AnUndoThatFailsSaysSoOnceAndKeepsTheListWhereItWas)
         ASSERT_EQ(1u, mApp.messages.size());
         EXPECT_NE(std::string::npos, mApp.messages[0].find("could not be undone")) << mApp.messages[0];
         if (c.reason)
+        {
             EXPECT_NE(std::string::npos, mApp.messages[0].find(c.reason)) << mApp.messages[0];
+        }
         EXPECT_EQ(2, doc->GetUndoList().GetPosition());
         EXPECT_EQ(counter, doc->GetUndoList().GetChangeCounter());
         EXPECT_FALSE(doc->IsModified());

@@ -201,7 +201,9 @@ TEST_F(UndoListTest, FailingUndoLeavesTheListAsItWas)
         const std::exception_ptr failure = list.GetUndoFailure();
         EXPECT_EQ(fail == LoggedOp::Fail::Throw, failure != nullptr);
         if (failure)
+        {
             EXPECT_EQ("error 7", DescribeException(failure));
+        }
     }
 }
 
