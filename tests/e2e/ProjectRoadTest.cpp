@@ -368,6 +368,44 @@ TEST_F(ProjectRoad, ADuplicateSavedAsBdfHasEveryGlyphOfTheOriginal)
 namespace
 {
 const char* const kEmptyProject = "STARTPROJECT 1.0\nPROJECT road\nFAMILIES 0 0\nENDPROJECT\n";
+// The project as the program saves it with fixed.bdf added to it.
+const char* const kProjectWithTheFont = R"(STARTPROJECT 1.0
+PROJECT road
+COPYRIGHT 
+NOTICE 
+FOUNDRY 
+VERSION 
+LONGVERSION 
+VERSINFO 0.0.0 0
+COUNTRYCODE 0
+STARTPROPERTIES 0
+ENDPROPERTIES
+FAMILIES 1 1
+FAMILY Fixed
+ENCODING ISO 8859-1 Latin 1 (Western European)
+MSCHARSET 0
+PCLCHARSET 
+FONDID 522
+EXPANDED 1
+STYLE 0
+EXPANDED 1
+FONT 10 Pixels
+LOCATION fixed.bdf
+NFNTINFO -1 -1 0
+TYPE 1413830740
+SIZE 10
+COLORS 1
+GRAYSCALED 1
+EMBEDDED 0
+ENDFONT
+STYLE 1
+EXPANDED 0
+STYLE 2
+EXPANDED 0
+STYLE 3
+EXPANDED 0
+ENDPROJECT
+)";
 }
 
 // Font > Remove from Project, answered Yes: the font is no longer the
@@ -410,22 +448,18 @@ TEST_F(ProjectRoad, RemoveFromProjectTakesTheFontOutOfTheSavedProject)
     EXPECT_TRUE(mDesktop.ProgramRunning());
 }
 
-// Delete on the font's row in the project window, the font's own window
-// closed, answered Yes: the saved project does not list the font, opened
-// again it shows none, and the font's file is as it was.
+// Delete on the font's row in the project window of a project that lists
+// the font, the font's own window not open, answered Yes: the saved project
+// does not list the font, opened again it shows none, and the font's file
+// is as it was.
 TEST_F(ProjectRoad, DeleteInTheProjectWindowTakesTheFontOutOfTheSavedProject)
 {
     fs::create_directories(Files());
     const fs::path font = Files() / "fixed.bdf";
     const fs::path project = Files() / "road.fnp";
     fs::copy_file(kFixture, font);
-    std::ofstream(project, std::ios::binary) << kEmptyProject;
-    StartWith({project.string(), font.string()});
-    ASSERT_TRUE(ActivateFontWindow()) << "no font window";
-    AddToProjectAndSave(project, "fixed.bdf");
-
+    std::ofstream(project, std::ios::binary) << kProjectWithTheFont;
     // The project alone: its list shows the font; Delete on its row.
-    mDesktop.Stop();
     StartWith({project.string()});
     std::vector<std::pair<int, int>> rows;
     ASSERT_TRUE(WaitUntil([&] { return !(rows = ProjectFontRows()).empty(); }, kPatience))
