@@ -384,7 +384,9 @@ TEST(Type1Reader, FontInfoStringsWithParenthesesAreKept)
     LoadEncodingFiles();
     auto font = ReadType1(std::filesystem::path("/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1"));
     ASSERT_NE(font, nullptr) << "fonts-urw-base35 is not installed";
-    EXPECT_EQ(font->info.copyright, "(URW)++,Copyright 2014 by (URW)++ Design & Development");
+    // "/Notice" is the notice text, "/Copyright" the copyright text.
+    EXPECT_EQ(font->info.notice, "(URW)++,Copyright 2014 by (URW)++ Design & Development");
+    EXPECT_EQ(font->info.copyright, "Copyright (URW)++,Copyright 2014 by (URW)++ Design & Development");
     EXPECT_EQ(font->info.fullName, "Nimbus Sans");
     EXPECT_EQ(font->info.familyName, "Nimbus Sans");
 }
