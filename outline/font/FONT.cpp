@@ -7,6 +7,7 @@
 
 #include "outline/engine/GLYPH.h"
 #include "outline/engine/HINTDATA.h"
+#include "outline/font/PostScriptEncodings.h"
 
 OutlineFontSettings& FontSettings()
 {
@@ -61,13 +62,27 @@ int32_t FONT::SetEncodingByName(const char* name)
     static const struct
     {
         const char* name;
-        int32_t mode;
-    } known[] = {{"StandardEncoding", 1}, {"SymbolEncoding", 7}, {"ISOLatin1Encoding", 3}};
+        PostScriptEncoding encoding;
+    } known[] = {{"StandardEncoding", PostScriptEncoding::kStandard},
+                 {"SymbolEncoding", PostScriptEncoding::kSymbol},
+                 {"ISOLatin1Encoding", PostScriptEncoding::kISOLatin1}};
     int32_t result = 1;
     for (const auto& k : known) {
         result = name ? strcasecmp(name, k.name) : 1;
-        if (result == 0)
-            return SetCodePageEncoding(k.mode);
+        if (result != 0)
+            continue;
+        // The slots take the names the encoding gives them; a code-page
+        // switch would change nothing here, the mode being 1 already.
+        if (!encoding)
+            encoding = std::make_unique<ENCODING>();
+        encoding->Clear();
+        const char* const* names = PostScriptEncodingNames(k.encoding);
+        for (int32_t slot = 0; slot < 256; ++slot)
+            if (names[slot] != nullptr)
+                encoding->SetName(slot, names[slot]);
+        encoding->NameEmptySlots();
+        encoding->UpdateCodes();
+        return 1;
     }
     return result;
 }

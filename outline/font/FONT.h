@@ -84,8 +84,9 @@ public:
     virtual void OnGlyphsRenumbered(const int32_t* table);
     virtual void OnGlyphMoved(int32_t oldIndex, int32_t newIndex);
 
-    // 0 when the name selects one of the three standard encodings and the
-    // switch happened or was not needed; non-zero otherwise.
+    // Code-page mode 1; "StandardEncoding", "SymbolEncoding" and
+    // "ISOLatin1Encoding" (any case) give the slots that encoding's names
+    // (1). Another name changes nothing more and answers non-zero too.
     int32_t SetEncodingByName(const char* name);
 
     void SetModified(int32_t value);
