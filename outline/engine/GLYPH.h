@@ -156,6 +156,11 @@ public:
     void FreeDrag();
 
     int32_t SetName(const char* text, int32_t refresh);
+    // The name (null for none), the bytes the packed nodes use, and the
+    // first note text (null when it is empty).
+    const char* GetName() const { return name; }
+    int32_t GetNodeBytes() const { return used; }
+    const char* GetFirstNote() const { return text2.empty() ? nullptr : text2.c_str(); }
     // nameAgrees: 0 when the glyph's Unicode values contradict its name.
     void UpdateNameAgreement();
 
