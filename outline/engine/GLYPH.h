@@ -57,6 +57,7 @@ public:
     int16_t inlineMasterValue = 0;
     int32_t changed = 0;
     int16_t mark = 0;                 // 245: made for a class member the font lacked
+    int16_t undoKind = 0;             // the kind of the undo entry the glyph was restored from; 0 none
     GLYPHADVANCE* advances = &inlineAdvance;
     int16_t* masterValues = &inlineMasterValue;
     GLYPHHINTS* hints = nullptr;
