@@ -62,17 +62,20 @@ int32_t FONT::SetEncodingByName(const char* name)
     static const struct
     {
         const char* name;
+        int32_t mode;
         PostScriptEncoding encoding;
-    } known[] = {{"StandardEncoding", PostScriptEncoding::kStandard},
-                 {"SymbolEncoding", PostScriptEncoding::kSymbol},
-                 {"ISOLatin1Encoding", PostScriptEncoding::kISOLatin1}};
+    } known[] = {{"StandardEncoding", 1, PostScriptEncoding::kStandard},
+                 {"SymbolEncoding", 7, PostScriptEncoding::kSymbol},
+                 {"ISOLatin1Encoding", 3, PostScriptEncoding::kISOLatin1}};
     int32_t result = 1;
     for (const auto& k : known) {
         result = name ? strcasecmp(name, k.name) : 1;
         if (result != 0)
             continue;
         // The slots take the names the encoding gives them; a code-page
-        // switch would change nothing here, the mode being 1 already.
+        // switch would give them the default code page's names, or none
+        // at all for StandardEncoding, the mode being 1 already.
+        codePageMode = k.mode;
         if (!encoding)
             encoding = std::make_unique<ENCODING>();
         encoding->Clear();
