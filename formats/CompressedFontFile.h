@@ -39,7 +39,7 @@ std::shared_ptr<const std::vector<uint8_t>> SharedUnpackedGzipFile(const std::fi
 void ReleaseUnpackedGzipFiles();
 // Why a gzip-compressed file cannot be unpacked ("the unpacked font is too
 // large", "damaged compressed data"); empty for a file that unpacks or is
-// not compressed. The reason of the file probed last is not found again.
+// not compressed. The file probed last is not unpacked again for it.
 std::string CompressedFontFailure(const std::filesystem::path& path);
 
 // Reads a whole font file into `out`, unpacking a gzip-compressed one. False,
