@@ -32,6 +32,7 @@ struct STTFamily
     CStyleInfo style;
     std::vector<uint8_t> outlineFont; // empty without outlines
     std::vector<std::string> warnings;  // what was dropped to read the strikes
+    std::string damage;                 // why an sfnt could not be read (its status is then -19)
     STTFamily();
     ~STTFamily();
 };
@@ -51,15 +52,17 @@ public:
     uint32_t GetOwnExportConstraints(const CBmpFont*, uint32_t) override { return kTTFExportConstraints; }
     // Every strike becomes a font of one family and style, at location kinds
     // 1, 2, ... in strike order; a file with outlines adds the whole file as
-    // an outline font (kind 0x7FFFFFFE). 3519 when it is not an sfnt (the
-    // project is then untouched).
+    // an outline font (kind 0x7FFFFFFE). 3519 when it is not an sfnt, -19
+    // (with the reason noted) when its tables are damaged; the project is
+    // then untouched.
     int16_t ReadFamily(const std::filesystem::path& path, CProjectStorage& storage) override;
     // The bitmap fonts of the first style that holds fonts, as one file,
     // embedded into that style's outline font when it has one: 0, or -1.
     int16_t WriteFamily(const std::filesystem::path& path, CProjectStorage& storage) override;
 
-    // Reads every strike of the file: 0, or 3519 when it is not an sfnt
-    // (the family is then untouched).
+    // Reads every strike of the file: 0, 3519 when it is not an sfnt, or -19
+    // with the damaged tables named in the family's `damage` when it is an
+    // sfnt whose tables cannot be read (the family is then untouched).
     static int16_t ReadFamilyFile(const std::filesystem::path& path, STTFamily& family);
     static int16_t ReadFamilyBytes(const uint8_t* bytes, size_t size, STTFamily& family);
     // Writes the strikes (pixel sizes and depths of one style) into one file,
