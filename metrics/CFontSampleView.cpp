@@ -1340,6 +1340,10 @@ UINT CFontSampleView::ShowContextMenu(CPoint screen)
     auto* container = dynamic_cast<CFontSampleViewMM*>(GetParent());
     const UINT menu = SampleContextMenuId(m_mode, container && !container->m_fontWindow);
     RegisterSampleContextMenus();
+    // The menu's commands go to the view with the focus (a font window
+    // offers them to its chart otherwise).
+    if (GetFocus() != this)
+        SetFocus();
     return menu && CContextMenuManager::ShowForWindow(menu, QPoint(screen.x, screen.y), this) ? menu : 0;
 }
 
