@@ -73,6 +73,8 @@ int CFontSampleView::LastZoom() { return gLastZoom; }
 
 CFontSampleView::CFontSampleView() : CFontSubView(this), m_hotLines(this)
 {
+    for (int i = 0; i < kDivisions; ++i)
+        m_divWidths[i] = ProfileInt(kSection, MakePlacementKey("HDivWidth", i).c_str(), kDefaultDivWidth);
     if (CWinApp* app = AfxGetApp())
         m_storedText = app->GetProfileString(kTextSection, MakePlacementKey("Str", 1), "");
     std::filesystem::path file;
@@ -101,6 +103,8 @@ CFontSampleView::~CFontSampleView()
     if (CWinApp* app = AfxGetApp())
     {
         app->WriteProfileString(kTextSection, MakePlacementKey("Str", 1), m_storedText);
+        for (int i = 0; i < kDivisions; ++i)
+            app->WriteProfileInt(kSection, MakePlacementKey("HDivWidth", i), m_divWidths[i]);
         app->WriteProfileInt(kSection, MakePlacementKey("DefaultKTMode", 0), m_tableMode);
     }
     SetDocument(nullptr);

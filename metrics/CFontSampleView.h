@@ -213,6 +213,11 @@ public:
     bool m_showSidebearings = true, m_showMetrics = true, m_showBaselines = true, m_showUnderline = true;
     bool m_wrapping = false, m_showHeader = true;
     COLORREF m_background = RGB(255, 255, 255);
+    // The widths of the view's four divisions ("HDivWidth" 0 to 3), kept
+    // from one window to the next.
+    static constexpr int kDivisions = 4;
+    static constexpr int32_t kDefaultDivWidth = 100;
+    int32_t m_divWidths[kDivisions] = {kDefaultDivWidth, kDefaultDivWidth, kDefaultDivWidth, kDefaultDivWidth};
 
     // The context menu of the mode at a screen point (none while a text
     // selection or an item drag runs); answers the menu resource shown, 0
