@@ -169,9 +169,13 @@ public:
     void PasteText();
     // Glyph text at the caret (a selection replaced): UTF-8, else single-byte
     // text; lines end at CR, LF or CR LF, a line break between lines, at most
-    // kMaxPastedLine characters of a line.
-    void InsertLines(const std::string& text);
+    // kMaxPastedLine characters of a line and kMaxPastedLines lines (the
+    // user is told when more were left out). Answers whether all were taken.
+    bool InsertLines(const std::string& text);
     static constexpr size_t kMaxPastedLine = 2047;
+    static constexpr size_t kMaxPastedLines = 10000;
+    // String-table text telling that lines of a pasted text were left out.
+    static constexpr int kStrPasteLinesLeftOut = 59579;
     // A character (below U+FFFF) as UTF-8, the text form of the view.
     static void AppendUtf8(std::string& out, uint32_t character);
     // Writes sample text to the clipboard; tests put their own in its place.
