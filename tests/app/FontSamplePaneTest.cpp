@@ -11,7 +11,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMdiSubWindow>
 #include <QMenu>
+#include <QWidget>
 
 #include "app/application/CMainFrame.h"
 #include "app/application/CPixmarque.h"
