@@ -196,9 +196,15 @@ TEST_F(FontSamplePane, MenusOfEveryModeAreEnabledAsInTheMetricsWindow)
         }
         EXPECT_GE(handled, 7);
         // The other modes are always offered.
-        for (UINT id = 33711; id <= 33714; ++id)
-            if (int(id - 33711) != m.mode)
-                EXPECT_TRUE(MetricsWindowState(id).first);
+        for (QAction* action : menu->actions())
+        {
+            const UINT id = action->data().toUInt();
+            if (id >= 33711 && id <= 33714)
+            {
+                EXPECT_NE(int(id - 33711), m.mode);
+                EXPECT_TRUE(action->isEnabled()) << id;
+            }
+        }
         EXPECT_GE(enabled, 5);
         menu->hide();
     }
