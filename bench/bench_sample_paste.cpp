@@ -3,6 +3,7 @@
 // of which only the first 10,000 lines are kept. Both should take about as
 // long; each run checks that the sample holds at most the bound.
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CFontDimensions.h"
 #include "bmpfont/CGlyph.h"
+#include "bmpfont/SFontModelCatalogues.h"
 #include "core/AppServices.h"
 #include "fontdoc/CFontDocServices.h"
 #include "fontdoc/CFontDocument.h"
@@ -33,6 +35,20 @@ QApplication& App()
         return new QApplication(argc, argv);
     }();
     return *app;
+}
+
+// The font model's catalogues (code pages, names) from the repository's
+// data folder, as the program loads them at start-up.
+void LoadCatalogues()
+{
+    static SFontModelCatalogues* catalogues = [] {
+        const std::filesystem::path data = std::filesystem::path(__FILE__).parent_path().parent_path() / "data";
+        auto* loaded = new SFontModelCatalogues;
+        SCatalogueOptions options;
+        loaded->Load(SDataFolders{data, data, data, data, data}, options);
+        return loaded;
+    }();
+    (void)catalogues;
 }
 
 class NoWindow : public CFontDocumentWindow
@@ -92,6 +108,7 @@ struct Sample
     Sample()
     {
         App();
+        LoadCatalogues();
         InstallDrawResources(nullptr);
         SetFontDocServices(&services);
         previous = SetAppServices(&messages);
