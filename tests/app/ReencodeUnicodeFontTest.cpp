@@ -220,3 +220,31 @@ TEST_F(ReencodeUnicodeFont, ToACodePageTheGlyphsKeepTheirValues)
     PumpAppEvents();
     EXPECT_EQ(Codes(), before);
 }
+
+// Fonts of an ISO 10646 character set read from PCF (8x13 as installed) and
+// from BDF are Unicode fonts alike; a BDF of Latin 1 is a code-page font.
+TEST_F(ReencodeUnicodeFont, TheCharacterSetOfTheFileDecides)
+{
+    const struct
+    {
+        fs::path file;
+        bool unicode;
+    } cases[] = {
+        {"/usr/share/fonts/X11/misc/8x13.pcf.gz", true},
+        {kUnifont, true},
+        {fs::path(PM_TEST_DATA) / "formats/sfnt/misc4x6.bdf", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file.string());
+        ASSERT_TRUE(fs::exists(c.file)) << "xfonts-base is not installed";
+        const int32_t before = LDocument::AllDocuments().GetCount();
+        t.App().OpenDocumentFile(c.file.string());
+        PumpAppEvents();
+        ASSERT_EQ(LDocument::AllDocuments().GetCount(), before + 1);
+        auto* opened = dynamic_cast<CFontDocument*>(LDocument::AllDocuments()[before + 1]);
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(opened->GetFont()->HasUnicodeCharset(), c.unicode);
+        EXPECT_EQ(ReencodeRequestFor(*opened).unicodeCharset, c.unicode ? "ISO10646-1" : "");
+    }
+}
