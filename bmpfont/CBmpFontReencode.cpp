@@ -123,7 +123,7 @@ void CBmpFont::ReencodeToCodePage(CFontNotifications* document, int32_t codePage
     {
         // The values are the font's codes: no cell of a code page stands for
         // them. The glyphs of the target's characters keep their values and
-        // take the names of them.
+        // take those values' standard names.
         for (int32_t c = 0; c < kCodes; ++c)
         {
             const uint16_t value = target->CodeToUnicode(c);

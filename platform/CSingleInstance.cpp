@@ -90,7 +90,8 @@ std::string CSingleInstance::ServerNameFor(uint32_t uid, const std::string& runt
 
 std::string CSingleInstance::DefaultServerName()
 {
-    // The session's runtime folder is private to the user and to the session.
+    // The runtime folder is the user's own (no one else can take the name);
+    // sessions that share it are told apart by their display.
     std::string runtimeDir;
     if (const char* dir = std::getenv("XDG_RUNTIME_DIR"); dir && *dir) {
         std::error_code error;
