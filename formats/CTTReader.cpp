@@ -20,6 +20,7 @@
 #include "core/Rounding.h"
 #include "core/StatusViewer.h"
 #include "outline/bridge/COutlineContour.h"
+#include "outline/engine/COMPONENT.h"
 #include "outline/engine/GLYPH.h"
 #include "outline/font/FONT.h"
 #include "outline/opentype/TTGlyphConvert.h"
@@ -242,7 +243,8 @@ CTTReader::CTTReader(TTF_FILE* stream) : mStream(stream)
             return;
         }
         for (int32_t i = 0; i < mFont->GetChildCount(); ++i)
-            if (auto* t = dynamic_cast<TTF_TABLE*>(mFont->GetChild(i)); t && t->GetTag() == TTTag("CFF "))
+            if (auto* t = dynamic_cast<TTF_TABLE*>(mFont->GetChild(i));
+                t && (t->GetTag() == TTTag("CFF ") || t->GetTag() == TTTag("CFF2")))
                 mCFF = 1;
     }
     catch (...)
@@ -337,6 +339,15 @@ FONT* CTTReader::CffOutlines()
         // stream's position.
         COTFReader reader(mStream);
         mCffFont.reset(reader.DetachFont());
+        // An accented glyph that endchar builds of two others (seac) is
+        // made an outline of its own before any glyph is taken over.
+        if (mCffFont)
+        {
+            const GLYPHLIST list(mCffFont->glyphs.data(), static_cast<int32_t>(mCffFont->glyphs.size()));
+            for (GLYPH* g : mCffFont->glyphs)
+                if (g && g->components)
+                    g->DecomposeComponents(list, 7);
+        }
     }
     return mCffFont.get();
 }
