@@ -300,7 +300,9 @@ TEST_F(OutlineFontWindow, Type1FontOf2000UnitsPerEmRendersAtItsSize)
             EXPECT_EQ(g.GetScalableWidth(), units / 2) << g.GetName();
             EXPECT_EQ(g.GetAdvance(), static_cast<int>(std::ceil(units * pixels / 2000.0 - 0.5))) << g.GetName();
             if (g.HasOutline())
+            {
                 EXPECT_EQ(g.GetOutline()->GetUnitsPerEm(), 1000.0) << g.GetName();
+            }
         }
     }
     FT_Done_Face(face);
