@@ -138,6 +138,31 @@ bool CFONTReader::ReadFontInfo(SFontNamingInfo& naming, CStyleInfo& style)
     return true;
 }
 
+void DecomposeAccentComponents(FONT& font)
+{
+    // Which glyphs were built of others before any is decomposed: a part
+    // that is itself built would nest, and nested parts can double a
+    // glyph's size at every level.
+    std::vector<bool> built(font.glyphs.size());
+    for (size_t i = 0; i < font.glyphs.size(); ++i)
+        built[i] = font.glyphs[i] && font.glyphs[i]->components;
+    const GLYPHLIST list(font.glyphs.data(), static_cast<int32_t>(font.glyphs.size()));
+    for (size_t i = 0; i < font.glyphs.size(); ++i) {
+        GLYPH* g = font.glyphs[i];
+        if (!built[i])
+            continue;
+        const bool nested = std::any_of(g->components->begin(), g->components->end(), [&](const COMPONENT& c) {
+            return c.glyph >= 0 && static_cast<size_t>(c.glyph) < built.size() && built[static_cast<size_t>(c.glyph)];
+        });
+        if (nested) {
+            delete g->components;
+            g->components = nullptr;
+            continue;
+        }
+        g->DecomposeComponents(list, 7);
+    }
+}
+
 bool COTFReader::ReadFont()
 {
     mFont.reset();
@@ -190,10 +215,7 @@ bool CT1Reader::ReadFont()
         }
         // Accented letters built with seac are components of their base and
         // accent: each becomes an outline of its own.
-        const GLYPHLIST list(font->glyphs.data(), static_cast<int32_t>(font->glyphs.size()));
-        for (GLYPH* g : font->glyphs)
-            if (g && g->components)
-                g->DecomposeComponents(list, 7);
+        DecomposeAccentComponents(*font);
         font->BuildEncodingMap();
         font->AssignAllUnicodesFromNames();
         font->ComputePanose();

@@ -20,7 +20,6 @@
 #include "core/Rounding.h"
 #include "core/StatusViewer.h"
 #include "outline/bridge/COutlineContour.h"
-#include "outline/engine/COMPONENT.h"
 #include "outline/engine/GLYPH.h"
 #include "outline/font/FONT.h"
 #include "outline/opentype/TTGlyphConvert.h"
@@ -342,12 +341,7 @@ FONT* CTTReader::CffOutlines()
         // An accented glyph that endchar builds of two others (seac) is
         // made an outline of its own before any glyph is taken over.
         if (mCffFont)
-        {
-            const GLYPHLIST list(mCffFont->glyphs.data(), static_cast<int32_t>(mCffFont->glyphs.size()));
-            for (GLYPH* g : mCffFont->glyphs)
-                if (g && g->components)
-                    g->DecomposeComponents(list, 7);
-        }
+            DecomposeAccentComponents(*mCffFont);
     }
     return mCffFont.get();
 }

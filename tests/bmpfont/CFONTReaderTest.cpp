@@ -145,3 +145,68 @@ TEST(CT1Reader, SeacGlyphsAndFontsOfOtherUnitsKeepOutlinesAt1000UnitsPerEm)
         FT_Done_Face(face);
     }
 }
+
+// A chain of accents each built of the next (a of b, b of c, ... Y of Z):
+// only the last, whose parts are drawn, gets an outline; the nested ones,
+// which would double at every level, draw nothing, as FreeType draws them.
+TEST(CT1Reader, NestedSeacAccentsAreRefusedAsFreeTypeRefusesThem)
+{
+    LoadCatalogues();
+    std::string names;
+    for (char c = 'a'; c <= 'z'; ++c)
+        names += c;
+    for (char c = 'A'; c <= 'Z'; ++c)
+        names += c;
+    std::string text = "%!PS-AdobeFont-1.0: Nested 001.000\n11 dict begin\n/FontInfo 1 dict dup begin\n"
+                       "/FullName (Nested) readonly def\nend readonly def\n/FontName /Nested def\n"
+                       "/PaintType 0 def\n/FontType 1 def\n/FontMatrix [0.001 0 0 0.001 0 0] readonly def\n"
+                       "/FontBBox {0 0 1000 1000} readonly def\n/Encoding StandardEncoding def\n"
+                       "currentdict end\ncurrentfile eexec\ndup /Private 6 dict dup begin\n"
+                       "/RD {string currentfile exch readstring pop} executeonly def\n"
+                       "/ND {noaccess def} executeonly def\n/NP {noaccess put} executeonly def\n"
+                       "/MinFeature {16 16} def\n/password 5839 def\n";
+    text += "2 index /CharStrings " + std::to_string(names.size() + 1) + " dict dup begin\n";
+    text += "/.notdef {\n\t0 500 hsbw\n\tendchar\n\t}ND\n";
+    for (size_t i = 0; i + 1 < names.size(); ++i) {
+        const int next = static_cast<unsigned char>(names[i + 1]); // its StandardEncoding code
+        text += std::string("/") + names[i] + " {\n\t50 500 hsbw\n\t50 0 10 " + std::to_string(next) + " " +
+                std::to_string(next) + " seac\n\t}ND\n";
+    }
+    text += "/Z {\n\t50 500 hsbw\n\t0 0 rmoveto\n\t100 hlineto\n\t100 vlineto\n\t-100 hlineto\n\tclosepath\n"
+            "\tendchar\n\t}ND\n";
+    text += "end\nend\nreadonly put\nnoaccess put\ndup /FontName get exch definefont pop\n"
+            "mark currentfile closefile\ncleartomark\n";
+    const fs::path dir = fs::temp_directory_path() / ("pm_bmpfont_nested_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    {
+        std::ofstream out(dir / "nested.t1asm");
+        out << text;
+    }
+    ASSERT_EQ(pmtest::RunCommand("t1asm -b '" + (dir / "nested.t1asm").string() + "' '" +
+                                 (dir / "nested.pfb").string() + "' 2>&1"),
+              0);
+    std::ifstream in(dir / "nested.pfb", std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    fs::remove_all(dir);
+
+    TTF_FILE_RAM stream(static_cast<const void*>(bytes.data()), int64_t(bytes.size()));
+    CT1Reader reader(&stream);
+    CBmpFont font;
+    font.GetDimensions().SetPixelSize(20, 0);
+    ASSERT_TRUE(reader.ImportGlyphs(&font, nullptr));
+    ASSERT_EQ(font.GetGlyphCount(), static_cast<int32_t>(names.size() + 1));
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Memory_Face(FreeType(), bytes.data(), FT_Long(bytes.size()), 0, &face), 0);
+    std::string drawn;
+    for (int32_t i = 0; i < font.GetGlyphCount(); ++i) {
+        const CGlyph& g = *font.GetGlyph(i);
+        const std::string name = g.GetName();
+        const bool freeTypeDraws = !FreeTypePoints(face, name.c_str()).empty();
+        EXPECT_EQ(g.HasOutline(), freeTypeDraws) << name;
+        if (g.HasOutline())
+            drawn += name;
+    }
+    EXPECT_EQ(drawn, "YZ");
+    FT_Done_Face(face);
+}
