@@ -21,6 +21,10 @@ constexpr int kIdCancel = 2;
 constexpr int kIdYes = 6;
 constexpr int kIdNo = 7;
 
+// Whether a Yes/No question was answered Yes. The program's message box
+// answers its first button ("Yes") with kIdOk, never kIdYes; both count.
+constexpr bool AnsweredYes(int answer) { return answer == kIdOk || answer == kIdYes; }
+
 // Caption string of the program's message boxes: the product name with its major version.
 constexpr int kStrCaption = 51566;
 

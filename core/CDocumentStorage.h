@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 
 class LDocument;
 class CPixMap;
@@ -136,6 +137,11 @@ public:
         mFailureShown = false;
         return shown;
     }
+    // A reader that knows why a file failed and showed nothing notes the
+    // reason ("the unpacked font is too large"), for the caller's message.
+    void NoteFailureReason(const std::string& reason) { mFailureReason = reason; }
+    // The reason noted since the last call (empty when none), forgotten.
+    std::string TakeFailureReason() { return std::exchange(mFailureReason, std::string()); }
 
     const std::string& GetFormatName() const { return mFormatName; }
     const std::string& GetExtension() const { return mExtension; }
@@ -154,6 +160,7 @@ private:
 
     CConverterErrorLog* mErrorLog = nullptr;
     bool mFailureShown = false;
+    std::string mFailureReason;
     std::string mFormatName;
     std::string mExtension;
     std::filesystem::path mCurrentPath;

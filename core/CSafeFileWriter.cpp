@@ -6,6 +6,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <random>
+#include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +38,51 @@ fs::path ResolveTarget(const fs::path& target)
         p = link.is_absolute() ? link : p.parent_path() / link;
     }
     return p;
+}
+
+// The prefix of the temporary files of a save of the file named `name`; a
+// full name adds 8 lower-case hexadecimal digits.
+std::string TempPrefix(const std::string& name) { return "." + name + ".pqsave-"; }
+
+bool IsTempNameOf(const std::string& entry, const std::string& prefix)
+{
+    if (entry.size() != prefix.size() + 8 || entry.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    for (size_t i = prefix.size(); i < entry.size(); ++i)
+        if (!((entry[i] >= '0' && entry[i] <= '9') || (entry[i] >= 'a' && entry[i] <= 'f')))
+            return false;
+    return true;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Removes the temporary files that saves of the file named `name` in the
+// folder left behind when they were killed. A live save holds a lock on its
+// temporary file for as long as it runs (the system drops it when the
+// process ends), so a file whose lock can be taken is stale.
+void RemoveStaleTemporaries(const fs::path& folder, const std::string& name)
+{
+    const std::string prefix = TempPrefix(name);
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        if (!IsTempNameOf(entry, prefix))
+            continue;
+        const fs::path path = it->path();
+        struct stat before;
+        if (::lstat(path.c_str(), &before) != 0 || !S_ISREG(before.st_mode))
+            continue;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat held, now;
+        // Unlinked while the lock is held, and only the file that was locked.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &now) == 0 &&
+            SameFile(held, now) && SameFile(held, before))
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
 }
 
 } // namespace
@@ -77,11 +124,12 @@ CSafeFileWriter::CSafeFileWriter(const fs::path& target) : mShownPath(target), m
     fs::path folder = mTarget.parent_path();
     if (folder.empty())
         folder = ".";
+    RemoveStaleTemporaries(folder, mTarget.filename().string());
     std::random_device rd;
     for (int attempt = 0; attempt < 100; ++attempt) {
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(rd()));
-        fs::path candidate = folder / ("." + mTarget.filename().string() + ".pqsave-" + suffix);
+        fs::path candidate = folder / (TempPrefix(mTarget.filename().string()) + suffix);
         int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST)
@@ -89,7 +137,22 @@ CSafeFileWriter::CSafeFileWriter(const fs::path& target) : mShownPath(target), m
             Fail(errno);
             return;
         }
-        ::close(fd);
+        // The lock marks the file as the temporary of a live save. Between
+        // its making and the lock another save may have taken it for stale
+        // and removed it: then another name is tried.
+        // (A file system without locks keeps the file unmarked; no save
+        // there takes it for stale either.)
+        struct stat held, now;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EWOULDBLOCK) {
+                ::close(fd);
+                continue;
+            }
+        } else if (::fstat(fd, &held) != 0 || ::lstat(candidate.c_str(), &now) != 0 || !SameFile(held, now)) {
+            ::close(fd);
+            continue;
+        }
+        mLockFd = fd;
         mTempPath = candidate;
         break;
     }
@@ -102,6 +165,7 @@ CSafeFileWriter::CSafeFileWriter(const fs::path& target) : mShownPath(target), m
         Fail(errno);
         ::unlink(mTempPath.c_str());
         mTempPath.clear();
+        ReleaseLock();
         return;
     }
     mStream.FailWritesWith(FaultAt(EStep::kWrite));
@@ -133,6 +197,15 @@ void CSafeFileWriter::Abandon()
     if (!mTempPath.empty()) {
         ::unlink(mTempPath.c_str());
         mTempPath.clear();
+    }
+    ReleaseLock();
+}
+
+void CSafeFileWriter::ReleaseLock()
+{
+    if (mLockFd >= 0) {
+        ::close(mLockFd);
+        mLockFd = -1;
     }
 }
 
@@ -178,6 +251,7 @@ bool CSafeFileWriter::Commit()
     }
     mTempPath.clear();
     mCommitted = true;
+    ReleaseLock();
     // Make the rename itself durable.
     fs::path folder = mTarget.parent_path();
     int dfd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -3,7 +3,9 @@
 // file in the target's folder, every write is checked, the file is flushed to
 // the disk and only then renamed over the target. Until Commit succeeds the
 // target is untouched; a writer destroyed without a successful Commit removes
-// its temporary file. A target whose permissions say read-only is refused,
+// its temporary file. The temporary file (".NAME.pqsave-" and 8 hexadecimal
+// digits) stays locked while its save runs; a save of NAME first removes the
+// unlocked ones that killed saves left behind. A target whose permissions say read-only is refused,
 // as desktop editors do, whoever runs the program.
 //
 // Every failure is noted with the target and the system's reason (see
@@ -69,12 +71,14 @@ public:
 
 private:
     void Fail(int error, const std::string& detail = std::string());
+    void ReleaseLock();
 
     std::filesystem::path mShownPath; // the path the caller named
     std::filesystem::path mTarget;    // the file replaced: the end of its symbolic links
     std::filesystem::path mTempPath;
     CBufferedFileStream mStream;
     bool mCommitted = false;
+    int mLockFd = -1; // holds the lock that marks the temporary file as live
     std::string mError;
     int mErrno = 0;
 };

@@ -205,6 +205,9 @@ struct DYNARRAY
         std::memmove(static_cast<void*>(Slot(position)), source, static_cast<size_t>(n) * slotSize);
     }
 
+    // The same: n slots from the source over the slots from the index on.
+    void CopyInto(int32_t index, const T* source, int32_t n) { SetItems(source, index, n); }
+
     // 2-byte items: adds the value to the first cell of slots first..last.
     void AddToSlots(T value, int32_t first, int32_t last)
         requires(sizeof(T) == 2)

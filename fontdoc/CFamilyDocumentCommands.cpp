@@ -283,7 +283,7 @@ int32_t CFamilyDocument::ReencodeFamily(int32_t codePage, int32_t familyId)
                   "By pressing the Yes button you will reencode %d font(s) from the family '%s'. This operation is "
                   "not undoable.\n\nDo you want to continue?",
                   family->CountFonts(0, true), family->GetNaming().FAMILY_NAME.c_str());
-    if (ShowMessageBox(0, question, kStrCaption, kMbYesNo | kMbIconExclamation) != kIdYes)
+    if (!AnsweredYes(ShowMessageBox(0, question, kStrCaption, kMbYesNo | kMbIconExclamation)))
         return -1;
     std::string errors;
     // The fonts in memory stay there: Font Info may be editing one of them.

@@ -137,7 +137,7 @@ bool CDocFontActionTarget::ConfirmWholeFont(int32_t, int32_t, int32_t)
         return false;
     if (mSelectionHoldsGlyph)
         return true;
-    return ShowMessageBox(0, kTextProcessAllGlyphs, kStrCaption, kMbYesNo | kMbIconQuestion) == kIdYes;
+    return AnsweredYes(ShowMessageBox(0, kTextProcessAllGlyphs, kStrCaption, kMbYesNo | kMbIconQuestion));
 }
 
 int32_t CDocFontActionTarget::FontChanged()

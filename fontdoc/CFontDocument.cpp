@@ -688,7 +688,7 @@ bool CFontDocument::ExecuteCommand(uint32_t command, intptr_t parameter)
     switch (command)
     {
     case kCmdEditUndo:
-        if (mUndoList.Undo())
+        if (mUndoList.UndoOrReport())
             SetModified(true);
         break;
     case kCmdEditRedo:

@@ -219,11 +219,13 @@ int32_t CFontHandler::GetProjectRefCount(const CFamilyDocument* project) const
 bool CFontHandler::PurgeProjects()
 {
     bool currentRemoved = false;
+    bool anyRemoved = false;
     for (size_t i = mProjects.size(); i-- > 0;)
         if (mProjects[i].count <= 0)
         {
             currentRemoved = currentRemoved || mProjects[i].project == mCurrentProject;
             mProjects.erase(mProjects.begin() + static_cast<std::ptrdiff_t>(i));
+            anyRemoved = true;
         }
     if (mProjects.empty())
     {
@@ -234,9 +236,8 @@ bool CFontHandler::PurgeProjects()
         }
         if (currentRemoved)
             SetCurrentProject(nullptr, nullptr, false);
-        return false;
     }
-    if (currentRemoved)
+    else if (currentRemoved)
     {
         // A removed project may go away: never keep it as the current one.
         if (mDocument)
@@ -244,6 +245,10 @@ bool CFontHandler::PurgeProjects()
         else
             SetCurrentProject(nullptr, nullptr, false);
     }
+    // The open window shows whether the font is a project's.
+    if (anyRemoved)
+        if (CFontDocumentHooks* hooks = HooksOf(mDocument))
+            hooks->OnProjectMembershipChanged();
     return false;
 }
 

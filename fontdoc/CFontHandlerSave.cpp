@@ -143,7 +143,7 @@ bool CFontHandler::CheckExportConstraints(uint32_t typeCode, const SFontNamingIn
             if (allowSkip)
             {
                 text += " Do you want to skip it?";
-                if (ShowMessageBox(0, text, kStrCaption, kMbYesNo | kMbIconQuestion) == kIdYes && skip)
+                if (AnsweredYes(ShowMessageBox(0, text, kStrCaption, kMbYesNo | kMbIconQuestion)) && skip)
                     *skip = true;
             }
             else
@@ -192,8 +192,8 @@ bool CFontHandler::CheckExportConstraints(uint32_t typeCode, const SFontNamingIn
                 *skip = true;
             return false;
         }
-        return ShowMessageBox(0, Fill("Do you want to save empty font '%s'?", {FormatSizeText()}), kStrCaption,
-                              kMbYesNo | kMbIconQuestion) == kIdYes;
+        return AnsweredYes(ShowMessageBox(0, Fill("Do you want to save empty font '%s'?", {FormatSizeText()}),
+                                          kStrCaption, kMbYesNo | kMbIconQuestion));
     }
     if (failing.IsEmpty() && !passing.IsEmpty())
         return true;

@@ -323,7 +323,7 @@ void CFontHandlersTable::RemoveFontFromProjects(CFontHandler* handler)
             Format("By pressing the Yes button you will remove the font '%s' from the project '%s'. This operation "
                    "is not undoable.\n\nDo you want to continue?",
                    {handler->GetName(), DocumentName(*candidates.front())});
-        if (ShowMessageBox(0, text, kStrCaption, kStyleRemoveQuestion) != kIdYes)
+        if (!AnsweredYes(ShowMessageBox(0, text, kStrCaption, kStyleRemoveQuestion)))
             return;
         picked = candidates.front();
     }
@@ -393,7 +393,7 @@ void CFontHandlersTable::ExportProjectFonts(std::vector<SSourceFont>& list, int3
                 const std::string text = Format("Processing of the font '%s' from the file '%s' has been "
                                                 "canceled.\nDo you want to process remaining fonts?",
                                                 {handler->FormatTitle(), handler->GetLocation().path.string()});
-                if (ShowMessageBox(0, text, kStrCaption, kStyleContinueQuestion) == kIdYes)
+                if (AnsweredYes(ShowMessageBox(0, text, kStrCaption, kStyleContinueQuestion)))
                     ProgressCancelFlag = 0;
             }
             if (!wasLoaded)

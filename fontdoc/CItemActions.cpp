@@ -246,7 +246,7 @@ bool CRemoveFontsAction::Confirm(int32_t count)
                   "By pressing the Yes button you will remove %d item(s) from the project. This operation is not "
                   "undoable.\n\nDo you want to continue?",
                   static_cast<int>(count));
-    return ShowMessageBox(0, text, kStrCaption, kStyleRemoveQuestion) == kIdYes;
+    return AnsweredYes(ShowMessageBox(0, text, kStrCaption, kStyleRemoveQuestion));
 }
 
 bool CRemoveFontsAction::Commit()

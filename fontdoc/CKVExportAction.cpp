@@ -14,6 +14,7 @@
 #include "fontdoc/CFontDocument.h"
 #include "fontdoc/CPNGExportAction.h"
 #include "fontdoc/KeroviaExport.h"
+#include "fontdoc/TraceFailure.h"
 #include "outline/bridge/COutlineContour.h"
 #include "outline/bridge/KVClient.h"
 #include "outline/bridge/KVLinkCommands.h"
@@ -165,9 +166,19 @@ int32_t CKVExportAction::ChangeGlyph(bool alreadyDone)
             {
                 glyph.GetPixMap(mWork, false);
                 COutlineContour traced;
-                traced.TraceSmooth(mWork, static_cast<int32_t>(px), static_cast<int32_t>(py), 1000.0, tracing, true);
+                // Without a pixel size a pixel is an em, as for the units above.
+                const auto pixels = [](double v) { return v > 0 ? static_cast<int32_t>(v) : 1; };
+                const bool done = traced.TraceSmooth(mWork, pixels(px), pixels(py), 1000.0, tracing, true);
                 ReleaseWork();
-                traced.ToCONTOUR(&contour, 1000.0, true);
+                if (done)
+                    traced.ToCONTOUR(&contour, 1000.0, true);
+                else
+                {
+                    // The glyph goes with the outline it keeps, when it has one.
+                    ++mTraceFailures;
+                    if (glyph.HasOutline())
+                        glyph.GetOutline()->ToCONTOUR(&contour, 1000.0, true);
+                }
             }
             IMAGE image;
             glyph.DrawMask(mWork, tracing.Threshold(), &image, true);
@@ -224,7 +235,11 @@ std::string CKVExportAction::ProposedName() const
 
 void CKVExportAction::EndGlyphs()
 {
-    if (mCount == 0 || mPreview)
+    if (mPreview)
+        return;
+    if (mTraceFailures > 0)
+        ReportTraceFailure();
+    if (mCount == 0)
         return;
     if (KeroviaOptions().SaveZNB())
         SaveZNB();

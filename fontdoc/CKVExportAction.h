@@ -45,6 +45,8 @@ public:
     int32_t GetTarget() const { return mTargetFont; }
     void SetTarget(int32_t target) { mTargetFont = target; }
     int32_t GetGlyphCount() const { return mCount; }
+    // Glyphs whose bitmap could not be traced (they went with the outline they keep, or none).
+    int32_t GetTraceFailures() const { return mTraceFailures; }
     KVGlyphList* GetGlyphList() const { return mList; }
     // The last link code shown (0 none) and the file saved (empty none).
     int GetLinkResult() const { return mLinkResult; }
@@ -62,6 +64,7 @@ private:
     double mScale = 1.0;
     KVGlyphList* mList = nullptr;
     int32_t mCount = 0;
+    int32_t mTraceFailures = 0;
     int32_t mTargetFont = 1;
     bool mHasPreset = false;
     SKVPresetTarget mPreset;

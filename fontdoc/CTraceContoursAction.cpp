@@ -1,5 +1,6 @@
 #include "fontdoc/CTraceContoursAction.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "bmpfont/CBmpFont.h"
@@ -9,6 +10,7 @@
 #include "fontdoc/ActionDialogs.h"
 #include "fontdoc/ActionParameters.h"
 #include "fontdoc/CFontDocument.h"
+#include "fontdoc/TraceFailure.h"
 #include "outline/bridge/COutlineContour.h"
 #include "outline/bridge/TracerSettings.h"
 
@@ -24,8 +26,9 @@ CTraceContoursAction::CTraceContoursAction(bool detached, CBmpFont* font, const 
 {
     if (font)
     {
-        mPixelsX = font->GetDimensions().GetPixelSize(true);
-        mPixelsY = font->GetDimensions().GetPixelSize(false);
+        // Without a pixel size a pixel is an em (the tracer needs a size).
+        mPixelsX = std::max<int32_t>(1, font->GetDimensions().GetPixelSize(true));
+        mPixelsY = std::max<int32_t>(1, font->GetDimensions().GetPixelSize(false));
     }
 }
 
@@ -60,8 +63,8 @@ void CTraceContoursAction::ProcessSample(CGlyph* glyph)
     STracingOptions settings = gTracingOptions;
     settings.SetThreshold(gTracePreviewThreshold);
     auto outline = std::make_unique<COutlineContour>();
-    outline->TraceSmooth(mWork, mPixelsX, mPixelsY, 1000.0, settings, true);
-    glyph->SetOutline(outline.release());
+    if (outline->TraceSmooth(mWork, mPixelsX, mPixelsY, 1000.0, settings, true))
+        glyph->SetOutline(outline.release());
     // The preview shows the pixels as the tracer sees them: black and white.
     if (!mWork.IsEmpty())
     {
@@ -76,9 +79,22 @@ int32_t CTraceContoursAction::ChangeGlyph(bool)
 {
     mCurrentGlyph->GetPixMap(mWork, false);
     auto outline = std::make_unique<COutlineContour>();
-    outline->TraceSmooth(mWork, mPixelsX, mPixelsY, 1000.0, mOptions, true);
+    if (!outline->TraceSmooth(mWork, mPixelsX, mPixelsY, 1000.0, mOptions, true))
+    {
+        // The glyph keeps the outline it had, and stays out of the undo record.
+        ++mFailed;
+        return 0;
+    }
     mCurrentGlyph->SetOutline(outline.release());
     return 1;
+}
+
+int32_t CTraceContoursAction::Finish()
+{
+    const int32_t result = CFontTransformAction::Finish();
+    if (mFailed > 0)
+        ReportTraceFailure();
+    return result;
 }
 
 void RunTraceBitmap(CFontDocument& document)

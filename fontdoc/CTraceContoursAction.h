@@ -23,9 +23,13 @@ public:
 
     bool RunDialog() override;
     void ProcessSample(CGlyph* glyph) override;
+    // A glyph whose trace cannot run keeps its outline; it is counted.
     int32_t ChangeGlyph(bool alreadyDone) override;
+    // After the run: one message for the glyphs whose trace could not run.
+    int32_t Finish() override;
 
     bool DialogShown() const { return mDialogShown != 0; }
+    int32_t GetFailedCount() const { return mFailed; }
     const STracingOptions& GetOptions() const { return mOptions; }
 
 private:
@@ -33,6 +37,7 @@ private:
     int32_t mPixelsX = 1;
     int32_t mPixelsY = 1;
     int32_t mDialogShown = 0;
+    int32_t mFailed = 0;
     STracingOptions mOptions;
 };
 

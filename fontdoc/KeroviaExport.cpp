@@ -46,7 +46,7 @@ void ReportLinkError(int code) { ShowMessageBox(0, KVLinkErrorText(code), kStrCa
 bool OfferZnbInstead(int code)
 {
     const std::string text = std::string(KVLinkErrorText(code)) + "\n\n" + kTextOfferZnb;
-    return ShowMessageBox(0, text, kStrCaption, kMbYesNo | kMbIconQuestion) == kIdYes;
+    return AnsweredYes(ShowMessageBox(0, text, kStrCaption, kMbYesNo | kMbIconQuestion));
 }
 
 int32_t& KeroviaTargetIndex()

@@ -24,7 +24,10 @@ bool ExportMetricsFile(const CBmpFont& font, const std::filesystem::path& path, 
     std::error_code ec;
     // Nothing was written: a file already there stays as it was.
     if (result == -2) {
-        error = "No glyph of the font has a code of the Windows code page: the PFM file is not written.";
+        // Characters take their codes by glyph name: a font whose glyphs are
+        // named by number (a CID-keyed font) has none to give.
+        error = "The PFM file is not written: a PFM file holds only characters of codes 0 to 255, found by "
+                "their glyph names, and no glyph of this font has the name of one of them.";
         return false;
     }
     if (result != 0 || !std::filesystem::is_regular_file(path, ec)) {

@@ -3,8 +3,9 @@
 // between the applied ones (before it) and the undone, redoable ones (from it
 // on), and a change counter. The depth is read through a pointer at every
 // Add, so a changed setting applies at the next addition.
-// Header-only and free of the windowing code, so that plain libraries use it.
+// Free of the windowing code, so that plain libraries use it.
 #include <cstdint>
+#include <exception>
 
 #include "core/ARRAY.h"
 #include "fontdoc/TOperation.h"
@@ -31,6 +32,10 @@ public:
     // Copies the option into the views' shared limit.
     static void RefreshViewLevels() { *ViewLevels() = *Levels(); }
 };
+
+// Tells the user that the last change could not be undone, with the reason
+// when the operation threw one, and writes it to the error log. Never throws.
+void ReportUndoFailure(std::exception_ptr error);
 
 template <typename T>
 class TOperationList : public ARRAY<TOperation<T>*>
@@ -98,8 +103,11 @@ public:
         return ++mCounter;
     }
 
+    // An operation that answers false or throws leaves the list as it was;
+    // GetUndoFailure then holds what it threw (null when it answered false).
     virtual bool Undo()
     {
+        mUndoFailure = nullptr;
         if (mPosition == 0)
             return false;
         bool done = false;
@@ -110,6 +118,7 @@ public:
         }
         catch (...)
         {
+            mUndoFailure = std::current_exception();
             done = false;
         }
         if (!done)
@@ -157,6 +166,22 @@ public:
         return true;
     }
 
+    // What the operation of the last failed Undo threw; null when it
+    // answered false, or when the last Undo did not fail.
+    std::exception_ptr GetUndoFailure() const { return mUndoFailure; }
+
+    // Undoes the last applied operation; when that fails (and there was one
+    // to undo) the user is told once, and the list stays where it was.
+    bool UndoOrReport()
+    {
+        if (!CanUndo())
+            return false;
+        if (Undo())
+            return true;
+        ReportUndoFailure(mUndoFailure);
+        return false;
+    }
+
     void Clear()
     {
         DeleteFrom(0);
@@ -183,4 +208,5 @@ private:
     const int32_t* mLimit;
     int32_t mPosition = 0;
     int32_t mCounter = 0;
+    std::exception_ptr mUndoFailure;
 };

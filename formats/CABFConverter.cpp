@@ -119,6 +119,7 @@ CBmpFont* CABFConverter::ReadFont(LStream& stream)
     if (data.size() < 2 || (data[0] != 1 && data[0] != 2) || (data[1] != 1 && data[1] != 2 && data[1] != 4))
     {
         ShowMessageBox(0, kTextABFLoadError, kStrCaption, kMbIconStop);
+        NoteFailureShown();
         throw static_cast<int16_t>(kStatusNotThisFormat);
     }
     ABFReader r(data, data[0] == 1);

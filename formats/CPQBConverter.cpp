@@ -990,6 +990,7 @@ CBmpFont* CPQBConverter::ReadFont(LStream& stream)
     {
         // A damaged file gives no font, so that nothing half-read can be saved over it.
         ShowMessageBox(0, "An error occured while loading .pqb-font", kStrCaption, kMbIconStop);
+        NoteFailureShown();
         return nullptr;
     }
 }

@@ -1,5 +1,6 @@
 #include "formats/CTTFConverter.h"
 
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -12,9 +13,11 @@
 #include "core/StatusViewer.h"
 #include "formats/CSFNTResource.h"
 #include "formats/CTTReader.h"
+#include "formats/CompositeLimits.h"
 #include "formats/CompressedFontFile.h"
 #include "outline/opentype/FontCollection.h"
 #include "outline/opentype/OTF_FONT.h"
+#include "sfnt/TTF.h"
 #include "sfnt/TTF_FILE.h"
 
 namespace
@@ -22,6 +25,7 @@ namespace
 constexpr int32_t kStrPreparingToRead = 51724;
 constexpr int32_t kStrSaving = 50418;
 constexpr int16_t kStatusNotThisFormat = 3519;
+constexpr int16_t kStatusDamaged = -19;
 constexpr int64_t kMaxFileSize = int64_t(1) << 30;
 
 // The whole file, unpacked when it is gzip-compressed.
@@ -39,11 +43,33 @@ bool IsCollectionFile(const std::filesystem::path& path)
     return in.read(tag, 4) && std::memcmp(tag, "ttcf", 4) == 0;
 }
 
-// The format's message, with the file and the system's reason when the disk refused it.
+// The format's message: the strikes could not be made into a font.
 void ShowNotSaved()
 {
-    ShowMessageBox(0, WithSaveFailure("The font or project is not valid. Font was not saved."), kStrCaption,
-                   kMbIconStop);
+    ShowMessageBox(0, "The font or project is not valid. Font was not saved.", kStrCaption, kMbIconStop);
+}
+
+// Writes the whole file through the safe-replace writer; false, with the
+// file and the system's reason in `error`, when the system refused it.
+bool WriteWholeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, std::string& error)
+{
+    if (bytes.size() > 0x7FFFFFFF)
+    {
+        NoteSaveFailure(path, EFBIG);
+        error = FormatSaveFailure(SSaveFailure{path, EFBIG, std::string()});
+        return false;
+    }
+    CSafeFileWriter writer(path);
+    if (writer.IsOpen())
+    {
+        writer.Stream().WriteBlock(bytes.data(), static_cast<int32_t>(bytes.size()));
+        if (writer.Commit())
+            return true;
+    }
+    error = writer.GetError();
+    if (error.empty())
+        error = FormatSaveFailure(SSaveFailure{path, EIO, std::string()});
+    return false;
 }
 } // namespace
 
@@ -59,6 +85,7 @@ CTTFConverter::~CTTFConverter() = default;
 
 bool CTTFConverter::IdentifyFile(const std::filesystem::path& path)
 {
+    // An sfnt whose tables are damaged is still one: reading it says what is damaged.
     if (IsGzipFile(path) || IsCollectionFile(path))
     {
         std::vector<uint8_t> bytes;
@@ -70,13 +97,13 @@ bool CTTFConverter::IdentifyFile(const std::filesystem::path& path)
             return true;
         TTF_FILE_RAM memory(static_cast<const void*>(bytes.data()), static_cast<int64_t>(bytes.size()));
         CTTReader reader(&memory);
-        return reader.HasFont();
+        return reader.HasFont() || !reader.DamagedTables().empty();
     }
     TTF_FILE_BUFFERED file(path, 0);
     if (!file.IsOk())
         return false;
     CTTReader reader(&file);
-    return reader.HasFont();
+    return reader.HasFont() || !reader.DamagedTables().empty();
 }
 
 int16_t CTTFConverter::ReadFamily(const std::filesystem::path& path, CProjectStorage& storage)
@@ -89,7 +116,11 @@ int16_t CTTFConverter::ReadFamily(const std::filesystem::path& path, CProjectSto
     STTFamily family;
     const int16_t status = ReadFamilyBytes(bytes.data(), bytes.size(), family);
     if (status != 0)
+    {
+        if (!family.damage.empty())
+            NoteFailureReason(family.damage);
         return status;
+    }
     SFamilyContents contents;
     contents.setCopyright = true;
     contents.copyright = family.naming.COPYRIGHT;
@@ -116,7 +147,7 @@ int16_t CTTFConverter::ReadCollection(const std::filesystem::path& path, const s
     }
     SetFileNameFromPath(path);
     SFamilyContents contents;
-    std::vector<int32_t> unread;
+    std::vector<std::string> unread;
     for (size_t i = 0; i < offsets.size(); ++i)
     {
         const int32_t face = static_cast<int32_t>(i);
@@ -124,7 +155,10 @@ int16_t CTTFConverter::ReadCollection(const std::filesystem::path& path, const s
         STTFamily family;
         if (!ExtractCollectionFace(bytes, face, one) || ReadFamilyBytes(one.data(), one.size(), family) != 0)
         {
-            unread.push_back(face);
+            unread.push_back("Face " + std::to_string(face + 1) + " of " + std::to_string(offsets.size()) +
+                             " of the font collection is damaged" +
+                             (family.damage.empty() ? std::string() : " (" + family.damage + ")") +
+                             "; it was not read.");
             continue;
         }
         if (contents.members.empty())
@@ -136,9 +170,8 @@ int16_t CTTFConverter::ReadCollection(const std::filesystem::path& path, const s
         }
         AddFamilyMembers(path, face, family, contents);
     }
-    for (const int32_t face : unread)
-        ReportError("Face " + std::to_string(face + 1) + " of " + std::to_string(offsets.size()) +
-                    " of the font collection is damaged; it was not read.");
+    for (const std::string& line : unread)
+        ReportError(line);
     if (contents.members.empty())
     {
         if (offsets.empty())
@@ -223,7 +256,16 @@ int16_t CTTFConverter::ReadFamilyBytes(const uint8_t* bytes, size_t size, STTFam
     TTF_FILE_RAM stream(static_cast<const void*>(bytes), static_cast<int64_t>(size));
     CTTReader reader(&stream);
     if (!reader.HasFont())
-        return kStatusNotThisFormat;
+    {
+        const std::vector<std::string>& damaged = reader.DamagedTables();
+        if (damaged.empty())
+            return kStatusNotThisFormat;
+        std::string names;
+        for (size_t i = 0; i < damaged.size(); ++i)
+            names += (i == 0 ? "" : i + 1 == damaged.size() ? " and " : ", ") + ("'" + damaged[i] + "'");
+        family.damage = "the font's " + names + (damaged.size() == 1 ? " table is" : " tables are") + " damaged";
+        return kStatusDamaged;
+    }
     std::vector<CBmpFont*> fonts;
     try
     {
@@ -239,7 +281,14 @@ int16_t CTTFConverter::ReadFamilyBytes(const uint8_t* bytes, size_t size, STTFam
         family.warnings.push_back("The outline tables ('loca', 'glyf') are damaged; they were dropped and the "
                                   "bitmaps were read.");
     if (reader.HasOutlines())
+    {
         family.outlineFont.assign(bytes, bytes + size);
+        // Composites that cannot be flattened whole come out empty or cut: named once here.
+        const TTF& font = *reader.GetFont();
+        const std::string cut = DescribeCompositesCutByLimits(font, FindCompositesCutByLimits(font));
+        if (!cut.empty())
+            family.warnings.push_back(cut);
+    }
     return kStatusOk;
 }
 
@@ -310,10 +359,18 @@ int16_t CTTFConverter::WriteFamilyFile(const std::filesystem::path& path, const 
 {
     StatusViewer viewer(0, 100, kStrSaving);
     std::vector<uint8_t> bytes = BuildFamilyBytes(strikes, outlineFont, naming, style);
-    // the target is replaced only by a complete file
-    if (bytes.empty() || !CSafeFileWriter::WriteFile(path, bytes.data(), bytes.size()))
+    if (bytes.empty())
     {
         ShowNotSaved();
+        return -1;
+    }
+    // The target is replaced only by a complete file; a refusal of the
+    // system is told with its reason alone (the font was valid).
+    std::string error;
+    if (!WriteWholeFile(path, bytes, error))
+    {
+        if (!ShowSaveFailure())
+            ShowMessageBox(0, error, kStrCaption, kMbIconStop);
         return -1;
     }
     return kStatusOk;

@@ -32,6 +32,7 @@ struct STTFamily
     CStyleInfo style;
     std::vector<uint8_t> outlineFont; // empty without outlines
     std::vector<std::string> warnings;  // what was dropped to read the strikes
+    std::string damage;                 // why an sfnt could not be read (its status is then -19)
     STTFamily();
     ~STTFamily();
 };
@@ -51,10 +52,11 @@ public:
     uint32_t GetOwnExportConstraints(const CBmpFont*, uint32_t) override { return kTTFExportConstraints; }
     // Every strike becomes a font of one family and style, at location kinds
     // 1, 2, ... in strike order; a file with outlines adds the whole file as
-    // an outline font (kind 0x7FFFFFFE). 3519 when it is not an sfnt (the
-    // project is then untouched). Every face of a font collection is read
-    // so, as a file of its own, the face's number (from 0) being the
-    // location's index in the file; faces that do not read are reported.
+    // an outline font (kind 0x7FFFFFFE). 3519 when it is not an sfnt, -19
+    // (with the reason noted) when its tables are damaged; the project is
+    // then untouched. Every face of a font collection is read so, as a file
+    // of its own, the face's number (from 0) being the location's index in
+    // the file; faces that do not read are reported.
     int16_t ReadFamily(const std::filesystem::path& path, CProjectStorage& storage) override;
     // The bitmap fonts of the first style that holds fonts, as one file,
     // embedded into that style's outline font when it has one: 0, or -1.
@@ -63,8 +65,9 @@ public:
     // The index in the file of the fonts of a file that is no collection.
     static constexpr int32_t kLocationWholeFile = 128;
 
-    // Reads every strike of the file: 0, or 3519 when it is not an sfnt
-    // (the family is then untouched).
+    // Reads every strike of the file: 0, 3519 when it is not an sfnt, or -19
+    // with the damaged tables named in the family's `damage` when it is an
+    // sfnt whose tables cannot be read (the family is then untouched).
     static int16_t ReadFamilyFile(const std::filesystem::path& path, STTFamily& family);
     static int16_t ReadFamilyBytes(const uint8_t* bytes, size_t size, STTFamily& family);
     // Writes the strikes (pixel sizes and depths of one style) into one file,

@@ -25,6 +25,7 @@
 #include "outline/opentype/TTGlyphConvert.h"
 #include "sfnt/OS2TABLE.h"
 #include "sfnt/TTF.h"
+#include "sfnt/TTF_TABLE.h"
 #include "sfnt/TTF_FILE.h"
 #include "sfnt/cmapTABLE.h"
 #include "sfnt/ebdtTABLE.h"
@@ -237,6 +238,10 @@ CTTReader::CTTReader(TTF_FILE* stream) : mStream(stream)
         }
         if ((e != 0 && e != 3) || mFont->GetChildCount() == 0)
         {
+            // An sfnt whose tables fail: which ones, for the user.
+            for (int32_t i = 0; i < mFont->GetChildCount(); ++i)
+                if (auto* t = dynamic_cast<TTF_TABLE*>(mFont->GetChild(i)); t && t->GetError() != 0)
+                    mDamagedTables.push_back(TTTagString(t->GetTag()));
             delete mFont;
             mFont = nullptr;
             return;

@@ -3,6 +3,7 @@
 // strike ('EBLC'/'EBDT', or Apple's 'bloc'/'bdat') into one bitmap font.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class TTF;
@@ -33,6 +34,9 @@ public:
     // True when a font of strikes had a damaged 'loca' or 'glyf' that was
     // dropped so that its bitmaps could be read.
     bool DroppedBrokenOutlines() const { return mDroppedOutlines; }
+    // The tags of the tables that could not be read, when the stream holds
+    // an sfnt whose directory reads but whose tables do not (no font then).
+    const std::vector<std::string>& DamagedTables() const { return mDamagedTables; }
 
     // Appends one new font per strike (owned by the caller). 1, or 0 when
     // cancelled or when there is no font.
@@ -61,6 +65,7 @@ private:
     uint8_t mVariant = 0;
     uint8_t mCFF = 0;
     bool mDroppedOutlines = false;
+    std::vector<std::string> mDamagedTables;
 };
 
 // The Unicode values of each glyph id (count ids) from 'cmap'; the index of

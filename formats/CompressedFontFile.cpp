@@ -150,6 +150,8 @@ bool UnpackGzipData(const uint8_t* data, size_t size, std::vector<uint8_t>& out,
             {
                 inflateEnd(&z);
                 error = "the unpacked font is too large";
+                if (limit >= (size_t{1} << 20))
+                    error += " (more than " + std::to_string(limit >> 20) + " MB)";
                 out.clear();
                 return false;
             }
@@ -235,8 +237,31 @@ void ReleaseUnpackedGzipFiles()
     SUnpackedCache& cache = UnpackedCache();
     std::lock_guard<std::mutex> hold(cache.lock);
     cache.bytes.reset();
-    cache.error.clear();
-    cache.path.clear();
+    // A file that failed keeps its reason (a few bytes), so that the caller
+    // that found no reader for it can still say why.
+    if (cache.error.empty())
+        cache.path.clear();
+}
+
+std::string CompressedFontFailure(const fs::path& path)
+{
+    if (!IsGzipFile(path))
+        return {};
+    std::error_code sizeError, timeError;
+    const uintmax_t size = fs::file_size(path, sizeError);
+    const fs::file_time_type time = fs::last_write_time(path, timeError);
+    if (!sizeError && !timeError)
+    {
+        SUnpackedCache& cache = UnpackedCache();
+        std::lock_guard<std::mutex> hold(cache.lock);
+        if (cache.path == path && cache.size == size && cache.time == time)
+            return cache.bytes ? std::string() : cache.error;
+    }
+    // Not probed yet: unpacked once more, and let go.
+    std::string error;
+    const bool unpacked = SharedUnpackedGzipFile(path, error) != nullptr;
+    ReleaseUnpackedGzipFiles();
+    return unpacked ? std::string() : error;
 }
 
 bool ReadFontFileBytes(const fs::path& path, std::vector<uint8_t>& out, std::string& error, size_t limit)

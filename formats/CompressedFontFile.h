@@ -34,8 +34,13 @@ bool UnpackGzipData(const uint8_t* data, size_t size, std::vector<uint8_t>& out,
 // `error`, as UnpackGzipFile.
 std::shared_ptr<const std::vector<uint8_t>> SharedUnpackedGzipFile(const std::filesystem::path& path,
                                                                    std::string& error);
-// Lets go of the bytes kept by SharedUnpackedGzipFile.
+// Lets go of the bytes kept by SharedUnpackedGzipFile (the reason a file
+// could not be unpacked is kept).
 void ReleaseUnpackedGzipFiles();
+// Why a gzip-compressed file cannot be unpacked ("the unpacked font is too
+// large", "damaged compressed data"); empty for a file that unpacks or is
+// not compressed. The file probed last is not unpacked again for it.
+std::string CompressedFontFailure(const std::filesystem::path& path);
 
 // Reads a whole font file into `out`, unpacking a gzip-compressed one. False,
 // with a reason in `error`, when the file cannot be read, is damaged, or holds

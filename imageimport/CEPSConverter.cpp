@@ -133,6 +133,7 @@ LDocument* CEPSConverter::OpenFile(CStorageManager&, const std::filesystem::path
     const std::string shown = MessagePath(path);
     auto fail = [&]() -> LDocument* {
         ShowPictureError(kStrCannotReadFile, kTextCannotReadFile, {shown});
+        NoteFailureShown();
         return nullptr;
     };
     int32_t width = 0, height = 0;
@@ -148,8 +149,10 @@ LDocument* CEPSConverter::OpenFile(CStorageManager&, const std::filesystem::path
         dialog.m_newWidth = static_cast<uint32_t>(width);
         dialog.m_newHeight = static_cast<uint32_t>(height);
         CNewImageDimDlg::Linked() = 1;
-        if (dialog.DoModal() != IDOK)
+        if (dialog.DoModal() != IDOK) {
+            NoteFailureShown(); // the user's choice: nothing to tell
             return nullptr;
+        }
         width = static_cast<int32_t>(dialog.m_newWidth);
         height = static_cast<int32_t>(dialog.m_newHeight);
     }
@@ -167,6 +170,7 @@ LDocument* CEPSConverter::OpenFile(CStorageManager&, const std::filesystem::path
     if (result == kEPSTooLarge) {
         delete image;
         ShowPictureError(kStrImageWidthLimit, kTextImageWidthLimit, {std::to_string(kEPSLargestSide + 1)});
+        NoteFailureShown();
         return nullptr;
     }
     // A document needs an image: an outline without one is no picture.

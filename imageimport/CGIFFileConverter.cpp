@@ -159,5 +159,7 @@ CPixMap* CGIFFileConverter::ReadPixMap()
     GifPtr gif(DGifOpenFileName(path.c_str(), &error));
     if (!gif)
         return nullptr;
-    return DecodeGif(gif.get(), [this, &path](int32_t w, int32_t h) { return CheckImageSize(path, w, h, 8); });
+    return DecodeGif(gif.get(), [this, &path](int32_t w, int32_t h) {
+        return CheckImageSize(path, w, h, 8) && CheckImageMemory(path, w, h, w);
+    });
 }

@@ -157,6 +157,7 @@ LDocument* CImageFileConverter::OpenFile(CStorageManager&, const std::filesystem
     }
     if (!mReported)
         ShowPictureError(kStrCannotReadFile, kTextCannotReadFile, {MessagePath(path)});
+    NoteFailureShown();
     return nullptr;
 }
 
@@ -279,6 +280,23 @@ bool CImageFileConverter::CheckImageSize(const std::filesystem::path& path, int3
                      {MessagePath(path), std::to_string(limit + 1), std::to_string(kMaxPictureHeight)});
     mReported = true;
     return false;
+}
+
+bool CImageFileConverter::CheckImageMemory(const std::filesystem::path& path, int32_t width, int32_t height,
+                                           int64_t rowBytes)
+{
+    if (PictureFitsMemory(rowBytes, height, 1))
+        return true;
+    ReportImageMemory(path, width, height);
+    return false;
+}
+
+void CImageFileConverter::ReportImageMemory(const std::filesystem::path& path, int32_t width, int32_t height)
+{
+    ShowPictureError(0, kTextImageTooLargeForMemory,
+                     {MessagePath(path), std::to_string(width), std::to_string(height),
+                      std::to_string(kMaxPicturePixelBytes >> 20)});
+    mReported = true;
 }
 
 // ---- CPathImageConverter ----

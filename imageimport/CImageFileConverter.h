@@ -40,6 +40,9 @@ constexpr const char* kTextImageTooLarge =
 constexpr const char* kTextCannotReadPicture =
     "Cannot read the picture file '%s'.\nFile is damaged, contains invalid data or too big to read.";
 constexpr const char* kTextNotAPicture = "The file '%s' isn't a picture.";
+constexpr const char* kTextImageTooLargeForMemory =
+    "Pixmarque cannot open the image file '%s' because the image of %d x %d pixels needs more memory than the "
+    "limit of %d MB.";
 constexpr const char* kTextCannotWritePicture = "Cannot write the picture file '%s'.";
 
 // Largest height of a picture, and the largest pixel memory a reader allocates.
@@ -103,6 +106,11 @@ public:
     // True when an image of this size fits; otherwise shows the size message
     // and marks the file as reported.
     bool CheckImageSize(const std::filesystem::path& path, int32_t width, int32_t height, int32_t depth);
+    // True when `height` rows of `rowBytes` fit the pixel memory a reader may
+    // take; otherwise shows the memory message and marks the file as reported.
+    bool CheckImageMemory(const std::filesystem::path& path, int32_t width, int32_t height, int64_t rowBytes);
+    // Shows the memory message for an image of this size and marks the file as reported.
+    void ReportImageMemory(const std::filesystem::path& path, int32_t width, int32_t height);
 
     bool WasReported() const { return mReported; }
     void SetReported(bool reported) { mReported = reported; }

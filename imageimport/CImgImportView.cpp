@@ -380,7 +380,7 @@ bool CImgImportView::ConfirmLosingCells(bool ask)
     std::string text = LoadAppStringOrEmpty(kStrLoseCells);
     if (text.empty())
         text = kTextLoseCells;
-    return ShowMessageBox(0, text, kStrCaption, kMbYesNo | kMbIconExclamation) == kIdYes;
+    return AnsweredYes(ShowMessageBox(0, text, kStrCaption, kMbYesNo | kMbIconExclamation));
 }
 
 // ---------------------------------------------------------------- cell operations

@@ -34,9 +34,10 @@ CPixMap* CJPEGFileConverter::ReadPixMap()
 {
     const std::filesystem::path path = GetKeptPath();
     auto check = [this, &path](uint32_t w, uint32_t h) {
-        if (w == 0 || h == 0 || !PictureFitsMemory(w, h, 4))
+        if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF)
             return false;
-        return CheckImageSize(path, static_cast<int32_t>(w), static_cast<int32_t>(h), 32);
+        const int32_t width = static_cast<int32_t>(w), height = static_cast<int32_t>(h);
+        return CheckImageSize(path, width, height, 32) && CheckImageMemory(path, width, height, int64_t{width} * 4);
     };
     uint32_t width = 0, height = 0;
     std::unique_ptr<uint8_t, decltype(&std::free)> rgb(JpegFile::ReadRgbBuffer(path, width, height, check),

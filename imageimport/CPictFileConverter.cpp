@@ -83,7 +83,7 @@ struct BmpInfo
 
 } // namespace
 
-CPixMap* DecodeBmpFile(const uint8_t* data, size_t size)
+CPixMap* DecodeBmpFile(const uint8_t* data, size_t size, int32_t* width, int32_t* height)
 {
     if (size < kFileHeaderSize + 4 || U16(data) != kBitmapType)
         Bad();
@@ -135,8 +135,13 @@ CPixMap* DecodeBmpFile(const uint8_t* data, size_t size)
     // The picture becomes a 32-bit image: its rows must fit the image's row
     // length and all of it the pixel memory a reader may take.
     if (bmp.width > PictureWidthLimit(32) || bmp.height > kMaxPictureHeight ||
-        !PictureFitsMemory(bmp.width, bmp.height, 4))
+        !PictureFitsMemory(bmp.width, bmp.height, 4)) {
+        if (width && height) {
+            *width = bmp.width;
+            *height = bmp.height;
+        }
         throw kErrBitmapMemory;
+    }
 
     // The colour table, then the bit-field masks of a 40-byte header.
     size_t position = kFileHeaderSize + headerSize;
@@ -347,7 +352,15 @@ CPixMap* CPictFileConverter::ReadPixMap()
     std::memcpy(file.data(), header, sizeof header);
     if (stream->ReadAvailable(file.data() + kFileHeaderSize, static_cast<int32_t>(rest)) != rest)
         throw kErrBadBitmap;
-    return DecodeBmpFile(file.data(), file.size());
+    int32_t width = 0, height = 0;
+    try {
+        return DecodeBmpFile(file.data(), file.size(), &width, &height);
+    } catch (int16_t error) {
+        // Too large: past a pixmap's width or height, or past the memory a reader takes.
+        if (error == kErrBitmapMemory && width > 0 && height > 0 && CheckImageSize(GetOpenPath(), width, height, 32))
+            ReportImageMemory(GetOpenPath(), width, height);
+        throw;
+    }
 }
 
 void CPictFileConverter::WritePixMap(const CPixMap& pixmap)

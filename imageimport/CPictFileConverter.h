@@ -25,7 +25,8 @@ public:
 
 // Decodes a BMP file held in memory (file header included) into a new
 // opaque 32-bit image; throws kErrBadBitmap for a malformed file and
-// kErrBitmapMemory when the image is larger than a reader may allocate.
-CPixMap* DecodeBmpFile(const uint8_t* data, size_t size);
+// kErrBitmapMemory when the image is larger than a reader may allocate (its
+// width and height then go to `width` and `height` when given).
+CPixMap* DecodeBmpFile(const uint8_t* data, size_t size, int32_t* width = nullptr, int32_t* height = nullptr);
 // The bytes of the 32-bit BMP file of an image.
 std::vector<uint8_t> EncodeBmpFile(const CPixMap& pixmap);

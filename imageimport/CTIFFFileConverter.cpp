@@ -173,20 +173,31 @@ CPixMap* DecodeIndexed(TIFF* tif, int32_t w, int32_t h, int depth, int photometr
     return image.release();
 }
 
-CPixMap* DecodeRGBA(TIFF* tif, int32_t w, int32_t h, int depth, const TiffSizeCheck& check)
+// Told that an image of this size needs more memory than a reader may take.
+using TiffMemoryRefusal = std::function<void(int32_t width, int32_t height)>;
+
+CPixMap* DecodeRGBA(TIFF* tif, int32_t w, int32_t h, int depth, const TiffSizeCheck& check,
+                    const TiffMemoryRefusal& onMemory)
 {
     if (check && !check(w, h, depth))
         return nullptr;
-    if (!PictureFitsMemory(w, h, 4))
+    auto refuse = [&]() -> CPixMap* {
+        if (onMemory)
+            onMemory(w, h);
         return nullptr;
+    };
+    if (!PictureFitsMemory(w, h, 4))
+        return refuse();
     // libtiff decodes a whole strip or tile at once, every sample of it (up to
     // 65,535 a pixel): that buffer must fit as well.
     const uint64_t unit = TIFFIsTiled(tif) ? TIFFTileSize64(tif) : TIFFStripSize64(tif);
     uint16_t planar = PLANARCONFIG_CONTIG;
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
     const uint64_t planes = planar == PLANARCONFIG_SEPARATE ? 4 : 1;
-    if (unit == 0 || unit > uint64_t(kMaxPicturePixelBytes) / planes)
+    if (unit == 0)
         return nullptr;
+    if (unit > uint64_t(kMaxPicturePixelBytes) / planes)
+        return refuse();
     std::vector<uint32_t> raster(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
     // Top row first, so that the picture keeps its orientation.
     if (!TIFFReadRGBAImageOriented(tif, static_cast<uint32_t>(w), static_cast<uint32_t>(h), raster.data(),
@@ -199,7 +210,7 @@ CPixMap* DecodeRGBA(TIFF* tif, int32_t w, int32_t h, int depth, const TiffSizeCh
     return new CPixMap(PixRect{0, 0, w, h}, depth, table, &pixels, false);
 }
 
-CPixMap* DecodeTiff(TIFF* tif, const TiffSizeCheck& check)
+CPixMap* DecodeTiff(TIFF* tif, const TiffSizeCheck& check, const TiffMemoryRefusal& onMemory)
 {
     uint32_t width = 0, length = 0;
     uint16_t samples = 1, bits = 1, photometric = 0xFFFF;
@@ -215,18 +226,22 @@ CPixMap* DecodeTiff(TIFF* tif, const TiffSizeCheck& check)
     if (samples == 1 && (bits == 1 || bits == 2 || bits == 4 || bits == 8))
         return DecodeIndexed(tif, w, h, bits, photometric, check);
     const int depth = samples == 1 ? 8 : (samples == 3 && bits == 5 ? 16 : 32);
-    return DecodeRGBA(tif, w, h, depth, check);
+    return DecodeRGBA(tif, w, h, depth, check, onMemory);
 }
 
 // Within the picture limits and the memory a reader may take (the indexed
 // rows, or the 32-bit raster of the RGBA interface).
-TiffSizeCheck WithBudget(const TiffSizeCheck& check)
+TiffSizeCheck WithBudget(const TiffSizeCheck& check, const TiffMemoryRefusal& onMemory = nullptr)
 {
-    return [check](int32_t w, int32_t h, int32_t depth) {
+    return [check, onMemory](int32_t w, int32_t h, int32_t depth) {
         if (check ? !check(w, h, depth) : (w > PictureWidthLimit(depth) || h > kMaxPictureHeight))
             return false;
         const int64_t rowBytes = depth <= 8 ? (int64_t(w) * depth + 7) / 8 : int64_t(w) * 4;
-        return PictureFitsMemory(rowBytes, h, 1);
+        if (PictureFitsMemory(rowBytes, h, 1))
+            return true;
+        if (onMemory)
+            onMemory(w, h);
+        return false;
     };
 }
 
@@ -243,7 +258,7 @@ CPixMap* DecodeTiffBytes(const uint8_t* data, size_t size, const TiffSizeCheck& 
     TiffPtr tif(OpenMemory(file, "rm"));
     if (!tif)
         return nullptr;
-    return DecodeTiff(tif.get(), WithBudget(check));
+    return DecodeTiff(tif.get(), WithBudget(check), nullptr);
 }
 
 bool EncodeTiffBytes(const CPixMap& pixmap, std::vector<uint8_t>& out)
@@ -365,9 +380,12 @@ CPixMap* CTIFFFileConverter::ReadPixMap()
     TiffPtr tif(TIFFOpen(path.c_str(), "r"));
     if (!tif)
         return nullptr;
-    return DecodeTiff(tif.get(), WithBudget([this, &path](int32_t w, int32_t h, int32_t depth) {
-                          return CheckImageSize(path, w, h, depth);
-                      }));
+    const TiffMemoryRefusal onMemory = [this, &path](int32_t w, int32_t h) { ReportImageMemory(path, w, h); };
+    return DecodeTiff(tif.get(),
+                      WithBudget([this, &path](int32_t w, int32_t h,
+                                               int32_t depth) { return CheckImageSize(path, w, h, depth); },
+                                 onMemory),
+                      onMemory);
 }
 
 void CTIFFFileConverter::WritePixMap(const CPixMap& pixmap)

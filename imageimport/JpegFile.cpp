@@ -72,8 +72,8 @@ uint8_t* Decode(SetSource setSource, uint32_t& width, uint32_t& height, const Jp
     jpeg_read_header(&info, TRUE);
     // The RGB buffer and the 32-bit image made from it must fit the memory a
     // reader may take, whatever the caller's own check says.
-    if (!PictureFitsMemory(info.image_width, info.image_height, 4) ||
-        (check && !check(info.image_width, info.image_height))) {
+    if ((check && !check(info.image_width, info.image_height)) ||
+        !PictureFitsMemory(info.image_width, info.image_height, 4)) {
         jpeg_destroy_decompress(&info);
         return nullptr;
     }

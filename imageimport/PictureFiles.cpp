@@ -77,9 +77,12 @@ CPixMap* LoadPixMapFromImageFile(const std::filesystem::path& path)
     if (pixmap && !failed)
         return pixmap;
     delete pixmap;
+    // One message: the converter's own when it told why.
+    if (converter->WasReported())
+        return nullptr;
     if (failed)
         ShowPictureError(kStrCannotReadPicture, kTextCannotReadPicture, {shown});
-    else if (!converter->WasReported())
+    else
         ShowPictureError(kStrNotAPicture, kTextNotAPicture, {shown});
     return nullptr;
 }

@@ -53,6 +53,7 @@ int16_t CLMGConverter::ReadFamily(const std::filesystem::path& path, CProjectSto
     if (!ReadFontFileBytes(path, data, mLastError, kMaxLumiglyphFile) || data.empty()) {
         if (mLastError.empty())
             mLastError = "cannot read the file";
+        NoteFailureReason(mLastError);
         return kStatusNotThisFormat;
     }
     SLumiglyphHeader header;
@@ -61,8 +62,10 @@ int16_t CLMGConverter::ReadFamily(const std::filesystem::path& path, CProjectSto
     // A bare file name lies in the current folder.
     std::error_code ec;
     const std::filesystem::path folder = std::filesystem::absolute(path, ec).parent_path();
-    if (!ReadLumiglyph(data.data(), data.size(), header, fonts, mLastError, &folder, &warnings))
+    if (!ReadLumiglyph(data.data(), data.size(), header, fonts, mLastError, &folder, &warnings)) {
+        NoteFailureReason(mLastError);
         return kStatusNotThisFormat;
+    }
     for (const std::string& w : warnings)
         ReportError(w);
     SFamilyContents contents;

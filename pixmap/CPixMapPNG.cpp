@@ -155,6 +155,7 @@ struct ReadWork
     bool needRemap = false;
     bool invertAfter = false; // a black-first 1-bit palette (libpng inverts only grey)
     int16_t status = 0;
+    SPngSizeRefusal refusal;
 };
 
 // Runs the libpng part of a read. Answers 0, a status, or 1 after a libpng error.
@@ -293,6 +294,7 @@ int RunRead(png_structp png, png_infop info, ReadWork& work, CPixMap& pixmap)
     if (width == 0 || height == 0 || width >= static_cast<png_uint_32>(MaxPixmapWidthForDepth(depth)) ||
         height >= 0x7FFF || rowBytes > 0x7FFF || static_cast<int64_t>(rowBytes) * height > kMaxPngPixelBytes) {
         work.status = kPngTooLarge;
+        work.refusal = SPngSizeRefusal{width != 0 && height != 0, width, height, depth};
         return 0;
     }
     PixColorTable* table = nullptr;
@@ -312,8 +314,10 @@ int RunRead(png_structp png, png_infop info, ReadWork& work, CPixMap& pixmap)
 
 } // namespace
 
-int16_t ReadPixMapFromPNG(LStream& stream, CPixMap& pixmap)
+int16_t ReadPixMapFromPNG(LStream& stream, CPixMap& pixmap, SPngSizeRefusal* refusal)
 {
+    if (refusal)
+        *refusal = SPngSizeRefusal();
     pixmap.Clear();
     if (HasImpossibleChunk(stream))
         return kErrRead;
@@ -339,6 +343,8 @@ int16_t ReadPixMapFromPNG(LStream& stream, CPixMap& pixmap)
         status = StatusOfCurrentException();
     }
     png_destroy_read_struct(&png, &info, nullptr);
+    if (refusal && status == kPngTooLarge)
+        *refusal = work.refusal;
     if (status == 0 && work.needRemap) {
         const int32_t w = pixmap.Width();
         std::vector<uint8_t> row(static_cast<size_t>(w));

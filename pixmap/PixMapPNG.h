@@ -16,9 +16,21 @@ constexpr int16_t kPngTooLarge = -19;
 
 // Writes the pixmap as a PNG image at the stream's position.
 int16_t WritePixMapAsPNG(const CPixMap& pixmap, LStream& stream);
+// What a read that answered kPngTooLarge found: the image's size and the
+// depth of the pixmap it would have made; `tooLarge` tells it from a stream
+// that failed (which answers -19 too).
+struct SPngSizeRefusal
+{
+    bool tooLarge = false;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    int depth = 0;
+};
+
 // Replaces the pixmap by the PNG image read from the stream's position. On a
-// failure the pixmap is left empty.
-int16_t ReadPixMapFromPNG(LStream& stream, CPixMap& pixmap);
+// failure the pixmap is left empty; an image refused for its size is
+// described in `refusal` when one is given.
+int16_t ReadPixMapFromPNG(LStream& stream, CPixMap& pixmap, SPngSizeRefusal* refusal = nullptr);
 
 // Whole files. A save goes through the safe-replace writer, so a failed save
 // leaves the old file as it was; it answers kErrWrite when the file cannot be

@@ -138,6 +138,12 @@ def template():
 
 
 def lumiglyph():
+    # Elements nested deeper than any font needs.
+    write("deep-elements.lmg", '<?xml version="1.0"?>\n<LmG version="1.0">' + "<g>" * 300 + "</g>" * 300 +
+                               "</LmG>\n")
+    # A reference to an external entity, which is never loaded.
+    write("external-entity.lmg", '<?xml version="1.0"?>\n<!DOCTYPE LmG [<!ENTITY ext SYSTEM "/etc/passwd">]>\n'
+                                 '<LmG version="1.0">&ext;</LmG>\n')
     # Entities that each hold ten of the one before: a billion references.
     lol = ['<!ENTITY a0 "lol">']
     for i in range(1, 10):
@@ -176,6 +182,12 @@ def pictures():
     ihdr = struct.pack(">IIBBBBB", 100000, 100000, 1, 0, 0, 0, 0)
     write("100k.png", b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", ihdr) +
           png_chunk(b"IDAT", zlib.compress(b"\0" * 64)) + png_chunk(b"IEND", b""))
+    # A whole, valid picture of 9,000 x 10 pixels in RGB with alpha: wider
+    # than a 32-bit pixmap may be.
+    ihdr = struct.pack(">IIBBBBB", 9000, 10, 8, 6, 0, 0, 0)
+    rows = (b"\0" + b"\xff\xff\xff\xff" * 9000) * 10
+    write("wide-9000.png", b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", ihdr) +
+          png_chunk(b"IDAT", zlib.compress(rows, 9)) + png_chunk(b"IEND", b""))
     # BMP of 100,000 x 100,000 pixels, one bit each.
     info = struct.pack("<IiiHHIIiiII", 40, 100000, 100000, 1, 1, 0, 0, 2835, 2835, 2, 0)
     write("100k.bmp", b"BM" + struct.pack("<IHHI", 14 + 40 + 8 + 16, 0, 0, 14 + 40 + 8) + info +
@@ -252,6 +264,53 @@ def outline_fonts():
     fb.font["head"].flags = 3
     fb.font.recalcBBoxes = False
     fb.save(os.path.join(OUT, "composite-self.ttf"))
+
+    # Composites past the limits of a glyph's flattening: "A" nests 40
+    # composites deep; "W" visits 256 x 256 components before the triangle
+    # it ends with.
+    fb = FontBuilder(1000, isTTF=True)
+    chain = ["D%d" % i for i in range(1, 41)]
+    order = [".notdef", "A", "W", "W2", "S", "space"] + chain
+    fb.setupGlyphOrder(order)
+    fb.setupCharacterMap({0x41: "A", 0x57: "W", 0x53: "S", 0x20: "space"})
+    glyphs = {n: simple for n in order}
+    glyphs["space"] = _g_l_y_f.Glyph()
+    fb.setupGlyf(glyphs)
+    fb.setupHorizontalMetrics({n: (500, 0) for n in order})
+    fb.setupHorizontalHeader(ascent=800, descent=-200)
+    fb.setupNameTable({"familyName": "Hostile", "styleName": "Regular"})
+    fb.setupOS2()
+    fb.setupPost()
+    glyf = fb.font["glyf"]
+    glyf["A"] = composite("D1")
+    for i in range(1, 40):
+        glyf["D%d" % i] = composite("D%d" % (i + 1))
+    glyf["W2"] = composite(*(["space"] * 256))
+    glyf["W"] = composite(*(["W2"] * 256 + ["S"]))
+    fb.font["head"].flags = 3
+    fb.font.recalcBBoxes = False
+    fb.save(os.path.join(OUT, "composite-limits.ttf"))
+
+    # The glyph count of maxp one more than loca, hmtx and glyf hold.
+    path = os.path.join(OUT, "maxp-plus-one.ttf")
+    fb = FontBuilder(1000, isTTF=True)
+    order = [".notdef", "A", "B"]
+    fb.setupGlyphOrder(order)
+    fb.setupCharacterMap({0x41: "A", 0x42: "B"})
+    fb.setupGlyf({n: simple for n in order})
+    fb.setupHorizontalMetrics({n: (500, 0) for n in order})
+    fb.setupHorizontalHeader(ascent=800, descent=-200)
+    fb.setupNameTable({"familyName": "Hostile", "styleName": "Regular"})
+    fb.setupOS2()
+    fb.setupPost()
+    fb.save(path)
+    with open(path, "rb") as f:
+        data = bytearray(f.read())
+    for i in range(struct.unpack_from(">H", data, 4)[0]):
+        tag, _, offset, _ = struct.unpack_from(">4sIII", data, 12 + 16 * i)
+        if tag == b"maxp":
+            struct.pack_into(">H", data, offset + 4, len(order) + 1)
+    write("maxp-plus-one.ttf", bytes(data))
 
     # CFF whose glyph calls a subroutine that calls itself.
     fb = FontBuilder(1000, isTTF=False)

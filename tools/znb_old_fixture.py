@@ -11,6 +11,10 @@ information with its TrueType zones and two-value stem thresholds (block
 hints that glyphs give by number (block 260), a stored node block (block
 261), two glyphs (block 259) and a kerning pair.
 
+A glyph's guides (1203, 1204) are one 16-bit value each; a glyph's advance
+width is record 1217, and record 1216 sets an offset added to it (a glyph
+with 1216 alone is as wide as its offset).
+
     znb_old_fixture.py OUT
 """
 import struct
@@ -184,6 +188,8 @@ def glyphs():
         short(1212, 5),
         int16s(1209, [1]),
         short(1211, -10),
+        # The offset may come before the width it is added to.
+        short(1216, 30),
         short(1217, 520),
         # A bitmap: kind 0, the box, width, height and bytes of a row, then
         # the rows.

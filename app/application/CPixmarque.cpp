@@ -42,6 +42,7 @@
 #include "fontdoc/TOperationList.h"
 #include "fontdoc/CFontHandler.h"
 #include "formats/CProjectConverter.h"
+#include "formats/CompressedFontFile.h"
 #include "outline/bridge/CRasterizer.h"
 #include "outline/hinting/HintStreamUpkeep.h"
 #include "platform/CContextMenuManager.h"
@@ -62,6 +63,16 @@ CPixmarque* gPixmarque = nullptr;
 constexpr const char* kRegistryKey = "Kerovia";
 constexpr const char* kProfileName = "PMarque3";
 constexpr size_t kPathLimit = 2047;
+
+// A reader's reason as a sentence of a message: capital first, full stop last.
+std::string ReasonSentence(std::string reason)
+{
+    if (!reason.empty() && reason[0] >= 'a' && reason[0] <= 'z')
+        reason[0] = static_cast<char>(reason[0] - 'a' + 'A');
+    if (!reason.empty() && reason.back() != '.' && reason.back() != '!' && reason.back() != '?')
+        reason += '.';
+    return reason;
+}
 
 std::string WithSeparator(std::string p)
 {
@@ -574,32 +585,38 @@ int CPixmarque::OpenPath(const std::string& path)
     // becomes a project document).
     if (CDocumentStorage* reader = m_fontStorage.FindStorageForFile(path)) {
         reader->TakeFailureShown();
+        reader->TakeFailureReason();
         if (m_fontHandlers.OpenFontFile(path)) {
             // A project file shows its project window.
             ShowProjectWindow(FindDocumentByPath(path));
             AddToRecentFileList(path);
             return 1;
         }
-        // A font file that failed to read: one message, the reader's own when it showed one.
-        if (!reader->TakeFailureShown())
-            ReportOpenFailure(path);
+        // One message: the reader's own when it showed one, else its reason.
+        ReportReaderFailure(*reader, path);
         return 0;
     }
-    if (m_imageStorage.FindStorageForFile(path)) {
-        if (m_imageStorage.OpenFileByType(path)) {
+    // A picture opens with the converter that recognised it.
+    if (CDocumentStorage* reader = m_imageStorage.FindStorageForFile(path)) {
+        reader->TakeFailureShown();
+        reader->TakeFailureReason();
+        if (reader->OpenFile(m_imageStorage, path)) {
             AddToRecentFileList(path);
             return 1;
         }
-        ReportOpenFailure(path);
+        ReportReaderFailure(*reader, path);
         return 0;
     }
-    // No converter knows the file: its format is not supported (not "damaged");
-    // a path that names no file is reported as unreadable.
+    // No converter knows the file: its format is not supported (not "damaged"),
+    // unless it is compressed and could not be unpacked; a path that names no
+    // file is reported as unreadable.
     std::error_code ec;
-    if (fs::is_regular_file(path, ec))
-        ReportUnknownFormat(path);
-    else
+    if (!fs::is_regular_file(path, ec))
         ReportOpenFailure(path);
+    else if (const std::string reason = CompressedFontFailure(path); !reason.empty())
+        ReportOpenFailure(path, reason);
+    else
+        ReportUnknownFormat(path);
     return 0;
 }
 
@@ -627,14 +644,26 @@ bool CPixmarque::OnDDECommand(const std::string& command)
     return true;
 }
 
-void CPixmarque::ReportOpenFailure(const std::string& path)
+void CPixmarque::ReportOpenFailure(const std::string& path, const std::string& reason)
 {
     std::string shown = path.substr(0, 260);
     std::string text = LoadAppStringOrEmpty(51542);
     size_t at = text.find("%s");
     if (at != std::string::npos)
         text.replace(at, 2, shown);
+    // A known reason takes the place of the general second line.
+    if (!reason.empty()) {
+        const size_t line = text.find('\n');
+        text = (line == std::string::npos ? text : text.substr(0, line)) + "\n" + ReasonSentence(reason);
+    }
     ShowMessageBox(0, text, kStrCaption, kMbIconStop);
+}
+
+void CPixmarque::ReportReaderFailure(CDocumentStorage& reader, const std::string& path)
+{
+    if (reader.TakeFailureShown())
+        return;
+    ReportOpenFailure(path, reader.TakeFailureReason());
 }
 
 void CPixmarque::ReportUnknownFormat(const std::string&)

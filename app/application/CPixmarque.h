@@ -71,7 +71,11 @@ public:
     int OpenPath(const std::string& path);
     int OpenDocumentFile(const std::string& path);
     bool OnDDECommand(const std::string& command);
-    void ReportOpenFailure(const std::string& path);
+    // "Cannot read from the file": with the reader's reason when one is
+    // known, else the general "damaged" text.
+    void ReportOpenFailure(const std::string& path, const std::string& reason = std::string());
+    // A reader's failure: nothing more when it told the user already.
+    void ReportReaderFailure(CDocumentStorage& reader, const std::string& path);
     // A file that no converter recognises.
     void ReportUnknownFormat(const std::string& path);
     void PurgeTempFonts();

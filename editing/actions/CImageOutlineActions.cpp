@@ -4,9 +4,9 @@
 #include <string>
 
 #include "editing/actions/CImageActions.h"
-#include "core/AppServices.h"
 #include "editing/actions/ImageActionDialogs.h"
 #include "fontdoc/ActionParameters.h"
+#include "fontdoc/TraceFailure.h"
 #include "outline/bridge/COutlineContour.h"
 #include "outline/bridge/CRasterizer.h"
 #include "outline/bridge/TracerSettings.h"
@@ -124,10 +124,7 @@ void CImageTraceAction::ApplyToPixMap(CPixMap* pixmap, const CPixMap*)
     // A trace that cannot run leaves the outline as it was.
     if (!m_ownOutline->TraceSmooth(*pixmap, ppem, ppem, ppem == 1 ? 1.0 : 1000.0, CurrentTracerSettings(),
                                    target->IsYFlipped())) {
-        ShowMessageBox(0,
-                       "The image cannot be traced: it is too large (at most " + std::to_string(kMaxSmoothTraceExtent) +
-                           " pixels across) or there is not enough memory. The outline was left as it was.",
-                       kStrCaption, kMbOk | kMbIconStop);
+        ReportTraceFailure();
         return;
     }
     m_traced = 1;

@@ -349,7 +349,7 @@ void CEditableZoomView::OnUpdateFillSelection(CCmdUI* cmdUI)
 
 void CEditableZoomView::OnUndo()
 {
-    if (m_undoList && m_undoList->Undo())
+    if (m_undoList && m_undoList->UndoOrReport())
         SetImageDirty(1);
 }
 

@@ -19,6 +19,7 @@ struct DATABLOCK
         data = nullptr;
         count = 0;
     }
+    void Construct() { Init(); }
     void Free();
     void Release() { Free(); }
     void Assign(const DATABLOCK& other);

@@ -83,6 +83,7 @@ void GLYPH::Reset(int32_t masterCount)
     growStep = masters * 32 + 8;
     flags = 0xC0000004;
     changed = 0;
+    undoKind = 0;
     layersSwapped = 0;
     secondLayer = nullptr;
     secondAdvances[0] = GLYPHADVANCE{kUnsetAdvance, 0};

@@ -57,6 +57,7 @@ public:
     int16_t inlineMasterValue = 0;
     int32_t changed = 0;
     int16_t mark = 0;                 // 245: made for a class member the font lacked
+    int16_t undoKind = 0;             // the kind of the undo entry the glyph was restored from; 0 none
     GLYPHADVANCE* advances = &inlineAdvance;
     int16_t* masterValues = &inlineMasterValue;
     GLYPHHINTS* hints = nullptr;
@@ -156,6 +157,11 @@ public:
     void FreeDrag();
 
     int32_t SetName(const char* text, int32_t refresh);
+    // The name (null for none), the bytes the packed nodes use, and the
+    // first note text (null when it is empty).
+    const char* GetName() const { return name; }
+    int32_t GetNodeBytes() const { return used; }
+    const char* GetFirstNote() const { return text2.empty() ? nullptr : text2.c_str(); }
     // nameAgrees: 0 when the glyph's Unicode values contradict its name.
     void UpdateNameAgreement();
 

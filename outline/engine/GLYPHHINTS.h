@@ -18,6 +18,18 @@ struct ITEM4A
 {
     int16_t a = 0;
     int16_t b = 0;
+
+    // The item of a new stem: position 0, width 21.
+    void Init()
+    {
+        a = 0;
+        b = 21;
+    }
+    void Clear()
+    {
+        a = 0;
+        b = 0;
+    }
 };
 
 // A replacement entry: kind (1 horizontal, 2 vertical, 255 set marker) and value.

@@ -50,6 +50,17 @@ struct SPOINT
         return *this;
     }
     SPOINT Sub(SPOINT o) const { return Make(x - o.x, y - o.y); }
+    // Writes into the target the point moved by this point's two offsets.
+    SPOINT& Offset(SPOINT& target, SPOINT point) const
+    {
+        target = Make(point.x + x, point.y + y);
+        return target;
+    }
+    void Clear()
+    {
+        x = 0;
+        y = 0;
+    }
     SPOINT MulInt(int32_t k) const { return Make(x * k, y * k); }
     SPOINT DivInt(int32_t k) const { return k == 0 ? *this : Make(x / k, y / k); }
     int32_t Dot(SPOINT o) const { return Wrap32(int64_t{x} * o.x + int64_t{y} * o.y); }

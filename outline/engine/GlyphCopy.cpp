@@ -187,6 +187,7 @@ void GLYPH::Assign(const GLYPH& source)
         selectedPart = 0;
     }
     changed = source.changed;
+    undoKind = source.undoKind;
     if (source.name != nullptr)
         SetName(source.name, 0);
     else if (name != nullptr) {

@@ -18,8 +18,11 @@ ITEM4A ViewValue(const MASTERVIEW& view, const ITEM4A* row, int32_t masters)
 {
     if (view.master >= 0)
         return row[view.master < masters ? view.master : 0];
-    if (view.weights == nullptr)
-        return ITEM4A{0, 21};
+    if (view.weights == nullptr) {
+        ITEM4A item;
+        item.Init();
+        return item;
+    }
     // Strides are in bytes: one ITEM4A per master; weights beyond the row's masters are not read.
     MMWEIGHTS w = *view.weights;
     w.count = std::clamp(w.count, 0, std::min(masters, MAXMASTERS));

@@ -358,6 +358,7 @@ GLYPH* UNDOHISTORY::Undo(UNDOFONT* font, const GLYPH* current, int32_t& key, uin
     GLYPH* g = entries[d].Restore(font, change);
     if (g == nullptr)
         return nullptr;
+    g->undoKind = entries[d].kind;
     entries[FindLast(key)].position = static_cast<int16_t>(c + 1);
     return g;
 }

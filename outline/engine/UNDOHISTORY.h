@@ -81,8 +81,9 @@ public:
     int32_t CanUndo(int32_t key) const;
     int32_t CanRedo(int32_t key) const;
     void RecordChange(const UNDOFONT* font, GLYPH* glyph, int32_t key, int16_t kind);
-    // The glyph one step back (a new glyph the caller owns), or null; key
-    // -2 takes the glyph found by FindUndoGlyph and hands its key back.
+    // The glyph one step back (a new glyph the caller owns, its undoKind the
+    // kind of the entry it came from), or null; key -2 takes the glyph found
+    // by FindUndoGlyph and hands its key back.
     GLYPH* Undo(UNDOFONT* font, const GLYPH* current, int32_t& key, uint8_t& change);
     GLYPH* Redo(UNDOFONT* font, int32_t& key, uint8_t& change);
     void RemoveFrom(int32_t key, int32_t start);

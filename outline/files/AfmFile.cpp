@@ -341,7 +341,7 @@ int32_t ReadAFM(METRICSFILE& m, const std::filesystem::path& path, std::string* 
             const std::string subject = Word(in);
             const int32_t k = KeywordIndex(subject.c_str());
             if (k == kCopyright)
-                info.notice = RestOfLine(in);
+                info.copyright = RestOfLine(in);
             else if (k == kUniqueID) {
                 ReadNumber(in, info.uniqueId);
                 SkipLine(in);
@@ -350,7 +350,7 @@ int32_t ReadAFM(METRICSFILE& m, const std::filesystem::path& path, std::string* 
             break;
         }
         case kVersion: info.versionText = RestOfLine(in); break;
-        case kNotice: info.notice = RestOfLine(in); break;
+        case kNotice: info.copyright = RestOfLine(in); break;
         case kFontBBox: {
             double v[4] = {};
             for (double& d : v)
@@ -466,16 +466,14 @@ int32_t WriteAFM(METRICSFILE& m, const std::filesystem::path& path, int32_t mode
     auto line = [&](const std::string& text) { out << text << eol; };
     line("StartFontMetrics 2.0");
     out << AfmCommentLines(info);
-    if (!info.fullName.empty())
-        line("FullName " + info.fullName);
-    if (!info.fontName.empty())
-        line("FontName " + info.fontName);
-    if (!info.familyName.empty())
-        line("FamilyName " + info.familyName);
-    else if (!info.preferredFamily.empty())
-        line("FamilyName " + info.preferredFamily);
-    if (!info.weightName.empty())
-        line("Weight " + info.weightName);
+    auto text = [&](const char* key, const std::string& value) {
+        if (const std::string ascii = MetricFileAscii(value); !ascii.empty())
+            line(key + (" " + ascii));
+    };
+    text("FullName", info.fullName);
+    text("FontName", info.fontName);
+    text("FamilyName", !info.familyName.empty() ? info.familyName : info.preferredFamily);
+    text("Weight", info.weightName);
     out << AfmFontDetailLines(info, m.values);
     if (info.blueCounts[MASTERVALUES::kStemSnapH] > 0)
         line("StdHW " + std::to_string(m.values.Value(MASTERVALUES::kStemSnapH, 0)));

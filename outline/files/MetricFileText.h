@@ -9,6 +9,12 @@ struct MASTERVALUES;
 // Lines end with a carriage return and a line feed.
 constexpr const char* kMetricFileEol = "\r\n";
 
+// A font text (Windows-1252 bytes) as AFM holds it: ASCII, on one line.
+// Characters outside ASCII are spelt in ASCII (accents dropped, (C) for the
+// copyright sign, (TM), ...), every run of control characters becomes one
+// blank, and trailing blanks go.
+std::string MetricFileAscii(const std::string& text);
+
 // The comment lines an AFM file starts with: copyright notice, unique ID and
 // PANOSE bytes, each line ended.
 std::string AfmCommentLines(const FONTINFO& info);

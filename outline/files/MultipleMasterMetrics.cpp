@@ -640,14 +640,15 @@ int32_t WriteAMFM(FONT& font, const std::filesystem::path& path, int32_t mode)
 
     line("StartMasterFontMetrics 4.1");
     out << AfmCommentLines(info);
-    if (!info.fullName.empty())
-        line("FullName " + info.fullName);
-    if (!info.fontName.empty())
-        line("FontName " + info.fontName);
-    if (!info.familyName.empty())
-        line("FamilyName " + info.familyName);
+    auto textLine = [&](const char* key, const std::string& value) {
+        if (const std::string ascii = MetricFileAscii(value); !ascii.empty())
+            line(key + (" " + ascii));
+    };
+    textLine("FullName", info.fullName);
+    textLine("FontName", info.fontName);
+    textLine("FamilyName", info.familyName);
     line("Weight " + (space.FindAxis("weight") >= 0 ? std::string("All")
-                      : !info.weightName.empty()    ? info.weightName
+                      : !info.weightName.empty()    ? MetricFileAscii(info.weightName)
                                                     : std::string("Roman")));
     out << AfmFontDetailLines(info, current.values);
     const bool standard = StandardEncodingFlag(current.encodingId, mode) && info.windowsCharset != 2 &&
@@ -708,10 +709,9 @@ int32_t WriteAMFM(FONT& font, const std::filesystem::path& path, int32_t mode)
         w.SelectMaster(m);
         line("StartMaster");
         line(weightVector(w));
-        line("FontName " + space.MakeInstanceFileName(info.fontName.c_str(), w, "_"));
-        line("FullName " + space.MakeInstanceFileName(info.fullName.c_str(), w, " "));
-        if (!info.familyName.empty())
-            line("FamilyName " + info.familyName);
+        line("FontName " + MetricFileAscii(space.MakeInstanceFileName(info.fontName.c_str(), w, "_")));
+        line("FullName " + MetricFileAscii(space.MakeInstanceFileName(info.fullName.c_str(), w, " ")));
+        textLine("FamilyName", info.familyName);
         line("EndMaster");
     }
     line("EndMasterFontMetrics");

@@ -646,8 +646,10 @@ int32_t TYPE1PARSER::ReadType1Font(FONT*& font, const Progress& progress, int32_
                 SkipTo("def");
                 break;
             case kT1Notice:
-                ReadString(f.info.copyright);
-                f.info.ParseCopyright();
+                ReadString(f.info.notice);
+                // Year and owner from the copyright text, or from the notice
+                // when no copyright came before it.
+                f.info.ParseCopyrightOf(f.info.copyright.empty() ? f.info.notice : f.info.copyright);
                 SkipTo("def");
                 break;
             case kT1FullName:
@@ -721,7 +723,7 @@ int32_t TYPE1PARSER::ReadType1Font(FONT*& font, const Progress& progress, int32_
                 SkipTo("def");
                 break;
             case kT1Copyright:
-                ReadString(f.info.notice);
+                ReadString(f.info.copyright);
                 SkipTo("def");
                 break;
             case kT1MorvanetSeac:

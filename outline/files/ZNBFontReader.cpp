@@ -359,7 +359,8 @@ bool ZNBReader::ReadFontInfo(FONT& font)
             break;
         case kKeyedBlock:
             if (b.size() >= 4) {
-                TABLEDATA t;
+                KEYEDBLOCK t;
+                t.Clear();
                 t.tag = static_cast<int32_t>(LE(b.data(), 4));
                 t.data.assign(b.begin() + 4, b.end());
                 font.tables.push_back(std::move(t));
@@ -571,10 +572,9 @@ bool ZNBReader::ReadMasters(FONT& font, int32_t options)
             break;
         case kInstances:
             if (b.size() % 32 == 0) {
-                font.instances.assign(b.size() / 32, VALUESET());
+                font.instances.assign(b.size() / 32, ITEM64());
                 for (size_t i = 0; i < font.instances.size(); ++i)
-                    for (size_t j = 0; j < 4; ++j)
-                        font.instances[i].values[j] = LEDouble(b.data() + 32 * i + 8 * j);
+                    font.instances[i].FromCoordinates(b.data() + 32 * i);
             }
             break;
         case kNamedInstances: {

@@ -395,7 +395,7 @@ int32_t ZNBWriter::WriteGlyphParts(const GLYPH* g)
     }
     if (!block(0))
         return 0;
-    if ((!g->text2.empty() && !WriteStringRecord(kGlyphNote1, g->text2.c_str())) ||
+    if ((g->GetFirstNote() != nullptr && !WriteStringRecord(kGlyphNote1, g->GetFirstNote())) ||
         (!g->text3.empty() && !WriteStringRecord(kGlyphNote2, g->text3.c_str())))
         return 0;
     if (g->anchors != nullptr) {
@@ -424,7 +424,7 @@ int32_t ZNBWriter::WriteRawGlyph(const GLYPH* glyph, bool second)
         PutLE(b, static_cast<uint16_t>(glyph->advances[m].y), 2);
     }
     PutRecord(kStagedAdvances, b.data(), b.size());
-    PutRecord(kStagedNodeBuffer, glyph->buffer, glyph->buffer != nullptr ? static_cast<size_t>(glyph->used) : 0);
+    PutRecord(kStagedNodeBuffer, glyph->buffer, glyph->buffer != nullptr ? static_cast<size_t>(glyph->GetNodeBytes()) : 0);
     if (!second) {
         // Stem hints: a position and a width per hint and master.
         const auto rows = [&](uint16_t key, const std::vector<ITEM4A>& items, bool widths) {
@@ -456,7 +456,7 @@ int32_t ZNBWriter::WriteRawGlyph(const GLYPH* glyph, bool second)
                 rows(kStagedVerticalGuides, glyph->guides->vertical, false);
         }
     }
-    PutStringRecord(kStagedName, glyph->name);
+    PutStringRecord(kStagedName, glyph->GetName());
     if (glyph->components != nullptr) {
         b.clear();
         for (const COMPONENT& c : *glyph->components)
@@ -494,7 +494,7 @@ int32_t ZNBWriter::WriteGlyph(const GLYPH* glyph, bool second)
         encoder_.PutInt(glyph->advances[k].y);
     }
     PutRecord(kGlyphAdvances, encoder_.start, static_cast<size_t>(encoder_.Tell()));
-    PutStringRecord(kStagedName, glyph->name);
+    PutStringRecord(kStagedName, glyph->GetName());
     if (glyph->components != nullptr) {
         std::vector<uint8_t> components;
         for (const COMPONENT& c : *glyph->components)

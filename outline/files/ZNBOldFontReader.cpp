@@ -37,7 +37,7 @@ constexpr uint16_t kOldHorizontalStemNumbers = 1208;
 constexpr uint16_t kOldVerticalStemNumbers = 1209;
 constexpr uint16_t kOldVerticalStemOffset = 1211;
 constexpr uint16_t kOldHorizontalStemOffset = 1212;
-constexpr uint16_t kOldAdvanceWithOffset = 1216;
+constexpr uint16_t kOldAdvanceOffset = 1216; // added to the advance width of 1217
 constexpr uint16_t kOldAdvance = 1217;
 constexpr uint16_t kOldImage = 1223;
 constexpr uint16_t kOldReplacement = 1290;
@@ -202,10 +202,14 @@ bool ZNBReader::ReadOldGlyph(FONT& font, std::vector<int32_t>& numbers)
         return *glyph->hints;
     };
     OLDSTEMS numbered[2];
+    // The advance width, and the offset that record 1216 adds to it.
+    int32_t advance = 0;
+    int32_t advanceOffset = 0;
     while (ReadRecordHeader(k, n)) {
         if (k == kStagedEnd) {
             if (!SkipRecord(n))
                 return false;
+            glyph->advances[0].x = static_cast<int16_t>(std::clamp(advance + advanceOffset, -32768, 32767));
             for (int32_t d = 0; d < 2; ++d)
                 if (!numbered[d].numbers.empty()) {
                     numbered[d].glyph = font.glyphs.size();
@@ -233,10 +237,10 @@ bool ZNBReader::ReadOldGlyph(FONT& font, std::vector<int32_t>& numbers)
             break;
         }
         case kOldAdvance:
-        case kOldAdvanceWithOffset:
+        case kOldAdvanceOffset:
             if (b.size() != 2)
                 return false;
-            glyph->advances[0].x = S16(b.data());
+            (k == kOldAdvance ? advance : advanceOffset) = S16(b.data());
             break;
         case kOldLayerNodes: {
             auto layer = std::make_unique<CONTOUR>(1);
@@ -253,7 +257,9 @@ bool ZNBReader::ReadOldGlyph(FONT& font, std::vector<int32_t>& numbers)
             if (glyph->guides == nullptr)
                 glyph->guides = new HINTDATA(1);
             std::vector<ITEM4A>& rows = k == kOldHorizontalGuides ? glyph->guides->horizontal : glyph->guides->vertical;
-            rows.assign(b.size() / 2, ITEM4A());
+            ITEM4A fresh;
+            fresh.Init();
+            rows.assign(b.size() / 2, fresh);
             for (size_t i = 0; i < rows.size(); ++i)
                 rows[i].a = S16(b.data() + 2 * i);
             break;

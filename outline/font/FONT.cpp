@@ -7,6 +7,7 @@
 
 #include "outline/engine/GLYPH.h"
 #include "outline/engine/HINTDATA.h"
+#include "outline/font/PostScriptEncodings.h"
 
 OutlineFontSettings& FontSettings()
 {
@@ -62,12 +63,29 @@ int32_t FONT::SetEncodingByName(const char* name)
     {
         const char* name;
         int32_t mode;
-    } known[] = {{"StandardEncoding", 1}, {"SymbolEncoding", 7}, {"ISOLatin1Encoding", 3}};
+        PostScriptEncoding encoding;
+    } known[] = {{"StandardEncoding", 1, PostScriptEncoding::kStandard},
+                 {"SymbolEncoding", 7, PostScriptEncoding::kSymbol},
+                 {"ISOLatin1Encoding", 3, PostScriptEncoding::kISOLatin1}};
     int32_t result = 1;
     for (const auto& k : known) {
         result = name ? strcasecmp(name, k.name) : 1;
-        if (result == 0)
-            return SetCodePageEncoding(k.mode);
+        if (result != 0)
+            continue;
+        // The slots take the names the encoding gives them; a code-page
+        // switch would give them the default code page's names, or none
+        // at all for StandardEncoding, the mode being 1 already.
+        codePageMode = k.mode;
+        if (!encoding)
+            encoding = std::make_unique<ENCODING>();
+        encoding->Clear();
+        const char* const* names = PostScriptEncodingNames(k.encoding);
+        for (int32_t slot = 0; slot < 256; ++slot)
+            if (names[slot] != nullptr)
+                encoding->SetName(slot, names[slot]);
+        encoding->NameEmptySlots();
+        encoding->UpdateCodes();
+        return 1;
     }
     return result;
 }

@@ -84,8 +84,10 @@ public:
     virtual void OnGlyphsRenumbered(const int32_t* table);
     virtual void OnGlyphMoved(int32_t oldIndex, int32_t newIndex);
 
-    // 0 when the name selects one of the three standard encodings and the
-    // switch happened or was not needed; non-zero otherwise.
+    // "StandardEncoding", "SymbolEncoding" and "ISOLatin1Encoding" (any
+    // case) give the slots that encoding's names and the code-page mode 1, 7
+    // or 3 (answer 1); another name sets the mode 1 alone and answers
+    // non-zero too.
     int32_t SetEncodingByName(const char* name);
 
     void SetModified(int32_t value);

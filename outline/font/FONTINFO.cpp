@@ -114,11 +114,13 @@ void FONTINFO::UpdateStyleFlags()
         styleFlags = static_cast<uint16_t>((styleFlags & ~64u) | 1u);
 }
 
-void FONTINFO::ParseCopyright()
+void FONTINFO::ParseCopyright() { ParseCopyrightOf(copyright); }
+
+void FONTINFO::ParseCopyrightOf(const std::string& text)
 {
-    if (copyright.empty())
+    if (text.empty())
         return;
-    std::string work = copyright;
+    std::string work = text;
     {
         const size_t at = Lower(work).find("all rights reserved");
         if (at != std::string::npos)

@@ -69,8 +69,10 @@ struct FONTINFO
     int32_t Equals(const FONTINFO& other) const;
     void SetUnitsPerEm(uint16_t units);
     void UpdateStyleFlags();
-    // Year and manufacturer from the copyright text.
+    // Year and manufacturer from the copyright text, or from another text
+    // of the same kind (nothing for an empty text).
     void ParseCopyright();
+    void ParseCopyrightOf(const std::string& text);
     // The key-value text file that accompanies some Type 1 fonts; 1 when the
     // file cannot be opened (the record unchanged), else 0.
     int32_t ReadInfoFile(const std::filesystem::path& path);

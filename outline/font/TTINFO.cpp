@@ -210,6 +210,24 @@ void TABLEDATA::Init(const uint8_t* bytes, int32_t size)
         data.clear();
 }
 
+void TABLEDATA::Clear()
+{
+    tag = 0;
+    data.clear();
+    flags = 0;
+}
+
+void VALUESET::FromCoordinates(const uint8_t* bytes)
+{
+    for (size_t i = 0; i < values.size(); ++i) {
+        uint64_t bits = 0;
+        for (int32_t b = 7; b >= 0; --b)
+            bits = (bits << 8) | bytes[8 * i + static_cast<size_t>(b)];
+        std::memcpy(&values[i], &bits, sizeof bits);
+    }
+    name.clear();
+}
+
 int32_t VALUESET::Write(BYTESTREAM& stream) const
 {
     stream.PutString(name.substr(0, 31).c_str());

@@ -100,8 +100,12 @@ struct TABLEDATA
     int32_t flags = 0;
 
     void Init(const uint8_t* bytes, int32_t size);
+    // Key 0, no bytes, flags 0.
+    void Clear();
     int32_t Equals(const TABLEDATA& other) const { return tag == other.tag && flags == other.flags && data == other.data; }
 };
+// The font files call the record a keyed byte block.
+using KEYEDBLOCK = TABLEDATA;
 
 // Design coordinates (one per axis) and a name of up to 31 characters.
 struct VALUESET
@@ -111,7 +115,11 @@ struct VALUESET
 
     int32_t Write(BYTESTREAM& stream) const;
     int32_t Read(BYTESTREAM& stream);
+    // The four coordinates from 32 bytes of little-endian doubles; no name.
+    void FromCoordinates(const uint8_t* bytes);
 };
+// The font files call the record a named-instance item.
+using ITEM64 = VALUESET;
 
 // sfnt dates: seconds since 1904-01-01 UTC, in 64 bits.
 int64_t MacTimeOffset();

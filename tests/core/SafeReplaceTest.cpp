@@ -1,12 +1,17 @@
 // The safe-replace service under failures of the system at each step of a
-// save (made through its test hook), read-only files and folders, and the
-// note that tells the user once why a save failed.
+// save (made through its test hook), read-only files and folders, the note
+// that tells the user once why a save failed, and the temporary files that
+// killed saves leave behind.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <system_error>
@@ -217,4 +222,83 @@ TEST(SafeReplace, TheUserIsToldOnceAndTheSystemsReasonWins)
         report.Report("/f/y.ttf", "unused");
     }
     EXPECT_EQ(recorder.texts.size(), 2u);
+}
+
+TEST(SafeReplace, TheNextSaveRemovesWhatAKilledSaveLeftAndNothingElse)
+{
+    TempDir dir;
+    const fs::path target = dir.Path() / "font.bdf";
+    WriteText(target, "old");
+    // A save in another process, alive until it is killed mid-write.
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        close(pipeFds[0]);
+        CSafeFileWriter writer(target);
+        const std::string part(100000, 'p');
+        writer.Stream().WriteBlock(part.data(), static_cast<int32_t>(part.size()));
+        writer.Stream().Flush(false);
+        const std::string temp = writer.GetTempPath().string();
+        if (write(pipeFds[1], temp.data(), temp.size()) != static_cast<ssize_t>(temp.size()))
+            _exit(2);
+        close(pipeFds[1]);
+        for (;;)
+            pause();
+    }
+    close(pipeFds[1]);
+    char buffer[4096];
+    const ssize_t got = read(pipeFds[0], buffer, sizeof buffer);
+    close(pipeFds[0]);
+    ASSERT_GT(got, 0);
+    const fs::path otherProcessTemp(std::string(buffer, static_cast<size_t>(got)));
+    ASSERT_TRUE(fs::exists(otherProcessTemp));
+    // Left by a power loss (no process holds it), and names a save must not touch.
+    const std::string prefix = ".font.bdf.pqsave-";
+    WriteText(dir.Path() / (prefix + "0123abcd"), "stale");
+    const std::vector<std::string> kept = {prefix + "0123abc", prefix + "0123ABCD", prefix + "0123abcd0",
+                                           ".other.bdf.pqsave-0123abcd", "font.bdf.pqsave-0123abcd"};
+    for (const std::string& name : kept)
+        WriteText(dir.Path() / name, "not a stale save of font.bdf");
+    fs::create_symlink(target, dir.Path() / (prefix + "feedbeef"));
+
+    // A save while the other process is still saving: its file stays.
+    EXPECT_TRUE(CSafeFileWriter::WriteFile(target, "first", 5));
+    EXPECT_EQ(ReadText(target), "first");
+    EXPECT_TRUE(fs::exists(otherProcessTemp));
+    EXPECT_FALSE(fs::exists(dir.Path() / (prefix + "0123abcd")));
+
+    // Two saves of the file at once in this process: neither removes the other's.
+    {
+        CSafeFileWriter a(target);
+        ASSERT_TRUE(a.IsOpen());
+        a.Stream().WriteBlock("from a", 6);
+        CSafeFileWriter b(target);
+        ASSERT_TRUE(b.IsOpen());
+        EXPECT_TRUE(fs::exists(a.GetTempPath()));
+        b.Stream().WriteBlock("from b", 6);
+        EXPECT_TRUE(b.Commit());
+        EXPECT_TRUE(a.Commit());
+        EXPECT_EQ(ReadText(target), "from a");
+    }
+
+    // The other process is killed: the next save removes its file.
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(fs::exists(otherProcessTemp));
+    EXPECT_TRUE(CSafeFileWriter::WriteFile(target, "second", 6));
+    EXPECT_EQ(ReadText(target), "second");
+    EXPECT_FALSE(fs::exists(otherProcessTemp));
+
+    std::vector<std::string> expected = kept;
+    expected.push_back("font.bdf");
+    expected.push_back(prefix + "feedbeef");
+    std::vector<std::string> names = dir.Names();
+    std::sort(names.begin(), names.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
 }

@@ -1,15 +1,23 @@
 // The program as a person uses it: started with a font on the command line
 // under its own X server, driven by keys and clicks, judged by what the
-// screen shows and by what the saved files hold (read back with FreeType).
+// screen shows and by what the saved files hold (read back with FreeType,
+// and an exported outline font with the outline library's reader).
 #include <algorithm>
 #include <fstream>
 #include <functional>
-#include <optional>
 #include <iostream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "E2EHarness.h"
+#include "outline/engine/GLYPH.h"
+#include "outline/files/ZNBReader.h"
+#include "outline/font/FONT.h"
 
 namespace fs = std::filesystem;
 using namespace e2e;
@@ -803,3 +811,94 @@ TEST_F(ProgramTest, FlipAndMakeBoldFromMenuAndContextMenuUndoSaveAndReopen)
 }
 
 } // namespace
+
+// File > Export > Outline Font with no outline editor listening: the trace
+// options and the target are taken as they stand, the offer to save a ZNB
+// file instead is answered Yes, and the file goes where the Save dialog
+// says. Read back by the outline library, it holds every glyph of the font
+// with its name and advance (1000 units per em), the inked ones traced; the
+// font's own file is as it was.
+TEST_F(ProgramTest, OutlineFontExportWithoutAnEditorSavesTheZnbWhereChosen)
+{
+    std::string error;
+    const std::map<uint32_t, GlyphBits> original = ReadBdfWithFreeType(kFixture, &error);
+    ASSERT_FALSE(original.empty()) << error;
+    const fs::path font = CopyFixture("fixed.bdf");
+    const fs::path znb = mDesktop.Work() / "files" / "exported.znb";
+    StartWith({font.string()});
+    const Rect chart = WaitForChart();
+    Rect heading, body;
+    ASSERT_TRUE(FindByTyping(chart, "A", heading, body)) << "the chart takes no keys";
+
+    // File > Export > Outline Font, each menu waited for.
+    for (const char* key : {"alt+f", "e", "o"}) {
+        const Image before = mDesktop.SettledScreenshot();
+        mDesktop.Key(key);
+        WaitUntil([&] { return mDesktop.Screenshot().rgb != before.rgb; }, kPatience, 50ms);
+    }
+    const auto answer = [&](const std::string& window) {
+        if (const std::optional<Rect> geometry = mDesktop.Geometry(window))
+            mDesktop.MoveMouse(geometry->x + 20, geometry->y + 20);
+        mDesktop.SettledScreenshot();
+        mDesktop.Key("Return");
+    };
+    for (const char* dialog : {"^Trace Options$", "^Export as Outline Font$"}) {
+        const std::optional<std::string> window = mDesktop.WaitForWindow(dialog, kPatience);
+        ASSERT_TRUE(window) << "no dialog " << dialog;
+        answer(*window);
+        ASSERT_TRUE(mDesktop.WaitForNoWindow(dialog, kPatience)) << dialog << " stays";
+    }
+    // The program's questions (the offer of the ZNB file among them) are
+    // answered Yes until the Save dialog shows.
+    int questions = 0;
+    std::optional<std::string> save;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            if (const std::vector<std::string> dialogs = mDesktop.FindWindows("^Save As$"); !dialogs.empty()) {
+                save = dialogs.back();
+                return true;
+            }
+            for (const std::string& id : mDesktop.FindWindows("^Pixmarque 3$"))
+                if (id != mMain && questions < 4) {
+                    ++questions;
+                    answer(id);
+                    mDesktop.WaitForNoWindow("^Pixmarque 3$", 2s);
+                }
+            return false;
+        },
+        kPatience))
+        << "no Save dialog after " << questions << " question(s)";
+    EXPECT_GE(questions, 1) << "no editor, and no question";
+    ASSERT_TRUE(mDesktop.TypeIntoFileDialog(*save, znb.string(), [&] { return fs::exists(znb); }, kPatience))
+        << "no ZNB file written where chosen";
+
+    std::unique_ptr<FONT> back;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            ZNBReader reader(znb);
+            FONT* read = nullptr;
+            const bool ok = reader.ReadFont(read, nullptr, 0) == 1;
+            back.reset(read);
+            return ok && back;
+        },
+        kPatience))
+        << "the ZNB file does not read back";
+    std::map<std::string, const GLYPH*> byName;
+    for (int32_t i = 0; i < back->GetGlyphCount(); ++i)
+        if (const GLYPH* g = back->GetGlyph(i); g && g->name)
+            byName[g->name] = g;
+    for (const auto& [code, glyph] : original) {
+        const auto found = byName.find(glyph.name);
+        ASSERT_NE(found, byName.end()) << "glyph " << glyph.name << " is missing";
+        // 10 pixels per em: 100 units a pixel.
+        EXPECT_EQ(found->second->advances[0].x, glyph.advance * 100) << glyph.name;
+        const bool inked = std::find_if(glyph.pixels.begin(), glyph.pixels.end(), [](const std::string& row) {
+                               return row.find('#') != std::string::npos;
+                           }) != glyph.pixels.end();
+        EXPECT_EQ(inked, found->second->count > 0) << glyph.name << ": traced outline";
+    }
+    std::ifstream a(font, std::ios::binary), b(kFixture, std::ios::binary);
+    EXPECT_TRUE(std::equal(std::istreambuf_iterator<char>(a), {}, std::istreambuf_iterator<char>(b), {}))
+        << "the font's file changed";
+    EXPECT_TRUE(mDesktop.ProgramRunning());
+}

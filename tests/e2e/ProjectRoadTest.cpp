@@ -2,7 +2,9 @@
 // project open together, Font > Add to Project, the project brought up with
 // View > Open Project Window and saved, the two opened again with the font
 // in the project; and Font > Duplicate, whose copy saved as BDF reads in
-// FreeType glyph for glyph as the original.
+// FreeType glyph for glyph as the original; and a font taken out of a
+// project again, with Font > Remove from Project and with Delete in the
+// project window, the project saved and opened again without it.
 #include <algorithm>
 #include <fstream>
 #include <iostream>
@@ -11,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -179,6 +182,97 @@ protected:
         return enabled;
     }
 
+    // The program's message box: a second top-level window with the main
+    // window's name; empty when none shows.
+    std::string WaitForMessageBox()
+    {
+        std::string box;
+        WaitUntil(
+            [&] {
+                for (const std::string& id : mDesktop.FindWindows("^Pixmarque 3$"))
+                    if (id != mMain)
+                        box = id;
+                return !box.empty();
+            },
+            kPatience, 100ms);
+        return box;
+    }
+
+    // Answers a message box with its default button (Yes); false when the
+    // box stays.
+    bool AnswerYes(const std::string& box)
+    {
+        if (const std::optional<Rect> geometry = mDesktop.Geometry(box))
+            mDesktop.MoveMouse(geometry->x + 20, geometry->y + 20);
+        mDesktop.SettledScreenshot();
+        mDesktop.Key("Return");
+        return WaitUntil(
+            [&] {
+                const std::vector<std::string> ids = mDesktop.FindWindows("^Pixmarque 3$");
+                return std::find(ids.begin(), ids.end(), box) == ids.end();
+            },
+            kPatience, 100ms);
+    }
+
+    // Ctrl+Tab: the other of two document windows comes to the front.
+    void SwitchWindow()
+    {
+        mDesktop.Key("ctrl+Tab");
+        mDesktop.SettledScreenshot();
+    }
+
+    // The font rows of the project window's list, when that window is in
+    // front: rows 20 pixels high, family and style rows grey, font rows
+    // white with text (navy when selected). Their centres, from the top.
+    std::vector<std::pair<int, int>> ProjectFontRows()
+    {
+        constexpr uint32_t kGreyRow = 0xC0C0C0, kWhiteRow = 0xFFFFFF, kSelectedRow = 0x000080;
+        const Image shot = mDesktop.SettledScreenshot();
+        std::vector<std::pair<int, int>> rows;
+        int top = -1, x0 = -1;
+        for (int y = mMainRect.y + 60; y < mMainRect.Bottom() && top < 0; ++y)
+            for (int x = mMainRect.x; x < mMainRect.x + 400 && top < 0; ++x) {
+                int run = 0;
+                while (run < 150 && shot.At(x + run, y) == kGreyRow && shot.At(x + run, y - 1) != kGreyRow)
+                    ++run;
+                if (run == 150) {
+                    top = y;
+                    x0 = x + 55;
+                }
+            }
+        if (top < 0)
+            return rows;
+        for (int y = top + 10; y < mMainRect.Bottom(); y += 20) {
+            const uint32_t c = shot.At(x0 + 90, y);
+            const bool text = shot.Count(x0, y - 6, x0 + 120, y + 6, IsDark) > 10;
+            if (c == kSelectedRow || (c == kWhiteRow && text))
+                rows.emplace_back(x0 + 60, y);
+            else if (c != kGreyRow)
+                break;
+        }
+        return rows;
+    }
+
+    // Font > Add to Project with the chooser's first project, then the
+    // project saved from its window (brought to the front with Ctrl+Tab);
+    // the font window is in front again at the end.
+    void AddToProjectAndSave(const fs::path& project, const std::string& fontName)
+    {
+        OpenFontMenu();
+        mDesktop.Key("a");
+        ASSERT_TRUE(mDesktop.WaitForWindow("^Add Fonts$", kPatience)) << "Add to Project showed no project chooser";
+        mDesktop.Key("Return");
+        ASSERT_TRUE(mDesktop.WaitForNoWindow("^Add Fonts$", kPatience));
+        mDesktop.SettledScreenshot();
+        SwitchWindow();
+        mDesktop.Key("ctrl+s");
+        ASSERT_TRUE(WaitUntil(
+            [&] { return ReadText(project).find("LOCATION " + fontName) != std::string::npos; }, kPatience))
+            << "the saved project does not list the font:\n"
+            << ReadText(project);
+        SwitchWindow();
+    }
+
     Desktop mDesktop;
     std::string mMain;
     Rect mMainRect;
@@ -270,3 +364,122 @@ TEST_F(ProjectRoad, ADuplicateSavedAsBdfHasEveryGlyphOfTheOriginal)
 }
 
 } // namespace
+
+namespace
+{
+const char* const kEmptyProject = "STARTPROJECT 1.0\nPROJECT road\nFAMILIES 0 0\nENDPROJECT\n";
+// The project as the program saves it with fixed.bdf added to it.
+const char* const kProjectWithTheFont = R"(STARTPROJECT 1.0
+PROJECT road
+COPYRIGHT 
+NOTICE 
+FOUNDRY 
+VERSION 
+LONGVERSION 
+VERSINFO 0.0.0 0
+COUNTRYCODE 0
+STARTPROPERTIES 0
+ENDPROPERTIES
+FAMILIES 1 1
+FAMILY Fixed
+ENCODING ISO 8859-1 Latin 1 (Western European)
+MSCHARSET 0
+PCLCHARSET 
+FONDID 522
+EXPANDED 1
+STYLE 0
+EXPANDED 1
+FONT 10 Pixels
+LOCATION fixed.bdf
+NFNTINFO -1 -1 0
+TYPE 1413830740
+SIZE 10
+COLORS 1
+GRAYSCALED 1
+EMBEDDED 0
+ENDFONT
+STYLE 1
+EXPANDED 0
+STYLE 2
+EXPANDED 0
+STYLE 3
+EXPANDED 0
+ENDPROJECT
+)";
+}
+
+// Font > Remove from Project, answered Yes: the font is no longer the
+// project's (the command greys, Add to Project is offered again), the saved
+// project does not list it, opened again it shows no font, and the font's
+// file is as it was.
+TEST_F(ProjectRoad, RemoveFromProjectTakesTheFontOutOfTheSavedProject)
+{
+    fs::create_directories(Files());
+    const fs::path font = Files() / "fixed.bdf";
+    const fs::path project = Files() / "road.fnp";
+    fs::copy_file(kFixture, font);
+    std::ofstream(project, std::ios::binary) << kEmptyProject;
+    StartWith({project.string(), font.string()});
+    ASSERT_TRUE(ActivateFontWindow()) << "no font window";
+    AddToProjectAndSave(project, "fixed.bdf");
+    ASSERT_TRUE(FontMenuRowEnabled(kRemoveFromProjectRow)) << "Remove from Project is grey for a project font";
+
+    OpenFontMenu();
+    mDesktop.Key("r");
+    const std::string question = WaitForMessageBox();
+    ASSERT_FALSE(question.empty()) << "Remove from Project asked nothing";
+    ASSERT_TRUE(AnswerYes(question));
+    EXPECT_FALSE(FontMenuRowEnabled(kRemoveFromProjectRow)) << "the font is still the project's";
+    EXPECT_TRUE(FontMenuRowEnabled(kAddToProjectRow));
+
+    // A click into the font window gives it the keys again; Ctrl+Tab then
+    // brings the project up.
+    ASSERT_TRUE(ActivateFontWindow());
+    SwitchWindow();
+    mDesktop.Key("ctrl+s");
+    EXPECT_TRUE(WaitUntil([&] { return ReadText(project).find("LOCATION") == std::string::npos; }, kPatience))
+        << "the saved project still lists the font:\n"
+        << ReadText(project);
+    EXPECT_EQ(ReadText(font), ReadText(kFixture));
+
+    mDesktop.Stop();
+    StartWith({project.string()});
+    EXPECT_TRUE(ProjectFontRows().empty()) << "the reopened project shows a font";
+    EXPECT_TRUE(mDesktop.ProgramRunning());
+}
+
+// Delete on the font's row in the project window of a project that lists
+// the font, the font's own window not open, answered Yes: the saved project
+// does not list the font, opened again it shows none, and the font's file
+// is as it was.
+TEST_F(ProjectRoad, DeleteInTheProjectWindowTakesTheFontOutOfTheSavedProject)
+{
+    fs::create_directories(Files());
+    const fs::path font = Files() / "fixed.bdf";
+    const fs::path project = Files() / "road.fnp";
+    fs::copy_file(kFixture, font);
+    std::ofstream(project, std::ios::binary) << kProjectWithTheFont;
+    // The project alone: its list shows the font; Delete on its row.
+    StartWith({project.string()});
+    std::vector<std::pair<int, int>> rows;
+    ASSERT_TRUE(WaitUntil([&] { return !(rows = ProjectFontRows()).empty(); }, kPatience))
+        << "the project window shows no font row";
+    ASSERT_EQ(1u, rows.size());
+    mDesktop.Click(rows[0].first, rows[0].second);
+    mDesktop.SettledScreenshot();
+    mDesktop.Key("Delete");
+    const std::string question = WaitForMessageBox();
+    ASSERT_FALSE(question.empty()) << "Delete asked nothing";
+    ASSERT_TRUE(AnswerYes(question));
+    EXPECT_TRUE(ProjectFontRows().empty()) << "the font row is still there";
+    mDesktop.Key("ctrl+s");
+    EXPECT_TRUE(WaitUntil([&] { return ReadText(project).find("LOCATION") == std::string::npos; }, kPatience))
+        << "the saved project still lists the font:\n"
+        << ReadText(project);
+    EXPECT_EQ(ReadText(font), ReadText(kFixture));
+
+    mDesktop.Stop();
+    StartWith({project.string()});
+    EXPECT_TRUE(ProjectFontRows().empty()) << "the reopened project shows a font";
+    EXPECT_TRUE(mDesktop.ProgramRunning());
+}

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <new>
 #include <set>
 #include <string>
 #include <typeinfo>
@@ -14,6 +15,7 @@
 
 #include "app/KeyboardState.h"
 #include "app/SAppOptions.h"
+#include "core/AppServices.h"
 #include "core/CCmdUI.h"
 #include "core/Errors.h"
 #include "editing/actions/CImageActions.h"
@@ -806,4 +808,51 @@ TEST_F(EditableViewCommands, TabletCommandEditsThePenPressureOptions)
         EXPECT_EQ(options.Hardness, run.hardness) << run.ok;
         EXPECT_EQ(options.Diameter, run.diameter) << run.ok;
     }
+}
+
+namespace {
+// Records the messages shown; answers OK.
+class MessageTap : public IAppServices
+{
+public:
+    MessageTap() : m_previous(SetAppServices(this)) {}
+    ~MessageTap() override { SetAppServices(m_previous); }
+    int ShowMessageBox(int, const std::string& text, int, int) override
+    {
+        messages.push_back(text);
+        return kIdOk;
+    }
+    intptr_t SendProgressMessage(int, intptr_t) override { return 0; }
+    int RunSaveCloseDialog(int, const std::string&) override { return kIdCancel; }
+    std::vector<std::string> messages;
+
+private:
+    IAppServices* m_previous;
+};
+
+class ThrowingUndo : public TOperation<CEditableZoomView>
+{
+public:
+    explicit ThrowingUndo(CEditableZoomView* view) : TOperation<CEditableZoomView>(view) {}
+    bool Undo() override { throw std::bad_alloc(); }
+};
+} // namespace
+
+TEST_F(EditableViewCommands, AnUndoThatFailsSaysSoOnceAndKeepsTheListWhereItWas)
+{
+    Attach();
+    MessageTap tap;
+    EXPECT_TRUE(Run(kEditCmdDrawTransparent));
+    view.AddUndoOperation(new ThrowingUndo(&view));
+    view.SetImageDirty(0);
+    const int32_t position = view.GetUndoList()->GetPosition();
+    Run(kEditCmdUndo);
+    ASSERT_EQ(tap.messages.size(), 1u);
+    EXPECT_NE(tap.messages[0].find("could not be undone"), std::string::npos) << tap.messages[0];
+    EXPECT_NE(tap.messages[0].find("not enough memory"), std::string::npos) << tap.messages[0];
+    EXPECT_EQ(view.GetUndoList()->GetPosition(), position);
+    EXPECT_FALSE(view.IsImageDirty());
+    // The step below was not reached: the draw mode is still the one set.
+    EXPECT_EQ(view.GetDrawMode(), 1);
+    EXPECT_TRUE(Update(kEditCmdUndo).IsEnabled());
 }

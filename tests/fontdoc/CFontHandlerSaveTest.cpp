@@ -245,7 +245,8 @@ TEST_F(SaveFixture, EmptyFontsAskOrRefuse)
     const SFontNamingInfo naming = h->GetLoadedFont()->GetNaming();
     const CStyleInfo style = h->GetLoadedFont()->GetStyle();
     // A format that takes empty fonts asks first.
-    mApp.answers = {kIdYes, kIdNo};
+    // "Yes" and "No" of the program's message box.
+    mApp.answers = {kIdOk, kIdCancel};
     EXPECT_TRUE(h->CheckExportConstraints(kTypeBDF, naming, style, false, false, nullptr, true));
     EXPECT_FALSE(h->CheckExportConstraints(kTypeBDF, naming, style, false, false, nullptr, true));
     ASSERT_EQ(mApp.messages.size(), 2u);
@@ -266,7 +267,7 @@ TEST_F(SaveFixture, FormatsThatCannotHoldTheFontSayWhy)
     const SFontNamingInfo naming = h->GetLoadedFont()->GetNaming();
     const CStyleInfo style = h->GetLoadedFont()->GetStyle();
     // No writer: the message, with the skip question when skipping is allowed.
-    mApp.answers = {kIdYes};
+    mApp.answers = {kIdOk};
     bool skip = false;
     EXPECT_FALSE(h->CheckExportConstraints(0x78787878, naming, style, false, true, &skip, true));
     EXPECT_TRUE(skip);

@@ -293,10 +293,11 @@ struct WholeFontCase
 TEST_F(FontActionFixture, WholeFontQuestionTable)
 {
     const WholeFontCase cases[] = {
-        {"no selection, Yes", false, -1, kIdYes, true, {"0", "1", "2"}},
-        {"no selection, No", false, -1, kIdNo, true, {}},
-        {"selection", true, -1, kIdNo, false, {"1"}},
-        {"selection, whole font ticked", true, 1, kIdNo, false, {"0", "1", "2"}},
+        // The program's message box answers "Yes" with 1 and "No" with 2.
+        {"no selection, Yes", false, -1, kIdOk, true, {"0", "1", "2"}},
+        {"no selection, No", false, -1, kIdCancel, true, {}},
+        {"selection", true, -1, kIdCancel, false, {"1"}},
+        {"selection, whole font ticked", true, 1, kIdCancel, false, {"0", "1", "2"}},
     };
     Open(3);
     for (const WholeFontCase& c : cases)

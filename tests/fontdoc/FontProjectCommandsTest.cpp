@@ -7,8 +7,10 @@
 #include "core/CCmdUI.h"
 #include "fontdoc/ActionDialogs.h"
 #include "fontdoc/CFamilyDocument.h"
+#include "fontdoc/CFamilyFileServices.h"
 #include "fontdoc/FontCommandDialogs.h"
 #include "fontdoc/FontProjectCommands.h"
+#include "formats/CFamilyFileConverter.h"
 #include "formats/CProjectConverter.h"
 
 using namespace fontdoctest;
@@ -130,13 +132,14 @@ TEST_F(ProjectCommands, AddToProjectRemoveFromProjectAndTheProjectWindow)
     ASSERT_EQ(1u, mProjects.shown.size());
     EXPECT_EQ(project, mProjects.shown.front());
 
-    // Removing asks first; No keeps the font in the project.
-    mApp.messageAnswer = kIdNo;
+    // Removing asks first; No keeps the font in the project. (The
+    // program's message box answers "Yes" and "No" with 1 and 2.)
+    mApp.messageAnswer = kIdCancel;
     EXPECT_TRUE(doc->ExecuteCommand(kCmdRemoveFromProject, 0));
     EXPECT_EQ(1, project->GetStorage().CountFonts(false));
     ASSERT_EQ(1u, mApp.messages.size());
     EXPECT_NE(std::string::npos, mApp.messages.back().find("remove the font")) << mApp.messages.back();
-    mApp.messageAnswer = kIdYes;
+    mApp.messageAnswer = kIdOk;
     EXPECT_TRUE(doc->ExecuteCommand(kCmdRemoveFromProject, 0));
     EXPECT_EQ(0, project->GetStorage().CountFonts(false));
     ASSERT_NE(nullptr, doc->GetHandler());
@@ -207,4 +210,66 @@ TEST_F(ProjectCommands, ACommandWhoseDialogIsMissingIsGreyAndDoesNothing)
     EXPECT_EQ(before, GlyphBytes(*doc->GetFont()));
     UnregisterActionDialog("CFilterDialog");
     doc->SetChart(nullptr);
+}
+
+// Delete of a font row in the project window, answered Yes (the message
+// box's first button): the font leaves the project, whose file no longer
+// lists it after saving; an open window of the font is a window of a font of
+// its own again, and the font's file stays as it was.
+TEST_F(ProjectCommands, DeleteInTheProjectWindowTakesTheFontOutOfTheProject)
+{
+    constexpr uint32_t kCmdDelete = 57632;
+    InstallFamilyFileServices(); // the project file is written
+    struct Uninstall
+    {
+        ~Uninstall() { SetFamilyServices(nullptr); }
+    } uninstall;
+    for (const bool windowOpen : {true, false})
+    {
+        SCOPED_TRACE(windowOpen ? "font window open" : "font window closed");
+        const fs::path file = CopyBdf(windowOpen ? "open.bdf" : "closed.bdf");
+        const std::string original = ReadBytes(file);
+        CFontDocument* doc = OpenFile(file);
+        ASSERT_NE(nullptr, doc);
+        const fs::path projectFile = mDir / (windowOpen ? "open.fnp" : "closed.fnp");
+        auto* project = new CFamilyDocument(&mManager, projectFile, kTypeProject);
+        ASSERT_TRUE(doc->ExecuteCommand(kCmdAddToProject, 0));
+        CFontHandler* handler = doc->GetHandler();
+        ASSERT_EQ(1, project->GetStorage().CountFonts(false));
+        EXPECT_EQ(0u, mProjects.LastWindow().Title().find("Project Font: ")) << mProjects.LastWindow().Title();
+        project->Save();
+        EXPECT_FALSE(project->IsModified());
+        ASSERT_NE(std::string::npos, ReadBytes(projectFile).find("LOCATION " + file.filename().string()));
+        if (!windowOpen)
+            doc->CloseDocument();
+
+        SProjectPosition at;
+        ASSERT_TRUE(project->GetStorage().FindHandler(handler, at));
+        CFamilyDocument::SetListHooks({[at](const CFamilyDocument&) { return std::vector<SProjectPosition>{at}; },
+                                       nullptr});
+        mApp.messages.clear();
+        mApp.messageAnswer = kIdCancel; // "No" keeps it
+        EXPECT_TRUE(project->ExecuteCommand(kCmdDelete, 0));
+        EXPECT_EQ(1u, mApp.messages.size());
+        EXPECT_EQ(1, project->GetStorage().CountFonts(false));
+        mApp.messageAnswer = kIdOk; // "Yes"
+        EXPECT_TRUE(project->ExecuteCommand(kCmdDelete, 0));
+        CFamilyDocument::SetListHooks({});
+        EXPECT_EQ(2u, mApp.messages.size());
+        EXPECT_EQ(0, project->GetStorage().CountFonts(false));
+        EXPECT_TRUE(project->IsModified());
+        if (windowOpen)
+        {
+            EXPECT_FALSE(doc->GetHandler()->IsInProject());
+            EXPECT_FALSE(Enabled(*doc, kCmdRemoveFromProject));
+            EXPECT_EQ(0u, mProjects.LastWindow().Title().find("Font: ")) << mProjects.LastWindow().Title();
+        }
+        else
+            EXPECT_FALSE(mTable->Contains(handler)) << "nothing refers to the handler any more";
+        project->Save();
+        EXPECT_FALSE(project->IsModified());
+        EXPECT_EQ(std::string::npos, ReadBytes(projectFile).find("LOCATION")) << ReadBytes(projectFile);
+        EXPECT_EQ(original, ReadBytes(file));
+        delete project;
+    }
 }

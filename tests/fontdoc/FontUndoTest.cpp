@@ -4,6 +4,8 @@
 #include "tests/fontdoc/FontDocumentTestFixture.h"
 
 #include <functional>
+#include <new>
+#include <utility>
 
 #include "bmpfont/CFontDimensions.h"
 #include "core/CCmdUI.h"
@@ -437,4 +439,68 @@ TEST_F(DocumentFixture, UndoLevelsLimitTheDocumentsList)
     doc->UpdateCommandUI(redo);
     EXPECT_FALSE(redo.IsEnabled());
     CFontDocument::UndoList::SetUndoLevels(saved);
+}
+
+namespace
+{
+// An undo record whose undo cannot act: it throws what it is given, or
+// answers false.
+class FailingUndo : public TOperation<CBmpFont>
+{
+public:
+    FailingUndo(CBmpFont* font, std::function<bool()> undo) : TOperation<CBmpFont>(font), mUndo(std::move(undo)) {}
+    bool Undo() override { return mUndo(); }
+
+private:
+    std::function<bool()> mUndo;
+};
+} // namespace
+
+TEST_F(DocumentFixture, AnUndoThatFailsSaysSoOnceAndKeepsTheListWhereItWas)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<bool()> undo;
+        const char* reason; // in the message, or null
+    };
+    const Case cases[] = {
+        {"a read error", [] () -> bool { throw int16_t(-19); }, "error -19"},
+        {"no memory", [] () -> bool { throw std::bad_alloc(); }, "not enough memory"},
+        {"a refusal", [] { return false; }, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CFontDocument* doc = OpenNew(MakeFont(3));
+        ASSERT_NE(nullptr, doc);
+        CBmpFont& font = *doc->GetFont();
+        doc->AddUndoOperation(new CChangeFontMetricsOperation(&font, 1, 1));
+        font.ShiftMetric(1, 1);
+        doc->AddUndoOperation(new FailingUndo(&font, c.undo));
+        doc->SetModified(false);
+        const std::string before = FontBytes(font);
+        const int32_t counter = doc->GetUndoList().GetChangeCounter();
+        mApp.messages.clear();
+
+        EXPECT_TRUE(doc->ExecuteCommand(kCmdEditUndo, 0));
+        ASSERT_EQ(1u, mApp.messages.size());
+        EXPECT_NE(std::string::npos, mApp.messages[0].find("could not be undone")) << mApp.messages[0];
+        if (c.reason)
+        {
+            EXPECT_NE(std::string::npos, mApp.messages[0].find(c.reason)) << mApp.messages[0];
+        }
+        EXPECT_EQ(2, doc->GetUndoList().GetPosition());
+        EXPECT_EQ(counter, doc->GetUndoList().GetChangeCounter());
+        EXPECT_FALSE(doc->IsModified());
+        EXPECT_TRUE(before == FontBytes(font));
+        // Undo stays offered, and a second try says so again.
+        CCmdUI undo(kCmdEditUndo);
+        doc->UpdateCommandUI(undo);
+        EXPECT_TRUE(undo.IsEnabled());
+        EXPECT_TRUE(doc->ExecuteCommand(kCmdEditUndo, 0));
+        EXPECT_EQ(2u, mApp.messages.size());
+        EXPECT_EQ(2, doc->GetUndoList().GetPosition());
+        doc->CloseDocument();
+    }
 }

@@ -294,7 +294,8 @@ TEST_F(HandlersTableTest, RemoveFromTheOnlyProjectAsksAndNoKeepsEverything)
     CFamilyDocument* project = NewProject("Only.fnp");
     CFontHandler* handler = ListedHandler(*project, WriteBDF("a.bdf", "A"));
     ASSERT_EQ(handler->GetProjectRefCount(project), 1);
-    mApp.answers = {kIdNo};
+    // The program's message box answers its buttons "Yes" and "No" with 1 and 2.
+    mApp.answers = {kIdCancel};
     mTable->RemoveFontFromProjects(handler);
     ASSERT_EQ(mApp.texts.size(), 1u);
     std::string projectName;
@@ -319,7 +320,7 @@ TEST_F(HandlersTableTest, RemoveAnsweredYesMovesTheOpenFontToAHandlerWithoutFile
     ASSERT_NE(handler->OpenDocument(), nullptr);
     LDocument* document = handler->GetDocument();
     const CBmpFont* font = handler->GetLoadedFont();
-    mApp.answers = {kIdYes};
+    mApp.answers = {kIdOk};
     mTable->RemoveFontFromProjects(handler);
     EXPECT_EQ(project->GetStorage().CountFonts(false), 0);
     EXPECT_TRUE(project->IsModified());
@@ -462,7 +463,7 @@ TEST_F(HandlersTableTest, ExportRunsEachFontWithItsProjectNamingAndAsksAfterACan
     // A cancel during the first font, answered No: the loop stops.
     mExports.acceptOptions = true;
     mExports.cancelOnRun = 1;
-    mApp.answers = {kIdNo};
+    mApp.answers = {kIdCancel};
     mTable->ExportProjectFonts(list, kCmdExportImageSet, nullptr);
     EXPECT_EQ(mExports.families, std::vector<std::string>{"Project0"});
     ASSERT_EQ(mApp.texts.size(), 1u);
@@ -478,7 +479,7 @@ TEST_F(HandlersTableTest, ExportRunsEachFontWithItsProjectNamingAndAsksAfterACan
     EXPECT_EQ(ProgressCancelFlag, 1);
     mExports.families.clear();
     mApp.texts.clear();
-    mApp.answers = {kIdYes};
+    mApp.answers = {kIdOk};
     mTable->ExportProjectFonts(list, kCmdExportImage, nullptr);
     EXPECT_EQ(mExports.families, (std::vector<std::string>{"Project0", "Project1", "Project2"}));
     EXPECT_EQ(mApp.texts.size(), 1u);

@@ -139,3 +139,61 @@ TEST_F(MetricsExportFixture, VersionScriptAndSymbolSetReachTheMetricsFile)
     EXPECT_EQ(version, "002.005\n");
     std::filesystem::remove_all(dir);
 }
+
+// Names in the code page's upper half and with line breaks: the exported AFM
+// is ASCII, and afmLib reads each text on the line of its key.
+TEST_F(MetricsExportFixture, AfmOfAFontWithNamesOutsideAscii)
+{
+    LoadGlyphNames();
+    std::unique_ptr<CBmpFont> font(KernedFont());
+    font->GetNaming().COPYRIGHT = "\xA9 2026 Fonderie \xC9t\xE9\r\nAll rights reserved";
+    font->GetNaming().NOTICE = "Fonderie\x99 is a mark";
+    font->GetNaming().SetFamilyName("Caf\xE9");
+    font->GetStyle().FACE_NAME = "Caf\xE9 Gr\xFCn";
+    const auto dir = std::filesystem::temp_directory_path() / ("pm_metrics_ascii_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string error;
+    ASSERT_TRUE(ExportMetricsFile(*font, dir / "font.afm", error)) << error;
+    const std::string texts = RunTool(
+        "/usr/bin/python3 -c \"import sys; from fontTools import afmLib; m = afmLib.AFM(sys.argv[1]); "
+        "print([x for x in m._comments if x.startswith('Copyright ')][0]); print(m.Notice); print(m.FamilyName); "
+        "print(m.FullName)\" " +
+        (dir / "font.afm").string() + " 2>&1");
+    EXPECT_EQ(texts, "Copyright (C) 2026 Fonderie Ete All rights reserved\nFonderie(TM) is a mark\nCafe\nCafe Grun\n");
+    std::filesystem::remove_all(dir);
+}
+
+// A font whose glyphs are named by number (as a CID-keyed font's are) has no
+// character a PFM can hold: Export Metrics to a PFM writes nothing and tells
+// the user why; an AFM holds them all, uncoded.
+TEST_F(MetricsExportFixture, PfmOfAFontWithoutNamedCharacters)
+{
+    LoadGlyphNames();
+    auto* font = new CBmpFont();
+    font->SetDepth(1);
+    font->GetDimensions().SetPixelSize(16, 0);
+    for (int32_t cid = 1; cid <= 300; ++cid) {
+        auto* glyph = new CGlyph(("cid" + std::to_string(cid)).c_str());
+        glyph->SetDepth(1);
+        glyph->AddUnicode(0x20 + cid);
+        glyph->SetWidths(500, 8);
+        font->AppendGlyph(glyph);
+    }
+    CFontDocument* doc = OpenNew(font);
+    ASSERT_NE(doc, nullptr);
+    const fs::path pfm = mDir / "font.pfm";
+    mDialogAnswers.push_back(pfm);
+    EXPECT_TRUE(doc->ExecuteCommand(kCmdExportMetrics, 0));
+    ASSERT_EQ(mApp.messages.size(), 1u);
+    EXPECT_EQ(mApp.messages[0], "The PFM file is not written: a PFM file holds only characters of codes 0 to 255, "
+                                "found by their glyph names, and no glyph of this font has the name of one of them.");
+    EXPECT_FALSE(fs::exists(pfm));
+
+    const fs::path afm = mDir / "font.afm";
+    mDialogAnswers.push_back(afm);
+    EXPECT_TRUE(doc->ExecuteCommand(kCmdExportMetrics, 0));
+    EXPECT_EQ(mApp.messages.size(), 1u) << mApp.messages.back();
+    const std::string metrics =
+        RunTool(std::string("/usr/bin/python3 ") + PM_SOURCE_DIR + "/tools/outline_afm_metrics.py " + afm.string());
+    EXPECT_NE(metrics.find("W cid300 500\n"), std::string::npos) << metrics.substr(0, 200);
+}

@@ -21,6 +21,7 @@
 #include "fontdoc/CKVExportFFAction.h"
 #include "fontdoc/KeroviaExport.h"
 #include "fontdoc/PixelPrimitives.h"
+#include "fontdoc/TraceFailure.h"
 #include "formats/CBDFConverter.h"
 #include "outline/bridge/COutlineContour.h"
 #include "outline/bridge/CRasterizer.h"
@@ -412,7 +413,7 @@ TEST_F(OutlineExport, ALinkThatIsDownIsReportedAndWritesNothingWhenDeclined)
 {
     KVSetServerPath(scratch.path / "nobody");
     saveZNB = 0;
-    AnsweringServices services(kIdNo);
+    AnsweringServices services(kIdCancel); // "No" of the program's message box
     auto font = BuildFont({SGlyphSpec("A", {0x41})});
     CKVExportAction outline(true, font.get(), nullptr, &traceMode);
     outline.Run();
@@ -439,7 +440,7 @@ TEST_F(OutlineExport, WithoutAnEditorTheZnbFileIsWrittenWhenAccepted)
     KVSetServerPath(scratch.path / "nobody");
     saveZNB = 0;
     traceMode = 0;
-    AnsweringServices services(kIdYes);
+    AnsweringServices services(kIdOk); // "Yes" of the program's message box
     auto font = BuildFont({SGlyphSpec("A", {0x41}, 7, 5, 4, 1, 0), SGlyphSpec("B", {0x42}, 8, 6, 5, 0, 0),
                            SGlyphSpec("space", {0x20}, 4, 0, 0, 0, 0)});
     font->GetDimensions().SetPixelSize(16, 0);
@@ -480,6 +481,48 @@ TEST_F(OutlineExport, WithoutAnEditorTheZnbFileIsWrittenWhenAccepted)
     ASSERT_NE(nullptr, pixelsBack);
     EXPECT_EQ(3, pixelsBack->GetGlyphCount());
     KVSetServerPath({});
+}
+
+// "Always trace" with a glyph past the tracer's limit: the user hears it
+// once, and that glyph goes out with the outline it keeps; the others are
+// traced.
+TEST_F(OutlineExport, AGlyphPastTheTracersLimitGoesWithItsOwnOutlineAndIsReportedOnce)
+{
+    const uint16_t wide = uint16_t(kMaxSmoothTraceExtent + 1);
+    auto font = BuildFont({SGlyphSpec("A", {0x41}, 7, 5, 4, 1, 0), SGlyphSpec("W", {0x57}, 8, wide, 1, 0, 0)});
+    font->GetDimensions().SetPixelSize(16, 0);
+    CPixMap work;
+    font->SetupPixMap(work);
+    for (int32_t g = 0; g < 2; ++g)
+    {
+        font->GetGlyph(g)->GetPixMap(work, false);
+        const PixRect b = work.Bounds();
+        for (int32_t y = b.top; y < b.bottom; ++y)
+            for (int32_t x = b.left; x < b.right; ++x)
+                work.SetPixel(x, y, (x + y) % 3 != 0 ? 1 : 0);
+        work.SetData(nullptr, 0, 0, 0, 0, 0, false);
+    }
+    auto* kept = new COutlineContour(1000.0);
+    const SIntPoint a{0, 0}, b{500, 0}, c{0, 500};
+    kept->AddSegment(kOutlineMove, &a);
+    kept->AddSegment(kOutlineLine, &b);
+    kept->AddSegment(kOutlineLine, &c);
+    font->GetGlyph(1)->SetOutline(kept);
+    CONTOUR expected(1);
+    kept->ToCONTOUR(&expected, 1000.0, true);
+    traceMode = 1;
+    AnsweringServices services(kIdOk);
+    CKVExportAction action(true, font.get(), nullptr, &traceMode);
+    action.Run();
+    EXPECT_EQ(1, action.GetTraceFailures());
+    ASSERT_EQ(1u, services.messages.size());
+    EXPECT_EQ(TraceFailureText(), services.messages[0]);
+    ASSERT_FALSE(action.GetSavedPath().empty());
+    std::unique_ptr<FONT> back = ReadZNBFont(ReadFile(action.GetSavedPath()));
+    ASSERT_NE(nullptr, back);
+    ASSERT_EQ(2, back->GetGlyphCount());
+    EXPECT_GT(back->GetGlyph(0)->count, 0) << "A is traced";
+    EXPECT_EQ(PointsOf(expected), PointsOf(*back->GetGlyph(1))) << "W goes with the outline it keeps";
 }
 
 // A preset target: the link opens with its value, no target dialog, no new

@@ -12,11 +12,13 @@
 #include <utility>
 
 #include "core/CCmdUI.h"
+#include "core/LHandleStream.h"
 #include "fontdoc/ActionDialogs.h"
 #include "fontdoc/ActionParameters.h"
 #include "fontdoc/CFontAction.h"
 #include "fontdoc/CTraceContoursAction.h"
 #include "fontdoc/FontOutlineCommands.h"
+#include "fontdoc/TraceFailure.h"
 #include "outline/bridge/COutlineContour.h"
 #include "outline/bridge/TracerSettings.h"
 
@@ -220,4 +222,72 @@ TEST_F(TraceBitmap, OutlinesOfDejaVuSansRasteriseBackWithinThreePercentOfTheInk)
         }
         doc->SetChart(nullptr);
     }
+}
+
+namespace
+{
+// A triangle outline, kept by a glyph before the trace.
+COutlineContour* Triangle(int32_t size)
+{
+    auto* outline = new COutlineContour(1000.0);
+    const SIntPoint a{0, 0}, b{size, 0}, c{0, size};
+    outline->AddSegment(kOutlineMove, &a);
+    outline->AddSegment(kOutlineLine, &b);
+    outline->AddSegment(kOutlineLine, &c);
+    return outline;
+}
+
+std::string OutlineBytes(const CGlyph& glyph)
+{
+    if (!glyph.GetOutline())
+        return std::string();
+    LHandleStream stream;
+    glyph.GetOutline()->Write(stream);
+    const MemoryHandle* h = stream.GetDataHandle();
+    return h ? std::string(reinterpret_cast<const char*>(h->Bytes()), static_cast<size_t>(stream.GetLength()))
+             : std::string();
+}
+} // namespace
+
+// A glyph wider than the tracer takes (one row past its limit) cannot be
+// traced: it keeps its outline byte for byte, the user hears it once for the
+// whole run, and the other selected glyphs are traced as usual (one undo
+// step gives their outlines back).
+TEST_F(TraceBitmap, AGlyphPastTheTracersLimitKeepsItsOutlineAndIsReportedOnce)
+{
+    CBmpFont* font = MakeFont(4);
+    for (int32_t wide : {1, 2})
+    {
+        CGlyph* g = font->GetGlyph(wide);
+        g->SetBBox(uint16_t(kMaxSmoothTraceExtent + 1), 1, 1, 0);
+        for (int32_t x = 0; x < kMaxSmoothTraceExtent + 1; x += 3)
+            g->GetBitmap()[x / 8] |= uint8_t(0x80 >> (x % 8));
+    }
+    for (int32_t i = 0; i < 4; ++i)
+        font->GetGlyph(i)->SetOutline(Triangle(100 + i));
+    CFontDocument* doc = Open(font, {0, 1, 2, 3});
+    ASSERT_NE(nullptr, doc);
+    doc->SetTraceDialogSuppressed(1);
+    std::vector<std::string> before;
+    for (int32_t i = 0; i < 4; ++i)
+        before.push_back(OutlineBytes(*font->GetGlyph(i)));
+    mApp.messages.clear();
+
+    ASSERT_TRUE(doc->ExecuteCommand(kCmdTraceBitmap, 0));
+    ASSERT_EQ(1u, mApp.messages.size());
+    EXPECT_EQ(TraceFailureText(), mApp.messages[0]);
+    EXPECT_TRUE(before[1] == OutlineBytes(*font->GetGlyph(1)));
+    EXPECT_TRUE(before[2] == OutlineBytes(*font->GetGlyph(2)));
+    for (int32_t traced : {0, 3})
+    {
+        EXPECT_FALSE(before[size_t(traced)] == OutlineBytes(*font->GetGlyph(traced))) << traced;
+        EXPECT_TRUE(HasOutline(*font, traced)) << traced;
+    }
+    EXPECT_TRUE(doc->IsModified());
+
+    EXPECT_TRUE(doc->ExecuteCommand(kCmdEditUndo, 0));
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_TRUE(before[size_t(i)] == OutlineBytes(*font->GetGlyph(i))) << i;
+    EXPECT_EQ(1u, mApp.messages.size());
+    doc->SetChart(nullptr);
 }

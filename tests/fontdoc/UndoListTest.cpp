@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/CommandFailure.h"
 #include "fontdoc/TOperationList.h"
 
 namespace
@@ -196,6 +197,13 @@ TEST_F(UndoListTest, FailingUndoLeavesTheListAsItWas)
         EXPECT_EQ(2, list.GetPosition());
         EXPECT_EQ(2, list.GetChangeCounter());
         EXPECT_EQ(2, list.GetCount());
+        // What the operation threw is kept for the report; a false answer has no reason.
+        const std::exception_ptr failure = list.GetUndoFailure();
+        EXPECT_EQ(fail == LoggedOp::Fail::Throw, failure != nullptr);
+        if (failure)
+        {
+            EXPECT_EQ("error 7", DescribeException(failure));
+        }
     }
 }
 

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
+#include <string>
 
 #include "FormatsTestUtil.h"
 #include "bmpfont/CFontDimensions.h"
 #include "formats/CBDFConverter.h"
 #include "formats/CTTFConverter.h"
+#include "formats/CTTReader.h"
+#include "sfnt/TTF_FILE.h"
 
 namespace
 {
@@ -191,4 +195,56 @@ TEST(CTTFConverter, StrikesEmbedIntoAnOutlineFont)
     FT_Done_Face(a);
     FT_Done_Face(b);
     fs::remove_all(dir);
+}
+
+// Composites that nest past the depth limit (A, D1 to D7: D8 is 32 levels
+// deep and whole), visit more components than the limit (W) or contain
+// themselves or each other are named when the file is read, and exactly
+// those come out of the outline import without their parts; an sfnt whose
+// tables are damaged is recognised and says which table.
+TEST(CTTFConverter, NamesTheCompositesTheImportEmptiesAndTheDamagedTables)
+{
+    const fs::path hostile = fs::path(PM_TEST_DATA) / "hostile";
+    struct Case
+    {
+        const char* file;
+        const char* named;
+        std::set<std::string> empty, whole;
+    } cases[] = {
+        {"composite-limits.ttf", "may be empty: A, W, D1, D2, D3, D4, D5, D6, D7.",
+         {"A", "W", "D1", "D7"}, {"D8", "D9", "D40", "S"}},
+        {"composite-self.ttf", "may be empty: A, B, C.", {"A", "B", "C"}, {".notdef"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        STTFamily family;
+        ASSERT_EQ(CTTFConverter::ReadFamilyFile(hostile / c.file, family), 0);
+        ASSERT_EQ(family.warnings.size(), 1u);
+        EXPECT_NE(family.warnings[0].find(c.named), std::string::npos) << family.warnings[0];
+        const std::string bytes = ReadFileBytes(hostile / c.file);
+        TTF_FILE_RAM stream(static_cast<const void*>(bytes.data()), static_cast<int64_t>(bytes.size()));
+        CTTReader reader(&stream);
+        CBmpFont font;
+        ASSERT_TRUE(reader.ImportGlyphs(&font, nullptr));
+        std::set<std::string> empty, whole;
+        for (int32_t i = 0; i < font.GetGlyphCount(); ++i)
+        {
+            const std::string name = font.GetGlyph(i)->GetName();
+            if (c.empty.count(name))
+                empty.insert(name);
+            if (c.whole.count(name) && font.GetGlyph(i)->HasOutline())
+                whole.insert(name);
+            EXPECT_FALSE(c.empty.count(name) && font.GetGlyph(i)->HasOutline()) << name;
+        }
+        EXPECT_EQ(empty, c.empty);
+        EXPECT_EQ(whole, c.whole);
+    }
+    // The glyph count of maxp one more than its tables hold.
+    CTTFConverter converter;
+    EXPECT_TRUE(converter.IdentifyFile(hostile / "maxp-plus-one.ttf"));
+    STTFamily family;
+    EXPECT_EQ(CTTFConverter::ReadFamilyFile(hostile / "maxp-plus-one.ttf", family), -19);
+    EXPECT_EQ(family.damage, "the font's 'loca' table is damaged");
+    EXPECT_TRUE(family.fonts.empty());
 }

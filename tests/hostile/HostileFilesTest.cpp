@@ -1,15 +1,21 @@
 // Hostile files, one or more per reader (the font converters, the project and
 // family files, the picture readers and the outline readers): each is read
-// or refused, with the reader's message, within a bound of memory and time.
-// The files are made by tools/make_hostile_files.py; the decompression bombs
-// and the 10-million-pair AFM are made here.
+// or refused within a bound of memory and time, and the user is told the
+// true reason once: too large, too deep, damaged (and which part), or a
+// format the program does not know.
+// The files are made by tools/make_hostile_files.py; the decompression bombs,
+// the pictures of thousands of pixels a side and the 10-million-pair AFM are
+// made here.
 //
 // Each file is read in a child process, so that a crash or a hang is one
-// failed row. Memory is the peak of the live heap the child allocated while
-// reading (through the sanitizer's allocation hooks; without a sanitizer, the
-// growth of the child's largest resident size). Time is the child's processor
-// time, bounded generously: the bound catches a hang or a blow-up, not a slow
-// machine, and a child that outlives a wall-clock limit of minutes is killed.
+// failed row. Files that File > Open takes are opened by the running
+// application, as the user opens them, and the message boxes and the
+// converters' error windows are what the user was told. Memory is the peak
+// of the live heap the child allocated while reading (through the
+// sanitizer's allocation hooks; without a sanitizer, the growth of the
+// child's largest resident size). Time is the child's processor time, bounded
+// generously: the bound catches a hang or a blow-up, not a slow machine, and
+// a child that outlives a wall-clock limit of minutes is killed.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -39,30 +45,22 @@
 #include <sanitizer/allocator_interface.h>
 #endif
 
-#include "bmpfont/CBmpFont.h"
-#include "bmpfont/CodePageArray.h"
+#include "app/application/CPixmarque.h"
+#include "app/application/WindowFactories.h"
 #include "core/AppServices.h"
 #include "core/CStorageManager.h"
-#include "fontdoc/CFamilyFileServices.h"
+#include "core/LDocument.h"
+#include "fontdoc/CFamilyDocument.h"
 #include "fontdoc/CFontHandler.h"
 #include "fontdoc/CFontHandlersTable.h"
-#include "fontdoc/CProjectStorage.h"
-#include "formats/CFamilyFileConverter.h"
-#include "formats/CFontFileConverter.h"
-#include "formats/FormatRegistration.h"
-#include "imageimport/CEPSConverter.h"
-#include "imageimport/CImageFileConverter.h"
-#include "imageimport/CNewWKDConverter.h"
-#include "imageimport/CWKDConverter.h"
-#include "imageimport/PictureFiles.h"
-#include "lumiglyph/CLMGConverter.h"
 #include "outline/files/MetricFileKind.h"
 #include "outline/files/TYPE1PARSER.h"
 #include "outline/font/FONT.h"
 #include "outline/font/METRICSFILE.h"
 #include "outline/opentype/OpenTypeImport.h"
-#include "pixmap/CPixMap.h"
+#include "platform/CDialog.h"
 #include "sfnt/TTF_FILE.h"
+#include "tests/app/AppTestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -102,98 +100,73 @@ class Recorder : public IAppServices
 public:
     int ShowMessageBox(int, const std::string& text, int, int) override
     {
-        texts += (texts.empty() ? "" : " | ") + text;
+        texts.push_back(text);
         return kIdOk;
     }
     intptr_t SendProgressMessage(int, intptr_t) override { return 0; }
     int RunSaveCloseDialog(int, const std::string&) override { return kIdCancel; }
-    std::string texts;
+    std::vector<std::string> texts;
 };
 
-// What a reader made of a file: whether it read something, and the message
-// it gave (its error text when it showed none).
+// What a reader made of a file: whether it read something, the message
+// boxes the user saw and the lines of the converters' error windows (or the
+// reader's error text where no window is involved).
 struct SOutcome
 {
     bool read = false;
+    int boxes = 0;
     std::string message;
 };
 
 // ---- the readers, as the program reaches them
 
-struct SReaders
+// The running application, made in the child before anything is measured.
+TestPixmarque* gApplication = nullptr;
+
+void StartApplication()
 {
-    CStorageManager fonts;
-    CStorageManager pictures;
-    CFontHandlersTable table;
-    CodePageArray pages;
+    gApplication = new TestPixmarque;
+    InstallWindowFactories(gApplication->App());
+    if (!gApplication->Start(false))
+        _exit(4);
+    // A dialog a file brings up is answered as a user who accepts it would.
+    CDialog::SetModalHook([](CDialog& d) {
+        if (!d.IsEnded())
+            d.EndDialog(IDOK);
+    });
+}
 
-    SReaders()
-    {
-        pages.AddBuiltInCodePages();
-        pages.ResolveDefaults();
-        pages.RecomputeScripts();
-        RegisterFontConverters(fonts, new CLMGConverter);
-        CFontHandler::SetFontManager(&fonts);
-        InstallFamilyFileServices();
-        RegisterImageConverters(pictures, [](CStorageManager& m) {
-            m.AddStorage(new CEPSConverter);
-            m.AddStorage(new CWKDConverter);
-            m.AddStorage(new CNewWKDConverter);
-        });
-        SetPictureStorageManager(&pictures);
-    }
-};
-
-// The file opened as File > Open does: its converter by content and
-// extension; a font read, a family or project read and every font of it
-// loaded, a picture read.
-SOutcome OpenFile(SReaders& r, const fs::path& path)
+// The file opened as File > Open opens it: through the application's open
+// path, by the converter that recognises it. A project's fonts are then
+// opened one by one, as the user opens them from its window: it counts as
+// read when one of them is.
+SOutcome OpenFile(const fs::path& path, Recorder& recorder)
 {
     SOutcome out;
-    CDocumentStorage* storage = r.fonts.FindStorageForFile(path);
-    if (!storage)
+    CPixmarque& app = gApplication->App();
+    out.read = app.OpenPath(path.string()) == 1;
+    bool project = false;
+    for (int32_t i = 1; i <= LDocument::AllDocuments().GetCount(); ++i)
+        project = project || dynamic_cast<CFamilyDocument*>(LDocument::AllDocuments()[i]) != nullptr;
+    if (project && path.extension() == ".fnp")
     {
-        std::unique_ptr<CPixMap> picture(LoadPixMapFromImageFile(path));
-        out.read = picture != nullptr;
-        return out;
+        out.read = false;
+        CFontHandlersTable& table = app.m_fontHandlers;
+        for (int32_t i = 0; i < table.GetCount(); ++i)
+            out.read = table.GetHandler(i)->Load(true) || out.read;
     }
-    if (auto* single = dynamic_cast<CFontFileConverter*>(storage))
-    {
-        std::unique_ptr<CBmpFont> font(single->ImportPath(path));
-        out.read = font && font->GetGlyphCount() > 0;
-        return out;
-    }
-    auto* family = dynamic_cast<CFamilyFileConverter*>(storage);
-    if (!family)
-        return out;
-    CProjectStorage project(path, family->GetTypeCode(), nullptr);
-    int16_t status = -1;
-    try
-    {
-        status = family->ReadFamily(path, project);
-    }
-    catch (...)
-    {
-        status = -1;
-    }
-    if (status == 0)
-        for (int32_t i = 0; i < r.table.GetCount(); ++i)
-        {
-            std::string errors;
-            if (r.table.GetHandler(i)->EnsureLoaded(&errors))
-                out.read = true;
-            else if (out.message.empty())
-                out.message = errors;
-        }
-    if (out.message.empty() && family->GetErrorLog())
-        out.message = family->GetErrorLog()->GetText();
-    while (r.table.GetCount() > 0)
-        delete r.table.GetHandler(0);
+    out.boxes = static_cast<int>(recorder.texts.size());
+    for (const std::string& text : recorder.texts)
+        out.message += (out.message.empty() ? "" : " | ") + text;
+    for (CStorageManager* manager : {&app.m_fontStorage, &app.m_imageStorage})
+        for (int32_t i = 0; i < manager->GetCount(); ++i)
+            if (const CConverterErrorLog* log = manager->GetStorage(i)->GetErrorLog())
+                out.message += (out.message.empty() ? "" : " | ") + log->GetText();
     return out;
 }
 
 // The outline editor's readers.
-SOutcome ReadOutlineFont(SReaders&, const fs::path& path)
+SOutcome ReadOutlineFont(const fs::path& path, Recorder&)
 {
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
@@ -205,7 +178,7 @@ SOutcome ReadOutlineFont(SReaders&, const fs::path& path)
     return out;
 }
 
-SOutcome ReadType1(SReaders&, const fs::path& path)
+SOutcome ReadType1(const fs::path& path, Recorder&)
 {
     TYPE1PARSER parser(path);
     FONT* font = nullptr;
@@ -215,7 +188,7 @@ SOutcome ReadType1(SReaders&, const fs::path& path)
     return out;
 }
 
-SOutcome ReadMetrics(SReaders&, const fs::path& path)
+SOutcome ReadMetrics(const fs::path& path, Recorder&)
 {
     METRICSFILE metrics(false);
     SOutcome out;
@@ -223,7 +196,7 @@ SOutcome ReadMetrics(SReaders&, const fs::path& path)
     return out;
 }
 
-using Reader = SOutcome (*)(SReaders&, const fs::path&);
+using Reader = SOutcome (*)(const fs::path&, Recorder&);
 
 // ---- the table
 
@@ -232,45 +205,67 @@ struct SCase
     const char* file;     // in the hostile folder, or made by the test
     Reader reader;
     bool read;            // read (true) or refused (false)
-    const char* message;  // a part of the message shown or returned; "" for none
+    const char* message;  // a part of what the user was told; "" for nothing
     int64_t heapMB;       // bound of the live heap's peak
 };
 
 constexpr int64_t kHeap = 64;       // MB, the bound of an ordinary hostile file
 constexpr double kProcessorSeconds = 60.0;  // per file, under the sanitizers on a busy machine
 
+// What the user is told, by kind.
+constexpr const char* kDamaged = "File is damaged or contains invalid data.";
+constexpr const char* kUnknown = "Unknown file format.";
+constexpr const char* kUnpackedTooLarge = "The unpacked font is too large (more than 256 MB).";
+constexpr const char* kPastPictureLimit = "because the image size exceeded the limit of the";
+constexpr const char* kPastPictureMemory = "needs more memory than the limit of 256 MB.";
+constexpr const char* kEntitiesTooFar = "entities that expand too far or refer to themselves";
+
 const SCase kCases[] = {
     // Bitmap fonts.
     {"chars-2g.bdf", OpenFile, true, "", kHeap},
-    {"bbox-100k.bdf", OpenFile, false, "An error occured during loading", kHeap},
-    {"bomb.bdf.gz", OpenFile, false, "isn't a picture", 320},
-    {"circular.pcf", OpenFile, false, "", kHeap},
-    {"tables-2g.pcf", OpenFile, false, "", kHeap},
-    {"metrics-2g.pcf", OpenFile, false, "", kHeap},
-    {"sizes-64k.fnt", OpenFile, false, "", kHeap},
+    {"bbox-100k.bdf", OpenFile, false, "An error occured during loading (line 13).", kHeap},
+    {"bomb.bdf.gz", OpenFile, false, kUnpackedTooLarge, 320},
+    {"bomb.pcf.gz", OpenFile, false, kUnpackedTooLarge, 320},
+    {"cut.pcf.gz", OpenFile, false, "The compressed data ends early.", kHeap},
+    {"text.gz", OpenFile, false, kUnknown, kHeap},
+    {"circular.pcf", OpenFile, false, kDamaged, kHeap},
+    {"tables-2g.pcf", OpenFile, false, kDamaged, kHeap},
+    {"metrics-2g.pcf", OpenFile, false, kDamaged, kHeap},
+    {"sizes-64k.fnt", OpenFile, false, kDamaged, kHeap},
     {"records-2g.pqb", OpenFile, false, "An error occured while loading .pqb-font", kHeap},
-    {"descriptor-2g.sfp", OpenFile, false, "", kHeap},
-    {"glyphs-4g.kvt", OpenFile, false, "", kHeap},
+    {"descriptor-2g.sfp", OpenFile, true, "An error occured during loading HP Soft Font", kHeap},
+    {"glyphs-4g.kvt", OpenFile, false, kDamaged, kHeap},
     // Family files and projects.
-    {"self-header.fon", OpenFile, false, "isn't a picture", kHeap},
-    {"resources-32k.fon", OpenFile, false, "isn't a picture", kHeap},
-    {"records-64k.pdb", OpenFile, true, "Font record skipped", kHeap},
-    {"glyphs-64k.ttf", OpenFile, true, "", kHeap},
-    {"entities.lmg", OpenFile, false, "", kHeap},
-    {"self-entity.lmg", OpenFile, false, "", kHeap},
-    {"self.fnp", OpenFile, false, "", kHeap},
-    {"ping.fnp", OpenFile, false, "", kHeap},
-    {"fonts-2g.fnp", OpenFile, false, "", kHeap},
+    {"self-header.fon", OpenFile, false, kUnknown, kHeap},
+    {"resources-32k.fon", OpenFile, false, kUnknown, kHeap},
+    {"records-64k.pdb", OpenFile, true, "All glyphs skipped: the font's tables reach beyond its record.", kHeap},
+    {"glyphs-64k.ttf", OpenFile, true, "The outline tables ('loca', 'glyf') are damaged", kHeap},
+    {"maxp-plus-one.ttf", OpenFile, false, "\nThe font's 'loca' table is damaged.", kHeap},
+    {"composite-self.ttf", OpenFile, true, "nest too deeply, are too many or refer back to the glyph, and may be "
+                                           "empty: A, B, C.", kHeap},
+    {"composite-limits.ttf", OpenFile, true, "may be empty: A, W, D1, D2, D3, D4, D5, D6, D7.", kHeap},
+    {"subrs-recursive.otf", OpenFile, true, "", kHeap},
+    {"entities.lmg", OpenFile, false, kEntitiesTooFar, kHeap},
+    {"self-entity.lmg", OpenFile, false, kEntitiesTooFar, kHeap},
+    {"external-entity.lmg", OpenFile, false, "a reference to an external entity, which is not loaded", kHeap},
+    {"deep-elements.lmg", OpenFile, false, "elements nested too deeply", kHeap},
+    // (A project whose font is a project: no font format to read it with.)
+    {"self.fnp", OpenFile, false, kUnknown, kHeap},
+    {"ping.fnp", OpenFile, false, kUnknown, kHeap},
+    {"fonts-2g.fnp", OpenFile, false, kUnknown, kHeap},
     // Pictures.
-    {"100k.png", OpenFile, false, "", kHeap},
+    {"100k.png", OpenFile, false, kPastPictureLimit, kHeap},
+    {"wide-9000.png", OpenFile, false, "the limit of the 8191 pixels width or 32767 pixels height.", kHeap},
+    {"12k-rgba.png", OpenFile, false, "the limit of the 8191 pixels width or 32767 pixels height.", kHeap},
+    {"30k-palette.png", OpenFile, false, "image of 30000 x 30000 pixels needs more memory than", kHeap},
     {"bomb.png", OpenFile, true, "", kHeap},
-    {"100k.bmp", OpenFile, false, "", kHeap},
-    {"64k.gif", OpenFile, false, "", kHeap},
-    {"100k.tif", OpenFile, false, "", kHeap},
-    {"samples-64k.tif", OpenFile, false, "", kHeap},
-    {"65k.jpg", OpenFile, false, "", kHeap},
-    {"100k.eps", OpenFile, false, "", kHeap},
-    // Outline fonts and metrics.
+    {"100k.bmp", OpenFile, false, kPastPictureLimit, kHeap},
+    {"64k.gif", OpenFile, false, kPastPictureLimit, kHeap},
+    {"100k.tif", OpenFile, false, kPastPictureLimit, kHeap},
+    {"samples-64k.tif", OpenFile, false, kPastPictureMemory, kHeap},
+    {"65k.jpg", OpenFile, false, kPastPictureLimit, kHeap},
+    {"100k.eps", OpenFile, false, kDamaged, kHeap},
+    // Outline fonts and metrics, as the outline readers take them.
     {"composite-self.ttf", ReadOutlineFont, true, "", kHeap},
     {"subrs-recursive.otf", ReadOutlineFont, false, "", kHeap},
     {"subrs-recursive.pfa", ReadType1, true, "", kHeap},
@@ -300,7 +295,8 @@ SMeasure Measure(const SCase& c, const fs::path& file)
     {
         close(pipeFds[0]);
         alarm(600); // a hang ends here at the latest
-        static SReaders* readers = new SReaders;
+        if (c.reader == OpenFile)
+            StartApplication();
         Recorder recorder;
         SetAppServices(&recorder);
         const int64_t residentBefore = MaxResidentBytes();
@@ -309,7 +305,7 @@ SMeasure Measure(const SCase& c, const fs::path& file)
         gPeak = 0;
         __sanitizer_install_malloc_and_free_hooks(OnAllocate, OnFree);
 #endif
-        SOutcome outcome = c.reader(*readers, file);
+        SOutcome outcome = c.reader(file, recorder);
 #ifdef PM_HOSTILE_HEAP_HOOKS
         const int64_t heap = gPeak.load();
 #else
@@ -317,9 +313,17 @@ SMeasure Measure(const SCase& c, const fs::path& file)
 #endif
         (void)residentBefore;
         if (outcome.message.empty())
-            outcome.message = recorder.texts;
-        const std::string line = std::to_string(heap) + "\n" + (outcome.read ? "1" : "0") + "\n" + outcome.message;
+            for (const std::string& text : recorder.texts)
+                outcome.message += (outcome.message.empty() ? "" : " | ") + text;
+        const std::string line = std::to_string(heap) + "\n" + (outcome.read ? "1" : "0") + "\n" +
+                                 std::to_string(outcome.boxes) + "\n" + outcome.message;
         const ssize_t written = write(pipeFds[1], line.data(), line.size());
+        // The child ends without its destructors: the application's folder goes by hand.
+        if (gApplication)
+        {
+            std::error_code ec;
+            fs::remove_all(gApplication->Folder().Path(), ec);
+        }
         _exit(written == static_cast<ssize_t>(line.size()) ? 0 : 3);
     }
     close(pipeFds[1]);
@@ -337,11 +341,13 @@ SMeasure Measure(const SCase& c, const fs::path& file)
     m.finished = WIFEXITED(m.status) && WEXITSTATUS(m.status) == 0;
     const size_t first = text.find('\n');
     const size_t second = first == std::string::npos ? first : text.find('\n', first + 1);
-    if (m.finished && second != std::string::npos)
+    const size_t third = second == std::string::npos ? second : text.find('\n', second + 1);
+    if (m.finished && third != std::string::npos)
     {
         m.heapBytes = std::stoll(text.substr(0, first));
         m.outcome.read = text.substr(first + 1, second - first - 1) == "1";
-        m.outcome.message = text.substr(second + 1);
+        m.outcome.boxes = std::stoi(text.substr(second + 1, third - second - 1));
+        m.outcome.message = text.substr(third + 1);
     }
     return m;
 }
@@ -374,22 +380,29 @@ void PutChunk(std::string& out, const char* kind, const std::string& data)
                                             static_cast<uInt>(body.size()))));
 }
 
-// A picture of 8 x 8 pixels whose image data unpacks to 256 MB.
-void WritePngBomb(const fs::path& path)
+// A picture whose every row is zeros, with image data that unpacks to
+// height rows of (1 + rowBytes) bytes; a palette picture gets a palette of
+// black and white.
+void WriteZeroPng(const fs::path& path, uint32_t width, uint32_t height, uint8_t colourType, uint64_t rowBytes)
 {
     std::string ihdr;
-    PutU32(ihdr, 8);
-    PutU32(ihdr, 8);
-    ihdr += std::string("\x08\x00\x00\x00\x00", 5);
+    PutU32(ihdr, width);
+    PutU32(ihdr, height);
+    ihdr += static_cast<char>(8);
+    ihdr += static_cast<char>(colourType);
+    ihdr += std::string("\x00\x00\x00", 3);
     z_stream z{};
     ASSERT_EQ(deflateInit(&z, 9), Z_OK);
     std::vector<unsigned char> zeros(1 << 20, 0), packed(1 << 16);
     std::string idat;
-    for (int mb = 0; mb < 256; ++mb)
+    const uint64_t total = (rowBytes + 1) * height;
+    for (uint64_t done = 0; done < total;)
     {
+        const uint64_t step = std::min<uint64_t>(zeros.size(), total - done);
+        done += step;
         z.next_in = zeros.data();
-        z.avail_in = static_cast<uInt>(zeros.size());
-        const int flush = mb == 255 ? Z_FINISH : Z_NO_FLUSH;
+        z.avail_in = static_cast<uInt>(step);
+        const int flush = done == total ? Z_FINISH : Z_NO_FLUSH;
         do
         {
             z.next_out = packed.data();
@@ -401,9 +414,26 @@ void WritePngBomb(const fs::path& path)
     deflateEnd(&z);
     std::string png = "\x89PNG\r\n\x1a\n";
     PutChunk(png, "IHDR", ihdr);
+    if (colourType == 3)
+        PutChunk(png, "PLTE", std::string("\x00\x00\x00\xff\xff\xff", 6));
     PutChunk(png, "IDAT", idat);
     PutChunk(png, "IEND", "");
     std::ofstream(path, std::ios::binary) << png;
+}
+
+// A gzip file of the bytes.
+void WriteGzip(const fs::path& path, const std::string& bytes)
+{
+    gzFile out = gzopen(path.c_str(), "wb9");
+    ASSERT_TRUE(out);
+    ASSERT_EQ(gzwrite(out, bytes.data(), static_cast<unsigned>(bytes.size())), static_cast<int>(bytes.size()));
+    gzclose(out);
+}
+
+// A picture of 8 x 8 pixels whose image data unpacks to 256 MB.
+void WritePngBomb(const fs::path& path)
+{
+    WriteZeroPng(path, 8, 8, 0, (uint64_t(256) << 20) / 8 - 1);
 }
 
 // An AFM file of n kerning pairs among two glyphs (about 12 bytes a pair).
@@ -431,7 +461,21 @@ protected:
         char pattern[] = "/tmp/pm_hostile_XXXXXX";
         sMade = mkdtemp(pattern);
         WriteZeroGzip(sMade / "bomb.bdf.gz", size_t(300) << 20);
+        WriteZeroGzip(sMade / "bomb.pcf.gz", size_t(300) << 20);
+        // A compressed font cut in half, and compressed text.
+        std::string font = ReadFile(fs::path(PM_TEST_DATA) / "hostile" / "chars-2g.bdf");
+        for (int i = 0; font.size() < 100000; ++i)
+            font += "COMMENT " + std::to_string(i * 7919) + "\n";
+        WriteGzip(sMade / "whole.pcf.gz", font);
+        const std::string packed = ReadFile(sMade / "whole.pcf.gz");
+        std::ofstream(sMade / "cut.pcf.gz", std::ios::binary) << packed.substr(0, packed.size() / 2);
+        WriteGzip(sMade / "text.gz", "Not a font, only a line of text.\n");
+        // 8 x 8 pixels whose image data unpacks to 256 MB.
         WritePngBomb(sMade / "bomb.png");
+        // Whole pictures too large to open: wider than a 32-bit pixmap may
+        // be, and an 8-bit one whose pixels need more memory than a reader takes.
+        WriteZeroPng(sMade / "12k-rgba.png", 12000, 12000, 6, 48000);
+        WriteZeroPng(sMade / "30k-palette.png", 30000, 30000, 3, 30000);
         WriteManyPairsAfm(sMade / "pairs-10m.afm", 10000000);
     }
     static void TearDownTestSuite()
@@ -453,7 +497,7 @@ fs::path HostileFiles::sMade;
 
 } // namespace
 
-TEST_F(HostileFiles, EachIsReadOrRefusedWithinItsBounds)
+TEST_F(HostileFiles, EachIsReadOrRefusedWithinItsBoundsAndTellsWhy)
 {
     for (const SCase& c : kCases)
     {
@@ -462,12 +506,25 @@ TEST_F(HostileFiles, EachIsReadOrRefusedWithinItsBounds)
         ASSERT_TRUE(fs::exists(file));
         const SMeasure m = Measure(c, file);
         ASSERT_TRUE(m.finished) << "the reader did not finish: status " << m.status;
+        std::string shown = m.outcome.message;
+        for (size_t at = 0; (at = shown.find('\n', at)) != std::string::npos;)
+            shown.replace(at, 1, " / ");
         std::printf("%-22s %-7s %8.1f MB %6.2f s  %s\n", c.file, m.outcome.read ? "read" : "refused",
-                    static_cast<double>(m.heapBytes) / (1 << 20), m.seconds, m.outcome.message.substr(0, 80).c_str());
+                    static_cast<double>(m.heapBytes) / (1 << 20), m.seconds, shown.c_str());
         EXPECT_EQ(m.outcome.read, c.read);
         if (*c.message)
         {
             EXPECT_NE(m.outcome.message.find(c.message), std::string::npos) << m.outcome.message;
+        }
+        // Through the application: a refusal in one message box, a file read
+        // in at most one (what it could not read); each thing told once.
+        if (c.reader == OpenFile)
+        {
+            EXPECT_EQ(m.outcome.boxes, c.read ? std::min(m.outcome.boxes, 1) : 1) << m.outcome.message;
+            if (*c.message)
+            {
+                EXPECT_EQ(m.outcome.message.find(c.message), m.outcome.message.rfind(c.message)) << m.outcome.message;
+            }
         }
         EXPECT_LE(m.heapBytes, c.heapMB << 20);
         EXPECT_LE(m.seconds, kProcessorSeconds);

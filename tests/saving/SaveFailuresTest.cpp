@@ -243,6 +243,8 @@ protected:
         const std::string& told = env->services.texts[0];
         EXPECT_NE(told.find("Cannot save the file '" + folder.string() + "/"), std::string::npos) << told;
         EXPECT_NE(told.find("': " + Reason(situation.error)), std::string::npos) << told;
+        // The font, project and picture are valid: only the system refused.
+        EXPECT_EQ(told.find("not valid"), std::string::npos) << told;
         if (situation.kind == ESituation::kReadOnlyFile)
         {
             EXPECT_NE(told.find("'" + target.string() + "': " + Reason(EACCES) + " (the file is read-only)."),

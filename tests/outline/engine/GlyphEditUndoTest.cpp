@@ -684,6 +684,29 @@ TEST(UndoHistory, KeepsTheNewest256AndRemapsKeys)
     EXPECT_EQ(RestoreGlyphSnapshot(nullptr, junk, 4, change), nullptr);
 }
 
+// The glyph an undo gives back tells which kind of change its entry recorded.
+TEST(UndoHistory, TheRestoredGlyphCarriesItsEntrysKind)
+{
+    for (const int16_t kind : {kUndoContent, kUndoQuiet}) {
+        UNDOHISTORY h;
+        GLYPH g(1);
+        Add(g, NODE_MOVE, {{1, 2}});
+        EXPECT_EQ(g.undoKind, 0);
+        h.RecordChange(nullptr, &g, 3, kind);
+        Add(g, NODE_LINE, {{50, 60}});
+        int32_t key = 3;
+        uint8_t change = 0;
+        std::unique_ptr<GLYPH> back(h.Undo(nullptr, &g, key, change));
+        ASSERT_NE(back, nullptr) << kind;
+        EXPECT_EQ(back->count, 1) << kind;
+        EXPECT_EQ(back->undoKind, kind);
+        EXPECT_EQ(g.undoKind, 0) << "the current glyph is left as it was";
+        GLYPH copy(1);
+        copy.Assign(*back);
+        EXPECT_EQ(copy.undoKind, kind) << "a copy keeps it";
+    }
+}
+
 TEST(GlyphContourEdit, StartsAndReversal)
 {
     {

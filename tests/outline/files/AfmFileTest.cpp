@@ -99,7 +99,7 @@ TEST(AfmFile, ReaderEdgeCasesAndWriterShape)
     }
     METRICSFILE m;
     ASSERT_EQ(ReadAFM(m, dir / "in.afm"), 0);
-    EXPECT_EQ(m.info.notice, "(c) Someone");
+    EXPECT_EQ(m.info.copyright, "(c) Someone");
     EXPECT_EQ(m.info.fixedPitch, 1);
     EXPECT_EQ(m.info.panose[3], 9);
     EXPECT_EQ(m.encodingId, 0);
@@ -330,7 +330,7 @@ TEST(AfmFile, Type1NoticeAndCopyrightReachTheAfm)
     for (size_t i = 0; i < fonts.size(); ++i) {
         auto font = ReadType1(fonts[i]);
         ASSERT_NE(font, nullptr) << fonts[i];
-        ours.push_back(font->info.copyright + "|" + font->info.notice);
+        ours.push_back(font->info.notice + "|" + font->info.copyright);
         METRICSFILE m(font.get(), nullptr, 0);
         const auto afm = dir / (std::to_string(i) + ".afm");
         ASSERT_EQ(WriteAFM(m, afm, 0), 0);
@@ -345,6 +345,76 @@ TEST(AfmFile, Type1NoticeAndCopyrightReachTheAfm)
         EXPECT_GT(t1.size(), 20u) << fonts[i];
         EXPECT_EQ(ours[i], t1) << fonts[i];
         EXPECT_EQ(afm, t1) << fonts[i];
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// Small Type 1 fonts assembled with t1asm: one with a notice alone, one that
+// gives its copyright before its notice. The notice becomes the font's notice
+// text and the AFM's "Notice", the copyright the copyright text and the AFM's
+// "Copyright" comment, as afmLib reads them; the owner comes from the
+// copyright, else from the notice.
+TEST(AfmFile, Type1NoticeAndCopyrightFixtures)
+{
+    LoadEncodingFiles();
+    const auto dir = std::filesystem::temp_directory_path() / ("pm_afm_t1notice_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto text = dir / "base.txt";
+    ASSERT_EQ(RunCommand("t1disasm " + (UrwFolder() / "NimbusSans-Regular.t1").string() + " " + text.string(), nullptr),
+              0)
+        << "t1utils";
+    std::ifstream in(text, std::ios::binary);
+    const std::string base((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t notice = base.find("/Notice (");
+    const size_t end = base.find("/FullName (");
+    ASSERT_TRUE(notice != std::string::npos && end != std::string::npos && notice < end);
+    const struct
+    {
+        const char* name;
+        const char* info; // the lines in place of /Notice and /Copyright
+        const char* notice;
+        const char* copyright;
+        const char* owner;
+    } cases[] = {
+        {"alone", "/Notice (Copyright 1999 Example Type Inc. All rights reserved.) readonly def\n",
+         "Copyright 1999 Example Type Inc. All rights reserved.", "", "Example Type Inc"},
+        {"both",
+         "/Copyright (Copyright (c) 2003 Other Foundry Ltd.) readonly def\n"
+         "/Notice (Other Sans is a trademark of Other Foundry) readonly def\n",
+         "Other Sans is a trademark of Other Foundry", "Copyright (c) 2003 Other Foundry Ltd.", "Other Foundry Ltd"},
+    };
+    const auto script = dir / "afm.py";
+    {
+        std::ofstream(script) << "import sys\n"
+                                 "from fontTools import afmLib\n"
+                                 "m = afmLib.AFM(sys.argv[1])\n"
+                                 "c = [x[10:] for x in m._comments if x.startswith('Copyright ')]\n"
+                                 "print('%s|%s' % (getattr(m, 'Notice', ''), c[0] if c else ''))\n";
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto source = dir / (std::string(c.name) + ".txt");
+        const auto pfb = dir / (std::string(c.name) + ".pfb");
+        {
+            std::ofstream out(source, std::ios::binary);
+            out << base.substr(0, notice) << c.info << base.substr(end);
+        }
+        ASSERT_EQ(RunCommand("t1asm -b " + source.string() + " " + pfb.string(), nullptr), 0) << "t1utils";
+        const auto font = ReadType1(pfb);
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(font->info.notice, c.notice);
+        EXPECT_EQ(font->info.copyright, c.copyright);
+        EXPECT_EQ(font->info.manufacturer, c.owner);
+        METRICSFILE m(font.get(), nullptr, 0);
+        const auto afm = dir / (std::string(c.name) + ".afm");
+        ASSERT_EQ(WriteAFM(m, afm, 0), 0);
+        std::string out;
+        ASSERT_EQ(RunCommand(std::string(kPython) + " " + script.string() + " " + afm.string(), &out), 0);
+        EXPECT_EQ(out, std::string(c.notice) + "|" + c.copyright + "\n");
+        // Read back, the notice line is the copyright text.
+        METRICSFILE back;
+        ASSERT_EQ(ReadAFM(back, afm), 0);
+        EXPECT_EQ(back.info.copyright, c.notice);
     }
     std::filesystem::remove_all(dir);
 }

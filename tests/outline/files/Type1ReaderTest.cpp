@@ -384,7 +384,59 @@ TEST(Type1Reader, FontInfoStringsWithParenthesesAreKept)
     LoadEncodingFiles();
     auto font = ReadType1(std::filesystem::path("/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1"));
     ASSERT_NE(font, nullptr) << "fonts-urw-base35 is not installed";
-    EXPECT_EQ(font->info.copyright, "(URW)++,Copyright 2014 by (URW)++ Design & Development");
+    // "/Notice" is the notice text, "/Copyright" the copyright text.
+    EXPECT_EQ(font->info.notice, "(URW)++,Copyright 2014 by (URW)++ Design & Development");
+    EXPECT_EQ(font->info.copyright, "Copyright (URW)++,Copyright 2014 by (URW)++ Design & Development");
     EXPECT_EQ(font->info.fullName, "Nimbus Sans");
     EXPECT_EQ(font->info.familyName, "Nimbus Sans");
+}
+
+// A font that names its encoding in place of a vector gets that encoding's
+// 256 slots, as fontTools (StandardEncoding) and Ghostscript (all three)
+// give them; a .notdef slot is named after its index.
+TEST(Type1Reader, NamedEncodingsGiveTheirOwnSlots)
+{
+    LoadEncodingFiles();
+    auto namesOf = [](const std::string& command) {
+        std::string text;
+        EXPECT_EQ(RunCommand(command, &text), 0) << command;
+        std::vector<std::string> names;
+        std::istringstream in(text);
+        for (std::string w; in >> w;)
+            names.push_back(w[0] == '/' ? w.substr(1) : w);
+        return names;
+    };
+    auto expectSlots = [](const FONT& font, const std::vector<std::string>& names, const std::string& what) {
+        ASSERT_EQ(names.size(), 256u) << what;
+        ASSERT_TRUE(font.encoding) << what;
+        for (int32_t slot = 0; slot < 256; ++slot) {
+            char generated[8];
+            std::snprintf(generated, sizeof generated, "_%04d", slot);
+            const std::string& name = names[static_cast<size_t>(slot)];
+            EXPECT_STREQ(font.encoding->GetName(slot), name == ".notdef" ? generated : name.c_str())
+                << what << " slot " << slot;
+        }
+    };
+    const auto fontTools = namesOf(std::string(kPython) +
+                                   " -c 'from fontTools.encodings.StandardEncoding import StandardEncoding as e; "
+                                   "print(\"\\n\".join(e))'");
+    const auto urw = ReadType1(UrwFolder() / "NimbusSans-Regular.t1");
+    ASSERT_TRUE(urw) << "fonts-urw-base35 is not installed";
+    expectSlots(*urw, fontTools, "NimbusSans-Regular StandardEncoding");
+    EXPECT_STREQ(urw->encoding->GetName(39), "quoteright");
+    EXPECT_STREQ(urw->encoding->GetName(96), "quoteleft");
+    EXPECT_EQ(urw->codePageMode, 1);
+
+    for (const char* encoding : {"StandardEncoding", "ISOLatin1Encoding", "SymbolEncoding"}) {
+        const auto gs = namesOf(std::string("gs -q -dNODISPLAY -dNOSAFER -c '") + encoding + " { == } forall quit'");
+        const auto font = ReadType1(Program({}, {{"a", "0 500 hsbw endchar"}}, std::string("/Encoding ") + encoding +
+                                                                                   " def\n"));
+        ASSERT_TRUE(font) << encoding;
+        expectSlots(*font, gs, encoding);
+    }
+    // Another name changes the mode alone: the slots stay as they were.
+    FONT font(1);
+    const std::string before = font.encoding->GetName(39);
+    EXPECT_NE(font.SetEncodingByName("ExpertEncoding"), 0);
+    EXPECT_EQ(font.encoding->GetName(39), before);
 }

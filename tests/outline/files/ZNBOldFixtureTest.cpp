@@ -154,15 +154,20 @@ TEST(ZNBOldFixture, TheReaderTakesEveryPartOfAnIndependentlyWrittenFile)
     EXPECT_EQ(PointOf(a, 2, 2).y, 600);
     EXPECT_EQ(Node::Header(a.GetNode(3)) & 0x3000, 0x3000);
     EXPECT_EQ(PointOf(a, 3, 0).y, 700);
-    EXPECT_EQ(a.advances[0].x, 520);
+    EXPECT_EQ(a.advances[0].x, 550) << "1217 gives 520, the offset of 1216 adds 30";
     ASSERT_NE(a.secondLayer, nullptr);
     EXPECT_EQ(a.secondLayer->count, 2);
     ASSERT_NE(a.guides, nullptr);
-    ASSERT_EQ(a.guides->horizontal.size(), 2u);
-    EXPECT_EQ(a.guides->horizontal[0].a, 700);
-    EXPECT_EQ(a.guides->horizontal[1].a, -20);
+    // Each guide value is the item of a new stem (0, 21) with its first value read.
+    const std::vector<std::pair<int, int>> horizontalGuides = {{700, 21}, {-20, 21}};
+    ASSERT_EQ(a.guides->horizontal.size(), horizontalGuides.size());
+    for (size_t i = 0; i < horizontalGuides.size(); ++i) {
+        EXPECT_EQ(a.guides->horizontal[i].a, horizontalGuides[i].first) << i;
+        EXPECT_EQ(a.guides->horizontal[i].b, horizontalGuides[i].second) << i;
+    }
     ASSERT_EQ(a.guides->vertical.size(), 1u);
     EXPECT_EQ(a.guides->vertical[0].a, 250);
+    EXPECT_EQ(a.guides->vertical[0].b, 21);
     // The glyph's own stems, then those it gives by number into the shared
     // lists, moved by its offsets.
     ASSERT_NE(a.hints, nullptr);
@@ -203,7 +208,7 @@ TEST(ZNBOldFixture, TheReaderTakesEveryPartOfAnIndependentlyWrittenFile)
     // number 65, which is glyph 0 now.
     const GLYPH& swash = *font->GetGlyph(1);
     EXPECT_STREQ(swash.name, "A.swash");
-    EXPECT_EQ(swash.advances[0].x, 600);
+    EXPECT_EQ(swash.advances[0].x, 600) << "an offset without a width";
     ASSERT_NE(swash.components, nullptr);
     ASSERT_EQ(swash.components->size(), 1u);
     const COMPONENT& c = swash.components->at(0);
