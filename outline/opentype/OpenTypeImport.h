@@ -35,9 +35,12 @@ public:
     // defaults): one master, without axes or named instances.
     bool atInstance = false;
     std::vector<std::pair<OTTAG, double>> instance;
+    // The face read from a font collection ('ttcf'), counting from 0.
+    int32_t face = 0;
 };
 
-// 0 on success; kOTErrDirectory (-2) for a bad directory, kOTErrNoSource
+// 0 on success; kOTErrDirectory (-2) for a bad directory (also a collection
+// without the reader's face, or whose header does not fit), kOTErrNoSource
 // (-3) without a stream; -1 for unreadable outlines, vertical metrics (a
 // CFF font's vhea or vmtx cut short) or variation tables; 1 for a font
 // without outlines the import reads; 2 for a TrueType font of more than
