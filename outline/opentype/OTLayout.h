@@ -335,7 +335,8 @@ public:
     // Reads one whole GPOS (kind 1) or GSUB (kind 2) table: lookups, features,
     // scripts. 0, or the code of the first failure.
     int32_t ReadLayoutTable(const uint8_t* bytes, uint32_t length, uint16_t kind, FONT* font);
-    // Reads the GlyphClassDef and MarkAttachClassDef of a GDEF table.
+    // Reads the GlyphClassDef and MarkAttachClassDef of a GDEF table. On a
+    // failure (its code) neither stays: the layout has no glyph classes.
     int32_t ReadGDEF(const uint8_t* bytes, uint32_t length, FONT* font);
     // After ReadGDEF: the glyph classes, attachment points (anchors named
     // "x" and the point number) and ligature carets into the glyphs' anchor
