@@ -3,6 +3,7 @@
 // file of its own: it imports the whole font, gives the font's full name,
 // and attaches the font's embedded bitmaps to the glyphs of another font
 // through the character map.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
