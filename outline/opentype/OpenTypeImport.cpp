@@ -31,14 +31,15 @@
 namespace {
 
 // A glyph's post name as a glyph name: a glyph other than the first on
-// standard entry 0 is "null"; separators and signs that glyph names cannot
-// hold become "_", and a name that starts with a digit gets "_" in front.
+// standard entry 0 (".notdef") has none, so that cmap or its index names
+// it; separators and signs that glyph names cannot hold become "_", and a
+// name that starts with a digit gets "_" in front.
 std::string PostGlyphName(const postTABLE& post, int32_t g)
 {
     std::string name = post.GetGlyphName(g);
     const auto& entries = post.GetNames();
     if (g > 0 && size_t(g) < entries.size() && !entries[size_t(g)].HasOwnName() && entries[size_t(g)].GetIndex() == 0)
-        return "null";
+        return std::string();
     if (name.size() > 255)
         name.resize(255);
     for (char& c : name)

@@ -44,9 +44,10 @@ public:
 // (-3) without a stream; -1 for unreadable outlines, vertical metrics (a
 // CFF font's vhea or vmtx cut short) or variation tables; 1 for a font
 // without outlines the import reads; 2 for a TrueType font of more than
-// 1000 glyphs that kTTRefuseLarge refuses. With a layout container, a
-// layout table that cannot be read gives its layout code (kOTErrPastEnd for
-// a read past its end, kOTErrFormat, kOTErrCounts).
+// 1000 glyphs that kTTRefuseLarge refuses. With a layout container, a GPOS
+// or GSUB table that cannot be read gives its layout code (kOTErrPastEnd
+// for a read past its end, kOTErrFormat, kOTErrCounts); a damaged GDEF or
+// 'kern' table ends only its own step.
 // Options: the TrueType reader's bits (TTReaderOptions.h; a CFF font takes
 // only the kept tables of them); any of 0x0E (the outlines are to be
 // changed) skips the variation tables of TrueType outlines. CFF2 outlines
