@@ -1,6 +1,8 @@
 // Reading every glyph's outline of real outline fonts beside FreeType in the
 // same run: TrueType (DejaVu and Liberation), CFF (the URW base35 OpenType
-// fonts) and Type 1 (the URW base35 Type 1 fonts), each from memory.
+// fonts) and Type 1 (the URW base35 Type 1 fonts), each from memory; a mix
+// of Noto TrueType, TeX Gyre OpenType and Latin Modern Type 1 fonts; and the
+// CID-keyed CFF of Noto Sans CJK (the first face of its collection).
 //
 // FreeType's side opens each font, loads every glyph unscaled
 // (FT_LOAD_NO_SCALE) and decomposes its outline (FT_Outline_Decompose).
@@ -22,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -73,6 +76,14 @@ FontSet Folder(const fs::path& dir, const std::string& extension)
     return fonts;
 }
 
+FontSet Files(const std::vector<std::string>& paths)
+{
+    FontSet out;
+    for (const std::string& p : paths)
+        out.push_back(ReadAll(p));
+    return out;
+}
+
 const FontSet& TrueTypeFonts()
 {
     static const FontSet fonts = [] {
@@ -97,6 +108,56 @@ const FontSet& CffFonts()
 const FontSet& Type1Fonts()
 {
     static const FontSet fonts = Folder("/usr/share/fonts/type1/urw-base35", ".t1");
+    return fonts;
+}
+
+const std::string kNoto = "/usr/share/fonts/truetype/noto/";
+const std::string kGyre = "/usr/share/texmf/fonts/opentype/public/tex-gyre/";
+const std::string kLatinModern = "/usr/share/texmf/fonts/type1/public/lm/";
+
+const FontSet& MixNotoFonts()
+{
+    static const FontSet fonts =
+        Files({kNoto + "NotoSans-Regular.ttf", kNoto + "NotoSerif-Bold.ttf", kNoto + "NotoSansArabic-Regular.ttf",
+               kNoto + "NotoSansDevanagari-Regular.ttf", kNoto + "NotoSansThai-Regular.ttf",
+               kNoto + "NotoSansHebrew-Regular.ttf", kNoto + "NotoSansSymbols-Regular.ttf",
+               kNoto + "NotoSansMath-Regular.ttf"});
+    return fonts;
+}
+
+const FontSet& MixGyreFonts()
+{
+    static const FontSet fonts =
+        Files({kGyre + "texgyretermes-regular.otf", kGyre + "texgyretermes-bolditalic.otf",
+               kGyre + "texgyreheros-regular.otf", kGyre + "texgyreheroscn-bold.otf",
+               kGyre + "texgyrepagella-regular.otf", kGyre + "texgyreschola-italic.otf",
+               kGyre + "texgyrebonum-bold.otf", kGyre + "texgyrecursor-regular.otf"});
+    return fonts;
+}
+
+const FontSet& MixType1Fonts()
+{
+    static const FontSet fonts =
+        Files({kLatinModern + "lmr10.pfb", kLatinModern + "lmr17.pfb", kLatinModern + "lmbx12.pfb",
+               kLatinModern + "lmri10.pfb", kLatinModern + "lmss10.pfb", kLatinModern + "lmtt10.pfb",
+               kLatinModern + "lmcsc10.pfb", kLatinModern + "lmmi10.pfb"});
+    return fonts;
+}
+
+const FontSet& MixFonts()
+{
+    static const FontSet fonts = [] {
+        FontSet out;
+        for (const FontSet* set : {&MixNotoFonts(), &MixGyreFonts(), &MixType1Fonts()})
+            out.insert(out.end(), set->begin(), set->end());
+        return out;
+    }();
+    return fonts;
+}
+
+const FontSet& CjkFonts()
+{
+    static const FontSet fonts = Files({"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"});
     return fonts;
 }
 
@@ -237,6 +298,10 @@ bool ReadCffOutlines(const Bytes& bytes)
     TTF_FILE_RAM stream(static_cast<const void*>(bytes.data()), static_cast<int64_t>(bytes.size()));
     OTF_READER reader;
     reader.source = &stream;
+    // A collection: its first face.
+    if (bytes.size() >= 16 && std::memcmp(bytes.data(), "ttcf", 4) == 0)
+        reader.fontOffset = int32_t(uint32_t(bytes[12]) << 24 | uint32_t(bytes[13]) << 16 |
+                                    uint32_t(bytes[14]) << 8 | bytes[15]);
     try
     {
         reader.ReadDirectory();
@@ -265,11 +330,32 @@ bool ReadType1(const Bytes& bytes)
     return ok;
 }
 
+// Any of the three kinds, told by its first bytes.
+bool ReadAnyOutlines(const Bytes& bytes)
+{
+    if (bytes.size() >= 2 && ((bytes[0] == 0x80 && bytes[1] == 1) || (bytes[0] == '%' && bytes[1] == '!')))
+        return ReadType1(bytes);
+    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OTTO", 4) == 0)
+        return ReadCffOutlines(bytes);
+    return ReadTrueTypeOutlines(bytes);
+}
+
 void BM_TrueTypeOutlines(benchmark::State& state) { VersusFreeType(state, TrueTypeFonts(), ReadTrueTypeOutlines); }
 void BM_TrueTypeImport(benchmark::State& state) { VersusFreeType(state, TrueTypeFonts(), ImportOpenType); }
 void BM_CffOutlines(benchmark::State& state) { VersusFreeType(state, CffFonts(), ReadCffOutlines); }
 void BM_CffImport(benchmark::State& state) { VersusFreeType(state, CffFonts(), ImportOpenType); }
 void BM_Type1Read(benchmark::State& state) { VersusFreeType(state, Type1Fonts(), ReadType1); }
+void BM_MixOutlines(benchmark::State& state) { VersusFreeType(state, MixFonts(), ReadAnyOutlines); }
+void BM_MixNotoOutlines(benchmark::State& state) { VersusFreeType(state, MixNotoFonts(), ReadTrueTypeOutlines); }
+void BM_MixGyreOutlines(benchmark::State& state) { VersusFreeType(state, MixGyreFonts(), ReadCffOutlines); }
+void BM_MixType1Read(benchmark::State& state) { VersusFreeType(state, MixType1Fonts(), ReadType1); }
+void BM_MixImport(benchmark::State& state)
+{
+    VersusFreeType(state, MixFonts(), [](const Bytes& b) {
+        return b.size() >= 2 && (b[0] == 0x80 || b[0] == '%') ? ReadType1(b) : ImportOpenType(b);
+    });
+}
+void BM_CjkCffOutlines(benchmark::State& state) { VersusFreeType(state, CjkFonts(), ReadCffOutlines); }
 } // namespace
 
 BENCHMARK(BM_TrueTypeOutlines)->Unit(benchmark::kMillisecond);
@@ -277,3 +363,9 @@ BENCHMARK(BM_TrueTypeImport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CffOutlines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CffImport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Type1Read)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MixOutlines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MixNotoOutlines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MixGyreOutlines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MixType1Read)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MixImport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CjkCffOutlines)->Unit(benchmark::kMillisecond);

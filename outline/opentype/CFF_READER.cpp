@@ -115,17 +115,6 @@ const char* CFFStandardString(const CFF_INDEX& strings, int32_t sid, std::vector
 }
 
 // ---------------------------------------------------------------- stack
-int32_t CFF_READER::Push(int32_t integer, double real)
-{
-    if (depth >= StackLimit() || depth >= int32_t(stack.size()))
-        return kCFFErrOverflow;
-    Operand& o = stack[size_t(depth)];
-    o.i = integer;
-    o.r = real;
-    std::fill(o.m, o.m + std::clamp(masters, 1, int32_t(kMaxMasters)), real);
-    return ++depth;
-}
-
 int32_t CFF_READER::PushReal(double x) { return Push(ToInt(x), x); }
 
 int32_t CFF_READER::PushOperand(const Operand& o)

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "outline/engine/GLYPHHINTS.h"
+
 class FONT;
 class GLYPH;
 class TTF_FILE;
@@ -93,7 +95,18 @@ public:
     CFF_READER() : stack(size_t(kCFF2StackSize)) {}
 
     // Stack.
-    int32_t Push(int32_t integer, double real);
+    int32_t Push(int32_t integer, double real)
+    {
+        if (depth >= StackLimit() || depth >= int32_t(stack.size()))
+            return kCFFErrOverflow;
+        Operand& o = stack[size_t(depth)];
+        o.i = integer;
+        o.r = real;
+        const int32_t n = masters < 1 ? 1 : masters > kMaxMasters ? kMaxMasters : masters;
+        for (int32_t j = 0; j < n; ++j)
+            o.m[j] = real;
+        return ++depth;
+    }
     int32_t PushInt(int32_t v) { return Push(v, v); }
     int32_t PushReal(double x);
     int32_t Pop(int32_t& integer, double& real);
@@ -160,7 +173,21 @@ public:
     std::vector<std::vector<std::vector<double>>> regionScalars;
     int32_t vsindex = 0;
 
+    // What one glyph program draws, gathered and added to its glyph when the
+    // program ends: the packed nodes (while they fit the glyph), the stems
+    // and the hint replacement marks.
+    std::vector<uint8_t> nodeBytes;
+    int32_t nodeCount = 0;
+    int32_t lastNodeOffset = -1;
+    int32_t nodeRoom = 0;
+    bool nodesCut = false;
+    std::vector<ITEM4A> hStemItems;
+    std::vector<ITEM4A> vStemItems;
+    std::vector<ITEM6A> marks;
+
 private:
+    void BeginGlyph(const GLYPH* glyph);
+    void EndGlyph(GLYPH* glyph);
     void ApplyWidth(GLYPH* glyph);
     int32_t Stems(GLYPH* glyph, bool horizontal);
     int32_t HintMask(GLYPH* glyph, bool keep);

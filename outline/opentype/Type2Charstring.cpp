@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
+#include "outline/engine/CONTOUR.h"
 #include "outline/engine/GLYPH.h"
 #include "outline/engine/GLYPHHINTS.h"
 #include "outline/opentype/CFF_READER.h"
@@ -34,22 +36,33 @@ struct Pen
 {
     using V = const double*;
     GLYPH* glyph;
+    CFF_READER* reader;
     int32_t masters;
     double* x;
     double* y;
 
+    // The node goes to the reader's gathered nodes; a glyph that cannot grow
+    // to hold it drops it and every later node.
     void Append(uint16_t header, int32_t count, const double (*px)[CFF_READER::kMaxMasters],
                 const double (*py)[CFF_READER::kMaxMasters]) const
     {
-        if (!glyph)
+        if (!glyph || reader->nodesCut)
             return;
-        SPOINT points[3 * CFF_READER::kMaxMasters];
+        const int32_t size = 2 + 4 * count * masters;
+        std::vector<uint8_t>& bytes = reader->nodeBytes;
+        const size_t at = bytes.size();
+        if (int64_t(at) + size > reader->nodeRoom) {
+            reader->nodesCut = true;
+            return;
+        }
+        bytes.resize(at + size_t(size));
+        uint8_t* node = bytes.data() + at;
+        Node::SetHeader(node, header);
         for (int32_t k = 0; k < count; ++k)
             for (int32_t j = 0; j < masters; ++j)
-                points[k * masters + j] = SPOINT{Clamp16(px[k][j]), Clamp16(py[k][j])};
-        NODEBUF node;
-        node.Set(masters, header, points);
-        glyph->AppendNode(node.bytes); // a contour that cannot grow drops the node
+                Node::SetPoint(node, 1, k * masters + j, 0, SPOINT{Clamp16(px[k][j]), Clamp16(py[k][j])});
+        reader->lastNodeOffset = int32_t(at);
+        ++reader->nodeCount;
     }
     void Move(V dx, V dy) const
     {
@@ -117,7 +130,7 @@ int32_t CFF_READER::Stems(GLYPH* glyph, bool horizontal)
     if (glyph) {
         if (!glyph->hints)
             glyph->hints = new GLYPHHINTS(masters);
-        std::vector<ITEM4A>& list = horizontal ? glyph->hints->horizontal : glyph->hints->vertical;
+        std::vector<ITEM4A>& list = horizontal ? hStemItems : vStemItems;
         double edge[kMaxMasters] = {}, width[kMaxMasters] = {};
         for (int32_t k = first; k + 1 < depth; k += 2)
             for (int32_t j = 0; j < masters; ++j) {
@@ -144,8 +157,7 @@ int32_t CFF_READER::HintMask(GLYPH* glyph, bool keep)
     if (cursorEnd - cursorPos < bytes)
         return kCFFErrEnd;
     if (keep && glyph->hints) {
-        std::vector<ITEM6A>& marks = glyph->hints->replacement;
-        marks.push_back(ITEM6A{255, glyph->count});
+        marks.push_back(ITEM6A{255, glyph->count + nodeCount});
         for (int32_t b = 0; b < bytes * 8 && b < hStems + vStems; ++b)
             if (cursorData[cursorPos + b / 8] & (0x80 >> (b % 8)))
                 marks.push_back(b < hStems ? ITEM6A{1, b} : ITEM6A{2, b - hStems});
@@ -324,7 +336,37 @@ int32_t CFF_READER::RunGlyphCharstring(GLYPH* glyph, const uint8_t* charstring, 
         for (int32_t j = 0; j < glyph->masters; ++j)
             glyph->advances[j].x = known ? Clamp16(dicts[size_t(currentDict)].defaultWidth) : 0;
     SetCursor(charstring, 0, length);
-    return RunType2Charstring(glyph);
+    BeginGlyph(glyph);
+    const int32_t r = RunType2Charstring(glyph);
+    EndGlyph(glyph);
+    return r;
+}
+
+void CFF_READER::BeginGlyph(const GLYPH* glyph)
+{
+    nodeBytes.clear();
+    nodeCount = 0;
+    lastNodeOffset = -1;
+    nodesCut = glyph && glyph->error != 0;
+    nodeRoom = glyph ? kContourMaxBytes - glyph->used : 0;
+    hStemItems.clear();
+    vStemItems.clear();
+    marks.clear();
+}
+
+void CFF_READER::EndGlyph(GLYPH* glyph)
+{
+    if (!glyph)
+        return;
+    if (nodeCount > 0 && !glyph->AppendNodes(nodeBytes.data(), int32_t(nodeBytes.size()), nodeCount, lastNodeOffset))
+        nodesCut = true;
+    if (nodesCut && glyph->error == 0)
+        glyph->error = kContourNoMemory;
+    if (glyph->hints) {
+        glyph->hints->horizontal.insert(glyph->hints->horizontal.end(), hStemItems.begin(), hStemItems.end());
+        glyph->hints->vertical.insert(glyph->hints->vertical.end(), vStemItems.begin(), vStemItems.end());
+        glyph->hints->replacement.insert(glyph->hints->replacement.end(), marks.begin(), marks.end());
+    }
 }
 
 int32_t CFF_READER::RunType2Charstring(GLYPH* glyph)
@@ -333,7 +375,7 @@ int32_t CFF_READER::RunType2Charstring(GLYPH* glyph)
         done = 1;
         return -1;
     }
-    const Pen pen{glyph, masters, pointX, pointY};
+    const Pen pen{glyph, this, masters, pointX, pointY};
     auto at = [this](int32_t k) -> const double* { return stack[size_t(k)].m; };
     for (;;) {
         if (++budget > kOperatorBudget)
