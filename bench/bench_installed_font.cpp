@@ -83,7 +83,7 @@ void BM_InstalledFontImportDejaVu16(benchmark::State& state)
     InstalledFontEntry entry;
     entry.type = 4;
     entry.file = kDejaVu;
-    double ours = 0, theirs = 0;
+    double ours = 0, theirs = 0, reading = 0;
     for (auto _ : state)
     {
         InstalledFontSettings settings;
@@ -92,6 +92,7 @@ void BM_InstalledFontImportDejaVu16(benchmark::State& state)
         settings.resolutionX = settings.resolutionY = 96;
         const double start = CpuSeconds();
         std::unique_ptr<InstalledFontData> data = ReadInstalledFont(entry, settings);
+        reading += CpuSeconds() - start;
         std::unique_ptr<CBmpFont> font = BuildInstalledFontSize(data.get(), settings, 0);
         benchmark::DoNotOptimize(font.get());
         ours += CpuSeconds() - start;
@@ -100,6 +101,9 @@ void BM_InstalledFontImportDejaVu16(benchmark::State& state)
         state.ResumeTiming();
     }
     Report(state, ours, theirs);
+    // The share of the reading (FreeType's loads) and of the building.
+    state.counters["read_vs_freetype"] = theirs > 0 ? reading / theirs : 0;
+    state.counters["build_vs_freetype"] = theirs > 0 ? (ours - reading) / theirs : 0;
 }
 
 void BM_HeldOutlineFontDejaVu16(benchmark::State& state)

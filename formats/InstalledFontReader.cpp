@@ -105,44 +105,114 @@ InstalledTextMetrics TextMetrics(FT_Face face, int32_t ppem)
     return m;
 }
 
-// Collects the outline points of the loaded glyph, integer parts only, as
-// COutlineContour::AddSegment lists them; the list is kept from glyph to glyph.
+// The outline points of a loaded glyph, integer parts only, as
+// COutlineContour::AddSegment lists them: FreeType's decomposition of the
+// outline into moves, lines and curves (FT_Outline_Decompose), walked here
+// without a call per segment. The list is kept from glyph to glyph.
 struct OutlineSink
 {
     std::vector<SOutlinePoint> points;
-    static int32_t Whole(FT_Pos v) { return static_cast<int32_t>(v >> 6); }
-    void Add(uint8_t type, const FT_Vector* v)
+
+    void Add(uint8_t type, FT_Pos x, FT_Pos y)
     {
         SOutlinePoint p;
         p.type = type;
-        p.x = Whole(v->x);
-        p.y = Whole(v->y);
+        p.x = static_cast<int32_t>(x >> 6);
+        p.y = static_cast<int32_t>(y >> 6);
         points.push_back(p);
     }
-    static int Move(const FT_Vector* to, void* user)
+    void Conic(const FT_Vector& control, FT_Pos x, FT_Pos y)
     {
-        static_cast<OutlineSink*>(user)->Add(kOutlineMove, to);
-        return 0;
+        Add(kOutlineOffCurve, control.x, control.y);
+        Add(kOutlineLine, x, y);
     }
-    static int Line(const FT_Vector* to, void* user)
+    // False for an outline FreeType's decomposition refuses.
+    bool Take(const FT_Outline& outline)
     {
-        static_cast<OutlineSink*>(user)->Add(kOutlineLine, to);
-        return 0;
-    }
-    static int Conic(const FT_Vector* control, const FT_Vector* to, void* user)
-    {
-        auto* sink = static_cast<OutlineSink*>(user);
-        sink->Add(kOutlineOffCurve, control);
-        sink->Add(kOutlineLine, to);
-        return 0;
-    }
-    static int Cubic(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user)
-    {
-        auto* sink = static_cast<OutlineSink*>(user);
-        sink->Add(kOutlineCurve, to);
-        sink->Add(kOutlineCurve, c1);
-        sink->Add(kOutlineCurve, c2);
-        return 0;
+        points.clear();
+        if (outline.n_points > 0)
+            points.reserve(static_cast<size_t>(outline.n_points) * 2 + static_cast<size_t>(outline.n_contours));
+        int32_t last = -1;
+        for (int32_t n = 0; n < outline.n_contours; ++n)
+        {
+            const int32_t first = last + 1;
+            last = outline.contours[n];
+            if (last < first || last >= outline.n_points)
+                return false;
+            const FT_Vector* pts = outline.points;
+            const auto tag = [&](int32_t i) { return FT_CURVE_TAG(outline.tags[i]); };
+            int32_t limit = last;
+            FT_Vector start = pts[first];
+            const FT_Vector end = pts[last];
+            if (tag(first) == FT_CURVE_TAG_CUBIC)
+                return false;
+            int32_t i = first;
+            if (tag(first) == FT_CURVE_TAG_CONIC)
+            {
+                // Starts at the last point when it is on the curve, else midway.
+                if (tag(last) == FT_CURVE_TAG_ON)
+                {
+                    start = end;
+                    --limit;
+                }
+                else
+                {
+                    start.x = (start.x + end.x) / 2;
+                    start.y = (start.y + end.y) / 2;
+                }
+                --i;
+            }
+            Add(kOutlineMove, start.x, start.y);
+            bool closed = false;
+            while (i < limit && !closed)
+            {
+                ++i;
+                const int t = tag(i);
+                if (t == FT_CURVE_TAG_ON)
+                {
+                    Add(kOutlineLine, pts[i].x, pts[i].y);
+                    continue;
+                }
+                if (t == FT_CURVE_TAG_CONIC)
+                {
+                    FT_Vector control = pts[i];
+                    for (;;)
+                    {
+                        if (i >= limit)
+                        {
+                            Conic(control, start.x, start.y);
+                            closed = true;
+                            break;
+                        }
+                        ++i;
+                        const FT_Vector v = pts[i];
+                        const int u = tag(i);
+                        if (u == FT_CURVE_TAG_ON)
+                        {
+                            Conic(control, v.x, v.y);
+                            break;
+                        }
+                        if (u != FT_CURVE_TAG_CONIC)
+                            return false;
+                        Conic(control, (control.x + v.x) / 2, (control.y + v.y) / 2);
+                        control = v;
+                    }
+                    continue;
+                }
+                // Two cubic controls, then the end (the start when the contour ends).
+                if (i + 1 > limit || tag(i + 1) != FT_CURVE_TAG_CUBIC)
+                    return false;
+                i += 2;
+                const FT_Vector to = i <= limit ? pts[i] : start;
+                Add(kOutlineCurve, to.x, to.y);
+                Add(kOutlineCurve, pts[i - 2].x, pts[i - 2].y);
+                Add(kOutlineCurve, pts[i - 1].x, pts[i - 1].y);
+                closed = i > limit;
+            }
+            if (!closed)
+                Add(kOutlineLine, start.x, start.y);
+        }
+        return true;
     }
 };
 
@@ -311,11 +381,6 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
     // Outlines at an em of 1000 units, unhinted.
     if (settings.outlines && scalable && FT_Set_Pixel_Sizes(face.face, 0, kEm) == 0)
     {
-        FT_Outline_Funcs funcs{};
-        funcs.move_to = &OutlineSink::Move;
-        funcs.line_to = &OutlineSink::Line;
-        funcs.conic_to = &OutlineSink::Conic;
-        funcs.cubic_to = &OutlineSink::Cubic;
         OutlineSink sink;
         for (int32_t g = 0; g < count; ++g)
         {
@@ -323,8 +388,7 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
             if (FT_Load_Glyph(face.face, static_cast<FT_UInt>(g), FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
                 face.face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
                 continue;
-            sink.points.clear();
-            if (FT_Outline_Decompose(&face.face->glyph->outline, &funcs, &sink) != 0)
+            if (!sink.Take(face.face->glyph->outline))
             {
                 glyph.outline.Clear();
                 continue;

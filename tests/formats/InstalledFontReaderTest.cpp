@@ -4,6 +4,7 @@
 // the settings that are refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <new>
@@ -186,6 +187,69 @@ TEST(InstalledFontReader, DejaVuSansAt12PointsEqualsFontToolsAndFreeType)
         // Outlines at the 1000-unit em came along.
         const CGlyph* a = font->GetGlyph(ref.unicodes.empty() ? 0 : 36);
         ASSERT_TRUE(a && a->HasOutline());
+    }
+}
+
+// Every glyph's outline kept at the 1000-unit em equals FreeType's own
+// decomposition of the glyph loaded unhinted at 1000 pixels (freetype-py):
+// TrueType with quadratic runs and composites, CFF and Type 1 cubics.
+TEST(InstalledFontReader, KeptOutlinesEqualFreeTypesDecomposition)
+{
+    const std::vector<std::pair<fs::path, int>> fonts = {
+        {kDejaVu, 4},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSerif-BoldItalic.ttf", 4},
+        {"/usr/share/fonts/opentype/urw-base35/C059-BdIta.otf", 4},
+        {"/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1", 2},
+    };
+    for (const auto& [file, type] : fonts)
+    {
+        SCOPED_TRACE(file.string());
+        ASSERT_TRUE(fs::exists(file));
+        std::string out;
+        const std::string script = std::string(PM_SOURCE_DIR) + "/tests/formats/tools/freetype_outlines.py";
+        ASSERT_EQ(pmtest::RunCommand("/usr/bin/python3 " + script + " " + file.string(), &out), 0);
+        std::map<int, std::vector<SOutlinePoint>> expected;
+        std::istringstream in(out);
+        for (std::string line; std::getline(in, line);)
+        {
+            std::istringstream f(line);
+            std::string tag;
+            int gid = 0;
+            f >> tag >> gid;
+            std::vector<SOutlinePoint>& list = expected[gid];
+            for (int kind = 0, x = 0, y = 0; f >> kind >> x >> y;)
+            {
+                SOutlinePoint p;
+                p.type = static_cast<uint8_t>(kind);
+                p.x = x;
+                p.y = y;
+                list.push_back(p);
+            }
+        }
+        InstalledFontEntry entry = Entry(file);
+        entry.type = type;
+        InstalledFontSettings settings = Settings(1, 1);
+        std::unique_ptr<InstalledFontData> data = ReadInstalledFont(entry, settings);
+        ASSERT_TRUE(data);
+        ASSERT_GT(expected.size(), 200u);
+        ASSERT_GE(data->glyphs.size(), expected.size());
+        int wrong = 0, curves = 0;
+        for (const auto& [gid, points] : expected)
+        {
+            const std::vector<SOutlinePoint>& got = data->glyphs[static_cast<size_t>(gid)].outline.Points();
+            const bool same = got.size() == points.size() &&
+                              std::equal(got.begin(), got.end(), points.begin(), [](const auto& a, const auto& b) {
+                                  return a.type == b.type && a.x == b.x && a.y == b.y;
+                              });
+            curves += std::count_if(got.begin(), got.end(), [](const SOutlinePoint& p) {
+                return p.type == kOutlineCurve || p.type == kOutlineOffCurve;
+            }) > 0;
+            if (!same && ++wrong < 5)
+                ADD_FAILURE() << "outline of glyph " << gid << ": " << got.size() << " points, FreeType "
+                              << points.size();
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(curves, 100);
     }
 }
 
