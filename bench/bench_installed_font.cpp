@@ -76,6 +76,36 @@ void BM_FreeTypeRenderDejaVu16(benchmark::State& state)
         FreeTypeSeconds();
 }
 
+// What the outline layer asks of FreeType on its own: every glyph loaded
+// unhinted at an em of 1000 pixels (state.range(0) 0), or unscaled (1),
+// beside FreeType's rendering at 16 pixels. The layer cannot cost less.
+void BM_FreeTypeOutlineLoadDejaVu(benchmark::State& state)
+{
+    const FT_Int32 flags = state.range(0) ? FT_LOAD_NO_SCALE : (FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP);
+    double ours = 0, theirs = 0;
+    for (auto _ : state)
+    {
+        const double start = CpuSeconds();
+        FT_Library library = nullptr;
+        FT_Face face = nullptr;
+        if (FT_Init_FreeType(&library) == 0 && FT_New_Face(library, kDejaVu, 0, &face) == 0)
+        {
+            FT_Set_Pixel_Sizes(face, 0, 1000);
+            for (FT_Long g = 0; g < face->num_glyphs; ++g)
+                if (FT_Load_Glyph(face, FT_UInt(g), flags) == 0)
+                    benchmark::DoNotOptimize(face->glyph->outline.points);
+            FT_Done_Face(face);
+        }
+        if (library)
+            FT_Done_FreeType(library);
+        ours += CpuSeconds() - start;
+        state.PauseTiming();
+        theirs += FreeTypeSeconds();
+        state.ResumeTiming();
+    }
+    Report(state, ours, theirs);
+}
+
 // state.range(0): 1 when each glyph keeps its outline.
 void BM_InstalledFontImportDejaVu16(benchmark::State& state)
 {
@@ -163,6 +193,7 @@ void BM_HeldOutlineRenderDejaVu16(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_FreeTypeRenderDejaVu16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FreeTypeOutlineLoadDejaVu)->ArgName("unscaled")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InstalledFontImportDejaVu16)->ArgName("outlines")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeldOutlineFontDejaVu16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeldOutlineReadDejaVu)->Unit(benchmark::kMillisecond);
