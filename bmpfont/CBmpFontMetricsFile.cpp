@@ -64,13 +64,11 @@ METRICSFILE* CBmpFont::BuildMetricsFile() const
 {
     auto* file = new METRICSFILE(false);
     file->encoding.Clear();
-    // The encoding built below is the font's own: the writers place the
-    // glyphs by it, not by the standard encoding's names.
-    file->encodingId = 0;
     const CFontDimensions& dim = GetDimensions();
     const int16_t pixels = dim.GetPixelSize(false);
     const double s = pixels > 0 ? static_cast<double>(file->info.unitsPerEm) / pixels : 0.0;
 
+    bool named = false;
     for (int32_t code = 0; code < 256; ++code) {
         const std::string name = CodeToGlyphName(code);
         if (name.empty())
@@ -87,10 +85,16 @@ METRICSFILE* CBmpFont::BuildMetricsFile() const
             found = FindGlyphByName(name.c_str(), true);
         if (const CGlyph* g = found.glyph >= 0 ? GetGlyph(found.glyph) : nullptr) {
             const std::string own = g->GetName();
-            if (!own.empty())
+            if (!own.empty()) {
                 file->encoding.SetName(code, own.c_str());
+                named = true;
+            }
         }
     }
+    // The writers place the glyphs by the font's own encoding where it has
+    // one; a font without one keeps the standard encoding's names.
+    if (named)
+        file->encodingId = 0;
     FillMetricsFileInfo(*file);
     file->defaultCharacter = ".notdef";
     if (GetNaming().DEFAULT_CHAR != 0xFFFF) {

@@ -15,6 +15,19 @@
 #include "core/LDocument.h"
 #include "fontdoc/CFamilyDocument.h"
 
+QAction* FindMenuAction(QMenu* menu, UINT id)
+{
+    for (QAction* a : menu->actions()) {
+        if (a->menu()) {
+            if (QAction* found = FindMenuAction(a->menu(), id))
+                return found;
+        } else if (!a->isSeparator() && a->data().toUInt() == id) {
+            return a;
+        }
+    }
+    return nullptr;
+}
+
 TestPixmarque::TestPixmarque()
 {
     TestApp();

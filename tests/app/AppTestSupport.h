@@ -6,13 +6,16 @@
 #include <string>
 #include <vector>
 
+#include <QAction>
 #include <QApplication>
 #include <QImage>
+#include <QMenu>
 
 #include "app/application/CPixmarque.h"
 #include "core/AppServices.h"
 #include "fontdoc/CFontDocServices.h"
 #include "fontdoc/CFontDocument.h"
+#include "platform/PlatformTypes.h"
 #include "tests/common/WindowTestSupport.h"
 
 // An application object with its settings in a temporary file; Start() runs
@@ -35,6 +38,9 @@ private:
 
 // Gives the application a settings file with this text.
 void UseSettings(TestPixmarque& t, const std::string& text);
+
+// The item of this command in the menu or its submenus; null when none.
+QAction* FindMenuAction(QMenu* menu, UINT id);
 
 // Delivers posted events and deferred deletions, a few rounds.
 void PumpAppEvents();

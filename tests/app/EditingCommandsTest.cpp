@@ -105,21 +105,6 @@ std::vector<std::string> Mirrored(std::vector<std::string> rows)
     return rows;
 }
 
-QAction* FindIn(QMenu* menu, UINT id)
-{
-    for (QAction* a : menu->actions())
-    {
-        if (a->menu())
-        {
-            if (QAction* found = FindIn(a->menu(), id))
-                return found;
-        }
-        else if (!a->isSeparator() && a->data().toUInt() == id)
-            return a;
-    }
-    return nullptr;
-}
-
 QAction* TopMenu(QMenuBar* bar, const QString& text)
 {
     for (QAction* a : bar->actions())
@@ -132,7 +117,7 @@ QAction* TopMenu(QMenuBar* bar, const QString& text)
 QMenu* ShownMenuWith(UINT id)
 {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* menu = qobject_cast<QMenu*>(w); menu && menu->isVisible() && FindIn(menu, id))
+        if (auto* menu = qobject_cast<QMenu*>(w); menu && menu->isVisible() && FindMenuAction(menu, id))
             return menu;
     return nullptr;
 }
@@ -221,7 +206,7 @@ protected:
     {
         for (QAction* top : main->MainWindow()->menuBar()->actions())
             if (top->menu())
-                if (QAction* a = FindIn(top->menu(), id))
+                if (QAction* a = FindMenuAction(top->menu(), id))
                     return a;
         return nullptr;
     }
@@ -389,11 +374,11 @@ TEST_F(EditingCommands, TheChartsContextMenuRunsTheTransformsOverTheSelection)
     ASSERT_NE(menu, nullptr);
     // The commands the chart's menu lists, each with its enabling.
     for (UINT id : {33002u, 57634u, 57637u, 3401u, 57632u, 32867u, 40539u, 40545u, 33080u, 3410u, 40509u})
-        EXPECT_NE(FindIn(menu, id), nullptr) << id;
+        EXPECT_NE(FindMenuAction(menu, id), nullptr) << id;
     // Copy is there for the selection.
-    EXPECT_TRUE(FindIn(menu, 57634)->isEnabled());
-    EXPECT_TRUE(FindIn(menu, 40501)->isEnabled());
-    FindIn(menu, 40501)->trigger();
+    EXPECT_TRUE(FindMenuAction(menu, 57634)->isEnabled());
+    EXPECT_TRUE(FindMenuAction(menu, 40501)->isEnabled());
+    FindMenuAction(menu, 40501)->trigger();
     menu->close();
     PumpAppEvents();
     EXPECT_EQ(Rows(GlyphOf("F")), Mirrored(f));
@@ -498,10 +483,10 @@ TEST_F(EditingCommands, TheGlyphViewsContextMenuHoldsItsCommands)
     QMenu* menu = ShownMenuWith(40512);
     ASSERT_NE(menu, nullptr);
     for (UINT id : {57634u, 57637u, 57632u, 57642u, 3405u, 3407u, 3409u, 40513u, 40516u, 33026u, 3410u, 40501u})
-        EXPECT_NE(FindIn(menu, id), nullptr) << id;
-    EXPECT_TRUE(FindIn(menu, 57642)->isEnabled());
-    EXPECT_FALSE(FindIn(menu, 3405)->isEnabled()); // no selection
-    FindIn(menu, 40501)->trigger();
+        EXPECT_NE(FindMenuAction(menu, id), nullptr) << id;
+    EXPECT_TRUE(FindMenuAction(menu, 57642)->isEnabled());
+    EXPECT_FALSE(FindMenuAction(menu, 3405)->isEnabled()); // no selection
+    FindMenuAction(menu, 40501)->trigger();
     menu->close();
     PumpAppEvents();
     view->SendMessage(WM_TIMER, kZoomDeferredTimer, 0);

@@ -51,21 +51,6 @@ public:
     int RunSaveCloseDialog(int, const std::string&) override { return kIdOk; }
 };
 
-QAction* FindIn(QMenu* menu, UINT id)
-{
-    for (QAction* a : menu->actions())
-    {
-        if (a->menu())
-        {
-            if (QAction* found = FindIn(a->menu(), id))
-                return found;
-        }
-        else if (!a->isSeparator() && a->data().toUInt() == id)
-            return a;
-    }
-    return nullptr;
-}
-
 class FontInfoCommand : public ::testing::Test
 {
 protected:
@@ -109,7 +94,7 @@ protected:
     {
         for (QAction* top : main->MainWindow()->menuBar()->actions())
             if (top->menu())
-                if (QAction* a = FindIn(top->menu(), id))
+                if (QAction* a = FindMenuAction(top->menu(), id))
                     return a;
         return nullptr;
     }

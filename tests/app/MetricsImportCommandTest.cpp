@@ -48,18 +48,6 @@ public:
     int RunSaveCloseDialog(int, const std::string&) override { return kIdOk; }
 };
 
-QAction* FindIn(QMenu* menu, UINT id)
-{
-    for (QAction* a : menu->actions()) {
-        if (a->menu()) {
-            if (QAction* found = FindIn(a->menu(), id))
-                return found;
-        } else if (!a->isSeparator() && a->data().toUInt() == id)
-            return a;
-    }
-    return nullptr;
-}
-
 class MetricsImportCommand : public ::testing::Test
 {
 protected:
@@ -101,7 +89,7 @@ protected:
         main->UpdateCmdUI();
         for (QAction* top : main->MainWindow()->menuBar()->actions())
             if (top->menu())
-                if (QAction* a = FindIn(top->menu(), kCmdImport))
+                if (QAction* a = FindMenuAction(top->menu(), kCmdImport))
                     return a;
         return nullptr;
     }

@@ -163,9 +163,10 @@ TEST_F(MetricsExportFixture, AfmOfAFontWithNamesOutsideAscii)
     std::filesystem::remove_all(dir);
 }
 
-// A font whose glyphs are named by number (as a CID-keyed font's are) has no
-// character a PFM can hold: Export Metrics to a PFM writes nothing and tells
-// the user why; an AFM holds them all, uncoded.
+// A font whose glyphs are named by number (as a CID-keyed font's are) and
+// carry no character values has no character a PFM can hold: Export Metrics
+// to a PFM writes nothing and tells the user why; an AFM holds them all,
+// uncoded.
 TEST_F(MetricsExportFixture, PfmOfAFontWithoutNamedCharacters)
 {
     LoadGlyphNames();
@@ -175,7 +176,6 @@ TEST_F(MetricsExportFixture, PfmOfAFontWithoutNamedCharacters)
     for (int32_t cid = 1; cid <= 300; ++cid) {
         auto* glyph = new CGlyph(("cid" + std::to_string(cid)).c_str());
         glyph->SetDepth(1);
-        glyph->AddUnicode(0x20 + cid);
         glyph->SetWidths(500, 8);
         font->AppendGlyph(glyph);
     }

@@ -289,9 +289,12 @@ TEST_F(GlyphClipboardTest, DamagedStreamsAreRefusedAndChangeNothing)
         {"name longer than the stream", [](std::vector<uint8_t>& b) { b[4] = 0xFF; b[5] = 0x7F; }},
         {"a box wider than its picture",
          [](std::vector<uint8_t>& b) {
-             // Name "x" (2 + 2 bytes), first value and count (2 + 4), then the width.
-             b[14] = 0xFF;
-             b[15] = 0x7F;
+             // Name "x" (2 + 2 bytes), first value and count (2 + 4), the
+             // code (4) when bit 15 of the name length says there is one,
+             // then the width.
+             const size_t width = (b[5] & 0x80) ? 18 : 14;
+             b[width] = 0xFF;
+             b[width + 1] = 0x7F;
          }},
         {"unicode count beyond the stream",
          [](std::vector<uint8_t>& b) { b[10] = 0xFF; b[11] = 0xFF; b[12] = 0xFF; b[13] = 0x7F; }},
