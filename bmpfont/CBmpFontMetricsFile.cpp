@@ -64,6 +64,9 @@ METRICSFILE* CBmpFont::BuildMetricsFile() const
 {
     auto* file = new METRICSFILE(false);
     file->encoding.Clear();
+    // The encoding built below is the font's own: the writers place the
+    // glyphs by it, not by the standard encoding's names.
+    file->encodingId = 0;
     const CFontDimensions& dim = GetDimensions();
     const int16_t pixels = dim.GetPixelSize(false);
     const double s = pixels > 0 ? static_cast<double>(file->info.unitsPerEm) / pixels : 0.0;
@@ -72,7 +75,16 @@ METRICSFILE* CBmpFont::BuildMetricsFile() const
         const std::string name = CodeToGlyphName(code);
         if (name.empty())
             continue;
-        const GlyphIndexEx found = FindGlyphByName(name.c_str(), true);
+        // By name, else by the code's Unicode value (the standard name of a
+        // value may be one that no glyph carries), else by the name's value.
+        GlyphIndexEx found = FindGlyphByName(name.c_str(), false);
+        if (found.glyph < 0) {
+            const uint16_t value = CodeToUnicode(code);
+            if (value != 0xFFFF)
+                found = FindByUnicode(value);
+        }
+        if (found.glyph < 0)
+            found = FindGlyphByName(name.c_str(), true);
         if (const CGlyph* g = found.glyph >= 0 ? GetGlyph(found.glyph) : nullptr) {
             const std::string own = g->GetName();
             if (!own.empty())
@@ -93,7 +105,9 @@ METRICSFILE* CBmpFont::BuildMetricsFile() const
     file->values.averageWidth = Round(dim.AVERAGE_WIDTH * s);
     file->values.maxAdvance = Round(maxAdvance * s);
     file->values.ascender = Round(dim.FONT_ASCENT * s);
-    file->values.descender = Round(dim.FONT_DESCENT * s);
+    // FONT_DESCENT is a depth below the baseline; a metrics file's
+    // descender is a coordinate, negative below it.
+    file->values.descender = -Round(dim.FONT_DESCENT * s);
     file->values.xHeight = Round(dim.X_HEIGHT * s);
     file->values.capHeight = Round(dim.CAP_HEIGHT * s);
     SRECT box{32767, 32767, -32767, -32767};

@@ -161,6 +161,7 @@ CGlyph::CGlyph(const CGlyph* source, CPixMap* sourceWork, CPixMap* targetWork, b
     {
         SetName(source->mName);
         mUnicodes.Assign(source->mUnicodes);
+        mCode = source->mCode;
         CopyFrom(source, sourceWork, targetWork, copyOutline, skipBitmap);
     }
 }
@@ -333,6 +334,7 @@ void CGlyph::ClearNameAndUnicodes()
 {
     ClearName();
     ClearUnicodes();
+    mCode = -1;
 }
 
 void CGlyph::SetUnicodes(const SUnicodeList& list)
@@ -1387,31 +1389,40 @@ void CGlyph::Read(LStream& stream)
     ReadBitmapAndOutline(stream);
 }
 
+// A glyph with a code sets bit 15 of the name length (names are at most
+// 0x7FFF bytes) and follows its values with the code as an i32; a glyph
+// without one writes the record as it always was.
+constexpr uint16_t kNameLengthHasCode = 0x8000;
+
 void CGlyph::WriteNameAndUnicodes(LStream& stream) const
 {
     size_t n = mName ? std::strlen(mName) : 0;
     if (n > 0x7FFF)
         n = 0x7FFF;
-    PutU16(stream, static_cast<uint16_t>(n));
+    PutU16(stream, static_cast<uint16_t>(n | (HasCode() ? kNameLengthHasCode : 0)));
     if (n)
     {
         PutBytes(stream, mName, static_cast<uint32_t>(n));
         PutU8(stream, 0);
     }
-    uint16_t first = GetFirstUnicode();
+    const uint16_t first = GetFirstUnicode();
     PutU16(stream, first);
-    if (first == 0xFFFF)
-        return;
-    int32_t c = GetUnicodeCount();
-    PutU32(stream, static_cast<uint32_t>(c));
-    if (c >= 2)
-        for (int32_t i = 0; i < c; ++i)
-            PutU16(stream, GetUnicodeAt(i));
+    if (first != 0xFFFF)
+    {
+        const int32_t c = GetUnicodeCount();
+        PutU32(stream, static_cast<uint32_t>(c));
+        if (c >= 2)
+            for (int32_t i = 0; i < c; ++i)
+                PutU16(stream, GetUnicodeAt(i));
+    }
+    if (HasCode())
+        PutI32(stream, mCode);
 }
 
 void CGlyph::ReadNameAndUnicodes(LStream& stream)
 {
-    int16_t n = GetI16(stream);
+    const uint16_t length = GetU16(stream);
+    const uint16_t n = length & 0x7FFF;
     ClearName();
     if (n > 0)
     {
@@ -1440,6 +1451,7 @@ void CGlyph::ReadNameAndUnicodes(LStream& stream)
         mUnicodes.Assign(list);
         InvalidateUnicodeIndex();
     }
+    SetCode((length & kNameLengthHasCode) ? GetI32(stream) : -1);
 }
 
 void CGlyph::WriteBitmap(LStream& stream) const

@@ -57,7 +57,7 @@ void CGlyphData::SetNameInArena(CBlockArena& arena, const char* text, size_t len
     mNameInArena = true;
 }
 
-CGlyphData::CGlyphData(const CGlyphData& other) : mName(DuplicateString(other.mName))
+CGlyphData::CGlyphData(const CGlyphData& other) : mName(DuplicateString(other.mName)), mCode(other.mCode)
 {
     mUnicodes.Assign(other.mUnicodes);
 }
@@ -78,6 +78,7 @@ void CGlyphData::AssignNameAndUnicodes(const CGlyphData& other)
     DropArenaName();
     std::free(mName);
     mName = copy;
+    mCode = other.mCode;
     if (mUnicodes.Differs(other.mUnicodes))
     {
         mUnicodes.Assign(other.mUnicodes);

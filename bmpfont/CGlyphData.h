@@ -1,6 +1,7 @@
 #pragma once
 // The name and the Unicode values of a glyph.
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include <vector>
@@ -63,12 +64,12 @@ class CGlyphData
 {
 public:
     CGlyphData();
-    CGlyphData(const CGlyphData& other); // name and values, no index
+    CGlyphData(const CGlyphData& other); // name, values and code, no index
     CGlyphData& operator=(const CGlyphData&) = delete;
     virtual ~CGlyphData();
 
-    // Copies the name; copies the values (marking the index stale) only when
-    // they differ.
+    // Copies the name and the code; copies the values (marking the index
+    // stale) only when they differ.
     void AssignNameAndUnicodes(const CGlyphData& other);
     void MergeUnicodes(const CGlyphData& other);
 
@@ -95,6 +96,17 @@ public:
     bool HasUnicode() const { return GetFirstUnicode() != 0xFFFF; }
     int32_t FindUnicode(uint16_t value) const;
 
+    // The glyph's code in its font's character set as its file gave it (a
+    // BDF ENCODING, a PCF code, a cmap value beyond U+FFFF); -1 for none. It
+    // travels with the name and the values; writers keep it while it still
+    // stands for the glyph's Unicode value.
+    int32_t GetCode() const { return mCode; }
+    bool HasCode() const { return mCode >= 0; }
+    void SetCode(int64_t code)
+    {
+        mCode = code >= 0 && code <= std::numeric_limits<int32_t>::max() ? static_cast<int32_t>(code) : -1;
+    }
+
     SUnicodeIndex* GetUnicodeIndex() const { return mIndex; }
     void InvalidateUnicodeIndex();
 
@@ -113,4 +125,6 @@ protected:
     SUnicodeList mUnicodes;
     SUnicodeIndex* mIndex = nullptr;
     bool mNameInArena = false;
+    // In the padding after the flag: the glyph keeps its size.
+    int32_t mCode = -1;
 };

@@ -16,6 +16,7 @@
 #include "bmpfont/CodePageArray.h"
 #include "bmpfont/GlyphNames.h"
 #include "formats/XCharsetTable.h"
+#include "formats/XFontCodes.h"
 #include "formats/XTwoByteCharset.h"
 #include "core/AppServices.h"
 #include "core/Errors.h"
@@ -216,7 +217,6 @@ private:
         mFont->GetComments().AddLine(text);
     }
     CGlyph* LastGlyph() const { return mGlyph; }
-    uint16_t EncodingToUnicode(int64_t code);
     void PrepareCodePage();
     void StartGlyphs(int32_t count);
     int32_t RowLine(std::string_view row);
@@ -233,6 +233,7 @@ private:
     int32_t mRow = 0;
     const CCodePage* mPage = nullptr;
     const CXTwoByteCharset* mTwoByte = nullptr;
+    std::optional<CXFontCodes> mCodes;
     bool mCodePageReady = false;
     uint64_t mBitmapLimit;
     uint64_t mBitmapBytes = 0;
@@ -432,6 +433,10 @@ int32_t CBDFReader::PropertyLine(const char* line, const Tokens& t)
     return 0;
 }
 
+// Codes of a known single-byte character set go through its code page,
+// those of a known two-byte set through its table (none where the value lies
+// beyond 16 bits); any other code is its own value, so that a font of an
+// unknown set keeps its codes. Every glyph keeps its code as well.
 void CBDFReader::PrepareCodePage()
 {
     if (mCodePageReady)
@@ -444,25 +449,7 @@ void CBDFReader::PrepareCodePage()
         mFont->GetNaming().SetCodePageByName(mPage->Name(), true);
     else
         mTwoByte = CXTwoByteCharset::Find(format);
-}
-
-// The Unicode value of an ENCODING code; 0xFFFF for none. Codes of a known
-// single-byte character set go through its code page, those of a known
-// two-byte set through its table (none where the value lies beyond 16 bits);
-// any other code is kept as it is, so that a font of an unknown set keeps
-// its codes.
-uint16_t CBDFReader::EncodingToUnicode(int64_t code)
-{
-    PrepareCodePage();
-    if (code < 0 || code > 0xFFFE)
-        return 0xFFFF; // never folded into 16 bits
-    if (mFont->GetNaming().ENC_MODE == 1 && mFont->GetNaming().namedEncoding)
-        return mFont->CodeToUnicode(static_cast<int32_t>(code));
-    if (mPage)
-        return code <= 255 ? CodePageToUnicode(mPage, static_cast<int32_t>(code)) : 0xFFFF;
-    if (mTwoByte)
-        return mTwoByte->CodeToModelValue(code);
-    return static_cast<uint16_t>(code);
+    mCodes.emplace(mFont.get(), mPage, mTwoByte, IsUnicodeXCharset(format.CHARSET_REGISTRY, format.CHARSET_ENCODING));
 }
 
 void CBDFReader::StartGlyphs(int32_t count)
@@ -607,12 +594,11 @@ int32_t CBDFReader::GlyphLine(const char* line, const Tokens& t)
         int64_t code = -1;
         if (!ParseNumber(t, 1, code))
             return kStopUnknown;
-        const uint16_t u = EncodingToUnicode(code);
+        PrepareCodePage();
+        g->SetCode(code);
+        const uint16_t u = mCodes->CodeToModelValue(code);
         if (u != 0xFFFF)
             g->AddUnicode(u);
-        else if (code > 0xFFFE)
-            Warn(Format2("Glyph %ld: code %ld has no 16-bit Unicode value.",
-                         std::to_string(mFont->GetGlyphCount() - 1), std::to_string(code)));
         mFlags |= kSeenEncoding;
         return 0;
     }
@@ -1078,10 +1064,9 @@ void WriteBDF(CBmpFont& font, const SBDFOptions& options, LStream& stream, const
         table = std::make_unique<CEncodedGlyphsTable>();
         table->Build(font, false, true, true, false);
     }
-    // Codes in the file's own character set when it is a known code page or
-    // two-byte set.
-    const CCodePage* page = XCharsetCodePage(format);
-    const CXTwoByteCharset* twoByte = page ? nullptr : CXTwoByteCharset::Find(format);
+    // Codes in the file's own character set: each glyph's own code while it
+    // stands for the glyph's value, else its value's code.
+    const CXFontCodes codes(font);
     std::vector<uint8_t> grey;
     std::vector<uint8_t> cell;
     for (int32_t i = 0; i < glyphCount; ++i)
@@ -1094,15 +1079,8 @@ void WriteBDF(CBmpFont& font, const SBDFOptions& options, LStream& stream, const
         if (scalable == 0 && advance != 0)
             scalable = dims.PixelsToScalable(advance, true);
         w.Line("STARTCHAR " + GlyphName(*g, i));
-        int64_t code;
-        if (table)
-            code = table->FindGlyph(i);
-        else if (g->HasUnicode())
-            code = page      ? CodePageFromUnicode(page, g->GetFirstUnicode())
-                   : twoByte ? twoByte->UnicodeToCode(g->GetFirstUnicode())
-                             : g->GetFirstUnicode();
-        else
-            code = -1; // unencoded: never the code of another glyph
+        // Unencoded (-1) rather than the code of another glyph.
+        const int64_t code = table ? table->FindGlyph(i) : codes.CodeOf(*g);
         w.Line(Numbers("ENCODING", {code}));
         w.Line(Numbers("SWIDTH", {static_cast<int16_t>(scalable), 0}));
         w.Line(Numbers("DWIDTH", {static_cast<int16_t>(advance), 0}));

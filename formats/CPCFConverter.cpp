@@ -20,6 +20,7 @@
 #include "bmpfont/CodePageArray.h"
 #include "bmpfont/GlyphNames.h"
 #include "formats/XCharsetTable.h"
+#include "formats/XFontCodes.h"
 #include "formats/XTwoByteCharset.h"
 #include "core/CBufferedFileStream.h"
 #include "core/CSharedBytesStream.h"
@@ -171,6 +172,8 @@ CBmpFont* BuildFontFromPCF(const CPCFTables& pcf)
         font->GetNaming().SetCodePageByName(page->Name(), true);
     else if (!twoByte)
         font->GetProperties().AddPropertyLine("NO_UNICODES");
+    const CXFontCodes codes(nullptr, page, twoByte,
+                            IsUnicodeXCharset(format.CHARSET_REGISTRY, format.CHARSET_ENCODING));
 
     if (page)
         font->GetNaming().DEFAULT_CHAR =
@@ -223,15 +226,13 @@ CBmpFont* BuildFontFromPCF(const CPCFTables& pcf)
                 static_cast<uint16_t>(font->GetDimensions().PixelsToScalable(m.characterWidth, true)));
         }
         glyph->SetWidths(lastScalable, m.characterWidth);
-        if (m.code >= 0 && page)
+        // Each glyph keeps its code, and the value it stands for where the
+        // font model holds one.
+        if (m.code >= 0)
         {
-            if (m.code <= 255)
-                glyph->AddUnicode(CodePageToUnicode(page, m.code));
+            glyph->SetCode(m.code);
+            glyph->AddUnicode(codes.CodeToModelValue(m.code));
         }
-        else if (m.code >= 0 && twoByte)
-            glyph->AddUnicode(twoByte->CodeToModelValue(m.code));
-        else if (m.code >= 0)
-            glyph->AddUnicode(static_cast<uint32_t>(m.code));
         const std::string_view name = pcf.GetName(i);
         if (!name.empty())
             batch.SetName(*glyph, name.data(), name.size());

@@ -83,6 +83,8 @@ enum : uint16_t
     kTagGlyphEnd = 3001,
     kTagGlyphName = 3100,
     kTagUnicode = 3200,
+    // The glyph's code in its font's character set (a record other readers skip).
+    kTagGlyphCode = 3210,
     kTagGlyphMetrics = 3300,
     kTagPacked = 4000,
     kTagUnpacked = 4010,
@@ -611,8 +613,8 @@ void CPQBReader::Handle(uint16_t tag, uint32_t length)
 
     // Glyph records.
     if (tag >= kTagGlyphName && tag <= kTagOutline &&
-        (tag == kTagGlyphName || tag == kTagUnicode || tag == kTagGlyphMetrics || tag == kTagPacked ||
-         tag == kTagUnpacked || tag == kTagSharedOffset || tag == kTagOutline))
+        (tag == kTagGlyphName || tag == kTagUnicode || tag == kTagGlyphCode || tag == kTagGlyphMetrics ||
+         tag == kTagPacked || tag == kTagUnpacked || tag == kTagSharedOffset || tag == kTagOutline))
     {
         Require(mState == kGlyph);
         CGlyph& g = Current();
@@ -626,6 +628,13 @@ void CPQBReader::Handle(uint16_t tag, uint32_t length)
             int16_t v = 0;
             ReadShortValue(mStream, length, v);
             g.AddUnicode(static_cast<uint16_t>(v));
+            return;
+        }
+        case kTagGlyphCode:
+        {
+            int32_t v = -1;
+            ReadLongValue(mStream, length, v);
+            g.SetCode(v);
             return;
         }
         case kTagGlyphMetrics:
@@ -1135,6 +1144,8 @@ void CPQBConverter::WriteFont(LStream& stream, CBmpFont& font, int32_t)
             const SUnicodeList& values = g->GetUnicodes();
             for (int32_t k = 0; k < values.GetCount(); ++k)
                 WriteShortRecord(stream, kTagUnicode, static_cast<int16_t>(values.GetAt(k)));
+            if (g->HasCode())
+                WriteLongRecord(stream, kTagGlyphCode, g->GetCode());
             beginNumbers();
             PutPQBNumber(numbers, g->GetAdvance());
             PutPQBNumber(numbers, g->GetScalableWidth());

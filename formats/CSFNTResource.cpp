@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 
@@ -9,6 +10,7 @@
 #include "bmpfont/CCodePage.h"
 #include "bmpfont/CFontDimensions.h"
 #include "bmpfont/CGlyph.h"
+#include "bmpfont/CNameTable.h"
 #include "bmpfont/CStyleInfo.h"
 #include "bmpfont/CodePageArray.h"
 #include "bmpfont/SFontNamingInfo.h"
@@ -55,6 +57,16 @@ template <class T> T* CreateTable(TTF& font, int id, uint32_t tag = 0)
     font.AddTable(id, t);
     t->SetModified();
     return t;
+}
+
+// The standard name of a value (uni0041, u1F600 beyond U+FFFF).
+std::string StandardName(uint32_t value)
+{
+    if (const CNameTable* table = CNameTable::Global())
+        return table->GetGlyphName(value);
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, value < 0x10000 ? "uni%.4X" : "u%.5X", value);
+    return buffer;
 }
 
 std::string StripNameChars(const std::string& s)
@@ -133,7 +145,10 @@ void CSFNTResource::PrepareBitmapTables(uint32_t mode, const SFontNamingInfo& na
     mOpenTypeForm = true;
     mNames.clear();
     mStrikes.clear();
+    mCodes.clear();
     mAverageWidths.clear();
+    mPresentWide.clear();
+    mWideMap.clear();
     mFixedPitch = -1;
     try
     {
@@ -165,6 +180,9 @@ void CSFNTResource::BuildCharacterMaps(const SFontNamingInfo& naming)
             for (uint16_t u : lists[g])
                 if (!mPresentMap[u])
                     mPresentMap[u] = static_cast<int32_t>(g);
+        for (const auto& [value, glyph] : TTWideMappings(*mFont))
+            if (glyph < count)
+                mPresentWide.emplace(value, glyph);
         cmap->Clear();
         cmap->SetState(kTTStateEdited);
     }
@@ -192,6 +210,7 @@ void CSFNTResource::AddStrike(CBmpFont* font)
     if (!font)
         ThrowNil();
     mStrikes.push_back(font);
+    mCodes.emplace_back(*font);
     // The advances themselves, not a stored average that an edit may have
     // left behind: one advance for all glyphs makes the strike fixed pitch.
     int32_t common = -1;
@@ -265,41 +284,98 @@ void CSFNTResource::AddImage(int32_t fontIndex, const CGlyph* glyph, uint16_t id
         mPresent[id] = true;
 }
 
+int32_t CSFNTResource::Holder(size_t f, uint32_t value, int32_t held, int32_t candidate) const
+{
+    if (held < 0 || value > 0xFFFF)
+        return candidate;
+    // Two codes of one set can give one value (Big5): the value goes to the
+    // glyph of the code the set gives back for it; the other glyph is kept
+    // among the unencoded ones.
+    const CXFontCodes& codes = mCodes[f];
+    const int64_t own = codes.ValueToCode(static_cast<uint16_t>(value));
+    if (own >= 0)
+    {
+        const CBmpFont* font = mStrikes[f];
+        const bool heldOwn = codes.CodeOf(*font->GetGlyph(held)) == own;
+        const bool candidateOwn = codes.CodeOf(*font->GetGlyph(candidate)) == own;
+        if (heldOwn != candidateOwn)
+            return heldOwn ? held : candidate;
+    }
+    return candidate;
+}
+
 void CSFNTResource::CollectSlots(uint16_t defaultChar)
 {
-    (void)defaultChar;
     mUnicodeSlots.clear();
     mUnicodeSlots.resize(0x10000);
     mExtraSlots.clear();
+    mWideSlots.clear();
     const size_t nf = mStrikes.size();
+    mNotdef.assign(nf, -1);
+    auto slotOf = [&](uint32_t u) -> SSlot& {
+        if (u > 0xFFFF)
+        {
+            SSlot& wide = mWideSlots[u];
+            if (wide.glyphs.empty())
+            {
+                wide.unicode = static_cast<int32_t>(u);
+                wide.glyphs.assign(nf, -1);
+            }
+            return wide;
+        }
+        auto& slot = mUnicodeSlots[u];
+        if (!slot)
+        {
+            slot = std::make_unique<SSlot>();
+            slot->unicode = static_cast<int32_t>(u);
+            slot->glyphs.assign(nf, -1);
+        }
+        return *slot;
+    };
     std::vector<std::vector<int32_t>> unencoded(nf);
     for (size_t f = 0; f < nf; ++f)
     {
         const CBmpFont* font = mStrikes[f];
-        for (int32_t j = 0; j < font->GetGlyphCount(); ++j)
+        const int32_t count = font->GetGlyphCount();
+        for (int32_t j = 0; j < count; ++j)
         {
             const CGlyph* g = font->GetGlyph(j);
             if (!g)
                 continue;
+            // The font's own missing-glyph picture becomes glyph 0.
+            if (mNotdef[f] < 0 && g->GetRawName() && std::strcmp(g->GetRawName(), ".notdef") == 0)
+                mNotdef[f] = j;
             const SUnicodeList& list = g->GetUnicodes();
-            if (list.GetCount() == 0)
-            {
-                unencoded[f].push_back(j);
-                continue;
-            }
             for (int32_t k = 0; k < list.GetCount(); ++k)
             {
-                uint16_t u = g->GetUnicodeAt(k);
-                auto& slot = mUnicodeSlots[u];
-                if (!slot)
-                {
-                    slot = std::make_unique<SSlot>();
-                    slot->unicode = u;
-                    slot->glyphs.assign(nf, -1);
-                }
-                slot->glyphs[f] = j;
+                SSlot& slot = slotOf(list.GetAt(k));
+                slot.glyphs[f] = Holder(f, static_cast<uint32_t>(slot.unicode), slot.glyphs[f], j);
+            }
+            const uint32_t wide = mCodes[f].WideValueOf(*g);
+            if (wide != CXFontCodes::kNone)
+            {
+                SSlot& slot = slotOf(wide);
+                slot.glyphs[f] = j;
             }
         }
+        // In an existing font glyph 0 takes the default character's glyph
+        // when the font has one.
+        if ((mMode & kModeKeep) && mUnicodeSlots[defaultChar] && mUnicodeSlots[defaultChar]->glyphs[f] >= 0)
+            mNotdef[f] = -1;
+        // Every glyph that holds no value (and is not the .notdef) is kept
+        // as an unencoded one.
+        std::vector<bool> held(static_cast<size_t>(count), false);
+        if (mNotdef[f] >= 0)
+            held[static_cast<size_t>(mNotdef[f])] = true;
+        for (const auto& slot : mUnicodeSlots)
+            if (slot && slot->glyphs[f] >= 0)
+                held[static_cast<size_t>(slot->glyphs[f])] = true;
+        for (const auto& [value, slot] : mWideSlots)
+            if (slot.glyphs[f] >= 0)
+                held[static_cast<size_t>(slot.glyphs[f])] = true;
+        for (int32_t j = 0; j < count; ++j)
+            if (!held[static_cast<size_t>(j)] && font->GetGlyph(j))
+                unencoded[f].push_back(j);
     }
     // named unencoded glyphs share a slot by name; the rest go to numbered slots
     std::map<std::string, size_t> named;
@@ -336,8 +412,14 @@ void CSFNTResource::CollectSlots(uint16_t defaultChar)
         mExtraSlots.push_back(std::move(s));
 }
 
-void CSFNTResource::SetMapEntry(uint16_t unicode, uint16_t id)
+void CSFNTResource::SetMapEntry(uint32_t unicode, uint16_t id)
 {
+    if (unicode > 0xFFFF)
+    {
+        mWideMap[unicode] = id;
+        mWideSlots.erase(unicode);
+        return;
+    }
     if (mUnicode)
         mUnicode->GetGlyphRef(unicode) = id;
     if (unicode != 0xFFFF && !mUnicodeSlots.empty())
@@ -365,12 +447,77 @@ uint16_t CSFNTResource::AssignSlot(SSlot& slot)
             }
             AddImage(static_cast<int32_t>(f), g, id, 0);
         }
+    // Only glyph 0 is the .notdef.
+    if (name == ".notdef")
+        name.clear();
     if (mNames.size() <= id)
         mNames.resize(static_cast<size_t>(id) + 1);
     mNames[id] = name;
     if (slot.unicode >= 0)
-        SetMapEntry(static_cast<uint16_t>(slot.unicode), id);
+    {
+        if (mValueOfId.size() <= id)
+            mValueOfId.resize(static_cast<size_t>(id) + 1, kNoValue);
+        mValueOfId[id] = static_cast<uint32_t>(slot.unicode);
+        SetMapEntry(static_cast<uint32_t>(slot.unicode), id);
+    }
     return id;
+}
+
+void CSFNTResource::NameUnnamedGlyphs()
+{
+    // In a 'post' that names glyphs an empty name reads as ".notdef": a glyph
+    // without a name of its own takes the standard name of its value, or
+    // one made of its id.
+    bool any = false;
+    for (const std::string& n : mNames)
+        any = any || !n.empty();
+    if (!any)
+        return;
+    for (size_t id = 1; id < mNames.size(); ++id)
+    {
+        if (!mNames[id].empty())
+            continue;
+        const uint32_t value = id < mValueOfId.size() ? mValueOfId[id] : kNoValue;
+        if (value != kNoValue)
+            mNames[id] = StandardName(value);
+        else
+            mNames[id] = "glyph" + std::to_string(id);
+    }
+}
+
+void CSFNTResource::BuildWideMap()
+{
+    // The values beyond U+FFFF need a subtable of 32-bit codes, which then
+    // holds every value of the Unicode subtable as well.
+    if (mWideMap.empty() || !mUnicode)
+        return;
+    cmapTABLE* cmap = mFont->GetCmap();
+    if (!cmap)
+        ThrowNil();
+    TTcmapSubtable* full = cmap->GetOrCreateSubtable(3, 10, 12);
+    if (!full)
+        ThrowNil();
+    full->groups.clear();
+    auto add = [&](uint32_t code, uint32_t glyph) {
+        if (!full->groups.empty())
+        {
+            TTcmapGroup& last = full->groups.back();
+            if (last.endCharCode + 1 == code && last.startGlyphID + (code - last.startCharCode) == glyph)
+            {
+                last.endCharCode = code;
+                return;
+            }
+        }
+        full->groups.push_back(TTcmapGroup{code, code, glyph});
+    };
+    const uint32_t n = std::min<uint32_t>(0x10000, static_cast<uint32_t>(mUnicode->map.size()));
+    for (uint32_t u = 0; u < n; ++u)
+        if (const uint16_t g = mUnicode->map[u])
+            add(u, g);
+    for (const auto& [u, g] : mWideMap)
+        add(u, g);
+    full->entryCount = static_cast<uint32_t>(full->groups.size());
+    cmap->SetState(kTTStateEdited);
 }
 
 void CSFNTResource::BuildFont(const SFontNamingInfo& naming, const CStyleInfo& style, StatusViewer* viewer)
@@ -402,7 +549,7 @@ void CSFNTResource::BuildFont(const SFontNamingInfo& naming, const CStyleInfo& s
             for (auto& s : mUnicodeSlots)
                 used += s ? 1 : 0;
             // A .notdef of its own: the default character keeps its code.
-            total = used + static_cast<uint32_t>(mExtraSlots.size()) + 1;
+            total = used + static_cast<uint32_t>(mWideSlots.size() + mExtraSlots.size()) + 1;
         }
         else
         {
@@ -411,6 +558,9 @@ void CSFNTResource::BuildFont(const SFontNamingInfo& naming, const CStyleInfo& s
             {
                 for (uint32_t u = 0; u < 0x10000; ++u)
                     if (mUnicodeSlots[u] && !mPresentMap[u] && u != d)
+                        ++total;
+                for (const auto& [u, slot] : mWideSlots)
+                    if (!mPresentWide.count(u))
                         ++total;
                 total += static_cast<uint32_t>(mExtraSlots.size());
             }
@@ -440,7 +590,11 @@ void CSFNTResource::BuildFont(const SFontNamingInfo& naming, const CStyleInfo& s
                 static_cast<uint8_t>(std::clamp(mStrikes[i]->GetMaxAdvance(true), 0, 255));
         }
         mPresent.assign(total, false);
+        mValueOfId.assign(total, kNoValue);
         mNextId = 0;
+        if (keep)
+            for (const auto& [u, g] : mPresentWide)
+                mWideMap[u] = static_cast<uint16_t>(g);
 
         // glyph ids
         if (byOrder)
@@ -456,13 +610,13 @@ void CSFNTResource::BuildFont(const SFontNamingInfo& naming, const CStyleInfo& s
         }
         else
         {
-            // glyph 0: in an existing font every font's default glyph, or a
-            // blank one; in a new font a blank .notdef, and the default
-            // character keeps a glyph and a code of its own
+            // glyph 0: in an existing font every font's default glyph; else
+            // the font's own .notdef, or a blank one; in a new font the
+            // default character keeps a glyph and a code of its own
             SSlot* def = keep ? mUnicodeSlots[d].get() : nullptr;
             for (size_t f = 0; f < mStrikes.size(); ++f)
             {
-                const int32_t j = def ? def->glyphs[f] : -1;
+                const int32_t j = def && def->glyphs[f] >= 0 ? def->glyphs[f] : mNotdef[f];
                 AddImage(static_cast<int32_t>(f), j >= 0 ? mStrikes[f]->GetGlyph(j) : nullptr, 0,
                          mAverageWidths[f] / 10);
             }
@@ -472,24 +626,33 @@ void CSFNTResource::BuildFont(const SFontNamingInfo& naming, const CStyleInfo& s
                 SetMapEntry(d, 0);
             if (keep)
             {
-                std::vector<std::vector<uint16_t>> valuesOf(existing);
+                std::vector<std::vector<uint32_t>> valuesOf(existing);
                 for (uint32_t u = 0; u < 0x10000; ++u)
                     if (mPresentMap[u] > 0 && static_cast<uint32_t>(mPresentMap[u]) < existing)
-                        valuesOf[static_cast<size_t>(mPresentMap[u])].push_back(static_cast<uint16_t>(u));
+                        valuesOf[static_cast<size_t>(mPresentMap[u])].push_back(u);
+                for (const auto& [u, g] : mPresentWide)
+                    if (g > 0 && g < existing)
+                        valuesOf[g].push_back(u);
                 for (uint32_t g = 1; g < existing; ++g)
                 {
                     bool done = false;
-                    for (uint16_t u : valuesOf[g])
+                    for (uint32_t u : valuesOf[g])
                     {
-                        if (!done && mUnicodeSlots[u])
+                        auto wide = mWideSlots.find(u);
+                        SSlot* slot = u <= 0xFFFF ? mUnicodeSlots[u].get()
+                                                  : wide != mWideSlots.end() ? &wide->second : nullptr;
+                        if (!done && slot)
                         {
                             for (size_t f = 0; f < mStrikes.size(); ++f)
-                                if (mUnicodeSlots[u]->glyphs[f] >= 0)
-                                    AddImage(static_cast<int32_t>(f), mStrikes[f]->GetGlyph(mUnicodeSlots[u]->glyphs[f]),
+                                if (slot->glyphs[f] >= 0)
+                                    AddImage(static_cast<int32_t>(f), mStrikes[f]->GetGlyph(slot->glyphs[f]),
                                              static_cast<uint16_t>(g), 0);
                             done = true;
                         }
-                        mUnicodeSlots[u].reset();
+                        if (u <= 0xFFFF)
+                            mUnicodeSlots[u].reset();
+                        else if (wide != mWideSlots.end())
+                            mWideSlots.erase(wide);
                     }
                     if (viewer)
                         viewer->Step();
@@ -509,9 +672,19 @@ void CSFNTResource::BuildFont(const SFontNamingInfo& naming, const CStyleInfo& s
                 for (uint32_t u = 0; u < 0x10000; ++u)
                     if (mUnicodeSlots[u])
                         AssignSlot(*mUnicodeSlots[u]);
+                while (!mWideSlots.empty())
+                {
+                    SSlot wide = std::move(mWideSlots.begin()->second);
+                    if (mPresentWide.count(static_cast<uint32_t>(wide.unicode)))
+                        mWideSlots.erase(mWideSlots.begin()); // an existing glyph holds it
+                    else
+                        AssignSlot(wide);
+                }
                 for (SSlot& s : mExtraSlots)
                     AssignSlot(s);
             }
+            NameUnnamedGlyphs();
+            BuildWideMap();
         }
         if (mNextId != total)
             ThrowAsrt();
@@ -548,6 +721,7 @@ void CSFNTResource::BuildFont(const SFontNamingInfo& naming, const CStyleInfo& s
     }
     mUnicodeSlots.clear();
     mExtraSlots.clear();
+    mWideSlots.clear();
 }
 
 bool CSFNTResource::FixedPitch(const CStyleInfo& style) const

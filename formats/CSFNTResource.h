@@ -4,9 +4,12 @@
 // one glyph order, and the tables around them derived from the fonts. Can
 // also embed the strikes into an existing outline font.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "formats/XFontCodes.h"
 
 class TTF;
 class TTF_FILE;
@@ -61,16 +64,22 @@ public:
     uint32_t GetMode() const { return mMode; }
 
 private:
+    static constexpr uint32_t kNoValue = 0xFFFFFFFF;
     struct SSlot
     {
-        int32_t unicode = -1;          // -1 for the extra slots
+        int32_t unicode = -1;          // -1 for the extra slots; beyond U+FFFF for the wide ones
         std::vector<int32_t> glyphs;   // per strike font: glyph index or -1
     };
     int32_t ShapeCode() const;
     void BuildCharacterMaps(const SFontNamingInfo& naming);
     void CollectSlots(uint16_t defaultChar);
     void AddImage(int32_t fontIndex, const CGlyph* glyph, uint16_t id, int32_t blankAdvance);
-    void SetMapEntry(uint16_t unicode, uint16_t id);
+    void SetMapEntry(uint32_t unicode, uint16_t id);
+    // Which of two glyphs of font f carrying a value keeps it: the one whose
+    // code is the set's code of the value, else the later one.
+    int32_t Holder(size_t f, uint32_t value, int32_t held, int32_t candidate) const;
+    void NameUnnamedGlyphs();
+    void BuildWideMap();
     uint16_t AssignSlot(SSlot& slot);
     void FillWidths(bool fixedPitch, uint32_t glyphCount);
     void StoreWidths(uint32_t glyphCount);
@@ -93,10 +102,16 @@ private:
     TTcmapSubtable* mMac = nullptr;
     uint16_t mMacTable[256] = {};
     std::vector<int32_t> mPresentMap; // Unicode -> existing glyph id (keep mode), 0 for none
+    std::map<uint32_t, uint32_t> mPresentWide; // the same beyond U+FFFF
+    std::map<uint32_t, uint16_t> mWideMap;      // value beyond U+FFFF -> glyph id of the result
     std::vector<std::string> mNames;
     std::vector<std::unique_ptr<SSlot>> mUnicodeSlots; // 65,536, null where no glyph has the value
     std::vector<SSlot> mExtraSlots;
+    std::map<uint32_t, SSlot> mWideSlots;    // values beyond U+FFFF that glyphs stand for by their codes
+    std::vector<int32_t> mNotdef;            // per strike font: its own .notdef glyph, or -1
+    std::vector<uint32_t> mValueOfId;        // per glyph id of the result: its first value, or kNoValue
     std::vector<CBmpFont*> mStrikes;
+    std::vector<CXFontCodes> mCodes;         // per strike font: its character set
     std::vector<int32_t> mAverageWidths;
     // 1 when the glyphs of each strike share one advance, 0 when they do
     // not, -1 before a strike is added (the style's spacing decides).

@@ -118,6 +118,46 @@ std::unique_ptr<GLYPH> ConvertGlyph(TTGLYPH* tg, uint16_t unitsPerEm)
 }
 } // namespace
 
+std::vector<std::pair<uint32_t, uint32_t>> TTWideMappings(const TTF& font)
+{
+    std::vector<std::pair<uint32_t, uint32_t>> out;
+    const cmapTABLE* cmap = font.GetCmap();
+    if (!cmap)
+        return out;
+    const TTcmapSubtable* full = nullptr;
+    static const uint16_t kKeys[][2] = {{3, 10}, {0, 6}, {0, 4}};
+    for (const auto& k : kKeys)
+        if (const TTcmapSubtable* s = cmap->FindSubtable(k[0], k[1]); s && s->GetFormat() == 12)
+        {
+            full = s;
+            break;
+        }
+    if (!full)
+        return out;
+    // Each value once, the first group that holds it winning; overlapping
+    // groups cost no more than the values there are.
+    std::vector<std::pair<uint32_t, uint32_t>> ranges;
+    for (const TTcmapGroup& g : full->groups)
+    {
+        uint32_t first = std::max<uint32_t>(g.startCharCode, 0x10000);
+        const uint32_t last = std::min<uint32_t>(g.endCharCode, 0x10FFFF);
+        for (uint32_t u = first; u <= last && u >= first; ++u)
+        {
+            const uint64_t glyph = uint64_t{g.startGlyphID} + (u - g.startCharCode);
+            if (glyph > 0xFFFF)
+                break;
+            if (glyph)
+                out.emplace_back(u, static_cast<uint32_t>(glyph));
+        }
+        if (out.size() > 0x200000)
+            break;
+    }
+    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    out.erase(std::unique(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+              out.end());
+    return out;
+}
+
 std::vector<std::vector<uint16_t>> TTBuildUnicodeLists(const TTF& font, uint32_t count, int32_t& codePage,
                                                        bool nameLookupForScriptZero)
 {
@@ -470,10 +510,17 @@ int CTTReader::ReadStrikes(SFontNamingInfo& naming, CStyleInfo& style, std::vect
     if (outlineCount > 0)
         cancelled = !ConvertOutlines(outlines, outlineCount, viewer);
 
+    // A glyph that only a value beyond U+FFFF reaches keeps that value as its code.
+    std::vector<int32_t> wideCode(N, -1);
+    for (const auto& [value, glyph] : TTWideMappings(font))
+        if (glyph < N && wideCode[glyph] < 0 && unicodes[glyph].empty())
+            wideCode[glyph] = static_cast<int32_t>(value);
     auto nameAndUnicodes = [&](CGlyph& g, uint32_t id) {
         SetGlyphName(g, post, id < outlines.size() ? outlines[id].get() : nullptr, id);
         for (uint16_t u : unicodes[id])
             g.AddUnicode(u);
+        if (id < N)
+            g.SetCode(wideCode[id]);
     };
 
     std::vector<int32_t> map;

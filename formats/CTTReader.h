@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TTF;
@@ -74,6 +75,10 @@ private:
 // straight to the best-match comparison.
 std::vector<std::vector<uint16_t>> TTBuildUnicodeLists(const TTF& font, uint32_t count, int32_t& codePage,
                                                        bool nameLookupForScriptZero = true);
+
+// The values beyond U+FFFF of the font's 32-bit Unicode subtable, each with
+// its glyph id, in increasing order of value.
+std::vector<std::pair<uint32_t, uint32_t>> TTWideMappings(const TTF& font);
 
 // Resets and fills the naming and style records from 'head' (or 'bhed'),
 // 'cmap', 'name' and 'OS/2'; answers the Unicode lists of count glyph ids.

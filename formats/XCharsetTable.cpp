@@ -5,6 +5,8 @@
 #include "bmpfont/CFormatSpecificInfo.h"
 #include "bmpfont/CodePageArray.h"
 
+#include <utility>
+
 namespace
 {
 
@@ -91,7 +93,12 @@ const char* XCharsetCodePageName(const std::string& registry, const std::string&
 
 const CCodePage* XCharsetCodePage(const CFormatSpecificInfo& format)
 {
-    const char* name = XCharsetCodePageName(format.CHARSET_REGISTRY, format.CHARSET_ENCODING);
+    return XCharsetCodePage(format.CHARSET_REGISTRY, format.CHARSET_ENCODING);
+}
+
+const CCodePage* XCharsetCodePage(const std::string& registry, const std::string& encoding)
+{
+    const char* name = XCharsetCodePageName(registry, encoding);
     const CodePageArray* pages = CodePageArray::Global();
     if (!name || !pages)
         return nullptr;
@@ -99,10 +106,8 @@ const CCodePage* XCharsetCodePage(const CFormatSpecificInfo& format)
     return index > 0 ? pages->GetCodePage(index) : nullptr;
 }
 
-bool TakeXCharsetFromXlfd(CFormatSpecificInfo& format, const std::string& name)
+bool XCharsetOfXlfd(const std::string& name, std::string& registry, std::string& encoding)
 {
-    if (!format.CHARSET_REGISTRY.empty() || !format.CHARSET_ENCODING.empty())
-        return false;
     // The last two of the fifteen fields of "-FOUNDRY-FAMILY-...-REGISTRY-ENCODING".
     size_t dashes = 0;
     for (char c : name)
@@ -111,13 +116,20 @@ bool TakeXCharsetFromXlfd(CFormatSpecificInfo& format, const std::string& name)
         return false;
     const size_t last = name.rfind('-');
     const size_t before = name.rfind('-', last - 1);
-    std::string registry = name.substr(before + 1, last - before - 1);
-    std::string encoding = name.substr(last + 1);
-    if (registry.empty() || encoding.empty() || registry == "*" || encoding == "*")
+    std::string r = name.substr(before + 1, last - before - 1);
+    std::string e = name.substr(last + 1);
+    if (r.empty() || e.empty() || r == "*" || e == "*")
         return false;
-    format.CHARSET_REGISTRY = registry;
-    format.CHARSET_ENCODING = encoding;
+    registry = std::move(r);
+    encoding = std::move(e);
     return true;
+}
+
+bool TakeXCharsetFromXlfd(CFormatSpecificInfo& format, const std::string& name)
+{
+    if (!format.CHARSET_REGISTRY.empty() || !format.CHARSET_ENCODING.empty())
+        return false;
+    return XCharsetOfXlfd(name, format.CHARSET_REGISTRY, format.CHARSET_ENCODING);
 }
 
 bool XCharsetOfCodePage(const CCodePage* page, std::string& registry, std::string& encoding)

@@ -13,6 +13,10 @@ const char* XCharsetCodePageName(const std::string& registry, const std::string&
 // The loaded code page of the font's character set; null as above or when
 // the catalogue lacks the page.
 const CCodePage* XCharsetCodePage(const CFormatSpecificInfo& format);
+const CCodePage* XCharsetCodePage(const std::string& registry, const std::string& encoding);
+// The character set of a fifteen-field XLFD name (its last two fields);
+// false when it names none.
+bool XCharsetOfXlfd(const std::string& xlfd, std::string& registry, std::string& encoding);
 // A font whose properties name no character set takes the one of its XLFD
 // name (the last two of its fifteen fields); true when it did.
 bool TakeXCharsetFromXlfd(CFormatSpecificInfo& format, const std::string& xlfd);

@@ -106,13 +106,15 @@ bool CXTwoByteCharset::Parse(const std::string& text)
             }
             if (code > 0xFFFF)
                 break;
+            // "!": the code reads as the value, which converts back to another code.
+            const bool oneWay = token.size() > 1 && token[0] == '!';
             uint32_t value = 0;
-            if (token != "-" && ParseHex(token, value) && value <= 0x10FFFF && code != 0)
+            if (token != "-" && ParseHex(oneWay ? token.substr(1) : token, value) && value <= 0x10FFFF && code != 0)
             {
                 if (mValues[code] == kNone)
                     ++mDefined;
                 mValues[code] = value;
-                if (value < 0xFFFF && mReverse[value] == 0)
+                if (!oneWay && value < 0xFFFF && mReverse[value] == 0)
                     mReverse[value] = static_cast<uint16_t>(code);
             }
             ++code;

@@ -201,13 +201,19 @@ TEST(CGlyph, RecordBytesOfNameAndValues)
     {
         const char* name;
         std::vector<uint16_t> values;
+        int32_t code;
         std::vector<uint8_t> bytes;
     };
+    // A glyph with a code of its file sets bit 15 of the name length and
+    // follows its values with the code.
     const Case cases[] = {
-        {nullptr, {}, {0x00, 0x00, 0xFF, 0xFF}},
-        {"A", {}, {0x01, 0x00, 0x41, 0x00, 0xFF, 0xFF}},
-        {nullptr, {0x41}, {0x00, 0x00, 0x41, 0x00, 0x01, 0x00, 0x00, 0x00}},
-        {nullptr, {0x41, 0xC1}, {0x00, 0x00, 0x41, 0x00, 0x02, 0x00, 0x00, 0x00, 0x41, 0x00, 0xC1, 0x00}},
+        {nullptr, {}, -1, {0x00, 0x00, 0xFF, 0xFF}},
+        {"A", {}, -1, {0x01, 0x00, 0x41, 0x00, 0xFF, 0xFF}},
+        {nullptr, {0x41}, -1, {0x00, 0x00, 0x41, 0x00, 0x01, 0x00, 0x00, 0x00}},
+        {nullptr, {0x41, 0xC1}, -1, {0x00, 0x00, 0x41, 0x00, 0x02, 0x00, 0x00, 0x00, 0x41, 0x00, 0xC1, 0x00}},
+        {nullptr, {}, 0x1F600, {0x00, 0x80, 0xFF, 0xFF, 0x00, 0xF6, 0x01, 0x00}},
+        {"A", {0x2550}, 0xF9F9,
+         {0x01, 0x80, 0x41, 0x00, 0x50, 0x25, 0x01, 0x00, 0x00, 0x00, 0xF9, 0xF9, 0x00, 0x00}},
     };
     for (const auto& c : cases)
     {
@@ -215,13 +221,18 @@ TEST(CGlyph, RecordBytesOfNameAndValues)
         g.SetName(c.name);
         for (uint16_t v : c.values)
             g.AddUnicode(v);
+        g.SetCode(c.code);
         LHandleStream s;
         g.WriteNameAndUnicodes(s);
         EXPECT_EQ(StreamBytes(s), c.bytes);
         s.SetPosition(0);
         CGlyph back;
+        back.SetCode(7); // replaced by what the record says
         back.ReadNameAndUnicodes(s);
         EXPECT_EQ(Values(back), c.values);
+        EXPECT_EQ(back.GetCode(), c.code);
+        EXPECT_STREQ(back.GetRawName(), c.name);
+        EXPECT_EQ(s.GetPosition(), s.GetLength());
     }
 }
 
@@ -421,4 +432,44 @@ TEST(CGlyph, OneBitTrimMatchesThePixMapPath)
         }
     }
     SetRowAlignmentCode(savedAlignment);
+}
+
+// A glyph's code travels with its name and values: copies, the whole-font
+// and selected-glyph streams of undo records and handlers, the clipboard
+// form; clearing the name and values clears it.
+TEST(CGlyph, CodeTravelsWithNameAndValues)
+{
+    std::unique_ptr<CGlyph> g(MakeGlyph());
+    g->SetName("twin");
+    g->AddUnicode(0x2550);
+    g->SetCode(0xF9F9);
+    EXPECT_EQ(CGlyph(g.get(), nullptr, nullptr, true, false).GetCode(), 0xF9F9);
+    EXPECT_EQ(CGlyphData(*g).GetCode(), 0xF9F9);
+    CGlyph assigned;
+    assigned.AssignNameAndUnicodes(*g);
+    EXPECT_EQ(assigned.GetCode(), 0xF9F9);
+
+    LHandleStream s;
+    g->Write(s);
+    s.SetPosition(0);
+    EXPECT_EQ(CGlyph(s).GetCode(), 0xF9F9);
+
+    CPixMap work;
+    work.SetDepthFields(1, nullptr);
+    LHandleStream clip;
+    g->WriteWithPixMap(clip, work);
+    clip.SetPosition(0);
+    CGlyph pasted(clip, work);
+    EXPECT_EQ(pasted.GetCode(), 0xF9F9);
+    EXPECT_STREQ(pasted.GetRawName(), "twin");
+
+    // Codes beyond 31 bits and negative ones are none.
+    CGlyph other;
+    other.SetCode(int64_t{1} << 31);
+    EXPECT_FALSE(other.HasCode());
+    other.SetCode(-5);
+    EXPECT_EQ(other.GetCode(), -1);
+
+    g->ClearNameAndUnicodes();
+    EXPECT_FALSE(g->HasCode());
 }

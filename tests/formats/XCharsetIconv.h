@@ -183,6 +183,47 @@ inline uint32_t IconvCode(const SIconvSet& s, uint32_t code)
     return IconvValue(s.charset, s.prefix + static_cast<char>(c >> 8) + static_cast<char>(c & 0xFF));
 }
 
+// iconv's way back: the font code of a value in a two-byte set; -1 when
+// iconv gives the value no code of this set.
+inline int64_t IconvCodeOfValue(const SIconvSet& s, uint32_t value)
+{
+    if (!s.charset || !s.twoByte)
+        return -1;
+    struct SOpen
+    {
+        std::map<std::string, iconv_t> converters;
+        ~SOpen()
+        {
+            for (auto& [name, cd] : converters)
+                if (cd != reinterpret_cast<iconv_t>(-1))
+                    iconv_close(cd);
+        }
+    };
+    static SOpen open;
+    auto it = open.converters.find(s.charset);
+    if (it == open.converters.end())
+        it = open.converters.emplace(s.charset, iconv_open(s.charset, "UTF-32LE")).first;
+    iconv_t cd = it->second;
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return -1;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    unsigned char in[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
+                           static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
+    char out[16] = {};
+    char* ip = reinterpret_cast<char*>(in);
+    char* op = out;
+    size_t il = sizeof in, ol = sizeof out;
+    if (iconv(cd, &ip, &il, &op, &ol) == static_cast<size_t>(-1))
+        return -1;
+    iconv(cd, nullptr, nullptr, &op, &ol);
+    const std::string bytes(out, sizeof out - ol);
+    if (bytes.size() != s.prefix.size() + 2 || bytes.compare(0, s.prefix.size(), s.prefix) != 0)
+        return -1;
+    const uint32_t c = (static_cast<uint32_t>(static_cast<unsigned char>(bytes[bytes.size() - 2])) << 8) |
+                       static_cast<unsigned char>(bytes.back());
+    return c >= s.add ? static_cast<int64_t>(c - s.add) : -1;
+}
+
 // What the font model may hold for a code: iconv's value below 0xFFFF, else
 // none (0xFFFF).
 inline uint32_t ModelValue(uint32_t iconvValue) { return iconvValue < 0xFFFF ? iconvValue : 0xFFFF; }

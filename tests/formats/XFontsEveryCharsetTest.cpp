@@ -5,7 +5,10 @@
 // found at run time; a few fonts of each character set are checked, with a
 // sample of their glyphs. One font of each set is also written as bitmap
 // TrueType, and FreeType's Unicode map of it gives each sampled glyph's
-// picture under its value.
+// picture under its value (of two codes that read as one value, the code
+// iconv gives back for it, the other's picture being in the file too), and
+// saved as BDF, where every code of the font comes back with its picture,
+// read by pcf2bdf from the PCF that bdftopcf makes of it.
 #include <gtest/gtest.h>
 
 #include <ft2build.h>
@@ -20,6 +23,7 @@
 
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/GlyphIndexesArray.h"
+#include "formats/CBDFConverter.h"
 #include "formats/CPCFConverter.h"
 #include "formats/CTTFConverter.h"
 #include "FormatsTestUtil.h"
@@ -38,6 +42,13 @@ std::vector<int64_t> Packed(const SInk& ink)
     return g.ink;
 }
 
+
+std::string Hex(uint32_t v)
+{
+    char b[16];
+    std::snprintf(b, sizeof b, "%X", v);
+    return b;
+}
 
 constexpr size_t kFontsPerSet = 2;
 constexpr size_t kGlyphsPerFont = 300;
@@ -84,6 +95,34 @@ struct SCheck
     int32_t checked = 0;
 };
 
+// Every code of the source (pcf2bdf's reading) in a BDF, once, with its
+// picture where the source has one parsed.
+std::string SameCodes(const std::vector<pcftest::InkGlyph>& source, const fs::path& bdf, size_t step,
+                      const char* what)
+{
+    std::map<int32_t, const pcftest::InkGlyph*> written;
+    const std::vector<pcftest::InkGlyph> glyphs = pcftest::ParseBdfGlyphs(bdf);
+    for (const pcftest::InkGlyph& g : glyphs)
+        if (g.code >= 0 && !written.emplace(g.code, &g).second)
+            return std::string(what) + ": code " + std::to_string(g.code) + " twice";
+    size_t codes = 0;
+    for (size_t i = 0; i < source.size(); ++i)
+    {
+        const pcftest::InkGlyph& g = source[i];
+        if (g.code < 0)
+            continue;
+        ++codes;
+        auto it = written.find(g.code);
+        if (it == written.end())
+            return std::string(what) + ": code " + std::to_string(g.code) + " is lost";
+        if (i % step == 0 && (it->second->ink != g.ink || it->second->advance != g.advance))
+            return std::string(what) + ": code " + std::to_string(g.code) + " has another picture";
+    }
+    if (codes != written.size())
+        return std::string(what) + ": " + std::to_string(written.size()) + " codes instead of " + std::to_string(codes);
+    return "";
+}
+
 // One font against its pcf2bdf reading and iconv.
 SCheck CheckFont(const fs::path& pcfgz, const fs::path& scratch, const xcs::SIconvSet& set, bool writeSfnt)
 {
@@ -109,6 +148,7 @@ SCheck CheckFont(const fs::path& pcfgz, const fs::path& scratch, const xcs::SIco
     }
     // Every value we gave must be iconv's for some code of the font.
     std::set<uint16_t> given;
+    std::map<uint16_t, std::vector<const pcftest::InkGlyph*>> codesOfValue;
     std::vector<std::pair<uint16_t, const pcftest::InkGlyph*>> sampled;
     for (size_t i = 0; i < glyphs.size(); ++i)
     {
@@ -120,7 +160,10 @@ SCheck CheckFont(const fs::path& pcfgz, const fs::path& scratch, const xcs::SIco
             return {"iconv lacks the set", 0};
         const uint32_t model = want == xcs::kUndefined ? 0xFFFF : xcs::ModelValue(want);
         if (model != 0xFFFF)
+        {
             given.insert(static_cast<uint16_t>(model));
+            codesOfValue[static_cast<uint16_t>(model)].push_back(&g);
+        }
         if (i % step != 0)
             continue;
         ++result.checked;
@@ -145,6 +188,23 @@ SCheck CheckFont(const fs::path& pcfgz, const fs::path& scratch, const xcs::SIco
             if (!given.count(value))
                 return {"a glyph has U+" + std::to_string(value) + ", which no code of the font gives", result.checked};
 
+    if (writeSfnt)
+    {
+        // Saved as BDF, and that as PCF by bdftopcf: the font's own codes.
+        const fs::path saved = scratch / "saved.bdf";
+        const fs::path savedPcf = scratch / "saved.pcf";
+        const fs::path back = scratch / "back.bdf";
+        CBDFConverter bdfConverter;
+        if (bdfConverter.ExportFont(saved, *font) != 0)
+            return {"the BDF writer failed", result.checked};
+        if (std::string f = SameCodes(glyphs, saved, step, "saved BDF"); !f.empty())
+            return {f, result.checked};
+        if (!RunCommand("bdftopcf -o '" + savedPcf.string() + "' '" + saved.string() + "'") ||
+            !RunCommand("pcf2bdf -o '" + back.string() + "' '" + savedPcf.string() + "'"))
+            return {"bdftopcf or pcf2bdf refused the saved BDF", result.checked};
+        if (std::string f = SameCodes(glyphs, back, step, "its PCF"); !f.empty())
+            return {f, result.checked};
+    }
     if (writeSfnt && !sampled.empty())
     {
         // Only the sampled glyphs go to the file: the big fonts would check nothing more.
@@ -168,13 +228,31 @@ SCheck CheckFont(const fs::path& pcfgz, const fs::path& scratch, const xcs::SIco
         SFreeTypeFont ft;
         if (!LoadWithFreeType(ttf, ft))
             return {"FreeType cannot open the written file", result.checked};
+        std::vector<pcftest::InkGlyph> whole;
+        std::set<std::vector<int64_t>> pictures;
+        for (const SInk& ink : ft.glyphs)
+            pictures.insert(Packed(ink));
         for (const auto& [value, g] : sampled)
         {
             auto it = ft.charmap.find(value);
             if (it == ft.charmap.end())
-                return {"written file: FreeType maps no glyph to U+" + std::to_string(value), result.checked};
-            if (Packed(ft.glyphs[it->second]) != g->ink)
-                return {"written file: U+" + std::to_string(value) + " has another picture", result.checked};
+                return {"written file: FreeType maps no glyph to U+" + Hex(value), result.checked};
+            if (!pictures.count(g->ink))
+                return {"written file: the picture of code " + Hex(g->code) + " is lost", result.checked};
+            // Of codes that read as one value, the one iconv gives back
+            // holds it (its picture read whole: it may not be sampled).
+            std::vector<int64_t> expected = g->ink;
+            if (codesOfValue[value].size() > 1)
+            {
+                if (whole.empty())
+                    whole = pcftest::ParseBdfGlyphs(bdf);
+                const int64_t back = xcs::IconvCodeOfValue(set, value);
+                for (const pcftest::InkGlyph& twin : whole)
+                    if (twin.code >= 0 && twin.code == back)
+                        expected = twin.ink;
+            }
+            if (Packed(ft.glyphs[it->second]) != expected)
+                return {"written file: U+" + Hex(value) + " has another picture", result.checked};
         }
     }
     return result;

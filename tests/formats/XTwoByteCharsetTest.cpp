@@ -76,6 +76,15 @@ TEST(XTwoByteCharset, EveryCodeOfEverySetIsIconvs)
             }
             if (got < 0xFFFF && set->UnicodeToCode(static_cast<uint16_t>(got)) < 0)
                 ADD_FAILURE() << std::hex << "U+" << got << " has no code";
+            // The way back is iconv's where iconv gives a code of this set
+            // (Big5 reads two codes as one value and gives back one of them).
+            const int64_t back = got < 0xFFFF ? xcs::IconvCodeOfValue(iconvSet, got) : -1;
+            if (back >= 0 && set->UnicodeToCode(static_cast<uint16_t>(got)) != back)
+            {
+                ++mismatches;
+                ADD_FAILURE() << std::hex << "U+" << got << " goes back to " << set->UnicodeToCode(static_cast<uint16_t>(got))
+                              << " instead of " << back;
+            }
         }
     }
 }
