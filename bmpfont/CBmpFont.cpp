@@ -11,6 +11,7 @@
 #include "core/Errors.h"
 #include "core/LStream.h"
 #include "core/Rounding.h"
+#include "core/TextUtilities.h"
 #include "pixmap/CPixMap.h"
 
 namespace
@@ -260,10 +261,17 @@ void CBmpFont::AppendGlyphsFrom(const CBmpFont& source, bool replace)
 {
     if (replace)
         mGlyphs.Clear();
+    const int32_t first = GetGlyphCount();
     CPixMap sourceWork, targetWork;
     source.SetupPixMap(sourceWork);
     SetupPixMap(targetWork);
     source.mGlyphs.AppendTo(mGlyphs, &sourceWork, &targetWork);
+    // A code is one of its font's character set: it does not go into a font of another.
+    if (!EqualsAsciiNoCase(source.mFormat.CHARSET_REGISTRY, mFormat.CHARSET_REGISTRY) ||
+        !EqualsAsciiNoCase(source.mFormat.CHARSET_ENCODING, mFormat.CHARSET_ENCODING))
+        for (int32_t i = first; i < GetGlyphCount(); ++i)
+            if (CGlyph* g = GetGlyph(i))
+                g->SetCode(-1);
     sourceWork.SetData(nullptr, 0, 0, 0, 0, 0, false);
     targetWork.SetData(nullptr, 0, 0, 0, 0, 0, false);
 }

@@ -225,6 +225,10 @@ public:
     int32_t MapUnicodeRangeToGlyphs(const CUnicodeRange* range, GlyphIndexesArrayEx& entries, BitSet& used,
                                     bool limit, bool assignNames);
     int32_t MapOwnEncodingToGlyphs(GlyphIndexesArrayEx& entries, BitSet& used, bool limit, bool byUnicode);
+    // Whether the font's character set is Unicode (the X registry
+    // "ISO10646"): its glyphs' Unicode values are their codes, whatever code
+    // page its naming record holds.
+    bool HasUnicodeCharset() const;
     // Re-encoding to the code page, named encoding or Unicode range of that
     // 1-based index: the glyphs in glyph order (byOrder), or as the
     // document's cells of that kind lay them out by the source (-1: the one
@@ -232,7 +236,9 @@ public:
     // code page, encoding or the first range); fillGaps: an empty cell takes
     // the next glyph laid out after the layout's cells. Nothing for an index
     // that names nothing.
-    // Code page: new Unicode values, and the standard name of a glyph's only value.
+    // Code page: new Unicode values, and the standard name of a glyph's only
+    // value. A font of a Unicode character set keeps its values (they are
+    // its codes): the glyphs of the target's values take their names.
     void ReencodeToCodePage(CFontNotifications* document, int32_t codePageIndex, bool byOrder, bool fillGaps,
                             int32_t source = -1);
     // Encoding: new names; the Unicode values stay.

@@ -12,6 +12,7 @@
 #include "bmpfont/GlyphIndexesArray.h"
 #include "bmpfont/GlyphNames.h"
 #include "core/BitSet.h"
+#include "core/TextUtilities.h"
 
 namespace
 {
@@ -90,6 +91,8 @@ void Rename(CGlyph& glyph, const char* name)
 }
 } // namespace
 
+bool CBmpFont::HasUnicodeCharset() const { return EqualsAsciiNoCase(mFormat.CHARSET_REGISTRY, "ISO10646"); }
+
 void CBmpFont::ReencodeToCodePage(CFontNotifications* document, int32_t codePageIndex, bool byOrder, bool fillGaps,
                                   int32_t source)
 {
@@ -112,6 +115,21 @@ void CBmpFont::ReencodeToCodePage(CFontNotifications* document, int32_t codePage
             const uint16_t value = target->CodeToUnicode(i);
             if (value != kNoValue)
                 GiveValue(*glyph, value, false);
+        }
+        return;
+    }
+
+    if (HasUnicodeCharset())
+    {
+        // The values are the font's codes: no cell of a code page stands for
+        // them. The glyphs of the target's characters keep their values and
+        // take those values' standard names.
+        for (int32_t c = 0; c < kCodes; ++c)
+        {
+            const uint16_t value = target->CodeToUnicode(c);
+            CGlyph* glyph = value == kNoValue ? nullptr : GetGlyph(mGlyphs.FindByUnicode(value).glyph);
+            if (glyph && glyph->GetUnicodes().GetCount() == 1)
+                glyph->SetName(StandardGlyphName(value).c_str());
         }
         return;
     }

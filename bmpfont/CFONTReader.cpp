@@ -14,6 +14,7 @@
 #include "core/Rounding.h"
 #include "core/StatusViewer.h"
 #include "outline/bridge/COutlineContour.h"
+#include "outline/engine/COMPONENT.h"
 #include "outline/engine/GLYPH.h"
 #include "outline/files/TYPE1PARSER.h"
 #include "outline/files/Type1KeyTable.h"
@@ -25,6 +26,8 @@
 namespace {
 
 constexpr int32_t kStrReadingFont = 51574;
+// The units of the outlines the glyphs keep.
+constexpr double kOutlineUnitsPerEm = 1000.0;
 
 int16_t Clamp16(int32_t v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
 
@@ -78,9 +81,11 @@ bool CFONTReader::ImportGlyphs(CBmpFont* target, StatusViewer* progress)
         if (!outline)
             continue;
         auto glyph = std::make_unique<CGlyph>(target->GetDepth());
-        // The outline in the font's own units (a TrueType font keeps its em).
-        auto contour = std::make_unique<COutlineContour>(upm);
-        contour->SetFromCONTOUR(outline, upm);
+        // The outline at 1000 units per em, as the sfnt reader gives it.
+        auto contour = std::make_unique<COutlineContour>(kOutlineUnitsPerEm);
+        contour->SetFromCONTOUR(outline, kOutlineUnitsPerEm);
+        if (upm != kOutlineUnitsPerEm)
+            contour->Scale(kOutlineUnitsPerEm / upm, kOutlineUnitsPerEm / upm, 0, 0);
         if (!contour->IsEmpty()) // a blank glyph keeps no outline
             glyph->SetOutline(contour.release());
         const int32_t adv = outline->advances[0].x;
@@ -133,6 +138,31 @@ bool CFONTReader::ReadFontInfo(SFontNamingInfo& naming, CStyleInfo& style)
     return true;
 }
 
+void DecomposeAccentComponents(FONT& font)
+{
+    // Which glyphs were built of others before any is decomposed: a part
+    // that is itself built would nest, and nested parts can double a
+    // glyph's size at every level.
+    std::vector<bool> built(font.glyphs.size());
+    for (size_t i = 0; i < font.glyphs.size(); ++i)
+        built[i] = font.glyphs[i] && font.glyphs[i]->components;
+    const GLYPHLIST list(font.glyphs.data(), static_cast<int32_t>(font.glyphs.size()));
+    for (size_t i = 0; i < font.glyphs.size(); ++i) {
+        GLYPH* g = font.glyphs[i];
+        if (!built[i])
+            continue;
+        const bool nested = std::any_of(g->components->begin(), g->components->end(), [&](const COMPONENT& c) {
+            return c.glyph >= 0 && static_cast<size_t>(c.glyph) < built.size() && built[static_cast<size_t>(c.glyph)];
+        });
+        if (nested) {
+            delete g->components;
+            g->components = nullptr;
+            continue;
+        }
+        g->DecomposeComponents(list, 7);
+    }
+}
+
 bool COTFReader::ReadFont()
 {
     mFont.reset();
@@ -142,6 +172,8 @@ bool COTFReader::ReadFont()
     try {
         auto font = std::make_unique<FONT>(1);
         OTF_READER reader;
+        // Without the variation step: a variable font's default outlines.
+        reader.atInstance = true;
         if (ImportOpenTypeFont(reader, mStream, font.get(), 0x2FF) == 0) {
             if (font->encoding) {
                 font->savedEncoding = std::make_unique<ENCODING>();
@@ -161,16 +193,35 @@ CT1Reader::CT1Reader(TTF_FILE* stream) : CFONTReader(stream) { InitType1KeyTable
 bool CT1Reader::ReadFont()
 {
     mFont.reset();
+    if (!mStream || !mStream->IsOk())
+        return false;
     const std::vector<uint8_t> bytes = StreamBytes(mStream);
     if (bytes.empty())
         return false;
     try {
         TYPE1PARSER parser(bytes.data(), bytes.size());
-        FONT* font = nullptr;
-        const int32_t ok = parser.ReadType1Font(font, nullptr, 0);
-        std::unique_ptr<FONT> owned(font);
-        if (ok == 1)
-            mFont = std::move(owned);
+        FONT* read = nullptr;
+        const int32_t ok = parser.ReadType1Font(read, nullptr, 2);
+        std::unique_ptr<FONT> font(read);
+        if (ok != 1 || !font)
+            return false;
+        // A multiple-master font becomes its instance at its own weights.
+        if (font->GetMasterCount() > 1) {
+            FONT* instance = nullptr;
+            font->MakeInstance(&instance, nullptr, 1, nullptr);
+            font.reset(instance);
+            if (!font)
+                return false;
+        }
+        // Accented letters built with seac are components of their base and
+        // accent: each becomes an outline of its own.
+        DecomposeAccentComponents(*font);
+        font->BuildEncodingMap();
+        font->AssignAllUnicodesFromNames();
+        font->ComputePanose();
+        if (font->info.fixedPitch)
+            font->info.panose[3] = 9;
+        mFont = std::move(font);
     } catch (...) {
         mFont.reset();
     }

@@ -55,3 +55,9 @@ public:
     explicit CT1Reader(TTF_FILE* stream);
     bool ReadFont() override;
 };
+
+// Gives each glyph built of others (a Type 1 or CFF accented letter: a base
+// and an accent) an outline of its own. A glyph built of glyphs that are
+// themselves built of others is refused, as renderers refuse nested accents:
+// it keeps no parts and draws nothing.
+void DecomposeAccentComponents(FONT& font);

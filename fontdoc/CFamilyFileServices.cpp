@@ -427,7 +427,8 @@ void CFamilyFileServices::AddProjectFileData(CProjectStorage& storage, const SPr
         {
             const int16_t kind =
                 h->GetLocation().kind == kLocationOutlineSfnt ? COutlineFont::kKindSfnt : COutlineFont::kKindType1;
-            auto outline = std::make_unique<COutlineFont>(h->GetLocation().path, kind);
+            // Of a font collection, the face its index in the file names.
+            auto outline = std::make_unique<COutlineFont>(h->GetLocation().path, kind, h->GetLocation().fontId);
             if (!outline->HasData())
                 continue;
             h->SetOutlineFont(outline.release());

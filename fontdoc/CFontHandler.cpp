@@ -282,7 +282,8 @@ bool CFontHandler::Load(bool report)
         {
             // The outline file is held as it is, whatever converter its type names
             // (the sfnt type of a held outline font belongs to a family converter).
-            mOutline = std::make_unique<COutlineFont>(mLocation.path, OutlineKindOf(mLocation.kind));
+            // Of a font collection, the face its index in the file names.
+            mOutline = std::make_unique<COutlineFont>(mLocation.path, OutlineKindOf(mLocation.kind), mLocation.fontId);
         }
         else if (mReader && mReader->GetKind() == kKindFont)
             mFont.reset(static_cast<CFontFileConverter*>(mReader)->ImportForHandler(*this));

@@ -1,6 +1,7 @@
 #include "fontdoc/FontReencodeCommand.h"
 
 #include "bmpfont/CBmpFont.h"
+#include "bmpfont/CFormatSpecificInfo.h"
 #include "core/AppServices.h"
 #include "fontdoc/ActionDialogs.h"
 #include "fontdoc/CFontDocument.h"
@@ -33,6 +34,12 @@ SReencodeRequest ReencodeRequestFor(CFontDocument& document)
     }
     if (request.source < 1)
         request.source = 1;
+    if (request.kind == kReencodeCodePage && font && font->HasUnicodeCharset())
+    {
+        const CFormatSpecificInfo& format = font->GetFormat();
+        request.unicodeCharset =
+            format.CHARSET_REGISTRY + (format.CHARSET_ENCODING.empty() ? "" : "-" + format.CHARSET_ENCODING);
+    }
     return request;
 }
 

@@ -3,6 +3,7 @@
 // another code page, encoding or Unicode range, laid out by the window's
 // cells of the one it is arranged by.
 #include <cstdint>
+#include <string>
 
 class CFontDocument;
 
@@ -29,6 +30,9 @@ struct SReencodeRequest
     int32_t kind = kReencodeCodePage;
     int32_t selection = -1;   // 0-based target in the kind's list; -1 none
     int32_t readingOrder = 0; // 1: the glyphs in glyph order, not by their cells
+    // A code-page request for a font of a Unicode character set: that set
+    // ("ISO10646-1"), which stands in place of a source code page.
+    std::string unicodeCharset;
 };
 
 // The kind and source the document's arrangement gives the command.

@@ -73,7 +73,7 @@ void CReencodeFontDialog::FillList()
     list->ResetContent();
     for (const std::string& name : EntriesOf(m_kind))
         list->AddString(name.c_str());
-    list->SetCurSel(m_sourceIndex - 1);
+    list->SetCurSel(UnicodeSource() ? -1 : m_sourceIndex - 1);
     m_selection = list->GetCurSel();
 }
 
@@ -87,6 +87,8 @@ bool CReencodeFontDialog::OnInitDialog()
     std::string middle;
     if (m_readingOrder)
         middle = "Source glyphs order defined by the reading order";
+    else if (UnicodeSource())
+        middle = "The source is Unicode (" + m_unicodeCharset + "); the glyphs keep their Unicode values";
     else
     {
         const std::vector<std::string> entries = EntriesOf(m_kind);
@@ -116,6 +118,7 @@ int RunReencodeDialog(const SActionDialogRequest& request)
     if (!reencode)
         return kNoActionDialog;
     CReencodeFontDialog dialog(reencode->source, reencode->kind, nullptr);
+    dialog.SetUnicodeSource(reencode->unicodeCharset);
     const int answer = static_cast<int>(dialog.DoModal());
     if (answer == IDOK)
     {

@@ -13,6 +13,7 @@
 #include "bmpfont/CEncodedGlyphsTable.h"
 #include "bmpfont/CFontDimensions.h"
 #include "bmpfont/CUnicodeMap.h"
+#include "bmpfont/FontLineExtent.h"
 #include "bmpfont/CodePageArray.h"
 #include "bmpfont/GlyphNames.h"
 #include "formats/XCharsetTable.h"
@@ -965,20 +966,28 @@ void WriteBDF(CBmpFont& font, const SBDFOptions& options, LStream& stream, const
 
     // What the file declares, without changing the font: its character set
     // (the codes written are Unicode values unless the font names another
-    // set) and the average advance as the XLFD defines it.
+    // set), the average advance as the XLFD defines it, and a line
+    // (FONT_ASCENT + FONT_DESCENT) that holds every glyph, since readers
+    // clip to it.
     struct SDeclaredRestore
     {
         CFormatSpecificInfo& format;
         CFontDimensions& dims;
         std::string registry, encoding;
-        int32_t averageWidth;
+        int32_t averageWidth, ascent, descent;
         ~SDeclaredRestore()
         {
             format.CHARSET_REGISTRY = registry;
             format.CHARSET_ENCODING = encoding;
             dims.AVERAGE_WIDTH = averageWidth;
+            dims.FONT_ASCENT = ascent;
+            dims.FONT_DESCENT = descent;
         }
-    } declared{format, dims, format.CHARSET_REGISTRY, format.CHARSET_ENCODING, dims.AVERAGE_WIDTH};
+    } declared{format, dims, format.CHARSET_REGISTRY, format.CHARSET_ENCODING, dims.AVERAGE_WIDTH,
+               dims.FONT_ASCENT, dims.FONT_DESCENT};
+    const SLineExtent line = FontLineExtent(font);
+    dims.FONT_ASCENT = line.ascent;
+    dims.FONT_DESCENT = line.descent;
     if (format.CHARSET_REGISTRY.empty() && format.CHARSET_ENCODING.empty())
     {
         if (!options.encodingCodepoints)

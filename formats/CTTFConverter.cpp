@@ -1,6 +1,7 @@
 #include "formats/CTTFConverter.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -14,6 +15,7 @@
 #include "formats/CTTReader.h"
 #include "formats/CompositeLimits.h"
 #include "formats/CompressedFontFile.h"
+#include "outline/opentype/FontCollection.h"
 #include "outline/opentype/OTF_FONT.h"
 #include "sfnt/TTF.h"
 #include "sfnt/TTF_FILE.h"
@@ -31,6 +33,14 @@ bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& byte
 {
     std::string error;
     return ReadFontFileBytes(path, bytes, error, static_cast<size_t>(kMaxFileSize));
+}
+
+// True when the file begins with the tag of a font collection.
+bool IsCollectionFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    char tag[4] = {};
+    return in.read(tag, 4) && std::memcmp(tag, "ttcf", 4) == 0;
 }
 
 // The format's message: the strikes could not be made into a font.
@@ -76,11 +86,15 @@ CTTFConverter::~CTTFConverter() = default;
 bool CTTFConverter::IdentifyFile(const std::filesystem::path& path)
 {
     // An sfnt whose tables are damaged is still one: reading it says what is damaged.
-    if (IsGzipFile(path))
+    if (IsGzipFile(path) || IsCollectionFile(path))
     {
         std::vector<uint8_t> bytes;
         if (!ReadWholeFile(path, bytes))
             return false;
+        // A collection is known by its tag: reading it tells which faces
+        // are damaged.
+        if (IsFontCollection(bytes))
+            return true;
         TTF_FILE_RAM memory(static_cast<const void*>(bytes.data()), static_cast<int64_t>(bytes.size()));
         CTTReader reader(&memory);
         return reader.HasFont() || !reader.DamagedTables().empty();
@@ -94,38 +108,101 @@ bool CTTFConverter::IdentifyFile(const std::filesystem::path& path)
 
 int16_t CTTFConverter::ReadFamily(const std::filesystem::path& path, CProjectStorage& storage)
 {
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(path, bytes))
+        return kStatusNotThisFormat;
+    if (IsFontCollection(bytes))
+        return ReadCollection(path, bytes, storage);
     STTFamily family;
-    const int16_t status = ReadFamilyFile(path, family);
+    const int16_t status = ReadFamilyBytes(bytes.data(), bytes.size(), family);
     if (status != 0)
     {
         if (!family.damage.empty())
             NoteFailureReason(family.damage);
         return status;
     }
-    for (const std::string& warning : family.warnings)
-        ReportError(warning);
     SFamilyContents contents;
     contents.setCopyright = true;
     contents.copyright = family.naming.COPYRIGHT;
     contents.setProjectName = true;
     contents.projectName = family.style.FACE_NAME;
+    AddFamilyMembers(path, kLocationWholeFile, family, contents);
+    return AddMembers(storage, contents);
+}
+
+int16_t CTTFConverter::ReadCollection(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
+                                      CProjectStorage& storage)
+{
+    // Each face is a font of the project, at its own place in its family
+    // and style, holding the face as an sfnt file of its own.
+    std::vector<uint32_t> offsets;
+    try
+    {
+        TTF_FILE_RAM stream(static_cast<const void*>(bytes.data()), static_cast<int64_t>(bytes.size()));
+        offsets = ReadCollectionFaces(&stream);
+    }
+    catch (const OT_EXCEPTION&)
+    {
+        offsets.clear();
+    }
+    SetFileNameFromPath(path);
+    SFamilyContents contents;
+    std::vector<std::string> unread;
+    for (size_t i = 0; i < offsets.size(); ++i)
+    {
+        const int32_t face = static_cast<int32_t>(i);
+        std::vector<uint8_t> one;
+        STTFamily family;
+        if (!ExtractCollectionFace(bytes, face, one) || ReadFamilyBytes(one.data(), one.size(), family) != 0)
+        {
+            unread.push_back("Face " + std::to_string(face + 1) + " of " + std::to_string(offsets.size()) +
+                             " of the font collection is damaged" +
+                             (family.damage.empty() ? std::string() : " (" + family.damage + ")") +
+                             "; it was not read.");
+            continue;
+        }
+        if (contents.members.empty())
+        {
+            contents.setCopyright = true;
+            contents.copyright = family.naming.COPYRIGHT;
+            contents.setProjectName = true;
+            contents.projectName = family.naming.FAMILY_NAME;
+        }
+        AddFamilyMembers(path, face, family, contents);
+    }
+    for (const std::string& line : unread)
+        ReportError(line);
+    if (contents.members.empty())
+    {
+        if (offsets.empty())
+            ReportError("The font collection's header is damaged: it names no face that lies in the file.");
+        NoteFailureShown();
+        return kStatusNotThisFormat;
+    }
+    return AddMembers(storage, contents);
+}
+
+void CTTFConverter::AddFamilyMembers(const std::filesystem::path& path, int32_t fontIndex, STTFamily& family,
+                                     SFamilyContents& contents)
+{
+    for (const std::string& warning : family.warnings)
+        ReportError(warning);
     int32_t kind = 0;
     for (std::unique_ptr<CBmpFont>& font : family.fonts)
     {
-        SFamilyMember m(SFontLocation(path, 128, 128, ++kind), kTypeSfnt, font->GetDimensions().GetPixelSize(false),
-                        static_cast<int16_t>(font->GetDepth()), font->IsGrayscale(), family.naming, family.style,
-                        true);
+        SFamilyMember m(SFontLocation(path, 128, fontIndex, ++kind), kTypeSfnt,
+                        font->GetDimensions().GetPixelSize(false), static_cast<int16_t>(font->GetDepth()),
+                        font->IsGrayscale(), family.naming, family.style, true);
         m.font = std::move(font);
         contents.members.push_back(std::move(m));
     }
     if (!family.outlineFont.empty())
     {
-        SFamilyMember m(SFontLocation(path, 128, 128, kLocationOutlineSfnt), kTypeSfnt, 0, 0, false, family.naming,
-                        family.style, false);
+        SFamilyMember m(SFontLocation(path, 128, fontIndex, kLocationOutlineSfnt), kTypeSfnt, 0, 0, false,
+                        family.naming, family.style, false);
         m.outlineBytes = std::move(family.outlineFont);
         contents.members.push_back(std::move(m));
     }
-    return AddMembers(storage, contents);
 }
 
 int16_t CTTFConverter::WriteFamily(const std::filesystem::path& path, CProjectStorage& storage)

@@ -54,11 +54,16 @@ public:
     // 1, 2, ... in strike order; a file with outlines adds the whole file as
     // an outline font (kind 0x7FFFFFFE). 3519 when it is not an sfnt, -19
     // (with the reason noted) when its tables are damaged; the project is
-    // then untouched.
+    // then untouched. Every face of a font collection is read so, as a file
+    // of its own, the face's number (from 0) being the location's index in
+    // the file; faces that do not read are reported.
     int16_t ReadFamily(const std::filesystem::path& path, CProjectStorage& storage) override;
     // The bitmap fonts of the first style that holds fonts, as one file,
     // embedded into that style's outline font when it has one: 0, or -1.
     int16_t WriteFamily(const std::filesystem::path& path, CProjectStorage& storage) override;
+
+    // The index in the file of the fonts of a file that is no collection.
+    static constexpr int32_t kLocationWholeFile = 128;
 
     // Reads every strike of the file: 0, 3519 when it is not an sfnt, or -19
     // with the damaged tables named in the family's `damage` when it is an
@@ -76,4 +81,11 @@ public:
     static std::vector<uint8_t> BuildFamilyBytes(const std::vector<CBmpFont*>& strikes,
                                                  const std::vector<uint8_t>* outlineFont,
                                                  const SFontNamingInfo& naming, const CStyleInfo& style);
+
+private:
+    int16_t ReadCollection(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
+                           CProjectStorage& storage);
+    // The family's fonts and outline font as members at the index in the file.
+    void AddFamilyMembers(const std::filesystem::path& path, int32_t fontIndex, STTFamily& family,
+                          SFamilyContents& contents);
 };

@@ -287,7 +287,8 @@ CTTReader::CTTReader(TTF_FILE* stream) : mStream(stream)
             return;
         }
         for (int32_t i = 0; i < mFont->GetChildCount(); ++i)
-            if (auto* t = dynamic_cast<TTF_TABLE*>(mFont->GetChild(i)); t && t->GetTag() == TTTag("CFF "))
+            if (auto* t = dynamic_cast<TTF_TABLE*>(mFont->GetChild(i));
+                t && (t->GetTag() == TTTag("CFF ") || t->GetTag() == TTTag("CFF2")))
                 mCFF = 1;
     }
     catch (...)
@@ -382,6 +383,10 @@ FONT* CTTReader::CffOutlines()
         // stream's position.
         COTFReader reader(mStream);
         mCffFont.reset(reader.DetachFont());
+        // An accented glyph that endchar builds of two others (seac) is
+        // made an outline of its own before any glyph is taken over.
+        if (mCffFont)
+            DecomposeAccentComponents(*mCffFont);
     }
     return mCffFont.get();
 }

@@ -5,6 +5,7 @@
 #include "core/AppServices.h"
 #include "imageimport/CGlyphImportDialog.h"
 #include "imageimport/CImgImportDocument.h"
+#include "fontdoc/CFontDocument.h"
 #include "imageimport/PlaceIntoFont.h"
 #include "imageimport/CImgImportView.h"
 #include "imageimport/CSeparateShapesDialogs.h"
@@ -144,5 +145,10 @@ void CImgImportView::PlaceIntoFont()
     }
     if (records.empty() || PlaceRecordsIntoDocument(*target, records, *image, options, GetOutline(),
                                                      GetOutlinePixelsPerEm()) < 0)
+    {
         ShowImageWindowMessage("No glyphs were placed: the cells hold no pixels.", false);
+        return;
+    }
+    // The font that took the glyphs comes to the front, its first new glyph chosen.
+    target->BringToFront();
 }

@@ -529,12 +529,16 @@ void CFontDocFrame::ChartLink::RepaintSelectedCells()
 
 bool CFontDocFrame::OnCmdMsg(UINT id, int code, CCmdUI* ui)
 {
-    // Only a pane of this frame sees the commands first: a glyph window's
-    // view that had the focus last would run them on its one glyph.
-    if (CWnd* wnd = OwnActiveSubView())
-        if (wnd->OnCmdMsg(id, code, ui))
-            return true;
     try {
+        // The sample pane with the focus edits its own text (its clipboard,
+        // selection, modes and switches).
+        if (CFontSampleView* sample = FocusedSampleView(); sample && sample->OnCmdMsg(id, code, ui))
+            return true;
+        // Only a pane of this frame sees the commands first: a glyph window's
+        // view that had the focus last would run them on its one glyph.
+        if (CWnd* wnd = OwnActiveSubView())
+            if (wnd->OnCmdMsg(id, code, ui))
+                return true;
         if (IsForwardedCommand(id)) {
             switch (code) {
             case CN_COMMAND:
@@ -612,6 +616,17 @@ CWnd* CFontDocFrame::OwnActiveSubView() const
     else if (CFontSampleView* sample = m_pSampleView ? m_pSampleView->GetView() : nullptr; sample && active == sample)
         own = sample;
     return own && own->IsWindow() ? own : nullptr;
+}
+
+CFontSampleView* CFontDocFrame::FocusedSampleView() const
+{
+    if (!m_pSampleView || !m_pSampleView->IsWindow() || m_topCollapsed)
+        return nullptr;
+    CWnd* focus = CWnd::GetFocus();
+    if (!focus || (focus != m_pSampleView && !m_pSampleView->IsChild(focus)))
+        return nullptr;
+    CFontSampleView* view = m_pSampleView->GetView();
+    return view->IsWindow() ? view : nullptr;
 }
 
 void CFontDocFrame::ClaimActiveSubView()

@@ -16,6 +16,7 @@
 #include "ui/windows/CFontSubWindow.h"
 
 class CFontDocument;
+class CFontSampleView;
 class CFontSampleViewMM;
 class CFontView;
 class CGlyphDocView;
@@ -85,8 +86,9 @@ public:
     void ReleaseDocument() override;
     void OnFontReleased();
 
-    // The active sub-view's window first; then the frame's routing, whose
-    // exceptions count as handled.
+    // The sample pane's view while the pane has the focus, then the active
+    // sub-view's window; then the frame's routing, whose exceptions count
+    // as handled.
     bool OnCmdMsg(UINT id, int code, CCmdUI* ui) override;
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     void PostNcDestroy() override;
@@ -132,6 +134,11 @@ private:
     CWnd* OwnActiveSubView() const;
     // The window of the document's active sub-view in this frame, else the cell chart.
     CWnd* FocusTarget() const;
+    // The sample pane's view when the keyboard focus is in the pane (its
+    // context menu takes the focus first), else null. The pane sees the
+    // commands first then, as in the Metrics window, but does not become
+    // the document's active sub-view: font actions keep the chart's glyphs.
+    CFontSampleView* FocusedSampleView() const;
     // The chart becomes the document's active sub-view when the active one
     // lives in another window.
     void ClaimActiveSubView();

@@ -161,6 +161,8 @@ LRESULT CFontSampleDocFrame::OnCreateFrame(WPARAM, LPARAM)
     }
     RecalcLayout(client.Width(), client.Height());
     RestoreWindowPlacement(this, kPlacementName);
+    if (m_tableFont.CreatePointFont(kTableFontSize, kTableFontFace))
+        m_pTable->SetFont(&m_tableFont, TRUE);
     UpdateTableButton();
     LoadWindowKeys();
     return 0;

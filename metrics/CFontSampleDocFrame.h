@@ -5,6 +5,7 @@
 // closes when its document goes away.
 #include <cstdint>
 
+#include "platform/CDC.h"
 #include "ui/windows/CFontSubWindow.h"
 #include "ui/windows/CSmartSplitterBar.h"
 
@@ -35,6 +36,9 @@ public:
     static constexpr UINT ID_TOGGLE_TABLE = 33016;
     static constexpr int kDefaultTableWidth = 200;
     static constexpr const char* kPlacementName = "CFontSampleDocFrame";
+    // The table's font: face and size in tenths of a point.
+    static constexpr const char* kTableFontFace = "Microsoft Sans Serif";
+    static constexpr int kTableFontSize = 70;
 
     CFontSampleDocFrame();
     ~CFontSampleDocFrame() override;
@@ -99,6 +103,7 @@ private:
 
     CFontSampleViewMM* m_pContainer = nullptr;
     CKerningViewMM* m_pTable = nullptr;
+    CFont m_tableFont;
     CClassMetricsDocVerticalSplitterBar m_splitter;
     int32_t m_inLayout = 0;
     int32_t m_tableHidden = 0;

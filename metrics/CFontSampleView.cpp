@@ -73,6 +73,8 @@ int CFontSampleView::LastZoom() { return gLastZoom; }
 
 CFontSampleView::CFontSampleView() : CFontSubView(this), m_hotLines(this)
 {
+    for (int i = 0; i < kDivisions; ++i)
+        m_divWidths[i] = ProfileInt(kSection, MakePlacementKey("HDivWidth", i).c_str(), kDefaultDivWidth);
     if (CWinApp* app = AfxGetApp())
         m_storedText = app->GetProfileString(kTextSection, MakePlacementKey("Str", 1), "");
     std::filesystem::path file;
@@ -101,6 +103,8 @@ CFontSampleView::~CFontSampleView()
     if (CWinApp* app = AfxGetApp())
     {
         app->WriteProfileString(kTextSection, MakePlacementKey("Str", 1), m_storedText);
+        for (int i = 0; i < kDivisions; ++i)
+            app->WriteProfileInt(kSection, MakePlacementKey("HDivWidth", i), m_divWidths[i]);
         app->WriteProfileInt(kSection, MakePlacementKey("DefaultKTMode", 0), m_tableMode);
     }
     SetDocument(nullptr);
@@ -1340,6 +1344,10 @@ UINT CFontSampleView::ShowContextMenu(CPoint screen)
     auto* container = dynamic_cast<CFontSampleViewMM*>(GetParent());
     const UINT menu = SampleContextMenuId(m_mode, container && !container->m_fontWindow);
     RegisterSampleContextMenus();
+    // The menu's commands go to the view with the focus (a font window
+    // offers them to its chart otherwise).
+    if (GetFocus() != this)
+        SetFocus();
     return menu && CContextMenuManager::ShowForWindow(menu, QPoint(screen.x, screen.y), this) ? menu : 0;
 }
 

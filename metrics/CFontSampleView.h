@@ -169,9 +169,13 @@ public:
     void PasteText();
     // Glyph text at the caret (a selection replaced): UTF-8, else single-byte
     // text; lines end at CR, LF or CR LF, a line break between lines, at most
-    // kMaxPastedLine characters of a line.
-    void InsertLines(const std::string& text);
+    // kMaxPastedLine characters of a line and kMaxPastedLines lines (the
+    // user is told when more were left out). Answers whether all were taken.
+    bool InsertLines(const std::string& text);
     static constexpr size_t kMaxPastedLine = 2047;
+    static constexpr size_t kMaxPastedLines = 10000;
+    // String-table text telling that lines of a pasted text were left out.
+    static constexpr int kStrPasteLinesLeftOut = 59579;
     // A character (below U+FFFF) as UTF-8, the text form of the view.
     static void AppendUtf8(std::string& out, uint32_t character);
     // Writes sample text to the clipboard; tests put their own in its place.
@@ -213,6 +217,11 @@ public:
     bool m_showSidebearings = true, m_showMetrics = true, m_showBaselines = true, m_showUnderline = true;
     bool m_wrapping = false, m_showHeader = true;
     COLORREF m_background = RGB(255, 255, 255);
+    // The widths of the view's four divisions ("HDivWidth" 0 to 3), kept
+    // from one window to the next.
+    static constexpr int kDivisions = 4;
+    static constexpr int32_t kDefaultDivWidth = 100;
+    int32_t m_divWidths[kDivisions] = {kDefaultDivWidth, kDefaultDivWidth, kDefaultDivWidth, kDefaultDivWidth};
 
     // The context menu of the mode at a screen point (none while a text
     // selection or an item drag runs); answers the menu resource shown, 0

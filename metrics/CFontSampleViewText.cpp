@@ -2,9 +2,12 @@
 // Shift and by the mouse, the clipboard, type-ahead outside Text mode, the
 // cursors, hand scrolling and glyphs dropped from a font window.
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CGlyph.h"
+#include "app/StringTable.h"
 #include "core/AppServices.h"
 #include "fontdoc/CFontDocument.h"
 #include "metrics/CFontSampleView.h"
@@ -28,6 +31,16 @@ bool WriteText(const std::string& text)
     bool ok = EmptyClipboard();
     ok = PutTextOnClipboard(text, CF_TEXT) && ok;
     return CloseClipboard() && ok;
+}
+
+// The message of a pasted text cut after maxLines lines.
+std::string LinesLeftOutText(size_t maxLines)
+{
+    std::string text = LoadAppStringOrEmpty(CFontSampleView::kStrPasteLinesLeftOut);
+    const std::string number = std::to_string(maxLines);
+    for (size_t at = text.find("%d"); at != std::string::npos; at = text.find("%d", at + number.size()))
+        text.replace(at, 2, number);
+    return text;
 }
 
 HCURSOR CursorOf(int id)
@@ -407,18 +420,24 @@ void CFontSampleView::PasteText()
         Invalidate(FALSE);
 }
 
-void CFontSampleView::InsertLines(const std::string& text)
+bool CFontSampleView::InsertLines(const std::string& text)
 {
     if (!Font())
-        return;
+        return false;
     if (m_selStart >= 0)
         DeleteItems(true);
+    // The lines past the bound are not read at all.
+    const std::string_view kept = std::string_view(text).substr(0, SampleLinesPrefix(text, kMaxPastedLines));
     std::vector<SSampleItem> inserted;
-    ParseLines(SplitSampleLines(DecodeSampleText(text, AnsiCodePageCharacter), kMaxPastedLine), inserted);
+    ParseLines(SplitSampleLines(DecodeSampleText(kept, AnsiCodePageCharacter), kMaxPastedLine), inserted);
     const int32_t caret = std::clamp(m_caret < 0 ? 0 : m_caret, int32_t(0), int32_t(m_items.size()));
     m_items.insert(m_items.begin() + caret, inserted.begin(), inserted.end());
     SetCaret(caret + int32_t(inserted.size()));
     SyncTextBox();
+    if (kept.size() == text.size())
+        return true;
+    ShowMessageBox(0, LinesLeftOutText(kMaxPastedLines), kStrCaption, kMbOk | kMbIconExclamation);
+    return false;
 }
 
 // ---- type-ahead --------------------------------------------------------------------------

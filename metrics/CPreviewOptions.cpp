@@ -2,6 +2,9 @@
 
 #include <fstream>
 
+#include <QFileDialog>
+#include <QString>
+
 #include "core/AppServices.h"
 #include "platform/CDataExchange.h"
 #include "platform/CEdit.h"
@@ -95,18 +98,33 @@ std::string CPreviewOptions::ReadTextFile(const std::filesystem::path& path)
     return text;
 }
 
+std::filesystem::path CPreviewOptions::ChooseTextFile()
+{
+    QFileDialog dialog(GetSafeHwnd(), QStringLiteral("Open text file"));
+    dialog.setNameFilter(QString::fromStdString(ConvertFileFilter(kFilter)));
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setSizeGripEnabled(true);
+    if (const char* folder = GetProfileDirectory(kDirectoryName))
+        dialog.setDirectory(QString::fromUtf8(folder));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return std::filesystem::path(dialog.selectedFiles().front().toStdString());
+}
+
 void CPreviewOptions::LoadFile()
 {
-    const std::vector<std::filesystem::path> chosen = RunOpenFileDialog(this, "Open text file", kFilter, false);
+    const std::filesystem::path chosen = ChooseTextFile();
     if (chosen.empty())
         return;
-    SaveProfileDirectory(chosen.front(), kDirectoryName);
+    SaveProfileDirectory(chosen, kDirectoryName);
     UpdateData(TRUE);
     std::string text;
-    if (!ReadTextFile(chosen.front(), text))
+    if (!ReadTextFile(chosen, text))
     {
         // The text in the edit stays as it was.
-        ShowMessageBox(0, "The file " + chosen.front().string() + " could not be read.", kStrCaption,
+        ShowMessageBox(0, "The file " + chosen.string() + " could not be read.", kStrCaption,
                        kMbOk | kMbIconExclamation);
         return;
     }

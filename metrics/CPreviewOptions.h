@@ -32,6 +32,9 @@ public:
     static bool ReadBoundedLine(std::istream& in, std::string& line, size_t maxLength, bool& tooLong);
     // Button 1232: a text file chosen by the user replaces the text.
     void LoadFile();
+    // The open-file dialog of button 1232, in the folder last used for
+    // preview texts; empty when cancelled.
+    std::filesystem::path ChooseTextFile();
 
     void DoDataExchange(CDataExchange* pDX) override;
     bool OnInitDialog() override;

@@ -84,6 +84,24 @@ std::vector<std::u16string> SplitSampleLines(const std::u16string& text, size_t 
     }
 }
 
+size_t SampleLinesPrefix(std::string_view text, size_t maxLines)
+{
+    if (maxLines == 0)
+        return 0;
+    size_t lines = 1;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] != '\r' && text[i] != '\n')
+            continue;
+        if (lines == maxLines)
+            return i;
+        ++lines;
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+    }
+    return text.size();
+}
+
 std::u16string SampleLineBreaks(const std::u16string& line)
 {
     std::u16string out;

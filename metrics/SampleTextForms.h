@@ -20,6 +20,12 @@ std::u16string DecodeSampleText(std::string_view text, uint16_t (*codePage)(int3
 // characters of a line count.
 std::vector<std::u16string> SplitSampleLines(const std::u16string& text, size_t maxLine);
 
+// The length in bytes of the first maxLines lines of a text, as
+// SplitSampleLines counts them, without the line break after the last of
+// them; the whole text's length when it has no more lines. Line breaks are
+// the bytes CR and LF in every form the text may take (UTF-8 or single-byte).
+size_t SampleLinesPrefix(std::string_view text, size_t maxLines);
+
 // A stored sample line: backslash-n becomes CR; a doubled backslash stays an
 // escaped backslash (its "n" is no line break).
 std::u16string SampleLineBreaks(const std::u16string& line);

@@ -2,15 +2,104 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMetaObject>
+
+namespace
+{
+// A socket's path must fit the 108 bytes of its address, with room to spare.
+constexpr size_t kSocketPathMax = 100;
+constexpr size_t kDisplayTokenMax = 32;
+
+uint64_t Fnv1a(const std::string& text)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (char c : text) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+std::string Hex(uint64_t value)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    std::string text(16, '0');
+    for (int i = 15; i >= 0; --i, value >>= 4)
+        text[size_t(i)] = kDigits[value & 15];
+    return text;
+}
+
+// A display name as part of a file name. The screen does not count: ":0"
+// and ":0.1" are one display.
+std::string DisplayToken(const std::string& display)
+{
+    std::string name = display;
+    if (const size_t colon = name.rfind(':'); colon != std::string::npos)
+        if (const size_t dot = name.find('.', colon); dot != std::string::npos)
+            name.resize(dot);
+    std::string token;
+    for (char c : name) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                           c == '.';
+        token += plain ? c : '_';
+    }
+    return token.size() > kDisplayTokenMax ? Hex(Fnv1a(name)) : token;
+}
+
+// The display this instance shows its windows on.
+std::string SessionDisplay()
+{
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool onWayland = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+                               ? QGuiApplication::platformName().startsWith(QLatin1String("wayland"))
+                               : !(x && *x);
+    if (onWayland)
+        return wayland && *wayland ? wayland : "wayland-0";
+    return x ? x : "";
+}
+} // namespace
 
 CSingleInstance::CSingleInstance(std::string serverName) : mName(std::move(serverName)) {}
 
 CSingleInstance::~CSingleInstance() { delete mServer; }
 
-std::string CSingleInstance::DefaultServerName() { return "pixmarque-" + std::to_string(getuid()); }
+std::string CSingleInstance::ServerNameFor(uint32_t uid, const std::string& runtimeDir, const std::string& display)
+{
+    const std::string token = display.empty() ? std::string() : DisplayToken(display);
+    const std::string suffix = token.empty() ? std::string() : "-" + token;
+    if (!runtimeDir.empty() && runtimeDir.front() == '/') {
+        std::string folder = runtimeDir;
+        while (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
+        const std::string path = (folder == "/" ? std::string() : folder) + "/pixmarque" + suffix;
+        if (path.size() <= kSocketPathMax)
+            return path;
+        // A folder too deep for a socket: a name that stands for it.
+        return "pixmarque-" + std::to_string(uid) + "-" + Hex(Fnv1a(folder)) + suffix;
+    }
+    return "pixmarque-" + std::to_string(uid) + suffix;
+}
+
+std::string CSingleInstance::DefaultServerName()
+{
+    // The runtime folder is the user's own (no one else can take the name);
+    // sessions that share it are told apart by their display.
+    std::string runtimeDir;
+    if (const char* dir = std::getenv("XDG_RUNTIME_DIR"); dir && *dir) {
+        std::error_code error;
+        if (std::filesystem::is_directory(dir, error))
+            runtimeDir = dir;
+    }
+    return ServerNameFor(uint32_t(getuid()), runtimeDir, SessionDisplay());
+}
 
 bool CSingleInstance::HandOff(const std::vector<std::string>& paths, int timeoutMs)
 {

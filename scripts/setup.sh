@@ -11,7 +11,8 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev fontconfig
   qt6-base-dev qt6-base-dev-tools libgl-dev xvfb xauth
   libtiff-tools pngcheck imagemagick icoutils xfonts-utils
-  python3-fonttools python3-numpy python3-scipy unicode-data xfonts-base fonts-dejavu-core
+  python3-fonttools python3-numpy python3-scipy unicode-data xfonts-base fonts-dejavu-core fonts-dejavu-extra
+  fonts-linuxlibertine fonts-sil-gentiumplus fonts-sil-gentium
   python3-psautohint
   unifont pcf2bdf python3-freetype
   fonts-liberation2

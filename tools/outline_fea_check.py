@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Compiles feature files written for fonts back onto the fonts with
 fontTools' feaLib and compares HarfBuzz shaping of the rebuilt font with the
-original on samples of every script the font's cmap covers.
+original on samples of every script the font's cmap covers. The font's own
+'morx', 'mort' and GSUB, GPOS and GDEF give way to the compiled tables; its
+'kern' table stays unless the file states a "kern" feature.
 
 Usage: outline_fea_check.py font fea names [font fea names ...]
   names: the glyph names the feature file uses, one a line in glyph order.
@@ -146,6 +148,20 @@ def keep_gdef(original, font):
     built.Version = version
 
 
+def keep_unconverted_kern(kern, font):
+    """The font keeps its 'kern' table when the file states no "kern"
+    feature: the layout turns only class subtables into lookups, and a
+    table of glyph pairs alone stays the font's, as a shaper takes it when
+    GPOS has no "kern" feature. Once the file states one, the table goes,
+    and whatever kerning of it the file lacks shows."""
+    if kern is None:
+        return
+    gpos = font["GPOS"].table if "GPOS" in font else None
+    records = gpos.FeatureList.FeatureRecord if gpos is not None and gpos.FeatureList is not None else []
+    if not any(r.FeatureTag == "kern" for r in records):
+        font["kern"] = kern
+
+
 def check(font_path, fea_path, names_path, workdir):
     font = TTFont(font_path)
     # The glyph count from maxp: the glyph order of a CFF font would decompile
@@ -154,16 +170,18 @@ def check(font_path, fea_path, names_path, workdir):
     if len(set(names)) != len(names):
         return "compile %s: glyph names repeat" % font_path, False
     font.setGlyphOrder(names)
+    # Read now, under the names of the file.
+    kern = font["kern"] if "kern" in font else None
     for tag in ("GSUB", "GPOS", "morx", "mort", "kern"):
         if tag in font:
             del font[tag]
-    # Read now, under the names of the file.
     original_gdef = font["GDEF"] if "GDEF" in font else None
     try:
         addOpenTypeFeatures(font, fea_path, tables=["GSUB", "GPOS", "GDEF"])
     except Exception as e:  # feaLib reports syntax and build errors alike
         return "compile %s: %s" % (font_path, str(e).split("\n")[0][:400]), False
     keep_gdef(original_gdef, font)
+    keep_unconverted_kern(kern, font)
     # Lazy: only the script lists are read, not every lookup.
     keep_empty_scripts(TTFont(font_path, lazy=True), font)
     rebuilt = os.path.join(workdir, os.path.basename(font_path) + ".rebuilt")

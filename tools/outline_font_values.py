@@ -10,7 +10,7 @@ usage: outline_font_values.py values font...
            panose, italic, uthick, upos, typoAsc, typoDesc, typoGap, winAsc,
            winDesc, avgWidth, os2 (the eleven sizes from ySubscriptXSize to
            sFamilyClass), unicodeRanges, codePageRanges, vendor, hheaAsc,
-           hheaDesc, revision (major and minor), year, xheight, capheight
+           hheaDesc, hheaGap, macStyle, revision (major and minor), year, xheight, capheight
            (OS/2 version 2 and later), pclt (the PCLT fields, or "none"),
            glyphs (the glyph order), default (the glyph of usDefaultChar, or
            "-"), then "slot N name" for the 256 slots of
@@ -23,7 +23,7 @@ usage: outline_font_values.py values font...
            (3,2) or (1,1) Shift-JIS subtable; prints "glyph unicode" per glyph
            by Python's cp932 codec), post (glyphs named
            with the post table's standard names that older lists name
-           otherwise, "overscore", "middot" and names with signs and digits),
+           otherwise, "overscore", "middot", "null" and names with signs and digits),
            emoji ((3,1) with "A", (3,10) with "A" and U+1F600, no post
            names), macnames
            (names only on the Macintosh, "Café Sans" "Roman", no PostScript
@@ -105,6 +105,8 @@ def values(path):
     out.append("vendor " + os2.achVendID.rstrip("".join(chr(c) for c in range(33))))
     out.append("hheaAsc %d" % font["hhea"].ascent)
     out.append("hheaDesc %d" % font["hhea"].descent)
+    out.append("hheaGap %d" % font["hhea"].lineGap)
+    out.append("macStyle %d" % font["head"].macStyle)
     out.append("revision " + revision(font["head"].fontRevision))
     out.append("year %d" % time.gmtime(font["head"].created - 2082844800).tm_year)
     if "PCLT" in font:
@@ -155,7 +157,7 @@ def small_font(path, subtable, names=(".notdef", "A", "quotedblleft")):
 
 
 POST_NAMES = [".notdef", ".null", "nonmarkingreturn", "A", "periodcentered", "macron", "overscore", "Idotaccent",
-              "dcroat", "Delta", "nonbreakingspace", "middot", "one.alt", "a(b)", "9lives", "semi;colon x",
+              "dcroat", "Delta", "nonbreakingspace", "middot", "one.alt", "a(b)", "9lives", "semi;colon x", "null",
               "quotedblleft"]
 
 

@@ -1,5 +1,6 @@
 #include "metrics/fontinfo/CTTO_PQ_Dimensions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
@@ -170,16 +171,17 @@ void CTTO_PQ_Dimensions::ShowMetric(UINT field)
     ++m_updating;
     SGuide guide{kGeneral, 0, 0};
     bool lines = true;
-    // The marks are what "Recalculate" would take.
+    // The marks are what "Recalculate" would take (the baseline for what it
+    // cannot measure).
     const SKeyDimensions measured = MeasureKeyDimensions(*m_font);
-    const int32_t capHeight = measured.capHeight >= 0 ? measured.capHeight : m_font->MeasureCapHeight();
-    const int32_t xHeight = measured.xHeight >= 0 ? measured.xHeight : m_font->MeasureXHeight();
+    const int32_t capHeight = std::max(measured.capHeight, 0);
+    const int32_t xHeight = std::max(measured.xHeight, 0);
     switch (field)
     {
-    case kIdDimensionsAscender: guide = {kAscender, -m_ascender, -measured.ascent}; break;
+    case kIdDimensionsAscender: guide = {kAscender, -m_ascender, -std::max(measured.ascent, 0)}; break;
     // The measured depth lies below the baseline, where the line of the
     // descender is.
-    case kIdDimensionsDescender: guide = {kDescender, m_descender, measured.descent}; break;
+    case kIdDimensionsDescender: guide = {kDescender, m_descender, std::max(measured.descent, 0)}; break;
     case kIdDimensionsLineGap: guide = {kDescender, -m_lineGap, -m_lineGap}; break;
     case kIdDimensionsCapHeight: guide = {kCapHeight, -m_capHeight, -capHeight}; break;
     case kIdDimensionsXHeight: guide = {kXHeight, -m_xHeight, -xHeight}; break;
@@ -224,19 +226,20 @@ void CTTO_PQ_Dimensions::Recalculate()
         return;
     CFontDimensions scratch(*m_set->dimensions);
     PutInto(scratch);
-    // From the ink of the glyphs: a font without descending glyphs has no
-    // descender; the caps and x heights stay when the font has none of their
-    // letters.
+    // From the ink of the glyphs (a font without ink keeps its line); a
+    // height the font has no inked letter for is not known (0, left out of
+    // files).
     if (const CBmpFont* font = scratch.owner)
     {
         const SKeyDimensions measured = MeasureKeyDimensions(*font);
-        scratch.FONT_ASCENT = measured.ascent;
-        scratch.FONT_DESCENT = measured.descent;
-        scratch.LEADING = measured.lineGap;
-        if (measured.capHeight >= 0)
-            scratch.CAP_HEIGHT = measured.capHeight;
-        if (measured.xHeight >= 0)
-            scratch.X_HEIGHT = measured.xHeight;
+        if (measured.ascent >= 0 && measured.descent >= 0)
+        {
+            scratch.FONT_ASCENT = measured.ascent;
+            scratch.FONT_DESCENT = measured.descent;
+            scratch.LEADING = measured.lineGap;
+        }
+        scratch.CAP_HEIGHT = std::max(measured.capHeight, 0);
+        scratch.X_HEIGHT = std::max(measured.xHeight, 0);
     }
     TakeFrom(scratch);
     ++m_updating;

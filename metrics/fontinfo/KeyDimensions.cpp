@@ -33,46 +33,41 @@ SInkExtent MeasureInk(const CBmpFont& font, CGlyph& glyph)
 
 namespace
 {
-// The highest top or the deepest depth of the named glyphs that have ink;
-// false when none has.
+// The highest top or the deepest depth of the ink of the named glyphs, or
+// of every glyph when names is empty; false when none has ink.
 bool Reach(const CBmpFont& font, std::initializer_list<const char*> names, bool depth, int32_t& reach)
 {
     bool any = false;
     reach = 0;
-    for (const char* name : names)
-    {
-        CGlyph* glyph = font.GetGlyph(font.FindGlyphByName(name, true).glyph);
+    auto take = [&](CGlyph* glyph) {
         const SInkExtent ink = glyph ? MeasureInk(font, *glyph) : SInkExtent{};
         if (!ink.inked)
-            continue;
-        reach = any ? std::max(reach, depth ? ink.depth : ink.top) : (depth ? ink.depth : ink.top);
+            return;
+        const int32_t value = depth ? ink.depth : ink.top;
+        reach = any ? std::max(reach, value) : value;
         any = true;
-    }
+    };
+    if (names.size() == 0)
+        for (int32_t i = 0; i < font.GetGlyphCount(); ++i)
+            take(font.GetGlyph(i));
+    for (const char* name : names)
+        take(font.GetGlyph(font.FindGlyphByName(name, true).glyph));
     return any;
-}
-
-int32_t ReachOfAll(const CBmpFont& font, bool depth)
-{
-    int32_t reach = 0;
-    for (int32_t i = 0; i < font.GetGlyphCount(); ++i)
-        if (CGlyph* glyph = font.GetGlyph(i))
-            if (const SInkExtent ink = MeasureInk(font, *glyph); ink.inked)
-                reach = std::max(reach, depth ? ink.depth : ink.top);
-    return reach;
 }
 } // namespace
 
 SKeyDimensions MeasureKeyDimensions(const CBmpFont& font)
 {
     SKeyDimensions d;
-    if (!Reach(font, {"B", "D", "I", "J", "K"}, false, d.ascent))
-        d.ascent = ReachOfAll(font, false);
-    if (!Reach(font, {"g", "j", "p", "q"}, true, d.descent))
-        d.descent = ReachOfAll(font, true);
+    if (!Reach(font, {"B", "D", "I", "J", "K"}, false, d.ascent) && !Reach(font, {}, false, d.ascent))
+        d.ascent = -1;
+    if (!Reach(font, {"g", "j", "p", "q"}, true, d.descent) && !Reach(font, {}, true, d.descent))
+        d.descent = -1;
     if (!Reach(font, {"H", "I", "K", "L", "B", "E", "F"}, false, d.capHeight))
         d.capHeight = -1;
     if (!Reach(font, {"x", "y", "v", "w"}, false, d.xHeight))
         d.xHeight = -1;
-    d.lineGap = (d.ascent + d.descent) * 20 / 100;
+    if (d.ascent >= 0 && d.descent >= 0)
+        d.lineGap = (d.ascent + d.descent) * 20 / 100;
     return d;
 }

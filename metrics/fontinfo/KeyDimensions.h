@@ -1,7 +1,8 @@
 #pragma once
 // The key dimensions measured from a font's glyphs, as "Recalculate" of the
 // Key dimensions page takes them: by the ink of the glyphs (a glyph's blank
-// rows count for nothing).
+// rows count for nothing). Files declare a line that holds every glyph
+// whatever the ascender and descender say (FontLineExtent).
 #include <cstdint>
 
 class CBmpFont;
@@ -19,13 +20,13 @@ SInkExtent MeasureInk(const CBmpFont& font, CGlyph& glyph);
 struct SKeyDimensions
 {
     // Ascender: the highest ink of "B", "D", "I", "J", "K"; of every glyph
-    // when the font has none of them inked.
-    int32_t ascent = 0;
-    // Descender: the deepest ink of "g", "j", "p", "q"; of every glyph when
-    // the font has none of them inked (0 when nothing descends).
-    int32_t descent = 0;
+    // when none of them has ink. Descender: the deepest ink of "g", "j",
+    // "p", "q" (of every glyph likewise; 0 when nothing goes below the
+    // baseline). Both -1 when no glyph has ink.
+    int32_t ascent = -1;
+    int32_t descent = -1;
     // Caps height ("H", "I", "K", "L", "B", "E", "F") and x height ("x",
-    // "y", "v", "w"): the highest ink; -1 when the font has none of them.
+    // "y", "v", "w"): the highest ink; -1 when none of them has ink.
     int32_t capHeight = -1;
     int32_t xHeight = -1;
     // (ascent + descent) × 20 / 100.

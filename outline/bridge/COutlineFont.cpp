@@ -9,6 +9,7 @@
 #include "core/LFile.h"
 #include "core/LStream.h"
 #include "core/MemoryHandle.h"
+#include "outline/opentype/FontCollection.h"
 #include "outline/opentype/OTF_FONT.h"
 #include "sfnt/TTF.h"
 #include "sfnt/TTF_FILE.h"
@@ -42,7 +43,7 @@ std::string LowerExtension(const std::filesystem::path& path)
 bool IsTrueTypePath(const std::filesystem::path& path)
 {
     const std::string ext = LowerExtension(path);
-    return ext == ".ttf" || ext == ".otf";
+    return ext == ".ttf" || ext == ".otf" || ext == ".ttc" || ext == ".otc";
 }
 
 bool IsType1Path(const std::filesystem::path& path)
@@ -70,7 +71,7 @@ COutlineFont::COutlineFont(LStream& stream)
 
 COutlineFont::COutlineFont(const COutlineFont& other) : mBytes(other.mBytes), mKind(other.mKind) {}
 
-COutlineFont::COutlineFont(const std::filesystem::path& path, int16_t kind)
+COutlineFont::COutlineFont(const std::filesystem::path& path, int16_t kind, int32_t face)
 {
     if (kind == kKindNone)
         kind = IsTrueTypePath(path) ? kKindSfnt : IsType1Path(path) ? kKindType1 : kKindNone;
@@ -83,6 +84,12 @@ COutlineFont::COutlineFont(const std::filesystem::path& path, int16_t kind)
     file.Close();
     if (holder.Get() && holder->size > 0)
         mBytes.assign(holder->Bytes(), holder->Bytes() + holder->size);
+    if (kind == kKindSfnt && IsFontCollection(mBytes)) {
+        std::vector<uint8_t> one;
+        if (!ExtractCollectionFace(mBytes, face, one))
+            one.clear();
+        mBytes.swap(one);
+    }
     if (kind == kKindSfnt)
         RemoveBitmapTables();
 }

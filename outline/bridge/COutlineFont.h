@@ -33,9 +33,11 @@ public:
     // Reads the stream form: kind (16 bits), length (32 bits), the bytes.
     explicit COutlineFont(LStream& stream);
     COutlineFont(const COutlineFont& other);
-    // Kind 0 guesses from the name: ".ttf" or ".otf" in any case is an sfnt,
-    // ".pfa" or ".pfb" a Type 1 program.
-    COutlineFont(const std::filesystem::path& path, int16_t kind);
+    // Kind 0 guesses from the name: ".ttf", ".otf", ".ttc" or ".otc" in any
+    // case is an sfnt, ".pfa" or ".pfb" a Type 1 program. Of a font
+    // collection the face numbered face (from 0) is held, as a font file of
+    // its own; no bytes are held when the collection has no such face.
+    COutlineFont(const std::filesystem::path& path, int16_t kind, int32_t face = 0);
     COutlineFont(TTF_FILE& stream, int16_t kind);
     COutlineFont(const void* data, size_t size, int16_t kind);
     // The font of an sfnt resource, written whole (an sfnt); a write error
@@ -69,7 +71,8 @@ private:
     int16_t mKind = kKindNone;
 };
 
-// True when the file name's extension is ".ttf" or ".otf" in any case.
+// True when the file name's extension is ".ttf", ".otf", ".ttc" or ".otc"
+// in any case.
 bool IsTrueTypePath(const std::filesystem::path& path);
 // True when the file name's extension is ".pfa" or ".pfb" in any case.
 bool IsType1Path(const std::filesystem::path& path);

@@ -314,6 +314,8 @@ void TTINFO::SetDefaults(uint16_t units)
     typoLineGap = 0;
     ascender = static_cast<int16_t>(typoAscender);
     descender = static_cast<int16_t>(typoDescender);
+    lineGap = 0;
+    macStyle = 0;
     scaledValue = 0;
     extraValue = 0;
     winAscent = 0;
@@ -364,6 +366,7 @@ void TTINFO::CopyFrom(const TTINFO& o, int32_t flags)
         smallVertical = source.smallVertical;
         ascender = source.ascender;
         descender = source.descender;
+        lineGap = source.lineGap;
         weightClass = source.weightClass;
         widthClass = source.widthClass;
         fsType = source.fsType;
@@ -378,6 +381,7 @@ void TTINFO::CopyFrom(const TTINFO& o, int32_t flags)
     }
     if (flags & 0x100) {
         created = source.created;
+        macStyle = source.macStyle;
         os2[10] = source.os2[10];
         panose = source.panose;
         codePageRanges = source.codePageRanges;
@@ -442,6 +446,7 @@ void TTINFO::RescaleAndResetHinting(uint16_t units)
     typoLineGap = scale(typoLineGap);
     ascender = static_cast<int16_t>(scale(ascender));
     descender = static_cast<int16_t>(scale(descender));
+    lineGap = static_cast<int16_t>(scale(lineGap));
     scaledValue = scale(scaledValue);
     winAscent = static_cast<uint16_t>(scale(winAscent));
     winDescent = static_cast<uint16_t>(scale(winDescent));
@@ -510,7 +515,8 @@ int32_t TTINFO::Equals(const TTINFO& o) const
         if (zoneDeltas[i].zone != o.zoneDeltas[i].zone || zoneDeltas[i].ppem != o.zoneDeltas[i].ppem)
             return 0;
     return hintingLimits == o.hintingLimits && smallValues == o.smallValues && smallVertical == o.smallVertical &&
-           ascender == o.ascender && descender == o.descender && weightClass == o.weightClass &&
+           ascender == o.ascender && descender == o.descender && lineGap == o.lineGap &&
+           macStyle == o.macStyle && weightClass == o.weightClass &&
            widthClass == o.widthClass && fsType == o.fsType && os2 == o.os2 && typoAscender == o.typoAscender &&
            typoDescender == o.typoDescender && typoLineGap == o.typoLineGap && scaledValue == o.scaledValue &&
            extraValue == o.extraValue && winAscent == o.winAscent && winDescent == o.winDescent &&

@@ -138,7 +138,8 @@ public:
     // A copy of the groups of the other record that flags select (1 stems,
     // zones and deltas; 2 programs; 4 name records; 8 character-map entries;
     // 0x10 pixel sizes; 0x20 triples; 0x40 the int32 list; 0x80 the OS/2
-    // sizes; 0x100 dates, ranges, flags and units); the rest the defaults
+    // sizes and hhea metrics; 0x100 dates, ranges, flags, macStyle and
+    // units); the rest the defaults
     // for 2048 units per em.
     void CopyFrom(const TTINFO& other, int32_t flags);
     // Sets the record of those four ids to the escaped text; answers its index.
@@ -185,8 +186,11 @@ public:
     uint16_t extraFlags = 0;
     std::array<int16_t, 4> smallValues{68, 48, 0, 255};
     int16_t smallVertical = 0;
+    // hhea ascender, descender and line gap.
     int16_t ascender = 0;
     int16_t descender = 0;
+    int16_t lineGap = 0;
+    uint16_t macStyle = 0; // head macStyle: bit 0 bold, bit 1 italic
     int32_t lowestRecPpem = 9;
     int32_t fontDirectionHint = 2;
     int64_t created = 0;

@@ -1,7 +1,11 @@
 // Glyph references, glyph lists (Coverage), class definitions (ClassDef),
 // value records and anchors of the layout model.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "outline/engine/GLYPH.h"
 #include "outline/font/FONT.h"
@@ -94,7 +98,7 @@ void OT_GLYPHREF::Set(FONT* font, int32_t g, const OT_DATA* data)
         TakeName(*this, fallback);
         return;
     }
-    if (!glyph->name || !glyph->name[0] || std::strncmp(glyph->name, "null", 4) == 0)
+    if (!glyph->name || !glyph->name[0])
         NameEngineGlyph(font, glyph, fallback);
     TakeName(*this, glyph->name ? glyph->name : fallback);
 }
@@ -103,6 +107,30 @@ void OT_GLYPHREF::SetName(const char* text)
 {
     glyphIndex = -1;
     TakeName(*this, text ? text : "");
+}
+
+void OT_GLYPHREF::Rename(const char* text) { TakeName(*this, text ? text : ""); }
+
+int32_t OT_GLYPHREF::FindInFont(const FONT* font, const std::vector<int32_t>* nameIndexes)
+{
+    glyphIndex = 0;
+    if (!font)
+        return -1;
+    for (int32_t i = 0; i < font->GetGlyphCount(); ++i) {
+        if (nameIndexes && size_t(i) < nameIndexes->size() && (*nameIndexes)[size_t(i)] >= 0) {
+            if ((*nameIndexes)[size_t(i)] != nameIndex)
+                continue;
+        } else {
+            if (nameIndexes && size_t(i) < nameIndexes->size() && nameIndex != 0xFFFF)
+                continue;
+            const GLYPH* g = font->GetGlyph(i);
+            if (!g || !g->name || name != std::string_view(g->name).substr(0, kMaxName))
+                continue;
+        }
+        glyphIndex = i;
+        return i;
+    }
+    return -1;
 }
 
 void OT_COVERAGE::Append(FONT* font, int32_t g, OT_DATA* data)
@@ -139,6 +167,33 @@ void OT_COVERAGE::Read(OT_BUFFER& buffer, uint32_t offset, FONT* font, OT_DATA* 
     } else {
         throw OT_EXCEPTION{kOTErrFormat};
     }
+}
+
+int32_t OT_COVERAGE::FromNames(const char* text)
+{
+    glyphs.clear();
+    const std::string_view all = text ? text : "";
+    constexpr std::string_view kSeparators = " ,\t\r\n";
+    for (size_t at = all.find_first_not_of(kSeparators); at != std::string_view::npos;) {
+        const size_t end = std::min(all.find_first_of(kSeparators, at), all.size());
+        glyphs.emplace_back();
+        glyphs.back().SetName(std::string(all.substr(at, end - at)).c_str());
+        at = all.find_first_not_of(kSeparators, end);
+    }
+    return Count();
+}
+
+OT_GLYPHREF& OT_COVERAGE::ItemAt(int32_t index)
+{
+    // One list names each glyph id at most once.
+    if (index < 0 || index > 0xFFFF) {
+        thread_local OT_GLYPHREF empty;
+        empty.Init();
+        return empty;
+    }
+    if (size_t(index) >= glyphs.size())
+        glyphs.resize(size_t(index) + 1);
+    return glyphs[size_t(index)];
 }
 
 bool OT_COVERAGE::Equals(const OT_COVERAGE& other) const
@@ -236,6 +291,18 @@ uint16_t OT_CLASSDEFINITION::ClassOf(int32_t g) const
         if (glyphs[i].glyphIndex == g)
             return classes[i];
     return 0;
+}
+
+int32_t OT_CLASSDEFINITION::CountClasses() const
+{
+    std::vector<bool> seen(0x10000, false);
+    int32_t n = 0;
+    for (uint16_t c : classes)
+        if (!seen[c]) {
+            seen[c] = true;
+            ++n;
+        }
+    return n;
 }
 
 int32_t OT_CLASSDEFINITION::MaxClass() const

@@ -61,6 +61,14 @@ struct OT_GLYPHREF
     void Init() { *this = OT_GLYPHREF(); }
     // Glyph index -1, the name (cut to 64 characters) and its name index.
     void SetName(const char* text);
+    // The name (cut to 64 characters) and its name index; the glyph index stays.
+    void Rename(const char* text);
+    // The first engine glyph of the reference: by name index through the
+    // table (one entry a glyph of the font, the glyph's name index), by name
+    // without a table, or where the entry is negative and the reference has
+    // no name index. The glyph index becomes the one found (0 when none);
+    // answers it, -1 when none.
+    int32_t FindInFont(const FONT* font, const std::vector<int32_t>* nameIndexes = nullptr);
     bool Equals(const OT_GLYPHREF& other) const
     {
         if (glyphIndex >= 0 && other.glyphIndex >= 0)
@@ -86,6 +94,12 @@ public:
     // Reads a Coverage table at offset and appends its glyphs in stored order.
     void Read(OT_BUFFER& buffer, uint32_t offset, FONT* font, OT_DATA* data);
     void Append(FONT* font, int32_t g, OT_DATA* data);
+    // The list of the names of the text (separated by blanks, commas, tabs
+    // or line ends), references by name only; answers their count.
+    int32_t FromNames(const char* text);
+    // The reference at index, the list grown to hold it; the default item
+    // (empty) for a negative index or one past the glyph ids a list holds.
+    OT_GLYPHREF& ItemAt(int32_t index);
     int32_t Count() const { return static_cast<int32_t>(glyphs.size()); }
     bool Equals(const OT_COVERAGE& other) const;
     int32_t IndexOf(const OT_GLYPHREF& ref) const;
@@ -117,6 +131,8 @@ public:
     int32_t GlyphsOfClass(OT_COVERAGE& target, uint16_t value) const;
     // The class of glyph g, 0 when the definition does not list it.
     uint16_t ClassOf(int32_t g) const;
+    // The number of distinct class values listed (0 among them when listed).
+    int32_t CountClasses() const;
     int32_t MaxClass() const;
 
     std::vector<OT_GLYPHREF> glyphs;
@@ -319,7 +335,8 @@ public:
     // Reads one whole GPOS (kind 1) or GSUB (kind 2) table: lookups, features,
     // scripts. 0, or the code of the first failure.
     int32_t ReadLayoutTable(const uint8_t* bytes, uint32_t length, uint16_t kind, FONT* font);
-    // Reads the GlyphClassDef and MarkAttachClassDef of a GDEF table.
+    // Reads the GlyphClassDef and MarkAttachClassDef of a GDEF table. On a
+    // failure (its code) neither stays: the layout has no glyph classes.
     int32_t ReadGDEF(const uint8_t* bytes, uint32_t length, FONT* font);
     // After ReadGDEF: the glyph classes, attachment points (anchors named
     // "x" and the point number) and ligature carets into the glyphs' anchor

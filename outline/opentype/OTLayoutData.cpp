@@ -103,6 +103,9 @@ int32_t OT_DATA::ReadGDEF(const uint8_t* bytes, uint32_t length, FONT* font)
         if (markAttach)
             markAttachClassDef.Read(*this, markAttach, font, this);
     } catch (const OT_EXCEPTION& e) {
+        // Nothing of a table whose classes cannot be read stays.
+        glyphClassDef = OT_CLASSDEFINITION();
+        markAttachClassDef = OT_CLASSDEFINITION();
         return OnException(e.code);
     }
     // Version 1.2 and later: the mark glyph sets of filtering lookups. Damaged

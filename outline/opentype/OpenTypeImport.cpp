@@ -13,6 +13,7 @@
 #include "outline/font/FONT.h"
 #include "outline/font/NAMETABLE.h"
 #include "outline/opentype/CFF_READER.h"
+#include "outline/opentype/FontCollection.h"
 #include "outline/opentype/OTItemVariations.h"
 #include "outline/opentype/TTCmapImport.h"
 #include "outline/opentype/TTFontValues.h"
@@ -21,6 +22,7 @@
 #include "outline/opentype/VariationTables.h"
 #include "sfnt/TTF.h"
 #include "sfnt/TTF_FILE.h"
+#include "sfnt/TTObject.h"
 #include "sfnt/cmapTABLE.h"
 #include "sfnt/glyfTABLE.h"
 #include "sfnt/nameTABLE.h"
@@ -29,14 +31,15 @@
 namespace {
 
 // A glyph's post name as a glyph name: a glyph other than the first on
-// standard entry 0 is "null"; separators and signs that glyph names cannot
-// hold become "_", and a name that starts with a digit gets "_" in front.
+// standard entry 0 (".notdef") has none, so that cmap or its index names
+// it; separators and signs that glyph names cannot hold become "_", and a
+// name that starts with a digit gets "_" in front.
 std::string PostGlyphName(const postTABLE& post, int32_t g)
 {
     std::string name = post.GetGlyphName(g);
     const auto& entries = post.GetNames();
     if (g > 0 && size_t(g) < entries.size() && !entries[size_t(g)].HasOwnName() && entries[size_t(g)].GetIndex() == 0)
-        return "null";
+        return std::string();
     if (name.size() > 255)
         name.resize(255);
     for (char& c : name)
@@ -219,6 +222,13 @@ int32_t ImportOpenTypeFont(OTF_READER& reader, TTF_FILE* source, FONT* font, int
 {
     reader.source = source;
     try {
+        // A collection's face is read where its offset table is.
+        if (IsFontCollection(source)) {
+            const std::vector<uint32_t> faces = ReadCollectionFaces(source);
+            if (reader.face < 0 || size_t(reader.face) >= faces.size() || faces[size_t(reader.face)] > 0x7FFFFFFF)
+                return kOTErrDirectory;
+            reader.fontOffset = int32_t(faces[size_t(reader.face)]);
+        }
         reader.ReadDirectory();
     } catch (const OT_EXCEPTION& e) {
         // Codes -2 (bad directory) and -3 (no stream) are their own results.
@@ -239,11 +249,19 @@ int32_t ImportOpenTypeFont(OTF_READER& reader, TTF_FILE* source, FONT* font, int
     bool tablesRead = true;
     try {
         source->Seek(0, 0);
+        ttf.SetBaseOffset(uint32_t(reader.fontOffset));
         ttf.SetInput(source);
         ttf.ReadFont();
     } catch (...) {
         if (!cff && !cff2)
             return -1;
+        tablesRead = false;
+    }
+    // A directory the library refused leaves it its own empty tables: no
+    // outlines (or names) of this file are there to read.
+    if (tablesRead && ttf.GetState() != kTTStateLoaded) {
+        if (!cff && !cff2)
+            return 1;
         tablesRead = false;
     }
     const nameTABLE* name = tablesRead ? ttf.GetName() : nullptr;

@@ -35,15 +35,19 @@ public:
     // defaults): one master, without axes or named instances.
     bool atInstance = false;
     std::vector<std::pair<OTTAG, double>> instance;
+    // The face read from a font collection ('ttcf'), counting from 0.
+    int32_t face = 0;
 };
 
-// 0 on success; kOTErrDirectory (-2) for a bad directory, kOTErrNoSource
+// 0 on success; kOTErrDirectory (-2) for a bad directory (also a collection
+// without the reader's face, or whose header does not fit), kOTErrNoSource
 // (-3) without a stream; -1 for unreadable outlines, vertical metrics (a
 // CFF font's vhea or vmtx cut short) or variation tables; 1 for a font
 // without outlines the import reads; 2 for a TrueType font of more than
-// 1000 glyphs that kTTRefuseLarge refuses. With a layout container, a
-// layout table that cannot be read gives its layout code (kOTErrPastEnd for
-// a read past its end, kOTErrFormat, kOTErrCounts).
+// 1000 glyphs that kTTRefuseLarge refuses. With a layout container, a GPOS
+// or GSUB table that cannot be read gives its layout code (kOTErrPastEnd
+// for a read past its end, kOTErrFormat, kOTErrCounts); a damaged GDEF or
+// 'kern' table ends only its own step.
 // Options: the TrueType reader's bits (TTReaderOptions.h; a CFF font takes
 // only the kept tables of them); any of 0x0E (the outlines are to be
 // changed) skips the variation tables of TrueType outlines. CFF2 outlines

@@ -40,10 +40,14 @@ int32_t RunLayoutSteps(OTF_READER& reader, OT_DATA& data, FONT* font, const std:
     if (NamesCoreVersion(version))
         data.flags |= 1;
     std::vector<uint8_t> bytes;
-    if (LayoutTableBytes(reader, Tag4("GDEF"), bytes)) {
-        if (const int32_t r = data.ReadGDEF(bytes.data(), uint32_t(bytes.size()), font))
-            return r;
-        data.StoreGDEFInGlyphs(bytes.data(), uint32_t(bytes.size()), font);
+    // A damaged GDEF ends its own step only: without its glyph classes the
+    // layout reads as in a font without GDEF; attachment points and carets
+    // stop where the table gives out.
+    try {
+        if (LayoutTableBytes(reader, Tag4("GDEF"), bytes) &&
+            data.ReadGDEF(bytes.data(), uint32_t(bytes.size()), font) == 0)
+            data.StoreGDEFInGlyphs(bytes.data(), uint32_t(bytes.size()), font);
+    } catch (const OT_EXCEPTION&) {
     }
     if (LayoutTableBytes(reader, Tag4("GPOS"), bytes)) {
         if (const int32_t r = data.ReadLayoutTable(bytes.data(), uint32_t(bytes.size()), OT_LOOKUP::kGPOS, font))

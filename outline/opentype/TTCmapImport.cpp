@@ -151,7 +151,7 @@ bool ChooseSubtable(const cmapTABLE& cmap, CodeMap& map, CmapKind& kind)
     return false;
 }
 
-bool Unnamed(const GLYPH* g) { return !g->name || !*g->name || std::strcmp(g->name, "null") == 0; }
+bool Unnamed(const GLYPH* g) { return !g->name || !*g->name; }
 
 // The glyph takes the value and, when unnamed, the name the table gives it.
 void GiveValue(GLYPH* g, int32_t unicode, std::vector<std::pair<std::string, int32_t>>* entered)

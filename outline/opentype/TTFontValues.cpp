@@ -95,6 +95,25 @@ bool ChooseLanguage(const nameTABLE& name, int32_t& language, uint16_t& platform
     return false;
 }
 
+// The first record with text of name id on either platform, in the
+// language order of the font strings.
+std::string FirstInLanguageOrder(const nameTABLE& name, uint16_t id)
+{
+    static const int32_t kEnglish[] = {0x409, 0x809, 0xC09, 0x1009, 0x1409};
+    for (uint16_t p : {kWindows, kMacintosh})
+        for (int32_t l : kEnglish)
+            if (std::string text = TextOf(FindRecord(name, p == kMacintosh && l == 0x409 ? 0 : l, id, p)); !text.empty())
+                return text;
+    for (uint16_t p : {kWindows, kMacintosh})
+        for (int32_t i = 0; i < name.GetChildCount(); ++i) {
+            const TTNameRecord* r = name.GetRecord(i);
+            if (r && r->nameID == id && r->platformID == p)
+                if (std::string text = TextOf(r); !text.empty())
+                    return text;
+        }
+    return {};
+}
+
 // A PostScript name made of a family and a style: printable ASCII without
 // blanks, at most 254 characters.
 std::string PostScriptName(const std::string& family, const std::string& style)
@@ -154,6 +173,12 @@ void ReadPCLT(const OTF_FONT& container, FONT& font)
 }
 
 } // namespace
+
+std::string ReadTrueTypeFullName(const TTF& ttf)
+{
+    const nameTABLE* name = ttf.GetName();
+    return name ? FirstInLanguageOrder(*name, 4) : std::string();
+}
 
 void ReadTrueTypeNames(const TTF& ttf, FONT& font)
 {
@@ -237,6 +262,7 @@ void ReadTrueTypeFontValues(const OTF_FONT& container, const TTF& ttf, FONT& fon
         std::tm utc{};
         if (gmtime_r(&seconds, &utc))
             info.copyrightYear = static_cast<int16_t>(utc.tm_year + 1900);
+        tt.macStyle = head->macStyle;
         info.versionMajor = static_cast<uint16_t>(head->fontRevision >> 16);
         info.versionMinor = MinorVersion(head->fontRevision);
     }
@@ -263,6 +289,9 @@ void ReadTrueTypeFontValues(const OTF_FONT& container, const TTF& ttf, FONT& fon
         tt.fsType = (fsType & 8) ? 8 : (fsType & 4) ? 4 : (fsType & 2) ? 2 : fsType;
         info.styleFlags = os2->fsSelection;
         tt.extraValue = os2->fsSelection;
+        // The font's bold flag, kept where Type 1 keeps ForceBold.
+        if (!font.masterValues.empty())
+            font.masterValues[0].forceBold = (os2->fsSelection & 0x20) ? 1 : 0;
         eachMaster([&](MASTERVALUES& v) {
             v.ascender = Round(os2->sTypoAscender * scale);
             v.descender = Round(os2->sTypoDescender * scale);
@@ -314,6 +343,7 @@ void ReadTrueTypeFontValues(const OTF_FONT& container, const TTF& ttf, FONT& fon
     if (const hheaTABLE* hhea = ttf.GetHhea()) {
         tt.ascender = hhea->ascender;
         tt.descender = hhea->descender;
+        tt.lineGap = hhea->lineGap;
     }
     ReadPCLT(container, font);
 }

@@ -3,6 +3,7 @@
 // the name table, the metrics and style values of head, post, OS/2, hhea and
 // PCLT, and the pairs of the 'kern' table.
 #include <cstdint>
+#include <string>
 
 class FONT;
 class OTF_FONT;
@@ -12,6 +13,11 @@ class TTF;
 // name records of one language and platform (English on Windows first); the
 // records that do not become font strings go to the TrueType name list.
 void ReadTrueTypeNames(const TTF& ttf, FONT& font);
+
+// The full name (name id 4) in Windows Latin 1: English on Windows, then on
+// the Macintosh, then any language on Windows and on the Macintosh; empty
+// without one.
+std::string ReadTrueTypeFullName(const TTF& ttf);
 
 // Version, year, italic angle, underline, vendor, weight and width classes,
 // embedding, selection flags, typographic and Windows metrics, PANOSE and

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -179,23 +180,22 @@ void AnalyseGlyphHints(FONT& font, GLYPH& glyph)
     glyph.UpdateHintFlags();
 }
 
-namespace {
-
-// Each 1-bit strike's glyph images into the glyphs' image lists: ppem, then
-// the horizontal bearing and the top, the image with its rows bottom-up,
-// and the advance.
-void AttachBitmaps(const TTF& ttf, FONT& font)
+int32_t AttachStrikeImages(const TTF& ttf, const std::function<GLYPH*(uint32_t)>& glyphOf)
 {
     const auto* ebdt = dynamic_cast<const ebdtTABLE*>(ttf.GetTableById(kTTIdEBDT));
     if (!ebdt)
-        return;
+        return 0;
+    int32_t attached = 0;
     for (int32_t s = 0; s < ebdt->GetChildCount(); ++s) {
         const TTBitmapTable* strike = ebdt->GetStrike(s);
         if (!strike || strike->bitDepth != 1)
             continue;
         for (int32_t i = 0; i < strike->GetChildCount(); ++i) {
             const TTBitglyphTable* b = strike->GetGlyph(i);
-            if (!b || !b->HasImage() || b->glyphID >= font.glyphs.size() || !font.glyphs[b->glyphID])
+            if (!b || !b->HasImage())
+                continue;
+            GLYPH* glyph = glyphOf(b->glyphID);
+            if (!glyph)
                 continue;
             const uint32_t rowBytes = TTBitglyphTable::RowBytes(b->width, 0);
             if (uint64_t{rowBytes} * b->height > b->bitmap.size())
@@ -212,10 +212,14 @@ void AttachBitmaps(const TTF& ttf, FONT& font)
             item.value2 = int16_t(b->bottom + b->height);
             item.value3 = int16_t(b->advance);
             item.image = std::move(image);
-            font.glyphs[b->glyphID]->imageList.items.push_back(std::move(item));
+            glyph->imageList.items.push_back(std::move(item));
+            ++attached;
         }
     }
+    return attached;
 }
+
+namespace {
 
 // A table's bytes in a bounds-checked buffer; false when the font has no
 // such table or it lies beyond the file.
@@ -396,7 +400,7 @@ void StoreGlyphData(const OTF_FONT& container, const TTF& ttf, FONT& font)
 void FinishTrueTypeFont(const OTF_FONT& container, const TTF& ttf, FONT& font, int32_t options)
 {
     if (options & kTTBitmaps)
-        AttachBitmaps(ttf, font);
+        AttachStrikeImages(ttf, [&font](uint32_t g) { return g < font.glyphs.size() ? font.glyphs[g] : nullptr; });
     if (options & kTTAnalyseHints) {
         // The font's blue values measured from its glyphs and the TrueType
         // zones they give, then six standard stems each way.

@@ -4,6 +4,7 @@
 // with cubic curves, 1000 units per em, empty glyphs removed, other tables
 // kept with the font.
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class FONT;
@@ -39,6 +40,12 @@ bool KeepsComponents(const TTF& ttf, TTGLYPH* glyph);
 
 // Stem hints of one converted glyph (kTTAnalyseHints).
 void AnalyseGlyphHints(FONT& font, GLYPH& glyph);
+
+// Each 1-bit strike's glyph images into the image lists of the glyphs
+// glyphOf gives for their glyph ids (none: the image is passed over):
+// ppem, then the horizontal bearing and the top, the image with its rows
+// bottom-up, and the advance. Answers how many were attached.
+int32_t AttachStrikeImages(const TTF& ttf, const std::function<GLYPH*(uint32_t)>& glyphOf);
 
 // The steps after the glyphs and their Unicode values: the kept tables
 // (kTTKeepTables, kTTKeepLayoutTables), the hinting programs

@@ -13,6 +13,10 @@
 #include <filesystem>
 #include <functional>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_BDF_H
+
 #include "app/application/CMainFrame.h"
 #include "app/application/CPixmarque.h"
 #include "app/application/WindowFactories.h"
@@ -28,6 +32,7 @@
 #include "formats/CBDFConverter.h"
 #include "metrics/CFontDocFrame.h"
 #include "metrics/fontinfo/CTTO_PQ_Cmap.h"
+#include "metrics/fontinfo/CTTO_PQ_Core.h"
 #include "metrics/fontinfo/CTTO_PQ_Dimensions.h"
 #include "metrics/fontinfo/CTTO_PQ_Ident_HPSF.h"
 #include "metrics/fontinfo/CNewFontInfoDlg.h"
@@ -264,4 +269,51 @@ TEST_F(FontInfoCommand, GenerateMetricsOpensTheBlackAndWhiteConversion)
         EXPECT_EQ(offered, grey);
         EXPECT_EQ(shownPage, grey ? int32_t(kPageBlackWhite) : -1);
     }
+}
+
+// 8x13 of xfonts-base opened as installed: Font Info > Key dimensions >
+// Recalculate takes the capitals' 9 pixels as the ascender; the BDF saved
+// afterwards still declares the 13-pixel line (11 + 2) that holds its
+// accented capitals, as FreeType reads it.
+TEST_F(FontInfoCommand, RecalculateOn8x13KeepsTheSavedLineWhole)
+{
+    const std::filesystem::path installed = "/usr/share/fonts/X11/misc/8x13.pcf.gz";
+    ASSERT_TRUE(std::filesystem::exists(installed)) << "xfonts-base is not installed";
+    const int32_t before = LDocument::AllDocuments().GetCount();
+    t.App().OpenDocumentFile(installed.string());
+    PumpAppEvents();
+    ASSERT_EQ(LDocument::AllDocuments().GetCount(), before + 1);
+    auto* fixed = dynamic_cast<CFontDocument*>(LDocument::AllDocuments()[before + 1]);
+    ASSERT_NE(fixed, nullptr);
+    auto* frame = dynamic_cast<CFontDocFrame*>(static_cast<CWnd*>(fixed->GetDocumentWindow()));
+    ASSERT_NE(frame, nullptr);
+    frame->MDIActivate();
+    PumpAppEvents();
+    RunFromMenu([&](CNewFontInfoDlg& d) {
+        const int32_t keys = d.FindPageOfType(kPageDimensions);
+        ASSERT_TRUE(d.SwitchToPage(keys));
+        CTTO_PQ_Core* page = d.GetPage(keys);
+        page->SendMessage(WM_COMMAND, MAKEWPARAM(kIdDimensionsRecalculate, BN_CLICKED), LPARAM(1));
+        EXPECT_EQ(page->GetDlgItemText(kIdDimensionsAscender), "9");
+        EXPECT_EQ(page->GetDlgItemText(kIdDimensionsDescender), "-2");
+        d.OnOK();
+    });
+    EXPECT_EQ(fixed->GetFont()->GetDimensions().FONT_ASCENT, 9);
+    const std::filesystem::path saved = t.Folder().Path() / "8x13.bdf";
+    ASSERT_TRUE(fixed->GetHandler()->SaveAs(saved, kTypeBDF, false, nullptr, nullptr, false, false));
+    FT_Library library = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Face(library, saved.c_str(), 0, &face), 0);
+    BDF_PropertyRec ascent{}, descent{};
+    EXPECT_EQ(FT_Get_BDF_Property(face, "FONT_ASCENT", &ascent), 0);
+    EXPECT_EQ(FT_Get_BDF_Property(face, "FONT_DESCENT", &descent), 0);
+    EXPECT_EQ(ascent.u.integer, 11);
+    EXPECT_EQ(descent.u.integer, 2);
+    EXPECT_EQ(face->available_sizes[0].height, 13);
+    // Aacute's ink reaches the top of that line.
+    ASSERT_EQ(FT_Load_Char(face, 0xC1, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO), 0);
+    EXPECT_EQ(face->glyph->bitmap_top, 11);
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
 }

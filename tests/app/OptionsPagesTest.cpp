@@ -3,6 +3,10 @@
 // chart mode, enabling, the default format, HP soft font values).
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
 #include <QApplication>
 
 #include "app/application/CPixmarque.h"
@@ -17,6 +21,7 @@
 #include "ui/options/COptionsBaseDlg.h"
 #include "ui/options/COptionsColorButton.h"
 #include "ui/options/COptionsPage.h"
+#include "ui/controls/CFontPreviewCombo.h"
 #include "ui/options/COptionsPageFontWindow.h"
 
 namespace
@@ -361,6 +366,49 @@ TEST_F(OptionsPages, EachChartModeKeepsItsOwnCaptionContent)
     EXPECT_EQ(t.App().m_options.FontMode, 1);
     EXPECT_EQ(t.App().m_options.CaptionContentForMode[0], 4);
     EXPECT_EQ(t.App().m_options.CaptionContentForMode[1], 7);
+}
+
+// The caption font list is the font preview combo: every installed family
+// with a sample in it, the stored face chosen (the first one when it is
+// not installed) and the face picked stored on OK.
+TEST_F(OptionsPages, TheCaptionFontListPreviewsTheFontsAndStoresTheChoice)
+{
+    const std::vector<std::string> faces = CFontChartViewOptionsPage::CaptionFontFaces();
+    ASSERT_GT(faces.size(), 2u);
+    t.App().m_options.sCaptionFont = "No Such Face";
+    Run([&](COptionsBaseDlg& dlg) {
+        Show(dlg, 3);
+        COptionsPage* page = dlg.GetPage(3);
+        auto* fonts = dynamic_cast<CFontPreviewCombo*>(page->GetDlgItem(1149));
+        ASSERT_NE(fonts, nullptr);
+        std::set<std::string> listed;
+        for (int i = 0; i < fonts->GetCount(); ++i)
+        {
+            std::string name;
+            fonts->GetLBText(i, name);
+            listed.insert(name);
+        }
+        EXPECT_EQ(listed, std::set<std::string>(faces.begin(), faces.end()));
+        EXPECT_EQ(fonts->GetCount(), int(faces.size()));
+        EXPECT_EQ(fonts->GetCurSel(), 0);
+        const int mono = fonts->FindStringExact(-1, "DejaVu Sans Mono");
+        ASSERT_GE(mono, 0);
+        const QFont* preview = fonts->GetPreviewFont("DejaVu Sans Mono");
+        ASSERT_NE(preview, nullptr);
+        EXPECT_EQ(preview->family().toStdString(), "DejaVu Sans Mono");
+        Pick(page, 1149, mono);
+        dlg.OnOK();
+    });
+    EXPECT_EQ(t.App().m_options.sCaptionFont, "DejaVu Sans Mono");
+    // Opened again, the list shows the stored face.
+    Run([&](COptionsBaseDlg& dlg) {
+        Show(dlg, 3);
+        auto* fonts = Combo(dlg.GetPage(3), 1149);
+        std::string face;
+        fonts->GetLBText(fonts->GetCurSel(), face);
+        EXPECT_EQ(face, "DejaVu Sans Mono");
+        dlg.OnCancel();
+    });
 }
 
 TEST_F(OptionsPages, EnlargementLimitFollowsItsCheckBox)

@@ -332,6 +332,80 @@ TEST_F(PlaceIntoFont, CellsReplaceTheGlyphsOfTheirCodesInAnOpenFontWithUndo)
     EXPECT_LT(font->FindGlyphByName("A.001", false).glyph, 0);
 }
 
+// Place into Font brings the font that receives the glyphs to the front:
+// the new font made by "New font...", and that font again when the next
+// placement goes into it while another font window is active.
+TEST_F(PlaceIntoFont, TheFontThatReceivesTheGlyphsComesToTheFront)
+{
+    const fs::path fontFile = env.Folder() / "misc4x6.bdf";
+    fs::copy_file(fs::path(PM_TEST_DATA) / "formats/sfnt/misc4x6.bdf", fontFile);
+    const fs::path page = env.Folder() / "ab.png";
+    ASSERT_TRUE(RunShell("/usr/bin/convert -size 160x80 xc:white -font "
+                         "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf -pointsize 40 -fill black -annotate +10+55 "
+                         "'AB' -monochrome '" + page.string() + "'"));
+    env.App().OpenDocumentFile(fontFile.string());
+    PumpEvents();
+    env.App().OpenDocumentFile(page.string());
+    PumpEvents();
+    CFontDocument* other = nullptr;
+    CImgImportDocument* image = nullptr;
+    for (int32_t i = 1; i <= LDocument::AllDocuments().GetCount(); ++i) {
+        if (auto* f = dynamic_cast<CFontDocument*>(LDocument::AllDocuments()[i]))
+            other = f;
+        if (auto* d = dynamic_cast<CImgImportDocument*>(LDocument::AllDocuments()[i]))
+            image = d;
+    }
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(image, nullptr);
+    auto* main = dynamic_cast<CMDIFrameWnd*>(env.App().m_pMainWnd);
+    ASSERT_NE(main, nullptr);
+    auto frameOf = [](CFontDocument* d) {
+        return dynamic_cast<CMDIChildWnd*>(static_cast<CWnd*>(d->GetDocumentWindow()));
+    };
+    ASSERT_NE(frameOf(other), nullptr);
+    CDialog::SetModalHook([](CDialog& d) { d.OnOK(); });
+    image->GetFrameWindow()->OnCmdMsg(kCmdSeparateShapes, CN_COMMAND, nullptr);
+    PumpEvents();
+    ASSERT_EQ(image->GetView()->GetShapesList().GetCount(), 2);
+
+    // The user works in the image window and picks a target in the dialog.
+    int target = 0;
+    CDialog::SetModalHook([&](CDialog& d) {
+        if (auto* dialog = dynamic_cast<CGlyphImportDialog*>(&d))
+            Select(*dialog, kIdImportTarget, target);
+        d.OnOK();
+    });
+    auto place = [&] {
+        dynamic_cast<CMDIChildWnd*>(image->GetFrameWindow())->MDIActivate();
+        PumpEvents();
+        image->GetFrameWindow()->OnCmdMsg(kCmdPlaceIntoFont, CN_COMMAND, nullptr);
+        PumpEvents();
+    };
+    place();
+    CFontDocument* made = nullptr;
+    for (int32_t i = 1; i <= LDocument::AllDocuments().GetCount(); ++i)
+        if (auto* f = dynamic_cast<CFontDocument*>(LDocument::AllDocuments()[i]); f && f != other)
+            made = f;
+    ASSERT_NE(made, nullptr) << "no new font";
+    ASSERT_EQ(made->GetFont()->GetGlyphCount(), 2);
+    EXPECT_EQ(main->MDIGetActive(), frameOf(made));
+
+    // Again into the new font, chosen in the list by its place.
+    frameOf(other)->MDIActivate();
+    PumpEvents();
+    CFontDocGlyphImportDialog probe;
+    probe.FillTargets();
+    target = 0;
+    for (size_t i = 0; i < probe.m_targets.size(); ++i)
+        if (probe.m_targets[i].document == made)
+            target = int(i) + 1;
+    ASSERT_GT(target, 0);
+    place();
+    CDialog::SetModalHook(nullptr);
+    EXPECT_EQ(made->GetFont()->GetGlyphCount(), 4);
+    EXPECT_EQ(main->MDIGetActive(), frameOf(made));
+}
+
 // "Names" offers the name ranges the program ships; Escape in the open list
 // closes the list and leaves the dialog open.
 TEST_F(PlaceIntoFont, NamesListTheShippedRangesAndEscapeClosesOnlyTheList)

@@ -327,6 +327,9 @@ TEST(CBmpFontStream, WrongHeaderAndTruncatedStreams)
 TEST(CBmpFontStream, PartialStreamsRestoreExactly)
 {
     auto font = MakeFont(8);
+    // Codes of the font's file travel with the names.
+    font->GetGlyph(2)->SetCode(0x1F600);
+    font->GetGlyph(4)->SetCode(0xA2A4);
     std::vector<uint8_t> original = FontBytes(*font);
 
     LHandleStream names, dims, data, glyphs, parts, metrics;
@@ -374,6 +377,28 @@ TEST(CBmpFontStream, PartialStreamsRestoreExactly)
     metrics.SetPosition(0);
     font->AppendGlyph(new CGlyph());
     EXPECT_THROW(font->GetGlyphs().ReadMetrics(metrics), int32_t);
+}
+
+// Glyphs copied into a font keep their codes only when both fonts declare
+// the same character set.
+TEST(CBmpFontMembership, CopiedGlyphsKeepCodesOfTheSameSetOnly)
+{
+    for (const char* target : {"big5", "ISO10646"})
+    {
+        auto from = MakeFont(1);
+        from->GetFormat().CHARSET_REGISTRY = "BIG5";
+        from->GetFormat().CHARSET_ENCODING = "0";
+        from->GetGlyph(0)->SetCode(0xF9F9);
+        auto to = MakeFont(1);
+        to->GetFormat().CHARSET_REGISTRY = target;
+        to->GetFormat().CHARSET_ENCODING = "0";
+        to->GetGlyph(0)->SetCode(0x41);
+        const int32_t first = to->GetGlyphCount();
+        to->AppendGlyphsFrom(*from, false);
+        ASSERT_EQ(to->GetGlyphCount(), first + from->GetGlyphCount());
+        EXPECT_EQ(to->GetGlyph(0)->GetCode(), 0x41);
+        EXPECT_EQ(to->GetGlyph(first)->GetCode(), std::string(target) == "big5" ? 0xF9F9 : -1) << target;
+    }
 }
 
 TEST(CBmpFontMembership, DetachDeleteInsert)

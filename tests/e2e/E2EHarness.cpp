@@ -280,7 +280,8 @@ Desktop::~Desktop()
     }
 }
 
-bool Desktop::Start(const std::vector<std::string>& programArgs, int width, int height)
+bool Desktop::Start(const std::vector<std::string>& programArgs, int width, int height,
+                    const std::map<std::string, std::string>& extraEnv)
 {
     if (!mServer.Start(width, height, mWork / "xvfb.log"))
         return false;
@@ -290,7 +291,7 @@ bool Desktop::Start(const std::vector<std::string>& programArgs, int width, int 
     // The X keyboard library reads a string past its stated length, which
     // strict string checks flag; the program is killed, so leaks are moot.
     asan += std::string(asan.empty() ? "" : ":") + "strict_string_checks=0:detect_leaks=0";
-    const std::map<std::string, std::string> env{
+    std::map<std::string, std::string> env{
         {"DISPLAY", mServer.Display()},
         {"QT_QPA_PLATFORM", "xcb"},
         {"QT_QPA_PLATFORMTHEME", ""},
@@ -300,6 +301,8 @@ bool Desktop::Start(const std::vector<std::string>& programArgs, int width, int 
         {"TMPDIR", (mWork / "tmp").string()},
         {"ASAN_OPTIONS", asan},
     };
+    for (const auto& [name, value] : extraEnv)
+        env[name] = value;
     return mProgram.Start(argv, env, mWork / "program.log");
 }
 

@@ -98,8 +98,10 @@ public:
     ~Desktop();
 
     // Starts the server and the program with the arguments; the program gets
-    // its own settings, data and temporary folders under Work().
-    bool Start(const std::vector<std::string>& programArgs, int width = 1280, int height = 960);
+    // its own settings, data, temporary and runtime folders under Work(),
+    // unless env names others (name → value, as for ChildProcess::Start).
+    bool Start(const std::vector<std::string>& programArgs, int width = 1280, int height = 960,
+               const std::map<std::string, std::string>& env = {});
     void Stop();
     const std::filesystem::path& Work() const { return mWork; }
     bool ProgramRunning() { return mProgram.Running(); }

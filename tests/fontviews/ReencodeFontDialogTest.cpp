@@ -112,6 +112,44 @@ TEST_F(ReencodeDialog, KindsListsAndTexts)
     }
 }
 
+// A font of a Unicode character set has no source code page: the dialog
+// says so, chooses no code page, and OK without a choice reports none.
+TEST_F(ReencodeDialog, UnicodeSourceIsNoCodePage)
+{
+    for (const bool choose : {false, true})
+    {
+        SCOPED_TRACE(choose);
+        SReencodeRequest request;
+        request.kind = kReencodeCodePage;
+        request.source = CodePageArray::Global()->FindIndexByName("MS Windows 1252 Latin 1", true);
+        request.unicodeCharset = "ISO10646-1";
+        const int answer = Run(request, [&](CDialog& d) {
+            EXPECT_EQ(CodePageArray::Global()->GetCount(), List(d).GetCount());
+            EXPECT_EQ(-1, List(d).GetCurSel());
+            EXPECT_EQ("The source is Unicode (ISO10646-1); the glyphs keep their Unicode values. Select a codepage to "
+                      "which you want to reencode the current font:",
+                      d.GetDlgItemText(1945));
+            if (choose)
+            {
+                List(d).SetCurSel(3);
+                d.SendMessage(WM_COMMAND, MAKEWPARAM(1414, LBN_SELCHANGE), LPARAM(d.GetDlgItemWidget(1414)));
+            }
+            Click(d, IDOK);
+        });
+        EXPECT_EQ(IDOK, answer);
+        EXPECT_EQ(choose ? 3 : -1, request.selection);
+    }
+    // The other kinds keep their sources: a Unicode range is a range.
+    SReencodeRequest range;
+    range.kind = kReencodeUnicodeRange;
+    range.source = 2;
+    range.unicodeCharset = "ISO10646-1";
+    Run(range, [&](CDialog& d) {
+        EXPECT_EQ(1, List(d).GetCurSel());
+        EXPECT_EQ(0u, d.GetDlgItemText(1945).find("The source range is "));
+    });
+}
+
 TEST_F(ReencodeDialog, CancelReportsNothing)
 {
     SReencodeRequest request;

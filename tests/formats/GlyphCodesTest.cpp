@@ -17,6 +17,7 @@
 #include "formats/CBDFConverter.h"
 #include "formats/CPCFConverter.h"
 #include "formats/CPQBConverter.h"
+#include "formats/CSFNTResource.h"
 #include "formats/CTTFConverter.h"
 #include "FormatsTestUtil.h"
 #include "XCharsetIconv.h"
@@ -55,6 +56,20 @@ const SCodeFont kFonts[] = {
     // vendor addition read as a private-use value.
     {"BIG5", "0", {0xA140, 0xA2A4, 0xF9F9, 0xA2CC, 0xA451, 0xA3C0, 0xC6A1}},
 };
+
+std::string RunForOutput(const std::string& command)
+{
+    std::string out;
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p)
+        return out;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0)
+        out.append(buffer, n);
+    ::pclose(p);
+    return out;
+}
 
 std::string Hex(uint32_t v)
 {
@@ -210,8 +225,11 @@ TEST_P(GlyphCodes, EveryCodeComesBackWithItsOwnPicture)
     for (int32_t i = 0; i < fromPcf->GetGlyphCount(); ++i)
         pcfCodes.insert(fromPcf->GetGlyph(i)->GetCode());
     for (uint32_t code : source.codes)
-        if (code <= 0xFFFF)
-            EXPECT_TRUE(pcfCodes.count(static_cast<int32_t>(code))) << "code " << Hex(code) << " read from PCF";
+    {
+        if (code > 0xFFFF)
+            continue;
+        EXPECT_TRUE(pcfCodes.count(static_cast<int32_t>(code))) << "code " << Hex(code) << " read from PCF";
+    }
 
     // The native file keeps the codes too.
     CPQBConverter pqb;
@@ -340,3 +358,81 @@ INSTANTIATE_TEST_SUITE_P(Sets, GlyphCodes, ::testing::ValuesIn(kFonts),
                                      c = '_';
                              return name;
                          });
+
+// Strikes embedded into an outline font that maps values beyond U+FFFF
+// (DejaVu Sans: Old Italic at U+10300): the font keeps every such value on
+// its glyph, FreeType takes the strike's picture for one, and a value the
+// font lacks becomes a glyph of its own when new glyphs may be added.
+TEST(GlyphCodes, EmbeddedStrikesKeepTheOutlineFontsValuesBeyondU_FFFF)
+{
+    const fs::path dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    ASSERT_TRUE(fs::exists(dejavu)) << "fonts-dejavu-core missing";
+    const std::string outline = ReadFileBytes(dejavu);
+    const std::vector<uint8_t> outlineBytes(outline.begin(), outline.end());
+    const fs::path dir = ScratchDir("codes_embedded");
+    const SCodeFont source{"ISO10646", "1", {0x41, 0x10300, 0x2A6D6}};
+    WriteFileBytes(dir / "strike.bdf", SourceBdf(source));
+    CBDFConverter bdf;
+    std::unique_ptr<CBmpFont> font(bdf.ImportPath(dir / "strike.bdf"));
+    ASSERT_TRUE(font);
+
+    auto cmapOf = [](const fs::path& path) {
+        // value beyond U+FFFF -> glyph name, as fontTools reads the best map
+        return RunForOutput("/usr/bin/python3 -c \"import sys; from fontTools.ttLib import TTFont; "
+                            "m = TTFont(sys.argv[1]).getBestCmap(); "
+                            "[print('%X' % c, m[c]) for c in sorted(m) if c > 0xFFFF]\" " +
+                            pcftest::Quote(path));
+    };
+    const std::string before = cmapOf(dejavu);
+    ASSERT_NE(before.find("10300 u10300\n"), std::string::npos) << before.substr(0, 200);
+
+    const STTExportOptions saved = GetTTExportOptions();
+    for (const bool append : {true, false})
+    {
+        SCOPED_TRACE(append ? "into existing glyphs" : "adding glyphs");
+        STTExportOptions options = saved;
+        options.appendToExisting = append;
+        SetTTExportOptions(options);
+        const fs::path path = dir / (append ? "into.ttf" : "added.ttf");
+        ASSERT_EQ(CTTFConverter::WriteFamilyFile(path, {font.get()}, &outlineBytes, font->GetNaming(), CStyleInfo()),
+                  0);
+        const std::string after = cmapOf(path);
+        // Every value of the outline font is still there, on the same glyph.
+        size_t at = 0;
+        while (at < before.size())
+        {
+            const size_t end = before.find('\n', at);
+            const std::string line = before.substr(at, end - at + 1);
+            at = end + 1;
+            if (after.find(line) == std::string::npos)
+            {
+                ADD_FAILURE() << "lost: " << line;
+                break;
+            }
+        }
+        EXPECT_EQ(after.find("2A6D6 ") != std::string::npos, !append) << after.substr(0, 200);
+
+        FT_Face face = nullptr;
+        ASSERT_EQ(FT_New_Face(FreeTypeLibrary(), path.c_str(), 0, &face), 0);
+        ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, 8), 0);
+        for (uint32_t code : {0x10300u, 0x2A6D6u})
+        {
+            if (append && code == 0x2A6D6u)
+                continue;
+            ASSERT_EQ(FT_Load_Char(face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO), 0) << Hex(code);
+            ASSERT_EQ(face->glyph->format, FT_GLYPH_FORMAT_BITMAP) << Hex(code);
+            SInk ink;
+            const FT_Bitmap& bm = face->glyph->bitmap;
+            for (unsigned r = 0; r < bm.rows; ++r)
+                for (unsigned c = 0; c < bm.width; ++c)
+                    if (bm.buffer[static_cast<long>(r) * bm.pitch + c / 8] & (0x80 >> (c % 8)))
+                        ink.pixels.insert({face->glyph->bitmap_left + static_cast<int>(c),
+                                           face->glyph->bitmap_top - 1 - static_cast<int>(r)});
+            EXPECT_EQ(PackedInk(ink), PackedInk(code)) << Hex(code);
+        }
+        FT_Done_Face(face);
+        EXPECT_TRUE(RunCommand("ots-sanitize " + pcftest::Quote(path) + " >/dev/null"));
+    }
+    SetTTExportOptions(saved);
+    fs::remove_all(dir);
+}

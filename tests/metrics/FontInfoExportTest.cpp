@@ -516,23 +516,58 @@ std::string KeepGlyphs(const std::string& bdf, const std::function<bool(int)>& k
     std::string glyphs = out.substr(out.find("STARTCHAR"), end - out.find("STARTCHAR"));
     return out.substr(0, out.find("STARTCHAR")) + "CHARS " + std::to_string(kept) + "\n" + glyphs + "ENDFONT\n";
 }
+
+// A font of xfonts-base as pcf2bdf writes it, cut to the glyphs whose codes pass the test.
+fs::path XFontBdf(const TempFolder& folder, const char* name, const std::function<bool(int)>& keep)
+{
+    const fs::path source = fs::path("/usr/share/fonts/X11/misc") / (std::string(name) + ".pcf.gz");
+    if (!fs::exists(source))
+        return {};
+    const fs::path pcf = folder.Path() / (std::string(name) + ".pcf"), bdf = folder.Path() / (std::string(name) + ".bdf");
+    const fs::path cut = folder.Path() / (std::string(name) + "-cut.bdf");
+    if (std::system(("gzip -dc '" + source.string() + "' > '" + pcf.string() + "'").c_str()) != 0 ||
+        std::system(("pcf2bdf -o '" + bdf.string() + "' '" + pcf.string() + "'").c_str()) != 0)
+        return {};
+    std::ofstream out(cut, std::ios::binary);
+    out << KeepGlyphs(ReadFile(bdf), keep);
+    return cut;
+}
+
+// The line FreeType reads from a BDF, and whether every glyph's ink lies in
+// it; the highest ink seen.
+struct SLineCheck
+{
+    int ascent = 0, descent = 0, highest = 0, outside = 0;
+};
+SLineCheck CheckLine(FT_Face face)
+{
+    SLineCheck c;
+    c.ascent = std::atoi(Atom(face, "FONT_ASCENT").c_str());
+    c.descent = std::atoi(Atom(face, "FONT_DESCENT").c_str());
+    FT_UInt index = 0;
+    for (FT_ULong code = FT_Get_First_Char(face, &index); index != 0; code = FT_Get_Next_Char(face, code, &index))
+    {
+        const SFreeTypeInk ink = InkOf(face, code);
+        if (!ink.inked)
+            continue;
+        c.highest = std::max(c.highest, ink.top);
+        if (ink.top > c.ascent || ink.depth > c.descent)
+            ++c.outside;
+    }
+    return c;
+}
 } // namespace
 
 // "Recalculate" on 6x13 of xfonts-base cut to capitals A to P and digits,
 // none of which goes below the baseline: descender 0, the caps height the
-// ink height of H, ascender and line gap from the ink, the x height kept
-// (no x, y, v or w); checked against FreeType's reading of the saved BDF.
+// ink height of H, ascender and line gap from the ink, and no x height (no
+// x, y, v or w: the file leaves X_HEIGHT out rather than keep a guess);
+// checked against FreeType's reading of the saved BDF.
 TEST_F(FontInfoExport, RecalculateMeasuresTheInkOfTheSavedGlyphs)
 {
-    const fs::path source = "/usr/share/fonts/X11/misc/6x13-ISO8859-1.pcf.gz";
-    ASSERT_TRUE(fs::exists(source)) << "xfonts-base is not installed";
-    const fs::path pcf = folder.Path() / "6x13.pcf", bdf = folder.Path() / "6x13.bdf", cut = folder.Path() / "cut.bdf";
-    ASSERT_EQ(std::system(("gzip -dc '" + source.string() + "' > '" + pcf.string() + "'").c_str()), 0);
-    ASSERT_EQ(std::system(("pcf2bdf -o '" + bdf.string() + "' '" + pcf.string() + "'").c_str()), 0);
-    {
-        std::ofstream out(cut, std::ios::binary);
-        out << KeepGlyphs(ReadFile(bdf), [](int code) { return (code >= 'A' && code <= 'P') || std::isdigit(code); });
-    }
+    const fs::path cut =
+        XFontBdf(folder, "6x13-ISO8859-1", [](int code) { return (code >= 'A' && code <= 'P') || std::isdigit(code); });
+    ASSERT_FALSE(cut.empty()) << "xfonts-base, gzip or pcf2bdf is missing";
     CBDFConverter converter;
     font.reset(converter.ImportPath(cut));
     ASSERT_TRUE(font);
@@ -546,14 +581,14 @@ TEST_F(FontInfoExport, RecalculateMeasuresTheInkOfTheSavedGlyphs)
         CTTO_PQ_Core* keys = Page(dialog, kPageDimensions);
         keys->SendMessage(WM_COMMAND, MAKEWPARAM(kIdDimensionsRecalculate, BN_CLICKED), LPARAM(1));
         EXPECT_EQ(keys->GetDlgItemText(kIdDimensionsDescender), "0");
+        EXPECT_EQ(keys->GetDlgItemText(kIdDimensionsXHeight), "0");
     });
     FreeTypeFace face(Export());
     ASSERT_TRUE(face);
-    int ascent = 0, caps = 0, depth = 0;
+    int ascent = 0, caps = 0;
     for (FT_ULong code = 0; code < 128; ++code)
     {
         const SFreeTypeInk ink = InkOf(face, code);
-        depth = std::max(depth, ink.depth);
         if (std::strchr("BDIJK", int(code)) && code)
             ascent = std::max(ascent, ink.top);
         if (std::strchr("HIKLBEF", int(code)) && code)
@@ -561,12 +596,57 @@ TEST_F(FontInfoExport, RecalculateMeasuresTheInkOfTheSavedGlyphs)
     }
     const SFreeTypeInk h = InkOf(face, 'H');
     ASSERT_TRUE(h.inked);
-    EXPECT_EQ(depth, 0) << "a glyph of the cut font descends";
     EXPECT_EQ(caps, h.top) << "H is the tallest of the caps-height letters";
     EXPECT_NE(h.top, 12);
     EXPECT_EQ(Atom(face, "CAP_HEIGHT"), std::to_string(h.top));
-    EXPECT_EQ(Atom(face, "FONT_ASCENT"), std::to_string(ascent));
-    EXPECT_EQ(Atom(face, "FONT_DESCENT"), "0");
-    EXPECT_EQ(Atom(face, "X_HEIGHT"), "7");
+    EXPECT_EQ(Atom(face, "X_HEIGHT"), "<none>");
+    const SLineCheck line = CheckLine(face);
+    EXPECT_EQ(line.ascent, ascent);
+    EXPECT_EQ(line.descent, 0) << "a glyph of the cut font descends";
+    EXPECT_EQ(line.outside, 0);
     EXPECT_EQ(font->GetDimensions().LEADING, (ascent + 0) * 20 / 100);
+}
+
+// 8x13 of xfonts-base: a 13-pixel font whose capitals are 9 pixels tall and
+// whose accented capitals reach 11 rows above the baseline. "Recalculate"
+// takes the ascender from B, D, I, J, K (9) as the font's own; saved as
+// BDF, FreeType and the X font tools (bdftopcf, then pcf2bdf) read a line of
+// 11 + 2 that holds every glyph, and the font keeps its ascender.
+TEST_F(FontInfoExport, TheSavedLineHoldsEveryGlyphOf8x13)
+{
+    const fs::path whole = XFontBdf(folder, "8x13", [](int) { return true; });
+    ASSERT_FALSE(whole.empty()) << "xfonts-base, gzip or pcf2bdf is missing";
+    CBDFConverter converter;
+    font.reset(converter.ImportPath(whole));
+    ASSERT_TRUE(font);
+    font->GetDimensions().owner = font.get();
+    RunOk([&](CNewFontInfoDlg& dialog) {
+        CTTO_PQ_Core* keys = Page(dialog, kPageDimensions);
+        keys->SendMessage(WM_COMMAND, MAKEWPARAM(kIdDimensionsRecalculate, BN_CLICKED), LPARAM(1));
+        EXPECT_EQ(keys->GetDlgItemText(kIdDimensionsAscender), "9");
+        EXPECT_EQ(keys->GetDlgItemText(kIdDimensionsDescender), "-2");
+        EXPECT_EQ(keys->GetDlgItemText(kIdDimensionsLineGap), "2");
+        EXPECT_EQ(keys->GetDlgItemText(kIdDimensionsCapHeight), "9");
+        EXPECT_EQ(keys->GetDlgItemText(kIdDimensionsXHeight), "6");
+    });
+    EXPECT_EQ(font->GetDimensions().FONT_ASCENT, 9);
+    const fs::path saved = Export();
+    EXPECT_EQ(font->GetDimensions().FONT_ASCENT, 9) << "saving changed the font";
+    EXPECT_EQ(font->GetDimensions().FONT_DESCENT, 2);
+    {
+        FreeTypeFace face(saved);
+        ASSERT_TRUE(face);
+        const SLineCheck line = CheckLine(face);
+        EXPECT_EQ(line.ascent, 11);
+        EXPECT_EQ(line.descent, 2);
+        EXPECT_EQ(line.highest, 11) << "the accented capitals reach 11 rows up";
+        EXPECT_EQ(line.outside, 0);
+        EXPECT_EQ(FT_Face(face)->available_sizes[0].height, 13);
+    }
+    const fs::path pcf = folder.Path() / "out" / "edited.pcf", back = folder.Path() / "out" / "back.bdf";
+    ASSERT_EQ(std::system(("bdftopcf -o '" + pcf.string() + "' '" + saved.string() + "'").c_str()), 0);
+    ASSERT_EQ(std::system(("pcf2bdf -o '" + back.string() + "' '" + pcf.string() + "'").c_str()), 0);
+    const std::string text = ReadFile(back);
+    EXPECT_NE(text.find("\nFONT_ASCENT 11\n"), std::string::npos);
+    EXPECT_NE(text.find("\nFONT_DESCENT 2\n"), std::string::npos);
 }

@@ -225,6 +225,42 @@ TEST_F(FontInfoDialog, KeyDimensionsRecalculateFromTheGlyphs)
     EXPECT_EQ(mFont->GetDimensions().FONT_DESCENT, -5);
 }
 
+// A new font of 16 pixels proposes an x height of 8 (five sevenths of its
+// ascent). With only a 7-pixel "a" drawn, "Recalculate" has no x, y, v or w
+// to measure: the x height is not known (0) rather than the proposal kept;
+// an "x" whose box has blank rows above its 7 rows of ink gives 7.
+TEST_F(FontInfoDialog, KeyDimensionsRecalculateTakesNoHeightItCannotMeasure)
+{
+    CFontDimensions& dims = mFont->GetDimensions();
+    dims.SetResolution(72, 72);
+    dims.SetPixelSize(16, 0);
+    dims.X_HEIGHT = 0;
+    dims.CAP_HEIGHT = 0;
+    dims.SetAscentDescent(12, 4, 0);
+    ASSERT_EQ(dims.X_HEIGHT, 8);
+    dims.owner = mFont.get();
+    mFont->AppendGlyph(Glyph("a", 7, 0));
+    auto recalculate = [&](const char* xHeight, const char* capsHeight) {
+        Run(WholeFont(), [&](CNewFontInfoDlg& d) {
+            CTTO_PQ_Core* page = Page(d, kPageDimensions);
+            page->SendMessage(WM_COMMAND, MAKEWPARAM(kIdDimensionsRecalculate, BN_CLICKED), LPARAM(1));
+            EXPECT_EQ(page->GetDlgItemText(kIdDimensionsXHeight), xHeight);
+            EXPECT_EQ(page->GetDlgItemText(kIdDimensionsCapHeight), capsHeight);
+            d.OnOK();
+        });
+    };
+    recalculate("0", "0");
+    EXPECT_EQ(dims.X_HEIGHT, 0);
+    auto* x = new CGlyph("x");
+    x->SetDepth(1);
+    x->SetSize(3, 12);
+    for (int32_t row = 5; row < 12; ++row)
+        x->SetRowFromHex(row, "A0");
+    mFont->AppendGlyph(x);
+    recalculate("7", "0");
+    EXPECT_EQ(dims.X_HEIGHT, 7);
+}
+
 TEST_F(FontInfoDialog, KeyDimensionsGuideLineFollowsTheFieldAndItsDrag)
 {
     mFont->AppendGlyph(Glyph("H", 8, 0));

@@ -8,10 +8,15 @@
 #include <QMdiSubWindow>
 
 #include <memory>
+#include <string>
+
+#include <QFont>
 
 #include "metrics/CFontSampleDocFrame.h"
+#include "metrics/CFontSampleView.h"
 #include "metrics/CFontSampleViewMM.h"
 #include "metrics/CKerningViewMM.h"
+#include "platform/CDC.h"
 #include "platform/CFrameWnd.h"
 #include "platform/CWinApp.h"
 #include "tests/common/WindowTestSupport.h"
@@ -87,6 +92,48 @@ TEST_F(MetricsFrameTest, AHiddenTableStaysHiddenAfterARestart)
     frame->ToggleTable();
     EXPECT_FALSE(frame->IsTableHidden());
     EXPECT_EQ(frame->GetTable()->GetWindowRect().Width(), frame->GetClientRect().Width() / 3);
+}
+
+// The table is set in its own small font.
+TEST_F(MetricsFrameTest, TheTableHasItsFont)
+{
+    CFontSampleDocFrame* frame = Open(200);
+    ASSERT_NE(frame, nullptr);
+    CFont* font = frame->GetTable()->GetFont();
+    ASSERT_NE(font, nullptr);
+    LOGFONTA lf;
+    ASSERT_NE(font->GetLogFont(&lf), 0);
+    EXPECT_STREQ(lf.lfFaceName, "Microsoft Sans Serif");
+    // 7 points at 96 pixels per inch.
+    EXPECT_EQ(lf.lfHeight, -9);
+    const QFont shown = frame->GetTable()->GetSafeHwnd()->font();
+    EXPECT_EQ(shown.family().toStdString(), "Microsoft Sans Serif");
+    EXPECT_EQ(shown.pixelSize(), 9);
+}
+
+// The sample view keeps its four division widths from one window to the
+// next; one never stored starts at 100.
+TEST_F(MetricsFrameTest, TheSampleViewKeepsItsDivisionWidths)
+{
+    AfxGetApp()->WriteProfileInt("MetricsWindow", "Win0HDivWidth0", 120);
+    AfxGetApp()->WriteProfileInt("MetricsWindow", "Win0HDivWidth1", 80);
+    AfxGetApp()->WriteProfileInt("MetricsWindow", "Win0HDivWidth2", 0);
+    CFontSampleDocFrame* frame = Open(200);
+    ASSERT_NE(frame, nullptr);
+    CFontSampleView* view = frame->GetSampleView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->m_divWidths[0], 120);
+    EXPECT_EQ(view->m_divWidths[1], 80);
+    EXPECT_EQ(view->m_divWidths[2], 0);
+    EXPECT_EQ(view->m_divWidths[3], 100);
+    view->m_divWidths[1] = 95;
+    frame->DestroyWindow();
+    QApplication::processEvents();
+    mFrame = nullptr;
+    const int values[] = {120, 95, 0, 100};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(AfxGetApp()->GetProfileInt("MetricsWindow", "Win0HDivWidth" + std::to_string(i), -1), values[i])
+            << i;
 }
 
 TEST_F(MetricsFrameTest, AStoredWidthLargerThanTheWindowLeavesTheSampleItsWidth)

@@ -4,15 +4,24 @@
 // file and read back by the sample view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QTimer>
 
 #include "metrics/CFontSampleView.h"
 #include "metrics/CPreviewOptions.h"
 #include "outline/font/FindDataFile.h"
+#include "platform/CWinApp.h"
 #include "tests/common/WindowTestSupport.h"
+#include "ui/controls/DialogUtilities.h"
 
 namespace
 {
@@ -111,4 +120,64 @@ TEST(PreviewText, StoredTextsAreTheViewsSampleLines)
     }
     SetAppServices(previous);
     SetDataFolders(saved);
+}
+
+// "Load Text" opens its file dialog in the folder a file was last loaded
+// from, and remembers the folder of the file chosen.
+TEST(PreviewText, TheOpenDialogStartsInTheRememberedFolder)
+{
+    TestApp();
+    std::unique_ptr<CWinApp> ownApp;
+    if (!CWinApp::Current())
+        ownApp = std::make_unique<CWinApp>("preview-text-test");
+    TempFolder folder;
+    AfxGetApp()->SetProfilePath(folder.Path() / "profile.txt");
+    const std::filesystem::path first = folder.Path() / "first", second = folder.Path() / "second";
+    std::filesystem::create_directories(first);
+    std::filesystem::create_directories(second);
+    WriteText(first / "a.txt", "Alpha\n\nBeta\n");
+    WriteText(second / "b.txt", "Gamma\n");
+    SaveProfileDirectory(first / "a.txt", "PreviewText");
+
+    // Each time: the folder the dialog shows; the file given is chosen.
+    std::string shown;
+    const auto load = [&](const std::filesystem::path& file) {
+        shown.clear();
+        auto* poll = new QTimer(qApp);
+        poll->setInterval(5);
+        QObject::connect(poll, &QTimer::timeout, poll, [&shown, file, poll] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+            {
+                shown = QDir(dialog->directory()).canonicalPath().toStdString();
+                dialog->selectFile(QString::fromStdString(file.string()));
+                static_cast<QDialog*>(dialog)->accept();
+                poll->deleteLater();
+            }
+        });
+        poll->start();
+    };
+    std::string loaded;
+    CDialog::SetModalHook([&](CDialog& d) {
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(CPreviewOptions::kOpenId, BN_CLICKED),
+                      LPARAM(d.GetDlgItemWidget(CPreviewOptions::kOpenId)));
+        // The edit's lines (it may keep line ends as LF alone).
+        loaded = d.GetDlgItemText(CPreviewOptions::kTextId);
+        loaded.erase(std::remove(loaded.begin(), loaded.end(), '\r'), loaded.end());
+        d.EndDialog(IDCANCEL);
+    });
+    CPreviewOptions dialog;
+    load(second / "b.txt");
+    dialog.DoModal();
+    EXPECT_EQ(shown, std::filesystem::canonical(first).string());
+    EXPECT_EQ(loaded, "Gamma\n");
+    const char* remembered = GetProfileDirectory("PreviewText");
+    ASSERT_NE(remembered, nullptr);
+    EXPECT_EQ(std::filesystem::canonical(remembered), std::filesystem::canonical(second));
+
+    CPreviewOptions next;
+    load(first / "a.txt");
+    next.DoModal();
+    EXPECT_EQ(shown, std::filesystem::canonical(second).string());
+    EXPECT_EQ(loaded, "Alpha\nBeta\n");
+    CDialog::SetModalHook(nullptr);
 }

@@ -116,6 +116,20 @@ TEST(SampleTextForms, UnicodeOrSingleByteTextLinesAndStoredBreaks)
     EXPECT_EQ(SplitSampleLines(u"ab\r\n", 10), (Lines{u"ab", u""}));
     EXPECT_EQ(SplitSampleLines(u"abcdef\ng", 4), (Lines{u"abcd", u"g"}));
 
+    // The bytes of the first lines: what SplitSampleLines would give them.
+    const struct
+    {
+        const char* text;
+        size_t maxLines;
+        size_t prefix;
+    } prefixes[] = {
+        {"", 1, 0},          {"ab", 1, 2},          {"a\r\nb\nc", 2, 4}, {"a\r\nb\nc", 3, 6},
+        {"a\n", 1, 1},       {"a\n", 2, 2},         {"\r\r\n\n", 2, 1},  {"\n\n\n", 0, 0},
+        {"\xC3\x85\nb", 1, 2},
+    };
+    for (const auto& c : prefixes)
+        EXPECT_EQ(SampleLinesPrefix(c.text, c.maxLines), c.prefix) << c.text << " " << c.maxLines;
+
     // Backslash-n is a line break; an escaped backslash before "n" is not.
     EXPECT_EQ(SampleLineBreaks(u"A\\nB"), u"A\rB");
     EXPECT_EQ(SampleLineBreaks(u"\\\\n\\\\\\n"), u"\\\\n\\\\\r");

@@ -180,6 +180,50 @@ TEST_F(SampleTextTest, CopyAndPasteOfTheSampleTextThroughTheClipboard)
     EXPECT_STREQ(std::string(bytes.begin(), bytes.end()).c_str(), "BC");
 }
 
+// A pasted text gives at most 10000 lines; the user is told once when
+// more were left out, not when the text fits.
+TEST_F(SampleTextTest, PastedTextKeepsAtMostTenThousandLines)
+{
+    Open(MakeFont(4));
+    const auto glyphCount = [&] {
+        size_t glyphs = 0;
+        for (const SSampleItem& item : mView->GetItems())
+            glyphs += item.glyph >= 0 ? 1 : 0;
+        return glyphs;
+    };
+    std::string fits;
+    for (int i = 0; i < 10000; ++i)
+        fits += i ? "\r\nA" : "A";
+    EXPECT_TRUE(mView->InsertLines(fits));
+    EXPECT_EQ(mView->GetItems().size(), 19999u);
+    EXPECT_EQ(glyphCount(), 10000u);
+    EXPECT_TRUE(mMessages.texts.empty());
+
+    // Through the clipboard: 10000 lines of "B", then more that stay out.
+    std::string more;
+    for (int i = 0; i < 10003; ++i)
+        more += "B\n";
+    ASSERT_TRUE(OpenClipboard());
+    EmptyClipboard();
+    ASSERT_TRUE(PutTextOnClipboard(more, CF_TEXT));
+    CloseClipboard();
+    mView->ClearText(false);
+    mView->OnCommand(ID_SAMPLE_PASTE);
+    EXPECT_EQ(mView->GetItems().size(), 19999u);
+    EXPECT_EQ(glyphCount(), 10000u);
+    EXPECT_EQ(mView->GetCaret(), 19999);
+    ASSERT_EQ(mMessages.texts.size(), 1u);
+    EXPECT_EQ(mMessages.texts[0],
+              "The pasted text has more than 10000 lines. Only its first 10000 lines were put into the sample text.");
+
+    // Four million line breaks: the bound's worth of empty lines.
+    mView->ClearText(false);
+    EXPECT_FALSE(mView->InsertLines(std::string(4000000, '\n')));
+    EXPECT_EQ(mView->GetItems().size(), 9999u);
+    EXPECT_EQ(glyphCount(), 0u);
+    EXPECT_EQ(mMessages.texts.size(), 2u);
+}
+
 TEST_F(SampleTextTest, AClipboardThatRefusesIsShownAndCutKeepsTheText)
 {
     Open(MakeFont(4));

@@ -1,5 +1,6 @@
 // The platform layer: settings store, message maps and command routing,
 // dialogs from templates, file filters, clipboard formats, single instance.
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -419,6 +420,71 @@ TEST(SingleInstance, PathsReachTheRunningInstance)
     EXPECT_EQ(got, (std::vector<std::string>{"/a/b.pqb", "/c d/e.fnp"}));
     CSingleInstance nobody("pm-test-nobody-" + std::to_string(getpid()));
     EXPECT_FALSE(nobody.HandOff({"/x"}, 200));
+}
+
+// Two sessions of one user (another display, another runtime folder) never
+// share a server; one display, whatever its screen, has one.
+TEST(SingleInstance, ServerNamesAreScopedToTheSession)
+{
+    const std::string run = "/run/user/1000";
+    const struct
+    {
+        std::string runtimeDir, display, name;
+    } cases[] = {
+        {run, ":0", "/run/user/1000/pixmarque-_0"},
+        {run + "/", ":0.1", "/run/user/1000/pixmarque-_0"},
+        {run, ":1", "/run/user/1000/pixmarque-_1"},
+        {run, "wayland-0", "/run/user/1000/pixmarque-wayland-0"},
+        {run, "", "/run/user/1000/pixmarque"},
+        {"", ":0", "pixmarque-1000-_0"},
+        {"", "localhost:10.0", "pixmarque-1000-localhost_10"},
+        {"", "", "pixmarque-1000"},
+        {"relative/dir", ":0", "pixmarque-1000-_0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CSingleInstance::ServerNameFor(1000, c.runtimeDir, c.display), c.name)
+            << "'" << c.runtimeDir << "' '" << c.display << "'";
+    // A folder too deep for a socket's address: a name in the temporary
+    // folder that still tells the folders apart.
+    const std::string deep = "/tmp/" + std::string(120, 'd');
+    const std::string a = CSingleInstance::ServerNameFor(1000, deep + "a", ":0");
+    const std::string b = CSingleInstance::ServerNameFor(1000, deep + "b", ":0");
+    EXPECT_EQ(a.find('/'), std::string::npos) << a;
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(a.starts_with("pixmarque-1000-")) << a;
+    // A display name of any length stays a short file name.
+    EXPECT_LE(CSingleInstance::ServerNameFor(1000, run, std::string(300, 'w')).size(), 100u);
+}
+
+TEST(SingleInstance, TheDefaultServerFollowsTheDisplayAndTheRuntimeFolder)
+{
+    App();
+    const char* oldDisplay = std::getenv("DISPLAY");
+    const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string keepDisplay = oldDisplay ? oldDisplay : "", keepRuntime = oldRuntime ? oldRuntime : "";
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("pm-runtime-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    ::setenv("DISPLAY", ":7", 1);
+    const std::string first = CSingleInstance::DefaultServerName();
+    ::setenv("DISPLAY", ":8", 1);
+    const std::string second = CSingleInstance::DefaultServerName();
+    // A runtime folder that does not exist is not used.
+    ::setenv("XDG_RUNTIME_DIR", (folder / "missing").c_str(), 1);
+    const std::string third = CSingleInstance::DefaultServerName();
+    if (oldDisplay)
+        ::setenv("DISPLAY", keepDisplay.c_str(), 1);
+    else
+        ::unsetenv("DISPLAY");
+    if (oldRuntime)
+        ::setenv("XDG_RUNTIME_DIR", keepRuntime.c_str(), 1);
+    else
+        ::unsetenv("XDG_RUNTIME_DIR");
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(first, (folder / "pixmarque-_7").string());
+    EXPECT_EQ(second, (folder / "pixmarque-_8").string());
+    EXPECT_EQ(third, "pixmarque-" + std::to_string(getuid()) + "-_8");
 }
 
 // Opening a handed path can show a modal message (a nested event loop) while

@@ -1,11 +1,8 @@
 #include "ui/options/COptionsPageFontWindow.h"
 
-#include <algorithm>
-
-#include <QFontDatabase>
-
 #include "platform/CComboBox.h"
 #include "platform/CDataExchange.h"
+#include "platform/InstalledFonts.h"
 
 // ---- CFontChartOptionsPage
 
@@ -49,10 +46,8 @@ END_MESSAGE_MAP()
 std::vector<std::string> CFontChartViewOptionsPage::CaptionFontFaces()
 {
     std::vector<std::string> faces;
-    for (const QString& family : QFontDatabase::families())
-        faces.push_back(family.toStdString());
-    std::sort(faces.begin(), faces.end());
-    faces.erase(std::unique(faces.begin(), faces.end()), faces.end());
+    for (const SInstalledFontFamily& family : EnumInstalledFontFamilies())
+        faces.push_back(family.name);
     return faces;
 }
 
@@ -65,11 +60,8 @@ bool CFontChartViewOptionsPage::OnInitDialog()
                      "Unicodes Count"});
     FillDlgComboBox(this, 1151, {"6", "7", "8", "9", "10", "11", "12"});
     FillDlgComboBox(this, 1161, {"1 : 1", "2 : 1", "3 : 1", "4 : 1", "5 : 1", "6 : 1", "7 : 1", "8 : 1"});
-    if (auto* fonts = dynamic_cast<CComboBox*>(GetDlgItem(1149))) {
-        fonts->ResetContent();
-        for (const std::string& face : CaptionFontFaces())
-            fonts->AddString(face.c_str());
-    }
+    if (m_captionFonts.SubclassDlgItem(1149, this))
+        m_captionFonts.Fill();
     return COptionsPage::OnInitDialog();
 }
 

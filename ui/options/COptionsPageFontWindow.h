@@ -1,8 +1,11 @@
 #pragma once
 // The pages of the Font Window group: the window, its chart view and drag
 // and drop.
+#include <cstdint>
+#include <string>
 #include <vector>
 
+#include "ui/controls/CFontPreviewCombo.h"
 #include "ui/options/COptionsPage.h"
 
 class CFontChartOptionsPage : public COptionsPage
@@ -43,11 +46,15 @@ public:
 
     // The installed font families the caption font list offers, sorted.
     static std::vector<std::string> CaptionFontFaces();
+    // The caption font list (1149): each family with a sample in it.
+    CFontPreviewCombo& CaptionFonts() { return m_captionFonts; }
 
 protected:
     void OnSelChangeFontMode();
     void OnSmallZoom();
     void EnableControls();
+
+    CFontPreviewCombo m_captionFonts;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -14,6 +15,7 @@
 #include "core/Errors.h"
 #include "core/LHandleStream.h"
 #include "core/MemoryHandle.h"
+#include "outline/opentype/FontCollection.h"
 #include "sfnt/TTF.h"
 #include "sfnt/TTF_FILE.h"
 
@@ -183,6 +185,8 @@ TEST(COutlineFontKinds, TrueTypePathsAndThePathConstructor)
     EXPECT_TRUE(IsTrueTypePath("x.tTf"));
     EXPECT_TRUE(IsTrueTypePath("x.otf"));
     EXPECT_TRUE(IsTrueTypePath("x.OTF"));
+    EXPECT_TRUE(IsTrueTypePath("x.ttc"));
+    EXPECT_TRUE(IsTrueTypePath("x.Otc"));
     EXPECT_FALSE(IsTrueTypePath("x.pfb"));
     EXPECT_FALSE(IsTrueTypePath("x.ttf.bak"));
     EXPECT_FALSE(IsTrueTypePath("ttf"));
@@ -218,6 +222,34 @@ TEST(COutlineFontKinds, TrueTypePathsAndThePathConstructor)
     COutlineFont type1(dir.path / "odd.pfb", 0);
     EXPECT_EQ(type1.GetKind(), COutlineFont::kKindType1);
     EXPECT_EQ(type1.GetBytes(), bytes);
+}
+
+// A font collection is held as the face the constructor names, a font file
+// of its own; a face it lacks holds nothing.
+TEST(COutlineFontKinds, TheFaceOfACollectionIsHeld)
+{
+    TempDir dir("collection");
+    const fs::path ttc = dir.path / "Two.TTC";
+    const std::string make = kPython.string() + " '" + (fs::path(PM_SOURCE_DIR) / "tools" / "make_font_collection.py").string() +
+                             "' '" + ttc.string() + "' 2>/dev/null";
+    ASSERT_EQ(std::system(make.c_str()), 0) << "make_font_collection.py failed";
+    const std::vector<uint8_t> bytes = ReadFileBytes(ttc);
+    for (int32_t face = 0; face < 2; ++face) {
+        std::vector<uint8_t> alone;
+        ASSERT_TRUE(ExtractCollectionFace(bytes, face, alone));
+        COutlineFont held(ttc, 0, face);
+        EXPECT_EQ(held.GetKind(), COutlineFont::kKindSfnt);
+        EXPECT_EQ(held.GetBytes(), alone) << face;
+        EXPECT_EQ(held.GetExtension(), ".ttf");
+    }
+    EXPECT_EQ(COutlineFont(ttc, 0).GetBytes(), COutlineFont(ttc, 0, 0).GetBytes());
+    for (const int32_t face : {2, -1, 128}) {
+        COutlineFont none(ttc, COutlineFont::kKindSfnt, face);
+        EXPECT_FALSE(none.HasData()) << face;
+    }
+    // A font that is no collection is held whole, whatever face is named.
+    const fs::path dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+    EXPECT_EQ(COutlineFont(dejavu, 0, 128).GetBytes(), ReadFileBytes(dejavu));
 }
 
 TEST(COutlineFontBitmapTables, RemovedAndFontStillValid)

@@ -3,8 +3,12 @@
 // HarfBuzz; small layouts give the lines their rules call for.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <initializer_list>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "FeatureFileSupport.h"
 #include "LayoutTestSupport.h"
@@ -72,26 +76,17 @@ TEST(FeatureFile, DejaVuSansRecompiledShapesAsTheOriginal)
     std::filesystem::remove_all(dir);
 }
 
-// The whole file the import writes, for one font of every DejaVu and URW
-// design (Latin, Greek, Cyrillic, Arabic, Hebrew, Lao, Armenian marks,
-// math, symbols...): feaLib compiles it back onto the font and HarfBuzz
-// shapes samples of every script the font maps as it shapes the original.
-// All 22 DejaVu and 35 URW fonts pass; the other styles of a design add
-// about three times the cost of this test under the sanitizers.
-TEST(FeatureFile, ImportedFontsRecompileAndShapeAsTheOriginal)
+namespace {
+
+// The whole file the import writes for each font: feaLib compiles it back
+// onto the font and HarfBuzz shapes samples of every script the font maps
+// as it shapes the original (tools/outline_fea_check.py).
+void ExpectRecompiledFontsShapeAsTheOriginal(const std::vector<std::filesystem::path>& fonts)
 {
-    const std::string dejavu = "/usr/share/fonts/truetype/dejavu/", urw = "/usr/share/fonts/opentype/urw-base35/";
-    std::vector<std::filesystem::path> fonts;
-    for (const char* name : {"DejaVuSans", "DejaVuSans-Bold", "DejaVuSans-ExtraLight", "DejaVuSansMono",
-                             "DejaVuSerif", "DejaVuSerifCondensed-Italic", "DejaVuMathTeXGyre"})
-        fonts.emplace_back(dejavu + name + ".ttf");
-    for (const char* name : {"C059-Italic", "D050000L", "NimbusMonoPS-Regular", "NimbusRoman-Bold",
-                             "NimbusSans-Regular", "NimbusSansNarrow-Oblique", "P052-Roman", "StandardSymbolsPS",
-                             "URWBookman-Light", "URWGothic-Demi", "Z003-MediumItalic"})
-        fonts.emplace_back(urw + name + ".otf");
     const auto dir = TempDir();
     std::string args;
     for (const auto& font : fonts) {
+        ASSERT_TRUE(std::filesystem::exists(font)) << font;
         const std::string base = font.stem().string();
         const auto fea = dir / (base + ".fea"), names = dir / (base + ".names");
         ASSERT_TRUE(WriteFeatureFileOf(font, fea, names)) << font;
@@ -101,6 +96,75 @@ TEST(FeatureFile, ImportedFontsRecompileAndShapeAsTheOriginal)
     EXPECT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("outline_fea_check.py") + args + " 2>&1", &log), 0)
         << log;
     std::filesystem::remove_all(dir);
+}
+
+std::vector<std::filesystem::path> FontsIn(const char* folder, const char* extension,
+                                           std::initializer_list<const char*> names)
+{
+    std::vector<std::filesystem::path> fonts;
+    for (const char* name : names)
+        fonts.emplace_back(std::string(folder) + name + extension);
+    return fonts;
+}
+
+} // namespace
+
+// Every DejaVu font (packages fonts-dejavu-core and fonts-dejavu-extra:
+// Latin, Greek, Cyrillic, Arabic, Hebrew, Lao, Armenian marks, math...).
+TEST(FeatureFile, DejaVuFontsRecompileAndShapeAsTheOriginal)
+{
+    ExpectRecompiledFontsShapeAsTheOriginal(FontsIn(
+        "/usr/share/fonts/truetype/dejavu/", ".ttf",
+        {"DejaVuMathTeXGyre", "DejaVuSans-Bold", "DejaVuSans-BoldOblique", "DejaVuSans-ExtraLight",
+         "DejaVuSans-Oblique", "DejaVuSans", "DejaVuSansCondensed-Bold", "DejaVuSansCondensed-BoldOblique",
+         "DejaVuSansCondensed-Oblique", "DejaVuSansCondensed", "DejaVuSansMono-Bold", "DejaVuSansMono-BoldOblique",
+         "DejaVuSansMono-Oblique", "DejaVuSansMono", "DejaVuSerif-Bold", "DejaVuSerif-BoldItalic",
+         "DejaVuSerif-Italic", "DejaVuSerif", "DejaVuSerifCondensed-Bold", "DejaVuSerifCondensed-BoldItalic",
+         "DejaVuSerifCondensed-Italic", "DejaVuSerifCondensed"}));
+}
+
+// Every URW base font (package fonts-urw-base35: CFF outlines, symbols).
+TEST(FeatureFile, UrwFontsRecompileAndShapeAsTheOriginal)
+{
+    ExpectRecompiledFontsShapeAsTheOriginal(FontsIn(
+        "/usr/share/fonts/opentype/urw-base35/", ".otf",
+        {"C059-BdIta", "C059-Bold", "C059-Italic", "C059-Roman", "D050000L", "NimbusMonoPS-Bold",
+         "NimbusMonoPS-BoldItalic", "NimbusMonoPS-Italic", "NimbusMonoPS-Regular", "NimbusRoman-Bold",
+         "NimbusRoman-BoldItalic", "NimbusRoman-Italic", "NimbusRoman-Regular", "NimbusSans-Bold",
+         "NimbusSans-BoldItalic", "NimbusSans-Italic", "NimbusSans-Regular", "NimbusSansNarrow-Bold",
+         "NimbusSansNarrow-BoldOblique", "NimbusSansNarrow-Oblique", "NimbusSansNarrow-Regular", "P052-Bold",
+         "P052-BoldItalic", "P052-Italic", "P052-Roman", "StandardSymbolsPS", "URWBookman-Demi",
+         "URWBookman-DemiItalic", "URWBookman-Light", "URWBookman-LightItalic", "URWGothic-Book",
+         "URWGothic-BookOblique", "URWGothic-Demi", "URWGothic-DemiOblique", "Z003-MediumItalic"}));
+}
+
+// Every Linux Libertine and Biolinum font (package fonts-linuxlibertine:
+// CFF, many small-cap, ligature and contextual lookups and classes).
+TEST(FeatureFile, LibertineFontsRecompileAndShapeAsTheOriginal)
+{
+    ExpectRecompiledFontsShapeAsTheOriginal(FontsIn(
+        "/usr/share/fonts/opentype/linux-libertine/", ".otf",
+        {"LinBiolinum_K", "LinBiolinum_R", "LinBiolinum_RB", "LinBiolinum_RI", "LinLibertine_DR", "LinLibertine_I",
+         "LinLibertine_M", "LinLibertine_R", "LinLibertine_RB", "LinLibertine_RBI", "LinLibertine_RI",
+         "LinLibertine_RZ", "LinLibertine_RZI"}));
+}
+
+// Every Gentium Plus and Gentium Book Plus font (package
+// fonts-sil-gentiumplus: stacked marks attached mark to mark over every
+// Latin, Greek and Cyrillic letter), and the first Gentium (package
+// fonts-sil-gentium: kerning in a 'kern' table only, marks placed by the
+// shaper, which a written GPOS would stop).
+TEST(FeatureFile, GentiumFontsRecompileAndShapeAsTheOriginal)
+{
+    std::vector<std::filesystem::path> fonts =
+        FontsIn("/usr/share/fonts/truetype/gentiumplus/", ".ttf",
+                {"GentiumPlus-Regular", "GentiumPlus-Italic", "GentiumPlus-Bold", "GentiumPlus-BoldItalic",
+                 "GentiumBookPlus-Regular", "GentiumBookPlus-Italic", "GentiumBookPlus-Bold",
+                 "GentiumBookPlus-BoldItalic"});
+    for (const auto& font : FontsIn("/usr/share/fonts/truetype/gentium/", ".ttf",
+                                    {"Gentium-R", "Gentium-I", "GentiumAlt-R", "GentiumAlt-I"}))
+        fonts.push_back(font);
+    ExpectRecompiledFontsShapeAsTheOriginal(fonts);
 }
 
 // Pairs that move the second glyph, and a class pair whose first class 0

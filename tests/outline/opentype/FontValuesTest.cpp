@@ -149,8 +149,11 @@ void ExpectValuesEqual(const FONT& font, Values& theirs)
     EXPECT_EQ(Joined(std::array<uint32_t, 2>{uint32_t(tt.codePageRanges[0]), uint32_t(tt.codePageRanges[1])}),
               theirs["codePageRanges"]);
     EXPECT_EQ(std::string(info.vendorId.data(), strnlen(info.vendorId.data(), 4)), theirs["vendor"]);
-    EXPECT_EQ(std::to_string(tt.ascender) + " " + std::to_string(tt.descender),
-              theirs["hheaAsc"] + " " + theirs["hheaDesc"]);
+    EXPECT_EQ(std::to_string(tt.ascender) + " " + std::to_string(tt.descender) + " " + std::to_string(tt.lineGap),
+              theirs["hheaAsc"] + " " + theirs["hheaDesc"] + " " + theirs["hheaGap"]);
+    EXPECT_EQ(std::to_string(tt.macStyle), theirs["macStyle"]);
+    // The font is bold when fsSelection says so.
+    EXPECT_EQ(font.masterValues[0].forceBold, (std::stoi(theirs["fsSelection"]) >> 5) & 1);
     EXPECT_EQ(std::to_string(info.versionMajor) + " " + std::to_string(info.versionMinor), theirs["revision"]);
     EXPECT_EQ(std::to_string(info.copyrightYear), theirs["year"]);
     if (theirs.count("xheight")) {
@@ -204,6 +207,32 @@ TEST(FontValues, NamesMetricsAndSlotsEqualFontTools)
         ASSERT_GT(values.size(), 256u);
         const auto font = ImportFile(path);
         ExpectValuesEqual(*font, values);
+    }
+}
+
+// Liberation Serif names a glyph "null" in its post table (besides ".null"):
+// it keeps that name, as every other glyph keeps its own.
+TEST(FontValues, GlyphsNamedNullKeepTheirNames)
+{
+    const std::vector<std::filesystem::path> fonts = {"/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf",
+                                                      "/usr/share/fonts/truetype/liberation2/LiberationSerif-Italic.ttf"};
+    auto theirs = FontToolsValues(fonts);
+    ASSERT_EQ(theirs.size(), fonts.size());
+    for (const auto& path : fonts) {
+        SCOPED_TRACE(path.string());
+        const auto font = ImportFile(path);
+        std::istringstream order(theirs[path.string()]["glyphs"]);
+        int32_t index = 0, named = 0;
+        for (std::string name; order >> name; ++index) {
+            const GLYPH* g = font->GetGlyph(index);
+            ASSERT_NE(g, nullptr) << index;
+            // A name the font repeats is made unique each side's own way.
+            if (name.find('#') == std::string::npos)
+                EXPECT_STREQ(g->name, name.c_str()) << "glyph " << index;
+            named += name == "null";
+        }
+        EXPECT_EQ(index, font->GetGlyphCount());
+        EXPECT_EQ(named, 1);
     }
 }
 
@@ -295,14 +324,14 @@ TEST(FontValues, NamesAndMetricsOfUnusualFonts)
     };
     {
         // The post table's standard names as the format lists them, beside
-        // names of its own such as "overscore".
+        // names of its own such as "overscore" and "null".
         SCOPED_TRACE("post");
         const auto font = make("post");
         // Signs glyph names cannot hold become "_"; a leading digit gets one in front.
         const char* const names[] = {".notdef",    ".null",     "nonmarkingreturn", "A",       "periodcentered",
                                      "macron",     "overscore", "Idotaccent",       "dcroat",  "Delta",
                                      "nonbreakingspace", "middot", "one.alt", "a_b_", "_9lives", "semi_colon_x",
-                                     "quotedblleft"};
+                                     "null", "quotedblleft"};
         ASSERT_EQ(font->GetGlyphCount(), int32_t(std::size(names)));
         for (int32_t i = 0; i < font->GetGlyphCount(); ++i)
             EXPECT_STREQ(font->GetGlyph(i)->name, names[i]) << i;

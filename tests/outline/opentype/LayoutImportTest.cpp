@@ -1,7 +1,8 @@
 // The layout steps of the sfnt import: GDEF, GPOS and GSUB read into the
 // reader's layout container, kerning moved into the glyphs and class texts
-// into the font, checked against fontTools; damaged layout tables fail the
-// import with the code of the read past the end.
+// into the font, checked against fontTools; damaged GPOS and GSUB tables
+// fail the import with the code of the read past the end, a damaged GDEF
+// ends only its own step.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -189,8 +190,6 @@ TEST(LayoutImport, LayoutTablesReadPastTheirEndFailTheImport)
         bool cut;
     };
     const Case cases[] = {
-        {"GDEF GlyphClassDef past the end", "GDEF", 4, 0xFFF0, false},
-        {"GDEF cut inside its header", "GDEF", 6, 0, true},
         {"GPOS LookupList past the end", "GPOS", 8, 0xFFF0, false},
         {"GSUB FeatureList past the end", "GSUB", 6, 0xFFF0, false},
         {"GSUB cut inside its header", "GSUB", 5, 0, true},
@@ -211,6 +210,79 @@ TEST(LayoutImport, LayoutTablesReadPastTheirEndFailTheImport)
         EXPECT_EQ(Import(bytes, outlines, nullptr), 0) << c.what;
         EXPECT_GT(outlines.GetGlyphCount(), 5000) << c.what;
     }
+}
+
+// A GDEF whose lists lie past its end, or that ends inside its header: the
+// import succeeds, GPOS and GSUB are read as ttx shows them in the font
+// without GDEF, and the finishing steps run. Glyph classes that could be
+// read stay.
+TEST(LayoutImport, DamagedGdefEndsOnlyItsOwnStep)
+{
+    const std::vector<uint8_t> good = ReadFile(CffFixture());
+    ASSERT_FALSE(good.empty());
+    const auto dir = TempDir();
+    const std::string script = std::string(kPython) + " " + ToolScript("outline_layout_dump.py");
+    auto dumpOf = [&](const char* tables, const char* name) {
+        const std::filesystem::path ttx = dir / name;
+        EXPECT_EQ(RunCommand("ttx -q " + std::string(tables) + " -o " + Quote(ttx) + " " + Quote(CffFixture())), 0)
+            << "ttx (package fonttools) failed";
+        return Output(script + " " + Quote(ttx));
+    };
+    const std::string withoutGdef = dumpOf("-t GlyphOrder -t GSUB -t GPOS", "no-gdef.ttx");
+    const std::string whole = dumpOf("-t GlyphOrder -t GDEF -t GSUB -t GPOS", "whole.ttx");
+    ASSERT_NE(whole.find("\ngdef "), std::string::npos);
+    ASSERT_EQ(withoutGdef.find("gdef "), std::string::npos);
+    {
+        std::istringstream names(Output(script + " --glyph-order " + Quote(dir / "whole.ttx")));
+        for (std::string n; std::getline(names, n);)
+            DumpGlyphNames().push_back(n);
+    }
+    auto withoutClassLines = [](const std::string& dump) {
+        std::istringstream in(dump);
+        std::string out;
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("gdef ", 0) != 0 && line.rfind("markattach ", 0) != 0)
+                out += line + "\n";
+        return out;
+    };
+    struct Case
+    {
+        const char* what;
+        size_t at;       // byte of GDEF to change (or its length when cut)
+        bool cut;
+        bool classesStay;
+    };
+    const Case cases[] = {
+        {"GlyphClassDef past the end", 4, false, false},
+        {"LigCaretList past the end", 8, false, true},
+        {"cut inside its header", 6, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes = good;
+        const size_t entry = EntryOf(bytes, "GDEF");
+        ASSERT_NE(entry, 0u);
+        if (c.cut)
+            Put32(bytes, entry + 12, uint32_t(c.at));
+        else
+            Put16(bytes, Get32(bytes, entry + 8) + c.at, 0xFFF0);
+        FONT font(1);
+        OT_DATA data;
+        ASSERT_EQ(Import(bytes, font, &data), 0);
+        const std::string ours = DumpLayout(data);
+        EXPECT_EQ(FirstDifferentLine(withoutClassLines(ours), withoutGdef), "");
+        EXPECT_EQ(FirstDifferentLine(ours, c.classesStay ? whole : withoutGdef), "");
+        EXPECT_FALSE(data.lookups.empty());
+        // The finishing steps ran: feature texts and the kerning of GPOS.
+        EXPECT_FALSE(data.featureInfos.empty());
+        EXPECT_FALSE(FlatKerning(font, 300).empty());
+        bool classes = false;
+        for (const GLYPH* g : font.glyphs)
+            classes = classes || (g && g->anchors && g->anchors->glyphClass != 0);
+        EXPECT_EQ(classes, c.classesStay);
+    }
+    DumpGlyphNames().clear();
+    std::filesystem::remove_all(dir);
 }
 
 TEST(LayoutImport, KerningOfTwoScriptsAddsUpAsShapersApplyIt)

@@ -48,9 +48,16 @@ TEST(TrueTypeImport, FontsWithoutReadableOutlines)
             noName[at + hdrSize] = 0;
             noName[at + hdrSize + 1] = 0;
         }
+    // A directory of one table and no 'maxp': the sfnt library reads none
+    // of it, and no empty font is made of it.
+    std::vector<uint8_t> noMaxp(12 + 16, 0);
+    noMaxp[1] = 1;
+    noMaxp[5] = 1;
+    std::memcpy(&noMaxp[12], "abcd", 4);
     const std::vector<Case> cases = {
         {"empty", {}, kOTErrDirectory},
         {"no tables", noTables, kOTErrDirectory},
+        {"no maxp", noMaxp, 1},
         {"CFF without a name", noName, -1},
     };
     for (const Case& c : cases) {

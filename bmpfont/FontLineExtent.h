@@ -1,0 +1,17 @@
+#pragma once
+// The line a font file declares: its ascent and descent, widened where a
+// glyph's box reaches further, so that readers which clip to the line (X,
+// FreeType's line height) show every glyph whole.
+#include <cstdint>
+
+class CBmpFont;
+
+struct SLineExtent
+{
+    int32_t ascent = 0;  // pixels above the baseline
+    int32_t descent = 0; // pixels below it, positive down
+};
+
+// The dimensions' FONT_ASCENT and FONT_DESCENT, each at least the reach of
+// the glyph boxes (the font bounding box) on its side of the baseline.
+SLineExtent FontLineExtent(CBmpFont& font);
