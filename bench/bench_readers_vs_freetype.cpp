@@ -1,5 +1,6 @@
 // Our readers beside FreeType in the same run: unifont BDF and PCF read,
-// unifont BDF read and written, and every PCF font of xfonts-base read, each
+// unifont BDF read and written, every PCF font of xfonts-base read, and the
+// Chinese, Japanese and Korean PCF fonts of Debian's X font packages, each
 // against FreeType opening the same files and loading and rendering every glyph;
 // likewise Windows font sets (.fon). Each
 // benchmark prints "vs_freetype": the median of its iterations over the
@@ -70,8 +71,12 @@ void SetUpCodePages()
 fs::path Unpacked(const fs::path& gz, const std::string& name)
 {
     const fs::path out = fs::temp_directory_path() / ("pm_bench_ft_" + name);
-    if (!fs::exists(out) &&
-        std::system(("zcat '" + gz.string() + "' > '" + out.string() + "' 2>/dev/null").c_str()) != 0)
+    std::error_code ec;
+    if (fs::exists(out) && fs::file_size(out, ec) > 0)
+        return out;
+    // An empty result (an installed file of no bytes) is no font to measure.
+    if (std::system(("zcat '" + gz.string() + "' > '" + out.string() + "' 2>/dev/null").c_str()) != 0 ||
+        fs::file_size(out, ec) == 0)
         return fs::path();
     return out;
 }
@@ -115,6 +120,62 @@ const std::vector<fs::path>& MiscPCFs()
             if (!u.empty())
                 out.push_back(u);
         }
+        return out;
+    }();
+    return files;
+}
+
+// The Asian set: every PCF font of the Debian packages of Chinese, Japanese
+// and Korean X fonts that are installed (large two-byte fonts). Which
+// packages were found and how many fonts each gave is printed once.
+const std::vector<fs::path>& AsianPCFs()
+{
+    static const std::vector<fs::path> files = [] {
+        static const char* const kPackages[] = {
+            "xfonts-intl-chinese", "xfonts-intl-chinese-big", "xfonts-intl-japanese", "xfonts-intl-japanese-big",
+            "xfonts-intl-asian",   "xfonts-wqy",              "xfonts-efont-unicode", "xfonts-shinonome",
+            "xfonts-baekmuk"};
+        std::vector<fs::path> out;
+        std::string found, missing;
+        for (const char* package : kPackages)
+        {
+            std::vector<fs::path> gz, plain;
+            if (FILE* list = popen(("dpkg-query -L " + std::string(package) + " 2>/dev/null").c_str(), "r"))
+            {
+                char line[4096];
+                while (std::fgets(line, sizeof line, list))
+                {
+                    std::string name(line);
+                    while (!name.empty() && (name.back() == '\n' || name.back() == '\r'))
+                        name.pop_back();
+                    if (!fs::is_regular_file(name))
+                        continue;
+                    if (name.ends_with(".pcf.gz"))
+                        gz.push_back(name);
+                    else if (name.ends_with(".pcf"))
+                        plain.push_back(name);
+                }
+                pclose(list);
+            }
+            std::sort(gz.begin(), gz.end());
+            std::sort(plain.begin(), plain.end());
+            for (const fs::path& p : plain)
+                out.push_back(p);
+            size_t n = plain.size();
+            for (const fs::path& p : gz)
+            {
+                fs::path u = Unpacked(p, std::string(package) + "_" + p.stem().string());
+                if (!u.empty())
+                {
+                    out.push_back(u);
+                    ++n;
+                }
+            }
+            std::string& list = n ? found : missing;
+            list += (list.empty() ? "" : ", ") + std::string(package) + (n ? " (" + std::to_string(n) + ")" : "");
+        }
+        std::fprintf(stderr, "Asian PCF set: %zu fonts of %s; not installed: %s\n", out.size(), found.c_str(),
+                     missing.empty() ? "none" : missing.c_str());
         return out;
     }();
     return files;
@@ -227,7 +288,10 @@ void ReadAll(const std::vector<fs::path>& files)
         Converter converter;
         std::unique_ptr<CBmpFont> font(converter.ImportPath(f));
         if (!font)
+        {
+            std::fprintf(stderr, "our reader failed on %s\n", f.c_str());
             ++gReadFailures;
+        }
         benchmark::DoNotOptimize(font.get());
     }
 }
@@ -271,6 +335,11 @@ void BM_XfontsBasePCFRead(benchmark::State& state)
     VersusFreeType(state, MiscPCFs(), [] { ReadAll<CPCFConverter>(MiscPCFs()); });
 }
 
+void BM_AsianPCFRead(benchmark::State& state)
+{
+    VersusFreeType(state, AsianPCFs(), [] { ReadAll<CPCFConverter>(AsianPCFs()); });
+}
+
 void BM_WindowsFontSetsRead(benchmark::State& state)
 {
     SetUpCodePages();
@@ -303,6 +372,7 @@ const SColdCase kColdCases[] = {
     {"unifont.pcf", UnifontPCFList, ReadAll<CPCFConverter>},
     {"unifont.bdf", UnifontBDFList, ReadAll<CBDFConverter>},
     {"X11 misc PCF", MiscPCFs, ReadAll<CPCFConverter>},
+    {"Asian PCF", AsianPCFs, ReadAll<CPCFConverter>},
     {"50 .fon", FonFiles, ReadFonSets},
 };
 
@@ -405,6 +475,7 @@ BENCHMARK(BM_UnifontBDFRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnifontPCFRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnifontBDFReadAndWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XfontsBasePCFRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AsianPCFRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowsFontSetsRead)->Unit(benchmark::kMillisecond);
 // The same opens, each in a fresh process (the first open of a started program).
-BENCHMARK(BM_Cold)->DenseRange(0, 3)->Iterations(7)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Cold)->DenseRange(0, 4)->Iterations(7)->Unit(benchmark::kMillisecond)->UseRealTime();

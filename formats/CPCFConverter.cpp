@@ -92,10 +92,11 @@ CBmpFont* CPCFConverter::ReadFont(LStream& stream)
         return nullptr;
     }
     // The bytes are parsed where they are: an unpacked file in memory as it
-    // is, a large file on disk mapped from the system's cache (fresh memory
-    // for it would cost a page fault each 4 KB, a mapping costs about as
-    // much as reading a small file). A small file is read into the heap.
-    constexpr int32_t kMapFrom = 1 << 20;
+    // is, a very large file on disk mapped from the system's cache. Any
+    // other file is read into the heap, whose first part lies on huge pages
+    // (a mapping costs a page fault each 4 KB of the file, and its removal
+    // a flush of the address translations).
+    constexpr int32_t kMapFrom = 16 << 20;
     const uint8_t* data = nullptr;
     CMappedFile mapped;
     std::unique_ptr<uint8_t[]> copy;

@@ -303,8 +303,10 @@ TEST(CPCFConverter, ReadsAnInstalledFont)
     EXPECT_EQ(font->GetGlyph(a.glyph)->GetAdvance(), 6);
 }
 
-// A file of more than a megabyte is parsed from a mapping of the file, a
-// compressed one from its unpacked bytes: both give the same glyphs.
+// A file on disk is read into memory, one of more than 16 MB parsed from a
+// mapping of the file, a compressed one from its unpacked bytes: all give
+// the same glyphs (the very large file is the plain one with bytes after its
+// tables, which readers pass over).
 TEST(CPCFConverter, ALargeFileReadsAsItsCompressedCopy)
 {
     std::filesystem::path src = "/usr/share/fonts/X11/misc/unifont.pcf.gz";
@@ -314,27 +316,37 @@ TEST(CPCFConverter, ALargeFileReadsAsItsCompressedCopy)
     std::filesystem::path pcf = tmp.path / "unifont.pcf";
     ASSERT_TRUE(RunTool("gzip -dc " + Quote(src) + " > " + Quote(pcf)));
     ASSERT_GT(std::filesystem::file_size(pcf), 1u << 20);
-    CPCFConverter plainReader, packedReader;
-    std::unique_ptr<CBmpFont> plain(plainReader.ImportPath(pcf));
+    std::filesystem::path huge = tmp.path / "unifont-padded.pcf";
+    ASSERT_TRUE(RunTool("cat " + Quote(pcf) + " > " + Quote(huge) + " && head -c 17000000 /dev/zero >> " + Quote(huge)));
+    ASSERT_GT(std::filesystem::file_size(huge), 16u << 20);
+    CPCFConverter packedReader;
     std::unique_ptr<CBmpFont> packed(packedReader.ImportPath(src));
-    ASSERT_TRUE(plain && packed);
-    ASSERT_GT(plain->GetGlyphCount(), 50000);
-    ASSERT_EQ(plain->GetGlyphCount(), packed->GetGlyphCount());
-    int32_t differing = 0;
-    for (int32_t i = 0; i < plain->GetGlyphCount(); ++i)
+    ASSERT_TRUE(packed);
+    ASSERT_GT(packed->GetGlyphCount(), 50000);
+    for (const std::filesystem::path& file : {pcf, huge})
     {
-        const CGlyph& a = *plain->GetGlyph(i);
-        const CGlyph& b = *packed->GetGlyph(i);
-        const bool same = std::string(a.GetRawName() ? a.GetRawName() : "") ==
-                              std::string(b.GetRawName() ? b.GetRawName() : "") &&
-                          a.GetUnicodes().Equals(b.GetUnicodes()) && a.GetAdvance() == b.GetAdvance() &&
-                          a.GetWidth() == b.GetWidth() && a.GetHeight() == b.GetHeight() &&
-                          a.GetXOffset() == b.GetXOffset() && a.GetYOffset() == b.GetYOffset() &&
-                          a.GetRowBytes() == b.GetRowBytes() && a.HasBitmap() == b.HasBitmap() &&
-                          (!a.HasBitmap() || std::memcmp(a.GetBitmap(), b.GetBitmap(),
-                                                         static_cast<size_t>(a.GetRowBytes()) * a.GetHeight()) == 0);
-        if (!same && ++differing < 5)
-            ADD_FAILURE() << "glyph " << i << " differs";
+        SCOPED_TRACE(file.filename().string());
+        CPCFConverter plainReader;
+        std::unique_ptr<CBmpFont> plain(plainReader.ImportPath(file));
+        ASSERT_TRUE(plain) << plainReader.GetLastReadError();
+        ASSERT_EQ(plain->GetGlyphCount(), packed->GetGlyphCount());
+        int32_t differing = 0;
+        for (int32_t i = 0; i < plain->GetGlyphCount(); ++i)
+        {
+            const CGlyph& a = *plain->GetGlyph(i);
+            const CGlyph& b = *packed->GetGlyph(i);
+            const bool same = std::string(a.GetRawName() ? a.GetRawName() : "") ==
+                                  std::string(b.GetRawName() ? b.GetRawName() : "") &&
+                              a.GetUnicodes().Equals(b.GetUnicodes()) && a.GetCode() == b.GetCode() &&
+                              a.GetAdvance() == b.GetAdvance() && a.GetWidth() == b.GetWidth() &&
+                              a.GetHeight() == b.GetHeight() && a.GetXOffset() == b.GetXOffset() &&
+                              a.GetYOffset() == b.GetYOffset() && a.GetRowBytes() == b.GetRowBytes() &&
+                              a.HasBitmap() == b.HasBitmap() &&
+                              (!a.HasBitmap() || std::memcmp(a.GetBitmap(), b.GetBitmap(),
+                                                             static_cast<size_t>(a.GetRowBytes()) * a.GetHeight()) == 0);
+            if (!same && ++differing < 5)
+                ADD_FAILURE() << "glyph " << i << " differs";
+        }
+        EXPECT_EQ(differing, 0);
     }
-    EXPECT_EQ(differing, 0);
 }
