@@ -47,8 +47,10 @@ int32_t SmoothTraceFactor(int64_t width, int64_t height)
 // k x k. At k of 2 and more, ink pixels that touch only at a corner are joined there
 // (the finder's lattice walk would join them along one diagonal only): the
 // two quarter pixels beside the corner become ink, the same for both
-// diagonals, so that 8-connected strokes stay whole.
-void PrepareSmoothTraceImage(const CPixMap& pixmap, const ThresholdSettings& threshold, int32_t k, IMAGE& image)
+// diagonals, so that 8-connected strokes stay whole. From k of 2 on,
+// `pixels` receives the thresholded bitmap itself, ink as clear bits too.
+void PrepareSmoothTraceImage(const CPixMap& pixmap, const ThresholdSettings& threshold, int32_t k, IMAGE& image,
+                             IMAGE& pixels)
 {
     const PixRect& b = pixmap.Bounds();
     const int32_t w = b.right - b.left, h = b.bottom - b.top;
@@ -59,7 +61,8 @@ void PrepareSmoothTraceImage(const CPixMap& pixmap, const ThresholdSettings& thr
         bits.Invert(); // the finder takes ink as clear bits
         return;
     }
-    CPixMap bits(b, 1, nullptr, 0, nullptr, false);
+    pixels.Allocate(w, h);
+    CPixMap bits(b, 1, nullptr, static_cast<uint16_t>(pixels.rowBytes), pixels.data, false);
     pixmap.CopyMappedFrom(bits, threshold);
     auto ink = [&](int32_t x, int32_t y) {
         return x >= 0 && y >= 0 && x < w && y < h && bits.GetPixel(b.left + x, b.top + y) != 0;
@@ -86,6 +89,7 @@ void PrepareSmoothTraceImage(const CPixMap& pixmap, const ThresholdSettings& thr
                 }
             }
         }
+    bits.Invert(); // the bitmap itself, for the finder: ink as clear bits
 }
 
 // ---- contours that cross themselves
@@ -243,8 +247,8 @@ bool COutlineContour::TraceSmooth(const CPixMap& pixmap, int32_t px, int32_t py,
     const double extent = static_cast<double>(std::max(width, height)) * k + 2.0;
     const float scale = static_cast<float>(std::min(10.0, 32000.0 / extent));
     try {
-        IMAGE image;
-        PrepareSmoothTraceImage(pixmap, options.Threshold(), k, image);
+        IMAGE image, pixels;
+        PrepareSmoothTraceImage(pixmap, options.Threshold(), k, image, pixels);
         FINDERPARAMS params;
         params.tolerance = options.tolerance;
         // On a finer lattice every lattice point is walked; the tolerance
@@ -256,6 +260,10 @@ bool COutlineContour::TraceSmooth(const CPixMap& pixmap, int32_t px, int32_t py,
         params.extremePoints = options.extremePoints;
         params.outputScale = scale;
         params.source = &image;
+        if (k > 1) {
+            params.pixels = &pixels;
+            params.pixelScale = k;
+        }
         if (FindContours(&params) != 0 || params.result == nullptr) {
             delete params.result;
             return false;

@@ -19,6 +19,9 @@ constexpr double kDegree = 0.017453292516666667;
 // this share of the lattice gap across the side.
 constexpr double kAxisShift = 0.5;
 constexpr double kSlantShare = 0.1;
+// The least distance, in bitmap pixels, between the chord that fills a dent
+// and a pixel centre, at a curve fit of one lattice step or less.
+constexpr double kDentMargin = 0.2;
 
 int64_t Cross(int64_t ux, int64_t uy, int64_t vx, int64_t vy) { return ux * vy - uy * vx; }
 
@@ -103,6 +106,8 @@ void FINDERCONTEXT::SetParams(const FINDERPARAMS& params)
     cornerCosine = curveMode != 0 ? 0.1 : 2.0;
     extremePoints = params.extremePoints;
     cancel = params.cancel;
+    pixels = params.pixels;
+    pixelScale = params.pixelScale > 0 ? params.pixelScale : 1;
 }
 
 void FINDERCONTEXT::SetStep(int32_t s)
@@ -130,6 +135,7 @@ void FINDERCONTEXT::TraceImage(const IMAGE* image)
         orientation = ring.First()->side == 0 ? 1 : 0;
         BuildPolygon();
         OffsetToPixelEdges();
+        FillStepDents();
         ProcessContour();
     }
 }
@@ -364,6 +370,198 @@ void FINDERCONTEXT::OffsetToPixelEdges()
         s.point->x = static_cast<float>(s.point->x + s.dx);
         s.point->y = static_cast<float>(s.point->y + s.dy);
     }
+}
+
+namespace {
+
+struct DVec
+{
+    double x, y;
+};
+DVec At(const RECORD* r) { return DVec{r->x, r->y}; }
+DVec Minus(DVec a, DVec b) { return DVec{a.x - b.x, a.y - b.y}; }
+double CrossOf(DVec a, DVec b) { return a.x * b.y - a.y * b.x; }
+// (b - a) x (c - a): negative when c lies right of the way from a to b.
+double SideOf(DVec a, DVec b, DVec c) { return CrossOf(Minus(b, a), Minus(c, a)); }
+
+// The parameter t at which p + t (q - p) meets the line through m along d,
+// or false when they run parallel.
+bool Meet(DVec p, DVec q, DVec m, DVec d, double& t)
+{
+    const DVec pq = Minus(q, p);
+    const double den = CrossOf(pq, d);
+    if (std::fabs(den) < 1e-9)
+        return false;
+    t = CrossOf(Minus(m, p), d) / den;
+    return true;
+}
+
+} // namespace
+
+// The centres of the bitmap's pixels in a box of the lattice, with their
+// side; the visit returns false to stop.
+template <typename Visit>
+void FINDERCONTEXT::VisitPixelCentres(double x0, double y0, double x1, double y1, Visit visit) const
+{
+    const double k = pixelScale;
+    const double half = (k - 1) / 2;
+    const double top = finder.height - 1 - half; // lattice y of the centres of the top row
+    const auto i0 = static_cast<int32_t>(std::floor((x0 - half) / k));
+    const auto i1 = static_cast<int32_t>(std::ceil((x1 - half) / k));
+    const auto r0 = static_cast<int32_t>(std::floor((top - y1) / k));
+    const auto r1 = static_cast<int32_t>(std::ceil((top - y0) / k));
+    for (int32_t r = r0; r <= r1; ++r)
+        for (int32_t i = i0; i <= i1; ++i) {
+            const bool inside = i >= 0 && r >= 0 && i < pixels->width && r < pixels->height;
+            const int32_t side = inside && pixels->GetPixel(i, r) == 0 ? 1 : 0;
+            if (!visit(i * k + half, top - r * k, side))
+                return;
+        }
+}
+
+// On a bitmap enlarged k times each diagonal step of its staircase is a
+// step of k lattice points, and the tightest polygon keeps dents there:
+// vertices turning against the ring, which the curves would follow into the
+// shape. A run of dents between two vertices a and b that turn with the ring
+// is replaced by one chord parallel to a-b, no deeper than the deepest dent
+// and midway between the nearest pixel centres of the two sides across the
+// dents; a and b slide along the sides before and after them to meet it.
+// This is done wherever the change passes over no pixel centre: none of the
+// other side lands inside, none of the ring's own side outside, none comes
+// closer to the chord than a margin. A convex bitmap thus gives a convex
+// polygon that keeps its distance from the pixel centres on both sides.
+void FINDERCONTEXT::FillStepDents()
+{
+    if (pixels == nullptr || pixelScale < 2)
+        return;
+    const int32_t own = orientation == 0 ? 1 : 0; // the side the ring encloses
+    // Curves stray from the polygon by up to the curve fit: looser fits keep
+    // the chord further from the centres.
+    const double margin = kDentMargin * pixelScale * std::max(1.0, curveFit);
+    int32_t n = polygon.Count();
+    // The ring runs clockwise (y up): a left turn is a dent.
+    auto isDent = [&](const RECORD* v) {
+        return SideOf(At(polygon.PrevWrap(v)), At(v), At(polygon.NextWrap(v))) > 1e-6;
+    };
+    std::vector<DVec> loop;
+    for (int32_t pass = 0, changed = 1; changed != 0 && n > 3 && pass < n; ++pass) {
+        changed = 0;
+        for (RECORD* v = polygon.First(); v != nullptr && n > 3;) {
+            RECORD* ra = polygon.PrevWrap(v);
+            if (!isDent(v) || isDent(ra)) {
+                v = polygon.Next(v);
+                continue;
+            }
+            // The run of dents from v up to the vertex rb that is none.
+            RECORD* rb = v;
+            int32_t m = 0;
+            while (isDent(rb) && m < n - 3) {
+                rb = polygon.NextWrap(rb);
+                ++m;
+            }
+            if (rb == ra || isDent(rb) || m == 0) {
+                v = polygon.Next(v);
+                continue;
+            }
+            const DVec a = At(ra), b = At(rb);
+            const DVec p = At(polygon.PrevWrap(ra)), q = At(polygon.NextWrap(rb));
+            const DVec d = Minus(b, a);
+            const double ab = std::hypot(d.x, d.y);
+            // The old boundary from a to b.
+            loop.clear();
+            loop.push_back(a);
+            double depth = 0;
+            for (RECORD* w = v; w != rb; w = polygon.NextWrap(w)) {
+                loop.push_back(At(w));
+                if (ab > 0)
+                    depth = std::max(depth, -SideOf(a, b, At(w)) / ab); // dents lie inside: right of a-b
+            }
+            loop.push_back(b);
+            bool free = ab > 0;
+            DVec na = a, nb = b;
+            if (free) {
+                // The chord's line: a-b moved inwards (to the right), midway
+                // between the pixel centres of the two sides that lie across
+                // the dents, at most as deep as the deepest dent.
+                double other = 0, ownNearest = depth;
+                double bx0 = a.x, by0 = a.y, bx1 = a.x, by1 = a.y;
+                for (const DVec& c : loop) {
+                    bx0 = std::min(bx0, c.x);
+                    by0 = std::min(by0, c.y);
+                    bx1 = std::max(bx1, c.x);
+                    by1 = std::max(by1, c.y);
+                }
+                VisitPixelCentres(bx0, by0, bx1, by1, [&](double cx, double cy, int32_t side) {
+                    const DVec c{cx, cy};
+                    const double along = ((c.x - a.x) * d.x + (c.y - a.y) * d.y) / (ab * ab);
+                    const double inward = -SideOf(a, b, c) / ab;
+                    if (along >= 0 && along <= 1 && inward >= 0 && inward <= depth) {
+                        if (side == own)
+                            ownNearest = std::min(ownNearest, inward);
+                        else
+                            other = std::max(other, inward);
+                    }
+                    return true;
+                });
+                const double shift = std::clamp((other + ownNearest) / 2, 0.0, depth);
+                const DVec on{a.x + d.y / ab * shift, a.y - d.x / ab * shift};
+                double t = 0;
+                if (Meet(p, a, on, d, t) && t >= 0.5 && t <= 1)
+                    na = DVec{p.x + t * (a.x - p.x), p.y + t * (a.y - p.y)};
+                if (Meet(b, q, on, d, t) && t >= 0 && t <= 0.5)
+                    nb = DVec{b.x + t * (q.x - b.x), b.y + t * (q.y - b.y)};
+            }
+            loop.insert(loop.begin(), na);
+            loop.push_back(nb);
+            const DVec nd = Minus(nb, na);
+            const double len = std::hypot(nd.x, nd.y);
+            free = free && len > 0;
+            double x0 = na.x, y0 = na.y, x1 = na.x, y1 = na.y;
+            for (const DVec& c : loop) {
+                x0 = std::min(x0, c.x);
+                y0 = std::min(y0, c.y);
+                x1 = std::max(x1, c.x);
+                y1 = std::max(y1, c.y);
+            }
+            if (free)
+                VisitPixelCentres(x0 - margin, y0 - margin, x1 + margin, y1 + margin,
+                                  [&](double cx, double cy, int32_t side) {
+                    const DVec c{cx, cy};
+                    // Signed distance from the chord, inside (right of it) positive.
+                    const double along = ((c.x - na.x) * nd.x + (c.y - na.y) * nd.y) / (len * len);
+                    const double dist = -SideOf(na, nb, c) / len;
+                    if (along >= 0 && along <= 1 && std::fabs(dist) < margin)
+                        free = false;
+                    // Inside the loop of the old boundary and the chord, a
+                    // centre changes its side.
+                    bool in = false;
+                    for (size_t i = 0, j = loop.size() - 1; i < loop.size(); j = i++)
+                        if ((loop[i].y > c.y) != (loop[j].y > c.y) &&
+                            c.x < (loop[j].x - loop[i].x) * (c.y - loop[i].y) / (loop[j].y - loop[i].y) + loop[i].x)
+                            in = !in;
+                    if (in && ((side != own && dist > 0) || (side == own && dist < 0)))
+                        free = false;
+                    return free;
+                });
+            if (!free) {
+                v = polygon.Next(v);
+                continue;
+            }
+            ra->x = static_cast<float>(na.x);
+            ra->y = static_cast<float>(na.y);
+            rb->x = static_cast<float>(nb.x);
+            rb->y = static_cast<float>(nb.y);
+            for (RECORD* w = v; w != rb;) {
+                RECORD* after = polygon.NextWrap(w);
+                LIST<RECORD*>::Delete(w);
+                --n;
+                w = after;
+            }
+            changed = 1;
+            v = polygon.Next(ra);
+        }
+    }
+    pointCount = n;
 }
 
 void FINDERCONTEXT::WriteContour(FINDERPARAMS& params)

@@ -26,6 +26,12 @@ struct FINDERPARAMS
     IMAGE* source = nullptr;
     const CONTOUR* polygon = nullptr;  // the source of SmoothPolygon: move and line nodes
     int32_t step = 0;                  // lattice step of the walk; 0: the tolerance
+    // When the source is a bitmap enlarged pixelScale times: that bitmap
+    // (clear bits ink, rows from the top). The dents that the enlarged
+    // staircase leaves at the bitmap's diagonal steps are then filled
+    // wherever the outline keeps clear of the bitmap's pixel centres.
+    const IMAGE* pixels = nullptr;
+    int32_t pixelScale = 1;
 };
 
 // ---------------------------------------------------------------- lists
@@ -233,6 +239,9 @@ public:
     void BuildPolygon();
     void AddPolygonPoint(const OBPOINT* point);
     void OffsetToPixelEdges();
+    void FillStepDents();
+    template <typename Visit>
+    void VisitPixelCentres(double x0, double y0, double x1, double y1, Visit visit) const;
     void ProcessContour();
     void WriteContour(FINDERPARAMS& params);
     // The polygon of a contour of move and line nodes (throws 0 for another).
@@ -285,6 +294,8 @@ public:
     int32_t extremePoints = 0;
     int32_t curveMode = 0;
     int32_t outputCount = 0; // points in the output list
+    const IMAGE* pixels = nullptr;
+    int32_t pixelScale = 1;
 };
 
 // 0 on success (the result holds a new one-master contour) and when the
