@@ -13,25 +13,7 @@
 #include "core/AppServices.h"
 #include "fontdoc/ActionDialogs.h"
 #include "fontdoc/FontCommandDialogs.h"
-
-// The built-in code pages while the object lives (naming records need them);
-// code pages that are already installed are kept.
-class StBuiltInCodePages
-{
-public:
-    StBuiltInCodePages()
-    {
-        if (CodePageArray::Global())
-            return;
-        mPages = std::make_unique<CodePageArray>();
-        mPages->AddBuiltInCodePages();
-        mPages->ResolveDefaults();
-        mPages->RecomputeScripts();
-    }
-
-private:
-    std::unique_ptr<CodePageArray> mPages;
-};
+#include "tests/common/BuiltInCodePages.h"
 
 // The ink pixels of a 1-bit glyph, x right and y up from its origin.
 inline std::set<std::pair<int, int>> GlyphInkPoints(const CGlyph& g)

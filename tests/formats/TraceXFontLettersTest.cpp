@@ -11,30 +11,13 @@
 
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CGlyph.h"
-#include "bmpfont/CodePageArray.h"
 #include "formats/CPCFConverter.h"
+#include "tests/common/BuiltInCodePages.h"
 #include "tests/outline/bridge/TraceTestSupport.h"
 
 using namespace tracetest;
 
 namespace {
-
-class CodePages
-{
-  public:
-    CodePages()
-    {
-        if (CodePageArray::Global())
-            return;
-        mPages = std::make_unique<CodePageArray>();
-        mPages->AddBuiltInCodePages();
-        mPages->ResolveDefaults();
-        mPages->RecomputeScripts();
-    }
-
-  private:
-    std::unique_ptr<CodePageArray> mPages;
-};
 
 std::unique_ptr<CBmpFont> ReadXFont(const char* file)
 {
@@ -60,7 +43,7 @@ const FontCase kFonts[] = {{"6x13.pcf.gz", 13}, {"9x15.pcf.gz", 15}, {"10x20.pcf
 // one way only, and the outline gives the bitmap back.
 TEST(TraceConvex, RoundLettersOfThreeXFontsTurnOneWay)
 {
-    CodePages pages;
+    StBuiltInCodePages pages;
     for (const FontCase& f : kFonts) {
         std::unique_ptr<CBmpFont> font = ReadXFont(f.file);
         ASSERT_NE(font, nullptr);
@@ -92,7 +75,7 @@ TEST(TraceConvex, RoundLettersOfThreeXFontsTurnOneWay)
 // default settings it gives its bitmap back in every font.
 TEST(TraceConvex, LetterAGivesItsBitmapBack)
 {
-    CodePages pages;
+    StBuiltInCodePages pages;
     for (const FontCase& f : kFonts) {
         SCOPED_TRACE(f.file);
         std::unique_ptr<CBmpFont> font = ReadXFont(f.file);
