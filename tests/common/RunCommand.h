@@ -24,4 +24,12 @@ inline int RunCommand(const std::string& command, std::string* output = nullptr)
     const int rc = ::pclose(p);
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
+
+// The standard output of a shell command (empty when it could not run).
+inline std::string CommandOutput(const std::string& command)
+{
+    std::string output;
+    RunCommand(command, &output);
+    return output;
+}
 } // namespace pmtest

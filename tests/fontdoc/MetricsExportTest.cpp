@@ -12,6 +12,7 @@
 #include "outline/files/PfmFile.h"
 #include "outline/font/METRICSFILE.h"
 #include "outline/font/NAMETABLE.h"
+#include "tests/common/RunCommand.h"
 
 using namespace fontdoctest;
 
@@ -43,20 +44,6 @@ CBmpFont* KernedFont()
     return font;
 }
 
-std::string RunTool(const std::string& command)
-{
-    std::string out;
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p)
-        return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0)
-        out.append(buffer, n);
-    ::pclose(p);
-    return out;
-}
-
 class MetricsExportFixture : public DocumentFixture
 {
 };
@@ -81,8 +68,9 @@ TEST_F(MetricsExportFixture, AfmAndPfmOfABitmapFont)
     std::filesystem::create_directories(dir);
     std::string error;
     ASSERT_TRUE(ExportMetricsFile(*font, dir / "font.afm", error)) << error;
-    const std::string afm = RunTool(std::string("/usr/bin/python3 ") + PM_SOURCE_DIR + "/tools/outline_afm_metrics.py " +
-                                (dir / "font.afm").string());
+    const std::string afm =
+        pmtest::CommandOutput(std::string("/usr/bin/python3 ") + PM_SOURCE_DIR +
+                              "/tools/outline_afm_metrics.py " + (dir / "font.afm").string());
     // Widths as the glyphs' scalable widths; the pair scaled by 50; the
     // glyph box left 1 x 50, right 9 x 50.
     EXPECT_NE(afm.find("W A 667\n"), std::string::npos) << afm;
@@ -133,9 +121,10 @@ TEST_F(MetricsExportFixture, VersionScriptAndSymbolSetReachTheMetricsFile)
     std::filesystem::create_directories(dir);
     std::string error;
     ASSERT_TRUE(ExportMetricsFile(*font, dir / "font.afm", error)) << error;
-    const std::string version = RunTool("/usr/bin/python3 -c \"import sys; from fontTools import afmLib; "
-                                        "print(afmLib.AFM(sys.argv[1]).Version)\" " +
-                                        (dir / "font.afm").string());
+    const std::string version =
+        pmtest::CommandOutput("/usr/bin/python3 -c \"import sys; from fontTools import afmLib; "
+                              "print(afmLib.AFM(sys.argv[1]).Version)\" " +
+                              (dir / "font.afm").string());
     EXPECT_EQ(version, "002.005\n");
     std::filesystem::remove_all(dir);
 }
@@ -154,9 +143,10 @@ TEST_F(MetricsExportFixture, AfmOfAFontWithNamesOutsideAscii)
     std::filesystem::create_directories(dir);
     std::string error;
     ASSERT_TRUE(ExportMetricsFile(*font, dir / "font.afm", error)) << error;
-    const std::string texts = RunTool(
+    const std::string texts = pmtest::CommandOutput(
         "/usr/bin/python3 -c \"import sys; from fontTools import afmLib; m = afmLib.AFM(sys.argv[1]); "
-        "print([x for x in m._comments if x.startswith('Copyright ')][0]); print(m.Notice); print(m.FamilyName); "
+        "print([x for x in m._comments if x.startswith('Copyright ')][0]); print(m.Notice); "
+        "print(m.FamilyName); "
         "print(m.FullName)\" " +
         (dir / "font.afm").string() + " 2>&1");
     EXPECT_EQ(texts, "Copyright (C) 2026 Fonderie Ete All rights reserved\nFonderie(TM) is a mark\nCafe\nCafe Grun\n");
@@ -193,7 +183,7 @@ TEST_F(MetricsExportFixture, PfmOfAFontWithoutNamedCharacters)
     mDialogAnswers.push_back(afm);
     EXPECT_TRUE(doc->ExecuteCommand(kCmdExportMetrics, 0));
     EXPECT_EQ(mApp.messages.size(), 1u) << mApp.messages.back();
-    const std::string metrics =
-        RunTool(std::string("/usr/bin/python3 ") + PM_SOURCE_DIR + "/tools/outline_afm_metrics.py " + afm.string());
+    const std::string metrics = pmtest::CommandOutput(std::string("/usr/bin/python3 ") + PM_SOURCE_DIR +
+                                                      "/tools/outline_afm_metrics.py " + afm.string());
     EXPECT_NE(metrics.find("W cid300 500\n"), std::string::npos) << metrics.substr(0, 200);
 }

@@ -19,6 +19,7 @@
 #include "formats/CPQBConverter.h"
 #include "formats/CSFNTResource.h"
 #include "formats/CTTFConverter.h"
+#include "tests/common/RunCommand.h"
 #include "FormatsTestUtil.h"
 #include "XCharsetIconv.h"
 #include "XFormatsTestSupport.h"
@@ -56,20 +57,6 @@ const SCodeFont kFonts[] = {
     // vendor addition read as a private-use value.
     {"BIG5", "0", {0xA140, 0xA2A4, 0xF9F9, 0xA2CC, 0xA451, 0xA3C0, 0xC6A1}},
 };
-
-std::string RunForOutput(const std::string& command)
-{
-    std::string out;
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p)
-        return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0)
-        out.append(buffer, n);
-    ::pclose(p);
-    return out;
-}
 
 std::string Hex(uint32_t v)
 {
@@ -378,10 +365,10 @@ TEST(GlyphCodes, EmbeddedStrikesKeepTheOutlineFontsValuesBeyondU_FFFF)
 
     auto cmapOf = [](const fs::path& path) {
         // value beyond U+FFFF -> glyph name, as fontTools reads the best map
-        return RunForOutput("/usr/bin/python3 -c \"import sys; from fontTools.ttLib import TTFont; "
-                            "m = TTFont(sys.argv[1]).getBestCmap(); "
-                            "[print('%X' % c, m[c]) for c in sorted(m) if c > 0xFFFF]\" " +
-                            pcftest::Quote(path));
+        return pmtest::CommandOutput("/usr/bin/python3 -c \"import sys; from fontTools.ttLib import TTFont; "
+                                     "m = TTFont(sys.argv[1]).getBestCmap(); "
+                                     "[print('%X' % c, m[c]) for c in sorted(m) if c > 0xFFFF]\" " +
+                                     pcftest::Quote(path));
     };
     const std::string before = cmapOf(dejavu);
     ASSERT_NE(before.find("10300 u10300\n"), std::string::npos) << before.substr(0, 200);

@@ -5,7 +5,6 @@
 // fontTools' afmLib reads the file.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 
 #include "bmpfont/CBmpFont.h"
@@ -13,24 +12,11 @@
 #include "outline/files/AfmFile.h"
 #include "outline/font/METRICSFILE.h"
 #include "outline/font/NAMETABLE.h"
+#include "tests/common/RunCommand.h"
 #include "FormatsTestUtil.h"
 
 namespace
 {
-
-std::string RunForOutput(const std::string& command)
-{
-    std::string out;
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p)
-        return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0)
-        out.append(buffer, n);
-    ::pclose(p);
-    return out;
-}
 
 std::string Glyph(const char* name, int code)
 {
@@ -63,11 +49,12 @@ TEST(MetricsFileCodes, SuperscriptsAtTheirCodesAndADescenderBelowTheBaseline)
     std::unique_ptr<METRICSFILE> metrics(font->BuildMetricsFile());
     ASSERT_EQ(WriteAFM(*metrics, dir / "sup.afm", 0), 0);
 
-    const std::string read = RunForOutput("/usr/bin/python3 -c \"import sys; from fontTools import afmLib; "
-                                 "a = afmLib.AFM(sys.argv[1]); "
-                                 "print('Descender', a.Descender); "
-                                 "[print('C', n, c[0]) for n, c in sorted(a._chars.items())]\" " +
-                                 (dir / "sup.afm").string());
+    const std::string read =
+        pmtest::CommandOutput("/usr/bin/python3 -c \"import sys; from fontTools import afmLib; "
+                              "a = afmLib.AFM(sys.argv[1]); "
+                              "print('Descender', a.Descender); "
+                              "[print('C', n, c[0]) for n, c in sorted(a._chars.items())]\" " +
+                              (dir / "sup.afm").string());
     // 2 pixels of a 10-pixel em below the baseline: -200 units.
     EXPECT_NE(read.find("Descender -200\n"), std::string::npos) << read;
     EXPECT_NE(read.find("C A 65\n"), std::string::npos) << read;
