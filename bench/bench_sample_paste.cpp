@@ -15,6 +15,7 @@
 #include "bmpfont/CGlyph.h"
 #include "bmpfont/SFontModelCatalogues.h"
 #include "core/AppServices.h"
+#include "core/ProcessHeap.h"
 #include "fontdoc/CFontDocServices.h"
 #include "fontdoc/CFontDocument.h"
 #include "fontdoc/CFontDocumentWindow.h"
@@ -31,6 +32,10 @@ QApplication& App()
     static char arg0[] = "bench_sample_paste";
     static char* argv[] = {arg0, nullptr};
     static QApplication* app = [] {
+        // The heap keeps freed memory, as the program's start sets it
+        // (PM_DEFAULT_HEAP=1 measures with the C library's own policy).
+        if (!std::getenv("PM_DEFAULT_HEAP"))
+            KeepFreedMemoryForReuse();
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         return new QApplication(argc, argv);
     }();
