@@ -273,7 +273,10 @@ TEST(XFonts, UnpackedBytesOfAFileNoConverterTakesAreLetGo)
     const fs::path font = kMisc / "6x13.pcf.gz";
     ASSERT_TRUE(fs::exists(font)) << "xfonts-base is needed";
     const fs::path unknown = scratch / "notes.txt.gz";
-    ASSERT_TRUE(RunCommand("head -c 300000 /dev/urandom | base64 | gzip -c -n > '" + unknown.string() + "'"))
+    // Plain text: random bytes could begin as some format's header (a text
+    // whose first byte is an AFP field marker, 'Z', is offered to that reader).
+    ASSERT_TRUE(RunCommand("seq -f 'Line %g of the notes, not a font.' 1 10000 | gzip -c -n > '" +
+                           unknown.string() + "'"))
         << "gzip is needed";
     CStorageManager manager;
     RegisterFontConverters(manager);
