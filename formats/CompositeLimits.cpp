@@ -9,10 +9,12 @@
 
 namespace
 {
-// What flattening a glyph as the root of an outline meets below it: the
-// levels of composites (0 for a glyph of its own outline), the component
+// What flattening a glyph meets below it: the levels of composites (0 for a
+// glyph of its own outline, capped past the limit), the component
 // references it resolves (itself included, capped past the limit), and
 // whether a part is dropped (a reference back to a glyph being flattened).
+// Capped, these do not depend on where the flattening began, so each
+// glyph's is worked out once.
 struct SSubtree
 {
     uint32_t height = 0;
@@ -20,7 +22,16 @@ struct SSubtree
     bool dropsPart = false;
 };
 
+constexpr uint32_t kHeightCap = static_cast<uint32_t>(kMaxComponentDepth) + 1;
 constexpr uint32_t kVisitsCap = kMaxComponentVisits + 1;
+
+// Adds what a part brings to its composite.
+void AddPart(SSubtree& whole, const SSubtree& part)
+{
+    whole.height = std::max(whole.height, std::min(kHeightCap, part.height + 1));
+    whole.visits = std::min(kVisitsCap, whole.visits + part.visits);
+    whole.dropsPart = whole.dropsPart || part.dropsPart;
+}
 
 class CCompositeWalk
 {
@@ -32,8 +43,7 @@ public:
 
     bool IsCut(uint32_t glyph)
     {
-        bool exact = true;
-        const SSubtree s = Walk(glyph, 0, exact);
+        const SSubtree s = Walk(glyph);
         return s.dropsPart || s.height > static_cast<uint32_t>(kMaxComponentDepth) || s.visits > kMaxComponentVisits;
     }
 
@@ -69,50 +79,57 @@ private:
         return kind == kGlyphComposite;
     }
 
-    // `exact` turns false when the answer depends on where the walk began
-    // (it stopped at the depth limit): such answers are not kept.
-    SSubtree Walk(uint32_t glyph, uint32_t depth, bool& exact)
+    // Depth first without recursion (a chain may be as long as the font);
+    // every glyph is finished once, so the walk is linear in the references.
+    SSubtree Walk(uint32_t root)
     {
-        if (!IsComposite(glyph))
+        if (!IsComposite(root))
             return {};
-        if (mSeen[glyph] == kDone)
-            return mDone[glyph];
-        if (mSeen[glyph] == kWalking)
-            return {0, kVisitsCap, true}; // a cycle: flattening goes round until a limit stops it
-        if (depth > static_cast<uint32_t>(kMaxComponentDepth))
+        if (mSeen[root] == kDone)
+            return mDone[root];
+        struct SFrame
         {
-            exact = false;
-            return {static_cast<uint32_t>(kMaxComponentDepth) + 1, 1, false};
-        }
-        mSeen[glyph] = kWalking;
-        SSubtree s;
-        bool mine = true;
-        const std::vector<uint16_t> parts = Components(glyph);
-        for (uint16_t part : parts)
+            uint32_t glyph;
+            size_t next;
+            SSubtree sum;
+        };
+        std::vector<SFrame> stack{{root, 0, {}}};
+        mSeen[root] = kWalking;
+        while (!stack.empty())
         {
-            if (part == glyph)
+            const uint32_t glyph = stack.back().glyph;
+            const std::vector<uint16_t>& parts = Components(glyph);
+            if (stack.back().next < parts.size())
             {
-                s.dropsPart = true; // a glyph that contains itself keeps nothing of that part
+                const uint16_t part = parts[stack.back().next++];
+                SSubtree& sum = stack.back().sum;
+                if (part == glyph)
+                    sum.dropsPart = true; // a glyph that contains itself keeps nothing of that part
+                else if (part >= mCount)
+                {
+                    // a missing glyph is damage, not a limit
+                }
+                else if (!IsComposite(part))
+                    AddPart(sum, {});
+                else if (mSeen[part] == kDone)
+                    AddPart(sum, mDone[part]);
+                else if (mSeen[part] == kWalking)
+                    AddPart(sum, {0, kVisitsCap, true}); // a cycle: flattening goes round until a limit stops it
+                else
+                {
+                    mSeen[part] = kWalking;
+                    stack.push_back({part, 0, {}});
+                }
                 continue;
             }
-            if (part >= mCount)
-                continue; // a missing glyph is damage, not a limit
-            const SSubtree below = Walk(part, depth + 1, mine);
-            s.height = std::max(s.height, below.height + 1);
-            s.visits = std::min(kVisitsCap, s.visits + below.visits);
-            s.dropsPart = s.dropsPart || below.dropsPart;
-        }
-        if (mine)
-        {
+            const SSubtree done = stack.back().sum;
+            stack.pop_back();
             mSeen[glyph] = kDone;
-            mDone[glyph] = s;
+            mDone[glyph] = done;
+            if (!stack.empty())
+                AddPart(stack.back().sum, done);
         }
-        else
-        {
-            mSeen[glyph] = kUnseen;
-            exact = false;
-        }
-        return s;
+        return mDone[root];
     }
 
     const TTF& mFont;

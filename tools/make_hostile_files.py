@@ -291,6 +291,26 @@ def outline_fonts():
     fb.font.recalcBBoxes = False
     fb.save(os.path.join(OUT, "composite-limits.ttf"))
 
+    # A lattice of composites: each of "L1" to "L39" is two of the next, so
+    # that "L1" reaches 2^39 component paths through 40 glyphs.
+    fb = FontBuilder(1000, isTTF=True)
+    lattice = ["L%d" % i for i in range(1, 41)]
+    order = [".notdef"] + lattice
+    fb.setupGlyphOrder(order)
+    fb.setupCharacterMap({0x4C: "L1"})
+    fb.setupGlyf({n: simple for n in order})
+    fb.setupHorizontalMetrics({n: (500, 0) for n in order})
+    fb.setupHorizontalHeader(ascent=800, descent=-200)
+    fb.setupNameTable({"familyName": "Hostile", "styleName": "Regular"})
+    fb.setupOS2()
+    fb.setupPost()
+    glyf = fb.font["glyf"]
+    for i in range(1, 40):
+        glyf["L%d" % i] = composite("L%d" % (i + 1), "L%d" % (i + 1))
+    fb.font["head"].flags = 3
+    fb.font.recalcBBoxes = False
+    fb.save(os.path.join(OUT, "composite-lattice.ttf"))
+
     # The glyph count of maxp one more than loca, hmtx and glyf hold.
     path = os.path.join(OUT, "maxp-plus-one.ttf")
     fb = FontBuilder(1000, isTTF=True)

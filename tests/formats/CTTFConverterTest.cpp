@@ -200,7 +200,8 @@ TEST(CTTFConverter, StrikesEmbedIntoAnOutlineFont)
 // Composites that nest past the depth limit (A, D1 to D7: D8 is 32 levels
 // deep and whole), visit more components than the limit (W) or contain
 // themselves or each other are named when the file is read, and exactly
-// those come out of the outline import without their parts; an sfnt whose
+// those come out of the outline import without their parts (also where the
+// paths through them are too many to walk one by one); an sfnt whose
 // tables are damaged is recognised and says which table.
 TEST(CTTFConverter, NamesTheCompositesTheImportEmptiesAndTheDamagedTables)
 {
@@ -214,6 +215,15 @@ TEST(CTTFConverter, NamesTheCompositesTheImportEmptiesAndTheDamagedTables)
         {"composite-limits.ttf", "may be empty: A, W, D1, D2, D3, D4, D5, D6, D7.",
          {"A", "W", "D1", "D7"}, {"D8", "D9", "D40", "S"}},
         {"composite-self.ttf", "may be empty: A, B, C.", {"A", "B", "C"}, {".notdef"}},
+        // Each of L1 to L39 is two of the next: L24 and below visit more than
+        // the limit, found without walking each of their paths (L1 has 2^39).
+        // L25 to L27 stay within it, but their 2^13 and more triangles pass
+        // the points one outline holds.
+        {"composite-lattice.ttf",
+         "may be empty: L1, L2, L3, L4, L5, L6, L7, L8, L9, L10, L11, L12, L13, L14, L15, L16, L17, L18, L19, "
+         "L20 and 4 more.",
+         {"L1", "L7", "L24"},
+         {"L28", "L39", "L40"}},
     };
     for (const Case& c : cases)
     {
