@@ -27,6 +27,9 @@ constexpr int32_t kStrSaving = 50418;
 constexpr int16_t kStatusNotThisFormat = 3519;
 constexpr int16_t kStatusDamaged = -19;
 constexpr int64_t kMaxFileSize = int64_t(1) << 30;
+// A collection holds a few faces; a file of a few KB can name a million
+// faces that share one directory, each of which would become fonts.
+constexpr size_t kMaxCollectionFaces = 256;
 
 // The whole file, unpacked when it is gzip-compressed.
 bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes)
@@ -148,12 +151,26 @@ int16_t CTTFConverter::ReadCollection(const std::filesystem::path& path, const s
     SetFileNameFromPath(path);
     SFamilyContents contents;
     std::vector<std::string> unread;
-    for (size_t i = 0; i < offsets.size(); ++i)
+    if (offsets.size() > kMaxCollectionFaces)
+        unread.push_back("The font collection holds " + std::to_string(offsets.size()) + " faces; only the first " +
+                         std::to_string(kMaxCollectionFaces) + " were read.");
+    // The faces' own files together stay within the size of one font file.
+    uint64_t held = 0;
+    for (size_t i = 0; i < offsets.size() && i < kMaxCollectionFaces; ++i)
     {
         const int32_t face = static_cast<int32_t>(i);
         std::vector<uint8_t> one;
         STTFamily family;
-        if (!ExtractCollectionFace(bytes, face, one) || ReadFamilyBytes(one.data(), one.size(), family) != 0)
+        const bool extracted = ExtractCollectionFace(bytes, face, one);
+        if (extracted && held + one.size() > uint64_t(kMaxFileSize))
+        {
+            unread.push_back("The faces of the font collection from face " + std::to_string(face + 1) +
+                             " on were not read: with them the faces would hold more than " +
+                             std::to_string(kMaxFileSize >> 20) + " MB.");
+            break;
+        }
+        held += one.size();
+        if (!extracted || ReadFamilyBytes(one.data(), one.size(), family) != 0)
         {
             unread.push_back("Face " + std::to_string(face + 1) + " of " + std::to_string(offsets.size()) +
                              " of the font collection is damaged" +

@@ -8,6 +8,7 @@ themselves). The decompression bombs are made by the test itself.
 
     tools/make_hostile_files.py [output folder]   (default tests/data/hostile)
 """
+import io
 import os
 import struct
 import sys
@@ -310,6 +311,27 @@ def outline_fonts():
     fb.font["head"].flags = 3
     fb.font.recalcBBoxes = False
     fb.save(os.path.join(OUT, "composite-lattice.ttf"))
+
+    # A font collection that names 65,536 faces, all at one directory.
+    fb = FontBuilder(1000, isTTF=True)
+    order = [".notdef", "A"]
+    fb.setupGlyphOrder(order)
+    fb.setupCharacterMap({0x41: "A"})
+    fb.setupGlyf({n: simple for n in order})
+    fb.setupHorizontalMetrics({n: (500, 0) for n in order})
+    fb.setupHorizontalHeader(ascent=800, descent=-200)
+    fb.setupNameTable({"familyName": "Hostile", "styleName": "Regular"})
+    fb.setupOS2()
+    fb.setupPost()
+    face = io.BytesIO()
+    fb.save(face)
+    face = bytearray(face.getvalue())
+    faces = 65536
+    start = 12 + 4 * faces
+    for i in range(struct.unpack_from(">H", face, 4)[0]):
+        record = 12 + 16 * i
+        struct.pack_into(">I", face, record + 8, struct.unpack_from(">I", face, record + 8)[0] + start)
+    write("faces-64k.ttc", b"ttcf" + struct.pack(">HHI", 1, 0, faces) + struct.pack(">I", start) * faces + bytes(face))
 
     # The glyph count of maxp one more than loca, hmtx and glyf hold.
     path = os.path.join(OUT, "maxp-plus-one.ttf")

@@ -56,14 +56,21 @@ bool ExtractCollectionFace(const std::vector<uint8_t>& in, int32_t face, std::ve
 {
     if (!IsFontCollection(in) || face < 0 || in.size() > 0x7FFFFFFF)
         return false;
+    // Only this face's entry of the header is read (a header may name
+    // millions of faces), with the checks ReadCollectionFaces makes.
+    if (in.size() < kHeaderSize)
+        return false;
+    const uint32_t count = Get32(in.data() + 8);
+    if (count == 0 || count > (in.size() - kHeaderSize) / 4 || uint32_t(face) >= count)
+        return false;
+    const uint32_t offset = Get32(in.data() + kHeaderSize + size_t(face) * 4);
+    if (offset > in.size() - 4)
+        return false;
     try {
         TTF_FILE_RAM source(static_cast<const void*>(in.data()), int64_t(in.size()));
-        const std::vector<uint32_t> faces = ReadCollectionFaces(&source);
-        if (size_t(face) >= faces.size() || faces[size_t(face)] > in.size() - 4)
-            return false;
         OTF_FONT font;
         font.source = &source;
-        font.fontOffset = int32_t(faces[size_t(face)]);
+        font.fontOffset = int32_t(offset);
         font.ReadDirectory();
         // Every table must lie whole inside the file to be copied.
         for (int32_t i = 0; i < font.GetTableCount(); ++i)
@@ -74,7 +81,7 @@ bool ExtractCollectionFace(const std::vector<uint8_t>& in, int32_t face, std::ve
             return false;
         font.output = &output;
         // An 'OTTO' face stays one.
-        const uint8_t* version = in.data() + faces[size_t(face)];
+        const uint8_t* version = in.data() + offset;
         font.WriteFont(version[0] == 'O' && version[1] == 'T' && version[2] == 'T' && version[3] == 'O');
         if (!output.IsOk())
             return false;

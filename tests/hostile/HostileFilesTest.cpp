@@ -245,6 +245,7 @@ const SCase kCases[] = {
                                            "empty: A, B, C.", kHeap},
     {"composite-limits.ttf", OpenFile, true, "may be empty: A, W, D1, D2, D3, D4, D5, D6, D7.", kHeap},
     {"composite-lattice.ttf", OpenFile, true, "may be empty: L1, L2, L3, L4, L5, L6, L7, L8, L9, L10,", kHeap},
+    {"faces-64k.ttc", OpenFile, true, "The font collection holds 65536 faces; only the first 256 were read.", kHeap},
     {"subrs-recursive.otf", OpenFile, true, "", kHeap},
     {"entities.lmg", OpenFile, false, kEntitiesTooFar, kHeap},
     {"self-entity.lmg", OpenFile, false, kEntitiesTooFar, kHeap},
