@@ -1,7 +1,8 @@
 // Bitmap fonts from outlines beside FreeType in the same run: every glyph of
 // DejaVu Sans made into a bitmap font at 16 pixels through the installed-font
 // import (FreeType renders, then the font is built; with each glyph's outline
-// kept, as the dialog's default asks, and without) and through the held
+// kept, as the dialog's default asks, TrueType outlines read from the font's
+// tables, and without) and through the held
 // outline font (our TrueType reader and rasterisers), against FreeType alone
 // loading and rendering every glyph at the same size. Each benchmark prints
 // "vs_freetype": its time over FreeType's in the same process. The heap keeps
@@ -15,6 +16,7 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "bench/BenchClock.h"
 #include "bmpfont/CBmpFont.h"
@@ -76,9 +78,10 @@ void BM_FreeTypeRenderDejaVu16(benchmark::State& state)
         FreeTypeSeconds();
 }
 
-// What the outline layer asks of FreeType on its own: every glyph loaded
+// What the outline layer would ask of FreeType on its own: every glyph loaded
 // unhinted at an em of 1000 pixels (state.range(0) 0), or unscaled (1),
-// beside FreeType's rendering at 16 pixels. The layer cannot cost less.
+// beside FreeType's rendering at 16 pixels. The import reads TrueType glyphs
+// from the tables instead, with FreeType's arithmetic.
 void BM_FreeTypeOutlineLoadDejaVu(benchmark::State& state)
 {
     const FT_Int32 flags = state.range(0) ? FT_LOAD_NO_SCALE : (FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP);
@@ -123,8 +126,9 @@ void BM_InstalledFontImportDejaVu16(benchmark::State& state)
         const double start = CpuSeconds();
         std::unique_ptr<InstalledFontData> data = ReadInstalledFont(entry, settings);
         reading += CpuSeconds() - start;
-        std::unique_ptr<CBmpFont> font = BuildInstalledFontSize(data.get(), settings, 0);
-        benchmark::DoNotOptimize(font.get());
+        // As the dialog builds: the font takes the outlines.
+        std::vector<std::unique_ptr<CBmpFont>> fonts = BuildInstalledFonts(*data, settings);
+        benchmark::DoNotOptimize(fonts.data());
         ours += CpuSeconds() - start;
         state.PauseTiming();
         theirs += FreeTypeSeconds();

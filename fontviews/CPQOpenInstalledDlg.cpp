@@ -351,9 +351,8 @@ bool CPQOpenInstalledDlg::Import()
                 ShowMessageBox(0, text, kStrCaption, kMbIconStop);
             return true;
         }
-        for (size_t a = 0; a < settings.sizes.size(); ++a)
-            if (std::unique_ptr<CBmpFont> font = BuildInstalledFontSize(data.get(), settings, a))
-                m_fonts.push_back(std::move(font));
+        for (std::unique_ptr<CBmpFont>& font : BuildInstalledFonts(*data, settings))
+            m_fonts.push_back(std::move(font));
         if (const std::string failures = InstalledFontFailureText(*data); !failures.empty())
             ShowMessageBox(0, failures, kStrCaption, kMbIconExclamation);
     }

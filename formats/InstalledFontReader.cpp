@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <ft2build.h>
@@ -20,6 +21,7 @@
 #include "bmpfont/CNameTable.h"
 #include "bmpfont/ColorTableArray.h"
 #include "core/StatusViewer.h"
+#include "formats/TrueTypeEmOutlines.h"
 
 namespace
 {
@@ -112,14 +114,14 @@ InstalledTextMetrics TextMetrics(FT_Face face, int32_t ppem)
 struct OutlineSink
 {
     std::vector<SOutlinePoint> points;
+    size_t used = 0; // points holds room for the most an outline can give
 
     void Add(uint8_t type, FT_Pos x, FT_Pos y)
     {
-        SOutlinePoint p;
+        SOutlinePoint& p = points[used++];
         p.type = type;
         p.x = static_cast<int32_t>(x >> 6);
         p.y = static_cast<int32_t>(y >> 6);
-        points.push_back(p);
     }
     void Conic(const FT_Vector& control, FT_Pos x, FT_Pos y)
     {
@@ -129,9 +131,13 @@ struct OutlineSink
     // False for an outline FreeType's decomposition refuses.
     bool Take(const FT_Outline& outline)
     {
-        points.clear();
-        if (outline.n_points > 0)
-            points.reserve(static_cast<size_t>(outline.n_points) * 2 + static_cast<size_t>(outline.n_contours));
+        // A contour of n points gives at most a move, two items a point
+        // and a closing line.
+        used = 0;
+        const size_t most = 2 * static_cast<size_t>(std::max<short>(0, outline.n_points)) +
+                            2 * static_cast<size_t>(std::max<short>(0, outline.n_contours));
+        if (points.size() < most)
+            points.resize(most);
         int32_t last = -1;
         for (int32_t n = 0; n < outline.n_contours; ++n)
         {
@@ -267,7 +273,18 @@ bool TakeBitmap(FT_GlyphSlot slot, int32_t depth, InstalledGlyphBitmap& out)
         if (depth == 1)
         {
             if (mono)
-                std::memcpy(dst, src, (bm.width + 7) / 8);
+            {
+                // Most rows are a byte or two: copied without a call.
+                const size_t bytes = (bm.width + 7) / 8;
+                if (bytes <= 2)
+                {
+                    dst[0] = src[0];
+                    if (bytes == 2)
+                        dst[1] = src[1];
+                }
+                else
+                    std::memcpy(dst, src, bytes);
+            }
             else
                 for (int32_t x = 0; x < width; ++x)
                     if (src[x] * 255 / top >= 128)
@@ -382,24 +399,36 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
     if (settings.outlines && scalable && FT_Set_Pixel_Sizes(face.face, 0, kEm) == 0)
     {
         OutlineSink sink;
-        for (int32_t g = 0; g < count; ++g)
-        {
-            InstalledGlyph& glyph = data->glyphs[static_cast<size_t>(g)];
-            if (FT_Load_Glyph(face.face, static_cast<FT_UInt>(g), FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
-                face.face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
-                continue;
-            if (!sink.Take(face.face->glyph->outline))
+        // Plain TrueType glyphs are read from the font's tables with
+        // FreeType's arithmetic; the others are loaded by FreeType.
+        TrueTypeEmOutlines direct(face.face);
+        const auto take = [&](InstalledGlyph& glyph, const FT_Outline& outline, const FT_Glyph_Metrics& gm,
+                              FT_Pos advance) {
+            if (!sink.Take(outline))
             {
                 glyph.outline.Clear();
-                continue;
+                return;
             }
-            glyph.outline.AppendPoints(sink.points.data(), sink.points.size());
-            const FT_Glyph_Metrics& gm = face.face->glyph->metrics;
+            glyph.outline.AppendPoints(sink.points.data(), sink.used);
             glyph.emMetrics.blackBoxX = static_cast<int32_t>(gm.width >> 6);
             glyph.emMetrics.blackBoxY = static_cast<int32_t>(gm.height >> 6);
             glyph.emMetrics.originX = static_cast<int32_t>(gm.horiBearingX >> 6);
             glyph.emMetrics.originY = static_cast<int32_t>(gm.horiBearingY >> 6);
-            glyph.emMetrics.cellIncX = As16(static_cast<int32_t>(face.face->glyph->advance.x >> 6));
+            glyph.emMetrics.cellIncX = As16(static_cast<int32_t>(advance >> 6));
+        };
+        for (int32_t g = 0; g < count; ++g)
+        {
+            InstalledGlyph& glyph = data->glyphs[static_cast<size_t>(g)];
+            if (direct.Usable() && direct.Load(static_cast<uint32_t>(g)))
+            {
+                const FT_Outline outline = direct.Outline();
+                take(glyph, outline, direct.Metrics(), direct.Advance());
+                continue;
+            }
+            if (FT_Load_Glyph(face.face, static_cast<FT_UInt>(g), FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+                face.face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+                continue;
+            take(glyph, face.face->glyph->outline, face.face->glyph->metrics, face.face->glyph->advance.x);
         }
     }
 
@@ -484,8 +513,12 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
     return data;
 }
 
-std::unique_ptr<CBmpFont> BuildInstalledFontSize(const InstalledFontData* data, const InstalledFontSettings& settings,
-                                                 size_t a)
+namespace
+{
+// The font of size index a; with outlines, the glyphs' outlines are taken
+// from them instead of copied.
+std::unique_ptr<CBmpFont> BuildSize(const InstalledFontData* data, const InstalledFontSettings& settings, size_t a,
+                                    std::vector<InstalledGlyph>* outlines)
 {
     const int32_t r = settings.readDepth;
     if (!data || a >= data->pixelSizes.size() || a >= data->sizeMetrics.size() || (r != 1 && r != 2 && r != 4 && r != 8))
@@ -606,7 +639,12 @@ std::unique_ptr<CBmpFont> BuildInstalledFontSize(const InstalledFontData* data, 
         else
             glyph->SetAdvance(*font, pixelAdvance);
         if (settings.outlines && !record.outline.IsEmpty())
-            glyph->SetOutlineFrom(&record.outline);
+        {
+            if (outlines)
+                glyph->SetOutline(new COutlineContour(std::move((*outlines)[i].outline)));
+            else
+                glyph->SetOutlineFrom(&record.outline);
+        }
         font->AppendGlyph(glyph.release());
     }
 
@@ -625,6 +663,25 @@ std::unique_ptr<CBmpFont> BuildInstalledFontSize(const InstalledFontData* data, 
         font->ChangeColorMode(static_cast<uint16_t>(settings.depth), index, table, false, 0xFFFFFFFFu);
     }
     return font;
+}
+
+} // namespace
+
+std::unique_ptr<CBmpFont> BuildInstalledFontSize(const InstalledFontData* data, const InstalledFontSettings& settings,
+                                                 size_t a)
+{
+    return BuildSize(data, settings, a, nullptr);
+}
+
+std::vector<std::unique_ptr<CBmpFont>> BuildInstalledFonts(InstalledFontData& data,
+                                                           const InstalledFontSettings& settings)
+{
+    std::vector<std::unique_ptr<CBmpFont>> fonts;
+    const size_t sizes = data.pixelSizes.size();
+    for (size_t a = 0; a < sizes; ++a)
+        if (std::unique_ptr<CBmpFont> font = BuildSize(&data, settings, a, a + 1 == sizes ? &data.glyphs : nullptr))
+            fonts.push_back(std::move(font));
+    return fonts;
 }
 
 std::string InstalledFontFailureText(const InstalledFontData& data)

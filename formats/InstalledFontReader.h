@@ -123,6 +123,11 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
 // or a read depth other than 1, 2, 4 or 8.
 std::unique_ptr<CBmpFont> BuildInstalledFontSize(const InstalledFontData* data, const InstalledFontSettings& settings,
                                                  size_t sizeIndex);
+// The bitmap fonts of every size, in the order of the size list, leaving out
+// a size that cannot be built. The glyphs' outlines are handed to the last
+// font built (the others copy them): the data keeps none afterwards.
+std::vector<std::unique_ptr<CBmpFont>> BuildInstalledFonts(InstalledFontData& data,
+                                                           const InstalledFontSettings& settings);
 // The message of the glyphs that could not be rendered; empty when there were none.
 std::string InstalledFontFailureText(const InstalledFontData& data);
 

@@ -40,8 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::unique_ptr<InstalledFontData> read = ReadInstalledFont(entry, settings);
             if (!read || read->glyphs.size() > 2000)
                 continue;
-            for (size_t a = 0; a < settings.sizes.size(); ++a)
-                BuildInstalledFontSize(read.get(), settings, a);
+            if (depth == 1)
+                BuildInstalledFonts(*read, settings);
+            else
+                for (size_t a = 0; a < settings.sizes.size(); ++a)
+                    BuildInstalledFontSize(read.get(), settings, a);
         }
     }
     std::filesystem::remove(file);

@@ -1,5 +1,7 @@
 #include "outline/bridge/COutlineContour.h"
 
+#include <utility>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -100,6 +102,13 @@ SIntPoint RotatePointAbout(int32_t x, int32_t y, double s, double c, double cx, 
 
 COutlineContour::COutlineContour(const COutlineContour& other) : fPoints(other.fPoints), fUnitsPerEm(other.fUnitsPerEm)
 {
+}
+
+COutlineContour::COutlineContour(COutlineContour&& other) noexcept
+    : fPoints(std::move(other.fPoints)), fUnitsPerEm(other.fUnitsPerEm)
+{
+    other.fPoints.clear();
+    other.DropCache();
 }
 
 COutlineContour::~COutlineContour()

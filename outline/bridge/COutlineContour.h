@@ -95,6 +95,8 @@ public:
     COutlineContour() = default;
     explicit COutlineContour(double unitsPerEm) : fUnitsPerEm(unitsPerEm) {}
     COutlineContour(const COutlineContour& other);
+    // Takes the other's points; the other is left empty.
+    COutlineContour(COutlineContour&& other) noexcept;
     COutlineContour& operator=(const COutlineContour&) = delete;
     virtual ~COutlineContour();
 

@@ -9,12 +9,17 @@
 #include <map>
 #include <new>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "FormatsTestUtil.h"
+#include "bmpfont/CBmpFont.h"
 #include "bmpfont/CFontDimensions.h"
+#include "bmpfont/CGlyph.h"
 #include "tests/common/RunCommand.h"
 #include "core/StatusViewer.h"
 #include "formats/InstalledFontReader.h"
+#include "outline/bridge/COutlineContour.h"
 
 namespace
 {
@@ -190,25 +195,44 @@ TEST(InstalledFontReader, DejaVuSansAt12PointsEqualsFontToolsAndFreeType)
     }
 }
 
-// Every glyph's outline kept at the 1000-unit em equals FreeType's own
-// decomposition of the glyph loaded unhinted at 1000 pixels (freetype-py):
-// TrueType with quadratic runs and composites, CFF and Type 1 cubics.
+// Every glyph's outline kept at the 1000-unit em, and its metrics there,
+// equal FreeType's own decomposition of the glyph loaded unhinted at 1000
+// pixels (freetype-py): TrueType with quadratic runs, composites (scaled,
+// nested, taking a component's metrics, placed by points), side bearings
+// off the left edge and damaged glyphs; CFF and Type 1 cubics.
 TEST(InstalledFontReader, KeptOutlinesEqualFreeTypesDecomposition)
 {
-    const std::vector<std::pair<fs::path, int>> fonts = {
-        {kDejaVu, 4},
-        {"/usr/share/fonts/truetype/dejavu/DejaVuSerif-BoldItalic.ttf", 4},
-        {"/usr/share/fonts/opentype/urw-base35/C059-BdIta.otf", 4},
-        {"/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1", 2},
-    };
-    for (const auto& [file, type] : fonts)
+    ASSERT_TRUE(fs::exists(kDejaVu)) << "fonts-dejavu-core is not installed";
+    const fs::path dir = ScratchDir("installed-outlines");
+    const fs::path cases = dir / "cases.ttf";
+    ASSERT_EQ(pmtest::RunCommand("/usr/bin/python3 " + std::string(PM_SOURCE_DIR) +
+                                 "/tests/formats/tools/make_glyf_cases.py " + kDejaVu.string() + " " +
+                                 cases.string() + " 2>/dev/null"),
+              0);
+    struct Case
     {
-        SCOPED_TRACE(file.string());
-        ASSERT_TRUE(fs::exists(file));
+        fs::path file;
+        int type;
+        size_t leastGlyphs;
+        int leastCurved;
+    };
+    const std::vector<Case> fonts = {
+        {kDejaVu, 4, 200, 100},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSerif-BoldItalic.ttf", 4, 200, 100},
+        {"/usr/share/fonts/truetype/liberation2/LiberationSans-Italic.ttf", 4, 200, 100},
+        {cases, 4, 28, 9},
+        {"/usr/share/fonts/opentype/urw-base35/C059-BdIta.otf", 4, 200, 100},
+        {"/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1", 2, 200, 100},
+    };
+    for (const Case& c : fonts)
+    {
+        SCOPED_TRACE(c.file.string());
+        ASSERT_TRUE(fs::exists(c.file));
         std::string out;
         const std::string script = std::string(PM_SOURCE_DIR) + "/tests/formats/tools/freetype_outlines.py";
-        ASSERT_EQ(pmtest::RunCommand("/usr/bin/python3 " + script + " " + file.string(), &out), 0);
+        ASSERT_EQ(pmtest::RunCommand("/usr/bin/python3 " + script + " " + c.file.string(), &out), 0);
         std::map<int, std::vector<SOutlinePoint>> expected;
+        std::map<int, InstalledGlyphMetrics> metrics;
         std::istringstream in(out);
         for (std::string line; std::getline(in, line);)
         {
@@ -216,6 +240,14 @@ TEST(InstalledFontReader, KeptOutlinesEqualFreeTypesDecomposition)
             std::string tag;
             int gid = 0;
             f >> tag >> gid;
+            if (tag == "M")
+            {
+                InstalledGlyphMetrics& m = metrics[gid];
+                int advance = 0;
+                f >> m.blackBoxX >> m.blackBoxY >> m.originX >> m.originY >> advance;
+                m.cellIncX = static_cast<int16_t>(advance);
+                continue;
+            }
             std::vector<SOutlinePoint>& list = expected[gid];
             for (int kind = 0, x = 0, y = 0; f >> kind >> x >> y;)
             {
@@ -226,17 +258,18 @@ TEST(InstalledFontReader, KeptOutlinesEqualFreeTypesDecomposition)
                 list.push_back(p);
             }
         }
-        InstalledFontEntry entry = Entry(file);
-        entry.type = type;
+        InstalledFontEntry entry = Entry(c.file);
+        entry.type = c.type;
         InstalledFontSettings settings = Settings(1, 1);
         std::unique_ptr<InstalledFontData> data = ReadInstalledFont(entry, settings);
         ASSERT_TRUE(data);
-        ASSERT_GT(expected.size(), 200u);
+        ASSERT_GE(expected.size(), c.leastGlyphs);
         ASSERT_GE(data->glyphs.size(), expected.size());
-        int wrong = 0, curves = 0;
+        int wrong = 0, wrongMetrics = 0, curves = 0;
         for (const auto& [gid, points] : expected)
         {
-            const std::vector<SOutlinePoint>& got = data->glyphs[static_cast<size_t>(gid)].outline.Points();
+            const InstalledGlyph& glyph = data->glyphs[static_cast<size_t>(gid)];
+            const std::vector<SOutlinePoint>& got = glyph.outline.Points();
             const bool same = got.size() == points.size() &&
                               std::equal(got.begin(), got.end(), points.begin(), [](const auto& a, const auto& b) {
                                   return a.type == b.type && a.x == b.x && a.y == b.y;
@@ -247,10 +280,68 @@ TEST(InstalledFontReader, KeptOutlinesEqualFreeTypesDecomposition)
             if (!same && ++wrong < 5)
                 ADD_FAILURE() << "outline of glyph " << gid << ": " << got.size() << " points, FreeType "
                               << points.size();
+            // A glyph FreeType loads has its metrics; one it refuses has none.
+            const auto m = metrics.find(gid);
+            const InstalledGlyphMetrics want = m == metrics.end() ? InstalledGlyphMetrics{} : m->second;
+            const InstalledGlyphMetrics& have = glyph.emMetrics;
+            if ((have.blackBoxX != want.blackBoxX || have.blackBoxY != want.blackBoxY ||
+                 have.originX != want.originX || have.originY != want.originY || have.cellIncX != want.cellIncX) &&
+                ++wrongMetrics < 5)
+                ADD_FAILURE() << "metrics of glyph " << gid << ": advance " << have.cellIncX << ", FreeType "
+                              << want.cellIncX << "; left " << have.originX << ", FreeType " << want.originX;
         }
         EXPECT_EQ(wrong, 0);
-        EXPECT_GT(curves, 100);
+        EXPECT_EQ(wrongMetrics, 0);
+        EXPECT_GT(curves, c.leastCurved);
     }
+    fs::remove_all(dir);
+}
+
+// Every size's font gets the outlines, the last one taking them from the
+// data; the fonts equal those built one size at a time.
+TEST(InstalledFontReader, AllSizesAreBuiltAndTheLastTakesTheOutlines)
+{
+    ASSERT_TRUE(fs::exists(kDejaVu)) << "fonts-dejavu-core is not installed";
+    InstalledFontSettings settings = Settings(1, 1);
+    settings.sizes = {9, 12, 20};
+    std::unique_ptr<InstalledFontData> data = ReadInstalledFont(Entry(kDejaVu), settings);
+    ASSERT_TRUE(data);
+    std::vector<std::unique_ptr<CBmpFont>> one;
+    for (size_t a = 0; a < settings.sizes.size(); ++a)
+        one.push_back(BuildInstalledFontSize(data.get(), settings, a));
+    std::vector<std::unique_ptr<CBmpFont>> all = BuildInstalledFonts(*data, settings);
+    ASSERT_EQ(all.size(), 3u);
+    for (const InstalledGlyph& glyph : data->glyphs)
+        EXPECT_TRUE(glyph.outline.IsEmpty());
+    for (size_t a = 0; a < all.size(); ++a)
+    {
+        ASSERT_TRUE(one[a]);
+        ASSERT_EQ(all[a]->GetGlyphCount(), one[a]->GetGlyphCount());
+        EXPECT_EQ(all[a]->GetDimensions().PIXEL_SIZE, one[a]->GetDimensions().PIXEL_SIZE);
+        int outlines = 0;
+        for (int32_t i = 0; i < all[a]->GetGlyphCount(); ++i)
+        {
+            const CGlyph* x = all[a]->GetGlyph(i);
+            const CGlyph* y = one[a]->GetGlyph(i);
+            ASSERT_EQ(x->HasOutline(), y->HasOutline()) << i;
+            if (x->HasOutline())
+            {
+                ++outlines;
+                const std::vector<SOutlinePoint>& p = x->GetOutline()->Points();
+                const std::vector<SOutlinePoint>& q = y->GetOutline()->Points();
+                EXPECT_TRUE(p.size() == q.size() && std::equal(p.begin(), p.end(), q.begin(), [](auto& u, auto& v) {
+                                return u.type == v.type && u.x == v.x && u.y == v.y;
+                            }))
+                    << i;
+            }
+            EXPECT_EQ(HexRows(*x), HexRows(*y)) << i;
+        }
+        EXPECT_GT(outlines, 1000);
+    }
+    // Another build of the emptied data has no outlines.
+    std::unique_ptr<CBmpFont> again = BuildInstalledFontSize(data.get(), settings, 0);
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(again->GetGlyph(36)->HasOutline());
 }
 
 TEST(InstalledFontReader, AFontWithoutSpaceGetsOneAndABrokenGlyphIsReported)

@@ -2,7 +2,8 @@
 # Prints FreeType's (freetype-py) outline of every glyph of a font at an em of
 # 1000 pixels, unhinted, as the outline layer lists it: one line a glyph,
 # "O index" and then "type x y" per point, the coordinates' integer parts
-# (0 move, 1 line, 2 cubic end then its two controls, 3 quadratic control).
+# (0 move, 1 line, 2 cubic end then its two controls, 3 quadratic control),
+# and "M index width height left top advance", its metrics' integer parts.
 import sys
 import freetype
 
@@ -39,4 +40,7 @@ for gid in range(face.num_glyphs):
     if face.glyph.format == freetype.FT_GLYPH_FORMAT_OUTLINE:
         face.glyph.outline.decompose(None, move_to, line_to, conic_to, cubic_to)
     out.append(" ".join(["O", str(gid)] + points))
+    m = face.glyph.metrics
+    out.append("M %d %d %d %d %d %d" % (gid, m.width >> 6, m.height >> 6, m.horiBearingX >> 6, m.horiBearingY >> 6,
+                                        face.glyph.advance.x >> 6))
 print("\n".join(out))

@@ -1,0 +1,442 @@
+#include "formats/TrueTypeEmOutlines.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include FT_FONT_FORMATS_H
+#include FT_OUTLINE_H
+#include FT_TRUETYPE_TABLES_H
+#include FT_TRUETYPE_TAGS_H
+
+namespace
+{
+constexpr int32_t kDeepest = 16;        // nesting of components followed at most
+constexpr size_t kMostPoints = 32767;   // FreeType's outline holds no more
+constexpr size_t kMostContours = 32767;
+
+// Composite component flags.
+constexpr uint16_t kArgsAreWords = 0x0001;
+constexpr uint16_t kArgsAreXY = 0x0002;
+constexpr uint16_t kHaveScale = 0x0008;
+constexpr uint16_t kMoreComponents = 0x0020;
+constexpr uint16_t kHaveXYScale = 0x0040;
+constexpr uint16_t kHave2x2 = 0x0080;
+constexpr uint16_t kUseMyMetrics = 0x0200;
+constexpr uint16_t kScaledOffset = 0x0800;
+constexpr uint16_t kUnscaledOffset = 0x1000;
+
+// Simple-glyph point flags.
+constexpr uint8_t kOnCurve = 0x01;
+constexpr uint8_t kXShort = 0x02;
+constexpr uint8_t kYShort = 0x04;
+constexpr uint8_t kRepeat = 0x08;
+constexpr uint8_t kXSame = 0x10;
+constexpr uint8_t kYSame = 0x20;
+
+// The bytes a point's two coordinates take, by its flags.
+constexpr std::array<uint8_t, 256> kCoordinateBytes = [] {
+    std::array<uint8_t, 256> bytes{};
+    for (int f = 0; f < 256; ++f)
+        bytes[static_cast<size_t>(f)] = static_cast<uint8_t>(((f & kXShort) ? 1 : (f & kXSame) ? 0 : 2) +
+                                                              ((f & kYShort) ? 1 : (f & kYSame) ? 0 : 2));
+    return bytes;
+}();
+
+uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+int16_t S16(const uint8_t* p) { return static_cast<int16_t>(U16(p)); }
+uint32_t U32(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
+           p[3];
+}
+
+// FT_MulFix, inline where the product cannot leave its exact range, so
+// every value is FreeType's own.
+FT_Pos MulFix(FT_Pos a, FT_Fixed b)
+{
+    const int64_t ab = static_cast<int64_t>(a) * static_cast<int64_t>(b);
+    constexpr int64_t kExact = int64_t{1} << 46;
+    if (ab > kExact || ab < -kExact)
+        return FT_MulFix(a, b);
+    return static_cast<FT_Pos>((ab + 0x8000 - (ab < 0 ? 1 : 0)) >> 16);
+}
+
+struct Component
+{
+    uint16_t flags = 0;
+    uint16_t glyph = 0;
+    FT_Pos dx = 0, dy = 0;
+    FT_Matrix matrix{0x10000, 0, 0, 0x10000};
+};
+
+// One component record; null when it is damaged or asks for what this
+// reader leaves to FreeType (point matching, 2x2 transforms, offsets scaled
+// by the transform).
+const uint8_t* ReadComponent(const uint8_t* p, const uint8_t* end, Component& c)
+{
+    if (end - p < 4)
+        return nullptr;
+    c.flags = U16(p);
+    c.glyph = U16(p + 2);
+    p += 4;
+    const uint16_t flags = c.flags;
+    if (!(flags & kArgsAreXY) || (flags & kHave2x2))
+        return nullptr;
+    if (flags & kArgsAreWords)
+    {
+        if (end - p < 4)
+            return nullptr;
+        c.dx = S16(p);
+        c.dy = S16(p + 2);
+        p += 4;
+    }
+    else
+    {
+        if (end - p < 2)
+            return nullptr;
+        c.dx = static_cast<int8_t>(p[0]);
+        c.dy = static_cast<int8_t>(p[1]);
+        p += 2;
+    }
+    c.matrix = FT_Matrix{0x10000, 0, 0, 0x10000};
+    if (flags & kHaveScale)
+    {
+        if (end - p < 2)
+            return nullptr;
+        c.matrix.xx = c.matrix.yy = static_cast<FT_Fixed>(S16(p)) * 4;
+        p += 2;
+    }
+    else if (flags & kHaveXYScale)
+    {
+        if (end - p < 4)
+            return nullptr;
+        c.matrix.xx = static_cast<FT_Fixed>(S16(p)) * 4;
+        c.matrix.yy = static_cast<FT_Fixed>(S16(p + 2)) * 4;
+        p += 4;
+    }
+    const bool scaled = flags & (kHaveScale | kHaveXYScale);
+    if (scaled && (flags & kScaledOffset) && !(flags & kUnscaledOffset))
+        return nullptr;
+    return p;
+}
+
+// The table's bytes, with padding bytes of 0 after them; false when the
+// face has no such table.
+bool LoadTable(FT_Face face, FT_ULong tag, size_t padding, std::vector<uint8_t>& bytes, size_t& size)
+{
+    FT_ULong length = 0;
+    if (FT_Load_Sfnt_Table(face, tag, 0, nullptr, &length) != 0)
+        return false;
+    bytes.assign(length + padding, 0);
+    if (length != 0 && FT_Load_Sfnt_Table(face, tag, 0, bytes.data(), &length) != 0)
+        return false;
+    size = length;
+    return true;
+}
+} // namespace
+
+TrueTypeEmOutlines::TrueTypeEmOutlines(FT_Face face)
+{
+    if (!face || !face->size || !FT_IS_SFNT(face) || !FT_IS_SCALABLE(face) || FT_HAS_MULTIPLE_MASTERS(face) ||
+        FT_IS_TRICKY(face))
+        return;
+    const char* format = FT_Get_Font_Format(face);
+    const auto* head = static_cast<const TT_Header*>(FT_Get_Sfnt_Table(face, FT_SFNT_HEAD));
+    const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
+    const auto* maxp = static_cast<const TT_MaxProfile*>(FT_Get_Sfnt_Table(face, FT_SFNT_MAXP));
+    if (!format || std::strcmp(format, "TrueType") != 0 || !head || !hhea || !maxp ||
+        (head->Index_To_Loc_Format != 0 && head->Index_To_Loc_Format != 1))
+        return;
+    // A coordinate is read as two bytes, so glyf keeps two more.
+    size_t locaSize = 0, hmtxSize = 0;
+    if (!LoadTable(face, TTAG_glyf, 2, mGlyf, mGlyfSize) || !LoadTable(face, TTAG_loca, 0, mLoca, locaSize) ||
+        !LoadTable(face, TTAG_hmtx, 0, mHmtx, hmtxSize))
+        return;
+    mLongOffsets = head->Index_To_Loc_Format == 1;
+    mHMetrics = hhea->number_Of_HMetrics;
+    mMaxDepth = std::min<int32_t>(maxp->maxComponentDepth, kDeepest);
+    mGlyphCount = static_cast<uint32_t>(std::max<FT_Long>(0, face->num_glyphs));
+    mXScale = face->size->metrics.x_scale;
+    mYScale = face->size->metrics.y_scale;
+    mUsable = mHMetrics > 0;
+    if (mUsable)
+        mCacheIndex.assign(mGlyphCount, -1);
+}
+
+bool TrueTypeEmOutlines::GlyphBytes(uint32_t g, const uint8_t*& begin, const uint8_t*& end) const
+{
+    const size_t entry = mLongOffsets ? 4 : 2;
+    if (g >= mGlyphCount || (static_cast<size_t>(g) + 2) * entry > mLoca.size())
+        return false;
+    const uint8_t* p = mLoca.data() + static_cast<size_t>(g) * entry;
+    const size_t from = mLongOffsets ? U32(p) : static_cast<size_t>(U16(p)) * 2;
+    const size_t to = mLongOffsets ? U32(p + 4) : static_cast<size_t>(U16(p + 2)) * 2;
+    if (from > to || to > mGlyfSize || (to > from && to - from < 10))
+        return false;
+    begin = mGlyf.data() + from;
+    end = mGlyf.data() + to;
+    return true;
+}
+
+bool TrueTypeEmOutlines::HMetrics(uint32_t g, int32_t& advance, int32_t& lsb) const
+{
+    const size_t longs = mHMetrics;
+    if (longs * 4 > mHmtx.size())
+        return false;
+    if (g < longs)
+    {
+        advance = U16(mHmtx.data() + size_t{g} * 4);
+        lsb = S16(mHmtx.data() + size_t{g} * 4 + 2);
+        return true;
+    }
+    const size_t at = longs * 4 + (size_t{g} - longs) * 2;
+    if (at + 2 > mHmtx.size())
+        return false;
+    advance = U16(mHmtx.data() + (longs - 1) * 4);
+    lsb = S16(mHmtx.data() + at);
+    return true;
+}
+
+bool TrueTypeEmOutlines::Load(uint32_t g)
+{
+    if (!mUsable)
+        return false;
+    mPointCount = mContourCount = 0;
+    Horizontal h;
+    // The outline is moved by the left phantom point when it is not at the
+    // origin; such glyphs stay with FreeType.
+    if (!LoadGlyph(g, 0, h) || h.pp1 != 0)
+        return false;
+    FT_BBox box{0, 0, 0, 0};
+    if (mPointCount > 0)
+    {
+        box.xMin = box.xMax = mPoints[0].x;
+        box.yMin = box.yMax = mPoints[0].y;
+        for (size_t i = 1; i < mPointCount; ++i)
+        {
+            const FT_Vector& v = mPoints[i];
+            box.xMin = std::min(box.xMin, v.x);
+            box.xMax = std::max(box.xMax, v.x);
+            box.yMin = std::min(box.yMin, v.y);
+            box.yMax = std::max(box.yMax, v.y);
+        }
+    }
+    mMetrics = FT_Glyph_Metrics{};
+    mMetrics.width = box.xMax - box.xMin;
+    mMetrics.height = box.yMax - box.yMin;
+    mMetrics.horiBearingX = box.xMin;
+    mMetrics.horiBearingY = box.yMax;
+    mMetrics.horiAdvance = h.pp2 - h.pp1;
+    return true;
+}
+
+void TrueTypeEmOutlines::Grow(size_t points, size_t contours)
+{
+    if (mPoints.size() < points)
+    {
+        mPoints.resize(std::max(points, 2 * mPoints.size()));
+        mTags.resize(mPoints.size());
+    }
+    if (mContours.size() < contours)
+        mContours.resize(std::max(contours, 2 * mContours.size()));
+}
+
+bool TrueTypeEmOutlines::LoadCached(uint32_t g, Horizontal& h)
+{
+    const int32_t at = mCacheIndex[g];
+    if (at < 0)
+        return false;
+    const CachedGlyph& c = mCached[static_cast<size_t>(at)];
+    Grow(mPointCount + c.points, mContourCount + c.contours);
+    std::copy_n(mCachePoints.begin() + c.firstPoint, c.points, mPoints.begin() + static_cast<std::ptrdiff_t>(mPointCount));
+    std::copy_n(mCacheTags.begin() + c.firstPoint, c.points, mTags.begin() + static_cast<std::ptrdiff_t>(mPointCount));
+    for (uint32_t i = 0; i < c.contours; ++i)
+        mContours[mContourCount + i] = static_cast<short>(mCacheContours[c.firstContour + i] + mPointCount);
+    mPointCount += c.points;
+    mContourCount += c.contours;
+    h = c.h;
+    return true;
+}
+
+void TrueTypeEmOutlines::Cache(uint32_t g, size_t firstPoint, size_t firstContour, const Horizontal& h)
+{
+    CachedGlyph c;
+    c.firstPoint = static_cast<uint32_t>(mCachePoints.size());
+    c.points = static_cast<uint32_t>(mPointCount - firstPoint);
+    c.firstContour = static_cast<uint32_t>(mCacheContours.size());
+    c.contours = static_cast<uint32_t>(mContourCount - firstContour);
+    c.h = h;
+    const auto from = static_cast<std::ptrdiff_t>(firstPoint);
+    const auto to = static_cast<std::ptrdiff_t>(mPointCount);
+    mCachePoints.insert(mCachePoints.end(), mPoints.begin() + from, mPoints.begin() + to);
+    mCacheTags.insert(mCacheTags.end(), mTags.begin() + from, mTags.begin() + to);
+    for (size_t i = firstContour; i < mContourCount; ++i)
+        mCacheContours.push_back(static_cast<short>(mContours[i] - static_cast<short>(firstPoint)));
+    mCacheIndex[g] = static_cast<int32_t>(mCached.size());
+    mCached.push_back(c);
+}
+
+bool TrueTypeEmOutlines::LoadGlyph(uint32_t g, int32_t depth, Horizontal& h)
+{
+    if (depth > 0 && g < mGlyphCount && LoadCached(g, h))
+        return true;
+    const uint8_t* p = nullptr;
+    const uint8_t* end = nullptr;
+    int32_t advance = 0, lsb = 0;
+    if (!GlyphBytes(g, p, end) || !HMetrics(g, advance, lsb))
+        return false;
+    const int32_t contours = p == end ? 0 : S16(p);
+    const int32_t xMin = p == end ? 0 : S16(p + 2);
+    h.pp1 = MulFix(xMin - lsb, mXScale);
+    h.pp2 = MulFix(xMin - lsb + advance, mXScale);
+    if (contours < 0)
+        return LoadComposite(p + 10, end, depth, h);
+    const size_t firstPoint = mPointCount, firstContour = mContourCount;
+    if (p != end && contours > 0 && !LoadSimple(p + 10, end, contours))
+        return false;
+    // Simple glyphs used as components are kept for the next composite.
+    if (depth > 0)
+        Cache(g, firstPoint, firstContour, h);
+    return true;
+}
+
+bool TrueTypeEmOutlines::LoadSimple(const uint8_t* p, const uint8_t* end, int32_t contours)
+{
+    const size_t base = mPointCount;
+    if (static_cast<size_t>(end - p) < static_cast<size_t>(contours) * 2 + 2 ||
+        mContourCount + static_cast<size_t>(contours) > kMostContours)
+        return false;
+    int32_t last = -1;
+    for (int32_t c = 0; c < contours; ++c, p += 2)
+    {
+        const int32_t e = U16(p);
+        if (e <= last)
+            return false;
+        last = e;
+    }
+    const size_t n = static_cast<size_t>(last) + 1;
+    if (base + n > kMostPoints)
+        return false;
+    Grow(base + n, mContourCount + static_cast<size_t>(contours));
+    for (int32_t c = contours; c > 0; --c)
+        mContours[mContourCount++] = static_cast<short>(base + U16(p - 2 * c));
+    const size_t instructions = U16(p);
+    p += 2;
+    if (static_cast<size_t>(end - p) < instructions)
+        return false;
+    p += instructions;
+
+    if (mFlags.size() < n)
+        mFlags.resize(n);
+    // The coordinates' bytes are counted with the flags and checked once;
+    // each is then read without a branch (the table keeps two bytes of
+    // padding).
+    size_t coordinateBytes = 0;
+    for (size_t i = 0; i < n;)
+    {
+        if (p >= end)
+            return false;
+        const uint8_t f = *p++;
+        mFlags[i++] = f;
+        size_t times = 1;
+        if (f & kRepeat)
+        {
+            if (p >= end)
+                return false;
+            const size_t count = *p++;
+            if (count > n - i)
+                return false;
+            std::fill_n(mFlags.begin() + static_cast<std::ptrdiff_t>(i), count, f);
+            i += count;
+            times += count;
+        }
+        coordinateBytes += times * kCoordinateBytes[f];
+    }
+    if (static_cast<size_t>(end - p) < coordinateBytes)
+        return false;
+    FT_Vector* points = mPoints.data() + base;
+    char* tags = mTags.data() + base;
+    const auto delta = [](const uint8_t*& q, uint32_t isShort, uint32_t isSame) {
+        const int32_t b = q[0];
+        const int32_t w = static_cast<int16_t>(static_cast<uint16_t>(q[0] << 8 | q[1]));
+        const int32_t notSame = static_cast<int32_t>(isSame ^ 1);
+        const int32_t shortValue = (b ^ -notSame) + notSame; // +b, or -b
+        const int32_t longValue = w & -notSame;              // the word, or 0
+        const int32_t shortMask = -static_cast<int32_t>(isShort);
+        q += isShort + 2 * static_cast<uint32_t>(notSame) * (isShort ^ 1);
+        return (shortValue & shortMask) | (longValue & ~shortMask);
+    };
+    // Locals: the stores below could otherwise be taken to change them.
+    const uint8_t* flags = mFlags.data();
+    const FT_Fixed xScale = mXScale, yScale = mYScale;
+    FT_Pos v = 0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const uint8_t f = flags[i];
+        v += delta(p, (f >> 1) & 1, (f >> 4) & 1);
+        points[i].x = MulFix(v, xScale);
+        tags[i] = static_cast<char>(f & kOnCurve);
+    }
+    v = 0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const uint8_t f = flags[i];
+        v += delta(p, (f >> 2) & 1, (f >> 5) & 1);
+        points[i].y = MulFix(v, yScale);
+    }
+    mPointCount = base + n;
+    return true;
+}
+
+bool TrueTypeEmOutlines::LoadComposite(const uint8_t* p, const uint8_t* end, int32_t depth, Horizontal& h)
+{
+    if (depth + 1 > mMaxDepth)
+        return false;
+    // All records are read first, as FreeType reads them: a damaged list
+    // loads nothing.
+    Component c;
+    const uint8_t* q = p;
+    do
+    {
+        q = ReadComponent(q, end, c);
+        if (!q)
+            return false;
+    } while (c.flags & kMoreComponents);
+    do
+    {
+        p = ReadComponent(p, end, c);
+        const size_t first = mPointCount;
+        Horizontal mine;
+        if (!LoadGlyph(c.glyph, depth + 1, mine))
+            return false;
+        if (c.flags & kUseMyMetrics)
+            h = mine;
+        if (mPointCount == first)
+            continue;
+        if (c.flags & (kHaveScale | kHaveXYScale))
+            for (size_t i = first; i < mPointCount; ++i)
+                FT_Vector_Transform(&mPoints[i], &c.matrix);
+        if (c.dx == 0 && c.dy == 0)
+            continue;
+        const FT_Pos dx = MulFix(c.dx, mXScale);
+        const FT_Pos dy = MulFix(c.dy, mYScale);
+        for (size_t i = first; i < mPointCount; ++i)
+        {
+            mPoints[i].x += dx;
+            mPoints[i].y += dy;
+        }
+    } while (c.flags & kMoreComponents);
+    return true;
+}
+
+FT_Outline TrueTypeEmOutlines::Outline()
+{
+    FT_Outline outline{};
+    outline.n_points = static_cast<short>(mPointCount);
+    outline.n_contours = static_cast<short>(mContourCount);
+    outline.points = mPoints.data();
+    outline.tags = mTags.data();
+    outline.contours = mContours.data();
+    return outline;
+}
