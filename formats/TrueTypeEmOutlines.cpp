@@ -24,7 +24,6 @@ constexpr uint16_t kHaveXYScale = 0x0040;
 constexpr uint16_t kHave2x2 = 0x0080;
 constexpr uint16_t kUseMyMetrics = 0x0200;
 constexpr uint16_t kScaledOffset = 0x0800;
-constexpr uint16_t kUnscaledOffset = 0x1000;
 
 // Simple-glyph point flags.
 constexpr uint8_t kOnCurve = 0x01;
@@ -115,8 +114,10 @@ const uint8_t* ReadComponent(const uint8_t* p, const uint8_t* end, Component& c)
         c.matrix.yy = static_cast<FT_Fixed>(S16(p + 2)) * 4;
         p += 4;
     }
+    // FreeType scales the offset of a transformed component marked so, even
+    // when it is also marked unscaled.
     const bool scaled = flags & (kHaveScale | kHaveXYScale);
-    if (scaled && (flags & kScaledOffset) && !(flags & kUnscaledOffset))
+    if (scaled && (flags & kScaledOffset))
         return nullptr;
     return p;
 }
@@ -286,8 +287,10 @@ bool TrueTypeEmOutlines::LoadGlyph(uint32_t g, int32_t depth, Horizontal& h)
     int32_t advance = 0, lsb = 0;
     if (!GlyphBytes(g, p, end) || !HMetrics(g, advance, lsb))
         return false;
+    // A glyph without contours is placed as if its left edge were at 0,
+    // as FreeType places it.
     const int32_t contours = p == end ? 0 : S16(p);
-    const int32_t xMin = p == end ? 0 : S16(p + 2);
+    const int32_t xMin = contours == 0 ? 0 : S16(p + 2);
     h.pp1 = MulFix(xMin - lsb, mXScale);
     h.pp2 = MulFix(xMin - lsb + advance, mXScale);
     if (contours < 0)

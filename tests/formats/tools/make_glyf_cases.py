@@ -3,10 +3,12 @@
 # FreeType does, from a few letters of the source font: composites scaled,
 # scaled on both axes, turned by a 2x2 matrix, with offsets scaled by their
 # transform, placed by matching points, taking a component's metrics,
-# nested, referring to themselves or to a glyph past the end; a glyph whose
-# left side bearing is not its left edge; and damaged simple glyphs (flags
-# asking for more coordinate bytes than the glyph holds, a repeat running
-# past the last point, contour ends going back). Prints nothing.
+# nested, referring to themselves or to a glyph past the end, marked with
+# both kinds of offset; a glyph whose left side bearing is not its left
+# edge; a header of no contours that keeps a box, alone and taken for its
+# metrics; and damaged simple glyphs (flags asking for more coordinate bytes
+# than the glyph holds, a repeat running past the last point, contour ends
+# going back). Prints nothing.
 import sys
 
 from fontTools import subset
@@ -66,10 +68,13 @@ composite("unscaledoffset", [(A, 200, 100, UNSCALED_COMPONENT_OFFSET, [[0.5, 0],
 composite("matched", [("o", 0, 0, 0, None, None), ("period", 0, 0, 0, None, (3, 0))])
 composite("mymetrics", [("o", 37, -11, USE_MY_METRICS, None, None), ("period", 400, 0, 0, None, None)], 999)
 composite("nested", [("Aacute", 10, 0, 0, None, None), ("Odieresis", 700, -3, 0, None, None)], 1400)
+composite("bothoffsets", [(A, 200, 100, SCALED_COMPONENT_OFFSET, [[0.5, 0], [0, 0.5]], None)])
 composite("selfref", [("o", 0, 0, 0, None, None)])
 copy_simple("shifted", "o", 37)
 for name in ("cutcoords", "longrepeat", "backwards"):
     copy_simple(name, "O")
+copy_simple("nocontours", "period")
+composite("usesnocontours", [("nocontours", 0, 0, USE_MY_METRICS, None, None), ("o", 20, 0, 0, None, None)])
 composite("pastend", [("o", 0, 0, 0, None, None)])
 font.setGlyphOrder(order)
 font["maxp"].numGlyphs = len(order)
@@ -115,4 +120,8 @@ data[p] = data[p] | 0x08
 data[p + 1] = 0xFF
 p = at("backwards")
 data[p + 10:p + 12] = (0x7000).to_bytes(2, "big")
+p = at("bothoffsets")
+data[p + 10] |= UNSCALED_COMPONENT_OFFSET >> 8
+p = at("nocontours")
+data[p:p + 2] = (0).to_bytes(2, "big")  # a header saying no contours, its box kept
 open(target, "wb").write(bytes(data))
