@@ -245,10 +245,9 @@ void TrueTypeEmOutlines::Grow(size_t points, size_t contours)
 
 bool TrueTypeEmOutlines::LoadCached(uint32_t g, Horizontal& h)
 {
-    const int32_t at = mCacheIndex[g];
-    if (at < 0)
+    const CachedGlyph& c = mCached[static_cast<size_t>(mCacheIndex[g])];
+    if (mPointCount + c.points > kMostPoints || mContourCount + c.contours > kMostContours)
         return false;
-    const CachedGlyph& c = mCached[static_cast<size_t>(at)];
     Grow(mPointCount + c.points, mContourCount + c.contours);
     std::copy_n(mCachePoints.begin() + c.firstPoint, c.points, mPoints.begin() + static_cast<std::ptrdiff_t>(mPointCount));
     std::copy_n(mCacheTags.begin() + c.firstPoint, c.points, mTags.begin() + static_cast<std::ptrdiff_t>(mPointCount));
@@ -280,8 +279,8 @@ void TrueTypeEmOutlines::Cache(uint32_t g, size_t firstPoint, size_t firstContou
 
 bool TrueTypeEmOutlines::LoadGlyph(uint32_t g, int32_t depth, Horizontal& h)
 {
-    if (depth > 0 && g < mGlyphCount && LoadCached(g, h))
-        return true;
+    if (depth > 0 && g < mGlyphCount && mCacheIndex[g] >= 0)
+        return LoadCached(g, h);
     const uint8_t* p = nullptr;
     const uint8_t* end = nullptr;
     int32_t advance = 0, lsb = 0;

@@ -37,7 +37,7 @@ private:
     };
     bool LoadGlyph(uint32_t g, int32_t depth, Horizontal& h);
     bool LoadSimple(const uint8_t* p, const uint8_t* end, int32_t contours);
-    bool LoadCached(uint32_t g, Horizontal& h);
+    bool LoadCached(uint32_t g, Horizontal& h); // g is in the cache
     void Cache(uint32_t g, size_t firstPoint, size_t firstContour, const Horizontal& h);
     void Grow(size_t points, size_t contours);
     bool LoadComposite(const uint8_t* p, const uint8_t* end, int32_t depth, Horizontal& h);
