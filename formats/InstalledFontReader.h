@@ -1,8 +1,9 @@
 #pragma once
 // Installed fonts into bitmap fonts: a font file that fontconfig lists is
-// read through FreeType into glyph outlines at an em of 1000 units, text
-// metrics, glyph bitmaps at every chosen size and the Unicode values of each
-// glyph; then one bitmap font is built per size.
+// read through FreeType into glyph outlines at an em of 1000 units (those of
+// TrueType glyphs read from the font's tables as FreeType would load them),
+// text metrics, glyph bitmaps at every chosen size and the Unicode values of
+// each glyph; then one bitmap font is built per size.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
