@@ -421,8 +421,15 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
             InstalledGlyph& glyph = data->glyphs[static_cast<size_t>(g)];
             if (direct.Usable() && direct.Load(static_cast<uint32_t>(g)))
             {
-                const FT_Outline outline = direct.Outline();
-                take(glyph, outline, direct.Metrics(), direct.Advance());
+                FT_Outline outline;
+                direct.GetOutline(outline);
+                const TrueTypeEmOutlines::Metrics& m = direct.GetMetrics();
+                FT_Glyph_Metrics gm{};
+                gm.width = m.width;
+                gm.height = m.height;
+                gm.horiBearingX = m.left;
+                gm.horiBearingY = m.top;
+                take(glyph, outline, gm, m.advance);
                 continue;
             }
             if (FT_Load_Glyph(face.face, static_cast<FT_UInt>(g), FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||

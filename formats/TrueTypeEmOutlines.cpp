@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include FT_FONT_FORMATS_H
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
@@ -137,7 +140,61 @@ bool LoadTable(FT_Face face, FT_ULong tag, size_t padding, std::vector<uint8_t>&
 }
 } // namespace
 
-TrueTypeEmOutlines::TrueTypeEmOutlines(FT_Face face)
+class TrueTypeEmOutlines::Reader
+{
+public:
+    explicit Reader(FT_Face face);
+    bool Usable() const { return mUsable; }
+    bool Load(uint32_t g);
+    void GetOutline(FT_Outline& outline) const;
+    const Metrics& GetMetrics() const { return mMetrics; }
+
+private:
+    struct Horizontal
+    {
+        FT_Pos pp1 = 0, pp2 = 0; // the scaled phantom points' x
+    };
+    bool LoadGlyph(uint32_t g, int32_t depth, Horizontal& h);
+    bool LoadSimple(const uint8_t* p, const uint8_t* end, int32_t contours);
+    bool LoadCached(uint32_t g, Horizontal& h); // g is in the cache
+    void Cache(uint32_t g, size_t firstPoint, size_t firstContour, const Horizontal& h);
+    void Grow(size_t points, size_t contours);
+    bool LoadComposite(const uint8_t* p, const uint8_t* end, int32_t depth, Horizontal& h);
+    bool GlyphBytes(uint32_t g, const uint8_t*& begin, const uint8_t*& end) const;
+    bool HMetrics(uint32_t g, int32_t& advance, int32_t& lsb) const;
+
+    bool mUsable = false;
+    FT_Fixed mXScale = 0, mYScale = 0;
+    uint32_t mGlyphCount = 0;
+    bool mLongOffsets = false;
+    uint32_t mHMetrics = 0;
+    int32_t mMaxDepth = 0;
+    // The tables' bytes; glyf keeps two readable bytes past its size.
+    std::vector<uint8_t> mGlyf, mLoca, mHmtx;
+    size_t mGlyfSize = 0;
+
+    // The glyph being loaded; the arrays only grow, the counts say what is used.
+    std::vector<FT_Vector> mPoints;
+    std::vector<char> mTags;
+    std::vector<short> mContours;
+    size_t mPointCount = 0, mContourCount = 0;
+    std::vector<uint8_t> mFlags; // simple-glyph flags, kept from glyph to glyph
+    Metrics mMetrics;
+
+    // Simple glyphs once loaded as components, for the next composite using them.
+    struct CachedGlyph
+    {
+        uint32_t firstPoint = 0, points = 0, firstContour = 0, contours = 0;
+        Horizontal h;
+    };
+    std::vector<int32_t> mCacheIndex; // per glyph: -1, or its entry
+    std::vector<CachedGlyph> mCached;
+    std::vector<FT_Vector> mCachePoints;
+    std::vector<char> mCacheTags;
+    std::vector<short> mCacheContours; // ends counted from the glyph's first point
+};
+
+TrueTypeEmOutlines::Reader::Reader(FT_Face face)
 {
     if (!face || !face->size || !FT_IS_SFNT(face) || !FT_IS_SCALABLE(face) || FT_HAS_MULTIPLE_MASTERS(face) ||
         FT_IS_TRICKY(face))
@@ -165,7 +222,7 @@ TrueTypeEmOutlines::TrueTypeEmOutlines(FT_Face face)
         mCacheIndex.assign(mGlyphCount, -1);
 }
 
-bool TrueTypeEmOutlines::GlyphBytes(uint32_t g, const uint8_t*& begin, const uint8_t*& end) const
+bool TrueTypeEmOutlines::Reader::GlyphBytes(uint32_t g, const uint8_t*& begin, const uint8_t*& end) const
 {
     const size_t entry = mLongOffsets ? 4 : 2;
     if (g >= mGlyphCount || (static_cast<size_t>(g) + 2) * entry > mLoca.size())
@@ -180,7 +237,7 @@ bool TrueTypeEmOutlines::GlyphBytes(uint32_t g, const uint8_t*& begin, const uin
     return true;
 }
 
-bool TrueTypeEmOutlines::HMetrics(uint32_t g, int32_t& advance, int32_t& lsb) const
+bool TrueTypeEmOutlines::Reader::HMetrics(uint32_t g, int32_t& advance, int32_t& lsb) const
 {
     const size_t longs = mHMetrics;
     if (longs * 4 > mHmtx.size())
@@ -199,7 +256,7 @@ bool TrueTypeEmOutlines::HMetrics(uint32_t g, int32_t& advance, int32_t& lsb) co
     return true;
 }
 
-bool TrueTypeEmOutlines::Load(uint32_t g)
+bool TrueTypeEmOutlines::Reader::Load(uint32_t g)
 {
     if (!mUsable)
         return false;
@@ -223,16 +280,15 @@ bool TrueTypeEmOutlines::Load(uint32_t g)
             box.yMax = std::max(box.yMax, v.y);
         }
     }
-    mMetrics = FT_Glyph_Metrics{};
     mMetrics.width = box.xMax - box.xMin;
     mMetrics.height = box.yMax - box.yMin;
-    mMetrics.horiBearingX = box.xMin;
-    mMetrics.horiBearingY = box.yMax;
-    mMetrics.horiAdvance = h.pp2 - h.pp1;
+    mMetrics.left = box.xMin;
+    mMetrics.top = box.yMax;
+    mMetrics.advance = h.pp2 - h.pp1;
     return true;
 }
 
-void TrueTypeEmOutlines::Grow(size_t points, size_t contours)
+void TrueTypeEmOutlines::Reader::Grow(size_t points, size_t contours)
 {
     if (mPoints.size() < points)
     {
@@ -243,7 +299,7 @@ void TrueTypeEmOutlines::Grow(size_t points, size_t contours)
         mContours.resize(std::max(contours, 2 * mContours.size()));
 }
 
-bool TrueTypeEmOutlines::LoadCached(uint32_t g, Horizontal& h)
+bool TrueTypeEmOutlines::Reader::LoadCached(uint32_t g, Horizontal& h)
 {
     const CachedGlyph& c = mCached[static_cast<size_t>(mCacheIndex[g])];
     if (mPointCount + c.points > kMostPoints || mContourCount + c.contours > kMostContours)
@@ -259,7 +315,7 @@ bool TrueTypeEmOutlines::LoadCached(uint32_t g, Horizontal& h)
     return true;
 }
 
-void TrueTypeEmOutlines::Cache(uint32_t g, size_t firstPoint, size_t firstContour, const Horizontal& h)
+void TrueTypeEmOutlines::Reader::Cache(uint32_t g, size_t firstPoint, size_t firstContour, const Horizontal& h)
 {
     CachedGlyph c;
     c.firstPoint = static_cast<uint32_t>(mCachePoints.size());
@@ -277,7 +333,7 @@ void TrueTypeEmOutlines::Cache(uint32_t g, size_t firstPoint, size_t firstContou
     mCached.push_back(c);
 }
 
-bool TrueTypeEmOutlines::LoadGlyph(uint32_t g, int32_t depth, Horizontal& h)
+bool TrueTypeEmOutlines::Reader::LoadGlyph(uint32_t g, int32_t depth, Horizontal& h)
 {
     if (depth > 0 && g < mGlyphCount && mCacheIndex[g] >= 0)
         return LoadCached(g, h);
@@ -303,7 +359,7 @@ bool TrueTypeEmOutlines::LoadGlyph(uint32_t g, int32_t depth, Horizontal& h)
     return true;
 }
 
-bool TrueTypeEmOutlines::LoadSimple(const uint8_t* p, const uint8_t* end, int32_t contours)
+bool TrueTypeEmOutlines::Reader::LoadSimple(const uint8_t* p, const uint8_t* end, int32_t contours)
 {
     const size_t base = mPointCount;
     if (static_cast<size_t>(end - p) < static_cast<size_t>(contours) * 2 + 2 ||
@@ -391,7 +447,7 @@ bool TrueTypeEmOutlines::LoadSimple(const uint8_t* p, const uint8_t* end, int32_
     return true;
 }
 
-bool TrueTypeEmOutlines::LoadComposite(const uint8_t* p, const uint8_t* end, int32_t depth, Horizontal& h)
+bool TrueTypeEmOutlines::Reader::LoadComposite(const uint8_t* p, const uint8_t* end, int32_t depth, Horizontal& h)
 {
     if (depth + 1 > mMaxDepth)
         return false;
@@ -432,13 +488,25 @@ bool TrueTypeEmOutlines::LoadComposite(const uint8_t* p, const uint8_t* end, int
     return true;
 }
 
-FT_Outline TrueTypeEmOutlines::Outline()
+void TrueTypeEmOutlines::Reader::GetOutline(FT_Outline& outline) const
 {
-    FT_Outline outline{};
+    outline = FT_Outline{};
     outline.n_points = static_cast<short>(mPointCount);
     outline.n_contours = static_cast<short>(mContourCount);
-    outline.points = mPoints.data();
-    outline.tags = mTags.data();
-    outline.contours = mContours.data();
-    return outline;
+    // FreeType's record points at the arrays without changing them.
+    outline.points = const_cast<FT_Vector*>(mPoints.data());
+    outline.tags = const_cast<char*>(mTags.data());
+    outline.contours = const_cast<short*>(mContours.data());
 }
+
+TrueTypeEmOutlines::TrueTypeEmOutlines(FT_FaceRec_* face) : mReader(std::make_unique<Reader>(face)) {}
+
+TrueTypeEmOutlines::~TrueTypeEmOutlines() = default;
+
+bool TrueTypeEmOutlines::Usable() const { return mReader->Usable(); }
+
+bool TrueTypeEmOutlines::Load(uint32_t g) { return mReader->Load(g); }
+
+void TrueTypeEmOutlines::GetOutline(FT_Outline_& outline) const { mReader->GetOutline(outline); }
+
+const TrueTypeEmOutlines::Metrics& TrueTypeEmOutlines::GetMetrics() const { return mReader->GetMetrics(); }

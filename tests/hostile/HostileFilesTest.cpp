@@ -69,10 +69,10 @@ namespace
 
 // ---- the child's measures
 
+#ifdef PM_HOSTILE_HEAP_HOOKS
 std::atomic<int64_t> gLive{0};
 std::atomic<int64_t> gPeak{0};
 
-#ifdef PM_HOSTILE_HEAP_HOOKS
 void OnAllocate(const volatile void*, size_t size)
 {
     const int64_t now = gLive += static_cast<int64_t>(size);
