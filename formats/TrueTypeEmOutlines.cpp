@@ -8,6 +8,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_FONT_FORMATS_H
+#include FT_SYSTEM_H
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
@@ -126,11 +127,11 @@ const uint8_t* ReadComponent(const uint8_t* p, const uint8_t* end, Component& c)
 }
 
 // The table's bytes, with padding bytes of 0 after them; false when the
-// face has no such table.
+// face has no such table or names one longer than its file.
 bool LoadTable(FT_Face face, FT_ULong tag, size_t padding, std::vector<uint8_t>& bytes, size_t& size)
 {
     FT_ULong length = 0;
-    if (FT_Load_Sfnt_Table(face, tag, 0, nullptr, &length) != 0)
+    if (FT_Load_Sfnt_Table(face, tag, 0, nullptr, &length) != 0 || !face->stream || length > face->stream->size)
         return false;
     bytes.assign(length + padding, 0);
     if (length != 0 && FT_Load_Sfnt_Table(face, tag, 0, bytes.data(), &length) != 0)
