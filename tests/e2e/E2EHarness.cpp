@@ -363,6 +363,43 @@ bool Desktop::WaitForNoWindow(const std::string& nameRegex, std::chrono::millise
     return WaitUntil([&] { return FindWindows(nameRegex).empty(); }, timeout, 100ms);
 }
 
+std::optional<std::vector<std::string>> Desktop::Popups() const
+{
+    // xdotool finds no popup by name, but by class; xwininfo tells which of
+    // the program's windows bypass the (absent) window manager.
+    auto out = Run("sh -c " + Quote("for w in $(xdotool search --onlyvisible --class .); do "
+                                    "xwininfo -id \"$w\" | grep -q 'Override Redirect State: yes' && echo \"$w\"; "
+                                    "done; true"));
+    if (!out)
+        return std::nullopt;
+    std::vector<std::string> ids;
+    std::istringstream lines(*out);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty())
+            ids.push_back(line);
+    return ids;
+}
+
+bool Desktop::WaitForPopup(std::chrono::milliseconds timeout) const
+{
+    return WaitUntil(
+        [&] {
+            const auto popups = Popups();
+            return popups && !popups->empty();
+        },
+        timeout, 50ms);
+}
+
+bool Desktop::WaitForNoPopup(std::chrono::milliseconds timeout) const
+{
+    return WaitUntil(
+        [&] {
+            const auto popups = Popups();
+            return popups && popups->empty();
+        },
+        timeout, 50ms);
+}
+
 std::optional<Rect> Desktop::Geometry(const std::string& window) const
 {
     auto out = Run("xdotool getwindowgeometry --shell " + window);
@@ -490,17 +527,69 @@ Image Desktop::Screenshot() const
     return image;
 }
 
-Image Desktop::SettledScreenshot(std::chrono::milliseconds timeout) const
+std::optional<std::chrono::nanoseconds> Desktop::ProgramBusyTime() const
 {
+    const pid_t pid = mProgram.Pid();
+    if (pid <= 0)
+        return std::nullopt;
+    // Each thread's time on a processor and waiting for one, in nanoseconds.
+    const fs::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code error;
+    uint64_t total = 0;
+    bool any = false;
+    for (const fs::directory_entry& task : fs::directory_iterator(tasks, error)) {
+        std::ifstream in(task.path() / "schedstat");
+        uint64_t run = 0, wait = 0;
+        if (in >> run >> wait) {
+            total += run + wait;
+            any = true;
+        }
+    }
+    if (any)
+        return std::chrono::nanoseconds(total);
+    // Without scheduler statistics: processor time in clock ticks, after the
+    // name in parentheses the 12th (user) and 13th (system) fields.
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos)
+        return std::nullopt;
+    std::istringstream fields(stat.substr(close + 1));
+    std::string field;
+    uint64_t ticks = 0;
+    for (int i = 1; i <= 13 && fields >> field; ++i)
+        if (i >= 12)
+            ticks += std::strtoull(field.c_str(), nullptr, 10);
+    const long perSecond = ::sysconf(_SC_CLK_TCK);
+    return std::chrono::nanoseconds(ticks * (1000000000ull / uint64_t(perSecond > 0 ? perSecond : 100)));
+}
+
+Image Desktop::SettledScreenshot(std::chrono::milliseconds timeout, bool* settled) const
+{
+    // Settled: two screenshots in a row are equal and the program ran or
+    // waited to run for less than half the time between them (a busy one
+    // does all the time; an idle one updates its commands now and then).
+    // A busy program leaves on the screen what a closed menu or dialog
+    // covered until it paints again, and that picture can stay for a while.
+    auto busy = ProgramBusyTime();
+    auto at = std::chrono::steady_clock::now();
     Image last = Screenshot();
-    WaitUntil(
+    const bool same = WaitUntil(
         [&] {
             Image next = Screenshot();
-            const bool same = next.rgb == last.rgb;
+            const auto nowBusy = ProgramBusyTime();
+            const auto now = std::chrono::steady_clock::now();
+            const bool idle = !busy || !nowBusy || (*nowBusy - *busy) * 2 < now - at;
+            const bool equal = next.rgb == last.rgb && idle;
             last = std::move(next);
-            return same;
+            busy = nowBusy;
+            at = now;
+            return equal;
         },
         timeout, 150ms);
+    if (settled)
+        *settled = same;
     return last;
 }
 

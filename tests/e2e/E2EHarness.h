@@ -117,6 +117,12 @@ public:
     std::optional<std::string> WaitForWindow(const std::string& nameRegex,
                                              std::chrono::milliseconds timeout = 40000ms) const;
     bool WaitForNoWindow(const std::string& nameRegex, std::chrono::milliseconds timeout = 10000ms) const;
+    // Menus and other popups on the screen (override-redirect windows).
+    // A key sent while one shows goes to it, so a test that chose a menu
+    // item waits for none before its next key; nullopt when X cannot say.
+    std::optional<std::vector<std::string>> Popups() const;
+    bool WaitForPopup(std::chrono::milliseconds timeout) const;
+    bool WaitForNoPopup(std::chrono::milliseconds timeout) const;
     std::optional<Rect> Geometry(const std::string& window) const;
     std::string WindowName(const std::string& window) const;
     std::optional<std::string> ActiveWindow() const;
@@ -138,8 +144,11 @@ public:
                             std::chrono::milliseconds patience) const;
 
     Image Screenshot() const;
-    // Waits until two screenshots in a row are equal (the program has settled).
-    Image SettledScreenshot(std::chrono::milliseconds timeout = 5000ms) const;
+    // Waits until two screenshots in a row are equal and the program was idle
+    // between them; after the timeout, the last screenshot (*settled false).
+    Image SettledScreenshot(std::chrono::milliseconds timeout = 5000ms, bool* settled = nullptr) const;
+    // The time the program's threads have run or waited to run, so far.
+    std::optional<std::chrono::nanoseconds> ProgramBusyTime() const;
     // Keeps a screenshot next to the program log for the reader of a failure.
     void Record(const std::string& name) const;
 

@@ -250,8 +250,9 @@ protected:
     {
         return WaitUntil(
             [&] {
-                after = ChartPixels(mDesktop.SettledScreenshot(), chart);
-                return after != before;
+                bool settled = false;
+                after = ChartPixels(mDesktop.SettledScreenshot(5000ms, &settled), chart);
+                return settled && after != before;
             },
             kPatience, 100ms);
     }
@@ -528,11 +529,10 @@ TEST_F(ProgramTest, FontFromCommandLineOpensAtUsableSize)
     EXPECT_GT(shot.Count(chart.x, chart.y, chart.Right(), chart.Bottom(), IsInk), 500) << "no glyphs drawn";
 
     // Window > Cascade (by its letters) keeps the window at a usable size.
-    const Image before = mDesktop.Screenshot();
     mDesktop.Key("alt+w");
-    ASSERT_TRUE(WaitUntil([&] { return mDesktop.Screenshot().rgb != before.rgb; }, kPatience, 50ms))
-        << "Alt+W opened no menu";
+    ASSERT_TRUE(mDesktop.WaitForPopup(kPatience)) << "Alt+W opened no menu";
     mDesktop.Key("c");
+    ASSERT_TRUE(mDesktop.WaitForNoPopup(kPatience)) << "the Window menu stays after Cascade";
     Rect cascaded;
     ASSERT_TRUE(WaitUntil(
         [&] {
@@ -708,10 +708,10 @@ TEST_F(ProgramTest, FlipAndMakeBoldFromMenuAndContextMenuUndoSaveAndReopen)
     // brings the font window back in front, where it stays.
     Rect canvas;
     ASSERT_TRUE(OpenGlyph(chart, "A", canvas)) << "glyph A did not open in a glyph window";
-    const std::vector<uint32_t> covered = ChartPixels(mDesktop.SettledScreenshot(), chart);
     mDesktop.Click(canvas.CenterX(), canvas.CenterY(), 3);
-    WaitUntil([&] { return ChartPixels(mDesktop.Screenshot(), chart) != covered; }, kPatience, 50ms);
+    ASSERT_TRUE(mDesktop.WaitForPopup(kPatience)) << "the glyph window showed no context menu";
     mDesktop.Key("w");
+    ASSERT_TRUE(mDesktop.WaitForNoPopup(kPatience)) << "the context menu stays after Open Font Window";
     Rect whole;
     ASSERT_TRUE(WaitUntil(
         [&] { return FindChart(mDesktop.SettledScreenshot(), mMainRect, whole) && whole.width >= chart.width - 2; },
@@ -742,14 +742,15 @@ TEST_F(ProgramTest, FlipAndMakeBoldFromMenuAndContextMenuUndoSaveAndReopen)
     std::vector<uint32_t> shown = ChartPixels(mDesktop.SettledScreenshot(), chart), next;
     // Tools > Flip Horizontal from the menu bar.
     mDesktop.Key("alt+t");
-    WaitUntil([&] { return ChartPixels(mDesktop.Screenshot(), chart) != shown; }, kPatience, 50ms);
+    ASSERT_TRUE(mDesktop.WaitForPopup(kPatience)) << "Alt+T opened no menu";
     mDesktop.Key("h");
+    ASSERT_TRUE(mDesktop.WaitForNoPopup(kPatience)) << "the menu stays after Flip Horizontal";
     ASSERT_TRUE(WaitForChartChange(chart, shown, next)) << "Flip Horizontal from the menu changed nothing";
     shown = next;
 
     // Make Bold from the chart's context menu (Tools submenu); Enter is OK.
     mDesktop.Click(zHeading.CenterX(), zBody.CenterY(), 3);
-    WaitUntil([&] { return ChartPixels(mDesktop.Screenshot(), chart) != shown; }, kPatience, 50ms);
+    ASSERT_TRUE(mDesktop.WaitForPopup(kPatience)) << "the chart showed no context menu";
     mDesktop.Key("t");
     mDesktop.Key("b");
     ASSERT_TRUE(AcceptMakeBold()) << "Make Bold from the context menu showed no dialog, or Enter did not end it";
@@ -758,7 +759,7 @@ TEST_F(ProgramTest, FlipAndMakeBoldFromMenuAndContextMenuUndoSaveAndReopen)
 
     // Make Bold from the menu bar.
     mDesktop.Key("alt+t");
-    WaitUntil([&] { return ChartPixels(mDesktop.Screenshot(), chart) != shown; }, kPatience, 50ms);
+    ASSERT_TRUE(mDesktop.WaitForPopup(kPatience)) << "Alt+T opened no menu";
     mDesktop.Key("b");
     ASSERT_TRUE(AcceptMakeBold()) << "Make Bold from the menu showed no dialog, or Enter did not end it";
     ASSERT_TRUE(WaitForChartChange(chart, shown, next)) << "Make Bold from the menu changed nothing";
@@ -767,9 +768,10 @@ TEST_F(ProgramTest, FlipAndMakeBoldFromMenuAndContextMenuUndoSaveAndReopen)
 
     // Flip Horizontal from the context menu, then undone.
     mDesktop.Click(zHeading.CenterX(), zBody.CenterY(), 3);
-    WaitUntil([&] { return ChartPixels(mDesktop.Screenshot(), chart) != shown; }, kPatience, 50ms);
+    ASSERT_TRUE(mDesktop.WaitForPopup(kPatience)) << "the chart showed no context menu";
     mDesktop.Key("t");
     mDesktop.Key("h");
+    ASSERT_TRUE(mDesktop.WaitForNoPopup(kPatience)) << "the context menu stays after Flip Horizontal";
     ASSERT_TRUE(WaitForChartChange(chart, shown, next)) << "Flip Horizontal from the context menu changed nothing";
     mDesktop.Key("ctrl+z");
     ASSERT_TRUE(WaitUntil([&] { return ChartPixels(mDesktop.SettledScreenshot(), chart) == beforeLastFlip; },

@@ -145,24 +145,16 @@ protected:
         return WaitUntil([&] { return condition(mDesktop.SettledScreenshot()); }, kPatience, 100ms);
     }
 
-    // A right click on the sample's blank part below the text: true when a
-    // menu covered the place; the key then chooses its item.
+    // A right click on the sample's blank part below the text, then the key
+    // that chooses an item of its menu: true once the menu showed and went.
     bool ContextMenuChoose(const std::string& key)
     {
-        const int x = mInk.x + 30, y = mInk.Bottom() + 50;
-        const Image before = mDesktop.SettledScreenshot();
-        mDesktop.Click(x, y, 3);
-        const bool shown = WaitForShot([&](const Image& shot) {
-            int changed = 0;
-            for (int yy = y + 2; yy < y + 100; ++yy)
-                for (int xx = x + 2; xx < x + 120; ++xx)
-                    changed += shot.Inside(xx, yy) && shot.At(xx, yy) != before.At(xx, yy);
-            // The blank sample there takes the menu's frame, texts and pictures.
-            return changed > 300;
-        });
-        if (shown)
-            mDesktop.Key(key);
-        return shown;
+        mDesktop.SettledScreenshot();
+        mDesktop.Click(mInk.x + 30, mInk.Bottom() + 50, 3);
+        if (!mDesktop.WaitForPopup(kPatience))
+            return false;
+        mDesktop.Key(key);
+        return mDesktop.WaitForNoPopup(kPatience);
     }
 
     // The long lines of the current item's edges in the sample (left to right).
@@ -199,14 +191,15 @@ TEST_F(MetricsWindowProgram, TypedSampleDraggedAndEditedMetricsAndKerningReachTh
     // A chosen in the font window, then View > Metrics Window.
     mDesktop.Click(mChartCorner->first, mChartCorner->second);
     mDesktop.Key("A");
-    Image shot = mDesktop.SettledScreenshot();
+    mDesktop.SettledScreenshot();
     mDesktop.Key("alt+v");
-    ASSERT_TRUE(WaitForShot([&](const Image& s) { return s.rgb != shot.rgb; })) << "the View menu did not open";
+    ASSERT_TRUE(mDesktop.WaitForPopup(kPatience)) << "the View menu did not open";
     mDesktop.Key("m");
     mDesktop.SettledScreenshot();
     mDesktop.Key("m");
     mDesktop.SettledScreenshot();
     mDesktop.Key("Return");
+    ASSERT_TRUE(mDesktop.WaitForNoPopup(kPatience)) << "the View menu stays after Return";
     mDesktop.SettledScreenshot();
 
     // The sample emptied, zoomed from 100% to 6x, and "AV" typed into it.

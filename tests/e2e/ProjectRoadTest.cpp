@@ -118,14 +118,23 @@ protected:
     // Opens a menu of the menu bar from the keyboard: Alt with the title's
     // letter, then Left to the titles before it (File and Font share F, so
     // Font is reached from Glyph; Right would open a submenu); the
-    // screenshot once the menu shows.
+    // screenshot once the menu shows (each menu is a popup of its own, so
+    // the one wanted has come when the popup has changed).
     Image OpenMenu(const char* altKey, int left = 0)
     {
-        const Image before = mDesktop.SettledScreenshot();
         mDesktop.Key(altKey);
-        for (int i = 0; i < left; ++i)
+        EXPECT_TRUE(mDesktop.WaitForPopup(kPatience)) << altKey << " opened no menu";
+        for (int i = 0; i < left; ++i) {
+            const auto shown = mDesktop.Popups();
             mDesktop.Key("Left");
-        WaitUntil([&] { return mDesktop.Screenshot().rgb != before.rgb; }, kPatience, 50ms);
+            EXPECT_TRUE(WaitUntil(
+                [&] {
+                    const auto now = mDesktop.Popups();
+                    return now && !now->empty() && now != shown;
+                },
+                kPatience, 50ms))
+                << "Left did not move to the menu before";
+        }
         return mDesktop.SettledScreenshot();
     }
     Image OpenFontMenu() { return OpenMenu("alt+g", 1); }
@@ -178,6 +187,7 @@ protected:
             mDesktop.Record("font-menu");
         EXPECT_TRUE(found) << "no row " << row << " in the Font menu";
         mDesktop.Key("Escape");
+        EXPECT_TRUE(mDesktop.WaitForNoPopup(kPatience)) << "Escape did not close the Font menu";
         mDesktop.SettledScreenshot();
         return enabled;
     }
@@ -302,6 +312,7 @@ TEST_F(ProjectRoad, AFontAddedToAProjectIsThereWhenBothOpenAgain)
     // View > Open Project Window brings the project up; Ctrl+S saves it.
     OpenMenu("alt+v");
     mDesktop.Key("w");
+    ASSERT_TRUE(mDesktop.WaitForNoPopup(kPatience)) << "the View menu stays after Open Project Window";
     mDesktop.SettledScreenshot();
     mDesktop.Key("ctrl+s");
     ASSERT_TRUE(WaitUntil([&] { return ReadText(project).find("LOCATION fixed.bdf") != std::string::npos; },
@@ -334,6 +345,7 @@ TEST_F(ProjectRoad, ADuplicateSavedAsBdfHasEveryGlyphOfTheOriginal)
     const Image before = mDesktop.SettledScreenshot();
     OpenFontMenu();
     mDesktop.Key("d");
+    ASSERT_TRUE(mDesktop.WaitForNoPopup(kPatience)) << "the Font menu stays after Duplicate";
     ASSERT_TRUE(WaitUntil([&] { return mDesktop.SettledScreenshot().rgb != before.rgb; }, kPatience))
         << "Duplicate showed nothing";
 
