@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -63,6 +64,72 @@ FT_Pos MulFix(FT_Pos a, FT_Fixed b)
     if (ab > kExact || ab < -kExact)
         return FT_MulFix(a, b);
     return static_cast<FT_Pos>((ab + 0x8000 - (ab < 0 ? 1 : 0)) >> 16);
+}
+
+// How a flag stores one coordinate's delta: its bytes, and masks that pick a
+// byte (negated or not), a word, or nothing.
+struct CoordinateForm
+{
+    int32_t bytes = 0;
+    int32_t negate = 0;
+    int32_t byteMask = 0;
+    int32_t wordMask = 0;
+};
+
+constexpr std::array<CoordinateForm, 256> CoordinateForms(uint8_t shortBit, uint8_t sameBit)
+{
+    std::array<CoordinateForm, 256> forms{};
+    for (int f = 0; f < 256; ++f)
+    {
+        const bool isShort = f & shortBit, same = f & sameBit;
+        CoordinateForm& form = forms[static_cast<size_t>(f)];
+        form.bytes = isShort ? 1 : same ? 0 : 2;
+        form.negate = isShort && !same ? -1 : 0;
+        form.byteMask = isShort ? -1 : 0;
+        form.wordMask = !isShort && !same ? -1 : 0;
+    }
+    return forms;
+}
+constexpr std::array<CoordinateForm, 256> kXForms = CoordinateForms(kXShort, kXSame);
+constexpr std::array<CoordinateForm, 256> kYForms = CoordinateForms(kYShort, kYSame);
+
+// Reads n points' coordinates (all x, then all y) as the flags say, scaled;
+// the bytes were counted before. kChecked keeps MulFix's range check.
+template <bool kChecked>
+void DecodeCoordinates(const uint8_t* flags, size_t n, const uint8_t*& p, FT_Vector* points, char* tags,
+                       FT_Fixed xScale, FT_Fixed yScale)
+{
+    // Each delta is read without a branch: a byte (negated unless the
+    // "same" bit is set), a word, or nothing, as the flag's table entry says.
+    const auto delta = [](const uint8_t*& q, const CoordinateForm& form) {
+        const int32_t b = q[0];
+        const int32_t w = static_cast<int16_t>(static_cast<uint16_t>(q[0] << 8 | q[1]));
+        q += form.bytes;
+        return (((b ^ form.negate) - form.negate) & form.byteMask) | (w & form.wordMask);
+    };
+    const auto scale = [](FT_Pos v, FT_Fixed by) {
+        if constexpr (kChecked)
+            return MulFix(v, by);
+        const int64_t ab = static_cast<int64_t>(v) * static_cast<int64_t>(by);
+        return static_cast<FT_Pos>((ab + 0x8000 - (ab < 0 ? 1 : 0)) >> 16);
+    };
+    const uint8_t* q = p;
+    FT_Pos v = 0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const uint8_t f = flags[i];
+        v += delta(q, kXForms[f]);
+        points[i].x = scale(v, xScale);
+        tags[i] = static_cast<char>(f & kOnCurve);
+    }
+    v = 0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const uint8_t f = flags[i];
+        v += delta(q, kYForms[f]);
+        points[i].y = scale(v, yScale);
+    }
+    p = q;
 }
 
 struct Component
@@ -411,36 +478,14 @@ bool TrueTypeEmOutlines::Reader::LoadSimple(const uint8_t* p, const uint8_t* end
     }
     if (static_cast<size_t>(end - p) < coordinateBytes)
         return false;
-    FT_Vector* points = mPoints.data() + base;
-    char* tags = mTags.data() + base;
-    const auto delta = [](const uint8_t*& q, uint32_t isShort, uint32_t isSame) {
-        const int32_t b = q[0];
-        const int32_t w = static_cast<int16_t>(static_cast<uint16_t>(q[0] << 8 | q[1]));
-        const int32_t notSame = static_cast<int32_t>(isSame ^ 1);
-        const int32_t shortValue = (b ^ -notSame) + notSame; // +b, or -b
-        const int32_t longValue = w & -notSame;              // the word, or 0
-        const int32_t shortMask = -static_cast<int32_t>(isShort);
-        q += isShort + 2 * static_cast<uint32_t>(notSame) * (isShort ^ 1);
-        return (shortValue & shortMask) | (longValue & ~shortMask);
-    };
-    // Locals: the stores below could otherwise be taken to change them.
-    const uint8_t* flags = mFlags.data();
-    const FT_Fixed xScale = mXScale, yScale = mYScale;
-    FT_Pos v = 0;
-    for (size_t i = 0; i < n; ++i)
-    {
-        const uint8_t f = flags[i];
-        v += delta(p, (f >> 1) & 1, (f >> 4) & 1);
-        points[i].x = MulFix(v, xScale);
-        tags[i] = static_cast<char>(f & kOnCurve);
-    }
-    v = 0;
-    for (size_t i = 0; i < n; ++i)
-    {
-        const uint8_t f = flags[i];
-        v += delta(p, (f >> 2) & 1, (f >> 5) & 1);
-        points[i].y = MulFix(v, yScale);
-    }
+    // A coordinate sums n deltas of 16 bits: where n * 32768 * scale stays in
+    // MulFix's exact range (glyphs of up to some hundreds of points at an em
+    // of 1000 pixels), its check can go.
+    const uint64_t most = static_cast<uint64_t>(std::max(std::abs(mXScale), std::abs(mYScale)));
+    if (most == 0 || static_cast<uint64_t>(n) * 32768 <= (uint64_t{1} << 46) / most)
+        DecodeCoordinates<false>(mFlags.data(), n, p, mPoints.data() + base, mTags.data() + base, mXScale, mYScale);
+    else
+        DecodeCoordinates<true>(mFlags.data(), n, p, mPoints.data() + base, mTags.data() + base, mXScale, mYScale);
     mPointCount = base + n;
     return true;
 }

@@ -220,7 +220,7 @@ TEST(InstalledFontReader, KeptOutlinesEqualFreeTypesDecomposition)
         {kDejaVu, 4, 200, 100},
         {"/usr/share/fonts/truetype/dejavu/DejaVuSerif-BoldItalic.ttf", 4, 200, 100},
         {"/usr/share/fonts/truetype/liberation2/LiberationSans-Italic.ttf", 4, 200, 100},
-        {cases, 4, 31, 9},
+        {cases, 4, 32, 9},
         {"/usr/share/fonts/opentype/urw-base35/C059-BdIta.otf", 4, 200, 100},
         {"/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1", 2, 200, 100},
     };

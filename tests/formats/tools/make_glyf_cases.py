@@ -6,12 +6,13 @@
 # nested, referring to themselves or to a glyph past the end, marked with
 # both kinds of offset; a glyph whose left side bearing is not its left
 # edge; a header of no contours that keeps a box, alone and taken for its
-# metrics; and damaged simple glyphs (flags asking for more coordinate bytes
+# metrics; a glyph of more than a thousand points; and damaged simple glyphs (flags asking for more coordinate bytes
 # than the glyph holds, a repeat running past the last point, contour ends
 # going back). Prints nothing.
 import sys
 
 from fontTools import subset
+from fontTools.pens.ttGlyphPen import TTGlyphPen
 from fontTools.ttLib import TTFont
 from fontTools.ttLib.tables._g_l_y_f import (GlyphComponent, Glyph, SCALED_COMPONENT_OFFSET,
                                              UNSCALED_COMPONENT_OFFSET, USE_MY_METRICS)
@@ -76,6 +77,16 @@ for name in ("cutcoords", "longrepeat", "backwards"):
 copy_simple("nocontours", "period")
 composite("usesnocontours", [("nocontours", 0, 0, USE_MY_METRICS, None, None), ("o", 20, 0, 0, None, None)])
 composite("pastend", [("o", 0, 0, 0, None, None)])
+# A zigzag of 1,200 points with deltas of a byte and of a word.
+pen = TTGlyphPen(None)
+pen.moveTo((0, 0))
+for i in range(1, 1200):
+    pen.lineTo((i * 37 % 1900, (i * 911) % 1700 - 300 if i % 3 else i % 200))
+pen.closePath()
+glyf.glyphs["manypoints"] = pen.glyph()
+glyf.glyphs["manypoints"].recalcBounds(glyf)
+order.append("manypoints")
+hmtx.metrics["manypoints"] = (2000, glyf.glyphs["manypoints"].xMin)
 font.setGlyphOrder(order)
 font["maxp"].numGlyphs = len(order)
 # The composites' side bearings are their left edges, as fonts have them
