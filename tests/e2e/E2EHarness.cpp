@@ -38,6 +38,17 @@ std::string Quote(const std::string& s)
     return q + "'";
 }
 
+// The lines of a command's output that are not empty (window ids).
+std::vector<std::string> NonEmptyLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty())
+            lines.push_back(line);
+    return lines;
+}
+
 std::optional<std::vector<uint8_t>> ReadCommand(const std::string& command)
 {
     FILE* pipe = ::popen(command.c_str(), "r");
@@ -333,13 +344,8 @@ bool Desktop::Xdo(const std::string& args) const { return Run("xdotool " + args)
 std::vector<std::string> Desktop::FindWindows(const std::string& nameRegex) const
 {
     std::vector<std::string> ids;
-    auto out = Run("xdotool search --onlyvisible --name " + Quote(nameRegex));
-    if (!out)
-        return ids;
-    std::istringstream lines(*out);
-    for (std::string line; std::getline(lines, line);)
-        if (!line.empty())
-            ids.push_back(line);
+    if (auto out = Run("xdotool search --onlyvisible --name " + Quote(nameRegex)))
+        ids = NonEmptyLines(*out);
     return ids;
 }
 
@@ -372,12 +378,7 @@ std::optional<std::vector<std::string>> Desktop::Popups() const
                                     "done; true"));
     if (!out)
         return std::nullopt;
-    std::vector<std::string> ids;
-    std::istringstream lines(*out);
-    for (std::string line; std::getline(lines, line);)
-        if (!line.empty())
-            ids.push_back(line);
-    return ids;
+    return NonEmptyLines(*out);
 }
 
 bool Desktop::WaitForPopup(std::chrono::milliseconds timeout) const
