@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 class CBlockArena
 {
@@ -62,6 +63,17 @@ public:
     explicit CBlockArenaRef(CBlockArena* adopted) : mArena(adopted) {}
     CBlockArenaRef(const CBlockArenaRef&) = delete;
     CBlockArenaRef& operator=(const CBlockArenaRef&) = delete;
+    CBlockArenaRef(CBlockArenaRef&& other) noexcept : mArena(std::exchange(other.mArena, nullptr)) {}
+    CBlockArenaRef& operator=(CBlockArenaRef&& other) noexcept
+    {
+        if (this != &other)
+        {
+            if (mArena)
+                mArena->Release();
+            mArena = std::exchange(other.mArena, nullptr);
+        }
+        return *this;
+    }
     ~CBlockArenaRef()
     {
         if (mArena)

@@ -18,6 +18,7 @@
 #include "bmpfont/CFontDimensions.h"
 #include "bmpfont/CFontTemplate.h"
 #include "bmpfont/CGlyph.h"
+#include "bmpfont/CGlyphBatch.h"
 #include "bmpfont/CNameTable.h"
 #include "bmpfont/ColorTableArray.h"
 #include "core/StatusViewer.h"
@@ -224,7 +225,7 @@ struct OutlineSink
 
 // The rendered bitmap of the glyph slot in our layout; false when its pixels
 // cannot be taken.
-bool TakeBitmap(FT_GlyphSlot slot, int32_t depth, InstalledGlyphBitmap& out)
+bool TakeBitmap(FT_GlyphSlot slot, int32_t depth, CBlockArena& store, InstalledGlyphBitmap& out)
 {
     const FT_Bitmap& bm = slot->bitmap;
     out.metrics.blackBoxX = static_cast<int32_t>(bm.width);
@@ -262,14 +263,17 @@ bool TakeBitmap(FT_GlyphSlot slot, int32_t depth, InstalledGlyphBitmap& out)
     const int32_t width = static_cast<int32_t>(bm.width);
     const int32_t bits = depth == 1 ? width : 8 * width;
     const size_t rowBytes = static_cast<size_t>(4 * ((bits + 31) / 32));
-    out.bytes.assign(rowBytes * bm.rows, 0);
+    const size_t size = rowBytes * bm.rows;
+    auto* bytes = static_cast<uint8_t*>(store.Allocate(size, 4));
+    std::memset(bytes, 0, size);
+    out.bytes = {bytes, size};
     const int32_t levels = depth == 2 ? 5 : depth == 4 ? 17 : 256;
     for (uint32_t r = 0; r < bm.rows; ++r)
     {
         // A negative pitch stores the rows from the bottom.
         const uint32_t stored = source->pitch < 0 ? bm.rows - 1 - r : r;
         const uint8_t* src = source->buffer + static_cast<size_t>(stored) * pitch;
-        uint8_t* dst = out.bytes.data() + r * rowBytes;
+        uint8_t* dst = bytes + r * rowBytes;
         if (depth == 1)
         {
             if (mono)
@@ -450,6 +454,16 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
         settings.readDepth = 8;
     const int32_t depth = settings.readDepth;
     const FT_Int32 flags = depth == 1 ? (FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) : FT_LOAD_RENDER;
+    // The pixels of every size go to one store, in blocks of about an
+    // eighth of each glyph's square at every size.
+    size_t expected = 0;
+    for (int32_t size : settings.sizes)
+    {
+        const auto pixels = static_cast<size_t>(std::max(1, PointsToPixels(size, settings.resolutionY, 0)));
+        const size_t rowBytes = (pixels * (depth == 1 ? 1 : 8) + 31) / 32 * 4;
+        expected += static_cast<size_t>(count) * pixels * rowBytes / 8;
+    }
+    data->pixels = CBlockArenaRef(CBlockArena::Create(std::clamp<size_t>(expected, size_t(64) << 10, size_t(4) << 20)));
     // Failures other than a cancel (no memory) go to the caller, which reports them.
     bool cancelled = false;
     for (size_t s = 0; s < settings.sizes.size() && !cancelled; ++s)
@@ -457,17 +471,16 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
         const int32_t pixels = As16(PointsToPixels(settings.sizes[s], settings.resolutionY, 0));
         data->pixelSizes.push_back(pixels);
         data->sizeMetrics.push_back(TextMetrics(face.face, pixels));
+        std::vector<InstalledGlyphBitmap>& bitmaps = data->bitmaps.emplace_back(static_cast<size_t>(count));
         const bool sized = SetSize(face.face, pixels);
         for (int32_t g = 0; g < count; ++g)
         {
-            InstalledGlyph& glyph = data->glyphs[static_cast<size_t>(g)];
-            glyph.bitmaps.emplace_back();
             if (progress && progress->Step())
             {
                 cancelled = true;
                 break;
             }
-            InstalledGlyphBitmap& bitmap = glyph.bitmaps.back();
+            InstalledGlyphBitmap& bitmap = bitmaps[static_cast<size_t>(g)];
             if (!sized || FT_Load_Glyph(face.face, static_cast<FT_UInt>(g), flags) != 0 ||
                 face.face->glyph->format != FT_GLYPH_FORMAT_BITMAP)
             {
@@ -475,7 +488,7 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
                 continue;
             }
             bitmap.depth = depth;
-            if (!TakeBitmap(face.face->glyph, depth, bitmap))
+            if (!TakeBitmap(face.face->glyph, depth, *data->pixels.Get(), bitmap))
             {
                 bitmap = InstalledGlyphBitmap{};
                 data->failures.push_back({g, pixels});
@@ -514,8 +527,9 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
         InstalledGlyph space;
         space.unicodes.push_back(0x20);
         space.emMetrics.cellIncX = kInstalledSpaceAdvance;
-        space.bitmaps.resize(settings.sizes.size());
         data->glyphs.push_back(std::move(space));
+        for (std::vector<InstalledGlyphBitmap>& bitmaps : data->bitmaps)
+            bitmaps.emplace_back();
     }
     return data;
 }
@@ -561,12 +575,15 @@ std::unique_ptr<CBmpFont> BuildSize(const InstalledFontData* data, const Install
     font->GetNaming().DEFAULT_CHAR = 0;
     const std::vector<uint8_t> map = LevelMap(depth);
     CNameTable* names = CNameTable::Global();
+    CGlyphBatch batch(CGlyphBatch::EstimateBytes(data->glyphs.size(), static_cast<size_t>(pixelSize) * pixelSize / 8));
 
     for (size_t i = 0; i < data->glyphs.size(); ++i)
     {
         const InstalledGlyph& record = data->glyphs[i];
         const InstalledGlyphBitmap* bitmap =
-            a < record.bitmaps.size() && record.bitmaps[a].pixelSize != 0 ? &record.bitmaps[a] : nullptr;
+            a < data->bitmaps.size() && i < data->bitmaps[a].size() && data->bitmaps[a][i].pixelSize != 0
+                ? &data->bitmaps[a][i]
+                : nullptr;
         std::unique_ptr<CGlyph> glyph;
         if (bitmap)
         {
@@ -585,10 +602,10 @@ std::unique_ptr<CBmpFont> BuildSize(const InstalledFontData* data, const Install
             box.xOffset = As16(bitmap->metrics.originX);
             box.yOffset = As16(bitmap->metrics.originY - height);
             if (width <= 0 || height <= 0)
-                glyph = std::make_unique<CGlyph>(static_cast<uint16_t>(depth));
+                glyph.reset(batch.NewGlyph(static_cast<uint16_t>(depth)));
             else if (depth == 1 && bitmap->depth == 1)
-                glyph = std::make_unique<CGlyph>(box, 1, static_cast<uint16_t>(sourceRow), bitmap->bytes.data(),
-                                                 static_cast<uint32_t>(int64_t(height) * sourceRow), 0);
+                glyph.reset(batch.NewGlyph(box, 1, static_cast<uint16_t>(sourceRow), bitmap->bytes.data(),
+                                           static_cast<uint32_t>(int64_t(height) * sourceRow), 0));
             else
             {
                 // The rows are read at the bitmap's depth and packed at the font's.
@@ -614,27 +631,30 @@ std::unique_ptr<CBmpFont> BuildSize(const InstalledFontData* data, const Install
                         else
                             out |= static_cast<uint8_t>(level << ((perByte - x % perByte - 1) * depth));
                     }
-                glyph = std::make_unique<CGlyph>(box, static_cast<uint16_t>(depth), static_cast<uint16_t>(rowBytes),
-                                                 packed.data(), static_cast<uint32_t>(packed.size()), 0);
+                glyph.reset(batch.NewGlyph(box, static_cast<uint16_t>(depth), static_cast<uint16_t>(rowBytes),
+                                           packed.data(), static_cast<uint32_t>(packed.size()), 0));
             }
             glyph->SetXOffset(box.xOffset);
             glyph->SetYOffset(box.yOffset);
         }
         else
-            glyph = std::make_unique<CGlyph>(static_cast<uint16_t>(depth));
+            glyph.reset(batch.NewGlyph(static_cast<uint16_t>(depth)));
 
         if (record.unicodes.empty())
         {
             char name[16];
-            std::snprintf(name, sizeof name, ".%d", static_cast<int>(i));
-            glyph->SetName(name);
+            const int length = std::snprintf(name, sizeof name, ".%d", static_cast<int>(i));
+            batch.SetName(*glyph, name, static_cast<size_t>(std::max(0, length)));
         }
         else
         {
             for (int32_t u : record.unicodes)
                 glyph->AddUnicode(static_cast<uint32_t>(u));
             if (names)
-                glyph->SetName(names->GetGlyphName(static_cast<uint32_t>(record.unicodes.front())).c_str());
+            {
+                const std::string name = names->GetGlyphName(static_cast<uint32_t>(record.unicodes.front()));
+                batch.SetName(*glyph, name.data(), name.size());
+            }
         }
 
         const int32_t pixelAdvance =

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "core/CBlockArena.h"
 #include "outline/bridge/COutlineContour.h"
 
 class CBmpFont;
@@ -66,15 +68,13 @@ struct InstalledGlyphBitmap
     int32_t pixelSize = 0;
     int32_t depth = 1;
     InstalledGlyphMetrics metrics;
-    std::vector<uint8_t> bytes;
+    std::span<const uint8_t> bytes; // in the data's pixel store
 };
 
 struct InstalledGlyph
 {
     COutlineContour outline; // 1000-unit em, y up; empty unless outlines were asked for
     InstalledGlyphMetrics emMetrics;
-    // One per size index; a bitmap with pixelSize 0 means none at that size.
-    std::vector<InstalledGlyphBitmap> bitmaps;
     std::vector<int32_t> unicodes; // at most 16, in code-point order
 };
 
@@ -106,6 +106,9 @@ struct InstalledFontData
     int32_t type = 0;
     std::string familyName, styleName;
     std::vector<InstalledGlyph> glyphs; // glyph-index order, perhaps one added space
+    // Per size index, one per glyph; a bitmap with pixelSize 0 means none at that size.
+    std::vector<std::vector<InstalledGlyphBitmap>> bitmaps;
+    CBlockArenaRef pixels; // the bitmaps' bytes
     std::vector<InstalledGlyphFailure> failures;
 };
 
