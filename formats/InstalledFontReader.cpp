@@ -454,8 +454,8 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
         settings.readDepth = 8;
     const int32_t depth = settings.readDepth;
     const FT_Int32 flags = depth == 1 ? (FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) : FT_LOAD_RENDER;
-    // The pixels of every size go to one store, in blocks of about an
-    // eighth of each glyph's square at every size.
+    // The pixels of every size go to one store, in blocks of about an eighth
+    // of all the glyphs' squares (64 KB to 4 MB).
     size_t expected = 0;
     for (int32_t size : settings.sizes)
     {
