@@ -22,6 +22,7 @@
 #include "bmpfont/CNameTable.h"
 #include "bmpfont/ColorTableArray.h"
 #include "core/StatusViewer.h"
+#include "formats/RenderedOutlineCache.h"
 #include "formats/TrueTypeEmOutlines.h"
 
 namespace
@@ -223,6 +224,13 @@ struct OutlineSink
     }
 };
 
+// The glyph slot's advance, rounded to pixels.
+void TakeAdvance(FT_GlyphSlot slot, InstalledGlyphBitmap& out)
+{
+    out.metrics.cellIncX = static_cast<int16_t>(std::clamp<FT_Pos>((slot->advance.x + 32) >> 6, -32768, 32767));
+    out.metrics.cellIncY = static_cast<int16_t>(std::clamp<FT_Pos>((slot->advance.y + 32) >> 6, -32768, 32767));
+}
+
 // The rendered bitmap of the glyph slot in our layout; false when its pixels
 // cannot be taken.
 bool TakeBitmap(FT_GlyphSlot slot, int32_t depth, CBlockArena& store, InstalledGlyphBitmap& out)
@@ -232,8 +240,7 @@ bool TakeBitmap(FT_GlyphSlot slot, int32_t depth, CBlockArena& store, InstalledG
     out.metrics.blackBoxY = static_cast<int32_t>(bm.rows);
     out.metrics.originX = slot->bitmap_left;
     out.metrics.originY = slot->bitmap_top;
-    out.metrics.cellIncX = static_cast<int16_t>(std::clamp<FT_Pos>((slot->advance.x + 32) >> 6, -32768, 32767));
-    out.metrics.cellIncY = static_cast<int16_t>(std::clamp<FT_Pos>((slot->advance.y + 32) >> 6, -32768, 32767));
+    TakeAdvance(slot, out);
     if (bm.width == 0 || bm.rows == 0)
         return true;
     // Strikes of 2 or 4 bits a pixel (and any other mode) become a byte a
@@ -302,6 +309,53 @@ bool TakeBitmap(FT_GlyphSlot slot, int32_t depth, CBlockArena& store, InstalledG
         }
     }
     return true;
+}
+
+// The loaded glyph in one bit a pixel, rendered as FT_LOAD_RENDER would: an
+// outline straight into the store at the box FreeType set on loading it,
+// anything else through FreeType's renderer and copied.
+bool RenderMono(FT_GlyphSlot slot, CBlockArena& store, InstalledGlyphBitmap& out)
+{
+    const FT_Bitmap& box = slot->bitmap;
+    constexpr int32_t kFar = 16384;
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE && box.pixel_mode == FT_PIXEL_MODE_MONO && !box.buffer &&
+        box.width <= kFar && box.rows <= kFar && std::abs(slot->bitmap_left) <= kFar &&
+        std::abs(slot->bitmap_top) <= kFar)
+    {
+        const auto width = static_cast<int32_t>(box.width), rows = static_cast<int32_t>(box.rows);
+        out.metrics.blackBoxX = width;
+        out.metrics.blackBoxY = rows;
+        out.metrics.originX = slot->bitmap_left;
+        out.metrics.originY = slot->bitmap_top;
+        TakeAdvance(slot, out);
+        out.bytes = {};
+        if (width == 0 || rows == 0)
+            return true;
+        const auto rowBytes = static_cast<size_t>(4 * ((width + 31) / 32));
+        const size_t size = rowBytes * static_cast<size_t>(rows);
+        auto* bytes = static_cast<uint8_t*>(store.Allocate(size, 4));
+        std::memset(bytes, 0, size);
+        FT_Bitmap target;
+        FT_Bitmap_Init(&target);
+        target.width = box.width;
+        target.rows = box.rows;
+        target.pitch = static_cast<int>(rowBytes);
+        target.buffer = bytes;
+        target.pixel_mode = FT_PIXEL_MODE_MONO;
+        target.num_grays = 2;
+        const FT_Pos x = -FT_Pos(slot->bitmap_left) * 64, y = FT_Pos(rows - slot->bitmap_top) * 64;
+        FT_Outline_Translate(&slot->outline, x, y);
+        if (FT_Outline_Get_Bitmap(slot->library, &slot->outline, &target) == 0)
+        {
+            out.bytes = {bytes, size};
+            return true;
+        }
+        FT_Outline_Translate(&slot->outline, -x, -y);
+    }
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP && slot->format != FT_GLYPH_FORMAT_COMPOSITE &&
+        FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0)
+        return false;
+    return slot->format == FT_GLYPH_FORMAT_BITMAP && TakeBitmap(slot, 1, store, out);
 }
 
 // The pixel of a read bitmap as a grey value 0..255, whatever depth it was
@@ -453,7 +507,12 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
     if (settings.colorMode == 3)
         settings.readDepth = 8;
     const int32_t depth = settings.readDepth;
-    const FT_Int32 flags = depth == 1 ? (FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) : FT_LOAD_RENDER;
+    // One bit a pixel: each glyph is loaded and rendered into the store
+    // unless it likely repeats another glyph and an equal outline was
+    // rendered before.
+    const FT_Int32 flags = depth == 1 ? FT_LOAD_TARGET_MONO : FT_LOAD_RENDER;
+    const std::vector<uint8_t> repeated = depth == 1 ? LikelyRepeatedGlyphs(face.face) : std::vector<uint8_t>{};
+    RenderedOutlineCache rendered(static_cast<size_t>(std::count(repeated.begin(), repeated.end(), 1)));
     // The pixels of every size go to one store, in blocks of about an eighth
     // of all the glyphs' squares (64 KB to 4 MB).
     size_t expected = 0;
@@ -481,19 +540,31 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
                 break;
             }
             InstalledGlyphBitmap& bitmap = bitmaps[static_cast<size_t>(g)];
-            if (!sized || FT_Load_Glyph(face.face, static_cast<FT_UInt>(g), flags) != 0 ||
-                face.face->glyph->format != FT_GLYPH_FORMAT_BITMAP)
+            const FT_GlyphSlot slot = face.face->glyph;
+            if (!sized || FT_Load_Glyph(face.face, static_cast<FT_UInt>(g), flags) != 0)
             {
                 data->failures.push_back({g, pixels});
                 continue;
             }
             bitmap.depth = depth;
-            if (!TakeBitmap(face.face->glyph, depth, *data->pixels.Get(), bitmap))
+            const bool lookUp = static_cast<size_t>(g) < repeated.size() && repeated[static_cast<size_t>(g)] &&
+                                slot->format == FT_GLYPH_FORMAT_OUTLINE;
+            if (lookUp && rendered.Find(slot->outline, bitmap))
+            {
+                TakeAdvance(slot, bitmap);
+                bitmap.pixelSize = pixels;
+                continue;
+            }
+            if (depth == 1 ? !RenderMono(slot, *data->pixels.Get(), bitmap)
+                           : slot->format != FT_GLYPH_FORMAT_BITMAP ||
+                                 !TakeBitmap(slot, depth, *data->pixels.Get(), bitmap))
             {
                 bitmap = InstalledGlyphBitmap{};
                 data->failures.push_back({g, pixels});
                 continue;
             }
+            if (lookUp)
+                rendered.Add(bitmap);
             bitmap.pixelSize = pixels;
         }
     }
