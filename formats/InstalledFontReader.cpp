@@ -1,8 +1,8 @@
 #include "formats/InstalledFontReader.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -510,7 +510,8 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
     // One bit a pixel: each glyph is loaded and rendered into the store
     // unless it likely repeats another glyph and an equal outline was
     // rendered before.
-    const FT_Int32 flags = depth == 1 ? FT_LOAD_TARGET_MONO : FT_LOAD_RENDER;
+    // The linear advances are not used: FreeType need not scale them.
+    const FT_Int32 flags = FT_LOAD_LINEAR_DESIGN | (depth == 1 ? FT_LOAD_TARGET_MONO : FT_LOAD_RENDER);
     const std::vector<uint8_t> repeated = depth == 1 ? LikelyRepeatedGlyphs(face.face) : std::vector<uint8_t>{};
     RenderedOutlineCache rendered(static_cast<size_t>(std::count(repeated.begin(), repeated.end(), 1)));
     // The pixels of every size go to one store, in blocks of about an eighth
@@ -576,10 +577,14 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
         return nullptr;
     }
 
-    // Unicode values: the code points of the Unicode map, first 16 per glyph.
+    // Unicode values: the code points of the Unicode map, first 16 per glyph,
+    // counted per glyph and then laid out glyph by glyph.
     FT_UInt index = 0;
     bool spaceMapped = false;
+    std::vector<std::pair<uint32_t, int32_t>> mapped;
     if (face.face->charmap && face.face->charmap->encoding == FT_ENCODING_UNICODE)
+    {
+        mapped.reserve(static_cast<size_t>(count));
         for (FT_ULong code = FT_Get_First_Char(face.face, &index); index != 0;
              code = FT_Get_Next_Char(face.face, code, &index))
         {
@@ -588,15 +593,33 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
                 break;
             if (static_cast<int32_t>(index) >= count)
                 continue;
-            std::vector<int32_t>& list = data->glyphs[index].unicodes;
-            if (list.size() < static_cast<size_t>(kInstalledMaxUnicodes))
-                list.push_back(static_cast<int32_t>(code));
+            InstalledGlyph& glyph = data->glyphs[index];
+            if (glyph.unicodeCount < static_cast<uint32_t>(kInstalledMaxUnicodes))
+            {
+                ++glyph.unicodeCount;
+                mapped.emplace_back(index, static_cast<int32_t>(code));
+            }
             spaceMapped = spaceMapped || code == 0x20;
         }
+    }
+    uint32_t total = 0;
+    for (InstalledGlyph& glyph : data->glyphs)
+    {
+        glyph.unicodeStart = total;
+        total += std::exchange(glyph.unicodeCount, 0);
+    }
+    data->unicodes.resize(total);
+    for (const auto& [glyphIndex, code] : mapped)
+    {
+        InstalledGlyph& glyph = data->glyphs[glyphIndex];
+        data->unicodes[glyph.unicodeStart + glyph.unicodeCount++] = code;
+    }
     if (!spaceMapped)
     {
         InstalledGlyph space;
-        space.unicodes.push_back(0x20);
+        space.unicodeStart = static_cast<uint32_t>(data->unicodes.size());
+        space.unicodeCount = 1;
+        data->unicodes.push_back(0x20);
         space.emMetrics.cellIncX = kInstalledSpaceAdvance;
         data->glyphs.push_back(std::move(space));
         for (std::vector<InstalledGlyphBitmap>& bitmaps : data->bitmaps)
@@ -711,19 +734,20 @@ std::unique_ptr<CBmpFont> BuildSize(const InstalledFontData* data, const Install
         else
             glyph.reset(batch.NewGlyph(static_cast<uint16_t>(depth)));
 
-        if (record.unicodes.empty())
+        const std::span<const int32_t> codes = data->UnicodesOf(i);
+        if (codes.empty())
         {
-            char name[16];
-            const int length = std::snprintf(name, sizeof name, ".%d", static_cast<int>(i));
-            batch.SetName(*glyph, name, static_cast<size_t>(std::max(0, length)));
+            char name[16] = ".";
+            const auto end = std::to_chars(name + 1, name + sizeof name, i).ptr;
+            batch.SetName(*glyph, name, static_cast<size_t>(end - name));
         }
         else
         {
-            for (int32_t u : record.unicodes)
+            for (int32_t u : codes)
                 glyph->AddUnicode(static_cast<uint32_t>(u));
             if (names)
             {
-                const std::string name = names->GetGlyphName(static_cast<uint32_t>(record.unicodes.front()));
+                const std::string name = names->GetGlyphName(static_cast<uint32_t>(codes.front()));
                 batch.SetName(*glyph, name.data(), name.size());
             }
         }

@@ -75,7 +75,7 @@ struct InstalledGlyph
 {
     COutlineContour outline; // 1000-unit em, y up; empty unless outlines were asked for
     InstalledGlyphMetrics emMetrics;
-    std::vector<int32_t> unicodes; // at most 16, in code-point order
+    uint32_t unicodeStart = 0, unicodeCount = 0; // in the data's unicodes
 };
 
 // The font's text metrics at one size (the em of 1000 units, or a pixel size).
@@ -106,10 +106,19 @@ struct InstalledFontData
     int32_t type = 0;
     std::string familyName, styleName;
     std::vector<InstalledGlyph> glyphs; // glyph-index order, perhaps one added space
+    std::vector<int32_t> unicodes;      // each glyph's code points: at most 16, ascending
     // Per size index, one per glyph; a bitmap with pixelSize 0 means none at that size.
     std::vector<std::vector<InstalledGlyphBitmap>> bitmaps;
     CBlockArenaRef pixels; // the bitmaps' bytes
     std::vector<InstalledGlyphFailure> failures;
+
+    std::span<const int32_t> UnicodesOf(size_t glyph) const
+    {
+        if (glyph >= glyphs.size() || glyphs[glyph].unicodeStart > unicodes.size() ||
+            glyphs[glyph].unicodeCount > unicodes.size() - glyphs[glyph].unicodeStart)
+            return {};
+        return {unicodes.data() + glyphs[glyph].unicodeStart, glyphs[glyph].unicodeCount};
+    }
 };
 
 constexpr int32_t kStrProcessingGlyphs = 50380;

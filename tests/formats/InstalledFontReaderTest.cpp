@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 #include <new>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -369,7 +370,8 @@ TEST(InstalledFontReader, AFontWithoutSpaceGetsOneAndABrokenGlyphIsReported)
     std::unique_ptr<InstalledFontData> whole = ReadInstalledFont(Entry(subset), settings);
     ASSERT_TRUE(whole);
     const size_t glyphs = whole->glyphs.size() - 1;
-    ASSERT_EQ(whole->glyphs.back().unicodes, std::vector<int32_t>{0x20});
+    const std::span<const int32_t> spaceCodes = whole->UnicodesOf(whole->glyphs.size() - 1);
+    ASSERT_EQ(std::vector<int32_t>(spaceCodes.begin(), spaceCodes.end()), std::vector<int32_t>{0x20});
     for (size_t a = 0; a < 2; ++a)
     {
         std::unique_ptr<CBmpFont> font = BuildInstalledFontSize(whole.get(), settings, a);
