@@ -120,6 +120,10 @@ RenderedOutlineCache::RenderedOutlineCache(size_t expectedGlyphs)
         slots *= 2, --mShift;
     mSlots.assign(slots, 0);
     mEntries.reserve(expectedGlyphs);
+    // Room for outlines of about 40 points.
+    mCoords.reserve(std::min(kMaxCoords, expectedGlyphs * 80));
+    mTags.reserve(expectedGlyphs * 40);
+    mEnds.reserve(expectedGlyphs * 4);
 }
 
 bool RenderedOutlineCache::Equal(const Entry& e, const FT_Outline& outline, long dx, long dy) const
