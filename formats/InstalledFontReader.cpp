@@ -317,7 +317,9 @@ bool TakeBitmap(FT_GlyphSlot slot, int32_t depth, CBlockArena& store, InstalledG
 bool RenderMono(FT_GlyphSlot slot, CBlockArena& store, InstalledGlyphBitmap& out)
 {
     const FT_Bitmap& box = slot->bitmap;
-    constexpr int32_t kFar = 16384;
+    // Boxes reaching past 16384 pixels from the origin are left to
+    // FreeType's renderer, which refuses the largest.
+    constexpr int32_t kFar = 8192;
     if (slot->format == FT_GLYPH_FORMAT_OUTLINE && box.pixel_mode == FT_PIXEL_MODE_MONO && !box.buffer &&
         box.width <= kFar && box.rows <= kFar && std::abs(slot->bitmap_left) <= kFar &&
         std::abs(slot->bitmap_top) <= kFar)

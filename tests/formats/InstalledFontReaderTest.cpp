@@ -6,12 +6,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <new>
 #include <span>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include "FormatsTestUtil.h"
 #include "bmpfont/CBmpFont.h"
@@ -415,6 +419,78 @@ TEST(InstalledFontReader, AFontWithoutSpaceGetsOneAndABrokenGlyphIsReported)
             EXPECT_EQ(HexRows(*font->GetGlyph(i)), HexRows(*good->GetGlyph(i))) << i;
         }
     fs::remove_all(dir);
+}
+
+// Black-and-white pictures of glyphs far larger than the size, as FreeType
+// gives them or refuses them: a bar past 8192 pixels (rendered), one past
+// 32767 (refused), beside a small square and the same square moved.
+TEST(InstalledFontReader, GlyphsReachingFarAreRenderedOrRefusedAsFreeTypeDoes)
+{
+    const fs::path dir = ScratchDir("installed-far");
+    const fs::path font = dir / "far.ttf";
+    const std::string make = "/usr/bin/python3 -c \"\n"
+                             "from fontTools.fontBuilder import FontBuilder\n"
+                             "from fontTools.pens.ttGlyphPen import TTGlyphPen\n"
+                             "def box(x0, y0, x1, y1):\n"
+                             "    p = TTGlyphPen(None)\n"
+                             "    p.moveTo((x0, y0)); p.lineTo((x0, y1)); p.lineTo((x1, y1)); p.lineTo((x1, y0))\n"
+                             "    p.closePath(); return p.glyph()\n"
+                             "names = ['.notdef', 'dot', 'dot2', 'bar', 'far']\n"
+                             "fb = FontBuilder(1000, isTTF=True); fb.setupGlyphOrder(names)\n"
+                             "fb.setupCharacterMap({0x2E: 'dot', 0x3A: 'dot2', 0x2D: 'bar', 0x5F: 'far'})\n"
+                             "fb.setupGlyf({'.notdef': box(0, 0, 500, 700), 'dot': box(100, 0, 300, 200),\n"
+                             "              'dot2': box(1100, 2000, 1300, 2200), 'bar': box(0, 0, 7400, 3),\n"
+                             "              'far': box(0, 0, 30000, 3)})\n"
+                             "fb.setupHorizontalMetrics({n: (600, 0) for n in names})\n"
+                             "fb.setupHorizontalHeader(ascent=800, descent=-200)\n"
+                             "fb.setupNameTable({'familyName': 'Far', 'styleName': 'Regular'})\n"
+                             "fb.setupOS2(); fb.setupPost(); fb.save('" + font.string() + "')\n"
+                             "\"";
+    ASSERT_EQ(pmtest::RunCommand(make), 0);
+
+    InstalledFontSettings settings = Settings(1, 1);
+    settings.sizes = {1024};
+    settings.outlines = false;
+    std::unique_ptr<InstalledFontData> data = ReadInstalledFont(Entry(font), settings);
+    ASSERT_TRUE(data);
+    ASSERT_EQ(data->pixelSizes, std::vector<int32_t>{1365});
+
+    FT_Library library = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Face(library, font.c_str(), 0, &face), 0);
+    ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, 1365), 0);
+    int refused = 0;
+    for (int g = 0; g < face->num_glyphs; ++g)
+    {
+        SCOPED_TRACE(g);
+        const bool failed = std::any_of(data->failures.begin(), data->failures.end(),
+                                        [&](const InstalledGlyphFailure& f) { return f.glyph == g; });
+        if (FT_Load_Glyph(face, FT_UInt(g), FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0)
+        {
+            EXPECT_TRUE(failed);
+            ++refused;
+            continue;
+        }
+        EXPECT_FALSE(failed);
+        const FT_Bitmap& bm = face->glyph->bitmap;
+        const InstalledGlyphBitmap& ours = data->bitmaps[0][size_t(g)];
+        ASSERT_EQ(ours.metrics.blackBoxX, int32_t(bm.width));
+        ASSERT_EQ(ours.metrics.blackBoxY, int32_t(bm.rows));
+        EXPECT_EQ(ours.metrics.originX, face->glyph->bitmap_left);
+        EXPECT_EQ(ours.metrics.originY, face->glyph->bitmap_top);
+        const size_t rowBytes = (bm.width + 31) / 32 * 4;
+        ASSERT_EQ(ours.bytes.size(), rowBytes * bm.rows);
+        for (unsigned r = 0; r < bm.rows; ++r)
+            ASSERT_EQ(std::memcmp(ours.bytes.data() + r * rowBytes, bm.buffer + r * unsigned(bm.pitch),
+                                  (bm.width + 7) / 8),
+                      0)
+                << "row " << r;
+    }
+    EXPECT_EQ(refused, 1);
+    EXPECT_GT(data->bitmaps[0][3].metrics.blackBoxX, 8192);
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
 }
 
 TEST(InstalledFontReader, RefusedSettings)
