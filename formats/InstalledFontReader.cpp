@@ -345,14 +345,20 @@ bool RenderMono(FT_GlyphSlot slot, CBlockArena& store, InstalledGlyphBitmap& out
         target.buffer = bytes;
         target.pixel_mode = FT_PIXEL_MODE_MONO;
         target.num_grays = 2;
+        // The outline moves into the picture's place.
         const FT_Pos x = -FT_Pos(slot->bitmap_left) * 64, y = FT_Pos(rows - slot->bitmap_top) * 64;
-        FT_Outline_Translate(&slot->outline, x, y);
-        if (FT_Outline_Get_Bitmap(slot->library, &slot->outline, &target) == 0)
+        FT_Outline& outline = slot->outline;
+        const auto move = [&outline](FT_Pos dx, FT_Pos dy) {
+            for (int32_t i = 0; i < outline.n_points; ++i)
+                outline.points[i].x += dx, outline.points[i].y += dy;
+        };
+        move(x, y);
+        if (FT_Outline_Get_Bitmap(slot->library, &outline, &target) == 0)
         {
             out.bytes = {bytes, size};
             return true;
         }
-        FT_Outline_Translate(&slot->outline, -x, -y);
+        move(-x, -y);
     }
     if (slot->format != FT_GLYPH_FORMAT_BITMAP && slot->format != FT_GLYPH_FORMAT_COMPOSITE &&
         FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0)
