@@ -2,8 +2,9 @@
 // Pictures rendered from hinted outlines, kept so that an outline that comes
 // again (point for point, or moved by whole pixels) takes the picture made
 // before instead of being rendered again. A rasteriser gives a shape moved by
-// whole pixels the same picture, moved; fonts hold many such repeats (Latin,
-// Greek and Cyrillic capitals, marks and their spacing forms).
+// whole pixels the same picture, moved; fonts hold many such repeats
+// (letters shared by Latin, Greek and Cyrillic, mathematical letters,
+// presentation forms, subscripts drawn as superscripts lowered).
 #include <cstddef>
 #include <cstdint>
 #include <vector>
