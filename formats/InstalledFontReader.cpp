@@ -231,16 +231,22 @@ void TakeAdvance(FT_GlyphSlot slot, InstalledGlyphBitmap& out)
     out.metrics.cellIncY = static_cast<int16_t>(std::clamp<FT_Pos>((slot->advance.y + 32) >> 6, -32768, 32767));
 }
 
+// The glyph slot's bitmap box, its place and the advance.
+void TakeBox(FT_GlyphSlot slot, InstalledGlyphBitmap& out)
+{
+    out.metrics.blackBoxX = static_cast<int32_t>(slot->bitmap.width);
+    out.metrics.blackBoxY = static_cast<int32_t>(slot->bitmap.rows);
+    out.metrics.originX = slot->bitmap_left;
+    out.metrics.originY = slot->bitmap_top;
+    TakeAdvance(slot, out);
+}
+
 // The rendered bitmap of the glyph slot in our layout; false when its pixels
 // cannot be taken.
 bool TakeBitmap(FT_GlyphSlot slot, int32_t depth, CBlockArena& store, InstalledGlyphBitmap& out)
 {
     const FT_Bitmap& bm = slot->bitmap;
-    out.metrics.blackBoxX = static_cast<int32_t>(bm.width);
-    out.metrics.blackBoxY = static_cast<int32_t>(bm.rows);
-    out.metrics.originX = slot->bitmap_left;
-    out.metrics.originY = slot->bitmap_top;
-    TakeAdvance(slot, out);
+    TakeBox(slot, out);
     if (bm.width == 0 || bm.rows == 0)
         return true;
     // Strikes of 2 or 4 bits a pixel (and any other mode) become a byte a
@@ -325,11 +331,7 @@ bool RenderMono(FT_GlyphSlot slot, CBlockArena& store, InstalledGlyphBitmap& out
         std::abs(slot->bitmap_top) <= kFar)
     {
         const auto width = static_cast<int32_t>(box.width), rows = static_cast<int32_t>(box.rows);
-        out.metrics.blackBoxX = width;
-        out.metrics.blackBoxY = rows;
-        out.metrics.originX = slot->bitmap_left;
-        out.metrics.originY = slot->bitmap_top;
-        TakeAdvance(slot, out);
+        TakeBox(slot, out);
         out.bytes = {};
         if (width == 0 || rows == 0)
             return true;

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_IMAGE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
+
+#include "formats/TrueTypeEmOutlines.h"
 
 namespace
 {
@@ -22,39 +23,21 @@ constexpr long kMaxCoordinate = long(1) << 19;
 
 bool Near(long v) { return static_cast<unsigned long>(v + kMaxCoordinate) < 2 * kMaxCoordinate; }
 
-// The table's bytes (not cleared first: FreeType fills them all or fails).
-struct Table
-{
-    std::unique_ptr<uint8_t[]> bytes;
-    size_t size = 0;
-};
-
-bool LoadTable(FT_Face face, FT_ULong tag, Table& table)
-{
-    FT_ULong length = 0;
-    if (FT_Load_Sfnt_Table(face, tag, 0, nullptr, &length) != 0 || length == 0 || !face->stream ||
-        length > face->stream->size)
-        return false;
-    table.bytes.reset(new uint8_t[length]);
-    table.size = length;
-    return FT_Load_Sfnt_Table(face, tag, 0, table.bytes.get(), &length) == 0 && length == table.size;
-}
-
 uint32_t Read16(const uint8_t* p) { return static_cast<uint32_t>(p[0] << 8 | p[1]); }
 } // namespace
 
 std::vector<uint8_t> LikelyRepeatedGlyphs(FT_Face face)
 {
-    Table glyf, loca;
-    const auto* head = static_cast<const TT_Header*>(FT_Get_Sfnt_Table(face, FT_SFNT_HEAD));
-    if (!face || !FT_IS_SFNT(face) || !head || face->num_glyphs <= 0 || !LoadTable(face, TTAG_glyf, glyf) ||
-        !LoadTable(face, TTAG_loca, loca))
+    std::vector<uint8_t> glyf, loca;
+    const auto* head = face ? static_cast<const TT_Header*>(FT_Get_Sfnt_Table(face, FT_SFNT_HEAD)) : nullptr;
+    if (!head || !FT_IS_SFNT(face) || face->num_glyphs <= 0 || !LoadSfntTable(face, TTAG_glyf, 0, glyf) ||
+        !LoadSfntTable(face, TTAG_loca, 0, loca))
         return {};
     const auto count = static_cast<size_t>(face->num_glyphs);
     const bool longOffsets = head->Index_To_Loc_Format != 0;
-    const size_t entries = loca.size / (longOffsets ? 4 : 2);
+    const size_t entries = loca.size() / (longOffsets ? 4 : 2);
     const auto offset = [&](size_t g) -> size_t {
-        const uint8_t* p = loca.bytes.get() + g * (longOffsets ? 4 : 2);
+        const uint8_t* p = loca.data() + g * (longOffsets ? 4 : 2);
         return longOffsets ? size_t(Read16(p)) << 16 | Read16(p + 2) : size_t(Read16(p)) * 2;
     };
     // A glyph's key: its description's, or for one unscaled component
@@ -68,9 +51,9 @@ std::vector<uint8_t> LikelyRepeatedGlyphs(FT_Face face)
             if (at + 1 >= entries)
                 break;
             const size_t start = offset(at), end = offset(at + 1);
-            if (start >= end || end > glyf.size || end - start < 10)
+            if (start >= end || end > glyf.size() || end - start < 10)
                 break;
-            const uint8_t* p = glyf.bytes.get() + start;
+            const uint8_t* p = glyf.data() + start;
             constexpr uint32_t kMore = 0x20, kScales = 0x08 | 0x40 | 0x80;
             if (end - start >= 14 && (p[0] & 0x80) && !(Read16(p + 10) & (kMore | kScales)))
             {

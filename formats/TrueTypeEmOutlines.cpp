@@ -193,17 +193,17 @@ const uint8_t* ReadComponent(const uint8_t* p, const uint8_t* end, Component& c)
     return p;
 }
 
-// The table's bytes, with padding bytes of 0 after them; false when the
-// face has no such table or names one longer than its file.
-bool LoadTable(FT_Face face, FT_ULong tag, size_t padding, std::vector<uint8_t>& bytes)
+} // namespace
+
+bool LoadSfntTable(FT_Face face, unsigned long tag, size_t padding, std::vector<uint8_t>& bytes)
 {
     FT_ULong length = 0;
-    if (FT_Load_Sfnt_Table(face, tag, 0, nullptr, &length) != 0 || !face->stream || length > face->stream->size)
+    if (!face || FT_Load_Sfnt_Table(face, tag, 0, nullptr, &length) != 0 || !face->stream ||
+        length > face->stream->size)
         return false;
     bytes.assign(length + padding, 0);
     return length == 0 || FT_Load_Sfnt_Table(face, tag, 0, bytes.data(), &length) == 0;
 }
-} // namespace
 
 class TrueTypeEmOutlines::Reader
 {
@@ -272,8 +272,8 @@ TrueTypeEmOutlines::Reader::Reader(FT_Face face)
         (head->Index_To_Loc_Format != 0 && head->Index_To_Loc_Format != 1))
         return;
     // A coordinate is read as two bytes, so glyf keeps two more.
-    if (!LoadTable(face, TTAG_glyf, 2, mGlyf) || !LoadTable(face, TTAG_loca, 0, mLoca) ||
-        !LoadTable(face, TTAG_hmtx, 0, mHmtx))
+    if (!LoadSfntTable(face, TTAG_glyf, 2, mGlyf) || !LoadSfntTable(face, TTAG_loca, 0, mLoca) ||
+        !LoadSfntTable(face, TTAG_hmtx, 0, mHmtx))
         return;
     mGlyfSize = mGlyf.size() - 2;
     mLongOffsets = head->Index_To_Loc_Format == 1;

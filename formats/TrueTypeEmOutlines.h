@@ -6,11 +6,17 @@
 // this reader does not follow (a left side bearing other than the glyph's
 // left edge, point matching, component offsets scaled by their transform,
 // 2x2 transforms, deep nesting, damage) is refused and left to FreeType.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 struct FT_FaceRec_;
 struct FT_Outline_;
+
+// A table of an sfnt face, with padding bytes of 0 after it; false when the
+// face has no such table or names one longer than its file.
+bool LoadSfntTable(FT_FaceRec_* face, unsigned long tag, size_t padding, std::vector<uint8_t>& bytes);
 
 class TrueTypeEmOutlines
 {
