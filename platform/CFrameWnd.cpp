@@ -21,6 +21,60 @@
 namespace {
 QIcon (*gIconProvider)(UINT) = nullptr;
 
+// The commands that arrange the document windows: their popup is the window menu.
+constexpr UINT kFirstWindowCommand = 0xE130;
+constexpr UINT kLastWindowCommand = 0xE13F;
+// The window menu lists this many children at most ("Windows..." lists all).
+constexpr int kWindowMenuChildren = 9;
+// Marks the window menu's entries of children (they carry no command id,
+// so the customisation lists do not take them for commands).
+constexpr const char* kChildEntry = "pmChildEntry";
+
+bool IsWindowMenu(const QMenu* menu)
+{
+    for (QAction* a : menu->actions()) {
+        const UINT id = a->data().toUInt();
+        if (id >= kFirstWindowCommand && id <= kLastWindowCommand)
+            return true;
+    }
+    return false;
+}
+
+// Below the window menu's own items: a separator and "&1 title" and on for
+// the open children in the order they were made, the active one checked;
+// choosing one shows it (from minimised) and makes it the active one.
+void ListChildrenInWindowMenu(QMenu* menu, QMdiArea* area)
+{
+    for (QAction* a : menu->actions())
+        if (a->property(kChildEntry).toBool()) {
+            menu->removeAction(a);
+            a->deleteLater();
+        }
+    if (!area)
+        return;
+    const QList<QMdiSubWindow*> subs = area->subWindowList(QMdiArea::CreationOrder);
+    if (subs.isEmpty())
+        return;
+    menu->addSeparator()->setProperty(kChildEntry, true);
+    QMdiSubWindow* current = area->currentSubWindow();
+    for (int i = 0; i < subs.size() && i < kWindowMenuChildren; ++i) {
+        QString title = subs[i]->windowTitle();
+        title.replace('&', "&&");
+        auto* a = new QAction(QString("&%1 %2").arg(i + 1).arg(title), menu);
+        a->setProperty(kChildEntry, true);
+        a->setCheckable(true);
+        a->setChecked(subs[i] == current);
+        QObject::connect(a, &QAction::triggered, area, [area, target = QPointer<QMdiSubWindow>(subs[i])]() {
+            if (!target || !area->subWindowList().contains(target.data()))
+                return;
+            if (target->isMinimized())
+                target->showNormal();
+            area->setActiveSubWindow(target);
+        });
+        menu->addAction(a);
+    }
+}
+
 // The content of a child frame: its preferred size is the child's default
 // size, so that Cascade and Restore give a usable window, never a title bar.
 class ChildContent : public QWidget
@@ -203,6 +257,9 @@ bool CMDIFrameWnd::Create(const std::string& title)
     m_mdiArea = new QMdiArea(window);
     m_mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // When the active child closes, the child active before it takes over
+    // (not the first one made).
+    m_mdiArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     window->setCentralWidget(m_mdiArea);
     Attach(window);
     QObject::connect(m_mdiArea, &QMdiArea::subWindowActivated, Context(), [this](QMdiSubWindow* sub) {
@@ -282,8 +339,16 @@ bool CMDIFrameWnd::LoadMenuBar(const MENUITEMDEF* items)
     if (!window)
         return false;
     QMenuBar* bar = window->menuBar();
-    for (QMenu* menu : BuildMenus(items, bar))
+    bool windowMenu = false;
+    for (QMenu* menu : BuildMenus(items, bar)) {
         bar->addMenu(menu);
+        // The first popup with a window-arranging command lists the children.
+        if (!windowMenu && IsWindowMenu(menu)) {
+            windowMenu = true;
+            QObject::connect(menu, &QMenu::aboutToShow, Context(),
+                             [this, menu]() { ListChildrenInWindowMenu(menu, m_mdiArea); });
+        }
+    }
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include <QGuiApplication>
@@ -122,13 +123,33 @@ bool CSingleInstance::HandOff(const std::vector<std::string>& paths, int timeout
     return true;
 }
 
+bool CSingleInstance::Answers(int timeoutMs) const
+{
+    QLocalSocket socket;
+    socket.connectToServer(QString::fromStdString(mName));
+    const bool live = socket.waitForConnected(timeoutMs);
+    socket.abort();
+    return live;
+}
+
 bool CSingleInstance::Listen(std::function<void(const std::string&)> onPath)
 {
     delete mServer;
-    mServer = new QLocalServer;
-    QLocalServer::removeServer(QString::fromStdString(mName));
-    if (!mServer->listen(QString::fromStdString(mName)))
+    mServer = nullptr;
+    // The name stays with a running instance: this one runs beside it.
+    if (Answers())
         return false;
+    const QString name = QString::fromStdString(mName);
+    auto server = std::make_unique<QLocalServer>();
+    if (!server->listen(name)) {
+        // A name that an instance left behind when it ended abruptly.
+        if (server->serverError() != QAbstractSocket::AddressInUseError || Answers())
+            return false;
+        QLocalServer::removeServer(name);
+        if (!server->listen(name))
+            return false;
+    }
+    mServer = server.release();
     QObject::connect(mServer, &QLocalServer::newConnection, [this, onPath]() {
         while (QLocalSocket* socket = mServer->nextPendingConnection()) {
             QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);

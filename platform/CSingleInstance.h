@@ -23,7 +23,11 @@ public:
     // Sends the paths (one per line, UTF-8) to a running instance; true when
     // one took them.
     bool HandOff(const std::vector<std::string>& paths, int timeoutMs = 1000);
-    // Becomes the running instance; every received path goes to onPath.
+    // Whether a running instance answers on the name.
+    bool Answers(int timeoutMs = 1000) const;
+    // Becomes the running instance, every received path going to onPath;
+    // false when another instance answers on the name (it keeps it) or the
+    // name cannot be taken.
     bool Listen(std::function<void(const std::string&)> onPath);
 
 private:

@@ -1,20 +1,67 @@
 #include "platform/CWinApp.h"
 
 #include <QApplication>
+#include <QApplicationStateChangeEvent>
+#include <QEvent>
+#include <QPointer>
 
 namespace {
 CWinApp* gApp = nullptr;
+
+// WM_ACTIVATEAPP to every top-level window of the program (TRUE when the
+// program became the active one), as the system sends it.
+void SendActivateApp(bool active)
+{
+    std::vector<QPointer<QWidget>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        windows.emplace_back(w);
+    // A window that a handler closes meanwhile is passed over.
+    for (const QPointer<QWidget>& w : windows)
+        if (CWnd* wnd = w ? CWnd::FromHandlePermanent(w.data()) : nullptr)
+            wnd->SendMessage(WM_ACTIVATEAPP, active ? TRUE : FALSE, 0);
 }
+
+// Watches the application object for its state changes: Qt sends one each
+// time the program's windows gain or lose the system's activation.
+class ApplicationStateWatch : public QObject
+{
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationStateChange) {
+            const bool active =
+                static_cast<QApplicationStateChangeEvent*>(event)->applicationState() == Qt::ApplicationActive;
+            if (active != mActive) {
+                mActive = active;
+                SendActivateApp(active);
+            }
+        }
+        return false;
+    }
+
+private:
+    bool mActive = QGuiApplication::applicationState() == Qt::ApplicationActive;
+};
+
+// The watch of the application object that exists (one at a time).
+std::unique_ptr<ApplicationStateWatch> gStateWatch;
+} // namespace
 
 CWinApp::CWinApp(const char* appName) : m_pszAppName(appName ? appName : ""), m_pszProfileName(m_pszAppName)
 {
     gApp = this;
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        gStateWatch = std::make_unique<ApplicationStateWatch>();
+        QCoreApplication::instance()->installEventFilter(gStateWatch.get());
+    }
 }
 
 CWinApp::~CWinApp()
 {
-    if (gApp == this)
+    if (gApp == this) {
         gApp = nullptr;
+        gStateWatch.reset();
+    }
 }
 
 CWinApp* CWinApp::Current() { return gApp; }

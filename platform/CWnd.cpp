@@ -484,6 +484,8 @@ BOOL CWnd::ShowWindow(int showCommand)
         w->showMinimized();
     else if (showCommand == SW_RESTORE && (w->isMaximized() || w->isMinimized()))
         w->showNormal();
+    else if (showCommand == SW_SHOWNORMAL && w->isMinimized())
+        w->showNormal(); // shown again from the task bar
     else
         w->show();
     return was;

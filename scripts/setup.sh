@@ -20,7 +20,7 @@ PACKAGES=(
   mold clang libclang-rt-dev
   xfonts-75dpi xfonts-100dpi xfonts-unifont fontforge python3-fontforge
   fonts-urw-base35 t1utils
-  xdotool xclip
+  xdotool xclip openbox
   python3-shapely python3-cairo
   x11-utils
   opentype-sanitizer
