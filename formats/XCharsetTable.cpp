@@ -69,7 +69,12 @@ constexpr SXCharset kCharsets[] = {
     {"IBM-CP865", "MS DOS 865 Nordic"},
     {"IBM-CP866", "MS DOS 866 Cyrillic"},
     {"IBM-CP869", "MS DOS 869 Greek Modern"},
+    {"Ukrainian-RUSCII", "MS DOS 1125 Cyrillic (Ukrainian)"},
+    {"IBM-CP1125", "MS DOS 1125 Cyrillic (Ukrainian)"},
+    {"Bulgarian-MIK", "MIK Cyrillic (Bulgarian)"},
     {"JISX0201.1976-0", "JIS X 0201 Japanese Roman and Katakana"},
+    // The same eight-bit set (Roman and katakana) under another encoding number.
+    {"JISX0201.1976-1", "JIS X 0201 Japanese Roman and Katakana"},
     {"Apple-Roman", "MacOS Roman"},
     {"VISCII1.1-1", "VISCII Vietnamese"},
     {"VISCII1-1", "VISCII Vietnamese"},
