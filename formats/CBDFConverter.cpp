@@ -232,8 +232,6 @@ private:
     int32_t mLineNumber = 0;
     int16_t mBox[4] = {0, 0, 0, 0};
     int32_t mRow = 0;
-    const CCodePage* mPage = nullptr;
-    const CXTwoByteCharset* mTwoByte = nullptr;
     std::optional<CXFontCodes> mCodes;
     bool mCodePageReady = false;
     uint64_t mBitmapLimit;
@@ -436,8 +434,9 @@ int32_t CBDFReader::PropertyLine(const char* line, const Tokens& t)
 
 // Codes of a known single-byte character set go through its code page,
 // those of a known two-byte set through its table (none where the value lies
-// beyond 16 bits); any other code is its own value, so that a font of an
-// unknown set keeps its codes. Every glyph keeps its code as well.
+// beyond 16 bits), those of a Unicode font are values. In a set the program
+// does not know, a glyph gets a value only where that is certain, and the
+// user is told once. Every glyph keeps its code as well.
 void CBDFReader::PrepareCodePage()
 {
     if (mCodePageReady)
@@ -445,12 +444,12 @@ void CBDFReader::PrepareCodePage()
     mCodePageReady = true;
     CFormatSpecificInfo& format = mFont->GetFormat();
     TakeXCharsetFromXlfd(format, format.xlfdName);
-    mPage = XCharsetCodePage(format);
-    if (mPage)
-        mFont->GetNaming().SetCodePageByName(mPage->Name(), true);
-    else
-        mTwoByte = CXTwoByteCharset::Find(format);
-    mCodes.emplace(mFont.get(), mPage, mTwoByte, IsUnicodeXCharset(format.CHARSET_REGISTRY, format.CHARSET_ENCODING));
+    mCodes.emplace(mFont.get(), format.CHARSET_REGISTRY, format.CHARSET_ENCODING);
+    if (const CCodePage* page = mCodes->Page())
+        mFont->GetNaming().SetCodePageByName(page->Name(), true);
+    if (const std::string notice = UnknownXCharsetMessage(*mCodes, format.CHARSET_REGISTRY, format.CHARSET_ENCODING);
+        !notice.empty())
+        Warn(notice);
 }
 
 void CBDFReader::StartGlyphs(int32_t count)
@@ -597,7 +596,8 @@ int32_t CBDFReader::GlyphLine(const char* line, const Tokens& t)
             return kStopUnknown;
         PrepareCodePage();
         g->SetCode(code);
-        const uint16_t u = mCodes->CodeToModelValue(code);
+        const char* name = g->GetRawName();
+        const uint16_t u = mCodes->GlyphModelValue(code, name ? std::string_view(name) : std::string_view());
         if (u != 0xFFFF)
             g->AddUnicode(u);
         mFlags |= kSeenEncoding;

@@ -114,7 +114,11 @@ CBmpFont* CPCFConverter::ReadFont(LStream& stream)
     CPCFTables pcf;
     if (!pcf.Parse(data, static_cast<size_t>(length), mLastError))
         return nullptr;
-    return BuildFontFromPCF(pcf);
+    std::string notice;
+    CBmpFont* font = BuildFontFromPCF(pcf, &notice);
+    if (!notice.empty())
+        ReportError(notice);
+    return font;
 }
 
 namespace
@@ -147,7 +151,7 @@ bool ValidPropertyName(const std::string& name)
 
 } // namespace
 
-CBmpFont* BuildFontFromPCF(const CPCFTables& pcf)
+CBmpFont* BuildFontFromPCF(const CPCFTables& pcf, std::string* notice)
 {
     auto font = std::make_unique<CBmpFont>();
     font->SetDepth(1);
@@ -165,24 +169,18 @@ CBmpFont* BuildFontFromPCF(const CPCFTables& pcf)
             TakeXCharsetFromXlfd(format, p.text);
 
     // Codes of a known single-byte character set go through its code page,
-    // those of a known two-byte set through its table; any other code is
-    // kept as its value.
-    const CCodePage* page = XCharsetCodePage(format);
-    const CXTwoByteCharset* twoByte = page ? nullptr : CXTwoByteCharset::Find(format);
+    // those of a known two-byte set through its table, those of a Unicode
+    // font are values; in a set the program does not know, each glyph keeps
+    // its code and gets a value only where that is certain.
+    const CXFontCodes codes(nullptr, format.CHARSET_REGISTRY, format.CHARSET_ENCODING);
+    const CCodePage* page = codes.Page();
     if (page)
         font->GetNaming().SetCodePageByName(page->Name(), true);
-    else if (!twoByte)
+    else if (!codes.TwoByte())
         font->GetProperties().AddPropertyLine("NO_UNICODES");
-    const CXFontCodes codes(nullptr, page, twoByte,
-                            IsUnicodeXCharset(format.CHARSET_REGISTRY, format.CHARSET_ENCODING));
+    if (notice)
+        *notice = UnknownXCharsetMessage(codes, format.CHARSET_REGISTRY, format.CHARSET_ENCODING);
 
-    if (page)
-        font->GetNaming().DEFAULT_CHAR =
-            pcf.defaultChar <= 255 ? CodePageToUnicode(page, pcf.defaultChar) : pcf.defaultChar;
-    else if (twoByte)
-        font->GetNaming().DEFAULT_CHAR = twoByte->CodeToModelValue(pcf.defaultChar);
-    else
-        font->GetNaming().DEFAULT_CHAR = pcf.defaultChar;
     if (pcf.constantWidth)
         font->GetStyle().SetSpacing(true, false);
     CFontDimensions& dims = font->GetDimensions();
@@ -203,6 +201,8 @@ CBmpFont* BuildFontFromPCF(const CPCFTables& pcf)
     CGlyphBatch batch(CGlyphBatch::EstimateBytes(count, 0) + pcf.GetBitmapDataSize());
     int32_t lastAdvance = INT32_MIN;
     int16_t lastScalable = 0;
+    // The default character's value: the value of the glyph at its code.
+    uint16_t defaultValue = 0xFFFF;
     for (size_t i = 0; i < count; ++i)
     {
         const SPCFMetric m = pcf.GetMetric(i);
@@ -229,15 +229,18 @@ CBmpFont* BuildFontFromPCF(const CPCFTables& pcf)
         glyph->SetWidths(lastScalable, m.characterWidth);
         // Each glyph keeps its code, and the value it stands for where the
         // font model holds one.
+        const std::string_view name = pcf.GetName(i);
         if (m.code >= 0)
         {
             glyph->SetCode(m.code);
-            glyph->AddUnicode(codes.CodeToModelValue(m.code));
+            glyph->AddUnicode(codes.GlyphModelValue(m.code, name));
+            if (m.code == pcf.defaultChar && glyph->HasUnicode())
+                defaultValue = glyph->GetFirstUnicode();
         }
-        const std::string_view name = pcf.GetName(i);
         if (!name.empty())
             batch.SetName(*glyph, name.data(), name.size());
         font->AppendGlyph(glyph.release());
     }
+    font->GetNaming().DEFAULT_CHAR = defaultValue != 0xFFFF ? defaultValue : codes.CodeToModelValue(pcf.defaultChar);
     return font.release();
 }

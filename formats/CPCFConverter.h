@@ -2,6 +2,7 @@
 // X11 portable compiled fonts (".pcf"), read only: properties, metrics,
 // encodings, accelerators, bitmaps and glyph names into a 1-bit font.
 #include <cstdint>
+#include <string>
 
 #include "formats/CFontFileConverter.h"
 
@@ -30,5 +31,6 @@ private:
     std::string mLastError;
 };
 
-// Builds a font from parsed tables.
-CBmpFont* BuildFontFromPCF(const CPCFTables& pcf);
+// Builds a font from parsed tables. `notice`, when given, receives what the
+// user is to be told of the font's character set (empty when nothing).
+CBmpFont* BuildFontFromPCF(const CPCFTables& pcf, std::string* notice = nullptr);

@@ -84,8 +84,29 @@ constexpr SXCharset kCharsets[] = {
     {"GOST19768.74-1", "GOST 19768-74 Cyrillic"},
 };
 
+// Sets whose codes stand for glyphs of their own, not for the ASCII
+// characters at the ASCII codes (terminal and window-system pieces, shaping
+// forms, scripts placed in the lower half): a registry with any encoding, or
+// one registry-encoding pair.
+constexpr const char* kGlyphIndexedRegistries[] = {
+    "FontSpecific", "3270cg", "SunOLglyph", "SunOLcursor", "MuleArabic", "MuleIndian", "iso10646.indian", "is13194",
+};
+constexpr const char* kGlyphIndexedSets[] = {"DEC-DECtech"};
 
 } // namespace
+
+bool IsGlyphIndexedXCharset(const std::string& registry, const std::string& encoding)
+{
+    if (EqualsAsciiNoCase(encoding, "FontSpecific"))
+        return true;
+    for (const char* r : kGlyphIndexedRegistries)
+        if (EqualsAsciiNoCase(registry, r))
+            return true;
+    for (const char* set : kGlyphIndexedSets)
+        if (EqualsAsciiNoCase(registry + "-" + encoding, set))
+            return true;
+    return false;
+}
 
 const char* XCharsetCodePageName(const std::string& registry, const std::string& encoding)
 {

@@ -1,5 +1,7 @@
 #include "formats/XFontCodes.h"
 
+#include <charconv>
+
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CFormatSpecificInfo.h"
 #include "bmpfont/CGlyph.h"
@@ -9,9 +11,44 @@
 #include "formats/XCharsetTable.h"
 #include "formats/XTwoByteCharset.h"
 
+namespace
+{
+
+// The ASCII characters a code of an unknown set is taken to stand for.
+bool IsAsciiGraphic(int64_t code)
+{
+    return code >= 0x20 && code <= 0x7E;
+}
+
+// Upper-case hexadecimal digits only, as glyph names write them.
+bool ParseUpperHex(std::string_view digits, uint32_t& value)
+{
+    for (char c : digits)
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
+            return false;
+    const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
+    return r.ec == std::errc() && r.ptr == digits.data() + digits.size();
+}
+
+} // namespace
+
 bool IsUnicodeXCharset(const std::string& registry, const std::string& encoding)
 {
     return (registry.empty() && encoding.empty()) || EqualsAsciiNoCase(registry, "ISO10646");
+}
+
+uint16_t StandardGlyphNameValue(std::string_view name)
+{
+    if (name.empty())
+        return 0xFFFF;
+    // "uniXXXX" and "uXXXX"; any other name ("union", "upsilon") is looked up.
+    uint32_t value = 0xFFFF;
+    if (!(name.size() == 7 && name.starts_with("uni") && ParseUpperHex(name.substr(3), value)) &&
+        !(name.size() >= 5 && name.size() <= 7 && name[0] == 'u' && ParseUpperHex(name.substr(1), value)))
+        value = UnicodeOfGlyphName(std::string(name).c_str(), false);
+    if (value >= 0xD800 && value <= 0xDFFF)
+        return 0xFFFF;
+    return value < 0xFFFF ? static_cast<uint16_t>(value) : 0xFFFF;
 }
 
 CXFontCodes::CXFontCodes(const CBmpFont& font) : mFont(&font)
@@ -20,21 +57,38 @@ CXFontCodes::CXFontCodes(const CBmpFont& font) : mFont(&font)
     std::string registry = format.CHARSET_REGISTRY, encoding = format.CHARSET_ENCODING;
     if (registry.empty() && encoding.empty())
         XCharsetOfXlfd(format.xlfdName, registry, encoding);
+    LookUp(registry, encoding);
+}
+
+CXFontCodes::CXFontCodes(const CBmpFont* font, const std::string& registry, const std::string& encoding)
+    : mFont(font)
+{
+    LookUp(registry, encoding);
+}
+
+void CXFontCodes::LookUp(const std::string& registry, const std::string& encoding)
+{
     mPage = XCharsetCodePage(registry, encoding);
     mTwoByte = mPage ? nullptr : CXTwoByteCharset::Find(registry, encoding);
     mUnicode = !mPage && !mTwoByte && IsUnicodeXCharset(registry, encoding);
+    mGlyphIndexed = !mPage && !mTwoByte && !mUnicode && IsGlyphIndexedXCharset(registry, encoding);
 }
 
-CXFontCodes::CXFontCodes(const CBmpFont* font, const CCodePage* page, const CXTwoByteCharset* twoByte, bool unicode)
-    : mFont(font), mPage(page), mTwoByte(page ? nullptr : twoByte), mUnicode(!page && !twoByte && unicode)
+bool CXFontCodes::UsesNamedEncoding() const
 {
+    return mFont && mFont->GetNaming().ENC_MODE == 1 && mFont->GetNaming().namedEncoding;
+}
+
+bool CXFontCodes::IsKnown() const
+{
+    return mPage || mTwoByte || mUnicode || UsesNamedEncoding();
 }
 
 uint32_t CXFontCodes::CodeToUnicode(int64_t code) const
 {
     if (code < 0)
         return kNone;
-    if (mFont && mFont->GetNaming().ENC_MODE == 1 && mFont->GetNaming().namedEncoding)
+    if (UsesNamedEncoding())
     {
         if (code > 0xFFFE)
             return kNone;
@@ -50,14 +104,22 @@ uint32_t CXFontCodes::CodeToUnicode(int64_t code) const
         return mTwoByte->CodeToUnicode(code);
     if (mUnicode)
         return code <= 0x10FFFF ? static_cast<uint32_t>(code) : kNone;
-    // A set the program does not know: a code stands for the value of its number.
-    return code <= 0xFFFE ? static_cast<uint32_t>(code) : kNone;
+    // A set the program does not know: only an ASCII code is certain.
+    return !mGlyphIndexed && IsAsciiGraphic(code) ? static_cast<uint32_t>(code) : kNone;
 }
 
 uint16_t CXFontCodes::CodeToModelValue(int64_t code) const
 {
     const uint32_t u = CodeToUnicode(code);
     return u < 0xFFFF ? static_cast<uint16_t>(u) : 0xFFFF;
+}
+
+uint16_t CXFontCodes::GlyphModelValue(int64_t code, std::string_view name) const
+{
+    if (!IsKnown())
+        if (const uint16_t named = StandardGlyphNameValue(name); named != 0xFFFF)
+            return named;
+    return CodeToModelValue(code);
 }
 
 int64_t CXFontCodes::ValueToCode(uint16_t value) const
@@ -68,13 +130,19 @@ int64_t CXFontCodes::ValueToCode(uint16_t value) const
         return CodePageFromUnicode(mPage, value);
     if (mTwoByte)
         return mTwoByte->UnicodeToCode(value);
-    return value;
+    if (mUnicode || UsesNamedEncoding())
+        return value;
+    return !mGlyphIndexed && IsAsciiGraphic(value) ? value : -1;
 }
 
 int64_t CXFontCodes::CodeOf(const CGlyph& glyph) const
 {
     if (glyph.HasCode())
     {
+        // In a set the program does not know, the code is the only record of
+        // the glyph's place.
+        if (!IsKnown())
+            return glyph.GetCode();
         const uint16_t v = CodeToModelValue(glyph.GetCode());
         if (v == 0xFFFF ? !glyph.HasUnicode() : glyph.FindUnicode(v) >= 0)
             return glyph.GetCode();
@@ -86,8 +154,23 @@ uint32_t CXFontCodes::WideValueOf(const CGlyph& glyph) const
 {
     if (!glyph.HasCode() || glyph.HasUnicode() || !(mUnicode || mTwoByte))
         return kNone;
-    if (mFont && mFont->GetNaming().ENC_MODE == 1 && mFont->GetNaming().namedEncoding)
+    if (UsesNamedEncoding())
         return kNone;
     const uint32_t u = CodeToUnicode(glyph.GetCode());
     return u != kNone && u > 0xFFFF && u <= 0x10FFFF ? u : kNone;
+}
+
+std::string UnknownXCharsetMessage(const CXFontCodes& codes, const std::string& registry,
+                                   const std::string& encoding)
+{
+    if (codes.IsKnown())
+        return std::string();
+    const std::string set = "\"" + registry + "-" + encoding + "\"";
+    if (codes.IsGlyphIndexed())
+        return "The character set " + set +
+               " numbers the font's own glyphs: each glyph keeps its code, and only standard glyph names give "
+               "Unicode values.";
+    return "The character set " + set +
+           " is not known: each glyph keeps its code, and only standard glyph names and ASCII codes give Unicode "
+           "values.";
 }

@@ -1,12 +1,15 @@
 #pragma once
 // The codes of an X font's character set and the Unicode values they stand
 // for: a code page (single-byte sets), a two-byte set, the font's named
-// encoding, or the code itself (Unicode fonts, fonts that declare no set,
-// sets the program does not know). Shared by the BDF and PCF readers, the
-// BDF writer and the bitmap TrueType writer, so that a code read is the
-// code written.
+// encoding, or the code itself (Unicode fonts, fonts that declare no set).
+// In a set the program does not know, a code gives a value only where that
+// is certain: a standard glyph name says which character the glyph is, and
+// an ASCII code stands for its ASCII character unless the set numbers
+// glyphs of its own. Shared by the BDF and PCF readers, the BDF writer and
+// the bitmap TrueType writer, so that a code read is the code written.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class CBmpFont;
 class CCodePage;
@@ -21,21 +24,25 @@ public:
     // The set the font declares: CHARSET_REGISTRY and CHARSET_ENCODING, else
     // the last two fields of its XLFD name.
     explicit CXFontCodes(const CBmpFont& font);
-    // A set already looked up by a reader (page or two-byte set, at most
-    // one); the font's named encoding is consulted while its ENC_MODE is 1.
-    // `unicode`: the codes are Unicode values (ISO10646, or no set declared).
-    CXFontCodes(const CBmpFont* font, const CCodePage* page, const CXTwoByteCharset* twoByte, bool unicode);
+    // The set `registry`-`encoding` looked up for a font being read; the
+    // font's named encoding is consulted while its ENC_MODE is 1.
+    CXFontCodes(const CBmpFont* font, const std::string& registry, const std::string& encoding);
 
     // The Unicode value of a code, beyond U+FFFF for some; kNone for none.
     uint32_t CodeToUnicode(int64_t code) const;
     // The value a glyph of the font model gets: 0xFFFF for none and for
     // values beyond 16 bits.
     uint16_t CodeToModelValue(int64_t code) const;
+    // The model value of a glyph read at a code under a name: the code's
+    // value; in a set the program does not know, the value of a standard
+    // glyph name first.
+    uint16_t GlyphModelValue(int64_t code, std::string_view name) const;
     // The code of a 16-bit value; -1 when the set has none.
     int64_t ValueToCode(uint16_t value) const;
     // The code a glyph is written under: its own code while that still gives
     // one of its values (or, for a glyph without values, none the model
-    // holds), else the code of its first value; -1 for none.
+    // holds; in a set the program does not know, always), else the code of
+    // its first value; -1 for none.
     int64_t CodeOf(const CGlyph& glyph) const;
     // The value beyond U+FFFF that a glyph without 16-bit values stands for
     // through its own code; kNone for none.
@@ -43,14 +50,33 @@ public:
 
     const CCodePage* Page() const { return mPage; }
     const CXTwoByteCharset* TwoByte() const { return mTwoByte; }
+    // True when the set maps codes to values: a code page, a two-byte set,
+    // Unicode, or the font's named encoding.
+    bool IsKnown() const;
+    // True for a set whose codes number glyphs of its own (no ASCII either).
+    bool IsGlyphIndexed() const { return mGlyphIndexed; }
 
 private:
+    void LookUp(const std::string& registry, const std::string& encoding);
+    bool UsesNamedEncoding() const;
+
     const CBmpFont* mFont = nullptr;
     const CCodePage* mPage = nullptr;
     const CXTwoByteCharset* mTwoByte = nullptr;
     bool mUnicode = false;
+    bool mGlyphIndexed = false;
 };
 
 // True for the X character set of Unicode fonts (ISO10646-*) and for none
 // declared.
 bool IsUnicodeXCharset(const std::string& registry, const std::string& encoding);
+
+// The value a standard glyph name stands for: a name of the glyph-name
+// table, "uniXXXX" or "uXXXX" to "uXXXXXX" (upper-case hexadecimal, no
+// surrogates); 0xFFFF for none and for values beyond 16 bits.
+uint16_t StandardGlyphNameValue(std::string_view name);
+
+// The message that tells the user a font's set is not known (or numbers its
+// own glyphs), naming the set; empty for a known set.
+std::string UnknownXCharsetMessage(const CXFontCodes& codes, const std::string& registry,
+                                   const std::string& encoding);

@@ -19,6 +19,7 @@ PACKAGES=(
   adwaita-icon-theme
   mold clang libclang-rt-dev
   xfonts-75dpi xfonts-100dpi xfonts-unifont fontforge python3-fontforge
+  xfonts-terminus-dos xfonts-kappa20
   fonts-urw-base35 t1utils
   xdotool xclip openbox
   python3-shapely python3-cairo

@@ -101,19 +101,33 @@ TEST(CPCFConverter, BuildsGlyphsPropertiesAndMetrics)
     EXPECT_EQ(font->GetDimensions().FONT_DESCENT, 1);
 }
 
-TEST(CPCFConverter, TwoByteCodesAreUnicodeWithoutACodePage)
+// A set the program does not know: a two-byte code is kept as the glyph's
+// code, not taken for a Unicode value; the glyph's standard name gives its
+// value, and a glyph without one has none.
+TEST(CPCFConverter, TwoByteCodesOfAnUnknownSetAreKept)
 {
-    PCFSpec spec;
-    spec.stringProperties = {{"CHARSET_REGISTRY", "NO-SUCH-REGISTRY"}};
-    spec.min1 = 1;
-    spec.max1 = 1;
-    spec.min2 = 0x41;
-    spec.max2 = 0x42;
-    spec.encoding = {1, 0xFFFF};
-    std::unique_ptr<CBmpFont> font = ReadBytes(BuildPCF(spec));
-    ASSERT_TRUE(font);
-    EXPECT_EQ(font->GetGlyph(1)->GetFirstUnicode(), 0x0141);
-    EXPECT_FALSE(font->GetGlyph(0)->HasUnicode()); // no code
+    for (const char* name : {"B", "glyph1"})
+    {
+        PCFSpec spec;
+        spec.stringProperties = {{"CHARSET_REGISTRY", "NO-SUCH-REGISTRY"}};
+        spec.min1 = 1;
+        spec.max1 = 1;
+        spec.min2 = 0x41;
+        spec.max2 = 0x42;
+        spec.encoding = {1, 0xFFFF};
+        spec.glyphs[1].name = name;
+        CPCFConverter converter;
+        std::unique_ptr<CBmpFont> font = ReadBytes(BuildPCF(spec), &converter);
+        ASSERT_TRUE(font);
+        EXPECT_EQ(font->GetGlyph(1)->GetCode(), 0x0141);
+        if (std::string(name) == "B")
+            EXPECT_EQ(font->GetGlyph(1)->GetFirstUnicode(), 'B');
+        else
+            EXPECT_FALSE(font->GetGlyph(1)->HasUnicode());
+        EXPECT_FALSE(font->GetGlyph(0)->HasUnicode()); // no code
+        ASSERT_TRUE(converter.GetErrorLog());
+        EXPECT_NE(converter.GetErrorLog()->GetText().find("\"NO-SUCH-REGISTRY-\""), std::string::npos);
+    }
 }
 
 TEST(CPCFConverter, EveryTableFormReadsTheSameGlyphs)

@@ -72,14 +72,22 @@ inline SIconvSet IconvSetOf(const std::string& registry, const std::string& enco
         {"PARATYPE-PT154", "PT154"},
         {"IBM-CP437", "CP437"},
         {"IBM-CP850", "CP850"},
+        {"IBM-CP852", "CP852"},
+        {"IBM-CP855", "CP855"},
+        {"IBM-CP860", "CP860"},
+        {"IBM-CP863", "CP863"},
+        {"IBM-CP865", "CP865"},
         {"IBM-CP866", "CP866"},
+        {"IBM-CP869", "CP869"},
+        {"BULGARIAN-MIK", "MIK"},
+        {"UKRAINIAN-RUSCII", "RUSCII"},
     };
     if (auto it = single.find(name); it != single.end())
     {
         s.charset = it->second;
         return s;
     }
-    if (name == "JISX0201.1976-0")
+    if (name == "JISX0201.1976-0" || name == "JISX0201.1976-1")
     {
         s.charset = "JIS_C6220-1969-RO";
         s.jisRoman = true;
