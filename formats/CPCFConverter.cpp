@@ -1,10 +1,5 @@
 #include "formats/CPCFConverter.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -27,47 +22,6 @@
 #include "core/LStream.h"
 #include "formats/PCFFile.h"
 
-namespace
-{
-// A file's bytes mapped read-only: its pages come from the system's file
-// cache, neither copied nor cleared.
-class CMappedFile
-{
-public:
-    CMappedFile() = default;
-    CMappedFile(const CMappedFile&) = delete;
-    CMappedFile& operator=(const CMappedFile&) = delete;
-    ~CMappedFile()
-    {
-        if (mData)
-            munmap(mData, mSize);
-    }
-
-    // False when the path is not a regular file of `size` bytes or cannot be mapped.
-    bool Map(const std::filesystem::path& path, size_t size)
-    {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return false;
-        struct stat info{};
-        void* p = MAP_FAILED;
-        if (size > 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) == size)
-            p = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-        ::close(fd);
-        if (p == MAP_FAILED)
-            return false;
-        mData = p;
-        mSize = size;
-        return true;
-    }
-    const uint8_t* GetData() const { return static_cast<const uint8_t*>(mData); }
-
-private:
-    void* mData = nullptr;
-    size_t mSize = 0;
-};
-} // namespace
-
 CPCFConverter::CPCFConverter() : CFontFileConverter(kStrPCFName, kTypePCF, kStrPCFExtension, kCanRead, "X11 Font", ".pcf")
 {
 }
@@ -84,36 +38,43 @@ bool CPCFConverter::IdentifyStream(LStream& stream)
 CBmpFont* CPCFConverter::ReadFont(LStream& stream)
 {
     mLastError.clear();
-    stream.SetPosition(0);
-    const int32_t length = stream.GetLength();
-    if (length <= 0)
-    {
-        mLastError = "empty file";
-        return nullptr;
-    }
-    // The bytes are parsed where they are: an unpacked file in memory as it
-    // is, a very large file on disk mapped from the system's cache. Any
-    // other file is read into the heap, whose first part lies on huge pages
-    // (a mapping costs a page fault each 4 KB of the file, and its removal
-    // a flush of the address translations).
-    constexpr int32_t kMapFrom = 16 << 20;
-    const uint8_t* data = nullptr;
-    CMappedFile mapped;
+    // Only the bytes the tables need are read: those of a file on disk
+    // piece by piece (a file padded to gigabytes costs what its tables
+    // declare), an unpacked file in memory where it is. Any other stream is
+    // read whole.
+    std::unique_ptr<CPCFSource> source;
     std::unique_ptr<uint8_t[]> copy;
     if (const auto* bytes = dynamic_cast<const CSharedBytesStream*>(&stream))
-        data = bytes->GetData();
-    else if (const auto* file = dynamic_cast<const CBufferedFileStream*>(&stream);
-             file && length >= kMapFrom && mapped.Map(file->GetPath(), static_cast<size_t>(length)))
-        data = mapped.GetData();
-    if (!data)
+        source = std::make_unique<CPCFMemorySource>(bytes->GetData(), static_cast<size_t>(bytes->GetLength()));
+    else if (const auto* file = dynamic_cast<const CBufferedFileStream*>(&stream))
     {
+        auto onDisk = std::make_unique<CPCFFileSource>();
+        if (onDisk->Open(file->GetPath()))
+            source = std::move(onDisk);
+    }
+    if (!source)
+    {
+        stream.SetPosition(0);
+        const int32_t length = stream.GetLength();
+        if (length <= 0)
+        {
+            mLastError = "empty file";
+            return nullptr;
+        }
         copy.reset(new uint8_t[static_cast<size_t>(length)]);
         stream.ReadBlock(copy.get(), length);
-        data = copy.get();
+        source = std::make_unique<CPCFMemorySource>(copy.get(), static_cast<size_t>(length));
     }
     CPCFTables pcf;
-    if (!pcf.Parse(data, static_cast<size_t>(length), mLastError))
+    bool tooLarge = false;
+    if (!pcf.Parse(*source, mLastError, &tooLarge))
+    {
+        // A font refused for its size says so; a damaged one gets the
+        // general message.
+        if (tooLarge)
+            NoteFailureReason(mLastError);
         return nullptr;
+    }
     std::string notice;
     CBmpFont* font = BuildFontFromPCF(pcf, &notice);
     if (!notice.empty())

@@ -1,8 +1,14 @@
 #include "formats/PCFFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
+#include <new>
 
 namespace
 {
@@ -10,12 +16,22 @@ namespace
 struct PCFError
 {
     const char* text;
+    bool tooLarge = false;
 };
 
 [[noreturn]] void Fail(const char* text)
 {
     throw PCFError{text};
 }
+
+[[noreturn]] void FailTooLarge(const char* text)
+{
+    throw PCFError{text, true};
+}
+
+// The most table-of-contents entries read: a font has one table of each of
+// nine types.
+constexpr uint32_t kMaxTables = 1024;
 
 uint32_t LE32(const uint8_t* p)
 {
@@ -95,31 +111,41 @@ private:
 
 } // namespace
 
-// Reads the tables into CPCFTables, in the order of the checks X makes.
+// Reads the tables into CPCFTables, in the order of the checks X makes. Of
+// each table only the bytes its counts declare are asked of the source.
 class CPCFParser
 {
 public:
-    CPCFParser(const uint8_t* data, size_t size, CPCFTables& out) : mData(data), mSize(size), mOut(out) {}
+    CPCFParser(CPCFSource& source, CPCFTables& out) : mSource(source), mSize(source.Size()), mOut(out) {}
 
     void ReadToc()
     {
         if (mSize < 8)
             Fail("file too short");
-        if (LE32(mData) != kPcfMagic)
+        const uint8_t* head = Get(0, 8);
+        if (LE32(head) != kPcfMagic)
             Fail("not a PCF file");
-        uint32_t count = LE32(mData + 4);
-        if (count > (mSize - 8) / 16)
+        uint32_t count = LE32(head + 4);
+        if (count > (mSize - 8) / 16 || count > kMaxTables)
             Fail("table count exceeds the file");
+        const uint8_t* entries = Get(8, 16 * static_cast<size_t>(count));
         for (uint32_t i = 0; i < count; ++i)
         {
-            const uint8_t* p = mData + 8 + 16 * static_cast<size_t>(i);
+            const uint8_t* p = entries + 16 * static_cast<size_t>(i);
             TocEntry e{LE32(p), LE32(p + 4), LE32(p + 8), LE32(p + 12)};
             mToc.push_back(e);
         }
     }
 
+    // A table: where it starts and how many of its bytes the file holds.
+    struct STable
+    {
+        uint64_t offset = 0;
+        uint64_t available = 0;
+    };
+
     // The first table of the type, bounded by its entry and by the file.
-    bool FindTable(uint32_t type, TableReader& reader) const
+    bool FindTable(uint32_t type, STable& table) const
     {
         for (const TocEntry& e : mToc)
         {
@@ -127,19 +153,47 @@ public:
                 continue;
             if (e.offset > mSize)
                 Fail("table offset beyond the end of the file");
-            size_t end = static_cast<size_t>(e.offset) + std::min<size_t>(e.size, mSize - e.offset);
-            reader = TableReader(mData, e.offset, end);
+            table = {e.offset, std::min<uint64_t>(e.size, mSize - e.offset)};
             return true;
         }
         return false;
     }
 
-    TableReader Require(uint32_t type, const char* missing) const
+    STable Require(uint32_t type, const char* missing) const
     {
-        TableReader r(mData, 0, 0);
-        if (!FindTable(type, r))
+        STable t;
+        if (!FindTable(type, t))
             Fail(missing);
-        return r;
+        return t;
+    }
+
+    // n bytes at a position of a table; a table too short for them is damaged.
+    const uint8_t* Peek(const STable& table, uint64_t at, uint64_t n)
+    {
+        if (at > table.available || n > table.available - at)
+            Fail("table shorter than its contents");
+        return Get(table.offset + at, static_cast<size_t>(n));
+    }
+
+    // A reader over the first `needed` bytes of a table (fewer when the
+    // table is shorter: reading past them then fails).
+    TableReader Load(const STable& table, uint64_t needed)
+    {
+        const uint64_t n = std::min(needed, table.available);
+        return TableReader(Get(table.offset, static_cast<size_t>(n)), 0, static_cast<size_t>(n));
+    }
+
+    // The format word at a table's start, and the byte order it gives.
+    static bool BigEndian(uint32_t format) { return (format & 4) != 0; }
+    static uint32_t U32At(const uint8_t* p, bool bigEndian)
+    {
+        return bigEndian ? (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
+                               (static_cast<uint32_t>(p[2]) << 8) | p[3]
+                         : LE32(p);
+    }
+    static uint16_t U16At(const uint8_t* p, bool bigEndian)
+    {
+        return bigEndian ? static_cast<uint16_t>((p[0] << 8) | p[1]) : static_cast<uint16_t>((p[1] << 8) | p[0]);
     }
 
     // A zero-terminated text at an offset of a pool; empty when the offset
@@ -156,38 +210,41 @@ public:
 
     void ReadMetrics()
     {
-        TableReader r = Require(kPcfMetrics, "no metrics table");
-        uint32_t format = r.Format();
+        const STable table = Require(kPcfMetrics, "no metrics table");
+        const uint32_t format = LE32(Peek(table, 0, 4));
         if (format >= 512)
             Fail("unknown metrics format");
-        uint32_t count;
-        size_t itemSize;
-        if (format & 0x100)
-        {
-            count = r.U16();
-            itemSize = 5;
-        }
-        else
-        {
-            count = r.U32();
-            itemSize = 12;
-        }
-        if (count > r.Remaining() / itemSize)
+        const bool compressed = (format & 0x100) != 0;
+        const uint64_t count = compressed ? U16At(Peek(table, 4, 2), BigEndian(format))
+                                          : U32At(Peek(table, 4, 4), BigEndian(format));
+        const size_t itemSize = compressed ? 5 : 12;
+        const uint64_t head = compressed ? 6 : 8;
+        if (count > (table.available - head) / itemSize)
             Fail("metric count exceeds the table");
-        mOut.mCompressedMetrics = (format & 0x100) != 0;
+        if (count > kMaxPCFGlyphs)
+            FailTooLarge("the font has more than 65536 glyphs");
+        TableReader r = Load(table, head + count * itemSize);
+        r.Format();
+        r.Skip(head - 4);
+        mOut.mCompressedMetrics = compressed;
         mOut.mMetrics = {r.Bytes(count * itemSize), r.BigEndian()};
         mOut.mCodes.assign(count, -1);
     }
 
     void ReadProperties()
     {
-        TableReader r = Require(kPcfProperties, "no properties table");
-        uint32_t format = r.Format();
+        const STable table = Require(kPcfProperties, "no properties table");
+        const uint32_t format = LE32(Peek(table, 0, 4));
         if (format >= 256)
             Fail("unknown properties format");
-        uint32_t count = r.U32();
-        if (count > r.Remaining() / 9)
+        const uint64_t count = U32At(Peek(table, 4, 4), BigEndian(format));
+        if (count > (table.available - 8) / 9)
             Fail("property count exceeds the table");
+        const uint64_t records = 8 + 9 * count + ((count & 3) ? 4 - (count & 3) : 0);
+        const uint64_t poolSize = U32At(Peek(table, records, 4), BigEndian(format));
+        TableReader r = Load(table, records + 4 + poolSize);
+        r.Format();
+        r.U32();
         std::vector<SPCFProperty>& properties = mOut.properties;
         properties.resize(count);
         for (SPCFProperty& p : properties)
@@ -198,7 +255,7 @@ public:
         }
         if (count & 3)
             r.Skip(4 - (count & 3));
-        uint32_t poolSize = r.U32();
+        r.U32();
         if (poolSize > r.Remaining())
             Fail("string pool exceeds the table");
         const std::span<const uint8_t> pool(r.Bytes(poolSize), poolSize);
@@ -215,20 +272,23 @@ public:
 
     void ReadEncodings()
     {
-        TableReader r = Require(kPcfEncodings, "no encodings table");
-        uint32_t format = r.Format();
+        const STable table = Require(kPcfEncodings, "no encodings table");
+        const uint32_t format = LE32(Peek(table, 0, 4));
         if (format >= 256)
             Fail("unknown encodings format");
-        uint16_t min2 = r.U16();
-        uint16_t max2 = r.U16();
-        uint16_t min1 = r.U16();
-        uint16_t max1 = r.U16();
-        mOut.defaultChar = r.U16();
+        const uint8_t* head = Peek(table, 4, 10);
+        const bool big = BigEndian(format);
+        const uint16_t min2 = U16At(head, big), max2 = U16At(head + 2, big);
+        const uint16_t min1 = U16At(head + 4, big), max1 = U16At(head + 6, big);
         if (max2 < min2 || max1 < min1 || max2 > 255 || max1 > 255)
             Fail("invalid encoding ranges");
-        uint32_t columns = static_cast<uint32_t>(max2 - min2) + 1;
-        uint32_t rows = static_cast<uint32_t>(max1 - min1) + 1;
-        uint32_t count = columns * rows;
+        const uint32_t columns = static_cast<uint32_t>(max2 - min2) + 1;
+        const uint32_t rows = static_cast<uint32_t>(max1 - min1) + 1;
+        const uint32_t count = columns * rows;
+        TableReader r = Load(table, 14 + 2 * uint64_t{count});
+        r.Format();
+        r.Skip(8);
+        mOut.defaultChar = r.U16();
         if (count > r.Remaining() / 2)
             Fail("encoding table shorter than its ranges");
         std::vector<int32_t>& codes = mOut.mCodes;
@@ -245,9 +305,10 @@ public:
 
     void ReadAccelerators()
     {
-        TableReader r(mData, 0, 0);
-        if (!FindTable(kPcfBDFAccelerators, r) && !FindTable(kPcfAccelerators, r))
+        STable table;
+        if (!FindTable(kPcfBDFAccelerators, table) && !FindTable(kPcfAccelerators, table))
             Fail("no accelerators table");
+        TableReader r = Load(table, 20);
         uint32_t format = r.Format();
         if (format >= 512)
             Fail("unknown accelerators format");
@@ -262,15 +323,19 @@ public:
 
     void ReadBitmaps()
     {
-        TableReader r = Require(kPcfBitmaps, "no bitmaps table");
-        uint32_t format = r.Format();
+        const STable table = Require(kPcfBitmaps, "no bitmaps table");
+        const uint32_t format = LE32(Peek(table, 0, 4));
         if (format >= 256)
             Fail("unknown bitmaps format");
-        uint32_t count = r.U32();
+        const uint64_t count = U32At(Peek(table, 4, 4), BigEndian(format));
         if (count != mOut.mCodes.size())
             Fail("bitmap count differs from the metric count");
-        if (count > r.Remaining() / 4)
+        if (count > (table.available - 8) / 4)
             Fail("bitmap count exceeds the table");
+        const uint64_t head = 8 + 4 * count + 16;
+        TableReader r = Load(table, head);
+        r.Format();
+        r.U32();
         mOut.mBitmapOffsets = {r.Bytes(static_cast<size_t>(count) * 4), r.BigEndian()};
         uint32_t sizes[4];
         for (uint32_t& s : sizes)
@@ -281,15 +346,11 @@ public:
         const bool msbByteFirst = (format & 4) != 0;
         // The bitmap data: what the table holds after its header, at most the
         // size declared for its padding.
-        const size_t dataSize = std::min<size_t>(r.Remaining(), sizes[format & 3]);
-        const uint8_t* data = r.Bytes(dataSize);
-        mOut.mBitmapData = std::span<const uint8_t>(data, dataSize);
-        const bool swapUnits = msbBitFirst != msbByteFirst && (unit == 2 || unit == 4);
-        if (!msbBitFirst || swapUnits)
-            mOut.mBitmapData = Ordered(data, dataSize, msbBitFirst, swapUnits ? unit : 1);
-        const std::span<const uint8_t> block = mOut.mBitmapData;
+        const uint64_t declared = std::min<uint64_t>(table.available - head, sizes[format & 3]);
 
-        // Every image must lie in the data.
+        // Every image must lie in the data; only the data the images reach
+        // is read, and all images together are bounded.
+        uint64_t reached = 0, images = 0;
         for (uint32_t i = 0; i < count; ++i)
         {
             const SPCFMetric m = mOut.GetMetric(i);
@@ -300,9 +361,20 @@ public:
             const uint32_t pad = mOut.mPad;
             const uint32_t rowBytes = ((static_cast<uint32_t>(width) + 7) / 8 + pad - 1) / pad * pad;
             const uint64_t length = static_cast<uint64_t>(rowBytes) * static_cast<uint32_t>(height);
-            if (m.bitmapOffset > block.size() || length > block.size() - m.bitmapOffset)
+            if (m.bitmapOffset > declared || length > declared - m.bitmapOffset)
                 Fail("glyph bitmap outside the bitmap data");
+            reached = std::max<uint64_t>(reached, m.bitmapOffset + length);
+            images += length;
+            if (images > kMaxPCFTableBytes)
+                FailTooLarge("the glyph images of the font take more than 256 MB");
         }
+        // Whole units, so that the bytes are put in order as X does.
+        const uint64_t dataSize = std::min<uint64_t>(declared, (reached + 7) / 8 * 8);
+        const uint8_t* data = Get(table.offset + head, static_cast<size_t>(dataSize));
+        mOut.mBitmapData = std::span<const uint8_t>(data, dataSize);
+        const bool swapUnits = msbBitFirst != msbByteFirst && (unit == 2 || unit == 4);
+        if (!msbBitFirst || swapUnits)
+            mOut.mBitmapData = Ordered(data, dataSize, msbBitFirst, swapUnits ? unit : 1);
     }
 
     // A copy of the bitmap data in bytes with the leftmost pixel in the most
@@ -334,27 +406,44 @@ public:
 
     void ReadGlyphNames()
     {
-        TableReader r = Require(kPcfGlyphNames, "no glyph names table");
-        uint32_t format = r.Format();
+        const STable table = Require(kPcfGlyphNames, "no glyph names table");
+        const uint32_t format = LE32(Peek(table, 0, 4));
         if (format >= 256)
             Fail("unknown glyph names format");
-        uint32_t count = r.U32();
+        const uint64_t count = U32At(Peek(table, 4, 4), BigEndian(format));
         if (count != mOut.mCodes.size())
             Fail("glyph name count differs from the metric count");
-        if (count > r.Remaining() / 4)
+        if (count > (table.available - 8) / 4)
             Fail("glyph name count exceeds the table");
+        const uint64_t poolSize = U32At(Peek(table, 8 + 4 * count, 4), BigEndian(format));
+        TableReader r = Load(table, 12 + 4 * count + poolSize);
+        r.Format();
+        r.U32();
         mOut.mNameOffsets = {r.Bytes(static_cast<size_t>(count) * 4), r.BigEndian()};
-        uint32_t poolSize = r.U32();
+        r.U32();
         if (poolSize > r.Remaining())
             Fail("glyph name pool exceeds the table");
         mOut.mNamePool = std::span<const uint8_t>(r.Bytes(poolSize), poolSize);
     }
 
 private:
-    const uint8_t* mData;
-    size_t mSize;
+    // Bytes of the source, counted against the bound of what a font may take.
+    const uint8_t* Get(uint64_t offset, size_t n)
+    {
+        mLoaded += n;
+        if (mLoaded > kMaxPCFTableBytes + (uint64_t{1} << 20))
+            FailTooLarge("the tables of the font take more than 256 MB");
+        const uint8_t* p = mSource.Get(offset, n);
+        if (!p)
+            Fail("the file cannot be read");
+        return p;
+    }
+
+    CPCFSource& mSource;
+    uint64_t mSize;
     CPCFTables& mOut;
     std::vector<TocEntry> mToc;
+    uint64_t mLoaded = 0;
 };
 
 uint32_t CPCFTables::SArray::Word(size_t i) const
@@ -422,10 +511,18 @@ std::string_view CPCFTables::GetName(size_t i) const
 
 bool CPCFTables::Parse(const uint8_t* data, size_t size, std::string& error)
 {
+    CPCFMemorySource source(data, size);
+    return Parse(source, error);
+}
+
+bool CPCFTables::Parse(CPCFSource& source, std::string& error, bool* tooLarge)
+{
     *this = CPCFTables();
+    if (tooLarge)
+        *tooLarge = false;
     try
     {
-        CPCFParser parser(data, size, *this);
+        CPCFParser parser(source, *this);
         parser.ReadToc();
         parser.ReadMetrics();
         parser.ReadProperties();
@@ -438,9 +535,67 @@ bool CPCFTables::Parse(const uint8_t* data, size_t size, std::string& error)
     {
         *this = CPCFTables();
         error = e.text;
+        if (tooLarge)
+            *tooLarge = e.tooLarge;
+        return false;
+    }
+    catch (const std::bad_alloc&)
+    {
+        *this = CPCFTables();
+        error = "not enough memory for the font";
         return false;
     }
     return true;
+}
+
+const uint8_t* CPCFMemorySource::Get(uint64_t offset, size_t n)
+{
+    if (offset > mSize || n > mSize - offset)
+        return nullptr;
+    return mData + offset;
+}
+
+CPCFFileSource::~CPCFFileSource()
+{
+    if (mFd >= 0)
+        ::close(mFd);
+}
+
+bool CPCFFileSource::Open(const std::filesystem::path& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info{};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        ::close(fd);
+        return false;
+    }
+    if (mFd >= 0)
+        ::close(mFd);
+    mFd = fd;
+    mSize = static_cast<uint64_t>(info.st_size);
+    mBlocks.clear();
+    return true;
+}
+
+const uint8_t* CPCFFileSource::Get(uint64_t offset, size_t n)
+{
+    if (mFd < 0 || offset > mSize || n > mSize - offset)
+        return nullptr;
+    std::unique_ptr<uint8_t[]> block(new uint8_t[n ? n : 1]);
+    for (size_t done = 0; done < n;)
+    {
+        const ssize_t got = ::pread(mFd, block.get() + done, n - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return nullptr; // an error, or the file shrank
+        done += static_cast<size_t>(got);
+    }
+    mBlocks.push_back(std::move(block));
+    return mBlocks.back().get();
 }
 
 const SPCFProperty* CPCFTables::FindProperty(const char* name) const

@@ -4,6 +4,7 @@
 // a malformed file gives an error text and no data.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
@@ -52,6 +53,57 @@ struct SPCFGlyphImage
     std::span<const uint8_t> rows; // in the file's bitmap data; most significant bit leftmost, rows padded to rowBytes
 };
 
+// Where the bytes of a PCF file come from. A reader asks only for the parts
+// its tables declare and need, so that a file padded far beyond its tables
+// costs no more than its tables.
+class CPCFSource
+{
+public:
+    virtual ~CPCFSource() = default;
+    virtual uint64_t Size() const = 0;
+    // n bytes at offset (offset + n <= Size()), kept while the source lives;
+    // null when they cannot be read.
+    virtual const uint8_t* Get(uint64_t offset, size_t n) = 0;
+};
+
+// Bytes in memory that the caller keeps.
+class CPCFMemorySource : public CPCFSource
+{
+public:
+    CPCFMemorySource(const uint8_t* data, size_t size) : mData(data), mSize(size) {}
+    uint64_t Size() const override { return mSize; }
+    const uint8_t* Get(uint64_t offset, size_t n) override;
+
+private:
+    const uint8_t* mData;
+    size_t mSize;
+};
+
+// A file on disk, read piece by piece (files of 4 GB and more included).
+class CPCFFileSource : public CPCFSource
+{
+public:
+    CPCFFileSource() = default;
+    CPCFFileSource(const CPCFFileSource&) = delete;
+    CPCFFileSource& operator=(const CPCFFileSource&) = delete;
+    ~CPCFFileSource() override;
+    // False when the path is not a regular file that can be opened.
+    bool Open(const std::filesystem::path& path);
+    uint64_t Size() const override { return mSize; }
+    const uint8_t* Get(uint64_t offset, size_t n) override;
+
+private:
+    int mFd = -1;
+    uint64_t mSize = 0;
+    std::vector<std::unique_ptr<uint8_t[]>> mBlocks;
+};
+
+// The most glyphs a font may have: its codes cannot reach more.
+constexpr size_t kMaxPCFGlyphs = 65536;
+// The most bytes the tables a font is read from may take, its glyph images
+// counted once more (as much as the largest compressed font unpacks to).
+constexpr uint64_t kMaxPCFTableBytes = uint64_t{256} << 20;
+
 // The tables of a file read where the file's bytes are: the font-wide
 // values are parsed at once, and each glyph's metric, image and name are
 // taken from the bytes when asked for (a large font needs no copy of them).
@@ -65,6 +117,11 @@ public:
     // in order (leftmost pixel in the most significant bit) in a copy the
     // tables hold. Answers false with a short reason in error.
     bool Parse(const uint8_t* data, size_t size, std::string& error);
+    // The same over a source the caller keeps while the tables are used:
+    // only the bytes the tables need are asked of it. tooLarge, when given,
+    // tells a font refused for its size (kMaxPCFGlyphs, kMaxPCFTableBytes)
+    // from a damaged one.
+    bool Parse(CPCFSource& source, std::string& error, bool* tooLarge = nullptr);
 
     size_t GetGlyphCount() const { return mCodes.size(); }
     // Glyph i < GetGlyphCount().

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -317,10 +318,10 @@ TEST(CPCFConverter, ReadsAnInstalledFont)
     EXPECT_EQ(font->GetGlyph(a.glyph)->GetAdvance(), 6);
 }
 
-// A file on disk is read into memory, one of more than 16 MB parsed from a
-// mapping of the file, a compressed one from its unpacked bytes: all give
-// the same glyphs (the very large file is the plain one with bytes after its
-// tables, which readers pass over).
+// A file on disk is read in the pieces its tables declare, a compressed one
+// from its unpacked bytes: all give the same glyphs. The larger files are
+// the plain one with bytes after its tables, which readers pass over, and
+// with its tables moved beyond 3 GB (sparse files: holes, not bytes).
 TEST(CPCFConverter, ALargeFileReadsAsItsCompressedCopy)
 {
     std::filesystem::path src = "/usr/share/fonts/X11/misc/unifont.pcf.gz";
@@ -333,11 +334,37 @@ TEST(CPCFConverter, ALargeFileReadsAsItsCompressedCopy)
     std::filesystem::path huge = tmp.path / "unifont-padded.pcf";
     ASSERT_TRUE(RunTool("cat " + Quote(pcf) + " > " + Quote(huge) + " && head -c 17000000 /dev/zero >> " + Quote(huge)));
     ASSERT_GT(std::filesystem::file_size(huge), 16u << 20);
+    const std::filesystem::path moved = tmp.path / "unifont-moved.pcf";
+    {
+        std::ifstream in(pcf, std::ios::binary);
+        const std::string font{std::istreambuf_iterator<char>(in), {}};
+        const auto le32 = [&](const std::string& b, size_t at) {
+            return static_cast<uint32_t>(static_cast<uint8_t>(b[at]) | (static_cast<uint8_t>(b[at + 1]) << 8) |
+                                         (static_cast<uint8_t>(b[at + 2]) << 16) |
+                                         (static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24));
+        };
+        const uint64_t shift = uint64_t{3} << 30;
+        std::string head = font.substr(0, 8 + 16 * le32(font, 4));
+        std::ofstream out(moved, std::ios::binary);
+        for (uint32_t i = 0; i < le32(font, 4); ++i)
+        {
+            const size_t entry = 8 + 16 * i;
+            const uint32_t size = le32(font, entry + 8), offset = le32(font, entry + 12);
+            const uint64_t at = offset + shift;
+            for (size_t k = 0; k < 4; ++k)
+                head[entry + 12 + k] = static_cast<char>((at >> (8 * k)) & 0xFF);
+            out.seekp(static_cast<std::streamoff>(at));
+            out.write(font.data() + offset, size);
+        }
+        out.seekp(0);
+        out.write(head.data(), static_cast<std::streamsize>(head.size()));
+    }
+    ASSERT_GT(std::filesystem::file_size(moved), uint64_t{3} << 30);
     CPCFConverter packedReader;
     std::unique_ptr<CBmpFont> packed(packedReader.ImportPath(src));
     ASSERT_TRUE(packed);
     ASSERT_GT(packed->GetGlyphCount(), 50000);
-    for (const std::filesystem::path& file : {pcf, huge})
+    for (const std::filesystem::path& file : {pcf, huge, moved})
     {
         SCOPED_TRACE(file.filename().string());
         CPCFConverter plainReader;
