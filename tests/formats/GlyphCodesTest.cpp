@@ -86,11 +86,7 @@ std::vector<int64_t> PackedInk(uint32_t code)
 
 std::vector<int64_t> PackedInk(const SInk& ink)
 {
-    pcftest::InkGlyph g;
-    for (const auto& [x, y] : ink.pixels)
-        g.AddInk(x, y);
-    g.Finish();
-    return g.ink;
+    return pcftest::PackedInk(ink.pixels);
 }
 
 std::string SourceBdf(const SCodeFont& font)

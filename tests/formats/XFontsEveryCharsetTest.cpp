@@ -35,11 +35,7 @@ namespace
 // Ink packed as the BDF parser packs it.
 std::vector<int64_t> Packed(const SInk& ink)
 {
-    pcftest::InkGlyph g;
-    for (const auto& [x, y] : ink.pixels)
-        g.AddInk(x, y);
-    g.Finish();
-    return g.ink;
+    return pcftest::PackedInk(ink.pixels);
 }
 
 

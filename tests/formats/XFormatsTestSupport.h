@@ -151,6 +151,17 @@ struct InkGlyph
     }
 };
 
+// Ink pixels (x, y up from the origin) packed as the BDF parser packs them.
+template <class Pixels>
+std::vector<int64_t> PackedInk(const Pixels& pixels)
+{
+    InkGlyph g;
+    for (const auto& [x, y] : pixels)
+        g.AddInk(x, y);
+    g.Finish();
+    return g.ink;
+}
+
 inline int HexValue(char c)
 {
     if (c >= '0' && c <= '9')
