@@ -391,3 +391,73 @@ TEST(CPCFConverter, ALargeFileReadsAsItsCompressedCopy)
         EXPECT_EQ(differing, 0);
     }
 }
+
+namespace
+{
+
+// A file source that counts the bytes asked of it.
+class CCountingSource : public CPCFFileSource
+{
+public:
+    const uint8_t* Get(uint64_t offset, size_t n) override
+    {
+        asked += n;
+        return CPCFFileSource::Get(offset, n);
+    }
+    uint64_t asked = 0;
+};
+
+} // namespace
+
+// Files padded with zeros to gigabytes: the reader asks only for the bytes
+// the tables need (a few KB of a 4 GB file), reads the font as the font
+// itself wherever its tables lie, and refuses tables that declare gigabytes
+// before reading them, saying why.
+TEST(CPCFConverter, PaddedFilesCostWhatTheirTablesNeed)
+{
+    const std::filesystem::path src = "/usr/share/fonts/X11/misc/6x13.pcf.gz";
+    ASSERT_TRUE(std::filesystem::exists(src)) << "xfonts-base";
+    const std::vector<uint8_t> bytes = Gunzip(src);
+    TempDir tmp;
+    ASSERT_TRUE(WritePaddedPcfs(std::string(bytes.begin(), bytes.end()), tmp.path));
+    CPCFConverter plainReader;
+    const std::filesystem::path plain = tmp.path / "6x13.pcf";
+    WriteAll(plain, bytes);
+    std::unique_ptr<CBmpFont> original(plainReader.ImportPath(plain));
+    ASSERT_TRUE(original);
+    for (const SPaddedPcf& padded : kPaddedPcfs)
+    {
+        SCOPED_TRACE(padded.name);
+        const std::filesystem::path file = tmp.path / padded.name;
+        ASSERT_GT(std::filesystem::file_size(file), uint64_t{2} << 30);
+        CCountingSource source;
+        ASSERT_TRUE(source.Open(file));
+        CPCFTables tables;
+        std::string error;
+        bool tooLarge = false;
+        EXPECT_EQ(tables.Parse(source, error, &tooLarge), padded.read) << error;
+        EXPECT_EQ(error, padded.refusal);
+        EXPECT_EQ(tooLarge, !padded.read);
+        EXPECT_LE(source.asked, 2 * bytes.size());
+
+        // As a user opens it: the same glyphs, or the reason.
+        CPCFConverter reader;
+        reader.TakeFailureReason();
+        std::unique_ptr<CBmpFont> font(reader.ImportPath(file));
+        EXPECT_EQ(reader.TakeFailureReason(), padded.refusal);
+        ASSERT_EQ(font != nullptr, padded.read);
+        if (!font)
+            continue;
+        ASSERT_EQ(font->GetGlyphCount(), original->GetGlyphCount());
+        for (int32_t i = 0; i < font->GetGlyphCount(); i += 37)
+        {
+            const CGlyph& a = *font->GetGlyph(i);
+            const CGlyph& b = *original->GetGlyph(i);
+            EXPECT_TRUE(a.GetUnicodes().Equals(b.GetUnicodes()) && a.GetCode() == b.GetCode() &&
+                        a.GetWidth() == b.GetWidth() && a.GetHeight() == b.GetHeight() &&
+                        (!a.HasBitmap() || std::memcmp(a.GetBitmap(), b.GetBitmap(),
+                                                       static_cast<size_t>(a.GetRowBytes()) * a.GetHeight()) == 0))
+                << "glyph " << i;
+        }
+    }
+}

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <random>
 #include <set>
@@ -64,6 +65,109 @@ inline std::vector<uint8_t> Gunzip(const std::filesystem::path& p)
         out.insert(out.end(), buffer, buffer + n);
     gzclose(f);
     return out;
+}
+
+// ---- PCF files padded with zeros to gigabytes (sparse: holes, not bytes)
+
+inline uint32_t GetLE32(const std::string& s, size_t at)
+{
+    uint32_t v = 0;
+    for (size_t k = 4; k-- > 0;)
+        v = (v << 8) | static_cast<uint8_t>(s[at + k]);
+    return v;
+}
+
+inline void SetLE32(std::string& s, size_t at, uint64_t v)
+{
+    for (size_t k = 0; k < 4; ++k)
+        s[at + k] = static_cast<char>((v >> (8 * k)) & 0xFF);
+}
+
+// Pieces of bytes at their offsets, holes between them, `size` bytes in all.
+inline bool WriteSparse(const std::filesystem::path& path, const std::vector<std::pair<uint64_t, std::string>>& pieces,
+                        uint64_t size)
+{
+    std::filesystem::remove(path);
+    {
+        std::ofstream out(path, std::ios::binary);
+        for (const auto& [offset, bytes] : pieces)
+        {
+            out.seekp(static_cast<std::streamoff>(offset));
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        }
+        if (!out)
+            return false;
+    }
+    std::error_code ec;
+    std::filesystem::resize_file(path, size, ec);
+    return !ec;
+}
+
+// The padded PCF files made of a font: what each holds, and whether a
+// reader takes it (a reader that refuses it gives `refusal`).
+struct SPaddedPcf
+{
+    const char* name;
+    bool read;
+    const char* refusal;
+};
+inline constexpr SPaddedPcf kPaddedPcfs[] = {
+    {"padded-4g.pcf", true, ""},      // zeros after the font to 4 GB
+    {"tables-past-3g.pcf", true, ""}, // its tables moved 3 GB on
+    {"pool-3g.pcf", false, "the tables of the font take more than 256 MB"}, // a string pool of 3 GB of zeros
+    {"glyphs-300m.pcf", false, "the font has more than 65536 glyphs"},     // 300 million metrics of zeros
+};
+
+// Writes the files of kPaddedPcfs, made of the bytes of a PCF font, into dir.
+inline bool WritePaddedPcfs(const std::string& font, const std::filesystem::path& dir)
+{
+    if (font.size() < 8)
+        return false;
+    const uint32_t count = GetLE32(font, 4);
+    if (count > 16 || font.size() < 8 + 16 * size_t{count})
+        return false;
+    const uint64_t gb = uint64_t{1} << 30;
+    bool ok = WriteSparse(dir / "padded-4g.pcf", {{0, font}}, 4 * gb);
+
+    std::vector<std::pair<uint64_t, std::string>> moved;
+    std::string head = font.substr(0, 8 + 16 * size_t{count});
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const size_t entry = 8 + 16 * size_t{i};
+        const uint32_t size = GetLE32(font, entry + 8), offset = GetLE32(font, entry + 12);
+        SetLE32(head, entry + 12, offset + 3 * gb);
+        moved.emplace_back(offset + 3 * gb, font.substr(offset, size));
+    }
+    moved.emplace_back(0, head);
+    ok = ok && WriteSparse(dir / "tables-past-3g.pcf", moved, 3 * gb + font.size());
+
+    // The first table of a type redirected to a table at the font's end.
+    const auto redirected = [&](uint32_t type, const std::string& table, uint64_t declared) {
+        std::string bytes = font;
+        for (uint32_t i = 0; i < count; ++i)
+            if (GetLE32(font, 8 + 16 * size_t{i}) == type)
+            {
+                SetLE32(bytes, 8 + 16 * size_t{i} + 8, declared);
+                SetLE32(bytes, 8 + 16 * size_t{i} + 12, font.size());
+                break;
+            }
+        return bytes + table;
+    };
+    const auto words = [](std::initializer_list<uint64_t> values) {
+        std::string s(4 * values.size(), '\0');
+        size_t at = 0;
+        for (uint64_t v : values)
+            SetLE32(s, (at++) * 4, v);
+        return s;
+    };
+    // Properties: format 0, no properties, a pool of 3 GB.
+    ok = ok && WriteSparse(dir / "pool-3g.pcf", {{0, redirected(1, words({0, 0, 3 * gb}), 12 + 3 * gb)}},
+                           font.size() + 12 + 3 * gb);
+    // Metrics: format 0 (twelve bytes each), 300 million of them.
+    const uint64_t glyphs = 300000000;
+    ok = ok && WriteSparse(dir / "glyphs-300m.pcf", {{0, redirected(4, words({0, glyphs}), 8 + 12 * glyphs)}},
+                           font.size() + 8 + 12 * glyphs);
+    return ok;
 }
 
 // The files of the installed Debian packages (`dpkg-query -L`).
