@@ -198,6 +198,8 @@ TEST(ShippedCodePages, AgreeWithIconv)
         {"Macintosh/macgreek.cpg", "MAC-GREEK", ""},
         {"Macintosh/macturkish.cpg", "MAC-TURKISH", ""},
         {"DOS/cp864.cpg", "CP864", ""},
+        {"DOS/cp1125.cpg", "CP1125", ""},
+        {"DOS/mik.cpg", "MIK", ""},
         {"EBCDIC/cp273.cpg", "IBM273", "", "BC:203E"},
         {"EBCDIC/cp1140.cpg", "IBM1140", ""},
         {"EBCDIC/cp037.cpg", "IBM037", ""},
