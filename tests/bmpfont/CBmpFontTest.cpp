@@ -7,8 +7,6 @@
 
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CFontDimensions.h"
-#include "bmpfont/CNameTable.h"
-#include "bmpfont/CodePageArray.h"
 #include "bmpfont/FontStreamFormat.h"
 #include "core/BitSet.h"
 #include "core/LHandleStream.h"
@@ -18,33 +16,6 @@
 
 namespace
 {
-// The catalogues every font needs: the code pages and the glyph-name table.
-class FontCatalogues : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        if (CodePageArray::Global() && CodePageArray::Global()->GetCount() > 0)
-            return;
-        mPages = std::make_unique<CodePageArray>();
-        mPages->AddBuiltInCodePages();
-        mPages->ResolveDefaults();
-        mPages->RecomputeScripts();
-        mNames = std::make_unique<CNameTable>();
-        mNames->LoadNameTable(std::string(PM_SOURCE_DIR) + "/data/mapping/STANDARD.NAM");
-    }
-    void TearDown() override
-    {
-        mNames.reset();
-        mPages.reset();
-    }
-
-private:
-    std::unique_ptr<CodePageArray> mPages;
-    std::unique_ptr<CNameTable> mNames;
-};
-const auto* gCatalogues = ::testing::AddGlobalTestEnvironment(new FontCatalogues);
-
 std::vector<uint8_t> Bytes(LHandleStream& s)
 {
     MemoryHandle* h = s.GetDataHandle();
