@@ -33,8 +33,8 @@ void BLOCKPOOL::Restart(uint32_t n)
 
 uint8_t* BLOCKPOOL::AllocBlock(uint32_t n)
 {
-    // The design's 4-byte link becomes a pointer-sized one in front of the
-    // same capacity.
+    // The link in front of the block is pointer-sized; the usable capacity
+    // stays block size − 4.
     const uint64_t bytes = uint64_t{n} + (kLinkBytes - 4);
     void* block = std::calloc(1, static_cast<size_t>(bytes));
     if (block == nullptr)

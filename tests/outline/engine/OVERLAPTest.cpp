@@ -94,7 +94,7 @@ TEST(Overlap, UnionOutlineHasItsCorners)
 
 TEST(Overlap, LargeCoordinatesKeepTheirOrder)
 {
-    // Beyond 16384 the design's 32-bit keys and products went wrong.
+    // Beyond 16384, sort keys and products overflow 32 bits.
     for (int32_t base : {20000, 300000, -1000000 + 200}) {
         const Result r = Remove({Square(base, base, 100), Square(base + 50, base + 50, 100)}, 0);
         ASSERT_EQ(r.code, 0) << base;
