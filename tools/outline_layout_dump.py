@@ -4,7 +4,9 @@ text form of the layout model's test dump.
 
 GPOS is read before GSUB into one list of lookups and one of features:
 features are ordered by their smallest lookup index, features without
-lookups are dropped, class-based rules become glyph lists, pair classes are
+lookups are dropped, class-based rules become glyph lists (class 0 of a
+rule every glyph its class definition leaves in no other class; the first
+position only covered glyphs), pair classes are
 expanded into pair records, and glyph lists that stand for sets are printed
 sorted by glyph id.
 
@@ -153,7 +155,7 @@ def dump_subtable(out, kind, ltype, s, names, class_glyphs, anchor, value, nonze
             for lig in s.ligatures[g]:
                 out.append("  ligature %s > %s" % (names([g] + list(lig.Component), True), lig.LigGlyph))
     elif ltype in ((5, 6) if kind == 2 else (7, 8)):
-        dump_rules(out, ltype in (6, 8), s, names, class_glyphs, "Subst" if kind == 2 else "Pos")
+        dump_rules(out, ltype in (6, 8), s, names, gid, "Subst" if kind == 2 else "Pos")
     elif kind == 1 and ltype == 1:
         glyphs = s.Coverage.glyphs
         vals = [s.Value] * len(glyphs) if s.Format == 1 else s.Value
@@ -204,7 +206,14 @@ def dump_subtable(out, kind, ltype, s, names, class_glyphs, anchor, value, nonze
                         out.append("  ligature %s %d %d %s" % (g, k, j, anchor(a)))
 
 
-def dump_rules(out, chained, s, names, class_glyphs, kind):
+def dump_rules(out, chained, s, names, gid, kind):
+    def class_glyphs(classdef, value):
+        """Class 0 holds every glyph the definition gives no other class."""
+        defs = classdef.classDefs if classdef is not None else {}
+        if value == 0:
+            return [g for g in sorted(gid, key=gid.get) if not defs.get(g, 0)]
+        return [g for g in defs if defs[g] == value]
+
     def records(rs):
         return " ".join("%d:%d" % (r.SequenceIndex, r.LookupListIndex) for r in rs)
 
@@ -237,7 +246,9 @@ def dump_rules(out, chained, s, names, class_glyphs, kind):
             for r in (getattr(cs, pre + short + "ClassRule") if cs else []):
                 bt = [class_glyphs(bcd, c) for c in r.Backtrack] if chained else []
                 la = [class_glyphs(lcd, c) for c in r.LookAhead] if chained else []
-                inp = [class_glyphs(icd, i)] + [class_glyphs(icd, c) for c in (r.Input if chained else r.Class)]
+                # The first position: the covered glyphs of the set's class.
+                first = [g for g in s.Coverage.glyphs if (icd.classDefs.get(g, 0) if icd else 0) == i]
+                inp = [first] + [class_glyphs(icd, c) for c in (r.Input if chained else r.Class)]
                 rule(bt, inp, la, getattr(r, rec))
 
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "outline/font/FONT.h"
+
 namespace {
 
 void RegisterList(OT_DATA& data, OT_COVERAGE& list) { data.RegisterClass(list, false); }
@@ -202,9 +204,30 @@ void OT_LSS_CHAINED_CONTEXT::ReadRecords(OT_BUFFER& buffer, OT_CONTEXT& rule, ui
 
 namespace {
 
+// Marks, by glyph index, the glyphs the definition gives a class other than 0.
+std::vector<bool> ClassedGlyphs(const OT_CLASSDEFINITION& def)
+{
+    std::vector<bool> classed;
+    for (size_t i = 0; i < def.glyphs.size() && i < def.classes.size(); ++i) {
+        const int32_t g = def.glyphs[i].glyphIndex;
+        if (def.classes[i] == 0 || g < 0)
+            continue;
+        if (classed.size() <= size_t(g))
+            classed.resize(size_t(g) + 1, false);
+        classed[size_t(g)] = true;
+    }
+    return classed;
+}
+
+bool Marked(const std::vector<bool>& marks, int32_t g)
+{
+    return g >= 0 && size_t(g) < marks.size() && marks[size_t(g)];
+}
+
 // The rule sets of format 1 (by glyph, first = coverage glyph i) or 2 (by
-// class, first = the glyphs of class i), chained or not: each rule becomes
-// one OT_CONTEXT whose positions are single glyphs or the glyphs of a class.
+// class, first = the covered glyphs of class i), chained or not: each rule
+// becomes one OT_CONTEXT whose positions are single glyphs or the glyphs of
+// a class. Class 0 holds every glyph its definition gives no other class.
 struct RuleSetReader
 {
     OT_BUFFER& buffer;
@@ -213,13 +236,63 @@ struct RuleSetReader
     bool chained;
     // Format 2: the class definitions of backtrack, input and lookahead.
     const OT_CLASSDEFINITION* defs[3] = {nullptr, nullptr, nullptr};
+    // Class 0 of each definition, made when a rule first names it.
+    std::unique_ptr<OT_COVERAGE> classZero[3] = {};
 
     std::unique_ptr<OT_COVERAGE> Position(int which, uint16_t value)
     {
+        if (defs[which] && value == 0)
+            return Copy(ClassZero(which));
         if (defs[which])
             return GlyphsOfClass(*defs[which], value, data);
         auto list = std::make_unique<OT_COVERAGE>();
         list->Append(font, value, &data);
+        return list;
+    }
+
+    std::unique_ptr<OT_COVERAGE> Copy(const OT_COVERAGE& list)
+    {
+        data.CountGlyphRefs(list.Count());
+        return std::make_unique<OT_COVERAGE>(list);
+    }
+
+    const OT_COVERAGE& ClassZero(int which)
+    {
+        if (!classZero[which]) {
+            classZero[which] = std::make_unique<OT_COVERAGE>();
+            const std::vector<bool> classed = ClassedGlyphs(*defs[which]);
+            const int32_t count = font ? font->GetGlyphCount() : 0;
+            for (int32_t g = 0; g < count; ++g)
+                if (font->GetGlyph(g) && !Marked(classed, g))
+                    classZero[which]->Append(font, g, &data);
+        }
+        return *classZero[which];
+    }
+
+    // Format 2: the glyphs of the coverage whose input class is value.
+    std::unique_ptr<OT_COVERAGE> FirstOfClass(const OT_COVERAGE& coverage, uint16_t value)
+    {
+        auto list = std::make_unique<OT_COVERAGE>();
+        if (value == 0) {
+            const std::vector<bool> classed = ClassedGlyphs(*defs[1]);
+            for (const OT_GLYPHREF& g : coverage.glyphs)
+                if (!Marked(classed, g.glyphIndex))
+                    list->glyphs.push_back(g);
+        } else {
+            std::vector<bool> covered;
+            for (const OT_GLYPHREF& g : coverage.glyphs)
+                if (g.glyphIndex >= 0) {
+                    if (covered.size() <= size_t(g.glyphIndex))
+                        covered.resize(size_t(g.glyphIndex) + 1, false);
+                    covered[size_t(g.glyphIndex)] = true;
+                }
+            OT_COVERAGE all;
+            defs[1]->GlyphsOfClass(all, value);
+            for (const OT_GLYPHREF& g : all.glyphs)
+                if (Marked(covered, g.glyphIndex))
+                    list->glyphs.push_back(g);
+        }
+        data.CountGlyphRefs(list->Count());
         return list;
     }
 
@@ -315,6 +388,8 @@ void OT_LSS_CHAINED_CONTEXT::ReadRules(OT_BUFFER& buffer, uint32_t o, FONT* font
     if (format == 1) {
         reader.ReadGlyphSets(o, rules, records);
     } else if (format == 2) {
+        OT_COVERAGE coverage;
+        coverage.Read(buffer, OTOffset(buffer, o, buffer.ReadUShort(OTOffset(buffer, o, 2))), font, &data);
         OT_CLASSDEFINITION defs[3];
         for (int k = 0; k < 3; ++k) {
             const uint16_t at = buffer.ReadUShort(OTOffset(buffer, o, 4u + 2u * k));
@@ -322,7 +397,7 @@ void OT_LSS_CHAINED_CONTEXT::ReadRules(OT_BUFFER& buffer, uint32_t o, FONT* font
                 defs[k].Read(buffer, OTOffset(buffer, o, at), font, &data);
             reader.defs[k] = &defs[k];
         }
-        auto first = [&](uint16_t i) { return GlyphsOfClass(defs[1], i, data); };
+        auto first = [&](uint16_t i) { return reader.FirstOfClass(coverage, i); };
         reader.ReadSets(o, OTOffset(buffer, o, 10), first, rules, records);
     } else if (format == 3) {
         auto rule = std::make_unique<OT_CONTEXT>();
@@ -348,10 +423,14 @@ void OT_LSS_CONTEXT::ReadRules(OT_BUFFER& buffer, uint32_t o, FONT* font, OT_DAT
     if (format == 1) {
         reader.ReadGlyphSets(o, rules, records);
     } else if (format == 2) {
+        OT_COVERAGE coverage;
+        coverage.Read(buffer, OTOffset(buffer, o, buffer.ReadUShort(OTOffset(buffer, o, 2))), font, &data);
         OT_CLASSDEFINITION def;
-        def.Read(buffer, OTOffset(buffer, o, buffer.ReadUShort(OTOffset(buffer, o, 4))), font, &data);
+        // A null offset is a definition that gives every glyph class 0.
+        if (const uint16_t at = buffer.ReadUShort(OTOffset(buffer, o, 4)))
+            def.Read(buffer, OTOffset(buffer, o, at), font, &data);
         reader.defs[1] = &def;
-        auto first = [&](uint16_t i) { return GlyphsOfClass(def, i, data); };
+        auto first = [&](uint16_t i) { return reader.FirstOfClass(coverage, i); };
         reader.ReadSets(o, OTOffset(buffer, o, 6), first, rules, records);
     } else if (format == 3) {
         auto rule = std::make_unique<OT_CONTEXT>();

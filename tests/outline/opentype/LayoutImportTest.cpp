@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <tuple>
 
 #include "LayoutDump.h"
 #include "LayoutTestSupport.h"
@@ -19,6 +21,7 @@
 #include "outline/font/FONT.h"
 #include "outline/font/METRICSFILE.h"
 #include "outline/opentype/OTLayout.h"
+#include "outline/opentype/OTSubstSubtables.h"
 #include "outline/opentype/OpenTypeImport.h"
 #include "sfnt/TTF_FILE.h"
 
@@ -107,6 +110,40 @@ void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v)
 }
 
 } // namespace
+
+// Contextual and chaining rules of GSUB and GPOS in formats 1, 2 and 3
+// (tools/make_layout_context_font.py): class 0 of a class-based rule holds
+// every glyph its definition leaves in no other class, and only covered
+// glyphs start a rule.
+TEST(LayoutImport, ContextFixtureLayoutEqualsTtx)
+{
+    const std::filesystem::path fixture = DataDir() / "context-unnamed.ttf";
+    const std::vector<uint8_t> bytes = ReadFile(fixture);
+    ASSERT_FALSE(bytes.empty()) << fixture;
+    FONT font(1);
+    OT_DATA data;
+    ASSERT_EQ(Import(bytes, font, &data), 0);
+    const std::filesystem::path ttx = TempDir() / "context-layout.ttx";
+    ASSERT_EQ(RunCommand("ttx -q -t GlyphOrder -t GDEF -t GSUB -t GPOS -o " + Quote(ttx) + " " + Quote(fixture)), 0)
+        << "ttx (package fonttools) failed";
+    const std::string script = std::string(kPython) + " " + ToolScript("outline_layout_dump.py");
+    const std::string expected = Output(script + " " + Quote(ttx));
+    std::istringstream names(Output(script + " --glyph-order " + Quote(ttx)));
+    std::filesystem::remove(ttx);
+    for (std::string n; std::getline(names, n);)
+        DumpGlyphNames().push_back(n);
+    ASSERT_EQ(DumpGlyphNames().size(), size_t(font.GetGlyphCount()));
+    const std::string ours = DumpLayout(data);
+    DumpGlyphNames().clear();
+    EXPECT_EQ(FirstDifferentLine(ours, expected), "");
+    // Every contextual format of both tables is there.
+    std::set<std::tuple<uint16_t, uint16_t, uint16_t>> formats;
+    for (const auto& l : data.lookups)
+        for (const auto& s : l->subtables)
+            if (dynamic_cast<const OT_LSS_CHAINED_CONTEXT*>(s.get()))
+                formats.emplace(l->kind, l->type, s->format);
+    EXPECT_EQ(formats.size(), 12u);
+}
 
 TEST(LayoutImport, CffFixtureLayoutEqualsTtxAndItsKerningFontTools)
 {
