@@ -15,9 +15,6 @@
 
 namespace {
 
-// The part of a ligature lookup that holds its ligatures of one component.
-constexpr int32_t kSingleComponentLigatures = -2;
-
 // " # " and the tag's description, when the table has one.
 bool WriteDescription(std::ostream& out, OTTAG tag, int32_t kind)
 {
@@ -29,6 +26,21 @@ bool WriteDescription(std::ostream& out, OTTAG tag, int32_t kind)
 }
 
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+bool IsMarkAttachment(const OT_LOOKUP& lookup)
+{
+    return lookup.kind == OT_LOOKUP::kGPOS && lookup.type >= 4 && lookup.type <= 6;
+}
+
+bool HasSingleComponentLigatures(const OT_LOOKUP& lookup)
+{
+    return lookup.kind == OT_LOOKUP::kGSUB && lookup.type == 4 &&
+           std::any_of(lookup.subtables.begin(), lookup.subtables.end(), [](const auto& s) {
+               const auto* l = dynamic_cast<const OT_LSS_LIGATURE*>(s.get());
+               return l && std::any_of(l->components.begin(), l->components.end(),
+                                       [](const auto& c) { return c->Count() == 1; });
+           });
+}
 
 // The first of base1, base2, ... that no class record bears.
 std::string FreeClassName(const OT_DATA& data, const std::string& base)
@@ -194,16 +206,22 @@ void OT_DATA::WriteFeatureFile(bool texts)
         for (size_t l = 0; l < lookups.size(); ++l)
             writer.shared[l] = users[l] > 1;
     }
-    for (size_t i = 0; i < featureInfos.size(); ++i) {
-        std::stable_sort(featureInfos[i]->pairs.begin(), featureInfos[i]->pairs.end(), before);
-        if (texts) {
-            std::ostringstream block;
-            WriteFeatureBlock(block, static_cast<int32_t>(i));
-            featureInfos[i]->name = block.str();
-            featureInfos[i]->hasText = true;
-        }
-    }
+    for (auto& info : featureInfos)
+        std::stable_sort(info->pairs.begin(), info->pairs.end(), before);
+    writer.hoisted.assign(lookups.size(), std::string());
     if (texts) {
+        WriteAllFeatureBlocks();
+        if (const uint32_t late = KindsOutOfOrder()) {
+            // Each lookup of those tables under the name the first block
+            // that uses it would give it.
+            const OTTAG aalt = MakeTag("aalt");
+            for (const auto& info : featureInfos)
+                for (const auto& p : info->pairs)
+                    if (info->tag != aalt && (late & (1u << lookups[size_t(p.second)]->kind)) &&
+                        writer.hoisted[size_t(p.second)].empty())
+                        writer.hoisted[size_t(p.second)] = TagText(info->tag) + std::to_string(p.second);
+            WriteAllFeatureBlocks();
+        }
         std::ostringstream classes;
         WriteClasses(classes);
         if (!classes.str().empty()) {
@@ -239,9 +257,29 @@ void OT_DATA::WriteFeatureBlock(std::ostream& out, int32_t index)
     const std::string t = TagText(tag);
     writer.blockTag = t;
     {
-        std::vector<int32_t> used;
+        std::vector<int32_t> used, hoisted;
         for (const auto& p : info.pairs)
-            used.push_back(p.second);
+            if (size_t(p.second) >= writer.hoisted.size() || writer.hoisted[size_t(p.second)].empty())
+                used.push_back(p.second);
+        // The first block that defines lookups defines the hoisted ones, in
+        // lookup order, after the lookups that their rules call.
+        if (!aalt && !writer.hoistedWritten) {
+            writer.hoistedWritten = true;
+            for (size_t n = 0; n < writer.hoisted.size(); ++n)
+                if (!writer.hoisted[n].empty())
+                    hoisted.push_back(static_cast<int32_t>(n));
+        }
+        if (!hoisted.empty()) {
+            // Their callees under names of no feature (a tag has four characters).
+            writer.blockTag = "called";
+            WriteCalledLookups(out, hoisted);
+            for (int32_t n : hoisted) {
+                const std::string& name = writer.hoisted[size_t(n)];
+                lastLookupFlag = 0;
+                DefineLookup(out, n, name, name.compare(0, 4, "kern") == 0, true);
+            }
+            writer.blockTag = t;
+        }
         WriteCalledLookups(out, used);
     }
     out << "feature " << t << " {";
@@ -254,14 +292,20 @@ void OT_DATA::WriteFeatureBlock(std::ostream& out, int32_t index)
     int32_t scriptCount = 0, defaults = 0;
     size_t sectionStart = 0;
     std::vector<int32_t> pending, named;
+    // The lookups of the section of the current script and language.
+    const auto flush = [&] {
+        writer.sectionScript = script;
+        writer.sectionLanguage = language;
+        WriteFeatureLookups(out, pending, tag, named, kern);
+        pending.clear();
+    };
     const auto& pairs = info.pairs;
     for (size_t i = 0; i < pairs.size(); ++i) {
         const OT_LANGUAGE* l = pairs[i].first;
         const OTTAG s = l->script >= 0 && size_t(l->script) < scripts.size() ? scripts[size_t(l->script)]->tag : 0;
         if (s != script) {
             lastLookupFlag = 0;
-            WriteFeatureLookups(out, pending, tag, named, kern);
-            pending.clear();
+            flush();
             script = s;
             // Every section names its script, "latn" too: rules before a
             // script statement would go to every language system of the file.
@@ -278,8 +322,7 @@ void OT_DATA::WriteFeatureBlock(std::ostream& out, int32_t index)
         if (l->tag == MakeTag("DFLT"))
             ++defaults;
         if (l->tag != language) {
-            WriteFeatureLookups(out, pending, tag, named, kern);
-            pending.clear();
+            flush();
             language = l->tag;
             if (l->tag != MakeTag("DFLT")) {
                 if (aalt)
@@ -298,6 +341,7 @@ void OT_DATA::WriteFeatureBlock(std::ostream& out, int32_t index)
                 WriteDescription(out, l->tag, kTagLanguage);
                 out << '\n';
                 if (inherits) {
+                    writer.inheriting.push_back({writer.block, script, language, -1, -1});
                     i += size_t(defaults) - 1;
                     continue;
                 }
@@ -305,7 +349,7 @@ void OT_DATA::WriteFeatureBlock(std::ostream& out, int32_t index)
         }
         pending.push_back(pairs[i].second);
     }
-    WriteFeatureLookups(out, pending, tag, named, kern);
+    flush();
     out << "} " << t << ";\n";
 }
 
@@ -363,12 +407,57 @@ void OT_DATA::WriteCalledLookups(std::ostream& out, const std::vector<int32_t>& 
             visit(n);
     for (int32_t n : order) {
         const std::string name = CalledLookupName(n);
+        if (writer.block >= 0)
+            ++writer.definitions;
         out << "lookup " << name << " {\n";
         lastLookupFlag = 0;
         WriteLookupRules(out, n, name, false);
         out << "} " << name << ";\n";
     }
     lastLookupFlag = 0;
+}
+
+std::vector<OT_DATA::LookupPart> OT_DATA::LookupParts(int32_t n, const std::string& name) const
+{
+    const OT_LOOKUP& lookup = *lookups[size_t(n)];
+    // Mark attachment defines its mark classes: it is written once, in a
+    // block. A mark may have a class in each subtable, which one lookup
+    // of the file cannot say: the subtables become lookups of their own,
+    // the last first, so that the first subtable that takes a mark and
+    // its base has the last word, as it has the only one in the font.
+    std::vector<LookupPart> parts;
+    if (IsMarkAttachment(lookup) && lookup.subtables.size() > 1)
+        for (size_t k = lookup.subtables.size(); k-- > 0;)
+            parts.push_back({name + "_" + std::to_string(k), static_cast<int32_t>(k), false});
+    else
+        parts.push_back({name, -1, false});
+    // A ligature of one component reads as a single substitution, which
+    // a block of ligatures cannot hold: those follow in a block of their own.
+    if (HasSingleComponentLigatures(lookup))
+        parts.push_back({name + "_1", -1, true});
+    return parts;
+}
+
+void OT_DATA::DefineLookup(std::ostream& out, int32_t n, const std::string& name, bool kern, bool block)
+{
+    const std::vector<LookupPart> parts = LookupParts(n, name);
+    const bool single = HasSingleComponentLigatures(*lookups[size_t(n)]);
+    for (const LookupPart& part : parts) {
+        if (writer.block >= 0) {
+            if (block)
+                writer.definedAt[part.name] = writer.definitions;
+            ++writer.definitions;
+        }
+        // Within a feature a lookup block starts from the flag written
+        // last and leaves its own behind (only a script line resets it).
+        if (block)
+            out << "lookup " << part.name << " {\n";
+        writer.ligatures = part.singleComponents ? 2 : single && block ? 1 : 0;
+        WriteLookupRules(out, n, part.name, kern, part.singleComponents ? -1 : part.subtable);
+        writer.ligatures = 0;
+        if (block)
+            out << "} " << part.name << ";\n";
+    }
 }
 
 void OT_DATA::WriteFeatureLookups(std::ostream& out, const std::vector<int32_t>& indexes, OTTAG tag,
@@ -380,56 +469,83 @@ void OT_DATA::WriteFeatureLookups(std::ostream& out, const std::vector<int32_t>&
     const bool blocks = !aalt && (kern || indexes.size() >= 2);
     const std::string t = TagText(tag);
     for (int32_t n : indexes) {
+        // The place of the definition this section uses.
+        auto use = [&](const std::string& name, int32_t place) {
+            if (aalt || writer.block < 0)
+                return;
+            const auto at = writer.definedAt.find(name);
+            writer.uses.push_back({writer.block, writer.sectionScript, writer.sectionLanguage, n,
+                                   at != writer.definedAt.end() ? at->second : place});
+        };
+        const bool hoisted = !aalt && size_t(n) < writer.hoisted.size() && !writer.hoisted[size_t(n)].empty();
         // A lookup another block wrote goes by the name it has there.
         const bool shared = !aalt && size_t(n) < writer.shared.size() && writer.shared[size_t(n)];
         const auto by = writer.sharedWrittenBy.find(n);
         const bool elsewhere = shared && by != writer.sharedWrittenBy.end() && by->second != t;
-        const std::string name = (elsewhere ? by->second : t) + std::to_string(n);
-        const OT_LOOKUP& lookup = *lookups[size_t(n)];
-        // Mark attachment defines its mark classes: it is written once, in a
-        // block. A mark may have a class in each subtable, which one lookup
-        // of the file cannot say: the subtables become lookups of their own,
-        // the last first, so that the first subtable that takes a mark and
-        // its base has the last word, as it has the only one in the font.
-        const bool marks = lookup.kind == OT_LOOKUP::kGPOS && lookup.type >= 4 && lookup.type <= 6;
-        std::vector<std::pair<std::string, int32_t>> parts;   // name, subtable (-1: all)
-        if (marks && lookup.subtables.size() > 1)
-            for (size_t k = lookup.subtables.size(); k-- > 0;)
-                parts.emplace_back(name + "_" + std::to_string(k), static_cast<int32_t>(k));
-        else
-            parts.emplace_back(name, -1);
-        // A ligature of one component reads as a single substitution, which
-        // a block of ligatures cannot hold: those follow in a block of their own.
-        const bool single = lookup.kind == OT_LOOKUP::kGSUB && lookup.type == 4 &&
-                            std::any_of(lookup.subtables.begin(), lookup.subtables.end(), [](const auto& s) {
-                                const auto* l = dynamic_cast<const OT_LSS_LIGATURE*>(s.get());
-                                return l && std::any_of(l->components.begin(), l->components.end(),
-                                                        [](const auto& c) { return c->Count() == 1; });
-                            });
-        if (single)
-            parts.emplace_back(name + "_1", kSingleComponentLigatures);
-        if (elsewhere || std::find(named.begin(), named.end(), n) != named.end()) {
-            for (const auto& part : parts)
-                out << "lookup " << part.first << ";\n";
+        const std::string name =
+            hoisted ? writer.hoisted[size_t(n)] : (elsewhere ? by->second : t) + std::to_string(n);
+        const std::vector<LookupPart> parts = LookupParts(n, name);
+        if (hoisted || elsewhere || std::find(named.begin(), named.end(), n) != named.end()) {
+            for (const LookupPart& part : parts)
+                out << "lookup " << part.name << ";\n";
+            use(parts.front().name, -1);
             continue;
         }
-        const bool block = blocks || marks || shared;
+        const bool block = blocks || IsMarkAttachment(*lookups[size_t(n)]) || shared;
         if (block)
             named.push_back(n);
         if (shared)
             writer.sharedWrittenBy[n] = t;
-        for (const auto& [partName, subtable] : parts) {
-            // Within a feature a lookup block starts from the flag written
-            // last and leaves its own behind (only a script line resets it).
-            if (block)
-                out << "lookup " << partName << " {\n";
-            writer.ligatures = subtable == kSingleComponentLigatures ? 2 : single && block ? 1 : 0;
-            WriteLookupRules(out, n, partName, kern, subtable == kSingleComponentLigatures ? -1 : subtable);
-            writer.ligatures = 0;
-            if (block)
-                out << "} " << partName << ";\n";
+        const int32_t place = writer.definitions;
+        DefineLookup(out, n, name, kern, block);
+        use(parts.front().name, place);
+    }
+}
+
+uint32_t OT_DATA::KindsOutOfOrder() const
+{
+    // Each language system's lookups with the places of their definitions.
+    std::map<std::pair<OTTAG, OTTAG>, std::vector<std::pair<int32_t, int32_t>>> systems;
+    for (const auto& u : writer.uses)
+        systems[{u.script, u.language}].emplace_back(u.lookup, u.place);
+    const OTTAG dflt = MakeTag("DFLT");
+    for (const auto& i : writer.inheriting)
+        for (const auto& u : writer.uses)
+            if (u.block == i.block && u.script == i.script && u.language == dflt)
+                systems[{i.script, i.language}].emplace_back(u.lookup, u.place);
+    uint32_t late = 0;
+    for (auto& [system, used] : systems) {
+        std::sort(used.begin(), used.end());
+        for (uint16_t kind : {OT_LOOKUP::kGPOS, OT_LOOKUP::kGSUB}) {
+            int32_t last = -1;
+            for (const auto& [lookup, place] : used)
+                if (lookups[size_t(lookup)]->kind == kind) {
+                    if (place < last)
+                        late |= 1u << kind;
+                    last = std::max(last, place);
+                }
         }
     }
+    return late;
+}
+
+void OT_DATA::WriteAllFeatureBlocks()
+{
+    writer.sharedWrittenBy.clear();
+    writer.definitions = 0;
+    writer.definedAt.clear();
+    writer.uses.clear();
+    writer.inheriting.clear();
+    writer.hoistedWritten = false;
+    for (size_t i = 0; i < featureInfos.size(); ++i) {
+        writer.block = static_cast<int32_t>(i);
+        featureInfos[i]->hasText = false;
+        std::ostringstream block;
+        WriteFeatureBlock(block, static_cast<int32_t>(i));
+        featureInfos[i]->name = block.str();
+        featureInfos[i]->hasText = true;
+    }
+    writer.block = -1;
 }
 
 void OT_DATA::WriteLookupFlag(std::ostream& out, uint16_t flag) { WriteLookupFlag(out, flag, -1); }

@@ -520,6 +520,30 @@ public:
         // that wrote it (empty until then).
         std::vector<char> shared;
         std::map<int32_t, std::string> sharedWrittenBy;
+        // A shaper applies a language system's lookups in the order in
+        // which the file defines them. When the blocks would define the
+        // lookups of a table out of their order, every lookup of that table
+        // that a feature uses is defined on its own, in lookup order, before
+        // the first block, and the blocks refer to it: by lookup index, its
+        // name there (empty: written in the blocks).
+        std::vector<std::string> hoisted;
+        bool hoistedWritten = false;
+        // What the blocks define, counted as they are written: the place of
+        // each lookup definition (by its name; the unnamed ones only
+        // counted), and the lookups each section uses with their places.
+        struct Use
+        {
+            int32_t block;
+            OTTAG script, language;
+            int32_t lookup, place;
+        };
+        int32_t definitions = 0;
+        std::map<std::string, int32_t> definedAt;
+        std::vector<Use> uses;
+        // The sections (block, script, language) that take the default's lookups.
+        std::vector<Use> inheriting;
+        int32_t block = -1;
+        OTTAG sectionScript = 0, sectionLanguage = 0;
     } writer;
     // The name under which a block defines, before its feature, a lookup
     // that its contextual rules call.
@@ -551,6 +575,25 @@ private:
     // The flag line and the subtables' rules of lookup n (only one subtable
     // when only is 0 or more), under the name.
     void WriteLookupRules(std::ostream& out, int32_t n, const std::string& name, bool kern, int32_t only = -1);
+    // The lookups of the file that lookup n becomes under the name (a
+    // subtable each of a mark attachment lookup of several; its ligatures
+    // of one component apart), each with its subtable (-1: all) and
+    // whether it is the part of those ligatures.
+    struct LookupPart
+    {
+        std::string name;
+        int32_t subtable;
+        bool singleComponents;
+    };
+    std::vector<LookupPart> LookupParts(int32_t n, const std::string& name) const;
+    // Defines lookup n under the name: named blocks with block, else its rules inline.
+    void DefineLookup(std::ostream& out, int32_t n, const std::string& name, bool kern, bool block);
+    // The tables (a bit per table kind) some language system of whose
+    // lookups the blocks written last define out of lookup order.
+    uint32_t KindsOutOfOrder() const;
+    // Writes every block of the feature infos (the first with the lookups
+    // to hoist ahead of it).
+    void WriteAllFeatureBlocks();
     // Top-level lookup blocks of every lookup the contextual rules of the
     // lookups call (callees before their callers), each once.
     void WriteCalledLookups(std::ostream& out, const std::vector<int32_t>& lookupIndexes);

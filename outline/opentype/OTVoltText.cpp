@@ -231,6 +231,8 @@ void OT_LSP_CURSIVE::RefreshGlyphNames(FONT* font, const OT_DATA& data) { glyphs
 
 void OT_LSP_PAIR::RefreshGlyphNames(FONT* font, const OT_DATA& data)
 {
+    // The covered glyphs without a pair are written too.
+    coverage.RefreshNames(font, &data);
     for (const auto& pair : pairs) {
         pair->first.RefreshNames(font, &data);
         pair->second.RefreshNames(font, &data);
@@ -267,4 +269,10 @@ void OT_DATA::NameSubstituteGlyphs(FONT* font)
         if (lookup)
             for (const auto& sub : lookup->subtables)
                 sub->RefreshGlyphNames(font, *this);
+    // The lookup flags name the glyphs of GDEF's mark classes and sets.
+    for (OT_CLASSDEFINITION* def : {&glyphClassDef, &markAttachClassDef})
+        for (OT_GLYPHREF& r : def->glyphs)
+            r.Set(font, r.glyphIndex, this);
+    for (OT_COVERAGE& set : markGlyphSets)
+        set.RefreshNames(font, this);
 }

@@ -206,6 +206,67 @@ TEST(FeatureFile, MarkFilteringRecompilesAsTheOriginal)
     std::filesystem::remove_all(dir);
 }
 
+// Contextual and chaining rules of GSUB and GPOS in each of their formats,
+// class 0 in class-based rules, and substitution glyphs the font leaves
+// unnamed (post format 3), which the import names after their sources: the
+// written file names every glyph as the font names it in the end, feaLib
+// compiles it, and the rebuilt font shapes every pair and triple of the
+// font's characters as the original (tools/make_layout_context_font.py).
+TEST(FeatureFile, ContextRulesOfEveryFormatRecompileAsTheOriginal)
+{
+    const auto dir = TempDir();
+    const auto font = DataDir() / "context-unnamed.ttf";
+    const auto fea = dir / "context.fea", names = dir / "context.names";
+    ASSERT_TRUE(WriteFeatureFileOf(font, fea, names));
+    std::string log;
+    EXPECT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("outline_fea_check.py") + " " + Quote(font) + " " +
+                             Quote(fea) + " " + Quote(names) + " 2>&1",
+                         &log),
+              0)
+        << log;
+    // The unnamed glyphs took the names of what they are made from and of
+    // the feature that makes them (glyph ids as the script lays them out).
+    const std::vector<uint8_t> bytes = ReadFile(names);
+    std::istringstream lines(std::string(bytes.begin(), bytes.end()));
+    std::vector<std::string> glyph;
+    for (std::string line; std::getline(lines, line);)
+        glyph.push_back(line);
+    ASSERT_EQ(glyph.size(), 20u);
+    const struct
+    {
+        size_t made, from;
+        const char* how;
+    } named[] = {{11, 2, ".calt"}, {12, 3, ".calt"}, {13, 4, ".calt"}, {14, 5, ".calt"}, {15, 6, ".calt"},
+                 {16, 8, ".ccmp"}};
+    for (const auto& n : named)
+        EXPECT_EQ(glyph[n.made], glyph[n.from] + n.how) << n.made;
+    EXPECT_EQ(glyph[17], glyph[2] + "_" + glyph[3]);
+    // The samples meet the class-based rules: the dot below raised after a
+    // letter (class 0 behind it), and after a space only before an acute;
+    // an acute changed between glyphs of class 0; C changed after B.
+    const struct
+    {
+        const char* text;
+        const char* off;
+    } samples[] = {
+        {"D\u0323", "-dist"}, {" \u0323\u0301", "-dist"}, {"E\u0301A", "-ccmp"}, {"BC", "-calt"},
+    };
+    for (const auto& s : samples)
+        EXPECT_NE(Shape(font, s.text), Shape(font, s.text, s.off)) << s.text;
+    std::filesystem::remove_all(dir);
+}
+
+// The fixture above is what its script makes.
+TEST(FeatureFile, ContextFixtureIsWhatItsScriptMakes)
+{
+    const auto dir = TempDir();
+    const auto made = dir / "context.ttf";
+    ASSERT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("make_layout_context_font.py") + " " + Quote(made)),
+              0);
+    EXPECT_EQ(ReadFile(made), ReadFile(DataDir() / "context-unnamed.ttf"));
+    std::filesystem::remove_all(dir);
+}
+
 // Layouts whose meaning lies in what a lookup leaves out or in how lookups
 // are shared, built by feaLib on the five-glyph font: each written file,
 // compiled back, shapes every pair and triple as the original.
