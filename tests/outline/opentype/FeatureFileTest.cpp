@@ -30,6 +30,23 @@ std::string Shape(const std::filesystem::path& font, const std::string& text, co
     return out;
 }
 
+// Writes the font's feature file and its glyph names into dir (names the
+// file of the names) and checks them with tools/outline_fea_check.py.
+void ExpectWrittenFileRecompilesAsTheOriginal(const std::filesystem::path& font, const std::filesystem::path& dir,
+                                              std::filesystem::path& names)
+{
+    const std::string base = font.stem().string();
+    const auto fea = dir / (base + ".fea");
+    names = dir / (base + ".names");
+    ASSERT_TRUE(WriteFeatureFileOf(font, fea, names));
+    std::string log;
+    EXPECT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("outline_fea_check.py") + " " + Quote(font) + " " +
+                             Quote(fea) + " " + Quote(names) + " 2>&1",
+                         &log),
+              0)
+        << log;
+}
+
 } // namespace
 
 TEST(FeatureFile, DejaVuSansRecompiledShapesAsTheOriginal)
@@ -172,15 +189,10 @@ TEST(FeatureFile, GentiumFontsRecompileAndShapeAsTheOriginal)
 TEST(FeatureFile, PairsRecompileAsTheOriginal)
 {
     const auto dir = TempDir();
-    const auto font = dir / "pairs.ttf", fea = dir / "pairs.fea", names = dir / "pairs.names";
+    const auto font = dir / "pairs.ttf";
     ASSERT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("outline_font_values.py") + " pairs " + Quote(font)), 0);
-    ASSERT_TRUE(WriteFeatureFileOf(font, fea, names));
-    std::string log;
-    EXPECT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("outline_fea_check.py") + " " + Quote(font) + " " +
-                             Quote(fea) + " " + Quote(names) + " 2>&1",
-                         &log),
-              0)
-        << log;
+    std::filesystem::path names;
+    ExpectWrittenFileRecompilesAsTheOriginal(font, dir, names);
     // The samples meet both pairs.
     EXPECT_NE(Shape(font, "A\u201cA"), Shape(font, "A\u201cA", "-kern"));
     std::filesystem::remove_all(dir);
@@ -191,15 +203,10 @@ TEST(FeatureFile, PairsRecompileAsTheOriginal)
 TEST(FeatureFile, MarkFilteringRecompilesAsTheOriginal)
 {
     const auto dir = TempDir();
-    const auto font = dir / "marks.ttf", fea = dir / "marks.fea", names = dir / "marks.names";
+    const auto font = dir / "marks.ttf";
     ASSERT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("outline_font_values.py") + " marks " + Quote(font)), 0);
-    ASSERT_TRUE(WriteFeatureFileOf(font, fea, names));
-    std::string log;
-    EXPECT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("outline_fea_check.py") + " " + Quote(font) + " " +
-                             Quote(fea) + " " + Quote(names) + " 2>&1",
-                         &log),
-              0)
-        << log;
+    std::filesystem::path names;
+    ExpectWrittenFileRecompilesAsTheOriginal(font, dir, names);
     // The samples meet marks the lookups pass over and marks they stop at.
     EXPECT_NE(Shape(font, "ACD"), Shape(font, "ABD"));
     EXPECT_NE(Shape(font, "DBA"), Shape(font, "DCA"));
@@ -216,14 +223,8 @@ TEST(FeatureFile, ContextRulesOfEveryFormatRecompileAsTheOriginal)
 {
     const auto dir = TempDir();
     const auto font = DataDir() / "context-unnamed.ttf";
-    const auto fea = dir / "context.fea", names = dir / "context.names";
-    ASSERT_TRUE(WriteFeatureFileOf(font, fea, names));
-    std::string log;
-    EXPECT_EQ(RunCommand(std::string(kPython) + " " + ToolScript("outline_fea_check.py") + " " + Quote(font) + " " +
-                             Quote(fea) + " " + Quote(names) + " 2>&1",
-                         &log),
-              0)
-        << log;
+    std::filesystem::path names;
+    ExpectWrittenFileRecompilesAsTheOriginal(font, dir, names);
     // The unnamed glyphs took the names of what they are made from and of
     // the feature that makes them (glyph ids as the script lays them out).
     const std::vector<uint8_t> bytes = ReadFile(names);

@@ -109,6 +109,28 @@ void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v)
     b[at + 1] = uint8_t(v);
 }
 
+// The first line where the layout read from the font differs from what
+// tools/outline_layout_dump.py makes of the font's ttx dump; empty when none.
+std::string DifferenceFromTtx(const std::filesystem::path& font, const OT_DATA& data, const FONT& engine)
+{
+    const std::filesystem::path ttx = TempDir() / "layout.ttx";
+    if (RunCommand("ttx -q -t GlyphOrder -t GDEF -t GSUB -t GPOS -o " + Quote(ttx) + " " + Quote(font)) != 0)
+        return "ttx (package fonttools) failed";
+    const std::string script = std::string(kPython) + " " + ToolScript("outline_layout_dump.py");
+    const std::string expected = Output(script + " " + Quote(ttx));
+    std::istringstream names(Output(script + " --glyph-order " + Quote(ttx)));
+    std::filesystem::remove(ttx);
+    for (std::string n; std::getline(names, n);)
+        DumpGlyphNames().push_back(n);
+    if (DumpGlyphNames().size() != size_t(engine.GetGlyphCount())) {
+        DumpGlyphNames().clear();
+        return "the glyph counts differ";
+    }
+    const std::string ours = DumpLayout(data);
+    DumpGlyphNames().clear();
+    return FirstDifferentLine(ours, expected);
+}
+
 } // namespace
 
 // Contextual and chaining rules of GSUB and GPOS in formats 1, 2 and 3
@@ -123,19 +145,7 @@ TEST(LayoutImport, ContextFixtureLayoutEqualsTtx)
     FONT font(1);
     OT_DATA data;
     ASSERT_EQ(Import(bytes, font, &data), 0);
-    const std::filesystem::path ttx = TempDir() / "context-layout.ttx";
-    ASSERT_EQ(RunCommand("ttx -q -t GlyphOrder -t GDEF -t GSUB -t GPOS -o " + Quote(ttx) + " " + Quote(fixture)), 0)
-        << "ttx (package fonttools) failed";
-    const std::string script = std::string(kPython) + " " + ToolScript("outline_layout_dump.py");
-    const std::string expected = Output(script + " " + Quote(ttx));
-    std::istringstream names(Output(script + " --glyph-order " + Quote(ttx)));
-    std::filesystem::remove(ttx);
-    for (std::string n; std::getline(names, n);)
-        DumpGlyphNames().push_back(n);
-    ASSERT_EQ(DumpGlyphNames().size(), size_t(font.GetGlyphCount()));
-    const std::string ours = DumpLayout(data);
-    DumpGlyphNames().clear();
-    EXPECT_EQ(FirstDifferentLine(ours, expected), "");
+    EXPECT_EQ(DifferenceFromTtx(fixture, data, font), "");
     // Every contextual format of both tables is there.
     std::set<std::tuple<uint16_t, uint16_t, uint16_t>> formats;
     for (const auto& l : data.lookups)
@@ -153,19 +163,7 @@ TEST(LayoutImport, CffFixtureLayoutEqualsTtxAndItsKerningFontTools)
     OT_DATA data;
     ASSERT_EQ(Import(bytes, font, &data), 0);
     // No 'kern' or 'morx': the container keeps what GPOS and GSUB gave.
-    const std::filesystem::path ttx = TempDir() / "cff-layout.ttx";
-    ASSERT_EQ(RunCommand("ttx -q -t GlyphOrder -t GDEF -t GSUB -t GPOS -o " + Quote(ttx) + " " + Quote(CffFixture())), 0)
-        << "ttx (package fonttools) failed";
-    const std::string script = std::string(kPython) + " " + ToolScript("outline_layout_dump.py");
-    const std::string expected = Output(script + " " + Quote(ttx));
-    std::istringstream names(Output(script + " --glyph-order " + Quote(ttx)));
-    std::filesystem::remove(ttx);
-    for (std::string n; std::getline(names, n);)
-        DumpGlyphNames().push_back(n);
-    ASSERT_EQ(DumpGlyphNames().size(), size_t(font.GetGlyphCount()));
-    const std::string ours = DumpLayout(data);
-    DumpGlyphNames().clear();
-    EXPECT_EQ(FirstDifferentLine(ours, expected), "");
+    EXPECT_EQ(DifferenceFromTtx(CffFixture(), data, font), "");
     EXPECT_FALSE(data.lookups.empty());
     // The "kern" feature's pairs are in the glyphs, in the sfnt's units.
     const std::string kerning = FlatKerning(font, 300);
