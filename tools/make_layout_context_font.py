@@ -218,8 +218,13 @@ def build_gsub(gm):
         # 11: chaining, format 3, seeing only the dot below among the marks
         lookup(context_subtable("Subst", True, 3, [([["D"]], [["B", "C"]], [["dottedcircle"]], [(0, S_SC)])],
                                 glyph_map=gm), flag=0x0010, mark_set=1),
+        # 12: ligatures, one of a single component, that only rules call
+        lookup(otl.buildLigatureSubstSubtable({("E", "D"): "A_B", ("C",): "C.sc"})),
+        # 13: chaining, format 3, calling them: C after A, E before D
+        lookup([context_subtable("Subst", True, 3, [([["A"]], [["C"]], [], [(0, 12)])], glyph_map=gm),
+                context_subtable("Subst", True, 3, [([], [["E"], ["D"]], [], [(0, 12)])], glyph_map=gm)]),
     ]
-    features = [("calt", [6, 7, 8, 9, 11]), ("ccmp", [5, 10]), ("liga", [3]), ("salt", [4])]
+    features = [("calt", [6, 7, 8, 9, 11, 13]), ("ccmp", [5, 10]), ("liga", [3]), ("salt", [4])]
     return layout_list("GSUB", lookups, features)
 
 

@@ -275,8 +275,7 @@ void OT_DATA::WriteFeatureBlock(std::ostream& out, int32_t index)
             WriteCalledLookups(out, hoisted);
             for (int32_t n : hoisted) {
                 const std::string& name = writer.hoisted[size_t(n)];
-                lastLookupFlag = 0;
-                DefineLookup(out, n, name, name.compare(0, 4, "kern") == 0, true);
+                DefineLookup(out, n, name, name.compare(0, 4, "kern") == 0, true, true);
             }
             writer.blockTag = t;
         }
@@ -358,6 +357,14 @@ std::string OT_DATA::CalledLookupName(int64_t lookup) const
     return writer.blockTag + "_" + std::to_string(lookup);
 }
 
+std::vector<std::string> OT_DATA::CalledLookupNames(int64_t lookup) const
+{
+    std::vector<std::string> names;
+    for (const LookupPart& part : LookupParts(static_cast<int32_t>(lookup), CalledLookupName(lookup)))
+        names.push_back(part.name);
+    return names;
+}
+
 void OT_DATA::WriteLookupRules(std::ostream& out, int32_t n, const std::string& name, bool kern, int32_t only)
 {
     OT_LOOKUP& lookup = *lookups[size_t(n)];
@@ -405,15 +412,9 @@ void OT_DATA::WriteCalledLookups(std::ostream& out, const std::vector<int32_t>& 
     for (int32_t n : lookupIndexes)
         if (n >= 0 && size_t(n) < lookups.size())
             visit(n);
-    for (int32_t n : order) {
-        const std::string name = CalledLookupName(n);
-        if (writer.block >= 0)
-            ++writer.definitions;
-        out << "lookup " << name << " {\n";
-        lastLookupFlag = 0;
-        WriteLookupRules(out, n, name, false);
-        out << "} " << name << ";\n";
-    }
+    // Split as a feature's lookups are: the rules refer to every part.
+    for (int32_t n : order)
+        DefineLookup(out, n, CalledLookupName(n), false, true, true);
     lastLookupFlag = 0;
 }
 
@@ -438,7 +439,8 @@ std::vector<OT_DATA::LookupPart> OT_DATA::LookupParts(int32_t n, const std::stri
     return parts;
 }
 
-void OT_DATA::DefineLookup(std::ostream& out, int32_t n, const std::string& name, bool kern, bool block)
+void OT_DATA::DefineLookup(std::ostream& out, int32_t n, const std::string& name, bool kern, bool block,
+                           bool topLevel)
 {
     const std::vector<LookupPart> parts = LookupParts(n, name);
     const bool single = HasSingleComponentLigatures(*lookups[size_t(n)]);
@@ -448,6 +450,8 @@ void OT_DATA::DefineLookup(std::ostream& out, int32_t n, const std::string& name
                 writer.definedAt[part.name] = writer.definitions;
             ++writer.definitions;
         }
+        if (topLevel)
+            lastLookupFlag = 0;
         // Within a feature a lookup block starts from the flag written
         // last and leaves its own behind (only a script line resets it).
         if (block)

@@ -142,7 +142,8 @@ void OT_LSS_CHAINED_CONTEXT::WriteFeatureText(std::ostream& out, OT_DATA& data)
         for (const OT_LOOKUPRECORD& r : rule->records) {
             const int64_t callee = rule->Callee(r, data);
             if (r.sequenceIndex < n && callee >= 0 && callee < int64_t(data.lookups.size()))
-                calls[r.sequenceIndex].push_back(data.CalledLookupName(callee));
+                for (std::string& name : data.CalledLookupNames(callee))
+                    calls[r.sequenceIndex].push_back(std::move(name));
         }
         out << (rule->records.empty() ? "    ignore " : "    ") << keyword;
         for (size_t k = rule->backtrack.size(); k-- > 0;) {

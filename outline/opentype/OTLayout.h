@@ -548,6 +548,8 @@ public:
     // The name under which a block defines, before its feature, a lookup
     // that its contextual rules call.
     std::string CalledLookupName(int64_t lookup) const;
+    // The names of the file's lookups it becomes there, in the order a rule applies them.
+    std::vector<std::string> CalledLookupNames(int64_t lookup) const;
     // Lookups being applied (nested through contextual rules), outermost first.
     std::vector<const OT_LOOKUP*> applying;
     static constexpr size_t kMaxApplyDepth = 8;
@@ -586,8 +588,10 @@ private:
         bool singleComponents;
     };
     std::vector<LookupPart> LookupParts(int32_t n, const std::string& name) const;
-    // Defines lookup n under the name: named blocks with block, else its rules inline.
-    void DefineLookup(std::ostream& out, int32_t n, const std::string& name, bool kern, bool block);
+    // Defines lookup n under the name: named blocks with block, else its
+    // rules inline; outside a feature (topLevel) each block starts from no flag.
+    void DefineLookup(std::ostream& out, int32_t n, const std::string& name, bool kern, bool block,
+                      bool topLevel = false);
     // The tables (a bit per table kind) some language system of whose
     // lookups the blocks written last define out of lookup order.
     uint32_t KindsOutOfOrder() const;

@@ -244,13 +244,15 @@ TEST(FeatureFile, ContextRulesOfEveryFormatRecompileAsTheOriginal)
     EXPECT_EQ(glyph[17], glyph[2] + "_" + glyph[3]);
     // The samples meet the class-based rules: the dot below raised after a
     // letter (class 0 behind it), and after a space only before an acute;
-    // an acute changed between glyphs of class 0; C changed after B.
+    // an acute changed between glyphs of class 0; C changed after B. And
+    // rules that call ligatures, one of them of a single component.
     const struct
     {
         const char* text;
         const char* off;
     } samples[] = {
         {"D\u0323", "-dist"}, {" \u0323\u0301", "-dist"}, {"E\u0301A", "-ccmp"}, {"BC", "-calt"},
+        {"AC", "-calt"},       {"ED", "-calt"},
     };
     for (const auto& s : samples)
         EXPECT_NE(Shape(font, s.text), Shape(font, s.text, s.off)) << s.text;
