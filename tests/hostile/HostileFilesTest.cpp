@@ -61,6 +61,7 @@
 #include "platform/CDialog.h"
 #include "sfnt/TTF_FILE.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/formats/XFormatsTestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -231,6 +232,10 @@ const SCase kCases[] = {
     {"circular.pcf", OpenFile, false, kDamaged, kHeap},
     {"tables-2g.pcf", OpenFile, false, kDamaged, kHeap},
     {"metrics-2g.pcf", OpenFile, false, kDamaged, kHeap},
+    {"padded-4g.pcf", OpenFile, true, "", kHeap},
+    {"tables-past-3g.pcf", OpenFile, true, "", kHeap},
+    {"pool-3g.pcf", OpenFile, false, "\nThe tables of the font take more than 256 MB.", kHeap},
+    {"glyphs-300m.pcf", OpenFile, false, "\nThe font has more than 65536 glyphs.", kHeap},
     {"sizes-64k.fnt", OpenFile, false, kDamaged, kHeap},
     {"records-2g.pqb", OpenFile, false, "An error occured while loading .pqb-font", kHeap},
     {"descriptor-2g.sfp", OpenFile, true, "An error occured during loading HP Soft Font", kHeap},
@@ -479,6 +484,9 @@ protected:
         WriteZeroPng(sMade / "12k-rgba.png", 12000, 12000, 6, 48000);
         WriteZeroPng(sMade / "30k-palette.png", 30000, 30000, 3, 30000);
         WriteManyPairsAfm(sMade / "pairs-10m.afm", 10000000);
+        // A real font (xfonts-base) padded to gigabytes, four ways.
+        const std::vector<uint8_t> fixed = pcftest::Gunzip("/usr/share/fonts/X11/misc/6x13.pcf.gz");
+        ASSERT_TRUE(pcftest::WritePaddedPcfs(std::string(fixed.begin(), fixed.end()), sMade)) << "6x13.pcf.gz";
     }
     static void TearDownTestSuite()
     {
