@@ -679,6 +679,60 @@ int32_t CharsetForScript(int32_t script)
     return 0;
 }
 
+namespace
+{
+// The Windows character set that holds the letters of each catalogue page
+// that no charset row names, and of the Macintosh pages whose script's
+// first row is another set (Central European Roman's is Baltic).
+struct PageCharset
+{
+    const char* page;
+    int32_t charset;
+};
+const PageCharset kPageCharsets[] = {
+    {"ISO 8859-1 Latin 1 (Western European)", 0},
+    {"ISO 8859-2 Latin 2 (Central European)", 238},
+    {"ISO 8859-3 Latin 3 (South European)", 162},
+    {"ISO 8859-4 Latin 4 (North European)", 186},
+    {"ISO 8859-5 Cyrillic", 204},
+    {"ISO 8859-6 Arabic", 178},
+    {"ISO 8859-7 Greek", 161},
+    {"ISO 8859-8 Hebrew", 177},
+    {"ISO 8859-9 Latin 5 (Turkish)", 162},
+    {"ISO 8859-10 Latin 6 (Nordic)", 186},
+    {"ISO 8859-11 Thai", 222},
+    {"ISO 8859-13 Latin 7 (Baltic Rim)", 186},
+    {"ISO 8859-14 Latin 8 (Celtic)", 0},
+    {"ISO 8859-15 Latin 9", 0},
+    {"ISO 8859-16 Latin 10 (South-Eastern European)", 238},
+    {"KOI8-R Cyrillic (Russian)", 204},
+    {"KOI8-U Cyrillic (Ukrainian)", 204},
+    {"GOST 19768-74 Cyrillic", 204},
+    {"ParaType PT154 Cyrillic Asian", 204},
+    {"JIS X 0201 Japanese Roman and Katakana", 128},
+    {"VISCII Vietnamese", 163},
+    {"MacOS Central European Roman", 238},
+    {"MacOS Turkish", 162},
+};
+} // namespace
+
+int32_t CharsetForCodePage(CCodePage* page)
+{
+    if (!page)
+        return 0;
+    const char* name = page->Name();
+    for (const PageCharset& p : kPageCharsets)
+        if (std::strcmp(p.page, name) == 0)
+            return p.charset;
+    // A page a charset row names is that set's, except the Macintosh
+    // pages (group 1), which follow their script.
+    if (page->GroupIndex() != 1)
+        for (const auto& r : kCharsets)
+            if (std::strcmp(r.name, name) == 0)
+                return r.charset;
+    return CharsetForScript(page->GetScript());
+}
+
 int32_t CharsetRowIndex(int32_t charset)
 {
     for (int32_t i = 0; i < 20; ++i)

@@ -81,6 +81,9 @@ const char* CodePageNameForCharset(int32_t charset);
 int32_t CharsetForCodePageName(const char* text);
 int32_t ScriptForCharset(int32_t charset);
 int32_t CharsetForScript(int32_t script);
+// The Windows character set that holds the page's letters: by the page's
+// name where it is known, else by its script.
+int32_t CharsetForCodePage(CCodePage* page);
 int32_t CharsetRowIndex(int32_t charset);
 int32_t CharsetAtRow(int32_t row);
 std::vector<std::string> CharsetRowNames();

@@ -145,6 +145,11 @@ int32_t FontCharsetForScript(int32_t script)
     return CharsetForScript(script);
 }
 
+int32_t FontCharsetForCodePage(const CCodePage* page)
+{
+    return CharsetForCodePage(const_cast<CCodePage*>(page)); // the page keeps the script it detects
+}
+
 int32_t FontScriptFromFondId(int32_t id)
 {
     return ScriptFromFondId(id);

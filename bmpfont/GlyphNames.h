@@ -35,6 +35,7 @@ bool IsUndefinedCodeValue(const CCodePage* page, uint16_t value);
 // Macintosh scripts, family ids and Windows charsets.
 int32_t FontRandomFondIdForScript(int32_t script);
 int32_t FontCharsetForScript(int32_t script);
+int32_t FontCharsetForCodePage(const CCodePage* page);
 int32_t FontScriptFromFondId(int32_t id);
 std::string FontMacScriptName(int32_t script);
 const char* FontCodePageNameForCharset(int32_t charset);

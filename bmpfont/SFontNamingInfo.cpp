@@ -37,7 +37,7 @@ void SFontNamingInfo::Reset()
     SelectCodePage(CodePageDefaultIndex());
     int32_t s = CodePageScript(codePage);
     macFamilyId = FontRandomFondIdForScript(s);
-    MS_CHARSET = FontCharsetForScript(s);
+    MS_CHARSET = FontCharsetForCodePage(codePage);
     DEFAULT_CHAR = 0xFFFF;
     CREATION_YEAR = 2001;
     NO_UNICODES = 0;
@@ -74,7 +74,7 @@ void SFontNamingInfo::SetCodePage(int32_t index, bool reassign)
     {
         int32_t s = CodePageScript(codePage);
         macFamilyId = FontRandomFondIdForScript(s);
-        MS_CHARSET = FontCharsetForScript(s);
+        MS_CHARSET = FontCharsetForCodePage(codePage);
     }
 }
 
@@ -86,7 +86,7 @@ void SFontNamingInfo::SetCodePageByName(const char* name, bool reassign)
         int32_t s = CodePageScript(codePage);
         if (FontScriptFromFondId(macFamilyId) != s)
             macFamilyId = FontRandomFondIdForScript(s);
-        MS_CHARSET = FontCharsetForScript(s);
+        MS_CHARSET = FontCharsetForCodePage(codePage);
     }
 }
 

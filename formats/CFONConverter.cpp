@@ -195,9 +195,19 @@ std::vector<uint8_t> CFONConverter::BuildFontSet(const std::string& projectName,
     auto dir = std::make_unique<CWinFontDirResource>(0);
     int32_t resX = 96, resY = 96;
     uint16_t number = 0;
+    int32_t leftOut = 0, charset = -2;
+    bool ownEncoding = false;
     for (const SFonMember* m : taken)
     {
-        std::unique_ptr<CWinFontResource> res = BuildFntResource(*m->font, m->naming, m->style);
+        int32_t lost = 0;
+        std::unique_ptr<CWinFontResource> res = BuildFntResource(*m->font, m->naming, m->style, &lost);
+        if (lost > 0)
+        {
+            const SFontNamingInfo& naming = m->naming ? *m->naming : m->font->GetNaming();
+            leftOut += lost;
+            charset = charset == -2 || charset == naming.MS_CHARSET ? naming.MS_CHARSET : -1;
+            ownEncoding = ownEncoding || naming.ENC_MODE != 2;
+        }
         resX = static_cast<int32_t>(m->font->GetDimensions().RESOLUTION_X);
         resY = static_cast<int32_t>(m->font->GetDimensions().RESOLUTION_Y);
         ++number;
@@ -212,6 +222,8 @@ std::vector<uint8_t> CFONConverter::BuildFontSet(const std::string& projectName,
     }
     if (dir->mEntries.empty())
         return {};
+    if (leftOut > 0)
+        ReportError(LeftOutGlyphsText(leftOut, charset, ownEncoding));
     table.AddNamedResource(0x8007, "FONTDIR", 0x0C50, std::move(dir));
     char description[400];
     std::snprintf(description, sizeof description, "FONTRES 100, %d, %d : %s", resX, resY,

@@ -281,8 +281,24 @@ void CWinFontResource::Write(std::vector<uint8_t>& out) const
         ThrowAssert();
 }
 
+std::string LeftOutGlyphsText(int32_t count, int32_t charset, bool ownEncoding)
+{
+    std::string set;
+    if (ownEncoding)
+        set = "the font's encoding";
+    else if (charset < 0)
+        set = "the fonts' Windows character sets";
+    else
+    {
+        const char* name = FontCodePageNameForCharset(charset);
+        set = "the Windows character set " + std::to_string(charset) + (name ? std::string(" (") + name + ")" : "");
+    }
+    return std::to_string(count) + (count == 1 ? " glyph is" : " glyphs are") + " not in " + set +
+           (count == 1 ? " and was" : " and were") + " left out.";
+}
+
 std::unique_ptr<CWinFontResource> BuildFntResource(const CBmpFont& source, const SFontNamingInfo* namingIn,
-                                                   const CStyleInfo* styleIn)
+                                                   const CStyleInfo* styleIn, int32_t* leftOut)
 {
     CBmpFont& font = const_cast<CBmpFont&>(source); // the table reads the font only
     // Each glyph goes to its position in the character set the header declares.
@@ -304,6 +320,13 @@ std::unique_ptr<CWinFontResource> BuildFntResource(const CBmpFont& source, const
     const int32_t last = std::min<int32_t>(table.GetLastCode(), 255);
     if (first < 0 || last < first)
         ThrowAssert();
+    if (leftOut)
+    {
+        *leftOut = 0;
+        for (int32_t i = 0; i < font.GetGlyphCount(); ++i)
+            if (font.GetGlyph(i) && table.FindGlyph(i) < 0)
+                ++*leftOut;
+    }
 
     auto res = std::make_unique<CWinFontResource>();
     CopyTrimmedText(res->copyright, naming.COPYRIGHT, 60);

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
 using namespace cattest;
 
 namespace
@@ -276,4 +280,58 @@ TEST(CodePageArray, CharmapFile)
     EXPECT_NE(shown.find("none.txt' needed by Pixmarque not found."), std::string::npos);
     SetCatalogueMessageHandler(nullptr);
     std::filesystem::remove_all(dir);
+}
+
+// The Windows character set of a page of the shipped catalogue: the set that
+// holds the page's letters, by the page's name where the script it is most
+// like would give another set (ISO 8859-2 is most like Mac Central European,
+// whose script's first set is Baltic), else by its script. (The pages are
+// read from their files: the program's catalogue stays as it is.)
+TEST(CodePageCharsets, APageGivesTheSetOfItsLetters)
+{
+    const struct
+    {
+        const char* file;
+        int32_t charset;
+    } cases[] = {
+        {"ISO/iso8859-1.cpg", 0},
+        {"ISO/iso8859-2.cpg", 238},
+        {"ISO/iso8859-3.cpg", 162},
+        {"ISO/iso8859-5.cpg", 204},
+        {"ISO/iso8859-8.cpg", 177},
+        {"ISO/iso8859-9.cpg", 162},
+        {"ISO/iso8859-11.cpg", 222},
+        {"ISO/iso8859-13.cpg", 186},
+        {"ISO/iso8859-16.cpg", 238},
+        {"ISO/koi8-r.cpg", 204},
+        {"ISO/jisx0201.cpg", 128},
+        {"DOS/mik.cpg", 204},
+        {"DOS/cp1125.cpg", 204},
+        {"Windows/cp1250.cpg", 238},
+        {"Windows/cp1254.cpg", 162},
+        {"Windows/cp1257.cpg", 186},
+        {"Windows/cp874.cpg", 222},
+        {"Macintosh/macroman.cpg", 0},
+        {"Macintosh/macce.cpg", 238},
+        {"Macintosh/maccyrillic.cpg", 204},
+        {"Macintosh/macgreek.cpg", 161},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        std::ifstream in(RepoData() / "codepage" / c.file, std::ios::binary);
+        ASSERT_TRUE(in);
+        std::string first;
+        std::getline(in, first);
+        const size_t semicolon = first.find(';');
+        ASSERT_NE(semicolon, std::string::npos);
+        std::string name = first.substr(semicolon + 1);
+        name.erase(0, name.find_first_not_of(' '));
+        name.erase(name.find_last_not_of("\r ") + 1);
+        CCodePage page(name.c_str());
+        DataTextFile file;
+        file.OpenBytes(std::string(std::istreambuf_iterator<char>(in), {}));
+        page.ParseLines(file);
+        EXPECT_EQ(CharsetForCodePage(&page), c.charset) << name;
+    }
 }
