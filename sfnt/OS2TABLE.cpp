@@ -262,6 +262,21 @@ void OS2TABLE::UpdateUnicodeRanges(int threshold)
     UpdateMetrics();
 }
 
+namespace {
+// True when a format 12 subtable maps a value beyond U+FFFF to a glyph.
+bool MapsSupplementaryCharacters(const cmapTABLE& cmap)
+{
+    for (int32_t i = 0; i < cmap.GetChildCount(); ++i)
+        if (const TTcmapSubtable* sub = cmap.GetSubtable(i); sub && sub->GetFormat() == 12)
+            for (const TTcmapGroup& g : sub->groups)
+                // Only the group's first value can map to glyph 0.
+                if (g.endCharCode > 0xFFFF && g.endCharCode >= g.startCharCode &&
+                    !(g.startGlyphID == 0 && g.startCharCode == g.endCharCode))
+                    return true;
+    return false;
+}
+} // namespace
+
 void OS2TABLE::UpdateMetrics()
 {
     TTF* font = GetFont();
@@ -339,6 +354,13 @@ void OS2TABLE::UpdateMetrics()
             --last;
         if (last < first || !used->GetGlyph(first))
             first = last = 0;
+        // A font with supplementary characters (a format 12 map) gives
+        // 0xFFFF, the largest value the field holds.
+        if (MapsSupplementaryCharacters(*cmap)) {
+            if (first == 0 && last == 0)
+                first = 0xFFFF;
+            last = 0xFFFF;
+        }
         usFirstCharIndex = static_cast<uint16_t>(first);
         usLastCharIndex = static_cast<uint16_t>(last);
     }

@@ -2,12 +2,16 @@
 // fonts, failures leave the old file, and files are recognised as sfnt.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <set>
 #include <string>
 
 #include "FormatsTestUtil.h"
+#include "WinFontsTestSupport.h"
+#include "tests/common/RunCommand.h"
 #include "bmpfont/CFontDimensions.h"
+#include "bmpfont/CFormatSpecificInfo.h"
 #include "formats/CBDFConverter.h"
 #include "formats/CTTFConverter.h"
 #include "formats/CTTReader.h"
@@ -257,4 +261,47 @@ TEST(CTTFConverter, NamesTheCompositesTheImportEmptiesAndTheDamagedTables)
     EXPECT_EQ(CTTFConverter::ReadFamilyFile(hostile / "maxp-plus-one.ttf", family), -19);
     EXPECT_EQ(family.damage, "the font's 'loca' table is damaged");
     EXPECT_TRUE(family.fonts.empty());
+}
+
+// OS/2's last character index: the largest value of the font, or 0xFFFF
+// when the font has values beyond U+FFFF (as fontTools reads the file).
+TEST(CTTFConverter, TheLastCharacterIndexAsksForSupplementaryValues)
+{
+    const fs::path dir = ScratchDir("bitmapttf_last_char");
+    const struct
+    {
+        const char* what;
+        uint32_t extra; // a value added to the sample font, 0 for none
+        const char* first;
+        const char* last;
+    } cases[] = {
+        {"plane 0 only", 0, "32", "103"},
+        {"with U+1F600", 0x1F600, "32", "65535"},
+        {"with U+20000", 0x20000, "32", "65535"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto font = winfonts::SampleFont("Wide");
+        // A value beyond U+FFFF is a glyph's code in a font of Unicode codes.
+        font->GetFormat().CHARSET_REGISTRY = "ISO10646";
+        font->GetFormat().CHARSET_ENCODING = "1";
+        for (int32_t i = 0; i < font->GetGlyphCount(); ++i)
+            font->GetGlyph(i)->SetCode(font->GetGlyph(i)->GetFirstUnicode());
+        if (c.extra)
+            winfonts::AddGlyph(*font, 0xFFFF, 6, {"#####", "#...#", "#####"})->SetCode(c.extra);
+        const fs::path path = dir / (std::to_string(c.extra) + ".ttf");
+        ASSERT_EQ(CTTFConverter::WriteFamilyFile(path, {font.get()}, nullptr, font->GetNaming(), CStyleInfo()), 0);
+        std::string ttx;
+        ASSERT_EQ(pmtest::RunCommand("ttx -q -t OS/2 -t cmap -o - '" + path.string() + "'", &ttx), 0)
+            << "fonttools is missing";
+        EXPECT_NE(ttx.find("<usFirstCharIndex value=\"" + std::string(c.first) + "\"/>"), std::string::npos) << ttx;
+        EXPECT_NE(ttx.find("<usLastCharIndex value=\"" + std::string(c.last) + "\"/>"), std::string::npos) << ttx;
+        if (c.extra)
+        {
+            char code[16];
+            std::snprintf(code, sizeof code, "0x%x", c.extra);
+            EXPECT_NE(ttx.find("<map code=\"" + std::string(code) + "\""), std::string::npos) << ttx;
+        }
+    }
 }
