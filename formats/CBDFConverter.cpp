@@ -16,6 +16,7 @@
 #include "bmpfont/FontLineExtent.h"
 #include "bmpfont/CodePageArray.h"
 #include "bmpfont/GlyphNames.h"
+#include "formats/PropertyText.h"
 #include "formats/XCharsetTable.h"
 #include "formats/XFontCodes.h"
 #include "formats/XTwoByteCharset.h"
@@ -693,9 +694,11 @@ class CBDFWriter
 public:
     CBDFWriter(LStream& stream, const char* lineEnd) : mStream(stream), mEnd(lineEnd) { mBuffer.reserve(64000); }
 
+    // A text's line breaks become blanks: every keyword, property and
+    // comment stays on its own line.
     void Line(const std::string& text)
     {
-        mBuffer += text;
+        mBuffer += SingleLineText(text);
         mBuffer += mEnd;
         if (mBuffer.size() > 32000)
             Flush();
@@ -1023,8 +1026,10 @@ void WriteBDF(CBmpFont& font, const SBDFOptions& options, LStream& stream, const
         style.SPACING = 8;
 
     w.Line("STARTFONT 2.1");
+    // A comment of several lines becomes as many comment lines.
     for (int32_t i = 1; i <= font.GetComments().GetCount(); ++i)
-        w.Line(std::string("COMMENT ") + font.GetComments().GetLine(i));
+        for (const std::string& piece : SplitTextLines(font.GetComments().GetLine(i)))
+            w.Line("COMMENT " + piece);
     std::string xlfd = format.xlfdName;
     if (xlfd.empty())
         format.BuildXlfdName(font.GetNaming(), font.GetStyle(), dims, &xlfd);

@@ -4,8 +4,16 @@
 // WriteStringProperty, WriteRegistryProperty, WriteSlantProperty,
 // ParseIntValue in bmpfont/CPropertiesList.h).
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class CPropertiesList;
+
+// The text on one line: each run of line breaks (CR, LF) becomes a blank.
+std::string SingleLineText(const std::string& text);
+// The lines of a text, split at CR, LF or CR LF (one empty line for an
+// empty text).
+std::vector<std::string> SplitTextLines(const std::string& text);
 
 // Appends the text as a new line; nothing for null or empty text.
 void AppendPropertyLine(CPropertiesList& list, const char* text);
