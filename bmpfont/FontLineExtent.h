@@ -1,7 +1,7 @@
 #pragma once
-// The line a font file declares: its ascent and descent, widened where a
-// glyph's box reaches further, so that readers which clip to the line (X,
-// FreeType's line height) show every glyph whole.
+// A line that holds every glyph: the font's ascent and descent, widened
+// where a glyph's box reaches further (a file declares it for a font that
+// has no line of its own).
 #include <cstdint>
 
 class CBmpFont;

@@ -969,9 +969,9 @@ void WriteBDF(CBmpFont& font, const SBDFOptions& options, LStream& stream, const
 
     // What the file declares, without changing the font: its character set
     // (the codes written are Unicode values unless the font names another
-    // set), the average advance as the XLFD defines it, and a line
-    // (FONT_ASCENT + FONT_DESCENT) that holds every glyph, since readers
-    // clip to it.
+    // set), the average advance as the XLFD defines it, and the font's own
+    // line (FONT_ASCENT, FONT_DESCENT; a glyph may reach past it), or the
+    // glyphs' line for a font that has none.
     struct SDeclaredRestore
     {
         CFormatSpecificInfo& format;
@@ -988,9 +988,12 @@ void WriteBDF(CBmpFont& font, const SBDFOptions& options, LStream& stream, const
         }
     } declared{format, dims, format.CHARSET_REGISTRY, format.CHARSET_ENCODING, dims.AVERAGE_WIDTH,
                dims.FONT_ASCENT, dims.FONT_DESCENT};
-    const SLineExtent line = FontLineExtent(font);
-    dims.FONT_ASCENT = line.ascent;
-    dims.FONT_DESCENT = line.descent;
+    if (dims.FONT_ASCENT + dims.FONT_DESCENT <= 0)
+    {
+        const SLineExtent line = FontLineExtent(font);
+        dims.FONT_ASCENT = line.ascent;
+        dims.FONT_DESCENT = line.descent;
+    }
     if (format.CHARSET_REGISTRY.empty() && format.CHARSET_ENCODING.empty())
     {
         if (!options.encodingCodepoints)

@@ -408,6 +408,17 @@ bool SetSize(FT_Face face, int32_t pixels)
 }
 
 int16_t As16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(v))); }
+
+// The font's line is FreeType's at the size the face is set to: its
+// ascender and descender, and what its line height adds to them.
+void TakeFreeTypeLine(FT_Face face, InstalledTextMetrics& m)
+{
+    const FT_Size_Metrics& size = face->size->metrics;
+    auto pixels = [](FT_Pos v) { return static_cast<int32_t>(std::lround(static_cast<double>(v) / 64.0)); };
+    m.ascent = pixels(size.ascender);
+    m.descent = pixels(size.descender);
+    m.lineGap = std::max(0, pixels(size.height) - m.ascent + m.descent);
+}
 } // namespace
 
 std::string CheckInstalledFontSettings(const InstalledFontSettings& settings)
@@ -543,6 +554,8 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
         data->sizeMetrics.push_back(TextMetrics(face.face, pixels));
         std::vector<InstalledGlyphBitmap>& bitmaps = data->bitmaps.emplace_back(static_cast<size_t>(count));
         const bool sized = SetSize(face.face, pixels);
+        if (sized && face.face->size)
+            TakeFreeTypeLine(face.face, data->sizeMetrics.back());
         for (int32_t g = 0; g < count; ++g)
         {
             if (progress && progress->Step())

@@ -226,9 +226,8 @@ void CTTO_PQ_Dimensions::Recalculate()
         return;
     CFontDimensions scratch(*m_set->dimensions);
     PutInto(scratch);
-    // From the ink of the glyphs (a font without ink keeps its line); a
-    // height the font has no inked letter for is not known (0, left out of
-    // files).
+    // From the ink of the glyphs; what cannot be measured (no ink, no
+    // inked reference letter) keeps the page's value.
     if (const CBmpFont* font = scratch.owner)
     {
         const SKeyDimensions measured = MeasureKeyDimensions(*font);
@@ -238,8 +237,10 @@ void CTTO_PQ_Dimensions::Recalculate()
             scratch.FONT_DESCENT = measured.descent;
             scratch.LEADING = measured.lineGap;
         }
-        scratch.CAP_HEIGHT = std::max(measured.capHeight, 0);
-        scratch.X_HEIGHT = std::max(measured.xHeight, 0);
+        if (measured.capHeight >= 0)
+            scratch.CAP_HEIGHT = measured.capHeight;
+        if (measured.xHeight >= 0)
+            scratch.X_HEIGHT = measured.xHeight;
     }
     TakeFrom(scratch);
     ++m_updating;

@@ -1,8 +1,8 @@
 #pragma once
 // The key dimensions measured from a font's glyphs, as "Recalculate" of the
 // Key dimensions page takes them: by the ink of the glyphs (a glyph's blank
-// rows count for nothing). Files declare a line that holds every glyph
-// whatever the ascender and descender say (FontLineExtent).
+// rows count for nothing). Files declare the font's ascender and descender;
+// a glyph may reach past them.
 #include <cstdint>
 
 class CBmpFont;

@@ -1,6 +1,8 @@
 // What the BDF writer puts on its lines: texts with line breaks (a copyright
 // taken from an sfnt name, a comment) keep every keyword and property on its
-// own line, so that bdftopcf and FreeType read the file.
+// own line, so that bdftopcf and FreeType read the file; and the font's own
+// line (FONT_ASCENT, FONT_DESCENT) as the font holds it, which for a font
+// read from an installed outline font is FreeType's line at its size.
 #include <gtest/gtest.h>
 
 #include <ft2build.h>
@@ -14,7 +16,9 @@
 #include "FormatsTestUtil.h"
 #include "WinFontsTestSupport.h"
 #include "bmpfont/CBmpFont.h"
+#include "bmpfont/CFontDimensions.h"
 #include "formats/CBDFConverter.h"
+#include "formats/InstalledFontReader.h"
 #include "tests/common/RunCommand.h"
 
 namespace
@@ -102,4 +106,47 @@ TEST(BdfWrittenLines, TextsWithLineBreaksStayOnTheirLines)
     EXPECT_EQ(again->GetNaming().COPYRIGHT,
               "Copyright (c) 2003 by Someone. All rights reserved. Changes are in the public domain.");
     EXPECT_EQ(again->GetGlyphCount(), font->GetGlyphCount());
+}
+
+// Open Installed of DejaVu Sans at 20 pixels, in greys, saved as BDF: the
+// file's line is FreeType's for that size, though some glyphs reach past it.
+TEST(BdfWrittenLines, AnInstalledFontKeepsFreeTypesLine)
+{
+    const fs::path dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    ASSERT_TRUE(fs::exists(dejavu)) << "fonts-dejavu-core is not installed";
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Face(FreeTypeLibrary(), dejavu.c_str(), 0, &face), 0);
+    ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, 20), 0);
+    const long ascent = face->size->metrics.ascender / 64, descent = -face->size->metrics.descender / 64;
+    FT_Done_Face(face);
+
+    InstalledFontEntry entry;
+    entry.type = 4;
+    entry.fullName = "DejaVu Sans";
+    entry.file = dejavu;
+    InstalledFontSettings settings;
+    settings.sizes = {15}; // 20 pixels at 96 dpi
+    settings.resolutionX = settings.resolutionY = 96;
+    settings.colorMode = 2;
+    settings.depth = settings.readDepth = 8;
+    settings.outlines = false;
+    std::unique_ptr<InstalledFontData> data = ReadInstalledFont(entry, settings);
+    ASSERT_TRUE(data);
+    std::unique_ptr<CBmpFont> font = BuildInstalledFontSize(data.get(), settings, 0);
+    ASSERT_TRUE(font);
+    ASSERT_EQ(font->GetDimensions().PIXEL_SIZE, 20);
+    EXPECT_EQ(font->GetDimensions().FONT_ASCENT, ascent);
+    EXPECT_EQ(font->GetDimensions().FONT_DESCENT, descent);
+
+    const fs::path bdf = ScratchDir("bdf_installed_line") / "dejavu20.bdf";
+    CBDFConverter converter;
+    ASSERT_EQ(converter.ExportFont(bdf, *font), 0);
+    EXPECT_EQ(Property(bdf, "FONT_ASCENT"), std::to_string(ascent));
+    EXPECT_EQ(Property(bdf, "FONT_DESCENT"), std::to_string(descent));
+    // The font bounding box reaches further: the line was not widened to it.
+    const std::vector<std::string> box = LinesStartingWith(ReadFileBytes(bdf), "FONTBOUNDINGBOX ");
+    ASSERT_EQ(box.size(), 1u);
+    int w = 0, h = 0, x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(box[0].c_str(), "FONTBOUNDINGBOX %d %d %d %d", &w, &h, &x, &y), 4);
+    EXPECT_GT(h, ascent + descent);
 }

@@ -1,5 +1,5 @@
 // Installed fonts into bitmap fonts: DejaVu Sans at 12 points and 96 dpi
-// against fontTools' cmap, ttx's metrics and FreeType's renders (through
+// against fontTools' cmap and FreeType's line and renders (through
 // freetype-py), the added space glyph, a glyph that cannot be rendered and
 // the settings that are refused.
 #include <gtest/gtest.h>
@@ -107,17 +107,6 @@ std::vector<std::string> HexRows(const CGlyph& g)
     return rows;
 }
 
-// A ttx field of a table, as an integer.
-int TtxValue(const fs::path& font, const char* table, const char* field)
-{
-    std::string out;
-    EXPECT_EQ(pmtest::RunCommand("ttx -q -t '" + std::string(table) + "' -o - " + font.string(), &out), 0);
-    const std::string key = std::string("<") + field + " value=\"";
-    const size_t at = out.find(key);
-    EXPECT_NE(at, std::string::npos) << field;
-    return at == std::string::npos ? 0 : std::stoi(out.substr(at + key.size()));
-}
-
 InstalledFontEntry Entry(const fs::path& file)
 {
     InstalledFontEntry e;
@@ -144,9 +133,13 @@ TEST(InstalledFontReader, DejaVuSansAt12PointsEqualsFontToolsAndFreeType)
     const SReference ref = ReadReference(kDejaVu, 16);
     ASSERT_GT(ref.glyphCount, 1000);
 
-    const int upem = TtxValue(kDejaVu, "head", "unitsPerEm");
-    const int typoAscender = TtxValue(kDejaVu, "OS/2", "sTypoAscender");
-    const int typoDescender = TtxValue(kDejaVu, "OS/2", "sTypoDescender");
+    // The font's line is FreeType's at 16 pixels.
+    FT_Face ftFace = nullptr;
+    ASSERT_EQ(FT_New_Face(FreeTypeLibrary(), kDejaVu.c_str(), 0, &ftFace), 0);
+    ASSERT_EQ(FT_Set_Pixel_Sizes(ftFace, 0, 16), 0);
+    const long lineAscent = ftFace->size->metrics.ascender / 64;
+    const long lineDescent = -ftFace->size->metrics.descender / 64;
+    FT_Done_Face(ftFace);
 
     for (const auto& [mode, depth] : std::vector<std::pair<std::string, int>>{{"mono", 1}, {"grey", 8}})
     {
@@ -161,8 +154,8 @@ TEST(InstalledFontReader, DejaVuSansAt12PointsEqualsFontToolsAndFreeType)
         ASSERT_EQ(font->GetGlyphCount(), ref.glyphCount);
         EXPECT_EQ(font->GetDimensions().PIXEL_SIZE, 16);
         EXPECT_EQ(font->GetDepth(), depth);
-        EXPECT_EQ(font->GetDimensions().FONT_ASCENT, std::lround(typoAscender * 16.0 / upem));
-        EXPECT_EQ(font->GetDimensions().FONT_DESCENT, std::lround(-typoDescender * 16.0 / upem));
+        EXPECT_EQ(font->GetDimensions().FONT_ASCENT, lineAscent);
+        EXPECT_EQ(font->GetDimensions().FONT_DESCENT, lineDescent);
         EXPECT_EQ(font->GetNaming().FAMILY_NAME, "DejaVu Sans");
 
         int wrongUnicodes = 0, wrongBitmaps = 0, wrongMetrics = 0;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -27,6 +28,7 @@
 #include "formats/CPCFConverter.h"
 #include "formats/CTTFConverter.h"
 #include "fontdoc/CFontHandler.h"
+#include "fontdoc/MetricsFileCommands.h"
 #include "bmpfont/CUnicodeMap.h"
 #include "metrics/fontinfo/CTTO_PQ_Codepages.h"
 #include "metrics/fontinfo/CTTO_PQ_Ident.h"
@@ -560,9 +562,9 @@ SLineCheck CheckLine(FT_Face face)
 
 // "Recalculate" on 6x13 of xfonts-base cut to capitals A to P and digits,
 // none of which goes below the baseline: descender 0, the caps height the
-// ink height of H, ascender and line gap from the ink, and no x height (no
-// x, y, v or w: the file leaves X_HEIGHT out rather than keep a guess);
-// checked against FreeType's reading of the saved BDF.
+// ink height of H, ascender and line gap from the ink, and the x height
+// held before (no x, y, v or w to measure it by); checked against
+// FreeType's reading of the saved BDF.
 TEST_F(FontInfoExport, RecalculateMeasuresTheInkOfTheSavedGlyphs)
 {
     const fs::path cut =
@@ -581,7 +583,7 @@ TEST_F(FontInfoExport, RecalculateMeasuresTheInkOfTheSavedGlyphs)
         CTTO_PQ_Core* keys = Page(dialog, kPageDimensions);
         keys->SendMessage(WM_COMMAND, MAKEWPARAM(kIdDimensionsRecalculate, BN_CLICKED), LPARAM(1));
         EXPECT_EQ(keys->GetDlgItemText(kIdDimensionsDescender), "0");
-        EXPECT_EQ(keys->GetDlgItemText(kIdDimensionsXHeight), "0");
+        EXPECT_EQ(keys->GetDlgItemText(kIdDimensionsXHeight), "7") << "nothing to measure: the held value stays";
     });
     FreeTypeFace face(Export());
     ASSERT_TRUE(face);
@@ -599,7 +601,7 @@ TEST_F(FontInfoExport, RecalculateMeasuresTheInkOfTheSavedGlyphs)
     EXPECT_EQ(caps, h.top) << "H is the tallest of the caps-height letters";
     EXPECT_NE(h.top, 12);
     EXPECT_EQ(Atom(face, "CAP_HEIGHT"), std::to_string(h.top));
-    EXPECT_EQ(Atom(face, "X_HEIGHT"), "<none>");
+    EXPECT_EQ(Atom(face, "X_HEIGHT"), "7");
     const SLineCheck line = CheckLine(face);
     EXPECT_EQ(line.ascent, ascent);
     EXPECT_EQ(line.descent, 0) << "a glyph of the cut font descends";
@@ -607,12 +609,70 @@ TEST_F(FontInfoExport, RecalculateMeasuresTheInkOfTheSavedGlyphs)
     EXPECT_EQ(font->GetDimensions().LEADING, (ascent + 0) * 20 / 100);
 }
 
+// "Recalculate" measures the caps and x heights by letters the font may not
+// have: a height with none of its letters keeps what was typed on the page,
+// one with them takes the highest ink among them (as FreeType reads the
+// cut font).
+TEST_F(FontInfoExport, RecalculateKeepsTypedHeightsItCannotMeasure)
+{
+    const struct
+    {
+        const char* what;
+        std::function<bool(int)> keep;
+        bool capsMeasured, xMeasured;
+    } cases[] = {
+        {"digits only", [](int code) { return std::isdigit(code) != 0; }, false, false},
+        {"capitals only", [](int code) { return code >= 'A' && code <= 'Z'; }, true, false},
+        {"small letters only", [](int code) { return code >= 'a' && code <= 'z'; }, false, true},
+        {"capitals without H I K L B E F, small letters without x y v w",
+         [](int code) { return std::strchr("ACDGMNOacdgmno", code) && code; }, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const fs::path cut = XFontBdf(folder, "6x13-ISO8859-1", c.keep);
+        ASSERT_FALSE(cut.empty()) << "xfonts-base, gzip or pcf2bdf is missing";
+        int caps = -1, x = -1;
+        {
+            FreeTypeFace face(cut);
+            ASSERT_TRUE(face);
+            // A letter the font lacks would load the default glyph.
+            const auto highest = [&](const char* letters, int& top) {
+                for (const char* letter = letters; *letter; ++letter)
+                    if (FT_Get_Char_Index(face, FT_ULong(*letter)) != 0)
+                        if (const SFreeTypeInk ink = InkOf(face, FT_ULong(*letter)); ink.inked)
+                            top = std::max(top, ink.top);
+            };
+            highest("HIKLBEF", caps);
+            highest("xyvw", x);
+        }
+        ASSERT_EQ(caps >= 0, c.capsMeasured);
+        ASSERT_EQ(x >= 0, c.xMeasured);
+        CBDFConverter converter;
+        font.reset(converter.ImportPath(cut));
+        ASSERT_TRUE(font);
+        font->GetDimensions().owner = font.get();
+        RunOk([&](CNewFontInfoDlg& dialog) {
+            CTTO_PQ_Core* keys = Page(dialog, kPageDimensions);
+            keys->SetDlgItemText(kIdDimensionsCapHeight, "4");
+            keys->SetDlgItemText(kIdDimensionsXHeight, "3");
+            keys->SendMessage(WM_COMMAND, MAKEWPARAM(kIdDimensionsRecalculate, BN_CLICKED), LPARAM(1));
+            EXPECT_EQ(keys->GetDlgItemText(kIdDimensionsCapHeight), c.capsMeasured ? std::to_string(caps) : "4");
+            EXPECT_EQ(keys->GetDlgItemText(kIdDimensionsXHeight), c.xMeasured ? std::to_string(x) : "3");
+        });
+        EXPECT_EQ(font->GetDimensions().CAP_HEIGHT, c.capsMeasured ? caps : 4);
+        EXPECT_EQ(font->GetDimensions().X_HEIGHT, c.xMeasured ? x : 3);
+    }
+}
+
 // 8x13 of xfonts-base: a 13-pixel font whose capitals are 9 pixels tall and
 // whose accented capitals reach 11 rows above the baseline. "Recalculate"
-// takes the ascender from B, D, I, J, K (9) as the font's own; saved as
-// BDF, FreeType and the X font tools (bdftopcf, then pcf2bdf) read a line of
-// 11 + 2 that holds every glyph, and the font keeps its ascender.
-TEST_F(FontInfoExport, TheSavedLineHoldsEveryGlyphOf8x13)
+// takes the ascender from B, D, I, J, K (9) as the font's own; saved as BDF
+// and as AFM, the files show the line that Font Info shows: FreeType and the
+// X font tools (bdftopcf, then pcf2bdf) read FONT_ASCENT 9 and FONT_DESCENT
+// 2, the accented capitals reaching past the line, and the AFM's ascender
+// and descender are the same line at 1000 units an em.
+TEST_F(FontInfoExport, TheSavedLineIsTheOneFontInfoShowsFor8x13)
 {
     const fs::path whole = XFontBdf(folder, "8x13", [](int) { return true; });
     ASSERT_FALSE(whole.empty()) << "xfonts-base, gzip or pcf2bdf is missing";
@@ -620,15 +680,19 @@ TEST_F(FontInfoExport, TheSavedLineHoldsEveryGlyphOf8x13)
     font.reset(converter.ImportPath(whole));
     ASSERT_TRUE(font);
     font->GetDimensions().owner = font.get();
+    EXPECT_EQ(font->GetDimensions().FONT_ASCENT, 11) << "8x13's own line";
+    std::string shownAscender, shownDescender;
     RunOk([&](CNewFontInfoDlg& dialog) {
         CTTO_PQ_Core* keys = Page(dialog, kPageDimensions);
         keys->SendMessage(WM_COMMAND, MAKEWPARAM(kIdDimensionsRecalculate, BN_CLICKED), LPARAM(1));
-        EXPECT_EQ(keys->GetDlgItemText(kIdDimensionsAscender), "9");
-        EXPECT_EQ(keys->GetDlgItemText(kIdDimensionsDescender), "-2");
+        shownAscender = keys->GetDlgItemText(kIdDimensionsAscender);
+        shownDescender = keys->GetDlgItemText(kIdDimensionsDescender);
         EXPECT_EQ(keys->GetDlgItemText(kIdDimensionsLineGap), "2");
         EXPECT_EQ(keys->GetDlgItemText(kIdDimensionsCapHeight), "9");
         EXPECT_EQ(keys->GetDlgItemText(kIdDimensionsXHeight), "6");
     });
+    EXPECT_EQ(shownAscender, "9");
+    EXPECT_EQ(shownDescender, "-2");
     EXPECT_EQ(font->GetDimensions().FONT_ASCENT, 9);
     const fs::path saved = Export();
     EXPECT_EQ(font->GetDimensions().FONT_ASCENT, 9) << "saving changed the font";
@@ -637,16 +701,30 @@ TEST_F(FontInfoExport, TheSavedLineHoldsEveryGlyphOf8x13)
         FreeTypeFace face(saved);
         ASSERT_TRUE(face);
         const SLineCheck line = CheckLine(face);
-        EXPECT_EQ(line.ascent, 11);
-        EXPECT_EQ(line.descent, 2);
+        EXPECT_EQ(std::to_string(line.ascent), shownAscender);
+        EXPECT_EQ(std::to_string(-line.descent), shownDescender);
         EXPECT_EQ(line.highest, 11) << "the accented capitals reach 11 rows up";
-        EXPECT_EQ(line.outside, 0);
-        EXPECT_EQ(FT_Face(face)->available_sizes[0].height, 13);
+        EXPECT_GT(line.outside, 0) << "glyphs reach past the line";
     }
     const fs::path pcf = folder.Path() / "out" / "edited.pcf", back = folder.Path() / "out" / "back.bdf";
     ASSERT_EQ(std::system(("bdftopcf -o '" + pcf.string() + "' '" + saved.string() + "'").c_str()), 0);
     ASSERT_EQ(std::system(("pcf2bdf -o '" + back.string() + "' '" + pcf.string() + "'").c_str()), 0);
     const std::string text = ReadFile(back);
-    EXPECT_NE(text.find("\nFONT_ASCENT 11\n"), std::string::npos);
+    EXPECT_NE(text.find("\nFONT_ASCENT 9\n"), std::string::npos);
     EXPECT_NE(text.find("\nFONT_DESCENT 2\n"), std::string::npos);
+
+    const fs::path afm = folder.Path() / "out" / "edited.afm";
+    std::string error;
+    ASSERT_TRUE(ExportMetricsFile(*font, afm, error)) << error;
+    const std::string metrics = ReadFile(afm);
+    const auto value = [&](const std::string& key) {
+        const size_t at = metrics.find("\n" + key + " ");
+        return at == std::string::npos ? std::string("<none>")
+                                       : metrics.substr(at + key.size() + 2,
+                                                        metrics.find_first_of("\r\n", at + 1) - (at + key.size() + 2));
+    };
+    // The line in AFM units: round(pixels x 1000 / 13), halves down.
+    const auto units = [](int pixels) { return std::to_string(int(std::ceil(pixels * 1000.0 / 13 - 0.5))); };
+    EXPECT_EQ(value("Ascender"), units(9));
+    EXPECT_EQ(value("Descender"), "-" + units(2));
 }

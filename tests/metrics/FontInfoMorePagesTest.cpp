@@ -227,9 +227,9 @@ TEST_F(FontInfoDialog, KeyDimensionsRecalculateFromTheGlyphs)
 
 // A new font of 16 pixels proposes an x height of 8 (five sevenths of its
 // ascent). With only a 7-pixel "a" drawn, "Recalculate" has no x, y, v or w
-// to measure: the x height is not known (0) rather than the proposal kept;
-// an "x" whose box has blank rows above its 7 rows of ink gives 7.
-TEST_F(FontInfoDialog, KeyDimensionsRecalculateTakesNoHeightItCannotMeasure)
+// nor any capital to measure: the page keeps the heights it shows; an "x"
+// whose box has blank rows above its 7 rows of ink gives 7.
+TEST_F(FontInfoDialog, KeyDimensionsRecalculateKeepsHeightsItCannotMeasure)
 {
     CFontDimensions& dims = mFont->GetDimensions();
     dims.SetResolution(72, 72);
@@ -238,6 +238,7 @@ TEST_F(FontInfoDialog, KeyDimensionsRecalculateTakesNoHeightItCannotMeasure)
     dims.CAP_HEIGHT = 0;
     dims.SetAscentDescent(12, 4, 0);
     ASSERT_EQ(dims.X_HEIGHT, 8);
+    const std::string caps = std::to_string(dims.CAP_HEIGHT);
     dims.owner = mFont.get();
     mFont->AppendGlyph(Glyph("a", 7, 0));
     auto recalculate = [&](const char* xHeight, const char* capsHeight) {
@@ -249,15 +250,15 @@ TEST_F(FontInfoDialog, KeyDimensionsRecalculateTakesNoHeightItCannotMeasure)
             d.OnOK();
         });
     };
-    recalculate("0", "0");
-    EXPECT_EQ(dims.X_HEIGHT, 0);
+    recalculate("8", caps.c_str());
+    EXPECT_EQ(dims.X_HEIGHT, 8);
     auto* x = new CGlyph("x");
     x->SetDepth(1);
     x->SetSize(3, 12);
     for (int32_t row = 5; row < 12; ++row)
         x->SetRowFromHex(row, "A0");
     mFont->AppendGlyph(x);
-    recalculate("7", "0");
+    recalculate("7", caps.c_str());
     EXPECT_EQ(dims.X_HEIGHT, 7);
 }
 
