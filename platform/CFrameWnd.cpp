@@ -75,6 +75,27 @@ void ListChildrenInWindowMenu(QMenu* menu, QMdiArea* area)
     }
 }
 
+// The frame becomes active again: its active child keeps the activation, as
+// in Windows' MDI. Qt would give the focus, and with it the activation, to
+// whichever child the frame's focus went to meanwhile: the next one in the
+// focus chain when the children were disabled for a long operation under a
+// modal dialog, or the first one when the focus went altogether. A focus
+// the user put outside the children (a bar's field) stays.
+void FocusActiveChild(QMdiArea* area, QWidget* frame)
+{
+    QMdiSubWindow* current = area->currentSubWindow();
+    if (!current || !frame || !current->isVisible() || !current->isEnabled())
+        return;
+    QWidget* focus = frame->focusWidget();
+    if (focus && (focus == current || current->isAncestorOf(focus) || !area->isAncestorOf(focus)))
+        return;
+    QWidget* last = current->focusWidget();
+    if (last && last != current && current->isAncestorOf(last) && last->isEnabled() && last->isVisible())
+        last->setFocus(Qt::ActiveWindowFocusReason);
+    else
+        current->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 // The content of a child frame: its preferred size is the child's default
 // size, so that Cascade and Restore give a usable window, never a title bar.
 class ChildContent : public QWidget
@@ -482,6 +503,8 @@ bool CMDIFrameWnd::OnCmdMsg(UINT id, int code, CCmdUI* ui)
 
 bool CMDIFrameWnd::TranslateEvent(QEvent* event)
 {
+    if (event->type() == QEvent::WindowActivate && m_mdiArea)
+        FocusActiveChild(m_mdiArea, m_hWnd.data());
     if (event->type() == QEvent::Close) {
         LRESULT result = 0;
         event->ignore();

@@ -15,8 +15,10 @@
 
 #include <QApplication>
 #include <QApplicationStateChangeEvent>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -259,6 +261,52 @@ TEST(Activation, AClosedChildHandsTheActivationToTheOneActiveBeforeIt)
     QApplication::processEvents();
     EXPECT_EQ(main.MDIGetActive(), &other);
     other.DestroyWindow();
+    project.DestroyWindow();
+    main.DestroyWindow();
+}
+
+// A long operation under a modal dialog disables the children and enables
+// them again (the progress lock); when the dialog goes, the child that was
+// active is active again, with the focus, and not the child the focus chain
+// reaches first.
+TEST(Activation, TheActiveChildStaysActiveWhenTheFrameIsActiveAgain)
+{
+    EnsureApp();
+    CMDIFrameWnd main;
+    ASSERT_TRUE(main.Create("main"));
+    main.GetSafeHwnd()->resize(800, 600);
+    main.ShowWindow(SW_SHOWNORMAL);
+    main.GetSafeHwnd()->activateWindow();
+    CMDIChildWnd project, font;
+    ASSERT_TRUE(project.Create(&main, "project", new QLineEdit));
+    ASSERT_TRUE(font.Create(&main, "font", new QLineEdit));
+    font.MDIActivate();
+    font.Content()->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(main.MDIGetActive(), &font);
+
+    for (const bool lock : {false, true}) {
+        QDialog dialog(main.GetSafeHwnd());
+        dialog.setModal(true);
+        dialog.show();
+        dialog.activateWindow();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::activeWindow(), &dialog);
+        if (lock) {
+            for (CMDIChildWnd* child : main.MDIChildren())
+                child->EnableWindow(FALSE);
+            QApplication::processEvents();
+            for (CMDIChildWnd* child : main.MDIChildren())
+                child->EnableWindow(TRUE);
+        }
+        dialog.hide();
+        main.GetSafeHwnd()->activateWindow();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::activeWindow(), main.GetSafeHwnd());
+        EXPECT_EQ(main.MDIGetActive(), &font) << (lock ? "with" : "without") << " the lock";
+        EXPECT_TRUE(font.Content()->hasFocus()) << (lock ? "with" : "without") << " the lock";
+    }
+    font.DestroyWindow();
     project.DestroyWindow();
     main.DestroyWindow();
 }
