@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QMdiSubWindow>
 #include <QTimer>
 
 #include "app/CAppServices.h"
@@ -157,6 +158,26 @@ void ShowProjectWindow(LDocument* document)
         return;
     window->ShowWindow(SW_SHOWNORMAL);
     window->BringWindowToTop();
+}
+
+// A document's own window (font, project or image window) shown, in front
+// and active; false when the document has none.
+bool ShowDocumentWindow(LDocument* document)
+{
+    auto* window = static_cast<CWnd*>(document->GetDocumentWindow());
+    if (!window || !window->IsWindow())
+        return false;
+    if (auto* child = dynamic_cast<CMDIChildWnd*>(window)) {
+        if (QMdiSubWindow* sub = child->SubWindow(); sub && sub->isMinimized())
+            child->MDIRestore();
+        else
+            child->ShowWindow(SW_SHOW);
+        child->MDIActivate();
+    } else {
+        window->ShowWindow(SW_SHOWNORMAL);
+    }
+    window->BringWindowToTop();
+    return true;
 }
 
 // File > New > Project: asks where the new project goes, makes its document
@@ -572,8 +593,8 @@ int CPixmarque::OpenPath(const std::string& path)
         return 1;
     }
     if (LDocument* doc = FindDocumentByPath(path)) {
-        (void)doc;
-        if (m_pMainFrame)
+        // Open already: its own window comes to the front.
+        if (!ShowDocumentWindow(doc) && m_pMainFrame)
             m_pMainFrame->BringWindowToTop();
         return 1;
     }
@@ -636,12 +657,18 @@ bool CPixmarque::OnDDECommand(const std::string& command)
         return false;
     size_t end = command.find('"', kOpen.size());
     std::string path = command.substr(kOpen.size(), end == std::string::npos ? std::string::npos : end - kOpen.size());
-    if (!path.empty()) {
-        if (m_pMainFrame)
-            m_pMainFrame->ShowWindow(m_pMainFrame->GetShowCommand());
-        OpenPath(path);
-    }
+    if (!path.empty())
+        OpenFromShell(path);
     return true;
+}
+
+int CPixmarque::OpenFromShell(const std::string& path)
+{
+    if (m_pMainFrame && m_startupFinished) {
+        m_pMainFrame->ShowWindow(m_pMainFrame->GetShowCommand());
+        m_pMainFrame->BringWindowToTop();
+    }
+    return OpenPath(path);
 }
 
 void CPixmarque::ReportOpenFailure(const std::string& path, const std::string& reason)

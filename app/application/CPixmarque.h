@@ -71,6 +71,10 @@ public:
     int OpenPath(const std::string& path);
     int OpenDocumentFile(const std::string& path);
     bool OnDDECommand(const std::string& command);
+    // A path the shell hands over (open by DDE, a second start): the main
+    // window shows with its remembered show command, comes to the front,
+    // and the path opens.
+    int OpenFromShell(const std::string& path);
     // "Cannot read from the file": with the reader's reason when one is
     // known, else the general "damaged" text.
     void ReportOpenFailure(const std::string& path, const std::string& reason = std::string());

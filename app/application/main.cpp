@@ -1,5 +1,6 @@
-// Program entry: a second start hands its paths to the running instance;
-// otherwise the application starts and runs its main window.
+// Program entry: a second start with paths hands them to the running
+// instance; otherwise the application starts and runs its main window (and
+// takes the hand-off name when no running instance holds it).
 #include <string>
 #include <vector>
 
@@ -30,7 +31,8 @@ int main(int argc, char** argv)
     if (!app.m_quitAfterStart) {
         if (!app.m_commandLinePaths.empty() && instance.HandOff(app.m_commandLinePaths))
             return 0;
-        instance.Listen([&app](const std::string& path) { app.OpenPath(path); });
+        // A file handed over shows the main window as the shell's open does.
+        instance.Listen([&app](const std::string& path) { app.OpenFromShell(path); });
     }
 
     if (!app.InitInstance())

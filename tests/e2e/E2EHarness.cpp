@@ -291,13 +291,8 @@ Desktop::~Desktop()
     }
 }
 
-bool Desktop::Start(const std::vector<std::string>& programArgs, int width, int height,
-                    const std::map<std::string, std::string>& extraEnv)
+std::map<std::string, std::string> Desktop::ProgramEnvironment(const std::map<std::string, std::string>& extra) const
 {
-    if (!mServer.Start(width, height, mWork / "xvfb.log"))
-        return false;
-    std::vector<std::string> argv{ProgramPath().string()};
-    argv.insert(argv.end(), programArgs.begin(), programArgs.end());
     std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
     // The X keyboard library reads a string past its stated length, which
     // strict string checks flag; the program is killed, so leaks are moot.
@@ -312,14 +307,64 @@ bool Desktop::Start(const std::vector<std::string>& programArgs, int width, int 
         {"TMPDIR", (mWork / "tmp").string()},
         {"ASAN_OPTIONS", asan},
     };
-    for (const auto& [name, value] : extraEnv)
+    for (const auto& [name, value] : extra)
         env[name] = value;
-    return mProgram.Start(argv, env, mWork / "program.log");
+    return env;
+}
+
+bool Desktop::StartWindowManager()
+{
+    // Openbox with its stock settings; its own folders under Work().
+    const std::map<std::string, std::string> env{{"DISPLAY", mServer.Display()},
+                                                 {"XDG_CONFIG_HOME", (mWork / "config").string()},
+                                                 {"XDG_CACHE_HOME", (mWork / "tmp").string()}};
+    if (!mWindowManager.Start({"openbox", "--sm-disable"}, env, mWork / "openbox.log"))
+        return false;
+    // Running once it has named itself on the root window.
+    return WaitUntil(
+        [&] {
+            if (!mWindowManager.Running())
+                return false;
+            const auto out = Run("xprop -root _NET_SUPPORTING_WM_CHECK");
+            return out && out->find("window id #") != std::string::npos;
+        },
+        20s, 100ms);
+}
+
+bool Desktop::Start(const std::vector<std::string>& programArgs, int width, int height,
+                    const std::map<std::string, std::string>& extraEnv, bool withWindowManager)
+{
+    if (!mServer.Start(width, height, mWork / "xvfb.log"))
+        return false;
+    if (withWindowManager && !StartWindowManager())
+        return false;
+    mExtraEnv = extraEnv;
+    std::vector<std::string> argv{ProgramPath().string()};
+    argv.insert(argv.end(), programArgs.begin(), programArgs.end());
+    return mProgram.Start(argv, ProgramEnvironment(extraEnv), mWork / "program.log");
+}
+
+bool Desktop::StartAnother(ChildProcess& process, const std::vector<std::string>& programArgs,
+                           const std::string& logName) const
+{
+    std::vector<std::string> argv{ProgramPath().string()};
+    argv.insert(argv.end(), programArgs.begin(), programArgs.end());
+    return process.Start(argv, ProgramEnvironment(mExtraEnv), mWork / logName);
+}
+
+std::optional<int> Desktop::RunAnother(const std::vector<std::string>& programArgs,
+                                       std::chrono::milliseconds timeout, const std::string& logName) const
+{
+    ChildProcess process;
+    if (!StartAnother(process, programArgs, logName))
+        return std::nullopt;
+    return process.WaitExit(timeout);
 }
 
 void Desktop::Stop()
 {
     mProgram.Stop();
+    mWindowManager.Stop();
     mServer.Stop();
 }
 
@@ -444,6 +489,33 @@ std::optional<std::string> Desktop::ActiveWindow() const
     while (!id.empty() && id.back() == '\n')
         id.pop_back();
     return id;
+}
+
+std::optional<std::string> Desktop::ManagerActiveWindow() const
+{
+    const auto out = Run("xprop -root _NET_ACTIVE_WINDOW");
+    if (!out)
+        return std::nullopt;
+    const size_t at = out->find("window id # ");
+    if (at == std::string::npos)
+        return std::nullopt;
+    const unsigned long id = std::strtoul(out->c_str() + at + 12, nullptr, 16);
+    if (id == 0)
+        return std::nullopt;
+    return std::to_string(id);
+}
+
+bool Desktop::IsMinimised(const std::string& window) const
+{
+    const auto out = Run("xprop -id " + window + " WM_STATE _NET_WM_STATE");
+    return out && (out->find("window state: Iconic") != std::string::npos ||
+                   out->find("_NET_WM_STATE_HIDDEN") != std::string::npos);
+}
+
+bool Desktop::IsViewable(const std::string& window) const
+{
+    const auto out = Run("xwininfo -id " + window);
+    return out && out->find("Map State: IsViewable") != std::string::npos;
 }
 
 bool Desktop::TypeIntoFileDialog(const std::string& dialog, const std::string& text,

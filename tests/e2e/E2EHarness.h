@@ -100,9 +100,21 @@ public:
     // Starts the server and the program with the arguments; the program gets
     // its own settings, data, temporary and runtime folders under Work(),
     // unless env names others (name → value, as for ChildProcess::Start).
+    // With withWindowManager, a window manager (openbox) runs on the server
+    // before the program starts: windows get frames, activation follows
+    // the manager, and windows can be minimised.
     bool Start(const std::vector<std::string>& programArgs, int width = 1280, int height = 960,
-               const std::map<std::string, std::string>& env = {});
+               const std::map<std::string, std::string>& env = {}, bool withWindowManager = false);
     void Stop();
+    // Starts one more instance of the program on this display, with the
+    // environment of the first; its output goes to Work()/logName.
+    bool StartAnother(ChildProcess& process, const std::vector<std::string>& programArgs,
+                      const std::string& logName) const;
+    // Runs the program once more on this display, as a file manager starts
+    // it, and waits for it to end; its exit status, nullopt when it did not
+    // end in time.
+    std::optional<int> RunAnother(const std::vector<std::string>& programArgs, std::chrono::milliseconds timeout,
+                                  const std::string& logName) const;
     const std::filesystem::path& Work() const { return mWork; }
     bool ProgramRunning() { return mProgram.Running(); }
     std::string ProgramLog() const;
@@ -126,6 +138,13 @@ public:
     std::optional<Rect> Geometry(const std::string& window) const;
     std::string WindowName(const std::string& window) const;
     std::optional<std::string> ActiveWindow() const;
+    // The window the window manager calls active (_NET_ACTIVE_WINDOW), as
+    // xdotool numbers windows; nullopt when none is.
+    std::optional<std::string> ManagerActiveWindow() const;
+    // Whether the window manager shows the window minimised (iconic).
+    bool IsMinimised(const std::string& window) const;
+    // Whether the window is mapped and shown on the screen.
+    bool IsViewable(const std::string& window) const;
 
     void Click(int x, int y, int button = 1, int repeat = 1) const;
     // A click with a key held down (xdotool key name, e.g. "shift").
@@ -153,9 +172,14 @@ public:
     void Record(const std::string& name) const;
 
 private:
+    std::map<std::string, std::string> ProgramEnvironment(const std::map<std::string, std::string>& extra) const;
+    bool StartWindowManager();
+
     std::filesystem::path mWork;
     XServer mServer;
+    ChildProcess mWindowManager;
     ChildProcess mProgram;
+    std::map<std::string, std::string> mExtraEnv;
 };
 
 // One glyph of a BDF as FreeType renders it.

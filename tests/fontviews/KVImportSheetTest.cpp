@@ -15,8 +15,11 @@
 #include "outline/bridge/KVLinkCommands.h"
 #include "outline/bridge/KVLinkGlyph.h"
 #include "platform/CListBox.h"
+#include "platform/CWinApp.h"
 #include "tests/common/FakeKeroviaEditor.h"
 #include "tests/common/FakeKeroviaFonts.h"
+
+#include <QApplicationStateChangeEvent>
 
 using namespace actiondlg_test;
 
@@ -188,6 +191,50 @@ TEST_F(KVImport, ListsTheEditorsFontsShowsTheirSampleAndImportsEverySize)
         EXPECT_FALSE(font->GetFormat().xlfdName.empty());
     }
     EXPECT_EQ(CKVImportSheet::SampleText(), "aaa");
+}
+
+// Fonts opened in the editor meanwhile appear when the program becomes
+// active again (Qt's application state, as the platform reports it), the
+// chosen font staying chosen; while the program is not reactivated the list
+// stays as it was.
+TEST_F(KVImport, TheListIsRefreshedWhenTheProgramBecomesActiveAgain)
+{
+    FakeKeroviaFonts served = Served();
+    FakeKeroviaEditor editor([&](const Bytes& r) { return served.Answer(r); });
+    CWinApp app("sheet");
+    const auto becomes = [](Qt::ApplicationState state) {
+        QApplicationStateChangeEvent event(state);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &event);
+    };
+    becomes(Qt::ApplicationActive);
+    CKVImportSheet dialog;
+    Run(dialog, [&](CKVImportSheet& d) {
+        auto* list = dynamic_cast<CListBox*>(d.GetDlgItem(CKVImportSheet::kIdFontList));
+        ASSERT_TRUE(list);
+        ASSERT_EQ(2, list->GetCount());
+        list->SetCurSel(1);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(CKVImportSheet::kIdFontList, LBN_SELCHANGE), 0);
+        ASSERT_EQ(1, d.SelectedItem());
+
+        FakeKeroviaFont late;
+        late.strings[kKVStrFaceName] = "Late Serif";
+        served.fonts.push_back(std::move(late));
+        EXPECT_EQ(2, list->GetCount()) << "the list changed before the program was active again";
+        becomes(Qt::ApplicationInactive);
+        EXPECT_EQ(2, list->GetCount()) << "the list changed when the program was left";
+        becomes(Qt::ApplicationActive);
+        ASSERT_EQ(3, list->GetCount());
+        EXPECT_STREQ("Late Serif", d.Source().GetName(2));
+        EXPECT_EQ(1, list->GetCurSel());
+        EXPECT_EQ(1, d.SelectedItem());
+
+        // A font closed in the editor leaves the list the same way.
+        served.fonts.erase(served.fonts.begin());
+        becomes(Qt::ApplicationInactive);
+        becomes(Qt::ApplicationActive);
+        EXPECT_EQ(2, list->GetCount());
+        EXPECT_STREQ("Late Serif", d.Source().GetName(1));
+    });
 }
 
 TEST_F(KVImport, AnEditorThatCannotBeReachedIsSaid)

@@ -1,0 +1,269 @@
+// The program as the desktop meets it, under a window manager: a file that
+// the file manager starts while the program runs minimised opens in it, and
+// the program shows again with the font in front; a file open already comes
+// to the front; a second plain start that ends leaves the hand-off to the
+// first program; and after a modal dialog the font worked on keeps the keys,
+// with a project window open beside it.
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "E2EHarness.h"
+
+namespace fs = std::filesystem;
+using namespace e2e;
+
+namespace
+{
+const fs::path kFixture = fs::path(PM_TEST_DATA) / "formats/sfnt/misc6x10.bdf";
+// Generous: sanitizer builds on a busy machine are slow.
+constexpr auto kPatience = 45s;
+
+bool IsHeading(uint32_t c)
+{
+    const int r = int(c >> 16), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+    return r > 230 && g > 230 && b > 120 && b < 215;
+}
+
+// The extent of the cell charts' pale yellow headings (bars of 20 pixels
+// and more) inside the rectangle; false when there are hardly any.
+bool FindCharts(const Image& shot, const Rect& within, Rect& charts)
+{
+    int left = within.Right(), top = within.Bottom(), right = within.x, bottom = within.y, count = 0;
+    for (int y = within.y; y < within.Bottom(); ++y)
+        for (int x = within.x; x < within.Right();) {
+            int run = 0;
+            while (x + run < within.Right() && shot.Inside(x + run, y) && IsHeading(shot.At(x + run, y)))
+                ++run;
+            if (run >= 20) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x + run - 1);
+                bottom = std::max(bottom, y);
+                count += run;
+            }
+            x += std::max(run, 1);
+        }
+    charts = Rect{left, top, right - left + 1, bottom - top + 1};
+    return count > 1000;
+}
+
+std::vector<uint32_t> Pixels(const Image& shot, const Rect& r)
+{
+    std::vector<uint32_t> pixels;
+    for (int y = r.y; y < r.Bottom(); ++y)
+        for (int x = r.x; x < r.Right(); ++x)
+            pixels.push_back(shot.Inside(x, y) ? shot.At(x, y) : 0);
+    return pixels;
+}
+
+class ShellHandOff : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        if (HasFailure()) {
+            mDesktop.Record("failure");
+            std::cerr << "work folder " << mDesktop.Work() << " (kept with PM_E2E_KEEP=1)\nprogram log:\n"
+                      << mDesktop.ProgramLog() << "\n";
+        }
+        mDesktop.Stop();
+    }
+
+    fs::path Copy(const std::string& name, const fs::path& from = kFixture)
+    {
+        const fs::path target = mDesktop.Work() / "files" / name;
+        fs::create_directories(target.parent_path());
+        fs::copy_file(from, target, fs::copy_options::overwrite_existing);
+        return target;
+    }
+
+    // Starts the program under the window manager and waits for its main
+    // window to show and the screen to settle.
+    void StartWith(const std::vector<std::string>& args)
+    {
+        std::vector<std::string> all{"--no-splash"};
+        all.insert(all.end(), args.begin(), args.end());
+        ASSERT_TRUE(mDesktop.Start(all, 1280, 960, {}, true)) << "Xvfb, openbox or the program did not start";
+        mMain = mDesktop.WaitForWindow("^Pixmarque", kPatience).value_or("");
+        ASSERT_FALSE(mMain.empty()) << "no main window";
+        ASSERT_TRUE(WaitUntil([&] { return mDesktop.ManagerActiveWindow() == mMain; }, kPatience))
+            << "the window manager did not make the main window the active one";
+        mDesktop.SettledScreenshot(10s);
+        const auto geometry = mDesktop.Geometry(mMain);
+        ASSERT_TRUE(geometry);
+        mMainRect = *geometry;
+    }
+
+    // The charts of the font windows, once the screen shows them settled.
+    std::optional<Rect> WaitForCharts()
+    {
+        Rect charts;
+        if (!WaitUntil([&] { return FindCharts(mDesktop.SettledScreenshot(), mMainRect, charts); }, kPatience, 100ms))
+            return std::nullopt;
+        return charts;
+    }
+
+    // Hands a file to the running program as a file manager does (one more
+    // start with the file) and expects that start to end at once.
+    void HandOver(const fs::path& file, const std::string& log)
+    {
+        const std::optional<int> status = mDesktop.RunAnother({"--no-splash", file.string()}, kPatience, log);
+        ASSERT_TRUE(status.has_value()) << "the start with " << file << " did not end: it runs a program of its own";
+        EXPECT_EQ(*status, 0);
+    }
+
+    // Closes the active document window with File > Close, from the keys:
+    // File and Font share their letter, so File is reached from Edit.
+    void CloseActiveWindow()
+    {
+        mDesktop.Key("alt+e");
+        ASSERT_TRUE(mDesktop.WaitForPopup(kPatience)) << "Alt+E opened no menu";
+        mDesktop.Key("Left");
+        mDesktop.Key("c");
+        ASSERT_TRUE(mDesktop.WaitForNoPopup(kPatience)) << "the File menu stays after Close";
+    }
+
+    Desktop mDesktop;
+    std::string mMain;
+    Rect mMainRect;
+};
+} // namespace
+
+TEST_F(ShellHandOff, AFileHandedToAMinimisedProgramOpensWithTheProgramShownAgain)
+{
+    StartWith({});
+    const fs::path font = Copy("handed.bdf");
+    ASSERT_TRUE(mDesktop.Xdo("windowminimize --sync " + mMain));
+    ASSERT_TRUE(WaitUntil([&] { return mDesktop.IsMinimised(mMain); }, kPatience)) << "the main window is not minimised";
+
+    HandOver(font, "handed.log");
+    EXPECT_TRUE(WaitUntil([&] { return !mDesktop.IsMinimised(mMain) && mDesktop.IsViewable(mMain); }, kPatience))
+        << "the program stays minimised with the file open inside it";
+    EXPECT_TRUE(WaitUntil([&] { return mDesktop.ManagerActiveWindow() == mMain; }, kPatience))
+        << "the program's window is not the active one";
+    const std::optional<Rect> charts = WaitForCharts();
+    ASSERT_TRUE(charts) << "the handed font shows no window";
+    EXPECT_GT(charts->width, mMainRect.width / 3);
+    EXPECT_TRUE(mDesktop.ProgramRunning());
+    EXPECT_EQ(mDesktop.FindWindows("^Pixmarque").size(), 1u);
+}
+
+TEST_F(ShellHandOff, AFileOpenAlreadyComesToTheFront)
+{
+    const fs::path first = Copy("first.bdf"), second = Copy("second.bdf");
+    StartWith({first.string(), second.string()});
+    // Two font windows, the second over the first and a caption lower.
+    const std::optional<Rect> both = WaitForCharts();
+    ASSERT_TRUE(both) << "no font window";
+
+    // The first handed over again: it comes to the front, nothing opens anew.
+    HandOver(first, "again.log");
+    mDesktop.SettledScreenshot();
+    // File > Close closes the window in front: the second stays, lower.
+    CloseActiveWindow();
+    std::optional<Rect> left;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            left = WaitForCharts();
+            return left && left->y > both->y;
+        },
+        kPatience))
+        << "File > Close closed the second font's window: the first did not come to the front";
+    // The second closes too, and no third window was there.
+    CloseActiveWindow();
+    Rect none;
+    EXPECT_TRUE(WaitUntil([&] { return !FindCharts(mDesktop.SettledScreenshot(), mMainRect, none); }, kPatience))
+        << "a window is left after closing both: the handed file opened again";
+    EXPECT_TRUE(mDesktop.ProgramRunning());
+}
+
+TEST_F(ShellHandOff, ASecondPlainStartThatEndsLeavesTheHandOffToTheFirst)
+{
+    StartWith({});
+    // B starts plain beside A, and ends by its close box (the window manager's Alt+F4).
+    ChildProcess second;
+    ASSERT_TRUE(mDesktop.StartAnother(second, {"--no-splash"}, "second.log"));
+    std::string other;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (const std::string& w : mDesktop.FindWindows("^Pixmarque"))
+                if (w != mMain)
+                    other = w;
+            return !other.empty();
+        },
+        kPatience))
+        << "the second plain start showed no window of its own";
+    ASSERT_TRUE(WaitUntil([&] { return mDesktop.ManagerActiveWindow() == other; }, kPatience));
+    mDesktop.SettledScreenshot(10s);
+    mDesktop.Key("alt+F4");
+    const std::optional<int> ended = second.WaitExit(kPatience);
+    ASSERT_TRUE(ended.has_value()) << "the second program did not end";
+    EXPECT_EQ(*ended, 0);
+
+    // C with a file hands it to A and ends.
+    HandOver(Copy("third.bdf"), "third.log");
+    ASSERT_TRUE(WaitForCharts()) << "the file did not open in the first program";
+    EXPECT_EQ(mDesktop.FindWindows("^Pixmarque"), std::vector<std::string>{mMain});
+    EXPECT_TRUE(mDesktop.ProgramRunning());
+}
+
+TEST_F(ShellHandOff, AfterCustomFilterWithAProjectOpenUndoGoesToTheFont)
+{
+    // A project opened first, then a font of its family in a window of its own.
+    const fs::path font = Copy("fonts/fixed.bdf");
+    const fs::path project = mDesktop.Work() / "files" / "demo.fnp";
+    std::ofstream(project, std::ios::binary)
+        << "STARTPROJECT 1.0\nPROJECT demo\nFAMILIES 1 1\nFAMILY Fixed\nENCODING cp1252\nMSCHARSET 0\n"
+           "FONDID 1000\nEXPANDED 1\nSTYLE 0\nEXPANDED 1\nFONT Fixed 10\nLOCATION fonts/fixed.bdf\n"
+           "NFNTINFO 128 1000 0\nTYPE 1413830740\nSIZE 10\nCOLORS 1\nGRAYSCALED 0\nEMBEDDED 0\nENDFONT\n"
+           "ENDPROJECT\n";
+    StartWith({project.string(), font.string()});
+    const std::optional<Rect> chart = WaitForCharts();
+    ASSERT_TRUE(chart) << "the font window shows no chart";
+    // Every glyph selected (a click in the chart, then Edit > Select All).
+    mDesktop.Click(chart->CenterX(), chart->CenterY());
+    mDesktop.Key("alt+e");
+    ASSERT_TRUE(mDesktop.WaitForPopup(kPatience)) << "Alt+E opened no menu";
+    mDesktop.Key("a");
+    ASSERT_TRUE(mDesktop.WaitForNoPopup(kPatience)) << "the Edit menu stays after Select All";
+    const std::vector<uint32_t> before = Pixels(mDesktop.SettledScreenshot(), *chart);
+
+    // Tools > Filter > Custom Filter, with weights that move the ink: digits
+    // typed into the fields that Tab reaches.
+    mDesktop.Key("alt+t");
+    ASSERT_TRUE(mDesktop.WaitForPopup(kPatience)) << "Alt+T opened no menu";
+    mDesktop.Key("f");
+    mDesktop.Key("u");
+    const std::optional<std::string> dialog = mDesktop.WaitForWindow("^Custom Filter", kPatience);
+    ASSERT_TRUE(dialog) << "Custom Filter showed no dialog";
+    ASSERT_TRUE(WaitUntil([&] { return mDesktop.ManagerActiveWindow() == *dialog; }, kPatience));
+    mDesktop.SettledScreenshot();
+    mDesktop.Type("7");
+    for (int i = 1; i <= 11; ++i) {
+        mDesktop.Key("Tab");
+        mDesktop.Type(std::to_string(i % 10));
+    }
+    mDesktop.SettledScreenshot();
+    mDesktop.Key("Return");
+    ASSERT_TRUE(mDesktop.WaitForNoWindow("^Custom Filter", kPatience)) << "Return did not end the dialog";
+    std::vector<uint32_t> filtered;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            bool settled = false;
+            filtered = Pixels(mDesktop.SettledScreenshot(5000ms, &settled), *chart);
+            return settled && filtered != before;
+        },
+        kPatience, 100ms))
+        << "the filter changed no glyph of the chart";
+
+    // Ctrl+Z goes to the font, whose window was active before the dialog.
+    mDesktop.Key("ctrl+z");
+    EXPECT_TRUE(WaitUntil([&] { return Pixels(mDesktop.SettledScreenshot(), *chart) == before; }, kPatience, 100ms))
+        << "Ctrl+Z did not take the filter back in the font";
+    EXPECT_TRUE(mDesktop.ProgramRunning());
+}
