@@ -668,6 +668,45 @@ Image Desktop::SettledScreenshot(std::chrono::milliseconds timeout, bool* settle
 
 void Desktop::Record(const std::string& name) const { Screenshot().Save(mWork / (name + ".ppm")); }
 
+// ---- Charts on the screen
+
+bool IsChartHeading(uint32_t c)
+{
+    const int r = int(c >> 16), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+    return r > 230 && g > 230 && b > 120 && b < 215;
+}
+
+bool FindChartHeadings(const Image& shot, const Rect& within, Rect& extent)
+{
+    constexpr int kShortestHeading = 20;
+    int left = within.Right(), top = within.Bottom(), right = within.x, bottom = within.y, count = 0;
+    for (int y = within.y; y < within.Bottom(); ++y)
+        for (int x = within.x; x < within.Right();) {
+            int run = 0;
+            while (x + run < within.Right() && shot.Inside(x + run, y) && IsChartHeading(shot.At(x + run, y)))
+                ++run;
+            if (run >= kShortestHeading) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x + run - 1);
+                bottom = std::max(bottom, y);
+                count += run;
+            }
+            x += std::max(run, 1);
+        }
+    extent = Rect{left, top, right - left + 1, bottom - top + 1};
+    return count > 1000;
+}
+
+std::vector<uint32_t> PixelsIn(const Image& shot, const Rect& r)
+{
+    std::vector<uint32_t> pixels;
+    for (int y = r.y; y < r.Bottom(); ++y)
+        for (int x = r.x; x < r.Right(); ++x)
+            pixels.push_back(shot.Inside(x, y) ? shot.At(x, y) : 0);
+    return pixels;
+}
+
 // ---- BDF through FreeType
 
 std::map<uint32_t, GlyphBits> ReadBdfWithFreeType(const fs::path& file, std::string* error)

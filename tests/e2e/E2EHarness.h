@@ -192,6 +192,15 @@ struct GlyphBits
     std::vector<std::string> pixels; // rows of '#' and '.'
 };
 
+// The pale yellow of the cell charts' headings, as drawn.
+bool IsChartHeading(uint32_t c);
+// The extent of the cell charts' headings inside the rectangle (only runs
+// of 20 pixels and more count: a heading is a bar some 30 pixels wide, an
+// icon of the same colour much narrower); false when there are hardly any.
+bool FindChartHeadings(const Image& shot, const Rect& within, Rect& extent);
+// The pixels of a rectangle of the screenshot, row by row (0 outside it).
+std::vector<uint32_t> PixelsIn(const Image& shot, const Rect& r);
+
 // Reads a BDF with FreeType: character code → glyph; names from the file.
 // Empty with the error in *error when FreeType refuses the file.
 std::map<uint32_t, GlyphBits> ReadBdfWithFreeType(const std::filesystem::path& file, std::string* error);

@@ -29,12 +29,7 @@ const fs::path kFixture = fs::path(PM_TEST_DATA) / "formats/sfnt/misc6x10.bdf";
 // machine are slow (a step that works ends its wait at once).
 constexpr auto kPatience = 45s;
 
-// The chart's pale yellow cell headings and dark ink, as drawn.
-bool IsHeading(uint32_t c)
-{
-    const int r = int(c >> 16), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
-    return r > 230 && g > 230 && b > 120 && b < 215;
-}
+// The chart's dark ink, as drawn.
 bool IsInk(uint32_t c) { return ((c >> 16) & 0xFF) < 60 && ((c >> 8) & 0xFF) < 60 && (c & 0xFF) < 60; }
 
 class ProgramTest : public ::testing::Test
@@ -74,26 +69,7 @@ protected:
     // The largest rectangle of chart headings: the cell chart's extent on screen.
     static bool FindChart(const Image& shot, const Rect& within, Rect& chart)
     {
-        // Only long runs count: a heading is a bar some 30 pixels wide, where
-        // an icon of the same colour is much narrower.
-        constexpr int kShortestHeading = 20;
-        int left = within.Right(), top = within.Bottom(), right = within.x, bottom = within.y, count = 0;
-        for (int y = within.y; y < within.Bottom(); ++y)
-            for (int x = within.x; x < within.Right();) {
-                int run = 0;
-                while (x + run < within.Right() && shot.Inside(x + run, y) && IsHeading(shot.At(x + run, y)))
-                    ++run;
-                if (run >= kShortestHeading) {
-                    left = std::min(left, x);
-                    top = std::min(top, y);
-                    right = std::max(right, x + run - 1);
-                    bottom = std::max(bottom, y);
-                    count += run;
-                }
-                x += std::max(run, 1);
-            }
-        chart = Rect{left, top, right - left + 1, bottom - top + 1};
-        return count > 1000;
+        return FindChartHeadings(shot, within, chart);
     }
 
     // Bounding box of the pixels of one colour inside the rectangle.
@@ -236,14 +212,7 @@ protected:
     }
 
     // The chart's pixels, to see a change of its glyphs.
-    static std::vector<uint32_t> ChartPixels(const Image& shot, const Rect& chart)
-    {
-        std::vector<uint32_t> pixels;
-        for (int y = chart.y; y < chart.Bottom(); ++y)
-            for (int x = chart.x; x < chart.Right(); ++x)
-                pixels.push_back(shot.Inside(x, y) ? shot.At(x, y) : 0);
-        return pixels;
-    }
+    static std::vector<uint32_t> ChartPixels(const Image& shot, const Rect& chart) { return PixelsIn(shot, chart); }
 
     // Waits until the chart has settled with other pixels than before.
     bool WaitForChartChange(const Rect& chart, const std::vector<uint32_t>& before, std::vector<uint32_t>& after)

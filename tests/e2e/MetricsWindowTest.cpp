@@ -35,13 +35,6 @@ constexpr uint32_t kEdge = 0x660099;
 constexpr uint32_t kSelectedRow = 0x000080;
 constexpr uint32_t kWhite = 0xFFFFFF;
 
-// The font chart's pale yellow cell headings.
-bool IsHeading(uint32_t c)
-{
-    const int r = int(c >> 16), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
-    return r > 230 && g > 230 && b > 120 && b < 215;
-}
-
 // The advances by code and the kerning pairs by codes of a BDF, as a plain
 // reading gives them (pairs name glyphs with a Unicode value as "U" and
 // four hexadecimal digits).
@@ -127,7 +120,7 @@ protected:
                 int count = 0;
                 for (int y = mMain.y; y < mMain.Bottom(); ++y)
                     for (int x = mMain.x; x < mMain.Right(); ++x)
-                        if (shot.Inside(x, y) && IsHeading(shot.At(x, y)))
+                        if (shot.Inside(x, y) && IsChartHeading(shot.At(x, y)))
                         {
                             ++count;
                             if (!mChartCorner)

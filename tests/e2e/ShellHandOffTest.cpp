@@ -4,6 +4,7 @@
 // to the front; a second plain start that ends leaves the hand-off to the
 // first program; and after a modal dialog the font worked on keeps the keys,
 // with a project window open beside it.
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -22,44 +23,6 @@ namespace
 const fs::path kFixture = fs::path(PM_TEST_DATA) / "formats/sfnt/misc6x10.bdf";
 // Generous: sanitizer builds on a busy machine are slow.
 constexpr auto kPatience = 45s;
-
-bool IsHeading(uint32_t c)
-{
-    const int r = int(c >> 16), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
-    return r > 230 && g > 230 && b > 120 && b < 215;
-}
-
-// The extent of the cell charts' pale yellow headings (bars of 20 pixels
-// and more) inside the rectangle; false when there are hardly any.
-bool FindCharts(const Image& shot, const Rect& within, Rect& charts)
-{
-    int left = within.Right(), top = within.Bottom(), right = within.x, bottom = within.y, count = 0;
-    for (int y = within.y; y < within.Bottom(); ++y)
-        for (int x = within.x; x < within.Right();) {
-            int run = 0;
-            while (x + run < within.Right() && shot.Inside(x + run, y) && IsHeading(shot.At(x + run, y)))
-                ++run;
-            if (run >= 20) {
-                left = std::min(left, x);
-                top = std::min(top, y);
-                right = std::max(right, x + run - 1);
-                bottom = std::max(bottom, y);
-                count += run;
-            }
-            x += std::max(run, 1);
-        }
-    charts = Rect{left, top, right - left + 1, bottom - top + 1};
-    return count > 1000;
-}
-
-std::vector<uint32_t> Pixels(const Image& shot, const Rect& r)
-{
-    std::vector<uint32_t> pixels;
-    for (int y = r.y; y < r.Bottom(); ++y)
-        for (int x = r.x; x < r.Right(); ++x)
-            pixels.push_back(shot.Inside(x, y) ? shot.At(x, y) : 0);
-    return pixels;
-}
 
 class ShellHandOff : public ::testing::Test
 {
@@ -103,7 +66,7 @@ protected:
     std::optional<Rect> WaitForCharts()
     {
         Rect charts;
-        if (!WaitUntil([&] { return FindCharts(mDesktop.SettledScreenshot(), mMainRect, charts); }, kPatience, 100ms))
+        if (!WaitUntil([&] { return FindChartHeadings(mDesktop.SettledScreenshot(), mMainRect, charts); }, kPatience, 100ms))
             return std::nullopt;
         return charts;
     }
@@ -177,7 +140,7 @@ TEST_F(ShellHandOff, AFileOpenAlreadyComesToTheFront)
     // The second closes too, and no third window was there.
     CloseActiveWindow();
     Rect none;
-    EXPECT_TRUE(WaitUntil([&] { return !FindCharts(mDesktop.SettledScreenshot(), mMainRect, none); }, kPatience))
+    EXPECT_TRUE(WaitUntil([&] { return !FindChartHeadings(mDesktop.SettledScreenshot(), mMainRect, none); }, kPatience))
         << "a window is left after closing both: the handed file opened again";
     EXPECT_TRUE(mDesktop.ProgramRunning());
 }
@@ -231,7 +194,7 @@ TEST_F(ShellHandOff, AfterCustomFilterWithAProjectOpenUndoGoesToTheFont)
     ASSERT_TRUE(mDesktop.WaitForPopup(kPatience)) << "Alt+E opened no menu";
     mDesktop.Key("a");
     ASSERT_TRUE(mDesktop.WaitForNoPopup(kPatience)) << "the Edit menu stays after Select All";
-    const std::vector<uint32_t> before = Pixels(mDesktop.SettledScreenshot(), *chart);
+    const std::vector<uint32_t> before = PixelsIn(mDesktop.SettledScreenshot(), *chart);
 
     // Tools > Filter > Custom Filter, with weights that move the ink: digits
     // typed into the fields that Tab reaches.
@@ -255,7 +218,7 @@ TEST_F(ShellHandOff, AfterCustomFilterWithAProjectOpenUndoGoesToTheFont)
     ASSERT_TRUE(WaitUntil(
         [&] {
             bool settled = false;
-            filtered = Pixels(mDesktop.SettledScreenshot(5000ms, &settled), *chart);
+            filtered = PixelsIn(mDesktop.SettledScreenshot(5000ms, &settled), *chart);
             return settled && filtered != before;
         },
         kPatience, 100ms))
@@ -263,7 +226,7 @@ TEST_F(ShellHandOff, AfterCustomFilterWithAProjectOpenUndoGoesToTheFont)
 
     // Ctrl+Z goes to the font, whose window was active before the dialog.
     mDesktop.Key("ctrl+z");
-    EXPECT_TRUE(WaitUntil([&] { return Pixels(mDesktop.SettledScreenshot(), *chart) == before; }, kPatience, 100ms))
+    EXPECT_TRUE(WaitUntil([&] { return PixelsIn(mDesktop.SettledScreenshot(), *chart) == before; }, kPatience, 100ms))
         << "Ctrl+Z did not take the filter back in the font";
     EXPECT_TRUE(mDesktop.ProgramRunning());
 }
