@@ -5,8 +5,6 @@
 // Windows set cannot hold is counted in one message.
 #include <gtest/gtest.h>
 
-#include <iconv.h>
-
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_WINFONTS_H
@@ -24,26 +22,13 @@
 namespace
 {
 
-// The one byte of a Windows code page that iconv gives a character; -1 for none.
+// The one byte of a Windows code page that iconv gives a character; -1 for
+// none, -2 when iconv lacks the code page.
 int WindowsCode(const char* codePage, uint32_t value)
 {
-    iconv_t cd = iconv_open(codePage, "UTF-32LE");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return -2;
-    unsigned char in[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
-                           static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
-    char out[8] = {};
-    char* ip = reinterpret_cast<char*>(in);
-    char* op = out;
-    size_t il = sizeof in, ol = sizeof out;
-    const size_t r = iconv(cd, &ip, &il, &op, &ol);
-    size_t written = sizeof out - ol;
-    // A stateful converter may hold the character back until flushed.
-    if (r != static_cast<size_t>(-1))
-        iconv(cd, nullptr, nullptr, &op, &ol);
-    written = sizeof out - ol;
-    iconv_close(cd);
-    return r == static_cast<size_t>(-1) || written != 1 ? -1 : static_cast<unsigned char>(out[0]);
+    std::string bytes;
+    const int found = xcs::IconvBytesOfValue(codePage, value, bytes);
+    return found < 0 ? -2 : found == 0 || bytes.size() != 1 ? -1 : static_cast<unsigned char>(bytes[0]);
 }
 
 int CharsetOf(const fs::path& file)

@@ -191,12 +191,10 @@ inline uint32_t IconvCode(const SIconvSet& s, uint32_t code)
     return IconvValue(s.charset, s.prefix + static_cast<char>(c >> 8) + static_cast<char>(c & 0xFF));
 }
 
-// iconv's way back: the font code of a value in a two-byte set; -1 when
-// iconv gives the value no code of this set.
-inline int64_t IconvCodeOfValue(const SIconvSet& s, uint32_t value)
+// The bytes iconv gives a value in a charset: 1 with the bytes, 0 when it
+// gives none, -1 when iconv does not know the charset.
+inline int IconvBytesOfValue(const char* charset, uint32_t value, std::string& bytes)
 {
-    if (!s.charset || !s.twoByte)
-        return -1;
     struct SOpen
     {
         std::map<std::string, iconv_t> converters;
@@ -208,9 +206,9 @@ inline int64_t IconvCodeOfValue(const SIconvSet& s, uint32_t value)
         }
     };
     static SOpen open;
-    auto it = open.converters.find(s.charset);
+    auto it = open.converters.find(charset);
     if (it == open.converters.end())
-        it = open.converters.emplace(s.charset, iconv_open(s.charset, "UTF-32LE")).first;
+        it = open.converters.emplace(charset, iconv_open(charset, "UTF-32LE")).first;
     iconv_t cd = it->second;
     if (cd == reinterpret_cast<iconv_t>(-1))
         return -1;
@@ -222,9 +220,22 @@ inline int64_t IconvCodeOfValue(const SIconvSet& s, uint32_t value)
     char* op = out;
     size_t il = sizeof in, ol = sizeof out;
     if (iconv(cd, &ip, &il, &op, &ol) == static_cast<size_t>(-1))
-        return -1;
+        return 0;
+    // A stateful converter may hold the character back until flushed.
     iconv(cd, nullptr, nullptr, &op, &ol);
-    const std::string bytes(out, sizeof out - ol);
+    bytes.assign(out, sizeof out - ol);
+    return 1;
+}
+
+// iconv's way back: the font code of a value in a two-byte set; -1 when
+// iconv gives the value no code of this set.
+inline int64_t IconvCodeOfValue(const SIconvSet& s, uint32_t value)
+{
+    if (!s.charset || !s.twoByte)
+        return -1;
+    std::string bytes;
+    if (IconvBytesOfValue(s.charset, value, bytes) != 1)
+        return -1;
     if (bytes.size() != s.prefix.size() + 2 || bytes.compare(0, s.prefix.size(), s.prefix) != 0)
         return -1;
     const uint32_t c = (static_cast<uint32_t>(static_cast<unsigned char>(bytes[bytes.size() - 2])) << 8) |
