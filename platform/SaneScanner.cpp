@@ -1,40 +1,76 @@
 #include "platform/SaneScanner.h"
 
+#include <dlfcn.h>
+#include <pthread.h>
 #include <sane/sane.h>
 #include <sane/saneopts.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string_view>
+#include <vector>
+
+// SANE's backends read the device on a thread of their own, which they stop
+// with pthread_cancel after setting it to asynchronous cancellation. A thread
+// cancelled that way inside malloc or free keeps the heap's lock, and its
+// exit then waits for that lock for ever, sane_cancel with it. A backend's
+// request for asynchronous cancellation is made deferred here: its thread
+// ends at its next cancellation point (a read, write or sleep), where it
+// holds no lock. The program exports this function (platform/CMakeLists.txt)
+// so that the backends, which SANE loads at run time, call it.
+extern "C" int pthread_setcanceltype(int type, int* oldType)
+{
+    using Next = int (*)(int, int*);
+    static const Next next = reinterpret_cast<Next>(::dlsym(RTLD_NEXT, "pthread_setcanceltype"));
+    if (!next)
+        return ENOSYS;
+    if (type == PTHREAD_CANCEL_ASYNCHRONOUS) {
+        Dl_info caller{};
+        if (::dladdr(__builtin_return_address(0), &caller) && caller.dli_fname &&
+            std::strstr(caller.dli_fname, "libsane"))
+            type = PTHREAD_CANCEL_DEFERRED;
+    }
+    return next(type, oldType);
+}
 
 namespace {
 
 constexpr int32_t kReadChunk = 65536;
-// The options the acquire dialog offers, in its order.
-const char* const kShownOptions[] = {SANE_NAME_SCAN_MODE, SANE_NAME_BIT_DEPTH, SANE_NAME_SCAN_RESOLUTION};
+// Values longer than this are not taken (SANE's largest are gamma tables).
+constexpr SANE_Int kLargestValue = 1 << 20;
+// Word lists longer than this are cut.
+constexpr SANE_Word kLongestWordList = 4096;
 
 SANE_Handle Handle(void* h) { return static_cast<SANE_Handle>(h); }
 
 std::string NumberText(double value)
 {
     char buffer[64];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
     return std::string(buffer, r.ptr);
 }
 
-bool ParseNumber(const std::string& text, double& value)
+bool ParseNumber(std::string_view text, double& value)
 {
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
     const char* end = text.data() + text.size();
     const auto r = std::from_chars(text.data(), end, value);
-    return r.ec == std::errc() && r.ptr == end && std::isfinite(value);
+    return !text.empty() && r.ec == std::errc() && r.ptr == end && std::isfinite(value);
 }
 
 // The option's number by name, 0 when the device has none.
 SANE_Int FindOption(SANE_Handle h, const std::string& name, const SANE_Option_Descriptor** found)
 {
     SANE_Int count = 0;
-    if (sane_control_option(h, 0, SANE_ACTION_GET_VALUE, &count, nullptr) != SANE_STATUS_GOOD)
+    if (name.empty() || sane_control_option(h, 0, SANE_ACTION_GET_VALUE, &count, nullptr) != SANE_STATUS_GOOD)
         return 0;
     for (SANE_Int i = 1; i < count; ++i) {
         const SANE_Option_Descriptor* d = sane_get_option_descriptor(h, i);
@@ -46,6 +82,8 @@ SANE_Int FindOption(SANE_Handle h, const std::string& name, const SANE_Option_De
     return 0;
 }
 
+// A number as SANE's frontends write it: an integer, or a fixed number with
+// six significant digits.
 std::string WordText(SANE_Value_Type type, SANE_Word word)
 {
     if (type == SANE_TYPE_FIXED)
@@ -53,6 +91,164 @@ std::string WordText(SANE_Value_Type type, SANE_Word word)
     if (type == SANE_TYPE_BOOL)
         return word ? "yes" : "no";
     return std::to_string(word);
+}
+
+bool IsNumeric(SANE_Value_Type type) { return type == SANE_TYPE_INT || type == SANE_TYPE_FIXED; }
+
+// The words a value of the descriptor holds (1 for a switch or a number).
+size_t WordCount(const SANE_Option_Descriptor& d)
+{
+    if (d.type == SANE_TYPE_STRING || d.type == SANE_TYPE_BUTTON || d.type == SANE_TYPE_GROUP)
+        return 0;
+    return std::max<size_t>(1, size_t(d.size) / sizeof(SANE_Word));
+}
+
+// A buffer for the descriptor's value, with room to spare.
+std::vector<SANE_Word> ValueBuffer(const SANE_Option_Descriptor& d)
+{
+    return std::vector<SANE_Word>(size_t(std::max<SANE_Int>(d.size, 0)) / sizeof(SANE_Word) + 2, 0);
+}
+
+// The value in the buffer as text.
+std::string ValueText(const SANE_Option_Descriptor& d, const std::vector<SANE_Word>& value)
+{
+    if (d.type == SANE_TYPE_STRING) {
+        const char* text = reinterpret_cast<const char*>(value.data());
+        return std::string(text, strnlen(text, size_t(d.size)));
+    }
+    std::string out;
+    const size_t words = WordCount(d);
+    for (size_t i = 0; i < words; ++i) {
+        if (i)
+            out += ',';
+        out += WordText(d.type, value[i]);
+    }
+    return out;
+}
+
+ScanOptionType TypeOf(SANE_Value_Type type)
+{
+    switch (type) {
+    case SANE_TYPE_BOOL: return ScanOptionType::kBool;
+    case SANE_TYPE_FIXED: return ScanOptionType::kFixed;
+    case SANE_TYPE_STRING: return ScanOptionType::kString;
+    case SANE_TYPE_BUTTON: return ScanOptionType::kButton;
+    case SANE_TYPE_GROUP: return ScanOptionType::kGroup;
+    default: return ScanOptionType::kInt;
+    }
+}
+
+ScanUnit UnitOf(SANE_Unit unit)
+{
+    switch (unit) {
+    case SANE_UNIT_PIXEL: return ScanUnit::kPixel;
+    case SANE_UNIT_BIT: return ScanUnit::kBit;
+    case SANE_UNIT_MM: return ScanUnit::kMm;
+    case SANE_UNIT_DPI: return ScanUnit::kDpi;
+    case SANE_UNIT_PERCENT: return ScanUnit::kPercent;
+    case SANE_UNIT_MICROSECOND: return ScanUnit::kMicrosecond;
+    default: return ScanUnit::kNone;
+    }
+}
+
+// The option as the settings window shows it; false for a descriptor that
+// cannot be shown (no value buffer of a sane size).
+bool DescribeOption(SANE_Handle h, SANE_Int n, const SANE_Option_Descriptor& d, SScanOption& option)
+{
+    option.number = n;
+    option.name = d.name ? d.name : "";
+    option.title = d.title && *d.title ? d.title : option.name;
+    option.description = d.desc ? d.desc : "";
+    option.type = TypeOf(d.type);
+    option.unit = UnitOf(d.unit);
+    option.active = SANE_OPTION_IS_ACTIVE(d.cap);
+    option.settable = SANE_OPTION_IS_SETTABLE(d.cap);
+    option.readable = (d.cap & SANE_CAP_SOFT_DETECT) != 0;
+    option.automatic = (d.cap & SANE_CAP_AUTOMATIC) != 0;
+    option.advanced = (d.cap & SANE_CAP_ADVANCED) != 0;
+    option.emulated = (d.cap & SANE_CAP_EMULATED) != 0;
+    if (option.type == ScanOptionType::kGroup || option.type == ScanOptionType::kButton)
+        return true;
+    if (d.size <= 0 || d.size > kLargestValue || (d.type != SANE_TYPE_STRING && d.size % sizeof(SANE_Word)))
+        return false;
+    option.count = d.type == SANE_TYPE_STRING ? 1 : int32_t(WordCount(d));
+    // Only an active option that can be read has a value to read.
+    if (option.active && option.readable) {
+        std::vector<SANE_Word> value = ValueBuffer(d);
+        if (sane_control_option(h, n, SANE_ACTION_GET_VALUE, value.data(), nullptr) == SANE_STATUS_GOOD)
+            option.value = ValueText(d, value);
+    }
+    if (d.constraint_type == SANE_CONSTRAINT_STRING_LIST && d.constraint.string_list) {
+        option.constraint = ScanConstraint::kStringList;
+        for (const SANE_String_Const* s = d.constraint.string_list; *s; ++s)
+            option.choices.emplace_back(*s);
+    } else if (d.constraint_type == SANE_CONSTRAINT_WORD_LIST && d.constraint.word_list && IsNumeric(d.type)) {
+        option.constraint = ScanConstraint::kWordList;
+        const SANE_Word count = std::min(d.constraint.word_list[0], kLongestWordList);
+        for (SANE_Word i = 1; i <= count; ++i)
+            option.choices.push_back(WordText(d.type, d.constraint.word_list[i]));
+    } else if (d.constraint_type == SANE_CONSTRAINT_RANGE && d.constraint.range && IsNumeric(d.type)) {
+        option.constraint = ScanConstraint::kRange;
+        const bool fixed = d.type == SANE_TYPE_FIXED;
+        auto number = [fixed](SANE_Word w) { return fixed ? SANE_UNFIX(w) : double(w); };
+        option.minimum = number(d.constraint.range->min);
+        option.maximum = number(d.constraint.range->max);
+        option.step = number(d.constraint.range->quant);
+    }
+    return true;
+}
+
+// The word a number option stores for one number's text: a word list's own
+// word when the text names one, else the number in SANE's layout.
+bool ParseWord(const SANE_Option_Descriptor& d, std::string_view text, SANE_Word& word)
+{
+    if (d.constraint_type == SANE_CONSTRAINT_WORD_LIST && d.constraint.word_list) {
+        const SANE_Word count = std::min(d.constraint.word_list[0], kLongestWordList);
+        for (SANE_Word i = 1; i <= count; ++i)
+            if (WordText(d.type, d.constraint.word_list[i]) == text) {
+                word = d.constraint.word_list[i];
+                return true;
+            }
+    }
+    double number = 0.0;
+    if (!ParseNumber(text, number))
+        return false;
+    if (d.type == SANE_TYPE_FIXED) {
+        if (number < -32768.0 || number >= 32768.0)
+            return false;
+        word = SANE_FIX(number);
+    } else {
+        if (number < -2147483648.0 || number > 2147483647.0)
+            return false;
+        word = SANE_Word(std::llround(number));
+    }
+    return true;
+}
+
+// The words of a number option's value from text: one number for every
+// element, or as many numbers as it has elements.
+bool ParseWords(const SANE_Option_Descriptor& d, const std::string& text, std::vector<SANE_Word>& value)
+{
+    std::vector<SANE_Word> words;
+    size_t at = 0;
+    for (;;) {
+        const size_t comma = text.find(',', at);
+        const std::string_view piece =
+            std::string_view(text).substr(at, comma == std::string::npos ? std::string_view::npos : comma - at);
+        SANE_Word word = 0;
+        if (!ParseWord(d, piece, word))
+            return false;
+        words.push_back(word);
+        if (comma == std::string::npos)
+            break;
+        at = comma + 1;
+    }
+    const size_t count = WordCount(d);
+    if (words.size() != 1 && words.size() != count)
+        return false;
+    for (size_t i = 0; i < count; ++i)
+        value[i] = words[words.size() == 1 ? 0 : i];
+    return true;
 }
 
 } // namespace
@@ -137,63 +333,50 @@ std::vector<SScanOption> CSaneScanner::GetOptions()
     if (!mHandle)
         return out;
     SANE_Handle h = Handle(mHandle);
-    for (const char* name : kShownOptions) {
-        const SANE_Option_Descriptor* d = nullptr;
-        const SANE_Int n = FindOption(h, name, &d);
-        if (n == 0 || !SANE_OPTION_IS_SETTABLE(d->cap))
-            continue;
+    SANE_Int count = 0;
+    if (sane_control_option(h, 0, SANE_ACTION_GET_VALUE, &count, nullptr) != SANE_STATUS_GOOD)
+        return out;
+    for (SANE_Int n = 1; n < count; ++n) {
+        const SANE_Option_Descriptor* d = sane_get_option_descriptor(h, n);
         SScanOption option;
-        option.name = name;
-        option.title = d->title ? d->title : name;
-        option.active = SANE_OPTION_IS_ACTIVE(d->cap);
-        if (d->size <= 0 || d->size > 4096)
-            continue;
-        std::vector<SANE_Word> value(size_t(d->size) / sizeof(SANE_Word) + 2, 0);
-        if (sane_control_option(h, n, SANE_ACTION_GET_VALUE, value.data(), nullptr) == SANE_STATUS_GOOD) {
-            if (d->type == SANE_TYPE_STRING) {
-                const char* text = reinterpret_cast<const char*>(value.data());
-                option.value.assign(text, strnlen(text, size_t(d->size)));
-            } else if (d->type == SANE_TYPE_INT || d->type == SANE_TYPE_FIXED || d->type == SANE_TYPE_BOOL) {
-                option.value = WordText(d->type, value[0]);
-            }
-        }
-        if (d->constraint_type == SANE_CONSTRAINT_STRING_LIST && d->constraint.string_list) {
-            for (const SANE_String_Const* s = d->constraint.string_list; *s; ++s)
-                option.choices.emplace_back(*s);
-        } else if (d->constraint_type == SANE_CONSTRAINT_WORD_LIST && d->constraint.word_list) {
-            const SANE_Word count = d->constraint.word_list[0];
-            for (SANE_Word i = 1; i <= count && i <= 1024; ++i)
-                option.choices.push_back(WordText(d->type, d->constraint.word_list[i]));
-        } else if (d->constraint_type == SANE_CONSTRAINT_RANGE && d->constraint.range) {
-            const bool fixed = d->type == SANE_TYPE_FIXED;
-            auto number = [fixed](SANE_Word w) { return fixed ? SANE_UNFIX(w) : double(w); };
-            option.minimum = number(d->constraint.range->min);
-            option.maximum = number(d->constraint.range->max);
-            option.step = number(d->constraint.range->quant);
-        }
-        out.push_back(std::move(option));
+        if (d && DescribeOption(h, n, *d, option))
+            out.push_back(std::move(option));
     }
     return out;
 }
 
-ScanStatus CSaneScanner::SetOption(const std::string& name, const std::string& text)
+ScanStatus CSaneScanner::Control(int n, int action, void* value, unsigned* info)
+{
+    SANE_Int flags = 0;
+    const SANE_Status status =
+        sane_control_option(Handle(mHandle), n, static_cast<SANE_Action>(action), value, &flags);
+    if (info)
+        *info = unsigned(flags) & (kScanInfoInexact | kScanInfoReloadOptions | kScanInfoReloadParams);
+    if (status == SANE_STATUS_GOOD)
+        return ScanStatus::kOk;
+    Fail(status);
+    return ScanStatus::kUnsupported;
+}
+
+ScanStatus CSaneScanner::SetOption(const std::string& name, const std::string& text, unsigned* info)
 {
     mFailureText.clear();
+    if (info)
+        *info = 0;
     if (!mHandle)
         return ScanStatus::kNoDevice;
-    SANE_Handle h = Handle(mHandle);
     const SANE_Option_Descriptor* d = nullptr;
-    const SANE_Int n = FindOption(h, name, &d);
-    if (n == 0 || !SANE_OPTION_IS_SETTABLE(d->cap) || d->size <= 0 || d->size > 4096)
+    const SANE_Int n = FindOption(Handle(mHandle), name, &d);
+    if (n == 0 || !SANE_OPTION_IS_SETTABLE(d->cap) || !SANE_OPTION_IS_ACTIVE(d->cap) || d->size <= 0 ||
+        d->size > kLargestValue)
         return ScanStatus::kUnsupported;
-    std::vector<SANE_Word> value(size_t(d->size) / sizeof(SANE_Word) + 2, 0);
+    std::vector<SANE_Word> value = ValueBuffer(*d);
     switch (d->type) {
-    case SANE_TYPE_STRING: {
+    case SANE_TYPE_STRING:
         if (text.size() + 1 > size_t(d->size))
             return ScanStatus::kUnsupported;
         std::memcpy(value.data(), text.c_str(), text.size() + 1);
         break;
-    }
     case SANE_TYPE_BOOL:
         if (text == "yes" || text == "1")
             value[0] = SANE_TRUE;
@@ -203,25 +386,56 @@ ScanStatus CSaneScanner::SetOption(const std::string& name, const std::string& t
             return ScanStatus::kUnsupported;
         break;
     case SANE_TYPE_INT:
-    case SANE_TYPE_FIXED: {
-        double number = 0.0;
-        if (!ParseNumber(text, number) || std::fabs(number) > 32767.0)
+    case SANE_TYPE_FIXED:
+        if (!ParseWords(*d, text, value))
             return ScanStatus::kUnsupported;
-        const SANE_Word word =
-            d->type == SANE_TYPE_FIXED ? SANE_FIX(number) : static_cast<SANE_Word>(std::lround(number));
-        // Array options take the value in every element.
-        std::fill(value.begin(), value.begin() + std::max<size_t>(1, size_t(d->size) / sizeof(SANE_Word)), word);
         break;
+    default: return ScanStatus::kUnsupported;
     }
-    default:
+    return Control(n, SANE_ACTION_SET_VALUE, value.data(), info);
+}
+
+ScanStatus CSaneScanner::SetOptionAuto(const std::string& name, unsigned* info)
+{
+    mFailureText.clear();
+    if (info)
+        *info = 0;
+    if (!mHandle)
+        return ScanStatus::kNoDevice;
+    const SANE_Option_Descriptor* d = nullptr;
+    const SANE_Int n = FindOption(Handle(mHandle), name, &d);
+    if (n == 0 || !(d->cap & SANE_CAP_AUTOMATIC) || !SANE_OPTION_IS_SETTABLE(d->cap) || !SANE_OPTION_IS_ACTIVE(d->cap))
         return ScanStatus::kUnsupported;
-    }
-    SANE_Int info = 0;
-    const SANE_Status status = sane_control_option(h, n, SANE_ACTION_SET_VALUE, value.data(), &info);
-    if (status == SANE_STATUS_GOOD)
-        return ScanStatus::kOk;
-    Fail(status);
-    return ScanStatus::kUnsupported;
+    return Control(n, SANE_ACTION_SET_AUTO, nullptr, info);
+}
+
+ScanStatus CSaneScanner::PressButton(const std::string& name, unsigned* info)
+{
+    mFailureText.clear();
+    if (info)
+        *info = 0;
+    if (!mHandle)
+        return ScanStatus::kNoDevice;
+    const SANE_Option_Descriptor* d = nullptr;
+    const SANE_Int n = FindOption(Handle(mHandle), name, &d);
+    if (n == 0 || d->type != SANE_TYPE_BUTTON || !SANE_OPTION_IS_SETTABLE(d->cap) || !SANE_OPTION_IS_ACTIVE(d->cap))
+        return ScanStatus::kUnsupported;
+    SANE_Word unused = 0;
+    return Control(n, SANE_ACTION_SET_VALUE, &unused, info);
+}
+
+bool CSaneScanner::GetParameters(SScanFormat& format)
+{
+    if (!mHandle)
+        return false;
+    SANE_Parameters p{};
+    if (sane_get_parameters(Handle(mHandle), &p) != SANE_STATUS_GOOD)
+        return false;
+    format.kind = p.format == SANE_FRAME_GRAY ? SScanImage::kGray : SScanImage::kColor;
+    format.width = p.pixels_per_line;
+    format.height = p.lines;
+    format.depth = p.depth;
+    return true;
 }
 
 ScanStatus CSaneScanner::Scan(SScanImage& image, const std::function<bool(const SScanFormat&)>& accept,

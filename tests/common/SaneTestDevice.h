@@ -121,6 +121,78 @@ inline bool ReadPnm(const std::string& bytes, Pnm& pnm)
     return true;
 }
 
+// One option as scanimage's list of them (-A) shows it: a group's title
+// (group true) or an option's name, whether it is inactive, and the current
+// value in brackets (empty when none is shown).
+struct ScanimageOption
+{
+    bool group = false;
+    std::string name;
+    bool inactive = false;
+    std::string value;
+};
+
+// The options of the device in scanimage's list, after the options given
+// ("--enable-test-options=yes ..."). The short names stand for the scan
+// area's corners.
+inline bool ListWithScanimage(const std::string& device, const std::string& options,
+                              std::vector<ScanimageOption>& list)
+{
+    std::string out;
+    if (RunCommand("scanimage -d '" + device + "' -A " + options + " 2>/dev/null", &out) != 0)
+        return false;
+    list.clear();
+    size_t at = 0;
+    bool inDevice = false;
+    while (at < out.size()) {
+        size_t end = out.find('\n', at);
+        if (end == std::string::npos)
+            end = out.size();
+        const std::string line = out.substr(at, end - at);
+        at = end + 1;
+        if (line.rfind("All options specific to device", 0) == 0) {
+            inDevice = true;
+            continue;
+        }
+        if (!inDevice || line.empty())
+            continue;
+        if (line.size() > 2 && line.compare(0, 2, "  ") == 0 && line[2] != ' ' && line.back() == ':') {
+            list.push_back({true, line.substr(2, line.size() - 3), false, ""});
+            continue;
+        }
+        if (line.compare(0, 5, "    -") != 0)
+            continue;
+        ScanimageOption option;
+        size_t nameEnd = line.find_first_of(" [=", 5);
+        std::string name = line.substr(5, nameEnd == std::string::npos ? std::string::npos : nameEnd - 5);
+        if (!name.empty() && name[0] == '-')
+            name.erase(0, 1);
+        static const std::pair<const char*, const char*> kShort[] = {
+            {"l", "tl-x"}, {"t", "tl-y"}, {"x", "br-x"}, {"y", "br-y"}};
+        for (const auto& [letter, full] : kShort)
+            if (name == letter)
+                name = full;
+        option.name = name;
+        // The capabilities that follow the value: "[advanced]", "[hardware]", ...
+        std::string rest = line;
+        for (const char* flag : {" [advanced]", " [hardware]", " [read-only]", " [software]"}) {
+            const std::string f(flag);
+            if (rest.size() > f.size() && rest.compare(rest.size() - f.size(), f.size(), f) == 0)
+                rest.erase(rest.size() - f.size());
+        }
+        const size_t open = rest.rfind(" [");
+        if (open != std::string::npos && rest.back() == ']') {
+            option.value = rest.substr(open + 2, rest.size() - open - 3);
+            if (option.value == "inactive") {
+                option.inactive = true;
+                option.value.clear();
+            }
+        }
+        list.push_back(option);
+    }
+    return !list.empty();
+}
+
 // The image scanimage gives for the device and options ("--mode Gray ...").
 inline bool ScanWithScanimage(const std::string& device, const std::string& options, Pnm& pnm)
 {

@@ -33,22 +33,182 @@ protected:
     CSaneScanner scanner;
 };
 
-TEST_F(SaneScanner, ListsTheTestDevicesAndItsOptions)
+TEST_F(SaneScanner, ListsTheTestDevicesAndEveryOptionAsScanimageDoes)
 {
     const std::vector<SScannerDevice> devices = scanner.ListDevices();
     ASSERT_EQ(devices.size(), 2u);
     EXPECT_EQ(devices[0].name, "test:0");
     EXPECT_EQ(devices[1].name, "test:1");
+    for (const bool testOptions : {false, true}) {
+        SCOPED_TRACE(testOptions ? "with the test options" : "without the test options");
+        Set({{"enable-test-options", testOptions ? "yes" : "no"}});
+        std::vector<pmtest::ScanimageOption> want;
+        ASSERT_TRUE(pmtest::ListWithScanimage(
+            "test:0", std::string("--enable-test-options=") + (testOptions ? "yes" : "no"), want));
+        const std::vector<SScanOption> options = scanner.GetOptions();
+        ASSERT_EQ(options.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i) {
+            const SScanOption& o = options[i];
+            SCOPED_TRACE(want[i].name);
+            EXPECT_EQ(o.type == ScanOptionType::kGroup, want[i].group);
+            EXPECT_EQ(want[i].group ? o.title : o.name, want[i].name);
+            if (!want[i].group) {
+                EXPECT_EQ(o.active, !want[i].inactive);
+                // scanimage shows the value of an active option that can be read.
+                if (o.active && o.readable && o.count == 1 && !want[i].value.empty())
+                {
+                    EXPECT_EQ(o.value, want[i].value);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(SaneScanner, DescribesEachKindOfOption)
+{
+    Set({{"enable-test-options", "yes"}});
+    using T = ScanOptionType;
+    using C = ScanConstraint;
+    struct Case
+    {
+        const char* name;
+        ScanOptionType type;
+        ScanUnit unit;
+        ScanConstraint constraint;
+        std::vector<std::string> choices;
+        double minimum, maximum, step;
+        bool array, settable, readable, automatic;
+    };
+    const Case cases[] = {
+        {"mode", T::kString, ScanUnit::kNone, C::kStringList, {"Gray", "Color"}, 0, 0, 0, false, true, true, false},
+        {"depth", T::kInt, ScanUnit::kNone, C::kWordList, {"1", "8", "16"}, 0, 0, 0, false, true, true, false},
+        {"resolution", T::kFixed, ScanUnit::kDpi, C::kRange, {}, 1, 1200, 1, false, true, true, false},
+        {"hand-scanner", T::kBool, ScanUnit::kNone, C::kNone, {}, 0, 0, 0, false, true, true, false},
+        {"int-constraint-range", T::kInt, ScanUnit::kPixel, C::kRange, {}, 4, 192, 2, false, true, true, false},
+        {"int-constraint-word-list", T::kInt, ScanUnit::kBit, C::kWordList,
+         {"-42", "-8", "0", "17", "42", "256", "65536", "16777216", "1073741824"}, 0, 0, 0, false, true, true, false},
+        {"int-constraint-array", T::kInt, ScanUnit::kMm, C::kNone, {}, 0, 0, 0, true, true, true, false},
+        {"fixed-constraint-range", T::kFixed, ScanUnit::kMicrosecond, C::kRange, {}, -42.17, 32768, 2, false, true,
+         true, false},
+        {"fixed-constraint-word-list", T::kFixed, ScanUnit::kNone, C::kWordList, {"-32.7", "12.1", "42", "129.5"}, 0,
+         0, 0, false, true, true, false},
+        {"string", T::kString, ScanUnit::kNone, C::kNone, {}, 0, 0, 0, false, true, true, false},
+        {"button", T::kButton, ScanUnit::kNone, C::kNone, {}, 0, 0, 0, false, true, true, false},
+        {"bool-hard-select-soft-detect", T::kBool, ScanUnit::kNone, C::kNone, {}, 0, 0, 0, false, false, true, false},
+        {"bool-hard-select", T::kBool, ScanUnit::kNone, C::kNone, {}, 0, 0, 0, false, false, false, false},
+        {"bool-soft-detect", T::kBool, ScanUnit::kNone, C::kNone, {}, 0, 0, 0, false, false, true, false},
+        {"bool-soft-select-soft-detect-auto", T::kBool, ScanUnit::kNone, C::kNone, {}, 0, 0, 0, false, true, true,
+         true},
+    };
     const std::vector<SScanOption> options = scanner.GetOptions();
-    ASSERT_EQ(options.size(), 3u);
-    EXPECT_EQ(options[0].name, "mode");
-    EXPECT_EQ(options[0].choices, (std::vector<std::string>{"Gray", "Color"}));
-    EXPECT_EQ(options[1].name, "depth");
-    EXPECT_EQ(options[2].name, "resolution");
-    EXPECT_GT(options[2].maximum, options[2].minimum);
-    EXPECT_EQ(scanner.SetOption("mode", "Sepia"), ScanStatus::kUnsupported);
-    EXPECT_EQ(scanner.SetOption("no-such-option", "1"), ScanStatus::kUnsupported);
-    EXPECT_EQ(scanner.SetOption("resolution", "1,5"), ScanStatus::kUnsupported);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto it = std::find_if(options.begin(), options.end(), [&](const SScanOption& o) { return o.name == c.name; });
+        ASSERT_NE(it, options.end());
+        EXPECT_EQ(it->type, c.type);
+        EXPECT_EQ(it->unit, c.unit);
+        EXPECT_EQ(it->constraint, c.constraint);
+        EXPECT_EQ(it->choices, c.choices);
+        EXPECT_NEAR(it->minimum, c.minimum, 0.001);
+        EXPECT_NEAR(it->maximum, c.maximum, 0.001);
+        EXPECT_NEAR(it->step, c.step, 0.001);
+        EXPECT_EQ(it->count > 1, c.array);
+        EXPECT_EQ(it->settable, c.settable);
+        EXPECT_EQ(it->readable, c.readable);
+        EXPECT_EQ(it->automatic, c.automatic);
+        EXPECT_TRUE(it->active);
+        EXPECT_FALSE(it->title.empty());
+    }
+}
+
+TEST_F(SaneScanner, SettingAnOptionSaysWhatElseChanged)
+{
+    struct Case
+    {
+        const char* name;
+        const char* value;
+        ScanStatus status;
+        unsigned info;   // flags that must be set
+        const char* now; // the value read back afterwards (nullptr: not checked)
+    };
+    const Case cases[] = {
+        {"enable-test-options", "yes", ScanStatus::kOk, kScanInfoReloadOptions, "yes"},
+        {"mode", "Color", ScanStatus::kOk, kScanInfoReloadOptions | kScanInfoReloadParams, "Color"},
+        {"resolution", "50", ScanStatus::kOk, kScanInfoReloadParams, "50"},
+        {"int-inexact", "10", ScanStatus::kOk, kScanInfoInexact, nullptr},
+        {"fixed-constraint-word-list", "12.1", ScanStatus::kOk, 0, "12.1"},
+        {"int-constraint-word-list", "256", ScanStatus::kOk, 0, "256"},
+        {"fixed-constraint-range", "-40.5", ScanStatus::kOk, 0, nullptr},
+        {"string-constraint-string-list", "Second entry", ScanStatus::kOk, 0, "Second entry"},
+        {"string", "some words", ScanStatus::kOk, 0, "some words"},
+        {"mode", "Sepia", ScanStatus::kUnsupported, 0, "Color"},
+        {"no-such-option", "1", ScanStatus::kUnsupported, 0, nullptr},
+        {"resolution", "1,5", ScanStatus::kUnsupported, 0, "50"},
+        {"resolution", "fifty", ScanStatus::kUnsupported, 0, "50"},
+        {"bool-soft-detect", "yes", ScanStatus::kUnsupported, 0, nullptr},
+        // Inactive until read-limit is on.
+        {"read-limit-size", "100", ScanStatus::kUnsupported, 0, nullptr},
+        {"button", "yes", ScanStatus::kUnsupported, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + "=" + c.value);
+        unsigned info = 0;
+        EXPECT_EQ(scanner.SetOption(c.name, c.value, &info), c.status);
+        EXPECT_EQ(info & c.info, c.info);
+        if (c.now) {
+            const std::vector<SScanOption> options = scanner.GetOptions();
+            auto it = std::find_if(options.begin(), options.end(), [&](const SScanOption& o) { return o.name == c.name; });
+            ASSERT_NE(it, options.end());
+            EXPECT_EQ(it->value, c.now);
+        }
+    }
+    // An array takes one value for all its elements, or one for each.
+    const auto valueOf = [&](const std::string& name) {
+        for (const SScanOption& o : scanner.GetOptions())
+            if (o.name == name)
+                return o;
+        return SScanOption{};
+    };
+    const SScanOption array = valueOf("int-constraint-array");
+    ASSERT_GT(array.count, 1);
+    ASSERT_EQ(scanner.SetOption(array.name, "7"), ScanStatus::kOk);
+    std::string sevens = "7";
+    for (int32_t i = 1; i < array.count; ++i)
+        sevens += ",7";
+    EXPECT_EQ(valueOf(array.name).value, sevens);
+    std::string counted;
+    for (int32_t i = 0; i < array.count; ++i)
+        counted += (i ? "," : "") + std::to_string(i);
+    ASSERT_EQ(scanner.SetOption(array.name, counted), ScanStatus::kOk);
+    EXPECT_EQ(valueOf(array.name).value, counted);
+    EXPECT_EQ(scanner.SetOption(array.name, "1,2"), ScanStatus::kUnsupported);
+    // Automatic values and buttons.
+    EXPECT_EQ(scanner.SetOptionAuto("bool-soft-select-soft-detect-auto"), ScanStatus::kOk);
+    EXPECT_EQ(scanner.SetOptionAuto("mode"), ScanStatus::kUnsupported);
+    EXPECT_EQ(scanner.PressButton("button"), ScanStatus::kOk);
+    EXPECT_EQ(scanner.PressButton("mode"), ScanStatus::kUnsupported);
+    // The parameters follow the options.
+    SScanFormat format;
+    ASSERT_TRUE(scanner.GetParameters(format));
+    EXPECT_EQ(format.kind, SScanImage::kColor);
+    EXPECT_EQ(format.width, 157);
+}
+
+// The backend reads the device on a thread that sane_cancel stops; a scan
+// ended at any point (refused at once, cancelled while it reads, read to the
+// end) must leave the program able to go on. Run many times, since a thread
+// stopped inside the heap's lock left every later allocation waiting.
+TEST_F(SaneScanner, ScansEndedAtAnyPointNeverHang)
+{
+    Set({{"resolution", "25"}});
+    for (int i = 0; i < 150; ++i) {
+        SCOPED_TRACE(i);
+        SScanImage image;
+        ASSERT_EQ(scanner.Scan(image, [](const SScanFormat&) { return false; }), ScanStatus::kRefused);
+        ASSERT_EQ(scanner.Scan(image, {}, [](int32_t) { return false; }), ScanStatus::kCancelled);
+        ASSERT_EQ(scanner.Scan(image), ScanStatus::kOk);
+        ASSERT_EQ(image.data.size(), size_t(image.bytesPerLine) * size_t(image.height));
+    }
 }
 
 TEST_F(SaneScanner, LineArtGreyAndColourGiveScanimagesBytes)
