@@ -269,6 +269,9 @@ bool CTWAIN::EnableSource()
     for (const auto& [name, value] : m_settings)
         m_scanner.SetOption(name, value);
     SScannerDevice shown{m_scanner.DeviceName(), "", "", ""};
+    for (const SScannerDevice& device : m_scanner.ListDevices())
+        if (device.name == shown.name)
+            shown = device;
     CTwainAcquireDlg dialog(m_scanner, CTwainSourceDlg::DeviceLine(shown), m_parent);
     if (dialog.DoModal() == IDOK) {
         m_settings = dialog.GetSettings();
@@ -292,11 +295,8 @@ bool CTWAIN::SelectSource()
         return Failure(ScanStatus::kNoDevice);
     CTwainSourceDlg dialog(std::move(devices), m_source, m_parent);
     m_returnCode = TWRC_SUCCESS;
-    if (dialog.DoModal() == IDOK) {
-        if (dialog.GetChoice() != m_source)
-            m_settings.clear();
-        m_source = dialog.GetChoice();
-    }
+    if (dialog.DoModal() == IDOK)
+        SetSourceName(dialog.GetChoice());
     return true;
 }
 

@@ -78,7 +78,13 @@ public:
     bool HasSource() const;
 
     const std::string& GetSourceName() const { return m_source; }
-    void SetSourceName(const std::string& name) { m_source = name; }
+    // Another source starts from its own values.
+    void SetSourceName(const std::string& name)
+    {
+        if (name != m_source)
+            m_settings.clear();
+        m_source = name;
+    }
     uint16_t GetReturnCode() const { return m_returnCode; }
     uint16_t GetConditionCode() const { return m_conditionCode; }
     // The values chosen in the acquire dialog, set again on the next scan.

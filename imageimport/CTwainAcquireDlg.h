@@ -1,8 +1,15 @@
 #pragma once
-// The scanner's own dialog of Acquire, which SANE leaves to the program:
-// the source's name and its scan mode, bit depth and resolution. "Scan"
-// sets the values on the device and ends the dialog with IDOK; Cancel
-// leaves the device as it was.
+// The scanner's own window of Acquire, which SANE leaves to the program:
+// every option the device describes, under its group's heading, with a
+// control of its kind (a check box for a switch, a list for a word or string
+// list, an edit for a number with its range and unit, or for a text, a
+// button for an action, "Auto" where the device can choose the value). A
+// change goes to the device at once; when the device says that other options
+// or the image changed, the controls and the image line are read again.
+// "Scan" sets the edits not yet set and ends the dialog with IDOK; Cancel
+// ends it with IDCANCEL, remembering nothing.
+#include <QPointer>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,11 +17,12 @@
 #include "platform/CDialog.h"
 #include "platform/SaneScanner.h"
 
+class QScrollArea;
+
 constexpr UINT IDD_TWAIN_ACQUIRE = 27601;
 constexpr UINT IDC_TWAIN_DEVICE = 1004;
-constexpr UINT IDC_TWAIN_MODE = 1001;
-constexpr UINT IDC_TWAIN_DEPTH = 1002;
-constexpr UINT IDC_TWAIN_RESOLUTION = 1003;
+constexpr UINT IDC_TWAIN_OPTIONS = 1008;
+constexpr UINT IDC_TWAIN_PARAMETERS = 1009;
 
 // Option values by name, in the order they are set.
 using ScanSettings = std::vector<std::pair<std::string, std::string>>;
@@ -23,23 +31,58 @@ class CTwainAcquireDlg : public CDialog
 {
 public:
     CTwainAcquireDlg(CSaneScanner& scanner, const std::string& sourceLine, CWnd* parent = nullptr);
+    ~CTwainAcquireDlg() override;
 
     bool OnInitDialog() override;
     void OnOK() override;
 
-    // The values the user chose (after Scan).
+    // The values set in the window, in order (after Scan).
     const ScanSettings& GetSettings() const { return m_chosen; }
 
+    // The ids of an option's controls, by its number: the label (a group's
+    // heading), the control and the "Auto" button.
+    static UINT LabelId(int32_t number);
+    static UINT ControlId(int32_t number);
+    static UINT AutoId(int32_t number);
+    // The options as the window shows them now.
+    const std::vector<SScanOption>& Options() const { return m_options; }
+
+protected:
+    void OnOptionCommand(UINT id);
+    void OnOptionChoice(UINT id);
+    void OnOptionEdited(UINT id);
+
+    DECLARE_MESSAGE_MAP()
+
 private:
-    struct SRow
-    {
-        UINT id;
-        const char* option;
-    };
-    static const SRow kRows[3];
+    struct SRow;
+
+    // Reads the options and builds their rows again.
+    void Reload();
+    void BuildRows();
+    void ShowParameters();
+    // The option with the control or button id, null when none.
+    const SScanOption* OptionOf(UINT id) const;
+    SRow* RowOf(int32_t number);
+    // Sets the option from text ("" with automatic or a button press);
+    // false after showing why the device refused.
+    enum class Change { kValue, kAuto, kPress };
+    bool Apply(const SScanOption& option, Change change, const std::string& text);
+    bool ApplyNow(const SScanOption& option, Change change, const std::string& text);
+    // Sets the edits whose text differs from the device's value.
+    bool ApplyEdits();
+    void Remember(const std::string& name, const std::string& value);
+    void Forget(const std::string& name);
 
     CSaneScanner& m_scanner;
     std::string m_sourceLine;
     std::vector<SScanOption> m_options;
+    std::vector<std::unique_ptr<SRow>> m_rows;
+    // Controls of rows built before, hidden; deleted with the next build
+    // (a control may be the one whose notification caused the build).
+    std::vector<std::unique_ptr<CWnd>> m_retired;
+    QPointer<QScrollArea> m_area;
     ScanSettings m_chosen;
+    // Set while the controls are built or the device changes.
+    bool m_busy = false;
 };

@@ -4,6 +4,9 @@
 // scanimage gives, and failures, cancels and refusals that make none.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QComboBox>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,7 +17,9 @@
 #include "imageimport/CTWAIN.h"
 #include "imageimport/CTwainAcquireDlg.h"
 #include "imageimport/CTwainSourceDlg.h"
+#include "platform/CButton.h"
 #include "platform/CComboBox.h"
+#include "platform/CEdit.h"
 #include "platform/CListBox.h"
 #include "tests/app/ImageDocumentTestSupport.h"
 #include "tests/common/SaneTestDevice.h"
@@ -50,18 +55,61 @@ protected:
     void AnswerAcquire(const std::string& mode, const std::string& depth, const std::string& resolution,
                        bool scan = true)
     {
+        AnswerAcquire({{"mode", mode}, {"depth", depth}, {"resolution", resolution}}, scan);
+    }
+    void AnswerAcquire(const std::vector<std::pair<std::string, std::string>>& values, bool scan = true)
+    {
         CDialog::SetModalHook([=, this](CDialog& dialog) {
             ++dialogs;
-            if (dialog.GetTemplateId() != IDD_TWAIN_ACQUIRE || !scan) {
+            auto* acquire = dynamic_cast<CTwainAcquireDlg*>(&dialog);
+            if (!acquire || !scan) {
                 dialog.EndDialog(IDCANCEL);
                 return;
             }
-            auto combo = [&](UINT id) { return dynamic_cast<CComboBox*>(dialog.GetDlgItem(int(id))); };
-            EXPECT_GE(combo(IDC_TWAIN_MODE)->SelectString(-1, mode.c_str()), 0);
-            EXPECT_GE(combo(IDC_TWAIN_DEPTH)->SelectString(-1, depth.c_str()), 0);
-            combo(IDC_TWAIN_RESOLUTION)->SetWindowText(resolution);
-            dialog.OnOK();
+            for (const auto& [name, value] : values)
+                Choose(*acquire, name, value);
+            Press(dialog, IDOK);
         });
+    }
+
+    static const SScanOption* OptionIn(CTwainAcquireDlg& dialog, const std::string& name)
+    {
+        for (const SScanOption& o : dialog.Options())
+            if (o.name == name)
+                return &o;
+        return nullptr;
+    }
+
+    static void Press(CDialog& dialog, UINT id)
+    {
+        auto* button = qobject_cast<QAbstractButton*>(dialog.GetDlgItemWidget(id));
+        ASSERT_TRUE(button) << id;
+        button->click();
+    }
+
+    // Sets an option in the window as a user does: picks it from its list,
+    // clicks its check box, or types it and leaves the edit.
+    static void Choose(CTwainAcquireDlg& dialog, const std::string& name, const std::string& value)
+    {
+        const SScanOption* option = OptionIn(dialog, name);
+        ASSERT_TRUE(option) << name;
+        CWnd* control = dialog.GetDlgItem(int(CTwainAcquireDlg::ControlId(option->number)));
+        ASSERT_TRUE(control) << name;
+        ASSERT_TRUE(control->IsWindowEnabled()) << name;
+        if (auto* combo = qobject_cast<QComboBox*>(control->GetSafeHwnd())) {
+            const int index = combo->findText(QString::fromStdString(value));
+            ASSERT_GE(index, 0) << name << " " << value;
+            combo->setCurrentIndex(index);
+            emit combo->activated(index);
+        } else if (auto* check = dynamic_cast<CButton*>(control); check && option->type == ScanOptionType::kBool) {
+            if ((check->GetCheck() != 0) != (value == "yes"))
+                qobject_cast<QAbstractButton*>(check->GetSafeHwnd())->click();
+        } else if (auto* edit = dynamic_cast<CEdit*>(control)) {
+            edit->SetWindowText(value);
+            edit->SendMessage(WM_KILLFOCUS, 0, 0);
+        } else {
+            FAIL() << name << " has no control to set";
+        }
     }
 
     // The image documents made since the test began.
@@ -79,6 +127,36 @@ protected:
     int32_t before = 0;
     int dialogs = 0;
 };
+
+// Compares the image with scanimage's PNM pixel by pixel; answers the
+// number of ink pixels (dark in the PNM).
+int ExpectPixelsOf(const CPixMap& image, const pmtest::Pnm& pnm)
+{
+    EXPECT_EQ(image.Width(), pnm.width);
+    EXPECT_EQ(image.Height(), pnm.height);
+    if (image.Width() != pnm.width || image.Height() != pnm.height)
+        return 0;
+    const int bytes = pnm.maxValue > 255 ? 2 : 1;
+    int mismatches = 0, inks = 0;
+    for (int y = 0; y < pnm.height; ++y)
+        for (int x = 0; x < pnm.width; ++x) {
+            const RGBAColor colour = image.GetPixelColor(x, y);
+            uint8_t want[3];
+            if (pnm.kind == '4') {
+                const int rowBytes = (pnm.width + 7) / 8;
+                const bool black = pnm.data[size_t(y * rowBytes + x / 8)] & (0x80 >> (x % 8));
+                want[0] = want[1] = want[2] = black ? 0 : 255;
+            } else {
+                const int samples = pnm.kind == '6' ? 3 : 1;
+                for (int s = 0; s < 3; ++s)
+                    want[s] = pnm.data[size_t(((y * pnm.width + x) * samples + (samples == 3 ? s : 0)) * bytes)];
+            }
+            inks += want[0] < 128 ? 1 : 0;
+            mismatches += colour.Red() != want[0] || colour.Green() != want[1] || colour.Blue() != want[2];
+        }
+    EXPECT_EQ(mismatches, 0);
+    return inks;
+}
 
 TEST_F(Scanner, AcquiresLineArtGreyAndColourAsScanimageScans)
 {
@@ -107,27 +185,7 @@ TEST_F(Scanner, AcquiresLineArtGreyAndColourAsScanimageScans)
         pmtest::Pnm pnm;
         ASSERT_TRUE(pmtest::ScanWithScanimage(
             "test:0", std::string("--mode ") + c.mode + " --depth " + c.depth + " --resolution 25", pnm));
-        ASSERT_EQ(image->Width(), pnm.width);
-        ASSERT_EQ(image->Height(), pnm.height);
-        const int bytes = pnm.maxValue > 255 ? 2 : 1;
-        int mismatches = 0, inks = 0;
-        for (int y = 0; y < pnm.height; ++y)
-            for (int x = 0; x < pnm.width; ++x) {
-                const RGBAColor colour = image->GetPixelColor(x, y);
-                uint8_t want[3];
-                if (pnm.kind == '4') {
-                    const int rowBytes = (pnm.width + 7) / 8;
-                    const bool black = pnm.data[size_t(y * rowBytes + x / 8)] & (0x80 >> (x % 8));
-                    want[0] = want[1] = want[2] = black ? 0 : 255;
-                } else {
-                    const int samples = pnm.kind == '6' ? 3 : 1;
-                    for (int s = 0; s < 3; ++s)
-                        want[s] = pnm.data[size_t(((y * pnm.width + x) * samples + (samples == 3 ? s : 0)) * bytes)];
-                }
-                inks += want[0] < 128 ? 1 : 0;
-                mismatches += colour.Red() != want[0] || colour.Green() != want[1] || colour.Blue() != want[2];
-            }
-        EXPECT_EQ(mismatches, 0);
+        const int inks = ExpectPixelsOf(*image, pnm);
         // The pattern has ink and paper (its 16-bit colours are all dark).
         EXPECT_GT(inks, 0);
         if (std::string(c.depth) != "16")
@@ -135,6 +193,185 @@ TEST_F(Scanner, AcquiresLineArtGreyAndColourAsScanimageScans)
             EXPECT_LT(inks, pnm.width * pnm.height);
         }
     }
+}
+
+// Any option set in the settings window reaches the scan: the picture, the
+// scan area, a hand scanner's unknown height.
+TEST_F(Scanner, OptionsChangedInTheSettingsWindowReachTheScan)
+{
+    config = std::make_unique<pmtest::SaneTestConfig>(kPattern);
+    struct Case
+    {
+        std::vector<std::pair<std::string, std::string>> values;
+        const char* scanimage;
+    };
+    const Case cases[] = {
+        {{{"test-picture", "Grid"}}, "--test-picture Grid"},
+        {{{"mode", "Color"}, {"test-picture", "Solid white"}}, "--mode Color --test-picture 'Solid white'"},
+        {{{"test-picture", "Grid"}, {"tl-x", "20"}, {"br-x", "60"}, {"br-y", "50"}},
+         "--test-picture Grid -l 20 -x 40 -y 50"},
+        {{{"test-picture", "Grid"}, {"hand-scanner", "yes"}}, "--test-picture Grid --hand-scanner=yes"},
+        {{{"mode", "Color"}, {"depth", "16"}, {"invert-endianess", "yes"}, {"test-picture", "Color pattern"}},
+         "--mode Color --depth 16 --invert-endianess=yes"},
+    };
+    Twain().SetSourceName("test:0");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scanimage);
+        // Each case starts from the device's defaults.
+        config.reset();
+        config = std::make_unique<pmtest::SaneTestConfig>(kPattern);
+        Twain().SetSourceName("");
+        Twain().SetSourceName("test:0");
+        AnswerAcquire(c.values);
+        const size_t made = NewImages().size();
+        // File > Scan > Acquire, as the menu sends it.
+        ASSERT_TRUE(Enabled(ID_TWAIN_ACQUIRE));
+        env.App().m_pMainFrame->SendMessage(WM_COMMAND, MAKEWPARAM(ID_TWAIN_ACQUIRE, 0), 0);
+        PumpEvents();
+        EXPECT_EQ(env.services.texts, std::vector<std::string>{});
+        ASSERT_EQ(NewImages().size(), made + 1);
+        const CPixMap* image = NewImages().back()->GetImage();
+        ASSERT_TRUE(image);
+        pmtest::Pnm pnm;
+        ASSERT_TRUE(pmtest::ScanWithScanimage("test:0", std::string(c.scanimage) + " --resolution 25", pnm));
+        ExpectPixelsOf(*image, pnm);
+    }
+}
+
+TEST_F(Scanner, TheSettingsWindowShowsEveryOptionWithAFittingControl)
+{
+    config = std::make_unique<pmtest::SaneTestConfig>(kPattern);
+    Twain().SetSourceName("test:0");
+    std::vector<pmtest::ScanimageOption> want;
+    ASSERT_TRUE(pmtest::ListWithScanimage("test:0", "", want));
+    std::vector<std::pair<std::string, bool>> testOptionsEnabled;
+    std::string parameters, resized, note;
+    int checked = 0;
+    CDialog::SetModalHook([&](CDialog& dialog) {
+        auto* acquire = dynamic_cast<CTwainAcquireDlg*>(&dialog);
+        ASSERT_TRUE(acquire);
+        EXPECT_EQ(dialog.GetDlgItemText(IDC_TWAIN_DEVICE), "Noname frontend-tester (test:0)");
+        const std::vector<SScanOption> options = acquire->Options();
+        ASSERT_EQ(options.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i) {
+            const SScanOption& o = options[i];
+            SCOPED_TRACE(want[i].name);
+            if (want[i].group) {
+                ASSERT_EQ(o.type, ScanOptionType::kGroup);
+                EXPECT_EQ(dialog.GetDlgItemText(CTwainAcquireDlg::LabelId(o.number)), want[i].name);
+                continue;
+            }
+            ASSERT_EQ(o.name, want[i].name);
+            CWnd* control = dialog.GetDlgItem(int(CTwainAcquireDlg::ControlId(o.number)));
+            ASSERT_TRUE(control);
+            EXPECT_EQ(bool(control->IsWindowEnabled()), !want[i].inactive && o.settable);
+            auto* combo = qobject_cast<QComboBox*>(control->GetSafeHwnd());
+            auto* button = dynamic_cast<CButton*>(control);
+            switch (o.type) {
+            case ScanOptionType::kButton:
+                ASSERT_TRUE(button);
+                EXPECT_EQ(button->GetWindowText(), o.title);
+                break;
+            case ScanOptionType::kBool:
+                ASSERT_TRUE(button);
+                EXPECT_EQ(button->GetCheck() != 0, want[i].value == "yes");
+                break;
+            default:
+                if (o.constraint == ScanConstraint::kStringList || o.constraint == ScanConstraint::kWordList) {
+                    ASSERT_TRUE(combo);
+                    EXPECT_EQ(combo->count(), int(o.choices.size()));
+                    if (!want[i].inactive)
+                    {
+                        EXPECT_EQ(combo->currentText().toStdString(), want[i].value);
+                    }
+                } else {
+                    ASSERT_TRUE(dynamic_cast<CEdit*>(control));
+                    if (!want[i].inactive && o.type == ScanOptionType::kInt)
+                    {
+                        EXPECT_EQ(control->GetWindowText(), want[i].value);
+                    }
+                }
+            }
+            EXPECT_EQ(dialog.GetDlgItemText(CTwainAcquireDlg::LabelId(o.number)),
+                      o.type == ScanOptionType::kButton ? "" : o.title + ":");
+            ++checked;
+        }
+        note = dialog.GetDlgItemText(CTwainAcquireDlg::LabelId(OptionIn(*acquire, "resolution")->number) + 2);
+        parameters = dialog.GetDlgItemText(IDC_TWAIN_PARAMETERS);
+        // The test options come on with their switch; the image line follows
+        // the resolution.
+        Choose(*acquire, "enable-test-options", "yes");
+        for (const char* name : {"int-constraint-range", "string-constraint-string-list", "button", "int"}) {
+            const SScanOption* o = OptionIn(*acquire, name);
+            ASSERT_TRUE(o);
+            CWnd* control = dialog.GetDlgItem(int(CTwainAcquireDlg::ControlId(o->number)));
+            testOptionsEnabled.emplace_back(name, control && control->IsWindowEnabled());
+        }
+        Choose(*acquire, "resolution", "50");
+        resized = dialog.GetDlgItemText(IDC_TWAIN_PARAMETERS);
+        Press(dialog, CTwainAcquireDlg::ControlId(OptionIn(*acquire, "button")->number));
+        dialog.EndDialog(IDCANCEL);
+    });
+    EXPECT_TRUE(Twain().OnAcquire());
+    EXPECT_EQ(checked, std::count_if(want.begin(), want.end(), [](const auto& w) { return !w.group; }));
+    EXPECT_EQ(note, "1..1200 dpi");
+    EXPECT_EQ(parameters, "Image: 78 x 98 pixels, gray, 8 bits per sample");
+    EXPECT_EQ(resized, "Image: 157 x 196 pixels, gray, 8 bits per sample");
+    EXPECT_EQ(testOptionsEnabled, (std::vector<std::pair<std::string, bool>>{{"int-constraint-range", true},
+                                                                             {"string-constraint-string-list", true},
+                                                                             {"button", true},
+                                                                             {"int", true}}));
+    EXPECT_TRUE(env.services.texts.empty());
+    EXPECT_TRUE(NewImages().empty());
+}
+
+TEST_F(Scanner, ARefusedValueIsShownAndTheWindowStaysOpen)
+{
+    config = std::make_unique<pmtest::SaneTestConfig>(kPattern);
+    Twain().SetSourceName("test:0");
+    bool endedByScan = true;
+    std::string restored;
+    CDialog::SetModalHook([&](CDialog& dialog) {
+        auto* acquire = dynamic_cast<CTwainAcquireDlg*>(&dialog);
+        ASSERT_TRUE(acquire);
+        const UINT id = CTwainAcquireDlg::ControlId(OptionIn(*acquire, "resolution")->number);
+        dialog.SetDlgItemText(id, "fifty");
+        Press(dialog, IDOK);
+        endedByScan = dialog.IsEnded();
+        restored = dialog.GetDlgItemText(id);
+        dialog.EndDialog(IDCANCEL);
+    });
+    EXPECT_TRUE(Twain().OnAcquire());
+    EXPECT_FALSE(endedByScan);
+    EXPECT_EQ(restored, "25");
+    EXPECT_EQ(env.services.texts,
+              (std::vector<std::string>{"The scanner does not take \"fifty\" as its Scan resolution."}));
+    EXPECT_TRUE(NewImages().empty());
+}
+
+TEST_F(Scanner, TheNextAcquireStartsFromTheValuesOfTheLastScan)
+{
+    config = std::make_unique<pmtest::SaneTestConfig>(kPattern);
+    Twain().SetSourceName("test:0");
+    AnswerAcquire({{"enable-test-options", "yes"}, {"test-picture", "Grid"}, {"int-constraint-range", "40"}});
+    EXPECT_TRUE(Twain().OnAcquire());
+    PumpEvents();
+    ASSERT_EQ(NewImages().size(), 1u);
+    EXPECT_EQ(Twain().GetSettings(), (ScanSettings{{"enable-test-options", "yes"},
+                                                   {"test-picture", "Grid"},
+                                                   {"int-constraint-range", "40"}}));
+    std::vector<std::string> shown;
+    CDialog::SetModalHook([&](CDialog& dialog) {
+        auto* acquire = dynamic_cast<CTwainAcquireDlg*>(&dialog);
+        ASSERT_TRUE(acquire);
+        for (const char* name : {"enable-test-options", "test-picture", "int-constraint-range"})
+            shown.push_back(OptionIn(*acquire, name)->value);
+        dialog.EndDialog(IDCANCEL);
+    });
+    EXPECT_TRUE(Twain().OnAcquire());
+    EXPECT_EQ(shown, (std::vector<std::string>{"yes", "Grid", "40"}));
+    EXPECT_EQ(NewImages().size(), 1u);
+    EXPECT_TRUE(env.services.texts.empty());
 }
 
 TEST_F(Scanner, SelectSourceChoosesTheDeviceAndEnablesAcquire)
