@@ -27,7 +27,10 @@
 namespace
 {
 
-constexpr const char* kPattern = "test-picture \"Color pattern\"\nresolution 25.0\n";
+// The backend stays loaded for the whole program and keeps the defaults an
+// earlier configuration gave: every key a test changes is set here too.
+constexpr const char* kPattern =
+    "test-picture \"Color pattern\"\nresolution 25.0\nbr_x 80.0\nread-status-code \"Default\"\n";
 
 class Scanner : public ::testing::Test
 {
@@ -277,7 +280,9 @@ TEST_F(Scanner, TheSettingsWindowShowsEveryOptionWithAFittingControl)
                 EXPECT_EQ(button->GetCheck() != 0, want[i].value == "yes");
                 break;
             default:
-                if (o.constraint == ScanConstraint::kStringList || o.constraint == ScanConstraint::kWordList) {
+                // A list for one value from a list; an edit for an array.
+                if ((o.constraint == ScanConstraint::kStringList || o.constraint == ScanConstraint::kWordList) &&
+                    o.count == 1) {
                     ASSERT_TRUE(combo);
                     EXPECT_EQ(combo->count(), int(o.choices.size()));
                     if (!want[i].inactive)
@@ -286,7 +291,7 @@ TEST_F(Scanner, TheSettingsWindowShowsEveryOptionWithAFittingControl)
                     }
                 } else {
                     ASSERT_TRUE(dynamic_cast<CEdit*>(control));
-                    if (!want[i].inactive && o.type == ScanOptionType::kInt)
+                    if (!want[i].inactive && o.type == ScanOptionType::kInt && o.count == 1)
                     {
                         EXPECT_EQ(control->GetWindowText(), want[i].value);
                     }
