@@ -93,11 +93,12 @@ size_t SampleLinesPrefix(std::string_view text, size_t maxLines)
     {
         if (text[i] != '\r' && text[i] != '\n')
             continue;
+        const size_t breakEnd = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? i + 2 : i + 1;
+        // A break that ends the text ends the last line; no line follows it.
         if (lines == maxLines)
-            return i;
+            return breakEnd == text.size() ? text.size() : i;
         ++lines;
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
+        i = breakEnd - 1;
     }
     return text.size();
 }

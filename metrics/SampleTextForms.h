@@ -22,7 +22,8 @@ std::vector<std::u16string> SplitSampleLines(const std::u16string& text, size_t 
 
 // The length in bytes of the first maxLines lines of a text, as
 // SplitSampleLines counts them, without the line break after the last of
-// them; the whole text's length when it has no more lines. Line breaks are
+// them; the whole text's length when it has no more lines (a line break that
+// ends the text belongs to its last line). Line breaks are
 // the bytes CR and LF in every form the text may take (UTF-8 or single-byte).
 size_t SampleLinesPrefix(std::string_view text, size_t maxLines);
 

@@ -116,7 +116,8 @@ TEST(SampleTextForms, UnicodeOrSingleByteTextLinesAndStoredBreaks)
     EXPECT_EQ(SplitSampleLines(u"ab\r\n", 10), (Lines{u"ab", u""}));
     EXPECT_EQ(SplitSampleLines(u"abcdef\ng", 4), (Lines{u"abcd", u"g"}));
 
-    // The bytes of the first lines: what SplitSampleLines would give them.
+    // The bytes of the first lines: what SplitSampleLines would give them. A
+    // break that ends the text stays with its last line.
     const struct
     {
         const char* text;
@@ -124,8 +125,9 @@ TEST(SampleTextForms, UnicodeOrSingleByteTextLinesAndStoredBreaks)
         size_t prefix;
     } prefixes[] = {
         {"", 1, 0},          {"ab", 1, 2},          {"a\r\nb\nc", 2, 4}, {"a\r\nb\nc", 3, 6},
-        {"a\n", 1, 1},       {"a\n", 2, 2},         {"\r\r\n\n", 2, 1},  {"\n\n\n", 0, 0},
-        {"\xC3\x85\nb", 1, 2},
+        {"a\n", 1, 2},       {"a\n", 2, 2},         {"\r\r\n\n", 2, 1},  {"\n\n\n", 0, 0},
+        {"\xC3\x85\nb", 1, 2}, {"a\r\n", 1, 3},      {"a\r", 1, 2},       {"a\nb\n", 2, 4},
+        {"a\n\n", 1, 1},     {"a\r\n\r\n", 1, 1},
     };
     for (const auto& c : prefixes)
         EXPECT_EQ(SampleLinesPrefix(c.text, c.maxLines), c.prefix) << c.text << " " << c.maxLines;

@@ -224,6 +224,48 @@ TEST_F(SampleTextTest, PastedTextKeepsAtMostTenThousandLines)
     EXPECT_EQ(mMessages.texts.size(), 2u);
 }
 
+// The bound counts lines, not line breaks: a break that ends the last
+// allowed line is kept, and only lines beyond the bound are told about.
+TEST_F(SampleTextTest, PastedLinesAtTheBoundKeepTheirFinalBreak)
+{
+    Open(MakeFont(4));
+    const struct
+    {
+        int lines;
+        const char* lineBreak; // after every line, the last one included; "" for none
+        size_t items, glyphs;
+        bool told;
+    } cases[] = {
+        {10000, "\n", 20000, 10000, false},   {10000, "\r\n", 20000, 10000, false},
+        {10000, "\r", 20000, 10000, false},   {10000, "", 19999, 10000, false},
+        {9999, "\n", 19998, 9999, false},     {10001, "", 19999, 10000, true},
+        {10001, "\n", 19999, 10000, true},
+    };
+    for (const auto& c : cases)
+    {
+        std::string text;
+        for (int i = 0; i < c.lines; ++i)
+            text += std::string("A") + (i + 1 < c.lines || *c.lineBreak ? (*c.lineBreak ? c.lineBreak : "\n") : "");
+        ASSERT_TRUE(OpenClipboard());
+        EmptyClipboard();
+        ASSERT_TRUE(PutTextOnClipboard(text, CF_TEXT));
+        CloseClipboard();
+        mView->ClearText(false);
+        mMessages.texts.clear();
+        mView->OnCommand(ID_SAMPLE_PASTE);
+        const std::vector<SSampleItem>& items = mView->GetItems();
+        size_t glyphs = 0;
+        for (const SSampleItem& item : items)
+            glyphs += item.glyph >= 0 ? 1 : 0;
+        const std::string what = std::to_string(c.lines) + " lines, break \"" + c.lineBreak + "\"";
+        EXPECT_EQ(items.size(), c.items) << what;
+        EXPECT_EQ(glyphs, c.glyphs) << what;
+        // A final break stays: the text ends in a line-break item.
+        EXPECT_EQ(!items.empty() && items.back().glyph < 0, *c.lineBreak && !c.told) << what;
+        EXPECT_EQ(mMessages.texts.size(), c.told ? 1u : 0u) << what;
+    }
+}
+
 TEST_F(SampleTextTest, AClipboardThatRefusesIsShownAndCutKeepsTheText)
 {
     Open(MakeFont(4));
