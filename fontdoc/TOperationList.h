@@ -81,6 +81,7 @@ public:
         if (!operation)
             return mCounter;
         DeleteFrom(mPosition);
+        DeleteRetired();
         try
         {
             this->Grow(this->GetCount() + 1);
@@ -91,13 +92,17 @@ public:
             throw;
         }
         this->Base::Add(operation);
-        // The oldest go first; the operation just given always stays (its
-        // maker may still use it, and a cancelled gesture drops it itself),
-        // so a limit of 0 keeps one.
-        while (this->GetCount() > 1 && this->GetCount() > GetLimit())
+        // The oldest go first. Beyond a limit of 0 the operation just given
+        // goes too, but it lives on until the next Add: its maker may still
+        // use it, and a cancelled gesture drops it (DropLast).
+        while (this->GetCount() > GetLimit())
         {
-            delete (*this)[0];
+            Operation* oldest = (*this)[0];
             this->RemoveAt(0, 1);
+            if (oldest == operation)
+                mRetired = oldest;
+            else
+                delete oldest;
         }
         mPosition = this->GetCount();
         return ++mCounter;
@@ -146,7 +151,7 @@ public:
     virtual bool DropLast(bool undoFirst)
     {
         if (mPosition == 0)
-            return false;
+            return DropRetired(undoFirst);
         try
         {
             if (undoFirst)
@@ -184,6 +189,7 @@ public:
 
     void Clear()
     {
+        DeleteRetired();
         DeleteFrom(0);
         this->Compact();
         mPosition = 0;
@@ -191,6 +197,32 @@ public:
     }
 
 private:
+    // The operation that a limit of 0 did not keep, as the last applied one.
+    bool DropRetired(bool undoFirst)
+    {
+        if (!mRetired)
+            return false;
+        try
+        {
+            if (undoFirst && !mRetired->Undo())
+                return false;
+        }
+        catch (...)
+        {
+            return false;
+        }
+        DeleteRetired();
+        --mCounter;
+        return true;
+    }
+
+    void DeleteRetired()
+    {
+        Operation* op = mRetired;
+        mRetired = nullptr;
+        delete op;
+    }
+
     void DeleteFrom(int32_t first)
     {
         const int32_t count = this->GetCount();
@@ -206,6 +238,7 @@ private:
     }
 
     const int32_t* mLimit;
+    Operation* mRetired = nullptr;
     int32_t mPosition = 0;
     int32_t mCounter = 0;
     std::exception_ptr mUndoFailure;

@@ -136,28 +136,57 @@ TEST_F(UndoListTest, LimitKeepsTheNewestOperations)
     EXPECT_EQ((std::vector<std::string>{"undo 5", "undo 4", "undo 3"}), owner.log);
 }
 
-// A limit of 0 or below never deletes the operation just given (its maker
-// may still use it): only the newest one stays, and it can be undone.
-TEST_F(UndoListTest, LimitZeroOrNegativeKeepsOnlyTheOperationJustGiven)
+// A limit of 0 or below keeps no step: nothing can be undone or redone, and
+// the counter still moves. The operation just given lives until the next Add
+// (its maker may still use it), and a cancelled gesture can still drop it.
+TEST_F(UndoListTest, LimitZeroOrNegativeKeepsNoStep)
 {
     for (int32_t value : {0, -4})
     {
         limit = value;
         owner.log.clear();
         TOperationList<Owner> list(&limit);
-        LoggedOp* a = Op("a");
-        EXPECT_EQ(1, list.Add(a));
-        EXPECT_EQ(list.GetOperation(0), a);
-        EXPECT_EQ(2, list.Add(Op("b")));
-        EXPECT_EQ(1, list.GetCount());
-        EXPECT_EQ(1, list.GetPosition());
-        EXPECT_EQ(1, owner.alive);
-        EXPECT_EQ((std::vector<std::string>{"del a"}), owner.log);
-        ASSERT_TRUE(list.CanUndo());
-        EXPECT_TRUE(list.Undo());
-        EXPECT_EQ("undo b", owner.log.back());
+        EXPECT_EQ(1, list.Add(Op("a")));
+        EXPECT_EQ(0, list.GetCount());
+        EXPECT_EQ(0, list.GetPosition());
         EXPECT_FALSE(list.CanUndo());
+        EXPECT_FALSE(list.CanRedo());
+        EXPECT_EQ(1, owner.alive);
+        EXPECT_EQ(2, list.Add(Op("b")));
+        EXPECT_EQ((std::vector<std::string>{"del a"}), owner.log);
+        EXPECT_EQ(1, owner.alive);
+        EXPECT_FALSE(list.Undo());
+        EXPECT_FALSE(list.UndoOrReport());
+        EXPECT_EQ(2, list.GetChangeCounter());
+        EXPECT_EQ((std::vector<std::string>{"del a"}), owner.log);
+
+        // The gesture that recorded "b" is cancelled: undone and dropped once.
+        EXPECT_TRUE(list.DropLast(true));
+        EXPECT_EQ((std::vector<std::string>{"del a", "undo b", "del b"}), owner.log);
+        EXPECT_EQ(0, owner.alive);
+        EXPECT_EQ(1, list.GetChangeCounter());
+        EXPECT_FALSE(list.DropLast(true));
+
+        // Whatever is left goes with the list.
+        list.Add(Op("c"));
+        list.Clear();
+        EXPECT_EQ(0, owner.alive);
     }
+}
+
+// Raised again, the limit keeps steps from the next Add on.
+TEST_F(UndoListTest, LimitRaisedFromZeroKeepsTheNextSteps)
+{
+    limit = 0;
+    TOperationList<Owner> list(&limit);
+    list.Add(Op("a"));
+    limit = 2;
+    list.Add(Op("b"));
+    list.Add(Op("c"));
+    EXPECT_EQ(2, list.GetCount());
+    EXPECT_EQ(2, owner.alive);
+    ASSERT_TRUE(list.Undo());
+    EXPECT_EQ("undo c", owner.log.back());
 }
 
 TEST_F(UndoListTest, LimitChangesApplyAtTheNextAdd)
