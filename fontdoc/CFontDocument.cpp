@@ -303,6 +303,11 @@ void CFontDocument::AddUndoOperation(TOperation<CBmpFont>* operation) { mUndoLis
 
 void CFontDocument::SetModified(bool modified)
 {
+    // A change, or a save that keeps it, makes a provisional glyph the font's.
+    if (modified)
+        ++mChangeSerial;
+    else
+        mProvisional = SProvisionalGlyph();
     if (modified == IsModified())
         return;
     SetModifiedFlag(modified);

@@ -182,8 +182,14 @@ public:
     GlyphIndexEx FindGlyphByText(const std::string& text) const;
     void* FindGlyphWindow();
     void EditGlyph(int32_t glyph, int32_t code, bool newWindow);
-    // The new glyph's number, or -1 when it stays unopened.
-    int32_t CreateGlyphAt(int32_t slot, bool newWindow);
+    // The new glyph's number, or -1 when it stays unopened. A glyph made
+    // only to be opened (provisional) does not mark the font changed, and it
+    // goes again when no glyph view shows it any more before anything was
+    // changed (ReleaseGlyph).
+    int32_t CreateGlyphAt(int32_t slot, bool newWindow, bool provisional = false);
+    // A glyph view stopped showing the glyph.
+    void ReleaseGlyph(int32_t glyph);
+    int32_t GetProvisionalGlyph() const { return mProvisional.glyph; }
     // The glyph of the first listed slot (existing or new).
     int32_t CreateGlyphs(const std::vector<int32_t>& slots);
     void CreateGlyphsInSelection();
@@ -272,6 +278,16 @@ private:
     bool mClosing = false;
     CFontSelectionSource* mActiveSubView = nullptr;
     CFontChartLink* mChart = nullptr;
+    // Counts the changes that marked the font modified.
+    uint32_t mChangeSerial = 0;
+    // The glyph made only to be opened, and the state of the font after.
+    struct SProvisionalGlyph
+    {
+        int32_t glyph = -1;
+        uint32_t changeSerial = 0;
+        int32_t undoCounter = 0;
+        int32_t glyphCount = 0;
+    } mProvisional;
     // Cleared by the destructor: code that may close the document checks it.
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 };

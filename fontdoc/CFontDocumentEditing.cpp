@@ -111,7 +111,7 @@ void CFontDocument::EditGlyph(int32_t glyph, int32_t code, bool newWindow)
 
 // ---------------------------------------------------------------- new and deleted glyphs
 
-int32_t CFontDocument::CreateGlyphAt(int32_t slot, bool newWindow)
+int32_t CFontDocument::CreateGlyphAt(int32_t slot, bool newWindow, bool provisional)
 {
     CBmpFont* font = GetFont();
     if (!font)
@@ -123,12 +123,44 @@ int32_t CFontDocument::CreateGlyphAt(int32_t slot, bool newWindow)
     operation->Finish();
     AddUndoOperation(operation.release());
     RefreshGlyphIndex(false, true);
-    SetModified(true);
+    // A glyph that stays unopened was made on purpose.
+    const bool opened = !(Hooks().generateEmptyGlyphFirst && Hooks().generateEmptyGlyphFirst());
+    if (provisional && opened)
+        mProvisional =
+            SProvisionalGlyph{number, mChangeSerial, mUndoList.GetChangeCounter(), font->GetGlyphCount()};
+    else
+        SetModified(true);
     SelectGlyphCell(number);
-    if (Hooks().generateEmptyGlyphFirst && Hooks().generateEmptyGlyphFirst())
+    if (!opened)
         return -1;
     EditGlyph(number, 0, newWindow);
     return number;
+}
+
+void CFontDocument::ReleaseGlyph(int32_t glyph)
+{
+    CBmpFont* font = GetFont();
+    if (glyph < 0 || glyph != mProvisional.glyph || !font || mClosing)
+        return;
+    // Anything done to the font since keeps the glyph.
+    const bool untouched = mProvisional.changeSerial == mChangeSerial &&
+                           mProvisional.undoCounter == mUndoList.GetChangeCounter() &&
+                           mProvisional.glyphCount == font->GetGlyphCount();
+    if (!untouched)
+    {
+        mProvisional = SProvisionalGlyph();
+        return;
+    }
+    SGlyphShownQuery query;
+    query.glyph = glyph;
+    Send(kMsgGlyphShownQuery, &query);
+    if (query.shown)
+        return;
+    mProvisional = SProvisionalGlyph();
+    // The record of its making goes with it: the font is as it was.
+    mUndoList.DropLast(false);
+    delete font->DetachGlyph(glyph);
+    RefreshGlyphIndex(false, true);
 }
 
 int32_t CFontDocument::CreateGlyphs(const std::vector<int32_t>& slots)

@@ -27,6 +27,7 @@ enum FontDocumentMessage : int32_t
     kMsgKernPairChanged = FourCC("KPCd"),     // SKernPairMsg
     kMsgCurrentKernPairChanged = FourCC("KPCc"), // SKernPairMsg (value unused)
     kMsgShowHide = FourCC("ShHd"),            // reserved, never sent
+    kMsgGlyphShownQuery = FourCC("GlSh"),     // SGlyphShownQuery: does a glyph view show the glyph?
 };
 
 #pragma pack(push, 1)
@@ -43,6 +44,13 @@ struct SCurrentGlyphMsg
     void* source = nullptr; // the window of the sub-view that changed
 };
 #pragma pack(pop)
+
+// A glyph view that shows the glyph sets shown.
+struct SGlyphShownQuery
+{
+    int32_t glyph = -1;
+    bool shown = false;
+};
 
 struct SKernPairMsg
 {

@@ -895,7 +895,7 @@ void CFontView::OpenCellGlyph(CPoint point, UINT keys)
     if (entry.glyph >= 0)
         m_pDocument->EditGlyph(entry.glyph, 0, newWindow);
     else
-        m_pDocument->CreateGlyphAt(m_pIndex->CheckGlyphNumber(cell), newWindow);
+        m_pDocument->CreateGlyphAt(m_pIndex->CheckGlyphNumber(cell), newWindow, true);
     SyncCurrentCell();
 }
 

@@ -138,6 +138,7 @@ void CGlyphDocView::OnDestroy()
 {
     OnDestroyView();
     StopTracking();
+    ReleaseShownGlyph();
 }
 
 BOOL CGlyphDocView::OnMouseWheel(UINT flags, short delta, CPoint point)

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <vector>
 
+#include <QRegion>
+#include <QWidget>
+
 #include "app/SAppOptions.h"
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CFontDimensions.h"
@@ -86,13 +89,33 @@ CGlyphView::~CGlyphView()
     // The metrics tool lets go of the lines while the view is whole.
     ReleaseTool();
     m_name.clear();
+    ReleaseShownGlyph();
     SetDocument(nullptr);
+}
+
+void CGlyphView::ReleaseShownGlyph()
+{
+    const int32_t shown = m_currentGlyph;
+    m_currentGlyph = -1;
+    m_currentCode = 0;
+    if (shown >= 0 && m_pDocument)
+        m_pDocument->ReleaseGlyph(shown);
 }
 
 CBmpFont* CGlyphView::GetGlyphFont() const { return m_pDocument ? m_pDocument->GetFont() : nullptr; }
 
 void CGlyphView::ListenToMessage(int32_t message, void* parameter)
 {
+    if (message == kMsgGlyphShownQuery)
+    {
+        // Only a view the user can see counts (a collapsed pane does not).
+        auto* query = static_cast<SGlyphShownQuery*>(parameter);
+        QWidget* w = GetSafeHwnd();
+        if (query && query->glyph >= 0 && query->glyph == m_currentGlyph && w && w->isVisible() &&
+            !w->visibleRegion().isEmpty())
+            query->shown = true;
+        return;
+    }
     if (IsFontDocumentMessage(message))
         CFontSubView::ListenToMessage(message, parameter);
     else
@@ -105,10 +128,13 @@ void CGlyphView::SetGlyph(int32_t glyph, int32_t code, bool force)
 {
     if (!force && glyph == m_currentGlyph)
         return;
+    const int32_t left = m_currentGlyph;
     ResetEditState();
     m_currentGlyph = glyph;
     m_currentCode = code;
     LoadGlyph();
+    if (left >= 0 && left != m_currentGlyph && m_pDocument)
+        m_pDocument->ReleaseGlyph(left);
 }
 
 void CGlyphView::LoadGlyph()

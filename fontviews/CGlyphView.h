@@ -148,6 +148,9 @@ public:
 protected:
     // Editing state reset, no glyph, empty view.
     void DropGlyph();
+    // Shows no glyph any more, and tells the document that it left the
+    // glyph it showed (a glyph made only to be opened may go again).
+    void ReleaseShownGlyph();
     // The show flag of a display command (null for other ids).
     int32_t* ShowFlagOf(UINT id);
 

@@ -4,7 +4,10 @@
 // forwarding to the document, locking and closing with the document.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,7 @@
 #include "core/CCmdUI.h"
 #include "editing/zoom/CDlgViewBottom.h"
 #include "editing/zoom/CZoomScroller.h"
+#include "editing/zoom/CZoomView.h"
 #include "fontdoc/CFontDocServices.h"
 #include "fontdoc/CFontDocument.h"
 #include "fontdoc/CFontHandler.h"
@@ -39,6 +43,7 @@
 #include "metrics/CFontDocFrame.h"
 #include "ui/windows/CFontDocView.h"
 #include "ui/windows/CFontViewLink.h"
+#include "fontviews/CGlyphDocFrame.h"
 #include "fontviews/CGlyphDocView.h"
 #include "ui/windows/UiMessages.h"
 #include "app/application/WindowFactories.h"
@@ -331,6 +336,103 @@ TEST_F(FontWindow, DraggingTheTopBarUpCollapsesAndTheGripRestores)
     EXPECT_FALSE(frame->IsTopCollapsed());
     EXPECT_FALSE(chartView->IsGripShown());
     ExpectLayout(Client().Height() / 3, 200);
+}
+
+// An empty cell opened with a double click shows a new glyph in a glyph
+// window, but the font is unchanged: when nothing was drawn, the glyph goes
+// with the last view the user sees it in, and closing the font asks
+// nothing. A pixel drawn makes the glyph the font's.
+TEST_F(FontWindow, AnEmptyCellOpenedLeavesTheFontUnchanged)
+{
+    const struct
+    {
+        const char* what;
+        int topHeight;  // 0: the upper panes collapsed
+        bool draw;
+    } cases[] = {
+        {"looked at, panes collapsed", 0, false},
+        {"looked at beside the glyph pane", 120, false},
+        {"drawn into", 120, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        StoreSizes(c.topHeight, 200);
+        // A font of a file, opened as the user opens it.
+        const std::filesystem::path file = t.Folder().Path() / "empty-cell.bdf";
+        std::filesystem::copy_file(std::filesystem::path(PM_TEST_DATA) / "formats" / "sfnt" / "misc4x6.bdf", file,
+                                   std::filesystem::copy_options::overwrite_existing);
+        ASSERT_EQ(t.App().OpenPath(file.string()), 1);
+        Pump();
+        doc = dynamic_cast<CFontDocument*>(FindDocumentByPath(file));
+        ASSERT_NE(doc, nullptr);
+        frame = dynamic_cast<CFontDocFrame*>(static_cast<CWnd*>(doc->GetDocumentWindow()));
+        ASSERT_NE(frame, nullptr);
+        frame->SubWindow()->resize(700, 520);
+        Pump();
+        ASSERT_FALSE(doc->IsModified());
+        ASSERT_EQ(frame->IsTopCollapsed(), c.topHeight == 0);
+        CBmpFont* font = doc->GetFont();
+        const int32_t glyphs = font->GetGlyphCount();
+        int32_t empty = -1, full = -1;
+        for (int32_t cell = 0; cell < doc->GetIndex().GetCount(); ++cell)
+            (doc->GetIndex().GetEntry(cell).glyph < 0 ? empty : full) = cell;
+        ASSERT_GE(empty, 0);
+        ASSERT_GE(full, 0);
+        auto click = [&](int32_t cell, UINT message) {
+            const CPoint at = Chart()->CellRect(cell).CenterPoint();
+            Chart()->SendMessage(message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        };
+        click(empty, WM_LBUTTONDOWN);
+        click(empty, WM_LBUTTONUP);
+        click(empty, WM_LBUTTONDBLCLK);
+        Pump();
+        CGlyphDocFrame* glyphFrame = nullptr;
+        for (CMDIChildWnd* child : t.App().m_pMainFrame->MDIChildren())
+            if (auto* g = dynamic_cast<CGlyphDocFrame*>(child))
+                glyphFrame = g;
+        ASSERT_NE(glyphFrame, nullptr) << "the glyph window opened";
+        EXPECT_EQ(glyphFrame->GetCurrentGlyph().glyph, glyphs);
+        EXPECT_EQ(font->GetGlyphCount(), glyphs + 1);
+        EXPECT_FALSE(doc->IsModified());
+        if (c.draw)
+        {
+            CGlyphDocView* view = glyphFrame->GetDocView();
+            ASSERT_TRUE(glyphFrame->OnCommand(3305)); // the pencil
+            const PixPoint o = view->GetGlyphOrigin();
+            const PixPoint p = view->ImageToViewPoint(PixPoint{o.x + 1, o.y - 2});
+            const LPARAM at = MAKELPARAM(p.x + 2, p.y + 2);
+            view->SendMessage(WM_MOUSEMOVE, 0, at);
+            view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+            view->SendMessage(WM_LBUTTONUP, 0, at);
+            view->SendMessage(WM_TIMER, kZoomDeferredTimer, 0);
+            EXPECT_TRUE(doc->IsModified());
+        }
+        glyphFrame->SendMessage(WM_CLOSE);
+        Pump();
+        // The chart goes on to a glyph of the font.
+        click(full, WM_LBUTTONDOWN);
+        click(full, WM_LBUTTONUP);
+        Pump();
+        EXPECT_EQ(font->GetGlyphCount(), c.draw ? glyphs + 1 : glyphs);
+        EXPECT_EQ(doc->IsModified(), c.draw);
+        EXPECT_EQ(doc->GetUndoList().CanUndo(), c.draw);
+        // Closing the font asks only about a drawn glyph.
+        frame->MDIActivate();
+        const int asked = prompts.prompts;
+        prompts.answer = kIdOk;
+        EXPECT_TRUE(Command(CFontDocFrame::kCmdClose));
+        Pump();
+        EXPECT_EQ(prompts.prompts - asked, c.draw ? 1 : 0);
+        EXPECT_EQ(LDocument::AllDocuments().GetCount(), 0);
+        doc = nullptr;
+        frame = nullptr;
+        // The file is as it was.
+        std::ifstream saved(file, std::ios::binary),
+            fixture(std::filesystem::path(PM_TEST_DATA) / "formats" / "sfnt" / "misc4x6.bdf", std::ios::binary);
+        EXPECT_TRUE(
+            std::equal(std::istreambuf_iterator<char>(saved), {}, std::istreambuf_iterator<char>(fixture), {}));
+    }
 }
 
 TEST_F(FontWindow, TopToggleRemembersTheHeight)

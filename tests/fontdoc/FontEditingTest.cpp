@@ -3,6 +3,7 @@
 // modified flag.
 #include "tests/fontdoc/FontDocumentTestFixture.h"
 
+#include "core/CCmdUI.h"
 #include "fontdoc/CFontDocumentEditing.h"
 
 using namespace fontdoctest;
@@ -124,6 +125,111 @@ TEST_F(EditingFixture, CreateGlyphAtMakesAnUntitledGlyphOpensItAndOneUndoRemoves
     EXPECT_EQ(before, GlyphBytes(*font));
     ASSERT_TRUE(Redo());
     EXPECT_EQ(count + 1, font->GetGlyphCount());
+}
+
+// A glyph made only to open an empty cell leaves the font unchanged until
+// something is done to it: it goes again with the last glyph view that
+// shows it, with no undo step and no changed mark; a change keeps it.
+TEST_F(EditingFixture, AGlyphMadeToOpenAnEmptyCellGoesWhenLeftUntouched)
+{
+    // A glyph view that shows a glyph answers the document's question.
+    struct GlyphView : LListener
+    {
+        int32_t shown = -1;
+        void ListenToMessage(int32_t message, void* parameter) override
+        {
+            if (message == kMsgGlyphShownQuery && static_cast<SGlyphShownQuery*>(parameter)->glyph == shown)
+                static_cast<SGlyphShownQuery*>(parameter)->shown = true;
+        }
+    };
+    const struct
+    {
+        const char* what;
+        int32_t undoLevels;
+        bool edit;         // a pixel drawn into the new glyph
+        bool otherView;    // a second view shows it when the first leaves
+        bool save;         // saved before it is left
+        bool stays;
+    } cases[] = {
+        {"looked at", 101, false, false, false, false},
+        {"looked at, no undo", 0, false, false, false, false},
+        {"drawn into", 101, true, false, false, true},
+        {"shown by another view", 101, false, true, false, false},
+        {"saved while shown", 101, false, false, true, true},
+    };
+    const int32_t levels = TOperationList<CBmpFont>::GetUndoLevels();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TOperationList<CBmpFont>::SetUndoLevels(c.undoLevels);
+        doc->SetModified(false);
+        const std::string before = GlyphBytes(*font);
+        const int32_t count = font->GetGlyphCount();
+        const int32_t position = doc->GetUndoList().GetPosition();
+        GlyphView other;
+        doc->AttachListener(&other);
+        const int32_t number = doc->CreateGlyphAt(-1, true, true);
+        ASSERT_EQ(count, number);
+        EXPECT_FALSE(doc->IsModified());
+        if (c.edit)
+        {
+            doc->SaveGlyphUndo(number);
+            doc->SetModified(true);
+        }
+        if (c.save)
+            doc->SetModified(false);
+        if (c.otherView)
+        {
+            other.shown = number;
+            doc->ReleaseGlyph(number);
+            EXPECT_EQ(count + 1, font->GetGlyphCount()) << "kept while another view shows it";
+            other.shown = -1;
+        }
+        doc->ReleaseGlyph(number);
+        doc->DetachListener(&other);
+        EXPECT_EQ(c.stays ? count + 1 : count, font->GetGlyphCount());
+        EXPECT_EQ(c.edit, doc->IsModified());
+        if (!c.stays)
+        {
+            EXPECT_EQ(before, GlyphBytes(*font));
+            // (A limit of 0 let the earlier steps go with the glyph's.)
+            EXPECT_EQ(c.undoLevels == 0 ? 0 : position, doc->GetUndoList().GetPosition());
+        }
+        // Once kept, leaving it again does nothing.
+        doc->ReleaseGlyph(number);
+        EXPECT_EQ(c.stays ? count + 1 : count, font->GetGlyphCount());
+        if (c.stays)
+        {
+            GlyphIndexesArray last;
+            last.Add(number);
+            doc->DeleteGlyphs(last);
+        }
+    }
+    TOperationList<CBmpFont>::SetUndoLevels(levels);
+    // Made by command, a glyph is the font's at once.
+    doc->SetModified(false);
+    const int32_t count = font->GetGlyphCount();
+    const int32_t number = doc->CreateGlyphAt(-1, true);
+    EXPECT_TRUE(doc->IsModified());
+    doc->ReleaseGlyph(number);
+    EXPECT_EQ(count + 1, font->GetGlyphCount());
+}
+
+// "Undo levels: 0" keeps no step: a change leaves nothing to undo.
+TEST_F(EditingFixture, UndoLevelsZeroKeepNoStep)
+{
+    const int32_t levels = TOperationList<CBmpFont>::GetUndoLevels();
+    TOperationList<CBmpFont>::SetUndoLevels(0);
+    CGlyph* g = font->GetGlyph(2);
+    doc->SetGlyphMetrics(2, g->GetXOffset(), g->GetYOffset(), g->GetAdvance() + 3, g->GetScalableWidth(), true);
+    EXPECT_TRUE(doc->IsModified());
+    CCmdUI ui(kCmdEditUndo);
+    ui.Enable(true);
+    doc->UpdateCommandUI(ui);
+    EXPECT_FALSE(ui.IsEnabled());
+    EXPECT_FALSE(doc->GetUndoList().CanUndo());
+    EXPECT_EQ(0, doc->GetUndoList().GetCount());
+    TOperationList<CBmpFont>::SetUndoLevels(levels);
 }
 
 TEST_F(EditingFixture, GenerateEmptyGlyphFirstLeavesTheGlyphUnopened)
