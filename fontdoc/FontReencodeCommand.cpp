@@ -7,6 +7,7 @@
 #include "fontdoc/CFontDocument.h"
 #include "fontdoc/CFontIndex.h"
 #include "fontdoc/CFontUndo.h"
+#include "fontdoc/UnicodeCharset.h"
 
 SReencodeRequest ReencodeRequestFor(CFontDocument& document)
 {
@@ -34,12 +35,8 @@ SReencodeRequest ReencodeRequestFor(CFontDocument& document)
     }
     if (request.source < 1)
         request.source = 1;
-    if (request.kind == kReencodeCodePage && font && font->HasUnicodeCharset())
-    {
-        const CFormatSpecificInfo& format = font->GetFormat();
-        request.unicodeCharset =
-            format.CHARSET_REGISTRY + (format.CHARSET_ENCODING.empty() ? "" : "-" + format.CHARSET_ENCODING);
-    }
+    if (request.kind == kReencodeCodePage && font)
+        request.unicodeCharset = UnicodeCharsetName(font->GetFormat());
     return request;
 }
 

@@ -14,6 +14,7 @@
 #include "core/Errors.h"
 #include "fontdoc/CFontDocument.h"
 #include "fontdoc/CGlyphsTemplate.h"
+#include "fontdoc/UnicodeCharset.h"
 #include "platform/ColorDialog.h"
 #include "platform/CContextMenuManager.h"
 #include "platform/CFrameWnd.h"
@@ -310,6 +311,12 @@ void CFontView::RefreshArrangementControls(bool captionOnly)
             }
         };
         add(items);
+        // A Unicode font is not called by the default code page its cells
+        // are laid out in until the user chooses one.
+        if (CBmpFont* font = m_pDocument ? m_pDocument->GetFont() : nullptr;
+            font && mode == kArrangeCodePage && !m_codePageChosen)
+            if (std::string unicode = UnicodeInPlaceOfCodePage(font->GetFormat(), parameter); !unicode.empty())
+                current = unicode;
         button.SetWindowText(current);
     }
     m_pBottomBar->ShowCaptionMode(m_pIndex->GetCaptionMode());
@@ -739,6 +746,8 @@ int CFontView::OnArrangementItem(UINT id)
 {
     if (id < ID_ARRANGEMENT_FIRST || id > ID_ARRANGEMENT_LAST || !m_pDocument)
         return 0;
+    if (m_pIndex && m_pIndex->GetMode() == kArrangeCodePage)
+        m_codePageChosen = true;
     m_pDocument->SetArrangementParameter(int32_t(id) - kParameterMenuBase);
     RefreshArrangementControls(false);
     return 1;

@@ -269,6 +269,8 @@ protected:
     int32_t m_captionLeading = 0;
     int32_t m_charWidths[256] = {};
     CBevelButton* m_pArrangementButton = nullptr;
+    // The user chose the code page the cells are arranged by.
+    bool m_codePageChosen = false;
     uint8_t m_background[3] = {0xFF, 0xFF, 0xFF};
     HBRUSH m_gridBrush = nullptr;
     HPEN m_gridPen = nullptr;

@@ -2,7 +2,9 @@
 
 #include "bmpfont/CEncodingArray.h"
 #include "bmpfont/CodePageArray.h"
+#include "bmpfont/GlyphNames.h"
 #include "bmpfont/SFontNamingInfo.h"
+#include "fontdoc/UnicodeCharset.h"
 #include "metrics/fontinfo/FontInfoPages.h"
 #include "platform/CComboBox.h"
 #include "platform/CDataExchange.h"
@@ -36,7 +38,17 @@ bool CTTO_PQ_Cmap::OnInitDialog()
     };
     fill(kIdCmapMode, {"Custom or imported encoding", "Name table", "Codepage"});
     if (CodePageArray* pages = CodePageArray::Global())
-        fill(kIdCmapCodePage, pages->Names());
+    {
+        std::vector<std::string> names = pages->Names();
+        if (m_set && m_set->format && m_set->naming)
+            if (std::string unicode = UnicodeInPlaceOfCodePage(*m_set->format, m_set->naming->codePageIndex);
+                !unicode.empty())
+            {
+                names.push_back(unicode);
+                m_unicodeRow = int(names.size());
+            }
+        fill(kIdCmapCodePage, names);
+    }
     if (CEncodingArray* encodings = CEncodingArray::Global())
         fill(kIdCmapEncoding, encodings->Names());
     CTTO_PQ_Core::OnInitDialog();
@@ -51,7 +63,8 @@ void CTTO_PQ_Cmap::LoadFromFontInfo()
     const SFontNamingInfo& n = *m_set->naming;
     m_defaultValue = n.DEFAULT_CHAR;
     m_defaultChar = FormatHex16(n.DEFAULT_CHAR);
-    m_codePage = n.codePageIndex;
+    const bool unicode = m_unicodeRow > 0 && n.codePageIndex == CodePageDefaultIndex();
+    m_codePage = unicode ? m_unicodeRow : n.codePageIndex;
     m_encoding = n.ENC_ID;
     m_mode = n.ENC_MODE;
 }
@@ -63,7 +76,9 @@ void CTTO_PQ_Cmap::StoreToFontInfo()
     SFontNamingInfo& n = *m_set->naming;
     n.DEFAULT_CHAR = m_defaultValue;
     n.ENC_MODE = m_mode;
-    n.SetCodePage(m_codePage, false);
+    // The Unicode row keeps the code page the font has.
+    if (m_codePage != m_unicodeRow)
+        n.SetCodePage(m_codePage, false);
     n.SetEncoding(m_encoding);
 }
 
@@ -86,7 +101,8 @@ void CTTO_PQ_Cmap::Reencode()
 {
     if (!ReadControls() || !CanReencode())
         return;
-    const int32_t chosen = Reencoder()(m_set->owner, m_codePage, m_set->familyId, m_set->styleId, m_set->fontId);
+    const int32_t source = m_codePage == m_unicodeRow ? m_set->naming->codePageIndex : m_codePage;
+    const int32_t chosen = Reencoder()(m_set->owner, source, m_set->familyId, m_set->styleId, m_set->fontId);
     if (chosen == -1)
         return;
     // The list's own index of the page that answer selects.

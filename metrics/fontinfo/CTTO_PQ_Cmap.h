@@ -45,6 +45,9 @@ public:
     int m_codePage = 0; // 1-based
     int m_mode = 0;
     int m_encoding = 1; // 1-based
+    // A Unicode font's row after the code pages ("Unicode (ISO10646-1)"),
+    // which stands for the default code page no one chose; 0 for none.
+    int m_unicodeRow = 0;
 
 protected:
     bool OnControl(UINT id, UINT code) override;

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -36,6 +37,10 @@
 #include "metrics/CFontDocFrame.h"
 #include "platform/CDialog.h"
 #include "platform/CListBox.h"
+#include "ui/windows/CFontBottomDlg.h"
+#include "ui/windows/CFontDocView.h"
+#include "fontdoc/CFontIndex.h"
+#include "fontviews/CFontView.h"
 #include "tests/app/AppTestSupport.h"
 #include "ui/canvas/CDrawResources.h"
 
@@ -231,5 +236,36 @@ TEST_F(ReencodeUnicodeFont, TheCharacterSetOfTheFileDecides)
         ASSERT_NE(opened, nullptr);
         EXPECT_EQ(opened->GetFont()->HasUnicodeCharset(), c.unicode);
         EXPECT_EQ(ReencodeRequestFor(*opened).unicodeCharset, c.unicode ? "ISO10646-1" : "");
+    }
+}
+
+// The font window's arrangement button does not call an ISO 10646 font by
+// the default code page its cells are laid out in (8x13 as pcf2bdf writes
+// it, and Unifont): it names the character set, until the user chooses a
+// code page from its menu.
+TEST_F(ReencodeUnicodeFont, TheArrangementButtonNamesTheCharacterSet)
+{
+    const fs::path bdf = t.Folder().Path() / "8x13.bdf";
+    const std::string convert = "pcf2bdf -o '" + bdf.string() + "' /usr/share/fonts/X11/misc/8x13.pcf.gz";
+    ASSERT_EQ(std::system(convert.c_str()), 0)
+        << "pcf2bdf or xfonts-base is missing";
+    for (const fs::path& file : {bdf, kUnifont})
+    {
+        SCOPED_TRACE(file.string());
+        t.App().OpenDocumentFile(file.string());
+        PumpAppEvents();
+        auto* opened = dynamic_cast<CFontDocument*>(FindDocumentByPath(file));
+        ASSERT_NE(opened, nullptr);
+        ASSERT_EQ(opened->GetIndex().GetMode(), kArrangeCodePage);
+        auto* frame = dynamic_cast<CFontDocFrame*>(static_cast<CWnd*>(opened->GetDocumentWindow()));
+        ASSERT_NE(frame, nullptr);
+        CFontBottomDlg* bar = frame->GetChartView()->GetBottomBar();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->m_btnTemplate.GetWindowText(), "Unicode (ISO10646-1)");
+        // Chosen from the menu, a code page is named, the default one too.
+        const CodePageArray* pages = CodePageArray::Global();
+        const int32_t page = opened->GetIndex().GetParameter(kArrangeCodePage);
+        frame->GetFontView()->SelectTemplateItem(UINT(kParameterMenuBase + page));
+        EXPECT_EQ(bar->m_btnTemplate.GetWindowText(), pages->Names()[size_t(page - 1)]);
     }
 }

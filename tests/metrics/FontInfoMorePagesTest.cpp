@@ -19,6 +19,7 @@
 #include "metrics/fontinfo/CTTO_PQ_Ident_HPSF.h"
 #include "metrics/fontinfo/CTTO_PQ_FileLocation.h"
 #include "metrics/fontinfo/CTTO_PQ_Ranges.h"
+#include "bmpfont/CodePageArray.h"
 #include "fontdoc/CFontHandler.h"
 #include "metrics/fontinfo/CTTO_PQ_UPM.h"
 #include "platform/CComboBox.h"
@@ -121,6 +122,63 @@ TEST_F(FontInfoDialog, EncodingModeShowsOneTableAndStoresTheChoice)
         d.OnOK();
     });
     EXPECT_EQ(mFont->GetNaming().ENC_MODE, kEncodingCustom);
+}
+
+// An ISO 10646 font has no code page of its own: the page names its
+// character set in place of the default code page, keeps the font as it was
+// when left so, and shows a code page once one is chosen.
+TEST_F(FontInfoDialog, AUnicodeFontIsNotCalledByTheDefaultCodePage)
+{
+    const CodePageArray* pages = CodePageArray::Global();
+    ASSERT_NE(pages, nullptr);
+    const int32_t cyrillic = pages->FindIndexByName("MS Windows 1251 Cyrillic", true);
+    ASSERT_GT(cyrillic, 0);
+    const int32_t fallback = mFont->GetNaming().codePageIndex;
+    const struct
+    {
+        const char* registry;
+        const char* encoding;
+        int32_t codePage;
+        const char* shown;
+    } cases[] = {
+        {"ISO10646", "1", fallback, "Unicode (ISO10646-1)"},
+        {"iso10646", "", fallback, "Unicode (iso10646)"},
+        {"ISO10646", "1", cyrillic, "MS Windows 1251 Cyrillic"},
+        {"ISO8859", "1", fallback, nullptr}, // the default code page by its name
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.registry) + " " + std::to_string(c.codePage));
+        mFont->GetFormat().CHARSET_REGISTRY = c.registry;
+        mFont->GetFormat().CHARSET_ENCODING = c.encoding;
+        mFont->GetNaming().ENC_MODE = kEncodingCodePage;
+        mFont->GetNaming().SetCodePage(c.codePage, false);
+        receiver.applied = 0;
+        Run(WholeFont(), [&](CNewFontInfoDlg& d) {
+            auto* page = static_cast<CTTO_PQ_Cmap*>(Page(d, kPageCmap));
+            ASSERT_NE(page, nullptr);
+            auto* combo = static_cast<CComboBox*>(page->GetDlgItem(int(kIdCmapCodePage)));
+            std::string shown;
+            combo->GetLBText(combo->GetCurSel(), shown);
+            EXPECT_EQ(shown, c.shown ? std::string(c.shown) : pages->Names()[size_t(fallback - 1)]);
+            // Only a Unicode font has the row.
+            const bool row = c.shown && c.codePage == fallback;
+            EXPECT_EQ(combo->GetCount(), int(pages->Names().size()) + (row ? 1 : 0));
+            d.OnOK();
+        });
+        EXPECT_EQ(receiver.applied, 0) << "looked at, the font stays as it was";
+        EXPECT_EQ(mFont->GetNaming().codePageIndex, c.codePage);
+    }
+    // A code page chosen for the Unicode font is kept and shown.
+    mFont->GetFormat().CHARSET_REGISTRY = "ISO10646";
+    mFont->GetNaming().SetCodePage(fallback, false);
+    Run(WholeFont(), [&](CNewFontInfoDlg& d) {
+        auto* page = static_cast<CTTO_PQ_Cmap*>(Page(d, kPageCmap));
+        ASSERT_NE(page, nullptr);
+        Choose(page, kIdCmapCodePage, cyrillic - 1);
+        d.OnOK();
+    });
+    EXPECT_EQ(mFont->GetNaming().codePageIndex, cyrillic);
 }
 
 TEST_F(FontInfoDialog, ReencodeAsksTheProjectAndShowsTheChosenCodePage)

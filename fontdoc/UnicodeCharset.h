@@ -1,0 +1,17 @@
+#pragma once
+// A font of the ISO 10646 character set (an X font's registry) has no code
+// page of its own: its codes are Unicode values, and the code page its
+// naming holds is the program's default until one is chosen.
+#include <cstdint>
+#include <string>
+
+class CFormatSpecificInfo;
+
+// The font's character set as its file names it ("ISO10646-1"), when it is
+// ISO 10646; empty otherwise.
+std::string UnicodeCharsetName(const CFormatSpecificInfo& format);
+
+// What stands in place of the code page of that index for such a font
+// ("Unicode (ISO10646-1)"): the default code page, which no one chose;
+// empty for other fonts and other code pages.
+std::string UnicodeInPlaceOfCodePage(const CFormatSpecificInfo& format, int32_t codePageIndex);
