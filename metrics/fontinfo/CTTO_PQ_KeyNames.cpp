@@ -84,8 +84,9 @@ bool CTTO_PQ_KeyNames::OnInitDialog()
     SetAutoTooltip(kIdKeyNamesStyleAuto);
     SetAutoTooltip(kIdKeyNamesMenuAuto);
     CDialog::OnInitDialog();
+    // The weight number shows the font's own value; it follows the weight
+    // name once the user changes the name.
     LoadFromFontInfo();
-    UpdateWeightNumber();
     WriteControls();
     MarkLoaded();
     return true;

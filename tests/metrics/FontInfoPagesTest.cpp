@@ -116,6 +116,53 @@ TEST_F(FontInfoDialog, NamesPageWeightNumberFollowsTheWeightName)
     EXPECT_EQ(mFont->GetStyle().WEIGHT_NAME, "Wobbly");
 }
 
+// The weight number shows the font's value (an X font's WEIGHT 10 beside
+// "Medium"), the same after every page was visited; it changes, and is
+// stored, only when the user picks another weight name.
+TEST_F(FontInfoDialog, NamesPageShowsTheStoredWeightUntilTheNameChanges)
+{
+    const struct
+    {
+        const char* name;
+        int32_t weight;
+        int pick;             // weight list position chosen, -1 none
+        const char* shown;    // before and after paging round
+        int32_t stored;
+        int applied;
+    } cases[] = {
+        {"Medium", 10, -1, "10", 10, 0},
+        {"Normal", 0, -1, "0", 0, 0},
+        {"", -1, -1, "", -1, 0},
+        {"Medium", 10, 11, "700", 700, 1},
+    };
+    for (const auto& c : cases)
+    {
+        mFont->GetStyle().WEIGHT_NAME = c.name;
+        mFont->GetStyle().WEIGHT = c.weight;
+        receiver.applied = 0;
+        const std::string what = std::string(c.name) + " " + std::to_string(c.weight);
+        Run(WholeFont(), [&](CNewFontInfoDlg& d) {
+            auto* page = static_cast<CTTO_PQ_KeyNames*>(Page(d, kPageKeyNames));
+            ASSERT_NE(page, nullptr);
+            if (c.pick < 0)
+                EXPECT_EQ(page->GetDlgItemText(kIdKeyNamesWeightNumber), c.shown) << what;
+            else
+            {
+                static_cast<CComboBox*>(page->GetDlgItem(kIdKeyNamesWeight))->SetCurSel(c.pick);
+                page->SendMessage(WM_COMMAND, MAKEWPARAM(kIdKeyNamesWeight, CBN_SELCHANGE), LPARAM(1));
+            }
+            // Every page once, and back to the names.
+            for (int32_t i = 0; i < d.GetPageCount(); ++i)
+                ASSERT_TRUE(d.NextPage()) << what;
+            ASSERT_EQ(d.GetCurrentPage(), page) << what;
+            EXPECT_EQ(page->GetDlgItemText(kIdKeyNamesWeightNumber), c.shown) << what;
+            d.OnOK();
+        });
+        EXPECT_EQ(mFont->GetStyle().WEIGHT, c.stored) << what;
+        EXPECT_EQ(receiver.applied, c.applied) << what;
+    }
+}
+
 TEST_F(FontInfoDialog, NamesPageControlsFollowTheTargetFormat)
 {
     SFontInfoSet style = WholeFont();
