@@ -1,5 +1,8 @@
 #include "metrics/CDlgFontSampleBottom.h"
 
+#include <QComboBox>
+#include <QLineEdit>
+
 #include <algorithm>
 
 #include "core/CCmdUI.h"
@@ -101,10 +104,13 @@ BOOL CDlgFontSampleBottom::Create(const RECT& rect, CWnd* parent, UINT id)
         !m_btnMode.Create("Preview", WS_CHILD | WS_VISIBLE, none, this, IDC_MODE) ||
         !m_btnOptions.Create("Options", WS_CHILD | WS_VISIBLE, none, this, IDC_OPTIONS) ||
         !m_btnTools.Create("Tools", WS_CHILD | WS_VISIBLE, none, this, IDC_TOOLS) ||
-        !m_preview.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, none, this, IDC_PREVIEW) ||
+        !m_preview.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWN, none, this, IDC_PREVIEW) ||
         !m_btnLoad.Create("...", WS_CHILD | WS_VISIBLE, none, this, IDC_LOAD) ||
         !m_btnTable.Create("", WS_CHILD | WS_VISIBLE, none, this, IDC_TABLE))
         return FALSE;
+    // The field shows the sample text; only the list chooses another.
+    if (auto* combo = qobject_cast<QComboBox*>(m_preview.GetSafeHwnd()); combo && combo->lineEdit())
+        combo->lineEdit()->setReadOnly(true);
     // The pictures of the steps and of the table button, with a sign in
     // their place when the program has none.
     if (!m_btnZoomOut.SetBitmap(kZoomOutImage))
@@ -220,6 +226,20 @@ void CDlgFontSampleBottom::FillPreviewCombo(const std::vector<std::string>& line
         m_preview.AddString(line.substr(0, 250).c_str());
     // No line is chosen until the user picks one.
     m_preview.SetCurSel(-1);
+}
+
+void CDlgFontSampleBottom::ShowSampleText(const std::string& text)
+{
+    auto* combo = qobject_cast<QComboBox*>(m_preview.GetSafeHwnd());
+    if (!combo || !combo->lineEdit())
+        return;
+    // One line in the field: a line break shows as a blank.
+    std::string shown = text;
+    for (char& c : shown)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    combo->lineEdit()->setText(QString::fromStdString(shown));
+    combo->lineEdit()->setCursorPosition(0);
 }
 
 int CDlgFontSampleBottom::GetPreviewIndex() const { return m_preview.IsWindow() ? m_preview.GetCurSel() : -1; }

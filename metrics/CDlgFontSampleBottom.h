@@ -73,6 +73,8 @@ public:
     void FillPreviewCombo(const std::vector<std::string>& lines);
     int GetPreviewIndex() const;
     void SelectPreviewLine(int index);
+    // Shows the view's sample text in the combo box's (read-only) field.
+    void ShowSampleText(const std::string& text);
     // Checks the Size menu's item (zoom code − 1) alone and shows its text.
     void SetZoomItem(int position);
     CBevelButton& GetSizeButton() { return m_btnSize; }

@@ -128,18 +128,25 @@ void CFontSampleView::AppendLineBreak()
 void CFontSampleView::SyncTextBox()
 {
     Relayout(false);
-    m_textBox.clear();
+    m_textBox = TextBoxText();
+    if (m_pBottomBar)
+        m_pBottomBar->ShowSampleText(m_textBox);
+}
+
+std::string CFontSampleView::TextBoxText() const
+{
+    std::string text;
     CBmpFont* font = Font();
     if (!font)
-        return;
+        return text;
     bool afterName = false;
     for (const SSampleItem& item : m_items)
     {
         if (item.glyph < 0)
         {
             if (afterName)
-                m_textBox += ' ';
-            m_textBox += '\n';
+                text += ' ';
+            text += '\n';
             afterName = false;
             continue;
         }
@@ -150,8 +157,8 @@ void CFontSampleView::SyncTextBox()
         if (u != 0 && u != 0xFFFF)
         {
             if (afterName)
-                m_textBox += ' ';
-            AppendUtf8(m_textBox, u);
+                text += ' ';
+            AppendUtf8(text, u);
             afterName = false;
         }
         else
@@ -159,11 +166,12 @@ void CFontSampleView::SyncTextBox()
             const std::string name = g->GetName();
             if (!name.empty())
             {
-                m_textBox += "/" + name;
+                text += "/" + name;
                 afterName = true;
             }
         }
     }
+    return text;
 }
 
 void CFontSampleView::ParseLine(const std::u16string& line, std::vector<SSampleItem>& out) const
@@ -316,7 +324,6 @@ void CFontSampleView::GetGlyphNameText(std::string& out) const
 
 void CFontSampleView::SetGlyphNameText(const std::string& text, bool refresh)
 {
-    m_textBox = text;
     ClearSelection();
     m_items.clear();
     m_caret = -1;
@@ -343,6 +350,10 @@ void CFontSampleView::SetGlyphNameText(const std::string& text, bool refresh)
             }
         }
     }
+    // The box shows the glyphs read, as typed text.
+    m_textBox = TextBoxText();
+    if (m_pBottomBar)
+        m_pBottomBar->ShowSampleText(m_textBox);
     if (refresh)
         Relayout(false);
 }

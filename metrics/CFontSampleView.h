@@ -109,6 +109,8 @@ public:
     void AppendGlyph(int32_t glyph, bool sync);
     void AppendLineBreak();
     void SyncTextBox();
+    // The sample text as the text box shows it.
+    std::string TextBoxText() const;
     // A stored sample line (UTF-8, else single-byte text): backslash-n
     // breaks the line; the rest is glyph text (\XXXX, /name, \\, //).
     void SetTextFromString(const std::string& text);

@@ -25,13 +25,16 @@
 #include "fontdoc/CFontDocServices.h"
 #include "fontdoc/CFontDocument.h"
 #include "fontdoc/CFontHandler.h"
+#include "fontdoc/CFontIndex.h"
 #include "fontviews/CFontView.h"
 #include "formats/CBDFConverter.h"
+#include "metrics/CDlgFontSampleBottom.h"
 #include "metrics/CFontDocFrame.h"
 #include "metrics/CFontSampleDocFrame.h"
 #include "metrics/CFontSampleView.h"
 #include "metrics/CFontSampleViewMM.h"
 #include "metrics/CKerningViewMM.h"
+#include "platform/CComboBox.h"
 #include "platform/CContextMenuManager.h"
 #include "tests/app/AppTestSupport.h"
 #include "ui/canvas/CDrawResources.h"
@@ -207,6 +210,59 @@ TEST(MetricsWindow, OpensFromTheFontWindowWithTheSelectedGlyphs)
     PumpAppEvents();
     EXPECT_TRUE(sub.isNull());
     EXPECT_TRUE(s.MetricsWindows().empty());
+}
+
+// The window opens with the glyphs sent to it, and its text box shows them
+// as text: the selected glyphs, or every glyph when only empty cells are
+// selected; a preview line chosen later shows in the box too.
+TEST(MetricsWindow, TheTextBoxShowsTheTextTheWindowOpensWith)
+{
+    Session s;
+    ASSERT_TRUE(s.started);
+    ASSERT_NE(s.OpenFont(), nullptr);
+    const CFontIndex& index = s.doc->GetIndex();
+    int32_t empty = -1;
+    size_t glyphCells = 0;
+    for (int32_t cell = 0; cell < index.GetCount(); ++cell)
+    {
+        if (index.GetEntry(cell).glyph < 0 && empty < 0)
+            empty = cell;
+        glyphCells += index.GetEntry(cell).glyph >= 0 ? 1 : 0;
+    }
+    ASSERT_GE(empty, 0);
+    const struct
+    {
+        int32_t first, last;
+        const char* text; // null: every glyph
+    } cases[] = {{s.Cell("A"), s.Cell("C"), "ABC"}, {s.Cell("x"), s.Cell("x"), "x"}, {empty, empty, nullptr}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text ? c.text : "an empty cell");
+        ASSERT_GE(c.first, 0);
+        s.fontFrame->MDIActivate();
+        s.fontFrame->GetFontView()->SelectCellRange(c.first, c.last, false, false, true);
+        ASSERT_TRUE(s.Command(kCmdMetricsWindow));
+        PumpAppEvents();
+        auto* frame = dynamic_cast<CFontSampleDocFrame*>(s.t.App().m_pMainFrame->MDIGetActive());
+        ASSERT_NE(frame, nullptr);
+        CFontSampleView* view = frame->GetSampleView();
+        ASSERT_NE(view, nullptr);
+        CComboBox& box = frame->GetContainer()->GetBottomBar()->GetPreviewCombo();
+        if (c.text)
+            EXPECT_EQ(box.GetWindowText(), c.text);
+        else
+        {
+            EXPECT_EQ(view->GetItems().size(), glyphCells);
+            EXPECT_GT(box.GetWindowText().size(), 90u);
+            EXPECT_EQ(box.GetWindowText(), view->TextBoxText());
+        }
+        // A preview line chosen shows as its glyphs' text.
+        frame->GetContainer()->GetBottomBar()->SelectPreviewLine(1);
+        EXPECT_EQ(view->GetItems()[0].glyph, s.Glyph("T"));
+        EXPECT_EQ(box.GetWindowText().substr(0, 1), "T");
+        frame->DestroyWindow();
+        PumpAppEvents();
+    }
 }
 
 TEST(MetricsWindow, PlacementSurvivesARestart)

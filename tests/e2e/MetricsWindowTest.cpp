@@ -202,15 +202,23 @@ TEST_F(MetricsWindowProgram, TypedSampleDraggedAndEditedMetricsAndKerningReachTh
         mDesktop.Key("ctrl+plus"); // the last one at 6x does nothing
     const Image empty = mDesktop.SettledScreenshot();
     mDesktop.Type("AV");
+    // The glyphs' ink: font pixels drawn as squares of 6 screen pixels (the
+    // text box shows the typed text too, in the interface's font).
+    const auto zoomedInk = [](const Image& s, int x, int y) {
+        for (int i = 0; i < kZoom; ++i)
+            if (!s.Inside(x + i, y + i) || s.At(x + i, y) != kInk || s.At(x, y + i) != kInk)
+                return false;
+        return true;
+    };
     ASSERT_TRUE(WaitForShot([&](const Image& s) {
         int left = s.width, top = s.height, right = -1, bottom = -1;
         for (int y = mMain.y; y < std::min(s.height, mMain.Bottom()); ++y)
             for (int x = mMain.x; x < std::min(s.width, mMain.Right()); ++x)
-                if (s.At(x, y) == kInk && empty.At(x, y) != kInk)
-                    left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
-                    bottom = std::max(bottom, y);
+                if (zoomedInk(s, x, y) && empty.At(x, y) != kInk)
+                    left = std::min(left, x), right = std::max(right, x + kZoom - 1), top = std::min(top, y),
+                    bottom = std::max(bottom, y + kZoom - 1);
         mInk = Rect{left, top, right - left + 1, bottom - top + 1};
-        // Two glyphs 6 pixels wide at 6x, and the text caret after them.
+        // Two glyphs 6 pixels wide at 6x.
         return right > left && mInk.width > 8 * kZoom && mInk.width < 14 * kZoom && mInk.height > 5 * kZoom;
     })) << "the typed AV did not show at 6x";
 
