@@ -3,8 +3,11 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTimer>
 
 #include "app/AppShell.h"
@@ -622,7 +625,13 @@ CFontSampleView* CFontDocFrame::FocusedSampleView() const
 {
     if (!m_pSampleView || !m_pSampleView->IsWindow() || m_topCollapsed)
         return nullptr;
-    CWnd* focus = CWnd::GetFocus();
+    QWidget* focusWidget = QApplication::focusWidget();
+    // A menu opened from the keyboard holds the focus while it shows: the
+    // pane that had it before is the frame's last focus.
+    if (qobject_cast<QMenuBar*>(focusWidget) || qobject_cast<QMenu*>(focusWidget))
+        if (QWidget* frame = GetSafeHwnd())
+            focusWidget = frame->focusWidget();
+    CWnd* focus = CWnd::FromHandle(focusWidget);
     if (!focus || (focus != m_pSampleView && !m_pSampleView->IsChild(focus)))
         return nullptr;
     CFontSampleView* view = m_pSampleView->GetView();

@@ -11,6 +11,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QWidget>
@@ -37,9 +40,34 @@
 #include "ui/windows/CFontCellChart.h"
 #include "ui/windows/CFontViewLink.h"
 
+// Qt's own delivery of a key press to the shortcut map first.
+bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                  const QString& text, bool autorep, ushort count);
+
 namespace
 {
 constexpr UINT kCmdMetricsWindow = 32867;
+
+// A key as the keyboard gives it: to the open menu, else to the focus, the
+// shortcut map asked first.
+void TypeKey(int key, Qt::KeyboardModifiers mods, const QString& text)
+{
+    QWidget* target = QApplication::activePopupWidget();
+    if (!target)
+        target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr);
+    if (!qt_sendShortcutOverrideEvent(target, 0, key, mods, text, false, 1))
+    {
+        QKeyEvent press(QEvent::KeyPress, key, mods, text);
+        QApplication::sendEvent(target, &press);
+    }
+    QWidget* now = QApplication::activePopupWidget();
+    if (!now)
+        now = QApplication::focusWidget();
+    QKeyEvent release(QEvent::KeyRelease, key, key == Qt::Key_Alt ? Qt::NoModifier : mods, text);
+    QApplication::sendEvent(now ? now : target, &release);
+    PumpAppEvents();
+}
 constexpr UINT kCmdSelectAll = 57642;
 constexpr UINT kCmdCopy = 57634;
 
@@ -277,4 +305,41 @@ TEST_F(FontSamplePane, TheMainMenuReachesThePartWithTheFocus)
     t.App().m_pMainFrame->OnCmdMsg(kCmdSelectAll, CN_COMMAND, nullptr);
     EXPECT_EQ(pane->GetSelStart(), -1);
     EXPECT_GT(ChartSelectionCount(), chartSelected);
+}
+
+// The main menu opened from the keyboard (Alt, then E) takes the menu bar
+// the focus; its Edit menu still offers the pane's commands: Copy is
+// enabled for the pane's selection, and C copies the pane's text.
+TEST_F(FontSamplePane, TheKeyboardOpenedEditMenuCopiesThePanesText)
+{
+    pane->SetTextFromString("AV");
+    pane->SetMode(kSampleModeText, false, true);
+    ActivateFontWindow();
+    pane->SetFocus();
+    PumpAppEvents();
+    ASSERT_EQ(CWnd::GetFocus(), static_cast<CWnd*>(pane));
+    pane->SetSelection(0, 2);
+    ASSERT_TRUE(OpenClipboard());
+    EmptyClipboard();
+    CloseClipboard();
+
+    auto* window = qobject_cast<QMainWindow*>(t.App().m_pMainFrame->GetSafeHwnd());
+    ASSERT_NE(window, nullptr);
+    TypeKey(Qt::Key_Alt, Qt::AltModifier, QString());
+    EXPECT_EQ(QApplication::focusWidget(), window->menuBar()) << "Alt gives the menu bar the keyboard";
+    TypeKey(Qt::Key_E, Qt::NoModifier, "e");
+    auto* edit = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(edit, nullptr) << "E opens the Edit menu";
+    QAction* copy = FindMenuAction(edit, kCmdCopy);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->isEnabled());
+    TypeKey(Qt::Key_C, Qt::NoModifier, "c");
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(OpenClipboard());
+    ASSERT_TRUE(GetClipboardData(CF_TEXT, bytes));
+    CloseClipboard();
+    EXPECT_STREQ(std::string(bytes.begin(), bytes.end()).c_str(), "AV");
+    // The chart's cells stayed as they were: the pane had the command.
+    EXPECT_EQ(doc->GetActiveSubView(), static_cast<CFontSelectionSource*>(Chart()));
 }
