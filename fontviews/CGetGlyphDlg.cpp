@@ -154,7 +154,9 @@ bool CGetGlyphDlg::OnInitDialog()
     }
     PlaceAtCursor();
     UpdateButtons();
-    return true;
+    // The user types the search text at once.
+    GotoDlgCtrl(GetDlgItem(kText));
+    return false;
 }
 
 void CGetGlyphDlg::SizeColumns()

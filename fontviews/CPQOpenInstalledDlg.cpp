@@ -244,6 +244,13 @@ bool CPQOpenInstalledDlg::OnInitDialog()
         m_list.InsertColumn(1, "Font Name", LVCFMT_LEFT, std::max(nameWidth, headerWidth));
         m_list.UseStandardDrawing(true);
         m_list.SetNotifyHandler([this](UINT code, const NMLISTVIEW& info) { OnListNotify(code, info); });
+        // Typing the start of a name chooses that font.
+        m_list.m_typeAheadColumn = 1;
+        m_list.onTypeAhead = [this](int row) {
+            UpdateData(TRUE);
+            SelectFont(int32_t(m_list.GetItemData(row)));
+            UpdateData(FALSE);
+        };
     }
     FillList();
     SortBy(1);

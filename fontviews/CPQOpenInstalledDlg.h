@@ -10,6 +10,7 @@
 #include "fontviews/CFontColorModeDialog.h"
 #include "fontviews/CFontMultiDimensionsDialog.h"
 #include "fontviews/COIImportSheetBase.h"
+#include "fontviews/CTypeAheadListCtrl.h"
 #include "formats/InstalledFontReader.h"
 #include "platform/CListCtrl.h"
 #include "platform/CWnd.h"
@@ -68,7 +69,7 @@ public:
     // Re-sorts the list by a column (as a click on its title does).
     void SortBy(int32_t column);
     int32_t SortColumn() const { return m_sortColumn; }
-    CListCtrl& FontList() { return m_list; }
+    CTypeAheadListCtrl& FontList() { return m_list; }
     int32_t SelectedEntry() const { return m_selected; }
     // The fonts the import made, handed over.
     std::vector<std::unique_ptr<CBmpFont>> TakeFonts();
@@ -90,7 +91,7 @@ private:
     std::string m_caption;
     int32_t m_selected = -1;
     int32_t m_sortColumn = 1;
-    CListCtrl m_list;
+    CTypeAheadListCtrl m_list;
     std::string m_nameText;
     CInstalledFontPreview m_preview;
     std::vector<std::unique_ptr<CBmpFont>> m_fonts;

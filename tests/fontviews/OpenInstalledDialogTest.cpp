@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <set>
 
+#include <QKeyEvent>
+
 #include "app/SAppOptions.h"
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CFontDimensions.h"
@@ -299,4 +301,61 @@ TEST_F(OpenInstalled, TheListSortsByTheClickedColumn)
         EXPECT_EQ(CPQOpenInstalledDlg::LastFontName(), "Beta");
     });
     EXPECT_EQ(CPQOpenInstalledDlg::FontTypeImage(TRUETYPE_FONTTYPE | DEVICE_FONTTYPE), 0);
+}
+
+// Typing the start of a name chooses that font: characters within a second
+// extend the text, a first character goes on to the next name it begins
+// (case ignored), a text that no name begins leaves the choice.
+TEST_F(OpenInstalled, TypingANameChoosesTheFont)
+{
+    auto entry = [](const char* name) {
+        InstalledFontEntry e;
+        e.fullName = name;
+        e.family = name;
+        e.type = TRUETYPE_FONTTYPE;
+        return e;
+    };
+    CPQOpenInstalledDlg::LastFontName() = "Alpha";
+    CPQOpenInstalledDlg dialog;
+    dialog.SetEntries({entry("DejaVu Serif"), entry("Courier"), entry("beta"), entry("Alpha"), entry("DejaVu Sans"),
+                       entry("Beta")},
+                      "Open Installed Font");
+    Run(dialog, [](CPQOpenInstalledDlg& d) {
+        CTypeAheadListCtrl& list = d.FontList();
+        auto chosen = [&d] { return d.GetDlgItemText(CPQOpenInstalledDlg::kIdFontName); };
+        ASSERT_EQ(chosen(), "Alpha");
+        // A key pressed in the list, as the user types it.
+        QWidget* w = list.GetSafeHwnd();
+        ASSERT_NE(w, nullptr);
+        w->setFocus();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier, "d");
+        QApplication::sendEvent(w, &press);
+        EXPECT_EQ(chosen(), "DejaVu Sans");
+
+        // The rest at given times (milliseconds).
+        const struct
+        {
+            char key;
+            uint32_t tick;
+            const char* chosen;
+        } steps[] = {
+            {'d', 10000, "DejaVu Serif"}, // a first character: the next name with "d"
+            {'e', 10100, "DejaVu Serif"}, {'j', 10200, "DejaVu Serif"},
+            {'c', 12000, "Courier"},      // after a pause: a new text
+            {'b', 14000, "beta"},         // the next "b" after Courier, case ignored
+            {'b', 14100, "Beta"},         // "bb" begins no name: "b" again, on to the next
+            {'x', 16000, "Beta"},         // no name: the choice stays
+            {'a', 18000, "Alpha"},
+            {'L', 18500, "Alpha"},        // "al"
+            {'z', 18900, "Alpha"},        // "alz" begins none, nor does "z"
+        };
+        for (const auto& s : steps)
+        {
+            const int row = list.TypeAhead(uint32_t(s.key), s.tick);
+            if (row >= 0)
+                list.onTypeAhead(row);
+            EXPECT_EQ(chosen(), s.chosen) << s.key << " at " << s.tick;
+            EXPECT_EQ(list.GetItemText(list.GetNextItem(-1, LVNI_SELECTED), 1), s.chosen) << s.key;
+        }
+    });
 }

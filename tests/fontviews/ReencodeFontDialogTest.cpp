@@ -174,7 +174,9 @@ TEST_F(ReencodeDialog, CancelReportsNothing)
 #include "fontviews/CGetGlyphDlg.h"
 #include "platform/CComboBox.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 
 namespace
 {
@@ -274,6 +276,52 @@ TEST_F(ReencodeDialog, FindGlyphSearchesAndAnswers)
         EXPECT_EQ((std::vector<int32_t>{0, 2}), request.found);
         EXPECT_EQ(select ? -1 : 2, request.glyph);
     }
+    document->CloseDocument();
+    SetFontDocServices(nullptr);
+}
+
+// Find Glyph opens with the keyboard in its search field: what the user
+// types at once searches.
+TEST_F(ReencodeDialog, FindGlyphOpensWithTheFocusInItsField)
+{
+    auto* font = new CBmpFont();
+    font->SetDepth(1);
+    for (const char* name : {"alpha", "beta"})
+        font->AppendGlyph(new CGlyph(name));
+    QuietServices services;
+    SetFontDocServices(&services);
+    CFontDocument* document = CFontDocument::Create(*CFontHandler::CreateForFont(font, false));
+    ASSERT_NE(nullptr, document);
+    CGetGlyphDlg::s_field = 0;
+    CGetGlyphDlg::s_comparison = 0;
+    SFindGlyphRequest request;
+    request.document = document;
+    CDialog::SetModalHook([&](CDialog& d) {
+        QDialog* q = d.Dialog();
+        ASSERT_NE(nullptr, q);
+        q->show();
+        q->activateWindow();
+        QApplication::setActiveWindow(q);
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), d.GetDlgItemWidget(1218));
+        for (const char* key : {"b", "e"})
+        {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
+            QApplication::sendEvent(QApplication::focusWidget(), &press);
+        }
+        EXPECT_EQ("be", d.GetDlgItemText(1218));
+        auto* list = dynamic_cast<CFoundGlyphsList*>(d.GetDlgItem(1680));
+        ASSERT_NE(nullptr, list);
+        ASSERT_EQ(1, list->GetItemCount());
+        EXPECT_EQ("beta", list->ColumnText(0, 0));
+        Click(d, IDOK);
+    });
+    SActionDialogRequest dialog;
+    dialog.dialogName = "CGetGlyphDlg";
+    dialog.extra = &request;
+    EXPECT_EQ(IDOK, RunActionDialog(dialog));
+    CDialog::SetModalHook(nullptr);
+    EXPECT_EQ(1, request.glyph);
     document->CloseDocument();
     SetFontDocServices(nullptr);
 }
