@@ -31,6 +31,33 @@ SMessageParts SplitMessageText(const std::string& text)
     return parts;
 }
 
+namespace {
+// The file being read, empty when none.
+std::string& SubjectFile()
+{
+    static std::string path;
+    return path;
+}
+} // namespace
+
+StMessageSubjectFile::StMessageSubjectFile(const std::string& path) : m_previous(SubjectFile())
+{
+    SubjectFile() = path;
+}
+
+StMessageSubjectFile::~StMessageSubjectFile() { SubjectFile() = m_previous; }
+
+std::string MessageFileLine(const std::string& path) { return "File: '" + path + "'"; }
+
+SMessageParts SplitMessageTextNamingFile(const std::string& text)
+{
+    SMessageParts parts = SplitMessageText(text);
+    const std::string& path = SubjectFile();
+    if (!path.empty() && text.find(path) == std::string::npos)
+        parts.statement += "\n" + MessageFileLine(path);
+    return parts;
+}
+
 void ApplyMessageBoxStyle(CMsgDlg& dlg, int style)
 {
     switch (style & 0xF0) {
@@ -68,7 +95,7 @@ int ShowMessageBoxWindowed(int dialogId, const std::string& text, int captionId,
     RegisterAppDialogTemplates();
     CMsgDlg dlg(AfxGetMainWnd(), dialogId ? UINT(dialogId) : UINT(IDD_MSGDLG));
     dlg.caption = LoadAppStringOrEmpty(captionId);
-    SMessageParts parts = SplitMessageText(text);
+    SMessageParts parts = SplitMessageTextNamingFile(text);
     dlg.message = parts.statement;
     dlg.question = parts.question;
     ApplyMessageBoxStyle(dlg, style);

@@ -15,6 +15,24 @@ struct SMessageParts
 };
 SMessageParts SplitMessageText(const std::string& text);
 
+// While a file is being read, the messages shown name it beside their text
+// ("File: '<path>'" under the statement), unless the text names it already.
+class StMessageSubjectFile
+{
+public:
+    explicit StMessageSubjectFile(const std::string& path);
+    ~StMessageSubjectFile();
+    StMessageSubjectFile(const StMessageSubjectFile&) = delete;
+    StMessageSubjectFile& operator=(const StMessageSubjectFile&) = delete;
+
+private:
+    std::string m_previous;
+};
+// The line that names a file beside a message.
+std::string MessageFileLine(const std::string& path);
+// The text with the file being read named beside its statement.
+SMessageParts SplitMessageTextNamingFile(const std::string& text);
+
 // The buttons and icon a message-box style gives to a message dialog.
 void ApplyMessageBoxStyle(CMsgDlg& dlg, int style);
 

@@ -75,6 +75,22 @@ std::string ReasonSentence(std::string reason)
     return reason;
 }
 
+// Why a path cannot be read as a file; empty for a regular file.
+std::string NotAFileReason(const std::string& path)
+{
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (fs::is_regular_file(status))
+        return std::string();
+    if (fs::is_directory(status))
+        return "it is a folder, not a file";
+    if (status.type() == fs::file_type::not_found)
+        return "there is no such file";
+    if (status.type() == fs::file_type::none)
+        return ec.message();
+    return "it is not a regular file";
+}
+
 std::string WithSeparator(std::string p)
 {
     if (p.size() > kPathLimit)
@@ -602,6 +618,13 @@ int CPixmarque::OpenPath(const std::string& path)
         AddToRecentFileList(path);
         return 1;
     }
+    // A folder or a missing file is said to be what it is, whatever its name.
+    if (const std::string reason = NotAFileReason(path); !reason.empty()) {
+        ReportOpenFailure(path, reason);
+        return 0;
+    }
+    // What the readers show names the file.
+    StMessageSubjectFile subject(path);
     // Fonts and families open through the font handlers (a family file
     // becomes a project document).
     if (CDocumentStorage* reader = m_fontStorage.FindStorageForFile(path)) {
@@ -629,12 +652,8 @@ int CPixmarque::OpenPath(const std::string& path)
         return 0;
     }
     // No converter knows the file: its format is not supported (not "damaged"),
-    // unless it is compressed and could not be unpacked; a path that names no
-    // file is reported as unreadable.
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec))
-        ReportOpenFailure(path);
-    else if (const std::string reason = CompressedFontFailure(path); !reason.empty())
+    // unless it is compressed and could not be unpacked.
+    if (const std::string reason = CompressedFontFailure(path); !reason.empty())
         ReportOpenFailure(path, reason);
     else
         ReportUnknownFormat(path);
@@ -643,11 +662,11 @@ int CPixmarque::OpenPath(const std::string& path)
 
 int CPixmarque::OpenDocumentFile(const std::string& path)
 {
-    std::error_code ec;
-    if (fs::is_regular_file(path, ec))
-        return OpenPath(path);
-    ReportOpenFailure(path);
-    return 0;
+    if (const std::string reason = NotAFileReason(path); !reason.empty()) {
+        ReportOpenFailure(path, reason);
+        return 0;
+    }
+    return OpenPath(path);
 }
 
 bool CPixmarque::OnDDECommand(const std::string& command)
@@ -693,12 +712,12 @@ void CPixmarque::ReportReaderFailure(CDocumentStorage& reader, const std::string
     ReportOpenFailure(path, reader.TakeFailureReason());
 }
 
-void CPixmarque::ReportUnknownFormat(const std::string&)
+void CPixmarque::ReportUnknownFormat(const std::string& path)
 {
     std::string text = LoadAppStringOrEmpty(51533);
     if (text.empty())
         text = "Unknown file format.\nPixmarque doesn't know how to handle it.";
-    ShowMessageBox(0, text, kStrCaption, kMbIconStop);
+    ShowMessageBox(0, text + "\n" + MessageFileLine(path.substr(0, kPathLimit)), kStrCaption, kMbIconStop);
 }
 
 void CPixmarque::PurgeTempFonts()

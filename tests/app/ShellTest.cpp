@@ -170,7 +170,7 @@ TEST(Shell, UnreadablePathIsReportedAndDDEOpenParsed)
     IAppServices* prev = SetAppServices(&rec);
     EXPECT_EQ(t.App().OpenPath("/no/such/file.xyz"), 0);
     ASSERT_EQ(rec.texts.size(), 1u);
-    EXPECT_EQ(rec.texts[0], "Cannot read from the file '/no/such/file.xyz'.\nFile is damaged or contains invalid data.");
+    EXPECT_EQ(rec.texts[0], "Cannot read from the file '/no/such/file.xyz'.\nThere is no such file.");
     std::vector<std::string> opened;
     t.App().SetPathOpener([&](const std::filesystem::path& p) {
         opened.push_back(p.string());
@@ -216,7 +216,8 @@ TEST(Shell, AFailedOpenShowsOneMessage)
     }
     EXPECT_EQ(t.App().OpenPath((dir / "font.hex").string()), 0);
     ASSERT_EQ(rec.texts.size(), 1u);
-    EXPECT_EQ(rec.texts[0], "Unknown file format.\nPixmarque doesn't know how to handle it.");
+    EXPECT_EQ(rec.texts[0], "Unknown file format.\nPixmarque doesn't know how to handle it.\nFile: '" +
+                                (dir / "font.hex").string() + "'");
     std::filesystem::remove_all(dir);
     SetAppServices(prev);
 }
