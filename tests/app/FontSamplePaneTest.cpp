@@ -4,6 +4,7 @@
 // while the font actions keep the chart's glyphs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -164,6 +165,16 @@ protected:
         menu->hide();
         chosen->trigger();
     }
+    // The text on the clipboard.
+    static std::string ClipboardText()
+    {
+        std::vector<uint8_t> bytes;
+        if (!OpenClipboard())
+            return "(no clipboard)";
+        const bool got = GetClipboardData(CF_TEXT, bytes);
+        CloseClipboard();
+        return got ? std::string(bytes.begin(), std::find(bytes.begin(), bytes.end(), 0)) : "(no text)";
+    }
     int32_t ChartSelectionCount()
     {
         BitSet cells(doc->GetIndex().GetCount());
@@ -276,11 +287,7 @@ TEST_F(FontSamplePane, CommandsOfTheMenusActOnThePane)
     menu = OpenPaneMenu(672);
     ASSERT_NE(menu, nullptr);
     Choose(menu, kCmdCopy);
-    std::vector<uint8_t> bytes;
-    ASSERT_TRUE(OpenClipboard());
-    ASSERT_TRUE(GetClipboardData(CF_TEXT, bytes));
-    CloseClipboard();
-    EXPECT_STREQ(std::string(bytes.begin(), bytes.end()).c_str(), "AV\rA");
+    EXPECT_EQ(ClipboardText(), "AV\rA");
     EXPECT_EQ(doc->GetActiveSubView(), static_cast<CFontSelectionSource*>(Chart()));
 }
 
@@ -335,11 +342,7 @@ TEST_F(FontSamplePane, TheKeyboardOpenedEditMenuCopiesThePanesText)
     EXPECT_TRUE(copy->isEnabled());
     TypeKey(Qt::Key_C, Qt::NoModifier, "c");
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
-    std::vector<uint8_t> bytes;
-    ASSERT_TRUE(OpenClipboard());
-    ASSERT_TRUE(GetClipboardData(CF_TEXT, bytes));
-    CloseClipboard();
-    EXPECT_STREQ(std::string(bytes.begin(), bytes.end()).c_str(), "AV");
+    EXPECT_EQ(ClipboardText(), "AV");
     // The chart's cells stayed as they were: the pane had the command.
     EXPECT_EQ(doc->GetActiveSubView(), static_cast<CFontSelectionSource*>(Chart()));
 }

@@ -53,6 +53,16 @@ std::set<std::string> FcListFamilies(bool firstOnly = false)
     return names;
 }
 
+// A listed face of that name and font type.
+InstalledFontEntry FaceEntry(const char* name, int32_t type)
+{
+    InstalledFontEntry e;
+    e.fullName = name;
+    e.family = name;
+    e.type = type;
+    return e;
+}
+
 class OpenInstalled : public ActionDialogFixture
 {
 protected:
@@ -231,13 +241,7 @@ TEST_F(OpenInstalled, AFileOfItsOwnListsItsFacesAndAnEmptySizeListMakesNothing)
 // (byte-wise, capitals first); any other column keeps the entries' order.
 TEST_F(OpenInstalled, TheListSortsByTheClickedColumn)
 {
-    auto entry = [](const char* name, int32_t type) {
-        InstalledFontEntry e;
-        e.fullName = name;
-        e.family = name;
-        e.type = type;
-        return e;
-    };
+    const auto entry = FaceEntry;
     CPQOpenInstalledDlg::LastFontName() = "beta";
     CPQOpenInstalledDlg dialog;
     dialog.SetEntries({entry("beta", TRUETYPE_FONTTYPE), entry("Alpha", RASTER_FONTTYPE),
@@ -308,13 +312,7 @@ TEST_F(OpenInstalled, TheListSortsByTheClickedColumn)
 // (case ignored), a text that no name begins leaves the choice.
 TEST_F(OpenInstalled, TypingANameChoosesTheFont)
 {
-    auto entry = [](const char* name) {
-        InstalledFontEntry e;
-        e.fullName = name;
-        e.family = name;
-        e.type = TRUETYPE_FONTTYPE;
-        return e;
-    };
+    const auto entry = [](const char* name) { return FaceEntry(name, TRUETYPE_FONTTYPE); };
     CPQOpenInstalledDlg::LastFontName() = "Alpha";
     CPQOpenInstalledDlg dialog;
     dialog.SetEntries({entry("DejaVu Serif"), entry("Courier"), entry("beta"), entry("Alpha"), entry("DejaVu Sans"),
