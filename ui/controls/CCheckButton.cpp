@@ -3,14 +3,18 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 
+#include <string>
+
 #include "platform/CDialog.h"
 #include "ui/canvas/CDrawResources.h"
+#include "ui/controls/ControlPictures.h"
 
 // ---- COwnerDrawButton ------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(COwnerDrawButton, CWnd)
 ON_WM_PAINT()
 ON_WM_ERASEBKGND()
+ON_WM_ENABLE()
 END_MESSAGE_MAP()
 
 BOOL COwnerDrawButton::Create(LPCTSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
@@ -102,6 +106,12 @@ void COwnerDrawButton::OnPaint()
     DrawItem(item);
 }
 
+// Enabled or disabled, the button draws itself again in that look.
+void COwnerDrawButton::OnEnable(BOOL)
+{
+    RepaintNow();
+}
+
 BOOL COwnerDrawButton::OnEraseBkgnd(CDC*)
 {
     // DrawItem paints every pixel.
@@ -153,11 +163,10 @@ LRESULT CCheckButton::OnSetCheck(WPARAM wParam, LPARAM)
 
 BOOL CCheckButton::SetBitmap(UINT nIDResource)
 {
-    HBITMAP bitmap = LoadProgramBitmap(int32_t(nIDResource));
-    if (!bitmap)
+    const QImage picture = ProgramPicture(nIDResource);
+    if (picture.isNull())
         return FALSE;
-    SetBitmapImage(ImageFromBitmap(bitmap));
-    DeleteObject(bitmap);
+    SetBitmapImage(picture);
     return TRUE;
 }
 
@@ -237,10 +246,23 @@ void CCheckButton::DrawItem(SButtonDrawItem& item)
     } else {
         DrawPushButtonFrame(dc, rect, shownPushed, !enabled);
     }
+    // A button with a text shows its picture at the left and the text beside it.
+    const std::string text = GetWindowText();
+    const int shift = pressedHot ? 1 : 0;
+    int textLeft = rect.left + 4;
+    if (!text.empty()) {
+        CRect textRect(textLeft + shift, rect.top + shift, rect.right - 2 + shift, rect.bottom + shift);
+        if (!m_image.isNull())
+            textRect.left += m_image.width() + 3;
+        dc->SetBkMode(TRANSPARENT);
+        dc->SetTextColor(GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+        dc->DrawText(text, &textRect,
+                     (m_image.isNull() ? DT_CENTER : DT_LEFT) | DT_VCENTER | DT_SINGLELINE);
+    }
     if (m_image.isNull())
         return;
-    const int x0 = rect.left + (rect.Width() - m_image.width()) / 2 + (pressedHot ? 1 : 0);
-    const int y0 = rect.top + (rect.Height() - m_image.height()) / 2 + (pressedHot ? 1 : 0);
+    const int x0 = (text.empty() ? rect.left + (rect.Width() - m_image.width()) / 2 : textLeft) + shift;
+    const int y0 = rect.top + (rect.Height() - m_image.height()) / 2 + shift;
     for (int y = 0; y < m_image.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(m_image.constScanLine(y));
         for (int x = 0; x < m_image.width(); ++x) {

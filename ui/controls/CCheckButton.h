@@ -56,6 +56,7 @@ public:
 protected:
     void OnPaint();
     BOOL OnEraseBkgnd(CDC* pDC);
+    void OnEnable(BOOL enabled);
     UINT ItemState() const;
 
     bool m_pushedState = false;
@@ -73,8 +74,9 @@ public:
 
     int GetCheck() const { return m_checked; }
     void SetCheck(int check);
-    // Loads the picture from the bitmap resource; light grey (0xC0C0C0) is
-    // transparent. A second call replaces the first picture.
+    // Loads the picture from the program's resources; its transparent
+    // pixels and light grey (0xC0C0C0) show the button. A second call
+    // replaces the first picture.
     BOOL SetBitmap(UINT nIDResource);
     // The same with the bitmap already loaded.
     void SetBitmapImage(const QImage& image);
