@@ -1,0 +1,418 @@
+#!/usr/bin/python3
+"""Draws the pictures of the floating panels' and dialogs' image buttons and
+icons, pixel by pixel, as resources/icons/png/bitmap-<id>.png (8-bit RGBA; a
+pixel is either opaque or fully transparent). The build embeds them with the
+other command pictures, and the program loads them by number. Written with
+zlib only.
+
+  780 781          Tool Options: draw mode Opaque, Transparent
+  810 811 812 813  Tool Options: new selection, add, intersect, subtract
+  814 815 816 817  Tool Options: zoom in, zoom out, fit to window, actual pixels
+  818              Tool Options: tablet options (a tablet and its pen)
+  476              "Auto" (a wand with a spark)
+  360 362 809      Brushes: add, remove, accept changes
+  604 605          Brushes: expand (collapsed), collapse (expanded)
+  288 290          Image to Font Conversion: cells in rows, cells in columns
+  613 614          the views' keyboard lock: locked, unlocked
+  420              the straightening button, disabled
+  788 to 799       Info panel labels (red, green, blue, alpha, colour,
+                   position, x, y, size, width, height, darkness)
+
+Usage: tools/panel_pictures.py [output folder]  (default: resources/icons/png)"""
+import struct
+import sys
+import zlib
+from pathlib import Path
+
+CLEAR = None
+INK = (30, 30, 30)
+GREY = (128, 128, 128)
+LIGHT = (216, 216, 216)
+PALE = (236, 236, 236)
+WHITE = (255, 255, 255)
+FILL = (150, 190, 240)      # a selected area
+BLUE = (30, 90, 200)
+RED = (200, 30, 30)
+GREEN = (30, 150, 40)
+YELLOW = (240, 190, 0)
+BROWN = (150, 100, 40)
+
+# 5 x 7 capitals and 3 x 5 digits.
+CAPS = {
+    "R": ["11110", "10001", "10001", "11110", "10100", "10010", "10001"],
+    "G": ["01110", "10001", "10000", "10111", "10001", "10001", "01111"],
+    "B": ["11110", "10001", "10001", "11110", "10001", "10001", "11110"],
+    "A": ["01110", "10001", "10001", "11111", "10001", "10001", "10001"],
+    "X": ["10001", "10001", "01010", "00100", "01010", "10001", "10001"],
+    "Y": ["10001", "10001", "01010", "00100", "00100", "00100", "00100"],
+    "W": ["10001", "10001", "10001", "10101", "10101", "10101", "01010"],
+    "H": ["10001", "10001", "10001", "11111", "10001", "10001", "10001"],
+}
+DIGITS = {
+    "1": ["010", "110", "010", "010", "111"], "2": ["111", "001", "111", "100", "111"],
+    "3": ["111", "001", "111", "001", "111"], "4": ["101", "101", "111", "001", "001"],
+    "5": ["111", "100", "111", "001", "111"], "6": ["111", "100", "111", "101", "111"],
+    "7": ["111", "001", "001", "001", "001"], "8": ["111", "101", "111", "101", "111"],
+    "9": ["111", "101", "111", "001", "111"], ":": ["0", "1", "0", "1", "0"],
+}
+
+
+class Canvas:
+    def __init__(self, w, h):
+        self.w, self.h = w, h
+        self.px = [[CLEAR] * w for _ in range(h)]
+
+    def set(self, x, y, c):
+        if 0 <= x < self.w and 0 <= y < self.h:
+            self.px[y][x] = c
+
+    def get(self, x, y):
+        return self.px[y][x] if 0 <= x < self.w and 0 <= y < self.h else CLEAR
+
+    def rect(self, x0, y0, x1, y1, c, filled=False):
+        for y in range(y0, y1 + 1):
+            for x in range(x0, x1 + 1):
+                if filled or x in (x0, x1) or y in (y0, y1):
+                    self.set(x, y, c)
+
+    def line(self, x0, y0, x1, y1, c, width=1):
+        n = max(abs(x1 - x0), abs(y1 - y0), 1)
+        for i in range(n + 1):
+            x = x0 + (x1 - x0) * i / n
+            y = y0 + (y1 - y0) * i / n
+            for dx in range(width):
+                for dy in range(width):
+                    self.set(int(round(x)) + dx, int(round(y)) + dy, c)
+
+    def disc(self, cx, cy, r, c, ring=False):
+        for y in range(self.h):
+            for x in range(self.w):
+                d = (x - cx) ** 2 + (y - cy) ** 2
+                if d <= r * r + r and (not ring or d >= (r - 1) * (r - 1) + (r - 1)):
+                    self.set(x, y, c)
+
+    def glyph(self, rows, x, y, c):
+        for j, row in enumerate(rows):
+            for i, bit in enumerate(row):
+                if bit == "1":
+                    self.set(x + i, y + j, c)
+
+    def text(self, chars, x, y, c, font=DIGITS):
+        for ch in chars:
+            self.glyph(font[ch], x, y, c)
+            x += len(font[ch][0]) + 1
+
+    def checker(self, x0, y0, x1, y1, cell=2):
+        for y in range(y0, y1 + 1):
+            for x in range(x0, x1 + 1):
+                self.set(x, y, LIGHT if ((x - x0) // cell + (y - y0) // cell) % 2 else WHITE)
+
+    def outline_mask(self, inside, c):
+        """Draws the border pixels of a set of points."""
+        for (x, y) in inside:
+            if any((x + dx, y + dy) not in inside for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1))):
+                self.set(x, y, c)
+
+
+# ------------------------------------------------------------------ Tool Options
+
+def draw_mode(opaque):
+    c = Canvas(16, 16)
+    c.checker(1, 1, 14, 14)
+    c.rect(0, 0, 15, 15, GREY)
+    if opaque:
+        # The drawn shape keeps its own background: the pattern is covered.
+        c.rect(3, 3, 12, 12, WHITE, filled=True)
+        c.rect(3, 3, 12, 12, GREY)
+    c.disc(7.5, 7.5, 4, INK, ring=True)
+    return c
+
+
+def square(x0, y0, x1, y1):
+    return {(x, y) for x in range(x0, x1 + 1) for y in range(y0, y1 + 1)}
+
+
+def selection(mode):
+    """Two squares; the selected area filled and outlined, the others dotted."""
+    c = Canvas(16, 16)
+    a = square(1, 1, 10, 10)
+    b = square(5, 5, 14, 14)
+    area = {"new": a, "add": a | b, "subtract": a - b, "intersect": a & b}[mode]
+    for (x, y) in area:
+        c.set(x, y, FILL)
+    if mode != "new":
+        for part in (a, b):
+            for (x, y) in part:
+                edge = any((x + dx, y + dy) not in part for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)))
+                if edge and (x + y) % 2 == 0:
+                    c.set(x, y, GREY)
+    c.outline_mask(area, INK)
+    return c
+
+
+def magnifier(sign):
+    c = Canvas(16, 16)
+    c.disc(6, 6, 5, WHITE)
+    c.disc(6, 6, 5, INK, ring=True)
+    c.line(10, 10, 14, 14, INK, width=2)
+    c.line(4, 6, 8, 6, INK)
+    if sign == "+":
+        c.line(6, 4, 6, 8, INK)
+    return c
+
+
+def fit_window():
+    c = Canvas(16, 16)
+    c.rect(0, 1, 15, 14, INK)
+    c.rect(1, 2, 14, 2, BLUE, filled=True)
+    # Four arrows from the middle out to the corners.
+    for (x0, y0, dx, dy) in ((5, 6, -1, -1), (10, 6, 1, -1), (5, 10, -1, 1), (10, 10, 1, 1)):
+        c.line(x0, y0, x0 + 3 * dx, y0 + 3 * dy, INK)
+        c.line(x0 + 3 * dx, y0 + 3 * dy, x0 + dx, y0 + 3 * dy, INK)
+        c.line(x0 + 3 * dx, y0 + 3 * dy, x0 + 3 * dx, y0 + dy, INK)
+    return c
+
+
+def actual_pixels():
+    c = Canvas(16, 16)
+    c.rect(0, 1, 15, 14, INK)
+    c.rect(1, 2, 14, 2, BLUE, filled=True)
+    c.text("1:1", 4, 6, INK)
+    return c
+
+
+def tablet():
+    c = Canvas(16, 16)
+    # The pad, seen from above at a slant, and its pen.
+    for i, y in enumerate(range(9, 15)):
+        c.line(1 + 5 - i, y, 14 - i, y, GREY)
+    c.line(6, 9, 14, 9, INK)
+    c.line(1, 14, 9, 14, INK)
+    c.line(6, 9, 1, 14, INK)
+    c.line(14, 9, 9, 14, INK)
+    c.line(14, 1, 8, 7, INK, width=2)
+    c.set(7, 9, INK)
+    c.set(14, 0, BLUE)
+    c.set(15, 1, BLUE)
+    return c
+
+
+def auto():
+    c = Canvas(16, 16)
+    c.line(2, 14, 9, 7, INK, width=2)
+    c.line(9, 7, 10, 6, WHITE)
+    c.set(11, 5, WHITE)
+    # The spark.
+    for (x, y) in ((12, 1), (12, 2), (12, 5), (12, 6), (10, 3), (9, 3), (13, 4), (14, 4), (11, 4), (12, 4),
+                   (12, 3), (11, 3), (13, 3)):
+        c.set(x, y, YELLOW)
+    for (x, y) in ((5, 2), (15, 8), (3, 6)):
+        c.set(x, y, YELLOW)
+    return c
+
+
+# ------------------------------------------------------------------ Brushes
+
+def brush_dot(c):
+    c.disc(6, 9, 5, GREY)
+    c.disc(6, 9, 3, INK)
+
+
+def brush_add():
+    c = Canvas(16, 16)
+    brush_dot(c)
+    c.rect(11, 1, 12, 8, GREEN, filled=True)
+    c.rect(8, 4, 15, 5, GREEN, filled=True)
+    return c
+
+
+def brush_remove():
+    c = Canvas(16, 16)
+    brush_dot(c)
+    c.rect(8, 4, 15, 5, RED, filled=True)
+    return c
+
+
+def brush_accept():
+    c = Canvas(16, 16)
+    brush_dot(c)
+    c.line(8, 4, 10, 6, GREEN, width=2)
+    c.line(10, 6, 14, 1, GREEN, width=2)
+    return c
+
+
+def chevron(down):
+    c = Canvas(16, 16)
+    for i in range(5):
+        y = 5 + i if down else 10 - i
+        c.line(3 + i, y, 12 - i, y, INK)
+    c.line(3, 13 if down else 2, 12, 13 if down else 2, GREY)
+    return c
+
+
+# ------------------------------------------------------------------ Image to Font Conversion
+
+def cells_order(rows):
+    """Nine numbered cells in reading order, by rows or by columns, with
+    arrows along the order."""
+    c = Canvas(32, 32)
+    for k in range(9):
+        col, row = (k % 3, k // 3) if rows else (k // 3, k % 3)
+        x, y = 1 + col * 10, 1 + row * 10
+        c.rect(x, y, x + 8, y + 8, INK)
+        c.rect(x + 1, y + 1, x + 7, y + 7, WHITE, filled=True)
+        c.text(str(k + 1), x + 3, y + 2, INK)
+    # Arrows in the gaps along the first line of the order.
+    for i in range(2):
+        if rows:
+            x, y = 10 + i * 10, 5
+            c.set(x, y - 1, BLUE), c.set(x, y, BLUE), c.set(x, y + 1, BLUE)
+        else:
+            x, y = 5, 10 + i * 10
+            c.set(x - 1, y, BLUE), c.set(x, y, BLUE), c.set(x + 1, y, BLUE)
+    return c
+
+
+# ------------------------------------------------------------------ View bars
+
+LOCK_BODY = ["0kkkkkkk0", "0kyyyyyk0", "0kyykyyk0", "0kyykyyk0", "0kyyyyyk0", "0kkkkkkk0"]
+
+
+def lock(locked):
+    c = Canvas(9, 9)
+    shackle = ["000kkk000", "00k000k00", "00k000k00"] if locked else ["00000kkk0", "0000k000k", "0000k0000"]
+    colours = {"k": INK, "y": YELLOW}
+    for y, row in enumerate(shackle + LOCK_BODY):
+        for x, ch in enumerate(row):
+            if ch in colours:
+                c.set(x, y, colours[ch])
+    return c
+
+
+def straighten_disabled():
+    """The straightening button's framed cross, greyed, at its 16 pixels."""
+    c = Canvas(16, 16)
+    c.rect(0, 0, 15, 15, PALE, filled=True)
+    c.rect(0, 0, 15, 15, GREY)
+    c.line(7, 0, 7, 15, GREY)
+    c.line(0, 7, 15, 7, GREY)
+    return c
+
+
+# ------------------------------------------------------------------ Info panel
+
+def letter(ch, colour):
+    c = Canvas(7, 9)
+    c.glyph(CAPS[ch], 1, 1, colour)
+    return c
+
+
+def eyedropper():
+    c = Canvas(9, 9)
+    c.line(1, 7, 5, 3, INK)
+    c.line(2, 7, 5, 4, GREY)
+    c.rect(5, 1, 7, 3, INK, filled=True)
+    c.set(0, 8, BLUE)
+    return c
+
+
+def crosshair():
+    c = Canvas(9, 9)
+    c.disc(4, 4, 3, INK, ring=True)
+    c.line(4, 0, 4, 8, INK)
+    c.line(0, 4, 8, 4, INK)
+    return c
+
+
+def size_box():
+    c = Canvas(9, 9)
+    c.rect(0, 0, 8, 8, GREY)
+    c.line(2, 2, 6, 6, INK)
+    for (x, y) in ((2, 3), (3, 2), (6, 5), (5, 6)):
+        c.set(x, y, INK)
+    return c
+
+
+def alpha_box():
+    c = Canvas(7, 9)
+    c.checker(0, 1, 6, 7, cell=2)
+    c.rect(0, 1, 6, 7, GREY)
+    return c
+
+
+def darkness():
+    c = Canvas(7, 9)
+    c.disc(3, 4, 3, WHITE)
+    for y in range(9):
+        for x in range(4):
+            if c.get(x, y) is not CLEAR:
+                c.set(x, y, INK)
+    c.disc(3, 4, 3, INK, ring=True)
+    return c
+
+
+def build():
+    return {
+        780: draw_mode(True),
+        781: draw_mode(False),
+        810: selection("new"),
+        811: selection("add"),
+        812: selection("intersect"),
+        813: selection("subtract"),
+        814: magnifier("+"),
+        815: magnifier("-"),
+        816: fit_window(),
+        817: actual_pixels(),
+        818: tablet(),
+        476: auto(),
+        360: brush_add(),
+        362: brush_remove(),
+        809: brush_accept(),
+        604: chevron(True),
+        605: chevron(False),
+        288: cells_order(True),
+        290: cells_order(False),
+        613: lock(True),
+        614: lock(False),
+        420: straighten_disabled(),
+        788: letter("R", RED),
+        789: letter("G", GREEN),
+        790: letter("B", BLUE),
+        791: alpha_box(),
+        792: eyedropper(),
+        793: crosshair(),
+        794: letter("X", INK),
+        795: letter("Y", INK),
+        796: size_box(),
+        797: letter("W", INK),
+        798: letter("H", INK),
+        799: darkness(),
+    }
+
+
+def chunk(tag, data):
+    return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
+
+
+def png(c):
+    rows = []
+    for row in c.px:
+        out = bytearray()
+        for px in row:
+            out += bytes((0, 0, 0, 0)) if px is CLEAR else bytes(px + (255,))
+        rows.append(b"\0" + bytes(out))
+    header = struct.pack(">IIBBBBB", c.w, c.h, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(b"".join(rows), 9)) +
+            chunk(b"IEND", b""))
+
+
+def main():
+    default = Path(__file__).resolve().parent.parent / "resources" / "icons" / "png"
+    folder = Path(sys.argv[1]) if len(sys.argv) > 1 else default
+    folder.mkdir(parents=True, exist_ok=True)
+    for rid, canvas in sorted(build().items()):
+        (folder / f"bitmap-{rid}.png").write_bytes(png(canvas))
+
+
+if __name__ == "__main__":
+    main()
