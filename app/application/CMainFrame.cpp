@@ -55,16 +55,13 @@ constexpr const char* kKitSection = "Settings";
 
 LPARAM PackPoint(const QPoint& p) { return LPARAM(uint16_t(p.x())) | (LPARAM(uint16_t(p.y())) << 16); }
 
-void RegisterPanelTemplates()
+// An empty stand-in template for a slot without its panel class: never in
+// place of a template the panel registered (the panels register their own
+// when they are made).
+void RegisterStandInTemplate(UINT templateId)
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    RegisterDialogTemplate({IDD_PANEL_PALETTE, "", 80, 100, {}});
-    RegisterDialogTemplate({IDD_PANEL_INFO, "", 90, 50, {}});
-    RegisterDialogTemplate({IDD_PANEL_BRUSHES, "", 90, 80, {}});
-    RegisterDialogTemplate({IDD_PANEL_TOOLOPTIONS, "", 120, 40, {}});
+    if (!FindDialogTemplate(templateId))
+        RegisterDialogTemplate({templateId, "", 80, 40, {}});
 }
 } // namespace
 
@@ -171,7 +168,6 @@ CPoint CMainFrame::ClampPanelPosition(int x, int y, const CRect& work)
 
 void CMainFrame::CreatePanels()
 {
-    RegisterPanelTemplates();
     CWinApp* app = CWinApp::Current();
     for (int i = 0; i < kPanelCount; ++i) {
         const SPanelDef& d = kPanelDefs[i];
@@ -179,6 +175,8 @@ void CMainFrame::CreatePanels()
         CDialog* content = nullptr;
         if (auto* pixmarque = CPixmarque::Get(); pixmarque && pixmarque->m_windowFactories.createPanel)
             content = pixmarque->m_windowFactories.createPanel(i);
+        if (!content)
+            RegisterStandInTemplate(d.templateId);
         frame->m_panel = content ? content : new CPanelDialog(d.templateId);
         frame->m_panelTemplateId = d.templateId;
         frame->m_panelId = d.panelId;

@@ -11,11 +11,25 @@
 #include "platform/CDataExchange.h"
 #include "platform/CScrollBar.h"
 #include "platform/GDI.h"
+#include "ui/controls/ControlPictures.h"
 #include "ui/controls/DialogUtilities.h"
 
 namespace {
 
 constexpr int32_t kDiameterMin = 1, kDiameterMax = 250;
+// The Expand button shows kExpandPicture while collapsed, the next one while expanded.
+constexpr UINT kExpandPicture = 604;
+constexpr struct
+{
+    UINT id;
+    UINT picture;
+    const char* tooltip;
+} kButtonPictures[] = {
+    {IDC_BRUSH_ADD, 360, "Add"},
+    {IDC_BRUSH_REMOVE, 362, "Remove"},
+    {IDC_BRUSH_ACCEPT, 809, "Accept Changes"},
+    {IDC_BRUSH_EXPAND, kExpandPicture, "Expand"},
+};
 constexpr int32_t kHardnessMin = 0, kHardnessMax = 100;
 
 int32_t LimitedHardness(int32_t h) { return h > 100 ? 100 : h <= 0 ? 1 : h; }
@@ -37,8 +51,11 @@ CBrushesPanel*& LivePanel()
 
 void RegisterBrushesPanelTemplate()
 {
-    if (FindDialogTemplate(IDD_BRUSHES_PANEL))
+    // The panel's own template, also in place of a stand-in registered before.
+    static bool done = false;
+    if (done)
         return;
+    done = true;
     using K = DlgItemKind;
     const uint32_t H = DI_HIDDEN;
     RegisterDialogTemplate({IDD_BRUSHES_PANEL,
@@ -46,11 +63,11 @@ void RegisterBrushesPanelTemplate()
                             145,
                             103,
                             {{K::Static, IDC_BRUSH_CHART, "", 1, 1, 143, 78, H},
-                             {K::Button, IDC_BRUSH_ADD, "+", 2, 84, 16, 14, 0},
-                             {K::Button, IDC_BRUSH_REMOVE, "-", 19, 84, 16, 14, 0},
-                             {K::Button, IDC_BRUSH_ACCEPT, "=", 36, 84, 16, 14, 0},
+                             {K::Button, IDC_BRUSH_ADD, "", 2, 84, 16, 14, 0},
+                             {K::Button, IDC_BRUSH_REMOVE, "", 19, 84, 16, 14, 0},
+                             {K::Button, IDC_BRUSH_ACCEPT, "", 36, 84, 16, 14, 0},
                              {K::Static, IDC_BRUSH_LABEL, "", 54, 87, 70, 8, 0},
-                             {K::Button, IDC_BRUSH_EXPAND, ">", 127, 84, 16, 14, 0},
+                             {K::Button, IDC_BRUSH_EXPAND, "", 127, 84, 16, 14, 0},
                              {K::EtchedHorz, IDC_BRUSH_SEPARATOR, "", 0, 101, 145, 1, 0},
                              {K::Static, UINT(-1), "&Diameter", 4, 107, 40, 8, 0},
                              {K::Edit, IDC_BRUSH_DIAMETER, "", 46, 105, 26, 12, 0},
@@ -128,6 +145,8 @@ bool CBrushesPanel::OnInitDialog()
     }
     m_chart.CreateEx(0, "", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL, place, this, IDC_BRUSH_CHART);
     m_chart.SetOwnerPanel(this);
+    for (const auto& b : kButtonPictures)
+        SetControlPicture(this, b.id, b.picture, b.tooltip);
     m_sample.SubclassDlgItem(IDC_BRUSH_SAMPLE, this);
     m_runningSample.SubclassDlgItem(IDC_BRUSH_RUNNING_SAMPLE, this);
 
@@ -145,14 +164,17 @@ bool CBrushesPanel::OnInitDialog()
     UpdateData(FALSE);
 
     m_expandHeight = ChildTop(IDC_BRUSH_BOTTOM) - ChildTop(IDC_BRUSH_SEPARATOR);
-    // Collapsed at creation: the parameter part is hidden.
-    m_expanded = 1;
-    SetExpanded(false);
+    // Collapsed at creation: the template's height leaves the parameter part
+    // out, and its controls are hidden.
+    ShowParameters(false);
 
-    // The host frame cannot be made narrower than the layout.
+    // The host frame cannot be made narrower than the layout. A frame not
+    // yet made resizable takes the limit when its owner makes it so (applied
+    // now, it would fix the frame at the size it has before the panel's).
     if (auto* frame = dynamic_cast<CTTFrame*>(GetParent())) {
         frame->m_minTrackWidth = GetClientRect().Width() + 2 * ::GetSystemMetrics(SM_CXFRAME);
-        frame->ApplyTrackLimits();
+        if (frame->m_resizable)
+            frame->ApplyTrackLimits();
     }
 
     LivePanel() = this;
@@ -216,10 +238,8 @@ void CBrushesPanel::ApplyToCurrentBrush()
     brush.SetHFactor(m_sample.m_params.hFactor);
 }
 
-void CBrushesPanel::SetExpanded(bool expanded)
+void CBrushesPanel::ShowParameters(bool shown)
 {
-    if ((m_expanded != 0) == expanded)
-        return;
     CRect separator{};
     if (CWnd* s = GetDlgItem(IDC_BRUSH_SEPARATOR)) {
         separator = s->GetWindowRect();
@@ -229,11 +249,18 @@ void CBrushesPanel::SetExpanded(bool expanded)
     for (QWidget* child : Children(this)) {
         if (child == bottom || child->geometry().top() < separator.bottom)
             continue;
-        child->setVisible(expanded);
-        child->setEnabled(expanded);
+        child->setVisible(shown);
+        child->setEnabled(shown);
     }
     if (bottom)
-        bottom->setVisible(expanded);
+        bottom->setVisible(shown);
+}
+
+void CBrushesPanel::SetExpanded(bool expanded)
+{
+    if ((m_expanded != 0) == expanded)
+        return;
+    ShowParameters(expanded);
     m_expanded = expanded ? 1 : 0;
     const int delta = expanded ? m_expandHeight : -m_expandHeight;
     if (QWidget* self = GetSafeHwnd())
@@ -245,8 +272,7 @@ void CBrushesPanel::SetExpanded(bool expanded)
             f->resize(f->width(), std::max(0, f->height() + delta));
         }
     }
-    if (CWnd* button = GetDlgItem(IDC_BRUSH_EXPAND))
-        button->SetWindowText(expanded ? "<" : ">");
+    SetControlPicture(this, IDC_BRUSH_EXPAND, kExpandPicture + (expanded ? 1 : 0));
 }
 
 void CBrushesPanel::LayoutControls(int width, int height)

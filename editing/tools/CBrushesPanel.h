@@ -77,6 +77,9 @@ public:
 private:
     // The top of a child in client coordinates (0 when missing).
     int ChildTop(UINT id);
+    // Shows and enables, or hides and disables, the controls below the
+    // separator (the parameter part).
+    void ShowParameters(bool shown);
 
     int32_t m_initialised = 0;
     int32_t m_expanded = 0;
