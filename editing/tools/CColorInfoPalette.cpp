@@ -4,9 +4,23 @@
 
 #include "editing/tools/PanelLinks.h"
 #include "editing/view/CEditableZoomView.h"
+#include "ui/controls/ControlPictures.h"
 
 namespace {
-// Label pictures of the groups (stand-ins for the bitmaps that name them).
+// The pictures that label the values: the colour, alpha and darkness groups
+// share the colour's picture; position and size have one each.
+struct SInfoPicture
+{
+    UINT id;
+    UINT picture;
+    int x, y;
+};
+constexpr SInfoPicture kInfoPictures[] = {
+    {1204, 792, 2, 2},   {1205, 788, 11, 2},  {1206, 789, 11, 12}, {1207, 790, 11, 22},
+    {1214, 792, 2, 32},  {1215, 791, 11, 32}, {1224, 792, 2, 32},  {1225, 799, 11, 32},
+    {1208, 793, 44, 2},  {1209, 794, 53, 2},  {1210, 795, 53, 12}, {1211, 796, 44, 22},
+    {1212, 797, 53, 22}, {1213, 798, 53, 32},
+};
 constexpr UINT kColorGroup[] = {1204, 1205, 1206, 1207, kInfoRedId, kInfoGreenId, kInfoBlueId};
 constexpr UINT kAlphaGroup[] = {1214, 1215, kInfoAlphaId};
 constexpr UINT kDarknessGroup[] = {1224, 1225, kInfoDarknessId};
@@ -21,33 +35,25 @@ std::string Number(int value)
 
 void RegisterColorInfoTemplate()
 {
-    DLGTEMPLATEDEF def{kColorInfoTemplate, "", 90, 50, {}};
-    auto add = [&](UINT id, const char* text, int x, int y, int cx) {
-        def.items.push_back({DlgItemKind::Static, id, text, int16_t(x), int16_t(y), int16_t(cx), 9, 0});
+    // Per row: the group's picture, the value's picture, the value.
+    DLGTEMPLATEDEF def{kColorInfoTemplate, "", 90, 43, {}};
+    auto picture = [&](UINT id, int x, int y) {
+        def.items.push_back({DlgItemKind::Icon, id, "", int16_t(x), int16_t(y), 7, 9, 0});
     };
-    add(1204, "", 2, 2, 6);
-    add(1205, "R", 2, 2, 8);
-    add(1206, "G", 2, 12, 8);
-    add(1207, "B", 2, 22, 8);
-    add(kInfoRedId, "", 11, 2, 24);
-    add(kInfoGreenId, "", 11, 12, 24);
-    add(kInfoBlueId, "", 11, 22, 24);
-    add(1214, "", 2, 32, 6);
-    add(1215, "A", 2, 32, 8);
-    add(kInfoAlphaId, "", 11, 32, 24);
-    add(1224, "", 2, 32, 6);
-    add(1225, "D", 2, 32, 8);
-    add(kInfoDarknessId, "", 11, 32, 24);
-    add(1208, "", 44, 2, 6);
-    add(1209, "X", 44, 2, 8);
-    add(1210, "Y", 44, 12, 8);
-    add(1211, "", 44, 22, 6);
-    add(1212, "W", 44, 22, 8);
-    add(1213, "H", 44, 32, 8);
-    add(kInfoXId, "", 54, 2, 34);
-    add(kInfoYId, "", 54, 12, 34);
-    add(kInfoWidthId, "", 54, 22, 34);
-    add(kInfoHeightId, "", 54, 32, 34);
+    auto value = [&](UINT id, int x, int y, int cx) {
+        def.items.push_back({DlgItemKind::Static, id, "", int16_t(x), int16_t(y), int16_t(cx), 9, 0});
+    };
+    for (const SInfoPicture& p : kInfoPictures)
+        picture(p.id, p.x, p.y);
+    value(kInfoRedId, 18, 2, 24);
+    value(kInfoGreenId, 18, 12, 24);
+    value(kInfoBlueId, 18, 22, 24);
+    value(kInfoAlphaId, 18, 32, 24);
+    value(kInfoDarknessId, 18, 32, 24);
+    value(kInfoXId, 60, 2, 28);
+    value(kInfoYId, 60, 12, 28);
+    value(kInfoWidthId, 60, 22, 28);
+    value(kInfoHeightId, 60, 32, 28);
     RegisterDialogTemplate(def);
 }
 
@@ -73,6 +79,8 @@ CColorInfoPalette::~CColorInfoPalette()
 bool CColorInfoPalette::OnInitDialog()
 {
     CPanelDlg::OnInitDialog();
+    for (const SInfoPicture& p : kInfoPictures)
+        SetControlPicture(this, p.id, p.picture);
     UpdateFromActiveView();
     SetTimer(kColorInfoTimer, kColorInfoPeriod);
     return true;
