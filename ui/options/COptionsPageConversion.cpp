@@ -1,6 +1,13 @@
 #include "ui/options/COptionsPageConversion.h"
 
 #include "platform/CDataExchange.h"
+#include "ui/controls/ControlPictures.h"
+
+namespace {
+// The pictures beside "Cells ordering:" (the first choice reads columns).
+constexpr UINT kCellsInColumnsPicture = 290;
+constexpr UINT kCellsInRowsPicture = 288;
+} // namespace
 
 // ---- CImageImportOptionsPage
 
@@ -14,6 +21,14 @@ ON_BN_CLICKED(1094, OnPageChanged)
 ON_EN_CHANGE(1084, OnPageChanged)
 ON_EN_CHANGE(1088, OnPageChanged)
 END_MESSAGE_MAP()
+
+bool CImageImportOptionsPage::OnInitDialog()
+{
+    // The icons stand under the ids of their pictures: columns, then rows.
+    for (UINT picture : {kCellsInColumnsPicture, kCellsInRowsPicture})
+        SetControlPicture(this, picture, picture);
+    return COptionsPage::OnInitDialog();
+}
 
 void CImageImportOptionsPage::LoadFromOptions()
 {

@@ -6,6 +6,8 @@ class CImageImportOptionsPage : public COptionsPage
 {
 public:
     CImageImportOptionsPage() : COptionsPage(136) {}
+    // Shows the pictures of the two cells orderings beside their choices.
+    bool OnInitDialog() override;
     void LoadFromOptions() override;
     void StoreToOptions() override;
     void DoDataExchange(CDataExchange* pDX) override;
