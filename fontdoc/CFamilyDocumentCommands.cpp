@@ -400,7 +400,10 @@ bool CFamilyDocument::UpdateProjectCommand(CCmdUI& ui)
     case kCmdPaste: ui.Enable(FontDocServices().HasFontItemsOnClipboard()); return true;
     case kCmdEmbedded:
     {
-        const bool any = !GetSelectedPositions().empty();
+        // A selected row without a font below it has nothing to embed.
+        bool any = false;
+        for (const SProjectPosition& p : GetSelectedPositions())
+            any = any || mStorage.CountFontsAt(p) > 0;
         ui.Enable(any);
         ui.SetCheck(any ? EmbeddedCheckState() : 0);
         return true;
