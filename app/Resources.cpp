@@ -138,6 +138,16 @@ const MENUITEMDEF kMainMenu[] = {
     {1, 40552, "&Previous"},
     {1, 0, nullptr},
     {1, 3410, "Properties..."},
+    // The project window's commands; Properties opens the project's Project Info.
+    {0, 0, "&Project"},
+    {1, 32955, "Create &New Family"},
+    {1, 32956, "Create New Project &Font..."},
+    {1, 3404, "Dupl&icate"},
+    {1, 32957, "&Embedded"},
+    {1, 0, nullptr},
+    {1, 32889, "&Verify Project..."},
+    {1, 0, nullptr},
+    {1, 3410, "Properties..."},
     {0, 0, "&Tools"},
     {1, 40501, "Flip &Horizontal"},
     {1, 40502, "Flip &Vertical"},
@@ -228,10 +238,11 @@ const UINT kOperationsBar[] = {40501, 40502, 0, 40506, 40507, 40505, 40504, 0, 4
 const int kOperationsBarCount = int(std::size(kOperationsBar));
 
 const SWindowMenu kWindowMenus[] = {
-    {"&Font", true, true, false},
-    {"&Glyph", true, true, false},
-    {"&Tools", true, true, true},
-    {"&Image", false, false, true},
+    {"&Font", true, true, false, false},
+    {"&Glyph", true, true, false, false},
+    {"&Project", false, false, false, true},
+    {"&Tools", true, true, true, false},
+    {"&Image", false, false, true, false},
 };
 const int kWindowMenuCount = int(std::size(kWindowMenus));
 

@@ -80,11 +80,12 @@ extern const UINT kOperationsBar[];
 extern const int kOperationsBarCount;
 
 // Top-level menus of the document windows: shown only while a window of a
-// kind they serve is active (font window, glyph window, image window).
+// kind they serve is active (font window, glyph window, image window,
+// project window).
 struct SWindowMenu
 {
     const char* text;
-    bool font, glyph, image;
+    bool font, glyph, image, project;
 };
 extern const SWindowMenu kWindowMenus[];
 extern const int kWindowMenuCount;

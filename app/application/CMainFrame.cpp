@@ -687,7 +687,8 @@ void CMainFrame::ShowWindowMenus(LRESULT kind)
     for (int i = 0; i < kWindowMenuCount; ++i) {
         const SWindowMenu& m = kWindowMenus[i];
         const bool shown = ((kind == kWndKindFontView || kind == kWndKindFontFrame) && m.font) ||
-                           (kind == kWndKindGlyph && m.glyph) || (kind == kWndKindImage && m.image);
+                           (kind == kWndKindGlyph && m.glyph) || (kind == kWndKindImage && m.image) ||
+                           (kind == kWndKindProjectView && m.project);
         for (QAction* top : w->menuBar()->actions())
             if (top->menu() && top->text() == QString::fromUtf8(m.text))
                 top->setVisible(shown);

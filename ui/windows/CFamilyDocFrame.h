@@ -50,6 +50,8 @@ public:
     void OnClose();
     LRESULT OnDestroyFrame(WPARAM, LPARAM);
     LRESULT OnLockWindows(WPARAM lock, LPARAM dialog);
+    // WM_GET_WINDOW_KIND: a project window.
+    LRESULT OnGetWindowKind(WPARAM, LPARAM) { return kWindowKindProjectList; }
     LRESULT OnOptionsChanged(WPARAM, LPARAM);
     void OnFileClose();
     void OnUpdateFileClose(CCmdUI* ui);
