@@ -278,6 +278,14 @@ const DLGTEMPLATEDEF* FindDialogTemplate(UINT id)
     return it == Templates().end() ? nullptr : &it->second;
 }
 
+std::vector<UINT> RegisteredDialogTemplateIds()
+{
+    std::vector<UINT> ids;
+    for (const auto& entry : Templates())
+        ids.push_back(entry.first);
+    return ids;
+}
+
 void CDialog::SetModalHook(ModalHook hook) { Hook() = std::move(hook); }
 
 CDialog::CDialog(UINT templateId, CWnd* parent) : m_pParentWnd(parent), m_templateId(templateId) {}
@@ -538,17 +546,20 @@ bool CDialog::BuildFromTemplate(CWnd* parent, bool child)
         made.emplace_back(control, item.kind);
         previous = control;
     }
-    // A label's "&x" moves the focus to the control that follows it, as in
-    // the original dialogs; labels without such a text show '&' as it is.
-    for (size_t i = 0; i + 1 < made.size(); ++i) {
+    // A label's "&x" moves the focus to the control that follows it; labels
+    // without such a text show '&' as it is. A label that no control follows
+    // still shows its mnemonic underlined rather than the '&'.
+    for (size_t i = 0; i < made.size(); ++i) {
         auto* label = qobject_cast<QLabel*>(made[i].first->GetSafeHwnd());
         if (!label || made[i].second != DlgItemKind::Static || !HasMnemonic(label->text()))
             continue;
+        QWidget* buddy = label;
         for (size_t j = i + 1; j < made.size(); ++j)
             if (!IsStaticKind(made[j].second)) {
-                label->setBuddy(made[j].first->GetSafeHwnd());
+                buddy = made[j].first->GetSafeHwnd();
                 break;
             }
+        label->setBuddy(buddy);
     }
     return true;
 }

@@ -323,7 +323,10 @@ TEST(Dialogs, LabelMnemonicsFocusTheFollowingControl)
                              {DlgItemKind::Edit, 12, "", 4, 24, 60, 12, 0},
                              {DlgItemKind::Static, 13, "Plain:", 4, 40, 60, 8, 0},
                              {DlgItemKind::Static, 14, "Name:", 64, 4, 50, 8, 0},
-                             {DlgItemKind::DefButton, IDOK, "OK", 70, 40, 40, 14, 0}}});
+                             {DlgItemKind::DefButton, IDOK, "OK", 70, 40, 40, 14, 0},
+                             {DlgItemKind::Static, 15, "&Range:", 4, 48, 30, 8, 0},
+                             {DlgItemKind::Static, 16, "", 40, 48, 30, 8, 0},
+                             {DlgItemKind::Static, 17, "Range:", 74, 48, 30, 8, 0}}});
     CDialog dlg(4244);
     ASSERT_TRUE(dlg.Create());
     auto* name = qobject_cast<QLabel*>(dlg.GetDlgItemWidget(10));
@@ -336,6 +339,11 @@ TEST(Dialogs, LabelMnemonicsFocusTheFollowingControl)
     // The '&' is not drawn: the label needs the room of its text without it.
     auto* plain = qobject_cast<QLabel*>(dlg.GetDlgItemWidget(14));
     EXPECT_EQ(name->sizeHint().width(), plain->sizeHint().width());
+    // A mnemonic label that only labels follow does not draw its '&' either.
+    auto* range = qobject_cast<QLabel*>(dlg.GetDlgItemWidget(15));
+    EXPECT_NE(range->buddy(), nullptr);
+    EXPECT_EQ(range->sizeHint().width(), qobject_cast<QLabel*>(dlg.GetDlgItemWidget(17))->sizeHint().width());
+    EXPECT_EQ(dlg.GetDlgItemText(15), "&Range:");
     dlg.DestroyWindow();
 }
 
