@@ -433,8 +433,16 @@ bool CToolBarKit::ToggleUserToolbar(int number)
 
 std::vector<CToolBarKit::SButton> CToolBarKit::GetButtons(UINT barId) const
 {
-    const SUserBar* u = FindUser(barId);
-    return u ? u->buttons : std::vector<SButton>{};
+    if (const SUserBar* u = FindUser(barId))
+        return u->buttons;
+    // A built-in toolbar: its buttons as the bar holds them.
+    std::vector<SButton> buttons;
+    if (UserToolbarNumber(barId) >= 0)
+        return buttons;
+    if (QToolBar* bar = mFrame ? mFrame->GetToolBar(barId) : nullptr)
+        for (QAction* a : bar->actions())
+            buttons.push_back(SButton{a->isSeparator() ? 0u : a->data().toUInt(), -1});
+    return buttons;
 }
 
 bool CToolBarKit::InsertButton(UINT barId, UINT command, int index, int image)

@@ -122,8 +122,9 @@ public:
     // Shows a hidden user toolbar or hides a shown one; false when it does not exist.
     bool ToggleUserToolbar(int number);
 
-    // Buttons of a user toolbar: command ids (0 a separator) with a user
-    // image index (-1: the command's own picture or its text).
+    // Buttons of a toolbar: command ids (0 a separator) with a user image
+    // index (-1: the command's own picture or its text). Only a user
+    // toolbar's buttons can be changed.
     struct SButton
     {
         UINT command = 0;

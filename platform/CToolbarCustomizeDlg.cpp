@@ -185,11 +185,12 @@ void CToolbarCustomizeDlg::FillButtons()
     UINT bar = SelectedToolbar();
     for (const CToolBarKit::SButton& b : mKit.GetButtons(bar)) {
         QString text = QStringLiteral("----");
-        if (b.command != 0) {
-            QAction* a = mKit.Frame()->FindAction(b.command);
+        QAction* a = b.command != 0 ? mKit.Frame()->FindAction(b.command) : nullptr;
+        if (b.command != 0)
             text = a ? a->text().remove('&') : QString::number(b.command);
-        }
         auto* item = new QListWidgetItem(text, mButtons);
+        if (a)
+            item->setIcon(a->icon());
         item->setData(Qt::UserRole, b.command);
     }
     mFilling = false;
