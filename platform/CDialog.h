@@ -96,6 +96,8 @@ struct DLGTEMPLATEDEF
 // The dialog templates of the program, registered by the application.
 void RegisterDialogTemplate(const DLGTEMPLATEDEF& def);
 const DLGTEMPLATEDEF* FindDialogTemplate(UINT id);
+// The ids of the registered templates, in ascending order.
+std::vector<UINT> RegisteredDialogTemplateIds();
 
 // The text of a control widget (button, label, line or text edit, editable
 // combo box); false for a widget without such a text.
