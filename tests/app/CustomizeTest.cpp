@@ -189,6 +189,47 @@ TEST(Customize, UserToolbarWithTwoCommandsSurvivesARestart)
     EXPECT_FALSE(frame->IsControlBarVisible(ID_VIEW_STATUS_BAR));
 }
 
+// Each built-in toolbar lists its buttons, in the bar's order with its
+// separators, by the texts and pictures of their commands; only a user
+// toolbar's buttons can be changed.
+TEST(Customize, BuiltInToolbarsListTheirButtons)
+{
+    TestPixmarque t;
+    ASSERT_TRUE(t.Start());
+    CMainFrame* frame = t.App().m_pMainFrame;
+    frame->SendMessage(WM_COMMAND, ID_VIEW_CUSTOMIZE, 0);
+    CToolbarCustomizeDlg* dlg = frame->CustomizeDialog();
+    ASSERT_NE(dlg, nullptr);
+    const struct
+    {
+        UINT bar;
+        const UINT* ids;
+        int count;
+    } bars[] = {{ID_VIEW_STANDARD, kStandardBar, kStandardBarCount},
+                {ID_VIEW_TOOLS, kToolsBar, kToolsBarCount},
+                {ID_VIEW_OPERATIONS, kOperationsBar, kOperationsBarCount},
+                {ID_VIEW_METRICS, kMetricsBar, kMetricsBarCount}};
+    for (const auto& b : bars) {
+        ASSERT_TRUE(dlg->SelectToolbar(b.bar)) << b.bar;
+        QListWidget* list = dlg->ButtonList();
+        ASSERT_EQ(list->count(), b.count) << b.bar;
+        for (int i = 0; i < b.count; ++i) {
+            QListWidgetItem* item = list->item(i);
+            EXPECT_EQ(item->data(Qt::UserRole).toUInt(), b.ids[i]) << b.bar << " button " << i;
+            if (b.ids[i] == 0) {
+                EXPECT_EQ(item->text(), "----");
+                continue;
+            }
+            EXPECT_NE(item->text(), QString::number(b.ids[i])) << b.bar << " button " << i << " has no text";
+            EXPECT_FALSE(item->text().contains('&'));
+            EXPECT_FALSE(item->icon().isNull()) << b.bar << " button " << item->text().toStdString();
+        }
+        for (UINT id : {CToolbarCustomizeDlg::IDC_ADD, CToolbarCustomizeDlg::IDC_SEPARATOR, CToolbarCustomizeDlg::IDC_REMOVE})
+            EXPECT_FALSE(dlg->GetDlgItemWidget(id)->isEnabled()) << b.bar;
+    }
+    dlg->OnCommand(IDOK);
+}
+
 TEST(Customize, ShortcutAssignedInTheDialogWorksAndSurvivesARestart)
 {
     RecordingServices services;
