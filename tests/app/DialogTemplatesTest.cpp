@@ -26,7 +26,6 @@
 #include "app/Resources.h"
 #include "app/application/CFontDocDialogs.h"
 #include "app/application/CMainFrame.h"
-#include "app/application/WindowFactories.h"
 #include "app/application/CPixmarque.h"
 #include "editing/zoom/CDlgViewBottom.h"
 #include "editing/zoom/CZoomScroller.h"
@@ -39,6 +38,7 @@
 #include "platform/CDialog.h"
 #include "platform/CTreeCtrl.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/RunningProgram.h"
 #include "tests/app/ShownPictures.h"
 #include "ui/options/COptionsBaseDlg.h"
 #include "ui/options/COptionsPage.h"
@@ -134,16 +134,12 @@ const SDesign* DesignOf(UINT templateId)
     return nullptr;
 }
 
-class RegisteredTemplates : public ::testing::Test
+class RegisteredTemplates : public RunningProgram
 {
 protected:
     void SetUp() override
     {
-        // The program's own start: its window factories, then the start-up.
-        InstallWindowFactories(t.App());
-        ASSERT_TRUE(t.Start(true));
-        main = t.App().m_pMainFrame;
-        ASSERT_NE(main, nullptr);
+        ASSERT_NO_FATAL_FAILURE(RunningProgram::SetUp());
         // Every modal dialog the walk opens is held against its design, then cancelled.
         CDialog::SetModalHook([this](CDialog& d) {
             if (QWidget* w = d.GetSafeHwnd())
@@ -182,10 +178,8 @@ protected:
     }
     void TearDown() override
     {
-        CDialog::SetModalHook([](CDialog& d) { d.EndDialog(d.GetTemplateId() == IDD_SAVECLOSE ? 1 : IDCANCEL); });
-        CloseAllDocuments();
+        RunningProgram::TearDown();
         watchdog.stop();
-        CDialog::SetModalHook(nullptr);
         CLinkFileDialog::SetRunHook(nullptr);
     }
 
@@ -198,54 +192,11 @@ protected:
             faults += CheckDesign(dialog, *design);
     }
 
-    void Settle()
-    {
-        PumpAppEvents();
-        main->UpdateCmdUI();
-        PumpAppEvents();
-    }
-
-    // A command of the menus the menu bar shows, as the user picks it.
-    void Choose(UINT id)
-    {
-        Settle();
-        QAction* item = nullptr;
-        for (QAction* top : main->MainWindow()->menuBar()->actions())
-            if (top->menu() && top->isVisible() && !item)
-                item = FindMenuAction(top->menu(), id);
-        ASSERT_NE(item, nullptr) << "no menu item " << id;
-        ASSERT_TRUE(item->isVisible() && item->isEnabled()) << "menu item " << id << " cannot be chosen";
-        item->trigger();
-        PumpAppEvents();
-    }
-
-    CGlyphDocFrame* OpenGlyphWindow()
-    {
-        const fs::path path = t.Folder().Path() / "three-glyphs.bdf";
-        std::error_code ec;
-        fs::copy_file(fs::path(PM_TEST_DATA) / "app" / "three-glyphs.bdf", path, fs::copy_options::overwrite_existing, ec);
-        if (!t.App().OpenPath(path.string()))
-            return nullptr;
-        PumpAppEvents();
-        TArray<LDocument*>& docs = LDocument::AllDocuments();
-        auto* document = docs.GetCount() ? dynamic_cast<CFontDocument*>(docs[docs.GetCount()]) : nullptr;
-        CWnd* w = document ? t.App().CreateGlyphWindow(document) : nullptr;
-        while (w && !dynamic_cast<CGlyphDocFrame*>(w))
-            w = w->GetParent();
-        auto* frame = dynamic_cast<CGlyphDocFrame*>(w);
-        if (frame) {
-            frame->ShowGlyph(0);
-            frame->ShowWindow(SW_SHOWNORMAL);
-            frame->MDIActivate();
-            Settle();
-        }
-        return frame;
-    }
-
     // Opens the program's windows and dialogs as the user does: a glyph
-    // window with the four panels from View, every command of its Tools
-    // menu (the dialogs are held against their designs and cancelled),
-    // Options with every page, and a project window's Project Info.
+    // window with the four panels from View and every command of its Tools
+    // menu, an image window's Tools and Image menus (the dialogs are held
+    // against their designs and cancelled), Options with every page, and a
+    // project window's Project Info.
     void OpenEverything()
     {
         CGlyphDocFrame* glyph = OpenGlyphWindow();
@@ -304,18 +255,12 @@ protected:
     }
     void ChooseIfEnabled(UINT id)
     {
-        Settle();
-        for (QAction* top : main->MainWindow()->menuBar()->actions())
-            if (top->menu() && top->isVisible())
-                if (QAction* item = FindMenuAction(top->menu(), id); item && item->isEnabled()) {
-                    item->trigger();
-                    PumpAppEvents();
-                    return;
-                }
+        if (QAction* item = MenuItem(id); item && item->isEnabled()) {
+            item->trigger();
+            PumpAppEvents();
+        }
     }
 
-    TestPixmarque t;
-    CMainFrame* main = nullptr;
     QTimer watchdog;
     std::set<UINT> shown;
     std::string faults;

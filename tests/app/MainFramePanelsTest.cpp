@@ -4,7 +4,6 @@
 // then draws with.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <set>
 #include <utility>
 #include <string>
@@ -14,15 +13,12 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QMdiSubWindow>
-#include <QMenuBar>
 #include <QToolBar>
 
 #include "app/CTTFrame.h"
 #include "app/Resources.h"
 #include "app/application/CMainFrame.h"
-#include "app/application/WindowFactories.h"
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CGlyph.h"
 #include "editing/tools/CBrushesPanel.h"
@@ -34,9 +30,8 @@
 #include "fontviews/CGlyphDocFrame.h"
 #include "fontviews/CGlyphDocView.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/RunningProgram.h"
 #include "tests/app/ShownPictures.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -48,66 +43,17 @@ struct SShownControl
     const char* tooltip;
 };
 
-class MainFramePanels : public ::testing::Test
+class MainFramePanels : public RunningProgram
 {
 protected:
     void SetUp() override
     {
-        // The program's own start: its window factories, then the start-up.
-        InstallWindowFactories(t.App());
-        ASSERT_TRUE(t.Start(true));
-        main = t.App().m_pMainFrame;
-        ASSERT_NE(main, nullptr);
-        // A, B and a glyph without a code, 5 by 8 pixels, in a copy of our own.
-        const fs::path path = t.Folder().Path() / "three-glyphs.bdf";
-        fs::copy_file(fs::path(PM_TEST_DATA) / "app" / "three-glyphs.bdf", path, fs::copy_options::overwrite_existing);
-        ASSERT_TRUE(t.App().OpenPath(path.string()));
-        PumpAppEvents();
-        TArray<LDocument*>& docs = LDocument::AllDocuments();
-        ASSERT_GT(docs.GetCount(), 0);
-        document = dynamic_cast<CFontDocument*>(docs[docs.GetCount()]);
-        ASSERT_NE(document, nullptr);
-        CWnd* glyph = t.App().CreateGlyphWindow(document);
-        ASSERT_NE(glyph, nullptr);
-        CWnd* w = glyph;
-        while (w && !dynamic_cast<CGlyphDocFrame*>(w))
-            w = w->GetParent();
-        frame = dynamic_cast<CGlyphDocFrame*>(w);
+        ASSERT_NO_FATAL_FAILURE(RunningProgram::SetUp());
+        frame = OpenGlyphWindow();
         ASSERT_NE(frame, nullptr);
-        frame->ShowGlyph(0);
-        frame->ShowWindow(SW_SHOWNORMAL);
-        frame->MDIActivate();
         if (frame->SubWindow())
             frame->SubWindow()->resize(420, 320);
         Settle();
-    }
-    void TearDown() override
-    {
-        // The changed font closes without being saved.
-        CDialog::SetModalHook([](CDialog& d) { d.EndDialog(d.GetTemplateId() == IDD_SAVECLOSE ? 1 : IDCANCEL); });
-        CloseAllDocuments();
-        CDialog::SetModalHook(nullptr);
-    }
-
-    void Settle()
-    {
-        PumpAppEvents();
-        main->UpdateCmdUI();
-        PumpAppEvents();
-    }
-
-    // The View menu's item of a command, as the user picks it.
-    void ChooseFromView(UINT id)
-    {
-        Settle();
-        QAction* item = nullptr;
-        for (QAction* top : main->MainWindow()->menuBar()->actions())
-            if (top->menu() && top->text() == QStringLiteral("&View"))
-                item = FindMenuAction(top->menu(), id);
-        ASSERT_NE(item, nullptr) << "no View item " << id;
-        ASSERT_TRUE(item->isEnabled()) << "View item " << id << " is grey over a glyph window";
-        item->trigger();
-        PumpAppEvents();
     }
 
     // A tool of the Tools bar, as the user clicks it.
@@ -146,9 +92,6 @@ protected:
         return faults;
     }
 
-    TestPixmarque t;
-    CMainFrame* main = nullptr;
-    CFontDocument* document = nullptr;
     CGlyphDocFrame* frame = nullptr;
 };
 
@@ -170,7 +113,7 @@ const std::vector<SShownControl> kBrushParameters = {
 
 TEST_F(MainFramePanels, BrushesPanelFromViewShowsItsChartButtonsAndParameters)
 {
-    ChooseFromView(ID_BRUSHES_PANEL);
+    Choose(ID_BRUSHES_PANEL);
     CTTFrame* brushes = main->GetPanelFrame(CMainFrame::kBrushes);
     ASSERT_NE(brushes, nullptr);
     ASSERT_TRUE(brushes->IsWindowVisible());
@@ -196,14 +139,14 @@ TEST_F(MainFramePanels, BrushesPanelFromViewShowsItsChartButtonsAndParameters)
     EXPECT_EQ(CheckControls(panel, kBrushParameters), "");
 
     // Choosing the View item again hides the panel and unchecks the item.
-    ChooseFromView(ID_BRUSHES_PANEL);
+    Choose(ID_BRUSHES_PANEL);
     EXPECT_FALSE(brushes->IsWindowVisible());
     EXPECT_EQ(main->GetPanelState(CMainFrame::kBrushes), 0);
 }
 
 TEST_F(MainFramePanels, ToolOptionsPanelShowsEachToolsButtonsWithTheirPictures)
 {
-    ChooseFromView(ID_TOOLOPTIONS_PANEL);
+    Choose(ID_TOOLOPTIONS_PANEL);
     CTTFrame* options = main->GetPanelFrame(CMainFrame::kToolOptions);
     ASSERT_NE(options, nullptr);
     ASSERT_TRUE(options->IsWindowVisible());
@@ -281,7 +224,7 @@ TEST_F(MainFramePanels, DiameterOneInTheBrushesPanelMakesTheLineToolDrawOnePixel
     std::set<std::pair<int32_t, int32_t>> expected = inked();
     ASSERT_FALSE(expected.empty());
 
-    ChooseFromView(ID_BRUSHES_PANEL);
+    Choose(ID_BRUSHES_PANEL);
     auto* panel = dynamic_cast<CBrushesPanel*>(main->GetPanelFrame(CMainFrame::kBrushes)->m_panel);
     ASSERT_NE(panel, nullptr);
     qobject_cast<QAbstractButton*>(panel->GetDlgItem(IDC_BRUSH_EXPAND)->GetSafeHwnd())->click();
