@@ -24,6 +24,9 @@ import sys
 import zlib
 from pathlib import Path
 
+import canvas_bitmaps
+from canvas_bitmaps import chunk
+
 CLEAR = None
 INK = (30, 30, 30)
 GREY = (128, 128, 128)
@@ -35,9 +38,8 @@ BLUE = (30, 90, 200)
 RED = (200, 30, 30)
 GREEN = (30, 150, 40)
 YELLOW = (240, 190, 0)
-BROWN = (150, 100, 40)
 
-# 5 x 7 capitals and 3 x 5 digits.
+# 5 x 7 capitals.
 CAPS = {
     "R": ["11110", "10001", "10001", "11110", "10100", "10010", "10001"],
     "G": ["01110", "10001", "10000", "10111", "10001", "10001", "01111"],
@@ -48,32 +50,19 @@ CAPS = {
     "W": ["10001", "10001", "10001", "10101", "10101", "10101", "01010"],
     "H": ["10001", "10001", "10001", "11111", "10001", "10001", "10001"],
 }
-DIGITS = {
-    "1": ["010", "110", "010", "010", "111"], "2": ["111", "001", "111", "100", "111"],
-    "3": ["111", "001", "111", "001", "111"], "4": ["101", "101", "111", "001", "001"],
-    "5": ["111", "100", "111", "001", "111"], "6": ["111", "100", "111", "101", "111"],
-    "7": ["111", "001", "001", "001", "001"], "8": ["111", "101", "111", "101", "111"],
-    "9": ["111", "101", "111", "001", "111"], ":": ["0", "1", "0", "1", "0"],
-}
+# The canvas bitmaps' 3 x 5 digits, and a colon.
+DIGITS = dict(canvas_bitmaps.GLYPHS, **{":": ["0", "1", "0", "1", "0"]})
 
 
-class Canvas:
+class Canvas(canvas_bitmaps.Canvas):
+    """The canvas of the canvas bitmaps (set, rect, glyph, disc), with CLEAR
+    as its background, and a few more strokes."""
+
     def __init__(self, w, h):
-        self.w, self.h = w, h
-        self.px = [[CLEAR] * w for _ in range(h)]
-
-    def set(self, x, y, c):
-        if 0 <= x < self.w and 0 <= y < self.h:
-            self.px[y][x] = c
+        super().__init__(w, h, CLEAR)
 
     def get(self, x, y):
         return self.px[y][x] if 0 <= x < self.w and 0 <= y < self.h else CLEAR
-
-    def rect(self, x0, y0, x1, y1, c, filled=False):
-        for y in range(y0, y1 + 1):
-            for x in range(x0, x1 + 1):
-                if filled or x in (x0, x1) or y in (y0, y1):
-                    self.set(x, y, c)
 
     def line(self, x0, y0, x1, y1, c, width=1):
         n = max(abs(x1 - x0), abs(y1 - y0), 1)
@@ -83,19 +72,6 @@ class Canvas:
             for dx in range(width):
                 for dy in range(width):
                     self.set(int(round(x)) + dx, int(round(y)) + dy, c)
-
-    def disc(self, cx, cy, r, c, ring=False):
-        for y in range(self.h):
-            for x in range(self.w):
-                d = (x - cx) ** 2 + (y - cy) ** 2
-                if d <= r * r + r and (not ring or d >= (r - 1) * (r - 1) + (r - 1)):
-                    self.set(x, y, c)
-
-    def glyph(self, rows, x, y, c):
-        for j, row in enumerate(rows):
-            for i, bit in enumerate(row):
-                if bit == "1":
-                    self.set(x + i, y + j, c)
 
     def text(self, chars, x, y, c, font=DIGITS):
         for ch in chars:
@@ -388,10 +364,6 @@ def build():
         798: letter("H", INK),
         799: darkness(),
     }
-
-
-def chunk(tag, data):
-    return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
 
 
 def png(c):

@@ -60,6 +60,13 @@ std::pair<bool, int> UpdateState(CMainFrame* frame, UINT id)
     return {ui.IsEnabled(), ui.GetCheck()};
 }
 
+// View > Toolbars > Customize..., as the user opens it.
+CToolbarCustomizeDlg* OpenCustomize(CMainFrame* frame)
+{
+    frame->SendMessage(WM_COMMAND, ID_VIEW_CUSTOMIZE, 0);
+    return frame->CustomizeDialog();
+}
+
 bool PressKey(CMainFrame* frame, int key, Qt::KeyboardModifiers mods)
 {
     QMainWindow* w = frame->MainWindow();
@@ -135,8 +142,7 @@ TEST(Customize, UserToolbarWithTwoCommandsSurvivesARestart)
         TestPixmarque t;
         ASSERT_TRUE(t.Start());
         CMainFrame* frame = t.App().m_pMainFrame;
-        frame->SendMessage(WM_COMMAND, ID_VIEW_CUSTOMIZE, 0);
-        CToolbarCustomizeDlg* dlg = frame->CustomizeDialog();
+        CToolbarCustomizeDlg* dlg = OpenCustomize(frame);
         ASSERT_NE(dlg, nullptr);
         // Modeless: the frame goes on while it is open, and a second request reuses it.
         EXPECT_FALSE(dlg->Dialog()->isModal());
@@ -196,9 +202,7 @@ TEST(Customize, BuiltInToolbarsListTheirButtons)
 {
     TestPixmarque t;
     ASSERT_TRUE(t.Start());
-    CMainFrame* frame = t.App().m_pMainFrame;
-    frame->SendMessage(WM_COMMAND, ID_VIEW_CUSTOMIZE, 0);
-    CToolbarCustomizeDlg* dlg = frame->CustomizeDialog();
+    CToolbarCustomizeDlg* dlg = OpenCustomize(t.App().m_pMainFrame);
     ASSERT_NE(dlg, nullptr);
     const struct
     {
