@@ -275,21 +275,21 @@ protected:
         return y;
     }
 
-    // Turns the keyboard lock of the glyph window on: the padlock's solid
-    // body is the only block of black below the canvas. True once its
-    // button shows the change.
+    // Turns the keyboard lock of the glyph window on: the padlock's body, a
+    // dark frame round a yellow face, is found below the canvas. True once
+    // its button shows the change.
     bool LockKeys(const Rect& canvas)
     {
         const Image shot = mDesktop.SettledScreenshot();
+        constexpr uint32_t kInk = 0x1E1E1E, kYellow = 0xF0BE00;
         std::optional<Rect> body;
-        for (int y = canvas.Bottom(); y + 4 < mMainRect.Bottom() && !body; ++y)
-            for (int x = mMainRect.x; x + 5 < std::min(canvas.Right(), mMainRect.Right()) && !body; ++x) {
-                bool solid = true;
-                for (int dy = 0; dy < 4 && solid; ++dy)
-                    for (int dx = 0; dx < 5 && solid; ++dx)
-                        solid = shot.At(x + dx, y + dy) == 0x000000;
-                if (solid)
-                    body = Rect{x, y, 5, 4};
+        for (int y = canvas.Bottom(); y + 2 < mMainRect.Bottom() && !body; ++y)
+            for (int x = mMainRect.x; x + 7 < std::min(canvas.Right(), mMainRect.Right()) && !body; ++x) {
+                bool found = shot.At(x, y + 1) == kInk && shot.At(x + 6, y + 1) == kInk;
+                for (int dx = 0; dx < 7 && found; ++dx)
+                    found = shot.At(x + dx, y) == kInk && (dx == 0 || dx == 6 || shot.At(x + dx, y + 1) == kYellow);
+                if (found)
+                    body = Rect{x, y, 7, 6};
             }
         if (!body)
             return false;
