@@ -189,7 +189,6 @@ public:
     int32_t CreateGlyphAt(int32_t slot, bool newWindow, bool provisional = false);
     // A glyph view stopped showing the glyph.
     void ReleaseGlyph(int32_t glyph);
-    int32_t GetProvisionalGlyph() const { return mProvisional.glyph; }
     // The glyph of the first listed slot (existing or new).
     int32_t CreateGlyphs(const std::vector<int32_t>& slots);
     void CreateGlyphsInSelection();

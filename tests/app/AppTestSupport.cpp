@@ -13,7 +13,9 @@
 #include "app/CSplashWnd.h"
 #include "bmpfont/SFontModelCatalogues.h"
 #include "core/LDocument.h"
+#include "editing/zoom/CZoomView.h"
 #include "fontdoc/CFamilyDocument.h"
+#include "fontviews/CGlyphDocView.h"
 
 QAction* FindMenuAction(QMenu* menu, UINT id)
 {
@@ -86,6 +88,18 @@ void CloseAllDocuments()
     for (int32_t guard = 0; docs.GetCount() > 0 && guard < 20; ++guard)
         docs[docs.GetCount()]->AskSaveChanges(true, 0);
     PumpAppEvents();
+}
+
+void ClickGlyphPixel(CGlyphDocView& view, int dx, int dy, int inset)
+{
+    const PixPoint o = view.GetGlyphOrigin();
+    const PixPoint p = view.ImageToViewPoint(PixPoint{o.x + dx, o.y + dy});
+    const LPARAM at = MAKELPARAM(p.x + inset, p.y + inset);
+    view.SendMessage(WM_MOUSEMOVE, 0, at);
+    view.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    view.SendMessage(WM_LBUTTONUP, 0, at);
+    PumpAppEvents();
+    view.SendMessage(WM_TIMER, kZoomDeferredTimer, 0);
 }
 
 CFamilyDocument* OpenProjectFile(TestPixmarque& t, const std::filesystem::path& path)

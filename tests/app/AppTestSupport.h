@@ -57,6 +57,12 @@ class CFamilyDocument;
 // project document (null when none opened).
 CFamilyDocument* OpenProjectFile(TestPixmarque& t, const std::filesystem::path& path);
 
+class CGlyphDocView;
+// A click of the glyph view's current tool on the image pixel (dx, dy) from
+// the glyph's origin, `inset` view pixels into it, then the deferred store
+// of the drawn image into the font.
+void ClickGlyphPixel(CGlyphDocView& view, int dx, int dy, int inset);
+
 // Font document services that open real font windows through the application.
 class AppWindowServices : public CFontDocServices
 {

@@ -203,7 +203,11 @@ TEST_F(FontSamplePane, MenusOfEveryModeAreEnabledAsInTheMetricsWindow)
     {
         int mode;
         UINT paneMenu;
-    } modes[] = {{kSampleModePreview, 316}, {kSampleModeText, 672}, {kSampleModeMetrics, 673}, {kSampleModeKerning, 674}};
+        int handled, enabled; // the items the sample view handles, and of them the enabled
+    } modes[] = {{kSampleModePreview, 316, 10, 10},
+                 {kSampleModeText, 672, 10, 9},
+                 {kSampleModeMetrics, 673, 9, 9},
+                 {kSampleModeKerning, 674, 11, 10}};
     for (const auto& m : modes)
     {
         SCOPED_TRACE(m.mode);
@@ -233,7 +237,7 @@ TEST_F(FontSamplePane, MenusOfEveryModeAreEnabledAsInTheMetricsWindow)
             EXPECT_EQ(action->isChecked(), check != 0) << id;
             enabled += action->isEnabled() ? 1 : 0;
         }
-        EXPECT_GE(handled, 7);
+        EXPECT_EQ(handled, m.handled);
         // The other modes are always offered.
         for (QAction* action : menu->actions())
         {
@@ -244,7 +248,7 @@ TEST_F(FontSamplePane, MenusOfEveryModeAreEnabledAsInTheMetricsWindow)
                 EXPECT_TRUE(action->isEnabled()) << id;
             }
         }
-        EXPECT_GE(enabled, 5);
+        EXPECT_EQ(enabled, m.enabled);
         menu->hide();
     }
     // The pane never became the glyphs the font actions work on.
@@ -311,7 +315,7 @@ TEST_F(FontSamplePane, TheMainMenuReachesThePartWithTheFocus)
     ASSERT_NE(CWnd::GetFocus(), static_cast<CWnd*>(pane));
     t.App().m_pMainFrame->OnCmdMsg(kCmdSelectAll, CN_COMMAND, nullptr);
     EXPECT_EQ(pane->GetSelStart(), -1);
-    EXPECT_GT(ChartSelectionCount(), chartSelected);
+    EXPECT_EQ(ChartSelectionCount(), doc->GetIndex().GetCount());
 }
 
 // The main menu opened from the keyboard (Alt, then E) takes the menu bar

@@ -399,13 +399,7 @@ TEST_F(FontWindow, AnEmptyCellOpenedLeavesTheFontUnchanged)
         {
             CGlyphDocView* view = glyphFrame->GetDocView();
             ASSERT_TRUE(glyphFrame->OnCommand(3305)); // the pencil
-            const PixPoint o = view->GetGlyphOrigin();
-            const PixPoint p = view->ImageToViewPoint(PixPoint{o.x + 1, o.y - 2});
-            const LPARAM at = MAKELPARAM(p.x + 2, p.y + 2);
-            view->SendMessage(WM_MOUSEMOVE, 0, at);
-            view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
-            view->SendMessage(WM_LBUTTONUP, 0, at);
-            view->SendMessage(WM_TIMER, kZoomDeferredTimer, 0);
+            ClickGlyphPixel(*view, 1, -2, 2);
             EXPECT_TRUE(doc->IsModified());
         }
         glyphFrame->SendMessage(WM_CLOSE);

@@ -228,15 +228,8 @@ TEST_F(GlyphWindow, PencilEditThroughTheViewReachesTheGlyph)
 
     const int32_t undoBefore = mDocument->GetUndoList().GetCount();
     ASSERT_FALSE(Ink(*Font().GetGlyph(a), 3, 0));
-    const PixPoint o = view->GetGlyphOrigin();
-    const PixPoint p = view->ImageToViewPoint(PixPoint{o.x + 3, o.y - 5});
-    const LPARAM at = MAKELPARAM(p.x + 4, p.y + 4);
-    view->SendMessage(WM_MOUSEMOVE, 0, at);
-    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
-    view->SendMessage(WM_LBUTTONUP, 0, at);
-    Pump();
     // The deferred commit stores the image into the font.
-    view->SendMessage(WM_TIMER, kZoomDeferredTimer, 0);
+    ClickGlyphPixel(*view, 3, -5, 4);
     EXPECT_FALSE(view->IsImageDirty());
     const CGlyph& glyph = *Font().GetGlyph(a);
     EXPECT_TRUE(Ink(glyph, 3, 0));

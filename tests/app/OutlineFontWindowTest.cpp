@@ -317,9 +317,10 @@ TEST_F(OutlineFontWindow, CFF2AndCFFSeacFontsRenderAsFreeTypeRendersThem)
     {
         const char* tool;
         const char* options;
+        int inked; // the fixture's glyphs that draw something
     };
-    for (const Case& c : {Case{"make_cff2_static_font.py", ""}, Case{"make_cff2_variable_font.py", "--interior"},
-                          Case{"make_cff_seac_font.py", ""}})
+    for (const Case& c : {Case{"make_cff2_static_font.py", "", 3}, Case{"make_cff2_variable_font.py", "--interior", 4},
+                          Case{"make_cff_seac_font.py", "", 8}})
     {
         SCOPED_TRACE(c.tool);
         const fs::path otf = t.Folder().Path() / (fs::path(c.tool).stem().string() + ".otf");
@@ -348,7 +349,7 @@ TEST_F(OutlineFontWindow, CFF2AndCFFSeacFontsRenderAsFreeTypeRendersThem)
                 ASSERT_EQ(FT_Load_Glyph(face, static_cast<FT_UInt>(i), FT_LOAD_NO_SCALE), 0);
                 EXPECT_EQ(g.GetScalableWidth(), face->glyph->metrics.horiAdvance) << g.GetName();
             }
-            EXPECT_GE(inked, 3);
+            EXPECT_EQ(inked, c.inked);
         }
         FT_Done_Face(face);
         CloseAllDocuments();
@@ -382,6 +383,11 @@ TEST_F(OutlineFontWindow, EveryFaceOfACollectionMakesItsOwnFonts)
         ASSERT_EQ(FT_New_Face(FreeType(), ttc.c_str(), static_cast<FT_Long>(face), &ft), 0);
         EXPECT_EQ(fromCollection->GetNaming().FAMILY_NAME, ft->family_name);
         ASSERT_EQ(fromCollection->GetGlyphCount(), ft->num_glyphs);
+        // The glyphs FreeType inks at the size.
+        ASSERT_EQ(FT_Set_Pixel_Sizes(ft, 0, static_cast<FT_UInt>(pixels)), 0);
+        int theirInked = 0;
+        for (FT_Long i = 0; i < ft->num_glyphs; ++i)
+            theirInked += !FreeTypeInk(ft, static_cast<FT_UInt>(i)).empty();
         // The face's own widths: the bold face's differ from the other's.
         for (int32_t i = 0; i < fromCollection->GetGlyphCount(); ++i)
         {
@@ -407,7 +413,7 @@ TEST_F(OutlineFontWindow, EveryFaceOfACollectionMakesItsOwnFonts)
             EXPECT_EQ(std::string(fromCollection->GetGlyph(i)->GetName()), fromFile->GetGlyph(i)->GetName());
             inked += !InkOf(*fromFile->GetGlyph(i)).empty();
         }
-        EXPECT_GT(inked, 90);
+        EXPECT_EQ(inked, theirInked);
     }
 }
 

@@ -178,6 +178,9 @@ TEST_F(ReencodeDialog, CancelReportsNothing)
 #include <QDialog>
 #include <QKeyEvent>
 
+#include <functional>
+#include <initializer_list>
+
 namespace
 {
 // Font documents without windows of their own.
@@ -200,22 +203,58 @@ public:
     QuietWindow window;
 };
 
-TEST_F(ReencodeDialog, FindGlyphSearchesAndAnswers)
+// A font of empty glyphs of these names at depth 1.
+CBmpFont* FontOfGlyphs(std::initializer_list<const char*> names)
 {
     auto* font = new CBmpFont();
     font->SetDepth(1);
-    for (const char* name : {"alpha", "beta", "alphabet"})
+    for (const char* name : names)
+        font->AppendGlyph(new CGlyph(name));
+    return font;
+}
+
+// A document on the font without windows, closed at the end.
+class QuietDocument
+{
+public:
+    explicit QuietDocument(CBmpFont* font)
     {
-        auto* g = new CGlyph(name);
-        g->SetBBox(3, 3, 3, 0);
-        g->SetDepth(1);
-        font->AppendGlyph(g);
+        SetFontDocServices(&services);
+        document = CFontDocument::Create(*CFontHandler::CreateForFont(font, false));
+    }
+    ~QuietDocument()
+    {
+        if (document)
+            document->CloseDocument();
+        SetFontDocServices(nullptr);
+    }
+    QuietServices services;
+    CFontDocument* document = nullptr;
+};
+
+// Find Glyph run on the request, the modal hook given its dialog; its answer.
+int RunFindGlyph(SFindGlyphRequest& request, std::function<void(CDialog&)> hook)
+{
+    CDialog::SetModalHook(std::move(hook));
+    SActionDialogRequest dialog;
+    dialog.dialogName = "CGetGlyphDlg";
+    dialog.extra = &request;
+    const int answer = RunActionDialog(dialog);
+    CDialog::SetModalHook(nullptr);
+    return answer;
+}
+
+TEST_F(ReencodeDialog, FindGlyphSearchesAndAnswers)
+{
+    CBmpFont* font = FontOfGlyphs({"alpha", "beta", "alphabet"});
+    for (int32_t i = 0; i < font->GetGlyphCount(); ++i)
+    {
+        font->GetGlyph(i)->SetBBox(3, 3, 3, 0);
+        font->GetGlyph(i)->SetDepth(1);
     }
     font->GetGlyph(2)->AddUnicode(0x3B1);
-    QuietServices services;
-    SetFontDocServices(&services);
-    CFontHandler* handler = CFontHandler::CreateForFont(font, false);
-    CFontDocument* document = CFontDocument::Create(*handler);
+    QuietDocument quiet(font);
+    CFontDocument* document = quiet.document;
     ASSERT_NE(nullptr, document);
     CGetGlyphDlg::s_field = 0;
     CGetGlyphDlg::s_comparison = 0;
@@ -223,7 +262,7 @@ TEST_F(ReencodeDialog, FindGlyphSearchesAndAnswers)
     {
         SFindGlyphRequest request;
         request.document = document;
-        CDialog::SetModalHook([&](CDialog& d) {
+        const int answer = RunFindGlyph(request, [&](CDialog& d) {
             EXPECT_EQ("Find Glyph", d.GetWindowText());
             EXPECT_FALSE(d.GetDlgItem(IDOK)->IsWindowEnabled());
             Type(d, 1218, "alp");
@@ -266,37 +305,24 @@ TEST_F(ReencodeDialog, FindGlyphSearchesAndAnswers)
             list->SendMessage(CListCtrl::kLButtonUp, 0, CListCtrl::PointParam(second.left + 3, second.top + 2));
             Click(d, select ? 1168 : IDOK);
         });
-        SActionDialogRequest dialog;
-        dialog.dialogName = "CGetGlyphDlg";
-        dialog.extra = &request;
-        const int answer = RunActionDialog(dialog);
-        CDialog::SetModalHook(nullptr);
         EXPECT_EQ(select ? IDCANCEL : IDOK, answer);
         EXPECT_EQ(select, request.selectFound);
         EXPECT_EQ((std::vector<int32_t>{0, 2}), request.found);
         EXPECT_EQ(select ? -1 : 2, request.glyph);
     }
-    document->CloseDocument();
-    SetFontDocServices(nullptr);
 }
 
 // Find Glyph opens with the keyboard in its search field: what the user
 // types at once searches.
 TEST_F(ReencodeDialog, FindGlyphOpensWithTheFocusInItsField)
 {
-    auto* font = new CBmpFont();
-    font->SetDepth(1);
-    for (const char* name : {"alpha", "beta"})
-        font->AppendGlyph(new CGlyph(name));
-    QuietServices services;
-    SetFontDocServices(&services);
-    CFontDocument* document = CFontDocument::Create(*CFontHandler::CreateForFont(font, false));
-    ASSERT_NE(nullptr, document);
+    QuietDocument quiet(FontOfGlyphs({"alpha", "beta"}));
+    ASSERT_NE(nullptr, quiet.document);
     CGetGlyphDlg::s_field = 0;
     CGetGlyphDlg::s_comparison = 0;
     SFindGlyphRequest request;
-    request.document = document;
-    CDialog::SetModalHook([&](CDialog& d) {
+    request.document = quiet.document;
+    const int answer = RunFindGlyph(request, [&](CDialog& d) {
         QDialog* q = d.Dialog();
         ASSERT_NE(nullptr, q);
         q->show();
@@ -316,14 +342,8 @@ TEST_F(ReencodeDialog, FindGlyphOpensWithTheFocusInItsField)
         EXPECT_EQ("beta", list->ColumnText(0, 0));
         Click(d, IDOK);
     });
-    SActionDialogRequest dialog;
-    dialog.dialogName = "CGetGlyphDlg";
-    dialog.extra = &request;
-    EXPECT_EQ(IDOK, RunActionDialog(dialog));
-    CDialog::SetModalHook(nullptr);
+    EXPECT_EQ(IDOK, answer);
     EXPECT_EQ(1, request.glyph);
-    document->CloseDocument();
-    SetFontDocServices(nullptr);
 }
 
 // Only the height of Find Glyph changes: the list grows with it and the
@@ -331,20 +351,15 @@ TEST_F(ReencodeDialog, FindGlyphOpensWithTheFocusInItsField)
 // first, and the next dialog opens at the height the user left.
 TEST_F(ReencodeDialog, FindGlyphGrowsOnlyInHeightAndKeepsIt)
 {
-    auto* font = new CBmpFont();
-    font->SetDepth(1);
-    font->AppendGlyph(new CGlyph("a"));
-    QuietServices services;
-    SetFontDocServices(&services);
-    CFontDocument* document = CFontDocument::Create(*CFontHandler::CreateForFont(font, false));
-    ASSERT_NE(nullptr, document);
+    QuietDocument quiet(FontOfGlyphs({"a"}));
+    ASSERT_NE(nullptr, quiet.document);
     CGetGlyphDlg::s_clientHeight = -1;
     int grownHeight = 0;
     for (int run = 0; run < 2; ++run)
     {
         SFindGlyphRequest request;
-        request.document = document;
-        CDialog::SetModalHook([&](CDialog& d) {
+        request.document = quiet.document;
+        RunFindGlyph(request, [&](CDialog& d) {
             QDialog* q = d.Dialog();
             ASSERT_NE(nullptr, q);
             q->show();
@@ -371,16 +386,9 @@ TEST_F(ReencodeDialog, FindGlyphGrowsOnlyInHeightAndKeepsIt)
             grownHeight = d.GetClientRect().Height();
             d.EndDialog(IDCANCEL);
         });
-        SActionDialogRequest dialog;
-        dialog.dialogName = "CGetGlyphDlg";
-        dialog.extra = &request;
-        RunActionDialog(dialog);
-        CDialog::SetModalHook(nullptr);
     }
     EXPECT_GT(grownHeight, 0);
     CGetGlyphDlg::s_clientHeight = -1;
-    document->CloseDocument();
-    SetFontDocServices(nullptr);
 }
 } // namespace
 

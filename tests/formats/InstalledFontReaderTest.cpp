@@ -131,7 +131,13 @@ TEST(InstalledFontReader, DejaVuSansAt12PointsEqualsFontToolsAndFreeType)
 {
     ASSERT_TRUE(fs::exists(kDejaVu)) << "fonts-dejavu-core is not installed";
     const SReference ref = ReadReference(kDejaVu, 16);
-    ASSERT_GT(ref.glyphCount, 1000);
+    // fontTools counts the glyphs as FreeType does.
+    std::string count;
+    ASSERT_EQ(pmtest::RunCommand("/usr/bin/python3 -c \"from fontTools.ttLib import TTFont; print(TTFont('" +
+                                     kDejaVu.string() + "')['maxp'].numGlyphs)\"",
+                                 &count),
+              0);
+    ASSERT_EQ(ref.glyphCount, std::stoi(count));
 
     // The font's line is FreeType's at 16 pixels.
     FT_Face ftFace = nullptr;
@@ -213,12 +219,13 @@ TEST(InstalledFontReader, KeptOutlinesEqualFreeTypesDecomposition)
         int type;
         size_t leastGlyphs;
         int leastCurved;
+        size_t added = 0; // a space glyph for a face that maps none
     };
     const std::vector<Case> fonts = {
         {kDejaVu, 4, 200, 100},
         {"/usr/share/fonts/truetype/dejavu/DejaVuSerif-BoldItalic.ttf", 4, 200, 100},
         {"/usr/share/fonts/truetype/liberation2/LiberationSans-Italic.ttf", 4, 200, 100},
-        {cases, 4, 32, 9},
+        {cases, 4, 32, 9, 1},
         {"/usr/share/fonts/opentype/urw-base35/C059-BdIta.otf", 4, 200, 100},
         {"/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1", 2, 200, 100},
     };
@@ -262,8 +269,8 @@ TEST(InstalledFontReader, KeptOutlinesEqualFreeTypesDecomposition)
         std::unique_ptr<InstalledFontData> data = ReadInstalledFont(entry, settings);
         ASSERT_TRUE(data);
         ASSERT_GE(expected.size(), c.leastGlyphs);
-        ASSERT_GE(data->glyphs.size(), expected.size());
-        int wrong = 0, wrongMetrics = 0, curves = 0;
+        ASSERT_EQ(data->glyphs.size(), expected.size() + c.added);
+        int wrong = 0, wrongMetrics = 0, curves = 0, theirCurves = 0;
         for (const auto& [gid, points] : expected)
         {
             const InstalledGlyph& glyph = data->glyphs[static_cast<size_t>(gid)];
@@ -272,9 +279,13 @@ TEST(InstalledFontReader, KeptOutlinesEqualFreeTypesDecomposition)
                               std::equal(got.begin(), got.end(), points.begin(), [](const auto& a, const auto& b) {
                                   return a.type == b.type && a.x == b.x && a.y == b.y;
                               });
-            curves += std::count_if(got.begin(), got.end(), [](const SOutlinePoint& p) {
-                return p.type == kOutlineCurve || p.type == kOutlineOffCurve;
-            }) > 0;
+            const auto curved = [](const std::vector<SOutlinePoint>& list) {
+                return std::any_of(list.begin(), list.end(), [](const SOutlinePoint& p) {
+                    return p.type == kOutlineCurve || p.type == kOutlineOffCurve;
+                });
+            };
+            curves += curved(got);
+            theirCurves += curved(points);
             if (!same && ++wrong < 5)
                 ADD_FAILURE() << "outline of glyph " << gid << ": " << got.size() << " points, FreeType "
                               << points.size();
@@ -290,7 +301,8 @@ TEST(InstalledFontReader, KeptOutlinesEqualFreeTypesDecomposition)
         }
         EXPECT_EQ(wrong, 0);
         EXPECT_EQ(wrongMetrics, 0);
-        EXPECT_GT(curves, c.leastCurved);
+        ASSERT_GT(theirCurves, c.leastCurved);
+        EXPECT_EQ(curves, theirCurves);
     }
     fs::remove_all(dir);
 }
@@ -309,6 +321,13 @@ TEST(InstalledFontReader, AllSizesAreBuiltAndTheLastTakesTheOutlines)
         one.push_back(BuildInstalledFontSize(data.get(), settings, a));
     std::vector<std::unique_ptr<CBmpFont>> all = BuildInstalledFonts(*data, settings);
     ASSERT_EQ(all.size(), 3u);
+    // The glyphs that FreeType gives contours.
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Face(FreeTypeLibrary(), kDejaVu.c_str(), 0, &face), 0);
+    int contoured = 0;
+    for (FT_Long g = 0; g < face->num_glyphs; ++g)
+        contoured += FT_Load_Glyph(face, FT_UInt(g), FT_LOAD_NO_SCALE) == 0 && face->glyph->outline.n_contours > 0;
+    FT_Done_Face(face);
     for (const InstalledGlyph& glyph : data->glyphs)
         EXPECT_TRUE(glyph.outline.IsEmpty());
     for (size_t a = 0; a < all.size(); ++a)
@@ -334,7 +353,7 @@ TEST(InstalledFontReader, AllSizesAreBuiltAndTheLastTakesTheOutlines)
             }
             EXPECT_EQ(HexRows(*x), HexRows(*y)) << i;
         }
-        EXPECT_GT(outlines, 1000);
+        EXPECT_EQ(outlines, contoured);
     }
     // Another build of the emptied data has no outlines.
     std::unique_ptr<CBmpFont> again = BuildInstalledFontSize(data.get(), settings, 0);
@@ -610,7 +629,8 @@ TEST(InstalledFontReader, ABitmapOnlyFaceIsReadAtItsNearestStrike)
         EXPECT_FALSE(font->GetGlyph(i)->HasOutline());
         inked += font->GetGlyph(i)->HasBitmap() ? 1 : 0;
     }
-    EXPECT_GE(inked, 3);
+    // The fixture's three glyphs.
+    EXPECT_EQ(inked, 3);
     // The face has no Unicode map (its charset properties are missing):
     // the letter A is found by its picture.
     const std::vector<std::string> rowsOfA{"20", "50", "88", "88", "f8", "88", "88", "00"};

@@ -22,6 +22,10 @@ struct Collection
 };
 
 // The collection of two DejaVu faces, and each face saved alone by fontTools.
+// The glyphs of each face: .notdef, the letters kept and the components of
+// the accented ones, as fontTools' subsetter keeps them.
+constexpr size_t kFaceGlyphs[2] = {123, 104};
+
 const Collection& TwoFaces()
 {
     static const Collection c = [] {
@@ -69,7 +73,7 @@ TEST(FontCollection, EachFaceImportsAsFontToolsReadsIt)
                              &expected),
                   0);
         const std::vector<std::string> names = NamesOf(expected);
-        ASSERT_GT(names.size(), 90u);
+        ASSERT_EQ(names.size(), kFaceGlyphs[face]);
         ASSERT_EQ(font.glyphs.size(), names.size());
         EXPECT_EQ(FirstDifference(DumpGlyphs(font, names), expected), "");
         EXPECT_EQ(font.info.familyName, "DejaVu Sans");
@@ -114,7 +118,7 @@ TEST(FontCollection, AFaceTheCollectionLacksOrADamagedHeaderIsRefused)
     // The first face of a collection whose second is damaged still reads.
     FONT font(1);
     EXPECT_EQ(Import(facePastEnd, 0, font), 0);
-    EXPECT_GT(font.GetGlyphCount(), 90);
+    EXPECT_EQ(font.GetGlyphCount(), int32_t(kFaceGlyphs[0]));
     std::vector<uint8_t> alone;
     EXPECT_TRUE(ExtractCollectionFace(facePastEnd, 0, alone));
 }
