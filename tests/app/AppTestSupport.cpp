@@ -8,6 +8,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMdiSubWindow>
 #include <QMimeData>
 
 #include "app/CSplashWnd.h"
@@ -15,7 +16,14 @@
 #include "core/LDocument.h"
 #include "editing/zoom/CZoomView.h"
 #include "fontdoc/CFamilyDocument.h"
+#include "ui/windows/CFontDocView.h"
 #include "fontviews/CGlyphDocView.h"
+#include "formats/CBDFConverter.h"
+#include "app/application/CMainFrame.h"
+#include "app/application/WindowFactories.h"
+#include "fontdoc/CFontHandler.h"
+#include "metrics/CFontDocFrame.h"
+#include "ui/canvas/CDrawResources.h"
 
 QAction* FindMenuAction(QMenu* menu, UINT id)
 {
@@ -100,6 +108,65 @@ void ClickGlyphPixel(CGlyphDocView& view, int dx, int dy, int inset)
     view.SendMessage(WM_LBUTTONUP, 0, at);
     PumpAppEvents();
     view.SendMessage(WM_TIMER, kZoomDeferredTimer, 0);
+}
+
+bool RunningApp::StartApp(bool showWindow, IAppServices* services)
+{
+    TestApp();
+    if (!t.Start(showWindow))
+        return false;
+    InstallWindowFactories(t.App());
+    InstallDrawResources(nullptr);
+    SetFontDocServices(&windows);
+    previous = SetAppServices(services ? services : &this->services);
+    mStarted = true;
+    main = t.App().m_pMainFrame;
+    return main != nullptr;
+}
+
+void RunningApp::StopApp()
+{
+    if (!mStarted)
+        return;
+    CloseAllDocuments();
+    SetAppServices(previous);
+    if (main)
+        for (CMDIChildWnd* child : main->MDIChildren())
+            child->DestroyWindow();
+    PumpAppEvents();
+    SetFontDocServices(nullptr);
+    // The application's chart maker goes with it.
+    CFontDocView::SetFontViewMaker(nullptr);
+    mStarted = false;
+}
+
+std::filesystem::path RunningApp::MiscFontPath()
+{
+    return std::filesystem::path(PM_TEST_DATA) / "formats" / "sfnt" / "misc4x6.bdf";
+}
+
+CFontDocFrame* RunningApp::OpenFontFile(const std::filesystem::path& bdf)
+{
+    CBDFConverter converter;
+    CBmpFont* font = converter.ImportPath(bdf);
+    if (!font)
+        return nullptr;
+    doc = CFontDocument::Create(*CFontHandler::CreateForFont(font, false));
+    if (!doc)
+        return nullptr;
+    fontFrame = dynamic_cast<CFontDocFrame*>(static_cast<CWnd*>(doc->GetDocumentWindow()));
+    return fontFrame;
+}
+
+CFontDocFrame* RunningApp::OpenFontInFront()
+{
+    if (OpenFontFile())
+    {
+        fontFrame->SubWindow()->resize(700, 520);
+        fontFrame->MDIActivate();
+    }
+    PumpAppEvents();
+    return fontFrame;
 }
 
 CFamilyDocument* OpenProjectFile(TestPixmarque& t, const std::filesystem::path& path)

@@ -74,3 +74,44 @@ public:
 private:
     CPixmarque& mApp;
 };
+
+// Message boxes recorded; the close prompt answered "close without saving".
+class CloseWithoutSaving : public RecordingServices
+{
+public:
+    int RunSaveCloseDialog(int, const std::string&) override { return kIdOk; }
+};
+
+class CFontDocFrame;
+class CMainFrame;
+// A started application whose font documents open real font windows; the
+// fixtures of the window tests derive from it.
+class RunningApp
+{
+public:
+    // The start-up (the main window shown or not), then the window
+    // factories, the drawing resources, the font window services and the
+    // test's services (`services` unless others are given).
+    bool StartApp(bool showWindow = true, IAppServices* services = nullptr);
+    // Closes what is left open, as the services answer the close prompts,
+    // and takes the services back.
+    void StopApp();
+    // A BDF file (the 4x6 misc font unless another) as a font document in
+    // its font window, which `doc` and `fontFrame` name; null when it did
+    // not open.
+    CFontDocFrame* OpenFontFile(const std::filesystem::path& bdf = MiscFontPath());
+    // The misc font's window at 700 by 520 pixels, in front.
+    CFontDocFrame* OpenFontInFront();
+    static std::filesystem::path MiscFontPath();
+
+    TestPixmarque t;
+    AppWindowServices windows{t.App()};
+    CloseWithoutSaving services;
+    IAppServices* previous = nullptr;
+    CMainFrame* main = nullptr;
+    CFontDocument* doc = nullptr;
+    CFontDocFrame* fontFrame = nullptr;
+
+private:
+    bool mStarted = false;
+};

@@ -52,12 +52,6 @@ bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::Keyboa
 
 namespace
 {
-class CloseServices : public RecordingServices
-{
-public:
-    int RunSaveCloseDialog(int, const std::string&) override { return kIdOk; }
-};
-
 // The ink of a glyph as rows of '.' and 'X' over its bitmap.
 std::vector<std::string> Rows(const CGlyph& glyph)
 {
@@ -122,21 +116,14 @@ QMenu* ShownMenuWith(UINT id)
     return nullptr;
 }
 
-class EditingCommands : public ::testing::Test
+class EditingCommands : public ::testing::Test, protected RunningApp
 {
 protected:
     static void SetUpTestSuite() { LoadTestCatalogues(); }
 
     void SetUp() override
     {
-        TestApp();
-        ASSERT_TRUE(t.Start(true));
-        InstallWindowFactories(t.App());
-        InstallDrawResources(nullptr);
-        SetFontDocServices(&windows);
-        previous = SetAppServices(&services);
-        main = t.App().m_pMainFrame;
-        ASSERT_NE(main, nullptr);
+        ASSERT_TRUE(StartApp());
         main->GetSafeHwnd()->resize(1000, 760);
         PumpAppEvents();
     }
@@ -146,35 +133,10 @@ protected:
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* menu = qobject_cast<QMenu*>(w); menu && menu->isVisible())
                 menu->close();
-        TArray<LDocument*>& docs = LDocument::AllDocuments();
-        while (docs.GetCount() > 0)
-            docs[docs.GetCount()]->AskSaveChanges(true, 0);
-        PumpAppEvents();
-        SetFontDocServices(nullptr);
-        SetAppServices(previous);
-        // The application's chart maker goes with it.
-        CFontDocView::SetFontViewMaker(nullptr);
+        StopApp();
     }
 
-    CFontDocFrame* OpenFont()
-    {
-        CBDFConverter converter;
-        CBmpFont* font =
-            converter.ImportPath(std::filesystem::path(PM_TEST_DATA) / "formats" / "sfnt" / "misc4x6.bdf");
-        if (!font)
-            return nullptr;
-        doc = CFontDocument::Create(*CFontHandler::CreateForFont(font, false));
-        if (!doc)
-            return nullptr;
-        fontFrame = dynamic_cast<CFontDocFrame*>(static_cast<CWnd*>(doc->GetDocumentWindow()));
-        if (fontFrame)
-        {
-            fontFrame->SubWindow()->resize(700, 520);
-            fontFrame->MDIActivate();
-        }
-        PumpAppEvents();
-        return fontFrame;
-    }
+    CFontDocFrame* OpenFont() { return OpenFontInFront(); }
     int32_t Glyph(const char* name) { return doc->GetFont()->FindGlyphByName(name, false).glyph; }
     const CGlyph& GlyphOf(const char* name) { return *doc->GetFont()->GetGlyph(Glyph(name)); }
     // Selects the chart's cells of the letters from..to and makes the chart the active sub-view.
@@ -254,14 +216,6 @@ protected:
             most = std::max(most, n);
         return image.width() * image.height() - most;
     }
-
-    TestPixmarque t;
-    AppWindowServices windows{t.App()};
-    CloseServices services;
-    IAppServices* previous = nullptr;
-    CMainFrame* main = nullptr;
-    CFontDocument* doc = nullptr;
-    CFontDocFrame* fontFrame = nullptr;
 };
 } // namespace
 

@@ -45,35 +45,18 @@
 
 namespace
 {
-class CloseServices : public RecordingServices
-{
-public:
-    int RunSaveCloseDialog(int, const std::string&) override { return kIdOk; }
-};
-
-class FontInfoCommand : public ::testing::Test
+class FontInfoCommand : public ::testing::Test, protected RunningApp
 {
 protected:
     static void SetUpTestSuite() { LoadTestCatalogues(); }
     void SetUp() override
     {
-        TestApp();
-        ASSERT_TRUE(t.Start(true));
-        InstallWindowFactories(t.App());
-        InstallDrawResources(nullptr);
-        SetFontDocServices(&windows);
-        previous = SetAppServices(&services);
-        main = t.App().m_pMainFrame;
-        ASSERT_NE(main, nullptr);
+        ASSERT_TRUE(StartApp());
         CNewFontInfoDlg::ResetRememberedState();
-        CBDFConverter converter;
-        CBmpFont* font =
-            converter.ImportPath(std::filesystem::path(PM_TEST_DATA) / "formats" / "sfnt" / "misc4x6.bdf");
-        ASSERT_NE(font, nullptr);
-        doc = CFontDocument::Create(*CFontHandler::CreateForFont(font, false));
+        OpenFontFile();
         ASSERT_NE(doc, nullptr);
-        if (auto* frame = dynamic_cast<CFontDocFrame*>(static_cast<CWnd*>(doc->GetDocumentWindow())))
-            frame->MDIActivate();
+        if (fontFrame)
+            fontFrame->MDIActivate();
         PumpAppEvents();
         // A font made from a file without a handler's file starts modified.
         doc->SetModified(false);
@@ -81,13 +64,7 @@ protected:
     void TearDown() override
     {
         CDialog::SetModalHook(nullptr);
-        TArray<LDocument*>& docs = LDocument::AllDocuments();
-        while (docs.GetCount() > 0)
-            docs[docs.GetCount()]->AskSaveChanges(true, 0);
-        PumpAppEvents();
-        SetFontDocServices(nullptr);
-        SetAppServices(previous);
-        CFontDocView::SetFontViewMaker(nullptr);
+        StopApp();
         CNewFontInfoDlg::ResetRememberedState();
     }
     QAction* MenuAction(UINT id)
@@ -119,13 +96,6 @@ protected:
         CDialog::SetModalHook(nullptr);
         EXPECT_TRUE(ran);
     }
-
-    TestPixmarque t;
-    AppWindowServices windows{t.App()};
-    CloseServices services;
-    IAppServices* previous = nullptr;
-    CMainFrame* main = nullptr;
-    CFontDocument* doc = nullptr;
 };
 } // namespace
 

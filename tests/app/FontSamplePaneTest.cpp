@@ -72,35 +72,15 @@ void TypeKey(int key, Qt::KeyboardModifiers mods, const QString& text)
 constexpr UINT kCmdSelectAll = 57642;
 constexpr UINT kCmdCopy = 57634;
 
-class PromptServices : public RecordingServices
-{
-public:
-    int RunSaveCloseDialog(int, const std::string&) override { return kIdOk; }
-};
-
 // A running application with a font window on the 4x6 misc font and a
 // Metrics window on the same document.
-class FontSamplePane : public ::testing::Test
+class FontSamplePane : public ::testing::Test, protected RunningApp
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(t.Start(true));
-        InstallWindowFactories(t.App());
-        InstallDrawResources(nullptr);
-        SetFontDocServices(&windows);
-        previous = SetAppServices(&prompts);
-        CBDFConverter converter;
-        CBmpFont* font =
-            converter.ImportPath(std::filesystem::path(PM_TEST_DATA) / "formats" / "sfnt" / "misc4x6.bdf");
-        ASSERT_NE(font, nullptr);
-        doc = CFontDocument::Create(*CFontHandler::CreateForFont(font, false));
-        ASSERT_NE(doc, nullptr);
-        fontFrame = dynamic_cast<CFontDocFrame*>(static_cast<CWnd*>(doc->GetDocumentWindow()));
-        ASSERT_NE(fontFrame, nullptr);
-        fontFrame->SubWindow()->resize(700, 520);
-        fontFrame->MDIActivate();
-        PumpAppEvents();
+        ASSERT_TRUE(StartApp());
+        ASSERT_NE(OpenFontInFront(), nullptr);
         // The sample pane shows above the chart.
         if (fontFrame->IsTopCollapsed())
             fontFrame->ShowTopPanes(200);
@@ -116,15 +96,7 @@ protected:
         menus = CContextMenuManager::Current();
         ASSERT_NE(menus, nullptr);
     }
-    void TearDown() override
-    {
-        CloseAllDocuments();
-        SetAppServices(previous);
-        for (CMDIChildWnd* child : t.App().m_pMainFrame->MDIChildren())
-            child->DestroyWindow();
-        PumpAppEvents();
-        SetFontDocServices(nullptr);
-    }
+    void TearDown() override { StopApp(); }
     CFontCellChart* Chart() { return fontFrame->GetChartView()->GetFontView()->GetChart(); }
     // The program's window active with the font window in front, as after
     // a click into it.
@@ -182,12 +154,6 @@ protected:
         return cells.CountBits();
     }
 
-    TestPixmarque t;
-    AppWindowServices windows{t.App()};
-    PromptServices prompts;
-    IAppServices* previous = nullptr;
-    CFontDocument* doc = nullptr;
-    CFontDocFrame* fontFrame = nullptr;
     CFontSampleDocFrame* metricsFrame = nullptr;
     CFontSampleView* pane = nullptr;
     CFontSampleView* metrics = nullptr;

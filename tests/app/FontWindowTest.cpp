@@ -77,30 +77,20 @@ public:
 
 QRgb Rgb(COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
-class FontWindow : public ::testing::Test
+class FontWindow : public ::testing::Test, protected RunningApp
 {
 protected:
     void SetUp() override
     {
-        TestApp();
-        ASSERT_TRUE(t.Start(true));
-        InstallWindowFactories(t.App());
-        InstallDrawResources(nullptr);
+        ASSERT_TRUE(StartApp(true, &prompts));
         t.App().m_windowFactories.font = [this](CFontDocument* document) -> CMDIChildWnd* {
             return MakeFontWindow(t.App(), document);
         };
-        SetFontDocServices(&windows);
-        previous = SetAppServices(&prompts);
     }
     void TearDown() override
     {
         prompts.answer = kIdOk; // close what is left without saving
-        TArray<LDocument*>& docs = LDocument::AllDocuments();
-        while (docs.GetCount() > 0)
-            docs[docs.GetCount()]->AskSaveChanges(true, 0);
-        Pump();
-        SetFontDocServices(nullptr);
-        SetAppServices(previous);
+        StopApp();
     }
 
     // Stored pane sizes for the next window (upper height, glyph pane width).
@@ -121,16 +111,7 @@ protected:
     // A font document on the 4x6 BDF font, with its window sized.
     CFontDocFrame* Open(int width = 700, int height = 520)
     {
-        CBDFConverter converter;
-        CBmpFont* font =
-            converter.ImportPath(std::filesystem::path(PM_TEST_DATA) / "formats" / "sfnt" / "misc4x6.bdf");
-        if (!font)
-            return nullptr;
-        CFontHandler* handler = CFontHandler::CreateForFont(font, false);
-        doc = CFontDocument::Create(*handler);
-        if (!doc)
-            return nullptr;
-        frame = dynamic_cast<CFontDocFrame*>(static_cast<CWnd*>(doc->GetDocumentWindow()));
+        frame = OpenFontFile();
         if (frame && width > 0)
             frame->SubWindow()->resize(width, height);
         Pump();
@@ -184,11 +165,7 @@ protected:
         return ui;
     }
 
-    TestPixmarque t;
-    AppWindowServices windows{t.App()};
     PromptServices prompts;
-    IAppServices* previous = nullptr;
-    CFontDocument* doc = nullptr;
     CFontDocFrame* frame = nullptr;
 };
 

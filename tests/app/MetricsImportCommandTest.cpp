@@ -42,34 +42,18 @@ const char* const kAfm = "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.a
 
 int32_t Round(double x) { return static_cast<int32_t>(std::ceil(x - 0.5)); }
 
-class CloseServices : public RecordingServices
-{
-public:
-    int RunSaveCloseDialog(int, const std::string&) override { return kIdOk; }
-};
 
-class MetricsImportCommand : public ::testing::Test
+class MetricsImportCommand : public ::testing::Test, protected RunningApp
 {
 protected:
     static void SetUpTestSuite() { LoadTestCatalogues(); }
     void SetUp() override
     {
-        TestApp();
-        ASSERT_TRUE(t.Start(true));
-        InstallWindowFactories(t.App());
-        InstallDrawResources(nullptr);
-        SetFontDocServices(&windows);
-        previous = SetAppServices(&services);
-        main = t.App().m_pMainFrame;
-        ASSERT_NE(main, nullptr);
-        CBDFConverter converter;
-        CBmpFont* font =
-            converter.ImportPath(std::filesystem::path(PM_TEST_DATA) / "formats" / "sfnt" / "misc4x6.bdf");
-        ASSERT_NE(font, nullptr);
-        doc = CFontDocument::Create(*CFontHandler::CreateForFont(font, false));
+        ASSERT_TRUE(StartApp());
+        OpenFontFile();
         ASSERT_NE(doc, nullptr);
-        if (auto* frame = dynamic_cast<CFontDocFrame*>(static_cast<CWnd*>(doc->GetDocumentWindow())))
-            frame->MDIActivate();
+        if (fontFrame)
+            fontFrame->MDIActivate();
         PumpAppEvents();
         doc->SetModified(false);
     }
@@ -77,12 +61,7 @@ protected:
     {
         CDialog::SetModalHook(nullptr);
         InstallMetricsImportDialogs(true);
-        TArray<LDocument*>& docs = LDocument::AllDocuments();
-        while (docs.GetCount() > 0)
-            docs[docs.GetCount()]->AskSaveChanges(true, 0);
-        PumpAppEvents();
-        SetFontDocServices(nullptr);
-        SetAppServices(previous);
+        StopApp();
     }
     QAction* ImportAction()
     {
@@ -106,12 +85,6 @@ protected:
     }
 
     static constexpr UINT kCmdImport = 35004;
-    TestPixmarque t;
-    AppWindowServices windows{t.App()};
-    CloseServices services;
-    IAppServices* previous = nullptr;
-    CMainFrame* main = nullptr;
-    CFontDocument* doc = nullptr;
 };
 } // namespace
 

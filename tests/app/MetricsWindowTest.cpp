@@ -42,56 +42,17 @@
 
 namespace
 {
-// The close prompt answered "close without saving".
-class PromptServices : public RecordingServices
-{
-public:
-    int RunSaveCloseDialog(int, const std::string&) override { return kIdOk; }
-};
-
 // One running application with a font window on the 4x6 misc font.
-struct Session
+struct Session : RunningApp
 {
     explicit Session(const std::string& settings = "")
     {
         if (!settings.empty())
             UseSettings(t, settings);
-        started = t.Start(true);
-        if (!started)
-            return;
-        InstallWindowFactories(t.App());
-        InstallDrawResources(nullptr);
-        SetFontDocServices(&windows);
-        previous = SetAppServices(&prompts);
+        started = StartApp();
     }
-    ~Session()
-    {
-        CloseAllDocuments();
-        SetAppServices(previous);
-        for (CMDIChildWnd* child : t.App().m_pMainFrame->MDIChildren())
-            child->DestroyWindow();
-        PumpAppEvents();
-        SetFontDocServices(nullptr);
-    }
-    CFontDocFrame* OpenFont()
-    {
-        CBDFConverter converter;
-        CBmpFont* font =
-            converter.ImportPath(std::filesystem::path(PM_TEST_DATA) / "formats" / "sfnt" / "misc4x6.bdf");
-        if (!font)
-            return nullptr;
-        doc = CFontDocument::Create(*CFontHandler::CreateForFont(font, false));
-        if (!doc)
-            return nullptr;
-        fontFrame = dynamic_cast<CFontDocFrame*>(static_cast<CWnd*>(doc->GetDocumentWindow()));
-        if (fontFrame)
-        {
-            fontFrame->SubWindow()->resize(700, 520);
-            fontFrame->MDIActivate();
-        }
-        PumpAppEvents();
-        return fontFrame;
-    }
+    ~Session() { StopApp(); }
+    CFontDocFrame* OpenFont() { return OpenFontInFront(); }
     bool Command(UINT id) { return t.App().m_pMainFrame->OnCmdMsg(id, CN_COMMAND, nullptr); }
     // The font window, then a Metrics window on its document; null when
     // either did not open.
@@ -121,13 +82,7 @@ struct Session
     int32_t Cell(const char* text) { return doc->GetIndex().FindCellByText(text); }
     int32_t Glyph(const char* name) { return doc->GetFont()->FindGlyphByName(name, false).glyph; }
 
-    TestPixmarque t;
     bool started = false;
-    AppWindowServices windows{t.App()};
-    PromptServices prompts;
-    IAppServices* previous = nullptr;
-    CFontDocument* doc = nullptr;
-    CFontDocFrame* fontFrame = nullptr;
 };
 
 std::vector<int32_t> SampleGlyphs(CFontSampleView& view)

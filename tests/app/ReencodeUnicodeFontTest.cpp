@@ -50,12 +50,6 @@ namespace fs = std::filesystem;
 
 const fs::path kUnifont = fs::path(PM_TEST_DATA) / "formats/xfonts/unifont-subset.bdf";
 
-class CloseServices : public RecordingServices
-{
-public:
-    int RunSaveCloseDialog(int, const std::string&) override { return kIdOk; }
-};
-
 // Code → the glyph's ink as FreeType renders the file: points from the
 // origin (x right, y up), whatever blank margins the bitmap has, and the
 // advance.
@@ -87,38 +81,23 @@ std::map<FT_ULong, std::pair<std::set<std::pair<int, int>>, long>> Rendered(cons
     return glyphs;
 }
 
-class ReencodeUnicodeFont : public ::testing::Test
+class ReencodeUnicodeFont : public ::testing::Test, protected RunningApp
 {
 protected:
     static void SetUpTestSuite() { LoadTestCatalogues(); }
     void SetUp() override
     {
-        TestApp();
-        ASSERT_TRUE(t.Start(true));
-        InstallWindowFactories(t.App());
-        InstallDrawResources(nullptr);
-        SetFontDocServices(&windows);
-        previous = SetAppServices(&services);
-        main = t.App().m_pMainFrame;
-        ASSERT_NE(main, nullptr);
-        CBDFConverter converter;
-        CBmpFont* font = converter.ImportPath(kUnifont);
-        ASSERT_NE(font, nullptr);
-        doc = CFontDocument::Create(*CFontHandler::CreateForFont(font, false));
+        ASSERT_TRUE(StartApp());
+        OpenFontFile(kUnifont);
         ASSERT_NE(doc, nullptr);
-        if (auto* frame = dynamic_cast<CFontDocFrame*>(static_cast<CWnd*>(doc->GetDocumentWindow())))
-            frame->MDIActivate();
+        if (fontFrame)
+            fontFrame->MDIActivate();
         PumpAppEvents();
     }
     void TearDown() override
     {
         CDialog::SetModalHook(nullptr);
-        TArray<LDocument*>& docs = LDocument::AllDocuments();
-        while (docs.GetCount() > 0)
-            docs[docs.GetCount()]->AskSaveChanges(true, 0);
-        PumpAppEvents();
-        SetFontDocServices(nullptr);
-        SetAppServices(previous);
+        StopApp();
     }
     QAction* MenuAction(UINT id)
     {
@@ -141,13 +120,6 @@ protected:
         }
         return codes;
     }
-
-    TestPixmarque t;
-    AppWindowServices windows{t.App()};
-    CloseServices services;
-    IAppServices* previous = nullptr;
-    CMainFrame* main = nullptr;
-    CFontDocument* doc = nullptr;
 };
 } // namespace
 
