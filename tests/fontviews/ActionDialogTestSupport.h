@@ -24,6 +24,15 @@
 
 namespace actiondlg_test
 {
+// Runs the request's dialog with the modal hook given it; its answer.
+inline int RunWithHook(const SActionDialogRequest& request, std::function<void(CDialog&)> hook)
+{
+    CDialog::SetModalHook(std::move(hook));
+    const int answer = RunActionDialog(request);
+    CDialog::SetModalHook(nullptr);
+    return answer;
+}
+
 inline const std::vector<std::string>& InstalledNames()
 {
     static const std::vector<std::string> names{
@@ -153,7 +162,11 @@ protected:
             const std::function<void(CWholeFontDialog&)>& body)
     {
         bool ran = false;
-        CDialog::SetModalHook([&](CDialog& d) {
+        SActionDialogRequest request;
+        request.dialogName = name;
+        request.fontAction = fontAction;
+        request.imageAction = imageAction;
+        const int answer = RunWithHook(request, [&](CDialog& d) {
             ran = true;
             if (QWidget* w = d.GetSafeHwnd())
                 w->show();
@@ -164,12 +177,6 @@ protected:
             if (!d.IsEnded())
                 d.OnCancel();
         });
-        SActionDialogRequest request;
-        request.dialogName = name;
-        request.fontAction = fontAction;
-        request.imageAction = imageAction;
-        const int answer = RunActionDialog(request);
-        CDialog::SetModalHook(nullptr);
         EXPECT_TRUE(ran) << name;
         return answer;
     }

@@ -32,17 +32,14 @@ protected:
     // Runs the installed dialog for the request; the body drives it.
     int Run(SReencodeRequest& request, const std::function<void(CDialog&)>& body)
     {
-        CDialog::SetModalHook([&](CDialog& d) {
+        SActionDialogRequest dialog;
+        dialog.dialogName = "CReencodeFontDialog";
+        dialog.extra = &request;
+        return RunWithHook(dialog, [&](CDialog& d) {
             body(d);
             if (!d.IsEnded())
                 d.OnCancel();
         });
-        SActionDialogRequest dialog;
-        dialog.dialogName = "CReencodeFontDialog";
-        dialog.extra = &request;
-        const int answer = RunActionDialog(dialog);
-        CDialog::SetModalHook(nullptr);
-        return answer;
     }
     static CListBox& List(CDialog& d)
     {
@@ -235,13 +232,10 @@ public:
 // Find Glyph run on the request, the modal hook given its dialog; its answer.
 int RunFindGlyph(SFindGlyphRequest& request, std::function<void(CDialog&)> hook)
 {
-    CDialog::SetModalHook(std::move(hook));
     SActionDialogRequest dialog;
     dialog.dialogName = "CGetGlyphDlg";
     dialog.extra = &request;
-    const int answer = RunActionDialog(dialog);
-    CDialog::SetModalHook(nullptr);
-    return answer;
+    return RunWithHook(dialog, std::move(hook));
 }
 
 TEST_F(ReencodeDialog, FindGlyphSearchesAndAnswers)
