@@ -8,7 +8,9 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QMimeData>
 
 #include "app/CSplashWnd.h"
@@ -156,6 +158,15 @@ CFontDocFrame* RunningApp::OpenFontFile(const std::filesystem::path& bdf)
         return nullptr;
     fontFrame = dynamic_cast<CFontDocFrame*>(static_cast<CWnd*>(doc->GetDocumentWindow()));
     return fontFrame;
+}
+
+QAction* RunningApp::MenuAction(UINT id)
+{
+    for (QAction* top : main->MainWindow()->menuBar()->actions())
+        if (top->menu())
+            if (QAction* a = FindMenuAction(top->menu(), id))
+                return a;
+    return nullptr;
 }
 
 CFontDocFrame* RunningApp::OpenFontInFront()

@@ -103,6 +103,8 @@ public:
     // The misc font's window at 700 by 520 pixels, in front.
     CFontDocFrame* OpenFontInFront();
     static std::filesystem::path MiscFontPath();
+    // The item of a command in the menu bar's menus; null when none.
+    QAction* MenuAction(UINT id);
 
     TestPixmarque t;
     AppWindowServices windows{t.App()};

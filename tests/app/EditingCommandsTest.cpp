@@ -164,14 +164,6 @@ protected:
         }
         return frame;
     }
-    QAction* MenuAction(UINT id)
-    {
-        for (QAction* top : main->MainWindow()->menuBar()->actions())
-            if (top->menu())
-                if (QAction* a = FindMenuAction(top->menu(), id))
-                    return a;
-        return nullptr;
-    }
     QAction* BarAction(UINT bar, UINT id)
     {
         QToolBar* toolbar = main->GetToolBar(bar);

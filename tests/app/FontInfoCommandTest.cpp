@@ -67,14 +67,6 @@ protected:
         StopApp();
         CNewFontInfoDlg::ResetRememberedState();
     }
-    QAction* MenuAction(UINT id)
-    {
-        for (QAction* top : main->MainWindow()->menuBar()->actions())
-            if (top->menu())
-                if (QAction* a = FindMenuAction(top->menu(), id))
-                    return a;
-        return nullptr;
-    }
     // Runs Font Info from the menu; the body drives the dialog.
     void RunFromMenu(const std::function<void(CNewFontInfoDlg&)>& body)
     {

@@ -99,14 +99,6 @@ protected:
         CDialog::SetModalHook(nullptr);
         StopApp();
     }
-    QAction* MenuAction(UINT id)
-    {
-        for (QAction* top : main->MainWindow()->menuBar()->actions())
-            if (top->menu())
-                if (QAction* a = FindMenuAction(top->menu(), id))
-                    return a;
-        return nullptr;
-    }
     // Every glyph's name and Unicode values, in glyph order.
     std::vector<std::pair<std::string, std::vector<uint16_t>>> Codes() const
     {
