@@ -1,5 +1,6 @@
 #include "core/CSafeFileWriter.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -40,9 +41,44 @@ fs::path ResolveTarget(const fs::path& target)
     return p;
 }
 
-// The prefix of the temporary files of a save of the file named `name`; a
-// full name adds 8 lower-case hexadecimal digits.
-std::string TempPrefix(const std::string& name) { return "." + name + ".pqsave-"; }
+// Bytes of a temporary name besides the target's name: "." before it,
+// ".pqsave-" and 8 hexadecimal digits after it.
+constexpr size_t kTempNameExtra = 1 + 8 + 8;
+// A shortened name keeps a "~" and 16 hexadecimal digits of a hash of the whole.
+constexpr size_t kHashText = 1 + 16;
+
+// The longest file name the folder's file system takes.
+size_t NameMax(const fs::path& folder)
+{
+    const long most = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return most > 0 ? static_cast<size_t>(most) : 255;
+}
+
+// FNV-1a: the same digits for the same name in every run.
+std::string HashText(const std::string& name)
+{
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (const char c : name)
+        h = (h ^ static_cast<uint8_t>(c)) * 0x100000001b3ull;
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    return text;
+}
+
+// The prefix of the temporary files of a save of the file named `name`, in
+// a folder whose names hold at most nameMax bytes; a full name adds 8
+// lower-case hexadecimal digits. A name too long for that keeps as much of
+// its start as fits (whole characters) and a hash of the whole name.
+std::string TempPrefix(const std::string& name, size_t nameMax)
+{
+    if (name.size() + kTempNameExtra <= nameMax)
+        return "." + name + ".pqsave-";
+    size_t keep = nameMax > kTempNameExtra + kHashText ? nameMax - kTempNameExtra - kHashText : 0;
+    keep = std::min(keep, name.size());
+    while (keep > 0 && (static_cast<uint8_t>(name[keep]) & 0xC0) == 0x80)
+        --keep;
+    return "." + name.substr(0, keep) + "~" + HashText(name) + ".pqsave-";
+}
 
 bool IsTempNameOf(const std::string& entry, const std::string& prefix)
 {
@@ -56,13 +92,12 @@ bool IsTempNameOf(const std::string& entry, const std::string& prefix)
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// Removes the temporary files that saves of the file named `name` in the
-// folder left behind when they were killed. A live save holds a lock on its
-// temporary file for as long as it runs (the system drops it when the
+// Removes the temporary files (named by `prefix`) that saves of one file in
+// the folder left behind when they were killed. A live save holds a lock on
+// its temporary file for as long as it runs (the system drops it when the
 // process ends), so a file whose lock can be taken is stale.
-void RemoveStaleTemporaries(const fs::path& folder, const std::string& name)
+void RemoveStaleTemporaries(const fs::path& folder, const std::string& prefix)
 {
-    const std::string prefix = TempPrefix(name);
     std::error_code ec;
     fs::directory_iterator it(folder, ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
@@ -124,12 +159,13 @@ CSafeFileWriter::CSafeFileWriter(const fs::path& target) : mShownPath(target), m
     fs::path folder = mTarget.parent_path();
     if (folder.empty())
         folder = ".";
-    RemoveStaleTemporaries(folder, mTarget.filename().string());
+    const std::string prefix = TempPrefix(mTarget.filename().string(), NameMax(folder));
+    RemoveStaleTemporaries(folder, prefix);
     std::random_device rd;
     for (int attempt = 0; attempt < 100; ++attempt) {
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(rd()));
-        fs::path candidate = folder / (TempPrefix(mTarget.filename().string()) + suffix);
+        fs::path candidate = folder / (prefix + suffix);
         int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST)

@@ -4,9 +4,11 @@
 // the disk and only then renamed over the target. Until Commit succeeds the
 // target is untouched; a writer destroyed without a successful Commit removes
 // its temporary file. The temporary file (".NAME.pqsave-" and 8 hexadecimal
-// digits) stays locked while its save runs; a save of NAME first removes the
-// unlocked ones that killed saves left behind. A target whose permissions say read-only is refused,
-// as desktop editors do, whoever runs the program.
+// digits; of a NAME too long for that, as much of its start as fits, "~"
+// and a hash of NAME in its place) stays locked while its save runs; a save
+// of NAME first removes the unlocked ones that killed saves left behind. A
+// target whose permissions say read-only is refused, as desktop editors do,
+// whoever runs the program.
 //
 // Every failure is noted with the target and the system's reason (see
 // SaveFailure.h), so that the end of the save tells the user why.

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -301,4 +302,107 @@ TEST(SafeReplace, TheNextSaveRemovesWhatAKilledSaveLeftAndNothingElse)
     std::sort(names.begin(), names.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names, expected);
+}
+
+namespace {
+// True when the bytes are whole UTF-8 characters.
+bool IsWholeUtf8(const std::string& text)
+{
+    for (size_t i = 0; i < text.size();)
+    {
+        const auto lead = static_cast<uint8_t>(text[i]);
+        const size_t length = lead < 0x80           ? 1
+                              : (lead >> 5) == 6    ? 2
+                              : (lead >> 4) == 14   ? 3
+                              : (lead >> 3) == 30   ? 4
+                                                    : 0;
+        if (length == 0 || i + length > text.size())
+            return false;
+        for (size_t k = 1; k < length; ++k)
+            if ((static_cast<uint8_t>(text[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += length;
+    }
+    return true;
+}
+
+// A name of exactly `bytes` bytes: the character repeated, then ".bdf".
+std::string NameOf(const std::string& character, size_t bytes)
+{
+    std::string name;
+    while (name.size() + character.size() + 4 <= bytes)
+        name += character;
+    name += std::string(bytes - 4 - name.size(), 'x');
+    return name + ".bdf";
+}
+} // namespace
+
+// Every name the file system takes is saved, up to the longest: the
+// temporary file of a name too long to carry whole keeps its start, in
+// whole characters, and a hash of it; a killed save's temporary of such a
+// name goes with the next save of that name and of no other.
+TEST(SafeReplace, EveryNameTheFileSystemTakesIsSaved)
+{
+    TempDir dir;
+    const long most = pathconf(dir.Path().c_str(), _PC_NAME_MAX);
+    ASSERT_GT(most, 64);
+    const auto nameMax = static_cast<size_t>(most);
+    struct Case
+    {
+        std::string character;
+        size_t bytes;
+    } cases[] = {
+        {"a", nameMax - 17},
+        {"a", nameMax - 16},
+        {"a", nameMax - 1},
+        {"a", nameMax},
+        {"\xC3\xA9", nameMax},              // two bytes a character
+        {"\xE5\xAD\x97", nameMax},          // three
+        {"\xF0\x9F\x98\x80", nameMax - 1}, // four
+    };
+    for (const Case& c : cases)
+    {
+        const std::string name = NameOf(c.character, c.bytes);
+        SCOPED_TRACE(std::to_string(name.size()) + " bytes of " + c.character);
+        ASSERT_EQ(name.size(), c.bytes);
+        const fs::path target = dir.Path() / name;
+        WriteText(target, "old");
+        ASSERT_EQ(ReadText(target), "old") << "the file system takes the name";
+        {
+            CSafeFileWriter writer(target);
+            ASSERT_TRUE(writer.IsOpen()) << writer.GetError();
+            const std::string temp = writer.GetTempPath().filename().string();
+            EXPECT_LE(temp.size(), nameMax);
+            EXPECT_TRUE(IsWholeUtf8(temp)) << temp;
+            writer.Stream().WriteBlock(name.data(), static_cast<int32_t>(name.size()));
+            EXPECT_TRUE(writer.Commit()) << writer.GetError();
+        }
+        EXPECT_EQ(ReadText(target), name);
+        EXPECT_EQ(dir.Names(), std::vector<std::string>{name});
+        fs::remove(target);
+    }
+
+    // Two long names alike but for their ends: each save removes what a
+    // killed save of its own name left, and only that.
+    const std::string first = NameOf("a", nameMax);
+    std::string second = first;
+    second[second.size() - 5] = 'y';
+    std::vector<fs::path> left;
+    for (const std::string& name : {first, second})
+    {
+        CSafeFileWriter writer(dir.Path() / name);
+        ASSERT_TRUE(writer.IsOpen());
+        left.push_back(writer.GetTempPath());
+    }
+    // As a killed save leaves them: there, and locked by no one.
+    for (const fs::path& temp : left)
+        WriteText(temp, "stale");
+    EXPECT_TRUE(CSafeFileWriter::WriteFile(dir.Path() / first, "new", 3));
+    EXPECT_FALSE(fs::exists(left[0]));
+    EXPECT_TRUE(fs::exists(left[1]));
+    EXPECT_TRUE(CSafeFileWriter::WriteFile(dir.Path() / second, "new", 3));
+    EXPECT_FALSE(fs::exists(left[1]));
+    std::vector<std::string> names = dir.Names();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{first, second}));
 }
