@@ -209,9 +209,19 @@ std::string ToAnsi(const std::u32string& text)
     return Utf16ToAnsi(CodePointsToUtf16(text));
 }
 
-int NextEventInElement(XmlReader& reader)
+int NextEvent(XmlReader& reader)
 {
     const int e = reader.Next();
+    // A reference to an entity that is not loaded leaves a hole where it
+    // stands: the reason is the entity, whatever element it stands in.
+    if (e == kXmlEventExternalReference)
+        throw lg::error(kXmlErrExternalEntity);
+    return e;
+}
+
+int NextEventInElement(XmlReader& reader)
+{
+    const int e = NextEvent(reader);
     if (e == kXmlEventEndOfDocument)
         Fail(kLgErrExpectedStart);
     return e;
@@ -487,7 +497,7 @@ bool lgDataItem::Read(XmlReader& r, lgDocument& document)
 {
     *this = lgDataItem();
     int e;
-    while ((e = r.Next()) != kXmlEventStartElement) {
+    while ((e = NextEvent(r)) != kXmlEventStartElement) {
         if (e == kXmlEventEndElement || e == kXmlEventEndOfDocument) {
             r.PushBack();
             return false;
@@ -652,7 +662,7 @@ namespace {
 bool StartOf(XmlReader& r, const char* name)
 {
     for (;;) {
-        const int e = r.Next();
+        const int e = NextEvent(r);
         if (e == kXmlEventStartElement) {
             if (XmlNameEquals(r.CurrentName(), name))
                 return true;
@@ -777,7 +787,7 @@ void lgUnknownDataObject::Write(XmlWriter& w, const lgDocument&) const
 bool lgUnknownDataObject::Read(XmlReader& r, lgDocument&)
 {
     int e;
-    while ((e = r.Next()) != kXmlEventStartElement) {
+    while ((e = NextEvent(r)) != kXmlEventStartElement) {
         if (e == kXmlEventEndElement || e == kXmlEventEndOfDocument) {
             r.PushBack();
             return false;

@@ -257,7 +257,7 @@ void lgPhotoGlyphManager::Read(XmlReader& r)
     for (const lgPhotoImage& p : images)
         totalPixels += int64_t(p.pixels.width) * p.pixels.height;
     for (;;) {
-        int e = r.Next();
+        int e = NextEvent(r);
         if (e == kXmlEventEndOfDocument)
             Fail(kLgErrExpectedEnd);
         if (e == kXmlEventEndElement)
@@ -505,7 +505,7 @@ void ReadGlyphImage(XmlReader& r, lgDocument& d, lgGlyphImage& img)
 bool ReadGlyphRecord(XmlReader& r, lgDocument& d, lgGlyphRecord& rec)
 {
     for (;;) {
-        const int e = r.Next();
+        const int e = NextEvent(r);
         if (e == kXmlEventStartElement) {
             if (!XmlNameEquals(r.CurrentName(), "glyph")) {
                 r.PushBack();

@@ -36,6 +36,8 @@ enum : int32_t
     kLgErrPictureWrite = 4135,
     kLgErrTooLarge = 4136,
 };
+// Registers the message texts of those codes (once per process).
+void RegisterLumiglyphMessages();
 
 // Recorded reader events of an element kept unread, written back as read.
 struct lgXmlEvent
@@ -299,6 +301,9 @@ private:
     std::vector<std::pair<std::string, lgDataManager*>> mDataManagers;
 };
 
-// The next event, refusing the end of the input (4112) and unexpanded entities.
+// The next event, refusing a reference to an entity that is not loaded
+// (20507, wherever it stands).
+int NextEvent(XmlReader& reader);
+// The same, refusing the end of the input too (4112).
 int NextEventInElement(XmlReader& reader);
 std::string ToAnsi(const std::u32string& text);

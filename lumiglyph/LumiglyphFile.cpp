@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <mutex>
 #include <set>
 
 #include "bmpfont/CBmpFont.h"
@@ -635,6 +637,51 @@ const SLumiglyphOptions& GetLumiglyphOptions()
     return gOptions;
 }
 
+namespace {
+bool StartsWith(const uint8_t* at, const uint8_t* end, const char* text)
+{
+    const size_t n = std::strlen(text);
+    return size_t(end - at) >= n && std::memcmp(at, text, n) == 0;
+}
+
+bool IsXmlSpace(uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// True when the document's prolog names "LmG" as its document type or its
+// root: after a byte-order mark, white space, the XML declaration, comments
+// and processing instructions, the first markup is the document type
+// declaration of "LmG" or the start tag of "LmG". Such a document is one
+// whose declarations may push the root past the bytes looked at.
+bool PrologNamesLumiglyph(const uint8_t* at, const uint8_t* end)
+{
+    if (StartsWith(at, end, "\xEF\xBB\xBF"))
+        at += 3;
+    for (;;) {
+        while (at < end && IsXmlSpace(*at))
+            ++at;
+        const char* close = StartsWith(at, end, "<?") ? "?>" : StartsWith(at, end, "<!--") ? "-->" : nullptr;
+        if (!close)
+            break;
+        const uint8_t* found = std::search(at + 2, end, close, close + std::strlen(close));
+        if (found == end)
+            return false;
+        at = found + std::strlen(close);
+    }
+    if (StartsWith(at, end, "<!DOCTYPE")) {
+        at += 9;
+        if (at == end || !IsXmlSpace(*at))
+            return false;
+        while (at < end && IsXmlSpace(*at))
+            ++at;
+    } else if (StartsWith(at, end, "<")) {
+        ++at;
+    } else {
+        return false;
+    }
+    return StartsWith(at, end, "LmG") && at + 3 < end &&
+           (IsXmlSpace(at[3]) || at[3] == '[' || at[3] == '>' || at[3] == '/');
+}
+} // namespace
+
 bool LooksLikeLumiglyph(const uint8_t* data, size_t size)
 {
     size_t n = std::min<size_t>(size, 10000);
@@ -644,7 +691,7 @@ bool LooksLikeLumiglyph(const uint8_t* data, size_t size)
     const size_t zero = std::find(data, data + n, uint8_t(0)) - data;
     static const char kKey[] = "LmG version=";
     const uint8_t* end = data + zero;
-    return std::search(data, end, kKey, kKey + sizeof kKey - 1) != end;
+    return std::search(data, end, kKey, kKey + sizeof kKey - 1) != end || PrologNamesLumiglyph(data, end);
 }
 
 std::vector<uint8_t> WriteLumiglyph(const std::vector<const CBmpFont*>& fonts, const SLumiglyphHeader& h,
@@ -763,6 +810,34 @@ std::vector<uint8_t> WriteLumiglyph(const std::vector<const CBmpFont*>& fonts, c
     return out.Bytes();
 }
 
+void RegisterLumiglyphMessages()
+{
+    static const lg::MessagePair kMessages[] = {
+        {kLgErrExpectedStart, "an element missing where the file or an element ends"},
+        {kLgErrWrongElement, "an element of another name than the file needs there"},
+        {kLgErrExpectedEnd, "an element that does not end where it should"},
+        {kLgErrTwice, "an element given twice"},
+        {kLgErrOrder, "elements out of order or without their parts"},
+        {kLgErrMissingAttribute, "a required attribute missing"},
+        {kLgErrAttribute, "an attribute that is not allowed there"},
+        {kLgErrInfoAfterImage, "glyph information after the glyph's images"},
+        {kLgErrArrayContent, "an array of values that does not read"},
+        {kLgErrValue, "a value that does not read"},
+        {kLgErrPictureText, "a picture without its data"},
+        {kLgErrPictureReference, "a picture named twice or in two ways"},
+        {kLgErrPublicId, "a picture given two public identifiers"},
+        {kLgErrInteger, "a number that is not an integer"},
+        {kLgErrPictureData, "picture data that is not a PNG image"},
+        {kLgErrEntity, "an entity reference that cannot be expanded"},
+        {kLgErrPictureWrite, "a picture that could not be written"},
+        {kLgErrTooLarge, "a picture too large for a Lumiglyph file"},
+    };
+    static std::once_flag once;
+    std::call_once(once, [] {
+        lg::RegisterMessages(kLgErrExpectedStart, kLgErrTooLarge, kMessages, std::size(kMessages));
+    });
+}
+
 bool ReadLumiglyph(const uint8_t* data, size_t size, SLumiglyphHeader& h,
                    std::vector<std::unique_ptr<CBmpFont>>& fonts, std::string& error,
                    const std::filesystem::path* folder, std::vector<std::string>* warnings)
@@ -771,6 +846,7 @@ bool ReadLumiglyph(const uint8_t* data, size_t size, SLumiglyphHeader& h,
     lgDocument doc;
     Managers m(doc);
     RegisterXmlMessages();
+    RegisterLumiglyphMessages();
     try {
         StatusViewer progress(0, 1, "Reading Lumiglyph file...");
         MemoryInputStream in(data, size);

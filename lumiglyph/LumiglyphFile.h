@@ -74,5 +74,7 @@ bool ReadLumiglyph(const uint8_t* data, size_t size, SLumiglyphHeader& header,
                    const std::filesystem::path* folder = nullptr, std::vector<std::string>* warnings = nullptr);
 
 // True when the first bytes (up to 10000, the last dropped) hold "LmG version="
-// before any zero byte.
+// before any zero byte, or when their prolog names "LmG" as the document
+// type or the root (a document whose declarations fill those bytes is one
+// too: reading it tells what is wrong with them).
 bool LooksLikeLumiglyph(const uint8_t* data, size_t size);

@@ -154,6 +154,15 @@ def lumiglyph():
     # An entity that refers to itself.
     write("self-entity.lmg", '<?xml version="1.0"?>\n<!DOCTYPE LmG [<!ENTITY a "&a;">]>\n'
                              '<LmG version="1.0">&a;</LmG>\n')
+    # An external entity in the value of a header item.
+    write("external-entity-value.lmg", '<?xml version="1.0"?>\n<!DOCTYPE LmG [<!ENTITY ext SYSTEM '
+                                       '"/etc/passwd">]>\n<LmG version="1.0"><header>\n'
+                                       '<family type="string">&ext;</family>\n</header></LmG>\n')
+    # One entity of 12,000 characters, which puts the root past the first
+    # 10,000 bytes, referred to 4,000 times: 48 million characters.
+    write("entities-quadratic.lmg", '<?xml version="1.0"?>\n<!DOCTYPE LmG [<!ENTITY a "%s">]>\n'
+                                    '<LmG version="1.0"><header>\n<family type="string">%s</family>\n'
+                                    '</header></LmG>\n' % ("a" * 12000, "&a;" * 4000))
 
 
 def project():

@@ -220,6 +220,7 @@ constexpr const char* kUnpackedTooLarge = "The unpacked font is too large (more 
 constexpr const char* kPastPictureLimit = "because the image size exceeded the limit of the";
 constexpr const char* kPastPictureMemory = "needs more memory than the limit of 256 MB.";
 constexpr const char* kEntitiesTooFar = "entities that expand too far or refer to themselves";
+constexpr const char* kExternalEntity = "a reference to an external entity, which is not loaded";
 
 const SCase kCases[] = {
     // Bitmap fonts.
@@ -254,7 +255,9 @@ const SCase kCases[] = {
     {"subrs-recursive.otf", OpenFile, true, "", kHeap},
     {"entities.lmg", OpenFile, false, kEntitiesTooFar, kHeap},
     {"self-entity.lmg", OpenFile, false, kEntitiesTooFar, kHeap},
-    {"external-entity.lmg", OpenFile, false, "a reference to an external entity, which is not loaded", kHeap},
+    {"external-entity.lmg", OpenFile, false, kExternalEntity, kHeap},
+    {"external-entity-value.lmg", OpenFile, false, kExternalEntity, kHeap},
+    {"entities-quadratic.lmg", OpenFile, false, kEntitiesTooFar, kHeap},
     {"deep-elements.lmg", OpenFile, false, "elements nested too deeply", kHeap},
     // (A project whose font is a project: no font format to read it with.)
     {"self.fnp", OpenFile, false, kUnknown, kHeap},

@@ -199,6 +199,68 @@ TEST(LumiglyphFile, RecognisesTheRootBeforeAnyZeroByte)
     EXPECT_FALSE(LooksLikeLumiglyph(reinterpret_cast<const uint8_t*>(zero.data()), zero.size()));
 }
 
+// A document whose prolog names "LmG" is one even when its declarations push
+// the root past the bytes looked at; other documents are not.
+TEST(LumiglyphFile, RecognisesADocumentWhosePrologNamesTheRoot)
+{
+    const std::string entity = "<!ENTITY a \"" + std::string(12000, 'a') + "\">";
+    const struct
+    {
+        std::string text;
+        bool lumiglyph;
+    } cases[] = {
+        {"<?xml version=\"1.0\"?>\n<!DOCTYPE LmG [" + entity + "]>\n<LmG version=\"1.0\"/>", true},
+        {"\xEF\xBB\xBF <!-- made by hand --> <?pi data?>\n<!DOCTYPE\tLmG[" + entity + "]><LmG version=\"1.0\"/>",
+         true},
+        {"<LmG\n version=\"1.0\"/>", true},
+        {"<!DOCTYPE LmGx [" + entity + "]><LmGx/>", false},
+        {"<!DOCTYPE other [" + entity + "]><LmG version=\"1.0\"/>", false},
+        {"<!-- " + std::string(12000, '-') + " -->\n<LmG version=\"1.0\"/>", false},
+        {"text <LmG/>", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LooksLikeLumiglyph(reinterpret_cast<const uint8_t*>(c.text.data()), c.text.size()), c.lumiglyph)
+            << c.text.substr(0, 60);
+}
+
+// What a refused document is refused for is said in words: an external
+// entity wherever it stands, entities that expand too far however late the
+// root comes, and the reader's own codes.
+TEST(LumiglyphFile, RefusalsSayWhatWasRefused)
+{
+    const std::string ext = "<!DOCTYPE LmG [<!ENTITY ext SYSTEM \"/etc/passwd\">]>";
+    std::string references;
+    for (int i = 0; i < 4000; ++i)
+        references += "&a;";
+    const struct
+    {
+        std::string text;
+        const char* reason;
+    } cases[] = {
+        {ext + "<LmG version=\"1.0\">&ext;</LmG>",
+         "(error 20507: a reference to an external entity, which is not loaded)"},
+        {ext + "<LmG version=\"1.0\"><header><f type=\"string\">&ext;</f></header></LmG>",
+         "(error 20507: a reference to an external entity, which is not loaded)"},
+        {ext + "<LmG version=\"1.0\"><header/><glyphs><glyph id=\"&ext;\"/></glyphs></LmG>",
+         "(error 20507: a reference to an external entity, which is not loaded)"},
+        {"<!DOCTYPE LmG [<!ENTITY a \"" + std::string(12000, 'a') + "\">]><LmG version=\"1.0\"><header>" +
+             "<f type=\"string\">" + references + "</f></header></LmG>",
+         "(error 20504: entities that expand too far or refer to themselves)"},
+        {"<LmG version=\"1.0\"><header><f type=\"int\">12x</f></header></LmG>",
+         "(error 4121: a value that does not read)"},
+        {"<LmG version=\"1.0\" other=\"1\"/>", "(error 4118: an attribute that is not allowed there)"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text.substr(0, 80));
+        SLumiglyphHeader h;
+        std::vector<std::unique_ptr<CBmpFont>> fonts;
+        std::string error;
+        EXPECT_FALSE(ReadLumiglyph(reinterpret_cast<const uint8_t*>(c.text.data()), c.text.size(), h, fonts, error));
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+}
+
 } // namespace
 
 namespace {
