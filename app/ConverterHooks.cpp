@@ -15,6 +15,7 @@
 #include "formats/CSFNTResource.h"
 #include "formats/CSFPConverter.h"
 #include "lumiglyph/LumiglyphFile.h"
+#include "platform/CWinApp.h"
 
 void ApplyConverterOptions(const SAppOptions& o)
 {
@@ -62,7 +63,11 @@ std::map<const CDocumentStorage*, CAutoCorrectMsg*> gWindows;
 class CConverterErrorWindow : public CAutoCorrectMsg
 {
 public:
-    explicit CConverterErrorWindow(CDocumentStorage& converter) : mConverter(converter) {}
+    // Owned by the main window, which it stays in front of.
+    explicit CConverterErrorWindow(CDocumentStorage& converter)
+        : CAutoCorrectMsg(AfxGetMainWnd()), mConverter(converter)
+    {
+    }
     void DeleteSelf() override
     {
         gWindows.erase(&mConverter);
@@ -107,6 +112,16 @@ void InstallConverterErrorWindows(bool on)
     SetConverterErrorWindowHook(nullptr);
     while (!gWindows.empty())
         gWindows.begin()->second->DeleteSelf();
+}
+
+void RaiseConverterErrorWindows()
+{
+    for (const auto& [converter, window] : gWindows)
+        if (QWidget* w = window->GetSafeHwnd())
+        {
+            w->raise();
+            w->activateWindow();
+        }
 }
 
 CAutoCorrectMsg* FindConverterErrorWindow(const CDocumentStorage& converter)

@@ -15,3 +15,6 @@ void ApplyConverterOptions(const SAppOptions& options);
 void InstallConverterErrorWindows(bool on);
 // The converter's open error window, or null.
 CAutoCorrectMsg* FindConverterErrorWindow(const CDocumentStorage& converter);
+// Brings the open error windows to the front (they belong to the main
+// window): an open calls it once it has made its windows.
+void RaiseConverterErrorWindows();

@@ -631,8 +631,10 @@ int CPixmarque::OpenPath(const std::string& path)
         reader->TakeFailureShown();
         reader->TakeFailureReason();
         if (m_fontHandlers.OpenFontFile(path)) {
-            // A project file shows its project window.
+            // A project file shows its project window; what the file could
+            // not give is listed in front of it.
             ShowProjectWindow(FindDocumentByPath(path));
+            RaiseConverterErrorWindows();
             AddToRecentFileList(path);
             return 1;
         }

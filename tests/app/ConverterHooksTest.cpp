@@ -4,12 +4,16 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QWindow>
 
 #include "app/ConverterHooks.h"
 #include "app/MessageBoxes.h"
 #include "app/SAppOptions.h"
+#include "app/application/CPixmarque.h"
+#include "app/application/WindowFactories.h"
 #include "AppTestSupport.h"
 #include "core/CDocumentStorage.h"
+#include "core/CStorageManager.h"
 #include "core/LDocument.h"
 #include "fontdoc/CFamilyDocument.h"
 #include "fontdoc/CFontHandler.h"
@@ -113,4 +117,36 @@ TEST(ConverterHooks, FamilyFilesOpenAsProjectDocuments)
     EXPECT_GT(project->GetStorage().CountFonts(false), 0);
     delete project;
     EXPECT_EQ(LDocument::AllDocuments().GetCount(), before);
+}
+
+// The window listing what a successful open could not read comes to the
+// front once the open has made its windows: it belongs to the main window
+// and is the active window afterwards.
+TEST(ConverterHooks, TheWarningsOfAnOpenComeToTheFront)
+{
+    TestPixmarque t;
+    ASSERT_TRUE(t.Start(true));
+    InstallWindowFactories(t.App());
+    const auto before = LDocument::AllDocuments().GetCount();
+    // Its composites that refer to themselves are named.
+    EXPECT_EQ(t.App().OpenPath(std::string(PM_TEST_DATA) + "/hostile/composite-self.ttf"), 1);
+    PumpAppEvents();
+    ASSERT_EQ(LDocument::AllDocuments().GetCount(), before + 1) << "the project opened";
+    CAutoCorrectMsg* window = nullptr;
+    CStorageManager& storage = t.App().m_fontStorage;
+    for (int32_t i = 0; i < storage.GetCount() && !window; ++i)
+        window = FindConverterErrorWindow(*storage.GetStorage(i));
+    ASSERT_NE(window, nullptr);
+    QWidget* widget = window->GetSafeHwnd();
+    ASSERT_NE(widget, nullptr);
+    EXPECT_TRUE(widget->isVisible());
+    auto* edit = qobject_cast<QPlainTextEdit*>(window->GetDlgItemWidget(1315));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_NE(edit->toPlainText().toStdString().find("may be empty: A, B, C."), std::string::npos);
+    QWidget* main = t.App().m_pMainWnd->GetSafeHwnd();
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(widget->windowHandle(), nullptr);
+    EXPECT_EQ(widget->windowHandle()->transientParent(), main->windowHandle()) << "owned by the main window";
+    EXPECT_EQ(QApplication::activeWindow(), widget) << "in front of the project's window";
+    CloseAllDocuments();
 }
