@@ -13,7 +13,6 @@
 #include "core/StatusViewer.h"
 #include "formats/CSFNTResource.h"
 #include "formats/CTTReader.h"
-#include "formats/CompositeLimits.h"
 #include "formats/CompressedFontFile.h"
 #include "outline/opentype/FontCollection.h"
 #include "outline/opentype/OTF_FONT.h"
@@ -300,11 +299,9 @@ int16_t CTTFConverter::ReadFamilyBytes(const uint8_t* bytes, size_t size, STTFam
     if (reader.HasOutlines())
     {
         family.outlineFont.assign(bytes, bytes + size);
-        // Composites that cannot be flattened whole come out empty or cut: named once here.
-        const TTF& font = *reader.GetFont();
-        const std::string cut = DescribeCompositesCutByLimits(font, FindCompositesCutByLimits(font));
-        if (!cut.empty())
-            family.warnings.push_back(cut);
+        // Outlines the import leaves out: named once here.
+        if (const std::string leftOut = reader.DescribeOutlinesLeftOut(); !leftOut.empty())
+            family.warnings.push_back(leftOut);
     }
     return kStatusOk;
 }

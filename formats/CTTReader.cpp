@@ -19,6 +19,7 @@
 #include "bmpfont/SFontNamingInfo.h"
 #include "core/Rounding.h"
 #include "core/StatusViewer.h"
+#include "formats/CompositeLimits.h"
 #include "outline/bridge/COutlineContour.h"
 #include "outline/engine/GLYPH.h"
 #include "outline/font/FONT.h"
@@ -402,6 +403,24 @@ uint32_t CTTReader::OutlineGlyphCount() const
     return mFont->GetGlyphCount();
 }
 
+COutlineAccount& CTTReader::Account()
+{
+    if (!mAccount)
+        mAccount = mFont && !mCFF && mFont->GetGlyf()
+                       ? std::make_unique<COutlineAccount>(MeasureGlyphFlattening(CGlyfBytes(*mFont)))
+                       : std::make_unique<COutlineAccount>();
+    return *mAccount;
+}
+
+std::string CTTReader::DescribeOutlinesLeftOut()
+{
+    if (!mFont)
+        return {};
+    const postTABLE* post = mFont->GetPost();
+    return Account().Describe(
+        [post](uint32_t g) { return post ? post->GetGlyphName(static_cast<int32_t>(g)) : std::string(); });
+}
+
 std::unique_ptr<GLYPH> CTTReader::ConvertOutline(uint32_t g)
 {
     if (mCFF)
@@ -413,6 +432,8 @@ std::unique_ptr<GLYPH> CTTReader::ConvertOutline(uint32_t g)
         const double scale = cff->info.unitsPerEm ? 1000.0 / cff->info.unitsPerEm : 1.0;
         std::unique_ptr<GLYPH> glyph(cff->glyphs[g]);
         cff->glyphs[g] = nullptr;
+        if (glyph && !Account().Take(g, static_cast<uint64_t>(std::max(0, glyph->count))))
+            return nullptr;
         if (glyph && scale != 1.0)
         {
             for (int32_t i = 0; i < glyph->count; ++i)
@@ -422,6 +443,8 @@ std::unique_ptr<GLYPH> CTTReader::ConvertOutline(uint32_t g)
         }
         return glyph;
     }
+    if (Account().IsLeftOut(g))
+        return nullptr;
     const headTABLE* head = mFont->GetHead();
     const uint16_t unitsPerEm = head && head->unitsPerEm ? head->unitsPerEm : 1000;
     try
@@ -501,7 +524,8 @@ int CTTReader::ReadStrikes(SFontNamingInfo& naming, CStyleInfo& style, std::vect
         total += n;
         largest = std::max<uint32_t>(largest, static_cast<uint32_t>(n));
     }
-    const uint32_t outlineCount = OutlineGlyphCount();
+    // The outlines go to the strikes' glyphs: a font of none reads none.
+    const uint32_t outlineCount = strikes > 0 ? OutlineGlyphCount() : 0;
     total += outlineCount;
     if (viewer)
         viewer->Restart(0, static_cast<int32_t>(std::min<int64_t>(total, 0x7FFFFFFF)), kStrReadingFont);

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+class COutlineAccount;
 class TTF;
 class TTF_FILE;
 class CBmpFont;
@@ -46,6 +47,11 @@ public:
     // Appends one glyph per outline glyph to the font: outline, widths, name
     // and Unicode values. False without outlines or when cancelled.
     bool ImportGlyphs(CBmpFont* target, StatusViewer* viewer);
+    // The warning naming the glyphs whose outlines are left out: composites
+    // the limits cut, glyphs of too many points, and the glyphs past what
+    // one font's outlines may hold (of a CFF font, those met so far); empty
+    // for none.
+    std::string DescribeOutlinesLeftOut();
 
 private:
     uint32_t OutlineGlyphCount() const;
@@ -58,10 +64,13 @@ private:
 
     // The outlines of a CFF font, read whole on first use; null when unreadable.
     FONT* CffOutlines();
+    // The account of the outlines taken, planned on first use for a 'glyf' font.
+    COutlineAccount& Account();
 
     TTF_FILE* mStream = nullptr;
     TTF* mFont = nullptr;
     std::unique_ptr<FONT> mCffFont;
+    std::unique_ptr<COutlineAccount> mAccount;
     bool mCffRead = false;
     uint8_t mVariant = 0;
     uint8_t mCFF = 0;

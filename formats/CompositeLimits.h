@@ -1,19 +1,105 @@
 #pragma once
-// The TrueType composites that lose components when their outline is
-// flattened: components nested deeper than kMaxComponentDepth, more than
-// kMaxComponentVisits component references in one glyph, or a component that
-// refers back to the glyph. Such glyphs are imported without those parts
-// (often empty), and the user is told which they are.
+// What flattening each glyph of a TrueType ('glyf') font costs, worked out
+// once per glyph from the glyph headers and component records alone, and
+// what an import leaves out so that no font costs without bound:
+// - composites that lose components when flattened: components nested
+//   deeper than kMaxComponentDepth, more than kMaxComponentVisits component
+//   references in one glyph, or a component that refers back to the glyph;
+// - glyphs whose flattened outline holds more than kMaxGlyphOutlinePoints;
+// - the glyphs past kMaxFontOutlineCost, the points and component
+//   references that the flattened outlines of one font may hold in all.
+// The user is told which glyphs these are.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TTF;
 
-// The glyph ids of those composites, in order; empty for a font without 'glyf'.
-// Every glyph's components are read once, whatever the font asks for.
-std::vector<uint32_t> FindCompositesCutByLimits(const TTF& font);
+// The most points one glyph's outline holds (FreeType's outlines hold no more).
+constexpr uint32_t kMaxGlyphOutlinePoints = 32767;
+// The points and component references of the flattened outlines that one
+// font's import takes in all: the largest fonts hold some ten million points
+// (and every bitmap font made of one keeps its outlines).
+constexpr uint64_t kMaxFontOutlineCost = uint64_t{1} << 24;
 
-// The warning that names those glyphs (by their 'post' names where the font
-// has them, else by their ids; at most 20, then how many more); empty for none.
-std::string DescribeCompositesCutByLimits(const TTF& font, const std::vector<uint32_t>& glyphs);
+// The bytes of every glyph of a 'glyf' table.
+class CGlyfBytes
+{
+public:
+    CGlyfBytes() = default;
+    // From the tables as a file holds them: 'loca' of short or long offsets
+    // for glyphCount glyphs. A glyph whose range runs backwards or past
+    // 'glyf' has no bytes.
+    CGlyfBytes(std::vector<uint8_t> glyf, std::span<const uint8_t> loca, bool longOffsets, uint32_t glyphCount);
+    // The glyphs of a font read by the sfnt library from its stream; none
+    // without 'glyf'.
+    explicit CGlyfBytes(TTF& font);
+
+    uint32_t GlyphCount() const { return static_cast<uint32_t>(mRanges.size()); }
+    std::span<const uint8_t> Glyph(uint32_t g) const;
+
+private:
+    std::vector<uint8_t> mOwned;
+    std::span<const uint8_t> mGlyf;
+    std::vector<std::pair<uint32_t, uint32_t>> mRanges; // [begin, end) in mGlyf
+};
+
+// What flattening one glyph meets below it.
+struct SGlyphFlattening
+{
+    bool cut = false;    // components lost to the limits
+    uint32_t points = 0; // of the whole flattened outline, capped at 2^31
+    uint32_t visits = 1; // component references resolved, the glyph's own included, capped past the limit
+
+    // What the glyph's outline costs an import: its points and the
+    // references to its components.
+    uint64_t Cost() const { return uint64_t{points} + visits - 1; }
+};
+
+// One per glyph. Every glyph's components are read once, whatever the font
+// asks for: the work is linear in the component references.
+std::vector<SGlyphFlattening> MeasureGlyphFlattening(const CGlyfBytes& glyphs);
+
+// Why a glyph comes without its outline.
+enum class EOutlineLeftOut : uint8_t
+{
+    kKept,
+    kCut,            // loses components to the limits
+    kTooManyPoints,  // more than kMaxGlyphOutlinePoints
+    kPastFontBudget, // with it the font's outlines would cost more than kMaxFontOutlineCost
+};
+
+// The account of one font's outlines as an import takes them, glyph by
+// glyph: a glyph past the budget is left out, and so is every later glyph
+// that holds an outline.
+class COutlineAccount
+{
+public:
+    COutlineAccount() = default;
+    // The account of a 'glyf' font, whose glyphs' costs are known before any
+    // is read: what the limits cut and what holds too many points is left
+    // out, and the budget is taken in glyph order.
+    explicit COutlineAccount(const std::vector<SGlyphFlattening>& glyphs);
+
+    // Counts the cost of a glyph whose outline was read (of a font without
+    // a plan); false when it is left out.
+    bool Take(uint32_t glyph, uint64_t cost);
+    bool IsLeftOut(uint32_t glyph) const { return Reason(glyph) != EOutlineLeftOut::kKept; }
+    EOutlineLeftOut Reason(uint32_t glyph) const;
+    size_t Count(EOutlineLeftOut why) const;
+
+    // The warning naming the glyphs left out (by the name given, else by
+    // id; at most 20 of each reason); empty for none.
+    std::string Describe(const std::function<std::string(uint32_t)>& name) const;
+
+private:
+    void LeaveOut(uint32_t glyph, EOutlineLeftOut why);
+
+    std::vector<EOutlineLeftOut> mReasons;
+    uint64_t mSpent = 0;
+    bool mExhausted = false;
+};

@@ -4,14 +4,17 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_BITMAP_H
+#include FT_FONT_FORMATS_H
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
+#include FT_TRUETYPE_TAGS_H
 #include FT_TYPE1_TABLES_H
 
 #include "bmpfont/CBmpFont.h"
@@ -22,14 +25,14 @@
 #include "bmpfont/CNameTable.h"
 #include "bmpfont/ColorTableArray.h"
 #include "core/StatusViewer.h"
+#include "formats/CompositeLimits.h"
 #include "formats/RenderedOutlineCache.h"
 #include "formats/TrueTypeEmOutlines.h"
 
 namespace
 {
 constexpr int32_t kEm = 1000;
-constexpr int32_t kProgressGlyphWork = 400;
-constexpr int32_t kProgressPoints = 200;
+constexpr int32_t kOutlinesPerReport = 32;
 
 struct FreeTypeLibrary
 {
@@ -419,6 +422,29 @@ void TakeFreeTypeLine(FT_Face face, InstalledTextMetrics& m)
     m.descent = pixels(size.descender);
     m.lineGap = std::max(0, pixels(size.height) - m.ascent + m.descent);
 }
+
+// The account of a TrueType face's outlines, planned from its glyph records
+// before any glyph is loaded; none for other faces.
+std::optional<COutlineAccount> PlanOutlines(FT_Face face, int32_t count)
+{
+    const char* format = FT_Get_Font_Format(face);
+    const auto* head = static_cast<const TT_Header*>(FT_Get_Sfnt_Table(face, FT_SFNT_HEAD));
+    std::vector<uint8_t> glyf, loca;
+    if (!format || std::strcmp(format, "TrueType") != 0 || !head || !LoadSfntTable(face, TTAG_glyf, 0, glyf) ||
+        !LoadSfntTable(face, TTAG_loca, 0, loca))
+        return std::nullopt;
+    const CGlyfBytes glyphs(std::move(glyf), loca, head->Index_To_Loc_Format != 0, static_cast<uint32_t>(count));
+    return COutlineAccount(MeasureGlyphFlattening(glyphs));
+}
+
+// The glyph's name in the face, empty when it has none.
+std::string GlyphName(FT_Face face, uint32_t g)
+{
+    char name[64] = {};
+    if (!FT_HAS_GLYPH_NAMES(face) || FT_Get_Glyph_Name(face, g, name, sizeof name) != 0)
+        return {};
+    return name;
+}
 } // namespace
 
 std::string CheckInstalledFontSettings(const InstalledFontSettings& settings)
@@ -474,15 +500,39 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
     data->glyphs.resize(static_cast<size_t>(count));
     data->emMetrics = TextMetrics(face.face, kEm);
 
+    // What each glyph's outline costs, known from a 'glyf' face's glyph
+    // records before FreeType loads any glyph (which follows composites
+    // without bound); of other faces, learnt as the outlines are read.
+    std::optional<COutlineAccount> planned = PlanOutlines(face.face, count);
+    COutlineAccount account = planned ? std::move(*planned) : COutlineAccount();
+    // The outlines at the em: kept when asked for, and read anyway to learn
+    // the costs of a face without a plan.
+    const bool readOutlines = scalable && (settings.outlines || !planned);
+    const bool keepOutlines = settings.outlines && scalable;
+
+    // Progress, with its Cancel, over every glyph read, from the start.
+    const int64_t work = static_cast<int64_t>(settings.sizes.size() + (readOutlines ? 1 : 0)) * count;
+    StatusViewer progress(0, static_cast<int32_t>(std::min<int64_t>(work, INT32_MAX)), kStrProcessingGlyphs);
+    const auto cancel = [&] {
+        if (cancelledOut)
+            *cancelledOut = true;
+        return nullptr;
+    };
+
     // Outlines at an em of 1000 units, unhinted.
-    if (settings.outlines && scalable && FT_Set_Pixel_Sizes(face.face, 0, kEm) == 0)
+    if (readOutlines && FT_Set_Pixel_Sizes(face.face, 0, kEm) == 0)
     {
         OutlineSink sink;
         // Plain TrueType glyphs are read from the font's tables with
         // FreeType's arithmetic; the others are loaded by FreeType.
         TrueTypeEmOutlines direct(face.face);
-        const auto take = [&](InstalledGlyph& glyph, const FT_Outline& outline, const FT_Glyph_Metrics& gm,
-                              FT_Pos advance) {
+        const auto take = [&](int32_t g, const FT_Outline& outline, const FT_Glyph_Metrics& gm, FT_Pos advance) {
+            const auto points = static_cast<uint64_t>(std::max<short>(0, outline.n_points));
+            if (!planned && !account.Take(static_cast<uint32_t>(g), points))
+                return;
+            InstalledGlyph& glyph = data->glyphs[static_cast<size_t>(g)];
+            if (!keepOutlines)
+                return;
             if (!sink.Take(outline))
             {
                 glyph.outline.Clear();
@@ -497,7 +547,11 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
         };
         for (int32_t g = 0; g < count; ++g)
         {
-            InstalledGlyph& glyph = data->glyphs[static_cast<size_t>(g)];
+            // Told every few glyphs: an outline read costs less than a report.
+            if (g % kOutlinesPerReport == 0 && progress.SetPosition(g))
+                return cancel();
+            if (account.IsLeftOut(static_cast<uint32_t>(g)))
+                continue;
             if (direct.Usable() && direct.Load(static_cast<uint32_t>(g)))
             {
                 FT_Outline outline;
@@ -508,23 +562,17 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
                 gm.height = m.height;
                 gm.horiBearingX = m.left;
                 gm.horiBearingY = m.top;
-                take(glyph, outline, gm, m.advance);
+                take(g, outline, gm, m.advance);
                 continue;
             }
             if (FT_Load_Glyph(face.face, static_cast<FT_UInt>(g), FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
                 face.face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
                 continue;
-            take(glyph, face.face->glyph->outline, face.face->glyph->metrics, face.face->glyph->advance.x);
+            take(g, face.face->glyph->outline, face.face->glyph->metrics, face.face->glyph->advance.x);
         }
+        progress.Restart(count, progress.GetEnd(), -1);
     }
 
-    const int64_t work = static_cast<int64_t>(settings.sizes.size()) * count;
-    const bool large = std::any_of(settings.sizes.begin(), settings.sizes.end(),
-                                   [](int32_t s) { return s > kProgressPoints; });
-    std::unique_ptr<StatusViewer> progress;
-    if (work > kProgressGlyphWork || large)
-        progress = std::make_unique<StatusViewer>(0, static_cast<int32_t>(std::min<int64_t>(work, INT32_MAX)),
-                                                  kStrProcessingGlyphs);
     if (settings.colorMode == 3)
         settings.readDepth = 8;
     const int32_t depth = settings.readDepth;
@@ -532,7 +580,10 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
     // unless it likely repeats another glyph and an equal outline was
     // rendered before.
     // The linear advances are not used: FreeType need not scale them.
-    const FT_Int32 flags = FT_LOAD_LINEAR_DESIGN | (depth == 1 ? FT_LOAD_TARGET_MONO : FT_LOAD_RENDER);
+    // FreeType's auto-hinter loads the glyphs of the characters it measures
+    // a face by: a face with composites that nothing bounds does without it.
+    const FT_Int32 flags = FT_LOAD_LINEAR_DESIGN | (depth == 1 ? FT_LOAD_TARGET_MONO : FT_LOAD_RENDER) |
+                           (account.Count(EOutlineLeftOut::kCut) > 0 ? FT_LOAD_NO_AUTOHINT : 0);
     const std::vector<uint8_t> repeated = depth == 1 ? LikelyRepeatedGlyphs(face.face) : std::vector<uint8_t>{};
     RenderedOutlineCache rendered(static_cast<size_t>(std::count(repeated.begin(), repeated.end(), 1)));
     // The pixels of every size go to one store, in blocks of about an eighth
@@ -546,8 +597,7 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
     }
     data->pixels = CBlockArenaRef(CBlockArena::Create(std::clamp<size_t>(expected, size_t(64) << 10, size_t(4) << 20)));
     // Failures other than a cancel (no memory) go to the caller, which reports them.
-    bool cancelled = false;
-    for (size_t s = 0; s < settings.sizes.size() && !cancelled; ++s)
+    for (size_t s = 0; s < settings.sizes.size(); ++s)
     {
         const int32_t pixels = As16(PointsToPixels(settings.sizes[s], settings.resolutionY, 0));
         data->pixelSizes.push_back(pixels);
@@ -558,11 +608,11 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
             TakeFreeTypeLine(face.face, data->sizeMetrics.back());
         for (int32_t g = 0; g < count; ++g)
         {
-            if (progress && progress->Step())
-            {
-                cancelled = true;
-                break;
-            }
+            if (progress.Step())
+                return cancel();
+            // A glyph left out has no picture at any size.
+            if (account.IsLeftOut(static_cast<uint32_t>(g)))
+                continue;
             InstalledGlyphBitmap& bitmap = bitmaps[static_cast<size_t>(g)];
             const FT_GlyphSlot slot = face.face->glyph;
             if (!sized || FT_Load_Glyph(face.face, static_cast<FT_UInt>(g), flags) != 0)
@@ -592,13 +642,7 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
             bitmap.pixelSize = pixels;
         }
     }
-    progress.reset();
-    if (cancelled)
-    {
-        if (cancelledOut)
-            *cancelledOut = true;
-        return nullptr;
-    }
+    data->leftOut = account.Describe([&face](uint32_t g) { return GlyphName(face.face, g); });
 
     // Unicode values: the code points of the Unicode map, first 16 per glyph,
     // counted per glyph and then laid out glyph by glyph.
@@ -832,8 +876,9 @@ std::vector<std::unique_ptr<CBmpFont>> BuildInstalledFonts(InstalledFontData& da
 std::string InstalledFontFailureText(const InstalledFontData& data)
 {
     if (data.failures.empty())
-        return {};
-    std::string text = "Some glyphs could not be rendered and were left empty:";
+        return data.leftOut;
+    std::string text = (data.leftOut.empty() ? "" : data.leftOut + "\n") +
+                       "Some glyphs could not be rendered and were left empty:";
     size_t shown = 0;
     for (const InstalledGlyphFailure& f : data.failures)
     {

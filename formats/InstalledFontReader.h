@@ -111,6 +111,10 @@ struct InstalledFontData
     std::vector<std::vector<InstalledGlyphBitmap>> bitmaps;
     CBlockArenaRef pixels; // the bitmaps' bytes
     std::vector<InstalledGlyphFailure> failures;
+    // What names the glyphs left without outline and pictures (composites
+    // the limits cut, glyphs of too many points, the glyphs past what one
+    // font's outlines may hold); empty for none.
+    std::string leftOut;
 
     std::span<const int32_t> UnicodesOf(size_t glyph) const
     {
@@ -125,10 +129,12 @@ constexpr int32_t kStrProcessingGlyphs = 50380;
 constexpr int32_t kInstalledMaxUnicodes = 16;
 constexpr int32_t kInstalledSpaceAdvance = 200;
 
-// Reads the face with the settings; null when the settings are refused, the
-// face cannot be opened or the user cancelled (then *cancelled is set). The
-// settings' read depth becomes 8 in colour mode. Failures such as running
-// out of memory are thrown, never taken for a cancel.
+// Reads the face with the settings, with progress and its Cancel from the
+// start; null when the settings are refused, the face cannot be opened or
+// the user cancelled (then *cancelled is set). The settings' read depth
+// becomes 8 in colour mode. The glyphs whose outlines cost without bound
+// are left out (see CompositeLimits.h), before FreeType loads them. Failures
+// such as running out of memory are thrown, never taken for a cancel.
 std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& entry, InstalledFontSettings& settings,
                                                      bool* cancelled = nullptr);
 // The bitmap font of one size index at the settings' read depth, whatever
@@ -141,7 +147,8 @@ std::unique_ptr<CBmpFont> BuildInstalledFontSize(const InstalledFontData* data, 
 // font built (the others copy them): the data keeps none afterwards.
 std::vector<std::unique_ptr<CBmpFont>> BuildInstalledFonts(InstalledFontData& data,
                                                            const InstalledFontSettings& settings);
-// The message of the glyphs that could not be rendered; empty when there were none.
+// The message of the glyphs left out and of those that could not be
+// rendered; empty when there were none.
 std::string InstalledFontFailureText(const InstalledFontData& data);
 
 // The faces of a font file that FreeType reads (TrueType, OpenType, Type 1),

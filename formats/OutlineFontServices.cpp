@@ -7,6 +7,7 @@
 #include "bmpfont/CFONTReader.h"
 #include "bmpfont/CFontDimensions.h"
 #include "bmpfont/CGlyph.h"
+#include "core/AppServices.h"
 #include "formats/CSFNTResource.h"
 #include "formats/CTTReader.h"
 #include "outline/bridge/COutlineContour.h"
@@ -56,6 +57,9 @@ bool COutlineFontReaders::LoadGlyphOutlines(const COutlineFont& font, CBmpFont* 
         if (!reader.HasFont())
             return false;
         result = reader.ImportGlyphs(target, progress);
+        // The glyphs that come without their outlines, told where they are made.
+        if (const std::string leftOut = reader.DescribeOutlinesLeftOut(); target && !leftOut.empty())
+            ShowMessageBox(0, leftOut, kStrCaption, kMbIconExclamation);
     }
     if (target && render)
         RenderGlyphOutlines(*target, first);

@@ -4,10 +4,13 @@ more per reader, each small on the disk and built to make a careless reader
 hang, recurse without end or allocate without bound (counts of 2^31, pictures
 of 100,000 x 100,000 pixels, tables that point at each other, subroutines and
 composites that call themselves, entity expansion, projects that list
-themselves). The decompression bombs are made by the test itself.
+themselves). The decompression bombs are made by the test itself, and so
+are the files too large to keep here, by this script:
 
     tools/make_hostile_files.py [output folder]   (default tests/data/hostile)
+    tools/make_hostile_files.py --large output-folder
 """
+import gzip
 import io
 import os
 import struct
@@ -22,7 +25,9 @@ from fontTools.ttLib import TTFont
 from fontTools.ttLib.tables import _g_l_y_f
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "tests", "data", "hostile")
+LARGE = len(sys.argv) > 2 and sys.argv[1] == "--large"
+ARGS = sys.argv[2:] if LARGE else sys.argv[1:]
+OUT = ARGS[0] if ARGS else os.path.join(ROOT, "tests", "data", "hostile")
 FIXTURES = os.path.join(ROOT, "tests", "data", "formats")
 BIG = 0x7FFFFFFF
 
@@ -236,6 +241,106 @@ def pictures():
 
 # ---- outline fonts
 
+def triangle():
+    pen = TTGlyphPen(None)
+    pen.moveTo((0, 0))
+    pen.lineTo((0, 500))
+    pen.lineTo((500, 0))
+    pen.closePath()
+    glyph = pen.glyph()
+    glyph.recalcBounds(None)
+    return glyph
+
+
+def composite(*names):
+    g = _g_l_y_f.Glyph()
+    g.numberOfContours = -1
+    g.xMin = g.yMin = 0
+    g.xMax = g.yMax = 500
+    g.components = []
+    for n in names:
+        c = _g_l_y_f.GlyphComponent()
+        c.glyphName, c.x, c.y, c.flags = n, 0, 0, 0
+        g.components.append(c)
+    return g
+
+
+def tt_font(order, glyphs, cmap):
+    """A TrueType font of these glyphs, named Hostile, every advance 500."""
+    fb = FontBuilder(1000, isTTF=True)
+    fb.setupGlyphOrder(order)
+    fb.setupCharacterMap(cmap)
+    fb.setupGlyf(glyphs, calcGlyphBounds=False)
+    fb.setupHorizontalMetrics({n: (500, 0) for n in order})
+    fb.setupHorizontalHeader(ascent=800, descent=-200)
+    fb.setupNameTable({"familyName": "Hostile", "styleName": "Regular"})
+    fb.setupOS2()
+    fb.setupPost(keepGlyphNames=len(order) < 1000)
+    return fb
+
+
+def save_unmeasured(fb, path, depth, elements):
+    """Saves without measuring the composites (which would flatten them all),
+    with the nesting and the components maxp declares."""
+    fb.font["head"].flags = 3
+    fb.font.recalcBBoxes = False
+    maxp = fb.font["maxp"]
+    maxp.maxComponentDepth = depth
+    maxp.maxComponentElements = elements
+    fb.save(path)
+
+
+def lattice_over_empty():
+    # Each of "L1" to "L7" is 16 of the next, "L7" 16 of an empty glyph: no
+    # point anywhere, and 16^7 component paths under "L1" (within the limits
+    # of the nesting, past those of the components one glyph may visit).
+    levels, width = 7, 16
+    names = ["L%d" % i for i in range(1, levels + 1)]
+    order = [".notdef", "empty"] + names
+    glyphs = {n: triangle() for n in order}
+    glyphs["empty"] = _g_l_y_f.Glyph()
+    fb = tt_font(order, glyphs, {0x4C: "L1", 0x20: "empty"})
+    glyf = fb.font["glyf"]
+    for i in range(1, levels):
+        glyf.glyphs["L%d" % i] = composite(*(["L%d" % (i + 1)] * width))
+    glyf.glyphs["L%d" % levels] = composite(*(["empty"] * width))
+    save_unmeasured(fb, os.path.join(OUT, "lattice-empty.ttf"), levels, width)
+
+
+def zigzag(points):
+    """The bytes of a simple glyph of one contour of `points` points (even),
+    a saw of teeth 40 units high, each point a byte from the one before."""
+    half = points // 2
+    flags, xs, ys = bytearray(), bytearray(), bytearray()
+    for i in range(points):
+        # Short x and y, each positive with its "same" bit, negative without.
+        right, up = i < half, i % 2 == 0
+        flags.append(0x01 | 0x02 | 0x04 | (0x10 if right else 0) | (0x20 if up else 0))
+        xs.append(1)
+        ys.append(40)
+    header = struct.pack(">hhhhh", 1, 0, 0, half, 40)
+    return header + struct.pack(">HH", points - 1, 0) + bytes(flags) + bytes(xs) + bytes(ys)
+
+
+def components_of_one_glyph(path, glyphs, points):
+    # Every glyph but the first two is one component of "big", a glyph of
+    # `points` points: each glyph alone is small, the font's outlines
+    # together hold glyphs x points.
+    names = ["c%05d" % i for i in range(glyphs)]
+    order = [".notdef", "big"] + names
+    empty = _g_l_y_f.Glyph()
+    fb = tt_font(order, {n: empty for n in order}, {0x41 + i: names[i] for i in range(26)})
+    # Put in as bytes after the setup, which would measure each composite
+    # (straight into the table's glyphs: its own setter looks each name up).
+    glyf = fb.font["glyf"]
+    glyf.glyphs[".notdef"] = triangle()
+    glyf.glyphs["big"] = _g_l_y_f.Glyph(zigzag(points))
+    one = struct.pack(">hhhhhHHbb", -1, 0, 0, 500, 500, 0x0002, 1, 0, 0)
+    for n in names:
+        glyf.glyphs[n] = _g_l_y_f.Glyph(one)
+    save_unmeasured(fb, path, 1, 1)
+
+
 def outline_fonts():
     # A composite glyph whose component is itself, and two that use each other.
     fb = FontBuilder(1000, isTTF=True)
@@ -256,18 +361,6 @@ def outline_fonts():
     fb.setupOS2()
     fb.setupPost()
     glyf = fb.font["glyf"]
-
-    def composite(*names):
-        g = _g_l_y_f.Glyph()
-        g.numberOfContours = -1
-        g.xMin = g.yMin = 0
-        g.xMax = g.yMax = 500
-        g.components = []
-        for n in names:
-            c = _g_l_y_f.GlyphComponent()
-            c.glyphName, c.x, c.y, c.flags = n, 0, 0, 0
-            g.components.append(c)
-        return g
     glyf["A"] = composite("A")
     glyf["B"] = composite("C")
     glyf["C"] = composite("B")
@@ -429,11 +522,21 @@ def outline_fonts():
     write("tables-past-end.pfm", bytes(pfm))
 
 
+def large():
+    # 65,000 glyphs, each one component of a glyph of 8,000 points.
+    components_of_one_glyph(os.path.join(OUT, "components-65k.ttf"), 65000, 8000)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
+    if LARGE:
+        large()
+        return
     for make in (bdf, pcf, fnt, fon, palm, sfnt_bitmap, sfp, pqb, template, lumiglyph, project, pictures,
-                 outline_fonts):
+                 outline_fonts, lattice_over_empty):
         make()
+    # 2,000 glyphs, each one component of a glyph of 30,000 points.
+    components_of_one_glyph(os.path.join(OUT, "components-2k.ttf"), 2000, 30000)
     print("hostile files in", OUT)
 
 

@@ -721,3 +721,47 @@ TEST(InstalledFontReader, AFailureWhileRenderingIsNoCancel)
     EXPECT_THROW(ReadInstalledFont(Entry(kDejaVu), settings, &cancelled), std::bad_alloc);
     EXPECT_FALSE(cancelled);
 }
+
+// Hostile composites are left out before FreeType loads them, in both the
+// outline and the picture passes, and named: a lattice over an empty glyph
+// (16^7 component paths, no point) and glyphs of one component each of a
+// glyph of 30,000 points, past what one font's outlines may hold. The rest
+// are read as FreeType reads them.
+TEST(InstalledFontReader, HostileCompositesAreLeftOutBeforeFreeTypeLoadsThem)
+{
+    const fs::path hostile = fs::path(PM_TEST_DATA) / "hostile";
+    const struct
+    {
+        const char* file;
+        std::vector<size_t> leftOut;
+        const char* named;
+    } cases[] = {
+        {"lattice-empty.ttf", {2, 3, 4, 5}, "and may be empty: L1, L2, L3, L4."},
+        {"components-2k.ttf", {560, 1200, 2001}, "The outlines of 1442 glyphs, from glyph 560 on, were left out"},
+    };
+    for (const auto& c : cases)
+        for (const bool outlines : {true, false})
+        {
+            SCOPED_TRACE(std::string(c.file) + (outlines ? " with outlines" : ""));
+            InstalledFontSettings settings = Settings(1, 1);
+            settings.sizes = {9};
+            settings.outlines = outlines;
+            const std::unique_ptr<InstalledFontData> data = ReadInstalledFont(Entry(hostile / c.file), settings);
+            ASSERT_TRUE(data);
+            EXPECT_NE(data->leftOut.find(c.named), std::string::npos) << data->leftOut;
+            EXPECT_NE(InstalledFontFailureText(*data).find(c.named), std::string::npos);
+            for (const size_t g : c.leftOut)
+            {
+                EXPECT_TRUE(data->glyphs[g].outline.IsEmpty()) << g;
+                for (const auto& size : data->bitmaps)
+                    EXPECT_EQ(size[g].pixelSize, 0) << g;
+            }
+            // The glyph before them is read: rendered (or its failure told)
+            // and, asked for, its outline kept.
+            const size_t kept = c.leftOut.front() - 1;
+            const bool failed = std::any_of(data->failures.begin(), data->failures.end(),
+                                            [&](const InstalledGlyphFailure& f) { return f.glyph == int32_t(kept); });
+            EXPECT_TRUE(failed || data->bitmaps[0][kept].pixelSize != 0) << kept;
+            EXPECT_EQ(data->glyphs[kept].outline.IsEmpty(), !outlines || c.leftOut.front() == 2);
+        }
+}

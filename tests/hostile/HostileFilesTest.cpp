@@ -3,9 +3,9 @@
 // or refused within a bound of memory and time, and the user is told the
 // true reason once: too large, too deep, damaged (and which part), or a
 // format the program does not know.
-// The files are made by tools/make_hostile_files.py; the decompression bombs,
-// the pictures of thousands of pixels a side and the 10-million-pair AFM are
-// made here.
+// The files are made by tools/make_hostile_files.py (the largest by it when
+// the test starts); the decompression bombs, the pictures of thousands of
+// pixels a side and the 10-million-pair AFM are made here.
 //
 // Each file is read in a child process, so that a crash or a hang is one
 // failed row. Files that File > Open takes are opened by the running
@@ -18,6 +18,7 @@
 // a child that outlives a wall-clock limit of minutes is killed.
 #include <gtest/gtest.h>
 
+#include <fontconfig/fontconfig.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -45,7 +46,9 @@
 #include <sanitizer/allocator_interface.h>
 #endif
 
+#include "app/application/COpenOutlineDlg.h"
 #include "app/application/CPixmarque.h"
+#include "app/application/InstalledFontCommands.h"
 #include "app/application/WindowFactories.h"
 #include "core/AppServices.h"
 #include "core/CStorageManager.h"
@@ -53,6 +56,8 @@
 #include "fontdoc/CFamilyDocument.h"
 #include "fontdoc/CFontHandler.h"
 #include "fontdoc/CFontHandlersTable.h"
+#include "fontdoc/CProjectStorage.h"
+#include "fontviews/CPQOpenInstalledDlg.h"
 #include "outline/files/MetricFileKind.h"
 #include "outline/files/TYPE1PARSER.h"
 #include "outline/font/FONT.h"
@@ -137,6 +142,30 @@ void StartApplication()
     });
 }
 
+// The message boxes the user saw and the lines of the converters' error
+// windows.
+void TakeMessages(SOutcome& out, const Recorder& recorder)
+{
+    CPixmarque& app = gApplication->App();
+    out.boxes = static_cast<int>(recorder.texts.size());
+    for (const std::string& text : recorder.texts)
+        out.message += (out.message.empty() ? "" : " | ") + text;
+    for (CStorageManager* manager : {&app.m_fontStorage, &app.m_imageStorage})
+        for (int32_t i = 0; i < manager->GetCount(); ++i)
+            if (const CConverterErrorLog* log = manager->GetStorage(i)->GetErrorLog())
+                out.message += (out.message.empty() ? "" : " | ") + log->GetText();
+}
+
+// The project that the last open made, or null.
+CFamilyDocument* LastProject()
+{
+    CFamilyDocument* project = nullptr;
+    for (int32_t i = 1; i <= LDocument::AllDocuments().GetCount(); ++i)
+        if (auto* p = dynamic_cast<CFamilyDocument*>(LDocument::AllDocuments()[i]))
+            project = p;
+    return project;
+}
+
 // The file opened as File > Open opens it: through the application's open
 // path, by the converter that recognises it. A project's fonts are then
 // opened one by one, as the user opens them from its window: it counts as
@@ -146,23 +175,72 @@ SOutcome OpenFile(const fs::path& path, Recorder& recorder)
     SOutcome out;
     CPixmarque& app = gApplication->App();
     out.read = app.OpenPath(path.string()) == 1;
-    bool project = false;
-    for (int32_t i = 1; i <= LDocument::AllDocuments().GetCount(); ++i)
-        project = project || dynamic_cast<CFamilyDocument*>(LDocument::AllDocuments()[i]) != nullptr;
-    if (project && path.extension() == ".fnp")
+    if (LastProject() && path.extension() == ".fnp")
     {
         out.read = false;
         CFontHandlersTable& table = app.m_fontHandlers;
         for (int32_t i = 0; i < table.GetCount(); ++i)
             out.read = table.GetHandler(i)->Load(true) || out.read;
     }
-    out.boxes = static_cast<int>(recorder.texts.size());
-    for (const std::string& text : recorder.texts)
-        out.message += (out.message.empty() ? "" : " | ") + text;
-    for (CStorageManager* manager : {&app.m_fontStorage, &app.m_imageStorage})
-        for (int32_t i = 0; i < manager->GetCount(); ++i)
-            if (const CConverterErrorLog* log = manager->GetStorage(i)->GetErrorLog())
-                out.message += (out.message.empty() ? "" : " | ") + log->GetText();
+    TakeMessages(out, recorder);
+    return out;
+}
+
+// An outline font file opened as File > Open opens it, then a bitmap font
+// made of its outline font as the project window makes one: rasterised, at
+// the New Font dialog's size. It counts as read when that font opened.
+SOutcome MakeBitmapFont(const fs::path& path, Recorder& recorder)
+{
+    SOutcome out;
+    CPixmarque& app = gApplication->App();
+    CFamilyDocument* project = app.OpenPath(path.string()) == 1 ? LastProject() : nullptr;
+    CDialog::SetModalHook([](CDialog& d) {
+        if (d.GetTemplateId() == COpenOutlineDlg::kTemplateId)
+            d.CheckRadioButton(COpenOutlineDlg::kIdRasterize, COpenOutlineDlg::kIdLeaveBlank,
+                               COpenOutlineDlg::kIdRasterize);
+        if (!d.IsEnded())
+            d.OnOK();
+        if (!d.IsEnded())
+            d.EndDialog(IDOK);
+    });
+    CProjectStorage* storage = project ? &project->GetStorage() : nullptr;
+    for (int32_t f = 1; storage && f <= storage->GetCount() && !out.read; ++f)
+        for (int32_t s = 1; s <= storage->GetFamily(f)->GetCount() && !out.read; ++s)
+            for (int32_t i = 1; i <= storage->GetStyle(f, s)->GetCount() && !out.read; ++i)
+                if (const SProjectPosition at{f, s, i}; storage->GetFontHandler(at)->GetLocation().IsOutline())
+                    out.read = project->OpenItem(at) != nullptr;
+    TakeMessages(out, recorder);
+    return out;
+}
+
+// File > Open Installed of the font: installed for the application (so that
+// fontconfig lists it), chosen in the dialog and imported at its sizes. It
+// counts as read when fonts opened.
+SOutcome OpenInstalled(const fs::path& path, Recorder& recorder)
+{
+    SOutcome out;
+    if (!FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(path.c_str())))
+        return out;
+    bool listed = false;
+    CDialog::SetModalHook([&](CDialog& d) {
+        if (auto* dialog = dynamic_cast<CPQOpenInstalledDlg*>(&d))
+        {
+            for (size_t i = 0; i < dialog->Entries().size(); ++i)
+                if (dialog->Entries()[i].file == path)
+                {
+                    dialog->SelectFont(static_cast<int32_t>(i));
+                    listed = true;
+                }
+            if (listed)
+                dialog->OnOK();
+        }
+        if (!d.IsEnded())
+            d.EndDialog(listed ? IDOK : IDCANCEL);
+    });
+    const int32_t before = LDocument::AllDocuments().GetCount();
+    OnOpenInstalledFont(gApplication->App());
+    out.read = listed && LDocument::AllDocuments().GetCount() > before;
+    TakeMessages(out, recorder);
     return out;
 }
 
@@ -208,10 +286,10 @@ struct SCase
     bool read;            // read (true) or refused (false)
     const char* message;  // a part of what the user was told; "" for nothing
     int64_t heapMB;       // bound of the live heap's peak
+    double seconds = 60;  // bound of the processor time, under the sanitizers on a busy machine
 };
 
 constexpr int64_t kHeap = 64;       // MB, the bound of an ordinary hostile file
-constexpr double kProcessorSeconds = 60.0;  // per file, under the sanitizers on a busy machine
 
 // What the user is told, by kind.
 constexpr const char* kDamaged = "File is damaged or contains invalid data.";
@@ -221,6 +299,17 @@ constexpr const char* kPastPictureLimit = "because the image size exceeded the l
 constexpr const char* kPastPictureMemory = "needs more memory than the limit of 256 MB.";
 constexpr const char* kEntitiesTooFar = "entities that expand too far or refer to themselves";
 constexpr const char* kExternalEntity = "a reference to an external entity, which is not loaded";
+// The glyphs past what one font's outlines may hold, each one component of
+// a glyph of many points.
+constexpr const char* kComponents2k = "The outlines of 1442 glyphs, from glyph 560 on, were left out: with them "
+                                      "the font's outlines would hold more than the 16777216 points and components";
+constexpr const char* kComponents65k = "The outlines of 62905 glyphs, from glyph 2097 on, were left out: with them "
+                                       "the font's outlines would hold more than the 16777216 points and components";
+// The outlines that one font may hold, kept by each font made of it (the
+// dialog makes three): their import costs what the largest real fonts cost
+// (in the release build, seconds: see bench/bench_hostile_fonts.cpp).
+constexpr int64_t kOutlines = 768; // MB
+constexpr double kOutlineSeconds = 240;
 
 const SCase kCases[] = {
     // Bitmap fonts.
@@ -252,6 +341,15 @@ const SCase kCases[] = {
     {"composite-limits.ttf", OpenFile, true, "may be empty: A, W, D1, D2, D3, D4, D5, D6, D7.", kHeap},
     {"composite-lattice.ttf", OpenFile, true, "may be empty: L1, L2, L3, L4, L5, L6, L7, L8, L9, L10,", kHeap},
     {"faces-64k.ttc", OpenFile, true, "The font collection holds 65536 faces; only the first 256 were read.", kHeap},
+    {"lattice-empty.ttf", OpenFile, true, "may be empty: L1, L2, L3, L4.", kHeap},
+    {"lattice-empty.ttf", MakeBitmapFont, true, "may be empty: L1, L2, L3, L4.", kHeap},
+    {"lattice-empty.ttf", OpenInstalled, true, "may be empty: L1, L2, L3, L4.", kHeap},
+    {"components-2k.ttf", OpenFile, true, kComponents2k, kHeap},
+    {"components-2k.ttf", MakeBitmapFont, true, kComponents2k, kOutlines, kOutlineSeconds},
+    {"components-2k.ttf", OpenInstalled, true, kComponents2k, kOutlines, kOutlineSeconds},
+    {"components-65k.ttf", OpenFile, true, kComponents65k, kHeap},
+    {"components-65k.ttf", MakeBitmapFont, true, kComponents65k, kOutlines, kOutlineSeconds},
+    {"components-65k.ttf", OpenInstalled, true, kComponents65k, kOutlines, kOutlineSeconds},
     {"subrs-recursive.otf", OpenFile, true, "", kHeap},
     {"entities.lmg", OpenFile, false, kEntitiesTooFar, kHeap},
     {"self-entity.lmg", OpenFile, false, kEntitiesTooFar, kHeap},
@@ -305,7 +403,7 @@ SMeasure Measure(const SCase& c, const fs::path& file)
     {
         close(pipeFds[0]);
         alarm(600); // a hang ends here at the latest
-        if (c.reader == OpenFile)
+        if (c.reader == OpenFile || c.reader == MakeBitmapFont || c.reader == OpenInstalled)
             StartApplication();
         Recorder recorder;
         SetAppServices(&recorder);
@@ -490,6 +588,10 @@ protected:
         // A real font (xfonts-base) padded to gigabytes, four ways.
         const std::vector<uint8_t> fixed = pcftest::Gunzip("/usr/share/fonts/X11/misc/6x13.pcf.gz");
         ASSERT_TRUE(pcftest::WritePaddedPcfs(std::string(fixed.begin(), fixed.end()), sMade)) << "6x13.pcf.gz";
+        // The files too large to keep with the sources.
+        const fs::path script = fs::path(PM_SOURCE_DIR) / "tools" / "make_hostile_files.py";
+        const std::string make = "/usr/bin/python3 '" + script.string() + "' --large '" + sMade.string() + "' >/dev/null";
+        ASSERT_EQ(std::system(make.c_str()), 0) << "tools/make_hostile_files.py (python3-fonttools) failed";
     }
     static void TearDownTestSuite()
     {
@@ -531,7 +633,7 @@ TEST_F(HostileFiles, EachIsReadOrRefusedWithinItsBoundsAndTellsWhy)
         }
         // Through the application: a refusal in one message box, a file read
         // in at most one (what it could not read); each thing told once.
-        if (c.reader == OpenFile)
+        if (c.reader == OpenFile || c.reader == OpenInstalled)
         {
             EXPECT_EQ(m.outcome.boxes, c.read ? std::min(m.outcome.boxes, 1) : 1) << m.outcome.message;
             if (*c.message)
@@ -540,6 +642,6 @@ TEST_F(HostileFiles, EachIsReadOrRefusedWithinItsBoundsAndTellsWhy)
             }
         }
         EXPECT_LE(m.heapBytes, c.heapMB << 20);
-        EXPECT_LE(m.seconds, kProcessorSeconds);
+        EXPECT_LE(m.seconds, c.seconds);
     }
 }
