@@ -5,7 +5,8 @@
 // however its composites multiply: a lattice of composites over an empty
 // glyph (16^7 paths), 2,000 glyphs each one component of a glyph of 30,000
 // points, and 65,000 each one component of a glyph of 8,000 points (made by
-// tools/make_hostile_files.py when the benchmark starts).
+// tools/make_hostile_files.py when the benchmark starts). And the faces of
+// a collection whose faces all share one large face.
 #include <benchmark/benchmark.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -23,12 +24,15 @@
 #include "bmpfont/CFontDimensions.h"
 #include "bmpfont/CodePageArray.h"
 #include "core/ProcessHeap.h"
+#include "formats/CTTFConverter.h"
 #include "formats/CompositeLimits.h"
+#include "formats/CompressedFontFile.h"
 #include "formats/InstalledFontReader.h"
 #include "formats/OutlineFontServices.h"
 #include "formats/TrueTypeEmOutlines.h"
 #include "outline/bridge/COutlineFont.h"
 #include "outline/bridge/CRasterizer.h"
+#include "outline/opentype/FontCollection.h"
 
 namespace fs = std::filesystem;
 
@@ -140,6 +144,36 @@ void BM_PlanOutlinesDejaVu(benchmark::State& state)
     FT_Done_FreeType(library);
 }
 
+// The faces of a 36 KB .ttc.gz whose 256 faces all point at one face of
+// 4 MB, read as File > Open reads a collection's faces, as many as its bound
+// lets it read (of the bytes the faces hold together).
+void BM_CollectionOfOneFace(benchmark::State& state)
+{
+    SetUp();
+    std::vector<uint8_t> bytes;
+    std::string error;
+    const fs::path file = fs::path(PM_BENCH_SOURCE_DIR) / "tests" / "data" / "hostile" / "faces-256.ttc.gz";
+    if (!ReadFontFileBytes(file, bytes, error, size_t(1) << 30))
+    {
+        state.SkipWithError("the collection was not read");
+        return;
+    }
+    for (auto _ : state)
+    {
+        uint64_t held = 0;
+        int faces = 0;
+        for (int32_t face = 0; face < 256; ++face)
+        {
+            std::vector<uint8_t> one;
+            if (!ExtractCollectionFace(bytes, face, one) || held + one.size() > (uint64_t(256) << 20))
+                break;
+            held += one.size();
+            STTFamily family;
+            faces += CTTFConverter::ReadFamilyBytes(one.data(), one.size(), family) == 0;
+        }
+        state.counters["faces"] = faces;
+    }
+}
 } // namespace
 
 // 0 DejaVu Sans, 1 the lattice over an empty glyph, 2 and 3 the glyphs of
@@ -148,3 +182,4 @@ void BM_PlanOutlinesDejaVu(benchmark::State& state)
 BENCHMARK(BM_OpenInstalledHostile)->ArgName("font")->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeldOutlineHostile)->ArgName("font")->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlanOutlinesDejaVu)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CollectionOfOneFace)->Unit(benchmark::kMillisecond);

@@ -29,6 +29,10 @@ constexpr int64_t kMaxFileSize = int64_t(1) << 30;
 // A collection holds a few faces; a file of a few KB can name a million
 // faces that share one directory, each of which would become fonts.
 constexpr size_t kMaxCollectionFaces = 256;
+// The faces' own files together, each with the tables it shares with others
+// (the faces of the largest collections hold some 200 MB so): a file of a
+// few KB can name hundreds of faces that all share one large face.
+constexpr uint64_t kMaxCollectionFaceBytes = uint64_t(256) << 20;
 
 // The whole file, unpacked when it is gzip-compressed.
 bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes)
@@ -153,7 +157,7 @@ int16_t CTTFConverter::ReadCollection(const std::filesystem::path& path, const s
     if (offsets.size() > kMaxCollectionFaces)
         unread.push_back("The font collection holds " + std::to_string(offsets.size()) + " faces; only the first " +
                          std::to_string(kMaxCollectionFaces) + " were read.");
-    // The faces' own files together stay within the size of one font file.
+    // The faces' own files together stay within their bound.
     uint64_t held = 0;
     for (size_t i = 0; i < offsets.size() && i < kMaxCollectionFaces; ++i)
     {
@@ -161,11 +165,11 @@ int16_t CTTFConverter::ReadCollection(const std::filesystem::path& path, const s
         std::vector<uint8_t> one;
         STTFamily family;
         const bool extracted = ExtractCollectionFace(bytes, face, one);
-        if (extracted && held + one.size() > uint64_t(kMaxFileSize))
+        if (extracted && held + one.size() > kMaxCollectionFaceBytes)
         {
             unread.push_back("The faces of the font collection from face " + std::to_string(face + 1) +
                              " on were not read: with them the faces would hold more than " +
-                             std::to_string(kMaxFileSize >> 20) + " MB.");
+                             std::to_string(kMaxCollectionFaceBytes >> 20) + " MB.");
             break;
         }
         held += one.size();

@@ -341,6 +341,31 @@ def components_of_one_glyph(path, glyphs, points):
     save_unmeasured(fb, path, 1, 1)
 
 
+def collection_of_one_face():
+    # 256 faces that all point at one face of 3.9 MB (5,000 glyphs of 260
+    # points, the same bytes each): 16 KB packed.
+    count = 5000
+    names = ["g%05d" % i for i in range(count)]
+    order = [".notdef"] + names
+    empty = _g_l_y_f.Glyph()
+    fb = tt_font(order, {n: empty for n in order}, {0x41: names[0]})
+    glyf = fb.font["glyf"]
+    for n in order:
+        glyf.glyphs[n] = _g_l_y_f.Glyph(zigzag(260))
+    fb.font["head"].flags = 3
+    fb.font.recalcBBoxes = False
+    face = io.BytesIO()
+    fb.save(face)
+    face = bytearray(face.getvalue())
+    faces = 256
+    start = 12 + 4 * faces
+    for i in range(struct.unpack_from(">H", face, 4)[0]):
+        record = 12 + 16 * i
+        struct.pack_into(">I", face, record + 8, struct.unpack_from(">I", face, record + 8)[0] + start)
+    ttc = b"ttcf" + struct.pack(">HHI", 1, 0, faces) + struct.pack(">I", start) * faces + bytes(face)
+    write("faces-256.ttc.gz", gzip.compress(ttc, 9, mtime=0))
+
+
 def outline_fonts():
     # A composite glyph whose component is itself, and two that use each other.
     fb = FontBuilder(1000, isTTF=True)
@@ -533,7 +558,7 @@ def main():
         large()
         return
     for make in (bdf, pcf, fnt, fon, palm, sfnt_bitmap, sfp, pqb, template, lumiglyph, project, pictures,
-                 outline_fonts, lattice_over_empty):
+                 outline_fonts, lattice_over_empty, collection_of_one_face):
         make()
     # 2,000 glyphs, each one component of a glyph of 30,000 points.
     components_of_one_glyph(os.path.join(OUT, "components-2k.ttf"), 2000, 30000)

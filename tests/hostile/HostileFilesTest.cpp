@@ -310,6 +310,7 @@ constexpr const char* kComponents65k = "The outlines of 62905 glyphs, from glyph
 // (in the release build, seconds: see bench/bench_hostile_fonts.cpp).
 constexpr int64_t kOutlines = 768; // MB
 constexpr double kOutlineSeconds = 240;
+constexpr int64_t kFaces = 384; // MB, the faces of one collection
 
 const SCase kCases[] = {
     // Bitmap fonts.
@@ -341,6 +342,8 @@ const SCase kCases[] = {
     {"composite-limits.ttf", OpenFile, true, "may be empty: A, W, D1, D2, D3, D4, D5, D6, D7.", kHeap},
     {"composite-lattice.ttf", OpenFile, true, "may be empty: L1, L2, L3, L4, L5, L6, L7, L8, L9, L10,", kHeap},
     {"faces-64k.ttc", OpenFile, true, "The font collection holds 65536 faces; only the first 256 were read.", kHeap},
+    {"faces-256.ttc.gz", OpenFile, true, "The faces of the font collection from face 68 on were not read: with them "
+                                         "the faces would hold more than 256 MB.", kFaces},
     {"lattice-empty.ttf", OpenFile, true, "may be empty: L1, L2, L3, L4.", kHeap},
     {"lattice-empty.ttf", MakeBitmapFont, true, "may be empty: L1, L2, L3, L4.", kHeap},
     {"lattice-empty.ttf", OpenInstalled, true, "may be empty: L1, L2, L3, L4.", kHeap},
