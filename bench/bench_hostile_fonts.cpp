@@ -20,37 +20,21 @@
 #include <vector>
 
 #include "bench/BenchClock.h"
+#include "bench/OutlineImportSetUp.h"
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CFontDimensions.h"
-#include "bmpfont/CodePageArray.h"
-#include "core/ProcessHeap.h"
 #include "formats/CTTFConverter.h"
 #include "formats/CompositeLimits.h"
 #include "formats/CompressedFontFile.h"
 #include "formats/InstalledFontReader.h"
-#include "formats/OutlineFontServices.h"
 #include "formats/TrueTypeEmOutlines.h"
 #include "outline/bridge/COutlineFont.h"
-#include "outline/bridge/CRasterizer.h"
 #include "outline/opentype/FontCollection.h"
 
 namespace fs = std::filesystem;
 
 namespace
 {
-void SetUp()
-{
-    static bool done = [] {
-        KeepFreedMemoryForReuse(); // as the program's start does
-        auto* pages = new CodePageArray();
-        pages->AddBuiltInCodePages();
-        pages->ResolveDefaults();
-        InitOutlineRasterizers();
-        InstallOutlineFontServices();
-        return true;
-    }();
-    (void)done;
-}
 
 // The fonts, by benchmark argument; the largest made into a folder of its own.
 fs::path Font(int64_t which)
@@ -76,7 +60,7 @@ fs::path Font(int64_t which)
 
 void BM_OpenInstalledHostile(benchmark::State& state)
 {
-    SetUp();
+    SetUpOutlineImports();
     InstalledFontEntry entry;
     entry.type = 4;
     entry.file = Font(state.range(0));
@@ -102,7 +86,7 @@ void BM_OpenInstalledHostile(benchmark::State& state)
 
 void BM_HeldOutlineHostile(benchmark::State& state)
 {
-    SetUp();
+    SetUpOutlineImports();
     const fs::path file = Font(state.range(0));
     if (!fs::exists(file))
     {
@@ -149,7 +133,7 @@ void BM_PlanOutlinesDejaVu(benchmark::State& state)
 // lets it read (of the bytes the faces hold together).
 void BM_CollectionOfOneFace(benchmark::State& state)
 {
-    SetUp();
+    SetUpOutlineImports();
     std::vector<uint8_t> bytes;
     std::string error;
     const fs::path file = fs::path(PM_BENCH_SOURCE_DIR) / "tests" / "data" / "hostile" / "faces-256.ttc.gz";

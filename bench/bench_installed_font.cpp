@@ -19,34 +19,18 @@
 #include <vector>
 
 #include "bench/BenchClock.h"
+#include "bench/OutlineImportSetUp.h"
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CFontDimensions.h"
-#include "bmpfont/CodePageArray.h"
-#include "core/ProcessHeap.h"
 #include "formats/InstalledFontReader.h"
 #include "formats/OutlineFontServices.h"
 #include "outline/bridge/COutlineFont.h"
-#include "outline/bridge/CRasterizer.h"
 
 namespace
 {
 const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr int kPixels = 16;
 
-void SetUp()
-{
-    static bool done = [] {
-        if (!std::getenv("PM_DEFAULT_HEAP"))
-            KeepFreedMemoryForReuse(); // as the program's start does
-        auto* pages = new CodePageArray();
-        pages->AddBuiltInCodePages();
-        pages->ResolveDefaults();
-        InitOutlineRasterizers();
-        InstallOutlineFontServices();
-        return true;
-    }();
-    (void)done;
-}
 
 // FreeType loading and rendering every glyph, in monochrome, at the size.
 double FreeTypeSeconds()
@@ -112,7 +96,7 @@ void BM_FreeTypeOutlineLoadDejaVu(benchmark::State& state)
 // state.range(0): 1 when each glyph keeps its outline.
 void BM_InstalledFontImportDejaVu16(benchmark::State& state)
 {
-    SetUp();
+    SetUpOutlineImports();
     InstalledFontEntry entry;
     entry.type = 4;
     entry.file = kDejaVu;
@@ -142,7 +126,7 @@ void BM_InstalledFontImportDejaVu16(benchmark::State& state)
 
 void BM_HeldOutlineFontDejaVu16(benchmark::State& state)
 {
-    SetUp();
+    SetUpOutlineImports();
     COutlineFont outline(std::filesystem::path(kDejaVu), COutlineFont::kKindSfnt);
     double ours = 0, theirs = 0;
     for (auto _ : state)
@@ -164,7 +148,7 @@ void BM_HeldOutlineFontDejaVu16(benchmark::State& state)
 // rendering), and rendering the outlines of a font read once.
 void BM_HeldOutlineReadDejaVu(benchmark::State& state)
 {
-    SetUp();
+    SetUpOutlineImports();
     COutlineFont outline(std::filesystem::path(kDejaVu), COutlineFont::kKindSfnt);
     for (auto _ : state)
     {
@@ -177,7 +161,7 @@ void BM_HeldOutlineReadDejaVu(benchmark::State& state)
 
 void BM_HeldOutlineRenderDejaVu16(benchmark::State& state)
 {
-    SetUp();
+    SetUpOutlineImports();
     COutlineFont outline(std::filesystem::path(kDejaVu), COutlineFont::kKindSfnt);
     CBmpFont read;
     read.GetDimensions().SetPixelSize(kPixels, 0);

@@ -341,7 +341,20 @@ def components_of_one_glyph(path, glyphs, points):
     save_unmeasured(fb, path, 1, 1)
 
 
-def collection_of_one_face():
+def collection_of_one_face(fb, faces):
+    """The bytes of a font collection of `faces` faces, all at the one face
+    the builder makes."""
+    face = io.BytesIO()
+    fb.save(face)
+    face = bytearray(face.getvalue())
+    start = 12 + 4 * faces
+    for i in range(struct.unpack_from(">H", face, 4)[0]):
+        record = 12 + 16 * i
+        struct.pack_into(">I", face, record + 8, struct.unpack_from(">I", face, record + 8)[0] + start)
+    return b"ttcf" + struct.pack(">HHI", 1, 0, faces) + struct.pack(">I", start) * faces + bytes(face)
+
+
+def collection_of_a_large_face():
     # 256 faces that all point at one face of 3.9 MB (5,000 glyphs of 260
     # points, the same bytes each): 16 KB packed.
     count = 5000
@@ -354,16 +367,7 @@ def collection_of_one_face():
         glyf.glyphs[n] = _g_l_y_f.Glyph(zigzag(260))
     fb.font["head"].flags = 3
     fb.font.recalcBBoxes = False
-    face = io.BytesIO()
-    fb.save(face)
-    face = bytearray(face.getvalue())
-    faces = 256
-    start = 12 + 4 * faces
-    for i in range(struct.unpack_from(">H", face, 4)[0]):
-        record = 12 + 16 * i
-        struct.pack_into(">I", face, record + 8, struct.unpack_from(">I", face, record + 8)[0] + start)
-    ttc = b"ttcf" + struct.pack(">HHI", 1, 0, faces) + struct.pack(">I", start) * faces + bytes(face)
-    write("faces-256.ttc.gz", gzip.compress(ttc, 9, mtime=0))
+    write("faces-256.ttc.gz", gzip.compress(collection_of_one_face(fb, 256), 9, mtime=0))
 
 
 def outline_fonts():
@@ -450,15 +454,7 @@ def outline_fonts():
     fb.setupNameTable({"familyName": "Hostile", "styleName": "Regular"})
     fb.setupOS2()
     fb.setupPost()
-    face = io.BytesIO()
-    fb.save(face)
-    face = bytearray(face.getvalue())
-    faces = 65536
-    start = 12 + 4 * faces
-    for i in range(struct.unpack_from(">H", face, 4)[0]):
-        record = 12 + 16 * i
-        struct.pack_into(">I", face, record + 8, struct.unpack_from(">I", face, record + 8)[0] + start)
-    write("faces-64k.ttc", b"ttcf" + struct.pack(">HHI", 1, 0, faces) + struct.pack(">I", start) * faces + bytes(face))
+    write("faces-64k.ttc", collection_of_one_face(fb, 65536))
 
     # The glyph count of maxp one more than loca, hmtx and glyf hold.
     path = os.path.join(OUT, "maxp-plus-one.ttf")
@@ -558,7 +554,7 @@ def main():
         large()
         return
     for make in (bdf, pcf, fnt, fon, palm, sfnt_bitmap, sfp, pqb, template, lumiglyph, project, pictures,
-                 outline_fonts, lattice_over_empty, collection_of_one_face):
+                 outline_fonts, lattice_over_empty, collection_of_a_large_face):
         make()
     # 2,000 glyphs, each one component of a glyph of 30,000 points.
     components_of_one_glyph(os.path.join(OUT, "components-2k.ttf"), 2000, 30000)
