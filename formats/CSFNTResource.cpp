@@ -1041,9 +1041,6 @@ void CSFNTResource::UpdateMetrics(const CBmpFont& reference)
     {
         os2->UpdateMetrics();
         os2->UpdateUnicodeRanges(5);
-        // Characters beyond the Basic Multilingual Plane.
-        if (!mWideMap.empty())
-            os2->SetUnicodeRange(57, true);
         os2->sTypoAscender = Clamp16(units(dim.FONT_ASCENT));
         os2->sTypoDescender = Clamp16(-units(dim.FONT_DESCENT));
         os2->sTypoLineGap = Clamp16(units(dim.LEADING));

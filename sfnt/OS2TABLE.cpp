@@ -234,6 +234,24 @@ void OS2TABLE::SetCodePageRange(int bit, bool on)
     state = kTTStateEdited;
 }
 
+namespace {
+// The range bit of the characters beyond the Basic Multilingual Plane.
+constexpr int kNonPlane0Bit = 57;
+
+// True when a format 12 subtable maps a value beyond U+FFFF to a glyph.
+bool MapsSupplementaryCharacters(const cmapTABLE& cmap)
+{
+    for (int32_t i = 0; i < cmap.GetChildCount(); ++i)
+        if (const TTcmapSubtable* sub = cmap.GetSubtable(i); sub && sub->GetFormat() == 12)
+            for (const TTcmapGroup& g : sub->groups)
+                // Only the group's first value can map to glyph 0.
+                if (g.endCharCode > 0xFFFF && g.endCharCode >= g.startCharCode &&
+                    !(g.startGlyphID == 0 && g.startCharCode == g.endCharCode))
+                    return true;
+    return false;
+}
+} // namespace
+
 void OS2TABLE::UpdateUnicodeRanges(int threshold)
 {
     threshold = std::clamp(threshold, 0, 100);
@@ -257,25 +275,13 @@ void OS2TABLE::UpdateUnicodeRanges(int threshold)
         for (int b = 0; b < 128; ++b)
             if (total[b] && count[b])
                 SetUnicodeRange(b, threshold == 0 || count[b] * 100ull >= static_cast<uint64_t>(threshold) * total[b]);
+        // Any character beyond U+FFFF, whatever the threshold.
+        if (MapsSupplementaryCharacters(*cmap))
+            SetUnicodeRange(kNonPlane0Bit, true);
         state = kTTStateEdited;
     }
     UpdateMetrics();
 }
-
-namespace {
-// True when a format 12 subtable maps a value beyond U+FFFF to a glyph.
-bool MapsSupplementaryCharacters(const cmapTABLE& cmap)
-{
-    for (int32_t i = 0; i < cmap.GetChildCount(); ++i)
-        if (const TTcmapSubtable* sub = cmap.GetSubtable(i); sub && sub->GetFormat() == 12)
-            for (const TTcmapGroup& g : sub->groups)
-                // Only the group's first value can map to glyph 0.
-                if (g.endCharCode > 0xFFFF && g.endCharCode >= g.startCharCode &&
-                    !(g.startGlyphID == 0 && g.startCharCode == g.endCharCode))
-                    return true;
-    return false;
-}
-} // namespace
 
 void OS2TABLE::UpdateMetrics()
 {

@@ -264,8 +264,10 @@ TEST(CTTFConverter, NamesTheCompositesTheImportEmptiesAndTheDamagedTables)
 }
 
 // OS/2's last character index: the largest value of the font, or 0xFFFF
-// when the font has values beyond U+FFFF (as fontTools reads the file).
-TEST(CTTFConverter, TheLastCharacterIndexAsksForSupplementaryValues)
+// when the font has values beyond U+FFFF (as fontTools reads the file); and
+// the Unicode range bit 57 of such values, which fontTools' own computation
+// of the ranges sets too.
+TEST(CTTFConverter, TheLastCharacterIndexAndTheNonPlane0BitAskForSupplementaryValues)
 {
     const fs::path dir = ScratchDir("bitmapttf_last_char");
     const struct
@@ -274,10 +276,12 @@ TEST(CTTFConverter, TheLastCharacterIndexAsksForSupplementaryValues)
         uint32_t extra; // a value added to the sample font, 0 for none
         const char* first;
         const char* last;
+        const char* bit57; // in the file, and as fontTools computes it
     } cases[] = {
-        {"plane 0 only", 0, "32", "103"},
-        {"with U+1F600", 0x1F600, "32", "65535"},
-        {"with U+20000", 0x20000, "32", "65535"},
+        {"plane 0 only", 0, "32", "103", "0 0"},
+        {"with U+1F600", 0x1F600, "32", "65535", "1 1"},
+        {"with U+20000", 0x20000, "32", "65535", "1 1"},
+        {"with U+10FFFD", 0x10FFFD, "32", "65535", "1 1"},
     };
     for (const auto& c : cases)
     {
@@ -303,5 +307,14 @@ TEST(CTTFConverter, TheLastCharacterIndexAsksForSupplementaryValues)
             std::snprintf(code, sizeof code, "0x%x", c.extra);
             EXPECT_NE(ttx.find("<map code=\"" + std::string(code) + "\""), std::string::npos) << ttx;
         }
+        std::string bit57;
+        ASSERT_EQ(pmtest::RunCommand("/usr/bin/python3 -c \"import sys; from fontTools.ttLib import TTFont; "
+                                     "f = TTFont(sys.argv[1]); os2 = f['OS/2']; "
+                                     "print(os2.ulUnicodeRange2 >> 25 & 1, int(57 in os2.recalcUnicodeRanges(f)))\" '" +
+                                         path.string() + "'",
+                                     &bit57),
+                  0)
+            << "fonttools is missing";
+        EXPECT_EQ(bit57, std::string(c.bit57) + "\n");
     }
 }

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace sfnttest;
 
 TEST(SfntOS2, DefaultsScaleWithUnitsPerEm)
@@ -57,6 +59,50 @@ TEST(SfntOS2, UnicodeRangeThresholds)
         font.AddGlyph("a", TTGlyphValues{});
         font.GetOS2()->UpdateUnicodeRanges(c.threshold);
         EXPECT_EQ(font.GetOS2()->TestUnicodeRange(2), c.set ? 1 : 0) << c.mapped << " " << c.threshold;
+    }
+}
+
+// Bit 57 stands for any character beyond U+FFFF that a format 12 subtable
+// maps to a glyph, whatever the threshold; the other bits keep their rule.
+TEST(SfntOS2, NonPlane0BitFollowsTheSupplementaryMap)
+{
+    struct Case {
+        const char* what;
+        std::vector<TTcmapGroup> groups; // of a (3, 10) subtable; none without one
+        bool symbol;                     // a (3, 0) subtable besides (3, 1)
+        int threshold;
+        int bit57;
+    } cases[] = {
+        {"plane 0 only", {}, false, 5, 0},
+        {"one emoji", {{0x1F600, 0x1F600, 2}}, false, 5, 1},
+        {"one emoji, threshold 100", {{0x1F600, 0x1F600, 2}}, false, 100, 1},
+        {"a group across U+FFFF", {{0xFFF0, 0x10000, 1}}, false, 5, 1},
+        {"plane 0 values only", {{0x41, 0x42, 1}}, false, 5, 0},
+        {"a value mapped to glyph 0", {{0x1F600, 0x1F600, 0}}, false, 5, 0},
+        {"glyph 0, then glyph 1", {{0x1F600, 0x1F601, 0}}, false, 5, 1},
+        {"a symbol font has no ranges", {{0x1F600, 0x1F600, 2}}, true, 5, 0},
+    };
+    for (const Case& c : cases) {
+        TTF font;
+        TTcmapSubtable* s = font.GetCmap()->GetOrCreateSubtable(3, 1, 4);
+        for (uint32_t code = 0; code < 0x80; ++code) // all of Basic Latin
+            s->GetGlyphRef(code) = 1;
+        if (c.symbol)
+            font.GetCmap()->GetOrCreateSubtable(3, 0, 4)->GetGlyphRef(0xF020) = 1;
+        if (!c.groups.empty()) {
+            TTcmapSubtable* full = font.GetCmap()->GetOrCreateSubtable(3, 10, 12);
+            full->groups = c.groups;
+            full->entryCount = static_cast<uint32_t>(c.groups.size());
+        }
+        font.AddGlyph("a", TTGlyphValues{});
+        OS2TABLE* os2 = font.GetOS2();
+        os2->UpdateUnicodeRanges(c.threshold);
+        EXPECT_EQ(os2->TestUnicodeRange(57), c.bit57) << c.what;
+        // Basic Latin keeps its own rule; no other row of the table is touched.
+        EXPECT_EQ(os2->TestUnicodeRange(0), c.symbol ? 0 : 1) << c.what;
+        EXPECT_EQ(os2->ulUnicodeRange[0], c.symbol ? 0u : 1u) << c.what;
+        EXPECT_EQ(os2->ulUnicodeRange[1], static_cast<uint32_t>(c.bit57) << 25) << c.what;
+        EXPECT_EQ(os2->ulUnicodeRange[2] | os2->ulUnicodeRange[3], 0u) << c.what;
     }
 }
 
