@@ -3,7 +3,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QAction>
@@ -18,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "core/MemoryHandle.h"
+#include "core/SaveFailure.h"
 #include "platform/CDialog.h"
 #include "platform/CFrameWnd.h"
 #include "platform/CSettingsStore.h"
@@ -134,25 +138,87 @@ TEST(SettingsStore, HostileTextIsSkippedLineByLine)
     EXPECT_EQ(s.GetString("C", "t"), "end\\");
 }
 
+namespace {
+// Files may grow to a few bytes while it lives, for this process and
+// whoever runs it (root too): a longer write fails with EFBIG.
+class StFileSizeLimit
+{
+public:
+    explicit StFileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &mOld);
+        mOldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = mOld;
+        limit.rlim_cur = bytes;
+        mSet = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~StFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &mOld);
+        std::signal(SIGXFSZ, mOldSignal);
+    }
+    bool IsSet() const { return mSet; }
+
+private:
+    rlimit mOld{};
+    void (*mOldSignal)(int) = SIG_DFL;
+    bool mSet = false;
+};
+
+std::string FileBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::set<std::string> FolderNames(const std::filesystem::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+} // namespace
+
 TEST(SettingsStore, FailedSaveKeepsTheOldFile)
 {
-    auto dir = TempPath("ro");
-    std::filesystem::create_directories(dir);
-    auto path = dir / "s.conf";
+    auto path = TempPath("full.conf");
+    std::filesystem::remove(path);
     {
         CSettingsStore s(path);
         s.WriteInt("A", "x", 1);
         ASSERT_TRUE(s.Save());
     }
-    std::filesystem::permissions(dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    const std::string before = FileBytes(path);
+    ASSERT_FALSE(before.empty());
+    const std::set<std::string> namesBefore = FolderNames(path.parent_path());
     CSettingsStore s(path);
     s.WriteInt("A", "x", 2);
-    bool saved = s.Save();
-    std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
-    if (getuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
+    s.WriteString("A", "long", std::string(4096, 'y'));
+    bool saved = true;
+    SSaveFailure failure;
+    {
+        StSaveReport report;
+        {
+            StFileSizeLimit limit(64);
+            ASSERT_TRUE(limit.IsSet());
+            saved = s.Save();
+        }
+        failure = PeekSaveFailure();
+    }
     EXPECT_FALSE(saved);
+    // The failure names the file and the system's reason.
+    EXPECT_EQ(failure.error, EFBIG);
+    EXPECT_EQ(std::filesystem::weakly_canonical(failure.path), std::filesystem::weakly_canonical(path));
+    EXPECT_EQ(FileBytes(path), before);
     EXPECT_EQ(CSettingsStore(path).GetInt("A", "x"), 1);
+    // No temporary file is left beside it.
+    EXPECT_EQ(FolderNames(path.parent_path()), namesBefore);
+    // Once the limit is gone the same store saves.
+    EXPECT_TRUE(s.Save());
+    EXPECT_EQ(CSettingsStore(path).GetInt("A", "x"), 2);
 }
 
 TEST(MessageMaps, DispatchInheritanceAndCommands)
