@@ -15,13 +15,16 @@
 #include "core/Errors.h"
 #include "core/StURI.h"
 #include "formats/CFontFileConverter.h"
+#include "formats/PropertyText.h"
 
 namespace
 {
 
 constexpr uintmax_t kMaxProjectFile = 64u << 20;
 constexpr size_t kMaxFontName = 255;
-constexpr size_t kMaxLocation = 258;
+// Room for any location the writer makes: a path the system allows,
+// escaped (three characters a byte), after its "../" steps.
+constexpr size_t kMaxLocation = 16384;
 
 bool StartsWith(const std::string& line, const char* key) { return line.compare(0, std::strlen(key), key) == 0; }
 
@@ -55,27 +58,22 @@ std::string Fmt(const char* pattern, long a)
     return buffer;
 }
 
-// Line breaks would split a line of the file: they become blanks.
-std::string OneLine(const std::string& text)
-{
-    std::string out = text;
-    for (char& c : out)
-        if (c == '\r' || c == '\n')
-            c = ' ';
-    return out;
-}
-
 } // namespace
 
 void SetProjectPropertyLine(std::vector<std::string>& lines, const std::string& line)
 {
     if (line.empty())
         return;
-    const size_t end = line.find_first_of(" \t\r\n");
-    const std::string key = line.substr(0, std::min<size_t>(end == std::string::npos ? line.size() : end, 2048));
+    auto keyOf = [](const std::string& text) {
+        const size_t end = std::min(text.find_first_of(" \t\r\n"), text.size());
+        return text.substr(0, std::min<size_t>(end, 2048));
+    };
+    const std::string key = keyOf(line);
+    // The same key word, not a line that merely starts with its bytes:
+    // FOUNDRY never replaces FOUNDRY_URL.
     if (key != "COMMENT")
         for (auto it = lines.begin(); it != lines.end(); ++it)
-            if (it->compare(0, key.size(), key) == 0)
+            if (keyOf(*it) == key)
             {
                 lines.erase(it);
                 break;
@@ -383,10 +381,13 @@ std::string CProjectConverter::FormatProjectText(const SProjectFileData& data,
                                                  const std::filesystem::path& projectPath, const char* lineEnd)
 {
     std::string out;
-    auto put = [&](const std::string& line) { out += OneLine(line) + lineEnd; };
+    // A value holds no line break: each run of them becomes a blank.
+    auto put = [&](const std::string& line) { out += SingleLineText(line) + lineEnd; };
     put("STARTPROJECT 1.0");
+    // A comment of several lines becomes as many comment lines.
     for (const std::string& c : data.comments)
-        put("COMMENT " + c);
+        for (const std::string& piece : SplitTextLines(c))
+            put("COMMENT " + piece);
     put("PROJECT " + data.project);
     put("COPYRIGHT " + data.copyright);
     put("NOTICE " + data.notice);

@@ -971,3 +971,59 @@ TEST_F(FamilyFiles, AProjectNamedByItsBareFileNameResolvesAgainstItsFolder)
         << ReadBytes(mDir / "copy.fnp");
     delete opened;
 }
+
+// A bitmap TrueType whose copyright name has line breaks, opened as a
+// project and saved as a native project: the project file keeps every line
+// whole (its copyright on one line), its property lines keep their keys, and
+// the strike stored beside it keeps the copyright as the sfnt gave it.
+TEST_F(FamilyFiles, ProjectOfATrueTypeWithAMultiLineCopyrightSavesAndReopens)
+{
+    std::unique_ptr<CBmpFont> big = Bdf("sfnt/misc6x10.bdf");
+    ASSERT_TRUE(big);
+    SFontNamingInfo naming = big->GetNaming();
+    naming.FAMILY_NAME = "Misc";
+    naming.COPYRIGHT = "Copyright (c) 2003 by Someone.\nAll rights reserved.\r\n\r\nChanges are in the public domain.";
+    const fs::path source = mDir / "misc.ttf";
+    ASSERT_EQ(CTTFConverter::WriteFamilyFile(source, {big.get()}, nullptr, naming, big->GetStyle()), 0);
+    ASSERT_EQ(Capture("/usr/bin/python3 -c \"import sys; from fontTools.ttLib import TTFont; "
+                      "print(repr(TTFont(sys.argv[1])['name'].getDebugName(0)))\" '" +
+                      source.string() + "'"),
+              "'Copyright (c) 2003 by Someone.\\nAll rights reserved.\\r\\n\\r\\nChanges are in the public domain.'\n")
+        << "fontTools (python3-fonttools) cannot read the file";
+
+    CFamilyDocument* doc = Open(source, kTypeSfnt);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->GetStorage().copyright, naming.COPYRIGHT);
+    doc->GetStorage().SetPropertyLine("FOUNDRY_URL https://example.org");
+    doc->GetStorage().SetPropertyLine("FOUNDRY Acme");
+    const fs::path fnp = mDir / "misc.fnp";
+    ASSERT_TRUE(doc->StoreAs(fnp, kTypeProject, false));
+    const std::string text = ReadBytes(fnp);
+    EXPECT_NE(text.find("\r\nCOPYRIGHT Copyright (c) 2003 by Someone. All rights reserved. Changes are in the "
+                        "public domain.\r\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("\nAll rights"), std::string::npos) << text;
+
+    CFamilyDocument* back = Open(fnp, kTypeProject);
+    ASSERT_TRUE(back);
+    const CProjectStorage& storage = back->GetStorage();
+    EXPECT_EQ(storage.copyright, "Copyright (c) 2003 by Someone. All rights reserved. Changes are in the public domain.");
+    EXPECT_EQ(storage.GetPropertyLines(),
+              (std::vector<std::string>{"FOUNDRY_URL https://example.org", "FOUNDRY Acme"}));
+    ASSERT_EQ(storage.GetCount(), 1);
+    EXPECT_EQ(storage.GetFamily(1)->GetNaming().FAMILY_NAME, "Misc");
+    int strikes = 0;
+    for (CFontHandler* h : Items(storage))
+    {
+        if (h->GetLocation().IsOutline())
+            continue;
+        ASSERT_TRUE(h->Load(false)) << h->GetLocation().path;
+        ExpectSameFont(*h->GetLoadedFont(), *big, "strike");
+        EXPECT_EQ(h->GetLoadedFont()->GetNaming().COPYRIGHT, naming.COPYRIGHT);
+        ++strikes;
+    }
+    EXPECT_EQ(strikes, 1);
+    delete back;
+    delete doc;
+}

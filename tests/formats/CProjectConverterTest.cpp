@@ -2,6 +2,8 @@
 // after its folder moved; header fields, property lines and damaged files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "formats/CProjectConverter.h"
 #include "tests/formats/FormatsTestUtil.h"
 
@@ -167,4 +169,98 @@ TEST(CProjectConverter, FontFileNamesFromFamilyNamesAreSafe)
                  {"a\\b:c", "a_b_c"}, {"", "Untitled"}, {"x\ny", "x_y"}};
     for (const Case& c : cases)
         EXPECT_EQ(SanitizedFontFileName(c.in), c.out) << c.in;
+}
+
+// Texts as an sfnt's names and multi-line fields bring them: line breaks
+// never split a line of the file, a comment of several lines becomes as many
+// comment lines, and property lines keep their keys whole on the way back.
+TEST(CProjectConverter, TextsWithLineBreaksAndPropertyKeysSurviveTheRoundTrip)
+{
+    const fs::path dir = ScratchDir("project_lines");
+    fs::create_directories(dir);
+    SProjectFileData d = TwoFamilies(dir);
+    d.copyright = "Copyright (c) 2003 by Someone.\nAll rights reserved.\r\n\r\nChanges are in the public domain.";
+    d.notice = "A notice\rof two lines";
+    d.project = "FAMILIES 9 9\nENDPROJECT";
+    d.comments = {"first line\nsecond line", "third"};
+    d.properties = {"FOUNDRY_URL https://example.org", "FOUNDRY Acme", "_OWN_NOTE own\nnote", "COMMENT kept",
+                    "FOUNDRY_URL https://example.com"};
+    d.families[0].name = "Broken\nFamily";
+    d.families[0].pclCharset = "0N\r\n";
+    d.families[1].styles[0].fonts[0].name = "Beta\nENDFONT";
+
+    CRecordingServices services;
+    CProjectConverter converter;
+    ASSERT_EQ(converter.WriteProject(dir / "lines.fnp", d), 0);
+    const std::string text = ReadFileBytes(dir / "lines.fnp");
+    // Line for line, the file is the plain project's.
+    const std::string plain = CProjectConverter::FormatProjectText(TwoFamilies(dir), dir / "lines.fnp", "\r\n");
+    const auto lines = [](const std::string& t) { return std::count(t.begin(), t.end(), '\n'); };
+    // three comment lines for one, five property lines for three
+    EXPECT_EQ(lines(text), lines(plain) - 1 + 3 - 3 + 5) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\r'), lines(text)) << text;
+    EXPECT_NE(text.find("\r\nCOPYRIGHT Copyright (c) 2003 by Someone. All rights reserved. Changes are in the public "
+                        "domain.\r\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\r\nCOMMENT first line\r\nCOMMENT second line\r\nCOMMENT third\r\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\r\nSTARTPROPERTIES 4\r\n"), std::string::npos) << text;
+
+    SProjectFileData back;
+    ASSERT_EQ(converter.ReadProject(dir / "lines.fnp", back), 0);
+    EXPECT_TRUE(services.messages.empty()) << services.messages[0];
+    EXPECT_EQ(back.copyright, "Copyright (c) 2003 by Someone. All rights reserved. Changes are in the public domain.");
+    EXPECT_EQ(back.notice, "A notice of two lines");
+    EXPECT_EQ(back.project, "FAMILIES 9 9 ENDPROJECT");
+    EXPECT_EQ(back.comments, (std::vector<std::string>{"first line", "second line", "third"}));
+    // The later FOUNDRY_URL replaces the earlier one; FOUNDRY is a key of its own.
+    EXPECT_EQ(back.properties, (std::vector<std::string>{"FOUNDRY Acme", "_OWN_NOTE own note", "COMMENT kept",
+                                                         "FOUNDRY_URL https://example.com"}));
+    ASSERT_EQ(back.families.size(), 2u);
+    EXPECT_EQ(back.families[0].name, "Broken Family");
+    EXPECT_EQ(back.families[0].pclCharset, "0N");
+    EXPECT_EQ(back.families[1].styles[0].fonts[0].name, "Beta ENDFONT");
+    EXPECT_EQ(back.families[1].styles[0].fonts.size(), d.families[1].styles[0].fonts.size());
+    EXPECT_EQ(back.families[1].styles[0].fonts[0].path, d.families[1].styles[0].fonts[0].path);
+    // What was read is written and read again unchanged.
+    ASSERT_EQ(converter.WriteProject(dir / "again.fnp", back), 0);
+    SProjectFileData again;
+    ASSERT_EQ(converter.ReadProject(dir / "again.fnp", again), 0);
+    EXPECT_EQ(again, back);
+    fs::remove_all(dir);
+}
+
+// Locations are escaped, three characters for every byte of a name that is
+// not ASCII: a font in a folder of Cyrillic names still links from the
+// project after a save, also after moving the folder that holds both.
+TEST(CProjectConverter, LongEscapedLocationsLinkTheirFonts)
+{
+    const fs::path root = ScratchDir("project_long_locations");
+    const fs::path first = root / "Проекты";
+    fs::create_directories(first);
+    SProjectFileData d = TwoFamilies(first);
+    const fs::path fonts = first / "Растровые шрифты для экрана" / "Кириллица и латиница";
+    d.families[0].styles[0].fonts[0].path = fonts / "Растровый шрифт Кириллица шестнадцать пикселей.bdf";
+    d.families[0].styles[0].fonts[1].path = fs::path("/usr/share/fonts/X11/misc") / "Растровый шрифт.pcf.gz";
+    CProjectConverter converter;
+    ASSERT_EQ(converter.WriteProject(first / "long.fnp", d), 0);
+    const std::string text = ReadFileBytes(first / "long.fnp");
+    const size_t at = text.find("LOCATION %D0%A0");
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_GT(text.find("\r\n", at) - at, 300u) << text; // longer than a Windows path
+    SProjectFileData back;
+    ASSERT_EQ(converter.ReadProject(first / "long.fnp", back), 0);
+    EXPECT_EQ(back, d);
+
+    const fs::path moved = root / "Перенесено" / "глубже";
+    fs::create_directories(moved.parent_path());
+    fs::rename(first, moved);
+    SProjectFileData after;
+    ASSERT_EQ(converter.ReadProject(moved / "long.fnp", after), 0);
+    ASSERT_EQ(after.families.size(), 2u);
+    EXPECT_EQ(after.families[0].styles[0].fonts[0].path,
+              moved / "Растровые шрифты для экрана" / "Кириллица и латиница" /
+                  "Растровый шрифт Кириллица шестнадцать пикселей.bdf");
+    fs::remove_all(root);
 }
