@@ -482,8 +482,7 @@ TEST_F(OptionsDialog, PagesSitOnThePageAreaAndTabEntersThem)
         dlg.GetSafeHwnd()->activateWindow();
         dlg.Tree()->SetFocus();
         QApplication::processEvents();
-        if (QApplication::focusWidget() != dlg.Tree()->GetSafeHwnd())
-            GTEST_SKIP() << "no keyboard focus without an active window here";
+        ASSERT_EQ(QApplication::focusWidget(), dlg.Tree()->GetSafeHwnd()) << "the tree has no keyboard focus";
         EXPECT_TRUE(dlg.PreTranslateKey(VK_TAB, false, false));
         QWidget* focus = QApplication::focusWidget();
         ASSERT_NE(focus, nullptr);

@@ -184,8 +184,7 @@ public:
 
 TEST(BrushFileTest, DrawingStateIsReadOnceAndWrittenBack)
 {
-    if (CWinApp::Current())
-        GTEST_SKIP() << "another application object exists";
+    ASSERT_EQ(CWinApp::Current(), nullptr) << "another application object exists";
     ProfileApp app;
     app.values["DrawingState/BrushSize"] = 33;
     app.values["DrawingState/BrushRotateDegree"] = 15;

@@ -637,8 +637,7 @@ TEST_F(EditableZoomView, IdleTimeFollowsModifiersAndThePointerLeaving)
     CPoint screen(30, 40);
     view.ClientToScreen(&screen);
     SetCursorPos(screen.x, screen.y);
-    if (WindowFromPoint(screen) != view.GetSafeHwnd())
-        GTEST_SKIP() << "no window under the pointer on this platform";
+    ASSERT_EQ(WindowFromPoint(screen), view.GetSafeHwnd()) << "no window under the pointer";
     view.SendMessage(WM_IDLEUPDATECMDUI, 0, 0);
     EXPECT_TRUE(view.IsPointerInside());
 

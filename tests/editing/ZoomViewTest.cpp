@@ -621,8 +621,7 @@ TEST(ZoomView, KeysReplayThePointerAndTheCursorFollowsTools)
     CPoint screen(7, 9);
     view.ClientToScreen(&screen);
     SetCursorPos(screen.x, screen.y);
-    if (WindowFromPoint(screen) != view.GetSafeHwnd())
-        GTEST_SKIP() << "no window under the pointer on this platform";
+    ASSERT_EQ(WindowFromPoint(screen), view.GetSafeHwnd()) << "no window under the pointer";
     view.SendMessage(WM_KEYUP, VK_SHIFT, 0);
     ASSERT_FALSE(view.moves.empty());
     EXPECT_EQ(view.moves.back().x, 7);

@@ -300,8 +300,7 @@ TEST_F(EditingFixture, CreateGlyphsInSelectionFillsTheEmptySelectedCells)
     for (int32_t cell = 0; cell < index.GetCount() && empty.size() < 3; ++cell)
         if (index.GetEntry(cell).glyph < 0)
             empty.push_back(cell);
-    if (empty.size() < 3)
-        GTEST_SKIP() << "no empty cells in this arrangement";
+    ASSERT_EQ(empty.size(), 3u) << "no empty cells in this arrangement";
     chart.selection.Resize(index.GetCount());
     for (int32_t cell : empty)
         chart.selection.SetBit(cell);
