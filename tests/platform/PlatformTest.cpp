@@ -5,8 +5,6 @@
 #include <fstream>
 #include <set>
 #include <sstream>
-#include <csignal>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QAction>
@@ -26,6 +24,7 @@
 #include "platform/CFrameWnd.h"
 #include "platform/CSettingsStore.h"
 #include "platform/CSingleInstance.h"
+#include "tests/common/FileSizeLimit.h"
 
 #include <thread>
 #include "platform/CWinApp.h"
@@ -139,32 +138,6 @@ TEST(SettingsStore, HostileTextIsSkippedLineByLine)
 }
 
 namespace {
-// Files may grow to a few bytes while it lives, for this process and
-// whoever runs it (root too): a longer write fails with EFBIG.
-class StFileSizeLimit
-{
-public:
-    explicit StFileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &mOld);
-        mOldSignal = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = mOld;
-        limit.rlim_cur = bytes;
-        mSet = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~StFileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &mOld);
-        std::signal(SIGXFSZ, mOldSignal);
-    }
-    bool IsSet() const { return mSet; }
-
-private:
-    rlimit mOld{};
-    void (*mOldSignal)(int) = SIG_DFL;
-    bool mSet = false;
-};
-
 std::string FileBytes(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -202,7 +175,7 @@ TEST(SettingsStore, FailedSaveKeepsTheOldFile)
     {
         StSaveReport report;
         {
-            StFileSizeLimit limit(64);
+            FileSizeLimit limit(64);
             ASSERT_TRUE(limit.IsSet());
             saved = s.Save();
         }
