@@ -1,5 +1,6 @@
 // Font-project files: a project of two families saved and reopened, also
-// after its folder moved; header fields, property lines and damaged files.
+// after its folder moved; header fields, property lines, texts with line
+// breaks, long escaped locations and damaged files.
 #include <gtest/gtest.h>
 
 #include <algorithm>
