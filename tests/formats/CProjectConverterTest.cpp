@@ -69,6 +69,21 @@ SProjectFileData TwoFamilies(const fs::path& folder)
     return d;
 }
 
+// The project a file holds; a read that stops fails the test.
+SProjectFileData Read(CProjectConverter& converter, const fs::path& path)
+{
+    SProjectFileData data;
+    EXPECT_EQ(converter.ReadProject(path, data), 0) << path;
+    return data;
+}
+
+// Moves a folder with everything in it, making the folders above its new place.
+void MoveFolder(const fs::path& from, const fs::path& to)
+{
+    fs::create_directories(to.parent_path());
+    fs::rename(from, to);
+}
+
 } // namespace
 
 TEST(CProjectConverter, TwoFamiliesSaveAndReopenIdenticallyAlsoAfterMovingTheFolder)
@@ -88,16 +103,12 @@ TEST(CProjectConverter, TwoFamiliesSaveAndReopenIdenticallyAlsoAfterMovingTheFol
     EXPECT_NE(text.find("LOCATION more%20fonts/Beta%20Sans%2010"), std::string::npos) << text;
     EXPECT_EQ(text.find(first.string()), std::string::npos); // no absolute paths
 
-    SProjectFileData back;
-    ASSERT_EQ(converter.ReadProject(first / "two.fnp", back), 0);
-    EXPECT_EQ(back, data);
+    EXPECT_EQ(Read(converter, first / "two.fnp"), data);
 
     // The project and its fonts move together: the links follow.
     const fs::path moved = root / "elsewhere" / "deeper";
-    fs::create_directories(moved.parent_path());
-    fs::rename(first, moved);
-    SProjectFileData after;
-    ASSERT_EQ(converter.ReadProject(moved / "two.fnp", after), 0);
+    MoveFolder(first, moved);
+    const SProjectFileData after = Read(converter, moved / "two.fnp");
     EXPECT_EQ(after, TwoFamilies(moved));
     // Saving again gives the same bytes.
     ASSERT_EQ(converter.WriteProject(moved / "again.fnp", after), 0);
@@ -226,9 +237,7 @@ TEST(CProjectConverter, TextsWithLineBreaksAndPropertyKeysSurviveTheRoundTrip)
     EXPECT_EQ(back.families[1].styles[0].fonts[0].path, d.families[1].styles[0].fonts[0].path);
     // What was read is written and read again unchanged.
     ASSERT_EQ(converter.WriteProject(dir / "again.fnp", back), 0);
-    SProjectFileData again;
-    ASSERT_EQ(converter.ReadProject(dir / "again.fnp", again), 0);
-    EXPECT_EQ(again, back);
+    EXPECT_EQ(Read(converter, dir / "again.fnp"), back);
     fs::remove_all(dir);
 }
 
@@ -250,15 +259,11 @@ TEST(CProjectConverter, LongEscapedLocationsLinkTheirFonts)
     const size_t at = text.find("LOCATION %D0%A0");
     ASSERT_NE(at, std::string::npos) << text;
     EXPECT_GT(text.find("\r\n", at) - at, 300u) << text; // longer than a Windows path
-    SProjectFileData back;
-    ASSERT_EQ(converter.ReadProject(first / "long.fnp", back), 0);
-    EXPECT_EQ(back, d);
+    EXPECT_EQ(Read(converter, first / "long.fnp"), d);
 
     const fs::path moved = root / "Перенесено" / "глубже";
-    fs::create_directories(moved.parent_path());
-    fs::rename(first, moved);
-    SProjectFileData after;
-    ASSERT_EQ(converter.ReadProject(moved / "long.fnp", after), 0);
+    MoveFolder(first, moved);
+    const SProjectFileData after = Read(converter, moved / "long.fnp");
     ASSERT_EQ(after.families.size(), 2u);
     EXPECT_EQ(after.families[0].styles[0].fonts[0].path,
               moved / "Растровые шрифты для экрана" / "Кириллица и латиница" /
