@@ -1,10 +1,13 @@
 #include "AppTestSupport.h"
 
 #include <atomic>
+#include <system_error>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -14,12 +17,15 @@
 #include <QMimeData>
 
 #include "app/CSplashWnd.h"
+#include "app/Resources.h"
 #include "bmpfont/SFontModelCatalogues.h"
 #include "core/LDocument.h"
 #include "editing/zoom/CZoomView.h"
 #include "fontdoc/CFamilyDocument.h"
 #include "ui/windows/CFontDocView.h"
+#include "fontviews/CGlyphDocFrame.h"
 #include "fontviews/CGlyphDocView.h"
+#include "platform/CDialog.h"
 #include "formats/CBDFConverter.h"
 #include "app/application/CMainFrame.h"
 #include "app/application/WindowFactories.h"
@@ -112,16 +118,19 @@ void ClickGlyphPixel(CGlyphDocView& view, int dx, int dy, int inset)
     view.SendMessage(WM_TIMER, kZoomDeferredTimer, 0);
 }
 
-bool RunningApp::StartApp(bool showWindow, IAppServices* services)
+bool RunningApp::StartApp(const AppStart& how)
 {
     TestApp();
-    if (!t.Start(showWindow))
-        return false;
     InstallWindowFactories(t.App());
-    InstallDrawResources(nullptr);
-    SetFontDocServices(&windows);
-    previous = SetAppServices(services ? services : &this->services);
+    if (!t.Start(how.showWindow))
+        return false;
     mStarted = true;
+    mAppServices = how.appServices;
+    mAppFontDocServices = how.appFontDocServices;
+    if (!mAppFontDocServices)
+        SetFontDocServices(how.fontDocServices ? how.fontDocServices : &windows);
+    if (!mAppServices)
+        previous = SetAppServices(how.services ? how.services : &services);
     main = t.App().m_pMainFrame;
     return main != nullptr;
 }
@@ -130,16 +139,74 @@ void RunningApp::StopApp()
 {
     if (!mStarted)
         return;
-    CloseAllDocuments();
-    SetAppServices(previous);
+    if (mAppServices) {
+        // Changed documents close without being saved.
+        CDialog::SetModalHook([](CDialog& d) { d.EndDialog(d.GetTemplateId() == IDD_SAVECLOSE ? 1 : IDCANCEL); });
+        CloseAllDocuments();
+        CDialog::SetModalHook(nullptr);
+    } else {
+        CloseAllDocuments();
+        SetAppServices(previous);
+    }
     if (main)
         for (CMDIChildWnd* child : main->MDIChildren())
             child->DestroyWindow();
     PumpAppEvents();
-    SetFontDocServices(nullptr);
+    if (!mAppFontDocServices)
+        SetFontDocServices(nullptr);
     // The application's chart maker goes with it.
     CFontDocView::SetFontViewMaker(nullptr);
     mStarted = false;
+}
+
+void RunningApp::Settle()
+{
+    PumpAppEvents();
+    main->UpdateCmdUI();
+    PumpAppEvents();
+}
+
+QAction* RunningApp::MenuItem(UINT id)
+{
+    Settle();
+    for (QAction* top : main->MainWindow()->menuBar()->actions())
+        if (top->menu() && top->isVisible())
+            if (QAction* item = FindMenuAction(top->menu(), id))
+                return item;
+    return nullptr;
+}
+
+void RunningApp::Choose(UINT id)
+{
+    QAction* item = MenuItem(id);
+    ASSERT_NE(item, nullptr) << "no menu item " << id;
+    ASSERT_TRUE(item->isEnabled()) << "menu item " << id << " is grey";
+    item->trigger();
+    PumpAppEvents();
+}
+
+CGlyphDocFrame* RunningApp::OpenGlyphWindow()
+{
+    const std::filesystem::path path = t.Folder().Path() / "three-glyphs.bdf";
+    std::error_code ec;
+    std::filesystem::copy_file(std::filesystem::path(PM_TEST_DATA) / "app" / "three-glyphs.bdf", path,
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    if (!t.App().OpenPath(path.string()))
+        return nullptr;
+    PumpAppEvents();
+    TArray<LDocument*>& docs = LDocument::AllDocuments();
+    doc = docs.GetCount() ? dynamic_cast<CFontDocument*>(docs[docs.GetCount()]) : nullptr;
+    CWnd* w = doc ? t.App().CreateGlyphWindow(doc) : nullptr;
+    while (w && !dynamic_cast<CGlyphDocFrame*>(w))
+        w = w->GetParent();
+    auto* frame = dynamic_cast<CGlyphDocFrame*>(w);
+    if (frame) {
+        frame->ShowGlyph(0);
+        frame->ShowWindow(SW_SHOWNORMAL);
+        frame->MDIActivate();
+        Settle();
+    }
+    return frame;
 }
 
 std::filesystem::path RunningApp::MiscFontPath()

@@ -83,18 +83,39 @@ public:
 };
 
 class CFontDocFrame;
+class CGlyphDocFrame;
 class CMainFrame;
-// A started application whose font documents open real font windows; the
-// fixtures of the window tests derive from it.
+
+// How a test's application starts.
+struct AppStart
+{
+    bool showWindow = true;
+    // The test's services; null: the fixture's `services`.
+    IAppServices* services = nullptr;
+    // The test's font document services; null: the fixture's `windows`.
+    CFontDocServices* fontDocServices = nullptr;
+    // The application's own services (its real prompts, which the test's
+    // modal hook answers) in place of `services`.
+    bool appServices = false;
+    // The application's own font document services (its dialogs) in place
+    // of `fontDocServices`.
+    bool appFontDocServices = false;
+};
+// The application with the services the program itself installs.
+inline constexpr AppStart kAsTheProgram{.appServices = true, .appFontDocServices = true};
+inline constexpr AppStart kAsTheProgramHidden{.showWindow = false, .appServices = true, .appFontDocServices = true};
+
+// The application as the program starts it (its window factories, then its
+// start-up), its font documents opening real font windows; the fixtures of
+// the application and window tests derive from it.
 class RunningApp
 {
 public:
-    // The start-up (the main window shown or not), then the window
-    // factories, the drawing resources, the font window services and the
-    // test's services (`services` unless others are given).
-    bool StartApp(bool showWindow = true, IAppServices* services = nullptr);
-    // Closes what is left open, as the services answer the close prompts,
-    // and takes the services back.
+    // The window factories, the start-up, then the font document services
+    // and the test's services.
+    bool StartApp(const AppStart& how = {});
+    // Closes what is left open, changed documents without saving them, and
+    // takes the services back.
     void StopApp();
     // A BDF file (the 4x6 misc font unless another) as a font document in
     // its font window, which `doc` and `fontFrame` name; null when it did
@@ -103,8 +124,18 @@ public:
     // The misc font's window at 700 by 520 pixels, in front.
     CFontDocFrame* OpenFontInFront();
     static std::filesystem::path MiscFontPath();
+    // A, B and a glyph without a code (5 by 8 pixels) in a copy of our own,
+    // opened as a file (`doc`), and the active glyph window of its first glyph.
+    CGlyphDocFrame* OpenGlyphWindow();
     // The item of a command in the menu bar's menus; null when none.
     QAction* MenuAction(UINT id);
+    // The menus and bars take their states, as at idle time.
+    void Settle();
+    // The item of a command in the menus the menu bar shows, their states
+    // settled (null when none).
+    QAction* MenuItem(UINT id);
+    // Chooses a command from the menus; it must be there and enabled.
+    void Choose(UINT id);
 
     TestPixmarque t;
     AppWindowServices windows{t.App()};
@@ -116,4 +147,6 @@ public:
 
 private:
     bool mStarted = false;
+    bool mAppServices = false;
+    bool mAppFontDocServices = false;
 };

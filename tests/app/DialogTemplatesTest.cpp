@@ -38,7 +38,6 @@
 #include "platform/CDialog.h"
 #include "platform/CTreeCtrl.h"
 #include "tests/app/AppTestSupport.h"
-#include "tests/app/RunningProgram.h"
 #include "tests/app/ShownPictures.h"
 #include "ui/options/COptionsBaseDlg.h"
 #include "ui/options/COptionsPage.h"
@@ -134,12 +133,12 @@ const SDesign* DesignOf(UINT templateId)
     return nullptr;
 }
 
-class RegisteredTemplates : public RunningProgram
+class RegisteredTemplates : public ::testing::Test, protected RunningApp
 {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(RunningProgram::SetUp());
+        ASSERT_TRUE(StartApp(kAsTheProgram));
         // Every modal dialog the walk opens is held against its design, then cancelled.
         CDialog::SetModalHook([this](CDialog& d) {
             if (QWidget* w = d.GetSafeHwnd())
@@ -178,7 +177,7 @@ protected:
     }
     void TearDown() override
     {
-        RunningProgram::TearDown();
+        StopApp();
         watchdog.stop();
         CLinkFileDialog::SetRunHook(nullptr);
     }

@@ -82,7 +82,7 @@ class FontWindow : public ::testing::Test, protected RunningApp
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(StartApp(true, &prompts));
+        ASSERT_TRUE(StartApp({.services = &prompts}));
         t.App().m_windowFactories.font = [this](CFontDocument* document) -> CMDIChildWnd* {
             return MakeFontWindow(t.App(), document);
         };

@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QMdiSubWindow>
 #include <QToolBar>
 
@@ -30,7 +32,6 @@
 #include "fontviews/CGlyphDocFrame.h"
 #include "fontviews/CGlyphDocView.h"
 #include "tests/app/AppTestSupport.h"
-#include "tests/app/RunningProgram.h"
 #include "tests/app/ShownPictures.h"
 
 namespace {
@@ -43,18 +44,19 @@ struct SShownControl
     const char* tooltip;
 };
 
-class MainFramePanels : public RunningProgram
+class MainFramePanels : public ::testing::Test, protected RunningApp
 {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(RunningProgram::SetUp());
+        ASSERT_TRUE(StartApp(kAsTheProgram));
         frame = OpenGlyphWindow();
         ASSERT_NE(frame, nullptr);
         if (frame->SubWindow())
             frame->SubWindow()->resize(420, 320);
         Settle();
     }
+    void TearDown() override { StopApp(); }
 
     // A tool of the Tools bar, as the user clicks it.
     void ChooseTool(UINT id)
@@ -201,7 +203,7 @@ TEST_F(MainFramePanels, ToolOptionsPanelShowsEachToolsButtonsWithTheirPictures)
 
 TEST_F(MainFramePanels, DiameterOneInTheBrushesPanelMakesTheLineToolDrawOnePixelWide)
 {
-    CBmpFont& font = *document->GetFont();
+    CBmpFont& font = *doc->GetFont();
     const int32_t a = font.FindGlyphByName("A", false).glyph;
     ASSERT_GE(a, 0);
     frame->ShowGlyph(a);
@@ -264,5 +266,5 @@ TEST_F(MainFramePanels, DiameterOneInTheBrushesPanelMakesTheLineToolDrawOnePixel
         expected.insert({x, -1});
     const std::set<std::pair<int32_t, int32_t>> after = inked();
     EXPECT_EQ(after, expected);
-    EXPECT_TRUE(document->IsModified());
+    EXPECT_TRUE(doc->IsModified());
 }
