@@ -42,21 +42,17 @@ namespace
 {
 
 // A started application with the window makers that main() installs.
-class Wiring : public ::testing::Test
+class Wiring : public ::testing::Test, protected RunningApp
 {
 protected:
     void SetUp() override
     {
-        InstallWindowFactories(t.App());
-        ASSERT_TRUE(t.Start(true));
+        ASSERT_TRUE(StartApp(kAsTheProgram));
         CDialog::SetModalHook([this](CDialog& dialog) { OnDialog(dialog); });
     }
     void TearDown() override
     {
-        // Unsaved documents close without saving ("No" of the close prompt).
-        answer = [](CDialog& dialog) { dialog.EndDialog(dialog.GetTemplateId() == IDD_SAVECLOSE ? 1 : IDCANCEL); };
-        CloseAllDocuments();
-        CDialog::SetModalHook(nullptr);
+        StopApp();
         CLinkFileDialog::SetRunHook(nullptr);
         SetSaveDialogRunner(nullptr);
     }
@@ -75,7 +71,6 @@ protected:
             dialog.EndDialog(IDCANCEL);
     }
 
-    TestPixmarque t;
     std::vector<UINT> shown;
     std::function<void(CDialog&)> answer;
     std::string errorText;

@@ -111,6 +111,7 @@ inline constexpr AppStart kAsTheProgramHidden{.showWindow = false, .appServices 
 class RunningApp
 {
 public:
+    ~RunningApp() { StopApp(); }
     // The window factories, the start-up, then the font document services
     // and the test's services.
     bool StartApp(const AppStart& how = {});

@@ -62,13 +62,12 @@ TEST(ProjectInfoValues, LinesOfTheCommentAndPropertyPages)
 
 namespace
 {
-class ProjectInfo : public ::testing::Test
+class ProjectInfo : public ::testing::Test, protected RunningApp
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(t.Start());
-        InstallWindowFactories(t.App());
+        ASSERT_TRUE(StartApp(kAsTheProgramHidden));
         CDialog::SetModalHook([this](CDialog& d) {
             if (auto* info = dynamic_cast<CProjectInfoBaseDlg*>(&d); info && body)
             {
@@ -86,8 +85,7 @@ protected:
     void TearDown() override
     {
         body = nullptr;
-        CloseAllDocuments();
-        CDialog::SetModalHook(nullptr);
+        StopApp();
     }
     static CFamilyDocFrame* FrameOf(CFamilyDocument* doc)
     {
@@ -106,7 +104,6 @@ protected:
     static void Type(CDialog& page, UINT id, const std::string& text) { page.SetDlgItemText(id, text); }
     static bool ApplyEnabled(CDialog& d) { return d.GetDlgItem(3)->IsWindowEnabled(); }
 
-    TestPixmarque t;
     std::function<void(CProjectInfoBaseDlg&)> body;
     std::vector<std::string> messages;
 };

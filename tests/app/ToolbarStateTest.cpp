@@ -36,10 +36,9 @@ int Darkest(const QImage& image)
 
 TEST(ToolbarState, WithNothingOpenTheButtonsFollowTheMenus)
 {
-    TestPixmarque t;
-    InstallWindowFactories(t.App());
-    ASSERT_TRUE(t.Start(true));
-    CMainFrame* frame = t.App().m_pMainFrame;
+    RunningApp app;
+    ASSERT_TRUE(app.StartApp(kAsTheProgram));
+    CMainFrame* frame = app.main;
     frame->UpdateCmdUI();
     const UINT grey[] = {ID_FILE_SAVE, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_UNDO,
                          ID_EDIT_REDO, 40501, 40502, 40506, 40507};
