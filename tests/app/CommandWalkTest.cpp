@@ -159,13 +159,12 @@ struct SState
 };
 
 
-class CommandWalk : public ::testing::Test
+class CommandWalk : public ::testing::Test, protected RunningApp
 {
 protected:
     void SetUp() override
     {
-        InstallWindowFactories(t.App());
-        ASSERT_TRUE(t.Start(true));
+        ASSERT_TRUE(StartApp(kAsTheProgram));
         Main()->resize(1100, 760);
         // Help > About shows the splash window, which the test set-up turns off.
         CSplashWnd::EnableSplashScreen(true);
@@ -202,8 +201,7 @@ protected:
         watchdog.stop();
         CSplashWnd::HideSplashScreen();
         CSplashWnd::EnableSplashScreen(false);
-        CloseAllDocuments();
-        CDialog::SetModalHook(nullptr);
+        StopApp();
         CLinkFileDialog::SetRunHook(nullptr);
     }
 
@@ -399,7 +397,6 @@ protected:
         }
     }
 
-    TestPixmarque t;
     int dialogs = 0;
     // The template of every dialog shown, in order, and per command the last one it showed.
     std::vector<UINT> templates;

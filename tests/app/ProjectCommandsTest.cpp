@@ -54,13 +54,12 @@ namespace fs = std::filesystem;
 
 namespace
 {
-class ProjectCommands : public ::testing::Test
+class ProjectCommands : public ::testing::Test, protected RunningApp
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(t.Start());
-        InstallWindowFactories(t.App());
+        ASSERT_TRUE(StartApp(kAsTheProgramHidden));
         CDialog::SetModalHook([this](CDialog& d) {
             shown.push_back(d.GetTemplateId());
             if (auto* message = dynamic_cast<CMsgDlg*>(&d))
@@ -75,8 +74,7 @@ protected:
     }
     void TearDown() override
     {
-        CloseAllDocuments();
-        CDialog::SetModalHook(nullptr);
+        StopApp();
         CExportImagesDlg::SetFolderChooser(nullptr);
         SetSaveDialogRunner(nullptr);
     }
@@ -117,7 +115,6 @@ protected:
     }
 
     StBuiltInCodePages pages;
-    TestPixmarque t;
     std::vector<UINT> shown;
     std::vector<std::string> messages, consoles;
     std::function<void(CDialog&)> answer;

@@ -27,23 +27,18 @@ namespace fs = std::filesystem;
 
 namespace
 {
-class ProjectItems : public ::testing::Test
+class ProjectItems : public ::testing::Test, protected RunningApp
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(t.Start());
-        InstallWindowFactories(t.App());
+        ASSERT_TRUE(StartApp(kAsTheProgramHidden));
         CDialog::SetModalHook([](CDialog& d) {
             if (!d.IsEnded())
                 d.EndDialog(d.GetTemplateId() == IDD_SAVECLOSE ? 1 : IDCANCEL);
         });
     }
-    void TearDown() override
-    {
-        CloseAllDocuments();
-        CDialog::SetModalHook(nullptr);
-    }
+    void TearDown() override { StopApp(); }
     CFamilyDocument* NewProject(const std::string& name)
     {
         auto* doc = new CFamilyDocument(&t.App().m_fontStorage, t.Folder().Path() / name, kTypeProject);
@@ -69,7 +64,6 @@ protected:
     static void Command(CFamilyDocument* doc, UINT id) { ASSERT_TRUE(FrameOf(doc)->OnCmdMsg(id, CN_COMMAND, nullptr)); }
 
     StBuiltInCodePages pages;
-    TestPixmarque t;
 };
 } // namespace
 

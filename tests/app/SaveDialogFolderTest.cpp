@@ -27,13 +27,12 @@ namespace
 {
 constexpr UINT kSaveAs = 57604;
 
-class SaveDialogFolder : public ::testing::Test
+class SaveDialogFolder : public ::testing::Test, protected RunningApp
 {
 protected:
     void SetUp() override
     {
-        InstallWindowFactories(t.App());
-        ASSERT_TRUE(t.Start(true));
+        ASSERT_TRUE(StartApp(kAsTheProgram));
         // Any dialog of the program is cancelled.
         CDialog::SetModalHook([](CDialog& dialog) { dialog.EndDialog(IDCANCEL); });
         // The program runs from another folder than the font's.
@@ -49,9 +48,7 @@ protected:
     void TearDown() override
     {
         fs::current_path(previous);
-        CDialog::SetModalHook([](CDialog& dialog) { dialog.EndDialog(dialog.GetTemplateId() == IDD_SAVECLOSE ? 1 : IDCANCEL); });
-        CloseAllDocuments();
-        CDialog::SetModalHook(nullptr);
+        StopApp();
     }
     // The folder the next file dialog shows; the dialog is cancelled.
     void WatchNextDialog()
@@ -71,7 +68,6 @@ protected:
     }
     std::string FontFolder() const { return fs::canonical(fontFolder).string(); }
 
-    TestPixmarque t;
     fs::path previous, fontFolder;
     std::string shown;
 };

@@ -37,21 +37,15 @@ void ApplicationBecomes(Qt::ApplicationState state)
     QCoreApplication::sendEvent(QCoreApplication::instance(), &event);
 }
 
-class ShellActivation : public ::testing::Test
+class ShellActivation : public ::testing::Test, protected RunningApp
 {
 protected:
     void SetUp() override
     {
-        InstallWindowFactories(t.App());
-        ASSERT_TRUE(t.Start(true));
+        ASSERT_TRUE(StartApp({.services = &services, .appFontDocServices = true}));
         Main()->resize(1000, 700);
-        previous = SetAppServices(&services);
     }
-    void TearDown() override
-    {
-        CloseAllDocuments();
-        SetAppServices(previous);
-    }
+    void TearDown() override { StopApp(); }
 
     QMainWindow* Main() { return t.App().m_pMainFrame->MainWindow(); }
     CMainFrame* Frame() { return t.App().m_pMainFrame; }
@@ -84,9 +78,7 @@ protected:
     }
     static int Windows() { return int(CPixmarque::Get()->m_pMainFrame->MDIChildren().size()); }
 
-    TestPixmarque t;
     RecordingServices services;
-    IAppServices* previous = nullptr;
 };
 } // namespace
 
