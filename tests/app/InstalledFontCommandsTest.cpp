@@ -35,13 +35,12 @@ namespace fs = std::filesystem;
 
 namespace
 {
-class InstalledFontCommands : public ::testing::Test
+class InstalledFontCommands : public ::testing::Test, protected RunningApp
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(t.Start());
-        InstallWindowFactories(t.App());
+        ASSERT_TRUE(StartApp(kAsTheProgramHidden));
         CPQOpenInstalledDlg::LastFontName() = "DejaVu Sans";
         CDialog::SetModalHook([this](CDialog& d) {
             shown.push_back(d.GetTemplateId());
@@ -60,8 +59,7 @@ protected:
     }
     void TearDown() override
     {
-        CloseAllDocuments();
-        CDialog::SetModalHook(nullptr);
+        StopApp();
         SetSaveDialogRunner(nullptr);
         CPQOpenInstalledDlg::ImportAsOneProject() = false;
         CKVImportSheet::ImportAsOneProject() = false;
@@ -77,7 +75,6 @@ protected:
         return sizes;
     }
     StBuiltInCodePages pages;
-    TestPixmarque t;
     std::vector<UINT> shown;
     bool asProject = false;
     bool failInDialog = false;

@@ -91,13 +91,12 @@ const char* kPython = "/usr/bin/python3";
 std::string Tool(const char* name) { return (fs::path(PM_SOURCE_DIR) / "tools" / name).string(); }
 std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
 
-class OutlineFontWindow : public ::testing::Test
+class OutlineFontWindow : public ::testing::Test, protected RunningApp
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(t.Start());
-        InstallWindowFactories(t.App());
+        ASSERT_TRUE(StartApp(kAsTheProgramHidden));
         CDialog::SetModalHook([this](CDialog& d) {
             shown.push_back(d.GetTemplateId());
             if (auto* message = dynamic_cast<CMsgDlg*>(&d))
@@ -109,11 +108,7 @@ protected:
                 d.EndDialog(d.GetTemplateId() == IDD_SAVECLOSE ? 1 : IDCANCEL);
         });
     }
-    void TearDown() override
-    {
-        CloseAllDocuments();
-        CDialog::SetModalHook(nullptr);
-    }
+    void TearDown() override { StopApp(); }
 
     // Opens the file as File > Open does; the project it opened.
     CFamilyDocument* Open(const fs::path& path)
@@ -173,7 +168,6 @@ protected:
         return nullptr;
     }
 
-    TestPixmarque t;
     std::vector<UINT> shown;
     std::vector<std::string> messages;
     std::function<void(CDialog&)> answer;

@@ -149,11 +149,10 @@ TEST_F(ScanningProductDocuments, SavingAsVersionFourKeepsPictureAndCells)
 
 TEST(ScanningProductRegistration, FollowsEPSInTheImageConverters)
 {
-    TestPixmarque t;
-    InstallWindowFactories(t.App());
-    ASSERT_TRUE(t.Start());
+    RunningApp app;
+    ASSERT_TRUE(app.StartApp(kAsTheProgramHidden));
     std::vector<std::string> names;
-    const CStorageManager& images = t.App().m_imageStorage;
+    const CStorageManager& images = app.t.App().m_imageStorage;
     for (int32_t i = 0; i < images.GetCount(); ++i)
         names.push_back(images.GetStorage(i)->GetFormatName());
     const auto eps = std::find(names.begin(), names.end(), "Encapsulated PostScript File");
