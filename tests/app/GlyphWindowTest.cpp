@@ -80,16 +80,14 @@ bool Ink(const CGlyph& glyph, int32_t x, int32_t row)
     return bits && at < glyph.GetBitmapSize() && ((bits[at] >> (7 - x % 8)) & 1);
 }
 
-class GlyphWindow : public ::testing::Test
+class GlyphWindow : public ::testing::Test, protected RunningApp
 {
 protected:
     static void SetUpTestSuite() { LoadTestCatalogues(); }
 
     void SetUp() override
     {
-        ASSERT_TRUE(t.Start(true));
-        InstallDrawResources(nullptr);
-        SetFontDocServices(&mServices);
+        ASSERT_TRUE(StartApp({.fontDocServices = &mServices, .appServices = true}));
         t.App().m_windowFactories.glyph = [this](CFontDocument* document) -> CWnd* {
             return MakeGlyphWindow(t.App(), document);
         };
@@ -107,11 +105,8 @@ protected:
             mDocument->CloseDocument();
         mDocument = nullptr;
         Pump();
-        for (CMDIChildWnd* child : t.App().m_pMainFrame->MDIChildren())
-            child->DestroyWindow();
-        Pump();
+        StopApp();
         t.App().m_windowFactories.glyph = nullptr;
-        SetFontDocServices(nullptr);
     }
 
     CGlyphDocFrame* Open()
@@ -144,7 +139,6 @@ protected:
         return n;
     }
 
-    TestPixmarque t;
     DocServices mServices;
     CFontDocument* mDocument = nullptr;
 };
