@@ -74,13 +74,12 @@ bool Compiles(const fs::path& bdf, std::string& why)
     return rc == 0 && fs::exists(pcf) && fs::file_size(pcf) > 0;
 }
 
-class NewFontApp : public ::testing::Test
+class NewFontApp : public ::testing::Test, protected RunningApp
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(t.Start());
-        InstallWindowFactories(t.App());
+        ASSERT_TRUE(StartApp(kAsTheProgramHidden));
         // Questions (such as saving a font without glyphs) are answered Yes.
         CDialog::SetModalHook([this](CDialog& d) {
             if (answer)
@@ -93,14 +92,13 @@ protected:
     {
         answer = nullptr;
         CloseAllDocuments();
-        CDialog::SetModalHook(nullptr);
+        StopApp();
     }
     static CFamilyDocFrame* FrameOf(CFamilyDocument* doc)
     {
         return dynamic_cast<CFamilyDocFrame*>(static_cast<CWnd*>(doc->GetDocumentWindow()));
     }
 
-    TestPixmarque t;
     std::function<void(CDialog&)> answer;
 };
 } // namespace

@@ -49,14 +49,12 @@ void Pump()
         QApplication::processEvents();
 }
 
-class ProjectWindow : public ::testing::Test
+class ProjectWindow : public ::testing::Test, protected RunningApp
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(t.Start());
-        InstallWindowFactories(t.App());
-        previous = SetAppServices(&services);
+        ASSERT_TRUE(StartApp({.showWindow = false, .services = &services, .appFontDocServices = true}));
     }
     void TearDown() override
     {
@@ -71,7 +69,7 @@ protected:
             d->AskSaveChanges(true, kSaveCloseProject);
         }
         Pump();
-        SetAppServices(previous);
+        StopApp();
     }
 
     // A native project at Fonts.fnp in the test folder.
@@ -123,9 +121,7 @@ protected:
     }
 
     StBuiltInCodePages pages;
-    TestPixmarque t;
     PromptServices services;
-    IAppServices* previous = nullptr;
 };
 } // namespace
 
