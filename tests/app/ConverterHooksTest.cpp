@@ -124,9 +124,9 @@ TEST(ConverterHooks, FamilyFilesOpenAsProjectDocuments)
 // and is the active window afterwards.
 TEST(ConverterHooks, TheWarningsOfAnOpenComeToTheFront)
 {
-    TestPixmarque t;
-    ASSERT_TRUE(t.Start(true));
-    InstallWindowFactories(t.App());
+    RunningApp app;
+    ASSERT_TRUE(app.StartApp(kAsTheProgram));
+    TestPixmarque& t = app.t;
     const auto before = LDocument::AllDocuments().GetCount();
     // Its composites that refer to themselves are named.
     EXPECT_EQ(t.App().OpenPath(std::string(PM_TEST_DATA) + "/hostile/composite-self.ttf"), 1);

@@ -46,11 +46,10 @@ int ToolBarCount(QMainWindow* window) { return int(window->findChildren<QToolBar
 
 TEST(ToolbarPictures, EveryButtonShowsAPictureInEveryWindow)
 {
-    TestApp();
-    TestPixmarque t;
-    InstallWindowFactories(t.App());
-    ASSERT_TRUE(t.Start());
-    CMainFrame* main = t.App().m_pMainFrame;
+    RunningApp app;
+    ASSERT_TRUE(app.StartApp(kAsTheProgramHidden));
+    TestPixmarque& t = app.t;
+    CMainFrame* main = app.main;
     QMainWindow* window = main->MainWindow();
     ASSERT_NE(window, nullptr);
     ASSERT_GE(ToolBarCount(window), 4);
