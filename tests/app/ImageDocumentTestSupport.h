@@ -50,14 +50,12 @@ public:
     int RunSaveCloseDialog(int, const std::string&) override { return saveCloseAnswer; }
 };
 
-class ImageDocEnv
+class ImageDocEnv : public RunningApp
 {
 public:
     ImageDocEnv()
     {
-        TestApp();
-        InstallWindowFactories(t.App());
-        ok = t.Start(true);
+        ok = StartApp({.services = &services, .appFontDocServices = true});
         CPixmarque& app = t.App();
         app.m_windowFactories.image = [&app](CImgImportDocument* document) -> CWnd* {
             return MakeImageWindow(app, document);
@@ -65,7 +63,6 @@ public:
         InstallImageDocumentHooks();
         if (!app.m_imageStorage.FindStorage(kTypePNG, kCanRead))
             app.m_imageStorage.AddStorage(new CPNGFileConverter);
-        previous = SetAppServices(&services);
     }
     ~ImageDocEnv()
     {
@@ -83,15 +80,13 @@ public:
                     frame->DestroyWindow();
             }
         PumpEvents();
-        SetAppServices(previous);
+        StopApp();
     }
 
     CPixmarque& App() { return t.App(); }
     const std::filesystem::path& Folder() const { return t.Folder().Path(); }
 
-    TestPixmarque t;
     ImageDocServices services;
-    IAppServices* previous = nullptr;
     bool ok = false;
 };
 
