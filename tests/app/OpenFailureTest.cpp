@@ -37,8 +37,9 @@ std::vector<std::string> ShownMessages(const std::function<void()>& fn)
 
 TEST(OpenFailure, TheMessageNamesTheFile)
 {
-    TestPixmarque t;
-    ASSERT_TRUE(t.Start());
+    RunningApp app;
+    ASSERT_TRUE(app.StartApp(kAsTheProgramHidden));
+    TestPixmarque& t = app.t;
     const fs::path dir = fs::temp_directory_path() / ("pm_open_failure_" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "folder.bdf");

@@ -53,13 +53,12 @@ bool SameValues(const SAppOptions& a, const SAppOptions& b, std::string* firstDi
     return true;
 }
 
-class OptionsDialog : public ::testing::Test
+class OptionsDialog : public ::testing::Test, protected RunningApp
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(t.Start());
-        previous = SetAppServices(&services);
+        ASSERT_TRUE(StartApp({.showWindow = false, .services = &services, .appFontDocServices = true}));
         CurrentOptionsPage = 0;
         for (int& flag : OptionsTreeExpanded)
             flag = 0;
@@ -68,7 +67,7 @@ protected:
     {
         CDialog::SetModalHook(nullptr);
         COptionsBaseDlg::SetFileChooser(nullptr);
-        SetAppServices(previous);
+        StopApp();
     }
 
     // Runs the dialog on a copy of the application's options; the body
@@ -102,9 +101,7 @@ protected:
         UndoPage(dlg)->SetDlgItemText(1062, text);
     }
 
-    TestPixmarque t;
     AnsweringServices services;
-    IAppServices* previous = nullptr;
 };
 } // namespace
 
