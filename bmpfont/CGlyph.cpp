@@ -17,10 +17,9 @@
 #include "core/Errors.h"
 #include "core/LStream.h"
 #include "core/Rounding.h"
+#include "core/TextUtilities.h"
 #include "outline/bridge/COutlineContour.h"
 #include "pixmap/CPixMap.h"
-
-using glyph_detail::HexDigit;
 
 namespace
 {

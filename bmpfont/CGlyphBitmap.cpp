@@ -14,12 +14,12 @@
 #include "core/CBlockArena.h"
 #include "core/Errors.h"
 #include "core/LStream.h"
+#include "core/TextUtilities.h"
 #include "pixmap/CPixMap.h"
 #include "pixmap/CPixMapSerializer.h"
 #include "pixmap/LImageDataPacker.h"
 
 using glyph_detail::AllocBytes;
-using glyph_detail::HexDigit;
 
 void CGlyph::ReleaseBitmapMemory()
 {

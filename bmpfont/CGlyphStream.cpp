@@ -15,6 +15,20 @@
 using glyph_detail::ValidDepth;
 using glyph_detail::AllocBytes;
 
+namespace
+{
+// Reads a stored contour once its point count fits what the stream holds.
+void ReadCheckedOutline(LStream& stream, COutlineContour& outline)
+{
+    const int32_t pos = stream.GetPosition();
+    GetRawF64(stream);
+    const uint32_t points = GetU32(stream);
+    CheckCount(stream, points, 10);
+    stream.SetPosition(pos);
+    outline.Read(stream);
+}
+} // namespace
+
 void CGlyph::Write(LStream& stream) const
 {
     WriteNameAndUnicodes(stream);
@@ -164,13 +178,7 @@ void CGlyph::ReadBitmapAndOutline(LStream& stream)
         DeleteOutline();
     else
     {
-        // Check the point count against the stream before the contour reads it.
-        int32_t pos = stream.GetPosition();
-        GetRawF64(stream);
-        uint32_t points = GetU32(stream);
-        CheckCount(stream, points, 10);
-        stream.SetPosition(pos);
-        GetOrCreateOutline()->Read(stream);
+        ReadCheckedOutline(stream, *GetOrCreateOutline());
         MarkOutlinesChanged();
     }
 }
@@ -236,12 +244,7 @@ void CGlyph::ReadWithPixMap(LStream& stream, CPixMap& work)
     uint8_t present = GetU8(stream);
     if (present)
     {
-        int32_t pos = stream.GetPosition();
-        GetRawF64(stream);
-        uint32_t points = GetU32(stream);
-        CheckCount(stream, points, 10);
-        stream.SetPosition(pos);
-        GetOrCreateOutline()->Read(stream);
+        ReadCheckedOutline(stream, *GetOrCreateOutline());
         MarkOutlinesChanged();
     }
 }

@@ -21,15 +21,4 @@ inline uint8_t* AllocBytes(uint32_t n)
     return static_cast<uint8_t*>(p);
 }
 
-inline int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 } // namespace glyph_detail

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/TextUtilities.h"
+
 namespace {
 
 bool IsAcceptable(unsigned char c, uint32_t classMask)
@@ -18,17 +20,6 @@ bool IsAcceptable(unsigned char c, uint32_t classMask)
     if (c == ':')
         return classMask & kURIClassPathColon;
     return false;
-}
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return 0;
 }
 
 // Appends c, escaped when needed; false (nothing appended) when it does not fit.
@@ -129,7 +120,7 @@ std::string UnescapeURIText(std::string_view text)
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '%' && i + 2 < text.size()) {
-            const int value = HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]);
+            const int value = std::max(0, HexDigit(text[i + 1])) * 16 + std::max(0, HexDigit(text[i + 2]));
             if (value != 0) {
                 out.push_back(static_cast<char>(value));
                 i += 2;

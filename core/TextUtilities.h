@@ -28,6 +28,18 @@ int32_t ReadStreamLines(LStream& stream, const ReadLinesCallback& callback, int3
 // parts. Answers the characters stored.
 int32_t ReadTextLine(std::istream& in, char* buffer, int32_t count);
 
+// The value of one hexadecimal digit, -1 for any other character.
+constexpr int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 // Integers in base 10, 8 or 16 ("0x" or "0X" switches to 16); no leading
 // spaces, no "+", wrapping without an overflow check. end, when given,
 // receives the position after the last digit (unset for a null or empty text).

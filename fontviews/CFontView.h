@@ -251,7 +251,7 @@ protected:
     LRESULT OnFontDragEnter(WPARAM, LPARAM);
     LRESULT OnDragEnd(WPARAM, LPARAM);
 
-    // Fields of the view, in the design's order.
+    // Fields of the view.
     int32_t m_captionMetricsValid = 0;
     int m_copyCursor = 0;
     CWnd* m_pDragSource = nullptr;

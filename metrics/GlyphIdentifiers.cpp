@@ -6,21 +6,11 @@
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CFontDimensions.h"
 #include "bmpfont/CGlyph.h"
+#include "core/TextUtilities.h"
 
 namespace
 {
 bool IsNameChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 constexpr size_t kMaxIdentifier = 242;
 constexpr size_t kMaxPairLine = 728;

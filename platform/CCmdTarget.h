@@ -1,6 +1,6 @@
 #pragma once
 // The message-map owner: an object that receives window messages and commands
-// through a static table per class, the way the design's classes declare them.
+// through a static table per class (BEGIN_MESSAGE_MAP … END_MESSAGE_MAP).
 #include "core/CCmdUI.h"
 #include "platform/ControlNotify.h"
 #include "platform/PlatformTypes.h"
@@ -141,7 +141,7 @@ CScrollBar* AfxScrollBarFromMessageParam(uintptr_t handle);
 // A message number made at run time (RegisterWindowMessage).
 #define ON_REGISTERED_MESSAGE(msgVar, fn) ON_MESSAGE(msgVar, fn)
 
-// Standard messages with the design's handler signatures.
+// Standard messages with their handlers' fixed signatures.
 #define ON_WM_CLOSE()                                                                               \
     {MsgKind::Message, WM_CLOSE, WM_CLOSE, [](CCmdTarget* t, WPARAM, LPARAM) -> LRESULT {           \
          static_cast<ThisClass*>(t)->OnClose();                                                     \

@@ -1,3 +1,4 @@
+#include "core/TextUtilities.h"
 #include "platform/CSettingsStore.h"
 
 #include <charconv>
@@ -11,17 +12,6 @@ namespace fs = std::filesystem;
 
 namespace {
 constexpr size_t kMaxFileSize = 16u << 20;
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 } // namespace
 
 CSettingsStore::CSettingsStore(fs::path file) : mPath(std::move(file)) { Load(); }

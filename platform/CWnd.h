@@ -1,6 +1,6 @@
 #pragma once
 // Plays the role of the platform window: one QWidget per window, whose Qt
-// events become the design's messages, dispatched through the message map.
+// events become window messages (WM_*), dispatched through the message map.
 #include <map>
 #include <memory>
 #include <string>
@@ -89,7 +89,7 @@ public:
     // A command from a menu, toolbar or button: routed through OnCmdMsg.
     virtual bool OnCommand(UINT id);
 
-    // Timers keyed by the design's ids; each tick sends WM_TIMER.
+    // Timers keyed by the caller's ids; each tick sends WM_TIMER.
     UINT SetTimer(UINT id, UINT elapse);
     bool KillTimer(UINT id);
 

@@ -1,5 +1,5 @@
 #pragma once
-// Plays the role of the common file dialogs: filters in the design's form
+// Plays the role of the common file dialogs: filters in the Windows form
 // ("Name|*.a;*.b|...||") are turned into Qt's.
 #include <filesystem>
 #include <string>

@@ -2,8 +2,8 @@
 // Hands out small pieces of memory from large zero-filled blocks and frees
 // them all at once. Each block starts with a link to the block before it;
 // the link takes a whole pointer-aligned word, so pieces start 8-aligned, and
-// the block is that much larger than the design's block so that its usable
-// capacity stays block size − 4.
+// the block is allocated that much larger so that its usable capacity
+// stays block size − 4.
 #include <cstdint>
 
 struct BLOCKPOOL

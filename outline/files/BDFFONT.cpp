@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/TextUtilities.h"
+
 namespace
 {
 constexpr uint32_t kMaxGlyphs = 1u << 20;
@@ -93,16 +95,6 @@ std::string Join(const std::vector<std::string_view>& t, size_t from)
 
 bool Starts(std::string_view line, std::string_view key) { return line.substr(0, key.size()) == key; }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 } // namespace
 
 int32_t ForEachTextLine(std::string_view bytes, const std::function<int32_t(std::string_view, int32_t)>& handler)
@@ -272,7 +264,7 @@ std::unique_ptr<BDFFONT> ReadBDFFont(std::string_view bytes, int32_t& code)
             size_t digits = std::min<size_t>(line.size(), 2 * static_cast<size_t>(g.rowBytes));
             for (size_t i = 0; i < digits; ++i)
             {
-                int v = std::max(0, HexValue(line[i]));
+                int v = std::max(0, HexDigit(line[i]));
                 dst[i / 2] = static_cast<uint8_t>(dst[i / 2] | (i % 2 == 0 ? v << 4 : v));
             }
             ++row;
@@ -364,7 +356,7 @@ int32_t BDFGLYPH::GetUnicode() const
         v = 0;
         for (char c : s)
         {
-            int d = HexValue(c);
+            int d = HexDigit(c);
             if (d < 0)
                 return false;
             v = v * 16 + d;
@@ -381,8 +373,8 @@ int32_t BDFGLYPH::GetUnicode() const
     auto leadingHex = [](std::string_view s, int64_t& v) {
         v = 0;
         size_t k = 0;
-        while (k < s.size() && k < 8 && HexValue(s[k]) >= 0)
-            v = v * 16 + HexValue(s[k++]);
+        while (k < s.size() && k < 8 && HexDigit(s[k]) >= 0)
+            v = v * 16 + HexDigit(s[k++]);
         return k > 0;
     };
     if (cut.size() >= 2 && cut[0] == '0' && (cut[1] == 'x' || cut[1] == 'X'))

@@ -368,6 +368,14 @@ void Desktop::Stop()
     mServer.Stop();
 }
 
+std::filesystem::path Desktop::CopyIn(const std::filesystem::path& from, const std::string& name) const
+{
+    const std::filesystem::path target = mWork / "files" / name;
+    std::filesystem::create_directories(target.parent_path());
+    std::filesystem::copy_file(from, target, std::filesystem::copy_options::overwrite_existing);
+    return target;
+}
+
 std::string Desktop::ProgramLog() const
 {
     std::ifstream in(mWork / "program.log");

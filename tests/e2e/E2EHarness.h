@@ -116,6 +116,8 @@ public:
     std::optional<int> RunAnother(const std::vector<std::string>& programArgs, std::chrono::milliseconds timeout,
                                   const std::string& logName) const;
     const std::filesystem::path& Work() const { return mWork; }
+    // Copies the file into Work()/files under the name, replacing one there.
+    std::filesystem::path CopyIn(const std::filesystem::path& from, const std::string& name) const;
     bool ProgramRunning() { return mProgram.Running(); }
     std::string ProgramLog() const;
 

@@ -45,13 +45,7 @@ protected:
         mDesktop.Stop();
     }
 
-    fs::path CopyFixture(const std::string& name)
-    {
-        const fs::path target = mDesktop.Work() / "files" / name;
-        fs::create_directories(target.parent_path());
-        fs::copy_file(kFixture, target, fs::copy_options::overwrite_existing);
-        return target;
-    }
+    fs::path CopyFixture(const std::string& name) { return mDesktop.CopyIn(kFixture, name); }
 
     // Starts the program with the arguments and waits for its main window.
     void StartWith(const std::vector<std::string>& args)

@@ -104,9 +104,7 @@ protected:
     // The program started on a copy of the fixture, its font window shown.
     void StartOnFont()
     {
-        mFont = mDesktop.Work() / "files" / "metrics.bdf";
-        fs::create_directories(mFont.parent_path());
-        fs::copy_file(kFixture, mFont, fs::copy_options::overwrite_existing);
+        mFont = mDesktop.CopyIn(kFixture, "metrics.bdf");
         ASSERT_TRUE(mDesktop.Start({"--no-splash", mFont.string()})) << "Xvfb or the program did not start";
         const std::string main = mDesktop.WaitForWindow("^Pixmarque").value_or("");
         ASSERT_FALSE(main.empty()) << "no main window";

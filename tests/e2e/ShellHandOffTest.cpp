@@ -37,13 +37,7 @@ protected:
         mDesktop.Stop();
     }
 
-    fs::path Copy(const std::string& name, const fs::path& from = kFixture)
-    {
-        const fs::path target = mDesktop.Work() / "files" / name;
-        fs::create_directories(target.parent_path());
-        fs::copy_file(from, target, fs::copy_options::overwrite_existing);
-        return target;
-    }
+    fs::path Copy(const std::string& name, const fs::path& from = kFixture) { return mDesktop.CopyIn(from, name); }
 
     // Starts the program under the window manager and waits for its main
     // window to show and the screen to settle.

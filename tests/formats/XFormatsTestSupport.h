@@ -18,6 +18,8 @@
 
 #include <zlib.h>
 
+#include "core/TextUtilities.h"
+
 namespace pcftest
 {
 
@@ -266,17 +268,6 @@ std::vector<int64_t> PackedInk(const Pixels& pixels)
     return g.ink;
 }
 
-inline int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return 0;
-}
-
 // The glyphs of a BDF file in file order. With `inkSample` set, the ink of
 // one glyph in `*step` only (about `inkSample` glyphs, counted by CHARS).
 inline std::vector<InkGlyph> ParseBdfGlyphs(const std::filesystem::path& path, size_t inkSample = 0,
@@ -298,7 +289,7 @@ inline std::vector<InkGlyph> ParseBdfGlyphs(const std::filesystem::path& path, s
                 for (int x = 0; x < w; ++x)
                 {
                     size_t digit = static_cast<size_t>(x / 4);
-                    if (digit < line.size() && (HexValue(line[digit]) & (8 >> (x % 4))))
+                    if (digit < line.size() && (std::max(0, HexDigit(line[digit])) & (8 >> (x % 4))))
                         g.AddInk(xo + x, yo + h - 1 - row);
                 }
             ++row;

@@ -32,18 +32,10 @@
 #include "platform/CToolBarKit.h"
 #include "platform/CWinApp.h"
 
+#include "PlatformTestApp.h"
+
 namespace
 {
-void EnsureApp()
-{
-    if (!qApp) {
-        static int argc = 1;
-        static char arg0[] = "test_platform";
-        static char* argv[] = {arg0, nullptr};
-        new QApplication(argc, argv);
-    }
-}
-
 // Qt's own notice of a change of the application state, as the platform
 // integration sends it to the application object.
 void ApplicationBecomes(Qt::ApplicationState state)

@@ -24,6 +24,8 @@
 #include "platform/CScrollBar.h"
 #include "platform/CWnd.h"
 
+#include "PlatformTestApp.h"
+
 // Mouse-message key flags of the shift and control keys.
 constexpr UINT kShift = 0x04;
 constexpr UINT kControl = 0x08;
@@ -35,16 +37,6 @@ void PrintTo(const CRect& r, std::ostream* os)
 void PrintTo(const CSize& s, std::ostream* os) { *os << s.cx << "x" << s.cy; }
 
 namespace {
-void EnsureApp()
-{
-    if (!qApp) {
-        static int argc = 1;
-        static char arg0[] = "test_platform";
-        static char* argv[] = {arg0, nullptr};
-        new QApplication(argc, argv);
-    }
-}
-
 struct Msg
 {
     UINT message;

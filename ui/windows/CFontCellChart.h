@@ -200,7 +200,7 @@ protected:
     bool ControlDown() const;
     bool ShiftDown() const;
 
-    // Fields of the chart, in the design's order.
+    // Fields of the chart.
     int32_t m_modeFlags = kChartDragFromSelection | kChartMultipleSelection;
     int32_t m_firstSelectedCache = -1;
     int32_t m_lastSelectedCache = -1;
