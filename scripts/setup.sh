@@ -31,15 +31,45 @@ PACKAGES=(
   libsane-dev libsane1 sane-utils
 )
 
+# A package counts as installed when it is unpacked and configured, also while
+# its triggers wait on another package (dpkg runs them with that one).
+installed() {
+  case "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" in
+    "install ok installed" | "install ok triggers-pending" | "install ok triggers-awaited") return 0 ;;
+  esac
+  return 1
+}
+
+# Runs an apt-get command; while another install holds the package manager's
+# locks, waits and tries again, for up to ten minutes, before failing.
+apt_get() {
+  local deadline=$((SECONDS + 600)) out status
+  while :; do
+    status=0
+    out=$(DEBIAN_FRONTEND=noninteractive $SUDO apt-get -o DPkg::Lock::Timeout=60 "$@" 2>&1) || status=$?
+    if [ "$status" -eq 0 ]; then
+      [ -z "$out" ] || printf '%s\n' "$out"
+      return 0
+    fi
+    if [ "$SECONDS" -lt "$deadline" ] && grep -q -E 'Could not get lock|Unable to (acquire|lock)|is another process using it' <<<"$out"; then
+      echo "setup: the package manager is busy; waiting for it" >&2
+      sleep 10
+      continue
+    fi
+    printf '%s\n' "$out" >&2
+    return "$status"
+  done
+}
+
 missing=()
 for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  installed "$p" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  apt_get update -qq
+  apt_get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 # The compiler cache hashes paths inside the checkout relative to it (and not
