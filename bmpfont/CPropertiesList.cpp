@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <utility>
 
 int32_t CPropertyParser::ParseProperty(const char*, const char*)
 {
@@ -42,17 +43,14 @@ const char* CPropertiesList::GetItem(int32_t i) const
 {
     if (i < 1 || i > GetCount())
         return nullptr;
-    return mLines[static_cast<size_t>(i - 1)].c_str();
+    return mLines.At(static_cast<size_t>(i - 1)).c_str();
 }
 
 int32_t CPropertiesList::FindLine(const char* key) const
 {
     if (!key || !*key)
         return 0;
-    for (size_t i = 0; i < mLines.size(); ++i)
-        if (PropertyKeyOf(mLines[i].c_str()) == key)
-            return static_cast<int32_t>(i + 1);
-    return 0;
+    return static_cast<int32_t>(mLines.Find(key) + 1);
 }
 
 const char* CPropertiesList::GetLine(const char* key) const
@@ -63,7 +61,7 @@ const char* CPropertiesList::GetLine(const char* key) const
 void CPropertiesList::RemoveLine(int32_t i)
 {
     if (i >= 1 && i <= GetCount())
-        mLines.erase(mLines.begin() + (i - 1));
+        mLines.RemoveAt(static_cast<size_t>(i - 1));
 }
 
 namespace
@@ -100,8 +98,10 @@ void CPropertiesList::AddPropertyLine(const char* line)
     if (p == keyStart)
         return;
     std::string key(keyStart, p);
-    if (key != "COMMENT")
-        RemoveLine(FindLine(key.c_str()));
+    // The earlier line of the key goes now, also when the parser takes this one.
+    const int64_t earlier = key != "COMMENT" ? mLines.Find(key) : -1;
+    if (earlier >= 0)
+        mLines.RemoveAt(static_cast<size_t>(earlier));
     std::string value;
     if (*p)
     {
@@ -113,13 +113,13 @@ void CPropertiesList::AddPropertyLine(const char* line)
     }
     if (mParser && mParser->ParseProperty(key.c_str(), value.c_str()))
         return;
-    mLines.emplace_back(line);
+    mLines.Append(line, std::move(key));
 }
 
 void CPropertiesList::AppendLine(const char* text)
 {
     if (text && *text)
-        mLines.emplace_back(text);
+        mLines.Append(text, PropertyKeyOf(text));
 }
 
 std::string SetQuotedString(const char* value)

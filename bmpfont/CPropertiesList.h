@@ -1,12 +1,16 @@
 #pragma once
 // BDF-style property lines of a font: a key, a space and a value. Lines that
 // the font's records take are never stored; the list keeps the others,
-// including every COMMENT line, in the order they came.
+// including every COMMENT line, in the order they came. Adding a line finds
+// the earlier one of its key in constant time, so that reading the
+// properties of a file takes time in proportion to their number.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "bmpfont/CKeyedLines.h"
 
 class CBmpFont;
 
@@ -43,13 +47,13 @@ public:
     // Copies the lines only; the parser stays.
     void CopyLines(const CPropertiesList& other);
 
-    int32_t GetCount() const { return static_cast<int32_t>(mLines.size()); }
+    int32_t GetCount() const { return static_cast<int32_t>(mLines.Count()); }
     // Line i, 1-based; null outside 1 .. count.
     const char* GetItem(int32_t i) const;
     // 1-based number of the first line whose key is exactly this key; 0 when none.
     int32_t FindLine(const char* key) const;
     const char* GetLine(const char* key) const;
-    void Clear() { mLines.clear(); }
+    void Clear() { mLines.Clear(); }
     void RemoveLine(int32_t i);
 
     // Parses one line: known keys go to the parser, others replace an earlier
@@ -59,9 +63,11 @@ public:
     void AppendLine(const char* text);
 
     CPropertyParser* GetParser() const { return mParser; }
+    // About the memory the stored lines take.
+    uint64_t GetBytes() const { return mLines.Bytes(); }
 
 private:
-    std::vector<std::string> mLines;
+    CKeyedLines mLines;
     CPropertyParser* mParser = nullptr;
     bool mOwnsParser = false;
 };

@@ -27,15 +27,6 @@ int32_t KindOf(const CFontHandler* h) { return const_cast<CFontHandler*>(h)->Get
 
 bool IsBitmapKind(const CFontHandler* h) { return h && KindOf(h) < kLocationOutlineSfnt; }
 
-// Longest key word of a property line that is looked at.
-constexpr size_t kMaxPropertyKey = 2048;
-
-std::string PropertyKey(const std::string& line)
-{
-    const size_t end = std::min(line.find_first_of(" \t\r\n"), line.size());
-    return line.substr(0, std::min(end, kMaxPropertyKey));
-}
-
 } // namespace
 
 CProjectStorage::CProjectStorage(const std::filesystem::path& path, uint32_t typeCode, CFamilyDocument* owner)
@@ -629,34 +620,24 @@ const std::string& CProjectStorage::GetCommentLine(int32_t n) const
 
 const std::string& CProjectStorage::GetPropertyLine(int32_t n) const
 {
-    if (n < 1 || n > static_cast<int32_t>(mProperties.size()))
+    if (n < 1 || n > static_cast<int32_t>(mProperties.Count()))
         ThrowAssert();
-    return mProperties[static_cast<size_t>(n) - 1];
+    return mProperties.At(static_cast<size_t>(n) - 1);
 }
 
 void CProjectStorage::SetPropertyLine(const std::string& line)
 {
-    if (line.empty())
-        return;
-    const std::string key = PropertyKey(line);
-    if (key != "COMMENT")
-    {
-        // The same key word, not merely a line that starts with its bytes:
-        // FOUNDRY never replaces FOUNDRY_URL.
-        auto it = std::find_if(mProperties.begin(), mProperties.end(),
-                               [&](const std::string& l) { return PropertyKey(l) == key; });
-        if (it != mProperties.end())
-            mProperties.erase(it);
-    }
-    mProperties.push_back(line);
+    // The same key word, not merely a line that starts with its bytes:
+    // FOUNDRY never replaces FOUNDRY_URL.
+    SetProjectPropertyLine(mProperties, line);
 }
 
 int32_t CProjectStorage::FindPropertyLine(const std::string& key) const
 {
     if (key.empty())
         return 0;
-    for (size_t i = 0; i < mProperties.size(); ++i)
-        if (mProperties[i].compare(0, key.size(), key) == 0)
+    for (size_t i = 0; i < mProperties.Count(); ++i)
+        if (mProperties.At(i).compare(0, key.size(), key) == 0)
             return static_cast<int32_t>(i) + 1;
     return 0;
 }
@@ -677,7 +658,7 @@ void CProjectStorage::ToFileData(SProjectFileData& d) const
     d.versStage = versStage;
     d.versBuild = versBuild;
     d.countryCode = countryCode;
-    d.properties = mProperties;
+    d.properties = mProperties.Lines();
     for (const auto& f : mFamilies)
     {
         SProjectFamilyRecord fr;

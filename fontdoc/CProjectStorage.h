@@ -7,6 +7,7 @@
 // A storage with an owner belongs to a project document: its items hold
 // project references on their handlers. A storage without one is temporary
 // (a converter's) and owns the handlers it holds.
+#include "bmpfont/CKeyedLines.h"
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -188,8 +189,8 @@ public:
     const std::string& GetPropertyLine(int32_t n) const;
     // The first property line that begins with the key's bytes; 0 when none.
     int32_t FindPropertyLine(const std::string& key) const;
-    void RemoveAllProperties() { mProperties.clear(); }
-    const std::vector<std::string>& GetPropertyLines() const { return mProperties; }
+    void RemoveAllProperties() { mProperties.Clear(); }
+    std::vector<std::string> GetPropertyLines() const { return mProperties.Lines(); }
 
     // The records of the project file, and the tree from them (handlers
     // found or made in the table).
@@ -213,7 +214,7 @@ private:
 
     std::vector<std::unique_ptr<CFamily>> mFamilies;
     std::vector<std::string> mComments;
-    std::vector<std::string> mProperties;
+    CKeyedLines mProperties;
     std::filesystem::path mPath;
     uint32_t mTypeCode = 0x3F3F3F3F;
     CFamilyDocument* mOwner = nullptr;

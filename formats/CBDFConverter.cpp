@@ -53,6 +53,12 @@ constexpr int32_t kStopNoChars = -5;
 constexpr int32_t kStopNoStartChar = -6;
 constexpr int32_t kStopNoBBX = -8;
 constexpr int32_t kStopUnknown = -100;
+// The most memory the glyphs, properties and comments of a font may take
+// once read; each line of the file costs what it becomes (a glyph or a
+// line of a list takes far more than its few bytes of text).
+constexpr uint64_t kMaxFontMemory = uint64_t{256} << 20;
+constexpr uint64_t kGlyphCost = 256;
+constexpr uint64_t kCommentCost = 64;
 
 std::string Format1(const char* text, const std::string& value)
 {
@@ -217,6 +223,13 @@ private:
     {
         const char* text = std::strlen(line) > 8 ? line + 8 : "";
         mFont->GetComments().AddLine(text);
+        mCommentBytes += kCommentCost + std::strlen(text);
+    }
+    // What the glyphs, properties and comments read so far take.
+    uint64_t MemoryInUse() const
+    {
+        return static_cast<uint64_t>(mFont->GetGlyphCount()) * kGlyphCost + mFont->GetProperties().GetBytes() +
+               mCommentBytes;
     }
     CGlyph* LastGlyph() const { return mGlyph; }
     void PrepareCodePage();
@@ -237,6 +250,7 @@ private:
     bool mCodePageReady = false;
     uint64_t mBitmapLimit;
     uint64_t mBitmapBytes = 0;
+    uint64_t mCommentBytes = 0;
     CPixMap mWork;
     Tokens mTokens;
     int64_t mStreamLength;
@@ -304,6 +318,12 @@ CBmpFont* CBDFReader::Read(LStream& stream)
 int32_t CBDFReader::Line(char* line, int32_t length, int32_t lineNumber)
 {
     mLineNumber = lineNumber;
+    if (mFont && MemoryInUse() > kMaxFontMemory)
+    {
+        Warn("[line " + std::to_string(lineNumber) + "] The font's glyphs, properties and comments take more than " +
+             std::to_string(kMaxFontMemory >> 20) + " MB: the rest of the file was not read.");
+        return kStopUnknown;
+    }
     if (mHandler == kGlyphs && (mFlags & kInBitmap) && (mFlags & kInChar) && (mFlags & kSeenChars))
     {
         // The many rows of a bitmap go without splitting the line into words.

@@ -105,6 +105,18 @@ constexpr int32_t kStrWritingPQB = 60005;
 // A read error that is the file's fault.
 [[noreturn]] void Malformed() { throw static_cast<int16_t>(kErrHeaderMismatch); }
 
+// The most memory the glyphs, properties and comments of a font may take
+// once read; each record costs what it becomes, which may be far more than
+// its bytes in the file.
+constexpr uint64_t kMaxFontMemory = uint64_t{256} << 20;
+constexpr uint64_t kGlyphCost = 256;
+constexpr uint64_t kCommentCost = 64;
+
+// A font refused for what it would take in memory.
+struct STooLarge
+{
+};
+
 // ---- text members of the records, by tag
 
 std::string* NamingText(CBmpFont& font, uint16_t tag)
@@ -437,6 +449,7 @@ private:
     uint64_t mClaimed = 0;       // bitmap bytes promised by the glyph records so far
     uint64_t mClaimLimit = 0;    // what the file can hold at most
     uint64_t mExpected = 0;      // bytes of the current glyph's bitmap
+    uint64_t mCommentBytes = 0;  // what the comments read take
     std::vector<uint8_t> mPending; // the current glyph's unpacked bytes
     size_t mFilled = 0;
     bool mPendingOpen = false;
@@ -471,6 +484,10 @@ CBmpFont* CPQBReader::Read()
             ThrowReadError();
         const int32_t end = mStream.GetPosition() + static_cast<int32_t>(size);
         Handle(tag, size);
+        if (mFont && static_cast<uint64_t>(mFont->GetGlyphCount()) * kGlyphCost + mFont->GetProperties().GetBytes() +
+                             mCommentBytes >
+                         kMaxFontMemory)
+            throw STooLarge();
         if (mStream.GetPosition() != end)
             mStream.SetPosition(end);
         if (mProgress && mProgress->SetPosition(end))
@@ -826,6 +843,7 @@ void CPQBReader::Handle(uint16_t tag, uint32_t length)
     {
         const std::string line = Text(length);
         font.GetComments().AddLine(line.c_str(), static_cast<int32_t>(line.size()));
+        mCommentBytes += kCommentCost + line.size();
         return;
     }
     case kTagProperty:
@@ -994,6 +1012,12 @@ CBmpFont* CPQBConverter::ReadFont(LStream& stream)
     {
         CPQBReader reader(stream);
         return reader.Read();
+    }
+    catch (const STooLarge&)
+    {
+        NoteFailureReason("The font's glyphs, properties and comments take more than " +
+                          std::to_string(kMaxFontMemory >> 20) + " MB.");
+        return nullptr;
     }
     catch (...)
     {

@@ -21,6 +21,14 @@ namespace
 {
 
 constexpr uintmax_t kMaxProjectFile = 64u << 20;
+// The most memory the entries of a project may take once read: each line
+// costs what it becomes in the project (a family, a style or a font item
+// of the project window costs far more than its line of text).
+constexpr uint64_t kMaxProjectMemory = uint64_t{256} << 20;
+constexpr uint64_t kFamilyCost = 4096;
+constexpr uint64_t kStyleCost = 2048;
+constexpr uint64_t kFontCost = 1024;
+constexpr uint64_t kCommentCost = 64;
 constexpr size_t kMaxFontName = 255;
 // Room for any location the writer makes: a path the system allows,
 // escaped (three characters a byte), after its "../" steps.
@@ -60,25 +68,23 @@ std::string Fmt(const char* pattern, long a)
 
 } // namespace
 
-void SetProjectPropertyLine(std::vector<std::string>& lines, const std::string& line)
+std::string ProjectPropertyKey(const std::string& line)
+{
+    const size_t end = std::min(line.find_first_of(" \t\r\n"), line.size());
+    return line.substr(0, std::min<size_t>(end, 2048));
+}
+
+void SetProjectPropertyLine(CKeyedLines& lines, const std::string& line)
 {
     if (line.empty())
         return;
-    auto keyOf = [](const std::string& text) {
-        const size_t end = std::min(text.find_first_of(" \t\r\n"), text.size());
-        return text.substr(0, std::min<size_t>(end, 2048));
-    };
-    const std::string key = keyOf(line);
     // The same key word, not a line that merely starts with its bytes:
     // FOUNDRY never replaces FOUNDRY_URL.
-    if (key != "COMMENT")
-        for (auto it = lines.begin(); it != lines.end(); ++it)
-            if (keyOf(*it) == key)
-            {
-                lines.erase(it);
-                break;
-            }
-    lines.push_back(line);
+    std::string key = ProjectPropertyKey(line);
+    if (key == "COMMENT")
+        lines.Append(line, std::move(key));
+    else
+        lines.Replace(line, std::move(key));
 }
 
 std::string SanitizedFontFileName(const std::string& text)
@@ -193,11 +199,20 @@ int16_t CProjectConverter::ReadProjectText(const std::string& text, const std::f
     SProjectFamilyRecord* family = nullptr;
     SProjectStyleRecord* style = nullptr;
     SProjectFontRecord font;
+    CKeyedLines properties;
+    uint64_t entries = 0; // memory of the families, styles, fonts and comments
     int16_t result = 0;
     int32_t lineNumber = 0;
     size_t at = 0;
     while (at < text.size() && result == 0)
     {
+        if (entries + properties.Bytes() > kMaxProjectMemory)
+        {
+            ReportError("[line " + std::to_string(lineNumber) + "] The project's entries take more than " +
+                        std::to_string(kMaxProjectMemory >> 20) + " MB: the rest of the file was not read.\n");
+            result = -100;
+            break;
+        }
         size_t end = text.find_first_of("\r\n", at);
         if (end == std::string::npos)
             end = text.size();
@@ -211,6 +226,7 @@ int16_t CProjectConverter::ReadProjectText(const std::string& text, const std::f
             if (StartsWith(line, "COMMENT"))
             {
                 data.comments.push_back(ValueOf(line, "COMMENT"));
+                entries += kCommentCost + data.comments.back().size();
                 continue;
             }
             if (!inProject)
@@ -265,7 +281,7 @@ int16_t CProjectConverter::ReadProjectText(const std::string& text, const std::f
             if (StartsWith(line, "ENDPROPERTIES"))
                 handler = kFamilies;
             else
-                SetProjectPropertyLine(data.properties, line);
+                SetProjectPropertyLine(properties, line);
             continue;
         }
         if (!afterFamilies)
@@ -285,6 +301,7 @@ int16_t CProjectConverter::ReadProjectText(const std::string& text, const std::f
             family = &data.families.back();
             family->name = ValueOf(line, "FAMILY");
             style = nullptr;
+            entries += kFamilyCost + family->name.size();
             continue;
         }
         if (StartsWith(line, "ENDPROJECT"))
@@ -312,6 +329,7 @@ int16_t CProjectConverter::ReadProjectText(const std::string& text, const std::f
             family->styles.emplace_back();
             style = &family->styles.back();
             style->style = IntOf(line, "STYLE");
+            entries += kStyleCost;
         }
         else if (!style)
             result = -100;
@@ -352,10 +370,14 @@ int16_t CProjectConverter::ReadProjectText(const std::string& text, const std::f
         else if (StartsWith(line, "EMBEDDED"))
             font.embedded = IntOf(line, "EMBEDDED");
         else if (StartsWith(line, "ENDFONT"))
+        {
             style->fonts.push_back(font);
+            entries += kFontCost + font.name.size() + font.path.native().size();
+        }
         else
             result = -100;
     }
+    data.properties = properties.Lines();
     if (result < 0)
     {
         mErrorLine = lineNumber;

@@ -3,6 +3,7 @@
 // and per style the fonts with the files that hold them, each by a location
 // relative to the project file. The project layer turns the records below
 // into its tree and back.
+#include "bmpfont/CKeyedLines.h"
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -58,8 +59,10 @@ struct SProjectFileData
     bool operator==(const SProjectFileData&) const = default;
 };
 
+// The key of a project property line: its first word, at most 2048 bytes.
+std::string ProjectPropertyKey(const std::string& line);
 // A property line replaces an earlier one with its key, except COMMENT lines.
-void SetProjectPropertyLine(std::vector<std::string>& lines, const std::string& line);
+void SetProjectPropertyLine(CKeyedLines& lines, const std::string& line);
 
 class CProjectConverter : public CFamilyFileConverter
 {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -32,6 +33,12 @@ struct PCFError
 // The most table-of-contents entries read: a font has one table of each of
 // nine types.
 constexpr uint32_t kMaxTables = 1024;
+// What a property record becomes in memory beside its texts: its record
+// here and its line in the font's property list.
+constexpr uint64_t kPropertyCost = sizeof(SPCFProperty) + 160;
+// The longest glyph name taken; a longer one is cut (names of X fonts are
+// a few characters).
+constexpr size_t kMaxGlyphName = 1024;
 
 uint32_t LE32(const uint8_t* p)
 {
@@ -198,13 +205,15 @@ public:
 
     // A zero-terminated text at an offset of a pool; empty when the offset
     // lies outside it. A text running to the pool's end stops there.
-    static std::string_view PoolText(std::span<const uint8_t> pool, uint32_t offset)
+    // Texts longer than `most` are cut there.
+    static std::string_view PoolText(std::span<const uint8_t> pool, uint32_t offset, size_t most = SIZE_MAX)
     {
         if (offset >= pool.size())
             return std::string_view();
         const uint8_t* start = pool.data() + offset;
-        const void* nul = std::memchr(start, 0, pool.size() - offset);
-        size_t length = nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - start) : pool.size() - offset;
+        const size_t room = std::min(pool.size() - offset, most);
+        const void* nul = std::memchr(start, 0, room);
+        size_t length = nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - start) : room;
         return std::string_view(reinterpret_cast<const char*>(start), length);
     }
 
@@ -242,6 +251,10 @@ public:
             Fail("property count exceeds the table");
         const uint64_t records = 8 + 9 * count + ((count & 3) ? 4 - (count & 3) : 0);
         const uint64_t poolSize = U32At(Peek(table, records, 4), BigEndian(format));
+        // Each record becomes a property and a property line: what they
+        // take is counted before they are made, and the texts copied out of
+        // the pool as they are copied (records may share a long text).
+        ChargeMemory(count * kPropertyCost);
         TableReader r = Load(table, records + 4 + poolSize);
         r.Format();
         r.U32();
@@ -261,10 +274,15 @@ public:
         const std::span<const uint8_t> pool(r.Bytes(poolSize), poolSize);
         for (SPCFProperty& p : properties)
         {
-            p.name = PoolText(pool, p.nameOffset);
+            const std::string_view name = PoolText(pool, p.nameOffset, kMaxTextCharge);
+            const std::string_view text =
+                p.isString ? PoolText(pool, static_cast<uint32_t>(p.value), kMaxTextCharge) : std::string_view();
+            // The texts are copied here and again into the property line.
+            ChargeMemory(2 * (name.size() + text.size()));
+            p.name = name;
             if (p.isString)
             {
-                p.text = PoolText(pool, static_cast<uint32_t>(p.value));
+                p.text = text;
                 p.value = 0;
             }
         }
@@ -427,6 +445,18 @@ public:
     }
 
 private:
+    // A text is never copied longer than the bound of all copies.
+    static constexpr size_t kMaxTextCharge = static_cast<size_t>(kMaxPCFTableBytes);
+
+    // Memory the records take once read, counted with the bytes of the
+    // source against the bound of what a font may take.
+    void ChargeMemory(uint64_t bytes)
+    {
+        mLoaded += bytes;
+        if (mLoaded > kMaxPCFTableBytes + (uint64_t{1} << 20))
+            FailTooLarge("the properties of the font take more than 256 MB");
+    }
+
     // Bytes of the source, counted against the bound of what a font may take.
     const uint8_t* Get(uint64_t offset, size_t n)
     {
@@ -506,7 +536,7 @@ SPCFGlyphImage CPCFTables::GetImage(size_t i) const
 
 std::string_view CPCFTables::GetName(size_t i) const
 {
-    return CPCFParser::PoolText(mNamePool, mNameOffsets.Word(i));
+    return CPCFParser::PoolText(mNamePool, mNameOffsets.Word(i), kMaxGlyphName);
 }
 
 bool CPCFTables::Parse(const uint8_t* data, size_t size, std::string& error)

@@ -101,7 +101,8 @@ private:
 // The most glyphs a font may have: its codes cannot reach more.
 constexpr size_t kMaxPCFGlyphs = 65536;
 // The most bytes the tables a font is read from may take, its glyph images
-// counted once more (as much as the largest compressed font unpacks to).
+// counted once more and its property records as the memory they take once
+// read (as much as the largest compressed font unpacks to).
 constexpr uint64_t kMaxPCFTableBytes = uint64_t{256} << 20;
 
 // The tables of a file read where the file's bytes are: the font-wide

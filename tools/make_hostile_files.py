@@ -543,9 +543,73 @@ def outline_fonts():
     write("tables-past-end.pfm", bytes(pfm))
 
 
+def pcf_font(properties, records=None):
+    """A PCF font of one glyph with the given (name, value) properties
+    (string values for str, integers for int). With records set, the
+    properties table declares and holds that many zero records instead:
+    nameless integer properties that all name the pool's first text."""
+    pool = bytearray(b"\0")
+    table = bytearray()
+    if records is None:
+        for name, value in properties:
+            at = len(pool)
+            pool += name.encode("latin-1") + b"\0"
+            if isinstance(value, str):
+                v = len(pool)
+                pool += value.encode("latin-1") + b"\0"
+                table += struct.pack("<IBI", at, 1, v)
+            else:
+                table += struct.pack("<IBi", at, 0, value)
+        count = len(properties)
+    else:
+        count = records
+        table = bytes(9 * count)
+    props = struct.pack("<II", 0, count) + bytes(table) + bytes((4 - count % 4) % 4)
+    props += struct.pack("<I", len(pool)) + bytes(pool)
+    # One glyph of 8 x 1 pixels at the code 65.
+    metrics = struct.pack("<IIhhhhhH", 0, 1, 0, 8, 8, 1, 0, 0)
+    accel = struct.pack("<IBBBBBBBBiii", 0x100, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0) + struct.pack("<hhhhhH", 0, 8, 8, 1, 0, 0) * 4
+    bitmaps = struct.pack("<III", 0, 1, 0) + struct.pack("<IIII", 1, 2, 4, 8) + b"\xff"
+    encodings = struct.pack("<IHHHHH", 0, 65, 65, 0, 0, 65) + struct.pack("<H", 0)
+    names = struct.pack("<III", 0, 1, 0) + struct.pack("<I", 2) + b"A\0"
+    tables = [(1, props), (2, accel), (4, metrics), (8, bitmaps), (32, encodings), (128, names), (256, accel)]
+    offset = 8 + 16 * len(tables)
+    toc, body = b"", b""
+    for kind, data in tables:
+        data = data + bytes((4 - len(data) % 4) % 4)
+        toc += struct.pack("<IIII", kind, struct.unpack_from("<I", data)[0], len(data), offset + len(body))
+        body += data
+    return b"\x01fcp" + struct.pack("<I", len(tables)) + toc + body
+
+
+def many_properties():
+    """100,000 property lines, each key twice (the second replaces the
+    first), in a BDF, a PCF and a project of that BDF; and a compressed PCF
+    of 300 KB that declares and holds 27 million property records."""
+    n = 100000
+    lines = ["P%05d \"value %d\"" % (i % (n // 2), i) for i in range(n)]
+    head = ("STARTFONT 2.1\nFONT -x-many-medium-r-normal--8-80-75-75-c-80-iso10646-1\nSIZE 8 75 75\n"
+            "FONTBOUNDINGBOX 8 1 0 0\nSTARTPROPERTIES %d\n" % (n + 2))
+    glyph = "STARTCHAR A\nENCODING 65\nSWIDTH 1000 0\nDWIDTH 8 0\nBBX 8 1 0 0\nBITMAP\nFF\nENDCHAR\n"
+    write("properties-100k.bdf", head + "FONT_ASCENT 1\nFONT_DESCENT 0\n" + "\n".join(lines) +
+          "\nENDPROPERTIES\nCHARS 1\n" + glyph + "ENDFONT\n")
+    write("properties-100k.pcf", pcf_font([("FONT_ASCENT", 1), ("FONT_DESCENT", 0)] +
+                                          [("P%05d" % (i % (n // 2)), "value %d" % i) for i in range(n)]))
+    project = ["STARTPROJECT 1.0", "PROJECT Many", "STARTPROPERTIES %d" % n] + lines + [
+        "ENDPROPERTIES", "FAMILIES 1 1", "FAMILY Many", "ENCODING ", "MSCHARSET 0", "PCLCHARSET ", "FONDID 0",
+        "EXPANDED 1", "STYLE 0", "EXPANDED 1", "FONT Many 8", "LOCATION properties-100k.bdf", "NFNTINFO 0 1 0",
+        "TYPE %d" % 0x54455854, "SIZE 8", "COLORS 1", "GRAYSCALED 0", "EMBEDDED 0", "ENDFONT", "ENDPROJECT", ""]
+    write("properties-100k.fnp", "\r\n".join(project))
+    font = pcf_font([], records=27000000)
+    with gzip.open(os.path.join(OUT, "properties-27m.pcf.gz"), "wb", compresslevel=6) as f:
+        for at in range(0, len(font), 1 << 24):
+            f.write(font[at:at + (1 << 24)])
+
+
 def large():
     # 65,000 glyphs, each one component of a glyph of 8,000 points.
     components_of_one_glyph(os.path.join(OUT, "components-65k.ttf"), 65000, 8000)
+    many_properties()
 
 
 def main():

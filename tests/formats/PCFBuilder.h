@@ -33,6 +33,7 @@ struct PCFSpec
                                                                          {"FAMILY_NAME", "Tiny"}};
     std::vector<std::pair<std::string, int32_t>> intProperties = {{"POINT_SIZE", 130}};
     uint32_t propertyNameOffsetOverride = 0xFFFFFFFF; // for the first property
+    bool sharedStringValues = false;                  // every string property names the first one's value
     uint32_t glyphNameOffsetOverride = 0xFFFFFFFF;    // for the first glyph
     int32_t fontAscent = 3, fontDescent = 1;
     std::vector<PCFGlyphSpec> glyphs = {
@@ -102,12 +103,18 @@ inline std::vector<uint8_t> BuildPCF(const PCFSpec& spec)
         uint32_t n = static_cast<uint32_t>(spec.stringProperties.size() + spec.intProperties.size());
         t.U32(n);
         bool first = true;
+        uint32_t firstValue = 0;
         for (const auto& [name, text] : spec.stringProperties)
         {
             uint32_t nameOffset = static_cast<uint32_t>(pool.size());
             pool += name + '\0';
             uint32_t valueOffset = static_cast<uint32_t>(pool.size());
-            pool += text + '\0';
+            if (first || !spec.sharedStringValues)
+                pool += text + '\0';
+            else
+                valueOffset = firstValue;
+            if (first)
+                firstValue = valueOffset;
             t.U32(first && spec.propertyNameOffsetOverride != 0xFFFFFFFF ? spec.propertyNameOffsetOverride
                                                                            : nameOffset);
             first = false;

@@ -290,6 +290,7 @@ struct SCase
 };
 
 constexpr int64_t kHeap = 64;       // MB, the bound of an ordinary hostile file
+constexpr int64_t kManyProperties = 128; // MB, a font or project of 100,000 property lines
 
 // What the user is told, by kind.
 constexpr const char* kDamaged = "File is damaged or contains invalid data.";
@@ -327,6 +328,13 @@ const SCase kCases[] = {
     {"tables-past-3g.pcf", OpenFile, true, "", kHeap},
     {"pool-3g.pcf", OpenFile, false, "\nThe tables of the font take more than 256 MB.", kHeap},
     {"glyphs-300m.pcf", OpenFile, false, "\nThe font has more than 65536 glyphs.", kHeap},
+    // 100,000 property lines, each key twice, read in time proportional to
+    // their number; 27 million property records refused for the memory
+    // they would take, not for their bytes.
+    {"properties-100k.bdf", OpenFile, true, "", kManyProperties},
+    {"properties-100k.pcf", OpenFile, true, "", kManyProperties},
+    {"properties-100k.fnp", OpenFile, true, "", kManyProperties},
+    {"properties-27m.pcf.gz", OpenFile, false, "\nThe properties of the font take more than 256 MB.", 320},
     {"sizes-64k.fnt", OpenFile, false, kDamaged, kHeap},
     {"records-2g.pqb", OpenFile, false, "An error occured while loading .pqb-font", kHeap},
     {"descriptor-2g.sfp", OpenFile, true, "An error occured during loading HP Soft Font", kHeap},
