@@ -38,9 +38,10 @@ constexpr SXCharset kCharsets[] = {
     {"ISO8859-14", "ISO 8859-14 Latin 8 (Celtic)"},
     {"ISO8859-15", "ISO 8859-15 Latin 9"},
     {"ISO8859-16", "ISO 8859-16 Latin 10 (South-Eastern European)"},
-    // ASCII: the same 128 codes as Latin 1.
-    {"ISO646.1991-IRV", "ISO 8859-1 Latin 1 (Western European)"},
-    {"ASCII-0", "ISO 8859-1 Latin 1 (Western European)"},
+    // ASCII: the 128 codes, control codes included.
+    {"US-ASCII", "US-ASCII"},
+    {"ISO646.1991-IRV", "US-ASCII"},
+    {"ASCII-0", "US-ASCII"},
     {"KOI8-R", "KOI8-R Cyrillic (Russian)"},
     {"KOI8-U", "KOI8-U Cyrillic (Ukrainian)"},
     {"Microsoft-CP1250", "MS Windows 1250 Eastern European"},
@@ -84,29 +85,7 @@ constexpr SXCharset kCharsets[] = {
     {"GOST19768.74-1", "GOST 19768-74 Cyrillic"},
 };
 
-// Sets whose codes stand for glyphs of their own, not for the ASCII
-// characters at the ASCII codes (terminal and window-system pieces, shaping
-// forms, scripts placed in the lower half): a registry with any encoding, or
-// one registry-encoding pair.
-constexpr const char* kGlyphIndexedRegistries[] = {
-    "FontSpecific", "3270cg", "SunOLglyph", "SunOLcursor", "MuleArabic", "MuleIndian", "iso10646.indian", "is13194",
-};
-constexpr const char* kGlyphIndexedSets[] = {"DEC-DECtech"};
-
 } // namespace
-
-bool IsGlyphIndexedXCharset(const std::string& registry, const std::string& encoding)
-{
-    if (EqualsAsciiNoCase(encoding, "FontSpecific"))
-        return true;
-    for (const char* r : kGlyphIndexedRegistries)
-        if (EqualsAsciiNoCase(registry, r))
-            return true;
-    for (const char* set : kGlyphIndexedSets)
-        if (EqualsAsciiNoCase(registry + "-" + encoding, set))
-            return true;
-    return false;
-}
 
 const char* XCharsetCodePageName(const std::string& registry, const std::string& encoding)
 {

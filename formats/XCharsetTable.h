@@ -10,11 +10,6 @@ class CFormatSpecificInfo;
 // "KOI8-R", "Microsoft-CP1251", ...; case ignored); null for Unicode and for
 // sets without a code page (their codes are kept as they are).
 const char* XCharsetCodePageName(const std::string& registry, const std::string& encoding);
-// True for a set whose codes number the font's own glyphs rather than
-// characters: "FontSpecific" ones, and sets known to put other glyphs at the
-// ASCII codes (3270 and OPEN LOOK pieces, DEC technical, Mule Arabic and
-// Indian forms, ISCII). Their codes give no values.
-bool IsGlyphIndexedXCharset(const std::string& registry, const std::string& encoding);
 // The loaded code page of the font's character set; null as above or when
 // the catalogue lacks the page.
 const CCodePage* XCharsetCodePage(const CFormatSpecificInfo& format);

@@ -14,12 +14,6 @@
 namespace
 {
 
-// The ASCII characters a code of an unknown set is taken to stand for.
-bool IsAsciiGraphic(int64_t code)
-{
-    return code >= 0x20 && code <= 0x7E;
-}
-
 // Upper-case hexadecimal digits only, as glyph names write them.
 bool ParseUpperHex(std::string_view digits, uint32_t& value)
 {
@@ -34,7 +28,13 @@ bool ParseUpperHex(std::string_view digits, uint32_t& value)
 
 bool IsUnicodeXCharset(const std::string& registry, const std::string& encoding)
 {
-    return (registry.empty() && encoding.empty()) || EqualsAsciiNoCase(registry, "ISO10646");
+    if (registry.empty() && encoding.empty())
+        return true;
+    // The whole ISO10646 family: "ISO10646" and its subsets such as
+    // "ISO10646.indian", whatever the encoding.
+    const std::string kFamily = "ISO10646";
+    return registry.size() >= kFamily.size() && EqualsAsciiNoCase(registry.substr(0, kFamily.size()), kFamily) &&
+           (registry.size() == kFamily.size() || registry[kFamily.size()] == '.');
 }
 
 uint16_t StandardGlyphNameValue(std::string_view name)
@@ -71,7 +71,6 @@ void CXFontCodes::LookUp(const std::string& registry, const std::string& encodin
     mPage = XCharsetCodePage(registry, encoding);
     mTwoByte = mPage ? nullptr : CXTwoByteCharset::Find(registry, encoding);
     mUnicode = !mPage && !mTwoByte && IsUnicodeXCharset(registry, encoding);
-    mGlyphIndexed = !mPage && !mTwoByte && !mUnicode && IsGlyphIndexedXCharset(registry, encoding);
 }
 
 bool CXFontCodes::UsesNamedEncoding() const
@@ -104,8 +103,8 @@ uint32_t CXFontCodes::CodeToUnicode(int64_t code) const
         return mTwoByte->CodeToUnicode(code);
     if (mUnicode)
         return code <= 0x10FFFF ? static_cast<uint32_t>(code) : kNone;
-    // A set the program does not know: only an ASCII code is certain.
-    return !mGlyphIndexed && IsAsciiGraphic(code) ? static_cast<uint32_t>(code) : kNone;
+    // A set the program does not know: no code says which character it is.
+    return kNone;
 }
 
 uint16_t CXFontCodes::CodeToModelValue(int64_t code) const
@@ -132,7 +131,7 @@ int64_t CXFontCodes::ValueToCode(uint16_t value) const
         return mTwoByte->UnicodeToCode(value);
     if (mUnicode || UsesNamedEncoding())
         return value;
-    return !mGlyphIndexed && IsAsciiGraphic(value) ? value : -1;
+    return -1;
 }
 
 int64_t CXFontCodes::CodeOf(const CGlyph& glyph) const
@@ -160,17 +159,25 @@ uint32_t CXFontCodes::WideValueOf(const CGlyph& glyph) const
     return u != kNone && u > 0xFFFF && u <= 0x10FFFF ? u : kNone;
 }
 
+std::string XCharsetShownName(const std::string& registry, const std::string& encoding)
+{
+    constexpr size_t kShown = 64;
+    std::string name = registry + "-" + encoding;
+    if (name.size() <= kShown)
+        return name;
+    // Cut at a character's start, so that a UTF-8 name stays whole characters.
+    size_t cut = kShown;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        --cut;
+    name.resize(cut);
+    return name + "\u2026";
+}
+
 std::string UnknownXCharsetMessage(const CXFontCodes& codes, const std::string& registry,
                                    const std::string& encoding)
 {
     if (codes.IsKnown())
         return std::string();
-    const std::string set = "\"" + registry + "-" + encoding + "\"";
-    if (codes.IsGlyphIndexed())
-        return "The character set " + set +
-               " numbers the font's own glyphs: each glyph keeps its code, and only standard glyph names give "
-               "Unicode values.";
-    return "The character set " + set +
-           " is not known: each glyph keeps its code, and only standard glyph names and ASCII codes give Unicode "
-           "values.";
+    return "The character set \"" + XCharsetShownName(registry, encoding) +
+           "\" is not known: each glyph keeps its code, and only standard glyph names give Unicode values.";
 }

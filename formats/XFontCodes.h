@@ -2,10 +2,8 @@
 // The codes of an X font's character set and the Unicode values they stand
 // for: a code page (single-byte sets), a two-byte set, the font's named
 // encoding, or the code itself (Unicode fonts, fonts that declare no set).
-// In a set the program does not know, a code gives a value only where that
-// is certain: a standard glyph name says which character the glyph is, and
-// an ASCII code stands for its ASCII character unless the set numbers
-// glyphs of its own. Shared by the BDF and PCF readers, the BDF writer and
+// In a set the program does not know, no code says which character its glyph
+// is: only a standard glyph name gives a value. Shared by the BDF and PCF readers, the BDF writer and
 // the bitmap TrueType writer, so that a code read is the code written.
 #include <cstdint>
 #include <string>
@@ -35,7 +33,7 @@ public:
     uint16_t CodeToModelValue(int64_t code) const;
     // The model value of a glyph read at a code under a name: the code's
     // value; in a set the program does not know, the value of a standard
-    // glyph name first.
+    // glyph name alone.
     uint16_t GlyphModelValue(int64_t code, std::string_view name) const;
     // The code of a 16-bit value; -1 when the set has none.
     int64_t ValueToCode(uint16_t value) const;
@@ -53,8 +51,6 @@ public:
     // True when the set maps codes to values: a code page, a two-byte set,
     // Unicode, or the font's named encoding.
     bool IsKnown() const;
-    // True for a set whose codes number glyphs of its own (no ASCII either).
-    bool IsGlyphIndexed() const { return mGlyphIndexed; }
 
 private:
     void LookUp(const std::string& registry, const std::string& encoding);
@@ -64,11 +60,10 @@ private:
     const CCodePage* mPage = nullptr;
     const CXTwoByteCharset* mTwoByte = nullptr;
     bool mUnicode = false;
-    bool mGlyphIndexed = false;
 };
 
-// True for the X character set of Unicode fonts (ISO10646-*) and for none
-// declared.
+// True for the X character sets of Unicode fonts (the registry ISO10646 and
+// its subsets ISO10646.*, any encoding) and for none declared.
 bool IsUnicodeXCharset(const std::string& registry, const std::string& encoding);
 
 // The value a standard glyph name stands for: a name of the glyph-name
@@ -76,7 +71,10 @@ bool IsUnicodeXCharset(const std::string& registry, const std::string& encoding)
 // surrogates); 0xFFFF for none and for values beyond 16 bits.
 uint16_t StandardGlyphNameValue(std::string_view name);
 
-// The message that tells the user a font's set is not known (or numbers its
-// own glyphs), naming the set; empty for a known set.
+// The name of a set as messages show it: REGISTRY-ENCODING, its first 64
+// bytes and an ellipsis when longer.
+std::string XCharsetShownName(const std::string& registry, const std::string& encoding);
+// The message that tells the user a font's set is not known, naming the
+// set; empty for a known set.
 std::string UnknownXCharsetMessage(const CXFontCodes& codes, const std::string& registry,
                                    const std::string& encoding);

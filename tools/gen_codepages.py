@@ -13,7 +13,8 @@ Sources (all public, from the Debian system):
     taken in the half-width forms that iconv (and the shift_jis codec) give.
   - glibc's charmaps VISCII, ARMSCII-8, GEORGIAN-PS, GEORGIAN-ACADEMY,
     GOST_19768-74, MIK and CP1125 (RUSCII), for the single-byte sets of X
-    fonts that Python has no codec of, and WINDOWS-31J, CP949, JOHAB, GBK and BIG5 for the single
+    fonts that Python has no codec of, ANSI_X3.4-1968 for US-ASCII (its 128
+    codes, the control codes included), and WINDOWS-31J, CP949, JOHAB, GBK and BIG5 for the single
     bytes of the Windows character sets 128, 129, 130, 134 and 136.
 
 Outputs:
@@ -212,6 +213,7 @@ FILES = [
     ('DOS', 'cp869', "MS DOS 869 Greek Modern", 48, 'cp869', [], None),
     ('DOS', 'cp1125', "MS DOS 1125 Cyrillic (Ukrainian)", 65535, 'charmap:CP1125', ["RUSCII"], None),
     ('DOS', 'mik', "MIK Cyrillic (Bulgarian)", 65535, 'charmap:MIK', ["MIK"], None),
+    ('ISO', 'us-ascii', "US-ASCII", 65535, 'charmap:ANSI_X3.4-1968', ["ASCII", "ISO 646 IRV"], None),
     ('ISO', 'iso8859-1', "ISO 8859-1 Latin 1 (Western European)", 65535, 'iso8859_1', ["Latin-1"], None),
     ('ISO', 'iso8859-2', "ISO 8859-2 Latin 2 (Central European)", 65535, 'iso8859_2', ["Latin-2"], None),
     ('ISO', 'iso8859-3', "ISO 8859-3 Latin 3 (South European)", 65535, 'iso8859_3', ["Latin-3"], None),

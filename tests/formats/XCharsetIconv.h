@@ -49,6 +49,8 @@ inline SIconvSet IconvSetOf(const std::string& registry, const std::string& enco
         {"KOI8-R", "KOI8-R"},
         {"KOI8-U", "KOI8-U"},
         {"ISO646.1991-IRV", "ISO_646.IRV:1991"},
+        {"US-ASCII", "US-ASCII"},
+        {"ASCII-0", "ASCII"},
         {"TIS620-0", "TIS-620"},
         {"TIS620.2529-0", "TIS-620"},
         {"TIS620.2529-1", "TIS-620"},
@@ -102,6 +104,8 @@ inline SIconvSet IconvSetOf(const std::string& registry, const std::string& enco
     };
     static const STwo two[] = {
         {"GB2312.1980-0", "EUC-CN", "", 0x8080},
+        // GB 8565.88 adds characters to GB 2312 that iconv does not know.
+        {"GB2312.80&GB8565.88-0", "EUC-CN", "", 0x8080},
         {"JISX0208.1983-0", "EUC-JP", "", 0x8080},
         {"JISX0208.1990-0", "EUC-JP", "", 0x8080},
         {"JISX0212.1990-0", "EUC-JP", "\x8F", 0x8080},

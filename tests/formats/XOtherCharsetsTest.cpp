@@ -3,8 +3,8 @@
 // X 0201 fonts of xfonts-kappa20 read, through the PCF reader and through
 // the BDF reader (of pcf2bdf's text), with glibc iconv's value at every
 // code. A set the program does not know keeps every code, gives values only
-// where they are certain (a standard glyph name, an ASCII code of a set that
-// is not the font's own numbering) and is named to the user once.
+// where a standard glyph name says which character the glyph is (never from
+// a code, ASCII ones included) and is named to the user once.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -156,25 +156,24 @@ struct SNamedGlyph
 {
     int code;
     const char* name;
-    uint16_t unknownSet;   // the value in a set the program does not know
-    uint16_t glyphIndexed; // the value in a set that numbers its own glyphs
+    uint16_t value; // in a set the program does not know
 };
 
-// Codes and names, and what each gives: a standard name its character, an
-// ASCII code its own, any other code nothing.
+// Codes and names, and what each gives: a standard name its character, any
+// code (ASCII ones too) nothing.
 const SNamedGlyph kGlyphs[] = {
-    {0x41, "A", 0x0041, 0x0041},
-    {0x42, "glyph66", 0x0042, 0xFFFF},
-    {0x60, "diamond", 0x2666, 0x2666},
-    {0x7F, "glyph127", 0xFFFF, 0xFFFF},
-    {0xC1, "glyph193", 0xFFFF, 0xFFFF},
-    {0xC2, "uni0416", 0x0416, 0x0416},
-    {0xC3, "u1F600", 0xFFFF, 0xFFFF},
-    {0xC4, "c41", 0xFFFF, 0xFFFF},
-    {0xC5, "uni00e9", 0xFFFF, 0xFFFF},
-    {0x1234, "Alpha", 0x0391, 0x0391},
-    {0x1235, "union", 0x222A, 0x222A},
-    {0x1236, "uniE000x", 0xFFFF, 0xFFFF},
+    {0x41, "A", 0x0041},
+    {0x42, "glyph66", 0xFFFF},
+    {0x60, "diamond", 0x2666},
+    {0x7F, "glyph127", 0xFFFF},
+    {0xC1, "glyph193", 0xFFFF},
+    {0xC2, "uni0416", 0x0416},
+    {0xC3, "u1F600", 0xFFFF},
+    {0xC4, "c41", 0xFFFF},
+    {0xC5, "uni00e9", 0xFFFF},
+    {0x1234, "Alpha", 0x0391},
+    {0x1235, "union", 0x222A},
+    {0x1236, "uniE000x", 0xFFFF},
 };
 
 std::string MakeBdf(const std::string& registry, const std::string& encoding)
@@ -194,7 +193,7 @@ std::string MakeBdf(const std::string& registry, const std::string& encoding)
 }
 
 // "" when every glyph kept its code and got the value of its column.
-std::string CheckUnknownSet(const CBmpFont& font, bool glyphIndexed)
+std::string CheckUnknownSet(const CBmpFont& font)
 {
     if (font.GetGlyphCount() != static_cast<int32_t>(std::size(kGlyphs)))
         return "glyph count " + std::to_string(font.GetGlyphCount());
@@ -208,7 +207,7 @@ std::string CheckUnknownSet(const CBmpFont& font, bool glyphIndexed)
             return std::string(want.name) + " is lost";
         if (g->GetCode() != want.code)
             return std::string(want.name) + " has code " + std::to_string(g->GetCode());
-        const uint16_t value = glyphIndexed ? want.glyphIndexed : want.unknownSet;
+        const uint16_t value = want.value;
         const uint16_t got = g->HasUnicode() ? g->GetFirstUnicode() : 0xFFFF;
         if (got != value || g->GetUnicodes().GetCount() > 1)
             return std::string(want.name) + ": U+" + g->GetUnicodesText() + " instead of " + std::to_string(value);
@@ -226,15 +225,10 @@ TEST(XOtherCharsets, UnknownSetKeepsItsCodesAndIsNamedOnce)
     {
         const char* registry;
         const char* encoding;
-        bool glyphIndexed;
     };
     const SCase kCases[] = {
-        {"Acme", "Private", false},
-        {"MuleLao", "1", false},
-        {"Adobe", "FontSpecific", true},
-        {"FontSpecific", "0", true},
-        {"DEC", "DECtech", true},
-        {"3270cg", "1a", true},
+        {"Acme", "Private"}, {"MuleLao", "1"}, {"Adobe", "FontSpecific"}, {"FontSpecific", "0"},
+        {"DEC", "DECtech"},  {"3270cg", "1a"}, {"OMRON_UDC_ZH", "0"},     {"ISO-8859", "1"},
     };
     const fs::path scratch = ScratchDir("x_unknown_charset");
     for (const SCase& c : kCases)
@@ -249,11 +243,11 @@ TEST(XOtherCharsets, UnknownSetKeepsItsCodesAndIsNamedOnce)
         CBDFConverter bdfReader;
         std::unique_ptr<CBmpFont> font(bdfReader.ImportPath(bdf));
         ASSERT_TRUE(font);
-        EXPECT_EQ(CheckUnknownSet(*font, c.glyphIndexed), "") << "BDF";
+        EXPECT_EQ(CheckUnknownSet(*font), "") << "BDF";
         CPCFConverter pcfReader;
         std::unique_ptr<CBmpFont> compiled(pcfReader.ImportPath(pcf));
         ASSERT_TRUE(compiled) << pcfReader.GetLastReadError();
-        EXPECT_EQ(CheckUnknownSet(*compiled, c.glyphIndexed), "") << "PCF";
+        EXPECT_EQ(CheckUnknownSet(*compiled), "") << "PCF";
 
         // Each reader tells the user once, naming the set.
         for (const std::string& log : {LogOf(bdfReader), LogOf(pcfReader)})
