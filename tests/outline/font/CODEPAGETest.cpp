@@ -177,6 +177,7 @@ TEST(ShippedCodePages, AgreeWithIconv)
         {"DOS/cp865.cpg", "CP865", ""},
         {"DOS/cp866.cpg", "CP866", ""},
         {"DOS/cp869.cpg", "CP869", "80 81 82 83 84 85 87 93 94"},
+        {"ISO/us-ascii.cpg", "US-ASCII", ""},
         {"ISO/iso8859-1.cpg", "ISO-8859-1", ""},
         {"ISO/iso8859-2.cpg", "ISO-8859-2", ""},
         {"ISO/iso8859-5.cpg", "ISO-8859-5", ""},
