@@ -1,10 +1,12 @@
 #include "fontviews/CActionDialogs.h"
 
 #include <cstdio>
+#include <tuple>
 
 #include "core/Errors.h"
 #include "editing/actions/CImageActionTarget.h"
 #include "platform/CDataExchange.h"
+#include "ui/controls/ControlPictures.h"
 
 std::string ActionDialogZoomText(int32_t zoom)
 {
@@ -16,6 +18,18 @@ std::string ActionDialogZoomText(int32_t zoom)
     else
         std::snprintf(text, sizeof text, "%ld%%", static_cast<long>(100 / -static_cast<int64_t>(zoom)));
     return text;
+}
+
+void SetZoomButtonPictures(CWnd* dialog, UINT zoomIn, UINT zoomOut)
+{
+    if (!dialog)
+        return;
+    for (const auto& [id, picture, tip] : {std::tuple{zoomIn, kZoomInPicture, "Zoom In"},
+                                           std::tuple{zoomOut, kZoomOutPicture, "Zoom Out"}})
+        if (CWnd* button = dialog->GetDlgItem(int(id))) {
+            button->SetWindowText("");
+            SetControlPicture(button, picture, tip);
+        }
 }
 
 // ---- CSimpleWholeFontDialog ----

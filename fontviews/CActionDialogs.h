@@ -41,6 +41,13 @@ constexpr UINT kPreviewPollTimer = 0x5150;
 // Quiet time before a preview is computed, in milliseconds.
 constexpr DWORD kPreviewDelay = 30;
 
+// The pictures of a preview's zoom buttons, a plus and a minus.
+constexpr UINT kZoomInPicture = 432;
+constexpr UINT kZoomOutPicture = 823;
+// Shows the plus and minus pictures, without text, on a dialog's zoom-in and
+// zoom-out buttons, with the tooltips "Zoom In" and "Zoom Out".
+void SetZoomButtonPictures(CWnd* dialog, UINT zoomIn, UINT zoomOut);
+
 // Registers the dialog templates of every action dialog (once).
 void RegisterActionDialogTemplates();
 // Registers the templates and installs every action dialog by class name in

@@ -1,10 +1,12 @@
 #include "fontviews/CFilterDialogs.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "fontdoc/ActionParameters.h"
 #include "platform/FileDialogs.h"
 #include "platform/CDataExchange.h"
+#include "ui/controls/ControlPictures.h"
 #include "ui/controls/DialogUtilities.h"
 
 using namespace ActionDialogLayout;
@@ -333,6 +335,8 @@ constexpr UINT kNewColor = 1427, kNewColorLabel = 1428, kAddNoise = 1429, kNoise
                kNoiseBlue = 1432, kAmountSlider = 1423, kAmountEdit = 1424, kAlignment = 1421, kBrowse = 1417,
                kPath = 1419;
 const UINT kColorModeControls[] = {kNewColor, kNewColorLabel, kAddNoise};
+// The red, green and blue swatches and their pictures.
+constexpr std::pair<UINT, UINT> kNoiseSwatches[] = {{1308, 788}, {1309, 789}, {1310, 790}};
 const UINT kNoiseControls[] = {1311, 1433, 1435, 1308, 1309, 1310, kNoiseRed, kNoiseGreen, kNoiseBlue,
                                kAmountSlider, kAmountEdit};
 const UINT kPictureControls[] = {kBrowse, 1418, kPath, kAlignment, 1422};
@@ -436,6 +440,8 @@ bool CColorizeDialog::OnInitDialog()
     m_assignColor.EnableOtherButton("Other...");
     m_picker.SetColorSource(&m_assignColor);
     m_assignColor.SetColor(RGB(gColorizeAssignColor[0], gColorizeAssignColor[1], gColorizeAssignColor[2]));
+    for (const auto& [swatch, picture] : kNoiseSwatches)
+        SetControlPicture(this, swatch, picture);
     ShowAssignColor();
     Exchange(FALSE);
     return true;
@@ -594,6 +600,8 @@ void RegisterFilterDialogTemplates()
         RegisterDialogTemplate(Frame(320, "Fill Outline", own, false));
     }
     {
+        // The red, green and blue swatches beside the channel checks.
+        auto Swatch = [](UINT id, int16_t x) { return DLGITEMDEF{DlgItemKind::Icon, id, "", x, 80, 8, 11, DI_HIDDEN}; };
         std::vector<DLGITEMDEF> own{
             Label("&Assign by:", 135, 12, 50), Combo(kAssignBy, 190, 10, 80),
             Button(kAssignColor, "", 275, 10, 20, 12, DI_HIDDEN), Button(kAssignPicker, "", 298, 10, 16, 12, DI_HIDDEN),
@@ -602,9 +610,9 @@ void RegisterFilterDialogTemplates()
             Check(kAddNoise, "Add noise", 135, 62, 80),
             {DlgItemKind::GroupBox, 1311, "", 131, 74, 190, 50, DI_HIDDEN},
             Label("A&pply to:", 135, 82, 40, 1433, DI_HIDDEN),
-            Label("", 180, 82, 6, 1308, DI_HIDDEN), Check(kNoiseRed, "", 188, 81, 20, DI_HIDDEN),
-            Label("", 212, 82, 6, 1309, DI_HIDDEN), Check(kNoiseGreen, "", 220, 81, 20, DI_HIDDEN),
-            Label("", 244, 82, 6, 1310, DI_HIDDEN), Check(kNoiseBlue, "", 252, 81, 20, DI_HIDDEN),
+            Swatch(1308, 180), Check(kNoiseRed, "", 188, 81, 20, DI_HIDDEN),
+            Swatch(1309, 212), Check(kNoiseGreen, "", 220, 81, 20, DI_HIDDEN),
+            Swatch(1310, 244), Check(kNoiseBlue, "", 252, 81, 20, DI_HIDDEN),
             Label("Amo&unt:", 135, 96, 40, 1435, DI_HIDDEN), Slider(kAmountSlider, 175, 94, 105, DI_HIDDEN),
             Edit(kAmountEdit, 285, 95, 34, DI_HIDDEN),
             Button(kBrowse, "Browse...", 135, 46, 50, 14, DI_HIDDEN), Label("Picture:", 135, 64, 40, 1418, DI_HIDDEN),

@@ -348,7 +348,7 @@ void RegisterGetGlyphDialog()
         {DlgItemKind::ComboDropList, kField, "", 7, 7, 80, 100, 0},
         {DlgItemKind::ComboDropList, kComparison, "", 91, 7, 102, 100, 0},
         {DlgItemKind::Edit, kText, "", 7, 25, 186, 13, 0},
-        {DlgItemKind::ListBox, kList, "", 7, 44, 186, 118, 0},
+        {DlgItemKind::Custom, kList, "", 7, 44, 186, 118, 0, WS_BORDER, "SysListView32"},
         {DlgItemKind::Static, kPreview, "", 200, 7, 83, 155, 0},
         {DlgItemKind::Button, kSelect, "&Select", 7, 169, 55, 14, 0},
         {DlgItemKind::DefButton, IDOK, "OK", 174, 169, 52, 14, 0},

@@ -12,6 +12,7 @@
 #include "platform/CComboBox.h"
 #include "platform/CDataExchange.h"
 #include "platform/ControlNotify.h"
+#include "ui/controls/ControlPictures.h"
 #include "ui/controls/DialogUtilities.h"
 
 namespace
@@ -241,14 +242,13 @@ int32_t CCanvasSizeDialog::AnchorImage(int32_t anchor, int32_t button)
 
 void CCanvasSizeDialog::ShowAnchor()
 {
-    // Text stand-ins of the pictures 800 to 808.
-    static const char* const kGlyphs[9] = {"\u2196", "\u2198", "\u2197", "\u2199", "\u2190",
-                                           "\u2192", "\u2191", "\u2193", "\u00B7"};
     for (int32_t j = 0; j < 9; ++j)
     {
         m_images[j] = AnchorImage(gCanvasAnchor, j);
-        SetDlgItemText(kIdFirstAnchor + UINT(j), kGlyphs[m_images[j] - 800]);
+        SetControlPicture(this, kIdFirstAnchor + UINT(j), UINT(m_images[j]));
     }
+    if (GetSafeHwnd())
+        UpdateWindow();
 }
 
 bool CCanvasSizeDialog::OnInitDialog()

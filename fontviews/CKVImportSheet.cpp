@@ -8,6 +8,7 @@
 #include "core/AppServices.h"
 #include "fontviews/CActionDialogs.h"
 #include "platform/CListBox.h"
+#include "ui/controls/ControlPictures.h"
 
 using namespace ActionDialogLayout;
 
@@ -68,6 +69,7 @@ bool CKVImportSheet::OnInitDialog()
         ScreenToClient(&r);
         m_sample.Create(nullptr, "", WS_CHILD | WS_VISIBLE, r, this, kIdSamplePlace);
     }
+    SetControlPicture(this, kIdRefresh, kRefreshPicture);
     SetTimer(kSampleTimer, kSampleInterval);
     ShowOutlinesOption();
     m_listReady = true;
@@ -266,7 +268,7 @@ void RegisterKVImportSheetTemplate()
     constexpr int16_t x = 195, e = 252;
     std::vector<DLGITEMDEF> items{
         Label("&Available fonts:", 7, 7, 130, 1944, DI_BOLD),
-        Button(CKVImportSheet::kIdRefresh, "Refresh", 137, 4, 50, 12),
+        Button(CKVImportSheet::kIdRefresh, "", 167, 3, 20, 14, DI_HIDDEN),
         {DlgItemKind::ListBox, CKVImportSheet::kIdFontList, "", 7, 18, 180, 150, 0,
          LBS_NOTIFY | WS_VSCROLL | WS_TABSTOP},
         {DlgItemKind::Static, CKVImportSheet::kIdSamplePlace, "", x, 7, 188, 90, DI_HIDDEN},

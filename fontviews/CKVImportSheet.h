@@ -22,6 +22,8 @@ public:
     static constexpr UINT kTemplateId = 358;
     static constexpr UINT kIdFontList = 1269;
     static constexpr UINT kIdRefresh = 1221;
+    // The refresh button's picture.
+    static constexpr UINT kRefreshPicture = 809;
     static constexpr UINT kIdSamplePlace = 1523;
     static constexpr UINT kIdSampleText = 1315;
     static constexpr UINT kIdOneProject = 1057;

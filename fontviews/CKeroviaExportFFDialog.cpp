@@ -18,6 +18,7 @@
 #include "pixmap/CPixMap.h"
 #include "platform/CComboBox.h"
 #include "platform/CDataExchange.h"
+#include "ui/controls/ControlPictures.h"
 
 using namespace ActionDialogLayout;
 
@@ -51,7 +52,8 @@ void RegisterTemplate()
          Label("&Horizontal scale:", 10, 66, 70, 1226), Edit(D::kIdHorizontal, 85, 64, 40),
          Label("%", 128, 66, 10, 1224),
          Label("&Vertical scale:", 10, 84, 70, 1228), Edit(D::kIdVertical, 85, 82, 40), Label("%", 128, 84, 10, 1227),
-         Check(D::kIdLinked, "&Linked", 145, 74, 50),
+         Check(D::kIdLinked, "&Linked", 152, 74, 50),
+         {DlgItemKind::Icon, D::kIdLinkedChain, "", 140, 68, 9, 22, 0},
          editable,
          {DlgItemKind::RadioButton, D::kIdOverlap, "&Overlap pixels (not editable)", 10, 126, 240, 10, 0},
          {DlgItemKind::Frame, D::kIdSample, "", 262, 10, 110, 110, DI_HIDDEN | DI_DISABLED},
@@ -107,6 +109,7 @@ bool CKeroviaExportFFDialog::OnInitDialog()
         for (const char* name : kPrimitiveNames)
             kinds->AddString(name);
     SetDlgItemText(kIdSourcePPM, std::to_string(m_sourcePixels));
+    SetControlPicture(this, kIdLinkedChain, kLinkedChainPicture);
     m_sampleWnd = CSampleGlyphWnd::CreateOver(*this, kIdSample, kIdSampleZoomIn, kIdSampleZoomOut);
     m_updating = true;
     CSampledActionDialog<CSimpleWholeFontDialog>::OnInitDialog();
@@ -200,7 +203,7 @@ void CKeroviaExportFFDialog::ShowControlsForKind()
     for (UINT id : {1222u, 1223u, kIdWidth})
         if (CWnd* w = GetDlgItem(id))
             w->ShowWindow(kind >= 3 && kind <= 9 ? SW_SHOW : SW_HIDE);
-    for (UINT id : {kIdHorizontal, 1226u, 1224u, kIdVertical, 1228u, 1227u, kIdLinked})
+    for (UINT id : {kIdHorizontal, 1226u, 1224u, kIdVertical, 1228u, 1227u, kIdLinkedChain, kIdLinked})
         if (CWnd* w = GetDlgItem(id))
         {
             w->ShowWindow(kind != 10 ? SW_SHOW : SW_HIDE);

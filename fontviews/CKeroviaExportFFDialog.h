@@ -22,6 +22,8 @@ public:
     static constexpr UINT kIdHorizontal = 1307;
     static constexpr UINT kIdVertical = 1309;
     static constexpr UINT kIdLinked = 1308;
+    // The chain picture beside "Linked" that joins the two scales.
+    static constexpr UINT kIdLinkedChain = 1473, kLinkedChainPicture = 1473;
     static constexpr UINT kIdEditable = 1249;
     static constexpr UINT kIdOverlap = 1250;
     static constexpr UINT kIdSample = 1460;

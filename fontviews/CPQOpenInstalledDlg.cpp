@@ -384,7 +384,8 @@ void RegisterOpenInstalledTemplate()
     std::vector<DLGITEMDEF> items{
         Label("&Select the font:", 7, 7, 180, 1944, DI_BOLD),
         // The list control takes the place of this one.
-        {DlgItemKind::ListBox, CPQOpenInstalledDlg::kIdFontList, "", 7, 18, 180, 196, 0, WS_TABSTOP},
+        {DlgItemKind::Custom, CPQOpenInstalledDlg::kIdFontList, "", 7, 18, 180, 196, 0, WS_TABSTOP | WS_BORDER,
+         "SysListView32"},
         {DlgItemKind::Static, CPQOpenInstalledDlg::kIdPreviewPlace, "", x, 18, 188, 110, DI_HIDDEN},
         Label("Filename", x, 132, 188, CPQOpenInstalledDlg::kIdFontName),
         Label("Font properties:", x, 146, 188, 1945, DI_BOLD),

@@ -5,6 +5,7 @@
 #include "platform/CComboBox.h"
 #include "platform/CDataExchange.h"
 #include "platform/ControlNotify.h"
+#include "ui/controls/ControlPictures.h"
 
 using namespace ActionDialogLayout;
 
@@ -79,6 +80,8 @@ bool CRemoveBackgroundDialog::OnInitDialog()
     }
     if (m_picker.GetSafeHwnd() && m_colorButton.GetSafeHwnd())
         m_picker.SetColorSource(&m_colorButton);
+    // The button that takes the image's dominant colour.
+    SetControlPicture(this, kIdRemoveDominant, kRemoveDominantPicture);
     // The range control takes the placeholder's place, 263 pixels wide so
     // that its band has one pixel per value.
     if (CWnd* placeholder = GetDlgItem(LHiLoControl::kId))

@@ -10,6 +10,7 @@ constexpr UINT kIdRemoveInverse = 1314;
 constexpr UINT kIdRemoveColor = 1297;
 constexpr UINT kIdRemovePicker = 1298;
 constexpr UINT kIdRemoveDominant = 1316;
+constexpr UINT kRemoveDominantPicture = 476;
 constexpr UINT kIdRemoveQuality = 1336;
 constexpr UINT kIdRemoveQualityEdit = 1390;
 

@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+#include "fontviews/CActionDialogs.h"
 #include "fontviews/PaintSteps.h"
 #include "outline/engine/GLYPH.h"
 #include "platform/CDC.h"
@@ -38,9 +39,7 @@ std::unique_ptr<CSampleGlyphWnd> CSampleGlyphWnd::CreateOver(CDialog& dialog, UI
         if (!wnd->Create(nullptr, "", WS_CHILD | WS_VISIBLE, rect, &dialog, frameId))
             wnd.reset();
     }
-    for (const auto& [id, tip] : {std::pair<UINT, const char*>{zoomInId, "Zoom In"}, {zoomOutId, "Zoom Out"}})
-        if (QWidget* button = dialog.GetDlgItemWidget(id))
-            button->setToolTip(tip);
+    SetZoomButtonPictures(&dialog, zoomInId, zoomOutId);
     return wnd;
 }
 

@@ -34,7 +34,8 @@ public:
     CSampleGlyphWnd();
 
     // Creates the window over a dialog's placeholder control (null when the
-    // dialog has none) and gives the dialog's zoom buttons their tool tips.
+    // dialog has none) and gives the dialog's zoom buttons their pictures
+    // and tool tips.
     static std::unique_ptr<CSampleGlyphWnd> CreateOver(CDialog& dialog, UINT frameId, UINT zoomInId, UINT zoomOutId);
 
     // Shows the glyph (not owned; null shows the frame only); fits it when

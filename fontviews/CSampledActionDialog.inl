@@ -53,10 +53,7 @@ bool CSampledActionDialog<Base>::OnInitDialog()
         }
     }
     const bool result = Base::OnInitDialog();
-    if (CWnd* in = this->GetDlgItem(kIdZoomIn))
-        in->SetWindowText("+");
-    if (CWnd* out = this->GetDlgItem(kIdZoomOut))
-        out->SetWindowText("-");
+    SetZoomButtonPictures(this, kIdZoomIn, kIdZoomOut);
     NoteChange();
     m_ready = 1;
     if (m_previewView && this->GetDlgItem(kIdZoomLabel))

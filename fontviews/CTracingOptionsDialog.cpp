@@ -93,6 +93,8 @@ void RegisterTemplate()
     SliderRow(own, "&Curve fit:", D::kIdCurveFitSlider, D::kIdCurveFitEdit, 196);
     SliderRow(own, "&Straighten angle:", D::kIdStraightenSlider, D::kIdStraightenEdit, 222);
     DLGTEMPLATEDEF def = Frame(D::kTemplateId, "Trace Options", own, false, 330, 322);
+    // The dialog has no whole-font choice.
+    std::erase_if(def.items, [](const DLGITEMDEF& item) { return item.id == kIdWholeFontCheck; });
     for (DLGITEMDEF& item : def.items)
         if (item.kind == DlgItemKind::EtchedHorz && item.id == 0xFFFF)
             item.id = kIdBottomLine;

@@ -394,9 +394,15 @@ void RegisterSeparateShapesTemplates()
          Label("pixels", 287, 111, 30), Check(kIdSepBaselines, "A&utomatically detect global baselines", 141, 128, 170),
          Button(kIdSepMoreOptions, "&More options...", 141, 146, 70, 14)},
         false, 330, 196);
-    for (DLGITEMDEF& item : full.items)
+    for (DLGITEMDEF& item : full.items) {
         if (item.id == kIdWholeFontCheck)
             item.text = "Apply to whole &font";
+        // Signs that the preview's set-up replaces by its pictures.
+        if (item.id == kIdZoomOut)
+            item.text = "+";
+        if (item.id == kIdZoomIn)
+            item.text = "-";
+    }
     RegisterDialogTemplate(full);
     RegisterDialogTemplate(DLGTEMPLATEDEF{
         kSeparateShapesBWTemplate, "Separate Shapes", 258, 110,

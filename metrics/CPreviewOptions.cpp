@@ -9,6 +9,7 @@
 #include "platform/CDataExchange.h"
 #include "platform/CEdit.h"
 #include "platform/FileDialogs.h"
+#include "ui/controls/ControlPictures.h"
 #include "ui/controls/DialogUtilities.h"
 
 namespace
@@ -26,7 +27,7 @@ void RegisterTemplate()
     t.items = {
         {DlgItemKind::Static, 0xFFFF, "&Contents of the preview text combo box:", 7, 7, 296, 10, 0},
         text,
-        {DlgItemKind::Button, CPreviewOptions::kOpenId, "...", 307, 18, 16, 13, 0},
+        {DlgItemKind::Button, CPreviewOptions::kOpenId, "", 307, 18, 16, 13, 0},
         {DlgItemKind::DefButton, IDOK, "OK", 219, 182, 50, 14, 0},
         {DlgItemKind::Button, IDCANCEL, "Cancel", 273, 182, 50, 14, 0},
     };
@@ -141,8 +142,7 @@ void CPreviewOptions::DoDataExchange(CDataExchange* pDX)
 bool CPreviewOptions::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    if (CWnd* open = GetDlgItem(kOpenId); open && open->GetSafeHwnd())
-        open->GetSafeHwnd()->setToolTip("Open text file");
+    SetControlPicture(this, kOpenId, kOpenPicture, "Open text file");
     UpdateData(FALSE);
     return true;
 }

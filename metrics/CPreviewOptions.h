@@ -14,6 +14,7 @@ public:
     static constexpr UINT kTemplate = 402;
     static constexpr UINT kTextId = 1806;
     static constexpr UINT kOpenId = 1232;
+    static constexpr UINT kOpenPicture = 481;
     // Lines read from a file at most, and the longest line read.
     static constexpr int kMaxLines = 10000;
     static constexpr size_t kMaxLineLength = 1023;

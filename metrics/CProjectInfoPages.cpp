@@ -7,6 +7,7 @@
 #include "platform/CSpinButtonCtrl.h"
 #include "platform/CTreeCtrl.h"
 #include "platform/ControlNotify.h"
+#include "ui/controls/ControlPictures.h"
 #include "ui/controls/DialogUtilities.h"
 
 namespace
@@ -97,6 +98,7 @@ bool CPI_Version::OnInitDialog()
     for (const auto& s : spins)
         if (auto* spin = dynamic_cast<CSpinButtonCtrl*>(GetDlgItem(s.id)))
             spin->SetRange32(0, s.top);
+    SetControlPicture(this, kIdInfoConform, kAutoPicture);
     return CProjectInfoPage::OnInitDialog();
 }
 
@@ -192,6 +194,7 @@ void RegisterProjectInfoTemplates()
     RegisterDialogTemplate(DLGTEMPLATEDEF{IDD_PROJECT_INFO, "Project Info", 449, 222, {
         {K::Tree, 1920, "", 11, 8, 134, 187, 0,
          TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS | WS_TABSTOP},
+        {K::EtchedFrame, kStatic, "", 152, 5, 290, 191, 0},
         {K::Static, 1474, "", 159, 11, 247, 8, DI_BOLD},
         {K::EtchedHorz, kStatic, "", 156, 23, 280, 1, 0},
         {K::Static, 1921, "", 156, 27, 280, 166, DI_HIDDEN},
@@ -216,7 +219,7 @@ void RegisterProjectInfoTemplates()
         Edit(kIdInfoStageNumber, 150, 62, 30), Spin(1240, 181, 62),
         Label("Co&untry code:", 7, 80), Edit(kIdInfoCountry, 75, 80, 30), Spin(1242, 106, 80),
         Label("&Short string:", 7, 98), Edit(kIdInfoShort, 75, 98, 120),
-        {K::Button, kIdInfoConform, "C&onform", 200, 97, 60, 14, 0},
+        {K::Button, kIdInfoConform, "C&onform", 196, 97, 70, 14, 0},
         Label("&Long string:", 7, 116), Multi(kIdInfoLong, 75, 116, 195, 36),
     }));
     RegisterDialogTemplate(Page(154, "Comments", 280, 167, {Multi(kIdInfoComments, 7, 7, 266, 153)}));

@@ -25,7 +25,8 @@ void RegisterTemplate()
         return;
     done = true;
     DLGTEMPLATEDEF t{DAKG::kTemplate, "Automatic Kerning Generation", 260, 185, {}};
-    DLGITEMDEF lists{DlgItemKind::ComboDropList, kLists, "", 70, 36, 183, 100, 0};
+    // Enabled when pair-list files are found.
+    DLGITEMDEF lists{DlgItemKind::ComboDropList, kLists, "", 70, 36, 183, 100, DI_DISABLED};
     t.items = {
         {DlgItemKind::Static, 0xFFFF, "You want to generate kerning &for:", 7, 7, 246, 10, 0},
         {DlgItemKind::ComboDropList, kTarget, "", 7, 18, 246, 100, 0},

@@ -470,6 +470,12 @@ CWnd* CDialog::MakeControl(const DLGITEMDEF& item, QWidget* dlg)
         break;
     }
     case DlgItemKind::Custom: {
+        if (item.className && EqualNoCase(item.className, "SysListView32")) {
+            auto* l = new CListCtrl;
+            wnd.reset(l);
+            ok = l->Create(style, rect, this, item.id);
+            break;
+        }
         auto* p = new CDlgPlaceholder;
         wnd.reset(p);
         ok = p->CreateEx(0, item.className, text, style, rect, this, item.id);

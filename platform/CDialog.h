@@ -77,8 +77,9 @@ struct DLGITEMDEF
     DWORD style = 0;
     // The window class of a custom control ("Button", "Edit", "Static",
     // "ComboBox", "ListBox", "ScrollBar", "SysTreeView32",
-    // "msctls_updown32", "msctls_trackbar32", "msctls_progress32"; any other
-    // name makes an empty placeholder window for SubclassDlgItem).
+    // "msctls_updown32", "msctls_trackbar32", "msctls_progress32",
+    // "SysListView32"; any other name makes an empty placeholder window for
+    // SubclassDlgItem).
     const char* className = nullptr;
 };
 

@@ -80,8 +80,13 @@ void CListCtrl::SetSmallImages(HBITMAP strip, int imageWidth, COLORREF transpare
 void CListCtrl::UseStandardDrawing(bool withHeader)
 {
     m_standard = true;
-    m_header = withHeader;
-    SetRowsTop(withHeader ? m_rowHeight + 4 : 0);
+    ShowHeader(withHeader);
+}
+
+void CListCtrl::ShowHeader(bool show)
+{
+    m_header = show;
+    SetRowsTop(show ? m_rowHeight + 4 : 0);
     Invalidate();
 }
 

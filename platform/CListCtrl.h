@@ -124,6 +124,8 @@ public:
     // titles, whose clicks are notified as LVN_COLUMNCLICK.
     void SetSmallImages(HBITMAP strip, int imageWidth, COLORREF transparent);
     void UseStandardDrawing(bool withHeader);
+    // The header of the column titles above the rows, with either drawing.
+    void ShowHeader(bool show);
     // Notifications also go to this handler (after the reflected ones).
     void SetNotifyHandler(std::function<void(UINT code, const NMLISTVIEW& info)> handler)
     {

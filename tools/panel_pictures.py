@@ -17,6 +17,13 @@ zlib only.
   420              the straightening button, disabled
   788 to 799       Info panel labels (red, green, blue, alpha, colour,
                    position, x, y, size, width, height, darkness)
+  432 823          the preview's zoom in and zoom out (a plus and a minus)
+  800 to 808       Canvas Size anchors: arrows up-left, down-right, up-right,
+                   down-left, left, right, up, down, and a dot
+  473 522          Font Info code pages: add, delete
+  524              Font Info designer: go to the web page
+  481              Load Text: open a text file
+  1473             Outline Pixelfont Export: the linked scales (a chain)
 
 Usage: tools/panel_pictures.py [output folder]  (default: resources/icons/png)"""
 import struct
@@ -327,6 +334,96 @@ def darkness():
     return c
 
 
+# ------------------------------------------------------------------ Dialogs
+
+def zoom_sign(plus):
+    """A 5 x 5 plus or minus sign."""
+    c = Canvas(5, 5)
+    c.line(0, 2, 4, 2, INK)
+    if plus:
+        c.line(2, 0, 2, 4, INK)
+    return c
+
+
+# The anchor pictures' directions (dx, dy), by number from 800.
+ANCHOR_ARROWS = [(-1, -1), (1, 1), (1, -1), (-1, 1), (-1, 0), (1, 0), (0, -1), (0, 1)]
+
+
+def anchor(direction):
+    """An arrow from the centre of an 11 x 11 square towards a side or a
+    corner; None: a dot in the middle."""
+    c = Canvas(11, 11)
+    if direction is None:
+        c.rect(4, 4, 6, 6, INK, filled=True)
+        return c
+    dx, dy = direction
+    tip = (5 + 5 * dx, 5 + 5 * dy)
+    c.line(5 - 3 * dx, 5 - 3 * dy, tip[0], tip[1], INK, width=1)
+    if dx and dy:
+        # The head: the two sides along the square's edges from the tip.
+        c.line(tip[0], tip[1], tip[0] - 4 * dx, tip[1], INK)
+        c.line(tip[0], tip[1], tip[0], tip[1] - 4 * dy, INK)
+    else:
+        for i in range(1, 4):
+            if dx:
+                c.line(tip[0] - i * dx, tip[1] - i, tip[0] - i * dx, tip[1] + i, INK)
+            else:
+                c.line(tip[0] - i, tip[1] - i * dy, tip[0] + i, tip[1] - i * dy, INK)
+    return c
+
+
+def list_arrow(right, colour):
+    """A thick arrow to the right (into the supported list) or to the left."""
+    c = Canvas(16, 16)
+    for y in range(6, 10):
+        c.line(2, y, 9, y, colour) if right else c.line(6, y, 13, y, colour)
+    for i in range(6):
+        x = 9 + i if right else 6 - i
+        c.line(x, 2 + i, x, 13 - i, colour)
+    return c
+
+
+def globe():
+    """A globe with its meridian, equator and two parallels, and a pointer."""
+    c = Canvas(16, 16)
+    c.disc(7, 7, 6, (120, 170, 230))
+    c.disc(7, 7, 6, BLUE, ring=True)
+    c.line(7, 1, 7, 13, BLUE)
+    c.line(1, 7, 13, 7, BLUE)
+    c.line(3, 4, 11, 4, BLUE)
+    c.line(3, 10, 11, 10, BLUE)
+    for i in range(4):
+        c.line(11 + i, 11 + i, 15, 11 + i, INK)
+    return c
+
+
+def open_folder():
+    c = Canvas(16, 16)
+    c.rect(1, 3, 6, 4, INK, filled=True)
+    c.rect(1, 4, 12, 13, YELLOW, filled=True)
+    c.rect(1, 4, 12, 13, INK)
+    # The open cover, slanted to the front.
+    for y in range(7, 14):
+        c.line(3 + (13 - y) // 2, y, 14 + (13 - y) // 2, y, (250, 220, 90))
+    c.line(6, 7, 15, 7, INK)
+    c.line(15, 7, 12, 13, INK)
+    c.line(3, 13, 12, 13, INK)
+    return c
+
+
+def chain():
+    """Two links of a chain, one above the other."""
+    c = Canvas(9, 20)
+    for top in (0, 8):
+        c.rect(1, top + 1, 7, top + 10, INK)
+        c.rect(2, top + 2, 6, top + 9, CLEAR, filled=True)
+        c.set(1, top + 1, CLEAR), c.set(7, top + 1, CLEAR)
+        c.set(1, top + 10, CLEAR), c.set(7, top + 10, CLEAR)
+    c.rect(3, 6, 5, 13, GREY)
+    c.rect(4, 7, 4, 12, CLEAR, filled=True)
+    return c
+
+
 def build():
     return {
         780: draw_mode(True),
@@ -363,6 +460,15 @@ def build():
         797: letter("W", INK),
         798: letter("H", INK),
         799: darkness(),
+        432: zoom_sign(True),
+        823: zoom_sign(False),
+        **{800 + k: anchor(d) for k, d in enumerate(ANCHOR_ARROWS)},
+        808: anchor(None),
+        473: list_arrow(True, GREEN),
+        522: list_arrow(False, RED),
+        524: globe(),
+        481: open_folder(),
+        1473: chain(),
     }
 
 

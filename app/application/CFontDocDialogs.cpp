@@ -8,10 +8,8 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include "app/application/COpenOutlineDlg.h"
 #include "app/application/CPixmarque.h"
@@ -31,6 +29,7 @@
 #include "fontviews/CNewFontDialog.h"
 #include "metrics/CProjectInfoDialog.h"
 #include "platform/CFrameWnd.h"
+#include "platform/CListBox.h"
 #include "platform/CWinApp.h"
 #include "platform/Clipboard.h"
 #include "platform/FileDialogs.h"
@@ -52,7 +51,7 @@ void RegisterChooserTemplate()
                             230,
                             160,
                             {{K::Static, kLabelId, "Dynamic text", 7, 7, 216, 10, 0},
-                             {K::Frame, kListId, "", 7, 20, 160, 90, 0},
+                             {K::ListBox, kListId, "", 7, 20, 160, 90, 0, WS_BORDER | WS_VSCROLL},
                              {K::CheckBox, kEmbeddedId, "Font is &embedded", 7, 115, 160, 10, 0},
                              {K::Edit, kPathId, "", 7, 130, 216, 12, DI_READONLY},
                              {K::DefButton, 1, "OK", 173, 20, 50, 14, 0},
@@ -83,27 +82,21 @@ CChooseProjectsDialog::CChooseProjectsDialog(const std::string& title, const std
     RegisterChooserTemplate();
 }
 
+CListBox* CChooseProjectsDialog::GetList() const { return dynamic_cast<CListBox*>(GetDlgItem(kListId)); }
+
 bool CChooseProjectsDialog::OnInitDialog()
 {
-    // The list box sits in the frame that the template reserves for it.
-    if (QWidget* frame = GetDlgItemWidget(kListId))
-    {
-        m_list = new QListWidget(frame);
-        auto* layout = new QVBoxLayout(frame);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(m_list);
-        QObject::connect(m_list, &QListWidget::currentRowChanged, [this](int) { OnSelectionChanged(); });
-    }
-    if (m_projects && m_list)
+    CListBox* list = GetList();
+    if (m_projects && list)
         for (CFamilyDocument* project : *m_projects)
         {
             if (!project)
                 ThrowAssert();
             const std::filesystem::path name(DocumentName(project));
-            m_list->addItem(QString::fromStdString(name.filename().string()));
+            list->AddString(name.filename().string().c_str());
         }
-    if (m_list && m_list->count() > 0)
-        m_list->setCurrentRow(0);
+    if (list && list->GetCount() > 0)
+        list->SetCurSel(0);
     if (QWidget* check = GetDlgItemWidget(kEmbeddedId))
         check->setVisible(m_showEmbedded);
     CheckDlgButton(kEmbeddedId, m_embedded ? 1 : 0);
@@ -115,13 +108,26 @@ bool CChooseProjectsDialog::OnInitDialog()
 
 void CChooseProjectsDialog::SelectProject(int row)
 {
-    if (m_list)
-        m_list->setCurrentRow(row);
+    if (CListBox* list = GetList())
+    {
+        list->SetCurSel(row);
+        OnSelectionChanged();
+    }
+}
+
+LRESULT CChooseProjectsDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND && LOWORD(wParam) == kListId && HIWORD(wParam) == LBN_SELCHANGE)
+    {
+        OnSelectionChanged();
+        return 0;
+    }
+    return CDialog::WindowProc(message, wParam, lParam);
 }
 
 void CChooseProjectsDialog::OnSelectionChanged()
 {
-    const int row = m_list ? m_list->currentRow() : -1;
+    const int row = GetList() ? GetList()->GetCurSel() : -1;
     std::string path;
     if (m_projects && row >= 0 && row < static_cast<int>(m_projects->size()))
         path = DocumentName((*m_projects)[static_cast<size_t>(row)]);
@@ -130,7 +136,7 @@ void CChooseProjectsDialog::OnSelectionChanged()
 
 void CChooseProjectsDialog::OnOK()
 {
-    const int row = m_list ? m_list->currentRow() : -1;
+    const int row = GetList() ? GetList()->GetCurSel() : -1;
     m_chosen = (m_projects && row >= 0 && row < static_cast<int>(m_projects->size()))
                    ? (*m_projects)[static_cast<size_t>(row)]
                    : nullptr;

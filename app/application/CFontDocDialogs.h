@@ -12,7 +12,7 @@
 #include "platform/CDialog.h"
 
 class QFileDialog;
-class QListWidget;
+class CListBox;
 class CFamilyDocument;
 
 // Dialog 326: picks one of the open projects, with the embedded check box.
@@ -28,11 +28,14 @@ public:
 
     // Selects a row of the list as a click would (tests, keyboard).
     void SelectProject(int row);
-    QListWidget* GetList() const { return m_list; }
+    CListBox* GetList() const;
 
     CFamilyDocument* m_chosen = nullptr;
     int32_t m_embedded = 0;
     bool m_showEmbedded = false;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     void OnSelectionChanged();
@@ -40,7 +43,6 @@ private:
     std::vector<CFamilyDocument*>* m_projects;
     std::string m_title;
     std::string m_label;
-    QListWidget* m_list = nullptr;
 };
 
 // "Locate font file": an open-file dialog that shows the name of the missing

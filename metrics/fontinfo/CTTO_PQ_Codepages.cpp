@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <QWidget>
-
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CStyleInfo.h"
 #include "bmpfont/CUnicodeMap.h"
@@ -27,13 +25,10 @@ CListBox* CTTO_PQ_Codepages::List(UINT id) const { return dynamic_cast<CListBox*
 
 bool CTTO_PQ_Codepages::OnInitDialog()
 {
-    const std::pair<UINT, const char*> tips[] = {{kIdCodepagesAdd, "Add"},
-                                                 {kIdCodepagesDelete, "Delete"},
-                                                 {kIdCodepagesReset, "Reset"},
-                                                 {kIdCodepagesAuto, "Auto"}};
-    for (const auto& [id, tip] : tips)
-        if (QWidget* w = GetDlgItemWidget(id))
-            w->setToolTip(QString::fromLatin1(tip));
+    SetButtonPicture(kIdCodepagesAdd, kAddPicture, "Add");
+    SetButtonPicture(kIdCodepagesDelete, kDeletePicture, "Delete");
+    SetButtonPicture(kIdCodepagesReset, 0, "Reset");
+    SetAutoButton(kIdCodepagesAuto);
     CTTO_PQ_Core::OnInitDialog();
     UpdateButtons();
     return true;
@@ -196,7 +191,7 @@ void RegisterCodepagesTemplate()
         kIdCodepagesPage, "Supported codepages", 170,
         {Label("Available codepages:", 0, 0, 120), {DlgItemKind::ListBox, kIdCodepagesAvailable, "", 0, 11, 122, 155, 0},
          Label("Supported codepages:", 158, 0, 120),
-         {DlgItemKind::ListBox, kIdCodepagesSupported, "", 158, 11, 122, 155, 0}, Button(kIdCodepagesAdd, ">", 127, 30, 26),
-         Button(kIdCodepagesDelete, "<", 127, 50, 26), Button(kIdCodepagesReset, "Reset", 127, 80, 26),
-         Button(kIdCodepagesAuto, "Auto", 127, 100, 26)}));
+         {DlgItemKind::ListBox, kIdCodepagesSupported, "", 158, 11, 122, 155, 0}, Button(kIdCodepagesAdd, "", 127, 30, 26),
+         Button(kIdCodepagesDelete, "", 127, 50, 26), Button(kIdCodepagesReset, "Reset", 127, 80, 26),
+         AutoButton(kIdCodepagesAuto, 127, 100)}));
 }

@@ -16,6 +16,8 @@ constexpr UINT kIdCodepagesAdd = 1269;
 constexpr UINT kIdCodepagesDelete = 1270;
 constexpr UINT kIdCodepagesReset = 1271;
 constexpr UINT kIdCodepagesAuto = 1272;
+// The pictures of "Add" and "Delete".
+constexpr UINT kAddPicture = 473, kDeletePicture = 522;
 
 class CTTO_PQ_Codepages : public CTTO_PQ_Core
 {

@@ -25,6 +25,13 @@ const UINT kControls[] = {kIdCopyrightBuild, kIdCopyrightCreatedBy, kIdCopyright
 
 int32_t (*CTTO_PQ_Copyright::s_currentYear)() = LocalYear;
 
+bool CTTO_PQ_Copyright::OnInitDialog()
+{
+    SetButtonPicture(kIdCopyrightNow, kAutoPicture);
+    SetButtonPicture(kIdCopyrightBuild, kAutoPicture);
+    return CTTO_PQ_Core::OnInitDialog();
+}
+
 void CTTO_PQ_Copyright::DoDataExchange(CDataExchange* pDX)
 {
     CTTO_PQ_Core::DoDataExchange(pDX);
@@ -125,9 +132,9 @@ void RegisterCopyrightTemplate()
     RegisterDialogTemplate(FontInfoPageTemplate(
         kIdCopyrightPage, "Font copyright information", 170,
         {Label("Created by:", 0, 2, 60), Edit(kIdCopyrightCreatedBy, 64, 0, 216), Label("Creation year:", 0, 20, 60),
-         Edit(kIdCopyrightYear, 64, 18, 50), Button(kIdCopyrightNow, "Now", 118, 17, 30),
+         Edit(kIdCopyrightYear, 64, 18, 50), Button(kIdCopyrightNow, "Now", 118, 17, 44),
          Label("Copyright:", 0, 38, 60), MultiEdit(kIdCopyrightText, 64, 36, 216, 22), Label("Trademark:", 0, 64, 60),
          Edit(kIdCopyrightTrademark, 64, 62, 216),
-         Button(kIdCopyrightBuild, "Build Copyright and Trademark records", 64, 78, 160),
-         Label("Notice:", 0, 98, 60), MultiEdit(kIdCopyrightNotice, 64, 96, 216, 70)}));
+         Button(kIdCopyrightBuild, "Build Copyright and Trademark records", 64, 78, 180),
+         Label("Notice:", 0, 98, 60), Label("Description:", 0, 108, 60), MultiEdit(kIdCopyrightNotice, 64, 96, 216, 70)}));
 }

@@ -19,6 +19,7 @@ class CTTO_PQ_Copyright : public CTTO_PQ_Core
 {
 public:
     explicit CTTO_PQ_Copyright(CWnd* parent) : CTTO_PQ_Core(kIdCopyrightPage, parent) {}
+    bool OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
     void LoadFromFontInfo() override;
     void StoreToFontInfo() override;

@@ -12,6 +12,7 @@
 #include "core/AppServices.h"
 #include "platform/CComboBox.h"
 #include "platform/CDataExchange.h"
+#include "ui/controls/ControlPictures.h"
 #include "ui/controls/DialogUtilities.h"
 
 CTTO_PQ_Core::CTTO_PQ_Core(UINT templateId, CWnd* parent) : CDialog(templateId, parent), m_pageTemplate(templateId) {}
@@ -124,10 +125,9 @@ CRect CTTO_PQ_Core::TakePlaceholder(UINT id)
     return CRect(g.left(), g.top(), g.right() + 1, g.bottom() + 1);
 }
 
-void CTTO_PQ_Core::SetAutoTooltip(UINT id)
+void CTTO_PQ_Core::SetButtonPicture(UINT id, UINT picture, const char* tooltip)
 {
-    if (QWidget* w = GetDlgItemWidget(id))
-        w->setToolTip(QString::fromLatin1(kAutoTooltip));
+    SetControlPicture(this, id, picture, tooltip);
 }
 
 LRESULT CTTO_PQ_Core::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

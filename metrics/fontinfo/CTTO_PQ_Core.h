@@ -13,7 +13,8 @@
 
 // The hidden static of every page template holding the page's caption.
 constexpr UINT kIdPageCaption = 1171;
-// The "Auto" buttons' tooltip.
+// The "Auto" buttons' picture and tooltip.
+constexpr UINT kAutoPicture = 476;
 constexpr const char* kAutoTooltip = "Auto";
 
 // Four-character type codes of the target formats.
@@ -76,8 +77,10 @@ protected:
     // Hides a placeholder static and answers its rectangle, where the page
     // creates a control of its own (empty when there is no such static).
     CRect TakePlaceholder(UINT id);
-    // Gives a button the "Auto" tooltip.
-    void SetAutoTooltip(UINT id);
+    // Shows a picture on a button, with a tooltip when one is given.
+    void SetButtonPicture(UINT id, UINT picture, const char* tooltip = nullptr);
+    // Gives a button the "Auto" picture and tooltip.
+    void SetAutoButton(UINT id) { SetButtonPicture(id, kAutoPicture, kAutoTooltip); }
 
     int32_t m_writing = 0;
     int32_t m_quiet = 0;

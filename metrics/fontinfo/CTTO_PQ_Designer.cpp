@@ -17,10 +17,8 @@ void CTTO_PQ_Designer::DoDataExchange(CDataExchange* pDX)
 
 bool CTTO_PQ_Designer::OnInitDialog()
 {
-    if (QWidget* w = GetDlgItemWidget(kIdDesignerGo))
-        w->setToolTip(QStringLiteral("Go to Designer page"));
-    if (QWidget* w = GetDlgItemWidget(kIdVendorGo))
-        w->setToolTip(QStringLiteral("Go to Vendor page"));
+    SetButtonPicture(kIdDesignerGo, kGoPicture, "Go to Designer page");
+    SetButtonPicture(kIdVendorGo, kGoPicture, "Go to Vendor page");
     return CTTO_PQ_Core::OnInitDialog();
 }
 
@@ -68,6 +66,6 @@ void RegisterDesignerTemplate()
     RegisterDialogTemplate(FontInfoPageTemplate(
         kIdDesignerPage, "Information about font designer", 170,
         {Label("Designer:", 0, 2, 60), Edit(kIdDesignerName, 64, 0, 216), Label("Designer URL:", 0, 20, 60),
-         Edit(kIdDesignerURL, 64, 18, 186), Button(kIdDesignerGo, "Go", 254, 17, 26), Label("Vendor URL:", 0, 38, 60),
-         Edit(kIdVendorURL, 64, 36, 186), Button(kIdVendorGo, "Go", 254, 35, 26)}));
+         Edit(kIdDesignerURL, 64, 18, 186), Button(kIdDesignerGo, "", 254, 17, 26), Label("Vendor URL:", 0, 38, 60),
+         Edit(kIdVendorURL, 64, 36, 186), Button(kIdVendorGo, "", 254, 35, 26)}));
 }

@@ -11,6 +11,8 @@ constexpr UINT kIdDesignerURL = 1273;
 constexpr UINT kIdDesignerGo = 1274;
 constexpr UINT kIdVendorURL = 1148;
 constexpr UINT kIdVendorGo = 1151;
+// The go buttons' picture.
+constexpr UINT kGoPicture = 524;
 
 class CTTO_PQ_Designer : public CTTO_PQ_Core
 {

@@ -99,7 +99,7 @@ bool CTTO_PQ_Dimensions::OnInitDialog()
         m_preview.CreateEx(0, "", "", WS_CHILD | WS_VISIBLE, place, this, kIdDimensionsPreview);
     ChooseReferences(m_font, m_references);
     ShowGeneral();
-    SetAutoTooltip(kIdDimensionsRecalculate);
+    SetAutoButton(kIdDimensionsRecalculate);
     return CTTO_PQ_Core::OnInitDialog();
 }
 

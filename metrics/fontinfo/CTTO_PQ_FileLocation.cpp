@@ -45,12 +45,11 @@ bool CTTO_PQ_FileLocation::OnInitDialog()
 {
     CDialog::OnInitDialog();
     LoadFromFontInfo();
-    if (const CRect place = TakePlaceholder(kIdFileLocationList); !place.IsRectEmpty())
+    if (m_list.SubclassDlgItem(kIdFileLocationList, this))
     {
-        m_list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_OWNERDRAWFIXED | LVS_SHOWSELALWAYS, place,
-                      this, kIdFileLocationList);
         m_list.InsertColumn(0, "Also Known As", LVCFMT_LEFT, kNameColumnWidth);
-        m_list.InsertColumn(1, "In Project", LVCFMT_LEFT, place.Width() - kNameColumnWidth);
+        m_list.InsertColumn(1, "In Project", LVCFMT_LEFT, m_list.GetClientRect().Width() - kNameColumnWidth);
+        m_list.ShowHeader(true);
     }
     CFontHandler* handler = m_set ? m_set->handler : nullptr;
     if (handler)
@@ -93,6 +92,6 @@ void RegisterFileLocationTemplate()
         {Label("Resource name:", 0, 2, 56), Edit(kIdFileLocationName, 60, 0, 220), Label("Where:", 0, 20, 56),
          Edit(kIdFileLocationWhere, 60, 18, 220, DI_READONLY), Label("Format:", 0, 38, 56),
          {DlgItemKind::Static, kIdFileLocationFormat, "Unknown", 60, 38, 220, 10, 0},
-         Label("Also Known As", 0, 56, 130), Label("In Project", 134, 56, 140),
-         {DlgItemKind::Static, kIdFileLocationList, "", 0, 66, 280, 100, 0}}));
+         {DlgItemKind::Custom, kIdFileLocationList, "", 0, 56, 280, 110, 0,
+          WS_BORDER | LVS_REPORT | LVS_OWNERDRAWFIXED | LVS_SHOWSELALWAYS, "SysListView32"}}));
 }

@@ -52,8 +52,8 @@ void CTTO_PQ_Ident::DoDataExchange(CDataExchange* pDX)
 
 bool CTTO_PQ_Ident::OnInitDialog()
 {
-    SetAutoTooltip(kIdIdentUniqueAuto);
-    SetAutoTooltip(kIdIdentVersionAuto);
+    SetAutoButton(kIdIdentUniqueAuto);
+    SetAutoButton(kIdIdentVersionAuto);
     if (auto* combo = dynamic_cast<CComboBox*>(GetDlgItem(kIdIdentVendor)))
     {
         if (const CVendorsList* vendors = Vendors())

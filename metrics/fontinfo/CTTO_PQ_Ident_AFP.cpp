@@ -14,7 +14,7 @@ void CTTO_PQ_Ident_AFP::DoDataExchange(CDataExchange* pDX)
 
 bool CTTO_PQ_Ident_AFP::OnInitDialog()
 {
-    SetAutoTooltip(kIdAFPAuto);
+    SetAutoButton(kIdAFPAuto);
     return CTTO_PQ_Core::OnInitDialog();
 }
 

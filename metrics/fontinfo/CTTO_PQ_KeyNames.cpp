@@ -81,8 +81,9 @@ bool CTTO_PQ_KeyNames::OnInitDialog()
             combo->AddString(item);
     fill(kIdKeyNamesStyle, {"Plain", "Bold", "Italic", "Bold Italic"});
     fill(kIdKeyNamesSpacing, {"Proportional", "Monospaced", "CharCell"});
-    SetAutoTooltip(kIdKeyNamesStyleAuto);
-    SetAutoTooltip(kIdKeyNamesMenuAuto);
+    SetAutoButton(kIdKeyNamesStyleAuto);
+    SetAutoButton(kIdKeyNamesMenuAuto);
+    SetButtonPicture(kIdKeyNamesBuildAll, kAutoPicture);
     CDialog::OnInitDialog();
     // The weight number shows the font's own value; it follows the weight
     // name once the user changes the name.

@@ -22,7 +22,7 @@ bool CTTO_PQ_OTNames::OnInitDialog()
         if (const CodePageArray* pages = CodePageArray::Global())
             for (int32_t i = 1; i <= pages->GetCount(); ++i)
                 combo->AddString(pages->GetName(i));
-    SetAutoTooltip(kIdOTNamesAuto);
+    SetAutoButton(kIdOTNamesAuto);
     return CTTO_PQ_Core::OnInitDialog();
 }
 

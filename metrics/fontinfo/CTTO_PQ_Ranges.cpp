@@ -2,8 +2,6 @@
 
 #include <vector>
 
-#include <QWidget>
-
 #include "bmpfont/CBmpFont.h"
 #include "fontdoc/CFontHandler.h"
 #include "metrics/fontinfo/FontInfoPages.h"
@@ -24,11 +22,9 @@ void CTTO_PQ_Ranges::SetProjectCounter(FontInfoRangeCounter counter) { Counter()
 
 bool CTTO_PQ_Ranges::OnInitDialog()
 {
-    if (const CRect place = TakePlaceholder(kIdRangesList); !place.IsRectEmpty())
-        m_list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | LBS_NOTIFY, place, this, kIdRangesList);
-    if (QWidget* w = GetDlgItemWidget(kIdRangesNone))
-        w->setToolTip(QStringLiteral("Deselect all"));
-    SetAutoTooltip(kIdRangesAuto);
+    m_list.SubclassDlgItem(kIdRangesList, this);
+    SetButtonPicture(kIdRangesNone, 0, "Deselect all");
+    SetAutoButton(kIdRangesAuto);
     return CTTO_PQ_Core::OnInitDialog();
 }
 
@@ -94,6 +90,7 @@ void RegisterRangesTemplate()
     using namespace FontInfoLayout;
     RegisterDialogTemplate(FontInfoPageTemplate(
         kIdRangesPage, "Supported Unicode ranges", 170,
-        {{DlgItemKind::Static, kIdRangesList, "", 0, 0, 250, 166, 0}, Button(kIdRangesNone, "None", 254, 0, 26),
+        {{DlgItemKind::ListBox, kIdRangesList, "", 0, 0, 250, 166, 0, WS_BORDER | WS_VSCROLL},
+         Button(kIdRangesNone, "None", 254, 0, 26),
          AutoButton(kIdRangesAuto, 254, 18)}));
 }

@@ -25,7 +25,7 @@ void CTTO_PQ_Superscript::DoDataExchange(CDataExchange* pDX)
 
 bool CTTO_PQ_Superscript::OnInitDialog()
 {
-    SetAutoTooltip(kIdRecalculate);
+    SetAutoButton(kIdRecalculate);
     return CTTO_PQ_Core::OnInitDialog();
 }
 

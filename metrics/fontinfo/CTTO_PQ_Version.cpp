@@ -6,6 +6,7 @@
 #include "bmpfont/CStyleInfo.h"
 #include "metrics/fontinfo/FontInfoPages.h"
 #include "platform/CDataExchange.h"
+#include "platform/CSpinButtonCtrl.h"
 
 namespace
 {
@@ -17,6 +18,15 @@ std::string CTTO_PQ_Version::FormatVersion(uint32_t version, uint32_t revision)
     char text[32];
     std::snprintf(text, sizeof text, "%.3u.%.3u", version, revision);
     return text;
+}
+
+bool CTTO_PQ_Version::OnInitDialog()
+{
+    // The ranges first: setting one writes the spin's position into its edit.
+    for (UINT id : {kIdVersionVersionSpin, kIdVersionRevisionSpin})
+        if (auto* spin = dynamic_cast<CSpinButtonCtrl*>(GetDlgItem(int(id))))
+            spin->SetRange32(0, int(kLargest));
+    return CTTO_PQ_Core::OnInitDialog();
 }
 
 void CTTO_PQ_Version::DoDataExchange(CDataExchange* pDX)
@@ -79,6 +89,6 @@ void RegisterVersionTemplate()
     RegisterDialogTemplate(FontInfoPageTemplate(
         kIdVersionPage, "Font version and revision information", 143,
         {Label("Complete Version record:", 0, 2, 100), {DlgItemKind::Static, kIdVersionText, "001.001", 104, 2, 60, 10, 0},
-         Label("Version:", 0, 20, 100), Edit(kIdVersionVersion, 104, 18, 40), Label("Revision:", 0, 38, 100),
-         Edit(kIdVersionRevision, 104, 36, 40)}));
+         Label("Version:", 0, 20, 100), Edit(kIdVersionVersion, 104, 18, 40), Spin(kIdVersionVersionSpin, 144, 18),
+         Label("Revision:", 0, 38, 100), Edit(kIdVersionRevision, 104, 36, 40), Spin(kIdVersionRevisionSpin, 144, 36)}));
 }

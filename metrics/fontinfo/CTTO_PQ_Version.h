@@ -9,11 +9,14 @@ constexpr UINT kIdVersionPage = 27461;
 constexpr UINT kIdVersionText = 1290;
 constexpr UINT kIdVersionVersion = 1291;
 constexpr UINT kIdVersionRevision = 1292;
+constexpr UINT kIdVersionVersionSpin = 1089;
+constexpr UINT kIdVersionRevisionSpin = 1211;
 
 class CTTO_PQ_Version : public CTTO_PQ_Core
 {
 public:
     explicit CTTO_PQ_Version(CWnd* parent) : CTTO_PQ_Core(kIdVersionPage, parent) {}
+    bool OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
     void LoadFromFontInfo() override;
     void StoreToFontInfo() override;

@@ -23,7 +23,7 @@ void CTTO_PQ_Widths::DoDataExchange(CDataExchange* pDX)
 
 bool CTTO_PQ_Widths::OnInitDialog()
 {
-    SetAutoTooltip(kIdRecalculate);
+    SetAutoButton(kIdRecalculate);
     return CTTO_PQ_Core::OnInitDialog();
 }
 

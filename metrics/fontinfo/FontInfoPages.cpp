@@ -1,6 +1,7 @@
 #include "metrics/fontinfo/FontInfoPages.h"
 
 #include "metrics/fontinfo/CTTO_PQ_Core.h"
+#include "platform/CSpinButtonCtrl.h"
 
 void RegisterKeyNamesTemplate();
 void RegisterCopyrightTemplate();
@@ -83,7 +84,7 @@ DLGITEMDEF Button(UINT id, const char* text, int16_t x, int16_t y, int16_t cx)
 {
     return {DlgItemKind::Button, id, text, x, y, cx, 14, 0};
 }
-DLGITEMDEF AutoButton(UINT id, int16_t x, int16_t y) { return {DlgItemKind::Button, id, "Auto", x, y, 26, 13, 0}; }
+DLGITEMDEF AutoButton(UINT id, int16_t x, int16_t y) { return {DlgItemKind::Button, id, "", x, y, 26, 13, 0}; }
 DLGITEMDEF DropList(UINT id, int16_t x, int16_t y, int16_t cx)
 {
     return {DlgItemKind::ComboDropList, id, "", x, y, cx, 120, 0};
@@ -95,5 +96,9 @@ DLGITEMDEF DropDown(UINT id, int16_t x, int16_t y, int16_t cx)
 DLGITEMDEF Group(const char* text, int16_t x, int16_t y, int16_t cx, int16_t cy)
 {
     return {DlgItemKind::GroupBox, 0xFFFF, text, x, y, cx, cy, 0};
+}
+DLGITEMDEF Spin(UINT id, int16_t x, int16_t y)
+{
+    return {DlgItemKind::Spin, id, "", x, y, 10, 12, 0, UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ARROWKEYS};
 }
 } // namespace FontInfoLayout

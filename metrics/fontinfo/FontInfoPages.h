@@ -49,4 +49,6 @@ DLGITEMDEF AutoButton(UINT id, int16_t x, int16_t y);
 DLGITEMDEF DropList(UINT id, int16_t x, int16_t y, int16_t cx);
 DLGITEMDEF DropDown(UINT id, int16_t x, int16_t y, int16_t cx);
 DLGITEMDEF Group(const char* text, int16_t x, int16_t y, int16_t cx, int16_t cy);
+// An up-down control that steps the number of the control before it.
+DLGITEMDEF Spin(UINT id, int16_t x, int16_t y);
 } // namespace FontInfoLayout

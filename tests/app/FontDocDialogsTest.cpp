@@ -6,7 +6,6 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QListWidget>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -19,6 +18,7 @@
 #include "core/StatusViewer.h"
 #include "fontdoc/CFamilyDocument.h"
 #include "formats/CPQBConverter.h"
+#include "platform/CListBox.h"
 
 namespace fs = std::filesystem;
 
@@ -107,8 +107,11 @@ TEST_F(FontDocDialogsTest, ProjectChooserAnswersTheChosenProjectAndEmbeddedFlag)
         seen.title = dlg.GetWindowText();
         seen.label = dlg.GetDlgItemText(1413);
         seen.rows.clear();
-        for (int i = 0; i < dlg.GetList()->count(); ++i)
-            seen.rows.push_back(dlg.GetList()->item(i)->text().toStdString());
+        for (int i = 0; i < dlg.GetList()->GetCount(); ++i) {
+            std::string row;
+            dlg.GetList()->GetText(i, row);
+            seen.rows.push_back(row);
+        }
         seen.checkVisible = !dlg.GetDlgItemWidget(1415)->isHidden();
         seen.pathBefore = dlg.GetDlgItemText(1315);
     };

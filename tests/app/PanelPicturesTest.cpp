@@ -58,5 +58,5 @@ TEST(PanelPictures, GeneratorDrawsTheCommittedPicturesAndTheProgramLoadsThem)
                 else
                     ASSERT_LT(qAlpha(loaded.pixel(x, y)), 0x80) << name << " " << x << "," << y;
     }
-    EXPECT_EQ(pictures, 34);
+    EXPECT_EQ(pictures, 50);
 }

@@ -18,9 +18,11 @@
 #include "formats/CProjectConverter.h"
 #include "metrics/CProjectInfoDialog.h"
 #include "metrics/CProjectInfoPages.h"
+#include "metrics/fontinfo/CTTO_PQ_Core.h"
 #include "platform/CComboBox.h"
 #include "platform/CTreeCtrl.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/ShownPictures.h"
 #include "ui/windows/CFamilyDocFrame.h"
 
 namespace fs = std::filesystem;
@@ -153,6 +155,8 @@ TEST_F(ProjectInfo, CancelWritesNothingOkMarksModifiedAndTheNamesAreSaved)
         stage->SetCurSel(2);
         version.SendMessage(WM_COMMAND, MAKEWPARAM(kIdInfoStage, CBN_SELCHANGE), LPARAM(version.GetDlgItemWidget(kIdInfoStage)));
         Type(version, kIdInfoStageNumber, "3");
+        // "Conform" carries the builders' wand.
+        EXPECT_EQ(ShowsPicture(version.GetDlgItemWidget(kIdInfoConform), kAutoPicture), "");
         version.SendMessage(WM_COMMAND, MAKEWPARAM(kIdInfoConform, BN_CLICKED), LPARAM(version.GetDlgItemWidget(kIdInfoConform)));
         EXPECT_EQ(version.GetDlgItemText(kIdInfoShort), "1.2b3");
         EXPECT_EQ(version.GetDlgItemText(kIdInfoLong), "1.2b3 \xC2\xA9 2026 ACME");

@@ -291,6 +291,31 @@ TEST_F(ActionDialog, ZoomButtonsStepTheViewAndAskForAPreview)
     });
 }
 
+// The zoom buttons show a plus and a minus picture in place of a text, with
+// their tooltips, for an image and for a font action.
+TEST_F(ActionDialog, ZoomButtonsShowAPlusAndAMinus)
+{
+    auto check = [](CWholeFontDialog& d) {
+        const struct
+        {
+            UINT button, picture;
+            const char* tooltip;
+        } buttons[] = {{kIdZoomIn, kZoomInPicture, "Zoom In"}, {kIdZoomOut, kZoomOutPicture, "Zoom Out"}};
+        for (const auto& b : buttons) {
+            QWidget* w = d.GetDlgItemWidget(b.button);
+            EXPECT_EQ(ShowsPicture(w, b.picture), "") << b.button;
+            EXPECT_EQ(d.GetDlgItemText(b.button), "") << b.button;
+            EXPECT_EQ(w->toolTip().toStdString(), b.tooltip);
+        }
+    };
+    std::unique_ptr<CPixMap> image(Bits({"#.", ".#"}, 1));
+    CImageActionTarget target(image.get(), nullptr, nullptr, 1, 0, 0, 0);
+    CImageShiftAction shift(&target);
+    RunImage("CShiftGlyphsDialog", &shift, check);
+    InvertFontAction invert(&Font(), false);
+    RunFont("CContrastDialog", &invert, check);
+}
+
 TEST_F(ActionDialog, PreviewViewTakesThePlaceholderWithEvenSides)
 {
     std::unique_ptr<CPixMap> image(Bits({"#."}, 1));

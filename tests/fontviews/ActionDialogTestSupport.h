@@ -20,6 +20,7 @@
 #include "fontviews/CActionDialogs.h"
 #include "pixmap/CPixMap.h"
 #include "platform/CSliderCtrl.h"
+#include "tests/app/ShownPictures.h"
 #include "tests/common/WindowTestSupport.h"
 
 namespace actiondlg_test

@@ -1,6 +1,7 @@
 // The filter dialogs: typed values clamped into their ranges and shown back,
 // sliders and edits following each other, Threshold's colour controls by
-// mode, OK keeping and Cancel restoring the process-wide values.
+// mode, Colorize's channel swatches, OK keeping and Cancel restoring the
+// process-wide values.
 #include "tests/fontviews/ActionDialogTestSupport.h"
 
 #include "fontviews/CFilterDialogs.h"
@@ -257,6 +258,9 @@ TEST_F(FilterDialog, ColorizeControlsByModeNoiseAndAssignment)
         EXPECT_EQ(gColorizeAddNoise, 1);
         for (UINT id : {1423u, 1424u, 1430u, 1431u, 1432u, 1433u, 1435u})
             EXPECT_TRUE(Visible(d, id)) << id;
+        // Each channel check beside its red, green or blue swatch.
+        for (const auto& [swatch, picture] : {std::pair{1308u, 788u}, {1309u, 789u}, {1310u, 790u}})
+            EXPECT_EQ(ShowsPicture(d.GetDlgItemWidget(swatch), picture), "") << swatch;
         Type(d, 1424, "300");
         EXPECT_EQ(gColorizeAmount, 255);
         Toggle(d, 1431);

@@ -195,14 +195,23 @@ TEST_F(SizeDialog, CanvasAnchorPicturesAndLargestWidth)
     gCanvasProportional = 0;
     Run("CCanvasSizeDialog", info, [&](CSizeDialogBase& base) {
         auto& d = dynamic_cast<CCanvasSizeDialog&>(base);
+        // Each button shows its picture, without a text.
+        auto shows = [&](const int32_t (&pictures)[9]) {
+            for (int32_t j = 0; j < 9; ++j) {
+                EXPECT_EQ(pictures[j], d.ShownAnchorImage(j)) << j;
+                EXPECT_EQ(ShowsPicture(d.GetDlgItemWidget(kIdFirstAnchor + UINT(j)), UINT(pictures[j])), "") << j;
+                EXPECT_EQ(d.GetDlgItemText(kIdFirstAnchor + UINT(j)), "") << j;
+            }
+        };
         const int32_t centre[9] = {800, 806, 802, 804, 808, 805, 803, 807, 801};
-        for (int32_t j = 0; j < 9; ++j)
-            EXPECT_EQ(centre[j], d.ShownAnchorImage(j)) << j;
+        shows(centre);
         Click(d, kIdFirstAnchor);
         EXPECT_EQ(0, gCanvasAnchor);
         const int32_t topLeft[9] = {808, 805, 808, 807, 801, 808, 808, 808, 808};
-        for (int32_t j = 0; j < 9; ++j)
-            EXPECT_EQ(topLeft[j], d.ShownAnchorImage(j)) << j;
+        shows(topLeft);
+        Click(d, kIdFirstAnchor + 8);
+        const int32_t bottomRight[9] = {808, 808, 808, 808, 800, 806, 808, 804, 808};
+        shows(bottomRight);
         Type(d, kIdSizeWidth, "40000");
         EXPECT_EQ("32768", d.GetDlgItemText(kIdSizeWidth));
         EXPECT_EQ(kLargestCanvasSide, d.NewWidth());

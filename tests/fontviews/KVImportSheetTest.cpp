@@ -136,6 +136,12 @@ TEST_F(KVImport, ListsTheEditorsFontsShowsTheirSampleAndImportsEverySize)
     EXPECT_EQ(IDOK, Run(dialog, [](CKVImportSheet& d) {
                   auto* list = dynamic_cast<CListBox*>(d.GetDlgItem(CKVImportSheet::kIdFontList));
                   ASSERT_TRUE(list);
+                  // The refresh button stays hidden; it has its picture.
+                  QWidget* refresh = d.GetDlgItemWidget(CKVImportSheet::kIdRefresh);
+                  EXPECT_TRUE(refresh->isHidden());
+                  refresh->show();
+                  EXPECT_EQ(ShowsPicture(refresh, CKVImportSheet::kRefreshPicture), "");
+                  refresh->hide();
                   ASSERT_EQ(2, list->GetCount());
                   EXPECT_EQ(0, d.SelectedItem());
                   EXPECT_TRUE(Visible(d, CKVImportSheet::kIdOutlines));

@@ -273,7 +273,15 @@ TEST_F(KeroviaDialogs, PixelFontSettingsAreKeptWithinTheirLimits)
     PixelFontExportSettings() = SPixelFontExportSettings();
     CKeroviaExportFFDialog dialog(nullptr, 13);
     CDialog::SetModalHook([](CDialog& d) {
+        d.GetSafeHwnd()->show();
         EXPECT_EQ("13", d.GetDlgItemText(CKeroviaExportFFDialog::kIdSourcePPM));
+        // The sample's zoom buttons show a plus and a minus, and the chain
+        // beside "Linked" joins the two scales.
+        EXPECT_EQ(ShowsPicture(d.GetDlgItemWidget(CKeroviaExportFFDialog::kIdSampleZoomIn), kZoomInPicture), "");
+        EXPECT_EQ(ShowsPicture(d.GetDlgItemWidget(CKeroviaExportFFDialog::kIdSampleZoomOut), kZoomOutPicture), "");
+        EXPECT_EQ(ShowsPicture(d.GetDlgItemWidget(CKeroviaExportFFDialog::kIdLinkedChain),
+                               CKeroviaExportFFDialog::kLinkedChainPicture),
+                  "");
         d.SetDlgItemText(CKeroviaExportFFDialog::kIdTargetSize, "5000");
         // Linked scales follow each other.
         d.SetDlgItemText(CKeroviaExportFFDialog::kIdHorizontal, "150");

@@ -74,6 +74,8 @@ TEST_F(RemoveBackground, ModesAndTheDominantColour)
         EXPECT_EQ(dominant, d.m_colorButton.GetColor());
         EXPECT_FALSE(Visible(d, kIdRemoveInverse));
         EXPECT_TRUE(Visible(d, kIdRemoveColor));
+        EXPECT_EQ(ShowsPicture(d.GetDlgItemWidget(kIdRemoveDominant), kRemoveDominantPicture), "");
+        EXPECT_EQ(d.GetDlgItemText(kIdRemoveDominant), "");
         EXPECT_TRUE(d.IsPreviewPending());
         // A chosen colour stays through switching back and forth.
         EXPECT_TRUE(d.m_colorButton.HasOtherButton());

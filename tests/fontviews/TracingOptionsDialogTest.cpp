@@ -144,6 +144,16 @@ TEST_F(TracingOptionsDialog, OneBitPicturesSkipTheConversion)
 
         EXPECT_TRUE(Visible(d, CTracingOptionsDialog::kIdThresholdSlider));
         EXPECT_NE(d.GetTracedPreview(), nullptr);
+        // Both previews' zoom buttons show a plus and a minus; the dialog has
+        // no whole-font choice.
+        for (const auto& [button, picture] :
+             {std::pair{kIdZoomIn, kZoomInPicture}, {kIdZoomOut, kZoomOutPicture},
+              {CTracingOptionsDialog::kIdSampleZoomIn, kZoomInPicture},
+              {CTracingOptionsDialog::kIdSampleZoomOut, kZoomOutPicture}}) {
+            EXPECT_EQ(ShowsPicture(d.GetDlgItemWidget(button), picture), "") << button;
+            EXPECT_EQ(d.GetDlgItemText(button), "") << button;
+        }
+        EXPECT_EQ(d.GetDlgItem(kIdWholeFontCheck), nullptr);
     });
     RunFor(1, [&](CTracingOptionsDialog& d) {
         withoutHeight = d.GetWindowRect().Height();

@@ -20,6 +20,7 @@
 #include "metrics/CPreviewOptions.h"
 #include "outline/font/FindDataFile.h"
 #include "platform/CWinApp.h"
+#include "tests/app/ShownPictures.h"
 #include "tests/common/WindowTestSupport.h"
 #include "ui/controls/DialogUtilities.h"
 
@@ -158,6 +159,10 @@ TEST(PreviewText, TheOpenDialogStartsInTheRememberedFolder)
     };
     std::string loaded;
     CDialog::SetModalHook([&](CDialog& d) {
+        // The open button shows a folder.
+        d.GetSafeHwnd()->show();
+        EXPECT_EQ(ShowsPicture(d.GetDlgItemWidget(CPreviewOptions::kOpenId), CPreviewOptions::kOpenPicture), "");
+        EXPECT_EQ(d.GetDlgItemWidget(CPreviewOptions::kOpenId)->toolTip().toStdString(), "Open text file");
         d.SendMessage(WM_COMMAND, MAKEWPARAM(CPreviewOptions::kOpenId, BN_CLICKED),
                       LPARAM(d.GetDlgItemWidget(CPreviewOptions::kOpenId)));
         // The edit's lines (it may keep line ends as LF alone).

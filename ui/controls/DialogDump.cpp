@@ -11,6 +11,7 @@
 #include "platform/CComboBox.h"
 #include "platform/CEdit.h"
 #include "platform/CListBox.h"
+#include "platform/CListCtrl.h"
 #include "platform/CStatic.h"
 
 namespace
@@ -233,7 +234,7 @@ void WriteDialogRez(std::ostream& out, SDialogDumpState& state, int32_t id, CDia
             }
             state.menus.push_back(std::move(items));
         }
-        else if (dynamic_cast<CListBox*>(c))
+        else if (dynamic_cast<CListBox*>(c) || dynamic_cast<CListCtrl*>(c))
             type = kListBox;
         if (cid != 0)
             order.push_back(cid);
