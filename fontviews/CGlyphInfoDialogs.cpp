@@ -337,6 +337,26 @@ bool CMetricsGenerateDialog::OnControlCommand(UINT id, UINT code)
 
 // ---- templates ----
 
+namespace
+{
+// The naming and Unicode dialogs show no preview: the preview's place and
+// its hidden zoom buttons lie at the right edge, past the own controls,
+// which take the preview's room at the left.
+DLGTEMPLATEDEF WithoutPreview(UINT id, const char* caption, std::vector<DLGITEMDEF> own)
+{
+    constexpr int16_t kWidth = 280, kShift = 123;
+    for (DLGITEMDEF& item : own)
+        item.x = int16_t(item.x - kShift);
+    DLGTEMPLATEDEF def = Frame(id, caption, std::move(own), false, kWidth);
+    for (DLGITEMDEF& item : def.items)
+        if (item.id == kIdPreviewFrame || item.id == kIdZoomOut || item.id == kIdZoomLabel || item.id == kIdZoomIn) {
+            item.x = int16_t(item.x + kWidth);
+            item.flags |= DI_HIDDEN;
+        }
+    return def;
+}
+} // namespace
+
 void RegisterGlyphInfoDialogTemplates()
 {
     static bool done = false;
@@ -349,16 +369,14 @@ void RegisterGlyphInfoDialogTemplates()
             item.style = WS_GROUP | WS_TABSTOP;
         return item;
     };
-    RegisterDialogTemplate(Frame(313, "Generate  Names",
+    RegisterDialogTemplate(WithoutPreview(313, "Generate  Names",
                                  {radio(kNamesStandard, "Get names from &standard names table", 135, 12, 185, true),
                                   radio(kNamesHex, "Name is a &hexadecimal Unicode codepoint", 135, 26, 185, false),
-                                  Label("&Prefix:", 147, 42, 40), Edit(kNamesPrefix, 190, 40, 60)},
-                                 false));
-    RegisterDialogTemplate(Frame(314, "Assign Unicode Codepoints",
+                                  Label("&Prefix:", 147, 42, 40), Edit(kNamesPrefix, 190, 40, 60)}));
+    RegisterDialogTemplate(WithoutPreview(314, "Assign Unicode Codepoints",
                                  {Label("&Start from:", 135, 12, 55), Edit(kAssignStart, 195, 10, 40),
                                   Combo(kAssignRange, 135, 28, 185), Label("Glyph &name:", 135, 48, 55),
-                                  Combo(kAssignNames, 195, 46, 125)},
-                                 false));
+                                  Combo(kAssignNames, 195, 46, 125)}));
     RegisterDialogTemplate(Frame(325, "Adjust Sidebearings",
                                  {Label("&Left sidebearing:", 135, 10, 120), Combo(kLeftMode, 135, 21, 70),
                                   Edit(kLeftValue, 209, 21, 40), Combo(kLeftUnit, 253, 21, 67),

@@ -66,6 +66,13 @@ TEST_F(GlyphInfoDialog, AssignUnicodeCouplesTheStartAndTheRange)
     CAssignUnicodeAction action(true, font.get());
     const int answer = RunFont("CAssignUnicodeDialog", &action, [&](CWholeFontDialog& d) {
         EXPECT_EQ("Assign Unicode Codepoints", d.GetWindowText());
+        // No preview: its zoom buttons stay hidden, its pane past the edge.
+        for (UINT id : {kIdZoomIn, kIdZoomOut, kIdZoomLabel})
+            EXPECT_FALSE(Visible(d, id)) << id;
+        ASSERT_NE(d.GetPreviewView(), nullptr);
+        CRect pane = d.GetPreviewView()->GetWindowRect();
+        d.ScreenToClient(&pane);
+        EXPECT_GE(pane.left, d.GetClientRect().right);
         EXPECT_EQ("0000", d.GetDlgItemText(1351));
         EXPECT_EQ(ListedPositionOf(0) - 1, Combo(d, 248).GetCurSel());
         EXPECT_EQ(3, Combo(d, 1352).GetCount());
@@ -102,6 +109,8 @@ TEST_F(GlyphInfoDialog, GenerateNamesSourceAndPrefix)
         EXPECT_EQ(0, d.IsDlgButtonChecked(1348));
         EXPECT_EQ("uni", d.GetDlgItemText(1350));
         EXPECT_FALSE(Visible(d, kIdPreviewFrame));
+        for (UINT id : {kIdZoomIn, kIdZoomOut, kIdZoomLabel})
+            EXPECT_FALSE(Visible(d, id)) << id;
         d.CheckDlgButton(1349, 0);
         d.CheckDlgButton(1348, 1);
         Type(d, 1350, "u");
