@@ -1,12 +1,19 @@
 #include "platform/CSingleInstance.h"
 
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <system_error>
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -54,17 +61,64 @@ std::string DisplayToken(const std::string& display)
     return token.size() > kDisplayTokenMax ? Hex(Fnv1a(name)) : token;
 }
 
+std::string Environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// The user's runtime folder when it is one (no one else can take a name
+// inside it).
+std::string RuntimeFolder()
+{
+    const std::string dir = Environment("XDG_RUNTIME_DIR");
+    std::error_code error;
+    return !dir.empty() && std::filesystem::is_directory(dir, error) ? dir : std::string();
+}
+
+// The display a platform shows its windows on: a Wayland platform the
+// Wayland display, any other the X display (empty when none).
+std::string DisplayOf(bool wayland, const std::string& x, const std::string& waylandDisplay)
+{
+    if (wayland)
+        return waylandDisplay.empty() ? "wayland-0" : waylandDisplay;
+    return x;
+}
+
 // The display this instance shows its windows on.
 std::string SessionDisplay()
 {
-    const char* x = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const std::string x = Environment("DISPLAY");
     const bool onWayland = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
                                ? QGuiApplication::platformName().startsWith(QLatin1String("wayland"))
-                               : !(x && *x);
-    if (onWayland)
-        return wayland && *wayland ? wayland : "wayland-0";
-    return x ? x : "";
+                               : x.empty();
+    return DisplayOf(onWayland, x, Environment("WAYLAND_DISPLAY"));
+}
+
+// Whether each platform the toolkit tries, in its order, is a Wayland one:
+// those asked for ("name" or "name:options", separated by ';'), else a
+// Wayland session's own before X's.
+std::vector<bool> PlatformsTried(const CSingleInstance::SSession& session)
+{
+    std::vector<bool> wayland;
+    size_t start = 0;
+    while (start < session.platform.size()) {
+        size_t end = session.platform.find(';', start);
+        if (end == std::string::npos)
+            end = session.platform.size();
+        std::string entry = session.platform.substr(start, end - start);
+        entry = entry.substr(0, entry.find(':'));
+        entry.erase(0, entry.find_first_not_of(' '));
+        if (!entry.empty())
+            wayland.push_back(entry.starts_with("wayland"));
+        start = end + 1;
+    }
+    if (wayland.empty()) {
+        if (!session.waylandDisplay.empty() || session.sessionType == "wayland")
+            wayland.push_back(true);
+        wayland.push_back(false);
+    }
+    return wayland;
 }
 } // namespace
 
@@ -93,34 +147,76 @@ std::string CSingleInstance::DefaultServerName()
 {
     // The runtime folder is the user's own (no one else can take the name);
     // sessions that share it are told apart by their display.
-    std::string runtimeDir;
-    if (const char* dir = std::getenv("XDG_RUNTIME_DIR"); dir && *dir) {
-        std::error_code error;
-        if (std::filesystem::is_directory(dir, error))
-            runtimeDir = dir;
+    return ServerNameFor(uint32_t(getuid()), RuntimeFolder(), SessionDisplay());
+}
+
+std::vector<std::string> CSingleInstance::ServerNamesFor(uint32_t uid, const SSession& session)
+{
+    std::vector<std::string> names;
+    for (const bool wayland : PlatformsTried(session)) {
+        std::string name = ServerNameFor(uid, session.runtimeDir,
+                                         DisplayOf(wayland, session.display, session.waylandDisplay));
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(std::move(name));
     }
-    return ServerNameFor(uint32_t(getuid()), runtimeDir, SessionDisplay());
+    return names;
+}
+
+std::vector<std::string> CSingleInstance::ServerNamesBeforeStart(const std::string& platform)
+{
+    SSession session;
+    session.runtimeDir = RuntimeFolder();
+    session.platform = platform.empty() ? Environment("QT_QPA_PLATFORM") : platform;
+    session.display = Environment("DISPLAY");
+    session.waylandDisplay = Environment("WAYLAND_DISPLAY");
+    session.sessionType = Environment("XDG_SESSION_TYPE");
+    return ServerNamesFor(uint32_t(getuid()), session);
+}
+
+std::string CSingleInstance::SocketPath(const std::string& serverName)
+{
+    // Where the toolkit's local server puts a name that is not a path.
+    if (!serverName.empty() && serverName.front() == '/')
+        return serverName;
+    return QDir::tempPath().toStdString() + "/" + serverName;
 }
 
 bool CSingleInstance::HandOff(const std::vector<std::string>& paths, int timeoutMs)
 {
-    QLocalSocket socket;
-    socket.connectToServer(QString::fromStdString(mName));
-    if (!socket.waitForConnected(timeoutMs))
+    const std::string socketPath = SocketPath(mName);
+    sockaddr_un address{};
+    if (socketPath.empty() || socketPath.size() >= sizeof address.sun_path)
         return false;
-    QByteArray data;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, socketPath.data(), socketPath.size());
+    std::string data;
     for (const std::string& p : paths) {
         if (p.find('\n') != std::string::npos)
             continue;
-        data += QByteArray::fromStdString(p);
+        data += p;
         data += '\n';
     }
     data += '\n'; // an empty line ends the request
-    socket.write(data);
-    if (!socket.waitForBytesWritten(timeoutMs))
+
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
         return false;
-    socket.disconnectFromServer();
-    return true;
+    // The time limit holds for the connection and for each write.
+    const int limit = std::max(timeoutMs, 1);
+    const timeval wait{limit / 1000, (limit % 1000) * 1000};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+    bool sent = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    for (size_t done = 0; sent && done < data.size();) {
+        const ssize_t n = ::send(fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            sent = false;
+        else
+            done += size_t(n);
+    }
+    ::close(fd);
+    return sent;
 }
 
 bool CSingleInstance::Answers(int timeoutMs) const

@@ -350,18 +350,51 @@ CTTFrame* CPixmarque::PanelFrame(Panel panel) const
 
 CToolBarKit* CPixmarque::ToolBarKit() const { return m_pMainFrame ? m_pMainFrame->ToolBarKit() : nullptr; }
 
+namespace
+{
+constexpr const char* kQuitAfterStart = "--quit-after-start";
+
+bool IsPathArgument(const std::string& a) { return !a.empty() && a[0] != '-'; }
+
+// The path from the current folder, without its "." steps; ".." steps stay
+// (through a linked folder they lead elsewhere than the text says).
+std::string AbsolutePath(const std::string& path)
+{
+    std::error_code error;
+    const fs::path absolute = fs::absolute(path, error);
+    if (error)
+        return path;
+    fs::path plain;
+    for (const fs::path& part : absolute)
+        if (part != ".")
+            plain /= part;
+    return plain.string();
+}
+} // namespace
+
 void CPixmarque::ParseCommandLine(const std::vector<std::string>& args)
 {
     for (const std::string& a : args) {
         if (a == "--no-splash" || a == "/nologo" || a == "-nologo")
             CSplashWnd::EnableSplashScreen(false);
-        else if (a == "--quit-after-start")
+        else if (a == kQuitAfterStart)
             m_quitAfterStart = true;
         else if (a == "--hidden")
             m_showWindow = false;
-        else if (!a.empty() && a[0] != '-')
+        else if (IsPathArgument(a))
             m_commandLinePaths.push_back(a);
     }
+}
+
+std::vector<std::string> CPixmarque::PathsToHandOver(const std::vector<std::string>& args)
+{
+    std::vector<std::string> paths;
+    if (std::find(args.begin(), args.end(), kQuitAfterStart) != args.end())
+        return paths;
+    for (const std::string& a : args)
+        if (IsPathArgument(a))
+            paths.push_back(AbsolutePath(a));
+    return paths;
 }
 
 fs::path CPixmarque::InstalledDataFolder()

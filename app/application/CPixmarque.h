@@ -60,6 +60,10 @@ public:
     // --no-splash, --quit-after-start, --offscreen-safe defaults; other
     // arguments are paths to open.
     void ParseCommandLine(const std::vector<std::string>& args);
+    // The paths a start with these arguments hands to a running instance,
+    // made absolute (that instance has a folder of its own); none for a
+    // start that runs alone (--quit-after-start).
+    static std::vector<std::string> PathsToHandOver(const std::vector<std::string>& args);
     bool InitInstance() override;
     void InitApplicationData();
     int ExitInstance() override;

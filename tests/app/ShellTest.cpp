@@ -1,9 +1,15 @@
 // The running shell: start-up to a main window with menus, toolbars and
 // status bar (offscreen and under a real X server), panels, clipboard
 // formats, queued paths and the temporary-file clean-up.
-#include <cstdlib>
-#include <fstream>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -22,7 +28,11 @@
 #include "app/CTTFrame.h"
 #include "app/Resources.h"
 #include "core/AppServices.h"
+#include "platform/CSingleInstance.h"
 #include "platform/Clipboard.h"
+#include "tests/common/RunCommand.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 // A document frame that answers the window-kind query.
@@ -352,6 +362,38 @@ TEST(Shell, RealProgramStartsUnderXvfb)
                       " QT_QPA_PLATFORM=xcb xvfb-run -a " + PM_PIXMARQUE_EXE +
                       " --quit-after-start > /dev/null 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
+}
+
+// A start with files hands them to the running instance and ends before it
+// builds an application: it needs no window system (a platform that cannot
+// start does not stop it) and reads no fonts. Several files, a folder and
+// paths relative to the start's own folder reach the instance as they are
+// meant, in order; the toolkit's options are no paths.
+TEST(Shell, AStartWithFilesHandsThemOverBeforeItBuildsTheApplication)
+{
+    TestApp();
+    TempFolder folder;
+    const fs::path runtime = folder.Path() / "run", work = folder.Path() / "work";
+    fs::create_directories(runtime);
+    fs::create_directories(work / "fonts");
+    CSingleInstance running(CSingleInstance::ServerNameFor(uint32_t(getuid()), runtime.string(), ":97"));
+    std::vector<std::string> got;
+    ASSERT_TRUE(running.Listen([&](const std::string& p) { got.push_back(p); }));
+
+    const std::string command =
+        "cd '" + work.string() + "' && env -u WAYLAND_DISPLAY -u XDG_SESSION_TYPE XDG_RUNTIME_DIR='" +
+        runtime.string() + "' DISPLAY=:97 QT_QPA_PLATFORM=none-such FONTCONFIG_FILE=/nonexistent/fonts.conf " +
+        "LSAN_OPTIONS=suppressions=" + PM_SOURCE_DIR + "/tests/app/lsan.supp '" + PM_PIXMARQUE_EXE +
+        "' --no-splash one.bdf -platform none-such sub/two.pqb ./three.fnp fonts /elsewhere/four.bdf -reverse 2>&1";
+    std::string output;
+    EXPECT_EQ(pmtest::RunCommand(command, &output), 0) << output;
+    QElapsedTimer waited;
+    waited.start();
+    while (got.size() < 5 && waited.elapsed() < 20000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    const std::string at = work.string();
+    EXPECT_EQ(got, (std::vector<std::string>{at + "/one.bdf", at + "/sub/two.pqb", at + "/three.fnp", at + "/fonts",
+                                             "/elsewhere/four.bdf"}));
 }
 
 TEST(Shell, ZoomFrameWithoutScrollerFailsOnlyThatWindow)

@@ -348,9 +348,17 @@ TEST(SingleInstance, ANameLeftByAnInstanceThatDiedIsTakenOver)
 
     CSingleInstance instance(name);
     EXPECT_FALSE(instance.Answers());
+    EXPECT_FALSE(CSingleInstance(name).HandOff({"/fonts/lost.bdf"}, 200)) << "nobody took the paths";
     std::vector<std::string> got;
     EXPECT_TRUE(instance.Listen([&](const std::string& p) { got.push_back(p); }));
     CSingleInstance other(name);
     EXPECT_TRUE(other.Answers());
+    // A start's hand-off reaches the new holder of the name.
+    EXPECT_TRUE(other.HandOff({"/fonts/kept.bdf"}));
+    QElapsedTimer timer;
+    timer.start();
+    while (got.empty() && timer.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(got, (std::vector<std::string>{"/fonts/kept.bdf"}));
     std::filesystem::remove_all(folder);
 }

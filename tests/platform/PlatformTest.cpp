@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QDialog>
 #include <QTimer>
 #include <QElapsedTimer>
@@ -24,6 +25,7 @@
 #include "platform/CFrameWnd.h"
 #include "platform/CSettingsStore.h"
 #include "platform/CSingleInstance.h"
+#include "platform/ToolkitOptions.h"
 #include "tests/common/FileSizeLimit.h"
 
 #include <thread>
@@ -501,6 +503,69 @@ TEST(SingleInstance, ServerNamesAreScopedToTheSession)
     EXPECT_TRUE(a.starts_with("pixmarque-1000-")) << a;
     // A display name of any length stays a short file name.
     EXPECT_LE(CSingleInstance::ServerNameFor(1000, run, std::string(300, 'w')).size(), 100u);
+}
+
+// A start with files looks for the running instance before the toolkit has
+// chosen its platform: among the names it tries is the one the instance
+// took, whatever platform that instance runs on; the likeliest comes first.
+TEST(SingleInstance, AStartLooksWhereTheRunningInstanceListensBeforeItHasAToolkit)
+{
+    const std::string run = "/run/user/1000";
+    const std::string x0 = run + "/pixmarque-_0", x1 = run + "/pixmarque-_1", none = run + "/pixmarque";
+    const std::string w0 = run + "/pixmarque-wayland-0", w1 = run + "/pixmarque-wayland-1";
+    const struct
+    {
+        std::string platform, display, wayland, sessionType;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"", ":0", "", "", {x0}},
+        {"", ":0", "wayland-1", "wayland", {w1, x0}},
+        {"", ":0", "", "wayland", {w0, x0}},
+        {"", "", "", "", {none}},
+        {"offscreen", "", "wayland-1", "wayland", {none}},
+        {"offscreen", ":1", "", "", {x1}},
+        {"wayland", ":0", "wayland-1", "", {w1}},
+        {"xcb", ":0", "wayland-1", "wayland", {x0}},
+        {"xcb:nograb", ":0.1", "", "", {x0}},
+        {"wayland-egl;xcb", ":1", "wayland-1", "", {w1, x1}},
+        {"xcb;offscreen", ":1", "", "", {x1}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CSingleInstance::ServerNamesFor(1000, {run, c.platform, c.display, c.wayland, c.sessionType}), c.names)
+            << "'" << c.platform << "' '" << c.display << "' '" << c.wayland << "' '" << c.sessionType << "'";
+
+    // This program's own platform: the name it takes is the first one tried.
+    App();
+    EXPECT_EQ(CSingleInstance::ServerNamesBeforeStart(QGuiApplication::platformName().toStdString()).front(),
+              CSingleInstance::DefaultServerName());
+    EXPECT_EQ(CSingleInstance::ServerNamesBeforeStart("").front(), CSingleInstance::DefaultServerName())
+        << "QT_QPA_PLATFORM '" << qgetenv("QT_QPA_PLATFORM").toStdString() << "'";
+}
+
+// The toolkit's own options and their values are no paths to open; the
+// platform asked for is known before the toolkit reads it.
+TEST(ToolkitOptions, TheToolkitsOptionsAreToldApartFromTheProgramsArguments)
+{
+    const struct
+    {
+        std::vector<std::string> args, program;
+        std::string platform;
+    } cases[] = {
+        {{"-platform", "offscreen", "a.bdf"}, {"a.bdf"}, "offscreen"},
+        {{"--platform", "xcb", "b.bdf"}, {"b.bdf"}, "xcb"},
+        {{"-style=fusion", "-reverse", "c.bdf", "--no-splash"}, {"c.bdf", "--no-splash"}, ""},
+        {{"-display", ":1", "-name", "pm", "d.bdf"}, {"d.bdf"}, ""},
+        {{"e.bdf", "-qwindowgeometry", "100x100", "--stylesheet", "x.qss", "f.bdf"}, {"e.bdf", "f.bdf"}, ""},
+        {{"-platformtheme", "gtk3", "--quit-after-start", "-style", "fusion"}, {"--quit-after-start"}, ""},
+        {{"-platform=wayland", "g.bdf"}, {"g.bdf"}, ""},
+        {{"--hidden", "h.bdf", "-platform"}, {"--hidden", "h.bdf"}, ""},
+        {{"-qmljsdebugger=port:1234", "i.bdf"}, {"i.bdf"}, ""},
+    };
+    for (const auto& c : cases) {
+        const SToolkitSplit split = SplitToolkitOptions(c.args);
+        EXPECT_EQ(split.program, c.program) << c.args.front();
+        EXPECT_EQ(split.platform, c.platform) << c.args.front();
+    }
 }
 
 TEST(SingleInstance, TheDefaultServerFollowsTheDisplayAndTheRuntimeFolder)
