@@ -10,6 +10,7 @@
 #include "app/Resources.h"
 #include "app/StringTable.h"
 #include "core/StatusViewer.h"
+#include "platform/CFrameWnd.h"
 #include "platform/CWinApp.h"
 
 CStatusDlg* StatusDialog = nullptr;
@@ -123,12 +124,15 @@ void CloseStatusLevel()
 {
     if (!StatusDialog || StatusLevelCount == 0)
         return;
-    if (StatusDialog->m_focusWindow)
+    CWnd* main = AfxGetMainWnd();
+    // The focus goes back, but not into a window that another one took
+    // the activation from meanwhile (a window the operation opened).
+    const auto* frame = dynamic_cast<CMDIFrameWnd*>(main);
+    if (StatusDialog->m_focusWindow && (!frame || frame->KeepsActiveChild(StatusDialog->m_focusWindow)))
         StatusDialog->m_focusWindow->setFocus();
     if (StatusLevelCount <= 1 && StatusDialog->IsWindow())
         StatusDialog->DestroyWindow();
     --StatusLevelCount;
-    CWnd* main = AfxGetMainWnd();
     if (StatusDialog->m_activeWindow) {
         StatusDialog->m_activeWindow->raise();
         StatusDialog->m_activeWindow->activateWindow();

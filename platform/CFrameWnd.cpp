@@ -338,6 +338,17 @@ CMDIChildWnd* CMDIFrameWnd::MDIGetActive() const
     return sub ? dynamic_cast<CMDIChildWnd*>(CWnd::FromHandle(sub)) : nullptr;
 }
 
+bool CMDIFrameWnd::KeepsActiveChild(const QWidget* widget) const
+{
+    if (!widget || !m_mdiArea)
+        return true;
+    CMDIChildWnd* active = MDIGetActive();
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (auto* sub = qobject_cast<const QMdiSubWindow*>(w); sub && sub->mdiArea() == m_mdiArea)
+            return !active || active->SubWindow() == sub;
+    return true;
+}
+
 std::vector<CMDIChildWnd*> CMDIFrameWnd::MDIChildren() const
 {
     std::vector<CMDIChildWnd*> out;

@@ -82,6 +82,10 @@ public:
     QMdiArea* MDIClient() const { return m_mdiArea; }
     CMDIChildWnd* MDIGetActive() const;
     std::vector<CMDIChildWnd*> MDIChildren() const;
+    // Whether the focus may go back to the widget without taking the
+    // activation from the active child: false for a widget inside another
+    // child, which the focus would make the active one.
+    bool KeepsActiveChild(const QWidget* widget) const;
 
     bool LoadMenuBar(const MENUITEMDEF* items);
     QToolBar* CreateToolBar(UINT id, const std::string& name, const UINT* ids, int count, int area);

@@ -587,7 +587,10 @@ void CMainFrame::OnTimer(UINT id)
     if (id != kFocusTimer || !m_restoreActive)
         return;
     if (m_restoreCounter <= 10) {
-        if (m_focusOnDeactivate && QApplication::focusWidget() != m_focusOnDeactivate)
+        // Not into a window that is no longer the active one: a file opened
+        // meanwhile (handed over, dropped) keeps the activation.
+        if (m_focusOnDeactivate && QApplication::focusWidget() != m_focusOnDeactivate &&
+            KeepsActiveChild(m_focusOnDeactivate))
             m_focusOnDeactivate->setFocus();
     } else {
         m_restoreActive = false;

@@ -2,11 +2,13 @@
 // between them: a path that is open already (from the shell, File > Open or
 // Recent Files) brings its own window to the front; a path handed over to a
 // minimised program shows the main window again as it was shown; the main
-// window's focus comes back when the program is active again; the Window
-// menu lists the open windows.
+// window's focus comes back when the program is active again, but never
+// takes the activation from a window made active meanwhile; the Window menu
+// lists the open windows.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,7 @@
 #include "app/application/CMainFrame.h"
 #include "app/application/WindowFactories.h"
 #include "core/LDocument.h"
+#include "core/StatusViewer.h"
 #include "fontdoc/CFamilyDocument.h"
 
 namespace fs = std::filesystem;
@@ -77,6 +80,36 @@ protected:
         return document ? dynamic_cast<CMDIChildWnd*>(static_cast<CWnd*>(document->GetDocumentWindow())) : nullptr;
     }
     static int Windows() { return int(CPixmarque::Get()->m_pMainFrame->MDIChildren().size()); }
+    QMenu* WindowMenu()
+    {
+        for (QAction* top : Main()->menuBar()->actions())
+            if (top->menu() && top->text() == "&Window")
+                return top->menu();
+        return nullptr;
+    }
+    // The Window menu's entries of the open windows, as it shows them.
+    std::vector<QAction*> WindowEntries()
+    {
+        QMenu* menu = WindowMenu();
+        if (!menu)
+            return {};
+        menu->popup(QPoint(0, 0));
+        PumpAppEvents();
+        menu->hide();
+        std::vector<QAction*> entries;
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator() && action->text().startsWith('&') && action->text().at(1).isDigit())
+                entries.push_back(action);
+        return entries;
+    }
+    // The main frame's focus timer through all its ticks.
+    void RunFocusTimer()
+    {
+        for (int tick = 0; tick < 12; ++tick) {
+            Frame()->SendMessage(WM_TIMER, 38, 0);
+            PumpAppEvents();
+        }
+    }
 
     RecordingServices services;
 };
@@ -180,10 +213,11 @@ TEST_F(ShellActivation, TheMainWindowGetsItsFocusBackWhenTheProgramIsActiveAgain
 
     ApplicationBecomes(Qt::ApplicationActive);
     ApplicationBecomes(Qt::ApplicationInactive);
-    // Meanwhile the focus went elsewhere in the program.
-    WindowOf(b)->MDIActivate();
+    // Meanwhile the focus went astray, the same window still the active one.
+    had->clearFocus();
     PumpAppEvents();
     ASSERT_NE(QApplication::focusWidget(), had);
+    ASSERT_EQ(Frame()->MDIGetActive(), WindowOf(a));
     ApplicationBecomes(Qt::ApplicationActive);
     // The frame's timer gives it back on its next tick, for about a second.
     Frame()->SendMessage(WM_TIMER, 38, 0);
@@ -196,6 +230,95 @@ TEST_F(ShellActivation, TheMainWindowGetsItsFocusBackWhenTheProgramIsActiveAgain
     QWidget* chosen = QApplication::focusWidget();
     Frame()->SendMessage(WM_TIMER, 38, 0);
     EXPECT_EQ(QApplication::focusWidget(), chosen);
+}
+
+// A window made active while the program is not the active application (a
+// file handed over, opened by DDE or dropped, a window open already or
+// from Recent Files), or right after it became active again (the Window
+// menu), or by a file opened in the active program, stays the active one
+// when the program is active: in front, with the focus and the Window
+// menu's check. The focus the program had before does not take it back.
+TEST_F(ShellActivation, AWindowMadeActiveMeanwhileKeepsTheActivation)
+{
+    const fs::path a = Font("misc6x10.bdf", "a.bdf"), b = Font("misc4x6.bdf", "b.bdf");
+    const auto recentB = [&] {
+        const std::vector<std::string>& recent = t.App().m_recentFiles;
+        const auto at = std::find(recent.begin(), recent.end(), b.string());
+        ASSERT_NE(at, recent.end());
+        Frame()->SendMessage(WM_COMMAND, ID_FILE_MRU_FILE1 + UINT(at - recent.begin()), 0);
+    };
+    const auto windowMenuB = [&] {
+        for (QAction* entry : WindowEntries())
+            if (entry->text().endsWith(WindowOf(b)->SubWindow()->windowTitle().replace('&', "&&")))
+                entry->trigger();
+    };
+    enum When { WhileLeft, OnReturn, WhileActive };
+    const struct
+    {
+        const char* how;
+        bool open; // b has a window already
+        When when;
+        std::function<void()> bring;
+    } cases[] = {
+        {"handed over", false, WhileLeft, [&] { t.App().OpenFromShell(b.string()); }},
+        {"open by DDE", false, WhileLeft, [&] { t.App().OnDDECommand("[open(\"" + b.string() + "\")]"); }},
+        {"dropped", false, WhileLeft, [&] { Frame()->OnDropFiles({b.string()}); }},
+        {"handed over, open already", true, WhileLeft, [&] { t.App().OpenFromShell(b.string()); }},
+        {"Recent Files", true, WhileLeft, recentB},
+        {"Window menu", true, OnReturn, windowMenuB},
+        {"opened in the active program", false, WhileActive, [&] { t.App().OpenPath(b.string()); }},
+        {"opened under a progress window", false, WhileActive,
+         [&] {
+             SProgressOpen open;
+             open.text = "Working";
+             Frame()->SendMessage(kMsgProgress, 5, reinterpret_cast<LPARAM>(&open));
+             t.App().OpenPath(b.string());
+             Frame()->SendMessage(kMsgProgress, 6, 0);
+         }},
+    };
+    Main()->show();
+    for (const auto& c : cases) {
+        CloseAllDocuments();
+        ASSERT_EQ(t.App().OpenPath(a.string()), 1) << c.how;
+        if (c.open)
+            ASSERT_EQ(t.App().OpenPath(b.string()), 1) << c.how;
+        PumpAppEvents();
+        Main()->activateWindow();
+        WindowOf(a)->MDIActivate();
+        PumpAppEvents();
+        QWidget* had = QApplication::focusWidget();
+        ASSERT_TRUE(had && WindowOf(a)->SubWindow()->isAncestorOf(had)) << c.how;
+
+        ApplicationBecomes(Qt::ApplicationActive);
+        if (c.when != WhileActive)
+            ApplicationBecomes(Qt::ApplicationInactive);
+        if (c.when != OnReturn)
+            c.bring();
+        PumpAppEvents();
+        ApplicationBecomes(Qt::ApplicationActive);
+        if (c.when == OnReturn)
+            c.bring();
+        PumpAppEvents();
+        RunFocusTimer();
+
+        CMDIChildWnd* wanted = WindowOf(b);
+        ASSERT_NE(wanted, nullptr) << c.how;
+        EXPECT_EQ(Frame()->MDIGetActive(), wanted) << c.how;
+        EXPECT_EQ(Frame()->MDIClient()->subWindowList(QMdiArea::StackingOrder).back(), wanted->SubWindow())
+            << c.how << ": not in front";
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus && wanted->SubWindow()->isAncestorOf(focus)) << c.how << ": the focus is elsewhere";
+        int checked = 0;
+        for (QAction* entry : WindowEntries())
+            if (entry->isChecked()) {
+                ++checked;
+                EXPECT_TRUE(entry->text().endsWith(wanted->SubWindow()->windowTitle().replace('&', "&&")))
+                    << c.how << ": the Window menu checks " << entry->text().toStdString();
+            }
+        EXPECT_EQ(checked, 1) << c.how;
+        EXPECT_EQ(Windows(), 2) << c.how;
+    }
+    EXPECT_TRUE(services.texts.empty()) << services.texts.front();
 }
 
 TEST_F(ShellActivation, TheWindowMenuListsTheOpenWindowsAndActivatesTheChosenOne)

@@ -352,6 +352,12 @@ bool Desktop::StartAnother(ChildProcess& process, const std::vector<std::string>
     return process.Start(argv, ProgramEnvironment(mExtraEnv), mWork / logName);
 }
 
+bool Desktop::StartClient(ChildProcess& process, const std::vector<std::string>& argv,
+                          const std::string& logName) const
+{
+    return process.Start(argv, {{"DISPLAY", mServer.Display()}}, mWork / logName);
+}
+
 std::optional<int> Desktop::RunAnother(const std::vector<std::string>& programArgs,
                                        std::chrono::milliseconds timeout, const std::string& logName) const
 {
@@ -511,6 +517,27 @@ std::optional<std::string> Desktop::ManagerActiveWindow() const
     if (id == 0)
         return std::nullopt;
     return std::to_string(id);
+}
+
+std::vector<std::string> Desktop::Stacking() const
+{
+    std::vector<std::string> ids;
+    const auto out = Run("xprop -root _NET_CLIENT_LIST_STACKING");
+    const size_t at = out ? out->find("window id # ") : std::string::npos;
+    if (at == std::string::npos)
+        return ids;
+    // "window id # 0x400007, 0x600003"
+    std::string list = out->substr(at + 12);
+    for (size_t start = 0; start < list.size();) {
+        size_t end = list.find(',', start);
+        if (end == std::string::npos)
+            end = list.size();
+        const unsigned long id = std::strtoul(list.c_str() + start, nullptr, 16);
+        if (id != 0)
+            ids.push_back(std::to_string(id));
+        start = end + 1;
+    }
+    return ids;
 }
 
 bool Desktop::IsMinimised(const std::string& window) const
@@ -677,6 +704,40 @@ Image Desktop::SettledScreenshot(std::chrono::milliseconds timeout, bool* settle
 void Desktop::Record(const std::string& name) const { Screenshot().Save(mWork / (name + ".ppm")); }
 
 // ---- Charts on the screen
+
+std::optional<Rect> FindActiveCaption(const Image& shot, const Rect& within)
+{
+    // The active caption's blue, from its light top to its dark bottom
+    // rows; the window manager's lighter title bars are not it.
+    const auto blue = [](uint32_t c) {
+        const int r = int(c >> 16), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+        return b >= 150 && r <= 90 && g >= 90 && b - r >= 100;
+    };
+    constexpr int kShortestCaption = 100;
+    std::optional<Rect> caption;
+    for (int y = within.y; y < within.Bottom(); ++y) {
+        int best = 0, bestX = 0;
+        for (int x = within.x; x < within.Right();) {
+            int run = 0;
+            while (x + run < within.Right() && shot.Inside(x + run, y) && blue(shot.At(x + run, y)))
+                ++run;
+            if (run > best) {
+                best = run;
+                bestX = x;
+            }
+            x += std::max(run, 1);
+        }
+        if (best < kShortestCaption)
+            continue;
+        if (!caption) {
+            caption = Rect{bestX, y, best, 1};
+        } else {
+            const int left = std::min(caption->x, bestX), right = std::max(caption->Right(), bestX + best);
+            caption = Rect{left, caption->y, right - left, y - caption->y + 1};
+        }
+    }
+    return caption;
+}
 
 bool IsChartHeading(uint32_t c)
 {

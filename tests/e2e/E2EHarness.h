@@ -115,6 +115,9 @@ public:
     // end in time.
     std::optional<int> RunAnother(const std::vector<std::string>& programArgs, std::chrono::milliseconds timeout,
                                   const std::string& logName) const;
+    // Starts another X client on this display (a window of another program
+    // beside the one under test); its output goes to Work()/logName.
+    bool StartClient(ChildProcess& process, const std::vector<std::string>& argv, const std::string& logName) const;
     const std::filesystem::path& Work() const { return mWork; }
     // Copies the file into Work()/files under the name, replacing one there.
     std::filesystem::path CopyIn(const std::filesystem::path& from, const std::string& name) const;
@@ -143,6 +146,9 @@ public:
     // The window the window manager calls active (_NET_ACTIVE_WINDOW), as
     // xdotool numbers windows; nullopt when none is.
     std::optional<std::string> ManagerActiveWindow() const;
+    // The managed windows from the bottom to the top of the stack
+    // (_NET_CLIENT_LIST_STACKING), as xdotool numbers windows.
+    std::vector<std::string> Stacking() const;
     // Whether the window manager shows the window minimised (iconic).
     bool IsMinimised(const std::string& window) const;
     // Whether the window is mapped and shown on the screen.
@@ -193,6 +199,11 @@ struct GlyphBits
     int advance = 0;           // advance width in pixels
     std::vector<std::string> pixels; // rows of '#' and '.'
 };
+
+// The caption of the active document window inside the rectangle: the only
+// one drawn in the active blue (rows with a run of 100 pixels and more);
+// nullopt when none shows (no window active, or the active one covered).
+std::optional<Rect> FindActiveCaption(const Image& shot, const Rect& within);
 
 // The pale yellow of the cell charts' headings, as drawn.
 bool IsChartHeading(uint32_t c);

@@ -1,6 +1,8 @@
 // The program as the desktop meets it, under a window manager: a file that
 // the file manager starts while the program runs minimised opens in it, and
-// the program shows again with the font in front; a file open already comes
+// the program shows again with the font in front; so it does with a font
+// open already, minimised or behind another program, the handed font's
+// window the active one in front of the first; a file open already comes
 // to the front; a second plain start that ends leaves the hand-off to the
 // first program; and after a modal dialog the font worked on keeps the keys,
 // with a project window open beside it.
@@ -83,6 +85,110 @@ protected:
         mDesktop.Key("Left");
         mDesktop.Key("c");
         ASSERT_TRUE(mDesktop.WaitForNoPopup(kPatience)) << "the File menu stays after Close";
+    }
+
+    // Whether window a is above window b in the window manager's stack.
+    bool Above(const std::string& a, const std::string& b) const
+    {
+        const std::vector<std::string> stack = mDesktop.Stacking();
+        const auto at = std::find(stack.begin(), stack.end(), a), below = std::find(stack.begin(), stack.end(), b);
+        return at != stack.end() && below != stack.end() && at > below;
+    }
+
+    std::optional<Rect> ActiveCaption() { return FindActiveCaption(mDesktop.SettledScreenshot(), mMainRect); }
+
+    // How the program is left before a file manager hands it a file.
+    enum class Left { Minimised, Covered };
+
+    // With a font open and the program left, a second font handed over (new,
+    // or open already behind the first) shows in front of the first with the
+    // activation, and the program comes back as the active window over the
+    // other program's.
+    void HandOverWhileLeft(Left how, bool openAlready = false)
+    {
+        const fs::path first = Copy("first.bdf"), second = Copy("second.bdf");
+        std::optional<Rect> firstCaption, secondCaption;
+        if (openAlready) {
+            // The second font first, then the first handed to the active
+            // program: it opens a caption step lower, in front.
+            StartWith({second.string()});
+            ASSERT_TRUE(WaitForCharts()) << "the second font shows no window";
+            ASSERT_TRUE(WaitUntil([&] { return (secondCaption = ActiveCaption()).has_value(); }, kPatience))
+                << "the second font's window is not the active one";
+            HandOver(first, "first.log");
+            ASSERT_TRUE(WaitUntil(
+                [&] {
+                    firstCaption = ActiveCaption();
+                    return firstCaption && firstCaption->y > secondCaption->y;
+                },
+                kPatience))
+                << "the first font's window is not the active one";
+        } else {
+            StartWith({first.string()});
+            ASSERT_TRUE(WaitForCharts()) << "the first font shows no window";
+            ASSERT_TRUE(WaitUntil([&] { return (firstCaption = ActiveCaption()).has_value(); }, kPatience))
+                << "the first font's window is not the active one";
+        }
+
+        ChildProcess other;
+        std::string otherWindow;
+        if (how == Left::Minimised) {
+            ASSERT_TRUE(mDesktop.Xdo("windowminimize --sync " + mMain));
+            ASSERT_TRUE(WaitUntil([&] { return mDesktop.IsMinimised(mMain); }, kPatience))
+                << "the main window is not minimised";
+        } else {
+            // Another program's window over the program's, and the active one.
+            const std::string geometry = std::to_string(mMainRect.width + 40) + "x" +
+                                         std::to_string(mMainRect.height + 40) + "+" +
+                                         std::to_string(std::max(0, mMainRect.x - 20)) + "+" +
+                                         std::to_string(std::max(0, mMainRect.y - 20));
+            ASSERT_TRUE(mDesktop.StartClient(other, {"xmessage", "-geometry", geometry, "Another program"}, "other.log"))
+                << "xmessage (x11-utils) did not start";
+            otherWindow = mDesktop.WaitForWindow("^xmessage$", kPatience).value_or("");
+            ASSERT_FALSE(otherWindow.empty()) << "the other program (xmessage) shows no window";
+            ASSERT_TRUE(WaitUntil(
+                [&] {
+                    if (mDesktop.ManagerActiveWindow() != otherWindow)
+                        mDesktop.Xdo("windowactivate " + otherWindow);
+                    return mDesktop.ManagerActiveWindow() == otherWindow && Above(otherWindow, mMain);
+                },
+                kPatience, 200ms))
+                << "the other program's window is not the active one in front";
+            mDesktop.SettledScreenshot();
+        }
+
+        HandOver(second, "handed.log");
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                return !mDesktop.IsMinimised(mMain) && mDesktop.IsViewable(mMain) &&
+                       mDesktop.ManagerActiveWindow() == mMain;
+            },
+            kPatience))
+            << "the program's window is not the active one";
+        if (!otherWindow.empty())
+            EXPECT_TRUE(Above(mMain, otherWindow)) << "the program stays behind the other program";
+        // The windows are a caption step apart: a new one opens lower than the
+        // first, where its caption shows only when it is in front.
+        std::optional<Rect> caption;
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                caption = ActiveCaption();
+                return caption && (openAlready ? caption->y == secondCaption->y : caption->y > firstCaption->y);
+            },
+            kPatience))
+            << (caption ? "the first font's window is the active one" : "no font window is the active one");
+        // The keys go to it: File > Close closes it, and the first font's
+        // window is the active one again.
+        CloseActiveWindow();
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                caption = ActiveCaption();
+                return caption && caption->y == firstCaption->y;
+            },
+            kPatience))
+            << "File > Close did not close the handed font's window";
+        EXPECT_TRUE(mDesktop.ProgramRunning());
+        EXPECT_EQ(mDesktop.FindWindows("^Pixmarque").size(), 1u);
     }
 
     Desktop mDesktop;
@@ -223,4 +329,19 @@ TEST_F(ShellHandOff, AfterCustomFilterWithAProjectOpenUndoGoesToTheFont)
     EXPECT_TRUE(WaitUntil([&] { return PixelsIn(mDesktop.SettledScreenshot(), *chart) == before; }, kPatience, 100ms))
         << "Ctrl+Z did not take the filter back in the font";
     EXPECT_TRUE(mDesktop.ProgramRunning());
+}
+
+TEST_F(ShellHandOff, AFileHandedToAMinimisedProgramWithAFontOpenComesToTheFront)
+{
+    HandOverWhileLeft(Left::Minimised);
+}
+
+TEST_F(ShellHandOff, AFileHandedToAProgramBehindAnotherProgramComesToTheFront)
+{
+    HandOverWhileLeft(Left::Covered);
+}
+
+TEST_F(ShellHandOff, AFileOpenAlreadyHandedToAMinimisedProgramComesToTheFront)
+{
+    HandOverWhileLeft(Left::Minimised, true);
 }
