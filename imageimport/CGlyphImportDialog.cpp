@@ -13,6 +13,7 @@
 #include "platform/CComboBox.h"
 #include "platform/CDataExchange.h"
 #include "platform/ControlNotify.h"
+#include "platform/CSpinButtonCtrl.h"
 #include "ui/controls/DialogUtilities.h"
 
 using namespace ActionDialogLayout;
@@ -121,7 +122,8 @@ void CGlyphImportDialog::UpdateControls()
     for (UINT id : {1185u, UINT(kIdImportUnicodeStart), 1186u, 1203u})
         Show(*this, id, mode == 2);
     for (UINT id : {1204u, UINT(kIdImportPrefix), UINT(kIdImportStart), 1189u, UINT(kIdImportBase),
-                    UINT(kIdImportDigits), 1194u, 1202u, UINT(kIdImportSuffix), UINT(kIdImportSample), 1196u})
+                    UINT(kIdImportDigits), UINT(kIdImportDigitsSpin), 1194u, 1202u, UINT(kIdImportSuffix),
+                    UINT(kIdImportSample), 1196u})
         Show(*this, id, mode == 3);
     if (mode == 3)
         SetDlgItemText(kIdImportSample, MakeTemplateName(m_options, m_options.startNumber));
@@ -135,6 +137,9 @@ bool CGlyphImportDialog::OnInitDialog()
     if (CComboBox* combo = Combo(*this, kIdImportBase))
         for (const char* t : kBases)
             combo->AddString(t);
+    // The range first: setting it writes the spin's position into the edit.
+    if (auto* spin = dynamic_cast<CSpinButtonCtrl*>(GetDlgItem(kIdImportDigitsSpin)))
+        spin->SetRange32(0, 64);
     CDialog::OnInitDialog();
     m_initialised = true;
     if (CWnd* box = GetDlgItem(kIdImportPlaceAll))
@@ -237,7 +242,9 @@ void RegisterGlyphImportTemplate()
          Label("S&uffix:", 120, 48, 30, 1202), Edit(kIdImportSuffix, 152, 46, 48),
          Label("Start &from:", 8, 66, 48, 1189), Edit(kIdImportStart, 60, 64, 50),
          ActionDialogLayout::Combo(kIdImportBase, 120, 64, 80), Label("&Digits:", 8, 84, 40, 1194),
-         Edit(kIdImportDigits, 60, 82, 30), Label("Sample:", 8, 102, 40, 1196),
+         Edit(kIdImportDigits, 60, 82, 30),
+         {DlgItemKind::Spin, kIdImportDigitsSpin, "", 90, 82, 10, 12, 0, UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ARROWKEYS},
+         Label("Sample:", 8, 102, 40, 1196),
          Label("", 60, 102, 140, kIdImportSample),
          Check(kIdImportPlaceAll, "Place all ce&lls", 8, 124, 120),
          Check(kIdImportSkipEmpty, "S&kip empty cells", 8, 140, 120),

@@ -28,6 +28,7 @@
 #include "imageimport/CSeparateShapesDialogs.h"
 #include "platform/CComboBox.h"
 #include "platform/ControlNotify.h"
+#include "platform/CSpinButtonCtrl.h"
 #include "tests/app/ImageDocumentTestSupport.h"
 
 namespace
@@ -230,6 +231,16 @@ TEST_F(PlaceIntoFont, DialogShowsTheTemplateSampleAndKeepsTheNumberAcrossBases)
         EXPECT_EQ(dialog.GetDlgItemText(kIdImportDigits), "64");
         dialog.SetDlgItemText(kIdImportDigits, "0");
         EXPECT_EQ(dialog.GetDlgItemText(kIdImportDigits), "1");
+        // The digits' arrows step the count within 0 to 64.
+        auto* spin = dynamic_cast<CSpinButtonCtrl*>(dialog.GetDlgItem(kIdImportDigitsSpin));
+        ASSERT_NE(spin, nullptr);
+        int lower = -1, upper = -1;
+        spin->GetRange(lower, upper);
+        EXPECT_EQ(lower, 0);
+        EXPECT_EQ(upper, 64);
+        spin->Step(1);
+        EXPECT_EQ(dialog.GetDlgItemText(kIdImportDigits), "2");
+        spin->Step(-1);
         EXPECT_EQ(dialog.GetDlgItemText(kIdImportSample), "uni41");
         // Hexadecimal 0x41 shown in decimal is 65.
         Select(dialog, kIdImportBase, 0);
