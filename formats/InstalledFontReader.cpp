@@ -437,6 +437,43 @@ std::optional<COutlineAccount> PlanOutlines(FT_Face face, int32_t count)
     return COutlineAccount(MeasureGlyphFlattening(glyphs));
 }
 
+enum class LoadResult
+{
+    kLoaded,
+    kFailed,
+    kLeftOut,
+};
+
+// Loads glyph g with the flags, as the sizes do, after counting its points
+// into the account: those of the outline loaded when FreeType loads one,
+// else those of its unscaled, unhinted outline. A glyph past the account's
+// budget is left out.
+LoadResult LoadCounting(FT_Face face, uint32_t g, bool sized, FT_Int32 flags, COutlineAccount& account)
+{
+    // A picture FreeType renders on loading is rendered here after counting.
+    const bool render = (flags & FT_LOAD_RENDER) != 0;
+    const FT_GlyphSlot slot = face->glyph;
+    bool loaded = sized && FT_Load_Glyph(face, g, flags & ~FT_LOAD_RENDER) == 0;
+    uint64_t points = 0;
+    if (loaded && slot->format == FT_GLYPH_FORMAT_OUTLINE)
+        points = static_cast<uint64_t>(std::max<short>(0, slot->outline.n_points));
+    else
+    {
+        if (FT_Load_Glyph(face, g, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0 &&
+            slot->format == FT_GLYPH_FORMAT_OUTLINE)
+            points = static_cast<uint64_t>(std::max<short>(0, slot->outline.n_points));
+        loaded = loaded && FT_Load_Glyph(face, g, flags & ~FT_LOAD_RENDER) == 0;
+    }
+    if (!account.Take(g, points))
+        return LoadResult::kLeftOut;
+    if (!loaded)
+        return LoadResult::kFailed;
+    if (render && slot->format != FT_GLYPH_FORMAT_BITMAP && slot->format != FT_GLYPH_FORMAT_COMPOSITE &&
+        FT_Render_Glyph(slot, static_cast<FT_Render_Mode>(FT_LOAD_TARGET_MODE(flags))) != 0)
+        return LoadResult::kFailed;
+    return LoadResult::kLoaded;
+}
+
 // The glyph's name in the face, empty when it has none.
 std::string GlyphName(FT_Face face, uint32_t g)
 {
@@ -502,13 +539,13 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
 
     // What each glyph's outline costs, known from a 'glyf' face's glyph
     // records before FreeType loads any glyph (which follows composites
-    // without bound); of other faces, learnt as the outlines are read.
+    // without bound); of other faces, learnt as FreeType loads the glyphs:
+    // at the em when the outlines are kept, else at the first size (a
+    // glyph's points are the same at every size).
     std::optional<COutlineAccount> planned = PlanOutlines(face.face, count);
     COutlineAccount account = planned ? std::move(*planned) : COutlineAccount();
-    // The outlines at the em: kept when asked for, and read anyway to learn
-    // the costs of a face without a plan.
-    const bool readOutlines = scalable && (settings.outlines || !planned);
-    const bool keepOutlines = settings.outlines && scalable;
+    const bool readOutlines = scalable && settings.outlines;
+    const bool countAtFirstSize = scalable && !planned && !readOutlines;
 
     // Progress, with its Cancel, over every glyph read, from the start.
     const int64_t work = static_cast<int64_t>(settings.sizes.size() + (readOutlines ? 1 : 0)) * count;
@@ -531,8 +568,6 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
             if (!planned && !account.Take(static_cast<uint32_t>(g), points))
                 return;
             InstalledGlyph& glyph = data->glyphs[static_cast<size_t>(g)];
-            if (!keepOutlines)
-                return;
             if (!sink.Take(outline))
             {
                 glyph.outline.Clear();
@@ -615,7 +650,18 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
                 continue;
             InstalledGlyphBitmap& bitmap = bitmaps[static_cast<size_t>(g)];
             const FT_GlyphSlot slot = face.face->glyph;
-            if (!sized || FT_Load_Glyph(face.face, static_cast<FT_UInt>(g), flags) != 0)
+            if (countAtFirstSize && s == 0)
+            {
+                const LoadResult loaded = LoadCounting(face.face, static_cast<uint32_t>(g), sized, flags, account);
+                if (loaded == LoadResult::kLeftOut)
+                    continue;
+                if (loaded == LoadResult::kFailed)
+                {
+                    data->failures.push_back({g, pixels});
+                    continue;
+                }
+            }
+            else if (!sized || FT_Load_Glyph(face.face, static_cast<FT_UInt>(g), flags) != 0)
             {
                 data->failures.push_back({g, pixels});
                 continue;

@@ -606,6 +606,80 @@ def many_properties():
             f.write(font[at:at + (1 << 24)])
 
 
+def subroutine_points(glyphs=600):
+    """CFF and Type 1 fonts of `glyphs` glyphs, each a contour of 30,000
+    points drawn through nested subroutines from a few bytes: the glyphs'
+    outlines together hold more points than one font's import takes, and
+    only loading them tells (no glyph records count them)."""
+    from fontTools.cffLib import SubrsIndex
+    from fontTools.misc.psCharStrings import T2CharString
+    names = ["p%03d" % i for i in range(glyphs)]
+    order = [".notdef"] + names
+    # Subroutine 0 (index -107): 100 points, a saw; 1 (-106): subroutine 0
+    # a hundred times.
+    saw = []
+    for _ in range(5):
+        saw += [v for i in range(20) for v in ((1, 40) if i % 2 == 0 else (1, -40))] + ["rlineto"]
+    subr0 = saw + ["return"]
+    subr1 = [-107, "callsubr"] * 100 + ["return"]
+    fb = FontBuilder(1000, isTTF=False)
+    fb.setupGlyphOrder(order)
+    fb.setupCharacterMap({0x41 + i: names[i] for i in range(26)})
+    pen = T2CharStringPen(500, None)
+    pen.moveTo((0, 0))
+    pen.lineTo((0, 500))
+    pen.lineTo((500, 0))
+    pen.closePath()
+    fb.setupCFF("Points", {"FullName": "Points"}, {n: pen.getCharString() for n in order}, {})
+    cff = fb.font["CFF "].cff
+    top = cff.topDictIndex[0]
+    subrs = SubrsIndex()
+    subrs.append(T2CharString(program=subr0))
+    subrs.append(T2CharString(program=subr1))
+    top.Private.Subrs = subrs
+    program = [500, 0, 0, "rmoveto"] + [-106, "callsubr"] * 3 + ["endchar"]
+    for n in names:
+        top.CharStrings[n] = T2CharString(program=list(program), private=top.Private, globalSubrs=cff.GlobalSubrs)
+    fb.setupHorizontalMetrics({n: (500, 0) for n in order})
+    fb.setupHorizontalHeader(ascent=800, descent=-200)
+    fb.setupNameTable({"familyName": "Points", "styleName": "Regular"})
+    fb.setupOS2()
+    fb.setupPost()
+    fb.font.recalcBBoxes = False
+    fb.save(os.path.join(OUT, "subrs-points.otf"))
+
+    # The same in Type 1: Subrs 0 to 3 as the format has them, 4 the saw
+    # and 5 the saw a hundred times.
+    def cs(program):
+        return eexec.encrypt(b"\0\0\0\0" + program, 4330)[0]
+
+    def num(v):
+        return bytes([139 + v]) if -107 <= v <= 107 else bytes([255]) + struct.pack(">i", v)
+    tooth = b"".join(num(1) + num(40 if i % 2 == 0 else -40) + bytes([5]) for i in range(100))  # rlineto
+    subrs = [bytes([11])] * 4 + [tooth + bytes([11]), (num(4) + bytes([10])) * 100 + bytes([11])]
+    glyph = num(0) + num(500) + bytes([13]) + num(0) + num(0) + bytes([21]) + (num(5) + bytes([10])) * 3 + \
+        bytes([9, 14])  # hsbw, rmoveto, 5 callsubr x 3, closepath, endchar
+    notdef = num(0) + num(500) + bytes([13, 14])
+    private = (b"dup /Private 8 dict dup begin\n/RD{string currentfile exch readstring pop}executeonly def\n"
+               b"/ND{noaccess def}executeonly def\n/NP{noaccess put}executeonly def\n/lenIV 4 def\n"
+               b"/Subrs %d array\n" % len(subrs))
+    for i, subr in enumerate(subrs):
+        private += b"dup %d %d RD " % (i, len(cs(subr))) + cs(subr) + b" NP\n"
+    private += b"ND\n2 index /CharStrings %d dict dup begin\n" % len(order)
+    for n in order:
+        body = cs(notdef if n == ".notdef" else glyph)
+        private += b"/%s %d RD " % (n.encode(), len(body)) + body + b" ND\n"
+    private += (b"end\nend\nreadonly put\nnoaccess put\ndup/FontName get exch definefont pop\n"
+                b"mark currentfile closefile\n")
+    clear = (b"%!PS-AdobeFont-1.0: Points 001.000\n11 dict begin\n/FontName /Points def\n/FontType 1 def\n"
+             b"/PaintType 0 def\n/FontMatrix [0.001 0 0 0.001 0 0] readonly def\n"
+             b"/FontBBox {0 -4000 500 4000} readonly def\n/Encoding StandardEncoding def\ncurrentdict end\n"
+             b"currentfile eexec\n")
+    encrypted = eexec.encrypt(b"\0\0\0\0" + private, 55665)[0]
+    write("subrs-points.pfa", clear + encrypted.hex().encode() + b"\n" + (b"0" * 64 + b"\n") * 8 +
+          b"cleartomark\n")
+
+
 def large():
     # 65,000 glyphs, each one component of a glyph of 8,000 points.
     components_of_one_glyph(os.path.join(OUT, "components-65k.ttf"), 65000, 8000)
@@ -618,7 +692,7 @@ def main():
         large()
         return
     for make in (bdf, pcf, fnt, fon, palm, sfnt_bitmap, sfp, pqb, template, lumiglyph, project, pictures,
-                 outline_fonts, lattice_over_empty, collection_of_a_large_face):
+                 outline_fonts, lattice_over_empty, collection_of_a_large_face, subroutine_points):
         make()
     # 2,000 glyphs, each one component of a glyph of 30,000 points.
     components_of_one_glyph(os.path.join(OUT, "components-2k.ttf"), 2000, 30000)

@@ -127,75 +127,103 @@ InstalledFontSettings Settings(int colorMode, int depth)
 }
 } // namespace
 
-TEST(InstalledFontReader, DejaVuSansAt12PointsEqualsFontToolsAndFreeType)
+// Each face's pictures, places and advances at 12 points and 96 dpi, mono
+// and grey, and its line, equal FreeType's; its Unicode values fontTools'
+// cmap (FreeType's of a Type 1 font): a TrueType face with its outlines
+// kept, a CFF and a Type 1 face without (their glyphs' points are counted
+// as FreeType loads them for the pictures).
+TEST(InstalledFontReader, FacesAt12PointsEqualFontToolsAndFreeType)
 {
-    ASSERT_TRUE(fs::exists(kDejaVu)) << "fonts-dejavu-core is not installed";
-    const SReference ref = ReadReference(kDejaVu, 16);
-    // fontTools counts the glyphs as FreeType does.
-    std::string count;
-    ASSERT_EQ(pmtest::RunCommand("/usr/bin/python3 -c \"from fontTools.ttLib import TTFont; print(TTFont('" +
-                                     kDejaVu.string() + "')['maxp'].numGlyphs)\"",
-                                 &count),
-              0);
-    ASSERT_EQ(ref.glyphCount, std::stoi(count));
-
-    // The font's line is FreeType's at 16 pixels.
-    FT_Face ftFace = nullptr;
-    ASSERT_EQ(FT_New_Face(FreeTypeLibrary(), kDejaVu.c_str(), 0, &ftFace), 0);
-    ASSERT_EQ(FT_Set_Pixel_Sizes(ftFace, 0, 16), 0);
-    const long lineAscent = ftFace->size->metrics.ascender / 64;
-    const long lineDescent = -ftFace->size->metrics.descender / 64;
-    FT_Done_Face(ftFace);
-
-    for (const auto& [mode, depth] : std::vector<std::pair<std::string, int>>{{"mono", 1}, {"grey", 8}})
+    const struct
     {
-        SCOPED_TRACE(mode);
-        InstalledFontSettings settings = Settings(depth == 1 ? 1 : 2, depth);
-        std::unique_ptr<InstalledFontData> data = ReadInstalledFont(Entry(kDejaVu), settings);
-        ASSERT_TRUE(data);
-        EXPECT_TRUE(data->failures.empty());
-        std::unique_ptr<CBmpFont> font = BuildInstalledFontSize(data.get(), settings, 0);
-        ASSERT_TRUE(font);
-        // DejaVu maps the space: no glyph is added.
-        ASSERT_EQ(font->GetGlyphCount(), ref.glyphCount);
-        EXPECT_EQ(font->GetDimensions().PIXEL_SIZE, 16);
-        EXPECT_EQ(font->GetDepth(), depth);
-        EXPECT_EQ(font->GetDimensions().FONT_ASCENT, lineAscent);
-        EXPECT_EQ(font->GetDimensions().FONT_DESCENT, lineDescent);
-        EXPECT_EQ(font->GetNaming().FAMILY_NAME, "DejaVu Sans");
-
-        int wrongUnicodes = 0, wrongBitmaps = 0, wrongMetrics = 0;
-        for (int i = 0; i < ref.glyphCount; ++i)
+        fs::path file;
+        int type;
+        bool outlines;
+        const char* family;
+    } cases[] = {
+        {kDejaVu, 4, true, "DejaVu Sans"},
+        {"/usr/share/fonts/opentype/urw-base35/C059-BdIta.otf", 4, false, "C059"},
+        {"/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1", 2, false, "Nimbus Sans"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file.string());
+        ASSERT_TRUE(fs::exists(c.file)) << "the font is not installed";
+        const SReference ref = ReadReference(c.file, 16);
+        if (c.file.extension() == ".ttf")
         {
-            const CGlyph* g = font->GetGlyph(i);
-            ASSERT_NE(g, nullptr);
-            std::vector<int> expected;
-            if (auto it = ref.unicodes.find(i); it != ref.unicodes.end())
-                expected = it->second;
-            if (expected.size() > 16)
-                expected.resize(16);
-            std::vector<int> got;
-            for (int k = 0; k < g->GetUnicodeCount(); ++k)
-                got.push_back(g->GetUnicodeAt(k));
-            if (got != expected && ++wrongUnicodes < 5)
-                ADD_FAILURE() << "Unicode values of glyph " << i;
-
-            const SRender& r = ref.renders.at({i, mode});
-            if (HexRows(*g) != r.hexRows && ++wrongBitmaps < 5)
-                ADD_FAILURE() << "bitmap of glyph " << i;
-            const bool inked = r.width > 0 && r.rows > 0;
-            if (g->GetAdvance() != r.advance ||
-                (inked && (g->GetWidth() != r.width || g->GetHeight() != r.rows || g->GetXOffset() != r.left ||
-                           g->GetYOffset() != r.top - r.rows)))
-                if (++wrongMetrics < 5)
-                    ADD_FAILURE() << "metrics of glyph " << i;
+            // fontTools counts the glyphs as FreeType does.
+            std::string count;
+            ASSERT_EQ(pmtest::RunCommand("/usr/bin/python3 -c \"from fontTools.ttLib import TTFont; print(TTFont('" +
+                                             c.file.string() + "')['maxp'].numGlyphs)\"",
+                                         &count),
+                      0);
+            ASSERT_EQ(ref.glyphCount, std::stoi(count));
         }
-        EXPECT_EQ(wrongUnicodes, 0);
-        EXPECT_EQ(wrongBitmaps, 0);
-        EXPECT_EQ(wrongMetrics, 0);
-        // Outlines at the 1000-unit em came along.
-        const CGlyph* a = font->GetGlyph(ref.unicodes.empty() ? 0 : 36);
-        ASSERT_TRUE(a && a->HasOutline());
+
+        // The font's line is FreeType's at 16 pixels.
+        FT_Face ftFace = nullptr;
+        ASSERT_EQ(FT_New_Face(FreeTypeLibrary(), c.file.c_str(), 0, &ftFace), 0);
+        ASSERT_EQ(FT_Set_Pixel_Sizes(ftFace, 0, 16), 0);
+        const long lineAscent = ftFace->size->metrics.ascender / 64;
+        const long lineDescent = -ftFace->size->metrics.descender / 64;
+        FT_Done_Face(ftFace);
+
+        for (const auto& [mode, depth] : std::vector<std::pair<std::string, int>>{{"mono", 1}, {"grey", 8}})
+        {
+            SCOPED_TRACE(mode);
+            InstalledFontSettings settings = Settings(depth == 1 ? 1 : 2, depth);
+            settings.outlines = c.outlines;
+            InstalledFontEntry entry = Entry(c.file);
+            entry.type = c.type;
+            std::unique_ptr<InstalledFontData> data = ReadInstalledFont(entry, settings);
+            ASSERT_TRUE(data);
+            EXPECT_TRUE(data->failures.empty());
+            EXPECT_EQ(data->leftOut, "");
+            std::unique_ptr<CBmpFont> font = BuildInstalledFontSize(data.get(), settings, 0);
+            ASSERT_TRUE(font);
+            // Each face maps the space: no glyph is added.
+            ASSERT_EQ(font->GetGlyphCount(), ref.glyphCount);
+            EXPECT_EQ(font->GetDimensions().PIXEL_SIZE, 16);
+            EXPECT_EQ(font->GetDepth(), depth);
+            EXPECT_EQ(font->GetDimensions().FONT_ASCENT, lineAscent);
+            EXPECT_EQ(font->GetDimensions().FONT_DESCENT, lineDescent);
+            EXPECT_EQ(font->GetNaming().FAMILY_NAME, c.family);
+
+            int wrongUnicodes = 0, wrongBitmaps = 0, wrongMetrics = 0;
+            for (int i = 0; i < ref.glyphCount; ++i)
+            {
+                const CGlyph* g = font->GetGlyph(i);
+                ASSERT_NE(g, nullptr);
+                std::vector<int> expected;
+                if (auto it = ref.unicodes.find(i); it != ref.unicodes.end())
+                    expected = it->second;
+                if (expected.size() > 16)
+                    expected.resize(16);
+                std::vector<int> got;
+                for (int k = 0; k < g->GetUnicodeCount(); ++k)
+                    got.push_back(g->GetUnicodeAt(k));
+                if (got != expected && ++wrongUnicodes < 5)
+                    ADD_FAILURE() << "Unicode values of glyph " << i;
+
+                const SRender& r = ref.renders.at({i, mode});
+                if (HexRows(*g) != r.hexRows && ++wrongBitmaps < 5)
+                    ADD_FAILURE() << "bitmap of glyph " << i;
+                const bool inked = r.width > 0 && r.rows > 0;
+                if (g->GetAdvance() != r.advance ||
+                    (inked && (g->GetWidth() != r.width || g->GetHeight() != r.rows || g->GetXOffset() != r.left ||
+                               g->GetYOffset() != r.top - r.rows)))
+                    if (++wrongMetrics < 5)
+                        ADD_FAILURE() << "metrics of glyph " << i;
+            }
+            EXPECT_EQ(wrongUnicodes, 0);
+            EXPECT_EQ(wrongBitmaps, 0);
+            EXPECT_EQ(wrongMetrics, 0);
+            // Outlines at the 1000-unit em came along when asked for.
+            const CGlyph* a = font->GetGlyph(ref.unicodes.empty() ? 0 : 36);
+            ASSERT_TRUE(a);
+            EXPECT_EQ(a->HasOutline(), c.outlines);
+        }
     }
 }
 
@@ -725,8 +753,10 @@ TEST(InstalledFontReader, AFailureWhileRenderingIsNoCancel)
 // Hostile composites are left out before FreeType loads them, in both the
 // outline and the picture passes, and named: a lattice over an empty glyph
 // (16^7 component paths, no point) and glyphs of one component each of a
-// glyph of 30,000 points, past what one font's outlines may hold. The rest
-// are read as FreeType reads them.
+// glyph of 30,000 points, past what one font's outlines may hold; and CFF
+// and Type 1 glyphs of 30,000 points each, drawn by subroutines, past it
+// too, with or without the outlines kept. The rest are read as FreeType
+// reads them.
 TEST(InstalledFontReader, HostileCompositesAreLeftOutBeforeFreeTypeLoadsThem)
 {
     const fs::path hostile = fs::path(PM_TEST_DATA) / "hostile";
@@ -738,6 +768,10 @@ TEST(InstalledFontReader, HostileCompositesAreLeftOutBeforeFreeTypeLoadsThem)
     } cases[] = {
         {"lattice-empty.ttf", {2, 3, 4, 5}, "and may be empty: L1, L2, L3, L4."},
         {"components-2k.ttf", {560, 1200, 2001}, "The outlines of 1442 glyphs, from glyph 560 on, were left out"},
+        // Faces without glyph records: the points counted as FreeType loads
+        // the glyphs (at the em with outlines, else at the first size).
+        {"subrs-points.otf", {560, 600}, "The outlines of 41 glyphs, from p559 on, were left out"},
+        {"subrs-points.pfa", {560, 600}, "The outlines of 41 glyphs, from p559 on, were left out"},
     };
     for (const auto& c : cases)
         for (const bool outlines : {true, false})
