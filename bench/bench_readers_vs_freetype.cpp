@@ -8,7 +8,8 @@
 // process (both in process CPU time, the same statistic on both sides, so
 // that a burst of load on a shared machine weighs on neither); 1.0 or less is
 // the goal. The cold runs do each open in a fresh process, the program's
-// start-up done, as a user's first open.
+// start-up done, as a user's first open; the fresh-process runs open every
+// file in a process of its own, ours beside FreeType's.
 #include <benchmark/benchmark.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -23,7 +24,9 @@
 #include <string>
 #include <vector>
 
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "bench/BenchClock.h"
@@ -469,6 +472,116 @@ void BM_Cold(benchmark::State& state)
     state.counters["freetype_faults"] = Median(freetypeFaults);
 }
 
+// ---- each file in a fresh process of its own
+
+// The files of a fresh-process run.
+struct SFreshCase
+{
+    const char* name;
+    const std::vector<fs::path>& (*files)();
+};
+
+const SFreshCase kFreshCases[] = {
+    {"50 .fon", FonFiles},
+    {"X11 misc PCF", MiscPCFs},
+    {"unifont.pcf", UnifontPCFList},
+};
+
+// What one child took: its whole processor time (start, set-up, reading and
+// exit) and the seconds it printed for its set-up and its reading.
+struct SChildTimes
+{
+    double process = 0, setUp = 0, read = 0;
+};
+
+// Runs the program on the file in a process of its own; false when it failed.
+bool RunChild(const fs::path& program, const fs::path& file, SChildTimes& times)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    const std::string programText = program.string(), fileText = file.string();
+    char* argv[] = {const_cast<char*>(programText.c_str()), const_cast<char*>(fileText.c_str()), nullptr};
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, programText.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (spawned != 0)
+    {
+        close(out[0]);
+        return false;
+    }
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<size_t>(n));
+    close(out[0]);
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return false;
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
+    times.process = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return std::sscanf(text.c_str(), "%lf %lf", &times.setUp, &times.read) == 2;
+}
+
+// Each iteration opens every file of the case twice, each time in a fresh
+// process: once with our reader (bench_open_font_file: the program's
+// start-up, then the converter that recognises the file) and once with
+// FreeType (bench_freetype_open_file: FT_Init_FreeType, then every face
+// opened and every glyph loaded and rendered), one beside the other.
+// "vs_freetype": our reading over FreeType's, each as its process measured
+// it after its set-up (medians of the iterations' sums); "process_vs_freetype":
+// the same of the whole processes' processor time, set-up, start and exit
+// included; "setup_ms": our start-up's part, per file.
+void BM_FreshProcessPerFile(benchmark::State& state)
+{
+    const SFreshCase& c = kFreshCases[state.range(0)];
+    state.SetLabel(c.name);
+    const std::vector<fs::path>& files = c.files();
+    const fs::path folder = fs::read_symlink("/proc/self/exe").parent_path();
+    const fs::path ours = folder / "bench_open_font_file", theirs = folder / "bench_freetype_open_file";
+    if (files.empty() || files.front().empty() || !fs::exists(ours) || !fs::exists(theirs))
+    {
+        state.SkipWithError("the fonts, the X font tools or the reader programs are missing");
+        return;
+    }
+    std::vector<double> ourReads, theirReads, ourProcesses, theirProcesses, setUps;
+    for (auto _ : state)
+    {
+        SChildTimes sum[2];
+        for (const fs::path& f : files)
+            for (int side = 0; side < 2; ++side)
+            {
+                SChildTimes t;
+                if (!RunChild(side == 0 ? ours : theirs, f, t))
+                {
+                    state.SkipWithError(("a reader failed on " + f.string()).c_str());
+                    return;
+                }
+                sum[side].process += t.process;
+                sum[side].setUp += t.setUp;
+                sum[side].read += t.read;
+            }
+        ourReads.push_back(sum[0].read);
+        theirReads.push_back(sum[1].read);
+        ourProcesses.push_back(sum[0].process);
+        theirProcesses.push_back(sum[1].process);
+        setUps.push_back(sum[0].setUp / static_cast<double>(files.size()));
+    }
+    const double read = Median(theirReads), process = Median(theirProcesses);
+    state.counters["files"] = static_cast<double>(files.size());
+    state.counters["ours_ms"] = Median(ourReads) * 1000;
+    state.counters["freetype_ms"] = read * 1000;
+    state.counters["vs_freetype"] = read > 0 ? Median(ourReads) / read : 0;
+    state.counters["process_vs_freetype"] = process > 0 ? Median(ourProcesses) / process : 0;
+    state.counters["setup_ms"] = Median(setUps) * 1000;
+}
+
 } // namespace
 
 BENCHMARK(BM_UnifontBDFRead)->Unit(benchmark::kMillisecond);
@@ -479,3 +592,5 @@ BENCHMARK(BM_AsianPCFRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowsFontSetsRead)->Unit(benchmark::kMillisecond);
 // The same opens, each in a fresh process (the first open of a started program).
 BENCHMARK(BM_Cold)->DenseRange(0, 4)->Iterations(7)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Every file in a fresh process of its own, beside FreeType's.
+BENCHMARK(BM_FreshProcessPerFile)->DenseRange(0, 2)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -4,12 +4,13 @@
 #include "pixmap/RGBAColor.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include "core/CSafeFileWriter.h"
 
 #include <string>
-#include <set>
+#include <vector>
 
 extern const int16_t kMacScriptTableScripts[10];
 extern const uint16_t kMacScriptTableData[10][256];
@@ -417,29 +418,70 @@ int16_t CCodePage::GetScript()
     return script_;
 }
 
+namespace
+{
+// Each Macintosh script table's distinct values, ascending, and how many of
+// its entries are undefined; made once.
+struct SScriptValues
+{
+    bool present = false;
+    int32_t undefined = 0;
+    std::vector<uint16_t> values;
+};
+
+const std::array<SScriptValues, 32>& ScriptValues()
+{
+    static const std::array<SScriptValues, 32> all = [] {
+        std::array<SScriptValues, 32> out;
+        for (int32_t s = 0; s < 32; ++s)
+        {
+            const uint16_t* t = MacScriptTable(s);
+            if (!t)
+                continue;
+            SScriptValues& v = out[static_cast<size_t>(s)];
+            v.present = true;
+            for (int32_t c = 0; c < 256; ++c)
+            {
+                if (t[c] == 0xFFFF)
+                    ++v.undefined;
+                else
+                    v.values.push_back(t[c]);
+            }
+            std::sort(v.values.begin(), v.values.end());
+            v.values.erase(std::unique(v.values.begin(), v.values.end()), v.values.end());
+        }
+        return out;
+    }();
+    return all;
+}
+} // namespace
+
 int16_t CCodePage::DetectMacScript() const
 {
-    std::set<uint16_t> p(unicode_.begin(), unicode_.end());
+    std::array<uint16_t, 256> sorted = unicode_;
+    std::sort(sorted.begin(), sorted.end());
+    const size_t distinct = static_cast<size_t>(std::unique(sorted.begin(), sorted.end()) - sorted.begin());
     int32_t bestScore = 0;
     int16_t best = 0; // an entry without a table scores 0 and stands for no script
     bool bestHasTable = false;
     for (int32_t s = 0; s < 32; ++s)
     {
-        const uint16_t* t = MacScriptTable(s);
-        if (!t)
+        const SScriptValues& script = ScriptValues()[static_cast<size_t>(s)];
+        if (!script.present)
             continue;
-        std::set<uint16_t> sv;
-        int32_t u = 0;
-        for (int32_t c = 0; c < 256; ++c)
+        // The values only one of the two holds: both counts less the common ones twice.
+        size_t common = 0;
+        for (size_t i = 0, j = 0; i < distinct && j < script.values.size();)
         {
-            if (t[c] == 0xFFFF)
-                ++u;
+            if (sorted[i] < script.values[j])
+                ++i;
+            else if (script.values[j] < sorted[i])
+                ++j;
             else
-                sv.insert(t[c]);
+                ++common, ++i, ++j;
         }
-        std::vector<uint16_t> diff;
-        std::set_symmetric_difference(sv.begin(), sv.end(), p.begin(), p.end(), std::back_inserter(diff));
-        int32_t score = 1000 - u - static_cast<int32_t>(diff.size());
+        const size_t different = distinct + script.values.size() - 2 * common;
+        const int32_t score = 1000 - script.undefined - static_cast<int32_t>(different);
         if (score > bestScore || (!bestHasTable && score == bestScore && score > 0))
         {
             bestScore = score;

@@ -26,10 +26,42 @@
 // edits below have nothing to keep up to date.
 SUnicodeIndex::SUnicodeIndex(CGlyphsListBase* o) : owner(o) {}
 
+int32_t SUnicodeIndex::Get(uint16_t u) const
+{
+    const std::unique_ptr<Page>& page = (*pages)[u >> 8];
+    return page ? (*page)[u & 0xFF] : -1;
+}
+
+int32_t& SUnicodeIndex::Slot(uint16_t u)
+{
+    std::unique_ptr<Page>& page = (*pages)[u >> 8];
+    if (!page)
+    {
+        page = std::make_unique<Page>();
+        page->fill(-1);
+    }
+    return (*page)[u & 0xFF];
+}
+
+// Calls visit(u, glyph number) for every value that has a glyph; visit may
+// change the number.
+template <class Visit> void SUnicodeIndex::ForEachEntry(Visit visit)
+{
+    if (!pages)
+        return;
+    for (size_t p = 0; p < pages->size(); ++p)
+        if (const std::unique_ptr<Page>& page = (*pages)[p])
+            for (size_t i = 0; i < page->size(); ++i)
+                if ((*page)[i] != -1 && (p << 8 | i) != 0xFFFF)
+                    visit(static_cast<uint16_t>(p << 8 | i), (*page)[i]);
+}
+
 void SUnicodeIndex::Reset()
 {
-    if (table)
-        std::fill(table.get(), table.get() + 65536, -1);
+    if (pages)
+        for (std::unique_ptr<Page>& page : *pages)
+            if (page)
+                page->fill(-1);
     valid = false;
 }
 
@@ -37,8 +69,8 @@ void SUnicodeIndex::EnsureValid()
 {
     if (!valid && owner)
     {
-        if (!table)
-            table.reset(new int32_t[65536]);
+        if (!pages)
+            pages = std::make_unique<std::array<std::unique_ptr<Page>, 256>>();
         owner->FillUnicodeMap(*this);
         valid = true;
     }
@@ -47,34 +79,35 @@ void SUnicodeIndex::EnsureValid()
 int32_t SUnicodeIndex::Lookup(uint16_t u)
 {
     EnsureValid();
-    return table ? table[u] : -1;
+    return pages ? Get(u) : -1;
 }
 
 void SUnicodeIndex::AddGlyph(int32_t n, const CGlyph& glyph)
 {
-    if (!table)
+    if (!pages)
         return;
     for (int32_t i = 0, c = glyph.GetUnicodeCount(); i < c; ++i)
     {
         uint16_t u = glyph.GetUnicodeAt(i);
         if (u == 0xFFFF)
             continue;
-        if (valid && table[u] != -1 && table[u] != n)
+        int32_t& slot = Slot(u);
+        if (valid && slot != -1 && slot != n)
             valid = false;
-        table[u] = n;
+        slot = n;
     }
 }
 
 void SUnicodeIndex::RemoveGlyph(int32_t n, const CGlyph& glyph)
 {
-    if (!table)
+    if (!pages)
         return;
     for (int32_t i = 0, c = glyph.GetUnicodeCount(); i < c; ++i)
     {
         uint16_t u = glyph.GetUnicodeAt(i);
-        if (u != 0xFFFF && table[u] == n)
+        if (u != 0xFFFF && Get(u) == n)
         {
-            table[u] = -1;
+            Slot(u) = -1;
             valid = false;
         }
     }
@@ -82,52 +115,36 @@ void SUnicodeIndex::RemoveGlyph(int32_t n, const CGlyph& glyph)
 
 void SUnicodeIndex::Shift(int32_t from, int32_t delta)
 {
-    if (!table)
-        return;
-    for (int32_t u = 0; u < 0xFFFF; ++u)
-        if (table[u] != -1 && table[u] >= from)
-            table[u] += delta;
+    ForEachEntry([&](uint16_t, int32_t& g) {
+        if (g >= from)
+            g += delta;
+    });
 }
 
 void SUnicodeIndex::Remap(const int32_t* map, int32_t count)
 {
-    if (!table)
-        return;
-    for (int32_t u = 0; u < 0xFFFF; ++u)
-    {
-        int32_t e = table[u];
-        if (e != -1)
-            table[u] = (e >= 0 && e < count) ? map[e] : -1;
-    }
+    ForEachEntry([&](uint16_t, int32_t& g) { g = (g >= 0 && g < count) ? map[g] : -1; });
 }
 
 int32_t SUnicodeIndex::CollectCodes(CUnicodeMap& set)
 {
     EnsureValid();
     int32_t n = 0;
-    if (!table)
-        return 0;
-    for (int32_t u = 0; u < 0xFFFF; ++u)
-        if (table[u] != -1)
-        {
-            set.Set(static_cast<uint32_t>(u));
-            ++n;
-        }
+    ForEachEntry([&](uint16_t u, int32_t&) {
+        set.Set(static_cast<uint32_t>(u));
+        ++n;
+    });
     return n;
 }
 
 void SUnicodeIndex::MarkMappedGlyphs(BitSet& set)
 {
     EnsureValid();
-    if (!table)
-        return;
-    int32_t size = set.GetSize();
-    for (int32_t u = 0; u < 0xFFFF; ++u)
-    {
-        int32_t g = table[u];
+    const int32_t size = set.GetSize();
+    ForEachEntry([&](uint16_t, int32_t& g) {
         if (g >= 0 && g < size)
             set.SetBit(g);
-    }
+    });
 }
 
 // ---------------------------------------------------------------- membership

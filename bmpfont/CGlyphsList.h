@@ -1,6 +1,7 @@
 #pragma once
 // The glyphs of a font in glyph-number order (0-based), the index from
 // Unicode values to glyph numbers, the kerning pairs and cached extents.
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <memory>
@@ -46,8 +47,17 @@ struct SUnicodeIndex
     void MarkMappedGlyphs(BitSet& set);
 
     CGlyphsListBase* owner;
-    std::unique_ptr<int32_t[]> table;
+    // Pages of 256 values (-1: no glyph), each made when a glyph maps into
+    // it, so that a small font fills a page or two; none before the first
+    // look-up.
+    using Page = std::array<int32_t, 256>;
+    std::unique_ptr<std::array<std::unique_ptr<Page>, 256>> pages;
     bool valid = false;
+
+private:
+    int32_t Get(uint16_t u) const;
+    int32_t& Slot(uint16_t u);
+    template <class Visit> void ForEachEntry(Visit visit);
 };
 
 class CGlyphsListBase

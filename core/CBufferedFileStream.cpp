@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 #include "core/SaveFailure.h"
 
@@ -16,7 +16,12 @@
 class CBufferedFileStream::BufferedFile
 {
 public:
-    BufferedFile(int fd, int64_t size) : mFd(fd), mSize(size), mBuffer(kBufferSize) {}
+    // The window is not cleared: only bytes read or written into it are used,
+    // and a small file's read touches only the pages it fills.
+    BufferedFile(int fd, int64_t size)
+        : mFd(fd), mSize(size), mBuffer(std::make_unique_for_overwrite<char[]>(kBufferSize))
+    {
+    }
     ~BufferedFile() { ::close(mFd); }
 
     bool Failed() const { return mFailed; }
@@ -31,7 +36,7 @@ public:
     bool Flush()
     {
         if (mDirtyHi > mDirtyLo) {
-            if (!WriteAt(mBuffer.data() + (mDirtyLo - mStart), mDirtyHi - mDirtyLo, mDirtyLo))
+            if (!WriteAt(mBuffer.get() + (mDirtyLo - mStart), mDirtyHi - mDirtyLo, mDirtyLo))
                 mFailed = true;
             mDirtyLo = mDirtyHi = 0;
         }
@@ -55,7 +60,7 @@ public:
         while (done < count && mPos < mSize) {
             if (mPos >= mStart && mPos < mStart + mValid) {
                 int64_t n = std::min(count - done, mStart + mValid - mPos);
-                std::memcpy(dst + done, mBuffer.data() + (mPos - mStart), size_t(n));
+                std::memcpy(dst + done, mBuffer.get() + (mPos - mStart), size_t(n));
                 done += n;
                 mPos += n;
                 continue;
@@ -72,7 +77,7 @@ public:
                 mPos += r;
                 continue;
             }
-            int64_t r = ReadAt(mBuffer.data(), kBufferSize, mPos);
+            int64_t r = ReadAt(mBuffer.get(), kBufferSize, mPos);
             if (r < 0)
                 return -1;
             mStart = mPos;
@@ -110,7 +115,7 @@ public:
             if (!Flush())
                 return 0;
             // Start a new window at the position, holding what the disk has there.
-            int64_t r = mPos < mSize ? ReadAt(mBuffer.data(), kBufferSize, mPos) : 0;
+            int64_t r = mPos < mSize ? ReadAt(mBuffer.get(), kBufferSize, mPos) : 0;
             if (r < 0) {
                 mFailed = true;
                 return 0;
@@ -119,7 +124,7 @@ public:
             mValid = r;
         }
         int64_t offset = mPos - mStart;
-        std::memcpy(mBuffer.data() + offset, src, size_t(count));
+        std::memcpy(mBuffer.get() + offset, src, size_t(count));
         mValid = std::max(mValid, offset + count);
         if (mDirtyHi > mDirtyLo) {
             mDirtyLo = std::min(mDirtyLo, mPos);
@@ -177,7 +182,7 @@ private:
     int mFd;
     int64_t mPos = 0;
     int64_t mSize;
-    std::vector<char> mBuffer;
+    std::unique_ptr<char[]> mBuffer;
     int64_t mStart = 0;
     int64_t mValid = 0;
     int64_t mDirtyLo = 0;
