@@ -5,6 +5,7 @@
 #include "sfnt/headTABLE.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <cstring>
 #include <new>
@@ -60,18 +61,25 @@ inline size_t CoordinateBytes(uint32_t flags, uint32_t shortBit, uint32_t sameBi
     return isShort | ((1 - isShort) & (1 - same)) << 1;
 }
 
-// One coordinate's delta read at `pos`, which moves past it; the bytes are
-// known to be there.
-inline int32_t CoordinateDelta(const uint8_t* p, size_t n, size_t& pos, uint32_t flags, uint32_t shortBit,
-                               uint32_t sameBit)
+// The coordinates of one axis from `at`, each a delta from the one before:
+// a byte (its sign in the "same" bit) when the short bit is set, none when
+// only the "same" bit is, else two. The bytes are known to be there.
+inline const uint8_t* ReadCoordinates(const uint8_t* at, TTPoint* points, uint32_t count, uint32_t shortBit,
+                                      uint32_t sameBit, int16_t TTPoint::*axis)
 {
-    const bool isShort = (flags & shortBit) != 0, same = (flags & sameBit) != 0;
-    const int32_t first = pos < n ? p[pos] : 0;
-    const int32_t second = pos + 1 < n ? p[pos + 1] : 0;
-    const int32_t shortDelta = same ? first : -first;
-    const int32_t longDelta = same ? 0 : static_cast<int16_t>((first << 8) | second);
-    pos += CoordinateBytes(flags, shortBit, sameBit);
-    return isShort ? shortDelta : longDelta;
+    int32_t v = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t f = points[i].flags;
+        if (f & shortBit) {
+            const int32_t d = *at++;
+            v += (f & sameBit) ? d : -d;
+        } else if (!(f & sameBit)) {
+            v += static_cast<int16_t>((at[0] << 8) | at[1]);
+            at += 2;
+        }
+        points[i].*axis = static_cast<int16_t>(v);
+    }
+    return at;
 }
 
 } // namespace
@@ -311,20 +319,8 @@ int32_t DecodeSimpleGlyph(const uint8_t* p, size_t n, int16_t contours, TTSimple
     }
     if (n - pos < coordinateBytes)
         return kTTErrShortRead;
-    // The coordinates are deltas; written without branches on the flags,
-    // which follow no pattern a processor could predict.
-    int32_t v = 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t f = points[i].flags;
-        v += CoordinateDelta(p, n, pos, f, kXShort, kXSame);
-        points[i].x = static_cast<int16_t>(v);
-    }
-    v = 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t f = points[i].flags;
-        v += CoordinateDelta(p, n, pos, f, kYShort, kYSame);
-        points[i].y = static_cast<int16_t>(v);
-    }
+    const uint8_t* at = ReadCoordinates(p + pos, points, count, kXShort, kXSame, &TTPoint::x);
+    ReadCoordinates(at, points, count, kYShort, kYSame, &TTPoint::y);
     return kTTErrNone;
 }
 
@@ -703,6 +699,32 @@ bool TTGLYPH::FlattenOutline(std::vector<TTPoint>& outPoints, std::vector<uint16
 
 namespace {
 
+// The outline decoded from a simple glyph's bytes, null when they are
+// damaged. The components of composites repeat (a base letter under each of
+// its accents): the last few decoded are kept per thread with their bytes,
+// and bytes equal to kept ones take their outline.
+const TTSimpleOutline* DecodedComponent(const uint8_t* bytes, size_t size, int16_t contours)
+{
+    struct Kept
+    {
+        std::vector<uint8_t> bytes;
+        TTSimpleOutline outline;
+    };
+    constexpr size_t kKept = 16;
+    thread_local std::array<Kept, kKept> kept;
+    thread_local size_t next = 0;
+    for (Kept& k : kept)
+        if (k.bytes.size() == size && size > 0 && std::memcmp(k.bytes.data(), bytes, size) == 0)
+            return &k.outline;
+    Kept& k = kept[next];
+    next = (next + 1) % kKept;
+    k.bytes.clear();
+    if (DecodeSimpleGlyph(bytes, size, contours, k.outline) != kTTErrNone)
+        return nullptr;
+    k.bytes.assign(bytes, bytes + size);
+    return &k.outline;
+}
+
 // Appends an outline's points, and its contour ends moved by `base`.
 void AppendOutline(std::vector<TTPoint>& points, std::vector<uint16_t>& ends, const std::vector<TTPoint>& from,
                    const std::vector<uint16_t>& fromEnds, size_t base)
@@ -725,10 +747,14 @@ bool TTGLYPH::Flatten(std::vector<TTPoint>& outPoints, std::vector<uint16_t>& ou
     const bool wasLoaded = loaded || resident;
     if (!wasLoaded && kind == kGlyphSimple) {
         // Read straight from the file, the glyph left unloaded.
-        thread_local TTSimpleOutline outline;
-        if (ReadSimpleOutline(outline) != kTTErrNone)
+        std::vector<uint8_t> own;
+        int32_t result = kTTErrNone;
+        int16_t contours = 0;
+        const uint8_t* bytes = ReadFileBytes(own, kGlyphSimple, result, contours);
+        const TTSimpleOutline* outline = bytes ? DecodedComponent(bytes, dataLength, contours) : nullptr;
+        if (!outline)
             return false;
-        AppendOutline(outPoints, outEnds, outline.points, outline.contourEnds, start);
+        AppendOutline(outPoints, outEnds, outline->points, outline->contourEnds, start);
         return true;
     }
     if (!wasLoaded && kind != kGlyphEmpty && Load())

@@ -72,8 +72,9 @@ GLYPH::GLYPH(int32_t masterCount) : CONTOUR(masterCount)
 GLYPH::~GLYPH()
 {
     FreeDrag();
+    // What the glyph owns goes; its fields need no resetting.
     if (ownsBuffer)
-        Clear();
+        FreeParts();
     image.Free();
 }
 

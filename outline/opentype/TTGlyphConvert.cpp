@@ -61,7 +61,20 @@ bool AppendTrueTypeContours(GLYPH& glyph, const TTGLYPH& tg, const std::vector<T
     thread_local std::vector<uint8_t> block;
     block.resize(bytes);
     uint8_t* at = block.data();
-    const auto put = [&](uint8_t kind, const TTPoint& p) { at = PutNode(at, kind, tg.ScalePoint(p)); };
+    // Font units taken as they are need only the shift to the left side bearing.
+    const bool sameUnits = tg.unitsPerEm == 0 || tg.unitsPerEm == TTGLYPH::TargetUnitsPerEm;
+    const int32_t shift = tg.leftSideBearing - tg.xMin;
+    const auto put = [&](uint8_t kind, const TTPoint& p) {
+        if (!sameUnits)
+        {
+            at = PutNode(at, kind, tg.ScalePoint(p));
+            return;
+        }
+        TTPoint moved;
+        moved.x = static_cast<int16_t>(p.x + shift);
+        moved.y = p.y;
+        at = PutNode(at, kind, moved);
+    };
     first = 0;
     for (const uint16_t last : ends)
     {
