@@ -55,7 +55,7 @@ bool FitsByte(int16_t v, bool isSigned)
 
 // The bytes one coordinate takes: one for a short delta, none for a repeated
 // coordinate, else two.
-inline size_t CoordinateBytes(uint32_t flags, uint32_t shortBit, uint32_t sameBit)
+constexpr size_t CoordinateBytes(uint32_t flags, uint32_t shortBit, uint32_t sameBit)
 {
     const size_t isShort = (flags & shortBit) != 0, same = (flags & sameBit) != 0;
     return isShort | ((1 - isShort) & (1 - same)) << 1;
@@ -299,28 +299,37 @@ int32_t DecodeSimpleGlyph(const uint8_t* p, size_t n, int16_t contours, TTSimple
     // are known to be there before they are read.
     out.points.resize(count);
     TTPoint* points = out.points.data();
+    // The bytes of both coordinates of a point, by its flags.
+    static constexpr std::array<uint8_t, 256> kPointBytes = [] {
+        std::array<uint8_t, 256> bytes{};
+        for (uint32_t f = 0; f < 256; ++f)
+            bytes[f] = static_cast<uint8_t>(CoordinateBytes(f, kXShort, kXSame) + CoordinateBytes(f, kYShort, kYSame));
+        return bytes;
+    }();
     size_t coordinateBytes = 0;
-    for (uint32_t i = 0; i < count;) {
-        if (pos >= n)
+    const uint8_t* at = p + pos;
+    const uint8_t* const limit = p + n;
+    for (TTPoint *point = points, *const end = points + count; point < end;) {
+        if (at >= limit)
             return kTTErrShortRead;
-        const uint8_t f = p[pos++];
+        const uint8_t f = *at++;
         uint32_t run = 1;
         if (f & kRepeat) {
-            if (pos >= n)
+            if (at >= limit)
                 return kTTErrShortRead;
-            run += std::min<uint32_t>(p[pos++], count - i - 1);
+            run += std::min<uint32_t>(*at++, static_cast<uint32_t>(end - point - 1));
         }
-        coordinateBytes += run * (CoordinateBytes(f, kXShort, kXSame) + CoordinateBytes(f, kYShort, kYSame));
-        for (uint32_t k = 0; k < run; ++k)
-            points[i++].flags = f;
+        coordinateBytes += run * kPointBytes[f];
+        for (uint32_t k = 1; k < run; ++k)
+            (point++)->flags = f;
         // The last point of a run keeps no repeat bit.
-        if (f & kRepeat)
-            points[i - 1].flags &= ~static_cast<uint32_t>(kRepeat);
+        (point++)->flags = f & ~static_cast<uint32_t>(kRepeat);
     }
+    pos = static_cast<size_t>(at - p);
     if (n - pos < coordinateBytes)
         return kTTErrShortRead;
-    const uint8_t* at = ReadCoordinates(p + pos, points, count, kXShort, kXSame, &TTPoint::x);
-    ReadCoordinates(at, points, count, kYShort, kYSame, &TTPoint::y);
+    const uint8_t* ys = ReadCoordinates(p + pos, points, count, kXShort, kXSame, &TTPoint::x);
+    ReadCoordinates(ys, points, count, kYShort, kYSame, &TTPoint::y);
     return kTTErrNone;
 }
 
