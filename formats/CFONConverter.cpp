@@ -45,6 +45,11 @@ CFONConverter::CFONConverter()
 
 bool CFONConverter::IdentifyFile(const std::filesystem::path& path)
 {
+    // A font set is an executable: a plain file without its signature is
+    // none, whatever else it holds.
+    uint8_t head[2] = {0, 0};
+    if (!IsGzipFile(path) && (ReadFileHead(path, head, 2) != 2 || head[0] != 'M' || head[1] != 'Z'))
+        return false;
     std::vector<uint8_t> data;
     if (!ReadWholeFile(path, data))
         return false;

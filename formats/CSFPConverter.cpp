@@ -291,15 +291,20 @@ bool FindPCLEscape(LStream& stream, const char* prefix, char terminator, int32_t
     int32_t skipped = 0;
     while (true)
     {
-        uint8_t b = 0;
-        if (stream.ReadAvailable(&b, 1) != 1)
+        // The bytes before the next escape are skipped a block at a time.
+        uint8_t block[512];
+        const int32_t start = stream.GetPosition();
+        const int32_t got = stream.ReadAvailable(block, static_cast<int32_t>(sizeof block));
+        if (got <= 0)
             return false;
-        if (b != kEsc)
-        {
-            if (limit >= 0 && ++skipped >= limit)
-                return false;
+        const auto* esc = static_cast<const uint8_t*>(std::memchr(block, kEsc, static_cast<size_t>(got)));
+        const int32_t before = esc ? static_cast<int32_t>(esc - block) : got;
+        if (limit >= 0 && skipped + before >= limit)
+            return false;
+        skipped += before;
+        if (!esc)
             continue;
-        }
+        stream.SetPosition(start + before + 1);
         std::string p;
         char t = 0;
         int32_t n = 0;

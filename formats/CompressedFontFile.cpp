@@ -9,7 +9,6 @@
 #include <cerrno>
 
 #include <algorithm>
-#include <fstream>
 #include <mutex>
 #include <system_error>
 
@@ -65,13 +64,29 @@ bool ReadWholeFile(const fs::path& path, std::vector<uint8_t>& out, std::string&
 }
 } // namespace
 
+size_t ReadFileHead(const fs::path& path, uint8_t* head, size_t size)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    size_t got = 0;
+    while (got < size)
+    {
+        const ssize_t n = ::read(fd, head + got, size - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    return got;
+}
+
 bool IsGzipFile(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    unsigned char head[2] = {0, 0};
-    if (!in.read(reinterpret_cast<char*>(head), 2))
-        return false;
-    return head[0] == kGzip0 && head[1] == kGzip1;
+    uint8_t head[2] = {0, 0};
+    return ReadFileHead(path, head, 2) == 2 && head[0] == kGzip0 && head[1] == kGzip1;
 }
 
 bool HasCompressedFontName(const fs::path& path)

@@ -14,6 +14,9 @@ constexpr size_t kMaxUnpackedFontSize = size_t{256} << 20;
 
 // True when the file starts with the gzip signature.
 bool IsGzipFile(const std::filesystem::path& path);
+// Reads the file's first bytes, at most size, as they lie on the disk;
+// answers how many were read (0 when the file cannot be read).
+size_t ReadFileHead(const std::filesystem::path& path, uint8_t* head, size_t size);
 // True when the name ends in ".gz" (any case): such a file is not written in place.
 bool HasCompressedFontName(const std::filesystem::path& path);
 // The file name without its ".gz" ending ("6x13.pcf.gz" gives "6x13.pcf").

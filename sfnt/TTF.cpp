@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -303,12 +304,13 @@ void TTF::Probe()
         error = kTTErrShortRead;
         return;
     }
-    for (uint16_t i = 0; i < n; ++i) {
-        uint32_t tag = 0, cs = 0, off = 0, len = 0;
-        if (!ReadU32(in, &tag) || !ReadU32(in, &cs) || !ReadU32(in, &off) || !ReadU32(in, &len)) {
-            error = kTTErrShortRead;
-            return;
-        }
+    // The directory's records in one read: a tag, a checksum, an offset and a
+    // length each; those the file holds whole are looked through.
+    std::vector<uint8_t> records(size_t{n} * 16);
+    const int64_t got = in->Read(records.data(), static_cast<int64_t>(records.size()));
+    for (int64_t at = 0; got > 0 && at + 16 <= got; at += 16) {
+        const uint8_t* r = records.data() + at;
+        const uint32_t tag = uint32_t{r[0]} << 24 | uint32_t{r[1]} << 16 | uint32_t{r[2]} << 8 | r[3];
         if (tag == TTTag("maxp"))
             return;
     }
