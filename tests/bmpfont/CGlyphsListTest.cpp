@@ -7,6 +7,7 @@
 #include "bmpfont/CGlyph.h"
 #include "bmpfont/CGlyphsList.h"
 #include "bmpfont/CUnicodeMap.h"
+#include "core/BitSet.h"
 
 namespace
 {
@@ -198,4 +199,34 @@ TEST(GlyphIndexesArray, SortsAndLooksUp)
     ASSERT_EQ(sorted.GetCount(), 2);
     EXPECT_EQ(sorted.GetAt(0)->GetRawName(), nullptr);
     EXPECT_EQ(sorted.GetAt(1)->GetUnicodeCount(), 2);
+}
+
+// The index holds values of every page of the 16-bit range, each page made
+// as a value arrives in it: look-ups, glyphs inserted and deleted before
+// them, and the codes and glyphs it collects.
+TEST(CGlyphsList, TheUnicodeIndexSpansEveryPage)
+{
+    CGlyphsList list;
+    FillList(list, 6, {{0, 0x0000}, {1, 0x00FF}, {2, 0x0100}, {3, 0x4E00}, {5, 0xFFFE}});
+    const auto expect = [&list](const char* what, std::vector<std::pair<uint16_t, int32_t>> lookups) {
+        for (auto [u, g] : lookups)
+            EXPECT_EQ(list.FindByUnicode(u).glyph, g) << what << ": U+" << std::hex << u;
+    };
+    expect("read", {{0x0000, 0}, {0x00FF, 1}, {0x0100, 2}, {0x4E00, 3}, {0xFFFE, 5}, {0x4E01, -1}, {0x01FF, -1}});
+    list.InsertAt(0, new CGlyph());
+    expect("one inserted first", {{0x0000, 1}, {0x00FF, 2}, {0x0100, 3}, {0x4E00, 4}, {0xFFFE, 6}});
+    list.DeleteAt(4);
+    expect("the CJK glyph deleted", {{0x0100, 3}, {0x4E00, -1}, {0xFFFE, 5}});
+    list.GetGlyph(4)->AddUnicode(0x8000);
+    expect("a value in a new page", {{0x8000, 4}, {0xFFFE, 5}});
+
+    CUnicodeMap codes;
+    EXPECT_EQ(list.GetUnicodeIndex().CollectCodes(codes), 5);
+    for (uint16_t u : {0x0000, 0x00FF, 0x0100, 0x8000, 0xFFFE})
+        EXPECT_TRUE(codes.Test(u)) << std::hex << u;
+    EXPECT_FALSE(codes.Test(0x4E00));
+    BitSet mapped(static_cast<int32_t>(list.GetCount()));
+    list.GetUnicodeIndex().MarkMappedGlyphs(mapped);
+    for (int32_t g = 0; g < list.GetCount(); ++g)
+        EXPECT_EQ(mapped.TestBit(g), g != 0) << g;
 }

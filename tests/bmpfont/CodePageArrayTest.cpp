@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <set>
+#include <vector>
 
 using namespace cattest;
 
@@ -70,6 +73,70 @@ TEST(CCodePage, NamesGroupsAndScriptDetection)
         cyr.SetUnicode(c, t[c]);
     EXPECT_EQ(cyr.GetScript(), 7);
     EXPECT_EQ(cyr.Similarity(t, 256), 1000);
+}
+
+// A page is given the script whose table scores best: 1000 less the
+// table's undefined entries and the values only one of the two holds (the
+// first of equals; none without a score). Every script's own table, the
+// same with a value changed, with its upper half undefined, and with its
+// codes moved by one, and a page of nothing but undefined codes, against
+// the score counted with sets.
+TEST(CCodePage, ScriptDetectionOverEveryScriptTable)
+{
+    const auto expected = [](const uint16_t* page) {
+        const std::set<uint16_t> own(page, page + 256);
+        int best = 0, bestScore = 0;
+        bool any = false;
+        for (int s = 0; s < 32; ++s)
+        {
+            const uint16_t* t = MacScriptTable(s);
+            if (!t)
+                continue;
+            std::set<uint16_t> theirs;
+            int undefined = 0;
+            for (int c = 0; c < 256; ++c)
+            {
+                if (t[c] == 0xFFFF)
+                    ++undefined;
+                else
+                    theirs.insert(t[c]);
+            }
+            std::vector<uint16_t> only;
+            std::set_symmetric_difference(own.begin(), own.end(), theirs.begin(), theirs.end(),
+                                          std::back_inserter(only));
+            const int score = 1000 - undefined - static_cast<int>(only.size());
+            if (score > bestScore || (!any && score == bestScore && score > 0))
+                best = s, bestScore = score, any = true;
+        }
+        return any ? best : 0;
+    };
+    int tables = 0;
+    for (int s = 0; s < 32; ++s)
+    {
+        const uint16_t* t = MacScriptTable(s);
+        if (!t)
+            continue;
+        ++tables;
+        for (int variant = 0; variant < 4; ++variant)
+        {
+            uint16_t values[256];
+            for (int c = 0; c < 256; ++c)
+                values[c] = variant == 2 && c >= 128 ? 0xFFFF : variant == 3 ? t[(c + 1) % 256] : t[c];
+            if (variant == 1)
+                values[0x41] = 0xE000;
+            CCodePage page("Script test");
+            for (int c = 0; c < 256; ++c)
+                page.SetUnicode(c, values[c]);
+            EXPECT_EQ(page.GetScript(), expected(values)) << "script " << s << ", variant " << variant;
+        }
+    }
+    EXPECT_GE(tables, 10);
+    uint16_t undefined[256];
+    std::fill(std::begin(undefined), std::end(undefined), uint16_t{0xFFFF});
+    CCodePage none("Nothing");
+    for (int c = 0; c < 256; ++c)
+        none.SetUnicode(c, undefined[c]);
+    EXPECT_EQ(none.GetScript(), expected(undefined));
 }
 
 TEST(MacScriptTables, TellingRows)
