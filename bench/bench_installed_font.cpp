@@ -33,15 +33,23 @@ namespace
 const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr int kPixels = 16;
 
-
-// FreeType loading and rendering every glyph, in monochrome, at the size.
-double FreeTypeSeconds()
+// FreeType loading every glyph of the face at the size and rendering it in
+// monochrome; with `outlines`, first loading every glyph unhinted at an em
+// of 1000 pixels, as the import's outlines are.
+double FreeTypeFaceSeconds(const char* file, bool outlines)
 {
     const double start = CpuSeconds();
     FT_Library library = nullptr;
     FT_Face face = nullptr;
-    if (FT_Init_FreeType(&library) == 0 && FT_New_Face(library, kDejaVu, 0, &face) == 0)
+    if (FT_Init_FreeType(&library) == 0 && FT_New_Face(library, file, 0, &face) == 0)
     {
+        if (outlines)
+        {
+            FT_Set_Pixel_Sizes(face, 0, 1000);
+            for (FT_Long g = 0; g < face->num_glyphs; ++g)
+                if (FT_Load_Glyph(face, FT_UInt(g), FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0)
+                    benchmark::DoNotOptimize(face->glyph->outline.points);
+        }
         FT_Set_Pixel_Sizes(face, 0, kPixels);
         for (FT_Long g = 0; g < face->num_glyphs; ++g)
             if (FT_Load_Glyph(face, FT_UInt(g), FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) == 0)
@@ -52,6 +60,9 @@ double FreeTypeSeconds()
         FT_Done_FreeType(library);
     return CpuSeconds() - start;
 }
+
+// FreeType loading and rendering every glyph of DejaVu Sans, in monochrome, at the size.
+double FreeTypeSeconds() { return FreeTypeFaceSeconds(kDejaVu, false); }
 
 void Report(benchmark::State& state, double ours, double theirs)
 {
@@ -108,34 +119,6 @@ const SInstalledFace kFaces[] = {
     {"Noto Sans CJK (CID-keyed CFF)", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"},
     {"Nimbus Sans (Type 1)", "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1"},
 };
-
-// FreeType loading every glyph of the face at the size and rendering it in
-// monochrome; with `outlines`, first loading every glyph unhinted at an em
-// of 1000 pixels, as the import's outlines are.
-double FreeTypeFaceSeconds(const char* file, bool outlines)
-{
-    const double start = CpuSeconds();
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    if (FT_Init_FreeType(&library) == 0 && FT_New_Face(library, file, 0, &face) == 0)
-    {
-        if (outlines)
-        {
-            FT_Set_Pixel_Sizes(face, 0, 1000);
-            for (FT_Long g = 0; g < face->num_glyphs; ++g)
-                if (FT_Load_Glyph(face, FT_UInt(g), FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0)
-                    benchmark::DoNotOptimize(face->glyph->outline.points);
-        }
-        FT_Set_Pixel_Sizes(face, 0, kPixels);
-        for (FT_Long g = 0; g < face->num_glyphs; ++g)
-            if (FT_Load_Glyph(face, FT_UInt(g), FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) == 0)
-                benchmark::DoNotOptimize(face->glyph->bitmap.buffer);
-        FT_Done_Face(face);
-    }
-    if (library)
-        FT_Done_FreeType(library);
-    return CpuSeconds() - start;
-}
 
 // Open Installed of a face at 12 points and 96 dpi (16 pixels), as the
 // dialog reads and builds it, state.range(0) naming the face and
