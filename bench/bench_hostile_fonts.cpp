@@ -134,14 +134,15 @@ void BM_PlanOutlinesDejaVu(benchmark::State& state)
 void BM_CollectionOfOneFace(benchmark::State& state)
 {
     SetUpOutlineImports();
-    std::vector<uint8_t> bytes;
     std::string error;
     const fs::path file = fs::path(PM_BENCH_SOURCE_DIR) / "tests" / "data" / "hostile" / "faces-256.ttc.gz";
-    if (!ReadFontFileBytes(file, bytes, error, size_t(1) << 30))
+    const std::shared_ptr<const std::vector<uint8_t>> read = ReadFontFileBytes(file, error, size_t(1) << 30);
+    if (!read)
     {
         state.SkipWithError("the collection was not read");
         return;
     }
+    const std::vector<uint8_t>& bytes = *read;
     for (auto _ : state)
     {
         uint64_t held = 0;

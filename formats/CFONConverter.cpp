@@ -18,11 +18,12 @@ namespace
 
 constexpr uintmax_t kMaxFontSet = 64u << 20;
 
-// The whole file, unpacked when it is gzip-compressed.
-bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& data)
+// The whole file, unpacked when it is gzip-compressed; null when it cannot be read or is empty.
+std::shared_ptr<const std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path)
 {
     std::string error;
-    return ReadFontFileBytes(path, data, error, kMaxFontSet) && !data.empty();
+    std::shared_ptr<const std::vector<uint8_t>> data = ReadFontFileBytes(path, error, kMaxFontSet);
+    return data && !data->empty() ? data : nullptr;
 }
 
 std::string FormatName(const char* pattern, const std::string& name, int32_t id, const std::string& file)
@@ -50,10 +51,8 @@ bool CFONConverter::IdentifyFile(const std::filesystem::path& path)
     uint8_t head[2] = {0, 0};
     if (!IsGzipFile(path) && (ReadFileHead(path, head, 2) != 2 || head[0] != 'M' || head[1] != 'Z'))
         return false;
-    std::vector<uint8_t> data;
-    if (!ReadWholeFile(path, data))
-        return false;
-    return CWinResTable(data.data(), data.size()).IsValid();
+    const std::shared_ptr<const std::vector<uint8_t>> data = ReadWholeFile(path);
+    return data && CWinResTable(data->data(), data->size()).IsValid();
 }
 
 int16_t CFONConverter::ReadFamily(const std::filesystem::path& path, CProjectStorage& storage)
@@ -117,13 +116,13 @@ int16_t CFONConverter::ReadFonts(const std::filesystem::path& path, std::string&
     fonts.clear();
     mLastError.clear();
     SetFileNameFromPath(path);
-    std::vector<uint8_t> data;
-    if (!ReadWholeFile(path, data))
+    const std::shared_ptr<const std::vector<uint8_t>> data = ReadWholeFile(path);
+    if (!data)
     {
         mLastError = "cannot read the file";
         return kStatusNotThisFormat;
     }
-    return ReadFontsFromMemory(data.data(), data.size(), projectName, fonts);
+    return ReadFontsFromMemory(data->data(), data->size(), projectName, fonts);
 }
 
 int16_t CFONConverter::ReadFontsFromMemory(const uint8_t* data, size_t size, std::string& projectName,

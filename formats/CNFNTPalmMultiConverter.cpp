@@ -483,10 +483,10 @@ bool CNFNTPalmMultiConverter::IdentifyFile(const std::filesystem::path& path)
 {
     if (IsGzipFile(path))
     {
-        std::vector<uint8_t> data;
         std::string error;
-        return ReadFontFileBytes(path, data, error, static_cast<size_t>(kMaxDatabase)) &&
-               data.size() >= kPalmHeaderSize && Get32(data.data() + 60) == kPalmFontType;
+        const std::shared_ptr<const std::vector<uint8_t>> data =
+            ReadFontFileBytes(path, error, static_cast<size_t>(kMaxDatabase));
+        return data && data->size() >= kPalmHeaderSize && Get32(data->data() + 60) == kPalmFontType;
     }
     std::ifstream in(path, std::ios::binary);
     uint8_t head[kPalmHeaderSize];
@@ -544,14 +544,16 @@ int16_t CNFNTPalmMultiConverter::ReadFonts(const std::filesystem::path& path, st
     mLastError.clear();
     SetFileNameFromPath(path);
     // The whole database, unpacked when it is gzip-compressed.
-    std::vector<uint8_t> data;
     std::string error;
-    if (!ReadFontFileBytes(path, data, error, static_cast<size_t>(kMaxDatabase)))
+    const std::shared_ptr<const std::vector<uint8_t>> bytes =
+        ReadFontFileBytes(path, error, static_cast<size_t>(kMaxDatabase));
+    if (!bytes)
     {
         mLastError = "cannot read the file";
         return kStatusNotThisFormat;
     }
     std::vector<std::pair<const uint8_t*, size_t>> records;
+    const std::vector<uint8_t>& data = *bytes;
     if (!SplitPalmDatabase(data.data(), data.size(), databaseName, records))
     {
         mLastError = "not a font database";

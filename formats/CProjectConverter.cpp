@@ -119,12 +119,13 @@ bool CProjectConverter::IdentifyFile(const std::filesystem::path& path)
     std::streamsize n = 0;
     if (IsGzipFile(path))
     {
-        std::vector<uint8_t> data;
         std::string error;
-        if (!ReadFontFileBytes(path, data, error, static_cast<size_t>(kMaxProjectFile)))
+        const std::shared_ptr<const std::vector<uint8_t>> data =
+            ReadFontFileBytes(path, error, static_cast<size_t>(kMaxProjectFile));
+        if (!data)
             return false;
-        n = static_cast<std::streamsize>(std::min(data.size(), head.size()));
-        std::copy(data.begin(), data.begin() + n, head.begin());
+        n = static_cast<std::streamsize>(std::min(data->size(), head.size()));
+        std::copy(data->begin(), data->begin() + n, head.begin());
     }
     else
     {
@@ -177,11 +178,13 @@ int16_t CProjectConverter::ReadProject(const std::filesystem::path& path, SProje
 {
     SetFileNameFromPath(path);
     // The whole text, unpacked when it is gzip-compressed.
-    std::vector<uint8_t> bytes;
     std::string error;
-    if (!ReadFontFileBytes(path, bytes, error, static_cast<size_t>(kMaxProjectFile)))
+    std::shared_ptr<const std::vector<uint8_t>> bytes =
+        ReadFontFileBytes(path, error, static_cast<size_t>(kMaxProjectFile));
+    if (!bytes)
         return -20;
-    const std::string text(bytes.begin(), bytes.end());
+    std::string text(bytes->begin(), bytes->end());
+    bytes.reset();
     return ReadProjectText(text, path, data);
 }
 

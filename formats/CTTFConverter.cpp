@@ -34,11 +34,11 @@ constexpr size_t kMaxCollectionFaces = 256;
 // few KB can name hundreds of faces that all share one large face.
 constexpr uint64_t kMaxCollectionFaceBytes = uint64_t(256) << 20;
 
-// The whole file, unpacked when it is gzip-compressed.
-bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes)
+// The whole file, unpacked when it is gzip-compressed; null when it cannot be read.
+std::shared_ptr<const std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path)
 {
     std::string error;
-    return ReadFontFileBytes(path, bytes, error, static_cast<size_t>(kMaxFileSize));
+    return ReadFontFileBytes(path, error, static_cast<size_t>(kMaxFileSize));
 }
 
 // True when the file begins with the tag of a font collection.
@@ -94,9 +94,10 @@ bool CTTFConverter::IdentifyFile(const std::filesystem::path& path)
     // An sfnt whose tables are damaged is still one: reading it says what is damaged.
     if (IsGzipFile(path) || IsCollectionFile(path))
     {
-        std::vector<uint8_t> bytes;
-        if (!ReadWholeFile(path, bytes))
+        const std::shared_ptr<const std::vector<uint8_t>> whole = ReadWholeFile(path);
+        if (!whole)
             return false;
+        const std::vector<uint8_t>& bytes = *whole;
         // A collection is known by its tag: reading it tells which faces
         // are damaged.
         if (IsFontCollection(bytes))
@@ -114,9 +115,10 @@ bool CTTFConverter::IdentifyFile(const std::filesystem::path& path)
 
 int16_t CTTFConverter::ReadFamily(const std::filesystem::path& path, CProjectStorage& storage)
 {
-    std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes))
+    const std::shared_ptr<const std::vector<uint8_t>> whole = ReadWholeFile(path);
+    if (!whole)
         return kStatusNotThisFormat;
+    const std::vector<uint8_t>& bytes = *whole;
     if (IsFontCollection(bytes))
         return ReadCollection(path, bytes, storage);
     STTFamily family;
@@ -312,10 +314,10 @@ int16_t CTTFConverter::ReadFamilyBytes(const uint8_t* bytes, size_t size, STTFam
 
 int16_t CTTFConverter::ReadFamilyFile(const std::filesystem::path& path, STTFamily& family)
 {
-    std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes))
+    const std::shared_ptr<const std::vector<uint8_t>> bytes = ReadWholeFile(path);
+    if (!bytes)
         return kStatusNotThisFormat;
-    return ReadFamilyBytes(bytes.data(), bytes.size(), family);
+    return ReadFamilyBytes(bytes->data(), bytes->size(), family);
 }
 
 std::vector<uint8_t> CTTFConverter::BuildFamilyBytes(const std::vector<CBmpFont*>& strikes,

@@ -15,10 +15,12 @@ namespace
 {
 constexpr size_t kMaxProgramSize = size_t(64) << 20;
 
-bool ReadProgram(const std::filesystem::path& path, std::vector<uint8_t>& bytes)
+// The whole program, unpacked when it is gzip-compressed; null when it cannot be read or is empty.
+std::shared_ptr<const std::vector<uint8_t>> ReadProgram(const std::filesystem::path& path)
 {
     std::string error;
-    return ReadFontFileBytes(path, bytes, error, kMaxProgramSize) && !bytes.empty();
+    std::shared_ptr<const std::vector<uint8_t>> bytes = ReadFontFileBytes(path, error, kMaxProgramSize);
+    return bytes && !bytes->empty() ? bytes : nullptr;
 }
 
 bool StartsWith(const std::vector<uint8_t>& bytes, const char* text)
@@ -63,22 +65,22 @@ bool CType1Converter::IdentifyFile(const std::filesystem::path& path)
     const bool packed = head[0] == 0x1F && head[1] == 0x8B;
     if (!packed && (mBinary ? !IsBinaryProgram(head) : !IsTextProgram(head)))
         return false;
-    std::vector<uint8_t> bytes;
-    if (!ReadProgram(path, bytes) || (mBinary ? !IsBinaryProgram(bytes) : !IsTextProgram(bytes)))
+    const std::shared_ptr<const std::vector<uint8_t>> bytes = ReadProgram(path);
+    if (!bytes || (mBinary ? !IsBinaryProgram(*bytes) : !IsTextProgram(*bytes)))
         return false;
     SFontNamingInfo naming;
     CStyleInfo style;
-    return ReadNaming(bytes, naming, style);
+    return ReadNaming(*bytes, naming, style);
 }
 
 int16_t CType1Converter::ReadFamily(const std::filesystem::path& path, CProjectStorage& storage)
 {
-    std::vector<uint8_t> bytes;
-    if (!ReadProgram(path, bytes) || !(IsBinaryProgram(bytes) || IsTextProgram(bytes)))
+    const std::shared_ptr<const std::vector<uint8_t>> bytes = ReadProgram(path);
+    if (!bytes || !(IsBinaryProgram(*bytes) || IsTextProgram(*bytes)))
         return kStatusNotType1;
     SFontNamingInfo naming;
     CStyleInfo style;
-    if (!ReadNaming(bytes, naming, style))
+    if (!ReadNaming(*bytes, naming, style))
         return kStatusNotType1;
     SFamilyContents contents;
     contents.setCopyright = true;
@@ -87,7 +89,7 @@ int16_t CType1Converter::ReadFamily(const std::filesystem::path& path, CProjectS
     contents.projectName = style.FACE_NAME;
     SFamilyMember m(SFontLocation(path, 128, 128, kLocationOutlineType1), GetTypeCode(), 0, 0, false, naming, style,
                     false);
-    m.outlineBytes = std::move(bytes);
+    m.outlineBytes = *bytes;
     contents.members.push_back(std::move(m));
     return AddMembers(storage, contents);
 }

@@ -279,23 +279,22 @@ std::string CompressedFontFailure(const fs::path& path)
     return unpacked ? std::string() : error;
 }
 
-bool ReadFontFileBytes(const fs::path& path, std::vector<uint8_t>& out, std::string& error, size_t limit)
+std::shared_ptr<const std::vector<uint8_t>> ReadFontFileBytes(const fs::path& path, std::string& error, size_t limit)
 {
-    out.clear();
-    if (!ReadWholeFile(path, out, error, limit))
-        return false;
-    if (out.size() < 2 || out[0] != kGzip0 || out[1] != kGzip1)
-        return true;
+    auto out = std::make_shared<std::vector<uint8_t>>();
+    if (!ReadWholeFile(path, *out, error, limit))
+        return nullptr;
+    if (out->size() < 2 || (*out)[0] != kGzip0 || (*out)[1] != kGzip1)
+        return out;
     // A file that every reader probes is unpacked once: a bomb is refused once.
-    out.clear();
+    out.reset();
     std::shared_ptr<const std::vector<uint8_t>> bytes = SharedUnpackedGzipFile(path, error);
     if (!bytes)
-        return false;
+        return nullptr;
     if (bytes->size() > limit)
     {
         error = "the unpacked file is too large";
-        return false;
+        return nullptr;
     }
-    out = *bytes;
-    return true;
+    return bytes;
 }

@@ -45,9 +45,11 @@ void ReleaseUnpackedGzipFiles();
 // not compressed. The file probed last is not unpacked again for it.
 std::string CompressedFontFailure(const std::filesystem::path& path);
 
-// Reads a whole font file into `out`, unpacking a gzip-compressed one. False,
-// with a reason in `error`, when the file cannot be read, is damaged, or holds
-// more than `limit` bytes (a compressed file: unpacked, and never more than
+// Reads a whole font file, unpacking a gzip-compressed one; the unpacked
+// bytes are those kept by SharedUnpackedGzipFile, not a copy, so that every
+// converter probing a large compressed file holds it once. Null, with a
+// reason in `error`, when the file cannot be read, is damaged, or holds more
+// than `limit` bytes (a compressed file: unpacked, and never more than
 // kMaxUnpackedFontSize).
-bool ReadFontFileBytes(const std::filesystem::path& path, std::vector<uint8_t>& out, std::string& error,
-                       size_t limit);
+std::shared_ptr<const std::vector<uint8_t>> ReadFontFileBytes(const std::filesystem::path& path, std::string& error,
+                                                              size_t limit);

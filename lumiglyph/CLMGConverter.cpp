@@ -49,8 +49,8 @@ int16_t CLMGConverter::ReadFamily(const std::filesystem::path& path, CProjectSto
 {
     mLastError.clear();
     SetFileNameFromPath(path);
-    std::vector<uint8_t> data;
-    if (!ReadFontFileBytes(path, data, mLastError, kMaxLumiglyphFile) || data.empty()) {
+    const std::shared_ptr<const std::vector<uint8_t>> bytes = ReadFontFileBytes(path, mLastError, kMaxLumiglyphFile);
+    if (!bytes || bytes->empty()) {
         if (mLastError.empty())
             mLastError = "cannot read the file";
         NoteFailureReason(mLastError);
@@ -62,7 +62,7 @@ int16_t CLMGConverter::ReadFamily(const std::filesystem::path& path, CProjectSto
     // A bare file name lies in the current folder.
     std::error_code ec;
     const std::filesystem::path folder = std::filesystem::absolute(path, ec).parent_path();
-    if (!ReadLumiglyph(data.data(), data.size(), header, fonts, mLastError, &folder, &warnings)) {
+    if (!ReadLumiglyph(bytes->data(), bytes->size(), header, fonts, mLastError, &folder, &warnings)) {
         NoteFailureReason(mLastError);
         return kStatusNotThisFormat;
     }

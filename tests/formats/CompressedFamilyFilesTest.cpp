@@ -167,14 +167,15 @@ TEST(CompressedFamilyFiles, TheLimitCountsTheUnpackedBytes)
     ASSERT_TRUE(RunCommand("gzip -c -n '" + (dir / "zeros").string() + "' > '" + (dir / "zeros.gz").string() + "'"))
         << "gzip is needed";
     ASSERT_LT(fs::file_size(dir / "zeros.gz"), 1u << 14);
-    std::vector<uint8_t> out;
     std::string error;
-    EXPECT_TRUE(ReadFontFileBytes(dir / "zeros.gz", out, error, 1 << 20));
-    EXPECT_EQ(out.size(), 1u << 20);
-    EXPECT_FALSE(ReadFontFileBytes(dir / "zeros.gz", out, error, (1 << 20) - 1));
-    EXPECT_TRUE(out.empty());
+    const std::shared_ptr<const std::vector<uint8_t>> out = ReadFontFileBytes(dir / "zeros.gz", error, 1 << 20);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->size(), 1u << 20);
+    // Every reader of the file shares the one unpacked copy.
+    EXPECT_EQ(ReadFontFileBytes(dir / "zeros.gz", error, 1 << 20), out);
+    EXPECT_FALSE(ReadFontFileBytes(dir / "zeros.gz", error, (1 << 20) - 1));
     EXPECT_FALSE(error.empty());
-    EXPECT_TRUE(ReadFontFileBytes(dir / "zeros", out, error, 1 << 20));
-    EXPECT_FALSE(ReadFontFileBytes(dir / "zeros", out, error, (1 << 20) - 1));
+    EXPECT_TRUE(ReadFontFileBytes(dir / "zeros", error, 1 << 20));
+    EXPECT_FALSE(ReadFontFileBytes(dir / "zeros", error, (1 << 20) - 1));
     fs::remove_all(dir);
 }
