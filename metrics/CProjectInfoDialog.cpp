@@ -10,6 +10,7 @@
 #include "platform/CComboBox.h"
 #include "platform/CDataExchange.h"
 #include "platform/CTreeCtrl.h"
+#include "ui/controls/ControlPictures.h"
 
 int gLastProjectInfoPage = 0;
 
@@ -168,6 +169,8 @@ void CProjectInfoBaseDlg::EnableApply(bool on)
 bool CProjectInfoBaseDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    SetControlPicture(this, kIdPrevious, kPreviousPagePicture, "Previous page");
+    SetControlPicture(this, kIdNext, kNextPagePicture, "Next page");
     CTreeCtrl* tree = Tree();
     HTREEITEM lastTop = TVI_ROOT, remembered = nullptr;
     for (const auto& row : kPageTable)

@@ -9,6 +9,9 @@
 
 #include "platform/CWnd.h"
 
+// The pictures of the dialogs' previous-page and next-page buttons.
+constexpr UINT kPreviousPagePicture = 490, kNextPagePicture = 489;
+
 class CPageKeys : public QObject
 {
 public:

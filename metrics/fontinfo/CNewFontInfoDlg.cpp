@@ -1,7 +1,5 @@
 #include "metrics/fontinfo/CNewFontInfoDlg.h"
 
-#include <QWidget>
-
 #include "app/AppShell.h"
 #include "core/CStorageManager.h"
 #include "core/LHandleStream.h"
@@ -12,6 +10,7 @@
 #include "metrics/PageKeys.h"
 #include "platform/CComboBox.h"
 #include "platform/CDataExchange.h"
+#include "ui/controls/ControlPictures.h"
 
 namespace
 {
@@ -211,8 +210,8 @@ void CNewFontInfoDlg::RegisterTemplates()
         {DlgItemKind::Static, 0xFFFF, "Filter:", 7, 192, 30, 10, 0},
         {DlgItemKind::ComboDropList, kIdFontInfoFilter, "", 7, 203, 132, 120, 0},
         {DlgItemKind::Static, kIdFontInfoTitle, "", 147, 9, 230, 12, DI_BOLD},
-        {DlgItemKind::Button, kIdFontInfoPrevious, "<", 392, 7, 18, 14, 0},
-        {DlgItemKind::Button, kIdFontInfoNext, ">", 412, 7, 18, 14, 0},
+        {DlgItemKind::Button, kIdFontInfoPrevious, "", 392, 7, 18, 14, 0},
+        {DlgItemKind::Button, kIdFontInfoNext, "", 412, 7, 18, 14, 0},
         {DlgItemKind::EtchedHorz, 0xFFFF, "", 147, 24, 283, 1, 0},
         {DlgItemKind::Static, kIdFontInfoPlaceholder, "", 147, 27, 283, 170, DI_HIDDEN},
         {DlgItemKind::DefButton, IDOK, "OK", 272, 203, 50, 14, 0},
@@ -291,10 +290,8 @@ std::string CNewFontInfoDlg::MakeWindowTitle() const
 bool CNewFontInfoDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    if (QWidget* w = GetDlgItemWidget(kIdFontInfoPrevious))
-        w->setToolTip(QStringLiteral("Previous page"));
-    if (QWidget* w = GetDlgItemWidget(kIdFontInfoNext))
-        w->setToolTip(QStringLiteral("Next page"));
+    SetControlPicture(this, kIdFontInfoPrevious, kPreviousPagePicture, "Previous page");
+    SetControlPicture(this, kIdFontInfoNext, kNextPagePicture, "Next page");
     SetWindowText(MakeWindowTitle());
     CTreeCtrl* tree = GetTree();
     HTREEITEM lastTop = nullptr, lastChild = nullptr, toSelect = nullptr;

@@ -27,7 +27,7 @@ bool CTTO_PQ_Codepages::OnInitDialog()
 {
     SetButtonPicture(kIdCodepagesAdd, kAddPicture, "Add");
     SetButtonPicture(kIdCodepagesDelete, kDeletePicture, "Delete");
-    SetButtonPicture(kIdCodepagesReset, 0, "Reset");
+    SetButtonPicture(kIdCodepagesReset, kResetPicture, "Reset");
     SetAutoButton(kIdCodepagesAuto);
     CTTO_PQ_Core::OnInitDialog();
     UpdateButtons();
@@ -192,6 +192,6 @@ void RegisterCodepagesTemplate()
         {Label("Available codepages:", 0, 0, 120), {DlgItemKind::ListBox, kIdCodepagesAvailable, "", 0, 11, 122, 155, 0},
          Label("Supported codepages:", 158, 0, 120),
          {DlgItemKind::ListBox, kIdCodepagesSupported, "", 158, 11, 122, 155, 0}, Button(kIdCodepagesAdd, "", 127, 30, 26),
-         Button(kIdCodepagesDelete, "", 127, 50, 26), Button(kIdCodepagesReset, "Reset", 127, 80, 26),
+         Button(kIdCodepagesDelete, "", 127, 50, 26), Button(kIdCodepagesReset, "", 127, 80, 26),
          AutoButton(kIdCodepagesAuto, 127, 100)}));
 }

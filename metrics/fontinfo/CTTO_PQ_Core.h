@@ -16,6 +16,8 @@ constexpr UINT kIdPageCaption = 1171;
 // The "Auto" buttons' picture and tooltip.
 constexpr UINT kAutoPicture = 476;
 constexpr const char* kAutoTooltip = "Auto";
+// The picture of the buttons that reset or clear a list.
+constexpr UINT kResetPicture = 475;
 
 // Four-character type codes of the target formats.
 constexpr uint32_t FontFormatCode(const char (&s)[5])

@@ -23,7 +23,7 @@ void CTTO_PQ_Ranges::SetProjectCounter(FontInfoRangeCounter counter) { Counter()
 bool CTTO_PQ_Ranges::OnInitDialog()
 {
     m_list.SubclassDlgItem(kIdRangesList, this);
-    SetButtonPicture(kIdRangesNone, 0, "Deselect all");
+    SetButtonPicture(kIdRangesNone, kResetPicture, "Deselect all");
     SetAutoButton(kIdRangesAuto);
     return CTTO_PQ_Core::OnInitDialog();
 }
@@ -91,6 +91,6 @@ void RegisterRangesTemplate()
     RegisterDialogTemplate(FontInfoPageTemplate(
         kIdRangesPage, "Supported Unicode ranges", 170,
         {{DlgItemKind::ListBox, kIdRangesList, "", 0, 0, 250, 166, 0, WS_BORDER | WS_VSCROLL},
-         Button(kIdRangesNone, "None", 254, 0, 26),
+         Button(kIdRangesNone, "", 254, 0, 26),
          AutoButton(kIdRangesAuto, 254, 18)}));
 }

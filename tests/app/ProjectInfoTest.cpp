@@ -18,6 +18,7 @@
 #include "formats/CProjectConverter.h"
 #include "metrics/CProjectInfoDialog.h"
 #include "metrics/CProjectInfoPages.h"
+#include "metrics/PageKeys.h"
 #include "metrics/fontinfo/CTTO_PQ_Core.h"
 #include "platform/CComboBox.h"
 #include "platform/CTreeCtrl.h"
@@ -155,7 +156,9 @@ TEST_F(ProjectInfo, CancelWritesNothingOkMarksModifiedAndTheNamesAreSaved)
         stage->SetCurSel(2);
         version.SendMessage(WM_COMMAND, MAKEWPARAM(kIdInfoStage, CBN_SELCHANGE), LPARAM(version.GetDlgItemWidget(kIdInfoStage)));
         Type(version, kIdInfoStageNumber, "3");
-        // "Conform" carries the builders' wand.
+        // The page arrows, and "Conform" with the builders' wand.
+        EXPECT_EQ(ShowsPicture(d.GetDlgItemWidget(1950), kPreviousPagePicture), "");
+        EXPECT_EQ(ShowsPicture(d.GetDlgItemWidget(1949), kNextPagePicture), "");
         EXPECT_EQ(ShowsPicture(version.GetDlgItemWidget(kIdInfoConform), kAutoPicture), "");
         version.SendMessage(WM_COMMAND, MAKEWPARAM(kIdInfoConform, BN_CLICKED), LPARAM(version.GetDlgItemWidget(kIdInfoConform)));
         EXPECT_EQ(version.GetDlgItemText(kIdInfoShort), "1.2b3");

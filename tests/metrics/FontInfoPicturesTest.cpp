@@ -1,13 +1,15 @@
-// The pictures of the Font Info pages' buttons, as the user sees them: the
-// "Auto" wand on every builder, the code-page list arrows and the designer
-// pages' globes, each with its tooltip; the version page's spin arrows step
-// their numbers.
+// The pictures of the Font Info dialog's and pages' buttons, as the user
+// sees them: the page arrows, the "Auto" wand on every builder, the code-page
+// list arrows and reset, the designer pages' globes, each with its tooltip;
+// the version page's spin arrows step their numbers.
 #include <gtest/gtest.h>
 
 #include <QWidget>
 
 #include <string>
+#include <tuple>
 
+#include "metrics/PageKeys.h"
 #include "metrics/fontinfo/CTTO_PQ_Codepages.h"
 #include "metrics/fontinfo/CTTO_PQ_Copyright.h"
 #include "metrics/fontinfo/CTTO_PQ_Designer.h"
@@ -47,7 +49,9 @@ TEST_F(FontInfoDialog, PageButtonsShowTheirPictures)
         {kPageWidths, 1196, 476, "Auto"},
         {kPageCodepages, kIdCodepagesAdd, 473, "Add"},
         {kPageCodepages, kIdCodepagesDelete, 522, "Delete"},
+        {kPageCodepages, kIdCodepagesReset, 475, "Reset"},
         {kPageCodepages, kIdCodepagesAuto, 476, "Auto"},
+        {kPageRanges, kIdRangesNone, 475, "Deselect all"},
         {kPageRanges, kIdRangesAuto, 476, "Auto"},
         {kPageOTNames, kIdOTNamesAuto, 476, "Auto"},
         {kPageIdent, kIdIdentUniqueAuto, 476, "Auto"},
@@ -56,6 +60,12 @@ TEST_F(FontInfoDialog, PageButtonsShowTheirPictures)
     };
     Run(WholeFont(), [&](CNewFontInfoDlg& d) {
         d.GetSafeHwnd()->show();
+        // The page arrows beside the page's title.
+        for (const auto& [button, picture, tooltip] : {std::tuple{1950u, kPreviousPagePicture, "Previous page"},
+                                                       std::tuple{1949u, kNextPagePicture, "Next page"}}) {
+            EXPECT_EQ(ShowsPicture(d.GetDlgItemWidget(button), picture), "") << button;
+            EXPECT_EQ(d.GetDlgItemWidget(button)->toolTip().toStdString(), tooltip);
+        }
         for (const auto& c : cases) {
             CTTO_PQ_Core* page = Page(d, c.page);
             ASSERT_NE(page, nullptr) << c.page;
