@@ -1,9 +1,9 @@
 #include "app/Resources.h"
 
 #include "app/CommandPictures.h"
+#include "app/ProgramPictures.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 const MENUITEMDEF kMainMenu[] = {
     {0, 0, "&File"},
@@ -336,40 +336,7 @@ void RegisterAppDialogTemplates()
 
 QIcon CommandIcon(UINT id) { return CommandPicture(id); }
 
-QPixmap MessageIcon(int iconId)
-{
-    QPixmap pm(32, 32);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    QColor fill;
-    QString mark;
-    switch (iconId) {
-    case 426: fill = QColor(0x1E, 0x6F, 0xD0); mark = "i"; break;
-    case 427: fill = QColor(0x1E, 0x6F, 0xD0); mark = "?"; break;
-    case 428: fill = QColor(0xC6, 0x28, 0x28); mark = "x"; break;
-    default: fill = QColor(0xF2, 0xB1, 0x00); mark = "!"; break;
-    }
-    p.setBrush(fill);
-    p.setPen(Qt::NoPen);
-    if (iconId == 315 || (iconId != 426 && iconId != 427 && iconId != 428)) {
-        QPainterPath tri;
-        tri.moveTo(16, 2);
-        tri.lineTo(30, 29);
-        tri.lineTo(2, 29);
-        tri.closeSubpath();
-        p.drawPath(tri);
-    } else {
-        p.drawEllipse(QRectF(2, 2, 28, 28));
-    }
-    p.setPen(iconId == 315 ? Qt::black : Qt::white);
-    QFont f = p.font();
-    f.setPixelSize(18);
-    f.setBold(true);
-    p.setFont(f);
-    p.drawText(QRect(0, 4, 32, 28), Qt::AlignCenter, mark);
-    return pm;
-}
+QPixmap MessageIcon(int iconId) { return QPixmap::fromImage(NumberedPicture(iconId)); }
 
 QPixmap SplashPicture()
 {

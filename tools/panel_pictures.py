@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Draws the pictures of the floating panels' and dialogs' image buttons and
-icons, pixel by pixel, as resources/icons/png/bitmap-<id>.png (8-bit RGBA; a
-pixel is either opaque or fully transparent). The build embeds them with the
+icons, pixel by pixel, as resources/icons/png/bitmap-<id>.png, and the
+cursors as cursor-<id>.png (8-bit RGBA; a pixel is either opaque or fully
+transparent). The build embeds them with the
 other command pictures, and the program loads them by number. Written with
 zlib only.
 
@@ -24,6 +25,12 @@ zlib only.
   524              Font Info designer: go to the web page
   481              Load Text: open a text file
   1473             Outline Pixelfont Export: the linked scales (a chain)
+  786 787          Palette panel: colour table on or off, the palettes' menu
+  416 415          the colour picker button (an eye dropper), disabled
+  315 426 427 428  message icons: attention, information, question, error
+  489 490          next page, previous page
+  475 486 485      reset options, load options from a file, save them to one
+  cursor 422       the straightening button's measuring line (a cross)
 
 Usage: tools/panel_pictures.py [output folder]  (default: resources/icons/png)"""
 import struct
@@ -424,6 +431,159 @@ def chain():
     return c
 
 
+# ------------------------------------------------------------------ Palette panel
+
+def colour_table():
+    """A grid of swatches."""
+    c = Canvas(12, 12)
+    colours = [RED, GREEN, BLUE, YELLOW, INK, GREY, WHITE, FILL, (200, 100, 0)]
+    c.rect(0, 0, 11, 11, INK, filled=True)
+    for k, colour in enumerate(colours):
+        x, y = 1 + (k % 3) * 4, 1 + (k // 3) * 4
+        c.rect(x, y, x + 2, y + 2, colour, filled=True)
+    return c
+
+
+def palettes():
+    """A painter's palette with three blobs of paint."""
+    c = Canvas(12, 12)
+    c.disc(5.5, 6, 5, (214, 170, 110))
+    c.disc(5.5, 6, 5, INK, ring=True)
+    c.disc(7.5, 8.5, 1, CLEAR)
+    for (x, y, colour) in ((2, 4, RED), (5, 2, GREEN), (8, 4, BLUE)):
+        c.rect(x, y, x + 1, y + 1, colour, filled=True)
+    return c
+
+
+# ------------------------------------------------------------------ Colour picker
+
+def dropper(ink, glass, tip):
+    """An eye dropper from the top right down to the bottom left."""
+    c = Canvas(16, 16)
+    # The bulb.
+    c.rect(11, 1, 13, 3, ink, filled=True)
+    c.rect(12, 0, 14, 2, ink, filled=True)
+    c.rect(10, 4, 12, 5, ink, filled=True)
+    # The glass tube, outlined, down to the tip.
+    for i in range(7):
+        x, y = 9 - i, 6 + i
+        c.set(x - 1, y - 1, ink)
+        c.set(x, y, glass)
+        c.set(x + 1, y + 1, ink)
+    c.set(1, 14, tip)
+    c.set(2, 13, tip)
+    c.set(1, 13, ink)
+    return c
+
+
+# ------------------------------------------------------------------ Message icons
+
+BANG = ["11", "11", "11", "11", "11", "11", "11", "00", "00", "11", "11"]
+INFO = ["111", "111", "000", "000", "111", "111", "111", "111", "111", "111", "111", "111", "111"]
+QUERY = ["0111110", "1111111", "1100011", "0000011", "0000111", "0001110", "0011100", "0011000", "0011000",
+         "0000000", "0011000", "0011000"]
+
+
+def attention():
+    c = Canvas(32, 32)
+    # A yellow triangle with a dark edge.
+    for y in range(3, 30):
+        half = ((y - 3) * 14 + 13) // 26
+        c.line(16 - half, y, 15 + half, y, YELLOW)
+        c.set(16 - half, y, INK)
+        c.set(15 + half, y, INK)
+    c.line(2, 29, 29, 29, INK)
+    c.glyph(BANG, 15, 12, INK)
+    return c
+
+
+def round_sign(colour, mark):
+    c = Canvas(32, 32)
+    c.disc(15.5, 15.5, 14, colour)
+    c.disc(15.5, 15.5, 14, INK, ring=True)
+    rows = {"i": INFO, "?": QUERY}.get(mark)
+    if rows:
+        c.glyph(rows, 16 - len(rows[0]) // 2, 16 - len(rows) // 2, WHITE)
+    else:
+        for i in range(11):
+            for w in range(3):
+                c.set(10 + i + w - 1, 10 + i, WHITE)
+                c.set(21 - i + w - 1, 10 + i, WHITE)
+    return c
+
+
+# ------------------------------------------------------------------ Page buttons and options files
+
+def page_arrow(forward):
+    c = Canvas(12, 12)
+    for i in range(5):
+        x = 3 + i if forward else 8 - i
+        c.line(x, 1 + i, x, 10 - i, INK)
+    return c
+
+
+def reset():
+    """A circular arrow, open at the top right, its head at the open end."""
+    c = Canvas(16, 16)
+    c.disc(7.5, 8.5, 6, INK, ring=True)
+    c.disc(7.5, 8.5, 5, INK, ring=True)
+    c.rect(8, 0, 15, 7, CLEAR, filled=True)
+    for i in range(4):
+        c.line(9 + i, 4 - i, 9 + i, 4 + i, GREEN)
+    return c
+
+
+def sheet(c):
+    """A page with a folded corner."""
+    c.rect(2, 0, 12, 15, WHITE, filled=True)
+    c.rect(2, 0, 12, 15, INK)
+    c.line(10, 0, 12, 2, INK)
+    for y in (4, 7, 10):
+        c.line(4, y, 9, y, GREY)
+
+
+def load_options():
+    c = Canvas(16, 16)
+    sheet(c)
+    # An arrow into the page.
+    c.line(15, 8, 9, 8, BLUE, width=2)
+    c.line(9, 8, 12, 5, BLUE)
+    c.line(9, 9, 12, 12, BLUE)
+    return c
+
+
+def save_options():
+    """A disk."""
+    c = Canvas(16, 16)
+    c.rect(1, 1, 14, 14, BLUE, filled=True)
+    c.rect(1, 1, 14, 14, INK)
+    c.rect(4, 2, 11, 6, WHITE, filled=True)
+    c.rect(9, 3, 10, 5, INK, filled=True)
+    c.rect(4, 9, 11, 13, PALE, filled=True)
+    return c
+
+
+# ------------------------------------------------------------------ Cursors
+
+def measuring_cross():
+    """A thin cross with a white edge, its hot spot at (15, 15)."""
+    c = Canvas(32, 32)
+    for d in range(-9, 10):
+        if abs(d) > 1:
+            for (x, y) in ((15 + d, 15), (15, 15 + d)):
+                c.set(x, y, INK)
+    for d in range(-10, 11):
+        for (x, y) in ((15 + d, 14), (15 + d, 16), (14, 15 + d), (16, 15 + d)):
+            if c.get(x, y) is CLEAR:
+                c.set(x, y, WHITE)
+    c.set(15, 15, INK)
+    return c
+
+
+def build_cursors():
+    return {422: measuring_cross()}
+
+
 def build():
     return {
         780: draw_mode(True),
@@ -469,6 +629,19 @@ def build():
         524: globe(),
         481: open_folder(),
         1473: chain(),
+        786: colour_table(),
+        787: palettes(),
+        416: dropper(INK, FILL, BLUE),
+        415: dropper(GREY, LIGHT, GREY),
+        315: attention(),
+        426: round_sign(BLUE, "i"),
+        427: round_sign(BLUE, "?"),
+        428: round_sign(RED, "x"),
+        489: page_arrow(True),
+        490: page_arrow(False),
+        475: reset(),
+        486: load_options(),
+        485: save_options(),
     }
 
 
@@ -490,6 +663,8 @@ def main():
     folder.mkdir(parents=True, exist_ok=True)
     for rid, canvas in sorted(build().items()):
         (folder / f"bitmap-{rid}.png").write_bytes(png(canvas))
+    for rid, canvas in sorted(build_cursors().items()):
+        (folder / f"cursor-{rid}.png").write_bytes(png(canvas))
 
 
 if __name__ == "__main__":

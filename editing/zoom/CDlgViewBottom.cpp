@@ -1,6 +1,5 @@
 #include "editing/zoom/CDlgViewBottom.h"
 
-#include <QImage>
 #include <QWidget>
 
 #include "editing/zoom/CZoomScroller.h"
@@ -26,42 +25,6 @@ void RegisterTemplate()
                              {K::Button, IDC_BUTTON_ACC_LOCKER, "", 62, 0, 12, 12, 0},
                              {K::ScrollBar, IDC_VIEW_HSCROLL, "", 74, 0, 116, 12, 0}},
                             WS_CHILD});
-}
-
-// A small black picture for a button whose bitmap the program lacks:
-// a plus, a minus, or a padlock (open or shut).
-QImage FallbackImage(char kind)
-{
-    QImage image(9, 9, QImage::Format_ARGB32);
-    image.fill(0);
-    const QRgb black = qRgb(0, 0, 0);
-    switch (kind) {
-    case '+':
-        for (int i = 0; i < 9; ++i) {
-            image.setPixel(i, 4, black);
-            image.setPixel(4, i, black);
-        }
-        break;
-    case '-':
-        for (int i = 0; i < 9; ++i)
-            image.setPixel(i, 4, black);
-        break;
-    default: {
-        const bool shut = kind == 'L';
-        for (int y = 4; y < 9; ++y)
-            for (int x = 1; x < 8; ++x)
-                image.setPixel(x, y, black);
-        for (int y = 0; y < 4; ++y) {
-            image.setPixel(2, y + 1, black);
-            if (shut || y >= 2)
-                image.setPixel(6, y + 1, black);
-        }
-        for (int x = 3; x < 6; ++x)
-            image.setPixel(x, 0, black);
-        break;
-    }
-    }
-    return image;
 }
 
 // A control's rectangle in its parent's client coordinates.
@@ -141,13 +104,11 @@ bool CDlgViewBottom::OnInitDialog()
             m_zoomButton.SendMessage(WM_SETFONT, WPARAM(DrawResources()->GetFont(kZoomButtonFont)), TRUE);
     }
     if (m_zoomInButton.SubclassDlgItem(IDC_BUTTON_ZOOM_IN, this)) {
-        if (!m_zoomInButton.SetBitmap(IDB_ZOOM_IN))
-            m_zoomInButton.SetBitmapImage(FallbackImage('+'));
+        m_zoomInButton.SetBitmap(IDB_ZOOM_IN);
         SetToolTip(m_zoomInButton, "Zoom in");
     }
     if (m_zoomOutButton.SubclassDlgItem(IDC_BUTTON_ZOOM_OUT, this)) {
-        if (!m_zoomOutButton.SetBitmap(IDB_ZOOM_OUT))
-            m_zoomOutButton.SetBitmapImage(FallbackImage('-'));
+        m_zoomOutButton.SetBitmap(IDB_ZOOM_OUT);
         SetToolTip(m_zoomOutButton, "Zoom out");
     }
     if (m_keyLockButton.SubclassDlgItem(IDC_BUTTON_ACC_LOCKER, this))
@@ -170,8 +131,7 @@ void CDlgViewBottom::SetKeyLockImage(UINT bitmapId)
 {
     if (!m_keyLockButton.IsWindow())
         return;
-    if (!m_keyLockButton.SetBitmap(bitmapId))
-        m_keyLockButton.SetBitmapImage(FallbackImage(bitmapId == 613 ? 'L' : 'U'));
+    m_keyLockButton.SetBitmap(bitmapId);
 }
 
 void CDlgViewBottom::HideKeyLockButton()

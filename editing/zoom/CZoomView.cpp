@@ -4,7 +4,6 @@
 #include <memory>
 #include <new>
 
-#include "app/CommandPictures.h"
 #include "app/KeyboardState.h"
 #include "app/SAppOptions.h"
 #include "core/Errors.h"
@@ -25,26 +24,15 @@
 #include "ui/canvas/CDrawResources.h"
 #include "ui/canvas/PixMapDisplay.h"
 
-#include <QImage>
-
 CZoomView* CZoomView::s_captureView = nullptr;
 int32_t CZoomView::s_currentDrawMode = 0;
 bool CZoomView::s_spaceDown = false;
 
 HCURSOR LoadViewCursor(int id)
 {
-    // Tools with a picture of their own show it.
-    QImage image;
-    int hotX = 0, hotY = 0;
-    if (ToolCursorPicture(id, image, hotX, hotY))
-        if (HCURSOR cursor = ::LoadImageCursor(UINT(id), image, hotX, hotY))
-            return cursor;
-    switch (id) {
-    case kZoomHandCursor: return ::LoadCursor(nullptr, IDC_HAND);
-    case 189: case 190: case 191: case 192: return ::LoadCursor(nullptr, IDC_SIZENS);
-    case 193: case 194: case 195: case 196: return ::LoadCursor(nullptr, IDC_SIZEWE);
-    default: return ::LoadCursor(nullptr, IDC_CROSS);
-    }
+    if (HCURSOR cursor = LoadProgramCursor(id))
+        return cursor;
+    return ::LoadCursor(nullptr, IDC_CROSS);
 }
 
 namespace {

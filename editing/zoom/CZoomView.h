@@ -306,8 +306,7 @@ protected:
     static bool s_spaceDown;
 };
 
-// A cursor resource of the views; the standard cursor nearest to it where
-// the program has no picture of its own.
+// A cursor resource of the views; the cross where the program has none.
 HCURSOR LoadViewCursor(int id);
 
 inline PixRect ToPixRect(const RECT& r) { return PixRect{r.left, r.top, r.right, r.bottom}; }

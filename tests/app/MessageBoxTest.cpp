@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
+#include "tests/app/ShownPictures.h"
 #include "app/CMsgDlg.h"
 #include "app/CSaveCloseDlg.h"
 #include "app/MessageBoxes.h"
@@ -26,6 +27,7 @@ struct Seen
     std::string question;
     bool questionVisible = false;
     int questionShift = 0;
+    std::string iconFault; // what the icon control lacks of the message's icon
 };
 
 // Runs fn with a modal hook that records the dialog and presses a button.
@@ -46,8 +48,11 @@ Seen RunWithHook(UINT press, const std::function<void()>& fn)
         seen.question = dlg.GetDlgItemText(1526);
         if (QWidget* q = dlg.GetDlgItemWidget(1526))
             seen.questionVisible = !q->isHidden();
-        if (msg)
+        if (msg) {
             seen.questionShift = msg->GetQuestionShift();
+            dlg.GetSafeHwnd()->show();
+            seen.iconFault = ShowsPicture(dlg.GetDlgItemWidget(1317), unsigned(msg->iconId));
+        }
         if (press == 0xFFFF)
             dlg.Dialog()->reject(); // Escape
         else if (auto* b = qobject_cast<QPushButton*>(dlg.GetDlgItemWidget(press)))
@@ -132,6 +137,9 @@ TEST(MessageBox, IconByStyle)
         CMsgDlg dlg;
         ApplyMessageBoxStyle(dlg, c.style);
         EXPECT_EQ(dlg.iconId, c.icon) << c.style;
+        // The icon shown is the program's picture of that number.
+        const Seen s = RunWithHook(1, [&] { ShowMessageBoxWindowed(0, "Something happened.", 51566, c.style); });
+        EXPECT_EQ(s.iconFault, "") << c.style;
     }
 }
 

@@ -1,6 +1,7 @@
-// The pictures of the panels' and dialogs' buttons and icons: drawing them
-// again gives the committed files, pngcheck accepts each, and the program
-// loads each by its number with its size and pixels.
+// The pictures of the panels' and dialogs' buttons and icons and the cursors
+// drawn with them: drawing them again gives the committed files, pngcheck
+// accepts each, and the program loads each by its number, the pictures with
+// their size and pixels.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <QImage>
 
 #include "tests/app/AppTestSupport.h"
+#include "ui/canvas/CDrawResources.h"
 #include "ui/controls/ControlPictures.h"
 
 namespace fs = std::filesystem;
@@ -44,6 +46,14 @@ TEST(PanelPictures, GeneratorDrawsTheCommittedPicturesAndTheProgramLoadsThem)
         EXPECT_TRUE(ReadAll(e.path()) == ReadAll(committed)) << name << " differs from what the generator draws";
         const std::string check = "pngcheck -q '" + committed.string() + "' >/dev/null";
         EXPECT_EQ(std::system(check.c_str()), 0) << "pngcheck refuses " << name;
+        // "cursor-<number>.png": the program's cursor of that number.
+        if (name.rfind("cursor-", 0) == 0) {
+            const int32_t id = int32_t(std::stoul(name.substr(7)));
+            HCURSOR cursor = LoadProgramCursor(id);
+            EXPECT_NE(cursor, nullptr) << name;
+            EXPECT_NE(cursor, LoadCursor(nullptr, IDC_CROSS)) << name;
+            continue;
+        }
         // "bitmap-<number>.png": the program's picture of that number.
         ASSERT_EQ(name.rfind("bitmap-", 0), 0u) << name;
         const unsigned id = unsigned(std::stoul(name.substr(7)));
@@ -58,5 +68,5 @@ TEST(PanelPictures, GeneratorDrawsTheCommittedPicturesAndTheProgramLoadsThem)
                 else
                     ASSERT_LT(qAlpha(loaded.pixel(x, y)), 0x80) << name << " " << x << "," << y;
     }
-    EXPECT_EQ(pictures, 50);
+    EXPECT_EQ(pictures, 64);
 }

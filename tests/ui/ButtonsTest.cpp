@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include <QImage>
@@ -17,6 +19,9 @@
 #include "ui/controls/CKitColorButton.h"
 #include "ui/controls/CMyCheckBox.h"
 #include "ui/controls/CServiceButton.h"
+#include "ui/controls/ControlPictures.h"
+#include "ui/canvas/CDrawResources.h"
+#include "tests/app/ShownPictures.h"
 
 namespace {
 
@@ -470,6 +475,49 @@ TEST(HorizontalButton, CancelDuringTheDragDoesNotNotify)
     EXPECT_TRUE(h.parent.commands.empty());
     EXPECT_EQ(h.button.m_dragging, 0);
     EXPECT_EQ(CWnd::GetCapture(), nullptr);
+}
+
+// ---- The service buttons' pictures and cursors -----------------------------------
+
+// Each member of the family shows its own picture, greyed when disabled, and
+// once armed its own cursor: the program's pictures and cursors, never the
+// system's cross.
+TEST(ServiceButtons, ShowTheirPicturesAndArmTheirOwnCursors)
+{
+    struct SCase
+    {
+        const char* name;
+        std::function<CServiceButton*()> make;
+        unsigned picture, disabledPicture;
+        int32_t cursor;
+    };
+    const SCase cases[] = {
+        {"colour picker", [] { return new CColorPickerButton; }, 416, 415, 161},
+        {"straightening", [] { return new CHorizontalButton; }, 421, 420, 422},
+    };
+    for (const SCase& c : cases) {
+        Host h;
+        std::unique_ptr<CServiceButton> button(c.make());
+        button->Create("", WS_CHILD | WS_VISIBLE, CRect(20, 20, 44, 44), &h.parent, 402);
+        for (const bool enabled : {true, false}) {
+            button->EnableWindow(enabled);
+            button->Invalidate(FALSE);
+            button->UpdateWindow();
+            const unsigned id = enabled ? c.picture : c.disabledPicture;
+            const QImage picture = ProgramPicture(id);
+            ASSERT_FALSE(picture.isNull()) << c.name << ": picture " << id << " is not in the program";
+            EXPECT_TRUE(ImageHoldsPicture(button->GetSurface(), picture)) << c.name << " shows no picture " << id;
+        }
+        button->EnableWindow(TRUE);
+        Click(*button, 5, 5);
+        ASSERT_EQ(button->m_armed, 1) << c.name;
+        button->SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(button->GetSafeHwnd()),
+                            MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        EXPECT_NE(LoadProgramCursor(c.cursor), nullptr) << c.name << ": cursor " << c.cursor << " is not in the program";
+        EXPECT_EQ(GetCursor(), LoadProgramCursor(c.cursor)) << c.name;
+        EXPECT_NE(GetCursorId(GetCursor()), IDC_CROSS) << c.name;
+        button->SendMessage(WM_CANCELMODE, 0, 0);
+    }
 }
 
 // ---- CColorPickerButton ----------------------------------------------------------

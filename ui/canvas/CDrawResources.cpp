@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/CommandPictures.h"
+#include "app/ProgramPictures.h"
 #include "platform/CWnd.h"
 #include "platform/LOGFONT.h"
 #include "ui/canvas/CDrawCanvasPreferences.h"
@@ -113,65 +114,106 @@ void DeleteDrawResources()
     gDrawResources = nullptr;
 }
 
+QImage LoadProgramImage(int32_t id)
+{
+    // The pictures drawn for the program keep their transparency; the canvas
+    // bitmaps come as they are, the one-bit ones in two colours.
+    QImage image = EmbeddedPicture(("bitmap-" + std::to_string(id)).c_str());
+    for (int i = 0; image.isNull() && i < kEmbeddedBitmapCount; ++i) {
+        const SEmbeddedBitmap& e = kEmbeddedBitmaps[i];
+        if (e.id != id)
+            continue;
+        image = QImage::fromData(e.png, int(e.size), "PNG");
+        if (e.monochrome && !image.isNull())
+            image = image.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+    }
+    ReportPictureLookup(EPictureKind::Picture, id, !image.isNull());
+    return image;
+}
+
 HBITMAP LoadProgramBitmap(int32_t id)
 {
-    QImage image;
-    bool mono = false;
-    for (int i = 0; i < kEmbeddedBitmapCount; ++i) {
-        const SEmbeddedBitmap& e = kEmbeddedBitmaps[i];
-        if (e.id == id) {
-            image = QImage::fromData(e.png, int(e.size), "PNG");
-            mono = e.monochrome != 0;
-            break;
-        }
-    }
-    if (image.isNull())
-        image = EmbeddedPicture(("bitmap-" + std::to_string(id)).c_str());
-    if (image.isNull())
-        return nullptr;
-    if (mono)
-        image = image.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
-    return CreateBitmapFromImage(image);
+    const QImage image = LoadProgramImage(id);
+    return image.isNull() ? nullptr : CreateBitmapFromImage(image);
 }
 
 namespace
 {
-// The hot spots of the program's cursors.
+// The program's cursors that are pictures of its own, with their hot spots.
 struct SCursorHotSpot
 {
     int32_t id;
     int x, y;
 };
 constexpr SCursorHotSpot kCursorHotSpots[] = {
-    {131, 9, 9}, // a column divider
-    {132, 9, 9}, // the divider of a hidden column
+    {131, 9, 9},  // a column divider
+    {132, 9, 9},  // the divider of a hidden column
+    {422, 15, 15}, // the measuring line's end
 };
-} // namespace
 
-HCURSOR LoadProgramCursor(int32_t id)
+// Cursors that are the system's own shapes.
+struct SStandardCursor
+{
+    int32_t id;
+    UINT shape;
+};
+const SStandardCursor kStandardCursors[] = {
+    // Pointing at a pixel: the tools without a picture of their own (168),
+    // the shapes (172 to 175), the text and the cells (183, 188), the
+    // polygonal selection (185 to 187, 20036).
+    {168, IDC_CROSS}, {172, IDC_CROSS}, {173, IDC_CROSS}, {174, IDC_CROSS}, {175, IDC_CROSS},
+    {183, IDC_CROSS}, {188, IDC_CROSS}, {185, IDC_CROSS}, {186, IDC_CROSS}, {187, IDC_CROSS},
+    {20036, IDC_CROSS},
+    {177, IDC_SIZEALL}, {178, IDC_SIZEALL},                                   // moving the selection
+    {284, IDC_HAND},                                                          // the hand that scrolls
+    {189, IDC_SIZENS}, {190, IDC_SIZENS}, {191, IDC_SIZENS}, {192, IDC_SIZENS}, // horizontal hot lines
+    {193, IDC_SIZEWE}, {194, IDC_SIZEWE}, {195, IDC_SIZEWE}, {196, IDC_SIZEWE}, // vertical hot lines
+};
+
+HCURSOR MakeProgramCursor(int32_t id)
 {
     // Made once, then shared under its id.
     if (HCURSOR made = ::LoadImageCursor(UINT(id), QImage(), 0, 0))
         return made;
+    QImage image;
+    int hotX = 0, hotY = 0;
+    if (ToolCursorPicture(id, image, hotX, hotY))
+        return ::LoadImageCursor(UINT(id), image, hotX, hotY);
+    for (const SStandardCursor& s : kStandardCursors)
+        if (s.id == id)
+            return ::LoadCursor(nullptr, s.shape);
     const SCursorHotSpot* spot = nullptr;
     for (const SCursorHotSpot& s : kCursorHotSpots)
         if (s.id == id)
             spot = &s;
-    QImage image;
-    for (int i = 0; spot && i < kEmbeddedBitmapCount && image.isNull(); ++i)
-        if (kEmbeddedBitmaps[i].id == id)
-            image = QImage::fromData(kEmbeddedBitmaps[i].png, int(kEmbeddedBitmaps[i].size), "PNG");
-    if (image.isNull())
+    if (!spot)
         return nullptr;
-    image = image.convertToFormat(QImage::Format_ARGB32);
-    const QRgb key = image.pixel(0, 0);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            if (row[x] == key)
-                row[x] = 0;
+    image = EmbeddedPicture(("cursor-" + std::to_string(id)).c_str());
+    if (image.isNull()) {
+        // A canvas bitmap whose top-left colour is transparent.
+        for (int i = 0; i < kEmbeddedBitmapCount && image.isNull(); ++i)
+            if (kEmbeddedBitmaps[i].id == id)
+                image = QImage::fromData(kEmbeddedBitmaps[i].png, int(kEmbeddedBitmaps[i].size), "PNG");
+        if (image.isNull())
+            return nullptr;
+        image = image.convertToFormat(QImage::Format_ARGB32);
+        const QRgb key = image.pixel(0, 0);
+        for (int y = 0; y < image.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                if (row[x] == key)
+                    row[x] = 0;
+        }
     }
     return ::LoadImageCursor(UINT(id), image, spot->x, spot->y);
+}
+} // namespace
+
+HCURSOR LoadProgramCursor(int32_t id)
+{
+    HCURSOR cursor = MakeProgramCursor(id);
+    ReportPictureLookup(EPictureKind::Cursor, id, cursor != nullptr);
+    return cursor;
 }
 
 HFONT CreatePointFontHandle(const char* face, int32_t tenthsOfPoint)

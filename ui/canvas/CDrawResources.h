@@ -4,6 +4,8 @@
 // start-up from the system colours and the engine preferences.
 #include <cstdint>
 
+#include <QImage>
+
 #include "core/DYNARRAY.h"
 #include "platform/GDI.h"
 
@@ -58,12 +60,16 @@ void InstallDrawResources(HINSTANCE instance);
 // Deletes the cache (application shutdown).
 void DeleteDrawResources();
 
-// A bitmap of the program's resources by number (null when there is none):
-// the embedded pictures, or the command pictures' "bitmap-<id>".
+// A picture of the program's resources by number (null when there is none):
+// the pictures drawn for it ("bitmap-<id>", with their transparency), or the
+// canvas bitmaps. Every look-up by number is reported (ProgramPictures.h).
+QImage LoadProgramImage(int32_t id);
+// The same as a bitmap.
 HBITMAP LoadProgramBitmap(int32_t id);
 // A cursor of the program's resources by number, shared for the program's
-// life (null when there is none): its picture's top-left colour is
-// transparent.
+// life (null when there is none): a tool's cursor, a system shape, or a
+// picture of its own ("cursor-<id>", or a canvas bitmap whose top-left
+// colour is transparent).
 HCURSOR LoadProgramCursor(int32_t id);
 
 // A font of a face and a size in tenths of a point at the screen resolution.

@@ -263,19 +263,25 @@ void CCheckButton::DrawItem(SButtonDrawItem& item)
         return;
     const int x0 = (text.empty() ? rect.left + (rect.Width() - m_image.width()) / 2 : textLeft) + shift;
     const int y0 = rect.top + (rect.Height() - m_image.height()) / 2 + shift;
-    for (int y = 0; y < m_image.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(m_image.constScanLine(y));
-        for (int x = 0; x < m_image.width(); ++x) {
-            if (qAlpha(row[x]) == 0)
+    DrawButtonPicture(dc, m_image, x0, y0, !enabled);
+}
+
+void DrawButtonPicture(CDC* pDC, const QImage& picture, int x0, int y0, bool faded)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(row[x]) < 0x80)
                 continue;
             int r = qRed(row[x]), g = qGreen(row[x]), b = qBlue(row[x]);
-            if (!enabled) {
+            if (faded) {
                 // Disabled: half way to light grey.
                 r = (r + 0xC0) / 2;
                 g = (g + 0xC0) / 2;
                 b = (b + 0xC0) / 2;
             }
-            dc->SetPixel(x0 + x, y0 + y, RGB(r, g, b));
+            pDC->SetPixel(x0 + x, y0 + y, RGB(r, g, b));
         }
     }
 }

@@ -107,3 +107,6 @@ protected:
 
 // The classic push-button frame with face: raised, or sunken when pushed.
 void DrawPushButtonFrame(CDC* pDC, CRect rect, bool pushed, bool disabled);
+// A button's picture with its top-left corner at (x0, y0): its opaque
+// pixels, faded half way to light grey for a disabled button.
+void DrawButtonPicture(CDC* pDC, const QImage& picture, int x0, int y0, bool faded);

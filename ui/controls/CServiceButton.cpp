@@ -1,56 +1,36 @@
 #include "ui/controls/CServiceButton.h"
 
-#include <map>
-
 #include "ui/canvas/CDrawResources.h"
+#include "ui/controls/ControlPictures.h"
 
 namespace {
 
 bool gThemedFrames = false;
 
+// An icon in a cell of the 16 by 16 image list: a smaller picture centred,
+// a larger one reduced.
 QImage LoadIconImage(int32_t id)
 {
-    QImage image(QStringLiteral(":/icons/%1.png").arg(id));
-    if (image.isNull()) {
-        HBITMAP bitmap = LoadProgramBitmap(id);
-        if (!bitmap)
-            return QImage();
-        image = ImageFromBitmap(bitmap);
-        DeleteObject(bitmap);
-    }
-    if (image.isNull())
+    const QImage image = ProgramPicture(UINT(id));
+    if (image.isNull() || (image.width() == 16 && image.height() == 16))
         return image;
-    if (image.width() != 16 || image.height() != 16)
-        image = image.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    return image.convertToFormat(QImage::Format_ARGB32);
-}
-
-void DrawImage(CDC* pDC, const QImage& image, int x0, int y0)
-{
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    if (image.width() > 16 || image.height() > 16)
+        return image.scaled(16, 16, Qt::KeepAspectRatio, Qt::FastTransformation);
+    QImage cell(16, 16, QImage::Format_ARGB32);
+    cell.fill(0);
+    for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(row[x]) >= 0x80)
-                pDC->SetPixel(x0 + x, y0 + y, RGB(qRed(row[x]), qGreen(row[x]), qBlue(row[x])));
-    }
+            cell.setPixel((16 - image.width()) / 2 + x, (16 - image.height()) / 2 + y, image.pixel(x, y));
+    return cell;
 }
 
 } // namespace
 
 HCURSOR LoadServiceCursor(UINT nIDCursor)
 {
-    static std::map<UINT, HCURSOR> cursors;
-    auto it = cursors.find(nIDCursor);
-    if (it != cursors.end())
-        return it->second;
-    HCURSOR cursor = nullptr;
-    QImage image(QStringLiteral(":/cursors/%1.png").arg(nIDCursor));
-    if (!image.isNull())
-        cursor = CreateImageCursor(image, image.width() / 2, image.height() / 2);
-    if (!cursor)
-        cursor = LoadCursor(nullptr, IDC_CROSS);
-    cursors.emplace(nIDCursor, cursor);
-    return cursor;
+    if (HCURSOR cursor = LoadProgramCursor(int32_t(nIDCursor)))
+        return cursor;
+    return LoadCursor(nullptr, IDC_CROSS);
 }
 
 BEGIN_MESSAGE_MAP(CServiceButton, COwnerDrawButton)
@@ -154,7 +134,7 @@ void CServiceButton::DrawContent(CDC* pDC, CRect& rect, UINT itemState)
     const int dx = (rect.Width() - m_imageWidth) / 2;
     const int dy = std::max(0, (rect.Height() - m_imageHeight) / 2);
     rect = CRect(rect.left + dx, rect.top + dy, rect.left + dx + m_imageWidth, rect.top + dy + m_imageHeight);
-    DrawImage(pDC, m_images[(itemState & ODS_DISABLED) ? 1 : 0], rect.left, rect.top);
+    DrawButtonPicture(pDC, m_images[(itemState & ODS_DISABLED) ? 1 : 0], rect.left, rect.top, false);
 }
 
 void CServiceButton::OnLButtonDown(UINT nFlags, CPoint point)

@@ -59,6 +59,5 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-// A cursor of the program's resources (":/cursors/<id>.png"), or the cross
-// when there is none.
+// A cursor of the program's resources, or the cross when there is none.
 HCURSOR LoadServiceCursor(UINT nIDCursor);

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "app/CommandPictures.h"
 #include "platform/CButton.h"
 #include "platform/CStatic.h"
 #include "platform/GDI.h"
@@ -13,17 +12,8 @@
 
 QImage ProgramPicture(UINT pictureId)
 {
-    // The pictures drawn for the program keep their transparency; the
-    // canvas bitmaps come as bitmaps.
-    const QImage own = EmbeddedPicture(("bitmap-" + std::to_string(pictureId)).c_str());
-    if (!own.isNull())
-        return own.convertToFormat(QImage::Format_ARGB32);
-    HBITMAP bitmap = LoadProgramBitmap(int32_t(pictureId));
-    if (!bitmap)
-        return {};
-    QImage image = ImageFromBitmap(bitmap);
-    DeleteObject(bitmap);
-    return image;
+    const QImage image = LoadProgramImage(int32_t(pictureId));
+    return image.isNull() ? image : image.convertToFormat(QImage::Format_ARGB32);
 }
 
 bool SetControlPicture(CWnd* control, UINT pictureId, const char* tooltip)
