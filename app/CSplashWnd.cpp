@@ -1,6 +1,7 @@
 #include "app/CSplashWnd.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -172,3 +173,15 @@ void CProductsWnd::Open(CWnd* parent)
 }
 
 CAboutDlg::CAboutDlg() : CDialog(IDD_ABOUTBOX) { RegisterAppDialogTemplates(); }
+
+bool CAboutDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    // The maker's links.
+    if (auto* links = qobject_cast<QComboBox*>(GetDlgItemWidget(1003))) {
+        links->addItems({QStringLiteral("Kerovia on the web"), QStringLiteral("Kerovia support"),
+                         QStringLiteral("Kerovia products")});
+        links->setCurrentIndex(0);
+    }
+    return true;
+}

@@ -43,4 +43,5 @@ class CAboutDlg : public CDialog
 {
 public:
     CAboutDlg();
+    bool OnInitDialog() override;
 };

@@ -327,10 +327,12 @@ void RegisterAppDialogTemplates()
                             "About Pixmarque",
                             235,
                             80,
-                            {{K::Icon, 1317, "", 7, 9, 21, 20, 0},
-                             {K::Static, 1000, "Pixmarque 3 Version 3.0.1", 40, 10, 185, 8, DI_BOLD},
-                             {K::Static, 1001, "A bitmap font editor. Free software.", 40, 24, 185, 8, 0},
-                             {K::Static, 1002, "Kerovia", 40, 38, 185, 8, 0},
+                            {{K::Static, 1000, "Pixmarque 3 Version 3.0.1", 7, 10, 221, 8, DI_BOLD},
+                             {K::Static, 1001, "A bitmap font editor. Free software.", 7, 24, 221, 8, 0},
+                             {K::Static, 1002, "Kerovia", 7, 38, 221, 8, 0},
+                             {K::ComboDropList, 1003, "", 7, 58, 120, 60, 0},
+                             // No handler serves it.
+                             {K::Button, 1004, "&Go!", 131, 58, 40, 14, DI_DISABLED},
                              {K::DefButton, 1, "OK", 178, 58, 50, 14, 0}}});
 }
 

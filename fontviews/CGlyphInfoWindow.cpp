@@ -16,6 +16,7 @@
 #include "fontdoc/CFontUndo.h"
 #include "platform/CComboBox.h"
 #include "platform/CDataExchange.h"
+#include "ui/controls/ControlPictures.h"
 #include "ui/controls/DialogUtilities.h"
 
 namespace
@@ -150,12 +151,15 @@ bool CGlyphInfoWindow::OnInitDialog()
     const struct
     {
         UINT id;
+        UINT picture;
         const char* tip;
-    } tips[] = {{kNameFromUnicode, "Auto"}, {kUnicodeFromName, "Auto"}, {kPrevious, "Go Previous Glyph"},
-                {kNext, "Go Next Glyph"}};
-    for (const auto& t : tips)
-        if (QWidget* w = GetDlgItemWidget(t.id))
-            w->setToolTip(QString::fromUtf8(t.tip));
+    } buttons[] = {{kNameFromUnicode, 476, "Auto"},
+                   {kUnicodeFromName, 476, "Auto"},
+                   {kWidthAuto, 476, nullptr},
+                   {kPrevious, 490, "Go Previous Glyph"},
+                   {kNext, 489, "Go Next Glyph"}};
+    for (const auto& b : buttons)
+        SetControlPicture(this, b.id, b.picture, b.tip);
     return true;
 }
 
@@ -509,25 +513,25 @@ void RegisterGlyphInfoWindow()
         {DlgItemKind::Frame, W::kPreview, "", 7, 7, 80, 117, 0},
         label("&Name:", 7),
         {DlgItemKind::ComboDropDown, W::kName, "", 158, 7, 70, 120, 0, CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP},
-        {DlgItemKind::Button, W::kNameFromUnicode, "Auto", 231, 7, 30, 13, 0},
+        {DlgItemKind::Button, W::kNameFromUnicode, "", 231, 7, 30, 13, 0},
         label("&Unicode:", 24),
         edit(W::kUnicode, 24),
-        {DlgItemKind::Button, W::kUnicodeFromName, "Auto", 231, 24, 30, 13, 0},
+        {DlgItemKind::Button, W::kUnicodeFromName, "", 231, 24, 30, 13, 0},
         {DlgItemKind::Static, 0xFFFF, "Body:", 95, 43, 60, 8, DI_HIDDEN},
-        {DlgItemKind::Edit, W::kBody, "", 158, 41, 70, 13, DI_HIDDEN | DI_READONLY},
+        {DlgItemKind::Static, W::kBody, "", 158, 43, 70, 8, DI_HIDDEN},
         label("&Left:", 41),
         edit(W::kLeft, 41),
         label("&Right:", 58),
         edit(W::kRight, 58),
         label("&Width:", 75),
         edit(W::kWidth, 75),
-        {DlgItemKind::Button, W::kWidthAuto, "Auto", 231, 75, 30, 13, DI_DISABLED},
+        {DlgItemKind::Button, W::kWidthAuto, "", 231, 75, 30, 13, DI_DISABLED},
         label("&Scalable width:", 92),
         edit(W::kScalableWidth, 92),
         label("&Vertical offset:", 109),
         edit(W::kVerticalOffset, 109),
-        {DlgItemKind::Button, W::kPrevious, "<", 7, 131, 20, 14, 0},
-        {DlgItemKind::Button, W::kNext, ">", 30, 131, 20, 14, 0},
+        {DlgItemKind::Button, W::kPrevious, "", 7, 131, 20, 14, 0},
+        {DlgItemKind::Button, W::kNext, "", 30, 131, 20, 14, 0},
         {DlgItemKind::DefButton, IDOK, "OK", 150, 131, 52, 14, 0},
         {DlgItemKind::Button, IDCANCEL, "Cancel", 209, 131, 52, 14, 0},
     };

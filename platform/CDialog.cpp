@@ -270,7 +270,40 @@ bool HandleControlTextMessage(QWidget* widget, UINT message, WPARAM wParam, LPAR
     }
 }
 
-void RegisterDialogTemplate(const DLGTEMPLATEDEF& def) { Templates()[def.id] = def; }
+namespace {
+std::vector<UINT>& ConflictingIds()
+{
+    static std::vector<UINT> ids;
+    return ids;
+}
+
+bool SameText(const char* a, const char* b) { return std::string(a ? a : "") == std::string(b ? b : ""); }
+
+// Two registrations of one template with the same caption and controls.
+bool SameTemplate(const DLGTEMPLATEDEF& a, const DLGTEMPLATEDEF& b)
+{
+    if (!SameText(a.caption, b.caption) || a.items.size() != b.items.size())
+        return false;
+    for (size_t i = 0; i < a.items.size(); ++i)
+        if (a.items[i].id != b.items[i].id || a.items[i].kind != b.items[i].kind ||
+            !SameText(a.items[i].text, b.items[i].text))
+            return false;
+    return true;
+}
+} // namespace
+
+void RegisterDialogTemplate(const DLGTEMPLATEDEF& def)
+{
+    auto [it, added] = Templates().emplace(def.id, def);
+    if (added)
+        return;
+    if (!SameTemplate(it->second, def) &&
+        std::find(ConflictingIds().begin(), ConflictingIds().end(), def.id) == ConflictingIds().end())
+        ConflictingIds().push_back(def.id);
+    it->second = def;
+}
+
+std::vector<UINT> ConflictingDialogTemplateIds() { return ConflictingIds(); }
 
 const DLGTEMPLATEDEF* FindDialogTemplate(UINT id)
 {

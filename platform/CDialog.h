@@ -99,6 +99,9 @@ void RegisterDialogTemplate(const DLGTEMPLATEDEF& def);
 const DLGTEMPLATEDEF* FindDialogTemplate(UINT id);
 // The ids of the registered templates, in ascending order.
 std::vector<UINT> RegisteredDialogTemplateIds();
+// The ids registered again with another caption or other controls: two
+// dialogs that claim one template.
+std::vector<UINT> ConflictingDialogTemplateIds();
 
 // The text of a control widget (button, label, line or text edit, editable
 // combo box); false for a widget without such a text.

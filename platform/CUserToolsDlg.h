@@ -16,7 +16,7 @@ class CUserToolsDlg : public CDialog
 public:
     enum : UINT
     {
-        IDD = 30802,
+        IDD = 30804,
         IDC_TOOLS_LABEL = 1200,
         IDC_NEW = 1201,
         IDC_DELETE = 1202,

@@ -10,6 +10,7 @@
 #include "editing/tools/DrawingState.h"
 #include "platform/CDataExchange.h"
 #include "platform/CScrollBar.h"
+#include "platform/CStatic.h"
 #include "platform/GDI.h"
 #include "ui/controls/ControlPictures.h"
 #include "ui/controls/DialogUtilities.h"
@@ -62,7 +63,7 @@ void RegisterBrushesPanelTemplate()
                             "",
                             145,
                             103,
-                            {{K::Static, IDC_BRUSH_CHART, "", 1, 1, 143, 78, H},
+                            {{K::Frame, IDC_BRUSH_CHART, "", 1, 1, 143, 78, H},
                              {K::Button, IDC_BRUSH_ADD, "", 2, 84, 16, 14, 0},
                              {K::Button, IDC_BRUSH_REMOVE, "", 19, 84, 16, 14, 0},
                              {K::Button, IDC_BRUSH_ACCEPT, "", 36, 84, 16, 14, 0},
@@ -78,11 +79,11 @@ void RegisterBrushesPanelTemplate()
                              {K::Static, UINT(-1), "&Roundness:", 4, 149, 40, 8, 0},
                              {K::Edit, IDC_BRUSH_ROUNDNESS, "", 46, 147, 20, 12, 0},
                              {K::Static, UINT(-1), "%", 67, 149, 5, 8, 0},
-                             {K::Static, IDC_BRUSH_SAMPLE, "", 78, 105, 63, 54, 0},
+                             {K::Static, IDC_BRUSH_SAMPLE, "", 78, 105, 63, 54, 0, SS_WHITERECT},
                              {K::Static, UINT(-1), "&Hardness", 4, 165, 40, 8, 0},
                              {K::Edit, IDC_BRUSH_HARDNESS, "", 46, 163, 26, 12, 0},
                              {K::Slider, IDC_BRUSH_HARDNESS_SLIDER, "", 4, 177, 68, 12, 0},
-                             {K::Static, IDC_BRUSH_RUNNING_SAMPLE, "", 78, 163, 63, 26, 0},
+                             {K::Static, IDC_BRUSH_RUNNING_SAMPLE, "", 78, 163, 63, 26, 0, SS_WHITERECT},
                              {K::EtchedHorz, IDC_BRUSH_BOTTOM, "", 0, 193, 145, 1, H}},
                             WS_CHILD});
 }

@@ -20,26 +20,23 @@
 #include "ui/canvas/CDrawResources.h"
 #include "ui/controls/CBevelButton.h"
 #include "ui/controls/CCheckButton.h"
+#include "ui/controls/ControlPictures.h"
 
-// The table-mode button: a small swatch grid, pushed while the mode is on.
+// The table-mode button: its picture, pushed while the mode is on.
 class CTableModeButton : public COwnerDrawButton
 {
 public:
     void DrawItem(SButtonDrawItem& item) override
     {
-        DrawPushButtonFrame(item.pDC, item.rcItem, m_on, (item.itemState & ODS_DISABLED) != 0);
-        CRect r = item.rcItem;
-        const int cell = std::max(2, (std::min(r.Width(), r.Height()) - 6) / 3);
-        const int x0 = r.left + (r.Width() - 3 * cell) / 2, y0 = r.top + (r.Height() - 3 * cell) / 2;
-        static const COLORREF kColours[9] = {RGB(0, 0, 0),     RGB(255, 0, 0),   RGB(0, 160, 0),
-                                             RGB(0, 0, 255),   RGB(255, 255, 0), RGB(0, 255, 255),
-                                             RGB(255, 0, 255), RGB(128, 128, 128), RGB(255, 255, 255)};
-        for (int k = 0; k < 9; ++k) {
-            CRect c(x0 + (k % 3) * cell, y0 + (k / 3) * cell, x0 + (k % 3 + 1) * cell, y0 + (k / 3 + 1) * cell);
-            item.pDC->FillSolidRect(&c, kColours[k]);
-        }
+        const bool disabled = (item.itemState & ODS_DISABLED) != 0;
+        DrawPushButtonFrame(item.pDC, item.rcItem, m_on, disabled);
+        const CRect r = item.rcItem;
+        const int shift = m_on ? 1 : 0;
+        DrawButtonPicture(item.pDC, m_image, r.left + (r.Width() - m_image.width()) / 2 + shift,
+                          r.top + (r.Height() - m_image.height()) / 2 + shift, disabled);
     }
     bool m_on = false;
+    QImage m_image;
 };
 
 namespace {
@@ -48,7 +45,7 @@ constexpr int kPenTop = 0;
 void RegisterTemplate()
 {
     DLGTEMPLATEDEF def{kPalettePanelTemplate, "", 80, 100, {}};
-    def.items.push_back({DlgItemKind::Static, kPaletteViewId, "", 1, 1, 78, 84, DI_HIDDEN});
+    def.items.push_back({DlgItemKind::Frame, kPaletteViewId, "", 1, 1, 78, 84, DI_HIDDEN});
     def.items.push_back({DlgItemKind::Button, kTableModeButtonId, "", 2, 87, 12, 11, 0});
     def.items.push_back({DlgItemKind::Button, kPaletteMenuButtonId, "", 16, 87, 12, 11, 0});
     def.items.push_back({DlgItemKind::Static, kPaletteNameId, "", 30, 88, 48, 9, 0});
@@ -480,9 +477,11 @@ bool CPalettePanel::OnInitDialog()
     if (!m_menuButton->SubclassDlgItem(kPaletteMenuButtonId, this))
         m_menuButton->Create("", WS_CHILD | WS_VISIBLE, CRect(18, 150, 38, 166), this, kPaletteMenuButtonId);
     m_menuButton->LoadDropDownMenu(0);
+    m_menuButton->SetImage(ProgramPicture(kPaletteMenuImage));
     m_tableButton = new CTableModeButton;
     if (!m_tableButton->SubclassDlgItem(kTableModeButtonId, this))
         m_tableButton->Create("", WS_CHILD | WS_VISIBLE, CRect(2, 150, 16, 166), this, kTableModeButtonId);
+    m_tableButton->m_image = ProgramPicture(kTableModeImage);
     m_view->SetPanel(this);
     SetPalettePanelView(m_view);
     m_initialised = 1;

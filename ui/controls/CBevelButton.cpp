@@ -165,6 +165,13 @@ UINT CBevelButton::TrackDropDownMenu(int x, int y)
     return chosen ? chosen->data().toUInt() : 0;
 }
 
+void CBevelButton::SetImage(const QImage& image)
+{
+    m_image = image.convertToFormat(QImage::Format_ARGB32);
+    if (IsWindow())
+        Invalidate(FALSE);
+}
+
 void CBevelButton::DrawItem(SButtonDrawItem& item)
 {
     CDC* dc = item.pDC;
@@ -177,10 +184,15 @@ void CBevelButton::DrawItem(SButtonDrawItem& item)
     for (int i = 0; i < 3; ++i)
         for (int x = ax + i; x < ax + 5 - i; ++x)
             dc->SetPixel(x, ay + i, mark);
+    int left = rect.left + 4;
+    if (!m_image.isNull()) {
+        DrawButtonPicture(dc, m_image, left - 1, rect.top + (rect.Height() - m_image.height()) / 2, disabled);
+        left += m_image.width() + 2;
+    }
     const std::string text = GetWindowText();
     if (text.empty())
         return;
-    RECT textRect{rect.left + 4, rect.top, rect.right - 12, rect.bottom};
+    RECT textRect{left, rect.top, rect.right - 12, rect.bottom};
     const int oldMode = dc->SetBkMode(TRANSPARENT);
     const COLORREF oldColor = dc->SetTextColor(mark);
     DrawTextA(dc->GetSafeHdc(), text.c_str(), int(text.size()), &textRect, DT_LEFT | DT_VCENTER | DT_SINGLELINE);

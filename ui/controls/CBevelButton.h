@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
+
 #include "core/LBroadcaster.h"
 #include "core/LListener.h"
 #include "ui/controls/CCheckButton.h"
@@ -47,6 +49,8 @@ public:
 
     void ListenToMessage(int32_t message, void* parameter) override;
     void DrawItem(SButtonDrawItem& item) override;
+    // A picture shown at the left, before the text (none: a null image).
+    void SetImage(const QImage& image);
 
     // Shows the menu with its left edge at x and its vertical centre at y
     // (screen) and answers the chosen command (0 for none).
@@ -67,6 +71,7 @@ protected:
     bool m_hasMenu = false;
     bool m_menuLoaded = false;
     bool m_pressed = false;
+    QImage m_image;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -1,10 +1,8 @@
 #include "ui/options/COptionsBaseDlg.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QKeyEvent>
-#include <QStyle>
 
 #include "app/AppShell.h"
 #include "app/MessageBoxes.h"
@@ -13,6 +11,7 @@
 #include "platform/CDataExchange.h"
 #include "platform/FileDialogs.h"
 #include "ui/controls/CPanelDlg.h"
+#include "ui/controls/ControlPictures.h"
 #include "ui/options/COptionsPageConversion.h"
 #include "ui/options/COptionsPageEditor.h"
 #include "ui/options/COptionsPageExport.h"
@@ -249,22 +248,18 @@ bool COptionsBaseDlg::OnInitDialog()
     struct SImageButton
     {
         UINT id;
-        QStyle::StandardPixmap image;
+        UINT picture;
         const char* tip;
     };
     const SImageButton buttons[] = {
-        {IDC_OPTIONS_NEXT, QStyle::SP_ArrowRight, "Next page"},
-        {IDC_OPTIONS_PREVIOUS, QStyle::SP_ArrowLeft, "Previous page"},
-        {IDC_OPTIONS_RESET, QStyle::SP_BrowserReload, "Reset options to defaults"},
-        {IDC_OPTIONS_LOAD, QStyle::SP_DialogOpenButton, "Load options from file"},
-        {IDC_OPTIONS_SAVE, QStyle::SP_DialogSaveButton, "Save options to file"},
+        {IDC_OPTIONS_NEXT, 489, "Next page"},
+        {IDC_OPTIONS_PREVIOUS, 490, "Previous page"},
+        {IDC_OPTIONS_RESET, 475, "Reset options to defaults"},
+        {IDC_OPTIONS_LOAD, 486, "Load options from file"},
+        {IDC_OPTIONS_SAVE, 485, "Save options to file"},
     };
     for (const SImageButton& b : buttons)
-        if (auto* button = qobject_cast<QAbstractButton*>(GetDlgItemWidget(b.id))) {
-            button->setText(QString());
-            button->setIcon(button->style()->standardIcon(b.image));
-            button->setToolTip(QString::fromUtf8(b.tip));
-        }
+        SetControlPicture(this, b.id, b.picture, b.tip);
 
     // The pages and their tree.
     CTreeCtrl* tree = Tree();

@@ -54,15 +54,15 @@ void RegisterDialog()
          TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS | WS_TABSTOP},
         {DlgItemKind::Static, 1474, "", 159, 11, 247, 8, DI_BOLD},
         {DlgItemKind::EtchedHorz, kStatic, "", 156, 23, 280, 1, 0},
-        {DlgItemKind::Static, 1921, "", 156, 27, 280, 166, DI_HIDDEN},
-        Button(1950, "<", 409, 10, 14, 12),
-        Button(1949, ">", 424, 10, 14, 12),
+        {DlgItemKind::Frame, 1921, "", 156, 27, 280, 166, DI_HIDDEN},
+        Button(1950, "", 409, 10, 14, 12),
+        Button(1949, "", 424, 10, 14, 12),
         {DlgItemKind::DefButton, 1, "OK", 294, 200, 46, 14, 0},
         Button(2, "Cancel", 345, 200, 46, 14),
         Button(3, "&Apply", 396, 200, 46, 14),
-        Button(1979, "R", 130, 200, 16, 14),
-        Button(1980, "L", 10, 200, 16, 14),
-        Button(1981, "S", 29, 200, 16, 14),
+        Button(1979, "", 130, 200, 16, 14),
+        Button(1980, "", 10, 200, 16, 14),
+        Button(1981, "", 29, 200, 16, 14),
     }};
     RegisterDialogTemplate(def);
 }
