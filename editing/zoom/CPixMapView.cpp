@@ -14,6 +14,7 @@
 #include "platform/CDC.h"
 #include "platform/GDI.h"
 #include "ui/canvas/CDrawCanvas.h"
+#include "ui/canvas/CDrawResources.h"
 #include "ui/canvas/PixMapDisplay.h"
 
 namespace {
@@ -171,8 +172,7 @@ void CPixMapView::AdjustCursor(uint16_t modifiers)
         id = kZoomWndHandCursor;
     else if (modifiers & 0x800)
         id = 148;
-    if (HCURSOR cursor = ::LoadCursor(nullptr, id))
-        ::SetCursor(cursor);
+    ::SetCursor(LoadProgramCursor(int32_t(id)));
 }
 
 void CPixMapView::SetPixMaps(CPixMap* source, CPixMap* result)

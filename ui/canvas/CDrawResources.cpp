@@ -168,6 +168,7 @@ const SStandardCursor kStandardCursors[] = {
     {284, IDC_HAND},                                                          // the hand that scrolls
     {189, IDC_SIZENS}, {190, IDC_SIZENS}, {191, IDC_SIZENS}, {192, IDC_SIZENS}, // horizontal hot lines
     {193, IDC_SIZEWE}, {194, IDC_SIZEWE}, {195, IDC_SIZEWE}, {196, IDC_SIZEWE}, // vertical hot lines
+    {310, IDC_SIZEWE}, {5140, IDC_SIZENS},                                    // the splitter bars
 };
 
 HCURSOR MakeProgramCursor(int32_t id)

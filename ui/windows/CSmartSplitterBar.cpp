@@ -4,19 +4,13 @@
 
 #include "platform/CDC.h"
 #include "platform/GDI.h"
+#include "ui/canvas/CDrawResources.h"
 
 namespace {
 
-// Cursor resources of the two bar kinds, with the standard cursors in their
-// place when the program has none.
-constexpr UINT kVertBarCursor = 310;
-constexpr UINT kHorzBarCursor = 5140;
-
-HCURSOR LoadBarCursor(UINT id, UINT standardId)
-{
-    HCURSOR cursor = LoadCursor(nullptr, id);
-    return cursor ? cursor : LoadCursor(nullptr, standardId);
-}
+// Cursor resources of the two bar kinds.
+constexpr int32_t kVertBarCursor = 310;
+constexpr int32_t kHorzBarCursor = 5140;
 
 } // namespace
 
@@ -52,7 +46,7 @@ ON_WM_LBUTTONUP()
 END_MESSAGE_MAP()
 
 CSmartSplitterBar::CSmartSplitterBar()
-    : m_hVertCursor(LoadBarCursor(kVertBarCursor, IDC_SIZEWE)), m_hHorzCursor(LoadBarCursor(kHorzBarCursor, IDC_SIZENS))
+    : m_hVertCursor(LoadProgramCursor(kVertBarCursor)), m_hHorzCursor(LoadProgramCursor(kHorzBarCursor))
 {
 }
 
