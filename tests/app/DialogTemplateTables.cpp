@@ -315,6 +315,15 @@ std::string CompareWithTable(const DLGTEMPLATEDEF& def, const STemplateTable& ta
             faults << where << ":" << Flags(item.hidden, item.disabled) << ", the table has"
                    << Flags(row.hidden, row.disabled) << "\n";
     };
+    // The template's control found for a row (-1: none) is held against it.
+    auto take = [&](const SControlRow& row, int found) {
+        if (found < 0) {
+            faults << at << ": no control " << RowText(row) << " (line " << row.line << ")\n";
+            return;
+        }
+        matched[size_t(found)] = true;
+        compare(row, items[size_t(found)]);
+    };
     // Named controls by their ids.
     for (const SControlRow& row : table.controls) {
         if (IsUnnamed(row.id))
@@ -326,12 +335,7 @@ std::string CompareWithTable(const DLGTEMPLATEDEF& def, const STemplateTable& ta
                     faults << at << ": two controls " << row.id << "\n";
                 found = int(i);
             }
-        if (found < 0) {
-            faults << at << ": no control " << RowText(row) << " (line " << row.line << ")\n";
-            continue;
-        }
-        matched[size_t(found)] = true;
-        compare(row, items[size_t(found)]);
+        take(row, found);
     }
     // Unnamed controls by kind and caption, those with a caption first.
     for (int pass = 0; pass < 2; ++pass)
@@ -343,12 +347,7 @@ std::string CompareWithTable(const DLGTEMPLATEDEF& def, const STemplateTable& ta
                 if (!matched[i] && IsUnnamed(items[i].id) && items[i].kind == row.kind &&
                     (!row.caption || *row.caption == *items[i].caption))
                     found = int(i);
-            if (found < 0) {
-                faults << at << ": no control " << RowText(row) << " (line " << row.line << ")\n";
-                continue;
-            }
-            matched[size_t(found)] = true;
-            compare(row, items[size_t(found)]);
+            take(row, found);
         }
     for (size_t i = 0; i < items.size(); ++i)
         if (!matched[i] && (IsUnnamed(items[i].id) || std::none_of(table.controls.begin(), table.controls.end(),

@@ -820,6 +820,10 @@ TEST_F(TemplateWalk, EveryDialogShowsTheControlsAndPicturesOfItsTable)
 TEST_F(TemplateWalk, EveryPictureAskedForOrNamedIsTheProgramsOwn)
 {
     EXPECT_GT(walk->lookups.size(), 20u);
+    // The colour picker's and the straightening button's drag cursors, and
+    // the splitter bars' cursors, among them.
+    for (int32_t cursor : {161, 422, 310, 5140})
+        EXPECT_TRUE(walk->lookups.count({EPictureKind::Cursor, cursor})) << "cursor " << cursor << " was not asked for";
     for (const auto& [key, found] : walk->lookups)
         EXPECT_TRUE(found) << "the program asked for " << KindName(key.first) << " " << key.second
                            << " and has none";

@@ -30,7 +30,8 @@ namespace
 // The backend stays loaded for the whole program and keeps the defaults an
 // earlier configuration gave: every key a test changes is set here too.
 constexpr const char* kPattern =
-    "test-picture \"Color pattern\"\nresolution 25.0\nbr_x 80.0\nread-status-code \"Default\"\n";
+    "test-picture \"Color pattern\"\nresolution 25.0\nbr_x 80.0\nread-status-code \"Default\"\n"
+    "enable-test-options false\n";
 
 class Scanner : public ::testing::Test
 {
