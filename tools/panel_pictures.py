@@ -30,6 +30,7 @@ zlib only.
   315 426 427 428  message icons: attention, information, question, error
   489 490          next page, previous page
   475 486 485      reset options, load options from a file, save them to one
+  374              the numeric edit's popup button (a small triangle down)
   cursor 422       the straightening button's measuring line (a cross)
 
 Usage: tools/panel_pictures.py [output folder]  (default: resources/icons/png)"""
@@ -237,6 +238,14 @@ def chevron(down):
         y = 5 + i if down else 10 - i
         c.line(3 + i, y, 12 - i, y, INK)
     c.line(3, 13 if down else 2, 12, 13 if down else 2, GREY)
+    return c
+
+
+def drop_triangle():
+    """A small triangle pointing down."""
+    c = Canvas(7, 4)
+    for i in range(4):
+        c.line(i, i, 6 - i, i, INK)
     return c
 
 
@@ -639,6 +648,7 @@ def build():
         428: round_sign(RED, "x"),
         489: page_arrow(True),
         490: page_arrow(False),
+        374: drop_triangle(),
         475: reset(),
         486: load_options(),
         485: save_options(),

@@ -68,5 +68,5 @@ TEST(PanelPictures, GeneratorDrawsTheCommittedPicturesAndTheProgramLoadsThem)
                 else
                     ASSERT_LT(qAlpha(loaded.pixel(x, y)), 0x80) << name << " " << x << "," << y;
     }
-    EXPECT_EQ(pictures, 64);
+    EXPECT_EQ(pictures, 65);
 }

@@ -17,6 +17,7 @@
 #include "platform/CSpinButtonCtrl.h"
 #include "tests/common/WindowTestSupport.h"
 #include "ui/controls/CNumericEdit.h"
+#include "tests/app/ShownPictures.h"
 
 namespace
 {
@@ -256,4 +257,13 @@ TEST_F(NumericEditTest, NoPartsWithoutTheirStyles)
     EXPECT_FALSE(mEdit->GetSpin().IsWindowVisible());
     EXPECT_FALSE(mEdit->GetPopupButton().IsWindowVisible());
     EXPECT_EQ(mEdit->GetClientRect().Width() - 1, mEdit->GetBarRect().right);
+}
+
+// The popup button shows its picture, never a sign in its place.
+TEST_F(NumericEditTest, ThePopupButtonShowsItsPicture)
+{
+    Make(NES_POPUP | NES_SPIN);
+    CWnd& button = mEdit->GetPopupButton();
+    EXPECT_EQ(button.GetWindowText(), "");
+    EXPECT_EQ(ShowsPicture(button.GetSafeHwnd(), CNumericEdit::kPopupPicture), "");
 }

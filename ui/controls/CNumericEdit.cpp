@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/CDC.h"
+#include "ui/controls/ControlPictures.h"
 #include "ui/controls/DialogUtilities.h"
 #include "platform/CDataExchange.h"
 #include "platform/GDI.h"
@@ -237,7 +238,8 @@ BOOL CNumericEdit::Create(DWORD style, const RECT& rect, CWnd* parent)
 
 int CNumericEdit::OnCreate(LPCREATESTRUCT)
 {
-    m_button.Create("\u25BE", WS_CHILD | WS_VISIBLE, CRect(), this, kButtonId);
+    m_button.Create("", WS_CHILD | WS_VISIBLE, CRect(), this, kButtonId);
+    SetControlPicture(&m_button, kPopupPicture);
     m_edit.Create(WS_CHILD | WS_VISIBLE, CRect(), this, kEditId);
     m_edit.SetWindowText("0");
     if (CWnd* parent = GetParent())

@@ -84,6 +84,8 @@ class CNumericEdit : public CWnd
 public:
     using CWnd::Create;
     static constexpr UINT kButtonId = 1, kEditId = 2, kSpinId = 3;
+    // The popup button's picture (a triangle down).
+    static constexpr UINT kPopupPicture = 374;
 
     CNumericEdit();
     ~CNumericEdit() override;
