@@ -34,21 +34,47 @@ InstalledFontEntry EntryOf(const SInstalledFontFace& face)
     return e;
 }
 
-LOGFONTA LogFontOf(const InstalledFontEntry& e)
+// The caption font: small, in the program's own face.
+HFONT CaptionFont()
 {
-    LOGFONTA lf;
-    lf.SetFace(e.family.c_str());
-    std::string style = e.style;
-    std::transform(style.begin(), style.end(), style.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    lf.lfWeight = style.find("bold") != std::string::npos || style.find("black") != std::string::npos ? 700 : 400;
-    lf.lfItalic = style.find("italic") != std::string::npos || style.find("oblique") != std::string::npos ? 1 : 0;
-    return lf;
+    LOGFONTA caption;
+    caption.SetFace("DejaVu Sans");
+    caption.lfHeight = -10;
+    return CreateFontIndirect(&caption);
+}
+
+// Draws a sample, black on white, with its top left corner at (x, y).
+void DrawSample(HDC hdc, int x, int y, const SInstalledSample& sample)
+{
+    if (sample.width <= 0 || sample.height <= 0)
+        return;
+    std::vector<uint32_t> pixels(sample.coverage.size());
+    for (size_t i = 0; i < pixels.size(); ++i)
+    {
+        const uint32_t grey = 255u - sample.coverage[i];
+        pixels[i] = 0xFF000000u | grey << 16 | grey << 8 | grey;
+    }
+    BITMAPINFO info = TopDownInfo32(sample.width, sample.height);
+    SetDIBitsToDevice(hdc, x, y, DWORD(sample.width), DWORD(sample.height), 0, 0, 0, UINT(sample.height),
+                      pixels.data(), &info, DIB_RGB_COLORS);
 }
 } // namespace
 
 BEGIN_MESSAGE_MAP(CInstalledFontPreview, CWnd)
 ON_WM_PAINT()
 END_MESSAGE_MAP()
+
+CInstalledFontPreview::CInstalledFontPreview() = default;
+
+CInstalledFontPreview::~CInstalledFontPreview() = default;
+
+void CInstalledFontPreview::SetFace(const InstalledFontEntry& entry)
+{
+    if (m_sampler && entry.file == m_face.file && entry.faceIndex == m_face.faceIndex)
+        return;
+    m_face = entry;
+    m_sampler = std::make_unique<CInstalledFontSampler>(entry.file, entry.faceIndex);
+}
 
 void CInstalledFontPreview::OnPaint()
 {
@@ -62,41 +88,42 @@ void CInstalledFontPreview::OnPaint()
     SetBkMode(hdc, TRANSPARENT);
     SetTextColor(hdc, RGB(0, 0, 0));
     const int dpi = std::max(1, GetDeviceCaps(hdc, LOGPIXELSY));
+    HFONT small = CaptionFont();
+    HGDIOBJ old = SelectObject(hdc, small);
+    TEXTMETRICA ctm{};
+    GetTextMetricsA(hdc, &ctm);
     int top = 5;
+    m_notShown.clear();
+    SInstalledSample sample;
     for (int32_t size : m_sizes)
     {
-        if (top >= client.bottom)
+        if (top >= client.bottom || !m_sampler)
             break;
         const int32_t pixels = PointsToPixels(size, dpi, 0);
-        LOGFONTA lf = m_font;
-        lf.lfHeight = -std::min(pixels, kPreviewMaxPixels);
-        lf.lfQuality = m_blackAndWhite ? NONANTIALIASED_QUALITY : ANTIALIASED_QUALITY;
-        HFONT font = CreateFontIndirect(&lf);
-        HGDIOBJ old = SelectObject(hdc, font);
-        TEXTMETRICA tm{};
-        GetTextMetricsA(hdc, &tm);
-        int height = std::max<int>(1, tm.tmAscent + tm.tmDescent);
-        RECT row{8, top, client.right, top + height};
-        DrawTextA(hdc, m_text.c_str(), int(m_text.size()), &row, DT_SINGLELINE | DT_BOTTOM | DT_NOPREFIX | DT_NOCLIP);
-        SelectObject(hdc, old);
-        DeleteObject(font);
+        if (!m_sampler->Render(m_text, std::min(pixels, kPreviewMaxPixels), !m_blackAndWhite,
+                               std::max(0, int(client.right) - 8), sample))
+        {
+            // Named, not drawn.
+            m_notShown = m_sampler->Refusal();
+            for (const std::string& line : {m_face.fullName, m_notShown})
+            {
+                TextOutA(hdc, 8, top, line.c_str(), int(line.size()));
+                top += ctm.tmHeight + 2;
+            }
+            break;
+        }
+        int height = std::max(1, sample.height);
+        DrawSample(hdc, 8, top, sample);
         if (pixels > kPreviewMaxPixels)
         {
-            LOGFONTA caption;
-            caption.SetFace("DejaVu Sans");
-            caption.lfHeight = -10;
-            HFONT small = CreateFontIndirect(&caption);
-            old = SelectObject(hdc, small);
-            TEXTMETRICA ctm{};
-            GetTextMetricsA(hdc, &ctm);
             const std::string text = std::to_string(size) + "pt";
             TextOutA(hdc, 8, top + height - 3 + 3, text.c_str(), int(text.size()));
-            SelectObject(hdc, old);
-            DeleteObject(small);
             height += ctm.tmHeight + 2;
         }
         top += height;
     }
+    SelectObject(hdc, old);
+    DeleteObject(small);
     canvas.FlushOffscreen(1);
 }
 
@@ -115,6 +142,12 @@ bool& CPQOpenInstalledDlg::ImportOutlines()
 std::string& CPQOpenInstalledDlg::LastFontName()
 {
     static std::string value;
+    return value;
+}
+
+std::pair<std::filesystem::path, int32_t>& CPQOpenInstalledDlg::LastFontFace()
+{
+    static std::pair<std::filesystem::path, int32_t> value{{}, 0};
     return value;
 }
 
@@ -159,12 +192,16 @@ int32_t CPQOpenInstalledDlg::FontTypeImage(int32_t type)
 int CPQOpenInstalledDlg::CompareEntries(const InstalledFontEntry& a, int32_t indexA, const InstalledFontEntry& b,
                                         int32_t indexB, int32_t column)
 {
-    if (column == 0)
+    if (column == 0 && a.type != b.type)
         return a.type - b.type;
-    if (column == 1)
+    if (column == 0 || column == 1)
     {
-        const int c = a.fullName.compare(b.fullName);
-        return c < 0 ? -1 : c > 0 ? 1 : 0;
+        if (const int c = a.fullName.compare(b.fullName); c != 0)
+            return c < 0 ? -1 : 1;
+        if (const int c = a.file.compare(b.file); c != 0)
+            return c < 0 ? -1 : 1;
+        if (a.faceIndex != b.faceIndex)
+            return a.faceIndex < b.faceIndex ? -1 : 1;
     }
     return indexA - indexB;
 }
@@ -177,9 +214,10 @@ void CPQOpenInstalledDlg::FillList()
         for (const SInstalledFontFace& face : EnumInstalledFontFaces())
             m_entries.push_back(EntryOf(face));
     }
-    // Held by full name, byte-wise.
-    std::stable_sort(m_entries.begin(), m_entries.end(),
-                     [](const InstalledFontEntry& a, const InstalledFontEntry& b) { return a.fullName < b.fullName; });
+    // Held by full name, byte-wise, then by file and face.
+    std::stable_sort(m_entries.begin(), m_entries.end(), [](const InstalledFontEntry& a, const InstalledFontEntry& b) {
+        return CompareEntries(a, 0, b, 0, 1) < 0;
+    });
     if (!m_list.GetSafeHwnd())
         return;
     m_list.DeleteAllItems();
@@ -254,11 +292,20 @@ bool CPQOpenInstalledDlg::OnInitDialog()
     }
     FillList();
     SortBy(1);
-    // The font chosen last time, else the first in the list.
+    // The font chosen last time (its file and face, else the first of its
+    // name), else the first in the list.
     int32_t select = m_list.GetItemCount() > 0 ? int32_t(m_list.GetItemData(0)) : (m_entries.empty() ? -1 : 0);
+    int32_t named = -1, same = -1;
     for (size_t i = 0; i < m_entries.size(); ++i)
-        if (!LastFontName().empty() && m_entries[i].fullName == LastFontName())
-            select = int32_t(i);
+    {
+        const InstalledFontEntry& e = m_entries[i];
+        if (same < 0 && !LastFontFace().first.empty() && e.file == LastFontFace().first &&
+            e.faceIndex == LastFontFace().second && e.fullName == LastFontName())
+            same = int32_t(i);
+        if (named < 0 && !LastFontName().empty() && e.fullName == LastFontName())
+            named = int32_t(i);
+    }
+    select = same >= 0 ? same : named >= 0 ? named : select;
     SelectFont(select);
     ShowColorData();
     return result;
@@ -283,8 +330,10 @@ void CPQOpenInstalledDlg::SelectFont(int32_t entry)
     }
     if (m_selected >= 0)
     {
-        m_preview.m_font = LogFontOf(m_entries[size_t(m_selected)]);
+        const InstalledFontEntry& e = m_entries[size_t(m_selected)];
+        m_preview.SetFace(e);
         LastFontName() = m_nameText;
+        LastFontFace() = {e.file, e.faceIndex};
     }
     SetDlgItemText(kIdFontName, m_nameText.c_str());
     RefreshPreview();

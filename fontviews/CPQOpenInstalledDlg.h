@@ -3,8 +3,10 @@
 // file), shows the chosen face at the chosen sizes, and on Import makes one
 // bitmap font per point size, which the caller places in windows or a project.
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fontviews/CFontColorModeDialog.h"
@@ -12,24 +14,38 @@
 #include "fontviews/COIImportSheetBase.h"
 #include "fontviews/CTypeAheadListCtrl.h"
 #include "formats/InstalledFontReader.h"
+#include "formats/InstalledFontSample.h"
 #include "platform/CListCtrl.h"
 #include "platform/CWnd.h"
-#include "platform/LOGFONT.h"
 
 class CBmpFont;
 
-// The face in its own font, one row per size (at most 24 pixels high, with
-// the size under rows drawn smaller).
+// The face in its own glyphs, one row per size (at most 24 pixels high,
+// with the size under rows drawn smaller), drawn as the import renders them
+// and within its limits: a face whose sample passes them is named, not drawn.
 class CInstalledFontPreview : public CWnd
 {
 public:
-    LOGFONTA m_font;
+    CInstalledFontPreview();
+    ~CInstalledFontPreview() override;
+    // The face shown (opened and walked once, when it changes).
+    void SetFace(const InstalledFontEntry& entry);
+    const InstalledFontEntry& Face() const { return m_face; }
+    // Why the last paint named the face instead of drawing it; empty when
+    // it drew the face.
+    const std::string& NotShown() const { return m_notShown; }
+
     std::string m_text = "ABCabc123";
     std::vector<int32_t> m_sizes;
     bool m_blackAndWhite = true;
 
     void OnPaint();
     DECLARE_MESSAGE_MAP()
+
+private:
+    InstalledFontEntry m_face;
+    std::unique_ptr<CInstalledFontSampler> m_sampler;
+    std::string m_notShown;
 };
 
 class CPQOpenInstalledDlg : public CFontMultiDimensionsDialog<CFontColorModeDialog<COIImportSheetBase>>
@@ -47,7 +63,8 @@ public:
     static constexpr int32_t kImageColumnWidth = 20;
     static int32_t FontTypeImage(int32_t type);
     // Compares two entries for a sort column: 0 font type, 1 full name
-    // (byte-wise, case-sensitive), any other the entries' order.
+    // (byte-wise, case-sensitive), any other the entries' order; entries
+    // alike in the column by their files and faces.
     static int CompareEntries(const InstalledFontEntry& a, int32_t indexA, const InstalledFontEntry& b,
                               int32_t indexB, int32_t column);
 
@@ -70,6 +87,7 @@ public:
     void SortBy(int32_t column);
     int32_t SortColumn() const { return m_sortColumn; }
     CTypeAheadListCtrl& FontList() { return m_list; }
+    CInstalledFontPreview& Preview() { return m_preview; }
     int32_t SelectedEntry() const { return m_selected; }
     // The fonts the import made, handed over.
     std::vector<std::unique_ptr<CBmpFont>> TakeFonts();
@@ -80,6 +98,9 @@ public:
     static bool& ImportAsOneProject();
     static bool& ImportOutlines();
     static std::string& LastFontName();
+    // The file and face of the font selected last, chosen again before a
+    // font of the same name.
+    static std::pair<std::filesystem::path, int32_t>& LastFontFace();
 
 private:
     void FillList();

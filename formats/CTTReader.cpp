@@ -406,9 +406,13 @@ uint32_t CTTReader::OutlineGlyphCount() const
 COutlineAccount& CTTReader::Account()
 {
     if (!mAccount)
+    {
+        // The budget of the file's size.
+        const uint64_t budget = FontOutlineBudget(mStream ? static_cast<uint64_t>(std::max<int64_t>(0, mStream->Size())) : 0);
         mAccount = mFont && !mCFF && mFont->GetGlyf()
-                       ? std::make_unique<COutlineAccount>(MeasureGlyphFlattening(CGlyfBytes(*mFont)))
-                       : std::make_unique<COutlineAccount>();
+                       ? std::make_unique<COutlineAccount>(MeasureGlyphFlattening(CGlyfBytes(*mFont)), budget)
+                       : std::make_unique<COutlineAccount>(budget);
+    }
     return *mAccount;
 }
 

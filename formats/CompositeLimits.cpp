@@ -264,8 +264,15 @@ std::vector<SGlyphFlattening> MeasureGlyphFlattening(const CGlyfBytes& glyphs)
     return out;
 }
 
-COutlineAccount::COutlineAccount(const std::vector<SGlyphFlattening>& glyphs)
-    : mReasons(glyphs.size(), EOutlineLeftOut::kKept)
+uint64_t FontOutlineBudget(uint64_t fileBytes)
+{
+    const uint64_t scaled =
+        fileBytes > kMaxFontOutlineCost / kOutlineCostPerFontByte ? kMaxFontOutlineCost : fileBytes * kOutlineCostPerFontByte;
+    return std::clamp(scaled, kMinFontOutlineCost, kMaxFontOutlineCost);
+}
+
+COutlineAccount::COutlineAccount(const std::vector<SGlyphFlattening>& glyphs, uint64_t budget)
+    : mReasons(glyphs.size(), EOutlineLeftOut::kKept), mBudget(budget)
 {
     for (size_t g = 0; g < glyphs.size(); ++g)
     {
@@ -297,7 +304,7 @@ bool COutlineAccount::Take(uint32_t glyph, uint64_t cost)
     // A glyph without an outline costs nothing, and loses nothing.
     if (cost == 0)
         return true;
-    if (mExhausted || cost > kMaxFontOutlineCost - mSpent)
+    if (mExhausted || mSpent > mBudget || cost > mBudget - mSpent)
     {
         mExhausted = true;
         LeaveOut(glyph, EOutlineLeftOut::kPastFontBudget);
@@ -337,7 +344,7 @@ std::string COutlineAccount::Describe(const std::function<std::string(uint32_t)>
             first = "glyph " + std::to_string(past.front());
         add("The outlines of " + std::to_string(past.size()) + (past.size() == 1 ? " glyph" : " glyphs") +
             ", from " + first + " on, were left out: with them the font's outlines would hold more than the " +
-            std::to_string(kMaxFontOutlineCost) + " points and components read of one font.");
+            std::to_string(mBudget) + " points and components that a font of its size may hold.");
     }
     return text;
 }

@@ -6,8 +6,8 @@
 //   deeper than kMaxComponentDepth, more than kMaxComponentVisits component
 //   references in one glyph, or a component that refers back to the glyph;
 // - glyphs whose flattened outline holds more than kMaxGlyphOutlinePoints;
-// - the glyphs past kMaxFontOutlineCost, the points and component
-//   references that the flattened outlines of one font may hold in all.
+// - the glyphs past the font's budget, the points and component references
+//   that its flattened outlines may hold in all (FontOutlineBudget).
 // The user is told which glyphs these are.
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +25,15 @@ constexpr uint32_t kMaxGlyphOutlinePoints = 32767;
 // font's import takes in all: the largest fonts hold some ten million points
 // (and every bitmap font made of one keeps its outlines).
 constexpr uint64_t kMaxFontOutlineCost = uint64_t{1} << 24;
+// What a font of fewer bytes takes: every font may hold a million points,
+// and a larger one eight for each byte of its file (real fonts hold about
+// one: composites save bytes, but not a hundredfold). Each pass over the
+// outlines (reading them, rendering every glyph at one size) loads what the
+// font holds, so the work of a size is bounded by the file's size as well.
+constexpr uint64_t kMinFontOutlineCost = uint64_t{1} << 20;
+constexpr uint64_t kOutlineCostPerFontByte = 8;
+// The budget of a font whose file has that many bytes.
+uint64_t FontOutlineBudget(uint64_t fileBytes);
 
 // The bytes of every glyph of a 'glyf' table.
 class CGlyfBytes
@@ -70,7 +79,7 @@ enum class EOutlineLeftOut : uint8_t
     kKept,
     kCut,            // loses components to the limits
     kTooManyPoints,  // more than kMaxGlyphOutlinePoints
-    kPastFontBudget, // with it the font's outlines would cost more than kMaxFontOutlineCost
+    kPastFontBudget, // with it the font's outlines would cost more than its budget
 };
 
 // The account of one font's outlines as an import takes them, glyph by
@@ -79,11 +88,12 @@ enum class EOutlineLeftOut : uint8_t
 class COutlineAccount
 {
 public:
-    COutlineAccount() = default;
+    explicit COutlineAccount(uint64_t budget = kMaxFontOutlineCost) : mBudget(budget) {}
     // The account of a 'glyf' font, whose glyphs' costs are known before any
     // is read: what the limits cut and what holds too many points is left
     // out, and the budget is taken in glyph order.
-    explicit COutlineAccount(const std::vector<SGlyphFlattening>& glyphs);
+    explicit COutlineAccount(const std::vector<SGlyphFlattening>& glyphs, uint64_t budget = kMaxFontOutlineCost);
+    uint64_t Budget() const { return mBudget; }
 
     // Counts the cost of a glyph whose outline was read (of a font without
     // a plan); false when it is left out.
@@ -100,6 +110,7 @@ private:
     void LeaveOut(uint32_t glyph, EOutlineLeftOut why);
 
     std::vector<EOutlineLeftOut> mReasons;
+    uint64_t mBudget = kMaxFontOutlineCost;
     uint64_t mSpent = 0;
     bool mExhausted = false;
 };

@@ -26,6 +26,7 @@
 #include "bmpfont/ColorTableArray.h"
 #include "core/StatusViewer.h"
 #include "formats/CompositeLimits.h"
+#include "formats/InstalledFontFace.h"
 #include "formats/RenderedOutlineCache.h"
 #include "formats/TrueTypeEmOutlines.h"
 
@@ -393,23 +394,6 @@ std::vector<uint8_t> LevelMap(int32_t depth)
     return map;
 }
 
-// Sets the face to the pixel size; a face of bitmap strikes only takes the
-// strike nearest to it.
-bool SetSize(FT_Face face, int32_t pixels)
-{
-    if (FT_IS_SCALABLE(face) || face->num_fixed_sizes <= 0 || !face->available_sizes)
-        return FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(std::max(1, pixels))) == 0;
-    FT_Int best = 0;
-    FT_Pos distance = -1;
-    for (FT_Int i = 0; i < face->num_fixed_sizes; ++i)
-    {
-        const FT_Pos d = std::abs((face->available_sizes[i].y_ppem >> 6) - pixels);
-        if (distance < 0 || d < distance)
-            best = i, distance = d;
-    }
-    return FT_Select_Size(face, best) == 0;
-}
-
 int16_t As16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(v))); }
 
 // The font's line is FreeType's at the size the face is set to: its
@@ -421,20 +405,6 @@ void TakeFreeTypeLine(FT_Face face, InstalledTextMetrics& m)
     m.ascent = pixels(size.ascender);
     m.descent = pixels(size.descender);
     m.lineGap = std::max(0, pixels(size.height) - m.ascent + m.descent);
-}
-
-// The account of a TrueType face's outlines, planned from its glyph records
-// before any glyph is loaded; none for other faces.
-std::optional<COutlineAccount> PlanOutlines(FT_Face face, int32_t count)
-{
-    const char* format = FT_Get_Font_Format(face);
-    const auto* head = static_cast<const TT_Header*>(FT_Get_Sfnt_Table(face, FT_SFNT_HEAD));
-    std::vector<uint8_t> glyf, loca;
-    if (!format || std::strcmp(format, "TrueType") != 0 || !head || !LoadSfntTable(face, TTAG_glyf, 0, glyf) ||
-        !LoadSfntTable(face, TTAG_loca, 0, loca))
-        return std::nullopt;
-    const CGlyfBytes glyphs(std::move(glyf), loca, head->Index_To_Loc_Format != 0, static_cast<uint32_t>(count));
-    return COutlineAccount(MeasureGlyphFlattening(glyphs));
 }
 
 enum class LoadResult
@@ -472,15 +442,6 @@ LoadResult LoadCounting(FT_Face face, uint32_t g, bool sized, FT_Int32 flags, CO
         FT_Render_Glyph(slot, static_cast<FT_Render_Mode>(FT_LOAD_TARGET_MODE(flags))) != 0)
         return LoadResult::kFailed;
     return LoadResult::kLoaded;
-}
-
-// The glyph's name in the face, empty when it has none.
-std::string GlyphName(FT_Face face, uint32_t g)
-{
-    char name[64] = {};
-    if (!FT_HAS_GLYPH_NAMES(face) || FT_Get_Glyph_Name(face, g, name, sizeof name) != 0)
-        return {};
-    return name;
 }
 } // namespace
 
@@ -531,6 +492,7 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
     auto data = std::make_unique<InstalledFontData>();
     data->type = entry.type;
     data->familyName = face.face->family_name ? face.face->family_name : entry.family;
+    data->fixedPitch = FT_IS_FIXED_WIDTH(face.face);
     data->styleName = face.face->style_name ? face.face->style_name : entry.style;
     const bool scalable = FT_IS_SCALABLE(face.face) && !(entry.type & 1);
     const int32_t count = static_cast<int32_t>(std::max<FT_Long>(0, face.face->num_glyphs));
@@ -541,9 +503,10 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
     // records before FreeType loads any glyph (which follows composites
     // without bound); of other faces, learnt as FreeType loads the glyphs:
     // at the em when the outlines are kept, else at the first size (a
-    // glyph's points are the same at every size).
-    std::optional<COutlineAccount> planned = PlanOutlines(face.face, count);
-    COutlineAccount account = planned ? std::move(*planned) : COutlineAccount();
+    // glyph's points are the same at every size). Either way within the
+    // budget of the file's size.
+    std::optional<COutlineAccount> planned = PlanFaceOutlines(face.face, count);
+    COutlineAccount account = planned ? std::move(*planned) : COutlineAccount(FontOutlineBudget(FaceFileBytes(face.face)));
     const bool readOutlines = scalable && settings.outlines;
     const bool countAtFirstSize = scalable && !planned && !readOutlines;
 
@@ -638,7 +601,7 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
         data->pixelSizes.push_back(pixels);
         data->sizeMetrics.push_back(TextMetrics(face.face, pixels));
         std::vector<InstalledGlyphBitmap>& bitmaps = data->bitmaps.emplace_back(static_cast<size_t>(count));
-        const bool sized = SetSize(face.face, pixels);
+        const bool sized = SetFacePixelSize(face.face, pixels);
         if (sized && face.face->size)
             TakeFreeTypeLine(face.face, data->sizeMetrics.back());
         for (int32_t g = 0; g < count; ++g)
@@ -688,7 +651,7 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
             bitmap.pixelSize = pixels;
         }
     }
-    data->leftOut = account.Describe([&face](uint32_t g) { return GlyphName(face.face, g); });
+    data->leftOut = account.Describe([&face](uint32_t g) { return FaceGlyphName(face.face, g); });
 
     // Unicode values: the code points of the Unicode map, first 16 per glyph,
     // counted per glyph and then laid out glyph by glyph.
@@ -701,8 +664,10 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
         for (FT_ULong code = FT_Get_First_Char(face.face, &index); index != 0;
              code = FT_Get_Next_Char(face.face, code, &index))
         {
-            // Glyphs hold values of the 16-bit range.
-            if (code >= 0xFFFF)
+            // U+FFFF is no character; past U+10FFFF none are.
+            if (code == 0xFFFF)
+                continue;
+            if (code > 0x10FFFF)
                 break;
             if (static_cast<int32_t>(index) >= count)
                 continue;
@@ -726,6 +691,13 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
     {
         InstalledGlyph& glyph = data->glyphs[glyphIndex];
         data->unicodes[glyph.unicodeStart + glyph.unicodeCount++] = code;
+    }
+    // A glyph without a character of the 16-bit range keeps the face's name for it.
+    for (size_t g = 0; g < data->glyphs.size(); ++g)
+    {
+        const std::span<const int32_t> codes = data->UnicodesOf(g);
+        if (std::none_of(codes.begin(), codes.end(), [](int32_t u) { return u < 0xFFFF; }))
+            data->glyphs[g].name = FaceGlyphName(face.face, static_cast<uint32_t>(g));
     }
     if (!spaceMapped)
     {
@@ -771,7 +743,9 @@ std::unique_ptr<CBmpFont> BuildSize(const InstalledFontData* data, const Install
     dim.STRIKEOUT_DESCENT = dim.STRIKEOUT_ASCENT + static_cast<int32_t>(m.strikeoutSize);
     dim.UNDERLINE_POSITION = -m.underscorePosition;
     dim.UNDERLINE_THICKNESS = m.underscoreSize;
-    font->GetStyle().SetRelativeWeight(m.weight);
+    // Tenths of the weight class, as every reader keeps it.
+    font->GetStyle().SetRelativeWeight(std::clamp(m.weight / 10, 0, 100));
+    font->GetStyle().SetSpacing(data->fixedPitch, false);
     dim.SetResolution(As16(settings.resolutionX), As16(settings.resolutionY));
     dim.SetPixelSize(As16(pixelSize), 0);
 
@@ -847,23 +821,35 @@ std::unique_ptr<CBmpFont> BuildSize(const InstalledFontData* data, const Install
         else
             glyph.reset(batch.NewGlyph(static_cast<uint16_t>(depth)));
 
+        // Values of the 16-bit range are the glyph's; one beyond it, of a
+        // glyph without those, is its code.
         const std::span<const int32_t> codes = data->UnicodesOf(i);
-        if (codes.empty())
+        for (int32_t u : codes)
+            glyph->AddUnicode(static_cast<uint32_t>(u));
+        const auto wide = std::find_if(codes.begin(), codes.end(), [](int32_t u) { return u > 0xFFFF; });
+        if (glyph->HasUnicode())
+        {
+            if (names)
+            {
+                const std::string name = names->GetGlyphName(glyph->GetFirstUnicode());
+                batch.SetName(*glyph, name.data(), name.size());
+            }
+        }
+        else if (!record.name.empty())
+            batch.SetName(*glyph, record.name.data(), record.name.size());
+        else if (wide != codes.end() && names)
+        {
+            const std::string name = names->GetGlyphName(static_cast<uint32_t>(*wide));
+            batch.SetName(*glyph, name.data(), name.size());
+        }
+        else
         {
             char name[16] = ".";
             const auto end = std::to_chars(name + 1, name + sizeof name, i).ptr;
             batch.SetName(*glyph, name, static_cast<size_t>(end - name));
         }
-        else
-        {
-            for (int32_t u : codes)
-                glyph->AddUnicode(static_cast<uint32_t>(u));
-            if (names)
-            {
-                const std::string name = names->GetGlyphName(static_cast<uint32_t>(codes.front()));
-                batch.SetName(*glyph, name.data(), name.size());
-            }
-        }
+        if (!glyph->HasUnicode() && wide != codes.end())
+            glyph->SetCode(*wide);
 
         const int32_t pixelAdvance =
             bitmap ? bitmap->metrics.cellIncX : record.emMetrics.cellIncX * pixelSize / kEm;

@@ -76,6 +76,9 @@ struct InstalledGlyph
     COutlineContour outline; // 1000-unit em, y up; empty unless outlines were asked for
     InstalledGlyphMetrics emMetrics;
     uint32_t unicodeStart = 0, unicodeCount = 0; // in the data's unicodes
+    // The face's name of a glyph without a character of the 16-bit range;
+    // empty when it has none.
+    std::string name;
 };
 
 // The font's text metrics at one size (the em of 1000 units, or a pixel size).
@@ -105,8 +108,9 @@ struct InstalledFontData
     std::vector<int32_t> pixelSizes;
     int32_t type = 0;
     std::string familyName, styleName;
+    bool fixedPitch = false; // every glyph of the face has one advance
     std::vector<InstalledGlyph> glyphs; // glyph-index order, perhaps one added space
-    std::vector<int32_t> unicodes;      // each glyph's code points: at most 16, ascending
+    std::vector<int32_t> unicodes;      // each glyph's code points (to U+10FFFF): at most 16, ascending
     // Per size index, one per glyph; a bitmap with pixelSize 0 means none at that size.
     std::vector<std::vector<InstalledGlyphBitmap>> bitmaps;
     CBlockArenaRef pixels; // the bitmaps' bytes

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <set>
+#include <map>
 
 #include "platform/FontconfigList.h"
 #include "platform/InstalledFonts.h"
@@ -33,6 +33,22 @@ int32_t Weight(int fcWeight)
         }
     return best;
 }
+bool BeginsWithFamily(const std::string& name, const SInstalledFontFace& face)
+{
+    return name.compare(0, face.family.size(), face.family) == 0;
+}
+
+// The name of a face whose first full name another face shares and does not
+// begin with its family: a full name of its own that does, else its family
+// and style.
+std::string DistinctName(const SInstalledFontFace& face)
+{
+    for (const std::string& name : face.fullNames)
+        if (name != face.fullName && BeginsWithFamily(name, face))
+            return name;
+    const std::string named = face.style.empty() ? face.family : face.family + " " + face.style;
+    return named.empty() ? face.fullName : named;
+}
 } // namespace
 
 std::vector<SInstalledFontFace> EnumInstalledFontFaces()
@@ -53,7 +69,14 @@ std::vector<SInstalledFontFace> EnumInstalledFontFaces()
             return;
         face.family = face.families.front();
         face.style = Text(font, FC_STYLE);
-        face.fullName = Text(font, FC_FULLNAME);
+        for (int n = 0;; ++n)
+        {
+            std::string name = Text(font, FC_FULLNAME, n);
+            if (name.empty())
+                break;
+            face.fullNames.push_back(std::move(name));
+        }
+        face.fullName = face.fullNames.empty() ? std::string() : face.fullNames.front();
         if (face.fullName.empty())
             face.fullName = face.style.empty() ? face.family : face.family + " " + face.style;
         face.file = Text(font, FC_FILE);
@@ -68,15 +91,24 @@ std::vector<SInstalledFontFace> EnumInstalledFontFaces()
             return;
         faces.push_back(std::move(face));
     });
-    // One entry per full name: the first in file order.
+    // One entry per face of a file; faces whose first full names agree are
+    // told apart by another of their names.
     std::sort(faces.begin(), faces.end(), [](const SInstalledFontFace& a, const SInstalledFontFace& b) {
-        return a.fullName != b.fullName ? a.fullName < b.fullName
-                                        : (a.file != b.file ? a.file < b.file : a.index < b.index);
+        return a.file != b.file ? a.file < b.file : a.index < b.index;
     });
     faces.erase(std::unique(faces.begin(), faces.end(),
                             [](const SInstalledFontFace& a, const SInstalledFontFace& b) {
-                                return a.fullName == b.fullName;
+                                return a.file == b.file && a.index == b.index;
                             }),
                 faces.end());
+    std::map<std::string, int> shown;
+    for (const SInstalledFontFace& face : faces)
+        ++shown[face.fullName];
+    for (SInstalledFontFace& face : faces)
+        if (shown[face.fullName] > 1 && !BeginsWithFamily(face.fullName, face))
+            face.fullName = DistinctName(face);
+    std::stable_sort(faces.begin(), faces.end(), [](const SInstalledFontFace& a, const SInstalledFontFace& b) {
+        return a.fullName < b.fullName;
+    });
     return faces;
 }

@@ -5,9 +5,16 @@
 #include "tests/fontviews/ActionDialogTestSupport.h"
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <set>
+#include <tuple>
 
+#include <QImage>
 #include <QKeyEvent>
+#include <QPixmap>
+
+#include <fontconfig/fontconfig.h>
 
 #include "app/SAppOptions.h"
 #include "bmpfont/CBmpFont.h"
@@ -18,6 +25,7 @@
 #include "fontviews/CPQOpenInstalledDlg.h"
 #include "platform/CListCtrl.h"
 #include "platform/InstalledFonts.h"
+#include "tests/common/RunCommand.h"
 
 using namespace actiondlg_test;
 
@@ -51,6 +59,74 @@ std::set<std::string> FcListFamilies(bool firstOnly = false)
     }
     pclose(pipe);
     return names;
+}
+
+// fontconfig's configuration of one folder of fonts (and no other), made
+// current while it lives.
+class PrivateFonts
+{
+public:
+    explicit PrivateFonts(const std::filesystem::path& folder) : mFile(folder / "fonts.conf")
+    {
+        std::ofstream(mFile) << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig><dir>"
+                             << folder.string() << "</dir><cachedir>" << (folder / "cache").string()
+                             << "</cachedir></fontconfig>\n";
+        FcInit();
+        mOld = FcConfigReference(nullptr);
+        FcConfig* config = FcConfigCreate();
+        mMade = config && FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(mFile.c_str()), FcTrue) &&
+                FcConfigBuildFonts(config) && FcConfigSetCurrent(config);
+        if (config)
+            FcConfigDestroy(config);
+    }
+    ~PrivateFonts()
+    {
+        FcConfigSetCurrent(mOld);
+        FcConfigDestroy(mOld);
+    }
+    bool Made() const { return mMade; }
+    // Each face fc-list lists with this configuration, as file and index.
+    std::set<std::pair<std::string, int32_t>> FcListFaces() const
+    {
+        std::set<std::pair<std::string, int32_t>> faces;
+        std::istringstream lines(
+            pmtest::CommandOutput("FONTCONFIG_FILE='" + mFile.string() + "' fc-list --format '%{index} %{file}\\n'"));
+        for (std::string line; std::getline(lines, line);)
+            if (const size_t space = line.find(' '); space != std::string::npos)
+                faces.emplace(line.substr(space + 1), std::stoi(line.substr(0, space)));
+        return faces;
+    }
+
+private:
+    std::filesystem::path mFile;
+    FcConfig* mOld = nullptr;
+    bool mMade = false;
+};
+
+// The preview's picture: how many of its pixels are ink (darker than mid
+// grey) and how many are neither black nor white.
+struct SPreviewPixels
+{
+    int ink = 0;
+    int grey = 0;
+};
+
+SPreviewPixels PaintPreview(CPQOpenInstalledDlg& d)
+{
+    SPreviewPixels out;
+    QWidget* w = d.Preview().GetSafeHwnd();
+    if (!w)
+        return out;
+    const QImage shot = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // Inside the border.
+    for (int y = 2; y < shot.height() - 2; ++y)
+        for (int x = 2; x < shot.width() - 2; ++x)
+        {
+            const int v = qGray(shot.pixel(x, y));
+            out.ink += v < 128;
+            out.grey += v > 0 && v < 255;
+        }
+    return out;
 }
 
 // A listed face of that name and font type.
@@ -137,9 +213,14 @@ TEST_F(OpenInstalled, ListsFontconfigsFacesAndImportsDejaVuSansAtEverySize)
                       EXPECT_NE(e.fullName[0], '@');
                       families.insert(e.family);
                   }
-                  // Each face once, in name order.
+                  // Each face of a file once, in name order (one font in
+                  // two files twice, by file).
                   for (size_t i = 1; i < d.Entries().size(); ++i)
-                      EXPECT_LT(d.Entries()[i - 1].fullName, d.Entries()[i].fullName);
+                  {
+                      const InstalledFontEntry& a = d.Entries()[i - 1];
+                      const InstalledFontEntry& b = d.Entries()[i];
+                      EXPECT_LT(std::tie(a.fullName, a.file, a.faceIndex), std::tie(b.fullName, b.file, b.faceIndex));
+                  }
                   const std::set<std::string> listed = FcListFamilies();
                   ASSERT_FALSE(listed.empty());
                   for (const std::string& f : families)
@@ -356,4 +437,120 @@ TEST_F(OpenInstalled, TypingANameChoosesTheFont)
             EXPECT_EQ(list.GetItemText(list.GetNextItem(-1, LVNI_SELECTED), 1), s.chosen) << s.key;
         }
     });
+}
+
+// Faces are keyed by file and face: two faces whose first full names agree
+// (the second listed by its own full name) and one font installed twice
+// are all listed, as fc-list lists them, and each is chosen, remembered and
+// imported as itself.
+TEST_F(OpenInstalled, EveryFaceOfAFileIsListedChosenAndImportedAsItself)
+{
+    TempFolder folder;
+    const std::string make = "/usr/bin/python3 '" + std::string(PM_SOURCE_DIR) +
+                             "/tests/fontviews/tools/make_twin_faces.py' '" + folder.Path().string() + "'";
+    ASSERT_EQ(pmtest::RunCommand(make), 0) << "make_twin_faces.py (python3-fonttools) failed";
+    PrivateFonts fonts(folder.Path());
+    ASSERT_TRUE(fonts.Made());
+    const std::string ttc = (folder.Path() / "twins.ttc").string(), copy = (folder.Path() / "twin-copy.ttf").string();
+    ASSERT_EQ(fonts.FcListFaces(), (std::set<std::pair<std::string, int32_t>>{{ttc, 0}, {ttc, 1}, {copy, 0}}));
+
+    SAppOptions::Current()->MultiPointSizes = "12";
+    SAppOptions::Current()->BDFDefaults[6] = SAppOptions::Current()->BDFDefaults[7] = 96;
+    SAppOptions::Current()->ColorMode = 1;
+    SAppOptions::Current()->BDFDefaults[8] = 1;
+    CPQOpenInstalledDlg::LastFontName() = "";
+    using Face = std::tuple<std::string, std::string, int32_t>;
+    const std::vector<Face> listed{{"Twin Sans", copy, 0}, {"Twin Sans", ttc, 0}, {"Twin Sans Mono", ttc, 1}};
+    // Each row clicked and imported: its own face's family and advance
+    // (600 and 500 units, 16 pixels an em).
+    const struct
+    {
+        int row;
+        const char* family;
+        int advance;
+    } rows[] = {{2, "Twin Sans Mono", 8}, {1, "Twin Sans", 10}, {0, "Twin Sans", 10}};
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(r.row);
+        CPQOpenInstalledDlg dialog;
+        EXPECT_EQ(IDOK, Run(dialog, [&](CPQOpenInstalledDlg& d) {
+                      std::vector<Face> shown;
+                      CListCtrl& list = d.FontList();
+                      for (int i = 0; i < list.GetItemCount(); ++i)
+                      {
+                          const InstalledFontEntry& e = d.Entries()[size_t(list.GetItemData(i))];
+                          EXPECT_EQ(list.GetItemText(i, 1), e.fullName);
+                          shown.emplace_back(e.fullName, e.file.string(), e.faceIndex);
+                      }
+                      EXPECT_EQ(shown, listed);
+                      CRect rect;
+                      ASSERT_TRUE(list.GetItemRect(r.row, &rect));
+                      list.SendMessage(CListCtrl::kLButtonDown, 0, CListCtrl::PointParam(40, rect.top + 2));
+                      list.SendMessage(CListCtrl::kLButtonUp, 0, CListCtrl::PointParam(40, rect.top + 2));
+                      ASSERT_GE(d.SelectedEntry(), 0);
+                      EXPECT_EQ(d.Entries()[size_t(d.SelectedEntry())].file.string(), std::get<1>(listed[size_t(r.row)]));
+                      EXPECT_EQ(d.Entries()[size_t(d.SelectedEntry())].faceIndex, std::get<2>(listed[size_t(r.row)]));
+                      EXPECT_GT(PaintPreview(d).ink, 0);
+                      EXPECT_EQ(d.Preview().NotShown(), "");
+                      Click(d, IDOK);
+                  }));
+        std::vector<std::unique_ptr<CBmpFont>> made = dialog.TakeFonts();
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_EQ(made[0]->GetNaming().FAMILY_NAME, r.family);
+        const int32_t a = made[0]->FindByUnicode(0x41).glyph;
+        ASSERT_GE(a, 0);
+        EXPECT_EQ(made[0]->GetGlyph(a)->GetAdvance(), r.advance);
+
+        // Chosen again when the dialog opens: that face, not the first of its name.
+        CPQOpenInstalledDlg again;
+        Run(again, [&](CPQOpenInstalledDlg& d) {
+            ASSERT_GE(d.SelectedEntry(), 0);
+            const InstalledFontEntry& e = d.Entries()[size_t(d.SelectedEntry())];
+            EXPECT_EQ(Face(e.fullName, e.file.string(), e.faceIndex), listed[size_t(r.row)]);
+            EXPECT_EQ(d.FontList().GetNextItem(-1, LVNI_SELECTED), r.row);
+        });
+    }
+}
+
+// The preview draws each face as the import renders it, in black and white
+// or in greys as the depth asks, and names, without drawing it, a face whose
+// sample needs a glyph past the import's limits (composites referring to
+// themselves).
+TEST_F(OpenInstalled, ThePreviewDrawsWithinTheImportsLimitsOrNamesTheFace)
+{
+    const std::filesystem::path hostile = std::filesystem::path(PM_TEST_DATA) / "hostile";
+    const struct
+    {
+        std::filesystem::path file;
+        int depth;
+        bool drawn;
+    } cases[] = {
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 1, true},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 4, true},
+        {hostile / "components-2k.ttf", 1, true},
+        {hostile / "lattice-empty.ttf", 8, true},
+        {hostile / "composite-lattice.ttf", 1, true},
+        {hostile / "composite-self.ttf", 1, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file.string() + " at depth " + std::to_string(c.depth));
+        ASSERT_TRUE(std::filesystem::exists(c.file));
+        SAppOptions::Current()->MultiPointSizes = "9 12 36";
+        SAppOptions::Current()->ColorMode = c.depth == 1 ? 1 : 2;
+        SAppOptions::Current()->BDFDefaults[8] = c.depth;
+        InstalledFontEntry entry = FaceEntry("Sample", TRUETYPE_FONTTYPE);
+        entry.file = c.file;
+        CPQOpenInstalledDlg dialog;
+        dialog.SetEntries({entry}, "Open Installed Font");
+        Run(dialog, [&](CPQOpenInstalledDlg& d) {
+            const SPreviewPixels pixels = PaintPreview(d);
+            EXPECT_GT(pixels.ink, 0) << "drawn or named";
+            EXPECT_EQ(d.Preview().NotShown(), c.drawn ? "" : kSampleGlyphsPastLimits);
+            if (c.drawn)
+            {
+                EXPECT_EQ(pixels.grey > 0, c.depth > 1) << pixels.grey;
+            }
+        });
+    }
 }

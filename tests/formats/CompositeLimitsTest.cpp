@@ -15,12 +15,15 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "formats/CTTReader.h"
 #include "formats/CompositeLimits.h"
+#include "formats/InstalledFontFace.h"
 #include "sfnt/TTF.h"
 #include "sfnt/TTF_FILE.h"
 #include "sfnt/glyfTABLE.h"
@@ -99,7 +102,8 @@ std::map<EOutlineLeftOut, std::set<std::string>> LeftOutByName(const fs::path& p
     std::map<EOutlineLeftOut, std::set<std::string>> out;
     if (!reader.HasFont())
         return out;
-    const COutlineAccount account(MeasureGlyphFlattening(CGlyfBytes(*reader.GetFont())));
+    const COutlineAccount account(MeasureGlyphFlattening(CGlyfBytes(*reader.GetFont())),
+                                  FontOutlineBudget(bytes.size()));
     const postTABLE* post = reader.GetFont()->GetPost();
     for (uint32_t g = 0; g < reader.GetFont()->GetGlyphCount(); ++g)
         if (account.IsLeftOut(g))
@@ -159,7 +163,7 @@ TEST(CompositeLimits, HostileFontsLoseWhatCostsWithoutBound)
         return out;
     };
     std::set<std::string> past;
-    for (int g = 560; g < 2002; ++g)
+    for (int g = 35; g < 2002; ++g)
         past.insert(std::to_string(g));
     const struct
     {
@@ -175,7 +179,8 @@ TEST(CompositeLimits, HostileFontsLoseWhatCostsWithoutBound)
         // 16^7 paths to an empty glyph: L4 and above pass 65536 components.
         {"lattice-empty.ttf", {{EOutlineLeftOut::kCut, names("L", 1, 4)}}},
         // "big" of 30,000 points and 2,000 glyphs of one component of it:
-        // 558 of them fit beside it in the budget (no names: by id).
+        // 33 of them fit beside it in the budget of a file of 130 KB, the
+        // least budget of a million points (no names: by id).
         {"components-2k.ttf", {{EOutlineLeftOut::kPastFontBudget, past}}},
     };
     for (const auto& c : cases)
@@ -217,5 +222,45 @@ TEST(CompositeLimits, AnAccountWithoutAPlanLeavesOutFromTheGlyphPastTheBudget)
     EXPECT_EQ(account.Count(EOutlineLeftOut::kPastFontBudget), 2u);
     EXPECT_EQ(account.Describe([](uint32_t g) { return g == 3 ? std::string("three") : std::string(); }),
               "The outlines of 2 glyphs, from three on, were left out: with them the font's outlines would hold "
-              "more than the 16777216 points and components read of one font.");
+              "more than the 16777216 points and components that a font of its size may hold.");
+}
+
+// A font's budget: a million points whatever its size, eight a byte of its
+// file past that, and never more than what the largest fonts hold.
+TEST(CompositeLimits, TheBudgetFollowsTheFileSize)
+{
+    const struct
+    {
+        uint64_t bytes;
+        uint64_t budget;
+    } cases[] = {
+        {0, kMinFontOutlineCost},
+        {130628, kMinFontOutlineCost},
+        {kMinFontOutlineCost / 8 + 1, kMinFontOutlineCost + 8},
+        {1000000, 8000000},
+        {kMaxFontOutlineCost / 8, kMaxFontOutlineCost},
+        {kMaxFontOutlineCost, kMaxFontOutlineCost},
+        {UINT64_MAX, kMaxFontOutlineCost},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FontOutlineBudget(c.bytes), c.budget) << c.bytes;
+    // The fonts of the most points and of the most composites a byte keep
+    // every outline (fonts-wqy-microhei: 2.9 million points in 4.9 MB).
+    for (const auto& [file, face] : {std::pair<const char*, int32_t>{"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", 0},
+                                     {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", 1},
+                                     {"/usr/share/fonts/truetype/dejavu/DejaVuSans-ExtraLight.ttf", 0}})
+    {
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(fs::exists(file)) << "its font package is not installed";
+        const CFreeTypeFace opened(file, face);
+        ASSERT_TRUE(opened.Get());
+        const std::optional<COutlineAccount> plan = PlanFaceOutlines(opened.Get(), int32_t(opened.Get()->num_glyphs));
+        ASSERT_TRUE(plan);
+        EXPECT_EQ(plan->Describe(nullptr), "");
+    }
+    COutlineAccount account(kMinFontOutlineCost);
+    EXPECT_TRUE(account.Take(0, kMinFontOutlineCost - 1));
+    EXPECT_TRUE(account.Take(1, 1));
+    EXPECT_FALSE(account.Take(2, 1));
+    EXPECT_EQ(account.Budget(), kMinFontOutlineCost);
 }

@@ -753,10 +753,10 @@ TEST(InstalledFontReader, AFailureWhileRenderingIsNoCancel)
 // Hostile composites are left out before FreeType loads them, in both the
 // outline and the picture passes, and named: a lattice over an empty glyph
 // (16^7 component paths, no point) and glyphs of one component each of a
-// glyph of 30,000 points, past what one font's outlines may hold; and CFF
-// and Type 1 glyphs of 30,000 points each, drawn by subroutines, past it
-// too, with or without the outlines kept. The rest are read as FreeType
-// reads them.
+// glyph of 30,000 points, past what the outlines of a font of its size may
+// hold; and CFF and Type 1 glyphs of 30,000 points each, drawn by
+// subroutines, past it too, with or without the outlines kept. The rest are
+// read as FreeType reads them.
 TEST(InstalledFontReader, HostileCompositesAreLeftOutBeforeFreeTypeLoadsThem)
 {
     const fs::path hostile = fs::path(PM_TEST_DATA) / "hostile";
@@ -767,7 +767,7 @@ TEST(InstalledFontReader, HostileCompositesAreLeftOutBeforeFreeTypeLoadsThem)
         const char* named;
     } cases[] = {
         {"lattice-empty.ttf", {2, 3, 4, 5}, "and may be empty: L1, L2, L3, L4."},
-        {"components-2k.ttf", {560, 1200, 2001}, "The outlines of 1442 glyphs, from glyph 560 on, were left out"},
+        {"components-2k.ttf", {35, 1200, 2001}, "The outlines of 1967 glyphs, from glyph 35 on, were left out"},
         // Faces without glyph records: the points counted as FreeType loads
         // the glyphs (at the em with outlines, else at the first size).
         {"subrs-points.otf", {560, 600}, "The outlines of 41 glyphs, from p559 on, were left out"},

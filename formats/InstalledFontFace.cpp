@@ -1,0 +1,74 @@
+#include "formats/InstalledFontFace.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_FONT_FORMATS_H
+#include FT_TRUETYPE_TABLES_H
+#include FT_TRUETYPE_TAGS_H
+
+#include "formats/TrueTypeEmOutlines.h"
+
+CFreeTypeFace::CFreeTypeFace(const std::filesystem::path& file, int32_t faceIndex)
+{
+    if (FT_Init_FreeType(&mLibrary) != 0)
+    {
+        mLibrary = nullptr;
+        return;
+    }
+    if (FT_New_Face(mLibrary, file.string().c_str(), faceIndex, &mFace) != 0)
+        mFace = nullptr;
+}
+
+CFreeTypeFace::~CFreeTypeFace()
+{
+    if (mFace)
+        FT_Done_Face(mFace);
+    if (mLibrary)
+        FT_Done_FreeType(mLibrary);
+}
+
+std::optional<COutlineAccount> PlanFaceOutlines(FT_Face face, int32_t glyphCount)
+{
+    const char* format = FT_Get_Font_Format(face);
+    const auto* head = static_cast<const TT_Header*>(FT_Get_Sfnt_Table(face, FT_SFNT_HEAD));
+    std::vector<uint8_t> glyf, loca;
+    if (!format || std::strcmp(format, "TrueType") != 0 || !head || !LoadSfntTable(face, TTAG_glyf, 0, glyf) ||
+        !LoadSfntTable(face, TTAG_loca, 0, loca))
+        return std::nullopt;
+    const CGlyfBytes glyphs(std::move(glyf), loca, head->Index_To_Loc_Format != 0,
+                            static_cast<uint32_t>(std::max(0, glyphCount)));
+    return COutlineAccount(MeasureGlyphFlattening(glyphs), FontOutlineBudget(FaceFileBytes(face)));
+}
+
+uint64_t FaceFileBytes(FT_Face face)
+{
+    return face && face->stream ? static_cast<uint64_t>(face->stream->size) : 0;
+}
+
+bool SetFacePixelSize(FT_Face face, int32_t pixels)
+{
+    if (FT_IS_SCALABLE(face) || face->num_fixed_sizes <= 0 || !face->available_sizes)
+        return FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(std::max(1, pixels))) == 0;
+    FT_Int best = 0;
+    FT_Pos distance = -1;
+    for (FT_Int i = 0; i < face->num_fixed_sizes; ++i)
+    {
+        const FT_Pos d = std::abs((face->available_sizes[i].y_ppem >> 6) - pixels);
+        if (distance < 0 || d < distance)
+            best = i, distance = d;
+    }
+    return FT_Select_Size(face, best) == 0;
+}
+
+std::string FaceGlyphName(FT_Face face, uint32_t glyph)
+{
+    char name[64] = {};
+    if (!FT_HAS_GLYPH_NAMES(face) || FT_Get_Glyph_Name(face, glyph, name, sizeof name) != 0)
+        return {};
+    return name;
+}
