@@ -759,17 +759,41 @@ int32_t CBmpFont::GetAverageWidth() const
     return mDimensions->GetPixelSize(true) * 10 / 2;
 }
 
+namespace
+{
+// Whether a glyph's picture holds any ink.
+bool DrawsInk(const CGlyph& g)
+{
+    if (!g.HasBitmap())
+        return false;
+    uint32_t maximum = 0;
+    for (int32_t y = 0; y < g.GetHeight(); ++y)
+        for (int32_t x = 0; x < g.GetWidth(); ++x)
+            if (g.GetInkLevel(x, y, maximum) != 0)
+                return true;
+    return false;
+}
+} // namespace
+
+bool CBmpFont::AdvancesAgree() const
+{
+    const CGlyph* first = nullptr;
+    for (int32_t i = 0; i < GetGlyphCount(); ++i)
+    {
+        const CGlyph* g = GetGlyph(i);
+        if (!g || (g->GetAdvance() == 0 && !DrawsInk(*g)))
+            continue;
+        if (!first)
+            first = g;
+        else if (g->GetAdvance() != first->GetAdvance())
+            return false;
+    }
+    return true;
+}
+
 bool CBmpFont::ConformSpacingToAdvances()
 {
-    bool agree = true;
-    const CGlyph* first = nullptr;
-    for (int32_t i = 0; i < GetGlyphCount() && agree; ++i)
-        if (const CGlyph* g = GetGlyph(i))
-        {
-            if (!first)
-                first = g;
-            agree = g->GetAdvance() == first->GetAdvance();
-        }
+    const bool agree = AdvancesAgree();
     if (mStyle.IsFixedPitch() && !agree)
     {
         mSpacingWhileAgreeing = mStyle.SPACING;

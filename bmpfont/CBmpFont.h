@@ -203,6 +203,9 @@ public:
     // proportional, and comes back when they agree again while it is still
     // proportional. Answers whether the mark changed.
     bool ConformSpacingToAdvances();
+    // Whether every glyph has one advance; a glyph that neither moves nor
+    // draws (a face's .null) takes no cell and is left aside.
+    bool AdvancesAgree() const;
     void UpdateDimensionsFromBounds();
     void RefreshFontInfo();
     // True when the glyphs were scaled.

@@ -92,8 +92,14 @@ bool CFONTReader::ImportGlyphs(CBmpFont* target, StatusViewer* progress)
         const int32_t scalable = font.info.unitsPerEm == 1000 ? adv : RoundHalfDownToInt(adv * (1000.0 / upm));
         const int32_t pixels = px > 0 ? RoundHalfDownToInt(adv / (upm / px)) : 0;
         glyph->SetWidths(Clamp16(scalable), Clamp16(pixels));
+        // Values beyond U+FFFF: the first is the code of a glyph without others.
+        int64_t wide = -1;
         for (int32_t u = 0; u < outline->GetUnicodeCount(); ++u)
-            glyph->AddUnicode(static_cast<uint32_t>(outline->GetUnicode(u)));
+            if (!glyph->AddUnicode(static_cast<uint32_t>(outline->GetUnicode(u))) && wide < 0 &&
+                outline->GetUnicode(u) > 0xFFFF)
+                wide = outline->GetUnicode(u);
+        if (!glyph->HasUnicode())
+            glyph->SetCode(wide);
         if (outline->name)
             glyph->SetName(outline->name);
         target->AppendGlyph(glyph.release());
@@ -122,6 +128,10 @@ bool CFONTReader::ReadFontInfo(SFontNamingInfo& naming, CStyleInfo& style)
     naming.TRADEMARK = info.trademark;
     style.ADD_STYLE_NAME = info.styleName;
     style.WEIGHT_NAME = info.weightName;
+    if (info.weightClass > 0)
+        style.SetWeightClass(info.weightClass);
+    if (info.fixedPitch)
+        style.SetSpacing(true, false);
     style.SETWIDTH_NAME = info.widthName;
     style.MENU_NAME = info.menuName;
     style.FACE_NAME = info.fullName;

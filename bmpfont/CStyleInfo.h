@@ -1,6 +1,7 @@
 #pragma once
 // The style record of a font: weight, slant, set width, spacing, face and menu
 // names, versions, code-page ranges and an optional own 256-slot encoding.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -56,6 +57,9 @@ public:
     int32_t GetRelativeWeight() const;
     int32_t GetRelativeSetwidth() const { return RELATIVE_SETWIDTH ? RELATIVE_SETWIDTH : 50; }
     void SetRelativeWeight(int32_t v) { RELATIVE_WEIGHT = v; }
+    // The relative weight of a weight class (400 normal, 700 bold, as
+    // OpenType and Windows fonts give it): a tenth of it, at most 100.
+    void SetWeightClass(int32_t weightClass) { RELATIVE_WEIGHT = std::clamp(weightClass / 10, 0, 100); }
     void SetRelativeSetwidth(int32_t v) { RELATIVE_SETWIDTH = v; }
 
     int32_t ParseProperty(const char* key, const char* value);

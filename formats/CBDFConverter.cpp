@@ -1030,15 +1030,7 @@ void WriteBDF(CBmpFont& font, const SBDFOptions& options, LStream& stream, const
     // glyphs differ in advance is written as proportional.
     CStyleInfo& style = font.GetStyle();
     const int32_t declaredSpacing = style.SPACING;
-    bool mixed = false;
-    for (int32_t i = 0, first = -1; i < font.GetGlyphCount() && !mixed; ++i)
-        if (const CGlyph* g = font.GetGlyph(i))
-        {
-            if (first < 0)
-                first = g->GetAdvance();
-            mixed = g->GetAdvance() != first;
-        }
-    const bool asProportional = style.IsFixedPitch() && mixed;
+    const bool asProportional = style.IsFixedPitch() && !font.AdvancesAgree();
     struct SSpacingRestore
     {
         CStyleInfo& style;

@@ -165,7 +165,7 @@ int16_t CFONConverter::ReadFontsFromMemory(const uint8_t* data, size_t size, std
         f.naming.SetMsCharset(res->charSet, true, res->DefaultCode());
         f.naming.COPYRIGHT = CopyFixedText(res->copyright, 60);
         f.style.MAC_FONT_STYLE = (res->italic ? 2 : 0) + (res->weight > 500 ? 1 : 0);
-        f.style.SetRelativeWeight(res->weight / 10);
+        f.style.SetWeightClass(res->weight);
         f.style.SetSpacing(res->pixWidth != 0, false);
         f.vector = (res->type & 1) != 0;
         f.pixelSize = res->vertRes ? RoundHalfDownToInt(res->points * static_cast<double>(res->vertRes) / 72.0) : 0;

@@ -159,6 +159,15 @@ std::vector<std::pair<uint32_t, uint32_t>> TTWideMappings(const TTF& font)
     return out;
 }
 
+std::vector<int32_t> TTWideCodes(const TTF& font, const std::vector<std::vector<uint16_t>>& unicodes)
+{
+    std::vector<int32_t> codes(unicodes.size(), -1);
+    for (const auto& [value, glyph] : TTWideMappings(font))
+        if (glyph < codes.size() && codes[glyph] < 0 && unicodes[glyph].empty())
+            codes[glyph] = static_cast<int32_t>(value);
+    return codes;
+}
+
 std::vector<std::vector<uint16_t>> TTBuildUnicodeLists(const TTF& font, uint32_t count, int32_t& codePage,
                                                        bool nameLookupForScriptZero)
 {
@@ -357,7 +366,7 @@ std::vector<std::vector<uint16_t>> TTReadNamingAndStyle(const TTF& font, uint32_
     {
         naming.VENDOR.assign(reinterpret_cast<const char*>(os2->achVendID),
                              strnlen(reinterpret_cast<const char*>(os2->achVendID), 4));
-        style.RELATIVE_WEIGHT = std::min(os2->usWeightClass / 10, 100);
+        style.SetWeightClass(os2->usWeightClass);
         style.RELATIVE_SETWIDTH = os2->usWidthClass < 9 ? os2->usWidthClass * 10 : 90;
         style.WEIGHT_NAME = WeightNameOf(os2->usWeightClass);
         if (const char* w = WidthNameOf(os2->usWidthClass))
@@ -369,6 +378,8 @@ std::vector<std::vector<uint16_t>> TTReadNamingAndStyle(const TTF& font, uint32_
     }
     else if (style.MAC_FONT_STYLE & 1)
         style.WEIGHT_NAME = "Bold";
+    if (const postTABLE* post = font.GetPost(); post && post->isFixedPitch)
+        style.SetSpacing(true, false);
 
     return unicodes;
 }
@@ -543,11 +554,7 @@ int CTTReader::ReadStrikes(SFontNamingInfo& naming, CStyleInfo& style, std::vect
     if (outlineCount > 0)
         cancelled = !ConvertOutlines(outlines, outlineCount, viewer);
 
-    // A glyph that only a value beyond U+FFFF reaches keeps that value as its code.
-    std::vector<int32_t> wideCode(N, -1);
-    for (const auto& [value, glyph] : TTWideMappings(font))
-        if (glyph < N && wideCode[glyph] < 0 && unicodes[glyph].empty())
-            wideCode[glyph] = static_cast<int32_t>(value);
+    const std::vector<int32_t> wideCode = TTWideCodes(font, unicodes);
     auto nameAndUnicodes = [&](CGlyph& g, uint32_t id) {
         SetGlyphName(g, post, id < outlines.size() ? outlines[id].get() : nullptr, id);
         for (uint16_t u : unicodes[id])
@@ -673,6 +680,7 @@ bool CTTReader::ImportGlyphs(CBmpFont* target, StatusViewer* viewer)
     const uint32_t count = std::max<uint32_t>(mFont->GetMaxpGlyphCount(), outlineCount);
     int32_t codePage = -1;
     auto unicodes = TTBuildUnicodeLists(*mFont, count, codePage);
+    const std::vector<int32_t> wideCode = TTWideCodes(*mFont, unicodes);
     const postTABLE* post = mFont->GetPost();
     const int32_t pixelSize = target->GetDimensions().GetPixelSize(true);
     // Each glyph is made while its engine outline is fresh, and the font
@@ -691,6 +699,7 @@ bool CTTReader::ImportGlyphs(CBmpFont* target, StatusViewer* viewer)
         SetGlyphName(*glyph, post, outline.get(), g);
         for (uint16_t u : unicodes[g])
             glyph->AddUnicode(u);
+        glyph->SetCode(wideCode[g]);
         glyphs[g] = std::move(glyph);
         if (g < outlineCount && viewer && viewer->Step())
             return false;

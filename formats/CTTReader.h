@@ -88,6 +88,9 @@ std::vector<std::vector<uint16_t>> TTBuildUnicodeLists(const TTF& font, uint32_t
 // The values beyond U+FFFF of the font's 32-bit Unicode subtable, each with
 // its glyph id, in increasing order of value.
 std::vector<std::pair<uint32_t, uint32_t>> TTWideMappings(const TTF& font);
+// Per glyph id of the lists, the first value beyond U+FFFF of a glyph that
+// only such values reach (its code), else -1.
+std::vector<int32_t> TTWideCodes(const TTF& font, const std::vector<std::vector<uint16_t>>& unicodes);
 
 // Resets and fills the naming and style records from 'head' (or 'bhed'),
 // 'cmap', 'name' and 'OS/2'; answers the Unicode lists of count glyph ids.

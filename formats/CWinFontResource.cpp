@@ -483,7 +483,7 @@ std::unique_ptr<CBmpFont> ReadFntResource(const CWinFontResource& res, CDocument
         if (em > 0 && em <= 0x7FFF && res.vertRes > 0 &&
             RoundHalfDownToInt(em * 72.0 / static_cast<double>(res.vertRes)) == static_cast<int32_t>(res.points))
             dims.PIXEL_SIZE = em;
-        style.SetRelativeWeight(res.weight / 10);
+        style.SetWeightClass(res.weight);
         style.SetMacFontStyle((res.italic != 0) * 2 + (res.weight > 500));
         // A broken header's metrics are held by the cell (an ascent beyond
         // it, a leading beyond the ascent), and the cell by the largest glyph.

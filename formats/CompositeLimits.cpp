@@ -257,7 +257,7 @@ std::vector<SGlyphFlattening> MeasureGlyphFlattening(const CGlyfBytes& glyphs)
     {
         const SSubtree s = walk.Walk(g);
         out[g].cut = s.dropsPart || s.height > static_cast<uint32_t>(kMaxComponentDepth) ||
-                     s.visits > kMaxComponentVisits;
+                     s.visits > kMaxComponentVisits || uint64_t{s.points} * s.visits > kMaxComponentWork;
         out[g].points = s.points;
         out[g].visits = s.visits;
     }

@@ -4,7 +4,8 @@
 // what an import leaves out so that no font costs without bound:
 // - composites that lose components when flattened: components nested
 //   deeper than kMaxComponentDepth, more than kMaxComponentVisits component
-//   references in one glyph, or a component that refers back to the glyph;
+//   references in one glyph (or more than kMaxComponentWork points times
+//   references), or a component that refers back to the glyph;
 // - glyphs whose flattened outline holds more than kMaxGlyphOutlinePoints;
 // - the glyphs past the font's budget, the points and component references
 //   that its flattened outlines may hold in all (FontOutlineBudget).
@@ -21,6 +22,11 @@ class TTF;
 
 // The most points one glyph's outline holds (FreeType's outlines hold no more).
 constexpr uint32_t kMaxGlyphOutlinePoints = 32767;
+// The most points times component references of one composite: FreeType
+// makes room for a composite's points component by component, copying those
+// gathered so far, so its work is their product (real composites stay in
+// the thousands).
+constexpr uint64_t kMaxComponentWork = uint64_t{1} << 22;
 // The points and component references of the flattened outlines that one
 // font's import takes in all: the largest fonts hold some ten million points
 // (and every bitmap font made of one keeps its outlines).

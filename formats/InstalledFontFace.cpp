@@ -72,3 +72,14 @@ std::string FaceGlyphName(FT_Face face, uint32_t glyph)
         return {};
     return name;
 }
+
+bool FaceWithinImportLimits(const std::filesystem::path& file, int32_t faceIndex)
+{
+    const CFreeTypeFace face(file, faceIndex);
+    if (!face.Get())
+        return true;
+    const std::optional<COutlineAccount> plan =
+        PlanFaceOutlines(face.Get(), static_cast<int32_t>(std::max<FT_Long>(0, face.Get()->num_glyphs)));
+    return !plan || (plan->Count(EOutlineLeftOut::kCut) == 0 && plan->Count(EOutlineLeftOut::kTooManyPoints) == 0 &&
+                     plan->Count(EOutlineLeftOut::kPastFontBudget) == 0);
+}

@@ -45,3 +45,9 @@ bool SetFacePixelSize(FT_FaceRec_* face, int32_t pixels);
 // The glyph's name in the face ('post', a CFF charset, a Type 1 font's
 // names); empty when it has none.
 std::string FaceGlyphName(FT_FaceRec_* face, uint32_t glyph);
+
+// Whether every glyph of a face is within the import's limits (none cut,
+// none of too many points, none past the budget of its file's size): what a
+// font engine without those limits may be given. A face FreeType cannot
+// open, or that is not a 'glyf' face, passes.
+bool FaceWithinImportLimits(const std::filesystem::path& file, int32_t faceIndex);

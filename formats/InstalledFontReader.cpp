@@ -10,6 +10,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_ADVANCES_H
 #include FT_BITMAP_H
 #include FT_FONT_FORMATS_H
 #include FT_OUTLINE_H
@@ -394,6 +395,26 @@ std::vector<uint8_t> LevelMap(int32_t depth)
     return map;
 }
 
+// The one advance (in font units) of every glyph of a face that declares
+// itself fixed-pitch, glyphs that do not move left aside; 0 for a face that
+// does not, or whose advances differ.
+FT_Fixed FixedDesignAdvance(FT_Face face)
+{
+    if (!FT_IS_FIXED_WIDTH(face) || !FT_IS_SCALABLE(face))
+        return 0;
+    FT_Fixed common = 0;
+    for (FT_Long g = 0; g < face->num_glyphs; ++g)
+    {
+        FT_Fixed advance = 0;
+        if (FT_Get_Advance(face, static_cast<FT_UInt>(g), FT_LOAD_NO_SCALE, &advance) != 0 || advance == 0)
+            continue;
+        if (common != 0 && advance != common)
+            return 0;
+        common = advance;
+    }
+    return common;
+}
+
 int16_t As16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(v))); }
 
 // The font's line is FreeType's at the size the face is set to: its
@@ -492,7 +513,10 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
     auto data = std::make_unique<InstalledFontData>();
     data->type = entry.type;
     data->familyName = face.face->family_name ? face.face->family_name : entry.family;
-    data->fixedPitch = FT_IS_FIXED_WIDTH(face.face);
+    // A scalable face is monospaced when every glyph that moves moves as far:
+    // its glyphs keep that advance at every size, whatever the hinting rounds.
+    const FT_Fixed fixedAdvance = FixedDesignAdvance(face.face);
+    data->fixedPitch = FT_IS_SCALABLE(face.face) ? fixedAdvance != 0 : FT_IS_FIXED_WIDTH(face.face);
     data->styleName = face.face->style_name ? face.face->style_name : entry.style;
     const bool scalable = FT_IS_SCALABLE(face.face) && !(entry.type & 1);
     const int32_t count = static_cast<int32_t>(std::max<FT_Long>(0, face.face->num_glyphs));
@@ -650,6 +674,16 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
                 rendered.Add(bitmap);
             bitmap.pixelSize = pixels;
         }
+        if (fixedAdvance != 0 && face.face->units_per_EM > 0)
+        {
+            const auto advance = static_cast<int16_t>(
+                std::clamp<int64_t>((int64_t{fixedAdvance} * pixels * 2 + face.face->units_per_EM) /
+                                        (2 * int64_t{face.face->units_per_EM}),
+                                    -32768, 32767));
+            for (InstalledGlyphBitmap& bitmap : bitmaps)
+                if (bitmap.pixelSize != 0 && bitmap.metrics.cellIncX != 0)
+                    bitmap.metrics.cellIncX = advance;
+        }
     }
     data->leftOut = account.Describe([&face](uint32_t g) { return FaceGlyphName(face.face, g); });
 
@@ -743,8 +777,7 @@ std::unique_ptr<CBmpFont> BuildSize(const InstalledFontData* data, const Install
     dim.STRIKEOUT_DESCENT = dim.STRIKEOUT_ASCENT + static_cast<int32_t>(m.strikeoutSize);
     dim.UNDERLINE_POSITION = -m.underscorePosition;
     dim.UNDERLINE_THICKNESS = m.underscoreSize;
-    // Tenths of the weight class, as every reader keeps it.
-    font->GetStyle().SetRelativeWeight(std::clamp(m.weight / 10, 0, 100));
+    font->GetStyle().SetWeightClass(m.weight);
     font->GetStyle().SetSpacing(data->fixedPitch, false);
     dim.SetResolution(As16(settings.resolutionX), As16(settings.resolutionY));
     dim.SetPixelSize(As16(pixelSize), 0);

@@ -12,6 +12,7 @@
 
 #include "platform/LOGFONT.h"
 #include "platform/GDI.h"
+#include "platform/InstalledFonts.h"
 
 namespace {
 
@@ -51,7 +52,9 @@ QFont QFontOf(const LOGFONTA& lf)
 {
     QFont f;
     QString face = QString::fromLatin1(lf.lfFaceName, int(strnlen(lf.lfFaceName, sizeof lf.lfFaceName)));
-    if (!face.isEmpty())
+    // A family whose faces pass the limits of the import is drawn in the
+    // toolkit's own font.
+    if (!face.isEmpty() && FamilyPassesFaceCheck(face.toStdString()))
         f.setFamily(face);
     else if ((lf.lfPitchAndFamily & 0x3) == FIXED_PITCH || (lf.lfPitchAndFamily & 0xF0) == FF_MODERN)
         f.setStyleHint(QFont::Monospace);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <map>
+#include <mutex>
+#include <utility>
 
 #include "platform/FontconfigList.h"
 
@@ -57,4 +59,60 @@ std::vector<SInstalledFontFamily> EnumInstalledFontFamilies()
     for (const auto& [name, type] : families)
         out.push_back({name, type});
     return out;
+}
+
+namespace
+{
+struct SFaceCheck
+{
+    std::mutex lock;
+    InstalledFaceCheck check;
+    std::map<std::pair<FcConfig*, std::string>, bool> answers;
+};
+
+SFaceCheck& FaceCheck()
+{
+    static SFaceCheck state;
+    return state;
+}
+} // namespace
+
+void SetInstalledFaceCheck(InstalledFaceCheck check)
+{
+    SFaceCheck& state = FaceCheck();
+    std::lock_guard<std::mutex> hold(state.lock);
+    state.check = std::move(check);
+    state.answers.clear();
+}
+
+bool FamilyPassesFaceCheck(const std::string& family)
+{
+    SFaceCheck& state = FaceCheck();
+    std::lock_guard<std::mutex> hold(state.lock);
+    if (!state.check || family.empty() || !FcInit())
+        return true;
+    const auto key = std::make_pair(FcConfigGetCurrent(), family);
+    if (const auto it = state.answers.find(key); it != state.answers.end())
+        return it->second;
+    bool passes = true;
+    FcPattern* pattern = FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, family.c_str(), nullptr);
+    FcObjectSet* set = FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr);
+    FcFontSet* fonts = pattern && set ? FcFontList(nullptr, pattern, set) : nullptr;
+    for (int i = 0; fonts && i < fonts->nfont && passes; ++i)
+    {
+        FcChar8* file = nullptr;
+        int index = 0;
+        if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch || !file)
+            continue;
+        FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &index);
+        passes = state.check(reinterpret_cast<const char*>(file), index);
+    }
+    if (fonts)
+        FcFontSetDestroy(fonts);
+    if (set)
+        FcObjectSetDestroy(set);
+    if (pattern)
+        FcPatternDestroy(pattern);
+    state.answers.emplace(key, passes);
+    return passes;
 }

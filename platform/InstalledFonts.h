@@ -2,6 +2,7 @@
 // The installed font families, as fontconfig lists them (the role of the
 // system's font-family enumeration).
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,3 +22,14 @@ struct SInstalledFontFamily
 // Every family name of every installed font (a font with several names
 // gives each), sorted by name, each once.
 std::vector<SInstalledFontFamily> EnumInstalledFontFamilies();
+
+// Whether the toolkit's font engine may load an installed face (its file and
+// index in it): the application hands in the limits its own import of
+// installed fonts keeps, which the toolkit's engine does not.
+using InstalledFaceCheck = std::function<bool(const std::string& file, int32_t index)>;
+void SetInstalledFaceCheck(InstalledFaceCheck check);
+// Whether every installed face of the family passes the check: true without
+// a check and for a name no installed face gives (the toolkit then takes
+// its own font). A family that fails is drawn in the toolkit's own font.
+// Answers are kept for the fontconfig configuration asked.
+bool FamilyPassesFaceCheck(const std::string& family);

@@ -1,12 +1,14 @@
 // The fonts of windows: a GDI font given to a window's widget.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include <QFont>
 
 #include "platform/CDC.h"
 #include "platform/CWnd.h"
 #include "platform/GDI.h"
+#include "platform/InstalledFonts.h"
 
 void CWnd::SetFont(CFont* pFont, BOOL bRedraw)
 {
@@ -20,7 +22,11 @@ void CWnd::SetFont(CFont* pFont, BOOL bRedraw)
         return;
     }
     const LOGFONTA& lf = font->lf;
-    QFont f(QString::fromUtf8(lf.lfFaceName, int(strnlen(lf.lfFaceName, sizeof lf.lfFaceName))));
+    const std::string face(lf.lfFaceName, strnlen(lf.lfFaceName, sizeof lf.lfFaceName));
+    // A family whose faces pass the limits of the import: the toolkit's own font.
+    QFont f;
+    if (FamilyPassesFaceCheck(face))
+        f.setFamily(QString::fromStdString(face));
     // A negative height is the character height, a positive one the cell's.
     if (lf.lfHeight < 0)
         f.setPixelSize(-lf.lfHeight);

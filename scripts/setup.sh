@@ -21,6 +21,7 @@ PACKAGES=(
   xfonts-75dpi xfonts-100dpi xfonts-unifont fontforge python3-fontforge
   xfonts-terminus-dos xfonts-kappa20
   fonts-urw-base35 t1utils
+  fonts-wqy-microhei
   xdotool xclip openbox
   python3-shapely python3-cairo
   x11-utils

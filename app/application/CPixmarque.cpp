@@ -44,12 +44,14 @@
 #include "fontdoc/CFontHandler.h"
 #include "formats/CProjectConverter.h"
 #include "formats/CompressedFontFile.h"
+#include "formats/InstalledFontFace.h"
 #include "outline/bridge/CRasterizer.h"
 #include "outline/hinting/HintStreamUpkeep.h"
 #include "platform/CContextMenuManager.h"
 #include "platform/CFrameWnd.h"
 #include "platform/Clipboard.h"
 #include "platform/FileDialogs.h"
+#include "platform/InstalledFonts.h"
 #include "ui/windows/CFamilyDocFrame.h"
 #include "ui/windows/CFontSubWindow.h"
 
@@ -471,6 +473,8 @@ bool CPixmarque::InitInstance()
     InstallFamilyFileServices();
     InstallConverterErrorWindows(true);
     StatusViewer::SetBeepHook(&Beep);
+    // The toolkit draws text only in installed faces within the import's limits.
+    SetInstalledFaceCheck([](const std::string& file, int32_t index) { return FaceWithinImportLimits(file, index); });
     SetSaveDialogRunner([this](const SSaveDialogRequest& r, fs::path& chosen) {
         // In the folder of the document saved, else of the active window's.
         const fs::path folder = r.folder.empty() ? ActiveDocumentFolder() : r.folder;

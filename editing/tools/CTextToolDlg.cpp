@@ -11,6 +11,7 @@
 #include "platform/CDataExchange.h"
 #include "platform/CEdit.h"
 #include "platform/GDI.h"
+#include "platform/InstalledFonts.h"
 
 namespace {
 
@@ -18,7 +19,11 @@ constexpr int32_t kEditFontHeight = 24;
 
 bool DefaultFontChooser(LOGFONTA& font)
 {
-    QFont initial(QString::fromLatin1(font.lfFaceName));
+    // The dialog opens at the toolkit's own font for a family whose faces
+    // pass the limits of the import.
+    QFont initial;
+    if (FamilyPassesFaceCheck(font.lfFaceName))
+        initial.setFamily(QString::fromLatin1(font.lfFaceName));
     if (font.lfHeight != 0)
         initial.setPixelSize(std::abs(font.lfHeight));
     initial.setBold(font.lfWeight >= 700);

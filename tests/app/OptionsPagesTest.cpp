@@ -393,9 +393,10 @@ TEST_F(OptionsPages, TheCaptionFontListPreviewsTheFontsAndStoresTheChoice)
         EXPECT_EQ(fonts->GetCurSel(), 0);
         const int mono = fonts->FindStringExact(-1, "DejaVu Sans Mono");
         ASSERT_GE(mono, 0);
-        const QFont* preview = fonts->GetPreviewFont("DejaVu Sans Mono");
+        const SInstalledFontFace* preview = fonts->GetPreviewFace("DejaVu Sans Mono");
         ASSERT_NE(preview, nullptr);
-        EXPECT_EQ(preview->family().toStdString(), "DejaVu Sans Mono");
+        EXPECT_EQ(preview->family, "DejaVu Sans Mono");
+        EXPECT_NE(fonts->DrawnText("DejaVu Sans Mono", fonts->m_sampleText), nullptr);
         Pick(page, 1149, mono);
         dlg.OnOK();
     });

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -39,6 +40,7 @@
 #include "formats/CTTFConverter.h"
 #include "outline/bridge/COutlineContour.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/FontToolsGlyphs.h"
 #include "tests/common/RunCommand.h"
 
 namespace fs = std::filesystem;
@@ -444,4 +446,50 @@ TEST_F(OutlineFontWindow, ACollectionWithoutReadableFacesIsRefused)
               std::string::npos)
         << log;
     EXPECT_NE(log.find("Broken.ttc : Face 2 of 2"), std::string::npos) << log;
+}
+
+// A bitmap font made of a held TrueType or Type 1 font keeps what the face
+// gives: its characters beyond U+FFFF as their glyphs' codes, the real names
+// of the glyphs that have no character, and a tenth of its weight class as
+// its relative weight, as fontTools reads the face.
+TEST_F(OutlineFontWindow, AMadeBitmapFontKeepsTheFacesCodesNamesAndWeight)
+{
+    const struct
+    {
+        fs::path file;
+        size_t wide; // glyphs that only characters beyond U+FFFF reach
+        int32_t weight;
+    } cases[] = {{"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", 63, 40},
+                 {"/usr/share/fonts/X11/Type1/NimbusMonoPS-Regular.pfb", 0, 40}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(fs::exists(c.file)) << "its font package is not installed";
+        CFamilyDocument* project = Open(c.file);
+        ASSERT_NE(project, nullptr);
+        const std::vector<SProjectPosition> items = OutlineItems(*project);
+        ASSERT_FALSE(items.empty());
+        const CBmpFont* font = MakeBitmapFont(*project, items.front(), 16);
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(font->GetStyle().GetRelativeWeight(), c.weight);
+        std::map<std::string, const CGlyph*> byName;
+        for (int32_t i = 0; i < font->GetGlyphCount(); ++i)
+            byName.emplace(font->GetGlyph(i)->GetName(), font->GetGlyph(i));
+        if (c.file.extension() != ".ttf")
+            continue;
+        const pmtest::SFontToolsGlyphs reference = pmtest::ReadWithFontTools(c.file);
+        size_t wide = 0;
+        for (const auto& [name, codes] : reference.glyphs)
+        {
+            if (!codes.empty() && codes.front() <= 0xFFFF)
+                continue;
+            SCOPED_TRACE(name);
+            const auto found = byName.find(name);
+            ASSERT_NE(found, byName.end()) << "the glyph keeps its own name";
+            EXPECT_FALSE(found->second->HasUnicode());
+            EXPECT_EQ(found->second->GetCode(), codes.empty() ? -1 : int32_t(codes.front()));
+            wide += !codes.empty();
+        }
+        EXPECT_EQ(wide, c.wide);
+    }
 }

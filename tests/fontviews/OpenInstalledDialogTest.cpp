@@ -5,16 +5,12 @@
 #include "tests/fontviews/ActionDialogTestSupport.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <set>
 #include <tuple>
 
 #include <QImage>
 #include <QKeyEvent>
 #include <QPixmap>
-
-#include <fontconfig/fontconfig.h>
 
 #include "app/SAppOptions.h"
 #include "bmpfont/CBmpFont.h"
@@ -25,6 +21,7 @@
 #include "fontviews/CPQOpenInstalledDlg.h"
 #include "platform/CListCtrl.h"
 #include "platform/InstalledFonts.h"
+#include "tests/common/PrivateFonts.h"
 #include "tests/common/RunCommand.h"
 
 using namespace actiondlg_test;
@@ -60,48 +57,6 @@ std::set<std::string> FcListFamilies(bool firstOnly = false)
     pclose(pipe);
     return names;
 }
-
-// fontconfig's configuration of one folder of fonts (and no other), made
-// current while it lives.
-class PrivateFonts
-{
-public:
-    explicit PrivateFonts(const std::filesystem::path& folder) : mFile(folder / "fonts.conf")
-    {
-        std::ofstream(mFile) << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig><dir>"
-                             << folder.string() << "</dir><cachedir>" << (folder / "cache").string()
-                             << "</cachedir></fontconfig>\n";
-        FcInit();
-        mOld = FcConfigReference(nullptr);
-        FcConfig* config = FcConfigCreate();
-        mMade = config && FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(mFile.c_str()), FcTrue) &&
-                FcConfigBuildFonts(config) && FcConfigSetCurrent(config);
-        if (config)
-            FcConfigDestroy(config);
-    }
-    ~PrivateFonts()
-    {
-        FcConfigSetCurrent(mOld);
-        FcConfigDestroy(mOld);
-    }
-    bool Made() const { return mMade; }
-    // Each face fc-list lists with this configuration, as file and index.
-    std::set<std::pair<std::string, int32_t>> FcListFaces() const
-    {
-        std::set<std::pair<std::string, int32_t>> faces;
-        std::istringstream lines(
-            pmtest::CommandOutput("FONTCONFIG_FILE='" + mFile.string() + "' fc-list --format '%{index} %{file}\\n'"));
-        for (std::string line; std::getline(lines, line);)
-            if (const size_t space = line.find(' '); space != std::string::npos)
-                faces.emplace(line.substr(space + 1), std::stoi(line.substr(0, space)));
-        return faces;
-    }
-
-private:
-    std::filesystem::path mFile;
-    FcConfig* mOld = nullptr;
-    bool mMade = false;
-};
 
 // The preview's picture: how many of its pixels are ink (darker than mid
 // grey) and how many are neither black nor white.
@@ -449,7 +404,7 @@ TEST_F(OpenInstalled, EveryFaceOfAFileIsListedChosenAndImportedAsItself)
     const std::string make = "/usr/bin/python3 '" + std::string(PM_SOURCE_DIR) +
                              "/tests/fontviews/tools/make_twin_faces.py' '" + folder.Path().string() + "'";
     ASSERT_EQ(pmtest::RunCommand(make), 0) << "make_twin_faces.py (python3-fonttools) failed";
-    PrivateFonts fonts(folder.Path());
+    pmtest::PrivateFonts fonts(folder.Path());
     ASSERT_TRUE(fonts.Made());
     const std::string ttc = (folder.Path() / "twins.ttc").string(), copy = (folder.Path() / "twin-copy.ttf").string();
     ASSERT_EQ(fonts.FcListFaces(), (std::set<std::pair<std::string, int32_t>>{{ttc, 0}, {ttc, 1}, {copy, 0}}));

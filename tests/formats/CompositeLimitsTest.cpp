@@ -173,9 +173,9 @@ TEST(CompositeLimits, HostileFontsLoseWhatCostsWithoutBound)
         {"composite-self.ttf", {{EOutlineLeftOut::kCut, {"A", "B", "C"}}}},
         {"composite-limits.ttf",
          {{EOutlineLeftOut::kCut, {"A", "W", "D1", "D2", "D3", "D4", "D5", "D6", "D7"}}}},
-        // L1 reaches 2^39 paths; L25 and L26 hold 3 x 2^14 points and more.
-        {"composite-lattice.ttf",
-         {{EOutlineLeftOut::kCut, names("L", 1, 24)}, {EOutlineLeftOut::kTooManyPoints, names("L", 25, 26)}}},
+        // L1 reaches 2^39 paths; L25 to L30 gather 3 x 2^10 points and more
+        // from 2^11 components and more.
+        {"composite-lattice.ttf", {{EOutlineLeftOut::kCut, names("L", 1, 30)}}},
         // 16^7 paths to an empty glyph: L4 and above pass 65536 components.
         {"lattice-empty.ttf", {{EOutlineLeftOut::kCut, names("L", 1, 4)}}},
         // "big" of 30,000 points and 2,000 glyphs of one component of it:

@@ -13,9 +13,13 @@
 // converters' error windows are what the user was told. Memory is the peak
 // of the live heap the child allocated while reading (through the
 // sanitizer's allocation hooks; without a sanitizer, the growth of the
-// child's largest resident size). Time is the child's processor time, bounded
-// generously: the bound catches a hang or a blow-up, not a slow machine, and
-// a child that outlives a wall-clock limit of minutes is killed.
+// child's largest resident size). Time is the processor time the child spent
+// reading (the application started before), bounded generously: the bound
+// catches a hang or a blow-up, not a slow machine, and a child that outlives
+// a wall-clock limit of minutes is killed.
+// A font opened through File > Open Installed is installed in a private
+// fontconfig folder before the child's application starts, chosen in the
+// list and previewed as the user does, then imported.
 #include <gtest/gtest.h>
 
 #include <fontconfig/fontconfig.h>
@@ -46,6 +50,10 @@
 #include <sanitizer/allocator_interface.h>
 #endif
 
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
 #include "app/application/COpenOutlineDlg.h"
 #include "app/application/CPixmarque.h"
 #include "app/application/InstalledFontCommands.h"
@@ -64,8 +72,10 @@
 #include "outline/font/METRICSFILE.h"
 #include "outline/opentype/OpenTypeImport.h"
 #include "platform/CDialog.h"
+#include "platform/CListCtrl.h"
 #include "sfnt/TTF_FILE.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/common/PrivateFonts.h"
 #include "tests/formats/XFormatsTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -92,6 +102,15 @@ void OnFree(const volatile void* p)
     gLive -= static_cast<int64_t>(__sanitizer_get_allocated_size(const_cast<const void*>(p)));
 }
 #endif
+
+// The processor time the process has used, in seconds.
+double ProcessorSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 int64_t MaxResidentBytes()
 {
@@ -122,6 +141,7 @@ struct SOutcome
     bool read = false;
     int boxes = 0;
     std::string message;
+    bool painted = false; // a preview drew ink
 };
 
 // ---- the readers, as the program reaches them
@@ -275,6 +295,53 @@ SOutcome ReadMetrics(const fs::path& path, Recorder&)
     return out;
 }
 
+// File > Open Installed of a font installed in a private fontconfig folder
+// of its own (beside the program's own face) before the program starts, so
+// that the toolkit knows it too: its row clicked in the list, as the user
+// chooses it, the preview painted, then imported at the dialog's sizes.
+SOutcome OpenInstalledPainted(const fs::path& path, Recorder& recorder)
+{
+    SOutcome out;
+    bool listed = false;
+    CDialog::SetModalHook([&](CDialog& d) {
+        if (auto* dialog = dynamic_cast<CPQOpenInstalledDlg*>(&d))
+        {
+            if (QWidget* w = d.GetSafeHwnd())
+                w->show();
+            CListCtrl& list = dialog->FontList();
+            for (int row = 0; row < list.GetItemCount() && !listed; ++row)
+            {
+                const auto entry = static_cast<size_t>(list.GetItemData(row));
+                if (entry >= dialog->Entries().size() || dialog->Entries()[entry].file != path)
+                    continue;
+                list.EnsureVisible(row, false);
+                CRect rect;
+                if (!list.GetItemRect(row, &rect))
+                    continue;
+                list.SendMessage(CListCtrl::kLButtonDown, 0, CListCtrl::PointParam(40, rect.top + 2));
+                list.SendMessage(CListCtrl::kLButtonUp, 0, CListCtrl::PointParam(40, rect.top + 2));
+                listed = dialog->SelectedEntry() == static_cast<int32_t>(entry);
+            }
+            if (listed)
+            {
+                QWidget* preview = dialog->Preview().GetSafeHwnd();
+                const QImage shot = preview ? preview->grab().toImage() : QImage();
+                for (int y = 2; y < shot.height() - 2 && !out.painted; ++y)
+                    for (int x = 2; x < shot.width() - 2 && !out.painted; ++x)
+                        out.painted = qGray(shot.pixel(x, y)) < 128;
+                dialog->OnOK();
+            }
+        }
+        if (!d.IsEnded())
+            d.EndDialog(listed ? IDOK : IDCANCEL);
+    });
+    const int32_t before = LDocument::AllDocuments().GetCount();
+    OnOpenInstalledFont(gApplication->App());
+    out.read = listed && LDocument::AllDocuments().GetCount() > before;
+    TakeMessages(out, recorder);
+    return out;
+}
+
 using Reader = SOutcome (*)(const fs::path&, Recorder&);
 
 // ---- the table
@@ -300,18 +367,21 @@ constexpr const char* kPastPictureLimit = "because the image size exceeded the l
 constexpr const char* kPastPictureMemory = "needs more memory than the limit of 256 MB.";
 constexpr const char* kEntitiesTooFar = "entities that expand too far or refer to themselves";
 constexpr const char* kExternalEntity = "a reference to an external entity, which is not loaded";
-// The glyphs past what one font's outlines may hold, each one component of
-// a glyph of many points.
-constexpr const char* kComponents2k = "The outlines of 1442 glyphs, from glyph 560 on, were left out: with them "
-                                      "the font's outlines would hold more than the 16777216 points and components";
-constexpr const char* kComponents65k = "The outlines of 62905 glyphs, from glyph 2097 on, were left out: with them "
-                                       "the font's outlines would hold more than the 16777216 points and components";
+// The glyphs past what the outlines of a font of its size may hold, each
+// one component of a glyph of many points.
+constexpr const char* kComponents2k = "The outlines of 1967 glyphs, from glyph 35 on, were left out: with them "
+                                      "the font's outlines would hold more than the 1048576 points and components";
+constexpr const char* kComponents65k = "The outlines of 63547 glyphs, from glyph 1455 on, were left out: with them "
+                                       "the font's outlines would hold more than the 11637056 points and components";
 // The outlines that one font may hold, kept by each font made of it (the
 // dialog makes three): their import costs what the largest real fonts cost
 // (in the release build, seconds: see bench/bench_hostile_fonts.cpp).
 constexpr int64_t kOutlines = 768; // MB
 constexpr double kOutlineSeconds = 240;
 constexpr int64_t kFaces = 384; // MB, the faces of one collection
+// A font installed, previewed and imported.
+constexpr int64_t kInstalledHeap = 1024; // MB
+constexpr double kInstalledSeconds = 5;
 
 const SCase kCases[] = {
     // Bitmap fonts.
@@ -355,6 +425,14 @@ const SCase kCases[] = {
     {"lattice-empty.ttf", OpenFile, true, "may be empty: L1, L2, L3, L4.", kHeap},
     {"lattice-empty.ttf", MakeBitmapFont, true, "may be empty: L1, L2, L3, L4.", kHeap},
     {"lattice-empty.ttf", OpenInstalled, true, "may be empty: L1, L2, L3, L4.", kHeap},
+    // Installed before the program starts, chosen, previewed and imported.
+    {"lattice-empty.ttf", OpenInstalledPainted, true, "may be empty: L1, L2, L3, L4.", kInstalledHeap, kInstalledSeconds},
+    {"composite-lattice.ttf", OpenInstalledPainted, true, "may be empty: L1, L2, L3, L4, L5, L6, L7, L8, L9, L10,",
+     kInstalledHeap, kInstalledSeconds},
+    {"composite-self.ttf", OpenInstalledPainted, true, "may be empty: A, B, C.", kInstalledHeap, kInstalledSeconds},
+    {"components-2k.ttf", OpenInstalledPainted, true, kComponents2k, kInstalledHeap, kInstalledSeconds},
+    {"regress-components-past-the-font-budget.ttf", OpenInstalledPainted, true, kComponents2k, kInstalledHeap,
+     kInstalledSeconds},
     {"components-2k.ttf", OpenFile, true, kComponents2k, kHeap},
     {"components-2k.ttf", MakeBitmapFont, true, kComponents2k, kOutlines, kOutlineSeconds},
     {"components-2k.ttf", OpenInstalled, true, kComponents2k, kOutlines, kOutlineSeconds},
@@ -414,17 +492,23 @@ SMeasure Measure(const SCase& c, const fs::path& file)
     {
         close(pipeFds[0]);
         alarm(600); // a hang ends here at the latest
-        if (c.reader == OpenFile || c.reader == MakeBitmapFont || c.reader == OpenInstalled)
+        // The fonts of the private folder are the only ones installed.
+        if (c.reader == OpenInstalledPainted)
+            setenv("FONTCONFIG_FILE", (file.parent_path() / "fonts.conf").c_str(), 1);
+        if (c.reader == OpenFile || c.reader == MakeBitmapFont || c.reader == OpenInstalled ||
+            c.reader == OpenInstalledPainted)
             StartApplication();
         Recorder recorder;
         SetAppServices(&recorder);
         const int64_t residentBefore = MaxResidentBytes();
+        const double secondsBefore = ProcessorSeconds();
 #ifdef PM_HOSTILE_HEAP_HOOKS
         gLive = 0;
         gPeak = 0;
         __sanitizer_install_malloc_and_free_hooks(OnAllocate, OnFree);
 #endif
         SOutcome outcome = c.reader(file, recorder);
+        const double seconds = ProcessorSeconds() - secondsBefore;
 #ifdef PM_HOSTILE_HEAP_HOOKS
         const int64_t heap = gPeak.load();
 #else
@@ -435,7 +519,8 @@ SMeasure Measure(const SCase& c, const fs::path& file)
             for (const std::string& text : recorder.texts)
                 outcome.message += (outcome.message.empty() ? "" : " | ") + text;
         const std::string line = std::to_string(heap) + "\n" + (outcome.read ? "1" : "0") + "\n" +
-                                 std::to_string(outcome.boxes) + "\n" + outcome.message;
+                                 std::to_string(outcome.boxes) + "\n" + std::to_string(seconds) + "\n" +
+                                 (outcome.painted ? "1" : "0") + "\n" + outcome.message;
         const ssize_t written = write(pipeFds[1], line.data(), line.size());
         // The child ends without its destructors: the application's folder goes by hand.
         if (gApplication)
@@ -452,21 +537,22 @@ SMeasure Measure(const SCase& c, const fs::path& file)
         text.append(buffer, static_cast<size_t>(n));
     close(pipeFds[0]);
     SMeasure m;
-    rusage usage{};
-    if (wait4(child, &m.status, 0, &usage) != child)
+    if (waitpid(child, &m.status, 0) != child)
         return m;
-    m.seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     m.finished = WIFEXITED(m.status) && WEXITSTATUS(m.status) == 0;
-    const size_t first = text.find('\n');
-    const size_t second = first == std::string::npos ? first : text.find('\n', first + 1);
-    const size_t third = second == std::string::npos ? second : text.find('\n', second + 1);
-    if (m.finished && third != std::string::npos)
+    // Five lines, then the message.
+    std::vector<std::string> lines;
+    size_t at = 0;
+    for (size_t end; lines.size() < 5 && (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(text.substr(at, end - at));
+    if (m.finished && lines.size() == 5)
     {
-        m.heapBytes = std::stoll(text.substr(0, first));
-        m.outcome.read = text.substr(first + 1, second - first - 1) == "1";
-        m.outcome.boxes = std::stoi(text.substr(second + 1, third - second - 1));
-        m.outcome.message = text.substr(third + 1);
+        m.heapBytes = std::stoll(lines[0]);
+        m.outcome.read = lines[1] == "1";
+        m.outcome.boxes = std::stoi(lines[2]);
+        m.seconds = std::stod(lines[3]);
+        m.outcome.painted = lines[4] == "1";
+        m.outcome.message = text.substr(at);
     }
     return m;
 }
@@ -614,7 +700,24 @@ protected:
         const fs::path made = sMade / name;
         if (fs::exists(made))
             return made;
+        // The fuzz target's own inputs.
+        const fs::path fuzzed = fs::path(PM_SOURCE_DIR) / "fuzz" / "corpus" / "formats_installed_font" / name;
+        if (fs::exists(fuzzed))
+            return fuzzed;
         return fs::path(PM_TEST_DATA) / "hostile" / name;
+    }
+    // The font copied into a folder of its own beside the program's own
+    // face (fonts-dejavu-core), with a fontconfig configuration that lists
+    // that folder alone; the copy's path.
+    static fs::path InstallPrivately(const fs::path& font)
+    {
+        const fs::path folder = sMade / ("installed-" + font.stem().string());
+        fs::create_directories(folder);
+        fs::copy_file(font, folder / font.filename(), fs::copy_options::overwrite_existing);
+        fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", folder / "DejaVuSans.ttf",
+                      fs::copy_options::overwrite_existing);
+        pmtest::WritePrivateFontsConfig(folder);
+        return folder / font.filename();
     }
     static fs::path sMade;
 };
@@ -628,8 +731,8 @@ TEST_F(HostileFiles, EachIsReadOrRefusedWithinItsBoundsAndTellsWhy)
     for (const SCase& c : kCases)
     {
         SCOPED_TRACE(c.file);
-        const fs::path file = Find(c.file);
-        ASSERT_TRUE(fs::exists(file));
+        ASSERT_TRUE(fs::exists(Find(c.file)));
+        const fs::path file = c.reader == OpenInstalledPainted ? InstallPrivately(Find(c.file)) : Find(c.file);
         const SMeasure m = Measure(c, file);
         ASSERT_TRUE(m.finished) << "the reader did not finish: status " << m.status;
         std::string shown = m.outcome.message;
@@ -644,7 +747,7 @@ TEST_F(HostileFiles, EachIsReadOrRefusedWithinItsBoundsAndTellsWhy)
         }
         // Through the application: a refusal in one message box, a file read
         // in at most one (what it could not read); each thing told once.
-        if (c.reader == OpenFile || c.reader == OpenInstalled)
+        if (c.reader == OpenFile || c.reader == OpenInstalled || c.reader == OpenInstalledPainted)
         {
             EXPECT_EQ(m.outcome.boxes, c.read ? std::min(m.outcome.boxes, 1) : 1) << m.outcome.message;
             if (*c.message)
@@ -654,5 +757,9 @@ TEST_F(HostileFiles, EachIsReadOrRefusedWithinItsBoundsAndTellsWhy)
         }
         EXPECT_LE(m.heapBytes, c.heapMB << 20);
         EXPECT_LE(m.seconds, c.seconds);
+        if (c.reader == OpenInstalledPainted)
+        {
+            EXPECT_TRUE(m.outcome.painted) << "the preview drew nothing";
+        }
     }
 }

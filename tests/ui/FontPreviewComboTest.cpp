@@ -1,16 +1,20 @@
 // The font preview combo: it lists exactly the families `fc-list : family`
-// names, each with a preview font of that family and its type, measures and
-// draws its entries by the mode, and exchanges the chosen face.
+// names, each with a face of that family and its type, measures and draws
+// its entries by the mode, and exchanges the chosen face. Hostile faces
+// installed in a private fontconfig folder are drawn within the import's
+// limits, or named without their sample.
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <string>
 
 #include "platform/CDataExchange.h"
+#include "tests/common/PrivateFonts.h"
 #include "tests/common/WindowTestSupport.h"
 #include "ui/controls/CFontPreviewCombo.h"
 
@@ -102,10 +106,9 @@ TEST_F(FontPreviewComboTest, ListsTheFamiliesFontconfigLists)
     {
         std::string name;
         mCombo.GetLBText(i, name);
-        const QFont* font = mCombo.GetPreviewFont(name);
-        ASSERT_NE(nullptr, font) << name;
-        EXPECT_EQ(name, font->family().toStdString());
-        EXPECT_EQ(16, font->pixelSize());
+        const SInstalledFontFace* face = mCombo.GetPreviewFace(name);
+        ASSERT_NE(nullptr, face) << name;
+        EXPECT_NE(std::find(face->families.begin(), face->families.end(), name), face->families.end()) << name;
         EXPECT_EQ(20, mCombo.MeasureItem(i));
         const int32_t type = mCombo.GetFontType(i);
         EXPECT_TRUE(type == TRUETYPE_FONTTYPE || type == DEVICE_FONTTYPE || type == RASTER_FONTTYPE) << name;
@@ -122,7 +125,7 @@ TEST_F(FontPreviewComboTest, ModesDecideFontsWidthsAndDrawing)
     ASSERT_GT(mCombo.GetCount(), 0);
     std::string first;
     mCombo.GetLBText(0, first);
-    EXPECT_EQ(nullptr, mCombo.GetPreviewFont(first)) << "no preview fonts in mode 1";
+    EXPECT_EQ(nullptr, mCombo.GetPreviewFace(first)) << "no preview faces in mode 1";
     EXPECT_EQ(0, mCombo.GetWidestSample());
     const int32_t bar = GetSystemMetrics(SM_CXVSCROLL);
     EXPECT_EQ(bar + 15 + mCombo.GetWidestName(), mCombo.DroppedWidth());
@@ -173,4 +176,53 @@ TEST_F(FontPreviewComboTest, ExchangesTheChosenFace)
     mCombo.SetCurSel(-1);
     DDX_FontPreviewCombo(&save, 1149, face);
     EXPECT_EQ("", face);
+}
+
+// Each hostile face installed alone beside DejaVu Sans: its sample is drawn
+// when its glyphs are within the import's limits (composites that multiply,
+// glyphs past what a font of its size holds, a lattice of composites), and
+// left out, the family only named, when they pass them (composites that
+// refer to themselves).
+TEST_F(FontPreviewComboTest, HostileFacesAreDrawnWithinTheLimitsOrNamed)
+{
+    const std::filesystem::path hostile = std::filesystem::path(PM_TEST_DATA) / "hostile";
+    const struct
+    {
+        const char* file;
+        bool drawn;
+    } cases[] = {{"components-2k.ttf", true},
+                 {"composite-lattice.ttf", true},
+                 {"lattice-empty.ttf", true},
+                 {"composite-self.ttf", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        TempFolder folder;
+        std::filesystem::copy_file(hostile / c.file, folder.Path() / c.file);
+        std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", folder.Path() / "DejaVuSans.ttf");
+        pmtest::PrivateFonts fonts(folder.Path());
+        ASSERT_TRUE(fonts.Made());
+        mCombo.SetMode(CFontPreviewCombo::kNameThenSample, false);
+        mCombo.Fill();
+        EXPECT_EQ(Entries(), (std::set<std::string>{"DejaVu Sans", "Hostile"}));
+        const int row = mCombo.FindStringExact(-1, "Hostile");
+        ASSERT_GE(row, 0);
+        const SInstalledFontFace* face = mCombo.GetPreviewFace("Hostile");
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->file, (folder.Path() / c.file).string());
+        const SInstalledSample* sample = mCombo.DrawnText("Hostile", mCombo.m_sampleText);
+        EXPECT_EQ(sample != nullptr, c.drawn);
+        ASSERT_NE(mCombo.DrawnText("DejaVu Sans", mCombo.m_sampleText), nullptr);
+        // The entry draws its name, and its sample only when drawn.
+        const QImage drawn = Draw(row);
+        QImage named(drawn.size(), drawn.format());
+        named.fill(Qt::white);
+        {
+            QPainter painter(&named);
+            mCombo.SetMode(CFontPreviewCombo::kNameOnly, false);
+            mCombo.DrawItem(painter, QRect(0, 0, 300, 24), row, false, false, false);
+            mCombo.SetMode(CFontPreviewCombo::kNameThenSample, false);
+        }
+        EXPECT_EQ(drawn != named, c.drawn);
+    }
 }

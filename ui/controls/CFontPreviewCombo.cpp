@@ -2,11 +2,14 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QImage>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <tuple>
 
 #include "platform/CDataExchange.h"
@@ -62,12 +65,32 @@ void CFontPreviewCombo::InstallDelegate()
     m_delegateInstalled = true;
 }
 
+namespace
+{
+// Whether one face of a family is more regular than another: of the normal
+// weight, upright, then first by file and face.
+bool MoreRegular(const SInstalledFontFace& a, const SInstalledFontFace& b)
+{
+    const auto key = [](const SInstalledFontFace& f) {
+        return std::make_tuple(std::abs(f.weight - 400), f.italic, f.file, f.index);
+    };
+    return key(a) < key(b);
+}
+} // namespace
+
 void CFontPreviewCombo::Fill()
 {
     InstallDelegate();
     ResetContent();
-    m_previewFonts.clear();
+    m_previewFaces.clear();
     m_heights.clear();
+    // Each family's most regular face draws its texts.
+    std::map<std::string, SInstalledFontFace> faces;
+    if (m_mode != kNameOnly)
+        for (SInstalledFontFace& face : EnumInstalledFontFaces())
+            for (const std::string& family : face.families)
+                if (auto [it, added] = faces.emplace(family, face); !added && MoreRegular(face, it->second))
+                    it->second = face;
     auto* box = qobject_cast<QComboBox*>(GetSafeHwnd());
     for (const SInstalledFontFamily& family : EnumInstalledFontFamilies())
     {
@@ -76,13 +99,8 @@ void CFontPreviewCombo::Fill()
         const int index = AddString(family.name.c_str());
         if (box && index >= 0)
             box->setItemData(index, family.type, kTypeRole);
-        if (m_mode != kNameOnly)
-        {
-            QFont font(QString::fromStdString(family.name));
-            font.setPixelSize(m_sampleHeight);
-            font.setWeight(QFont::Normal);
-            m_previewFonts[family.name] = font;
-        }
+        if (const auto it = faces.find(family.name); it != faces.end())
+            m_previewFaces[family.name] = it->second;
     }
     m_widestName = m_widestSample = 0;
     for (int i = 0; i < GetCount(); ++i)
@@ -114,10 +132,34 @@ int32_t CFontPreviewCombo::GetFontType(int index) const
     return box && index >= 0 && index < box->count() ? box->itemData(index, kTypeRole).toInt() : 0;
 }
 
-const QFont* CFontPreviewCombo::GetPreviewFont(const std::string& family) const
+const SInstalledFontFace* CFontPreviewCombo::GetPreviewFace(const std::string& family) const
 {
-    const auto it = m_previewFonts.find(family);
-    return it == m_previewFonts.end() ? nullptr : &it->second;
+    const auto it = m_previewFaces.find(family);
+    return it == m_previewFaces.end() ? nullptr : &it->second;
+}
+
+const SInstalledSample* CFontPreviewCombo::DrawnText(const std::string& family, const std::string& text) const
+{
+    const SInstalledFontFace* face = GetPreviewFace(family);
+    if (!face)
+        return nullptr;
+    // Opening and walking a face is the dear part and installed fonts
+    // seldom change while the program runs: a refill, or the next combo,
+    // reuses what was drawn before (nothing for a face past the limits).
+    static std::map<std::tuple<std::string, int32_t, int32_t, std::string>, std::optional<SInstalledSample>> drawn;
+    const auto key = std::make_tuple(face->file, face->index, m_sampleHeight, text);
+    auto it = drawn.find(key);
+    if (it == drawn.end())
+    {
+        CInstalledFontSampler sampler(face->file, face->index);
+        SInstalledSample sample;
+        constexpr int32_t kWidest = 2048;
+        it = drawn.emplace(key, sampler.Render(text, m_sampleHeight, true, kWidest, sample)
+                                    ? std::optional<SInstalledSample>(std::move(sample))
+                                    : std::nullopt)
+                 .first;
+    }
+    return it->second ? &*it->second : nullptr;
 }
 
 int32_t CFontPreviewCombo::MeasureItem(int index)
@@ -127,57 +169,15 @@ int32_t CFontPreviewCombo::MeasureItem(int index)
     std::string name;
     if (GetLBText(index, name) < 0)
         return 0;
-    QFont font(QString::fromStdString(name));
-    font.setPixelSize(m_sampleHeight);
-    font.setStyleStrategy(QFont::PreferAntialias);
     if (m_mode == kNameThenSample || m_mode == kSampleThenName)
     {
         m_widestName = std::max(m_widestName, int32_t(QFontMetrics(ControlFont()).horizontalAdvance(QString::fromStdString(name))));
-        m_widestSample = std::max(m_widestSample, SampleWidth(font));
+        if (const SInstalledSample* sample = DrawnText(name, m_sampleText))
+            m_widestSample = std::max(m_widestSample, sample->width);
     }
     else
         m_widestName = m_widestSample = 0;
     return m_sampleHeight + 4;
-}
-
-int32_t CFontPreviewCombo::SampleWidth(const QFont& font) const
-{
-    // Loading a family's font is the dear part and installed fonts seldom
-    // change while the program runs: a refill, or the next combo, reuses the
-    // widths measured before.
-    static std::map<std::tuple<QString, int, std::string>, int32_t> measured;
-    const auto key = std::make_tuple(font.family(), font.pixelSize(), m_sampleText);
-    if (const auto it = measured.find(key); it != measured.end())
-        return it->second;
-    const int32_t width = MeasureSample(font);
-    measured.emplace(key, width);
-    return width;
-}
-
-int32_t CFontPreviewCombo::MeasureSample(const QFont& font) const
-{
-    // Measured in the family's own glyphs: letting Qt look for fallback
-    // fonts asks fontconfig to sort every installed font, per family.
-    // Characters the family lacks are drawn from the default font, and
-    // measured there.
-    QFont own(font);
-    own.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::NoFontMerging));
-    const QFontMetrics metrics(own);
-    const QString text = QString::fromStdString(m_sampleText);
-    const QList<uint> codes = text.toUcs4();
-    if (std::all_of(codes.begin(), codes.end(), [&](uint c) { return metrics.inFontUcs4(c); }))
-        return metrics.horizontalAdvance(text);
-    QFont fallback;
-    fallback.setPixelSize(font.pixelSize());
-    const QFontMetrics fallbackMetrics(fallback);
-    int width = 0;
-    for (const uint c : codes)
-    {
-        const char32_t code = c;
-        const QString one = QString::fromUcs4(&code, 1);
-        width += metrics.inFontUcs4(c) ? metrics.horizontalAdvance(one) : fallbackMetrics.horizontalAdvance(one);
-    }
-    return width;
 }
 
 int32_t CFontPreviewCombo::DroppedWidth() const
@@ -223,10 +223,7 @@ void CFontPreviewCombo::DrawItem(QPainter& painter, const QRect& rect, int index
         painter.fillRect(rect, ToQColor(GetSysColor(COLOR_WINDOW)));
     // The type icon's place.
     const int left = rect.left() + 15;
-    const QFont* preview = GetPreviewFont(name);
-    const QFont sampleFont = preview ? *preview : ControlFont();
     const QString nameText = QString::fromStdString(name);
-    const QString sampleText = QString::fromStdString(m_sampleText);
     auto draw = [&](const QFont& font, const QColor& color, const QString& s, int x) {
         painter.setFont(font);
         painter.setPen(color);
@@ -235,23 +232,42 @@ void CFontPreviewCombo::DrawItem(QPainter& painter, const QRect& rect, int index
         painter.drawText(x, y, s);
         return metrics.horizontalAdvance(s);
     };
+    // A text in the family's own face; nothing when the face is not drawn.
+    auto drawOwn = [&](const std::string& s, const QColor& color, int x) {
+        const SInstalledSample* drawn = DrawnText(name, s);
+        if (!drawn || drawn->width <= 0)
+            return 0;
+        QImage image(drawn->width, drawn->height, QImage::Format_ARGB32);
+        for (int y = 0; y < drawn->height; ++y)
+        {
+            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int i = 0; i < drawn->width; ++i)
+                row[i] = qRgba(color.red(), color.green(), color.blue(),
+                               drawn->coverage[size_t(y) * size_t(drawn->width) + size_t(i)]);
+        }
+        painter.drawImage(x, rect.top() + (rect.height() - drawn->height) / 2, image);
+        return drawn->width;
+    };
     switch (m_mode)
     {
-    case kNameInOwnFont: draw(sampleFont, text, nameText, left + 10); break;
+    case kNameInOwnFont:
+        if (drawOwn(name, text, left + 10) == 0)
+            draw(ControlFont(), text, nameText, left + 10);
+        break;
     case kNameOnly: draw(ControlFont(), text, nameText, left + 10); break;
     case kNameThenSample:
     {
         const int w = draw(ControlFont(), text, nameText, left + 10);
-        draw(sampleFont, sample, sampleText, left + 20 + (editPart ? w : m_widestName));
+        drawOwn(m_sampleText, sample, left + 20 + (editPart ? w : m_widestName));
         break;
     }
     case kSampleThenName:
     {
-        const int w = draw(sampleFont, sample, sampleText, left + 10);
+        const int w = drawOwn(m_sampleText, sample, left + 10);
         draw(ControlFont(), text, nameText, left + 20 + (editPart ? w : m_widestSample));
         break;
     }
-    default: draw(sampleFont, sample, sampleText, left + 10); break;
+    default: drawOwn(m_sampleText, sample, left + 10); break;
     }
 }
 

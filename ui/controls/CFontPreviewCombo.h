@@ -3,7 +3,10 @@
 // each with its name and a sample text drawn in that family, by its mode:
 // 0 the name in its own font, 1 the name only, 2 name then sample, 3 sample
 // then name, 4 the sample only. The drop-down list draws every entry this way;
-// the closed box shows the chosen name.
+// the closed box shows the chosen name. A family's texts are drawn in its
+// regular face by the import's own rendering and within its limits (see
+// formats/InstalledFontSample.h), never by the toolkit's font engine: a
+// family whose texts pass the limits is named, its sample left out.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -11,8 +14,10 @@
 
 #include <QFont>
 
+#include "formats/InstalledFontSample.h"
 #include "platform/CComboBox.h"
 #include "platform/GDI.h"
+#include "platform/InstalledFontFaces.h"
 #include "platform/InstalledFonts.h"
 
 class CDataExchange;
@@ -42,8 +47,12 @@ public:
     // The font type of an entry (RASTER_FONTTYPE, DEVICE_FONTTYPE or
     // TRUETYPE_FONTTYPE; 0 outside the list).
     int32_t GetFontType(int index) const;
-    // The font a family's sample is drawn in (null when it has none).
-    const QFont* GetPreviewFont(const std::string& family) const;
+    // The face a family's texts are drawn in (null when it has none: in
+    // mode 1, or a family without a face).
+    const SInstalledFontFace* GetPreviewFace(const std::string& family) const;
+    // A text drawn in a family's face at the sample height, antialiased;
+    // null when the family has no face or its glyphs pass the limits.
+    const SInstalledSample* DrawnText(const std::string& family, const std::string& text) const;
     int32_t GetWidestName() const { return m_widestName; }
     int32_t GetWidestSample() const { return m_widestSample; }
     // The drop-down list's width by the mode (set when the list drops down).
@@ -63,13 +72,9 @@ public:
 
 private:
     QFont ControlFont() const;
-    // The sample's width in a preview font, measured once per family,
-    // height and sample text.
-    int32_t SampleWidth(const QFont& font) const;
-    int32_t MeasureSample(const QFont& font) const;
     void InstallDelegate();
 
-    std::map<std::string, QFont> m_previewFonts;
+    std::map<std::string, SInstalledFontFace> m_previewFaces;
     std::vector<int32_t> m_heights;
     int32_t m_mode = kNameThenSample;
     int32_t m_sampleHeight = 16;
