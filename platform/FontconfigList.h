@@ -7,9 +7,10 @@
 #include <functional>
 #include <initializer_list>
 
-// Calls visit with each installed font, holding the objects asked for;
-// nothing when fontconfig cannot start.
-void ForEachInstalledFont(std::initializer_list<const char*> objects, const std::function<void(FcPattern*)>& visit);
+// Calls visit with each installed font (of the family, when one is named),
+// holding the objects asked for; nothing when fontconfig cannot start.
+void ForEachInstalledFont(std::initializer_list<const char*> objects, const std::function<void(FcPattern*)>& visit,
+                          const char* family = nullptr);
 
 // TRUETYPE_FONTTYPE for TrueType and CFF outlines, DEVICE_FONTTYPE for other
 // scalable fonts, RASTER_FONTTYPE for bitmap fonts.

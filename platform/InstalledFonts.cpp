@@ -7,13 +7,16 @@
 
 #include "platform/FontconfigList.h"
 
-void ForEachInstalledFont(std::initializer_list<const char*> objects, const std::function<void(FcPattern*)>& visit)
+void ForEachInstalledFont(std::initializer_list<const char*> objects, const std::function<void(FcPattern*)>& visit,
+                          const char* family)
 {
     if (!FcInit())
         return;
     FcPattern* pattern = FcPatternCreate();
     FcObjectSet* set = FcObjectSetCreate();
     bool built = pattern && set;
+    if (built && family)
+        built = FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
     for (const char* object : objects)
         built = built && FcObjectSetAdd(set, object);
     FcFontSet* fonts = built ? FcFontList(nullptr, pattern, set) : nullptr;
@@ -95,24 +98,14 @@ bool FamilyPassesFaceCheck(const std::string& family)
     if (const auto it = state.answers.find(key); it != state.answers.end())
         return it->second;
     bool passes = true;
-    FcPattern* pattern = FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, family.c_str(), nullptr);
-    FcObjectSet* set = FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr);
-    FcFontSet* fonts = pattern && set ? FcFontList(nullptr, pattern, set) : nullptr;
-    for (int i = 0; fonts && i < fonts->nfont && passes; ++i)
-    {
+    ForEachInstalledFont({FC_FILE, FC_INDEX}, [&](FcPattern* font) {
         FcChar8* file = nullptr;
         int index = 0;
-        if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch || !file)
-            continue;
-        FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &index);
+        if (!passes || FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || !file)
+            return;
+        FcPatternGetInteger(font, FC_INDEX, 0, &index);
         passes = state.check(reinterpret_cast<const char*>(file), index);
-    }
-    if (fonts)
-        FcFontSetDestroy(fonts);
-    if (set)
-        FcObjectSetDestroy(set);
-    if (pattern)
-        FcPatternDestroy(pattern);
+    }, family.c_str());
     state.answers.emplace(key, passes);
     return passes;
 }

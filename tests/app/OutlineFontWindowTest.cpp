@@ -460,7 +460,8 @@ TEST_F(OutlineFontWindow, AMadeBitmapFontKeepsTheFacesCodesNamesAndWeight)
         size_t wide; // glyphs that only characters beyond U+FFFF reach
         int32_t weight;
     } cases[] = {{"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", 63, 40},
-                 {"/usr/share/fonts/X11/Type1/NimbusMonoPS-Regular.pfb", 0, 40}};
+                 // Weight (Light): 300.
+                 {"/usr/share/fonts/X11/Type1/URWBookman-Light.pfb", 0, 30}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.file);

@@ -236,24 +236,16 @@ SOutcome MakeBitmapFont(const fs::path& path, Recorder& recorder)
 // File > Open Installed of the font: installed for the application (so that
 // fontconfig lists it), chosen in the dialog and imported at its sizes. It
 // counts as read when fonts opened.
-SOutcome OpenInstalled(const fs::path& path, Recorder& recorder)
+// File > Open Installed through the application, its dialog answered by
+// `choose` (true when it chose the font, which is then imported): it counts
+// as read when fonts opened.
+SOutcome RunOpenInstalled(Recorder& recorder, const std::function<bool(CPQOpenInstalledDlg&)>& choose)
 {
     SOutcome out;
-    if (!FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(path.c_str())))
-        return out;
     bool listed = false;
     CDialog::SetModalHook([&](CDialog& d) {
-        if (auto* dialog = dynamic_cast<CPQOpenInstalledDlg*>(&d))
-        {
-            for (size_t i = 0; i < dialog->Entries().size(); ++i)
-                if (dialog->Entries()[i].file == path)
-                {
-                    dialog->SelectFont(static_cast<int32_t>(i));
-                    listed = true;
-                }
-            if (listed)
-                dialog->OnOK();
-        }
+        if (auto* dialog = dynamic_cast<CPQOpenInstalledDlg*>(&d); dialog && (listed = choose(*dialog)))
+            dialog->OnOK();
         if (!d.IsEnded())
             d.EndDialog(listed ? IDOK : IDCANCEL);
     });
@@ -262,6 +254,22 @@ SOutcome OpenInstalled(const fs::path& path, Recorder& recorder)
     out.read = listed && LDocument::AllDocuments().GetCount() > before;
     TakeMessages(out, recorder);
     return out;
+}
+
+SOutcome OpenInstalled(const fs::path& path, Recorder& recorder)
+{
+    if (!FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(path.c_str())))
+        return {};
+    return RunOpenInstalled(recorder, [&](CPQOpenInstalledDlg& dialog) {
+        bool listed = false;
+        for (size_t i = 0; i < dialog.Entries().size(); ++i)
+            if (dialog.Entries()[i].file == path)
+            {
+                dialog.SelectFont(static_cast<int32_t>(i));
+                listed = true;
+            }
+        return listed;
+    });
 }
 
 // The outline editor's readers.
@@ -301,44 +309,36 @@ SOutcome ReadMetrics(const fs::path& path, Recorder&)
 // chooses it, the preview painted, then imported at the dialog's sizes.
 SOutcome OpenInstalledPainted(const fs::path& path, Recorder& recorder)
 {
-    SOutcome out;
-    bool listed = false;
-    CDialog::SetModalHook([&](CDialog& d) {
-        if (auto* dialog = dynamic_cast<CPQOpenInstalledDlg*>(&d))
+    bool painted = false;
+    SOutcome out = RunOpenInstalled(recorder, [&](CPQOpenInstalledDlg& dialog) {
+        if (QWidget* w = dialog.GetSafeHwnd())
+            w->show();
+        CListCtrl& list = dialog.FontList();
+        bool listed = false;
+        for (int row = 0; row < list.GetItemCount() && !listed; ++row)
         {
-            if (QWidget* w = d.GetSafeHwnd())
-                w->show();
-            CListCtrl& list = dialog->FontList();
-            for (int row = 0; row < list.GetItemCount() && !listed; ++row)
-            {
-                const auto entry = static_cast<size_t>(list.GetItemData(row));
-                if (entry >= dialog->Entries().size() || dialog->Entries()[entry].file != path)
-                    continue;
-                list.EnsureVisible(row, false);
-                CRect rect;
-                if (!list.GetItemRect(row, &rect))
-                    continue;
-                list.SendMessage(CListCtrl::kLButtonDown, 0, CListCtrl::PointParam(40, rect.top + 2));
-                list.SendMessage(CListCtrl::kLButtonUp, 0, CListCtrl::PointParam(40, rect.top + 2));
-                listed = dialog->SelectedEntry() == static_cast<int32_t>(entry);
-            }
-            if (listed)
-            {
-                QWidget* preview = dialog->Preview().GetSafeHwnd();
-                const QImage shot = preview ? preview->grab().toImage() : QImage();
-                for (int y = 2; y < shot.height() - 2 && !out.painted; ++y)
-                    for (int x = 2; x < shot.width() - 2 && !out.painted; ++x)
-                        out.painted = qGray(shot.pixel(x, y)) < 128;
-                dialog->OnOK();
-            }
+            const auto entry = static_cast<size_t>(list.GetItemData(row));
+            if (entry >= dialog.Entries().size() || dialog.Entries()[entry].file != path)
+                continue;
+            list.EnsureVisible(row, false);
+            CRect rect;
+            if (!list.GetItemRect(row, &rect))
+                continue;
+            list.SendMessage(CListCtrl::kLButtonDown, 0, CListCtrl::PointParam(40, rect.top + 2));
+            list.SendMessage(CListCtrl::kLButtonUp, 0, CListCtrl::PointParam(40, rect.top + 2));
+            listed = dialog.SelectedEntry() == static_cast<int32_t>(entry);
         }
-        if (!d.IsEnded())
-            d.EndDialog(listed ? IDOK : IDCANCEL);
+        if (listed)
+        {
+            QWidget* preview = dialog.Preview().GetSafeHwnd();
+            const QImage shot = preview ? preview->grab().toImage() : QImage();
+            for (int y = 2; y < shot.height() - 2 && !painted; ++y)
+                for (int x = 2; x < shot.width() - 2 && !painted; ++x)
+                    painted = qGray(shot.pixel(x, y)) < 128;
+        }
+        return listed;
     });
-    const int32_t before = LDocument::AllDocuments().GetCount();
-    OnOpenInstalledFont(gApplication->App());
-    out.read = listed && LDocument::AllDocuments().GetCount() > before;
-    TakeMessages(out, recorder);
+    out.painted = painted;
     return out;
 }
 

@@ -2,6 +2,10 @@
 // buffer, and the class wrappers.
 #include <algorithm>
 #include <cstring>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
@@ -13,6 +17,8 @@
 #include "platform/CDC.h"
 #include "platform/CWnd.h"
 #include "platform/GDI.h"
+#include "platform/InstalledFonts.h"
+#include "tests/common/RunCommand.h"
 
 namespace {
 
@@ -403,4 +409,49 @@ TEST_F(GdiWindow, ContextOfAGoneWindowDrawsNothing)
     EXPECT_EQ(GetPixel(dc, 1, 1), CLR_INVALID);
     EXPECT_EQ(WindowFromDC(dc), nullptr);
     EXPECT_EQ(ReleaseDC(hwnd, dc), 1);
+}
+
+// Text in a family whose installed faces the application's check refuses
+// is drawn in the toolkit's own font; the check is asked of every face
+// fc-list lists for a family it lets through, once.
+TEST_F(GdiText, AFamilyWhoseFacesAreRefusedIsDrawnInTheToolkitsFont)
+{
+    std::set<std::pair<std::string, int32_t>> asked;
+    int asks = 0;
+    SetInstalledFaceCheck([&](const std::string& file, int32_t index) {
+        asked.emplace(file, index);
+        ++asks;
+        return file.find("Serif") == std::string::npos;
+    });
+    struct Restore
+    {
+        ~Restore() { SetInstalledFaceCheck(nullptr); }
+    } restore;
+    const auto drawnIn = [](const char* family) {
+        LOGFONTA lf;
+        lf.lfHeight = -16;
+        lf.SetFace(family);
+        HFONT font = CreateFontIndirectA(&lf);
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, font);
+        char face[64] = {};
+        GetTextFaceA(dc, sizeof face, face);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(font);
+        return std::string(face);
+    };
+    EXPECT_NE(drawnIn("DejaVu Serif"), "DejaVu Serif");
+    asked.clear();
+    asks = 0;
+    EXPECT_EQ(drawnIn("DejaVu Sans Mono"), "DejaVu Sans Mono");
+    EXPECT_EQ(drawnIn("DejaVu Sans Mono"), "DejaVu Sans Mono");
+    std::set<std::pair<std::string, int32_t>> listed;
+    std::istringstream lines(pmtest::CommandOutput("fc-list --format '%{index} %{file}\\n' ':family=DejaVu Sans Mono'"));
+    for (std::string line; std::getline(lines, line);)
+        if (const size_t space = line.find(' '); space != std::string::npos)
+            listed.emplace(line.substr(space + 1), std::stoi(line.substr(0, space)));
+    ASSERT_FALSE(listed.empty()) << "fonts-dejavu-core is not installed";
+    EXPECT_EQ(asked, listed);
+    EXPECT_EQ(asks, int(listed.size())) << "the answer is kept";
 }
