@@ -5,7 +5,10 @@
 #include "tests/fontviews/ActionDialogTestSupport.h"
 
 #include <cstdio>
+#include <map>
 #include <set>
+#include <sstream>
+#include <utility>
 #include <tuple>
 
 #include <QImage>
@@ -207,17 +210,45 @@ TEST_F(OpenInstalled, ListsFontconfigsFacesAndImportsDejaVuSansAtEverySize)
 
 TEST_F(OpenInstalled, EveryFamilyOfFcListHasAFace)
 {
-    // Faces with one full name keep the first file's; no family goes missing.
+    // Every face fc-list names (by file and face index, several faces of a
+    // collection and faces sharing a first full name among them) is listed
+    // once, under its first family; so no family goes missing.
+    std::map<std::pair<std::string, int32_t>, std::string> faces;
+    size_t entries = 0;
     std::set<std::string> families;
     CPQOpenInstalledDlg dialog;
     Run(dialog, [&](CPQOpenInstalledDlg& d) {
+        entries = d.Entries().size();
         for (const InstalledFontEntry& e : d.Entries())
+        {
+            faces.emplace(std::make_pair(e.file.string(), e.faceIndex), e.family);
             families.insert(e.family);
+        }
     });
-    // The first name of each line fc-list prints.
-    const std::set<std::string> firstNames = FcListFamilies(true);
-    ASSERT_FALSE(firstNames.empty());
-    EXPECT_EQ(families, firstNames);
+    EXPECT_EQ(faces.size(), entries) << "a face listed twice";
+    std::map<std::pair<std::string, int32_t>, std::string> named;
+    std::istringstream lines(
+        pmtest::CommandOutput("fc-list --format '%{index}\\t%{file}\\t%{family[0]}\\t%{fullname[0]}\\n'"));
+    for (std::string line; std::getline(lines, line);)
+    {
+        std::vector<std::string> fields;
+        for (size_t from = 0;;)
+        {
+            const size_t tab = line.find('\t', from);
+            fields.push_back(line.substr(from, tab - from));
+            if (tab == std::string::npos)
+                break;
+            from = tab + 1;
+        }
+        // Faces without a family, or named with an at sign, are not listed.
+        if (fields.size() != 4 || fields[2].empty() || (fields[3].empty() ? fields[2] : fields[3])[0] == '@')
+            continue;
+        named.emplace(std::make_pair(fields[1], std::stoi(fields[0])), fields[2]);
+    }
+    ASSERT_FALSE(named.empty());
+    EXPECT_EQ(faces, named);
+    // The first name of each line `fc-list : family` prints.
+    EXPECT_EQ(families, FcListFamilies(true));
 }
 
 TEST_F(OpenInstalled, ZeroResolutionIsRefusedAndTheDialogStaysOpen)

@@ -222,12 +222,14 @@ TEST(CTTFConverter, NamesTheCompositesTheImportEmptiesAndTheDamagedTables)
         // Each of L1 to L39 is two of the next: L24 and below visit more than
         // the limit, found without walking each of their paths (L1 has 2^39).
         // L25 to L27 stay within it, but their 2^13 and more triangles pass
-        // the points one outline holds.
+        // the points one outline holds; L28 to L30 hold fewer, but their
+        // points times their components pass the work one composite may
+        // take (FreeType gathers the points component by component).
         {"composite-lattice.ttf",
          "may be empty: L1, L2, L3, L4, L5, L6, L7, L8, L9, L10, L11, L12, L13, L14, L15, L16, L17, L18, L19, "
-         "L20 and 4 more.",
-         {"L1", "L7", "L24"},
-         {"L28", "L39", "L40"}},
+         "L20 and 10 more.",
+         {"L1", "L7", "L24", "L28", "L30"},
+         {"L31", "L39", "L40"}},
     };
     for (const Case& c : cases)
     {

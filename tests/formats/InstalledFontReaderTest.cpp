@@ -770,8 +770,8 @@ TEST(InstalledFontReader, HostileCompositesAreLeftOutBeforeFreeTypeLoadsThem)
         {"components-2k.ttf", {35, 1200, 2001}, "The outlines of 1967 glyphs, from glyph 35 on, were left out"},
         // Faces without glyph records: the points counted as FreeType loads
         // the glyphs (at the em with outlines, else at the first size).
-        {"subrs-points.otf", {560, 600}, "The outlines of 41 glyphs, from p559 on, were left out"},
-        {"subrs-points.pfa", {560, 600}, "The outlines of 41 glyphs, from p559 on, were left out"},
+        {"subrs-points.otf", {35, 600}, "The outlines of 566 glyphs, from p034 on, were left out"},
+        {"subrs-points.pfa", {35, 600}, "The outlines of 566 glyphs, from p034 on, were left out"},
     };
     for (const auto& c : cases)
         for (const bool outlines : {true, false})
