@@ -314,6 +314,15 @@ bool COutlineAccount::Take(uint32_t glyph, uint64_t cost)
     return true;
 }
 
+bool COutlineAccount::LeaveOutUnread(uint32_t glyph)
+{
+    if (!mExhausted)
+        return false;
+    if (!IsLeftOut(glyph))
+        LeaveOut(glyph, EOutlineLeftOut::kPastFontBudget);
+    return true;
+}
+
 size_t COutlineAccount::Count(EOutlineLeftOut why) const
 {
     return static_cast<size_t>(std::count(mReasons.begin(), mReasons.end(), why));

@@ -105,6 +105,9 @@ public:
     // a plan); false when it is left out.
     bool Take(uint32_t glyph, uint64_t cost);
     bool IsLeftOut(uint32_t glyph) const { return Reason(glyph) != EOutlineLeftOut::kKept; }
+    // Once the budget is spent, leaves the glyph out unread (what it costs
+    // is only known by loading it) and is true.
+    bool LeaveOutUnread(uint32_t glyph);
     EOutlineLeftOut Reason(uint32_t glyph) const;
     size_t Count(EOutlineLeftOut why) const;
 

@@ -438,10 +438,12 @@ enum class LoadResult
 // Loads glyph g with the flags, as the sizes do, after counting its points
 // into the account: those of the outline loaded when FreeType loads one,
 // else those of its unscaled, unhinted outline. A glyph past the account's
-// budget is left out.
+// budget is left out, unloaded once the budget is spent.
 LoadResult LoadCounting(FT_Face face, uint32_t g, bool sized, FT_Int32 flags, COutlineAccount& account)
 {
     // A picture FreeType renders on loading is rendered here after counting.
+    if (account.LeaveOutUnread(g))
+        return LoadResult::kLeftOut;
     const bool render = (flags & FT_LOAD_RENDER) != 0;
     const FT_GlyphSlot slot = face->glyph;
     bool loaded = sized && FT_Load_Glyph(face, g, flags & ~FT_LOAD_RENDER) == 0;
@@ -572,7 +574,8 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
             // Told every few glyphs: an outline read costs less than a report.
             if (g % kOutlinesPerReport == 0 && progress.SetPosition(g))
                 return cancel();
-            if (account.IsLeftOut(static_cast<uint32_t>(g)))
+            const auto glyph = static_cast<uint32_t>(g);
+            if (account.IsLeftOut(glyph) || (!planned && account.LeaveOutUnread(glyph)))
                 continue;
             if (direct.Usable() && direct.Load(static_cast<uint32_t>(g)))
             {

@@ -371,6 +371,8 @@ constexpr const char* kExternalEntity = "a reference to an external entity, whic
 // one component of a glyph of many points.
 constexpr const char* kComponents2k = "The outlines of 1967 glyphs, from glyph 35 on, were left out: with them "
                                       "the font's outlines would hold more than the 1048576 points and components";
+constexpr const char* kSubrsPoints = "The outlines of 566 glyphs, from p034 on, were left out: with them the "
+                                     "font's outlines would hold more than the 1048576 points and components";
 constexpr const char* kComponents65k = "The outlines of 63547 glyphs, from glyph 1455 on, were left out: with them "
                                        "the font's outlines would hold more than the 11637056 points and components";
 // The outlines that one font may hold, kept by each font made of it (the
@@ -433,6 +435,11 @@ const SCase kCases[] = {
     {"components-2k.ttf", OpenInstalledPainted, true, kComponents2k, kInstalledHeap, kInstalledSeconds},
     {"regress-components-past-the-font-budget.ttf", OpenInstalledPainted, true, kComponents2k, kInstalledHeap,
      kInstalledSeconds},
+    // CFF and Type 1 faces whose glyphs draw 30,000 points each through
+    // subroutines: counted as FreeType loads them, and none loaded once the
+    // budget is spent.
+    {"subrs-points.pfa", OpenInstalled, true, kSubrsPoints, kOutlines, kOutlineSeconds},
+    {"subrs-points.otf", MakeBitmapFont, true, "", kOutlines, kOutlineSeconds},
     {"components-2k.ttf", OpenFile, true, kComponents2k, kHeap},
     {"components-2k.ttf", MakeBitmapFont, true, kComponents2k, kOutlines, kOutlineSeconds},
     {"components-2k.ttf", OpenInstalled, true, kComponents2k, kOutlines, kOutlineSeconds},
