@@ -406,15 +406,11 @@ void CFontSampleView::PasteText()
 {
     if (!Font() || !IsClipboardFormatAvailable(CF_TEXT) || !OpenClipboard())
         return;
-    std::vector<uint8_t> bytes;
-    const bool got = GetClipboardData(CF_TEXT, bytes);
+    std::string text;
+    const bool got = GetClipboardText(CF_TEXT, text);
     CloseClipboard();
     if (!got)
         return;
-    std::string text(bytes.begin(), bytes.end());
-    // The text ends at its terminator.
-    if (const size_t end = text.find('\0'); end != std::string::npos)
-        text.resize(end);
     InsertLines(text);
     if (IsWindow())
         Invalidate(FALSE);

@@ -619,13 +619,13 @@ void CKerningView::DeletePairs()
 void CKerningView::PastePairs()
 {
     const UINT format = RegisterClipboardFormat("Pixmarque Class ID");
-    std::vector<uint8_t> bytes;
+    std::string text;
     if (m_mode != 3 || !IsClipboardFormatAvailable(format) || !OpenClipboard())
         return;
-    const bool got = GetClipboardData(format, bytes);
+    const bool got = GetClipboardText(format, text);
     CloseClipboard();
     if (got)
-        ReadPairs(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        ReadPairs(text);
 }
 
 void CKerningView::ReadPairs(std::string_view text)
@@ -633,9 +633,6 @@ void CKerningView::ReadPairs(std::string_view text)
     CBmpFont* font = Font();
     if (!font || !m_pDocument)
         return;
-    // The clipboard text ends with its terminator.
-    if (const size_t end = text.find('\0'); end != std::string_view::npos)
-        text = text.substr(0, end);
     std::vector<int32_t> triples;
     for (const SPixelKerningPair& pair : ParseKerningPairs(*font, text))
         triples.insert(triples.end(), {pair.left, pair.right, pair.value});

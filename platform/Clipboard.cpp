@@ -1,5 +1,6 @@
 #include "platform/Clipboard.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -146,6 +147,16 @@ bool GetClipboardData(UINT format, std::vector<uint8_t>& out)
     return true;
 }
 
+bool GetClipboardText(UINT format, std::string& text)
+{
+    text.clear();
+    std::vector<uint8_t> bytes;
+    if (!GetClipboardData(format, bytes))
+        return false;
+    text.assign(bytes.begin(), std::find(bytes.begin(), bytes.end(), uint8_t(0)));
+    return true;
+}
+
 bool PutHandleOnClipboard(UINT format, const MemoryHandle* handle)
 {
     if (!handle || (handle->size && !handle->data))
@@ -157,5 +168,6 @@ bool PutTextOnClipboard(const std::string& text, UINT format)
 {
     if (text.empty())
         return false;
-    return SetClipboardData(format, text.c_str(), text.size() + 1);
+    // Other programs take every byte of the data as text: no terminator.
+    return SetClipboardData(format, text.data(), text.size());
 }

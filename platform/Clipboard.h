@@ -29,9 +29,14 @@ bool CloseClipboard();
 bool IsClipboardFormatAvailable(UINT format);
 // The bytes of a format on the clipboard (outside data: the caller checks them).
 bool GetClipboardData(UINT format, std::vector<uint8_t>& out);
+// The text of a format on the clipboard: its bytes up to the first zero, as
+// another program may end its text with a terminator; false when the format
+// is not there.
+bool GetClipboardText(UINT format, std::string& text);
 
 // Copies the bytes of a handle to the clipboard under the format; false for
 // a null handle.
 bool PutHandleOnClipboard(UINT format, const MemoryHandle* handle);
-// Puts a copy of the text with its terminator; an empty text puts nothing.
+// Puts a copy of the text's bytes, without a terminator; an empty text puts
+// nothing.
 bool PutTextOnClipboard(const std::string& text, UINT format);

@@ -327,7 +327,7 @@ TEST_F(KerningTableTest, CopiedPairsPasteBackAsTheSamePixels)
     ASSERT_TRUE(OpenClipboard());
     EXPECT_TRUE(GetClipboardData(CF_TEXT, bytes));
     CloseClipboard();
-    EXPECT_EQ(std::string(bytes.begin(), bytes.end()).c_str(), text);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), text);
     CCmdUI paste(CKerningView::ID_PASTE_PAIRS);
     EXPECT_TRUE(mTable->OnCmdMsg(paste.m_nID, CN_UPDATE_COMMAND_UI, &paste));
     EXPECT_TRUE(paste.IsEnabled());

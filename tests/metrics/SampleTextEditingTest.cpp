@@ -154,7 +154,7 @@ TEST_F(SampleTextTest, CopyAndPasteOfTheSampleTextThroughTheClipboard)
     ASSERT_TRUE(OpenClipboard());
     EXPECT_TRUE(GetClipboardData(CF_TEXT, bytes));
     CloseClipboard();
-    EXPECT_STREQ(std::string(bytes.begin(), bytes.end()).c_str(), "AB\rCD");
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "AB\rCD");
     EXPECT_TRUE(mMessages.texts.empty());
     // Paste inserts the clipboard's lines at the caret.
     mView->SetTextFromString("DD");
@@ -177,7 +177,7 @@ TEST_F(SampleTextTest, CopyAndPasteOfTheSampleTextThroughTheClipboard)
     ASSERT_TRUE(OpenClipboard());
     EXPECT_TRUE(GetClipboardData(CF_TEXT, bytes));
     CloseClipboard();
-    EXPECT_STREQ(std::string(bytes.begin(), bytes.end()).c_str(), "BC");
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "BC");
 }
 
 // A pasted text gives at most 10000 lines; the user is told once when

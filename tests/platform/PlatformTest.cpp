@@ -9,6 +9,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QGuiApplication>
 #include <QDialog>
 #include <QTimer>
@@ -435,7 +437,7 @@ TEST(Clipboard, RegisteredFormatsAndRoundTrip)
     ASSERT_TRUE(GetClipboardData(a, out));
     EXPECT_EQ(out, (std::vector<uint8_t>{1, 0, 255}));
     ASSERT_TRUE(GetClipboardData(b, out));
-    EXPECT_EQ(out, (std::vector<uint8_t>{'a', 'b', 'c', 0}));
+    EXPECT_EQ(out, (std::vector<uint8_t>{'a', 'b', 'c'}));
     EXPECT_FALSE(IsClipboardFormatAvailable(RegisterClipboardFormat("Adobe AI3")));
 
     // Opening only to read leaves the clipboard as it was; emptying clears it.
@@ -448,6 +450,38 @@ TEST(Clipboard, RegisteredFormatsAndRoundTrip)
     ASSERT_TRUE(EmptyClipboard());
     ASSERT_TRUE(CloseClipboard());
     EXPECT_FALSE(IsClipboardFormatAvailable(a));
+}
+
+// Text another program put there is read up to its first zero byte (some
+// end their text with a terminator); text without one is read whole.
+TEST(Clipboard, TextFromOtherProgramsEndsAtItsFirstZero)
+{
+    const struct
+    {
+        QByteArray put;
+        std::string read;
+    } cases[] = {
+        {QByteArray("plain text", 10), "plain text"},
+        {QByteArray("ends\0", 5), "ends"},
+        {QByteArray("ab\0cd\0", 6), "ab"},
+        {QByteArray("\0rest", 5), ""},
+        {QByteArray("line\r\nnext\xC3\xA9", 12), "line\r\nnext\xC3\xA9"},
+    };
+    for (const auto& c : cases)
+    {
+        auto* data = new QMimeData;
+        data->setData(QStringLiteral("text/plain"), c.put);
+        QGuiApplication::clipboard()->setMimeData(data);
+        ASSERT_TRUE(OpenClipboard());
+        std::string text = "stale";
+        EXPECT_TRUE(GetClipboardText(CF_TEXT, text));
+        ASSERT_TRUE(CloseClipboard());
+        EXPECT_EQ(text, c.read) << c.put.toStdString();
+    }
+    QGuiApplication::clipboard()->clear();
+    std::string text = "stale";
+    EXPECT_FALSE(GetClipboardText(CF_TEXT, text));
+    EXPECT_EQ(text, "");
 }
 
 TEST(SingleInstance, PathsReachTheRunningInstance)
