@@ -8,6 +8,7 @@
 #include "core/Rounding.h"
 #include "pixmap/CPixMap.h"
 #include "pixmap/CPixMapRowBuffer.h"
+#include "pixmap/LinePixels.h"
 #include "pixmap/PixMapInternal.h"
 #include "pixmap/PolygonEdge.h"
 
@@ -31,23 +32,21 @@ void CPixMap::DrawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t 
         FillColumnSpan(y0, y1, x0, value);
         return;
     }
-    int64_t dx = std::abs(int64_t(x1) - x0), dy = std::abs(int64_t(y1) - y0);
-    int32_t sx = x1 < x0 ? -1 : 1, sy = y1 < y0 ? -1 : 1;
-    // Bresenham along the major axis. After k steps the minor axis has moved
-    // m(k) = floor((2 dMin k + dMaj - 1) / (2 dMaj)) times, so the walk starts at
-    // the first step inside the bounds and ends at the last: the same pixels as
-    // a walk from the first end point, without stepping through the outside.
-    bool xMajor = dx >= dy;
-    int64_t dMaj = xMajor ? dx : dy, dMin = xMajor ? dy : dx;
-    int64_t maj0 = xMajor ? x0 : y0, min0 = xMajor ? y0 : x0;
-    int32_t sMaj = xMajor ? sx : sy, sMin = xMajor ? sy : sx;
+    // Bresenham along the major axis from the upper end point. After k steps
+    // the minor axis has moved m(k) times, so the walk starts at the first
+    // step inside the bounds and ends at the last: the same pixels as a walk
+    // from the end point, without stepping through the outside.
+    const LinePixels line(x0, y0, x1, y1);
+    const bool xMajor = line.xMajor;
+    const int64_t dMaj = line.major, dMin = line.minor, maj0 = line.major0, min0 = line.minor0;
+    const int32_t sMaj = line.majorStep, sMin = line.minorStep;
     int64_t lo = xMajor ? Bounds().left : Bounds().top, hi = (xMajor ? Bounds().right : Bounds().bottom) - 1;
     int64_t ka = sMaj > 0 ? lo - maj0 : maj0 - hi, kb = sMaj > 0 ? hi - maj0 : maj0 - lo;
     ka = std::max<int64_t>(ka, 0);
     kb = std::min<int64_t>(kb, dMaj);
     if (ka > kb)
         return;
-    int64_t m = int64_t((__int128(2) * dMin * ka + dMaj - 1) / (__int128(2) * dMaj));
+    int64_t m = line.MinorSteps(ka);
     int64_t e = int64_t(__int128(2) * dMin - dMaj + __int128(2) * dMin * ka - __int128(2) * dMaj * m);
     for (int64_t k = ka; k <= kb; ++k) {
         int64_t a = maj0 + sMaj * k, b = min0 + sMin * m;

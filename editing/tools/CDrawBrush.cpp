@@ -10,6 +10,7 @@
 #include "core/Errors.h"
 #include "pixmap/CAlphaChannel.h"
 #include "pixmap/CPixMap.h"
+#include "pixmap/LinePixels.h"
 
 namespace {
 
@@ -109,7 +110,18 @@ void CDrawBrush::StrokeSegment(PixRect& changed, const DPOINT& from, const DPOIN
     const double length = std::sqrt(dx * dx + dy * dy);
     const double ux = length > 0.0 ? dx / length : 0.0;
     const double uy = length > 0.0 ? dy / length : 0.0;
-    const int64_t n = RoundClamped(length, 0, INT32_MAX);
+    int64_t n = RoundClamped(length, 0, INT32_MAX);
+    // A tip narrower than two pixels both ways covers only the pixel at its
+    // centre. Stamps one pixel apart along the segment would leave gaps and
+    // depend on the end the segment starts from: such a tip is stamped on
+    // the pixels of the one-pixel line between the rounded end points.
+    const bool onePixelTip = rx < 1.0 && ry < 1.0;
+    const LinePixels line(int32_t(RoundClamped(from.x, INT32_MIN, INT32_MAX)),
+                          int32_t(RoundClamped(from.y, INT32_MIN, INT32_MAX)),
+                          int32_t(RoundClamped(to.x, INT32_MIN, INT32_MAX)),
+                          int32_t(RoundClamped(to.y, INT32_MIN, INT32_MAX)));
+    if (onePixelTip)
+        n = std::min<int64_t>(line.Count() - 1, INT32_MAX);
 
     const int64_t stride = std::max<int64_t>(1, RoundClamped(std::min(rx, ry) * 0.4, 0, INT32_MAX));
     // Half extents of the rotated rectangle +-rx by +-ry.
@@ -124,7 +136,12 @@ void CDrawBrush::StrokeSegment(PixRect& changed, const DPOINT& from, const DPOIN
         stampCounter = int32_t(uint32_t(stampCounter) + 1u);
         if (c % stride != 0)
             continue;
-        const double sx = from.x + ux * double(k), sy = from.y + uy * double(k);
+        double sx = from.x + ux * double(k), sy = from.y + uy * double(k);
+        if (onePixelTip) {
+            const PixPoint p = line.FromFirst(k);
+            sx = double(p.x);
+            sy = double(p.y);
+        }
         const int64_t left = std::max<int64_t>(bounds.left, RoundClamped(sx - ex, INT32_MIN, INT32_MAX));
         const int64_t right = std::min<int64_t>(bounds.right - 1, RoundClamped(sx + ex, INT32_MIN, INT32_MAX));
         const int64_t top = std::max<int64_t>(bounds.top, RoundClamped(sy - ey, INT32_MIN, INT32_MAX));

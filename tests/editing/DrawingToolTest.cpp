@@ -16,6 +16,7 @@
 #include "editing/tools/CPolyDrawTool.h"
 #include "editing/tools/CRectDrawTool.h"
 #include "editing/tools/CToolOptions.h"
+#include "tests/common/OnePixelLines.h"
 #include "tests/editing/ToolBaseTestSupport.h"
 
 namespace {
@@ -91,6 +92,25 @@ protected:
             if (r != "..........")
                 return false;
         return true;
+    }
+
+    // The pixels that differ from the background (or from ink, for erasing).
+    onepixel::Pixels Changed(char unchanged = '.')
+    {
+        onepixel::Pixels pixels;
+        const auto rows = Map();
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x)
+                if (rows[size_t(y)][size_t(x)] != unchanged)
+                    pixels.insert({x, y});
+        return pixels;
+    }
+    // A stroke pressed at one point, dragged to the other and released there.
+    void Stroke(const onepixel::Pixel& from, const onepixel::Pixel& to)
+    {
+        Down(from.first, from.second);
+        MoveTo(to.first, to.second, MK_LBUTTON);
+        Up(to.first, to.second);
     }
 
     uint32_t background = 0, ink = 0;
@@ -514,4 +534,65 @@ TEST_F(DrawingTool, EraserOnOneBitImagesClearsWithHardEdges)
     ASSERT_TRUE(Undo());
     for (const auto& r : Map())
         EXPECT_EQ(r, "##########");
+}
+
+// A one-pixel line dragged in any direction covers the same pixels from
+// either end, the pixels of Bresenham's rule: the pencil, the brush and the
+// line tool with a brush of diameter 1 (hard or soft), and the eraser.
+// Anti-aliased pencil lines cover the same pixels with the same values from
+// either end.
+TEST_F(DrawingTool, OnePixelLinesAreTheSameFromEitherEnd)
+{
+    CurrentDrawBrush().SetSize(1);
+    for (const onepixel::SLine& line : onepixel::Lines()) {
+        for (const bool reversed : {false, true}) {
+            SCOPED_TRACE(std::string(line.name) + (reversed ? " reversed" : ""));
+            const onepixel::Pixel from = reversed ? line.b : line.a, to = reversed ? line.a : line.b;
+            const std::string expected = onepixel::Text(line.pixels);
+            for (const int depth : {1, 32}) {
+                SCOPED_TRACE(depth);
+                Attach(depth);
+                Select<CPenTool>();
+                Stroke(from, to);
+                EXPECT_EQ(onepixel::Text(Changed()), expected) << "pencil";
+                for (const int hardness : {100, 50}) {
+                    CurrentDrawBrush().SetHardness(hardness);
+                    Attach(depth);
+                    Select<CBrushTool>();
+                    Stroke(from, to);
+                    EXPECT_EQ(onepixel::Text(Changed()), expected) << "brush, hardness " << hardness;
+                    Attach(depth);
+                    Select<CLineDrawTool>();
+                    Stroke(from, to);
+                    EXPECT_EQ(onepixel::Text(Changed()), expected) << "line tool, hardness " << hardness;
+                }
+                Attach(depth);
+                for (int y = 0; y < 10; ++y)
+                    for (int x = 0; x < 10; ++x)
+                        Image().SetPixel(x, y, ink);
+                Select<CEraserTool>();
+                Stroke(from, to);
+                EXPECT_EQ(onepixel::Text(Changed('#')), expected) << "eraser";
+            }
+            SetToolAntialiased(1);
+            Attach(32);
+            Select<CPenTool>();
+            Stroke(from, to);
+            std::vector<uint32_t> forward;
+            for (int y = 0; y < 10; ++y)
+                for (int x = 0; x < 10; ++x)
+                    forward.push_back(Image().GetPixel(x, y));
+            if (onepixel::IsStraight(line))
+                EXPECT_EQ(onepixel::Text(Changed()), expected) << "anti-aliased pencil";
+            Attach(32);
+            Select<CPenTool>();
+            Stroke(to, from);
+            std::vector<uint32_t> backward;
+            for (int y = 0; y < 10; ++y)
+                for (int x = 0; x < 10; ++x)
+                    backward.push_back(Image().GetPixel(x, y));
+            EXPECT_EQ(forward, backward) << "anti-aliased pencil";
+            SetToolAntialiased(0);
+        }
+    }
 }

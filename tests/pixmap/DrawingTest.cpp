@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -11,6 +12,7 @@
 #include "pixmap/CAlphaChannel.h"
 #include "pixmap/CPixMap.h"
 #include "pixmap/PixMapGeometry.h"
+#include "tests/common/OnePixelLines.h"
 
 namespace {
 
@@ -60,6 +62,72 @@ TEST(DrawingTest, BresenhamLineBothWays)
     c.DrawLine(-10, -3, 20, 7, 9, 1);
     c.DrawLine(2, -100000, 2, 100000, 9, 1);
     EXPECT_EQ(c.GetPixel(2, 3), 9u);
+}
+
+namespace {
+
+// The pixels a pixmap holds that are not 0 (1 and 8 bits) or not
+// transparent white (32 bits).
+onepixel::Pixels Drawn(const CPixMap& p)
+{
+    onepixel::Pixels drawn;
+    for (int32_t y = p.Bounds().top; y < p.Bounds().bottom; ++y)
+        for (int32_t x = p.Bounds().left; x < p.Bounds().right; ++x)
+            if (const uint32_t v = p.GetPixel(x, y); p.Depth() == 32 ? v != 0x00FFFFFFu : v != 0)
+                drawn.insert({x, y});
+    return drawn;
+}
+
+std::unique_ptr<CPixMap> BlankPixMap(int depth)
+{
+    auto p = std::make_unique<CPixMap>(PixRect{0, 0, 10, 10}, depth, nullptr, 0, nullptr, false);
+    if (depth == 32)
+        p->FillRectBackground(0, 0, 10, 10);
+    return p;
+}
+
+} // namespace
+
+// Every one-pixel line in every direction, drawn from either end, covers the
+// pixels of the rule: plain lines of every depth, and the edges of polygons.
+// Anti-aliased lines cover the same pixels from either end with the same
+// coverage, and the rule's pixels at full coverage on rows, columns and
+// diagonals.
+TEST(DrawingTest, OnePixelLinesAreTheSameFromEitherEnd)
+{
+    for (const onepixel::SLine& line : onepixel::Lines()) {
+        for (const bool reversed : {false, true}) {
+            SCOPED_TRACE(std::string(line.name) + (reversed ? " reversed" : ""));
+            const onepixel::Pixel from = reversed ? line.b : line.a, to = reversed ? line.a : line.b;
+            for (const int depth : {1, 8, 32}) {
+                const auto p = BlankPixMap(depth);
+                p->DrawLine(from.first, from.second, to.first, to.second, 1, depth == 32 ? 0 : 1);
+                EXPECT_EQ(onepixel::Text(Drawn(*p)), onepixel::Text(line.pixels)) << depth << " bits";
+            }
+            const PixPoint ends[2] = {{from.first, from.second}, {to.first, to.second}};
+            for (const int open : {0, 1}) {
+                const auto p = BlankPixMap(1);
+                p->DrawPolygon(ends, 2, 1, open);
+                EXPECT_EQ(onepixel::Text(Drawn(*p)), onepixel::Text(line.pixels)) << "polygon, open " << open;
+            }
+            const auto filled = BlankPixMap(1);
+            filled->FillPolygon(ends, 2, 0, 1);
+            EXPECT_EQ(onepixel::Text(Drawn(*filled)), onepixel::Text(line.pixels)) << "filled polygon";
+
+            const auto smooth = BlankPixMap(32), back = BlankPixMap(32);
+            smooth->DrawAntialiasedLine(from.first, from.second, to.first, to.second, RGBAColor(0xFF000000));
+            back->DrawAntialiasedLine(to.first, to.second, from.first, from.second, RGBAColor(0xFF000000));
+            EXPECT_EQ(Coverage(*smooth), Coverage(*back));
+            CAlphaChannel mask(PixRect{0, 0, 10, 10}, 0, nullptr, false, false);
+            mask.DrawLine(from.first, from.second, to.first, to.second, 255, 1);
+            if (onepixel::IsStraight(line)) {
+                EXPECT_EQ(onepixel::Text(Drawn(*smooth)), onepixel::Text(line.pixels)) << "anti-aliased";
+                EXPECT_EQ(onepixel::Text(Drawn(mask)), onepixel::Text(line.pixels)) << "alpha channel";
+                for (const onepixel::Pixel& px : line.pixels)
+                    EXPECT_EQ(mask.GetPixel(px.first, px.second), 255u);
+            }
+        }
+    }
 }
 
 TEST(DrawingTest, SpansClipAndNormalise)
@@ -291,8 +359,13 @@ TEST(DrawingTest, SamplingPlacementAndKernels)
 namespace {
 
 // The line walks step by step from the first end point, as plainly as they are defined.
+// The rule's walk, started from the upper end point (the left one of a row).
 void ReferenceBresenham(CPixMap& p, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t v)
 {
+    if (y1 < y0 || (y1 == y0 && x1 < x0)) {
+        std::swap(x0, x1);
+        std::swap(y0, y1);
+    }
     int32_t dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
     int32_t sx = x1 < x0 ? -1 : 1, sy = y1 < y0 ? -1 : 1;
     int32_t x = x0, y = y0;
