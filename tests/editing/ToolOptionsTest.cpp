@@ -2,6 +2,8 @@
 // and the program-wide tool values it shows and changes.
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "editing/tools/CDlgToolOptions.h"
 #include "editing/tools/CToolOptions.h"
 #include "editing/zoom/CZoomView.h"
@@ -208,7 +210,20 @@ TEST_F(ToolOptions, ButtonsHaveTheirTips)
 {
     Make();
     panel->SetTool(1435);
-    EXPECT_GE(panel->GetToolTip().GetToolCount(), 12);
-    EXPECT_EQ(panel->GetDlgItem(32869)->GetSafeHwnd()->toolTip().toStdString(), "Zoom In");
-    EXPECT_EQ(panel->GetDlgItem(1299)->GetSafeHwnd()->toolTip().toStdString(), "Intersect with selection");
+    const struct
+    {
+        int id;
+        const char* tip;
+    } tips[] = {
+        {3500, "Transparent"},     {3501, "Opaque"},   {1296, "New selection"},
+        {1297, "Add to selection"}, {1298, "Subtract from selection"}, {1299, "Intersect with selection"},
+        {32869, "Zoom In"},        {32870, "Zoom Out"}, {32871, "Fit to Window"},
+        {32872, "Actual Pixels"},  {32865, "Tablet Options"}, {1227, "Auto Scale"},
+    };
+    EXPECT_EQ(panel->GetToolTip().GetToolCount(), int(std::size(tips)));
+    for (const auto& t : tips)
+    {
+        ASSERT_NE(panel->GetDlgItem(t.id), nullptr) << t.id;
+        EXPECT_EQ(panel->GetDlgItem(t.id)->GetSafeHwnd()->toolTip().toStdString(), t.tip) << t.id;
+    }
 }
