@@ -439,9 +439,13 @@ CWnd* CDialog::MakeControl(const DLGITEMDEF& item, QWidget* dlg)
     case DlgItemKind::MultiEdit: {
         auto* e = new CEdit;
         wnd.reset(e);
-        DWORD s = style | ES_AUTOHSCROLL;
+        // A line scrolls sideways; a multi-line edit wraps its lines unless
+        // the template asks it to scroll.
+        DWORD s = style;
         if (kind == DlgItemKind::MultiEdit)
             s |= ES_MULTILINE | ES_WANTRETURN;
+        else
+            s |= ES_AUTOHSCROLL;
         if (item.flags & DI_READONLY)
             s |= ES_READONLY;
         if (item.flags & DI_NUMBER)

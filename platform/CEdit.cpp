@@ -71,6 +71,10 @@ QWidget* CEdit::CreateWidgetForWindow(const CREATESTRUCT& cs, QWidget* parent)
     if (style & ES_MULTILINE) {
         auto* text = new QPlainTextEdit(parent);
         text->setReadOnly((style & ES_READONLY) != 0);
+        // Lines wrap at the edge unless the edit scrolls sideways; its own
+        // bars scroll it (WS_HSCROLL and WS_VSCROLL add no window bars).
+        if (style & (ES_AUTOHSCROLL | WS_HSCROLL))
+            text->setLineWrapMode(QPlainTextEdit::NoWrap);
         text->setTabChangesFocus(true);
         QObject::connect(text, &QPlainTextEdit::textChanged, Context(), [this]() { Notify(EN_CHANGE); });
         return text;

@@ -611,9 +611,9 @@ QSize CWnd::ClientSize() const
     int b = BorderWidth(m_style, m_exStyle);
     int w = m_hWnd->width() - 2 * b;
     int h = m_hWnd->height() - 2 * b;
-    if (m_bars[SB_VERT] && (m_style & WS_VSCROLL))
+    if (ShowsScrollBar(SB_VERT))
         w -= m_hWnd->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    if (m_bars[SB_HORZ] && (m_style & WS_HSCROLL))
+    if (ShowsScrollBar(SB_HORZ))
         h -= m_hWnd->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     return {std::max(0, w), std::max(0, h)};
 }
@@ -1011,7 +1011,7 @@ void CWnd::PaintEvent(QEvent* event)
             frame(outer, QColor(105, 105, 105), QColor(227, 227, 227));
         }
     }
-    if ((m_style & WS_HSCROLL) && (m_style & WS_VSCROLL)) {
+    if (ShowsScrollBar(SB_HORZ) && ShowsScrollBar(SB_VERT)) {
         // The corner between the two bars.
         int e = w->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
         QRect corner(origin.x() + client.width(), origin.y() + client.height(), e, e);
@@ -1044,6 +1044,12 @@ void CWnd::SendSizeMessage()
     --m_sizeDepth;
 }
 
+bool CWnd::ShowsScrollBar(int nBar) const
+{
+    const DWORD bit = nBar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL;
+    return (m_style & bit) && m_bars[nBar] && m_bars[nBar]->widget;
+}
+
 CWnd::ScrollBarState* CWnd::Bar(int nBar) const
 {
     if (nBar < SB_HORZ || nBar > SB_CTL)
@@ -1061,8 +1067,8 @@ void CWnd::LayoutNonClient()
     QWidget* w = m_hWnd.data();
     const int b = BorderWidth(m_style, m_exStyle);
     const int e = w->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    const bool h = (m_style & WS_HSCROLL) && m_bars[SB_HORZ];
-    const bool v = (m_style & WS_VSCROLL) && m_bars[SB_VERT];
+    const bool h = ShowsScrollBar(SB_HORZ);
+    const bool v = ShowsScrollBar(SB_VERT);
     const QSize client = ClientSize();
     if (m_bars[SB_VERT] && m_bars[SB_VERT]->widget) {
         QScrollBar* bar = m_bars[SB_VERT]->widget;
@@ -1092,7 +1098,7 @@ void CWnd::ApplyScrollBar(int nBar)
     if (nBar == SB_CTL) {
         bar = qobject_cast<QScrollBar*>(m_hWnd.data());
     } else {
-        if (!st->widget && (m_style & (nBar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL)) && m_created) {
+        if (!st->widget && (m_style & (nBar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL)) && HasWindowScrollBars()) {
             st->widget = new QScrollBar(nBar == SB_HORZ ? Qt::Horizontal : Qt::Vertical, m_hWnd.data());
             WndInput::HookScrollBar(this, nBar, st->widget);
         }

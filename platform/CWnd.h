@@ -52,7 +52,8 @@ public:
     // creation data first (false stops), then WM_CREATE (-1 destroys the
     // window and fails) and WM_SIZE are sent. WS_VISIBLE shows the window;
     // WS_BORDER draws a 1-pixel frame and WS_EX_CLIENTEDGE a 2-pixel sunken
-    // one around the client area; WS_HSCROLL/WS_VSCROLL give it scroll bars.
+    // one around the client area; WS_HSCROLL/WS_VSCROLL give it scroll bars
+    // when it draws its client area itself (HasWindowScrollBars).
     virtual BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
                         CWnd* pParentWnd, UINT nID, void* pContext = nullptr);
     virtual BOOL CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle,
@@ -190,6 +191,11 @@ public:
     virtual CScrollBar* GetScrollBarCtrl(int nBar) const;
     // The widget showing a window scroll bar (null while it has none).
     QScrollBar* GetScrollBarWidget(int nBar) const;
+    // Whether WS_HSCROLL and WS_VSCROLL mean scroll bars around the client
+    // area: only for a window that draws its client area itself. A control
+    // whose widget scrolls by itself (combo box, list box, edit, tree) reads
+    // them as its own: a combo box's drop-down list scrolls, for one.
+    bool HasWindowScrollBars() const { return m_created && m_ownSurface; }
 
     // A Qt object that lives exactly as long as this window object: the
     // context of every connection that calls back into it.
@@ -226,6 +232,8 @@ private:
     // Sends WM_PAINT for the pending update area; false when the window went.
     bool DispatchPaint(QRect* painted);
     ScrollBarState* Bar(int nBar) const;
+    // The bar's style bit is set and its widget exists.
+    bool ShowsScrollBar(int nBar) const;
     void ApplyScrollBar(int nBar);
     void UpdateScrollBarVisibility();
 

@@ -23,6 +23,7 @@
 #include "platform/CListBox.h"
 #include "tests/app/ImageDocumentTestSupport.h"
 #include "tests/common/SaneTestDevice.h"
+#include "tests/common/WindowTestSupport.h"
 
 namespace
 {
@@ -329,6 +330,29 @@ TEST_F(Scanner, TheSettingsWindowShowsEveryOptionWithAFittingControl)
                                                                              {"int", true}}));
     EXPECT_TRUE(env.services.texts.empty());
     EXPECT_TRUE(NewImages().empty());
+}
+
+// The lists of the settings window scroll in their drop-downs only: none
+// shows a window scroll bar over its arrow.
+TEST_F(Scanner, TheSettingsWindowsListsShowNoWindowScrollBars)
+{
+    config = std::make_unique<pmtest::SaneTestConfig>(kPattern);
+    Twain().SetSourceName("test:0");
+    int lists = 0;
+    std::string stray = "not shown";
+    CDialog::SetModalHook([&](CDialog& dialog) {
+        auto* acquire = dynamic_cast<CTwainAcquireDlg*>(&dialog);
+        ASSERT_TRUE(acquire);
+        Choose(*acquire, "enable-test-options", "yes");
+        for (const SScanOption& o : acquire->Options())
+            if (CWnd* control = dialog.GetDlgItem(int(CTwainAcquireDlg::ControlId(o.number))))
+                lists += qobject_cast<QComboBox*>(control->GetSafeHwnd()) ? 1 : 0;
+        stray = StrayScrollBars(dialog.GetSafeHwnd());
+        dialog.EndDialog(IDCANCEL);
+    });
+    EXPECT_TRUE(Twain().OnAcquire());
+    EXPECT_GE(lists, 5);
+    EXPECT_EQ(stray, "");
 }
 
 TEST_F(Scanner, ARefusedValueIsShownAndTheWindowStaysOpen)

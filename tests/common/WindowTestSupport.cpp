@@ -6,8 +6,12 @@
 #include <sstream>
 #include <unistd.h>
 
+#include <QScrollBar>
+#include <QWidget>
+
 #include "bmpfont/SFontModelCatalogues.h"
 #include "outline/font/GLYPHALIASES.h"
+#include "platform/CWnd.h"
 #include "tests/common/SaneTestDevice.h"
 
 // Under LeakSanitizer: allocations the system's font and message-bus
@@ -73,4 +77,26 @@ void LoadTestCatalogues()
     SDataFolders folders{data, data, data, data, data};
     SCatalogueOptions options;
     catalogues->Load(folders, options);
+}
+
+std::string StrayScrollBars(QWidget* root)
+{
+    std::string found;
+    if (!root)
+        return found;
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    widgets.prepend(root);
+    for (QWidget* w : widgets) {
+        CWnd* wnd = CWnd::FromHandlePermanent(w);
+        if (!wnd || wnd->HasWindowScrollBars())
+            continue;
+        bool stray = wnd->GetScrollBarWidget(SB_HORZ) || wnd->GetScrollBarWidget(SB_VERT);
+        // A window bar is a plain bar on the window's widget; a scroll-bar
+        // control there is a window of its own.
+        for (QScrollBar* bar : w->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly))
+            stray = stray || (!CWnd::FromHandlePermanent(bar) && bar->isVisibleTo(w));
+        if (stray)
+            found += std::string(w->metaObject()->className()) + " " + std::to_string(wnd->GetDlgCtrlID()) + "\n";
+    }
+    return found;
 }

@@ -8,6 +8,8 @@
 
 #include <QApplication>
 
+class QWidget;
+
 #include "core/AppServices.h"
 
 QApplication& TestApp();
@@ -45,3 +47,8 @@ std::string ReadFile(const std::filesystem::path& p);
 // names) from the repository's data folder, loaded once for the test program
 // unless the program has them already.
 void LoadTestCatalogues();
+
+// The windows at or under the widget whose own widget scrolls by itself (a
+// combo box, a list, an edit, a tree) but that show a window scroll bar
+// beside it as well: one line each, "class id"; empty when none does.
+std::string StrayScrollBars(QWidget* root);
