@@ -49,6 +49,9 @@ public:
     // Transfers the fields to the controls (their change notices are not edits).
     void ShowValues();
     bool OnInitDialog() override;
+    // Enter and Escape inside a page act on the dialog.
+    void OnOK() override { SendToHostDialog(*this, IDOK); }
+    void OnCancel() override { SendToHostDialog(*this, IDCANCEL); }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

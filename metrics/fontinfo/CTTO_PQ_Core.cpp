@@ -12,6 +12,7 @@
 #include "core/AppServices.h"
 #include "platform/CComboBox.h"
 #include "platform/CDataExchange.h"
+#include "ui/controls/CPanelDlg.h"
 #include "ui/controls/ControlPictures.h"
 #include "ui/controls/DialogUtilities.h"
 
@@ -65,17 +66,9 @@ void CTTO_PQ_Core::MarkLoaded()
 
 bool CTTO_PQ_Core::ControlsChanged() const { return m_edited || ControlState() != m_loaded; }
 
-void CTTO_PQ_Core::OnOK()
-{
-    if (CWnd* parent = GetParent())
-        parent->SendMessage(WM_COMMAND, IDOK, 0);
-}
+void CTTO_PQ_Core::OnOK() { SendToHostDialog(*this, IDOK); }
 
-void CTTO_PQ_Core::OnCancel()
-{
-    if (CWnd* parent = GetParent())
-        parent->SendMessage(WM_COMMAND, IDCANCEL, 0);
-}
+void CTTO_PQ_Core::OnCancel() { SendToHostDialog(*this, IDCANCEL); }
 
 bool CTTO_PQ_Core::ReadControls() { return UpdateData(TRUE) != FALSE; }
 

@@ -29,6 +29,12 @@ void CPanelDlg::OnOK() {}
 
 void CPanelDlg::OnCancel() {}
 
+void SendToHostDialog(CWnd& page, UINT command)
+{
+    if (CWnd* host = page.GetParent())
+        host->SendMessage(WM_COMMAND, command, 0);
+}
+
 LRESULT CPanelDlg::OnIdleUpdateCmdUI(WPARAM, LPARAM)
 {
     if (m_toolbar.GetSafeHwnd())

@@ -37,3 +37,8 @@ public:
 
     DECLARE_MESSAGE_MAP()
 };
+
+// A page of a dialog (option, info and property pages): its OK and Cancel,
+// which Enter and Escape inside it reach, go to the dialog as commands 1
+// and 2, so the keys act on the whole dialog.
+void SendToHostDialog(CWnd& page, UINT command);

@@ -30,17 +30,9 @@ void COptionsPage::LoadControls()
     m_loadingControls = loading;
 }
 
-void COptionsPage::OnOK()
-{
-    if (CWnd* parent = GetParent())
-        parent->SendMessage(WM_COMMAND, IDOK, 0);
-}
+void COptionsPage::OnOK() { SendToHostDialog(*this, IDOK); }
 
-void COptionsPage::OnCancel()
-{
-    if (CWnd* parent = GetParent())
-        parent->SendMessage(WM_COMMAND, IDCANCEL, 0);
-}
+void COptionsPage::OnCancel() { SendToHostDialog(*this, IDCANCEL); }
 
 void COptionsPage::OnPageChanged()
 {
