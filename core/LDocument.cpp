@@ -53,7 +53,7 @@ bool LDocument::AskSaveChanges(bool, int kind)
     {
         std::string name;
         GetDocumentName(name);
-        const int answer = AppServices().RunSaveCloseDialog(kind, name);
+        const int answer = AppServices().RunSaveCloseDialog(SaveCloseKind(kind), name);
         if (answer == kIdCancel)
             return false;
         if (answer == kIdYes)

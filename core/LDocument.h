@@ -33,8 +33,12 @@ public:
     bool HasFile() const { return mHasFile != 0; }
 
     virtual void DeleteSelf();
-    // The close sequence; true when the document was deleted.
+    // The close sequence; true when the document was deleted. The prompt
+    // speaks of the document's own kind (SaveCloseKind).
     virtual bool AskSaveChanges(bool unused, int kind);
+    // The kind of the save-before-closing prompt for a caller that asks
+    // with this kind: a document that knows what it is answers its own.
+    virtual int SaveCloseKind(int asked) const { return asked; }
     virtual void Save() {}
     virtual bool SaveAs(const std::filesystem::path& path, int32_t flag);
     virtual void GetDocumentName(std::string& name) const;

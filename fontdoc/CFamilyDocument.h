@@ -79,6 +79,8 @@ public:
     // Takes the document out of the open projects and deletes it.
     void CloseDocument();
     void GetDocumentName(std::string& name) const override;
+    // Whoever closes it, the prompt speaks of a project.
+    int SaveCloseKind(int) const override { return kSaveCloseProject; }
     // The project's own commands (Save Copy As); the rest go to the base.
     bool ExecuteCommand(uint32_t command, intptr_t parameter) override;
     void UpdateCommandUI(CCmdUI& ui) override;

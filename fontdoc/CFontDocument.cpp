@@ -412,7 +412,7 @@ bool CFontDocument::SaveModified()
         }
         std::string name;
         GetDocumentName(name);
-        const int answer = AppServices().RunSaveCloseDialog(kSaveCloseFont, name);
+        const int answer = AppServices().RunSaveCloseDialog(SaveCloseKind(kSaveCloseFont), name);
         if (answer == kIdCancel)
             return false;
         if (answer == kIdYes)

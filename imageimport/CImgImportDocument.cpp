@@ -100,7 +100,6 @@ void CImgImportDocument::DeleteSelf()
     delete this;
 }
 
-bool CImgImportDocument::AskSaveChanges(bool unused, int) { return LSingleDoc::AskSaveChanges(unused, kSaveCloseImage); }
 
 void CImgImportDocument::Save()
 {

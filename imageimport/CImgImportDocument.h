@@ -43,7 +43,8 @@ public:
 
     // ---- LDocument ----
     void DeleteSelf() override;
-    bool AskSaveChanges(bool unused, int kind) override;
+    // Whoever closes it, the prompt speaks of an image.
+    int SaveCloseKind(int) const override { return kSaveCloseImage; }
     void Save() override;
     bool SaveAs(const std::filesystem::path& path, int32_t flag) override;
     void Revert() override;
