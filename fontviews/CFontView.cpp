@@ -39,6 +39,8 @@ constexpr COLORREF kAreaCurrent = RGB(0x6F, 0x6F, 0x6F);
 constexpr COLORREF kAreaCurrentSelected = RGB(0x7F, 0x8B, 0xC9);
 constexpr COLORREF kAreaSelected = RGB(0xA1, 0xB2, 0xFF);
 constexpr COLORREF kAreaNoGlyph = RGB(0xE0, 0xE0, 0xE0);
+// The selection's margin around the empty colour of a selected empty cell.
+constexpr int32_t kEmptyMargin = 3;
 
 // The process-wide list of the last glyph drag.
 std::vector<int32_t>& DragList() { return CFontSubView::GlyphDragList(); }
@@ -449,6 +451,16 @@ void CFontView::DrawCell(CDrawCanvas& canvas, const RECT& rect, int32_t cell, bo
     else if (glyphNumber < 0)
         area = kAreaNoGlyph;
     canvas.FillSolidRect(image, area);
+    // A current or selected cell without a glyph keeps the empty cell's
+    // colour inside a margin of the selection's, so that a glyph made in it
+    // or taken out of it shows at once.
+    if (glyphNumber < 0 && area != kAreaNoGlyph)
+    {
+        const RECT inside{image.left + kEmptyMargin, image.top + kEmptyMargin, image.right - 1 - kEmptyMargin,
+                          image.bottom - kEmptyMargin};
+        if (inside.right > inside.left && inside.bottom > inside.top)
+            canvas.FillSolidRect(inside, kAreaNoGlyph);
+    }
     ::MoveToEx(dc, rect.right - 1, imageTop, nullptr);
     ::LineTo(dc, rect.right - 1, rect.bottom);
     ::LineTo(dc, rect.left - 1, rect.bottom);
