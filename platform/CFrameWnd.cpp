@@ -12,11 +12,11 @@
 #include <QMenuBar>
 #include <QMoveEvent>
 #include <QStatusBar>
-#include <QTimer>
 #include <QStyle>
 #include <QToolBar>
 
 #include "platform/CWinApp.h"
+#include "platform/IdleWork.h"
 
 namespace {
 QIcon (*gIconProvider)(UINT) = nullptr;
@@ -243,11 +243,7 @@ std::vector<QMenu*> CFrameWnd::BuildMenus(const MENUITEMDEF* items, QWidget* par
 }
 
 CMDIFrameWnd::CMDIFrameWnd() = default;
-CMDIFrameWnd::~CMDIFrameWnd()
-{
-    if (m_idleTimer)
-        m_idleTimer->stop();
-}
+CMDIFrameWnd::~CMDIFrameWnd() = default;
 
 bool CFrameWnd::DestroyWindow()
 {
@@ -257,8 +253,6 @@ bool CFrameWnd::DestroyWindow()
 
 bool CMDIFrameWnd::DestroyWindow()
 {
-    if (m_idleTimer)
-        m_idleTimer->stop();
     if (m_mdiArea)
         QObject::disconnect(m_mdiArea, nullptr, Context(), nullptr);
     m_mdiArea = nullptr;
@@ -294,13 +288,14 @@ bool CMDIFrameWnd::Create(const std::string& title)
         m_mdiArea = nullptr;
         return false;
     }
-    m_idleTimer = new QTimer(window);
-    QObject::connect(m_idleTimer, &QTimer::timeout, Context(), [this]() {
+    // The bars and the windows inside the frame take their states once the
+    // program has handled input or a message, when it is about to wait.
+    IdleWork::Add(Context(), [this]() {
+        if (!m_hWnd)
+            return;
         UpdateCmdUI();
-        // The idle update of the windows inside the frame.
         SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE);
     });
-    m_idleTimer->start(250);
     return true;
 }
 

@@ -2,7 +2,7 @@
 // Plays the role of the frame windows: the MDI main frame (QMainWindow with a
 // QMdiArea), its MDI children (QMdiSubWindow) and the small tool frames
 // (a tool window). Menus and toolbars carry command ids on QActions; update
-// handlers run before menus show and on idle.
+// handlers run before menus show and at idle time (IdleWork).
 #include <map>
 #include <vector>
 
@@ -21,7 +21,6 @@ class QMenuBar;
 class QStatusBar;
 class QToolBar;
 class QLabel;
-class QTimer;
 class CMDIChildWnd;
 
 // A menu as data: level 0 entries are the menu bar's popups, deeper levels
@@ -121,7 +120,6 @@ protected:
     UINT m_statusBarId = 0;
     std::vector<std::pair<UINT, QLabel*>> m_panes;
     QLabel* m_messagePane = nullptr;
-    QPointer<QTimer> m_idleTimer;
     QPointer<QWidget> m_activeChild;
 };
 

@@ -10,10 +10,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
-#include <QTimer>
 #include <QToolBar>
 
 #include "platform/CSettingsStore.h"
+#include "platform/IdleWork.h"
 
 namespace {
 constexpr int kMaxNameLength = 64;
@@ -285,7 +285,7 @@ CToolBarKit::~CToolBarKit()
     Shutdown();
 }
 
-void CToolBarKit::Shutdown() { delete mTimer.data(); }
+void CToolBarKit::Shutdown() { delete mIdle.data(); }
 
 void CToolBarKit::AddToolbar(const std::string& name, UINT barId)
 {
@@ -302,10 +302,10 @@ void CToolBarKit::ReserveUserToolbars(UINT firstId, int count)
         delete mUser[size_t(i)].bar.data();
     mFirstUserId = firstId;
     mUser.assign(size_t(std::max(count, 0)), SUserBar{});
-    if (!mTimer && mFrame->MainWindow()) {
-        mTimer = new QTimer(mFrame->MainWindow());
-        QObject::connect(mTimer, &QTimer::timeout, mTimer, [this]() { UpdateButtons(); });
-        mTimer->start(250);
+    if (!mIdle && mFrame->MainWindow()) {
+        // The user toolbars' buttons take their states at idle time.
+        mIdle = new QObject(mFrame->MainWindow());
+        IdleWork::Add(mIdle, [this]() { UpdateButtons(); });
     }
 }
 

@@ -21,7 +21,7 @@
 class CSettingsStore;
 class QMenu;
 class QMenuBar;
-class QTimer;
+class QObject;
 class QToolBar;
 
 // The kit's registered message that asks the frame for the toolbar context
@@ -208,5 +208,5 @@ private:
     UINT mTearOffFirst = 0;
     UINT mTearOffLast = 0;
     UINT mStatusBarId = 0;
-    QPointer<QTimer> mTimer;
+    QPointer<QObject> mIdle; // lives while the user toolbars are updated
 };

@@ -20,6 +20,7 @@
 #include "platform/CFrameWnd.h"
 #include "platform/CScrollBar.h"
 #include "platform/GDI.h"
+#include "platform/IdleWork.h"
 #include "platform/WndInput.h"
 
 namespace {
@@ -449,7 +450,11 @@ UINT CWnd::SetTimer(UINT id, UINT elapse)
     QTimer*& timer = m_timers[id];
     if (!timer) {
         timer = new QTimer;
-        QObject::connect(timer, &QTimer::timeout, Context(), [this, id]() { SendMessage(WM_TIMER, id, 0); });
+        QObject::connect(timer, &QTimer::timeout, Context(), [this, id]() {
+            SendMessage(WM_TIMER, id, 0);
+            // A timer message is news for the idle work, as other messages are.
+            IdleWork::Request();
+        });
     }
     timer->start(int(elapse));
     return id;

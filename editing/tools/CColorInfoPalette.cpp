@@ -66,6 +66,7 @@ bool operator==(const SColorReading& a, const SColorReading& b)
 
 BEGIN_MESSAGE_MAP(CColorInfoPalette, CPanelDlg)
 ON_WM_TIMER()
+ON_WM_SHOWWINDOW()
 END_MESSAGE_MAP()
 
 CColorInfoPalette::CColorInfoPalette() : CPanelDlg(kColorInfoTemplate) { RegisterColorInfoTemplate(); }
@@ -82,8 +83,19 @@ bool CColorInfoPalette::OnInitDialog()
     for (const SInfoPicture& p : kInfoPictures)
         SetControlPicture(this, p.id, p.picture);
     UpdateFromActiveView();
-    SetTimer(kColorInfoTimer, kColorInfoPeriod);
+    // The pointer is polled only while the panel shows.
+    if (IsWindowVisible())
+        SetTimer(kColorInfoTimer, kColorInfoPeriod);
     return true;
+}
+
+void CColorInfoPalette::OnShowWindow(BOOL show, UINT)
+{
+    if (!show) {
+        KillTimer(kColorInfoTimer);
+        return;
+    }
+    SetTimer(kColorInfoTimer, kColorInfoPeriod);
 }
 
 void CColorInfoPalette::OnTimer(UINT id)

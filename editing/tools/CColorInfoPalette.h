@@ -10,7 +10,7 @@
 #include "ui/controls/CPanelDlg.h"
 
 constexpr UINT kColorInfoTemplate = 27429;
-// The poll of the pointer.
+// The poll of the pointer, while the panel shows.
 constexpr UINT kColorInfoTimer = 27429;
 constexpr UINT kColorInfoPeriod = 30;
 
@@ -35,6 +35,8 @@ public:
 
     bool OnInitDialog() override;
     void OnTimer(UINT id);
+    // The poll runs while the panel shows.
+    void OnShowWindow(BOOL show, UINT status);
 
     // One tick: the meter under the pointer, else the active editable view.
     void Poll();

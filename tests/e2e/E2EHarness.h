@@ -122,6 +122,7 @@ public:
     // Copies the file into Work()/files under the name, replacing one there.
     std::filesystem::path CopyIn(const std::filesystem::path& from, const std::string& name) const;
     bool ProgramRunning() { return mProgram.Running(); }
+    pid_t ProgramPid() const { return mProgram.Pid(); }
     std::string ProgramLog() const;
 
     // Runs a shell command on this display; its standard output, nullopt on failure.

@@ -1,0 +1,152 @@
+// A program at rest waits: started with no file and left alone, its main
+// thread wakes only a handful of times in ten seconds (counted by the
+// kernel's voluntary context switches of the thread) and uses next to no
+// processor time, on a bare X server and under a window manager, with no
+// file and with a font window open.
+#include <cstdint>
+#include <fstream>
+#include <optional>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "E2EHarness.h"
+
+namespace fs = std::filesystem;
+using namespace e2e;
+
+namespace
+{
+constexpr auto kPatience = 45s;
+// The window the wakes are counted over, and the most wakes allowed in it.
+constexpr auto kRestWindow = 10s;
+constexpr uint64_t kMostWakes = 20;
+
+// What the kernel counts for one thread of a process.
+struct SThreadCounts
+{
+    uint64_t wakes = 0; // voluntary context switches: the thread slept and woke
+    uint64_t ticks = 0; // processor time, user and system, in clock ticks
+};
+
+std::optional<SThreadCounts> MainThreadCounts(pid_t pid)
+{
+    const fs::path task = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid);
+    SThreadCounts counts;
+    bool found = false;
+    std::ifstream status(task / "status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
+            counts.wakes = std::stoull(line.substr(line.find(':') + 1));
+            found = true;
+        }
+    // After the name in parentheses: the 12th and 13th fields are the user
+    // and system time.
+    std::ifstream statFile(task / "stat");
+    std::string stat;
+    std::getline(statFile, stat);
+    const size_t close = stat.rfind(')');
+    if (!found || close == std::string::npos)
+        return std::nullopt;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    uint64_t user = 0, system = 0;
+    for (int i = 1; i <= 13 && fields >> field; ++i) {
+        if (i == 12)
+            user = std::stoull(field);
+        if (i == 13)
+            system = std::stoull(field);
+    }
+    counts.ticks = user + system;
+    return counts;
+}
+
+class Rest : public ::testing::TestWithParam<bool>
+{
+protected:
+    void TearDown() override
+    {
+        if (HasFailure()) {
+            mDesktop.Record("failure");
+            std::cerr << "work folder " << mDesktop.Work() << "\nprogram log:\n" << mDesktop.ProgramLog() << "\n";
+        }
+        mDesktop.Stop();
+    }
+
+    // Waits until the main thread has slept through a whole second, then
+    // counts its wakes and processor time over the rest window.
+    void ExpectRest(const std::string& when)
+    {
+        SCOPED_TRACE(when);
+        const pid_t pid = mDesktop.ProgramPid();
+        ASSERT_GT(pid, 0);
+        auto before = MainThreadCounts(pid);
+        ASSERT_TRUE(before) << "no counts of the main thread";
+        const bool settled = WaitUntil(
+            [&] {
+                auto now = MainThreadCounts(pid);
+                const bool quiet = now && now->wakes <= before->wakes + 2;
+                before = now;
+                return quiet;
+            },
+            kPatience, 1000ms);
+        ASSERT_TRUE(settled) << "the program never came to rest";
+        ASSERT_TRUE(mDesktop.ProgramRunning());
+        const auto start = MainThreadCounts(pid);
+        std::this_thread::sleep_for(kRestWindow);
+        const auto end = MainThreadCounts(pid);
+        ASSERT_TRUE(start && end);
+        ASSERT_TRUE(mDesktop.ProgramRunning());
+        std::cout << when << ": " << end->wakes - start->wakes << " wakes, " << end->ticks - start->ticks
+                  << " clock ticks in 10 s\n";
+        EXPECT_LE(end->wakes - start->wakes, kMostWakes) << "wakes of the main thread in 10 s";
+        // A thread that never sleeps does not count wakes either: it spins.
+        EXPECT_LE(end->ticks - start->ticks, uint64_t(sysconf(_SC_CLK_TCK)) / 2)
+            << "clock ticks of the main thread in 10 s";
+    }
+
+    Desktop mDesktop;
+};
+
+TEST_P(Rest, AProgramLeftAloneWaits)
+{
+    const bool windowManager = GetParam();
+    ASSERT_TRUE(mDesktop.Start({}, 1280, 960, {}, windowManager));
+    ASSERT_TRUE(mDesktop.WaitForWindow("^Pixmarque", kPatience)) << "the main window did not show";
+    // The splash closes by itself; the main window stays.
+    std::vector<std::string> windows;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            windows = mDesktop.FindWindows("^Pixmarque");
+            const auto geometry = windows.size() == 1 ? mDesktop.Geometry(windows.front()) : std::nullopt;
+            return geometry && geometry->width > 600;
+        },
+        kPatience))
+        << "the splash stays";
+    const std::optional<std::string> main = windows.front();
+    ExpectRest("started with no file");
+
+    // A font handed over opens in its window; at rest with it, still nothing runs.
+    const fs::path font = mDesktop.CopyIn(fs::path(PM_TEST_DATA) / "formats/sfnt/misc6x10.bdf", "rest.bdf");
+    ASSERT_EQ(mDesktop.RunAnother({"--no-splash", font.string()}, kPatience, "hand-off.log"), 0);
+    const auto mainRect = mDesktop.Geometry(*main);
+    ASSERT_TRUE(mainRect);
+    Rect charts;
+    ASSERT_TRUE(WaitUntil([&] { return FindChartHeadings(mDesktop.SettledScreenshot(), *mainRect, charts); },
+                          kPatience, 100ms))
+        << "the font shows no window";
+    ExpectRest("with a font window open");
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, Rest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("UnderAWindowManager") : std::string("OnABareServer");
+                         });
+
+} // namespace

@@ -1,0 +1,99 @@
+// Idle work runs when the event loop is about to wait after input or a
+// message of the program, once per batch, and never on a clock; what the
+// work itself causes is no news; work goes with its context.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QWidget>
+
+#include "platform/CWnd.h"
+#include "platform/IdleWork.h"
+#include "tests/platform/PlatformTestApp.h"
+
+namespace {
+
+// One turn of the event loop that may wait: a zero timer (no news itself)
+// ends the wait at once.
+void TurnLoop()
+{
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.start(0);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+class CountingWnd : public CWnd
+{
+public:
+    int timers = 0;
+    void OnTimer(UINT) { ++timers; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CountingWnd, CWnd)
+ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+} // namespace
+
+TEST(IdleWork, RunsAfterInputAndMessagesOnlyWhenTheLoopWaits)
+{
+    EnsureApp();
+    ASSERT_NE(QAbstractEventDispatcher::instance(), nullptr);
+    auto context = std::make_unique<QObject>();
+    int runs = 0;
+    IdleWork::Add(context.get(), [&] { ++runs; });
+    IdleWork::Run();
+    ASSERT_EQ(runs, 1);
+    EXPECT_FALSE(IdleWork::Pending());
+
+    // Nothing happened: the loop waits without running the work.
+    for (int i = 0; i < 3; ++i)
+        TurnLoop();
+    EXPECT_EQ(runs, 1);
+
+    // A key press is news; the work runs when the loop next waits, once.
+    QWidget widget;
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &key);
+    EXPECT_TRUE(IdleWork::Pending());
+    EXPECT_EQ(runs, 1);
+    TurnLoop();
+    EXPECT_EQ(runs, 2);
+    TurnLoop();
+    EXPECT_EQ(runs, 2);
+
+    // A posted message and a timer message are news too.
+    CountingWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, "", "", WS_OVERLAPPED, CRect(0, 0, 50, 50), nullptr, 0));
+    IdleWork::Run();
+    const int before = runs;
+    wnd.PostMessage(WM_NULL, 0, 0);
+    TurnLoop();
+    TurnLoop();
+    EXPECT_EQ(runs, before + 1);
+    wnd.SetTimer(7, 0);
+    while (wnd.timers == 0)
+        TurnLoop();
+    wnd.KillTimer(7);
+    TurnLoop();
+    EXPECT_EQ(runs, before + 2);
+    wnd.DestroyWindow();
+
+    // What the work does itself is no news.
+    IdleWork::Add(context.get(), [] { IdleWork::Request(); });
+    IdleWork::Run();
+    EXPECT_FALSE(IdleWork::Pending());
+
+    // The work goes with its context.
+    context.reset();
+    const int last = runs;
+    IdleWork::Request();
+    TurnLoop();
+    EXPECT_EQ(runs, last);
+}
