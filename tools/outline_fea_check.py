@@ -5,8 +5,10 @@ original on samples of every script the font's cmap covers. The font's own
 'morx', 'mort' and GSUB, GPOS and GDEF give way to the compiled tables; its
 'kern' table stays unless the file states a "kern" feature.
 
-Usage: outline_fea_check.py font fea names [font fea names ...]
+Usage: outline_fea_check.py [--language=L ...] font fea names [font fea names ...]
   names: the glyph names the feature file uses, one a line in glyph order.
+  --language: the samples are shaped also under this language (a BCP 47
+  tag, as hb-shape takes it), so that language sections are compared too.
 
 Prints one line per font: "ok <font> <samples>" or "compile <font>: <error>"
 or "shape <font>: <count> differ" followed by the first differing samples
@@ -79,11 +81,13 @@ def samples(font):
     return [t for t in dict.fromkeys(texts) if ";" not in t and "\n" not in t and t.strip()]
 
 
-def shape(path, texts):
-    lines = "".join("%s;--no-glyph-names;--text=%s\n" % (path, t) for t in texts)
+def shape(path, texts, languages=()):
+    """The shaping of each text, then of each text under each language."""
+    runs = [(t, "") for t in texts] + [(t, ";--language=" + l) for l in languages for t in texts]
+    lines = "".join("%s;--no-glyph-names%s;--text=%s\n" % (path, option, t) for t, option in runs)
     r = subprocess.run(["hb-shape", "--batch"], input=lines.encode(), capture_output=True, check=True)
     out = r.stdout.decode().split("\n")
-    return out[:len(texts)]
+    return out[:len(runs)]
 
 
 def keep_empty_scripts(original, font):
@@ -162,7 +166,7 @@ def keep_unconverted_kern(kern, font):
         font["kern"] = kern
 
 
-def check(font_path, fea_path, names_path, workdir):
+def check(font_path, fea_path, names_path, workdir, languages=()):
     font = TTFont(font_path)
     # The glyph count from maxp: the glyph order of a CFF font would decompile
     # (and the save then recompile) the whole CFF table.
@@ -187,23 +191,26 @@ def check(font_path, fea_path, names_path, workdir):
     rebuilt = os.path.join(workdir, os.path.basename(font_path) + ".rebuilt")
     font.save(rebuilt)
     texts = samples(TTFont(font_path))
-    a, b = shape(font_path, texts), shape(rebuilt, texts)
-    diff = [(t, x, y) for t, x, y in zip(texts, a, b) if x != y]
+    a, b = shape(font_path, texts, languages), shape(rebuilt, texts, languages)
+    labels = texts + ["%s (%s)" % (t, l) for l in languages for t in texts]
+    diff = [(t, x, y) for t, x, y in zip(labels, a, b) if x != y]
     if diff:
-        lines = ["shape %s: %d of %d differ" % (font_path, len(diff), len(texts))]
+        lines = ["shape %s: %d of %d differ" % (font_path, len(diff), len(labels))]
         lines += ["  %s | %s | %s" % d for d in diff[:5]]
         return "\n".join(lines), False
-    return "ok %s %d" % (font_path, len(texts)), True
+    return "ok %s %d" % (font_path, len(labels)), True
 
 
 def main():
     args = sys.argv[1:]
+    languages = [a.split("=", 1)[1] for a in args if a.startswith("--language=")]
+    args = [a for a in args if not a.startswith("--language=")]
     if not args or len(args) % 3:
         sys.exit(__doc__)
     good = True
     with tempfile.TemporaryDirectory() as workdir:
         for i in range(0, len(args), 3):
-            line, ok = check(args[i], args[i + 1], args[i + 2], workdir)
+            line, ok = check(args[i], args[i + 1], args[i + 2], workdir, languages)
             print(line, flush=True)
             good = good and ok
     sys.exit(0 if good else 1)

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <ostream>
+#include <set>
 #include <sstream>
 
 #include "outline/font/FONT.h"
@@ -32,14 +33,68 @@ bool IsMarkAttachment(const OT_LOOKUP& lookup)
     return lookup.kind == OT_LOOKUP::kGPOS && lookup.type >= 4 && lookup.type <= 6;
 }
 
-bool HasSingleComponentLigatures(const OT_LOOKUP& lookup)
+// Calls f(input, made) for each rule of a ligature or multiple substitution
+// lookup: the glyphs it takes and makes, and whether the syntax reads it as
+// a single substitution (a ligature of one component, a sequence of one glyph).
+void ForEachSubstitution(const OT_LOOKUP& lookup,
+                         const std::function<void(const OT_COVERAGE& takes, const OT_COVERAGE& makes, bool single)>& f)
 {
-    return lookup.kind == OT_LOOKUP::kGSUB && lookup.type == 4 &&
-           std::any_of(lookup.subtables.begin(), lookup.subtables.end(), [](const auto& s) {
-               const auto* l = dynamic_cast<const OT_LSS_LIGATURE*>(s.get());
-               return l && std::any_of(l->components.begin(), l->components.end(),
-                                       [](const auto& c) { return c->Count() == 1; });
-           });
+    if (lookup.kind != OT_LOOKUP::kGSUB)
+        return;
+    for (const auto& s : lookup.subtables) {
+        if (const auto* l = dynamic_cast<const OT_LSS_LIGATURE*>(s.get())) {
+            for (size_t i = 0; i < l->components.size() && i < l->ligatures.glyphs.size(); ++i) {
+                OT_COVERAGE made;
+                made.glyphs.push_back(l->ligatures.glyphs[i]);
+                f(*l->components[i], made, l->components[i]->Count() == 1);
+            }
+        } else if (lookup.type == 2 && !dynamic_cast<const OT_LSS_ALTERNATE*>(s.get())) {
+            if (const auto* m = dynamic_cast<const OT_LSS_MULTIPLE*>(s.get()))
+                for (size_t i = 0; i < m->sequences.size() && i < m->input.glyphs.size(); ++i) {
+                    OT_COVERAGE taken;
+                    taken.glyphs.push_back(m->input.glyphs[i]);
+                    f(taken, *m->sequences[i], m->sequences[i]->glyphs.size() == 1);
+                }
+        }
+    }
+}
+
+bool HasSingleRules(const OT_LOOKUP& lookup)
+{
+    bool any = false;
+    ForEachSubstitution(lookup, [&](const OT_COVERAGE&, const OT_COVERAGE&, bool single) { any = any || single; });
+    return any;
+}
+
+// Whether a glyph that the other rules make is one that the rules read as
+// single substitutions take: written as a lookup after the others, those
+// would apply to it.
+bool SinglesTakeWhatOthersMake(const OT_LOOKUP& lookup)
+{
+    std::set<std::string> taken, made;
+    ForEachSubstitution(lookup, [&](const OT_COVERAGE& takes, const OT_COVERAGE& makes, bool single) {
+        if (single && takes.Count())
+            taken.insert(takes.glyphs[0].name);
+        else if (!single)
+            for (const OT_GLYPHREF& g : makes.glyphs)
+                made.insert(g.name);
+    });
+    return std::any_of(made.begin(), made.end(), [&](const std::string& g) { return taken.count(g) > 0; });
+}
+
+// Whether the text holds a rule line (not only flags, mark classes,
+// subtable breaks and comments).
+bool HasRuleLine(const std::string& text)
+{
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string first;
+        words >> first;
+        if (first == "sub" || first == "pos" || first == "ignore" || first == "enum" || first == "rsub")
+            return true;
+    }
+    return false;
 }
 
 // The first of base1, base2, ... that no class record bears.
@@ -94,6 +149,17 @@ std::string LanguageSystemLines(const OT_DATA& data)
     for (const std::string& line : lines)
         text += line;
     return text;
+}
+
+// What the whole file starts with: the rules it could not state, as
+// comment lines, and its language systems.
+std::string FilePrologue(const OT_DATA& data)
+{
+    std::string text;
+    std::istringstream message(data.FeatureFileMessage());
+    for (std::string line; std::getline(message, line);)
+        text += "# " + line + "\n";
+    return text + LanguageSystemLines(data);
 }
 
 } // namespace
@@ -209,7 +275,10 @@ void OT_DATA::WriteFeatureFile(bool texts)
     for (auto& info : featureInfos)
         std::stable_sort(info->pairs.begin(), info->pairs.end(), before);
     writer.hoisted.assign(lookups.size(), std::string());
+    unwrittenRules.clear();
+    writer.partRules.clear();
     if (texts) {
+        FindPartsWithRules();
         WriteAllFeatureBlocks();
         if (const uint32_t late = KindsOutOfOrder()) {
             // Each lookup of those tables under the name the first block
@@ -281,6 +350,8 @@ void OT_DATA::WriteFeatureBlock(std::ostream& out, int32_t index)
         }
         WriteCalledLookups(out, used);
     }
+    // A feature block starts from no flag.
+    lastLookupFlag = 0;
     out << "feature " << t << " {";
     const bool described = WriteDescription(out, tag, kTagFeature);
     if (!info.note.empty())
@@ -303,8 +374,10 @@ void OT_DATA::WriteFeatureBlock(std::ostream& out, int32_t index)
         const OT_LANGUAGE* l = pairs[i].first;
         const OTTAG s = l->script >= 0 && size_t(l->script) < scripts.size() ? scripts[size_t(l->script)]->tag : 0;
         if (s != script) {
-            lastLookupFlag = 0;
+            // The section before ends under the flag it left; a script
+            // statement starts from none.
             flush();
+            lastLookupFlag = 0;
             script = s;
             // Every section names its script, "latn" too: rules before a
             // script statement would go to every language system of the file.
@@ -350,6 +423,7 @@ void OT_DATA::WriteFeatureBlock(std::ostream& out, int32_t index)
     }
     flush();
     out << "} " << t << ";\n";
+    lastLookupFlag = 0;
 }
 
 std::string OT_DATA::CalledLookupName(int64_t lookup) const
@@ -370,6 +444,7 @@ void OT_DATA::WriteLookupRules(std::ostream& out, int32_t n, const std::string& 
     OT_LOOKUP& lookup = *lookups[size_t(n)];
     writer.lookupName = name;
     writer.lookup = &lookup;
+    writer.lookupIndex = n;
     writer.markGlyphs.clear();
     WriteLookupFlag(out, lookup.flag, lookup.markFilteringSet);
     auto classPairs = [&](const OT_LOOKUP_SUBTABLE& s) {
@@ -391,31 +466,129 @@ void OT_DATA::WriteLookupRules(std::ostream& out, int32_t n, const std::string& 
     writer.lookup = nullptr;
 }
 
-void OT_DATA::WriteCalledLookups(std::ostream& out, const std::vector<int32_t>& lookupIndexes)
+std::vector<int32_t> OT_DATA::CalleesFirst(const std::vector<int32_t>& roots, bool withRoots) const
 {
-    std::vector<char> seen(lookups.size(), 0);
-    std::vector<int32_t> order;
-    // Depth first: a callee is written before the lookups that call it.
-    const std::function<void(int32_t)> visit = [&](int32_t n) {
+    const auto callees = [&](int32_t n) {
+        std::vector<int32_t> called;
         for (const auto& s : lookups[size_t(n)]->subtables)
             if (const auto* context = dynamic_cast<const OT_LSS_CHAINED_CONTEXT*>(s.get()))
                 for (const auto& rule : context->rules)
                     for (const OT_LOOKUPRECORD& r : rule->records) {
                         const int64_t callee = rule->Callee(r, *this);
-                        if (callee < 0 || callee >= int64_t(lookups.size()) || seen[size_t(callee)])
-                            continue;
-                        seen[size_t(callee)] = 1;
-                        visit(static_cast<int32_t>(callee));
-                        order.push_back(static_cast<int32_t>(callee));
+                        if (callee >= 0 && callee < int64_t(lookups.size()))
+                            called.push_back(static_cast<int32_t>(callee));
                     }
+        return called;
     };
-    for (int32_t n : lookupIndexes)
-        if (n >= 0 && size_t(n) < lookups.size())
-            visit(n);
-    // Split as a feature's lookups are: the rules refer to every part.
-    for (int32_t n : order)
+    // Depth first, on a stack of its own: a chain of calls may be as long
+    // as the lookup list.
+    struct Frame
+    {
+        int32_t lookup;
+        std::vector<int32_t> callees;
+        size_t next;
+    };
+    std::vector<char> seen(lookups.size(), 0);
+    std::vector<int32_t> order;
+    std::vector<Frame> stack;
+    for (int32_t root : roots) {
+        if (root < 0 || size_t(root) >= lookups.size() || (withRoots && seen[size_t(root)]))
+            continue;
+        if (withRoots)
+            seen[size_t(root)] = 1;
+        stack.push_back({root, callees(root), 0});
+        while (!stack.empty()) {
+            Frame& top = stack.back();
+            if (top.next < top.callees.size()) {
+                const int32_t c = top.callees[top.next++];
+                if (!seen[size_t(c)]) {
+                    seen[size_t(c)] = 1;
+                    stack.push_back({c, callees(c), 0});
+                }
+                continue;
+            }
+            const int32_t done = top.lookup;
+            stack.pop_back();
+            if (withRoots || !stack.empty())
+                order.push_back(done);
+        }
+    }
+    return order;
+}
+
+void OT_DATA::WriteCalledLookups(std::ostream& out, const std::vector<int32_t>& lookupIndexes)
+{
+    // A callee is written before the lookups that call it, split as a
+    // feature's lookups are: the rules refer to every part.
+    for (int32_t n : CalleesFirst(lookupIndexes, false))
         DefineLookup(out, n, CalledLookupName(n), false, true, true);
     lastLookupFlag = 0;
+}
+
+void OT_DATA::FindPartsWithRules()
+{
+    writer.partRules.assign(lookups.size(), std::vector<char>());
+    // The lookups the features use and those their rules call: the
+    // rules of a caller leave out the parts of its callees without rules.
+    std::vector<int32_t> used;
+    for (const auto& f : features)
+        if (f)
+            used.insert(used.end(), f->lookupIndexes.begin(), f->lookupIndexes.end());
+    // Rules that cannot be written are noted here, also those of lookups
+    // that are then left out for want of any other rule.
+    const int64_t flag = lastLookupFlag;
+    for (int32_t n : CalleesFirst(used, true)) {
+        std::vector<char> rules;
+        for (const LookupPart& part : LookupParts(n, "part")) {
+            std::ostringstream text;
+            WritePartRules(text, n, part, false);
+            rules.push_back(HasRuleLine(text.str()) ? 1 : 0);
+        }
+        writer.partRules[size_t(n)] = std::move(rules);
+    }
+    lastLookupFlag = flag;
+}
+
+void OT_DATA::NoteUnwrittenRule(int32_t rule, const std::string& text, const char* reason)
+{
+    for (const UnwrittenRule& u : unwrittenRules)
+        if (u.lookup == writer.lookupIndex && u.subtable == writer.subtable && u.rule == rule)
+            return;
+    const int32_t n = writer.lookupIndex;
+    std::string where = LookupInWords(n);
+    if (rule >= 0)
+        where += ", subtable " + std::to_string(writer.subtable + 1) + ", rule " + std::to_string(rule + 1);
+    unwrittenRules.push_back({n, writer.subtable, rule, std::move(where), text, reason});
+}
+
+std::string OT_DATA::LookupInWords(int32_t n) const
+{
+    const uint16_t kind = n >= 0 && size_t(n) < lookups.size() ? lookups[size_t(n)]->kind : 0;
+    int32_t inTable = 0;
+    for (int32_t k = 0; k < n && size_t(k) < lookups.size(); ++k)
+        inTable += lookups[size_t(k)]->kind == kind ? 1 : 0;
+    return std::string(kind == OT_LOOKUP::kGPOS ? "GPOS " : kind == OT_LOOKUP::kGSUB ? "GSUB " : "") + "lookup " +
+           std::to_string(inTable);
+}
+
+std::string OT_DATA::FeatureFileMessage() const
+{
+    if (unwrittenRules.empty())
+        return std::string();
+    // At most ten lines name rules; the count says the rest.
+    constexpr size_t kShown = 10;
+    std::string text = "The feature file cannot state " + std::to_string(unwrittenRules.size()) +
+                       (unwrittenRules.size() == 1 ? " rule" : " rules") + " as the font applies them:\n";
+    for (size_t i = 0; i < unwrittenRules.size() && i < kShown; ++i) {
+        const UnwrittenRule& u = unwrittenRules[i];
+        text += u.where + ": " + u.reason;
+        if (!u.text.empty())
+            text += " (" + u.text.substr(0, 120) + (u.text.size() > 120 ? "..." : "") + ")";
+        text += "\n";
+    }
+    if (unwrittenRules.size() > kShown)
+        text += "and " + std::to_string(unwrittenRules.size() - kShown) + " more.\n";
+    return text;
 }
 
 std::vector<OT_DATA::LookupPart> OT_DATA::LookupParts(int32_t n, const std::string& name) const
@@ -432,18 +605,36 @@ std::vector<OT_DATA::LookupPart> OT_DATA::LookupParts(int32_t n, const std::stri
             parts.push_back({name + "_" + std::to_string(k), static_cast<int32_t>(k), false});
     else
         parts.push_back({name, -1, false});
-    // A ligature of one component reads as a single substitution, which
-    // a block of ligatures cannot hold: those follow in a block of their own.
-    if (HasSingleComponentLigatures(lookup))
+    // A ligature of one component and a sequence of one glyph read as
+    // single substitutions, which a block of ligatures or of multiple
+    // substitutions cannot hold: those follow in a block of their own.
+    if (HasSingleRules(lookup))
         parts.push_back({name + "_1", -1, true});
+    if (size_t(n) < writer.partRules.size() && writer.partRules[size_t(n)].size() == parts.size())
+        for (size_t k = parts.size(); k-- > 0;)
+            if (!writer.partRules[size_t(n)][k])
+                parts.erase(parts.begin() + long(k));
     return parts;
+}
+
+void OT_DATA::WritePartRules(std::ostream& out, int32_t n, const LookupPart& part, bool kern)
+{
+    writer.singleRules = part.singles ? 2 : HasSingleRules(*lookups[size_t(n)]) ? 1 : 0;
+    WriteLookupRules(out, n, part.name, kern, part.singles ? -1 : part.subtable);
+    writer.singleRules = 0;
 }
 
 void OT_DATA::DefineLookup(std::ostream& out, int32_t n, const std::string& name, bool kern, bool block,
                            bool topLevel)
 {
     const std::vector<LookupPart> parts = LookupParts(n, name);
-    const bool single = HasSingleComponentLigatures(*lookups[size_t(n)]);
+    if (parts.size() > 1 && parts.back().singles && SinglesTakeWhatOthersMake(*lookups[size_t(n)])) {
+        writer.lookupIndex = n;
+        writer.subtable = -1;
+        NoteUnwrittenRule(-1, std::string(),
+                          "its substitutions that the file writes as single ones, in a lookup after the others, "
+                          "also apply to glyphs the others make");
+    }
     for (const LookupPart& part : parts) {
         if (writer.block >= 0) {
             if (block)
@@ -456,9 +647,7 @@ void OT_DATA::DefineLookup(std::ostream& out, int32_t n, const std::string& name
         // last and leaves its own behind (only a script line resets it).
         if (block)
             out << "lookup " << part.name << " {\n";
-        writer.ligatures = part.singleComponents ? 2 : single && block ? 1 : 0;
-        WriteLookupRules(out, n, part.name, kern, part.singleComponents ? -1 : part.subtable);
-        writer.ligatures = 0;
+        WritePartRules(out, n, part, kern);
         if (block)
             out << "} " << part.name << ";\n";
     }
@@ -489,6 +678,9 @@ void OT_DATA::WriteFeatureLookups(std::ostream& out, const std::vector<int32_t>&
         const std::string name =
             hoisted ? writer.hoisted[size_t(n)] : (elsewhere ? by->second : t) + std::to_string(n);
         const std::vector<LookupPart> parts = LookupParts(n, name);
+        // A lookup without rules is left out.
+        if (parts.empty())
+            continue;
         if (hoisted || elsewhere || std::find(named.begin(), named.end(), n) != named.end()) {
             for (const LookupPart& part : parts)
                 out << "lookup " << part.name << ";\n";
@@ -613,7 +805,7 @@ void OT_DATA::WriteClasses(std::ostream& out)
 
 void OT_DATA::WriteWholeFeatureFile(std::ostream& out, OTTAG leaveOut, const FONT* font)
 {
-    out << LanguageSystemLines(*this);
+    out << FilePrologue(*this);
     const bool records = std::any_of(classRecords.begin(), classRecords.end(),
                                      [](const OT_GLYPHCLASS& r) { return r.useCount > 0 && r.glyphs; });
     if (!hasClassText && !records && font) {
@@ -713,7 +905,7 @@ int32_t OT_DATA::FindFeatureLine(int32_t line, int32_t& block, int32_t& lineInBl
     std::vector<std::string> parts;
     std::ostringstream classes;
     WriteClasses(classes);
-    parts.push_back(LanguageSystemLines(*this) + classes.str() + "\n");
+    parts.push_back(FilePrologue(*this) + classes.str() + "\n");
     for (size_t i = 0; i < featureInfos.size(); ++i) {
         std::ostringstream b;
         WriteFeatureBlock(b, static_cast<int32_t>(i));

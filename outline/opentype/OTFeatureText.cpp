@@ -82,10 +82,24 @@ void OT_LSS_SINGLE::WriteFeatureText(std::ostream& out, OT_DATA& data)
     out << ";\n";
 }
 
-void OT_LSS_MULTIPLE::WriteFeatureText(std::ostream& out, OT_DATA&)
+namespace {
+
+// Whether a rule that the syntax reads as a single substitution (one, or
+// not) is written in the part of the lookup being written.
+bool InPart(const OT_DATA& data, bool single)
+{
+    const int32_t part = data.writer.singleRules;
+    return !((part == 1 && single) || (part == 2 && !single));
+}
+
+} // namespace
+
+void OT_LSS_MULTIPLE::WriteFeatureText(std::ostream& out, OT_DATA& data)
 {
     // The glyphs one by one: a class name cannot stand for a sequence.
     for (size_t i = 0; i < sequences.size() && i < input.glyphs.size(); ++i) {
+        if (!InPart(data, sequences[i]->glyphs.size() == 1))
+            continue;
         out << "    sub " << input.glyphs[i].name << " by";
         for (const OT_GLYPHREF& g : sequences[i]->glyphs)
             out << ' ' << g.name;
@@ -95,9 +109,14 @@ void OT_LSS_MULTIPLE::WriteFeatureText(std::ostream& out, OT_DATA&)
 
 void OT_LSS_ALTERNATE::WriteFeatureText(std::ostream& out, OT_DATA& data)
 {
+    // Always "from" with brackets: a rule of one alternate written with
+    // "by" would be a single substitution, which an alternate lookup
+    // cannot hold beside the others. A set of no alternate says nothing.
     for (size_t i = 0; i < sequences.size() && i < input.glyphs.size(); ++i) {
-        out << "    sub " << input.glyphs[i].name << (sequences[i]->Count() == 1 ? " by " : " from ");
-        sequences[i]->WriteGlyphs(out, data, 0, -1, 1);
+        if (!sequences[i]->Count())
+            continue;
+        out << "    sub " << input.glyphs[i].name << " from ";
+        sequences[i]->WriteGlyphs(out, data, 0, -1, 2);
         out << ";\n";
     }
 }
@@ -105,8 +124,7 @@ void OT_LSS_ALTERNATE::WriteFeatureText(std::ostream& out, OT_DATA& data)
 void OT_LSS_LIGATURE::WriteFeatureText(std::ostream& out, OT_DATA& data)
 {
     for (size_t i = 0; i < components.size() && i < ligatures.glyphs.size(); ++i) {
-        const int32_t part = data.writer.ligatures;
-        if ((part == 1 && components[i]->Count() == 1) || (part == 2 && components[i]->Count() != 1))
+        if (!InPart(data, components[i]->Count() == 1))
             continue;
         out << "    sub ";
         WriteSequence(out, *components[i], data);
@@ -114,10 +132,43 @@ void OT_LSS_LIGATURE::WriteFeatureText(std::ostream& out, OT_DATA& data)
     }
 }
 
+namespace {
+
+// Whether a lookup that a rule calls acts on the glyph at its position
+// alone, keeping the glyph count: such calls at different positions give
+// the same result in any order.
+bool ActsInPlace(const OT_LOOKUP& lookup)
+{
+    if (lookup.kind == OT_LOOKUP::kGSUB)
+        return lookup.type == 1 || lookup.type == 3;
+    return lookup.type == 1 || lookup.type == 2;
+}
+
+// Whether the rule's lookups, in record order, go back to an earlier
+// position where the order can change the result: the file lists the
+// lookups by position and a compiler applies them so.
+bool AppliesOutOfOrder(const OT_CONTEXT& rule, const OT_DATA& data, int32_t n)
+{
+    int32_t last = -1;
+    bool back = false, inPlace = true;
+    for (const OT_LOOKUPRECORD& r : rule.records) {
+        const int64_t callee = rule.Callee(r, data);
+        if (r.sequenceIndex >= n || callee < 0 || callee >= int64_t(data.lookups.size()))
+            continue;
+        back = back || r.sequenceIndex < last;
+        last = std::max<int32_t>(last, r.sequenceIndex);
+        inPlace = inPlace && ActsInPlace(*data.lookups[size_t(callee)]);
+    }
+    return back && !inPlace;
+}
+
+} // namespace
+
 void OT_LSS_CHAINED_CONTEXT::WriteFeatureText(std::ostream& out, OT_DATA& data)
 {
     const char* keyword = positioning ? "pos" : "sub";
-    for (const auto& rule : rules) {
+    for (size_t ruleIndex = 0; ruleIndex < rules.size(); ++ruleIndex) {
+        OT_CONTEXT* rule = rules[ruleIndex].get();
         const int32_t n = static_cast<int32_t>(rule->input.size());
         if (n == 0)
             continue;
@@ -137,31 +188,54 @@ void OT_LSS_CHAINED_CONTEXT::WriteFeatureText(std::ostream& out, OT_DATA& data)
                 empty = empty || (list->glyphs.empty() && list->classIndex < 0);
         if (empty)
             continue;
-        // The lookups each input position calls, by name, in record order.
+        // The lookups each input position calls, by name, in record order,
+        // and by index for the message. Records past the input or of no
+        // lookup do nothing in the font.
         std::vector<std::vector<std::string>> calls(static_cast<size_t>(n));
+        std::vector<std::string> called(static_cast<size_t>(n));
+        bool calling = false;
         for (const OT_LOOKUPRECORD& r : rule->records) {
             const int64_t callee = rule->Callee(r, data);
-            if (r.sequenceIndex < n && callee >= 0 && callee < int64_t(data.lookups.size()))
-                for (std::string& name : data.CalledLookupNames(callee))
-                    calls[r.sequenceIndex].push_back(std::move(name));
+            if (r.sequenceIndex >= n || callee < 0 || callee >= int64_t(data.lookups.size()))
+                continue;
+            called[r.sequenceIndex] += " (" + data.LookupInWords(static_cast<int32_t>(callee)) + ")";
+            for (std::string& name : data.CalledLookupNames(callee)) {
+                calls[r.sequenceIndex].push_back(std::move(name));
+                calling = true;
+            }
         }
-        out << (rule->records.empty() ? "    ignore " : "    ") << keyword;
+        // A rule that calls nothing (or only lookups without rules) still
+        // ends the search of the lookup where it matches.
+        std::ostringstream line, context;
+        line << (calling ? "    " : "    ignore ") << keyword;
         for (size_t k = rule->backtrack.size(); k-- > 0;) {
-            out << ' ';
-            rule->backtrack[k]->WriteGlyphs(out, data, 0, -1, 1);
+            context << ' ';
+            rule->backtrack[k]->WriteGlyphs(context, data, 0, -1, 1);
         }
+        line << context.str();
+        std::string said = keyword + context.str();
         for (int32_t i = 0; i < n; ++i) {
-            out << ' ';
-            rule->input[size_t(i)]->WriteGlyphs(out, data, 0, -1, 1);
-            out << '\'';
+            std::ostringstream glyphs;
+            glyphs << ' ';
+            rule->input[size_t(i)]->WriteGlyphs(glyphs, data, 0, -1, 1);
+            glyphs << '\'';
+            line << glyphs.str();
+            said += glyphs.str() + called[size_t(i)];
             for (const std::string& name : calls[size_t(i)])
-                out << " lookup " << name;
+                line << " lookup " << name;
         }
+        std::ostringstream ahead;
         for (const auto& l : rule->lookahead) {
-            out << ' ';
-            l->WriteGlyphs(out, data, 0, -1, 1);
+            ahead << ' ';
+            l->WriteGlyphs(ahead, data, 0, -1, 1);
         }
-        out << ";\n";
+        line << ahead.str() << ";\n";
+        if (calling && AppliesOutOfOrder(*rule, data, n)) {
+            data.NoteUnwrittenRule(static_cast<int32_t>(ruleIndex), said + ahead.str(),
+                                   "it applies its lookups out of position order");
+            out << '#';
+        }
+        out << line.str();
     }
 }
 

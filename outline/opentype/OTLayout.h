@@ -510,9 +510,16 @@ public:
         // The lookup being written and the index of the subtable in it.
         const OT_LOOKUP* lookup = nullptr;
         int32_t subtable = 0;
+        int32_t lookupIndex = -1;
         std::vector<int32_t> markGlyphs;
-        // Ligatures written: 0 all, 1 those of two or more components, 2 those of one.
-        int32_t ligatures = 0;
+        // Rules written of a ligature or multiple substitution: 0 all, 1
+        // those that keep the lookup's type, 2 those that read as single
+        // substitutions (a ligature of one component, a sequence of one glyph).
+        int32_t singleRules = 0;
+        // By lookup index, for each of its parts (LookupParts, in order)
+        // whether it writes a rule; empty while not known. A part without
+        // rules is neither defined nor referred to.
+        std::vector<std::vector<char>> partRules;
         // Lookups that features of two or more tags use: each is written
         // once, as a named block in the first feature block that uses it,
         // and the later blocks refer to it by that name (a copy in each
@@ -545,6 +552,24 @@ public:
         int32_t block = -1;
         OTTAG sectionScript = 0, sectionLanguage = 0;
     } writer;
+    // Rules the file cannot state as the font applies them (left out as
+    // comments, or written as near as the syntax allows): by lookup index,
+    // subtable and rule (-1: the whole lookup), where that is in words
+    // ("GSUB lookup 3, subtable 1, rule 2"), the rule's text and why.
+    // Filled by WriteFeatureFile; they go with the blocks.
+    struct UnwrittenRule
+    {
+        int32_t lookup, subtable, rule;
+        std::string where, text, reason;
+    };
+    std::vector<UnwrittenRule> unwrittenRules;
+    // Notes a rule (-1: the whole lookup) of the lookup and subtable being
+    // written, once.
+    void NoteUnwrittenRule(int32_t rule, const std::string& text, const char* reason);
+    // Lookup n by its table and its index there ("GSUB lookup 3").
+    std::string LookupInWords(int32_t n) const;
+    // What the feature file leaves out, in a few lines; empty when nothing.
+    std::string FeatureFileMessage() const;
     // The name under which a block defines, before its feature, a lookup
     // that its contextual rules call.
     std::string CalledLookupName(int64_t lookup) const;
@@ -578,16 +603,25 @@ private:
     // when only is 0 or more), under the name.
     void WriteLookupRules(std::ostream& out, int32_t n, const std::string& name, bool kern, int32_t only = -1);
     // The lookups of the file that lookup n becomes under the name (a
-    // subtable each of a mark attachment lookup of several; its ligatures
-    // of one component apart), each with its subtable (-1: all) and
-    // whether it is the part of those ligatures.
+    // subtable each of a mark attachment lookup of several; its rules that
+    // read as single substitutions apart), each with its subtable (-1: all)
+    // and whether it is the part of those rules.
     struct LookupPart
     {
         std::string name;
         int32_t subtable;
-        bool singleComponents;
+        bool singles;
     };
+    // The parts that write rules (all of them while that is not known).
     std::vector<LookupPart> LookupParts(int32_t n, const std::string& name) const;
+    // The flag line and rules of one part of lookup n.
+    void WritePartRules(std::ostream& out, int32_t n, const LookupPart& part, bool kern);
+    // Finds which parts of the lookups write rules, callees first.
+    void FindPartsWithRules();
+    // The lookups that the contextual rules of the roots call, directly or
+    // through others, each once, callees before their callers; with roots,
+    // every root too (once, after its callees).
+    std::vector<int32_t> CalleesFirst(const std::vector<int32_t>& roots, bool withRoots) const;
     // Defines lookup n under the name: named blocks with block, else its
     // rules inline; outside a feature (topLevel) each block starts from no flag.
     void DefineLookup(std::ostream& out, int32_t n, const std::string& name, bool kern, bool block,

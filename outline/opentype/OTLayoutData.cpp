@@ -422,6 +422,7 @@ void OT_DATA::AssignFrom(const OT_DATA& other)
     }
     classText = other.classText;
     hasClassText = other.hasClassText;
+    unwrittenRules = other.unwrittenRules;
 }
 
 void OT_DATA::TakeFrom(OT_DATA& other, bool withBlocks)
@@ -446,6 +447,8 @@ void OT_DATA::TakeFrom(OT_DATA& other, bool withBlocks)
         hasClassText = other.hasClassText;
         other.classText.clear();
         other.hasClassText = false;
+        unwrittenRules = std::move(other.unwrittenRules);
+        other.unwrittenRules.clear();
     }
 }
 

@@ -441,7 +441,7 @@ TEST(FeatureFile, SubtableLines)
     } cases[] = {
         {&one, "    sub a by a.sc;\n"},
         {&six, "    sub [a b c d] by [A B C D];\n    sub [e f] by [E F];\n"},
-        {&alternates, "    sub a by a.alt;\n    sub b from [b.alt b.ss01];\n"},
+        {&alternates, "    sub a from [a.alt];\n    sub b from [b.alt b.ss01];\n"},
         {&multiple, "    sub ffi by f f i;\n"},
         {&ligature, "    sub f i by f_i;\n    sub uni2460 by one;\n"},
         {&pairs, "    pos A V -50;\n    pos A V <0 7 -50 0>;\n"},
