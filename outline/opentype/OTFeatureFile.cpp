@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -33,17 +34,70 @@ bool IsMarkAttachment(const OT_LOOKUP& lookup)
     return lookup.kind == OT_LOOKUP::kGPOS && lookup.type >= 4 && lookup.type <= 6;
 }
 
+// For each subtable of the lookup and each of its rules that take glyphs
+// one by one or as ligatures, whether an earlier rule takes what it takes:
+// the same glyph, or for a ligature a prefix of its components (the first
+// ligature that matches applies). Empty for other lookups.
+std::vector<std::vector<char>> ShadowedRules(const OT_LOOKUP& lookup)
+{
+    std::vector<std::vector<char>> shadowed(lookup.subtables.size());
+    std::set<std::string> taken;
+    // Ligatures by their first component: the component lists before them.
+    std::map<std::string, std::vector<std::vector<std::string>>> earlier;
+    const auto glyphByGlyph = [&](const OT_COVERAGE& input, std::vector<char>& dead) {
+        dead.assign(input.glyphs.size(), 0);
+        for (size_t i = 0; i < input.glyphs.size(); ++i)
+            dead[i] = taken.insert(input.glyphs[i].name).second ? 0 : 1;
+    };
+    for (size_t k = 0; k < lookup.subtables.size(); ++k) {
+        const OT_LOOKUP_SUBTABLE* s = lookup.subtables[k].get();
+        if (lookup.kind == OT_LOOKUP::kGSUB) {
+            if (const auto* single = dynamic_cast<const OT_LSS_SINGLE*>(s))
+                glyphByGlyph(single->input, shadowed[k]);
+            else if (const auto* multiple = dynamic_cast<const OT_LSS_MULTIPLE*>(s))
+                glyphByGlyph(multiple->input, shadowed[k]);
+            else if (const auto* l = dynamic_cast<const OT_LSS_LIGATURE*>(s)) {
+                shadowed[k].assign(l->components.size(), 0);
+                for (size_t i = 0; i < l->components.size(); ++i) {
+                    std::vector<std::string> names;
+                    for (const OT_GLYPHREF& g : l->components[i]->glyphs)
+                        names.push_back(g.name);
+                    if (names.empty())
+                        continue;
+                    auto& before = earlier[names[0]];
+                    for (const auto& b : before)
+                        if (b.size() <= names.size() && std::equal(b.begin(), b.end(), names.begin()))
+                            shadowed[k][i] = 1;
+                    before.push_back(std::move(names));
+                }
+            }
+        } else if (const auto* single = dynamic_cast<const OT_LSP_SINGLE*>(s)) {
+            glyphByGlyph(single->glyphs, shadowed[k]);
+        }
+    }
+    return shadowed;
+}
+
+bool Shadowed(const std::vector<std::vector<char>>& shadowed, size_t subtable, size_t rule)
+{
+    return subtable < shadowed.size() && rule < shadowed[subtable].size() && shadowed[subtable][rule];
+}
+
 // Calls f(input, made) for each rule of a ligature or multiple substitution
-// lookup: the glyphs it takes and makes, and whether the syntax reads it as
-// a single substitution (a ligature of one component, a sequence of one glyph).
-void ForEachSubstitution(const OT_LOOKUP& lookup,
+// lookup that is not shadowed: the glyphs it takes and makes, and whether
+// the syntax reads it as a single substitution (a ligature of one
+// component, a sequence of one glyph).
+void ForEachSubstitution(const OT_LOOKUP& lookup, const std::vector<std::vector<char>>& shadowed,
                          const std::function<void(const OT_COVERAGE& takes, const OT_COVERAGE& makes, bool single)>& f)
 {
     if (lookup.kind != OT_LOOKUP::kGSUB)
         return;
-    for (const auto& s : lookup.subtables) {
+    for (size_t k = 0; k < lookup.subtables.size(); ++k) {
+        const auto& s = lookup.subtables[k];
         if (const auto* l = dynamic_cast<const OT_LSS_LIGATURE*>(s.get())) {
             for (size_t i = 0; i < l->components.size() && i < l->ligatures.glyphs.size(); ++i) {
+                if (Shadowed(shadowed, k, i))
+                    continue;
                 OT_COVERAGE made;
                 made.glyphs.push_back(l->ligatures.glyphs[i]);
                 f(*l->components[i], made, l->components[i]->Count() == 1);
@@ -51,6 +105,8 @@ void ForEachSubstitution(const OT_LOOKUP& lookup,
         } else if (lookup.type == 2 && !dynamic_cast<const OT_LSS_ALTERNATE*>(s.get())) {
             if (const auto* m = dynamic_cast<const OT_LSS_MULTIPLE*>(s.get()))
                 for (size_t i = 0; i < m->sequences.size() && i < m->input.glyphs.size(); ++i) {
+                    if (Shadowed(shadowed, k, i))
+                        continue;
                     OT_COVERAGE taken;
                     taken.glyphs.push_back(m->input.glyphs[i]);
                     f(taken, *m->sequences[i], m->sequences[i]->glyphs.size() == 1);
@@ -59,20 +115,21 @@ void ForEachSubstitution(const OT_LOOKUP& lookup,
     }
 }
 
-bool HasSingleRules(const OT_LOOKUP& lookup)
+bool HasSingleRules(const OT_LOOKUP& lookup, const std::vector<std::vector<char>>& shadowed)
 {
     bool any = false;
-    ForEachSubstitution(lookup, [&](const OT_COVERAGE&, const OT_COVERAGE&, bool single) { any = any || single; });
+    ForEachSubstitution(lookup, shadowed,
+                        [&](const OT_COVERAGE&, const OT_COVERAGE&, bool single) { any = any || single; });
     return any;
 }
 
 // Whether a glyph that the other rules make is one that the rules read as
 // single substitutions take: written as a lookup after the others, those
 // would apply to it.
-bool SinglesTakeWhatOthersMake(const OT_LOOKUP& lookup)
+bool SinglesTakeWhatOthersMake(const OT_LOOKUP& lookup, const std::vector<std::vector<char>>& shadowed)
 {
     std::set<std::string> taken, made;
-    ForEachSubstitution(lookup, [&](const OT_COVERAGE& takes, const OT_COVERAGE& makes, bool single) {
+    ForEachSubstitution(lookup, shadowed, [&](const OT_COVERAGE& takes, const OT_COVERAGE& makes, bool single) {
         if (single && takes.Count())
             taken.insert(takes.glyphs[0].name);
         else if (!single)
@@ -277,7 +334,10 @@ void OT_DATA::WriteFeatureFile(bool texts)
     writer.hoisted.assign(lookups.size(), std::string());
     unwrittenRules.clear();
     writer.partRules.clear();
+    writer.shadowed.clear();
     if (texts) {
+        for (const auto& lookup : lookups)
+            writer.shadowed.push_back(ShadowedRules(*lookup));
         FindPartsWithRules();
         WriteAllFeatureBlocks();
         if (const uint32_t late = KindsOutOfOrder()) {
@@ -464,6 +524,7 @@ void OT_DATA::WriteLookupRules(std::ostream& out, int32_t n, const std::string& 
                     out << "   subtable;\n";
             }
     writer.lookup = nullptr;
+    writer.lookupIndex = -1;
 }
 
 std::vector<int32_t> OT_DATA::CalleesFirst(const std::vector<int32_t>& roots, bool withRoots) const
@@ -561,6 +622,17 @@ void OT_DATA::NoteUnwrittenRule(int32_t rule, const std::string& text, const cha
     unwrittenRules.push_back({n, writer.subtable, rule, std::move(where), text, reason});
 }
 
+const std::vector<std::vector<char>>& OT_DATA::ShadowedOf(int32_t n) const
+{
+    static const std::vector<std::vector<char>> none;
+    return n >= 0 && size_t(n) < writer.shadowed.size() ? writer.shadowed[size_t(n)] : none;
+}
+
+bool OT_DATA::IsShadowed(int32_t i) const
+{
+    return i >= 0 && Shadowed(ShadowedOf(writer.lookupIndex), size_t(writer.subtable), size_t(i));
+}
+
 std::string OT_DATA::LookupInWords(int32_t n) const
 {
     const uint16_t kind = n >= 0 && size_t(n) < lookups.size() ? lookups[size_t(n)]->kind : 0;
@@ -608,7 +680,7 @@ std::vector<OT_DATA::LookupPart> OT_DATA::LookupParts(int32_t n, const std::stri
     // A ligature of one component and a sequence of one glyph read as
     // single substitutions, which a block of ligatures or of multiple
     // substitutions cannot hold: those follow in a block of their own.
-    if (HasSingleRules(lookup))
+    if (HasSingleRules(lookup, ShadowedOf(n)))
         parts.push_back({name + "_1", -1, true});
     if (size_t(n) < writer.partRules.size() && writer.partRules[size_t(n)].size() == parts.size())
         for (size_t k = parts.size(); k-- > 0;)
@@ -619,7 +691,7 @@ std::vector<OT_DATA::LookupPart> OT_DATA::LookupParts(int32_t n, const std::stri
 
 void OT_DATA::WritePartRules(std::ostream& out, int32_t n, const LookupPart& part, bool kern)
 {
-    writer.singleRules = part.singles ? 2 : HasSingleRules(*lookups[size_t(n)]) ? 1 : 0;
+    writer.singleRules = part.singles ? 2 : HasSingleRules(*lookups[size_t(n)], ShadowedOf(n)) ? 1 : 0;
     WriteLookupRules(out, n, part.name, kern, part.singles ? -1 : part.subtable);
     writer.singleRules = 0;
 }
@@ -628,7 +700,7 @@ void OT_DATA::DefineLookup(std::ostream& out, int32_t n, const std::string& name
                            bool topLevel)
 {
     const std::vector<LookupPart> parts = LookupParts(n, name);
-    if (parts.size() > 1 && parts.back().singles && SinglesTakeWhatOthersMake(*lookups[size_t(n)])) {
+    if (parts.size() > 1 && parts.back().singles && SinglesTakeWhatOthersMake(*lookups[size_t(n)], ShadowedOf(n))) {
         writer.lookupIndex = n;
         writer.subtable = -1;
         NoteUnwrittenRule(-1, std::string(),

@@ -63,22 +63,49 @@ void WriteSequence(std::ostream& out, const OT_COVERAGE& list, const OT_DATA& da
 
 } // namespace
 
+namespace {
+
+// The glyphs of the list (with the parallel ones of a second list) that no
+// earlier rule of the lookup shadows; false when none is shadowed.
+bool UnshadowedGlyphs(const OT_DATA& data, const OT_COVERAGE& list, OT_COVERAGE& kept,
+                      const OT_COVERAGE* parallel = nullptr, OT_COVERAGE* keptParallel = nullptr)
+{
+    bool any = false;
+    for (int32_t i = 0; i < list.Count() && !any; ++i)
+        any = data.IsShadowed(i);
+    if (!any)
+        return false;
+    for (int32_t i = 0; i < list.Count(); ++i)
+        if (!data.IsShadowed(i)) {
+            kept.glyphs.push_back(list.glyphs[size_t(i)]);
+            if (parallel && keptParallel && i < parallel->Count())
+                keptParallel->glyphs.push_back(parallel->glyphs[size_t(i)]);
+        }
+    return true;
+}
+
+} // namespace
+
 void OT_LSS_SINGLE::WriteFeatureText(std::ostream& out, OT_DATA& data)
 {
-    if (input.classIndex < 0 && output.classIndex < 0) {
-        for (int32_t i = 0; i < input.Count(); i += 4) {
+    OT_COVERAGE keptInput, keptOutput;
+    const bool shadowed = UnshadowedGlyphs(data, input, keptInput, &output, &keptOutput);
+    const OT_COVERAGE& from = shadowed ? keptInput : input;
+    const OT_COVERAGE& to = shadowed ? keptOutput : output;
+    if (from.classIndex < 0 && to.classIndex < 0) {
+        for (int32_t i = 0; i < from.Count(); i += 4) {
             out << "    sub ";
-            input.WriteGlyphs(out, data, i, 4, 1);
+            from.WriteGlyphs(out, data, i, 4, 1);
             out << " by ";
-            output.WriteGlyphs(out, data, i, 4, 1);
+            to.WriteGlyphs(out, data, i, 4, 1);
             out << ";\n";
         }
         return;
     }
     out << "    sub ";
-    input.WriteGlyphs(out, data, 0, -1, 1);
+    from.WriteGlyphs(out, data, 0, -1, 1);
     out << " by ";
-    output.WriteGlyphs(out, data, 0, -1, 1);
+    to.WriteGlyphs(out, data, 0, -1, 1);
     out << ";\n";
 }
 
@@ -98,7 +125,7 @@ void OT_LSS_MULTIPLE::WriteFeatureText(std::ostream& out, OT_DATA& data)
 {
     // The glyphs one by one: a class name cannot stand for a sequence.
     for (size_t i = 0; i < sequences.size() && i < input.glyphs.size(); ++i) {
-        if (!InPart(data, sequences[i]->glyphs.size() == 1))
+        if (data.IsShadowed(static_cast<int32_t>(i)) || !InPart(data, sequences[i]->glyphs.size() == 1))
             continue;
         out << "    sub " << input.glyphs[i].name << " by";
         for (const OT_GLYPHREF& g : sequences[i]->glyphs)
@@ -113,7 +140,7 @@ void OT_LSS_ALTERNATE::WriteFeatureText(std::ostream& out, OT_DATA& data)
     // "by" would be a single substitution, which an alternate lookup
     // cannot hold beside the others. A set of no alternate says nothing.
     for (size_t i = 0; i < sequences.size() && i < input.glyphs.size(); ++i) {
-        if (!sequences[i]->Count())
+        if (!sequences[i]->Count() || data.IsShadowed(static_cast<int32_t>(i)))
             continue;
         out << "    sub " << input.glyphs[i].name << " from ";
         sequences[i]->WriteGlyphs(out, data, 0, -1, 2);
@@ -124,7 +151,7 @@ void OT_LSS_ALTERNATE::WriteFeatureText(std::ostream& out, OT_DATA& data)
 void OT_LSS_LIGATURE::WriteFeatureText(std::ostream& out, OT_DATA& data)
 {
     for (size_t i = 0; i < components.size() && i < ligatures.glyphs.size(); ++i) {
-        if (!InPart(data, components[i]->Count() == 1))
+        if (data.IsShadowed(static_cast<int32_t>(i)) || !InPart(data, components[i]->Count() == 1))
             continue;
         out << "    sub ";
         WriteSequence(out, *components[i], data);
@@ -242,17 +269,19 @@ void OT_LSS_CHAINED_CONTEXT::WriteFeatureText(std::ostream& out, OT_DATA& data)
 void OT_LSP_SINGLE::WriteFeatureText(std::ostream& out, OT_DATA& data)
 {
     if (values.size() == 1) {
-        if (glyphs.classIndex >= 0) {
+        OT_COVERAGE kept;
+        const OT_COVERAGE& list = UnshadowedGlyphs(data, glyphs, kept) ? kept : glyphs;
+        if (list.classIndex >= 0) {
             out << "    pos ";
-            glyphs.WriteGlyphs(out, data, 0, -1, 1);
+            list.WriteGlyphs(out, data, 0, -1, 1);
             out << ' ';
             values[0].WriteText(out);
             out << ";\n";
             return;
         }
-        for (int32_t i = 0; i < glyphs.Count(); i += 4) {
+        for (int32_t i = 0; i < list.Count(); i += 4) {
             out << "    pos ";
-            glyphs.WriteGlyphs(out, data, i, 4, 1);
+            list.WriteGlyphs(out, data, i, 4, 1);
             out << ' ';
             values[0].WriteText(out);
             out << ";\n";
@@ -260,6 +289,8 @@ void OT_LSP_SINGLE::WriteFeatureText(std::ostream& out, OT_DATA& data)
         return;
     }
     for (size_t i = 0; i < values.size() && i < glyphs.glyphs.size(); ++i) {
+        if (data.IsShadowed(static_cast<int32_t>(i)))
+            continue;
         out << "    pos " << glyphs.glyphs[i].name << ' ';
         values[i].WriteText(out);
         out << ";\n";

@@ -516,6 +516,13 @@ public:
         // those that keep the lookup's type, 2 those that read as single
         // substitutions (a ligature of one component, a sequence of one glyph).
         int32_t singleRules = 0;
+        // By lookup index, subtable and rule (an input glyph of a single,
+        // multiple or alternate substitution or of single positioning, a
+        // ligature): whether an earlier rule of the lookup takes all it
+        // takes, so that it never applies. A file holds each such rule once
+        // and orders ligatures longest first: the shadowed rules are left
+        // out. Empty while not known.
+        std::vector<std::vector<std::vector<char>>> shadowed;
         // By lookup index, for each of its parts (LookupParts, in order)
         // whether it writes a rule; empty while not known. A part without
         // rules is neither defined nor referred to.
@@ -566,6 +573,8 @@ public:
     // Notes a rule (-1: the whole lookup) of the lookup and subtable being
     // written, once.
     void NoteUnwrittenRule(int32_t rule, const std::string& text, const char* reason);
+    // Whether rule i of the subtable being written is shadowed (above).
+    bool IsShadowed(int32_t i) const;
     // Lookup n by its table and its index there ("GSUB lookup 3").
     std::string LookupInWords(int32_t n) const;
     // What the feature file leaves out, in a few lines; empty when nothing.
@@ -612,6 +621,8 @@ private:
         int32_t subtable;
         bool singles;
     };
+    // The shadowed rules of lookup n by subtable (none while not known).
+    const std::vector<std::vector<char>>& ShadowedOf(int32_t n) const;
     // The parts that write rules (all of them while that is not known).
     std::vector<LookupPart> LookupParts(int32_t n, const std::string& name) const;
     // The flag line and rules of one part of lookup n.

@@ -76,7 +76,9 @@ TEST(FeatureFileSections, FixturesAreWhatTheirScriptMakes)
 // and not in latn, a language whose lookup sees a mark filtering set, and
 // rules that call a lookup of one-component ligatures, a multiple
 // substitution of one-glyph sequences, alternates of one glyph, single and
-// pair positioning: feaLib compiles the file onto the font stripped of its
+// pair positioning, and lookups whose earlier subtables shadow rules of
+// later ones (ligatures, single and multiple substitutions, single
+// positioning; the first rule that takes a glyph applies): feaLib compiles the file onto the font stripped of its
 // layout and HarfBuzz shapes every pair and triple of its characters, in the
 // default language and in Urdu, as the original.
 TEST(FeatureFileSections, FlagsAcrossSectionsAndCalledLookupsRecompileAsTheOriginal)
@@ -106,6 +108,8 @@ TEST(FeatureFileSections, FlagsAcrossSectionsAndCalledLookupsRecompileAsTheOrigi
         {"BE", "", "-calt"},
         {"AD", "", "-calt"},
         {"CD", "", "-kern"},
+        {"FGF", "", "-liga"},
+        {"GF", "", "-kern"},
     };
     for (const auto& s : samples)
         EXPECT_NE(Shape(Sections(), s.text, s.options),
@@ -173,11 +177,11 @@ TEST(FeatureFileSections, RulesTheFileCannotStateAreNamed)
     EXPECT_NE(written.message.find("The feature file cannot state 2 rules as the font applies them:\n"),
               std::string::npos)
         << written.message;
-    EXPECT_NE(written.message.find("GSUB lookup 11, subtable 1, rule 1: it applies its lookups out of position "
-                                   "order (sub D' (GSUB lookup 10) E' (GSUB lookup 9))"),
+    EXPECT_NE(written.message.find("GSUB lookup 14, subtable 1, rule 1: it applies its lookups out of position "
+                                   "order (sub D' (GSUB lookup 13) E' (GSUB lookup 12))"),
               std::string::npos)
         << written.message;
-    EXPECT_NE(written.message.find("GSUB lookup 12: its substitutions that the file writes as single ones"),
+    EXPECT_NE(written.message.find("GSUB lookup 15: its substitutions that the file writes as single ones"),
               std::string::npos)
         << written.message;
     EXPECT_EQ(written.text.rfind("# The feature file cannot state 2 rules", 0), 0u) << written.text.substr(0, 400);
@@ -187,7 +191,7 @@ TEST(FeatureFileSections, RulesTheFileCannotStateAreNamed)
     const auto rebuilt = dir / "rebuilt.ttf";
     std::string log;
     ASSERT_TRUE(CompileLayout(OutOfOrder(), written.engine, written.text, rebuilt, log)) << log;
-    for (const char* text : {kAlefSallaHeh, kAlefFathaHeh, "AC", "BE", "AD", "CD", "EA", "ED"})
+    for (const char* text : {kAlefSallaHeh, kAlefFathaHeh, "AC", "BE", "AD", "CD", "EA", "ED", "FGF", "GF"})
         EXPECT_EQ(Shape(rebuilt, text), Shape(OutOfOrder(), text)) << text;
     std::filesystem::remove_all(dir);
 }
