@@ -152,9 +152,9 @@ def mark_to_mark(marks, mark2s, glyph_map):
     return st
 
 
-def layout_list(kind, lookups, features):
-    """The GSUB or GPOS table of the lookups and the features, a tag and its
-    lookup indexes each, under DFLT and latn."""
+def layout_table(kind, lookups, features, systems):
+    """features: (tag, lookup indexes) in feature-list order; systems:
+    {script: {language: [feature indexes]}}, language "dflt" the default."""
     table = getattr(ot, kind)()
     table.Version = 0x00010000
     table.LookupList = ot.LookupList()
@@ -162,7 +162,7 @@ def layout_list(kind, lookups, features):
     table.LookupList.LookupCount = len(lookups)
     table.FeatureList = ot.FeatureList()
     table.FeatureList.FeatureRecord = []
-    for tag, indexes in sorted(features):
+    for tag, indexes in features:
         record = ot.FeatureRecord()
         record.FeatureTag = tag
         record.Feature = ot.Feature()
@@ -171,22 +171,40 @@ def layout_list(kind, lookups, features):
         record.Feature.LookupCount = len(indexes)
         table.FeatureList.FeatureRecord.append(record)
     table.FeatureList.FeatureCount = len(features)
+
+    def langsys(cls, indexes):
+        ls = cls()
+        ls.LookupOrder = None
+        ls.ReqFeatureIndex = 0xFFFF
+        ls.FeatureIndex = list(indexes)
+        ls.FeatureCount = len(indexes)
+        return ls
+
     table.ScriptList = ot.ScriptList()
     table.ScriptList.ScriptRecord = []
-    for script in ("DFLT", "latn"):
+    for script in sorted(systems):
         record = ot.ScriptRecord()
         record.ScriptTag = script
         record.Script = ot.Script()
-        record.Script.DefaultLangSys = ot.DefaultLangSys()
-        record.Script.DefaultLangSys.LookupOrder = None
-        record.Script.DefaultLangSys.ReqFeatureIndex = 0xFFFF
-        record.Script.DefaultLangSys.FeatureIndex = list(range(len(features)))
-        record.Script.DefaultLangSys.FeatureCount = len(features)
+        languages = systems[script]
+        record.Script.DefaultLangSys = langsys(ot.DefaultLangSys, languages["dflt"])
         record.Script.LangSysRecord = []
-        record.Script.LangSysCount = 0
+        for language in sorted(l for l in languages if l != "dflt"):
+            lr = ot.LangSysRecord()
+            lr.LangSysTag = language
+            lr.LangSys = langsys(ot.LangSys, languages[language])
+            record.Script.LangSysRecord.append(lr)
+        record.Script.LangSysCount = len(record.Script.LangSysRecord)
         table.ScriptList.ScriptRecord.append(record)
-    table.ScriptList.ScriptCount = 2
+    table.ScriptList.ScriptCount = len(systems)
     return table
+
+
+def layout_list(kind, lookups, features):
+    """The GSUB or GPOS table of the lookups and the features, a tag and its
+    lookup indexes each, under DFLT and latn."""
+    every = list(range(len(features)))
+    return layout_table(kind, lookups, sorted(features), {"DFLT": {"dflt": every}, "latn": {"dflt": every}})
 
 
 def build_gsub(gm):
@@ -317,33 +335,40 @@ def build_gdef(gm):
     return gdef
 
 
-def main():
-    if len(sys.argv) != 2:
-        sys.exit(__doc__)
+def build_font(path, family, mapped, order, marks, wide, keep_names, tables):
+    """Saves a font of the glyphs in order (mapped: {name: code}; marks
+    without advance; wide: {name: advance} of glyphs of several letters)
+    with the tables that tables(glyph map) gives as (tag, table) pairs."""
     fb = FontBuilder(1000, isTTF=True)
-    fb.setupGlyphOrder(ORDER)
-    fb.setupCharacterMap({code: name for name, code in MAPPED.items()})
+    fb.setupGlyphOrder(order)
+    fb.setupCharacterMap({code: name for name, code in mapped.items()})
     glyphs, metrics = {}, {}
-    for i, name in enumerate(ORDER):
-        width = 0 if name in MARKS else (1100 if name == "A_B" else 500 + 20 * i)
-        height = 0 if name == "space" else (200 if name in MARKS else 600 + 10 * i)
+    for i, name in enumerate(order):
+        width = 0 if name in marks else wide.get(name, 500 + 20 * i)
+        height = 0 if name == "space" else (200 if name in marks else 600 + 10 * i)
         glyphs[name] = glyph(width or 300, height)
         metrics[name] = (width, 50)
     fb.setupGlyf(glyphs)
     fb.setupHorizontalMetrics(metrics)
     fb.setupHorizontalHeader(ascent=900, descent=-200)
-    fb.setupNameTable({"familyName": "Context Test", "styleName": "Regular"})
+    fb.setupNameTable({"familyName": family, "styleName": "Regular"})
     fb.setupOS2(sTypoAscender=900, sTypoDescender=-200, usWinAscent=900, usWinDescent=200)
-    # Format 3: the file names no glyph.
-    fb.setupPost(keepGlyphNames=False)
+    fb.setupPost(keepGlyphNames=keep_names)
     # Fixed dates: the same bytes on every run.
     fb.setupHead(unitsPerEm=1000, created=0x7C259DC0, modified=0x7C259DC0)
     fb.font.recalcTimestamp = False
-    gm = fb.font.getReverseGlyphMap()
-    for tag, table in (("GDEF", build_gdef(gm)), ("GSUB", build_gsub(gm)), ("GPOS", build_gpos(gm))):
+    for tag, table in tables(fb.font.getReverseGlyphMap()):
         fb.font[tag] = newTable(tag)
         fb.font[tag].table = table
-    fb.save(sys.argv[1])
+    fb.save(path)
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    # Post format 3: the file names no glyph.
+    build_font(sys.argv[1], "Context Test", MAPPED, ORDER, MARKS, {"A_B": 1100}, False,
+               lambda gm: (("GDEF", build_gdef(gm)), ("GSUB", build_gsub(gm)), ("GPOS", build_gpos(gm))))
 
 
 if __name__ == "__main__":

@@ -23,13 +23,11 @@ usage: make_layout_sections_font.py sections.ttf out-of-order.ttf
 import os
 import sys
 
-from fontTools.fontBuilder import FontBuilder
 from fontTools.otlLib import builder as otl
-from fontTools.ttLib import newTable
 from fontTools.ttLib.tables import otTables as ot
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_layout_context_font import classdef, context_subtable, glyph, lookup, value  # noqa: E402
+from make_layout_context_font import build_font, classdef, context_subtable, layout_table, lookup, value  # noqa: E402
 
 MAPPED = {
     "space": 0x20, "A": 0x41, "B": 0x42, "C": 0x43, "D": 0x44, "E": 0x45, "F": 0x46, "G": 0x47,
@@ -42,54 +40,6 @@ BASES = [g for g in ORDER[1:] if g not in MARKS and g not in ("D_E", "A_B")]
 
 IGNORE_MARKS = 0x0008
 FILTER = 0x0010
-
-
-def layout_table(kind, lookups, features, systems):
-    """features: (tag, lookup indexes) in feature-list order; systems:
-    {script: {language: [feature indexes]}}, language "dflt" the default."""
-    table = getattr(ot, kind)()
-    table.Version = 0x00010000
-    table.LookupList = ot.LookupList()
-    table.LookupList.Lookup = lookups
-    table.LookupList.LookupCount = len(lookups)
-    table.FeatureList = ot.FeatureList()
-    table.FeatureList.FeatureRecord = []
-    for tag, indexes in features:
-        record = ot.FeatureRecord()
-        record.FeatureTag = tag
-        record.Feature = ot.Feature()
-        record.Feature.FeatureParams = None
-        record.Feature.LookupListIndex = indexes
-        record.Feature.LookupCount = len(indexes)
-        table.FeatureList.FeatureRecord.append(record)
-    table.FeatureList.FeatureCount = len(features)
-
-    def langsys(cls, indexes):
-        ls = cls()
-        ls.LookupOrder = None
-        ls.ReqFeatureIndex = 0xFFFF
-        ls.FeatureIndex = list(indexes)
-        ls.FeatureCount = len(indexes)
-        return ls
-
-    table.ScriptList = ot.ScriptList()
-    table.ScriptList.ScriptRecord = []
-    for script in sorted(systems):
-        record = ot.ScriptRecord()
-        record.ScriptTag = script
-        record.Script = ot.Script()
-        languages = systems[script]
-        record.Script.DefaultLangSys = langsys(ot.DefaultLangSys, languages["dflt"])
-        record.Script.LangSysRecord = []
-        for language in sorted(l for l in languages if l != "dflt"):
-            lr = ot.LangSysRecord()
-            lr.LangSysTag = language
-            lr.LangSys = langsys(ot.LangSys, languages[language])
-            record.Script.LangSysRecord.append(lr)
-        record.Script.LangSysCount = len(record.Script.LangSysRecord)
-        table.ScriptList.ScriptRecord.append(record)
-    table.ScriptList.ScriptCount = len(systems)
-    return table
 
 
 def build_gsub(gm, out_of_order):
@@ -174,29 +124,8 @@ def build_gdef(gm):
 
 
 def build(path, out_of_order):
-    fb = FontBuilder(1000, isTTF=True)
-    fb.setupGlyphOrder(ORDER)
-    fb.setupCharacterMap({code: name for name, code in MAPPED.items()})
-    glyphs, metrics = {}, {}
-    for i, name in enumerate(ORDER):
-        width = 0 if name in MARKS else (1000 if "_" in name else 500 + 20 * i)
-        height = 0 if name == "space" else (200 if name in MARKS else 600 + 10 * i)
-        glyphs[name] = glyph(width or 300, height)
-        metrics[name] = (width, 50)
-    fb.setupGlyf(glyphs)
-    fb.setupHorizontalMetrics(metrics)
-    fb.setupHorizontalHeader(ascent=900, descent=-200)
-    fb.setupNameTable({"familyName": "Sections Test", "styleName": "Regular"})
-    fb.setupOS2(sTypoAscender=900, sTypoDescender=-200, usWinAscent=900, usWinDescent=200)
-    fb.setupPost()
-    # Fixed dates: the same bytes on every run.
-    fb.setupHead(unitsPerEm=1000, created=0x7C259DC0, modified=0x7C259DC0)
-    fb.font.recalcTimestamp = False
-    gm = fb.font.getReverseGlyphMap()
-    for tag, table in (("GDEF", build_gdef(gm)), ("GSUB", build_gsub(gm, out_of_order)), ("GPOS", build_gpos(gm))):
-        fb.font[tag] = newTable(tag)
-        fb.font[tag].table = table
-    fb.save(path)
+    build_font(path, "Sections Test", MAPPED, ORDER, MARKS, {"D_E": 1000, "A_B": 1000}, True,
+               lambda gm: (("GDEF", build_gdef(gm)), ("GSUB", build_gsub(gm, out_of_order)), ("GPOS", build_gpos(gm))))
 
 
 def main():
