@@ -163,6 +163,10 @@ public:
     // SANE's text for the last failure (empty when there was none).
     const std::string& LastFailureText() const { return mFailureText; }
 
+    // How many requests for asynchronous cancellation SANE's backends made
+    // in this process, each made deferred (see SaneScanner.cpp).
+    static uint64_t DeferredCancelRequests();
+
 private:
     ScanStatus Fail(int status);
     // SANE's action on option number n with value in SANE's layout;

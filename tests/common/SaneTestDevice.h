@@ -1,13 +1,15 @@
 #pragma once
 // SANE's "test" backend for the scanner tests: a configuration folder of the
 // test's own that enables only that backend (SANE_CONFIG_DIR), the PNM image
-// that scanimage gives for a set of options, and a small PNM reader.
+// that scanimage gives for a set of options, a small PNM reader, and the
+// symbols an ELF file defines as readelf shows them.
 #include <dlfcn.h>
 
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -200,6 +202,29 @@ inline bool ScanWithScanimage(const std::string& device, const std::string& opti
     if (RunCommand("scanimage -d '" + device + "' --format=pnm " + options + " 2>/dev/null", &out) != 0)
         return false;
     return ReadPnm(out, pnm);
+}
+
+// readelf's line for the symbol when the ELF file defines it as a global
+// symbol of default visibility (so that other objects can bind to it): in its
+// dynamic symbol table (a program), or in its symbol table (an object file).
+// Empty when it does not, or when readelf cannot read the file.
+inline std::string DefinedSymbolLine(const std::string& file, const std::string& symbol, bool dynamic)
+{
+    std::string out;
+    if (RunCommand(std::string("readelf -W ") + (dynamic ? "--dyn-syms" : "--syms") + " '" + file + "'", &out) != 0)
+        return std::string();
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        // Num: Value Size Type Bind Vis Ndx Name
+        std::istringstream fields(line);
+        std::vector<std::string> f;
+        for (std::string field; fields >> field;)
+            f.push_back(field);
+        if (f.size() == 8 && f[7] == symbol && f[4] == "GLOBAL" && f[5] == "DEFAULT" && f[6] != "UND")
+            return line;
+    }
+    return std::string();
 }
 
 } // namespace pmtest

@@ -3,8 +3,11 @@
 // scanimage gives; failures and cancels hand on no image.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "platform/SaneScanner.h"
@@ -299,6 +302,40 @@ TEST_F(SaneScanner, RefusedFormatsAndCancelledProgressTransferNothing)
     EXPECT_EQ(scanner.Scan(image), ScanStatus::kOk);
     EXPECT_GT(image.height, 0);
     EXPECT_EQ(int64_t(image.data.size()), int64_t(image.bytesPerLine) * image.height);
+}
+
+// The backend stops its reader thread with asynchronous cancellation, which
+// this program's hook makes deferred: the program exports the hook and the
+// backend's thread calls it.
+TEST_F(SaneScanner, TheBackendsThreadCallsThisProgramsCancellationHook)
+{
+    EXPECT_NE(pmtest::DefinedSymbolLine(std::filesystem::read_symlink("/proc/self/exe"), "pthread_setcanceltype", true), "");
+    Set({{"resolution", "25"}});
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "read to the end");
+        const uint64_t before = CSaneScanner::DeferredCancelRequests();
+        SScanImage image;
+        EXPECT_EQ(scanner.Scan(image, {}, [&](int32_t) { return !cancel; }),
+                  cancel ? ScanStatus::kCancelled : ScanStatus::kOk);
+        EXPECT_GT(CSaneScanner::DeferredCancelRequests(), before);
+    }
+}
+
+// Compiled in a build that hides symbols by default, the hook is still a
+// global symbol of default visibility, which the linker can export.
+TEST(SaneCancelHook, KeepsDefaultVisibilityWhenTheBuildHidesSymbols)
+{
+    const std::string source = std::string(PM_SOURCE_DIR);
+    const std::string object =
+        (std::filesystem::temp_directory_path() / ("pm-cancel-hook-" + std::to_string(::getpid()) + ".o")).string();
+    std::string out;
+    ASSERT_EQ(pmtest::RunCommand("c++ -std=c++20 -fvisibility=hidden -I'" + source + "' -c '" + source +
+                                     "/platform/SaneScanner.cpp' -o '" + object + "' 2>&1",
+                                 &out),
+              0)
+        << out;
+    EXPECT_NE(pmtest::DefinedSymbolLine(object, "pthread_setcanceltype", false), "");
+    std::filesystem::remove(object);
 }
 
 TEST(SaneScannerDevices, AMissingDeviceIsNoSource)
