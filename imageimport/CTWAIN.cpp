@@ -13,6 +13,7 @@
 #include "core/AppServices.h"
 #include "core/CCmdUI.h"
 #include "imageimport/CImageFileConverter.h"
+#include "imageimport/CTWAINSettings.h"
 #include "imageimport/CTwainSourceDlg.h"
 #include "imageimport/PicturePalettes.h"
 #include "pixmap/CPixMap.h"
@@ -40,6 +41,8 @@ constexpr SMessage kUnknownCondition{
 constexpr SMessage kInternal{61259, "Internal error. Communication with TWAIN failed (S-%04X)."};
 // SANE's sources have no window of their own to report a failure in.
 constexpr SMessage kScannerFailed{61260, "The scanner stopped: %s.\nNo image was acquired."};
+constexpr SMessage kSourceGone{61261, "The scanner \"%s\" cannot be found.\nMake sure that it is connected and "
+                                      "switched on, or choose another one with Select Source."};
 constexpr SMessage kWidthLimit{
     50449, "The image width exceeded the limit for the selected color mode (for the %s image the width limit is %d "
            "pixels). You should decrease the width of the image or change its color mode."};
@@ -51,6 +54,16 @@ std::string Text(const SMessage& m)
 }
 
 void Show(const std::string& text) { ShowMessageBox(0, text, kStrCaption, kMbIconStop); }
+
+// The message with the text in place of its %s.
+std::string WithText(const SMessage& m, const std::string& text)
+{
+    std::string format = Text(m);
+    const size_t at = format.find("%s");
+    if (at != std::string::npos)
+        format.replace(at, 2, text);
+    return format;
+}
 
 std::string WithCode(const SMessage& m, unsigned code)
 {
@@ -211,12 +224,19 @@ bool CTWAIN::Failure(ScanStatus status)
     return false;
 }
 
-bool CTWAIN::HasSource() const
+const std::string& CTWAIN::GetSourceName()
 {
-    if (!m_source.empty())
-        return true;
-    const char* preset = std::getenv("SANE_DEFAULT_DEVICE");
-    return preset && *preset;
+    if (!m_sourceKnown)
+        SetSourceName(StoredScanSource());
+    return m_source;
+}
+
+const ScanSettings& CTWAIN::SettingsOf(const std::string& device)
+{
+    auto found = m_settings.find(device);
+    if (found == m_settings.end())
+        found = m_settings.emplace(device, StoredScanSettings(device)).first;
+    return found->second;
 }
 
 bool CTWAIN::OpenSource()
@@ -227,19 +247,30 @@ bool CTWAIN::OpenSource()
     }
     if (m_sourceOpen)
         return true;
-    std::string device = m_source;
+    // The chosen source, else the one SANE_DEFAULT_DEVICE names, else the
+    // first SANE finds.
+    std::string device = GetSourceName();
     if (device.empty())
         if (const char* preset = std::getenv("SANE_DEFAULT_DEVICE"))
             device = preset;
-    if (device.empty()) {
-        // The default source: the first SANE finds.
+    const bool named = !device.empty();
+    if (!named) {
         const std::vector<SScannerDevice> devices = m_scanner.ListDevices();
         if (!devices.empty())
             device = devices.front().name;
     }
     if (device.empty())
         return Failure(ScanStatus::kNoDevice);
-    if (!Failure(m_scanner.Open(device)))
+    const ScanStatus status = m_scanner.Open(device);
+    if (status == ScanStatus::kNoDevice && named) {
+        // The name comes from the settings store or the environment: a
+        // message shows at most the start of a long one.
+        constexpr size_t kLongestShown = 200;
+        m_returnCode = kTwainSourceGone;
+        m_failureText = device.size() > kLongestShown ? device.substr(0, kLongestShown) + "..." : device;
+        return false;
+    }
+    if (!Failure(status))
         return false;
     m_sourceOpen = true;
     return true;
@@ -266,15 +297,17 @@ bool CTWAIN::EnableSource()
     }
     m_sourceEnabled = true;
     // The earlier choices come back on the device first.
-    for (const auto& [name, value] : m_settings)
-        m_scanner.SetOption(name, value);
-    SScannerDevice shown{m_scanner.DeviceName(), "", "", ""};
+    const std::string name = m_scanner.DeviceName();
+    const ScanSettings remembered = SettingsOf(name);
+    ApplyScanSettings(m_scanner, remembered);
+    SScannerDevice shown{name, "", "", ""};
     for (const SScannerDevice& device : m_scanner.ListDevices())
         if (device.name == shown.name)
             shown = device;
-    CTwainAcquireDlg dialog(m_scanner, CTwainSourceDlg::DeviceLine(shown), m_parent);
+    CTwainAcquireDlg dialog(m_scanner, CTwainSourceDlg::DeviceLine(shown), remembered, m_parent);
     if (dialog.DoModal() == IDOK) {
-        m_settings = dialog.GetSettings();
+        m_settings[name] = dialog.GetSettings();
+        StoreScanSettings(name, dialog.GetSettings());
         Acquire();
     }
     // The source's interface was closed: the source asks to be closed.
@@ -293,10 +326,12 @@ bool CTWAIN::SelectSource()
     std::vector<SScannerDevice> devices = m_scanner.ListDevices();
     if (devices.empty())
         return Failure(ScanStatus::kNoDevice);
-    CTwainSourceDlg dialog(std::move(devices), m_source, m_parent);
+    CTwainSourceDlg dialog(std::move(devices), GetSourceName(), m_parent);
     m_returnCode = TWRC_SUCCESS;
-    if (dialog.DoModal() == IDOK)
+    if (dialog.DoModal() == IDOK) {
         SetSourceName(dialog.GetChoice());
+        StoreScanSource(m_source);
+    }
     return true;
 }
 
@@ -371,14 +406,9 @@ void CTWAIN::ReportError()
         case TWCC_LOWMEMORY: Show(Text(kLowMemory)); return;
         case TWCC_NODS: Show(Text(kNoSource)); return;
         case TWCC_MAXCONNECTIONS: Show(Text(kMaxConnections)); return;
-        case TWCC_OPERATIONERROR: {
-            std::string text = Text(kScannerFailed);
-            const size_t at = text.find("%s");
-            if (at != std::string::npos)
-                text.replace(at, 2, m_failureText.empty() ? "Error during device I/O" : m_failureText);
-            Show(text);
+        case TWCC_OPERATIONERROR:
+            Show(WithText(kScannerFailed, m_failureText.empty() ? "Error during device I/O" : m_failureText));
             return;
-        }
         case 6:
         case 9:
         case 10:
@@ -398,6 +428,7 @@ void CTWAIN::ReportError()
     case kTwainUnsupportedImage: Show(Text(kUnsupported)); return;
     case kTwainCompressed:
     case kTwainCompressed + 1: Show(Text(kCompressed)); return;
+    case kTwainSourceGone: Show(WithText(kSourceGone, m_failureText)); return;
     default: Show(WithCode(kInternal, m_returnCode)); return;
     }
 }
@@ -444,4 +475,4 @@ bool CTWAIN::OnAcquire()
 
 void CTWAIN::OnUpdateSelectSource(CCmdUI* ui) { ui->Enable(IsUnavailable()); }
 
-void CTWAIN::OnUpdateAcquire(CCmdUI* ui) { ui->Enable(IsUnavailable() && HasSource()); }
+void CTWAIN::OnUpdateAcquire(CCmdUI* ui) { ui->Enable(IsUnavailable()); }

@@ -1,11 +1,14 @@
 #pragma once
 // CTWAIN: images from scanners, through SANE in place of the TWAIN source
 // manager. Select Source chooses the device from SANE's list; Acquire opens
-// it, shows its acquire dialog (the source's interface) and hands every
-// image it transfers to the main window as message 1816 with a new CPixMap.
+// it (the chosen one, else the default), sets the values remembered for it,
+// shows its acquire dialog (the source's interface) and hands every image it
+// transfers to the main window as message 1816 with a new CPixMap. The
+// chosen source and each source's values are kept in the settings store.
 // The states and the error codes are those of the TWAIN exchange.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "imageimport/CTwainAcquireDlg.h"
@@ -32,6 +35,8 @@ constexpr uint16_t kTwainNoWindow = 0xA001;
 constexpr uint16_t kTwainUnsupportedImage = 0xA002;
 constexpr uint16_t kTwainBadState = 0xA003;
 constexpr uint16_t kTwainCompressed = 0xA004;
+// The source chosen (or named by SANE_DEFAULT_DEVICE) is not there.
+constexpr uint16_t kTwainSourceGone = 0xA006;
 // An image refused with its own message (nothing more to show).
 constexpr uint16_t kTwainReported = 0xA0FF;
 
@@ -68,27 +73,26 @@ public:
     // True while no connection is open: the scanner commands work then.
     bool IsUnavailable() const { return !m_managerOpen; }
 
-    // The two commands and their enabling rules: Select Source while no
-    // connection is open; Acquire then too, once there is a source to open
-    // (one selected, or SANE_DEFAULT_DEVICE).
+    // The two commands, each enabled while no connection is open.
     bool OnSelectSource();
     bool OnAcquire();
     void OnUpdateSelectSource(CCmdUI* ui);
     void OnUpdateAcquire(CCmdUI* ui);
-    bool HasSource() const;
 
-    const std::string& GetSourceName() const { return m_source; }
-    // Another source starts from its own values.
+    // The source Acquire opens: the one chosen (in this run or remembered
+    // from an earlier one); empty for the default.
+    const std::string& GetSourceName();
+    // Chooses the source for this run (Select Source also remembers it).
     void SetSourceName(const std::string& name)
     {
-        if (name != m_source)
-            m_settings.clear();
         m_source = name;
+        m_sourceKnown = true;
     }
     uint16_t GetReturnCode() const { return m_returnCode; }
     uint16_t GetConditionCode() const { return m_conditionCode; }
-    // The values chosen in the acquire dialog, set again on the next scan.
-    const ScanSettings& GetSettings() const { return m_settings; }
+    // The values chosen in the acquire dialog for the device, set again
+    // when it is next opened.
+    const ScanSettings& SettingsOf(const std::string& device);
 
     const std::string& ApplicationName() const { return m_appName; }
 
@@ -101,10 +105,13 @@ private:
     bool m_sourceEnabled = false;
     std::string m_appName;
     std::string m_source;
+    // Whether m_source holds the choice (else the store is read first).
+    bool m_sourceKnown = false;
     CWnd* m_parent = nullptr;
     uint16_t m_returnCode = 0;
     uint16_t m_conditionCode = 0;
     std::string m_failureText;
-    ScanSettings m_settings;
+    // The settings of each device used in this run, read from the store first.
+    std::map<std::string, ScanSettings> m_settings;
     CSaneScanner m_scanner;
 };

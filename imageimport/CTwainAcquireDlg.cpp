@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 #include "core/AppServices.h"
 #include "platform/CButton.h"
@@ -123,8 +124,9 @@ UINT CTwainAcquireDlg::LabelId(int32_t number) { return kFirstOptionId + 4 * UIN
 UINT CTwainAcquireDlg::ControlId(int32_t number) { return kFirstOptionId + 4 * UINT(number) + 1; }
 UINT CTwainAcquireDlg::AutoId(int32_t number) { return kFirstOptionId + 4 * UINT(number) + 3; }
 
-CTwainAcquireDlg::CTwainAcquireDlg(CSaneScanner& scanner, const std::string& sourceLine, CWnd* parent)
-    : CDialog(IDD_TWAIN_ACQUIRE, parent), m_scanner(scanner), m_sourceLine(sourceLine)
+CTwainAcquireDlg::CTwainAcquireDlg(CSaneScanner& scanner, const std::string& sourceLine, ScanSettings remembered,
+                                   CWnd* parent)
+    : CDialog(IDD_TWAIN_ACQUIRE, parent), m_scanner(scanner), m_sourceLine(sourceLine), m_chosen(std::move(remembered))
 {
     RegisterAcquireTemplate();
 }
@@ -323,16 +325,17 @@ CTwainAcquireDlg::SRow* CTwainAcquireDlg::RowOf(int32_t number)
     return nullptr;
 }
 
-void CTwainAcquireDlg::Forget(const std::string& name)
+void CTwainAcquireDlg::RememberChanges(const std::vector<SScanOption>& before)
 {
-    m_chosen.erase(std::remove_if(m_chosen.begin(), m_chosen.end(), [&](const auto& s) { return s.first == name; }),
-                   m_chosen.end());
-}
-
-void CTwainAcquireDlg::Remember(const std::string& name, const std::string& value)
-{
-    Forget(name);
-    m_chosen.emplace_back(name, value);
+    for (const SScanOption& option : m_options) {
+        if (option.type == ScanOptionType::kGroup || option.type == ScanOptionType::kButton || !option.active ||
+            !option.settable || !option.readable)
+            continue;
+        const auto was = std::find_if(before.begin(), before.end(),
+                                      [&](const SScanOption& o) { return o.name == option.name; });
+        if (was == before.end() || !was->active || was->value != option.value)
+            RememberSetting(m_chosen, {option.name, option.value});
+    }
 }
 
 bool CTwainAcquireDlg::Apply(const SScanOption& option, Change change, const std::string& text)
@@ -347,6 +350,7 @@ bool CTwainAcquireDlg::Apply(const SScanOption& option, Change change, const std
 
 bool CTwainAcquireDlg::ApplyNow(const SScanOption& option, Change change, const std::string& text)
 {
+    const std::vector<SScanOption> before = change == Change::kPress ? m_options : std::vector<SScanOption>();
     unsigned info = 0;
     ScanStatus status = ScanStatus::kUnsupported;
     switch (change) {
@@ -368,14 +372,15 @@ bool CTwainAcquireDlg::ApplyNow(const SScanOption& option, Change change, const 
             row->control->SetFocus();
         return false;
     }
-    if (change == Change::kValue)
-        Remember(option.name, text);
-    else if (change == Change::kAuto)
-        Forget(option.name); // the device chooses it again next time
+    if (change != Change::kPress)
+        RememberSetting(m_chosen,
+                        {option.name, change == Change::kValue ? text : std::string(), change == Change::kAuto});
     // An inexact value shows what the device took; other options may have
     // changed with it.
     if (info & (kScanInfoReloadOptions | kScanInfoInexact) || change != Change::kValue) {
         Reload();
+        if (change == Change::kPress)
+            RememberChanges(before);
         return true;
     }
     // The device took the value as it was given.

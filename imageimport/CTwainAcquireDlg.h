@@ -6,14 +6,16 @@
 // button for an action, "Auto" where the device can choose the value). A
 // change goes to the device at once; when the device says that other options
 // or the image changed, the controls and the image line are read again.
-// "Scan" sets the edits not yet set and ends the dialog with IDOK; Cancel
-// ends it with IDCANCEL, remembering nothing.
+// The window starts from the choices remembered for the source and adds
+// each change to them (a button's press as the values it changed). "Scan"
+// sets the edits not yet set and ends the dialog with IDOK; Cancel ends it
+// with IDCANCEL, and its changes are not remembered.
 #include <QPointer>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "imageimport/CTWAINSettings.h"
 #include "platform/CDialog.h"
 #include "platform/SaneScanner.h"
 
@@ -24,19 +26,17 @@ constexpr UINT IDC_TWAIN_DEVICE = 1004;
 constexpr UINT IDC_TWAIN_OPTIONS = 1008;
 constexpr UINT IDC_TWAIN_PARAMETERS = 1009;
 
-// Option values by name, in the order they are set.
-using ScanSettings = std::vector<std::pair<std::string, std::string>>;
-
 class CTwainAcquireDlg : public CDialog
 {
 public:
-    CTwainAcquireDlg(CSaneScanner& scanner, const std::string& sourceLine, CWnd* parent = nullptr);
+    CTwainAcquireDlg(CSaneScanner& scanner, const std::string& sourceLine, ScanSettings remembered,
+                     CWnd* parent = nullptr);
     ~CTwainAcquireDlg() override;
 
     bool OnInitDialog() override;
     void OnOK() override;
 
-    // The values set in the window, in order (after Scan).
+    // The remembered choices with those made in the window (after Scan).
     const ScanSettings& GetSettings() const { return m_chosen; }
 
     // The ids of an option's controls, by its number: the label (a group's
@@ -71,8 +71,8 @@ private:
     bool ApplyNow(const SScanOption& option, Change change, const std::string& text);
     // Sets the edits whose text differs from the device's value.
     bool ApplyEdits();
-    void Remember(const std::string& name, const std::string& value);
-    void Forget(const std::string& name);
+    // Remembers the values a button's press changed.
+    void RememberChanges(const std::vector<SScanOption>& before);
 
     CSaneScanner& m_scanner;
     std::string m_sourceLine;

@@ -53,8 +53,12 @@ public:
 class ImageDocEnv : public RunningApp
 {
 public:
-    ImageDocEnv()
+    // settings: the text of the settings file the program starts with (as
+    // an earlier run left it); empty: none.
+    explicit ImageDocEnv(const std::string& settings = std::string())
     {
+        if (!settings.empty())
+            UseSettings(t, settings);
         ok = StartApp({.services = &services, .appFontDocServices = true});
         CPixmarque& app = t.App();
         app.m_windowFactories.image = [&app](CImgImportDocument* document) -> CWnd* {
