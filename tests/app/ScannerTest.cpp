@@ -117,8 +117,8 @@ protected:
         PumpEvents();
     }
 
-    // Select Source, choosing the device's line.
-    void SelectSource(const std::string& device)
+    // Select Source, choosing the device's line; lines gets the list's lines.
+    void SelectSource(const std::string& device, std::vector<std::string>* lines = nullptr)
     {
         bool chosen = false;
         CDialog::SetModalHook([&](CDialog& dialog) {
@@ -127,6 +127,8 @@ protected:
             for (int i = 0; i < list->GetCount(); ++i) {
                 std::string line;
                 list->GetText(i, line);
+                if (lines)
+                    lines->push_back(line);
                 if (line.size() > device.size() + 2 &&
                     line.compare(line.size() - device.size() - 2, std::string::npos, "(" + device + ")") == 0) {
                     list->SetCurSel(i);
@@ -540,20 +542,8 @@ TEST_F(Scanner, SelectSourceChoosesTheDeviceThatLaterRunsOpen)
     EXPECT_TRUE(Enabled(ID_TWAIN_SELECT));
     EXPECT_TRUE(Enabled(ID_TWAIN_ACQUIRE));
     std::vector<std::string> lines;
-    CDialog::SetModalHook([&](CDialog& dialog) {
-        auto* list = dynamic_cast<CListBox*>(dialog.GetDlgItem(IDC_TWAIN_SOURCES));
-        ASSERT_TRUE(list);
-        for (int i = 0; i < list->GetCount(); ++i) {
-            std::string line;
-            list->GetText(i, line);
-            lines.push_back(line);
-        }
-        list->SetCurSel(1);
-        dialog.OnOK();
-    });
-    EXPECT_TRUE(Twain().OnSelectSource());
+    SelectSource("test:1", &lines);
     EXPECT_EQ(lines, (std::vector<std::string>{"Noname frontend-tester (test:0)", "Noname frontend-tester (test:1)"}));
-    EXPECT_EQ(Twain().GetSourceName(), "test:1");
     EXPECT_TRUE(Twain().IsUnavailable());
     EXPECT_TRUE(Enabled(ID_TWAIN_ACQUIRE));
     EXPECT_TRUE(env->services.texts.empty());
