@@ -727,7 +727,10 @@ TEST_F(Scanner, ThirdSessionScansWithEveryValueOfTheFirstTwo)
             case Between::kNothing: break;
             case Between::kNewRun: NewRun(true); break;
             case Between::kCancelAndNoChange:
-                EXPECT_FALSE(Session({{"test-picture", "Solid white"}, {"resolution", "100"}, {"int", "9"}}, false));
+                // The cancelled session also moves the scan area, which no
+                // other session sets.
+                EXPECT_FALSE(Session(
+                    {{"test-picture", "Solid white"}, {"resolution", "100"}, {"int", "9"}, {"tl-x", "10"}}, false));
                 EXPECT_TRUE(Session({}));
                 break;
             case Between::kAnotherSource: {
