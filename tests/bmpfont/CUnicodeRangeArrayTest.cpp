@@ -55,7 +55,7 @@ TEST(CUnicodeRangeArray, ShippedRanges)
 {
     CUnicodeRangeArray a;
     a.Load(RepoData() / "data" / "uranges.dat");
-    EXPECT_GT(a.GetCount(), 150);
+    EXPECT_EQ(a.GetCount(), SixteenBitRangeLines(RepoData() / "data" / "uranges.dat"));
     EXPECT_STREQ(a.GetItem(1), "Basic Latin");
     EXPECT_STREQ(a.Find(a.FindContaining(0x0416, true), true)->name, "Cyrillic");
     EXPECT_STREQ(a.Find(a.FindContaining(0x41, false), false)->name, " Capital letters");

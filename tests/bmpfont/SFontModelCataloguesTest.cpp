@@ -26,8 +26,12 @@ TEST(SFontModelCatalogues, FreshInstall)
     EXPECT_EQ(c.vendors.GetCount(), 34);
     EXPECT_STREQ(c.codePages.GetCodePage(c.codePages.GetDefaultIndex(false))->Name(), "MS Windows 1252 Latin 1");
     EXPECT_STREQ(c.codePages.GetCodePage(c.codePages.GetDefaultIndex(true))->Name(), "MacOS Roman");
-    EXPECT_GT(c.ranges.GetCount(), 150);
-    EXPECT_GE(c.encodings.GetCount(), 10);
+    EXPECT_EQ(c.ranges.GetCount(), SixteenBitRangeLines(RepoData() / "data" / "uranges.dat"));
+    // "Imported", then every shipped encoding file.
+    int encodingFiles = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(RepoData() / "encoding"))
+        encodingFiles += entry.is_regular_file() && entry.path().extension() == ".enc" ? 1 : 0;
+    EXPECT_EQ(c.encodings.GetCount(), 1 + encodingFiles);
     EXPECT_STREQ(c.encodings.GetName(1), "Imported");
     EXPECT_NE(c.fontTemplate.GetGlyphBitmap(0x41), nullptr);
     // A user's own code page of the same name wins over the installed one.

@@ -26,6 +26,27 @@ inline void WriteFile(const std::filesystem::path& p, const std::string& text)
     std::ofstream(p, std::ios::binary) << text;
 }
 
+// The ranges of a Unicode ranges file ("first,last,name" lines after the
+// header, comments starting with '%') that lie in the 16-bit range the
+// font model keeps, counted without the program's readers.
+inline int SixteenBitRangeLines(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::string line;
+    int ranges = 0;
+    for (bool header = true; std::getline(in, line); header = false)
+    {
+        if (header || line.empty() || line[0] == '%')
+            continue;
+        const size_t comma = line.find(',');
+        if (comma == std::string::npos)
+            continue;
+        const unsigned long first = std::stoul(line, nullptr, 16), last = std::stoul(line.substr(comma + 1), nullptr, 16);
+        ranges += first <= last && last <= 0xFFFF ? 1 : 0;
+    }
+    return ranges;
+}
+
 inline bool HavePythonModule(const std::string& module)
 {
     std::string cmd = "/usr/bin/python3 -c 'import " + module + "' >/dev/null 2>&1";

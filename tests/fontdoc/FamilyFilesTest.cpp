@@ -710,7 +710,13 @@ TEST_F(FamilyFiles, Type1ProgramsOpenAsOneOutlineItemAndCutOnesAreRefused)
     CBmpFont font;
     font.GetDimensions().SetPixelSize(16, 0);
     ASSERT_TRUE(h->GetOutlineFont()->LoadGlyphOutlines(&font, true, nullptr));
-    EXPECT_GT(font.GetGlyphCount(), 300);
+    // One glyph for each glyph program fontTools finds in the file.
+    const std::string programs =
+        Capture("/usr/bin/python3 -c \"import sys; from fontTools.t1Lib import T1Font; f = T1Font(sys.argv[1]); "
+                "f.parse(); print(len(f['CharStrings']))\" '" +
+                pfb.string() + "'");
+    ASSERT_FALSE(programs.empty()) << "fontTools (python3-fonttools) cannot read the Type 1 file";
+    EXPECT_EQ(font.GetGlyphCount(), std::stoi(programs));
     delete doc;
 
     // Cut to a third: not a Type 1 program, and the project stays empty.

@@ -43,7 +43,7 @@ TEST_F(DocumentFixture, OpeningAFileGivesAnUnmodifiedTitledDocument)
     const std::string expected = "Font: " + name + " [" + CFontDocument::FormatPathForTitle(path) + "]";
     EXPECT_EQ(expected, mServices.LastWindow().Title());
     EXPECT_EQ(expected, doc->MakeTitle());
-    EXPECT_GE(mServices.LastWindow().refreshes, 2);
+    EXPECT_EQ(mServices.LastWindow().refreshes, 2);
     fs::path filePath;
     EXPECT_TRUE(doc->GetFilePath(filePath));
     EXPECT_EQ(path, filePath);
@@ -642,7 +642,7 @@ TEST_F(DocumentFixture, FontInfoAppliedFollowsANewCodePage)
     doc->OnFontInfoApplied();
     EXPECT_EQ(other, index.GetParameter(kArrangeCodePage));
     EXPECT_TRUE(doc->IsModified());
-    EXPECT_GE(listener.Count(kMsgFontInfoChanged), 2);
+    EXPECT_EQ(listener.Count(kMsgFontInfoChanged), 2);
     doc->DetachListener(&listener);
 }
 

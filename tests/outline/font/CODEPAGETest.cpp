@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
+#include <string>
 
 using namespace cattest;
 
@@ -242,6 +245,24 @@ TEST(ShippedCodePages, AgreeWithIconv)
 // The built-in tables against the shipped pages of the same names.
 TEST(BuiltInCodePages, AgreeWithShippedPagesOfTheSameName)
 {
+    // The names the shipped pages give on their first lines.
+    std::set<std::string> shipped;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(RepoData() / "codepage"))
+    {
+        if (!entry.is_regular_file() || entry.path().extension() != ".cpg")
+            continue;
+        std::ifstream in(entry.path());
+        std::string first;
+        std::getline(in, first);
+        if (const size_t at = first.find("; "); at != std::string::npos)
+            shipped.insert(first.substr(at + 2, first.find_last_not_of("\r ") - at - 1));
+    }
+    ASSERT_FALSE(shipped.empty());
+    int shippedBuiltIns = 0;
+    for (int32_t i = 0; i < kBuiltInCodePages; ++i)
+        if (const char* name = BuiltInCodePageName(i); name && shipped.count(name))
+            ++shippedBuiltIns;
+
     FreeCodePages();
     ASSERT_EQ(LoadCodePages(RepoData()), 1);
     int named = 0;
@@ -257,6 +278,7 @@ TEST(BuiltInCodePages, AgreeWithShippedPagesOfTheSameName)
         for (int c = 0; c < 256; ++c)
             EXPECT_EQ(l[c + 1], b[c + 1]) << name << " code " << c;
     }
-    EXPECT_GE(named, 20);
+    // Every built-in table that a shipped page names.
+    EXPECT_EQ(named, shippedBuiltIns);
     FreeCodePages();
 }
