@@ -91,14 +91,17 @@ void gaspTABLE::SetModified()
 
 void gaspTABLE::Read()
 {
-    if (!BeginRead() || !Need(4))
+    if (!BeginRead())
         return;
-    version = ReadU16();
-    numRanges = ReadU16();
+    // The ranges the table holds.
+    version = numRanges = 0;
     ranges.clear();
+    TTFieldReader f(*this);
+    f(version)(numRanges);
+    numRanges = static_cast<uint16_t>(HeldItems(numRanges, 4));
     if (!numRanges)
         return;
-    if (!Need(4ull * numRanges) || !Alloc(ranges, numRanges))
+    if (!Alloc(ranges, numRanges))
         return;
     for (auto& r : ranges) {
         r.rangeMaxPPEM = ReadU16();
@@ -163,10 +166,11 @@ void hdmxTABLE::Read()
     sizeDeviceRecord = ReadU32();
     if (sizeDeviceRecord > 64 && sizeDeviceRecord > 2u * g)
         return;
-    if (n > 0 && (sizeDeviceRecord < 2u + g || !Need(static_cast<uint64_t>(n) * sizeDeviceRecord))) {
-        error = kTTErrShortRead;
-        return;
-    }
+    // Records too small for the font's glyphs are not read; of the others,
+    // those the table holds.
+    if (sizeDeviceRecord < 2u + g)
+        n = 0;
+    n = static_cast<int16_t>(HeldItems(static_cast<uint64_t>(n), sizeDeviceRecord));
     if (!Alloc(records, static_cast<size_t>(n)))
         return;
     numRecords = n;
@@ -238,16 +242,17 @@ void ltshTABLE::SetModified()
 
 void ltshTABLE::Read()
 {
-    if (!BeginRead() || !Need(4))
+    if (!BeginRead())
         return;
-    version = ReadU16();
-    uint16_t numGlyphs = ReadU16();
+    // The glyphs whose values the table holds; the others get 1.
+    uint16_t numGlyphs = 0;
+    version = 0;
+    TTFieldReader f(*this);
+    f(version)(numGlyphs);
     TTF* font = GetFont();
     glyfTABLE* glyf = font ? font->GetGlyf() : nullptr;
     uint16_t g = glyf ? static_cast<uint16_t>(glyf->GetChildCount()) : 0;
-    uint16_t n = std::min(numGlyphs, g);
-    if (!Need(n))
-        return;
+    const auto n = static_cast<uint16_t>(HeldItems(std::min(numGlyphs, g), 1));
     for (uint16_t i = 0; i < g; ++i) {
         TTGLYPH* gl = glyf->GetGlyph(i);
         uint8_t v = i < n ? ReadU8() : 1;
@@ -297,19 +302,16 @@ void pcltTABLE::SetModified()
 
 void pcltTABLE::Read()
 {
-    if (!BeginRead() || !Need(54))
+    if (!BeginRead())
         return;
-    version = ReadU32();
-    fontNumber = ReadU32();
+    // The fields a short table holds; the others keep a new table's values.
+    StartFromDefaults();
+    TTFieldReader f(*this);
+    f(version)(fontNumber);
     for (uint16_t* p : {&pitch, &xHeight, &style, &typeFamily, &capHeight, &symbolSet})
-        *p = ReadU16();
-    ReadBytes(typeface, 16);
-    ReadBytes(characterComplement, 8);
-    ReadBytes(fileName, 6);
-    strokeWeight = ReadS8();
-    widthType = ReadS8();
-    serifStyle = ReadU8();
-    reserved = ReadU8();
+        f(*p);
+    f.Bytes(typeface, 16).Bytes(characterComplement, 8).Bytes(fileName, 6)(strokeWeight)(widthType)(serifStyle)(
+        reserved);
 }
 
 void pcltTABLE::Write()

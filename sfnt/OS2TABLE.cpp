@@ -108,52 +108,39 @@ void OS2TABLE::Read()
 {
     if (!BeginRead())
         return;
-    if (!Need(78))
-        return;
-    version = ReadU16();
-    xAvgCharWidth = ReadS16();
-    usWeightClass = ReadU16();
-    usWidthClass = ReadU16();
-    fsType = ReadU16();
+    // A table ending before its version's layout (a version 2 table of 86
+    // bytes, as other tools write) holds the fields it has: the others keep
+    // a new table's values, and the version becomes the one whose layout
+    // the table holds, so that nothing reads or writes fields it lacks.
+    const int64_t held = TableRemaining();
+    StartFromDefaults();
+    TTFieldReader f(*this);
+    f(version)(xAvgCharWidth)(usWeightClass)(usWidthClass)(fsType);
     for (int16_t* p : {&ySubscriptXSize, &ySubscriptYSize, &ySubscriptXOffset, &ySubscriptYOffset,
                        &ySuperscriptXSize, &ySuperscriptYSize, &ySuperscriptXOffset, &ySuperscriptYOffset,
                        &yStrikeoutSize, &yStrikeoutPosition, &sFamilyClass})
-        *p = ReadS16();
-    ReadBytes(panose, 10);
+        f(*p);
+    f.Bytes(panose, 10);
     for (uint32_t& r : ulUnicodeRange)
-        r = ReadU32();
-    ReadBytes(achVendID, 4);
-    fsSelection = ReadU16();
-    usFirstCharIndex = ReadU16();
-    usLastCharIndex = ReadU16();
-    sTypoAscender = ReadS16();
-    sTypoDescender = ReadS16();
-    sTypoLineGap = ReadS16();
-    usWinAscent = ReadU16();
-    usWinDescent = ReadU16();
-    if (version == 0) {
-        ulCodePageRange1 = ulCodePageRange2 = 0;
+        f(r);
+    f.Bytes(achVendID, 4);
+    f(fsSelection)(usFirstCharIndex)(usLastCharIndex)(sTypoAscender)(sTypoDescender)(sTypoLineGap)(usWinAscent)(
+        usWinDescent);
+    if (held < 86)
+        version = 0;
+    else if (held < 96)
+        version = std::min<uint16_t>(version, 1);
+    else if (held < 100)
+        version = std::min<uint16_t>(version, 4);
+    if (version == 0)
         return;
-    }
-    if (!Need(8))
-        return;
-    ulCodePageRange1 = ReadU32();
-    ulCodePageRange2 = ReadU32();
+    f(ulCodePageRange1)(ulCodePageRange2);
     if (version < 2)
         return;
-    if (!Need(10))
-        return;
-    sxHeight = ReadS16();
-    sCapHeight = ReadS16();
-    usDefaultChar = ReadU16();
-    usBreakChar = ReadU16();
-    usMaxContext = ReadU16();
+    f(sxHeight)(sCapHeight)(usDefaultChar)(usBreakChar)(usMaxContext);
     if (version < 5)
         return;
-    if (!Need(4))
-        return;
-    usLowerOpticalPointSize = ReadU16();
-    usUpperOpticalPointSize = ReadU16();
+    f(usLowerOpticalPointSize)(usUpperOpticalPointSize);
 }
 
 void OS2TABLE::Write()

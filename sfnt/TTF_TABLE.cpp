@@ -247,6 +247,32 @@ std::vector<uint8_t> TTF_TABLE::ReadAhead(uint64_t max)
     return bytes;
 }
 
+uint64_t TTF_TABLE::HeldItems(uint64_t count, uint64_t size)
+{
+    return size == 0 ? count : std::min<uint64_t>(count, static_cast<uint64_t>(TableRemaining()) / size);
+}
+
+void TTF_TABLE::StartFromDefaults()
+{
+    SetModified();
+    state = kTTStateLoaded;
+    error = kTTErrNone;
+}
+
+bool TTFieldReader::Holds(uint64_t n)
+{
+    if (!mEnded && (mTable.GetError() != 0 || static_cast<uint64_t>(mTable.TableRemaining()) < n))
+        mEnded = true;
+    return !mEnded;
+}
+
+TTFieldReader& TTFieldReader::Bytes(void* p, uint32_t n)
+{
+    if (Holds(n))
+        mTable.ReadBytes(p, n);
+    return *this;
+}
+
 bool TTF_TABLE::Need(uint64_t n)
 {
     if (n > static_cast<uint64_t>(TableRemaining())) {

@@ -22,6 +22,28 @@ constexpr uint32_t TTTag(const char (&s)[5])
 }
 std::string TTTagString(uint32_t tag);
 
+class TTF_TABLE;
+
+// Reads the fields of a fixed layout in file order. A table may end before
+// its version's layout does: from the first field it does not hold on,
+// every field keeps the value it has, and no error is set.
+//   TTFieldReader f(*this);
+//   f(version)(numGlyphs);
+class TTFieldReader {
+public:
+    explicit TTFieldReader(TTF_TABLE& table) : mTable(table) {}
+    template <class T>
+    TTFieldReader& operator()(T& field);
+    TTFieldReader& Bytes(void* p, uint32_t n);
+    // True once a field was not held.
+    bool Ended() const { return mEnded; }
+
+private:
+    bool Holds(uint64_t n);
+    TTF_TABLE& mTable;
+    bool mEnded = false;
+};
+
 class TTF_TABLE : public TTStreamed {
 public:
     TTF_TABLE(uint32_t tag, TTObject* owner, uint32_t length, uint32_t checkSum, uint32_t offset);
@@ -85,6 +107,11 @@ public:
     // The next bytes of the table, at most `max`, read at once: fewer when
     // the table ends first; empty with the error set when they can't be read.
     std::vector<uint8_t> ReadAhead(uint64_t max);
+    // Of `count` items of `size` bytes, as many as the rest of the table holds.
+    uint64_t HeldItems(uint64_t count, uint64_t size);
+    // Starts a read from the values of a new table, which the fields that a
+    // short table lacks keep.
+    void StartFromDefaults();
     // Resizes with error 1 on failure.
     template <class T>
     bool Alloc(std::vector<T>& v, size_t n)
@@ -141,3 +168,18 @@ protected:
     int32_t readFlag = 0;
     int32_t tableWord = 0;
 };
+
+template <class T>
+TTFieldReader& TTFieldReader::operator()(T& field)
+{
+    static_assert(sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4);
+    if (!Holds(sizeof(T)))
+        return *this;
+    if constexpr (sizeof(T) == 1)
+        field = static_cast<T>(mTable.ReadU8());
+    else if constexpr (sizeof(T) == 2)
+        field = static_cast<T>(mTable.ReadU16());
+    else
+        field = static_cast<T>(mTable.ReadU32());
+    return *this;
+}

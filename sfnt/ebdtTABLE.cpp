@@ -282,11 +282,8 @@ void ebdtTABLE::Read()
                                              (f == 1 || f == 2 || f == 6 || f == 7));
                 if (!known || e.to <= e.from)
                     continue;
-                if (e.to > fileLength) {
-                    error = kTTErrShortRead; // image data beyond the table
-                    delete strike;
-                    return;
-                }
+                if (e.to > fileLength)
+                    continue; // image data beyond the table: this glyph has none
                 try {
                     buf.resize(static_cast<size_t>(e.to - e.from));
                 } catch (...) {
@@ -481,10 +478,9 @@ void ebscTABLE::Read()
     if (!Need(8))
         return;
     version = ReadU32();
-    uint32_t n = ReadU32();
-    if (!Need(28ull * n))
-        return;
-    for (uint32_t i = 0; i < n; ++i) {
+    // The scale records the table holds; a count beyond them is not trusted.
+    const uint64_t n = HeldItems(ReadU32(), 28);
+    for (uint64_t i = 0; i < n; ++i) {
         auto* s = new (std::nothrow) TTbitmapScaleTable;
         if (!s) {
             error = kTTErrMemory;
@@ -537,27 +533,15 @@ void bhedTABLE::SetModified()
 
 void bhedTABLE::Read()
 {
-    if (!BeginRead() || !Need(54))
+    // As the 'head' table: the units per em are needed, the fields after
+    // them that a short table lacks keep a new table's values.
+    if (!BeginRead() || !Need(20))
         return;
-    version = ReadU32();
-    fontRevision = ReadU32();
-    checkSumAdjustment = ReadU32();
-    magicNumber = ReadU32();
-    flags = ReadU16();
-    unitsPerEm = ReadU16();
-    created.high = ReadU32();
-    created.low = ReadU32();
-    modified.high = ReadU32();
-    modified.low = ReadU32();
-    xMin = ReadS16();
-    yMin = ReadS16();
-    xMax = ReadS16();
-    yMax = ReadS16();
-    macStyle = ReadU16();
-    lowestRecPPEM = ReadU16();
-    fontDirectionHint = ReadS16();
-    indexToLocFormat = ReadS16();
-    glyphDataFormat = ReadS16();
+    StartFromDefaults();
+    TTFieldReader f(*this);
+    f(version)(fontRevision)(checkSumAdjustment)(magicNumber)(flags)(unitsPerEm)(created.high)(created.low)(
+        modified.high)(modified.low)(xMin)(yMin)(xMax)(yMax)(macStyle)(lowestRecPPEM)(fontDirectionHint)(
+        indexToLocFormat)(glyphDataFormat);
 }
 
 void bhedTABLE::Write()

@@ -62,10 +62,10 @@ void eblcTABLE::Read()
     if (!Need(8))
         return;
     version = ReadU32();
-    uint32_t numSizes = ReadU32();
-    if (!Need(48ull * numSizes))
-        return;
-    for (uint32_t s = 0; s < numSizes; ++s) {
+    // The strikes whose size records the table holds; a count beyond them
+    // is not trusted.
+    const uint64_t numSizes = HeldItems(ReadU32(), 48);
+    for (uint64_t s = 0; s < numSizes; ++s) {
         auto* rec = new (std::nothrow) TTbitmapSizeTable;
         if (!rec) {
             error = kTTErrMemory;

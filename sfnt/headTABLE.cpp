@@ -16,12 +16,6 @@ std::optional<int64_t>& FixedClock()
     return fixed;
 }
 
-void ReadDate(TTF_TABLE* t, SfntDate& d)
-{
-    d.high = t->ReadU32();
-    d.low = t->ReadU32();
-}
-
 void WriteDate(TTF_TABLE* t, const SfntDate& d)
 {
     t->WriteU32(d.high);
@@ -106,25 +100,17 @@ void headTABLE::Read()
 {
     if (!BeginRead())
         return;
-    if (!Need(54))
+    // Without its units per em nothing of the font can be measured; the
+    // fields after them that a short table lacks keep a new table's values.
+    if (!Need(20))
         return;
-    version = ReadU32();
-    fontRevision = ReadU32();
-    checkSumAdjustment = ReadU32();
-    magicNumber = ReadU32();
-    flags = ReadU16();
-    unitsPerEm = ReadU16();
-    ReadDate(this, created);
-    ReadDate(this, modified);
-    xMin = ReadS16();
-    yMin = ReadS16();
-    xMax = ReadS16();
-    yMax = ReadS16();
-    macStyle = ReadU16();
-    lowestRecPPEM = ReadU16();
-    fontDirectionHint = ReadS16();
-    indexToLocFormat = ReadS16();
-    glyphDataFormat = ReadS16();
+    StartFromDefaults();
+    TTFieldReader f(*this);
+    f(version)(fontRevision)(checkSumAdjustment)(magicNumber)(flags)(unitsPerEm)(created.high)(created.low)(
+        modified.high)(modified.low)(xMin)(yMin)(xMax)(yMax)(macStyle)(lowestRecPPEM)(fontDirectionHint);
+    const bool heldFormat = TableRemaining() >= 2;
+    f(indexToLocFormat)(glyphDataFormat);
+    locaFormatHeld = heldFormat;
 }
 
 void headTABLE::Write()
@@ -204,23 +190,15 @@ void headTABLE::UpdateBounds()
 // ---------------------------------------------------------------- hhea / vhea
 void hheaTABLE::Read()
 {
-    if (!BeginRead() || !Need(36))
+    if (!BeginRead())
         return;
-    version = ReadU32();
-    ascender = ReadS16();
-    descender = ReadS16();
-    lineGap = ReadS16();
-    advanceWidthMax = ReadU16();
-    minLeftSideBearing = ReadS16();
-    minRightSideBearing = ReadS16();
-    xMaxExtent = ReadS16();
-    caretSlopeRise = ReadS16();
-    caretSlopeRun = ReadS16();
-    caretOffset = ReadS16();
+    StartFromDefaults();
+    TTFieldReader f(*this);
+    f(version)(ascender)(descender)(lineGap)(advanceWidthMax)(minLeftSideBearing)(minRightSideBearing)(xMaxExtent)(
+        caretSlopeRise)(caretSlopeRun)(caretOffset);
     for (int16_t& r : reserved)
-        r = ReadS16();
-    metricDataFormat = ReadS16();
-    numberOfHMetrics = ReadU16();
+        f(r);
+    f(metricDataFormat)(numberOfHMetrics);
 }
 
 void hheaTABLE::Write()
@@ -297,23 +275,15 @@ void hheaTABLE::UpdateMetrics()
 
 void vheaTABLE::Read()
 {
-    if (!BeginRead() || !Need(36))
+    if (!BeginRead())
         return;
-    version = ReadU32();
-    vertTypoAscender = ReadS16();
-    vertTypoDescender = ReadS16();
-    vertTypoLineGap = ReadS16();
-    advanceHeightMax = ReadU16();
-    minTopSideBearing = ReadS16();
-    minBottomSideBearing = ReadS16();
-    yMaxExtent = ReadS16();
-    caretSlopeRise = ReadS16();
-    caretSlopeRun = ReadS16();
-    caretOffset = ReadS16();
+    StartFromDefaults();
+    TTFieldReader f(*this);
+    f(version)(vertTypoAscender)(vertTypoDescender)(vertTypoLineGap)(advanceHeightMax)(minTopSideBearing)(
+        minBottomSideBearing)(yMaxExtent)(caretSlopeRise)(caretSlopeRun)(caretOffset);
     for (int16_t& r : reserved)
-        r = ReadS16();
-    metricDataFormat = ReadS16();
-    numOfLongVerMetrics = ReadU16();
+        f(r);
+    f(metricDataFormat)(numOfLongVerMetrics);
 }
 
 void vheaTABLE::Write()
@@ -397,18 +367,18 @@ void maxpTABLE::Read()
 {
     if (!BeginRead())
         return;
-    // Version 0.5 holds only the glyph count.
+    // Version 0.5 holds only the glyph count, without which nothing can be
+    // read; of the version 1.0 fields, a short table holds its first ones.
     if (!Need(6))
         return;
-    version = ReadU32();
-    numGlyphs = ReadU16();
-    if (TableRemaining() >= 26) {
-        uint16_t* f[] = {&maxPoints, &maxContours, &maxCompositePoints, &maxCompositeContours, &maxZones,
-                         &maxTwilightPoints, &maxStorage, &maxFunctionDefs, &maxInstructionDefs, &maxStackElements,
-                         &maxSizeOfInstructions, &maxComponentElements, &maxComponentDepth};
-        for (uint16_t* p : f)
-            *p = ReadU16();
-    }
+    StartFromDefaults();
+    TTFieldReader f(*this);
+    f(version)(numGlyphs);
+    if (version != 0x00005000)
+        for (uint16_t* p : {&maxPoints, &maxContours, &maxCompositePoints, &maxCompositeContours, &maxZones,
+                            &maxTwilightPoints, &maxStorage, &maxFunctionDefs, &maxInstructionDefs,
+                            &maxStackElements, &maxSizeOfInstructions, &maxComponentElements, &maxComponentDepth})
+            f(*p);
     if (error)
         return;
     TTF* font = GetFont();
@@ -615,6 +585,11 @@ void locaTABLE::Read()
     g->SetReadFlag(false);
     // The offsets are read at once; the table ending early stops them with
     // the error of a short read.
+    // A header that ends before its offset format leaves the offsets unreadable.
+    if (!head->HoldsLocaFormat()) {
+        error = kTTErrShortRead;
+        return;
+    }
     const bool shortFormat = head->indexToLocFormat == 0;
     const size_t entry = shortFormat ? 2 : 4;
     const std::vector<uint8_t> bytes = ReadAhead(entry * (uint64_t(g->GetChildCount()) + 1));

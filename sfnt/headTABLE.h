@@ -43,6 +43,12 @@ public:
     int16_t xMin = 0, yMin = 0, xMax = 0, yMax = 0;
     uint16_t macStyle = 0, lowestRecPPEM = 0;
     int16_t fontDirectionHint = 0, indexToLocFormat = 0, glyphDataFormat = 0;
+
+    // False when the table read ended before indexToLocFormat.
+    bool HoldsLocaFormat() const { return locaFormatHeld; }
+
+private:
+    bool locaFormatHeld = true;
 };
 
 class hheaTABLE : public TTF_TABLE {

@@ -139,14 +139,15 @@ void kernTABLE::Read()
     if (!BeginRead())
         return;
     Clear();
-    if (!Need(4))
+    // The subtables the table holds: one too short for its header holds none.
+    if (TableRemaining() < 4)
         return;
     version = ReadU16();
     uint16_t second = ReadU16();
     bool apple = second == 0;
     uint32_t nTables = second;
     if (apple) {
-        if (!Need(4))
+        if (TableRemaining() < 4)
             return;
         nTables = ReadU32();
     }
@@ -173,10 +174,8 @@ void kernTABLE::Read()
         TTkernSubtable probe(subVersion, static_cast<uint16_t>(len), coverage, apple ? 1 : 0);
         int64_t next = start + len;
         if (probe.horizontal && probe.format == 0) {
-            if (start + headerSize + 8 > end) {
-                error = kTTErrShortRead;
-                return;
-            }
+            if (start + headerSize + 8 > end)
+                break; // the table ends inside the subtable's header
             TTkernSubtable* s = AddSubtable(subVersion, static_cast<uint16_t>(len), coverage, apple ? 1 : 0);
             if (!s)
                 return;

@@ -124,15 +124,19 @@ void nameTABLE::Read()
     if (!BeginRead())
         return;
     int64_t start = InTell();
-    if (!Need(6))
-        return;
-    format = ReadU16();
-    uint16_t count = ReadU16();
-    stringOffset = ReadU16();
+    // The records the table holds, and of them those whose strings lie in
+    // its storage: a count or a string beyond the table is not trusted, and
+    // a table too short for its header names nothing.
+    uint16_t count = 0;
+    format = 0;
+    stringOffset = 0;
+    TTFieldReader f(*this);
+    f(format)(count)(stringOffset);
     Clear();
-    if (!Need(12ull * count))
+    if (f.Ended())
         return;
-    for (uint16_t i = 0; i < count; ++i) {
+    const auto held = static_cast<uint16_t>(HeldItems(count, 12));
+    for (uint16_t i = 0; i < held; ++i) {
         auto* r = new (std::nothrow) TTNameRecord;
         if (!r) {
             error = kTTErrMemory;
@@ -152,22 +156,19 @@ void nameTABLE::Read()
     }
     if (error)
         return;
-    if (stringOffset > fileLength) {
-        error = kTTErrShortRead;
-        return;
-    }
-    InSeek(start + stringOffset);
-    uint32_t storageLen = fileLength - stringOffset;
+    const uint32_t storageLen = stringOffset < fileLength ? fileLength - stringOffset : 0;
     std::vector<uint8_t> storage;
-    if (!Alloc(storage, storageLen) || !Need(storageLen) || !ReadBytes(storage.data(), storageLen))
-        return;
-    for (int32_t i = 0; i < GetChildCount(); ++i) {
-        TTNameRecord* r = GetRecord(i);
-        if (static_cast<uint32_t>(r->offset) + r->length > storageLen) {
-            error = kTTErrShortRead; // a string outside the storage
+    if (storageLen > 0) {
+        InSeek(start + stringOffset);
+        if (!Alloc(storage, storageLen) || !Need(storageLen) || !ReadBytes(storage.data(), storageLen))
             return;
-        }
-        r->SetFileBytes(storage.data() + r->offset, r->length);
+    }
+    for (int32_t i = GetChildCount() - 1; i >= 0; --i) {
+        TTNameRecord* r = GetRecord(i);
+        if (static_cast<uint32_t>(r->offset) + r->length > storageLen)
+            RemoveChild(i);
+        else
+            r->SetFileBytes(storage.data() + r->offset, r->length);
     }
 }
 

@@ -64,17 +64,15 @@ void postTABLE::Read()
 {
     if (!BeginRead())
         return;
-    if (!Need(32))
-        return;
-    version = ReadU32();
-    italicAngle = ReadU32();
-    underlinePosition = ReadS16();
-    underlineThickness = ReadS16();
-    isFixedPitch = ReadU32();
-    minMemType42 = ReadU32();
-    maxMemType42 = ReadU32();
-    minMemType1 = ReadU32();
-    maxMemType1 = ReadU32();
+    // A short header holds its first fields; the others keep a new table's
+    // values, and a table without its whole header names no glyph.
+    const int64_t held = TableRemaining();
+    StartFromDefaults();
+    TTFieldReader f(*this);
+    f(version)(italicAngle)(underlinePosition)(underlineThickness)(isFixedPitch)(minMemType42)(maxMemType42)(
+        minMemType1)(maxMemType1);
+    if (held < 32)
+        version = 0x00030000;
     TTF* font = GetFont();
     uint16_t n = font ? font->GetMaxpGlyphCount() : 0;
     glyfTABLE* glyf = font ? font->GetGlyf() : nullptr;
@@ -104,14 +102,13 @@ void postTABLE::Read()
         }
         return;
     }
-    if (!Need(2))
-        return;
-    uint16_t count = ReadU16();
+    // The names of the glyphs whose entries the table holds: the others
+    // keep none.
+    uint16_t count = 0;
+    f(count);
     if (version == 0x00025000) {
         // one signed offset byte per glyph
-        uint32_t k = std::min<uint32_t>(count, n);
-        if (!Need(k))
-            return;
+        const auto k = static_cast<uint32_t>(HeldItems(std::min<uint32_t>(count, n), 1));
         for (uint32_t i = 0; i < k; ++i) {
             int32_t idx = static_cast<int32_t>(i) + ReadS8();
             if (idx < 0 || idx >= kStandardGlyphCount) {
@@ -123,8 +120,7 @@ void postTABLE::Read()
         }
         return;
     }
-    if (!Need(2ull * count))
-        return;
+    count = static_cast<uint16_t>(HeldItems(count, 2));
     std::vector<uint16_t> indexes;
     if (!Alloc(indexes, count))
         return;
@@ -153,10 +149,8 @@ void postTABLE::Read()
             names[i].SetIndex(0);
         } else if (v >= kStandardGlyphCount) {
             uint32_t s = v - kStandardGlyphCount;
-            if (s >= starts.size()) {
-                error = kTTErrShortRead; // a name index beyond the names the table holds
-                return;
-            }
+            if (s >= starts.size())
+                continue; // a name beyond those the table holds
             names[i].SetNameBytes(&data[starts[s] + 1], data[starts[s]]);
         } else {
             names[i].SetIndex(static_cast<int16_t>(v));

@@ -93,19 +93,34 @@ TEST(SfntPost, NameRecordsShortAndLong)
     EXPECT_EQ(FindStandardGlyphName("increment"), -1);
 }
 
-TEST(SfntPost, HostileStringDataFails)
+// Names beyond the string data the table holds (the table ends inside a
+// string, or an index names a string past the last) are not read: those
+// glyphs keep no name, the others theirs, as FreeType reads them.
+TEST(SfntPost, NamesBeyondTheStringDataAreNotRead)
 {
     TTF font;
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < 3; ++i)
         font.AddGlyph("g", TTGlyphValues{});
-    font.GetMaxp()->numGlyphs = 2;
+    font.GetMaxp()->numGlyphs = 3;
     std::vector<uint8_t> b(32, 0);
     b[1] = 2; // version 2.0
-    std::vector<uint8_t> tail = {0, 2, 0, 0, 1, 3, 5, 'a', 'b'}; // index 259, string cut short
+    // glyph 0 "A" (36), glyph 1 index 258 "ok", glyph 2 index 259: cut short
+    std::vector<uint8_t> tail = {0, 3, 0, 36, 1, 2, 1, 3, 2, 'o', 'k', 5, 'a', 'b'};
     b.insert(b.end(), tail.begin(), tail.end());
     TableSource src(b);
     auto post = src.Read<postTABLE>(&font);
-    EXPECT_EQ(post->GetError(), kTTErrShortRead);
+    ASSERT_EQ(post->GetError(), 0);
+    EXPECT_EQ(post->GetGlyphName(0), "A");
+    EXPECT_EQ(post->GetGlyphName(1), "ok");
+    EXPECT_EQ(post->GetGlyphName(2), ".notdef");
+
+    // The index array itself cut short: the glyphs it holds are named.
+    std::vector<uint8_t> cut(b.begin(), b.begin() + 32 + 2 + 2);
+    TableSource shortIndexes(cut);
+    auto names = shortIndexes.Read<postTABLE>(&font);
+    ASSERT_EQ(names->GetError(), 0);
+    EXPECT_EQ(names->GetGlyphName(0), "A");
+    EXPECT_EQ(names->GetGlyphName(1), ".notdef");
 }
 
 TEST(SfntKern, MicrosoftAndAppleLayoutsRead)
@@ -237,10 +252,20 @@ TEST(SfntName, MacRomanBytesAndOddLengths)
     EXPECT_STREQ(t->GetString(1, 1), "Caf\x8E");
     EXPECT_EQ(std::u16string(t->GetWideString(1, 1)), u"Caf\u00E9");
     EXPECT_EQ(std::u16string(t->GetWideString(1, 3)), u"X");
-    // a string outside the storage is an error
+    // a string outside the storage is not read, the others are
     b[6 + 8 + 1] = 40;
     TableSource bad(b);
-    EXPECT_EQ(bad.Read<nameTABLE>()->GetError(), kTTErrShortRead);
+    auto cut = bad.Read<nameTABLE>();
+    ASSERT_EQ(cut->GetError(), 0);
+    EXPECT_EQ(cut->GetChildCount(), 1);
+    EXPECT_EQ(cut->GetString(1, 1), nullptr);
+    EXPECT_EQ(std::u16string(cut->GetWideString(1, 3)), u"X");
+    // records beyond the table are not read
+    std::vector<uint8_t> header = {0, 0, 0, 9, 0, 6};
+    TableSource overstated(header);
+    auto none = overstated.Read<nameTABLE>();
+    ASSERT_EQ(none->GetError(), 0);
+    EXPECT_EQ(none->GetChildCount(), 0);
 }
 
 TEST(SfntName, StyleSuffix)
