@@ -1,4 +1,5 @@
 #include "core/CDocumentStorage.h"
+#include "core/StReportTally.h"
 
 #include <algorithm>
 #include <cstring>
@@ -133,6 +134,11 @@ void CDocumentStorage::ReportError(const std::string& text)
 {
     if (!ShouldReportErrors())
         return;
+    if (mTally)
+    {
+        mTally->Collect(text);
+        return;
+    }
     if (!mErrorLog)
         mErrorLog = new CConverterErrorLog;
     if (!mErrorLog->AddLine(mCurrentFileName, text))

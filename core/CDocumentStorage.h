@@ -13,6 +13,7 @@ class LDocument;
 class CPixMap;
 class CStorageManager;
 class CBmpFont;
+class StReportTally;
 
 // Four-character codes read from the most significant byte down.
 constexpr uint32_t MakeTypeCode(const char (&s)[5])
@@ -122,8 +123,12 @@ public:
     const std::string& GetCurrentFileName() const { return mCurrentFileName; }
 
     void BeginWaitCursor(int32_t total, int32_t captionId);
-    // Adds a line to the converter's error log (and its window).
+    // Adds a line to the converter's error log (and its window); while a
+    // tally is open the tally takes it.
     void ReportError(const std::string& text);
+    // Opens (or, given the previous one, restores) the tally of ReportError;
+    // answers the one it replaces.
+    StReportTally* ExchangeTally(StReportTally* tally) { return std::exchange(mTally, tally); }
     // The window was closed: the next error starts a fresh log.
     void CloseErrorLog();
     const CConverterErrorLog* GetErrorLog() const { return mErrorLog; }
@@ -159,6 +164,7 @@ private:
     void Init(const std::string& formatName, uint32_t typeCode, const std::string& extension, uint32_t flags);
 
     CConverterErrorLog* mErrorLog = nullptr;
+    StReportTally* mTally = nullptr;
     bool mFailureShown = false;
     std::string mFailureReason;
     std::string mFormatName;

@@ -8,6 +8,7 @@
 #include "bmpfont/CBmpFont.h"
 #include "core/CBufferedFileStream.h"
 #include "core/LStream.h"
+#include "core/StReportTally.h"
 #include "formats/AFPField.h"
 #include "formats/CAFPResource.h"
 
@@ -50,8 +51,11 @@ bool CAFPConverter::IdentifyStream(LStream& stream)
 void CAFPConverter::ReadFields(LStream& stream, CAFPResource& resource, int32_t& unknownCount)
 {
     char text[128];
+    // A message of several places is given once, naming them.
+    StReportTally tally(*this, "offset", "offsets");
     while (stream.GetPosition() < stream.GetLength())
     {
+        tally.SetSubject(stream.GetPosition());
         uint8_t b = 0;
         if (stream.ReadAvailable(&b, 1) != 1)
             break;

@@ -48,12 +48,13 @@ CBmpFont* CFNTConverter::ReadFont(LStream& stream)
 
 void CFNTConverter::WriteFont(LStream& stream, CBmpFont& font, int32_t)
 {
-    int32_t leftOut = 0;
-    std::unique_ptr<CWinFontResource> resource = BuildFntResource(font, nullptr, nullptr, &leftOut);
+    SSaveLosses losses;
+    std::unique_ptr<CWinFontResource> resource = BuildFntResource(font, nullptr, nullptr, &losses);
     std::vector<uint8_t> bytes;
     resource->Write(bytes);
     if (stream.WriteBlock(bytes.data(), static_cast<int32_t>(bytes.size())) != 0)
         throw static_cast<int16_t>(-20);
-    if (leftOut > 0)
-        ReportError(LeftOutGlyphsText(leftOut, font.GetNaming().MS_CHARSET, font.GetNaming().ENC_MODE != 2));
+    if (losses.Any())
+        ReportError(DescribeSaveLosses(
+            losses, WindowsSetName(font.GetNaming().MS_CHARSET, font.GetNaming().ENC_MODE != 2)));
 }

@@ -8,6 +8,7 @@
 #include "core/CSafeFileWriter.h"
 #include "core/Errors.h"
 #include "core/Rounding.h"
+#include "core/StReportTally.h"
 #include "formats/CFontFileConverter.h"
 #include "formats/CWinFontResource.h"
 #include "formats/CWinResTable.h"
@@ -153,8 +154,11 @@ int16_t CFONConverter::ReadFontsFromMemory(const uint8_t* data, size_t size, std
             projectName = description;
     }
     const int32_t count = table.CountResources(kWinResFont);
+    // The glyphs a font skips are named once for all the fonts they are in.
+    StReportTally tally(*this, "font", "fonts");
     for (int32_t i = 0; i < count; ++i)
     {
+        tally.SetSubject(i + 1);
         std::unique_ptr<CWinResource> loaded = table.LoadResource(kWinResFont, i);
         auto* res = dynamic_cast<CWinFontResource*>(loaded.get());
         if (!res)
@@ -171,7 +175,7 @@ int16_t CFONConverter::ReadFontsFromMemory(const uint8_t* data, size_t size, std
         f.pixelSize = res->vertRes ? RoundHalfDownToInt(res->points * static_cast<double>(res->vertRes) / 72.0) : 0;
         try
         {
-            f.font = ReadFntResource(*res, nullptr);
+            f.font = ReadFntResource(*res, this);
         }
         catch (...)
         {
@@ -199,16 +203,17 @@ std::vector<uint8_t> CFONConverter::BuildFontSet(const std::string& projectName,
     auto dir = std::make_unique<CWinFontDirResource>(0);
     int32_t resX = 96, resY = 96;
     uint16_t number = 0;
-    int32_t leftOut = 0, charset = -2;
+    SSaveLosses losses;
+    int32_t charset = -2;
     bool ownEncoding = false;
     for (const SFonMember* m : taken)
     {
-        int32_t lost = 0;
+        SSaveLosses lost;
         std::unique_ptr<CWinFontResource> res = BuildFntResource(*m->font, m->naming, m->style, &lost);
-        if (lost > 0)
+        losses += lost;
+        if (lost.notInSet > 0)
         {
             const SFontNamingInfo& naming = m->naming ? *m->naming : m->font->GetNaming();
-            leftOut += lost;
             charset = charset == -2 || charset == naming.MS_CHARSET ? naming.MS_CHARSET : -1;
             ownEncoding = ownEncoding || naming.ENC_MODE != 2;
         }
@@ -226,8 +231,8 @@ std::vector<uint8_t> CFONConverter::BuildFontSet(const std::string& projectName,
     }
     if (dir->mEntries.empty())
         return {};
-    if (leftOut > 0)
-        ReportError(LeftOutGlyphsText(leftOut, charset, ownEncoding));
+    if (losses.Any())
+        ReportError(DescribeSaveLosses(losses, WindowsSetName(charset, ownEncoding)));
     table.AddNamedResource(0x8007, "FONTDIR", 0x0C50, std::move(dir));
     char description[400];
     std::snprintf(description, sizeof description, "FONTRES 100, %d, %d : %s", resX, resY,

@@ -16,6 +16,7 @@
 #include "core/CSafeFileWriter.h"
 #include "core/Errors.h"
 #include "core/Rounding.h"
+#include "core/StReportTally.h"
 #include "formats/CFontFileConverter.h"
 #include "formats/FormatClock.h"
 
@@ -164,7 +165,7 @@ private:
 };
 } // namespace
 
-std::vector<uint8_t> BuildNfntRecord(CBmpFont& font)
+std::vector<uint8_t> BuildNfntRecord(CBmpFont& font, SSaveLosses* losses)
 {
     CPalmLatinLoan palmLatin(font);
     CEncodedGlyphsTable table;
@@ -199,6 +200,16 @@ std::vector<uint8_t> BuildNfntRecord(CBmpFont& font)
     }
     if (defaultGlyph >= 0)
         glyphs[static_cast<size_t>(n) + 1] = font.GetGlyph(defaultGlyph);
+    if (losses)
+    {
+        *losses = SSaveLosses();
+        for (int32_t i = 0; i < font.GetGlyphCount(); ++i)
+            if (font.GetGlyph(i) && table.FindGlyph(i) < 0)
+                ++losses->notInSet;
+        for (const CGlyph* g : glyphs)
+            if (g && HasInkOutside(*g, 0, std::clamp<int32_t>(g->GetAdvance(), 0, 255), -descent, ascent))
+                ++losses->clipped;
+    }
     // The strike is as wide as the table's advances, and never narrower than
     // what is placed in it.
     int64_t placed = 0;
@@ -560,8 +571,11 @@ int16_t CNFNTPalmMultiConverter::ReadFonts(const std::filesystem::path& path, st
         return kStatusNotThisFormat;
     }
     StWaitCursor wait(*this, GetReadTitleId());
+    // A message of several records is given once, naming them.
+    StReportTally tally(*this, "record", "records");
     for (size_t k = 0; k < records.size(); ++k)
     {
+        tally.SetSubject(static_cast<int32_t>(k));
         const auto& [bytes, size] = records[k];
         auto font = std::make_unique<CBmpFont>();
         font->GetNaming().FAMILY_NAME = databaseName;
@@ -577,7 +591,7 @@ int16_t CNFNTPalmMultiConverter::ReadFonts(const std::filesystem::path& path, st
         }
         catch (...)
         {
-            ReportError(Format1("Font record %d could not be read.", static_cast<int32_t>(k)));
+            ReportError("Font record could not be read.");
             continue;
         }
         fonts.push_back(SPalmFont{static_cast<int32_t>(k), pointSize, std::move(font)});
@@ -593,13 +607,18 @@ int16_t CNFNTPalmMultiConverter::WriteFonts(const std::filesystem::path& path, c
     StWaitCursor wait(*this, GetWriteTitleId());
     // Every record is built before the file is touched.
     std::vector<std::vector<uint8_t>> records;
+    SSaveLosses losses;
+    bool ownEncoding = false;
     for (CBmpFont* font : fonts)
     {
         if (!font)
             continue;
         try
         {
-            records.push_back(BuildNfntRecord(*font));
+            SSaveLosses lost;
+            records.push_back(BuildNfntRecord(*font, &lost));
+            losses += lost;
+            ownEncoding = ownEncoding || (lost.notInSet > 0 && font->GetNaming().ENC_MODE != 2);
         }
         catch (...)
         {
@@ -620,5 +639,7 @@ int16_t CNFNTPalmMultiConverter::WriteFonts(const std::filesystem::path& path, c
         writer.Abandon();
         return kStatusWriteFailed;
     }
+    if (losses.Any())
+        ReportError(DescribeSaveLosses(losses, ownEncoding ? "the font's encoding" : "the Palm Latin character set"));
     return 0;
 }

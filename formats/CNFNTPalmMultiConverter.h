@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formats/CFamilyFileConverter.h"
+#include "formats/SaveLosses.h"
 
 class CBmpFont;
 class CDocumentStorage;
@@ -21,7 +22,10 @@ constexpr size_t kPalmHeaderSize = 78;
 
 // The record of a font. Throws kErrAssert when the font has no encoded code
 // or no height, or when its strike does not fit the record's 16-bit fields.
-std::vector<uint8_t> BuildNfntRecord(CBmpFont& font);
+// losses, when given, receives what the record cannot hold: the glyphs that
+// no code of it reaches and those with ink outside their cells (between the
+// origin and the advance, at most 255).
+std::vector<uint8_t> BuildNfntRecord(CBmpFont& font, SSaveLosses* losses = nullptr);
 
 // Fills an empty font from a record; warnings go to the converter when one
 // is given. Tables or a bit image reaching past the record skip its glyphs

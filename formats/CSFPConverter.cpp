@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CEncodedGlyphsTable.h"
@@ -23,6 +24,7 @@
 #include "core/Rounding.h"
 #include "core/SaveFailure.h"
 #include "formats/CAFPResource.h"
+#include "formats/SaveLosses.h"
 
 namespace
 {
@@ -839,12 +841,14 @@ void CSFPConverter::WriteFont(LStream& stream, CBmpFont& font, int32_t)
         header.lastCode = static_cast<uint16_t>(table.GetLastCode());
         WritePCLEscape(stream, ")s", 'W', size);
         WritePCLFontDescriptor(stream, header);
+        std::vector<bool> written(static_cast<size_t>(std::max(font.GetGlyphCount(), 0)), false);
         for (int32_t code = 0; code <= 255 && code < table.GetEntryCount(); ++code)
         {
             const int32_t g = table.GetGlyphIndex(code);
             CGlyph* glyph = g >= 0 ? font.GetGlyph(g) : nullptr;
             if (!glyph)
                 continue;
+            written[static_cast<size_t>(g)] = true;
             WritePCLEscape(stream, "*c", 'E', code);
             SPCLCharDescriptor character;
             BuildPCLCharDescriptor(font, *glyph, character);
@@ -857,6 +861,13 @@ void CSFPConverter::WriteFont(LStream& stream, CBmpFont& font, int32_t)
                 offset += piece;
             } while (offset < total);
         }
+        // The file holds the glyphs of codes 0 to 255; the others are named.
+        SSaveLosses losses;
+        for (int32_t i = 0; i < font.GetGlyphCount(); ++i)
+            if (font.GetGlyph(i) && !written[static_cast<size_t>(i)])
+                ++losses.notInSet;
+        if (losses.Any())
+            ReportError(DescribeSaveLosses(losses, "the font's codes 0 to 255"));
     }
     catch (...)
     {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CFontDimensions.h"
@@ -11,6 +12,7 @@
 #include "core/CSafeFileWriter.h"
 #include "core/SaveFailure.h"
 #include "core/StatusViewer.h"
+#include "core/StReportTally.h"
 #include "formats/CSFNTResource.h"
 #include "formats/CTTReader.h"
 #include "formats/CompressedFontFile.h"
@@ -161,9 +163,13 @@ int16_t CTTFConverter::ReadCollection(const std::filesystem::path& path, const s
                          std::to_string(kMaxCollectionFaces) + " were read.");
     // The faces' own files together stay within their bound.
     uint64_t held = 0;
+    // A warning of several faces is given once, naming them.
+    std::optional<StReportTally> tally;
+    tally.emplace(*this, "face", "faces");
     for (size_t i = 0; i < offsets.size() && i < kMaxCollectionFaces; ++i)
     {
         const int32_t face = static_cast<int32_t>(i);
+        tally->SetSubject(face + 1);
         std::vector<uint8_t> one;
         STTFamily family;
         const bool extracted = ExtractCollectionFace(bytes, face, one);
@@ -192,6 +198,7 @@ int16_t CTTFConverter::ReadCollection(const std::filesystem::path& path, const s
         }
         AddFamilyMembers(path, face, family, contents);
     }
+    tally.reset();
     for (const std::string& line : unread)
         ReportError(line);
     if (contents.members.empty())

@@ -281,24 +281,18 @@ void CWinFontResource::Write(std::vector<uint8_t>& out) const
         ThrowAssert();
 }
 
-std::string LeftOutGlyphsText(int32_t count, int32_t charset, bool ownEncoding)
+std::string WindowsSetName(int32_t charset, bool ownEncoding)
 {
-    std::string set;
     if (ownEncoding)
-        set = "the font's encoding";
-    else if (charset < 0)
-        set = "the fonts' Windows character sets";
-    else
-    {
-        const char* name = FontCodePageNameForCharset(charset);
-        set = "the Windows character set " + std::to_string(charset) + (name ? std::string(" (") + name + ")" : "");
-    }
-    return std::to_string(count) + (count == 1 ? " glyph is" : " glyphs are") + " not in " + set +
-           (count == 1 ? " and was" : " and were") + " left out.";
+        return "the font's encoding";
+    if (charset < 0)
+        return "the fonts' Windows character sets";
+    const char* name = FontCodePageNameForCharset(charset);
+    return "the Windows character set " + std::to_string(charset) + (name ? std::string(" (") + name + ")" : "");
 }
 
 std::unique_ptr<CWinFontResource> BuildFntResource(const CBmpFont& source, const SFontNamingInfo* namingIn,
-                                                   const CStyleInfo* styleIn, int32_t* leftOut)
+                                                   const CStyleInfo* styleIn, SSaveLosses* losses)
 {
     CBmpFont& font = const_cast<CBmpFont&>(source); // the table reads the font only
     // Each glyph goes to its position in the character set the header declares.
@@ -320,13 +314,10 @@ std::unique_ptr<CWinFontResource> BuildFntResource(const CBmpFont& source, const
     const int32_t last = std::min<int32_t>(table.GetLastCode(), 255);
     if (first < 0 || last < first)
         ThrowAssert();
-    if (leftOut)
-    {
-        *leftOut = 0;
-        for (int32_t i = 0; i < font.GetGlyphCount(); ++i)
-            if (font.GetGlyph(i) && table.FindGlyph(i) < 0)
-                ++*leftOut;
-    }
+    SSaveLosses lost;
+    for (int32_t i = 0; i < font.GetGlyphCount(); ++i)
+        if (font.GetGlyph(i) && table.FindGlyph(i) < 0)
+            ++lost.notInSet;
 
     auto res = std::make_unique<CWinFontResource>();
     CopyTrimmedText(res->copyright, naming.COPYRIGHT, 60);
@@ -397,6 +388,18 @@ std::unique_ptr<CWinFontResource> BuildFntResource(const CBmpFont& source, const
         cells.push_back({glyph, glyph ? glyph->GetAdvance() : average});
     }
     cells.push_back({nullptr, average}); // the absent character
+    // A cell is as wide as its glyph's advance and as high as the font: a
+    // glyph without an advance has no cell, the ink of others outside it
+    // is cut off.
+    for (const SCell& cell : cells)
+    {
+        if (!cell.glyph)
+            continue;
+        if (cell.width <= 0)
+            ++lost.zeroWidth;
+        else if (HasInkOutside(*cell.glyph, 0, cell.width, -descent, ascent))
+            ++lost.clipped;
+    }
     uint64_t widthBytes = 0;
     for (const SCell& cell : cells)
         widthBytes += cellRowBytes(cell.width);
@@ -420,7 +423,6 @@ std::unique_ptr<CWinFontResource> BuildFntResource(const CBmpFont& source, const
                 // The glyph's pixels in the cell, stored as byte columns.
                 const uint32_t gdepth = glyph->GetDepth() ? glyph->GetDepth() : 1;
                 const int32_t top = ascent - (glyph->GetYOffset() + glyph->GetHeight());
-                const int32_t cellPixels = static_cast<int32_t>(rowBytes * 8 / depth);
                 std::vector<uint8_t> row(static_cast<size_t>(rowBytes));
                 for (int32_t r = 0; r < glyph->GetHeight(); ++r)
                 {
@@ -432,7 +434,7 @@ std::unique_ptr<CWinFontResource> BuildFntResource(const CBmpFont& source, const
                     for (int32_t col = 0; col < glyph->GetWidth(); ++col)
                     {
                         const int32_t x = glyph->GetXOffset() + col;
-                        if (x < 0 || x >= cellPixels)
+                        if (x < 0 || x >= width)
                             continue;
                         uint32_t v = GetPixel(src, static_cast<uint32_t>(col), gdepth);
                         if (gdepth != depth && v)
@@ -459,6 +461,8 @@ std::unique_ptr<CWinFontResource> BuildFntResource(const CBmpFont& source, const
     else
         res->version = 0x0200;
     res->size = res->GetSize();
+    if (losses)
+        *losses = lost;
     return res;
 }
 

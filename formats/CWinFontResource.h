@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/CWinResource.h"
+#include "formats/SaveLosses.h"
 
 class CBmpFont;
 class CDocumentStorage;
@@ -55,14 +56,14 @@ private:
 // The resource of a font. The naming and style records, when given, stand in
 // for the font's own; the font is not changed. Throws kErrAssert when the font
 // has no encoded code or does not fit the format.
-// leftOut, when given, receives the number of glyphs that no code of the
-// resource holds (not in its character set, or beyond its 256 codes).
+// losses, when given, receives what the resource cannot hold: the glyphs
+// that no code of it reaches (not in its character set, or beyond its 256
+// codes), those of no width and those with ink outside their cells.
 std::unique_ptr<CWinFontResource> BuildFntResource(const CBmpFont& font, const SFontNamingInfo* naming = nullptr,
-                                                   const CStyleInfo* style = nullptr, int32_t* leftOut = nullptr);
-// The message that count glyphs were left out of fonts written in the
-// Windows character set (-1 for several sets; with an own encoding, the
-// encoding is named instead).
-std::string LeftOutGlyphsText(int32_t count, int32_t charset, bool ownEncoding);
+                                                   const CStyleInfo* style = nullptr, SSaveLosses* losses = nullptr);
+// The Windows character set of fonts written in it, for the save's message
+// (-1 for several sets; with an own encoding, the encoding is named instead).
+std::string WindowsSetName(int32_t charset, bool ownEncoding);
 // A new font from a valid resource, or null; warnings go to the converter.
 std::unique_ptr<CBmpFont> ReadFntResource(const CWinFontResource& resource, CDocumentStorage* converter);
 

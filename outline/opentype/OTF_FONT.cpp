@@ -124,12 +124,15 @@ int32_t TABLE_HEAD::Read(TTF_FILE* stream)
     TTF_FILE* s = stream ? stream : owner->source;
     if (!s)
         throw OT_EXCEPTION{kOTErrNoSource};
-    if (length < kSize)
-        throw OT_EXCEPTION{kOTErrDirectory}; // a head too short to hold its fields
-    uint8_t b[kSize];
+    // Without its units per em a head cannot be read. A head that ends
+    // before its last fields gives those it holds (the others are 0) and is
+    // written back as it is.
+    if (length < 20)
+        throw OT_EXCEPTION{kOTErrDirectory};
+    uint8_t b[kSize] = {};
     if (s->Seek(offset, 0) != offset)
         throw OT_EXCEPTION{kOTErrPastEnd};
-    ReadExactly(*s, b, kSize);
+    ReadExactly(*s, b, std::min(length, kSize));
     version = Get32(b);
     fontRevision = Get32(b + 4);
     checkSumAdjustment = Get32(b + 8);
@@ -147,7 +150,7 @@ int32_t TABLE_HEAD::Read(TTF_FILE* stream)
     fontDirectionHint = int16_t(Get16(b + 48));
     indexToLocFormat = int16_t(Get16(b + 50));
     glyphDataFormat = int16_t(Get16(b + 52));
-    state = kStateParsed;
+    state = length < kSize ? kStateRaw : kStateParsed;
     return 0;
 }
 
@@ -155,6 +158,8 @@ int32_t TABLE_HEAD::Write(TTF_FILE* out)
 {
     if (!owner)
         throw OT_EXCEPTION{kOTErrNoOwner};
+    if (state == kStateRaw)
+        return OTF_TABLE::Write(out);
     TTF_FILE_RAM memory(GetSize() + 4);
     uint8_t b[kSize];
     Put32(b, version);

@@ -56,6 +56,8 @@ public:
     int32_t Write(TTF_FILE* output) override;
     uint32_t GetSize() override
     {
+        if (state == kStateRaw)
+            return length;
         length = kSize;
         return kSize;
     }

@@ -110,7 +110,8 @@ TEST(OTF_FONT, DirectoryBounds)
              d.resize(30);
              return d;
          }(), kOTErrDirectory},
-        {"head shorter than its fields", Directory(1, {{"head", 12, 20}}, 64), kOTErrDirectory},
+        {"head without its units per em", Directory(1, {{"head", 12, 18}}, 64), kOTErrDirectory},
+        {"head ending after its units per em", Directory(1, {{"head", 12, 20}}, 64), 0},
         {"head past the end", Directory(1, {{"head", 50, 54}}, 64), kOTErrPastEnd},
     };
     for (const Case& c : cases)
