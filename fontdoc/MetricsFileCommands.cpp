@@ -12,6 +12,7 @@
 #include "fontdoc/CFontDocument.h"
 #include "fontdoc/CFontMetricsImportAction.h"
 #include "outline/files/AfmFile.h"
+#include "outline/files/MetricFileText.h"
 #include "outline/files/PfmFile.h"
 #include "outline/font/METRICSFILE.h"
 
@@ -46,7 +47,10 @@ bool RunExportMetricsCommand(CFontDocument& document)
     request.title = "Export Metrics";
     request.filter = "Adobe Font Metrics (*.afm)|*.afm|Printer Font Metrics (*.pfm)|*.pfm||";
     request.defaultExtension = ".afm";
-    request.proposedName = font->GetStyle().FONT_NAME;
+    // The file is named as the font it describes.
+    METRICSFILE names(false);
+    font->FillMetricsFileInfo(names);
+    request.proposedName = MetricFilePostScriptName(names.info);
     std::filesystem::path chosen;
     if (!RunInstalledSaveDialog(request, chosen) || chosen.empty())
         return false;

@@ -471,7 +471,7 @@ int32_t WriteAFM(METRICSFILE& m, const std::filesystem::path& path, int32_t mode
             line(key + (" " + ascii));
     };
     text("FullName", info.fullName);
-    text("FontName", info.fontName);
+    line("FontName " + MetricFilePostScriptName(info));
     text("FamilyName", !info.familyName.empty() ? info.familyName : info.preferredFamily);
     text("Weight", info.weightName);
     out << AfmFontDetailLines(info, m.values);

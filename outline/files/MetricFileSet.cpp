@@ -46,8 +46,7 @@ int32_t WriteINF(const METRICSFILE& m, const std::filesystem::path& path, int32_
     std::ostringstream out;
     const FONTINFO& info = m.info;
     auto line = [&](const std::string& text) { out << text << "\r\n"; };
-    if (!info.fontName.empty())
-        line("FontName (" + info.fontName + ")");
+    line("FontName (" + MetricFilePostScriptName(info) + ")");
     if (!info.fullName.empty())
         line("FullName (" + info.fullName + ")");
     const std::string& family = !info.familyName.empty() ? info.familyName : info.preferredFamily;

@@ -4,6 +4,7 @@
 #include "outline/font/MASTERVALUES.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -43,6 +44,19 @@ std::string MetricFileAscii(const std::string& text)
     while (!out.empty() && out.back() == ' ')
         out.pop_back();
     return out;
+}
+
+std::string MetricFilePostScriptName(const FONTINFO& info)
+{
+    for (const std::string* name : {&info.fontName, &info.familyName, &info.preferredFamily}) {
+        std::string clean;
+        for (const char c : MetricFileAscii(*name))
+            if (c > ' ' && c < 0x7F && !std::strchr("()<>[]{}/%", c))
+                clean.push_back(c);
+        if (!clean.empty())
+            return clean.substr(0, 127);
+    }
+    return "Untitled";
 }
 
 std::string AfmCommentLines(const FONTINFO& info)

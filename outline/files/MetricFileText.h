@@ -15,6 +15,12 @@ constexpr const char* kMetricFileEol = "\r\n";
 // blank, and trailing blanks go.
 std::string MetricFileAscii(const std::string& text);
 
+// The PostScript name a metrics file gives its font, which every kind of
+// metrics file needs: the font's own, else its family name, else the
+// alternate family name, else "Untitled"; in ASCII, without the blanks,
+// controls and characters that end a PostScript name.
+std::string MetricFilePostScriptName(const FONTINFO& info);
+
 // The comment lines an AFM file starts with: copyright notice, unique ID and
 // PANOSE bytes, each line ended.
 std::string AfmCommentLines(const FONTINFO& info);

@@ -344,7 +344,7 @@ int32_t WriteMMM(FONT& font, const std::filesystem::path& path, int32_t)
     std::snprintf(version, sizeof version, "%.3u.%.3u", static_cast<unsigned>(info.versionMajor) % 1000,
                   static_cast<unsigned>(info.versionMinor) % 1000);
     out.Text(version, 8);
-    out.Text(FirstPresent({&info.fontName, &info.familyName, &info.preferredFamily}, kUntitled), 80);
+    out.Text(MetricFilePostScriptName(info), 80);
     out.U8(static_cast<uint8_t>(((info.styleFlags & 1) ? 1 : 0) | (info.panose[2] >= 2 && info.panose[2] <= 10 ? 4 : 0)));
     out.U8(static_cast<uint8_t>((HasAxis(font, "weight") ? 2 : 0) | (HasAxis(font, "serif") ? 4 : 0) |
                                 (HasAxis(font, "italic") ? 1 : 0)));
@@ -645,7 +645,7 @@ int32_t WriteAMFM(FONT& font, const std::filesystem::path& path, int32_t mode)
             line(key + (" " + ascii));
     };
     textLine("FullName", info.fullName);
-    textLine("FontName", info.fontName);
+    line("FontName " + MetricFilePostScriptName(info));
     textLine("FamilyName", info.familyName);
     line("Weight " + (space.FindAxis("weight") >= 0 ? std::string("All")
                       : !info.weightName.empty()    ? MetricFileAscii(info.weightName)
@@ -709,7 +709,7 @@ int32_t WriteAMFM(FONT& font, const std::filesystem::path& path, int32_t mode)
         w.SelectMaster(m);
         line("StartMaster");
         line(weightVector(w));
-        line("FontName " + MetricFileAscii(space.MakeInstanceFileName(info.fontName.c_str(), w, "_")));
+        line("FontName " + MetricFileAscii(space.MakeInstanceFileName(MetricFilePostScriptName(info).c_str(), w, "_")));
         line("FullName " + MetricFileAscii(space.MakeInstanceFileName(info.fullName.c_str(), w, " ")));
         textLine("FamilyName", info.familyName);
         line("EndMaster");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "outline/files/AfmFile.h"
+#include "outline/files/MetricFileText.h"
 #include "outline/font/FONT.h"
 #include "outline/font/FONTINFO.h"
 #include "outline/font/METRICSFILE.h"
@@ -235,11 +236,7 @@ int32_t WritePFM(const METRICSFILE& m, const std::filesystem::path& path, int32_
                                      : !info.fontName.empty()   ? info.fontName
                                                                 : std::string("Untitled");
     const std::string face = ShortenName(familyFirst.substr(0, 255).c_str(), 27);
-    const std::string fontName = (!info.fontName.empty()     ? info.fontName
-                                  : !info.familyName.empty() ? info.familyName
-                                  : !info.preferredFamily.empty() ? info.preferredFamily
-                                                             : std::string("Untitled"))
-                                     .substr(0, 254);
+    const std::string fontName = MetricFilePostScriptName(info);
     const uint32_t faceOffset = kDevice + 11;
     const uint32_t driverInfo = faceOffset + static_cast<uint32_t>(face.size()) + 1;
     const uint32_t extentTable = driverInfo + static_cast<uint32_t>(fontName.size()) + 1;

@@ -187,3 +187,48 @@ TEST_F(MetricsExportFixture, PfmOfAFontWithoutNamedCharacters)
                                                       "/tools/outline_afm_metrics.py " + afm.string());
     EXPECT_NE(metrics.find("W cid300 500\n"), std::string::npos) << metrics.substr(0, 200);
 }
+
+// Every metrics file names its font's PostScript name, which the format
+// requires: the font's own, else one made of its family name, else
+// "Untitled"; and Export Metrics proposes that name for the file. afmLib
+// reads the AFM's, our reader the PFM's.
+TEST_F(MetricsExportFixture, EveryMetricsFileNamesItsFont)
+{
+    LoadGlyphNames();
+    struct Case
+    {
+        const char* fontName;
+        const char* family;
+        const char* expected;
+    } cases[] = {
+        {"", "", "Untitled"},
+        {"", "My Font", "MyFont"},
+        {"", "Caf\xE9 (Old)", "CafeOld"},
+        {"Own-Bold", "My Font", "Own-Bold"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        CBmpFont* font = KernedFont();
+        font->GetStyle().FONT_NAME = c.fontName;
+        font->GetNaming().SetFamilyName(c.family);
+        CFontDocument* doc = OpenNew(font);
+        ASSERT_NE(doc, nullptr);
+        const fs::path afm = mDir / (std::string(c.expected) + ".afm");
+        mDialogAnswers.push_back(afm);
+        ASSERT_TRUE(doc->ExecuteCommand(kCmdExportMetrics, 0));
+        ASSERT_FALSE(mDialogNames.empty());
+        EXPECT_EQ(mDialogNames.back(), c.expected);
+        const std::string name = pmtest::CommandOutput(
+            "/usr/bin/python3 -c \"import sys; from fontTools import afmLib; print(afmLib.AFM(sys.argv[1]).FontName)\" " +
+            afm.string() + " 2>&1");
+        EXPECT_EQ(name, std::string(c.expected) + "\n");
+
+        const fs::path pfm = mDir / (std::string(c.expected) + ".pfm");
+        mDialogAnswers.push_back(pfm);
+        ASSERT_TRUE(doc->ExecuteCommand(kCmdExportMetrics, 0));
+        METRICSFILE back(false);
+        ASSERT_EQ(ReadPFM(back, pfm), 0);
+        EXPECT_EQ(back.info.fontName, c.expected);
+    }
+    EXPECT_TRUE(mApp.messages.empty()) << mApp.messages.front();
+}
