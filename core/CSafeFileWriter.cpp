@@ -80,11 +80,15 @@ std::string TempPrefix(const std::string& name, size_t nameMax)
     return "." + name.substr(0, keep) + "~" + HashText(name) + ".pqsave-";
 }
 
-bool IsTempNameOf(const std::string& entry, const std::string& prefix)
+// True for the name of a temporary file of a save of any file: "." and a
+// name, ".pqsave-" and 8 lower-case hexadecimal digits.
+bool IsTempName(const std::string& entry)
 {
-    if (entry.size() != prefix.size() + 8 || entry.compare(0, prefix.size(), prefix) != 0)
+    static const std::string kMark = ".pqsave-";
+    if (entry.size() < 1 + 1 + kMark.size() + 8 || entry[0] != '.' ||
+        entry.compare(entry.size() - 8 - kMark.size(), kMark.size(), kMark) != 0)
         return false;
-    for (size_t i = prefix.size(); i < entry.size(); ++i)
+    for (size_t i = entry.size() - 8; i < entry.size(); ++i)
         if (!((entry[i] >= '0' && entry[i] <= '9') || (entry[i] >= 'a' && entry[i] <= 'f')))
             return false;
     return true;
@@ -92,17 +96,15 @@ bool IsTempNameOf(const std::string& entry, const std::string& prefix)
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// Removes the temporary files (named by `prefix`) that saves of one file in
-// the folder left behind when they were killed. A live save holds a lock on
-// its temporary file for as long as it runs (the system drops it when the
-// process ends), so a file whose lock can be taken is stale.
-void RemoveStaleTemporaries(const fs::path& folder, const std::string& prefix)
+} // namespace
+
+void CSafeFileWriter::RemoveStaleTemporaries(const fs::path& folder)
 {
     std::error_code ec;
-    fs::directory_iterator it(folder, ec);
+    fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         const std::string entry = it->path().filename().string();
-        if (!IsTempNameOf(entry, prefix))
+        if (!IsTempName(entry))
             continue;
         const fs::path path = it->path();
         struct stat before;
@@ -119,8 +121,6 @@ void RemoveStaleTemporaries(const fs::path& folder, const std::string& prefix)
         ::close(fd);
     }
 }
-
-} // namespace
 
 void CSafeFileWriter::InjectFault(EStep step, int error)
 {
@@ -160,7 +160,7 @@ CSafeFileWriter::CSafeFileWriter(const fs::path& target) : mShownPath(target), m
     if (folder.empty())
         folder = ".";
     const std::string prefix = TempPrefix(mTarget.filename().string(), NameMax(folder));
-    RemoveStaleTemporaries(folder, prefix);
+    RemoveStaleTemporaries(folder);
     std::random_device rd;
     for (int attempt = 0; attempt < 100; ++attempt) {
         char suffix[16];

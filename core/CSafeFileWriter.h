@@ -6,7 +6,7 @@
 // its temporary file. The temporary file (".NAME.pqsave-" and 8 hexadecimal
 // digits; of a NAME too long for that, as much of its start as fits, "~"
 // and a hash of NAME in its place) stays locked while its save runs; a save
-// of NAME first removes the unlocked ones that killed saves left behind. A
+// in a folder first removes the unlocked ones that killed saves left there. A
 // target whose permissions say read-only is refused, as desktop editors do,
 // whoever runs the program.
 //
@@ -62,6 +62,12 @@ public:
 
     // Writes a whole file from memory through a writer; true on success.
     static bool WriteFile(const std::filesystem::path& target, const void* data, size_t size);
+
+    // Removes the temporary files that killed saves left in the folder: those
+    // named as this writer names them whose lock no live save holds (the
+    // system drops a save's lock when its process ends). Other files, and
+    // the temporary files of saves still running, stay.
+    static void RemoveStaleTemporaries(const std::filesystem::path& folder);
 
     // True when the file exists and its permissions (or its file system) do
     // not let it be written; error is then EACCES or EROFS.

@@ -660,6 +660,8 @@ int CPixmarque::OpenPath(const std::string& path)
         ReportOpenFailure(path, reason);
         return 0;
     }
+    // What killed saves left beside the file goes.
+    CSafeFileWriter::RemoveStaleTemporaries(fs::path(path).parent_path());
     // What the readers show names the file.
     StMessageSubjectFile subject(path);
     // Fonts and families open through the font handlers (a family file

@@ -257,11 +257,13 @@ TEST(SafeReplace, TheNextSaveRemovesWhatAKilledSaveLeftAndNothingElse)
     ASSERT_GT(got, 0);
     const fs::path otherProcessTemp(std::string(buffer, static_cast<size_t>(got)));
     ASSERT_TRUE(fs::exists(otherProcessTemp));
-    // Left by a power loss (no process holds it), and names a save must not touch.
+    // Left by a power loss (no process holds it), of this file and of
+    // another in the folder, and names a save must not touch.
     const std::string prefix = ".font.bdf.pqsave-";
     WriteText(dir.Path() / (prefix + "0123abcd"), "stale");
+    WriteText(dir.Path() / ".other.bdf.pqsave-0123abcd", "stale");
     const std::vector<std::string> kept = {prefix + "0123abc", prefix + "0123ABCD", prefix + "0123abcd0",
-                                           ".other.bdf.pqsave-0123abcd", "font.bdf.pqsave-0123abcd"};
+                                           "font.bdf.pqsave-0123abcd", ".pqsave-0123abcd", "..pqsave-0123abc"};
     for (const std::string& name : kept)
         WriteText(dir.Path() / name, "not a stale save of font.bdf");
     fs::create_symlink(target, dir.Path() / (prefix + "feedbeef"));
@@ -271,6 +273,7 @@ TEST(SafeReplace, TheNextSaveRemovesWhatAKilledSaveLeftAndNothingElse)
     EXPECT_EQ(ReadText(target), "first");
     EXPECT_TRUE(fs::exists(otherProcessTemp));
     EXPECT_FALSE(fs::exists(dir.Path() / (prefix + "0123abcd")));
+    EXPECT_FALSE(fs::exists(dir.Path() / ".other.bdf.pqsave-0123abcd"));
 
     // Two saves of the file at once in this process: neither removes the other's.
     {
@@ -382,8 +385,9 @@ TEST(SafeReplace, EveryNameTheFileSystemTakesIsSaved)
         fs::remove(target);
     }
 
-    // Two long names alike but for their ends: each save removes what a
-    // killed save of its own name left, and only that.
+    // Two long names alike but for their ends: their saves' temporary
+    // files are named apart, and what killed saves of them left goes with
+    // the next save in the folder.
     const std::string first = NameOf("a", nameMax);
     std::string second = first;
     second[second.size() - 5] = 'y';
@@ -394,14 +398,18 @@ TEST(SafeReplace, EveryNameTheFileSystemTakesIsSaved)
         ASSERT_TRUE(writer.IsOpen());
         left.push_back(writer.GetTempPath());
     }
+    auto prefixOf = [](const fs::path& temp) {
+        const std::string name = temp.filename().string();
+        return name.substr(0, name.size() - 8);
+    };
+    EXPECT_NE(prefixOf(left[0]), prefixOf(left[1]));
     // As a killed save leaves them: there, and locked by no one.
     for (const fs::path& temp : left)
         WriteText(temp, "stale");
     EXPECT_TRUE(CSafeFileWriter::WriteFile(dir.Path() / first, "new", 3));
     EXPECT_FALSE(fs::exists(left[0]));
-    EXPECT_TRUE(fs::exists(left[1]));
-    EXPECT_TRUE(CSafeFileWriter::WriteFile(dir.Path() / second, "new", 3));
     EXPECT_FALSE(fs::exists(left[1]));
+    EXPECT_TRUE(CSafeFileWriter::WriteFile(dir.Path() / second, "new", 3));
     std::vector<std::string> names = dir.Names();
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{first, second}));
