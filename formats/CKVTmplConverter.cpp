@@ -9,6 +9,7 @@
 #include "bmpfont/CNameTable.h"
 #include "bmpfont/GlyphIndexesArray.h"
 #include "core/LStream.h"
+#include "formats/SaveLosses.h"
 
 namespace
 {
@@ -110,6 +111,9 @@ void CKVTmplConverter::WriteFont(LStream& stream, CBmpFont& font, int32_t)
     CEncodedGlyphsTable table;
     GlyphIndexesArray passing, failing;
     CheckExportConstraints(0x4224, font, problems, table, passing, failing, font.GetNaming(), font.GetStyle());
+    // What the cells cannot hold is counted for the save's message.
+    SSaveLosses losses;
+    losses.notInSet = failing.GetCount();
     for (int32_t k = 0; k < passing.GetCount(); ++k)
     {
         const CGlyph* glyph = font.GetGlyph(passing.GetAt(k));
@@ -119,7 +123,10 @@ void CKVTmplConverter::WriteFont(LStream& stream, CBmpFont& font, int32_t)
         if (glyph->HasBitmap())
         {
             // The advance centred in the cell, the baseline on its bottom edge.
-            const int32_t left = (kKVTmplCell - glyph->GetAdvance()) / 2 + glyph->GetXOffset();
+            const int32_t centre = (kKVTmplCell - glyph->GetAdvance()) / 2;
+            if (HasInkOutside(*glyph, -centre, kKVTmplCell - centre, 0, kKVTmplCell))
+                ++losses.clipped;
+            const int32_t left = centre + glyph->GetXOffset();
             const int32_t top = kKVTmplCell - (glyph->GetYOffset() + glyph->GetHeight());
             const uint8_t* bits = glyph->GetBitmap();
             for (int32_t row = 0; row < glyph->GetHeight(); ++row)
@@ -148,4 +155,6 @@ void CKVTmplConverter::WriteFont(LStream& stream, CBmpFont& font, int32_t)
         if (stream.WriteBlock(record, static_cast<int32_t>(kKVTmplRecordSize)) != 0)
             throw static_cast<int16_t>(kStatusAbandoned);
     }
+    if (losses.Any())
+        ReportError(DescribeSaveLosses(losses, "Unicode"));
 }

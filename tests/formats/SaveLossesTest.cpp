@@ -14,6 +14,7 @@
 #include "formats/CBDFConverter.h"
 #include "formats/CFNTConverter.h"
 #include "formats/CFONConverter.h"
+#include "formats/CKVTmplConverter.h"
 #include "formats/CNFNTPalmMultiConverter.h"
 #include "formats/CPQBConverter.h"
 #include "formats/CSFPConverter.h"
@@ -222,4 +223,25 @@ TEST(SaveLosses, TheMessageCountsEachKindInWords)
     EXPECT_EQ(DescribeSaveLosses(many, "x"), "16 glyphs have no width, which the format cannot hold, and were left "
                                              "out. 40 glyphs have ink outside their cells, which was cut off.");
     EXPECT_EQ(DescribeSaveLosses(SSaveLosses(), "x"), "");
+}
+
+// The glyph templates draw each glyph into a cell of 24 by 24 pixels with
+// the baseline on its bottom edge: a descender is cut off, a glyph without
+// a Unicode value has no record; both are counted.
+TEST(SaveLosses, GlyphTemplatesCountWhatTheirCellsCannotHold)
+{
+    const fs::path dir = ScratchDir("template_losses");
+    auto font = NewFont("Templates");
+    AddGlyph(*font, 0x41, 6, {".##..", "#..#.", "####."}, 0, 0);
+    AddGlyph(*font, 0x67, 5, {".###", "#..#", ".###", "...#", "###."}, 0, -2);
+    CGlyph* plain = AddGlyph(*font, 0x42, 5, {"###."}, 0, 0);
+    plain->ClearUnicodes();
+    CKVTmplConverter converter;
+    ASSERT_EQ(converter.ExportFont(dir / "cells.dat", *font), 0) << converter.GetLastExportError();
+    ASSERT_NE(converter.GetErrorLog(), nullptr);
+    EXPECT_EQ(Said(converter.GetErrorLog()->GetText()), (SCounts{1, 0, 1})) << converter.GetErrorLog()->GetText();
+    std::unique_ptr<CBmpFont> back(CKVTmplConverter().ImportPath(dir / "cells.dat"));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->GetGlyphCount(), 2);
+    fs::remove_all(dir);
 }
