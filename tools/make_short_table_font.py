@@ -13,25 +13,19 @@ FACES above 1 the file is a font collection of that many faces, each the
 same font, sharing its tables.
 """
 import io
+import os
 import struct
 import sys
 
 from fontTools.fontBuilder import FontBuilder
-from fontTools.pens.ttGlyphPen import TTGlyphPen
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from sfnt_make_fixtures import box, line_metrics, pack_row  # noqa: E402
 
 NAMES = [".notdef", "A", "B", "C"]
 CMAP = {0x41: "A", 0x42: "B", 0x43: "C"}
 STRIKES = [10, 12, 14]
-
-
-def box(w, h):
-    pen = TTGlyphPen(None)
-    pen.moveTo((50, 0))
-    pen.lineTo((50, h))
-    pen.lineTo((w, h))
-    pen.lineTo((w, 0))
-    pen.closePath()
-    return pen.glyph()
 
 
 def rows_of(glyph, ppem):
@@ -41,20 +35,6 @@ def rows_of(glyph, ppem):
     for r in range(h):
         rows.append([1 if (c + r * glyph + ppem) % 3 == 0 or c == 0 or r == h - 1 else 0 for c in range(w)])
     return w, h, rows
-
-
-def pack_row(pixels):
-    bits = "".join(str(p) for p in pixels)
-    bits += "0" * (-len(bits) % 8)
-    return bytes(int(bits[i:i + 8], 2) for i in range(0, len(bits), 8)).hex()
-
-
-def line_metrics(direction, asc, desc):
-    names = ["ascender", "descender", "widthMax", "caretSlopeNumerator", "caretSlopeDenominator", "caretOffset",
-             "minOriginSB", "minAdvanceSB", "maxBeforeBL", "minAfterBL", "pad1", "pad2"]
-    vals = [asc, desc, 12, 1, 0, 0, 0, 0, asc, desc, 0, 0]
-    return "<sbitLineMetrics direction='%s'>%s</sbitLineMetrics>" % (
-        direction, "".join("<%s value='%d'/>" % (n, v) for n, v in zip(names, vals)))
 
 
 def bitmap_tables():
@@ -67,7 +47,7 @@ def bitmap_tables():
             metrics = ("<SmallGlyphMetrics><height value='%d'/><width value='%d'/><BearingX value='1'/>"
                        "<BearingY value='%d'/><Advance value='%d'/></SmallGlyphMetrics>" % (h, w, h - 2, w + 2))
             ebdt.append("<ebdt_bitmap_format_1 name='%s'>%s<rawimagedata>%s</rawimagedata></ebdt_bitmap_format_1>"
-                        % (NAMES[g], metrics, "".join(pack_row(r) for r in rows)))
+                        % (NAMES[g], metrics, "".join(pack_row(r, 1) for r in rows)))
         ebdt.append("</strikedata>")
         asc = ppem * 8 // 10
         eblc.append("<strike index='%d'><bitmapSizeTable>%s%s<colorRef value='0'/><startGlyphIndex value='1'/>"

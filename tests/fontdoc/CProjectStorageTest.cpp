@@ -21,13 +21,7 @@ namespace fs = std::filesystem;
 namespace
 {
 
-fs::path Scratch(const std::string& name)
-{
-    fs::path p = fs::temp_directory_path() / ("pm_fontdoc_" + name + "_" + std::to_string(::getpid()));
-    fs::remove_all(p);
-    fs::create_directories(p);
-    return p;
-}
+fs::path Scratch(const std::string& name) { return ScratchFolder(name); }
 
 CFontHandler* Handler(CFontHandlersTable& table, const fs::path& path, int16_t size, int16_t depth,
                       int32_t fontId = 0, int32_t kind = 0)

@@ -11,28 +11,25 @@
 #include <vector>
 
 #include "bmpfont/CBmpFont.h"
-#include "bmpfont/CFontDimensions.h"
-#include "bmpfont/CGlyph.h"
 #include "core/CDocumentStorage.h"
 #include "fontdoc/CProjectStorage.h"
+#include "formats/CFONConverter.h"
 #include "formats/CNFNTPalmMultiConverter.h"
 #include "formats/CTTFConverter.h"
+#include "formats/CWinFontResource.h"
+#include "formats/CWinResTable.h"
 #include "FontDocTestSupport.h"
+#include "tests/common/GlyphFromRows.h"
 
 namespace fs = std::filesystem;
 
 namespace
 {
-fs::path Scratch(const std::string& name)
+// The lines of the converter's log after it read the file into a project.
+std::vector<std::string> ReadFamilyLines(CFamilyFileConverter& converter, const fs::path& path, uint32_t type)
 {
-    fs::path p = fs::temp_directory_path() / ("pm_fontdoc_" + name + "_" + std::to_string(::getpid()));
-    fs::remove_all(p);
-    fs::create_directories(p);
-    return p;
-}
-
-std::vector<std::string> Lines(const CDocumentStorage& converter)
-{
+    CProjectStorage storage(path, type);
+    converter.ReadFamily(path, storage);
     std::vector<std::string> lines;
     if (!converter.GetErrorLog())
         return lines;
@@ -49,20 +46,12 @@ std::vector<std::string> Lines(const CDocumentStorage& converter)
 
 TEST(FamilyReadMessages, ADamagedPalmDatabaseCountsItsRecords)
 {
-    const fs::path dir = Scratch("palm_messages");
+    const fs::path dir = ScratchFolder("palm_messages");
     // Two whole records among fifteen cut short of their header.
     std::vector<std::vector<uint8_t>> records(17, std::vector<uint8_t>(10, 0));
     CBmpFont font;
     font.SetDepth(1);
-    font.GetDimensions().FONT_ASCENT = 3;
-    SGlyphBox box;
-    box.width = 8;
-    box.height = 3;
-    const uint8_t bits[] = {0xFF, 0x81, 0xFF};
-    auto* glyph = new CGlyph(box, 1, 1, bits, sizeof bits, 0);
-    glyph->SetAdvance(font, 9);
-    glyph->AddUnicode('A');
-    font.AppendGlyph(glyph);
+    font.AppendGlyph(GlyphFromRows(font, "A", 'A', 0, 0, 9, {"########", "#......#", "########"}));
     records[3] = BuildNfntRecord(font);
     records[9] = records[3];
     const fs::path path = dir / "damaged.pdb";
@@ -72,9 +61,7 @@ TEST(FamilyReadMessages, ADamagedPalmDatabaseCountsItsRecords)
                                                     static_cast<std::streamsize>(bytes.size()));
     }
     CNFNTPalmMultiConverter converter;
-    CProjectStorage storage(path, kTypePalmDB);
-    converter.ReadFamily(path, storage);
-    EXPECT_EQ(Lines(converter),
+    EXPECT_EQ(ReadFamilyLines(converter, path, kTypePalmDB),
               (std::vector<std::string>{"damaged.pdb : Font record skipped: it is shorter than its header. (15 "
                                         "records: 0 to 2, 4 to 8 and 10 to 16)"}));
     fs::remove_all(dir);
@@ -82,7 +69,7 @@ TEST(FamilyReadMessages, ADamagedPalmDatabaseCountsItsRecords)
 
 TEST(FamilyReadMessages, ACollectionGivesAWarningOfEveryFaceOnce)
 {
-    const fs::path dir = Scratch("collection_messages");
+    const fs::path dir = ScratchFolder("collection_messages");
     const fs::path path = dir / "faces.ttc";
     // Three faces whose header ends before the outlines' offset format.
     ASSERT_EQ(std::system(("/usr/bin/python3 '" + std::string(PM_SOURCE_DIR) +
@@ -90,10 +77,36 @@ TEST(FamilyReadMessages, ACollectionGivesAWarningOfEveryFaceOnce)
                               .c_str()),
               0);
     CTTFConverter converter;
-    CProjectStorage storage(path, kTypeSfnt);
-    converter.ReadFamily(path, storage);
-    EXPECT_EQ(Lines(converter),
+    EXPECT_EQ(ReadFamilyLines(converter, path, kTypeSfnt),
               (std::vector<std::string>{"faces.ttc : The outline tables ('loca', 'glyf') are damaged; they were "
                                         "dropped and the bitmaps were read. (3 faces: 1 to 3)"}));
+    fs::remove_all(dir);
+}
+
+TEST(FamilyReadMessages, AFontSetNamesTheFontsOfAGlyphWarning)
+{
+    const fs::path dir = ScratchFolder("fon_messages");
+    // Three fonts; in the first and the third the entry of "B" is 3000
+    // pixels wide, in the second the entry of "A".
+    CBmpFont font;
+    font.SetDepth(1);
+    font.GetNaming().SetMsCharset(0, false, -1);
+    font.AppendGlyph(GlyphFromRows(font, "A", 'A', 0, 0, 5, {"####", "#..#"}));
+    font.AppendGlyph(GlyphFromRows(font, "B", 'B', 0, 0, 5, {"###.", "####"}));
+    CWinResTable table;
+    for (uint16_t number = 1; number <= 3; ++number)
+    {
+        std::unique_ptr<CWinFontResource> resource = BuildFntResource(font);
+        resource->glyphs[number == 2 ? 0 : 1].width = 3000;
+        table.AddNumberedResource(0x8008, number, 0x1C30, std::move(resource));
+    }
+    const std::vector<uint8_t> bytes = table.WriteNeFile();
+    const fs::path path = dir / "set.fon";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    CFONConverter converter;
+    EXPECT_EQ(ReadFamilyLines(converter, path, kTypeFON),
+              (std::vector<std::string>{"set.fon : Glyph 66 skipped: invalid bitmap width (3000). (2 fonts: 1 and 3)",
+                                        "set.fon : Glyph 65 skipped: invalid bitmap width (3000). (font 2)"}));
     fs::remove_all(dir);
 }

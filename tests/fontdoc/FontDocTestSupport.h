@@ -1,6 +1,9 @@
 #pragma once
 // Set-up shared by the font-document tests.
+#include <unistd.h>
+
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -28,6 +31,16 @@ inline std::set<std::pair<int, int>> GlyphInkPoints(const CGlyph& g)
             if (bits[r * g.GetRowBytes() + c / 8] & (0x80 >> (c % 8)))
                 ink.insert({g.GetXOffset() + c, top - 1 - r});
     return ink;
+}
+
+// A fresh empty folder under the system temporary folder.
+inline std::filesystem::path ScratchFolder(const std::string& name)
+{
+    std::filesystem::path p =
+        std::filesystem::temp_directory_path() / ("pm_fontdoc_" + name + "_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(p);
+    std::filesystem::create_directories(p);
+    return p;
 }
 
 // A 1-bit font of one 3x3 glyph for U+0041.
