@@ -75,7 +75,9 @@ void OS2TABLE::SetModified()
     TTF* font = GetFont();
     headTABLE* head = font ? font->GetHead() : nullptr;
     int32_t u = head ? head->unitsPerEm : 2048;
-    auto f = [u](double k) { return static_cast<int16_t>(u * k); };
+    // Truncated toward zero; a units per em read from a file can make a
+    // value beyond 16 bits, which stops at the nearest end.
+    auto f = [u](double k) { return static_cast<int16_t>(std::clamp(u * k, -32768.0, 32767.0)); };
     version = 0;
     xAvgCharWidth = 0;
     usWeightClass = 400;

@@ -231,9 +231,12 @@ void hheaTABLE::SetModified()
     headTABLE* head = font ? font->GetHead() : nullptr;
     int32_t upem = head ? head->unitsPerEm : 2048;
     version = 0x00010000;
-    ascender = static_cast<int16_t>(upem * 0.75);
-    descender = static_cast<int16_t>(upem * -0.17);
-    lineGap = static_cast<int16_t>(upem * 0.03);
+    // Truncated toward zero; a units per em read from a file can make a
+    // value beyond 16 bits, which stops at the nearest end.
+    auto scaled = [upem](double k) { return static_cast<int16_t>(std::clamp(upem * k, -32768.0, 32767.0)); };
+    ascender = scaled(0.75);
+    descender = scaled(-0.17);
+    lineGap = scaled(0.03);
     advanceWidthMax = 0;
     minLeftSideBearing = minRightSideBearing = xMaxExtent = 0;
     caretSlopeRise = 1;
