@@ -11,10 +11,13 @@
 
 #include "FormatsTestUtil.h"
 #include "WinFontsTestSupport.h"
+#include "formats/CAFPConverter.h"
 #include "formats/CBDFConverter.h"
 #include "formats/CFNTConverter.h"
+#include "formats/CFontHandlerLink.h"
 #include "formats/CFONConverter.h"
 #include "formats/CKVTmplConverter.h"
+#include "formats/CKVTmplNewConverter.h"
 #include "formats/CNFNTPalmMultiConverter.h"
 #include "formats/CPQBConverter.h"
 #include "formats/CSFPConverter.h"
@@ -122,13 +125,25 @@ struct SWriter
     std::function<std::unique_ptr<CBmpFont>(const fs::path&)> read;
 };
 
+struct SLink : CFontHandlerLink
+{
+    SFontLocation location;
+    CBmpFont* font = nullptr;
+    SFontLocation& GetLocation() override { return location; }
+    CBmpFont* GetLoadedFont() const override { return font; }
+};
+
+// A single-font format, saved as the font's window saves it.
 template <class Converter>
 SWriter SingleFontWriter(const char* name, const char* extension, SCounts expected)
 {
     return {name, extension, expected,
             [](const fs::path& path, CBmpFont& font, std::string& log) {
                 Converter converter;
-                const bool ok = converter.ExportFont(path, font) == 0;
+                SLink link;
+                link.location.Set(path, -1, -1, 0);
+                link.font = &font;
+                const bool ok = converter.ExportFile(link) == 0;
                 log = converter.GetErrorLog() ? converter.GetErrorLog()->GetText() : std::string();
                 return ok;
             },
@@ -178,6 +193,8 @@ TEST(SaveLosses, EveryWriterCountsWhatItLeavesOutInItsMessage)
         SingleFontWriter<CSFPConverter>("HP soft font", ".sfp", {1, 0, 0}),
         SingleFontWriter<CBDFConverter>("BDF", ".bdf", {0, 0, 0}),
         SingleFontWriter<CPQBConverter>("native", ".pqb", {0, 0, 0}),
+        SingleFontWriter<CAFPConverter>("AFP character set", ".afp", {0, 0, 0}),
+        SingleFontWriter<CKVTmplNewConverter>("glyph template", ".dat", {0, 0, 0}),
         {"bitmap TrueType", ".ttf", {0, 0, 0},
          [](const fs::path& path, CBmpFont& font, std::string& log) {
              log.clear();
