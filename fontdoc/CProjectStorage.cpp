@@ -634,12 +634,12 @@ void CProjectStorage::SetPropertyLine(const std::string& line)
 
 int32_t CProjectStorage::FindPropertyLine(const std::string& key) const
 {
-    if (key.empty())
+    // The whole key word, as lines are kept: FOUNDRY never finds FOUNDRY_URL.
+    const std::string word = ProjectPropertyKey(key);
+    if (word.empty())
         return 0;
-    for (size_t i = 0; i < mProperties.Count(); ++i)
-        if (mProperties.At(i).compare(0, key.size(), key) == 0)
-            return static_cast<int32_t>(i) + 1;
-    return 0;
+    const int64_t at = mProperties.Find(word);
+    return at < 0 ? 0 : static_cast<int32_t>(at) + 1;
 }
 
 void CProjectStorage::ToFileData(SProjectFileData& d) const

@@ -187,7 +187,8 @@ public:
     // key word, except COMMENT lines, which accumulate.
     void SetPropertyLine(const std::string& line);
     const std::string& GetPropertyLine(int32_t n) const;
-    // The first property line that begins with the key's bytes; 0 when none.
+    // The first property line whose key word is the key (its first word),
+    // 1-based; 0 when none.
     int32_t FindPropertyLine(const std::string& key) const;
     void RemoveAllProperties() { mProperties.Clear(); }
     std::vector<std::string> GetPropertyLines() const { return mProperties.Lines(); }

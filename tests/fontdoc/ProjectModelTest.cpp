@@ -488,7 +488,16 @@ TEST_F(ProjectModelTest, PropertyKeysAreWholeWords)
     EXPECT_EQ(storage.GetPropertyLines(),
               (std::vector<std::string>{"FOUNDRY_URL https://a", "FOUNDRY two", "COMMENT a", "COMMENT b",
                                         "COMMENTS y", "COPYRIGHT c2", longKey + "B 2"}));
-    EXPECT_EQ(storage.FindPropertyLine("FOUNDRY"), 1); // a prefix finds the first
+    // A key finds the line of that whole key word, never one it begins.
+    EXPECT_EQ(storage.FindPropertyLine("FOUNDRY"), 2);
+    EXPECT_EQ(storage.FindPropertyLine("FOUNDRY_URL"), 1);
+    EXPECT_EQ(storage.FindPropertyLine("FOUND"), 0);
+    EXPECT_EQ(storage.FindPropertyLine("COMMENT"), 3);
+    EXPECT_EQ(storage.FindPropertyLine("COMMENTS"), 5);
+    EXPECT_EQ(storage.FindPropertyLine("COPYRIGHT"), 6);
+    EXPECT_EQ(storage.FindPropertyLine(longKey + "B"), 7);
+    EXPECT_EQ(storage.FindPropertyLine(longKey + "A"), 7); // past 2048 bytes keys are one
+    EXPECT_EQ(storage.FindPropertyLine(""), 0);
     EXPECT_EQ(storage.GetPropertyLine(2), "FOUNDRY two");
     storage.RemoveAllProperties();
     EXPECT_EQ(storage.FindPropertyLine("FOUNDRY"), 0);
