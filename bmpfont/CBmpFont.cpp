@@ -8,6 +8,7 @@
 #include "bmpfont/ColorTableArray.h"
 #include "bmpfont/FontStreamFormat.h"
 #include "bmpfont/GlyphNames.h"
+#include "bmpfont/XlfdCharset.h"
 #include "core/Errors.h"
 #include "core/LStream.h"
 #include "core/Rounding.h"
@@ -267,8 +268,7 @@ void CBmpFont::AppendGlyphsFrom(const CBmpFont& source, bool replace)
     SetupPixMap(targetWork);
     source.mGlyphs.AppendTo(mGlyphs, &sourceWork, &targetWork);
     // A code is one of its font's character set: it does not go into a font of another.
-    if (!EqualsAsciiNoCase(source.mFormat.CHARSET_REGISTRY, mFormat.CHARSET_REGISTRY) ||
-        !EqualsAsciiNoCase(source.mFormat.CHARSET_ENCODING, mFormat.CHARSET_ENCODING))
+    if (!SameXCharsetNames(source.mFormat, mFormat))
         for (int32_t i = first; i < GetGlyphCount(); ++i)
             if (CGlyph* g = GetGlyph(i))
                 g->SetCode(-1);

@@ -12,6 +12,7 @@
 #include "bmpfont/GlyphIndexesArray.h"
 #include "bmpfont/GlyphNames.h"
 #include "core/BitSet.h"
+#include "bmpfont/XlfdCharset.h"
 #include "core/TextUtilities.h"
 
 namespace
@@ -91,7 +92,7 @@ void Rename(CGlyph& glyph, const char* name)
 }
 } // namespace
 
-bool CBmpFont::HasUnicodeCharset() const { return EqualsAsciiNoCase(mFormat.CHARSET_REGISTRY, "ISO10646"); }
+bool CBmpFont::HasUnicodeCharset() const { return IsIso10646Registry(mFormat.CHARSET_REGISTRY); }
 
 void CBmpFont::ReencodeToCodePage(CFontNotifications* document, int32_t codePageIndex, bool byOrder, bool fillGaps,
                                   int32_t source)

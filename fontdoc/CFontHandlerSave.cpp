@@ -24,6 +24,7 @@
 #include "fontdoc/FontReencodeCommand.h"
 #include "fontdoc/CFontHandlerDetail.h"
 #include "fontdoc/CFontHandlersTable.h"
+#include "fontdoc/UnicodeCharset.h"
 #include "formats/CFamilyFileConverter.h"
 #include "formats/CFontFileConverter.h"
 #include "formats/CProjectConverter.h"
@@ -800,8 +801,8 @@ int16_t CFontHandler::ReencodeToCodePage(const CCodePage* codePage, uint32_t opt
                     index = i;
         if (index > 0)
         {
-            mFont->ReencodeToCodePage(nullptr, index, (options & kReencodeByOrder) != 0,
-                                      (options & kReencodeFillGaps) != 0);
+            ReencodeToCodePageBySet(*mFont, nullptr, index, (options & kReencodeByOrder) != 0,
+                                    (options & kReencodeFillGaps) != 0);
             mFont->GetNaming().SetCodePage(index, false);
             if (CFontDocumentHooks* hooks = HooksOf(mDocument))
                 hooks->OnFontChanged();

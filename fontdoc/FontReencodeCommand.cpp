@@ -63,7 +63,7 @@ void ReencodeFont(CFontDocument& document)
         font->ReencodeToUnicodeRange(&document, target, byOrder, false, request.source);
         break;
     default:
-        font->ReencodeToCodePage(&document, target, byOrder, false, request.source);
+        ReencodeToCodePageBySet(*font, &document, target, byOrder, false, request.source);
         break;
     }
     document.RefreshGlyphIndex(false, true);

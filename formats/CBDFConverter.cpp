@@ -16,6 +16,7 @@
 #include "bmpfont/FontLineExtent.h"
 #include "bmpfont/CodePageArray.h"
 #include "bmpfont/GlyphNames.h"
+#include "bmpfont/XlfdCharset.h"
 #include "formats/PropertyText.h"
 #include "formats/XCharsetTable.h"
 #include "formats/XFontCodes.h"
@@ -299,12 +300,13 @@ CBmpFont* CBDFReader::Read(LStream& stream)
     PrepareCodePage();
     font.ApplyDeferredKerning();
     SFontNamingInfo& naming = font.GetNaming();
-    const CFormatSpecificInfo& format = font.GetFormat();
     if (!naming.codePage)
     {
-        std::string name = format.CHARSET_REGISTRY.empty() ? std::string("MacOS Roman") : format.CHARSET_REGISTRY;
-        if (!format.CHARSET_ENCODING.empty())
-            name += "-" + format.CHARSET_ENCODING;
+        // The set the font is read in.
+        const std::string& registry = mCodes->Registry();
+        std::string name = registry.empty() ? std::string("MacOS Roman") : registry;
+        if (!mCodes->Encoding().empty())
+            name += "-" + mCodes->Encoding();
         naming.SetCodePageByName(name.c_str(), true);
     }
     CStyleInfo& style = font.GetStyle();
@@ -453,6 +455,8 @@ int32_t CBDFReader::PropertyLine(const char* line, const Tokens& t)
     return 0;
 }
 
+// The font's codes are of the set its XLFD name gives, where the program
+// knows that set, else of the one its properties give (XCharsetInUse).
 // Codes of a known single-byte character set go through its code page,
 // those of a known two-byte set through its table (none where the value lies
 // beyond 16 bits), those of a Unicode font are values. In a set the program
@@ -463,13 +467,10 @@ void CBDFReader::PrepareCodePage()
     if (mCodePageReady)
         return;
     mCodePageReady = true;
-    CFormatSpecificInfo& format = mFont->GetFormat();
-    TakeXCharsetFromXlfd(format, format.xlfdName);
-    mCodes.emplace(mFont.get(), format.CHARSET_REGISTRY, format.CHARSET_ENCODING);
+    mCodes.emplace(*mFont);
     if (const CCodePage* page = mCodes->Page())
         mFont->GetNaming().SetCodePageByName(page->Name(), true);
-    if (const std::string notice = UnknownXCharsetMessage(*mCodes, format.CHARSET_REGISTRY, format.CHARSET_ENCODING);
-        !notice.empty())
+    if (const std::string notice = UnknownXCharsetMessage(*mCodes); !notice.empty())
         Warn(notice);
 }
 
@@ -988,7 +989,8 @@ void WriteBDF(CBmpFont& font, const SBDFOptions& options, LStream& stream, const
     CFormatSpecificInfo& format = font.GetFormat();
 
     // What the file declares, without changing the font: its character set
-    // (the codes written are Unicode values unless the font names another
+    // (the properties as the font holds them; a font without them declares
+    // its XLFD name's set, else Unicode values unless the font names another
     // set), the average advance as the XLFD defines it, and the font's own
     // line (FONT_ASCENT, FONT_DESCENT; a glyph may reach past it), or the
     // glyphs' line for a font that has none.
@@ -1014,7 +1016,8 @@ void WriteBDF(CBmpFont& font, const SBDFOptions& options, LStream& stream, const
         dims.FONT_ASCENT = line.ascent;
         dims.FONT_DESCENT = line.descent;
     }
-    if (format.CHARSET_REGISTRY.empty() && format.CHARSET_ENCODING.empty())
+    if (format.CHARSET_REGISTRY.empty() && format.CHARSET_ENCODING.empty() &&
+        !XCharsetOfXlfd(format.xlfdName, format.CHARSET_REGISTRY, format.CHARSET_ENCODING))
     {
         if (!options.encodingCodepoints)
         {

@@ -124,23 +124,28 @@ CBmpFont* BuildFontFromPCF(const CPCFTables& pcf, std::string* notice)
         font->GetProperties().AddPropertyLine(line.c_str());
     }
 
+    // The FONT property is the font's XLFD name.
     CFormatSpecificInfo& format = font->GetFormat();
     for (const SPCFProperty& p : pcf.properties)
-        if (p.isString && p.name == "FONT")
-            TakeXCharsetFromXlfd(format, p.text);
+        if (p.isString && p.name == "FONT" && format.xlfdName.empty())
+            format.xlfdName = p.text;
 
-    // Codes of a known single-byte character set go through its code page,
-    // those of a known two-byte set through its table, those of a Unicode
-    // font are values; in a set the program does not know, each glyph keeps
-    // its code and gets a value only where that is certain.
-    const CXFontCodes codes(nullptr, format.CHARSET_REGISTRY, format.CHARSET_ENCODING);
+    // The codes are of the set the XLFD name gives, where the program knows
+    // it, else of the one the properties give (XCharsetInUse). Codes of a
+    // known single-byte character set go through its code page, those of a
+    // known two-byte set through its table, those of a Unicode font are
+    // values; in a set the program does not know, each glyph keeps its code
+    // and gets a value only from a standard glyph name.
+    std::string registry, encoding;
+    XCharsetInUse(format, registry, encoding);
+    const CXFontCodes codes(nullptr, registry, encoding);
     const CCodePage* page = codes.Page();
     if (page)
         font->GetNaming().SetCodePageByName(page->Name(), true);
     else if (!codes.TwoByte())
         font->GetProperties().AddPropertyLine("NO_UNICODES");
     if (notice)
-        *notice = UnknownXCharsetMessage(codes, format.CHARSET_REGISTRY, format.CHARSET_ENCODING);
+        *notice = UnknownXCharsetMessage(codes);
 
     if (pcf.constantWidth)
         font->GetStyle().SetSpacing(true, false);

@@ -4,8 +4,7 @@
 #include "bmpfont/CCodePage.h"
 #include "bmpfont/CFormatSpecificInfo.h"
 #include "bmpfont/CodePageArray.h"
-
-#include <utility>
+#include "formats/XFontCodes.h"
 
 namespace
 {
@@ -98,7 +97,9 @@ const char* XCharsetCodePageName(const std::string& registry, const std::string&
 
 const CCodePage* XCharsetCodePage(const CFormatSpecificInfo& format)
 {
-    return XCharsetCodePage(format.CHARSET_REGISTRY, format.CHARSET_ENCODING);
+    std::string registry, encoding;
+    XCharsetInUse(format, registry, encoding);
+    return XCharsetCodePage(registry, encoding);
 }
 
 const CCodePage* XCharsetCodePage(const std::string& registry, const std::string& encoding)
@@ -109,32 +110,6 @@ const CCodePage* XCharsetCodePage(const std::string& registry, const std::string
         return nullptr;
     const int32_t index = pages->FindIndexByName(name, true);
     return index > 0 ? pages->GetCodePage(index) : nullptr;
-}
-
-bool XCharsetOfXlfd(const std::string& name, std::string& registry, std::string& encoding)
-{
-    // The last two of the fifteen fields of "-FOUNDRY-FAMILY-...-REGISTRY-ENCODING".
-    size_t dashes = 0;
-    for (char c : name)
-        dashes += c == '-' ? 1 : 0;
-    if (dashes != 14)
-        return false;
-    const size_t last = name.rfind('-');
-    const size_t before = name.rfind('-', last - 1);
-    std::string r = name.substr(before + 1, last - before - 1);
-    std::string e = name.substr(last + 1);
-    if (r.empty() || e.empty() || r == "*" || e == "*")
-        return false;
-    registry = std::move(r);
-    encoding = std::move(e);
-    return true;
-}
-
-bool TakeXCharsetFromXlfd(CFormatSpecificInfo& format, const std::string& name)
-{
-    if (!format.CHARSET_REGISTRY.empty() || !format.CHARSET_ENCODING.empty())
-        return false;
-    return XCharsetOfXlfd(name, format.CHARSET_REGISTRY, format.CHARSET_ENCODING);
 }
 
 bool XCharsetOfCodePage(const CCodePage* page, std::string& registry, std::string& encoding)

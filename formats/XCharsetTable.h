@@ -10,16 +10,10 @@ class CFormatSpecificInfo;
 // "KOI8-R", "Microsoft-CP1251", ...; case ignored); null for Unicode and for
 // sets without a code page (their codes are kept as they are).
 const char* XCharsetCodePageName(const std::string& registry, const std::string& encoding);
-// The loaded code page of the font's character set; null as above or when
-// the catalogue lacks the page.
+// The loaded code page of the font's character set (the one it is read in,
+// XCharsetInUse); null as above or when the catalogue lacks the page.
 const CCodePage* XCharsetCodePage(const CFormatSpecificInfo& format);
 const CCodePage* XCharsetCodePage(const std::string& registry, const std::string& encoding);
-// The character set of a fifteen-field XLFD name (its last two fields);
-// false when it names none.
-bool XCharsetOfXlfd(const std::string& xlfd, std::string& registry, std::string& encoding);
-// A font whose properties name no character set takes the one of its XLFD
-// name (the last two of its fifteen fields); true when it did.
-bool TakeXCharsetFromXlfd(CFormatSpecificInfo& format, const std::string& xlfd);
 // The X character set of a catalogue code page (the first name of the table
 // that names the page); false and nothing set when there is none.
 bool XCharsetOfCodePage(const CCodePage* page, std::string& registry, std::string& encoding);

@@ -1,12 +1,14 @@
 #include "formats/XFontCodes.h"
 
 #include <charconv>
+#include <utility>
 
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CFormatSpecificInfo.h"
 #include "bmpfont/CGlyph.h"
 #include "bmpfont/GlyphNames.h"
 #include "bmpfont/SFontNamingInfo.h"
+#include "bmpfont/XlfdCharset.h"
 #include "core/TextUtilities.h"
 #include "formats/XCharsetTable.h"
 #include "formats/XTwoByteCharset.h"
@@ -30,11 +32,8 @@ bool IsUnicodeXCharset(const std::string& registry, const std::string& encoding)
 {
     if (registry.empty() && encoding.empty())
         return true;
-    // The whole ISO10646 family: "ISO10646" and its subsets such as
-    // "ISO10646.indian", whatever the encoding.
-    const std::string kFamily = "ISO10646";
-    return registry.size() >= kFamily.size() && EqualsAsciiNoCase(registry.substr(0, kFamily.size()), kFamily) &&
-           (registry.size() == kFamily.size() || registry[kFamily.size()] == '.');
+    // The whole ISO10646 family, whatever the encoding.
+    return IsIso10646Registry(registry);
 }
 
 uint16_t StandardGlyphNameValue(std::string_view name)
@@ -51,12 +50,34 @@ uint16_t StandardGlyphNameValue(std::string_view name)
     return value < 0xFFFF ? static_cast<uint16_t>(value) : 0xFFFF;
 }
 
+bool IsKnownXCharset(const std::string& registry, const std::string& encoding)
+{
+    if (registry.empty() && encoding.empty())
+        return false;
+    return XCharsetCodePage(registry, encoding) || CXTwoByteCharset::Find(registry, encoding) ||
+           IsUnicodeXCharset(registry, encoding);
+}
+
+void XCharsetInUse(const CFormatSpecificInfo& format, std::string& registry, std::string& encoding)
+{
+    std::string r, e;
+    const bool named = XCharsetOfXlfd(format.xlfdName, r, e);
+    // The same set in both is named as the properties spell it.
+    const bool same = EqualsAsciiNoCase(r, format.CHARSET_REGISTRY) && EqualsAsciiNoCase(e, format.CHARSET_ENCODING);
+    if ((same || !(named && IsKnownXCharset(r, e))) &&
+        !(format.CHARSET_REGISTRY.empty() && format.CHARSET_ENCODING.empty()))
+    {
+        r = format.CHARSET_REGISTRY;
+        e = format.CHARSET_ENCODING;
+    }
+    registry = std::move(r);
+    encoding = std::move(e);
+}
+
 CXFontCodes::CXFontCodes(const CBmpFont& font) : mFont(&font)
 {
-    const CFormatSpecificInfo& format = font.GetFormat();
-    std::string registry = format.CHARSET_REGISTRY, encoding = format.CHARSET_ENCODING;
-    if (registry.empty() && encoding.empty())
-        XCharsetOfXlfd(format.xlfdName, registry, encoding);
+    std::string registry, encoding;
+    XCharsetInUse(font.GetFormat(), registry, encoding);
     LookUp(registry, encoding);
 }
 
@@ -68,6 +89,8 @@ CXFontCodes::CXFontCodes(const CBmpFont* font, const std::string& registry, cons
 
 void CXFontCodes::LookUp(const std::string& registry, const std::string& encoding)
 {
+    mRegistry = registry;
+    mEncoding = encoding;
     mPage = XCharsetCodePage(registry, encoding);
     mTwoByte = mPage ? nullptr : CXTwoByteCharset::Find(registry, encoding);
     mUnicode = !mPage && !mTwoByte && IsUnicodeXCharset(registry, encoding);
@@ -173,11 +196,10 @@ std::string XCharsetShownName(const std::string& registry, const std::string& en
     return name + "\u2026";
 }
 
-std::string UnknownXCharsetMessage(const CXFontCodes& codes, const std::string& registry,
-                                   const std::string& encoding)
+std::string UnknownXCharsetMessage(const CXFontCodes& codes)
 {
     if (codes.IsKnown())
         return std::string();
-    return "The character set \"" + XCharsetShownName(registry, encoding) +
+    return "The character set \"" + XCharsetShownName(codes.Registry(), codes.Encoding()) +
            "\" is not known: each glyph keeps its code, and only standard glyph names give Unicode values.";
 }

@@ -11,6 +11,7 @@
 
 class CBmpFont;
 class CCodePage;
+class CFormatSpecificInfo;
 class CGlyph;
 class CXTwoByteCharset;
 
@@ -19,8 +20,7 @@ class CXFontCodes
 public:
     static constexpr uint32_t kNone = 0xFFFFFFFF;
 
-    // The set the font declares: CHARSET_REGISTRY and CHARSET_ENCODING, else
-    // the last two fields of its XLFD name.
+    // The set the font is read and written in (XCharsetInUse).
     explicit CXFontCodes(const CBmpFont& font);
     // The set `registry`-`encoding` looked up for a font being read; the
     // font's named encoding is consulted while its ENC_MODE is 1.
@@ -51,12 +51,16 @@ public:
     // True when the set maps codes to values: a code page, a two-byte set,
     // Unicode, or the font's named encoding.
     bool IsKnown() const;
+    // The set's X name as looked up.
+    const std::string& Registry() const { return mRegistry; }
+    const std::string& Encoding() const { return mEncoding; }
 
 private:
     void LookUp(const std::string& registry, const std::string& encoding);
     bool UsesNamedEncoding() const;
 
     const CBmpFont* mFont = nullptr;
+    std::string mRegistry, mEncoding;
     const CCodePage* mPage = nullptr;
     const CXTwoByteCharset* mTwoByte = nullptr;
     bool mUnicode = false;
@@ -65,6 +69,14 @@ private:
 // True for the X character sets of Unicode fonts (the registry ISO10646 and
 // its subsets ISO10646.*, any encoding) and for none declared.
 bool IsUnicodeXCharset(const std::string& registry, const std::string& encoding);
+// True for a set the program knows by name: one of a code page, a two-byte
+// set, or Unicode (none declared is not a set).
+bool IsKnownXCharset(const std::string& registry, const std::string& encoding);
+// The set a font's codes are read and written in, as X clients know it: the
+// set of its XLFD name when that is well formed and names a set the program
+// knows; else its CHARSET_REGISTRY and CHARSET_ENCODING properties; else the
+// XLFD's set (not known) or none. The font's properties stay as declared.
+void XCharsetInUse(const CFormatSpecificInfo& format, std::string& registry, std::string& encoding);
 
 // The value a standard glyph name stands for: a name of the glyph-name
 // table, "uniXXXX" or "uXXXX" to "uXXXXXX" (upper-case hexadecimal, no
@@ -76,5 +88,4 @@ uint16_t StandardGlyphNameValue(std::string_view name);
 std::string XCharsetShownName(const std::string& registry, const std::string& encoding);
 // The message that tells the user a font's set is not known, naming the
 // set; empty for a known set.
-std::string UnknownXCharsetMessage(const CXFontCodes& codes, const std::string& registry,
-                                   const std::string& encoding);
+std::string UnknownXCharsetMessage(const CXFontCodes& codes);

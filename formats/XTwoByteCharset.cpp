@@ -11,6 +11,7 @@
 
 #include "bmpfont/CFormatSpecificInfo.h"
 #include "core/TextUtilities.h"
+#include "formats/XFontCodes.h"
 #include "outline/font/FindDataFile.h"
 
 namespace
@@ -169,5 +170,7 @@ const CXTwoByteCharset* CXTwoByteCharset::Find(const std::string& registry, cons
 
 const CXTwoByteCharset* CXTwoByteCharset::Find(const CFormatSpecificInfo& format)
 {
-    return Find(format.CHARSET_REGISTRY, format.CHARSET_ENCODING);
+    std::string registry, encoding;
+    XCharsetInUse(format, registry, encoding);
+    return Find(registry, encoding);
 }

@@ -17,6 +17,7 @@ public:
     // ignored); null for any other set. A set whose data file is missing
     // gives no value for any code.
     static const CXTwoByteCharset* Find(const std::string& registry, const std::string& encoding);
+    // The two-byte set a font is read in (XCharsetInUse).
     static const CXTwoByteCharset* Find(const CFormatSpecificInfo& format);
 
     // The Unicode value of a font code (it may lie beyond U+FFFF); kNone

@@ -1,29 +1,44 @@
 #!/usr/bin/python3
-"""Lists the X character sets (CHARSET_REGISTRY-CHARSET_ENCODING pairs) that
-the Debian 12 xfonts packages install.
+"""Lists the X character sets (CHARSET_REGISTRY-CHARSET_ENCODING pairs) of
+the fonts the Debian 12 xfonts packages install, as their font names give
+them.
 
 Sources (public, Debian 12 "bookworm"): the packages named in PACKAGES (every
 xfonts-* package of the release), fetched with `apt-get download` and
-unpacked with `dpkg-deb -x`. Each font a package installs has the set that
-the program's readers take: its CHARSET_REGISTRY and CHARSET_ENCODING
-properties, else the last two fields of its XLFD name (the FONT property of
-a PCF file, the FONT line of a BDF file, the names a fonts.scale file lists).
+unpacked with `dpkg-deb -x`. X clients know a font's set by its XLFD name
+(the FONT property of a PCF file, the FONT line of a BDF file, the names a
+fonts.dir or fonts.scale file lists): its last two fields. A font whose name
+is not a well-formed XLFD name of fifteen fields has the set of its
+CHARSET_REGISTRY and CHARSET_ENCODING properties. Where a font's properties
+name another set than its XLFD name (or none), that pair is listed too, with
+the XLFD pair it yields to.
 
 Two steps:
-  gen_xcharsets.py --fetch    downloads the packages into a scratch folder and
-                              writes tests/data/formats/xcharsets/packages.txt:
+  gen_xcharsets.py --fetch [DEBS]
+                              downloads the packages into a scratch folder
+                              (or takes their .deb files from the folder
+                              DEBS) and writes
+                              tests/data/formats/xcharsets/packages.txt:
                               one line per package and set, "package
-                              registry encoding fonts file" (how many of the
-                              package's fonts have the set, and the first of
-                              them), sorted; then the second step
+                              registry encoding fonts file" (the font-name
+                              pair, how many of the package's fonts have it,
+                              and the first of them); for fonts whose
+                              properties name another set, or none, two more
+                              fields "property-registry property-encoding"
+                              (empty for none); sorted; then the second step
   gen_xcharsets.py [OUT]      reads packages.txt and writes (under OUT, the
                               repository root by default)
                               tests/data/formats/xcharsets/charsets.txt: one
-                              line per set, "registry encoding fonts package
-                              file" (all fonts of the set, and the first
-                              package and font that has it), sorted by the
-                              set without regard to case, as X compares them;
-                              a set spelled two ways is listed once, in the
+                              line per font-name set, "registry encoding
+                              fonts package file" (all fonts of the set, and
+                              the first package and font that has it), and
+                              tests/data/formats/xcharsets/yields.txt: one
+                              line per properties' set and the font-name set
+                              it yields to, "property-registry
+                              property-encoding registry encoding fonts
+                              package file"; both sorted by the sets without
+                              regard to case, as X compares them; a set
+                              spelled two ways is listed once, in the
                               spelling of its first package. Fields are
                               separated by tabs.
 
@@ -43,6 +58,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 FOLDER = os.path.join('tests', 'data', 'formats', 'xcharsets')
 FONTS = os.path.join(FOLDER, 'packages.txt')
 CHARSETS = os.path.join(FOLDER, 'charsets.txt')
+YIELDS = os.path.join(FOLDER, 'yields.txt')
 
 PACKAGES = """
 xfonts-100dpi xfonts-100dpi-transcoded xfonts-75dpi xfonts-75dpi-transcoded
@@ -107,23 +123,31 @@ def bdf_properties(data):
     return out
 
 
-def pair_of(properties):
-    """The font's set: its CHARSET_REGISTRY and CHARSET_ENCODING properties,
-    else the last two of the fifteen fields of its XLFD name (as the readers
-    take it); None for none."""
-    registry = properties.get('CHARSET_REGISTRY', '')
-    encoding = properties.get('CHARSET_ENCODING', '')
-    if registry or encoding:
-        return registry, encoding
-    fields = properties.get('FONT', '').split('-')
+def xlfd_pair(name):
+    """The last two of the fifteen fields of a well-formed XLFD name; None
+    when the name is not one or leaves them empty or wild."""
+    fields = name.split('-')
     if len(fields) != 15 or not fields[13] or not fields[14] or '*' in fields[13:]:
         return None
     return fields[13], fields[14]
 
 
+def pairs_of(properties):
+    """(the font-name pair, the properties' pair when it differs) of a font:
+    the set of its XLFD name, else the one of its properties; None for a
+    font that names none."""
+    declared = (properties.get('CHARSET_REGISTRY', ''), properties.get('CHARSET_ENCODING', ''))
+    named = xlfd_pair(properties.get('FONT', ''))
+    if not named:
+        return (declared, None) if declared != ('', '') else None
+    if (declared[0].upper(), declared[1].upper()) == (named[0].upper(), named[1].upper()):
+        return named, None
+    return named, declared
+
+
 def fonts_of(package, root):
-    """(file, (registry, encoding)) of each font a package unpacked at root
-    installs."""
+    """(file, font-name pair, properties' pair or None) of each font a
+    package unpacked at root installs."""
     out = []
     for folder, _, files in os.walk(root):
         for f in sorted(files):
@@ -136,50 +160,67 @@ def fonts_of(package, root):
                 opener = gzip.open if f.endswith('.gz') else open
                 with opener(path, 'rb') as h:
                     data = h.read()
-                pair = pair_of(pcf_properties(data) if base.endswith('.pcf') else bdf_properties(data))
-                if pair:
-                    out.append((rel, pair))
-            elif f == 'fonts.scale' or f.endswith('.scale'):
+                pairs = pairs_of(pcf_properties(data) if base.endswith('.pcf') else bdf_properties(data))
+                if pairs:
+                    out.append((rel,) + pairs)
+            elif f in ('fonts.scale', 'fonts.dir') or f.endswith('.scale'):
                 with open(path, encoding='latin-1') as h:
                     lines = h.read().splitlines()[1:]
                 for line in lines:
                     parts = line.split(None, 1)
-                    pair = pair_of({'FONT': parts[1].strip()}) if len(parts) == 2 else None
+                    pair = xlfd_pair(parts[1].strip()) if len(parts) == 2 else None
                     if pair:
-                        out.append((rel + ':' + parts[0], pair))
+                        out.append((rel + ':' + parts[0], pair, None))
     return out
 
 
-def fetch():
+def fetch(debs=None):
     lines = []
     with tempfile.TemporaryDirectory() as scratch:
-        subprocess.run(['apt-get', 'download'] + PACKAGES, cwd=scratch, check=True,
-                       stdout=subprocess.DEVNULL)
-        for deb in sorted(os.listdir(scratch)):
-            if not deb.endswith('.deb'):
-                continue
+        if debs:
+            folder = debs
+        else:
+            folder = scratch
+            subprocess.run(['apt-get', 'download'] + PACKAGES, cwd=scratch, check=True,
+                           stdout=subprocess.DEVNULL)
+        for deb in sorted(os.listdir(folder)):
             package = deb.split('_')[0]
+            if not deb.endswith('.deb') or package not in PACKAGES:
+                continue
             root = os.path.join(scratch, package)
-            subprocess.run(['dpkg-deb', '-x', os.path.join(scratch, deb), root], check=True)
+            subprocess.run(['dpkg-deb', '-x', os.path.join(folder, deb), root], check=True)
             found = {}
-            for rel, pair in sorted(fonts_of(package, root)):
-                found.setdefault(pair, []).append(rel)
-            for pair, files in found.items():
-                lines.append('%s\t%s\t%s\t%d\t%s' % (package, pair[0], pair[1], len(files), files[0]))
+            for rel, pair, declared in sorted(fonts_of(package, root), key=lambda f: f[0]):
+                found.setdefault((pair, declared), []).append(rel)
+            for (pair, declared), files in found.items():
+                line = '%s\t%s\t%s\t%d\t%s' % (package, pair[0], pair[1], len(files), files[0])
+                if declared:
+                    line += '\t%s\t%s' % declared
+                lines.append(line)
     write(os.path.join(ROOT, FONTS), ''.join(l + '\n' for l in sorted(lines)))
 
 
 def generate(out_root):
     pairs = {}
+    yields = {}
     with open(os.path.join(ROOT, FONTS), encoding='latin-1') as f:
         for line in f:
-            package, registry, encoding, count, rel = line.rstrip('\n').split('\t')
+            fields = line.rstrip('\n').split('\t')
+            package, registry, encoding, count, rel = fields[:5]
             key = (registry.upper(), encoding.upper())
             if key not in pairs:
                 pairs[key] = [registry, encoding, 0, package, rel]
             pairs[key][2] += int(count)
-    text = ''.join('%s\t%s\t%d\t%s\t%s\n' % tuple(v) for _, v in sorted(pairs.items()))
-    write(os.path.join(out_root, CHARSETS), text)
+            if len(fields) == 7:
+                declared = fields[5:]
+                ykey = (declared[0].upper(), declared[1].upper()) + key
+                if ykey not in yields:
+                    yields[ykey] = declared + [registry, encoding, 0, package, rel]
+                yields[ykey][4] += int(count)
+    write(os.path.join(out_root, CHARSETS), ''.join('%s\t%s\t%d\t%s\t%s\n' % tuple(v)
+                                                    for _, v in sorted(pairs.items())))
+    write(os.path.join(out_root, YIELDS), ''.join('%s\t%s\t%s\t%s\t%d\t%s\t%s\n' % tuple(v)
+                                                  for _, v in sorted(yields.items())))
 
 
 def write(path, text):
@@ -190,8 +231,8 @@ def write(path, text):
 
 def main():
     args = sys.argv[1:]
-    if args == ['--fetch']:
-        fetch()
+    if args[:1] == ['--fetch']:
+        fetch(args[1] if len(args) > 1 else None)
         generate(ROOT)
     else:
         generate(args[0] if args else ROOT)

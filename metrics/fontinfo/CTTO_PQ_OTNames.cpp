@@ -3,6 +3,9 @@
 #include "bmpfont/CFormatSpecificInfo.h"
 #include "bmpfont/CodePageArray.h"
 #include "bmpfont/SFontNamingInfo.h"
+#include "bmpfont/XlfdCharset.h"
+#include "formats/CBDFConverter.h"
+#include "formats/XFontCodes.h"
 #include "metrics/fontinfo/FontInfoPages.h"
 #include "platform/CComboBox.h"
 #include "platform/CDataExchange.h"
@@ -33,9 +36,14 @@ void CTTO_PQ_OTNames::LoadFromFontInfo()
     const CFormatSpecificInfo& f = *m_set->format;
     m_version = f.FONTNAME_REGISTRY;
     m_fontName = f.xlfdName;
-    m_codePage = f.CHARSET_REGISTRY;
-    if (!f.CHARSET_ENCODING.empty())
-        m_codePage += "-" + f.CHARSET_ENCODING;
+    // The set the font is read in: its XLFD name's where the program knows
+    // that one, else its properties'.
+    std::string registry, encoding;
+    XCharsetInUse(f, registry, encoding);
+    m_codePage = registry;
+    if (!encoding.empty())
+        m_codePage += "-" + encoding;
+    m_loadedCodePage = m_codePage;
     if (m_set->naming)
         m_generateUnicodes = m_set->naming->NO_UNICODES;
 }
@@ -49,7 +57,14 @@ void CTTO_PQ_OTNames::StoreToFontInfo()
     f.xlfdName = m_fontName;
     if (m_set->naming)
         m_set->naming->NO_UNICODES = m_generateUnicodes;
+    if (m_codePage == m_loadedCodePage)
+        return;
+    // A set the user chose is the font's in its properties and its XLFD name.
     SplitAtDash(m_codePage.c_str(), f.CHARSET_REGISTRY, f.CHARSET_ENCODING);
+    std::string registry, encoding;
+    if (XCharsetOfXlfd(f.xlfdName, registry, encoding))
+        f.xlfdName = XlfdWithField(XlfdWithField(f.xlfdName, 13, f.CHARSET_REGISTRY), 14, f.CHARSET_ENCODING);
+    m_loadedCodePage = m_codePage;
 }
 
 void CTTO_PQ_OTNames::BuildFontName()
@@ -61,6 +76,8 @@ void CTTO_PQ_OTNames::BuildFontName()
         CFormatSpecificInfo copy = *m_set->format;
         copy.FONTNAME_REGISTRY = m_version;
         copy.xlfdName = m_fontName;
+        // The set the font is read in, as its records hold it.
+        XCharsetInUse(*m_set->format, copy.CHARSET_REGISTRY, copy.CHARSET_ENCODING);
         copy.BuildXlfdName(*m_set->naming, *m_set->style, *m_set->dimensions, &m_fontName);
     }
     WriteControls();

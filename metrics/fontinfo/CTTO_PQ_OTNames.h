@@ -31,5 +31,8 @@ public:
     int m_generateUnicodes = 0;
 
 protected:
+    // The set as shown when loaded: the font's properties change only when
+    // the user changes it.
+    std::string m_loadedCodePage;
     bool OnControl(UINT id, UINT code) override;
 };

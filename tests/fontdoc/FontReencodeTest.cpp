@@ -128,6 +128,48 @@ TEST_F(ReencodeFixture, CellsOfTheWindowsCodePage)
     EXPECT_EQ((std::vector<uint16_t>{0x2514}), Values(0)); // 437 code 0xC0
 }
 
+// A font's values are its codes when the set it is read in is of the ISO
+// 10646 family: the set of its XLFD name where the program knows it, else
+// its properties'. Such a font keeps its values through a re-encoding to a
+// code page; any other takes the target's value of its code.
+TEST_F(ReencodeFixture, TheSetOfTheFontNameDecidesWhetherValuesAreCodes)
+{
+    const int32_t latin = CodePage("MS Windows 1252 Latin 1");
+    const int32_t cyrillic = CodePage("MS Windows 1251 Cyrillic");
+    const std::string head = "-Test-Sets-Medium-R-Normal--8-80-75-75-C-80-";
+    struct SCase
+    {
+        std::string xlfd, registry, encoding, unicode;
+    } cases[] = {
+        {head + "iso10646.indian-1", "MuleIndian", "1", "iso10646.indian-1"},
+        {head + "ISO10646-1", "ISO8859", "1", "ISO10646-1"},
+        {head + "Acme-Private", "ISO10646", "1", "ISO10646-1"},
+        {"", "ISO10646.indian", "1", "ISO10646.indian-1"},
+        {head + "ISO8859-1", "ISO10646", "1", ""},
+        {head + "KOI8-R", "", "", ""},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.xlfd + " / " + c.registry + "-" + c.encoding);
+        CBmpFont* f = MakeFont(1);
+        f->GetGlyph(0)->ClearNameAndUnicodes();
+        f->GetGlyph(0)->AddUnicode(0x00C0); // code 0xC0 of 1252
+        f->GetNaming().SetCodePage(latin, false);
+        f->GetFormat().xlfdName = c.xlfd;
+        f->GetFormat().CHARSET_REGISTRY = c.registry;
+        f->GetFormat().CHARSET_ENCODING = c.encoding;
+        OpenDoc(f, kArrangeCodePage);
+        doc->SetArrangementParameter(latin);
+        Choose(cyrillic);
+        ASSERT_TRUE(Command(kCmdReencode));
+        EXPECT_EQ(asked.unicodeCharset, c.unicode);
+        EXPECT_EQ((std::vector<uint16_t>{c.unicode.empty() ? uint16_t(0x0410) : uint16_t(0x00C0)}), Values(0));
+        // The properties stay as the font declared them.
+        EXPECT_EQ(font->GetFormat().CHARSET_REGISTRY, c.registry);
+        CloseDoc();
+    }
+}
+
 TEST_F(ReencodeFixture, ByReadingOrderAndOtherKinds)
 {
     // Reading order: glyph n takes code n of the target.

@@ -331,4 +331,26 @@ inline std::vector<InkGlyph> ParseBdfGlyphs(const std::filesystem::path& path, s
     return glyphs;
 }
 
+// A BDF font named `fontName` whose properties declare the character set
+// registry-encoding (nothing when both are empty), with a glyph of each
+// code and name whose two rows spell the code.
+inline std::string CodesBdf(const std::string& fontName, const std::string& registry, const std::string& encoding,
+                            const std::vector<std::pair<uint32_t, std::string>>& glyphs)
+{
+    const bool declared = !registry.empty() || !encoding.empty();
+    std::string out = "STARTFONT 2.1\nFONT " + fontName + "\nSIZE 8 75 75\nFONTBOUNDINGBOX 8 2 0 0\nSTARTPROPERTIES " +
+                      (declared ? "4" : "2") + "\nFONT_ASCENT 2\nFONT_DESCENT 0\n";
+    if (declared)
+        out += "CHARSET_REGISTRY \"" + registry + "\"\nCHARSET_ENCODING \"" + encoding + "\"\n";
+    out += "ENDPROPERTIES\nCHARS " + std::to_string(glyphs.size()) + "\n";
+    for (const auto& [code, name] : glyphs)
+    {
+        char rows[16];
+        std::snprintf(rows, sizeof rows, "%02X\n%02X\n", (code >> 8) & 0xFF, code & 0xFF);
+        out += "STARTCHAR " + name + "\nENCODING " + std::to_string(code) +
+               "\nSWIDTH 1000 0\nDWIDTH 8 0\nBBX 8 2 0 0\nBITMAP\n" + rows + "ENDCHAR\n";
+    }
+    return out + "ENDFONT\n";
+}
+
 } // namespace pcftest

@@ -178,18 +178,11 @@ const SNamedGlyph kGlyphs[] = {
 
 std::string MakeBdf(const std::string& registry, const std::string& encoding)
 {
-    std::string s = "STARTFONT 2.1\nFONT -test-codes-medium-r-normal--8-80-75-75-C-80-" + registry + "-" + encoding +
-                    "\nSIZE 8 75 75\nFONTBOUNDINGBOX 8 2 0 0\nSTARTPROPERTIES 4\nFONT_ASCENT 2\nFONT_DESCENT 0\n"
-                    "CHARSET_REGISTRY \"" + registry + "\"\nCHARSET_ENCODING \"" + encoding + "\"\nENDPROPERTIES\n" +
-                    "CHARS " + std::to_string(std::size(kGlyphs)) + "\n";
+    std::vector<std::pair<uint32_t, std::string>> glyphs;
     for (const SNamedGlyph& g : kGlyphs)
-    {
-        char rows[16];
-        std::snprintf(rows, sizeof rows, "%02X\n%02X\n", g.code >> 8, g.code & 0xFF);
-        s += std::string("STARTCHAR ") + g.name + "\nENCODING " + std::to_string(g.code) +
-             "\nSWIDTH 1000 0\nDWIDTH 8 0\nBBX 8 2 0 0\nBITMAP\n" + rows + "ENDCHAR\n";
-    }
-    return s + "ENDFONT\n";
+        glyphs.emplace_back(static_cast<uint32_t>(g.code), g.name);
+    return pcftest::CodesBdf("-test-codes-medium-r-normal--8-80-75-75-C-80-" + registry + "-" + encoding, registry,
+                             encoding, glyphs);
 }
 
 // "" when every glyph kept its code and got the value of its column.

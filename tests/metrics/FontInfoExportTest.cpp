@@ -211,7 +211,8 @@ TEST_F(FontInfoExport, EditedNamesMetricsAndPropertiesReachTheBdf)
     const std::string text = ReadFile(path);
     EXPECT_NE(text.find("COMMENT first note line\n"), std::string::npos);
     EXPECT_NE(text.find("COMMENT second note line\n"), std::string::npos);
-    EXPECT_EQ(FontLine(text), xlfd);
+    // The set the page stored goes to the XLFD name as well.
+    EXPECT_EQ(FontLine(text), xlfd.substr(0, xlfd.size() - std::string("ISO8859-1").size()) + "ISO10646-1");
 
     // fontconfig reads the same names and sizes.
     std::string query;

@@ -229,6 +229,42 @@ TEST_F(FontInfoDialog, BdfPageSplitsTheCodePageText)
     });
 }
 
+// The page shows the set the font is read in, its XLFD name's where the
+// program knows it; OK leaves the font's properties as they were unless the
+// user changed the set, which then goes to the properties and the name.
+TEST_F(FontInfoDialog, BdfPageShowsTheSetOfTheFontName)
+{
+    const std::string head = "-poonlap-emacs-bold-r-normal--20-140-100-100-c-11-";
+    struct Case
+    {
+        std::string xlfd, registry, encoding, shown, typed, wantRegistry, wantEncoding, wantXlfd;
+    };
+    const Case cases[] = {
+        {head + "tis620-0", "ISO-8859", "1", "tis620-0", "", "ISO-8859", "1", head + "tis620-0"},
+        {head + "Acme-Private", "KOI8", "R", "KOI8-R", "", "KOI8", "R", head + "Acme-Private"},
+        {head + "tis620-0", "ISO-8859", "1", "tis620-0", "ISO8859-15", "ISO8859", "15", head + "ISO8859-15"},
+        {"3270h", "3270cg", "8", "3270cg-8", "KOI8-U", "KOI8", "U", "3270h"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.xlfd + " " + c.typed);
+        mFont->GetFormat().xlfdName = c.xlfd;
+        mFont->GetFormat().CHARSET_REGISTRY = c.registry;
+        mFont->GetFormat().CHARSET_ENCODING = c.encoding;
+        Run(WholeFont(), [&](CNewFontInfoDlg& d) {
+            CTTO_PQ_Core* page = Page(d, kPageOTNames);
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(page->GetDlgItemText(kIdOTNamesCodePage), c.shown);
+            if (!c.typed.empty())
+                page->SetDlgItemText(kIdOTNamesCodePage, c.typed);
+            d.OnOK();
+        });
+        EXPECT_EQ(mFont->GetFormat().CHARSET_REGISTRY, c.wantRegistry);
+        EXPECT_EQ(mFont->GetFormat().CHARSET_ENCODING, c.wantEncoding);
+        EXPECT_EQ(mFont->GetFormat().xlfdName, c.wantXlfd);
+    }
+}
+
 TEST_F(FontInfoDialog, NoteDropsBlankLines)
 {
     mFont->GetComments().AddLine("old");
