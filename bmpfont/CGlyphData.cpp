@@ -10,6 +10,7 @@
 #include "core/CBlockArena.h"
 #include "bmpfont/FontStreamFormat.h"
 #include "core/Errors.h"
+#include "core/TextUtilities.h"
 
 char* DuplicateString(const char* text)
 {
@@ -236,7 +237,7 @@ std::vector<SUnicodeList::SRange> SUnicodeList::ParseRanges(const char* text)
     for (const char* p = text; *p; ++p)
     {
         char c = *p;
-        if (std::isxdigit(static_cast<unsigned char>(c)))
+        if (HexDigit(c) >= 0)
             norm.push_back(c);
         else if (std::strchr(" ,.\t\n\r", c))
         {
@@ -257,9 +258,10 @@ std::vector<SUnicodeList::SRange> SUnicodeList::ParseRanges(const char* text)
         uint64_t x = 0;
         for (char c : s)
         {
-            if (!std::isxdigit(static_cast<unsigned char>(c)))
+            const int digit = HexDigit(c);
+            if (digit < 0)
                 return false;
-            x = std::min<uint64_t>(x * 16 + static_cast<uint64_t>(std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (std::toupper(c) - 'A' + 10)), 0xFFFFFFFFu);
+            x = std::min<uint64_t>(x * 16 + static_cast<uint64_t>(digit), 0xFFFFFFFFu);
         }
         v = static_cast<uint32_t>(x);
         return true;

@@ -15,6 +15,7 @@
 #include "core/BitSet.h"
 #include "core/Errors.h"
 #include "core/LStream.h"
+#include "core/TextUtilities.h"
 #include "outline/bridge/COutlineContour.h"
 #include "pixmap/CColorQuantizator.h"
 #include "pixmap/CPixMap.h"
@@ -442,16 +443,13 @@ bool CGlyphsList::FindGlyphs(int32_t field, int32_t comparison, const char* text
             const char* p = t.c_str();
             while (*p == ' ' || *p == '\t')
                 ++p;
-            if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && std::isxdigit(static_cast<unsigned char>(p[2])))
+            if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && HexDigit(p[2]) >= 0)
                 p += 2;
-            if (std::isxdigit(static_cast<unsigned char>(*p)))
+            if (HexDigit(*p) >= 0)
             {
                 uint64_t v = 0;
-                for (; std::isxdigit(static_cast<unsigned char>(*p)); ++p)
-                    v = std::min<uint64_t>(v * 16 + static_cast<uint64_t>(std::isdigit(static_cast<unsigned char>(*p))
-                                                                             ? *p - '0'
-                                                                             : (std::toupper(*p) - 'A' + 10)),
-                                           0xFFFFFFFFu);
+                for (; HexDigit(*p) >= 0; ++p)
+                    v = std::min<uint64_t>(v * 16 + static_cast<uint64_t>(HexDigit(*p)), 0xFFFFFFFFu);
                 value = static_cast<uint32_t>(v);
             }
         }
@@ -547,7 +545,7 @@ int32_t CGlyphsList::CountNameKinds(int32_t& hexNames, int32_t& knownNames, int3
             {
                 bool hex = true;
                 for (size_t i = len - 4; i < len; ++i)
-                    hex = hex && std::isxdigit(static_cast<unsigned char>(n[i]));
+                    hex = hex && HexDigit(n[i]) >= 0;
                 if (hex)
                     ++hexNames;
             }

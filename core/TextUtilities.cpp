@@ -121,19 +121,10 @@ uint32_t ParseDigits(const char*& p, int32_t base)
     }
     uint32_t value = 0;
     for (;; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        uint32_t digit;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else
+        const int digit = HexDigit(*p);
+        if (digit < 0 || digit >= base)
             break;
-        if (digit >= uint32_t(base))
-            break;
-        value = value * uint32_t(base) + digit;
+        value = value * uint32_t(base) + uint32_t(digit);
     }
     return value;
 }

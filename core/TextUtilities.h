@@ -39,6 +39,9 @@ constexpr int HexDigit(char c)
         return c - 'A' + 10;
     return -1;
 }
+// The same for the upper-case hexadecimal of glyph names ("uniXXXX"): -1
+// for the lower-case letters too.
+constexpr int UpperHexDigit(char c) { return c >= 'a' && c <= 'f' ? -1 : HexDigit(c); }
 
 // Integers in base 10, 8 or 16 ("0x" or "0X" switches to 16); no leading
 // spaces, no "+", wrapping without an overflow check. end, when given,

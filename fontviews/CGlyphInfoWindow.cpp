@@ -12,6 +12,7 @@
 #include "bmpfont/CNameTable.h"
 #include "bmpfont/GlyphIndexesArray.h"
 #include "core/AppServices.h"
+#include "core/TextUtilities.h"
 #include "fontdoc/CFontDocument.h"
 #include "fontdoc/CFontUndo.h"
 #include "platform/CComboBox.h"
@@ -62,7 +63,7 @@ std::string CheckUnicodeText(const std::string& text)
     // Hexadecimal values (U+ allowed before one), separated by blanks,
     // commas or periods, ranges joined by a dash.
     for (char c : text)
-        if (!std::isxdigit(static_cast<unsigned char>(c)) && !std::strchr(" ,.\t\n\r-_Uu+", c))
+        if (HexDigit(c) < 0 && !std::strchr(" ,.\t\n\r-_Uu+", c))
             return "\"" + text + "\" is not a list of hexadecimal Unicode values.";
     for (const SUnicodeList::SRange& r : SUnicodeList::ParseRanges(text.c_str()))
     {

@@ -15,6 +15,7 @@
 #include "bmpfont/SFontNamingInfo.h"
 #include "core/Errors.h"
 #include "core/Rounding.h"
+#include "core/TextUtilities.h"
 #include "pixmap/CPixMap.h"
 #include "formats/AFPField.h"
 
@@ -77,8 +78,7 @@ bool IsUniName(const std::string& name, uint16_t& value)
     uint32_t v = 0;
     for (size_t i = 3; i < 7; ++i)
     {
-        const char c = name[i];
-        const int digit = (c >= '0' && c <= '9') ? c - '0' : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+        const int digit = UpperHexDigit(name[i]);
         if (digit < 0)
             return false;
         v = v * 16 + static_cast<uint32_t>(digit);

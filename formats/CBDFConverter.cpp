@@ -144,13 +144,10 @@ bool IsUpperHex4(const std::string& s, size_t at, uint16_t& value)
     uint32_t v = 0;
     for (size_t i = at; i < at + 4; ++i)
     {
-        const char c = s[i];
-        if (c >= '0' && c <= '9')
-            v = v * 16 + static_cast<uint32_t>(c - '0');
-        else if (c >= 'A' && c <= 'F')
-            v = v * 16 + static_cast<uint32_t>(c - 'A' + 10);
-        else
+        const int digit = UpperHexDigit(s[i]);
+        if (digit < 0)
             return false;
+        v = v * 16 + static_cast<uint32_t>(digit);
     }
     value = static_cast<uint16_t>(v);
     return true;

@@ -8,34 +8,22 @@
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CFontDimensions.h"
 #include "bmpfont/CNameTable.h"
+#include "core/TextUtilities.h"
 #include "outline/files/STemplateFont.h"
 #include "pixmap/CPixMap.h"
 
 namespace
 {
 
-bool IsHexDigit(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-uint32_t HexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return static_cast<uint32_t>(c - '0');
-    if (c >= 'a' && c <= 'f')
-        return static_cast<uint32_t>(c - 'a' + 10);
-    return static_cast<uint32_t>(c - 'A' + 10);
-}
-
 bool ParseHexRun(const char* text, size_t length, uint32_t& value)
 {
     uint32_t v = 0;
     for (size_t i = 0; i < length; ++i)
     {
-        if (!IsHexDigit(text[i]))
+        const int digit = HexDigit(text[i]);
+        if (digit < 0)
             return false;
-        v = (v << 4) | HexDigitValue(text[i]);
+        v = (v << 4) | uint32_t(digit);
     }
     value = v;
     return true;

@@ -2,6 +2,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "core/TextUtilities.h"
 #include "lumiglyph/LgModel.h"
 #include "lumiglyph/xml/XmlError.h"
 #include "lumiglyph/xml/XmlReader.h"
@@ -44,7 +45,7 @@ bool ParseCInteger(const std::string& s, int64_t& value, bool automaticBase, boo
         negative = s[i++] == '-';
     int base = 10;
     if (automaticBase && i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X') && i + 2 < s.size() &&
-        std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
+        HexDigit(s[i + 2]) >= 0) {
         base = 16;
         i += 2;
     } else if (automaticBase && i < s.size() && s[i] == '0') {
@@ -54,17 +55,8 @@ bool ParseCInteger(const std::string& s, int64_t& value, bool automaticBase, boo
     uint64_t v = 0;
     bool saturated = false;
     for (; i < s.size(); ++i) {
-        const char c = s[i];
-        int d;
-        if (c >= '0' && c <= '9')
-            d = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            d = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            d = c - 'A' + 10;
-        else
-            break;
-        if (d >= base)
+        const int d = HexDigit(s[i]);
+        if (d < 0 || d >= base)
             break;
         if (v > (UINT64_MAX - static_cast<uint64_t>(d)) / static_cast<uint64_t>(base))
             saturated = true;

@@ -1020,7 +1020,7 @@ bool CPixmarque::LoadSettingsText(const std::string& text)
         size_t digits = 0;
         for (; d < rest.size(); ++d) {
             char c = rest[d];
-            int h = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+            const int h = HexDigit(c);
             if (h < 0)
                 break;
             v = (v << 4) | uint64_t(h);

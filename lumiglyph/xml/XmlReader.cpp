@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/TextUtilities.h"
 #include "lumiglyph/xml/XmlError.h"
 #include "lumiglyph/xml/XmlInputBuffer.h"
 #include "lumiglyph/xml/XmlText.h"
@@ -244,18 +245,12 @@ char32_t XmlReader::ReadCharReference()
     int digits = 0;
     for (;;) {
         const char32_t c = Peek();
-        uint32_t d;
-        if (c >= '0' && c <= '9')
-            d = c - '0';
-        else if (hex && c >= 'a' && c <= 'f')
-            d = c - 'a' + 10;
-        else if (hex && c >= 'A' && c <= 'F')
-            d = c - 'A' + 10;
-        else
+        const int d = c < 0x80 ? HexDigit(char(c)) : -1;
+        if (d < 0 || d >= (hex ? 16 : 10))
             break;
         Get();
         ++digits;
-        value = value * (hex ? 16 : 10) + d;
+        value = value * (hex ? 16 : 10) + uint32_t(d);
         if (value > 0x10FFFF)
             Fail(kXmlErrCharacterNotAllowed);
     }

@@ -54,12 +54,8 @@ int64_t ParseNumber(std::string_view s, bool allowMinus)
     int64_t v = 0;
     for (; k < s.size(); ++k)
     {
-        char c = s[k];
-        int d = (c >= '0' && c <= '9') ? c - '0'
-                : (base == 16 && c >= 'a' && c <= 'f') ? c - 'a' + 10
-                : (base == 16 && c >= 'A' && c <= 'F') ? c - 'A' + 10
-                                                        : -1;
-        if (d < 0)
+        const int d = HexDigit(s[k]);
+        if (d < 0 || d >= base)
             break;
         v = v * base + d;
         if (v > 0xFFFFFFFFLL)

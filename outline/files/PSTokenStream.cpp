@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/Rounding.h"
+#include "core/TextUtilities.h"
 #include "outline/engine/NumberText.h"
 
 namespace {
@@ -183,7 +184,7 @@ int32_t ipsstream::NextToken(char* text, size_t size)
         return ReadName(text, size) != 0 ? kPSLiteralName : kPSEnd;
     case '<':
         for (int h = Get(); h != EOF && h != '>'; h = Get())
-            if (std::isxdigit(h))
+            if (HexDigit(static_cast<char>(h)) >= 0)
                 out.Put(static_cast<char>(h));
         return kPSHexString;
     case ')':

@@ -2,29 +2,23 @@
 // the readers of single values, arrays and strings.
 #include "outline/files/TYPE1PARSER.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <strings.h>
 
+#include "core/TextUtilities.h"
 #include "outline/engine/GLYPHHINTS.h"
 #include "outline/files/Type1KeyTable.h"
 
 namespace
 {
 
-int32_t HexValue(uint8_t c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return 0;
-}
+// A byte's value as a hexadecimal digit; 0 for any other byte.
+int32_t HexValue(uint8_t c) { return std::max(0, HexDigit(static_cast<char>(c))); }
 
-bool IsHexDigit(uint8_t c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+bool IsHexDigit(uint8_t c) { return HexDigit(static_cast<char>(c)) >= 0; }
 
 bool IsDelimiter(char c) { return std::strchr("{}[]()<>", c) != nullptr && c != 0; }
 

@@ -4,6 +4,8 @@
 #include <limits>
 #include <system_error>
 
+#include "core/TextUtilities.h"
+
 bool DataTextFile::Open(const std::filesystem::path& path)
 {
     data_.clear();
@@ -62,15 +64,11 @@ const char* SkipScanBlanks(const char* p)
 
 namespace
 {
+// A digit's value; 99, above every base, for any other character.
 int DigitValue(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return 99;
+    const int d = HexDigit(c);
+    return d < 0 ? 99 : d;
 }
 
 bool ScanBase(const char*& p, int64_t& value, int base)

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include "core/CSafeFileWriter.h"
+#include "core/TextUtilities.h"
 
 #include <string>
 #include <unordered_map>
@@ -306,15 +307,8 @@ int32_t ParseUnicodeName(const char* name)
     uint64_t v = 0;
     for (const char* p = digits; *p; ++p)
     {
-        char c = *p;
-        int d;
-        if (c >= '0' && c <= '9')
-            d = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            d = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            d = c - 'A' + 10;
-        else
+        const int d = HexDigit(*p);
+        if (d < 0)
             return -1;
         v = v * 16 + static_cast<uint64_t>(d);
     }

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "core/TextUtilities.h"
+
 namespace
 {
 
@@ -14,10 +16,7 @@ int32_t HexValue(const std::string& s, bool& ok)
     ok = !s.empty();
     uint32_t v = 0;
     for (char c : s) {
-        const int d = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                      : (c >= 'a' && c <= 'f')                     ? c - 'a' + 10
-                      : (c >= 'A' && c <= 'F')                     ? c - 'A' + 10
-                                                                   : -1;
+        const int d = HexDigit(c);
         if (d < 0) {
             ok = false;
             return 0;

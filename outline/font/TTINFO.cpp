@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/TextUtilities.h"
 #include "outline/engine/BYTESTREAM.h"
 #include "sfnt/headTABLE.h"
 
@@ -20,12 +21,11 @@ int16_t Threshold(uint16_t units, int32_t k, int16_t width)
     return static_cast<int16_t>(static_cast<int32_t>(std::ceil(units * (2.0 * k + 3) / (2.0 * width))));
 }
 
-int32_t HexDigit(uint32_t c)
+// A character of an escape as a hexadecimal digit; 0 for any other.
+int32_t EscapeDigit(uint32_t c)
 {
-    return c >= '0' && c <= '9' ? static_cast<int32_t>(c - '0')
-           : c >= 'a' && c <= 'f' ? static_cast<int32_t>(c - 'a' + 10)
-           : c >= 'A' && c <= 'F' ? static_cast<int32_t>(c - 'A' + 10)
-                                  : 0;
+    const int d = c < 0x80 ? HexDigit(static_cast<char>(c)) : -1;
+    return d < 0 ? 0 : d;
 }
 
 // Decodes an escaped text of n characters read through at(i).
@@ -50,7 +50,7 @@ std::vector<uint16_t> Unescape(size_t n, F at, int16_t platform)
             break;
         uint32_t v = 0;
         for (size_t k = 1; k <= digits; ++k)
-            v = v * 16 + static_cast<uint32_t>(HexDigit(at(i + k)));
+            v = v * 16 + static_cast<uint32_t>(EscapeDigit(at(i + k)));
         out.push_back(static_cast<uint16_t>(v));
         i += digits + 1;
     }

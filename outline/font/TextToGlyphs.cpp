@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "core/TextUtilities.h"
 #include "outline/font/FONT.h"
 
 namespace
@@ -24,7 +25,7 @@ int32_t HexValue(const std::string& s)
         return -1;
     uint32_t v = 0;
     for (char ch : s) {
-        int d = ch >= '0' && ch <= '9' ? ch - '0' : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10 : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10 : -1;
+        const int d = HexDigit(ch);
         if (d < 0)
             return -1;
         v = v * 16 + static_cast<uint32_t>(d);

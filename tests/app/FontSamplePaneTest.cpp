@@ -145,7 +145,7 @@ protected:
             return "(no clipboard)";
         const bool got = GetClipboardData(CF_TEXT, bytes);
         CloseClipboard();
-        return got ? std::string(bytes.begin(), std::find(bytes.begin(), bytes.end(), 0)) : "(no text)";
+        return got ? std::string(bytes.begin(), bytes.end()) : "(no text)";
     }
     int32_t ChartSelectionCount()
     {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -284,3 +286,19 @@ TEST(ReadStreamLines, RealFileMatchesGetline)
 }
 
 } // namespace
+
+// The one hexadecimal digit reader over every byte, against the C library's
+// reading of the byte alone in base 16; the upper-case form refuses the
+// lower-case letters.
+TEST(HexDigit, EveryByteAgainstStrtol)
+{
+    for (int b = 0; b < 256; ++b)
+    {
+        const char text[2] = {char(b), 0};
+        char* end = nullptr;
+        const long value = b != 0 && !std::isspace(b) && b != '+' && b != '-' ? std::strtol(text, &end, 16) : 0;
+        const int expected = end == text + 1 ? int(value) : -1;
+        EXPECT_EQ(HexDigit(char(b)), expected) << b;
+        EXPECT_EQ(UpperHexDigit(char(b)), b >= 'a' && b <= 'z' ? -1 : expected) << b;
+    }
+}

@@ -1,7 +1,9 @@
 #include "ui/canvas/StSmallDigits.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "core/TextUtilities.h"
 #include "ui/canvas/CDrawCanvas.h"
 #include "ui/canvas/CDrawResources.h"
 
@@ -137,14 +139,4 @@ void DrawSmallNumber(CDrawCanvas* canvas, int32_t x, int32_t y, int32_t value, i
     painter->DrawDigits(text, flags, rop, x, horizontal ? y - 5 : y);
 }
 
-int32_t HexDigitValue(char c)
-{
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    return 0;
-}
+int32_t HexDigitValue(char c) { return std::max(0, HexDigit(c)); }
