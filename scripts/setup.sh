@@ -15,7 +15,7 @@ PACKAGES=(
   fonts-linuxlibertine fonts-sil-gentiumplus fonts-sil-gentium
   python3-psautohint
   unifont pcf2bdf python3-freetype
-  fonts-liberation2
+  fonts-liberation2 fonts-noto-cjk
   adwaita-icon-theme
   mold clang libclang-rt-dev
   xfonts-75dpi xfonts-100dpi xfonts-unifont fontforge python3-fontforge
