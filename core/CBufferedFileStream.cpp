@@ -4,10 +4,12 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/KeptFileBytes.h"
 #include "core/SaveFailure.h"
 
 // A file descriptor with one 64 KB window of the file kept in memory. The
@@ -22,7 +24,16 @@ public:
         : mFd(fd), mSize(size), mBuffer(std::make_unique_for_overwrite<char[]>(kBufferSize))
     {
     }
-    ~BufferedFile() { ::close(mFd); }
+    // Reads the bytes kept for the file instead of the disk.
+    explicit BufferedFile(std::shared_ptr<const std::vector<uint8_t>> kept)
+        : mFd(-1), mSize(static_cast<int64_t>(kept->size())), mKept(std::move(kept))
+    {
+    }
+    ~BufferedFile()
+    {
+        if (mFd >= 0)
+            ::close(mFd);
+    }
 
     bool Failed() const { return mFailed; }
     // The system's error of the first failed write-back or sync (0 when none).
@@ -47,7 +58,7 @@ public:
     {
         if (!Flush())
             return false;
-        if (fsync(mFd) == 0)
+        if (mKept || fsync(mFd) == 0)
             return true;
         NoteErrno(errno);
         return false;
@@ -56,6 +67,13 @@ public:
     int64_t Read(void* out, int64_t count)
     {
         char* dst = static_cast<char*>(out);
+        if (mKept) {
+            const int64_t n = std::clamp<int64_t>(mSize - mPos, 0, std::max<int64_t>(count, 0));
+            if (n > 0)
+                std::memcpy(dst, mKept->data() + mPos, size_t(n));
+            mPos += n;
+            return n;
+        }
         int64_t done = 0;
         while (done < count && mPos < mSize) {
             if (mPos >= mStart && mPos < mStart + mValid) {
@@ -93,6 +111,11 @@ public:
         if (mFault != 0)
         {
             NoteErrno(mFault);
+            mFailed = true;
+        }
+        if (mKept) {
+            // A file opened for reading takes no writes.
+            NoteErrno(EBADF);
             mFailed = true;
         }
         if (mFailed)
@@ -183,6 +206,7 @@ private:
     int64_t mPos = 0;
     int64_t mSize;
     std::unique_ptr<char[]> mBuffer;
+    std::shared_ptr<const std::vector<uint8_t>> mKept;
     int64_t mStart = 0;
     int64_t mValid = 0;
     int64_t mDirtyLo = 0;
@@ -229,6 +253,15 @@ int16_t CBufferedFileStream::Open(int16_t mode)
     Close();
     ClearWriteError();
     mSystemError = 0;
+    if (mode == kModeRead) {
+        if (std::shared_ptr<const std::vector<uint8_t>> kept = KeptFileBytes(mPath)) {
+            mFile = std::make_unique<BufferedFile>(std::move(kept));
+            mMode = mode;
+            return 1;
+        }
+    } else {
+        ForgetKeptFileBytes();
+    }
     int flags = mode == kModeRead ? O_RDONLY : (O_RDWR | O_CREAT | O_TRUNC);
     int fd = ::open(mPath.c_str(), flags | O_CLOEXEC, 0666);
     if (fd < 0)

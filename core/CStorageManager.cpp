@@ -4,6 +4,7 @@
 
 #include "core/AppServices.h"
 #include "core/Errors.h"
+#include "core/KeptFileBytes.h"
 #include "core/LDocument.h"
 #include "core/SaveFailure.h"
 #include "core/TextUtilities.h"
@@ -240,6 +241,8 @@ CDocumentStorage* CStorageManager::FindStorage(uint32_t typeCode, uint32_t mask)
 CDocumentStorage* CStorageManager::FindStorageForFile(const std::filesystem::path& path) const
 {
     const std::string text = path.string();
+    // Every converter probes the bytes of one reading of the file.
+    StKeepFileBytes keep;
     for (int32_t i = 1; i <= mStorages.GetCount(); ++i)
     {
         CDocumentStorage* s = mStorages[i];

@@ -7,6 +7,7 @@
 #include "bmpfont/CFontDimensions.h"
 #include "core/AppServices.h"
 #include "core/CStorageManager.h"
+#include "core/KeptFileBytes.h"
 #include "core/Errors.h"
 #include "core/LFile.h"
 #include "core/LStream.h"
@@ -171,6 +172,8 @@ CFontHandler* CFontHandlersTable::FindOrOpenFileHandler(const std::filesystem::p
 bool CFontHandlersTable::OpenFontFile(const std::filesystem::path& path)
 {
     CStorageManager* manager = CFontHandler::GetFontManager();
+    // The reader reads the bytes the converters probed.
+    StKeepFileBytes keep;
     CDocumentStorage* converter = manager ? manager->FindStorageForFile(path) : nullptr;
     if (!converter)
         return false;

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 
 #include "bmpfont/CBmpFont.h"
@@ -499,9 +498,8 @@ bool CNFNTPalmMultiConverter::IdentifyFile(const std::filesystem::path& path)
             ReadFontFileBytes(path, error, static_cast<size_t>(kMaxDatabase));
         return data && data->size() >= kPalmHeaderSize && Get32(data->data() + 60) == kPalmFontType;
     }
-    std::ifstream in(path, std::ios::binary);
     uint8_t head[kPalmHeaderSize];
-    if (!in.read(reinterpret_cast<char*>(head), static_cast<std::streamsize>(kPalmHeaderSize)))
+    if (ReadFileHead(path, head, kPalmHeaderSize) != kPalmHeaderSize)
         return false;
     return Get32(head + 60) == kPalmFontType;
 }

@@ -19,6 +19,7 @@
 #include "formats/XTwoByteCharset.h"
 #include "core/CBufferedFileStream.h"
 #include "core/CSharedBytesStream.h"
+#include "core/KeptFileBytes.h"
 #include "core/LStream.h"
 #include "formats/PCFFile.h"
 
@@ -44,13 +45,20 @@ CBmpFont* CPCFConverter::ReadFont(LStream& stream)
     // read whole.
     std::unique_ptr<CPCFSource> source;
     std::unique_ptr<uint8_t[]> copy;
+    // A file whose bytes were kept for its probing is in memory already.
+    std::shared_ptr<const std::vector<uint8_t>> kept;
     if (const auto* bytes = dynamic_cast<const CSharedBytesStream*>(&stream))
         source = std::make_unique<CPCFMemorySource>(bytes->GetData(), static_cast<size_t>(bytes->GetLength()));
     else if (const auto* file = dynamic_cast<const CBufferedFileStream*>(&stream))
     {
-        auto onDisk = std::make_unique<CPCFFileSource>();
-        if (onDisk->Open(file->GetPath()))
-            source = std::move(onDisk);
+        if ((kept = KeptFileBytes(file->GetPath())))
+            source = std::make_unique<CPCFMemorySource>(kept->data(), kept->size());
+        else
+        {
+            auto onDisk = std::make_unique<CPCFFileSource>();
+            if (onDisk->Open(file->GetPath()))
+                source = std::move(onDisk);
+        }
     }
     if (!source)
     {

@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include <algorithm>
@@ -129,9 +128,8 @@ bool CProjectConverter::IdentifyFile(const std::filesystem::path& path)
     }
     else
     {
-        std::ifstream in(path, std::ios::binary);
-        in.read(head.data(), static_cast<std::streamsize>(head.size()));
-        n = in.gcount();
+        n = static_cast<std::streamsize>(
+            ReadFileHead(path, reinterpret_cast<uint8_t*>(head.data()), head.size()));
     }
     if (n < 2)
         return false;

@@ -1,8 +1,8 @@
 #include "formats/CTTFConverter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <optional>
 
@@ -10,6 +10,7 @@
 #include "bmpfont/CFontDimensions.h"
 #include "core/AppServices.h"
 #include "core/CSafeFileWriter.h"
+#include "core/KeptFileBytes.h"
 #include "core/SaveFailure.h"
 #include "core/StatusViewer.h"
 #include "core/StReportTally.h"
@@ -46,9 +47,25 @@ std::shared_ptr<const std::vector<uint8_t>> ReadWholeFile(const std::filesystem:
 // True when the file begins with the tag of a font collection.
 bool IsCollectionFile(const std::filesystem::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    char tag[4] = {};
-    return in.read(tag, 4) && std::memcmp(tag, "ttcf", 4) == 0;
+    uint8_t tag[4] = {};
+    return ReadFileHead(path, tag, 4) == 4 && std::memcmp(tag, "ttcf", 4) == 0;
+}
+
+// Whether the sfnt's table directory lists a 'maxp' table among the records
+// the file holds whole: the reader takes no other file, and this answers so
+// without making a font.
+bool ListsMaxpTable(const std::vector<uint8_t>& bytes)
+{
+    if (bytes.size() < 12)
+        return false;
+    const size_t count = size_t{bytes[4]} << 8 | bytes[5];
+    if (count == 0 || count > 1024)
+        return false;
+    const size_t end = std::min(bytes.size(), 12 + count * 16);
+    for (size_t at = 12; at + 16 <= end; at += 16)
+        if (std::memcmp(bytes.data() + at, "maxp", 4) == 0)
+            return true;
+    return false;
 }
 
 // The format's message: the strikes could not be made into a font.
@@ -105,6 +122,14 @@ bool CTTFConverter::IdentifyFile(const std::filesystem::path& path)
         if (IsFontCollection(bytes))
             return true;
         TTF_FILE_RAM memory(static_cast<const void*>(bytes.data()), static_cast<int64_t>(bytes.size()));
+        CTTReader reader(&memory);
+        return reader.HasFont() || !reader.DamagedTables().empty();
+    }
+    if (const std::shared_ptr<const std::vector<uint8_t>> kept = KeptFileBytes(path))
+    {
+        if (!ListsMaxpTable(*kept))
+            return false;
+        TTF_FILE_RAM memory(static_cast<const void*>(kept->data()), static_cast<int64_t>(kept->size()));
         CTTReader reader(&memory);
         return reader.HasFont() || !reader.DamagedTables().empty();
     }

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <system_error>
 
+#include "core/KeptFileBytes.h"
+
 namespace fs = std::filesystem;
 
 namespace
@@ -26,6 +28,11 @@ char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' +
 bool ReadWholeFile(const fs::path& path, std::vector<uint8_t>& out, std::string& error, size_t limit)
 {
     out.clear();
+    if (const std::shared_ptr<const std::vector<uint8_t>> kept = KeptFileBytes(path); kept && kept->size() <= limit)
+    {
+        out = *kept;
+        return true;
+    }
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat info{};
     if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
@@ -66,6 +73,12 @@ bool ReadWholeFile(const fs::path& path, std::vector<uint8_t>& out, std::string&
 
 size_t ReadFileHead(const fs::path& path, uint8_t* head, size_t size)
 {
+    if (const std::shared_ptr<const std::vector<uint8_t>> kept = KeptFileBytes(path))
+    {
+        const size_t n = std::min(size, kept->size());
+        std::copy_n(kept->data(), n, head);
+        return n;
+    }
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return 0;
@@ -281,6 +294,11 @@ std::string CompressedFontFailure(const fs::path& path)
 
 std::shared_ptr<const std::vector<uint8_t>> ReadFontFileBytes(const fs::path& path, std::string& error, size_t limit)
 {
+    std::shared_ptr<const std::vector<uint8_t>> kept = KeptFileBytes(path);
+    const bool plain = kept && (kept->size() < 2 || (*kept)[0] != kGzip0 || (*kept)[1] != kGzip1);
+    if (plain && kept->size() <= limit)
+        return kept;
+    kept.reset();
     auto out = std::make_shared<std::vector<uint8_t>>();
     if (!ReadWholeFile(path, *out, error, limit))
         return nullptr;

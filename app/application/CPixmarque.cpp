@@ -33,6 +33,7 @@
 #include "pixmap/CPixMap.h"
 #include "core/CSafeFileWriter.h"
 #include "core/CTmpFileStream.h"
+#include "core/KeptFileBytes.h"
 #include "core/LDocument.h"
 #include "core/StatusViewer.h"
 #include "core/TextUtilities.h"
@@ -664,6 +665,8 @@ int CPixmarque::OpenPath(const std::string& path)
     CSafeFileWriter::RemoveStaleTemporaries(fs::path(path).parent_path());
     // What the readers show names the file.
     StMessageSubjectFile subject(path);
+    // Probing and reading share one reading of the file.
+    StKeepFileBytes keep;
     // Fonts and families open through the font handlers (a family file
     // becomes a project document).
     if (CDocumentStorage* reader = m_fontStorage.FindStorageForFile(path)) {

@@ -14,6 +14,7 @@
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/SFontModelCatalogues.h"
 #include "core/CStorageManager.h"
+#include "core/KeptFileBytes.h"
 #include "formats/CFONConverter.h"
 #include "formats/CFontFileConverter.h"
 #include "formats/FormatRegistration.h"
@@ -29,6 +30,8 @@ double CpuSeconds()
 
 bool Read(CStorageManager& fonts, const std::filesystem::path& path)
 {
+    // As the program opens a file: the reader reads the bytes the converters probed.
+    StKeepFileBytes keep;
     CDocumentStorage* reader = fonts.FindStorageForFile(path);
     if (auto* set = dynamic_cast<CFONConverter*>(reader))
     {
