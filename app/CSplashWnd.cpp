@@ -10,6 +10,7 @@
 #include "app/Resources.h"
 #include "app/StringTable.h"
 #include "platform/CWinApp.h"
+#include "platform/ToolkitFonts.h"
 
 namespace {
 bool gSplashEnabled = true;
@@ -33,7 +34,7 @@ protected:
         QPainter p(this);
         p.drawPixmap(0, 0, mPicture);
         p.setPen(QColor(0x40, 0x40, 0x40));
-        QFont regular(QStringLiteral("Verdana"));
+        QFont regular = ToolkitFontOfFamily("Verdana");
         regular.setPixelSize(10);
         QFont bold = regular;
         bold.setBold(true);

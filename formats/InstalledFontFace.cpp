@@ -78,8 +78,25 @@ bool FaceWithinImportLimits(const std::filesystem::path& file, int32_t faceIndex
     const CFreeTypeFace face(file, faceIndex);
     if (!face.Get())
         return true;
-    const std::optional<COutlineAccount> plan =
-        PlanFaceOutlines(face.Get(), static_cast<int32_t>(std::max<FT_Long>(0, face.Get()->num_glyphs)));
-    return !plan || (plan->Count(EOutlineLeftOut::kCut) == 0 && plan->Count(EOutlineLeftOut::kTooManyPoints) == 0 &&
-                     plan->Count(EOutlineLeftOut::kPastFontBudget) == 0);
+    const auto count = static_cast<int32_t>(std::max<FT_Long>(0, face.Get()->num_glyphs));
+    if (const std::optional<COutlineAccount> plan = PlanFaceOutlines(face.Get(), count))
+        return plan->Count(EOutlineLeftOut::kCut) == 0 && plan->Count(EOutlineLeftOut::kTooManyPoints) == 0 &&
+               plan->Count(EOutlineLeftOut::kPastFontBudget) == 0;
+    // The outlines of other faces (CFF, Type 1) are only known by loading
+    // them, as the import counts them: the face passes while they all stay
+    // within the budget of its file's size.
+    if (!FT_IS_SCALABLE(face.Get()))
+        return true;
+    COutlineAccount account(FontOutlineBudget(FaceFileBytes(face.Get())));
+    const FT_GlyphSlot slot = face.Get()->glyph;
+    for (int32_t g = 0; g < count; ++g)
+    {
+        if (FT_Load_Glyph(face.Get(), static_cast<FT_UInt>(g), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) !=
+                0 ||
+            slot->format != FT_GLYPH_FORMAT_OUTLINE)
+            continue;
+        if (!account.Take(static_cast<uint32_t>(g), static_cast<uint64_t>(std::max<short>(0, slot->outline.n_points))))
+            return false;
+    }
+    return true;
 }

@@ -48,6 +48,9 @@ std::string FaceGlyphName(FT_FaceRec_* face, uint32_t glyph);
 
 // Whether every glyph of a face is within the import's limits (none cut,
 // none of too many points, none past the budget of its file's size): what a
-// font engine without those limits may be given. A face FreeType cannot
-// open, or that is not a 'glyf' face, passes.
+// font engine without those limits may be given. A 'glyf' face is judged by
+// its glyph records before any glyph is loaded; the outlines of other
+// scalable faces (CFF, Type 1) are counted as FreeType loads them, up to the
+// first past the budget. A face FreeType cannot open, or of bitmaps only,
+// passes.
 bool FaceWithinImportLimits(const std::filesystem::path& file, int32_t faceIndex);

@@ -51,22 +51,27 @@ int TextLength(const char* text, int count)
 QFont QFontOf(const LOGFONTA& lf)
 {
     QFont f;
-    QString face = QString::fromLatin1(lf.lfFaceName, int(strnlen(lf.lfFaceName, sizeof lf.lfFaceName)));
-    // A family whose faces pass the limits of the import is drawn in the
-    // toolkit's own font.
-    if (!face.isEmpty() && FamilyPassesFaceCheck(face.toStdString()))
-        f.setFamily(face);
-    else if ((lf.lfPitchAndFamily & 0x3) == FIXED_PITCH || (lf.lfPitchAndFamily & 0xF0) == FF_MODERN)
-        f.setStyleHint(QFont::Monospace);
-    else
-        f.setStyleHint(QFont::SansSerif);
+    const std::string face(lf.lfFaceName, strnlen(lf.lfFaceName, sizeof lf.lfFaceName));
+    const bool fixed = (lf.lfPitchAndFamily & 0x3) == FIXED_PITCH || (lf.lfPitchAndFamily & 0xF0) == FF_MODERN;
+    // Drawn in an installed family whose faces pass the limits of the
+    // import: the face named, else the one fontconfig puts in its place,
+    // else a family of the pitch asked for, else the toolkit's own font.
+    std::string family = DrawableFamily(face);
+    if (family.empty())
+        family = DrawableFamily(fixed ? "monospace" : "sans-serif");
+    if (!family.empty())
+        f.setFamily(QString::fromStdString(family));
+    f.setStyleHint(fixed ? QFont::Monospace : QFont::SansSerif);
     if (lf.lfWeight > 0)
         f.setWeight(QFont::Weight(std::clamp(int(lf.lfWeight), 100, 900)));
     f.setItalic(lf.lfItalic != 0);
     f.setUnderline(lf.lfUnderline != 0);
     f.setStrikeOut(lf.lfStrikeOut != 0);
     const bool smooth = lf.lfQuality == ANTIALIASED_QUALITY || lf.lfQuality == CLEARTYPE_QUALITY;
-    f.setStyleStrategy(smooth ? QFont::PreferAntialias : QFont::NoAntialias);
+    // Drawn in the matched face alone: a character it lacks is its
+    // missing-glyph box, never a glyph of another, unchecked face.
+    f.setStyleStrategy(
+        QFont::StyleStrategy((smooth ? QFont::PreferAntialias : QFont::NoAntialias) | QFont::NoFontMerging));
     f.setHintingPreference(QFont::PreferFullHinting);
     int h = lf.lfHeight == INT32_MIN ? 0 : lf.lfHeight;
     if (h < 0) {

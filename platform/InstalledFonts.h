@@ -29,7 +29,12 @@ std::vector<SInstalledFontFamily> EnumInstalledFontFamilies();
 using InstalledFaceCheck = std::function<bool(const std::string& file, int32_t index)>;
 void SetInstalledFaceCheck(InstalledFaceCheck check);
 // Whether every installed face of the family passes the check: true without
-// a check and for a name no installed face gives (the toolkit then takes
-// its own font). A family that fails is drawn in the toolkit's own font.
-// Answers are kept for the fontconfig configuration asked.
+// a check and for a name no installed face gives. Answers are kept for the
+// fontconfig configuration asked.
 bool FamilyPassesFaceCheck(const std::string& family);
+// The installed family the toolkit may draw a family name (or a generic
+// name: "sans-serif", "monospace") in: the name itself when installed faces
+// give it and all pass; for a name no face gives, the first family that
+// passes of those fontconfig would take in its place; else empty (a family
+// that fails, or nothing found).
+std::string DrawableFamily(const std::string& name);

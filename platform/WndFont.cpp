@@ -8,7 +8,7 @@
 #include "platform/CDC.h"
 #include "platform/CWnd.h"
 #include "platform/GDI.h"
-#include "platform/InstalledFonts.h"
+#include "platform/ToolkitFonts.h"
 
 void CWnd::SetFont(CFont* pFont, BOOL bRedraw)
 {
@@ -18,15 +18,16 @@ void CWnd::SetFont(CFont* pFont, BOOL bRedraw)
         return;
     const auto* font = pFont ? static_cast<const GdiFont*>(static_cast<HFONT>(*pFont)) : nullptr;
     if (!font) {
-        w->setFont(QFont());
+        QFont plain;
+        KeepToOwnFace(plain);
+        w->setFont(plain);
         return;
     }
     const LOGFONTA& lf = font->lf;
     const std::string face(lf.lfFaceName, strnlen(lf.lfFaceName, sizeof lf.lfFaceName));
-    // A family whose faces pass the limits of the import: the toolkit's own font.
-    QFont f;
-    if (FamilyPassesFaceCheck(face))
-        f.setFamily(QString::fromStdString(face));
+    // A family whose faces pass the limits of the import, kept to its own
+    // face; else the toolkit's own font.
+    QFont f = ToolkitFontOfFamily(face);
     // A negative height is the character height, a positive one the cell's.
     if (lf.lfHeight < 0)
         f.setPixelSize(-lf.lfHeight);

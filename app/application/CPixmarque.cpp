@@ -53,6 +53,7 @@
 #include "platform/Clipboard.h"
 #include "platform/FileDialogs.h"
 #include "platform/InstalledFonts.h"
+#include "platform/ToolkitFonts.h"
 #include "ui/windows/CFamilyDocFrame.h"
 #include "ui/windows/CFontSubWindow.h"
 
@@ -476,6 +477,7 @@ bool CPixmarque::InitInstance()
     StatusViewer::SetBeepHook(&Beep);
     // The toolkit draws text only in installed faces within the import's limits.
     SetInstalledFaceCheck([](const std::string& file, int32_t index) { return FaceWithinImportLimits(file, index); });
+    KeepApplicationFontToOwnFace();
     SetSaveDialogRunner([this](const SSaveDialogRequest& r, fs::path& chosen) {
         // In the folder of the document saved, else of the active window's.
         const fs::path folder = r.folder.empty() ? ActiveDocumentFolder() : r.folder;

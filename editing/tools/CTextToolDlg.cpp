@@ -3,15 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include <QFont>
-#include <QFontDialog>
-
 #include "app/SAppOptions.h"
 #include "editing/view/CEditableZoomView.h"
 #include "platform/CDataExchange.h"
 #include "platform/CEdit.h"
+#include "platform/CFontDialog.h"
 #include "platform/GDI.h"
-#include "platform/InstalledFonts.h"
 
 namespace {
 
@@ -19,25 +16,9 @@ constexpr int32_t kEditFontHeight = 24;
 
 bool DefaultFontChooser(LOGFONTA& font)
 {
-    // The dialog opens at the toolkit's own font for a family whose faces
+    // The program's own font dialog: it draws a family only when its faces
     // pass the limits of the import.
-    QFont initial;
-    if (FamilyPassesFaceCheck(font.lfFaceName))
-        initial.setFamily(QString::fromLatin1(font.lfFaceName));
-    if (font.lfHeight != 0)
-        initial.setPixelSize(std::abs(font.lfHeight));
-    initial.setBold(font.lfWeight >= 700);
-    initial.setItalic(font.lfItalic != 0);
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, initial);
-    if (!ok)
-        return false;
-    font.SetFace(chosen.family().toLatin1().constData());
-    if (chosen.pixelSize() > 0)
-        font.lfHeight = -chosen.pixelSize();
-    font.lfWeight = chosen.bold() ? 700 : 400;
-    font.lfItalic = chosen.italic() ? 1 : 0;
-    return true;
+    return RunFontDialog(nullptr, font, CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_NOVECTORFONTS);
 }
 
 CTextToolDlg::FontChooser& Chooser()
