@@ -17,8 +17,9 @@ namespace
 {
 constexpr int32_t kSizes[] = {8, 9, 10, 11, 12, 13, 14, 16, 18, 20, 24, 28, 32, 36, 48, 64, 72};
 const char* const kStyles[] = {"Regular", "Italic", "Bold", "Bold Italic"};
+} // namespace
 
-void RegisterTemplate()
+void RegisterFontDialogTemplate()
 {
     if (FindDialogTemplate(CFontDialog::IDD))
         return;
@@ -36,6 +37,8 @@ void RegisterTemplate()
                              {K::Button, IDCANCEL, "Cancel", 204, 159, 53, 14, 0}}});
 }
 
+namespace
+{
 // The sample: the text in the chosen face alone, or the line of a family
 // that cannot be shown.
 class CSampleWidget : public QWidget
@@ -72,7 +75,7 @@ protected:
 CFontDialog::CFontDialog(const LOGFONTA* initial, uint32_t flags, CWnd* parent)
     : CDialog(IDD, parent)
 {
-    RegisterTemplate();
+    RegisterFontDialogTemplate();
     if (initial && (flags & CF_INITTOLOGFONTSTRUCT))
         m_lf = *initial;
 }

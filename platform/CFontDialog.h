@@ -95,6 +95,8 @@ private:
     QPointer<QWidget> m_sample;
 };
 
+void RegisterFontDialogTemplate();
+
 // Runs the font dialog over the owner starting at the font; true with the
 // chosen font on OK.
 bool RunFontDialog(CWnd* owner, LOGFONTA& font, uint32_t flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT);

@@ -31,6 +31,8 @@ CTextToolDlg::FontChooser& Chooser()
 
 void RegisterTextToolTemplate()
 {
+    // And the dialog its Font button opens.
+    RegisterFontDialogTemplate();
     if (FindDialogTemplate(IDD_TEXT_TOOL))
         return;
     using K = DlgItemKind;

@@ -50,6 +50,8 @@
 #include "core/CStorageManager.h"
 #include "core/StatusViewer.h"
 #include "editing/tools/CBrushesPanel.h"
+#include "editing/tools/CTextTool.h"
+#include "editing/tools/CTextToolDlg.h"
 #include "editing/view/CEditableZoomView.h"
 #include "editing/zoom/CDlgViewBottom.h"
 #include "editing/zoom/CZoomScroller.h"
@@ -558,6 +560,12 @@ void TemplateWalk::Walker::WalkGlyphWindow()
     }
     // The text tool's window opens at a click.
     Step([glyph] { ClickGlyphPixel(*glyph->GetDocView(), 1, 1, 1); });
+    // Its Font button opens the font dialog.
+    Step([glyph] {
+        if (auto* tool = dynamic_cast<CTextTool*>(glyph->GetDocView()->GetCurrentTool()))
+            if (CTextToolDlg* panel = tool->GetOptionsDialog())
+                panel->OnFont();
+    });
     // The glyph view's keyboard lock, open and shut.
     CEditableZoomView* view = glyph->GetDocView();
     CZoomScroller* scroller = view->GetScroller();

@@ -37,6 +37,7 @@
 #include "editing/tools/CTextToolDlg.h"
 #include "fontviews/CGlyphDocFrame.h"
 #include "fontviews/CGlyphDocView.h"
+#include "formats/InstalledFontFace.h"
 #include "platform/CDialog.h"
 #include "platform/CFontDialog.h"
 #include "tests/app/AppTestSupport.h"
@@ -293,4 +294,32 @@ TEST(HostileFaces, TheTextToolsFontDialogNeverGivesTheToolkitAHostileFace)
         }
     std::error_code ec;
     fs::remove_all(made, ec);
+}
+
+// The check the toolkit's faces pass holds the import's limits: TrueType
+// composites cut or past the budget fail (the CFF and Type 1 faces past it,
+// slow to load under the sanitizers, fail in the dialog above); real faces
+// of each kind pass.
+TEST(HostileFaces, TheFaceCheckHoldsTheImportsLimitsForEveryKind)
+{
+    const fs::path data(PM_TEST_DATA);
+    const struct
+    {
+        fs::path file;
+        bool passes;
+    } cases[] = {
+        {data / "hostile" / "components-2k.ttf", false},
+        {data / "hostile" / "composite-lattice.ttf", false},
+        {data / "hostile" / "lattice-empty.ttf", false},
+        {data / "outline" / "opentype" / "sections.ttf", true},
+        {data / "outline" / "opentype" / "NimbusSans-Regular-cff.otf", true},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", true},
+        // Bitmap strikes only.
+        {data / "formats" / "sfnt" / "misc4x6-ms.ttf", true},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(fs::exists(c.file)) << c.file;
+        EXPECT_EQ(FaceWithinImportLimits(c.file, 0), c.passes) << c.file;
+    }
 }

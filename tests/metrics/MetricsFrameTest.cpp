@@ -19,6 +19,7 @@
 #include "platform/CDC.h"
 #include "platform/CFrameWnd.h"
 #include "platform/CWinApp.h"
+#include "platform/InstalledFonts.h"
 #include "tests/common/WindowTestSupport.h"
 #include "ui/canvas/CDrawResources.h"
 
@@ -106,8 +107,11 @@ TEST_F(MetricsFrameTest, TheTableHasItsFont)
     EXPECT_STREQ(lf.lfFaceName, "Microsoft Sans Serif");
     // 7 points at 96 pixels per inch.
     EXPECT_EQ(lf.lfHeight, -9);
+    // Shown in the installed family that takes its place and passes the
+    // check of installed faces.
     const QFont shown = frame->GetTable()->GetSafeHwnd()->font();
-    EXPECT_EQ(shown.family().toStdString(), "Microsoft Sans Serif");
+    EXPECT_EQ(shown.family().toStdString(), DrawableFamily("Microsoft Sans Serif"));
+    EXPECT_FALSE(shown.family().isEmpty());
     EXPECT_EQ(shown.pixelSize(), 9);
 }
 
