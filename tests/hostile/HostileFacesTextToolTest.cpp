@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,7 +28,6 @@
 #include <vector>
 
 #include <QAbstractButton>
-#include <QImage>
 #include <QWidget>
 
 #include "app/application/CMainFrame.h"
@@ -41,6 +39,8 @@
 #include "platform/CDialog.h"
 #include "platform/CFontDialog.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/common/ProcessMeasures.h"
+#include "tests/common/WidgetInk.h"
 
 namespace fs = std::filesystem;
 
@@ -68,31 +68,8 @@ constexpr const char* kTyped = "ABC HLXYZ \x89\x86";
 constexpr double kSeconds = 30;
 constexpr int64_t kResidentMB = 1024;
 
-double ProcessorSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-int64_t MaxResidentBytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<int64_t>(usage.ru_maxrss) * 1024;
-}
-
-// Dark pixels of a widget as it paints itself.
-int InkOf(QWidget* widget)
-{
-    const QImage shot = widget ? widget->grab().toImage() : QImage();
-    int ink = 0;
-    for (int y = 1; y < shot.height() - 1; ++y)
-        for (int x = 1; x < shot.width() - 1; ++x)
-            ink += qGray(shot.pixel(x, y)) < 128;
-    return ink;
-}
+using pmtest::MaxResidentBytes;
+using pmtest::ProcessorSeconds;
 
 // Pixels of the floating text in the glyph view that differ from its
 // top-left one (paper, whatever the glyph's depth).
@@ -148,7 +125,7 @@ Report RunTextTool(const SFaceCase& face)
             r["hostile drawn"] = dialog->SampleDrawn() ? "1" : "0";
             r["hostile line"] = dialog->SampleLine();
             r["hostile ok"] = dialog->OkEnabled() ? "1" : "0";
-            r["hostile ink"] = std::to_string(InkOf(dialog->SampleWidget()));
+            r["hostile ink"] = std::to_string(pmtest::WidgetInk(dialog->SampleWidget()));
             dialog->OnOK();
             r["hostile ended"] = dialog->IsEnded() ? "1" : "0";
             // The good families are drawn; the TrueType one is chosen.
@@ -157,7 +134,7 @@ Report RunTextTool(const SFaceCase& face)
                 const bool listed = dialog->SelectFamily(good);
                 dialog->SetPixelSize(20);
                 r[key + " drawn"] = listed && dialog->SampleDrawn() ? "1" : "0";
-                r[key + " ink"] = std::to_string(InkOf(dialog->SampleWidget()));
+                r[key + " ink"] = std::to_string(pmtest::WidgetInk(dialog->SampleWidget()));
             }
             dialog->OnOK();
         }
@@ -177,7 +154,7 @@ Report RunTextTool(const SFaceCase& face)
     tool->GetEditControl()->SetWindowText(kTyped);
     PumpAppEvents();
     view->RerenderText();
-    r["edit ink"] = std::to_string(InkOf(tool->GetEditControl()->GetSafeHwnd()));
+    r["edit ink"] = std::to_string(pmtest::WidgetInk(tool->GetEditControl()->GetSafeHwnd()));
     r["canvas ink"] = std::to_string(FloatingInk(*view));
     // A text font that names the hostile family (as a saved last text font
     // may) draws in the toolkit's own font.

@@ -76,6 +76,7 @@
 #include "sfnt/TTF_FILE.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/common/PrivateFonts.h"
+#include "tests/common/ProcessMeasures.h"
 #include "tests/formats/XFormatsTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -103,21 +104,8 @@ void OnFree(const volatile void* p)
 }
 #endif
 
-// The processor time the process has used, in seconds.
-double ProcessorSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-int64_t MaxResidentBytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<int64_t>(usage.ru_maxrss) * 1024;
-}
+using pmtest::MaxResidentBytes;
+using pmtest::ProcessorSeconds;
 
 // Message boxes recorded, answered OK.
 class Recorder : public IAppServices

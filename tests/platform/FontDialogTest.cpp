@@ -11,7 +11,6 @@
 #include <string>
 
 #include <QApplication>
-#include <QImage>
 #include <QWidget>
 
 #include "platform/CDC.h"
@@ -21,22 +20,12 @@
 #include "platform/InstalledFonts.h"
 #include "platform/ToolkitFonts.h"
 #include "tests/common/PrivateFonts.h"
+#include "tests/common/WidgetInk.h"
 
 namespace fs = std::filesystem;
 
 namespace
 {
-
-// Dark pixels of a widget as it paints itself.
-int InkOf(QWidget* widget)
-{
-    const QImage shot = widget ? widget->grab().toImage() : QImage();
-    int ink = 0;
-    for (int y = 2; y < shot.height() - 2; ++y)
-        for (int x = 2; x < shot.width() - 2; ++x)
-            ink += qGray(shot.pixel(x, y)) < 128;
-    return ink;
-}
 
 class FontDialogTest : public ::testing::Test
 {
@@ -103,7 +92,7 @@ TEST_F(FontDialogTest, DrawsOnlyFamiliesThatPassAndChoosesOneOfThem)
         EXPECT_EQ(dialog->SelectedFamily(), "DejaVu Sans");
         EXPECT_TRUE(dialog->SampleDrawn());
         EXPECT_TRUE(dialog->OkEnabled());
-        EXPECT_GT(InkOf(dialog->SampleWidget()), 0);
+        EXPECT_GT(pmtest::WidgetInk(dialog->SampleWidget()), 0);
 
         // A family the check refuses: named, not drawn, not chosen.
         ASSERT_TRUE(dialog->SelectFamily("Sections Test"));
@@ -111,7 +100,7 @@ TEST_F(FontDialogTest, DrawsOnlyFamiliesThatPassAndChoosesOneOfThem)
         EXPECT_FALSE(dialog->SampleDrawn());
         EXPECT_EQ(dialog->SampleLine(), CFontDialog::kCannotShow);
         EXPECT_FALSE(dialog->OkEnabled());
-        EXPECT_GT(InkOf(dialog->SampleWidget()), 0) << "the line that says so";
+        EXPECT_GT(pmtest::WidgetInk(dialog->SampleWidget()), 0) << "the line that says so";
         dialog->OnOK();
         EXPECT_FALSE(dialog->IsEnded());
 
@@ -123,7 +112,7 @@ TEST_F(FontDialogTest, DrawsOnlyFamiliesThatPassAndChoosesOneOfThem)
         EXPECT_TRUE(dialog->SampleDrawn());
         EXPECT_EQ(dialog->SampleLine(), CFontDialog::kSampleText);
         EXPECT_TRUE(dialog->OkEnabled());
-        EXPECT_GT(InkOf(dialog->SampleWidget()), 0);
+        EXPECT_GT(pmtest::WidgetInk(dialog->SampleWidget()), 0);
         // A size out of range is not taken.
         dialog->SetPixelSize(0);
         EXPECT_FALSE(dialog->OkEnabled());
