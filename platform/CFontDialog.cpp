@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <QApplication>
 #include <QDialog>
 #include <QIntValidator>
 #include <QLineEdit>
@@ -201,8 +202,13 @@ bool CFontDialog::ReadChoice(LOGFONTA& out) const
 void CFontDialog::OnChange()
 {
     const std::string family = SelectedFamily();
-    // The check runs once for the family, before the toolkit's engine sees it.
+    // The check runs once for the family, before the toolkit's engine sees
+    // it; a large family's outlines take a while to count.
+    if (!family.empty())
+        QApplication::setOverrideCursor(Qt::WaitCursor);
     m_drawable = !family.empty() && FamilyPassesFaceCheck(family);
+    if (!family.empty())
+        QApplication::restoreOverrideCursor();
     LOGFONTA choice;
     const bool complete = ReadChoice(choice);
     if (auto* sample = static_cast<CSampleWidget*>(m_sample.data()))
