@@ -1,5 +1,6 @@
 #include "formats/CKVTmplNewConverter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "bmpfont/CFontDimensions.h"
 #include "bmpfont/CNameTable.h"
 #include "core/TextUtilities.h"
+#include "formats/SaveLosses.h"
 #include "outline/files/STemplateFont.h"
 #include "pixmap/CPixMap.h"
 
@@ -28,6 +30,9 @@ bool ParseHexRun(const char* text, size_t length, uint32_t& value)
     value = v;
     return true;
 }
+
+bool FitsByte(int32_t value) { return value >= 0 && value <= 255; }
+bool FitsSignedByte(int32_t value) { return value >= -128 && value <= 127; }
 
 std::string HexName(const char* pattern, uint32_t value)
 {
@@ -139,21 +144,21 @@ CBmpFont* CKVTmplNewConverter::ImportFile(SFontLocation& location, CFontHandlerL
     }
 }
 
-bool CKVTmplNewConverter::TemplateFromFont(CBmpFont& font, STemplateFont& tmpl)
+bool CKVTmplNewConverter::TemplateFromFont(CBmpFont& font, STemplateFont& tmpl, SSaveLosses* losses)
 {
+    SSaveLosses lost;
     const SFontNamingInfo& naming = font.GetNaming();
     tmpl.name = naming.FAMILY_NAME;
     tmpl.text2 = naming.COPYRIGHT;
     tmpl.text3 = naming.NOTICE;
-    tmpl.sizeByte = static_cast<uint8_t>(font.GetDimensions().GetPixelSize(false));
+    // A size the byte cannot hold is left empty: the reader then measures the glyphs.
+    const int32_t pixelSize = font.GetDimensions().GetPixelSize(false);
+    tmpl.sizeByte = FitsByte(pixelSize) ? static_cast<uint8_t>(pixelSize) : 0;
+    if (!FitsByte(pixelSize))
+        lost.fontSize = pixelSize;
     tmpl.depthByte = static_cast<uint8_t>(font.GetDepth());
-    tmpl.glyphCount = static_cast<uint32_t>(font.GetGlyphCount());
-    const SFontBounds bounds = font.GetGlyphs().GetBounds();
-    tmpl.fontBox[0] = static_cast<uint8_t>(bounds.width);
-    tmpl.fontBox[1] = static_cast<uint8_t>(bounds.height);
-    tmpl.fontBox[2] = static_cast<uint8_t>(bounds.xOffset);
-    tmpl.fontBox[3] = static_cast<uint8_t>(bounds.yOffset);
-    tmpl.AllocEntries();
+    tmpl.entries.clear();
+    tmpl.entries.reserve(static_cast<size_t>(font.GetGlyphCount()));
     tmpl.bitmapBlock.clear();
     CPixMap work;
     font.SetupPixMap(work);
@@ -161,7 +166,7 @@ bool CKVTmplNewConverter::TemplateFromFont(CBmpFont& font, STemplateFont& tmpl)
     for (int32_t i = 0; i < font.GetGlyphCount(); ++i)
     {
         CGlyph* glyph = font.GetGlyph(i);
-        STemplateGlyph& e = tmpl.entries[static_cast<size_t>(i)];
+        STemplateGlyph e;
         glyph->TrimBitmap(work);
         // The glyph's own value places it; the name gives the code only to a
         // glyph without one (a "u1F600" beyond 16 bits). A name of another
@@ -179,25 +184,56 @@ bool CKVTmplNewConverter::TemplateFromFont(CBmpFont& font, STemplateFont& tmpl)
                 code = 0xFFFF;
         }
         e.code = static_cast<int32_t>(code);
+        // Sizes, offsets and the advance are single bytes: a glyph beyond
+        // them is left out rather than written cut to its low bytes.
+        const uint32_t rowBytes = glyph->HasBitmap() ? (glyph->GetWidth() * depth + 7) / 8 : 0;
+        if (!FitsByte(glyph->GetAdvance()) ||
+            (glyph->HasBitmap() && (!FitsByte(glyph->GetWidth()) || !FitsByte(glyph->GetHeight()) ||
+                                    !FitsByte(static_cast<int32_t>(rowBytes)) || !FitsSignedByte(glyph->GetXOffset()) ||
+                                    !FitsSignedByte(glyph->GetYOffset()))))
+        {
+            ++lost.tooLarge;
+            continue;
+        }
         e.advance = static_cast<uint8_t>(glyph->GetAdvance());
         e.rowBytes = 0;
-        if (!glyph->HasBitmap())
-            continue;
-        // Rows packed to whole bytes; the template's fields are single bytes.
-        const uint32_t rowBytes = (glyph->GetWidth() * depth + 7) / 8;
-        if (rowBytes > 255 || glyph->GetRowBytes() < rowBytes)
-            return false;
-        e.rowBytes = static_cast<uint8_t>(rowBytes);
-        e.xOffset = static_cast<int8_t>(static_cast<uint8_t>(glyph->GetXOffset()));
-        e.yOffset = static_cast<int8_t>(static_cast<uint8_t>(glyph->GetYOffset()));
-        e.width = static_cast<uint8_t>(glyph->GetWidth());
-        e.height = static_cast<uint8_t>(glyph->GetHeight());
-        e.bitmap = tmpl.bitmapBlock.size();
-        const uint8_t* bits = glyph->GetBitmap();
-        for (uint32_t row = 0; row < e.height; ++row)
-            tmpl.bitmapBlock.insert(tmpl.bitmapBlock.end(), bits + static_cast<size_t>(row) * glyph->GetRowBytes(),
-                                    bits + static_cast<size_t>(row) * glyph->GetRowBytes() + rowBytes);
+        if (glyph->HasBitmap())
+        {
+            if (glyph->GetRowBytes() < rowBytes)
+                return false;
+            e.rowBytes = static_cast<uint8_t>(rowBytes);
+            e.xOffset = static_cast<int8_t>(glyph->GetXOffset());
+            e.yOffset = static_cast<int8_t>(glyph->GetYOffset());
+            e.width = static_cast<uint8_t>(glyph->GetWidth());
+            e.height = static_cast<uint8_t>(glyph->GetHeight());
+            e.bitmap = tmpl.bitmapBlock.size();
+            const uint8_t* bits = glyph->GetBitmap();
+            for (uint32_t row = 0; row < e.height; ++row)
+                tmpl.bitmapBlock.insert(tmpl.bitmapBlock.end(), bits + static_cast<size_t>(row) * glyph->GetRowBytes(),
+                                        bits + static_cast<size_t>(row) * glyph->GetRowBytes() + rowBytes);
+        }
+        tmpl.entries.push_back(e);
     }
+    tmpl.glyphCount = static_cast<uint32_t>(tmpl.entries.size());
+    // The box of the glyphs written, each side held in its byte.
+    bool any = false;
+    int32_t left = 0, bottom = 0, right = 0, top = 0;
+    for (const STemplateGlyph& e : tmpl.entries)
+    {
+        if (!e.rowBytes)
+            continue;
+        left = any ? std::min<int32_t>(left, e.xOffset) : e.xOffset;
+        bottom = any ? std::min<int32_t>(bottom, e.yOffset) : e.yOffset;
+        right = any ? std::max<int32_t>(right, e.xOffset + e.width) : e.xOffset + e.width;
+        top = any ? std::max<int32_t>(top, e.yOffset + e.height) : e.yOffset + e.height;
+        any = true;
+    }
+    tmpl.fontBox[0] = static_cast<uint8_t>(std::min(right - left, 255));
+    tmpl.fontBox[1] = static_cast<uint8_t>(std::min(top - bottom, 255));
+    tmpl.fontBox[2] = static_cast<uint8_t>(static_cast<int8_t>(left));
+    tmpl.fontBox[3] = static_cast<uint8_t>(static_cast<int8_t>(bottom));
+    if (losses)
+        *losses = lost;
     return true;
 }
 
@@ -213,8 +249,11 @@ int16_t CKVTmplNewConverter::ExportFile(CFontHandlerLink& handler)
     try
     {
         STemplateFont tmpl;
-        if (!TemplateFromFont(*font, tmpl))
+        SSaveLosses losses;
+        if (!TemplateFromFont(*font, tmpl, &losses))
             return kStatusWriteRestored;
+        if (losses.Any())
+            ReportError(DescribeSaveLosses(losses, "the template"));
         // Written through a temporary file: a failure leaves the old file.
         if (!tmpl.Write(handler.GetLocation().path))
             return kStatusWriteRestored;

@@ -8,6 +8,7 @@
 #include "formats/CFontFileConverter.h"
 
 class STemplateFont;
+struct SSaveLosses;
 
 constexpr uint32_t kTypeKVTmplNew = 0x4B567435; // 'KVt5'
 constexpr int32_t kStrKVTmplNewName = 50302;
@@ -32,6 +33,7 @@ public:
     // gives the family and face names.
     static CBmpFont* FontFromTemplate(const STemplateFont& tmpl, const std::filesystem::path& path);
     // Fills a template from a font; trims the glyphs' bitmaps to their ink.
-    // False when a glyph does not fit the template's byte fields.
-    static bool TemplateFromFont(CBmpFont& font, STemplateFont& tmpl);
+    // Glyphs and a size beyond the template's byte fields are left out and
+    // counted in the losses; false when a glyph's bitmap is inconsistent.
+    static bool TemplateFromFont(CBmpFont& font, STemplateFont& tmpl, SSaveLosses* losses = nullptr);
 };

@@ -48,6 +48,9 @@ SSaveLosses& SSaveLosses::operator+=(const SSaveLosses& other)
     notInSet += other.notInSet;
     zeroWidth += other.zeroWidth;
     clipped += other.clipped;
+    tooLarge += other.tooLarge;
+    if (other.fontSize != 0)
+        fontSize = other.fontSize;
     return *this;
 }
 
@@ -74,5 +77,12 @@ std::string DescribeSaveLosses(const SSaveLosses& losses, const std::string& set
     if (losses.clipped > 0)
         add(Counted(losses.clipped, "glyph has", "glyphs have") + " ink outside " +
             (losses.clipped == 1 ? "its cell" : "their cells") + ", which was cut off.");
+    if (losses.tooLarge > 0)
+        add(Counted(losses.tooLarge, "glyph is", "glyphs are") +
+            " larger or farther from the origin than the format's sizes and offsets can hold, and " +
+            (losses.tooLarge == 1 ? "was" : "were") + " left out.");
+    if (losses.fontSize != 0)
+        add("The font's size of " + std::to_string(losses.fontSize) +
+            " pixels is more than the format can hold, and was left out.");
     return text;
 }

@@ -11,9 +11,11 @@ struct SSaveLosses
     int32_t notInSet = 0;  // glyphs that no code of the file's character set reaches
     int32_t zeroWidth = 0; // glyphs of no width, which the file cannot hold
     int32_t clipped = 0;   // glyphs with ink outside their cells, where it is cut off
+    int32_t tooLarge = 0;  // glyphs whose size, offsets or advance pass the file's fields
+    int32_t fontSize = 0;  // a font size the file's field cannot hold (0: none), left empty
 
     SSaveLosses& operator+=(const SSaveLosses& other);
-    bool Any() const { return notInSet > 0 || zeroWidth > 0 || clipped > 0; }
+    bool Any() const { return notInSet > 0 || zeroWidth > 0 || clipped > 0 || tooLarge > 0 || fontSize != 0; }
 };
 
 // True when the glyph has ink (a pixel of a value other than 0) outside the

@@ -223,6 +223,83 @@ TEST(CKVTmplNewConverter, ExportsCodesFromValuesOrNamesAndImportsNamesFromCodes)
     }
 }
 
+// The template's sizes, offsets and advances are single bytes: a glyph at
+// their limits is written whole, one past them is left out and counted in
+// the save's message, never written cut to its low bytes.
+TEST(CKVTmplNewConverter, GlyphsBeyondTheByteFieldsAreLeftOutAndCounted)
+{
+    // Ink in the first and last column and row, so that trimming keeps the size.
+    auto frame = [](int width, int height) {
+        std::vector<std::string> rows(static_cast<size_t>(height), std::string(static_cast<size_t>(width), '.'));
+        rows.front() = rows.back() = std::string(static_cast<size_t>(width), '#');
+        for (std::string& row : rows)
+            row.front() = row.back() = '#';
+        return rows;
+    };
+    struct SCase
+    {
+        const char* what;
+        int width, height;
+        int16_t x, y;
+        int advance;
+        bool kept;
+    } cases[] = {
+        {"at every limit", 255, 255, -128, 127, 255, true},
+        {"a blank of the widest advance", 0, 0, 0, 0, 255, true},
+        {"256 pixels wide", 256, 3, 0, 0, 10, false},
+        {"256 pixels high", 3, 256, 0, 0, 10, false},
+        {"a glyph far right", 2, 2, 128, 0, 10, false},
+        {"a glyph far left", 2, 2, -129, 0, 10, false},
+        {"a glyph high above the baseline", 2, 2, 0, 128, 10, false},
+        {"a glyph far below the baseline", 2, 2, 0, -129, 10, false},
+        {"an advance of 256", 2, 2, 0, 0, 256, false},
+        {"a blank of a negative advance", 0, 0, 0, 0, -1, false},
+    };
+    CBmpFont font;
+    font.SetDepth(1);
+    font.GetDimensions().SetPixelSize(300, 0);
+    uint32_t unicode = 0x41;
+    int kept = 0;
+    for (const SCase& c : cases)
+    {
+        MakeGlyph(font, c.width ? frame(c.width, c.height) : std::vector<std::string>{}, c.x, c.y, c.advance,
+                  nullptr, unicode++);
+        kept += c.kept ? 1 : 0;
+    }
+    const CBmpFont original(font);
+    TempDir tmp;
+    const std::filesystem::path path = tmp.path / "limits.dat";
+    Handler handler(path, &font);
+    CKVTmplNewConverter converter;
+    ASSERT_EQ(converter.ExportFile(handler), 0);
+    ASSERT_TRUE(converter.GetErrorLog()) << "the save said nothing of what it left out";
+    EXPECT_EQ(converter.GetErrorLog()->GetText(),
+              "limits.dat : 8 glyphs are larger or farther from the origin than the format's sizes and offsets can "
+              "hold, and were left out. The font's size of 300 pixels is more than the format can hold, and was left "
+              "out.\r\n");
+
+    STemplateFont tmpl;
+    ASSERT_TRUE(tmpl.Read(path));
+    EXPECT_EQ(tmpl.sizeByte, 0) << "a size the byte cannot hold is left empty";
+    std::unique_ptr<CBmpFont> back(converter.ImportPath(path));
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->GetGlyphCount(), kept);
+    int k = 0;
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        if (!cases[i].kept)
+            continue;
+        SCOPED_TRACE(cases[i].what);
+        const CGlyph& a = *original.GetGlyph(static_cast<int32_t>(i));
+        const CGlyph& b = *back->GetGlyph(k++);
+        EXPECT_EQ(b.GetFirstUnicode(), a.GetFirstUnicode());
+        EXPECT_EQ(Rows(b), Rows(a));
+        EXPECT_EQ(b.GetXOffset(), a.GetXOffset());
+        EXPECT_EQ(b.GetYOffset(), a.GetYOffset());
+        EXPECT_EQ(b.GetAdvance(), a.GetAdvance());
+    }
+}
+
 TEST(CKVTmplNewConverter, BdfTextIsNotATemplate)
 {
     TempDir tmp;
