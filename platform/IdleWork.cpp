@@ -4,8 +4,10 @@
 #include <vector>
 
 #include <QAbstractEventDispatcher>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QObject>
 #include <QPointer>
 
@@ -31,6 +33,11 @@ public:
                 if (mPending)
                     RunWork();
             });
+        // Another program taking the clipboard is news too: the states of
+        // the paste commands follow what it offers.
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            if (QClipboard* clipboard = QGuiApplication::clipboard())
+                connect(clipboard, &QClipboard::dataChanged, this, [this]() { Request(); });
     }
 
     void Add(QObject* context, std::function<void()> work)
@@ -63,6 +70,10 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
+        // A key that may be a command's shortcut finds the commands' states
+        // as the news before it left them, as the menus do when they open.
+        if (event->type() == QEvent::ShortcutOverride && mPending)
+            RunWork();
         if (!mPending && IsNews(event->type()))
             Request();
         return false;

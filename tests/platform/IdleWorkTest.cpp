@@ -6,14 +6,22 @@
 #include <memory>
 
 #include <QAbstractEventDispatcher>
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QTimer>
 #include <QWidget>
 
 #include "platform/CWnd.h"
 #include "platform/IdleWork.h"
 #include "tests/platform/PlatformTestApp.h"
+
+// The shortcut path of a key press, as the window system takes it (exported by Qt GUI).
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                               const QString& text = QString(), bool autorep = false,
+                                               ushort count = 1);
 
 namespace {
 
@@ -96,4 +104,48 @@ TEST(IdleWork, RunsAfterInputAndMessagesOnlyWhenTheLoopWaits)
     IdleWork::Request();
     TurnLoop();
     EXPECT_EQ(runs, last);
+}
+
+// Another program taking the clipboard is news, and the shortcut of a
+// command that what it offers enables works at the first press, before the
+// loop has waited: the key finds the states the news left.
+TEST(IdleWork, ClipboardChangesAreNewsThatShortcutsSee)
+{
+    EnsureApp();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    ASSERT_NE(clipboard, nullptr);
+    const QString format = QStringLiteral("application/x-pixmarque-test-pairs");
+    QWidget window;
+    QAction paste(QStringLiteral("Paste"), &window);
+    paste.setShortcut(QKeySequence(QStringLiteral("Ctrl+V")));
+    window.addAction(&paste);
+    int pasted = 0;
+    QObject::connect(&paste, &QAction::triggered, [&] { ++pasted; });
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    auto context = std::make_unique<QObject>();
+    IdleWork::Add(context.get(), [&] {
+        const QMimeData* data = clipboard->mimeData();
+        paste.setEnabled(data && data->hasFormat(format));
+    });
+    clipboard->clear();
+    TurnLoop();
+    IdleWork::Run();
+    ASSERT_FALSE(paste.isEnabled());
+
+    auto* offered = new QMimeData;
+    offered->setData(format, QByteArray("U0041 U0056 -120\n"));
+    clipboard->setMimeData(offered);
+    EXPECT_TRUE(IdleWork::Pending()) << "a new clipboard is news";
+    EXPECT_TRUE(qt_sendShortcutOverrideEvent(&window, 0, Qt::Key_V, Qt::ControlModifier));
+    EXPECT_EQ(pasted, 1) << "the first press of the key pastes";
+    EXPECT_TRUE(paste.isEnabled());
+
+    // Emptied again: the key does nothing.
+    clipboard->clear();
+    qt_sendShortcutOverrideEvent(&window, 0, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(pasted, 1);
+    EXPECT_FALSE(paste.isEnabled());
+    window.hide();
 }
