@@ -21,6 +21,7 @@
 #include "formats/CProjectConverter.h"
 #include "formats/CSFNTResource.h"
 #include "formats/CSFPConverter.h"
+#include "tests/common/ReferenceCounts.h"
 
 namespace
 {
@@ -114,7 +115,7 @@ TEST(ConverterHooks, FamilyFilesOpenAsProjectDocuments)
     ASSERT_EQ(LDocument::AllDocuments().GetCount(), before + 1);
     auto* project = dynamic_cast<CFamilyDocument*>(LDocument::AllDocuments()[before + 1]);
     ASSERT_NE(project, nullptr);
-    EXPECT_GT(project->GetStorage().CountFonts(false), 0);
+    EXPECT_EQ(project->GetStorage().CountFonts(false), pmtest::FontconfigFaceCount(fon));
     delete project;
     EXPECT_EQ(LDocument::AllDocuments().GetCount(), before);
 }

@@ -39,6 +39,7 @@
 #include "tests/app/AppTestSupport.h"
 #include "ui/canvas/CDrawResources.h"
 #include "ui/windows/UiMessages.h"
+#include "tests/common/ReferenceCounts.h"
 
 namespace
 {
@@ -136,7 +137,10 @@ TEST(MetricsWindow, OpensFromTheFontWindowWithTheSelectedGlyphs)
     // The sample lines are the program's preview texts.
     std::vector<std::string> lines =
         CFontSampleView::ReadSampleLines(std::filesystem::path(PM_SOURCE_DIR) / "data" / "data" / "Preview.txt");
-    ASSERT_GE(lines.size(), 3u);
+    // One for each line of the file.
+    ASSERT_EQ(int(lines.size()),
+              pmtest::CountFromOutput("grep -c '' " + pmtest::QuotedPath(std::filesystem::path(PM_SOURCE_DIR) / "data" /
+                                                                         "data" / "Preview.txt")));
     EXPECT_EQ(view->SampleLines(), lines);
     // The font covers ASCII: one item a character.
     view->SetTextFromLine(1);
@@ -309,7 +313,7 @@ TEST(MetricsWindow, TableBottomBarAndKerningDialogs)
     bar->SelectPreviewLine(0);
     EXPECT_EQ(bar->GetPreviewIndex(), 0);
     // "The quick brown fox ..."
-    ASSERT_GE(view->GetItems().size(), 3u);
+    ASSERT_EQ(view->GetItems().size(), view->SampleLines()[0].size()); // one item a character
     EXPECT_EQ(view->GetItems()[0].glyph, s.Glyph("T"));
     EXPECT_EQ(view->GetItems()[1].glyph, s.Glyph("h"));
     EXPECT_EQ(view->GetItems()[2].glyph, s.Glyph("e"));

@@ -374,6 +374,7 @@ TEST_F(OptionsPages, EachChartModeKeepsItsOwnCaptionContent)
 TEST_F(OptionsPages, TheCaptionFontListPreviewsTheFontsAndStoresTheChoice)
 {
     const std::vector<std::string> faces = CFontChartViewOptionsPage::CaptionFontFaces();
+    // At least: the installed faces differ between machines.
     ASSERT_GT(faces.size(), 2u);
     t.App().m_options.sCaptionFont = "No Such Face";
     Run([&](COptionsBaseDlg& dlg) {

@@ -1,6 +1,7 @@
 #include "bmpfont/CEncodingArray.h"
 #include "outline/font/ENCODINGFILES.h"
 #include "tests/common/CataloguesTestUtil.h"
+#include "tests/common/ReferenceCounts.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,9 @@ TEST(CEncodingArray, ShippedEncodings)
     CEncodingArray a;
     a.LoadFiles(files);
     a.LoadAll();
-    ASSERT_GE(a.GetCount(), 9);
+    // "Imported", then every shipped encoding file.
+    ASSERT_EQ(a.GetCount(), 1 + pmtest::CountFromOutput("find " + pmtest::QuotedPath(RepoData() / "encoding") +
+                                                        " -type f -iname '*.enc' | grep -c ."));
     CEncoding* std = a.GetItem(a.FindByName("Adobe Standard Encoding"));
     ASSERT_NE(std, nullptr);
     EXPECT_STREQ(std->GetGlyphName(0xA4), "fraction");

@@ -7,6 +7,7 @@
 #include "fontdoc/CFontUndo.h"
 #include "formats/CPCFConverter.h"
 #include "pixmap/CPixMap.h"
+#include "tests/common/ReferenceCounts.h"
 
 using namespace fontdoctest;
 
@@ -64,7 +65,7 @@ TEST_F(BatchGlyphUndo, ImageEditsOfBatchGlyphsSwap)
 {
     std::unique_ptr<CBmpFont> font = ReadFont();
     ASSERT_TRUE(font);
-    ASSERT_GT(font->GetGlyphCount(), 1000);
+    ASSERT_EQ(font->GetGlyphCount(), pmtest::PcfGlyphCount("/usr/share/fonts/X11/misc/6x13.pcf.gz"));
     ASSERT_NE(font->GetGlyph(65)->GetArena(), nullptr);
     const std::string before = GlyphBytes(*font);
     auto op = std::make_unique<CGlyphsImageOperation>(font.get());

@@ -39,6 +39,7 @@
 #include "formats/FormatRegistration.h"
 #include "outline/bridge/COutlineFont.h"
 #include "FontDocTestSupport.h"
+#include "tests/common/ReferenceCounts.h"
 
 namespace fs = std::filesystem;
 
@@ -906,7 +907,7 @@ TEST_F(FamilyFiles, ACompressedFontSetOpensAndSavesThroughSaveAs)
     ASSERT_TRUE(doc);
     CFamilyDocument* plain = Open(Fixture("fon/ff-5x7.fon"), kTypeFON);
     ASSERT_TRUE(plain);
-    ASSERT_GT(doc->GetStorage().CountFonts(false), 0);
+    ASSERT_EQ(doc->GetStorage().CountFonts(false), pmtest::FontconfigFaceCount(Fixture("fon/ff-5x7.fon")));
     EXPECT_EQ(doc->GetStorage().CountFonts(false), plain->GetStorage().CountFonts(false));
     delete plain;
 

@@ -5,6 +5,7 @@
 #include "tests/fontdoc/GlyphInfoTestSupport.h"
 
 #include "fontdoc/GlyphInfoCommands.h"
+#include "tests/common/ReferenceCounts.h"
 
 using namespace glyphinfotest;
 
@@ -43,7 +44,7 @@ TEST_F(GlyphNameFixture, NamesOfARealFontFollowTheAdobeGlyphListAndBack)
     CBmpFont* f = LoadXFont("5x7.pcf.gz");
     ASSERT_NE(nullptr, f) << "xfonts-base is not installed";
     OpenDoc(f);
-    ASSERT_GT(font->GetGlyphCount(), 1000);
+    ASSERT_EQ(font->GetGlyphCount(), pmtest::PcfGlyphCount("/usr/share/fonts/X11/misc/5x7.pcf.gz"));
     std::vector<uint16_t> firsts;
     std::vector<SUnicodeList> original;
     for (int32_t i = 0; i < font->GetGlyphCount(); ++i)

@@ -31,6 +31,7 @@
 #include "formats/FormatRegistration.h"
 #include "outline/bridge/COutlineFont.h"
 #include "FontDocTestSupport.h"
+#include "tests/common/ReferenceCounts.h"
 
 namespace fs = std::filesystem;
 
@@ -282,7 +283,7 @@ TEST_F(HandlersTableTest, OpenFontFileOfAFontSetOpensItsProject)
     ASSERT_TRUE(mTable->OpenFontFile(set));
     ASSERT_EQ(mTable->GetProjectDocuments().GetCount(), 1);
     CFamilyDocument* project = mTable->GetProjectDocuments()[1];
-    EXPECT_GE(project->GetStorage().CountFonts(false), 1);
+    EXPECT_EQ(project->GetStorage().CountFonts(false), pmtest::FontconfigFaceCount(set));
     EXPECT_EQ(mServices.documentsMade, 0); // no font document of its own
     delete project;
     EXPECT_EQ(mTable->GetProjectDocuments().GetCount(), 0);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "formats/CPCFConverter.h"
+#include "tests/common/ReferenceCounts.h"
 
 using namespace fontdoctest;
 
@@ -64,7 +65,9 @@ TEST_F(ReadOnlySaveFixture, SaveOfAFontWithoutAWriterAsksWhereWithWritableFormat
         const std::string before = ReadBytes(source);
         CFontDocument* doc = OpenEdited(source, type);
         ASSERT_NE(nullptr, doc);
-        ASSERT_GT(doc->GetFont()->GetGlyphCount(), 10);
+        ASSERT_EQ(doc->GetFont()->GetGlyphCount(),
+                  c.bdfGz ? pmtest::CountFromOutput("gzip -dc " + Quote(source) + " | grep -c '^STARTCHAR '")
+                          : pmtest::PcfGlyphCount(source));
         mDialogNames.clear();
         mDialogFilters.clear();
         // Cancelled: nothing written, still modified.

@@ -27,6 +27,7 @@
 #include "formats/CPCFConverter.h"
 #include "outline/bridge/COutlineContour.h"
 #include "pixmap/CPixMap.h"
+#include "tests/common/ReferenceCounts.h"
 
 using namespace fontdoctest;
 
@@ -528,7 +529,7 @@ TEST_F(TransformFixture, RealFontFlipAndQuarterTurns)
     CPCFConverter converter;
     CBmpFont* f = converter.ImportPath(pcf);
     ASSERT_NE(nullptr, f);
-    ASSERT_GT(f->GetGlyphCount(), 150);
+    ASSERT_EQ(f->GetGlyphCount(), pmtest::PcfGlyphCount(source));
     OpenDoc(f);
     Select({});
     mApp.messageAnswer = kIdYes; // "process all glyphs"

@@ -241,7 +241,8 @@ TEST_F(FontViewTest, EmptyCellsOfACodePageAreGrey)
     CFontView& v = *mView;
     v.SetIndexMode(kArrangeCodePage);
     v.RecalcLayout();
-    ASSERT_GE(v.GetCellCount(), 256);
+    // The code page's 256 codes; each of the font's glyphs has one of them.
+    ASSERT_EQ(v.GetCellCount(), 256);
     // Code 1 has no glyph in the font.
     ASSERT_LT(Index().GetEntry(1).glyph, 0);
     const QImage& image = Paint();

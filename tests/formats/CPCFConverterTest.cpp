@@ -14,6 +14,7 @@
 #include "formats/PCFFile.h"
 #include "tests/formats/PCFBuilder.h"
 #include "tests/formats/XFormatsTestSupport.h"
+#include "tests/common/ReferenceCounts.h"
 
 using namespace pcftest;
 
@@ -296,7 +297,7 @@ TEST(CPCFConverter, ReadsAnInstalledFont)
     ASSERT_TRUE(converter.RecognizeFile(pcf));
     std::unique_ptr<CBmpFont> font(converter.ImportPath(pcf));
     ASSERT_TRUE(font);
-    EXPECT_GT(font->GetGlyphCount(), 1000);
+    EXPECT_EQ(font->GetGlyphCount(), pmtest::PcfGlyphCount(src));
     EXPECT_EQ(font->GetNaming().FAMILY_NAME, "Fixed");
     EXPECT_EQ(font->GetDimensions().FONT_ASCENT, 11);
     EXPECT_EQ(font->GetDimensions().FONT_DESCENT, 2);
@@ -363,7 +364,7 @@ TEST(CPCFConverter, ALargeFileReadsAsItsCompressedCopy)
     CPCFConverter packedReader;
     std::unique_ptr<CBmpFont> packed(packedReader.ImportPath(src));
     ASSERT_TRUE(packed);
-    ASSERT_GT(packed->GetGlyphCount(), 50000);
+    ASSERT_EQ(packed->GetGlyphCount(), pmtest::PcfGlyphCount(src));
     for (const std::filesystem::path& file : {pcf, huge, moved})
     {
         SCOPED_TRACE(file.filename().string());

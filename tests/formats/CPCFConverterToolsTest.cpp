@@ -155,6 +155,7 @@ TEST(CPCFConverterTools, EveryInstalledFontAgreesWithPcf2bdf)
             const std::string fileName = p.filename().string();
             return fileName.ends_with(".pcf.gz") && !fileName.starts_with("unifont");
         });
+    // At least: other packages add fonts to the folder on other machines.
     ASSERT_GT(files.size(), 50u);
     std::string list;
     for (size_t i = 0; i < files.size(); ++i)

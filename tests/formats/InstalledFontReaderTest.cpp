@@ -296,6 +296,8 @@ TEST(InstalledFontReader, KeptOutlinesEqualFreeTypesDecomposition)
         InstalledFontSettings settings = Settings(1, 1);
         std::unique_ptr<InstalledFontData> data = ReadInstalledFont(entry, settings);
         ASSERT_TRUE(data);
+        // At least: the reference comes from the installed face, which may be
+        // of another version elsewhere; the program's count is exact below.
         ASSERT_GE(expected.size(), c.leastGlyphs);
         ASSERT_EQ(data->glyphs.size(), expected.size() + c.added);
         int wrong = 0, wrongMetrics = 0, curves = 0, theirCurves = 0;

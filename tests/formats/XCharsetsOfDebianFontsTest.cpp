@@ -33,6 +33,7 @@
 #include "FormatsTestUtil.h"
 #include "XCharsetIconv.h"
 #include "XFormatsTestSupport.h"
+#include "tests/common/ReferenceCounts.h"
 
 namespace
 {
@@ -334,7 +335,9 @@ TEST(XCharsetsOfDebianFonts, EverySetIsUnicodeIconvsTableOrNamesOnly)
 {
     ASSERT_TRUE(HaveTool("bdftopcf"));
     const std::vector<SSet> sets = Sets();
-    ASSERT_GT(sets.size(), 70u);
+    // One set for each line of five fields.
+    ASSERT_EQ(int(sets.size()),
+              pmtest::CountFromOutput("awk -F'\\t' 'NF == 5' " + pmtest::QuotedPath(kFolder / "charsets.txt") + " | wc -l"));
     std::map<Kind, int> kinds;
     std::map<std::string, Kind> named;
     const fs::path scratch = ScratchDir("x_debian_charsets");
@@ -428,7 +431,9 @@ TEST(XCharsetsOfDebianFonts, TheFontNameDecidesOverTheProperties)
 {
     ASSERT_TRUE(HaveTool("bdftopcf"));
     const std::vector<SYield> yields = Yields();
-    ASSERT_GE(yields.size(), 10u);
+    // One for each line of seven fields.
+    ASSERT_EQ(int(yields.size()),
+              pmtest::CountFromOutput("awk -F'\\t' 'NF == 7' " + pmtest::QuotedPath(kFolder / "yields.txt") + " | wc -l"));
     std::set<std::string> pairs;
     const fs::path scratch = ScratchDir("x_font_name_sets");
     for (const SYield& y : yields)

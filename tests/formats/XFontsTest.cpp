@@ -168,6 +168,7 @@ TEST(XFonts, EveryInstalledCompressedFontOpensAsFreeTypeReadsIt)
     // Fonts of other packages are sampled.
     const std::vector<fs::path> fonts = pcftest::InstalledFonts(
         {kMisc}, {"xfonts-base", "xfonts-unifont"}, 8, [](const fs::path& p) { return p.string().ends_with(".pcf.gz"); });
+    // At least: other packages add fonts to the folder on other machines.
     ASSERT_GT(fonts.size(), 100u);
     CStorageManager manager;
     RegisterFontConverters(manager);

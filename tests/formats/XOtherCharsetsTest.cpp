@@ -19,6 +19,7 @@
 #include "FormatsTestUtil.h"
 #include "XCharsetIconv.h"
 #include "XFormatsTestSupport.h"
+#include "tests/common/ReferenceCounts.h"
 
 namespace
 {
@@ -126,7 +127,7 @@ TEST(XOtherCharsets, MikRusciiAndJisFontsReadEveryCodeAsIconv)
             ASSERT_TRUE(RunCommand("pcf2bdf -o '" + bdf.string() + "' '" + pcf.string() + "'"));
             const std::vector<pcftest::InkGlyph> reference = pcftest::ParseBdfGlyphs(bdf);
             // Every code its set (no glyph without one).
-            ASSERT_GT(reference.size(), 150u);
+            ASSERT_EQ(int(reference.size()), pmtest::BdfCharsCount(bdf));
 
             CPCFConverter pcfReader;
             std::unique_ptr<CBmpFont> compiled(pcfReader.ImportPath(p));

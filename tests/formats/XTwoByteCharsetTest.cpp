@@ -60,15 +60,15 @@ TEST(XTwoByteCharset, EveryCodeOfEverySetIsIconvs)
         SplitName(name, registry, encoding);
         const CXTwoByteCharset* set = CXTwoByteCharset::Find(registry, encoding);
         ASSERT_NE(set, nullptr);
-        ASSERT_GT(set->DefinedCount(), 2000);
         const xcs::SIconvSet iconvSet = xcs::IconvSetOf(registry, encoding);
-        int32_t mismatches = 0;
+        int32_t mismatches = 0, defined = 0;
         for (uint32_t code = 0x2121; code <= 0xFEFE && mismatches < 5; ++code)
         {
             const uint32_t want = xcs::IconvCode(iconvSet, code);
             ASSERT_NE(want, xcs::kUnknownSet);
             const uint32_t got = set->CodeToUnicode(code);
             const uint32_t expected = want == xcs::kUndefined ? CXTwoByteCharset::kNone : want;
+            defined += expected == CXTwoByteCharset::kNone ? 0 : 1;
             if (got != expected)
             {
                 ++mismatches;
@@ -86,6 +86,9 @@ TEST(XTwoByteCharset, EveryCodeOfEverySetIsIconvs)
                               << " instead of " << back;
             }
         }
+        // The set holds exactly the codes iconv gives a value.
+        if (mismatches == 0)
+            EXPECT_EQ(set->DefinedCount(), defined);
     }
 }
 

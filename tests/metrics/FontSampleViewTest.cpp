@@ -39,6 +39,7 @@
 #include "tests/metrics/SampleDocumentSupport.h"
 #include "tests/metrics/SampleViewFixture.h"
 #include "ui/canvas/CDrawResources.h"
+#include "tests/common/ReferenceCounts.h"
 
 using namespace metricstest;
 
@@ -390,7 +391,7 @@ TEST_F(SampleViewTest, LayoutOfAnXFontMatchesItsBdfFromPcf2bdf)
     std::ifstream file(bdf, std::ios::binary);
     const SBdfFont reference =
         ParseBdf(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
-    ASSERT_GT(reference.chars.size(), 150u);
+    ASSERT_EQ(int(reference.chars.size()), pmtest::BdfCharsCount(bdf));
     CPCFConverter converter;
     Open(converter.ImportPath(pcf), 900, 200);
     ASSERT_NE(Font(), nullptr);

@@ -36,6 +36,7 @@
 #include "tests/common/WindowTestSupport.h"
 #include "tests/metrics/SampleDocumentSupport.h"
 #include "ui/canvas/CDrawResources.h"
+#include "tests/common/ReferenceCounts.h"
 
 using namespace metricstest;
 
@@ -199,7 +200,8 @@ TEST_F(KerningTableTest, MetricsRowsOfARealFontEqualItsBdf)
     Open(converter.ImportPath(bdf), kSampleModeMetrics);
     ASSERT_NE(Font(), nullptr);
     const std::map<std::string, SBdfGlyph> expected = ReadBdf(bdf);
-    ASSERT_GT(expected.size(), 90u);
+    ASSERT_EQ(int(expected.size()), pmtest::BdfCharsCount(bdf));
+    ASSERT_EQ(Font()->GetGlyphCount(), pmtest::BdfCharsCount(bdf));
     ASSERT_EQ(mTable->GetItemCount(), Font()->GetGlyphCount());
     int checked = 0;
     for (int r = 0; r < mTable->GetItemCount(); ++r)

@@ -13,6 +13,7 @@
 #include "platform/Clipboard.h"
 #include "tests/common/PlainBdf.h"
 #include "tests/metrics/SampleViewFixture.h"
+#include "tests/common/ReferenceCounts.h"
 
 namespace fs = std::filesystem;
 using namespace metricstest;
@@ -43,7 +44,7 @@ protected:
         ASSERT_EQ(std::system(("gzip -dc " + Quote(source) + " > " + Quote(pcf)).c_str()), 0) << "gzip failed";
         ASSERT_EQ(std::system(("pcf2bdf -o " + Quote(bdf) + " " + Quote(pcf)).c_str()), 0) << "pcf2bdf failed";
         mPlain = plainbdf::Read(bdf);
-        ASSERT_GT(mPlain.glyphs.size(), 190u);
+        ASSERT_EQ(int(mPlain.glyphs.size()), pmtest::BdfCharsCount(bdf));
         CBDFConverter converter;
         Open(converter.ImportPath(bdf), 400, 120);
         ASSERT_NE(Font(), nullptr);

@@ -151,6 +151,14 @@ protected:
         return out;
     }
 
+    static std::vector<std::string> Names(const std::vector<SWriter>& writers)
+    {
+        std::vector<std::string> names;
+        for (const SWriter& w : writers)
+            names.push_back(w.name);
+        return names;
+    }
+
     static std::vector<SWriter> PictureWriters()
     {
         std::vector<SWriter> out;
@@ -292,15 +300,30 @@ std::vector<int> SaveFailures::dialogs;
 TEST_F(SaveFailures, FontAndProjectWriters)
 {
     const std::vector<SWriter> writers = FontWriters();
-    // BDF, FNT, SFP, AFP, the native font, the glyph template, and the
+    // Every format offered for writing, in the order of registration; the
     // multi-font formats both ways.
-    EXPECT_GE(writers.size(), 14u);
+    EXPECT_EQ(Names(writers),
+              (std::vector<std::string>{
+                  "font as Pixmarque 3 Document", "font as BDF Font", "font as Pixmarque Font Project",
+                  "project as Pixmarque Font Project", "font as Lumiglyph", "project as Lumiglyph",
+                  "font as OpenType SBIT (Bitmap) Font", "project as OpenType SBIT (Bitmap) Font", "font as Windows Font",
+                  "font as Windows Font Set", "project as Windows Font Set", "font as HP Soft Font",
+                  "font as PalmOS Font", "project as PalmOS Font", "font as AFP Font Resource",
+                  "font as Vectorion 5 Glyph Template"}));
     ExpectEveryWriterRefused(writers);
 }
 
 TEST_F(SaveFailures, PictureAndMetricsWriters)
 {
     const std::vector<SWriter> writers = PictureWriters();
-    EXPECT_GE(writers.size(), 10u);
+    // Every image format offered for writing, in the order of registration,
+    // as a document and as an exported picture, then the metric files.
+    EXPECT_EQ(Names(writers),
+              (std::vector<std::string>{"image as PNG Image", "picture export as PNG Image", "image as JPEG Image",
+                                        "picture export as JPEG Image", "image as TIFF File",
+                                        "picture export as TIFF File", "image as Brimlock 4 Document",
+                                        "image as Picture (Windows BMP file)",
+                                        "picture export as Picture (Windows BMP file)", "metrics export as AFM",
+                                        "metrics export as PFM"}));
     ExpectEveryWriterRefused(writers);
 }

@@ -541,7 +541,8 @@ TEST_F(FontCellChartInteractionTest, TypeAheadOnARealFontInItsCodePage)
     mDocument->SetArrangementMode(kArrangeCodePage);
     TestChart& c = Chart();
     ASSERT_EQ(c.GetCellCount(), Index().GetCount());
-    ASSERT_GE(c.GetCellCount(), 128);
+    // The code page's 256 codes; each of the font's glyphs has one of them.
+    ASSERT_EQ(c.GetCellCount(), 256);
     auto type = [&](const char* text) {
         gClock += 5000;
         for (const char* p = text; *p; ++p)

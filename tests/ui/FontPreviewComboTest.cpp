@@ -98,6 +98,8 @@ protected:
 TEST_F(FontPreviewComboTest, ListsTheFamiliesFontconfigLists)
 {
     const std::set<std::string> expected = FcListFamilies();
+    // At least: the installed fonts differ between machines; the list is
+    // compared whole below.
     ASSERT_GT(expected.size(), 5u) << "fc-list lists the installed fonts";
     mCombo.Fill();
     EXPECT_EQ(expected, Entries());

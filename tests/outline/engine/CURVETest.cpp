@@ -95,7 +95,7 @@ TEST(CURVE, FlattenedPointsAreExactCurvePointsRounded)
         void End() override {}
     } collect;
     auto glyphs = LoadTrueTypeOutlines(DejaVuSansPath());
-    ASSERT_GT(glyphs.size(), 5000u);
+    ASSERT_EQ(glyphs.size(), DejaVuSansGlyphCount());
     for (size_t g = 0; g < glyphs.size(); g += 11)
         glyphs[g]->Walk(&collect, 0, 0, 0);
     ASSERT_GT(collect.quads.size(), 5000u);

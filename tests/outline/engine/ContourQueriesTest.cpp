@@ -35,7 +35,7 @@ TEST(ContourQueries, ContoursDirectionAndShape)
     // DejaVu: the widest contour of a glyph is an outer one, clockwise in
     // TrueType outlines.
     auto glyphs = LoadTrueTypeOutlines(DejaVuSansPath());
-    ASSERT_GT(glyphs.size(), 40u);
+    ASSERT_EQ(glyphs.size(), DejaVuSansGlyphCount());
     size_t outer = 0, counter = 0;
     for (const auto& g : glyphs) {
         int32_t widest = -1, width = -1;

@@ -109,7 +109,7 @@ TEST(ContourShape, Reverse)
     // Every DejaVu contour changes its running direction; twice is the
     // original geometry.
     auto glyphs = LoadTrueTypeOutlines(DejaVuSansPath());
-    ASSERT_GT(glyphs.size(), 5000u);
+    ASSERT_EQ(glyphs.size(), DejaVuSansGlyphCount());
     size_t flipped = 0;
     for (size_t g = 0; g < glyphs.size(); g += 4) {
         CONTOUR r(1);

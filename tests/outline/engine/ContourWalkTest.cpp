@@ -152,7 +152,7 @@ TEST(ContourWalk, DejaVuSansEqualsFontToolsPen)
                          &theirs),
               0);
     auto glyphs = LoadTrueTypeOutlines(DejaVuSansPath());
-    ASSERT_GT(glyphs.size(), 5000u);
+    ASSERT_EQ(glyphs.size(), DejaVuSansGlyphCount());
     std::string ours;
     size_t quadratics = 0;
     for (size_t g = 0; g < glyphs.size(); ++g) {
@@ -184,7 +184,7 @@ TEST(ContourWalk, DejaVuSansBoundsEqualFreeTypeControlBox)
 {
     std::vector<int32_t> shifts;
     auto glyphs = LoadTrueTypeOutlines(DejaVuSansPath(), &shifts);
-    ASSERT_GT(glyphs.size(), 5000u);
+    ASSERT_EQ(glyphs.size(), DejaVuSansGlyphCount());
     FT_Library library = nullptr;
     ASSERT_EQ(FT_Init_FreeType(&library), 0);
     FT_Face face = nullptr;

@@ -335,7 +335,7 @@ TEST(TO_CURVES_ITERATOR, DejaVuQuadraticsToCubics)
 {
     std::vector<int32_t> shifts;
     auto glyphs = LoadTrueTypeOutlines(DejaVuSansPath(), &shifts);
-    ASSERT_GT(glyphs.size(), 5000u);
+    ASSERT_EQ(glyphs.size(), DejaVuSansGlyphCount());
     struct Quads : CONTOUR_ITERATOR
     {
         std::vector<SHORTSPLINE> q;

@@ -239,7 +239,7 @@ void CubicsToQuadratics(GLYPH& g, std::ostringstream* report, double& worst)
 TEST(GlyphConvert, RoundTripRendersAsTheOriginalAndMatchesCu2qu)
 {
     const auto fonts = LoadTrueTypeOutlines(DejaVuSansPath());
-    ASSERT_GT(fonts.size(), 3000u);
+    ASSERT_EQ(fonts.size(), DejaVuSansGlyphCount());
     FREETYPE ft;
     FT_Library lib = ft.lib;
     std::ostringstream report;

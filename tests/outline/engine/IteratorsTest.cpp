@@ -236,7 +236,7 @@ TEST(SIMPLE_ITERATOR, BreakIteratorRecordsNodeNumbers)
 TEST(SIMPLE_ITERATOR, DejaVuSansRewritesToTheSameSegments)
 {
     auto glyphs = LoadTrueTypeOutlines(DejaVuSansPath());
-    ASSERT_GT(glyphs.size(), 5000u);
+    ASSERT_EQ(glyphs.size(), DejaVuSansGlyphCount());
     size_t differing = 0;
     for (size_t g = 0; g < glyphs.size(); ++g) {
         CONTOUR copy(1);

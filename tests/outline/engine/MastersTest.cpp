@@ -17,7 +17,7 @@ using namespace outlinetest;
 TEST(MMWEIGHTS, HalfwayBlendOfDejaVuIsThePointwiseMean)
 {
     auto glyphs = LoadTrueTypeOutlines(DejaVuSansPath());
-    ASSERT_GT(glyphs.size(), 5000u);
+    ASSERT_EQ(glyphs.size(), DejaVuSansGlyphCount());
     std::mt19937 random(99);
     MMWEIGHTS half;
     half.Init(2);

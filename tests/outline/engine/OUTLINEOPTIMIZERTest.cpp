@@ -358,7 +358,7 @@ TEST(OUTLINEOPTIMIZER, ConversionsKeepEveryMaster)
 TEST(OUTLINEOPTIMIZER, DejaVuGlyphsStayCloseToTheirOriginals)
 {
     auto glyphs = LoadTrueTypeOutlines(DejaVuSansPath());
-    ASSERT_GT(glyphs.size(), 300u);
+    ASSERT_EQ(glyphs.size(), DejaVuSansGlyphCount());
     std::string ours;
     int32_t changed = 0, extremes = 0;
     for (size_t index = 4; index < 260; ++index) {

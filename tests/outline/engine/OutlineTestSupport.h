@@ -2,6 +2,7 @@
 // Helpers of the outline engine tests: real outlines read from DejaVu Sans
 // through the sfnt reader, outside tools, and an iterator that writes down
 // what a walk reports.
+#include "tests/common/ReferenceCounts.h"
 #include "tests/common/RunCommand.h"
 #include <cstdint>
 #include <cstdio>
@@ -26,6 +27,10 @@ namespace outlinetest {
 inline const char* kPython = "/usr/bin/python3";
 inline std::filesystem::path DejaVuSansPath() { return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"; }
 inline std::filesystem::path SourceDir() { return PM_SOURCE_DIR; }
+
+// The glyphs of DejaVu Sans as fontTools counts them; LoadTrueTypeOutlines
+// gives one contour for each.
+inline size_t DejaVuSansGlyphCount() { return static_cast<size_t>(pmtest::FontToolsGlyphCount(DejaVuSansPath())); }
 
 inline std::string ToolScript(const char* name) { return (SourceDir() / "tools" / name).string(); }
 

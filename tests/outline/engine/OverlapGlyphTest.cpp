@@ -168,7 +168,7 @@ TEST(OverlapGlyphs, EveryDejaVuSansBoldGlyphAgreesWithFontForge)
     // area of FontForge's removeOverlap.
     const char* font = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
     const auto glyphs = outlinetest::LoadTrueTypeOutlines(font);
-    ASSERT_GT(glyphs.size(), 6000u);
+    ASSERT_EQ(glyphs.size(), static_cast<size_t>(pmtest::FontToolsGlyphCount(font)));
     std::string out;
     ASSERT_EQ(outlinetest::RunCommand(std::string(outlinetest::kPython) + " " +
                                           outlinetest::ToolScript("outline_overlap_fontforge.py") + " " + font +

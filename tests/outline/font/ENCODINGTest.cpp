@@ -4,6 +4,7 @@
 #include "outline/font/FindDataFile.h"
 #include "outline/font/NAMETABLE.h"
 #include "tests/common/CataloguesTestUtil.h"
+#include "tests/common/ReferenceCounts.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -205,7 +206,9 @@ TEST(ENCODINGFILES, ShippedEncodings)
 {
     ENCODINGFILES files;
     ASSERT_EQ(files.ScanFolders(RepoData()), 1);
-    ASSERT_GE(files.GetCount(), 8);
+    // Every shipped encoding file.
+    ASSERT_EQ(files.GetCount(), pmtest::CountFromOutput("find " + pmtest::QuotedPath(RepoData() / "encoding") +
+                                                        " -type f -iname '*.enc' | grep -c ."));
     ENCODING e;
     ASSERT_EQ(files.LoadById(&e, 2, true), 1);
     EXPECT_STREQ(e.GetName(0x41), "A");

@@ -1,6 +1,7 @@
 #include "outline/font/FindDataFile.h"
 #include "outline/font/NAMETABLE.h"
 #include "tests/common/CataloguesTestUtil.h"
+#include "tests/common/ReferenceCounts.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -154,7 +155,9 @@ TEST(ShippedNameTable, AgreesWithAdobeGlyphList)
         GTEST_FAIL() << "fontTools is not installed";
     NAMETABLE t;
     ASSERT_TRUE(t.ReadFile(RepoData() / "mapping" / "STANDARD.NAM"));
-    ASSERT_GT(t.GetCount(), 4000);
+    // One entry for each line of a value and a name.
+    ASSERT_EQ(t.GetCount(), pmtest::CountFromOutput("grep -c '^0x' " +
+                                                    pmtest::QuotedPath(RepoData() / "mapping" / "STANDARD.NAM")));
     auto dir = ScratchDir("agl");
     auto dump = dir / "agl.txt";
     std::string cmd = "/usr/bin/python3 -c \"from fontTools import agl\n"

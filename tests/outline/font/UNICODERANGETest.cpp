@@ -1,5 +1,6 @@
 #include "outline/font/UNICODERANGE.h"
 #include "tests/common/CataloguesTestUtil.h"
+#include "tests/common/ReferenceCounts.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,9 @@ TEST(UNICODERANGE, ShippedFileHoldsTheUnicodeBlocks)
 {
     ASSERT_EQ(LoadUnicodeRanges(RepoData() / "data" / "uranges.dat"), 1);
     auto& l = UnicodeRangeList();
-    ASSERT_GT(l.size(), 300u);
+    // One range for each line of the file.
+    ASSERT_EQ(int(l.size()),
+              pmtest::CountFromOutput("grep -c '^0x' " + pmtest::QuotedPath(RepoData() / "data" / "uranges.dat")));
     EXPECT_STREQ(l[0].name, "Basic Latin");
     bool cjk = false;
     for (const auto& r : l)

@@ -24,6 +24,7 @@
 #include "outline/opentype/OTSubstSubtables.h"
 #include "outline/opentype/OpenTypeImport.h"
 #include "sfnt/TTF_FILE.h"
+#include "tests/common/ReferenceCounts.h"
 
 using namespace ottest;
 
@@ -243,7 +244,7 @@ TEST(LayoutImport, LayoutTablesReadPastTheirEndFailTheImport)
         // The outlines alone still import.
         FONT outlines(1);
         EXPECT_EQ(Import(bytes, outlines, nullptr), 0) << c.what;
-        EXPECT_GT(outlines.GetGlyphCount(), 5000) << c.what;
+        EXPECT_EQ(outlines.GetGlyphCount(), pmtest::FontToolsGlyphCount(DejaVuSans())) << c.what;
     }
 }
 
@@ -348,7 +349,7 @@ TEST(LayoutImport, DamagedKernTableEndsOnlyTheKernStep)
     EXPECT_EQ(Import(bytes, font, &data), 0);
     // GPOS and GSUB were read, the finishing steps ran.
     EXPECT_FALSE(font.classes.empty());
-    EXPECT_GT(font.GetGlyphCount(), 5000);
+    EXPECT_EQ(font.GetGlyphCount(), pmtest::FontToolsGlyphCount(DejaVuSans()));
 }
 
 TEST(LayoutImport, LayoutTablesWithoutListsImport)

@@ -20,6 +20,7 @@
 #include "outline/opentype/OpenTypeImport.h"
 #include "sfnt/TTF_FILE.h"
 #include "tests/outline/files/Type1TestSupport.h"
+#include "tests/common/ReferenceCounts.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ TEST(ZNBWalk, FilesWrittenFromTrueTypeCffTypeOneAndVariableFontsAreFramedWhole)
     // opening and closing records.
     {
         FONT& font = *sources[1].font;
-        ASSERT_GT(font.GetGlyphCount(), 40);
+        ASSERT_EQ(font.GetGlyphCount(), pmtest::FontToolsGlyphCount(ottest::CffFixture()));
         font.GetGlyph(36)->SetKeyedValue(37, -50, 0, true, nullptr);
         font.GetGlyph(36)->SetKeyedValue(40, 12, 0, true, nullptr);
         font.GetGlyph(38)->SetKeyedValue(36, -7, 0, true, nullptr);
