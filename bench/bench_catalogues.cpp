@@ -25,6 +25,7 @@ static void BM_LoadAllCatalogues(benchmark::State& state)
         SCatalogueOptions options;
         SFontModelCatalogues c;
         c.Load(folders, options);
+        c.LoadDeferred();
         benchmark::DoNotOptimize(c.codePages.GetCount() + c.encodings.GetCount() + c.names.GetCount());
     }
 }

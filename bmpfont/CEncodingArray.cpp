@@ -119,7 +119,12 @@ CEncodingArray::~CEncodingArray()
         gGlobal = nullptr;
 }
 
-CEncodingArray* CEncodingArray::Global() { return gGlobal; }
+CEncodingArray* CEncodingArray::Global()
+{
+    if (gGlobal)
+        gGlobal->deferred.Ensure();
+    return gGlobal;
+}
 
 void CEncodingArray::DeleteAll()
 {

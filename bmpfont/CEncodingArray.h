@@ -3,6 +3,7 @@
 // 8-bit code, loaded from the encoding files found at start-up. All
 // encodings share one pool of glyph names.
 #include "bmpfont/CatalogueMessages.h"
+#include "core/LazyLoad.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -45,6 +46,8 @@ public:
     CEncodingArray& operator=(const CEncodingArray&) = delete;
 
     static CEncodingArray* Global();
+    // The catalogue's load when put off: run when Global() first answers it.
+    LazyLoad deferred;
 
     void DeleteAll();
     int32_t GetCount() const { return static_cast<int32_t>(items_.size()); }

@@ -21,7 +21,12 @@ CNameTable::~CNameTable()
         gGlobal = nullptr;
 }
 
-CNameTable* CNameTable::Global() { return gGlobal; }
+CNameTable* CNameTable::Global()
+{
+    if (gGlobal)
+        gGlobal->deferred.Ensure();
+    return gGlobal;
+}
 
 void CNameTable::Clear()
 {

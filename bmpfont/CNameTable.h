@@ -1,6 +1,8 @@
 #pragma once
 // The application's glyph-name table: standard glyph names with their
 // Unicode values, the primary name of every value and the GCGID registry.
+#include "core/LazyLoad.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -21,6 +23,8 @@ public:
     CNameTable& operator=(const CNameTable&) = delete;
 
     static CNameTable* Global();
+    // The catalogue's load when put off: run when Global() first answers it.
+    LazyLoad deferred;
 
     // 1-based number of a name; 0 for null or unknown.
     int32_t FindName(const char* name) const;

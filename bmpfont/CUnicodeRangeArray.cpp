@@ -39,7 +39,12 @@ CUnicodeRangeArray::~CUnicodeRangeArray()
         gGlobal = nullptr;
 }
 
-CUnicodeRangeArray* CUnicodeRangeArray::Global() { return gGlobal; }
+CUnicodeRangeArray* CUnicodeRangeArray::Global()
+{
+    if (gGlobal)
+        gGlobal->deferred.Ensure();
+    return gGlobal;
+}
 
 void CUnicodeRangeArray::Load(const std::filesystem::path& path)
 {

@@ -2,6 +2,7 @@
 // The global list of named Unicode ranges ("Basic Latin" and the like, with
 // sub-ranges whose names begin with a space), read from "uranges.dat".
 #include "bmpfont/CatalogueMessages.h"
+#include "core/LazyLoad.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -30,6 +31,8 @@ public:
     CUnicodeRangeArray& operator=(const CUnicodeRangeArray&) = delete;
 
     static CUnicodeRangeArray* Global();
+    // The catalogue's load when put off: run when Global() first answers it.
+    LazyLoad deferred;
 
     void DeleteAll() { items_.clear(); }
     void Load(const std::filesystem::path& path);

@@ -39,7 +39,12 @@ CodePageArray::~CodePageArray()
         gGlobal = nullptr;
 }
 
-CodePageArray* CodePageArray::Global() { return gGlobal; }
+CodePageArray* CodePageArray::Global()
+{
+    if (gGlobal)
+        gGlobal->deferred.Ensure();
+    return gGlobal;
+}
 
 void CodePageArray::DeleteAll()
 {

@@ -3,6 +3,7 @@
 // folders, the page of imported encodings and the built-in Macintosh pages.
 #include "bmpfont/CCodePage.h"
 #include "bmpfont/CatalogueMessages.h"
+#include "core/LazyLoad.h"
 
 #include <array>
 #include <cstdint>
@@ -19,6 +20,8 @@ public:
     CodePageArray& operator=(const CodePageArray&) = delete;
 
     static CodePageArray* Global();
+    // The catalogue's load when put off: run when Global() first answers it.
+    LazyLoad deferred;
 
     int32_t GetCount() const { return static_cast<int32_t>(pages_.size()); }
     void DeleteAll();

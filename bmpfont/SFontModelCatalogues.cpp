@@ -8,18 +8,56 @@ SFontModelCatalogues::SFontModelCatalogues() { GlobalNameTable = &outlineNames; 
 
 SFontModelCatalogues::~SFontModelCatalogues()
 {
+    CancelDeferred();
     if (GlobalNameTable == &outlineNames)
         GlobalNameTable = nullptr;
     GlobalAliases().Free();
 }
 
+namespace
+{
+// The catalogues whose Load armed the program-wide loads last.
+const SFontModelCatalogues* gArmedBy = nullptr;
+} // namespace
+
+void SFontModelCatalogues::CancelDeferred()
+{
+    // The program-wide loads refer to this object's folders and tables.
+    if (GlobalNameTable == &outlineNames)
+        GlobalNameTable.Deferred().Cancel();
+    if (gArmedBy == this)
+    {
+        NameRangeListDeferred().Cancel();
+        GlobalAliasesDeferred().Cancel();
+        GlobalTemplateStoreDeferred().Cancel();
+        gArmedBy = nullptr;
+    }
+    for (LazyLoad* load : {&names.deferred, &codePages.deferred, &ranges.deferred, &encodings.deferred})
+        load->Cancel();
+}
+
+void SFontModelCatalogues::LoadDeferred()
+{
+    GlobalNameTable.Deferred().Ensure();
+    NameRangeListDeferred().Ensure();
+    GlobalAliasesDeferred().Ensure();
+    GlobalTemplateStoreDeferred().Ensure();
+    for (LazyLoad* load : {&names.deferred, &codePages.deferred, &ranges.deferred, &encodings.deferred})
+        load->Ensure();
+}
+
 void SFontModelCatalogues::Load(const SDataFolders& f, SCatalogueOptions& options, TemplateMessageSink* sink)
 {
+    CancelDeferred();
+    gArmedBy = this;
     SetDataFolders(DataFolderOrder(f.sharedUser, f.appUser, f.sharedMachine, f.appMachine));
 
+    // What a menu or a dialog lists at once, and what tells of a missing
+    // file, is read now; the large tables when first used.
     palettes.LoadPalettes((f.appMachine / "Palettes" / "*").string());
     colorTables.LoadFolder(f.program.empty() ? f.appMachine : f.program);
-    TheNameRangeList().LoadFolder(f.program.empty() ? f.appMachine : f.program);
+    const std::filesystem::path program = f.program.empty() ? f.appMachine : f.program;
+    NameRangeListDeferred().Arm([program] { TheNameRangeList().LoadFolder(program); });
 
     std::filesystem::path p;
     if (!FindDataFile(p, "mapping", options.namesFileName))
@@ -27,10 +65,19 @@ void SFontModelCatalogues::Load(const SDataFolders& f, SCatalogueOptions& option
         options.namesFileName = "STANDARD.NAM";
         FindDataFile(p, "mapping", options.namesFileName);
     }
-    outlineNames.ReadFile(p);
-    names.LoadNameTable(p);
-    if (FindDataFile(p, "mapping", "GCGID Registry.dat"))
-        names.LoadGcgidRegistry(p);
+    std::filesystem::path gcgid;
+    if (!FindDataFile(gcgid, "mapping", "GCGID Registry.dat"))
+        gcgid.clear();
+    GlobalNameTable.Deferred().Arm([this, p] { outlineNames.ReadFile(p); });
+    const auto loadNames = [this, p, gcgid] {
+        names.LoadNameTable(p);
+        if (!gcgid.empty())
+            names.LoadGcgidRegistry(gcgid);
+    };
+    if (IsExistingDataFile(p))
+        names.deferred.Arm(loadNames);
+    else
+        loadNames(); // tells of the missing file
 
     // The vendor list looks in the application folders first.
     std::filesystem::path vendorPath;
@@ -43,24 +90,44 @@ void SFontModelCatalogues::Load(const SDataFolders& f, SCatalogueOptions& option
     }
     vendors.Load(vendorPath);
 
-    LoadCodePages(codePages, {f.sharedUser, f.appUser, f.sharedMachine, f.appMachine}, options.useTec);
+    const std::vector<std::filesystem::path> pageFolders{f.sharedUser, f.appUser, f.sharedMachine, f.appMachine};
+    const bool useTec = options.useTec;
+    codePages.deferred.Arm([this, pageFolders, useTec] { LoadCodePages(codePages, pageFolders, useTec); });
 
     if (FindDataFile(p, "data", options.rangesFileName))
-        ranges.Load(p);
+    {
+        if (IsExistingDataFile(p))
+            ranges.deferred.Arm([this, p] { ranges.Load(p); });
+        else
+            ranges.Load(p);
+    }
     // The composite builder's alias recipes (empty without the file).
     GlobalAliases().Free();
-    GlobalAliases().Read("aliases.dat");
+    GlobalAliasesDeferred().Arm([] { GlobalAliases().Read("aliases.dat"); });
 
     ENCODINGFILES& files = GlobalEncodingFiles();
     files.Clear();
     for (const auto* base : {&f.appMachine, &f.sharedMachine, &f.appUser, &f.sharedUser})
         files.ScanFolders(*base);
     encodings.DeleteAll();
-    encodings.LoadFiles(files);
-    encodings.LoadAll();
+    encodings.deferred.Arm([this] {
+        encodings.LoadFiles(GlobalEncodingFiles());
+        encodings.LoadAll();
+    });
 
-    GlobalTemplateStore().Clear();
-    for (const auto* base : {&f.sharedUser, &f.appUser, &f.sharedMachine, &f.appMachine})
-        if (LoadTemplateFont(*base, options.templatePrefs, sink) == 1)
-            break;
+    // The template's messages are the start-up's: with someone to tell, it
+    // is read now.
+    const std::vector<std::filesystem::path> templateFolders{f.sharedUser, f.appUser, f.sharedMachine, f.appMachine};
+    const auto loadTemplate = [templateFolders](TemplatePreferences& prefs, TemplateMessageSink* to) {
+        GlobalTemplateStore().Clear();
+        for (const auto& base : templateFolders)
+            if (LoadTemplateFont(base, prefs, to) == 1)
+                break;
+    };
+    if (sink)
+        loadTemplate(options.templatePrefs, sink);
+    else
+        GlobalTemplateStoreDeferred().Arm([loadTemplate, prefs = options.templatePrefs]() mutable {
+            loadTemplate(prefs, nullptr);
+        });
 }

@@ -52,6 +52,14 @@ struct SFontModelCatalogues
 
     // Loads every catalogue; also settles the data folders of FindDataFile,
     // the outline library's encoding-file registry and alias list and the
-    // template store.
+    // template store. The large tables (names, code pages, ranges, encodings,
+    // aliases, name ranges, and the template when there is no sink to tell)
+    // are read when their accessors first answer them; a missing file is
+    // told of now.
     void Load(const SDataFolders& folders, SCatalogueOptions& options, TemplateMessageSink* sink = nullptr);
+    // Reads now whatever Load put off.
+    void LoadDeferred();
+
+private:
+    void CancelDeferred();
 };

@@ -198,8 +198,16 @@ int32_t NameRangeList::FindByName(const char* name) const
     return -1;
 }
 
+LazyLoad& NameRangeListDeferred()
+{
+    // Outlives every catalogue that cancels it at exit.
+    static LazyLoad& load = *new LazyLoad;
+    return load;
+}
+
 NameRangeList& TheNameRangeList()
 {
     static NameRangeList list;
+    NameRangeListDeferred().Ensure();
     return list;
 }

@@ -3,6 +3,7 @@
 // of the "name ranges" folder. The lists are the outline library's growable
 // records (header-only, so the core library stays free of link dependencies).
 #include "core/DYNARRAY.h"
+#include "core/LazyLoad.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -71,5 +72,6 @@ private:
     std::vector<std::string> mProblems;
 };
 
-// The program-wide list, filled at start-up.
+// The program-wide list, filled at start-up or, put off, on first use.
 NameRangeList& TheNameRangeList();
+LazyLoad& NameRangeListDeferred();

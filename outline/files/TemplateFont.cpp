@@ -96,9 +96,17 @@ void TemplateStore::Clear()
     wideCodes.clear();
 }
 
+LazyLoad& GlobalTemplateStoreDeferred()
+{
+    // Outlives every catalogue that cancels it at exit.
+    static LazyLoad& load = *new LazyLoad;
+    return load;
+}
+
 TemplateStore& GlobalTemplateStore()
 {
     static TemplateStore store;
+    GlobalTemplateStoreDeferred().Ensure();
     return store;
 }
 

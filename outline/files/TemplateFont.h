@@ -1,6 +1,8 @@
 #pragma once
 // The program-wide template font: 24 x 24 one-bit glyph pictures keyed by
 // Unicode value, shown faintly in the empty cells of font windows.
+#include "core/LazyLoad.h"
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -28,6 +30,8 @@ struct TemplateStore
 };
 
 TemplateStore& GlobalTemplateStore();
+// The put-off load of the program-wide template, run by its first use.
+LazyLoad& GlobalTemplateStoreDeferred();
 
 // Where the loader reports its messages (the application's message dialog).
 class TemplateMessageSink

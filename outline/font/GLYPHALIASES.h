@@ -1,5 +1,7 @@
 #pragma once
 // Glyph aliases: (name, alias) pairs from a "%%KEROVIA ALIASES" file.
+#include "core/LazyLoad.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -21,3 +23,5 @@ public:
 
 // The process-wide alias list the composite builder reads (empty until read).
 GLYPHALIASES& GlobalAliases();
+// The put-off load of the program-wide aliases, run by their first use.
+LazyLoad& GlobalAliasesDeferred();

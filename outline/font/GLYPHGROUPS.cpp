@@ -194,8 +194,16 @@ int32_t GLYPHALIASES::FindAlias(const char* name, int32_t first) const
     return -1;
 }
 
+LazyLoad& GlobalAliasesDeferred()
+{
+    // Outlives every catalogue that cancels it at exit.
+    static LazyLoad& load = *new LazyLoad;
+    return load;
+}
+
 GLYPHALIASES& GlobalAliases()
 {
     static GLYPHALIASES aliases;
+    GlobalAliasesDeferred().Ensure();
     return aliases;
 }

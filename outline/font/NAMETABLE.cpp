@@ -13,7 +13,7 @@
 #include <string>
 #include <unordered_map>
 
-NAMETABLE* GlobalNameTable = nullptr;
+NameTablePointer GlobalNameTable;
 
 namespace
 {

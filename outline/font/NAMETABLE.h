@@ -1,6 +1,9 @@
 #pragma once
 // The outline library's process-wide glyph-name table: standard glyph names
 // to Unicode values and back.
+#include "core/LazyLoad.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -66,7 +69,36 @@ private:
     std::vector<int32_t> nameIndex_; // entry indexes sorted by name
 };
 
-extern NAMETABLE* GlobalNameTable;
+// The program-wide glyph-name table: a pointer to the table in use, whose
+// load may be put off until the table is first reached through it.
+class NameTablePointer
+{
+public:
+    NameTablePointer& operator=(NAMETABLE* table)
+    {
+        table_ = table;
+        return *this;
+    }
+    NAMETABLE* get() const
+    {
+        load_.Ensure();
+        return table_;
+    }
+    NAMETABLE* operator->() const { return get(); }
+    NAMETABLE& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    // Compares the pointer without loading.
+    bool operator==(const NAMETABLE* table) const { return table_ == table; }
+    bool operator==(std::nullptr_t) const { return table_ == nullptr; }
+    // The put-off load of the table.
+    LazyLoad& Deferred() const { return load_; }
+
+private:
+    NAMETABLE* table_ = nullptr;
+    mutable LazyLoad load_;
+};
+
+extern NameTablePointer GlobalNameTable;
 
 // Unicode value of "uniXXXX" or "u" with four to eight hexadecimal digits;
 // -1 otherwise, and -1 for values above 0x10FFFF and surrogates.

@@ -14,6 +14,7 @@ TEST(EncodingLookups, SlotsNamesAndUnicodeAgreeWithCodePages)
     SCatalogueOptions options;
     SFontModelCatalogues c;
     c.Load(folders, options);
+    c.LoadDeferred();
     struct Case
     {
         const char* encoding;
