@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <cstring>
 #include "core/CSafeFileWriter.h"
+#include "core/TextUtilities.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern const int16_t kMacScriptTableScripts[10];
@@ -540,15 +542,57 @@ const char* CCodePage::GetNameInGroup(int32_t group) const
     return found;
 }
 
+namespace
+{
+// "0x" and one to maxDigits hexadecimal digits not followed by another; -1
+// for anything else.
+int32_t ShortHexNumber(std::string_view& l, size_t maxDigits)
+{
+    if (l.size() < 3 || l[0] != '0' || (l[1] != 'x' && l[1] != 'X'))
+        return -1;
+    int32_t v = 0;
+    size_t k = 2;
+    for (int d; k < l.size() && (d = HexDigit(l[k])) >= 0; ++k)
+    {
+        if (k - 2 == maxDigits)
+            return -1;
+        v = v * 16 + d;
+    }
+    if (k == 2)
+        return -1;
+    l.remove_prefix(k);
+    return v;
+}
+
+// The usual mapping line, "0xCC 0xUUUU": its code and value; false for any
+// other line, which the general reading takes.
+bool ReadPlainMapping(std::string_view l, int32_t& code, int32_t& value)
+{
+    code = ShortHexNumber(l, 2);
+    if (code < 0 || l.empty() || (l[0] != ' ' && l[0] != '\t'))
+        return false;
+    while (!l.empty() && (l[0] == ' ' || l[0] == '\t'))
+        l.remove_prefix(1);
+    value = ShortHexNumber(l, 4);
+    return value >= 0;
+}
+} // namespace
+
 void CCodePage::ParseLines(DataTextFile& file)
 {
-    std::string line;
+    std::string_view line;
     while (file.ReadLine(line, 259))
     {
+        int32_t plainCode, plainValue;
+        if (ReadPlainMapping(line, plainCode, plainValue))
+        {
+            unicode_[static_cast<size_t>(plainCode)] = static_cast<uint16_t>(plainValue);
+            continue;
+        }
         size_t b = 0;
         while (b < line.size() && static_cast<unsigned char>(line[b]) >= 1 && static_cast<unsigned char>(line[b]) <= 32)
             ++b;
-        std::string_view l = std::string_view(line).substr(b);
+        std::string_view l = line.substr(b);
         if (l.empty())
             continue;
         if (l[0] == '%')

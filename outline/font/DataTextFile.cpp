@@ -36,15 +36,25 @@ void DataTextFile::OpenBytes(std::string_view bytes)
 
 bool DataTextFile::ReadLine(std::string& line, size_t maxChars)
 {
-    line.clear();
+    std::string_view view;
+    const bool read = ReadLine(view, maxChars);
+    line.assign(view);
+    return read;
+}
+
+bool DataTextFile::ReadLine(std::string_view& line, size_t maxChars)
+{
+    line = {};
     if (pos_ >= data_.size())
         return false;
-    size_t start = pos_;
-    size_t end = start;
-    while (end < data_.size() && data_[end] != '\r' && data_[end] != '\n')
+    const char* const all = data_.data();
+    const char* const last = all + data_.size();
+    const char* const start = all + pos_;
+    const char* end = start;
+    while (end != last && *end != '\r' && *end != '\n')
         ++end;
-    line.assign(data_, start, std::min(end - start, maxChars));
-    pos_ = end;
+    line = std::string_view(start, std::min(static_cast<size_t>(end - start), maxChars));
+    pos_ = static_cast<size_t>(end - all);
     if (pos_ < data_.size())
     {
         if (data_[pos_] == '\r' && pos_ + 1 < data_.size() && data_[pos_ + 1] == '\n')

@@ -21,6 +21,8 @@ public:
     // The next line without its end (CR, LF or CR LF), cut to maxChars
     // characters; false at the end of the file.
     bool ReadLine(std::string& line, size_t maxChars);
+    // The same as a view of the file's bytes, valid while the file lives.
+    bool ReadLine(std::string_view& line, size_t maxChars);
     bool AtEnd() const { return pos_ >= data_.size(); }
     uintmax_t Size() const { return data_.size(); }
     const std::string& Bytes() const { return data_; }

@@ -54,6 +54,42 @@ TEST(CCodePage, CodeLines)
     EXPECT_EQ(p.UnicodeToCode(0xFFFF), -1);
 }
 
+// The usual "0xCC 0xUUUU" line and its near forms read as the general
+// "%i" reading of the two numbers reads them.
+TEST(CCodePage, MappingLineForms)
+{
+    const struct
+    {
+        const char* line;
+        int32_t code;
+        uint16_t value; // 0xFFFF: the line maps nothing
+    } cases[] = {
+        {"0x41 0x0042", 0x41, 0x42},
+        {"0x41\t0x42  # LATIN", 0x41, 0x42},
+        {"0X41 0X00e9", 0x41, 0xE9},
+        {"0x041 0x43", 0x41, 0x43},       // three digits of code
+        {"0x41 0x00044", 0x41, 0x44},     // five digits, a value in range
+        {"0x41 0x10000", 0x41, 0xFFFF},   // beyond 16 bits
+        {"0x41 0xZZ", 0x41, 0x0000},      // "0" then a stop, as "%i" reads it
+        {"0x41,0x42", 0x41, 0xFFFF},
+        {"0x41 -0x2", 0x41, 0xFFFE},      // "%i" takes the sign; the value wraps to 16 bits
+        {"0x41 +0x45", 0x41, 0x45},
+        {"0x41 0105", 0x41, 0x45},        // octal
+        {"0x41 69", 0x41, 0x45},
+        {"0x41\v0x46", 0x41, 0x46},
+        {" 0x41 0x47", 0x41, 0x47},
+        {"0x41 0x48\r", 0x41, 0x48},
+        {"0x1FF 0x41", 0x1FF & 0xFF, 0xFFFF}, // a code beyond the page
+        {"0x 0x41", 0, 0xFFFF},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        CCodePage p = ParsePage(std::string(c.line) + "\n");
+        EXPECT_EQ(p.CodeToUnicode(c.code), c.value);
+    }
+}
+
 TEST(CCodePage, NamesGroupsAndScriptDetection)
 {
     CCodePage roman("MacOS Roman");
