@@ -154,6 +154,13 @@ bool CNameTable::LoadNameTable(const std::filesystem::path& path)
     std::string line;
     if (!f.ReadLine(line, 255) || !DataLineStartsWith(line, "%%KEROVIA NAMETABLE"))
         return false;
+    struct SEntry
+    {
+        std::string name;
+        uint16_t value;
+        bool alternative;
+    };
+    std::vector<SEntry> entries;
     std::string name;
     while (f.ReadLine(line, 2047))
     {
@@ -170,13 +177,51 @@ bool CNameTable::LoadNameTable(const std::filesystem::path& path)
             name.erase(0, 1);
         if (name.empty())
             continue;
-        int32_t number = FindName(name.c_str());
-        if (!number)
-            number = Add(name, static_cast<uint16_t>(value));
-        if (!number)
-            continue;
-        if (!alternative && unicodeTable_[static_cast<size_t>(value)] == 0xFFFF)
-            unicodeTable_[static_cast<size_t>(value)] = static_cast<uint16_t>(number);
+        entries.push_back({name, static_cast<uint16_t>(value), alternative});
+    }
+    // An entry's number: a name met before keeps the number it was given.
+    const auto enter = [this](size_t number, const SEntry& e) {
+        if (number && !e.alternative && unicodeTable_[e.value] == 0xFFFF)
+            unicodeTable_[e.value] = static_cast<uint16_t>(number);
+    };
+    if (!names_.empty())
+    {
+        for (const SEntry& e : entries)
+        {
+            int32_t number = FindName(e.name.c_str());
+            enter(static_cast<size_t>(number ? number : Add(e.name, e.value)), e);
+        }
+    }
+    else
+    {
+        // Into an empty table the names go at once: each line's first line
+        // of the same name is found by sorting, the sorted index is the
+        // first lines in that order.
+        std::vector<uint32_t> order(entries.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = static_cast<uint32_t>(i);
+        std::stable_sort(order.begin(), order.end(),
+                         [&entries](uint32_t x, uint32_t y) { return entries[x].name < entries[y].name; });
+        std::vector<uint32_t> first(entries.size());
+        for (size_t k = 0, j; k < order.size(); k = j)
+        {
+            for (j = k; j < order.size() && entries[order[j]].name == entries[order[k]].name; ++j)
+                first[order[j]] = order[k];
+        }
+        std::vector<int32_t> numbers(entries.size(), 0);
+        for (size_t i = 0; i < entries.size(); ++i)
+        {
+            if (first[i] == i && names_.size() < kMaxNames)
+            {
+                unicodes_.push_back(entries[i].value);
+                names_.push_back(entries[i].name);
+                numbers[i] = static_cast<int32_t>(names_.size());
+            }
+            enter(static_cast<size_t>(numbers[first[i]]), entries[i]);
+        }
+        for (uint32_t i : order)
+            if (first[i] == i && numbers[i])
+                sorted_.push_back(numbers[i]);
     }
     char buf[16];
     for (uint32_t v = 0; v < 32; ++v)

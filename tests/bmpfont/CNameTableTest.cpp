@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using namespace cattest;
 
@@ -49,6 +52,20 @@ TEST_F(NameTableLoaded, PrimaryAndAlternativeNames)
     EXPECT_EQ(table.GetGlyphName(0x1F), "uni001F");
     EXPECT_EQ(table.FindUnicode("uni001F", false), 0x1F);
     EXPECT_EQ(table.FindName("big"), 0);
+}
+
+// Names are numbered in the order the file first gives them; the index
+// orders them by their bytes.
+TEST_F(NameTableLoaded, NumbersInFileOrderIndexInNameOrder)
+{
+    ASSERT_EQ(table.GetCount(), 4 + 32); // and the 32 control names made after the file
+    const char* numbered[] = {"A", "Alpha", "Bee", "B", "uni0000"};
+    for (int32_t n = 1; n <= 5; ++n)
+        EXPECT_STREQ(table.GetName(n), numbered[n - 1]) << n;
+    EXPECT_EQ(table.GetUnicode(3), 0x42);
+    const int32_t sorted[] = {1, 2, 4, 3, 5};
+    for (int32_t k = 0; k < 5; ++k)
+        EXPECT_EQ(table.GetSortedNumber(k), sorted[k]) << k;
 }
 
 TEST_F(NameTableLoaded, HexadecimalNames)
@@ -113,6 +130,24 @@ TEST(CNameTable, ShippedTable)
     EXPECT_EQ(t.FindUnicode("Aacute", false), 0xC1);
     t.LoadGcgidRegistry(RepoData() / "mapping" / "GCGID Registry.dat");
     EXPECT_EQ(t.GcgidCount(), 0);
+    // Read again into the filled table, name by name: nothing changes.
+    std::vector<std::pair<std::string, uint16_t>> before;
+    for (int32_t n = 1; n <= t.GetCount(); ++n)
+        before.emplace_back(t.GetName(n), t.GetUnicode(n));
+    std::vector<int32_t> sortedBefore;
+    for (int32_t k = 0; k < t.GetCount(); ++k)
+        sortedBefore.push_back(t.GetSortedNumber(k));
+    ASSERT_TRUE(t.LoadNameTable(RepoData() / "mapping" / "STANDARD.NAM"));
+    ASSERT_EQ(t.GetCount(), static_cast<int32_t>(before.size()));
+    for (int32_t n = 1; n <= t.GetCount(); ++n)
+    {
+        EXPECT_EQ(t.GetName(n), before[static_cast<size_t>(n - 1)].first);
+        EXPECT_EQ(t.GetUnicode(n), before[static_cast<size_t>(n - 1)].second);
+        EXPECT_EQ(t.FindName(t.GetName(n)), n);
+        EXPECT_EQ(t.GetSortedNumber(n - 1), sortedBefore[static_cast<size_t>(n - 1)]);
+    }
+    for (int32_t k = 1; k < t.GetCount(); ++k)
+        EXPECT_LT(std::string(t.GetName(t.GetSortedNumber(k - 1))), std::string(t.GetName(t.GetSortedNumber(k))));
 }
 
 // Names made for values outside the table, and the IBM code page of an AFP
