@@ -893,9 +893,25 @@ void NormalizeCodePageName(const char* text, char* buffer, size_t size)
 
 bool NormalizedNamesMatch(const char* normalized, const char* name)
 {
-    char buf[256];
-    NormalizeCodePageName(name, buf, sizeof buf);
-    return normalized && std::strcmp(normalized, buf) == 0;
+    if (!normalized)
+        return false;
+    // The name normalized as NormalizeCodePageName does into 256 bytes,
+    // compared as it goes.
+    const char* q = normalized;
+    size_t n = 0;
+    for (const char* p = name; p && *p && n < 255; ++p)
+    {
+        char c = *p;
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + 32);
+        else if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+            continue;
+        if (*q != c)
+            return false;
+        ++q;
+        ++n;
+    }
+    return *q == 0;
 }
 
 int32_t FindCodePageGroupPrefix(const char* text)

@@ -242,6 +242,28 @@ TEST(CodePageReferenceTables, Table)
     char norm[256];
     NormalizeCodePageName("MS Windows 1250, Eastern-European", norm, sizeof norm);
     EXPECT_STREQ(norm, "mswindows1250easterneuropean");
+    // A name matches a normalized one as its own normalized form would.
+    const std::string longName = std::string(300, 'a');
+    const struct
+    {
+        const char* normalized;
+        const char* name;
+        bool match;
+    } cases[] = {
+        {"mswindows1250easterneuropean", "MS Windows 1250, Eastern-European", true},
+        {"mswindows1250easterneuropean", "MS Windows 1250 Eastern", false},
+        {"mswindows1250", "MS Windows 1250, Eastern-European", false},
+        {"", "", true},
+        {"", "-- --", true},
+        {"", nullptr, true},
+        {nullptr, "x", false},
+        {"ab", "a\xE9" "b", true}, // bytes beyond ASCII are left out
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NormalizedNamesMatch(c.normalized, c.name), c.match) << (c.name ? c.name : "null");
+    // The normalized form keeps 255 characters.
+    EXPECT_TRUE(NormalizedNamesMatch(std::string(255, 'a').c_str(), longName.c_str()));
+    EXPECT_FALSE(NormalizedNamesMatch(std::string(256, 'a').c_str(), longName.c_str()));
 }
 
 class CodePagesLoaded : public ::testing::Test
