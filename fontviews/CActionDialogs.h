@@ -36,7 +36,7 @@ constexpr UINT kIdZoomLabel = 1229;
 constexpr UINT kIdPreviewMoved = 1036;
 // The template used when a dialog is told it has no template of its own.
 constexpr UINT kIdDefaultActionTemplate = 287;
-// The timer that polls for a due preview.
+// The timer that polls for a due preview while one is pending.
 constexpr UINT kPreviewPollTimer = 0x5150;
 // Quiet time before a preview is computed, in milliseconds.
 constexpr DWORD kPreviewDelay = 30;

@@ -68,6 +68,9 @@ void CSampledActionDialog<Base>::NoteChange()
     this->UpdateData(TRUE);
     m_previewPending = 1;
     m_lastChange = GetTickCount();
+    // The poll runs only while a preview is due.
+    if (m_ready)
+        this->SetTimer(kPreviewPollTimer, 10);
 }
 
 template <class Base>
@@ -186,6 +189,8 @@ LRESULT CSampledActionDialog<Base>::WindowProc(UINT message, WPARAM wParam, LPAR
             return 0;
     } else if (message == WM_TIMER && wParam == kPreviewPollTimer) {
         CheckPreviewDue(GetTickCount());
+        if (!m_previewPending)
+            this->KillTimer(kPreviewPollTimer);
         return 0;
     }
     return Base::WindowProc(message, wParam, lParam);

@@ -17,9 +17,13 @@
 #include "ui/canvas/CDrawResources.h"
 #include "ui/canvas/PixMapDisplay.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QObject>
+
 namespace {
 
-constexpr UINT kTimerElapse = 100;
 constexpr COLORREF kMetricsDefault = 0x8C8C8C;
 constexpr COLORREF kMetricsOdd = 0x808080;
 
@@ -50,18 +54,57 @@ void StandardChecker(uint32_t pattern[256])
     std::copy(checker, checker + kTransparencyPatternSize, pattern);
 }
 
+// Tells a view of every key pressed or let go in the program, wherever the
+// focus is, and of every change of the active window (Ctrl may have been let
+// go in another program's window).
+class CtrlWatch : public QObject
+{
+public:
+    explicit CtrlWatch(CPixMapView& view) : mView(view) { QCoreApplication::instance()->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            const auto* key = static_cast<const QKeyEvent*>(event);
+            // The event of Ctrl itself may carry the state before it.
+            const bool down = key->key() == Qt::Key_Control ? event->type() == QEvent::KeyPress
+                                                            : (key->modifiers() & Qt::ControlModifier) != 0;
+            mView.FollowCtrl(down);
+            break;
+        }
+        case QEvent::WindowActivate:
+        case QEvent::WindowDeactivate:
+        case QEvent::ApplicationStateChange:
+            mView.FollowCtrl(IsControlDown());
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    CPixMapView& mView;
+};
+
 } // namespace
 
 BEGIN_MESSAGE_MAP(CPixMapView, CZoomWnd)
     ON_WM_LBUTTONDOWN()
     ON_WM_LBUTTONUP()
-    ON_WM_TIMER()
     ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CPixMapView::CPixMapView() { StandardChecker(m_pattern); }
 
-CPixMapView::~CPixMapView() { DeleteOwned(); }
+CPixMapView::~CPixMapView()
+{
+    delete m_ctrlWatch;
+    DeleteOwned();
+}
 
 BOOL CPixMapView::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
@@ -109,8 +152,10 @@ void CPixMapView::GetImageBounds(CRect& rect)
 
 void CPixMapView::DrawTile(CDC* dc, const CRect& tile)
 {
-    if (!m_timerId && IsWindow())
-        m_timerId = SetTimer(kPixMapViewTimer, kTimerElapse) ? kPixMapViewTimer : 0;
+    if (!m_ctrlWatch && IsWindow()) {
+        m_ctrlWatch = new CtrlWatch(*this);
+        FollowCtrl(IsControlDown());
+    }
     const CPixMap* shown = ShownImage();
     const int32_t w = tile.Width(), h = tile.Height();
     if (w <= 0 || h <= 0)
@@ -437,25 +482,23 @@ void CPixMapView::OnLButtonUp(UINT flags, CPoint point)
     Invalidate(FALSE);
     RememberCentre();
     m_buttonHeld = 0;
+    // Back to what Ctrl asks for.
+    FollowCtrl((flags & MK_CONTROL) != 0);
     if (!m_glyphPair && m_notify && !m_resultOnly)
         m_notify->SendMessage(WM_COMMAND, kPixMapViewMovedCommand, 0);
 }
 
-void CPixMapView::OnTimer(UINT id)
+void CPixMapView::FollowCtrl(bool ctrlDown)
 {
-    if (id != kPixMapViewTimer || m_buttonHeld)
+    const int32_t ctrl = ctrlDown ? 1 : 0;
+    if (m_buttonHeld || ctrl == m_showSource || m_resultOnly)
         return;
-    const int32_t ctrl = IsControlDown() ? 1 : 0;
-    if (ctrl != m_showSource && !m_resultOnly) {
-        SetShowSource(ctrl);
-        Invalidate(FALSE);
-    }
+    SetShowSource(ctrl);
+    Invalidate(FALSE);
 }
 
 void CPixMapView::OnDestroy()
 {
-    if (m_timerId) {
-        KillTimer(m_timerId);
-        m_timerId = 0;
-    }
+    delete m_ctrlWatch;
+    m_ctrlWatch = nullptr;
 }

@@ -10,6 +10,7 @@
 
 #include "editing/zoom/CZoomWnd.h"
 
+class QObject;
 class CBmpFont;
 class CGlyph;
 class CPixMap;
@@ -17,9 +18,6 @@ class CPixMap;
 // The command the view sends its notify window when the user lets go of the
 // image after moving it (picture mode).
 constexpr UINT kPixMapViewMovedCommand = 1036;
-// The timer that polls the Ctrl key.
-constexpr UINT kPixMapViewTimer = 555;
-
 class CPixMapView : public CZoomWnd
 {
 public:
@@ -76,7 +74,11 @@ public:
     bool IsShowingSource() const { return m_showSource != 0; }
     bool IsGlyphPair() const { return m_glyphPair != 0; }
     bool IsResultOnly() const { return m_resultOnly != 0; }
-    bool IsTimerRunning() const { return m_timerId != 0; }
+    // Whether the view follows the Ctrl key (from its first drawing on).
+    bool IsFollowingCtrl() const { return m_ctrlWatch != nullptr; }
+    // Shows the source while Ctrl is down, the result when it is up (not
+    // while the mouse button holds the source, nor in result-only mode).
+    void FollowCtrl(bool ctrlDown);
     CPixMap* GetSource() const { return m_source; }
     CPixMap* GetResult() const { return m_result; }
     // The image shown now (null without one).
@@ -87,7 +89,6 @@ public:
 
     void OnLButtonDown(UINT flags, CPoint point);
     void OnLButtonUp(UINT flags, CPoint point);
-    void OnTimer(UINT id);
     void OnDestroy();
 
 protected:
@@ -95,7 +96,9 @@ protected:
     // The pixmap whose bounds' top-left corner maps view coordinates to pixels.
     const CPixMap* OffsetImage() const;
 
-    UINT m_timerId = 0;
+    // Hears the program's key presses and releases and its activation
+    // changes: the view follows Ctrl without a clock.
+    QObject* m_ctrlWatch = nullptr;
     CWnd* m_notify = nullptr;
     uint8_t m_buttonHeld = 0;
     int32_t m_glyphPair = 0;

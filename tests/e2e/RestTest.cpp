@@ -2,7 +2,8 @@
 // thread wakes only a handful of times in ten seconds (counted by the
 // kernel's voluntary context switches of the thread) and uses next to no
 // processor time, on a bare X server and under a window manager, with no
-// file and with a font window open.
+// file and with a font window open; a filter's dialog and its preview add
+// no wakes to those of the font window under them.
 #include <cstdint>
 #include <fstream>
 #include <optional>
@@ -27,6 +28,8 @@ constexpr auto kPatience = 45s;
 // The window the wakes are counted over, and the most wakes allowed in it.
 constexpr auto kRestWindow = 10s;
 constexpr uint64_t kMostWakes = 20;
+// The window over which two states of the program are compared.
+constexpr auto kCompareWindow = 5s;
 
 // What the kernel counts for one thread of a process.
 struct SThreadCounts
@@ -111,6 +114,18 @@ protected:
             << "clock ticks of the main thread in 10 s";
     }
 
+    // The wakes of the main thread over the window, the program running.
+    std::optional<uint64_t> WakesOver(std::chrono::seconds window)
+    {
+        const pid_t pid = mDesktop.ProgramPid();
+        const auto start = MainThreadCounts(pid);
+        std::this_thread::sleep_for(window);
+        const auto end = MainThreadCounts(pid);
+        if (!start || !end || !mDesktop.ProgramRunning())
+            return std::nullopt;
+        return end->wakes - start->wakes;
+    }
+
     Desktop mDesktop;
 };
 
@@ -142,6 +157,28 @@ TEST_P(Rest, AProgramLeftAloneWaits)
                           kPatience, 100ms))
         << "the font shows no window";
     ExpectRest("with a font window open");
+
+    // A filter's dialog open over a chosen glyph adds no wakes to those of
+    // the font window showing the glyph: its preview follows Ctrl from the
+    // program's key events and computes only after a change, with no clock.
+    mDesktop.Click(charts.x + 10, charts.y + 3);
+    mDesktop.Key("A");
+    mDesktop.SettledScreenshot();
+    const std::optional<uint64_t> glyphShown = WakesOver(kCompareWindow);
+    ASSERT_TRUE(glyphShown);
+    mDesktop.Key("alt+t");
+    ASSERT_TRUE(mDesktop.WaitForPopup(kPatience)) << "the Tools menu did not open";
+    mDesktop.Key("f");
+    mDesktop.SettledScreenshot();
+    mDesktop.Key("r");
+    ASSERT_TRUE(mDesktop.WaitForWindow("^Sharpen", kPatience)) << "Tools > Filter > Sharpen... showed no dialog";
+    ASSERT_TRUE(mDesktop.WaitForNoPopup(kPatience));
+    mDesktop.SettledScreenshot();
+    const std::optional<uint64_t> dialogOpen = WakesOver(kCompareWindow);
+    ASSERT_TRUE(dialogOpen);
+    std::cout << "a glyph shown: " << *glyphShown << " wakes; a filter dialog open over it: " << *dialogOpen
+              << " wakes in 5 s\n";
+    EXPECT_LE(*dialogOpen, *glyphShown + kMostWakes / 2) << "wakes of the main thread the filter dialog adds in 5 s";
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, Rest, ::testing::Values(false, true),

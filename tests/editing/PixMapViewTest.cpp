@@ -18,6 +18,10 @@
 #include "tests/common/WindowTestSupport.h"
 #include "editing/zoom/CPixMapView.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
 namespace {
 
 constexpr uint32_t kRed = 0xFFFF0000u;
@@ -67,6 +71,14 @@ protected:
     }
     uint32_t At(int x, int y) { return view.GetSurface().pixel(x, y) & 0xFFFFFFu; }
     void Mouse(UINT message, int x, int y) { view.SendMessage(message, message == WM_LBUTTONDOWN ? MK_LBUTTON : 0, MAKELPARAM(x, y)); }
+    // Ctrl pressed or let go while another window of the program (the
+    // dialog's controls) has the focus.
+    void CtrlKey(bool down)
+    {
+        QKeyEvent key(down ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Control,
+                      down ? Qt::ControlModifier : Qt::NoModifier);
+        QCoreApplication::sendEvent(host.GetSafeHwnd(), &key);
+    }
 
     AppFirst app;
     NotifyHost host;
@@ -143,23 +155,32 @@ TEST_F(PixMapView, ShowsTheResultAndTheSourceWhileTheButtonIsHeld)
     view.SetPixMaps(source.get(), result.get());
     // The first images fit the view: 5 times, centred vertically.
     EXPECT_EQ(view.GetZoom(), 5);
-    // The timer finds Ctrl up and turns to the result.
-    view.SendMessage(WM_TIMER, kPixMapViewTimer, 0);
-    EXPECT_FALSE(view.IsShowingSource());
+    // Drawn, the view follows Ctrl, which is up: the result.
     Paint();
-    EXPECT_TRUE(view.IsTimerRunning());
+    EXPECT_FALSE(view.IsShowingSource());
+    EXPECT_TRUE(view.IsFollowingCtrl());
+    EXPECT_EQ(At(50, 50), kBlue & 0xFFFFFFu);
+
+    // Ctrl pressed and let go elsewhere in the program: the source, then
+    // the result again.
+    CtrlKey(true);
+    Paint();
+    EXPECT_EQ(At(50, 50), kRed & 0xFFFFFFu);
+    CtrlKey(false);
+    Paint();
     EXPECT_EQ(At(50, 50), kBlue & 0xFFFFFFu);
 
     Mouse(WM_LBUTTONDOWN, 50, 50);
     EXPECT_TRUE(view.IsShowingSource());
     Paint();
     EXPECT_EQ(At(50, 50), kRed & 0xFFFFFFu);
-    // The timer does not switch while the button is held.
-    view.SendMessage(WM_TIMER, kPixMapViewTimer, 0);
+    // Ctrl does not switch while the button is held; letting go of the
+    // button shows the result.
+    CtrlKey(true);
+    CtrlKey(false);
     EXPECT_TRUE(view.IsShowingSource());
     Mouse(WM_LBUTTONUP, 50, 50);
     EXPECT_EQ(host.moved, 1);
-    view.SendMessage(WM_TIMER, kPixMapViewTimer, 0);
     Paint();
     EXPECT_EQ(At(50, 50), kBlue & 0xFFFFFFu);
 
@@ -186,9 +207,10 @@ TEST_F(PixMapView, ResultOnlyNeverShowsTheSourceAndSendsNothing)
     Paint();
     EXPECT_EQ(At(50, 50), kBlue & 0xFFFFFFu);
     Mouse(WM_LBUTTONUP, 50, 50);
-    view.SendMessage(WM_TIMER, kPixMapViewTimer, 0);
+    CtrlKey(true);
     Paint();
     EXPECT_EQ(At(50, 50), kBlue & 0xFFFFFFu);
+    CtrlKey(false);
     EXPECT_EQ(host.moved, 0);
 }
 

@@ -5,6 +5,12 @@
 #include "tests/fontviews/ActionDialogTestSupport.h"
 
 #include <filesystem>
+#include <map>
+#include <string>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTimer>
 
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/SFontModelCatalogues.h"
@@ -356,3 +362,73 @@ TEST_F(ActionDialog, NoPreviewBeforeTheQuietTimeOrWhileTheButtonIsHeld)
     });
 }
 } // namespace
+
+namespace
+{
+// Counts the timer events and paints of the program while the loop turns
+// for a time, a wake-up timer of its own left out.
+struct SWakeCount
+{
+    std::map<std::string, int> timers, paints;
+};
+
+SWakeCount WakesDuring(int milliseconds)
+{
+    struct Counter : QObject
+    {
+        SWakeCount counts;
+        QObject* mine = nullptr;
+        bool eventFilter(QObject* to, QEvent* e) override
+        {
+            const std::string name = to->metaObject()->className() + std::string(" ") + to->objectName().toStdString();
+            if (e->type() == QEvent::Timer && to != mine)
+                ++counts.timers[name];
+            if (e->type() == QEvent::Paint)
+                ++counts.paints[name];
+            return false;
+        }
+    } counter;
+    QTimer done;
+    done.setSingleShot(true);
+    counter.mine = &done;
+    bool over = false;
+    QObject::connect(&done, &QTimer::timeout, [&] { over = true; });
+    QCoreApplication::instance()->installEventFilter(&counter);
+    done.start(milliseconds);
+    while (!over)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::instance()->removeEventFilter(&counter);
+    return counter.counts;
+}
+
+std::string Describe(const std::map<std::string, int>& counts)
+{
+    std::string text;
+    for (const auto& [name, n] : counts)
+        text += name + ": " + std::to_string(n) + "\n";
+    return text;
+}
+} // namespace
+
+// A filter's dialog with its preview, the preview drawn and nothing
+// happening: nothing runs on a clock and nothing paints again (Ctrl is
+// followed from key events, the preview computed only after a change).
+TEST_F(ActionDialog, APreviewDialogLeftAloneRunsNothing)
+{
+    InvertFontAction action(&Font(), false);
+    RunFont("CSharpenDialog", &action, [&](CWholeFontDialog& d) {
+        PreviewNow(d);
+        WakesDuring(200); // the first drawing
+        ASSERT_NE(d.GetPreviewView(), nullptr);
+        EXPECT_TRUE(d.GetPreviewView()->IsFollowingCtrl());
+        const SWakeCount quiet = WakesDuring(600);
+        EXPECT_TRUE(quiet.timers.empty()) << Describe(quiet.timers);
+        EXPECT_TRUE(quiet.paints.empty()) << Describe(quiet.paints);
+        // A change computes one preview, then the dialog is quiet again.
+        Type(d, 1389, "7");
+        WakesDuring(300);
+        EXPECT_FALSE(d.IsPreviewPending());
+        const SWakeCount after = WakesDuring(600);
+        EXPECT_TRUE(after.timers.empty()) << Describe(after.timers);
+    });
+}
