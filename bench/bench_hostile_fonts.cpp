@@ -2,10 +2,12 @@
 // Installed (FreeType's loads, at the dialog's default sizes, glyph outlines
 // kept) and a bitmap font made of the held outline font (rendered), each
 // beside the same import of DejaVu Sans. Each must stay within seconds
-// however its composites multiply: a lattice of composites over an empty
-// glyph (16^7 paths), 2,000 glyphs each one component of a glyph of 30,000
-// points, and 65,000 each one component of a glyph of 8,000 points (made by
-// tools/make_hostile_files.py when the benchmark starts). And the faces of
+// however its composites or subroutines multiply: a lattice of composites
+// over an empty glyph (16^7 paths), 2,000 glyphs each one component of a
+// glyph of 30,000 points, 65,000 each one component of a glyph of 8,000
+// points (made by tools/make_hostile_files.py when the benchmark starts),
+// and CFF and Type 1 glyphs of 30,000 points each from a few bytes of
+// subroutine calls. And the faces of
 // a collection whose faces all share one large face.
 #include <benchmark/benchmark.h>
 #include <ft2build.h>
@@ -54,7 +56,12 @@ fs::path Font(int64_t which)
     case 1: return hostile / "lattice-empty.ttf";
     case 2: return hostile / "components-2k.ttf";
     case 3: return made.empty() ? fs::path() : made / "components-65k.ttf";
-    default: return "/usr/share/fonts/opentype/unifont/unifont.otf";
+    case 4:
+        return "/usr/share/fonts/opentype/unifont/unifont.otf";
+    case 5:
+        return hostile / "subrs-points.otf";
+    default:
+        return hostile / "subrs-points.pfa";
     }
 }
 
@@ -93,7 +100,8 @@ void BM_HeldOutlineHostile(benchmark::State& state)
         state.SkipWithError("the font was not made");
         return;
     }
-    COutlineFont outline(file, COutlineFont::kKindSfnt);
+    COutlineFont outline(file,
+                         file.extension() == ".pfa" ? COutlineFont::kKindType1 : COutlineFont::kKindSfnt);
     for (auto _ : state)
     {
         CBmpFont font;
@@ -163,8 +171,9 @@ void BM_CollectionOfOneFace(benchmark::State& state)
 
 // 0 DejaVu Sans, 1 the lattice over an empty glyph, 2 and 3 the glyphs of
 // one component, 4 a large real font (GNU Unifont: 57,000 glyphs, 3.9
-// million points).
-BENCHMARK(BM_OpenInstalledHostile)->ArgName("font")->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HeldOutlineHostile)->ArgName("font")->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+// million points), 5 and 6 the CFF and Type 1 glyphs of 30,000 points drawn
+// through subroutines.
+BENCHMARK(BM_OpenInstalledHostile)->ArgName("font")->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeldOutlineHostile)->ArgName("font")->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlanOutlinesDejaVu)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CollectionOfOneFace)->Unit(benchmark::kMillisecond);

@@ -219,9 +219,12 @@ bool CT1Reader::ReadFont()
         if (font->GetMasterCount() > 1) {
             FONT* instance = nullptr;
             font->MakeInstance(&instance, nullptr, 1, nullptr);
-            font.reset(instance);
-            if (!font)
+            if (!instance)
                 return false;
+            // The glyphs the read left out stay out of the instance.
+            instance->outlineBudget = font->outlineBudget;
+            instance->outlinesPastBudget = font->outlinesPastBudget;
+            font.reset(instance);
         }
         // Accented letters built with seac are components of their base and
         // accent: each becomes an outline of its own.

@@ -427,13 +427,25 @@ COutlineAccount& CTTReader::Account()
     return *mAccount;
 }
 
+const GLYPH* CTTReader::LeftOutCffGlyph(uint32_t g) const
+{
+    // A glyph taken over is no longer in the CFF outlines; one left out is.
+    return mCffFont && g < mCffFont->glyphs.size() ? mCffFont->glyphs[g] : nullptr;
+}
+
 std::string CTTReader::DescribeOutlinesLeftOut()
 {
     if (!mFont)
         return {};
+    // By the 'post' name, else by the name of the CFF glyph.
     const postTABLE* post = mFont->GetPost();
-    return Account().Describe(
-        [post](uint32_t g) { return post ? post->GetGlyphName(static_cast<int32_t>(g)) : std::string(); });
+    const FONT* cff = mCffFont.get();
+    return Account().Describe([post, cff](uint32_t g) {
+        std::string name = post ? post->GetGlyphName(static_cast<int32_t>(g)) : std::string();
+        if (name.empty() && cff && g < cff->glyphs.size() && cff->glyphs[g] && cff->glyphs[g]->name)
+            name = cff->glyphs[g]->name;
+        return name;
+    });
 }
 
 std::unique_ptr<GLYPH> CTTReader::ConvertOutline(uint32_t g)
@@ -444,6 +456,11 @@ std::unique_ptr<GLYPH> CTTReader::ConvertOutline(uint32_t g)
         FONT* cff = CffOutlines();
         if (!cff || g >= cff->glyphs.size())
             return nullptr;
+        // A glyph the reader drew past the font's budget comes without its outline.
+        if (std::binary_search(cff->outlinesPastBudget.begin(), cff->outlinesPastBudget.end(), int32_t(g))) {
+            Account().LeaveOutPastBudget(g);
+            return nullptr;
+        }
         const double scale = cff->info.unitsPerEm ? 1000.0 / cff->info.unitsPerEm : 1.0;
         std::unique_ptr<GLYPH> glyph(cff->glyphs[g]);
         cff->glyphs[g] = nullptr;
@@ -556,7 +573,8 @@ int CTTReader::ReadStrikes(SFontNamingInfo& naming, CStyleInfo& style, std::vect
 
     const std::vector<int32_t> wideCode = TTWideCodes(font, unicodes);
     auto nameAndUnicodes = [&](CGlyph& g, uint32_t id) {
-        SetGlyphName(g, post, id < outlines.size() ? outlines[id].get() : nullptr, id);
+        SetGlyphName(g, post, id < outlines.size() && outlines[id] ? outlines[id].get() : LeftOutCffGlyph(id),
+                     id);
         for (uint16_t u : unicodes[id])
             g.AddUnicode(u);
         if (id < N)
@@ -696,7 +714,7 @@ bool CTTReader::ImportGlyphs(CBmpFont* target, StatusViewer* viewer)
             outline = ConvertOutline(g);
             AttachOutline(*glyph, outline.get(), true, pixelSize);
         }
-        SetGlyphName(*glyph, post, outline.get(), g);
+        SetGlyphName(*glyph, post, outline ? outline.get() : LeftOutCffGlyph(g), g);
         for (uint16_t u : unicodes[g])
             glyph->AddUnicode(u);
         glyph->SetCode(wideCode[g]);

@@ -62,6 +62,9 @@ private:
     // taken over from the CFF outlines); null when it cannot be converted.
     std::unique_ptr<GLYPH> ConvertOutline(uint32_t g);
 
+    // The CFF glyph of an id whose outline was not taken over (left out,
+    // for its name); null for others.
+    const GLYPH* LeftOutCffGlyph(uint32_t g) const;
     // The outlines of a CFF font, read whole on first use; null when unreadable.
     FONT* CffOutlines();
     // The account of the outlines taken, planned on first use for a 'glyf' font.

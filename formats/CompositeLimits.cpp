@@ -264,13 +264,6 @@ std::vector<SGlyphFlattening> MeasureGlyphFlattening(const CGlyfBytes& glyphs)
     return out;
 }
 
-uint64_t FontOutlineBudget(uint64_t fileBytes)
-{
-    const uint64_t scaled =
-        fileBytes > kMaxFontOutlineCost / kOutlineCostPerFontByte ? kMaxFontOutlineCost : fileBytes * kOutlineCostPerFontByte;
-    return std::clamp(scaled, kMinFontOutlineCost, kMaxFontOutlineCost);
-}
-
 COutlineAccount::COutlineAccount(const std::vector<SGlyphFlattening>& glyphs, uint64_t budget)
     : mReasons(glyphs.size(), EOutlineLeftOut::kKept), mBudget(budget)
 {
@@ -321,6 +314,11 @@ bool COutlineAccount::LeaveOutUnread(uint32_t glyph)
     if (!IsLeftOut(glyph))
         LeaveOut(glyph, EOutlineLeftOut::kPastFontBudget);
     return true;
+}
+
+void COutlineAccount::LeaveOutPastBudget(uint32_t glyph)
+{
+    LeaveOut(glyph, EOutlineLeftOut::kPastFontBudget);
 }
 
 size_t COutlineAccount::Count(EOutlineLeftOut why) const

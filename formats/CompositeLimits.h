@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "outline/font/OutlineBudget.h"
+
 class TTF;
 
 // The most points one glyph's outline holds (FreeType's outlines hold no more).
@@ -27,19 +29,8 @@ constexpr uint32_t kMaxGlyphOutlinePoints = 32767;
 // gathered so far, so its work is their product (real composites stay in
 // the thousands).
 constexpr uint64_t kMaxComponentWork = uint64_t{1} << 22;
-// The points and component references of the flattened outlines that one
-// font's import takes in all: the largest fonts hold some ten million points
-// (and every bitmap font made of one keeps its outlines).
-constexpr uint64_t kMaxFontOutlineCost = uint64_t{1} << 24;
-// What a font of fewer bytes takes: every font may hold a million points,
-// and a larger one eight for each byte of its file (real fonts hold about
-// one: composites save bytes, but not a hundredfold). Each pass over the
-// outlines (reading them, rendering every glyph at one size) loads what the
-// font holds, so the work of a size is bounded by the file's size as well.
-constexpr uint64_t kMinFontOutlineCost = uint64_t{1} << 20;
-constexpr uint64_t kOutlineCostPerFontByte = 8;
-// The budget of a font whose file has that many bytes.
-uint64_t FontOutlineBudget(uint64_t fileBytes);
+// The budget of what one font's outlines may hold in all (FontOutlineBudget)
+// is the outline library's, which its Type 1 and CFF readers keep as well.
 
 // The bytes of every glyph of a 'glyf' table.
 class CGlyfBytes
@@ -108,6 +99,9 @@ public:
     // Once the budget is spent, leaves the glyph out unread (what it costs
     // is only known by loading it) and is true.
     bool LeaveOutUnread(uint32_t glyph);
+    // Leaves out the glyph that a reader of the font's programs (Type 1,
+    // CFF) left out past the same budget, which charged what it drew.
+    void LeaveOutPastBudget(uint32_t glyph);
     EOutlineLeftOut Reason(uint32_t glyph) const;
     size_t Count(EOutlineLeftOut why) const;
 

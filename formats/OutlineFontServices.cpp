@@ -10,8 +10,11 @@
 #include "core/AppServices.h"
 #include "formats/CSFNTResource.h"
 #include "formats/CTTReader.h"
+#include "formats/CompositeLimits.h"
 #include "outline/bridge/COutlineContour.h"
 #include "outline/bridge/CRasterizer.h"
+#include "outline/engine/GLYPH.h"
+#include "outline/font/FONT.h"
 #include "pixmap/CPixMap.h"
 #include "sfnt/TTF_FILE.h"
 
@@ -52,6 +55,9 @@ bool COutlineFontReaders::LoadGlyphOutlines(const COutlineFont& font, CBmpFont* 
     if (kind == COutlineFont::kKindType1) {
         CT1Reader reader(&stream);
         result = reader.ImportGlyphs(target, progress);
+        if (const std::string leftOut = DescribeOutlinesPastBudget(reader.GetFont());
+            target && !leftOut.empty())
+            ShowMessageBox(0, leftOut, kStrCaption, kMbIconExclamation);
     } else {
         CTTReader reader(&stream);
         if (!reader.HasFont())
@@ -124,6 +130,19 @@ void RenderGlyphOutlines(CBmpFont& font, int32_t first)
         if (rendered)
             glyph->CopyBitmapFrom(work, *rendered, 0, 0, nullptr, nullptr, false);
     }
+}
+
+std::string DescribeOutlinesPastBudget(const FONT* font)
+{
+    if (!font || font->outlinesPastBudget.empty())
+        return {};
+    COutlineAccount account(font->outlineBudget);
+    for (int32_t g : font->outlinesPastBudget)
+        account.LeaveOutPastBudget(static_cast<uint32_t>(g));
+    return account.Describe([font](uint32_t g) {
+        const GLYPH* glyph = g < font->glyphs.size() ? font->glyphs[g] : nullptr;
+        return glyph && glyph->name ? std::string(glyph->name) : std::string();
+    });
 }
 
 void InstallOutlineFontServices()

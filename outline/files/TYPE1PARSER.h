@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "outline/engine/MMWEIGHTS.h"
+#include "outline/font/OutlineBudget.h"
 
 class FONT;
 class GLYPH;
@@ -82,6 +83,7 @@ enum : int16_t
     kT1SubrsTooDeep = 30,
     kT1TooMuchWork = 31,
     kT1OutlineTooLarge = 32,
+    kT1PastOutlineBudget = 33, // the font's outline budget is spent
 };
 
 // Parser error codes.
@@ -127,6 +129,13 @@ public:
     TYPE1PARSER& operator=(const TYPE1PARSER&) = delete;
 
     void Reset();
+
+    // The points and subroutine calls the glyphs of one read may cost in
+    // all; by default the budget of a font file of the program's size.
+    // Glyphs past it keep their names without outlines, and are listed in
+    // the font (FONT::outlinesPastBudget).
+    void SetOutlineBudget(uint64_t budget) { outlineWork_ = COutlineWork(budget); }
+    const COutlineWork& OutlineWork() const { return outlineWork_; }
 
     // Matches a read encoding against the registered encoding files.
     bool linkEncodingFiles = false;
@@ -244,6 +253,7 @@ private:
     int32_t replacements_ = 0;
     int32_t work_ops_ = 0;
     int32_t glyphIndex_ = -1;
+    COutlineWork outlineWork_;
 };
 
 // Decrypts n bytes in place with the running key.

@@ -125,7 +125,10 @@ void TYPE1PARSER::AppendNode(uint8_t type, const int32_t* masterPoints)
             const int32_t at = (j * kT1MaxMasters + m) * 2;
             Node::SetPoint(node, k, j, m, SPOINT::Make(masterPoints[at], masterPoints[at + 1]));
         }
-    if (work_->AppendNode(node) == nullptr)
+    // Every point drawn counts against the font's budget.
+    if (!outlineWork_.Charge(static_cast<uint64_t>(std::max(n, 1))))
+        stack_.error = kT1PastOutlineBudget;
+    else if (work_->AppendNode(node) == nullptr)
         stack_.error = kT1OutlineTooLarge;
 }
 
@@ -365,6 +368,11 @@ void TYPE1PARSER::RunCharstring(const uint8_t* data, int32_t length, int32_t gly
             const T1SUBR* subr = FindSubr(number);
             if (subr == nullptr) {
                 stack_.error = kT1UnknownSubr;
+                break;
+            }
+            // So does every call: a subroutine that draws nothing still runs.
+            if (!outlineWork_.Charge(1)) {
+                stack_.error = kT1PastOutlineBudget;
                 break;
             }
             if (!subr->data.empty())

@@ -149,6 +149,8 @@ int32_t TYPE1PARSER::ReadCharStrings(FONT& font)
         g = nullptr;
     }
     font.glyphs.clear();
+    font.outlineBudget = outlineWork_.Budget();
+    font.outlinesPastBudget.clear();
     const int32_t n = ReadInt();
     if (!SkipTo("begin"))
         return 0;
@@ -182,7 +184,15 @@ int32_t TYPE1PARSER::ReadCharStrings(FONT& font)
         const int32_t index = static_cast<int32_t>(font.glyphs.size());
         if (lenIV_ + 1 < length && index < kMaxGlyphs) {
             DecryptCharstring(data.data(), length);
-            if (GLYPH* glyph = BuildGlyph(data.data(), length, index, masters)) {
+            GLYPH* glyph =
+                outlineWork_.Exhausted() ? nullptr : BuildGlyph(data.data(), length, index, masters);
+            if (!glyph && outlineWork_.Exhausted()) {
+                // Past the budget: the glyph keeps its name, without an outline.
+                glyph = new GLYPH(masters);
+                glyph->SetName(name.size() > 1 ? name.c_str() + 1 : name.c_str(), 1);
+                font.outlinesPastBudget.push_back(index);
+                font.glyphs.push_back(glyph);
+            } else if (glyph) {
                 glyph->SetName(name.size() > 1 ? name.c_str() + 1 : name.c_str(), 1);
                 glyph->CurvesToLines();
                 glyph->MarkSmoothNodes(0);
@@ -425,6 +435,13 @@ void TYPE1PARSER::FinishFont(FONT& font)
         if (glyph == nullptr || base < 0 || base >= glyphCount || accent < 0 || accent >= glyphCount ||
             font.GetGlyph(base) == nullptr || font.GetGlyph(accent) == nullptr)
             continue;
+        // An accented glyph costs the outlines of its parts, which it copies.
+        const uint64_t parts = uint64_t(std::max(0, font.GetGlyph(base)->count)) +
+                               uint64_t(std::max(0, font.GetGlyph(accent)->count)) + 2;
+        if (!outlineWork_.Charge(parts)) {
+            font.outlinesPastBudget.push_back(g);
+            continue;
+        }
         const int32_t masters = glyph->masters;
         if (glyph->components == nullptr)
             glyph->components = new std::vector<COMPONENT>();
@@ -456,6 +473,9 @@ void TYPE1PARSER::FinishFont(FONT& font)
         glyph->components->push_back(b);
         glyph->components->push_back(a);
     }
+    std::sort(font.outlinesPastBudget.begin(), font.outlinesPastBudget.end());
+    font.outlinesPastBudget.erase(std::unique(font.outlinesPastBudget.begin(), font.outlinesPastBudget.end()),
+                                  font.outlinesPastBudget.end());
     font.sourceFile = fileName_;
 }
 

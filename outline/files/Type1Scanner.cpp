@@ -63,6 +63,7 @@ TYPE1PARSER::TYPE1PARSER(const uint8_t* data, size_t size)
     InitType1KeyTable();
     if (data != nullptr && static_cast<int64_t>(size) <= kMaxProgramBytes)
         bytes_.assign(data, data + size);
+    SetOutlineBudget(FontOutlineBudget(bytes_.size()));
     Reset();
 }
 
@@ -77,6 +78,7 @@ TYPE1PARSER::TYPE1PARSER(const std::filesystem::path& path) : fileName_(path.str
         if (!in.read(reinterpret_cast<char*>(bytes_.data()), static_cast<std::streamsize>(size)))
             bytes_.clear();
     }
+    SetOutlineBudget(FontOutlineBudget(bytes_.size()));
     Reset();
 }
 

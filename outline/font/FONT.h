@@ -355,6 +355,11 @@ public:
     MMAXES axes;
     void HintGlyph(GLYPH* g, int32_t master, const std::vector<STEMZONE>& zones, const STEMFINDERPARAMS& p);
     std::vector<GLYPH*> glyphs;            // owned; entries may be null
+    // Of a font read from a file: the points and components its outlines
+    // were read within (OutlineBudget.h), and the glyphs (indexes, in
+    // increasing order) that came without their outlines once it was spent.
+    uint64_t outlineBudget = 0;
+    std::vector<int32_t> outlinesPastBudget;
     std::unique_ptr<ENCODING> encoding;
     std::unique_ptr<ENCODING> savedEncoding;
     FONTEXTRA extra;                       // the block of font-level values

@@ -72,9 +72,12 @@ struct TopDict
 class Importer
 {
 public:
-    Importer(const uint8_t* t, uint32_t n, FONT& f, const CFF_MASTER_LOCATIONS* l)
-        : table(t), size(n), font(f), locations(l)
-    {
+  Importer(const uint8_t* t, uint32_t n, FONT& f, const CFF_MASTER_LOCATIONS* l, uint64_t outlineBudget)
+      : table(t), size(n), font(f), locations(l)
+  {
+      reader.work = COutlineWork(outlineBudget);
+      font.outlineBudget = outlineBudget;
+      font.outlinesPastBudget.clear();
     }
     int32_t Run();
 
@@ -442,26 +445,47 @@ void Importer::ReadEncoding()
 
 void Importer::ResolveAccents()
 {
-    for (GLYPH* g : font.glyphs) {
+    // The first glyph of each standard code's name, looked up once.
+    std::array<int32_t, 256> byCode;
+    byCode.fill(-2);
+    const auto glyphOfCode = [&](int32_t code) {
+        if (code < 0 || code >= 256 || kCFFStandardEncoding[code] == 0)
+            return -1;
+        int32_t& found = byCode[size_t(code)];
+        if (found == -2) {
+            found = -1;
+            const char* name = kCFFStandardStrings[kCFFStandardEncoding[code]];
+            for (size_t k = 0; k < font.glyphs.size() && found < 0; ++k)
+                if (font.glyphs[k] && font.glyphs[k]->name && std::strcmp(font.glyphs[k]->name, name) == 0)
+                    found = int32_t(k);
+        }
+        return found;
+    };
+    for (size_t at = 0; at < font.glyphs.size(); ++at) {
+        GLYPH* g = font.glyphs[at];
         if (!g || !g->components)
             continue;
         std::vector<COMPONENT>& parts = *g->components;
+        uint64_t cost = 0;
         for (size_t i = 0; i < parts.size();) {
-            const int32_t code = parts[i].glyph;
-            int32_t found = -1;
-            if (code >= 0 && code < 256 && kCFFStandardEncoding[code] != 0) {
-                const char* name = kCFFStandardStrings[kCFFStandardEncoding[code]];
-                for (size_t k = 0; k < font.glyphs.size() && found < 0; ++k)
-                    if (font.glyphs[k] && font.glyphs[k]->name && std::strcmp(font.glyphs[k]->name, name) == 0)
-                        found = int32_t(k);
-            }
+            const int32_t found = glyphOfCode(parts[i].glyph);
             if (found < 0) {
                 parts.erase(parts.begin() + std::ptrdiff_t(i));
                 continue;
             }
+            cost += uint64_t(std::max(0, font.glyphs[size_t(found)]->count)) + 1;
             parts[i++].glyph = found;
         }
+        // An accented glyph costs the outlines of its parts, which it copies.
+        if (!parts.empty() && !reader.work.Charge(cost)) {
+            delete g->components;
+            g->components = nullptr;
+            font.outlinesPastBudget.push_back(int32_t(at));
+        }
     }
+    std::sort(font.outlinesPastBudget.begin(), font.outlinesPastBudget.end());
+    font.outlinesPastBudget.erase(std::unique(font.outlinesPastBudget.begin(), font.outlinesPastBudget.end()),
+                                  font.outlinesPastBudget.end());
 }
 
 // The header and the INDEXes before the Top DICT's offsets; the Top DICT read.
@@ -658,7 +682,18 @@ int32_t Importer::Run()
             continue;
         }
         reader.currentDict = fdIndex[size_t(g)];
-        const int32_t r = reader.RunGlyphCharstring(glyph.get(), charStrings.Item(g), int32_t(length));
+        const int32_t r = reader.work.Exhausted()
+                              ? kCFFErrPastBudget
+                              : reader.RunGlyphCharstring(glyph.get(), charStrings.Item(g), int32_t(length));
+        if (reader.work.Exhausted()) {
+            // Past the budget: the glyph keeps its name, without an outline.
+            auto named = std::make_unique<GLYPH>(masters);
+            if (text)
+                named->SetName(text, 0);
+            font.outlinesPastBudget.push_back(g);
+            font.glyphs.push_back(named.release());
+            continue;
+        }
         if (r < 0)
             return r;
         if (glyph->hints && glyph->hints->horizontal.empty() && glyph->hints->vertical.empty()) {
@@ -677,14 +712,16 @@ int32_t Importer::Run()
 
 } // namespace
 
-int32_t ReadCFFFont(const uint8_t* table, uint32_t size, FONT* font, const CFF_MASTER_LOCATIONS* locations)
+int32_t ReadCFFFont(const uint8_t* table, uint32_t size, FONT* font, const CFF_MASTER_LOCATIONS* locations,
+                    uint64_t outlineBudget)
 {
     if (!font)
         return kCFFErrNoFont;
     if (!table)
         return kCFFErrIndex;
     // The importer holds the reader's operand stack: on the heap.
-    auto importer = std::make_unique<Importer>(table, size, *font, locations);
+    auto importer = std::make_unique<Importer>(table, size, *font, locations,
+                                               outlineBudget ? outlineBudget : FontOutlineBudget(size));
     return importer->Run();
 }
 

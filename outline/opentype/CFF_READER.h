@@ -9,23 +9,25 @@
 #include <vector>
 
 #include "outline/engine/GLYPHHINTS.h"
+#include "outline/font/OutlineBudget.h"
 
 class FONT;
 class GLYPH;
 class TTF_FILE;
 
 // Errors of the CFF reader.
-enum : int32_t {
+enum : int32_t
+{
     kCFFErrNoName = -101,
     kCFFErrMultipleMaster = -103,
     kCFFErrRealTooLong = -105,
     kCFFErrDictFull = -107,
-    kCFFErrEnd = -108,          // end of the data (the normal end of a DICT)
+    kCFFErrEnd = -108, // end of the data (the normal end of a DICT)
     kCFFErrNoTopDict = -109,
     kCFFErrNoFont = -110,
-    kCFFErrMasters = -112,      // masters or axes that differ from the design space's
-    kCFFErrVariations = -115,   // a variation store or vsindex that cannot be used
-    kCFFErrIndex = -113,        // an INDEX whose offsets do not fit the table
+    kCFFErrMasters = -112,    // masters or axes that differ from the design space's
+    kCFFErrVariations = -115, // a variation store or vsindex that cannot be used
+    kCFFErrIndex = -113,      // an INDEX whose offsets do not fit the table
     kCFFErrNoCharStrings = -114,
     kCFFErrOverflow = -200,
     kCFFErrUnderflow = -201,
@@ -35,9 +37,10 @@ enum : int32_t {
     kCFFErrRoll = -205,
     kCFFErrBlend = -206,
     kCFFErrSubr = -207,
-    kCFFErrNesting = -208,      // subroutines nested beyond the limit
-    kCFFErrBudget = -209,       // a program that runs too many operators
-    kCFFErrHints = -210,        // more stem hints than a glyph may have
+    kCFFErrNesting = -208,    // subroutines nested beyond the limit
+    kCFFErrBudget = -209,     // a program that runs too many operators
+    kCFFErrHints = -210,      // more stem hints than a glyph may have
+    kCFFErrPastBudget = -211, // the font's outline budget is spent
 };
 
 // An INDEX of the table: items addressed by zero-based offsets into the data.
@@ -162,6 +165,8 @@ public:
     int32_t vStems = 0;
     int32_t nesting = 0;
     int32_t budget = 0;
+    // The points drawn and subroutines called by all glyphs of the font.
+    COutlineWork work;
     int32_t currentDict = -1;
     bool sawFlex1 = false;
     std::vector<FontDict> dicts;
@@ -206,8 +211,12 @@ using CFF_MASTER_LOCATIONS = std::vector<std::vector<double>>;
 // font's masters: a multiple-master font's (MultipleMaster in its Top DICT,
 // whose axes must agree with the font's) or, for CFF2, those of the
 // locations given (none: one master, the default outlines). 0 or a negative
-// error; the font keeps the glyphs read before an error.
-int32_t ReadCFFFont(const uint8_t* table, uint32_t size, FONT* font, const CFF_MASTER_LOCATIONS* locations = nullptr);
+// error; the font keeps the glyphs read before an error. The glyphs draw
+// within the outline budget given (by default that of a font of the table's
+// size): those past it keep their names without outlines and are listed in
+// the font's outlinesPastBudget.
+int32_t ReadCFFFont(const uint8_t* table, uint32_t size, FONT* font,
+                    const CFF_MASTER_LOCATIONS* locations = nullptr, uint64_t outlineBudget = 0);
 
 // The "MMFX" table of a multiple-master font at offset of the stream: its
 // metric expressions are not used, nothing is read. kCFFErrNoFont without a

@@ -12,6 +12,7 @@
 #include "outline/engine/GLYPH.h"
 #include "outline/font/FONT.h"
 #include "outline/font/NAMETABLE.h"
+#include "outline/font/OutlineBudget.h"
 #include "outline/opentype/CFF_READER.h"
 #include "outline/opentype/FontCollection.h"
 #include "outline/opentype/OTItemVariations.h"
@@ -218,6 +219,16 @@ bool ReadTableBytes(const OTF_FONT& font, const OTF_TABLE& table, std::vector<ui
     return table.length == 0 || source->Read(bytes.data(), table.length) == int64_t{table.length};
 }
 
+namespace {
+
+uint64_t OutlineBudgetOf(const OTF_READER& reader, TTF_FILE* source)
+{
+    return reader.outlineBudget ? reader.outlineBudget
+                                : FontOutlineBudget(uint64_t(std::max<int64_t>(0, source->Size())));
+}
+
+} // namespace
+
 int32_t ImportOpenTypeFont(OTF_READER& reader, TTF_FILE* source, FONT* font, int32_t options)
 {
     reader.source = source;
@@ -303,7 +314,9 @@ int32_t ImportOpenTypeFont(OTF_READER& reader, TTF_FILE* source, FONT* font, int
         std::vector<uint8_t> bytes;
         if (!ReadTableBytes(reader, cff ? *cff : *cff2, bytes))
             return -1;
-        if (ReadCFFFont(bytes.data(), uint32_t(bytes.size()), font, cff2 && fvar ? &locations : nullptr) != 0)
+        const uint64_t budget = OutlineBudgetOf(reader, source);
+        if (ReadCFFFont(bytes.data(), uint32_t(bytes.size()), font, cff2 && fvar ? &locations : nullptr,
+                        budget) != 0)
             return -1;
         if (const OTF_TABLE* mmfx = reader.GetTable(Tag4("MMFX"));
             mmfx && ReadMMFXTable(source, mmfx->offset, mmfx->length, font) != 0)

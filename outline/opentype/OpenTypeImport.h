@@ -37,6 +37,10 @@ public:
     std::vector<std::pair<OTTAG, double>> instance;
     // The face read from a font collection ('ttcf'), counting from 0.
     int32_t face = 0;
+    // The points and subroutine calls a CFF font's glyphs may draw in all
+    // (OutlineBudget.h); 0 takes the budget of a font file of the source's
+    // size.
+    uint64_t outlineBudget = 0;
 };
 
 // 0 on success; kOTErrDirectory (-2) for a bad directory (also a collection

@@ -46,7 +46,9 @@ struct Pen
     void Append(uint16_t header, int32_t count, const double (*px)[CFF_READER::kMaxMasters],
                 const double (*py)[CFF_READER::kMaxMasters]) const
     {
-        if (!glyph || reader->nodesCut)
+        // Every point drawn counts against the font's budget, kept or not
+        // (the program stops at its next operator once it is spent).
+        if (!glyph || !reader->work.Charge(uint64_t(count)) || reader->nodesCut)
             return;
         const int32_t size = 2 + 4 * count * masters;
         std::vector<uint8_t>& bytes = reader->nodeBytes;
@@ -187,6 +189,9 @@ int32_t CFF_READER::CallSubr(GLYPH* glyph, bool global)
         return kCFFErrSubr;
     if (nesting >= kMaxSubrNesting)
         return kCFFErrNesting;
+    // So does every call: a subroutine that draws nothing still runs.
+    if (!work.Charge(1))
+        return kCFFErrPastBudget;
     const uint8_t* savedData = cursorData;
     const int32_t savedPos = cursorPos;
     const int32_t savedEnd = cursorEnd;
@@ -380,6 +385,8 @@ int32_t CFF_READER::RunType2Charstring(GLYPH* glyph)
     for (;;) {
         if (++budget > kOperatorBudget)
             return kCFFErrBudget;
+        if (work.Exhausted())
+            return kCFFErrPastBudget;
         if (cursorPos >= cursorEnd) {
             if (!cff2)
                 return kCFFErrEnd;

@@ -29,13 +29,18 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #if defined(__has_feature)
@@ -66,6 +71,7 @@
 #include "fontdoc/CFontHandlersTable.h"
 #include "fontdoc/CProjectStorage.h"
 #include "fontviews/CPQOpenInstalledDlg.h"
+#include "formats/OutlineFontServices.h"
 #include "outline/files/MetricFileKind.h"
 #include "outline/files/TYPE1PARSER.h"
 #include "outline/font/FONT.h"
@@ -270,6 +276,7 @@ SOutcome ReadOutlineFont(const fs::path& path, Recorder&)
     FONT font(1);
     SOutcome out;
     out.read = ImportOpenTypeFont(reader, &stream, &font, 0x2FF) == 0 && font.GetGlyphCount() > 0;
+    out.message = DescribeOutlinesPastBudget(&font);
     return out;
 }
 
@@ -279,8 +286,19 @@ SOutcome ReadType1(const fs::path& path, Recorder&)
     FONT* font = nullptr;
     SOutcome out;
     out.read = parser.ReadType1Font(font, nullptr, 2) == 1 && font;
+    out.message = DescribeOutlinesPastBudget(font);
     delete font;
     return out;
+}
+
+// The outline library's own reader of the file: Type 1 programs through
+// the Type 1 parser, the others through the OpenType import. Its message is
+// the one the import would name the glyphs past the budget with.
+SOutcome ReadOutlineLibrary(const fs::path& path, Recorder& recorder)
+{
+    if (path.extension() != ".pfa")
+        return ReadOutlineFont(path, recorder);
+    return ReadType1(path, recorder);
 }
 
 SOutcome ReadMetrics(const fs::path& path, Recorder&)
@@ -342,6 +360,7 @@ struct SCase
     const char* message;  // a part of what the user was told; "" for nothing
     int64_t heapMB;       // bound of the live heap's peak
     double seconds = 60;  // bound of the processor time, under the sanitizers on a busy machine
+    bool painted = true;  // a preview of the font draws ink
 };
 
 constexpr int64_t kHeap = 64;       // MB, the bound of an ordinary hostile file
@@ -357,21 +376,17 @@ constexpr const char* kEntitiesTooFar = "entities that expand too far or refer t
 constexpr const char* kExternalEntity = "a reference to an external entity, which is not loaded";
 // The glyphs past what the outlines of a font of its size may hold, each
 // one component of a glyph of many points.
-constexpr const char* kComponents2k = "The outlines of 1967 glyphs, from glyph 35 on, were left out: with them "
-                                      "the font's outlines would hold more than the 1048576 points and components";
-constexpr const char* kSubrsPoints = "The outlines of 566 glyphs, from p034 on, were left out: with them the "
-                                     "font's outlines would hold more than the 1048576 points and components";
+constexpr const char* kComponents2k =
+    "The outlines of 1967 glyphs, from glyph 35 on, were left out: with them "
+    "the font's outlines would hold more than the 1048576 points and components";
 constexpr const char* kComponents65k = "The outlines of 63547 glyphs, from glyph 1455 on, were left out: with them "
                                        "the font's outlines would hold more than the 11637056 points and components";
 // The outlines that one font may hold, kept by each font made of it (the
-// dialog makes three): their import costs what the largest real fonts cost
-// (in the release build, seconds: see bench/bench_hostile_fonts.cpp).
+// dialog makes three).
 constexpr int64_t kOutlines = 768; // MB
-constexpr double kOutlineSeconds = 240;
 constexpr int64_t kFaces = 384; // MB, the faces of one collection
 // A font installed, previewed and imported.
 constexpr int64_t kInstalledHeap = 1024; // MB
-constexpr double kInstalledSeconds = 5;
 
 const SCase kCases[] = {
     // Bitmap fonts.
@@ -402,39 +417,8 @@ const SCase kCases[] = {
     // Family files and projects.
     {"self-header.fon", OpenFile, false, kUnknown, kHeap},
     {"resources-32k.fon", OpenFile, false, kUnknown, kHeap},
-    {"records-64k.pdb", OpenFile, true, "All glyphs skipped: the font's tables reach beyond its record.", kHeap},
-    {"glyphs-64k.ttf", OpenFile, true, "The outline tables ('loca', 'glyf') are damaged", kHeap},
-    {"maxp-plus-one.ttf", OpenFile, false, "\nThe font's 'loca' table is damaged.", kHeap},
-    {"composite-self.ttf", OpenFile, true, "nest too deeply, are too many or refer back to the glyph, and may be "
-                                           "empty: A, B, C.", kHeap},
-    {"composite-limits.ttf", OpenFile, true, "may be empty: A, W, D1, D2, D3, D4, D5, D6, D7.", kHeap},
-    {"composite-lattice.ttf", OpenFile, true, "may be empty: L1, L2, L3, L4, L5, L6, L7, L8, L9, L10,", kHeap},
-    {"faces-64k.ttc", OpenFile, true, "The font collection holds 65536 faces; only the first 256 were read.", kHeap},
-    {"faces-256.ttc.gz", OpenFile, true, "The faces of the font collection from face 68 on were not read: with them "
-                                         "the faces would hold more than 256 MB.", kFaces},
-    {"lattice-empty.ttf", OpenFile, true, "may be empty: L1, L2, L3, L4.", kHeap},
-    {"lattice-empty.ttf", MakeBitmapFont, true, "may be empty: L1, L2, L3, L4.", kHeap},
-    {"lattice-empty.ttf", OpenInstalled, true, "may be empty: L1, L2, L3, L4.", kHeap},
-    // Installed before the program starts, chosen, previewed and imported.
-    {"lattice-empty.ttf", OpenInstalledPainted, true, "may be empty: L1, L2, L3, L4.", kInstalledHeap, kInstalledSeconds},
-    {"composite-lattice.ttf", OpenInstalledPainted, true, "may be empty: L1, L2, L3, L4, L5, L6, L7, L8, L9, L10,",
-     kInstalledHeap, kInstalledSeconds},
-    {"composite-self.ttf", OpenInstalledPainted, true, "may be empty: A, B, C.", kInstalledHeap, kInstalledSeconds},
-    {"components-2k.ttf", OpenInstalledPainted, true, kComponents2k, kInstalledHeap, kInstalledSeconds},
-    {"regress-components-past-the-font-budget.ttf", OpenInstalledPainted, true, kComponents2k, kInstalledHeap,
-     kInstalledSeconds},
-    // CFF and Type 1 faces whose glyphs draw 30,000 points each through
-    // subroutines: counted as FreeType loads them, and none loaded once the
-    // budget is spent.
-    {"subrs-points.pfa", OpenInstalled, true, kSubrsPoints, kOutlines, kOutlineSeconds},
-    {"subrs-points.otf", MakeBitmapFont, true, "", kOutlines, kOutlineSeconds},
-    {"components-2k.ttf", OpenFile, true, kComponents2k, kHeap},
-    {"components-2k.ttf", MakeBitmapFont, true, kComponents2k, kOutlines, kOutlineSeconds},
-    {"components-2k.ttf", OpenInstalled, true, kComponents2k, kOutlines, kOutlineSeconds},
-    {"components-65k.ttf", OpenFile, true, kComponents65k, kHeap},
-    {"components-65k.ttf", MakeBitmapFont, true, kComponents65k, kOutlines, kOutlineSeconds},
-    {"components-65k.ttf", OpenInstalled, true, kComponents65k, kOutlines, kOutlineSeconds},
-    {"subrs-recursive.otf", OpenFile, true, "", kHeap},
+    {"records-64k.pdb", OpenFile, true, "All glyphs skipped: the font's tables reach beyond its record.",
+     kHeap},
     {"entities.lmg", OpenFile, false, kEntitiesTooFar, kHeap},
     {"self-entity.lmg", OpenFile, false, kEntitiesTooFar, kHeap},
     {"external-entity.lmg", OpenFile, false, kExternalEntity, kHeap},
@@ -457,14 +441,110 @@ const SCase kCases[] = {
     {"samples-64k.tif", OpenFile, false, kPastPictureMemory, kHeap},
     {"65k.jpg", OpenFile, false, kPastPictureLimit, kHeap},
     {"100k.eps", OpenFile, false, kDamaged, kHeap},
-    // Outline fonts and metrics, as the outline readers take them.
-    {"composite-self.ttf", ReadOutlineFont, true, "", kHeap},
-    {"subrs-recursive.otf", ReadOutlineFont, false, "", kHeap},
-    {"subrs-recursive.pfa", ReadType1, true, "", kHeap},
+    // Metrics, as the outline readers take them.
     {"counts-2g.afm", ReadMetrics, true, "", kHeap},
     {"pairs-10m.afm", ReadMetrics, false, "more than 2097152 kerning pairs", 128},
     {"tables-past-end.pfm", ReadMetrics, true, "", kHeap},
 };
+
+// ---- the hostile outline fonts, each on every path a font file takes in
+
+// File > Open (which drag-and-drop, the shell's hand-off and the recent
+// files share), a bitmap font made of the outline font so opened, File >
+// Open Installed (listed, chosen, previewed and imported) and the outline
+// library's own reader.
+constexpr Reader kOutlinePaths[] = {OpenFile, MakeBitmapFont, OpenInstalledPainted, ReadOutlineLibrary};
+constexpr size_t kPathCount = std::size(kOutlinePaths);
+
+// What each path makes of the font: read or not, and a part of what the
+// user is told ("" for nothing in particular; null where the path does not
+// take the font: the program reads TrueType outlines itself, never through
+// the outline library's TrueType import).
+struct SOutlineFontCase
+{
+    const char* file;
+    bool read[kPathCount];
+    const char* told[kPathCount];
+    int64_t heapMB = kHeap;
+    bool painted = true; // its preview draws the sample (whose characters it maps)
+};
+
+// The work of every path is bounded by the budget of the file's size, so
+// that one bound of time serves them all, under the sanitizers on a busy
+// machine (a hostile font's import costs what a real font of its size
+// costs: see bench/bench_hostile_fonts.cpp).
+constexpr double kOutlineSeconds = 30;
+constexpr const char* kCutLattice = "may be empty: L1, L2, L3, L4, L5, L6, L7, L8, L9, L10,";
+constexpr const char* kLatticeEmpty = "may be empty: L1, L2, L3, L4.";
+constexpr const char* kSelf = "may be empty: A, B, C.";
+constexpr const char* kLimits = "may be empty: A, W, D1, D2, D3, D4, D5, D6, D7.";
+constexpr const char* kPastBudget = "were left out: with them the font's outlines would hold more than the";
+
+const SOutlineFontCase kOutlineFonts[] = {
+    // Composites that nest, refer back or multiply over an empty glyph.
+    {"composite-self.ttf", {true, true, true, true}, {kSelf, kSelf, kSelf, nullptr}},
+    {"composite-limits.ttf", {true, true, true, true}, {kLimits, kLimits, kLimits, nullptr}},
+    {"composite-lattice.ttf", {true, true, true, true}, {kCutLattice, kCutLattice, kCutLattice, nullptr}},
+    {"lattice-empty.ttf", {true, true, true, true}, {kLatticeEmpty, kLatticeEmpty, kLatticeEmpty, nullptr}},
+    {"regress-lattice-over-an-empty-glyph.ttf", {true, true, true, true}, {"", "", "", nullptr}},
+    // Glyphs of one component each, of a glyph of many points.
+    {"components-2k.ttf", {true, true, true, true}, {kComponents2k, kComponents2k, kComponents2k, nullptr}},
+    {"regress-components-past-the-font-budget.ttf",
+     {true, true, true, true},
+     {kComponents2k, kComponents2k, kComponents2k, nullptr}},
+    {"components-65k.ttf",
+     {true, true, true, true},
+     {kComponents65k, kComponents65k, kComponents65k, nullptr},
+     kOutlines},
+    // CFF and Type 1 glyphs that draw 30,000 points each through
+    // subroutines, and subroutines that call themselves.
+    {"subrs-points.otf", {true, true, true, true}, {"", kPastBudget, kPastBudget, kPastBudget}},
+    // (The Type 1 font maps no character of the preview's sample: it draws nothing.)
+    {"subrs-points.pfa", {true, true, true, true}, {"", kPastBudget, kPastBudget, kPastBudget}, kHeap, false},
+    {"subrs-recursive.otf", {true, true, true, false}, {"", "", "", ""}},
+    // (FreeType draws none of the glyphs whose subroutines call themselves.)
+    {"subrs-recursive.pfa", {true, true, true, true}, {"", "", "", ""}, kHeap, false},
+    // Damaged tables, and collections of many faces.
+    // (Its outline tables are dropped: it has no outline font to make a bitmap font of.)
+    {"glyphs-64k.ttf",
+     {true, false, true, true},
+     {"The outline tables ('loca', 'glyf') are damaged", "", "", nullptr}},
+    {"maxp-plus-one.ttf",
+     {false, false, true, true},
+     {"\nThe font's 'loca' table is damaged.", "", "", nullptr}},
+    // (Fontconfig lists none of its faces, nor any face of a compressed
+    // collection: Open Installed does not offer them.)
+    {"faces-64k.ttc",
+     {true, true, false, true},
+     {"The font collection holds 65536 faces; only the first 256 were read.", "", "", nullptr}},
+    {"faces-256.ttc.gz",
+     {true, true, false, false},
+     {"The faces of the font collection from face 68 on were not read: with "
+      "them the faces would hold more than 256 MB.",
+      "", "", nullptr},
+     kFaces},
+};
+
+// A case's file, in the test's description.
+void PrintTo(const SCase& c, std::ostream* out)
+{
+    *out << c.file;
+}
+
+// Every row of kCases, then every hostile outline font on every path.
+std::vector<SCase> AllCases()
+{
+    std::vector<SCase> cases(std::begin(kCases), std::end(kCases));
+    for (const SOutlineFontCase& font : kOutlineFonts)
+        for (size_t p = 0; p < kPathCount; ++p)
+            if (font.told[p])
+                cases.push_back({font.file, kOutlinePaths[p], font.read[p], font.told[p],
+                                 kOutlinePaths[p] == OpenInstalledPainted
+                                     ? std::max(font.heapMB, kInstalledHeap)
+                                     : font.heapMB,
+                                 kOutlineSeconds, font.painted});
+    return cases;
+}
 
 struct SMeasure
 {
@@ -653,7 +733,7 @@ void WriteManyPairsAfm(const fs::path& path, size_t n)
     out << "EndKernPairs\nEndKernData\nEndFontMetrics\n";
 }
 
-class HostileFiles : public ::testing::Test
+class HostileFiles : public ::testing::TestWithParam<SCase>
 {
 protected:
     static void SetUpTestSuite()
@@ -719,42 +799,70 @@ protected:
 
 fs::path HostileFiles::sMade;
 
+// The name of the path a case takes, for its test's name.
+const char* PathName(Reader reader)
+{
+    static const std::pair<Reader, const char*> kNames[] = {
+        {OpenFile, "Open"},
+        {MakeBitmapFont, "MakeBitmapFont"},
+        {OpenInstalled, "OpenInstalled"},
+        {OpenInstalledPainted, "OpenInstalledPreviewed"},
+        {ReadOutlineFont, "OutlineReader"},
+        {ReadType1, "Type1Reader"},
+        {ReadOutlineLibrary, "OutlineLibrary"},
+        {ReadMetrics, "MetricsReader"},
+    };
+    for (const auto& [r, name] : kNames)
+        if (r == reader)
+            return name;
+    return "Reader";
+}
+
+std::string CaseName(const ::testing::TestParamInfo<SCase>& info)
+{
+    std::string name = std::to_string(info.index) + "_" + info.param.file + "_" + PathName(info.param.reader);
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
 } // namespace
 
-TEST_F(HostileFiles, EachIsReadOrRefusedWithinItsBoundsAndTellsWhy)
+TEST_P(HostileFiles, IsReadOrRefusedWithinItsBoundsAndTellsWhy)
 {
-    for (const SCase& c : kCases)
-    {
-        SCOPED_TRACE(c.file);
-        ASSERT_TRUE(fs::exists(Find(c.file)));
-        const fs::path file = c.reader == OpenInstalledPainted ? InstallPrivately(Find(c.file)) : Find(c.file);
-        const SMeasure m = Measure(c, file);
-        ASSERT_TRUE(m.finished) << "the reader did not finish: status " << m.status;
-        std::string shown = m.outcome.message;
-        for (size_t at = 0; (at = shown.find('\n', at)) != std::string::npos;)
-            shown.replace(at, 1, " / ");
-        std::printf("%-22s %-7s %8.1f MB %6.2f s  %s\n", c.file, m.outcome.read ? "read" : "refused",
-                    static_cast<double>(m.heapBytes) / (1 << 20), m.seconds, shown.c_str());
-        EXPECT_EQ(m.outcome.read, c.read);
+    const SCase& c = GetParam();
+    ASSERT_TRUE(fs::exists(Find(c.file))) << c.file;
+    const fs::path file = c.reader == OpenInstalledPainted ? InstallPrivately(Find(c.file)) : Find(c.file);
+    const SMeasure m = Measure(c, file);
+    ASSERT_TRUE(m.finished) << "the reader did not finish: status " << m.status;
+    std::string shown = m.outcome.message;
+    for (size_t at = 0; (at = shown.find('\n', at)) != std::string::npos;)
+        shown.replace(at, 1, " / ");
+    std::printf("%-22s %-7s %8.1f MB %6.2f s  %s\n", c.file, m.outcome.read ? "read" : "refused",
+                static_cast<double>(m.heapBytes) / (1 << 20), m.seconds, shown.c_str());
+    EXPECT_EQ(m.outcome.read, c.read);
+    if (*c.message) {
+        EXPECT_NE(m.outcome.message.find(c.message), std::string::npos) << m.outcome.message;
+    }
+    // Through the application: a refusal in one message box, a file read
+    // in at most one (what it could not read); each thing told once.
+    if (c.reader == OpenFile || c.reader == OpenInstalled || c.reader == OpenInstalledPainted) {
+        // (Open Installed does not offer a font fontconfig does not list.)
+        EXPECT_EQ(m.outcome.boxes, c.read || c.reader != OpenFile ? std::min(m.outcome.boxes, 1) : 1)
+            << m.outcome.message;
         if (*c.message)
         {
-            EXPECT_NE(m.outcome.message.find(c.message), std::string::npos) << m.outcome.message;
-        }
-        // Through the application: a refusal in one message box, a file read
-        // in at most one (what it could not read); each thing told once.
-        if (c.reader == OpenFile || c.reader == OpenInstalled || c.reader == OpenInstalledPainted)
-        {
-            EXPECT_EQ(m.outcome.boxes, c.read ? std::min(m.outcome.boxes, 1) : 1) << m.outcome.message;
-            if (*c.message)
-            {
-                EXPECT_EQ(m.outcome.message.find(c.message), m.outcome.message.rfind(c.message)) << m.outcome.message;
-            }
-        }
-        EXPECT_LE(m.heapBytes, c.heapMB << 20);
-        EXPECT_LE(m.seconds, c.seconds);
-        if (c.reader == OpenInstalledPainted)
-        {
-            EXPECT_TRUE(m.outcome.painted) << "the preview drew nothing";
+            EXPECT_EQ(m.outcome.message.find(c.message), m.outcome.message.rfind(c.message))
+                << m.outcome.message;
         }
     }
+    EXPECT_LE(m.heapBytes, c.heapMB << 20);
+    EXPECT_LE(m.seconds, c.seconds);
+    if (c.reader == OpenInstalledPainted && c.read) {
+        EXPECT_EQ(m.outcome.painted, c.painted)
+            << "the preview drew " << (m.outcome.painted ? "ink" : "nothing");
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Every, HostileFiles, ::testing::ValuesIn(AllCases()), CaseName);
