@@ -1,11 +1,13 @@
 #include "bmpfont/CNameTable.h"
 
 #include "bmpfont/CatalogueMessages.h"
+#include "core/TextUtilities.h"
 #include "outline/font/DataTextFile.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace
 {
@@ -143,6 +145,37 @@ int32_t CNameTable::Add(const std::string& name, uint16_t value)
     return number;
 }
 
+namespace
+{
+// The usual name line, "0xUUUU name": its value and name; false for any
+// other line, which the general reading takes.
+bool ReadPlainNameLine(std::string_view l, int64_t& value, std::string& name)
+{
+    if (l.size() < 3 || l[0] != '0' || (l[1] != 'x' && l[1] != 'X'))
+        return false;
+    size_t k = 2;
+    value = 0;
+    for (int d; k < l.size() && (d = HexDigit(l[k])) >= 0; ++k)
+    {
+        if (k == 6)
+            return false;
+        value = value * 16 + d;
+    }
+    if (k == 2 || k == l.size() || (l[k] != ' ' && l[k] != '\t'))
+        return false;
+    while (k < l.size() && (l[k] == ' ' || l[k] == '\t'))
+        ++k;
+    const size_t start = k;
+    while (k < l.size() && l[k] != 0 && l[k] != ' ' && l[k] != '\t' && l[k] != '\n' && l[k] != '\r' &&
+           l[k] != '\v' && l[k] != '\f')
+        ++k;
+    if (k == start)
+        return false;
+    name.assign(l.substr(start, k - start));
+    return true;
+}
+} // namespace
+
 bool CNameTable::LoadNameTable(const std::filesystem::path& path)
 {
     DataTextFile f;
@@ -162,14 +195,19 @@ bool CNameTable::LoadNameTable(const std::filesystem::path& path)
     };
     std::vector<SEntry> entries;
     std::string name;
-    while (f.ReadLine(line, 2047))
+    std::string_view view;
+    while (f.ReadLine(view, 2047))
     {
-        if (!line.empty() && line[0] == '%')
+        if (!view.empty() && view[0] == '%')
             continue;
-        const char* p = line.c_str();
         int64_t value;
-        if (!ScanCInt(p, value) || !ScanCWord(p, name))
-            continue;
+        if (!ReadPlainNameLine(view, value, name))
+        {
+            line.assign(view);
+            const char* p = line.c_str();
+            if (!ScanCInt(p, value) || !ScanCWord(p, name))
+                continue;
+        }
         if (value < 0 || value > 0xFFFF)
             continue;
         bool alternative = name[0] == '!';

@@ -93,6 +93,36 @@ TEST_F(NameTableLoaded, GcgidRegistry)
     EXPECT_STREQ(table.FindGcgidByUnicode(0x10020)->name, "SP010000");
 }
 
+// The usual "0xUUUU name" line and its near forms read as "%i %s" reads them.
+TEST(CNameTable, LineForms)
+{
+    auto dir = ScratchDir("cnametable3");
+    WriteFile(dir / "forms.nam", "%%KEROVIA NAMETABLE\n"
+                                 "0x0044 Dee\n"
+                                 "0x45\tEe\n"
+                                 "0x0046  Eff  trailing words\n"
+                                 "0x0047\vGee\n"
+                                 "0x0048Aitch\n"
+                                 "0x004Bkay\n"
+                                 "73 Decimal\n"
+                                 "0x0049\n"
+                                 "0x004A !Jay\r\n"
+                                 "%0x004D Comment\n");
+    CNameTable t;
+    ASSERT_TRUE(t.LoadNameTable(dir / "forms.nam"));
+    const struct
+    {
+        const char* name;
+        uint16_t value;
+    } cases[] = {{"Dee", 0x44}, {"Ee", 0x45},    {"Eff", 0x46},     {"trailing", 0xFFFF}, {"Gee", 0x47},
+                 {"itch", 0x48A}, {"kay", 0x4B}, {"Bkay", 0xFFFF}, {"Decimal", 73},      {"Jay", 0x4A},
+                 {"Comment", 0xFFFF}};
+    for (const auto& c : cases)
+        EXPECT_EQ(t.FindUnicode(c.name, false), c.value) << c.name;
+    EXPECT_EQ(t.GetGlyphName(0x4A), "uni004A"); // an alternative name is no value's own
+    std::filesystem::remove_all(dir);
+}
+
 TEST(CNameTable, MissingFileAndWrongHeader)
 {
     std::string shown;
