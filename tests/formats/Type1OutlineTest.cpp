@@ -108,8 +108,8 @@ TEST(Type1Outline, HeldPfaAndPfbGiveEveryGlyphAsFreeTypeAndTheAfm)
         FT_Face face = nullptr;
         ASSERT_EQ(FT_New_Face(FreeTypeLibrary(), path.c_str(), 0, &face), 0);
         ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, ppem), 0);
-        // FreeType counts a .notdef of its own beside the program's glyphs.
-        EXPECT_EQ(font.GetGlyphCount(), face->num_glyphs - 1);
+        // Every glyph program, .notdef included, as FreeType counts them.
+        EXPECT_EQ(font.GetGlyphCount(), face->num_glyphs);
         int different = 0, checked = 0;
         std::string first;
         for (int32_t i = 0; i < font.GetGlyphCount(); ++i) {
