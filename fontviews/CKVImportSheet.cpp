@@ -106,6 +106,9 @@ void CKVImportSheet::RefreshSample()
 {
     m_sample.SetSample(m_source.GetFontIndex(m_selected), SampleText(), m_sizes.data(),
                        static_cast<int32_t>(m_sizes.size()), m_depth > 1);
+    // The sample is built on the timer's tick, which runs only while one is due.
+    if (m_sample.IsDirty() && IsWindow())
+        SetTimer(kSampleTimer, kSampleInterval);
 }
 
 void CKVImportSheet::FillFontList(bool keep)
@@ -169,8 +172,12 @@ void CKVImportSheet::OnTableChanged()
 
 void CKVImportSheet::OnTimer(UINT id)
 {
-    if (id == kSampleTimer && m_sample.GetSafeHwnd())
+    if (id != kSampleTimer)
+        return;
+    if (m_sample.GetSafeHwnd())
         m_sample.SendMessage(WM_IDLEUPDATECMDUI);
+    if (!m_sample.IsDirty())
+        KillTimer(kSampleTimer);
 }
 
 void CKVImportSheet::OnActivateApp(bool active)

@@ -28,6 +28,7 @@ public:
     static constexpr UINT kIdSampleText = 1315;
     static constexpr UINT kIdOneProject = 1057;
     static constexpr UINT kIdOutlines = 1058;
+    // Builds a due sample; runs only while one is due.
     static constexpr UINT kSampleTimer = 11;
     static constexpr UINT kSampleInterval = 500;
 

@@ -460,6 +460,15 @@ UINT CWnd::SetTimer(UINT id, UINT elapse)
     return id;
 }
 
+int CWnd::RunningTimerCount() const
+{
+    int count = 0;
+    for (const auto& [id, timer] : m_timers)
+        if (timer && timer->isActive())
+            ++count;
+    return count;
+}
+
 bool CWnd::KillTimer(UINT id)
 {
     auto it = m_timers.find(id);

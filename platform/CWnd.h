@@ -93,6 +93,8 @@ public:
     // Timers keyed by the caller's ids; each tick sends WM_TIMER.
     UINT SetTimer(UINT id, UINT elapse);
     bool KillTimer(UINT id);
+    // How many of the window's timers run now.
+    int RunningTimerCount() const;
 
     // ---- State and geometry -----------------------------------------------------
     // Answers whether the window was visible before.

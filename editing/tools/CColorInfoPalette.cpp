@@ -2,8 +2,14 @@
 
 #include <cstdio>
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+
 #include "editing/tools/PanelLinks.h"
 #include "editing/view/CEditableZoomView.h"
+#include "platform/IdleWork.h"
 #include "ui/controls/ControlPictures.h"
 
 namespace {
@@ -24,6 +30,50 @@ constexpr SInfoPicture kInfoPictures[] = {
 constexpr UINT kColorGroup[] = {1204, 1205, 1206, 1207, kInfoRedId, kInfoGreenId, kInfoBlueId};
 constexpr UINT kAlphaGroup[] = {1214, 1215, kInfoAlphaId};
 constexpr UINT kDarknessGroup[] = {1224, 1225, kInfoDarknessId};
+
+// Has the panel read once the program has handled a motion of the pointer
+// or input or a message (idle work), when the event loop is about to wait.
+class PointerWatcher : public QObject
+{
+public:
+    explicit PointerWatcher(CColorInfoPalette* panel) : m_panel(panel)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+            connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this]() {
+                if (m_due) {
+                    m_due = false;
+                    PollIfShown();
+                }
+            });
+        IdleWork::Add(this, [this]() { PollIfShown(); });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseMove:
+        case QEvent::TabletMove:
+        case QEvent::HoverMove:
+            m_due = true;
+            break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    // Hidden, the panel reads nothing.
+    void PollIfShown()
+    {
+        if (m_panel->IsWindow() && m_panel->IsWindowVisible())
+            m_panel->Poll();
+    }
+
+    CColorInfoPalette* m_panel;
+    bool m_due = false;
+};
 
 std::string Number(int value)
 {
@@ -64,18 +114,9 @@ bool operator==(const SColorReading& a, const SColorReading& b)
            a.width == b.width && a.height == b.height && a.hasAlpha == b.hasAlpha && a.showsRGB == b.showsRGB;
 }
 
-BEGIN_MESSAGE_MAP(CColorInfoPalette, CPanelDlg)
-ON_WM_TIMER()
-ON_WM_SHOWWINDOW()
-END_MESSAGE_MAP()
-
 CColorInfoPalette::CColorInfoPalette() : CPanelDlg(kColorInfoTemplate) { RegisterColorInfoTemplate(); }
 
-CColorInfoPalette::~CColorInfoPalette()
-{
-    if (IsWindow())
-        KillTimer(kColorInfoTimer);
-}
+CColorInfoPalette::~CColorInfoPalette() { delete m_watcher; }
 
 bool CColorInfoPalette::OnInitDialog()
 {
@@ -83,25 +124,9 @@ bool CColorInfoPalette::OnInitDialog()
     for (const SInfoPicture& p : kInfoPictures)
         SetControlPicture(this, p.id, p.picture);
     UpdateFromActiveView();
-    // The pointer is polled only while the panel shows.
-    if (IsWindowVisible())
-        SetTimer(kColorInfoTimer, kColorInfoPeriod);
+    if (!m_watcher && QCoreApplication::instance())
+        m_watcher = new PointerWatcher(this);
     return true;
-}
-
-void CColorInfoPalette::OnShowWindow(BOOL show, UINT)
-{
-    if (!show) {
-        KillTimer(kColorInfoTimer);
-        return;
-    }
-    SetTimer(kColorInfoTimer, kColorInfoPeriod);
-}
-
-void CColorInfoPalette::OnTimer(UINT id)
-{
-    if (id == kColorInfoTimer)
-        Poll();
 }
 
 void CColorInfoPalette::Poll()

@@ -9,10 +9,9 @@
 #include "editing/zoom/CColorMeterMixIn.h"
 #include "ui/controls/CPanelDlg.h"
 
+class QObject;
+
 constexpr UINT kColorInfoTemplate = 27429;
-// The poll of the pointer, while the panel shows.
-constexpr UINT kColorInfoTimer = 27429;
-constexpr UINT kColorInfoPeriod = 30;
 
 // Value texts.
 constexpr UINT kInfoRedId = 1216;
@@ -33,12 +32,12 @@ public:
     CColorInfoPalette();
     ~CColorInfoPalette() override;
 
+    // While the panel shows it reads after each motion of the pointer and
+    // each key, button and message of the program, with no clock; hidden,
+    // it reads nothing.
     bool OnInitDialog() override;
-    void OnTimer(UINT id);
-    // The poll runs while the panel shows.
-    void OnShowWindow(BOOL show, UINT status);
 
-    // One tick: the meter under the pointer, else the active editable view.
+    // One reading: the meter under the pointer, else the active editable view.
     void Poll();
     // Reads a meter and shows its reading.
     void PollMeter(CColorMeterMixIn* meter);
@@ -58,8 +57,8 @@ protected:
     bool m_hasLast = false;
     std::map<UINT, std::string> m_shownTexts;
     int m_textWrites = 0;
-
-    DECLARE_MESSAGE_MAP()
+    // Watches the program's pointer and keys while the panel shows.
+    QObject* m_watcher = nullptr;
 };
 
 // Registers the panel's dialog template.

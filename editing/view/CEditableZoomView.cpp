@@ -212,7 +212,15 @@ void CEditableZoomView::ResetEditState()
         m_undoList->Clear();
 }
 
-void CEditableZoomView::SetImageDirty(int dirty) { m_imageDirty = dirty ? 1 : 0; }
+void CEditableZoomView::SetImageDirty(int dirty)
+{
+    m_imageDirty = dirty ? 1 : 0;
+    // A drag's changes wait for its end, which starts the timer.
+    if (m_imageDirty && !m_tracking)
+        StartDeferredTimer();
+}
+
+int CEditableZoomView::HasDeferredUpdate() { return m_imageDirty; }
 
 void CEditableZoomView::CommitImage() {}
 
@@ -525,6 +533,10 @@ void CEditableZoomView::OnTimer(UINT id)
 
 LRESULT CEditableZoomView::OnIdleUpdateCmdUI(WPARAM, LPARAM)
 {
+    // A selection made or dropped by any input or command starts or stops
+    // the ants; a tracked drag keeps them still.
+    if (GetCaptureView() != this)
+        UpdateSelectionTimer();
     const int32_t alt = KeyIsDown(VK_MENU) ? 1 : 0;
     const int32_t shift = KeyIsDown(VK_SHIFT) ? 1 : 0;
     if (alt != m_altWasDown || shift != m_shiftWasDown) {
@@ -759,13 +771,8 @@ int CEditableZoomView::BeginDrag(int x, int y)
 {
     KillTimer(kZoomAutoScrollTimer);
     m_autoScrollOn = 0;
-    if (m_image) {
-        StartDeferredTimer();
-        if (!m_selectionTimerOn && IsWindow()) {
-            SetTimer(kZoomSelectionTimer, kZoomSelectionPeriod);
-            m_selectionTimerOn = 1;
-        }
-    }
+    StartDeferredTimer();
+    UpdateSelectionTimer();
     return CZoomView::BeginDrag(x, y);
 }
 

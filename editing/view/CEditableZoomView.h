@@ -254,6 +254,7 @@ public:
     int NormalizeImageBounds(int reference) override;
     void ReleaseImage() override;
     void OnDeferredUpdate() override;
+    int HasDeferredUpdate() override;
     int GetTransparencyStyle() override;
     // The checkerboard of the grid size, or the transparency colour.
     const uint32_t* GetBackgroundPattern() override;

@@ -366,6 +366,8 @@ void CZoomView::FillNewImage(const PixRect&)
 }
 
 void CZoomView::OnDeferredUpdate() {}
+
+int CZoomView::HasDeferredUpdate() { return 0; }
 int CZoomView::ShowsOutline() { return 0; }
 int CZoomView::SupportsOutline() { return 0; }
 int CZoomView::ShowsHotLines() { return 0; }
@@ -477,9 +479,18 @@ void CZoomView::InitView()
 void CZoomView::StartTimers()
 {
     StartDeferredTimer();
-    if (!m_selectionTimerOn && m_image && IsWindow()) {
+    UpdateSelectionTimer();
+}
+
+void CZoomView::UpdateSelectionTimer()
+{
+    const bool wanted = m_image && IsWindow() && HasSelection();
+    if (wanted && !m_selectionTimerOn) {
         SetTimer(kZoomSelectionTimer, kZoomSelectionPeriod);
         m_selectionTimerOn = 1;
+    } else if (!wanted && m_selectionTimerOn) {
+        KillTimer(kZoomSelectionTimer);
+        m_selectionTimerOn = 0;
     }
 }
 
@@ -564,8 +575,15 @@ void CZoomView::OnTimer(UINT id)
     case kZoomSelectionTimer:
         if (m_painted)
             RedrawSelection();
+        UpdateSelectionTimer();
         break;
-    case kZoomDeferredTimer: OnDeferredUpdate(); break;
+    case kZoomDeferredTimer:
+        OnDeferredUpdate();
+        if (m_deferredTimerOn && !HasDeferredUpdate()) {
+            KillTimer(kZoomDeferredTimer);
+            m_deferredTimerOn = 0;
+        }
+        break;
     default: break;
     }
 }
@@ -725,7 +743,7 @@ void CZoomView::UpdateScrollBarsNow()
 
 void CZoomView::StartDeferredTimer()
 {
-    if (!m_image || m_deferredTimerOn || !IsWindow())
+    if (!m_image || m_deferredTimerOn || !IsWindow() || !HasDeferredUpdate())
         return;
     SetTimer(kZoomDeferredTimer, DeferredUpdateInterval(m_image->Width(), m_image->Height()));
     m_deferredTimerOn = 1;
@@ -820,10 +838,7 @@ void CZoomView::EndTrackingTimers()
     KillTimer(kZoomAutoScrollTimer);
     m_autoScrollOn = 0;
     StartDeferredTimer();
-    if (m_image && IsWindow() && !m_selectionTimerOn) {
-        SetTimer(kZoomSelectionTimer, kZoomSelectionPeriod);
-        m_selectionTimerOn = 1;
-    }
+    UpdateSelectionTimer();
 }
 
 void CZoomView::BeginCapture(int force)

@@ -84,6 +84,9 @@ public:
     virtual void SetZoomedSize(int32_t width, int32_t height, int redraw);
     virtual void FillNewImage(const PixRect& bounds);
     virtual void OnDeferredUpdate();
+    // Whether a change waits for OnDeferredUpdate: the deferred timer runs
+    // only while one does.
+    virtual int HasDeferredUpdate();
     virtual int ShowsOutline();
     virtual int SupportsOutline();
     virtual int ShowsHotLines();
@@ -163,6 +166,9 @@ public:
     void StopTracking();
     void UpdateScrollBarsNow();
     void StartDeferredTimer();
+    // The marching ants step only while a selection shows: starts or stops
+    // the selection timer to match.
+    void UpdateSelectionTimer();
     void StartAutoScroll();
     void AutoScrollStep();
 

@@ -1,8 +1,13 @@
 // The colour info panel: the texts and groups it shows for a reading, that
 // it writes nothing while the reading stays the same, and where its poll
-// reads: the meter under the pointer, else the active editable view.
+// reads: the meter under the pointer, else the active editable view; and
+// that it reads after the pointer moves, with no timer running.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -69,6 +74,21 @@ struct Panel
     CWnd host;
     std::unique_ptr<CColorInfoPalette> info;
 };
+
+// The pointer moves over the window, as the window system reports it, and
+// the program handles it until its loop waits.
+void MovePointerOver(CWnd& wnd, POINT client)
+{
+    POINT screen = client;
+    wnd.ClientToScreen(&screen);
+    ::SetCursorPos(screen.x, screen.y);
+    const QPointF local(client.x, client.y), global(screen.x, screen.y);
+    QMouseEvent move(QEvent::MouseMove, local, local, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(wnd.GetSafeHwnd(), &move);
+    QEventLoop loop;
+    QTimer::singleShot(20, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 SColorReading Reading(uint32_t color, int32_t hasAlpha, int32_t showsRGB)
 {
@@ -169,7 +189,7 @@ TEST(ColorInfoPanel, DisabledWithoutAnActiveEditView)
     FakeMeter meter;
     meter.reading = Reading(0xFF102030u, 1, 1);
     p.info->PollMeter(&meter);
-    p.info->SendMessage(WM_TIMER, kColorInfoTimer, 0);
+    p.info->Poll();
     EXPECT_EQ(p.info->GetDlgItemText(kInfoRedId), "16");
 }
 
@@ -198,25 +218,24 @@ TEST(ColorInfoPanel, PollsTheStripUnderThePointerElseTheActiveView)
         glyph.ShowWindow(SW_SHOW);
 
         Panel p;
+        p.info->ShowWindow(SW_SHOW);
+        ASSERT_TRUE(p.info->IsWindowVisible());
         p.info->UpdateFromActiveView();
         EXPECT_TRUE(p.info->IsWindowEnabled());
-        // The pointer over the strip's palette (grey ramp, black at the right).
-        POINT pt{298, 20};
-        strip.ClientToScreen(&pt);
-        ::SetCursorPos(pt.x, pt.y);
+        // Shown and left alone, the panel runs nothing on a clock.
+        EXPECT_EQ(p.info->RunningTimerCount(), 0);
+        // The pointer moves over the strip's palette (grey ramp, black at the right).
+        MovePointerOver(strip, POINT{298, 20});
         ASSERT_EQ(FindColorMeterUnderCursor(), &strip);
-        p.info->SendMessage(WM_TIMER, kColorInfoTimer, 0);
         SColorReading fromStrip;
         EXPECT_EQ(strip.Measure(fromStrip), 1);
         EXPECT_TRUE(p.info->GetLastReading() == fromStrip);
         EXPECT_LE(p.info->GetLastReading().color & 0xFF, 2u); // near the black end
         EXPECT_EQ(p.info->GetLastReading().hideMask, -1);
         // Elsewhere: the active view's reading.
-        pt = POINT{5, 5};
-        view.ClientToScreen(&pt);
-        ::SetCursorPos(pt.x, pt.y);
+        MovePointerOver(view, POINT{5, 5});
         EXPECT_EQ(FindColorMeterUnderCursor(), nullptr);
-        p.info->Poll();
+        EXPECT_EQ(p.info->RunningTimerCount(), 0);
         SColorReading expected;
         view.Measure(expected);
         EXPECT_TRUE(p.info->GetLastReading() == expected);

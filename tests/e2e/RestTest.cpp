@@ -3,7 +3,9 @@
 // kernel's voluntary context switches of the thread) and uses next to no
 // processor time, on a bare X server and under a window manager, with no
 // file and with a font window open; a filter's dialog and its preview add
-// no wakes to those of the font window under them.
+// no wakes to those of the font window under them. Each window kind a user
+// leaves open rests too: a glyph window showing a glyph, after a selection
+// was made and dropped in it, the Metrics window, and a picture.
 #include <cstdint>
 #include <fstream>
 #include <optional>
@@ -70,7 +72,7 @@ std::optional<SThreadCounts> MainThreadCounts(pid_t pid)
     return counts;
 }
 
-class Rest : public ::testing::TestWithParam<bool>
+class RestBase : public ::testing::Test
 {
 protected:
     void TearDown() override
@@ -129,6 +131,12 @@ protected:
     Desktop mDesktop;
 };
 
+class Rest : public RestBase, public ::testing::WithParamInterface<bool>
+{
+};
+
+using RestInEachWindow = RestBase;
+
 TEST_P(Rest, AProgramLeftAloneWaits)
 {
     const bool windowManager = GetParam();
@@ -179,6 +187,77 @@ TEST_P(Rest, AProgramLeftAloneWaits)
     std::cout << "a glyph shown: " << *glyphShown << " wakes; a filter dialog open over it: " << *dialogOpen
               << " wakes in 5 s\n";
     EXPECT_LE(*dialogOpen, *glyphShown + kMostWakes / 2) << "wakes of the main thread the filter dialog adds in 5 s";
+}
+
+// Counted on a bare server only: the window manager changes nothing inside
+// the program's windows, and each case takes some ten seconds.
+TEST_F(RestInEachWindow, EveryWindowKindLeftAloneWaits)
+{
+    const fs::path font = mDesktop.CopyIn(fs::path(PM_TEST_DATA) / "formats/sfnt/misc6x10.bdf", "kinds.bdf");
+    ASSERT_TRUE(mDesktop.Start({"--no-splash", font.string()}, 1280, 960));
+    const std::optional<std::string> main = mDesktop.WaitForWindow("^Pixmarque", kPatience);
+    ASSERT_TRUE(main) << "the main window did not show";
+    const auto mainRect = mDesktop.Geometry(*main);
+    ASSERT_TRUE(mainRect);
+    Rect charts;
+    ASSERT_TRUE(WaitUntil([&] { return FindChartHeadings(mDesktop.SettledScreenshot(), *mainRect, charts); },
+                          kPatience, 100ms))
+        << "the font shows no window";
+
+    // Glyph A chosen by typing and opened with Return: its window shows
+    // the glyph on the editing view's grey.
+    constexpr uint32_t kCanvasGrey = 0xE7E7F2;
+    const auto canvasPixels = [&] {
+        return mDesktop.SettledScreenshot().Count(mainRect->x, mainRect->y, mainRect->Right(), mainRect->Bottom(),
+                                                  [](uint32_t c) { return c == kCanvasGrey; });
+    };
+    const int greyBefore = canvasPixels();
+    mDesktop.Click(charts.x + 10, charts.y + 3);
+    mDesktop.Key("A");
+    mDesktop.SettledScreenshot();
+    mDesktop.Key("Return");
+    ASSERT_TRUE(WaitUntil([&] { return canvasPixels() > greyBefore + 10000; }, kPatience, 200ms))
+        << "Return showed no glyph window";
+    ExpectRest("a glyph window showing a glyph");
+
+    // Edit > Select All, then Select Inverse: the selection made and dropped.
+    for (const char* item : {"a", "v"}) {
+        mDesktop.Key("alt+e");
+        ASSERT_TRUE(mDesktop.WaitForPopup(kPatience)) << "the Edit menu did not open";
+        mDesktop.Key(item);
+        ASSERT_TRUE(mDesktop.WaitForNoPopup(kPatience)) << "the Edit menu stays after " << item;
+        mDesktop.SettledScreenshot();
+    }
+    ExpectRest("a glyph window after a selection was made and dropped");
+
+    // View > Metrics Window.
+    mDesktop.Key("alt+v");
+    ASSERT_TRUE(mDesktop.WaitForPopup(kPatience)) << "the View menu did not open";
+    mDesktop.Key("m");
+    mDesktop.SettledScreenshot();
+    mDesktop.Key("m");
+    mDesktop.SettledScreenshot();
+    mDesktop.Key("Return");
+    ASSERT_TRUE(mDesktop.WaitForNoPopup(kPatience)) << "the View menu stays after Return";
+    mDesktop.SettledScreenshot();
+    ExpectRest("the Metrics window open");
+
+    // A picture handed over opens in its own window.
+    const fs::path picture = mDesktop.CopyIn(fs::path(PM_TEST_DATA) / "imageimport/rgb24.png", "rest.png");
+    const Image beforePicture = mDesktop.SettledScreenshot();
+    ASSERT_EQ(mDesktop.RunAnother({"--no-splash", picture.string()}, kPatience, "picture.log"), 0);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const Image now = mDesktop.SettledScreenshot();
+            int changed = 0;
+            for (int y = mainRect->y; y < std::min(now.height, mainRect->Bottom()); y += 4)
+                for (int x = mainRect->x; x < std::min(now.width, mainRect->Right()); x += 4)
+                    changed += now.At(x, y) != beforePicture.At(x, y) ? 1 : 0;
+            return changed > 500;
+        },
+        kPatience, 200ms))
+        << "the picture shows no window";
+    ExpectRest("a picture open");
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, Rest, ::testing::Values(false, true),

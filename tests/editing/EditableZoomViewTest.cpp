@@ -758,14 +758,17 @@ TEST_F(EditableZoomView, DragStartRestoresIdleTimersAndTicksReachTheTarget)
     SelfDropView view;
     Create(view);
     view.SetImage(NewImage(10, 10, 32), 0, 0, 1, 1);
+    view.hasSelection = true;
     view.BeginCapture(0);
     EXPECT_TRUE(view.IsAutoScrollOn());
     EXPECT_FALSE(view.IsDeferredTimerOn());
+    EXPECT_FALSE(view.IsSelectionTimerOn());
     view.SetDragKindField(2);
     EXPECT_EQ(view.GetDragKind(0, 0), 2);
     EXPECT_NE(view.BeginDrag(5, 5), 0);
     EXPECT_FALSE(view.IsAutoScrollOn());
-    EXPECT_TRUE(view.IsDeferredTimerOn());
+    // The selection's ants step again; no change waits for a commit.
+    EXPECT_FALSE(view.IsDeferredTimerOn());
     EXPECT_TRUE(view.IsSelectionTimerOn());
     view.SendMessage(WM_TIMER, kDragTimerId, 0);
     EXPECT_EQ(view.ticks, 1);

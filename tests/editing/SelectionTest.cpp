@@ -495,3 +495,47 @@ TEST_F(SelectionFixture, RectangleModeThreeTakesTheImagesOwnMask)
                },
                "image mask");
 }
+
+// At rest a view runs no timer: the ants step only while a selection shows,
+// and the deferred commit waits only while a change does.
+TEST_F(SelectionFixture, TimersRunOnlyWhileASelectionOrAChangeWaits)
+{
+    Attach();
+    view.SendMessage(WM_IDLEUPDATECMDUI);
+    EXPECT_EQ(view.RunningTimerCount(), 0);
+
+    // A selection made: once the program has handled it, the ants step.
+    view.SelectRect(PixRect{1, 1, 4, 4}, kCombineReplace);
+    view.SendMessage(WM_IDLEUPDATECMDUI);
+    EXPECT_TRUE(view.IsSelectionTimerOn());
+    EXPECT_EQ(view.RunningTimerCount(), 1);
+    view.SendMessage(WM_PAINT);
+    const int32_t phase = view.GetAntsPhase();
+    view.SendMessage(WM_TIMER, kZoomSelectionTimer);
+    EXPECT_EQ(view.GetAntsPhase(), (phase + 1) & 7);
+
+    // Deselected (committing the pixels it held): the ants stop at the next
+    // idle time or tick, and the commit's timer stops once it has committed.
+    ASSERT_TRUE(view.OnCommand(kEditCmdDeselect));
+    EXPECT_FALSE(view.HasSelection());
+    view.SendMessage(WM_TIMER, kZoomSelectionTimer);
+    EXPECT_FALSE(view.IsSelectionTimerOn());
+    view.SendMessage(WM_TIMER, kZoomDeferredTimer);
+    EXPECT_FALSE(view.IsImageDirty());
+    EXPECT_EQ(view.RunningTimerCount(), 0);
+
+    view.SelectRect(PixRect{0, 0, 2, 2}, kCombineReplace);
+    view.SendMessage(WM_IDLEUPDATECMDUI);
+    EXPECT_TRUE(view.IsSelectionTimerOn());
+    view.ResetSelection();
+    view.SendMessage(WM_IDLEUPDATECMDUI);
+    EXPECT_FALSE(view.IsSelectionTimerOn());
+
+    // A change starts the deferred commit, which stops once committed.
+    view.SetImageDirty(1);
+    EXPECT_TRUE(view.IsDeferredTimerOn());
+    view.SendMessage(WM_TIMER, kZoomDeferredTimer);
+    EXPECT_FALSE(view.IsImageDirty());
+    EXPECT_FALSE(view.IsDeferredTimerOn());
+    EXPECT_EQ(view.RunningTimerCount(), 0);
+}

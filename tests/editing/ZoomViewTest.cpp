@@ -542,8 +542,10 @@ TEST(ZoomView, ImageAttachmentFailuresAndRelease)
     EXPECT_TRUE(f.view.OwnsImage());
     EXPECT_EQ(f.view.GetRulerOrigin().x, 2);
     EXPECT_EQ(f.view.GetImageBoundsCopy(), (PixRect{0, 0, 7, 5}));
-    EXPECT_TRUE(f.view.IsDeferredTimerOn());
-    EXPECT_TRUE(f.view.IsSelectionTimerOn());
+    // Nothing waits and nothing is selected: no timer runs.
+    EXPECT_FALSE(f.view.IsDeferredTimerOn());
+    EXPECT_FALSE(f.view.IsSelectionTimerOn());
+    EXPECT_EQ(f.view.RunningTimerCount(), 0);
     f.view.StopTimers();
     EXPECT_FALSE(f.view.IsDeferredTimerOn());
     f.view.ReleaseImage();
@@ -670,8 +672,10 @@ TEST(ZoomView, AutoScrollFollowsThePointerBeyondTheEdges)
     f.view.EndCapture();
     EXPECT_EQ(CZoomView::GetCaptureView(), nullptr);
     EXPECT_FALSE(f.view.IsAutoScrollOn());
-    EXPECT_TRUE(f.view.IsDeferredTimerOn());
-    EXPECT_TRUE(f.view.IsSelectionTimerOn());
+    // The drag changed nothing and selected nothing: no timer runs after it.
+    EXPECT_FALSE(f.view.IsDeferredTimerOn());
+    EXPECT_FALSE(f.view.IsSelectionTimerOn());
+    EXPECT_EQ(f.view.RunningTimerCount(), 0);
 }
 
 TEST(ZoomView, ScrollToImagePointAndInvalidateImageRect)

@@ -162,11 +162,15 @@ TEST_F(KVImport, ListsTheEditorsFontsShowsTheirSampleAndImportsEverySize)
                   const int32_t built = view.Rebuilds();
                   d.OnTimer(CKVImportSheet::kSampleTimer);
                   EXPECT_EQ(built, view.Rebuilds()) << "nothing changed";
+                  // Built, the sample waits for a change with no timer running.
+                  EXPECT_EQ(0, d.RunningTimerCount());
 
                   // Three equal letters load one outline.
                   Type(d, CKVImportSheet::kIdSampleText, "aaa");
                   d.SendMessage(WM_COMMAND, MAKEWPARAM(CKVImportSheet::kIdSampleText, EN_CHANGE), 0);
+                  EXPECT_EQ(1, d.RunningTimerCount());
                   d.OnTimer(CKVImportSheet::kSampleTimer);
+                  EXPECT_EQ(0, d.RunningTimerCount());
                   ASSERT_TRUE(view.Viewer());
                   EXPECT_EQ(built + 1, view.Rebuilds());
                   EXPECT_EQ(1, view.Viewer()->LoadedCount());
