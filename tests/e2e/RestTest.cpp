@@ -5,7 +5,7 @@
 // file and with a font window open; a filter's dialog and its preview add
 // no wakes to those of the font window under them. Each window kind a user
 // leaves open rests too: a glyph window showing a glyph, after a selection
-// was made and dropped in it, the Metrics window, and a picture.
+// was made and dropped in it, the Metrics window, a picture and a project.
 #include <cstdint>
 #include <fstream>
 #include <optional>
@@ -220,14 +220,21 @@ TEST_F(RestInEachWindow, EveryWindowKindLeftAloneWaits)
         << "Return showed no glyph window";
     ExpectRest("a glyph window showing a glyph");
 
-    // Edit > Select All, then Select Inverse: the selection made and dropped.
-    for (const char* item : {"a", "v"}) {
+    // Edit > Select All: the selection's ants step (ten times a second)
+    // while it shows; Select Inverse then drops it.
+    const auto editMenu = [&](const char* item) {
         mDesktop.Key("alt+e");
         ASSERT_TRUE(mDesktop.WaitForPopup(kPatience)) << "the Edit menu did not open";
         mDesktop.Key(item);
         ASSERT_TRUE(mDesktop.WaitForNoPopup(kPatience)) << "the Edit menu stays after " << item;
-        mDesktop.SettledScreenshot();
-    }
+    };
+    editMenu("a");
+    const std::optional<uint64_t> antsStepping = WakesOver(2s);
+    ASSERT_TRUE(antsStepping);
+    std::cout << "a selection shown: " << *antsStepping << " wakes in 2 s\n";
+    EXPECT_GT(*antsStepping, 5u) << "Select All showed no stepping selection";
+    editMenu("v");
+    mDesktop.SettledScreenshot();
     ExpectRest("a glyph window after a selection was made and dropped");
 
     // View > Metrics Window.
@@ -242,22 +249,33 @@ TEST_F(RestInEachWindow, EveryWindowKindLeftAloneWaits)
     mDesktop.SettledScreenshot();
     ExpectRest("the Metrics window open");
 
-    // A picture handed over opens in its own window.
-    const fs::path picture = mDesktop.CopyIn(fs::path(PM_TEST_DATA) / "imageimport/rgb24.png", "rest.png");
-    const Image beforePicture = mDesktop.SettledScreenshot();
-    ASSERT_EQ(mDesktop.RunAnother({"--no-splash", picture.string()}, kPatience, "picture.log"), 0);
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            const Image now = mDesktop.SettledScreenshot();
-            int changed = 0;
-            for (int y = mainRect->y; y < std::min(now.height, mainRect->Bottom()); y += 4)
-                for (int x = mainRect->x; x < std::min(now.width, mainRect->Right()); x += 4)
-                    changed += now.At(x, y) != beforePicture.At(x, y) ? 1 : 0;
-            return changed > 500;
-        },
-        kPatience, 200ms))
-        << "the picture shows no window";
-    ExpectRest("a picture open");
+    // A picture and a project handed over open in windows of their own.
+    std::ofstream(mDesktop.Work() / "files" / "rest.fnp", std::ios::binary)
+        << "STARTPROJECT 1.0\nPROJECT rest\nFAMILIES 0 0\nENDPROJECT\n";
+    const struct
+    {
+        fs::path file;
+        const char* when;
+    } handed[] = {
+        {mDesktop.CopyIn(fs::path(PM_TEST_DATA) / "imageimport/rgb24.png", "rest.png"), "a picture open"},
+        {mDesktop.Work() / "files" / "rest.fnp", "a project window open"},
+    };
+    for (const auto& h : handed) {
+        const Image before = mDesktop.SettledScreenshot();
+        ASSERT_EQ(mDesktop.RunAnother({"--no-splash", h.file.string()}, kPatience, "hand-off.log"), 0) << h.when;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                const Image now = mDesktop.SettledScreenshot();
+                int changed = 0;
+                for (int y = mainRect->y; y < std::min(now.height, mainRect->Bottom()); y += 4)
+                    for (int x = mainRect->x; x < std::min(now.width, mainRect->Right()); x += 4)
+                        changed += now.At(x, y) != before.At(x, y) ? 1 : 0;
+                return changed > 500;
+            },
+            kPatience, 200ms))
+            << h.when << ": no new window shows";
+        ExpectRest(h.when);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, Rest, ::testing::Values(false, true),
