@@ -25,6 +25,7 @@
 
 namespace {
 constexpr const char* kWndProperty = "pm_cwnd";
+constexpr const char* kTimerIsNews = "pm_timer_news";
 constexpr QRgb kSurfaceFill = 0xFFFFFFFF;
 
 QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
@@ -442,7 +443,7 @@ bool CWnd::OnCommand(UINT id)
     return OnCmdMsg(id, CN_COMMAND, nullptr);
 }
 
-UINT CWnd::SetTimer(UINT id, UINT elapse)
+UINT CWnd::SetTimer(UINT id, UINT elapse, bool news)
 {
     QWidget* w = m_hWnd.data();
     if (!w)
@@ -450,12 +451,16 @@ UINT CWnd::SetTimer(UINT id, UINT elapse)
     QTimer*& timer = m_timers[id];
     if (!timer) {
         timer = new QTimer;
-        QObject::connect(timer, &QTimer::timeout, Context(), [this, id]() {
+        QObject::connect(timer, &QTimer::timeout, Context(), [this, id, timer]() {
+            const bool isNews = timer->property(kTimerIsNews).toBool();
             SendMessage(WM_TIMER, id, 0);
-            // A timer message is news for the idle work, as other messages are.
-            IdleWork::Request();
+            // A timer message is news for the idle work, as other messages
+            // are, unless its handler only redraws.
+            if (isNews)
+                IdleWork::Request();
         });
     }
+    timer->setProperty(kTimerIsNews, news);
     timer->start(int(elapse));
     return id;
 }

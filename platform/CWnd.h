@@ -90,8 +90,10 @@ public:
     // A command from a menu, toolbar or button: routed through OnCmdMsg.
     virtual bool OnCommand(UINT id);
 
-    // Timers keyed by the caller's ids; each tick sends WM_TIMER.
-    UINT SetTimer(UINT id, UINT elapse);
+    // Timers keyed by the caller's ids; each tick sends WM_TIMER. A tick is
+    // news for the idle work (command states, panels) unless news is false:
+    // a timer that only redraws, such as an animation, leaves them be.
+    UINT SetTimer(UINT id, UINT elapse, bool news = true);
     bool KillTimer(UINT id);
     // How many of the window's timers run now.
     int RunningTimerCount() const;

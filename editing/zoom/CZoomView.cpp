@@ -486,7 +486,8 @@ void CZoomView::UpdateSelectionTimer()
 {
     const bool wanted = m_image && IsWindow() && HasSelection();
     if (wanted && !m_selectionTimerOn) {
-        SetTimer(kZoomSelectionTimer, kZoomSelectionPeriod);
+        // The ants' step only redraws: no news for the command states.
+        SetTimer(kZoomSelectionTimer, kZoomSelectionPeriod, false);
         m_selectionTimerOn = 1;
     } else if (!wanted && m_selectionTimerOn) {
         KillTimer(kZoomSelectionTimer);

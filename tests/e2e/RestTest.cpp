@@ -221,7 +221,8 @@ TEST_F(RestInEachWindow, EveryWindowKindLeftAloneWaits)
     ExpectRest("a glyph window showing a glyph");
 
     // Edit > Select All: the selection's ants step (ten times a second)
-    // while it shows; Select Inverse then drops it.
+    // while it shows, without waking the rest of the program; Select
+    // Inverse then drops it.
     const auto editMenu = [&](const char* item) {
         mDesktop.Key("alt+e");
         ASSERT_TRUE(mDesktop.WaitForPopup(kPatience)) << "the Edit menu did not open";
@@ -233,6 +234,9 @@ TEST_F(RestInEachWindow, EveryWindowKindLeftAloneWaits)
     ASSERT_TRUE(antsStepping);
     std::cout << "a selection shown: " << *antsStepping << " wakes in 2 s\n";
     EXPECT_GT(*antsStepping, 5u) << "Select All showed no stepping selection";
+    // A step redraws the frame and nothing else: at most 20 steps in 2 s,
+    // a few wakes each to put the frame on the screen.
+    EXPECT_LE(*antsStepping, 160u) << "wakes of the main thread in 2 s of the ants stepping";
     editMenu("v");
     mDesktop.SettledScreenshot();
     ExpectRest("a glyph window after a selection was made and dropped");

@@ -91,6 +91,15 @@ TEST(IdleWork, RunsAfterInputAndMessagesOnlyWhenTheLoopWaits)
     wnd.KillTimer(7);
     TurnLoop();
     EXPECT_EQ(runs, before + 2);
+    // A timer that only redraws (an animation's step) is no news.
+    wnd.SetTimer(8, 0, false);
+    while (wnd.timers < 3)
+        TurnLoop();
+    EXPECT_EQ(wnd.RunningTimerCount(), 1);
+    wnd.KillTimer(8);
+    EXPECT_EQ(wnd.RunningTimerCount(), 0);
+    TurnLoop();
+    EXPECT_EQ(runs, before + 2);
     wnd.DestroyWindow();
 
     // What the work does itself is no news.
