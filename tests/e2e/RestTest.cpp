@@ -116,6 +116,13 @@ protected:
             << "clock ticks of the main thread in 10 s";
     }
 
+    // Waits for the cell charts of a font window inside the main window.
+    bool WaitForCharts(const Rect& mainRect, Rect& charts)
+    {
+        return WaitUntil([&] { return FindChartHeadings(mDesktop.SettledScreenshot(), mainRect, charts); },
+                         kPatience, 100ms);
+    }
+
     // The wakes of the main thread over the window, the program running.
     std::optional<uint64_t> WakesOver(std::chrono::seconds window)
     {
@@ -161,9 +168,7 @@ TEST_P(Rest, AProgramLeftAloneWaits)
     const auto mainRect = mDesktop.Geometry(*main);
     ASSERT_TRUE(mainRect);
     Rect charts;
-    ASSERT_TRUE(WaitUntil([&] { return FindChartHeadings(mDesktop.SettledScreenshot(), *mainRect, charts); },
-                          kPatience, 100ms))
-        << "the font shows no window";
+    ASSERT_TRUE(WaitForCharts(*mainRect, charts)) << "the font shows no window";
     ExpectRest("with a font window open");
 
     // A filter's dialog open over a chosen glyph adds no wakes to those of
@@ -200,9 +205,7 @@ TEST_F(RestInEachWindow, EveryWindowKindLeftAloneWaits)
     const auto mainRect = mDesktop.Geometry(*main);
     ASSERT_TRUE(mainRect);
     Rect charts;
-    ASSERT_TRUE(WaitUntil([&] { return FindChartHeadings(mDesktop.SettledScreenshot(), *mainRect, charts); },
-                          kPatience, 100ms))
-        << "the font shows no window";
+    ASSERT_TRUE(WaitForCharts(*mainRect, charts)) << "the font shows no window";
 
     // Glyph A chosen by typing and opened with Return: its window shows
     // the glyph on the editing view's grey.
