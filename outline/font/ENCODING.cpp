@@ -29,7 +29,16 @@ char* DupText(const char* text)
 
 char* FormatSlotName(char* buf, int32_t n)
 {
-    std::snprintf(buf, 16, "_%04i", n);
+    // The usual slots (0 to 9999) without a formatted print: an encoding
+    // names its 256 empty slots each time a font is made.
+    if (n < 0 || n > 9999) {
+        std::snprintf(buf, 16, "_%04i", n);
+        return buf;
+    }
+    buf[0] = '_';
+    for (int32_t at = 4; at >= 1; --at, n /= 10)
+        buf[at] = static_cast<char>('0' + n % 10);
+    buf[5] = '\0';
     return buf;
 }
 

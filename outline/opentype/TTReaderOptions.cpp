@@ -96,17 +96,25 @@ const std::vector<TTComponent>* ComponentsOf(TTGLYPH& glyph)
     return glyph.ReadComponents(read) == kTTErrNone ? &read : nullptr;
 }
 
+// Glyph i of the glyf table, as TTF::GetGlyph gives it, the table looked up once.
+TTGLYPH* GlyphAt(const glyfTABLE* glyf, int32_t i)
+{
+    return glyf && i >= 0 && i < glyf->GetChildCount() ? glyf->GetGlyph(i) : nullptr;
+}
+
 bool KeepsParts(const TTF& ttf, const TTGLYPH* glyph, const std::vector<TTComponent>& parts)
 {
     if (parts.empty())
         return false;
+    const glyfTABLE* glyf = ttf.GetGlyf();
+    const auto count = static_cast<uint16_t>(glyf ? glyf->GetChildCount() : 0);
     for (const TTComponent& c : parts) {
         // Points matched instead of offsets, rotation or slant, and nested
         // composites are decomposed.
         if (!(c.flags & kArgsAreXY) || ((c.flags & kHaveTwoByTwo) && (c.scale01 != 0 || c.scale10 != 0)) ||
-            c.glyphIndex >= ttf.GetGlyphCount())
+            c.glyphIndex >= count)
             return false;
-        TTGLYPH* part = ttf.GetGlyph(c.glyphIndex);
+        TTGLYPH* part = GlyphAt(glyf, c.glyphIndex);
         if (!part || part == glyph || part->ReadKind() != kGlyphSimple)
             return false;
     }
@@ -143,6 +151,7 @@ std::unique_ptr<GLYPH> ConvertTrueTypeGlyphWith(const TTF& ttf, TTGLYPH* tg, dou
         glyph->flags = (glyph->flags & ~kFromFirst) | (parts->front().flags & kFromFirst);
         glyph->components = new std::vector<COMPONENT>();
         glyph->components->reserve(parts->size());
+        const glyfTABLE* glyf = ttf.GetGlyf();
         for (const TTComponent& c : *parts) {
             COMPONENT part;
             part.glyph = c.glyphIndex;
@@ -156,7 +165,7 @@ std::unique_ptr<GLYPH> ConvertTrueTypeGlyphWith(const TTF& ttf, TTGLYPH* tg, dou
             // Each outline stands at its own left side bearing; the composite
             // is placed by its bearing as a whole, so each component moves by
             // the difference. Offsets arrive in the target units, as the points do.
-            const TTGLYPH* source = ttf.GetGlyph(c.glyphIndex);
+            const TTGLYPH* source = GlyphAt(glyf, c.glyphIndex);
             const double shift = (tg->leftSideBearing - tg->xMin) -
                                  (source ? m.sx * (source->leftSideBearing - source->xMin) : 0.0);
             m.dx = Clamp16(tg->Scale(RoundHalfDownToInt(c.argument1 + shift)));

@@ -28,6 +28,22 @@ struct GlobalTable
 };
 } // namespace
 
+// A slot's generated name is "_" and at least four digits of its number,
+// slots past 9999 and below 0 included.
+TEST(ENCODING, SlotNameOfEveryWidth)
+{
+    const struct
+    {
+        int32_t slot;
+        const char* name;
+    } cases[] = {{0, "_0000"},    {7, "_0007"},     {42, "_0042"},     {255, "_0255"},   {1000, "_1000"},
+                 {9999, "_9999"}, {10000, "_10000"}, {65535, "_65535"}, {-1, "_-001"}, {-12345, "_-12345"}};
+    for (const auto& c : cases) {
+        char buf[16];
+        EXPECT_STREQ(FormatSlotName(buf, c.slot), c.name) << c.slot;
+    }
+}
+
 TEST(ENCODING, NewClearAndSlotNames)
 {
     ENCODING e;
