@@ -1185,10 +1185,11 @@ bool CBDFConverter::IdentifyStream(LStream& stream)
     const int32_t n = std::min<int32_t>(length, 10000);
     if (n < 2)
         return false;
-    std::string head(static_cast<size_t>(n), '\0');
-    stream.ReadBlock(head.data(), n);
-    head.resize(static_cast<size_t>(n - 1)); // the last byte read is dropped
-    return head.find("STARTFONT") != std::string::npos;
+    // Every byte looked at is read first: the buffer is not cleared.
+    const std::unique_ptr<char[]> head = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(n));
+    stream.ReadBlock(head.get(), n);
+    // The last byte read is dropped.
+    return std::string_view(head.get(), static_cast<size_t>(n - 1)).find("STARTFONT") != std::string_view::npos;
 }
 
 CBmpFont* CBDFConverter::ReadFont(LStream& stream)

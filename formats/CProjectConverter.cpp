@@ -3,7 +3,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <sstream>
+#include <string_view>
 
 #include <algorithm>
 #include <climits>
@@ -114,8 +116,10 @@ CProjectConverter::CProjectConverter()
 
 bool CProjectConverter::IdentifyFile(const std::filesystem::path& path)
 {
-    std::string head(10000, '\0');
-    std::streamsize n = 0;
+    constexpr size_t kHead = 10000;
+    // Every byte looked at is read first: the buffer is not cleared.
+    const std::unique_ptr<char[]> head = std::make_unique_for_overwrite<char[]>(kHead);
+    size_t n = 0;
     if (IsGzipFile(path))
     {
         std::string error;
@@ -123,18 +127,15 @@ bool CProjectConverter::IdentifyFile(const std::filesystem::path& path)
             ReadFontFileBytes(path, error, static_cast<size_t>(kMaxProjectFile));
         if (!data)
             return false;
-        n = static_cast<std::streamsize>(std::min(data->size(), head.size()));
-        std::copy(data->begin(), data->begin() + n, head.begin());
+        n = std::min(data->size(), kHead);
+        std::copy(data->begin(), data->begin() + static_cast<std::ptrdiff_t>(n), head.get());
     }
     else
-    {
-        n = static_cast<std::streamsize>(
-            ReadFileHead(path, reinterpret_cast<uint8_t*>(head.data()), head.size()));
-    }
+        n = ReadFileHead(path, reinterpret_cast<uint8_t*>(head.get()), kHead);
     if (n < 2)
         return false;
-    head.resize(static_cast<size_t>(n) - 1);
-    return head.find("STARTPROJECT 1.0") != std::string::npos;
+    // The last byte read is not looked at.
+    return std::string_view(head.get(), n - 1).find("STARTPROJECT 1.0") != std::string_view::npos;
 }
 
 namespace

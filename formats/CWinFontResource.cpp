@@ -1,8 +1,12 @@
 #include "formats/CWinFontResource.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CEncodedGlyphsTable.h"
@@ -86,6 +90,100 @@ private:
     const CCodePage* mSaved;
 };
 
+// A 1-bit glyph of at most 64 pixels a row, stored a column of eight
+// pixels after another (each column `height` bytes): each row is gathered
+// into one word, the bits beyond the width dropped. Answers the rows laid
+// over each other.
+template <uint32_t Columns>
+uint64_t GatherRows(const uint8_t* src, uint32_t height, uint64_t keep, uint64_t* words)
+{
+    uint64_t any = 0;
+    for (uint32_t r = 0; r < height; ++r)
+    {
+        uint64_t w = 0;
+        for (uint32_t k = 0; k < Columns; ++k)
+            w |= uint64_t{src[k * height + r]} << (56 - 8 * k);
+        w &= keep;
+        words[r] = w;
+        any |= w;
+    }
+    return any;
+}
+
+// Rows [top, bottom) of the words, moved left by `left` bits, as rows of
+// Used bytes and then `pad` cleared bytes.
+template <uint32_t Used>
+void EmitRows(const uint64_t* words, uint32_t top, uint32_t bottom, uint32_t left, uint32_t pad, uint8_t* out)
+{
+    for (uint32_t y = top; y < bottom; ++y)
+    {
+        const uint64_t w = words[y] << left;
+        for (uint32_t i = 0; i < Used; ++i)
+            *out++ = static_cast<uint8_t>(w >> (56 - 8 * i));
+        for (uint32_t i = 0; i < pad; ++i)
+            *out++ = 0;
+    }
+}
+
+// A glyph of the batch with such a bitmap trimmed to its ink, as
+// SetOneBitRowsTrimmed leaves the same rows; words holds at least `height`
+// entries, rows is room for the trimmed rows.
+CGlyph* NewColumnsGlyph(CGlyphBatch& batch, const SGlyphBox& box, const uint8_t* src, uint32_t columns,
+                        uint64_t* words, std::vector<uint8_t>& rows)
+{
+    const uint32_t width = static_cast<uint16_t>(box.width), height = static_cast<uint16_t>(box.height);
+    const uint64_t keep = ~uint64_t{0} << (64 - width);
+    uint64_t any = 0;
+    switch (columns)
+    {
+    case 1: any = GatherRows<1>(src, height, keep, words); break;
+    case 2: any = GatherRows<2>(src, height, keep, words); break;
+    case 3: any = GatherRows<3>(src, height, keep, words); break;
+    case 4: any = GatherRows<4>(src, height, keep, words); break;
+    case 5: any = GatherRows<5>(src, height, keep, words); break;
+    case 6: any = GatherRows<6>(src, height, keep, words); break;
+    case 7: any = GatherRows<7>(src, height, keep, words); break;
+    default: any = GatherRows<8>(src, height, keep, words); break;
+    }
+    if (!any)
+    {
+        std::unique_ptr<CGlyph> glyph(batch.NewGlyph(1));
+        glyph->SetOneBitRowsTrimmed(box, columns, nullptr, &batch.GetArena());
+        return glyph.release();
+    }
+    uint32_t top = 0, bottom = height;
+    while (!words[top])
+        ++top;
+    while (!words[bottom - 1])
+        --bottom;
+    const uint32_t left = static_cast<uint32_t>(std::countl_zero(any));
+    const uint32_t right = 64 - static_cast<uint32_t>(std::countr_zero(any));
+    SGlyphBox ink;
+    ink.width = static_cast<int16_t>(right - left);
+    ink.height = static_cast<int16_t>(bottom - top);
+    ink.xOffset = static_cast<int16_t>(box.xOffset + static_cast<int32_t>(left));
+    ink.yOffset = static_cast<int16_t>(box.yOffset + static_cast<int32_t>(height - bottom));
+    // Rows of the glyph's own row bytes: the bitmap takes them as they are.
+    const uint32_t rowBytes = GlyphRowBytes(right - left);
+    const uint32_t used = std::min<uint32_t>(rowBytes, 8), pad = rowBytes - used;
+    const uint32_t size = rowBytes * (bottom - top);
+    if (rows.size() < size)
+        rows.resize(size);
+    uint8_t* out = rows.data();
+    switch (used)
+    {
+    case 1: EmitRows<1>(words, top, bottom, left, pad, out); break;
+    case 2: EmitRows<2>(words, top, bottom, left, pad, out); break;
+    case 3: EmitRows<3>(words, top, bottom, left, pad, out); break;
+    case 4: EmitRows<4>(words, top, bottom, left, pad, out); break;
+    case 5: EmitRows<5>(words, top, bottom, left, pad, out); break;
+    case 6: EmitRows<6>(words, top, bottom, left, pad, out); break;
+    case 7: EmitRows<7>(words, top, bottom, left, pad, out); break;
+    default: EmitRows<8>(words, top, bottom, left, pad, out); break;
+    }
+    return batch.NewGlyph(ink, 1, 0, out, size, 0);
+}
+
 } // namespace
 
 void CopyTrimmedText(uint8_t* destination, const std::string& text, size_t n)
@@ -143,6 +241,7 @@ CWinFontResource::CWinFontResource(SWinResReader& in, uint32_t offset, uint32_t 
         if (lastChar + 1 < firstChar)
             return;
         const uint32_t count = static_cast<uint32_t>(lastChar) - firstChar + 2;
+        glyphs.reserve(count);
         for (uint32_t i = 0; i < count; ++i)
         {
             SWinGlyphEntry e;
@@ -514,6 +613,9 @@ std::unique_ptr<CBmpFont> ReadFntResource(const CWinFontResource& res, CDocument
         // The glyphs and their bitmaps come from one arena.
         CGlyphBatch batch(CGlyphBatch::EstimateBytes(static_cast<size_t>(std::max(count, 0)), 0) + res.bits.size());
         std::vector<uint8_t> rows;
+        std::vector<uint64_t> words;
+        int32_t lastAdvance = -1;
+        int16_t lastScalable = 0;
         for (int32_t i = 0; i < count && i < static_cast<int32_t>(res.glyphs.size()); ++i)
         {
             const SWinGlyphEntry& e = res.glyphs[static_cast<size_t>(i)];
@@ -549,7 +651,18 @@ std::unique_ptr<CBmpFont> ReadFntResource(const CWinFontResource& res, CDocument
                 continue;
             }
             std::unique_ptr<CGlyph> glyph;
-            if (e.width > 0 && e.height > 0)
+            if (depth == 1 && e.width > 0 && e.height > 0 && columns <= 8)
+            {
+                SGlyphBox box;
+                box.width = static_cast<int16_t>(e.width);
+                box.height = static_cast<int16_t>(e.height);
+                box.yOffset = static_cast<int16_t>(ascent - cell);
+                if (words.size() < e.height)
+                    words.resize(e.height);
+                glyph.reset(NewColumnsGlyph(batch, box, res.bits.data() + (e.offset - res.bitsOffset),
+                                            static_cast<uint32_t>(columns), words.data(), rows));
+            }
+            else if (e.width > 0 && e.height > 0)
             {
                 const uint8_t* src = res.bits.data() + (e.offset - res.bitsOffset);
                 rows.resize(static_cast<size_t>(need));
@@ -577,7 +690,14 @@ std::unique_ptr<CBmpFont> ReadFntResource(const CWinFontResource& res, CDocument
             }
             else
                 glyph.reset(batch.NewGlyph(depth));
-            glyph->SetAdvance(*font, advance);
+            // Glyphs mostly share a few advances: each scalable width is worked out once.
+            if (advance != lastAdvance)
+            {
+                lastAdvance = advance;
+                lastScalable = static_cast<int16_t>(
+                    static_cast<uint16_t>(font->GetDimensions().PixelsToScalable(advance, true)));
+            }
+            glyph->SetWidths(lastScalable, static_cast<int16_t>(advance));
             if (font->GetCodePage())
             {
                 const uint16_t u = naming.CodeToUnicode(c);
