@@ -262,6 +262,9 @@ void CGlyph::MarkOutlinesChanged()
 
 void CGlyph::FreeRenderCache()
 {
+    // Most glyphs never drew reduced: nothing to free.
+    if (!mRenderCache)
+        return;
     std::free(mRenderCache);
     mRenderCache = nullptr;
     mRenderCacheRect = SGlyphRect{};

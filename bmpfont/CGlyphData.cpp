@@ -142,6 +142,12 @@ bool SUnicodeList::Add(uint16_t value)
 {
     if (value == 0xFFFF)
         return false;
+    // A glyph's first value, as nearly every glyph has one.
+    if (values.empty())
+    {
+        values.push_back(value);
+        return true;
+    }
     auto it = std::lower_bound(values.begin(), values.end(), value);
     if (it != values.end() && *it == value)
         return false;
