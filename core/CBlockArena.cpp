@@ -127,7 +127,7 @@ CBlockArena::Block* CBlockArena::NewBlock(size_t size)
     return b;
 }
 
-void* CBlockArena::Allocate(size_t size, size_t alignment)
+void* CBlockArena::AllocateSlow(size_t size, size_t alignment)
 {
     if (alignment == 0 || (alignment & (alignment - 1)) != 0 || alignment > 4096)
         ThrowMemoryError();

@@ -11,6 +11,19 @@
 #include <cstdint>
 #include <utility>
 
+// Under the address checker, bytes not handed out are poisoned.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PM_ARENA_CHECKED 1
+#endif
+#endif
+#if !defined(PM_ARENA_CHECKED) && defined(__SANITIZE_ADDRESS__)
+#define PM_ARENA_CHECKED 1
+#endif
+#ifdef PM_ARENA_CHECKED
+#include <sanitizer/asan_interface.h>
+#endif
+
 class CBlockArena
 {
 public:
@@ -30,7 +43,23 @@ public:
 
     // size bytes aligned to alignment (a power of two, at most 4096); never
     // null: a failure throws kErrMemory.
-    void* Allocate(size_t size, size_t alignment = alignof(std::max_align_t));
+    void* Allocate(size_t size, size_t alignment = alignof(std::max_align_t))
+    {
+        // Within the current block: no call.
+        const uintptr_t at = (reinterpret_cast<uintptr_t>(mNext) + alignment - 1) & ~(uintptr_t(alignment) - 1);
+        if (size - 1 < kInlineLimit && alignment - 1 < 4096 && (alignment & (alignment - 1)) == 0 && mNext &&
+            at <= reinterpret_cast<uintptr_t>(mEnd) && size <= reinterpret_cast<uintptr_t>(mEnd) - at)
+        {
+            auto* p = reinterpret_cast<uint8_t*>(at);
+            mBytesAllocated += static_cast<size_t>(p + size - mNext);
+            mNext = p + size;
+#ifdef PM_ARENA_CHECKED
+            ASAN_UNPOISON_MEMORY_REGION(p, size);
+#endif
+            return p;
+        }
+        return AllocateSlow(size, alignment);
+    }
     // Marks an object's bytes as freed for the address checker (no effect
     // on the arena's own accounting).
     static void Discard(void* bytes, size_t size);
@@ -41,6 +70,9 @@ public:
     size_t GetBytesAllocated() const { return mBytesAllocated; }
 
 private:
+    // Requests of this size and above take the out-of-line path.
+    static constexpr size_t kInlineLimit = size_t(1) << 30;
+    void* AllocateSlow(size_t size, size_t alignment);
     explicit CBlockArena(size_t blockSize);
     ~CBlockArena();
     struct Block;

@@ -27,24 +27,22 @@
 #include "bmpfont/ColorTableArray.h"
 #include "core/StatusViewer.h"
 #include "formats/CompositeLimits.h"
+#include "formats/FreeTypeMemoryPool.h"
 #include "formats/InstalledFontFace.h"
+#include "formats/InstalledFontReaderRepeats.h"
 #include "formats/RenderedOutlineCache.h"
 #include "formats/TrueTypeEmOutlines.h"
 
 namespace
 {
 constexpr int32_t kEm = 1000;
-constexpr int32_t kOutlinesPerReport = 32;
+constexpr int32_t kGlyphsPerReport = 32;
 
+// FreeType with its memory from a pool of its own.
 struct FreeTypeLibrary
 {
-    FT_Library library = nullptr;
-    FreeTypeLibrary() { FT_Init_FreeType(&library); }
-    ~FreeTypeLibrary()
-    {
-        if (library)
-            FT_Done_FreeType(library);
-    }
+    FreeTypeMemoryPool pool;
+    FT_Library library = pool.Library();
 };
 
 struct FreeTypeFace
@@ -123,18 +121,6 @@ struct OutlineSink
     std::vector<SOutlinePoint> points;
     size_t used = 0; // points holds room for the most an outline can give
 
-    void Add(uint8_t type, FT_Pos x, FT_Pos y)
-    {
-        SOutlinePoint& p = points[used++];
-        p.type = type;
-        p.x = static_cast<int32_t>(x >> 6);
-        p.y = static_cast<int32_t>(y >> 6);
-    }
-    void Conic(const FT_Vector& control, FT_Pos x, FT_Pos y)
-    {
-        Add(kOutlineOffCurve, control.x, control.y);
-        Add(kOutlineLine, x, y);
-    }
     // False for an outline FreeType's decomposition refuses.
     bool Take(const FT_Outline& outline)
     {
@@ -145,15 +131,37 @@ struct OutlineSink
                             2 * static_cast<size_t>(std::max<short>(0, outline.n_contours));
         if (points.size() < most)
             points.resize(most);
+        // Items are written through a local pointer: a store of a type byte
+        // would otherwise make the compiler read the list's place again.
+        SOutlinePoint* out = points.data();
+        const auto Add = [&out](uint8_t type, FT_Pos x, FT_Pos y) {
+            *out++ = SOutlinePoint{type, 0, static_cast<int32_t>(x >> 6), static_cast<int32_t>(y >> 6)};
+        };
+        const auto Conic = [&Add](const FT_Vector& control, FT_Pos x, FT_Pos y) {
+            Add(kOutlineOffCurve, control.x, control.y);
+            Add(kOutlineLine, x, y);
+        };
+        const bool taken = Walk(outline, Add, Conic);
+        used = static_cast<size_t>(out - points.data());
+        return taken;
+    }
+
+    template <typename AddItem, typename AddConic>
+    static bool Walk(const FT_Outline& outline, const AddItem& Add, const AddConic& Conic)
+    {
+        // The outline's fields in locals, read once.
+        const FT_Vector* const pts = outline.points;
+        const auto* const tags = outline.tags;
+        const short* const contours = outline.contours;
+        const int32_t points = outline.n_points, contourCount = outline.n_contours;
+        const auto tag = [tags](int32_t i) { return FT_CURVE_TAG(tags[i]); };
         int32_t last = -1;
-        for (int32_t n = 0; n < outline.n_contours; ++n)
+        for (int32_t n = 0; n < contourCount; ++n)
         {
             const int32_t first = last + 1;
-            last = outline.contours[n];
-            if (last < first || last >= outline.n_points)
+            last = contours[n];
+            if (last < first || last >= points)
                 return false;
-            const FT_Vector* pts = outline.points;
-            const auto tag = [&](int32_t i) { return FT_CURVE_TAG(outline.tags[i]); };
             int32_t limit = last;
             FT_Vector start = pts[first];
             const FT_Vector end = pts[last];
@@ -439,7 +447,8 @@ enum class LoadResult
 // into the account: those of the outline loaded when FreeType loads one,
 // else those of its unscaled, unhinted outline. A glyph past the account's
 // budget is left out, unloaded once the budget is spent.
-LoadResult LoadCounting(FT_Face face, uint32_t g, bool sized, FT_Int32 flags, COutlineAccount& account)
+LoadResult LoadCounting(FT_Face face, uint32_t g, bool sized, FT_Int32 flags, COutlineAccount& account,
+                        uint64_t& counted)
 {
     // A picture FreeType renders on loading is rendered here after counting.
     if (account.LeaveOutUnread(g))
@@ -457,6 +466,7 @@ LoadResult LoadCounting(FT_Face face, uint32_t g, bool sized, FT_Int32 flags, CO
             points = static_cast<uint64_t>(std::max<short>(0, slot->outline.n_points));
         loaded = loaded && FT_Load_Glyph(face, g, flags & ~FT_LOAD_RENDER) == 0;
     }
+    counted = points;
     if (!account.Take(g, points))
         return LoadResult::kLeftOut;
     if (!loaded)
@@ -535,6 +545,12 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
     COutlineAccount account = planned ? std::move(*planned) : COutlineAccount(FontOutlineBudget(FaceFileBytes(face.face)));
     const bool readOutlines = scalable && settings.outlines;
     const bool countAtFirstSize = scalable && !planned && !readOutlines;
+    // A glyph whose program repeats an earlier one's takes that glyph's
+    // outline and pictures (its points counted as the earlier glyph's were).
+    const std::vector<int32_t> sameAs = scalable ? RepeatedGlyphPrograms(face.face) : std::vector<int32_t>{};
+    const auto earlier = [&sameAs](int32_t g) { return sameAs.empty() ? -1 : sameAs[static_cast<size_t>(g)]; };
+    // Per glyph, its points + 1 once counted where a repeat may take them, else 0.
+    std::vector<uint64_t> counted(sameAs.empty() ? 0 : static_cast<size_t>(count), 0);
 
     // Progress, with its Cancel, over every glyph read, from the start.
     const int64_t work = static_cast<int64_t>(settings.sizes.size() + (readOutlines ? 1 : 0)) * count;
@@ -552,10 +568,8 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
         // Plain TrueType glyphs are read from the font's tables with
         // FreeType's arithmetic; the others are loaded by FreeType.
         TrueTypeEmOutlines direct(face.face);
+        // The glyph's outline and metrics, its points taken into the account.
         const auto take = [&](int32_t g, const FT_Outline& outline, const FT_Glyph_Metrics& gm, FT_Pos advance) {
-            const auto points = static_cast<uint64_t>(std::max<short>(0, outline.n_points));
-            if (!planned && !account.Take(static_cast<uint32_t>(g), points))
-                return;
             InstalledGlyph& glyph = data->glyphs[static_cast<size_t>(g)];
             if (!sink.Take(outline))
             {
@@ -572,7 +586,7 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
         for (int32_t g = 0; g < count; ++g)
         {
             // Told every few glyphs: an outline read costs less than a report.
-            if (g % kOutlinesPerReport == 0 && progress.SetPosition(g))
+            if (g % kGlyphsPerReport == 0 && progress.SetPosition(g))
                 return cancel();
             const auto glyph = static_cast<uint32_t>(g);
             if (account.IsLeftOut(glyph) || (!planned && account.LeaveOutUnread(glyph)))
@@ -587,12 +601,30 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
                 gm.height = m.height;
                 gm.horiBearingX = m.left;
                 gm.horiBearingY = m.top;
+                if (!planned && !account.Take(glyph, static_cast<uint64_t>(std::max<short>(0, outline.n_points))))
+                    continue;
                 take(g, outline, gm, m.advance);
+                continue;
+            }
+            if (const int32_t e = earlier(g); e >= 0 && counted[static_cast<size_t>(e)] != 0)
+            {
+                if (!planned && !account.Take(glyph, counted[static_cast<size_t>(e)] - 1))
+                    continue;
+                const InstalledGlyph& source = data->glyphs[static_cast<size_t>(e)];
+                InstalledGlyph& target = data->glyphs[static_cast<size_t>(g)];
+                target.outline.Assign(source.outline);
+                target.emMetrics = source.emMetrics;
+                counted[static_cast<size_t>(g)] = counted[static_cast<size_t>(e)];
                 continue;
             }
             if (FT_Load_Glyph(face.face, static_cast<FT_UInt>(g), FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
                 face.face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
                 continue;
+            const auto points = static_cast<uint64_t>(std::max<short>(0, face.face->glyph->outline.n_points));
+            if (!planned && !account.Take(glyph, points))
+                continue;
+            if (!counted.empty())
+                counted[static_cast<size_t>(g)] = points + 1;
             take(g, face.face->glyph->outline, face.face->glyph->metrics, face.face->glyph->advance.x);
         }
         progress.Restart(count, progress.GetEnd(), -1);
@@ -622,6 +654,8 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
     }
     data->pixels = CBlockArenaRef(CBlockArena::Create(std::clamp<size_t>(expected, size_t(64) << 10, size_t(4) << 20)));
     // Failures other than a cancel (no memory) go to the caller, which reports them.
+    // Progress is told every few glyphs and after the last.
+    const int64_t firstStep = progress.GetPosition();
     for (size_t s = 0; s < settings.sizes.size(); ++s)
     {
         const int32_t pixels = As16(PointsToPixels(settings.sizes[s], settings.resolutionY, 0));
@@ -631,18 +665,36 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
         const bool sized = SetFacePixelSize(face.face, pixels);
         if (sized && face.face->size)
             TakeFreeTypeLine(face.face, data->sizeMetrics.back());
+        const int64_t sizeStep = firstStep + static_cast<int64_t>(s) * count;
         for (int32_t g = 0; g < count; ++g)
         {
-            if (progress.Step())
+            if ((g % kGlyphsPerReport == 0 || g + 1 == count) &&
+                progress.SetPosition(static_cast<int32_t>(std::min<int64_t>(sizeStep + g + 1, INT32_MAX))))
                 return cancel();
             // A glyph left out has no picture at any size.
             if (account.IsLeftOut(static_cast<uint32_t>(g)))
                 continue;
             InstalledGlyphBitmap& bitmap = bitmaps[static_cast<size_t>(g)];
             const FT_GlyphSlot slot = face.face->glyph;
-            if (countAtFirstSize && s == 0)
+            const bool counting = countAtFirstSize && s == 0;
+            if (const int32_t e = earlier(g);
+                e >= 0 && bitmaps[static_cast<size_t>(e)].pixelSize != 0 && (!counting || counted[static_cast<size_t>(e)] != 0))
             {
-                const LoadResult loaded = LoadCounting(face.face, static_cast<uint32_t>(g), sized, flags, account);
+                if (counting)
+                {
+                    if (account.LeaveOutUnread(static_cast<uint32_t>(g)) ||
+                        !account.Take(static_cast<uint32_t>(g), counted[static_cast<size_t>(e)] - 1))
+                        continue;
+                    counted[static_cast<size_t>(g)] = counted[static_cast<size_t>(e)];
+                }
+                bitmap = bitmaps[static_cast<size_t>(e)];
+                continue;
+            }
+            if (counting)
+            {
+                uint64_t points = 0;
+                const LoadResult loaded =
+                    LoadCounting(face.face, static_cast<uint32_t>(g), sized, flags, account, points);
                 if (loaded == LoadResult::kLeftOut)
                     continue;
                 if (loaded == LoadResult::kFailed)
@@ -650,6 +702,8 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
                     data->failures.push_back({g, pixels});
                     continue;
                 }
+                if (!counted.empty())
+                    counted[static_cast<size_t>(g)] = points + 1;
             }
             else if (!sized || FT_Load_Glyph(face.face, static_cast<FT_UInt>(g), flags) != 0)
             {

@@ -1,0 +1,160 @@
+#include "formats/FreeTypeMemoryPool.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_MODULE_H
+#include FT_SYSTEM_H
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PM_POOL_ASAN 1
+#endif
+#endif
+#if !defined(PM_POOL_ASAN) && defined(__SANITIZE_ADDRESS__)
+#define PM_POOL_ASAN 1
+#endif
+#ifdef PM_POOL_ASAN
+#include <sanitizer/asan_interface.h>
+// Bytes not handed out are out of bounds for the address checker.
+#define PM_POOL_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define PM_POOL_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define PM_POOL_POISON(p, n) ((void)(p), (void)(n))
+#define PM_POOL_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+namespace
+{
+// Each block is preceded by its size class (0 for a block of the C library).
+constexpr size_t kHeader = 16;
+constexpr size_t kChunk = size_t(64) << 10;
+
+struct alignas(16) Header
+{
+    size_t sizeClass;
+};
+static_assert(sizeof(Header) == kHeader);
+
+FreeTypeMemoryPool* PoolOf(FT_Memory memory) { return static_cast<FreeTypeMemoryPool*>(memory->user); }
+
+void* PoolAlloc(FT_Memory memory, long size) { return PoolOf(memory)->Allocate(static_cast<size_t>(size)); }
+
+void PoolFree(FT_Memory memory, void* block) { PoolOf(memory)->Free(block); }
+
+void* PoolRealloc(FT_Memory memory, long oldSize, long newSize, void* block)
+{
+    return PoolOf(memory)->Reallocate(block, static_cast<size_t>(oldSize), static_cast<size_t>(newSize));
+}
+
+size_t ClassOf(size_t size) { return (size + FreeTypeMemoryPool::kStep - 1) / FreeTypeMemoryPool::kStep; }
+} // namespace
+
+FreeTypeMemoryPool::FreeTypeMemoryPool()
+{
+    mMemory = new FT_MemoryRec_{this, PoolAlloc, PoolFree, PoolRealloc};
+    FT_Library library = nullptr;
+    if (FT_New_Library(mMemory, &library) != 0)
+        return;
+    FT_Add_Default_Modules(library);
+    FT_Set_Default_Properties(library);
+    mLibrary = library;
+}
+
+FreeTypeMemoryPool::~FreeTypeMemoryPool()
+{
+    if (mLibrary)
+        FT_Done_Library(mLibrary);
+    for (void* chunk : mChunks)
+    {
+        PM_POOL_UNPOISON(chunk, kChunk);
+        std::free(chunk);
+    }
+    delete mMemory;
+}
+
+void* FreeTypeMemoryPool::Carve(size_t sizeClass)
+{
+    const size_t bytes = kHeader + sizeClass * kStep;
+    if (!mNext || static_cast<size_t>(mEnd - mNext) < bytes)
+    {
+        // The rest of the chunk is left unused.
+        void* chunk = std::malloc(kChunk);
+        if (!chunk)
+            return nullptr;
+        mChunks.push_back(chunk);
+        mNext = static_cast<char*>(chunk);
+        mEnd = mNext + kChunk;
+        PM_POOL_POISON(chunk, kChunk);
+    }
+    char* at = mNext;
+    mNext += bytes;
+    PM_POOL_UNPOISON(at, kHeader);
+    reinterpret_cast<Header*>(at)->sizeClass = sizeClass;
+    return at + kHeader;
+}
+
+void* FreeTypeMemoryPool::Allocate(size_t size)
+{
+    if (size == 0)
+        return nullptr;
+    const size_t sizeClass = ClassOf(size);
+    void* block = nullptr;
+    if (sizeClass > kClasses)
+    {
+        if (size > SIZE_MAX - kHeader)
+            return nullptr;
+        auto* raw = static_cast<char*>(std::malloc(kHeader + size));
+        if (!raw)
+            return nullptr;
+        reinterpret_cast<Header*>(raw)->sizeClass = 0;
+        return raw + kHeader;
+    }
+    if (void* head = mFree[sizeClass])
+    {
+        PM_POOL_UNPOISON(head, sizeof(void*));
+        std::memcpy(&mFree[sizeClass], head, sizeof(void*));
+        block = head;
+    }
+    else if (!(block = Carve(sizeClass)))
+        return nullptr;
+    PM_POOL_UNPOISON(block, size);
+    return block;
+}
+
+void FreeTypeMemoryPool::Free(void* block)
+{
+    if (!block)
+        return;
+    char* raw = static_cast<char*>(block) - kHeader;
+    const size_t sizeClass = reinterpret_cast<Header*>(raw)->sizeClass;
+    if (sizeClass == 0)
+    {
+        std::free(raw);
+        return;
+    }
+    PM_POOL_UNPOISON(block, sizeof(void*));
+    std::memcpy(block, &mFree[sizeClass], sizeof(void*));
+    mFree[sizeClass] = block;
+    PM_POOL_POISON(block, sizeClass * kStep);
+}
+
+void* FreeTypeMemoryPool::Reallocate(void* block, size_t oldSize, size_t newSize)
+{
+    if (!block)
+        return Allocate(newSize);
+    const size_t sizeClass = reinterpret_cast<Header*>(static_cast<char*>(block) - kHeader)->sizeClass;
+    if (sizeClass != 0 && newSize != 0 && ClassOf(newSize) == sizeClass)
+    {
+        PM_POOL_UNPOISON(block, newSize);
+        return block;
+    }
+    void* moved = Allocate(newSize);
+    if (!moved)
+        return nullptr;
+    std::memcpy(moved, block, oldSize < newSize ? oldSize : newSize);
+    Free(block);
+    return moved;
+}

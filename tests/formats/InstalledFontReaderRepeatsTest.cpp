@@ -1,0 +1,183 @@
+// Glyphs whose programs repeat an earlier glyph's, against fontTools' reading
+// of the same fonts (CFF charstrings with their horizontal metrics, Type 1
+// charstrings); and FreeType's memory pool, which the installed-font reader
+// gives FreeType, against FreeType's own memory.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "FormatsTestUtil.h"
+#include "formats/FreeTypeMemoryPool.h"
+#include "formats/InstalledFontReaderRepeats.h"
+#include "tests/common/RunCommand.h"
+
+namespace
+{
+std::string GlyphName(FT_Face face, int32_t g)
+{
+    char name[128] = {};
+    if (FT_Get_Glyph_Name(face, static_cast<FT_UInt>(g), name, sizeof name) != 0)
+        return "#" + std::to_string(g);
+    return name;
+}
+} // namespace
+
+TEST(InstalledFontReaderRepeats, GroupsEqualFontToolsCharstrings)
+{
+    const char* const files[] = {
+        "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf",
+        "/usr/share/fonts/opentype/urw-base35/C059-BdIta.otf",
+        "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1",
+        "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+    };
+    FreeTypeMemoryPool pool;
+    ASSERT_NE(pool.Library(), nullptr);
+    for (const char* file : files)
+    {
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(fs::exists(file)) << "the font is not installed";
+        std::string expected;
+        ASSERT_EQ(pmtest::RunCommand("/usr/bin/python3 " + std::string(PM_SOURCE_DIR) +
+                                         "/tests/formats/tools/repeated_programs.py " + file,
+                                     &expected),
+                  0);
+        FT_Face face = nullptr;
+        ASSERT_EQ(FT_New_Face(pool.Library(), file, 0, &face), 0);
+        const std::vector<int32_t> sameAs = RepeatedGlyphPrograms(face);
+        // Each repeat names the first glyph of its group, which repeats none.
+        std::map<int32_t, std::set<std::string>> groups;
+        for (size_t g = 0; g < sameAs.size(); ++g)
+        {
+            const int32_t e = sameAs[g];
+            if (e < 0)
+                continue;
+            ASSERT_LT(e, static_cast<int32_t>(g));
+            ASSERT_EQ(sameAs[static_cast<size_t>(e)], -1);
+            groups[e].insert(GlyphName(face, e));
+            groups[e].insert(GlyphName(face, static_cast<int32_t>(g)));
+        }
+        std::vector<std::string> lines;
+        for (const auto& [first, names] : groups)
+        {
+            std::string line;
+            for (const std::string& n : names)
+                line += (line.empty() ? "" : " ") + n;
+            lines.push_back(line);
+        }
+        std::sort(lines.begin(), lines.end());
+        std::string got;
+        for (const std::string& line : lines)
+            got += line + "\n";
+        EXPECT_EQ(got, expected);
+        if (std::strstr(file, ".ttf"))
+            EXPECT_TRUE(sameAs.empty());
+        else
+            EXPECT_GT(groups.size(), 10u);
+        FT_Done_Face(face);
+    }
+}
+
+// Blocks of every size keep their bytes through reallocation, small and
+// large, freed and reused in any order.
+TEST(FreeTypeMemoryPool, BlocksKeepTheirBytes)
+{
+    FreeTypeMemoryPool pool;
+    std::mt19937 random(7);
+    struct Block
+    {
+        unsigned char* bytes;
+        size_t size;
+        unsigned char fill;
+    };
+    std::vector<Block> live;
+    const auto check = [](const Block& b) {
+        for (size_t i = 0; i < b.size; ++i)
+            if (b.bytes[i] != b.fill)
+                return false;
+        return true;
+    };
+    for (int step = 0; step < 4000; ++step)
+    {
+        const unsigned op = random() % 3;
+        if (op == 0 || live.empty())
+        {
+            const size_t size = 1 + random() % (random() % 8 == 0 ? 6000 : 300);
+            auto* bytes = static_cast<unsigned char*>(pool.Allocate(size));
+            ASSERT_NE(bytes, nullptr);
+            ASSERT_EQ(reinterpret_cast<uintptr_t>(bytes) % 16, 0u);
+            const auto fill = static_cast<unsigned char>(step);
+            std::memset(bytes, fill, size);
+            live.push_back({bytes, size, fill});
+        }
+        else
+        {
+            const size_t at = random() % live.size();
+            Block& b = live[at];
+            ASSERT_TRUE(check(b));
+            if (op == 1)
+            {
+                pool.Free(b.bytes);
+                live.erase(live.begin() + static_cast<ptrdiff_t>(at));
+            }
+            else
+            {
+                const size_t size = 1 + random() % (random() % 8 == 0 ? 6000 : 300);
+                auto* moved = static_cast<unsigned char*>(pool.Reallocate(b.bytes, b.size, size));
+                ASSERT_NE(moved, nullptr);
+                b.bytes = moved;
+                b.size = std::min(b.size, size);
+                ASSERT_TRUE(check(b));
+                std::memset(moved, b.fill, size);
+                b.size = size;
+            }
+        }
+    }
+    for (const Block& b : live)
+    {
+        EXPECT_TRUE(check(b));
+        pool.Free(b.bytes);
+    }
+    EXPECT_EQ(pool.Allocate(0), nullptr);
+    pool.Free(nullptr);
+}
+
+// A library on the pool renders as one on FreeType's own memory.
+TEST(FreeTypeMemoryPool, LibraryRendersAsFreeTypesOwn)
+{
+    const char* const file = "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf";
+    ASSERT_TRUE(fs::exists(file)) << "the font is not installed";
+    FreeTypeMemoryPool pool;
+    FT_Library own = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&own), 0);
+    FT_Face a = nullptr, b = nullptr;
+    ASSERT_EQ(FT_New_Face(pool.Library(), file, 0, &a), 0);
+    ASSERT_EQ(FT_New_Face(own, file, 0, &b), 0);
+    ASSERT_EQ(a->num_glyphs, b->num_glyphs);
+    FT_Set_Pixel_Sizes(a, 0, 16);
+    FT_Set_Pixel_Sizes(b, 0, 16);
+    int differing = 0;
+    for (FT_Long g = 0; g < a->num_glyphs; g += 7)
+    {
+        ASSERT_EQ(FT_Load_Glyph(a, FT_UInt(g), FT_LOAD_RENDER | FT_LOAD_TARGET_MONO), 0);
+        ASSERT_EQ(FT_Load_Glyph(b, FT_UInt(g), FT_LOAD_RENDER | FT_LOAD_TARGET_MONO), 0);
+        const FT_Bitmap& x = a->glyph->bitmap;
+        const FT_Bitmap& y = b->glyph->bitmap;
+        const bool same = x.width == y.width && x.rows == y.rows && x.pitch == y.pitch &&
+                          a->glyph->advance.x == b->glyph->advance.x &&
+                          (x.rows == 0 || std::memcmp(x.buffer, y.buffer, size_t(x.rows) * size_t(std::abs(x.pitch))) == 0);
+        differing += same ? 0 : 1;
+    }
+    EXPECT_EQ(differing, 0);
+    FT_Done_Face(a);
+    FT_Done_Face(b);
+    FT_Done_FreeType(own);
+}
