@@ -333,6 +333,7 @@ bool SkippedByte(unsigned char c) { return (c >= 1 && c <= 32) || c >= 128; }
 void CCodePage::Init(const char* name)
 {
     script_ = -1;
+    detected_ = -1;
     std::memset(pcl_, 0, sizeof pcl_);
     unicode_.fill(0xFFFF);
     aliases_.clear();
@@ -416,8 +417,14 @@ int32_t CCodePage::UnicodeToCode(uint16_t value) const
 int16_t CCodePage::GetScript()
 {
     if (script_ < 0 || script_ > 32)
-        script_ = DetectMacScript();
+        script_ = detected_ >= 0 ? detected_ : DetectMacScript();
     return script_;
+}
+
+void CCodePage::SetUnicodes(const uint16_t* values, int16_t detectedScript)
+{
+    std::copy(values, values + 256, unicode_.begin());
+    detected_ = detectedScript;
 }
 
 namespace
@@ -580,6 +587,7 @@ bool ReadPlainMapping(std::string_view l, int32_t& code, int32_t& value)
 
 void CCodePage::ParseLines(DataTextFile& file)
 {
+    detected_ = -1;
     std::string_view line;
     while (file.ReadLine(line, 259))
     {

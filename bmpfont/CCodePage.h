@@ -27,7 +27,14 @@ public:
 
     uint16_t CodeToUnicode(int32_t code) const;
     int32_t UnicodeToCode(uint16_t value) const;
-    void SetUnicode(int32_t code, uint16_t value) { unicode_[static_cast<size_t>(code & 0xFF)] = value; }
+    void SetUnicode(int32_t code, uint16_t value)
+    {
+        unicode_[static_cast<size_t>(code & 0xFF)] = value;
+        detected_ = -1;
+    }
+    // All 256 values at once, with the script they are known to point to
+    // (what DetectMacScript answers for them).
+    void SetUnicodes(const uint16_t* values, int16_t detectedScript);
     const uint16_t* Unicodes() const { return unicode_.data(); }
 
     int16_t GetScript();
@@ -52,6 +59,7 @@ public:
 
 private:
     int16_t script_ = -1;
+    int16_t detected_ = -1; // DetectMacScript's answer when known, else -1
     int16_t sortFlag_ = 1;
     int16_t groupIndex_ = 0x7FFF;
     int16_t groupLength_ = 0;

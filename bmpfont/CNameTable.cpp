@@ -1,6 +1,7 @@
 #include "bmpfont/CNameTable.h"
 
 #include "bmpfont/CatalogueMessages.h"
+#include "bmpfont/ReadyCatalogues.h"
 #include "core/TextUtilities.h"
 #include "outline/font/DataTextFile.h"
 
@@ -15,7 +16,7 @@ CNameTable* gGlobal = nullptr;
 constexpr size_t kMaxNames = 0xFFFE; // numbers are kept in 16 bits in the value table
 } // namespace
 
-CNameTable::CNameTable() : unicodeTable_(65536, 0xFFFF) { gGlobal = this; }
+CNameTable::CNameTable() { gGlobal = this; }
 
 CNameTable::~CNameTable()
 {
@@ -33,6 +34,7 @@ CNameTable* CNameTable::Global()
 void CNameTable::Clear()
 {
     names_.clear();
+    owned_.clear();
     unicodes_.clear();
     sorted_.clear();
     gcgid_.clear();
@@ -43,7 +45,7 @@ const char* CNameTable::GetName(int32_t number) const
 {
     if (number < 1 || number > GetCount())
         return "";
-    return names_[static_cast<size_t>(number - 1)].c_str();
+    return names_[static_cast<size_t>(number - 1)];
 }
 
 int32_t CNameTable::GetSortedNumber(int32_t position) const
@@ -65,9 +67,9 @@ int32_t CNameTable::FindName(const char* name) const
     if (!name)
         return 0;
     auto it = std::lower_bound(sorted_.begin(), sorted_.end(), name, [this](int32_t n, const char* key) {
-        return std::strcmp(names_[static_cast<size_t>(n - 1)].c_str(), key) < 0;
+        return std::strcmp(names_[static_cast<size_t>(n - 1)], key) < 0;
     });
-    if (it != sorted_.end() && std::strcmp(names_[static_cast<size_t>(*it - 1)].c_str(), name) == 0)
+    if (it != sorted_.end() && std::strcmp(names_[static_cast<size_t>(*it - 1)], name) == 0)
         return *it;
     return 0;
 }
@@ -94,7 +96,7 @@ std::string CNameTable::GetGlyphName(uint32_t value) const
 {
     if (value < 0x10000)
     {
-        uint16_t n = unicodeTable_[value];
+        uint16_t n = unicodeTable_.empty() ? 0xFFFF : unicodeTable_[value];
         if (n != 0xFFFF)
             return names_[static_cast<size_t>(n - 1)];
     }
@@ -131,15 +133,21 @@ const SGCGIDRegistryEntry* CNameTable::FindGcgidByUnicode(uint32_t value) const
     return nullptr;
 }
 
+const char* CNameTable::Keep(const std::string& name)
+{
+    owned_.push_back(name);
+    return owned_.back().c_str();
+}
+
 int32_t CNameTable::Add(const std::string& name, uint16_t value)
 {
     if (names_.size() >= kMaxNames)
         return 0;
-    names_.push_back(name);
+    names_.push_back(Keep(name));
     unicodes_.push_back(value);
     int32_t number = static_cast<int32_t>(names_.size());
     auto it = std::lower_bound(sorted_.begin(), sorted_.end(), name, [this](int32_t n, const std::string& key) {
-        return names_[static_cast<size_t>(n - 1)] < key;
+        return std::strcmp(names_[static_cast<size_t>(n - 1)], key.c_str()) < 0;
     });
     sorted_.insert(it, number);
     return number;
@@ -187,6 +195,40 @@ bool CNameTable::LoadNameTable(const std::filesystem::path& path)
     std::string line;
     if (!f.ReadLine(line, 255) || !DataLineStartsWith(line, "%%KEROVIA NAMETABLE"))
         return false;
+    if (unicodeTable_.empty())
+        unicodeTable_.assign(65536, 0xFFFF);
+    const SReadyNameTable* ready = names_.empty() ? FindReadyNameTable(f.Bytes()) : nullptr;
+    if (ready)
+        TakeReady(*ready);
+    else
+        ReadNameLines(f);
+    char buf[16];
+    for (uint32_t v = 0; v < 32; ++v)
+    {
+        if (unicodeTable_[v] != 0xFFFF)
+            continue;
+        std::snprintf(buf, sizeof buf, "uni%.4X", v);
+        int32_t number = FindName(buf);
+        if (!number)
+            number = Add(buf, static_cast<uint16_t>(v));
+        if (number)
+            unicodeTable_[v] = static_cast<uint16_t>(number);
+    }
+    return true;
+}
+
+void CNameTable::TakeReady(const SReadyNameTable& ready)
+{
+    names_.assign(ready.names, ready.names + ready.count);
+    unicodes_.assign(ready.values, ready.values + ready.count);
+    sorted_.assign(ready.sortedNumbers, ready.sortedNumbers + ready.sortedCount);
+    for (size_t i = 0; i < ready.primaryCount; ++i)
+        unicodeTable_[ready.primaryPairs[2 * i]] = ready.primaryPairs[2 * i + 1];
+}
+
+void CNameTable::ReadNameLines(DataTextFile& f)
+{
+    std::string line;
     struct SEntry
     {
         std::string name;
@@ -252,7 +294,7 @@ bool CNameTable::LoadNameTable(const std::filesystem::path& path)
             if (first[i] == i && names_.size() < kMaxNames)
             {
                 unicodes_.push_back(entries[i].value);
-                names_.push_back(entries[i].name);
+                names_.push_back(Keep(entries[i].name));
                 numbers[i] = static_cast<int32_t>(names_.size());
             }
             enter(static_cast<size_t>(numbers[first[i]]), entries[i]);
@@ -261,19 +303,6 @@ bool CNameTable::LoadNameTable(const std::filesystem::path& path)
             if (first[i] == i && numbers[i])
                 sorted_.push_back(numbers[i]);
     }
-    char buf[16];
-    for (uint32_t v = 0; v < 32; ++v)
-    {
-        if (unicodeTable_[v] != 0xFFFF)
-            continue;
-        std::snprintf(buf, sizeof buf, "uni%.4X", v);
-        int32_t number = FindName(buf);
-        if (!number)
-            number = Add(buf, static_cast<uint16_t>(v));
-        if (number)
-            unicodeTable_[v] = static_cast<uint16_t>(number);
-    }
-    return true;
 }
 
 void CNameTable::LoadGcgidRegistry(const std::filesystem::path& path)

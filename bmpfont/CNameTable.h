@@ -4,9 +4,13 @@
 #include "core/LazyLoad.h"
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+class DataTextFile;
+struct SReadyNameTable;
 
 struct SGCGIDRegistryEntry
 {
@@ -50,10 +54,18 @@ public:
 
 private:
     int32_t Add(const std::string& name, uint16_t value);
+    // The lines after the first of a name-table file.
+    void ReadNameLines(DataTextFile& file);
+    // The shipped table's read form, into an empty table.
+    void TakeReady(const SReadyNameTable& ready);
 
-    std::vector<std::string> names_;    // number n at n - 1
+    // A copy of a name read at run time, kept as long as the table's names.
+    const char* Keep(const std::string& name);
+
+    std::vector<const char*> names_;    // number n at n - 1: the shipped table's or owned_'s
+    std::deque<std::string> owned_;     // names not of the shipped table (stay in place)
     std::vector<uint16_t> unicodes_;    // number n at n - 1
     std::vector<int32_t> sorted_;       // numbers in name order
     std::vector<SGCGIDRegistryEntry> gcgid_;
-    std::vector<uint16_t> unicodeTable_; // value -> primary number, 0xFFFF none
+    std::vector<uint16_t> unicodeTable_; // value -> primary number, 0xFFFF none; empty (all none) till a file is read
 };

@@ -110,11 +110,41 @@ std::unique_ptr<CPixMap> MakeGrayscaleStrip()
 
 void CPaletteArray::LoadPalettes(const std::string&)
 {
-    DeleteAll();
-    Append(std::make_unique<CPixMapPalette>("Default", MakeSpectrumStrip()));
-    Append(std::make_unique<CPixMapPalette>("Black&White", MakeBlackWhiteStrip()));
-    Append(std::make_unique<CPixMapPalette>("Grayscale", MakeGrayscaleStrip()));
-    Append(std::make_unique<CPixMapPalette>("Spectrum", MakeSpectrumStrip()));
+    deferred_.Cancel();
+    Fill();
+}
+
+void CPaletteArray::LoadPalettesOnFirstUse(const std::string&)
+{
+    items_.clear();
+    deferred_.Arm([this] { Fill(); });
+}
+
+void CPaletteArray::DeleteAll()
+{
+    deferred_.Cancel();
+    items_.clear();
+}
+
+void CPaletteArray::Append(std::unique_ptr<CPixMapPalette> p)
+{
+    deferred_.Ensure();
+    items_.push_back(std::move(p));
+}
+
+int32_t CPaletteArray::GetCount() const
+{
+    deferred_.Ensure();
+    return static_cast<int32_t>(items_.size());
+}
+
+void CPaletteArray::Fill()
+{
+    items_.clear();
+    items_.push_back(std::make_unique<CPixMapPalette>("Default", MakeSpectrumStrip()));
+    items_.push_back(std::make_unique<CPixMapPalette>("Black&White", MakeBlackWhiteStrip()));
+    items_.push_back(std::make_unique<CPixMapPalette>("Grayscale", MakeGrayscaleStrip()));
+    items_.push_back(std::make_unique<CPixMapPalette>("Spectrum", MakeSpectrumStrip()));
 }
 
 const CPixMapPalette* CPaletteArray::GetItem(int32_t index) const

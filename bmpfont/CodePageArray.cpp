@@ -1,11 +1,14 @@
 #include "bmpfont/CodePageArray.h"
 
+#include "bmpfont/ReadyCatalogues.h"
+#include "core/FolderListing.h"
 #include "outline/font/DataTextFile.h"
 #include "outline/font/FindDataFile.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 
 namespace
 {
@@ -252,7 +255,26 @@ int32_t CodePageArray::Insert(std::unique_ptr<CCodePage> page)
     return index;
 }
 
-bool CodePageArray::ReadFile(const std::filesystem::path& path)
+namespace
+{
+std::string NormalizedName(const char* text)
+{
+    char buffer[256];
+    NormalizeCodePageName(text, buffer, sizeof buffer);
+    return buffer;
+}
+
+// What FindIndexByName finds a page by, without exactness: a name whose
+// normalized form is here is found (an exact name is also one of these).
+void AddNormalizedNames(const CCodePage& page, std::unordered_set<std::string>& names)
+{
+    names.insert(NormalizedName(page.Name()));
+    for (int32_t a = 0; a < page.AliasCount(); ++a)
+        names.insert(NormalizedName(page.GetAlias(a)));
+}
+} // namespace
+
+bool CodePageArray::ReadFile(const std::filesystem::path& path, std::unordered_set<std::string>& known)
 {
     DataTextFile f;
     if (!f.Open(path))
@@ -268,11 +290,27 @@ bool CodePageArray::ReadFile(const std::filesystem::path& path)
                                static_cast<unsigned char>(line[k]) >= 128))
         ++k;
     std::string name = line.substr(k, 255);
-    if (FindIndexByName(name.c_str(), false) != -1)
-        return false;
+    if (known.count(NormalizedName(name.c_str())))
+        return false; // FindIndexByName finds it
     auto page = std::make_unique<CCodePage>(name.c_str());
-    page->ParseLines(f);
-    Insert(std::move(page));
+    if (const SReadyCodePage* ready = FindReadyCodePage(f.Bytes()))
+    {
+        // A shipped file: its lines as they read.
+        for (size_t i = 0; i < ready->lineCount; ++i)
+        {
+            const SReadyHeaderLine& l = ready->lines[i];
+            if (l.kind == 'A')
+                page->AddAlias(l.text);
+            else if (l.kind == 'S')
+                page->SetScript(l.value);
+        }
+        page->SetUnicodes(ready->values, ready->detectedScript);
+    }
+    else
+        page->ParseLines(f);
+    const CCodePage* raw = page.get();
+    if (Insert(std::move(page)) != 0)
+        AddNormalizedNames(*raw, known);
     return true;
 }
 
@@ -282,14 +320,17 @@ void CodePageArray::LoadFolder(const std::filesystem::path& base)
     std::error_code ec;
     if (dir.empty() || !std::filesystem::is_directory(dir, ec))
         return;
+    std::unordered_set<std::string> known;
+    for (const auto& p : pages_)
+        AddNormalizedNames(*p, known);
     std::vector<std::filesystem::path> folders{dir};
-    for (const auto& e : SortedFolderEntries(dir))
-        if (e.is_directory(ec))
-            folders.push_back(e.path());
+    for (const SFolderEntry& e : ListFolder(dir))
+        if (e.directory)
+            folders.push_back(dir / e.name);
     for (const auto& folder : folders)
-        for (const auto& e : SortedFolderEntries(folder))
-            if (e.is_regular_file(ec) && CompareNoCaseASCII(e.path().extension().string(), ".cpg") == 0)
-                ReadFile(e.path());
+        for (const SFolderEntry& e : ListFolder(folder))
+            if (e.regular && CompareNoCaseASCII(std::filesystem::path(e.name).extension().string(), ".cpg") == 0)
+                ReadFile(folder / e.name, known);
 }
 
 void CodePageArray::AddImportedEncodingPage()
@@ -315,8 +356,10 @@ void CodePageArray::AddBuiltInCodePages()
     if (FindIndexByName(oem, false) == -1)
     {
         auto page = std::make_unique<CCodePage>(oem);
+        uint16_t identity[256];
         for (int32_t c = 0; c < 256; ++c)
-            page->SetUnicode(c, static_cast<uint16_t>(c));
+            identity[c] = static_cast<uint16_t>(c);
+        page->SetUnicodes(identity, kIdentityPageScript);
         Insert(std::move(page));
     }
     for (int32_t s = 0; s <= 32; ++s)

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 class CodePageArray
@@ -52,7 +54,9 @@ public:
     CCodePage* ScriptPage(int32_t script) const;
 
 private:
-    bool ReadFile(const std::filesystem::path& path);
+    // Reads a page file unless a page of known (the normalized names and
+    // aliases of the list) has its name; adds the new page's names to known.
+    bool ReadFile(const std::filesystem::path& path, std::unordered_set<std::string>& known);
 
     std::vector<std::unique_ptr<CCodePage>> pages_;
     std::array<CCodePage*, kMacScripts> scriptPages_{};

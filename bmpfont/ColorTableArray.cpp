@@ -393,16 +393,23 @@ ColorTableArray::~ColorTableArray()
         gGlobal = nullptr;
 }
 
-ColorTableArray* ColorTableArray::Global() { return gGlobal; }
+ColorTableArray* ColorTableArray::Global()
+{
+    if (gGlobal)
+        gGlobal->deferred_.Ensure();
+    return gGlobal;
+}
 
 void ColorTableArray::FreeAll()
 {
+    deferred_.Cancel();
     for (auto& l : lists_)
         l.clear();
 }
 
 int32_t ColorTableArray::AddStandardTable(int32_t stringId, uint16_t depth, bool gray)
 {
+    deferred_.Ensure();
     PixColorTable* t = StandardTableForId(stringId);
     if (!t)
         return -1;
@@ -417,6 +424,7 @@ int32_t ColorTableArray::AddStandardTable(int32_t stringId, uint16_t depth, bool
 
 void ColorTableArray::AddStandardTables()
 {
+    deferred_.Ensure();
     int32_t i = AddStandardTable(51791, 1, true);
     grayDefaults_[0] = colorDefaults_[0] = i;
     grayDefaults_[1] = AddStandardTable(51792, 2, true);
@@ -438,6 +446,18 @@ void ColorTableArray::LoadFolder(const std::filesystem::path& folder)
 {
     FreeAll();
     AddStandardTables();
+    ReadFolderFiles(folder);
+}
+
+void ColorTableArray::LoadFolderOnFirstUse(const std::filesystem::path& folder)
+{
+    FreeAll();
+    AddStandardTables();
+    deferred_.Arm([this, folder] { ReadFolderFiles(folder); });
+}
+
+void ColorTableArray::ReadFolderFiles(const std::filesystem::path& folder)
+{
     std::filesystem::path dir = FindEntryNoCase(folder, "color tables");
     if (dir.empty())
         return;
@@ -463,6 +483,7 @@ int32_t ColorTableArray::GetDefaultIndex(int32_t depth, bool gray) const
 
 CColorTable* ColorTableArray::FindTable(int32_t depth, int32_t index) const
 {
+    deferred_.Ensure();
     if (depth < 2 || depth > 8 || index <= 0)
         return nullptr;
     const auto& list = lists_[ColorTableDepthSlot(depth)];
@@ -475,6 +496,7 @@ CColorTable* ColorTableArray::FindTable(int32_t depth, int32_t index) const
 
 const char* ColorTableArray::GetTableName(int32_t depth, int32_t index) const
 {
+    deferred_.Ensure();
     if (depth > 8 || index == 0)
         return "";
     const auto& list = lists_[ColorTableDepthSlot(depth)];
@@ -485,6 +507,7 @@ const char* ColorTableArray::GetTableName(int32_t depth, int32_t index) const
 
 int32_t ColorTableArray::FindByName(int32_t depth, const char* name) const
 {
+    deferred_.Ensure();
     if (!name)
         return 0;
     const auto& list = lists_[ColorTableDepthSlot(depth)];
@@ -496,6 +519,7 @@ int32_t ColorTableArray::FindByName(int32_t depth, const char* name) const
 
 int32_t ColorTableArray::IndexOf(int32_t depth, const CColorTable* table) const
 {
+    deferred_.Ensure();
     const auto& list = lists_[ColorTableDepthSlot(depth)];
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i].get() == table)
@@ -505,6 +529,7 @@ int32_t ColorTableArray::IndexOf(int32_t depth, const CColorTable* table) const
 
 CColorTable* ColorTableArray::FindByEntries(int32_t depth, const PixColorTable* entries) const
 {
+    deferred_.Ensure();
     if (depth > 8)
         return nullptr;
     for (const auto& t : lists_[ColorTableDepthSlot(depth)])
@@ -515,6 +540,7 @@ CColorTable* ColorTableArray::FindByEntries(int32_t depth, const PixColorTable* 
 
 const std::vector<std::unique_ptr<CColorTable>>& ColorTableArray::GetList(int32_t depth) const
 {
+    deferred_.Ensure();
     return lists_[ColorTableDepthSlot(depth)];
 }
 
@@ -522,6 +548,7 @@ std::vector<std::string> ColorTableArray::FillComboBox(int32_t depth, bool gray,
                                                        const std::vector<std::string>& extraTexts,
                                                        std::vector<int32_t>& indexes)
 {
+    deferred_.Ensure();
     std::vector<std::string> texts;
     indexes.clear();
     auto& list = lists_[ColorTableDepthSlot(depth)];

@@ -1,6 +1,8 @@
 #pragma once
 // Named colour tables per bit depth: the standard tables and the palette
 // files of the "color tables" folder.
+#include "core/LazyLoad.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -59,6 +61,8 @@ public:
     void AddStandardTables();
     int32_t AddStandardTable(int32_t stringId, uint16_t depth, bool gray);
     void LoadFolder(const std::filesystem::path& folder);
+    // The standard tables now; the folder's files when a table is first asked for.
+    void LoadFolderOnFirstUse(const std::filesystem::path& folder);
     int32_t GetDefaultIndex(int32_t depth, bool gray) const;
     CColorTable* FindTable(int32_t depth, int32_t index) const;
     const char* GetTableName(int32_t depth, int32_t index) const;
@@ -70,7 +74,13 @@ public:
     std::vector<std::string> FillComboBox(int32_t depth, bool gray, bool extras,
                                           const std::vector<std::string>& extraTexts, std::vector<int32_t>& indexes);
 
+    // Runs a load put off till first use, if any.
+    void EnsureLoaded() const { deferred_.Ensure(); }
+
 private:
+    void ReadFolderFiles(const std::filesystem::path& folder);
+
+    mutable LazyLoad deferred_;
     int32_t colorDefaults_[6] = {};
     int32_t grayDefaults_[6] = {};
     std::vector<std::unique_ptr<CColorTable>> lists_[6];

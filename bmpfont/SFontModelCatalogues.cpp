@@ -38,6 +38,8 @@ void SFontModelCatalogues::CancelDeferred()
 
 void SFontModelCatalogues::LoadDeferred()
 {
+    palettes.EnsureLoaded();
+    colorTables.EnsureLoaded();
     GlobalNameTable.Deferred().Ensure();
     NameRangeListDeferred().Ensure();
     GlobalAliasesDeferred().Ensure();
@@ -52,10 +54,10 @@ void SFontModelCatalogues::Load(const SDataFolders& f, SCatalogueOptions& option
     gArmedBy = this;
     SetDataFolders(DataFolderOrder(f.sharedUser, f.appUser, f.sharedMachine, f.appMachine));
 
-    // What a menu or a dialog lists at once, and what tells of a missing
-    // file, is read now; the large tables when first used.
-    palettes.LoadPalettes((f.appMachine / "Palettes" / "*").string());
-    colorTables.LoadFolder(f.program.empty() ? f.appMachine : f.program);
+    // What tells of a missing file is read now; the palettes, the colour
+    // tables' files and the large tables when first used.
+    palettes.LoadPalettesOnFirstUse((f.appMachine / "Palettes" / "*").string());
+    colorTables.LoadFolderOnFirstUse(f.program.empty() ? f.appMachine : f.program);
     const std::filesystem::path program = f.program.empty() ? f.appMachine : f.program;
     NameRangeListDeferred().Arm([program] { TheNameRangeList().LoadFolder(program); });
 

@@ -1,8 +1,12 @@
 #include "outline/font/DataTextFile.h"
 
-#include <fstream>
+#include <cerrno>
 #include <limits>
-#include <system_error>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/TextUtilities.h"
 
@@ -10,22 +14,35 @@ bool DataTextFile::Open(const std::filesystem::path& path)
 {
     data_.clear();
     pos_ = 0;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
+    // One open, one status and one read: the catalogues open many small files.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
         return false;
-    uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec || size > kMaxSize)
-        return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    data_.resize(static_cast<size_t>(size));
-    if (size > 0 && !in.read(data_.data(), static_cast<std::streamsize>(size)))
+    struct stat st{};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
+              static_cast<uintmax_t>(st.st_size) <= kMaxSize;
+    if (ok)
     {
-        data_.clear();
-        return false;
+        const size_t size = static_cast<size_t>(st.st_size);
+        const std::unique_ptr<char[]> bytes(new char[size + 1]); // not cleared first
+        size_t got = 0;
+        while (got < size)
+        {
+            const ssize_t n = ::read(fd, bytes.get() + got, size - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += static_cast<size_t>(n);
+        }
+        ok = got == size;
+        if (ok)
+            data_.assign(bytes.get(), size);
     }
-    return true;
+    ::close(fd);
+    if (!ok)
+        data_.clear();
+    return ok;
 }
 
 void DataTextFile::OpenBytes(std::string_view bytes)

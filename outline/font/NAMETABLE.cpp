@@ -41,7 +41,7 @@ int CompareBytes(const std::string& a, const char* b)
 }
 } // namespace
 
-NAMETABLE::NAMETABLE() : bmpIndex_(65536, -1) { entries_.reserve(4096); }
+NAMETABLE::NAMETABLE() { entries_.reserve(4096); }
 
 NAMETABLE::~NAMETABLE()
 {
@@ -54,14 +54,14 @@ void NAMETABLE::Clear()
     entries_.clear();
     bigCodes_.clear();
     nameIndex_.clear();
-    std::fill(bmpIndex_.begin(), bmpIndex_.end(), -1);
+    bmpIndex_.clear(); // made again by the next index
 }
 
 int32_t NAMETABLE::GlyphNameFor(char* buf, uint32_t code) const
 {
     if (code == 0xFFFF)
         return 0;
-    int32_t e = code < 0x10000 ? bmpIndex_[code] : FindUnicode(static_cast<int32_t>(code));
+    int32_t e = code >= 0x10000 ? FindUnicode(static_cast<int32_t>(code)) : bmpIndex_.empty() ? -1 : bmpIndex_[code];
     if (e < 0)
     {
         if (code < 0x10000)
@@ -184,7 +184,7 @@ void NAMETABLE::Rebuild()
         return std::strcmp(entries_[static_cast<size_t>(a)].name.c_str(),
                            entries_[static_cast<size_t>(b)].name.c_str()) < 0;
     });
-    std::fill(bmpIndex_.begin(), bmpIndex_.end(), -1);
+    bmpIndex_.assign(65536, -1);
     bigCodes_.clear();
     for (size_t i = 0; i < entries_.size(); ++i)
     {

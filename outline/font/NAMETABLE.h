@@ -64,7 +64,7 @@ private:
     void Rebuild();
 
     std::vector<NAMEENTRY> entries_;
-    std::vector<int32_t> bmpIndex_; // 65536 cells, -1 none
+    std::vector<int32_t> bmpIndex_; // 65536 cells, -1 none; empty (all none) until indexed
     std::vector<CODEPAIR> bigCodes_; // value = entry, key = code above 0xFFFF
     std::vector<int32_t> nameIndex_; // entry indexes sorted by name
 };
