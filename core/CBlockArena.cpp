@@ -131,20 +131,12 @@ void* CBlockArena::AllocateSlow(size_t size, size_t alignment)
 {
     if (alignment == 0 || (alignment & (alignment - 1)) != 0 || alignment > 4096)
         ThrowMemoryError();
-    if (size == 0)
-        size = 1;
-    if (size > SIZE_MAX / 2)
+    if (size > kLargest)
         ThrowMemoryError();
+    // A request that fits the current block was served inline.
     const uintptr_t mask = ~(uintptr_t(alignment) - 1);
-    uintptr_t at = (reinterpret_cast<uintptr_t>(mNext) + alignment - 1) & mask;
     uint8_t* p;
-    if (mNext && at <= reinterpret_cast<uintptr_t>(mEnd) && size <= reinterpret_cast<uintptr_t>(mEnd) - at)
-    {
-        p = reinterpret_cast<uint8_t*>(at);
-        mBytesAllocated += static_cast<size_t>(p + size - mNext);
-        mNext = p + size;
-    }
-    else if (size + alignment > mBlockSize / 4)
+    if (size + alignment > mBlockSize / 4)
     {
         // A large request gets a block of its own; the current one goes on.
         Block* b = NewBlock(size + alignment);

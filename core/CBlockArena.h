@@ -45,20 +45,21 @@ public:
     // null: a failure throws kErrMemory.
     void* Allocate(size_t size, size_t alignment = alignof(std::max_align_t))
     {
-        // Within the current block: no call.
+        // Within the current block: no call. An empty request takes a byte.
+        const size_t n = size == 0 ? 1 : size;
         const uintptr_t at = (reinterpret_cast<uintptr_t>(mNext) + alignment - 1) & ~(uintptr_t(alignment) - 1);
-        if (size - 1 < kInlineLimit && alignment - 1 < 4096 && (alignment & (alignment - 1)) == 0 && mNext &&
-            at <= reinterpret_cast<uintptr_t>(mEnd) && size <= reinterpret_cast<uintptr_t>(mEnd) - at)
+        if (n <= kLargest && alignment - 1 < 4096 && (alignment & (alignment - 1)) == 0 && mNext &&
+            at <= reinterpret_cast<uintptr_t>(mEnd) && n <= reinterpret_cast<uintptr_t>(mEnd) - at)
         {
             auto* p = reinterpret_cast<uint8_t*>(at);
-            mBytesAllocated += static_cast<size_t>(p + size - mNext);
-            mNext = p + size;
+            mBytesAllocated += static_cast<size_t>(p + n - mNext);
+            mNext = p + n;
 #ifdef PM_ARENA_CHECKED
-            ASAN_UNPOISON_MEMORY_REGION(p, size);
+            ASAN_UNPOISON_MEMORY_REGION(p, n);
 #endif
             return p;
         }
-        return AllocateSlow(size, alignment);
+        return AllocateSlow(n, alignment);
     }
     // Marks an object's bytes as freed for the address checker (no effect
     // on the arena's own accounting).
@@ -70,8 +71,9 @@ public:
     size_t GetBytesAllocated() const { return mBytesAllocated; }
 
 private:
-    // Requests of this size and above take the out-of-line path.
-    static constexpr size_t kInlineLimit = size_t(1) << 30;
+    // Requests of more bytes are refused.
+    static constexpr size_t kLargest = SIZE_MAX / 2;
+    // A request that does not fit the current block (or is refused).
     void* AllocateSlow(size_t size, size_t alignment);
     explicit CBlockArena(size_t blockSize);
     ~CBlockArena();
