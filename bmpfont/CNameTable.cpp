@@ -38,7 +38,7 @@ void CNameTable::Clear()
     unicodes_.clear();
     sorted_.clear();
     gcgid_.clear();
-    std::fill(unicodeTable_.begin(), unicodeTable_.end(), uint16_t{0xFFFF});
+    valueIndex_ = nullptr; // ownIndex_ keeps its memory for the next table
 }
 
 const char* CNameTable::GetName(int32_t number) const
@@ -96,8 +96,8 @@ std::string CNameTable::GetGlyphName(uint32_t value) const
 {
     if (value < 0x10000)
     {
-        uint16_t n = unicodeTable_.empty() ? 0xFFFF : unicodeTable_[value];
-        if (n != 0xFFFF)
+        uint16_t n = valueIndex_ ? valueIndex_[value] : 0;
+        if (n != 0)
             return names_[static_cast<size_t>(n - 1)];
     }
     char buffer[16];
@@ -195,8 +195,6 @@ bool CNameTable::LoadNameTable(const std::filesystem::path& path)
     std::string line;
     if (!f.ReadLine(line, 255) || !DataLineStartsWith(line, "%%KEROVIA NAMETABLE"))
         return false;
-    if (unicodeTable_.empty())
-        unicodeTable_.assign(65536, 0xFFFF);
     const SReadyNameTable* ready = names_.empty() ? FindReadyNameTable(f.Bytes()) : nullptr;
     if (ready)
         TakeReady(*ready);
@@ -205,16 +203,29 @@ bool CNameTable::LoadNameTable(const std::filesystem::path& path)
     char buf[16];
     for (uint32_t v = 0; v < 32; ++v)
     {
-        if (unicodeTable_[v] != 0xFFFF)
+        if (valueIndex_ && valueIndex_[v] != 0)
             continue;
         std::snprintf(buf, sizeof buf, "uni%.4X", v);
         int32_t number = FindName(buf);
         if (!number)
             number = Add(buf, static_cast<uint16_t>(v));
         if (number)
-            unicodeTable_[v] = static_cast<uint16_t>(number);
+            WritableIndex()[v] = static_cast<uint16_t>(number);
     }
     return true;
+}
+
+uint16_t* CNameTable::WritableIndex()
+{
+    if (valueIndex_ != ownIndex_.data() || ownIndex_.empty())
+    {
+        if (valueIndex_)
+            ownIndex_.assign(valueIndex_, valueIndex_ + 65536);
+        else
+            ownIndex_.assign(65536, 0);
+        valueIndex_ = ownIndex_.data();
+    }
+    return ownIndex_.data();
 }
 
 void CNameTable::TakeReady(const SReadyNameTable& ready)
@@ -222,8 +233,7 @@ void CNameTable::TakeReady(const SReadyNameTable& ready)
     names_.assign(ready.names, ready.names + ready.count);
     unicodes_.assign(ready.values, ready.values + ready.count);
     sorted_.assign(ready.sortedNumbers, ready.sortedNumbers + ready.sortedCount);
-    for (size_t i = 0; i < ready.primaryCount; ++i)
-        unicodeTable_[ready.primaryPairs[2 * i]] = ready.primaryPairs[2 * i + 1];
+    valueIndex_ = ready.valueIndex;
 }
 
 void CNameTable::ReadNameLines(DataTextFile& f)
@@ -260,9 +270,10 @@ void CNameTable::ReadNameLines(DataTextFile& f)
         entries.push_back({name, static_cast<uint16_t>(value), alternative});
     }
     // An entry's number: a name met before keeps the number it was given.
-    const auto enter = [this](size_t number, const SEntry& e) {
-        if (number && !e.alternative && unicodeTable_[e.value] == 0xFFFF)
-            unicodeTable_[e.value] = static_cast<uint16_t>(number);
+    uint16_t* const index = WritableIndex();
+    const auto enter = [index](size_t number, const SEntry& e) {
+        if (number && !e.alternative && index[e.value] == 0)
+            index[e.value] = static_cast<uint16_t>(number);
     };
     if (!names_.empty())
     {

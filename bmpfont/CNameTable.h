@@ -58,6 +58,8 @@ private:
     void ReadNameLines(DataTextFile& file);
     // The shipped table's read form, into an empty table.
     void TakeReady(const SReadyNameTable& ready);
+    // The value index to change, made own first.
+    uint16_t* WritableIndex();
 
     // A copy of a name read at run time, kept as long as the table's names.
     const char* Keep(const std::string& name);
@@ -67,5 +69,8 @@ private:
     std::vector<uint16_t> unicodes_;    // number n at n - 1
     std::vector<int32_t> sorted_;       // numbers in name order
     std::vector<SGCGIDRegistryEntry> gcgid_;
-    std::vector<uint16_t> unicodeTable_; // value -> primary number, 0xFFFF none; empty (all none) till a file is read
+    // Value -> number of its primary name, 0 for none: the shipped table's
+    // (read only) or ownIndex_; null while no name has a value.
+    const uint16_t* valueIndex_ = nullptr;
+    std::vector<uint16_t> ownIndex_;
 };

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 namespace
@@ -264,6 +265,14 @@ std::string NormalizedName(const char* text)
     return buffer;
 }
 
+// A ".cpg" extension in any case, as the file name's path extension: after
+// the last dot, which does not start the name.
+bool HasPageExtension(const std::string& name)
+{
+    const size_t dot = name.rfind('.');
+    return dot != std::string::npos && dot != 0 && CompareNoCaseASCII(std::string_view(name).substr(dot), ".cpg") == 0;
+}
+
 // What FindIndexByName finds a page by, without exactness: a name whose
 // normalized form is here is found (an exact name is also one of these).
 void AddNormalizedNames(const CCodePage& page, std::unordered_set<std::string>& names)
@@ -274,10 +283,10 @@ void AddNormalizedNames(const CCodePage& page, std::unordered_set<std::string>& 
 }
 } // namespace
 
-bool CodePageArray::ReadFile(const std::filesystem::path& path, std::unordered_set<std::string>& known)
+bool CodePageArray::ReadFile(const std::string& path, std::unordered_set<std::string>& known)
 {
     DataTextFile f;
-    if (!f.Open(path))
+    if (!f.Open(path.c_str()))
         return false;
     std::string line;
     if (!f.ReadLine(line, 259) || !DataLineStartsWith(line, kKeyword))
@@ -323,14 +332,15 @@ void CodePageArray::LoadFolder(const std::filesystem::path& base)
     std::unordered_set<std::string> known;
     for (const auto& p : pages_)
         AddNormalizedNames(*p, known);
-    std::vector<std::filesystem::path> folders{dir};
+    // Paths as plain strings: a path object per file costs more than its read.
+    std::vector<std::string> folders{dir.native()};
     for (const SFolderEntry& e : ListFolder(dir))
         if (e.directory)
-            folders.push_back(dir / e.name);
-    for (const auto& folder : folders)
+            folders.push_back(dir.native() + '/' + e.name);
+    for (const std::string& folder : folders)
         for (const SFolderEntry& e : ListFolder(folder))
-            if (e.regular && CompareNoCaseASCII(std::filesystem::path(e.name).extension().string(), ".cpg") == 0)
-                ReadFile(folder / e.name, known);
+            if (e.regular && HasPageExtension(e.name))
+                ReadFile(folder + '/' + e.name, known);
 }
 
 void CodePageArray::AddImportedEncodingPage()

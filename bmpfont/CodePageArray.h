@@ -56,7 +56,7 @@ public:
 private:
     // Reads a page file unless a page of known (the normalized names and
     // aliases of the list) has its name; adds the new page's names to known.
-    bool ReadFile(const std::filesystem::path& path, std::unordered_set<std::string>& known);
+    bool ReadFile(const std::string& path, std::unordered_set<std::string>& known);
 
     std::vector<std::unique_ptr<CCodePage>> pages_;
     std::array<CCodePage*, kMacScripts> scriptPages_{};

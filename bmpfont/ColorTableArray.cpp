@@ -289,7 +289,7 @@ int32_t CColorTable::ReadFile(const std::filesystem::path& path)
     return ReadBytes(f.Bytes());
 }
 
-int32_t CColorTable::ReadBytes(const std::string& bytes)
+int32_t CColorTable::ReadBytes(std::string_view bytes)
 {
     Free();
     Clear();

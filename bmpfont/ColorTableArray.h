@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct PixColorTable;
@@ -36,7 +37,7 @@ public:
     void Read(LStream& stream);
     // 1 for a palette that was read, else 0.
     int32_t ReadFile(const std::filesystem::path& path);
-    int32_t ReadBytes(const std::string& bytes);
+    int32_t ReadBytes(std::string_view bytes);
     // 1 when the file was written.
     int32_t WriteFile(const std::filesystem::path& path) const;
 

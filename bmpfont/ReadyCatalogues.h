@@ -27,8 +27,8 @@ struct SReadyCodePage
 };
 
 // The name table as read into an empty table: names and values in number
-// order (number n at n - 1), the numbers in name order, and pairs of a
-// value and its primary name's number, by value.
+// order (number n at n - 1), the numbers in name order, and for each of the
+// 65536 values the number of its primary name (0 none).
 struct SReadyNameTable
 {
     const char* bytes;
@@ -38,8 +38,7 @@ struct SReadyNameTable
     size_t count;
     const uint16_t* sortedNumbers;
     size_t sortedCount;
-    const uint16_t* primaryPairs;
-    size_t primaryCount;
+    const uint16_t* valueIndex;
 };
 
 extern const SReadyCodePage kReadyCodePages[];

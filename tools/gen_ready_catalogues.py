@@ -12,6 +12,7 @@ file whose bytes equal the ones kept here, and reads any other file as
 before. A file using a line this script does not read is left out (read at
 run time), so a ready form never guesses.
 """
+import bisect
 import os
 import re
 import sys
@@ -178,7 +179,25 @@ def read_name_table(data):
         if number and not alternative and value not in primary:
             primary[value] = number
     sorted_numbers = [numbers[i] for i in order if first[i] == i and numbers[i]]
-    return names, values, sorted_numbers, sorted(primary.items())
+    # Control values without a primary name get one of their own, uniXXXX.
+    number_of = {n: k + 1 for k, n in enumerate(names)}
+    for v in range(32):
+        if v in primary:
+            continue
+        name = b"uni%04X" % v
+        number = number_of.get(name, 0)
+        if not number and len(names) < 0xFFFE:
+            names.append(name)
+            values.append(v)
+            number = number_of[name] = len(names)
+            keys = [names[k - 1] for k in sorted_numbers]
+            sorted_numbers.insert(bisect.bisect_left(keys, name), number)
+        if number:
+            primary[v] = number
+    index = [0] * 65536
+    for v, number in primary.items():
+        index[v] = number
+    return names, values, sorted_numbers, index
 
 
 def c_bytes(data):
@@ -248,7 +267,7 @@ def main():
         data = open(path, "rb").read()
         names = read_name_table(data)
     if names is None:
-        out.append("const SReadyNameTable kReadyNameTable = {nullptr, 0, nullptr, nullptr, 0, nullptr, 0, nullptr, 0};")
+        out.append("const SReadyNameTable kReadyNameTable = {nullptr, 0, nullptr, nullptr, 0, nullptr, 0, nullptr};")
     else:
         table, values, order, primary = names
         out.append("namespace")
@@ -257,10 +276,11 @@ def main():
         out.append("const char* const kNames[] = {%s};" % ", ".join(c_text(n.decode("latin-1")) for n in table))
         out.append("const uint16_t kNameValues[] = {%s};" % ", ".join("0x%04X" % v for v in values))
         out.append("const uint16_t kSortedNumbers[] = {%s};" % ", ".join(str(n) for n in order))
-        out.append("const uint16_t kPrimaryPairs[] = {%s};" % ", ".join("0x%04X, %d" % p for p in primary))
+        rows = [", ".join(str(n) for n in primary[k : k + 32]) for k in range(0, 65536, 32)]
+        out.append("const uint16_t kValueIndex[65536] = {\n    %s};" % ",\n    ".join(rows))
         out.append("} // namespace")
         out.append("const SReadyNameTable kReadyNameTable = {kNameBytes, %d, kNames, kNameValues, %d, kSortedNumbers, %d, "
-                   "kPrimaryPairs, %d};" % (len(data), len(table), len(order), len(primary)))
+                   "kValueIndex};" % (len(data), len(table), len(order)))
     text = "\n".join(out) + "\n"
     if os.path.exists(output) and open(output, encoding="ascii").read() == text:
         return

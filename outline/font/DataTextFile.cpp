@@ -1,6 +1,8 @@
 #include "outline/font/DataTextFile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -10,12 +12,14 @@
 
 #include "core/TextUtilities.h"
 
-bool DataTextFile::Open(const std::filesystem::path& path)
+bool DataTextFile::Open(const std::filesystem::path& path) { return Open(path.c_str()); }
+
+bool DataTextFile::Open(const char* path)
 {
-    data_.clear();
-    pos_ = 0;
+    data_.reset();
+    size_ = pos_ = 0;
     // One open, one status and one read: the catalogues open many small files.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return false;
     struct stat st{};
@@ -24,11 +28,11 @@ bool DataTextFile::Open(const std::filesystem::path& path)
     if (ok)
     {
         const size_t size = static_cast<size_t>(st.st_size);
-        const std::unique_ptr<char[]> bytes(new char[size + 1]); // not cleared first
+        data_.reset(new char[size + 1]); // not cleared first: the read fills it
         size_t got = 0;
         while (got < size)
         {
-            const ssize_t n = ::read(fd, bytes.get() + got, size - got);
+            const ssize_t n = ::read(fd, data_.get() + got, size - got);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
@@ -36,18 +40,20 @@ bool DataTextFile::Open(const std::filesystem::path& path)
             got += static_cast<size_t>(n);
         }
         ok = got == size;
-        if (ok)
-            data_.assign(bytes.get(), size);
+        size_ = ok ? size : 0;
     }
     ::close(fd);
     if (!ok)
-        data_.clear();
+        data_.reset();
     return ok;
 }
 
 void DataTextFile::OpenBytes(std::string_view bytes)
 {
-    data_.assign(bytes.data(), bytes.size());
+    data_.reset(new char[bytes.size() + 1]);
+    if (!bytes.empty())
+        std::memcpy(data_.get(), bytes.data(), bytes.size());
+    size_ = bytes.size();
     pos_ = 0;
 }
 
@@ -62,19 +68,19 @@ bool DataTextFile::ReadLine(std::string& line, size_t maxChars)
 bool DataTextFile::ReadLine(std::string_view& line, size_t maxChars)
 {
     line = {};
-    if (pos_ >= data_.size())
+    if (pos_ >= size_)
         return false;
-    const char* const all = data_.data();
-    const char* const last = all + data_.size();
+    const char* const all = data_.get();
+    const char* const last = all + size_;
     const char* const start = all + pos_;
     const char* end = start;
     while (end != last && *end != '\r' && *end != '\n')
         ++end;
     line = std::string_view(start, std::min(static_cast<size_t>(end - start), maxChars));
     pos_ = static_cast<size_t>(end - all);
-    if (pos_ < data_.size())
+    if (pos_ < size_)
     {
-        if (data_[pos_] == '\r' && pos_ + 1 < data_.size() && data_[pos_ + 1] == '\n')
+        if (all[pos_] == '\r' && pos_ + 1 < size_ && all[pos_ + 1] == '\n')
             pos_ += 2;
         else
             ++pos_;

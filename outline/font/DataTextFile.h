@@ -4,6 +4,7 @@
 // readings, independent of the locale).
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@ public:
 
     // Reads the whole file; false when it cannot be opened, read or is too big.
     bool Open(const std::filesystem::path& path);
+    bool Open(const char* path);
     // Uses the given bytes as the file.
     void OpenBytes(std::string_view bytes);
     // The next line without its end (CR, LF or CR LF), cut to maxChars
@@ -23,12 +25,13 @@ public:
     bool ReadLine(std::string& line, size_t maxChars);
     // The same as a view of the file's bytes, valid while the file lives.
     bool ReadLine(std::string_view& line, size_t maxChars);
-    bool AtEnd() const { return pos_ >= data_.size(); }
-    uintmax_t Size() const { return data_.size(); }
-    const std::string& Bytes() const { return data_; }
+    bool AtEnd() const { return pos_ >= size_; }
+    uintmax_t Size() const { return size_; }
+    std::string_view Bytes() const { return {data_.get(), size_}; }
 
 private:
-    std::string data_;
+    std::unique_ptr<char[]> data_; // the file's bytes, size_ of them
+    size_t size_ = 0;
     size_t pos_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "outline/font/ENCODINGFILES.h"
 
+#include "core/FolderListing.h"
 #include "outline/font/DataTextFile.h"
 #include "outline/font/FindDataFile.h"
 #include "outline/font/NAMETABLE.h"
@@ -104,13 +105,13 @@ int32_t ENCODINGFILES::ScanFolders(const std::filesystem::path& base)
     if (dir.empty() || !std::filesystem::is_directory(dir, ec))
         return 0;
     std::vector<std::filesystem::path> folders{dir};
-    for (const auto& e : SortedFolderEntries(dir))
-        if (e.is_directory(ec))
-            folders.push_back(e.path());
+    for (const SFolderEntry& e : ListFolder(dir))
+        if (e.directory)
+            folders.push_back(dir / e.name);
     for (const auto& folder : folders)
-        for (const auto& e : SortedFolderEntries(folder))
-            if (e.is_regular_file(ec) && CompareNoCaseASCII(e.path().extension().string(), ".enc") == 0)
-                AddFile(e.path());
+        for (const SFolderEntry& e : ListFolder(folder))
+            if (e.regular && CompareNoCaseASCII(std::filesystem::path(e.name).extension().string(), ".enc") == 0)
+                AddFile(folder / e.name);
     Sort();
     return 1;
 }
