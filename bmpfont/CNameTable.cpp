@@ -230,7 +230,9 @@ uint16_t* CNameTable::WritableIndex()
 
 void CNameTable::TakeReady(const SReadyNameTable& ready)
 {
-    names_.assign(ready.names, ready.names + ready.count);
+    names_.resize(ready.count);
+    for (size_t i = 0; i < ready.count; ++i)
+        names_[i] = ready.nameText + ready.nameOffsets[i];
     unicodes_.assign(ready.values, ready.values + ready.count);
     sorted_.assign(ready.sortedNumbers, ready.sortedNumbers + ready.sortedCount);
     valueIndex_ = ready.valueIndex;

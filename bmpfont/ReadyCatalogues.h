@@ -33,7 +33,8 @@ struct SReadyNameTable
 {
     const char* bytes;
     size_t size;
-    const char* const* names;
+    const char* nameText;        // the names, each ended by a zero
+    const uint32_t* nameOffsets; // where each name starts in nameText
     const uint16_t* values;
     size_t count;
     const uint16_t* sortedNumbers;

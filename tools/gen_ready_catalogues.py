@@ -267,19 +267,26 @@ def main():
         data = open(path, "rb").read()
         names = read_name_table(data)
     if names is None:
-        out.append("const SReadyNameTable kReadyNameTable = {nullptr, 0, nullptr, nullptr, 0, nullptr, 0, nullptr};")
+        out.append("const SReadyNameTable kReadyNameTable = {nullptr, 0, nullptr, nullptr, nullptr, 0, nullptr, 0, nullptr};")
     else:
         table, values, order, primary = names
         out.append("namespace")
         out.append("{")
         out.append("const char kNameBytes[] =\n    %s;" % c_bytes(data))
-        out.append("const char* const kNames[] = {%s};" % ", ".join(c_text(n.decode("latin-1")) for n in table))
+        # One text of the names, each ended by a zero, and where each starts:
+        # no pointer to relocate when the program starts.
+        offsets, at = [], 0
+        for n in table:
+            offsets.append(at)
+            at += len(n) + 1
+        out.append("const char kNameText[] =\n    %s;" % c_bytes(b"".join(n + b"\0" for n in table)))
+        out.append("const uint32_t kNameOffsets[] = {%s};" % ", ".join(str(o) for o in offsets))
         out.append("const uint16_t kNameValues[] = {%s};" % ", ".join("0x%04X" % v for v in values))
         out.append("const uint16_t kSortedNumbers[] = {%s};" % ", ".join(str(n) for n in order))
         rows = [", ".join(str(n) for n in primary[k : k + 32]) for k in range(0, 65536, 32)]
         out.append("const uint16_t kValueIndex[65536] = {\n    %s};" % ",\n    ".join(rows))
         out.append("} // namespace")
-        out.append("const SReadyNameTable kReadyNameTable = {kNameBytes, %d, kNames, kNameValues, %d, kSortedNumbers, %d, "
+        out.append("const SReadyNameTable kReadyNameTable = {kNameBytes, %d, kNameText, kNameOffsets, kNameValues, %d, kSortedNumbers, %d, "
                    "kValueIndex};" % (len(data), len(table), len(order)))
     text = "\n".join(out) + "\n"
     if os.path.exists(output) and open(output, encoding="ascii").read() == text:
