@@ -213,3 +213,33 @@ TEST(ReadyCatalogues, NameTableReadsAsItsLines)
     EXPECT_EQ(NameSnapshot(twice), NameSnapshot(twiceLines));
     fs::remove_all(dir);
 }
+
+// A page is left out when the list finds its name already, in any case and
+// spelling (FindIndexByName's rules), and taken otherwise.
+TEST(ReadyCatalogues, PagesNamedLikeAPageOrAliasAreLeftOut)
+{
+    const fs::path dir = ScratchDir("ready_names_taken");
+    CopyPages(RepoData() / "codepage", dir / "base", false);
+    CodePageArray before;
+    LoadCodePages(before, {dir / "base"}, false);
+    const char* names[] = {"iso 8859-1 LATIN 1 western-european", "windows 1252", "ISO_8859-1 Latin 1 Western", "Brand New"};
+    int n = 0;
+    for (const char* name : names)
+        WriteFile(dir / "base" / "codepage" / "ZZ" / ("z" + std::to_string(n++) + ".cpg"),
+                  std::string("%%KEROVIA CODEPAGE: 0; ") + name + "\n0x41 0x0391\n");
+    CodePageArray after;
+    LoadCodePages(after, {dir / "base"}, false);
+    int32_t added = 0;
+    for (const char* name : names)
+    {
+        SCOPED_TRACE(name);
+        const bool taken = before.FindIndexByName(name, false) != -1;
+        const int32_t i = after.FindIndexByName(name, false);
+        ASSERT_GT(i, 0);
+        EXPECT_EQ(after.GetCodePage(i)->CodeToUnicode(0x41) == 0x0391, !taken);
+        added += taken ? 0 : 1;
+    }
+    EXPECT_EQ(added, 2);
+    EXPECT_EQ(after.GetCount(), before.GetCount() + added);
+    fs::remove_all(dir);
+}
