@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 enum : int32_t { kGlyphEmpty = 0, kGlyphSimple = 1, kGlyphComposite = 2 };
@@ -61,8 +62,14 @@ struct TTGlyphValues {
     int16_t leftSideBearing = 0;
 };
 
-class TTGLYPH : public TTStreamed {
+class TTGLYPH final : public TTStreamed {
 public:
+    // Glyphs come from a pool of slots of their size (core/SlotPool.h).
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* p) noexcept;
+    static void operator delete(void* p, const std::nothrow_t&) noexcept;
+
     TTGLYPH();
     TTGLYPH(int32_t kind, int16_t xMin, int16_t yMin, int16_t xMax, int16_t yMax);
     const char* GetTypeName() const override { return "type_TTGLYPH"; }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/Errors.h"
+#include "core/SlotPool.h"
 #include "outline/engine/BYTESTREAM.h"
 #include "outline/engine/GLYPHANCHORS.h"
 #include "outline/engine/GLYPHHINTS.h"
@@ -64,6 +65,32 @@ double GetDouble(BYTESTREAM& stream)
 
 } // namespace
 
+namespace {
+// Never destroyed: glyphs may go during the program's exit.
+SlotPool& GlyphSlots()
+{
+    static SlotPool* const pool = new SlotPool(sizeof(GLYPH));
+    return *pool;
+}
+} // namespace
+
+void* GLYPH::operator new(std::size_t size)
+{
+    if (void* p = operator new(size, std::nothrow))
+        return p;
+    throw std::bad_alloc();
+}
+
+void* GLYPH::operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    SlotPool& pool = GlyphSlots();
+    return size <= pool.SlotBytes() ? pool.Allocate() : nullptr;
+}
+
+void GLYPH::operator delete(void* p) noexcept { GlyphSlots().Release(p); }
+
+void GLYPH::operator delete(void* p, const std::nothrow_t&) noexcept { GlyphSlots().Release(p); }
+
 GLYPH::GLYPH(int32_t masterCount) : CONTOUR(masterCount)
 {
     Reset(masterCount);
@@ -72,10 +99,29 @@ GLYPH::GLYPH(int32_t masterCount) : CONTOUR(masterCount)
 GLYPH::~GLYPH()
 {
     FreeDrag();
-    // What the glyph owns goes; its fields need no resetting.
-    if (ownsBuffer)
-        FreeParts();
-    image.Free();
+    if (!ownsBuffer)
+        return;
+    // What the glyph owns through its pointers goes; its fields need no
+    // resetting, and its members (the node buffer, image, lists and texts)
+    // free themselves.
+    if (advances != &inlineAdvance)
+        std::free(advances);
+    if (masterValues != &inlineMasterValue)
+        std::free(masterValues);
+    delete hints;
+    delete guides;
+    delete components;
+    delete anchors;
+    delete keyedValues;
+    delete ttData;
+    delete secondLayer;
+    delete instanceCache;
+    if (name != nameBuffer)
+        std::free(name);
+    if (hintingBytes != nullptr)
+        std::free(hintingBytes);
+    if (unicodeList != nullptr)
+        std::free(unicodeList);
 }
 
 void GLYPH::Reset(int32_t masterCount)
@@ -189,27 +235,26 @@ int32_t GLYPH::SetName(const char* text, int32_t refresh)
 {
     if (text == name && text != nullptr)
         return 0; // the glyph's own name
-    // The text may point inside the current name: copy it before the name goes.
-    std::string copy;
-    if (text != nullptr) {
-        copy = text;
-        text = copy.c_str();
-    }
-    if (name != nullptr && name != nameBuffer)
-        std::free(name);
-    name = nullptr;
-    if (text != nullptr) {
-        size_t len = copy.size();
-        if (len > 15) {
-            name = static_cast<char*>(std::malloc(len + 1));
-            if (name == nullptr)
-                ThrowArrayGrow();
-            std::memcpy(name, text, len + 1);
-        } else {
-            std::memcpy(nameBuffer, text, len + 1);
-            name = nameBuffer;
+    // The text may point inside the current name: the new one is copied
+    // before the old one goes.
+    char* const old = name != nameBuffer ? name : nullptr;
+    if (text == nullptr) {
+        name = nullptr;
+    } else if (const size_t len = std::strlen(text); len > 15) {
+        auto* copy = static_cast<char*>(std::malloc(len + 1));
+        if (copy == nullptr) {
+            std::free(old);
+            name = nullptr;
+            ThrowArrayGrow();
         }
+        std::memcpy(copy, text, len + 1);
+        name = copy;
+    } else {
+        std::memmove(nameBuffer, text, len + 1);
+        name = nameBuffer;
     }
+    if (old != nullptr)
+        std::free(old);
     if (refresh)
         UpdateNameAgreement();
     return 0;

@@ -4,8 +4,10 @@
 // components, keyed values, a 1-bit image, TrueType data and stored hinting
 // bytes; the glyph record reader and writer.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -42,9 +44,15 @@ struct GLYPHADVANCE
 using GlyphNameUnicodesLookup = int32_t (*)(const char* name, std::vector<int32_t>& out);
 extern GlyphNameUnicodesLookup GlyphNameUnicodes;
 
-class GLYPH : public CONTOUR
+class GLYPH final : public CONTOUR
 {
 public:
+    // Glyphs come from a pool of slots of their size (core/SlotPool.h).
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* p) noexcept;
+    static void operator delete(void* p, const std::nothrow_t&) noexcept;
+
     static constexpr int32_t kMaxUnicodes = 64;
     static constexpr int32_t kNoKeyedValue = 22222;
 

@@ -37,14 +37,18 @@ void GLYPH::SetKeyedValue(int32_t key, int16_t value, int32_t master, bool allMa
     if (row < 0) {
         if (dropZeroRows && value == 0)
             return;
-        std::vector<int16_t> cells(m, 0);
-        for (size_t k = 0; k < m; ++k)
-            cells[k] = allMasters ? value : rowValues != nullptr ? rowValues[k] : 0;
-        cells[static_cast<size_t>(master)] = value;
         if (keyedValues == nullptr)
             keyedValues = new std::vector<int16_t>();
-        keys.push_back(key);
-        keyedValues->insert(keyedValues->end(), cells.begin(), cells.end());
+        if (rowValues != nullptr && !allMasters) {
+            // The row's values may lie in the table that grows: copied first.
+            const std::vector<int16_t> row(rowValues, rowValues + m);
+            keys.push_back(key);
+            keyedValues->insert(keyedValues->end(), row.begin(), row.end());
+        } else {
+            keys.push_back(key);
+            keyedValues->resize(keyedValues->size() + m, allMasters ? value : int16_t{0});
+        }
+        keyedValues->data()[keyedValues->size() - m + static_cast<size_t>(master)] = value;
         return;
     }
     int16_t* cells = keyedValues->data() + static_cast<size_t>(row) * m;

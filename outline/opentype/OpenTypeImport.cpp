@@ -1,6 +1,7 @@
 #include "outline/opentype/OpenTypeImport.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +25,7 @@
 #include "sfnt/TTF.h"
 #include "sfnt/TTF_FILE.h"
 #include "sfnt/TTObject.h"
+#include "sfnt/TTReference.h"
 #include "sfnt/cmapTABLE.h"
 #include "sfnt/glyfTABLE.h"
 #include "sfnt/nameTABLE.h"
@@ -31,24 +33,47 @@
 
 namespace {
 
-// A glyph's post name as a glyph name: a glyph other than the first on
-// standard entry 0 (".notdef") has none, so that cmap or its index names
-// it; separators and signs that glyph names cannot hold become "_", and a
-// name that starts with a digit gets "_" in front.
-std::string PostGlyphName(const postTABLE& post, int32_t g)
+// The characters a glyph name cannot hold, which become "_".
+constexpr std::array<bool, 256> kNotInGlyphName = [] {
+    std::array<bool, 256> out{};
+    for (const char* c = "-= \\/()[],:;`\"'%$!<>|"; *c; ++c)
+        out[static_cast<uint8_t>(*c)] = true;
+    return out;
+}();
+
+// Longest post name taken, and the room for it as a glyph name.
+constexpr size_t kPostNameLength = 255;
+using PostNameText = char[kPostNameLength + 2];
+
+// A glyph's post name as a glyph name into `out`, its length the answer (0
+// for none; a name may hold zero bytes, where its text ends): a glyph other
+// than the first on standard entry 0 (".notdef") has none, so that cmap or
+// its index names it; separators and signs that glyph names cannot hold
+// become "_", and a name that starts with a digit gets "_" in front.
+size_t PostGlyphName(const postTABLE& post, int32_t g, PostNameText& out)
 {
-    std::string name = post.GetGlyphName(g);
+    out[0] = 0;
     const auto& entries = post.GetNames();
-    if (g > 0 && size_t(g) < entries.size() && !entries[size_t(g)].HasOwnName() && entries[size_t(g)].GetIndex() == 0)
-        return std::string();
-    if (name.size() > 255)
-        name.resize(255);
-    for (char& c : name)
-        if (std::strchr("-= \\/()[],:;`\"'%$!<>|", c) && c != 0)
-            c = '_';
-    if (!name.empty() && name[0] >= '0' && name[0] <= '9')
-        name.insert(name.begin(), '_');
-    return name;
+    if (g < 0 || size_t(g) >= entries.size() || !post.HasNames())
+        return 0;
+    const TTGlyphName& entry = entries[size_t(g)];
+    const char* text = nullptr;
+    size_t length = 0;
+    if (!entry.GetOwnName().empty()) {
+        text = entry.GetOwnName().data();
+        length = std::min(entry.GetOwnName().size(), kPostNameLength);
+    } else if (entry.HasOwnName() || (g > 0 && entry.GetIndex() == 0)) {
+        return 0;
+    } else if ((text = GetStandardGlyphName(entry.GetIndex())) != nullptr) {
+        length = std::min(std::strlen(text), kPostNameLength);
+    }
+    size_t at = 0;
+    if (length > 0 && text[0] >= '0' && text[0] <= '9')
+        out[at++] = '_';
+    for (size_t i = 0; i < length; ++i)
+        out[at++] = kNotInGlyphName[static_cast<uint8_t>(text[i])] ? '_' : text[i];
+    out[at] = 0;
+    return at;
 }
 
 // The sfnt library's target units per em for the length of one import.
@@ -80,17 +105,19 @@ int32_t ReadTrueTypeGlyphs(const TTF& ttf, FONT& font, int32_t options)
     const double scale = headUnits ? double(units) / headUnits : 1.0;
     const TargetUnits target(units);
     const postTABLE* post = ttf.GetPost();
+    const glyfTABLE* glyf = ttf.GetGlyf(); // holds the count glyphs
+    PostNameText name;
     for (int32_t g = 0; g < count; ++g) {
         std::unique_ptr<GLYPH> glyph;
         try {
-            glyph = ConvertTrueTypeGlyphWith(ttf, ttf.GetGlyph(g), scale, options);
+            glyph = ConvertTrueTypeGlyphWith(ttf, glyf->GetGlyph(g), scale, options);
         } catch (int32_t) {
             glyph.reset(); // a contour that could not grow
         }
         if (glyph) {
             // Glyphs post does not name are named from cmap, or by their index.
-            if (const std::string name = post ? PostGlyphName(*post, g) : std::string(); !name.empty())
-                glyph->SetName(name.c_str(), 0);
+            if (post && PostGlyphName(*post, g, name) > 0)
+                glyph->SetName(name, 0);
             if (options & kTTAnalyseHints)
                 AnalyseGlyphHints(font, *glyph);
         }
@@ -158,10 +185,10 @@ std::vector<std::string> InstanceNames(const FVAR_TABLE& fvar, const nameTABLE* 
 // per master by HVAR. A hhea or hmtx cut short throws OT_EXCEPTION.
 void ReadCFF2Metrics(const OTF_READER& reader, const postTABLE* post, FONT& font, const CFF_MASTER_LOCATIONS& locations)
 {
+    PostNameText text;
     for (size_t g = 0; g < font.glyphs.size(); ++g) {
-        const std::string text = post ? PostGlyphName(*post, int32_t(g)) : std::string();
-        if (font.glyphs[g] && !text.empty())
-            font.glyphs[g]->SetName(text.c_str(), 0);
+        if (post && PostGlyphName(*post, int32_t(g), text) > 0 && font.glyphs[g])
+            font.glyphs[g]->SetName(text, 0);
     }
     const OTF_TABLE* hhea = reader.GetTable(Tag4("hhea"));
     const OTF_TABLE* hmtx = reader.GetTable(Tag4("hmtx"));

@@ -192,20 +192,20 @@ void ReadTrueTypeCmap(const TTF& ttf, FONT& font, bool enterNames)
     if (cmap && ChooseSubtable(*cmap, map, kind)) {
         // Unicode to the slot of the Windows Latin 1 code page: the lowest
         // slot of each value, in the order of the values.
-        std::vector<std::pair<int32_t, int16_t>> slotOf;
+        std::vector<int16_t> slotOf; // by value, -1 for none
         if (kind == CmapKind::kUnicode)
             if (const int32_t* page = CodePageTable(0)) {
+                const auto inRange = [](int32_t u) { return u >= 0 && u < static_cast<int32_t>(kCodes); };
+                int32_t top = -1;
                 for (int32_t s = 0; s < 256; ++s)
-                    if (const int32_t u = page[s + 1]; u >= 0 && u < static_cast<int32_t>(kCodes))
-                        slotOf.emplace_back(u, static_cast<int16_t>(s));
-                std::stable_sort(slotOf.begin(), slotOf.end(),
-                                 [](const auto& a, const auto& b) { return a.first < b.first; });
+                    if (inRange(page[s + 1]))
+                        top = std::max(top, page[s + 1]);
+                slotOf.assign(static_cast<size_t>(top + 1), int16_t{-1});
+                for (int32_t s = 0; s < 256; ++s)
+                    if (const int32_t u = page[s + 1]; inRange(u) && slotOf[static_cast<size_t>(u)] < 0)
+                        slotOf[static_cast<size_t>(u)] = static_cast<int16_t>(s);
             }
-        const auto unicodeSlot = [&slotOf](uint32_t c) -> int32_t {
-            const auto it = std::lower_bound(slotOf.begin(), slotOf.end(), static_cast<int32_t>(c),
-                                             [](const auto& p, int32_t u) { return p.first < u; });
-            return it != slotOf.end() && it->first == static_cast<int32_t>(c) ? it->second : -1;
-        };
+        const auto unicodeSlot = [&slotOf](uint32_t c) -> int32_t { return c < slotOf.size() ? slotOf[c] : -1; };
         map.ForEach([&](uint32_t c, uint16_t glyph) {
             GLYPH* g = glyphAt(glyph);
             if (!g)

@@ -1,0 +1,46 @@
+#pragma once
+// Slots of one size for objects a program makes and frees by the thousand
+// (the glyphs of a font being read), which the general heap serves slowly.
+// Slots come in blocks, which go back to the heap when no slot is in use.
+// Any thread may allocate and release; a short lock guards the pool.
+//
+// Under the address checker the shared pools pass each slot to the heap
+// (kPooledByDefault is false), so that leaks and misuse are reported as for
+// any object; a pool made with pooled = true poisons its free slots instead.
+#include <atomic>
+#include <cstddef>
+#include <vector>
+
+class SlotPool
+{
+public:
+    static const bool kPooledByDefault;
+
+    explicit SlotPool(std::size_t slotBytes, bool pooled = kPooledByDefault);
+    SlotPool(const SlotPool&) = delete;
+    SlotPool& operator=(const SlotPool&) = delete;
+    ~SlotPool();
+
+    // A slot of SlotBytes() bytes aligned for any type; null when memory runs out.
+    void* Allocate() noexcept;
+    // A slot from Allocate back; null is ignored.
+    void Release(void* slot) noexcept;
+
+    std::size_t SlotBytes() const { return slotBytes; }
+    // Slots in use, and blocks held (0 when the pool passes slots to the heap).
+    std::size_t UsedSlots() const;
+    std::size_t BlockCount() const;
+
+    static constexpr std::size_t kSlotsPerBlock = 128;
+
+private:
+    void Lock() const noexcept;
+    void Unlock() const noexcept;
+
+    std::size_t slotBytes;
+    bool pooled;
+    mutable std::atomic<bool> held{false};
+    void* freeSlots = nullptr; // each free slot starts with the next
+    std::vector<char*> blocks;
+    std::size_t used = 0;
+};
