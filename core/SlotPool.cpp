@@ -46,7 +46,10 @@ std::size_t RoundedSlot(std::size_t bytes)
 
 } // namespace
 
-SlotPool::SlotPool(std::size_t bytes, bool pooled_) : slotBytes(RoundedSlot(bytes)), pooled(pooled_) {}
+SlotPool::SlotPool(std::size_t bytes, bool pooled_, std::size_t kept)
+    : slotBytes(RoundedSlot(bytes)), pooled(pooled_), keptBytes(kept)
+{
+}
 
 SlotPool::~SlotPool()
 {
@@ -113,18 +116,18 @@ void SlotPool::Release(void* slot) noexcept
         return;
     }
     Lock();
-    if (--used == 0) {
-        // The last slot in use: every block goes back to the heap.
+    *static_cast<void**>(slot) = freeSlots;
+    freeSlots = slot;
+    Poison(slot, slotBytes);
+    if (--used == 0 && blocks.size() * slotBytes * kSlotsPerBlock > keptBytes) {
+        // The last slot in use, of more blocks than are kept: every block
+        // goes back to the heap.
         for (char* block : blocks) {
             Unpoison(block, slotBytes * kSlotsPerBlock);
             std::free(block);
         }
         blocks.clear();
         freeSlots = nullptr;
-    } else {
-        *static_cast<void**>(slot) = freeSlots;
-        freeSlots = slot;
-        Poison(slot, slotBytes);
     }
     Unlock();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Slots of one size for objects a program makes and frees by the thousand
 // (the glyphs of a font being read), which the general heap serves slowly.
-// Slots come in blocks, which go back to the heap when no slot is in use.
+// Slots come in blocks, which go back to the heap when no slot is in use,
+// unless they take no more than the bytes the pool keeps for the next use.
 // Any thread may allocate and release; a short lock guards the pool.
 //
 // Under the address checker the shared pools pass each slot to the heap
@@ -16,7 +17,9 @@ class SlotPool
 public:
     static const bool kPooledByDefault;
 
-    explicit SlotPool(std::size_t slotBytes, bool pooled = kPooledByDefault);
+    static constexpr std::size_t kKeptBytes = std::size_t(8) << 20;
+
+    explicit SlotPool(std::size_t slotBytes, bool pooled = kPooledByDefault, std::size_t keptBytes = kKeptBytes);
     SlotPool(const SlotPool&) = delete;
     SlotPool& operator=(const SlotPool&) = delete;
     ~SlotPool();
@@ -39,6 +42,7 @@ private:
 
     std::size_t slotBytes;
     bool pooled;
+    std::size_t keptBytes;
     mutable std::atomic<bool> held{false};
     void* freeSlots = nullptr; // each free slot starts with the next
     std::vector<char*> blocks;

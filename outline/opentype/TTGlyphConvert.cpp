@@ -1,6 +1,9 @@
 #include "outline/opentype/TTGlyphConvert.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "core/Rounding.h"
@@ -28,7 +31,26 @@ uint8_t* PutNode(uint8_t* at, uint8_t kind, const TTPoint& p)
     return at + kOneMasterNodeBytes;
 }
 
+// Bytes past a node that PutNodeWord may write (the next node's, or slack).
+constexpr size_t kNodeWordSlack = 2;
+
+// As PutNode, in one 8-byte word on a little-endian machine: the two bytes
+// past the node are written too.
+uint8_t* PutNodeWord(uint8_t* at, uint8_t kind, const TTPoint& p)
+{
+    if constexpr (std::endian::native != std::endian::little)
+        return PutNode(at, kind, p);
+    const uint64_t word = uint64_t{kind} | uint64_t{static_cast<uint16_t>(p.x)} << 16 |
+                          uint64_t{static_cast<uint16_t>(p.y)} << 32;
+    std::memcpy(at, &word, sizeof word);
+    return at + kOneMasterNodeBytes;
+}
+
 bool IsOn(const TTPoint& p) { return (p.flags & kOnCurve) != 0; }
+
+template <typename Place>
+uint8_t* PutContours(uint8_t* at, const TTGLYPH& tg, const std::vector<TTPoint>& raw,
+                     const std::vector<uint16_t>& ends, const Place& place);
 
 // The contours of raw (unscaled, ends[c] the last point of contour c) into
 // the glyph's nodes: each contour starts with a move to its first on-curve
@@ -57,25 +79,35 @@ bool AppendTrueTypeContours(GLYPH& glyph, const TTGLYPH& tg, const std::vector<T
         return glyph.error == 0;
     if (bytes > static_cast<size_t>(kContourMaxBytes))
         return false;
-    // One block per thread, kept from glyph to glyph.
+    // One block per thread, kept from glyph to glyph, with room for the
+    // whole word the last node is written with.
     thread_local std::vector<uint8_t> block;
-    block.resize(bytes);
+    block.resize(bytes + kNodeWordSlack);
     uint8_t* at = block.data();
     // Font units taken as they are need only the shift to the left side bearing.
     const bool sameUnits = tg.unitsPerEm == 0 || tg.unitsPerEm == TTGLYPH::TargetUnitsPerEm;
-    const int32_t shift = tg.leftSideBearing - tg.xMin;
-    const auto put = [&](uint8_t kind, const TTPoint& p) {
-        if (!sameUnits)
-        {
-            at = PutNode(at, kind, tg.ScalePoint(p));
-            return;
-        }
-        TTPoint moved;
-        moved.x = static_cast<int16_t>(p.x + shift);
-        moved.y = p.y;
-        at = PutNode(at, kind, moved);
-    };
-    first = 0;
+    if (sameUnits)
+        at = PutContours(at, tg, raw, ends, [shift = tg.leftSideBearing - tg.xMin](const TTPoint& p) {
+            TTPoint moved;
+            moved.x = static_cast<int16_t>(p.x + shift);
+            moved.y = p.y;
+            return moved;
+        });
+    else
+        at = PutContours(at, tg, raw, ends, [&tg](const TTPoint& p) { return tg.ScalePoint(p); });
+    return glyph.AppendNodes(block.data(), static_cast<int32_t>(bytes), static_cast<int32_t>(nodes),
+                             static_cast<int32_t>(bytes - kOneMasterNodeBytes)) &&
+           glyph.error == 0;
+}
+
+// The nodes of the contours from `at` on, each point placed by `place`;
+// the end of what was written.
+template <typename Place>
+uint8_t* PutContours(uint8_t* at, const TTGLYPH& tg, const std::vector<TTPoint>& raw,
+                     const std::vector<uint16_t>& ends, const Place& place)
+{
+    const auto put = [&](uint8_t kind, const TTPoint& p) { at = PutNodeWord(at, kind, place(p)); };
+    size_t first = 0;
     for (const uint16_t last : ends)
     {
         const auto begin = raw.begin() + static_cast<std::ptrdiff_t>(first);
@@ -102,9 +134,7 @@ bool AppendTrueTypeContours(GLYPH& glyph, const TTGLYPH& tg, const std::vector<T
         for (auto p = begin; p != firstOn; ++p)
             put(IsOn(*p) ? NODE_LINE : NODE_QCURVE, *p);
     }
-    return glyph.AppendNodes(block.data(), static_cast<int32_t>(bytes), static_cast<int32_t>(nodes),
-                             static_cast<int32_t>(bytes - kOneMasterNodeBytes)) &&
-           glyph.error == 0;
+    return at;
 }
 
 } // namespace

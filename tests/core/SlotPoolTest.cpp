@@ -13,7 +13,7 @@ namespace {
 TEST(SlotPool, SlotsAreDistinctAlignedAndWritable)
 {
     for (const bool pooled : {true, false}) {
-        SlotPool pool(40, pooled);
+        SlotPool pool(40, pooled, 0);
         EXPECT_EQ(pool.SlotBytes() % alignof(std::max_align_t), 0u);
         EXPECT_GE(pool.SlotBytes(), 40u);
         std::vector<void*> slots;
@@ -42,7 +42,7 @@ TEST(SlotPool, SlotsAreDistinctAlignedAndWritable)
 
 TEST(SlotPool, ReleasedSlotsAreReusedWhileOthersLive)
 {
-    SlotPool pool(24, true);
+    SlotPool pool(24, true, 0);
     void* keep = pool.Allocate();
     void* a = pool.Allocate();
     pool.Release(a);
@@ -61,9 +61,35 @@ TEST(SlotPool, ReleasedSlotsAreReusedWhileOthersLive)
     pool.Release(c);
 }
 
+TEST(SlotPool, BlocksWithinTheKeptBytesStayForTheNextUse)
+{
+    SlotPool pool(32, true, 2 * 32 * SlotPool::kSlotsPerBlock);
+    std::vector<void*> slots;
+    for (size_t i = 0; i < SlotPool::kSlotsPerBlock + 1; ++i)
+        slots.push_back(pool.Allocate());
+    for (void* p : slots)
+        pool.Release(p);
+    EXPECT_EQ(pool.UsedSlots(), 0u);
+    EXPECT_EQ(pool.BlockCount(), 2u); // kept
+    // Every slot of the kept blocks is handed out again before a new block.
+    std::set<void*> again;
+    for (size_t i = 0; i < 2 * SlotPool::kSlotsPerBlock; ++i)
+        again.insert(pool.Allocate());
+    EXPECT_EQ(again.size(), 2 * SlotPool::kSlotsPerBlock);
+    EXPECT_EQ(pool.BlockCount(), 2u);
+    for (void* p : slots)
+        EXPECT_EQ(again.count(p), 1u);
+    void* more = pool.Allocate();
+    EXPECT_EQ(pool.BlockCount(), 3u);
+    pool.Release(more);
+    for (void* p : again)
+        pool.Release(p);
+    EXPECT_EQ(pool.BlockCount(), 0u); // three blocks are more than are kept
+}
+
 TEST(SlotPool, ThreadsAllocateAndReleaseTogether)
 {
-    SlotPool pool(64, true);
+    SlotPool pool(64, true, 0);
     constexpr int kThreads = 4;
     constexpr int kRounds = 2000;
     std::vector<std::thread> threads;
