@@ -93,7 +93,9 @@ void GLYPH::operator delete(void* p, const std::nothrow_t&) noexcept { GlyphSlot
 
 GLYPH::GLYPH(int32_t masterCount) : CONTOUR(masterCount)
 {
-    Reset(masterCount);
+    // The members start as Reset leaves them; only more masters need arrays.
+    if (masters > 1)
+        AllocateMasterArrays();
 }
 
 GLYPH::~GLYPH()

@@ -79,10 +79,11 @@ bool AppendTrueTypeContours(GLYPH& glyph, const TTGLYPH& tg, const std::vector<T
         return glyph.error == 0;
     if (bytes > static_cast<size_t>(kContourMaxBytes))
         return false;
-    // One block per thread, kept from glyph to glyph, with room for the
-    // whole word the last node is written with.
+    // One block per thread, kept from glyph to glyph (it only grows), with
+    // room for the whole word the last node is written with.
     thread_local std::vector<uint8_t> block;
-    block.resize(bytes + kNodeWordSlack);
+    if (block.size() < bytes + kNodeWordSlack)
+        block.resize(bytes + kNodeWordSlack);
     uint8_t* at = block.data();
     // Font units taken as they are need only the shift to the left side bearing.
     const bool sameUnits = tg.unitsPerEm == 0 || tg.unitsPerEm == TTGLYPH::TargetUnitsPerEm;
