@@ -215,7 +215,15 @@ int64_t TTF_FILE_RAM::Read(void* p, int64_t n)
     int64_t k = std::min(n, length - position);
     if (k <= 0)
         return 0;
-    std::memcpy(p, block + position, static_cast<size_t>(k));
+    // The numbers and glyph headers most reads take, copied in place.
+    const uint8_t* from = block + position;
+    switch (k) {
+    case 1: *static_cast<uint8_t*>(p) = *from; break;
+    case 2: std::memcpy(p, from, 2); break;
+    case 4: std::memcpy(p, from, 4); break;
+    case 10: std::memcpy(p, from, 10); break;
+    default: std::memcpy(p, from, static_cast<size_t>(k)); break;
+    }
     position += k;
     return k;
 }

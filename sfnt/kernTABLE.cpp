@@ -1,9 +1,11 @@
 #include "sfnt/kernTABLE.h"
 
 #include "sfnt/TTF.h"
+#include "sfnt/TTF_FILE.h"
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 TTkernSubtable::TTkernSubtable(uint16_t v, uint16_t len, uint16_t cov, uint16_t apple)
     : version(v), length(len), appleLayout(apple), coverage(cov)
@@ -195,10 +197,24 @@ void kernTABLE::Read()
                 s->nPairs = static_cast<uint16_t>(fit);
             if (!Alloc(s->pairs, s->nPairs))
                 return;
-            for (auto& p : s->pairs) {
-                p.left = ReadU16();
-                p.right = ReadU16();
-                p.value = ReadS16();
+            TTF_FILE* in = FindInput();
+            const uint32_t words = 3u * s->nPairs;
+            std::vector<uint16_t> read;
+            const bool whole = in && in->GetStatus() >= 0 && in->Size() - InTell() >= 2 * int64_t{words};
+            try {
+                read.resize(whole ? words : 0);
+            } catch (const std::bad_alloc&) {
+            }
+            if (whole && read.size() == words && ReadItems(read.data(), 2, words) == words) {
+                // Pairs the file holds whole, read at once.
+                for (size_t i = 0; i < s->pairs.size(); ++i)
+                    s->pairs[i] = TTKernPair{read[3 * i], read[3 * i + 1], static_cast<int16_t>(read[3 * i + 2])};
+            } else {
+                for (auto& p : s->pairs) {
+                    p.left = ReadU16();
+                    p.right = ReadU16();
+                    p.value = ReadS16();
+                }
             }
             if (error)
                 return;
