@@ -10,6 +10,7 @@
 // any object; a pool made with pooled = true poisons its free slots instead.
 #include <atomic>
 #include <cstddef>
+#include <new>
 #include <vector>
 
 class SlotPool
@@ -48,3 +49,28 @@ private:
     std::vector<char*> blocks;
     std::size_t used = 0;
 };
+
+// Defines the operators new and delete that a class declares (its plain and
+// nothrow forms) over a pool of slots of its size, kept to the program's end
+// since objects may go during its exit.
+#define PM_SLOT_POOL_OPERATORS(Class)                                                                     \
+    namespace {                                                                                           \
+    SlotPool& Class##Slots()                                                                              \
+    {                                                                                                     \
+        static SlotPool* const pool = new SlotPool(sizeof(Class));                                        \
+        return *pool;                                                                                     \
+    }                                                                                                     \
+    }                                                                                                     \
+    void* Class::operator new(std::size_t size, const std::nothrow_t&) noexcept                           \
+    {                                                                                                     \
+        SlotPool& pool = Class##Slots();                                                                  \
+        return size <= pool.SlotBytes() ? pool.Allocate() : nullptr;                                     \
+    }                                                                                                     \
+    void* Class::operator new(std::size_t size)                                                           \
+    {                                                                                                     \
+        if (void* p = operator new(size, std::nothrow))                                                   \
+            return p;                                                                                     \
+        throw std::bad_alloc();                                                                           \
+    }                                                                                                     \
+    void Class::operator delete(void* p) noexcept { Class##Slots().Release(p); }                          \
+    void Class::operator delete(void* p, const std::nothrow_t&) noexcept { Class##Slots().Release(p); }

@@ -87,31 +87,7 @@ inline const uint8_t* ReadCoordinates(const uint8_t* at, TTPoint* points, uint32
 } // namespace
 
 // ---------------------------------------------------------------- TTGLYPH
-namespace {
-// Never destroyed: glyphs may go during the program's exit.
-SlotPool& GlyphSlots()
-{
-    static SlotPool* const pool = new SlotPool(sizeof(TTGLYPH));
-    return *pool;
-}
-} // namespace
-
-void* TTGLYPH::operator new(std::size_t size)
-{
-    if (void* p = operator new(size, std::nothrow))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* TTGLYPH::operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    SlotPool& pool = GlyphSlots();
-    return size <= pool.SlotBytes() ? pool.Allocate() : nullptr;
-}
-
-void TTGLYPH::operator delete(void* p) noexcept { GlyphSlots().Release(p); }
-
-void TTGLYPH::operator delete(void* p, const std::nothrow_t&) noexcept { GlyphSlots().Release(p); }
+PM_SLOT_POOL_OPERATORS(TTGLYPH)
 
 TTGLYPH::TTGLYPH() { name.SetIndex(1); }
 

@@ -63,33 +63,32 @@ double GetDouble(BYTESTREAM& stream)
     return v;
 }
 
+// What the glyph owns through its pointers, freed; the pointers are left as they are.
+void DeleteOwned(GLYPH& g)
+{
+    if (g.advances != &g.inlineAdvance)
+        std::free(g.advances);
+    if (g.masterValues != &g.inlineMasterValue)
+        std::free(g.masterValues);
+    delete g.hints;
+    delete g.guides;
+    delete g.components;
+    delete g.anchors;
+    delete g.keyedValues;
+    delete g.ttData;
+    delete g.secondLayer;
+    delete g.instanceCache;
+    if (g.name != g.nameBuffer)
+        std::free(g.name);
+    if (g.hintingBytes != nullptr)
+        std::free(g.hintingBytes);
+    if (g.unicodeList != nullptr)
+        std::free(g.unicodeList);
+}
+
 } // namespace
 
-namespace {
-// Never destroyed: glyphs may go during the program's exit.
-SlotPool& GlyphSlots()
-{
-    static SlotPool* const pool = new SlotPool(sizeof(GLYPH));
-    return *pool;
-}
-} // namespace
-
-void* GLYPH::operator new(std::size_t size)
-{
-    if (void* p = operator new(size, std::nothrow))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* GLYPH::operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    SlotPool& pool = GlyphSlots();
-    return size <= pool.SlotBytes() ? pool.Allocate() : nullptr;
-}
-
-void GLYPH::operator delete(void* p) noexcept { GlyphSlots().Release(p); }
-
-void GLYPH::operator delete(void* p, const std::nothrow_t&) noexcept { GlyphSlots().Release(p); }
+PM_SLOT_POOL_OPERATORS(GLYPH)
 
 GLYPH::GLYPH(int32_t masterCount) : CONTOUR(masterCount)
 {
@@ -101,29 +100,10 @@ GLYPH::GLYPH(int32_t masterCount) : CONTOUR(masterCount)
 GLYPH::~GLYPH()
 {
     FreeDrag();
-    if (!ownsBuffer)
-        return;
-    // What the glyph owns through its pointers goes; its fields need no
-    // resetting, and its members (the node buffer, image, lists and texts)
-    // free themselves.
-    if (advances != &inlineAdvance)
-        std::free(advances);
-    if (masterValues != &inlineMasterValue)
-        std::free(masterValues);
-    delete hints;
-    delete guides;
-    delete components;
-    delete anchors;
-    delete keyedValues;
-    delete ttData;
-    delete secondLayer;
-    delete instanceCache;
-    if (name != nameBuffer)
-        std::free(name);
-    if (hintingBytes != nullptr)
-        std::free(hintingBytes);
-    if (unicodeList != nullptr)
-        std::free(unicodeList);
+    // Its fields need no resetting, and its members (the node buffer, image,
+    // lists and texts) free themselves.
+    if (ownsBuffer)
+        DeleteOwned(*this);
 }
 
 void GLYPH::Reset(int32_t masterCount)
@@ -185,38 +165,24 @@ void GLYPH::AllocateMasterArrays()
 void GLYPH::FreeParts()
 {
     FreeDrag();
-    if (advances != &inlineAdvance)
-        std::free(advances);
-    if (masterValues != &inlineMasterValue)
-        std::free(masterValues);
+    DeleteOwned(*this);
     advances = &inlineAdvance;
     masterValues = &inlineMasterValue;
-    delete hints;
-    delete guides;
-    delete components;
-    delete anchors;
-    delete keyedValues;
-    delete ttData;
-    delete secondLayer;
-    secondLayer = nullptr;
     hints = nullptr;
     guides = nullptr;
     components = nullptr;
     anchors = nullptr;
     keyedValues = nullptr;
     ttData = nullptr;
-    keys.clear();
-    classKeys.clear();
-    FreeInstanceCache();
-    scratch.clear();
-    if (name != nullptr && name != nameBuffer)
-        std::free(name);
+    secondLayer = nullptr;
+    instanceCache = nullptr;
     name = nullptr;
-    std::free(hintingBytes);
     hintingBytes = nullptr;
     hintingSize = 0;
-    std::free(unicodeList);
     unicodeList = nullptr;
+    keys.clear();
+    classKeys.clear();
+    scratch.clear();
     imageList.Clear();
     text2.clear();
     text3.clear();
