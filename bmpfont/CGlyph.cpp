@@ -9,6 +9,7 @@
 
 #include "bmpfont/CBmpFont.h"
 #include "bmpfont/CFontDimensions.h"
+#include "bmpfont/CGlyphBatch.h"
 #include "bmpfont/CGlyphsList.h"
 #include "bmpfont/FontStreamFormat.h"
 #include "bmpfont/GlyphDetail.h"
@@ -78,11 +79,9 @@ CGlyph::CGlyph(const SGlyphBox& box, uint16_t depth, uint16_t rowBytes, const ui
     SetBitmapRows(box, depth, rowBytes, bytes, byteCount, layout, bitmapArena);
 }
 
-void CGlyph::SetBitmapRows(const SGlyphBox& box, uint16_t depth, uint16_t rowBytes, const uint8_t* bytes,
-                           uint32_t byteCount, int32_t layout, CBlockArena* bitmapArena)
+uint32_t CGlyph::SetBitmapBox(const SGlyphBox& box, uint16_t depth, uint32_t rowBytes)
 {
-    uint32_t rb = rowBytes ? rowBytes : GlyphRowBytes(static_cast<uint32_t>(depth) * static_cast<uint16_t>(box.width));
-    if (rb > 0x7FFF)
+    if (rowBytes > 0x7FFF)
         ThrowAssert();
     ReleaseBitmapMemory();
     mBitmapSize = 0;
@@ -91,11 +90,39 @@ void CGlyph::SetBitmapRows(const SGlyphBox& box, uint16_t depth, uint16_t rowByt
     mXOffset = box.xOffset;
     mYOffset = box.yOffset;
     mDepth = depth;
-    mRowBytes = static_cast<uint16_t>(rb);
-    uint32_t size = static_cast<uint32_t>(mRowBytes) * mHeight;
+    mRowBytes = static_cast<uint16_t>(rowBytes);
+    return static_cast<uint32_t>(mRowBytes) * mHeight;
+}
+
+void CGlyph::TakeBatchBitmap(uint32_t size, CGlyphBatch& batch)
+{
+    mBitmap = static_cast<uint8_t*>(batch.TakeBytes(size, 8));
+    mBitmapInArena = true;
+    mBitmapSize = size;
+}
+
+void CGlyph::SetBitmapRows(const SGlyphBox& box, uint16_t depth, uint16_t rowBytes, const uint8_t* bytes,
+                           uint32_t byteCount, int32_t layout, CBlockArena* bitmapArena)
+{
+    const uint32_t size = SetBitmapBox(
+        box, depth, rowBytes ? rowBytes : GlyphRowBytes(static_cast<uint32_t>(depth) * static_cast<uint16_t>(box.width)));
     if (size)
     {
         AllocateBitmap(size, false, bitmapArena); // LoadBits clears what the bytes do not cover
+        LoadBits(bytes, byteCount, layout);
+    }
+    if (mOwner || mRenderCache)
+        MarkMetricsChanged();
+}
+
+void CGlyph::SetBitmapRows(const SGlyphBox& box, uint16_t depth, uint16_t rowBytes, const uint8_t* bytes,
+                           uint32_t byteCount, int32_t layout, CGlyphBatch& batch)
+{
+    const uint32_t size = SetBitmapBox(
+        box, depth, rowBytes ? rowBytes : GlyphRowBytes(static_cast<uint32_t>(depth) * static_cast<uint16_t>(box.width)));
+    if (size)
+    {
+        TakeBatchBitmap(size, batch); // LoadBits clears what the bytes do not cover
         LoadBits(bytes, byteCount, layout);
     }
     if (mOwner || mRenderCache)
@@ -190,6 +217,22 @@ void* CGlyph::operator new(std::size_t size, CBlockArena& arena, int64_t& spare)
     HeaderArena(glyph) = &arena;
     --spare;
     return glyph;
+}
+
+void* CGlyph::operator new(std::size_t size, CGlyphBatch& batch)
+{
+    void* glyph =
+        static_cast<uint8_t*>(batch.TakeBytes(size + kGlyphHeader, alignof(std::max_align_t))) + kGlyphHeader;
+    batch.TakeGlyphReference();
+    HeaderArena(glyph) = &batch.GetArena();
+    return glyph;
+}
+
+void CGlyph::operator delete(void* p, CGlyphBatch& batch)
+{
+    // A constructor failed: the reference goes back to the batch.
+    CBlockArena::Discard(static_cast<uint8_t*>(p) - kGlyphHeader, kGlyphHeader);
+    batch.ReturnGlyphReference();
 }
 
 void CGlyph::operator delete(void* p, CBlockArena& arena, int64_t& spare)

@@ -11,6 +11,7 @@
 
 class LStream;
 class CBlockArena;
+class CGlyphBatch;
 class CPixMap;
 class COutlineContour;
 class CGlyphsList;
@@ -61,6 +62,9 @@ public:
     static void operator delete(void* p, const std::nothrow_t&) noexcept;
     static void operator delete(void* p, CBlockArena& arena);
     static void operator delete(void* p, CBlockArena& arena, int64_t& spare);
+    // In the arena of a batch, holding one of its references.
+    static void* operator new(std::size_t size, CGlyphBatch& batch);
+    static void operator delete(void* p, CGlyphBatch& batch);
     // The arena that holds a glyph made by new, null for one on the heap.
     CBlockArena* GetArena() const;
     // True while the bitmap bytes are the arena's (until the bitmap changes).
@@ -129,11 +133,20 @@ public:
     // arguments makes them (depth included).
     void SetBitmapRows(const SGlyphBox& box, uint16_t depth, uint16_t rowBytes, const uint8_t* bytes,
                        uint32_t byteCount, int32_t layout, CBlockArena* bitmapArena = nullptr);
+    // The same with the bitmap in the arena of the batch that made the glyph.
+    void SetBitmapRows(const SGlyphBox& box, uint16_t depth, uint16_t rowBytes, const uint8_t* bytes,
+                       uint32_t byteCount, int32_t layout, CGlyphBatch& batch);
     // A 1-bit bitmap given by the rows of the box, trimmed to its ink as
     // TrimBitmap leaves it (the box shrinks to the ink; without ink there is
     // no bitmap and the box is empty).
     void SetOneBitRowsTrimmed(const SGlyphBox& box, uint32_t rowBytes, const uint8_t* rows,
                               CBlockArena* bitmapArena = nullptr);
+    // Replaces the bitmap with a 1-bit one of the box, its rows of
+    // GlyphRowBytes(width) bytes not cleared: the caller writes every byte
+    // (padding included) of the bitmap returned (null for an empty box).
+    uint8_t* AllocateOneBitBitmap(const SGlyphBox& box, CBlockArena* bitmapArena = nullptr);
+    // The same in the arena of the batch that made the glyph.
+    uint8_t* AllocateOneBitBitmap(const SGlyphBox& box, CGlyphBatch& batch);
     void SetRowsFrom(const uint8_t* source, uint32_t sourceRowLength, uint32_t startOffset);
     void ReplaceBitmapBytes(const uint8_t* bytes, int32_t n);
     int32_t CopyBitsTo(uint8_t* buffer, int32_t rowLength) const;
@@ -227,6 +240,11 @@ public:
 private:
     void FreeRenderCache();
     void AllocateBitmap(uint32_t size, bool fillWhite, CBlockArena* arena = nullptr);
+    // The box, depth and row bytes of a bitmap about to be filled (the old
+    // one released); answers its size in bytes.
+    uint32_t SetBitmapBox(const SGlyphBox& box, uint16_t depth, uint32_t rowBytes);
+    // Bytes of the batch's arena as the bitmap of that size.
+    void TakeBatchBitmap(uint32_t size, CGlyphBatch& batch);
     void ReleaseBitmapMemory();
     void TrimOneBitBitmap();
     void ReadWithPixMap(LStream& stream, CPixMap& work);

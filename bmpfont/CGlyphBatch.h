@@ -29,6 +29,32 @@ public:
     // made by new.
     void SetName(CGlyph& glyph, const char* text, size_t length);
 
+    // A glyph without bitmap whose 1-bit bitmap of the box, rows of
+    // GlyphRowBytes(width), comes from the batch uncleared (see
+    // CGlyph::AllocateOneBitBitmap); rows is set to it (null for an empty box).
+    CGlyph* NewOneBitGlyph(const SGlyphBox& box, uint8_t*& rows);
+
+    // Bytes of the arena, taken from it a piece at a time: what the batch
+    // places there costs no call to the arena each.
+    void* TakeBytes(size_t size, size_t alignment)
+    {
+        const uintptr_t at = (reinterpret_cast<uintptr_t>(mNext) + alignment - 1) & ~(uintptr_t(alignment) - 1);
+        if (mNext && at <= reinterpret_cast<uintptr_t>(mEnd) && size <= reinterpret_cast<uintptr_t>(mEnd) - at)
+        {
+            mNext = reinterpret_cast<uint8_t*>(at + size);
+            return reinterpret_cast<void*>(at);
+        }
+        return TakeNewPiece(size, alignment);
+    }
+    // The reference a glyph placed in the arena holds, and its return when
+    // the glyph's constructor fails.
+    void TakeGlyphReference()
+    {
+        TakeReferences();
+        --mSpare;
+    }
+    void ReturnGlyphReference() { ++mSpare; }
+
     CBlockArena& GetArena() { return *mArena; }
     int32_t GetGlyphCount() const { return mCount; }
 
@@ -37,8 +63,12 @@ public:
 
 private:
     void TakeReferences();
+    void* TakeNewPiece(size_t size, size_t alignment);
 
     CBlockArena* mArena;
+    size_t mPieceSize;
+    uint8_t* mNext = nullptr;
+    uint8_t* mEnd = nullptr;
     int32_t mCount = 0;
     int64_t mSpare = 0; // references to the arena taken for glyphs to come
 };

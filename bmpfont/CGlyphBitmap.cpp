@@ -427,27 +427,31 @@ void CGlyph::SetOneBitRowsTrimmed(const SGlyphBox& box, uint32_t rowBytes, const
         SetBitmapRows(SGlyphBox{}, 1, 0, nullptr, 0, 0);
         return;
     }
-    const uint32_t inkWidth = static_cast<uint32_t>(ink.right - ink.left);
-    const uint32_t inkHeight = static_cast<uint32_t>(ink.bottom - ink.top);
-    const uint32_t inkRowBytes = GlyphRowBytes(inkWidth);
     SGlyphBox inkBox;
+    inkBox.width = static_cast<int16_t>(ink.right - ink.left);
+    inkBox.height = static_cast<int16_t>(ink.bottom - ink.top);
     inkBox.xOffset = static_cast<int16_t>(box.xOffset + ink.left);
     inkBox.yOffset = static_cast<int16_t>(box.yOffset + static_cast<int32_t>(height) - ink.bottom);
-    if (inkRowBytes > 0x7FFF)
-        ThrowAssert();
-    ReleaseBitmapMemory();
-    mBitmapSize = 0;
-    mWidth = static_cast<uint16_t>(inkWidth);
-    mHeight = static_cast<uint16_t>(inkHeight);
-    mXOffset = inkBox.xOffset;
-    mYOffset = inkBox.yOffset;
-    mDepth = 1;
-    mRowBytes = static_cast<uint16_t>(inkRowBytes);
-    // Every byte of the bitmap is written by the copy: it is not cleared first.
-    AllocateBitmap(inkRowBytes * inkHeight, false, arena);
-    CopyOneBitRect(rows, rowBytes, ink, mBitmap, inkRowBytes);
+    uint8_t* out = AllocateOneBitBitmap(inkBox, arena);
+    CopyOneBitRect(rows, rowBytes, ink, out, mRowBytes);
+}
+
+uint8_t* CGlyph::AllocateOneBitBitmap(const SGlyphBox& box, CBlockArena* arena)
+{
+    // Every byte of the bitmap is written by the caller: it is not cleared first.
+    AllocateBitmap(SetBitmapBox(box, 1, GlyphRowBytes(static_cast<uint16_t>(box.width))), false, arena);
     if (mOwner || mRenderCache)
         MarkMetricsChanged();
+    return mBitmap;
+}
+
+uint8_t* CGlyph::AllocateOneBitBitmap(const SGlyphBox& box, CGlyphBatch& batch)
+{
+    if (const uint32_t size = SetBitmapBox(box, 1, GlyphRowBytes(static_cast<uint16_t>(box.width))))
+        TakeBatchBitmap(size, batch);
+    if (mOwner || mRenderCache)
+        MarkMetricsChanged();
+    return mBitmap;
 }
 
 // The 1-bit case of TrimBitmap without a pixmap: the same bounds, row bytes

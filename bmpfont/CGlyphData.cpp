@@ -52,10 +52,7 @@ void CGlyphData::SetNameInArena(CBlockArena& arena, const char* text, size_t len
     auto* copy = static_cast<char*>(arena.Allocate(length + 1, 1));
     std::memcpy(copy, text, length);
     copy[length] = '\0';
-    DropArenaName();
-    std::free(mName);
-    mName = copy;
-    mNameInArena = true;
+    SetArenaName(copy);
 }
 
 CGlyphData::CGlyphData(const CGlyphData& other) : mName(DuplicateString(other.mName)), mCode(other.mCode)

@@ -1,6 +1,7 @@
 #pragma once
 // The name and the Unicode values of a glyph.
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -87,6 +88,15 @@ public:
     // Keeps a copy of the first length characters in the arena that holds
     // the glyph (as CGlyphBatch does); an empty text clears the name.
     void SetNameInArena(CBlockArena& arena, const char* text, size_t length);
+    // Takes a copy of a name (ended by a null) that the arena holding the
+    // glyph keeps.
+    void SetArenaName(char* copy)
+    {
+        DropArenaName();
+        std::free(mName);
+        mName = copy;
+        mNameInArena = true;
+    }
     bool HasName() const { return mName != nullptr; }
 
     const SUnicodeList& GetUnicodes() const { return mUnicodes; }

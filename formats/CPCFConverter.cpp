@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -191,7 +192,18 @@ CBmpFont* BuildFontFromPCF(const CPCFTables& pcf, std::string* notice)
             box.height = static_cast<int16_t>(img.height);
             box.xOffset = m.leftSideBearing;
             box.yOffset = static_cast<int16_t>(-static_cast<int32_t>(m.descent));
-            glyph.reset(batch.NewGlyph(box, 1, 0, img.rows.data(), static_cast<uint32_t>(img.rows.size()), 0));
+            // The file's rows as they are, cut or padded to the glyph's row bytes.
+            uint8_t* rows = nullptr;
+            glyph.reset(batch.NewOneBitGlyph(box, rows));
+            if (rows)
+            {
+                const uint32_t rowBytes = glyph->GetRowBytes();
+                const uint32_t n = std::min(img.rowBytes, rowBytes);
+                CopyRows(img.rows.data(), img.rowBytes, rows, rowBytes, n, static_cast<uint32_t>(img.height));
+                if (rowBytes > n)
+                    for (int32_t y = 0; y < img.height; ++y)
+                        std::memset(rows + static_cast<size_t>(y) * rowBytes + n, 0, rowBytes - n);
+            }
         }
         // Glyphs mostly share a few advances: each scalable width is worked out once.
         if (m.characterWidth != lastAdvance)

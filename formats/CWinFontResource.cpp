@@ -127,9 +127,9 @@ void EmitRows(const uint64_t* words, uint32_t top, uint32_t bottom, uint32_t lef
 
 // A glyph of the batch with such a bitmap trimmed to its ink, as
 // SetOneBitRowsTrimmed leaves the same rows; words holds at least `height`
-// entries, rows is room for the trimmed rows.
+// entries.
 CGlyph* NewColumnsGlyph(CGlyphBatch& batch, const SGlyphBox& box, const uint8_t* src, uint32_t columns,
-                        uint64_t* words, std::vector<uint8_t>& rows)
+                        uint64_t* words)
 {
     const uint32_t width = static_cast<uint16_t>(box.width), height = static_cast<uint16_t>(box.height);
     const uint64_t keep = ~uint64_t{0} << (64 - width);
@@ -163,13 +163,10 @@ CGlyph* NewColumnsGlyph(CGlyphBatch& batch, const SGlyphBox& box, const uint8_t*
     ink.height = static_cast<int16_t>(bottom - top);
     ink.xOffset = static_cast<int16_t>(box.xOffset + static_cast<int32_t>(left));
     ink.yOffset = static_cast<int16_t>(box.yOffset + static_cast<int32_t>(height - bottom));
-    // Rows of the glyph's own row bytes: the bitmap takes them as they are.
-    const uint32_t rowBytes = GlyphRowBytes(right - left);
+    uint8_t* out = nullptr;
+    std::unique_ptr<CGlyph> glyph(batch.NewOneBitGlyph(ink, out));
+    const uint32_t rowBytes = glyph->GetRowBytes();
     const uint32_t used = std::min<uint32_t>(rowBytes, 8), pad = rowBytes - used;
-    const uint32_t size = rowBytes * (bottom - top);
-    if (rows.size() < size)
-        rows.resize(size);
-    uint8_t* out = rows.data();
     switch (used)
     {
     case 1: EmitRows<1>(words, top, bottom, left, pad, out); break;
@@ -181,7 +178,7 @@ CGlyph* NewColumnsGlyph(CGlyphBatch& batch, const SGlyphBox& box, const uint8_t*
     case 7: EmitRows<7>(words, top, bottom, left, pad, out); break;
     default: EmitRows<8>(words, top, bottom, left, pad, out); break;
     }
-    return batch.NewGlyph(ink, 1, 0, out, size, 0);
+    return glyph.release();
 }
 
 } // namespace
@@ -660,7 +657,7 @@ std::unique_ptr<CBmpFont> ReadFntResource(const CWinFontResource& res, CDocument
                 if (words.size() < e.height)
                     words.resize(e.height);
                 glyph.reset(NewColumnsGlyph(batch, box, res.bits.data() + (e.offset - res.bitsOffset),
-                                            static_cast<uint32_t>(columns), words.data(), rows));
+                                            static_cast<uint32_t>(columns), words.data()));
             }
             else if (e.width > 0 && e.height > 0)
             {

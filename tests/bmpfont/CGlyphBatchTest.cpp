@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bmpfont/CGlyph.h"
@@ -139,4 +140,46 @@ TEST(CGlyphBatchTest, BitmapChangesLeaveTheArenaSafely)
     EXPECT_TRUE(g->IsBitmapInArena());
     EXPECT_EQ(g->GetBitmap()[0], 0xFF);
     EXPECT_NE(GlyphBytes(*g), original);
+}
+
+// Glyphs, bitmaps and names placed in the batch's pieces of the arena: each
+// glyph as the same glyph made on the heap, small and large bitmaps alike
+// (a large one is the arena's own block), none overlapping another.
+TEST(CGlyphBatchTest, OneBitGlyphsAndNamesInPiecesEqualHeapGlyphs)
+{
+    std::vector<std::unique_ptr<CGlyph>> made, heap;
+    {
+        CGlyphBatch batch;
+        for (int i = 0; i < 4000; ++i)
+        {
+            // Every 500th glyph is wide and tall: more bytes than a piece holds.
+            const SGlyphBox box{static_cast<int16_t>(i % 500 == 0 ? 2000 : 1 + i % 40),
+                                static_cast<int16_t>(i % 500 == 0 ? 700 : 1 + i % 23), static_cast<int16_t>(i % 7),
+                                static_cast<int16_t>(-(i % 5))};
+            uint8_t* rows = nullptr;
+            made.emplace_back(batch.NewOneBitGlyph(box, rows));
+            ASSERT_NE(rows, nullptr);
+            const uint32_t size = made.back()->GetBitmapSize();
+            std::vector<uint8_t> bytes(size);
+            for (uint32_t k = 0; k < size; ++k)
+                bytes[k] = static_cast<uint8_t>(i * 31 + k * 7);
+            std::memcpy(rows, bytes.data(), size);
+            const std::string name = "glyph" + std::to_string(i);
+            batch.SetName(*made.back(), name.data(), name.size());
+            made.back()->AddUnicode(static_cast<uint32_t>(0x100 + i));
+            heap.emplace_back(new CGlyph(box, 1, 0, bytes.data(), size, 0));
+            heap.back()->SetName(name.c_str());
+            heap.back()->AddUnicode(static_cast<uint32_t>(0x100 + i));
+            EXPECT_EQ(made.back()->GetArena(), &batch.GetArena());
+        }
+        EXPECT_EQ(batch.GetGlyphCount(), 4000);
+    }
+    for (size_t i = 0; i < made.size(); ++i)
+        ASSERT_EQ(GlyphBytes(*made[i]), GlyphBytes(*heap[i])) << "glyph " << i;
+    // An empty box has no bitmap.
+    CGlyphBatch batch;
+    uint8_t* rows = reinterpret_cast<uint8_t*>(&batch);
+    std::unique_ptr<CGlyph> empty(batch.NewOneBitGlyph(SGlyphBox{}, rows));
+    EXPECT_EQ(rows, nullptr);
+    EXPECT_FALSE(empty->HasBitmap());
 }
