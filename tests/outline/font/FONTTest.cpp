@@ -495,3 +495,58 @@ TEST(FONT, NameIndexIsInByteOrderWithTiesInGlyphOrder)
     EXPECT_EQ(index, 8);
     EXPECT_EQ(font.FindGlyph("abcdefghik", index, 1), 0);
 }
+
+TEST(FONT, MakeNamesUniqueRenamesLaterDuplicates)
+{
+    // "-" stands for a glyph without a name, "#" for no glyph at all.
+    struct Case
+    {
+        std::vector<const char*> before;
+        std::vector<const char*> after;
+        int32_t changed;
+    };
+    const std::string longName = "averyveryverylongglyphname";
+    const Case cases[] = {
+        {{"a", "b", "c"}, {"a", "b", "c"}, 0},
+        {{"a"}, {"a"}, 0},
+        {{"a", "a", "a"}, {"a", "a.001", "a.002"}, 1},
+        {{"", ""}, {"", ".001"}, 1},
+        {{"a", "a.001", "a"}, {"a", "a.001", "a.002"}, 1},
+        {{"a.001", "a", "a", "a.001"}, {"a.001", "a", "a.002", "a.003"}, 1},
+        {{"b.007", "b.007", "b.008"}, {"b.007", "b.009", "b.008"}, 1},
+        {{".001", ".001"}, {".001", ".001.001"}, 1},
+        {{"x", "-", "-", "#", "x"}, {"x", "-", "-", "#", "x.001"}, 1},
+        {{"-", "-", "#", "#"}, {"-", "-", "#", "#"}, 0},
+        {{longName.c_str(), "z", longName.c_str()}, {longName.c_str(), "z", "averyveryverylongglyphname.001"}, 1},
+        {{"abcdefgh1", "abcdefgh2", "abcdefgh1"}, {"abcdefgh1", "abcdefgh2", "abcdefgh1.001"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::vector<std::string>(c.before.begin(), c.before.end())));
+        FONT font(0);
+        for (const char* n : c.before)
+            font.glyphs.push_back(std::strcmp(n, "#") == 0 ? nullptr
+                                  : std::strcmp(n, "-") == 0 ? new GLYPH(1)
+                                                             : MakeGlyph(n));
+        EXPECT_EQ(font.MakeNamesUnique(), c.changed);
+        ASSERT_EQ(font.glyphs.size(), c.after.size());
+        for (size_t i = 0; i < c.after.size(); ++i) {
+            const GLYPH* g = font.GetGlyph(static_cast<int32_t>(i));
+            const std::string expected = c.after[i];
+            if (expected == "#") {
+                EXPECT_EQ(g, nullptr);
+                continue;
+            }
+            ASSERT_NE(g, nullptr);
+            if (expected == "-") {
+                EXPECT_EQ(g->name, nullptr);
+                continue;
+            }
+            ASSERT_NE(g->name, nullptr);
+            EXPECT_EQ(std::string(g->name), expected) << i;
+            // Lookups afterwards find each glyph under its own name.
+            int32_t found = -1;
+            EXPECT_EQ(font.FindGlyph(g->name, found, 1), 1);
+            EXPECT_EQ(found, static_cast<int32_t>(i));
+        }
+    }
+}
