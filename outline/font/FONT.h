@@ -141,7 +141,14 @@ public:
     // Lookup and the encoding map of modes 1 and 4.
     int32_t FindGlyph(const char* name, int32_t& index, int32_t useIndex);
     void BuildSortedNameIndex();
-    void DropNameIndex() { nameIndex.clear(); }
+    // Builds the hash index of names when no two glyphs share one; answers
+    // whether it did (none built when a name repeats).
+    bool BuildUniqueNameHash();
+    void DropNameIndex()
+    {
+        nameIndex.clear();
+        nameHash.clear();
+    }
     GLYPH* GetGlyphByName(const char* name);
     GLYPH* GetGlyphByNameOrUnicode(const char* name, int32_t code);
     int32_t FindGlyphByUnicode(int32_t code) const;
@@ -270,7 +277,7 @@ public:
     int32_t RenumberedIndex(int32_t old) const;
     // Refills an existing table with i at entry i; answers its count.
     int32_t ResetRenumbering();
-    void FreeSortedNameIndex() { nameIndex.clear(); }
+    void FreeSortedNameIndex() { DropNameIndex(); }
     void RenumberDelete(int32_t index);
     void EndRenumbering();
     int32_t Equals(const FONT& other) const;
@@ -375,6 +382,8 @@ public:
     int32_t mapMode = kMapEncoding;
     int16_t cacheValue = 0;
     std::vector<int32_t> nameIndex;        // glyph indexes in name order; empty = dropped
+    std::vector<int32_t> nameHash;         // glyph indexes by name hash (-1 free) while names are unique
+    size_t nameHashGlyphs = 0;             // the glyph count nameHash was built for
     std::vector<int32_t> explicitCodes;    // the 256 codes of map mode 3
     int32_t hintingValue = 300;
     int32_t codePageMode = 1;

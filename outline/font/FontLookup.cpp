@@ -16,6 +16,14 @@ const char* NameOf(const GLYPH* g) { return g && g->name && g->name[0] ? g->name
 
 bool SameName(const GLYPH* g, const char* name) { return g && g->name && std::strcmp(g->name, name) == 0; }
 
+uint32_t NameHash(const char* name)
+{
+    uint32_t hash = 2166136261u;
+    for (const char* p = name; *p; ++p)
+        hash = (hash ^ static_cast<unsigned char>(*p)) * 16777619u;
+    return hash;
+}
+
 } // namespace
 
 int32_t FONT::FindGlyph(const char* name, int32_t& index, int32_t useIndex)
@@ -25,6 +33,16 @@ int32_t FONT::FindGlyph(const char* name, int32_t& index, int32_t useIndex)
     index = -1;
     if (glyphs.empty())
         return 0;
+    if (useIndex && nameIndex.empty() && !nameHash.empty() && nameHashGlyphs == glyphs.size()) {
+        // Unique names: the one glyph of the name, as the sorted index finds it.
+        const size_t mask = nameHash.size() - 1;
+        for (size_t i = NameHash(name) & mask; nameHash[i] >= 0; i = (i + 1) & mask)
+            if (SameName(GetGlyph(nameHash[i]), name)) {
+                index = nameHash[i];
+                return 1;
+            }
+        return 0;
+    }
     if (useIndex) {
         if (nameIndex.size() != glyphs.size())
             BuildSortedNameIndex();
@@ -51,6 +69,29 @@ int32_t FONT::FindGlyph(const char* name, int32_t& index, int32_t useIndex)
             return 1;
         }
     return 0;
+}
+
+bool FONT::BuildUniqueNameHash()
+{
+    DropNameIndex();
+    size_t size = 16;
+    while (size < glyphs.size() * 2)
+        size *= 2;
+    nameHash.assign(size, -1);
+    nameHashGlyphs = glyphs.size();
+    for (size_t g = 0; g < glyphs.size(); ++g) {
+        const char* name = glyphs[g] ? glyphs[g]->name : nullptr;
+        if (!name)
+            continue;
+        size_t i = NameHash(name) & (size - 1);
+        for (; nameHash[i] >= 0; i = (i + 1) & (size - 1))
+            if (SameName(glyphs[static_cast<size_t>(nameHash[i])], name)) {
+                nameHash.clear();
+                return false;
+            }
+        nameHash[i] = static_cast<int32_t>(g);
+    }
+    return true;
 }
 
 void FONT::BuildSortedNameIndex()

@@ -363,9 +363,9 @@ void FONT::GenerateUnicodes(int32_t flags, const uint32_t* selection)
 
 int32_t FONT::MakeNamesUnique()
 {
-    BuildSortedNameIndex();
-    if (GetGlyphCount() < 2)
+    if (BuildUniqueNameHash())
         return 0;
+    BuildSortedNameIndex();
     std::vector<int32_t> clashes;
     for (size_t k = 1; k < nameIndex.size(); ++k) {
         const GLYPH* a = GetGlyph(nameIndex[k - 1]);

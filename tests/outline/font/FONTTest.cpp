@@ -548,5 +548,12 @@ TEST(FONT, MakeNamesUniqueRenamesLaterDuplicates)
             EXPECT_EQ(font.FindGlyph(g->name, found, 1), 1);
             EXPECT_EQ(found, static_cast<int32_t>(i));
         }
+        int32_t found = 0;
+        EXPECT_EQ(font.FindGlyph("missing", found, 1), 0);
+        EXPECT_EQ(found, -1);
+        // A glyph added afterwards is found too.
+        font.glyphs.push_back(MakeGlyph("added"));
+        EXPECT_EQ(font.FindGlyph("added", found, 1), 1);
+        EXPECT_EQ(found, static_cast<int32_t>(font.glyphs.size()) - 1);
     }
 }
