@@ -202,6 +202,18 @@ CGlyfBytes::CGlyfBytes(std::vector<uint8_t> glyf, std::span<const uint8_t> loca,
                        uint32_t glyphCount)
     : mOwned(std::move(glyf)), mGlyf(mOwned)
 {
+    ReadRanges(loca, longOffsets, glyphCount);
+}
+
+CGlyfBytes::CGlyfBytes(std::span<const uint8_t> glyf, std::span<const uint8_t> loca, bool longOffsets,
+                       uint32_t glyphCount)
+    : mGlyf(glyf)
+{
+    ReadRanges(loca, longOffsets, glyphCount);
+}
+
+void CGlyfBytes::ReadRanges(std::span<const uint8_t> loca, bool longOffsets, uint32_t glyphCount)
+{
     const size_t entry = longOffsets ? 4 : 2;
     const size_t count = std::min<size_t>(glyphCount, loca.size() / entry > 0 ? loca.size() / entry - 1 : 0);
     mRanges.resize(count);

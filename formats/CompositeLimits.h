@@ -41,6 +41,8 @@ public:
     // for glyphCount glyphs. A glyph whose range runs backwards or past
     // 'glyf' has no bytes.
     CGlyfBytes(std::vector<uint8_t> glyf, std::span<const uint8_t> loca, bool longOffsets, uint32_t glyphCount);
+    // The same over bytes held elsewhere, for as long as they live.
+    CGlyfBytes(std::span<const uint8_t> glyf, std::span<const uint8_t> loca, bool longOffsets, uint32_t glyphCount);
     // The glyphs of a font read by the sfnt library from its stream; none
     // without 'glyf'.
     explicit CGlyfBytes(TTF& font);
@@ -49,6 +51,8 @@ public:
     std::span<const uint8_t> Glyph(uint32_t g) const;
 
 private:
+    void ReadRanges(std::span<const uint8_t> loca, bool longOffsets, uint32_t glyphCount);
+
     std::vector<uint8_t> mOwned;
     std::span<const uint8_t> mGlyf;
     std::vector<std::pair<uint32_t, uint32_t>> mRanges; // [begin, end) in mGlyf

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include <ft2build.h>
@@ -34,14 +35,18 @@ CFreeTypeFace::~CFreeTypeFace()
 
 std::optional<COutlineAccount> PlanFaceOutlines(FT_Face face, int32_t glyphCount)
 {
+    SfntGlyphTables tables(face);
+    return PlanFaceOutlines(face, glyphCount, tables);
+}
+
+std::optional<COutlineAccount> PlanFaceOutlines(FT_Face face, int32_t glyphCount, SfntGlyphTables& tables)
+{
     const char* format = FT_Get_Font_Format(face);
     const auto* head = static_cast<const TT_Header*>(FT_Get_Sfnt_Table(face, FT_SFNT_HEAD));
-    std::vector<uint8_t> glyf, loca;
-    if (!format || std::strcmp(format, "TrueType") != 0 || !head || !LoadSfntTable(face, TTAG_glyf, 0, glyf) ||
-        !LoadSfntTable(face, TTAG_loca, 0, loca))
+    std::span<const uint8_t> glyf, loca;
+    if (!format || std::strcmp(format, "TrueType") != 0 || !head || !tables.Glyf(glyf) || !tables.Loca(loca))
         return std::nullopt;
-    const CGlyfBytes glyphs(std::move(glyf), loca, head->Index_To_Loc_Format != 0,
-                            static_cast<uint32_t>(std::max(0, glyphCount)));
+    const CGlyfBytes glyphs(glyf, loca, head->Index_To_Loc_Format != 0, static_cast<uint32_t>(std::max(0, glyphCount)));
     return COutlineAccount(MeasureGlyphFlattening(glyphs), FontOutlineBudget(FaceFileBytes(face)));
 }
 

@@ -12,6 +12,7 @@
 
 struct FT_LibraryRec_;
 struct FT_FaceRec_;
+class SfntGlyphTables;
 
 // A FreeType library and one face of a file, released together.
 class CFreeTypeFace
@@ -37,6 +38,8 @@ uint64_t FaceFileBytes(FT_FaceRec_* face);
 // before any glyph is loaded, with the budget of its file's size; none for
 // other faces.
 std::optional<COutlineAccount> PlanFaceOutlines(FT_FaceRec_* face, int32_t glyphCount);
+// The same, with the face's 'glyf' and 'loca' taken from tables read once.
+std::optional<COutlineAccount> PlanFaceOutlines(FT_FaceRec_* face, int32_t glyphCount, SfntGlyphTables& tables);
 
 // Sets the face to the pixel size; a face of bitmap strikes only takes the
 // strike nearest to it.

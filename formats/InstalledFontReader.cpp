@@ -541,7 +541,10 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
     // at the em when the outlines are kept, else at the first size (a
     // glyph's points are the same at every size). Either way within the
     // budget of the file's size.
-    std::optional<COutlineAccount> planned = PlanFaceOutlines(face.face, count);
+    // A 'glyf' face's glyph tables, read once for the plan, the outlines
+    // and the repeats.
+    SfntGlyphTables glyphTables(face.face);
+    std::optional<COutlineAccount> planned = PlanFaceOutlines(face.face, count, glyphTables);
     COutlineAccount account = planned ? std::move(*planned) : COutlineAccount(FontOutlineBudget(FaceFileBytes(face.face)));
     const bool readOutlines = scalable && settings.outlines;
     const bool countAtFirstSize = scalable && !planned && !readOutlines;
@@ -567,7 +570,7 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
         OutlineSink sink;
         // Plain TrueType glyphs are read from the font's tables with
         // FreeType's arithmetic; the others are loaded by FreeType.
-        TrueTypeEmOutlines direct(face.face);
+        TrueTypeEmOutlines direct(face.face, glyphTables);
         // The glyph's outline and metrics, its points taken into the account.
         const auto take = [&](int32_t g, const FT_Outline& outline, const FT_Glyph_Metrics& gm, FT_Pos advance) {
             InstalledGlyph& glyph = data->glyphs[static_cast<size_t>(g)];
@@ -641,7 +644,7 @@ std::unique_ptr<InstalledFontData> ReadInstalledFont(const InstalledFontEntry& e
     // a face by: a face with composites that nothing bounds does without it.
     const FT_Int32 flags = FT_LOAD_LINEAR_DESIGN | (depth == 1 ? FT_LOAD_TARGET_MONO : FT_LOAD_RENDER) |
                            (account.Count(EOutlineLeftOut::kCut) > 0 ? FT_LOAD_NO_AUTOHINT : 0);
-    const std::vector<uint8_t> repeated = depth == 1 ? LikelyRepeatedGlyphs(face.face) : std::vector<uint8_t>{};
+    const std::vector<uint8_t> repeated = depth == 1 ? LikelyRepeatedGlyphs(face.face, glyphTables) : std::vector<uint8_t>{};
     RenderedOutlineCache rendered(static_cast<size_t>(std::count(repeated.begin(), repeated.end(), 1)));
     // The pixels of every size go to one store, in blocks of about an eighth
     // of all the glyphs' squares (64 KB to 4 MB).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -28,10 +29,15 @@ uint32_t Read16(const uint8_t* p) { return static_cast<uint32_t>(p[0] << 8 | p[1
 
 std::vector<uint8_t> LikelyRepeatedGlyphs(FT_Face face)
 {
-    std::vector<uint8_t> glyf, loca;
+    SfntGlyphTables tables(face);
+    return LikelyRepeatedGlyphs(face, tables);
+}
+
+std::vector<uint8_t> LikelyRepeatedGlyphs(FT_Face face, SfntGlyphTables& tables)
+{
+    std::span<const uint8_t> glyf, loca;
     const auto* head = face ? static_cast<const TT_Header*>(FT_Get_Sfnt_Table(face, FT_SFNT_HEAD)) : nullptr;
-    if (!head || !FT_IS_SFNT(face) || face->num_glyphs <= 0 || !LoadSfntTable(face, TTAG_glyf, 0, glyf) ||
-        !LoadSfntTable(face, TTAG_loca, 0, loca))
+    if (!head || !FT_IS_SFNT(face) || face->num_glyphs <= 0 || !tables.Glyf(glyf) || !tables.Loca(loca))
         return {};
     const auto count = static_cast<size_t>(face->num_glyphs);
     const bool longOffsets = head->Index_To_Loc_Format != 0;

@@ -12,12 +12,15 @@
 #include "formats/InstalledFontReader.h"
 
 struct FT_FaceRec_;
+class SfntGlyphTables;
 struct FT_Outline_;
 
 // For each glyph of a TrueType face, whether it likely renders as another
 // glyph does (the same description, or a single component placed alone);
 // empty for other faces. Only those glyphs are worth looking up.
 std::vector<uint8_t> LikelyRepeatedGlyphs(FT_FaceRec_* face);
+// The same, with the face's 'glyf' and 'loca' taken from tables read once.
+std::vector<uint8_t> LikelyRepeatedGlyphs(FT_FaceRec_* face, SfntGlyphTables& tables);
 
 class RenderedOutlineCache
 {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include <ft2build.h>
@@ -205,10 +206,37 @@ bool LoadSfntTable(FT_Face face, unsigned long tag, size_t padding, std::vector<
     return length == 0 || FT_Load_Sfnt_Table(face, tag, 0, bytes.data(), &length) == 0;
 }
 
+bool SfntGlyphTables::Get(Table& table, unsigned long tag, size_t padding, std::span<const uint8_t>& bytes)
+{
+    if (table.state == 0)
+    {
+        // As LoadSfntTable, without clearing the bytes the table fills.
+        FT_ULong length = 0;
+        table.state = -1;
+        if (!mFace || FT_Load_Sfnt_Table(mFace, tag, 0, nullptr, &length) != 0 || !mFace->stream ||
+            length > mFace->stream->size)
+            return false;
+        table.bytes.reset(new uint8_t[length + padding]);
+        std::fill_n(table.bytes.get() + length, padding, uint8_t{0});
+        if (length > 0 && FT_Load_Sfnt_Table(mFace, tag, 0, table.bytes.get(), &length) != 0)
+            return false;
+        table.size = length;
+        table.state = 1;
+    }
+    if (table.state < 0)
+        return false;
+    bytes = std::span<const uint8_t>(table.bytes.get(), table.size);
+    return true;
+}
+
+bool SfntGlyphTables::Glyf(std::span<const uint8_t>& bytes) { return Get(mGlyf, TTAG_glyf, kGlyfPadding, bytes); }
+
+bool SfntGlyphTables::Loca(std::span<const uint8_t>& bytes) { return Get(mLoca, TTAG_loca, 0, bytes); }
+
 class TrueTypeEmOutlines::Reader
 {
 public:
-    explicit Reader(FT_Face face);
+    Reader(FT_Face face, SfntGlyphTables& tables);
     bool Usable() const { return mUsable; }
     bool Load(uint32_t g);
     void GetOutline(FT_Outline& outline) const;
@@ -235,7 +263,8 @@ private:
     uint32_t mHMetrics = 0;
     int32_t mMaxDepth = 0;
     // The tables' bytes; glyf keeps two readable bytes past its size.
-    std::vector<uint8_t> mGlyf, mLoca, mHmtx;
+    std::span<const uint8_t> mGlyf, mLoca;
+    std::vector<uint8_t> mHmtx;
     size_t mGlyfSize = 0;
 
     // The glyph being loaded; the arrays only grow, the counts say what is used.
@@ -259,7 +288,7 @@ private:
     std::vector<short> mCacheContours; // ends counted from the glyph's first point
 };
 
-TrueTypeEmOutlines::Reader::Reader(FT_Face face)
+TrueTypeEmOutlines::Reader::Reader(FT_Face face, SfntGlyphTables& tables)
 {
     if (!face || !face->size || !FT_IS_SFNT(face) || !FT_IS_SCALABLE(face) || FT_HAS_MULTIPLE_MASTERS(face) ||
         FT_IS_TRICKY(face))
@@ -272,10 +301,10 @@ TrueTypeEmOutlines::Reader::Reader(FT_Face face)
         (head->Index_To_Loc_Format != 0 && head->Index_To_Loc_Format != 1))
         return;
     // A coordinate is read as two bytes, so glyf keeps two more.
-    if (!LoadSfntTable(face, TTAG_glyf, 2, mGlyf) || !LoadSfntTable(face, TTAG_loca, 0, mLoca) ||
-        !LoadSfntTable(face, TTAG_hmtx, 0, mHmtx))
+    static_assert(SfntGlyphTables::kGlyfPadding >= 2);
+    if (!tables.Glyf(mGlyf) || !tables.Loca(mLoca) || !LoadSfntTable(face, TTAG_hmtx, 0, mHmtx))
         return;
-    mGlyfSize = mGlyf.size() - 2;
+    mGlyfSize = mGlyf.size();
     mLongOffsets = head->Index_To_Loc_Format == 1;
     mHMetrics = hhea->number_Of_HMetrics;
     mMaxDepth = std::min<int32_t>(maxp->maxComponentDepth, kDeepest);
@@ -542,7 +571,15 @@ void TrueTypeEmOutlines::Reader::GetOutline(FT_Outline& outline) const
     outline.contours = const_cast<short*>(mContours.data());
 }
 
-TrueTypeEmOutlines::TrueTypeEmOutlines(FT_FaceRec_* face) : mReader(std::make_unique<Reader>(face)) {}
+TrueTypeEmOutlines::TrueTypeEmOutlines(FT_FaceRec_* face)
+    : mOwnTables(std::make_unique<SfntGlyphTables>(face)), mReader(std::make_unique<Reader>(face, *mOwnTables))
+{
+}
+
+TrueTypeEmOutlines::TrueTypeEmOutlines(FT_FaceRec_* face, SfntGlyphTables& tables)
+    : mReader(std::make_unique<Reader>(face, tables))
+{
+}
 
 TrueTypeEmOutlines::~TrueTypeEmOutlines() = default;
 

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 struct FT_FaceRec_;
@@ -18,12 +19,43 @@ struct FT_Outline_;
 // face has no such table or names one longer than its file.
 bool LoadSfntTable(FT_FaceRec_* face, unsigned long tag, size_t padding, std::vector<uint8_t>& bytes);
 
+// The 'glyf' and 'loca' tables of an sfnt face, each read from the file once,
+// when first asked for, and shared by every reader of the face's glyph
+// records. glyf keeps kGlyfPadding readable bytes of 0 past its end.
+class SfntGlyphTables
+{
+public:
+    static constexpr size_t kGlyfPadding = 2;
+    explicit SfntGlyphTables(FT_FaceRec_* face) : mFace(face) {}
+    SfntGlyphTables(const SfntGlyphTables&) = delete;
+    SfntGlyphTables& operator=(const SfntGlyphTables&) = delete;
+
+    // The table's bytes (glyf's without the padding); false as LoadSfntTable.
+    bool Glyf(std::span<const uint8_t>& bytes);
+    bool Loca(std::span<const uint8_t>& bytes);
+
+private:
+    struct Table
+    {
+        std::unique_ptr<uint8_t[]> bytes; // read over, not cleared first
+        size_t size = 0;                  // without the padding
+        int8_t state = 0;                 // 0 not read yet, 1 read, -1 none
+    };
+    bool Get(Table& table, unsigned long tag, size_t padding, std::span<const uint8_t>& bytes);
+
+    FT_FaceRec_* mFace;
+    Table mGlyf, mLoca;
+};
+
 class TrueTypeEmOutlines
 {
 public:
     // Reads the tables of the face as it is sized now; Usable() is false for
     // a face that is not a plain 'glyf' font (variations, tricky fonts, CFF).
     explicit TrueTypeEmOutlines(FT_FaceRec_* face);
+    // The same, taking 'glyf' and 'loca' from tables read once for the face
+    // (which outlive this reader).
+    TrueTypeEmOutlines(FT_FaceRec_* face, SfntGlyphTables& tables);
     ~TrueTypeEmOutlines();
     TrueTypeEmOutlines(const TrueTypeEmOutlines&) = delete;
     TrueTypeEmOutlines& operator=(const TrueTypeEmOutlines&) = delete;
@@ -43,5 +75,6 @@ public:
 
 private:
     class Reader;
+    std::unique_ptr<SfntGlyphTables> mOwnTables; // when not given
     std::unique_ptr<Reader> mReader;
 };
